@@ -1,0 +1,55 @@
+#pragma once
+// Windows-compatible INI files: case-insensitive sections and keys, order kept,
+// no escaping, the first "=" splits key and value. A file is read and written once
+// per operation.
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace qv {
+
+class IniFile {
+ public:
+  IniFile() = default;
+  // Reads a whole file (LF or CRLF, optional UTF-8 BOM). A missing file gives an empty
+  // IniFile and false.
+  bool Load(const std::string& path);
+  // Writes the whole file (CRLF line ends), to a temporary name then renamed.
+  // mode0600: for files that hold passwords.
+  bool Save(const std::string& path, bool mode0600 = false) const;
+
+  bool HasSection(const std::string& section) const;
+  bool HasKey(const std::string& section, const std::string& key) const;
+  std::optional<std::string> Get(const std::string& section, const std::string& key) const;
+  std::string Get(const std::string& section, const std::string& key, const std::string& def) const;
+  void Set(const std::string& section, const std::string& key, const std::string& value);
+  bool Remove(const std::string& section, const std::string& key);
+  void RemoveSection(const std::string& section);
+  std::vector<std::string> Sections() const;
+  std::vector<std::string> Keys(const std::string& section) const;
+  // key=value pairs of a section in file order.
+  std::vector<std::pair<std::string, std::string>> Items(const std::string& section) const;
+
+ private:
+  struct Section {
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> items;
+  };
+  std::vector<Section> sections_;
+  Section* find(const std::string& section);
+  const Section* find(const std::string& section) const;
+};
+
+// The program's INI helpers: a Boolean result and a trace line on failure that names
+// file, section and key, never the value.
+bool ReadIniString(const std::string& file, const std::string& section, const std::string& key,
+                   const std::string& def, std::string& value);
+bool WriteIniString(const std::string& file, const std::string& section, const std::string& key,
+                    const std::string& value);
+std::optional<std::vector<std::string>> ReadIniSection(const std::string& file, const std::string& section);
+bool DeleteIniKey(const std::string& file, const std::string& section, const std::string& key);
+bool CopySectionToProfile(const std::string& file, const std::string& section, const std::string& newName);
+
+}  // namespace qv

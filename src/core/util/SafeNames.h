@@ -1,0 +1,21 @@
+#pragma once
+// File names built from symbol codes or server text.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qv {
+
+// Keeps letters, digits, ".", "_" and "-"; anything else becomes "_"; no leading ".".
+// Empty input gives "_".
+std::string SafeFileName(std::string_view name);
+// folder / SafeFileName(name), checked to stay strictly inside folder.
+std::optional<std::filesystem::path> SafePathIn(const std::filesystem::path& folder, std::string_view name);
+// True when path lies strictly below folder (after normalisation, no "..").
+bool IsStrictlyBelow(const std::filesystem::path& path, const std::filesystem::path& folder);
+// Writes content to a temporary name beside path and renames it over path.
+bool WriteFileAtomic(const std::filesystem::path& path, std::string_view content);
+
+}  // namespace qv

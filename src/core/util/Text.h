@@ -1,0 +1,32 @@
+#pragma once
+// Text splitters, float comparisons and locale-independent number texts.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qv {
+
+std::vector<std::string> SplitString(char separator, std::string_view text);
+// Clears list and fills it with the pieces; n separators give n + 1 pieces.
+void SplitToList(std::vector<std::string>& list, std::string_view text, std::string_view separator);
+
+inline constexpr double FloatTolerance = 1e-9;
+bool FloatGE(double a, double b);
+bool FloatLE(double a, double b);
+bool FloatEQ(double a, double b);
+bool FloatNE(double a, double b);
+bool FloatGT(double a, double b);
+
+// Numbers written to files and SQL use "." whatever the locale; readers of files that
+// other programs wrote accept "." and ",".
+std::string FloatToText(double v);
+std::optional<double> TextToFloat(std::string_view text);
+std::optional<long long> TextToInt(std::string_view text);
+
+std::string Trim(std::string_view text);
+std::string ToUpper(std::string_view text);
+bool SameText(std::string_view a, std::string_view b);  // case-insensitive ASCII
+
+}  // namespace qv

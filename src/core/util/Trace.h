@@ -1,0 +1,34 @@
+#pragma once
+// The program-wide trace file: one line per call, date-time, a blank, the text.
+// Safe from any thread; lines never interleave.
+
+#include <exception>
+#include <string>
+#include <string_view>
+
+namespace qv {
+
+// Starts a new trace file in TraceDir named from the current time. Throws when the
+// folder or file cannot be created.
+void OpenTrace();
+// Appends one line. Never throws; a failed write goes to stderr.
+void WriteTrace(std::string_view text);
+// Path of the current trace file.
+std::string TraceFilePath();
+
+// The catch-trace-and-continue of every entry point: runs f, and on an exception writes
+// "<where> : <message>" to the trace. Returns false when f threw.
+template <class F>
+bool guarded(std::string_view where, F&& f) noexcept {
+  try {
+    f();
+    return true;
+  } catch (const std::exception& e) {
+    WriteTrace(std::string(where) + " : " + e.what());
+  } catch (...) {
+    WriteTrace(std::string(where) + " : unknown error");
+  }
+  return false;
+}
+
+}  // namespace qv
