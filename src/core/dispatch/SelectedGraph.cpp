@@ -1,0 +1,7 @@
+#include "dispatch/SelectedGraph.h"
+
+namespace qv {
+
+TSelectedGraph SelectedGraph;
+
+}  // namespace qv
