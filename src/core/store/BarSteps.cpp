@@ -1,0 +1,70 @@
+#include "store/BarSteps.h"
+
+#include <algorithm>
+
+namespace qv {
+
+namespace {
+
+// Quotient rounded towards positive infinity, exact for the whole int64 range.
+Volume CeilDiv(Volume n, Volume d) {
+  Volume q = n / d;
+  if (n % d != 0 && ((n > 0) == (d > 0))) ++q;
+  return q;
+}
+
+void OpenFirstBar(TBarState& b, const TBlockRT& block) {
+  b.BarCount = 1;
+  b.PrevNewBars = 1;
+  b.Open = b.High = b.Low = b.Close = block.Last;
+  b.Time = block.Time;
+}
+
+void TakeTrade(TBarState& b, const TBlockRT& block) {
+  b.High = std::max(block.Last, b.High);
+  b.Low = std::min(block.Last, b.Low);
+  b.Close = block.Last;
+  b.Time = block.Time;
+}
+
+void CloseBar(TBlockRT& block, int series, IBarSink& sink) {
+  TBarState& b = BarOf(block, series);
+  b.BarCount += b.NewBars;
+  sink.NewBars(block, series, b.BarCount);
+  for (std::int32_t i = 1; i < b.PrevNewBars; ++i) sink.FillerBar(block, series);
+  // With a positive carry the trade's first contracts belong to the closing bar.
+  if (b.Carry > 0) TakeTrade(b, block);
+  sink.ClosedBar(block, series);
+  b.PrevNewBars = b.NewBars;
+  b.Open = b.High = b.Low = b.Close;
+  b.Time = block.Time;
+  b.StartPrice = b.Close;
+  b.StartTime = block.Time;
+}
+
+}  // namespace
+
+bool IsBarComplete(TBlockRT& block, int series) {
+  TBarState& b = BarOf(block, series);
+  if (b.BarSize <= 0) return false;
+  const Volume end = Volume(b.BarCount) * b.BarSize + b.VolumeBase - block.VolumeCorrection + block.BlockVolume;
+  if (end >= block.CumVolume) return false;
+  b.Carry = end - block.PrevCumVolume - 1;
+  b.NewBars = static_cast<std::int32_t>(CeilDiv(block.TradeSize - b.Carry, b.BarSize));
+  return true;
+}
+
+void AdvanceBarStates(TBlockRT& block, IBarSink& sink) {
+  if (block.IsBlockTrade) return;
+  for (int s = 1; s <= BarSeriesCount; ++s) {
+    TBarState& b = BarOf(block, s);
+    if (b.BarCount <= 0)
+      OpenFirstBar(b, block);
+    else if (!IsBarComplete(block, s))
+      TakeTrade(b, block);
+    else
+      CloseBar(block, s, sink);
+  }
+}
+
+}  // namespace qv

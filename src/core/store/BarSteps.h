@@ -1,0 +1,38 @@
+#pragma once
+// The three constant-volume bar series of a live record, advanced one trade at a time.
+// Plain C++: the recorder turns what these steps produce into rows.
+
+#include "MarketRecords.h"
+
+namespace qv {
+
+inline constexpr int BarSeriesCount = 3;  // series 1 BarreTT, 2 BarreA, 3 BarreB
+
+// Receives the bars that one trade closes, in the order they go to the table.
+class IBarSink {
+ public:
+  virtual ~IBarSink() = default;
+  // A bar made of one earlier trade only, flat at the state's StartPrice and StartTime.
+  virtual void FillerBar(const TBlockRT& block, int series) = 0;
+  // The bar just closed: Open, High, Low, Close and Time of the state.
+  virtual void ClosedBar(const TBlockRT& block, int series) = 0;
+  // The bar counter moved on to newBarCount.
+  virtual void NewBars(const TBlockRT& block, int series, std::int32_t newBarCount) = 0;
+};
+
+// The state of series 1..3 (no check: callers pass a valid series).
+inline TBarState& BarOf(TBlockRT& block, int series) { return block.Bars[series - 1]; }
+inline const TBarState& BarOf(const TBlockRT& block, int series) { return block.Bars[series - 1]; }
+
+// True when the trade in block passes the end of the current bar of the series; then
+// sets Carry (the trade's contracts still inside the closing bar, minus one) and NewBars
+// (the bars the trade completes, rounded up). A series without a positive bar size
+// never completes a bar.
+bool IsBarComplete(TBlockRT& block, int series);
+
+// Advances the three series by the trade in block (the symbol's shared record): the
+// first trade opens every series, later trades extend or close bars. A block trade
+// leaves the bars untouched.
+void AdvanceBarStates(TBlockRT& block, IBarSink& sink);
+
+}  // namespace qv

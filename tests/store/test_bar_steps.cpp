@@ -1,0 +1,210 @@
+// Constant-volume bar states advanced per trade: a table of trade sequences and the
+// bars each sequence writes, plus the states they leave.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "store/BarSteps.h"
+
+namespace qv {
+namespace {
+
+struct Trade {
+  Volume cum;
+  double price;
+  double time;
+  bool block = false;
+};
+
+// Writes "F<s> price@time" for filler bars, "C<s> o/h/l/c@time" for closed bars and
+// "N<s> count" for the new bar counter, in call order.
+class RecordingSink : public IBarSink {
+ public:
+  std::vector<std::string> events;
+  void FillerBar(const TBlockRT& b, int s) override {
+    const TBarState& st = BarOf(b, s);
+    events.push_back(Fmt("F%d %g@%g", s, st.StartPrice, st.StartTime));
+  }
+  void ClosedBar(const TBlockRT& b, int s) override {
+    const TBarState& st = BarOf(b, s);
+    events.push_back(Fmt("C%d %g/%g/%g/%g@%g", s, st.Open, st.High, st.Low, st.Close, st.Time));
+  }
+  void NewBars(const TBlockRT&, int s, std::int32_t n) override { events.push_back(Fmt("N%d %d", s, n)); }
+
+ private:
+  template <class... A>
+  static std::string Fmt(const char* f, A... a) {
+    char buf[160];
+    std::snprintf(buf, sizeof buf, f, a...);
+    return buf;
+  }
+};
+
+// What the live intake does around a dispatch: trade size from the cumulative volume,
+// block volume for block trades, the volume base at the first trade, PrevCumVolume after.
+void Feed(TBlockRT& rec, const Trade& t, IBarSink& sink, Volume correction = 0) {
+  const bool first = rec.PrevCumVolume == 0;
+  rec.VolumeCorrection += correction;
+  rec.CumVolume = t.cum;
+  rec.Last = t.price;
+  rec.Time = t.time;
+  rec.TradeSize = t.block ? 0 : t.cum - rec.PrevCumVolume;
+  rec.IsBlockTrade = t.block ? 1 : 0;
+  if (t.block) rec.BlockVolume += t.cum - rec.PrevCumVolume;
+  if (first)
+    for (TBarState& b : rec.Bars) b.VolumeBase = b.BarSize > 0 ? (t.cum / b.BarSize) * b.BarSize : 0;
+  AdvanceBarStates(rec, sink);
+  rec.PrevCumVolume = t.cum;
+}
+
+TBlockRT Record(Volume s1, Volume s2 = 1000000, Volume s3 = 1000000) {
+  TBlockRT rec;
+  rec.CodDB = "FIB";
+  rec.Bars[0].BarSize = s1;
+  rec.Bars[1].BarSize = s2;
+  rec.Bars[2].BarSize = s3;
+  return rec;
+}
+
+struct Case {
+  const char* name;
+  Volume barSize;
+  std::vector<Trade> trades;
+  std::vector<std::string> events;
+  std::int32_t barCount;  // of series 1 at the end
+};
+
+class BarStepsTable : public ::testing::TestWithParam<Case> {};
+
+TEST_P(BarStepsTable, WritesTheBarsInTableOrder) {
+  const Case& c = GetParam();
+  TBlockRT rec = Record(c.barSize);
+  RecordingSink sink;
+  for (const Trade& t : c.trades) Feed(rec, t, sink);
+  EXPECT_EQ(sink.events, c.events);
+  EXPECT_EQ(rec.Bars[0].BarCount, c.barCount);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Trades, BarStepsTable,
+    ::testing::Values(
+        // The worked example: 8 -> 45 closes bar 1 and completes four bars; 45 -> 52 writes
+        // the three one-trade bars flat at the first closing's price and time, then bar 5.
+        Case{"WorkedExample", 10,
+             {{8, 100, 1}, {45, 101, 2}, {52, 102, 3}},
+             {"N1 5", "C1 100/101/100/101@2", "N1 6", "F1 101@2", "F1 101@2", "F1 101@2",
+              "C1 101/102/101/102@3"},
+             6},
+        Case{"FirstTradeWritesNoBar", 10, {{8, 100, 1}}, {}, 1},
+        // Up to the end exactly: no closing; the next trade closes with carry -1 and its
+        // price stays out of the closed bar.
+        Case{"CarryBelowZero", 10,
+             {{5, 100, 1}, {10, 101, 2}, {13, 99, 3}},
+             {"N1 2", "C1 100/101/100/101@2"},
+             2},
+        // One contract inside the closing bar (carry 0): the price still stays out.
+        Case{"CarryZero", 10,
+             {{5, 100, 1}, {9, 101, 2}, {15, 99, 3}},
+             {"N1 2", "C1 100/101/100/101@2"},
+             2},
+        Case{"CarryAboveZero", 10,
+             {{5, 100, 1}, {8, 101, 2}, {15, 99, 3}},
+             {"N1 2", "C1 100/101/99/99@3"},
+             2},
+        // A block trade moves the end of the bar up by its volume and touches nothing.
+        Case{"BlockTradeMovesTheEnd", 10,
+             {{5, 100, 1}, {25, 120, 2, true}, {28, 101, 3}, {31, 102, 4}},
+             {"N1 2", "C1 100/102/100/102@4"},
+             2},
+        Case{"ZeroBarSizeNeverCloses", 0, {{5, 100, 1}, {500, 101, 2}}, {}, 1},
+        // A trade that completes several bars leaves its one-trade bars for the next closing.
+        Case{"FillerBarsWaitForTheNextClosing", 10,
+             {{1, 100, 1}, {40, 101, 2}},
+             {"N1 5", "C1 100/101/100/101@2"},
+             5}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BarSteps, FirstTradeOpensAllThreeSeries) {
+  TBlockRT rec = Record(10, 50, 100);
+  RecordingSink sink;
+  Feed(rec, {7, 99.5, 3.25}, sink);
+  for (const TBarState& b : rec.Bars) {
+    EXPECT_EQ(b.BarCount, 1);
+    EXPECT_EQ(b.PrevNewBars, 1);
+    EXPECT_EQ(b.Open, 99.5);
+    EXPECT_EQ(b.High, 99.5);
+    EXPECT_EQ(b.Low, 99.5);
+    EXPECT_EQ(b.Close, 99.5);
+    EXPECT_EQ(b.Time, 3.25);
+  }
+  EXPECT_TRUE(sink.events.empty());
+}
+
+TEST(BarSteps, BlockTradeLeavesEveryStateAsItWas) {
+  TBlockRT rec = Record(10, 50, 100);
+  RecordingSink sink;
+  Feed(rec, {7, 100, 1}, sink);
+  Feed(rec, {9, 101, 2}, sink);
+  const TBlockRT before = rec;
+  Feed(rec, {400, 150, 3, true}, sink);
+  for (int s = 0; s < 3; ++s) {
+    EXPECT_EQ(rec.Bars[s].BarCount, before.Bars[s].BarCount);
+    EXPECT_EQ(rec.Bars[s].High, before.Bars[s].High);
+    EXPECT_EQ(rec.Bars[s].Close, before.Bars[s].Close);
+    EXPECT_EQ(rec.Bars[s].Time, before.Bars[s].Time);
+  }
+  EXPECT_TRUE(sink.events.empty());
+}
+
+TEST(BarSteps, NextBarOpensAtTheClosedBarsClose) {
+  TBlockRT rec = Record(10);
+  RecordingSink sink;
+  for (Trade t : {Trade{5, 100, 1}, Trade{10, 101, 2}, Trade{13, 99, 3}}) Feed(rec, t, sink);
+  const TBarState& b = rec.Bars[0];
+  EXPECT_EQ(b.Open, 101);
+  EXPECT_EQ(b.High, 101);
+  EXPECT_EQ(b.Low, 101);
+  EXPECT_EQ(b.Close, 101);
+  EXPECT_EQ(b.StartPrice, 101);
+  EXPECT_EQ(b.Time, 3);
+  EXPECT_EQ(b.StartTime, 3);
+  EXPECT_EQ(b.Carry, -1);
+}
+
+TEST(BarSteps, VolumeCorrectionMovesTheEndDown) {
+  TBlockRT rec = Record(10);
+  RecordingSink sink;
+  Feed(rec, {5, 100, 1}, sink);
+  Feed(rec, {8, 101, 2}, sink);
+  EXPECT_TRUE(sink.events.empty());
+  // The end was 10; a correction of 3 brings it to 7, so 8 -> 9 closes the bar.
+  Feed(rec, {9, 102, 3}, sink, 3);
+  ASSERT_EQ(sink.events.size(), 2u);
+  EXPECT_EQ(rec.Bars[0].Carry, 7 - 8 - 1);
+}
+
+TEST(BarSteps, SeriesCloseIndependently) {
+  TBlockRT rec = Record(10, 20, 40);
+  RecordingSink sink;
+  Feed(rec, {1, 100, 1}, sink);
+  Feed(rec, {25, 101, 2}, sink);
+  EXPECT_EQ(sink.events, (std::vector<std::string>{"N1 3", "C1 100/101/100/101@2", "N2 2",
+                                                    "C2 100/101/100/101@2"}));
+  EXPECT_EQ(rec.Bars[2].BarCount, 1);
+  EXPECT_EQ(rec.Bars[2].Close, 101);
+}
+
+TEST(BarSteps, VolumesBeyondThirtyTwoBits) {
+  TBlockRT rec = Record(1000000000);
+  RecordingSink sink;
+  const Volume base = Volume(5) * 1000000000;  // past 2^32
+  Feed(rec, {base + 10, 100, 1}, sink);
+  Feed(rec, {base + 3000000005, 101, 2}, sink);
+  EXPECT_EQ(rec.Bars[0].BarCount, 4);
+  EXPECT_EQ(rec.Bars[0].VolumeBase, base);
+}
+
+}  // namespace
+}  // namespace qv
