@@ -72,6 +72,10 @@ inline constexpr int StatusFadeSteps = 20;
 // Sets every path, default and the block-trade bands for the given program mode.
 // Never throws.
 void SetDefVar(std::uint8_t mode);
+// The same with the paths built from appPath instead of the executable's folder (tests).
+void SetDefVar(std::uint8_t mode, const std::string& appPath);
+// The folder of the running executable, with its trailing separator.
+std::string ExecutableFolder();
 // Reads the command-line parameters (without the program name) into the globals above.
 void ReadCommandLine(const std::vector<std::string>& params);
 // Reads BlockTradesIni into BlockTradeBands.

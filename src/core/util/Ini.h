@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -16,6 +17,13 @@ class IniFile {
   // Reads a whole file (LF or CRLF, optional UTF-8 BOM). A missing file gives an empty
   // IniFile and false.
   bool Load(const std::string& path);
+  // As Load, but a file that exists and cannot be read throws std::runtime_error, so that
+  // a read-modify-write never replaces an unreadable file with an empty one.
+  bool LoadExisting(const std::string& path);
+  // Parses INI text (what Load does after reading the file).
+  void Parse(std::string_view text);
+  // The whole text as Save writes it.
+  std::string Text() const;
   // Writes the whole file (CRLF line ends), to a temporary name then renamed.
   // mode0600: for files that hold passwords.
   bool Save(const std::string& path, bool mode0600 = false) const;
@@ -24,6 +32,8 @@ class IniFile {
   bool HasKey(const std::string& section, const std::string& key) const;
   std::optional<std::string> Get(const std::string& section, const std::string& key) const;
   std::string Get(const std::string& section, const std::string& key, const std::string& def) const;
+  // Throws std::invalid_argument for text the file format cannot hold (a line break
+  // anywhere, "=" in a key, "]" in a section, an empty key).
   void Set(const std::string& section, const std::string& key, const std::string& value);
   bool Remove(const std::string& section, const std::string& key);
   void RemoveSection(const std::string& section);
@@ -31,12 +41,22 @@ class IniFile {
   std::vector<std::string> Keys(const std::string& section) const;
   // key=value pairs of a section in file order.
   std::vector<std::pair<std::string, std::string>> Items(const std::string& section) const;
+  // The section's lines as "key=value" in file order, with the lines that hold no "="
+  // (but not the ";" comments) as they are.
+  std::vector<std::string> SectionValues(const std::string& section) const;
 
  private:
+  // raw: a comment or a line without "=", kept as it was so that a rewrite loses nothing.
+  struct Item {
+    std::string key;
+    std::string value;
+    bool raw = false;
+  };
   struct Section {
     std::string name;
-    std::vector<std::pair<std::string, std::string>> items;
+    std::vector<Item> items;
   };
+  std::vector<std::string> head_;  // lines before the first section
   std::vector<Section> sections_;
   Section* find(const std::string& section);
   const Section* find(const std::string& section) const;

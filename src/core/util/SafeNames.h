@@ -15,7 +15,8 @@ std::string SafeFileName(std::string_view name);
 std::optional<std::filesystem::path> SafePathIn(const std::filesystem::path& folder, std::string_view name);
 // True when path lies strictly below folder (after normalisation, no "..").
 bool IsStrictlyBelow(const std::filesystem::path& path, const std::filesystem::path& folder);
-// Writes content to a temporary name beside path and renames it over path.
-bool WriteFileAtomic(const std::filesystem::path& path, std::string_view content);
+// Writes content to a temporary name beside path and renames it over path. An existing
+// file keeps its permissions; a new one gets 0600 when mode0600 is set.
+bool WriteFileAtomic(const std::filesystem::path& path, std::string_view content, bool mode0600 = false);
 
 }  // namespace qv

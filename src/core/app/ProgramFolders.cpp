@@ -1,0 +1,45 @@
+#include "app/ProgramFolders.h"
+
+#include <filesystem>
+
+#include "app/Globals.h"
+#include "util/Reports.h"
+#include "util/SafeNames.h"
+#include "util/Trace.h"
+
+namespace qv {
+
+std::vector<std::string> ProgramFolders() {
+  std::vector<std::string> folders;
+  for (const std::string* dir : {&ProfilesDir, &DownloadDir, &UploadDir, &TmpSavedFilesDir, &FTPDir, &KeysDir,
+                                 &ImportKeysDir, &TraceDir, &ImgDefDir, &HelpDir, &ServerLogsDir, &LanguageDir}) {
+    if (!dir->empty()) folders.push_back(*dir);
+  }
+  return folders;
+}
+
+bool DeleteFolder(const std::string& path) {
+  bool allowed = false;
+  if (!path.empty() && !AppPath.empty()) {
+    for (const auto& folder : ProgramFolders()) {
+      if (IsStrictlyBelow(path, folder)) {
+        allowed = true;
+        break;
+      }
+    }
+  }
+  std::error_code ec;
+  if (!allowed) {
+    WriteTrace("DeleteFolder: percorso fuori dalle cartelle del programma: " + path);
+  } else if (!std::filesystem::is_directory(std::filesystem::symlink_status(path, ec))) {
+    WriteTrace("DeleteFolder: non è una cartella: " + path);
+  } else if (std::filesystem::remove_all(path, ec); !ec) {
+    return true;
+  } else {
+    WriteTrace("DeleteFolder: " + path + " : " + ec.message());
+  }
+  ShowStatusMessage(0, "Errore eliminazione directory: " + path);
+  return false;
+}
+
+}  // namespace qv

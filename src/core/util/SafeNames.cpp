@@ -1,0 +1,92 @@
+#include "util/SafeNames.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cctype>
+#include <cerrno>
+
+namespace qv {
+
+namespace fs = std::filesystem;
+
+std::string SafeFileName(std::string_view name) {
+  std::string out;
+  out.reserve(name.size());
+  for (char c : name) {
+    const auto u = static_cast<unsigned char>(c);
+    out += (std::isalnum(u) && u < 128) || c == '.' || c == '_' || c == '-' ? c : '_';
+  }
+  if (out.empty()) return "_";
+  if (out.front() == '.') out.front() = '_';
+  return out;
+}
+
+namespace {
+
+// Absolute, with symbolic links of the existing part resolved, so that a link cannot lead
+// a path out of its folder.
+fs::path Resolved(const fs::path& p) {
+  std::error_code ec;
+  fs::path abs = fs::absolute(p, ec);
+  if (ec) return {};
+  fs::path r = fs::weakly_canonical(abs, ec);
+  if (ec) r = abs.lexically_normal();
+  // weakly_canonical keeps a trailing separator as an empty last element: drop it.
+  if (!r.empty() && !r.has_filename()) r = r.parent_path();
+  return r;
+}
+
+}  // namespace
+
+bool IsStrictlyBelow(const fs::path& path, const fs::path& folder) {
+  if (path.empty() || folder.empty()) return false;
+  const fs::path p = Resolved(path);
+  const fs::path f = Resolved(folder);
+  if (p.empty() || f.empty()) return false;
+  for (const auto& part : p) {
+    if (part == "..") return false;
+  }
+  auto pi = p.begin();
+  for (auto fi = f.begin(); fi != f.end(); ++fi, ++pi) {
+    if (pi == p.end() || *pi != *fi) return false;
+  }
+  return pi != p.end();
+}
+
+std::optional<fs::path> SafePathIn(const fs::path& folder, std::string_view name) {
+  fs::path p = folder / SafeFileName(name);
+  if (!IsStrictlyBelow(p, folder)) return std::nullopt;
+  return p;
+}
+
+bool WriteFileAtomic(const fs::path& path, std::string_view content, bool mode0600) {
+  static std::atomic<unsigned> counter{0};
+  mode_t mode = mode0600 ? 0600 : 0666;
+  struct stat st {};
+  const bool existed = ::stat(path.c_str(), &st) == 0;
+  if (existed) mode = st.st_mode & 07777;
+  const fs::path tmp = path.string() + ".tmp~" + std::to_string(::getpid()) + "." + std::to_string(counter++);
+  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+  if (fd < 0) return false;
+  if (existed || mode0600) ::fchmod(fd, mode);  // keep an existing file's rights whatever the umask
+  bool ok = true;
+  size_t done = 0;
+  while (done < content.size()) {
+    const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ok = false;
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (::close(fd) != 0) ok = false;
+  if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) ok = false;
+  if (!ok) ::unlink(tmp.c_str());
+  return ok;
+}
+
+}  // namespace qv
