@@ -23,13 +23,10 @@ struct CodeHash {
 std::unordered_map<std::string, std::int32_t, CodeHash, std::equal_to<>> codeIndex;
 std::size_t indexed = 0;
 
-void IndexEntries() {
-  if (indexed > SymbolMaster.size()) {  // the master was emptied behind our back
-    codeIndex.clear();
-    indexed = 0;
-  }
-  for (; indexed < SymbolMaster.size(); ++indexed)
-    codeIndex.try_emplace(SymbolMaster[indexed].CodDB, static_cast<std::int32_t>(indexed));
+void IndexFrom(std::size_t first) {
+  for (std::size_t i = first; i < SymbolMaster.size(); ++i)
+    codeIndex.try_emplace(SymbolMaster[i].CodDB, static_cast<std::int32_t>(i));
+  indexed = SymbolMaster.size();
 }
 
 template <class T>
@@ -96,23 +93,27 @@ void FillSymbols(const db::ColumnReader& row) {
   TRecSymbol s;
   ReadColumns(row, s);
   ReadSessions(row, s);
+  if (indexed != SymbolMaster.size()) {  // the master was changed directly: index it anew
+    codeIndex.clear();
+    IndexFrom(0);
+  }
   SymbolMaster.push_back(std::move(s));
-  IndexEntries();
+  IndexFrom(indexed);
 }
 
 std::int32_t FindSymbolIndex(std::string_view code) {
-  // The look-up is only read here, so readers on other threads may call this while the
-  // master is not being filled.
+  // Only reads the look-up, so readers on other threads may call it while nobody fills
+  // the master. Entries appended directly (not through FillSymbols) are scanned.
   if (indexed <= SymbolMaster.size()) {
     auto it = codeIndex.find(code);
-    if (it != codeIndex.end() && SymbolMaster[it->second].CodDB == code) return it->second;
     if (it == codeIndex.end()) {
       for (std::size_t i = indexed; i < SymbolMaster.size(); ++i)
         if (SymbolMaster[i].CodDB == code) return static_cast<std::int32_t>(i);
       return -1;
     }
+    if (SymbolMaster[it->second].CodDB == code) return it->second;
   }
-  for (std::size_t i = 0; i < SymbolMaster.size(); ++i)
+  for (std::size_t i = 0; i < SymbolMaster.size(); ++i)  // the look-up is stale
     if (SymbolMaster[i].CodDB == code) return static_cast<std::int32_t>(i);
   return -1;
 }

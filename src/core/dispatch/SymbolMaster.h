@@ -1,6 +1,7 @@
 #pragma once
 // The instrument master, read once from table Anagrafica: the position of an entry is
-// the symbol index used everywhere. Entries are only appended.
+// the symbol index used everywhere. Entries are only appended (FillSymbols); the master
+// is emptied only through ClearSymbolMaster.
 
 #include <cstdint>
 #include <string_view>

@@ -92,7 +92,12 @@ void DropAllSubscribers(TDispatchData& list) {
 bool DispatchInProgress() { return activeWalks > 0; }
 
 void RetireAfterDispatch(std::shared_ptr<void> old) {
-  if (activeWalks > 0) retired.push_back(std::move(old));
+  // Kept past the walk too: the source that started it may still write to its record
+  // after the fan-out returns. Outside any walk nobody can point into older generations.
+  if (activeWalks > 0)
+    retired.push_back(std::move(old));
+  else
+    retired.clear();
 }
 
 // Entries appended during the walk are not reached (the count is taken at the start);
@@ -118,8 +123,7 @@ void WalkSubscribers(TDispatchData* list, const char* where, Call&& call) {
     }
   }
   if (--list->walking_ == 0 && list->holes_) list->Compact();
-  // Only now may a list or record replaced by a reset during the walk go away.
-  if (--activeWalks == 0 && !retired.empty()) retired.clear();
+  --activeWalks;
 }
 
 void DispatchBlockRT(TDispatchData* list, TBlockRT& record) {

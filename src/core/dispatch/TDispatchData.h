@@ -68,8 +68,9 @@ void DispatchBlockOffline(TDispatchData* list, const TBlockRT& record);
 void DropAllSubscribers(TDispatchData& list);
 // True while any fan-out is running.
 bool DispatchInProgress();
-// Keeps what a reset replaced (old lists and shared records a running walk or its
-// caller still points to) until the outermost fan-out has returned.
+// Keeps what a reset during a fan-out replaced (old lists and shared records that the walk
+// and the source that started it still point to) until the next reset outside any
+// fan-out; outside a fan-out it drops `old` at once.
 void RetireAfterDispatch(std::shared_ptr<void> old);
 
 }  // namespace qv
