@@ -1,0 +1,158 @@
+// Line intake: stored rows and live trades become points.
+
+#include <cmath>
+
+#include "EngineDates.h"
+#include "TCalcClass.h"
+
+namespace qv {
+
+namespace {
+
+// A trade whose price or time is no finite number would put a NaN into the arrays.
+bool IsUsableRecord(const TBlockRT& row) { return std::isfinite(row.Last) && std::isfinite(row.Time); }
+
+// A quote within this margin (about 10.4 ms) of the trade does not decide its side.
+constexpr double QuoteTimeMargin = 1.2e-7;
+
+}  // namespace
+
+void TCalcClass::AddLineHistRow(const TBlockRT& row) {
+  BlockTradeFlag = false;
+  if (!IsUsableRecord(row)) {
+    TraceOnce(TraceOnceKind::BadRecord, "TCalcClass.AddLineHistRow : row without a valid price or time skipped");
+    return;
+  }
+  if (row.Tipo == 0 || row.Tipo == 1) {
+    TQuoteMemory& q = row.Tipo == 0 ? LastBid : LastAsk;
+    q.PrevPrice = q.Price;
+    q.Price = row.Last;
+    q.PrevTime = q.Time;
+    q.Time = row.Time;
+    return;
+  }
+  TakeLineTrade(row, false);
+}
+
+void TCalcClass::AddLineLiveTick(const TBlockRT& row) {
+  BlockTradeFlag = false;
+  if (!IsUsableRecord(row)) {
+    TraceOnce(TraceOnceKind::BadRecord, "TCalcClass.AddLineLiveTick : trade without a valid price or time skipped");
+    return;
+  }
+  TakeLineTrade(row, true);
+}
+
+// The cumulative-volume checks: a fall or a block jump outside a band is no trade.
+void TCalcClass::TakeLineTrade(const TBlockRT& row, bool live) {
+  const std::int32_t i = PointCount - 1;
+  if (i < 0) {
+    // Whole dates are compared, not only the day of the year.
+    firstPointDate_ = calcdate::DayNumber(row.Time);
+    FirstPointDay = static_cast<std::int16_t>(calcdate::DayOfYear(row.Time));
+    if (firstPointDate_ == calcdate::DayNumber(Now())) TodayFirstPoint = 0;
+    AppendPoint(row, live);
+    return;
+  }
+  if (TodayFirstPoint == -1 && calcdate::DayNumber(row.Time) != firstPointDate_) TodayFirstPoint = PointCount;
+
+  const Volume d = row.CumVolume - ArTotVolume[i];
+  if (d < 0) {
+    VolumeDropTotal += -d;
+    ArTotVolume[i] = row.CumVolume;
+  } else if (d < BlockTrade || row.InBand != 0) {
+    AppendPoint(row, live);
+  } else {
+    VolumeSkipTotal += d;
+    BlockTradeVolume = d;
+    ArTotVolume[i] = row.CumVolume;
+    BlockTradeFlag = true;
+  }
+}
+
+void TCalcClass::AppendPoint(const TBlockRT& row, bool live) {
+  MakeRoom();
+  const std::int32_t k = PointCount - 1;
+  PointIndex[k] = PointCount;
+  ArTotVolume[k] = row.CumVolume;
+  PointPrice[k] = row.Last;
+  PointTime[k] = row.Time;
+  LastPrice = row.Last;
+  LastTime = row.Time;
+  if (live) {
+    if (std::isfinite(row.High)) LastHigh = row.High;
+    if (std::isfinite(row.Low)) LastLow = row.Low;
+  }
+  SetPointVolumeAndBPV(k);
+  PointBVPRT[k] = PointBPV[k];
+  PointBVPRT2[k] = PointBPV[k];
+  PointVolume[k] = TickVolume;
+  LastSide = live ? row.Tipo : ClassifySide(row.Time, row.Last);
+  PointSide[k] = static_cast<std::uint8_t>(LastSide);
+  PointFromHistory = !live;
+
+  CalcAccelerazione();
+  CalcSomma30Minuti();
+  CalcPressBook();
+  CalcolaNewBarLinea();
+  if (BVPRTOn) CalcBVPRT();
+  if (BVPRT2On) CalcBVPRT2();
+  ColourPoint(k);
+  TrackDifMM(k);
+  if (!Slim) AddPointToLineHistograms();
+}
+
+void TCalcClass::SetPointVolumeAndBPV(std::int32_t k) {
+  if (k == 0) {
+    if (BarSize > 0) {
+      BarVolumeBase = ArTotVolume[0] / BarSize * BarSize;
+    } else if (UsesBarSize()) {
+      TraceOnce(TraceOnceKind::BarSize, "TCalcClass.AddLine : BarSize 0, bars start at volume 0");
+    }
+    TickVolume = ArTotVolume[0] - BarVolumeBase;
+    PointBPV[0] = LastPrice;
+    return;
+  }
+  TickVolume = ArTotVolume[k] - ArTotVolume[k - 1];
+  if (BPVTodayStarted || TodayFirstPoint < 0) {
+    const double bpv = (static_cast<double>(ArTotVolume[k - 1]) * PointBPV[k - 1] +
+                        static_cast<double>(TickVolume) * LastPrice) /
+                       static_cast<double>(ArTotVolume[k]);
+    // A cumulative volume of 0 gives no average: the previous one stands.
+    PointBPV[k] = std::isfinite(bpv) ? bpv : PointBPV[k - 1];
+  } else {
+    BPVTodayStarted = true;
+    PointBPV[k] = LastPrice;
+  }
+}
+
+void TCalcClass::ColourPoint(std::int32_t k) {
+  if (PointPrice[k] > PointMM[k])
+    PointColour[k] = clLime;
+  else if (PointPrice[k] == PointMM[k])
+    PointColour[k] = clWhite;
+  else
+    PointColour[k] = clRed;
+}
+
+void TCalcClass::TrackDifMM(std::int32_t k) {
+  if (PointMMToday[k] == 0) return;
+  const double dif = PointPrice[k] - PointMMToday[k];
+  if (dif > DifMMHigh) DifMMHigh = dif;
+  if (dif < DifMMLow) DifMMLow = dif;
+  HasDifMM = true;
+}
+
+std::int32_t TCalcClass::ClassifySide(DateTime time, double price) const {
+  if (FloatLE(price, LastBid.Price) && time > LastBid.Time + QuoteTimeMargin) return 0;
+  if (FloatGE(price, LastAsk.Price) && time > LastAsk.Time + QuoteTimeMargin) return 1;
+  if ((FloatGE(LastBid.PrevTime, LastAsk.PrevTime) || FloatNE(LastBid.PrevPrice, LastAsk.PrevPrice)) &&
+      FloatLE(price, LastBid.PrevPrice))
+    return 0;
+  if ((FloatGE(LastAsk.PrevTime, LastBid.PrevTime) || FloatNE(LastAsk.PrevPrice, LastBid.PrevPrice)) &&
+      FloatGE(price, LastAsk.PrevPrice))
+    return 1;
+  return 0;
+}
+
+}  // namespace qv

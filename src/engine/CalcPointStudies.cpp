@@ -1,0 +1,220 @@
+// Per-point volume studies (acceleration, 10-second and 30-minute volume, book pressure)
+// and the line chart's time histograms.
+
+#include <cstdlib>
+
+#include "EngineDates.h"
+#include "TCalcClass.h"
+
+namespace qv {
+
+namespace {
+
+constexpr std::int64_t AccThrottleMs = 500;
+constexpr std::int64_t Vol10StopSeconds = 11;
+constexpr std::int64_t Window30Seconds = 1800;
+
+// Colour of a study by the move of the price: yellow for the first two points, green
+// up, red down, unchanged keeps the previous colour.
+TColor MoveColour(const std::vector<double>& price, const std::vector<TColor>& colour, std::int32_t k) {
+  if (k <= 1) return clYellow;
+  if (price[k] > price[k - 1]) return clLime;
+  if (price[k] < price[k - 1]) return clRed;
+  return colour[k - 1];
+}
+
+}  // namespace
+
+Volume TCalcClass::PointV(std::int32_t i) const { return ArTotVolume[i] - ArTotVolume[i - 1]; }
+
+bool TCalcClass::PointCounts(std::int32_t i) const {
+  const Volume v = PointV(i);
+  return v >= 0 && v <= BlockTrade;
+}
+
+void TCalcClass::CalcAccelerazione() {
+  const std::int32_t k = PointCount - 1;
+  AccPointCount = 0;
+  const DateTime now = Now();
+  const bool throttled =
+      !PointFromHistory && std::llabs(calcdate::ToMs(now) - calcdate::ToMs(LastAccTime)) < AccThrottleMs;
+  if (throttled) {
+    // Within 500 ms of the last full computation a live point repeats the values.
+    if (k > 0) {
+      PointAccelerazione[k] = PointAccelerazione[k - 1];
+      PointSommaVol10[k] = PointSommaVol10[k - 1];
+    }
+  } else {
+    double sum = 0;
+    for (std::int32_t i = k; i >= 1; --i) {
+      AccPointCount += 1;
+      const std::int64_t s = calcdate::ElapsedSeconds(LastTime, PointTime[i]);
+      if (s > SecIndVolumi) break;
+      if (PointCounts(i)) sum += (1 - static_cast<double>(s) * PressDecayRate) * static_cast<double>(PointV(i));
+    }
+    PointAccelerazione[k] = sum;
+
+    double w = 0;
+    for (std::int32_t i = k; i >= 1; --i) {
+      if (calcdate::ElapsedSeconds(LastTime, PointTime[i]) >= Vol10StopSeconds) break;
+      if (PointCounts(i)) w += static_cast<double>(PointV(i));
+    }
+    PointSommaVol10[k] = w;
+    LastAccTime = now;
+  }
+  AlarmAcc = PointAccelerazione[k];
+  AlarmAcc10 = PointSommaVol10[k];
+  PointAccColour[k] = MoveColour(PointPrice, PointAccColour, k);
+  PointSommaVol10Colour[k] = MoveColour(PointPrice, PointSommaVol10Colour, k);
+}
+
+void TCalcClass::CalcSomma30Minuti() {
+  const std::int32_t k = PointCount - 1;
+  if (k == 0) {
+    Start30 = 0;
+    PointSomma30Minuti[0] = 0;
+    return;
+  }
+  if (calcdate::DayNumber(PointTime[Start30]) != calcdate::DayNumber(LastTime)) {
+    Start30 = k;
+    PointSomma30Minuti[k] = PointSomma30Minuti[k - 1];
+    return;
+  }
+  if (calcdate::ElapsedSeconds(LastTime, PointTime[Start30]) < Window30Seconds) {
+    PointSomma30Minuti[k] = PointSomma30Minuti[k - 1];
+    return;
+  }
+  std::int32_t j = Start30;
+  while (j + 1 <= k && calcdate::ElapsedSeconds(LastTime, PointTime[j + 1]) >= Window30Seconds) ++j;
+  while (j - 1 >= Start30 && PointTime[j - 1] == PointTime[j]) --j;
+  Start30 = j;
+  const Volume v = ArTotVolume[k] - ArTotVolume[Start30];
+  PointSomma30Minuti[k] = v < 0 ? 0.0 : static_cast<double>(v);
+}
+
+void TCalcClass::CalcPressBook() {
+  const std::int32_t k = PointCount - 1;
+  if (PressBook <= 0) {
+    TraceOnce(TraceOnceKind::PressBook, "TCalcClass.CalcPressBook : PressBook 0, no book pressure");
+    return;
+  }
+  Volume acc = 0;
+  Volume buy = 0;
+  for (std::int32_t i = k; i >= 1; --i) {
+    if (!PointCounts(i)) continue;
+    const Volume v = PointV(i);
+    if (acc + v >= PressBook) {
+      if (PointSide[i] == 1) buy += PressBook - acc;
+      break;
+    }
+    acc += v;
+    if (PointSide[i] == 1) buy += v;
+  }
+  PointPressBook[k] = static_cast<double>(buy) / static_cast<double>(PressBook);
+  AlarmPBA = PointPressBook[k];
+}
+
+void TCalcClass::AddPointToLineHistograms() {
+  const double p = LastPrice;
+  const double v = static_cast<double>(TickVolume);
+  AddToDayHistogram(TodayFirstPoint < 0 ? IstoIeri : IstoOggi, p, v);
+  if (IstoKind == 2 && IstoFromPoint.Active) CalcIstoFromPoint(PointCount - 1);
+  if (TodayFirstPoint >= 0) {
+    if (calcdate::TimeOfDayMs(LastTime) <= calcdate::TimeOfDayMs(CloseTime))
+      AddToSessionHistogram(IstoSessione, p, v);
+    else
+      AddToSessionHistogram(IstoDopoChiusura, p, v);
+  }
+}
+
+// The level of p: first from LevelIndex towards p, then over all levels.
+std::int32_t TCalcClass::FindDayLevel(const TArrIstOggiIeri& isto, double p) const {
+  const std::int32_t n = isto.LevelCount();
+  if (LevelIndex >= 0 && LevelIndex < n) {
+    if (p >= isto.Prezzi[LevelIndex]) {
+      for (std::int32_t j = LevelIndex; j < n; ++j) {
+        if (SamePrice(isto.Prezzi[j], p)) return j;
+        if (isto.Prezzi[j] > p) break;
+      }
+    } else {
+      for (std::int32_t j = LevelIndex; j >= 0; --j) {
+        if (SamePrice(isto.Prezzi[j], p)) return j;
+        if (isto.Prezzi[j] < p) break;
+      }
+    }
+  }
+  return isto.FindLevel(p);
+}
+
+void TCalcClass::AddToDayHistogram(TArrIstOggiIeri& isto, double p, double v) {
+  isto.LastPrice = p;
+  if (isto.Empty) {
+    isto.Prezzi.assign(1, p);
+    isto.Volumi.assign(1, v);
+    isto.High = isto.Low = isto.OpenPrice = p;
+    isto.MaxVolume = isto.MinVolume = v;
+    isto.POCIndex = 0;
+    isto.Empty = false;
+    LevelIndex = -1;
+    return;
+  }
+  if (p > isto.High)
+    isto.High = p;
+  else if (p < isto.Low)
+    isto.Low = p;
+
+  const std::int32_t j = FindDayLevel(isto, p);
+  if (j >= 0) {
+    isto.Volumi[j] += v;
+    isto.LastVolume = isto.Volumi[j];
+    LevelIndex = j;
+    if (isto.Volumi[j] > isto.MaxVolume) {
+      isto.MaxVolume = isto.Volumi[j];
+      isto.POCIndex = j;
+    } else if (isto.Volumi[j] < isto.MinVolume) {
+      isto.MinVolume = isto.Volumi[j];
+    }
+    return;
+  }
+  isto.Prezzi.push_back(p);
+  isto.Volumi.push_back(v);
+  isto.LastVolume = v;
+  isto.SortLevels();
+  isto.MaxVolume = isto.MinVolume = isto.Volumi[0];
+  isto.POCIndex = 0;
+  for (std::int32_t i = 1; i < isto.LevelCount(); ++i) {
+    if (isto.Volumi[i] > isto.MaxVolume) {
+      isto.MaxVolume = isto.Volumi[i];
+      isto.POCIndex = i;
+    }
+    if (isto.Volumi[i] < isto.MinVolume) isto.MinVolume = isto.Volumi[i];
+  }
+}
+
+void TCalcClass::AddToSessionHistogram(TArrIstOggiIeri& isto, double p, double v) {
+  if (isto.Empty) {
+    isto.Prezzi.assign(1, p);
+    isto.Volumi.assign(1, v);
+    isto.High = isto.Low = isto.LastPrice = p;
+    isto.LastVolume = v;
+    isto.Empty = false;
+    return;
+  }
+  isto.LastPrice = p;
+  if (p > isto.High)
+    isto.High = p;
+  else if (p < isto.Low)
+    isto.Low = p;
+  const std::int32_t j = isto.FindLevel(p);
+  if (j >= 0) {
+    isto.Volumi[j] += v;
+    isto.LastVolume = isto.Volumi[j];
+    return;
+  }
+  isto.Prezzi.push_back(p);
+  isto.Volumi.push_back(v);
+  isto.LastVolume = v;
+  isto.SortLevels();
+}
+
+}  // namespace qv

@@ -1,0 +1,39 @@
+#pragma once
+// Date-time serial arithmetic of the engine (days since 1899-12-30, the time of day as
+// the fraction). Times are taken to whole milliseconds first, as they are stored, so that
+// 11.0 seconds never reads as 10.999.
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "MarketRecords.h"
+
+namespace qv::calcdate {
+
+inline constexpr std::int64_t MSecsPerDay = 86400000;
+
+// Whole milliseconds since the origin; 0 for a value that is no finite time.
+std::int64_t ToMs(DateTime t);
+// Day number of the date part (floor), the same for every time of one day.
+std::int64_t DayNumber(DateTime t);
+// Milliseconds since midnight, 0 .. MSecsPerDay - 1.
+std::int64_t TimeOfDayMs(DateTime t);
+// Whole seconds of the time-of-day part of (newer - older): milliseconds dropped,
+// whole days ignored, the sign dropped.
+std::int64_t ElapsedSeconds(DateTime newer, DateTime older);
+
+struct CivilDate {
+  int Year = 0, Month = 0, Day = 0;
+};
+CivilDate DecodeDate(DateTime t);
+// 1 for the first of January.
+int DayOfYear(DateTime t);
+DateTime EncodeDate(int year, int month, int day);
+DateTime EncodeTime(int hour, int minute, int second, int msec = 0);
+
+// "h:mm", "h:mm:ss" or "h:mm:ss.zzz"; "." also separates hours, minutes and seconds.
+// nullopt when the text is no time of day.
+std::optional<DateTime> ParseTimeOfDay(std::string_view text);
+
+}  // namespace qv::calcdate

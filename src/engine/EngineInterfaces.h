@@ -1,0 +1,45 @@
+#pragma once
+// What the engine needs from the world, behind small interfaces: the engine itself
+// reads no clock, plays no sound and writes no file, so that the same input rows always
+// give the same arrays.
+
+#include <string>
+#include <string_view>
+
+#include "MarketRecords.h"
+
+namespace qv {
+
+// Local wall-clock time as a date-time serial number.
+class IClock {
+ public:
+  virtual ~IClock() = default;
+  virtual DateTime Now() const = 0;
+};
+
+// Alarm sounds. PlayAsync starts the sound and returns at once.
+class ISoundPlayer {
+ public:
+  virtual ~ISoundPlayer() = default;
+  // The main window's sound switch: while it is off no alarm sounds or changes state.
+  virtual bool GlobalSoundOn() const = 0;
+  virtual void PlayAsync(const std::string& soundFile) = 0;
+};
+
+// Where the engine writes its trace lines (the program's trace file in the client).
+class ITraceSink {
+ public:
+  virtual ~ITraceSink() = default;
+  virtual void WriteTrace(std::string_view text) = 0;
+};
+
+// The services an engine is created with. Any of them may be left null: without a clock
+// the time is 0 (no point is "today"), without a trace sink traces are dropped, without
+// a player alarms stay silent.
+struct EngineServices {
+  const IClock* Clock = nullptr;
+  ITraceSink* Trace = nullptr;
+  ISoundPlayer* Sound = nullptr;
+};
+
+}  // namespace qv

@@ -1,0 +1,95 @@
+#include "TArrIstOggiIeri.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "EngineMath.h"
+
+namespace qv {
+
+void TArrIstOggiIeri::Clear() { *this = TArrIstOggiIeri{}; }
+
+std::int32_t TArrIstOggiIeri::FindLevel(double p) const {
+  for (std::size_t i = 0; i < Prezzi.size(); ++i)
+    if (SamePrice(Prezzi[i], p)) return static_cast<std::int32_t>(i);
+  return -1;
+}
+
+bool TArrIstOggiIeri::AddTrade(double p, double v) {
+  High = std::max(High, p);
+  Low = std::min(Low, p);
+  LastPrice = p;
+  const std::int32_t i = FindLevel(p);
+  if (i >= 0) {
+    Volumi[i] += v;
+    LastVolume = Volumi[i];
+    return false;
+  }
+  Prezzi.push_back(p);
+  Volumi.push_back(v);
+  LastVolume = v;
+  Empty = false;
+  return true;
+}
+
+void TArrIstOggiIeri::SortLevels() {
+  const std::size_t n = Prezzi.size();
+  for (std::size_t i = 0; i + 1 < n; ++i)
+    for (std::size_t j = i + 1; j < n; ++j)
+      if (Prezzi[i] > Prezzi[j]) {
+        std::swap(Prezzi[i], Prezzi[j]);
+        std::swap(Volumi[i], Volumi[j]);
+      }
+}
+
+void TArrIstOggiIeri::CalcStatistics() {
+  const std::size_t n = Volumi.size();
+  if (n == 0) return;
+  MaxVolume = Volumi[0];
+  POCIndex = 0;
+  TotVolume = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (Volumi[i] > MaxVolume) {
+      MaxVolume = Volumi[i];
+      POCIndex = static_cast<std::int32_t>(i);
+    }
+    TotVolume += Volumi[i];
+  }
+  ValueAreaTarget = TotVolume * 70 / 100;
+  VolBelowPOC = 0;
+  for (std::int32_t i = 0; i < POCIndex; ++i) VolBelowPOC += Volumi[i];
+  VolAbovePOC = 0;
+  for (std::size_t i = static_cast<std::size_t>(POCIndex) + 1; i < n; ++i) VolAbovePOC += Volumi[i];
+}
+
+void TArrIstOggiIeri::CalcVolBelowLast(double lastPrice) {
+  VolBelowLast = 0;
+  for (std::size_t i = 0; i < Prezzi.size() && Prezzi[i] < lastPrice; ++i) VolBelowLast += Volumi[i];
+}
+
+void TArrIstOggiIeri::CalcValueArea() {
+  const std::int32_t n = LevelCount();
+  std::int32_t lower = POCIndex - 2;
+  std::int32_t upper = POCIndex + 2;
+  double accumulated = 0;
+  // The level two above the upper pair must exist, not only the pair itself.
+  while (upper + 2 <= n - 1 && lower >= 0 && accumulated < ValueAreaTarget) {
+    const double lowerPair = Volumi[lower] + Volumi[lower + 1];
+    const double upperPair = Volumi[upper - 1] + Volumi[upper];
+    VALowIndex = lower;
+    VAHighIndex = upper;
+    if (SamePrice(lowerPair, upperPair)) {
+      lower -= 2;
+      upper += 2;
+      accumulated += lowerPair;
+    } else if (lowerPair > upperPair) {
+      accumulated += lowerPair;
+      lower -= 2;
+    } else {
+      accumulated += upperPair;
+      upper += 2;
+    }
+  }
+}
+
+}  // namespace qv

@@ -1,0 +1,378 @@
+#pragma once
+// The calculation engine of one chart. The frame feeds it stored rows while its history
+// loads and live records afterwards; the engine keeps its results in parallel arrays
+// (one element per point, per constant-volume bar or per histogram level, element 0 the
+// oldest) that the frame reads directly. No lock: one caller thread at a time.
+//
+// The families of the engine live in their own source files:
+//   TCalcClass.cpp        creation, parameters, capacity and the shift of the point arrays
+//   CalcLineIntake.cpp    trades and quotes to points
+//   CalcPointStudies.cpp  acceleration, 10-second and 30-minute volume, book pressure,
+//                         the line chart's time histograms
+//   CalcProfiles.cpp      close, sort, value area and session prices of the profile slots
+//   CalcBars.cpp, CalcBands.cpp, CalcSwings.cpp, CalcReadouts.cpp, CalcBidAsk.cpp,
+//   CalcPeriodProfiles.cpp, ...  the other families
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "EngineInterfaces.h"
+#include "EngineMath.h"
+#include "GStyle.h"
+#include "MarketRecords.h"
+#include "TAlarmClass.h"
+#include "TArrIstOggiIeri.h"
+#include "TOverShootArray.h"
+#include "TPeakMonitorState.h"
+#include "TPercDailySin.h"
+#include "TSinQorv.h"
+#include "TVolumeTendenziale.h"
+
+namespace qv {
+
+// The last best bid or ask taken from a stored row.
+struct TQuoteMemory {
+  double Price = 0;
+  double PrevPrice = 0;
+  DateTime Time = 0;
+  DateTime PrevTime = 0;
+};
+
+class TCalcClass {
+ public:
+  using Step = void (TCalcClass::*)();
+
+  static constexpr std::int32_t DefaultCapacity = 35000;
+  static constexpr std::int32_t DefaultShiftChunk = 10000;
+
+  explicit TCalcClass(std::uint8_t chartType, const EngineServices& services = {});
+  TCalcClass(const TCalcClass&) = delete;  // alarms point into the engine's fields
+  TCalcClass& operator=(const TCalcClass&) = delete;
+
+  // ---- creation, parameters, limits (TCalcClass.cpp) ----
+  // Limits of the point arrays; a refused pair gives 35000 and 10000.
+  void SetCapacity(std::int32_t capacity, std::int32_t shiftChunk);
+  // CloseTime := the time of day in text ("15:30" or "15:30:00", "." also accepted).
+  // Throws std::invalid_argument when text is no time of day.
+  void SetCloseTime(std::string_view text);
+  // The parameters the chart window copies from the instrument for this chart style.
+  void SetSymbolParameters(const TRecSymbol& symbol);
+  // The chart style uses BarSize (its constant-volume bars or line points need it).
+  bool UsesBarSize() const;
+
+  // ---- line intake (CalcLineIntake.cpp) ----
+  void AddLineHistRow(const TBlockRT& row);
+  void AddLineLiveTick(const TBlockRT& row);
+  // Side of a stored trade from the last bid and ask: 1 buyer-, 0 seller-initiated.
+  std::int32_t ClassifySide(DateTime time, double price) const;
+
+  // ---- point studies and line histograms (CalcPointStudies.cpp) ----
+  void CalcAccelerazione();
+  void CalcSomma30Minuti();
+  void CalcPressBook();
+  void AddPointToLineHistograms();
+
+  // ---- volume-at-price profile slots (CalcProfiles.cpp) ----
+  void CloseIsto5();
+  void CloseIsto10();
+  void CalcValueArea(TArrIstOggiIeri& isto);
+  void SortCurrentIsto5();
+  void SortCurrentIsto10();
+  void CaptureSessionPriceDay(DateTime time, double price);
+  void CaptureSessionPricePeriod(DateTime time, double price);
+  // Slot IstoCurrent of the array this chart style uses (Isto5 for the five-slot charts,
+  // else Isto10); null while there is no slot.
+  TArrIstOggiIeri* CurrentProfileSlot();
+  bool UsesIsto5() const;
+
+  // ---- constant-volume bars and moving averages (CalcBars.cpp) ----
+  void AddBarRow(const TBlockRT& row);
+  void AddBarTick(const TBlockRT& row);
+  void ClearBars();
+  void CalcolaNewBarLinea();
+  void CalcolaNewBar();
+  void CalcolaMM();
+  void CalcolaMM_TbT();
+  void CalcolaMMBar();
+  void CalcolaMM_Custom();
+
+  // ---- bands, overshooting, Bollinger (CalcBands.cpp) ----
+  void CheckOverShootingLine();
+  void CheckOverShootingBar();
+  void CalcolaBollingerBar();
+  void SetBarBandWidth(double value);
+  void SetLineBandWidth(double value);
+
+  // ---- swings (CalcSwings.cpp) ----
+  void SwingDetector1();
+  void SwingDetector2();
+  void CalcForzaResSup(std::int32_t fromBar, std::int32_t toBar, std::vector<std::string>& lines,
+                       const std::string& format);
+
+  // ---- read-outs and anchored averages (CalcReadouts.cpp) ----
+  void CalcRegressionLine(std::int32_t fromIndex, std::int32_t toIndex, double& slope,
+                          double& intercept, double& stdDev);
+  void CalcRegressionBars(std::int32_t fromIndex, std::int32_t toIndex, double& slope,
+                          double& intercept, double& stdDev);
+  void CalcRangeBPV(std::int32_t fromIndex, std::int32_t toIndex, std::string& text);
+  void RangeInfoText(std::int32_t fromIndex, std::int32_t toIndex, std::string& text);
+  void CalcIstoRange(std::int32_t fromIndex, std::int32_t toIndex);
+  void CalcIstoFromPoint(std::int32_t index);
+  void CalcBVPRT();
+  void CalcBVPRT2();
+  void EsportaMM30();
+
+  // ---- bid/ask volumes and Heikin-Ashi (CalcBidAsk.cpp) ----
+  void AddBidAskHistRow(const TBlockRT& row);
+  void AddBidAskLiveTick(const TBlockRT& row);
+  void CalcHeikinAshi(std::int32_t index, bool openBar);
+
+  // ---- period profiles (CalcPeriodProfiles.cpp) ----
+  void AddIstoRowG5(const TBlockRT& row);
+  void AddTickRowG5(const TBlockRT& trade);
+  void AddLiveTickG5(const TBlockRT& trade);
+  void AddIstoRowIrregular(const TBlockRT& row, std::int32_t slot);
+  void AddIstoRowW5(const TBlockRT& row);
+  void AddTickRowW5(const TBlockRT& trade);
+  void AddLiveTickW5(const TBlockRT& trade);
+  void AddIstoRowG10(const TBlockRT& row);
+  void AddTickRowG10(const TBlockRT& trade);
+  void AddLiveTickG10(const TBlockRT& trade);
+  void AddIstoRowW10(const TBlockRT& row);
+  void AddTickRowW10(const TBlockRT& trade);
+  void AddLiveTickW10(const TBlockRT& trade);
+  void AddIstoRowM10(const TBlockRT& row);
+  void AddTickRowM10(const TBlockRT& trade);
+  void AddLiveTickM10(const TBlockRT& trade);
+  void AddTickH10(const TBlockRT& trade);
+  void AddSwingLevel(const TBlockRT& level, bool newSwing, bool reset);
+  void ClearIsto5();
+
+  // ---- services ----
+  DateTime Now() const;
+  void Trace(std::string_view text) const;
+  // Traces a condition once per engine: a parameter that would be divided by is 0, or
+  // a record with a price or time that is no finite number was skipped.
+  enum class TraceOnceKind : std::uint8_t { BarSize, SecIndVolumi, PressBook, BadRecord, Count };
+  void TraceOnce(TraceOnceKind which, std::string_view text);
+  const EngineServices& Services() const { return services_; }
+
+  // Runs fn(vector) for every point array, in the order of the data model.
+  template <class F>
+  void ForEachPointArray(F&& fn);
+
+  // ================= data model =================
+  std::uint8_t ChartType = LINEARE;
+
+  TQuoteMemory LastBid;
+  TQuoteMemory LastAsk;
+  Volume TickVolume = 0;        // volume of the trade being processed
+  Volume VolumeDropTotal = 0;   // falls of the source's cumulative volume (no trades)
+  Volume VolumeSkipTotal = 0;   // block jumps outside a band (no trades)
+  std::vector<std::uint8_t> PointSide;  // 1 buyer-initiated, 0 seller-initiated
+  std::int16_t FirstPointDay = 0;       // day of the year of the first point
+  std::int32_t Capacity = DefaultCapacity;
+  std::int32_t ShiftChunk = DefaultShiftChunk;
+  std::int32_t FreePoints = 0;
+  bool NoShift = false;  // the point arrays grow without limit
+  bool ExportMM30 = false;
+  std::string ExportMM30File;
+  DateTime LastAccTime = 0;  // wall-clock time of the last full acceleration
+  bool Slim = false;         // LINEARE_SLIM: points skip the line histograms
+  bool PointFromHistory = false;
+  std::uint8_t IstoDayCount = 5;  // slots of Isto5 in use
+  double LastPrice = 0;
+  DateTime LastTime = 0;
+  std::int32_t LastSide = 0;
+  bool Shifted = false;  // the last append dropped the oldest points
+  std::int32_t PointCount = 0;    // points (on bar charts: trades fed)
+  std::int32_t TickBarCount = 0;  // constant-volume bars built from trades
+  std::int32_t BarCount = 0;      // bars in the bar arrays
+  Volume BarSize = 0;
+  Volume BlockTrade = 0;
+  Volume BarVolumeBase = 0;  // cumulative volume at which the first bar starts
+  double Overshooting = 0;
+  bool InOverShooting = false;
+  double LastHigh = 0, LastLow = 0;
+  double StartVSI = 0;
+  double DecayMM = 0;
+  double DecayPress = 0;
+  double BarreMM = 0;
+  std::int32_t SecIndVolumi = 0;  // seconds of the acceleration window
+  double PressDecayRate = 0;      // DecayPress / SecIndVolumi
+  TColor StateColour = 0;
+  double AskVolume = 0, BidVolume = 0;
+
+  // Point arrays: one element per point, all of length PointCount.
+  std::vector<double> PointIndex;  // 1-based position, the x value of the line chart
+  std::vector<double> PointPrice;
+  std::vector<TColor> PointColour;
+  std::vector<Volume> ArTotVolume;  // source's cumulative day volume at the trade
+  std::vector<Volume> PointVolume;  // TickVolume of the point
+  std::vector<DateTime> PointTime;
+  std::vector<double> PointTAB;
+  std::vector<double> PointMM;
+  std::vector<double> PointMMToday;
+
+  double DifMMHigh = -999999999999.0;
+  double DifMMLow = 999999999999.0;
+  bool HasDifMM = false;
+
+  std::vector<double> PointBollUP;
+  std::vector<double> PointBollDOWN;
+  std::vector<double> PointBPV;  // running volume-weighted average price
+  std::vector<double> PointBVPRT;
+  std::vector<double> PointBVPRT2;
+  double BVPRTBase = 0, BVPRT2Base = 0, RangeBPV = 0;
+
+  // Bar arrays: line charts size them by TickBarCount, bar charts by BarCount.
+  std::vector<double> LineBuyVolume;
+  std::vector<double> LineSellVolume;
+  std::vector<double> LineDelta;
+  std::vector<double> LineCumDelta;
+  std::vector<double> LineTotVolume;
+  std::vector<double> BarOpen, BarHigh, BarLow, BarClose;
+  std::vector<double> BarOpen2, BarClose2, BarHigh2, BarLow2;  // second session (daily)
+  std::vector<double> HAOpen, HAHigh, HALow, HAClose;
+  std::vector<double> BarVWap;
+  std::vector<double> BarVolume;
+  std::vector<double> BarCumVolume;
+  std::vector<DateTime> BarTime;
+  std::vector<double> CloseMM;
+  std::vector<double> CloseMMToday;
+  std::vector<double> BoolUP, BoolDOWN;
+  std::vector<double> RealBollingerM, RealBollingerUP, RealBollingerDOWN;
+  std::vector<double> Volatility;
+  std::vector<double> AccelerazioneBarre;
+  std::int32_t BollingerPeriod = 20;
+
+  Volume LastCumVolume = 0, PrevCumVolume = 0;  // bar charts' last and previous trade
+  std::int32_t NewBarCount = 0;
+  bool BarClosed = false;
+  std::int32_t TodayFirstPoint = -1;  // first point of today, -1 until known
+
+  TArrIstOggiIeri IstoOggi;  // the line chart's today
+  TArrIstOggiIeri IstoIeri;  // every point before today's first point
+  std::uint8_t IstoDays = 2;
+  std::uint8_t IstoKind = 0;  // 0 day histograms, 1 off, 2 from a picked point
+  bool OffAcc = false;
+  TArrIstOggiIeri IstoRange;
+  TArrIstOggiIeri IstoFromPoint;
+  TArrIstOggiIeri IstoSessione;      // today up to CloseTime
+  TArrIstOggiIeri IstoDopoChiusura;  // today after CloseTime
+  std::int32_t IstoCurrent = -1;     // slot being filled, -1 none
+  std::array<TArrIstOggiIeri, 5> Isto5;
+  std::array<TArrIstOggiIeri, 10> Isto10;
+
+  DateTime OraOpen1 = 0, OraOpen2 = 0, OraClose1 = 0, OraClose2 = 0;  // times of day
+  DateTime SessionStart = 0, SessionEnd = 0;
+  DateTime CloseTime = 0;  // time of day splitting the session histograms
+  std::int32_t LevelIndex = -1;  // level of the last tick in the line histogram, -1 none
+
+  std::vector<double> PointAccelerazione;
+  std::vector<TColor> PointAccColour;
+  std::vector<double> PointSommaVol10;
+  std::vector<TColor> PointSommaVol10Colour;
+  std::vector<double> PointSomma30Minuti;
+  std::vector<double> PointPressBook;  // buyer-initiated share, 0..1
+  std::int32_t Start30 = 0;            // first point of the 30-minute window
+  std::int32_t AccPointCount = 0;
+  Volume PressBook = 0;  // contracts of the book-pressure window
+
+  bool ToolRegression = false, ToolPercent = false, ToolForzaResSup = false;
+
+  TVolumeTendenziale Tendenziale;
+  TSinQorv SinTendenziale;
+
+  double VSIUp = 0, VSIDown = 0;
+  std::vector<double> BarVSI;
+
+  std::vector<TOverShootArray> OverShootDays;
+  std::int32_t OverShootDayIndex = -1;
+  DateTime OverShootDay = 0;
+  double OverShootTickVolume = 0;
+
+  std::vector<double> ResLev1, SupLev1, ResLev2, SupLev2, ResLev3, SupLev3;
+  bool SwingDir1 = false, SwingDir2 = false, SwingDir3 = false;
+  std::int32_t SwingIdx1 = -1, SwingIdx2 = -1, SwingIdx3 = -1;
+  std::int32_t SwingHighCount = 0, SwingLowCount = 0;
+
+  TAlarmClass Alarms;
+  double AlarmAcc = 0, AlarmPBA = 0, AlarmAcc10 = 0;  // values the alarms watch
+
+  bool BVPRTOn = false;
+  std::int32_t BVPRTStart = 0;  // anchor point, 0 = none
+  bool BVPRTRecompute = false;
+  bool BVPRTDone = false;
+  bool BVPRT2On = false;
+  std::int32_t BVPRT2Start = 0;
+  bool BVPRT2Recompute = false;
+  bool BVPRT2Done = false;
+
+  TPeakMonitorState PeakMonitorState;
+
+  bool BlockTradeFlag = false;  // the last record was a block trade
+  Volume BlockTradeVolume = 0;
+
+  Step MMProc = nullptr;
+  Step SwingProc1 = nullptr;
+  Step SwingProc2 = nullptr;
+  std::int32_t AccLookBack = 0;
+
+  std::vector<TPercDailySin> PercDaily;
+  std::int32_t PercDailyCurrent = -1;
+
+  bool BPVTodayStarted = false;  // today's running average has restarted
+
+ private:
+  // Line intake steps.
+  void TakeLineTrade(const TBlockRT& row, bool live);
+  void AppendPoint(const TBlockRT& row, bool live);
+  void MakeRoom();
+  void ShiftPoints();
+  void SetPointVolumeAndBPV(std::int32_t k);
+  void ColourPoint(std::int32_t k);
+  void TrackDifMM(std::int32_t k);
+  // Line histograms.
+  void AddToDayHistogram(TArrIstOggiIeri& isto, double p, double v);
+  void AddToSessionHistogram(TArrIstOggiIeri& isto, double p, double v);
+  std::int32_t FindDayLevel(const TArrIstOggiIeri& isto, double p) const;
+  void CloseSlots(TArrIstOggiIeri* slots, std::int32_t slotCount);
+  bool PointCounts(std::int32_t i) const;
+  Volume PointV(std::int32_t i) const;
+
+  EngineServices services_;
+  std::int64_t firstPointDate_ = 0;  // whole date of the first point
+  bool pointArraysReserved_ = false;
+  std::array<bool, static_cast<std::size_t>(TraceOnceKind::Count)> tracedOnce_{};
+};
+
+template <class F>
+void TCalcClass::ForEachPointArray(F&& fn) {
+  fn(PointIndex);
+  fn(PointPrice);
+  fn(PointColour);
+  fn(ArTotVolume);
+  fn(PointVolume);
+  fn(PointTime);
+  fn(PointSide);
+  fn(PointTAB);
+  fn(PointMM);
+  fn(PointMMToday);
+  fn(PointBollUP);
+  fn(PointBollDOWN);
+  fn(PointBPV);
+  fn(PointBVPRT);
+  fn(PointBVPRT2);
+  fn(PointAccelerazione);
+  fn(PointAccColour);
+  fn(PointSommaVol10);
+  fn(PointSommaVol10Colour);
+  fn(PointSomma30Minuti);
+  fn(PointPressBook);
+}
+
+}  // namespace qv
