@@ -1,0 +1,54 @@
+#pragma once
+// The trade and quote steps that every live source shares: trade size from the change
+// of the cumulative day volume, volume drops, block trades, aggressor side, quote
+// updates and the price scaling of particular instruments.
+//
+// GUI thread only: they change the shared records of a subscription set and fan them
+// out to its subscribers.
+
+#include <cstdint>
+#include <string_view>
+
+#include "MarketRecords.h"
+#include "dispatch/TSubscribeItems.h"
+
+namespace qv {
+
+// A quote that changed less than this before a trade (about 10.4 ms) does not decide
+// the trade's side; the previous quote pair does.
+inline constexpr double QuoteSettleDays = 1.2e-7;
+
+// True when a trade at Price and Time is taken as lifting the ask.
+bool ClassifyTradeSide(const TBlockBA& quotes, double Price, DateTime Time);
+// The same for slot Index of RTItems; false for an index without a slot.
+bool ClassifyTradeSide(std::int32_t Index, double Price, DateTime Time);
+
+enum class TradeOutcome : std::uint8_t {
+  NoSlot,      // the index has no slot in the set: nothing changed
+  Correction,  // the cumulative volume went down: counted, not dispatched
+  Trade,       // an ordinary trade (size may be 0), dispatched
+  BlockTrade,  // a block trade, dispatched with TradeSize 0
+  FirstTrade,  // the first trade since the records were reset, dispatched
+};
+
+// The trade step of slot Index: the caller has set Time, Last and LastSize of the slot's
+// TBlockRT. sourceInBand is the source's current block-trade band flag (inside a band
+// no jump is a block trade). Dispatches to the slot's subscribers, then sets
+// PrevCumVolume.
+TradeOutcome ApplyTradeVolume(TSubscribeItems& set, std::int32_t Index, Volume NewCumVolume, bool sourceInBand);
+
+// The quote step for one side of slot Index, ending with the fan-out of the quote record.
+// False for an index without a slot.
+bool UpdateQuoteSide(TSubscribeItems& set, std::int32_t Index, bool IsAsk, double Price, DateTime Time);
+
+// x rounded to the nearest multiple of 0.01, exact halves to the even neighbour.
+double RoundTo2(double x);
+// RoundTo2(k / p); 0 stays 0 (no quote must never become an infinite price).
+double InvertPrice(double k, double p);
+
+enum class PriceSourceKind : std::uint8_t { InteractiveBrokers, VisualTrader, IWT3Open };
+// The price scaling of the instruments whose LinkIB asks for it (exact, case-sensitive):
+// "JPY" is quoted inverted, "GBP" and "ZN" at Visual Trader in hundredths.
+double ScalePrice(PriceSourceKind source, std::string_view linkIB, double p);
+
+}  // namespace qv

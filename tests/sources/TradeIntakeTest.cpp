@@ -1,0 +1,245 @@
+// The shared trade and quote steps: trade size from the cumulative volume, drops, block
+// trades, first trades, aggressor side, quotes and price scaling.
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "SourceTestKit.h"
+#include "sources/TradeIntake.h"
+
+namespace qv {
+namespace {
+
+using test::TRecordingSubscriber;
+
+struct TradeStep {
+  Volume LastSize;
+  Volume N;
+  bool InBand;
+  TradeOutcome Outcome;
+  Volume TradeSize;
+  Volume CumVolume;
+  Volume VolumeCorrection;
+  Volume BlockVolume;
+  Volume PrevCumAfter;
+};
+
+struct TradeCase {
+  const char* Name;
+  Volume BlockTrade;
+  Volume BarSize;
+  std::vector<TradeStep> Steps;
+};
+
+const TradeCase kTradeCases[] = {
+    {"first trade, last size 0, counts 1", 1000, 100,
+     {{0, 1234, false, TradeOutcome::FirstTrade, 1, 1234, 0, 0, 1234}}},
+    {"first trade takes the source's last size", 1000, 100,
+     {{7, 1234, false, TradeOutcome::FirstTrade, 7, 1234, 0, 0, 1234}}},
+    {"drop is a correction, the next rise counts from the lower value", 1000, 100,
+     {{0, 1000, false, TradeOutcome::FirstTrade, 1, 1000, 0, 0, 1000},
+      {0, 990, false, TradeOutcome::Correction, 1, 990, 10, 0, 1000},
+      {0, 995, false, TradeOutcome::Trade, 5, 995, 10, 0, 995}}},
+    {"jump equal to the threshold outside a band is a block trade", 50, 100,
+     {{0, 100, false, TradeOutcome::FirstTrade, 1, 100, 0, 0, 100},
+      {0, 150, false, TradeOutcome::BlockTrade, 0, 150, 0, 50, 150},
+      {0, 151, false, TradeOutcome::Trade, 1, 151, 0, 50, 151}}},
+    {"the same jump inside a band is a trade", 50, 100,
+     {{0, 100, false, TradeOutcome::FirstTrade, 1, 100, 0, 0, 100},
+      {0, 150, true, TradeOutcome::Trade, 50, 150, 0, 0, 150}}},
+    {"threshold 0 makes every later trade a block trade", 0, 100,
+     {{0, 100, false, TradeOutcome::FirstTrade, 1, 100, 0, 0, 100},
+      {0, 101, false, TradeOutcome::BlockTrade, 0, 101, 0, 1, 101},
+      {0, 101, false, TradeOutcome::BlockTrade, 0, 101, 0, 1, 101}}},
+    {"unchanged volume is a trade of 0, dispatched", 1000, 100,
+     {{0, 100, false, TradeOutcome::FirstTrade, 1, 100, 0, 0, 100},
+      {0, 100, false, TradeOutcome::Trade, 0, 100, 0, 0, 100}}},
+    {"a bar size of 0 never divides", 1000, 0,
+     {{0, 777, false, TradeOutcome::FirstTrade, 1, 777, 0, 0, 777},
+      {0, 780, false, TradeOutcome::Trade, 3, 780, 0, 0, 780}}},
+    {"a volume of 0 leaves the next trade a first trade", 1000, 100,
+     {{0, 0, false, TradeOutcome::FirstTrade, 1, 0, 0, 0, 0},
+      {0, 40, false, TradeOutcome::FirstTrade, 1, 40, 0, 0, 40}}},
+};
+
+class TradeStepTest : public ::testing::TestWithParam<TradeCase> {};
+
+TEST_P(TradeStepTest, FollowsTheCumulativeVolume) {
+  const TradeCase& c = GetParam();
+  test::SetMaster({test::MakeSymbol("ES", c.BlockTrade, c.BarSize)});
+  TRecordingSubscriber sub;
+  test::Subscribe(0, sub);
+  Volume prevDispatched = 0;
+  std::size_t dispatched = 0;
+  for (std::size_t k = 0; k < c.Steps.size(); ++k) {
+    const TradeStep& s = c.Steps[k];
+    SCOPED_TRACE(k);
+    TBlockRT& rt = RTItems.BlockRT[0];
+    rt.Last = 100.0;
+    rt.Time = EncodeDateTime(2026, 3, 2, 10, 0, 0, 0);
+    rt.LastSize = s.LastSize;
+    EXPECT_EQ(ApplyTradeVolume(RTItems, 0, s.N, s.InBand), s.Outcome);
+    EXPECT_EQ(rt.TradeSize, s.TradeSize);
+    EXPECT_EQ(rt.CumVolume, s.CumVolume);
+    EXPECT_EQ(rt.VolumeCorrection, s.VolumeCorrection);
+    EXPECT_EQ(rt.BlockVolume, s.BlockVolume);
+    EXPECT_EQ(rt.PrevCumVolume, s.PrevCumAfter);
+    EXPECT_EQ(rt.IsBlockTrade, s.Outcome == TradeOutcome::BlockTrade ? 1 : 0);
+    if (s.Outcome != TradeOutcome::Correction) {
+      ASSERT_EQ(sub.Trades.size(), ++dispatched);
+      // During the fan-out PrevCumVolume still holds the previous dispatched volume.
+      EXPECT_EQ(sub.Trades.back().PrevCumVolume, prevDispatched);
+      EXPECT_EQ(sub.Trades.back().CumVolume, s.N);
+      prevDispatched = s.N;
+    } else {
+      EXPECT_EQ(sub.Trades.size(), dispatched);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TradeStepTest, ::testing::ValuesIn(kTradeCases));
+
+TEST(TradeStep, FirstTradeSetsEachSeriesBaseToAMultipleOfItsBarSize) {
+  test::SetMaster({test::MakeSymbol("ES", 1000, 100)});  // bar sizes 100, 200, 500
+  TRecordingSubscriber sub;
+  test::Subscribe(0, sub);
+  ApplyTradeVolume(RTItems, 0, 1234, false);
+  EXPECT_EQ(RTItems.BlockRT[0].Bars[0].VolumeBase, 1200);
+  EXPECT_EQ(RTItems.BlockRT[0].Bars[1].VolumeBase, 1200);
+  EXPECT_EQ(RTItems.BlockRT[0].Bars[2].VolumeBase, 1000);
+}
+
+TEST(TradeStep, IndexWithoutSlotChangesNothing) {
+  test::SetMaster({test::MakeSymbol("ES")});
+  EXPECT_EQ(ApplyTradeVolume(RTItems, 5, 100, false), TradeOutcome::NoSlot);
+  EXPECT_EQ(ApplyTradeVolume(RTItems, -1, 100, false), TradeOutcome::NoSlot);
+  EXPECT_FALSE(UpdateQuoteSide(RTItems, 1, true, 1.0, 1.0));
+}
+
+TEST(TradeStep, MarksTradesInsideABlockTradeBand) {
+  BlockTradeBands = {EncodeTime(9, 0, 0, 0), EncodeTime(9, 30, 0, 0)};
+  test::SetMaster({test::MakeSymbol("ES")});
+  TRecordingSubscriber sub;
+  test::Subscribe(0, sub);
+  const DateTime day = EncodeDate(2026, 3, 2);
+  RTItems.BlockRT[0].Time = day + EncodeTime(9, 30, 0, 0);
+  ApplyTradeVolume(RTItems, 0, 10, false);
+  RTItems.BlockRT[0].Time = day + EncodeTime(9, 30, 0, 1);
+  ApplyTradeVolume(RTItems, 0, 11, false);
+  BlockTradeBands.clear();
+  ASSERT_EQ(sub.Trades.size(), 2u);
+  EXPECT_EQ(sub.Trades[0].InBand, 1);
+  EXPECT_EQ(sub.Trades[1].InBand, 0);
+}
+
+// Aggressor side: one row per rule of the classification.
+struct SideCase {
+  const char* Name;
+  double Bid, BidAgoMs, Ask, AskAgoMs, PrevBid, PrevBidAgoMs, PrevAsk, PrevAskAgoMs;
+  double Price;
+  bool AtAsk;
+};
+
+const SideCase kSideCases[] = {
+    {"no quotes yet: a positive price is at the ask", 0, -1, 0, -1, 0, -1, 0, -1, 10.0, true},
+    {"at the settled bid", 100.0, 50, 100.25, 50, 0, -1, 0, -1, 100.0, false},
+    {"at the settled ask", 100.0, 50, 100.25, 50, 0, -1, 0, -1, 100.25, true},
+    {"fresh bid passed over, previous ask decides", 100.0, 5, 100.25, 50, 99.75, 60, 100.0, 60, 100.0, true},
+    {"fresh ask passed over, previous bid decides", 100.0, 50, 100.25, 5, 100.25, 60, 100.5, 70, 100.25, false},
+    {"between the quotes", 100.0, 50, 100.5, 50, 99.0, 60, 101.0, 60, 100.25, false},
+    {"within the tolerance of the ask", 100.0, 50, 100.25, 50, 0, -1, 0, -1, 100.25 - 1e-10, true},
+};
+
+class TradeSideTest : public ::testing::TestWithParam<SideCase> {};
+
+TEST_P(TradeSideTest, Classifies) {
+  const SideCase& c = GetParam();
+  const DateTime t = EncodeDateTime(2026, 3, 2, 10, 0, 0, 0);
+  auto ago = [&](double ms) { return ms < 0 ? 0.0 : t - ms / MSecsPerDay; };
+  TBlockBA q;
+  q.Bid = c.Bid;
+  q.BidTime = ago(c.BidAgoMs);
+  q.Ask = c.Ask;
+  q.AskTime = ago(c.AskAgoMs);
+  q.PrevBid = c.PrevBid;
+  q.PrevBidTime = ago(c.PrevBidAgoMs);
+  q.PrevAsk = c.PrevAsk;
+  q.PrevAskTime = ago(c.PrevAskAgoMs);
+  EXPECT_EQ(ClassifyTradeSide(q, c.Price, t), c.AtAsk) << c.Name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, TradeSideTest, ::testing::ValuesIn(kSideCases));
+
+TEST(TradeStep, TradeSideIsCopiedToTheQuoteRecord) {
+  test::SetMaster({test::MakeSymbol("ES")});
+  TRecordingSubscriber sub;
+  test::Subscribe(0, sub);
+  RTItems.BlockRT[0].Last = 5.0;
+  RTItems.BlockRT[0].Time = EncodeDateTime(2026, 3, 2, 10, 0, 0, 0);
+  ApplyTradeVolume(RTItems, 0, 10, false);
+  EXPECT_EQ(sub.Trades.at(0).Tipo, 1);
+  EXPECT_EQ(RTItems.BlockBA[0].LastTradeAtAsk, 1);
+}
+
+TEST(QuoteStep, KeepsThePreviousSideAndDispatchesACopy) {
+  test::SetMaster({test::MakeSymbol("ES")});
+  TRecordingSubscriber sub;
+  test::Subscribe(0, sub);
+  EXPECT_TRUE(UpdateQuoteSide(RTItems, 0, false, 99.5, 1.0));
+  EXPECT_TRUE(UpdateQuoteSide(RTItems, 0, false, 99.75, 2.0));
+  EXPECT_TRUE(UpdateQuoteSide(RTItems, 0, true, 100.0, 3.0));
+  const TBlockBA& q = RTItems.BlockBA[0];
+  EXPECT_EQ(q.Bid, 99.75);
+  EXPECT_EQ(q.PrevBid, 99.5);
+  EXPECT_EQ(q.BidTime, 2.0);
+  EXPECT_EQ(q.PrevBidTime, 1.0);
+  EXPECT_EQ(q.Ask, 100.0);
+  EXPECT_EQ(q.PrevAsk, 0.0);
+  EXPECT_EQ(q.LastQuotePrice, 100.0);
+  EXPECT_EQ(q.LastQuoteTime, 3.0);
+  EXPECT_EQ(q.LastQuoteIsAsk, 1);
+  ASSERT_EQ(sub.Quotes.size(), 3u);
+  EXPECT_EQ(sub.Quotes[1].LastQuoteIsAsk, 0);
+  EXPECT_EQ(sub.Quotes[1].Bid, 99.75);
+  EXPECT_EQ(sub.Quotes[0].CodDB, "ES");
+}
+
+struct ScaleCase {
+  PriceSourceKind Source;
+  const char* LinkIB;
+  double In, Out;
+};
+
+const ScaleCase kScaleCases[] = {
+    {PriceSourceKind::InteractiveBrokers, "JPY", 0.0095, 105.26},
+    {PriceSourceKind::InteractiveBrokers, "JPY", 0.0, 0.0},  // no quote stays no quote
+    {PriceSourceKind::InteractiveBrokers, "jpy", 0.0095, 0.0095},
+    {PriceSourceKind::InteractiveBrokers, "GBP", 150.0, 150.0},
+    {PriceSourceKind::IWT3Open, "JPY", 0.0095, 105.26},
+    {PriceSourceKind::IWT3Open, "JPY", 0.0, 0.0},
+    {PriceSourceKind::VisualTrader, "GBP", 12345.0, 123.45},
+    {PriceSourceKind::VisualTrader, "ZN", 11250.0, 112.5},
+    {PriceSourceKind::VisualTrader, "JPY", 95.0, 105.26},
+    {PriceSourceKind::VisualTrader, "JPY", 0.0, 0.0},
+    {PriceSourceKind::VisualTrader, "ES", 4530.25, 4530.25},
+    {PriceSourceKind::IWT3Open, "JPY", 8.0, 0.12},   // 0.125: a half goes to the even neighbour
+};
+
+class PriceScaleTest : public ::testing::TestWithParam<ScaleCase> {};
+
+TEST_P(PriceScaleTest, Scales) {
+  const ScaleCase& c = GetParam();
+  EXPECT_DOUBLE_EQ(ScalePrice(c.Source, c.LinkIB, c.In), c.Out) << c.LinkIB << " " << c.In;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PriceScaleTest, ::testing::ValuesIn(kScaleCases));
+
+TEST(PriceScale, HalvesRoundToTheEvenNeighbour) {
+  EXPECT_DOUBLE_EQ(RoundTo2(0.125), 0.12);
+  EXPECT_DOUBLE_EQ(RoundTo2(0.375), 0.38);
+  EXPECT_DOUBLE_EQ(RoundTo2(105.2631), 105.26);
+}
+
+}  // namespace
+}  // namespace qv
