@@ -1,12 +1,82 @@
 #include "StartUp.h"
 
 #include <QApplication>
+#include <QTimer>
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <vector>
+
+#include "TfrmLogs.h"
+#include "TfrmMain.h"
+#include "app/Globals.h"
+#include "util/Trace.h"
 
 namespace qv {
 
-int RunProgram(int argc, char** argv) {
+namespace {
+
+// Without a trace file the program cannot report anything: it stops here.
+bool StartFirstTrace(const StartUpOptions& options) {
+  AppPath = options.appPath.empty() ? ExecutableFolder() : options.appPath;
+  if (!AppPath.empty() && AppPath.back() != '/') AppPath += '/';
+  TraceDir = AppPath + "QVTrace";
+  ProgramMode = 1;
+  try {
+    OpenTrace();
+    return true;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return false;
+  }
+}
+
+void ReadParameters(int argc, char** argv) {
+  std::vector<std::string> params;
+  for (int i = 1; i < argc; ++i) params.emplace_back(argv[i]);
+  ReadCommandLine(params);
+}
+
+}  // namespace
+
+int RunProgram(int argc, char** argv) { return RunProgram(argc, argv, StartUpOptions{}); }
+
+int RunProgram(int argc, char** argv, const StartUpOptions& options) {
+  if (!StartFirstTrace(options)) return 1;
+  ReadParameters(argc, argv);
+
+  WriteTrace("Initialize To Do");
   QApplication app(argc, argv);
-  return 0;
+  WriteTrace("Initialize Done");
+
+  WriteTrace("SetDefVar To Do");
+  SetDefVar(1, AppPath);
+  WriteTrace("SetDefVar Done");
+
+  WriteTrace("Create TfrmMain To Do");
+  auto mainForm = std::make_unique<TfrmMain>();
+  frmMain = mainForm.get();
+  WriteTrace("Create TfrmMain Done");
+
+  WriteTrace("Create TfrmLogs To Do");
+  auto logsForm = std::make_unique<TfrmLogs>();
+  frmLogs = logsForm.get();
+  WriteTrace("Create TfrmLogs Done");
+
+  WriteTrace("Create TfrmHelp To Do");
+  // frmHelp is created here once the help window exists.
+  WriteTrace("Create TfrmHelp Done");
+
+  WriteTrace("Application.Run To Do");
+  mainForm->show();
+  if (options.onLoopStarted) QTimer::singleShot(0, &app, options.onLoopStarted);
+  const int rc = app.exec();
+  WriteTrace("Application.Run Done");
+
+  mainForm.reset();
+  frmLogs = nullptr;
+  logsForm.reset();
+  return rc;
 }
 
 }  // namespace qv

@@ -1,0 +1,53 @@
+#include "TfrmMain.h"
+
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QStatusBar>
+
+#include "TReportTargets.h"
+#include "TfrmLogs.h"
+
+namespace qv {
+
+TfrmMain* frmMain = nullptr;
+
+TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent), mdiArea_(new QMdiArea(this)) {
+  setObjectName("frmMain");
+  setWindowTitle("QVClient");
+  setCentralWidget(mdiArea_);
+  menuBar();  // created now; the menus are added by the base form and the windows' owners
+  static const int widths[StatusPanelCount] = {120, 0, 120, 220, 0};
+  for (int i = 0; i < StatusPanelCount; ++i) {
+    auto* panel = new QLabel(this);
+    panel->setObjectName(QString("StatusPanel%1").arg(i));
+    panel->setMargin(2);
+    if (widths[i] > 0) panel->setMinimumWidth(widths[i]);
+    statusBar()->addWidget(panel, widths[i] == 0 ? 1 : 0);
+    panels_[static_cast<size_t>(i)] = panel;
+  }
+  resize(1024, 700);
+}
+
+TfrmMain::~TfrmMain() {
+  reports_.reset();  // unregisters the sink before the panels go
+  if (frmMain == this) frmMain = nullptr;
+}
+
+void TfrmMain::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (!shownOnce_) {
+    shownOnce_ = true;
+    RegisterReportTargets();
+  }
+}
+
+void TfrmMain::RegisterReportTargets() {
+  reports_ = std::make_unique<TReportTargets>();
+  reports_->SetMessagePanel(StatusPanel(MessagePanelIndex));
+  reports_->SetConnectionPanel(StatusPanel(ConnectionPanelIndex));
+  reports_->SetLogRichEdit(frmLogs ? frmLogs->RichEdit() : nullptr);
+  reports_->Register();
+}
+
+}  // namespace qv
