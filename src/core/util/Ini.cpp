@@ -4,7 +4,6 @@
 #include <cstring>
 #include <fstream>
 #include <mutex>
-#include <sstream>
 #include <stdexcept>
 #include <system_error>
 
@@ -68,12 +67,14 @@ bool IniFile::LoadExisting(const std::string& path) {
       throw std::runtime_error(path + ": " + ec.message());
     return false;
   }
+  if (!std::filesystem::is_regular_file(path, ec)) throw std::runtime_error(path + ": non è un file");
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error(path + ": " + std::strerror(errno));
-  std::ostringstream ss;
-  ss << in.rdbuf();
+  std::string text;
+  char buf[8192];
+  while (in.read(buf, sizeof buf) || in.gcount() > 0) text.append(buf, static_cast<size_t>(in.gcount()));
   if (in.bad()) throw std::runtime_error(path + ": lettura fallita");
-  Parse(ss.str());
+  Parse(text);
   return true;
 }
 

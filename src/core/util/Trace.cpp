@@ -56,14 +56,16 @@ bool AppendLine(const std::string& file, const std::string& line, std::string& e
 
 }  // namespace
 
+std::string TraceFileName(double t, unsigned programMode) {
+  const DateTimeParts p = DecodeDateTime(t);
+  return std::string(programMode == 0 ? "QVServer" : "QVClient") + std::to_string(p.year) + "_" +
+         std::to_string(p.month) + "_" + std::to_string(p.day) + "_" + std::to_string(p.hour) + "_" +
+         std::to_string(p.minute) + "_" + std::to_string(p.second) + "_" + std::to_string(p.msec) + ".log";
+}
+
 void OpenTrace() {
-  const DateTimeParts p = DecodeDateTime(Now());
-  const std::string name = std::to_string(p.year) + "_" + std::to_string(p.month) + "_" + std::to_string(p.day) +
-                           "_" + std::to_string(p.hour) + "_" + std::to_string(p.minute) + "_" +
-                           std::to_string(p.second) + "_" + std::to_string(p.msec) + ".log";
   const std::string dir = TraceDir;
-  const std::string file =
-      (std::filesystem::path(dir) / ((ProgramMode == 0 ? "QVServer" : "QVClient") + name)).string();
+  const std::string file = (std::filesystem::path(dir) / TraceFileName(Now(), ProgramMode)).string();
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   if (ec) throw std::runtime_error("Impossibile creare la cartella " + dir + ": " + ec.message());

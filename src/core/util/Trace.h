@@ -15,6 +15,8 @@ void OpenTrace();
 void WriteTrace(std::string_view text);
 // Path of the current trace file.
 std::string TraceFilePath();
+// "QVClient" ("QVServer" in mode 0) + y_m_d_h_n_s_z + ".log" of the serial time t.
+std::string TraceFileName(double t, unsigned programMode);
 
 // The catch-trace-and-continue of every entry point: runs f, and on an exception writes
 // "<where> : <message>" to the trace. Returns false when f threw.

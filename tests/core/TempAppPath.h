@@ -1,0 +1,47 @@
+#pragma once
+// A throwaway program folder: SetDefVar builds every path inside it.
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/Globals.h"
+
+namespace qvtest {
+
+class TempAppPath {
+ public:
+  TempAppPath() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "qvapp.XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) std::abort();
+    root_ = tmpl;
+  }
+  ~TempAppPath() {
+    std::error_code ec;
+    std::filesystem::remove_all(root_, ec);
+  }
+  TempAppPath(const TempAppPath&) = delete;
+  TempAppPath& operator=(const TempAppPath&) = delete;
+
+  // The folder with its trailing separator, as AppPath holds it.
+  std::string Path() const { return root_.string() + "/"; }
+  const std::filesystem::path& Root() const { return root_; }
+
+  // Runs SetDefVar with this folder as AppPath.
+  void SetDefaults(std::uint8_t mode = 1) const { qv::SetDefVar(mode, Path()); }
+
+  static void WriteFile(const std::filesystem::path& p, const std::string& content) {
+    std::filesystem::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << content;
+  }
+  static std::string ReadFile(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+ private:
+  std::filesystem::path root_;
+};
+
+}  // namespace qvtest

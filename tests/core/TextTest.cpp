@@ -1,0 +1,253 @@
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "util/DateTimeSerial.h"
+#include "util/SafeNames.h"
+#include "util/Text.h"
+
+namespace {
+
+using Pieces = std::vector<std::string>;
+
+TEST(SplitString, TableOfTexts) {
+  struct Case {
+    char sep;
+    const char* text;
+    Pieces expected;
+  };
+  const Case cases[] = {
+      {';', "a;;b;", {"a", "", "b", ""}},
+      {';', "", {""}},
+      {';', ";", {"", ""}},
+      {'|', "ES|45000.5|4500,25", {"ES", "45000.5", "4500,25"}},
+      {'/', "09:00:00/09:05:00", {"09:00:00", "09:05:00"}},
+      {'/', "no separator", {"no separator"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(qv::SplitString(c.sep, c.text), c.expected) << c.text;
+}
+
+TEST(SplitToList, TableOfTexts) {
+  struct Case {
+    const char* text;
+    const char* sep;
+    Pieces expected;
+  };
+  const Case cases[] = {
+      {"", "|", {""}},
+      {"a|b", "|", {"a", "b"}},
+      {"|a||", "|", {"", "a", "", ""}},
+      {"x#y", "#", {"x", "y"}},
+      {"a<>b<>c", "<>", {"a", "b", "c"}},  // a longer separator leaves nothing of itself behind
+      {"abc", "", {"abc"}},
+  };
+  for (const auto& c : cases) {
+    Pieces list{"stale"};
+    qv::SplitToList(list, c.text, c.sep);
+    EXPECT_EQ(list, c.expected) << c.text;
+  }
+}
+
+TEST(FloatCompare, ToleranceIsAbsolute) {
+  struct Case {
+    double a, b;
+    bool eq, ne, ge, le, gt;
+  };
+  const Case cases[] = {
+      {1.0, 1.0 + 5e-10, true, false, true, true, false},
+      {1.0 + 5e-10, 1.0, true, false, true, true, false},
+      {1.0, 1.0 + 2e-9, false, true, false, true, false},
+      {1.0 + 2e-9, 1.0, false, true, true, false, true},
+      {0.0, -0.0, true, false, true, true, false},
+      {1e12, 1e12 + 1e-3, false, true, false, true, false},  // big numbers get no relative slack
+      {-3.0, -2.0, false, true, false, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.a << " vs " << c.b);
+    EXPECT_EQ(qv::FloatEQ(c.a, c.b), c.eq);
+    EXPECT_EQ(qv::FloatNE(c.a, c.b), c.ne);
+    EXPECT_EQ(qv::FloatGE(c.a, c.b), c.ge);
+    EXPECT_EQ(qv::FloatLE(c.a, c.b), c.le);
+    EXPECT_EQ(qv::FloatGT(c.a, c.b), c.gt);
+  }
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_FALSE(qv::FloatEQ(nan, nan));
+  EXPECT_FALSE(qv::FloatGE(nan, 1.0));
+  EXPECT_FALSE(qv::FloatGT(nan, 1.0));
+}
+
+TEST(NumberText, ReadsPointAndCommaWritesPoint) {
+  struct Case {
+    const char* text;
+    std::optional<double> expected;
+  };
+  const Case cases[] = {
+      {"45000.5", 45000.5}, {"45000,5", 45000.5}, {" -1.25 ", -1.25}, {"+3", 3.0},  {"1e3", 1000.0},
+      {"7", 7.0},           {".5", 0.5},          {"1.234,5", {}},    {"1,2,3", {}}, {"", {}},
+      {"abc", {}},          {"1.5x", {}},         {"nan", {}},        {"inf", {}},   {"0x10", {}},
+      {"1e999", {}},        {"-", {}},            {"--1", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(qv::TextToFloat(c.text), c.expected) << '"' << c.text << '"';
+
+  for (double v : {0.0, -0.0, 45000.5, 0.1, 1e-7, 123456789.123, -2.5}) {
+    const std::string t = qv::FloatToText(v);
+    EXPECT_EQ(t.find(','), std::string::npos) << t;
+    EXPECT_EQ(qv::TextToFloat(t), v == 0 ? 0.0 : v) << t;
+  }
+  EXPECT_EQ(qv::FloatToText(45000.5), "45000.5");
+  EXPECT_EQ(qv::FloatToText(-0.0), "0");
+}
+
+TEST(NumberText, IgnoresTheProcessLocale) {
+  const char* old = std::setlocale(LC_NUMERIC, nullptr);
+  const std::string saved = old ? old : "C";
+  if (!std::setlocale(LC_NUMERIC, "it_IT.UTF-8") && !std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
+    GTEST_SKIP() << "no comma locale installed";
+  EXPECT_EQ(qv::FloatToText(1.5), "1.5");
+  EXPECT_EQ(qv::TextToFloat("1.5"), 1.5);
+  EXPECT_EQ(qv::TextToFloat("1,5"), 1.5);
+  std::setlocale(LC_NUMERIC, saved.c_str());
+}
+
+TEST(IntText, Table) {
+  struct Case {
+    const char* text;
+    std::optional<long long> expected;
+  };
+  const Case cases[] = {{"80", 80}, {" -7 ", -7}, {"+5", 5}, {"", {}}, {"1.0", {}}, {"x", {}}, {"99999999999999999999", {}}};
+  for (const auto& c : cases) EXPECT_EQ(qv::TextToInt(c.text), c.expected) << c.text;
+}
+
+TEST(TextHelpers, TrimUpperSameText) {
+  EXPECT_EQ(qv::Trim(" \t a b \r\n"), "a b");
+  EXPECT_EQ(qv::ToUpper("Es-Fut"), "ES-FUT");
+  EXPECT_TRUE(qv::SameText("QVSettings", "qvsettings"));
+  EXPECT_FALSE(qv::SameText("a", "ab"));
+}
+
+TEST(DateTimeSerial, KnownSerials) {
+  EXPECT_EQ(qv::EncodeDate(1899, 12, 30), 0.0);
+  EXPECT_EQ(qv::EncodeDate(1900, 1, 1), 2.0);
+  EXPECT_EQ(qv::EncodeDate(2024, 3, 7), 45358.0);
+  EXPECT_EQ(qv::EncodeDate(2000, 2, 29), 36585.0);
+  EXPECT_DOUBLE_EQ(qv::EncodeTime(12, 0, 0, 0), 0.5);
+  EXPECT_THROW(qv::EncodeDate(2023, 2, 29), std::invalid_argument);
+  EXPECT_THROW(qv::EncodeTime(24, 0, 0, 0), std::invalid_argument);
+}
+
+TEST(DateTimeSerial, DecodeRoundTripsToTheMillisecond) {
+  const qv::DateTime t = qv::EncodeDateTime(2024, 3, 7, 9, 5, 2, 41);
+  const auto p = qv::DecodeDateTime(t);
+  EXPECT_EQ(p.year, 2024);
+  EXPECT_EQ(p.month, 3);
+  EXPECT_EQ(p.day, 7);
+  EXPECT_EQ(p.hour, 9);
+  EXPECT_EQ(p.minute, 5);
+  EXPECT_EQ(p.second, 2);
+  EXPECT_EQ(p.msec, 41);
+  // The last millisecond of a day does not roll over into the next one.
+  const auto last = qv::DecodeDateTime(qv::EncodeDate(2024, 12, 31) + qv::EncodeTime(23, 59, 59, 999));
+  EXPECT_EQ(last.day, 31);
+  EXPECT_EQ(last.msec, 999);
+  EXPECT_EQ(qv::DateOf(t), 45358.0);
+  EXPECT_NEAR(qv::TimeOf(t), qv::EncodeTime(9, 5, 2, 41), 1e-9);
+  // Before 1899-12-30 the fraction is still the time of day.
+  const auto before = qv::DecodeDateTime(-1.25);
+  EXPECT_EQ(before.day, 29);
+  EXPECT_EQ(before.hour, 6);
+}
+
+TEST(DateTimeSerial, FormatTable) {
+  const qv::DateTime t = qv::EncodeDateTime(2024, 3, 7, 9, 5, 2, 41);
+  struct Case {
+    const char* fmt;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"dd-mm-yyyy hh.nn.ss.zzz", "07-03-2024 09.05.02.041"},
+      {"dd/mm/yyyy hh:nn:ss", "07/03/2024 09:05:02"},
+      {"dd-mmm", "07-mar"},
+      {"mm-yy", "03-24"},
+      {"dd-mmm-yyyy", "07-mar-2024"},
+      {"dd-hh", "07-09"},
+      {"yyyymmdd", "20240307"},
+      {"d/m/yy h:n:s", "7/3/24 9:5:2"},
+      {"hh:mm", "09:05"},  // "mm" after an hour means minutes
+      {"hh.nn.ss.zzz", "09.05.02.041"},
+      {"'giorno' dd", "giorno 07"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(qv::FormatDateTime(c.fmt, t), c.expected) << c.fmt;
+}
+
+TEST(DateTimeSerial, ParseTimeTable) {
+  struct Case {
+    const char* text;
+    std::optional<qv::DateTime> expected;
+  };
+  const Case cases[] = {
+      {"09:00:00", qv::EncodeTime(9, 0, 0, 0)}, {"9.05.30", qv::EncodeTime(9, 5, 30, 0)},
+      {"17:30", qv::EncodeTime(17, 30, 0, 0)},  {" 23:59:59 ", qv::EncodeTime(23, 59, 59, 0)},
+      {"10:00:00.5", qv::EncodeTime(10, 0, 0, 500)},
+      {"24:00:00", {}}, {"09:60", {}}, {"09:00:61", {}}, {"9h00", {}}, {"09:00.00", {}},
+      {"", {}},         {"ab:cd", {}}, {"09:", {}},       {"09:00:00x", {}},
+  };
+  for (const auto& c : cases) {
+    const auto got = qv::ParseTime(c.text);
+    ASSERT_EQ(got.has_value(), c.expected.has_value()) << c.text;
+    if (got) EXPECT_NEAR(*got, *c.expected, 1e-12) << c.text;
+  }
+}
+
+TEST(DateTimeSerial, ParseDateTimeTable) {
+  EXPECT_EQ(qv::ParseDateTime("07/03/2024"), qv::EncodeDate(2024, 3, 7));
+  EXPECT_EQ(qv::ParseDateTime("7-3-2024"), qv::EncodeDate(2024, 3, 7));
+  EXPECT_EQ(qv::ParseDateTime("07.03.24"), qv::EncodeDate(2024, 3, 7));
+  const auto dt = qv::ParseDateTime("07/03/2024 09:05:02");
+  ASSERT_TRUE(dt);
+  EXPECT_NEAR(*dt, qv::EncodeDateTime(2024, 3, 7, 9, 5, 2, 0), 1e-9);
+  for (const char* bad : {"31/02/2024", "07/13/2024", "07/03", "07/03-2024", "07/03/2024x", "07/03/2024 25:00", ""})
+    EXPECT_FALSE(qv::ParseDateTime(bad)) << bad;
+}
+
+TEST(DateTimeSerial, NowIsLocalWallClock) {
+  const std::time_t tt = std::time(nullptr);
+  std::tm lt{};
+  localtime_r(&tt, &lt);
+  const auto p = qv::DecodeDateTime(qv::Now());
+  EXPECT_EQ(p.year, lt.tm_year + 1900);
+  EXPECT_EQ(p.month, lt.tm_mon + 1);
+  EXPECT_NEAR(p.hour * 60 + p.minute, lt.tm_hour * 60 + lt.tm_min, 1);
+}
+
+TEST(SafeNames, FileNamesStayPlain) {
+  struct Case {
+    const char* in;
+    const char* out;
+  };
+  const Case cases[] = {
+      {"ES 03-24", "ES_03-24"}, {"../../etc/passwd", "_._.._etc_passwd"}, {"..", "_."}, {"", "_"},
+      {"a/b\\c", "a_b_c"},      {".hidden", "_hidden"},                   {"FIB.MI", "FIB.MI"}, {"è", "__"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(qv::SafeFileName(c.in), c.out) << c.in;
+}
+
+TEST(SafeNames, PathsStayInsideTheirFolder) {
+  const std::filesystem::path base = std::filesystem::temp_directory_path() / "qvsafe";
+  EXPECT_TRUE(qv::IsStrictlyBelow(base / "a", base));
+  EXPECT_TRUE(qv::IsStrictlyBelow(base / "a" / "b", base.string() + "/"));
+  EXPECT_FALSE(qv::IsStrictlyBelow(base, base));
+  EXPECT_FALSE(qv::IsStrictlyBelow(base / "a" / ".." , base));
+  EXPECT_FALSE(qv::IsStrictlyBelow(base / ".." / "qvsafe2", base));
+  EXPECT_FALSE(qv::IsStrictlyBelow(base.string() + "2/x", base));
+  EXPECT_FALSE(qv::IsStrictlyBelow("", base));
+  const auto p = qv::SafePathIn(base, "..");
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->filename(), "_.");
+}
+
+}  // namespace
