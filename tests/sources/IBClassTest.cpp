@@ -1,0 +1,356 @@
+// The Interactive Brokers adapter against the scripted workstation on 127.0.0.1.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "SourceTestKit.h"
+#include "app/Globals.h"
+#include "peers/tws/TwsScriptedServer.h"
+#include "sources/TIBClass.h"
+
+using namespace qv;
+using namespace qv::tws;
+using qvtest::Fields;
+using qvtest::TwsBar;
+using qvtest::TwsScriptedServer;
+
+namespace {
+
+bool WaitFor(const std::function<bool()>& done, int ms = 5000) {
+  QElapsedTimer t;
+  t.start();
+  while (!done()) {
+    if (t.elapsed() > ms) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  return true;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+class IBClassTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(tmp.isValid());
+    DownloadDir = tmp.path().toStdString() + "/";
+    ProgramMode = 1;
+    FirstIBConnection = true;
+    ActiveSource = 0;
+    CurProfile = TProfileRec{};
+    CurProfile.IB_Ip = "127.0.0.1";
+    CurProfile.IB_Port = server.Port();
+    TRecSymbol jpy = test::MakeSymbol("JPY");
+    test::SetMaster({test::MakeSymbol("ES", 50), test::MakeSymbol("FDAX", 50), jpy}, 0);
+    SymbolMaster[0].MercIB = "CME";
+    SymbolMaster[0].ScadIB = "202612";
+    SymbolMaster[0].CurIB = "USD";
+    SymbolMaster[0].Multiplier = "50";
+    SymbolMaster[0].SecIB = 2;
+    ib = std::make_unique<TIBClass>(&clock);
+    ib->Socket().ClientID = 7;
+    QObject::connect(ib.get(), &TIBClass::ReconnectAll, [this] { ++reconnects; });
+    QObject::connect(ib.get(), &TCommonDataClass::SourceStateChanged, [this](bool c) { states.push_back(c); });
+  }
+  void TearDown() override {
+    ib.reset();
+    ClearSymbolMaster();
+    ResetRTItems();
+    ProgramMode = 1;
+  }
+  bool Connect() {
+    ib->SetIBConnection(true);
+    return WaitFor([&] { return ib->Socket().State() == twsReady; });
+  }
+  // Subscribes slot i as a chart does: the slot asks the workstation for the symbol.
+  void ChartSubscribes(std::int32_t i, IDispatcher& sub) {
+    SubscribeSymbol(i);
+    std::string token;
+    AddSubscriber(RTItems.DispatcherAt(i), &sub, token);
+  }
+
+  QCoreApplication& app = test::App();
+  QTemporaryDir tmp;
+  test::TFakeClock clock;
+  test::TRecordingSink sink;
+  TwsScriptedServer server;
+  std::unique_ptr<TIBClass> ib;
+  int reconnects = 0;
+  std::vector<bool> states;
+};
+
+TEST_F(IBClassTest, ConnectingThenReadyShowsPanelLogAndActiveSource) {
+  ib->SetIBConnection(true);
+  EXPECT_EQ(ActiveSource, 0);
+  ASSERT_TRUE(WaitFor([&] { return ib->Socket().State() == twsReady; }));
+  EXPECT_EQ(ActiveSource, 1);
+  ASSERT_EQ(sink.Panel.size(), 2u);
+  EXPECT_EQ(sink.Panel[0].Text, "IB[7]");
+  EXPECT_EQ(static_cast<std::uint32_t>(sink.Panel[0].Kind), clYellow);
+  EXPECT_EQ(sink.Panel[1].Text, "IB[7]");
+  EXPECT_EQ(static_cast<std::uint32_t>(sink.Panel[1].Kind), clLime);
+  ASSERT_EQ(sink.Log.size(), 2u);
+  const std::string stamp = FormatDateTime(FmtDateTimeMilli, clock.Now());
+  EXPECT_EQ(sink.Log[0].Text, stamp + " : Conn. con TWS in corso...");
+  EXPECT_EQ(sink.Log[0].Kind, 3);
+  EXPECT_EQ(sink.Log[1].Text, stamp + " : Conn. con TWS riuscita...");
+  EXPECT_EQ(sink.Log[1].Kind, 1);
+  EXPECT_EQ(states, (std::vector<bool>{false, true}));
+  EXPECT_TRUE(ib->WatchdogTimer()->isActive());
+  EXPECT_FALSE(FirstIBConnection);
+  EXPECT_EQ(reconnects, 0);
+}
+
+TEST_F(IBClassTest, RefusedConnectionLogsFailure) {
+  server.StopListening();
+  ib->SetIBConnection(true);
+  ASSERT_TRUE(WaitFor([&] { return ib->Socket().State() == twsFailed; }));
+  EXPECT_EQ(ActiveSource, 0);
+  EXPECT_TRUE(sink.LogContains(" : Conn. con TWS fallita."));
+  EXPECT_EQ(sink.Panel.back().Text, "---");
+  EXPECT_EQ(static_cast<std::uint32_t>(sink.Panel.back().Kind), clRed);
+  EXPECT_FALSE(ib->WatchdogTimer()->isActive());
+}
+
+TEST_F(IBClassTest, OneMarketDataRequestPerSubscribedSymbol) {
+  ASSERT_TRUE(Connect());
+  test::TRecordingSubscriber a, b;
+  ChartSubscribes(0, a);
+  ChartSubscribes(2, b);
+  ChartSubscribes(0, b);  // a second chart on ES: no second request
+  ASSERT_TRUE(WaitFor([&] { return server.ReceivedWithId(1).size() == 2; }));
+  QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  const auto req = server.ReceivedWithId(1);
+  ASSERT_EQ(req.size(), 2u);
+  EXPECT_EQ(req[0][2], "0");
+  EXPECT_EQ(req[0][4], "ES");
+  EXPECT_EQ(req[0][5], "FUT");
+  EXPECT_EQ(req[0][6], "202612");
+  EXPECT_EQ(req[0][9], "50");
+  EXPECT_EQ(req[0][10], "CME");
+  EXPECT_EQ(req[0][12], "USD");
+  EXPECT_EQ(req[0][16], "233");
+  EXPECT_EQ(req[1][2], "2");
+  EXPECT_EQ(req[1][4], "JPY");
+}
+
+TEST_F(IBClassTest, TicksBecomeQuotesAndTrades) {
+  ASSERT_TRUE(Connect());
+  test::TRecordingSubscriber sub;
+  ChartSubscribes(0, sub);
+  server.TickSize(0, ttLastSize, 4);  // before any last price: nothing changes
+  server.TickString(0, ttRtVolume, "4530.5;4;1765540000000;12040;4530;true");
+  server.TickPrice(0, ttBid, 4530.25);
+  server.TickPrice(0, ttAsk, 4530.5);
+  server.TickPrice(0, ttLast, 4530.5);
+  server.TickPrice(0, ttHigh, 4540);
+  server.TickPrice(0, ttLow, 4500);
+  server.TickSize(0, ttBidSize, 12);
+  server.TickSize(0, ttLastSize, 4);
+  server.TickString(0, ttRtVolume, "4530.5;4;1765540000000;12040;4530;true");
+  server.TickString(0, ttRtVolume, "4530.5;10;1765540000100;12050;4530.1;false");
+  server.TickString(0, ttRtVolume, "4530.5;1;1765540000200;total;4530.1;false");  // not a number
+  server.TickPrice(0, ttBid, 0);                                                   // ignored
+  ASSERT_TRUE(WaitFor([&] { return sub.Trades.size() == 2; }));
+  QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  ASSERT_EQ(sub.Quotes.size(), 2u);
+  EXPECT_DOUBLE_EQ(sub.Quotes[0].Bid, 4530.25);
+  EXPECT_DOUBLE_EQ(sub.Quotes[1].Ask, 4530.5);
+  ASSERT_EQ(sub.Trades.size(), 2u);
+  EXPECT_EQ(sub.Trades[0].TradeSize, 4);  // first trade: the last size
+  EXPECT_EQ(sub.Trades[0].CumVolume, 12040);
+  EXPECT_EQ(sub.Trades[1].TradeSize, 10);
+  EXPECT_DOUBLE_EQ(sub.Trades[1].Last, 4530.5);
+  EXPECT_EQ(sub.Trades[1].PrevCumVolume, 12040);
+  const TBlockRT& rt = RTItems.BlockRT[0];
+  EXPECT_DOUBLE_EQ(rt.High, 4540);
+  EXPECT_DOUBLE_EQ(rt.Low, 4500);
+  EXPECT_EQ(RTItems.BlockBA[0].BidSize, 12);
+  EXPECT_DOUBLE_EQ(RTItems.BlockBA[0].Bid, 4530.25);
+}
+
+TEST_F(IBClassTest, SizeTickBeforeLastPriceChangesNothing) {
+  ResetRTItems();
+  test::TRecordingSubscriber sub;
+  test::Subscribe(1, sub);
+  clock.AdvanceMs(1000);
+  ib->TickSizeReceived(1, ttLastSize, 9);
+  ib->TickStringReceived(1, ttRtVolume, "1;1;1;100;1;true");
+  EXPECT_EQ(RTItems.BlockRT[1].Time, 0.0);
+  EXPECT_EQ(RTItems.BlockRT[1].LastSize, 0);
+  EXPECT_TRUE(sub.Trades.empty());
+  EXPECT_DOUBLE_EQ(ib->LastDataTime.load(), clock.Now());
+}
+
+TEST_F(IBClassTest, JpyPricesAreInverted) {
+  ResetRTItems();
+  test::TRecordingSubscriber sub;
+  test::Subscribe(2, sub);
+  ib->TickPriceReceived(2, ttBid, 0.0095);
+  ASSERT_EQ(sub.Quotes.size(), 1u);
+  EXPECT_DOUBLE_EQ(sub.Quotes[0].Bid, 105.26);
+  ib->TickPriceReceived(2, ttAsk, 0);
+  EXPECT_EQ(sub.Quotes.size(), 1u);
+  ib->TickPriceReceived(99, ttBid, 1);  // no such slot
+}
+
+TEST_F(IBClassTest, ErrorCodesGoToTheLog) {
+  ASSERT_TRUE(Connect());
+  const std::size_t before = sink.Log.size();
+  server.Error(2, 200, "No security definition has been found for the request");
+  server.Error(-1, 2104, "Market data farm connection is OK:usfarm");
+  ASSERT_TRUE(WaitFor([&] { return sink.Log.size() == before + 2; }));
+  const std::string stamp = FormatDateTime(FmtDateTimeMilli, clock.Now());
+  EXPECT_EQ(sink.Log[before].Text,
+            stamp + " Code:200 Message:No security definition has been found for the request TempID:2");
+  EXPECT_EQ(sink.Log[before].Kind, 0);
+  EXPECT_EQ(sink.Log[before + 1].Text, stamp + " Code:2104 Message:Market data farm connection is OK:usfarm TempID:-1");
+  EXPECT_EQ(ActiveSource, 1);
+}
+
+TEST_F(IBClassTest, DroppedConnectionThenReconnectResubscribes) {
+  ASSERT_TRUE(Connect());
+  test::TRecordingSubscriber sub;
+  ChartSubscribes(0, sub);
+  ASSERT_TRUE(WaitFor([&] { return server.ReceivedWithId(1).size() == 1; }));
+  // What the main window's re-subscription does for each open chart.
+  QObject::connect(ib.get(), &TIBClass::ReconnectAll, [&] { ChartSubscribes(0, sub); });
+  server.DropClient();
+  ASSERT_TRUE(WaitFor([&] { return ib->Socket().State() == twsClosed; }));
+  EXPECT_EQ(ActiveSource, 0);
+  EXPECT_TRUE(sink.LogContains(" : Conn. con TWS chiusa!!"));
+  EXPECT_EQ(sink.Panel.back().Text, "---");
+  EXPECT_FALSE(ib->WatchdogTimer()->isActive());
+  ASSERT_TRUE(Connect());
+  EXPECT_EQ(reconnects, 1);
+  ASSERT_TRUE(WaitFor([&] { return server.ReceivedWithId(1).size() == 2; }));
+  server.TickPrice(0, ttLast, 10);
+  server.TickString(0, ttRtVolume, "10;1;1;500;10;true");
+  ASSERT_TRUE(WaitFor([&] { return sub.Trades.size() == 1; }));
+  EXPECT_EQ(sub.Trades[0].CumVolume, 500);
+  server.DropClient();
+  ASSERT_TRUE(WaitFor([&] { return ib->Socket().State() == twsClosed; }));
+  ASSERT_TRUE(Connect());
+  EXPECT_EQ(reconnects, 2);  // every reconnection, not only the first
+}
+
+TEST_F(IBClassTest, ConnectWhileConnectedKeepsActiveSourceAndDisconnectAlwaysDisconnects) {
+  ASSERT_TRUE(Connect());
+  ib->SetIBConnection(true);
+  EXPECT_EQ(ActiveSource, 1);
+  EXPECT_EQ(server.Connections(), 1);
+  ib->SetIBConnection(false);
+  EXPECT_EQ(ib->Socket().State(), twsClosed);
+  EXPECT_EQ(ActiveSource, 0);
+  EXPECT_EQ(states.back(), false);
+}
+
+TEST_F(IBClassTest, RecorderModeArmsTheResubscribeInsteadOfThePanel) {
+  ProgramMode = 0;
+  ASSERT_TRUE(Connect());
+  EXPECT_TRUE(ib->Connected);
+  EXPECT_TRUE(ib->ResubscribeTimer()->isActive());
+  EXPECT_TRUE(sink.Panel.empty());
+  EXPECT_TRUE(FirstIBConnection);
+}
+
+TEST(IBBarHour, Table) {
+  struct Case {
+    const char* date;
+    int hour;
+  } cases[] = {{"20261210  22:00:00", 22}, {"20261210  08:05:00", 8}, {"20261210", -1}, {"", -1},
+               {"20261210  xx:00:00", -1}};
+  for (const auto& c : cases) EXPECT_EQ(TIBClass::BarHour(c.date), c.hour) << c.date;
+}
+
+class IBHistoryTest : public IBClassTest {
+ protected:
+  void SetUp() override {
+    IBClassTest::SetUp();
+    ProgramMode = 2;
+    ib = std::make_unique<TIBClass>(&clock);  // the history handler is bound in mode 2 only
+    SymbolMaster[1].LinkIB = "DAX";
+    server.OnMessage = [this](const Fields& f) {
+      if (f.empty() || f[0] != "20") return;
+      requests.push_back(f);
+      const int id = std::stoi(f[1]);
+      server.HistoricalData(id, "20261210 00:00:00", "20261211 23:00:00",
+                            {{"20261210  21:55:00", 1.5, 2, 1, 1.75, 30, 1.6, 3},
+                             {"20261210  22:00:00", 1.75, 2.5, 1.5, 2, 12, 1.9, 2},
+                             {"20261211", 2, 3, 1, 2.25, 7, 2, 1}});
+    };
+    auto& o = ib->ReqHOptions;
+    o.SymbolIndexes = {1, 0};
+    o.Position = 0;
+    o.LastPosition = 1;
+    o.EndTime = EncodeDateTime(2026, 12, 11, 23, 0, 0, 0);
+    o.DurationAmount = 2;
+    o.DurationUnit = 1;
+    o.BarSizeSetting = 7;
+    o.FileSuffix = "_5m";
+  }
+  std::vector<Fields> requests;
+};
+
+TEST_F(IBHistoryTest, DownloadsEverySymbolIntoItsFile) {
+  ASSERT_TRUE(Connect());
+  ib->RequestNextHistory();
+  ASSERT_TRUE(WaitFor([&] { return sink.LogContains(" Fine Download Storico da IB"); }));
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0][1], "1000");
+  EXPECT_EQ(requests[1][1], "1001");
+  EXPECT_EQ(requests[0][3], "DAX");
+  EXPECT_EQ(requests[0][15], "20261211 23:00:00");
+  EXPECT_EQ(requests[0][16], "5 mins");
+  EXPECT_EQ(requests[0][17], "2 D");
+  EXPECT_EQ(requests[0][18], "1");  // regular hours only
+  EXPECT_EQ(requests[0][19], "TRADES");
+  const std::string dax = DownloadDir + "2026121123000DAX_5m.txt";
+  const std::string es = DownloadDir + "2026121123000ES_5m.txt";
+  // DAX drops the bar of 22:00; the bar dated without a time is taken.
+  EXPECT_EQ(ReadFile(dax),
+            "DAX|2|20261210  21:55:00|1.5|2|1|1.75|30\r\n"
+            "DAX|2|20261211|2|3|1|2.25|7\r\n");
+  EXPECT_EQ(ReadFile(es),
+            "ES|2|20261210  21:55:00|1.5|2|1|1.75|30\r\n"
+            "ES|2|20261210  22:00:00|1.75|2.5|1.5|2|12\r\n"
+            "ES|2|20261211|2|3|1|2.25|7\r\n");
+  EXPECT_TRUE(sink.LogContains(" Salvato file per symbol : DAX"));
+  EXPECT_TRUE(sink.LogContains(" Salvato file per symbol : ES"));
+}
+
+TEST_F(IBHistoryTest, DailyBarsKeepEveryHourAndStopAfterCurrentEnds) {
+  ib->ReqHOptions.BarSizeSetting = 11;
+  ib->ReqHOptions.FileSuffix = "_1d";
+  ib->ReqHOptions.StopAfterCurrent = true;
+  ASSERT_TRUE(Connect());
+  ib->RequestNextHistory();
+  ASSERT_TRUE(WaitFor([&] { return sink.LogContains(" Fine Download Storico da IB"); }));
+  EXPECT_EQ(requests.size(), 1u);
+  const std::string dax = ReadFile(DownloadDir + "2026121123000DAX_1d.txt");
+  EXPECT_NE(dax.find("22:00:00"), std::string::npos);
+}
+
+TEST_F(IBHistoryTest, SymbolCodesCannotLeaveTheDownloadFolder) {
+  SymbolMaster[1].LinkIB = "../../evil";
+  ib->ReqHOptions.StopAfterCurrent = true;
+  ASSERT_TRUE(Connect());
+  ib->RequestNextHistory();
+  ASSERT_TRUE(WaitFor([&] { return sink.LogContains(" Fine Download Storico da IB"); }));
+  const QStringList files = QDir(tmp.path()).entryList(QDir::Files);
+  ASSERT_EQ(files.size(), 1);
+  EXPECT_FALSE(files[0].startsWith("."));
+}
+
+}  // namespace
