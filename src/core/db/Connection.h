@@ -1,0 +1,52 @@
+#pragma once
+// One connection to the server, used by one thread at a time (its owner). Not
+// reconnecting by itself: the owner decides whether a lost connection is opened again.
+
+#include <chrono>
+#include <string_view>
+
+#include "db/ConnectionSettings.h"
+#include "db/DbError.h"
+
+typedef struct st_mysql MYSQL;
+
+namespace qv::db {
+
+class Statement;
+
+class Connection {
+ public:
+  Connection() = default;
+  ~Connection();
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  // readTimeout 0: reads wait as long as the server takes. Throws DbError.
+  void Open(const ConnectionSettings& settings, std::chrono::seconds readTimeout = std::chrono::seconds(0));
+  // Closes the connection. Destroy the statements prepared on it first.
+  void Close();
+  // Breaks the link at once, from the owning thread, so that a streamed result is not read
+  // to its end: every later call on the connection and its statements fails quickly.
+  void Abort();
+  bool IsOpen() const { return mysql_ != nullptr; }
+
+  // Runs a statement without parameters and without result (DDL, test set-up). Throws DbError.
+  void Execute(std::string_view sql);
+  // Prepares a statement written with "?" or ":NAME" placeholders. Throws DbError.
+  Statement Prepare(std::string_view text);
+
+  std::chrono::seconds ReadTimeout() const { return readTimeout_; }
+  MYSQL* Handle() const { return mysql_; }
+  // A DbError from the connection's last error; timedOut when the failed call took at
+  // least the read time-out.
+  DbError LastError(std::chrono::steady_clock::duration callTime = {}) const;
+
+ private:
+  MYSQL* mysql_ = nullptr;
+  std::chrono::seconds readTimeout_{0};
+};
+
+}  // namespace qv::db
+
+// Prepare returns a Statement by value.
+#include "db/Statement.h"

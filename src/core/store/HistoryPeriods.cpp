@@ -1,0 +1,119 @@
+#include "store/HistoryPeriods.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qv {
+
+namespace {
+
+struct Civil {
+  int year, month, day;
+};
+
+// Days since 1899-12-30 to a civil date (proleptic Gregorian).
+Civil CivilFromSerial(DateTime t) {
+  // 1899-12-30 is day -25569 relative to 1970-01-01.
+  long long z = static_cast<long long>(std::floor(t)) - 25569 + 719468;
+  const long long era = (z >= 0 ? z : z - 146096) / 146097;
+  const unsigned doe = static_cast<unsigned>(z - era * 146097);
+  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const long long y = static_cast<long long>(yoe) + era * 400;
+  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const unsigned mp = (5 * doy + 2) / 153;
+  const unsigned d = doy - (153 * mp + 2) / 5 + 1;
+  const unsigned m = mp < 10 ? mp + 3 : mp - 9;
+  return {static_cast<int>(y + (m <= 2)), static_cast<int>(m), static_cast<int>(d)};
+}
+
+long long SerialFromCivil(int y, int m, int d) {
+  y -= m <= 2;
+  const long long era = (y >= 0 ? y : y - 399) / 400;
+  const unsigned yoe = static_cast<unsigned>(y - era * 400);
+  const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + static_cast<long long>(doe) - 719468 + 25569;
+}
+
+}  // namespace
+
+int IsoDayOfWeek(DateTime t) {
+  // Day 0 (1899-12-30) was a Saturday.
+  const long long d = static_cast<long long>(std::floor(t));
+  const long long w = ((d + 5) % 7 + 7) % 7;  // 0 = Monday
+  return static_cast<int>(w) + 1;
+}
+
+int IsoWeekOfYear(DateTime t) {
+  const long long day = static_cast<long long>(std::floor(t));
+  const long long thursday = day - IsoDayOfWeek(t) + 4;  // the week belongs to its Thursday's year
+  const Civil c = CivilFromSerial(static_cast<double>(thursday));
+  const long long jan1 = SerialFromCivil(c.year, 1, 1);
+  return static_cast<int>((thursday - jan1) / 7 + 1);
+}
+
+int MonthOfDate(DateTime t) { return CivilFromSerial(t).month; }
+
+PeriodPlan PlanPeriods(GStyle chartCode, DateTime refDate, bool todayFromTicks) {
+  const int d = todayFromTicks ? 1 : 0;
+  PeriodPlan p;
+  switch (chartCode) {
+    case IST_5: p = {PeriodKind::Day, 5 - d, false}; break;
+    case IST_10: p = {PeriodKind::Day, 10 - d, false}; break;
+    case IST_2DAYS: p = {PeriodKind::Day, 2 - d, false}; break;
+    case IST_5WEEKLY: p = {PeriodKind::Week, 5, false}; break;
+    case IST_10WEEKS: p = {PeriodKind::Week, 10, false}; break;
+    case IST_10MONTHS: p = {PeriodKind::Month, 10, false}; break;
+    default: return p;  // IST_5IRREGULAR and the other codes bound their rows by date range
+  }
+  if ((p.kind == PeriodKind::Week || p.kind == PeriodKind::Month) && todayFromTicks &&
+      IsoDayOfWeek(refDate + 1) == 1) {
+    p.count -= 1;
+    p.mondayCut = true;
+  }
+  return p;
+}
+
+int FinalPeriodCount(const PeriodPlan& plan, DateTime lastDate, DateTime refDate, bool todayFromTicks) {
+  int n = plan.count;
+  if (!todayFromTicks || plan.mondayCut) return n;
+  if (plan.kind == PeriodKind::Week && IsoWeekOfYear(lastDate) != IsoWeekOfYear(refDate + 1)) n -= 1;
+  if (plan.kind == PeriodKind::Month && MonthOfDate(lastDate) != MonthOfDate(refDate + 1)) n -= 1;
+  return n;
+}
+
+double PeriodKey(PeriodKind kind, DateTime t) {
+  switch (kind) {
+    case PeriodKind::Week: return IsoWeekOfYear(t);
+    case PeriodKind::Month: return MonthOfDate(t);
+    default: return t;
+  }
+}
+
+PeriodWindow::PeriodWindow(const PeriodPlan& plan)
+    : kind_(plan.kind), keep_(static_cast<std::size_t>(std::max(plan.count, 1))) {}
+
+void PeriodWindow::Add(const TBlockRT& row) {
+  const double key = PeriodKey(kind_, row.Time);
+  if (periods_.empty() || periods_.back().key != key) {
+    periods_.push_back({key, {}});
+    if (periods_.size() > keep_) periods_.pop_front();
+  }
+  periods_.back().rows.push_back(row);
+  lastDate_ = row.Time;
+}
+
+std::vector<TBlockRT> PeriodWindow::Take(int count) {
+  const std::size_t n = static_cast<std::size_t>(std::max(count, 1));
+  while (periods_.size() > n) periods_.pop_front();
+  std::size_t total = 0;
+  for (const Period& p : periods_) total += p.rows.size();
+  std::vector<TBlockRT> rows;
+  rows.reserve(total);
+  for (Period& p : periods_)
+    for (TBlockRT& r : p.rows) rows.push_back(std::move(r));
+  periods_.clear();
+  return rows;
+}
+
+}  // namespace qv
