@@ -1,0 +1,59 @@
+#pragma once
+// What a chart asks the history readers for. Tables come from a fixed set and the symbol
+// code and dates are bound to the statement, never written into its text.
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "GStyle.h"
+#include "MarketRecords.h"
+
+namespace qv {
+
+enum class HistoryTable : std::uint8_t { Realtime, BarreTT, BarreA, BarreB, BarreD, Isto };
+
+// The table's name as the statements write it.
+const char* TableName(HistoryTable table);
+// The table named by text (any letter case: "realtime", "barred", "Isto", ...); nullopt for
+// any other text.
+std::optional<HistoryTable> TableFromName(std::string_view name);
+
+enum class HistoryFilter : std::uint8_t {
+  None,                 // every row with from <= Data <= to
+  TradesOnly,           // Tipo = 2
+  NoMarkers,            // Volume <> -1: the level rows of ISTO without its marker rows
+  TradesBeforeLastDay,  // trades only before the day of `to`, every row of that day; Data < to
+};
+
+struct HistoryRequest {
+  HistoryTable table = HistoryTable::Realtime;
+  std::string code;
+  DateTime from = 0;
+  DateTime to = 0;
+  HistoryFilter filter = HistoryFilter::None;
+};
+
+// The histogram reader's request: the rows of the last periods of the chart's kind.
+struct IstoRequest {
+  HistoryRequest range;      // normally table Isto
+  GStyle chartCode = IST_5;  // the requesting chart's style
+  DateTime refDate = 0;      // last day of the range; the day before today when todayFromTicks
+  bool todayFromTicks = false;
+  std::chrono::seconds readTimeout{30};
+};
+
+// A SELECT built from fixed fragments, with its values in placeholder order.
+struct HistorySelect {
+  std::string sql;
+  std::string code;
+  std::vector<double> dates;
+};
+
+// columns: the reader's fixed column list.
+HistorySelect BuildHistorySelect(const HistoryRequest& request, std::string_view columns);
+
+}  // namespace qv

@@ -1,0 +1,123 @@
+#include "store/TDBReaderThread.h"
+
+#include <QObject>
+
+#include <thread>
+
+#include "db/Connection.h"
+#include "store/ReaderChannel.h"
+#include "store/ReaderThreads.h"
+#include "util/Trace.h"
+
+namespace qv {
+
+namespace {
+
+// Breaks the connection unless the result was read to its end, so that leaving early
+// does not read the rest of a long result.
+class AbortUnlessComplete {
+ public:
+  explicit AbortUnlessComplete(db::Connection& c) : c_(c) {}
+  ~AbortUnlessComplete() {
+    if (!complete_) c_.Abort();
+  }
+  void Complete() { complete_ = true; }
+
+ private:
+  db::Connection& c_;
+  bool complete_ = false;
+};
+
+// A server that has just dropped the link is often restarting: give it a moment.
+constexpr auto RetryPause = std::chrono::milliseconds(1000);
+
+bool PauseUnlessCancelled(const ReaderChannel& channel) {
+  const auto until = std::chrono::steady_clock::now() + RetryPause;
+  while (std::chrono::steady_clock::now() < until) {
+    if (channel.Cancelled()) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return !channel.Cancelled();
+}
+
+}  // namespace
+
+TDBReaderThread::TDBReaderThread(db::ConnectionSettings settings, HistorySelect select,
+                                 std::chrono::seconds readTimeout)
+    : settings_(std::move(settings)), select_(std::move(select)), readTimeout_(readTimeout) {}
+
+ReaderHandle TDBReaderThread::Launch(std::shared_ptr<TDBReaderThread> reader, HRealtimeDispatcher& receiver,
+                                     QObject& receiverObject) {
+  return ReaderThreads::Instance().Start(receiver, receiverObject,
+                                         [reader](ReaderChannel& channel) { reader->Run(channel); });
+}
+
+void TDBReaderThread::Run(ReaderChannel& channel) {
+  for (int attempt = 0;; ++attempt) {
+    try {
+      Attempt(channel);
+      return;
+    } catch (const db::DbError& e) {
+      if (channel.Cancelled()) return;
+      if (e.TimedOut() && !TimeoutText().empty()) {
+        channel.PushError(TimeoutText(), false);
+        return;
+      }
+      // Lost before anything reached the receiver: open again once and run the query again.
+      if (e.ConnectionLost() && !e.TimedOut() && attempt == 0 && !channel.Delivered()) {
+        WriteTrace(std::string("TDBReaderThread.Execute : ") + e.what() + " - nuovo tentativo");
+        if (!PauseUnlessCancelled(channel)) return;
+        continue;
+      }
+      channel.PushError(e.what(), true);
+      return;
+    } catch (const std::exception& e) {
+      if (!channel.Cancelled()) channel.PushError(e.what(), true);
+      return;
+    }
+  }
+}
+
+TDBReaderThread::Outcome TDBReaderThread::Attempt(ReaderChannel& channel) {
+  db::Connection connection;
+  connection.Open(settings_, readTimeout_);
+  db::Statement statement = connection.Prepare(select_.sql);
+  statement.BindText(0, select_.code);
+  for (std::size_t k = 0; k < select_.dates.size(); ++k) statement.BindFloat(k + 1, select_.dates[k]);
+  db::Result result = statement.Query();
+  AbortUnlessComplete guard(connection);
+
+  MapColumns(result);
+  batch_.clear();
+  BeginAttempt();
+  TBlockRT row;  // cleared once, reused for every row: each row writes the same fields
+  while (result.Next()) {
+    if (channel.Cancelled()) return Outcome::Stopped;
+    ReadRow(result, row);
+    if (!TakeRow(row, channel)) return Outcome::Stopped;
+  }
+  guard.Complete();
+  if (!Finish(channel)) return Outcome::Stopped;
+  channel.PushDone();
+  return Outcome::Done;
+}
+
+bool TDBReaderThread::TakeRow(const TBlockRT& row, ReaderChannel& channel) {
+  if (batch_.capacity() < BatchRows) batch_.reserve(BatchRows);
+  batch_.push_back(row);
+  if (batch_.size() < BatchRows) return true;
+  return Send(std::move(batch_), channel);
+}
+
+bool TDBReaderThread::Finish(ReaderChannel& channel) {
+  if (batch_.empty()) return !channel.Cancelled();
+  return Send(std::move(batch_), channel);
+}
+
+bool TDBReaderThread::Send(std::vector<TBlockRT>&& rows, ReaderChannel& channel) {
+  const bool ok = channel.PushBatch(std::move(rows));
+  rows = {};
+  return ok;
+}
+
+}  // namespace qv

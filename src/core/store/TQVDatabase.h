@@ -1,0 +1,74 @@
+#pragma once
+// The market-data store: its own connection (used on the GUI thread only), the twelve
+// prepared statements, the operation table and the replay flags. One global instance,
+// Store, created by the main window at start-up. Operations report failures as a red
+// status message and a trace line; none throws to its caller.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "MarketRecords.h"
+#include "db/Connection.h"
+#include "db/ConnectionSettings.h"
+#include "store/TStoreMethods.h"
+
+namespace qv {
+
+class TQVDatabase {
+ public:
+  static constexpr int StatementCount = 12;
+
+  TQVDatabase();
+  ~TQVDatabase();
+  TQVDatabase(const TQVDatabase&) = delete;
+  TQVDatabase& operator=(const TQVDatabase&) = delete;
+
+  int ReplayDelay = 500;  // milliseconds after each replayed row
+  bool Paused = false;
+  bool Stopped = false;
+  bool Running = false;
+  std::vector<std::string>* ExportLines = nullptr;  // assigned by the user of ExportHistoryLines
+  bool ConnectionCreated = false;
+  std::array<std::string, 3> Params;  // [1] host name, [2] database name; not read by the store
+  TStoreMethods Methods;
+
+  // Kind 0 (MySQL) fills the operation table; any other kind leaves it empty.
+  void InitMethods(std::uint8_t kind);
+
+  bool Connect();                                                                 // entry 1
+  bool IsReady() const { return true; }                                           // entry 2
+  bool ReadAnagMySQL();                                                           // entry 3
+  DateTime GetOlderDateFromSymbol(const std::string& code, const std::string& table);  // entry 12
+  DateTime GetOlderDateFromIsto(const std::string& code);
+
+  // The settings the store connects with (read once from DbxConnectionsIni); the history
+  // readers open their own connections with them.
+  const db::ConnectionSettings& ConnectionSettings();
+  // Sets them instead of reading the file (tests, tools).
+  void UseConnectionSettings(const db::ConnectionSettings& settings) { settings_ = settings; }
+
+  // Prepared statement 1..12, on a connection opened again when it was lost. Throws
+  // db::DbError; after a lost connection call DropConnection so the next use reopens.
+  db::Statement& PreparedStatement(int number);
+  void DropConnection();
+
+ private:
+  bool CreateConnection();
+  void EnsureOpen();
+  // Runs op on the store's connection; when the connection turns out lost it is dropped
+  // and, if retry allows, opened again and op run once more.
+  template <class F>
+  void WithConnection(F&& op, const bool& retryAllowed);
+
+  std::optional<db::ConnectionSettings> settings_;
+  db::Connection connection_;
+  std::vector<db::Statement> statements_;  // destroyed before the connection closes
+};
+
+// The one store of the program; created by the main window.
+extern TQVDatabase* Store;
+
+}  // namespace qv

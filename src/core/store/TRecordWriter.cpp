@@ -1,0 +1,206 @@
+#include "store/TRecordWriter.h"
+
+#include <string>
+#include <vector>
+
+#include "util/Reports.h"
+#include "util/Trace.h"
+
+namespace qv {
+
+namespace {
+
+// Rows per multi-row insert; a batch is cut into powers of two up to this.
+constexpr std::size_t MaxChunkRows = 256;
+constexpr unsigned ErLockWaitTimeout = 1205;
+constexpr unsigned ErLockDeadlock = 1213;
+
+// Failures that say nothing about the rows: the whole batch is tried again later.
+bool IsTransient(const db::DbError& e) {
+  return e.ConnectionLost() || e.Code() == ErLockWaitTimeout || e.Code() == ErLockDeadlock;
+}
+
+std::string InsertText(RecTable table, std::size_t rows) {
+  const bool tick = table == RecTable::Realtime;
+  std::string text = std::string("INSERT INTO ") + TableName(table) +
+                     (tick ? " (CodIB,Tipo,Data,Prezzo,Volume) VALUES " : " (CodIB,OP,HI,LO,CL,Data,VSI) VALUES ");
+  const char* tuple = tick ? "(?,?,?,?,?)" : "(?,?,?,?,?,?,?)";
+  for (std::size_t i = 0; i < rows; ++i) {
+    if (i) text += ',';
+    text += tuple;
+  }
+  return text;
+}
+
+void BindRow(db::Statement& st, std::size_t& p, const TRecordRow& r) {
+  st.BindText(p++, r.CodIB);
+  if (r.Table == RecTable::Realtime) {
+    st.BindInt(p++, r.Tipo);
+    st.BindFloat(p++, r.Data);
+    st.BindFloat(p++, r.Prezzo);
+    st.BindInt(p++, r.Volume);
+  } else {
+    st.BindFloat(p++, r.OP);
+    st.BindFloat(p++, r.HI);
+    st.BindFloat(p++, r.LO);
+    st.BindFloat(p++, r.CL);
+    st.BindFloat(p++, r.Data);
+    st.BindFloat(p++, 0.0);
+  }
+}
+
+void ReportSkippedRow(const TRecordRow& r, const db::DbError& e) {
+  WriteTrace(std::string("TRecordWriter.WriteBatch : row of ") + TableName(r.Table) + " for '" + r.CodIB +
+             "' skipped: " + e.what());
+  ShowStatusMessage(0, e.what());
+}
+
+}  // namespace
+
+TRecordWriter::TRecordWriter(db::ConnectionSettings settings, StageHook hook)
+    : settings_(std::move(settings)), hook_(std::move(hook)) {}
+
+TRecordWriter::~TRecordWriter() { Disconnect(); }
+
+void TRecordWriter::Disconnect() {
+  statements_.clear();  // statements go before their connection
+  connection_.Close();
+}
+
+void TRecordWriter::EnsureOpen() {
+  if (connection_.IsOpen()) return;
+  connection_.Open(settings_);
+}
+
+bool TRecordWriter::WriteBatch(std::span<const TRecordRow> rows) {
+  if (rows.empty()) return true;
+  try {
+    EnsureOpen();
+    if (unsettled_) {
+      const bool stored = IsStored(*unsettled_);
+      const Unsettled u = *unsettled_;
+      unsettled_.reset();
+      if (stored) {
+        written_ += u.inserted;
+        skipped_ += u.skipped;
+        outageReported_ = false;
+        return true;
+      }
+    }
+    WriteInTransaction(rows);
+    if (outageReported_) WriteTrace("TRecordWriter.WriteBatch : writing again after the outage");
+    outageReported_ = false;
+    return true;
+  } catch (const db::DbError& e) {
+    HandleFailure(e);
+    return false;
+  }
+}
+
+void TRecordWriter::HandleFailure(const db::DbError& e) {
+  if (!outageReported_) {
+    WriteTrace(std::string("TRecordWriter.WriteBatch : ") + e.what() + "; the rows are kept");
+    ShowStatusMessage(0, e.what());
+    outageReported_ = true;
+  }
+  if (!e.ConnectionLost()) {
+    try {
+      connection_.Execute("ROLLBACK");
+      return;
+    } catch (const db::DbError&) {
+    }
+  }
+  Disconnect();
+}
+
+bool TRecordWriter::IsStored(const Unsettled& u) {
+  db::Statement st = connection_.Prepare(std::string("SELECT COUNT(*) FROM ") + TableName(u.table) +
+                                         " WHERE Id = ? AND CodIB = ? AND Data = ?");
+  st.BindInt(0, u.id).BindText(1, u.row.CodIB).BindFloat(2, u.row.Data);
+  db::Result r = st.Query();
+  const bool stored = r.Next() && r.Int(0) > 0;
+  while (r.Next()) {
+  }
+  return stored;
+}
+
+std::int64_t TRecordWriter::LastInsertId() {
+  db::Statement st = connection_.Prepare("SELECT LAST_INSERT_ID()");
+  db::Result r = st.Query();
+  std::int64_t id = r.Next() ? r.Int(0) : 0;
+  while (r.Next()) {
+  }
+  return id;
+}
+
+void TRecordWriter::WriteInTransaction(std::span<const TRecordRow> rows) {
+  std::vector<const TRecordRow*> byTable[RecTableCount];
+  for (const TRecordRow& r : rows) byTable[static_cast<int>(r.Table)].push_back(&r);
+
+  connection_.Execute("START TRANSACTION");
+  std::optional<LastInsert> last;
+  std::uint64_t inserted = 0, skipped = 0;
+  for (int t = 0; t < RecTableCount; ++t)
+    if (!byTable[t].empty()) InsertTable(static_cast<RecTable>(t), byTable[t], last, inserted, skipped);
+
+  std::optional<Unsettled> pending;
+  if (last) pending = Unsettled{last->table, LastInsertId(), *last->first, inserted, skipped};
+  if (hook_) hook_(Stage::BeforeCommit);
+  try {
+    if (hook_) hook_(Stage::Commit);
+    connection_.Execute("COMMIT");
+    if (hook_) hook_(Stage::AfterCommit);
+  } catch (const db::DbError& e) {
+    // The server may have committed before the link broke: check before writing again.
+    if (e.ConnectionLost()) unsettled_ = pending;
+    throw;
+  }
+  written_ += inserted;
+  skipped_ += skipped;
+}
+
+void TRecordWriter::InsertTable(RecTable table, std::span<const TRecordRow* const> rows,
+                                std::optional<LastInsert>& last, std::uint64_t& inserted, std::uint64_t& skipped) {
+  std::size_t i = 0;
+  while (i < rows.size()) {
+    std::size_t k = MaxChunkRows;
+    while (k > rows.size() - i) k >>= 1;
+    const auto chunk = rows.subspan(i, k);
+    try {
+      InsertChunk(table, chunk);
+      last = LastInsert{table, chunk[0]};
+      inserted += k;
+    } catch (const db::DbError& e) {
+      if (IsTransient(e)) throw;
+      // The failed insert was undone alone; find the refused rows one by one.
+      for (const TRecordRow* row : chunk) {
+        try {
+          InsertChunk(table, std::span<const TRecordRow* const>(&row, 1));
+          last = LastInsert{table, row};
+          ++inserted;
+        } catch (const db::DbError& e1) {
+          if (IsTransient(e1)) throw;
+          ReportSkippedRow(*row, e1);
+          ++skipped;
+        }
+      }
+    }
+    i += k;
+  }
+}
+
+void TRecordWriter::InsertChunk(RecTable table, std::span<const TRecordRow* const> rows) {
+  db::Statement& st = StatementFor(table, rows.size());
+  std::size_t p = 0;
+  for (const TRecordRow* r : rows) BindRow(st, p, *r);
+  st.Execute();
+}
+
+db::Statement& TRecordWriter::StatementFor(RecTable table, std::size_t rows) {
+  const auto key = std::make_pair(table, rows);
+  auto it = statements_.find(key);
+  if (it == statements_.end()) it = statements_.emplace(key, connection_.Prepare(InsertText(table, rows))).first;
+  return it->second;
+}
+
+}  // namespace qv
