@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "PlainLoop.h"
 #include "dispatch/SymbolMaster.h"
 #include "dispatch/TSubscribeItems.h"
 
@@ -81,10 +82,6 @@ void BM_Dispatch(benchmark::State& state) {
       static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations());
 }
 
-__attribute__((noinline)) void PlainLoop(qv::IDispatcher* const* targets, int n, qv::TBlockRT& rec) {
-  for (int i = 0; i < n; ++i) targets[i]->DispatchData(rec);
-}
-
 void BM_Floor(benchmark::State& state) {
   std::vector<qv::IDispatcher*> targets;
   for (Subscriber& s : subs) targets.push_back(&s);
@@ -98,15 +95,30 @@ void BM_Floor(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_Dispatch)->Unit(benchmark::kNanosecond);
-BENCHMARK(BM_Floor)->Unit(benchmark::kNanosecond);
+// The machine is shared: the best of a few repetitions of each is compared.
+BENCHMARK(BM_Dispatch)->Unit(benchmark::kNanosecond)->Repetitions(5);
+BENCHMARK(BM_Floor)->Unit(benchmark::kNanosecond)->Repetitions(5);
+
+struct Best {
+  double ns = 0;
+  double allocsPerRecord = 0;
+  bool seen = false;
+};
 
 class Collect : public benchmark::ConsoleReporter {
  public:
-  std::map<std::string, benchmark::BenchmarkReporter::Run> runs;
+  std::map<std::string, Best> best;  // by function name
   void ReportRuns(const std::vector<Run>& reports) override {
     ConsoleReporter::ReportRuns(reports);
-    for (const Run& r : reports) runs[r.benchmark_name()] = r;
+    for (const Run& r : reports) {
+      if (r.run_type != Run::RT_Iteration) continue;
+      Best& b = best[r.run_name.function_name];
+      const double ns = r.GetAdjustedRealTime();
+      if (!b.seen || ns < b.ns) b.ns = ns;
+      auto c = r.counters.find("allocs/record");
+      if (c != r.counters.end() && double(c->second) > b.allocsPerRecord) b.allocsPerRecord = double(c->second);
+      b.seen = true;
+    }
   }
 };
 
@@ -117,13 +129,12 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   Collect reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto d = reporter.runs.find("BM_Dispatch");
-  auto f = reporter.runs.find("BM_Floor");
-  if (d == reporter.runs.end() || f == reporter.runs.end()) return 1;
-  const double ns = d->second.GetAdjustedRealTime();
-  const double floorNs = f->second.GetAdjustedRealTime();
-  const double allocs = d->second.counters.count("allocs/record") ? double(d->second.counters.at("allocs/record")) : -1;
-  std::printf("dispatch allocations per record: %g\n", allocs);
+  const Best& d = reporter.best["BM_Dispatch"];
+  const Best& f = reporter.best["BM_Floor"];
+  if (!d.seen || !f.seen) return 1;
+  const double ns = d.ns;
+  const double floorNs = f.ns;
+  std::printf("dispatch allocations per record: %g\n", d.allocsPerRecord);
   std::printf("dispatch: %.1f ns/record, %.2fx floor\n", ns, ns / floorNs);
   benchmark::Shutdown();
   return 0;

@@ -269,7 +269,7 @@ TEST_F(FanOut, NestedFanOutOnTheSameListDeliversToEachOnce) {
     DispatchBlockRT(list(), other);
   };
   EXPECT_EQ(Trade(1), (V{"A", "A", "B", "B"}));
-  EXPECT_EQ(list()->List().size(), 2u);  // compacted once the outer walk ended
+  EXPECT_EQ(list()->Size(), 2u);  // compacted once the outer walk ended
 }
 
 // --- slots and requests ---------------------------------------------------------------

@@ -32,21 +32,32 @@ void TraceDropped(const char* where, const char* what) {
 
 std::size_t TDispatchData::SubscriberCount() const {
   return static_cast<std::size_t>(
-      std::count_if(list_.begin(), list_.end(), [](const Entry& e) { return e.Subscriber != nullptr; }));
+      std::count_if(subs_.begin(), subs_.end(), [](const IDispatcher* s) { return s != nullptr; }));
 }
 
 void TDispatchData::Forget(std::size_t i) {
   if (walking_ > 0) {
-    list_[i].Subscriber = nullptr;
-    list_[i].Token.clear();
+    subs_[i] = nullptr;
+    tokens_[i].clear();
     holes_ = true;
   } else {
-    list_.erase(list_.begin() + static_cast<std::ptrdiff_t>(i));
+    subs_.erase(subs_.begin() + static_cast<std::ptrdiff_t>(i));
+    tokens_.erase(tokens_.begin() + static_cast<std::ptrdiff_t>(i));
   }
 }
 
 void TDispatchData::Compact() {
-  std::erase_if(list_, [](const Entry& e) { return e.Subscriber == nullptr; });
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < subs_.size(); ++i) {
+    if (!subs_[i]) continue;
+    if (kept != i) {
+      subs_[kept] = subs_[i];
+      tokens_[kept] = std::move(tokens_[i]);
+    }
+    ++kept;
+  }
+  subs_.resize(kept);
+  tokens_.resize(kept);
   holes_ = false;
 }
 
@@ -56,7 +67,13 @@ bool AddSubscriber(TDispatchData* list, IDispatcher* subscriber, std::string& to
   try {
     const std::int64_t n = nextToken.fetch_add(1);
     std::string t = "tok_" + std::to_string(n);
-    list->list_.push_back({t, subscriber});
+    list->tokens_.push_back(t);
+    try {
+      list->subs_.push_back(subscriber);
+    } catch (...) {
+      list->tokens_.pop_back();
+      throw;
+    }
     list->LastToken = n;
     token = std::move(t);
     return true;
@@ -68,9 +85,8 @@ bool AddSubscriber(TDispatchData* list, IDispatcher* subscriber, std::string& to
 void RemoveSubscriber(TDispatchData* list, const std::string& token) {
   if (!list || token.empty()) return;
   AssertGuiThread();
-  auto& l = list->list_;
-  for (std::size_t i = 0; i < l.size(); ++i) {
-    if (l[i].Subscriber && l[i].Token == token) {
+  for (std::size_t i = 0; i < list->subs_.size(); ++i) {
+    if (list->subs_[i] && list->tokens_[i] == token) {
       list->Forget(i);
       return;
     }
@@ -79,13 +95,14 @@ void RemoveSubscriber(TDispatchData* list, const std::string& token) {
 
 void DropAllSubscribers(TDispatchData& list) {
   if (list.walking_ > 0) {
-    for (auto& e : list.list_) {
-      e.Subscriber = nullptr;
-      e.Token.clear();
+    for (std::size_t i = 0; i < list.subs_.size(); ++i) {
+      list.subs_[i] = nullptr;
+      list.tokens_[i].clear();
     }
     list.holes_ = true;
   } else {
-    list.list_.clear();
+    list.subs_.clear();
+    list.tokens_.clear();
   }
 }
 
@@ -106,19 +123,19 @@ template <class Call>
 void WalkSubscribers(TDispatchData* list, const char* where, Call&& call) {
   if (!list) return;
   AssertGuiThread();
-  const std::size_t n = list->list_.size();
+  const std::size_t n = list->subs_.size();
   ++list->walking_;
   ++activeWalks;
   for (std::size_t i = 0; i < n; ++i) {
-    IDispatcher* s = list->list_[i].Subscriber;
+    IDispatcher* s = list->subs_[i];
     if (!s) continue;
     try {
       call(*s);
     } catch (const std::exception& e) {
-      if (list->list_[i].Subscriber == s) list->Forget(i);
+      if (list->subs_[i] == s) list->Forget(i);
       TraceDropped(where, e.what());
     } catch (...) {
-      if (list->list_[i].Subscriber == s) list->Forget(i);
+      if (list->subs_[i] == s) list->Forget(i);
       TraceDropped(where, "unknown error");
     }
   }

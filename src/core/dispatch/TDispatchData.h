@@ -19,18 +19,15 @@ namespace qv {
 
 class TDispatchData {
  public:
-  struct Entry {
-    std::string Token;
-    IDispatcher* Subscriber = nullptr;  // not owned; nullptr once removed during a walk
-  };
-
   TDispatchData() = default;
   TDispatchData(const TDispatchData&) = delete;
   TDispatchData& operator=(const TDispatchData&) = delete;
 
   // Entries in subscription order. While a walk runs, removed entries stay in place
-  // without a subscriber until the walk ends.
-  const std::vector<Entry>& List() const { return list_; }
+  // without subscriber and token until the walk ends.
+  std::size_t Size() const { return subs_.size(); }
+  IDispatcher* SubscriberAt(std::size_t i) const { return subs_[i]; }  // not owned
+  const std::string& TokenAt(std::size_t i) const { return tokens_[i]; }
   // Subscribers that would receive the next record.
   std::size_t SubscriberCount() const;
   // Number of the last token handed out to this list, -1 before the first.
@@ -46,7 +43,9 @@ class TDispatchData {
   void Forget(std::size_t i);
   void Compact();
 
-  std::vector<Entry> list_;
+  // Parallel arrays: the walk reads only the subscriber pointers.
+  std::vector<IDispatcher*> subs_;
+  std::vector<std::string> tokens_;
   int walking_ = 0;
   bool holes_ = false;
 };
