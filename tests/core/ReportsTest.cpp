@@ -25,8 +25,8 @@ QCoreApplication& App() {
   static int argc = 1;
   static char name[] = "reports_test";
   static char* argv[] = {name, nullptr};
-  static QCoreApplication app(argc, argv);
-  return app;
+  static QCoreApplication* app = new QCoreApplication(argc, argv);  // never destroyed, as Qt's globals
+  return *app;
 }
 
 struct Call {

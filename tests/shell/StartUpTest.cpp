@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QTimer>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "StartUp.h"
+#include "TfrmLogs.h"
+#include "TfrmMain.h"
+#include "app/Globals.h"
+#include "core/TempAppPath.h"
+#include "util/DateTimeSerial.h"
+#include "util/Reports.h"
+
+using qvtest::TempAppPath;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> TextsOf(const fs::path& file) {
+  std::vector<std::string> lines;
+  std::istringstream in(TempAppPath::ReadFile(file));
+  for (std::string l; std::getline(in, l);) lines.push_back(l.substr(20));  // after "dd/mm/yyyy hh:nn:ss "
+  return lines;
+}
+
+// The whole program once: start-up, a look at the windows, close of the main window.
+TEST(StartUp, RunsTheMainBlockInItsOrder) {
+  TempAppPath dir;
+  char prog[] = "QVClient", p1[] = "x", p2[] = "y", p3[] = "0930";
+  char* argv[] = {prog, p1, p2, p3, nullptr};
+  bool sawWindows = false;
+  std::string panelText;
+  qv::StartUpOptions options;
+  options.appPath = dir.Path();
+  options.onLoopStarted = [&] {
+    sawWindows = qv::frmMain && qv::frmLogs && qv::frmMain->isVisible() && !qv::frmLogs->isVisible();
+    qv::ShowStatusMessage(2, "pronto");
+    panelText = qv::frmMain->StatusPanel(1)->text().toStdString();
+    qv::frmLogs->show();  // an open log window must not keep the program running
+    QTimer::singleShot(0, qv::frmMain, [] { qv::frmMain->close(); });
+  };
+  const int rc = qv::RunProgram(4, argv, options);
+  EXPECT_EQ(rc, 0);
+  EXPECT_TRUE(sawWindows);
+  EXPECT_EQ(panelText, "pronto");
+  EXPECT_EQ(qv::frmMain, nullptr);
+  EXPECT_EQ(qv::frmLogs, nullptr);
+  EXPECT_EQ(qv::AppPath, dir.Path());
+  EXPECT_EQ(qv::ProgramMode, 1);
+  EXPECT_EQ(qv::FirstParam, "x");
+  EXPECT_TRUE(qv::CmdLogoutEnabled);
+  const auto logout = qv::DecodeDateTime(qv::CmdLogoutTime);
+  EXPECT_EQ(logout.hour, 9);
+  EXPECT_EQ(logout.minute, 30);
+  EXPECT_TRUE(fs::is_directory(dir.Path() + "QVTmpSavedFiles"));
+
+  std::vector<fs::path> files;
+  for (const auto& e : fs::directory_iterator(dir.Path() + "QVTrace")) files.push_back(e.path());
+  ASSERT_GE(files.size(), 1u);
+  ASSERT_LE(files.size(), 2u);
+  for (const auto& f : files) EXPECT_EQ(f.filename().string().rfind("QVClient", 0), 0u) << f;
+  const std::vector<std::string> head = {"Start Trace",      "Initialize To Do",      "Initialize Done",
+                                         "SetDefVar To Do",  "ExtractFilePath To Do", "ExtractFilePath Done",
+                                         "ZeroMemory To Do", "ZeroMemory Done"};
+  const std::vector<std::string> tail = {"Start Trace",
+                                         "FillArrBlockTrade To Do",
+                                         "File Block Trades non trovato",
+                                         "FillArrBlockTrade Done",
+                                         "SetDefVar Done",
+                                         "Create TfrmMain To Do",
+                                         "Create TfrmMain Done",
+                                         "Create TfrmLogs To Do",
+                                         "Create TfrmLogs Done",
+                                         "Create TfrmHelp To Do",
+                                         "Create TfrmHelp Done",
+                                         "Application.Run To Do",
+                                         "Application.Run Done"};
+  if (files.size() == 1) {
+    auto all = head;
+    all.insert(all.end(), tail.begin(), tail.end());
+    EXPECT_EQ(TextsOf(files[0]), all);
+  } else {
+    auto first = TextsOf(files[0]), second = TextsOf(files[1]);
+    if (first.size() > 1 && first[1] != "Initialize To Do") std::swap(first, second);
+    EXPECT_EQ(first, head);
+    EXPECT_EQ(second, tail);
+  }
+}
+
+}  // namespace
