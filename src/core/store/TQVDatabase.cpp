@@ -5,6 +5,8 @@
 #include "db/Result.h"
 #include "dispatch/SymbolMaster.h"
 #include "store/HistoryRequest.h"
+#include "store/TRecorder.h"
+#include "store/TReplay.h"
 #include "util/DateTimeSerial.h"
 #include "util/Ini.h"
 #include "util/Reports.h"
@@ -62,6 +64,7 @@ void TQVDatabase::InitMethods(std::uint8_t kind) {
   Methods.GetOlderDateFromSymbol = [this](const std::string& code, const std::string& table) {
     return GetOlderDateFromSymbol(code, table);
   };
+  InstallRecorderMethods();
 }
 
 const db::ConnectionSettings& TQVDatabase::ConnectionSettings() {

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,10 @@
 #include "store/TStoreMethods.h"
 
 namespace qv {
+
+class IReplayTimer;
+class TRecorder;
+class TReplay;
 
 class TQVDatabase {
  public:
@@ -55,7 +60,19 @@ class TQVDatabase {
   db::Statement& PreparedStatement(int number);
   void DropConnection();
 
+  // Recorder and offline replay (StoreRecording.cpp).
+  void RegisterStore();
+  // Writes what the recorder has queued and ends its writer thread.
+  void ShutdownRecorder();
+  TRecorder* Recorder() const { return recorder_.get(); }
+  TReplay& Replay();
+  void PlayOffline(std::int32_t symbolIndex, DateTime start);
+  void SetPlaySpeed(int code);
+
  private:
+  void InstallRecorderMethods();
+  TRecorder& EnsureRecorder();
+
   bool CreateConnection();
   void EnsureOpen();
   // Runs op on the store's connection; when the connection turns out lost it is dropped
@@ -66,6 +83,9 @@ class TQVDatabase {
   std::optional<db::ConnectionSettings> settings_;
   db::Connection connection_;
   std::vector<db::Statement> statements_;  // destroyed before the connection closes
+  std::unique_ptr<TRecorder> recorder_;
+  std::unique_ptr<IReplayTimer> replayTimer_;
+  std::unique_ptr<TReplay> replay_;
 };
 
 // The one store of the program; created by the main window.

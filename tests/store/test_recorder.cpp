@@ -1,0 +1,264 @@
+// The recorder against a real server: rows and their order, registration, the write
+// queue's batches across a server restart, commits of unknown outcome, refused rows and
+// the drain at shut-down.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "RecTestDb.h"
+#include "app/Globals.h"
+#include "db/DbError.h"
+#include "dispatch/SymbolMaster.h"
+#include "dispatch/TSubscribeItems.h"
+#include "store/TRecorder.h"
+
+namespace qv {
+namespace {
+
+using namespace std::chrono_literals;
+using rectest::TestDatabase;
+
+constexpr unsigned CrServerLost = 2013;
+
+TWriteQueue::Options FastRetry(TRecordWriter::StageHook hook = {}) {
+  TWriteQueue::Options o;
+  o.FirstRetry = 20ms;
+  o.LastRetry = 500ms;
+  o.Hook = std::move(hook);
+  return o;
+}
+
+// The live intake's part of a trade, enough for the recorder.
+void Trade(TBlockRT& rec, Volume cum, double price, double time) {
+  rec.CumVolume = cum;
+  rec.Last = price;
+  rec.Time = time;
+  rec.TradeSize = cum - rec.PrevCumVolume;
+  rec.IsBlockTrade = 0;
+}
+
+void Feed(IDispatcher& d, TBlockRT& rec, Volume cum, double price, double time) {
+  Trade(rec, cum, price, time);
+  d.DispatchData(rec);
+  rec.PrevCumVolume = cum;
+}
+
+TBlockRT Record(const std::string& code, Volume s1, Volume s2 = 1000000000, Volume s3 = 1000000000) {
+  TBlockRT rec;
+  rec.CodDB = code;
+  rec.Bars[0].BarSize = s1;
+  rec.Bars[1].BarSize = s2;
+  rec.Bars[2].BarSize = s3;
+  return rec;
+}
+
+std::string Bars(const TestDatabase& db, const char* table) {
+  db::Connection c;
+  c.Open(db.Settings());
+  db::Statement st = c.Prepare(std::string("SELECT OP,HI,LO,CL,Data,VSI FROM ") + table + " ORDER BY Id");
+  db::Result r = st.Query();
+  std::string out;
+  while (r.Next()) {
+    char buf[128];
+    std::snprintf(buf, sizeof buf, "%g/%g/%g/%g@%g;", r.Float(0), r.Float(1), r.Float(2), r.Float(3), r.Float(4));
+    out += buf;
+    EXPECT_EQ(r.Float(5), 0.0);
+  }
+  return out;
+}
+
+TEST(Recorder, WritesTicksQuotesAndBarsInTableOrder) {
+  QV_REQUIRE_DB(db);
+  {
+    TRecorder rec(db->Settings(), FastRetry());
+    TBlockRT b = Record("FIB", 10);
+    Feed(rec, b, 8, 100, 46000.25);
+    Feed(rec, b, 45, 101, 46000.5);
+    Feed(rec, b, 52, 102, 46000.75);
+    TBlockBA q;
+    q.CodDB = "FIB";
+    q.LastQuoteIsAsk = 1;
+    q.LastQuotePrice = 102.5;
+    q.LastQuoteTime = 46000.8;
+    rec.DispatchBidAsk(q);
+    q.LastQuoteIsAsk = 0;
+    q.LastQuotePrice = 101.5;
+    rec.DispatchBidAsk(q);
+    ASSERT_TRUE(rec.Queue().WaitIdle(20s));
+  }
+  EXPECT_EQ(db->Number("SELECT COUNT(*) FROM REALTIME WHERE Tipo = 2"), 3);
+  EXPECT_EQ(db->Number("SELECT MAX(Volume) FROM REALTIME WHERE Tipo = 2"), 52);
+  EXPECT_EQ(db->Number("SELECT COUNT(*) FROM REALTIME WHERE Tipo = 1 AND Volume = 0 AND Prezzo = 102.5"), 1);
+  EXPECT_EQ(db->Number("SELECT COUNT(*) FROM REALTIME WHERE Tipo = 0 AND Volume = 0 AND Prezzo = 101.5"), 1);
+  // Data is stored as the number itself.
+  EXPECT_EQ(db->Number("SELECT COUNT(*) FROM REALTIME WHERE Data = 46000.5 AND Prezzo = 101"), 1);
+  // Bar 1, the three one-trade bars flat at the first closing, bar 5.
+  EXPECT_EQ(Bars(*db, "barrett"),
+            "100/101/100/101@46000.5;101/101/101/101@46000.5;101/101/101/101@46000.5;"
+            "101/101/101/101@46000.5;101/102/101/102@46000.8;");
+  EXPECT_EQ(Bars(*db, "barreA"), "");
+}
+
+TEST(Recorder, BlockTradeWritesOnlyItsTick) {
+  QV_REQUIRE_DB(db);
+  {
+    TRecorder rec(db->Settings(), FastRetry());
+    TBlockRT b = Record("FIB", 10);
+    Feed(rec, b, 5, 100, 1);
+    Trade(b, 500, 120, 2);
+    b.IsBlockTrade = 1;
+    b.BlockVolume += 495;
+    b.TradeSize = 0;
+    rec.DispatchData(b);
+    ASSERT_TRUE(rec.Queue().WaitIdle(20s));
+  }
+  EXPECT_EQ(db->Number("SELECT COUNT(*) FROM REALTIME"), 2);
+  EXPECT_EQ(db->Number("SELECT COUNT(*) FROM barrett"), 0);
+}
+
+// A refused row is traced and skipped; the rows around it are stored.
+TEST(Recorder, RefusedRowIsSkippedAndTheRestStored) {
+  QV_REQUIRE_DB(db);
+  TWriteQueue q(db->Settings(), FastRetry());
+  std::vector<TRecordRow> rows;
+  for (int i = 0; i < 300; ++i) {
+    TRecordRow r;
+    r.CodIB = i == 137 ? std::string(200, 'X') : "FIB";  // too long for the column
+    r.Tipo = 2;
+    r.Data = 46000 + i / 1000.0;
+    r.Prezzo = 100;
+    r.Volume = i + 1;
+    rows.push_back(r);
+  }
+  q.Push(rows);
+  ASSERT_TRUE(q.WaitIdle(20s));
+  EXPECT_EQ(q.Skipped(), 1u);
+  EXPECT_EQ(q.Written(), 299u);
+  EXPECT_EQ(db->Number("SELECT COUNT(*) FROM REALTIME"), 299);
+  EXPECT_EQ(db->Number("SELECT COUNT(*) FROM REALTIME WHERE Volume = 138"), 0);
+}
+
+// The link breaks around COMMIT: stored or not, each row ends up stored exactly once.
+TEST(Recorder, CommitOfUnknownOutcomeIsCheckedBeforeWritingAgain) {
+  for (auto stage : {TRecordWriter::Stage::BeforeCommit, TRecordWriter::Stage::Commit,
+                     TRecordWriter::Stage::AfterCommit}) {
+    QV_REQUIRE_DB(db);
+    std::atomic<int> failures{2};
+    auto hook = [&](TRecordWriter::Stage s) {
+      if (s == stage && failures.fetch_sub(1) > 0) throw db::DbError(CrServerLost, "Lost connection (test)");
+    };
+    std::int64_t bars = 0;
+    {
+      TRecorder rec(db->Settings(), FastRetry(hook));
+      TBlockRT b = Record("FIB", 7);
+      for (int i = 1; i <= 1000; ++i) Feed(rec, b, i * 3, 100 + i % 5, 46000 + i / 100000.0);
+      ASSERT_TRUE(rec.Queue().WaitIdle(30s));
+      EXPECT_EQ(rec.Queue().Written(), static_cast<std::uint64_t>(db->Number("SELECT COUNT(*) FROM REALTIME") +
+                                                                   db->Number("SELECT COUNT(*) FROM barrett")));
+      bars = b.Bars[0].BarCount - 1;  // each trade completes at most one bar: no one-trade bars
+    }
+    EXPECT_LE(failures.load(), 0);
+    EXPECT_EQ(db->Number("SELECT COUNT(*) FROM REALTIME"), 1000) << static_cast<int>(stage);
+    EXPECT_EQ(db->Number("SELECT COUNT(DISTINCT Volume) FROM REALTIME"), 1000);
+    EXPECT_GT(bars, 400);
+    EXPECT_EQ(db->Number("SELECT COUNT(*) FROM barrett"), bars);
+  }
+}
+
+// Shut-down writes everything queued before the writer ends.
+TEST(Recorder, ShutdownDrainsTheQueue) {
+  QV_REQUIRE_DB(db);
+  {
+    TRecorder rec(db->Settings(), FastRetry());
+    TBlockRT b = Record("FIB", 1000000);
+    for (int i = 1; i <= 5000; ++i) Feed(rec, b, i, 100, 46000 + i / 100000.0);
+    rec.Shutdown();
+    EXPECT_EQ(rec.Queue().Pending(), 0u);
+  }
+  EXPECT_EQ(db->Number("SELECT COUNT(*) FROM REALTIME"), 5000);
+}
+
+// 10,000 trades while the server is stopped and started twice: once between batches,
+// once while a batch is being written. Every tick and every bar is stored exactly once.
+TEST(Recorder, ServerRestartLosesAndDoublesNothing) {
+  QV_REQUIRE_DB(db);
+  const std::string ctl = rectest::Env("QV_TEST_DB_CTL");
+  ASSERT_FALSE(ctl.empty()) << "QV_TEST_DB_CTL is needed to restart the server";
+  auto server = [&](const char* what) { ASSERT_EQ(std::system((ctl + " " + what + " >/dev/null 2>&1").c_str()), 0); };
+  constexpr int N = 10000;
+  std::int64_t expectedBars = 0;
+  {
+    TRecorder rec(db->Settings(), FastRetry());
+    TBlockRT b = Record("FIB", 25, 100);
+    auto feed = [&](int from, int to) {
+      for (int i = from; i <= to; ++i) Feed(rec, b, Volume(i) * 2, 100 + (i % 13), 46000 + i / 1000000.0);
+    };
+    feed(1, 3000);
+    ASSERT_TRUE(rec.Queue().WaitIdle(60s));
+    server("stop");  // between batches
+    feed(3001, 6000);
+    server("start");
+    ASSERT_TRUE(rec.Queue().WaitIdle(120s));
+    feed(6001, N);
+    server("stop");  // the writer is inside a batch now
+    server("start");
+    ASSERT_TRUE(rec.Queue().WaitIdle(120s));
+    expectedBars = (b.Bars[0].BarCount - 1) + (b.Bars[1].BarCount - 1);
+  }
+  EXPECT_EQ(db->Number("SELECT COUNT(*) FROM REALTIME"), N);
+  EXPECT_EQ(db->Number("SELECT COUNT(DISTINCT Volume) FROM REALTIME"), N);
+  EXPECT_EQ(db->Number("SELECT MIN(Volume) FROM REALTIME"), 2);
+  EXPECT_EQ(db->Number("SELECT MAX(Volume) FROM REALTIME"), 2 * N);
+  EXPECT_EQ(db->Number("SELECT COUNT(*) FROM barrett") + db->Number("SELECT COUNT(*) FROM barreA"), expectedBars);
+  EXPECT_EQ(db->Number("SELECT COUNT(*) FROM (SELECT Data FROM barrett GROUP BY Data, OP HAVING COUNT(*) > 1) d"), 0);
+}
+
+// The store subscribes once per recorded symbol however often it is registered, and again
+// after the subscription set was rebuilt.
+TEST(Recorder, RegisteringTwiceRecordsEachTickOnce) {
+  QV_REQUIRE_DB(db);
+  ClearSymbolMaster();
+  for (const char* code : {"FIB", "ENI", "MIB"}) {
+    TRecSymbol s;
+    s.CodDB = code;
+    s.ReqToIB = std::string(code) == "ENI" ? 0 : 1;
+    s.BarreTT = 10;
+    s.BarreA = 20;
+    s.BarreB = 30;
+    SymbolMaster.push_back(s);
+  }
+  ActiveSource = 0;
+  {
+    TRecorder rec(db->Settings(), FastRetry());
+    RebuildSubscriptions();
+    ASSERT_EQ(RTItems.Count, 2);
+    rec.RegisterStore();
+    rec.RegisterStore();
+    EXPECT_EQ(rec.Registrations().size(), 2u);
+    auto trade = [&](int slot, Volume cum) {
+      TBlockRT& b = RTItems.BlockRT[slot];
+      Trade(b, cum, 100, 46000 + cum / 100000.0);
+      DispatchBlockRT(RTItems.DispatcherAt(slot), b);
+      b.PrevCumVolume = cum;
+    };
+    trade(0, 1);
+    trade(1, 1);
+    RebuildSubscriptions();  // a new connection: the old subscriptions are gone
+    rec.RegisterStore();
+    rec.RegisterStore();
+    EXPECT_EQ(rec.Registrations().size(), 2u);
+    trade(0, 2);
+    ASSERT_TRUE(rec.Queue().WaitIdle(20s));
+    EXPECT_EQ(RTItems.DispatcherAt(0)->SubscriberCount(), 1u);
+  }
+  EXPECT_EQ(db->Number("SELECT COUNT(*) FROM REALTIME"), 3);
+  EXPECT_EQ(db->Number("SELECT COUNT(*) FROM REALTIME WHERE CodIB = 'FIB'"), 2);
+  EXPECT_EQ(db->Number("SELECT COUNT(*) FROM REALTIME WHERE CodIB = 'ENI'"), 0);
+  ResetRTItems();
+  ClearSymbolMaster();
+}
+
+}  // namespace
+}  // namespace qv
