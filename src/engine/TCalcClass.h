@@ -98,6 +98,8 @@ class TCalcClass {
   void CalcolaMM_TbT();
   void CalcolaMMBar();
   void CalcolaMM_Custom();
+  // The overshoot value of the newest point (overshoot distribution).
+  void StoreOverShootValue();
 
   // ---- bands, overshooting, Bollinger (CalcBands.cpp) ----
   void CheckOverShootingLine();
@@ -156,7 +158,12 @@ class TCalcClass {
   void Trace(std::string_view text) const;
   // Traces a condition once per engine: a parameter that would be divided by is 0, or
   // a record with a price or time that is no finite number was skipped.
-  enum class TraceOnceKind : std::uint8_t { BarSize, SecIndVolumi, PressBook, BadRecord, Count };
+  enum class TraceOnceKind : std::uint8_t {
+    BarSize, SecIndVolumi, PressBook, BadRecord,
+    MMWeights,        // the weights of a moving average add up to 0
+    Bollinger,        // a Bollinger period below 1, or a volatility over an average of 0
+    Count
+  };
   void TraceOnce(TraceOnceKind which, std::string_view text);
   const EngineServices& Services() const { return services_; }
 

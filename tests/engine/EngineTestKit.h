@@ -1,0 +1,38 @@
+#pragma once
+// Small builders shared by the engine tests.
+
+#include <cstdint>
+
+#include "MarketRecords.h"
+
+namespace qv::test {
+
+// Serial time of day `day` at h:m:s.ms.
+inline DateTime At(double day, int h, int m, int s = 0, int ms = 0) {
+  return day + ((h * 3600.0 + m * 60.0 + s) * 1000.0 + ms) / 86400000.0;
+}
+
+inline TBlockRT Trade(DateTime time, double price, Volume cumVolume, std::uint8_t inBand = 0,
+                      std::uint8_t tipo = 2) {
+  TBlockRT r;
+  r.CodDB = "FIB";
+  r.Time = time;
+  r.Last = price;
+  r.High = price;
+  r.Low = price;
+  r.CumVolume = cumVolume;
+  r.InBand = inBand;
+  r.Tipo = tipo;
+  return r;
+}
+
+inline TBlockRT Quote(DateTime time, double price, bool ask) {
+  TBlockRT r;
+  r.CodDB = "FIB";
+  r.Time = time;
+  r.Last = price;
+  r.Tipo = ask ? 1 : 0;
+  return r;
+}
+
+}  // namespace qv::test
