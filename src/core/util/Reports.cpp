@@ -33,11 +33,12 @@ void Deliver(const std::string& traceText, F f) {
     f(*sink);
     return;
   }
+  QObject* carrier = gCarrier;
   QMetaObject::invokeMethod(
-      gCarrier,
-      [traceText, f]() mutable {
+      carrier,
+      [traceText, f, carrier]() mutable {
         std::unique_lock inner(gSinkMutex);
-        IReportSink* sink = gSink;
+        IReportSink* sink = gCarrier == carrier ? gSink : nullptr;
         inner.unlock();
         // The sink may have gone while the call waited in the queue; it is removed only
         // on this thread, so reading it here is safe.
@@ -52,17 +53,27 @@ void Deliver(const std::string& traceText, F f) {
 
 }  // namespace
 
+namespace {
+
+// Drops the calls still queued for the old sink; from a foreign thread the carrier is
+// handed back to its own thread to be deleted, and calls it still runs find no sink.
+void DropCarrier() {
+  if (!gCarrier) return;
+  if (gCarrier->thread() == QThread::currentThread()) {
+    delete gCarrier;
+  } else {
+    gCarrier->deleteLater();
+  }
+  gCarrier = nullptr;
+}
+
+}  // namespace
+
 void SetReportSink(IReportSink* sink) {
   std::lock_guard lock(gSinkMutex);
   gSink = sink;
-  if (sink && (!gCarrier || gCarrier->thread() != QThread::currentThread())) {
-    delete gCarrier;
-    gCarrier = new QObject();
-  }
-  if (!sink) {
-    delete gCarrier;  // drops the calls still queued for the old sink
-    gCarrier = nullptr;
-  }
+  if (!sink || !gCarrier || gCarrier->thread() != QThread::currentThread()) DropCarrier();
+  if (sink && !gCarrier) gCarrier = new QObject();
 }
 
 void ShowStatusMessage(int kind, std::string_view text) {
