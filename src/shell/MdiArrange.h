@@ -1,0 +1,16 @@
+#pragma once
+// The window commands of the "Finestre" menu on the main window's MDI area.
+
+class QMdiArea;
+
+namespace qv {
+
+// Child windows one above the other, each as wide as the area.
+void TileHorizontally(QMdiArea* area);
+// Child windows side by side, each as high as the area.
+void TileVertically(QMdiArea* area);
+// Minimised child windows in a row along the bottom edge.
+void ArrangeIcons(QMdiArea* area);
+void MinimizeAll(QMdiArea* area);
+
+}  // namespace qv

@@ -1,0 +1,36 @@
+#pragma once
+// The profile operations that the windows' profile menus call. TProfileOperations is
+// the program's own; tests and the start-up may put another behind ProfileOperations().
+
+#include <string>
+
+namespace qv {
+
+class IProfileOperations {
+ public:
+  virtual ~IProfileOperations() = default;
+  // Saves the current profile: main-window placement, the open chart windows and their
+  // list; reports its outcome by status message.
+  virtual void SaveProfile() = 0;
+  // Copies the current profile under Name, with its folder and window geometry.
+  virtual bool SaveProfileAs(const std::string& Name) = 0;
+  // Closes every chart window.
+  virtual void CloseAllGraphs() = 0;
+  // Reads CurProfile.Nome from the profiles file and reopens its chart windows.
+  virtual void LoadProfile() = 0;
+};
+
+class TProfileOperations : public IProfileOperations {
+ public:
+  void SaveProfile() override;
+  bool SaveProfileAs(const std::string& Name) override;
+  void CloseAllGraphs() override;
+  void LoadProfile() override;
+};
+
+// The operations in use (the program's own unless replaced).
+IProfileOperations& ProfileOperations();
+// nullptr restores the program's own.
+void SetProfileOperations(IProfileOperations* ops);
+
+}  // namespace qv

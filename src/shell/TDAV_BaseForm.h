@@ -1,0 +1,95 @@
+#pragma once
+// The base of the program's own windows (main window, chart window, choosers, settings
+// and the other dialogs): the common main menu, caption translation from the language
+// files, the multi- or single-document layout, input validation by colour and the
+// profile menus.
+//
+// A derived window builds its components in its constructor, sets Tag (and FormNumber
+// when it has its own language file) and then calls FormCreate() as its last step.
+
+#include <QMainWindow>
+#include <memory>
+#include <string>
+
+class QAction;
+class QMdiArea;
+class QMenu;
+
+namespace qv {
+
+class IniFile;
+
+class TDAV_BaseForm : public QMainWindow {
+  Q_OBJECT
+ public:
+  explicit TDAV_BaseForm(QWidget* parent = nullptr);
+  ~TDAV_BaseForm() override;
+
+  int Tag = 0;
+  bool CanResize = true;
+  // Keeps its own style in either layout; set before FormCreate.
+  bool KeepFormStyle = false;
+  std::string LanguageSection;
+  // Number of the language file; 0 unless set (from Tag) before FormCreate.
+  int FormNumber = 0;
+
+  // Hooks, in the order the windows know them.
+  virtual void FormCreate();
+  virtual void UpdateInputState() {}
+  virtual bool ValidateInputs();
+  virtual void AfterUpdateMenus() {}
+  virtual void SourceStateChanged(bool connected) {}
+  virtual void CustomNotify(int what, int value) {}
+  virtual void AfterResubscribe() {}
+
+  // Loads the language file of this window and sets the captions it names.
+  void Translate();
+  // "ITA", "ENG", "FRA" or "DEU" choose LanguageCode; any text becomes LanguageSection.
+  void SetLanguage(const std::string& text);
+  // SDIMode := text is not "MDI".
+  static void SetFormStyleText(const std::string& text);
+  // Places the window for the profile's layout (multi- or single-document).
+  void ApplyFormStyle();
+  bool ValidateEdits();
+  bool ValidateLists();
+  void ClearInputs();
+  // Hides every top-level menu but the first ("Amministrazione").
+  void HideMainMenuItems();
+  // Writes the current captions into the language file, section "ITA".
+  bool GenerateDictionary();
+  bool FormCanResize() const { return CanResize; }
+
+  // The profile menus as opening "Amministrazione" builds them.
+  void RebuildProfileMenus();
+  // A click on a profile menu item: Tag 99 changes profile, any other saves as.
+  void ProfileMenuClick(QAction* item);
+  // The two profile steps once the questions are answered.
+  void ChangeProfile(const std::string& name, bool saveCurrent);
+  void SaveProfileAsNamed(const std::string& name);
+
+  QMenuBar* MainMnu() const { return menuBar(); }
+  // The main window (class TfrmMain) among the open windows; nullptr when none.
+  static TDAV_BaseForm* MainForm();
+  bool IsMainForm() const;
+  // The MDI area of this window (the main window's central widget), if any.
+  QMdiArea* FormMdiArea() const;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void FormClose();
+
+ private:
+  void BuildMainMenu();
+  void BuildWindowActions(QMenu* menu);
+  void LanguageItemClick(QAction* item);
+  void AskForNewProfileName();
+  void ApplyMultiDocument();
+  void ApplySingleDocument();
+  template <class F>
+  void ForEachOwned(F&& f) const;
+
+  std::unique_ptr<IniFile> LanguageFile;
+};
+
+}  // namespace qv
