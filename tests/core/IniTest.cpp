@@ -99,6 +99,11 @@ TEST(IniFile, SaveReplacesTheFileWholeAndLeavesNoTemporary) {
   ASSERT_TRUE(qv::WriteIniString(file, "S", "Password", "secret"));
   ASSERT_EQ(stat(file.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
+  const std::string fresh = (dir.Root() / "fresh.ini").string();
+  ASSERT_TRUE(qv::WriteIniString(fresh, "IB", "PasswordIB", "secret", true));
+  ASSERT_EQ(stat(fresh.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  std::filesystem::remove(fresh);
   int files = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.Root())) ++files;
   EXPECT_EQ(files, 1);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <locale>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -103,15 +104,20 @@ TEST(NumberText, ReadsPointAndCommaWritesPoint) {
   EXPECT_EQ(qv::FloatToText(-0.0), "0");
 }
 
+struct CommaDecimals : std::numpunct<char> {
+  char do_decimal_point() const override { return ','; }
+  char do_thousands_sep() const override { return '.'; }
+  std::string do_grouping() const override { return "\3"; }
+};
+
 TEST(NumberText, IgnoresTheProcessLocale) {
-  const char* old = std::setlocale(LC_NUMERIC, nullptr);
-  const std::string saved = old ? old : "C";
-  if (!std::setlocale(LC_NUMERIC, "it_IT.UTF-8") && !std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
-    GTEST_SKIP() << "no comma locale installed";
-  EXPECT_EQ(qv::FloatToText(1.5), "1.5");
-  EXPECT_EQ(qv::TextToFloat("1.5"), 1.5);
-  EXPECT_EQ(qv::TextToFloat("1,5"), 1.5);
-  std::setlocale(LC_NUMERIC, saved.c_str());
+  const std::locale saved = std::locale::global(std::locale(std::locale::classic(), new CommaDecimals));
+  const bool cComma = std::setlocale(LC_NUMERIC, "it_IT.UTF-8") || std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+  EXPECT_EQ(qv::FloatToText(1234.5), "1234.5");
+  EXPECT_EQ(qv::TextToFloat("1234.5"), 1234.5);
+  EXPECT_EQ(qv::TextToFloat("1234,5"), 1234.5);
+  if (cComma) std::setlocale(LC_NUMERIC, "C");
+  std::locale::global(saved);
 }
 
 TEST(IntText, Table) {

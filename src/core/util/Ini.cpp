@@ -227,13 +227,13 @@ bool ReadIniString(const std::string& file, const std::string& section, const st
 }
 
 bool WriteIniString(const std::string& file, const std::string& section, const std::string& key,
-                    const std::string& value) {
+                    const std::string& value, bool mode0600) {
   try {
     std::lock_guard lock(gIniMutex);
     IniFile ini;
     ini.LoadExisting(file);
     ini.Set(section, key, value);
-    if (!ini.Save(file)) throw std::runtime_error("scrittura fallita");
+    if (!ini.Save(file, mode0600)) throw std::runtime_error("scrittura fallita");
     return true;
   } catch (const std::exception&) {
     WriteTrace("Errore scrittura file INI: " + file + " [" + section + "] " + key);

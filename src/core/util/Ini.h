@@ -66,8 +66,10 @@ class IniFile {
 // file, section and key, never the value.
 bool ReadIniString(const std::string& file, const std::string& section, const std::string& key,
                    const std::string& def, std::string& value);
+// mode0600: a file created here gets owner-only rights (it holds a password); an
+// existing file always keeps its rights.
 bool WriteIniString(const std::string& file, const std::string& section, const std::string& key,
-                    const std::string& value);
+                    const std::string& value, bool mode0600 = false);
 std::optional<std::vector<std::string>> ReadIniSection(const std::string& file, const std::string& section);
 bool DeleteIniKey(const std::string& file, const std::string& section, const std::string& key);
 bool CopySectionToProfile(const std::string& file, const std::string& section, const std::string& newName);
