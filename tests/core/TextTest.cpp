@@ -205,7 +205,9 @@ TEST(DateTimeSerial, ParseTimeTable) {
   for (const auto& c : cases) {
     const auto got = qv::ParseTime(c.text);
     ASSERT_EQ(got.has_value(), c.expected.has_value()) << c.text;
-    if (got) EXPECT_NEAR(*got, *c.expected, 1e-12) << c.text;
+    if (got) {
+      EXPECT_NEAR(*got, *c.expected, 1e-12) << c.text;
+    }
   }
 }
 
