@@ -83,8 +83,7 @@ class TestDatabase {
   }
   ~TestDatabase() {
     try {
-      if (!admin_.IsOpen()) admin_.Open(*TestServer());
-      admin_.Execute("DROP DATABASE IF EXISTS " + name_);
+      Execute("DROP DATABASE IF EXISTS " + name_);
     } catch (const std::exception& e) {
       ADD_FAILURE() << "dropping " << name_ << ": " << e.what();
     }

@@ -112,8 +112,10 @@ bool Result::Next() {
       if (columns_[k].kind == Kind::Text && columns_[k].length > columns_[k].text.size()) FetchLongText(k);
     return true;
   }
-  throw DbError::FromCall(mysql_stmt_errno(stmt_), mysql_stmt_error(stmt_), connection_->ReadTimeout(),
-                          std::chrono::steady_clock::now() - start);
+  const auto took = std::chrono::steady_clock::now() - start;
+  // A link broken while streaming may leave its error on the connection only.
+  if (mysql_stmt_errno(stmt_) == 0) throw connection_->LastError(took);
+  throw DbError::FromCall(mysql_stmt_errno(stmt_), mysql_stmt_error(stmt_), connection_->ReadTimeout(), took);
 }
 
 void Result::FetchLongText(int index) {
