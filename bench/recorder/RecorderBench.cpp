@@ -34,9 +34,11 @@ double BatchedRate(const TestDatabase& db) {
     rec.DispatchData(b);
     b.PrevCumVolume = b.CumVolume;
   }
+  const double fed = duration<double>(steady_clock::now() - start).count();
   if (!rec.Queue().WaitIdle(minutes(10))) std::fprintf(stderr, "recorder: the queue did not drain\n");
   const double s = duration<double>(steady_clock::now() - start).count();
   rec.Shutdown();
+  std::fprintf(stderr, "fed in %.3f s, stored in %.3f s\n", fed, s);
   return BatchedTicks / s;
 }
 

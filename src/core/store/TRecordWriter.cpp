@@ -11,7 +11,7 @@ namespace qv {
 namespace {
 
 // Rows per multi-row insert; a batch is cut into powers of two up to this.
-constexpr std::size_t MaxChunkRows = 256;
+constexpr std::size_t MaxChunkRows = 1024;
 constexpr unsigned ErLockWaitTimeout = 1205;
 constexpr unsigned ErLockDeadlock = 1213;
 

@@ -22,7 +22,7 @@ namespace qv {
 class TWriteQueue {
  public:
   struct Options {
-    std::size_t MaxBatch = 2000;
+    std::size_t MaxBatch = 5000;
     // At shut-down, how long a server that cannot be reached is waited for.
     std::chrono::milliseconds DrainLimit{30000};
     std::chrono::milliseconds FirstRetry{50};
