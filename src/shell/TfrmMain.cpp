@@ -12,7 +12,7 @@ namespace qv {
 
 TfrmMain* frmMain = nullptr;
 
-TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent), mdiArea_(new QMdiArea(this)) {
+TfrmMain::TfrmMain(QWidget* parent) : TDAV_BaseForm(parent), mdiArea_(new QMdiArea(this)) {
   setObjectName("frmMain");
   setWindowTitle("QVClient");
   setCentralWidget(mdiArea_);
@@ -27,6 +27,9 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent), mdiArea_(new QMdiArea
     panels_[static_cast<size_t>(i)] = panel;
   }
   resize(1024, 700);
+  Tag = 1;
+  FormNumber = Tag;  // its own language file, 1.lng
+  FormCreate();
 }
 
 TfrmMain::~TfrmMain() {

@@ -6,6 +6,8 @@
 #include <array>
 #include <memory>
 
+#include "TDAV_BaseForm.h"
+
 class QLabel;
 class QMdiArea;
 
@@ -13,7 +15,7 @@ namespace qv {
 
 class TReportTargets;
 
-class TfrmMain : public QMainWindow {
+class TfrmMain : public TDAV_BaseForm {
   Q_OBJECT
  public:
   static constexpr int StatusPanelCount = 5;
