@@ -107,7 +107,7 @@ void TCalcClass::SetPointVolumeAndBPV(std::int32_t k) {
     if (BarSize > 0) {
       BarVolumeBase = ArTotVolume[0] / BarSize * BarSize;
     } else if (UsesBarSize()) {
-      TraceOnce(TraceOnceKind::BarSize, "TCalcClass.AddLine : BarSize 0, bars start at volume 0");
+      TraceOnce(TraceOnceKind::BarSize, "TCalcClass.AppendPoint : BarSize 0, bars start at volume 0");
     }
     TickVolume = ArTotVolume[0] - BarVolumeBase;
     PointBPV[0] = LastPrice;

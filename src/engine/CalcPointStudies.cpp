@@ -36,8 +36,9 @@ void TCalcClass::CalcAccelerazione() {
   const std::int32_t k = PointCount - 1;
   AccPointCount = 0;
   const DateTime now = Now();
-  const bool throttled =
-      !PointFromHistory && std::llabs(calcdate::ToMs(now) - calcdate::ToMs(LastAccTime)) < AccThrottleMs;
+  // Without a clock the wall time cannot be measured: every point is computed in full.
+  const bool throttled = !PointFromHistory && Services().Clock != nullptr &&
+                         std::llabs(calcdate::ToMs(now) - calcdate::ToMs(LastAccTime)) < AccThrottleMs;
   if (throttled) {
     // Within 500 ms of the last full computation a live point repeats the values.
     if (k > 0) {

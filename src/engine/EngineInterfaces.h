@@ -34,8 +34,8 @@ class ITraceSink {
 };
 
 // The services an engine is created with. Any of them may be left null: without a clock
-// the time is 0 (no point is "today"), without a trace sink traces are dropped, without
-// a player alarms stay silent.
+// the time is 0 (no point is "today") and live points are never throttled, without a
+// trace sink traces are dropped, without a player alarms stay silent.
 struct EngineServices {
   const IClock* Clock = nullptr;
   ITraceSink* Trace = nullptr;

@@ -237,6 +237,11 @@ TEST(EngineCreateTest, WithoutAClockNoPointIsToday) {
   e.AddLineHistRow(Trade(At(kFixtureToday, 10, 0), 100, 10));
   EXPECT_EQ(e.TodayFirstPoint, -1);
   EXPECT_EQ(e.PointCount, 1);
+  // Nor can live points be throttled by a wall time that is not there.
+  e.AddLineLiveTick(Trade(At(kFixtureToday, 10, 1), 100, 15));
+  e.AddLineLiveTick(Trade(At(kFixtureToday, 10, 1, 0, 100), 100, 17));
+  EXPECT_EQ(e.PointSommaVol10[2], 7);
+  EXPECT_EQ(e.AccPointCount, 2);
 }
 
 }  // namespace

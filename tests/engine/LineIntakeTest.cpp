@@ -443,10 +443,19 @@ TEST(LineIntakeTest, RecordsWithoutAFinitePriceOrTimeAreSkipped) {
 }
 
 TEST(LineIntakeTest, PointColourAgainstTheMovingAverage) {
+  FixtureEngine f;
+  f.FeedAll();
+  const TCalcClass& e = *f.Engine;
+  for (std::int32_t k = 0; k < e.PointCount; ++k) {
+    const TColor want = e.PointPrice[k] > e.PointMM[k] ? clLime : e.PointPrice[k] == e.PointMM[k] ? clWhite : clRed;
+    EXPECT_EQ(e.PointColour[k], want) << k;
+  }
+}
+
+TEST(LineIntakeTest, TodaysExtremesKeepTheirStartWithoutAPointOfToday) {
   LineEngine t;
-  t.E.AddLineHistRow(Trade(At(kDay, 10, 0), 100, 10));
-  // Without a moving average yet the average is 0: a positive price is above it.
-  EXPECT_EQ(t.E.PointColour[0], clLime);
+  for (int i = 0; i < 30; ++i) t.E.AddLineHistRow(Trade(At(kDay - 1, 10, i), 100 + i % 7, 10 + 60 * i));
+  EXPECT_EQ(t.E.TodayFirstPoint, -1);
   EXPECT_FALSE(t.E.HasDifMM);
   EXPECT_EQ(t.E.DifMMHigh, -999999999999.0);
   EXPECT_EQ(t.E.DifMMLow, 999999999999.0);
