@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "RecTestDb.h"
+#include "RecorderTestKit.h"
 #include "app/Globals.h"
 #include "db/DbError.h"
 #include "dispatch/SymbolMaster.h"
@@ -19,40 +20,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using rectest::TestDatabase;
+using namespace rectest;
 
 constexpr unsigned CrServerLost = 2013;
-
-TWriteQueue::Options FastRetry(TRecordWriter::StageHook hook = {}) {
-  TWriteQueue::Options o;
-  o.FirstRetry = 20ms;
-  o.LastRetry = 500ms;
-  o.Hook = std::move(hook);
-  return o;
-}
-
-// The live intake's part of a trade, enough for the recorder.
-void Trade(TBlockRT& rec, Volume cum, double price, double time) {
-  rec.CumVolume = cum;
-  rec.Last = price;
-  rec.Time = time;
-  rec.TradeSize = cum - rec.PrevCumVolume;
-  rec.IsBlockTrade = 0;
-}
-
-void Feed(IDispatcher& d, TBlockRT& rec, Volume cum, double price, double time) {
-  Trade(rec, cum, price, time);
-  d.DispatchData(rec);
-  rec.PrevCumVolume = cum;
-}
-
-TBlockRT Record(const std::string& code, Volume s1, Volume s2 = 1000000000, Volume s3 = 1000000000) {
-  TBlockRT rec;
-  rec.CodDB = code;
-  rec.Bars[0].BarSize = s1;
-  rec.Bars[1].BarSize = s2;
-  rec.Bars[2].BarSize = s3;
-  return rec;
-}
 
 std::string Bars(const TestDatabase& db, const char* table) {
   db::Connection c;
@@ -178,41 +148,6 @@ TEST(Recorder, ShutdownDrainsTheQueue) {
     EXPECT_EQ(rec.Queue().Pending(), 0u);
   }
   EXPECT_EQ(db->Number("SELECT COUNT(*) FROM REALTIME"), 5000);
-}
-
-// 10,000 trades while the server is stopped and started twice: once between batches,
-// once while a batch is being written. Every tick and every bar is stored exactly once.
-TEST(Recorder, ServerRestartLosesAndDoublesNothing) {
-  QV_REQUIRE_DB(db);
-  const std::string ctl = rectest::Env("QV_TEST_DB_CTL");
-  ASSERT_FALSE(ctl.empty()) << "QV_TEST_DB_CTL is needed to restart the server";
-  auto server = [&](const char* what) { ASSERT_EQ(std::system((ctl + " " + what + " >/dev/null 2>&1").c_str()), 0); };
-  constexpr int N = 10000;
-  std::int64_t expectedBars = 0;
-  {
-    TRecorder rec(db->Settings(), FastRetry());
-    TBlockRT b = Record("FIB", 25, 100);
-    auto feed = [&](int from, int to) {
-      for (int i = from; i <= to; ++i) Feed(rec, b, Volume(i) * 2, 100 + (i % 13), 46000 + i / 1000000.0);
-    };
-    feed(1, 3000);
-    ASSERT_TRUE(rec.Queue().WaitIdle(60s));
-    server("stop");  // between batches
-    feed(3001, 6000);
-    server("start");
-    ASSERT_TRUE(rec.Queue().WaitIdle(120s));
-    feed(6001, N);
-    server("stop");  // the writer is inside a batch now
-    server("start");
-    ASSERT_TRUE(rec.Queue().WaitIdle(120s));
-    expectedBars = (b.Bars[0].BarCount - 1) + (b.Bars[1].BarCount - 1);
-  }
-  EXPECT_EQ(db->Number("SELECT COUNT(*) FROM REALTIME"), N);
-  EXPECT_EQ(db->Number("SELECT COUNT(DISTINCT Volume) FROM REALTIME"), N);
-  EXPECT_EQ(db->Number("SELECT MIN(Volume) FROM REALTIME"), 2);
-  EXPECT_EQ(db->Number("SELECT MAX(Volume) FROM REALTIME"), 2 * N);
-  EXPECT_EQ(db->Number("SELECT COUNT(*) FROM barrett") + db->Number("SELECT COUNT(*) FROM barreA"), expectedBars);
-  EXPECT_EQ(db->Number("SELECT COUNT(*) FROM (SELECT Data FROM barrett GROUP BY Data, OP HAVING COUNT(*) > 1) d"), 0);
 }
 
 // The store subscribes once per recorded symbol however often it is registered, and again
