@@ -1,6 +1,7 @@
 #include "TCalcClass.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <string>
 
@@ -171,7 +172,7 @@ void TCalcClass::SetSymbolParameters(const TRecSymbol& s) {
   PressBook = s.PressBook;
   BarreMM = static_cast<double>(s.BarreMM);
   PressDecayRate = 0;
-  if (DecayPress != 0) {
+  if (DecayPress != 0 && std::isfinite(DecayPress)) {
     if (SecIndVolumi != 0) {
       PressDecayRate = DecayPress / SecIndVolumi;
     } else if (IsLineStyle(ChartType)) {

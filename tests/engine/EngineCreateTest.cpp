@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <stdexcept>
 
 #include "EngineTestKit.h"
@@ -206,6 +207,14 @@ TEST(SymbolParametersTest, NoDecayWhenDecayPressIsZero) {
   TRecSymbol s = TickFixtureSymbol();
   s.DecayPress = 0;
   s.SecIndVolumi = 0;
+  e.SetSymbolParameters(s);
+  EXPECT_EQ(e.PressDecayRate, 0);
+}
+
+TEST(SymbolParametersTest, ADecayThatIsNoNumberGivesNoDecay) {
+  TCalcClass e(LINEARE);
+  TRecSymbol s = TickFixtureSymbol();
+  s.DecayPress = std::numeric_limits<double>::quiet_NaN();
   e.SetSymbolParameters(s);
   EXPECT_EQ(e.PressDecayRate, 0);
 }
