@@ -82,6 +82,16 @@ void TCommonDataClass::OnResubscribeTimer() {
   });
 }
 
+namespace {
+std::function<void()> registerStoreHook;
+}
+
+void SetRegisterStoreHook(std::function<void()> hook) { registerStoreHook = std::move(hook); }
+
+void RegisterStore() {
+  if (registerStoreHook) registerStoreHook();
+}
+
 void ShowLastDataTime(DateTime t) {
   ShowStatusMessage(0, "Ultimo aggiornamento dati : " + FormatDateTime("dd/mm/yyyy hh:nn:ss", t));
 }

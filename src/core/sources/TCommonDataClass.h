@@ -9,6 +9,7 @@
 #include <QObject>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 
 #include "MarketRecords.h"
 #include "sources/SourceClock.h"
@@ -73,6 +74,11 @@ class TCommonDataClass : public QObject {
   QTimer* watchdogTimer_;
   QTimer* resubscribeTimer_;
 };
+
+// Recorder mode: the store registers itself as subscriber of every rebuilt slot. The
+// store installs the hook; without it RegisterStore does nothing.
+void SetRegisterStoreHook(std::function<void()> hook);
+void RegisterStore();
 
 // The red status message of the watchdog: "Ultimo aggiornamento dati : " and t.
 void ShowLastDataTime(DateTime t);

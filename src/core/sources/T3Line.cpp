@@ -1,0 +1,96 @@
+#include "sources/T3Line.h"
+
+#include <array>
+
+#include "util/Text.h"
+
+namespace qv {
+
+std::string T3SubscribeLine(std::string_view item) {
+  std::string s = "function=subscribe|item=";
+  s.append(item);
+  s.append("|schema=best_ask1;best_bid1;last_price;trade_volume_bi");
+  return s;
+}
+
+std::string_view TrimT3Line(std::string_view line) {
+  auto junk = [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7F; };
+  while (!line.empty() && junk(line.front())) line.remove_prefix(1);
+  while (!line.empty() && junk(line.back())) line.remove_suffix(1);
+  return line;
+}
+
+namespace {
+
+constexpr std::size_t kFields = 5;
+
+// Splits at "|"; false when the count is not exactly five.
+bool SplitFive(std::string_view line, std::array<std::string_view, kFields>& f) {
+  std::size_t n = 0;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t bar = line.find('|', start);
+    if (n == kFields) return false;
+    f[n++] = line.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start);
+    if (bar == std::string_view::npos) break;
+    start = bar + 1;
+  }
+  return n == kFields;
+}
+
+// A quote field: empty or not a number count as no quote.
+double QuoteField(std::string_view f) {
+  const std::string_view t = TrimT3Line(f);
+  if (t.empty()) return 0;
+  return TextToFloat(t).value_or(0);
+}
+
+}  // namespace
+
+T3LineUpdate ParseT3Line(std::string_view raw, DateTime t) {
+  T3LineUpdate u;
+  u.Time = t;
+  const std::string_view line = TrimT3Line(raw);
+  if (line.empty()) return u;
+  if (line.find("outcome=KO") != std::string_view::npos) {
+    u.Kind = T3LineKind::Ignored;
+    u.Problem = "outcome=KO";
+    return u;
+  }
+  std::array<std::string_view, kFields> f;
+  if (!SplitFive(line, f)) {
+    u.Kind = T3LineKind::Ignored;
+    u.Problem = "numero di campi diverso da 5";
+    return u;
+  }
+  u.Item.assign(f[0]);
+  u.Ask = QuoteField(f[1]);
+  u.Bid = QuoteField(f[2]);
+  const std::string_view vol = TrimT3Line(f[4]);
+  if (vol.empty()) {
+    u.Kind = T3LineKind::Quote;
+    return u;
+  }
+  u.Kind = T3LineKind::Trade;
+  const std::string_view last = TrimT3Line(f[3]);
+  if (!last.empty()) {
+    const auto price = TextToFloat(last);
+    if (!price) {
+      u.BadTrade = true;
+      u.Problem = "prezzo non valido '" + std::string(last) + "'";
+      return u;
+    }
+    u.HasLast = true;
+    u.Last = *price;
+  }
+  const auto n = TextToInt(vol);
+  if (!n || *n < 0) {
+    u.BadTrade = true;
+    u.Problem = "volume non valido '" + std::string(vol) + "'";
+    return u;
+  }
+  u.CumVolume = *n;
+  return u;
+}
+
+}  // namespace qv

@@ -1,0 +1,243 @@
+#include "sources/TCsReadThread.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+#include "sources/TLineSplitter.h"
+#include "util/Trace.h"
+
+namespace qv {
+
+namespace {
+
+constexpr std::size_t kReadChunk = 64 * 1024;
+constexpr int kPollSliceMs = 100;
+// Ignored lines are traced, but a server that sends nothing else must not flood the trace.
+constexpr std::uint64_t kTracedIgnoredLines = 20;
+constexpr std::uint64_t kIgnoredTraceEvery = 10000;
+
+std::string ErrnoText(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
+
+}  // namespace
+
+TCsReadThread::TCsReadThread(std::string host, int port, std::string item, bool isTest,
+                             const TIWReaderSettings& settings, const ISourceClock& clock,
+                             std::atomic<DateTime>& lastDataTime, Events events)
+    : host_(std::move(host)),
+      port_(port),
+      item_(std::move(item)),
+      isTest_(isTest),
+      settings_(settings),
+      clock_(clock),
+      lastDataTime_(lastDataTime),
+      events_(std::move(events)) {}
+
+TCsReadThread::~TCsReadThread() { Stop(); }
+
+void TCsReadThread::Start() {
+  if (thread_.joinable()) return;
+  running_ = true;  // before the thread begins, so that a quick Stop is never missed
+  thread_ = std::thread([this] { Execute(); });
+}
+
+void TCsReadThread::Stop() {
+  {
+    std::lock_guard lock(mutex_);
+    running_ = false;
+    if (fd_ >= 0) ::shutdown(fd_, SHUT_RDWR);  // wakes a pending read
+  }
+  wake_.notify_all();
+  if (thread_.joinable()) thread_.join();
+}
+
+void TCsReadThread::LinesApplied(std::size_t n) {
+  pending_.fetch_sub(static_cast<std::int64_t>(n));
+  {
+    std::lock_guard lock(mutex_);
+  }
+  wake_.notify_all();
+}
+
+void TCsReadThread::Execute() {
+  int backoff = settings_.MinBackoffMs;
+  while (running_) {
+    std::string why;
+    bool gotLines = false;
+    const bool connected = ConnectOnce(why) && (isTest_ || SendSubscribe(why));
+    if (connected) {
+      events_.Connected();
+      gotLines = ReadLoop(why);
+    }
+    CloseSocket();
+    if (!running_) break;
+    if (connected || isTest_) events_.Disconnected(why, connected);
+    if (isTest_) break;
+    if (gotLines) backoff = settings_.MinBackoffMs;
+    WriteTrace("TCsReadThread.Execute : " + item_ + " : " + why + "; nuova connessione fra " +
+               std::to_string(backoff) + " ms");
+    WaitBackoff(backoff);
+    backoff = std::min(backoff * 2, settings_.MaxBackoffMs);
+  }
+  finished_ = true;
+}
+
+bool TCsReadThread::ConnectOnce(std::string& why) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  const std::string port = std::to_string(port_);
+  if (const int rc = ::getaddrinfo(host_.c_str(), port.c_str(), &hints, &found); rc != 0 || !found) {
+    why = "indirizzo " + host_ + ": " + ::gai_strerror(rc);
+    return false;
+  }
+  bool ok = false;
+  for (addrinfo* a = found; a && !ok && running_; a = a->ai_next) {
+    const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
+    if (fd < 0) {
+      why = ErrnoText("socket");
+      continue;
+    }
+    {
+      std::lock_guard lock(mutex_);
+      fd_ = fd;
+    }
+    int rc = ::connect(fd, a->ai_addr, a->ai_addrlen);
+    if (rc != 0 && errno == EINPROGRESS) {
+      // Wait in slices so that a Stop during the connect is seen at once.
+      pollfd p{fd, POLLOUT, 0};
+      int waited = 0;
+      while (running_ && waited < settings_.ConnectTimeoutMs) {
+        rc = ::poll(&p, 1, kPollSliceMs);
+        if (rc != 0) break;
+        waited += kPollSliceMs;
+      }
+      int err = 0;
+      socklen_t len = sizeof err;
+      if (rc > 0 && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0) {
+        ok = true;
+      } else {
+        why = rc == 0 ? "connessione scaduta" : std::string("connessione fallita: ") + std::strerror(err ? err : errno);
+      }
+    } else if (rc == 0) {
+      ok = true;
+    } else {
+      why = ErrnoText("connessione fallita");
+    }
+    if (!ok) CloseSocket();
+  }
+  ::freeaddrinfo(found);
+  if (!ok) return false;
+  const int fd = fd_;
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  const int one = 1;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  return true;
+}
+
+bool TCsReadThread::SendSubscribe(std::string& why) {
+  const std::string line = T3SubscribeLine(item_) + "\r\n";
+  std::size_t sent = 0;
+  while (sent < line.size()) {
+    const ssize_t n = ::send(fd_, line.data() + sent, line.size() - sent, MSG_NOSIGNAL);
+    if (n <= 0) {
+      if (n < 0 && errno == EINTR) continue;
+      why = ErrnoText("invio della sottoscrizione");
+      return false;
+    }
+    sent += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool TCsReadThread::ReadLoop(std::string& why) {
+  TLineSplitter splitter(settings_.MaxLineLength);
+  std::vector<char> buffer(kReadChunk);
+  Batch batch;
+  bool gotLines = false;
+  std::uint64_t droppedSeen = 0;
+  while (running_) {
+    const ssize_t n = ::recv(fd_, buffer.data(), buffer.size(), 0);
+    if (n == 0) {
+      why = "connessione chiusa dal server";
+      return gotLines;
+    }
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      why = ErrnoText("lettura");
+      return gotLines;
+    }
+    // All lines of one read arrived together and share the time their parsing began.
+    const DateTime t = clock_.Now();
+    bool any = false;
+    splitter.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)), [&](std::string_view raw) {
+      const std::string_view line = TrimT3Line(raw);
+      if (line.empty()) return;
+      any = true;
+      T3LineUpdate u = ParseT3Line(line, t);
+      if (u.Kind == T3LineKind::Ignored) {
+        TraceIgnored(u);
+        return;
+      }
+      batch.push_back(std::move(u));
+    });
+    if (any) lastDataTime_.store(t, std::memory_order_relaxed);
+    if (splitter.DroppedLines() != droppedSeen) {
+      droppedSeen = splitter.DroppedLines();
+      WriteTrace("TCsReadThread.Execute : " + item_ + " : riga oltre " + std::to_string(splitter.MaxLineLength()) +
+                 " caratteri scartata");
+    }
+    if (!batch.empty()) {
+      gotLines = true;
+      HandOver(batch);
+    }
+  }
+  return gotLines;
+}
+
+void TCsReadThread::HandOver(Batch& batch) {
+  {
+    std::unique_lock lock(mutex_);
+    wake_.wait(lock, [&] { return !running_ || pending_.load() < settings_.MaxPendingLines; });
+  }
+  if (!running_) {
+    batch.clear();
+    return;
+  }
+  pending_.fetch_add(static_cast<std::int64_t>(batch.size()));
+  const std::size_t size = batch.size();
+  events_.Lines(std::move(batch));
+  batch = Batch();
+  batch.reserve(std::min<std::size_t>(size, 1024));
+}
+
+void TCsReadThread::WaitBackoff(int ms) {
+  std::unique_lock lock(mutex_);
+  wake_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return !running_; });
+}
+
+void TCsReadThread::CloseSocket() {
+  std::lock_guard lock(mutex_);
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+void TCsReadThread::TraceIgnored(const T3LineUpdate& u) {
+  ++ignored_;
+  if (ignored_ <= kTracedIgnoredLines || ignored_ % kIgnoredTraceEvery == 0)
+    WriteTrace("TCsReadThread.Execute : " + item_ + " : riga ignorata (" + u.Problem + "), " +
+               std::to_string(ignored_) + " in tutto");
+}
+
+}  // namespace qv

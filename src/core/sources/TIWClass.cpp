@@ -1,0 +1,207 @@
+#include "sources/TIWClass.h"
+
+#include "app/Globals.h"
+#include "dispatch/SourceRequests.h"
+#include "dispatch/TSubscribeItems.h"
+#include "sources/TIWSocket.h"
+#include "sources/WindowSearches.h"
+#include "util/DateTimeSerial.h"
+#include "util/Reports.h"
+#include "util/Trace.h"
+
+namespace qv {
+
+TIWClass* IWSource = nullptr;
+
+namespace {
+
+std::string LogTime() { return FormatDateTime(FmtDateTimeMilli, Now()); }
+
+void ShowPanelDisconnected() {
+  if (ProgramMode != 0) SetConnectionState(clRed, "---");
+}
+
+}  // namespace
+
+TIWClass::TIWClass(const ISourceClock* clock, QObject* parent) : TCommonDataClass(clock, parent) {
+  SetIWSymbolRequest([this](const std::string& item) { SubscribeItem(item); });
+}
+
+TIWClass::~TIWClass() {
+  SetIWSymbolRequest(nullptr);
+  test_.reset();
+  sockets_.clear();
+}
+
+void TIWClass::SubscribeItem(const std::string& Item) {
+  guarded("TIWClass.SubscribeItem", [&] {
+    // An instrument without an IW item has nothing to subscribe.
+    if (Item.empty()) return;
+    for (auto& s : sockets_) {
+      if (s->Item() != Item) continue;
+      s->Connect();  // does nothing while its reader runs
+      return;
+    }
+    sockets_.push_back(std::make_unique<TIWSocket>(Host, TCPPort, Item, this, false));
+    sockets_.back()->Connect();
+  });
+}
+
+void TIWClass::TestConnection() {
+  guarded("TIWClass.TestConnection", [&] {
+    if (test_) Retire(std::move(test_));
+    test_ = std::make_unique<TIWSocket>(Host, TCPPort, TestItem, this, true);
+    test_->Connect();
+    SetWatchdog(false);  // switched on when the test connection is up
+  });
+}
+
+void TIWClass::Disconnect() {
+  guarded("TIWClass.Disconnect", [&] {
+    const bool wasActive = test_ && test_->Active();
+    for (auto& s : sockets_) Retire(std::move(s));
+    sockets_.clear();
+    if (test_) Retire(std::move(test_));
+    SetWatchdog(false);
+    if (wasActive) TestLost(false);
+  });
+}
+
+void TIWClass::Retire(std::unique_ptr<TIWSocket> s) {
+  s->Disconnect();
+  s.release()->deleteLater();
+}
+
+std::vector<std::string> TIWClass::SocketItems() const {
+  std::vector<std::string> items;
+  for (const auto& s : sockets_) items.push_back(s->Item());
+  return items;
+}
+
+bool TIWClass::TestActive() const { return test_ && test_->Active(); }
+
+void TIWClass::SocketConnected(TIWSocket& s) {
+  if (s.IsTest()) TestConnected();
+  emit SourceStateChanged(ActiveSource != 0);
+}
+
+void TIWClass::SocketDisconnected(TIWSocket& s, const std::string& why, bool wasConnected) {
+  if (!s.IsTest()) {
+    emit SourceStateChanged(ActiveSource != 0);
+    return;
+  }
+  WriteTrace("TIWClass.TestConnection : " + why);
+  TestLost(!wasConnected);
+}
+
+void TIWClass::TestConnected() {
+  ActiveSource = 3;
+  AddRich(1, LogTime() + " : Conn. con IW T3 Open riuscita...");
+  if (ProgramMode != 0) {
+    SetConnectionState(clLime, "IW T3 OPEN");
+    ResetRTItems();
+  } else {
+    RebuildSubscriptions();
+    RegisterStore();
+  }
+  SetWatchdog(true);
+  emit SourceReset();
+}
+
+void TIWClass::TestLost(bool failedConnect) {
+  ActiveSource = 0;
+  if (failedConnect) AddRich(0, LogTime() + " : Conn. con IW T3 Open fallita.");
+  ShowPanelDisconnected();
+  SetWatchdog(false);
+  emit SourceStateChanged(false);
+}
+
+std::int32_t TIWClass::IndexOfItem(const std::string& Item) {
+  const auto& items = RTItems.Items;
+  // The map is rebuilt when a reset replaced the names; a hit is checked against them.
+  auto hit = itemIndex_.find(Item);
+  if (indexedSize_ == items.size() && hit != itemIndex_.end() && static_cast<std::size_t>(hit->second) < items.size() &&
+      items[hit->second] == Item)
+    return hit->second;
+  itemIndex_.clear();
+  for (std::size_t i = items.size(); i-- > 0;) itemIndex_[items[i]] = static_cast<std::int32_t>(i);
+  indexedSize_ = items.size();
+  hit = itemIndex_.find(Item);
+  return hit == itemIndex_.end() ? -1 : hit->second;
+}
+
+void TIWClass::DispatchLine(const std::string& Line) {
+  guarded("TIWClass.DispatchLine", [&] {
+    const DateTime t = MarkDataTime();
+    const T3LineUpdate u = ParseT3Line(Line, t);
+    if (u.Kind == T3LineKind::Ignored) WriteTrace("TIWClass.DispatchLine : riga ignorata (" + u.Problem + ")");
+    ApplyUpdate(u);
+  });
+}
+
+void TIWClass::ApplyUpdate(const T3LineUpdate& u) {
+  if (u.Kind != T3LineKind::Quote && u.Kind != T3LineKind::Trade) return;
+  const std::int32_t i = IndexOfItem(u.Item);
+  if (i < 0 || !RTItems.HasSlot(i)) return;
+  if (FirstLine) {
+    UpdateQuotes(i, u.Bid, u.Time, u.Ask);
+    FirstLine = false;
+    return;
+  }
+  if (u.Kind == T3LineKind::Quote) {
+    UpdateQuotes(i, u.Bid, u.Time, u.Ask);
+    return;
+  }
+  if (u.BadTrade) {
+    WriteTrace("TIWClass.DispatchLine : " + u.Item + " : " + u.Problem + ", riga scartata");
+    return;
+  }
+  TBlockRT& rt = RTItems.BlockRT[i];
+  double price = u.HasLast ? u.Last : rt.Last;
+  if (price == 0) return;
+  price = ScalePrice(PriceSourceKind::IWT3Open, RTItems.Symbols[i].LinkIB, price);
+  rt.Last = price;
+  rt.Time = u.Time;
+  rt.LastSize = rt.CumVolume != 0 ? u.CumVolume - rt.CumVolume : 1;
+  ApplyTradeVolume(i, u.CumVolume);
+}
+
+void TIWClass::UpdateQuotes(std::int32_t Index, double Bid, DateTime Time, double Ask) {
+  if (!RTItems.HasSlot(Index)) return;
+  const std::string& link = RTItems.Symbols[Index].LinkIB;
+  Bid = ScalePrice(PriceSourceKind::IWT3Open, link, Bid);
+  Ask = ScalePrice(PriceSourceKind::IWT3Open, link, Ask);
+  if (Bid != 0 && Bid != RTItems.BlockBA[Index].Bid) UpdateQuoteSide(Index, false, Bid, Time);
+  // The bid's fan-out may have reset the set.
+  if (Ask != 0 && RTItems.HasSlot(Index) && Ask != RTItems.BlockBA[Index].Ask) UpdateQuoteSide(Index, true, Ask, Time);
+}
+
+void ConnectT3Open(bool Connect) {
+  guarded("ConnectT3Open", [&] {
+    ActiveSource = 0;
+    SourceWindowFound = false;
+    FindT3OpenWindowProc();
+    if (!IWSource) {
+      WriteTrace("ConnectT3Open : nessuna sorgente IW creata");
+      return;
+    }
+    if (Connect) {
+      if (!SourceWindowFound) {
+        AddRich(0, LogTime() + " : IW T3 Open non attiva");
+        emit IWSource->SourceStateChanged(false);
+        return;
+      }
+      IWSource->Host = CurProfile.T3_Ip;
+      IWSource->HTTPPort = CurProfile.T3_HTTPPort;
+      IWSource->TCPPort = CurProfile.T3_TCPPort;
+      AddRich(1, LogTime() + " : IW T3 Open attiva");
+      IWSource->TestConnection();
+      return;
+    }
+    // Closing never depends on the platform's window still being there.
+    IWSource->Disconnect();
+    emit IWSource->SourceStateChanged(false);
+  });
+}
+
+}  // namespace qv

@@ -1,0 +1,79 @@
+#pragma once
+// The IW T3 Open source: one TCP connection and reader per subscribed item plus the
+// connection test, which drives the source's state. Readers parse on their own threads;
+// the parsed lines are applied here, on the GUI thread, in the order of each item.
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "Dispatchers.h"
+#include "sources/T3Line.h"
+#include "sources/TCommonDataClass.h"
+#include "sources/TCsReadThread.h"
+
+namespace qv {
+
+class TIWSocket;
+
+class TIWClass : public TCommonDataClass, public T3OpenIDispatcher {
+  Q_OBJECT
+
+ public:
+  static constexpr const char* TestItem = "Test Connessione";
+
+  explicit TIWClass(const ISourceClock* clock = nullptr, QObject* parent = nullptr);
+  ~TIWClass() override;
+
+  std::string Host;
+  int HTTPPort = 0;  // kept, not used by the line protocol
+  int TCPPort = 0;
+  // True until the first accepted line of the run, which only updates the quotes.
+  bool FirstLine = true;
+  TIWReaderSettings ReaderSettings;
+
+  // Opens the item's connection; an item that already has one keeps it.
+  void SubscribeItem(const std::string& Item);
+  // Opens the connection test (replacing an earlier one); its outcome sets the state.
+  void TestConnection();
+  // Closes every connection, the test's included, and stops the watchdog.
+  void Disconnect();
+
+  // Parses and applies one line at once (GUI thread).
+  void DispatchLine(const std::string& Line) override;
+  // Applies one parsed line (GUI thread).
+  void ApplyUpdate(const T3LineUpdate& u);
+  // The quote part: each side that is not 0 and changed is updated and dispatched.
+  void UpdateQuotes(std::int32_t Index, double Bid, DateTime Time, double Ask);
+  // Position of the item in RTItems.Items, -1 when it is not there.
+  std::int32_t IndexOfItem(const std::string& Item);
+
+  // Items with an open or reopening connection, in creation order.
+  std::vector<std::string> SocketItems() const;
+  bool TestActive() const;
+
+  // Called by the sockets on the GUI thread.
+  void SocketConnected(TIWSocket& s);
+  void SocketDisconnected(TIWSocket& s, const std::string& why, bool wasConnected);
+
+ private:
+  void TestConnected();
+  void TestLost(bool failedConnect);
+  // Sockets leave through deleteLater: one of them may be applying lines right now.
+  void Retire(std::unique_ptr<TIWSocket> s);
+
+  std::vector<std::unique_ptr<TIWSocket>> sockets_;
+  std::unique_ptr<TIWSocket> test_;
+  std::unordered_map<std::string, std::int32_t> itemIndex_;
+  std::size_t indexedSize_ = 0;
+};
+
+// The one IW adapter of the program (created by the shell at start-up), or nullptr.
+extern TIWClass* IWSource;
+
+// The connect and disconnect of the IW T3 Open menu items: connects only when a visible
+// window whose title contains the profile's T3_OpenText exists.
+void ConnectT3Open(bool Connect);
+
+}  // namespace qv

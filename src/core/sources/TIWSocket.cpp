@@ -1,0 +1,65 @@
+#include "sources/TIWSocket.h"
+
+#include <QMetaObject>
+
+#include "sources/TIWClass.h"
+#include "util/Trace.h"
+
+namespace qv {
+
+TIWSocket::TIWSocket(std::string host, int port, std::string item, TIWClass* owner, bool isTest)
+    : host_(std::move(host)), port_(port), item_(std::move(item)), owner_(owner), isTest_(isTest) {}
+
+TIWSocket::~TIWSocket() { Disconnect(); }
+
+void TIWSocket::Connect() {
+  if (Reading()) return;
+  if (reader_) reader_->Stop();
+  // The reader posts to this object: events still queued when it is destroyed are dropped
+  // with it, and the destructor joins the reader before anything else goes.
+  TCsReadThread::Events events;
+  events.Connected = [this] {
+    QMetaObject::invokeMethod(this, [this] { ClientConnected(); }, Qt::QueuedConnection);
+  };
+  events.Disconnected = [this](const std::string& why, bool wasConnected) {
+    QMetaObject::invokeMethod(
+        this, [this, why, wasConnected] { ClientDisconnected(why, wasConnected); }, Qt::QueuedConnection);
+  };
+  events.Lines = [this](TCsReadThread::Batch&& batch) {
+    QMetaObject::invokeMethod(
+        this, [this, b = std::move(batch)]() mutable { ApplyLines(b); }, Qt::QueuedConnection);
+  };
+  reader_ = std::make_unique<TCsReadThread>(host_, port_, item_, isTest_, owner_->ReaderSettings, owner_->Clock(),
+                                            owner_->LastDataTime, std::move(events));
+  reader_->Start();
+}
+
+void TIWSocket::Disconnect() {
+  if (reader_) reader_->Stop();
+  active_ = false;
+}
+
+void TIWSocket::ClientConnected() {
+  guarded("TIWSocket.ClientConnected", [&] {
+    active_ = true;
+    owner_->SocketConnected(*this);
+  });
+}
+
+void TIWSocket::ClientDisconnected(const std::string& why, bool wasConnected) {
+  guarded("TIWSocket.ClientDisconnected", [&] {
+    active_ = false;
+    owner_->SocketDisconnected(*this, why, wasConnected);
+  });
+}
+
+void TIWSocket::ApplyLines(TCsReadThread::Batch& batch) {
+  for (const T3LineUpdate& u : batch) {
+    // A subscriber may close the source during the fan-out: this socket then stops.
+    if (!reader_ || !reader_->Running()) break;
+    guarded("TIWClass.DispatchLine", [&] { owner_->ApplyUpdate(u); });
+  }
+  if (reader_) reader_->LinesApplied(batch.size());
+}
+
+}  // namespace qv

@@ -1,0 +1,48 @@
+#pragma once
+// One IW T3 Open connection of the adapter: an item's, or the connection test. Lives on
+// the GUI thread; its reader thread posts the connection events and the parsed lines
+// here, in order, and the adapter applies them.
+
+#include <QObject>
+#include <memory>
+#include <string>
+
+#include "sources/TCsReadThread.h"
+
+namespace qv {
+
+class TIWClass;
+
+class TIWSocket : public QObject {
+  Q_OBJECT
+
+ public:
+  TIWSocket(std::string host, int port, std::string item, TIWClass* owner, bool isTest);
+  ~TIWSocket() override;  // closes the connection and joins its reader
+
+  // Starts the reader (which connects) unless it already runs.
+  void Connect();
+  // Stops the reader and closes the connection; posted lines not yet applied are dropped.
+  void Disconnect();
+
+  const std::string& Item() const { return item_; }
+  bool IsTest() const { return isTest_; }
+  bool Active() const { return active_; }
+  // The reader runs (connected, connecting or waiting to connect again).
+  bool Reading() const { return reader_ && reader_->Running() && !reader_->Finished(); }
+
+ private:
+  void ClientConnected();
+  void ClientDisconnected(const std::string& why, bool wasConnected);
+  void ApplyLines(TCsReadThread::Batch& batch);
+
+  const std::string host_;
+  const int port_;
+  const std::string item_;
+  TIWClass* const owner_;
+  const bool isTest_;
+  bool active_ = false;
+  std::unique_ptr<TCsReadThread> reader_;
+};
+
+}  // namespace qv
