@@ -157,9 +157,8 @@ void TIBClass::ErrorReceived(int TempId, int ErrorCode, const std::string& Error
 
 void TIBClass::TickPriceReceived(int DataId, int TickType, double Price) {
   guarded("TIBClass.TickPriceReceived", [&] {
-    MarkDataTime();
+    const DateTime t = MarkDataTime();
     if (!(Price > 0) || !RTItems.HasSlot(DataId)) return;
-    const DateTime t = Clock().Now();
     TBlockRT& rt = RTItems.BlockRT[DataId];
     Price = ScalePrice(PriceSourceKind::InteractiveBrokers, rt.LinkIB, Price);
     switch (TickType) {
@@ -178,11 +177,11 @@ void TIBClass::TickPriceReceived(int DataId, int TickType, double Price) {
 
 void TIBClass::TickSizeReceived(int DataId, int TickType, double Size) {
   guarded("TIBClass.TickSizeReceived", [&] {
-    MarkDataTime();
+    const DateTime now = MarkDataTime();
     if (!RTItems.HasSlot(DataId)) return;
     TBlockRT& rt = RTItems.BlockRT[DataId];
     if (rt.Last == 0) return;
-    rt.Time = Clock().Now();
+    rt.Time = now;
     if (!(std::fabs(Size) < 9e18)) return;
     const Volume v = std::llround(Size);
     switch (TickType) {
@@ -196,11 +195,11 @@ void TIBClass::TickSizeReceived(int DataId, int TickType, double Size) {
 
 void TIBClass::TickStringReceived(int DataId, int TickType, std::string_view Value) {
   guarded("TIBClass.TickStringReceived", [&] {
-    MarkDataTime();
+    const DateTime now = MarkDataTime();
     if (!RTItems.HasSlot(DataId)) return;
     TBlockRT& rt = RTItems.BlockRT[DataId];
     if (rt.Last == 0) return;
-    rt.Time = Clock().Now();
+    rt.Time = now;
     if (TickType != ttRtVolume) return;
     const std::optional<double> total = TotalVolumeField(Value);
     if (!total || !(std::fabs(*total) < 9e18)) return;
