@@ -12,12 +12,20 @@ namespace {
 
 // Rows per multi-row insert; a batch is cut into powers of two up to this.
 constexpr std::size_t MaxChunkRows = 1024;
+constexpr unsigned ErTooManyConnections = 1040;
 constexpr unsigned ErLockWaitTimeout = 1205;
 constexpr unsigned ErLockDeadlock = 1213;
+constexpr unsigned ErQueryInterrupted = 1317;  // e.g. while the server shuts down
+constexpr unsigned ErNeedReprepare = 1615;
+
+bool IsLockConflict(const db::DbError& e) {
+  return e.Code() == ErLockWaitTimeout || e.Code() == ErLockDeadlock;
+}
 
 // Failures that say nothing about the rows: the whole batch is tried again later.
 bool IsTransient(const db::DbError& e) {
-  return e.ConnectionLost() || e.Code() == ErLockWaitTimeout || e.Code() == ErLockDeadlock;
+  return e.ConnectionLost() || IsLockConflict(e) || e.Code() == ErTooManyConnections ||
+         e.Code() == ErQueryInterrupted || e.Code() == ErNeedReprepare;
 }
 
 std::string InsertText(RecTable table, std::size_t rows) {
@@ -103,7 +111,8 @@ void TRecordWriter::HandleFailure(const db::DbError& e) {
     ShowStatusMessage(0, e.what());
     outageReported_ = true;
   }
-  if (!e.ConnectionLost()) {
+  // A lock conflict leaves a usable link; anything else starts again on a new one.
+  if (IsLockConflict(e)) {
     try {
       connection_.Execute("ROLLBACK");
       return;
@@ -150,9 +159,10 @@ void TRecordWriter::WriteInTransaction(std::span<const TRecordRow> rows) {
     if (hook_) hook_(Stage::Commit);
     connection_.Execute("COMMIT");
     if (hook_) hook_(Stage::AfterCommit);
-  } catch (const db::DbError& e) {
-    // The server may have committed before the link broke: check before writing again.
-    if (e.ConnectionLost()) unsettled_ = pending;
+  } catch (const db::DbError&) {
+    // The server may have committed before the failure reached us: check before
+    // writing again (the check is safe whatever happened).
+    unsettled_ = pending;
     throw;
   }
   written_ += inserted;
