@@ -117,7 +117,11 @@ constexpr const char* ProfileNameProperty = "profileName";
 
 TDAV_BaseForm::TDAV_BaseForm(QWidget* parent) : QMainWindow(parent) { BuildMainMenu(); }
 
-TDAV_BaseForm::~TDAV_BaseForm() = default;
+TDAV_BaseForm::~TDAV_BaseForm() {
+  // A window deleted directly takes its MDI frame along. While the frame itself is being
+  // destroyed (and deletes this window) it no longer casts to a frame, so nothing happens.
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) sub->deleteLater();
+}
 
 // Components owned by this window, in creation order, without those of other windows
 // that sit inside it (the chart windows in the main window's MDI area).
@@ -340,6 +344,13 @@ void TDAV_BaseForm::ApplyMultiDocument() {
   QMdiSubWindow* sub = area->addSubWindow(this);
   sub->setAttribute(Qt::WA_DeleteOnClose);
   if (wasVisible) sub->show();
+}
+
+void TDAV_BaseForm::setVisible(bool visible) {
+  QMainWindow::setVisible(visible);
+  // Inside the MDI area the frame around the window is what shows or hides it.
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub && sub->isVisible() != visible)
+    sub->setVisible(visible);
 }
 
 void TDAV_BaseForm::ApplySingleDocument() {

@@ -73,6 +73,7 @@ class TDAV_BaseForm : public QMainWindow {
   bool IsMainForm() const;
   // The MDI area of this window (the main window's central widget), if any.
   QMdiArea* FormMdiArea() const;
+  void setVisible(bool visible) override;
 
  protected:
   void closeEvent(QCloseEvent* event) override;

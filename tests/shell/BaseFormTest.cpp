@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -288,6 +289,22 @@ TEST_F(BaseForm, MultiDocumentLayoutPutsPlainWindowsIntoTheMainArea) {
   EXPECT_EQ(dialog->parentWidget(), nullptr);
   EXPECT_EQ(area->subWindowList().size(), 1);
   delete dialog;
+  child.show();
+  EXPECT_TRUE(child.parentWidget()->isVisible());  // shown with its frame
+
+  // A child deleted directly takes its frame along; one closed through its frame goes too.
+  auto* gone = new TfrmProva;
+  gone->show();
+  ASSERT_EQ(area->subWindowList().size(), 2);
+  delete gone;
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(area->subWindowList().size(), 1);
+  QPointer<TfrmProva> closed = new TfrmProva;
+  closed->show();
+  qobject_cast<QMdiSubWindow*>(closed->parentWidget())->close();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(closed.isNull());
+  EXPECT_EQ(area->subWindowList().size(), 1);
 
   // Switching to the single-document layout turns the child into a window of its own.
   qv::CurProfile.SingleDocument = 1;
