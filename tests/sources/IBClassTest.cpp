@@ -263,6 +263,21 @@ TEST_F(IBClassTest, RecorderModeArmsTheResubscribeInsteadOfThePanel) {
   EXPECT_TRUE(ib->ResubscribeTimer()->isActive());
   EXPECT_TRUE(sink.Panel.empty());
   EXPECT_TRUE(FirstIBConnection);
+  // The resubscribe tick: every recorded symbol is requested again, the store registers.
+  SymbolMaster[0].ReqToIB = 1;
+  SymbolMaster[2].ReqToIB = 1;
+  int registrations = 0, resubscribed = 0;
+  SetRegisterStoreHook([&] { ++registrations; });
+  QObject::connect(ib.get(), &TIBClass::Resubscribed, [&] { ++resubscribed; });
+  const std::size_t before = server.ReceivedWithId(1).size();
+  ib->OnResubscribeTimer();
+  SetRegisterStoreHook(nullptr);
+  EXPECT_EQ(registrations, 1);
+  EXPECT_EQ(resubscribed, 1);
+  ASSERT_TRUE(WaitFor([&] { return server.ReceivedWithId(1).size() == before + 2; }));
+  EXPECT_EQ(server.ReceivedWithId(1)[before][2], "0");
+  EXPECT_EQ(server.ReceivedWithId(1)[before + 1][2], "1");  // slots numbered from 0 in the rebuild
+  EXPECT_EQ(server.ReceivedWithId(1)[before + 1][4], "JPY");
 }
 
 TEST(IBBarHour, Table) {

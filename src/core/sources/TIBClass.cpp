@@ -210,6 +210,7 @@ void TIBClass::TickStringReceived(int DataId, int TickType, std::string_view Val
 void TIBClass::Resubscribe() {
   guarded("TIBClass.Resubscribe", [&] {
     RebuildSubscriptions();
+    RegisterStore();
     emit Resubscribed();
   });
 }

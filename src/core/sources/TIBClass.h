@@ -51,7 +51,8 @@ class TIBClass : public TCommonDataClass, public tws::ITwsEvents {
  signals:
   // Every successful connection but the first: the open charts must subscribe again.
   void ReconnectAll();
-  // Recorder mode: the symbol list was requested again; the store registers itself.
+  // Recorder mode: the symbol list was requested again and the store registered; the
+  // main form's AfterResubscribe runs on it.
   void Resubscribed();
 
  private:

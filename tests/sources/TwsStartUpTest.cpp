@@ -1,0 +1,353 @@
+// Starting the workstation, typing its login and answering its prompts: on a scripted
+// desktop, and under Xvfb with a stand-in workstation started through LinkIB.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <csignal>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "SourceTestKit.h"
+#include "app/Globals.h"
+#include "peers/tws/TwsScriptedServer.h"
+#include "sources/TIBClass.h"
+#include "sources/TX11DesktopWindows.h"
+#include "sources/TwsStartUp.h"
+#include "sources/WindowSearches.h"
+#include "util/Trace.h"
+
+using namespace qv;
+
+namespace {
+
+bool WaitFor(const std::function<bool()>& done, int ms = 10000) {
+  QElapsedTimer t;
+  t.start();
+  while (!done()) {
+    if (t.elapsed() > ms) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  return true;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// A desktop whose windows a script produces; every operation is recorded.
+class TScriptDesktop final : public IDesktopWindows {
+ public:
+  struct Op {
+    std::string What;
+    WindowHandle Handle;
+    std::string Text;
+  };
+  std::function<std::vector<TDesktopWindow>()> Script;
+  std::vector<Op> Ops;
+
+  std::vector<TDesktopWindow> Windows() override { return Script ? Script() : std::vector<TDesktopWindow>{}; }
+  std::string Unavailable() const override { return {}; }
+  bool CloseWindow(WindowHandle w) override { return Record("close", w, ""); }
+  bool ActivateWindow(WindowHandle w) override { return Record("activate", w, ""); }
+  bool MinimiseWindow(WindowHandle w) override { return Record("minimise", w, ""); }
+  bool TypeText(WindowHandle w, const std::string& t) override { return Record("type", w, t); }
+  bool PressKey(WindowHandle w, const std::string& k) override { return Record("key", w, k); }
+
+  std::vector<Op> OpsOn(WindowHandle w) const {
+    std::vector<Op> out;
+    for (const auto& o : Ops)
+      if (o.Handle == w) out.push_back(o);
+    return out;
+  }
+  std::string TypedInto(WindowHandle w) const {
+    std::string s;
+    for (const auto& o : Ops) {
+      if (o.Handle != w) continue;
+      if (o.What == "type") s += o.Text;
+      if (o.What == "key") s += o.Text == "Tab" ? "<Tab>" : "<" + o.Text + ">";
+    }
+    return s;
+  }
+
+ private:
+  bool Record(const char* what, WindowHandle w, const std::string& t) {
+    Ops.push_back({what, w, t});
+    return true;
+  }
+};
+
+TDesktopWindow Win(WindowHandle h, const std::string& title, const std::string& cls, std::int64_t pid) {
+  TDesktopWindow w;
+  w.Handle = h;
+  w.Title = title;
+  w.ClassName = cls;
+  w.ProcessId = pid;
+  w.Visible = true;
+  return w;
+}
+
+TTwsStartTimings FastTimings() {
+  TTwsStartTimings t;
+  t.LoginPollMs = 1;
+  t.LoginPolls = 5;
+  t.DialogSettleMs = 1;
+  t.KeyPauseMs = 1;
+  t.AfterLoginMs = 1;
+  t.SearchRounds = 3;
+  t.SearchRoundMs = 1;
+  t.AfterMainWindowMs = 1;
+  t.BeforeResultMs = 1;
+  t.PromptWaitMs = 1;
+  t.PromptSettleMs = 1;
+  return t;
+}
+
+class TwsStartUpTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(tmp.isValid());
+    TraceDir = tmp.path().toStdString();
+    OpenTrace();
+    desktop = std::make_shared<TScriptDesktop>();
+    SetDesktopWindows(desktop);
+    ProgramMode = 1;
+    ActiveSource = 0;
+    CurProfile = TProfileRec{};
+    CurProfile.IB_Ip = "127.0.0.1";
+    IBLinkPath = "/bin/true";
+    IBUserName = "trader";
+    IBPassword = "s3cr&t";
+    IBHost = "127.0.0.1";
+    IBPort = server.Port();
+    test::SetMaster({test::MakeSymbol("ES")}, 0);
+    ib = std::make_unique<TIBClass>();
+    starter = std::make_unique<TTwsStarter>(ib.get());
+    starter->Timings = FastTimings();
+  }
+  void TearDown() override {
+    starter.reset();
+    ib.reset();
+    SetDesktopWindows(nullptr);
+    ClearSymbolMaster();
+    ResetRTItems();
+  }
+  std::int64_t Own() const { return starter->StartedProcessId(); }
+  bool RunStart() {
+    bool finished = false, result = false;
+    starter->StartTWS([&](bool ok) {
+      finished = true;
+      result = ok;
+    });
+    EXPECT_TRUE(WaitFor([&] { return finished; }));
+    return result;
+  }
+
+  QCoreApplication& app = test::App();
+  QTemporaryDir tmp;
+  test::TRecordingSink sink;
+  qvtest::TwsScriptedServer server;
+  std::shared_ptr<TScriptDesktop> desktop;
+  std::unique_ptr<TIBClass> ib;
+  std::unique_ptr<TTwsStarter> starter;
+};
+
+TEST_F(TwsStartUpTest, RemoteWorkstationConnectsWithoutSearchOrStart) {
+  CurProfile.IB_Ip = "192.0.2.10";
+  int searches = 0;
+  desktop->Script = [&] {
+    ++searches;
+    return std::vector<TDesktopWindow>{};
+  };
+  starter->ConnectIB();
+  EXPECT_EQ(searches, 0);
+  EXPECT_EQ(Own(), 0);
+  EXPECT_TRUE(sink.LogContains(" : IB-Tws avviata."));
+  EXPECT_EQ(ib->Socket().TWSHostAddress, "127.0.0.1");  // the server settings' address
+  ASSERT_TRUE(WaitFor([&] { return ib->Socket().State() == tws::twsReady; }));
+}
+
+TEST_F(TwsStartUpTest, RunningWorkstationIsNotStartedAgain) {
+  desktop->Script = [] { return std::vector<TDesktopWindow>{Win(5, "Account U1 - IB TWS 10.19", "", 0)}; };
+  starter->ConnectIB();
+  EXPECT_EQ(Own(), 0);
+  EXPECT_TRUE(SourceWindowFound);
+  ASSERT_TRUE(WaitFor([&] { return ib->Socket().State() == tws::twsReady; }));
+  EXPECT_FALSE(sink.LogContains("Tentativo di connessione"));
+}
+
+TEST_F(TwsStartUpTest, LoginIsTypedOnlyIntoTheStartedWorkstation) {
+  bool loggedIn = false;
+  desktop->Script = [&] {
+    std::vector<TDesktopWindow> w = {Win(7, "Login", "SunAwtDialog", 999999),     // another program's
+                                     Win(8, "TWS (Demo System)", "", 999999)};     // found, never closed
+    if (Own() > 0 && !loggedIn) {
+      w.push_back(Win(20, "Login", "SunAwtDialog", Own()));
+      w.push_back(Win(21, "Warning", "SunAwtDialog", Own()));  // a stray dialog of ours
+    }
+    if (loggedIn) w.push_back(Win(30, "Account U1 - IB Trader Workstation", "", Own()));
+    return w;
+  };
+  // The login dialog goes away once the workstation got Space.
+  bool ok = false, finished = false;
+  starter->StartTWS([&](bool r) {
+    ok = r;
+    finished = true;
+  });
+  ASSERT_TRUE(WaitFor([&] {
+    if (!desktop->OpsOn(20).empty() && desktop->OpsOn(20).back().Text == "space") loggedIn = true;
+    return finished;
+  }));
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(desktop->TypedInto(20), "trader<Tab>s3cr&t<space>");
+  EXPECT_TRUE(desktop->OpsOn(7).empty());  // the foreign login: not typed into, not closed
+  for (const auto& op : desktop->OpsOn(8)) EXPECT_NE(op.What, "close");  // found, but never closed
+  ASSERT_FALSE(desktop->OpsOn(21).empty());
+  EXPECT_EQ(desktop->OpsOn(21)[0].What, "close");
+  // The first workstation window found (here the demo one) is minimised.
+  EXPECT_EQ(SourceWindowHandle, 8u);
+  EXPECT_EQ(desktop->OpsOn(8).back().What, "minimise");
+  // The password appears nowhere but in the login dialog.
+  EXPECT_EQ(ReadFile(TraceFilePath()).find("s3cr&t"), std::string::npos);
+  for (const auto& l : sink.Log) EXPECT_EQ(l.Text.find("s3cr&t"), std::string::npos);
+}
+
+TEST_F(TwsStartUpTest, RefusedLoginFails) {
+  desktop->Script = [&] {
+    std::vector<TDesktopWindow> w;
+    if (Own() > 0) w.push_back(Win(20, "Login", "SunAwtDialog", Own()));
+    return w;
+  };
+  EXPECT_FALSE(RunStart());
+  EXPECT_EQ(desktop->TypedInto(20), "trader<Tab>s3cr&t<space>");
+}
+
+TEST_F(TwsStartUpTest, ForeignLoginAloneIsNeverUsed) {
+  desktop->Script = [] { return std::vector<TDesktopWindow>{Win(7, "Login", "SunAwtDialog", 999999)}; };
+  EXPECT_FALSE(RunStart());
+  EXPECT_TRUE(desktop->Ops.empty());
+}
+
+TEST_F(TwsStartUpTest, TenFailedStartsAreLoggedAndNothingConnects) {
+  desktop->Script = [] { return std::vector<TDesktopWindow>{}; };
+  bool finished = false, started = true;
+  QObject::connect(starter.get(), &TTwsStarter::ConnectIBFinished, [&](bool s) {
+    finished = true;
+    started = s;
+  });
+  starter->ConnectIB();
+  ASSERT_TRUE(WaitFor([&] { return finished; }));
+  EXPECT_FALSE(started);
+  EXPECT_TRUE(sink.LogContains(" Tentativo di connessione ad IB..."));
+  for (int n = 1; n <= 10; ++n) EXPECT_TRUE(sink.LogContains(" : Tentativo n° " + std::to_string(n) + " non riuscito."));
+  EXPECT_FALSE(sink.LogContains("Tentativo n° 11"));
+  EXPECT_FALSE(sink.LogContains("IB-Tws avviata."));
+  EXPECT_FALSE(ib->Socket().Connected());
+}
+
+TEST_F(TwsStartUpTest, PromptIsAnsweredSpaceThenTabSpace) {
+  desktop->Script = [] {
+    return std::vector<TDesktopWindow>{Win(3, "IB Trader Workstation", "", 1), Win(4, "IB Trader Workstation 10", "", 1)};
+  };
+  starter->ConfirmTWSPrompt("IB Trader Workstation");
+  ASSERT_TRUE(WaitFor([&] { return desktop->Ops.size() >= 18; }));
+  QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  EXPECT_EQ(desktop->TypedInto(3), "<space><space>" + std::string("<Tab><space>") + "<Tab><space><Tab><space>" +
+                                       "<Tab><space><Tab><space><Tab><space><Tab><space><Tab><space>");
+  EXPECT_TRUE(desktop->OpsOn(4).empty());
+}
+
+TEST(ProcessTree, Table) {
+  const std::int64_t self = QCoreApplication::applicationPid() > 0 ? QCoreApplication::applicationPid() : getpid();
+  EXPECT_TRUE(IsProcessInTree(getpid(), getpid()));
+  EXPECT_TRUE(IsProcessInTree(getpid(), getppid()));
+  EXPECT_FALSE(IsProcessInTree(getppid(), getpid()));
+  EXPECT_FALSE(IsProcessInTree(0, getpid()));
+  EXPECT_FALSE(IsProcessInTree(getpid(), 1));
+  (void)self;
+}
+
+// Under a real X server: the stand-in workstation is started through LinkIB (a script
+// that starts it as its child) and a foreign program shows a dialog with the same title.
+TEST(TwsStartUpX11, TypesTheLoginIntoTheStartedWorkstationOnly) {
+  const char* display = std::getenv("QV_TEST_X_DISPLAY");
+  if (!display || !*display) GTEST_SKIP() << "QV_TEST_X_DISPLAY not set";
+  test::App();
+  QTemporaryDir tmp;
+  ASSERT_TRUE(tmp.isValid());
+  const QString ownOut = tmp.path() + "/own.txt";
+  const QString foreignOut = tmp.path() + "/foreign.txt";
+  qputenv("DISPLAY", display);
+  auto desktop = std::make_shared<TX11DesktopWindows>(display);
+  SetDesktopWindows(desktop);
+
+  QProcess foreign;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QV_FAKE_TWS_OUT", foreignOut);
+  env.insert("QV_FAKE_TWS_MODE", "foreign");
+  foreign.setProcessEnvironment(env);
+  foreign.start(QV_FAKE_TWS, {});
+  ASSERT_TRUE(foreign.waitForStarted());
+  ASSERT_TRUE(WaitFor([&] {
+    for (const auto& w : desktop->Windows())
+      if (w.Title == "Login" && w.ProcessId == foreign.processId()) return true;
+    return false;
+  }));
+
+  const QString script = tmp.path() + "/start_tws.sh";
+  {
+    QFile f(script);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray("#!/bin/sh\n\"") + QV_FAKE_TWS + "\" &\nwait\n");
+  }
+  QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  qputenv("QV_FAKE_TWS_OUT", ownOut.toUtf8());
+  IBLinkPath = script.toStdString();
+  IBUserName = "trader7";
+  IBPassword = "pw";
+
+  TTwsStarter starter(nullptr);
+  TTwsStartTimings t;
+  t.LoginPollMs = 100;
+  t.LoginPolls = 100;
+  t.KeyPauseMs = 20;
+  t.AfterLoginMs = 300;
+  t.LoginPollMs = 20;
+  t.SearchRounds = 30;
+  t.SearchRoundMs = 20;
+  t.AfterMainWindowMs = 10;
+  t.BeforeResultMs = 10;
+  starter.Timings = t;
+  bool finished = false, ok = false;
+  starter.StartTWS([&](bool r) {
+    finished = true;
+    ok = r;
+  });
+  EXPECT_TRUE(WaitFor([&] { return finished; }, 60000));
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(ReadFile(ownOut.toStdString()), "trader7\tpw ");
+  EXPECT_EQ(ReadFile(foreignOut.toStdString()), "");
+  EXPECT_EQ(foreign.state(), QProcess::Running);  // its dialog was not closed
+  bool foreignDialog = false;
+  for (const auto& w : desktop->Windows())
+    if (w.Title == "Login" && w.ProcessId == foreign.processId()) foreignDialog = true;
+  EXPECT_TRUE(foreignDialog);
+
+  // Clean up what this test started: the workstation's window, the foreign program.
+  for (const auto& w : desktop->Windows())
+    if (IsProcessInTree(w.ProcessId, starter.StartedProcessId())) desktop->CloseWindow(w.Handle);
+  foreign.kill();
+  foreign.waitForFinished();
+  SetDesktopWindows(nullptr);
+  qunsetenv("QV_FAKE_TWS_OUT");
+}
+
+}  // namespace
