@@ -1,20 +1,21 @@
 #pragma once
 // A throwaway database on the test server: created with a unique name, loaded with the
 // project's schema, dropped at the end. The server's coordinates come from the
-// QV_TEST_DB_* variables; without QV_TEST_DB_HOST the tests that need it skip:
+// QV_TEST_DB_* variables; without QV_TEST_DB_HOST the tests that need it skip. Also
+// used by the benchmarks (no GoogleTest needed):
 //
 //   QV_SKIP_WITHOUT_TEST_DB();
 //   qvtest::TestDatabase db;
 //   db.Execute("INSERT INTO ...");
 //   qv::db::Connection c; c.Open(db.Settings());
 
-#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -42,6 +43,7 @@ inline std::optional<qv::db::ConnectionSettings> TestServer() {
   return s;
 }
 
+// In a GoogleTest test.
 #define QV_SKIP_WITHOUT_TEST_DB() \
   if (!::qvtest::TestServer()) GTEST_SKIP() << "QV_TEST_DB_HOST not set"
 
@@ -85,7 +87,7 @@ class TestDatabase {
     try {
       Execute("DROP DATABASE IF EXISTS " + name_);
     } catch (const std::exception& e) {
-      ADD_FAILURE() << "dropping " << name_ << ": " << e.what();
+      std::cerr << "dropping " << name_ << ": " << e.what() << "\n";
     }
   }
   TestDatabase(const TestDatabase&) = delete;

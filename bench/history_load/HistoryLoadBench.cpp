@@ -1,0 +1,222 @@
+// history_load: rows per second of a tick reader from its start to SendDataDone at a
+// receiver that sums prices, against a bare Connector/C loop fetching the same rows with
+// a prepared statement. Both run on 1,000,000 generated REALTIME rows of one symbol and
+// day in a throwaway database of the test server (QV_TEST_DB_*, set by scripts/bench).
+
+#include <benchmark/benchmark.h>
+#include <mysql.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QObject>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <span>
+#include <string>
+
+#include "db/Connection.h"
+#include "store/ReaderThreads.h"
+#include "store/TLinDBThread.h"
+#include "support/TestDatabase.h"
+
+namespace {
+
+constexpr int Rows = 1'000'000;
+constexpr double Day = 46083;  // 2026-03-02
+const char* Code = "ES";
+const qv::HistoryRequest Request{qv::HistoryTable::Realtime, Code, Day, Day + 1, qv::HistoryFilter::None};
+constexpr const char* ReaderColumns = "Tipo, Volume, Data, Prezzo";
+
+qvtest::TestDatabase* Db = nullptr;
+double BestReaderRate = 0, BestBareRate = 0;
+long PeakReaderKiB = 0, PeakBareKiB = 0;
+double Checksum = 0;
+
+void GenerateRows(qv::db::Connection& c) {
+  constexpr int Chunk = 1000;
+  std::string sql = "INSERT INTO REALTIME (CodIB,Tipo,Data,Prezzo,Volume) VALUES (?,?,?,?,?)";
+  for (int k = 1; k < Chunk; ++k) sql += ",(?,?,?,?,?)";
+  qv::db::Statement st = c.Prepare(sql);
+  c.Execute("START TRANSACTION");
+  for (int start = 0; start < Rows; start += Chunk) {
+    std::size_t p = 0;
+    for (int k = start; k < start + Chunk; ++k) {
+      st.BindText(p++, Code).BindInt(p++, k % 7 == 0 ? (k % 2) : 2);
+      st.BindFloat(p++, Day + 0.375 + k * (0.5 / Rows)).BindFloat(p++, 5000 + (k % 400) * 0.25).BindInt(p++, k);
+    }
+    st.Execute();
+  }
+  c.Execute("COMMIT");
+}
+
+// Resident-set peak since the last reset, and the reset itself (Linux).
+long PeakRssKiB() {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  return 0;
+}
+long RssKiB() {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  return 0;
+}
+void ResetPeakRss() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+class SummingReceiver : public QObject, public qv::HRealtimeDispatcher {
+ public:
+  double sum = 0;
+  long rows = 0;
+  bool ended = false;
+  bool failed = false;
+  QEventLoop* loop = nullptr;
+  void SendData(const qv::TBlockRT& r) override {
+    sum += r.Last;
+    ++rows;
+  }
+  void SendDataBatch(std::span<const qv::TBlockRT> batch) override {
+    for (const qv::TBlockRT& r : batch) sum += r.Last;
+    rows += static_cast<long>(batch.size());
+  }
+  void SendDataDone() override { End(); }
+  void SendDataError(const std::string& text) override {
+    std::cerr << "history_load: reader error: " << text << "\n";
+    failed = true;
+    End();
+  }
+  void End() {
+    ended = true;
+    if (loop) loop->quit();
+  }
+};
+
+void BM_ReaderToDone(benchmark::State& state) {
+  for (auto _ : state) {
+    ResetPeakRss();
+    const long base = RssKiB();
+    SummingReceiver rec;
+    QEventLoop loop;
+    rec.loop = &loop;
+    const auto start = std::chrono::steady_clock::now();
+    qv::TLinDBThread::Start(Db->Settings(), Request, rec, rec);
+    if (!rec.ended) loop.exec();
+    const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.SetIterationTime(secs);
+    qv::ReaderThreads::Instance().CancelAndJoinAll();
+    if (rec.failed || rec.rows != Rows) {
+      state.SkipWithError("reader did not deliver every row");
+      return;
+    }
+    Checksum += rec.sum;
+    state.counters["rows/s"] = Rows / secs;
+    BestReaderRate = std::max(BestReaderRate, Rows / secs);
+    PeakReaderKiB = std::max(PeakReaderKiB, PeakRssKiB() - base);
+  }
+}
+
+// The same SELECT, bound the same way, fetched with the client library alone.
+void BM_BareFetch(benchmark::State& state) {
+  const qv::HistorySelect sel = qv::BuildHistorySelect(Request, ReaderColumns);
+  const qv::db::ConnectionSettings& s = Db->Settings();
+  for (auto _ : state) {
+    ResetPeakRss();
+    const long base = RssKiB();
+    const auto start = std::chrono::steady_clock::now();
+    MYSQL* m = mysql_init(nullptr);
+    if (!mysql_real_connect(m, s.host.c_str(), s.user.c_str(), s.password.c_str(), s.database.c_str(), s.port,
+                            nullptr, 0)) {
+      state.SkipWithError(mysql_error(m));
+      mysql_close(m);
+      return;
+    }
+    MYSQL_STMT* st = mysql_stmt_init(m);
+    mysql_stmt_prepare(st, sel.sql.data(), sel.sql.size());
+    MYSQL_BIND params[3];
+    std::memset(params, 0, sizeof params);
+    unsigned long codeLen = sel.code.size();
+    double from = sel.dates[0], to = sel.dates[1];
+    params[0].buffer_type = MYSQL_TYPE_STRING;
+    params[0].buffer = const_cast<char*>(sel.code.data());
+    params[0].buffer_length = codeLen;
+    params[0].length = &codeLen;
+    params[1].buffer_type = MYSQL_TYPE_DOUBLE;
+    params[1].buffer = &from;
+    params[2].buffer_type = MYSQL_TYPE_DOUBLE;
+    params[2].buffer = &to;
+    mysql_stmt_bind_param(st, params);
+    mysql_stmt_execute(st);
+    long long tipo = 0, volume = 0;
+    double data = 0, prezzo = 0;
+    MYSQL_BIND out[4];
+    std::memset(out, 0, sizeof out);
+    out[0].buffer_type = MYSQL_TYPE_LONGLONG;
+    out[0].buffer = &tipo;
+    out[1].buffer_type = MYSQL_TYPE_LONGLONG;
+    out[1].buffer = &volume;
+    out[2].buffer_type = MYSQL_TYPE_DOUBLE;
+    out[2].buffer = &data;
+    out[3].buffer_type = MYSQL_TYPE_DOUBLE;
+    out[3].buffer = &prezzo;
+    mysql_stmt_bind_result(st, out);
+    double sum = 0;
+    long rows = 0;
+    while (mysql_stmt_fetch(st) == 0) {
+      sum += prezzo;
+      ++rows;
+    }
+    mysql_stmt_close(st);
+    mysql_close(m);
+    const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.SetIterationTime(secs);
+    if (rows != Rows) {
+      state.SkipWithError("bare fetch did not read every row");
+      return;
+    }
+    Checksum += sum;
+    state.counters["rows/s"] = Rows / secs;
+    BestBareRate = std::max(BestBareRate, Rows / secs);
+    PeakBareKiB = std::max(PeakBareKiB, PeakRssKiB() - base);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (!qvtest::TestServer()) {
+    std::cerr << "history_load: QV_TEST_DB_HOST not set (run it through scripts/bench)\n";
+    return 1;
+  }
+  qvtest::TestDatabase db;
+  Db = &db;
+  const auto genStart = std::chrono::steady_clock::now();
+  GenerateRows(db.Admin());
+  std::cerr << "history_load: generated " << Rows << " rows in "
+            << std::chrono::duration<double>(std::chrono::steady_clock::now() - genStart).count() << " s\n";
+
+  // Alternated, best of three each: both see the same server load and cache state.
+  for (int round = 0; round < 3; ++round) {
+    benchmark::RegisterBenchmark("BareFetch", BM_BareFetch)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("ReaderToDone", BM_ReaderToDone)
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  if (BestReaderRate <= 0 || BestBareRate <= 0) return 1;
+
+  std::printf("history_load memory: reader peak +%.1f MiB, bare fetch peak +%.1f MiB (checksum %.0f)\n",
+              PeakReaderKiB / 1024.0, PeakBareKiB / 1024.0, Checksum);
+  std::printf("history_load: %.0f rows/s, %.2f of bare fetch\n", BestReaderRate, BestReaderRate / BestBareRate);
+  return 0;
+}
