@@ -1,14 +1,397 @@
-// Constant-volume bars and weighted moving averages.
+// Constant-volume bars of the line and bar charts, stored bars and the weighted moving
+// averages of the bar closes.
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "CalcGenMath.h"
+#include "EngineDates.h"
 #include "TCalcClass.h"
 
 namespace qv {
 
-// The bar family's steps that the line intake calls and Create chooses; empty bodies
-// until that family is in place.
-void TCalcClass::CalcolaNewBarLinea() {}
-void TCalcClass::CalcolaMM() {}
-void TCalcClass::CalcolaMMBar() {}
-void TCalcClass::CalcolaMM_Custom() {}
+namespace {
+
+using Kind = TCalcClass::TraceOnceKind;
+
+template <class... V>
+void ResizeAll(std::int32_t n, V&... v) {
+  (v.resize(static_cast<std::size_t>(n)), ...);
+}
+
+// The line charts' bar arrays have TickBarCount elements.
+void SizeLineBars(TCalcClass& e) {
+  ResizeAll(e.TickBarCount, e.BarOpen, e.BarHigh, e.BarLow, e.BarClose, e.BarTime, e.HAOpen, e.HAHigh, e.HALow,
+            e.HAClose, e.LineBuyVolume, e.LineSellVolume, e.LineDelta, e.LineCumDelta, e.LineTotVolume);
+}
+
+// The bar charts' bar arrays have BarCount elements.
+void SizeChartBars(TCalcClass& e) {
+  ResizeAll(e.BarCount, e.BarOpen, e.BarHigh, e.BarLow, e.BarClose, e.HAOpen, e.HAHigh, e.HALow, e.HAClose, e.BarTime,
+            e.BarVolume, e.BarCumVolume, e.BarVSI, e.ResLev1, e.SupLev1, e.ResLev2, e.SupLev2, e.ResLev3, e.SupLev3,
+            e.AccelerazioneBarre);
+}
+
+// The cumulative volume at which the open bar is full.
+Volume OpenBarBoundary(const TCalcClass& e) {
+  return static_cast<Volume>(e.TickBarCount) * e.BarSize + e.BarVolumeBase + e.VolumeSkipTotal - e.VolumeDropTotal;
+}
+
+// Bars opened by a trade that passes the boundary with `rest` contracts beyond it.
+std::int32_t NewBarsFor(Volume rest, Volume barSize) {
+  return static_cast<std::int32_t>(std::max<Volume>(1, (rest + barSize - 1) / barSize));
+}
+
+void OpenBar(TCalcClass& e, std::int32_t i) {
+  e.BarOpen[i] = e.BarHigh[i] = e.BarLow[i] = e.BarClose[i] = e.LastPrice;
+  e.BarTime[i] = e.LastTime;
+}
+
+// The open bar takes the last price; its open stays inside its range.
+void ExtendBar(TCalcClass& e, std::int32_t i) {
+  const double p = e.LastPrice;
+  e.BarClose[i] = p;
+  e.BarHigh[i] = std::max({e.BarOpen[i], e.BarHigh[i], p});
+  e.BarLow[i] = std::min({e.BarOpen[i], e.BarLow[i], p});
+}
+
+// Buyer- or seller-initiated volume of a line bar, by the side of the last trade.
+void AddSideVolume(TCalcClass& e, std::int32_t i, double v) {
+  (e.LastSide == 1 ? e.LineBuyVolume : e.LineSellVolume)[i] += v;
+  e.LineDelta[i] = e.LineBuyVolume[i] - e.LineSellVolume[i];
+  e.LineTotVolume[i] = e.LineBuyVolume[i] + e.LineSellVolume[i];
+  e.LineCumDelta[i] = i == 0 ? e.LineDelta[i] : e.LineCumDelta[i - 1] + e.LineDelta[i];
+}
+
+void RunStep(TCalcClass& e, TCalcClass::Step step) {
+  if (step) (e.*step)();
+}
+
+// Weighted average of the closes from `last` back: weight 1, (1 - decay), (1 - decay)^2 ...
+// The count is compared exactly with barreMM, so a barreMM that is no positive whole
+// number takes every close.
+double WeightedMM(const std::vector<double>& close, std::int32_t last, double decay, double barreMM) {
+  const double keep = 1 - decay;
+  double w = 1, sumW = 0, sum = 0;
+  std::int32_t count = 0;
+  for (std::int32_t i = last; i >= 0; --i) {
+    sum += w * close[i];
+    sumW += w;
+    w *= keep;
+    ++count;
+    if (count == barreMM) break;
+  }
+  return genmath::Divide(Kind::MMWeights, sum, sumW);
+}
+
+// Whole seconds between two bar times, for the bar acceleration.
+std::int64_t SecondsBetween(DateTime a, DateTime b) {
+  return std::llabs(calcdate::ToMs(a) - calcdate::ToMs(b)) / 1000;
+}
+
+// 0.67 ^ (100 / seconds); a bar without a span gets 1.
+double BarAcceleration(std::int64_t seconds) {
+  const double r = seconds != 0 ? 1.0 / static_cast<double>(seconds) : 0.0;
+  return std::pow(0.67, 100 * r);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- line charts
+
+void TCalcClass::CalcolaNewBarLinea() {
+  if (BarSize <= 0) {
+    if (UsesBarSize())
+      TraceOnce(TraceOnceKind::BarSize, "TCalcClass.CalcolaNewBarLinea : BarSize 0, no constant-volume bars");
+    return;
+  }
+  const std::int32_t k = PointCount - 1;
+  if (TickBarCount == 0) {
+    TickBarCount = 1;
+    SizeLineBars(*this);
+    OpenBar(*this, 0);
+    NewBarCount = 1;
+    CalcHeikinAshi(0, true);
+    PointMM[k] = LastPrice;
+    PointBollUP[k] = PointMM[k] + Overshooting;
+    PointBollDOWN[k] = PointMM[k] - Overshooting;
+    AddSideVolume(*this, 0, 1);  // one contract, not the trade's volume
+    PointTAB[k] = LineDelta[0];
+    return;
+  }
+
+  BarClosed = false;
+  const std::int32_t m = TickBarCount - 1;
+  const Volume boundary = OpenBarBoundary(*this);
+  if (boundary >= ArTotVolume[k]) {
+    ExtendBar(*this, m);
+    BarTime[m] = LastTime;
+    CalcHeikinAshi(m, true);
+    AddSideVolume(*this, m, static_cast<double>(TickVolume));
+    PointTAB[k] = LineCumDelta[m];
+    PointMM[k] = k > 0 ? PointMM[k - 1] : LastPrice;
+    PointBollUP[k] = PointMM[k] + Overshooting;
+    PointBollDOWN[k] = PointMM[k] - Overshooting;
+    CheckOverShootingLine();
+    RunStep(*this, MMProc);
+    return;
+  }
+
+  BarClosed = true;
+  const Volume d = boundary - (ArTotVolume[k] - TickVolume);
+  const std::int32_t n = NewBarsFor(TickVolume - d, BarSize);
+  if (d != 0) {
+    ExtendBar(*this, m);
+    AddSideVolume(*this, m, static_cast<double>(d));
+  }
+  CalcHeikinAshi(m, false);
+  for (std::int32_t i = 1; i <= n; ++i) {
+    const std::int32_t e = TickBarCount;
+    TickBarCount += 1;
+    SizeLineBars(*this);
+    OpenBar(*this, e);
+    CalcHeikinAshi(e, i == n);
+    const Volume v = i < n ? BarSize : TickVolume - d - (n - 1) * BarSize;
+    AddSideVolume(*this, e, static_cast<double>(v));
+    if (i == n) PointTAB[k] = LineCumDelta[e];
+    RunStep(*this, MMProc);
+  }
+  NewBarCount = n;
+}
+
+void TCalcClass::CalcolaMM() {
+  genmath::Guard(*this, "CalcolaNewBar[CalcolaMM]", [&] {
+    if (TickBarCount <= 1) return;
+    const std::int32_t k = PointCount - 1;
+    const std::int32_t last = TickBarCount - 2;
+    CloseMM.resize(static_cast<std::size_t>(TickBarCount - 1));
+    const double mm = WeightedMM(BarClose, last, DecayMM, BarreMM);
+    CloseMM[last] = mm;
+    PointMM[k] = mm;
+    PointBollUP[k] = mm + Overshooting;
+    PointBollDOWN[k] = mm - Overshooting;
+    CheckOverShootingLine();
+    if (ExportMM30 && k > 0 && PointMM[k] != PointMM[k - 1]) EsportaMM30();
+    CalcolaMM_TbT();
+  });
+}
+
+void TCalcClass::CalcolaMM_TbT() {
+  genmath::Guard(*this, "__CalcolaMM_TbT_Today[CalcolaMM_TbT]", [&] {
+    if (TickBarCount <= 1) return;
+    const std::int32_t k = PointCount - 1;
+    const std::int32_t last = TickBarCount - 2;
+    CloseMMToday.resize(static_cast<std::size_t>(TickBarCount - 1));
+    double mm = 0;
+    if (TodayFirstPoint >= 0) {
+      try {
+        mm = WeightedMM(BarClose, last, DecayMM, BarreMM);
+      } catch (const genmath::MathError&) {
+        mm = 0;  // a failing division gives 0 here
+      }
+    }
+    CloseMMToday[last] = mm;
+    PointMMToday[k] = mm;
+  });
+}
+
+void TCalcClass::CalcolaMM_Custom() {
+  genmath::Guard(*this, "CalcolaNewBar[CalcolaMM_Custom]", [&] {
+    if (TickBarCount <= 1) return;
+    const std::int32_t k = PointCount - 1;
+    const std::int32_t last = TickBarCount - 2;
+    CloseMM.resize(static_cast<std::size_t>(TickBarCount - 1));
+    const double mm = WeightedMM(BarClose, last, DecayMM, BarreMM);
+    CloseMM[last] = mm;
+    PointMM[k] = mm;
+    StoreOverShootValue();
+  });
+}
+
+// ---------------------------------------------------------------- bar charts
+
+void TCalcClass::CalcolaMMBar() {
+  genmath::Guard(*this, "CalcolaNewBar[CalcolaMM]", [&] {
+    const std::int32_t j = BarCount - 1;
+    if (j < 0) return;
+    // The bands are sized with the average so that they never lag behind the bars,
+    // also when the average fails (0 for the new element then).
+    ResizeAll(BarCount, CloseMM, BoolUP, BoolDOWN);
+    CloseMM[j] = BarCount < 2 ? BarClose[j] : WeightedMM(BarClose, BarCount - 2, DecayMM, BarreMM);
+    BoolUP[j] = CloseMM[j] + Overshooting;
+    BoolDOWN[j] = CloseMM[j] - Overshooting;
+    CheckOverShootingBar();
+  });
+}
+
+void TCalcClass::AddBarRow(const TBlockRT& row) {
+  if (!std::isfinite(row.Time) || !std::isfinite(row.Open) || !std::isfinite(row.High) || !std::isfinite(row.Low) ||
+      !std::isfinite(row.Last) || !std::isfinite(row.VSI)) {
+    TraceOnce(TraceOnceKind::BadRecord, "TCalcClass.AddBarRow : bar without valid prices or time skipped");
+    return;
+  }
+  BarCount += 1;
+  SizeChartBars(*this);
+  const std::int32_t j = BarCount - 1;
+  BarOpen[j] = row.Open;
+  BarHigh[j] = row.High;
+  BarLow[j] = row.Low;
+  BarClose[j] = row.Last;
+  BarTime[j] = row.Time;
+  CalcHeikinAshi(j, false);
+  BarVolume[j] = static_cast<double>(BarSize);
+  BarVSI[j] = row.VSI;
+  VSIUp = VSIDown = 0;
+  // A stored bar measures its span from AccLookBack - 1 bars back; without a look-back
+  // it has no span.
+  std::int64_t seconds = 0;
+  if (AccLookBack > 0 && j >= AccLookBack) seconds = SecondsBetween(BarTime[j], BarTime[j - AccLookBack + 1]);
+  AccelerazioneBarre[j] = BarAcceleration(seconds);
+  BarCumVolume[j] = j == 0 ? static_cast<double>(BarSize) : BarCumVolume[j - 1] + static_cast<double>(BarSize);
+  CalcolaMMBar();
+  CalcolaBollingerBar();
+  RunStep(*this, SwingProc1);
+  RunStep(*this, SwingProc2);
+}
+
+void TCalcClass::AddBarTick(const TBlockRT& row) {
+  if (!std::isfinite(row.Last) || !std::isfinite(row.Time)) {
+    TraceOnce(TraceOnceKind::BadRecord, "TCalcClass.AddBarTick : trade without a valid price or time skipped");
+    return;
+  }
+  const bool first = PointCount <= 0;
+  if (first) {
+    LastCumVolume = row.CumVolume;
+  } else {
+    PrevCumVolume = LastCumVolume;
+    BarClosed = false;
+    const Volume d = row.CumVolume - LastCumVolume;
+    LastCumVolume = row.CumVolume;
+    if (d < 0) {
+      VolumeDropTotal += -d;
+      return;
+    }
+    if (!(d < BlockTrade || row.InBand != 0)) {
+      VolumeSkipTotal += d;
+      return;
+    }
+  }
+  PointCount += 1;  // trades fed; a bar chart fills no point arrays
+  LastPrice = row.Last;
+  LastTime = row.Time;
+  if (BarSize <= 0) {
+    TraceOnce(TraceOnceKind::BarSize, "TCalcClass.AddBarTick : BarSize 0, no constant-volume bars");
+    return;
+  }
+  if (first) {
+    BarVolumeBase = LastCumVolume / BarSize * BarSize;
+    TickVolume = LastCumVolume - BarVolumeBase;
+  } else {
+    TickVolume = LastCumVolume - PrevCumVolume;
+  }
+  CalcolaNewBar();
+}
+
+namespace {
+
+// VSI of the open bar j from the trades beyond the previous bar's range.
+void VsiStep(TCalcClass& e, std::int32_t j, double v) {
+  if (j < 1) return;
+  if (e.LastPrice > e.BarHigh[j - 1])
+    e.VSIUp += v;
+  else if (e.LastPrice < e.BarLow[j - 1])
+    e.VSIDown += v;
+  if (e.VSIUp > e.VSIDown)
+    e.BarVSI[j] = e.BarVSI[j - 1] + e.VSIUp;
+  else if (e.VSIDown > e.VSIUp)
+    e.BarVSI[j] = e.BarVSI[j - 1] - e.VSIDown;
+  else
+    e.BarVSI[j] = e.BarVSI[j - 1];
+}
+
+}  // namespace
+
+void TCalcClass::CalcolaNewBar() {
+  if (TickBarCount == 0) {
+    BarClosed = true;
+    TickBarCount = 1;
+    const std::int32_t a = BarCount;
+    BarCount += 1;
+    SizeChartBars(*this);
+    OpenBar(*this, a);
+    CalcHeikinAshi(a, true);
+    BarVolume[a] = static_cast<double>(TickVolume);
+    BarVSI[a] = a == 0 ? StartVSI : BarVSI[a - 1];
+    VSIUp = VSIDown = 0;
+    BarCumVolume[a] = static_cast<double>(TickVolume) + (a > 0 ? BarCumVolume[a - 1] : 0.0);
+    NewBarCount = 1;
+    RunStep(*this, MMProc);
+    CalcolaBollingerBar();
+    return;
+  }
+
+  BarClosed = false;
+  const std::int32_t j = BarCount - 1;  // -1 after ClearBars and a reload without bars
+  const Volume boundary = OpenBarBoundary(*this);
+  if (boundary >= LastCumVolume) {
+    if (j < 0) return;  // no open bar to take the trade
+    ExtendBar(*this, j);
+    BarTime[j] = LastTime;
+    CalcHeikinAshi(j, true);
+    BarVolume[j] += static_cast<double>(TickVolume);
+    BarCumVolume[j] += static_cast<double>(TickVolume);
+    if (BarCount > 1) VsiStep(*this, j, static_cast<double>(TickVolume));
+    CalcolaBollingerBar();
+    CheckOverShootingBar();
+    RunStep(*this, SwingProc1);
+    RunStep(*this, SwingProc2);
+    return;
+  }
+
+  BarClosed = true;
+  const Volume d = boundary - PrevCumVolume;
+  const std::int32_t n = NewBarsFor(TickVolume - d, BarSize);
+  if (j >= 0) {
+    if (d != 0) {
+      ExtendBar(*this, j);
+      BarVolume[j] += static_cast<double>(d);
+      BarCumVolume[j] += static_cast<double>(d);
+      if (BarCount > 1) VsiStep(*this, j, static_cast<double>(d));
+      RunStep(*this, SwingProc1);
+      RunStep(*this, SwingProc2);
+    }
+    CalcHeikinAshi(j, false);
+  }
+  for (std::int32_t i = 1; i <= n; ++i) {
+    const std::int32_t c = BarCount;
+    TickBarCount += 1;
+    BarCount += 1;
+    SizeChartBars(*this);
+    OpenBar(*this, c);
+    CalcHeikinAshi(c, i == n);
+    BarVolume[c] = static_cast<double>(i < n ? BarSize : TickVolume - d - (n - 1) * BarSize);
+    BarCumVolume[c] = (c > 0 ? BarCumVolume[c - 1] : 0.0) + BarVolume[c];
+    BarVSI[c] = c > 0 ? BarVSI[c - 1] : StartVSI;
+    VSIUp = VSIDown = 0;
+    std::int64_t seconds = 0;
+    if (c >= AccLookBack) seconds = SecondsBetween(BarTime[c], BarTime[c - AccLookBack]);
+    AccelerazioneBarre[c] = BarAcceleration(seconds);
+    VsiStep(*this, c, std::trunc(BarVolume[c]));
+    RunStep(*this, MMProc);
+    CalcolaBollingerBar();
+    RunStep(*this, SwingProc1);
+    RunStep(*this, SwingProc2);
+  }
+  NewBarCount = n;
+}
+
+void TCalcClass::ClearBars() {
+  BarCount = 0;
+  SizeChartBars(*this);
+  SwingDir1 = SwingDir2 = SwingDir3 = false;
+  SwingIdx1 = SwingIdx2 = SwingIdx3 = -1;
+  SwingHighCount = SwingLowCount = 0;
+}
 
 }  // namespace qv

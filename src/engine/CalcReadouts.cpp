@@ -1,13 +1,286 @@
-// Line and bar read-outs, the from-point histogram and the anchored averages.
+// Line and bar read-outs over a picked range, the range and from-point histograms, the
+// anchored averages and the moving-average export line.
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "CalcGenMath.h"
+#include "EngineDates.h"
+#include "EngineFormat.h"
 #include "TCalcClass.h"
 
 namespace qv {
 
-// Called after every point by the line intake; empty bodies until the read-out family
-// is in place.
-void TCalcClass::CalcIstoFromPoint(std::int32_t) {}
-void TCalcClass::CalcBVPRT() {}
-void TCalcClass::CalcBVPRT2() {}
+namespace {
+
+// A range picked with the mouse may come in either order and past the ends.
+bool OrderAndClamp(std::int32_t& from, std::int32_t& to, std::int32_t count) {
+  if (count <= 0) return false;
+  if (from > to) std::swap(from, to);
+  from = std::clamp(from, 0, count - 1);
+  to = std::clamp(to, 0, count - 1);
+  return true;
+}
+
+// "hh.nn.ss" of a date-time.
+std::string TimeText(DateTime t) {
+  const std::int64_t sec = calcdate::TimeOfDayMs(t) / 1000;
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d.%02d.%02d", static_cast<int>(sec / 3600), static_cast<int>(sec / 60 % 60),
+                static_cast<int>(sec % 60));
+  return buf;
+}
+
+// The general float-to-text form: up to 15 significant digits, "." decimals.
+std::string FloatText(double v) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.15g", v);
+  return buf;
+}
+
+// Least squares over (x, ys[x]) for x = from .. to; false when all x are one index.
+bool Regression(const std::vector<double>& ys, std::int32_t from, std::int32_t to, double& slope,
+                double& intercept, double& stdDev) {
+  const double n = to - from + 1;
+  double mx = 0, my = 0;
+  for (std::int32_t x = from; x <= to; ++x) {
+    mx += x;
+    my += ys[x];
+  }
+  mx /= n;
+  my /= n;
+  double sxx = 0, sxy = 0;
+  for (std::int32_t x = from; x <= to; ++x) {
+    sxx += (x - mx) * (x - mx);
+    sxy += (x - mx) * (ys[x] - my);
+  }
+  sxx /= n;
+  sxy /= n;
+  if (sxx == 0) {
+    slope = 0;
+    intercept = my;
+    stdDev = 0;
+    return false;
+  }
+  slope = sxy / sxx;
+  intercept = my - mx * slope;
+  // Sample standard deviation of the absolute residuals (n >= 2 here).
+  double mean = 0;
+  for (std::int32_t x = from; x <= to; ++x) mean += std::fabs(x * slope + intercept - ys[x]);
+  mean /= n;
+  double ss = 0;
+  for (std::int32_t x = from; x <= to; ++x) {
+    const double d = std::fabs(x * slope + intercept - ys[x]) - mean;
+    ss += d * d;
+  }
+  stdDev = std::sqrt(ss / (n - 1));
+  return std::isfinite(slope) && std::isfinite(intercept) && std::isfinite(stdDev);
+}
+
+// Adds volume v at price p to a range histogram, keeping the levels in ascending order.
+void AddToRangeHistogram(TArrIstOggiIeri& isto, double p, double v) {
+  isto.LastPrice = p;
+  if (p > isto.High)
+    isto.High = p;
+  else if (p < isto.Low)
+    isto.Low = p;
+  const std::int32_t j = isto.FindLevel(p);
+  if (j >= 0) {
+    isto.Volumi[j] += v;
+    isto.LastVolume = isto.Volumi[j];
+    return;
+  }
+  // The levels are in order and distinct: inserting at the place gives what a full sort gives.
+  const auto at = std::upper_bound(isto.Prezzi.begin(), isto.Prezzi.end(), p) - isto.Prezzi.begin();
+  isto.Prezzi.insert(isto.Prezzi.begin() + at, p);
+  isto.Volumi.insert(isto.Volumi.begin() + at, v);
+  isto.LastVolume = v;
+}
+
+}  // namespace
+
+bool TCalcClass::CalcRegressionLine(std::int32_t fromIndex, std::int32_t toIndex, double& slope,
+                                    double& intercept, double& stdDev) {
+  if (!OrderAndClamp(fromIndex, toIndex, PointCount)) return false;
+  if (Regression(PointPrice, fromIndex, toIndex, slope, intercept, stdDev)) return true;
+  TraceOnce(TraceOnceKind::Readout, "TCalcClass.CalcRegressionLine : a single point gives no line");
+  return false;
+}
+
+bool TCalcClass::CalcRegressionBars(std::int32_t fromIndex, std::int32_t toIndex, double& slope,
+                                    double& intercept, double& stdDev) {
+  const auto bars = static_cast<std::int32_t>(std::min<std::size_t>(BarClose.size(), static_cast<std::size_t>(std::max(BarCount, 0))));
+  if (!OrderAndClamp(fromIndex, toIndex, bars)) return false;
+  if (Regression(BarClose, fromIndex, toIndex, slope, intercept, stdDev)) return true;
+  TraceOnce(TraceOnceKind::Readout, "TCalcClass.CalcRegressionBars : a single bar gives no line");
+  return false;
+}
+
+bool TCalcClass::CalcRangeBPV(std::int32_t fromIndex, std::int32_t toIndex, std::string& text) {
+  if (!OrderAndClamp(fromIndex, toIndex, PointCount)) return false;
+  RangeBPV = PointPrice[fromIndex];
+  const double base = static_cast<double>(ArTotVolume[fromIndex]);
+  for (std::int32_t i = fromIndex + 1; i <= toIndex; ++i) {
+    const Volume v = PointV(i);
+    if (v < 0 || v >= BlockTrade) continue;
+    const double den = static_cast<double>(ArTotVolume[i]) - base;
+    const double bpv = den == 0 ? NAN
+                                : ((static_cast<double>(ArTotVolume[i - 1]) - base) * RangeBPV +
+                                   static_cast<double>(PointVolume[i]) * PointPrice[i]) / den;
+    if (!std::isfinite(bpv)) {
+      TraceOnce(TraceOnceKind::Readout, "TCalcClass.CalcRangeBPV : point without volume above the start skipped");
+      continue;
+    }
+    RangeBPV = bpv;
+  }
+  text = calcfmt::FormatFloat("0.####", RangeBPV);
+  return true;
+}
+
+bool TCalcClass::RangeInfoText(std::int32_t fromIndex, std::int32_t toIndex, std::string& text) {
+  if (!OrderAndClamp(fromIndex, toIndex, PointCount)) return false;
+  Volume total = 0, buy = 0;
+  double high = PointPrice[toIndex], low = PointPrice[toIndex];
+  for (std::int32_t k = toIndex; k >= fromIndex; --k) {
+    // The first point held has no point before it: its own volume stands for v(0).
+    const Volume v = k == 0 ? PointVolume[0] : PointV(k);
+    if (v < 0 || v > BlockTrade) continue;
+    high = std::max(high, PointPrice[k]);
+    low = std::min(low, PointPrice[k]);
+    total += v;
+    if (PointSide[k] == 1) buy += v;
+  }
+  text = "da " + TimeText(PointTime[fromIndex]) + " a " + TimeText(PointTime[toIndex]);
+  text += " -  H " + calcfmt::FormatFloat("0.####", high) + " L " + calcfmt::FormatFloat("0.####", low) + " C " +
+          calcfmt::FormatFloat("0.####", PointPrice[toIndex]);
+  text += " - " + std::to_string(total) + " lots";
+  if (total == 0) {
+    TraceOnce(TraceOnceKind::Readout, "TCalcClass.RangeInfoText : range without volume, no buyer share");
+    return false;
+  }
+  text += " - " + calcfmt::FormatFloat("0.00", static_cast<double>(buy) / static_cast<double>(total)) + "/" +
+          std::to_string(2 * buy - total);
+  return true;
+}
+
+bool TCalcClass::CalcIstoRange(std::int32_t fromIndex, std::int32_t toIndex) {
+  if (!OrderAndClamp(fromIndex, toIndex, PointCount)) return false;
+  IstoRange.Clear();
+  IstoRange.Prezzi.assign(1, PointPrice[fromIndex]);
+  IstoRange.Volumi.assign(1, static_cast<double>(PointVolume[fromIndex]));
+  IstoRange.LastPrice = IstoRange.High = IstoRange.Low = PointPrice[fromIndex];
+  IstoRange.Empty = false;
+  for (std::int32_t i = fromIndex + 1; i <= toIndex; ++i)
+    AddToRangeHistogram(IstoRange, PointPrice[i], static_cast<double>(PointVolume[i]));
+  return true;
+}
+
+void TCalcClass::CalcIstoFromPoint(std::int32_t index) {
+  if (PointCount <= 0) return;
+  if (!IstoFromPoint.Empty) {
+    AddToRangeHistogram(IstoFromPoint, LastPrice, static_cast<double>(TickVolume));
+    return;
+  }
+  std::int32_t from = index, to = PointCount - 1;
+  OrderAndClamp(from, to, PointCount);
+  const bool active = IstoFromPoint.Active;
+  IstoFromPoint.Clear();
+  IstoFromPoint.Active = active;
+  IstoFromPoint.Prezzi.assign(1, PointPrice[from]);
+  IstoFromPoint.Volumi.assign(1, static_cast<double>(PointVolume[from]));
+  IstoFromPoint.LastPrice = IstoFromPoint.High = IstoFromPoint.Low = PointPrice[from];
+  IstoFromPoint.Empty = false;
+  for (std::int32_t i = from + 1; i <= to; ++i)
+    AddToRangeHistogram(IstoFromPoint, PointPrice[i], static_cast<double>(PointVolume[i]));
+}
+
+namespace {
+
+// The fields of one anchored average.
+struct Anchor {
+  std::vector<double>& Series;
+  std::int32_t Start;
+  bool Recompute;
+  bool& Done;
+  double& Base;
+  const char* Name;       // "CalcolaBVPRT" or "CalcolaBVPRT2"
+  const char* SeriesTag;  // "|ArBVPRT[i-1]:" or "|ArBVPRT2[i-1]:"
+  const char* StartTag;   // "|BVPRTStart:" or "|BVPRT2Start:"
+};
+
+}  // namespace
+
+// A running volume-weighted average from the anchor point on; before it, today's average.
+static void CalcAnchoredAverage(TCalcClass& e, Anchor a) {
+  const std::int32_t k = e.PointCount - 1;
+  if (a.Start == 0 || k < a.Start) return;
+  auto weighted = [&](std::int32_t i, double prevAverage, double price, double v) {
+    const double den = static_cast<double>(e.ArTotVolume[i]) - a.Base;
+    return den == 0 ? NAN : ((static_cast<double>(e.ArTotVolume[i - 1]) - a.Base) * prevAverage + v * price) / den;
+  };
+  if (a.Recompute) {
+    std::copy(e.PointBPV.begin(), e.PointBPV.begin() + k + 1, a.Series.begin());
+    a.Series[a.Start] = e.PointPrice[a.Start];
+    a.Base = static_cast<double>(e.ArTotVolume[a.Start]);
+    for (std::int32_t i = a.Start + 1; i <= k; ++i) {
+      const Volume v = e.ArTotVolume[i] - e.ArTotVolume[i - 1];
+      double avg = a.Series[i - 1];
+      if (v >= 0 && v < e.BlockTrade) {
+        const double w = weighted(i, a.Series[i - 1], e.PointPrice[i], static_cast<double>(v));
+        if (std::isfinite(w)) {
+          avg = w;
+        } else {
+          e.TraceOnce(TCalcClass::TraceOnceKind::AnchoredAverage,
+                      std::string("TCalcClass.") + a.Name + " First|ErrPos:3|" + genmath::kDivisionByZero);
+        }
+      }
+      a.Series[i] = avg;
+    }
+    a.Done = true;
+    return;
+  }
+  if (k < 1) return;
+  const Volume v = e.ArTotVolume[k] - e.ArTotVolume[k - 1];
+  const double w = weighted(k, a.Series[k - 1], e.LastPrice, static_cast<double>(v));
+  if (std::isfinite(w)) {
+    a.Series[k] = w;
+    return;
+  }
+  a.Series[k] = a.Series[k - 1];
+  e.TraceOnce(TCalcClass::TraceOnceKind::AnchoredAverage,
+              std::string("TCalcClass.") + a.Name + " not first|" + genmath::kDivisionByZero + a.SeriesTag +
+                  FloatText(a.Series[k - 1]) + "|ArTotVlume[i]:" + std::to_string(e.ArTotVolume[k]) +
+                  "|ArTotVolume[i-1]:" + std::to_string(e.ArTotVolume[k - 1]) + a.StartTag + FloatText(a.Base) +
+                  "|LPrice:" + FloatText(e.LastPrice));
+}
+
+void TCalcClass::CalcBVPRT() {
+  CalcAnchoredAverage(*this, {PointBVPRT, BVPRTStart, BVPRTRecompute, BVPRTDone, BVPRTBase, "CalcolaBVPRT",
+                              "|ArBVPRT[i-1]:", "|BVPRTStart:"});
+}
+
+void TCalcClass::CalcBVPRT2() {
+  CalcAnchoredAverage(*this, {PointBVPRT2, BVPRT2Start, BVPRT2Recompute, BVPRT2Done, BVPRT2Base, "CalcolaBVPRT2",
+                              "|ArBVPRT2[i-1]:", "|BVPRT2Start:"});
+}
+
+void TCalcClass::EsportaMM30() {
+  const std::int32_t k = PointCount - 1;
+  if (k < 0 || !Services().Export) return;
+  const std::string line = TimeText(PointTime[k]) + "|" + FloatText(PointMM[k]) + "|" + FloatText(PointBPV[k]) +
+                           "|" + FloatText(PointAccelerazione[k]) + "|" + FloatText(PointTAB[k]) + "|" +
+                           FloatText(PointPressBook[k]) + "\r\n";
+  try {
+    Services().Export->RewriteFile(ExportMM30File, line);
+  } catch (const std::exception& ex) {
+    // The export runs with every change of the average: a lasting fault is traced once.
+    TraceOnce(TraceOnceKind::Export, std::string("GenMath -- Procedure : EsportaMM30 -- ") + ex.what());
+    Services().Export->ShowError(std::string("EsportaMM30 ") + ex.what());
+  }
+}
 
 }  // namespace qv

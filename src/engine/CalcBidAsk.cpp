@@ -1,0 +1,47 @@
+// Volumes traded at the ask and at the bid, and the Heikin-Ashi candle of a bar.
+
+#include <algorithm>
+#include <cmath>
+
+#include "TCalcClass.h"
+
+namespace qv {
+
+namespace {
+
+void AddSideVolume(TCalcClass& e, Volume tradeSize) {
+  (e.LastSide == 1 ? e.AskVolume : e.BidVolume) += static_cast<double>(tradeSize);
+}
+
+}  // namespace
+
+void TCalcClass::AddBidAskHistRow(const TBlockRT& row) {
+  if (!std::isfinite(row.Last) || !std::isfinite(row.Time)) {
+    TraceOnce(TraceOnceKind::BadRecord, "TCalcClass.AddBidAskHistRow : row without a valid price or time skipped");
+    return;
+  }
+  if (row.Tipo == 0 || row.Tipo == 1) {
+    TQuoteMemory& q = row.Tipo == 0 ? LastBid : LastAsk;
+    q.PrevPrice = q.Price;
+    q.Price = row.Last;
+    q.PrevTime = q.Time;
+    q.Time = row.Time;
+    return;
+  }
+  LastSide = ClassifySide(row.Time, row.Last);
+  AddSideVolume(*this, row.TradeSize);
+}
+
+void TCalcClass::AddBidAskLiveTick(const TBlockRT& row) {
+  LastSide = row.Tipo;
+  AddSideVolume(*this, row.TradeSize);
+}
+
+void TCalcClass::CalcHeikinAshi(std::int32_t i, bool openBar) {
+  HAOpen[i] = i <= 1 ? BarOpen[i] : (HAOpen[i - 1] + HAClose[i - 1]) / 2;
+  HAClose[i] = openBar ? BarClose[i] : (BarOpen[i] + BarHigh[i] + BarLow[i] + BarClose[i]) / 4;
+  HAHigh[i] = std::max({BarHigh[i], HAOpen[i], HAClose[i]});
+  HALow[i] = std::min({HAOpen[i], HAClose[i], BarLow[i]});
+}
+
+}  // namespace qv
