@@ -267,6 +267,8 @@ TEST_F(HistoryReaders, ALongLoadArrivesInBatchesOnTheReceiversThread) {
   EXPECT_GT(rec.batches, 1);
   EXPECT_LE(rec.batches, BigRows / 1000);
   EXPECT_TRUE(onOwnThread);
+  EXPECT_TRUE(std::none_of(rec.rows.begin(), rec.rows.end(), [](const TBlockRT& r) { return r.InBand; }))
+      << "no bands, no row in a band";
   EXPECT_TRUE(std::is_sorted(rec.rows.begin(), rec.rows.end(),
                              [](const TBlockRT& a, const TBlockRT& b) { return a.Time < b.Time; }));
 }

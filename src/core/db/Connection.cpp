@@ -65,8 +65,10 @@ void Connection::Open(const ConnectionSettings& s, std::chrono::seconds readTime
     mysql_optionsv(m, MYSQL_OPT_READ_TIMEOUT, &rt);
   }
   mysql_optionsv(m, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+  // With a socket the host stays unset: the client library uses the socket only for
+  // the local host.
   const char* socket = s.socket.empty() ? nullptr : s.socket.c_str();
-  const char* host = s.host.empty() ? nullptr : s.host.c_str();
+  const char* host = socket || s.host.empty() ? nullptr : s.host.c_str();
   if (!mysql_real_connect(m, host, s.user.c_str(), s.password.c_str(),
                           s.database.empty() ? nullptr : s.database.c_str(), s.port, socket, 0)) {
     DbError e(mysql_errno(m), mysql_error(m));

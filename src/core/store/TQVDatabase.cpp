@@ -122,7 +122,8 @@ bool TQVDatabase::Connect() {
     EnsureOpen();
     return true;
   } catch (const std::exception& e) {
-    WriteTrace(std::string("TQVDatabase.Connect : ") + e.what());
+    WriteTrace(std::string("TQVDatabase.Connect : ") + e.what() + " (" + db::DescribeConnection(ConnectionSettings()) +
+               ")");
     ShowStatusMessage(0, e.what());
     return false;
   }
