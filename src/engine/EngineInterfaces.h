@@ -33,6 +33,17 @@ class ITraceSink {
   virtual void WriteTrace(std::string_view text) = 0;
 };
 
+// Files the engine has rewritten (the moving-average export). The writer builds the path
+// from the name through the safe-name rules and replaces the file whole.
+class IFileExport {
+ public:
+  virtual ~IFileExport() = default;
+  // Replaces the file with text; throws std::runtime_error with the reason on failure.
+  virtual void RewriteFile(const std::string& fileName, const std::string& text) = 0;
+  // A failure the user is to see (a red status message).
+  virtual void ShowError(const std::string& text) = 0;
+};
+
 // The services an engine is created with. Any of them may be left null: without a clock
 // the time is 0 (no point is "today") and live points are never throttled, without a
 // trace sink traces are dropped, without a player alarms stay silent.
@@ -40,6 +51,7 @@ struct EngineServices {
   const IClock* Clock = nullptr;
   ITraceSink* Trace = nullptr;
   ISoundPlayer* Sound = nullptr;
+  IFileExport* Export = nullptr;  // without it the export writes nothing
 };
 
 }  // namespace qv

@@ -115,13 +115,15 @@ class TCalcClass {
                        const std::string& format);
 
   // ---- read-outs and anchored averages (CalcReadouts.cpp) ----
-  void CalcRegressionLine(std::int32_t fromIndex, std::int32_t toIndex, double& slope,
+  // A picked range is put in order and clamped to the points (bars) held; false when
+  // there is nothing to read or the figure would need a division by 0 (traced once).
+  bool CalcRegressionLine(std::int32_t fromIndex, std::int32_t toIndex, double& slope,
                           double& intercept, double& stdDev);
-  void CalcRegressionBars(std::int32_t fromIndex, std::int32_t toIndex, double& slope,
+  bool CalcRegressionBars(std::int32_t fromIndex, std::int32_t toIndex, double& slope,
                           double& intercept, double& stdDev);
-  void CalcRangeBPV(std::int32_t fromIndex, std::int32_t toIndex, std::string& text);
-  void RangeInfoText(std::int32_t fromIndex, std::int32_t toIndex, std::string& text);
-  void CalcIstoRange(std::int32_t fromIndex, std::int32_t toIndex);
+  bool CalcRangeBPV(std::int32_t fromIndex, std::int32_t toIndex, std::string& text);
+  bool RangeInfoText(std::int32_t fromIndex, std::int32_t toIndex, std::string& text);
+  bool CalcIstoRange(std::int32_t fromIndex, std::int32_t toIndex);
   void CalcIstoFromPoint(std::int32_t index);
   void CalcBVPRT();
   void CalcBVPRT2();
@@ -162,6 +164,9 @@ class TCalcClass {
     BarSize, SecIndVolumi, PressBook, BadRecord,
     MMWeights,        // the weights of a moving average add up to 0
     Bollinger,        // a Bollinger period below 1, or a volatility over an average of 0
+    Readout,          // a range read-out over no volume or a single index
+    AnchoredAverage,  // an anchored average over no volume
+    Export,           // the moving-average export could not be written
     Count
   };
   void TraceOnce(TraceOnceKind which, std::string_view text);
