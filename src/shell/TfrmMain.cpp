@@ -4,15 +4,23 @@
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QTimer>
 
 #include "TReportTargets.h"
 #include "TfrmLogs.h"
+#include "sources/TIBClass.h"
+#include "util/Trace.h"
 
 namespace qv {
 
 TfrmMain* frmMain = nullptr;
 
-TfrmMain::TfrmMain(QWidget* parent) : TDAV_BaseForm(parent), mdiArea_(new QMdiArea(this)) {
+TfrmMain::TfrmMain(QWidget* parent)
+    : TDAV_BaseForm(parent), mdiArea_(new QMdiArea(this)), tmrReconnectAll_(new QTimer(this)) {
+  tmrReconnectAll_->setObjectName("tmrReconnectAll");
+  tmrReconnectAll_->setInterval(2000);
+  tmrReconnectAll_->setSingleShot(true);
+  connect(tmrReconnectAll_, &QTimer::timeout, this, &TfrmMain::tmrReconnectAllTimer);
   setObjectName("frmMain");
   setWindowTitle("QVClient");
   setCentralWidget(mdiArea_);
@@ -44,6 +52,19 @@ void TfrmMain::showEvent(QShowEvent* event) {
     RegisterReportTargets();
   }
 }
+
+void TfrmMain::WatchIBReconnect(TIBClass* ib) {
+  connect(ib, &TIBClass::ReconnectAll, tmrReconnectAll_, qOverload<>(&QTimer::start));
+}
+
+void TfrmMain::tmrReconnectAllTimer() {
+  guarded("Errore Timer: tmrReconnectAllTimer", [&] {
+    tmrReconnectAll_->stop();
+    ReSubscribeOpenCharts();
+  });
+}
+
+void TfrmMain::ReSubscribeOpenCharts() {}
 
 void TfrmMain::RegisterReportTargets() {
   reports_ = std::make_unique<TReportTargets>();

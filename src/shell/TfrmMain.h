@@ -10,10 +10,12 @@
 
 class QLabel;
 class QMdiArea;
+class QTimer;
 
 namespace qv {
 
 class TReportTargets;
+class TIBClass;
 
 class TfrmMain : public TDAV_BaseForm {
   Q_OBJECT
@@ -29,16 +31,26 @@ class TfrmMain : public TDAV_BaseForm {
   QLabel* StatusPanel(int index) const { return panels_.at(static_cast<size_t>(index)); }
   TReportTargets* ReportTargets() const { return reports_.get(); }
 
+  // One shot, 2000 ms: re-subscribes the open charts after a reconnection of the
+  // workstation; the adapter's ReconnectAll starts it (every connection but the first).
+  QTimer* tmrReconnectAll() const { return tmrReconnectAll_; }
+  void WatchIBReconnect(TIBClass* ib);
+
  protected:
   void showEvent(QShowEvent* event) override;
 
  private:
   void RegisterReportTargets();
+  void tmrReconnectAllTimer();
+  // SubscribeRealtime of every chart frame of every open chart window not in offline
+  // mode; filled in with the chart windows.
+  void ReSubscribeOpenCharts();
 
   QMdiArea* mdiArea_;
   std::array<QLabel*, StatusPanelCount> panels_{};
   std::unique_ptr<TReportTargets> reports_;
   bool shownOnce_ = false;
+  QTimer* tmrReconnectAll_;
 };
 
 extern TfrmMain* frmMain;
