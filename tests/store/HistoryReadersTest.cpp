@@ -374,6 +374,26 @@ TEST_F(HistoryReaders, HistogramTimeOutIsReportedWithoutStatus) {
   EXPECT_TRUE(status.status.empty());
 }
 
+TEST_F(HistoryReaders, CancellingAReaderThatWaitsOnTheServerStopsItAtOnce) {
+  db::Connection locker;
+  locker.Open(db_->Settings());
+  locker.Execute("LOCK TABLES ISTO WRITE");
+  RecordingReceiver rec;
+  IstoRequest iq;
+  iq.range = Req(HistoryTable::Isto, "ES", Day0, Day0 + 8);
+  ReaderHandle h = TIstoDBThread::Start(db_->Settings(), iq, rec, rec);
+  ServerSide server(*db_);
+  ASSERT_GE(server.ReaderConnection("SELECT Prezzo"), 0);
+  const auto start = std::chrono::steady_clock::now();
+  h.Cancel();
+  EXPECT_TRUE(qvtest::WaitUntil([] { return ReaderThreads::Instance().Running() == 0; }, std::chrono::seconds(5)));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+  locker.Execute("UNLOCK TABLES");
+  qvtest::Pump(std::chrono::milliseconds(50));
+  EXPECT_FALSE(rec.Ended());
+  EXPECT_TRUE(rec.rows.empty());
+}
+
 TEST_F(HistoryReaders, AConnectionLostBeforeTheFirstRowIsOpenedAgainOnce) {
   db::Connection locker;
   locker.Open(db_->Settings());

@@ -25,8 +25,9 @@ class Connection {
   void Open(const ConnectionSettings& settings, std::chrono::seconds readTimeout = std::chrono::seconds(0));
   // Closes the connection. Destroy the statements prepared on it first.
   void Close();
-  // Breaks the link at once, from the owning thread, so that a streamed result is not read
-  // to its end: every later call on the connection and its statements fails quickly.
+  // Breaks the link at once, so that a streamed result is not read to its end: every
+  // later call on the connection and its statements fails quickly. The one call that
+  // another thread may make, while the owner keeps the connection open.
   void Abort();
   bool IsOpen() const { return mysql_ != nullptr; }
 

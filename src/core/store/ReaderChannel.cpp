@@ -2,6 +2,7 @@
 
 #include <span>
 
+#include "db/Connection.h"
 #include "util/Reports.h"
 
 namespace qv {
@@ -40,10 +41,17 @@ void ReaderChannel::PushError(const std::string& text, bool showStatus) {
 
 void ReaderChannel::PushFinished() { Push({Kind::Finished, {}, {}, false}); }
 
+void ReaderChannel::AttachConnection(db::Connection* connection) {
+  std::lock_guard lock(mutex_);
+  connection_ = connection;
+  if (connection_ && Cancelled()) connection_->Abort();
+}
+
 void ReaderChannel::Cancel() {
   {
     std::lock_guard lock(mutex_);
     cancelled_.store(true);
+    if (connection_) connection_->Abort();
   }
   roomForBatch_.notify_all();
 }

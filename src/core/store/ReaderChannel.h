@@ -18,6 +18,10 @@
 
 namespace qv {
 
+namespace db {
+class Connection;
+}
+
 class ReaderChannel {
  public:
   // Pending batches beyond this make the worker wait: memory stays bounded when the
@@ -38,6 +42,10 @@ class ReaderChannel {
   // The worker's last call: it touches the channel no more.
   void PushFinished();
   bool Delivered() const { return pushedRows_; }  // a batch has been handed over
+  // The worker's open connection, which Cancel breaks so that a reader waiting on the
+  // server stops at once. Detach before the connection closes.
+  void AttachConnection(db::Connection* connection);
+  void DetachConnection() { AttachConnection(nullptr); }
 
   // GUI side.
   void Cancel();
@@ -67,6 +75,7 @@ class ReaderChannel {
   mutable std::mutex mutex_;
   std::condition_variable roomForBatch_;
   std::deque<Item> pending_;
+  db::Connection* connection_ = nullptr;
   std::size_t pendingBatches_ = 0;
   bool finished_ = false;
 };

@@ -28,6 +28,16 @@ class AbortUnlessComplete {
   bool complete_ = false;
 };
 
+// Lets Cancel break the connection while it is open.
+class AttachedConnection {
+ public:
+  AttachedConnection(ReaderChannel& channel, db::Connection& c) : channel_(channel) { channel_.AttachConnection(&c); }
+  ~AttachedConnection() { channel_.DetachConnection(); }
+
+ private:
+  ReaderChannel& channel_;
+};
+
 // A server that has just dropped the link is often restarting: give it a moment.
 constexpr auto RetryPause = std::chrono::milliseconds(1000);
 
@@ -81,6 +91,7 @@ void TDBReaderThread::Run(ReaderChannel& channel) {
 TDBReaderThread::Outcome TDBReaderThread::Attempt(ReaderChannel& channel) {
   db::Connection connection;
   connection.Open(settings_, readTimeout_);
+  AttachedConnection attached(channel, connection);
   db::Statement statement = connection.Prepare(select_.sql);
   statement.BindText(0, select_.code);
   for (std::size_t k = 0; k < select_.dates.size(); ++k) statement.BindFloat(k + 1, select_.dates[k]);
