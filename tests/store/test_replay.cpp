@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <chrono>
 #include <functional>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "RecTestDb.h"
@@ -45,6 +47,25 @@ class FakeTimer : public IReplayTimer {
   }
 };
 
+// Runs the event loop until pred holds (the rows of a replay arrive as a queued call).
+// The application object exists before any replay starts, as in the program.
+void EnsureApp() {
+  static int argc = 1;
+  static char name[] = "test_replay";
+  static char* argv[] = {name, nullptr};
+  if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+}
+
+bool PumpUntil(const std::function<bool()>& pred, int timeoutMs = 10000) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
 struct Received {
   long at;
   TBlockRT row;
@@ -67,6 +88,7 @@ class Receiver : public IDispatcher {
 class ReplayTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    EnsureApp();
     ClearSymbolMaster();
     for (const char* code : {"FIB", "ENI"}) {
       TRecSymbol s;
@@ -235,6 +257,11 @@ TEST_F(ReplayTest, ReplaysTheStoredDayFromTheChosenTime) {
     ins("FIB", 2, start + 1.0 + 1e-6, 6, 60);  // after
   }
   replay.PlayOffline(0, db->Settings(), start);
+  EXPECT_TRUE(replay.Running());  // while the day is read
+  EXPECT_TRUE(replay.Loading());
+  timer.Advance(100000);
+  EXPECT_TRUE(receiver.got.empty());
+  ASSERT_TRUE(PumpUntil([&] { return !replay.Loading(); }));
   timer.Advance(100000);
   ASSERT_EQ(receiver.got.size(), 4u);
   const double prices[] = {2, 3, 4, 5};
@@ -250,8 +277,27 @@ TEST_F(ReplayTest, UnreachableServerEndsTheReplay) {
   nowhere.host = "127.0.0.1";
   nowhere.port = 1;  // nothing listens there
   replay.PlayOffline(0, nowhere, 46000);
+  ASSERT_TRUE(PumpUntil([&] { return !replay.Running(); }));
+  EXPECT_EQ(finished, 1);
+}
+
+TEST_F(ReplayTest, StopWhileTheDayIsReadDropsItsRows) {
+  QV_REQUIRE_DB(db);
+  {
+    db::Connection c;
+    c.Open(db->Settings());
+    c.Execute("INSERT INTO REALTIME (CodIB,Tipo,Data,Prezzo,Volume) VALUES ('FIB',2,46000.5,1,999)");
+  }
+  replay.PlayOffline(0, db->Settings(), 46000);
+  replay.Stop();
   EXPECT_FALSE(replay.Running());
   EXPECT_EQ(finished, 1);
+  replay.Play(0, Rows(2));  // a new replay before the stopped read came back
+  PumpUntil([] { return false; }, 300);
+  timer.Advance(100000);
+  ASSERT_EQ(receiver.got.size(), 2u);
+  EXPECT_EQ(receiver.got[1].row.CumVolume, 1);  // the new replay's rows, not the stored one
+  EXPECT_EQ(finished, 2);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QPointer>
+#include <QThread>
 #include <QTimeEdit>
 #include <QToolButton>
 #include <functional>
@@ -97,6 +98,15 @@ class Telecomando : public ::testing::Test {
     return s;
   }
   void Click(int tag) { form->Button(tag)->click(); }
+  // PLAY, then the event loop until the day is read.
+  void PlayAndLoad() {
+    Click(2);
+    for (int i = 0; i < 2000 && replay.Loading(); ++i) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+      QThread::msleep(1);
+    }
+    ASSERT_FALSE(replay.Loading());
+  }
   void StoreDay(const rectest::TestDatabase& db, int rows) {
     db::Connection c;
     c.Open(db.Settings());
@@ -141,7 +151,7 @@ TEST_F(Telecomando, PlayPauseSpeedAndStop) {
   QV_REQUIRE_DB(db);
   StoreDay(*db, 10);
   Open(db->Settings());
-  Click(2);
+  PlayAndLoad();
   EXPECT_TRUE(replay.Running());
   EXPECT_TRUE(form->Running);
   EXPECT_EQ(Enabled(), "0134567");
@@ -180,7 +190,7 @@ TEST_F(Telecomando, TheEndOfTheDayMakesTheControlIdle) {
   QV_REQUIRE_DB(db);
   StoreDay(*db, 3);
   Open(db->Settings());
-  Click(2);
+  PlayAndLoad();
   timer.Advance(100000);
   EXPECT_EQ(receiver.got.size(), 3u);
   EXPECT_EQ(receiver.got[0].Time, LastDate + EndOfDay);
@@ -192,7 +202,7 @@ TEST_F(Telecomando, ClosingWhilePlayingStopsTheReplay) {
   QV_REQUIRE_DB(db);
   StoreDay(*db, 5);
   Open(db->Settings());
-  Click(2);
+  PlayAndLoad();
   ASSERT_TRUE(replay.Running());
   QPointer<TfrmTelecomando> closing = form;
   form->close();  // deletes itself

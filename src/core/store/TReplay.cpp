@@ -1,5 +1,6 @@
 #include "store/TReplay.h"
 
+#include "db/DbThreadScope.h"
 #include "dispatch/SymbolMaster.h"
 #include "dispatch/TSubscribeItems.h"
 #include "store/ReplayRows.h"
@@ -17,38 +18,65 @@ TReplay::TReplay(IReplayTimer& timer, TReplayFlags flags, QObject* parent)
 TReplay::~TReplay() {
   *alive_ = false;
   timer_.Cancel();
+  if (loader_.joinable()) loader_.join();
 }
 
 void TReplay::PlayOffline(std::int32_t symbolIndex, const db::ConnectionSettings& settings, DateTime start) {
   if (Running() || symbolIndex < 0 || static_cast<std::size_t>(symbolIndex) >= SymbolMaster.size()) return;
-  std::vector<TBlockRT> rows;
-  bool read = false;
-  std::string error;
-  guarded("TQVDatabase.PlayOffline", [&] {
-    try {
-      rows = ReadReplayRows(settings, SymbolMaster[symbolIndex].CodDB, start);
-      read = true;
-    } catch (const std::exception& e) {
-      error = e.what();
-      throw;
+  if (loader_.joinable()) loader_.join();  // the read of a replay stopped while loading
+  Begin(symbolIndex);
+  loading_ = true;
+  const std::uint64_t generation = generation_;
+  loader_ = std::thread([this, generation, settings, code = SymbolMaster[symbolIndex].CodDB, start] {
+    std::vector<TBlockRT> rows;
+    std::string error;
+    {
+      db::DbThreadScope scope;
+      try {
+        rows = ReadReplayRows(settings, code, start);
+      } catch (const std::exception& e) {
+        error = e.what();
+        if (error.empty()) error = "errore lettura";
+      }
     }
+    QMetaObject::invokeMethod(
+        this, [this, generation, rows = std::move(rows), error]() mutable { Loaded(generation, std::move(rows), error); },
+        Qt::QueuedConnection);
   });
-  if (!read) {
-    ShowStatusMessage(0, error);
-    rows.clear();
-  }
-  Play(symbolIndex, std::move(rows));
 }
 
-bool TReplay::Play(std::int32_t symbolIndex, std::vector<TBlockRT> rows) {
-  if (Running()) return false;
+void TReplay::Loaded(std::uint64_t generation, std::vector<TBlockRT> rows, const std::string& error) {
+  if (generation != generation_ || !loading_) return;
+  loading_ = false;
+  if (!error.empty()) {
+    WriteTrace("TQVDatabase.PlayOffline : " + error);
+    ShowStatusMessage(0, error);
+    Finish();
+    return;
+  }
+  rows_ = std::move(rows);
+  next_ = 0;
+  if (rows_.empty())
+    Finish();
+  else
+    Arm(1);
+}
+
+void TReplay::Begin(std::int32_t symbolIndex) {
+  ++generation_;
   *flags_.Paused = false;
   *flags_.Stopped = false;
   *flags_.Running = true;
   *flags_.ReplayDelay = DefaultDelay;
   symbolIndex_ = symbolIndex;
-  rows_ = std::move(rows);
+  rows_.clear();
   next_ = 0;
+}
+
+bool TReplay::Play(std::int32_t symbolIndex, std::vector<TBlockRT> rows) {
+  if (Running()) return false;
+  Begin(symbolIndex);
+  rows_ = std::move(rows);
   if (rows_.empty()) {
     Finish();
     return true;
@@ -98,6 +126,7 @@ void TReplay::Step() {
 
 void TReplay::Finish() {
   timer_.Cancel();
+  loading_ = false;
   *flags_.Running = false;
   rows_.clear();
   rows_.shrink_to_fit();

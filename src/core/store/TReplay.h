@@ -10,6 +10,8 @@
 #include <QObject>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "MarketRecords.h"
@@ -36,10 +38,12 @@ class TReplay final : public QObject {
   TReplay(IReplayTimer& timer, TReplayFlags flags, QObject* parent = nullptr);
   ~TReplay() override;
 
-  // Reads the day from start on for master entry symbolIndex (bound query, its own
-  // connection) and starts replaying it. A read error is a red status message and ends
-  // the replay at once. Does nothing while a replay runs or for an unknown index.
+  // Starts the replay of the day from start on for master entry symbolIndex: the rows are
+  // read on a thread of their own (bound query, own connection) while the replay counts
+  // as running; the first row follows once they are in. A read error is a red status
+  // message and ends the replay. Does nothing while a replay runs or for an unknown index.
   void PlayOffline(std::int32_t symbolIndex, const db::ConnectionSettings& settings, DateTime start);
+  bool Loading() const { return loading_; }
   // Starts replaying rows already read. False (nothing changes) while a replay runs.
   bool Play(std::int32_t symbolIndex, std::vector<TBlockRT> rows);
 
@@ -59,6 +63,8 @@ class TReplay final : public QObject {
   void Finished();
 
  private:
+  void Begin(std::int32_t symbolIndex);
+  void Loaded(std::uint64_t generation, std::vector<TBlockRT> rows, const std::string& error);
   void Step();
   void Arm(int ms);
   void Finish();
@@ -71,6 +77,9 @@ class TReplay final : public QObject {
   std::vector<TBlockRT> rows_;
   std::size_t next_ = 0;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  bool loading_ = false;
+  std::uint64_t generation_ = 0;  // a load for an earlier replay is dropped
+  std::thread loader_;
 };
 
 }  // namespace qv
