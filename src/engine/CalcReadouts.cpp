@@ -122,6 +122,8 @@ bool TCalcClass::CalcRegressionBars(std::int32_t fromIndex, std::int32_t toIndex
 
 bool TCalcClass::CalcRangeBPV(std::int32_t fromIndex, std::int32_t toIndex, std::string& text) {
   if (!OrderAndClamp(fromIndex, toIndex, PointCount)) return false;
+  // The price is weighted by the same volume the divisor grows by: a point's own trade
+  // size differs from it after a later fall of the cumulative volume.
   RangeBPV = PointPrice[fromIndex];
   const double base = static_cast<double>(ArTotVolume[fromIndex]);
   for (std::int32_t i = fromIndex + 1; i <= toIndex; ++i) {
@@ -130,7 +132,7 @@ bool TCalcClass::CalcRangeBPV(std::int32_t fromIndex, std::int32_t toIndex, std:
     const double den = static_cast<double>(ArTotVolume[i]) - base;
     const double bpv = den == 0 ? NAN
                                 : ((static_cast<double>(ArTotVolume[i - 1]) - base) * RangeBPV +
-                                   static_cast<double>(PointVolume[i]) * PointPrice[i]) / den;
+                                   static_cast<double>(v) * PointPrice[i]) / den;
     if (!std::isfinite(bpv)) {
       TraceOnce(TraceOnceKind::Readout, "TCalcClass.CalcRangeBPV : point without volume above the start skipped");
       continue;

@@ -1,0 +1,320 @@
+// Read-outs over picked ranges of the tick fixture, the from-point histogram, the anchored
+// averages and the moving-average export line. Expected values: readouts_fixture.py.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "EngineTestKit.h"
+#include "TickFixture.h"
+
+namespace qv::test {
+
+struct ExpectedReadout {
+  std::int32_t PickFrom, PickTo;  // as the mouse gave them
+  std::int32_t From, To;          // ordered and clamped
+  bool RegressionOk;
+  double Slope, Intercept, StdDev;
+  double RangeBPV;
+  const char* RangeBPVText;
+  const char* InfoText;
+  double High, Low, LastPrice, LastVolume;
+  std::vector<double> Prezzi, Volumi;
+};
+
+#include "ReadoutsFixtureData.inc"
+
+namespace {
+
+constexpr double kTol = 1e-9;
+
+class RecordingExport : public IFileExport {
+ public:
+  void RewriteFile(const std::string& fileName, const std::string& text) override {
+    if (!FailWith.empty()) throw std::runtime_error(FailWith);
+    Files.push_back(fileName);
+    Texts.push_back(text);
+  }
+  void ShowError(const std::string& text) override { Errors.push_back(text); }
+  std::string FailWith;
+  std::vector<std::string> Files, Texts, Errors;
+};
+
+TEST(ReadoutsTest, PickedRangesOfTheTickFixture) {
+  FixtureEngine f;
+  f.FeedAll();
+  TCalcClass& e = *f.Engine;
+  for (const ExpectedReadout& x : kExpectedReadouts) {
+    SCOPED_TRACE("range " + std::to_string(x.PickFrom) + ".." + std::to_string(x.PickTo));
+    double slope = -1, intercept = -1, sd = -1;
+    EXPECT_EQ(e.CalcRegressionLine(x.PickFrom, x.PickTo, slope, intercept, sd), x.RegressionOk);
+    EXPECT_NEAR(slope, x.Slope, kTol);
+    EXPECT_NEAR(intercept, x.Intercept, 1e-6);
+    EXPECT_NEAR(sd, x.StdDev, 1e-7);
+
+    std::string text;
+    ASSERT_TRUE(e.CalcRangeBPV(x.PickFrom, x.PickTo, text));
+    EXPECT_NEAR(e.RangeBPV, x.RangeBPV, 1e-7);
+    EXPECT_EQ(text, x.RangeBPVText);
+
+    EXPECT_TRUE(e.RangeInfoText(x.PickFrom, x.PickTo, text));
+    EXPECT_EQ(text, x.InfoText);
+
+    ASSERT_TRUE(e.CalcIstoRange(x.PickFrom, x.PickTo));
+    const TArrIstOggiIeri& h = e.IstoRange;
+    EXPECT_FALSE(h.Empty);
+    EXPECT_EQ(h.Prezzi, x.Prezzi);
+    EXPECT_EQ(h.Volumi, x.Volumi);
+    EXPECT_EQ(h.High, x.High);
+    EXPECT_EQ(h.Low, x.Low);
+    EXPECT_EQ(h.LastPrice, x.LastPrice);
+    EXPECT_EQ(h.LastVolume, x.LastVolume);
+  }
+}
+
+// An engine whose points hold the given prices from index `first` on.
+void SetPrices(TCalcClass& e, std::int32_t first, const std::vector<double>& prices) {
+  e.PointCount = first + static_cast<std::int32_t>(prices.size());
+  e.PointPrice.assign(static_cast<std::size_t>(e.PointCount), 0.0);
+  for (std::size_t i = 0; i < prices.size(); ++i) e.PointPrice[first + i] = prices[i];
+}
+
+TEST(ReadoutsTest, RegressionOfThreePricesIsExact) {
+  TCalcClass e(LINEARE);
+  SetPrices(e, 10, {1, 2, 3});
+  double slope, intercept, sd;
+  ASSERT_TRUE(e.CalcRegressionLine(10, 12, slope, intercept, sd));
+  EXPECT_DOUBLE_EQ(slope, 1);
+  EXPECT_DOUBLE_EQ(intercept, -9);
+  EXPECT_DOUBLE_EQ(sd, 0);
+
+  TCalcClass b(CVBARS_A);
+  b.BarCount = 13;
+  b.BarClose.assign(13, 0);
+  b.BarClose[10] = 1;
+  b.BarClose[11] = 2;
+  b.BarClose[12] = 3;
+  ASSERT_TRUE(b.CalcRegressionBars(12, 10, slope, intercept, sd));
+  EXPECT_DOUBLE_EQ(slope, 1);
+  EXPECT_DOUBLE_EQ(intercept, -9);
+}
+
+TEST(ReadoutsTest, ASingleIndexGivesNoLineAndIsTracedOnce) {
+  TraceRecorder traces;
+  TCalcClass e(LINEARE, EngineServices{nullptr, &traces, nullptr});
+  SetPrices(e, 0, {5, 6, 7});
+  double slope = 9, intercept = 9, sd = 9;
+  EXPECT_FALSE(e.CalcRegressionLine(1, 1, slope, intercept, sd));
+  EXPECT_EQ(slope, 0);
+  EXPECT_EQ(intercept, 6);
+  EXPECT_EQ(sd, 0);
+  EXPECT_FALSE(e.CalcRegressionLine(2, 2, slope, intercept, sd));
+  EXPECT_EQ(traces.Lines.size(), 1u);
+  EXPECT_FALSE(e.CalcRegressionBars(0, 5, slope, intercept, sd));  // no bars at all
+}
+
+TEST(ReadoutsTest, NothingIsReadFromAnEngineWithoutPoints) {
+  TCalcClass e(LINEARE);
+  double s, i, d;
+  std::string text = "kept";
+  EXPECT_FALSE(e.CalcRegressionLine(0, 3, s, i, d));
+  EXPECT_FALSE(e.CalcRangeBPV(0, 3, text));
+  EXPECT_FALSE(e.RangeInfoText(0, 3, text));
+  EXPECT_FALSE(e.CalcIstoRange(0, 3));
+  EXPECT_EQ(text, "kept");
+  EXPECT_TRUE(e.IstoRange.Empty);
+  e.CalcIstoFromPoint(0);
+  EXPECT_TRUE(e.IstoFromPoint.Empty);
+  e.EsportaMM30();
+}
+
+TEST(ReadoutsTest, RangeAverageOfOnePointIsItsPriceWithUpToFourDecimals) {
+  TCalcClass e(LINEARE);
+  e.SetSymbolParameters(TickFixtureSymbol());
+  e.AddLineLiveTick(Trade(At(kFixtureToday, 10, 0), 1.5, 1000));
+  e.AddLineLiveTick(Trade(At(kFixtureToday, 10, 1), 1.23456, 1010));
+  std::string text;
+  ASSERT_TRUE(e.CalcRangeBPV(0, 0, text));
+  EXPECT_EQ(text, "1.5");
+  ASSERT_TRUE(e.CalcRangeBPV(1, 1, text));
+  EXPECT_EQ(text, "1.2346");
+}
+
+TEST(ReadoutsTest, ARangeWithoutCountedVolumeHasNoBuyerShare) {
+  TraceRecorder traces;
+  TCalcClass e(LINEARE, EngineServices{nullptr, &traces, nullptr});
+  e.SetSymbolParameters(TickFixtureSymbol());  // BlockTrade 50
+  e.AddLineLiveTick(Trade(At(kFixtureToday, 10, 0, 0), 100, 1000));
+  e.AddLineLiveTick(Trade(At(kFixtureToday, 10, 0, 5), 101, 1080, /*inBand=*/1));  // 80 > BlockTrade
+  std::string text;
+  EXPECT_FALSE(e.RangeInfoText(1, 1, text));
+  EXPECT_EQ(text, "da 10.00.05 a 10.00.05 -  H 101 L 101 C 101 - 0 lots");
+  EXPECT_EQ(traces.Lines.size(), 1u);
+}
+
+TEST(ReadoutsTest, FromPointHistogramGrowsWithNewPointsAndKeepsItsSwitch) {
+  FixtureEngine f;
+  TCalcClass& e = *f.Engine;
+  const auto rows = TickFixtureRows();
+  const std::size_t half = rows.size() / 2;
+  for (std::size_t i = 0; i < half; ++i) e.AddLineHistRow(rows[i]);
+  const std::int32_t picked = e.PointCount - 20;
+  e.IstoKind = 2;
+  e.IstoFromPoint.Active = true;
+  e.CalcIstoFromPoint(picked);
+  for (std::size_t i = half; i < rows.size(); ++i) e.AddLineHistRow(rows[i]);
+
+  ASSERT_TRUE(e.CalcIstoRange(picked, e.PointCount - 1));
+  EXPECT_TRUE(e.IstoFromPoint.Active);
+  EXPECT_FALSE(e.IstoFromPoint.Empty);
+  EXPECT_EQ(e.IstoFromPoint.Prezzi, e.IstoRange.Prezzi);
+  EXPECT_EQ(e.IstoFromPoint.Volumi, e.IstoRange.Volumi);
+  EXPECT_EQ(e.IstoFromPoint.High, e.IstoRange.High);
+  EXPECT_EQ(e.IstoFromPoint.Low, e.IstoRange.Low);
+  EXPECT_EQ(e.IstoFromPoint.LastPrice, e.IstoRange.LastPrice);
+  EXPECT_EQ(e.IstoFromPoint.LastVolume, e.IstoRange.LastVolume);
+}
+
+TEST(ReadoutsTest, AnchorSetAfterTheHistoryRecomputesFromTheAnchor) {
+  FixtureEngine f;
+  f.FeedAll();
+  TCalcClass& e = *f.Engine;
+  const std::vector<double> bpv2Before = e.PointBVPRT2;
+  e.BVPRTOn = true;
+  e.BVPRTStart = kAnchorPoint;
+  e.BVPRTRecompute = true;
+  e.CalcBVPRT();
+  EXPECT_TRUE(e.BVPRTDone);
+  ASSERT_EQ(e.PointBVPRT.size(), std::size(kExpectedBVPRT));
+  for (std::int32_t i = 0; i < e.PointCount; ++i) {
+    SCOPED_TRACE(i);
+    if (i < kAnchorPoint) EXPECT_EQ(e.PointBVPRT[i], e.PointBPV[i]);
+    if (i == kAnchorPoint) EXPECT_EQ(e.PointBVPRT[i], e.PointPrice[i]);
+    EXPECT_NEAR(e.PointBVPRT[i], kExpectedBVPRT[i], 1e-9);
+  }
+  EXPECT_EQ(e.PointBVPRT2, bpv2Before);  // the second anchor is apart
+
+  e.BVPRT2Start = kAnchorPoint;
+  e.BVPRT2Recompute = true;
+  e.CalcBVPRT2();
+  EXPECT_TRUE(e.BVPRT2Done);
+  EXPECT_EQ(e.PointBVPRT2, e.PointBVPRT);
+}
+
+TEST(ReadoutsTest, AnchorSetWhilePointsArriveExtendsWithEachPoint) {
+  FixtureEngine f;
+  TCalcClass& e = *f.Engine;
+  const auto rows = TickFixtureRows();
+  for (std::int32_t i = 0; i <= kAnchorRow; ++i) e.AddLineHistRow(rows[i]);
+  ASSERT_EQ(e.PointCount - 1, kAnchorPoint);
+  e.BVPRTOn = true;
+  e.BVPRTStart = kAnchorPoint;
+  e.BVPRTRecompute = true;
+  e.CalcBVPRT();
+  e.BVPRTRecompute = false;
+  for (std::size_t i = kAnchorRow + 1; i < rows.size(); ++i) e.AddLineHistRow(rows[i]);
+  ASSERT_EQ(e.PointBVPRT.size(), std::size(kExpectedBVPRTLive));
+  for (std::int32_t i = 0; i < e.PointCount; ++i) EXPECT_NEAR(e.PointBVPRT[i], kExpectedBVPRTLive[i], 1e-9) << i;
+}
+
+TEST(ReadoutsTest, NoAnchorOrAnAnchorAheadOfThePointsChangesNothing) {
+  FixtureEngine f;
+  f.FeedAll();
+  TCalcClass& e = *f.Engine;
+  const std::vector<double> before = e.PointBVPRT;
+  e.BVPRTRecompute = true;
+  e.BVPRTStart = 0;
+  e.CalcBVPRT();
+  e.BVPRTStart = e.PointCount;  // beyond the newest point
+  e.CalcBVPRT();
+  EXPECT_EQ(e.PointBVPRT, before);
+  EXPECT_FALSE(e.BVPRTDone);
+}
+
+TEST(ReadoutsTest, AnchoredAverageOverNoVolumeKeepsItsValueAndTracesOnce) {
+  TraceRecorder traces;
+  TCalcClass e(LINEARE, EngineServices{nullptr, &traces, nullptr});
+  e.SetSymbolParameters(TickFixtureSymbol());
+  const double day = kFixtureToday;
+  e.AddLineLiveTick(Trade(At(day, 10, 0, 0), 100, 1000));
+  e.AddLineLiveTick(Trade(At(day, 10, 0, 1), 101, 1010));
+  e.BVPRTOn = true;
+  e.BVPRTStart = 1;
+  e.BVPRTRecompute = true;
+  e.AddLineLiveTick(Trade(At(day, 10, 0, 2), 102, 1010));  // same cumulative volume
+  e.BVPRTRecompute = false;
+  e.AddLineLiveTick(Trade(At(day, 10, 0, 3), 103, 1010));
+  ASSERT_EQ(e.PointCount, 4);
+  for (std::int32_t i = 1; i < 4; ++i) {
+    EXPECT_TRUE(std::isfinite(e.PointBVPRT[i]));
+    EXPECT_EQ(e.PointBVPRT[i], 101);
+  }
+  std::size_t anchored = 0;
+  for (const std::string& l : traces.Lines) anchored += l.rfind("TCalcClass.CalcolaBVPRT", 0) == 0;
+  EXPECT_EQ(anchored, 1u);
+}
+
+TEST(ReadoutsTest, ExportLineStartsWithTheTimeAndHoldsTheNewestPoint) {
+  RecordingExport files;
+  FixedClock clock(kFixtureToday + 0.5);
+  TCalcClass e(LINEARE, EngineServices{&clock, nullptr, nullptr, &files});
+  e.SetSymbolParameters(TickFixtureSymbol());
+  e.ExportMM30File = "MMFIB.txt";
+  e.AddLineLiveTick(Trade(At(kFixtureToday, 9, 5, 7, 400), 4500.25, 1234));
+  e.EsportaMM30();
+  ASSERT_EQ(files.Texts.size(), 1u);
+  EXPECT_EQ(files.Files[0], "MMFIB.txt");
+  const std::string& line = files.Texts[0];
+  EXPECT_EQ(line.rfind("09.05.07|", 0), 0u) << line;
+  ASSERT_GE(line.size(), 2u);
+  EXPECT_EQ(line.substr(line.size() - 2), "\r\n");
+  // time|MM|BPV|acceleration|TAB|book pressure, numbers with "." decimals
+  std::vector<std::string> fields;
+  std::string cur;
+  for (char c : line.substr(0, line.size() - 2)) {
+    if (c == '|') {
+      fields.push_back(cur);
+      cur.clear();
+    } else {
+      cur += c;
+    }
+  }
+  fields.push_back(cur);
+  ASSERT_EQ(fields.size(), 6u);
+  EXPECT_DOUBLE_EQ(std::stod(fields[1]), e.PointMM[0]);
+  EXPECT_DOUBLE_EQ(std::stod(fields[2]), 4500.25);
+  EXPECT_DOUBLE_EQ(std::stod(fields[3]), e.PointAccelerazione[0]);
+  EXPECT_DOUBLE_EQ(std::stod(fields[4]), e.PointTAB[0]);
+  EXPECT_DOUBLE_EQ(std::stod(fields[5]), e.PointPressBook[0]);
+}
+
+TEST(ReadoutsTest, TheAverageExportsWhenItMovesAndAFailingExportIsReported) {
+  FixtureEngine f;
+  RecordingExport files;
+  f.Engine = std::make_unique<TCalcClass>(LINEARE, EngineServices{&f.Clock, &f.Traces, nullptr, &files});
+  f.Engine->SetCloseTime(kFixtureCloseTime);
+  f.Engine->SetSymbolParameters(TickFixtureSymbol());
+  f.Engine->ExportMM30 = true;
+  f.Engine->ExportMM30File = "MMFIB.txt";
+  f.FeedAll();
+  const TCalcClass& e = *f.Engine;
+  std::size_t moves = 0;
+  for (std::int32_t k = 1; k < e.PointCount; ++k) moves += e.PointMM[k] != e.PointMM[k - 1];
+  ASSERT_GT(moves, 0u);
+  EXPECT_EQ(files.Texts.size(), moves);
+
+  files.FailWith = "disk full";
+  f.Traces.Lines.clear();
+  f.Engine->EsportaMM30();
+  f.Engine->EsportaMM30();
+  ASSERT_EQ(files.Errors.size(), 2u);
+  EXPECT_EQ(files.Errors[0], "EsportaMM30 disk full");
+  ASSERT_EQ(f.Traces.Lines.size(), 1u);
+  EXPECT_EQ(f.Traces.Lines[0], "GenMath -- Procedure : EsportaMM30 -- disk full");
+}
+
+}  // namespace
+}  // namespace qv::test
