@@ -13,7 +13,9 @@
 #include "SourceTestKit.h"
 #include "app/Globals.h"
 #include "peers/tws/TwsScriptedServer.h"
+#include "sources/TFakeDesktopWindows.h"
 #include "sources/TIBClass.h"
+#include "sources/WindowSearches.h"
 
 using namespace qv;
 using namespace qv::tws;
@@ -44,6 +46,8 @@ class IBClassTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(tmp.isValid());
+    // The prompt answers that a connect starts must not reach a real display.
+    SetDesktopWindows(std::make_shared<TFakeDesktopWindows>());
     DownloadDir = tmp.path().toStdString() + "/";
     ProgramMode = 1;
     FirstIBConnection = true;
@@ -65,6 +69,7 @@ class IBClassTest : public ::testing::Test {
   }
   void TearDown() override {
     ib.reset();
+    SetDesktopWindows(nullptr);
     ClearSymbolMaster();
     ResetRTItems();
     ProgramMode = 1;

@@ -9,7 +9,9 @@
 #include "TfrmMain.h"
 #include "app/Globals.h"
 #include "peers/tws/TwsScriptedServer.h"
+#include "sources/TFakeDesktopWindows.h"
 #include "sources/TIBClass.h"
+#include "sources/WindowSearches.h"
 
 using namespace qv;
 
@@ -31,6 +33,7 @@ TEST(ReconnectAll, TimerStartsOnEveryReconnectionButNotTheFirstConnection) {
   static char* argv[] = {name, nullptr};
   QApplication app(argc, argv);
   qvtest::TwsScriptedServer server;
+  SetDesktopWindows(std::make_shared<TFakeDesktopWindows>());  // no real display for the prompt answers
   ProgramMode = 1;
   FirstIBConnection = true;
   CurProfile.IB_Ip = "127.0.0.1";
@@ -52,6 +55,7 @@ TEST(ReconnectAll, TimerStartsOnEveryReconnectionButNotTheFirstConnection) {
   EXPECT_TRUE(t->isActive());
   t->setInterval(1);
   ASSERT_TRUE(WaitFor([&] { return !t->isActive(); }));
+  SetDesktopWindows(nullptr);
 }
 
 }  // namespace
