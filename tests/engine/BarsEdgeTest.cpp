@@ -1,0 +1,422 @@
+// Constant-volume bars and weighted moving averages: bar completion with carry, filler
+// bars, boundaries, averages, stored bars and their acceleration, ClearBars, and the
+// parameters that would be divided by.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "BarsFixture.h"
+#include "EngineTestKit.h"
+
+namespace qv::test {
+namespace {
+
+constexpr double kDay = 46000.0;  // long before the fixed clock's today
+
+struct Engine {
+  FixedClock Clock{kDay + 100.5};
+  TraceRecorder Traces;
+  TCalcClass E;
+  explicit Engine(std::uint8_t style) : E(style, EngineServices{&Clock, &Traces, nullptr}) {
+    E.BarSize = 100;
+    E.BlockTrade = 1000000;
+    E.PressBook = 10;
+    E.Overshooting = 1;
+    E.DecayMM = 0;
+    E.BarreMM = 0;
+  }
+};
+
+TBlockRT Bar(DateTime t, double o, double h, double l, double c, double vsi = 0) {
+  TBlockRT r;
+  r.Time = t;
+  r.Open = o;
+  r.High = h;
+  r.Low = l;
+  r.Last = c;
+  r.VSI = vsi;
+  return r;
+}
+
+// ------------------------------------------------------------------ line charts
+
+TEST(LineBarsTest, CompletionWithCarryAndFillerBars) {
+  Engine t(LINEARE);
+  auto live = [&](int s, double price, Volume cum) {
+    t.E.AddLineLiveTick(Trade(At(kDay, 10, 0, s), price, cum, 0, /*tipo buyer*/ 1));
+  };
+  live(0, 100, 1050);  // first bar: one contract
+  EXPECT_EQ(t.E.BarVolumeBase, 1000);
+  EXPECT_EQ(t.E.TickBarCount, 1);
+  EXPECT_EQ(t.E.LineBuyVolume[0], 1);
+  EXPECT_EQ(t.E.PointMM[0], 100);
+  EXPECT_EQ(t.E.PointTAB[0], 1);
+  EXPECT_EQ(t.E.NewBarCount, 1);
+
+  live(1, 101, 1090);  // fits: B = 1100
+  EXPECT_FALSE(t.E.BarClosed);
+  EXPECT_EQ(t.E.TickBarCount, 1);
+  EXPECT_EQ(t.E.LineBuyVolume[0], 41);
+  EXPECT_EQ(t.E.BarHigh[0], 101);
+  EXPECT_EQ(t.E.BarTime[0], At(kDay, 10, 0, 1));
+  EXPECT_EQ(t.E.PointMM[1], 100);  // no closed bar yet: the previous point's average
+
+  live(2, 102, 1130);  // crosses B = 1100: 10 into bar 0, one new bar with 30
+  EXPECT_TRUE(t.E.BarClosed);
+  ASSERT_EQ(t.E.TickBarCount, 2);
+  EXPECT_EQ(t.E.LineBuyVolume[0], 51);
+  EXPECT_EQ(t.E.LineBuyVolume[1], 30);
+  EXPECT_EQ(t.E.BarClose[0], 102);
+  EXPECT_EQ(t.E.BarTime[0], At(kDay, 10, 0, 1));  // the carried part leaves the time
+  EXPECT_EQ(t.E.HAClose[0], (100 + 102 + 100 + 102) / 4.0);  // closed
+  EXPECT_EQ(t.E.LineCumDelta[1], 81);
+  EXPECT_EQ(t.E.PointTAB[2], 81);
+  EXPECT_EQ(t.E.NewBarCount, 1);
+  ASSERT_EQ(t.E.CloseMM.size(), 1u);
+  EXPECT_EQ(t.E.CloseMM[0], 102);
+
+  live(3, 103, 1450);  // crosses B = 1200: d = 70, ceiling(250 / 100) = 3 bars
+  ASSERT_EQ(t.E.TickBarCount, 5);
+  EXPECT_EQ(t.E.NewBarCount, 3);
+  EXPECT_EQ(t.E.LineBuyVolume[1], 100);
+  EXPECT_EQ(t.E.LineBuyVolume[2], 100);
+  EXPECT_EQ(t.E.LineBuyVolume[3], 100);
+  EXPECT_EQ(t.E.LineBuyVolume[4], 50);
+  EXPECT_EQ(t.E.LineCumDelta[4], 401);
+  EXPECT_EQ(t.E.PointTAB[3], 401);
+  // Filler bars are closed candles of the trade's price; the last bar is open.
+  for (int i : {2, 3}) {
+    EXPECT_EQ(t.E.BarOpen[i], 103);
+    EXPECT_EQ(t.E.BarClose[i], 103);
+    EXPECT_EQ(t.E.BarTime[i], At(kDay, 10, 0, 3));
+  }
+  EXPECT_EQ(t.E.HAClose[4], t.E.BarClose[4]);
+  // The average ran once per new bar (simple mean: DecayMM 0, BarreMM 0).
+  ASSERT_EQ(t.E.CloseMM.size(), 4u);
+  EXPECT_DOUBLE_EQ(t.E.CloseMM[1], (102 + 103) / 2.0);
+  EXPECT_DOUBLE_EQ(t.E.CloseMM[2], (102 + 103 + 103) / 3.0);
+  EXPECT_DOUBLE_EQ(t.E.CloseMM[3], (102 + 103 + 103 + 103) / 4.0);
+  EXPECT_DOUBLE_EQ(t.E.PointMM[3], t.E.CloseMM[3]);
+  EXPECT_DOUBLE_EQ(t.E.PointBollUP[3], t.E.CloseMM[3] + 1);
+  EXPECT_DOUBLE_EQ(t.E.PointBollDOWN[3], t.E.CloseMM[3] - 1);
+}
+
+TEST(LineBarsTest, SellerInitiatedVolumeGoesToTheSellSide) {
+  Engine t(LINEARE);
+  t.E.AddLineLiveTick(Trade(At(kDay, 10, 0), 100, 1050, 0, 0));
+  t.E.AddLineLiveTick(Trade(At(kDay, 10, 1), 100, 1060, 0, 1));
+  EXPECT_EQ(t.E.LineSellVolume[0], 1);
+  EXPECT_EQ(t.E.LineBuyVolume[0], 10);
+  EXPECT_EQ(t.E.LineDelta[0], 9);
+  EXPECT_EQ(t.E.LineTotVolume[0], 11);
+}
+
+struct BoundaryCase {
+  Volume SecondCum;
+  std::int32_t NewBars;
+  std::int32_t TickBarCount;
+};
+
+TEST(LineBarsTest, TradesEndingOnAndAroundBoundaries) {
+  // First point at 1050 (B = 1100); the second point's rest after the 50 that fit.
+  const BoundaryCase cases[] = {
+      {1100, 0, 1},  // exactly full: still fits
+      {1101, 1, 2},
+      {1300, 2, 3},  // rest 200 with BarSize 100: exactly two bars
+      {1301, 3, 4},
+  };
+  for (const BoundaryCase& c : cases) {
+    SCOPED_TRACE(c.SecondCum);
+    Engine t(LINEARE);
+    t.E.AddLineHistRow(Trade(At(kDay, 10, 0), 100, 1050));
+    t.E.AddLineHistRow(Trade(At(kDay, 10, 1), 101, c.SecondCum));
+    EXPECT_EQ(t.E.TickBarCount, c.TickBarCount);
+    EXPECT_EQ(t.E.BarClosed, c.NewBars > 0);
+    if (c.NewBars > 0) EXPECT_EQ(t.E.NewBarCount, c.NewBars);
+    if (c.SecondCum == 1300) EXPECT_EQ(t.E.LineTotVolume[2], 100);  // the last bar is full
+  }
+}
+
+TEST(LineBarsTest, FallsAndSkipsMoveTheBoundary) {
+  Engine t(LINEARE);
+  t.E.BlockTrade = 50;
+  t.E.AddLineHistRow(Trade(At(kDay, 10, 0), 100, 1050));  // B = 1100
+  t.E.AddLineHistRow(Trade(At(kDay, 10, 1), 100, 1150));  // block: skip 100, B = 1200
+  t.E.AddLineHistRow(Trade(At(kDay, 10, 2), 100, 1190));
+  EXPECT_EQ(t.E.TickBarCount, 1);
+  t.E.AddLineHistRow(Trade(At(kDay, 10, 3), 100, 40));  // fall 1150: B = 50
+  t.E.AddLineHistRow(Trade(At(kDay, 10, 4), 100, 49));
+  EXPECT_EQ(t.E.TickBarCount, 1);
+  t.E.AddLineHistRow(Trade(At(kDay, 10, 5), 100, 60));
+  EXPECT_EQ(t.E.TickBarCount, 2);
+  EXPECT_EQ(t.E.LineTotVolume[1], 10);
+}
+
+// ------------------------------------------------------------------ averages
+
+struct MMCase {
+  double BarreMM, DecayMM, Expected;
+};
+
+TEST(MovingAverageTest, WeightsAndBarCount) {
+  // Closed closes 10, 20, 30 (newest 30), then an open bar.
+  const MMCase cases[] = {
+      {3, 0.5, (30 + 0.5 * 20 + 0.25 * 10) / 1.75},
+      {2, 0.5, (30 + 0.5 * 20) / 1.5},
+      {0, 0.5, (30 + 0.5 * 20 + 0.25 * 10) / 1.75},    // all closed bars
+      {2.5, 0.5, (30 + 0.5 * 20 + 0.25 * 10) / 1.75},  // no whole number: all
+      {-1, 0, 20},
+      {3, 1, 30},  // only the newest has weight
+  };
+  for (const MMCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.BarreMM << " " << c.DecayMM);
+    Engine t(CVBARS_A);
+    t.E.BarreMM = c.BarreMM;
+    t.E.DecayMM = c.DecayMM;
+    for (double close : {10.0, 20.0, 30.0, 31.0}) t.E.AddBarRow(Bar(kDay, close, close, close, close));
+    ASSERT_EQ(t.E.CloseMM.size(), 4u);
+    EXPECT_NEAR(t.E.CloseMM[3], c.Expected, 1e-12);
+    EXPECT_EQ(t.E.CloseMM[0], 10);  // a single bar's average is its close
+    EXPECT_DOUBLE_EQ(t.E.BoolUP[3], c.Expected + 1);
+    EXPECT_DOUBLE_EQ(t.E.BoolDOWN[3], c.Expected - 1);
+  }
+}
+
+TEST(MovingAverageTest, WeightSumOfZeroIsTracedOnceAndLeavesZero) {
+  Engine t(CVBARS_A);
+  t.E.BarreMM = 2;
+  t.E.DecayMM = 2;  // weights 1, -1
+  for (double close : {10.0, 20.0, 30.0, 31.0, 32.0}) t.E.AddBarRow(Bar(kDay, close, close, close, close));
+  ASSERT_EQ(t.E.CloseMM.size(), 5u);
+  EXPECT_EQ(t.E.CloseMM[0], 10);
+  EXPECT_EQ(t.E.CloseMM[1], 10);  // one closed bar: weight 1
+  EXPECT_EQ(t.E.CloseMM[2], 0);   // weights 1 and -1
+  EXPECT_EQ(t.E.CloseMM[4], 0);
+  ASSERT_EQ(t.E.BoolUP.size(), 5u);
+  for (double v : t.E.CloseMM) EXPECT_TRUE(std::isfinite(v));
+  ASSERT_EQ(t.Traces.Lines.size(), 1u);
+  EXPECT_EQ(t.Traces.Lines[0], "GenMath -- Procedure : CalcolaNewBar[CalcolaMM] -- Floating point division by zero");
+}
+
+TEST(MovingAverageTest, LineAverageWithWeightSumOfZeroKeepsThePointsAverage) {
+  Engine t(LINEARE);
+  t.E.BarreMM = 2;
+  t.E.DecayMM = 2;
+  t.E.AddLineHistRow(Trade(At(kDay, 10, 0), 100, 1050));
+  t.E.AddLineHistRow(Trade(At(kDay, 10, 1), 101, 1150));  // bar 1: MM of one bar = 101
+  EXPECT_EQ(t.E.PointMM[1], 101);
+  t.E.AddLineHistRow(Trade(At(kDay, 10, 2), 102, 1250));  // bar 2: weights 1, -1
+  ASSERT_EQ(t.E.CloseMM.size(), 2u);
+  EXPECT_EQ(t.E.CloseMM[1], 0);
+  EXPECT_EQ(t.E.PointMM[2], 0);  // a new element: nothing was written
+  t.E.AddLineHistRow(Trade(At(kDay, 10, 3), 103, 1260));  // fits: copies, then fails again
+  EXPECT_EQ(t.E.PointMM[3], 0);
+  for (double v : t.E.PointBollUP) EXPECT_TRUE(std::isfinite(v));
+  ASSERT_EQ(t.Traces.Lines.size(), 1u);
+  EXPECT_NE(t.Traces.Lines[0].find("GenMath -- Procedure : CalcolaNewBar[CalcolaMM] -- "), std::string::npos);
+}
+
+TEST(MovingAverageTest, TodaysAverageStartsWithTodaysFirstPoint) {
+  Engine t(LINEARE);
+  t.Clock.Set(kDay + 1.5);
+  t.E.AddLineHistRow(Trade(At(kDay, 10, 0), 100, 1050));
+  t.E.AddLineHistRow(Trade(At(kDay, 10, 1), 101, 1150));
+  EXPECT_EQ(t.E.PointMMToday[1], 0);
+  EXPECT_EQ(t.E.CloseMMToday[0], 0);
+  t.E.AddLineHistRow(Trade(At(kDay + 1, 10, 0), 102, 1160));  // today
+  EXPECT_EQ(t.E.TodayFirstPoint, 2);
+  EXPECT_EQ(t.E.PointMMToday[2], t.E.PointMM[2]);
+  EXPECT_EQ(t.E.CloseMMToday[0], t.E.CloseMM[0]);
+  EXPECT_TRUE(t.E.HasDifMM);
+  EXPECT_EQ(t.E.DifMMHigh, 102 - t.E.PointMMToday[2]);
+}
+
+TEST(MovingAverageTest, CustomAverageOfTheOvershootChartSetsNoBands) {
+  Engine t(IST_OVERSHOOTING);
+  ASSERT_EQ(t.E.MMProc, &TCalcClass::CalcolaMM_Custom);
+  t.E.AddLineHistRow(Trade(At(kDay, 10, 0), 100, 1050));
+  t.E.AddLineHistRow(Trade(At(kDay, 10, 1), 101, 1150));
+  EXPECT_EQ(t.E.PointMM[1], 101);  // bar 0 closed at 101 with the carried part
+  EXPECT_EQ(t.E.CloseMM[0], 101);
+  EXPECT_EQ(t.E.PointBollUP[1], 0);
+  EXPECT_EQ(t.E.PointMMToday[1], 0);
+}
+
+// ------------------------------------------------------------------ bar charts
+
+TEST(BarChartTest, StoredBarsAndTheirAcceleration) {
+  Engine t(CVBARS_A);
+  ASSERT_EQ(t.E.AccLookBack, 10);
+  for (int i = 0; i < 12; ++i) t.E.AddBarRow(Bar(At(kDay, 10, 0, i * i), 100, 101, 99, 100, i));
+  ASSERT_EQ(t.E.BarCount, 12);
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(t.E.AccelerazioneBarre[i], 1.0) << i;
+  EXPECT_DOUBLE_EQ(t.E.AccelerazioneBarre[10], std::pow(0.67, 100.0 / (100 - 1)));  // bars 1 .. 10
+  EXPECT_DOUBLE_EQ(t.E.AccelerazioneBarre[11], std::pow(0.67, 100.0 / (121 - 4)));  // bars 2 .. 11
+  EXPECT_EQ(t.E.BarVolume[11], 100);
+  EXPECT_EQ(t.E.BarCumVolume[11], 1200);
+  EXPECT_EQ(t.E.BarVSI[11], 11);
+  EXPECT_EQ(t.E.HAClose[5], 100);  // stored bars are closed candles
+  EXPECT_EQ(t.E.HAOpen[1], 100);
+}
+
+TEST(BarChartTest, StoredBarWithoutLookBackGetsOne) {
+  Engine t(IST_10SWING);
+  ASSERT_EQ(t.E.AccLookBack, 0);
+  for (int i = 0; i < 3; ++i) t.E.AddBarRow(Bar(At(kDay, 10, 0, i * 10), 100, 101, 99, 100));
+  for (double a : t.E.AccelerazioneBarre) EXPECT_EQ(a, 1.0);
+}
+
+TEST(BarChartTest, FirstLiveTradeAfterStoredBarsOpensABar) {
+  Engine t(CVBARS_A);
+  for (int i = 0; i < 3; ++i) t.E.AddBarRow(Bar(At(kDay, 10, 0, i), 100, 101, 99, 100, 5));
+  t.E.AddBarTick(Trade(At(kDay, 11, 0), 102, 12345));
+  ASSERT_EQ(t.E.BarCount, 4);
+  EXPECT_EQ(t.E.TickBarCount, 1);
+  EXPECT_EQ(t.E.BarVolumeBase, 12300);
+  EXPECT_EQ(t.E.BarVolume[3], 45);
+  EXPECT_EQ(t.E.BarCumVolume[3], 345);
+  EXPECT_EQ(t.E.BarVSI[3], 5);
+  EXPECT_EQ(t.E.AccelerazioneBarre[3], 0);
+  EXPECT_TRUE(t.E.BarClosed);
+  EXPECT_EQ(t.E.NewBarCount, 1);
+  EXPECT_EQ(t.E.CloseMM[3], 100);  // the stored closes
+}
+
+TEST(BarChartTest, TradesFitCarryAndOpenBarsWithVsi) {
+  Engine t(CVBARS_A);
+  t.E.StartVSI = 7;
+  t.E.AddBarTick(Trade(At(kDay, 10, 0, 0), 100, 1050));  // bar 0 with 50
+  EXPECT_EQ(t.E.BarVSI[0], 7);
+  t.E.AddBarTick(Trade(At(kDay, 10, 0, 1), 99, 1090));  // fits
+  EXPECT_EQ(t.E.BarVolume[0], 90);
+  EXPECT_EQ(t.E.BarLow[0], 99);
+  EXPECT_FALSE(t.E.BarClosed);
+  EXPECT_EQ(t.E.NewBarCount, 1);  // kept through fitting trades
+  t.E.AddBarTick(Trade(At(kDay, 10, 0, 2), 102, 1350));  // d 10, bars 100, 100, 50
+  ASSERT_EQ(t.E.BarCount, 4);
+  EXPECT_TRUE(t.E.BarClosed);
+  EXPECT_EQ(t.E.NewBarCount, 3);
+  EXPECT_EQ(t.E.BarVolume[0], 100);
+  EXPECT_EQ(t.E.BarClose[0], 102);
+  EXPECT_EQ(t.E.BarHigh[0], 102);
+  EXPECT_EQ(t.E.BarTime[0], At(kDay, 10, 0, 1));
+  EXPECT_EQ(t.E.BarVolume[1], 100);
+  EXPECT_EQ(t.E.BarVolume[2], 100);
+  EXPECT_EQ(t.E.BarVolume[3], 50);
+  EXPECT_EQ(t.E.BarCumVolume[3], 350);
+  // The new bars open at 102, level with the previous bars' high: no VSI move.
+  EXPECT_EQ(t.E.BarVSI[1], 7);
+  EXPECT_EQ(t.E.BarVSI[3], 7);
+  t.E.AddBarTick(Trade(At(kDay, 10, 0, 3), 104, 1360));  // above bar 2's high: VSI up 10
+  EXPECT_EQ(t.E.BarVSI[3], 17);
+  t.E.AddBarTick(Trade(At(kDay, 10, 0, 4), 101, 1370));  // below bar 2's low: down 10
+  EXPECT_EQ(t.E.BarVSI[3], 7);                           // up 10 = down 10
+  t.E.AddBarTick(Trade(At(kDay, 10, 0, 5), 101, 1375));
+  EXPECT_EQ(t.E.BarVSI[3], -8);  // down 15 against up 10
+  EXPECT_EQ(t.E.HAClose[3], 101);  // open bar: its close
+}
+
+TEST(BarChartTest, FallsAndSkipsBuildNothing) {
+  Engine t(CVBARS_A);
+  t.E.BlockTrade = 50;
+  t.E.AddBarTick(Trade(At(kDay, 10, 0), 100, 1050));
+  t.E.AddBarTick(Trade(At(kDay, 10, 1), 100, 1040));  // fall
+  EXPECT_EQ(t.E.VolumeDropTotal, 10);
+  EXPECT_EQ(t.E.LastCumVolume, 1040);
+  EXPECT_EQ(t.E.PointCount, 1);
+  EXPECT_EQ(t.E.BarVolume[0], 50);
+  t.E.AddBarTick(Trade(At(kDay, 10, 2), 100, 1140));  // block outside a band
+  EXPECT_EQ(t.E.VolumeSkipTotal, 100);
+  EXPECT_EQ(t.E.PointCount, 1);
+  EXPECT_FALSE(t.E.BlockTradeFlag);
+  t.E.AddBarTick(Trade(At(kDay, 10, 3), 100, 1240, /*inBand*/ 1));  // taken
+  EXPECT_EQ(t.E.PointCount, 2);
+  EXPECT_EQ(t.E.BarCount, 2);  // B = 1100 + 100 - 10 = 1190: 50 fit, 50 open bar 1
+  EXPECT_EQ(t.E.BarVolume[0], 100);
+  EXPECT_EQ(t.E.BarVolume[1], 50);
+}
+
+TEST(BarChartTest, ClearBarsKeepsCountersAndNothingIsWrittenBeforeTheFirstBar) {
+  Engine t(CVBARS_A);
+  for (int i = 0; i < 5; ++i) t.E.AddBarRow(Bar(At(kDay, 10, 0, i), 100 + i, 101 + i, 99 + i, 100 + i));
+  t.E.AddBarTick(Trade(At(kDay, 10, 1), 110, 1050));
+  ASSERT_EQ(t.E.BarCount, 6);
+  t.E.SwingDir1 = true;
+  t.E.SwingIdx2 = 3;
+  t.E.SwingHighCount = 2;
+  t.E.ClearBars();
+  EXPECT_EQ(t.E.BarCount, 0);
+  for (const auto* a : {&t.E.BarOpen, &t.E.HAOpen, &t.E.BarTime, &t.E.BarVolume, &t.E.BarCumVolume, &t.E.BarVSI,
+                        &t.E.ResLev1, &t.E.SupLev3, &t.E.AccelerazioneBarre})
+    EXPECT_TRUE(a->empty());
+  EXPECT_FALSE(t.E.SwingDir1);
+  EXPECT_EQ(t.E.SwingIdx2, -1);
+  EXPECT_EQ(t.E.SwingHighCount, 0);
+  EXPECT_EQ(t.E.TickBarCount, 1);
+  EXPECT_EQ(t.E.PointCount, 1);
+  EXPECT_EQ(t.E.CloseMM.size(), 6u);  // kept, re-sized by the next bars
+
+  // The reload brings no stored bar: a trade that fits has no bar to go to.
+  t.E.AddBarTick(Trade(At(kDay, 10, 2), 111, 1090));
+  EXPECT_EQ(t.E.BarCount, 0);
+  EXPECT_EQ(t.E.PointCount, 2);
+  EXPECT_TRUE(t.E.BarOpen.empty());
+  // A crossing trade opens bars from index 0; the boundary kept counting.
+  t.E.AddBarTick(Trade(At(kDay, 10, 3), 112, 1130));
+  ASSERT_EQ(t.E.BarCount, 1);
+  EXPECT_EQ(t.E.TickBarCount, 2);
+  EXPECT_EQ(t.E.BarOpen[0], 112);
+  EXPECT_EQ(t.E.BarVolume[0], 30);
+  EXPECT_EQ(t.E.BarCumVolume[0], 30);
+  EXPECT_EQ(t.E.BarVSI[0], 0);
+  ASSERT_EQ(t.E.CloseMM.size(), 1u);
+  EXPECT_EQ(t.E.CloseMM[0], 112);
+  EXPECT_TRUE(t.Traces.Lines.empty());
+}
+
+TEST(BarChartTest, ReloadAfterClearBarsStartsAgainFromStoredBars) {
+  Engine t(CVBARS_A);
+  for (int i = 0; i < 4; ++i) t.E.AddBarRow(Bar(At(kDay, 10, 0, i), 100, 101, 99, 100));
+  t.E.ClearBars();
+  for (int i = 0; i < 2; ++i) t.E.AddBarRow(Bar(At(kDay, 10, 0, i), 200, 201, 199, 200));
+  ASSERT_EQ(t.E.BarCount, 2);
+  EXPECT_EQ(t.E.BarCumVolume[1], 200);
+  EXPECT_EQ(t.E.CloseMM.size(), 2u);
+  EXPECT_EQ(t.E.CloseMM[1], 200);
+  EXPECT_EQ(t.E.RealBollingerM.size(), 2u);
+}
+
+TEST(BarChartTest, BarSizeZeroIsNeverDividedBy) {
+  for (std::uint8_t style : {LINEARE, CVBARS_A}) {
+    SCOPED_TRACE(static_cast<int>(style));
+    Engine t(style);
+    t.E.BarSize = 0;
+    for (int i = 0; i < 3; ++i) {
+      const TBlockRT r = Trade(At(kDay, 10, 0, i), 100 + i, 1000 + 10 * i);
+      if (style == LINEARE)
+        t.E.AddLineHistRow(r);
+      else
+        t.E.AddBarTick(r);
+    }
+    EXPECT_EQ(t.E.TickBarCount, 0);
+    EXPECT_EQ(t.E.BarCount, 0);
+    EXPECT_EQ(t.E.PointCount, 3);
+    ASSERT_EQ(t.Traces.Lines.size(), 1u);
+    EXPECT_NE(t.Traces.Lines[0].find("BarSize"), std::string::npos);
+  }
+}
+
+TEST(BarChartTest, BadStoredBarsAreSkipped) {
+  Engine t(CVBARS_A);
+  t.E.AddBarRow(Bar(At(kDay, 10, 0), 100, std::nan(""), 99, 100));
+  t.E.AddBarTick(Trade(At(kDay, 10, 0), std::numeric_limits<double>::infinity(), 1000));
+  EXPECT_EQ(t.E.BarCount, 0);
+  EXPECT_EQ(t.E.PointCount, 0);
+  EXPECT_EQ(t.Traces.Lines.size(), 1u);
+}
+
+}  // namespace
+}  // namespace qv::test
