@@ -176,12 +176,15 @@ TEST_F(DbLayer, ALostConnectionIsToldApartFromAnSqlError) {
   const std::int64_t victimId = r.AsInt("id");
   ASSERT_FALSE(r.Next());
   c_.Execute("KILL CONNECTION " + std::to_string(victimId));
+  EXPECT_FALSE(victim.Broken());  // not known before the next call
   try {
     victim.Prepare("SELECT 1");
     ADD_FAILURE();
   } catch (const DbError& e) {
     EXPECT_TRUE(e.ConnectionLost()) << e.Code() << " " << e.what();
   }
+  EXPECT_TRUE(victim.Broken());
+  EXPECT_FALSE(c_.Broken());
 }
 
 TEST(DbLayerLogin, AWrongPasswordFailsWithoutShowingIt) {

@@ -60,7 +60,26 @@ TEST(ServerRestart, StoreAndReadersWorkAgainAfterARestart) {
                       .BindInt(4, 3)
                       .Execute());
   EXPECT_TRUE(report.status.empty()) << report.status[0].second;
-  EXPECT_EQ(LoadTicks(db.Settings()), (std::vector<double>{46083.25, 46083.5, 46083.75}));
+
+  // A statement of the store that meets the restart fails once; the next use opens the
+  // connection and prepares the statements again.
+  RestartServer();
+  EXPECT_THROW(store.PreparedStatement(1)
+                   .BindText(0, "ES")
+                   .BindInt(1, 2)
+                   .BindFloat(2, Day0 + 0.875)
+                   .BindFloat(3, 1)
+                   .BindInt(4, 4)
+                   .Execute(),
+               db::DbError);
+  EXPECT_NO_THROW(store.PreparedStatement(1)
+                      .BindText(0, "ES")
+                      .BindInt(1, 2)
+                      .BindFloat(2, Day0 + 0.875)
+                      .BindFloat(3, 1)
+                      .BindInt(4, 4)
+                      .Execute());
+  EXPECT_EQ(LoadTicks(db.Settings()), (std::vector<double>{46083.25, 46083.5, 46083.75, 46083.875}));
   ReaderThreads::Instance().CancelAndJoinAll();
 }
 

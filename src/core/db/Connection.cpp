@@ -85,6 +85,11 @@ void Connection::Close() {
   mysql_ = nullptr;
 }
 
+bool Connection::Broken() const {
+  // The client library drops its socket when it sees the link fail.
+  return mysql_ && mysql_get_socket(mysql_) == MARIADB_INVALID_SOCKET;
+}
+
 void Connection::Abort() {
   if (mysql_) mariadb_cancel(mysql_);
 }

@@ -30,6 +30,8 @@ class Connection {
   // another thread may make, while the owner keeps the connection open.
   void Abort();
   bool IsOpen() const { return mysql_ != nullptr; }
+  // Open, but the link was found broken by an earlier call: it must be opened again.
+  bool Broken() const;
 
   // Runs a statement without parameters and without result (DDL, test set-up). Throws DbError.
   void Execute(std::string_view sql);

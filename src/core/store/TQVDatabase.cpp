@@ -82,6 +82,7 @@ void TQVDatabase::DropConnection() {
 }
 
 void TQVDatabase::EnsureOpen() {
+  if (connection_.Broken()) DropConnection();
   if (connection_.IsOpen()) return;
   try {
     connection_.Open(ConnectionSettings());

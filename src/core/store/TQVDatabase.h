@@ -55,8 +55,8 @@ class TQVDatabase {
   // Sets them instead of reading the file (tests, tools).
   void UseConnectionSettings(const db::ConnectionSettings& settings) { settings_ = settings; }
 
-  // Prepared statement 1..12, on a connection opened again when it was lost. Throws
-  // db::DbError; after a lost connection call DropConnection so the next use reopens.
+  // Prepared statement 1..12, on a connection opened again (with its statements) when an
+  // earlier use found it lost. Throws db::DbError.
   db::Statement& PreparedStatement(int number);
   void DropConnection();
 
