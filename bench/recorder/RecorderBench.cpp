@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <exception>
 #include <vector>
 
 #include "db/Connection.h"
@@ -57,7 +58,7 @@ double RowByRowRate(const TestDatabase& db) {
 
 }  // namespace
 
-int main() {
+int main() try {
   auto db = TestDatabase::Create();
   if (!db) {
     std::printf("recorder: skipped, QV_TEST_DB_HOST is not set\n");
@@ -74,4 +75,7 @@ int main() {
   const double b = batched[1], p = plain[1];  // medians
   std::printf("recorder: %.0f ticks/s, %.1fx row-by-row\n", b, b / p);
   return 0;
+} catch (const std::exception& e) {
+  std::fprintf(stderr, "recorder: %s\n", e.what());
+  return 1;
 }
