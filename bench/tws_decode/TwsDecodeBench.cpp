@@ -111,6 +111,7 @@ BENCHMARK(BM_Framing)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
 class Collect : public benchmark::ConsoleReporter {
  public:
+  Collect() : ConsoleReporter(OO_Tabular) {}  // no colour codes before the summary line
   std::map<std::string, double> bestNs;  // per pass over the bytes, by function name
   void ReportRuns(const std::vector<Run>& reports) override {
     ConsoleReporter::ReportRuns(reports);

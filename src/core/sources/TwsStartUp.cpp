@@ -1,6 +1,7 @@
 #include "sources/TwsStartUp.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QProcess>
 #include <fstream>
 #include <sstream>
@@ -348,7 +349,9 @@ void TTwsStarter::PromptRound() {
 // ---- The program's starter ------------------------------------------------------------
 
 TTwsStarter& TwsStarter() {
-  static TTwsStarter* starter = new TTwsStarter(nullptr, QCoreApplication::instance());
+  // Owned by the application object; made again should that object have gone.
+  static QPointer<TTwsStarter> starter;
+  if (!starter) starter = new TTwsStarter(nullptr, QCoreApplication::instance());
   return *starter;
 }
 
