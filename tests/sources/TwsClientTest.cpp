@@ -10,6 +10,12 @@
 #include "SourceTestKit.h"
 #include "peers/tws/TwsScriptedServer.h"
 #include "sources/tws/TTwsClient.h"
+#include "app/Globals.h"
+#include "util/Trace.h"
+
+#include <QTemporaryDir>
+#include <fstream>
+#include <sstream>
 
 using namespace qv::tws;
 using qvtest::Fields;
@@ -231,10 +237,18 @@ std::string Raw(std::initializer_list<unsigned char> b) { return std::string(b.b
 class TwsMalformedTest : public TwsClientTest, public ::testing::WithParamInterface<MalformedCase> {};
 
 TEST_P(TwsMalformedTest, ClosesCleanlyAndReconnects) {
+  QTemporaryDir tmp;
+  ASSERT_TRUE(tmp.isValid());
+  qv::TraceDir = tmp.path().toStdString();
+  qv::OpenTrace();
   ASSERT_TRUE(ConnectReady());
   server.SendRaw(GetParam().bytes);
   ASSERT_TRUE(WaitFor([&] { return client.State() == twsClosed; })) << GetParam().name;
   EXPECT_FALSE(client.Connected());
+  std::ifstream in(qv::TraceFilePath());
+  std::stringstream trace;
+  trace << in.rdbuf();
+  EXPECT_NE(trace.str().find("TTwsClient : "), std::string::npos) << GetParam().name;
   ASSERT_TRUE(ConnectReady()) << GetParam().name;
   server.TickSize(1, ttAskSize, 2);
   EXPECT_TRUE(WaitFor([&] { return !rec.Ticks.empty() && rec.Ticks.back().type == ttAskSize; }));
