@@ -3,6 +3,8 @@
 // the drain at shut-down.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -13,7 +15,9 @@
 #include "db/DbError.h"
 #include "dispatch/SymbolMaster.h"
 #include "dispatch/TSubscribeItems.h"
+#include "store/TQVDatabase.h"
 #include "store/TRecorder.h"
+#include "store/TReplay.h"
 
 namespace qv {
 namespace {
@@ -193,6 +197,70 @@ TEST(Recorder, RegisteringTwiceRecordsEachTickOnce) {
   EXPECT_EQ(db->Number("SELECT COUNT(*) FROM REALTIME WHERE CodIB = 'ENI'"), 0);
   ResetRTItems();
   ClearSymbolMaster();
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+// The store's own entries reach the recorder: operations 15 to 18, RegisterStore, and the
+// replay bound to the store's flags.
+TEST(StoreRecording, OperationTableEntriesWriteThroughTheQueue) {
+  QV_REQUIRE_DB(db);
+  {
+    TQVDatabase store;
+    store.UseConnectionSettings(db->Settings());
+    store.InitMethods(0);
+    TBlockRT b = rectest::Record("FIB", 10);
+    b.CumVolume = 7;
+    b.Last = 101;
+    b.Time = 46000.5;
+    b.Bars[0].Open = 100;
+    b.Bars[0].High = 102;
+    b.Bars[0].Low = 99;
+    b.Bars[0].Close = 101;
+    b.Bars[0].Time = 46000.4;
+    b.Bars[1].StartPrice = 98;
+    b.Bars[1].StartTime = 46000.3;
+    store.Methods.RecordTick(b);
+    store.Methods.RecordBars(b, 1);
+    store.Methods.RecordExtraBar(b, 2);
+    store.Methods.RecordBars(b, 4);  // no such series: nothing
+    TBlockBA q;
+    q.CodDB = "FIB";
+    q.LastQuoteIsAsk = 1;
+    q.LastQuotePrice = 101.5;
+    q.LastQuoteTime = 46000.6;
+    store.Methods.RecordBidAsk(q);
+    ASSERT_NE(store.Recorder(), nullptr);
+    store.ShutdownRecorder();
+  }
+  EXPECT_EQ(db->Number("SELECT COUNT(*) FROM REALTIME WHERE Tipo = 2 AND Volume = 7"), 1);
+  EXPECT_EQ(db->Number("SELECT COUNT(*) FROM REALTIME WHERE Tipo = 1 AND Volume = 0"), 1);
+  EXPECT_EQ(db->Number("SELECT COUNT(*) FROM barrett WHERE OP = 100 AND HI = 102 AND LO = 99 AND CL = 101"), 1);
+  EXPECT_EQ(db->Number("SELECT COUNT(*) FROM barreA WHERE OP = 98 AND CL = 98 AND Data = 46000.3"), 1);
+  EXPECT_EQ(db->Number("SELECT COUNT(*) FROM barreB"), 0);
+}
+
+TEST(StoreRecording, ReplayUsesTheStoresFlags) {
+  static int argc = 1;
+  static char name[] = "test_recorder";
+  static char* argv[] = {name, nullptr};
+  if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+  TQVDatabase store;
+  store.SetPlaySpeed(5);
+  EXPECT_EQ(store.ReplayDelay, 40);
+  TBlockRT row;
+  ASSERT_TRUE(store.Replay().Play(0, {row, row}));
+  EXPECT_TRUE(store.Running);
+  EXPECT_EQ(store.ReplayDelay, 500);
+  store.Paused = true;  // the remote control's flag
+  EXPECT_TRUE(store.Replay().Paused());
+  store.Replay().Stop();
+  EXPECT_FALSE(store.Running);
+  EXPECT_TRUE(store.Stopped);
 }
 
 }  // namespace

@@ -281,6 +281,23 @@ TEST_F(ReplayTest, UnreachableServerEndsTheReplay) {
   EXPECT_EQ(finished, 1);
 }
 
+// The program's timer on the event loop paces the rows the same way.
+TEST_F(ReplayTest, QtTimerDeliversEveryRowInOrder) {
+  TQtReplayTimer qtTimer;
+  TReplay live(qtTimer);
+  int ended = 0;
+  QObject::connect(&live, &TReplay::Finished, [&] { ++ended; });
+  const auto start = std::chrono::steady_clock::now();
+  live.Play(0, Rows(4));
+  live.SetPlaySpeed(6);  // 20 ms
+  ASSERT_TRUE(PumpUntil([&] { return !live.Running(); }));
+  const auto took = std::chrono::steady_clock::now() - start;
+  ASSERT_EQ(receiver.got.size(), 4u);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(receiver.got[i].row.CumVolume, i);
+  EXPECT_GE(took, std::chrono::milliseconds(3 * 21));
+  EXPECT_EQ(ended, 1);
+}
+
 TEST_F(ReplayTest, StopWhileTheDayIsReadDropsItsRows) {
   QV_REQUIRE_DB(db);
   {
