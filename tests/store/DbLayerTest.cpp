@@ -110,7 +110,7 @@ TEST_F(DbLayer, NullsTextNumbersAndLongTexts) {
   Statement ins = c_.Prepare("INSERT INTO conv VALUES (?, ?, ?, ?)");
   ins.BindText(0, longText).BindInt(1, 7).BindFloat(2, 2.5).BindText(3, "1,5").Execute();
   ins.BindNull(0).BindNull(1).BindNull(2).BindText(3, "12").Execute();
-  ins.BindText(0, "short").BindInt(1, 1).BindFloat(2, 1).BindText(3, "abc").Execute();
+  ins.BindText(0, "short").BindInt(1, 1).BindFloat(2, 1).BindText(3, "nan").Execute();
   Statement sel = c_.Prepare("SELECT * FROM conv");
   Result r = sel.Query();
   ASSERT_TRUE(r.Next());

@@ -89,6 +89,9 @@ TEST_F(StoreTest, TheOperationTableHoldsTheEntriesOfKindZeroOnly) {
   EXPECT_FALSE(store.Methods.IsReady);
   EXPECT_FALSE(store.Methods.ReadAnagMySQL);
   EXPECT_FALSE(store.Methods.GetOlderDateFromSymbol);
+  EXPECT_FALSE(store.Methods.DeleteHistory);
+  EXPECT_FALSE(store.Methods.RecordTick);
+  EXPECT_FALSE(store.Methods.DropColumn);
 }
 
 TEST_F(StoreTest, MissingSettingsKeysAreReported) {

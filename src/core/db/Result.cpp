@@ -25,7 +25,8 @@ bool ParseFloat(std::string_view t, double& out) {
   for (char& c : s)
     if (c == ',') c = '.';  // a value written with a decimal comma reads as the same number
   auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-  return !s.empty() && ec == std::errc() && end == s.data() + s.size();
+  // "nan" and "inf" are texts, not prices: they must not reach the engine.
+  return !s.empty() && ec == std::errc() && end == s.data() + s.size() && std::isfinite(out);
 }
 
 bool ParseInt(std::string_view t, std::int64_t& out) {
