@@ -209,7 +209,9 @@ class PeriodIntake {
       return;
     }
     if (e_.IstoCurrent > LastSlot()) return;
-    if (!SamePeriod(kind_.Key, Slot(e_.IstoCurrent).Data, t.Time)) {
+    // The exact test is for stored rows; a trade's time falls on the period's date.
+    const PeriodKey key = kind_.Key == PeriodKey::ExactData ? PeriodKey::Date : kind_.Key;
+    if (!SamePeriod(key, Slot(e_.IstoCurrent).Data, t.Time)) {
       if (!NextSlot()) return;
       OpenPeriodWithTrade(t);
       return;
