@@ -151,6 +151,15 @@ TEST_F(TwsClientTest, MarketDataRequestCarriesTheContractAndGenericTicks) {
   const Fields want = {"1", "11", "3", "0", "ES", "FUT", "202612", "0", "", "50", "CME", "", "USD", "", "",
                        "0", "233", "0", "0", ""};
   EXPECT_EQ(f, want);
+  // An older workstation does not know the regulatory-snapshot field.
+  client.SetConnected(false);
+  server.ServerVersion = 110;
+  ASSERT_TRUE(ConnectReady());
+  client.RequestMarketData(3, c, "233", false);
+  ASSERT_TRUE(WaitFor([&] { return server.ReceivedWithId(1).size() == 2; }));
+  Fields older = want;
+  older.erase(older.begin() + 18);
+  EXPECT_EQ(server.ReceivedWithId(1)[1], older);
 }
 
 TEST_F(TwsClientTest, RequestsWithoutConnectionReportNotConnected) {

@@ -158,7 +158,9 @@ void TTwsClient::RequestMarketData(int dataId, const TTwsOrder& c, std::string_v
   w.Add(c.Multiplier).Add(c.Exchange).Add(std::string_view()).Add(c.Currency).Add(c.LocalSymbol);
   w.Add(std::string_view());  // trading class
   w.AddBool(false);           // no delta-neutral contract
-  w.Add(genericTicks).AddBool(snapshot).AddBool(false).Add(std::string_view());
+  w.Add(genericTicks).AddBool(snapshot);
+  if (serverVersion_ >= VersionRegulatorySnapshot) w.AddBool(false);
+  w.Add(std::string_view());  // market-data options
   Send(w.Framed());
 }
 

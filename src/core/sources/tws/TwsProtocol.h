@@ -17,6 +17,8 @@ inline constexpr std::uint32_t MaxMessageLength = 0xFFFFFF;
 inline constexpr int MinClientVersion = 100;
 inline constexpr int MaxClientVersion = 151;
 inline constexpr int VersionNoHistVersionField = 124;
+// From this server version on a market-data request carries the regulatory-snapshot flag.
+inline constexpr int VersionRegulatorySnapshot = 114;
 
 // Incoming message ids.
 enum InMsg : int {
