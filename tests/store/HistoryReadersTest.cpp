@@ -322,6 +322,36 @@ TEST_F(HistoryReaders, ReadersRunSideBySide) {
   EXPECT_EQ(quote.rows.size(), 3u);
 }
 
+// A chart loads its stored histogram, then today's trades: the second reader starts from
+// inside the first one's SendDataDone.
+class TwoPhaseReceiver : public RecordingReceiver {
+ public:
+  const db::ConnectionSettings* settings = nullptr;
+  RecordingReceiver ticks;
+  void SendDataDone() override {
+    RecordingReceiver::SendDataDone();
+    TLinDBThread::Start(*settings,
+                        HistoryRequest{HistoryTable::Realtime, "ES", Day0 + 7, Day0 + 8, HistoryFilter::TradesOnly},
+                        ticks, ticks);
+  }
+};
+
+TEST_F(HistoryReaders, AReceiverMayStartItsNextLoadFromSendDataDone) {
+  TwoPhaseReceiver rec;
+  rec.settings = &db_->Settings();
+  IstoRequest iq;
+  iq.range = Req(HistoryTable::Isto, "ES", Day0, Day0 + 6);
+  iq.chartCode = IST_5;
+  iq.refDate = Day0 + 6;
+  iq.todayFromTicks = true;
+  TIstoDBThread::Start(db_->Settings(), iq, rec, rec);
+  ASSERT_TRUE(Wait(rec.ticks));
+  EXPECT_EQ(rec.done, 1);
+  EXPECT_EQ(rec.rows.size(), 16u);  // four stored days of four rows
+  EXPECT_EQ(rec.ticks.done, 1);
+  EXPECT_EQ(rec.ticks.rows.size(), 4u);  // the trades of the last day
+}
+
 TEST_F(HistoryReaders, AnSqlErrorIsShownAndReportedWithTheSameText) {
   qvtest::StatusRecorder status;
   db_->Execute("DROP TABLE IF EXISTS barrett");
