@@ -337,6 +337,7 @@ TEST_F(IWSourceTest, DroppedTestConnectionDisconnectsTheSource) {
     ++states;
     lastState = on;
   });
+  ASSERT_TRUE(server.WaitForOpenConnections(1, 3000));  // the server has taken it in
   server.Drop("");
   ASSERT_TRUE(PumpUntil([] { return ActiveSource == 0; }));
   EXPECT_GE(states, 1);
@@ -372,6 +373,7 @@ TEST_F(IWSourceTest, DisconnectWhileReconnectingStopsTheRetries) {
   ConnectSource();
   TRecordingSubscriber sub;
   SubscribeChart(0, sub);
+  ASSERT_TRUE(server.WaitForOpenConnections(2, 3000));
   server.StopListening();
   server.DropAll();
   ASSERT_TRUE(PumpUntil([] { return ActiveSource == 0; }));

@@ -1,5 +1,8 @@
 #include "sources/SourceClock.h"
 
+#include <chrono>
+#include <climits>
+
 #include "util/DateTimeSerial.h"
 
 namespace qv {
@@ -7,7 +10,21 @@ namespace qv {
 namespace {
 class TSystemSourceClock final : public ISourceClock {
  public:
-  DateTime Now() const override { return qv::Now(); }
+  // qv::Now to the millisecond. The local time of a whole second is worked out once per
+  // second and thread: readers stamp every read, and the time-zone conversion takes a
+  // process-wide lock.
+  DateTime Now() const override {
+    using namespace std::chrono;
+    const long long ms = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+    const long long secs = ms >= 0 ? ms / 1000 : (ms - 999) / 1000;
+    thread_local long long cachedSecs = LLONG_MIN;
+    thread_local DateTime cachedBase = 0;
+    if (secs != cachedSecs) {
+      cachedBase = FromTimePoint(system_clock::time_point(seconds(secs)));
+      cachedSecs = secs;
+    }
+    return cachedBase + static_cast<double>(ms - secs * 1000) / MSecsPerDay;
+  }
 };
 }  // namespace
 

@@ -1,6 +1,8 @@
 #include "sources/T3Line.h"
 
 #include <array>
+#include <charconv>
+#include <optional>
 
 #include "util/Text.h"
 
@@ -38,11 +40,24 @@ bool SplitFive(std::string_view line, std::array<std::string_view, kFields>& f) 
   return n == kFields;
 }
 
+// A decimal number with "." or "," as separator. Plain digits and a point, the server's
+// usual form, are read in place; anything else goes through the general reader.
+std::optional<double> Number(std::string_view t) {
+  bool plain = !t.empty();
+  for (char c : t) plain = plain && ((c >= '0' && c <= '9') || c == '.');
+  if (plain) {
+    double v = 0;
+    const auto res = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (res.ec == std::errc() && res.ptr == t.data() + t.size()) return v;
+  }
+  return TextToFloat(t);
+}
+
 // A quote field: empty or not a number count as no quote.
 double QuoteField(std::string_view f) {
   const std::string_view t = TrimT3Line(f);
   if (t.empty()) return 0;
-  return TextToFloat(t).value_or(0);
+  return Number(t).value_or(0);
 }
 
 }  // namespace
@@ -74,7 +89,7 @@ T3LineUpdate ParseT3Line(std::string_view raw, DateTime t) {
   u.Kind = T3LineKind::Trade;
   const std::string_view last = TrimT3Line(f[3]);
   if (!last.empty()) {
-    const auto price = TextToFloat(last);
+    const auto price = Number(last);
     if (!price) {
       u.BadTrade = true;
       u.Problem = "prezzo non valido '" + std::string(last) + "'";
@@ -83,7 +98,10 @@ T3LineUpdate ParseT3Line(std::string_view raw, DateTime t) {
     u.HasLast = true;
     u.Last = *price;
   }
-  const auto n = TextToInt(vol);
+  long long direct = 0;
+  const auto res = std::from_chars(vol.data(), vol.data() + vol.size(), direct);
+  const auto n = res.ec == std::errc() && res.ptr == vol.data() + vol.size() ? std::optional<long long>(direct)
+                                                                            : TextToInt(vol);
   if (!n || *n < 0) {
     u.BadTrade = true;
     u.Problem = "volume non valido '" + std::string(vol) + "'";

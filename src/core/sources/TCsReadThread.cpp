@@ -6,6 +6,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -63,6 +64,8 @@ void TCsReadThread::Stop() {
 
 void TCsReadThread::LinesApplied(std::size_t n) {
   pending_.fetch_sub(static_cast<std::int64_t>(n));
+  // Only a reader that waits for room needs waking; the common case takes no lock.
+  if (!waitingForRoom_.load()) return;
   {
     std::lock_guard lock(mutex_);
   }
@@ -70,6 +73,7 @@ void TCsReadThread::LinesApplied(std::size_t n) {
 }
 
 void TCsReadThread::Execute() {
+  pthread_setname_np(pthread_self(), isTest_ ? "t3-test" : "t3-reader");
   int backoff = settings_.MinBackoffMs;
   while (running_) {
     std::string why;
@@ -207,19 +211,37 @@ bool TCsReadThread::ReadLoop(std::string& why) {
 }
 
 void TCsReadThread::HandOver(Batch& batch) {
-  {
+  if (pending_.load() >= settings_.MaxPendingLines) {
     std::unique_lock lock(mutex_);
+    waitingForRoom_ = true;
     wake_.wait(lock, [&] { return !running_ || pending_.load() < settings_.MaxPendingLines; });
+    waitingForRoom_ = false;
   }
   if (!running_) {
     batch.clear();
     return;
   }
   pending_.fetch_add(static_cast<std::int64_t>(batch.size()));
-  const std::size_t size = batch.size();
-  events_.Lines(std::move(batch));
-  batch = Batch();
-  batch.reserve(std::min<std::size_t>(size, 1024));
+  bool wake = false;
+  {
+    std::lock_guard lock(queueMutex_);
+    if (queue_.empty()) {
+      queue_.swap(batch);
+    } else {
+      queue_.insert(queue_.end(), std::make_move_iterator(batch.begin()), std::make_move_iterator(batch.end()));
+    }
+    wake = !scheduled_;
+    scheduled_ = true;
+  }
+  batch.clear();
+  if (wake) events_.LinesReady();
+}
+
+void TCsReadThread::TakeLines(Batch& out) {
+  out.clear();
+  std::lock_guard lock(queueMutex_);
+  out.swap(queue_);
+  scheduled_ = false;
 }
 
 void TCsReadThread::WaitBackoff(int ms) {

@@ -27,18 +27,19 @@ struct TIWReaderSettings {
   int MinBackoffMs = 500;
   int MaxBackoffMs = 30000;
   std::size_t MaxLineLength = 4096;
-  std::int64_t MaxPendingLines = 65536;
+  std::int64_t MaxPendingLines = 16384;
 };
 
 class TCsReadThread {
  public:
   using Batch = std::vector<T3LineUpdate>;
-  // Called on the reader thread. Lines receives every accepted line (quotes and trades)
-  // of one read, in order.
+  // Called on the reader thread. LinesReady tells that parsed lines wait in the queue;
+  // it is called again only after TakeLines emptied it, so a busy GUI thread gets one
+  // wake-up for many reads.
   struct Events {
     std::function<void()> Connected;
     std::function<void(const std::string& why, bool wasConnected)> Disconnected;
-    std::function<void(Batch&&)> Lines;
+    std::function<void()> LinesReady;
   };
 
   TCsReadThread(std::string host, int port, std::string item, bool isTest, const TIWReaderSettings& settings,
@@ -50,7 +51,9 @@ class TCsReadThread {
   void Start();
   // Ends the read loop and closes the connection; returns when the thread has ended.
   void Stop();
-  // The GUI thread has applied n lines handed over by Lines.
+  // Moves the waiting lines, in order, into out (which is cleared first).
+  void TakeLines(Batch& out);
+  // The GUI thread has applied n lines taken with TakeLines.
   void LinesApplied(std::size_t n);
   bool Running() const { return running_.load(); }
   bool Finished() const { return finished_.load(); }
@@ -78,6 +81,10 @@ class TCsReadThread {
   std::atomic<bool> running_{false};
   std::atomic<bool> finished_{false};
   std::atomic<std::int64_t> pending_{0};
+  std::atomic<bool> waitingForRoom_{false};
+  std::mutex queueMutex_;  // guards queue_ and scheduled_
+  Batch queue_;
+  bool scheduled_ = false;
   std::mutex mutex_;  // guards fd_ against a concurrent Stop, and the waits
   std::condition_variable wake_;
   int fd_ = -1;

@@ -118,16 +118,21 @@ void TIWClass::TestLost(bool failedConnect) {
 
 std::int32_t TIWClass::IndexOfItem(const std::string& Item) {
   const auto& items = RTItems.Items;
+  // The lines of one connection name one item: the last hit is checked first.
+  if (indexedSize_ == items.size() && lastIndex_ >= 0 && static_cast<std::size_t>(lastIndex_) < items.size() &&
+      items[lastIndex_] == Item)
+    return lastIndex_;
   // The map is rebuilt when a reset replaced the names; a hit is checked against them.
   auto hit = itemIndex_.find(Item);
   if (indexedSize_ == items.size() && hit != itemIndex_.end() && static_cast<std::size_t>(hit->second) < items.size() &&
       items[hit->second] == Item)
-    return hit->second;
+    return lastIndex_ = hit->second;
   itemIndex_.clear();
   for (std::size_t i = items.size(); i-- > 0;) itemIndex_[items[i]] = static_cast<std::int32_t>(i);
   indexedSize_ = items.size();
   hit = itemIndex_.find(Item);
-  return hit == itemIndex_.end() ? -1 : hit->second;
+  if (hit == itemIndex_.end()) return -1;
+  return lastIndex_ = hit->second;
 }
 
 void TIWClass::DispatchLine(const std::string& Line) {

@@ -67,6 +67,7 @@ class TIWClass : public TCommonDataClass, public T3OpenIDispatcher {
   std::unique_ptr<TIWSocket> test_;
   std::unordered_map<std::string, std::int32_t> itemIndex_;
   std::size_t indexedSize_ = 0;
+  std::int32_t lastIndex_ = -1;
 };
 
 // The one IW adapter of the program (created by the shell at start-up), or nullptr.

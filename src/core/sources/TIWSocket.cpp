@@ -25,10 +25,7 @@ void TIWSocket::Connect() {
     QMetaObject::invokeMethod(
         this, [this, why, wasConnected] { ClientDisconnected(why, wasConnected); }, Qt::QueuedConnection);
   };
-  events.Lines = [this](TCsReadThread::Batch&& batch) {
-    QMetaObject::invokeMethod(
-        this, [this, b = std::move(batch)]() mutable { ApplyLines(b); }, Qt::QueuedConnection);
-  };
+  events.LinesReady = [this] { QMetaObject::invokeMethod(this, [this] { ApplyLines(); }, Qt::QueuedConnection); };
   reader_ = std::make_unique<TCsReadThread>(host_, port_, item_, isTest_, owner_->ReaderSettings, owner_->Clock(),
                                             owner_->LastDataTime, std::move(events));
   reader_->Start();
@@ -53,13 +50,18 @@ void TIWSocket::ClientDisconnected(const std::string& why, bool wasConnected) {
   });
 }
 
-void TIWSocket::ApplyLines(TCsReadThread::Batch& batch) {
-  for (const T3LineUpdate& u : batch) {
+void TIWSocket::ApplyLines() {
+  if (!reader_) return;
+  // The reader that queued the lines may have been replaced since: its lines went with it.
+  reader_->TakeLines(taken_);
+  TCsReadThread* const reader = reader_.get();
+  for (const T3LineUpdate& u : taken_) {
     // A subscriber may close the source during the fan-out: this socket then stops.
-    if (!reader_ || !reader_->Running()) break;
+    if (reader_.get() != reader || !reader->Running()) break;
     guarded("TIWClass.DispatchLine", [&] { owner_->ApplyUpdate(u); });
   }
-  if (reader_) reader_->LinesApplied(batch.size());
+  if (reader_.get() == reader) reader->LinesApplied(taken_.size());
+  taken_.clear();
 }
 
 }  // namespace qv

@@ -34,7 +34,7 @@ class TIWSocket : public QObject {
  private:
   void ClientConnected();
   void ClientDisconnected(const std::string& why, bool wasConnected);
-  void ApplyLines(TCsReadThread::Batch& batch);
+  void ApplyLines();
 
   const std::string host_;
   const int port_;
@@ -43,6 +43,7 @@ class TIWSocket : public QObject {
   const bool isTest_;
   bool active_ = false;
   std::unique_ptr<TCsReadThread> reader_;
+  TCsReadThread::Batch taken_;
 };
 
 }  // namespace qv
