@@ -316,11 +316,11 @@ TEST(TwsStartUpX11, TypesTheLoginIntoTheStartedWorkstationOnly) {
 
   TTwsStarter starter(nullptr);
   TTwsStartTimings t;
-  t.LoginPollMs = 100;
-  t.LoginPolls = 100;
-  t.KeyPauseMs = 20;
-  t.AfterLoginMs = 300;
+  // Generous where the stand-in must react (a loaded machine), short elsewhere.
   t.LoginPollMs = 20;
+  t.LoginPolls = 500;
+  t.KeyPauseMs = 20;
+  t.AfterLoginMs = 1500;
   t.SearchRounds = 30;
   t.SearchRoundMs = 20;
   t.AfterMainWindowMs = 10;
