@@ -43,22 +43,9 @@ CivilDate CivilFromDays(std::int64_t z) {
 
 }  // namespace
 
-std::int64_t ToMs(DateTime t) {
-  // Far outside any trading date: treat as no time rather than overflow.
-  if (!std::isfinite(t) || std::fabs(t) > 1e7) return 0;
-  return std::llround(t * static_cast<double>(MSecsPerDay));
-}
-
 std::int64_t DayNumber(DateTime t) { return FloorDiv(ToMs(t), MSecsPerDay); }
 
 std::int64_t TimeOfDayMs(DateTime t) { return ToMs(t) - DayNumber(t) * MSecsPerDay; }
-
-std::int64_t ElapsedSeconds(DateTime newer, DateTime older) {
-  const DateTime diff = newer - older;
-  if (!std::isfinite(diff) || std::fabs(diff) > 1e7) return 0;
-  const std::int64_t ms = std::llabs(std::llround(diff * static_cast<double>(MSecsPerDay)));
-  return (ms % MSecsPerDay) / 1000;
-}
 
 CivilDate DecodeDate(DateTime t) { return CivilFromDays(DayNumber(t) - SerialOfUnixEpoch); }
 

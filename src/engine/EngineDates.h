@@ -3,6 +3,7 @@
 // the fraction). Times are taken to whole milliseconds first, as they are stored, so that
 // 11.0 seconds never reads as 10.999.
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -13,15 +14,38 @@ namespace qv::calcdate {
 
 inline constexpr std::int64_t MSecsPerDay = 86400000;
 
+// x rounded half away from zero, as llround, for |x| < 2^53; inline because the
+// acceleration study rounds every time difference of its window.
+inline std::int64_t RoundHalfAway(double x) {
+  std::int64_t i = static_cast<std::int64_t>(x);
+  const double f = x - static_cast<double>(i);  // exact in this range
+  if (f >= 0.5)
+    ++i;
+  else if (f <= -0.5)
+    --i;
+  return i;
+}
+
 // Whole milliseconds since the origin; 0 for a value that is no finite time.
-std::int64_t ToMs(DateTime t);
+inline std::int64_t ToMs(DateTime t) {
+  // Far outside any trading date: treat as no time rather than overflow.
+  if (!(std::fabs(t) <= 1e7)) return 0;
+  return RoundHalfAway(t * static_cast<double>(MSecsPerDay));
+}
 // Day number of the date part (floor), the same for every time of one day.
 std::int64_t DayNumber(DateTime t);
 // Milliseconds since midnight, 0 .. MSecsPerDay - 1.
 std::int64_t TimeOfDayMs(DateTime t);
 // Whole seconds of the time-of-day part of (newer - older): milliseconds dropped,
 // whole days ignored, the sign dropped.
-std::int64_t ElapsedSeconds(DateTime newer, DateTime older);
+inline std::int64_t ElapsedSeconds(DateTime newer, DateTime older) {
+  const DateTime diff = newer - older;
+  if (!(std::fabs(diff) <= 1e7)) return 0;
+  std::int64_t ms = RoundHalfAway(diff * static_cast<double>(MSecsPerDay));
+  if (ms < 0) ms = -ms;
+  if (ms >= MSecsPerDay) ms %= MSecsPerDay;
+  return ms / 1000;
+}
 
 struct CivilDate {
   int Year = 0, Month = 0, Day = 0;

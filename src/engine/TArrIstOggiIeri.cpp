@@ -32,8 +32,26 @@ bool TArrIstOggiIeri::AddTrade(double p, double v) {
   return true;
 }
 
+// Sorted levels with one new level appended (the usual case) need only that level moved
+// into place; the result is the one the exchange sort gives for distinct prices.
+bool TArrIstOggiIeri::InsertLastLevel() {
+  const std::size_t n = Prezzi.size();
+  const double p = Prezzi[n - 1];
+  if (p != p) return false;
+  for (std::size_t i = 1; i + 1 < n; ++i)
+    if (!(Prezzi[i - 1] < Prezzi[i])) return false;
+  const auto last = Prezzi.begin() + static_cast<std::ptrdiff_t>(n - 1);
+  const auto at = std::lower_bound(Prezzi.begin(), last, p);
+  if (at != last && *at == p) return false;
+  const auto k = at - Prezzi.begin();
+  std::rotate(at, last, Prezzi.end());
+  std::rotate(Volumi.begin() + k, Volumi.begin() + static_cast<std::ptrdiff_t>(n - 1), Volumi.end());
+  return true;
+}
+
 void TArrIstOggiIeri::SortLevels() {
   const std::size_t n = Prezzi.size();
+  if (n >= 2 && Volumi.size() == n && InsertLastLevel()) return;
   for (std::size_t i = 0; i + 1 < n; ++i)
     for (std::size_t j = i + 1; j < n; ++j)
       if (Prezzi[i] > Prezzi[j]) {

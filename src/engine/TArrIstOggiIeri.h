@@ -54,6 +54,11 @@ struct TArrIstOggiIeri {
   // price can change their order, and results (first match, ties) depend on that.
   void SortLevels();
 
+ private:
+  bool InsertLastLevel();
+
+ public:
+
   // Point of control, totals, target and the volumes below and above the point of
   // control. Needs at least one level.
   void CalcStatistics();
