@@ -7,7 +7,9 @@
 #include <QTimer>
 
 #include "TReportTargets.h"
+#include "TSourceMenus.h"
 #include "TfrmLogs.h"
+#include "sources/TCommonDataClass.h"
 #include "sources/TIBClass.h"
 #include "util/Trace.h"
 
@@ -38,6 +40,7 @@ TfrmMain::TfrmMain(QWidget* parent)
   Tag = 1;
   FormNumber = Tag;  // its own language file, 1.lng
   FormCreate();
+  sourceMenus_ = new TSourceMenus(*this);
 }
 
 TfrmMain::~TfrmMain() {
@@ -56,6 +59,10 @@ void TfrmMain::showEvent(QShowEvent* event) {
 void TfrmMain::WatchIBReconnect(TIBClass* ib) {
   connect(ib, &TIBClass::ReconnectAll, tmrReconnectAll_, qOverload<>(&QTimer::start));
 }
+
+void TfrmMain::UpdateConnectionMenus() { sourceMenus_->UpdateConnectionMenus(); }
+
+void TfrmMain::ShowLastDataTime(DateTime t) { qv::ShowLastDataTime(t); }
 
 void TfrmMain::tmrReconnectAllTimer() {
   guarded("Errore Timer: tmrReconnectAllTimer", [&] {

@@ -6,6 +6,7 @@
 #include <array>
 #include <memory>
 
+#include "MarketRecords.h"
 #include "TDAV_BaseForm.h"
 
 class QLabel;
@@ -16,6 +17,7 @@ namespace qv {
 
 class TReportTargets;
 class TIBClass;
+class TSourceMenus;
 
 class TfrmMain : public TDAV_BaseForm {
   Q_OBJECT
@@ -36,6 +38,12 @@ class TfrmMain : public TDAV_BaseForm {
   QTimer* tmrReconnectAll() const { return tmrReconnectAll_; }
   void WatchIBReconnect(TIBClass* ib);
 
+  // The sources' connect and disconnect items.
+  TSourceMenus* SourceMenus() const { return sourceMenus_; }
+  void UpdateConnectionMenus();
+  // The watchdog's red status message "Ultimo aggiornamento dati : " and t.
+  void ShowLastDataTime(DateTime t);
+
  protected:
   void showEvent(QShowEvent* event) override;
 
@@ -51,6 +59,7 @@ class TfrmMain : public TDAV_BaseForm {
   std::unique_ptr<TReportTargets> reports_;
   bool shownOnce_ = false;
   QTimer* tmrReconnectAll_;
+  TSourceMenus* sourceMenus_ = nullptr;
 };
 
 extern TfrmMain* frmMain;
