@@ -88,7 +88,7 @@ void TDBReaderThread::Run(ReaderChannel& channel) {
   }
 }
 
-TDBReaderThread::Outcome TDBReaderThread::Attempt(ReaderChannel& channel) {
+void TDBReaderThread::Attempt(ReaderChannel& channel) {
   db::Connection connection;
   connection.Open(settings_, readTimeout_);
   AttachedConnection attached(channel, connection);
@@ -103,14 +103,12 @@ TDBReaderThread::Outcome TDBReaderThread::Attempt(ReaderChannel& channel) {
   BeginAttempt();
   TBlockRT row;  // cleared once, reused for every row: each row writes the same fields
   while (result.Next()) {
-    if (channel.Cancelled()) return Outcome::Stopped;
+    if (channel.Cancelled()) return;
     ReadRow(result, row);
-    if (!TakeRow(row, channel)) return Outcome::Stopped;
+    if (!TakeRow(row, channel)) return;
   }
   guard.Complete();
-  if (!Finish(channel)) return Outcome::Stopped;
-  channel.PushDone();
-  return Outcome::Done;
+  if (Finish(channel)) channel.PushDone();
 }
 
 bool TDBReaderThread::TakeRow(const TBlockRT& row, ReaderChannel& channel) {

@@ -50,9 +50,9 @@ class TDBReaderThread {
   bool Send(std::vector<TBlockRT>&& rows, ReaderChannel& channel);
 
  private:
-  enum class Outcome { Done, Stopped };
   void Run(ReaderChannel& channel);
-  Outcome Attempt(ReaderChannel& channel);
+  // One run of the query; returns early, delivering nothing more, once cancelled.
+  void Attempt(ReaderChannel& channel);
 
   db::ConnectionSettings settings_;
   HistorySelect select_;
