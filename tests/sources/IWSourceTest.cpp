@@ -379,7 +379,18 @@ TEST_F(IWSourceTest, DisconnectWhileReconnectingStopsTheRetries) {
   ASSERT_TRUE(PumpUntil([] { return ActiveSource == 0; }));
   source->Disconnect();
   EXPECT_TRUE(source->SocketItems().empty());
-  EXPECT_EQ(server.OpenConnections(), 0u);
+  EXPECT_TRUE(server.WaitForOpenConnections(0, 3000));
+}
+
+TEST_F(IWSourceTest, NewsOfAClosedConnectionIsDropped) {
+  ConnectT3Open(true);
+  ASSERT_TRUE(server.WaitForOpenConnections(1, 3000));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // its connect news is queued by now
+  ConnectT3Open(false);
+  source.reset();  // the adapter goes before the queued news is delivered
+  IWSource = nullptr;
+  for (int k = 0; k < 20; ++k) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  EXPECT_EQ(ActiveSource, 0);
 }
 
 TEST_F(IWSourceTest, DispatchLineParsesOnTheCallingThread) {

@@ -37,6 +37,8 @@ void TIWSocket::Disconnect() {
 }
 
 void TIWSocket::ClientConnected() {
+  // News from a reader that was stopped since is stale: the socket is closed or retired.
+  if (!reader_ || !reader_->Running()) return;
   guarded("TIWSocket.ClientConnected", [&] {
     active_ = true;
     owner_->SocketConnected(*this);
@@ -44,6 +46,7 @@ void TIWSocket::ClientConnected() {
 }
 
 void TIWSocket::ClientDisconnected(const std::string& why, bool wasConnected) {
+  if (!reader_ || !reader_->Running()) return;
   guarded("TIWSocket.ClientDisconnected", [&] {
     active_ = false;
     owner_->SocketDisconnected(*this, why, wasConnected);
