@@ -1,6 +1,7 @@
 // Per-point volume studies (acceleration, 10-second and 30-minute volume, book pressure)
 // and the line chart's time histograms.
 
+#include <cmath>
 #include <cstdlib>
 
 #include "EngineDates.h"
@@ -39,12 +40,25 @@ void TCalcClass::CalcAccelerazione() {
   // Without a clock the wall time cannot be measured: every point is computed in full.
   const bool throttled = !PointFromHistory && Services().Clock != nullptr &&
                          std::llabs(calcdate::ToMs(now) - calcdate::ToMs(LastAccTime)) < AccThrottleMs;
+  const bool windowed = UpdateAccWindow(k);
   if (throttled) {
     // Within 500 ms of the last full computation a live point repeats the values.
     if (k > 0) {
       PointAccelerazione[k] = PointAccelerazione[k - 1];
       PointSommaVol10[k] = PointSommaVol10[k - 1];
     }
+  } else if (windowed) {
+    // The same sums from the running window totals: with whole seconds
+    // s(i) = (t(k) - t(i)) div 1000, sum (1 - s(i) x rate) v(i) = V - rate x sum s(i) v(i).
+    const TAccWindow& w = accWindow_;
+    AccPointCount = (k - w.Start + 1) + (w.Start >= 2 ? 1 : 0);
+    const std::int64_t tk = w.NewestMs - w.BaseMs;
+    // Counted volume of the window points whose millisecond within the second is above t(k)'s.
+    const Volume later = w.V - w.UpToMs(static_cast<std::int32_t>(tk % 1000));
+    const Volume secondsTimesVolume = (tk / 1000) * w.V - w.A - later;
+    PointAccelerazione[k] = static_cast<double>(w.V) - static_cast<double>(secondsTimesVolume) * PressDecayRate;
+    PointSommaVol10[k] = static_cast<double>(w.V10);
+    LastAccTime = now;
   } else {
     double sum = 0;
     for (std::int32_t i = k; i >= 1; --i) {
@@ -67,6 +81,125 @@ void TCalcClass::CalcAccelerazione() {
   AlarmAcc10 = PointSommaVol10[k];
   PointAccColour[k] = MoveColour(PointPrice, PointAccColour, k);
   PointSommaVol10Colour[k] = MoveColour(PointPrice, PointSommaVol10Colour, k);
+}
+
+namespace {
+
+// Whole milliseconds of a time that lies on a millisecond, as stored times do; -1 for
+// any other time (the window sums then stand aside).
+std::int64_t ExactMs(DateTime t) {
+  if (!(t >= 0 && t <= 1e7)) return -1;
+  const double x = t * static_cast<double>(calcdate::MSecsPerDay);
+  const std::int64_t ms = calcdate::RoundHalfAway(x);
+  return std::fabs(x - static_cast<double>(ms)) <= 0.01 ? ms : -1;
+}
+
+}  // namespace
+
+bool TCalcClass::RebuildAccWindow(std::int32_t k, std::int64_t tk) {
+  TAccWindow& w = accWindow_;
+  w.Clear();
+  w.SecIndVolumi = SecIndVolumi;
+  w.BlockTrade = BlockTrade;
+  w.BaseMs = tk - tk % calcdate::MSecsPerDay - calcdate::MSecsPerDay;
+  w.Newest = k;
+  w.NewestMs = tk;
+  w.NewestV = PointV(k);
+  w.NewestCounted = PointCounts(k);
+  w.Start = w.Start10 = k;
+  bool accOpen = true, tenOpen = true;
+  std::int64_t next = tk;
+  for (std::int32_t i = k; i >= 1 && (accOpen || tenOpen); --i) {
+    const std::int64_t ti = i == k ? tk : ExactMs(PointTime[i]);
+    // Out of order, off the millisecond or a day or more back: only the walk is exact.
+    if (ti < 0 || ti > next || tk - ti >= calcdate::MSecsPerDay) return false;
+    next = ti;
+    const std::int64_t sec = (tk - ti) / 1000;
+    accOpen = accOpen && sec <= SecIndVolumi;
+    tenOpen = tenOpen && sec < Vol10StopSeconds;
+    const bool counted = PointCounts(i);
+    const Volume v = PointV(i);
+    if (accOpen) {
+      w.Start = i;
+      if (counted) {
+        w.V += v;
+        w.A += ((ti - w.BaseMs) / 1000) * v;
+        w.AddByMs(static_cast<std::int32_t>(ti % 1000), v);
+      }
+    }
+    if (tenOpen) {
+      w.Start10 = i;
+      if (counted) w.V10 += v;
+    }
+  }
+  return true;
+}
+
+bool TCalcClass::UpdateAccWindow(std::int32_t k) {
+  TAccWindow& w = accWindow_;
+  const std::int64_t tk = k >= 1 && SecIndVolumi >= 0 ? ExactMs(PointTime[k]) : -1;
+  if (tk < 0) {
+    w.Valid = false;
+    return false;
+  }
+  const bool follows = w.Valid && w.Newest == k - 1 && !Shifted && w.SecIndVolumi == SecIndVolumi &&
+                       w.BlockTrade == BlockTrade && tk >= w.NewestMs && ExactMs(PointTime[k - 1]) == w.NewestMs;
+  if (!follows) {
+    w.Valid = RebuildAccWindow(k, tk);
+    return w.Valid;
+  }
+  auto addAcc = [&](std::int32_t i, Volume v) {
+    const std::int64_t ti = i == k ? tk : ExactMs(PointTime[i]);
+    w.V += v;
+    w.A += ((ti - w.BaseMs) / 1000) * v;
+    w.AddByMs(static_cast<std::int32_t>(ti % 1000), v);
+  };
+  // The previous newest point's volume may have been reset by a fall or a block since.
+  const std::int32_t p = k - 1;
+  if (p >= 1) {
+    const Volume v = PointV(p);
+    const bool counted = PointCounts(p);
+    if (counted != w.NewestCounted || (counted && v != w.NewestV)) {
+      if (w.NewestCounted) {
+        addAcc(p, -w.NewestV);
+        w.V10 -= w.NewestV;
+      }
+      if (counted) {
+        addAcc(p, v);
+        w.V10 += v;
+      }
+    }
+  }
+  w.Newest = k;
+  w.NewestMs = tk;
+  w.NewestV = PointV(k);
+  w.NewestCounted = PointCounts(k);
+  if (w.NewestCounted) {
+    addAcc(k, w.NewestV);
+    w.V10 += w.NewestV;
+  }
+  // Drop the points that fell out of each window.
+  while (w.Start < k) {
+    const std::int64_t ti = ExactMs(PointTime[w.Start]);
+    if ((tk - ti) / 1000 <= SecIndVolumi) break;
+    if (PointCounts(w.Start)) addAcc(w.Start, -PointV(w.Start));
+    ++w.Start;
+  }
+  while (w.Start10 < k) {
+    const std::int64_t ti = ExactMs(PointTime[w.Start10]);
+    if ((tk - ti) / 1000 < Vol10StopSeconds) break;
+    if (PointCounts(w.Start10)) w.V10 -= PointV(w.Start10);
+    ++w.Start10;
+  }
+  // The walk ignores whole days: the point before each window must lie within a day of
+  // the newest for the walk to stop there as the sums do.
+  for (const std::int32_t start : {w.Start, w.Start10}) {
+    if (start >= 2 && tk - ExactMs(PointTime[start - 1]) >= calcdate::MSecsPerDay) {
+      w.Valid = false;
+      return false;
+    }
+  }
+  return true;
 }
 
 void TCalcClass::CalcSomma30Minuti() {

@@ -23,6 +23,7 @@
 #include "EngineMath.h"
 #include "GStyle.h"
 #include "MarketRecords.h"
+#include "TAccWindow.h"
 #include "TAlarmClass.h"
 #include "TArrIstOggiIeri.h"
 #include "TOverShootArray.h"
@@ -354,12 +355,17 @@ class TCalcClass {
   std::int32_t FindDayLevel(const TArrIstOggiIeri& isto, double p) const;
   void CloseSlots(TArrIstOggiIeri* slots, std::int32_t slotCount);
   bool PointCounts(std::int32_t i) const;
+  // Brings the acceleration and 10-second window sums to point k; false when they cannot
+  // describe it exactly (the study then walks the windows).
+  bool UpdateAccWindow(std::int32_t k);
+  bool RebuildAccWindow(std::int32_t k, std::int64_t tk);
   Volume PointV(std::int32_t i) const;
 
   EngineServices services_;
   std::int64_t firstPointDate_ = 0;  // whole date of the first point
   bool pointArraysReserved_ = false;
   std::array<bool, static_cast<std::size_t>(TraceOnceKind::Count)> tracedOnce_{};
+  TAccWindow accWindow_;
 };
 
 template <class F>

@@ -1,0 +1,43 @@
+#pragma once
+// Running sums of the acceleration and 10-second windows of the line points, so that a
+// stored point costs the points entering and leaving the windows instead of a walk over
+// the whole window. Whole-millisecond times and whole-contract volumes keep the sums
+// exact integers.
+
+#include <array>
+#include <cstdint>
+
+#include "MarketRecords.h"
+
+namespace qv {
+
+struct TAccWindow {
+  bool Valid = false;
+  std::int32_t Newest = -1;  // the point the sums describe
+  std::int64_t NewestMs = 0;
+  std::int64_t BaseMs = 0;  // a midnight at or before every time of the window
+  Volume NewestV = 0;            // the newest point's volume as it was added
+  bool NewestCounted = false;    // ... and whether it counted then
+  std::int32_t Start = 1;        // first point of the acceleration window
+  std::int32_t Start10 = 1;      // first point of the 10-second window
+  std::int32_t SecIndVolumi = 0;  // window lengths and limit the sums were built with
+  Volume BlockTrade = 0;
+  Volume V = 0;    // counted volume of the acceleration window
+  Volume A = 0;    // sum of whole seconds (time / 1000) x volume over it
+  Volume V10 = 0;  // counted volume of the 10-second window
+  // Counted volume of the acceleration window by millisecond within the second (1-based tree).
+  std::array<Volume, 1001> ByMs{};
+
+  void Clear() { *this = TAccWindow{}; }
+  void AddByMs(std::int32_t ms, Volume v) {
+    for (std::int32_t i = ms + 1; i <= 1000; i += i & -i) ByMs[static_cast<std::size_t>(i)] += v;
+  }
+  // Counted volume of the window points whose millisecond within the second is <= ms.
+  Volume UpToMs(std::int32_t ms) const {
+    Volume s = 0;
+    for (std::int32_t i = ms + 1; i > 0; i -= i & -i) s += ByMs[static_cast<std::size_t>(i)];
+    return s;
+  }
+};
+
+}  // namespace qv

@@ -1,0 +1,98 @@
+// The acceleration and 10-second volume of every point against a plain walk over the
+// window, on a long series with same-millisecond trades, falls and blocks that reset the
+// newest point, trades above BlockTrade, shifts of the point arrays, a gap of more than a
+// day, times off the millisecond and a trade out of order.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+
+#include "EngineDates.h"
+#include "EngineTestKit.h"
+#include "TickFixture.h"
+
+namespace qv::test {
+namespace {
+
+struct Walk {
+  double Acc = 0, Vol10 = 0;
+  std::int32_t Count = 0;
+};
+
+// The study as the text gives it, over the engine's own point arrays.
+Walk WalkWindow(const TCalcClass& e) {
+  Walk r;
+  const std::int32_t k = e.PointCount - 1;
+  auto v = [&](std::int32_t i) { return e.ArTotVolume[i] - e.ArTotVolume[i - 1]; };
+  auto counts = [&](std::int32_t i) { return v(i) >= 0 && v(i) <= e.BlockTrade; };
+  for (std::int32_t i = k; i >= 1; --i) {
+    r.Count += 1;
+    const std::int64_t s = calcdate::ElapsedSeconds(e.LastTime, e.PointTime[i]);
+    if (s > e.SecIndVolumi) break;
+    if (counts(i)) r.Acc += (1 - static_cast<double>(s) * e.PressDecayRate) * static_cast<double>(v(i));
+  }
+  for (std::int32_t i = k; i >= 1; --i) {
+    if (calcdate::ElapsedSeconds(e.LastTime, e.PointTime[i]) >= 11) break;
+    if (counts(i)) r.Vol10 += static_cast<double>(v(i));
+  }
+  return r;
+}
+
+TEST(AccWindowTest, RunningSumsEqualTheWalk) {
+  FixedClock clock{40000.5};
+  TCalcClass e(LINEARE, EngineServices{&clock, nullptr, nullptr});
+  e.BarSize = 100;
+  e.BlockTrade = 40;
+  e.PressBook = 50;
+  e.SecIndVolumi = 30;
+  e.PressDecayRate = 0.6 / 30;
+  e.SetCapacity(1000, 300);
+
+  std::uint64_t seed = 99;
+  auto next = [&](std::uint64_t n) {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    return (seed >> 33) % n;
+  };
+  std::int64_t ms = 9 * 3600 * 1000LL;
+  double day = 39990;
+  Volume cum = 1000;
+  std::int32_t checked = 0;
+  for (int n = 0; n < 6000; ++n) {
+    const std::uint64_t r = next(1000);
+    if (n == 2500) {
+      // Friday 17:29:30, then Monday 17:30:00: the walk ignores the whole days between.
+      ms = (17 * 3600 + 29 * 60 + 30) * 1000LL;
+    } else if (n == 2501) {
+      day += 3;
+      ms = (17 * 3600 + 30 * 60) * 1000LL;
+    } else {
+      ms += r < 100 ? 0 : static_cast<std::int64_t>(next(r < 900 ? 900 : 20000));
+    }
+    double t = day + static_cast<double>(ms) / 86400000.0;
+    if (r == 7) t += 0.3 / 86400000.0;      // off the millisecond
+    if (r == 8) t -= 5000.0 / 86400000.0;   // out of order
+    const std::uint64_t kind = next(100);
+    if (kind < 3)
+      cum -= static_cast<Volume>(1 + next(30));  // a fall: no point, the newest is reset
+    else if (kind < 6)
+      cum += 45 + static_cast<Volume>(next(30));  // a block, sometimes inside a band
+    else
+      cum += static_cast<Volume>(next(12));
+    const std::int32_t before = e.PointCount;
+    e.AddLineHistRow(Trade(t, 100 + static_cast<double>(next(9)) * 0.25, cum, kind == 4 ? 1 : 0));
+    if (e.PointCount == before) continue;  // no point appended
+    const Walk w = WalkWindow(e);
+    const std::int32_t k = e.PointCount - 1;
+    SCOPED_TRACE(::testing::Message() << "row " << n << " point " << k);
+    ASSERT_NEAR(e.PointAccelerazione[k], w.Acc, 1e-9 * std::max(1.0, std::fabs(w.Acc)));
+    ASSERT_EQ(e.PointSommaVol10[k], w.Vol10);
+    if (k >= 1) ASSERT_EQ(e.AccPointCount, w.Count);
+    ++checked;
+  }
+  EXPECT_GT(checked, 5000);
+  EXPECT_TRUE(e.Shifted || e.PointCount < e.Capacity);
+}
+
+}  // namespace
+}  // namespace qv::test
