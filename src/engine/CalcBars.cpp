@@ -160,13 +160,24 @@ void TCalcClass::CalcolaNewBarLinea() {
   NewBarCount = n;
 }
 
+double TCalcClass::LineMM() {
+  if (lineMM_.Bars != TickBarCount || lineMM_.DecayMM != DecayMM || lineMM_.BarreMM != BarreMM) {
+    lineMM_.Bars = -1;  // a failing average is not kept
+    lineMM_.Value = WeightedMM(BarClose, TickBarCount - 2, DecayMM, BarreMM);
+    lineMM_.Bars = TickBarCount;
+    lineMM_.DecayMM = DecayMM;
+    lineMM_.BarreMM = BarreMM;
+  }
+  return lineMM_.Value;
+}
+
 void TCalcClass::CalcolaMM() {
   genmath::Guard(*this, "CalcolaNewBar[CalcolaMM]", [&] {
     if (TickBarCount <= 1) return;
     const std::int32_t k = PointCount - 1;
     const std::int32_t last = TickBarCount - 2;
     CloseMM.resize(static_cast<std::size_t>(TickBarCount - 1));
-    const double mm = WeightedMM(BarClose, last, DecayMM, BarreMM);
+    const double mm = LineMM();
     CloseMM[last] = mm;
     PointMM[k] = mm;
     PointBollUP[k] = mm + Overshooting;
@@ -186,7 +197,7 @@ void TCalcClass::CalcolaMM_TbT() {
     double mm = 0;
     if (TodayFirstPoint >= 0) {
       try {
-        mm = WeightedMM(BarClose, last, DecayMM, BarreMM);
+        mm = LineMM();
       } catch (const genmath::MathError&) {
         mm = 0;  // a failing division gives 0 here
       }

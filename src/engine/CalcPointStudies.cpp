@@ -277,7 +277,7 @@ std::int32_t TCalcClass::FindDayLevel(const TArrIstOggiIeri& isto, double p) con
       }
     }
   }
-  return isto.FindLevel(p);
+  return isto.FindLevelSorted(p);  // the line histograms keep their levels sorted
 }
 
 void TCalcClass::AddToDayHistogram(TArrIstOggiIeri& isto, double p, double v) {
@@ -339,7 +339,7 @@ void TCalcClass::AddToSessionHistogram(TArrIstOggiIeri& isto, double p, double v
     isto.High = p;
   else if (p < isto.Low)
     isto.Low = p;
-  const std::int32_t j = isto.FindLevel(p);
+  const std::int32_t j = isto.FindLevelSorted(p);
   if (j >= 0) {
     isto.Volumi[j] += v;
     isto.LastVolume = isto.Volumi[j];

@@ -1,6 +1,7 @@
 #include "TArrIstOggiIeri.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "EngineMath.h"
@@ -12,6 +13,14 @@ void TArrIstOggiIeri::Clear() { *this = TArrIstOggiIeri{}; }
 std::int32_t TArrIstOggiIeri::FindLevel(double p) const {
   for (std::size_t i = 0; i < Prezzi.size(); ++i)
     if (SamePrice(Prezzi[i], p)) return static_cast<std::int32_t>(i);
+  return -1;
+}
+
+std::int32_t TArrIstOggiIeri::FindLevelSorted(double p) const {
+  const double reach = std::max(std::fabs(p) * 1e-12, 1e-12);
+  auto i = std::lower_bound(Prezzi.begin(), Prezzi.end(), p - reach);
+  for (; i != Prezzi.end() && *i <= p + reach; ++i)
+    if (SamePrice(*i, p)) return static_cast<std::int32_t>(i - Prezzi.begin());
   return -1;
 }
 

@@ -44,6 +44,9 @@ struct TArrIstOggiIeri {
 
   // Index of the first level (from 0) holding price p, or -1.
   std::int32_t FindLevel(double p) const;
+  // The same for levels sorted by ascending price, by binary search: the levels that hold
+  // p lie together within max(|p| x 1e-12, 1e-12) of it.
+  std::int32_t FindLevelSorted(double p) const;
 
   // One trade of volume v at price p: High, Low and LastPrice follow p; the volume goes
   // to the level of p, or to a new level appended at the end (unsorted until SortLevels).

@@ -359,6 +359,9 @@ class TCalcClass {
   // describe it exactly (the study then walks the windows).
   bool UpdateAccWindow(std::int32_t k);
   bool RebuildAccWindow(std::int32_t k, std::int64_t tk);
+  // Weighted average of the line chart's closed bars; the closed bars of a line chart never
+  // change, so it is computed once per bar count (CalcBars.cpp).
+  double LineMM();
   Volume PointV(std::int32_t i) const;
 
   EngineServices services_;
@@ -366,6 +369,10 @@ class TCalcClass {
   bool pointArraysReserved_ = false;
   std::array<bool, static_cast<std::size_t>(TraceOnceKind::Count)> tracedOnce_{};
   TAccWindow accWindow_;
+  struct {
+    std::int32_t Bars = -1;
+    double DecayMM = 0, BarreMM = 0, Value = 0;
+  } lineMM_;
 };
 
 template <class F>
