@@ -160,7 +160,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   QCoreApplication app(argc, argv);
   const char* env = std::getenv("QV_T3_LINES_PER_ITEM");
-  const int perItem = env ? std::max(1000, std::atoi(env)) : 100000;
+  const int perItem = env ? std::max(1000, std::atoi(env)) : 300000;
 
   ProgramMode = 1;
   ClearSymbolMaster();
