@@ -279,8 +279,7 @@ void TCalcClass::EsportaMM30() {
   try {
     Services().Export->RewriteFile(ExportMM30File, line);
   } catch (const std::exception& ex) {
-    // The export runs with every change of the average: a lasting fault is traced once.
-    TraceOnce(TraceOnceKind::Export, std::string("GenMath -- Procedure : EsportaMM30 -- ") + ex.what());
+    Trace(std::string("GenMath -- Procedure : EsportaMM30 -- ") + ex.what());
     Services().Export->ShowError(std::string("EsportaMM30 ") + ex.what());
   }
 }

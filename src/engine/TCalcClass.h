@@ -167,7 +167,6 @@ class TCalcClass {
     Bollinger,        // a Bollinger period below 1, or a volatility over an average of 0
     Readout,          // a range read-out over no volume or a single index
     AnchoredAverage,  // an anchored average over no volume
-    Export,           // the moving-average export could not be written
     Count
   };
   void TraceOnce(TraceOnceKind which, std::string_view text);

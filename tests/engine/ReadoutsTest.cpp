@@ -312,8 +312,9 @@ TEST(ReadoutsTest, TheAverageExportsWhenItMovesAndAFailingExportIsReported) {
   f.Engine->EsportaMM30();
   ASSERT_EQ(files.Errors.size(), 2u);
   EXPECT_EQ(files.Errors[0], "EsportaMM30 disk full");
-  ASSERT_EQ(f.Traces.Lines.size(), 1u);
+  ASSERT_EQ(f.Traces.Lines.size(), 2u);
   EXPECT_EQ(f.Traces.Lines[0], "GenMath -- Procedure : EsportaMM30 -- disk full");
+  EXPECT_TRUE(f.Engine->PointCount > 0 && std::isfinite(f.Engine->PointMM.back()));
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "TQtSoundPlayer.h"
 #include "app/Globals.h"
 
