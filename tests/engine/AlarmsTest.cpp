@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "TCalcClass.h"
+#include "EngineTestKit.h"
+#include "TickFixture.h"
 
 namespace qv::test {
 namespace {
@@ -97,6 +98,23 @@ TEST(AlarmsTest, ChecksAfterEachTrade) {
     EXPECT_EQ(heard, c.Sounds);
     for (const std::string& f : player.Played) EXPECT_EQ(f, c.Alarm.Sound);
   }
+}
+
+TEST(AlarmsTest, LiveTradesDriveTheWatchedTenSecondVolume) {
+  RecordingPlayer player;
+  TCalcClass e(LINEARE, EngineServices{nullptr, nullptr, &player});
+  e.SetSymbolParameters(TickFixtureSymbol());
+  ApplyChartAlarms(e, {Setting(TsAcc10, TaMaggiorDi, 30, 10)});  // re-arm below 27
+  const int seconds[] = {0, 1, 2, 3, 4, 5, 30, 31, 32, 33};
+  Volume cum = 5000;
+  std::string heard;
+  for (int s : seconds) {
+    const std::size_t before = player.Played.size();
+    e.AddLineLiveTick(Trade(At(kFixtureToday, 10, 0, s), 4500, cum += 10));
+    e.Alarms.CheckAlarms();
+    heard += player.Played.size() > before ? 'X' : '.';
+  }
+  EXPECT_EQ(heard, "....X....X");
 }
 
 TEST(AlarmsTest, WithTheGlobalSwitchOffNoAlarmChangesItsState) {
