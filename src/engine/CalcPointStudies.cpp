@@ -103,10 +103,12 @@ bool TCalcClass::RebuildAccWindow(std::int32_t k, std::int64_t tk) {
   w.BlockTrade = BlockTrade;
   w.BaseMs = tk - tk % calcdate::MSecsPerDay - calcdate::MSecsPerDay;
   w.Newest = k;
+  w.NewestTime = PointTime[k];
   w.NewestMs = tk;
   w.NewestV = PointV(k);
   w.NewestCounted = PointCounts(k);
   w.Start = w.Start10 = k;
+  w.StartMs = w.Start10Ms = tk;
   bool accOpen = true, tenOpen = true;
   std::int64_t next = tk;
   for (std::int32_t i = k; i >= 1 && (accOpen || tenOpen); --i) {
@@ -115,12 +117,19 @@ bool TCalcClass::RebuildAccWindow(std::int32_t k, std::int64_t tk) {
     if (ti < 0 || ti > next || tk - ti >= calcdate::MSecsPerDay) return false;
     next = ti;
     const std::int64_t sec = (tk - ti) / 1000;
-    accOpen = accOpen && sec <= SecIndVolumi;
-    tenOpen = tenOpen && sec < Vol10StopSeconds;
     const bool counted = PointCounts(i);
     const Volume v = PointV(i);
+    if (accOpen && sec > SecIndVolumi) {
+      accOpen = false;
+      w.StopMs = ti;
+    }
+    if (tenOpen && sec >= Vol10StopSeconds) {
+      tenOpen = false;
+      w.Stop10Ms = ti;
+    }
     if (accOpen) {
       w.Start = i;
+      w.StartMs = ti;
       if (counted) {
         w.V += v;
         w.A += ((ti - w.BaseMs) / 1000) * v;
@@ -129,6 +138,7 @@ bool TCalcClass::RebuildAccWindow(std::int32_t k, std::int64_t tk) {
     }
     if (tenOpen) {
       w.Start10 = i;
+      w.Start10Ms = ti;
       if (counted) w.V10 += v;
     }
   }
@@ -143,13 +153,12 @@ bool TCalcClass::UpdateAccWindow(std::int32_t k) {
     return false;
   }
   const bool follows = w.Valid && w.Newest == k - 1 && !Shifted && w.SecIndVolumi == SecIndVolumi &&
-                       w.BlockTrade == BlockTrade && tk >= w.NewestMs && ExactMs(PointTime[k - 1]) == w.NewestMs;
+                       w.BlockTrade == BlockTrade && tk >= w.NewestMs && PointTime[k - 1] == w.NewestTime;
   if (!follows) {
     w.Valid = RebuildAccWindow(k, tk);
     return w.Valid;
   }
-  auto addAcc = [&](std::int32_t i, Volume v) {
-    const std::int64_t ti = i == k ? tk : ExactMs(PointTime[i]);
+  auto addAcc = [&](std::int64_t ti, Volume v) {
     w.V += v;
     w.A += ((ti - w.BaseMs) / 1000) * v;
     w.AddByMs(static_cast<std::int32_t>(ti % 1000), v);
@@ -161,43 +170,43 @@ bool TCalcClass::UpdateAccWindow(std::int32_t k) {
     const bool counted = PointCounts(p);
     if (counted != w.NewestCounted || (counted && v != w.NewestV)) {
       if (w.NewestCounted) {
-        addAcc(p, -w.NewestV);
+        addAcc(w.NewestMs, -w.NewestV);
         w.V10 -= w.NewestV;
       }
       if (counted) {
-        addAcc(p, v);
+        addAcc(w.NewestMs, v);
         w.V10 += v;
       }
     }
   }
   w.Newest = k;
+  w.NewestTime = PointTime[k];
   w.NewestMs = tk;
   w.NewestV = PointV(k);
   w.NewestCounted = PointCounts(k);
   if (w.NewestCounted) {
-    addAcc(k, w.NewestV);
+    addAcc(tk, w.NewestV);
     w.V10 += w.NewestV;
   }
-  // Drop the points that fell out of each window.
-  while (w.Start < k) {
-    const std::int64_t ti = ExactMs(PointTime[w.Start]);
-    if ((tk - ti) / 1000 <= SecIndVolumi) break;
-    if (PointCounts(w.Start)) addAcc(w.Start, -PointV(w.Start));
+  // Drop the points that fell out of each window; every point in them lies on a millisecond.
+  while (w.Start < k && (tk - w.StartMs) / 1000 > SecIndVolumi) {
+    if (PointCounts(w.Start)) addAcc(w.StartMs, -PointV(w.Start));
+    w.StopMs = w.StartMs;
     ++w.Start;
+    w.StartMs = w.Start == k ? tk : ExactMs(PointTime[w.Start]);
   }
-  while (w.Start10 < k) {
-    const std::int64_t ti = ExactMs(PointTime[w.Start10]);
-    if ((tk - ti) / 1000 < Vol10StopSeconds) break;
+  while (w.Start10 < k && (tk - w.Start10Ms) / 1000 >= Vol10StopSeconds) {
     if (PointCounts(w.Start10)) w.V10 -= PointV(w.Start10);
+    w.Stop10Ms = w.Start10Ms;
     ++w.Start10;
+    w.Start10Ms = w.Start10 == k ? tk : ExactMs(PointTime[w.Start10]);
   }
   // The walk ignores whole days: the point before each window must lie within a day of
   // the newest for the walk to stop there as the sums do.
-  for (const std::int32_t start : {w.Start, w.Start10}) {
-    if (start >= 2 && tk - ExactMs(PointTime[start - 1]) >= calcdate::MSecsPerDay) {
-      w.Valid = false;
-      return false;
-    }
+  if ((w.StopMs >= 0 && tk - w.StopMs >= calcdate::MSecsPerDay) ||
+      (w.Stop10Ms >= 0 && tk - w.Stop10Ms >= calcdate::MSecsPerDay)) {
+    w.Valid = false;
+    return false;
   }
   return true;
 }

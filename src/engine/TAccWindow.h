@@ -14,12 +14,15 @@ namespace qv {
 struct TAccWindow {
   bool Valid = false;
   std::int32_t Newest = -1;  // the point the sums describe
+  DateTime NewestTime = 0;
   std::int64_t NewestMs = 0;
   std::int64_t BaseMs = 0;  // a midnight at or before every time of the window
   Volume NewestV = 0;            // the newest point's volume as it was added
   bool NewestCounted = false;    // ... and whether it counted then
   std::int32_t Start = 1;        // first point of the acceleration window
   std::int32_t Start10 = 1;      // first point of the 10-second window
+  std::int64_t StartMs = 0, Start10Ms = 0;  // their times
+  std::int64_t StopMs = -1, Stop10Ms = -1;  // times of the points before them, -1 none
   std::int32_t SecIndVolumi = 0;  // window lengths and limit the sums were built with
   Volume BlockTrade = 0;
   Volume V = 0;    // counted volume of the acceleration window
