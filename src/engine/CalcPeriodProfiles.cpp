@@ -222,12 +222,14 @@ class PeriodIntake {
   // The swing member: the chart says when a swing starts.
   void SwingLevel(const TBlockRT& level, bool newSwing, bool reset) {
     if (!std::isfinite(level.Last) || !std::isfinite(level.Time)) return Bad("AddSwingLevel");
-    if (reset && e_.IstoCurrent >= 0) {
+    const bool rebuild = reset && e_.IstoCurrent >= 0;
+    if (rebuild) {
       // The newest swing is rebuilt in its own slot (slot 9 once all are in use).
       Slot(e_.IstoCurrent).Clear();
       e_.IstoCurrent -= 1;
     }
-    if (e_.IstoCurrent == -1) {
+    // The very first level takes the whole volume; a rebuilt first swing opens as a new one.
+    if (e_.IstoCurrent == -1 && !(rebuild && newSwing)) {
       EmptyAll();
       e_.IstoCurrent = 0;
       TArrIstOggiIeri& s = Slot(0);

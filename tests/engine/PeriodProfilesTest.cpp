@@ -468,6 +468,16 @@ TEST(PeriodProfilesTest, SwingsOpenShiftAndRebuildTheNewest) {
   EXPECT_EQ(f->Isto10[2].Prezzi, std::vector<double>{105});
   EXPECT_EQ(f->Isto10[1].Prezzi, std::vector<double>{101});
   EXPECT_TRUE(f->Isto10[3].Empty);
+
+  // The only swing rebuilt: it opens again in slot 0 as a new swing.
+  auto g = Engine(IST_10SWING);
+  g->AddSwingLevel(level(100, 300, 0), false, false);
+  g->AddSwingLevel(level(101, 900, 1), true, true);
+  EXPECT_EQ(g->IstoCurrent, 0);
+  EXPECT_EQ(g->Isto10[0].Prezzi, std::vector<double>{101});
+  EXPECT_EQ(g->Isto10[0].Volumi, std::vector<double>{1});
+  g->AddSwingLevel(level(101.25, 910, 1), false, false);
+  EXPECT_EQ(g->Isto10[0].Volumi, (std::vector<double>{1, 10}));
 }
 
 // ---------------------------------------------------------------- irregular ranges
