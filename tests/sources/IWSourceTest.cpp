@@ -3,12 +3,15 @@
 // closing.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
 #include <chrono>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <thread>
 
 #include "SourceTestKit.h"
@@ -16,6 +19,7 @@
 #include "sources/TFakeDesktopWindows.h"
 #include "sources/TIWClass.h"
 #include "sources/WindowSearches.h"
+#include "util/Trace.h"
 
 namespace qv {
 namespace {
@@ -380,6 +384,31 @@ TEST_F(IWSourceTest, DisconnectWhileReconnectingStopsTheRetries) {
   source->Disconnect();
   EXPECT_TRUE(source->SocketItems().empty());
   EXPECT_TRUE(server.WaitForOpenConnections(0, 3000));
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST_F(IWSourceTest, TracesBadLinesAndLostConnections) {
+  TraceDir = ::testing::TempDir() + "iw_trace_" + std::to_string(::getpid());
+  OpenTrace();
+  ConnectSource();
+  TRecordingSubscriber sub;
+  SubscribeChart(0, sub);
+  SpendFirstLine(sub);
+  ASSERT_TRUE(server.Send("IW.ES", "IW.ES|||4x30|100\nIW.ES|1|2|3\n" + kOverlong));
+  Flush(sub);
+  server.Drop("IW.ES");
+  ASSERT_TRUE(PumpUntil([&] { return server.SubscriptionCount("IW.ES") == 2; }));
+  const std::string trace = ReadFile(TraceFilePath());
+  EXPECT_NE(trace.find("IW.ES : riga ignorata (prezzo non valido '4x30')"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("IW.ES : riga ignorata (numero di campi diverso da 5)"), std::string::npos);
+  EXPECT_NE(trace.find("IW.ES : riga oltre 4096 caratteri scartata"), std::string::npos);
+  EXPECT_NE(trace.find("IW.ES : connessione chiusa dal server; nuova connessione fra"), std::string::npos);
 }
 
 TEST_F(IWSourceTest, NewsOfAClosedConnectionIsDropped) {

@@ -194,6 +194,8 @@ bool TCsReadThread::ReadLoop(std::string& why) {
         TraceIgnored(u);
         return;
       }
+      // A bad trade line is traced here, with the same limit; its quotes may still count.
+      if (u.BadTrade) TraceIgnored(u);
       batch.push_back(std::move(u));
     });
     if (any) lastDataTime_.store(t, std::memory_order_relaxed);

@@ -139,7 +139,8 @@ void TIWClass::DispatchLine(const std::string& Line) {
   guarded("TIWClass.DispatchLine", [&] {
     const DateTime t = MarkDataTime();
     const T3LineUpdate u = ParseT3Line(Line, t);
-    if (u.Kind == T3LineKind::Ignored) WriteTrace("TIWClass.DispatchLine : riga ignorata (" + u.Problem + ")");
+    if (u.Kind == T3LineKind::Ignored || u.BadTrade)
+      WriteTrace("TIWClass.DispatchLine : riga ignorata (" + u.Problem + ")");
     ApplyUpdate(u);
   });
 }
@@ -157,10 +158,7 @@ void TIWClass::ApplyUpdate(const T3LineUpdate& u) {
     UpdateQuotes(i, u.Bid, u.Time, u.Ask);
     return;
   }
-  if (u.BadTrade) {
-    WriteTrace("TIWClass.DispatchLine : " + u.Item + " : " + u.Problem + ", riga scartata");
-    return;
-  }
+  if (u.BadTrade) return;  // traced where it was parsed
   TBlockRT& rt = RTItems.BlockRT[i];
   double price = u.HasLast ? u.Last : rt.Last;
   if (price == 0) return;
