@@ -101,6 +101,20 @@ void AddToRangeHistogram(TArrIstOggiIeri& isto, double p, double v) {
   isto.LastVolume = v;
 }
 
+// A fresh histogram of the points from .. to (in range), each with its own trade size;
+// the from-point histogram keeps its switch.
+void BuildRangeHistogram(const TCalcClass& e, TArrIstOggiIeri& isto, std::int32_t from, std::int32_t to) {
+  const bool active = isto.Active;
+  isto.Clear();
+  isto.Active = active;
+  isto.Prezzi.assign(1, e.PointPrice[from]);
+  isto.Volumi.assign(1, static_cast<double>(e.PointVolume[from]));
+  isto.LastPrice = isto.High = isto.Low = e.PointPrice[from];
+  isto.Empty = false;
+  for (std::int32_t i = from + 1; i <= to; ++i)
+    AddToRangeHistogram(isto, e.PointPrice[i], static_cast<double>(e.PointVolume[i]));
+}
+
 }  // namespace
 
 bool TCalcClass::CalcRegressionLine(std::int32_t fromIndex, std::int32_t toIndex, double& slope,
@@ -171,13 +185,7 @@ bool TCalcClass::RangeInfoText(std::int32_t fromIndex, std::int32_t toIndex, std
 
 bool TCalcClass::CalcIstoRange(std::int32_t fromIndex, std::int32_t toIndex) {
   if (!OrderAndClamp(fromIndex, toIndex, PointCount)) return false;
-  IstoRange.Clear();
-  IstoRange.Prezzi.assign(1, PointPrice[fromIndex]);
-  IstoRange.Volumi.assign(1, static_cast<double>(PointVolume[fromIndex]));
-  IstoRange.LastPrice = IstoRange.High = IstoRange.Low = PointPrice[fromIndex];
-  IstoRange.Empty = false;
-  for (std::int32_t i = fromIndex + 1; i <= toIndex; ++i)
-    AddToRangeHistogram(IstoRange, PointPrice[i], static_cast<double>(PointVolume[i]));
+  BuildRangeHistogram(*this, IstoRange, fromIndex, toIndex);
   return true;
 }
 
@@ -187,17 +195,9 @@ void TCalcClass::CalcIstoFromPoint(std::int32_t index) {
     AddToRangeHistogram(IstoFromPoint, LastPrice, static_cast<double>(TickVolume));
     return;
   }
-  std::int32_t from = index, to = PointCount - 1;
-  OrderAndClamp(from, to, PointCount);
-  const bool active = IstoFromPoint.Active;
-  IstoFromPoint.Clear();
-  IstoFromPoint.Active = active;
-  IstoFromPoint.Prezzi.assign(1, PointPrice[from]);
-  IstoFromPoint.Volumi.assign(1, static_cast<double>(PointVolume[from]));
-  IstoFromPoint.LastPrice = IstoFromPoint.High = IstoFromPoint.Low = PointPrice[from];
-  IstoFromPoint.Empty = false;
-  for (std::int32_t i = from + 1; i <= to; ++i)
-    AddToRangeHistogram(IstoFromPoint, PointPrice[i], static_cast<double>(PointVolume[i]));
+  std::int32_t to = PointCount - 1;
+  OrderAndClamp(index, to, PointCount);
+  BuildRangeHistogram(*this, IstoFromPoint, index, to);
 }
 
 namespace {
@@ -214,10 +214,8 @@ struct Anchor {
   const char* StartTag;   // "|BVPRTStart:" or "|BVPRT2Start:"
 };
 
-}  // namespace
-
 // A running volume-weighted average from the anchor point on; before it, today's average.
-static void CalcAnchoredAverage(TCalcClass& e, Anchor a) {
+void CalcAnchoredAverage(TCalcClass& e, Anchor a) {
   const std::int32_t k = e.PointCount - 1;
   if (a.Start == 0 || k < a.Start) return;
   auto weighted = [&](std::int32_t i, double prevAverage, double price, double v) {
@@ -259,6 +257,8 @@ static void CalcAnchoredAverage(TCalcClass& e, Anchor a) {
                   "|ArTotVolume[i-1]:" + std::to_string(e.ArTotVolume[k - 1]) + a.StartTag + FloatText(a.Base) +
                   "|LPrice:" + FloatText(e.LastPrice));
 }
+
+}  // namespace
 
 void TCalcClass::CalcBVPRT() {
   CalcAnchoredAverage(*this, {PointBVPRT, BVPRTStart, BVPRTRecompute, BVPRTDone, BVPRTBase, "CalcolaBVPRT",
