@@ -43,10 +43,6 @@ CivilDate CivilFromDays(std::int64_t z) {
 
 }  // namespace
 
-std::int64_t DayNumber(DateTime t) { return FloorDiv(ToMs(t), MSecsPerDay); }
-
-std::int64_t TimeOfDayMs(DateTime t) { return ToMs(t) - DayNumber(t) * MSecsPerDay; }
-
 CivilDate DecodeDate(DateTime t) { return CivilFromDays(DayNumber(t) - SerialOfUnixEpoch); }
 
 int DayOfYear(DateTime t) {

@@ -33,9 +33,14 @@ inline std::int64_t ToMs(DateTime t) {
   return RoundHalfAway(t * static_cast<double>(MSecsPerDay));
 }
 // Day number of the date part (floor), the same for every time of one day.
-std::int64_t DayNumber(DateTime t);
+inline std::int64_t DayNumber(DateTime t) {
+  const std::int64_t ms = ToMs(t);
+  std::int64_t q = ms / MSecsPerDay;
+  if (ms % MSecsPerDay != 0 && ms < 0) --q;
+  return q;
+}
 // Milliseconds since midnight, 0 .. MSecsPerDay - 1.
-std::int64_t TimeOfDayMs(DateTime t);
+inline std::int64_t TimeOfDayMs(DateTime t) { return ToMs(t) - DayNumber(t) * MSecsPerDay; }
 // Whole seconds of the time-of-day part of (newer - older): milliseconds dropped,
 // whole days ignored, the sign dropped.
 inline std::int64_t ElapsedSeconds(DateTime newer, DateTime older) {

@@ -87,7 +87,9 @@ TEST(AccWindowTest, RunningSumsEqualTheWalk) {
     SCOPED_TRACE(::testing::Message() << "row " << n << " point " << k);
     ASSERT_NEAR(e.PointAccelerazione[k], w.Acc, 1e-9 * std::max(1.0, std::fabs(w.Acc)));
     ASSERT_EQ(e.PointSommaVol10[k], w.Vol10);
-    if (k >= 1) ASSERT_EQ(e.AccPointCount, w.Count);
+    if (k >= 1) {
+      ASSERT_EQ(e.AccPointCount, w.Count);
+    }
     ++checked;
   }
   EXPECT_GT(checked, 5000);

@@ -135,8 +135,12 @@ TEST(LineBarsTest, TradesEndingOnAndAroundBoundaries) {
     t.E.AddLineHistRow(Trade(At(kDay, 10, 1), 101, c.SecondCum));
     EXPECT_EQ(t.E.TickBarCount, c.TickBarCount);
     EXPECT_EQ(t.E.BarClosed, c.NewBars > 0);
-    if (c.NewBars > 0) EXPECT_EQ(t.E.NewBarCount, c.NewBars);
-    if (c.SecondCum == 1300) EXPECT_EQ(t.E.LineTotVolume[2], 100);  // the last bar is full
+    if (c.NewBars > 0) {
+      EXPECT_EQ(t.E.NewBarCount, c.NewBars);
+    }
+    if (c.SecondCum == 1300) {
+      EXPECT_EQ(t.E.LineTotVolume[2], 100);  // the last bar is full
+    }
   }
 }
 

@@ -62,7 +62,9 @@ TEST(BarsFixtureTest, LineChartBarsAveragesAndBands) {
     EXPECT_EQ(e.LineCumDelta[i], x.CumDelta);
     EXPECT_EQ(e.LineTotVolume[i], x.Tot);
     // Every closed bar holds BarSize contracts; the first bar starts with one contract.
-    if (i > 0 && i < bars - 1) EXPECT_EQ(e.LineTotVolume[i], kFixtureBarSize);
+    if (i > 0 && i < bars - 1) {
+      EXPECT_EQ(e.LineTotVolume[i], kFixtureBarSize);
+    }
     if (i < kExpLineState.CloseMMLength) Near(e.CloseMM[i], x.CloseMM, "CloseMM");
     if (i < kExpLineState.CloseMMTodayLength) Near(e.CloseMMToday[i], x.CloseMMToday, "CloseMMToday");
   }
