@@ -153,12 +153,40 @@ void BM_ParseT3Line(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseT3Line);
 
+// The GUI thread's share of one trade line: look-up, trade step and fan-out to one
+// subscriber.
+void BM_ApplyTradeLine(benchmark::State& state) {
+  ClearSymbolMaster();
+  TRecSymbol sym;
+  sym.CodDB = "S0";
+  sym.LinkWeBank = ItemName(0);
+  sym.BlockTrade = 1000000;
+  sym.BarreTT = sym.BarreA = sym.BarreB = 100;
+  SymbolMaster.push_back(sym);
+  ActiveSource = 0;
+  ResetRTItems();
+  RTItems.Items = {sym.LinkWeBank};
+  SubscribeSymbol(0);
+  TItemSubscriber sub;
+  std::string token;
+  AddSubscriber(RTItems.DispatcherAt(0), &sub, token);
+  TIWClass source;
+  source.FirstLine = false;
+  T3LineUpdate u = ParseT3Line(ItemName(0) + "|||4530.25|1", 1.0);
+  for (auto _ : state) {
+    source.ApplyUpdate(u);
+    ++u.CumVolume;
+  }
+  RemoveSubscriber(RTItems.DispatcherAt(0), token);
+}
+BENCHMARK(BM_ApplyTradeLine);
+
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
   QCoreApplication app(argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
   const char* env = std::getenv("QV_T3_LINES_PER_ITEM");
   const int perItem = env ? std::max(1000, std::atoi(env)) : 300000;
 
