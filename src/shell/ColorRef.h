@@ -4,9 +4,12 @@
 #include <QColor>
 #include <cstdint>
 
+#include "Colors.h"
+
 namespace qv {
 
 inline QColor ColorFromRef(std::uint32_t c) {
+  c = ResolveColor(c);
   return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
 }
 

@@ -71,7 +71,7 @@ TEST_F(StatusFade, FadesInTwentyStepsThenClears) {
     EXPECT_EQ(panel.text(), "Profilo salvato");
   }
   msg.FadeStep();
-  EXPECT_EQ(PanelColor(&panel), qv::clBtnFace);
+  EXPECT_EQ(PanelColor(&panel), qv::ResolveColor(qv::clBtnFace));
   EXPECT_EQ(panel.text(), "");
   EXPECT_EQ(msg.Step(), 0);
   EXPECT_FALSE(msg.Fading());
@@ -121,7 +121,7 @@ TEST_F(StatusFade, TheTimerClearsTheMessageAfterThreeSeconds) {
   EXPECT_GE(ms, qv::StatusFadeSteps * qv::TStatusMessage::FadeIntervalMs - 50);
   EXPECT_LT(ms, 5500);
   EXPECT_FALSE(msg.Fading());
-  EXPECT_EQ(PanelColor(&panel), qv::clBtnFace);
+  EXPECT_EQ(PanelColor(&panel), qv::ResolveColor(qv::clBtnFace));
 }
 
 TEST_F(StatusFade, APanelThatIsGoneIsSkipped) {

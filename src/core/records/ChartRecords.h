@@ -10,9 +10,10 @@
 #include "GStyle.h"
 #include "MarketRecords.h"
 
+#include "Colors.h"
+
 namespace qv {
 
-using TColor = std::uint32_t;  // 0x00BBGGRR, as the settings files name colours
 
 // Peak-monitor settings of one line chart.
 struct TPeakMonitorSettings {

@@ -97,8 +97,8 @@ void SetConnectionState(std::uint32_t color, std::string_view text) {
 }
 
 std::uint32_t BlendColors(std::uint32_t from, std::uint32_t to, double position, double minimum, double maximum) {
-  const std::uint32_t c1 = from & 0xFFFFFF;
-  const std::uint32_t c2 = to & 0xFFFFFF;
+  const std::uint32_t c1 = ResolveColor(from);
+  const std::uint32_t c2 = ResolveColor(to);
   // A NaN position would make the channel arithmetic undefined: treat it as the start.
   if (std::isnan(position) || minimum >= position) return c1;
   if (maximum <= position) return c2;

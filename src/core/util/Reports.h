@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "Colors.h"
+
 namespace qv {
 
 // kind 0 red (errors), 1 yellow (warnings), 2 lime (success); other kinds restart the fade only.
@@ -18,12 +20,6 @@ void AddRichPlain(int kind, std::string_view text, bool scroll);
 // The feed-connection panel of the main status bar: colour as 0x00BBGGRR, text.
 void SetConnectionState(std::uint32_t color, std::string_view text);
 
-// 0x00BBGGRR colours as the program names them.
-inline constexpr std::uint32_t clRed = 0x0000FF;
-inline constexpr std::uint32_t clYellow = 0x00FFFF;
-inline constexpr std::uint32_t clLime = 0x00FF00;
-inline constexpr std::uint32_t clWhite = 0xFFFFFF;
-inline constexpr std::uint32_t clBtnFace = 0xF0F0F0;
 
 std::uint32_t BlendColors(std::uint32_t from, std::uint32_t to, double position, double minimum, double maximum);
 

@@ -37,11 +37,6 @@ void SplitToList(std::vector<std::string>& list, std::string_view text, std::str
   }
 }
 
-bool FloatEQ(double a, double b) { return std::fabs(a - b) <= FloatTolerance; }
-bool FloatNE(double a, double b) { return std::fabs(a - b) > FloatTolerance; }
-bool FloatGE(double a, double b) { return FloatEQ(a, b) || a > b; }
-bool FloatLE(double a, double b) { return FloatEQ(a, b) || a < b; }
-bool FloatGT(double a, double b) { return FloatNE(a, b) && a > b; }
 
 std::string FloatToText(double v) {
   if (v == 0) v = 0;  // no "-0"

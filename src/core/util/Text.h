@@ -6,18 +6,14 @@
 #include <string_view>
 #include <vector>
 
+#include "FloatCompare.h"
+
 namespace qv {
 
 std::vector<std::string> SplitString(char separator, std::string_view text);
 // Clears list and fills it with the pieces; n separators give n + 1 pieces.
 void SplitToList(std::vector<std::string>& list, std::string_view text, std::string_view separator);
 
-inline constexpr double FloatTolerance = 1e-9;
-bool FloatGE(double a, double b);
-bool FloatLE(double a, double b);
-bool FloatEQ(double a, double b);
-bool FloatNE(double a, double b);
-bool FloatGT(double a, double b);
 
 // Numbers written to files and SQL use "." whatever the locale; readers of files that
 // other programs wrote accept "." and ",".
