@@ -273,7 +273,7 @@ TEST_F(IWSourceTest, JapaneseYenIsInvertedButNoQuoteStaysNoQuote) {
   EXPECT_DOUBLE_EQ(sub.Trades[0].Last, 105.26);
 }
 
-TEST_F(IWSourceTest, LinesArrivingInPiecesOrInBurstsAreWhole) {
+TEST_F(IWSourceTest, LinesArrivingSlowlyOrInBurstsAreWhole) {
   ConnectSource();
   TRecordingSubscriber sub;
   SubscribeChart(0, sub);

@@ -1,5 +1,5 @@
 #pragma once
-// Shared pieces of the source tests: a Qt application object, a hand-moved clock, a
+// Shared helpers of the source tests: a Qt application object, a hand-moved clock, a
 // recording subscriber and report sink, and a master of generated instruments.
 
 #include <QCoreApplication>

@@ -43,7 +43,7 @@ class TT3LineServer {
   // nothing). False when there is none or the send failed.
   bool Send(const std::string& item, std::string_view bytes);
   bool SendLines(const std::string& item, const std::vector<std::string>& lines);
-  // Sends the bytes in pieces of chunk bytes with a pause between them.
+  // Sends the bytes in chunks of chunk bytes with a pause between them.
   bool SendSlowly(const std::string& item, std::string_view bytes, std::size_t chunk, int pauseMs);
   // Closes every open connection of the item.
   void Drop(const std::string& item);
