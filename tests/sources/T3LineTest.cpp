@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "sources/T3Line.h"
 #include "sources/TLineSplitter.h"
 
@@ -51,6 +53,16 @@ TEST_P(T3ParseTest, Parses) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, T3ParseTest, ::testing::ValuesIn(kParseCases));
+
+TEST(T3Line, PricesReadExactlyAsTheLibraryReadsThem) {
+  std::vector<std::string> texts = {"0.1", "4530.25", "99999.99999", "123456789012345", "1234567890.12345",
+                                    "0.000000000000001", ".5", "5.", "00012.50", "1234567890123456", "7.1e3"};
+  for (int k = 0; k < 20000; k += 7) texts.push_back(std::to_string(k / 100) + "." + std::to_string(k % 100));
+  for (const std::string& t : texts) {
+    const T3LineUpdate u = ParseT3Line("X|" + t + "|||", 0);
+    EXPECT_EQ(u.Ask, std::strtod(t.c_str(), nullptr)) << t;
+  }
+}
 
 TEST(T3Line, SubscribeLine) {
   EXPECT_EQ(T3SubscribeLine("FIB.M5"), "function=subscribe|item=FIB.M5|schema=best_ask1;best_bid1;last_price;trade_volume_bi");

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <cstdint>
 #include <optional>
 
 #include "util/Text.h"
@@ -40,15 +41,35 @@ bool SplitFive(std::string_view line, std::array<std::string_view, kFields>& f) 
   return n == kFields;
 }
 
-// A decimal number with "." or "," as separator. Plain digits and a point, the server's
-// usual form, are read in place; anything else goes through the general reader.
+// A decimal number with "." or "," as separator. Up to 15 digits with an optional point,
+// the server's usual form, are read in place: mantissa and power of ten are both exact
+// doubles, so their quotient is the correctly rounded value. Anything else goes through
+// the general reader.
 std::optional<double> Number(std::string_view t) {
-  bool plain = !t.empty();
-  for (char c : t) plain = plain && ((c >= '0' && c <= '9') || c == '.');
-  if (plain) {
-    double v = 0;
-    const auto res = std::from_chars(t.data(), t.data() + t.size(), v);
-    if (res.ec == std::errc() && res.ptr == t.data() + t.size()) return v;
+  static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  std::uint64_t mantissa = 0;
+  int digits = 0;
+  int decimals = -1;
+  bool plain = true;
+  for (const char c : t) {
+    if (c >= '0' && c <= '9') {
+      if (++digits > 15) {
+        plain = false;
+        break;
+      }
+      mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
+      if (decimals >= 0) ++decimals;
+    } else if (c == '.' && decimals < 0) {
+      decimals = 0;
+    } else {
+      plain = false;
+      break;
+    }
+  }
+  if (plain && digits > 0) {
+    const double m = static_cast<double>(mantissa);
+    return decimals > 0 ? m / kPow10[decimals] : m;
   }
   return TextToFloat(t);
 }
