@@ -6,9 +6,11 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include "TAppServices.h"
 #include "TReportTargets.h"
 #include "TSourceMenus.h"
 #include "TfrmLogs.h"
+#include "app/Globals.h"
 #include "sources/TCommonDataClass.h"
 #include "sources/TIBClass.h"
 #include "util/Trace.h"
@@ -41,6 +43,7 @@ TfrmMain::TfrmMain(QWidget* parent)
   FormNumber = Tag;  // its own language file, 1.lng
   FormCreate();
   sourceMenus_ = new TSourceMenus(*this);
+  services_ = new TAppServices(*this);
 }
 
 TfrmMain::~TfrmMain() {
@@ -53,7 +56,17 @@ void TfrmMain::showEvent(QShowEvent* event) {
   if (!shownOnce_) {
     shownOnce_ = true;
     RegisterReportTargets();
+    // The services start once the loop runs, so the window is on screen meanwhile.
+    QTimer::singleShot(0, services_, [s = services_] { s->InitApplication(); });
   }
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event) {
+  if (!ClosingDown) {
+    ClosingDown = true;
+    services_->FormClose();
+  }
+  TDAV_BaseForm::closeEvent(event);
 }
 
 void TfrmMain::WatchIBReconnect(TIBClass* ib) {

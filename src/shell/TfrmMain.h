@@ -18,6 +18,7 @@ namespace qv {
 class TReportTargets;
 class TIBClass;
 class TSourceMenus;
+class TAppServices;
 
 class TfrmMain : public TDAV_BaseForm {
   Q_OBJECT
@@ -40,12 +41,15 @@ class TfrmMain : public TDAV_BaseForm {
 
   // The sources' connect and disconnect items.
   TSourceMenus* SourceMenus() const { return sourceMenus_; }
+  // Store, adapters and database, started once the message loop runs.
+  TAppServices* Services() const { return services_; }
   void UpdateConnectionMenus();
   // The watchdog's red status message "Ultimo aggiornamento dati : " and t.
   void ShowLastDataTime(DateTime t);
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   void RegisterReportTargets();
@@ -60,6 +64,7 @@ class TfrmMain : public TDAV_BaseForm {
   bool shownOnce_ = false;
   QTimer* tmrReconnectAll_;
   TSourceMenus* sourceMenus_ = nullptr;
+  TAppServices* services_ = nullptr;
 };
 
 extern TfrmMain* frmMain;
