@@ -10,6 +10,7 @@
 #include "TfrmTelecomando.h"
 #include "app/Globals.h"
 #include "dispatch/TSubscribeItems.h"
+#include "sources/TCommonDataClass.h"
 #include "sources/TIBClass.h"
 #include "sources/TIWClass.h"
 #include "sources/TOpVClass.h"
@@ -44,7 +45,13 @@ TAppServices::~TAppServices() { FormClose(); }
 
 void TAppServices::InitApplication() {
   guarded("TfrmMain.InitApplication", [&] {
-    if (!Store) Store = new TQVDatabase();
+    if (!Store) {
+      Store = new TQVDatabase();
+      // Recorder mode only: the sources register the store on every rebuilt slot.
+      SetRegisterStoreHook([] {
+        if (Store) Store->RegisterStore();
+      });
+    }
     if (!IBSource) {
       IBSource = new TIBClass(nullptr, this);
       main_.WatchIBReconnect(IBSource);
