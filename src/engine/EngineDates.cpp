@@ -6,43 +6,6 @@
 
 namespace qv::calcdate {
 
-namespace {
-
-// Day 0 of the serial numbers is 1899-12-30, 25569 days before 1970-01-01.
-constexpr std::int64_t SerialOfUnixEpoch = 25569;
-
-std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
-  std::int64_t q = a / b;
-  if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
-  return q;
-}
-
-// Days since 1970-01-01 of a civil date (proleptic Gregorian).
-std::int64_t DaysFromCivil(int y, int m, int d) {
-  y -= m <= 2;
-  const std::int64_t era = FloorDiv(y, 400);
-  const std::int64_t yoe = y - era * 400;
-  const std::int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
-
-CivilDate CivilFromDays(std::int64_t z) {
-  z += 719468;
-  const std::int64_t era = FloorDiv(z, 146097);
-  const std::int64_t doe = z - era * 146097;
-  const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const std::int64_t mp = (5 * doy + 2) / 153;
-  CivilDate c;
-  c.Day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  c.Month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  c.Year = static_cast<int>(yoe + era * 400 + (c.Month <= 2));
-  return c;
-}
-
-}  // namespace
-
 CivilDate DecodeDate(DateTime t) { return CivilFromDays(DayNumber(t) - SerialOfUnixEpoch); }
 
 int DayOfYear(DateTime t) {

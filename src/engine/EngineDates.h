@@ -8,6 +8,7 @@
 #include <optional>
 #include <string_view>
 
+#include "CivilDate.h"
 #include "MarketRecords.h"
 
 namespace qv::calcdate {
@@ -52,9 +53,7 @@ inline std::int64_t ElapsedSeconds(DateTime newer, DateTime older) {
   return ms / 1000;
 }
 
-struct CivilDate {
-  int Year = 0, Month = 0, Day = 0;
-};
+using qv::CivilDate;
 CivilDate DecodeDate(DateTime t);
 // 1 for the first of January.
 int DayOfYear(DateTime t);

@@ -3,39 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "CivilDate.h"
+
 namespace qv {
-
-namespace {
-
-struct Civil {
-  int year, month, day;
-};
-
-// Days since 1899-12-30 to a civil date (proleptic Gregorian).
-Civil CivilFromSerial(DateTime t) {
-  // 1899-12-30 is day -25569 relative to 1970-01-01.
-  long long z = static_cast<long long>(std::floor(t)) - 25569 + 719468;
-  const long long era = (z >= 0 ? z : z - 146096) / 146097;
-  const unsigned doe = static_cast<unsigned>(z - era * 146097);
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const long long y = static_cast<long long>(yoe) + era * 400;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const unsigned mp = (5 * doy + 2) / 153;
-  const unsigned d = doy - (153 * mp + 2) / 5 + 1;
-  const unsigned m = mp < 10 ? mp + 3 : mp - 9;
-  return {static_cast<int>(y + (m <= 2)), static_cast<int>(m), static_cast<int>(d)};
-}
-
-long long SerialFromCivil(int y, int m, int d) {
-  y -= m <= 2;
-  const long long era = (y >= 0 ? y : y - 399) / 400;
-  const unsigned yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<long long>(doe) - 719468 + 25569;
-}
-
-}  // namespace
 
 int IsoDayOfWeek(DateTime t) {
   // Day 0 (1899-12-30) was a Saturday.
@@ -47,12 +17,14 @@ int IsoDayOfWeek(DateTime t) {
 int IsoWeekOfYear(DateTime t) {
   const long long day = static_cast<long long>(std::floor(t));
   const long long thursday = day - IsoDayOfWeek(t) + 4;  // the week belongs to its Thursday's year
-  const Civil c = CivilFromSerial(static_cast<double>(thursday));
-  const long long jan1 = SerialFromCivil(c.year, 1, 1);
+  const CivilDate c = CivilFromDays(thursday - SerialOfUnixEpoch);
+  const long long jan1 = DaysFromCivil(c.Year, 1, 1) + SerialOfUnixEpoch;
   return static_cast<int>((thursday - jan1) / 7 + 1);
 }
 
-int MonthOfDate(DateTime t) { return CivilFromSerial(t).month; }
+int MonthOfDate(DateTime t) {
+  return CivilFromDays(static_cast<long long>(std::floor(t)) - SerialOfUnixEpoch).Month;
+}
 
 PeriodPlan PlanPeriods(GStyle chartCode, DateTime refDate, bool todayFromTicks) {
   const int d = todayFromTicks ? 1 : 0;

@@ -5,34 +5,13 @@
 #include <ctime>
 #include <stdexcept>
 
+#include "CivilDate.h"
+
 namespace qv {
 
 namespace {
 
-// Days from 1970-01-01 of a proleptic Gregorian date (H. Hinnant's algorithm).
-constexpr long long DaysFromCivil(long long y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const long long era = (y >= 0 ? y : y - 399) / 400;
-  const unsigned yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<long long>(doe) - 719468;
-}
-
-void CivilFromDays(long long z, int& y, int& m, int& d) {
-  z += 719468;
-  const long long era = (z >= 0 ? z : z - 146096) / 146097;
-  const unsigned doe = static_cast<unsigned>(z - era * 146097);
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const long long yy = static_cast<long long>(yoe) + era * 400;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const unsigned mp = (5 * doy + 2) / 153;
-  d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  y = static_cast<int>(yy + (m <= 2));
-}
-
-constexpr long long kEpochOffset = DaysFromCivil(1899, 12, 30);  // serial 0 in days from 1970; constant so other files' static initialisers see it
+constexpr long long kEpochOffset = -SerialOfUnixEpoch;  // serial 0 in days from 1970
 
 bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
@@ -76,7 +55,7 @@ std::string_view TrimView(std::string_view t) {
 DateTime EncodeDate(int year, int month, int day) {
   if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month))
     throw std::invalid_argument("data non valida");
-  return static_cast<DateTime>(DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) -
+  return static_cast<DateTime>(DaysFromCivil(year, month, day) -
                                kEpochOffset);
 }
 
@@ -101,7 +80,10 @@ DateTimeParts DecodeDateTime(DateTime t) {
     day += t < 0 ? -1 : 1;
   }
   DateTimeParts p{};
-  CivilFromDays(day + kEpochOffset, p.year, p.month, p.day);
+  const CivilDate c = CivilFromDays(day + kEpochOffset);
+  p.year = c.Year;
+  p.month = c.Month;
+  p.day = c.Day;
   p.hour = static_cast<int>(ms / 3600000);
   p.minute = static_cast<int>(ms / 60000 % 60);
   p.second = static_cast<int>(ms / 1000 % 60);
