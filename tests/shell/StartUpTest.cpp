@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QTimer>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -82,15 +83,23 @@ TEST(StartUp, RunsTheMainBlockInItsOrder) {
                                          "Create TfrmHelp Done",
                                          "Application.Run To Do",
                                          "Application.Run Done"};
+  // While the loop runs the main window's services trace their own steps: only the
+  // start-up sequence around them is fixed.
+  auto withoutServiceLines = [](std::vector<std::string> lines) {
+    auto run = std::find(lines.begin(), lines.end(), "Application.Run To Do");
+    auto done = std::find(lines.begin(), lines.end(), "Application.Run Done");
+    if (run != lines.end() && done != lines.end() && run < done) lines.erase(run + 1, done);
+    return lines;
+  };
   if (files.size() == 1) {
     auto all = head;
     all.insert(all.end(), tail.begin(), tail.end());
-    EXPECT_EQ(TextsOf(files[0]), all);
+    EXPECT_EQ(withoutServiceLines(TextsOf(files[0])), all);
   } else {
     auto first = TextsOf(files[0]), second = TextsOf(files[1]);
     if (first.size() > 1 && first[1] != "Initialize To Do") std::swap(first, second);
     EXPECT_EQ(first, head);
-    EXPECT_EQ(second, tail);
+    EXPECT_EQ(withoutServiceLines(second), tail);
   }
 }
 
