@@ -16,6 +16,8 @@
 #include "sources/TFakeDesktopWindows.h"
 #include "sources/TIBClass.h"
 #include "sources/WindowSearches.h"
+#include "support/EventLoop.h"
+#include "support/TestFiles.h"
 
 using namespace qv;
 using namespace qv::tws;
@@ -23,24 +25,10 @@ using qvtest::Fields;
 using qvtest::TwsBar;
 using qvtest::TwsScriptedServer;
 
+using qvtest::WaitFor;
+using qvtest::ReadFile;
+
 namespace {
-
-bool WaitFor(const std::function<bool()>& done, int ms = 5000) {
-  QElapsedTimer t;
-  t.start();
-  while (!done()) {
-    if (t.elapsed() > ms) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 class IBClassTest : public ::testing::Test {
  protected:

@@ -20,6 +20,7 @@
 #include "sources/TIWClass.h"
 #include "sources/WindowSearches.h"
 #include "util/Trace.h"
+#include "support/TestFiles.h"
 
 namespace qv {
 namespace {
@@ -386,12 +387,7 @@ TEST_F(IWSourceTest, DisconnectWhileReconnectingStopsTheRetries) {
   EXPECT_TRUE(server.WaitForOpenConnections(0, 3000));
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using qvtest::ReadFile;
 
 TEST_F(IWSourceTest, TracesBadLinesAndLostConnections) {
   TraceDir = ::testing::TempDir() + "iw_trace_" + std::to_string(::getpid());

@@ -12,20 +12,13 @@
 #include "sources/TFakeDesktopWindows.h"
 #include "sources/TIBClass.h"
 #include "sources/WindowSearches.h"
+#include "support/EventLoop.h"
 
 using namespace qv;
 
-namespace {
+using qvtest::WaitFor;
 
-bool WaitFor(const std::function<bool()>& done, int ms = 5000) {
-  QElapsedTimer t;
-  t.start();
-  while (!done()) {
-    if (t.elapsed() > ms) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-  return true;
-}
+namespace {
 
 TEST(ReconnectAll, TimerStartsOnEveryReconnectionButNotTheFirstConnection) {
   static int argc = 1;

@@ -16,22 +16,15 @@
 #include <QTemporaryDir>
 #include <fstream>
 #include <sstream>
+#include "support/EventLoop.h"
 
 using namespace qv::tws;
 using qvtest::Fields;
 using qvtest::TwsScriptedServer;
 
-namespace {
+using qvtest::WaitFor;
 
-bool WaitFor(const std::function<bool()>& done, int ms = 5000) {
-  QElapsedTimer t;
-  t.start();
-  while (!done()) {
-    if (t.elapsed() > ms) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
-}
+namespace {
 
 struct Recorder : ITwsEvents {
   std::vector<TIABConnection> States;

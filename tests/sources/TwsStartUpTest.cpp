@@ -21,27 +21,15 @@
 #include "sources/TwsStartUp.h"
 #include "sources/WindowSearches.h"
 #include "util/Trace.h"
+#include "support/EventLoop.h"
+#include "support/TestFiles.h"
 
 using namespace qv;
 
+using qvtest::WaitFor;
+using qvtest::ReadFile;
+
 namespace {
-
-bool WaitFor(const std::function<bool()>& done, int ms = 10000) {
-  QElapsedTimer t;
-  t.start();
-  while (!done()) {
-    if (t.elapsed() > ms) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-  return true;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 // A desktop whose windows a script produces; every operation is recorded.
 class TScriptDesktop final : public IDesktopWindows {

@@ -14,8 +14,11 @@
 #include "sources/WindowSearches.h"
 #include "util/Ini.h"
 #include "util/Text.h"
+#include "support/TestFiles.h"
 
 using namespace qv;
+
+using qvtest::ReadFile;
 
 namespace {
 
@@ -46,13 +49,6 @@ class TScriptedVTClient final : public IVisualTraderClient {
                     std::to_string(c5));
   }
 };
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 class VisualTraderTest : public ::testing::Test {
  protected:

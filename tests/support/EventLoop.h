@@ -32,6 +32,11 @@ inline bool WaitUntil(const std::function<bool()>& done, std::chrono::millisecon
   return true;
 }
 
+// The same with a time-out in milliseconds.
+inline bool WaitFor(const std::function<bool()>& done, int ms = 10000) {
+  return WaitUntil(done, std::chrono::milliseconds(ms));
+}
+
 // Processes events for a while (to show that nothing more arrives).
 inline void Pump(std::chrono::milliseconds time) {
   const auto until = std::chrono::steady_clock::now() + time;
