@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QSoundEffect>
 
 #include <cstdint>
 #include <filesystem>
@@ -76,6 +77,16 @@ TEST(SoundPlayerTest, PlaysReturnAtOnceForPresentAndMissingFiles) {
   player.PlayAsync((dir / "manca.wav").string());
   player.PlayAsync("");
   EXPECT_LT(t.elapsed(), 2000);
+  // Qt loads samples on a thread of its own: let it finish before the application goes,
+  // or its loader reads data the application's teardown frees.
+  QElapsedTimer wait;
+  wait.start();
+  auto loading = [&] {
+    for (QSoundEffect* e : player.findChildren<QSoundEffect*>())
+      if (e->status() == QSoundEffect::Loading || e->status() == QSoundEffect::Null) return true;
+    return false;
+  };
+  while (loading() && wait.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   std::filesystem::remove_all(dir);
 }
 

@@ -3,6 +3,7 @@
 #include <QMetaObject>
 
 #include "sources/TIWClass.h"
+#include "util/QueuedCall.h"
 #include "util/Trace.h"
 
 namespace qv {
@@ -18,14 +19,11 @@ void TIWSocket::Connect() {
   // The reader posts to this object: events still queued when it is destroyed are dropped
   // with it, and the destructor joins the reader before anything else goes.
   TCsReadThread::Events events;
-  events.Connected = [this] {
-    QMetaObject::invokeMethod(this, [this] { ClientConnected(); }, Qt::QueuedConnection);
-  };
+  events.Connected = [this] { PostQueued(this, [this] { ClientConnected(); }); };
   events.Disconnected = [this](const std::string& why, bool wasConnected) {
-    QMetaObject::invokeMethod(
-        this, [this, why, wasConnected] { ClientDisconnected(why, wasConnected); }, Qt::QueuedConnection);
+    PostQueued(this, [this, why, wasConnected] { ClientDisconnected(why, wasConnected); });
   };
-  events.LinesReady = [this] { QMetaObject::invokeMethod(this, [this] { ApplyLines(); }, Qt::QueuedConnection); };
+  events.LinesReady = [this] { PostQueued(this, [this] { ApplyLines(); }); };
   reader_ = std::make_unique<TCsReadThread>(host_, port_, item_, isTest_, owner_->ReaderSettings, owner_->Clock(),
                                             owner_->LastDataTime, std::move(events));
   reader_->Start();

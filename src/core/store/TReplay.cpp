@@ -5,6 +5,7 @@
 #include "dispatch/TSubscribeItems.h"
 #include "store/ReplayRows.h"
 #include "util/Reports.h"
+#include "util/QueuedCall.h"
 #include "util/Trace.h"
 
 namespace qv {
@@ -39,9 +40,8 @@ void TReplay::PlayOffline(std::int32_t symbolIndex, const db::ConnectionSettings
         if (error.empty()) error = "errore lettura";
       }
     }
-    QMetaObject::invokeMethod(
-        this, [this, generation, rows = std::move(rows), error]() mutable { Loaded(generation, std::move(rows), error); },
-        Qt::QueuedConnection);
+    PostQueued(this,
+               [this, generation, rows = std::move(rows), error]() mutable { Loaded(generation, std::move(rows), error); });
   });
 }
 
