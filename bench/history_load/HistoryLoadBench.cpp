@@ -44,10 +44,10 @@ void GenerateRows(qv::db::Connection& c) {
   qv::db::Statement st = c.Prepare(sql);
   c.Execute("START TRANSACTION");
   for (int start = 0; start < Rows; start += Chunk) {
-    std::size_t p = 0;
     for (int k = start; k < start + Chunk; ++k) {
-      st.BindText(p++, Code).BindInt(p++, k % 7 == 0 ? (k % 2) : 2);
-      st.BindFloat(p++, Day + 0.375 + k * (0.5 / Rows)).BindFloat(p++, 5000 + (k % 400) * 0.25).BindInt(p++, k);
+      const std::size_t p = static_cast<std::size_t>(k - start) * 5;
+      st.BindText(p, Code).BindInt(p + 1, k % 7 == 0 ? (k % 2) : 2);
+      st.BindFloat(p + 2, Day + 0.375 + k * (0.5 / Rows)).BindFloat(p + 3, 5000 + (k % 400) * 0.25).BindInt(p + 4, k);
     }
     st.Execute();
   }
