@@ -17,6 +17,11 @@ namespace {
 
 constexpr int Trades = 1000000;
 
+// A chart frame sizes its engine with the profile's GMaxLinearData and GSwapLinearData,
+// whose defaults are 50000 and 10000.
+constexpr std::int32_t ProfileCapacity = 50000;
+constexpr std::int32_t ProfileShiftChunk = 10000;
+
 struct Tick {
   double Time;
   double Price;
@@ -86,6 +91,7 @@ void BM_LineIntake(benchmark::State& state) {
   double sink = 0;
   for (auto _ : state) {
     qv::TCalcClass engine(qv::LINEARE, qv::EngineServices{&clock, nullptr, nullptr});
+    engine.SetCapacity(ProfileCapacity, ProfileShiftChunk);
     engine.SetSymbolParameters(Instrument());
     engine.SetCloseTime("17:30");
     qv::TBlockRT row;
@@ -112,6 +118,7 @@ void BM_LineLiveIntake(benchmark::State& state) {
   double sink = 0;
   for (auto _ : state) {
     qv::TCalcClass engine(qv::LINEARE, qv::EngineServices{&clock, nullptr, nullptr});
+    engine.SetCapacity(ProfileCapacity, ProfileShiftChunk);
     engine.SetSymbolParameters(Instrument());
     engine.SetCloseTime("17:30");
     qv::TBlockRT row;
