@@ -9,6 +9,7 @@
 
 #include "TfrmLogs.h"
 #include "TfrmMain.h"
+#include "TraceFailureBox.h"
 #include "app/Globals.h"
 #include "util/Trace.h"
 
@@ -47,6 +48,7 @@ int RunProgram(int argc, char** argv, const StartUpOptions& options) {
 
   WriteTrace("Initialize To Do");
   QApplication app(argc, argv);
+  InstallTraceFailureBox();
   WriteTrace("Initialize Done");
 
   WriteTrace("SetDefVar To Do");
@@ -76,6 +78,7 @@ int RunProgram(int argc, char** argv, const StartUpOptions& options) {
   mainForm.reset();
   frmLogs = nullptr;
   logsForm.reset();
+  RemoveTraceFailureBox();
   return rc;
 }
 

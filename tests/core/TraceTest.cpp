@@ -109,6 +109,25 @@ TEST_F(TraceTest, AFailedWriteGoesOnWithTheNextLine) {
   EXPECT_NE(TempAppPath::ReadFile(file).find(" next line\n"), std::string::npos);
 }
 
+TEST_F(TraceTest, AFailedWriteIsHandedToTheFailureHandlerOnce) {
+  qv::OpenTrace();
+  const std::string file = qv::TraceFilePath();
+  std::vector<std::string> errors;
+  qv::SetTraceFailureHandler([&errors](const std::string& e) { errors.push_back(e); });
+  std::filesystem::remove(file);
+  std::filesystem::create_directory(file);
+  testing::internal::CaptureStderr();
+  qv::WriteTrace("lost line");
+  testing::internal::GetCapturedStderr();
+  std::filesystem::remove(file);
+  qv::WriteTrace("next line");
+  qv::SetTraceFailureHandler(nullptr);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find(file), std::string::npos);
+  EXPECT_EQ(errors[0].find("lost line"), std::string::npos);  // the error, not the line
+  EXPECT_NE(TempAppPath::ReadFile(file).find(" next line\n"), std::string::npos);
+}
+
 TEST_F(TraceTest, WriteRecreatesAMissingFolder) {
   qv::OpenTrace();
   std::filesystem::remove_all(qv::TraceDir);

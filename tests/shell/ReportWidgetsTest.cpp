@@ -5,12 +5,14 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
 
+#include <filesystem>
 #include <memory>
 #include <regex>
 #include <thread>
@@ -20,6 +22,7 @@
 #include "RichLog.h"
 #include "TReportTargets.h"
 #include "TStatusMessage.h"
+#include "TraceFailureBox.h"
 #include "TfrmLogs.h"
 #include "TfrmMain.h"
 #include "core/TempAppPath.h"
@@ -232,3 +235,27 @@ TEST_F(MainWindow, IsFormOpenFindsTopLevelAndMdiWindowsByExactClass) {
 }
 
 }  // namespace
+
+TEST_F(Widgets, FailedTraceWritesShowOneMessageBoxAndTheNextLineIsWritten) {
+  qv::InstallTraceFailureBox();
+  const std::string file = qv::TraceFilePath();
+  std::filesystem::remove(file);
+  std::filesystem::create_directory(file);
+  testing::internal::CaptureStderr();
+  qv::WriteTrace("lost line");
+  std::thread([] { qv::WriteTrace("lost from a worker"); }).join();
+  testing::internal::GetCapturedStderr();
+  std::filesystem::remove(file);
+  qv::WriteTrace("next line");
+  QCoreApplication::processEvents();
+  std::vector<QMessageBox*> boxes;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) boxes.push_back(box);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_FALSE(boxes[0]->isModal());
+  EXPECT_TRUE(boxes[0]->text().contains(QString::fromStdString(file)));
+  qv::RemoveTraceFailureBox();
+  QCoreApplication::processEvents();
+  for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_EQ(qobject_cast<QMessageBox*>(w), nullptr);
+  EXPECT_NE(Trace().find(" next line\n"), std::string::npos);
+}

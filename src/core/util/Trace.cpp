@@ -20,6 +20,17 @@ namespace {
 std::mutex gTraceMutex;
 std::string gTraceFile;  // guarded by gTraceMutex
 std::string gTraceDir;   // the folder of gTraceFile, recreated when it goes missing
+std::mutex gHandlerMutex;
+std::function<void(const std::string&)> gFailureHandler;  // guarded by gHandlerMutex
+
+void ReportFailure(const std::string& error) {
+  std::function<void(const std::string&)> handler;
+  {
+    std::lock_guard lock(gHandlerMutex);
+    handler = gFailureHandler;
+  }
+  if (handler) handler(error);
+}
 
 constexpr const char* kLineTimeFormat = "dd/mm/yyyy hh:nn:ss";
 
@@ -78,6 +89,7 @@ void OpenTrace() {
 }
 
 void WriteTrace(std::string_view text) {
+  std::string failure;
   try {
     const std::string line = MakeLine(text);
     std::lock_guard lock(gTraceMutex);
@@ -91,12 +103,26 @@ void WriteTrace(std::string_view text) {
     if (!AppendLine(gTraceFile, line, error)) {
       std::fprintf(stderr, "WriteTrace %s: %s\n", gTraceFile.c_str(), error.c_str());
       std::fputs(line.c_str(), stderr);
+      failure = gTraceFile + ": " + error;
     }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "WriteTrace: %s\n", e.what());
+    failure = e.what();
   } catch (...) {
     std::fputs("WriteTrace: unknown error\n", stderr);
+    failure = "unknown error";
   }
+  if (failure.empty()) return;
+  try {
+    ReportFailure(failure);
+  } catch (...) {
+    std::fputs("WriteTrace: failure handler threw\n", stderr);
+  }
+}
+
+void SetTraceFailureHandler(std::function<void(const std::string& error)> handler) {
+  std::lock_guard lock(gHandlerMutex);
+  gFailureHandler = std::move(handler);
 }
 
 std::string TraceFilePath() {
