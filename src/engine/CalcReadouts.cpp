@@ -217,7 +217,8 @@ struct Anchor {
 // A running volume-weighted average from the anchor point on; before it, today's average.
 void CalcAnchoredAverage(TCalcClass& e, Anchor a) {
   const std::int32_t k = e.PointCount - 1;
-  if (a.Start == 0 || k < a.Start) return;
+  // 0 is no anchor; an anchor picked left of the first point is none either.
+  if (a.Start <= 0 || k < a.Start) return;
   auto weighted = [&](std::int32_t i, double prevAverage, double price, double v) {
     const double den = static_cast<double>(e.ArTotVolume[i]) - a.Base;
     return den == 0 ? NAN : ((static_cast<double>(e.ArTotVolume[i - 1]) - a.Base) * prevAverage + v * price) / den;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "EngineFormat.h"
 #include "TCalcClass.h"
@@ -162,12 +163,13 @@ void TCalcClass::SwingDetector2() {
 
 void TCalcClass::CalcForzaResSup(std::int32_t fromBar, std::int32_t toBar, std::vector<std::string>& lines,
                                  const std::string& format) {
-  // The range comes from two mouse clicks: keep it inside the bars.
+  // The range comes from two mouse clicks, in either order: keep it inside the bars.
   const std::int32_t last =
       std::min({BarCount, static_cast<std::int32_t>(BarHigh.size()), static_cast<std::int32_t>(ResLev1.size())}) - 1;
-  fromBar = std::max(fromBar, 0);
-  toBar = std::min(toBar, last);
-  if (fromBar > toBar) return;
+  if (last < 0) return;
+  if (fromBar > toBar) std::swap(fromBar, toBar);
+  fromBar = std::clamp(fromBar, 0, last);
+  toBar = std::clamp(toBar, 0, last);
 
   auto fmt = [&](double v) { return calcfmt::FormatFloat(format, v); };
   auto hlc = [&](std::int32_t k) {

@@ -25,8 +25,13 @@ std::int32_t TArrIstOggiIeri::FindLevelSorted(double p) const {
 }
 
 bool TArrIstOggiIeri::AddTrade(double p, double v) {
-  High = std::max(High, p);
-  Low = std::min(Low, p);
+  if (Prezzi.empty()) {
+    // A period opened by its session prices alone has no range yet: a Low of 0 would stay.
+    High = Low = p;
+  } else {
+    High = std::max(High, p);
+    Low = std::min(Low, p);
+  }
   LastPrice = p;
   const std::int32_t i = FindLevel(p);
   if (i >= 0) {

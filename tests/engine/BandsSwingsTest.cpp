@@ -368,9 +368,20 @@ TEST(ForzaResSupTest, SupportThenResistanceAndRangeLimits) {
   t.E.CalcForzaResSup(0, 1, lines, "0");
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[2], "30/12/1899|121|99|100|0");
+  // A range picked from right to left, or past the ends, is put in order and clamped.
   lines.clear();
   t.E.CalcForzaResSup(4, 2, lines, "0");
-  EXPECT_TRUE(lines.empty());
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0], "11/12/2026 12:00:00|121|99|100|100");
+  EXPECT_EQ(lines[1], "11/12/2026 12:00:00|121|99|100|");
+  EXPECT_EQ(lines[2], "11/12/2026 12:00:00|121|99|100|");
+  EXPECT_EQ(lines[3], "11/12/2026 12:00:00|121|99|100|100");
+  lines.clear();
+  t.E.CalcForzaResSup(99, -3, lines, "0");
+  ASSERT_EQ(lines.size(), 7u);
+  EXPECT_EQ(lines[0], "11/12/2026 12:00:00|121|99|100|");
+  EXPECT_EQ(lines[5], "11/12/2026 12:00:00|121|99|100|100|120|20|16.67%|3");
+  EXPECT_EQ(lines[6], "11/12/2026 12:00:00|121|99|100|120");
 }
 
 struct FormatCase {

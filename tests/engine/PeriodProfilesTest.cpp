@@ -276,6 +276,35 @@ TEST(PeriodProfilesTest, APeriodWithOnlySessionPricesStaysEmptyAndIsSkippedAtClo
   EXPECT_EQ(e->Isto5[0].TotVolume, 10);
 }
 
+TEST(PeriodProfilesTest, TradesIntoADayWithOnlySessionPricesStartItsRange) {
+  auto e = Engine(IST_5);
+  const DateTime day = D(2026, 12, 8);
+  e->AddIstoRowG5(IstoRow(D(2026, 12, 7), 90, 10));
+  e->AddIstoRowG5(SessionRow(day, 1, 2, 3, 4));  // today: session prices, no levels yet
+  ASSERT_EQ(e->IstoCurrent, 1);
+  const TArrIstOggiIeri& s = e->Isto5[1];
+  ASSERT_TRUE(s.Empty);
+  e->AddTickRowG5(Trade(At(day, 10, 0), 100, 1000, 1));  // inside a band: the rise counts
+  EXPECT_EQ(s.Prezzi, std::vector<double>{100});
+  EXPECT_EQ(s.Volumi, std::vector<double>{1000});
+  EXPECT_FALSE(s.Empty);
+  EXPECT_EQ(s.High, 100);
+  EXPECT_EQ(s.Low, 100);
+  e->AddTickRowG5(Trade(At(day, 10, 1), 101, 1010));
+  EXPECT_EQ(s.High, 101);
+  EXPECT_EQ(s.Low, 100);
+  e->CloseIsto5();
+  e->AddLiveTickG5(Trade(At(day, 10, 2), 99.5, 1015));
+  EXPECT_EQ(s.Prezzi, (std::vector<double>{99.5, 100, 101}));
+  EXPECT_EQ(s.Volumi, (std::vector<double>{5, 1000, 10}));
+  EXPECT_EQ(s.High, 101);
+  EXPECT_EQ(s.Low, 99.5);
+  EXPECT_EQ(s.POCIndex, 1);
+  EXPECT_EQ(s.TotVolume, 1015);
+  EXPECT_EQ(s.OP1, 1);  // the stored session prices stay
+  EXPECT_EQ(s.CL2, 4);
+}
+
 TEST(PeriodProfilesTest, TenDaysTakeARowIntoASlotOpenedWithoutDate) {
   auto e = Engine(IST_10);
   e->IstoCurrent = 0;  // as the server-file mode leaves a slot: Data 0

@@ -230,6 +230,10 @@ TEST(ReadoutsTest, NoAnchorOrAnAnchorAheadOfThePointsChangesNothing) {
   e.CalcBVPRT();
   e.BVPRTStart = e.PointCount;  // beyond the newest point
   e.CalcBVPRT();
+  e.BVPRTStart = -3;  // picked left of the first point
+  e.CalcBVPRT();
+  e.BVPRTRecompute = false;
+  e.CalcBVPRT();
   EXPECT_EQ(e.PointBVPRT, before);
   EXPECT_FALSE(e.BVPRTDone);
 }
