@@ -92,6 +92,32 @@ TEST(Recorder, BlockTradeWritesOnlyItsTick) {
   EXPECT_EQ(db->Number("SELECT COUNT(*) FROM barrett"), 0);
 }
 
+// A closed bar the server refuses is lost alone: the bar count has moved on, and the
+// next closed bar is written once, as the next bar.
+TEST(Recorder, RefusedBarLeavesTheNumberingAdvanced) {
+  QV_REQUIRE_DB(db);
+  {
+    db::Connection c;
+    c.Open(db->Settings());
+    c.Execute(
+        "CREATE TRIGGER refuse_bar BEFORE INSERT ON barrett FOR EACH ROW BEGIN "
+        "IF NEW.CL = 101 THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'bar refused'; END IF; END");
+  }
+  TBlockRT b = Record("FIB", 10);
+  {
+    TRecorder rec(db->Settings(), FastRetry());
+    Feed(rec, b, 5, 100, 46000.25);
+    Feed(rec, b, 12, 101, 46000.5);  // closes bar 1 at 101: refused
+    ASSERT_TRUE(rec.Queue().WaitIdle(20s));
+    Feed(rec, b, 25, 102, 46000.75);  // closes bar 2
+    ASSERT_TRUE(rec.Queue().WaitIdle(20s));
+    EXPECT_EQ(rec.Queue().Skipped(), 1u);
+  }
+  EXPECT_EQ(b.Bars[0].BarCount, 3);
+  EXPECT_EQ(Bars(*db, "barrett"), "101/102/101/102@46000.8;");
+  EXPECT_EQ(db->Number("SELECT COUNT(*) FROM REALTIME"), 3);
+}
+
 // A refused row is traced and skipped; the rows around it are stored.
 TEST(Recorder, RefusedRowIsSkippedAndTheRestStored) {
   QV_REQUIRE_DB(db);
