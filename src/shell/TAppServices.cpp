@@ -56,6 +56,9 @@ void TAppServices::InitApplication() {
       IBSource = new TIBClass(nullptr, this);
       main_.WatchIBReconnect(IBSource);
       main_.SourceMenus()->WatchSource(IBSource);
+      // Recorder mode: the workstation's resubscribe ends with the main form's hook.
+      connect(IBSource, &TIBClass::Resubscribed, this,
+              [this] { guarded("TDAV_BaseForm.AfterResubscribe", [&] { main_.AfterResubscribe(); }); });
     }
     if (!VisualTraderSource && CreateVisualTraderSource(this)) main_.SourceMenus()->WatchSource(VisualTraderSource);
     if (!IWSource) {

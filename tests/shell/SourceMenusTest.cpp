@@ -6,10 +6,13 @@
 #include <QAction>
 #include <QApplication>
 
+#include "TAppServices.h"
 #include "TSourceMenus.h"
 #include "TfrmMain.h"
+#include "core/TempAppPath.h"
 #include "app/Globals.h"
 #include "sources/TFakeDesktopWindows.h"
+#include "sources/TIBClass.h"
 #include "sources/TIWClass.h"
 #include "sources/WindowSearches.h"
 #include "util/Reports.h"
@@ -103,6 +106,32 @@ TEST(SourceMenus, T3OpenItemsConnectAndDisconnectAndStateReachesTheForm) {
   EXPECT_EQ(ActiveSource, 0);
   IWSource = nullptr;
   SetDesktopWindows(nullptr);
+}
+
+// The main window as the recorder's resubscribe sees it.
+class TResubscribeMain final : public TfrmMain {
+ public:
+  int AfterResubscribes = 0;
+  void AfterResubscribe() override { ++AfterResubscribes; }
+};
+
+TEST(SourceMenus, RecorderResubscribeOfTheWorkstationReachesTheMainForm) {
+  App();
+  qvtest::TempAppPath dir;
+  dir.SetDefaults(0);
+  SetDesktopWindows(std::make_shared<TFakeDesktopWindows>());
+  {
+    TResubscribeMain main;
+    main.Services()->InitApplication();
+    ASSERT_NE(IBSource, nullptr);
+    IBSource->Connected = true;  // what a ready connection sets in recorder mode
+    IBSource->OnResubscribeTimer();
+    EXPECT_EQ(main.AfterResubscribes, 1);
+  }
+  EXPECT_EQ(IBSource, nullptr);
+  EXPECT_EQ(IWSource, nullptr);
+  SetDesktopWindows(nullptr);
+  ProgramMode = 1;
 }
 
 }  // namespace

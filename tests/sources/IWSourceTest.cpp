@@ -265,13 +265,16 @@ TEST_F(IWSourceTest, JapaneseYenIsInvertedButNoQuoteStaysNoQuote) {
   TRecordingSubscriber sub;
   SubscribeChart(3, sub);
   source->FirstLine = false;
-  ASSERT_TRUE(server.SendLines("IW.JPY", {"IW.JPY|0|0.0095||", "IW.JPY|||0.0095|100"}));
+  // The last line has no price: its trade is at the stored, already inverted, price.
+  ASSERT_TRUE(server.SendLines("IW.JPY", {"IW.JPY|0|0.0095||", "IW.JPY|||0.0095|100", "IW.JPY||||110"}));
   const TBlockBA q = Flush(sub, "IW.JPY", "0.0001", 10000);
   ASSERT_EQ(sub.Quotes.size(), 1u);
   EXPECT_DOUBLE_EQ(q.PrevBid, 105.26);
   EXPECT_EQ(q.Ask, 0.0);
-  ASSERT_EQ(sub.Trades.size(), 1u);
+  ASSERT_EQ(sub.Trades.size(), 2u);
   EXPECT_DOUBLE_EQ(sub.Trades[0].Last, 105.26);
+  EXPECT_DOUBLE_EQ(sub.Trades[1].Last, 105.26);
+  EXPECT_EQ(sub.Trades[1].TradeSize, 10);
 }
 
 TEST_F(IWSourceTest, LinesArrivingSlowlyOrInBurstsAreWhole) {
@@ -413,7 +416,7 @@ TEST_F(IWSourceTest, NewsOfAClosedConnectionIsDropped) {
   std::this_thread::sleep_for(std::chrono::milliseconds(50));  // its connect news is queued by now
   ConnectT3Open(false);
   source.reset();  // the adapter goes before the queued news is delivered
-  IWSource = nullptr;
+  EXPECT_EQ(IWSource, nullptr);  // no dangling adapter for the menus and the close
   for (int k = 0; k < 20; ++k) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   EXPECT_EQ(ActiveSource, 0);
 }

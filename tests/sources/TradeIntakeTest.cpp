@@ -224,6 +224,9 @@ const ScaleCase kScaleCases[] = {
     {PriceSourceKind::VisualTrader, "JPY", 0.0, 0.0},
     {PriceSourceKind::VisualTrader, "ES", 4530.25, 4530.25},
     {PriceSourceKind::IWT3Open, "JPY", 8.0, 0.12},   // 0.125: a half goes to the even neighbour
+    {PriceSourceKind::InteractiveBrokers, "JPY", 1e-310, 0.0},  // an inverse past the largest double
+    {PriceSourceKind::IWT3Open, "JPY", 4.9e-324, 0.0},
+    {PriceSourceKind::VisualTrader, "JPY", 1e-320, 0.0},
 };
 
 class PriceScaleTest : public ::testing::TestWithParam<ScaleCase> {};

@@ -29,6 +29,7 @@ TIWClass::TIWClass(const ISourceClock* clock, QObject* parent) : TCommonDataClas
 
 TIWClass::~TIWClass() {
   SetIWSymbolRequest(nullptr);
+  if (IWSource == this) IWSource = nullptr;
   test_.reset();
   sockets_.clear();
 }
@@ -160,10 +161,10 @@ void TIWClass::ApplyUpdate(const T3LineUpdate& u) {
   }
   if (u.BadTrade) return;  // traced where it was parsed
   TBlockRT& rt = RTItems.BlockRT[i];
-  double price = u.HasLast ? u.Last : rt.Last;
-  if (price == 0) return;
-  price = ScalePrice(PriceSourceKind::IWT3Open, RTItems.Symbols[i].LinkIB, price);
-  rt.Last = price;
+  if ((u.HasLast ? u.Last : rt.Last) == 0) return;
+  // Only a price of the line is scaled: the stored Last is scaled already, and inverting
+  // it again would turn 105.26 into 0.01.
+  if (u.HasLast) rt.Last = ScalePrice(PriceSourceKind::IWT3Open, RTItems.Symbols[i].LinkIB, u.Last);
   rt.Time = u.Time;
   rt.LastSize = rt.CumVolume != 0 ? u.CumVolume - rt.CumVolume : 1;
   ApplyTradeVolume(i, u.CumVolume);

@@ -100,7 +100,9 @@ double RoundTo2(double x) {
 
 double InvertPrice(double k, double p) {
   if (p == 0 || !std::isfinite(p)) return 0;
-  return RoundTo2(k / p);
+  // A price so small that its inverse overflows is no quote either.
+  const double q = RoundTo2(k / p);
+  return std::isfinite(q) ? q : 0;
 }
 
 double ScalePrice(PriceSourceKind source, std::string_view linkIB, double p) {

@@ -43,7 +43,7 @@ bool UpdateQuoteSide(TSubscribeItems& set, std::int32_t Index, bool IsAsk, doubl
 
 // x rounded to the nearest multiple of 0.01, exact halves to the even neighbour.
 double RoundTo2(double x);
-// RoundTo2(k / p); 0 stays 0 (no quote must never become an infinite price).
+// RoundTo2(k / p); 0, and a p whose inverse overflows, give 0 (never an infinite price).
 double InvertPrice(double k, double p);
 
 enum class PriceSourceKind : std::uint8_t { InteractiveBrokers, VisualTrader, IWT3Open };
