@@ -217,12 +217,12 @@ void TDAV_BaseForm::BuildWindowActions(QMenu* menu) {
     void (*run)(QMdiArea*);
   };
   static const Command commands[] = {
-      {"WindowClose1", "C&lose", [](QMdiArea* a) { a->closeActiveSubWindow(); }},
-      {"WindowCascade1", "&Cascade", [](QMdiArea* a) { a->cascadeSubWindows(); }},
-      {"WindowArrange1", "&Arrange", &ArrangeIcons},
-      {"WindowMinimizeAll1", "&Minimize All", &MinimizeAll},
-      {"WindowTileHorizontal1", "Tile &Horizontally", &TileHorizontally},
-      {"WindowTileVertical1", "Tile &Vertically", &TileVertically},
+      {"WindowClose1", "&Chiudi", [](QMdiArea* a) { a->closeActiveSubWindow(); }},
+      {"WindowCascade1", "&Sovrapponi", [](QMdiArea* a) { a->cascadeSubWindows(); }},
+      {"WindowArrange1", "&Disponi icone", &ArrangeIcons},
+      {"WindowMinimizeAll1", "&Riduci tutte a icona", &MinimizeAll},
+      {"WindowTileHorizontal1", "Affianca &orizzontalmente", &TileHorizontally},
+      {"WindowTileVertical1", "Affianca &verticalmente", &TileVertically},
   };
   for (const Command& c : commands) {
     QAction* a = AddItem(menu, c.name, c.caption);
@@ -474,6 +474,8 @@ void TDAV_BaseForm::ProfileMenuClick(QAction* item) {
   if (tag == ChangeProfileTag) {
     auto* box = new QMessageBox(QMessageBox::Question, windowTitle(), "Vuoi salvare il profilo in uso?",
                                 QMessageBox::Yes | QMessageBox::No, this);
+    box->button(QMessageBox::Yes)->setText("Sì");
+    box->button(QMessageBox::No)->setText("No");
     box->setAttribute(Qt::WA_DeleteOnClose);
     connect(box, &QMessageBox::finished, this, [this, caption](int answer) {
       guarded("TDAV_BaseForm.ProfileMenuClick", [&] { ChangeProfile(caption, answer == QMessageBox::Yes); });
@@ -492,6 +494,8 @@ void TDAV_BaseForm::AskForNewProfileName() {
   input->setWindowTitle("Salva come ...");
   input->setLabelText("Inserire il nome del nuovo profilo");
   input->setTextValue("");
+  input->setOkButtonText("OK");
+  input->setCancelButtonText("Annulla");
   connect(input, &QInputDialog::textValueSelected, this, [this](const QString& text) {
     guarded("TDAV_BaseForm.ProfileMenuClick", [&] { SaveProfileAsNamed(S(text)); });
   });

@@ -26,7 +26,7 @@ TfrmMain::TfrmMain(QWidget* parent)
   tmrReconnectAll_->setSingleShot(true);
   connect(tmrReconnectAll_, &QTimer::timeout, this, &TfrmMain::tmrReconnectAllTimer);
   setObjectName("frmMain");
-  setWindowTitle("QVClient");
+  setWindowTitle("Qorv Client");
   setCentralWidget(mdiArea_);
   menuBar();  // created now; the menus are added by the base form and the windows' owners
   static const int widths[StatusPanelCount] = {120, 0, 120, 220, 0};

@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
+#include <QInputDialog>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -189,6 +190,17 @@ TEST_F(BaseForm, ShippedFilesSwitchTheMenusOfAnOpenWindow) {
   main.show();
   prova.show();
   EXPECT_EQ(MenuCaption<QMenu>(&main, "mnuGrafici"), "Grafici");
+  EXPECT_EQ(main.windowTitle(), "Qorv Client");
+  // The window commands are Italian too, and follow the language like the other items.
+  const std::pair<const char*, const char*> windowItems[] = {
+      {"WindowClose1", "&Chiudi"},
+      {"WindowCascade1", "&Sovrapponi"},
+      {"WindowArrange1", "&Disponi icone"},
+      {"WindowMinimizeAll1", "&Riduci tutte a icona"},
+      {"WindowTileHorizontal1", "Affianca &orizzontalmente"},
+      {"WindowTileVertical1", "Affianca &verticalmente"},
+  };
+  for (const auto& [name, caption] : windowItems) EXPECT_EQ(MenuCaption<QAction>(&main, name), caption) << name;
 
   main.SetLanguage("ENG");
   main.Translate();
@@ -196,6 +208,7 @@ TEST_F(BaseForm, ShippedFilesSwitchTheMenusOfAnOpenWindow) {
   EXPECT_EQ(main.LanguageSection, "ENG");
   EXPECT_EQ(MenuCaption<QMenu>(&main, "mnuGrafici"), "Charts");
   EXPECT_EQ(MenuCaption<QAction>(&main, "mnuNuovoGrafico"), "New Chart");
+  EXPECT_EQ(MenuCaption<QAction>(&main, "WindowCascade1"), "&Cascade");
   EXPECT_EQ(MenuCaption<QMenu>(&prova, "mnuGrafici"), "Grafici");  // not translated again yet
   prova.Translate();
   EXPECT_EQ(MenuCaption<QMenu>(&prova, "mnuAdmin"), "Administration");
@@ -422,6 +435,8 @@ TEST_F(BaseForm, ChangingProfileAsksThenClosesAndLoads) {
     auto* box = main.findChild<QMessageBox*>();
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->text(), "Vuoi salvare il profilo in uso?");
+    EXPECT_EQ(box->button(QMessageBox::Yes)->text(), "Sì");
+    EXPECT_EQ(box->button(QMessageBox::No)->text(), "No");
     EXPECT_TRUE(profiles.calls.empty());  // nothing happens before the answer
     box->button(answer)->click();
     QApplication::processEvents();
@@ -472,6 +487,30 @@ TEST_F(BaseForm, SaveProfileAsOutcomes) {
   EXPECT_EQ(profiles.calls, (std::vector<std::string>{"SaveProfileAs Sera"}));
   main.findChild<QAction*>("mnuSaveProfile")->trigger();
   EXPECT_EQ(profiles.calls.back(), "SaveProfile");
+}
+
+TEST_F(BaseForm, NewProfileAsksForTheNameAndRefusesBlanks) {
+  qv::CurProfile.Nome = "A";
+  TfrmMain main;
+  main.show();
+  emit main.findChild<QMenu*>("mnuAdmin")->aboutToShow();
+  QAction* nuovo = main.findChild<QMenu*>("mnuSaveProfileAs")->actions().at(0);
+  ASSERT_EQ(nuovo->text(), "Nuovo Profilo");
+  profiles.calls.clear();
+  nuovo->trigger();
+  auto* input = main.findChild<QInputDialog*>();
+  ASSERT_NE(input, nullptr);
+  EXPECT_EQ(input->windowTitle(), "Salva come ...");
+  EXPECT_EQ(input->labelText(), "Inserire il nome del nuovo profilo");
+  EXPECT_EQ(input->textValue(), "");
+  EXPECT_EQ(input->cancelButtonText(), "Annulla");
+  input->setTextValue("   ");
+  input->accept();
+  QApplication::processEvents();
+  EXPECT_TRUE(profiles.calls.empty());
+  ASSERT_FALSE(status.messages.empty());
+  EXPECT_EQ(status.messages.back(), (std::pair<int, std::string>{0, "Inserire un nome per il nuovo profilo"}));
+  EXPECT_EQ(qv::CurProfile.Nome, "A");
 }
 
 }  // namespace
