@@ -434,5 +434,28 @@ TEST_F(IWSourceTest, DispatchLineParsesOnTheCallingThread) {
   EXPECT_EQ(sub.Quotes.size(), 2u);
 }
 
+TEST_F(IWSourceTest, IgnoredLinesChangeNothingButTheTimeOfTheLastData) {
+  test::TFakeClock clock;
+  TIWClass iw(&clock);
+  TRecordingSubscriber sub;
+  test::Subscribe(0, sub);
+  iw.FirstLine = false;
+  iw.DispatchLine("IW.ES|4530.25|4530.00|4530.25|12040");
+  const TBlockRT rt = RTItems.BlockRT[0];
+  const TBlockBA ba = RTItems.BlockBA[0];
+  for (const char* line : {"IW.ES|4531|4530.75|4531|12050|x", "outcome=KO|IW.ES|4531|4530.75|12050"}) {
+    clock.AdvanceMs(1000);
+    iw.DispatchLine(line);
+    EXPECT_EQ(iw.LastDataTime.load(), clock.Now()) << line;
+  }
+  EXPECT_EQ(sub.Trades.size(), 1u);
+  EXPECT_TRUE(sub.Quotes.empty());
+  EXPECT_EQ(RTItems.BlockRT[0].CumVolume, rt.CumVolume);
+  EXPECT_EQ(RTItems.BlockRT[0].Last, rt.Last);
+  EXPECT_EQ(RTItems.BlockRT[0].Time, rt.Time);
+  EXPECT_EQ(RTItems.BlockBA[0].Bid, ba.Bid);
+  EXPECT_EQ(RTItems.BlockBA[0].Ask, ba.Ask);
+}
+
 }  // namespace
 }  // namespace qv

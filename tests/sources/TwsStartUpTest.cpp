@@ -169,6 +169,7 @@ TEST_F(TwsStartUpTest, RunningWorkstationIsNotStartedAgain) {
   EXPECT_EQ(Own(), 0);
   EXPECT_TRUE(SourceWindowFound);
   ASSERT_TRUE(WaitFor([&] { return ib->Socket().State() == tws::twsReady; }));
+  EXPECT_TRUE(sink.LogContains(" : IB-Tws avviata."));
   EXPECT_FALSE(sink.LogContains("Tentativo di connessione"));
 }
 
