@@ -457,5 +457,19 @@ TEST_F(IWSourceTest, IgnoredLinesChangeNothingButTheTimeOfTheLastData) {
   EXPECT_EQ(RTItems.BlockBA[0].Ask, ba.Ask);
 }
 
+TEST_F(IWSourceTest, ALineWithoutItemReachesNoSymbol) {
+  SymbolMaster[1].LinkWeBank.clear();  // NQ has no IW item
+  ActiveSource = 3;
+  ResetRTItems();
+  TRecordingSubscriber sub;
+  test::Subscribe(1, sub);
+  source->FirstLine = false;
+  source->DispatchLine("|4531|4530.75|4531|12050");
+  source->DispatchLine("|4531|4530.75||");
+  EXPECT_TRUE(sub.Trades.empty());
+  EXPECT_TRUE(sub.Quotes.empty());
+  EXPECT_EQ(source->IndexOfItem(""), -1);
+}
+
 }  // namespace
 }  // namespace qv

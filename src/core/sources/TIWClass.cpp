@@ -118,6 +118,8 @@ void TIWClass::TestLost(bool failedConnect) {
 }
 
 std::int32_t TIWClass::IndexOfItem(const std::string& Item) {
+  // An empty name would match the first symbol without an IW item.
+  if (Item.empty()) return -1;
   const auto& items = RTItems.Items;
   // The lines of one connection name one item: the last hit is checked first.
   if (indexedSize_ == items.size() && lastIndex_ >= 0 && static_cast<std::size_t>(lastIndex_) < items.size() &&
