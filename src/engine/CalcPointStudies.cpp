@@ -264,9 +264,9 @@ void TCalcClass::AddPointToLineHistograms() {
   if (IstoKind == 2 && IstoFromPoint.Active) CalcIstoFromPoint(PointCount - 1);
   if (TodayFirstPoint >= 0) {
     if (calcdate::TimeOfDayMs(LastTime) <= calcdate::TimeOfDayMs(CloseTime))
-      AddToSessionHistogram(IstoSessione, p, v);
+      AddToSessionHistogram(IstoSessione, p, v, sessionLevel_);
     else
-      AddToSessionHistogram(IstoDopoChiusura, p, v);
+      AddToSessionHistogram(IstoDopoChiusura, p, v, afterCloseLevel_);
   }
 }
 
@@ -334,7 +334,7 @@ void TCalcClass::AddToDayHistogram(TArrIstOggiIeri& isto, double p, double v) {
   }
 }
 
-void TCalcClass::AddToSessionHistogram(TArrIstOggiIeri& isto, double p, double v) {
+void TCalcClass::AddToSessionHistogram(TArrIstOggiIeri& isto, double p, double v, std::int32_t& levelHint) {
   if (isto.Empty) {
     isto.Prezzi.assign(1, p);
     isto.Volumi.assign(1, v);
@@ -348,10 +348,11 @@ void TCalcClass::AddToSessionHistogram(TArrIstOggiIeri& isto, double p, double v
     isto.High = p;
   else if (p < isto.Low)
     isto.Low = p;
-  const std::int32_t j = isto.FindLevelSorted(p);
+  const std::int32_t j = isto.FindLevelSortedNear(p, levelHint);
   if (j >= 0) {
     isto.Volumi[j] += v;
     isto.LastVolume = isto.Volumi[j];
+    levelHint = j;
     return;
   }
   isto.Prezzi.push_back(p);

@@ -24,6 +24,18 @@ std::int32_t TArrIstOggiIeri::FindLevelSorted(double p) const {
   return -1;
 }
 
+std::int32_t TArrIstOggiIeri::FindLevelSortedNear(double p, std::int32_t hint) const {
+  const std::int32_t n = LevelCount();
+  // The levels holding p lie together, so a holding level whose lower neighbour does not
+  // hold p is the first one.
+  for (const std::int32_t j : {hint, hint + 1, hint - 1}) {
+    if (j < 0 || j >= n || !SamePrice(Prezzi[j], p)) continue;
+    if (j == 0 || !SamePrice(Prezzi[j - 1], p)) return j;
+    break;
+  }
+  return FindLevelSorted(p);
+}
+
 bool TArrIstOggiIeri::AddTrade(double p, double v) {
   if (Prezzi.empty()) {
     // A period opened by its session prices alone has no range yet: a Low of 0 would stay.

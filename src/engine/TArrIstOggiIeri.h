@@ -47,6 +47,9 @@ struct TArrIstOggiIeri {
   // The same for levels sorted by ascending price, by binary search: the levels that hold
   // p lie together within max(|p| x 1e-12, 1e-12) of it.
   std::int32_t FindLevelSorted(double p) const;
+  // The same level as FindLevelSorted, looked for first at hint and its two neighbours
+  // (a trade usually lands on or next to the level of the one before).
+  std::int32_t FindLevelSortedNear(double p, std::int32_t hint) const;
 
   // One trade of volume v at price p: High, Low and LastPrice follow p; the volume goes
   // to the level of p, or to a new level appended at the end (unsorted until SortLevels).

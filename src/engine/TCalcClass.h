@@ -350,7 +350,7 @@ class TCalcClass {
   void TrackDifMM(std::int32_t k);
   // Line histograms.
   void AddToDayHistogram(TArrIstOggiIeri& isto, double p, double v);
-  void AddToSessionHistogram(TArrIstOggiIeri& isto, double p, double v);
+  void AddToSessionHistogram(TArrIstOggiIeri& isto, double p, double v, std::int32_t& levelHint);
   std::int32_t FindDayLevel(const TArrIstOggiIeri& isto, double p) const;
   void CloseSlots(TArrIstOggiIeri* slots, std::int32_t slotCount);
   bool PointCounts(std::int32_t i) const;
@@ -368,6 +368,8 @@ class TCalcClass {
   bool pointArraysReserved_ = false;
   std::array<bool, static_cast<std::size_t>(TraceOnceKind::Count)> tracedOnce_{};
   TAccWindow accWindow_;
+  // Levels of the last trade in IstoSessione and IstoDopoChiusura; only hints, checked.
+  std::int32_t sessionLevel_ = -1, afterCloseLevel_ = -1;
   struct {
     std::int32_t Bars = -1;
     double DecayMM = 0, BarreMM = 0, Value = 0;
