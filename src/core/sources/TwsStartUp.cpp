@@ -218,6 +218,8 @@ void TTwsStarter::Step() {
         desktop.PressKey(login_, "Tab");
         return Next(State::TypePassword, 2 * t.KeyPauseMs);
       case State::Space:
+        // The Windows login also got virtual-key code 2 before Space: a mouse-button code
+        // that no X11 key sends, so only Space is pressed.
         if (!OwnWindowAlive(login_)) return Fail("the login dialog went away");
         desktop.PressKey(login_, "space");
         count_ = 0;
