@@ -243,15 +243,20 @@ void TCalcClass::CalcPressBook() {
   }
   Volume acc = 0;
   Volume buy = 0;
+  const Volume* cum = ArTotVolume.data();
+  const std::uint8_t* side = PointSide.data();
+  Volume newer = k >= 1 ? cum[k] : 0;
   for (std::int32_t i = k; i >= 1; --i) {
-    if (!PointCounts(i)) continue;
-    const Volume v = PointV(i);
+    const Volume older = cum[i - 1];
+    const Volume v = newer - older;  // PointV(i)
+    newer = older;
+    if (v < 0 || v > BlockTrade) continue;
     if (acc + v >= PressBook) {
-      if (PointSide[i] == 1) buy += PressBook - acc;
+      if (side[i] == 1) buy += PressBook - acc;
       break;
     }
     acc += v;
-    if (PointSide[i] == 1) buy += v;
+    if (side[i] == 1) buy += v;
   }
   PointPressBook[k] = static_cast<double>(buy) / static_cast<double>(PressBook);
   AlarmPBA = PointPressBook[k];
