@@ -198,6 +198,38 @@ TEST_F(Telecomando, TheEndOfTheDayMakesTheControlIdle) {
   EXPECT_EQ(Enabled(), "2");
 }
 
+// PLAY at 14:00 replays from 14:00 of the chosen day to 14:00 of the next, both included.
+TEST_F(Telecomando, PlayReplaysOneDayFromTheChosenTime) {
+  QV_REQUIRE_DB(db);
+  const DateTime start = LastDate + EndOfDay;
+  const DateTime second = 1.0 / 86400;
+  {
+    db::Connection c;
+    c.Open(db->Settings());
+    for (DateTime t : {start - 60 * second, start, start + 0.5, start + 1.0, start + 1.0 + second}) {
+      db::Statement st = c.Prepare("INSERT INTO REALTIME (CodIB,Tipo,Data,Prezzo,Volume) VALUES (?,?,?,?,?)");
+      st.BindText(0, "FIB").BindInt(1, 2).BindFloat(2, t).BindFloat(3, 100).BindInt(4, 1).Execute();
+    }
+  }
+  Open(db->Settings());
+  PlayAndLoad();
+  timer.Advance(100000);
+  ASSERT_EQ(receiver.got.size(), 3u);
+  EXPECT_EQ(receiver.got[0].Time, start);
+  EXPECT_EQ(receiver.got[2].Time, start + 1.0);
+}
+
+// A day without stored rows ends at once and leaves the control idle.
+TEST_F(Telecomando, ADayWithoutRowsEndsAtOnce) {
+  QV_REQUIRE_DB(db);
+  Open(db->Settings());
+  PlayAndLoad();
+  EXPECT_FALSE(replay.Running());
+  EXPECT_FALSE(form->Running);
+  EXPECT_EQ(Enabled(), "2");
+  EXPECT_TRUE(receiver.got.empty());
+}
+
 TEST_F(Telecomando, ClosingWhilePlayingStopsTheReplay) {
   QV_REQUIRE_DB(db);
   StoreDay(*db, 5);
