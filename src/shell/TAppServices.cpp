@@ -38,6 +38,8 @@ TAppServices::TAppServices(TfrmMain& main) : QObject(&main), main_(main) {
   tmrCheckRiconnect_.setObjectName("TmrCheckRiconnect");
   tmrCheckRiconnect_.setInterval(CheckReconnectIntervalMs);
   connect(&tmrCheckRiconnect_, &QTimer::timeout, this, &TAppServices::TmrCheckRiconnectTimer);
+  tmrRequestAll_.setObjectName("tmrRequestAll");
+  connect(&tmrRequestAll_, &QTimer::timeout, this, &TAppServices::TmrRequestAllTimer);
   WireMenus();
 }
 
@@ -114,6 +116,13 @@ void TAppServices::TmrCheckRiconnectTimer() {
   });
 }
 
+void TAppServices::TmrRequestAllTimer() {
+  guarded("Errore Timer: TmrRequestAllTimer", [&] {
+    tmrRequestAll_.stop();
+    ConnectIB();
+  });
+}
+
 void TAppServices::WireMenus() {
   auto onAction = [this](const char* name, auto&& handler) {
     if (QAction* a = main_.findChild<QAction*>(name)) connect(a, &QAction::triggered, this, [a, handler] { handler(a); });
@@ -152,6 +161,7 @@ void TAppServices::FormClose() {
   closed_ = true;
   guarded("TfrmMain.FormClose", [&] {
     tmrCheckRiconnect_.stop();
+    tmrRequestAll_.stop();
     ReaderThreads::Instance().CancelAndJoinAll();
     if (ActiveSource == 3 && IWSource) IWSource->Disconnect();
     if (Store) Store->ShutdownRecorder();

@@ -33,14 +33,19 @@ class TAppServices : public QObject {
   void ConnectIBWithRetry(bool connect);
   // Once, when the main window closes: readers stopped, recorder drained, sources closed.
   void FormClose();
+  // tmrRequestAll: armed at the end of the main window's TmrNascondi tick; its tick
+  // disables it and starts the workstation (ConnectIB).
+  QTimer& tmrRequestAll() { return tmrRequestAll_; }
 
  private:
   void WireMenus();
   void TmrCheckRiconnectTimer();
+  void TmrRequestAllTimer();
   void OpenReplayControl();
 
   TfrmMain& main_;
   QTimer tmrCheckRiconnect_;
+  QTimer tmrRequestAll_;
   int checkReconnectCount_ = 0;
   bool closed_ = false;
 };
