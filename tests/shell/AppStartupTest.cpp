@@ -19,6 +19,7 @@
 #include "dispatch/SymbolMaster.h"
 #include "sources/TIBClass.h"
 #include "sources/TIWClass.h"
+#include "sources/TwsStartUp.h"
 #include "store/TQVDatabase.h"
 #include "support/TestDatabase.h"
 
@@ -95,6 +96,32 @@ TEST(AppStartup, AnUnreachableDatabaseIsLoggedWithoutItsPassword) {
   EXPECT_NE(seen.log.find(" [ERR] Apertura Database..."), std::string::npos) << seen.log;
   EXPECT_EQ(seen.log.find("segreto-di-prova"), std::string::npos);
   EXPECT_EQ(seen.symbols, 0u);
+}
+
+// The server settings: the workstation's keys into the globals, the language chosen,
+// and the workstation password nowhere in the log.
+TEST(AppStartup, ReadsTheServerSettings) {
+  qvtest::TempAppPath dir;
+  qv::db::ConnectionSettings nowhere;
+  nowhere.host = "127.0.0.1";
+  nowhere.port = 1;
+  WriteDbxConnections(dir.Path(), nowhere);
+  {
+    std::ofstream ini(dir.Path() + "QVSettings/QVSvrSettings.ini");
+    ini << "[IB]\r\nLinkIB=/opt/tws/start\r\nUserNameIB=trader\r\nPasswordIB=parola-ib\r\nIP=127.0.0.2\r\n"
+           "PortaSocket=7497\r\n[APP]\r\nLingua=ENG\r\n";
+  }
+  qv::ClearSymbolMaster();
+
+  const Seen seen = RunOnce(dir.Path());
+
+  EXPECT_EQ(qv::IBLinkPath, "/opt/tws/start");
+  EXPECT_EQ(qv::IBUserName, "trader");
+  EXPECT_EQ(qv::IBPassword, "parola-ib");
+  EXPECT_EQ(qv::IBHost, "127.0.0.2");
+  EXPECT_EQ(qv::IBPort, 7497);
+  EXPECT_EQ(qv::LanguageCode, 1);  // ENG
+  EXPECT_EQ(seen.log.find("parola-ib"), std::string::npos);
 }
 
 }  // namespace
