@@ -1,6 +1,7 @@
 // Per-point volume studies (acceleration, 10-second and 30-minute volume, book pressure)
 // and the line chart's time histograms.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -115,6 +116,7 @@ bool TCalcClass::RebuildAccWindow(std::int32_t k, std::int64_t tk) {
     const std::int64_t ti = i == k ? tk : ExactMs(PointTime[i]);
     // Out of order, off the millisecond or a day or more back: only the walk is exact.
     if (ti < 0 || ti > next || tk - ti >= calcdate::MSecsPerDay) return false;
+    pointMs_[static_cast<std::size_t>(i)] = ti;
     next = ti;
     const std::int64_t sec = (tk - ti) / 1000;
     const bool counted = PointCounts(i);
@@ -152,6 +154,8 @@ bool TCalcClass::UpdateAccWindow(std::int32_t k) {
     w.Valid = false;
     return false;
   }
+  if (pointMs_.size() <= static_cast<std::size_t>(k))
+    pointMs_.resize(std::max(static_cast<std::size_t>(k) + 1, static_cast<std::size_t>(Capacity) + 1));
   const bool follows = w.Valid && w.Newest == k - 1 && !Shifted && w.SecIndVolumi == SecIndVolumi &&
                        w.BlockTrade == BlockTrade && tk >= w.NewestMs && PointTime[k - 1] == w.NewestTime;
   if (!follows) {
@@ -184,6 +188,7 @@ bool TCalcClass::UpdateAccWindow(std::int32_t k) {
   w.NewestMs = tk;
   w.NewestV = PointV(k);
   w.NewestCounted = PointCounts(k);
+  pointMs_[static_cast<std::size_t>(k)] = tk;
   if (w.NewestCounted) {
     addAcc(tk, w.NewestV);
     w.V10 += w.NewestV;
@@ -193,13 +198,13 @@ bool TCalcClass::UpdateAccWindow(std::int32_t k) {
     if (PointCounts(w.Start)) addAcc(w.StartMs, -PointV(w.Start));
     w.StopMs = w.StartMs;
     ++w.Start;
-    w.StartMs = w.Start == k ? tk : ExactMs(PointTime[w.Start]);
+    w.StartMs = pointMs_[static_cast<std::size_t>(w.Start)];
   }
   while (w.Start10 < k && (tk - w.Start10Ms) / 1000 >= Vol10StopSeconds) {
     if (PointCounts(w.Start10)) w.V10 -= PointV(w.Start10);
     w.Stop10Ms = w.Start10Ms;
     ++w.Start10;
-    w.Start10Ms = w.Start10 == k ? tk : ExactMs(PointTime[w.Start10]);
+    w.Start10Ms = pointMs_[static_cast<std::size_t>(w.Start10)];
   }
   // The walk ignores whole days: the point before each window must lie within a day of
   // the newest for the walk to stop there as the sums do.

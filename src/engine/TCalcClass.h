@@ -368,6 +368,8 @@ class TCalcClass {
   bool pointArraysReserved_ = false;
   std::array<bool, static_cast<std::size_t>(TraceOnceKind::Count)> tracedOnce_{};
   TAccWindow accWindow_;
+  // Whole milliseconds of the points from the start of the window sums on, by point index.
+  std::vector<std::int64_t> pointMs_;
   // Levels of the last trade in IstoSessione and IstoDopoChiusura; only hints, checked.
   std::int32_t sessionLevel_ = -1, afterCloseLevel_ = -1;
   struct {
