@@ -242,12 +242,51 @@ void TCalcClass::CalcSomma30Minuti() {
 
 void TCalcClass::CalcPressBook() {
   const std::int32_t k = PointCount - 1;
+  TPressWindow& w = pressWindow_;
   if (PressBook <= 0) {
+    w.Valid = false;
     TraceOnce(TraceOnceKind::PressBook, "TCalcClass.CalcPressBook : PressBook 0, no book pressure");
     return;
   }
-  Volume acc = 0;
-  Volume buy = 0;
+  // The walk back stops at the newest counted point from which PressBook contracts are
+  // reached; that point only moves forward as points arrive, so the window is carried
+  // over unless the points or the parameters changed under it.
+  const bool follows = w.Valid && k >= 1 && w.Newest == k - 1 && !Shifted && w.PressBook == PressBook &&
+                       w.BlockTrade == BlockTrade && ArTotVolume[k - 1] == w.NewestCum;
+  if (follows) {
+    const Volume v = PointV(k);
+    if (v >= 0 && v <= BlockTrade) {
+      w.Acc += v;
+      if (PointSide[k] == 1) w.Buy += v;
+    }
+    while (w.Acc >= PressBook) {
+      const std::int32_t i = ++w.Stop;
+      const Volume vi = PointV(i);
+      if (vi < 0 || vi > BlockTrade) continue;
+      w.Acc -= vi;
+      if (PointSide[i] == 1) w.Buy -= vi;
+    }
+  } else {
+    WalkPressBook(k);
+  }
+  w.Valid = true;
+  w.Newest = k;
+  w.NewestCum = ArTotVolume[k];
+  w.PressBook = PressBook;
+  w.BlockTrade = BlockTrade;
+  Volume buy = w.Buy;
+  if (w.Stop >= 1 && PointSide[w.Stop] == 1) buy += PressBook - w.Acc;
+  PointPressBook[k] = static_cast<double>(buy) / static_cast<double>(PressBook);
+  AlarmPBA = PointPressBook[k];
+}
+
+// The walk from point k back: Stop is the point where PressBook contracts are reached
+// (0 when they are not), Acc and Buy the whole contracts after it.
+void TCalcClass::WalkPressBook(std::int32_t k) {
+  TPressWindow& w = pressWindow_;
+  w.Stop = 0;
+  w.Acc = 0;
+  w.Buy = 0;
   const Volume* cum = ArTotVolume.data();
   const std::uint8_t* side = PointSide.data();
   Volume newer = k >= 1 ? cum[k] : 0;
@@ -256,15 +295,13 @@ void TCalcClass::CalcPressBook() {
     const Volume v = newer - older;  // PointV(i)
     newer = older;
     if (v < 0 || v > BlockTrade) continue;
-    if (acc + v >= PressBook) {
-      if (side[i] == 1) buy += PressBook - acc;
-      break;
+    if (w.Acc + v >= PressBook) {
+      w.Stop = i;
+      return;
     }
-    acc += v;
-    if (side[i] == 1) buy += v;
+    w.Acc += v;
+    if (side[i] == 1) w.Buy += v;
   }
-  PointPressBook[k] = static_cast<double>(buy) / static_cast<double>(PressBook);
-  AlarmPBA = PointPressBook[k];
 }
 
 void TCalcClass::AddPointToLineHistograms() {

@@ -368,6 +368,17 @@ class TCalcClass {
   bool pointArraysReserved_ = false;
   std::array<bool, static_cast<std::size_t>(TraceOnceKind::Count)> tracedOnce_{};
   TAccWindow accWindow_;
+  // Book-pressure window of the newest point: the point where the walk back stops, and
+  // the contracts and the buyer-initiated contracts after it.
+  struct TPressWindow {
+    bool Valid = false;
+    std::int32_t Newest = -1;
+    Volume NewestCum = 0;  // the newest point's cumulative volume when it was taken
+    Volume PressBook = 0, BlockTrade = 0;
+    std::int32_t Stop = 0;
+    Volume Acc = 0, Buy = 0;
+  } pressWindow_;
+  void WalkPressBook(std::int32_t k);
   // Whole milliseconds of the points from the start of the window sums on, by point index.
   std::vector<std::int64_t> pointMs_;
   // Levels of the last trade in IstoSessione and IstoDopoChiusura; only hints, checked.

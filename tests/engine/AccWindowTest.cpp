@@ -1,7 +1,7 @@
 // The acceleration and 10-second volume of every point against a plain walk over the
 // window, on a long series with same-millisecond trades, falls and blocks that reset the
 // newest point, trades above BlockTrade, shifts of the point arrays, a gap of more than a
-// day, times off the millisecond and a trade out of order.
+// day, times off the millisecond and a trade out of order; the book pressure likewise.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +18,7 @@ namespace {
 struct Walk {
   double Acc = 0, Vol10 = 0;
   std::int32_t Count = 0;
+  double Press = 0;
 };
 
 // The study as the text gives it, over the engine's own point arrays.
@@ -36,6 +37,17 @@ Walk WalkWindow(const TCalcClass& e) {
     if (calcdate::ElapsedSeconds(e.LastTime, e.PointTime[i]) >= 11) break;
     if (counts(i)) r.Vol10 += static_cast<double>(v(i));
   }
+  Volume acc = 0, buy = 0;
+  for (std::int32_t i = k; i >= 1; --i) {
+    if (!counts(i)) continue;
+    if (acc + v(i) >= e.PressBook) {
+      if (e.PointSide[i] == 1) buy += e.PressBook - acc;
+      break;
+    }
+    acc += v(i);
+    if (e.PointSide[i] == 1) buy += v(i);
+  }
+  r.Press = static_cast<double>(buy) / static_cast<double>(e.PressBook);
   return r;
 }
 
@@ -72,6 +84,12 @@ TEST(AccWindowTest, RunningSumsEqualTheWalk) {
     double t = day + static_cast<double>(ms) / 86400000.0;
     if (r == 7) t += 0.3 / 86400000.0;      // off the millisecond
     if (r == 8) t -= 5000.0 / 86400000.0;   // out of order
+    if (n == 4000) e.PressBook = 23;  // the book-pressure window follows a new size
+    if (r % 5 == 0) {
+      // A bid or an ask now and then, so that the trades take both sides.
+      const std::uint8_t tipo = static_cast<std::uint8_t>(next(2));
+      e.AddLineHistRow(Trade(t, 101 + (tipo == 1 ? 0.25 : -0.25), cum, 0, tipo));
+    }
     const std::uint64_t kind = next(100);
     if (kind < 3)
       cum -= static_cast<Volume>(1 + next(30));  // a fall: no point, the newest is reset
@@ -87,6 +105,7 @@ TEST(AccWindowTest, RunningSumsEqualTheWalk) {
     SCOPED_TRACE(::testing::Message() << "row " << n << " point " << k);
     ASSERT_NEAR(e.PointAccelerazione[k], w.Acc, 1e-9 * std::max(1.0, std::fabs(w.Acc)));
     ASSERT_EQ(e.PointSommaVol10[k], w.Vol10);
+    ASSERT_EQ(e.PointPressBook[k], w.Press);
     if (k >= 1) {
       ASSERT_EQ(e.AccPointCount, w.Count);
     }
