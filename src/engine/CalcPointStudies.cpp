@@ -27,6 +27,13 @@ TColor MoveColour(const std::vector<double>& price, const std::vector<TColor>& c
 
 }  // namespace
 
+void TCalcClass::ConvertLastTime() {
+  lastTimeKey_ = LastTime;
+  const std::int64_t ms = calcdate::ToMs(LastTime);
+  lastTimeDay_ = calcdate::DayOfMs(ms);
+  lastTimeOfDayMs_ = ms - lastTimeDay_ * calcdate::MSecsPerDay;
+}
+
 Volume TCalcClass::PointV(std::int32_t i) const { return ArTotVolume[i] - ArTotVolume[i - 1]; }
 
 bool TCalcClass::PointCounts(std::int32_t i) const {
@@ -223,7 +230,12 @@ void TCalcClass::CalcSomma30Minuti() {
     PointSomma30Minuti[0] = 0;
     return;
   }
-  if (calcdate::DayNumber(PointTime[Start30]) != calcdate::DayNumber(LastTime)) {
+  const DateTime startTime = PointTime[Start30];
+  if (!(startTime == start30Key_)) {
+    start30Key_ = startTime;
+    start30Day_ = calcdate::DayNumber(startTime);
+  }
+  if (start30Day_ != LastTimeDay()) {
     Start30 = k;
     PointSomma30Minuti[k] = PointSomma30Minuti[k - 1];
     return;
@@ -310,7 +322,11 @@ void TCalcClass::AddPointToLineHistograms() {
   AddToDayHistogram(TodayFirstPoint < 0 ? IstoIeri : IstoOggi, p, v);
   if (IstoKind == 2 && IstoFromPoint.Active) CalcIstoFromPoint(PointCount - 1);
   if (TodayFirstPoint >= 0) {
-    if (calcdate::TimeOfDayMs(LastTime) <= calcdate::TimeOfDayMs(CloseTime))
+    if (!(CloseTime == closeKey_)) {
+      closeKey_ = CloseTime;
+      closeTimeOfDayMs_ = calcdate::TimeOfDayMs(CloseTime);
+    }
+    if (LastTimeOfDayMs() <= closeTimeOfDayMs_)
       AddToSessionHistogram(IstoSessione, p, v, sessionLevel_);
     else
       AddToSessionHistogram(IstoDopoChiusura, p, v, afterCloseLevel_);

@@ -33,13 +33,14 @@ inline std::int64_t ToMs(DateTime t) {
   if (!(std::fabs(t) <= 1e7)) return 0;
   return RoundHalfAway(t * static_cast<double>(MSecsPerDay));
 }
-// Day number of the date part (floor), the same for every time of one day.
-inline std::int64_t DayNumber(DateTime t) {
-  const std::int64_t ms = ToMs(t);
+// Day number of a time given in whole milliseconds (floor division).
+inline std::int64_t DayOfMs(std::int64_t ms) {
   std::int64_t q = ms / MSecsPerDay;
   if (ms % MSecsPerDay != 0 && ms < 0) --q;
   return q;
 }
+// Day number of the date part (floor), the same for every time of one day.
+inline std::int64_t DayNumber(DateTime t) { return DayOfMs(ToMs(t)); }
 // Milliseconds since midnight, 0 .. MSecsPerDay - 1.
 inline std::int64_t TimeOfDayMs(DateTime t) { return ToMs(t) - DayNumber(t) * MSecsPerDay; }
 // Whole seconds of the time-of-day part of (newer - older): milliseconds dropped,

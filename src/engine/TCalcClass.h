@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -379,6 +380,23 @@ class TCalcClass {
     Volume Acc = 0, Buy = 0;
   } pressWindow_;
   void WalkPressBook(std::int32_t k);
+  // LastTime, the time of Start30 and CloseTime converted once, each kept with the value
+  // it was converted from (NaN: none yet).
+  DateTime lastTimeKey_ = std::numeric_limits<double>::quiet_NaN();
+  std::int64_t lastTimeDay_ = 0, lastTimeOfDayMs_ = 0;
+  DateTime start30Key_ = std::numeric_limits<double>::quiet_NaN();
+  std::int64_t start30Day_ = 0;
+  DateTime closeKey_ = std::numeric_limits<double>::quiet_NaN();
+  std::int64_t closeTimeOfDayMs_ = 0;
+  void ConvertLastTime();
+  std::int64_t LastTimeDay() {
+    if (!(LastTime == lastTimeKey_)) ConvertLastTime();
+    return lastTimeDay_;
+  }
+  std::int64_t LastTimeOfDayMs() {
+    if (!(LastTime == lastTimeKey_)) ConvertLastTime();
+    return lastTimeOfDayMs_;
+  }
   // Whole milliseconds of the points from the start of the window sums on, by point index.
   std::vector<std::int64_t> pointMs_;
   // Levels of the last trade in IstoSessione and IstoDopoChiusura; only hints, checked.
