@@ -169,9 +169,12 @@ bool TCalcClass::UpdateAccWindow(std::int32_t k) {
     w.Valid = RebuildAccWindow(k, tk);
     return w.Valid;
   }
+  // The sums are kept in locals and stored once: stores of V and A closely followed by a
+  // load of both stall the store forwarding.
+  Volume sumV = w.V, sumA = w.A, sumV10 = w.V10;
   auto addAcc = [&](std::int64_t ti, Volume v) {
-    w.V += v;
-    w.A += ((ti - w.BaseMs) / 1000) * v;
+    sumV += v;
+    sumA += ((ti - w.BaseMs) / 1000) * v;
     w.AddByMs(static_cast<std::int32_t>(ti % 1000), v);
   };
   // The previous newest point's volume may have been reset by a fall or a block since.
@@ -182,11 +185,11 @@ bool TCalcClass::UpdateAccWindow(std::int32_t k) {
     if (counted != w.NewestCounted || (counted && v != w.NewestV)) {
       if (w.NewestCounted) {
         addAcc(w.NewestMs, -w.NewestV);
-        w.V10 -= w.NewestV;
+        sumV10 -= w.NewestV;
       }
       if (counted) {
         addAcc(w.NewestMs, v);
-        w.V10 += v;
+        sumV10 += v;
       }
     }
   }
@@ -198,21 +201,32 @@ bool TCalcClass::UpdateAccWindow(std::int32_t k) {
   pointMs_[static_cast<std::size_t>(k)] = tk;
   if (w.NewestCounted) {
     addAcc(tk, w.NewestV);
-    w.V10 += w.NewestV;
+    sumV10 += w.NewestV;
   }
   // Drop the points that fell out of each window; every point in them lies on a millisecond.
-  while (w.Start < k && (tk - w.StartMs) / 1000 > SecIndVolumi) {
-    if (PointCounts(w.Start)) addAcc(w.StartMs, -PointV(w.Start));
-    w.StopMs = w.StartMs;
-    ++w.Start;
-    w.StartMs = pointMs_[static_cast<std::size_t>(w.Start)];
+  std::int32_t start = w.Start;
+  std::int64_t startMs = w.StartMs;
+  while (start < k && (tk - startMs) / 1000 > SecIndVolumi) {
+    if (PointCounts(start)) addAcc(startMs, -PointV(start));
+    w.StopMs = startMs;
+    ++start;
+    startMs = pointMs_[static_cast<std::size_t>(start)];
   }
-  while (w.Start10 < k && (tk - w.Start10Ms) / 1000 >= Vol10StopSeconds) {
-    if (PointCounts(w.Start10)) w.V10 -= PointV(w.Start10);
-    w.Stop10Ms = w.Start10Ms;
-    ++w.Start10;
-    w.Start10Ms = pointMs_[static_cast<std::size_t>(w.Start10)];
+  w.Start = start;
+  w.StartMs = startMs;
+  std::int32_t start10 = w.Start10;
+  std::int64_t start10Ms = w.Start10Ms;
+  while (start10 < k && (tk - start10Ms) / 1000 >= Vol10StopSeconds) {
+    if (PointCounts(start10)) sumV10 -= PointV(start10);
+    w.Stop10Ms = start10Ms;
+    ++start10;
+    start10Ms = pointMs_[static_cast<std::size_t>(start10)];
   }
+  w.Start10 = start10;
+  w.Start10Ms = start10Ms;
+  w.V = sumV;
+  w.A = sumA;
+  w.V10 = sumV10;
   // The walk ignores whole days: the point before each window must lie within a day of
   // the newest for the walk to stop there as the sums do.
   if ((w.StopMs >= 0 && tk - w.StopMs >= calcdate::MSecsPerDay) ||
