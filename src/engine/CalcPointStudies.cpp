@@ -237,6 +237,19 @@ bool TCalcClass::UpdateAccWindow(std::int32_t k) {
   return true;
 }
 
+namespace {
+
+// ExactMs of t, kept with the value it was converted from.
+std::int64_t MemoMs(TTimeMs& memo, DateTime t) {
+  if (!(memo.Time == t)) {
+    memo.Time = t;
+    memo.Ms = ExactMs(t);
+  }
+  return memo.Ms;
+}
+
+}  // namespace
+
 void TCalcClass::CalcSomma30Minuti() {
   const std::int32_t k = PointCount - 1;
   if (k == 0) {
@@ -244,22 +257,33 @@ void TCalcClass::CalcSomma30Minuti() {
     PointSomma30Minuti[0] = 0;
     return;
   }
+  const std::int64_t lastMs = MemoMs(s30Last_, LastTime);
+  // Elapsed seconds from whole milliseconds when both times lie on one (the difference of
+  // the two times then rounds to the difference of their milliseconds).
+  auto elapsed = [&](TTimeMs& memo, DateTime t) {
+    const std::int64_t ms = MemoMs(memo, t);
+    if (lastMs < 0 || ms < 0) return calcdate::ElapsedSeconds(LastTime, t);
+    std::int64_t d = lastMs >= ms ? lastMs - ms : ms - lastMs;
+    if (d >= calcdate::MSecsPerDay) d %= calcdate::MSecsPerDay;
+    return d / 1000;
+  };
   const DateTime startTime = PointTime[Start30];
-  if (!(startTime == start30Key_)) {
-    start30Key_ = startTime;
-    start30Day_ = calcdate::DayNumber(startTime);
-  }
-  if (start30Day_ != LastTimeDay()) {
+  const std::int64_t startMs = MemoMs(s30Start_, startTime);
+  const std::int64_t startDay = startMs >= 0 ? calcdate::DayOfMs(startMs) : calcdate::DayNumber(startTime);
+  if (startDay != LastTimeDay()) {
     Start30 = k;
     PointSomma30Minuti[k] = PointSomma30Minuti[k - 1];
     return;
   }
-  if (calcdate::ElapsedSeconds(LastTime, PointTime[Start30]) < Window30Seconds) {
+  if (elapsed(s30Start_, startTime) < Window30Seconds) {
     PointSomma30Minuti[k] = PointSomma30Minuti[k - 1];
     return;
   }
   std::int32_t j = Start30;
-  while (j + 1 <= k && calcdate::ElapsedSeconds(LastTime, PointTime[j + 1]) >= Window30Seconds) ++j;
+  while (j + 1 <= k && elapsed(s30Next_, PointTime[j + 1]) >= Window30Seconds) {
+    ++j;
+    s30Start_ = s30Next_;
+  }
   while (j - 1 >= Start30 && PointTime[j - 1] == PointTime[j]) --j;
   Start30 = j;
   const Volume v = ArTotVolume[k] - ArTotVolume[Start30];

@@ -35,6 +35,12 @@
 
 namespace qv {
 
+// A time and its whole milliseconds (-1 when it lies off the millisecond); NaN: none yet.
+struct TTimeMs {
+  DateTime Time = std::numeric_limits<double>::quiet_NaN();
+  std::int64_t Ms = -1;
+};
+
 // The last best bid or ask taken from a stored row.
 struct TQuoteMemory {
   double Price = 0;
@@ -380,12 +386,13 @@ class TCalcClass {
     Volume Acc = 0, Buy = 0;
   } pressWindow_;
   void WalkPressBook(std::int32_t k);
-  // LastTime, the time of Start30 and CloseTime converted once, each kept with the value
-  // it was converted from (NaN: none yet).
+  // LastTime and CloseTime converted once, each kept with the value it was converted from
+  // (NaN: none yet).
   DateTime lastTimeKey_ = std::numeric_limits<double>::quiet_NaN();
   std::int64_t lastTimeDay_ = 0, lastTimeOfDayMs_ = 0;
-  DateTime start30Key_ = std::numeric_limits<double>::quiet_NaN();
-  std::int64_t start30Day_ = 0;
+  // Whole milliseconds of LastTime, of the 30-minute window start and of the point after
+  // it, each with the time it was converted from.
+  TTimeMs s30Last_, s30Start_, s30Next_;
   DateTime closeKey_ = std::numeric_limits<double>::quiet_NaN();
   std::int64_t closeTimeOfDayMs_ = 0;
   void ConvertLastTime();
