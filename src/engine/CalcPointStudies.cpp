@@ -27,13 +27,6 @@ TColor MoveColour(const std::vector<double>& price, const std::vector<TColor>& c
 
 }  // namespace
 
-void TCalcClass::ConvertLastTime() {
-  lastTimeKey_ = LastTime;
-  const std::int64_t ms = calcdate::ToMs(LastTime);
-  lastTimeDay_ = calcdate::DayOfMs(ms);
-  lastTimeOfDayMs_ = ms - lastTimeDay_ * calcdate::MSecsPerDay;
-}
-
 Volume TCalcClass::PointV(std::int32_t i) const { return ArTotVolume[i] - ArTotVolume[i - 1]; }
 
 bool TCalcClass::PointCounts(std::int32_t i) const {
@@ -104,6 +97,14 @@ std::int64_t ExactMs(DateTime t) {
 
 }  // namespace
 
+void TCalcClass::ConvertLastTime() {
+  lastTimeKey_ = LastTime;
+  const std::int64_t ms = calcdate::ToMs(LastTime);
+  lastTimeDay_ = calcdate::DayOfMs(ms);
+  lastTimeOfDayMs_ = ms - lastTimeDay_ * calcdate::MSecsPerDay;
+  lastTimeExactMs_ = ExactMs(LastTime);
+}
+
 bool TCalcClass::RebuildAccWindow(std::int32_t k, std::int64_t tk) {
   TAccWindow& w = accWindow_;
   w.Clear();
@@ -156,7 +157,9 @@ bool TCalcClass::RebuildAccWindow(std::int32_t k, std::int64_t tk) {
 
 bool TCalcClass::UpdateAccWindow(std::int32_t k) {
   TAccWindow& w = accWindow_;
-  const std::int64_t tk = k >= 1 && SecIndVolumi >= 0 ? ExactMs(PointTime[k]) : -1;
+  // The newest point's time is LastTime, already converted.
+  const std::int64_t tk =
+      k >= 1 && SecIndVolumi >= 0 ? (PointTime[k] == LastTime ? LastTimeExactMs() : ExactMs(PointTime[k])) : -1;
   if (tk < 0) {
     w.Valid = false;
     return false;
@@ -257,7 +260,7 @@ void TCalcClass::CalcSomma30Minuti() {
     PointSomma30Minuti[0] = 0;
     return;
   }
-  const std::int64_t lastMs = MemoMs(s30Last_, LastTime);
+  const std::int64_t lastMs = LastTimeExactMs();
   // Elapsed seconds from whole milliseconds when both times lie on one (the difference of
   // the two times then rounds to the difference of their milliseconds).
   auto elapsed = [&](TTimeMs& memo, DateTime t) {

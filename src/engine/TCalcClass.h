@@ -390,9 +390,10 @@ class TCalcClass {
   // (NaN: none yet).
   DateTime lastTimeKey_ = std::numeric_limits<double>::quiet_NaN();
   std::int64_t lastTimeDay_ = 0, lastTimeOfDayMs_ = 0;
-  // Whole milliseconds of LastTime, of the 30-minute window start and of the point after
-  // it, each with the time it was converted from.
-  TTimeMs s30Last_, s30Start_, s30Next_;
+  std::int64_t lastTimeExactMs_ = -1;  // -1: LastTime lies off the millisecond
+  // Whole milliseconds of the 30-minute window start and of the point after it, each with
+  // the time it was converted from.
+  TTimeMs s30Start_, s30Next_;
   DateTime closeKey_ = std::numeric_limits<double>::quiet_NaN();
   std::int64_t closeTimeOfDayMs_ = 0;
   void ConvertLastTime();
@@ -403,6 +404,10 @@ class TCalcClass {
   std::int64_t LastTimeOfDayMs() {
     if (!(LastTime == lastTimeKey_)) ConvertLastTime();
     return lastTimeOfDayMs_;
+  }
+  std::int64_t LastTimeExactMs() {
+    if (!(LastTime == lastTimeKey_)) ConvertLastTime();
+    return lastTimeExactMs_;
   }
   // Whole milliseconds of the points from the start of the window sums on, by point index.
   std::vector<std::int64_t> pointMs_;
