@@ -28,17 +28,24 @@ struct TAccWindow {
   Volume V = 0;    // counted volume of the acceleration window
   Volume A = 0;    // sum of whole seconds (time / 1000) x volume over it
   Volume V10 = 0;  // counted volume of the 10-second window
-  // Counted volume of the acceleration window by millisecond within the second (1-based tree).
-  std::array<Volume, 1001> ByMs{};
+  // Counted volume of the acceleration window by millisecond within the second, and the
+  // same by block of 32 milliseconds: an update touches two cells, a query adds at most
+  // 31 blocks and 32 cells that lie together.
+  static constexpr std::int32_t BlockBits = 5;
+  std::array<Volume, 1024> ByMs{};
+  std::array<Volume, 32> ByBlock{};
 
   void Clear() { *this = TAccWindow{}; }
   void AddByMs(std::int32_t ms, Volume v) {
-    for (std::int32_t i = ms + 1; i <= 1000; i += i & -i) ByMs[static_cast<std::size_t>(i)] += v;
+    ByMs[static_cast<std::size_t>(ms)] += v;
+    ByBlock[static_cast<std::size_t>(ms >> BlockBits)] += v;
   }
   // Counted volume of the window points whose millisecond within the second is <= ms.
   Volume UpToMs(std::int32_t ms) const {
+    const std::int32_t block = ms >> BlockBits;
     Volume s = 0;
-    for (std::int32_t i = ms + 1; i > 0; i -= i & -i) s += ByMs[static_cast<std::size_t>(i)];
+    for (std::int32_t b = 0; b < block; ++b) s += ByBlock[static_cast<std::size_t>(b)];
+    for (std::int32_t i = block << BlockBits; i <= ms; ++i) s += ByMs[static_cast<std::size_t>(i)];
     return s;
   }
 };
