@@ -1,10 +1,12 @@
 // The acceleration and 10-second volume of every point against a plain walk over the
 // window, on a long series with same-millisecond trades, falls and blocks that reset the
 // newest point, trades above BlockTrade, shifts of the point arrays, a gap of more than a
-// day, times off the millisecond and a trade out of order; the book pressure likewise.
+// day, times off the millisecond and a trade out of order; the book pressure and the
+// 30-minute volume likewise.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -51,7 +53,34 @@ Walk WalkWindow(const TCalcClass& e) {
   return r;
 }
 
-TEST(AccWindowTest, RunningSumsEqualTheWalk) {
+// The 30-minute step as the text gives it, from the window start before the point.
+struct Window30 {
+  std::int32_t Start = 0;
+  double Value = 0;
+};
+Window30 Step30(const TCalcClass& e, std::int32_t start) {
+  const std::int32_t k = e.PointCount - 1;
+  if (k == 0) return {0, 0};
+  if (calcdate::DayNumber(e.PointTime[start]) != calcdate::DayNumber(e.LastTime))
+    return {k, e.PointSomma30Minuti[k - 1]};
+  if (calcdate::ElapsedSeconds(e.LastTime, e.PointTime[start]) < 1800) return {start, e.PointSomma30Minuti[k - 1]};
+  std::int32_t j = start;
+  while (j + 1 <= k && calcdate::ElapsedSeconds(e.LastTime, e.PointTime[j + 1]) >= 1800) ++j;
+  while (j - 1 >= start && e.PointTime[j - 1] == e.PointTime[j]) --j;
+  const Volume v = e.ArTotVolume[k] - e.ArTotVolume[j];
+  return {j, v < 0 ? 0.0 : static_cast<double>(v)};
+}
+
+// Points a step apart of up to `step` ms (a tenth of them up to 20 s), `capacity` kept.
+struct SeriesCase {
+  std::int32_t capacity, chunk;
+  std::uint64_t step;
+};
+
+class AccWindowTest : public ::testing::TestWithParam<SeriesCase> {};
+
+TEST_P(AccWindowTest, RunningSumsEqualTheWalk) {
+  const SeriesCase c = GetParam();
   FixedClock clock{40000.5};
   TCalcClass e(LINEARE, EngineServices{&clock, nullptr, nullptr});
   e.BarSize = 100;
@@ -59,7 +88,7 @@ TEST(AccWindowTest, RunningSumsEqualTheWalk) {
   e.PressBook = 50;
   e.SecIndVolumi = 30;
   e.PressDecayRate = 0.6 / 30;
-  e.SetCapacity(1000, 300);
+  e.SetCapacity(c.capacity, c.chunk);
 
   std::uint64_t seed = 99;
   auto next = [&](std::uint64_t n) {
@@ -79,7 +108,7 @@ TEST(AccWindowTest, RunningSumsEqualTheWalk) {
       day += 3;
       ms = (17 * 3600 + 30 * 60) * 1000LL;
     } else {
-      ms += r < 100 ? 0 : static_cast<std::int64_t>(next(r < 900 ? 900 : 20000));
+      ms += r < 100 ? 0 : static_cast<std::int64_t>(next(r < 900 ? c.step : 20000));
     }
     double t = day + static_cast<double>(ms) / 86400000.0;
     if (r == 7) t += 0.3 / 86400000.0;      // off the millisecond
@@ -98,6 +127,7 @@ TEST(AccWindowTest, RunningSumsEqualTheWalk) {
     else
       cum += static_cast<Volume>(next(12));
     const std::int32_t before = e.PointCount;
+    std::int32_t start30 = e.Start30;
     e.AddLineHistRow(Trade(t, 100 + static_cast<double>(next(9)) * 0.25, cum, kind == 4 ? 1 : 0));
     if (e.PointCount == before) continue;  // no point appended
     const Walk w = WalkWindow(e);
@@ -106,6 +136,10 @@ TEST(AccWindowTest, RunningSumsEqualTheWalk) {
     ASSERT_NEAR(e.PointAccelerazione[k], w.Acc, 1e-9 * std::max(1.0, std::fabs(w.Acc)));
     ASSERT_EQ(e.PointSommaVol10[k], w.Vol10);
     ASSERT_EQ(e.PointPressBook[k], w.Press);
+    if (e.Shifted) start30 = std::max(0, start30 - e.ShiftChunk);
+    const Window30 w30 = Step30(e, start30);
+    ASSERT_EQ(e.Start30, w30.Start);
+    ASSERT_EQ(e.PointSomma30Minuti[k], w30.Value);
     if (k >= 1) {
       ASSERT_EQ(e.AccPointCount, w.Count);
     }
@@ -114,6 +148,10 @@ TEST(AccWindowTest, RunningSumsEqualTheWalk) {
   EXPECT_GT(checked, 5000);
   EXPECT_TRUE(e.Shifted || e.PointCount < e.Capacity);
 }
+
+// The second case holds more than 30 minutes of points, so that the 30-minute window moves.
+INSTANTIATE_TEST_SUITE_P(Series, AccWindowTest,
+                         ::testing::Values(SeriesCase{1000, 300, 900}, SeriesCase{3000, 1000, 4000}));
 
 }  // namespace
 }  // namespace qv::test
