@@ -24,11 +24,7 @@ void TCalcClass::AddLineHistRow(const TBlockRT& row) {
     return;
   }
   if (row.Tipo == 0 || row.Tipo == 1) {
-    TQuoteMemory& q = row.Tipo == 0 ? LastBid : LastAsk;
-    q.PrevPrice = q.Price;
-    q.Price = row.Last;
-    q.PrevTime = q.Time;
-    q.Time = row.Time;
+    (row.Tipo == 0 ? LastBid : LastAsk).Take(row.Last, row.Time);
     return;
   }
   TakeLineTrade(row, false);

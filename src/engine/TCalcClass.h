@@ -47,6 +47,13 @@ struct TQuoteMemory {
   double PrevPrice = 0;
   DateTime Time = 0;
   DateTime PrevTime = 0;
+
+  void Take(double price, DateTime time) {
+    PrevPrice = Price;
+    Price = price;
+    PrevTime = Time;
+    Time = time;
+  }
 };
 
 class TCalcClass {

@@ -162,7 +162,7 @@ double Result::Float(int index) const {
       return c.isUnsigned ? static_cast<double>(static_cast<std::uint64_t>(c.i)) : static_cast<double>(c.i);
     case Kind::Text: {
       double v = 0;
-      if (!ParseFloat(std::string_view(c.text.data(), std::min<std::size_t>(c.length, c.text.size())), v))
+      if (!ParseFloat(c.TextView(), v))
         throw std::runtime_error(ColumnError(c.name, "not a number"));
       return v;
     }
@@ -181,7 +181,7 @@ std::int64_t Result::Int(int index) const {
       return std::llround(c.f);
     case Kind::Text: {
       std::int64_t v = 0;
-      if (!ParseInt(std::string_view(c.text.data(), std::min<std::size_t>(c.length, c.text.size())), v))
+      if (!ParseInt(c.TextView(), v))
         throw std::runtime_error(ColumnError(c.name, "not an integer"));
       return v;
     }
@@ -194,7 +194,7 @@ std::string Result::Text(int index) const {
   if (c.isNull) return {};
   switch (c.kind) {
     case Kind::Text:
-      return std::string(c.text.data(), std::min<std::size_t>(c.length, c.text.size()));
+      return std::string(c.TextView());
     case Kind::Int:
       return c.isUnsigned ? std::to_string(static_cast<std::uint64_t>(c.i)) : std::to_string(c.i);
     case Kind::Float: {

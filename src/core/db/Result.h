@@ -2,6 +2,7 @@
 // The rows of one executed statement, fetched one at a time. Columns are found by name
 // without regard to case; hot loops look the index up once and read by index.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -56,6 +57,8 @@ class Result final : public ColumnReader {
     unsigned long length = 0;
     char isNull = 0;  // my_bool
     char error = 0;
+    // The fetched text, never past the buffer even when the server reported more.
+    std::string_view TextView() const { return {text.data(), std::min<std::size_t>(length, text.size())}; }
   };
   void BindColumns();
   void FetchLongText(int index);
