@@ -14,38 +14,13 @@
 #include "dispatch/TSubscribeItems.h"
 #include "store/TRecordWriter.h"
 #include "store/TReplay.h"
+#include "store/FakeReplayTimer.h"
 #include "util/DateTimeSerial.h"
 
 namespace qv {
 namespace {
 
-// A clock of our own: time moves only when the test says so.
-class FakeTimer : public IReplayTimer {
- public:
-  long now = 0;
-  long due = -1;
-  std::function<void()> fire;
-  void Start(int ms, std::function<void()> f) override {
-    due = now + ms;
-    fire = std::move(f);
-  }
-  void Cancel() override {
-    due = -1;
-    fire = nullptr;
-  }
-  // Moves the clock forward, firing whatever falls due on the way.
-  void Advance(long ms) {
-    const long end = now + ms;
-    while (due >= 0 && due <= end) {
-      now = due;
-      due = -1;
-      auto f = std::move(fire);
-      fire = nullptr;
-      f();
-    }
-    now = end;
-  }
-};
+using FakeTimer = qvtest::FakeReplayTimer;
 
 // Runs the event loop until pred holds (the rows of a replay arrive as a queued call).
 // The application object exists before any replay starts, as in the program.

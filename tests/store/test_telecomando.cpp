@@ -19,35 +19,13 @@
 #include "dispatch/SymbolMaster.h"
 #include "dispatch/TSubscribeItems.h"
 #include "store/TReplay.h"
+#include "store/FakeReplayTimer.h"
 #include "util/DateTimeSerial.h"
 
 namespace qv {
 namespace {
 
-class FakeTimer : public IReplayTimer {
- public:
-  long now = 0, due = -1;
-  std::function<void()> fire;
-  void Start(int ms, std::function<void()> f) override {
-    due = now + ms;
-    fire = std::move(f);
-  }
-  void Cancel() override {
-    due = -1;
-    fire = nullptr;
-  }
-  void Advance(long ms) {
-    const long end = now + ms;
-    while (due >= 0 && due <= end) {
-      now = due;
-      due = -1;
-      auto f = std::move(fire);
-      fire = nullptr;
-      f();
-    }
-    now = end;
-  }
-};
+using FakeTimer = qvtest::FakeReplayTimer;
 
 class Receiver : public IDispatcher {
  public:
