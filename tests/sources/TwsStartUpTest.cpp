@@ -285,11 +285,15 @@ TEST(TwsStartUpX11, TypesTheLoginIntoTheStartedWorkstationOnly) {
   foreign.setProcessEnvironment(env);
   foreign.start(QV_FAKE_TWS, {});
   ASSERT_TRUE(foreign.waitForStarted());
-  ASSERT_TRUE(WaitFor([&] {
-    for (const auto& w : desktop->Windows())
-      if (w.Title == "Login" && w.ProcessId == foreign.processId()) return true;
-    return false;
-  }));
+  // A loaded two-core machine may take long to show the first window.
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        for (const auto& w : desktop->Windows())
+          if (w.Title == "Login" && w.ProcessId == foreign.processId()) return true;
+        return false;
+      },
+      45000))
+      << "foreign program state " << foreign.state() << ", stderr: " << foreign.readAllStandardError().toStdString();
 
   const QString script = tmp.path() + "/start_tws.sh";
   {
