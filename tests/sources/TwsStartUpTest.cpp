@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <csignal>
 #include <fstream>
 #include <functional>
@@ -288,6 +289,8 @@ TEST(TwsStartUpX11, TypesTheLoginIntoTheStartedWorkstationOnly) {
   // A loaded two-core machine may take long to show the first window.
   ASSERT_TRUE(WaitFor(
       [&] {
+        // Each look opens a connection to the X server: don't flood a busy one.
+        QThread::msleep(20);
         for (const auto& w : desktop->Windows())
           if (w.Title == "Login" && w.ProcessId == foreign.processId()) return true;
         return false;

@@ -52,8 +52,16 @@ void Log(const std::string& text) {
 }  // namespace
 
 int main() {
-  Display* dpy = XOpenDisplay(nullptr);
-  if (!dpy) return 2;
+  // A busy test server may refuse a client for a moment: try for a few seconds.
+  Display* dpy = nullptr;
+  for (int i = 0; i < 50 && !dpy; ++i) {
+    dpy = XOpenDisplay(nullptr);
+    if (!dpy) usleep(100000);
+  }
+  if (!dpy) {
+    std::fprintf(stderr, "cannot open display\n");
+    return 2;
+  }
   const char* mode = std::getenv("QV_FAKE_TWS_MODE");
   const bool foreign = mode && std::strcmp(mode, "foreign") == 0;
   Window login = MakeWindow(dpy, "Login", "SunAwtDialog");
