@@ -153,7 +153,12 @@ TEST(Recorder, CommitOfUnknownOutcomeIsCheckedBeforeWritingAgain) {
     {
       TRecorder rec(db->Settings(), FastRetry(hook));
       TBlockRT b = Record("FIB", 7);
-      for (int i = 1; i <= 1000; ++i) Feed(rec, b, i * 3, 100 + i % 5, 46000 + i / 100000.0);
+      // Two halves, each written before the next comes: at least two batches however
+      // fast or slow the writer is, so both injected failures are met.
+      for (int i = 1; i <= 1000; ++i) {
+        Feed(rec, b, i * 3, 100 + i % 5, 46000 + i / 100000.0);
+        if (i == 500) ASSERT_TRUE(rec.Queue().WaitIdle(30s));
+      }
       ASSERT_TRUE(rec.Queue().WaitIdle(30s));
       EXPECT_EQ(rec.Queue().Written(), static_cast<std::uint64_t>(db->Number("SELECT COUNT(*) FROM REALTIME") +
                                                                    db->Number("SELECT COUNT(*) FROM barrett")));
