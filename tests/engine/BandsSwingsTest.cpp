@@ -15,27 +15,11 @@
 namespace qv::test {
 namespace {
 
-constexpr double kDay = 46000.0;
+constexpr double kDay = BarTestEngine::kDay;
 
-struct Engine {
-  FixedClock Clock{kDay + 100.5};
-  TraceRecorder Traces;
-  TCalcClass E;
-  explicit Engine(std::uint8_t style) : E(style, EngineServices{&Clock, &Traces, nullptr}) {
-    E.BarSize = 100;
-    E.BlockTrade = 1000000;
-    E.PressBook = 10;
-    E.Overshooting = 1;
-  }
-  void AddBar(double o, double h, double l, double c, DateTime t = kDay) {
-    TBlockRT r;
-    r.Time = t;
-    r.Open = o;
-    r.High = h;
-    r.Low = l;
-    r.Last = c;
-    E.AddBarRow(r);
-  }
+struct Engine : BarTestEngine {
+  using BarTestEngine::BarTestEngine;
+  void AddBar(double o, double h, double l, double c, DateTime t = kDay) { E.AddBarRow(BarRow(t, o, h, l, c)); }
   void AddCloses(std::initializer_list<double> closes) {
     for (double c : closes) AddBar(c, c, c, c);
   }

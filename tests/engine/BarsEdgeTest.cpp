@@ -14,31 +14,17 @@
 namespace qv::test {
 namespace {
 
-constexpr double kDay = 46000.0;  // long before the fixed clock's today
+constexpr double kDay = BarTestEngine::kDay;
 
-struct Engine {
-  FixedClock Clock{kDay + 100.5};
-  TraceRecorder Traces;
-  TCalcClass E;
-  explicit Engine(std::uint8_t style) : E(style, EngineServices{&Clock, &Traces, nullptr}) {
-    E.BarSize = 100;
-    E.BlockTrade = 1000000;
-    E.PressBook = 10;
-    E.Overshooting = 1;
+struct Engine : BarTestEngine {
+  explicit Engine(std::uint8_t style) : BarTestEngine(style) {
     E.DecayMM = 0;
     E.BarreMM = 0;
   }
 };
 
 TBlockRT Bar(DateTime t, double o, double h, double l, double c, double vsi = 0) {
-  TBlockRT r;
-  r.Time = t;
-  r.Open = o;
-  r.High = h;
-  r.Low = l;
-  r.Last = c;
-  r.VSI = vsi;
-  return r;
+  return BarRow(t, o, h, l, c, vsi);
 }
 
 // ------------------------------------------------------------------ line charts

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "EngineMath.h"
+#include "TCalcClass.h"
 #include "TickFixture.h"
 
 namespace qv::test {
@@ -65,6 +66,32 @@ inline TBlockRT StoredBarRow(const StoredBar& b) {
   r.Low = b.Low;
   r.Last = b.Close;
   r.VSI = b.VSI;
+  return r;
+}
+
+// A bar-family engine on a fixed clock with the parameters the edge-case tables share.
+struct BarTestEngine {
+  static constexpr double kDay = 46000.0;  // long before the fixed clock's today
+  FixedClock Clock{kDay + 100.5};
+  TraceRecorder Traces;
+  TCalcClass E;
+  explicit BarTestEngine(std::uint8_t style) : E(style, EngineServices{&Clock, &Traces, nullptr}) {
+    E.BarSize = 100;
+    E.BlockTrade = 1000000;
+    E.PressBook = 10;
+    E.Overshooting = 1;
+  }
+};
+
+// One stored bar row.
+inline TBlockRT BarRow(DateTime t, double o, double h, double l, double c, double vsi = 0) {
+  TBlockRT r;
+  r.Time = t;
+  r.Open = o;
+  r.High = h;
+  r.Low = l;
+  r.Last = c;
+  r.VSI = vsi;
   return r;
 }
 

@@ -14,6 +14,20 @@ void Near(double actual, double expected, const char* what) {
   EXPECT_NEAR(actual, expected, 1e-9 * std::max(1.0, std::fabs(expected))) << what;
 }
 
+// The bar's prices and time, and its Heikin-Ashi candle.
+template <class Expected>
+void ExpectBarAndCandle(const TCalcClass& e, std::int32_t i, const Expected& x) {
+  EXPECT_EQ(e.BarOpen[i], x.Open);
+  EXPECT_EQ(e.BarHigh[i], x.High);
+  EXPECT_EQ(e.BarLow[i], x.Low);
+  EXPECT_EQ(e.BarClose[i], x.Close);
+  EXPECT_EQ(e.BarTime[i], x.Time);
+  Near(e.HAOpen[i], x.HAOpen, "HAOpen");
+  Near(e.HAHigh[i], x.HAHigh, "HAHigh");
+  Near(e.HALow[i], x.HALow, "HALow");
+  Near(e.HAClose[i], x.HAClose, "HAClose");
+}
+
 TEST(BarsFixtureTest, LineChartBarsAveragesAndBands) {
   FixtureEngine f;
   f.FeedAll();
@@ -47,15 +61,7 @@ TEST(BarsFixtureTest, LineChartBarsAveragesAndBands) {
   for (std::int32_t i = 0; i < bars; ++i) {
     const ExpectedLineBar& x = kExpLineBars[i];
     SCOPED_TRACE(::testing::Message() << "bar " << i);
-    EXPECT_EQ(e.BarOpen[i], x.Open);
-    EXPECT_EQ(e.BarHigh[i], x.High);
-    EXPECT_EQ(e.BarLow[i], x.Low);
-    EXPECT_EQ(e.BarClose[i], x.Close);
-    EXPECT_EQ(e.BarTime[i], x.Time);
-    Near(e.HAOpen[i], x.HAOpen, "HAOpen");
-    Near(e.HAHigh[i], x.HAHigh, "HAHigh");
-    Near(e.HALow[i], x.HALow, "HALow");
-    Near(e.HAClose[i], x.HAClose, "HAClose");
+    ExpectBarAndCandle(e, i, x);
     EXPECT_EQ(e.LineBuyVolume[i], x.Buy);
     EXPECT_EQ(e.LineSellVolume[i], x.Sell);
     EXPECT_EQ(e.LineDelta[i], x.Delta);
@@ -109,15 +115,7 @@ TEST(BarsFixtureTest, BarChartStoredBarsThenTrades) {
   for (std::int32_t i = 0; i < s.BarCount; ++i) {
     const ExpectedChartBar& x = kExpChartBars[i];
     SCOPED_TRACE(::testing::Message() << "bar " << i);
-    EXPECT_EQ(e.BarOpen[i], x.Open);
-    EXPECT_EQ(e.BarHigh[i], x.High);
-    EXPECT_EQ(e.BarLow[i], x.Low);
-    EXPECT_EQ(e.BarClose[i], x.Close);
-    EXPECT_EQ(e.BarTime[i], x.Time);
-    Near(e.HAOpen[i], x.HAOpen, "HAOpen");
-    Near(e.HAHigh[i], x.HAHigh, "HAHigh");
-    Near(e.HALow[i], x.HALow, "HALow");
-    Near(e.HAClose[i], x.HAClose, "HAClose");
+    ExpectBarAndCandle(e, i, x);
     EXPECT_EQ(e.BarVolume[i], x.Volume);
     EXPECT_EQ(e.BarCumVolume[i], x.CumVolume);
     EXPECT_EQ(e.BarVSI[i], x.VSI);
