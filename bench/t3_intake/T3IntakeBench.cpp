@@ -163,7 +163,7 @@ void BM_ApplyTradeLine(benchmark::State& state) {
   sym.BlockTrade = 1000000;
   sym.BarreTT = sym.BarreA = sym.BarreB = 100;
   SymbolMaster.push_back(sym);
-  ActiveSource = 0;
+  ActiveSource = TActiveSource::None;
   ResetRTItems();
   RTItems.Items = {sym.LinkWeBank};
   SubscribeSymbol(0);
@@ -190,7 +190,7 @@ int main(int argc, char** argv) {
   const char* env = std::getenv("QV_T3_LINES_PER_ITEM");
   const int perItem = env ? std::max(1000, std::atoi(env)) : 300000;
 
-  ProgramMode = 1;
+  ProgramMode = TProgramMode::Client;
   ClearSymbolMaster();
   for (int i = 0; i < kItems; ++i) {
     TRecSymbol s;
@@ -205,7 +205,7 @@ int main(int argc, char** argv) {
   source.Host = "127.0.0.1";
   source.TCPPort = server.Port();
   IWSource = &source;
-  ActiveSource = 3;
+  ActiveSource = TActiveSource::IWT3Open;
   ResetRTItems();
   source.FirstLine = false;
   std::vector<TItemSubscriber> subs(kItems);

@@ -128,7 +128,7 @@ class Collect : public benchmark::ConsoleReporter {
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  ProgramMode = 1;
+  ProgramMode = TProgramMode::Client;
   TIBClass ib;
   gIB = &ib;
   Setup();

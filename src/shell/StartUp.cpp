@@ -22,7 +22,7 @@ bool StartFirstTrace(const StartUpOptions& options) {
   AppPath = options.appPath.empty() ? ExecutableFolder() : options.appPath;
   if (!AppPath.empty() && AppPath.back() != '/') AppPath += '/';
   TraceDir = AppPath + "QVTrace";
-  ProgramMode = 1;
+  ProgramMode = TProgramMode::Client;
   try {
     OpenTrace();
     return true;
@@ -52,7 +52,7 @@ int RunProgram(int argc, char** argv, const StartUpOptions& options) {
   WriteTrace("Initialize Done");
 
   WriteTrace("SetDefVar To Do");
-  SetDefVar(1, AppPath);
+  SetDefVar(TProgramMode::Client, AppPath);
   WriteTrace("SetDefVar Done");
 
   WriteTrace("Create TfrmMain To Do");

@@ -163,7 +163,7 @@ void TAppServices::FormClose() {
     tmrCheckRiconnect_.stop();
     tmrRequestAll_.stop();
     ReaderThreads::Instance().CancelAndJoinAll();
-    if (ActiveSource == 3 && IWSource) IWSource->Disconnect();
+    if (ActiveSource == TActiveSource::IWT3Open && IWSource) IWSource->Disconnect();
     if (Store) Store->ShutdownRecorder();
   });
 }

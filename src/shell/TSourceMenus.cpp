@@ -53,7 +53,7 @@ void TSourceMenus::UpdateConnectionMenus() {
     form_.AfterUpdateMenus();
     const Items& m = items_;
     switch (ActiveSource) {
-      case 0:
+      case TActiveSource::None:
         Enable(m.mnuConnettiIB, true);
         Enable(m.mnuConnettiWET3Open, true);
         if (VisualTraderAvailable) Enable(m.mnuConnettiVisualTrader, true);
@@ -61,23 +61,21 @@ void TSourceMenus::UpdateConnectionMenus() {
         Enable(m.mnuDisconnettiVisualTrader, false);
         Enable(m.mnuDisconnettiWET3Open, false);
         break;
-      case 1:
+      case TActiveSource::IB:
         Enable(m.mnuConnettiIB, false);
         Enable(m.mnuDisconnettiIB, true);
         Enable(m.mnuConnettiVisualTrader, false);
         Enable(m.mnuDisconnettiVisualTrader, false);
         break;
-      case 2:
+      case TActiveSource::VisualTrader:
         Enable(m.mnuConnettiIB, false);
         Enable(m.mnuDisconnettiIB, false);
         Enable(m.mnuConnettiVisualTrader, false);
         Enable(m.mnuDisconnettiVisualTrader, true);
         break;
-      case 3:
+      case TActiveSource::IWT3Open:
         Enable(m.mnuConnettiWET3Open, false);
         Enable(m.mnuDisconnettiWET3Open, true);
-        break;
-      default:
         break;
     }
   });

@@ -38,7 +38,7 @@ class FanOut : public ::testing::Test {
  public:
   void SetUp() override {
     ClearSymbolMaster();
-    ActiveSource = 0;
+    ActiveSource = TActiveSource::None;
     TRecSymbol s;
     s.CodDB = "FDAX";
     s.BarreTT = 10;
@@ -316,8 +316,8 @@ class Slots : public ::testing::Test {
     }
   }
   void TearDown() override {
-    ActiveSource = 0;
-    ProgramMode = 1;
+    ActiveSource = TActiveSource::None;
+    ProgramMode = TProgramMode::Client;
     RTItems = TSubscribeItems{};
     ResetRTItems();
     ClearSymbolMaster();
@@ -326,14 +326,14 @@ class Slots : public ::testing::Test {
 
 TEST_F(Slots, ResetSizesTheSetAndNamesItemsBySource) {
   struct Case {
-    std::uint8_t source;
+    TActiveSource source;
     std::vector<std::string> items;
   };
-  for (const Case& c : {Case{0, {}}, Case{1, {}}, Case{2, {"VT0", "VT1", "VT2"}}, Case{3, {"W0", "", "W2"}}}) {
+  for (const Case& c : {Case{TActiveSource::None, {}}, Case{TActiveSource::IB, {}}, Case{TActiveSource::VisualTrader, {"VT0", "VT1", "VT2"}}, Case{TActiveSource::IWT3Open, {"W0", "", "W2"}}}) {
     ActiveSource = c.source;
     RTItems.Count = 5;
     ResetRTItems();
-    EXPECT_EQ(RTItems.Items, c.items) << int(c.source);
+    EXPECT_EQ(RTItems.Items, c.items) << static_cast<int>(c.source);
     EXPECT_EQ(RTItems.BlockRT.size(), 3u);
     EXPECT_EQ(RTItems.BlockBA.size(), 3u);
     EXPECT_EQ(RTItems.Symbols.size(), 3u);
@@ -348,18 +348,18 @@ TEST_F(Slots, ResetSizesTheSetAndNamesItemsBySource) {
 
 TEST_F(Slots, SubscribeActivatesOnceAndRequestsFromTheActiveSource) {
   struct Case {
-    std::uint8_t source;
+    TActiveSource source;
     std::string request;
   };
-  for (const Case& c : {Case{0, ""}, Case{1, "IB IB2/EUREX/202612/EUR/25/0/0/2/2"}, Case{2, "VT VT2"},
-                        Case{3, "IW W2"}}) {
+  for (const Case& c : {Case{TActiveSource::None, ""}, Case{TActiveSource::IB, "IB IB2/EUREX/202612/EUR/25/0/0/2/2"}, Case{TActiveSource::VisualTrader, "VT VT2"},
+                        Case{TActiveSource::IWT3Open, "IW W2"}}) {
     Requests req;
     ActiveSource = c.source;
     ResetRTItems();
     RTItems.BlockRT[2].CumVolume = 99;  // leftovers of an earlier life of the slot
     SubscribeSymbol(2);
     SubscribeSymbol(2);
-    EXPECT_EQ(req.calls.size(), c.request.empty() ? 0u : 1u) << int(c.source);
+    EXPECT_EQ(req.calls.size(), c.request.empty() ? 0u : 1u) << static_cast<int>(c.source);
     if (!c.request.empty() && !req.calls.empty()) {
       EXPECT_EQ(req.calls[0], c.request);
     }
@@ -391,7 +391,7 @@ TEST_F(Slots, RemovingTheLastSubscriberKeepsTheSlotActive) {
 
 TEST_F(Slots, OfflineSubscriptionSendsNoRequest) {
   Requests req;
-  ActiveSource = 1;
+  ActiveSource = TActiveSource::IB;
   ResetOfflineItems();
   SubscribeSymbolOffline(1);
   EXPECT_TRUE(req.calls.empty());
@@ -401,19 +401,19 @@ TEST_F(Slots, OfflineSubscriptionSendsNoRequest) {
 
 TEST_F(Slots, RebuildNumbersTheRecordedSymbolsFromZero) {
   struct Case {
-    std::uint8_t source;
+    TActiveSource source;
     std::vector<std::string> items;
     std::vector<std::string> requests;
     std::vector<std::string> codes;
   };
   const Case cases[] = {
-      {1, {}, {"IB IB1/EUREX/202612/EUR/25/0/0/2/0", "IB IB2/EUREX/202612/EUR/25/0/0/2/1"}, {"S1", "S2"}},
-      {2, {"VT1", "VT2"}, {"VT VT1", "VT VT2"}, {"S1", "S2"}},
-      {3, {"W2"}, {"IW W2"}, {"S2"}},  // IW skips an entry without item name
+      {TActiveSource::IB, {}, {"IB IB1/EUREX/202612/EUR/25/0/0/2/0", "IB IB2/EUREX/202612/EUR/25/0/0/2/1"}, {"S1", "S2"}},
+      {TActiveSource::VisualTrader, {"VT1", "VT2"}, {"VT VT1", "VT VT2"}, {"S1", "S2"}},
+      {TActiveSource::IWT3Open, {"W2"}, {"IW W2"}, {"S2"}},  // IW skips an entry without item name
   };
   for (const Case& c : cases) {
     Requests req;
-    ProgramMode = 0;
+    ProgramMode = TProgramMode::Recorder;
     ActiveSource = c.source;
     RebuildSubscriptions();
     EXPECT_EQ(RTItems.Items, c.items);
@@ -431,7 +431,7 @@ TEST_F(Slots, RebuildNumbersTheRecordedSymbolsFromZero) {
 
 TEST_F(Slots, RebuildWithNothingRecordedLeavesNoStaleCount) {
   for (TRecSymbol& s : SymbolMaster) s.ReqToIB = 0;
-  ProgramMode = 0;
+  ProgramMode = TProgramMode::Recorder;
   RTItems.Count = 4;
   RebuildSubscriptions();
   EXPECT_EQ(RTItems.Count, 0);

@@ -114,7 +114,7 @@ TEST(SetDefVar, BuildsEveryPathFromAppPath) {
 
 TEST(SetDefVar, SetsTheDefaults) {
   TempAppPath dir;
-  qv::ActiveSource = 3;
+  qv::ActiveSource = qv::TActiveSource::IWT3Open;
   qv::LanguageCode = 1;
   qv::SoundsEnabled = false;
   qv::ClosingDown = true;
@@ -125,11 +125,11 @@ TEST(SetDefVar, SetsTheDefaults) {
   qv::FirstIBConnection = false;
   qv::CurProfile.Nome = "Old";
   qv::CurProfile.IB_Port = 7496;
-  qv::SetDefVar(2, dir.Path());
-  EXPECT_EQ(qv::ProgramMode, 2);
+  qv::SetDefVar(qv::TProgramMode::HistoryDownload, dir.Path());
+  EXPECT_EQ(qv::ProgramMode, qv::TProgramMode::HistoryDownload);
   EXPECT_EQ(qv::DefaultLanguage, 0);
   EXPECT_EQ(qv::LanguageCode, 4);
-  EXPECT_EQ(qv::ActiveSource, 0);
+  EXPECT_EQ(qv::ActiveSource, qv::TActiveSource::None);
   EXPECT_FALSE(qv::UseWriteQueue);
   EXPECT_TRUE(qv::SoundsEnabled);
   EXPECT_FALSE(qv::ClosingDown);
@@ -144,13 +144,13 @@ TEST(SetDefVar, SetsTheDefaults) {
   const auto eod = qv::DecodeDateTime(qv::EndOfDay);
   EXPECT_EQ(eod.hour * 3600000 + eod.minute * 60000 + eod.second * 1000 + eod.msec, 86399999);
   EXPECT_LT(qv::EndOfDay, 1.0);
-  qv::ProgramMode = 1;
+  qv::ProgramMode = qv::TProgramMode::Client;
 }
 
 TEST(SetDefVar, TraceContinuesInASecondFile) {
   TempAppPath dir;
   qv::TraceDir = dir.Path() + "QVTrace";
-  qv::ProgramMode = 1;
+  qv::ProgramMode = qv::TProgramMode::Client;
   qv::OpenTrace();
   const std::string first = qv::TraceFilePath();
   qv::WriteTrace("SetDefVar To Do");

@@ -29,7 +29,7 @@ class TempAppPath {
   const std::filesystem::path& Root() const { return root_; }
 
   // Runs SetDefVar with this folder as AppPath.
-  void SetDefaults(std::uint8_t mode = 1) const { qv::SetDefVar(mode, Path()); }
+  void SetDefaults(qv::TProgramMode mode = qv::TProgramMode::Client) const { qv::SetDefVar(mode, Path()); }
 
   static void WriteFile(const std::filesystem::path& p, const std::string& content) {
     std::filesystem::create_directories(p.parent_path());

@@ -28,7 +28,7 @@ class TraceTest : public ::testing::Test {
  protected:
   void SetUp() override {
     qv::TraceDir = dir_.Path() + "QVTrace";
-    qv::ProgramMode = 1;
+    qv::ProgramMode = qv::TProgramMode::Client;
   }
   TempAppPath dir_;
 };
@@ -45,10 +45,10 @@ TEST_F(TraceTest, FileIsNamedFromTheTimeAndStartsWithStartTrace) {
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_TRUE(std::regex_match(lines[0], std::regex(R"(\d\d/\d\d/\d{4} \d\d:\d\d:\d\d Start Trace)"))) << lines[0];
 
-  qv::ProgramMode = 0;
+  qv::ProgramMode = qv::TProgramMode::Recorder;
   qv::OpenTrace();
   EXPECT_EQ(std::filesystem::path(qv::TraceFilePath()).filename().string().rfind("QVServer", 0), 0u);
-  qv::ProgramMode = 1;
+  qv::ProgramMode = qv::TProgramMode::Client;
 }
 
 TEST(TraceFileName, PlainNumbersWithoutLeadingZeros) {

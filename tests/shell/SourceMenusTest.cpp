@@ -47,18 +47,18 @@ class TStateForm final : public TDAV_BaseForm {
 };
 
 struct MenuCase {
-  std::uint8_t Source;
+  TActiveSource Source;
   bool VisualTraderAvailable;
   // connect IB, disconnect IB, connect VT, disconnect VT, connect IW, disconnect IW
   bool Enabled[6];
 };
 
 const MenuCase kMenuCases[] = {
-    {0, true, {true, false, true, false, true, false}},
-    {0, false, {true, false, false, false, true, false}},
-    {1, true, {false, true, false, false, false, false}},
-    {2, true, {false, false, false, true, false, false}},
-    {3, true, {false, false, false, false, false, true}},  // the other sources' items stay as they were
+    {TActiveSource::None, true, {true, false, true, false, true, false}},
+    {TActiveSource::None, false, {true, false, false, false, true, false}},
+    {TActiveSource::IB, true, {false, true, false, false, false, false}},
+    {TActiveSource::VisualTrader, true, {false, false, false, true, false, false}},
+    {TActiveSource::IWT3Open, true, {false, false, false, false, false, true}},  // the other sources' items stay as they were
 };
 
 class SourceMenusTest : public ::testing::TestWithParam<MenuCase> {};
@@ -77,7 +77,7 @@ TEST_P(SourceMenusTest, FollowTheActiveSource) {
   ActiveSource = c.Source;
   form.UpdateConnectionMenus();
   for (int k = 0; k < 6; ++k) EXPECT_EQ(items[k]->isEnabled(), c.Enabled[k]) << "item " << k;
-  ActiveSource = 0;
+  ActiveSource = TActiveSource::None;
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, SourceMenusTest, ::testing::ValuesIn(kMenuCases));
@@ -103,7 +103,7 @@ TEST(SourceMenus, T3OpenItemsConnectAndDisconnectAndStateReachesTheForm) {
   EXPECT_GE(form.AfterUpdates, 1);
   EXPECT_TRUE(menus.MenuItems().mnuConnettiWET3Open->isEnabled());
   menus.MenuItems().mnuDisconnettiWET3Open->trigger();
-  EXPECT_EQ(ActiveSource, 0);
+  EXPECT_EQ(ActiveSource, TActiveSource::None);
   IWSource = nullptr;
   SetDesktopWindows(nullptr);
 }
@@ -118,7 +118,7 @@ class TResubscribeMain final : public TfrmMain {
 TEST(SourceMenus, RecorderResubscribeOfTheWorkstationReachesTheMainForm) {
   App();
   qvtest::TempAppPath dir;
-  dir.SetDefaults(0);
+  dir.SetDefaults(TProgramMode::Recorder);
   SetDesktopWindows(std::make_shared<TFakeDesktopWindows>());
   {
     TResubscribeMain main;
@@ -131,7 +131,7 @@ TEST(SourceMenus, RecorderResubscribeOfTheWorkstationReachesTheMainForm) {
   EXPECT_EQ(IBSource, nullptr);
   EXPECT_EQ(IWSource, nullptr);
   SetDesktopWindows(nullptr);
-  ProgramMode = 1;
+  ProgramMode = TProgramMode::Client;
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ TEST(StartUp, RunsTheMainBlockInItsOrder) {
   EXPECT_EQ(qv::frmMain, nullptr);
   EXPECT_EQ(qv::frmLogs, nullptr);
   EXPECT_EQ(qv::AppPath, dir.Path());
-  EXPECT_EQ(qv::ProgramMode, 1);
+  EXPECT_EQ(qv::ProgramMode, qv::TProgramMode::Client);
   EXPECT_EQ(qv::FirstParam, "x");
   EXPECT_TRUE(qv::CmdLogoutEnabled);
   const auto logout = qv::DecodeDateTime(qv::CmdLogoutTime);

@@ -127,7 +127,7 @@ TEST(X11Desktop, PlatformWindowOnXvfbGatesTheConnect) {
   test::TRecordingSink sink;
   peers::TT3LineServer server;
   test::SetMaster({test::MakeSymbol("ES")});
-  ProgramMode = 1;
+  ProgramMode = TProgramMode::Client;
   auto x11 = std::make_shared<TX11DesktopWindows>(display);
   SetDesktopWindows(x11);
   const std::string text = "T3 Open Client " + std::to_string(::getpid());
@@ -148,7 +148,7 @@ TEST(X11Desktop, PlatformWindowOnXvfbGatesTheConnect) {
     ConnectT3Open(true);
     EXPECT_TRUE(SourceWindowFound);
     EXPECT_TRUE(sink.LogContains("IW T3 Open attiva"));
-    EXPECT_TRUE(PumpUntil([] { return ActiveSource == 3; }));
+    EXPECT_TRUE(PumpUntil([] { return ActiveSource == TActiveSource::IWT3Open; }));
     ConnectT3Open(false);
     EXPECT_TRUE(server.WaitForOpenConnections(0, 3000));
   }
@@ -156,7 +156,7 @@ TEST(X11Desktop, PlatformWindowOnXvfbGatesTheConnect) {
   ConnectT3Open(true);
   EXPECT_FALSE(SourceWindowFound);
   EXPECT_TRUE(sink.LogContains("IW T3 Open non attiva"));
-  EXPECT_EQ(ActiveSource, 0);
+  EXPECT_EQ(ActiveSource, TActiveSource::None);
   IWSource = nullptr;
   SetDesktopWindows(nullptr);
 }

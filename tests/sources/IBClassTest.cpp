@@ -37,14 +37,14 @@ class IBClassTest : public ::testing::Test {
     // The prompt answers that a connect starts must not reach a real display.
     SetDesktopWindows(std::make_shared<TFakeDesktopWindows>());
     DownloadDir = tmp.path().toStdString() + "/";
-    ProgramMode = 1;
+    ProgramMode = TProgramMode::Client;
     FirstIBConnection = true;
-    ActiveSource = 0;
+    ActiveSource = TActiveSource::None;
     CurProfile = TProfileRec{};
     CurProfile.IB_Ip = "127.0.0.1";
     CurProfile.IB_Port = server.Port();
     TRecSymbol jpy = test::MakeSymbol("JPY");
-    test::SetMaster({test::MakeSymbol("ES", 50), test::MakeSymbol("FDAX", 50), jpy}, 0);
+    test::SetMaster({test::MakeSymbol("ES", 50), test::MakeSymbol("FDAX", 50), jpy}, TActiveSource::None);
     SymbolMaster[0].MercIB = "CME";
     SymbolMaster[0].ScadIB = "202612";
     SymbolMaster[0].CurIB = "USD";
@@ -60,7 +60,7 @@ class IBClassTest : public ::testing::Test {
     SetDesktopWindows(nullptr);
     ClearSymbolMaster();
     ResetRTItems();
-    ProgramMode = 1;
+    ProgramMode = TProgramMode::Client;
   }
   bool Connect() {
     ib->SetIBConnection(true);
@@ -85,9 +85,9 @@ class IBClassTest : public ::testing::Test {
 
 TEST_F(IBClassTest, ConnectingThenReadyShowsPanelLogAndActiveSource) {
   ib->SetIBConnection(true);
-  EXPECT_EQ(ActiveSource, 0);
+  EXPECT_EQ(ActiveSource, TActiveSource::None);
   ASSERT_TRUE(WaitFor([&] { return ib->Socket().State() == twsReady; }));
-  EXPECT_EQ(ActiveSource, 1);
+  EXPECT_EQ(ActiveSource, TActiveSource::IB);
   ASSERT_EQ(sink.Panel.size(), 2u);
   EXPECT_EQ(sink.Panel[0].Text, "IB[7]");
   EXPECT_EQ(static_cast<std::uint32_t>(sink.Panel[0].Kind), clYellow);
@@ -109,7 +109,7 @@ TEST_F(IBClassTest, RefusedConnectionLogsFailure) {
   server.StopListening();
   ib->SetIBConnection(true);
   ASSERT_TRUE(WaitFor([&] { return ib->Socket().State() == twsFailed; }));
-  EXPECT_EQ(ActiveSource, 0);
+  EXPECT_EQ(ActiveSource, TActiveSource::None);
   EXPECT_TRUE(sink.LogContains(" : Conn. con TWS fallita."));
   EXPECT_EQ(sink.Panel.back().Text, "---");
   EXPECT_EQ(static_cast<std::uint32_t>(sink.Panel.back().Kind), clRed);
@@ -209,7 +209,7 @@ TEST_F(IBClassTest, ErrorCodesGoToTheLog) {
             stamp + " Code:200 Message:No security definition has been found for the request TempID:2");
   EXPECT_EQ(sink.Log[before].Kind, 0);
   EXPECT_EQ(sink.Log[before + 1].Text, stamp + " Code:2104 Message:Market data farm connection is OK:usfarm TempID:-1");
-  EXPECT_EQ(ActiveSource, 1);
+  EXPECT_EQ(ActiveSource, TActiveSource::IB);
 }
 
 TEST_F(IBClassTest, DroppedConnectionThenReconnectResubscribes) {
@@ -221,7 +221,7 @@ TEST_F(IBClassTest, DroppedConnectionThenReconnectResubscribes) {
   QObject::connect(ib.get(), &TIBClass::ReconnectAll, [&] { ChartSubscribes(0, sub); });
   server.DropClient();
   ASSERT_TRUE(WaitFor([&] { return ib->Socket().State() == twsClosed; }));
-  EXPECT_EQ(ActiveSource, 0);
+  EXPECT_EQ(ActiveSource, TActiveSource::None);
   EXPECT_TRUE(sink.LogContains(" : Conn. con TWS chiusa!!"));
   EXPECT_EQ(sink.Panel.back().Text, "---");
   EXPECT_FALSE(ib->WatchdogTimer()->isActive());
@@ -241,16 +241,16 @@ TEST_F(IBClassTest, DroppedConnectionThenReconnectResubscribes) {
 TEST_F(IBClassTest, ConnectWhileConnectedKeepsActiveSourceAndDisconnectAlwaysDisconnects) {
   ASSERT_TRUE(Connect());
   ib->SetIBConnection(true);
-  EXPECT_EQ(ActiveSource, 1);
+  EXPECT_EQ(ActiveSource, TActiveSource::IB);
   EXPECT_EQ(server.Connections(), 1);
   ib->SetIBConnection(false);
   EXPECT_EQ(ib->Socket().State(), twsClosed);
-  EXPECT_EQ(ActiveSource, 0);
+  EXPECT_EQ(ActiveSource, TActiveSource::None);
   EXPECT_EQ(states.back(), false);
 }
 
 TEST_F(IBClassTest, RecorderModeArmsTheResubscribeInsteadOfThePanel) {
-  ProgramMode = 0;
+  ProgramMode = TProgramMode::Recorder;
   ASSERT_TRUE(Connect());
   EXPECT_TRUE(ib->Connected);
   EXPECT_TRUE(ib->ResubscribeTimer()->isActive());
@@ -286,7 +286,7 @@ class IBHistoryTest : public IBClassTest {
  protected:
   void SetUp() override {
     IBClassTest::SetUp();
-    ProgramMode = 2;
+    ProgramMode = TProgramMode::HistoryDownload;
     ib = std::make_unique<TIBClass>(&clock);  // the history handler is bound in mode 2 only
     SymbolMaster[1].LinkIB = "DAX";
     server.OnMessage = [this](const Fields& f) {

@@ -43,12 +43,12 @@ class IWSourceTest : public ::testing::Test {
  protected:
   void SetUp() override {
     test::App();
-    ProgramMode = 1;
+    ProgramMode = TProgramMode::Client;
     BlockTradeBands.clear();
     test::SetMaster({test::MakeSymbol("ES", 100000), test::MakeSymbol("NQ", 100000), test::MakeSymbol("YM", 100000),
                      test::MakeSymbol("JPY", 100000)});
     SymbolMaster[3].LinkIB = "JPY";
-    ActiveSource = 0;
+    ActiveSource = TActiveSource::None;
     desktop = std::make_shared<TFakeDesktopWindows>();
     desktop->Add("IW Bank - T3 Open Client 4.2");
     SetDesktopWindows(desktop);
@@ -67,13 +67,13 @@ class IWSourceTest : public ::testing::Test {
     source.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     SetDesktopWindows(nullptr);
-    ActiveSource = 0;
+    ActiveSource = TActiveSource::None;
   }
 
   // Connects the source and waits for the test connection to be up.
   void ConnectSource() {
     ConnectT3Open(true);
-    ASSERT_TRUE(PumpUntil([] { return ActiveSource == 3; }));
+    ASSERT_TRUE(PumpUntil([] { return ActiveSource == TActiveSource::IWT3Open; }));
   }
   // Subscribes master slot i as a chart does and waits for the item's subscribe line.
   void SubscribeChart(std::int32_t i, IDispatcher& sub) {
@@ -121,7 +121,7 @@ TEST_F(IWSourceTest, ConnectsOnlyWhenThePlatformWindowIsThere) {
   ConnectT3Open(true);
   EXPECT_TRUE(sink.LogContains("IW T3 Open non attiva"));
   EXPECT_EQ(sink.Log.back().Kind, 0);
-  EXPECT_EQ(ActiveSource, 0);
+  EXPECT_EQ(ActiveSource, TActiveSource::None);
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(server.OpenConnections(), 0u);
 
@@ -155,7 +155,7 @@ TEST_F(IWSourceTest, RefusedTestConnectionTurnsThePanelRed) {
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   ConnectT3Open(true);
   ASSERT_TRUE(PumpUntil([&] { return sink.LogContains("Conn. con IW T3 Open fallita."); }));
-  EXPECT_EQ(ActiveSource, 0);
+  EXPECT_EQ(ActiveSource, TActiveSource::None);
   ASSERT_FALSE(sink.Panel.empty());
   EXPECT_EQ(sink.Panel.back().Text, "---");
   EXPECT_EQ(static_cast<std::uint32_t>(sink.Panel.back().Kind), clRed);
@@ -332,7 +332,7 @@ TEST_F(IWSourceTest, DroppedItemConnectionComesBackAndChartsGetDataAgain) {
   Flush(sub);
   ASSERT_EQ(sub.Trades.size(), 2u);
   EXPECT_EQ(sub.Trades[1].TradeSize, 10);
-  EXPECT_EQ(ActiveSource, 3);  // an item's drop is not the source's
+  EXPECT_EQ(ActiveSource, TActiveSource::IWT3Open);  // an item's drop is not the source's
   EXPECT_EQ(source->SocketItems().size(), 1u);
 }
 
@@ -347,7 +347,7 @@ TEST_F(IWSourceTest, DroppedTestConnectionDisconnectsTheSource) {
   });
   ASSERT_TRUE(server.WaitForOpenConnections(1, 3000));  // the server has taken it in
   server.Drop("");
-  ASSERT_TRUE(PumpUntil([] { return ActiveSource == 0; }));
+  ASSERT_TRUE(PumpUntil([] { return ActiveSource == TActiveSource::None; }));
   EXPECT_GE(states, 1);
   EXPECT_FALSE(lastState);
   EXPECT_EQ(sink.Panel.back().Text, "---");
@@ -374,7 +374,7 @@ TEST_F(IWSourceTest, OneConnectionPerItemAndDisconnectClosesThemAll) {
   EXPECT_TRUE(server.WaitForOpenConnections(0, 3000));
   EXPECT_TRUE(source->SocketItems().empty());
   EXPECT_FALSE(source->WatchdogTimer()->isActive());
-  EXPECT_EQ(ActiveSource, 0);
+  EXPECT_EQ(ActiveSource, TActiveSource::None);
 }
 
 TEST_F(IWSourceTest, DisconnectWhileReconnectingStopsTheRetries) {
@@ -384,7 +384,7 @@ TEST_F(IWSourceTest, DisconnectWhileReconnectingStopsTheRetries) {
   ASSERT_TRUE(server.WaitForOpenConnections(2, 3000));
   server.StopListening();
   server.DropAll();
-  ASSERT_TRUE(PumpUntil([] { return ActiveSource == 0; }));
+  ASSERT_TRUE(PumpUntil([] { return ActiveSource == TActiveSource::None; }));
   source->Disconnect();
   EXPECT_TRUE(source->SocketItems().empty());
   EXPECT_TRUE(server.WaitForOpenConnections(0, 3000));
@@ -418,7 +418,7 @@ TEST_F(IWSourceTest, NewsOfAClosedConnectionIsDropped) {
   source.reset();  // the adapter goes before the queued news is delivered
   EXPECT_EQ(IWSource, nullptr);  // no dangling adapter for the menus and the close
   for (int k = 0; k < 20; ++k) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  EXPECT_EQ(ActiveSource, 0);
+  EXPECT_EQ(ActiveSource, TActiveSource::None);
 }
 
 TEST_F(IWSourceTest, DispatchLineParsesOnTheCallingThread) {
@@ -459,7 +459,7 @@ TEST_F(IWSourceTest, IgnoredLinesChangeNothingButTheTimeOfTheLastData) {
 
 TEST_F(IWSourceTest, ALineWithoutItemReachesNoSymbol) {
   SymbolMaster[1].LinkWeBank.clear();  // NQ has no IW item
-  ActiveSource = 3;
+  ActiveSource = TActiveSource::IWT3Open;
   ResetRTItems();
   TRecordingSubscriber sub;
   test::Subscribe(1, sub);

@@ -27,7 +27,7 @@ TEST(ReconnectAll, TimerStartsOnEveryReconnectionButNotTheFirstConnection) {
   QApplication app(argc, argv);
   qvtest::TwsScriptedServer server;
   SetDesktopWindows(std::make_shared<TFakeDesktopWindows>());  // no real display for the prompt answers
-  ProgramMode = 1;
+  ProgramMode = TProgramMode::Client;
   FirstIBConnection = true;
   CurProfile.IB_Ip = "127.0.0.1";
   CurProfile.IB_Port = server.Port();

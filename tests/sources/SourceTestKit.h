@@ -96,7 +96,7 @@ inline TRecSymbol MakeSymbol(const std::string& code, Volume blockTrade = 1000, 
 }
 
 // Fills the master with the given instruments and resets the live set for a source.
-inline void SetMaster(const std::vector<TRecSymbol>& symbols, std::uint8_t source = 3) {
+inline void SetMaster(const std::vector<TRecSymbol>& symbols, TActiveSource source = TActiveSource::IWT3Open) {
   ClearSymbolMaster();
   for (const auto& s : symbols) SymbolMaster.push_back(s);
   ActiveSource = source;
@@ -105,8 +105,8 @@ inline void SetMaster(const std::vector<TRecSymbol>& symbols, std::uint8_t sourc
 
 // Activates slot i of RTItems without asking any source and adds sub to it.
 inline std::string Subscribe(std::int32_t i, IDispatcher& sub) {
-  const std::uint8_t source = ActiveSource;
-  ActiveSource = 0;
+  const TActiveSource source = ActiveSource;
+  ActiveSource = TActiveSource::None;
   SubscribeSymbol(i);
   ActiveSource = source;
   std::string token;

@@ -108,8 +108,8 @@ class TwsStartUpTest : public ::testing::Test {
     OpenTrace();
     desktop = std::make_shared<TScriptDesktop>();
     SetDesktopWindows(desktop);
-    ProgramMode = 1;
-    ActiveSource = 0;
+    ProgramMode = TProgramMode::Client;
+    ActiveSource = TActiveSource::None;
     CurProfile = TProfileRec{};
     CurProfile.IB_Ip = "127.0.0.1";
     IBLinkPath = "/bin/true";
@@ -117,7 +117,7 @@ class TwsStartUpTest : public ::testing::Test {
     IBPassword = "s3cr&t";
     IBHost = "127.0.0.1";
     IBPort = server.Port();
-    test::SetMaster({test::MakeSymbol("ES")}, 0);
+    test::SetMaster({test::MakeSymbol("ES")}, TActiveSource::None);
     ib = std::make_unique<TIBClass>();
     starter = std::make_unique<TTwsStarter>(ib.get());
     starter->Timings = FastTimings();

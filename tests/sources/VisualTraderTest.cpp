@@ -56,7 +56,7 @@ class VisualTraderTest : public ::testing::Test {
     ASSERT_TRUE(tmp.isValid());
     DownloadDir = tmp.path().toStdString() + "/";
     SvrSettingsIni = tmp.path().toStdString() + "/QVSvrSettings.ini";
-    ProgramMode = 1;
+    ProgramMode = TProgramMode::Client;
     CurProfile = TProfileRec{};
     CurProfile.VT_Ip = "10.0.0.5";
     auto es = test::MakeSymbol("ES", 50);
@@ -66,7 +66,7 @@ class VisualTraderTest : public ::testing::Test {
     auto jpy = test::MakeSymbol("JPY");
     jpy.LinkVisualTrader = "VT.JPY";
     auto none = test::MakeSymbol("NOVT");
-    test::SetMaster({es, gbp, jpy, none}, 2);
+    test::SetMaster({es, gbp, jpy, none}, TActiveSource::VisualTrader);
     desktop = std::make_shared<TFakeDesktopWindows>();
     SetDesktopWindows(desktop);
     auto c = std::make_unique<TScriptedVTClient>();
@@ -78,12 +78,12 @@ class VisualTraderTest : public ::testing::Test {
     vt.reset();
     SetDesktopWindows(nullptr);
     ClearSymbolMaster();
-    ActiveSource = 0;
+    ActiveSource = TActiveSource::None;
     ResetRTItems();
   }
   // The platform logs in (message 1, once), then a chart subscribes to slot i.
   void Online(std::int32_t i, IDispatcher& sub) {
-    if (ActiveSource != 2) client->Events->OnVTMessage(1);
+    if (ActiveSource != TActiveSource::VisualTrader) client->Events->OnVTMessage(1);
     SubscribeSymbol(i);
     std::string token;
     AddSubscriber(RTItems.DispatcherAt(i), &sub, token);
@@ -149,21 +149,21 @@ TEST_F(VisualTraderTest, SkipLoginAndMissingWindowAndDisconnect) {
 TEST_F(VisualTraderTest, MessagesTable) {
   struct Case {
     int message;
-    std::uint8_t active;
+    TActiveSource active;
     const char* log;
     const char* panel;
   } cases[] = {
-      {1, 2, " : Conn. con VISUAL TRADER riuscita...", "VISUAL TRADER"},
-      {101, 2, " : VISUAL TRADER : Realtime Start.", nullptr},
-      {102, 2, " : VISUAL TRADER : Realtime End.", nullptr},
-      {55, 2, nullptr, nullptr},
-      {2, 0, " : Conn. con VISUAL TRADER fallita.", "---"},
-      {1, 2, nullptr, "VISUAL TRADER"},
-      {3, 0, nullptr, "---"},
-      {1, 2, nullptr, nullptr},
-      {4, 0, nullptr, nullptr},
-      {1, 2, nullptr, nullptr},
-      {7, 0, nullptr, nullptr},
+      {1, TActiveSource::VisualTrader, " : Conn. con VISUAL TRADER riuscita...", "VISUAL TRADER"},
+      {101, TActiveSource::VisualTrader, " : VISUAL TRADER : Realtime Start.", nullptr},
+      {102, TActiveSource::VisualTrader, " : VISUAL TRADER : Realtime End.", nullptr},
+      {55, TActiveSource::VisualTrader, nullptr, nullptr},
+      {2, TActiveSource::None, " : Conn. con VISUAL TRADER fallita.", "---"},
+      {1, TActiveSource::VisualTrader, nullptr, "VISUAL TRADER"},
+      {3, TActiveSource::None, nullptr, "---"},
+      {1, TActiveSource::VisualTrader, nullptr, nullptr},
+      {4, TActiveSource::None, nullptr, nullptr},
+      {1, TActiveSource::VisualTrader, nullptr, nullptr},
+      {7, TActiveSource::None, nullptr, nullptr},
   };
   std::vector<bool> states;
   QObject::connect(vt.get(), &TCommonDataClass::SourceStateChanged, [&](bool c) { states.push_back(c); });
@@ -171,7 +171,7 @@ TEST_F(VisualTraderTest, MessagesTable) {
     const std::size_t logs = sink.Log.size(), panels = sink.Panel.size();
     client->Events->OnVTMessage(c.message);
     EXPECT_EQ(ActiveSource, c.active) << c.message;
-    EXPECT_EQ(vt->WatchdogTimer()->isActive(), c.active == 2) << c.message;
+    EXPECT_EQ(vt->WatchdogTimer()->isActive(), c.active == TActiveSource::VisualTrader) << c.message;
     if (c.log) {
       ASSERT_EQ(sink.Log.size(), logs + 1) << c.message;
       EXPECT_EQ(sink.Log.back().Text, FormatDateTime(FmtDateTimeMilli, clock.Now()) + c.log);
@@ -188,14 +188,14 @@ TEST_F(VisualTraderTest, MessagesTable) {
 }
 
 TEST_F(VisualTraderTest, RecorderModeRebuildsAndRegistersTheStore) {
-  ProgramMode = 0;
+  ProgramMode = TProgramMode::Recorder;
   SymbolMaster[0].ReqToIB = 1;
   SymbolMaster[2].ReqToIB = 1;
   int registrations = 0;
   SetRegisterStoreHook([&] { ++registrations; });
   client->Events->OnVTMessage(1);
   SetRegisterStoreHook(nullptr);
-  ProgramMode = 1;
+  ProgramMode = TProgramMode::Client;
   EXPECT_EQ(registrations, 1);
   EXPECT_EQ(RTItems.Count, 2);
   EXPECT_EQ(RTItems.Items, (std::vector<std::string>{"VT.ES", "VT.JPY"}));

@@ -199,7 +199,7 @@ TEST(Recorder, RegisteringTwiceRecordsEachTickOnce) {
     s.BarreB = 30;
     SymbolMaster.push_back(s);
   }
-  ActiveSource = 0;
+  ActiveSource = TActiveSource::None;
   {
     TRecorder rec(db->Settings(), FastRetry());
     RebuildSubscriptions();

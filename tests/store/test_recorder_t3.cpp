@@ -60,13 +60,13 @@ TEST(RecorderFromT3, EveryPushedTradeIsStoredOnce) {
   if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
 
   peers::TT3LineServer server;
-  const std::uint8_t savedMode = ProgramMode;
-  ProgramMode = 0;
+  const TProgramMode savedMode = ProgramMode;
+  ProgramMode = TProgramMode::Recorder;
   BlockTradeBands.clear();
   ClearSymbolMaster();
   SymbolMaster.push_back(Recorded("FIB", 1));
   SymbolMaster.push_back(Recorded("ENI", 0));  // not recorded: never requested
-  ActiveSource = 0;
+  ActiveSource = TActiveSource::None;
   auto desktop = std::make_shared<TFakeDesktopWindows>();
   desktop->Add("IW Bank - T3 Open Client 4.2");
   SetDesktopWindows(desktop);
@@ -81,7 +81,7 @@ TEST(RecorderFromT3, EveryPushedTradeIsStoredOnce) {
     auto source = std::make_unique<TIWClass>();
     IWSource = source.get();
     ConnectT3Open(true);
-    ASSERT_TRUE(PumpUntil([] { return ActiveSource == 3; }));
+    ASSERT_TRUE(PumpUntil([] { return ActiveSource == TActiveSource::IWT3Open; }));
     ASSERT_TRUE(server.WaitForSubscription("IW.FIB", 5000));
     ASSERT_EQ(RTItems.Count, 1);
     rec.RegisterStore();  // a second registration changes nothing
@@ -101,7 +101,7 @@ TEST(RecorderFromT3, EveryPushedTradeIsStoredOnce) {
     SetRegisterStoreHook(nullptr);
   }
   SetDesktopWindows(nullptr);
-  ActiveSource = 0;
+  ActiveSource = TActiveSource::None;
   ProgramMode = savedMode;
   ResetRTItems();
   ClearSymbolMaster();

@@ -34,10 +34,10 @@ std::string ServerLogsDir;
 std::string DefMySQLDataDir;
 std::string WebBasePath;
 
-std::uint8_t ProgramMode = 1;
+TProgramMode ProgramMode = TProgramMode::Client;
 std::uint8_t DefaultLanguage = 0;
 std::uint8_t LanguageCode = 4;
-std::uint8_t ActiveSource = 0;
+TActiveSource ActiveSource = TActiveSource::None;
 bool UseWriteQueue = false;
 std::atomic<bool> SoundsEnabled{true};
 bool ClosingDown = false;
@@ -137,13 +137,13 @@ void ReadCommandLine(const std::vector<std::string>& params) {
   }
 }
 
-void SetDefVar(std::uint8_t mode) { SetDefVar(mode, ExecutableFolder()); }
+void SetDefVar(TProgramMode mode) { SetDefVar(mode, ExecutableFolder()); }
 
-void SetDefVar(std::uint8_t mode, const std::string& appPath) {
+void SetDefVar(TProgramMode mode, const std::string& appPath) {
   try {
     DefaultLanguage = 0;
     LanguageCode = 4;
-    ActiveSource = 0;
+    ActiveSource = TActiveSource::None;
     UseWriteQueue = false;
     WriteTrace("ExtractFilePath To Do");
     SetPaths(appPath);

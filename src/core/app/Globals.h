@@ -35,10 +35,14 @@ extern std::string ServerLogsDir;
 extern std::string DefMySQLDataDir;
 extern std::string WebBasePath;
 
-extern std::uint8_t ProgramMode;      // 0 recorder, 1 client, 2 history download
+// The numbers are the values other programs and files know these by.
+enum class TProgramMode : std::uint8_t { Recorder = 0, Client = 1, HistoryDownload = 2 };
+enum class TActiveSource : std::uint8_t { None = 0, IB = 1, VisualTrader = 2, IWT3Open = 3 };
+
+extern TProgramMode ProgramMode;
 extern std::uint8_t DefaultLanguage;  // 0 ITA, 1 ENG, 2 FRA, 3 DEU
 extern std::uint8_t LanguageCode;     // 4 = none chosen yet
-extern std::uint8_t ActiveSource;     // 0 none, 1 IB, 2 Visual Trader, 3 IW T3 Open
+extern TActiveSource ActiveSource;    // the live feed in use
 extern bool UseWriteQueue;
 extern std::atomic<bool> SoundsEnabled;
 extern bool ClosingDown;
@@ -71,9 +75,9 @@ inline constexpr int StatusFadeSteps = 20;
 
 // Sets every path, default and the block-trade bands for the given program mode.
 // Never throws.
-void SetDefVar(std::uint8_t mode);
+void SetDefVar(TProgramMode mode);
 // The same with the paths built from appPath instead of the executable's folder (tests).
-void SetDefVar(std::uint8_t mode, const std::string& appPath);
+void SetDefVar(TProgramMode mode, const std::string& appPath);
 // The folder of the running executable, with its trailing separator.
 std::string ExecutableFolder();
 // Reads the command-line parameters (without the program name) into the globals above.

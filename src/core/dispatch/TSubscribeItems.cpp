@@ -40,9 +40,9 @@ void ResetSet(TSubscribeItems& set, bool withItemNames) {
   set.Symbols.resize(n);
   set.Dispatchers.resize(n);
   if (!withItemNames) return;
-  if (ActiveSource == 2) {
+  if (ActiveSource == TActiveSource::VisualTrader) {
     for (const TRecSymbol& s : SymbolMaster) set.Items.push_back(s.LinkVisualTrader);
-  } else if (ActiveSource == 3) {
+  } else if (ActiveSource == TActiveSource::IWT3Open) {
     for (const TRecSymbol& s : SymbolMaster) set.Items.push_back(s.LinkWeBank);
   }
 }
@@ -65,16 +65,16 @@ void FillSlot(TSubscribeItems& set, std::size_t slot, const TRecSymbol& sym) {
 
 void RequestFromSource(const TRecSymbol& sym, std::int32_t dataId) {
   switch (ActiveSource) {
-    case 1:
+    case TActiveSource::IB:
       RequestIBSymbol(sym.LinkIB, sym.MercIB, sym.ScadIB, sym.CurIB, sym.Multiplier, 0, 0, sym.SecIB, dataId);
       break;
-    case 2:
+    case TActiveSource::VisualTrader:
       RequestVisualTraderSymbol(sym.LinkVisualTrader);
       break;
-    case 3:
+    case TActiveSource::IWT3Open:
       RequestIWSymbol(sym.LinkWeBank);
       break;
-    default:
+    case TActiveSource::None:
       break;
   }
 }
@@ -111,9 +111,9 @@ void RebuildSubscriptions() {
   RTItems.Dispatchers.reserve(n);
   for (const TRecSymbol& sym : SymbolMaster) {
     if (sym.ReqToIB != 1) continue;
-    if (ActiveSource == 3 && sym.LinkWeBank.empty()) continue;
-    if (ActiveSource == 2) RTItems.Items.push_back(sym.LinkVisualTrader);
-    if (ActiveSource == 3) RTItems.Items.push_back(sym.LinkWeBank);
+    if (ActiveSource == TActiveSource::IWT3Open && sym.LinkWeBank.empty()) continue;
+    if (ActiveSource == TActiveSource::VisualTrader) RTItems.Items.push_back(sym.LinkVisualTrader);
+    if (ActiveSource == TActiveSource::IWT3Open) RTItems.Items.push_back(sym.LinkWeBank);
     const std::size_t slot = static_cast<std::size_t>(SubscribedCount);
     RTItems.BlockRT.resize(slot + 1);
     RTItems.BlockBA.resize(slot + 1);

@@ -47,7 +47,7 @@ std::optional<double> TotalVolumeField(std::string_view value) {
 TIBClass::TIBClass(const ISourceClock* clock, QObject* parent)
     : TCommonDataClass(clock, parent),
       socket_(std::make_unique<TTwsClient>(this, this)),
-      historyMode_(ProgramMode == 2) {
+      historyMode_(ProgramMode == TProgramMode::HistoryDownload) {
   SetIBSymbolRequest([this](const std::string& s, const std::string& e, const std::string& x, const std::string& c,
                             const std::string& m, std::int32_t q, std::int32_t p, std::uint8_t t, std::int32_t id) {
     RequestIBSymbol(s, e, x, c, m, q, p, t, id);
@@ -63,7 +63,7 @@ TIBClass::~TIBClass() {
 std::string TIBClass::Stamp() const { return FormatDateTime(FmtDateTimeMilli, Clock().Now()); }
 
 void TIBClass::ShowPanel(std::uint32_t color, const std::string& text) {
-  if (ProgramMode != 0) SetConnectionState(color, text);
+  if (ProgramMode != TProgramMode::Recorder) SetConnectionState(color, text);
 }
 
 void TIBClass::RequestIBSymbol(const std::string& Symbol, const std::string& Exchange, const std::string& Expiry,
@@ -95,7 +95,7 @@ void TIBClass::SetIBConnection(bool Connect) {
     socket_->TWSHostAddress = CurProfile.IB_Ip;
     socket_->TWSPort = CurProfile.IB_Port;
     if (socket_->Connected()) return;  // a live connection keeps its ActiveSource
-    ActiveSource = 0;
+    ActiveSource = TActiveSource::None;
     socket_->SetConnected(true);
     ConfirmTWSPrompt("IB Trader Workstation");
   });
@@ -106,24 +106,24 @@ void TIBClass::ConnectionStateChanged(TIABConnection state) {
     const std::string id = "IB[" + std::to_string(socket_->ClientID) + "]";
     switch (state) {
       case twsClosed:
-        ActiveSource = 0;
+        ActiveSource = TActiveSource::None;
         AddRich(0, Stamp() + " : Conn. con TWS chiusa!!");
         ShowPanel(clRed, "---");
         Connected = false;
         SetWatchdog(false);
         break;
       case twsConnecting:
-        ActiveSource = 0;
+        ActiveSource = TActiveSource::None;
         AddRich(3, Stamp() + " : Conn. con TWS in corso...");
         ShowPanel(clYellow, id);
         Connected = false;
         SetWatchdog(false);
         break;
       case twsReady:
-        ActiveSource = 1;
+        ActiveSource = TActiveSource::IB;
         AddRich(1, Stamp() + " : Conn. con TWS riuscita...");
         ShowPanel(clLime, id);
-        if (ProgramMode != 0) {
+        if (ProgramMode != TProgramMode::Recorder) {
           ResetRTItems();
           if (FirstIBConnection)
             FirstIBConnection = false;
@@ -136,7 +136,7 @@ void TIBClass::ConnectionStateChanged(TIABConnection state) {
         SetWatchdog(true);
         break;
       case twsFailed:
-        ActiveSource = 0;
+        ActiveSource = TActiveSource::None;
         AddRich(0, Stamp() + " : Conn. con TWS fallita.");
         ShowPanel(clRed, "---");
         Connected = false;
@@ -145,7 +145,7 @@ void TIBClass::ConnectionStateChanged(TIABConnection state) {
     }
   });
   // The main window updates its menus and the base form learns the source state.
-  emit SourceStateChanged(ActiveSource != 0);
+  emit SourceStateChanged(ActiveSource != TActiveSource::None);
 }
 
 void TIBClass::ErrorReceived(int TempId, int ErrorCode, const std::string& ErrorMsg) {

@@ -18,7 +18,7 @@ namespace {
 std::string LogTime() { return FormatDateTime(FmtDateTimeMilli, Now()); }
 
 void ShowPanelDisconnected() {
-  if (ProgramMode != 0) SetConnectionState(clRed, "---");
+  if (ProgramMode != TProgramMode::Recorder) SetConnectionState(clRed, "---");
 }
 
 }  // namespace
@@ -83,12 +83,12 @@ bool TIWClass::TestActive() const { return test_ && test_->Active(); }
 
 void TIWClass::SocketConnected(TIWSocket& s) {
   if (s.IsTest()) TestConnected();
-  emit SourceStateChanged(ActiveSource != 0);
+  emit SourceStateChanged(ActiveSource != TActiveSource::None);
 }
 
 void TIWClass::SocketDisconnected(TIWSocket& s, const std::string& why, bool wasConnected) {
   if (!s.IsTest()) {
-    emit SourceStateChanged(ActiveSource != 0);
+    emit SourceStateChanged(ActiveSource != TActiveSource::None);
     return;
   }
   WriteTrace("TIWClass.TestConnection : " + why);
@@ -96,9 +96,9 @@ void TIWClass::SocketDisconnected(TIWSocket& s, const std::string& why, bool was
 }
 
 void TIWClass::TestConnected() {
-  ActiveSource = 3;
+  ActiveSource = TActiveSource::IWT3Open;
   AddRich(1, LogTime() + " : Conn. con IW T3 Open riuscita...");
-  if (ProgramMode != 0) {
+  if (ProgramMode != TProgramMode::Recorder) {
     SetConnectionState(clLime, "IW T3 OPEN");
     ResetRTItems();
   } else {
@@ -110,7 +110,7 @@ void TIWClass::TestConnected() {
 }
 
 void TIWClass::TestLost(bool failedConnect) {
-  ActiveSource = 0;
+  ActiveSource = TActiveSource::None;
   if (failedConnect) AddRich(0, LogTime() + " : Conn. con IW T3 Open fallita.");
   ShowPanelDisconnected();
   SetWatchdog(false);
@@ -184,7 +184,7 @@ void TIWClass::UpdateQuotes(std::int32_t Index, double Bid, DateTime Time, doubl
 
 void ConnectT3Open(bool Connect) {
   guarded("ConnectT3Open", [&] {
-    ActiveSource = 0;
+    ActiveSource = TActiveSource::None;
     SourceWindowFound = false;
     FindT3OpenWindowProc();
     if (!IWSource) {

@@ -64,7 +64,7 @@ std::string TOpVClass::Stamp() const { return FormatDateTime(FmtDateTimeMilli, C
 
 void TOpVClass::ConnectVisualTrader(bool Connect) {
   guarded("TOpVClass.ConnectVisualTrader", [&] {
-    ActiveSource = 0;
+    ActiveSource = TActiveSource::None;
     SourceWindowFound = false;
     const bool found = FindVisualTraderWindowProc();
     if (Connect && found) {
@@ -91,9 +91,9 @@ void TOpVClass::VTMessageReceived(int iMessage) {
   guarded("TOpVClass.VTMessageReceived", [&] {
     switch (iMessage) {
       case 1:
-        ActiveSource = 2;
+        ActiveSource = TActiveSource::VisualTrader;
         AddRich(1, Stamp() + " : Conn. con VISUAL TRADER riuscita...");
-        if (ProgramMode != 0) {
+        if (ProgramMode != TProgramMode::Recorder) {
           SetConnectionState(clLime, "VISUAL TRADER");
           ResetRTItems();
         } else {
@@ -106,9 +106,9 @@ void TOpVClass::VTMessageReceived(int iMessage) {
       case 3:
       case 4:
       case 7:
-        ActiveSource = 0;
+        ActiveSource = TActiveSource::None;
         AddRich(0, Stamp() + " : Conn. con VISUAL TRADER fallita.");
-        if (ProgramMode != 0) SetConnectionState(clRed, "---");
+        if (ProgramMode != TProgramMode::Recorder) SetConnectionState(clRed, "---");
         SetWatchdog(false);
         break;
       case 101: AddRich(1, Stamp() + " : VISUAL TRADER : Realtime Start."); break;
@@ -116,7 +116,7 @@ void TOpVClass::VTMessageReceived(int iMessage) {
       default: break;
     }
   });
-  emit SourceStateChanged(ActiveSource != 0);
+  emit SourceStateChanged(ActiveSource != TActiveSource::None);
 }
 
 void TOpVClass::Resubscribe() {

@@ -274,7 +274,7 @@ void TTwsStarter::ConnectIB() {
     if (connecting_) return;  // the earlier call is still starting the workstation
     TIBClass* ib = ib_ ? ib_ : IBSource;
     if (ib == nullptr) return;
-    if (!ib->Socket().Connected()) ActiveSource = 0;
+    if (!ib->Socket().Connected()) ActiveSource = TActiveSource::None;
     SourceWindowFound = false;
     const bool local = CurProfile.IB_Ip == "127.0.0.1";
     if (local) FindTWSWindowProc();

@@ -76,7 +76,7 @@ std::string TraceFileName(double t, unsigned programMode) {
 
 void OpenTrace() {
   const std::string dir = TraceDir;
-  const std::string file = (std::filesystem::path(dir) / TraceFileName(Now(), ProgramMode)).string();
+  const std::string file = (std::filesystem::path(dir) / TraceFileName(Now(), static_cast<unsigned>(ProgramMode))).string();
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   if (ec) throw std::runtime_error("Impossibile creare la cartella " + dir + ": " + ec.message());
