@@ -309,19 +309,20 @@ namespace {
 // VSI of the open bar j from the trades beyond the previous bar's range.
 void VsiStep(TCalcClass& e, std::int32_t j, double v) {
   if (j < 1) return;
-  if (e.LastPrice > e.BarHigh[j - 1])
-    e.VSIUp += v;
-  else if (e.LastPrice < e.BarLow[j - 1])
-    e.VSIDown += v;
-  if (e.VSIUp > e.VSIDown)
-    e.BarVSI[j] = e.BarVSI[j - 1] + e.VSIUp;
-  else if (e.VSIDown > e.VSIUp)
-    e.BarVSI[j] = e.BarVSI[j - 1] - e.VSIDown;
-  else
-    e.BarVSI[j] = e.BarVSI[j - 1];
+  e.BarVSI[j] = e.CalcVSIStep(v, e.BarVSI[j - 1], e.BarLow[j - 1], e.BarHigh[j - 1], e.LastPrice);
 }
 
 }  // namespace
+
+double TCalcClass::CalcVSIStep(double volume, double prevVSI, double prevLow, double prevHigh, double price) {
+  if (price > prevHigh)
+    VSIUp += volume;
+  else if (price < prevLow)
+    VSIDown += volume;
+  if (VSIUp > VSIDown) return prevVSI + VSIUp;
+  if (VSIDown > VSIUp) return prevVSI - VSIDown;
+  return prevVSI;
+}
 
 void TCalcClass::CalcolaNewBar() {
   if (TickBarCount == 0) {

@@ -113,6 +113,9 @@ class TCalcClass {
   void CalcolaMM_TbT();
   void CalcolaMMBar();
   void CalcolaMM_Custom();
+  // One VSI step of the open bar: a trade above the previous bar's high adds its volume to
+  // VSIUp, one below its low to VSIDown; returns the open bar's VSI from the previous one.
+  double CalcVSIStep(double volume, double prevVSI, double prevLow, double prevHigh, double price);
   // The overshoot value of the newest point (overshoot distribution).
   void StoreOverShootValue();
 
