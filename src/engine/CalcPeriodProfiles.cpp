@@ -66,28 +66,14 @@ constexpr PeriodKind kHour10{"H10", false, PeriodKey::Hour, RowMerge::Search, Se
 constexpr PeriodKind kSwing10{"Swing", false, PeriodKey::Date, RowMerge::Search, SessionRows::Overwrite,
                               Capture::None, false, true};
 
-std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
-  std::int64_t q = a / b;
-  if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
-  return q;
-}
-
-int IsoWeek(DateTime t) {
-  const std::int64_t day = calcdate::DayNumber(t);
-  // Serial day 0 (1899-12-30) was a Saturday: ISO weekday 6.
-  const std::int64_t weekday = day + 5 - FloorDiv(day + 5, 7) * 7 + 1;  // Monday 1 .. Sunday 7
-  const std::int64_t thursday = day + 4 - weekday;
-  return (calcdate::DayOfYear(static_cast<DateTime>(thursday)) - 1) / 7 + 1;
-}
-
 bool SamePeriod(PeriodKey key, DateTime data, DateTime t) {
   switch (key) {
     case PeriodKey::ExactData: return data == t;
     case PeriodKey::Date: return calcdate::DayNumber(data) == calcdate::DayNumber(t);
-    case PeriodKey::Week: return IsoWeek(data) == IsoWeek(t);
+    case PeriodKey::Week: return calcdate::IsoWeek(data) == calcdate::IsoWeek(t);
     case PeriodKey::Month: return calcdate::DecodeDate(data).Month == calcdate::DecodeDate(t).Month;
     case PeriodKey::Hour:
-      return FloorDiv(calcdate::ToMs(data), 3600000) == FloorDiv(calcdate::ToMs(t), 3600000);
+      return calcdate::FloorDiv(calcdate::ToMs(data), 3600000) == calcdate::FloorDiv(calcdate::ToMs(t), 3600000);
   }
   return false;
 }

@@ -33,6 +33,12 @@ inline std::int64_t ToMs(DateTime t) {
   if (!(std::fabs(t) <= 1e7)) return 0;
   return RoundHalfAway(t * static_cast<double>(MSecsPerDay));
 }
+// a / b rounded towards minus infinity.
+inline std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
+  std::int64_t q = a / b;
+  if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+  return q;
+}
 // Day number of a time given in whole milliseconds (floor division).
 inline std::int64_t DayOfMs(std::int64_t ms) {
   std::int64_t q = ms / MSecsPerDay;
@@ -59,6 +65,8 @@ CivilDate DecodeDate(DateTime t);
 // 1 for the first of January.
 int DayOfYear(DateTime t);
 DateTime EncodeDate(int year, int month, int day);
+// ISO 8601 week number, 1 .. 53 (the week of its Thursday).
+int IsoWeek(DateTime t);
 DateTime EncodeTime(int hour, int minute, int second, int msec = 0);
 
 // "h:mm", "h:mm:ss" or "h:mm:ss.zzz"; "." also separates hours, minutes and seconds.
