@@ -26,13 +26,6 @@ void SizeLineBars(TCalcClass& e) {
             e.HAClose, e.LineBuyVolume, e.LineSellVolume, e.LineDelta, e.LineCumDelta, e.LineTotVolume);
 }
 
-// The bar charts' bar arrays have BarCount elements.
-void SizeChartBars(TCalcClass& e) {
-  ResizeAll(e.BarCount, e.BarOpen, e.BarHigh, e.BarLow, e.BarClose, e.HAOpen, e.HAHigh, e.HALow, e.HAClose, e.BarTime,
-            e.BarVolume, e.BarCumVolume, e.BarVSI, e.ResLev1, e.SupLev1, e.ResLev2, e.SupLev2, e.ResLev3, e.SupLev3,
-            e.AccelerazioneBarre);
-}
-
 // The cumulative volume at which the open bar is full.
 Volume OpenBarBoundary(const TCalcClass& e) {
   return static_cast<Volume>(e.TickBarCount) * e.BarSize + e.BarVolumeBase + e.VolumeSkipTotal - e.VolumeDropTotal;
@@ -97,6 +90,14 @@ double BarAcceleration(std::int64_t seconds) {
 }
 
 }  // namespace
+
+// The bar charts' bar arrays have BarCount elements; the second-session and average-price
+// arrays are filled by the daily bars only.
+void TCalcClass::SizeChartBars() {
+  ResizeAll(BarCount, BarOpen, BarHigh, BarLow, BarClose, BarOpen2, BarClose2, BarHigh2, BarLow2, HAOpen, HAHigh,
+            HALow, HAClose, BarVWap, BarTime, BarVolume, BarCumVolume, BarVSI, ResLev1, SupLev1, ResLev2, SupLev2,
+            ResLev3, SupLev3, AccelerazioneBarre);
+}
 
 // ---------------------------------------------------------------- line charts
 
@@ -243,7 +244,7 @@ void TCalcClass::AddBarRow(const TBlockRT& row) {
     return;
   }
   BarCount += 1;
-  SizeChartBars(*this);
+  SizeChartBars();
   const std::int32_t j = BarCount - 1;
   BarOpen[j] = row.Open;
   BarHigh[j] = row.High;
@@ -254,12 +255,17 @@ void TCalcClass::AddBarRow(const TBlockRT& row) {
   BarVolume[j] = static_cast<double>(BarSize);
   BarVSI[j] = row.VSI;
   VSIUp = VSIDown = 0;
+  CloseStoredBar();
+}
+
+void TCalcClass::CloseStoredBar() {
+  const std::int32_t j = BarCount - 1;
   // A stored bar measures its span from AccLookBack - 1 bars back; without a look-back
   // it has no span.
   std::int64_t seconds = 0;
   if (AccLookBack > 0 && j >= AccLookBack) seconds = SecondsBetween(BarTime[j], BarTime[j - AccLookBack + 1]);
   AccelerazioneBarre[j] = BarAcceleration(seconds);
-  BarCumVolume[j] = j == 0 ? static_cast<double>(BarSize) : BarCumVolume[j - 1] + static_cast<double>(BarSize);
+  BarCumVolume[j] = j == 0 ? BarVolume[j] : BarCumVolume[j - 1] + BarVolume[j];
   CalcolaMMBar();
   CalcolaBollingerBar();
   RunStep(*this, SwingProc1);
@@ -272,25 +278,7 @@ void TCalcClass::AddBarTick(const TBlockRT& row) {
     return;
   }
   const bool first = PointCount <= 0;
-  if (first) {
-    LastCumVolume = row.CumVolume;
-  } else {
-    PrevCumVolume = LastCumVolume;
-    BarClosed = false;
-    const Volume d = row.CumVolume - LastCumVolume;
-    LastCumVolume = row.CumVolume;
-    if (d < 0) {
-      VolumeDropTotal += -d;
-      return;
-    }
-    if (!(d < BlockTrade || row.InBand != 0)) {
-      VolumeSkipTotal += d;
-      return;
-    }
-  }
-  PointCount += 1;  // trades fed; a bar chart fills no point arrays
-  LastPrice = row.Last;
-  LastTime = row.Time;
+  if (!TakeBarTrade(row)) return;
   if (BarSize <= 0) {
     TraceOnce(TraceOnceKind::BarSize, "TCalcClass.AddBarTick : BarSize 0, no constant-volume bars");
     return;
@@ -302,6 +290,29 @@ void TCalcClass::AddBarTick(const TBlockRT& row) {
     TickVolume = LastCumVolume - PrevCumVolume;
   }
   CalcolaNewBar();
+}
+
+bool TCalcClass::TakeBarTrade(const TBlockRT& row) {
+  if (PointCount <= 0) {
+    LastCumVolume = row.CumVolume;
+  } else {
+    PrevCumVolume = LastCumVolume;
+    BarClosed = false;
+    const Volume d = row.CumVolume - LastCumVolume;
+    LastCumVolume = row.CumVolume;
+    if (d < 0) {
+      VolumeDropTotal += -d;
+      return false;
+    }
+    if (!(d < BlockTrade || row.InBand != 0)) {
+      VolumeSkipTotal += d;
+      return false;
+    }
+  }
+  PointCount += 1;  // trades fed; a bar chart fills no point arrays
+  LastPrice = row.Last;
+  LastTime = row.Time;
+  return true;
 }
 
 namespace {
@@ -330,7 +341,7 @@ void TCalcClass::CalcolaNewBar() {
     TickBarCount = 1;
     const std::int32_t a = BarCount;
     BarCount += 1;
-    SizeChartBars(*this);
+    SizeChartBars();
     OpenBar(*this, a);
     CalcHeikinAshi(a, true);
     BarVolume[a] = static_cast<double>(TickVolume);
@@ -379,7 +390,7 @@ void TCalcClass::CalcolaNewBar() {
     const std::int32_t c = BarCount;
     TickBarCount += 1;
     BarCount += 1;
-    SizeChartBars(*this);
+    SizeChartBars();
     OpenBar(*this, c);
     CalcHeikinAshi(c, i == n);
     BarVolume[c] = static_cast<double>(i < n ? BarSize : TickVolume - d - (n - 1) * BarSize);
@@ -400,7 +411,7 @@ void TCalcClass::CalcolaNewBar() {
 
 void TCalcClass::ClearBars() {
   BarCount = 0;
-  SizeChartBars(*this);
+  SizeChartBars();
   SwingDir1 = SwingDir2 = SwingDir3 = false;
   SwingIdx1 = SwingIdx2 = SwingIdx3 = -1;
   SwingHighCount = SwingLowCount = 0;

@@ -375,6 +375,12 @@ class TCalcClass {
   // describe it exactly (the study then walks the windows).
   bool UpdateAccWindow(std::int32_t k);
   bool RebuildAccWindow(std::int32_t k, std::int64_t tk);
+  // Bar charts: every bar array to BarCount elements; the closing steps of a stored bar
+  // (acceleration, cumulative volume, average, Bollinger, swings); the cumulative-volume
+  // checks of a trade, false when it is no trade (a fall or an unexplained jump).
+  void SizeChartBars();
+  void CloseStoredBar();
+  bool TakeBarTrade(const TBlockRT& row);
   // Weighted average of the line chart's closed bars; the closed bars of a line chart never
   // change, so it is computed once per bar count (CalcBars.cpp).
   double LineMM();
