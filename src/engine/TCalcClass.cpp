@@ -116,6 +116,9 @@ void TCalcClass::SetCloseTime(std::string_view text) {
 
 bool TCalcClass::UsesBarSize() const {
   switch (ChartType) {
+    case CVBARS_DAILY:  // one bar per day or week, whatever its volume
+    case CVBARS_WEEKLY:
+      return false;
     case LINEARE:
     case CVBARS_A:
     case VOL_TEND:

@@ -119,6 +119,15 @@ class TCalcClass {
   // The overshoot value of the newest point (overshoot distribution).
   void StoreOverShootValue();
 
+  // ---- daily and weekly bars (CalcDailyBars.cpp) ----
+  // Stored daily rows oldest first (the daily-bar reader's rows), then live trades. The
+  // weekly chart merges the rows of one ISO week into one bar; its live trades open a bar
+  // per calendar day like the daily chart's.
+  void AddDailyBarRow(const TBlockRT& row);
+  void AddWeeklyBarRow(const TBlockRT& row);
+  void AddDailyLiveTick(const TBlockRT& trade);
+  void AddWeeklyLiveTick(const TBlockRT& trade);
+
   // ---- bands, overshooting, Bollinger (CalcBands.cpp) ----
   void CheckOverShootingLine();
   void CheckOverShootingBar();

@@ -1,0 +1,232 @@
+// Daily and weekly bars: the fixture's stored rows across a year end and the live trades of
+// the following days, and the edges of the daily routines.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+
+#include "DailyFixture.h"
+#include "EngineDates.h"
+#include "EngineTestKit.h"
+#include "TCalcClass.h"
+#include "TickFixture.h"
+
+namespace qv::test {
+namespace {
+
+void Near(double actual, double expected, const char* what) {
+  EXPECT_NEAR(actual, expected, 1e-9 * std::max(1.0, std::fabs(expected))) << what;
+}
+
+TBlockRT ToRow(const DailyRow& r) {
+  TBlockRT b;
+  b.CodDB = "FIB";
+  b.Time = r.Time;
+  b.Open = r.Open;
+  b.High = r.High;
+  b.Low = r.Low;
+  b.Last = r.Close;
+  b.OpenEx = r.Open2;
+  b.CloseEx = r.Close2;
+  b.HighEx = r.High2;
+  b.LowEx = r.Low2;
+  b.CumVolume = r.Vol;
+  b.VWap = r.VWap;
+  return b;
+}
+
+TBlockRT ToTrade(const LiveTrade& t) { return Trade(t.Time, t.Price, t.Cum, t.InBand, 1); }
+
+struct DailyEngine {
+  FixedClock Clock{46410.5};
+  TraceRecorder Traces;
+  TCalcClass E;
+  explicit DailyEngine(std::uint8_t style) : E(style, EngineServices{&Clock, &Traces, nullptr}) {
+    E.SetSymbolParameters(DailyTestSymbol());
+  }
+};
+
+struct ChartCase {
+  const char* Name;
+  std::uint8_t Style;
+  void (TCalcClass::*AddRow)(const TBlockRT&);
+  void (TCalcClass::*AddTrade)(const TBlockRT&);
+  std::span<const ExpectedDailyBar> Bars;
+  std::span<const ExpectedAfterTrade> After;
+  const ExpectedDailyState* State;
+};
+
+class DailyChartTest : public ::testing::TestWithParam<ChartCase> {};
+
+TEST_P(DailyChartTest, StoredRowsThenLiveTrades) {
+  const ChartCase& c = GetParam();
+  DailyEngine t(c.Style);
+  TCalcClass& e = t.E;
+  for (const DailyRow& r : kDailyRows) (e.*c.AddRow)(ToRow(r));
+  ASSERT_EQ(std::size(kLiveTrades), c.After.size());
+  for (std::size_t k = 0; k < c.After.size(); ++k) {
+    SCOPED_TRACE(::testing::Message() << "trade " << k);
+    (e.*c.AddTrade)(ToTrade(kLiveTrades[k]));
+    EXPECT_EQ(e.BarCount, c.After[k].BarCount);
+    EXPECT_EQ(e.BarClosed, c.After[k].BarClosed);
+    EXPECT_EQ(e.NewBarCount, c.After[k].NewBarCount);
+    EXPECT_EQ(e.InOverShooting, c.After[k].InOverShooting);
+    EXPECT_EQ(e.StateColour, c.After[k].StateColour);
+  }
+
+  const auto n = static_cast<std::int32_t>(c.Bars.size());
+  ASSERT_EQ(e.BarCount, n);
+  for (const auto* a : {&e.BarOpen, &e.BarOpen2, &e.BarClose2, &e.BarHigh2, &e.BarLow2, &e.BarVWap, &e.HAClose,
+                        &e.BarVolume, &e.BarCumVolume, &e.BarVSI, &e.AccelerazioneBarre, &e.SupLev3, &e.CloseMM,
+                        &e.BoolUP, &e.RealBollingerM, &e.Volatility})
+    ASSERT_EQ(static_cast<std::int32_t>(a->size()), n);
+  for (std::int32_t i = 0; i < n; ++i) {
+    const ExpectedDailyBar& x = c.Bars[static_cast<std::size_t>(i)];
+    SCOPED_TRACE(::testing::Message() << "bar " << i);
+    EXPECT_EQ(e.BarOpen[i], x.Open);
+    EXPECT_EQ(e.BarHigh[i], x.High);
+    EXPECT_EQ(e.BarLow[i], x.Low);
+    EXPECT_EQ(e.BarClose[i], x.Close);
+    EXPECT_EQ(e.BarOpen2[i], x.Open2);
+    EXPECT_EQ(e.BarClose2[i], x.Close2);
+    EXPECT_EQ(e.BarHigh2[i], x.High2);
+    EXPECT_EQ(e.BarLow2[i], x.Low2);
+    EXPECT_EQ(e.BarTime[i], x.Time);
+    Near(e.HAOpen[i], x.HAOpen, "HAOpen");
+    Near(e.HAHigh[i], x.HAHigh, "HAHigh");
+    Near(e.HALow[i], x.HALow, "HALow");
+    Near(e.HAClose[i], x.HAClose, "HAClose");
+    EXPECT_EQ(e.BarVolume[i], x.Volume);
+    EXPECT_EQ(e.BarCumVolume[i], x.CumVolume);
+    EXPECT_EQ(e.BarVWap[i], x.VWap);
+    EXPECT_EQ(e.BarVSI[i], x.VSI);
+    Near(e.AccelerazioneBarre[i], x.Acc, "AccelerazioneBarre");
+    EXPECT_EQ(e.ResLev1[i], x.Res1);
+    EXPECT_EQ(e.SupLev1[i], x.Sup1);
+    EXPECT_EQ(e.ResLev2[i], x.Res2);
+    EXPECT_EQ(e.SupLev2[i], x.Sup2);
+    EXPECT_EQ(e.ResLev3[i], x.Res3);
+    EXPECT_EQ(e.SupLev3[i], x.Sup3);
+    Near(e.CloseMM[i], x.CloseMM, "CloseMM");
+    Near(e.BoolUP[i], x.BoolUP, "BoolUP");
+    Near(e.BoolDOWN[i], x.BoolDOWN, "BoolDOWN");
+    Near(e.RealBollingerM[i], x.BollM, "RealBollingerM");
+    Near(e.RealBollingerUP[i], x.BollUP, "RealBollingerUP");
+    Near(e.RealBollingerDOWN[i], x.BollDOWN, "RealBollingerDOWN");
+    Near(e.Volatility[i], x.Volatility, "Volatility");
+  }
+  // With fewer than AccLookBack + 1 bars there is no span: acceleration 1.
+  for (std::int32_t i = 0; i < e.AccLookBack; ++i) EXPECT_EQ(e.AccelerazioneBarre[i], 1.0);
+
+  const ExpectedDailyState& s = *c.State;
+  EXPECT_EQ(e.TickBarCount, s.TickBarCount);
+  EXPECT_EQ(e.PointCount, s.Trades);
+  EXPECT_EQ(e.NewBarCount, s.NewBarCount);
+  EXPECT_EQ(e.BarClosed, s.BarClosed);
+  EXPECT_EQ(e.VolumeDropTotal, s.Drop);
+  EXPECT_EQ(e.VolumeSkipTotal, s.Skip);
+  EXPECT_EQ(e.LastCumVolume, s.LastCumVolume);
+  EXPECT_EQ(e.TickVolume, s.TickVolume);
+  EXPECT_EQ(e.VSIUp, s.VSIUp);
+  EXPECT_EQ(e.VSIDown, s.VSIDown);
+  EXPECT_EQ(e.InOverShooting, s.InOverShooting);
+  EXPECT_EQ(e.StateColour, s.StateColour);
+  EXPECT_EQ(e.SwingDir1, s.Dir1);
+  EXPECT_EQ(e.SwingDir2, s.Dir2);
+  EXPECT_EQ(e.SwingDir3, s.Dir3);
+  EXPECT_EQ(e.SwingIdx1, s.Idx1);
+  EXPECT_EQ(e.SwingIdx2, s.Idx2);
+  EXPECT_EQ(e.SwingIdx3, s.Idx3);
+  EXPECT_EQ(e.SwingHighCount, s.Highs);
+  EXPECT_EQ(e.SwingLowCount, s.Lows);
+  // The daily charts have no bar size: nothing to trace about it.
+  EXPECT_TRUE(t.Traces.Lines.empty()) << t.Traces.Lines.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(Charts, DailyChartTest,
+                         ::testing::Values(ChartCase{"Daily", CVBARS_DAILY, &TCalcClass::AddDailyBarRow,
+                                                     &TCalcClass::AddDailyLiveTick, kDailyBars, kDailyAfter,
+                                                     &kDailyState},
+                                           ChartCase{"Weekly", CVBARS_WEEKLY, &TCalcClass::AddWeeklyBarRow,
+                                                     &TCalcClass::AddWeeklyLiveTick, kWeeklyBars, kWeeklyAfter,
+                                                     &kWeeklyState}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// The fixture's year end as weeks: the rows of 28-31 December and 1 January make one bar.
+TEST(WeeklyBarsTest, OneBarSpansTheYearEnd) {
+  DailyEngine t(CVBARS_WEEKLY);
+  for (const DailyRow& r : kDailyRows) t.E.AddWeeklyBarRow(ToRow(r));
+  const DateTime dec28 = calcdate::EncodeDate(2026, 12, 28), jan1 = calcdate::EncodeDate(2027, 1, 1);
+  const auto week = std::find_if(std::begin(kDailyRows), std::end(kDailyRows),
+                                 [&](const DailyRow& r) { return r.Time == dec28; });
+  const auto it = std::find(t.E.BarTime.begin(), t.E.BarTime.end(), jan1);
+  ASSERT_NE(week, std::end(kDailyRows));
+  ASSERT_NE(it, t.E.BarTime.end());
+  const auto j = static_cast<std::size_t>(it - t.E.BarTime.begin());
+  EXPECT_EQ(t.E.BarOpen[j], week->Open);
+  EXPECT_EQ(t.E.BarTime[j - 1], calcdate::EncodeDate(2026, 12, 23));  // the holidays: a short week before
+  EXPECT_EQ(t.E.BarTime[j + 1], calcdate::EncodeDate(2027, 1, 8));
+}
+
+struct IsoWeekCase {
+  int Y, M, D, Week;
+};
+
+TEST(EngineDatesTest, IsoWeekNumbers) {
+  for (const IsoWeekCase& c : {IsoWeekCase{2026, 12, 28, 53}, IsoWeekCase{2027, 1, 3, 53},
+                               IsoWeekCase{2027, 1, 4, 1}, IsoWeekCase{2024, 12, 30, 1},
+                               IsoWeekCase{2025, 12, 28, 52}, IsoWeekCase{2021, 1, 1, 53},
+                               IsoWeekCase{2020, 6, 15, 25}, IsoWeekCase{1899, 12, 30, 52}}) {
+    SCOPED_TRACE(::testing::Message() << c.Y << "-" << c.M << "-" << c.D);
+    EXPECT_EQ(calcdate::IsoWeek(calcdate::EncodeDate(c.Y, c.M, c.D) + 0.75), c.Week);
+  }
+}
+
+constexpr double kDay = 46400.0;
+
+TEST(DailyChartEdgeTest, ClearBarsEmptiesTheSessionArraysAndAReloadGoesOn) {
+  DailyEngine t(CVBARS_DAILY);
+  TCalcClass& e = t.E;
+  for (std::size_t k = 0; k < 5; ++k) e.AddDailyBarRow(ToRow(kDailyRows[k]));
+  e.AddDailyLiveTick(Trade(At(kDailyRows[4].Time + 1, 9, 0), 4600, 1000, 0, 1));
+  e.ClearBars();
+  for (const auto* a : {&e.BarOpen, &e.BarOpen2, &e.BarClose2, &e.BarHigh2, &e.BarLow2, &e.BarVWap, &e.BarVolume})
+    EXPECT_TRUE(a->empty());
+
+  // A reload that brings no row: the next trade has a bar of its own to go to.
+  e.AddDailyLiveTick(Trade(At(kDay, 9, 1), 4601, 1010, 0, 1));
+  ASSERT_EQ(e.BarCount, 1);
+  EXPECT_EQ(e.BarVolume[0], 10);
+  EXPECT_EQ(e.BarCumVolume[0], 10);
+  EXPECT_EQ(e.BarOpen2[0], 4601);
+  EXPECT_TRUE(e.BarClosed);
+
+  // A reload with rows: the next day's trade opens the bar after them.
+  e.ClearBars();
+  for (std::size_t k = 0; k < 5; ++k) e.AddDailyBarRow(ToRow(kDailyRows[k]));
+  e.AddDailyLiveTick(Trade(At(kDailyRows[4].Time + 1, 9, 2), 4602, 1015, 0, 1));
+  ASSERT_EQ(e.BarCount, 6);
+  EXPECT_EQ(e.BarVolume[5], 5);
+  EXPECT_EQ(e.BarCumVolume[5], e.BarCumVolume[4] + 5);
+}
+
+TEST(DailyChartEdgeTest, RowsAndTradesWithoutValidNumbersAreSkippedAndTracedOnce) {
+  DailyEngine t(CVBARS_DAILY);
+  TBlockRT bad = ToRow(kDailyRows[0]);
+  bad.HighEx = std::nan("");
+  t.E.AddDailyBarRow(bad);
+  t.E.AddWeeklyBarRow(bad);
+  EXPECT_EQ(t.E.BarCount, 0);
+  t.E.AddDailyBarRow(ToRow(kDailyRows[0]));
+  t.E.AddDailyLiveTick(Trade(std::nan(""), 4600, 100, 0, 1));
+  t.E.AddDailyLiveTick(Trade(At(kDay, 9, 0), INFINITY, 100, 0, 1));
+  EXPECT_EQ(t.E.BarCount, 1);
+  EXPECT_EQ(t.E.PointCount, 0);
+  ASSERT_EQ(t.Traces.Lines.size(), 1u);
+  EXPECT_NE(t.Traces.Lines[0].find("TCalcClass.AddDailyBarRow"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qv::test
