@@ -1,0 +1,140 @@
+#include "TDailyClass.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "EngineDates.h"
+
+namespace qv {
+
+namespace {
+
+// One session of the newest day, as references into the builder.
+struct TSession {
+  std::int64_t OpenMs, CloseMs;
+  double &Open, &High, &Low, &Close;
+  Volume& Vol;
+  double& VWAP;
+  double& PriceVolume;
+  bool &IsOpen, &Done;
+  Volume& LastCum;
+};
+
+// The session takes a trade at time of day t: the first one at or after the open opens
+// it, later ones with a higher cumulative volume add their volume; the first of those at
+// or after the close closes it and the session takes nothing more. Returns true when this
+// trade closed it.
+bool SessionTrade(TSession s, std::int64_t t, double p, Volume c) {
+  if (t < s.OpenMs) return false;
+  if (!s.IsOpen) {
+    // The opening trade counts as one contract at its price: the rebuild gives no trade
+    // size, so the average stays an average of traded prices.
+    s.IsOpen = true;
+    s.Open = s.High = s.Low = p;
+    s.Vol = 1;
+    s.LastCum = c;
+    s.PriceVolume = p;
+    s.VWAP = p;
+  }
+  const bool closing = t >= s.CloseMs;
+  if (closing && s.Done) return false;
+  if (c <= s.LastCum) return false;
+  if (closing) {
+    s.Done = true;
+    s.Close = p;
+  }
+  s.High = std::max(s.High, p);
+  s.Low = std::min(s.Low, p);
+  s.Vol += c - s.LastCum;
+  s.PriceVolume += static_cast<double>(c - s.LastCum) * p;
+  s.LastCum = c;
+  s.VWAP = s.PriceVolume / static_cast<double>(s.Vol);
+  return closing;
+}
+
+template <class... V>
+void GrowAll(std::size_t n, V&... v) {
+  (v.resize(n), ...);
+}
+
+}  // namespace
+
+TDailyClass::TDailyClass(const TRecSymbol& symbol)
+    : Symbol(symbol),
+      open1Ms_(calcdate::TimeOfDayMs(symbol.OraOpen1)),
+      close1Ms_(calcdate::TimeOfDayMs(symbol.OraClose1)),
+      open2Ms_(calcdate::TimeOfDayMs(symbol.OraOpen2)),
+      close2Ms_(calcdate::TimeOfDayMs(symbol.OraClose2)) {}
+
+void TDailyClass::NewDay(std::int64_t day) {
+  DayCount += 1;
+  GrowAll(static_cast<std::size_t>(DayCount), Dates, Open1, High1, Low1, Close1, Open2, High2, Low2, Close2, Volume1,
+          Volume2, VWAP1, VWAP2, DayLastPrice, Session2Closed);
+  Dates.back() = static_cast<DateTime>(day);
+  dayNumber_ = day;
+  Session1Open = Session1Done = Session2Open = Session2Done = false;
+}
+
+bool TDailyClass::DayFor(std::int64_t day) {
+  if (DayCount > 0 && day <= dayNumber_) return false;
+  NewDay(day);
+  return true;
+}
+
+void TDailyClass::AddTick(const TBlockRT& tick) {
+  // Rows come from the database, where no NaN can be stored; a NaN never enters the arrays.
+  if (!std::isfinite(tick.Time) || !std::isfinite(tick.Last)) return;
+  const std::int64_t ms = calcdate::ToMs(tick.Time);
+  const std::int64_t day = calcdate::DayOfMs(ms);
+  DayFor(day);
+  const std::size_t d = static_cast<std::size_t>(DayCount - 1);
+  const double p = tick.Last;
+  const Volume c = tick.CumVolume;
+  const std::int64_t t = ms - day * calcdate::MSecsPerDay;
+  DayLastPrice[d] = p;
+  SessionTrade({open1Ms_, close1Ms_, Open1[d], High1[d], Low1[d], Close1[d], Volume1[d], VWAP1[d], PriceVolume1,
+                Session1Open, Session1Done, LastCumVolume1},
+               t, p, c);
+  if (SessionTrade({open2Ms_, close2Ms_, Open2[d], High2[d], Low2[d], Close2[d], Volume2[d], VWAP2[d], PriceVolume2,
+                    Session2Open, Session2Done, LastCumVolume2},
+                   t, p, c))
+    Session2Closed[d] = true;
+}
+
+void TDailyClass::AddIstoRow(const TBlockRT& row) {
+  if (!std::isfinite(row.Time) || !std::isfinite(row.Last) || !std::isfinite(row.OpenEx) ||
+      !std::isfinite(row.CloseEx) || !std::isfinite(row.OpenEx2) || !std::isfinite(row.CloseEx2))
+    return;
+  const bool opened = DayFor(calcdate::DayNumber(row.Time));
+  if (opened) PriceVolume1 = 0;
+  const std::size_t d = static_cast<std::size_t>(DayCount - 1);
+  const double p = row.Last;
+  DayLastPrice[d] = p;
+
+  if (row.CumVolume == -1) {
+    // A row of session prices: its one value (the first that is not 0) goes to its place.
+    const struct {
+      double Value;
+      std::vector<double>& Into;
+    } marks[] = {{row.OpenEx, Open1}, {row.CloseEx, Close1}, {row.OpenEx2, Open2}, {row.CloseEx2, Close2}};
+    for (const auto& m : marks) {
+      if (m.Value == 0) continue;
+      m.Into[d] = m.Value;
+      if (opened) High1[d] = Low1[d] = Close1[d] = m.Value;
+      break;
+    }
+    return;
+  }
+
+  // Price levels all go to session 1. A high or low of 0 is one not seen yet: a day
+  // without session prices starts from its first level.
+  const Volume v = row.CumVolume;
+  High1[d] = High1[d] == 0 ? p : std::max(High1[d], p);
+  Low1[d] = Low1[d] == 0 ? p : std::min(Low1[d], p);
+  Volume1[d] += v;
+  PriceVolume1 += static_cast<double>(v) * p;
+  // A level of volume 0 before any other leaves no average to take: the previous stays.
+  if (Volume1[d] != 0) VWAP1[d] = PriceVolume1 / static_cast<double>(Volume1[d]);
+}
+
+}  // namespace qv

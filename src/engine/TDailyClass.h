@@ -1,0 +1,56 @@
+#pragma once
+// Daily bars of two trading sessions built from one instrument's stored trades or stored
+// price-level rows, for the store's rebuild of the daily-bar table. A plain object:
+// create it with the instrument, feed every row oldest first (one kind of row per
+// builder), then read the per-day arrays. Session 1 runs from OraOpen1 to OraClose1,
+// session 2 from OraOpen2 to OraClose2 (times of day of the instrument); a trade inside
+// both counts in both.
+
+#include <cstdint>
+#include <vector>
+
+#include "MarketRecords.h"
+
+namespace qv {
+
+class TDailyClass {
+ public:
+  // Copies the instrument; its session times are read here, once.
+  explicit TDailyClass(const TRecSymbol& symbol);
+
+  // One stored trade: Time, Last and CumVolume (the day's cumulative volume). A trade of an
+  // earlier date than the newest day goes into the newest day.
+  void AddTick(const TBlockRT& tick);
+  // One stored price-level row: Time, Last (the level's price) and CumVolume (its volume).
+  // A row of volume -1 carries the session prices in OpenEx, CloseEx, OpenEx2, CloseEx2
+  // (columns OP1, CL1, OP2, CL2); such rows come before the day's levels.
+  void AddIstoRow(const TBlockRT& row);
+
+  TRecSymbol Symbol;
+  std::int32_t DayCount = 0;
+  // Per day, all of DayCount elements. A price of 0 is a price not seen: a session that
+  // never opened keeps every value 0, one that never reached its close keeps its close 0.
+  std::vector<DateTime> Dates;  // the calendar date (no time of day)
+  std::vector<double> Open1, High1, Low1, Close1;
+  std::vector<double> Open2, High2, Low2, Close2;
+  std::vector<Volume> Volume1, Volume2;
+  std::vector<double> VWAP1, VWAP2;  // volume-weighted average prices of the sessions
+  std::vector<double> DayLastPrice;  // price of the last row taken for the day
+  std::vector<bool> Session2Closed;  // the closing trade of session 2 was seen
+  // The newest day's sessions.
+  double PriceVolume1 = 0, PriceVolume2 = 0;  // running sums of volume x price
+  bool Session1Open = false, Session1Done = false;
+  bool Session2Open = false, Session2Done = false;
+  Volume LastCumVolume1 = 0, LastCumVolume2 = 0;  // cumulative volume last taken per session
+
+ private:
+  void NewDay(std::int64_t day);
+  // The newest day, after a new one was opened for a row of a later date; true when the
+  // row opened it.
+  bool DayFor(std::int64_t day);
+
+  std::int64_t open1Ms_, close1Ms_, open2Ms_, close2Ms_;  // session times, ms after midnight
+  std::int64_t dayNumber_ = 0;                            // the newest day
+};
+
+}  // namespace qv
