@@ -128,6 +128,16 @@ class TCalcClass {
   void AddDailyLiveTick(const TBlockRT& trade);
   void AddWeeklyLiveTick(const TBlockRT& trade);
 
+  // ---- daily comparison of several instruments (CalcPercDaily.cpp) ----
+  // Rows of one instrument together, oldest first, then the next instrument's; a row whose
+  // code differs from the current entry's opens a new entry (the caller marks a
+  // benchmark's code with "@B"). AlignPercDaily keeps in every entry the days that all
+  // entries have, as days of entry 0, and their change in percent from the first of them;
+  // false when there is no entry.
+  void AddPercDailyRow(const TBlockRT& row, std::uint8_t isBenchmark);
+  void ClearPercDaily();
+  bool AlignPercDaily();
+
   // ---- bands, overshooting, Bollinger (CalcBands.cpp) ----
   void CheckOverShootingLine();
   void CheckOverShootingBar();
@@ -193,6 +203,7 @@ class TCalcClass {
     Bollinger,        // a Bollinger period below 1, or a volatility over an average of 0
     Readout,          // a range read-out over no volume or a single index
     AnchoredAverage,  // an anchored average over no volume
+    PercDaily,        // a daily comparison whose first common close is 0
     Count
   };
   void TraceOnce(TraceOnceKind which, std::string_view text);
