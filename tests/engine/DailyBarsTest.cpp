@@ -7,6 +7,7 @@
 #include <cmath>
 #include <span>
 
+#include "BarChecks.h"
 #include "DailyFixture.h"
 #include "EngineDates.h"
 #include "EngineTestKit.h"
@@ -15,10 +16,6 @@
 
 namespace qv::test {
 namespace {
-
-void Near(double actual, double expected, const char* what) {
-  EXPECT_NEAR(actual, expected, 1e-9 * std::max(1.0, std::fabs(expected))) << what;
-}
 
 TBlockRT ToRow(const DailyRow& r) {
   TBlockRT b;
@@ -76,73 +73,29 @@ TEST_P(DailyChartTest, StoredRowsThenLiveTrades) {
     EXPECT_EQ(e.StateColour, c.After[k].StateColour);
   }
 
-  const auto n = static_cast<std::int32_t>(c.Bars.size());
-  ASSERT_EQ(e.BarCount, n);
-  for (const auto* a : {&e.BarOpen, &e.BarOpen2, &e.BarClose2, &e.BarHigh2, &e.BarLow2, &e.BarVWap, &e.HAClose,
-                        &e.BarVolume, &e.BarCumVolume, &e.BarVSI, &e.AccelerazioneBarre, &e.SupLev3, &e.CloseMM,
-                        &e.BoolUP, &e.RealBollingerM, &e.Volatility})
-    ASSERT_EQ(static_cast<std::int32_t>(a->size()), n);
-  for (std::int32_t i = 0; i < n; ++i) {
-    const ExpectedDailyBar& x = c.Bars[static_cast<std::size_t>(i)];
+  ExpectChartBars(e, c.Bars);
+  // The second session and the average price of the daily rows.
+  for (const auto* a : {&e.BarOpen2, &e.BarClose2, &e.BarHigh2, &e.BarLow2, &e.BarVWap})
+    ASSERT_EQ(a->size(), c.Bars.size());
+  for (std::size_t i = 0; i < c.Bars.size(); ++i) {
+    const ExpectedDailyBar& x = c.Bars[i];
     SCOPED_TRACE(::testing::Message() << "bar " << i);
-    EXPECT_EQ(e.BarOpen[i], x.Open);
-    EXPECT_EQ(e.BarHigh[i], x.High);
-    EXPECT_EQ(e.BarLow[i], x.Low);
-    EXPECT_EQ(e.BarClose[i], x.Close);
     EXPECT_EQ(e.BarOpen2[i], x.Open2);
     EXPECT_EQ(e.BarClose2[i], x.Close2);
     EXPECT_EQ(e.BarHigh2[i], x.High2);
     EXPECT_EQ(e.BarLow2[i], x.Low2);
-    EXPECT_EQ(e.BarTime[i], x.Time);
-    Near(e.HAOpen[i], x.HAOpen, "HAOpen");
-    Near(e.HAHigh[i], x.HAHigh, "HAHigh");
-    Near(e.HALow[i], x.HALow, "HALow");
-    Near(e.HAClose[i], x.HAClose, "HAClose");
-    EXPECT_EQ(e.BarVolume[i], x.Volume);
-    EXPECT_EQ(e.BarCumVolume[i], x.CumVolume);
     EXPECT_EQ(e.BarVWap[i], x.VWap);
-    EXPECT_EQ(e.BarVSI[i], x.VSI);
-    Near(e.AccelerazioneBarre[i], x.Acc, "AccelerazioneBarre");
-    EXPECT_EQ(e.ResLev1[i], x.Res1);
-    EXPECT_EQ(e.SupLev1[i], x.Sup1);
-    EXPECT_EQ(e.ResLev2[i], x.Res2);
-    EXPECT_EQ(e.SupLev2[i], x.Sup2);
-    EXPECT_EQ(e.ResLev3[i], x.Res3);
-    EXPECT_EQ(e.SupLev3[i], x.Sup3);
-    Near(e.CloseMM[i], x.CloseMM, "CloseMM");
-    Near(e.BoolUP[i], x.BoolUP, "BoolUP");
-    Near(e.BoolDOWN[i], x.BoolDOWN, "BoolDOWN");
-    Near(e.RealBollingerM[i], x.BollM, "RealBollingerM");
-    Near(e.RealBollingerUP[i], x.BollUP, "RealBollingerUP");
-    Near(e.RealBollingerDOWN[i], x.BollDOWN, "RealBollingerDOWN");
-    Near(e.Volatility[i], x.Volatility, "Volatility");
   }
   // With fewer than AccLookBack + 1 bars there is no span: acceleration 1.
   for (std::int32_t i = 0; i < e.AccLookBack; ++i) EXPECT_EQ(e.AccelerazioneBarre[i], 1.0);
 
   const ExpectedDailyState& s = *c.State;
-  EXPECT_EQ(e.TickBarCount, s.TickBarCount);
-  EXPECT_EQ(e.PointCount, s.Trades);
-  EXPECT_EQ(e.NewBarCount, s.NewBarCount);
-  EXPECT_EQ(e.BarClosed, s.BarClosed);
-  EXPECT_EQ(e.VolumeDropTotal, s.Drop);
-  EXPECT_EQ(e.VolumeSkipTotal, s.Skip);
+  ExpectChartState(e, s);
   EXPECT_EQ(e.LastCumVolume, s.LastCumVolume);
   EXPECT_EQ(e.TickVolume, s.TickVolume);
   EXPECT_EQ(e.VSIUp, s.VSIUp);
   EXPECT_EQ(e.VSIDown, s.VSIDown);
-  EXPECT_EQ(e.InOverShooting, s.InOverShooting);
-  EXPECT_EQ(e.StateColour, s.StateColour);
-  EXPECT_EQ(e.SwingDir1, s.Dir1);
-  EXPECT_EQ(e.SwingDir2, s.Dir2);
-  EXPECT_EQ(e.SwingDir3, s.Dir3);
-  EXPECT_EQ(e.SwingIdx1, s.Idx1);
-  EXPECT_EQ(e.SwingIdx2, s.Idx2);
-  EXPECT_EQ(e.SwingIdx3, s.Idx3);
-  EXPECT_EQ(e.SwingHighCount, s.Highs);
-  EXPECT_EQ(e.SwingLowCount, s.Lows);
-  // The daily charts have no bar size: nothing to trace about it.
-  EXPECT_TRUE(t.Traces.Lines.empty()) << t.Traces.Lines.front();
+  EXPECT_TRUE(t.Traces.Lines.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Charts, DailyChartTest,
@@ -185,6 +138,12 @@ TEST(EngineDatesTest, IsoWeekNumbers) {
 }
 
 constexpr double kDay = 46400.0;
+
+TEST(DailyChartEdgeTest, DailyStylesUseNoBarSize) {
+  EXPECT_FALSE(TCalcClass(CVBARS_DAILY).UsesBarSize());
+  EXPECT_FALSE(TCalcClass(CVBARS_WEEKLY).UsesBarSize());
+  EXPECT_TRUE(TCalcClass(CVBARS_B).UsesBarSize());
+}
 
 TEST(DailyChartEdgeTest, ClearBarsEmptiesTheSessionArraysAndAReloadGoesOn) {
   DailyEngine t(CVBARS_DAILY);
