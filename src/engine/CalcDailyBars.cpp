@@ -79,7 +79,8 @@ void TCalcClass::AddWeeklyBarRow(const TBlockRT& row) {
     TraceOnce(TraceOnceKind::BadRecord, "TCalcClass.AddWeeklyBarRow : daily bar without valid prices or time skipped");
     return;
   }
-  // The week number alone decides, as the chart has always grouped its weeks.
+  // The week number alone decides, not the year: the days of a week across the year end
+  // share one bar.
   if (BarCount > 0 && calcdate::IsoWeek(BarTime[BarCount - 1]) == calcdate::IsoWeek(row.Time)) {
     MergeIntoWeek(*this, BarCount - 1, row);
   } else {
