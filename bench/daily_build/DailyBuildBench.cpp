@@ -141,6 +141,8 @@ BENCHMARK(BM_Live)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 class Collect : public benchmark::ConsoleReporter {
  public:
+  // No colours: the summary line must start its line for scripts/bench to find it.
+  Collect() : ConsoleReporter(OO_Tabular) {}
   std::map<std::string, double> best;  // trades per second, by function name
   void ReportRuns(const std::vector<Run>& reports) override {
     ConsoleReporter::ReportRuns(reports);
