@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 #include "CalcGenMath.h"
 #include "EngineDates.h"
@@ -14,6 +13,7 @@ namespace qv {
 namespace {
 
 using Kind = TCalcClass::TraceOnceKind;
+using calcdate::SecondsBetween;
 
 template <class... V>
 void ResizeAll(std::int32_t n, V&... v) {
@@ -76,11 +76,6 @@ double WeightedMM(const std::vector<double>& close, std::int32_t last, double de
     if (count == barreMM) break;
   }
   return genmath::Divide(Kind::MMWeights, sum, sumW);
-}
-
-// Whole seconds between two bar times, for the bar acceleration.
-std::int64_t SecondsBetween(DateTime a, DateTime b) {
-  return std::llabs(calcdate::ToMs(a) - calcdate::ToMs(b)) / 1000;
 }
 
 // 0.67 ^ (100 / seconds); a bar without a span gets 1.

@@ -60,6 +60,13 @@ inline std::int64_t ElapsedSeconds(DateTime newer, DateTime older) {
   return ms / 1000;
 }
 
+// Whole seconds between two times, whole days included: milliseconds dropped, the sign
+// dropped.
+inline std::int64_t SecondsBetween(DateTime a, DateTime b) {
+  const std::int64_t ms = ToMs(a) - ToMs(b);
+  return (ms < 0 ? -ms : ms) / 1000;
+}
+
 using qv::CivilDate;
 CivilDate DecodeDate(DateTime t);
 // 1 for the first of January.
