@@ -17,6 +17,8 @@ namespace qv {
 
 namespace {
 
+using calcfmt::FloatToStr;
+
 // A range picked with the mouse may come in either order and past the ends.
 bool OrderAndClamp(std::int32_t& from, std::int32_t& to, std::int32_t count) {
   if (count <= 0) return false;
@@ -32,13 +34,6 @@ std::string TimeText(DateTime t) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "%02d.%02d.%02d", static_cast<int>(sec / 3600), static_cast<int>(sec / 60 % 60),
                 static_cast<int>(sec % 60));
-  return buf;
-}
-
-// The general float-to-text form: up to 15 significant digits, "." decimals.
-std::string FloatText(double v) {
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%.15g", v);
   return buf;
 }
 
@@ -254,9 +249,9 @@ void CalcAnchoredAverage(TCalcClass& e, Anchor a) {
   a.Series[k] = a.Series[k - 1];
   e.TraceOnce(TCalcClass::TraceOnceKind::AnchoredAverage,
               std::string("TCalcClass.") + a.Name + " not first|" + genmath::kDivisionByZero + a.SeriesTag +
-                  FloatText(a.Series[k - 1]) + "|ArTotVlume[i]:" + std::to_string(e.ArTotVolume[k]) +
-                  "|ArTotVolume[i-1]:" + std::to_string(e.ArTotVolume[k - 1]) + a.StartTag + FloatText(a.Base) +
-                  "|LPrice:" + FloatText(e.LastPrice));
+                  FloatToStr(a.Series[k - 1]) + "|ArTotVlume[i]:" + std::to_string(e.ArTotVolume[k]) +
+                  "|ArTotVolume[i-1]:" + std::to_string(e.ArTotVolume[k - 1]) + a.StartTag + FloatToStr(a.Base) +
+                  "|LPrice:" + FloatToStr(e.LastPrice));
 }
 
 }  // namespace
@@ -274,9 +269,9 @@ void TCalcClass::CalcBVPRT2() {
 void TCalcClass::EsportaMM30() {
   const std::int32_t k = PointCount - 1;
   if (k < 0 || !Services().Export) return;
-  const std::string line = TimeText(PointTime[k]) + "|" + FloatText(PointMM[k]) + "|" + FloatText(PointBPV[k]) +
-                           "|" + FloatText(PointAccelerazione[k]) + "|" + FloatText(PointTAB[k]) + "|" +
-                           FloatText(PointPressBook[k]) + "\r\n";
+  const std::string line = TimeText(PointTime[k]) + "|" + FloatToStr(PointMM[k]) + "|" + FloatToStr(PointBPV[k]) +
+                           "|" + FloatToStr(PointAccelerazione[k]) + "|" + FloatToStr(PointTAB[k]) + "|" +
+                           FloatToStr(PointPressBook[k]) + "\r\n";
   try {
     Services().Export->RewriteFile(ExportMM30File, line);
   } catch (const std::exception& ex) {

@@ -42,17 +42,17 @@ bool ParsePicture(std::string_view f, Picture& p) {
   return !f.empty();
 }
 
-std::string Shortest(double v) {
+}  // namespace
+
+std::string FloatToStr(double value) {
   char buf[40];
-  std::snprintf(buf, sizeof buf, "%.15g", v);
+  std::snprintf(buf, sizeof buf, "%.15g", value);
   return buf;
 }
 
-}  // namespace
-
 std::string FormatFloat(std::string_view format, double value) {
   Picture pic;
-  if (!ParsePicture(format, pic) || !std::isfinite(value)) return Shortest(value);
+  if (!ParsePicture(format, pic) || !std::isfinite(value)) return FloatToStr(value);
 
   // 15 significant digits d0.d1...d14 x 10^exp, then decimal rounding half up.
   char buf[40];

@@ -14,6 +14,9 @@ namespace qv::calcfmt {
 // other characters gives the shortest text of the value.
 std::string FormatFloat(std::string_view format, double value);
 
+// The general form of a number: up to 15 significant digits, "." decimals.
+std::string FloatToStr(double value);
+
 // "dd/mm/yyyy hh:nn:ss", or only the date when the time of day is midnight.
 std::string DateTimeToStr(DateTime t);
 
