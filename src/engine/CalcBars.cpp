@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "CalcBarSteps.h"
 #include "CalcGenMath.h"
 #include "EngineDates.h"
 #include "TCalcClass.h"
@@ -14,17 +15,17 @@ namespace {
 
 using Kind = TCalcClass::TraceOnceKind;
 using calcdate::SecondsBetween;
-
-template <class... V>
-void ResizeAll(std::int32_t n, V&... v) {
-  (v.resize(static_cast<std::size_t>(n)), ...);
-}
+using calcbars::ResizeAll;
 
 // The line charts' bar arrays have TickBarCount elements.
 void SizeLineBars(TCalcClass& e) {
   ResizeAll(e.TickBarCount, e.BarOpen, e.BarHigh, e.BarLow, e.BarClose, e.BarTime, e.HAOpen, e.HAHigh, e.HALow,
             e.HAClose, e.LineBuyVolume, e.LineSellVolume, e.LineDelta, e.LineCumDelta, e.LineTotVolume);
 }
+
+}  // namespace
+
+namespace calcbars {
 
 // The cumulative volume at which the open bar is full.
 Volume OpenBarBoundary(const TCalcClass& e) {
@@ -48,6 +49,12 @@ void ExtendBar(TCalcClass& e, std::int32_t i) {
   e.BarHigh[i] = std::max({e.BarOpen[i], e.BarHigh[i], p});
   e.BarLow[i] = std::min({e.BarOpen[i], e.BarLow[i], p});
 }
+
+}  // namespace calcbars
+
+namespace {
+
+using namespace calcbars;
 
 // Buyer- or seller-initiated volume of a line bar, by the side of the last trade.
 void AddSideVolume(TCalcClass& e, std::int32_t i, double v) {

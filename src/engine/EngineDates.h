@@ -62,10 +62,10 @@ inline std::int64_t ElapsedSeconds(DateTime newer, DateTime older) {
 
 // Whole seconds between two times, whole days included: milliseconds dropped, the sign
 // dropped.
-inline std::int64_t SecondsBetween(DateTime a, DateTime b) {
-  const std::int64_t ms = ToMs(a) - ToMs(b);
-  return (ms < 0 ? -ms : ms) / 1000;
+inline std::int64_t SecondsBetweenMs(std::int64_t aMs, std::int64_t bMs) {
+  return (aMs < bMs ? bMs - aMs : aMs - bMs) / 1000;
 }
+inline std::int64_t SecondsBetween(DateTime a, DateTime b) { return SecondsBetweenMs(ToMs(a), ToMs(b)); }
 
 using qv::CivilDate;
 CivilDate DecodeDate(DateTime t);
