@@ -33,6 +33,14 @@ class ITraceSink {
   virtual void WriteTrace(std::string_view text) = 0;
 };
 
+// Status messages the user is to see (the main window's status bar in the client).
+class IStatusSink {
+ public:
+  virtual ~IStatusSink() = default;
+  // kind 0 red (an error), 1 yellow, 2 green.
+  virtual void ShowStatusMessage(int kind, std::string_view text) = 0;
+};
+
 // Files the engine has rewritten (the moving-average export). The writer builds the path
 // from the name through the safe-name rules and replaces the file whole.
 class IFileExport {
@@ -46,12 +54,14 @@ class IFileExport {
 
 // The services an engine is created with. Any of them may be left null: without a clock
 // the time is 0 (no point is "today") and live points are never throttled, without a
-// trace sink traces are dropped, without a player alarms stay silent.
+// trace sink traces are dropped, without a player alarms stay silent, without a status
+// sink status messages are dropped.
 struct EngineServices {
   const IClock* Clock = nullptr;
   ITraceSink* Trace = nullptr;
   ISoundPlayer* Sound = nullptr;
   IFileExport* Export = nullptr;  // without it the export writes nothing
+  IStatusSink* Status = nullptr;
 };
 
 }  // namespace qv

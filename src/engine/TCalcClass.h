@@ -192,6 +192,15 @@ class TCalcClass {
   void AddSwingLevel(const TBlockRT& level, bool newSwing, bool reset);
   void ClearIsto5();
 
+  // ---- peaks/valleys test and the ten-session server file (CalcPeaks.cpp) ----
+  // Replaces Spezzata and Flessi of the profile; a profile of one level or none only
+  // loses its Spezzata.
+  void FindPeaksValleys(TArrIstOggiIeri& isto, std::int32_t iterations, std::string_view priceFormat);
+  void ClearIsto10();
+  // One session price of the server file: the first non-zero argument is taken; OP1
+  // opens the next slot.
+  void SetIstoOpenClose10(double op1, double op2, double cl1, double cl2);
+
   // ---- services ----
   DateTime Now() const;
   void Trace(std::string_view text) const;

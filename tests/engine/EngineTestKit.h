@@ -2,7 +2,12 @@
 // Small builders shared by the engine tests.
 
 #include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
+#include "EngineInterfaces.h"
 #include "MarketRecords.h"
 
 namespace qv::test {
@@ -34,5 +39,31 @@ inline TBlockRT Quote(DateTime time, double price, bool ask) {
   r.Tipo = ask ? 1 : 0;
   return r;
 }
+
+// A clock that says what the test tells it.
+class FixedClock : public IClock {
+ public:
+  explicit FixedClock(DateTime now = 0) : now_(now) {}
+  DateTime Now() const override { return now_; }
+  void Set(DateTime now) { now_ = now; }
+  void AdvanceMs(double ms) { now_ += ms / 86400000.0; }
+
+ private:
+  DateTime now_;
+};
+
+// Collects trace lines.
+class TraceRecorder : public ITraceSink {
+ public:
+  void WriteTrace(std::string_view text) override { Lines.emplace_back(text); }
+  std::vector<std::string> Lines;
+};
+
+// Collects status messages as kind and text.
+class StatusRecorder : public IStatusSink {
+ public:
+  void ShowStatusMessage(int kind, std::string_view text) override { Lines.emplace_back(kind, text); }
+  std::vector<std::pair<int, std::string>> Lines;
+};
 
 }  // namespace qv::test

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "EngineInterfaces.h"
+#include "EngineTestKit.h"
 #include "MarketRecords.h"
 #include "TCalcClass.h"
 
@@ -58,25 +59,6 @@ struct ExpectedSessionHisto {
 };
 
 #include "TickFixtureData.inc"
-
-// A clock that says what the test tells it.
-class FixedClock : public IClock {
- public:
-  explicit FixedClock(DateTime now = 0) : now_(now) {}
-  DateTime Now() const override { return now_; }
-  void Set(DateTime now) { now_ = now; }
-  void AdvanceMs(double ms) { now_ += ms / 86400000.0; }
-
- private:
-  DateTime now_;
-};
-
-// Collects trace lines.
-class TraceRecorder : public ITraceSink {
- public:
-  void WriteTrace(std::string_view text) override { Lines.emplace_back(text); }
-  std::vector<std::string> Lines;
-};
 
 inline TBlockRT ToBlockRT(const TickRow& r) {
   TBlockRT b;
