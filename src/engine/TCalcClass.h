@@ -201,6 +201,13 @@ class TCalcClass {
   // opens the next slot.
   void SetIstoOpenClose10(double op1, double op2, double cl1, double cl2);
 
+  // ---- overshoot distribution (CalcOverShoot.cpp) ----
+  // One stored trade, in time order. A day's trades fill the point arrays of that day
+  // only; see the point arrays below.
+  void AddOverShootTick(const TBlockRT& row);
+  void AddOverShootPoint(const TBlockRT& row);
+  void CalcOverShootBars();
+
   // ---- services ----
   DateTime Now() const;
   void Trace(std::string_view text) const;
@@ -264,7 +271,10 @@ class TCalcClass {
   TColor StateColour = 0;
   double AskVolume = 0, BidVolume = 0;
 
-  // Point arrays: one element per point, all of length PointCount.
+  // Point arrays: one element per point, all of length PointCount. The overshoot
+  // distribution grows only PointIndex, PointPrice, ArTotVolume, PointTime and PointMM,
+  // without the capacity limit: no point of a day is dropped, so that the day's Times,
+  // Volumes and Values stay parallel to them.
   std::vector<double> PointIndex;  // 1-based position, the x value of the line chart
   std::vector<double> PointPrice;
   std::vector<TColor> PointColour;
