@@ -208,6 +208,18 @@ class TCalcClass {
   void AddOverShootPoint(const TBlockRT& row);
   void CalcOverShootBars();
 
+  // ---- volume trend and its synoptic (CalcTrend.cpp) ----
+  void AddTendenzialeRow(const TBlockRT& row);
+  void AddTendenzialeLiveTick(const TBlockRT& row);
+  void CalcolaVolumeTendenziale();
+  // One entry per symbol, in order; a symbol without a bar size keeps its entry's.
+  void SetSinSymbolList(const std::vector<TSinSymbol>& symbols);
+  void AddSinTendenzialeRow(const TBlockRT& row);
+  void AddSinTendenzialeLiveTick(const TBlockRT& row);
+  // Traces an error and shows it as a red status message; the entries after it get no
+  // point in that run.
+  void CalcolaSinVolumeTendenziale();
+
   // ---- services ----
   DateTime Now() const;
   void Trace(std::string_view text) const;

@@ -10,7 +10,7 @@
 namespace qv {
 
 struct TVolumeTendenziale {
-  std::int32_t BarSize = 0;   // synoptic entries only
+  Volume BarSize = 0;         // synoptic entries only
   std::int32_t BarCount = 0;  // synoptic entries only
   std::vector<double> BarTimes;
   std::vector<double> DayVolumes;
@@ -37,6 +37,9 @@ struct TVolumeTendenziale {
   std::int32_t BelowCount = 0;
   double BelowVolume = 0;
   double BelowTotal = 0;
+  // BarTimes never go back in time within a day, so the bar in progress at a time of day
+  // is found by a binary search; false once a bar came earlier than the one before it.
+  bool BarTimesOrdered = true;
 };
 
 }  // namespace qv
