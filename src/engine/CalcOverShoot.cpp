@@ -13,9 +13,25 @@ namespace {
 
 using calcbars::ResizeAll;
 
-bool InSession(const TCalcClass& e, DateTime t) {
-  const std::int64_t tod = calcdate::TimeOfDayMs(t);
-  return tod >= calcdate::TimeOfDayMs(e.SessionStart) && tod <= calcdate::TimeOfDayMs(e.SessionEnd);
+// Milliseconds since midnight of a time given in whole milliseconds.
+std::int64_t TimeOfDay(std::int64_t ms) { return ms - calcdate::DayOfMs(ms) * calcdate::MSecsPerDay; }
+
+bool InSession(const TCalcClass& e, std::int64_t timeMs) {
+  const std::int64_t tod = TimeOfDay(timeMs);
+  return tod >= TimeOfDay(calcdate::ToMs(e.SessionStart)) && tod <= TimeOfDay(calcdate::ToMs(e.SessionEnd));
+}
+
+
+// Points the first day makes room for.
+constexpr std::size_t kFirstDayPoints = 1 << 18;
+
+template <class F>
+void ForOverShootPointArrays(TCalcClass& e, F&& fn) {
+  fn(e.PointIndex);
+  fn(e.PointPrice);
+  fn(e.ArTotVolume);
+  fn(e.PointTime);
+  fn(e.PointMM);
 }
 
 // The overshoot chart's bar arrays have TickBarCount elements.
@@ -41,8 +57,9 @@ void TCalcClass::AddOverShootTick(const TBlockRT& row) {
     TraceOnce(TraceOnceKind::BadRecord, "TCalcClass.AddOverShootTick : trade without a valid price or time skipped");
     return;
   }
-  if (!InSession(*this, row.Time)) return;
-  const auto day = static_cast<DateTime>(calcdate::DayNumber(row.Time));
+  const std::int64_t ms = calcdate::ToMs(row.Time);
+  if (!InSession(*this, ms)) return;
+  const auto day = static_cast<DateTime>(calcdate::DayOfMs(ms));
   if (day != OverShootDay) StartDay(*this, day);
 
   if (PointCount == 0) {
@@ -50,6 +67,13 @@ void TCalcClass::AddOverShootTick(const TBlockRT& row) {
     TOverShootArray& item = OverShootDays[OverShootDayIndex];
     item = TOverShootArray{};
     item.Day = OverShootDay;
+    // A day trades about as much as the one before. Room the day does not use is address
+    // space only: its pages are never touched.
+    const std::size_t expected =
+        OverShootDayIndex > 0 ? OverShootDays[OverShootDayIndex - 1].Values.size() : kFirstDayPoints;
+    ResizeAll(0, item.Times, item.Volumes, item.Values);
+    for (auto* a : {&item.Times, &item.Volumes, &item.Values}) a->reserve(expected);
+    ForOverShootPointArrays(*this, [expected](auto& a) { a.reserve(expected); });
     AddOverShootPoint(row);
     return;
   }
@@ -66,17 +90,26 @@ void TCalcClass::AddOverShootTick(const TBlockRT& row) {
 }
 
 void TCalcClass::AddOverShootPoint(const TBlockRT& row) {
+  const std::int32_t i = PointCount;
   PointCount += 1;
-  const std::int32_t i = PointCount - 1;
-  ResizeAll(PointCount, PointIndex, PointPrice, ArTotVolume, PointTime, PointMM);
+  // Each array normally holds the day's earlier points; the new point is appended.
+  const auto n = static_cast<std::size_t>(i);
+  if (PointIndex.size() != n || PointPrice.size() != n || ArTotVolume.size() != n || PointTime.size() != n ||
+      PointMM.size() != n)
+    ResizeAll(i, PointIndex, PointPrice, ArTotVolume, PointTime, PointMM);
+  PointIndex.push_back(static_cast<double>(PointCount));
+  PointPrice.push_back(row.Last);
+  ArTotVolume.push_back(row.CumVolume);
+  PointTime.push_back(row.Time);
+  PointMM.push_back(0.0);
   if (OverShootDayIndex >= 0 && OverShootDayIndex < static_cast<std::int32_t>(OverShootDays.size())) {
     TOverShootArray& item = OverShootDays[OverShootDayIndex];
-    ResizeAll(PointCount, item.Times, item.Volumes, item.Values);
+    if (item.Times.size() != n || item.Volumes.size() != n || item.Values.size() != n)
+      ResizeAll(i, item.Times, item.Volumes, item.Values);
+    item.Times.push_back(0.0);
+    item.Volumes.push_back(0.0);
+    item.Values.push_back(0.0);
   }
-  PointIndex[i] = PointCount;
-  ArTotVolume[i] = row.CumVolume;
-  PointPrice[i] = row.Last;
-  PointTime[i] = row.Time;
   LastPrice = row.Last;
   LastTime = row.Time;
   if (i == 0) {
