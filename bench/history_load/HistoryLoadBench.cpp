@@ -14,11 +14,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <span>
 #include <string>
 
+#include "BenchMemory.h"
 #include "db/Connection.h"
 #include "store/ReaderThreads.h"
 #include "store/TLinDBThread.h"
@@ -54,22 +54,9 @@ void GenerateRows(qv::db::Connection& c) {
   c.Execute("COMMIT");
 }
 
-// Resident-set peak since the last reset, and the reset itself (Linux).
-long PeakRssKiB() {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-  return 0;
-}
-long RssKiB() {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-  return 0;
-}
-void ResetPeakRss() { std::ofstream("/proc/self/clear_refs") << "5"; }
+using qv::bench::PeakRssKiB;
+using qv::bench::ResetPeakRss;
+using qv::bench::RssKiB;
 
 class SummingReceiver : public QObject, public qv::HRealtimeDispatcher {
  public:
