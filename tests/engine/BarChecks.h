@@ -9,13 +9,10 @@
 #include <cstdint>
 #include <iterator>
 
+#include "EngineTestKit.h"
 #include "TCalcClass.h"
 
 namespace qv::test {
-
-inline void Near(double actual, double expected, const char* what) {
-  EXPECT_NEAR(actual, expected, 1e-9 * std::max(1.0, std::fabs(expected))) << what;
-}
 
 // The bar's prices and time, and its Heikin-Ashi candle.
 template <class Expected>

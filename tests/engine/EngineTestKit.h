@@ -1,6 +1,10 @@
 #pragma once
 // Small builders shared by the engine tests.
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -38,6 +42,19 @@ inline TBlockRT Quote(DateTime time, double price, bool ask) {
   r.Last = price;
   r.Tipo = ask ? 1 : 0;
   return r;
+}
+
+// Values worked out by a fixture script agree with the engine's to 1e-9 relative.
+inline void Near(double actual, double expected, const char* what) {
+  EXPECT_NEAR(actual, expected, 1e-9 * std::max(1.0, std::fabs(expected))) << what;
+}
+
+inline void ExpectNearAll(const std::vector<double>& actual, const std::vector<double>& expected, const char* what) {
+  ASSERT_EQ(actual.size(), expected.size()) << what;
+  for (std::size_t i = 0; i < actual.size(); ++i) {
+    SCOPED_TRACE(::testing::Message() << what << " [" << i << "]");
+    Near(actual[i], expected[i], what);
+  }
 }
 
 // A clock that says what the test tells it.

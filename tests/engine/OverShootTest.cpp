@@ -69,15 +69,6 @@ struct OverShootEngine {
   TCalcClass Engine;
 };
 
-void Near(double actual, double expected, const char* what, std::size_t i) {
-  EXPECT_NEAR(actual, expected, 1e-9 * std::max(1.0, std::fabs(expected))) << what << " [" << i << "]";
-}
-
-void ExpectNear(const std::vector<double>& actual, const std::vector<double>& expected, const char* what) {
-  ASSERT_EQ(actual.size(), expected.size()) << what;
-  for (std::size_t i = 0; i < actual.size(); ++i) Near(actual[i], expected[i], what, i);
-}
-
 TEST(OverShootFixtureTest, FourCalendarDaysGiveThreeDaysOfValues) {
   OverShootEngine f;
   for (const OverShootTrade& t : kOverShootTrades) f.Add(t.Time, t.Price, t.CumVolume, t.InBand);
@@ -90,11 +81,11 @@ TEST(OverShootFixtureTest, FourCalendarDaysGiveThreeDaysOfValues) {
     const TOverShootArray& a = e.OverShootDays[d];
     const ExpectedOverShootDay& x = kExpOverShootDays[d];
     EXPECT_EQ(a.Day, x.Day);
-    Near(a.MaxValue, x.MaxValue, "MaxValue", d);
-    Near(a.MinValue, x.MinValue, "MinValue", d);
+    Near(a.MaxValue, x.MaxValue, "MaxValue");
+    Near(a.MinValue, x.MinValue, "MinValue");
     EXPECT_EQ(a.Times, x.Times);
     EXPECT_EQ(a.Volumes, x.Volumes);
-    ExpectNear(a.Values, x.Values, "Values");
+    ExpectNearAll(a.Values, x.Values, "Values");
   }
   EXPECT_EQ(e.OverShootDay, kExpOverShootDays[std::size(kExpOverShootDays) - 1].Day);
 
@@ -107,8 +98,8 @@ TEST(OverShootFixtureTest, FourCalendarDaysGiveThreeDaysOfValues) {
   EXPECT_EQ(e.PointIndex.back(), s.PointCount);
   EXPECT_EQ(e.PointTime, e.OverShootDays.back().Times);
   EXPECT_EQ(e.ArTotVolume, s.ArTotVolume);
-  ExpectNear(e.PointMM, s.PointMM, "PointMM");
-  ExpectNear(e.CloseMM, s.CloseMM, "CloseMM");
+  ExpectNearAll(e.PointMM, s.PointMM, "PointMM");
+  ExpectNearAll(e.CloseMM, s.CloseMM, "CloseMM");
   EXPECT_EQ(e.VolumeDropTotal, s.VolumeDropTotal);
   EXPECT_EQ(e.VolumeSkipTotal, s.VolumeSkipTotal);
   EXPECT_EQ(e.BarVolumeBase, s.BarVolumeBase);

@@ -45,14 +45,6 @@ TArrIstOggiIeri Profile(std::vector<double> prices, std::vector<double> volumes)
   return s;
 }
 
-void ExpectValues(const std::vector<double>& actual, const std::vector<double>& expected, const char* what) {
-  ASSERT_EQ(actual.size(), expected.size()) << what;
-  for (std::size_t i = 0; i < actual.size(); ++i) {
-    EXPECT_NEAR(actual[i], expected[i], 1e-9 * std::max(1.0, std::fabs(expected[i]))) << what << " [" << i << "]";
-    EXPECT_TRUE(std::isfinite(actual[i])) << what << " [" << i << "]";
-  }
-}
-
 TEST(PeaksValleysTest, BrokenLineTurningPointsAndTexts) {
   for (const PeaksCase& c : kPeaksCases) {
     SCOPED_TRACE(c.Name);
@@ -60,16 +52,16 @@ TEST(PeaksValleysTest, BrokenLineTurningPointsAndTexts) {
     TArrIstOggiIeri s = Profile(c.Prices, c.Volumes);
     s.Flessi.Lines = {"from an earlier run"};
     e.FindPeaksValleys(s, c.Iterations, c.Format);
-    ExpectValues(s.Spezzata, c.Spezzata, "Spezzata");
+    ExpectNearAll(s.Spezzata, c.Spezzata, "Spezzata");
     const TFlessoPoints& f = s.Flessi;
-    ExpectValues(f.Values, c.Values, "Values");
+    ExpectNearAll(f.Values, c.Values, "Values");
     EXPECT_EQ(f.Indexes, c.Indexes);
-    ExpectValues(f.Importance, c.Importance, "Importance");
+    ExpectNearAll(f.Importance, c.Importance, "Importance");
     EXPECT_EQ(f.IsPeak, c.IsPeak);
-    ExpectValues(f.PeakValues, c.PeakValues, "PeakValues");
+    ExpectNearAll(f.PeakValues, c.PeakValues, "PeakValues");
     EXPECT_EQ(f.PeakIndexes, c.PeakIndexes);
     EXPECT_EQ(f.PeakTexts, c.PeakTexts);
-    ExpectValues(f.ValleyValues, c.ValleyValues, "ValleyValues");
+    ExpectNearAll(f.ValleyValues, c.ValleyValues, "ValleyValues");
     EXPECT_EQ(f.ValleyIndexes, c.ValleyIndexes);
     EXPECT_EQ(f.ValleyTexts, c.ValleyTexts);
     EXPECT_EQ(f.Lines, c.Lines);
@@ -99,7 +91,7 @@ TEST(PeaksValleysTest, ARunAgainReplacesTheResult) {
   TArrIstOggiIeri s = Profile(c.Prices, c.Volumes);
   e.FindPeaksValleys(s, 3, c.Format);
   e.FindPeaksValleys(s, c.Iterations, c.Format);
-  ExpectValues(s.Spezzata, c.Spezzata, "Spezzata");
+  ExpectNearAll(s.Spezzata, c.Spezzata, "Spezzata");
   EXPECT_EQ(s.Flessi.Lines, c.Lines);
 }
 

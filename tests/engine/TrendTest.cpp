@@ -60,22 +60,13 @@ std::unique_ptr<TCalcClass> TrendEngine(const EngineServices& services = {}) {
   return e;
 }
 
-void Near(double actual, double expected, const char* what) {
-  EXPECT_NEAR(actual, expected, 1e-9 * std::max(1.0, std::fabs(expected))) << what;
-}
-
-void ExpectNear(const std::vector<double>& actual, const std::vector<double>& expected, const char* what) {
-  ASSERT_EQ(actual.size(), expected.size()) << what;
-  for (std::size_t i = 0; i < actual.size(); ++i) Near(actual[i], expected[i], what);
-}
-
 // The state after one computation that started from no point.
 void ExpectComputation(const TVolumeTendenziale& t, const TrendCase& c) {
   EXPECT_EQ(t.VolAtTime, c.VolAtTime);
   EXPECT_EQ(t.DayTotals, c.DayTotals);
-  ExpectNear(t.Ratios, c.Ratios, "Ratios");
+  ExpectNearAll(t.Ratios, c.Ratios, "Ratios");
   if (c.Ratios.size() > 2) {
-    ExpectNear(t.TrimmedRatios, c.TrimmedRatios, "TrimmedRatios");
+    ExpectNearAll(t.TrimmedRatios, c.TrimmedRatios, "TrimmedRatios");
     Near(t.MeanRatio, c.MeanRatio, "MeanRatio");
     Near(t.RatioDev, c.RatioDev, "RatioDev");
   }

@@ -18,12 +18,9 @@ Run: python3 tests/engine/overshoot_fixture.py > tests/engine/OverShootFixtureDa
 
 from datetime import date
 
-from tick_fixture import DAY_MS, Lcg, day_serial, to_serial
+from bars_fixture import weighted_mm  # decay 0.1, at most 20 bars: the instrument of the test
+from tick_fixture import BAR_SIZE, BLOCK_TRADE, DAY_MS, Lcg, day_serial, to_serial
 
-BAR_SIZE = 100
-BLOCK_TRADE = 50
-DECAY_MM = 0.1
-BARRE_MM = 20
 SESSION_START_MS = 9 * 3600 * 1000
 SESSION_END_MS = (17 * 3600 + 30 * 60) * 1000
 DAYS = [date(2026, 12, 7), date(2026, 12, 8), date(2026, 12, 9), date(2026, 12, 10)]
@@ -82,18 +79,6 @@ def make_trades():
     out.append((d4 + SESSION_START_MS + 30000, 4470.0, 2012, 0))
     walk(d4, SESSION_START_MS + 30000, 50, 4470.0, 2012, {20: 'fall', 33: 'band block'})
     return out
-
-
-def weighted_mm(closes, last):
-    w, sw, s, count = 1.0, 0.0, 0.0, 0
-    for i in range(last, -1, -1):
-        s += w * closes[i]
-        sw += w
-        w *= 1 - DECAY_MM
-        count += 1
-        if count == BARRE_MM:
-            break
-    return s / sw
 
 
 class Distribution:
