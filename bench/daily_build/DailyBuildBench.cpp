@@ -8,11 +8,11 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "BestOfRuns.h"
 #include "TCalcClass.h"
 #include "TDailyClass.h"
 
@@ -139,32 +139,15 @@ void BM_Live(benchmark::State& state) {
 BENCHMARK(BM_Builder)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_Live)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
-class Collect : public benchmark::ConsoleReporter {
- public:
-  // No colours: the summary line must start its line for scripts/bench to find it.
-  Collect() : ConsoleReporter(OO_Tabular) {}
-  std::map<std::string, double> best;  // trades per second, by function name
-  void ReportRuns(const std::vector<Run>& reports) override {
-    ConsoleReporter::ReportRuns(reports);
-    for (const Run& r : reports) {
-      if (r.run_type != Run::RT_Iteration) continue;
-      auto it = r.counters.find("items_per_second");
-      if (it == r.counters.end()) continue;
-      double& b = best[r.run_name.function_name];
-      b = std::max(b, double(it->second));
-    }
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  Collect reporter;
+  qv::bench::BestOfRuns reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  if (reporter.best["BM_Builder"] <= 0 || reporter.best["BM_Live"] <= 0) return 1;
-  std::printf("daily_build: %.0f trades/s builder, %.0f trades/s live on %d days\n", reporter.best["BM_Builder"],
-              reporter.best["BM_Live"], kStoredDays);
+  if (reporter.PerSecond["BM_Builder"] <= 0 || reporter.PerSecond["BM_Live"] <= 0) return 1;
+  std::printf("daily_build: %.0f trades/s builder, %.0f trades/s live on %d days\n", reporter.PerSecond["BM_Builder"],
+              reporter.PerSecond["BM_Live"], kStoredDays);
   benchmark::Shutdown();
   return 0;
 }

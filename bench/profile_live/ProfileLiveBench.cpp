@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "BestOfRuns.h"
 #include "TCalcClass.h"
 
 namespace {
@@ -101,16 +102,13 @@ void BM_ProfileLive(benchmark::State& state) {
 
 BENCHMARK(BM_ProfileLive)->Unit(benchmark::kMillisecond)->Repetitions(5)->MinTime(0.5);
 
-class Collect : public benchmark::ConsoleReporter {
+// Levels in today's slot at the end of the last run.
+class Collect : public qv::bench::BestOfRuns {
  public:
-  double bestPerSecond = 0;
   double levels = 0;
   void ReportRuns(const std::vector<Run>& reports) override {
-    ConsoleReporter::ReportRuns(reports);
+    BestOfRuns::ReportRuns(reports);
     for (const Run& r : reports) {
-      if (r.run_type != Run::RT_Iteration) continue;
-      auto it = r.counters.find("items_per_second");
-      if (it != r.counters.end() && double(it->second) > bestPerSecond) bestPerSecond = double(it->second);
       auto lv = r.counters.find("levels");
       if (lv != r.counters.end()) levels = double(lv->second);
     }
@@ -123,9 +121,10 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   Collect reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  if (reporter.bestPerSecond <= 0) return 1;
+  const double perSecond = reporter.PerSecond["BM_ProfileLive"];
+  if (perSecond <= 0) return 1;
   std::printf("profile_live levels in today's slot: %.0f\n", reporter.levels);
-  std::printf("profile_live: %.0f trades/s\n", reporter.bestPerSecond);
+  std::printf("profile_live: %.0f trades/s\n", perSecond);
   benchmark::Shutdown();
   return 0;
 }

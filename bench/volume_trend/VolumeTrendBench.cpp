@@ -8,11 +8,11 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "BestOfRuns.h"
 #include "TCalcClass.h"
 
 namespace {
@@ -104,22 +104,6 @@ void BM_BareScan(benchmark::State& state) {
 BENCHMARK(BM_CalcolaSinVolumeTendenziale)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_BareScan)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
-class Collect : public benchmark::ConsoleReporter {
- public:
-  // No colours: the summary line must start its line for scripts/bench to find it.
-  Collect() : ConsoleReporter(OO_Tabular) {}
-  std::map<std::string, double> best;  // milliseconds per run, by function name
-  void ReportRuns(const std::vector<Run>& reports) override {
-    ConsoleReporter::ReportRuns(reports);
-    for (const Run& r : reports) {
-      if (r.run_type != Run::RT_Iteration) continue;
-      const double ms = r.GetAdjustedRealTime();
-      auto it = best.find(r.run_name.function_name);
-      if (it == best.end() || ms < it->second) best[r.run_name.function_name] = ms;
-    }
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -128,11 +112,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   benchmark::Initialize(&argc, argv);
-  Collect reporter;
+  qv::bench::BestOfRuns reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  if (!reporter.best.count("BM_CalcolaSinVolumeTendenziale") || !reporter.best.count("BM_BareScan")) return 1;
-  const double run = reporter.best["BM_CalcolaSinVolumeTendenziale"];
-  const double bare = reporter.best["BM_BareScan"];
+  if (!reporter.Time.count("BM_CalcolaSinVolumeTendenziale") || !reporter.Time.count("BM_BareScan")) return 1;
+  const double run = reporter.Time["BM_CalcolaSinVolumeTendenziale"];  // ms
+  const double bare = reporter.Time["BM_BareScan"];
   std::printf("volume_trend: %.3f ms/run, %.3fx bare scan\n", run, run / bare);
   benchmark::Shutdown();
   return 0;
