@@ -21,10 +21,10 @@ bool InSession(const TCalcClass& e, std::int64_t timeMs) {
   return tod >= TimeOfDay(calcdate::ToMs(e.SessionStart)) && tod <= TimeOfDay(calcdate::ToMs(e.SessionEnd));
 }
 
-
 // Points the first day makes room for.
 constexpr std::size_t kFirstDayPoints = 1 << 18;
 
+// The point arrays the overshoot distribution grows.
 template <class F>
 void ForOverShootPointArrays(TCalcClass& e, F&& fn) {
   fn(e.PointIndex);
@@ -47,7 +47,7 @@ void StartDay(TCalcClass& e, DateTime day) {
   e.TickBarCount = 0;
   SizeOverShootBars(e);
   e.PointCount = 0;
-  ResizeAll(0, e.PointIndex, e.PointPrice, e.ArTotVolume, e.PointTime, e.PointMM);
+  ForOverShootPointArrays(e, [](auto& a) { a.clear(); });
 }
 
 }  // namespace
@@ -71,7 +71,6 @@ void TCalcClass::AddOverShootTick(const TBlockRT& row) {
     // space only: its pages are never touched.
     const std::size_t expected =
         OverShootDayIndex > 0 ? OverShootDays[OverShootDayIndex - 1].Values.size() : kFirstDayPoints;
-    ResizeAll(0, item.Times, item.Volumes, item.Values);
     for (auto* a : {&item.Times, &item.Volumes, &item.Values}) a->reserve(expected);
     ForOverShootPointArrays(*this, [expected](auto& a) { a.reserve(expected); });
     AddOverShootPoint(row);

@@ -67,7 +67,8 @@ bool VolumeByTimeOfDay(const TVolumeTendenziale& t, Volume barSize, std::int32_t
   double share = 0;
   if (firstMs >= tMs) {
     // The day's first bar completed at or after that time: the part of it traded by then,
-    // with its span taken from the next bar, if it came within 110 % of that span.
+    // its span taken from the next bar; the day counts while that time lies no more than
+    // 110 % of the span before the bar.
     if (s + 1 >= static_cast<std::int32_t>(t.BarTimes.size())) return false;
     const std::int64_t a = calcdate::SecondsBetweenMs(tMs, firstMs);
     const std::int64_t d = calcdate::SecondsBetween(t.BarTimes[s], t.BarTimes[s + 1]);
