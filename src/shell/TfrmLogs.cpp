@@ -1,5 +1,8 @@
 #include "TfrmLogs.h"
 
+#include <QMetaObject>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -14,6 +17,12 @@ TfrmLogs::TfrmLogs(QWidget* parent) : QWidget(parent, Qt::Window), richEdit_(new
   setAttribute(Qt::WA_QuitOnClose, false);
   richEdit_->setObjectName("RichEdit1");
   richEdit_->setReadOnly(true);
+  // Trimmed after the edit that passed the bound, never inside it.
+  connect(richEdit_->document(), &QTextDocument::blockCountChanged, this, [this](int count) {
+    if (count <= MaxLines || trimPosted_) return;
+    trimPosted_ = true;
+    QMetaObject::invokeMethod(this, [this] { TrimOldestLines(); }, Qt::QueuedConnection);
+  });
   // White and lime lines need a dark background.
   QPalette pal = richEdit_->palette();
   pal.setColor(QPalette::Base, Qt::black);
@@ -23,6 +32,17 @@ TfrmLogs::TfrmLogs(QWidget* parent) : QWidget(parent, Qt::Window), richEdit_(new
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(richEdit_);
   resize(700, 400);
+}
+
+void TfrmLogs::TrimOldestLines() {
+  trimPosted_ = false;
+  QTextDocument* doc = richEdit_->document();
+  const int excess = doc->blockCount() - (MaxLines - TrimLines);
+  if (doc->blockCount() <= MaxLines || excess <= 0) return;
+  QTextCursor cursor(doc);
+  cursor.movePosition(QTextCursor::Start);
+  cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, excess);
+  cursor.removeSelectedText();
 }
 
 }  // namespace qv

@@ -91,7 +91,7 @@ TEST(NumberText, ReadsPointAndCommaWritesPoint) {
       {"45000.5", 45000.5}, {"45000,5", 45000.5}, {" -1.25 ", -1.25}, {"+3", 3.0},  {"1e3", 1000.0},
       {"7", 7.0},           {".5", 0.5},          {"1.234,5", {}},    {"1,2,3", {}}, {"", {}},
       {"abc", {}},          {"1.5x", {}},         {"nan", {}},        {"inf", {}},   {"0x10", {}},
-      {"1e999", {}},        {"-", {}},            {"--1", {}},
+      {"1e999", {}},        {"-", {}},            {"--1", {}},        {"+-1", {}},   {"++1", {}},
   };
   for (const auto& c : cases) EXPECT_EQ(qv::TextToFloat(c.text), c.expected) << '"' << c.text << '"';
 
@@ -125,7 +125,8 @@ TEST(IntText, Table) {
     const char* text;
     std::optional<long long> expected;
   };
-  const Case cases[] = {{"80", 80}, {" -7 ", -7}, {"+5", 5}, {"", {}}, {"1.0", {}}, {"x", {}}, {"99999999999999999999", {}}};
+  const Case cases[] = {{"80", 80}, {" -7 ", -7}, {"+5", 5}, {"", {}}, {"1.0", {}}, {"x", {}}, {"99999999999999999999", {}},
+                      {"+-1", {}}, {"-+1", {}}, {"++1", {}}};
   for (const auto& c : cases) EXPECT_EQ(qv::TextToInt(c.text), c.expected) << c.text;
 }
 

@@ -183,6 +183,28 @@ TEST_F(RichLogTest, AnotherKindKeepsTheDefaultLook) {
   EXPECT_NE(fmt.fontWeight(), QFont::Bold);
 }
 
+// The log window drops its oldest lines past its bound, many at a time.
+TEST_F(RichLogTest, TheLogWindowKeepsTheNewestLines) {
+  qv::TfrmLogs logs;
+  constexpr int kLines = qv::TfrmLogs::MaxLines + 1500;
+  for (int i = 0; i < kLines; ++i) {
+    qv::AddRich(i % 4, logs.RichEdit(), "riga " + std::to_string(i));
+    // The window's own event loop runs between bursts of lines.
+    if (i % 100 == 99) QApplication::processEvents();
+  }
+  QApplication::processEvents();
+  QTextDocument* doc = logs.RichEdit()->document();
+  EXPECT_LE(doc->blockCount(), qv::TfrmLogs::MaxLines);
+  EXPECT_GE(doc->blockCount(), qv::TfrmLogs::MaxLines - qv::TfrmLogs::TrimLines);
+  EXPECT_TRUE(doc->firstBlock().text().endsWith("|riga " + QString::number(kLines - doc->blockCount())));
+  EXPECT_TRUE(doc->lastBlock().text().endsWith("|riga " + QString::number(kLines - 1)));
+  // The first line kept still has its own colour.
+  const int firstKind = (kLines - doc->blockCount()) % 4;
+  const std::uint32_t colours[] = {qv::clRed, qv::clLime, qv::clWhite, qv::clYellow};
+  EXPECT_EQ(qv::RefFromColor(doc->firstBlock().begin().fragment().charFormat().foreground().color()),
+            colours[firstKind]);
+}
+
 using MainWindow = Widgets;
 
 TEST_F(MainWindow, RegistersItsPanelsAndTheLogWhenFirstShown) {

@@ -6,18 +6,22 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <sstream>
 
 #include "SourceTestKit.h"
 #include "app/Globals.h"
 #include "peers/tws/TwsScriptedServer.h"
 #include "sources/TFakeDesktopWindows.h"
+#include "sources/TErrorFlood.h"
 #include "sources/TIBClass.h"
 #include "sources/WindowSearches.h"
 #include "support/EventLoop.h"
 #include "support/TestFiles.h"
+#include "util/Trace.h"
 
 using namespace qv;
 using namespace qv::tws;
@@ -198,6 +202,63 @@ TEST_F(IBClassTest, JpyPricesAreInverted) {
   ib->TickPriceReceived(99, ttBid, 1);  // no such slot
 }
 
+// What no workstation should send: numbers no market reaches are refused and traced, and
+// the ticks after them are read as if those had never come.
+TEST_F(IBClassTest, TicksBeyondAnyMarketAreRefused) {
+  TraceDir = tmp.path().toStdString();
+  OpenTrace();
+  ASSERT_TRUE(Connect());
+  test::TRecordingSubscriber sub;
+  ChartSubscribes(0, sub);
+  server.TickPrice(0, ttLast, 4530.5);
+  server.TickSize(0, ttLastSize, 4);
+  server.TickString(0, ttRtVolume, "4530.5;4;1765540000000;12040;4530;true");
+  for (double p : {1e308, 1e-300, 4e-320, 2e9}) {
+    server.TickPrice(0, ttBid, p);
+    server.TickPrice(0, ttLast, p);
+  }
+  server.TickSize(0, ttLastSize, 1e300);
+  for (const char* total : {"9000000000000000000", "1000000000000001", "-5", "1e300"})
+    server.TickString(0, ttRtVolume, std::string("4530.5;1;1765540000100;") + total + ";4530;true");
+  server.TickString(0, ttRtVolume, "4530.5;10;1765540000200;12050;4530.1;false");
+  ASSERT_TRUE(WaitFor([&] { return sub.Trades.size() == 2; }));
+  QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  EXPECT_TRUE(sub.Quotes.empty());
+  ASSERT_EQ(sub.Trades.size(), 2u);
+  EXPECT_DOUBLE_EQ(sub.Trades[1].Last, 4530.5);
+  EXPECT_EQ(sub.Trades[1].CumVolume, 12050);
+  EXPECT_EQ(sub.Trades[1].TradeSize, 10);
+  EXPECT_EQ(sub.Trades[1].VolumeCorrection, 0);
+  EXPECT_EQ(RTItems.BlockRT[0].LastSize, 4);
+  const std::string trace = ReadFile(TraceFilePath());
+  EXPECT_NE(trace.find("TIBClass.TickPriceReceived : prezzo fuori dai limiti di mercato (1e+308) per 0"),
+            std::string::npos)
+      << trace;
+  EXPECT_NE(trace.find("TIBClass.TickSizeReceived : quantità fuori dai limiti di mercato (1e+300)"), std::string::npos);
+  EXPECT_NE(trace.find("TIBClass.TickStringReceived : volume fuori dai limiti di mercato (9e+18)"), std::string::npos);
+  EXPECT_NE(trace.find("TIBClass.TickStringReceived : volume fuori dai limiti di mercato (-5)"), std::string::npos);
+}
+
+// A burst of ticks to a subscriber as slow as a busy chart: the frames are decoded in
+// slices, so the window's timers and paints still run every few milliseconds.
+TEST_F(IBClassTest, ABurstOfTicksLeavesTheWindowResponsive) {
+  ASSERT_TRUE(Connect());
+  test::TCostlySubscriber sub;
+  ChartSubscribes(0, sub);
+  constexpr int kTicks = 20000;
+  std::string burst = TwsScriptedServer::Frame({"1", "6", "0", "4", "4530.5", "1", "0"});
+  for (int k = 1; k <= kTicks; ++k)
+    burst += TwsScriptedServer::Frame({"46", "6", "0", "48", "4530.5;1;1765540000000;" + std::to_string(k) + ";4530;false"});
+  // The send takes the test's own (GUI) thread: only what comes after it is measured.
+  server.SendRaw(burst);
+  qvtest::LongestPause pause;
+  ASSERT_TRUE(qvtest::RunUntil([&] { return sub.Trades == kTicks; }, 30000));
+  const qint64 longest = pause.Ms();
+  std::cout << "longest GUI pause under a burst of " << kTicks << " workstation ticks: " << longest << " ms\n";
+  EXPECT_LT(longest, 150);
+  EXPECT_TRUE(sub.InOrder);
+}
+
 TEST_F(IBClassTest, ErrorCodesGoToTheLog) {
   ASSERT_TRUE(Connect());
   const std::size_t before = sink.Log.size();
@@ -210,6 +271,58 @@ TEST_F(IBClassTest, ErrorCodesGoToTheLog) {
   EXPECT_EQ(sink.Log[before].Kind, 0);
   EXPECT_EQ(sink.Log[before + 1].Text, stamp + " Code:2104 Message:Market data farm connection is OK:usfarm TempID:-1");
   EXPECT_EQ(ActiveSource, TActiveSource::IB);
+}
+
+// A workstation flooding error messages (1,000 every 10 ms, one code over and over and
+// ever new ones): a line per code and second, then one summing up the repeats; codes
+// beyond the cap are summed up together. Every message is accounted for, and the window
+// keeps running.
+TEST_F(IBClassTest, AFloodOfErrorsIsCountedNotLoggedOneByOne) {
+  ASSERT_TRUE(Connect());
+  const std::size_t before = sink.Log.size();
+  constexpr int kRounds = 30;
+  constexpr int kPerRound = 1000;
+  constexpr int kNewCodesPerRound = 10;
+  int rounds = 0;
+  QTimer flood;
+  QObject::connect(&flood, &QTimer::timeout, [&] {
+    std::string bytes;
+    for (int k = 0; k < kPerRound; ++k) {
+      const int code = k < kNewCodesPerRound ? 10000 + rounds * kNewCodesPerRound + k : 2104;
+      bytes += TwsScriptedServer::Frame({"4", "2", "-1", std::to_string(code), "Market data farm is OK:usfarm"});
+    }
+    server.SendRaw(bytes);
+    if (++rounds == kRounds) flood.stop();
+  });
+  qvtest::LongestPause pause;
+  flood.start(10);
+  std::uint64_t accounted = 0;
+  auto count = [&] {
+    accounted = 0;
+    for (std::size_t i = before; i < sink.Log.size(); ++i) {
+      const std::string& t = sink.Log[i].Text;
+      if (t.find(" Message:") != std::string::npos) {
+        ++accounted;
+      } else if (auto p = t.find(" ripetuto altre "); p != std::string::npos) {
+        accounted += std::stoull(t.substr(p + 16));
+      } else if (auto q = t.find(" altri "); q != std::string::npos) {
+        accounted += std::stoull(t.substr(q + 7));
+      }
+    }
+    return accounted == kRounds * kPerRound;
+  };
+  ASSERT_TRUE(qvtest::RunUntil(count, 10000)) << accounted;
+  const std::size_t lines = sink.Log.size() - before;
+  std::cout << "error flood of " << kRounds * kPerRound << " messages: " << lines << " log lines, longest GUI pause "
+            << pause.Ms() << " ms\n";
+  // 2104: its line and its repeats; new codes: at most the cap a second, and their sum.
+  EXPECT_LE(lines, 2 + 2 * TErrorFlood::MaxCodesPerSecond + 2);
+  EXPECT_EQ(sink.Log[before].Text.find(" Code:10000 Message:Market data farm is OK:usfarm TempID:-1"),
+            FormatDateTime(FmtDateTimeMilli, clock.Now()).size());
+  EXPECT_TRUE(sink.LogContains(" Code:2104 ripetuto altre "));
+  EXPECT_TRUE(sink.LogContains(" messaggi di altri codici nell'ultimo secondo, l'ultimo: Market data farm"));
+  EXPECT_LT(pause.Ms(), 150);
+  EXPECT_EQ(ActiveSource, 1);
 }
 
 TEST_F(IBClassTest, DroppedConnectionThenReconnectResubscribes) {

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <sstream>
 #include <thread>
 
@@ -20,6 +21,7 @@
 #include "sources/TIWClass.h"
 #include "sources/WindowSearches.h"
 #include "util/Trace.h"
+#include "support/EventLoop.h"
 #include "support/TestFiles.h"
 
 namespace qv {
@@ -224,6 +226,17 @@ const PushCase kPushCases[] = {
     {"unknown item: ignored", "IW.XX|||4530|12050\n", {}, 0, 4530.00, 4530.25},
     {"volume drop: corrected, not sent", "IW.ES|||4530|12030\nIW.ES|||4530|12035\n", {{4530, 12035, 5, 5}}, 0,
      4530.00, 4530.25, 10},
+    // What no exchange sends: refused, and the next good line is a trade of the right size.
+    {"volume near the int64 limit refused", "IW.ES|||4530|9223372036854775000\nIW.ES|||4530.5|12055\n",
+     {{4530.5, 12055, 15, 15}}, 0, 4530.00, 4530.25},
+    {"volume above 10^15 refused", "IW.ES|||4530|1000000000000001\nIW.ES|||4530.5|12055\n",
+     {{4530.5, 12055, 15, 15}}, 0, 4530.00, 4530.25},
+    {"prices no market quotes refused",
+     "IW.ES|||-4530|12050\nIW.ES|||1e308|12050\nIW.ES|||4e-320|12050\nIW.ES|||1e-300|12050\nIW.ES|||4530.5|12055\n",
+     {{4530.5, 12055, 15, 15}}, 0, 4530.00, 4530.25},
+    {"quotes no market quotes refused", "IW.ES|1e308|-4530||\nIW.ES|4e-320|1e-300||\n", {}, 0, 4530.00, 4530.25},
+    {"NUL inside a field: malformed", std::string("IW.ES|||4530|1") + '\0' + "\nIW.ES|||4530.5|12055\n",
+     {{4530.5, 12055, 15, 15}}, 0, 4530.00, 4530.25},
 };
 
 class IWPushLineTest : public IWSourceTest, public ::testing::WithParamInterface<PushCase> {};
@@ -318,6 +331,31 @@ TEST_F(IWSourceTest, InterleavedItemsKeepTheirOwnOrder) {
   }
 }
 
+// Bursts on several items at once, to subscribers as slow as busy charts: the lines are
+// applied in slices, so timers and paints still run every few milliseconds, and each
+// item's trades keep their order.
+TEST_F(IWSourceTest, BurstsOnSeveralItemsLeaveTheWindowResponsive) {
+  ConnectSource();
+  constexpr int kItems = 3;
+  constexpr int kLines = 10000;
+  test::TCostlySubscriber subs[kItems];
+  for (int i = 0; i < kItems; ++i) SubscribeChart(i, subs[i]);
+  source->FirstLine = false;
+  std::string bursts[kItems];
+  for (int i = 0; i < kItems; ++i)
+    for (int k = 1; k <= kLines; ++k) bursts[i] += SymbolMaster[i].LinkWeBank + "|||4530.25|" + std::to_string(k) + "\n";
+  // The sends take the test's own (GUI) thread: only what comes after them is measured.
+  for (int i = 0; i < kItems; ++i) ASSERT_TRUE(server.Send(SymbolMaster[i].LinkWeBank, bursts[i]));
+  qvtest::LongestPause pause;
+  ASSERT_TRUE(qvtest::RunUntil(
+      [&] { return subs[0].Trades == kLines && subs[1].Trades == kLines && subs[2].Trades == kLines; }, 30000));
+  const qint64 longest = pause.Ms();
+  std::cout << "longest GUI pause under a burst of " << kItems << " x " << kLines << " T3 lines: " << longest
+            << " ms\n";
+  EXPECT_LT(longest, 150);
+  for (const auto& sub : subs) EXPECT_TRUE(sub.InOrder);
+}
+
 TEST_F(IWSourceTest, DroppedItemConnectionComesBackAndChartsGetDataAgain) {
   ConnectSource();
   TRecordingSubscriber sub;
@@ -399,7 +437,8 @@ TEST_F(IWSourceTest, TracesBadLinesAndLostConnections) {
   TRecordingSubscriber sub;
   SubscribeChart(0, sub);
   SpendFirstLine(sub);
-  ASSERT_TRUE(server.Send("IW.ES", "IW.ES|||4x30|100\nIW.ES|1|2|3\n" + kOverlong));
+  ASSERT_TRUE(server.Send("IW.ES", "IW.ES|||4x30|100\nIW.ES|1|2|3\n" + kOverlong +
+                                       "IW.ES|||4530|9000000000000000000\nIW.ES|1e308|||\n"));
   Flush(sub);
   server.Drop("IW.ES");
   ASSERT_TRUE(PumpUntil([&] { return server.SubscriptionCount("IW.ES") == 2; }));
@@ -407,6 +446,8 @@ TEST_F(IWSourceTest, TracesBadLinesAndLostConnections) {
   EXPECT_NE(trace.find("IW.ES : riga ignorata (prezzo non valido '4x30')"), std::string::npos) << trace;
   EXPECT_NE(trace.find("IW.ES : riga ignorata (numero di campi diverso da 5)"), std::string::npos);
   EXPECT_NE(trace.find("IW.ES : riga oltre 4096 caratteri scartata"), std::string::npos);
+  EXPECT_NE(trace.find("IW.ES : riga ignorata (volume fuori dai limiti '9000000000000000000')"), std::string::npos);
+  EXPECT_NE(trace.find("IW.ES : riga ignorata (quotazione fuori dai limiti '1e308')"), std::string::npos);
   EXPECT_NE(trace.find("IW.ES : connessione chiusa dal server; nuova connessione fra"), std::string::npos);
 }
 

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -56,6 +57,32 @@ class TRecordingSubscriber final : public IDispatcher {
   }
   void DispatchBidAsk(TBlockBA r) override { Quotes.push_back(r); }
   void DispatchOfflineData(TBlockRT) override {}
+};
+
+// A subscriber as slow as a chart with many studies: every trade and quote costs it
+// CostUs of the GUI thread's time.
+class TCostlySubscriber final : public IDispatcher {
+ public:
+  explicit TCostlySubscriber(int costUs = 20) : cost_(costUs) {}
+  std::size_t Trades = 0;
+  Volume LastCumVolume = 0;
+  bool InOrder = true;  // every trade's cumulative volume above the one before
+  void DispatchData(TBlockRT& r) override {
+    InOrder = InOrder && r.CumVolume > LastCumVolume;
+    LastCumVolume = r.CumVolume;
+    ++Trades;
+    Spend();
+  }
+  void DispatchBidAsk(TBlockBA) override { Spend(); }
+  void DispatchOfflineData(TBlockRT) override {}
+
+ private:
+  void Spend() const {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(cost_);
+    while (std::chrono::steady_clock::now() < until) {
+    }
+  }
+  int cost_;
 };
 
 struct TReportLine {

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "MarketLimits.h"
 #include "sources/T3Line.h"
 #include "sources/TLineSplitter.h"
 
@@ -34,6 +35,19 @@ const ParseCase kParseCases[] = {
     {"ESZ5|1|2|3|4|5", T3LineKind::Ignored, "", 0, 0, false, 0, 0, false},
     {"function=subscribe|item=ESZ5|outcome=KO|x|y", T3LineKind::Ignored, "", 0, 0, false, 0, 0, false},
     {" \r ", T3LineKind::Empty, "", 0, 0, false, 0, 0, false},
+    // Numbers no market reaches: the trade is bad, a quote counts as empty.
+    {"ESZ5|1|2|3|1000000000000000", T3LineKind::Trade, "ESZ5", 1, 2, true, 3, 1000000000000000, false},
+    {"ESZ5|1|2|3|1000000000000001", T3LineKind::Trade, "ESZ5", 1, 2, true, 3, 0, true},
+    {"ESZ5|1|2|3|9223372036854775000", T3LineKind::Trade, "ESZ5", 1, 2, true, 3, 0, true},
+    {"ESZ5|1|2|3|99999999999999999999", T3LineKind::Trade, "ESZ5", 1, 2, true, 3, 0, true},
+    {"ESZ5|1|2|3|+-1", T3LineKind::Trade, "ESZ5", 1, 2, true, 3, 0, true},
+    {"ESZ5|1|2|-3|4", T3LineKind::Trade, "ESZ5", 1, 2, false, 0, 0, true},
+    {"ESZ5|1|2|1e308|4", T3LineKind::Trade, "ESZ5", 1, 2, false, 0, 0, true},
+    {"ESZ5|1|2|1e-300|4", T3LineKind::Trade, "ESZ5", 1, 2, false, 0, 0, true},
+    {"ESZ5|1|2|4e-320|4", T3LineKind::Trade, "ESZ5", 1, 2, false, 0, 0, true},
+    {"ESZ5|1|2|1000000000|4", T3LineKind::Trade, "ESZ5", 1, 2, true, 1e9, 4, false},
+    {"ESZ5|1e308|-2||", T3LineKind::Quote, "ESZ5", 0, 0, false, 0, 0, false},
+    {"ESZ5|4e-320|1e-300||", T3LineKind::Quote, "ESZ5", 0, 0, false, 0, 0, false},
 };
 
 class T3ParseTest : public ::testing::TestWithParam<ParseCase> {};
@@ -54,13 +68,34 @@ TEST_P(T3ParseTest, Parses) {
 
 INSTANTIATE_TEST_SUITE_P(Lines, T3ParseTest, ::testing::ValuesIn(kParseCases));
 
+TEST(T3Line, RefusedNumbersAreNamedForTheTrace) {
+  EXPECT_EQ(ParseT3Line("ESZ5|1|2|3|1000000000000001", 0).Problem, "volume fuori dai limiti '1000000000000001'");
+  EXPECT_EQ(ParseT3Line("ESZ5|1|2|1e308|4", 0).Problem, "prezzo fuori dai limiti '1e308'");
+  EXPECT_EQ(ParseT3Line("ESZ5|1e308|2||", 0).Problem, "quotazione fuori dai limiti '1e308'");
+  EXPECT_EQ(ParseT3Line("ESZ5|x|2||", 0).Problem, "");  // not a number: no quote, as always
+}
+
+// A NUL anywhere makes the line malformed, whatever the field around it would read as.
+TEST(T3Line, ANulByteMakesTheLineMalformed) {
+  using namespace std::string_literals;
+  for (const std::string& line : {"ESZ5|1|2|3|12\0"s + "050", "ESZ5|1|2|3|\0"s + "12050", "ESZ5|1|2|3|1\0"s,
+                                  "ESZ5\0|1|2|3|4"s, "\0"s, "ESZ5|1|2|3\0.5|4"s}) {
+    const T3LineUpdate u = ParseT3Line(line, 0);
+    EXPECT_EQ(u.Kind, T3LineKind::Ignored) << line.size();
+    EXPECT_EQ(u.Problem, "carattere NUL nella riga");
+  }
+}
+
 TEST(T3Line, PricesReadExactlyAsTheLibraryReadsThem) {
   std::vector<std::string> texts = {"0.1", "4530.25", "99999.99999", "123456789012345", "1234567890.12345",
-                                    "0.000000000000001", ".5", "5.", "00012.50", "1234567890123456", "7.1e3"};
+                                    "0.000000000000001", ".5", "5.", "00012.50", "1234567890123456", "7.1e3",
+                                    "12345.6789012345", "0.00000123456789", "999999999.999999"};
   for (int k = 0; k < 20000; k += 7) texts.push_back(std::to_string(k / 100) + "." + std::to_string(k % 100));
   for (const std::string& t : texts) {
     const T3LineUpdate u = ParseT3Line("X|" + t + "|||", 0);
-    EXPECT_EQ(u.Ask, std::strtod(t.c_str(), nullptr)) << t;
+    // Beyond any market's prices a quote is refused.
+    const double want = std::strtod(t.c_str(), nullptr);
+    EXPECT_EQ(u.Ask, IsMarketPrice(want) ? want : 0) << t;
   }
 }
 

@@ -6,10 +6,12 @@
 #include <QElapsedTimer>
 #include <QTcpServer>
 #include <functional>
+#include <optional>
 
 #include "SourceTestKit.h"
 #include "peers/tws/TwsScriptedServer.h"
 #include "sources/tws/TTwsClient.h"
+#include "sources/tws/TwsProtocol.h"
 #include "app/Globals.h"
 #include "util/Trace.h"
 
@@ -96,6 +98,49 @@ TEST_F(TwsClientTest, ServerVersionOutsideTheRangeFails) {
     client.SetConnected(true);
     ASSERT_TRUE(WaitFor([&] { return client.State() == twsFailed; })) << v;
   }
+}
+
+// Numbers wider than an int are refused, not narrowed: 2^32 + 151 is no version 151.
+TEST_F(TwsClientTest, ServerVersionWiderThanAnIntFails) {
+  for (const char* v : {"4294967447", "-4294967145", "+-151", "151.0"}) {
+    server.ServerVersionText = v;
+    client.SetConnected(true);
+    ASSERT_TRUE(WaitFor([&] { return client.State() == twsFailed; })) << v;
+    EXPECT_EQ(client.ServerVersion(), 0) << v;
+  }
+  server.ServerVersionText = "+151";
+  ASSERT_TRUE(ConnectReady());
+  EXPECT_EQ(client.ServerVersion(), 151);
+}
+
+TEST(TwsNumbers, SixtyFourBitsAndOneSign) {
+  struct Case {
+    const char* text;
+    std::optional<long long> integer;
+    std::optional<int> int32;
+  };
+  const Case cases[] = {{"151", 151, 151},
+                        {"+5", 5, 5},
+                        {"-1", -1, -1},
+                        {"+-1", {}, {}},
+                        {"-+1", {}, {}},
+                        {"++1", {}, {}},
+                        {"+", {}, {}},
+                        {"4294967301", 4294967301LL, {}},
+                        {"2147483648", 2147483648LL, {}},
+                        {"-2147483648", -2147483648LL, -2147483647 - 1},
+                        {"9223372036854775808", {}, {}},
+                        {"1e3", {}, {}},
+                        {" 1", {}, {}}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(ParseInt(c.text), c.integer) << c.text;
+    const std::string payload = std::string(c.text) + '\0';
+    FieldReader r(payload);
+    EXPECT_EQ(r.Int32(), c.int32) << c.text;
+  }
+  EXPECT_EQ(ParseDouble("+-1"), std::nullopt);
+  EXPECT_EQ(ParseDouble("+1.5"), 1.5);
+  EXPECT_EQ(ParseDouble("1e400"), std::nullopt);
 }
 
 TEST_F(TwsClientTest, DroppedConnectionClosesAndReconnects) {
@@ -268,6 +313,14 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"tick_price_not_a_number", TwsScriptedServer::Frame({"1", "6", "0", "4", "abc", "1", "0"})},
         MalformedCase{"tick_price_nan", TwsScriptedServer::Frame({"1", "6", "0", "4", "nan", "1", "0"})},
         MalformedCase{"tick_size_short", TwsScriptedServer::Frame({"2", "6", "0", "0"})},
+        MalformedCase{"tick_price_id_wider_than_int",
+                      TwsScriptedServer::Frame({"1", "6", "4294967301", "4", "1.5", "1", "0"})},
+        MalformedCase{"tick_size_type_plus_minus", TwsScriptedServer::Frame({"2", "6", "0", "+-1", "5"})},
+        MalformedCase{"message_id_wider_than_int", TwsScriptedServer::Frame({"4294967297", "6", "0", "0", "5"})},
+        MalformedCase{"error_code_wider_than_int",
+                      TwsScriptedServer::Frame({"4", "2", "-1", "4294967496", "Market data farm"})},
+        MalformedCase{"history_request_id_wider_than_int",
+                      TwsScriptedServer::Frame({"17", "4294968296", "a", "b", "0"})},
         MalformedCase{"tick_string_short", TwsScriptedServer::Frame({"46", "6", "0", "48"})},
         MalformedCase{"error_short", TwsScriptedServer::Frame({"4", "2", "-1", "2104"})},
         MalformedCase{"history_negative_count", TwsScriptedServer::Frame({"17", "1", "a", "b", "-1"})},

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <vector>
 
+#include "MarketLimits.h"
 #include "store/BarSteps.h"
 
 namespace qv {
@@ -32,6 +34,9 @@ class RecordingSink : public IBarSink {
     events.push_back(Fmt("C%d %g/%g/%g/%g@%g", s, st.Open, st.High, st.Low, st.Close, st.Time));
   }
   void NewBars(const TBlockRT&, int s, std::int32_t n) override { events.push_back(Fmt("N%d %d", s, n)); }
+  void RefusedTrade(const TBlockRT&, int s, Volume n) override {
+    events.push_back(Fmt("R%d %lld", s, static_cast<long long>(n)));
+  }
 
  private:
   template <class... A>
@@ -59,7 +64,8 @@ void Feed(TBlockRT& rec, const Trade& t, IBarSink& sink, Volume correction = 0) 
   rec.PrevCumVolume = t.cum;
 }
 
-TBlockRT Record(Volume s1, Volume s2 = 1000000, Volume s3 = 1000000) {
+// Series 2 and 3 default to a bar size no volume here fills.
+TBlockRT Record(Volume s1, Volume s2 = MaxMarketVolume, Volume s3 = MaxMarketVolume) {
   TBlockRT rec;
   rec.CodDB = "FIB";
   rec.Bars[0].BarSize = s1;
@@ -123,7 +129,28 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"FillerBarsWaitForTheNextClosing", 10,
              {{1, 100, 1}, {40, 101, 2}},
              {"N1 5", "C1 100/101/100/101@2"},
-             5}),
+             5},
+        // A trade completing more bars than any market's trade does is left out of the
+        // bars: the end of the bar moves up by its size and its price is not taken.
+        Case{"AJumpBeyondTheBoundIsLeftOut", 10,
+             {{5, 100, 1}, {50015, 200, 2}, {50018, 101, 3}, {50025, 102, 4}},
+             {"R1 5001", "N1 2", "C1 100/102/100/102@4"},
+             2},
+        Case{"AJumpOfExactlyTheBoundCloses", 10,
+             {{5, 100, 1}, {50005, 101, 2}},
+             {"N1 5001", "C1 100/101/100/101@2"},
+             5001},
+        // Half a billion contracts at once: millions of bars of 56 refused as one.
+        Case{"HalfABillionContracts", 56,
+             {{1000, 100, 1}, {500001000, 101, 2}},
+             {"R1 8928572"},
+             1},
+        // A bar size beyond any market's volume never completes a bar (and never
+        // overflows the end of the bar).
+        Case{"BarSizeBeyondAnyMarket", MaxMarketVolume + 1,
+             {{5, 100, 1}, {MaxMarketVolume, 101, 2}},
+             {},
+             1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BarSteps, FirstTradeOpensAllThreeSeries) {
@@ -194,6 +221,29 @@ TEST(BarSteps, SeriesCloseIndependently) {
                                                     "C2 100/101/100/101@2"}));
   EXPECT_EQ(rec.Bars[2].BarCount, 1);
   EXPECT_EQ(rec.Bars[2].Close, 101);
+}
+
+// The refused trade's one-trade bars are not written at the next closing either.
+TEST(BarSteps, ARefusedJumpLeavesNoFillerBars) {
+  TBlockRT rec = Record(10);
+  RecordingSink sink;
+  for (Trade t : {Trade{5, 100, 1}, Trade{10000000, 101, 2}, Trade{10000015, 102, 3}, Trade{10000030, 103, 4}})
+    Feed(rec, t, sink);
+  EXPECT_EQ(sink.events, (std::vector<std::string>{"R1 1000000", "N1 3", "C1 100/102/100/102@3", "N1 4",
+                                                    "F1 102@3", "C1 102/103/102/103@4"}));
+}
+
+// A bar counter at the top of its range refuses the trade rather than wrap around.
+TEST(BarSteps, TheBarCounterNeverWraps) {
+  TBlockRT rec = Record(10);
+  RecordingSink sink;
+  Feed(rec, {1000, 100, 1}, sink);
+  TBarState& b = rec.Bars[0];
+  b.BarCount = std::numeric_limits<std::int32_t>::max() - 1;
+  b.VolumeBase = 1005 - Volume(b.BarCount) * 10;  // the bar ends at 1005
+  Feed(rec, {1030, 101, 2}, sink);
+  EXPECT_EQ(sink.events, (std::vector<std::string>{"R1 3"}));
+  EXPECT_EQ(b.BarCount, std::numeric_limits<std::int32_t>::max() - 1);
 }
 
 TEST(BarSteps, VolumesBeyondThirtyTwoBits) {

@@ -10,6 +10,9 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include <unistd.h>
 
 #include "RecTestDb.h"
 #include "app/Globals.h"
@@ -21,6 +24,8 @@
 #include "sources/TIWClass.h"
 #include "sources/WindowSearches.h"
 #include "store/TRecorder.h"
+#include "support/TestFiles.h"
+#include "util/Trace.h"
 
 namespace qv {
 namespace {
@@ -38,12 +43,12 @@ bool PumpUntil(const std::function<bool()>& pred, int timeoutMs = 10000) {
   return true;
 }
 
-TRecSymbol Recorded(const std::string& code, std::uint8_t req) {
+TRecSymbol Recorded(const std::string& code, std::uint8_t req, Volume blockTrade = 1000000) {
   TRecSymbol s;
   s.CodDB = code;
   s.LinkWeBank = "IW." + code;
   s.ReqToIB = req;
-  s.BlockTrade = 1000000;
+  s.BlockTrade = blockTrade;
   s.BarreTT = 10;
   s.BarreA = 20;
   s.BarreB = 50;
@@ -52,8 +57,11 @@ TRecSymbol Recorded(const std::string& code, std::uint8_t req) {
   return s;
 }
 
-TEST(RecorderFromT3, EveryPushedTradeIsStoredOnce) {
-  QV_REQUIRE_DB(db);
+// Runs the IW source in recorder mode against the line server, with FIB recorded and
+// ENI not, sends the lines to FIB once the store is registered, and waits until FIB's
+// cumulative volume is finalCum and every row is written.
+void RecordFromT3(rectest::TestDatabase& db, const std::vector<std::string>& lines, Volume finalCum,
+                  Volume blockTrade = 1000000) {
   static int argc = 1;
   static char name[] = "test_recorder_t3";
   static char* argv[] = {name, nullptr};
@@ -64,7 +72,7 @@ TEST(RecorderFromT3, EveryPushedTradeIsStoredOnce) {
   ProgramMode = TProgramMode::Recorder;
   BlockTradeBands.clear();
   ClearSymbolMaster();
-  SymbolMaster.push_back(Recorded("FIB", 1));
+  SymbolMaster.push_back(Recorded("FIB", 1, blockTrade));
   SymbolMaster.push_back(Recorded("ENI", 0));  // not recorded: never requested
   ActiveSource = TActiveSource::None;
   auto desktop = std::make_shared<TFakeDesktopWindows>();
@@ -73,10 +81,8 @@ TEST(RecorderFromT3, EveryPushedTradeIsStoredOnce) {
   CurProfile.T3_Ip = "127.0.0.1";
   CurProfile.T3_TCPPort = server.Port();
   CurProfile.T3_OpenText = "T3 Open Client";
-
-  constexpr int Trades = 2000;
   {
-    TRecorder rec(db->Settings());
+    TRecorder rec(db.Settings());
     SetRegisterStoreHook([&] { rec.RegisterStore(); });
     auto source = std::make_unique<TIWClass>();
     IWSource = source.get();
@@ -87,12 +93,8 @@ TEST(RecorderFromT3, EveryPushedTradeIsStoredOnce) {
     rec.RegisterStore();  // a second registration changes nothing
     EXPECT_EQ(rec.Registrations().size(), 1u);
 
-    std::vector<std::string> lines;
-    for (int i = 1; i <= Trades; ++i)
-      lines.push_back("IW.FIB|" + std::to_string(20001 + i % 7) + "|" + std::to_string(20000 + i % 7) + "|" +
-                      std::to_string(20000 + i % 7) + "|" + std::to_string(i * 3));
     ASSERT_TRUE(server.SendLines("IW.FIB", lines));
-    ASSERT_TRUE(PumpUntil([] { return RTItems.BlockRT[0].CumVolume == Trades * 3; }, 30000));
+    ASSERT_TRUE(PumpUntil([&] { return RTItems.BlockRT[0].CumVolume == finalCum; }, 30000));
     ASSERT_TRUE(rec.Queue().WaitIdle(60s));
     source->Disconnect();
     IWSource = nullptr;
@@ -105,6 +107,16 @@ TEST(RecorderFromT3, EveryPushedTradeIsStoredOnce) {
   ProgramMode = savedMode;
   ResetRTItems();
   ClearSymbolMaster();
+}
+
+TEST(RecorderFromT3, EveryPushedTradeIsStoredOnce) {
+  QV_REQUIRE_DB(db);
+  constexpr int Trades = 2000;
+  std::vector<std::string> lines;
+  for (int i = 1; i <= Trades; ++i)
+    lines.push_back("IW.FIB|" + std::to_string(20001 + i % 7) + "|" + std::to_string(20000 + i % 7) + "|" +
+                    std::to_string(20000 + i % 7) + "|" + std::to_string(i * 3));
+  RecordFromT3(*db, lines, Trades * 3);
 
   // The first line of a run only sets the quotes; every later trade is one tick row.
   EXPECT_EQ(db->Number("SELECT COUNT(*) FROM REALTIME WHERE Tipo = 2"), Trades - 1);
@@ -112,6 +124,32 @@ TEST(RecorderFromT3, EveryPushedTradeIsStoredOnce) {
   EXPECT_GT(db->Number("SELECT COUNT(*) FROM REALTIME WHERE Tipo IN (0, 1) AND Volume = 0"), 0);
   EXPECT_GT(db->Number("SELECT COUNT(*) FROM barrett"), 500);
   EXPECT_EQ(db->Number("SELECT COUNT(*) FROM REALTIME WHERE CodIB <> 'FIB'"), 0);
+}
+
+// What no exchange sends: a volume past any market's is refused where it is read, and a
+// rise that would fill millions of bars is kept out of the bars (traced), while the ticks
+// around it are stored as usual.
+TEST(RecorderFromT3, ImpossibleJumpsMakeNoFloodOfBars) {
+  QV_REQUIRE_DB(db);
+  TraceDir = ::testing::TempDir() + "rec_t3_trace_" + std::to_string(::getpid());
+  OpenTrace();
+  const std::vector<std::string> lines = {"IW.FIB|20001|20000||",  // the first line of a run: quotes only
+                                          "IW.FIB|||20000|100",
+                                          "IW.FIB|||20000|9000000000000000000",
+                                          "IW.FIB|||20001|500000100",
+                                          "IW.FIB|||20002|500000125"};
+  RecordFromT3(*db, lines, 500000125, 1000000000000);  // no block trade: the jump is an ordinary trade
+  EXPECT_EQ(db->Number("SELECT COUNT(*) FROM REALTIME WHERE Tipo = 2"), 3);
+  EXPECT_EQ(db->Number("SELECT MAX(Volume) FROM REALTIME WHERE Tipo = 2"), 500000125);
+  // 50 million bars of 10 were refused; the next trade closes the one bar it reaches,
+  // without the refused trade's price.
+  EXPECT_EQ(db->Number("SELECT COUNT(*) FROM barrett"), 1);
+  EXPECT_EQ(db->Number("SELECT COUNT(*) FROM barrett WHERE OP = 20000 AND HI = 20002 AND LO = 20000 AND CL = 20002"), 1);
+  const std::string trace = qvtest::ReadFile(TraceFilePath());
+  EXPECT_NE(trace.find("TQVDatabase.OnTradeBlock : FIB serie 1 : scambio di 500000000 contratti escluso dalle barre"),
+            std::string::npos)
+      << trace;
+  EXPECT_NE(trace.find("riga ignorata (volume fuori dai limiti '9000000000000000000')"), std::string::npos);
 }
 
 }  // namespace

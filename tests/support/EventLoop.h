@@ -2,7 +2,11 @@
 // Qt event processing for tests that deliver through the GUI thread's queue.
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -42,5 +46,47 @@ inline void Pump(std::chrono::milliseconds time) {
   const auto until = std::chrono::steady_clock::now() + time;
   WaitUntil([&] { return std::chrono::steady_clock::now() > until; }, time + std::chrono::seconds(1));
 }
+
+// Runs the thread's event loop as the program does (exec, not processEvents: Qt gives
+// timers a different priority there) until done() holds or the time runs out; returns
+// done(). For measuring what a user would see, as with LongestPause.
+inline bool RunUntil(const std::function<bool()>& done, int ms = 10000) {
+  CoreApp();
+  QEventLoop loop;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (done()) loop.quit();
+  });
+  poll.start(5);
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+  return done();
+}
+
+// The longest time the calling thread's event loop stayed away from its timers while this
+// object lived: a 1 ms timer notes the longest gap between two of its ticks. What a user
+// sees as a frozen window.
+class LongestPause {
+ public:
+  LongestPause() {
+    CoreApp();
+    timer_.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      const qint64 now = clock_.elapsed();
+      if (now - last_ > longest_) longest_ = now - last_;
+      last_ = now;
+    });
+    clock_.start();
+    timer_.start(1);
+  }
+  // Milliseconds, the gap still running included.
+  qint64 Ms() const { return std::max(longest_, clock_.elapsed() - last_); }
+
+ private:
+  QTimer timer_;
+  QElapsedTimer clock_;
+  qint64 last_ = 0;
+  qint64 longest_ = 0;
+};
 
 }  // namespace qvtest

@@ -15,14 +15,23 @@ inline constexpr std::int64_t MaxMarketVolume = 1'000'000'000'000'000;  // 10^15
 // The largest price magnitude taken: no instrument is quoted near it, and sums of
 // millions of such prices stay finite.
 inline constexpr double MaxMarketPrice = 1e9;
+// The smallest price magnitude above zero taken. Its inverse is MaxMarketPrice, so a
+// price quoted inverted (the yen) stays a market price, and no ratio of two market prices
+// overflows.
+inline constexpr double MinMarketPrice = 1.0 / MaxMarketPrice;
 
-// A price a market can quote: finite, not subnormal, |p| <= MaxMarketPrice. 0 passes
-// (the sources give it the meaning "no price"); a negative price passes too, as spreads
-// and some futures trade below zero. Sources that never quote below zero refuse it
-// themselves.
+// A price a market can quote: finite, not subnormal, 0 or MinMarketPrice <= |p| <=
+// MaxMarketPrice. 0 passes (the sources give it the meaning "no price"); a negative price
+// passes too, as spreads and some futures trade below zero. Sources that never quote
+// below zero refuse it themselves.
 inline bool IsMarketPrice(double p) {
+  if (p == 0) return true;
   if (!std::isfinite(p) || std::fpclassify(p) == FP_SUBNORMAL) return false;
-  return std::fabs(p) <= MaxMarketPrice;
+  const double m = std::fabs(p);
+  return m >= MinMarketPrice && m <= MaxMarketPrice;
 }
+
+// A cumulative day volume a market can reach: 0 <= v <= MaxMarketVolume.
+inline bool IsMarketVolume(std::int64_t v) { return v >= 0 && v <= MaxMarketVolume; }
 
 }  // namespace qv

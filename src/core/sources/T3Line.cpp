@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "MarketLimits.h"
 #include "util/Text.h"
 
 namespace qv {
@@ -74,11 +75,25 @@ std::optional<double> Number(std::string_view t) {
   return TextToFloat(t);
 }
 
-// A quote field: empty or not a number count as no quote.
-double QuoteField(std::string_view f) {
+// This server quotes nothing below zero, and nothing beyond what a market can quote.
+bool IsT3Price(double p) { return p >= 0 && IsMarketPrice(p); }
+
+void NoteProblem(T3LineUpdate& u, std::string text) {
+  if (u.Problem.empty()) u.Problem = std::move(text);
+}
+
+// A quote field: empty or not a number count as no quote; so does a number no market
+// quotes, which is noted in Problem.
+double QuoteField(std::string_view f, T3LineUpdate& u) {
   const std::string_view t = TrimT3Line(f);
   if (t.empty()) return 0;
-  return Number(t).value_or(0);
+  const std::optional<double> p = Number(t);
+  if (!p) return 0;
+  if (!IsT3Price(*p)) {
+    NoteProblem(u, "quotazione fuori dai limiti '" + std::string(t) + "'");
+    return 0;
+  }
+  return *p;
 }
 
 }  // namespace
@@ -86,6 +101,12 @@ double QuoteField(std::string_view f) {
 T3LineUpdate ParseT3Line(std::string_view raw, DateTime t) {
   T3LineUpdate u;
   u.Time = t;
+  // A NUL cannot be part of a text line: what it hides or splits is unknowable.
+  if (raw.find('\0') != std::string_view::npos) {
+    u.Kind = T3LineKind::Ignored;
+    u.Problem = "carattere NUL nella riga";
+    return u;
+  }
   const std::string_view line = TrimT3Line(raw);
   if (line.empty()) return u;
   if (line.find("outcome=KO") != std::string_view::npos) {
@@ -100,8 +121,8 @@ T3LineUpdate ParseT3Line(std::string_view raw, DateTime t) {
     return u;
   }
   u.Item.assign(f[0]);
-  u.Ask = QuoteField(f[1]);
-  u.Bid = QuoteField(f[2]);
+  u.Ask = QuoteField(f[1], u);
+  u.Bid = QuoteField(f[2], u);
   const std::string_view vol = TrimT3Line(f[4]);
   if (vol.empty()) {
     u.Kind = T3LineKind::Quote;
@@ -111,9 +132,9 @@ T3LineUpdate ParseT3Line(std::string_view raw, DateTime t) {
   const std::string_view last = TrimT3Line(f[3]);
   if (!last.empty()) {
     const auto price = Number(last);
-    if (!price) {
+    if (!price || !IsT3Price(*price)) {
       u.BadTrade = true;
-      u.Problem = "prezzo non valido '" + std::string(last) + "'";
+      u.Problem = std::string(price ? "prezzo fuori dai limiti '" : "prezzo non valido '") + std::string(last) + "'";
       return u;
     }
     u.HasLast = true;
@@ -123,9 +144,9 @@ T3LineUpdate ParseT3Line(std::string_view raw, DateTime t) {
   const auto res = std::from_chars(vol.data(), vol.data() + vol.size(), direct);
   const auto n = res.ec == std::errc() && res.ptr == vol.data() + vol.size() ? std::optional<long long>(direct)
                                                                             : TextToInt(vol);
-  if (!n || *n < 0) {
+  if (!n || !IsMarketVolume(*n)) {
     u.BadTrade = true;
-    u.Problem = "volume non valido '" + std::string(vol) + "'";
+    u.Problem = std::string(n && *n > 0 ? "volume fuori dai limiti '" : "volume non valido '") + std::string(vol) + "'";
     return u;
   }
   u.CumVolume = *n;

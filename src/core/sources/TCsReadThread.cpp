@@ -24,9 +24,6 @@ namespace {
 
 constexpr std::size_t kReadChunk = 64 * 1024;
 constexpr int kPollSliceMs = 100;
-// Ignored lines are traced, but a server that sends nothing else must not flood the trace.
-constexpr std::uint64_t kTracedIgnoredLines = 20;
-constexpr std::uint64_t kIgnoredTraceEvery = 10000;
 
 std::string ErrnoText(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
 
@@ -186,17 +183,13 @@ bool TCsReadThread::ReadLoop(std::string& why) {
     const DateTime t = clock_.Now();
     bool any = false;
     splitter.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)), [&](std::string_view raw) {
-      const std::string_view line = TrimT3Line(raw);
-      if (line.empty()) return;
+      T3LineUpdate u = ParseT3Line(raw, t);
+      if (u.Kind == T3LineKind::Empty) return;
       any = true;
-      T3LineUpdate u = ParseT3Line(line, t);
-      if (u.Kind == T3LineKind::Ignored) {
-        TraceIgnored(u);
-        return;
-      }
-      // A bad trade line is traced here, with the same limit; its quotes may still count.
-      if (u.BadTrade) TraceIgnored(u);
-      batch.push_back(std::move(u));
+      // Bad trades and refused quotes are traced here, with the same limit; the rest of
+      // such a line may still count.
+      if (!u.Problem.empty()) TraceIgnored(u);
+      if (u.Kind != T3LineKind::Ignored) batch.push_back(std::move(u));
     });
     if (any) lastDataTime_.store(t, std::memory_order_relaxed);
     if (splitter.DroppedLines() != droppedSeen) {
@@ -258,10 +251,9 @@ void TCsReadThread::CloseSocket() {
 }
 
 void TCsReadThread::TraceIgnored(const T3LineUpdate& u) {
-  ++ignored_;
-  if (ignored_ <= kTracedIgnoredLines || ignored_ % kIgnoredTraceEvery == 0)
+  if (ignoredTrace_.Count())
     WriteTrace("TCsReadThread.Execute : " + item_ + " : riga ignorata (" + u.Problem + "), " +
-               std::to_string(ignored_) + " in tutto");
+               std::to_string(ignoredTrace_.Total()) + " in tutto");
 }
 
 }  // namespace qv

@@ -19,6 +19,7 @@
 
 #include "sources/SourceClock.h"
 #include "sources/T3Line.h"
+#include "util/Trace.h"
 
 namespace qv {
 
@@ -89,7 +90,7 @@ class TCsReadThread {
   std::condition_variable wake_;
   int fd_ = -1;
   std::thread thread_;
-  std::uint64_t ignored_ = 0;
+  TTraceLimit ignoredTrace_;  // ignored lines are traced, but not every one
 };
 
 }  // namespace qv

@@ -1,7 +1,9 @@
 #include "sources/TIBClass.h"
 
+#include <QTimer>
 #include <cmath>
 
+#include "MarketLimits.h"
 #include "app/Globals.h"
 #include "dispatch/SourceRequests.h"
 #include "dispatch/SymbolMaster.h"
@@ -47,7 +49,10 @@ std::optional<double> TotalVolumeField(std::string_view value) {
 TIBClass::TIBClass(const ISourceClock* clock, QObject* parent)
     : TCommonDataClass(clock, parent),
       socket_(std::make_unique<TTwsClient>(this, this)),
-      historyMode_(ProgramMode == TProgramMode::HistoryDownload) {
+      historyMode_(ProgramMode == TProgramMode::HistoryDownload),
+      errorFloodTimer_(new QTimer(this)) {
+  errorFloodTimer_->setInterval(ErrorFloodTickMs);
+  connect(errorFloodTimer_, &QTimer::timeout, this, &TIBClass::OnErrorFloodTimer);
   SetIBSymbolRequest([this](const std::string& s, const std::string& e, const std::string& x, const std::string& c,
                             const std::string& m, std::int32_t q, std::int32_t p, std::uint8_t t, std::int32_t id) {
     RequestIBSymbol(s, e, x, c, m, q, p, t, id);
@@ -150,15 +155,41 @@ void TIBClass::ConnectionStateChanged(TIABConnection state) {
 
 void TIBClass::ErrorReceived(int TempId, int ErrorCode, const std::string& ErrorMsg) {
   guarded("TIBClass.ErrorReceived", [&] {
-    AddRich(0, Stamp() + " Code:" + std::to_string(ErrorCode) + " Message:" + ErrorMsg +
-                   " TempID:" + std::to_string(TempId));
+    // A flood of messages is counted, not logged one by one: the log stays readable and
+    // the window responsive.
+    const auto now = TErrorFlood::Clock::now();
+    LogRepeatedErrors(errorFlood_.TakeEnded(now));
+    if (errorFlood_.Admit(ErrorCode, ErrorMsg, now))
+      AddRich(0, Stamp() + " Code:" + std::to_string(ErrorCode) + " Message:" + ErrorMsg +
+                     " TempID:" + std::to_string(TempId));
+    if (errorFlood_.Open() && !errorFloodTimer_->isActive()) errorFloodTimer_->start();
   });
+}
+
+void TIBClass::OnErrorFloodTimer() {
+  guarded("Errore Timer: errorFloodTimer", [&] {
+    LogRepeatedErrors(errorFlood_.TakeEnded(TErrorFlood::Clock::now()));
+    if (!errorFlood_.Open()) errorFloodTimer_->stop();
+  });
+}
+
+void TIBClass::LogRepeatedErrors(const std::vector<TErrorFlood::Summary>& repeats) {
+  for (const TErrorFlood::Summary& r : repeats) {
+    const std::string count = std::to_string(r.Count);
+    if (r.OtherCodes)
+      AddRich(0, Stamp() + " altri " + count + " messaggi di altri codici nell'ultimo secondo, l'ultimo: " +
+                     r.LastMessage);
+    else
+      AddRich(0, Stamp() + " Code:" + std::to_string(r.Code) + " ripetuto altre " + count +
+                     " volte nell'ultimo secondo, l'ultimo: " + r.LastMessage);
+  }
 }
 
 void TIBClass::TickPriceReceived(int DataId, int TickType, double Price) {
   guarded("TIBClass.TickPriceReceived", [&] {
     const DateTime t = MarkDataTime();
     if (!(Price > 0) || !RTItems.HasSlot(DataId)) return;
+    if (!IsMarketPrice(Price)) return TraceRefused("TIBClass.TickPriceReceived", DataId, "prezzo", Price);
     TBlockRT& rt = RTItems.BlockRT[DataId];
     Price = ScalePrice(PriceSourceKind::InteractiveBrokers, rt.LinkIB, Price);
     switch (TickType) {
@@ -182,7 +213,8 @@ void TIBClass::TickSizeReceived(int DataId, int TickType, double Size) {
     TBlockRT& rt = RTItems.BlockRT[DataId];
     if (rt.Last == 0) return;
     rt.Time = now;
-    if (!(std::fabs(Size) < 9e18)) return;
+    if (!(std::fabs(Size) <= static_cast<double>(MaxMarketVolume)))
+      return TraceRefused("TIBClass.TickSizeReceived", DataId, "quantità", Size);
     const Volume v = std::llround(Size);
     switch (TickType) {
       case ttBidSize: RTItems.BlockBA[DataId].BidSize = v; break;
@@ -202,9 +234,17 @@ void TIBClass::TickStringReceived(int DataId, int TickType, std::string_view Val
     rt.Time = now;
     if (TickType != ttRtVolume) return;
     const std::optional<double> total = TotalVolumeField(Value);
-    if (!total || !(std::fabs(*total) < 9e18)) return;
+    if (!total) return;
+    if (!(*total >= 0 && *total <= static_cast<double>(MaxMarketVolume)))
+      return TraceRefused("TIBClass.TickStringReceived", DataId, "volume", *total);
     ApplyTradeVolume(DataId, std::llround(*total));
   });
+}
+
+void TIBClass::TraceRefused(const char* where, int DataId, const char* what, double value) {
+  if (!refusedTrace_.Count()) return;
+  WriteTrace(std::string(where) + " : " + what + " fuori dai limiti di mercato (" + FloatToText(value) + ") per " +
+             std::to_string(DataId) + ", " + std::to_string(refusedTrace_.Total()) + " in tutto");
 }
 
 void TIBClass::Resubscribe() {

@@ -8,11 +8,14 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "sources/TCommonDataClass.h"
+#include "sources/TErrorFlood.h"
 #include "sources/TReqHOptions.h"
 #include "sources/tws/ITwsEvents.h"
 #include "sources/tws/TTwsClient.h"
+#include "util/Trace.h"
 
 namespace qv {
 
@@ -47,6 +50,8 @@ class TIBClass : public TCommonDataClass, public tws::ITwsEvents {
   void TickSizeReceived(int DataId, int TickType, double Size);
   void TickStringReceived(int DataId, int TickType, std::string_view Value);
   void HistoricalDataReceived(int DataId, int Item, int Count, const tws::TIABHistoricalChartData& Bar);
+  // Logs the repeats of error messages whose second is over.
+  void OnErrorFloodTimer();
 
  signals:
   // Every successful connection but the first: the open charts must subscribe again.
@@ -65,7 +70,12 @@ class TIBClass : public TCommonDataClass, public tws::ITwsEvents {
     if (historyMode_) HistoricalDataReceived(id, item, count, bar);
   }
 
+  static constexpr int ErrorFloodTickMs = 250;
+
   std::string Stamp() const;
+  void LogRepeatedErrors(const std::vector<TErrorFlood::Summary>& repeats);
+  // Traces a tick refused for a number no market reaches (not every one of a flood).
+  void TraceRefused(const char* where, int DataId, const char* what, double value);
   void ShowPanel(std::uint32_t color, const std::string& text);
   void AddHistoryRow(const tws::TIABHistoricalChartData& bar);
   void FinishHistoryFile();
@@ -73,6 +83,9 @@ class TIBClass : public TCommonDataClass, public tws::ITwsEvents {
   std::unique_ptr<tws::TTwsClient> socket_;
   bool historyMode_ = false;
   std::int32_t currentHistoryRequest_ = -1;
+  TTraceLimit refusedTrace_;
+  TErrorFlood errorFlood_;
+  QTimer* errorFloodTimer_;  // runs while repeats wait for their summary
 };
 
 // The one adapter of the program (created by the shell).

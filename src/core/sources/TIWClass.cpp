@@ -1,11 +1,14 @@
 #include "sources/TIWClass.h"
 
+#include <algorithm>
+
 #include "app/Globals.h"
 #include "dispatch/SourceRequests.h"
 #include "dispatch/TSubscribeItems.h"
 #include "sources/TIWSocket.h"
 #include "sources/WindowSearches.h"
 #include "util/DateTimeSerial.h"
+#include "util/QueuedCall.h"
 #include "util/Reports.h"
 #include "util/Trace.h"
 
@@ -14,6 +17,9 @@ namespace qv {
 TIWClass* IWSource = nullptr;
 
 namespace {
+
+// Lines one item applies before the next item's turn, within a slice.
+constexpr std::size_t LinesPerTurn = 128;
 
 std::string LogTime() { return FormatDateTime(FmtDateTimeMilli, Now()); }
 
@@ -81,6 +87,28 @@ std::vector<std::string> TIWClass::SocketItems() const {
 
 bool TIWClass::TestActive() const { return test_ && test_->Active(); }
 
+void TIWClass::LinesWaiting(TIWSocket& s) {
+  if (std::find(waiting_.begin(), waiting_.end(), &s) == waiting_.end()) waiting_.emplace_back(&s);
+  if (applyPosted_) return;
+  applyPosted_ = true;
+  PostQueued(this, [this] { ApplyWaitingLines(); });
+}
+
+void TIWClass::ApplyWaitingLines() {
+  applyPosted_ = false;
+  const TTimeSlice slice;
+  while (!waiting_.empty() && !slice.Over()) {
+    const QPointer<TIWSocket> s = waiting_.front();
+    waiting_.pop_front();
+    // A retired socket that went meanwhile is skipped; one with lines left waits its turn.
+    if (s && s->ApplySlice(slice, LinesPerTurn)) waiting_.push_back(s);
+  }
+  if (waiting_.empty() || applyPosted_) return;
+  // The rest waits behind the events queued meanwhile: timers and paints run first.
+  applyPosted_ = true;
+  PostQueued(this, [this] { ApplyWaitingLines(); });
+}
+
 void TIWClass::SocketConnected(TIWSocket& s) {
   if (s.IsTest()) TestConnected();
   emit SourceStateChanged(ActiveSource != TActiveSource::None);
@@ -142,7 +170,7 @@ void TIWClass::DispatchLine(const std::string& Line) {
   guarded("TIWClass.DispatchLine", [&] {
     const DateTime t = MarkDataTime();
     const T3LineUpdate u = ParseT3Line(Line, t);
-    if (u.Kind == T3LineKind::Ignored || u.BadTrade)
+    if (!u.Problem.empty())
       WriteTrace("TIWClass.DispatchLine : riga ignorata (" + u.Problem + ")");
     ApplyUpdate(u);
   });

@@ -1,8 +1,11 @@
 #pragma once
 // The IW T3 Open source: one TCP connection and reader per subscribed item plus the
 // connection test, which drives the source's state. Readers parse on their own threads;
-// the parsed lines are applied here, on the GUI thread, in the order of each item.
+// the parsed lines are applied here, on the GUI thread, in the order of each item, in
+// slices of a few milliseconds shared by all items, so a burst never freezes the window.
 
+#include <QPointer>
+#include <deque>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -54,6 +57,7 @@ class TIWClass : public TCommonDataClass, public T3OpenIDispatcher {
   bool TestActive() const;
 
   // Called by the sockets on the GUI thread.
+  void LinesWaiting(TIWSocket& s);
   void SocketConnected(TIWSocket& s);
   void SocketDisconnected(TIWSocket& s, const std::string& why, bool wasConnected);
 
@@ -63,7 +67,13 @@ class TIWClass : public TCommonDataClass, public T3OpenIDispatcher {
   // Sockets leave through deleteLater: one of them may be applying lines right now.
   void Retire(std::unique_ptr<TIWSocket> s);
 
+  // Applies the waiting sockets' lines, in turns, for one slice of the GUI thread's time
+  // shared by all items, and posts itself for the rest.
+  void ApplyWaitingLines();
+
   std::vector<std::unique_ptr<TIWSocket>> sockets_;
+  std::deque<QPointer<TIWSocket>> waiting_;  // sockets with lines, in turn order
+  bool applyPosted_ = false;
   std::unique_ptr<TIWSocket> test_;
   std::unordered_map<std::string, std::int32_t> itemIndex_;
   std::size_t indexedSize_ = 0;

@@ -4,6 +4,7 @@
 
 #include "sources/TIWClass.h"
 #include "util/QueuedCall.h"
+#include "util/TimeSlice.h"
 #include "util/Trace.h"
 
 namespace qv {
@@ -52,17 +53,37 @@ void TIWSocket::ClientDisconnected(const std::string& why, bool wasConnected) {
 }
 
 void TIWSocket::ApplyLines() {
-  if (!reader_) return;
-  // The reader that queued the lines may have been replaced since: its lines went with it.
-  reader_->TakeLines(taken_);
+  if (reader_) owner_->LinesWaiting(*this);
+}
+
+bool TIWSocket::ApplySlice(const TTimeSlice& slice, std::size_t maxLines) {
+  if (!reader_) return false;
   TCsReadThread* const reader = reader_.get();
-  for (const T3LineUpdate& u : taken_) {
-    // A subscriber may close the source during the fan-out: this socket then stops.
-    if (reader_.get() != reader || !reader->Running()) break;
-    guarded("TIWClass.DispatchLine", [&] { owner_->ApplyUpdate(u); });
+  // Lines of a replaced reader went with it.
+  if (takenFrom_ != reader) {
+    taken_.clear();
+    next_ = 0;
+    takenFrom_ = reader;
   }
-  if (reader_.get() == reader) reader->LinesApplied(taken_.size());
-  taken_.clear();
+  std::size_t applied = 0;  // since the last report to the reader
+  for (std::size_t n = 0; n < maxLines && !slice.Over(); ++n) {
+    // A subscriber may close the source during the fan-out: this socket then stops.
+    if (reader_.get() != reader || !reader->Running()) return false;
+    if (next_ >= taken_.size()) {
+      reader->LinesApplied(applied);
+      applied = 0;
+      // Taking an empty queue tells the reader to announce its next lines itself.
+      reader->TakeLines(taken_);
+      next_ = 0;
+      if (taken_.empty()) return false;
+    }
+    guarded("TIWClass.DispatchLine", [&] { owner_->ApplyUpdate(taken_[next_]); });
+    ++next_;
+    ++applied;
+  }
+  if (reader_.get() != reader || !reader->Running()) return false;
+  reader->LinesApplied(applied);
+  return true;
 }
 
 }  // namespace qv

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "sources/TCsReadThread.h"
+#include "util/TimeSlice.h"
 
 namespace qv {
 
@@ -31,9 +32,14 @@ class TIWSocket : public QObject {
   // The reader runs (connected, connecting or waiting to connect again).
   bool Reading() const { return reader_ && reader_->Running() && !reader_->Finished(); }
 
+  // Applies up to maxLines of the reader's lines, in order, while the slice lasts; true
+  // when lines may remain, false when the reader has none left or is gone.
+  bool ApplySlice(const TTimeSlice& slice, std::size_t maxLines);
+
  private:
   void ClientConnected();
   void ClientDisconnected(const std::string& why, bool wasConnected);
+  // The reader has lines: the adapter applies them in its next slice.
   void ApplyLines();
 
   const std::string host_;
@@ -43,7 +49,9 @@ class TIWSocket : public QObject {
   const bool isTest_;
   bool active_ = false;
   std::unique_ptr<TCsReadThread> reader_;
-  TCsReadThread::Batch taken_;
+  TCsReadThread::Batch taken_;  // taken from takenFrom_, applied up to next_
+  const TCsReadThread* takenFrom_ = nullptr;
+  std::size_t next_ = 0;
 };
 
 }  // namespace qv

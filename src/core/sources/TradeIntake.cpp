@@ -2,9 +2,11 @@
 
 #include <cmath>
 
+#include "MarketLimits.h"
 #include "app/Globals.h"
 #include "dispatch/TDispatchData.h"
 #include "util/Text.h"
+#include "util/Trace.h"
 
 namespace qv {
 
@@ -25,18 +27,30 @@ bool ClassifyTradeSide(std::int32_t Index, double Price, DateTime Time) {
 
 namespace {
 
-// Steps 1-2 of the trade step: the record's volumes. Returns false for a drop, which
-// ends the step without a dispatch.
+// Running sums of drops and block volumes stay below this: a thousand days of the largest
+// volume a market reaches, far from the int64 limit that the bar boundaries (sums of
+// these) must not pass either.
+constexpr Volume MaxRunningVolume = 1000 * MaxMarketVolume;
+
+bool FitsRunningSum(Volume sum, Volume add) { return sum >= 0 && add >= 0 && sum <= MaxRunningVolume - add; }
+
+// Steps 1-2 of the trade step: the record's volumes. A drop ends the step without a
+// dispatch; a volume no market reaches, or one that would carry a running sum past its
+// bound, is refused and changes nothing.
 TradeOutcome AccountVolume(TBlockRT& rt, Volume n, Volume blockTrade, bool sourceInBand) {
+  if (!IsMarketVolume(n) || !IsMarketVolume(rt.CumVolume)) return TradeOutcome::Refused;
   if (rt.CumVolume > 0) {
     if (rt.CumVolume > n) {
+      if (!FitsRunningSum(rt.VolumeCorrection, rt.CumVolume - n)) return TradeOutcome::Refused;
       rt.VolumeCorrection += rt.CumVolume - n;
       rt.CumVolume = n;
       return TradeOutcome::Correction;
     }
     const Volume jump = n - rt.CumVolume;
+    const bool block = jump >= blockTrade && !sourceInBand;
+    if (block && !FitsRunningSum(rt.BlockVolume, jump)) return TradeOutcome::Refused;
     rt.CumVolume = n;
-    if (jump >= blockTrade && !sourceInBand) {
+    if (block) {
       rt.BlockVolume += jump;
       rt.IsBlockTrade = 1;
       rt.TradeSize = 0;
@@ -61,6 +75,13 @@ TradeOutcome ApplyTradeVolume(TSubscribeItems& set, std::int32_t Index, Volume N
   TBlockRT& rt = set.BlockRT[Index];
   TBlockBA& ba = set.BlockBA[Index];
   const TradeOutcome outcome = AccountVolume(rt, NewCumVolume, set.Symbols[Index].BlockTrade, sourceInBand);
+  if (outcome == TradeOutcome::Refused) {
+    static TTraceLimit refusedTrace;
+    if (refusedTrace.Count())
+      WriteTrace("ApplyTradeVolume : " + rt.CodDB + " : volume " + std::to_string(NewCumVolume) +
+                 " rifiutato (oltre i limiti di mercato), " + std::to_string(refusedTrace.Total()) + " in tutto");
+    return outcome;
+  }
   if (outcome == TradeOutcome::Correction) return outcome;
   rt.Tipo = ClassifyTradeSide(ba, rt.Last, rt.Time) ? 1 : 0;
   ba.LastTradeAtAsk = rt.Tipo;

@@ -29,6 +29,7 @@ enum class TradeOutcome : std::uint8_t {
   Trade,       // an ordinary trade (size may be 0), dispatched
   BlockTrade,  // a block trade, dispatched with TradeSize 0
   FirstTrade,  // the first trade since the records were reset, dispatched
+  Refused,     // a volume no market reaches, or a running sum past its bound: traced, nothing changed
 };
 
 // The trade step of slot Index: the caller has set Time, Last and LastSize of the slot's

@@ -1,6 +1,9 @@
 #include "store/BarSteps.h"
 
 #include <algorithm>
+#include <limits>
+
+#include "MarketLimits.h"
 
 namespace qv {
 
@@ -42,15 +45,25 @@ void CloseBar(TBlockRT& block, int series, IBarSink& sink) {
   b.StartTime = block.Time;
 }
 
+Volume NewBarsOf(const TBlockRT& block, const TBarState& b) { return CeilDiv(block.TradeSize - b.Carry, b.BarSize); }
+
+// A trade left out of the series moves the end of the bar up by its size, as a block
+// trade's volume does, so the next trade counts from it.
+void RefuseTrade(TBlockRT& block, int series, IBarSink& sink) {
+  TBarState& b = BarOf(block, series);
+  sink.RefusedTrade(block, series, NewBarsOf(block, b));
+  b.VolumeBase += block.TradeSize;
+}
+
 }  // namespace
 
 bool IsBarComplete(TBlockRT& block, int series) {
   TBarState& b = BarOf(block, series);
-  if (b.BarSize <= 0) return false;
+  if (b.BarSize <= 0 || b.BarSize > MaxMarketVolume) return false;
   const Volume end = Volume(b.BarCount) * b.BarSize + b.VolumeBase - block.VolumeCorrection + block.BlockVolume;
   if (end >= block.CumVolume) return false;
   b.Carry = end - block.PrevCumVolume - 1;
-  b.NewBars = static_cast<std::int32_t>(CeilDiv(block.TradeSize - b.Carry, b.BarSize));
+  b.NewBars = static_cast<std::int32_t>(std::min<Volume>(NewBarsOf(block, b), MaxBarsPerTrade + 1));
   return true;
 }
 
@@ -62,6 +75,9 @@ void AdvanceBarStates(TBlockRT& block, IBarSink& sink) {
       OpenFirstBar(b, block);
     else if (!IsBarComplete(block, s))
       TakeTrade(b, block);
+    else if (b.NewBars < 0 || b.NewBars > MaxBarsPerTrade ||
+             b.BarCount > std::numeric_limits<std::int32_t>::max() - b.NewBars)
+      RefuseTrade(block, s, sink);
     else
       CloseBar(block, s, sink);
   }

@@ -8,6 +8,11 @@ namespace qv {
 
 inline constexpr int BarSeriesCount = 3;  // series 1 BarreTT, 2 BarreA, 3 BarreB
 
+// The most bars one trade may complete in a series. A market's largest single trade
+// completes a few hundred; a rise beyond this is a broken feed, and its one-trade bars
+// would flood the table.
+inline constexpr std::int32_t MaxBarsPerTrade = 5000;
+
 // Receives the bars that one trade closes, in the order they go to the table.
 class IBarSink {
  public:
@@ -18,6 +23,10 @@ class IBarSink {
   virtual void ClosedBar(const TBlockRT& block, int series) = 0;
   // The bar counter moved on to newBarCount.
   virtual void NewBars(const TBlockRT& block, int series, std::int32_t newBarCount) = 0;
+  // The trade would complete more than MaxBarsPerTrade bars (newBars, rounded up) and was
+  // left out of the series: its bars stay as they were, the end of the bar moves up by
+  // the trade's size.
+  virtual void RefusedTrade(const TBlockRT& block, int series, Volume newBars) = 0;
 };
 
 // The state of series 1..3 (no check: callers pass a valid series).
@@ -26,13 +35,15 @@ inline const TBarState& BarOf(const TBlockRT& block, int series) { return block.
 
 // True when the trade in block passes the end of the current bar of the series; then
 // sets Carry (the trade's contracts still inside the closing bar, minus one) and NewBars
-// (the bars the trade completes, rounded up). A series without a positive bar size
-// never completes a bar.
+// (the bars the trade completes, rounded up, at most MaxBarsPerTrade + 1). A series
+// without a positive bar size, or with one no market's volume fills, never completes a
+// bar.
 bool IsBarComplete(TBlockRT& block, int series);
 
 // Advances the three series by the trade in block (the symbol's shared record): the
 // first trade opens every series, later trades extend or close bars. A block trade
-// leaves the bars untouched.
+// leaves the bars untouched; so does, in one series, a trade that would complete more
+// than MaxBarsPerTrade bars there.
 void AdvanceBarStates(TBlockRT& block, IBarSink& sink);
 
 }  // namespace qv

@@ -63,6 +63,14 @@ void TRecorder::FillerBar(const TBlockRT& block, int series) { rows_.push_back(F
 
 void TRecorder::ClosedBar(const TBlockRT& block, int series) { rows_.push_back(ClosedBarRow(block, series)); }
 
+void TRecorder::RefusedTrade(const TBlockRT& block, int series, Volume newBars) {
+  if (!refusedTrace_.Count()) return;
+  WriteTrace("TQVDatabase.OnTradeBlock : " + block.CodDB + " serie " + std::to_string(series) + " : scambio di " +
+             std::to_string(block.TradeSize) + " contratti escluso dalle barre (" + std::to_string(newBars) +
+             " barre, oltre " + std::to_string(MaxBarsPerTrade) + "), " + std::to_string(refusedTrace_.Total()) +
+             " in tutto");
+}
+
 void TRecorder::NewBars(const TBlockRT& block, int series, std::int32_t newBarCount) {
   AddRich(1, block.CodDB + " Nuove Barre [" + std::to_string(series) + "] " + std::to_string(newBarCount));
 }

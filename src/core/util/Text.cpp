@@ -53,6 +53,13 @@ std::string_view TrimView(std::string_view t) {
   return t;
 }
 
+// Skips one leading "+"; false when another sign follows it ("+-1" is no number).
+bool SkipPlus(std::string_view& t) {
+  if (t.empty() || t.front() != '+') return true;
+  t.remove_prefix(1);
+  return t.empty() || (t.front() != '-' && t.front() != '+');
+}
+
 // Only a plain decimal number with an optional exponent: no "nan", "inf" or hex.
 bool LooksNumeric(std::string_view t) {
   if (t.empty()) return false;
@@ -79,7 +86,7 @@ bool LooksNumeric(std::string_view t) {
 
 std::optional<double> TextToFloat(std::string_view text) {
   text = TrimView(text);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (!SkipPlus(text)) return std::nullopt;
   std::string t(text);
   const size_t dot = t.find('.');
   const size_t comma = t.find(',');
@@ -97,8 +104,8 @@ std::optional<double> TextToFloat(std::string_view text) {
 
 std::optional<long long> TextToInt(std::string_view text) {
   text = TrimView(text);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty() || (text.front() == '-' && text.size() > 1 && text[1] == '+')) return std::nullopt;
+  if (!SkipPlus(text) || text.empty() || (text.front() == '-' && text.size() > 1 && text[1] == '+'))
+    return std::nullopt;
   long long v = 0;
   const auto res = std::from_chars(text.data(), text.data() + text.size(), v);
   if (res.ec != std::errc() || res.ptr != text.data() + text.size()) return std::nullopt;

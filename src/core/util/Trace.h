@@ -2,6 +2,7 @@
 // The program-wide trace file: one line per call, date-time, a blank, the text.
 // Safe from any thread; lines never interleave.
 
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <string>
@@ -22,6 +23,25 @@ void SetTraceFailureHandler(std::function<void(const std::string& error)> handle
 std::string TraceFilePath();
 // "QVClient" ("QVServer" in mode 0) + y_m_d_h_n_s_z + ".log" of the serial time t.
 std::string TraceFileName(double t, unsigned programMode);
+
+// Says which occurrences of one kind of trace line to write: the first few, then one in
+// every `every`, so that a peer sending nothing but bad data cannot flood the trace (the
+// file is opened for every line). Not thread-safe: one per thread or per owner.
+class TTraceLimit {
+ public:
+  explicit TTraceLimit(std::uint64_t first = 20, std::uint64_t every = 10000) : first_(first), every_(every) {}
+  // Counts one occurrence; true when it is to be written.
+  bool Count() {
+    ++count_;
+    return count_ <= first_ || count_ % every_ == 0;
+  }
+  std::uint64_t Total() const { return count_; }
+
+ private:
+  std::uint64_t first_;
+  std::uint64_t every_;
+  std::uint64_t count_ = 0;
+};
 
 // The catch-trace-and-continue of every entry point: runs f, and on an exception writes
 // "<where> : <message>" to the trace. Returns false when f threw.

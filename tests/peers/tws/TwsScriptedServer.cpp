@@ -98,7 +98,8 @@ void TwsScriptedServer::OnReadyRead() {
         stage_ = Stage::Running;
         continue;
       }
-      SendFields({std::to_string(ServerVersion), "20261212 14:00:00 CET"});
+      SendFields({ServerVersionText.empty() ? std::to_string(ServerVersion) : ServerVersionText,
+                  "20261212 14:00:00 CET"});
       stage_ = Stage::StartApi;
       continue;
     }

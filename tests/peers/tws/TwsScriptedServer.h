@@ -33,6 +33,7 @@ class TwsScriptedServer : public QObject {
 
   // Handshake behaviour.
   int ServerVersion = 151;
+  std::string ServerVersionText;   // sent instead of ServerVersion when not empty
   bool AnswerHandshake = true;     // false: stay silent after the version range
   bool SendNextValidId = true;     // false: never become ready
   std::string Accounts = "DU1234567";

@@ -3,9 +3,17 @@
 #include <QTcpSocket>
 
 #include "sources/tws/TwsProtocol.h"
+#include "util/TimeSlice.h"
 #include "util/Trace.h"
 
 namespace qv::tws {
+
+namespace {
+// What the socket holds for us at most, and what one read takes: bounded memory however
+// fast the workstation sends.
+constexpr qint64 kSocketBuffer = 4 << 20;
+constexpr qint64 kReadChunk = 256 << 10;
+}  // namespace
 
 TTwsClient::TTwsClient(ITwsEvents* events, QObject* parent) : QObject(parent), events_(events), decoder_(events) {
   timeout_.setSingleShot(true);
@@ -34,8 +42,10 @@ void TTwsClient::SetConnected(bool connect) {
   if (phase_ != Phase::Idle) return;
   ++generation_;
   buffer_.clear();
+  pos_ = 0;
   serverVersion_ = 0;
   socket_ = new QTcpSocket(this);
+  socket_->setReadBufferSize(kSocketBuffer);
   QObject::connect(socket_, &QTcpSocket::connected, this, &TTwsClient::OnSocketConnected);
   QObject::connect(socket_, &QTcpSocket::readyRead, this, &TTwsClient::OnReadyRead);
   QObject::connect(socket_, &QTcpSocket::disconnected, this, &TTwsClient::OnSocketGone);
@@ -61,6 +71,7 @@ void TTwsClient::Shutdown(TIABConnection endState, const std::string& reason) {
     s->deleteLater();
   }
   buffer_.clear();
+  pos_ = 0;
   phase_ = Phase::Idle;
   SetState(endState);
 }
@@ -87,26 +98,48 @@ void TTwsClient::OnTimeout() {
 }
 
 void TTwsClient::OnReadyRead() {
-  guarded("TTwsClient.OnReadyRead", [&] {
-    if (socket_ == nullptr) return;
-    const QByteArray chunk = socket_->readAll();
-    buffer_.append(chunk.constData(), static_cast<std::size_t>(chunk.size()));
-    const unsigned gen = generation_;
-    std::size_t pos = 0;
-    for (;;) {
-      std::string_view payload;
-      FrameStatus st = NextFrame(buffer_.data(), buffer_.size(), pos, payload);
-      if (st == FrameStatus::Incomplete) break;
-      if (st == FrameStatus::Malformed) {
-        Shutdown(phase_ == Phase::Ready ? twsClosed : twsFailed, "malformed frame from the workstation");
-        return;
-      }
-      if (!HandleFrame(payload)) return;
-      // A handler closed (and maybe reopened) the connection: this buffer is gone.
-      if (gen != generation_) return;
+  // While a slice is posted, new bytes wait for it: it reads the socket when it gets there.
+  if (resumePosted_) return;
+  guarded("TTwsClient.OnReadyRead", [&] { DecodeSlice(); });
+}
+
+void TTwsClient::DecodeSlice() {
+  if (socket_ == nullptr) return;
+  const unsigned gen = generation_;
+  const TTimeSlice slice;
+  for (;;) {
+    std::string_view payload;
+    const FrameStatus st = NextFrame(buffer_.data(), buffer_.size(), pos_, payload);
+    if (st == FrameStatus::Incomplete) {
+      // Every whole frame read so far is decoded: only now is more taken from the socket,
+      // whose bounded buffer then makes a flooding workstation wait.
+      buffer_.erase(0, pos_);
+      pos_ = 0;
+      if (socket_->bytesAvailable() <= 0) return;
+      const QByteArray chunk = socket_->read(kReadChunk);
+      buffer_.append(chunk.constData(), static_cast<std::size_t>(chunk.size()));
+      continue;
     }
-    buffer_.erase(0, pos);
-  });
+    if (st == FrameStatus::Malformed) {
+      Shutdown(phase_ == Phase::Ready ? twsClosed : twsFailed, "malformed frame from the workstation");
+      return;
+    }
+    if (!HandleFrame(payload)) return;
+    // A handler closed (and maybe reopened) the connection: this buffer is gone.
+    if (gen != generation_) return;
+    if (slice.Over()) {
+      // The rest waits behind the events queued meanwhile, in its order.
+      resumePosted_ = true;
+      QMetaObject::invokeMethod(
+          this,
+          [this] {
+            resumePosted_ = false;
+            guarded("TTwsClient.OnReadyRead", [&] { DecodeSlice(); });
+          },
+          Qt::QueuedConnection);
+      return;
+    }
+  }
 }
 
 bool TTwsClient::HandleFrame(std::string_view payload) {

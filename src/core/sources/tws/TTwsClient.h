@@ -1,7 +1,8 @@
 #pragma once
 // Our client of the workstation's socket API. Lives on the GUI thread: it reads on
 // readyRead into a buffer, cuts frames and decodes them in place, so every event reaches
-// ITwsEvents on the GUI thread, one at a time, without a nested event loop.
+// ITwsEvents on the GUI thread, one at a time, without a nested event loop. A burst is
+// decoded in slices of a few milliseconds, the rest posted, so the window stays live.
 //
 // Connection: twsConnecting on SetConnected(true); socket connected -> handshake and
 // start of the API; twsReady once the workstation hands out the next order id. A refused
@@ -57,6 +58,9 @@ class TTwsClient : public QObject {
 
   void OnSocketConnected();
   void OnReadyRead();
+  // Decodes frames for one slice of time, reading the socket as the buffer empties, and
+  // posts itself for the rest.
+  void DecodeSlice();
   void OnSocketGone();
   void OnTimeout();
   bool HandleFrame(std::string_view payload);
@@ -70,6 +74,8 @@ class TTwsClient : public QObject {
   QTcpSocket* socket_ = nullptr;
   QTimer timeout_;
   std::string buffer_;
+  std::size_t pos_ = 0;  // start of the first frame of buffer_ not yet decoded
+  bool resumePosted_ = false;
   Phase phase_ = Phase::Idle;
   TIABConnection state_ = twsClosed;
   int serverVersion_ = 0;

@@ -17,12 +17,12 @@ TTwsDecoder::Status TTwsDecoder::Fail(const char* what) {
 TTwsDecoder::Status TTwsDecoder::Decode(std::string_view payload) {
   FieldReader r(payload);
   lastMsgId_ = 0;
-  auto id = r.Int();
+  auto id = r.Int32();
   if (!id) {
     error_ = "unreadable message id";
     return Status::Malformed;
   }
-  lastMsgId_ = static_cast<int>(*id);
+  lastMsgId_ = *id;
   switch (lastMsgId_) {
     case InTickPrice: return TickPrice(r);
     case InTickSize: return TickSize(r);
@@ -35,44 +35,44 @@ TTwsDecoder::Status TTwsDecoder::Decode(std::string_view payload) {
 }
 
 TTwsDecoder::Status TTwsDecoder::TickPrice(FieldReader& r) {
-  auto version = r.Int();
-  auto dataId = r.Int();
-  auto type = r.Int();
+  auto version = r.Int32();
+  auto dataId = r.Int32();
+  auto type = r.Int32();
   auto price = r.Double();
   if (!version || !dataId || !type || !price) return Fail("missing tick price fields");
   int attrib = 0;
   if (*version >= 2 && !r.Double()) return Fail("missing tick price size");
   if (*version >= 3) {
-    auto mask = r.Int();
+    auto mask = r.Int32();
     if (!mask) return Fail("missing tick price attributes");
-    attrib = static_cast<int>(*mask);
+    attrib = *mask;
   }
-  events_->OnTickPrice(static_cast<int>(*dataId), static_cast<int>(*type), *price, attrib);
+  events_->OnTickPrice(*dataId, *type, *price, attrib);
   return Status::Ok;
 }
 
 TTwsDecoder::Status TTwsDecoder::TickSize(FieldReader& r) {
-  auto version = r.Int();
-  auto dataId = r.Int();
-  auto type = r.Int();
+  auto version = r.Int32();
+  auto dataId = r.Int32();
+  auto type = r.Int32();
   auto size = r.Double();
   if (!version || !dataId || !type || !size) return Fail("missing tick size fields");
-  events_->OnTickSize(static_cast<int>(*dataId), static_cast<int>(*type), *size);
+  events_->OnTickSize(*dataId, *type, *size);
   return Status::Ok;
 }
 
 TTwsDecoder::Status TTwsDecoder::TickString(FieldReader& r) {
-  auto version = r.Int();
-  auto dataId = r.Int();
-  auto type = r.Int();
+  auto version = r.Int32();
+  auto dataId = r.Int32();
+  auto type = r.Int32();
   auto value = r.Text();
   if (!version || !dataId || !type || !value) return Fail("missing tick string fields");
-  events_->OnTickString(static_cast<int>(*dataId), static_cast<int>(*type), *value);
+  events_->OnTickString(*dataId, *type, *value);
   return Status::Ok;
 }
 
 TTwsDecoder::Status TTwsDecoder::Error(FieldReader& r) {
-  auto version = r.Int();
+  auto version = r.Int32();
   if (!version) return Fail("missing error version");
   if (*version < 2) {
     auto text = r.Text();
@@ -80,16 +80,16 @@ TTwsDecoder::Status TTwsDecoder::Error(FieldReader& r) {
     events_->OnError(-1, 0, std::string(*text));
     return Status::Ok;
   }
-  auto id = r.Int();
-  auto code = r.Int();
+  auto id = r.Int32();
+  auto code = r.Int32();
   auto text = r.Text();
   if (!id || !code || !text) return Fail("missing error fields");
-  events_->OnError(static_cast<int>(*id), static_cast<int>(*code), std::string(*text));
+  events_->OnError(*id, *code, std::string(*text));
   return Status::Ok;
 }
 
 TTwsDecoder::Status TTwsDecoder::NextId(FieldReader& r) {
-  auto version = r.Int();
+  auto version = r.Int32();
   auto id = r.Int();
   if (!version || !id) return Fail("missing next valid id");
   nextValidId_ = *id;
@@ -97,14 +97,14 @@ TTwsDecoder::Status TTwsDecoder::NextId(FieldReader& r) {
 }
 
 TTwsDecoder::Status TTwsDecoder::HistoricalData(FieldReader& r) {
-  long long version = 0;
+  int version = 0;
   const bool legacy = serverVersion_ < VersionNoHistVersionField;
   if (legacy) {
-    auto v = r.Int();
+    auto v = r.Int32();
     if (!v) return Fail("missing history version");
     version = *v;
   }
-  auto reqId = r.Int();
+  auto reqId = r.Int32();
   auto start = r.Text();
   if (!reqId || !start) return Fail("missing history header");
   std::string_view end;
@@ -115,7 +115,7 @@ TTwsDecoder::Status TTwsDecoder::HistoricalData(FieldReader& r) {
   }
   auto count = r.Int();
   if (!count || *count < 0 || *count > MaxBarsPerMessage) return Fail("bad history bar count");
-  const int id = static_cast<int>(*reqId);
+  const int id = *reqId;
   const int n = static_cast<int>(*count);
   const std::string finished = "finished-" + std::string(*start) + "-" + std::string(end);
   for (int k = 0; k < n; ++k) {
@@ -135,9 +135,9 @@ TTwsDecoder::Status TTwsDecoder::HistoricalData(FieldReader& r) {
     }
     bar_.BarCount = 0;
     if (!legacy || version >= 3) {
-      auto bc = r.Int();
+      auto bc = r.Int32();
       if (!bc) return Fail("missing bar count");
-      bar_.BarCount = static_cast<std::int32_t>(*bc);
+      bar_.BarCount = *bc;
     }
     bar_.Date.assign(date->data(), date->size());
     bar_.Open = *open;
@@ -156,10 +156,10 @@ TTwsDecoder::Status TTwsDecoder::HistoricalData(FieldReader& r) {
 
 bool TTwsDecoder::DecodeServerVersion(std::string_view payload, int& version, std::string& connTime) {
   FieldReader r(payload);
-  auto v = r.Int();
+  auto v = r.Int32();
   auto t = r.Text();
   if (!v || !t) return false;
-  version = static_cast<int>(*v);
+  version = *v;
   connTime.assign(t->data(), t->size());
   return true;
 }

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace qv::tws {
 
@@ -67,6 +68,12 @@ std::optional<long long> FieldReader::Int() {
   return ParseInt(*t);
 }
 
+std::optional<int> FieldReader::Int32() {
+  auto v = Int();
+  if (!v || *v < std::numeric_limits<int>::min() || *v > std::numeric_limits<int>::max()) return std::nullopt;
+  return static_cast<int>(*v);
+}
+
 std::optional<double> FieldReader::Double() {
   auto t = Text();
   if (!t) return std::nullopt;
@@ -86,11 +93,22 @@ FrameStatus NextFrame(const char* data, std::size_t size, std::size_t& pos, std:
   return FrameStatus::Frame;
 }
 
+namespace {
+
+// Skips one leading "+"; a sign after it ("+-1") is no number.
+bool SkipPlus(const char*& b, const char* e) {
+  if (b == e || *b != '+') return true;
+  ++b;
+  return b != e && *b != '-' && *b != '+';
+}
+
+}  // namespace
+
 std::optional<double> ParseDouble(std::string_view text) {
   if (text.empty()) return std::nullopt;
   const char* b = text.data();
   const char* e = b + text.size();
-  if (*b == '+') ++b;
+  if (!SkipPlus(b, e)) return std::nullopt;
   double v = 0;
   auto r = std::from_chars(b, e, v);
   if (r.ec != std::errc() || r.ptr != e || !std::isfinite(v)) return std::nullopt;
@@ -101,7 +119,7 @@ std::optional<long long> ParseInt(std::string_view text) {
   if (text.empty()) return std::nullopt;
   const char* b = text.data();
   const char* e = b + text.size();
-  if (*b == '+') ++b;
+  if (!SkipPlus(b, e)) return std::nullopt;
   long long v = 0;
   auto r = std::from_chars(b, e, v);
   if (r.ec != std::errc() || r.ptr != e) return std::nullopt;

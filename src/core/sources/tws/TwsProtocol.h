@@ -66,6 +66,7 @@ class FieldReader {
   explicit FieldReader(std::string_view payload) : rest_(payload) {}
   std::optional<std::string_view> Text();
   std::optional<long long> Int();     // empty field reads as 0, as the workstation sends it
+  std::optional<int> Int32();         // the same, nullopt when it does not fit an int
   std::optional<double> Double();     // empty field reads as 0
   bool AtEnd() const { return rest_.empty(); }
 
@@ -80,7 +81,8 @@ enum class FrameStatus { Incomplete, Frame, Malformed };
 // is 0 or above MaxMessageLength, or the payload does not end with a NUL.
 FrameStatus NextFrame(const char* data, std::size_t size, std::size_t& pos, std::string_view& payload);
 
-// Number texts of the workstation ("1.5", "-3", "1e-05"); nullopt for anything else.
+// Number texts of the workstation ("1.5", "-3", "+2", "1e-05"); nullopt for anything
+// else, a number that does not fit included.
 std::optional<double> ParseDouble(std::string_view text);
 std::optional<long long> ParseInt(std::string_view text);
 
