@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "MarketLimits.h"
 #include "SourceTestKit.h"
 #include "sources/TradeIntake.h"
 
@@ -61,6 +62,17 @@ const TradeCase kTradeCases[] = {
     {"a volume of 0 leaves the next trade a first trade", 1000, 100,
      {{0, 0, false, TradeOutcome::FirstTrade, 1, 0, 0, 0, 0},
       {0, 40, false, TradeOutcome::FirstTrade, 1, 40, 0, 0, 40}}},
+    {"volumes no market reaches are refused and change nothing", 1000, 100,
+     {{0, 100, false, TradeOutcome::FirstTrade, 1, 100, 0, 0, 100},
+      {0, MaxMarketVolume + 1, false, TradeOutcome::Refused, 1, 100, 0, 0, 100},
+      {0, 9223372036854775000, false, TradeOutcome::Refused, 1, 100, 0, 0, 100},
+      {0, -5, false, TradeOutcome::Refused, 1, 100, 0, 0, 100},
+      {0, 110, false, TradeOutcome::Trade, 10, 110, 0, 0, 110},
+      {0, MaxMarketVolume, true, TradeOutcome::Trade, MaxMarketVolume - 110, MaxMarketVolume, 0, 0,
+       MaxMarketVolume}}},
+    {"a first volume no market reaches is refused", 1000, 100,
+     {{0, MaxMarketVolume + 1, false, TradeOutcome::Refused, 0, 0, 0, 0, 0},
+      {0, 40, false, TradeOutcome::FirstTrade, 1, 40, 0, 0, 40}}},
 };
 
 class TradeStepTest : public ::testing::TestWithParam<TradeCase> {};
@@ -86,7 +98,7 @@ TEST_P(TradeStepTest, FollowsTheCumulativeVolume) {
     EXPECT_EQ(rt.BlockVolume, s.BlockVolume);
     EXPECT_EQ(rt.PrevCumVolume, s.PrevCumAfter);
     EXPECT_EQ(rt.IsBlockTrade, s.Outcome == TradeOutcome::BlockTrade ? 1 : 0);
-    if (s.Outcome != TradeOutcome::Correction) {
+    if (s.Outcome != TradeOutcome::Correction && s.Outcome != TradeOutcome::Refused) {
       ASSERT_EQ(sub.Trades.size(), ++dispatched);
       // During the fan-out PrevCumVolume still holds the previous dispatched volume.
       EXPECT_EQ(sub.Trades.back().PrevCumVolume, prevDispatched);
@@ -99,6 +111,42 @@ TEST_P(TradeStepTest, FollowsTheCumulativeVolume) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TradeStepTest, ::testing::ValuesIn(kTradeCases));
+
+// Drops and block trades of the largest volume, over and over: the running sums stop at
+// their bound instead of overflowing, and the step that would pass it changes nothing.
+TEST(TradeStep, RunningSumsStopAtTheirBound) {
+  test::SetMaster({test::MakeSymbol("ES", MaxMarketVolume, 100)});
+  TRecordingSubscriber sub;
+  test::Subscribe(0, sub);
+  TBlockRT& rt = RTItems.BlockRT[0];
+  int drops = 0;
+  for (;;) {
+    ASSERT_NE(ApplyTradeVolume(RTItems, 0, MaxMarketVolume, false), TradeOutcome::Refused);
+    const TradeOutcome o = ApplyTradeVolume(RTItems, 0, 0, false);
+    if (o == TradeOutcome::Refused) break;
+    ASSERT_EQ(o, TradeOutcome::Correction);
+    ASSERT_LT(++drops, 2000);
+  }
+  EXPECT_EQ(drops, 1000);
+  EXPECT_EQ(rt.VolumeCorrection, 1000 * MaxMarketVolume);
+  EXPECT_EQ(rt.CumVolume, MaxMarketVolume);
+
+  test::SetMaster({test::MakeSymbol("ES", 1, 100)});  // every rise a block trade
+  test::Subscribe(0, sub);
+  TBlockRT& block = RTItems.BlockRT[0];
+  ASSERT_EQ(ApplyTradeVolume(RTItems, 0, 1, false), TradeOutcome::FirstTrade);
+  int blocks = 0;
+  for (;;) {
+    const TradeOutcome o = ApplyTradeVolume(RTItems, 0, MaxMarketVolume, false);
+    if (o == TradeOutcome::Refused) break;
+    ASSERT_EQ(o, TradeOutcome::BlockTrade);
+    ASSERT_EQ(ApplyTradeVolume(RTItems, 0, 1, false), TradeOutcome::Correction);
+    ASSERT_LT(++blocks, 2000);
+  }
+  EXPECT_EQ(blocks, 1000);
+  EXPECT_EQ(block.BlockVolume, 1000 * (MaxMarketVolume - 1));
+  EXPECT_EQ(block.CumVolume, 1);
+}
 
 TEST(TradeStep, FirstTradeSetsEachSeriesBaseToAMultipleOfItsBarSize) {
   test::SetMaster({test::MakeSymbol("ES", 1000, 100)});  // bar sizes 100, 200, 500
