@@ -330,7 +330,7 @@ TEST_F(IBClassTest, AFloodOfErrorsIsCountedNotLoggedOneByOne) {
             FormatDateTime(FmtDateTimeMilli, clock.Now()).size());
   EXPECT_TRUE(sink.LogContains(" Code:2104 ripetuto altre "));
   EXPECT_TRUE(sink.LogContains(" messaggi di altri codici nell'ultimo secondo, l'ultimo: Market data farm"));
-  EXPECT_EQ(ActiveSource, 1);
+  EXPECT_EQ(ActiveSource, TActiveSource::IB);
 }
 
 TEST_F(IBClassTest, DroppedConnectionThenReconnectResubscribes) {

@@ -25,6 +25,11 @@ namespace {
 constexpr std::size_t kReadChunk = 64 * 1024;
 constexpr int kPollSliceMs = 100;
 
+std::uint64_t NextReaderId() {
+  static std::atomic<std::uint64_t> next{1};
+  return next.fetch_add(1);
+}
+
 std::string ErrnoText(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
 
 }  // namespace
@@ -32,7 +37,8 @@ std::string ErrnoText(const char* what) { return std::string(what) + ": " + std:
 TCsReadThread::TCsReadThread(std::string host, int port, std::string item, bool isTest,
                              const TIWReaderSettings& settings, const ISourceClock& clock,
                              std::atomic<DateTime>& lastDataTime, Events events)
-    : host_(std::move(host)),
+    : id_(NextReaderId()),
+      host_(std::move(host)),
       port_(port),
       item_(std::move(item)),
       isTest_(isTest),

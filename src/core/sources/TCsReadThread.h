@@ -57,6 +57,8 @@ class TCsReadThread {
   // The GUI thread has applied n lines taken with TakeLines.
   void LinesApplied(std::size_t n);
   bool Running() const { return running_.load(); }
+  // Unique for the run: tells a reader from an earlier one, even at the same address.
+  std::uint64_t Id() const { return id_; }
   bool Finished() const { return finished_.load(); }
 
  private:
@@ -70,6 +72,7 @@ class TCsReadThread {
   void CloseSocket();
   void TraceIgnored(const T3LineUpdate& u);
 
+  const std::uint64_t id_;
   const std::string host_;
   const int port_;
   const std::string item_;

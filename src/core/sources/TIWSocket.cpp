@@ -60,10 +60,10 @@ bool TIWSocket::ApplySlice(const TTimeSlice& slice, std::size_t maxLines) {
   if (!reader_) return false;
   TCsReadThread* const reader = reader_.get();
   // Lines of a replaced reader went with it.
-  if (takenFrom_ != reader) {
+  if (takenFrom_ != reader->Id()) {
     taken_.clear();
     next_ = 0;
-    takenFrom_ = reader;
+    takenFrom_ = reader->Id();
   }
   std::size_t applied = 0;  // since the last report to the reader
   for (std::size_t n = 0; n < maxLines && !slice.Over(); ++n) {

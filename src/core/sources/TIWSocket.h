@@ -49,8 +49,8 @@ class TIWSocket : public QObject {
   const bool isTest_;
   bool active_ = false;
   std::unique_ptr<TCsReadThread> reader_;
-  TCsReadThread::Batch taken_;  // taken from takenFrom_, applied up to next_
-  const TCsReadThread* takenFrom_ = nullptr;
+  TCsReadThread::Batch taken_;  // taken from the reader with Id takenFrom_, applied up to next_
+  std::uint64_t takenFrom_ = 0;
   std::size_t next_ = 0;
 };
 
