@@ -66,7 +66,7 @@ bool TIWSocket::ApplySlice(const TTimeSlice& slice, std::size_t maxLines) {
     takenFrom_ = reader->Id();
   }
   std::size_t applied = 0;  // since the last report to the reader
-  for (std::size_t n = 0; n < maxLines && !slice.Over(); ++n) {
+  for (std::size_t n = 0; n < maxLines && !slice.OverAfter(n + 1); ++n) {
     // A subscriber may close the source during the fan-out: this socket then stops.
     if (reader_.get() != reader || !reader->Running()) return false;
     if (next_ >= taken_.size()) {

@@ -4,6 +4,7 @@
 // the rest, so timers, paints and the other feeds' events run in between.
 
 #include <chrono>
+#include <cstddef>
 
 namespace qv {
 
@@ -16,6 +17,8 @@ class TTimeSlice {
   explicit TTimeSlice(std::chrono::microseconds length = GuiSlice)
       : end_(std::chrono::steady_clock::now() + length) {}
   bool Over() const { return std::chrono::steady_clock::now() >= end_; }
+  // Over() read only after every 8th step: a cheap step costs less than the clock.
+  bool OverAfter(std::size_t steps) const { return (steps & 7) == 0 && Over(); }
 
  private:
   std::chrono::steady_clock::time_point end_;

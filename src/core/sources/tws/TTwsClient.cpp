@@ -107,7 +107,7 @@ void TTwsClient::DecodeSlice() {
   if (socket_ == nullptr) return;
   const unsigned gen = generation_;
   const TTimeSlice slice;
-  for (;;) {
+  for (std::size_t frames = 1;; ++frames) {
     std::string_view payload;
     const FrameStatus st = NextFrame(buffer_.data(), buffer_.size(), pos_, payload);
     if (st == FrameStatus::Incomplete) {
@@ -127,7 +127,7 @@ void TTwsClient::DecodeSlice() {
     if (!HandleFrame(payload)) return;
     // A handler closed (and maybe reopened) the connection: this buffer is gone.
     if (gen != generation_) return;
-    if (slice.Over()) {
+    if (slice.OverAfter(frames)) {
       // The rest waits behind the events queued meanwhile, in its order.
       resumePosted_ = true;
       QMetaObject::invokeMethod(
