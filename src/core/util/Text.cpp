@@ -53,13 +53,6 @@ std::string_view TrimView(std::string_view t) {
   return t;
 }
 
-// Skips one leading "+"; false when another sign follows it ("+-1" is no number).
-bool SkipPlus(std::string_view& t) {
-  if (t.empty() || t.front() != '+') return true;
-  t.remove_prefix(1);
-  return t.empty() || (t.front() != '-' && t.front() != '+');
-}
-
 // Only a plain decimal number with an optional exponent: no "nan", "inf" or hex.
 bool LooksNumeric(std::string_view t) {
   if (t.empty()) return false;
@@ -84,9 +77,15 @@ bool LooksNumeric(std::string_view t) {
 
 }  // namespace
 
+bool SkipPlusSign(std::string_view& text) {
+  if (text.empty() || text.front() != '+') return true;
+  text.remove_prefix(1);
+  return text.empty() || (text.front() != '-' && text.front() != '+');
+}
+
 std::optional<double> TextToFloat(std::string_view text) {
   text = TrimView(text);
-  if (!SkipPlus(text)) return std::nullopt;
+  if (!SkipPlusSign(text)) return std::nullopt;
   std::string t(text);
   const size_t dot = t.find('.');
   const size_t comma = t.find(',');
@@ -104,7 +103,7 @@ std::optional<double> TextToFloat(std::string_view text) {
 
 std::optional<long long> TextToInt(std::string_view text) {
   text = TrimView(text);
-  if (!SkipPlus(text) || text.empty() || (text.front() == '-' && text.size() > 1 && text[1] == '+'))
+  if (!SkipPlusSign(text) || text.empty() || (text.front() == '-' && text.size() > 1 && text[1] == '+'))
     return std::nullopt;
   long long v = 0;
   const auto res = std::from_chars(text.data(), text.data() + text.size(), v);

@@ -20,6 +20,9 @@ void SplitToList(std::vector<std::string>& list, std::string_view text, std::str
 std::string FloatToText(double v);
 std::optional<double> TextToFloat(std::string_view text);
 std::optional<long long> TextToInt(std::string_view text);
+// Drops one leading "+" from text; false when another sign follows it ("+-1" is no
+// number).
+bool SkipPlusSign(std::string_view& text);
 
 std::string Trim(std::string_view text);
 std::string ToUpper(std::string_view text);

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <limits>
 
+#include "util/Text.h"
+
 namespace qv::tws {
 
 namespace {
@@ -93,22 +95,10 @@ FrameStatus NextFrame(const char* data, std::size_t size, std::size_t& pos, std:
   return FrameStatus::Frame;
 }
 
-namespace {
-
-// Skips one leading "+"; a sign after it ("+-1") is no number.
-bool SkipPlus(const char*& b, const char* e) {
-  if (b == e || *b != '+') return true;
-  ++b;
-  return b != e && *b != '-' && *b != '+';
-}
-
-}  // namespace
-
 std::optional<double> ParseDouble(std::string_view text) {
-  if (text.empty()) return std::nullopt;
+  if (!SkipPlusSign(text) || text.empty()) return std::nullopt;
   const char* b = text.data();
   const char* e = b + text.size();
-  if (!SkipPlus(b, e)) return std::nullopt;
   double v = 0;
   auto r = std::from_chars(b, e, v);
   if (r.ec != std::errc() || r.ptr != e || !std::isfinite(v)) return std::nullopt;
@@ -116,10 +106,9 @@ std::optional<double> ParseDouble(std::string_view text) {
 }
 
 std::optional<long long> ParseInt(std::string_view text) {
-  if (text.empty()) return std::nullopt;
+  if (!SkipPlusSign(text) || text.empty()) return std::nullopt;
   const char* b = text.data();
   const char* e = b + text.size();
-  if (!SkipPlus(b, e)) return std::nullopt;
   long long v = 0;
   auto r = std::from_chars(b, e, v);
   if (r.ec != std::errc() || r.ptr != e) return std::nullopt;
