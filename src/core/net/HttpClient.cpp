@@ -1,0 +1,100 @@
+#include "net/HttpClient.h"
+
+#include <chrono>
+
+#include "net/CurlText.h"
+#include "util/DateTimeSerial.h"
+#include "util/SafeNames.h"
+
+namespace qv::net {
+
+namespace {
+
+struct HttpJob {
+  std::string url;
+  bool head = false;
+  std::filesystem::path saveTo;
+  NetLimits limits;
+};
+
+void SetHttpOptions(CURL* easy, const HttpJob& job) {
+  curl_easy_setopt(easy, CURLOPT_URL, job.url.c_str());
+  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
+  curl_easy_setopt(easy, CURLOPT_FILETIME, 1L);
+  curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");  // cookies kept for this transfer's redirects
+  curl_easy_setopt(easy, CURLOPT_USERAGENT, "Mozilla/3.0 (compatible; QVClient)");
+  if (job.head) curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+}
+
+HttpReply RunHttp(NetWorker& worker, const HttpJob& job, const std::atomic<bool>& cancelled) {
+  HttpReply reply;
+  CURL* easy = curl_easy_init();
+  if (!easy) {
+    reply.error = NetError::Other;
+    reply.errorText = "libcurl could not start a transfer";
+    return reply;
+  }
+  char errorBuffer[CURL_ERROR_SIZE] = {};
+  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
+  worker.Prepare(easy, job.limits);
+  SetHttpOptions(easy, job);
+  curl_slist* headers = curl_slist_append(nullptr, "Accept: text/html, */*");
+  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+  BodySink sink;
+  sink.Attach(easy, job.limits.maxBytes);
+
+  const CURLcode rc = worker.Perform(easy, cancelled);
+  curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &reply.status);
+  curl_off_t filetime = -1;
+  if (curl_easy_getinfo(easy, CURLINFO_FILETIME_T, &filetime) == CURLE_OK && filetime >= 0)
+    reply.lastModified = FromTimePoint(std::chrono::system_clock::from_time_t(static_cast<std::time_t>(filetime)));
+  reply.error = KindOf(rc, sink.overCap);
+  if (sink.overCap)
+    reply.errorText = "more than " + std::to_string(job.limits.maxBytes) + " bytes";
+  else if (rc != CURLE_OK)
+    reply.errorText = Redacted(CurlErrorText(rc, errorBuffer));
+  else if (reply.status < 200 || reply.status > 299) {
+    reply.error = NetError::HttpStatus;
+    reply.errorText = "HTTP " + std::to_string(reply.status);
+  }
+  curl_slist_free_all(headers);
+  curl_easy_cleanup(easy);
+
+  if (!reply.Ok()) return reply;
+  if (!job.saveTo.empty()) {
+    if (!WriteFileAtomic(job.saveTo, sink.data)) {
+      reply.error = NetError::LocalFile;
+      reply.errorText = "cannot write " + job.saveTo.string();
+    }
+  } else {
+    reply.body = std::move(sink.data);
+  }
+  return reply;
+}
+
+}  // namespace
+
+HttpClient::HttpClient(QObject* parent) : NetClient(parent) {}
+
+HttpClient::~HttpClient() { CloseWorker(); }
+
+void HttpClient::Get(const std::string& url, QObject* receiver, Done done, const std::filesystem::path& saveTo) {
+  Send(url, false, saveTo, receiver, std::move(done));
+}
+
+void HttpClient::Head(const std::string& url, QObject* receiver, Done done) {
+  Send(url, true, {}, receiver, std::move(done));
+}
+
+void HttpClient::Send(const std::string& url, bool head, const std::filesystem::path& saveTo, QObject* receiver,
+                      Done done) {
+  HttpJob job{url, head, saveTo, Limits()};
+  Start<HttpReply>(receiver, std::move(done), [this, job = std::move(job)](const std::atomic<bool>& cancelled) {
+    return RunHttp(Worker(), job, cancelled);
+  });
+}
+
+}  // namespace qv::net

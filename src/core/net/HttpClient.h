@@ -1,0 +1,54 @@
+#pragma once
+// HTTP GET and HEAD off the GUI thread.
+//
+//   auto* http = new qv::net::HttpClient(frame);          // one per frame, dies with it
+//   http->Get(url, frame, [](const qv::net::HttpReply& r) {
+//     if (r.Ok()) ... r.body ...
+//   });
+//   http->Get(url, frame, done, downloadDir / name);       // body saved to that file
+//
+// Only http and https are spoken, redirects included (at most 5). A transfer ends after
+// the connect time-out, when slower than the low-speed limit for its time, or past the
+// size cap (NetLimits). A body is a success only when it came whole with a 2xx status;
+// a file target is then written under a temporary name and renamed, so a cut or failed
+// transfer never leaves a partial file and leaves an existing one untouched.
+// Requests of one client run one after the other, in the order started.
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "MarketRecords.h"
+#include "net/NetClient.h"
+
+namespace qv::net {
+
+struct HttpReply {
+  NetError error = NetError::None;
+  std::string errorText;  // for the user or the trace; never a credential
+  long status = 0;        // the last response's HTTP status, 0 when none came
+  std::string body;       // the whole body, unless it was saved to a file
+  // The Last-Modified header as local wall-clock time; empty when the server sent none.
+  std::optional<DateTime> lastModified;
+  bool Ok() const { return error == NetError::None; }
+};
+
+class HttpClient : public NetClient {
+ public:
+  using Done = std::function<void(const HttpReply&)>;
+
+  explicit HttpClient(QObject* parent = nullptr);
+  ~HttpClient() override;
+
+  // saveTo empty: the body comes in the reply; else it is written to that file (whose
+  // folder must exist) and the reply's body stays empty.
+  void Get(const std::string& url, QObject* receiver, Done done, const std::filesystem::path& saveTo = {});
+  // Status and headers only (lastModified).
+  void Head(const std::string& url, QObject* receiver, Done done);
+
+ private:
+  void Send(const std::string& url, bool head, const std::filesystem::path& saveTo, QObject* receiver, Done done);
+};
+
+}  // namespace qv::net
