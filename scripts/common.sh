@@ -12,6 +12,7 @@ QV_PACKAGES=(
   libcurl4-openssl-dev libgif-dev libxdo-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth x11-utils fonts-dejavu-core
+  python3-pyftpdlib python3-openssl
 )
 
 qv_log() { printf '[qv] %s\n' "$*" >&2; }

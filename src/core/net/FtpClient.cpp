@@ -168,8 +168,9 @@ void FtpClient::Run(QObject* receiver, Done done, Step step) {
                     FtpSession& s = *session_;
                     if (!s.easy) s.easy = curl_easy_init();
                     FtpReply reply = s.easy ? step(s, job, cancelled) : Failure(NetError::Other, "libcurl could not start");
-                    // A failure or a cancel may have closed the control connection.
-                    s.loggedIn = s.loggedIn && s.worker->OldestSocket() >= 0;
+                    // A failure, a cancel or the server may have closed the control connection.
+                    const int control = s.worker->OldestSocket();
+                    s.loggedIn = s.loggedIn && control >= 0 && !PeerClosed(control);
                     connected_.store(s.loggedIn);
                     return reply;
                   });

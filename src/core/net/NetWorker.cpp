@@ -131,7 +131,10 @@ CURLcode NetWorker::Perform(CURL* easy, const std::atomic<bool>& cancelled) {
       result = CURLE_ABORTED_BY_CALLBACK;
       break;
     }
-    curl_multi_poll(multi, nullptr, 0, 1000, nullptr);  // wakes early for curl's timers and Wake
+    // Wakes for curl's sockets and timers and for Wake. The short cap: with TLS asked
+    // for, libcurl does not always wait on the FTP data connection it opens, and the
+    // transfer would idle for the whole wait.
+    curl_multi_poll(multi, nullptr, 0, 20, nullptr);
     if (stop()) {
       result = CURLE_ABORTED_BY_CALLBACK;
       break;
