@@ -54,7 +54,7 @@ class Ftp : public testing::Test {
     std::optional<FtpReply> got;
     start([&](const FtpReply& r) { got = r; });
     if (!qvtest::WaitFor([&] { return got.has_value(); }, 15000)) ADD_FAILURE() << "no reply";
-    return got.value_or(FtpReply{NetError::Other, "no reply", {}});
+    return got.value_or(FtpReply{{NetError::Other, "no reply"}, {}});
   }
   FtpReply Connect() { return Call([&](auto d) { client_.Connect(nullptr, d); }); }
   FtpReply Cd(const std::string& path) { return Call([&](auto d) { client_.ChangeDir(path, nullptr, d); }); }

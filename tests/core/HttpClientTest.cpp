@@ -8,8 +8,10 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 
+#include "TempAppPath.h"
 #include "net/HttpClient.h"
 #include "peers/http/HttpTestServer.h"
 #include "support/EventLoop.h"
@@ -44,20 +46,10 @@ std::optional<HttpReply> Fetch(HttpClient& client, const std::string& url, const
   return got;
 }
 
-class TempFolder {
- public:
-  TempFolder() {
-    std::string t = (fs::temp_directory_path() / "qvhttp.XXXXXX").string();
-    if (!mkdtemp(t.data())) std::abort();
-    path_ = t;
-  }
-  ~TempFolder() { fs::remove_all(path_); }
-  const fs::path& Path() const { return path_; }
-  std::size_t Count() const { return static_cast<std::size_t>(std::distance(fs::directory_iterator(path_), {})); }
-
- private:
-  fs::path path_;
-};
+// Files in a folder, to show that no temporary file was left behind.
+std::size_t FileCount(const fs::path& folder) {
+  return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), {}));
+}
 
 struct FaultCase {
   const char* name;
@@ -123,15 +115,15 @@ TEST_P(HttpFaults, InMemory) {
 
 TEST_P(HttpFaults, ToFileWholeOrNotAtAll) {
   const FaultCase& c = GetParam();
-  TempFolder dir;
-  const fs::path target = dir.Path() / "copy.gif";
+  qvtest::TempAppPath dir;
+  const fs::path target = dir.Root() / "copy.gif";
   std::ofstream(target) << "old";
   const auto reply = Fetch(client_, server_.Url("/file"), target);
   ASSERT_TRUE(reply) << "no reply";
   EXPECT_EQ(reply->error, c.expected) << reply->errorText;
   EXPECT_TRUE(reply->body.empty());
   EXPECT_EQ(qvtest::ReadFile(target.string()), c.expected == NetError::None ? c.body : "old");
-  EXPECT_EQ(dir.Count(), 1u) << "a temporary file was left behind";
+  EXPECT_EQ(FileCount(dir.Root()), 1u) << "a temporary file was left behind";
 }
 
 INSTANTIATE_TEST_SUITE_P(Server, HttpFaults, testing::ValuesIn(FaultCases()),
@@ -191,9 +183,9 @@ TEST_F(Http, ClosedPortIsAConnectFailureWithoutCredentialsInTheText) {
 }
 
 TEST_F(Http, FolderFilesAndTheRestIs404) {
-  TempFolder dir;
-  std::ofstream(dir.Path() / "list.txt") << "a|b";
-  server_.ServeFolder(dir.Path());
+  qvtest::TempAppPath dir;
+  std::ofstream(dir.Root() / "list.txt") << "a|b";
+  server_.ServeFolder(dir.Root());
   const auto found = Fetch(client_, server_.Url("/list.txt"));
   ASSERT_TRUE(found && found->Ok());
   EXPECT_EQ(found->body, "a|b");

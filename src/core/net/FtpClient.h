@@ -39,11 +39,9 @@ struct FtpAccount {
   std::string password;
 };
 
-struct FtpReply {
-  NetError error = NetError::None;
-  std::string errorText;  // never the password, user name or host
+// errorText never holds the password, the user name or the host.
+struct FtpReply : NetResult {
   std::vector<FtpEntry> entries;  // List: the entries with plain names, in listed order
-  bool Ok() const { return error == NetError::None; }
 };
 
 class FtpClient : public NetClient {

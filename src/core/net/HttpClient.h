@@ -24,14 +24,11 @@
 
 namespace qv::net {
 
-struct HttpReply {
-  NetError error = NetError::None;
-  std::string errorText;  // for the user or the trace; never a credential
+struct HttpReply : NetResult {
   long status = 0;        // the last response's HTTP status, 0 when none came
   std::string body;       // the whole body, unless it was saved to a file
   // The Last-Modified header as local wall-clock time; empty when the server sent none.
   std::optional<DateTime> lastModified;
-  bool Ok() const { return error == NetError::None; }
 };
 
 class HttpClient : public NetClient {

@@ -33,6 +33,13 @@ enum class NetError {
   Other,
 };
 
+// How a request ended; the replies of both clients start with it.
+struct NetResult {
+  NetError error = NetError::None;
+  std::string errorText;  // for the user or the trace; never a credential
+  bool Ok() const { return error == NetError::None; }
+};
+
 // "Timeout", "ClosedByServer", ... for traces and test output.
 const char* ErrorName(NetError error);
 

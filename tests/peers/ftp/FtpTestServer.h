@@ -10,11 +10,8 @@
 //   ftp.SetFault("drop-list");
 
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
-
-class QProcess;
 
 namespace qvtest {
 
@@ -46,7 +43,10 @@ class FtpTestServer {
 
   std::filesystem::path dir_;   // root_ and the log live here
   std::filesystem::path root_;
-  std::unique_ptr<QProcess> process_;
+  int pid_ = -1;
+  int toPeer_ = -1;    // its standard input
+  int fromPeer_ = -1;  // its standard output
+  std::string pending_;  // read, not yet a whole line
   int port_ = 0;
 };
 

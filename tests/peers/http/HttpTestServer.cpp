@@ -1,6 +1,7 @@
 #include "peers/http/HttpTestServer.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QHostAddress>
 #include <QPointer>
@@ -9,14 +10,31 @@
 #include <QThread>
 #include <QTimer>
 
+#include <condition_variable>
 #include <cstdio>
 #include <map>
 #include <mutex>
 
 namespace qvtest {
 
+// What the server thread and the test's thread share, always under the mutex.
+struct HttpShared {
+  std::mutex mutex;
+  std::condition_variable listening;
+  std::map<std::string, HttpRoute> routes;
+  std::filesystem::path folder;
+  std::map<std::string, int> hits;
+  std::vector<std::string> requests;
+  int open = 0;
+  int port = -1;  // 0: could not listen
+  bool stopping = false;
+};
+
+// Lives on the server thread only.
 class HttpEngine : public QObject {
  public:
+  explicit HttpEngine(HttpShared& shared) : shared_(shared) {}
+
   int Listen() {
     server_ = new QTcpServer(this);
     if (!server_->listen(QHostAddress::LocalHost, 0)) return 0;
@@ -26,26 +44,12 @@ class HttpEngine : public QObject {
     return server_->serverPort();
   }
 
-  void Stop() {
-    for (QTcpSocket* s : findChildren<QTcpSocket*>()) s->abort();
-    delete server_;
-    server_ = nullptr;
-  }
-
-  // Shared with the test's thread.
-  mutable std::mutex mutex;
-  std::map<std::string, HttpRoute> routes;
-  std::filesystem::path folder;
-  std::map<std::string, int> hits;
-  std::vector<std::string> requests;
-  int open = 0;
-
  private:
   void Accept(QTcpSocket* s) {
     s->setParent(this);
     {
-      std::lock_guard lock(mutex);
-      ++open;
+      std::lock_guard lock(shared_.mutex);
+      ++shared_.open;
     }
     auto buffer = std::make_shared<QByteArray>();
     connect(s, &QTcpSocket::readyRead, this, [this, s, buffer] {
@@ -58,22 +62,22 @@ class HttpEngine : public QObject {
     });
     connect(s, &QTcpSocket::disconnected, this, [this, s] {
       {
-        std::lock_guard lock(mutex);
-        --open;
+        std::lock_guard lock(shared_.mutex);
+        --shared_.open;
       }
       s->deleteLater();
     });
   }
 
   HttpRoute Route(const std::string& path) {
-    std::lock_guard lock(mutex);
-    ++hits[path];
-    auto it = routes.find(path);
-    if (it != routes.end()) return it->second;
+    std::lock_guard lock(shared_.mutex);
+    ++shared_.hits[path];
+    auto it = shared_.routes.find(path);
+    if (it != shared_.routes.end()) return it->second;
     HttpRoute r;
     r.status = 404;
-    if (!folder.empty() && path.find("..") == std::string::npos) {
-      QFile f(QString::fromStdString((folder / path.substr(1)).string()));
+    if (!shared_.folder.empty() && path.find("..") == std::string::npos) {
+      QFile f(QString::fromStdString((shared_.folder / path.substr(1)).string()));
       if (f.open(QIODevice::ReadOnly)) {
         r.status = 200;
         r.body = f.readAll().toStdString();
@@ -88,8 +92,8 @@ class HttpEngine : public QObject {
     std::string path = words.value(1).toStdString();
     path = path.substr(0, path.find('?'));
     {
-      std::lock_guard lock(mutex);
-      requests.push_back(method + " " + path);
+      std::lock_guard lock(shared_.mutex);
+      shared_.requests.push_back(method + " " + path);
     }
     const HttpRoute r = Route(path);
     using F = HttpRoute::Fault;
@@ -163,32 +167,53 @@ class HttpEngine : public QObject {
     feed();
   }
 
+  HttpShared& shared_;
   QTcpServer* server_ = nullptr;
 };
 
-HttpTestServer::HttpTestServer() : thread_(std::make_unique<QThread>()) {
+HttpTestServer::HttpTestServer() : shared_(std::make_unique<HttpShared>()) {
   if (!QCoreApplication::instance()) {
     static int argc = 1;
     static char name[] = "qvtest";
     static char* argv[] = {name, nullptr};
     new QCoreApplication(argc, argv);
   }
-  engine_ = new HttpEngine();
-  engine_->moveToThread(thread_.get());
+  // Everything of Qt's is made, used and destroyed on the server thread; the test's thread
+  // talks to it through HttpShared only (a hand-over ThreadSanitizer can see).
+  HttpShared* shared = shared_.get();
+  thread_.reset(QThread::create([shared] {
+    HttpEngine engine(*shared);
+    const int port = engine.Listen();
+    {
+      std::lock_guard lock(shared->mutex);
+      shared->port = port;
+      shared->listening.notify_all();  // under the lock: the destructor's lock orders it
+    }
+    // The loop ends itself when asked through HttpShared: no wake-up crosses threads
+    // inside Qt, where ThreadSanitizer cannot see it.
+    QEventLoop loop;
+    QTimer stop;
+    QObject::connect(&stop, &QTimer::timeout, &loop, [&] {
+      std::lock_guard lock(shared->mutex);
+      if (shared->stopping) loop.quit();
+    });
+    stop.start(20);
+    loop.exec();
+    for (QTcpSocket* s : engine.findChildren<QTcpSocket*>()) s->abort();
+  }));
   thread_->start();
-  QMetaObject::invokeMethod(engine_, [this] { port_ = engine_->Listen(); }, Qt::BlockingQueuedConnection);
+  std::unique_lock lock(shared_->mutex);
+  shared_->listening.wait(lock, [&] { return shared_->port >= 0; });
+  port_ = shared_->port;
 }
 
 HttpTestServer::~HttpTestServer() {
-  QMetaObject::invokeMethod(
-      engine_,
-      [this] {
-        engine_->Stop();
-        delete engine_;
-      },
-      Qt::BlockingQueuedConnection);
-  thread_->quit();
+  {
+    std::lock_guard lock(shared_->mutex);
+    shared_->stopping = true;
+  }
   thread_->wait();
+  std::lock_guard lock(shared_->mutex);  // the thread's last words happen before the end
 }
 
 std::string HttpTestServer::Url(std::string_view path) const {
@@ -196,29 +221,29 @@ std::string HttpTestServer::Url(std::string_view path) const {
 }
 
 void HttpTestServer::Serve(const std::string& path, HttpRoute route) {
-  std::lock_guard lock(engine_->mutex);
-  engine_->routes[path] = std::move(route);
+  std::lock_guard lock(shared_->mutex);
+  shared_->routes[path] = std::move(route);
 }
 
 void HttpTestServer::ServeFolder(const std::filesystem::path& folder) {
-  std::lock_guard lock(engine_->mutex);
-  engine_->folder = folder;
+  std::lock_guard lock(shared_->mutex);
+  shared_->folder = folder;
 }
 
 int HttpTestServer::Hits(const std::string& path) const {
-  std::lock_guard lock(engine_->mutex);
-  auto it = engine_->hits.find(path);
-  return it == engine_->hits.end() ? 0 : it->second;
+  std::lock_guard lock(shared_->mutex);
+  auto it = shared_->hits.find(path);
+  return it == shared_->hits.end() ? 0 : it->second;
 }
 
 std::vector<std::string> HttpTestServer::Requests() const {
-  std::lock_guard lock(engine_->mutex);
-  return engine_->requests;
+  std::lock_guard lock(shared_->mutex);
+  return shared_->requests;
 }
 
 int HttpTestServer::OpenConnections() const {
-  std::lock_guard lock(engine_->mutex);
-  return engine_->open;
+  std::lock_guard lock(shared_->mutex);
+  return shared_->open;
 }
 
 std::string HttpTestServer::HttpDate(std::time_t t) {

@@ -42,7 +42,7 @@ struct HttpRoute {
   int tricklePauseMs = 250;        // ... and the pause between pieces
 };
 
-class HttpEngine;
+struct HttpShared;
 
 class HttpTestServer {
  public:
@@ -72,8 +72,8 @@ class HttpTestServer {
   static std::string HttpDate(std::time_t t);
 
  private:
+  std::unique_ptr<HttpShared> shared_;
   std::unique_ptr<QThread> thread_;
-  HttpEngine* engine_ = nullptr;  // lives on thread_
   int port_ = 0;
 };
 
