@@ -47,7 +47,7 @@ const char* ErrorName(NetError error);
 // a name from a server list can go into a URL as one segment ("a/b" stays one segment).
 std::string PercentEncodeSegment(std::string_view segment);
 
-// The text with every "scheme://user:password@" reduced to "scheme://" and each given
+// Returns text with every "scheme://user:password@" reduced to "scheme://" and each given
 // secret replaced by "***": error texts never carry a credential.
 std::string Redacted(std::string text, std::initializer_list<std::string_view> secrets = {});
 

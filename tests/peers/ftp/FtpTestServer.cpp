@@ -30,6 +30,7 @@ FtpTestServer::FtpTestServer(bool tls) {
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
 
+  signal(SIGPIPE, SIG_IGN);  // a peer that died makes SetFault fail, not the test program
   int in[2], out[2];
   if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("FtpTestServer: no pipe");
   // A plain fork, which ThreadSanitizer follows (Qt's process start shares memory with the child).
