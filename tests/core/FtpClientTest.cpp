@@ -252,7 +252,9 @@ TEST_P(FtpFaults, EndInAnErrorAndLeaveNothingBehind) {
   EXPECT_EQ(r.error, c.expected) << qv::net::ErrorName(r.error) << ": " << r.errorText;
   EXPECT_FALSE(r.errorText.empty());
   ExpectNoSecret(r);
-  if (c.expected == NetError::ClosedByServer) EXPECT_FALSE(client_.Connected());
+  if (c.expected == NetError::ClosedByServer) {
+    EXPECT_FALSE(client_.Connected());
+  }
 
   // The client recovers once the server behaves.
   server_.SetFault("none");

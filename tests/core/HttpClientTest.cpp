@@ -110,7 +110,9 @@ TEST_P(HttpFaults, InMemory) {
   } else {
     EXPECT_FALSE(reply->errorText.empty());
   }
-  if (c.expected == NetError::HttpStatus) EXPECT_EQ(reply->status, c.route.status);
+  if (c.expected == NetError::HttpStatus) {
+    EXPECT_EQ(reply->status, c.route.status);
+  }
 }
 
 TEST_P(HttpFaults, ToFileWholeOrNotAtAll) {
@@ -228,7 +230,9 @@ TEST_P(HttpCancel, MidTransferStopsAndDeliversNothing) {
   EXPECT_TRUE(qvtest::WaitFor([&] { return server.OpenConnections() == 0; }, 3000)) << "transfer still running";
   qvtest::Pump(300ms);
   EXPECT_FALSE(delivered);
-  if (client) EXPECT_FALSE(client->Busy());
+  if (client) {
+    EXPECT_FALSE(client->Busy());
+  }
   delete client;
   delete receiver;
 }
