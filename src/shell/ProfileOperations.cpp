@@ -1,5 +1,7 @@
 #include "ProfileOperations.h"
 
+#include "ProfileKeys.h"
+
 namespace qv {
 
 namespace {
@@ -7,14 +9,30 @@ TProfileOperations ownOperations;
 IProfileOperations* current = &ownOperations;
 }  // namespace
 
-// Not yet written: saving and restoring profiles lives in its own unit.
-void TProfileOperations::SaveProfile() {}
-bool TProfileOperations::SaveProfileAs(const std::string& Name) { return false; }
+// Not yet written: saving and restoring the windows of a profile lives in its own unit.
+// A zeroed profile (no name or folder) is never saved.
+void TProfileOperations::SaveProfile() {
+  if (!HasCurrentProfile()) return;
+}
+
+bool TProfileOperations::SaveProfileAs(const std::string& Name) {
+  if (!HasCurrentProfile() || !IsValidProfileName(Name)) return false;
+  return false;  // the copy of a profile is not written yet
+}
+
 void TProfileOperations::CloseAllGraphs() {}
-void TProfileOperations::LoadProfile() {}
+
+void TProfileOperations::LoadProfile() {
+  LoadProfileKeys();
+  // The profile's chart windows reopen here once they can be restored.
+}
 
 IProfileOperations& ProfileOperations() { return *current; }
 
 void SetProfileOperations(IProfileOperations* ops) { current = ops ? ops : &ownOperations; }
+
+void CreateTimerClass() {}
+
+void ShowHelpPanels(bool show) {}
 
 }  // namespace qv

@@ -16,7 +16,8 @@ class IProfileOperations {
   virtual bool SaveProfileAs(const std::string& Name) = 0;
   // Closes every chart window.
   virtual void CloseAllGraphs() = 0;
-  // Reads CurProfile.Nome from the profiles file and reopens its chart windows.
+  // Reads the keys of section CurProfile.Nome of the profiles file, then reopens the
+  // profile's chart windows. Throws on a key value that does not convert.
   virtual void LoadProfile() = 0;
 };
 
@@ -32,5 +33,10 @@ class TProfileOperations : public IProfileOperations {
 IProfileOperations& ProfileOperations();
 // nullptr restores the program's own.
 void SetProfileOperations(IProfileOperations* ops);
+
+// The restorer of the profile's chart windows with its restore timer.
+void CreateTimerClass();
+// Shows or hides the help panels of every chart window.
+void ShowHelpPanels(bool show);
 
 }  // namespace qv

@@ -1,12 +1,13 @@
 #include "StartUp.h"
 
-#include <QApplication>
 #include <QTimer>
 #include <cstdio>
 #include <exception>
 #include <memory>
 #include <vector>
 
+#include "TApplication.h"
+#include "TfrmHelp.h"
 #include "TfrmLogs.h"
 #include "TfrmMain.h"
 #include "TraceFailureBox.h"
@@ -47,7 +48,7 @@ int RunProgram(int argc, char** argv, const StartUpOptions& options) {
   ReadParameters(argc, argv);
 
   WriteTrace("Initialize To Do");
-  QApplication app(argc, argv);
+  TApplication app(argc, argv);
   InstallTraceFailureBox();
   WriteTrace("Initialize Done");
 
@@ -66,7 +67,8 @@ int RunProgram(int argc, char** argv, const StartUpOptions& options) {
   WriteTrace("Create TfrmLogs Done");
 
   WriteTrace("Create TfrmHelp To Do");
-  // frmHelp is created here once the help window exists.
+  auto helpForm = std::make_unique<TfrmHelp>();
+  frmHelp = helpForm.get();
   WriteTrace("Create TfrmHelp Done");
 
   WriteTrace("Application.Run To Do");
@@ -78,6 +80,8 @@ int RunProgram(int argc, char** argv, const StartUpOptions& options) {
   mainForm.reset();
   frmLogs = nullptr;
   logsForm.reset();
+  frmHelp = nullptr;
+  helpForm.reset();
   RemoveTraceFailureBox();
   return rc;
 }

@@ -1,12 +1,19 @@
 #include "TAppServices.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QMenu>
+#include <QRandomGenerator>
+#include <filesystem>
 
 #include "Forms.h"
-#include "TfrmLogs.h"
+#include "ProfileOperations.h"
+#include "ServerConfigLists.h"
+#include "ServerSettings.h"
+#include "TMainTimers.h"
 #include "TSourceMenus.h"
 #include "TfrmMain.h"
+#include "TfrmSelectProfile.h"
 #include "TfrmTelecomando.h"
 #include "app/Globals.h"
 #include "dispatch/TSubscribeItems.h"
@@ -21,22 +28,31 @@
 #include "store/TReplay.h"
 #include "util/Ini.h"
 #include "util/Reports.h"
-#include "util/Text.h"
 #include "util/Trace.h"
 
 namespace qv {
 
 namespace {
 
-std::string ReadKey(const IniFile& ini, const char* section, const char* key) {
-  return ini.Get(section, key, "");
+void SetupOneShot(QTimer& timer, const char* name, int interval) {
+  timer.setObjectName(name);
+  timer.setInterval(interval);
+  timer.setSingleShot(true);
 }
+
+std::int32_t RandomClientId() { return static_cast<std::int32_t>(QRandomGenerator::global()->bounded(1000)); }
 
 }  // namespace
 
 TAppServices::TAppServices(TfrmMain& main) : QObject(&main), main_(main) {
-  tmrCheckRiconnect_.setObjectName("TmrCheckRiconnect");
-  tmrCheckRiconnect_.setInterval(CheckReconnectIntervalMs);
+  SetupOneShot(tmrShowProfile_, "tmrShowProfile", ShowProfileDelayMs);
+  connect(&tmrShowProfile_, &QTimer::timeout, this, [this] {
+    tmrShowProfile_.stop();
+    guarded("Errore Timer: tmrShowProfileTimer", [&] { ShowProfile(); });
+  });
+  SetupOneShot(tmrProfiles_, "tmrProfiles", ProfilesDelayMs);
+  connect(&tmrProfiles_, &QTimer::timeout, this, &TAppServices::tmrProfilesTimer);
+  SetupOneShot(tmrCheckRiconnect_, "TmrCheckRiconnect", CheckReconnectIntervalMs);
   connect(&tmrCheckRiconnect_, &QTimer::timeout, this, &TAppServices::TmrCheckRiconnectTimer);
   tmrRequestAll_.setObjectName("tmrRequestAll");
   connect(&tmrRequestAll_, &QTimer::timeout, this, &TAppServices::TmrRequestAllTimer);
@@ -45,74 +61,125 @@ TAppServices::TAppServices(TfrmMain& main) : QObject(&main), main_(main) {
 
 TAppServices::~TAppServices() { FormClose(); }
 
-void TAppServices::InitApplication() {
-  guarded("TfrmMain.InitApplication", [&] {
-    if (!Store) {
-      Store = new TQVDatabase();
-      // Recorder mode only: the sources register the store on every rebuilt slot.
-      SetRegisterStoreHook([] {
-        if (Store) Store->RegisterStore();
-      });
-    }
-    if (!IBSource) {
-      IBSource = new TIBClass(nullptr, this);
-      main_.WatchIBReconnect(IBSource);
-      main_.SourceMenus()->WatchSource(IBSource);
-      // Recorder mode: the workstation's resubscribe ends with the main form's hook.
-      connect(IBSource, &TIBClass::Resubscribed, this,
-              [this] { guarded("TDAV_BaseForm.AfterResubscribe", [&] { main_.AfterResubscribe(); }); });
-    }
-    if (!VisualTraderSource && CreateVisualTraderSource(this)) main_.SourceMenus()->WatchSource(VisualTraderSource);
-    if (!IWSource) {
-      IWSource = new TIWClass(nullptr, this);
-      main_.SourceMenus()->WatchSource(IWSource);
-    }
-    main_.UpdateConnectionMenus();
-    ReadServerSettings();
-    OpenDatabase();
-    ResetOfflineItems();
+void TAppServices::ShowProfile() {
+  guarded("TfrmMain.ShowProfile", [&] {
+    auto* chooser = new TfrmSelectProfile(&main_);
+    // Queued: the start-up goes on once the chooser has gone.
+    connect(chooser, &TfrmSelectProfile::finished, this, &TAppServices::ProfileChosen, Qt::QueuedConnection);
+    chooser->show();
   });
 }
 
-bool TAppServices::ReadServerSettings() {
-  bool ok = false;
-  guarded("TfrmMain.ReadServerSettings", [&] {
-    IniFile ini;
-    ini.Load(SvrSettingsIni);
-    IBLinkPath = ReadKey(ini, "IB", "LinkIB");
-    IBUserName = ReadKey(ini, "IB", "UserNameIB");
-    IBPassword = ReadKey(ini, "IB", "PasswordIB");
-    IBHost = ReadKey(ini, "IB", "IP");
-    IBPort = static_cast<std::int32_t>(TextToInt(ReadKey(ini, "IB", "PortaSocket")).value_or(0));
-    const std::string language = ReadKey(ini, "APP", "Lingua");
-    main_.SetLanguage(language);
-    main_.Translate();
-    ok = Store && DatabaseStartup::ReadServerSettings(*Store);
+void TAppServices::ProfileChosen(int result) {
+  if (result != TfrmSelectProfile::ModalResultOk) {
+    QCoreApplication::exit(0);  // no profile, no program: nothing was started yet
+    return;
+  }
+  guarded("TfrmMain.ShowProfile", [&] {
+    main_.ApplyFormStyle();
+    main_.ApplyProfileWindowState();
+    try {
+      FillArrayDynamicAcc();
+    } catch (...) {
+      // The server-analysis lists stay empty.
+    }
+    InitApplication();
+    main_.CheckDBSize();
   });
-  return ok;
+}
+
+void TAppServices::InitApplication() {
+  if (!Store) {
+    Store = new TQVDatabase();
+    // Recorder mode only: the sources register the store on every rebuilt slot.
+    SetRegisterStoreHook([] {
+      if (Store) Store->RegisterStore();
+    });
+  }
+  if (!IBSource) {
+    IBSource = new TIBClass(nullptr, this);
+    main_.WatchIBReconnect(IBSource);
+    main_.SourceMenus()->WatchSource(IBSource);
+    // Recorder mode: the workstation's resubscribe ends with the main form's hook.
+    connect(IBSource, &TIBClass::Resubscribed, this,
+            [this] { guarded("TDAV_BaseForm.AfterResubscribe", [&] { main_.AfterResubscribe(); }); });
+  }
+  if (!VisualTraderSource && CreateVisualTraderSource(this)) main_.SourceMenus()->WatchSource(VisualTraderSource);
+  if (!IWSource) {
+    IWSource = new TIWClass(nullptr, this);
+    main_.SourceMenus()->WatchSource(IWSource);
+  }
+  main_.UpdateConnectionMenus();
+  if (ReadSettings()) {
+    AddRich(1, " [OK] Lettura settings...");
+    OpenDatabase();
+  } else {
+    AddRich(0, " [ERR] Lettura settings...");
+  }
+  ResetOfflineItems();
+  CreateTimerClass();
+  tmrProfiles_.start();
+}
+
+bool TAppServices::ReadSettings() {
+  if (!std::filesystem::exists(SvrSettingsIni)) {
+    ShowStatusMessage(0, "File settings non trovato!");
+    return false;
+  }
+  const bool read = ReadServerSettings();
+  // The caption carries the chosen profile's name, which no language file knows.
+  const QString caption = main_.windowTitle();
+  main_.Translate();
+  main_.setWindowTitle(caption);
+  return read;
+}
+
+bool TAppServices::ReadServerSettings() {
+  IniFile ini;
+  ini.Load(SvrSettingsIni);
+  main_.SetLanguage(ReadServerKeys(ini));
+  return Store && DatabaseStartup::ReadServerSettings(*Store);
 }
 
 bool TAppServices::OpenDatabase() { return Store && DatabaseStartup::OpenDatabase(*Store); }
 
+void TAppServices::tmrProfilesTimer() {
+  tmrProfiles_.stop();
+  guarded("Errore Timer: tmrProfilesTimer", [&] {
+    if (CurProfile.AutoConnect == 1)
+      ConnectIBWithRetry(true);
+    else if (CurProfile.AutoConnect == 2 && VisualTraderSource)
+      VisualTraderSource->ConnectVisualTrader(true);
+    // The connection's events run before the profile's windows reopen.
+    QTimer::singleShot(0, this, [this] { guarded("Errore Timer: tmrProfilesTimer", [&] { LoadChosenProfile(); }); });
+  });
+}
+
+void TAppServices::LoadChosenProfile() {
+  ProfileOperations().LoadProfile();
+  main_.Timers()->ArmProfileLogout();
+  main_.UpdateMenuWindows();
+}
+
 void TAppServices::ConnectIBWithRetry(bool connectIt) {
   guarded("TfrmMain.ConnectIBWithRetry", [&] {
     if (!IBSource) return;
-    tmrCheckRiconnect_.stop();
-    checkReconnectCount_ = 0;
+    tws::TTwsClient& socket = IBSource->Socket();
+    if (socket.ClientID == 0) socket.ClientID = RandomClientId();
     IBSource->SetIBConnection(connectIt);
-    if (connectIt && IBSource->Socket().State() != tws::twsReady) tmrCheckRiconnect_.start();
+    if (connectIt && socket.State() != tws::twsReady && ibRetryCount_ < CheckReconnectMaxTries) {
+      ++ibRetryCount_;
+      tmrCheckRiconnect_.start();
+    }
   });
 }
 
 void TAppServices::TmrCheckRiconnectTimer() {
   guarded("Errore Timer: TmrCheckRiconnectTimer", [&] {
-    tws::TTwsClient* socket = IBSource ? &IBSource->Socket() : nullptr;
-    if (!socket || socket->State() == tws::twsReady || ++checkReconnectCount_ > CheckReconnectMaxTries) {
-      tmrCheckRiconnect_.stop();
-      return;
-    }
-    // The socket connects asynchronously: ask again only once the last try has ended.
-    if (!socket->Connected()) IBSource->SetIBConnection(true);
+    tmrCheckRiconnect_.stop();
+    if (!IBSource || IBSource->Socket().State() == tws::twsReady) return;
+    IBSource->Socket().ClientID = RandomClientId();
+    ConnectIBWithRetry(true);
   });
 }
 
@@ -136,13 +203,12 @@ void TAppServices::WireMenus() {
         if (VisualTraderSource) VisualTraderSource->ConnectVisualTrader(isConnect(a));
       });
     });
-  onAction("mnuSuoni", [](QAction*) { SoundsEnabled = !SoundsEnabled; });
-  onAction("mnuLog", [](QAction*) {
-    if (frmLogs) frmLogs->show();
-  });
   if (QMenu* graf = main_.findChild<QMenu*>("mnuGrafici")) {
-    QAction* offline = graf->addAction("Simulazione Offline");
+    QAction* offline = new QAction("Simulazione Offline", graf);
     offline->setObjectName("mnuAvviaOffline");
+    // Second in the menu, after "Nuovo Grafico".
+    const QList<QAction*> items = graf->actions();
+    graf->insertAction(items.size() > 1 ? items[1] : nullptr, offline);
     connect(offline, &QAction::triggered, this, [this] { OpenReplayControl(); });
   }
 }
@@ -160,6 +226,8 @@ void TAppServices::FormClose() {
   if (closed_) return;
   closed_ = true;
   guarded("TfrmMain.FormClose", [&] {
+    tmrShowProfile_.stop();
+    tmrProfiles_.stop();
     tmrCheckRiconnect_.stop();
     tmrRequestAll_.stop();
     ReaderThreads::Instance().CancelAndJoinAll();

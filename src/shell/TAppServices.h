@@ -1,7 +1,8 @@
 #pragma once
-// The main window's start-up and shut-down of the program's services: the store, the
-// three live-data adapters, the server settings and the database; and the source menu
-// commands that need them. Kept apart so the main window stays thin.
+// The main window's start-up and shut-down of the program's services: the profile
+// chooser, the store, the three live-data adapters, the server settings and the
+// database, the profile load; and the source menu commands that need them. Kept apart
+// so the main window stays thin.
 
 #include <QObject>
 #include <QTimer>
@@ -16,37 +17,56 @@ class TAppServices : public QObject {
   Q_OBJECT
 
  public:
-  // How often and how far apart a workstation connection that did not take is retried.
+  static constexpr int ShowProfileDelayMs = 100;
+  static constexpr int ProfilesDelayMs = 150;
+  // How far apart a workstation connection that did not take is retried, and how often
+  // in the life of the program.
   static constexpr int CheckReconnectIntervalMs = 200;
   static constexpr int CheckReconnectMaxTries = 35;
 
   explicit TAppServices(TfrmMain& main);
   ~TAppServices() override;
 
-  // Store, adapters, menus, server settings, database and master, replay set.
+  // One shot, started by the main window's first show: the profile chooser.
+  QTimer& tmrShowProfile() { return tmrShowProfile_; }
+  // One shot, started by InitApplication: connection and load of the profile.
+  QTimer& tmrProfiles() { return tmrProfiles_; }
+  // The chooser over the main window; OK goes on with the start-up, any other way out
+  // ends the program.
+  void ShowProfile();
+  // Store, adapters, menus, settings, database and master, replay set, window restorer,
+  // then tmrProfiles. Throws: a failing step leaves the later ones undone.
   void InitApplication();
-  // [IB] and [APP] of the server settings, then the database keys. False when a
-  // database key is missing.
+  // True when the server settings were read (the database keys among them).
+  bool ReadSettings();
+  // [IB], [VT] and [APP] of the server settings, then the database keys. False when a
+  // database key is empty. Throws on a port that is no integer.
   bool ReadServerSettings();
   bool OpenDatabase();
-  // The workstation's connect and disconnect items.
+  // Connects or disconnects the workstation; a connect that does not take is retried.
   void ConnectIBWithRetry(bool connect);
+  int IBRetryCount() const { return ibRetryCount_; }
   // Once, when the main window closes: readers stopped, recorder drained, sources closed.
   void FormClose();
-  // tmrRequestAll: armed at the end of the main window's TmrNascondi tick; its tick
-  // disables it and starts the workstation (ConnectIB).
+  // tmrRequestAll: its tick disables it and starts the workstation (ConnectIB). Nothing
+  // in the client starts it.
   QTimer& tmrRequestAll() { return tmrRequestAll_; }
 
  private:
   void WireMenus();
+  void ProfileChosen(int result);
+  void tmrProfilesTimer();
+  void LoadChosenProfile();
   void TmrCheckRiconnectTimer();
   void TmrRequestAllTimer();
   void OpenReplayControl();
 
   TfrmMain& main_;
+  QTimer tmrShowProfile_;
+  QTimer tmrProfiles_;
   QTimer tmrCheckRiconnect_;
   QTimer tmrRequestAll_;
-  int checkReconnectCount_ = 0;
+  int ibRetryCount_ = 0;
   bool closed_ = false;
 };
 

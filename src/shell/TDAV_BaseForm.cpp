@@ -16,15 +16,14 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QTabWidget>
-#include <filesystem>
 #include <typeinfo>
 
 #include "MdiArrange.h"
+#include "ProfileKeys.h"
 #include "ProfileOperations.h"
 #include "app/Globals.h"
 #include "util/Ini.h"
 #include "util/Reports.h"
-#include "util/SafeNames.h"
 #include "util/Text.h"
 #include "util/Trace.h"
 
@@ -99,17 +98,6 @@ bool IsDialogStyle(const QWidget* w) {
 }
 
 std::string ProfileCaption(const std::string& name) { return "Qorv Client  [" + name + "]"; }
-
-// The profile folder for a name from the profiles file or typed by the user; nullopt
-// for a name that is no plain folder name inside the profiles folder.
-std::optional<std::string> ProfileFolder(const std::string& name) {
-  if (name.empty() || name.front() == '.' || name.front() == ' ') return std::nullopt;
-  for (unsigned char c : name)
-    if (c < 0x20 || c == 0x7F || c == '/' || c == '\\' || c == ':') return std::nullopt;
-  const std::filesystem::path folder = std::filesystem::path(ProfilesDir) / name;
-  if (!IsStrictlyBelow(folder, ProfilesDir)) return std::nullopt;
-  return ProfilesDir + name;
-}
 
 constexpr const char* ProfileNameProperty = "profileName";
 
@@ -386,6 +374,10 @@ void TDAV_BaseForm::closeEvent(QCloseEvent* event) {
 
 void TDAV_BaseForm::FormClose() { LanguageFile.reset(); }
 
+std::string TDAV_BaseForm::LanguageText(const std::string& key, const std::string& def) const {
+  return LanguageFile ? LanguageFile->Get(LanguageSection, key, def) : def;
+}
+
 // --- inputs ------------------------------------------------------------------------------
 
 bool TDAV_BaseForm::ValidateInputs() {
@@ -409,17 +401,19 @@ bool TDAV_BaseForm::ValidateEdits() {
 bool TDAV_BaseForm::ValidateLists() {
   bool ok = true;
   ForEachOwned([&](QObject* o) {
-    bool chosen;
-    if (auto* c = qobject_cast<QComboBox*>(o))
-      chosen = c->currentIndex() >= 0;
-    else if (auto* l = qobject_cast<QListWidget*>(o))
-      chosen = !l->selectedItems().isEmpty();
-    else
-      return;
-    SetInputColour(static_cast<QWidget*>(o), chosen ? InputOk : InputMissing);
-    ok = ok && chosen;
+    if (qobject_cast<QComboBox*>(o) || qobject_cast<QListWidget*>(o)) ok = ValidateList(static_cast<QWidget*>(o)) && ok;
   });
   return ok;
+}
+
+bool TDAV_BaseForm::ValidateList(QWidget* list) {
+  bool chosen = false;
+  if (auto* c = qobject_cast<QComboBox*>(list))
+    chosen = c->currentIndex() >= 0;
+  else if (auto* l = qobject_cast<QListWidget*>(list))
+    chosen = !l->selectedItems().isEmpty();
+  SetInputColour(list, chosen ? InputOk : InputMissing);
+  return chosen;
 }
 
 void TDAV_BaseForm::ClearInputs() {
@@ -524,7 +518,7 @@ void TDAV_BaseForm::SaveProfileAsNamed(const std::string& typed) {
     return;
   }
   const auto folder = ProfileFolder(name);
-  if (!folder || !ProfileOperations().SaveProfileAs(name)) {
+  if (!IsValidProfileName(name) || !ProfileOperations().SaveProfileAs(name)) {
     ShowStatusMessage(0, "Errore durante il salvataggio del nuovo profilo");
     return;
   }

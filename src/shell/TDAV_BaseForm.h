@@ -52,6 +52,8 @@ class TDAV_BaseForm : public QMainWindow {
   void ApplyFormStyle();
   bool ValidateEdits();
   bool ValidateLists();
+  // One combo box or list box: chosen or not, coloured as ValidateLists colours it.
+  static bool ValidateList(QWidget* list);
   void ClearInputs();
   // Hides every top-level menu but the first ("Amministrazione").
   void HideMainMenuItems();
@@ -79,6 +81,8 @@ class TDAV_BaseForm : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void FormClose();
+  // The text of key in this window's language file and section; def when there is none.
+  std::string LanguageText(const std::string& key, const std::string& def) const;
 
  private:
   void BuildMainMenu();

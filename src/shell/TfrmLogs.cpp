@@ -10,12 +10,13 @@ namespace qv {
 
 TfrmLogs* frmLogs = nullptr;
 
-TfrmLogs::TfrmLogs(QWidget* parent) : QWidget(parent, Qt::Window), richEdit_(new QTextEdit(this)) {
+TfrmLogs::TfrmLogs(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), richEdit_(new QTextEdit(this)) {
   setObjectName("frmLogs");
   setWindowTitle("Logs");
   // Closing the log window hides it; only the main window ends the program.
   setAttribute(Qt::WA_QuitOnClose, false);
-  richEdit_->setObjectName("RichEdit1");
+  richEdit_->setObjectName("RichLogs");
   richEdit_->setReadOnly(true);
   // Trimmed after the edit that passed the bound, never inside it.
   connect(richEdit_->document(), &QTextDocument::blockCountChanged, this, [this](int count) {
@@ -26,12 +27,15 @@ TfrmLogs::TfrmLogs(QWidget* parent) : QWidget(parent, Qt::Window), richEdit_(new
   // White and lime lines need a dark background.
   QPalette pal = richEdit_->palette();
   pal.setColor(QPalette::Base, Qt::black);
-  pal.setColor(QPalette::Text, Qt::lightGray);
+  pal.setColor(QPalette::Text, Qt::white);
   richEdit_->setPalette(pal);
+  QFont font("Tahoma");
+  font.setPointSize(8);
+  richEdit_->setFont(font);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(richEdit_);
-  resize(700, 400);
+  resize(363, 354);
 }
 
 void TfrmLogs::TrimOldestLines() {

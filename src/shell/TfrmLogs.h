@@ -1,6 +1,6 @@
 #pragma once
 // The log window: time-stamped coloured lines of the feed adapters, the store and the
-// main window.
+// main window. Created once at start-up; closing it hides it.
 
 #include <QWidget>
 

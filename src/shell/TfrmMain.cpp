@@ -1,23 +1,82 @@
 #include "TfrmMain.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTimer>
 
+#include "ColorRef.h"
+#include "OpenDocument.h"
+#include "ProfileOperations.h"
 #include "TAppServices.h"
+#include "TApplication.h"
+#include "TMainTimers.h"
 #include "TReportTargets.h"
 #include "TSourceMenus.h"
+#include "TWindowList.h"
+#include "TfrmAbout.h"
+#include "TfrmHelp.h"
 #include "TfrmLogs.h"
 #include "app/Globals.h"
 #include "sources/TCommonDataClass.h"
 #include "sources/TIBClass.h"
+#include "util/Reports.h"
 #include "util/Trace.h"
 
 namespace qv {
 
 TfrmMain* frmMain = nullptr;
+bool CloseWithoutAsking = false;
+
+namespace {
+
+constexpr int SoundsOnImage = 11;
+constexpr int SoundsOffImage = 12;
+constexpr const char* ImageIndexProperty = "ImageIndex";
+
+// Commands whose windows the program does not have yet: shown, but not to be chosen.
+constexpr const char* UnbuiltItems[] = {"mnuSettings",      "mnuNewAccelerazioni", "mnuAccelerazioni",
+                                        "mnuNuovoGrafico",  "mnuSaveAllCharts",    "mnu_Grafici"};
+
+struct PanelLook {
+  int width;  // 0: takes the room left
+  TColor color;
+  Qt::Alignment align;
+  const char* text;
+};
+constexpr PanelLook kPanels[TfrmMain::StatusPanelCount] = {
+    {70, 0x808000, Qt::AlignLeft | Qt::AlignVCenter, ""},           // teal clock
+    {0, clBtnFace, Qt::AlignLeft | Qt::AlignVCenter, ""},           // message
+    {75, clWhite, Qt::AlignLeft | Qt::AlignVCenter, ""},            // database fill
+    {140, clYellow, Qt::AlignCenter, "..."},                         // connection
+};
+
+QAction* AddItem(QMenu* menu, const char* name, const char* caption) {
+  QAction* a = menu->addAction(QString::fromUtf8(caption));
+  a->setObjectName(name);
+  return a;
+}
+
+QMenu* NewMenu(QWidget* parent, const char* name, const char* caption) {
+  auto* m = new QMenu(QString::fromUtf8(caption), parent);
+  m->setObjectName(name);
+  return m;
+}
+
+QIcon SoundsIcon(int image) {
+  return QApplication::style()->standardIcon(image == SoundsOnImage ? QStyle::SP_MediaVolume
+                                                                    : QStyle::SP_MediaVolumeMuted);
+}
+
+}  // namespace
 
 TfrmMain::TfrmMain(QWidget* parent)
     : TDAV_BaseForm(parent), mdiArea_(new QMdiArea(this)), tmrReconnectAll_(new QTimer(this)) {
@@ -27,21 +86,35 @@ TfrmMain::TfrmMain(QWidget* parent)
   connect(tmrReconnectAll_, &QTimer::timeout, this, &TfrmMain::tmrReconnectAllTimer);
   setObjectName("frmMain");
   setWindowTitle("Qorv Client");
+  mdiArea_->setBackground(Qt::black);
   setCentralWidget(mdiArea_);
-  menuBar();  // created now; the menus are added by the base form and the windows' owners
-  static const int widths[StatusPanelCount] = {120, 0, 120, 220, 0};
   for (int i = 0; i < StatusPanelCount; ++i) {
-    auto* panel = new QLabel(this);
+    const PanelLook& look = kPanels[i];
+    auto* panel = new QLabel(QString::fromUtf8(look.text), this);
     panel->setObjectName(QString("StatusPanel%1").arg(i));
     panel->setMargin(2);
-    if (widths[i] > 0) panel->setMinimumWidth(widths[i]);
-    statusBar()->addWidget(panel, widths[i] == 0 ? 1 : 0);
+    panel->setAlignment(look.align);
+    panel->setAutoFillBackground(true);
+    QPalette pal = panel->palette();
+    pal.setColor(QPalette::Window, ColorFromRef(look.color));
+    panel->setPalette(pal);
+    if (look.width > 0) panel->setMinimumWidth(look.width);
+    statusBar()->addWidget(panel, look.width == 0 ? 1 : 0);
     panels_[static_cast<size_t>(i)] = panel;
   }
+  panels_[MessagePanelIndex]->setMinimumWidth(330);
   resize(1024, 700);
-  Tag = 1;
-  FormNumber = Tag;  // its own language file, 1.lng
-  FormCreate();
+  AddMenus();
+  windowList_ = new TWindowList(*this);
+  timers_ = new TMainTimers(*this);
+
+  guarded("TfrmMain.FormCreate", [&] {
+    Tag = 1;
+    FormNumber = Tag;  // its own language file, 1.lng
+    CloseWithoutAsking = false;
+    timers_->ArmCommandLineLogout();
+    FormCreate();
+  });
   sourceMenus_ = new TSourceMenus(*this);
   services_ = new TAppServices(*this);
 }
@@ -51,22 +124,130 @@ TfrmMain::~TfrmMain() {
   if (frmMain == this) frmMain = nullptr;
 }
 
-void TfrmMain::showEvent(QShowEvent* event) {
-  QMainWindow::showEvent(event);
-  if (!shownOnce_) {
-    shownOnce_ = true;
-    RegisterReportTargets();
-    // The services start once the loop runs, so the window is on screen meanwhile.
-    QTimer::singleShot(0, services_, [s = services_] { s->InitApplication(); });
+// The main window's own items around the common menu of the base form.
+void TfrmMain::AddMenus() {
+  QMenuBar* bar = menuBar();
+  for (const char* hidden : {"mnuSaveProfileAs", "mnuChangeProfile", "mnuStudi"})
+    if (auto* m = findChild<QMenu*>(hidden)) m->menuAction()->setVisible(false);
+
+  if (QAction* sounds = findChild<QAction*>("mnuSuoni")) {
+    sounds->setProperty(ImageIndexProperty, SoundsOnImage);
+    sounds->setIcon(SoundsIcon(SoundsOnImage));
+    connect(sounds, &QAction::triggered, this, &TfrmMain::mnuSuoniClick);
+  }
+
+  QMenu* newAcc = NewMenu(bar, "mnuNewAccelerazioni", "Accelerazioni");
+  AddItem(newAcc, "mnuanaCliMax", "ANALISI CLIMAX");
+  AddItem(newAcc, "mnuAccTendenziale", "ACC 30 TENDENZIALE");
+  QMenu* history = NewMenu(newAcc, "mnuAcc30ConfrontoStorico", "ACC 30 CONFRONTO STORICO");
+  AddItem(history, "mnuAccTendenziale_Analisi_Default", "Default");
+  AddItem(history, "mnuAcc30PercentiliStorico", "Acc 30 Percentili Storico");
+  newAcc->addMenu(history);
+  if (auto* acc = findChild<QMenu*>("mnuAccelerazioni"))
+    bar->insertMenu(acc->menuAction(), newAcc);
+  else
+    bar->addMenu(newAcc);
+
+  if (auto* charts = findChild<QMenu*>("mnuGrafici")) {
+    charts->setTitle("Grafici RT");
+    AddItem(charts, "mnuSaveAllCharts", "Salva tutti i grafici");
+    QAction* analyses = new QAction("Grafici", bar);
+    analyses->setObjectName("mnu_Grafici");
+    const QList<QAction*> top = bar->actions();
+    const qsizetype at = top.indexOf(charts->menuAction());
+    bar->insertAction(at + 1 < top.size() ? top[at + 1] : nullptr, analyses);
+  }
+
+  if (auto* help = findChild<QMenu*>("mnuHelp")) {
+    AddItem(help, "mnuManualeQorv", "Manuale Qorv ...")->setShortcut(QKeySequence("Ctrl+M"));
+    connect(findChild<QAction*>("mnuManualeQorv"), &QAction::triggered, this, &TfrmMain::mnuManualeQorvClick);
+  }
+  if (QAction* help0 = findChild<QAction*>("mnuHelp0")) {
+    help0->setCheckable(true);
+    connect(help0, &QAction::triggered, this, &TfrmMain::mnuHelp0Click);
+  }
+  if (QAction* log = findChild<QAction*>("mnuLog")) connect(log, &QAction::triggered, this, &TfrmMain::mnuLogClick);
+  if (QAction* about = findChild<QAction*>("mnuAbout"))
+    connect(about, &QAction::triggered, this, &TfrmMain::mnuAboutClick);
+
+  for (const char* name : UnbuiltItems) {
+    if (auto* m = findChild<QMenu*>(name))
+      m->menuAction()->setEnabled(false);
+    else if (auto* a = findChild<QAction*>(name))
+      a->setEnabled(false);
   }
 }
 
+void TfrmMain::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (!firstShow_) return;
+  firstShow_ = false;
+  guarded("TfrmMain.FormShow", [&] { FormShow(); });
+}
+
+void TfrmMain::FormShow() {
+  QFont bold = statusBar()->font();
+  bold.setBold(true);
+  statusBar()->setFont(bold);
+  RegisterReportTargets();
+  services_->tmrShowProfile().start();
+  UpdateMenuWindows();
+}
+
 void TfrmMain::closeEvent(QCloseEvent* event) {
-  if (!ClosingDown) {
-    ClosingDown = true;
-    services_->FormClose();
+  if (ClosingDown) {  // a second close while the first runs
+    event->accept();
+    return;
   }
+  if (closeAnswered_) {
+    FormClose(event);
+    return;
+  }
+  event->ignore();
+  if (CloseWithoutAsking) {
+    CloseSavingProfile();
+    return;
+  }
+  if (closeQuestion_) return;
+  auto* box = new QMessageBox(QMessageBox::Question, windowTitle(), "Vuoi salvare il profilo?",
+                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
+  box->button(QMessageBox::Yes)->setText("Sì");
+  box->button(QMessageBox::No)->setText("No");
+  box->button(QMessageBox::Cancel)->setText("Annulla");
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  closeQuestion_ = box;
+  connect(box, &QMessageBox::finished, this, [this](int answer) {
+    if (answer == QMessageBox::Yes) {
+      CloseSavingProfile();
+    } else if (answer == QMessageBox::No) {
+      closeAnswered_ = true;
+      close();
+    }  // Cancel: the program goes on
+  });
+  box->open();
+}
+
+QMessageBox* TfrmMain::CloseQuestion() const { return closeQuestion_; }
+
+void TfrmMain::CloseSavingProfile() {
+  services_->ConnectIBWithRetry(false);
+  // The disconnection's events run before the profile is saved.
+  QTimer::singleShot(0, this, [this] {
+    if (closeAnswered_) return;
+    GlobalGuard(this, [] { ProfileOperations().SaveProfile(); });
+    closeAnswered_ = true;
+    close();
+  });
+}
+
+void TfrmMain::FormClose(QCloseEvent* event) {
+  if (frmLogs) frmLogs->show();
+  AddRich(3, "******* CHIUSURA APPLICAZIONE IN CORSO *******");
+  ClosingDown = true;
+  services_->FormClose();
+  WriteTrace(LanguageText("MsgTraceEnd", "Termine applicazione"));
   TDAV_BaseForm::closeEvent(event);
+  QCoreApplication::quit();
 }
 
 void TfrmMain::WatchIBReconnect(TIBClass* ib) {
@@ -76,6 +257,45 @@ void TfrmMain::WatchIBReconnect(TIBClass* ib) {
 void TfrmMain::UpdateConnectionMenus() { sourceMenus_->UpdateConnectionMenus(); }
 
 void TfrmMain::ShowLastDataTime(DateTime t) { qv::ShowLastDataTime(t); }
+
+void TfrmMain::UpdateMenuWindows() { windowList_->UpdateMenuWindows(); }
+
+void TfrmMain::CheckDBSize() { timers_->CheckDBSize(); }
+
+void TfrmMain::ApplyProfileWindowState() {
+  static const Qt::WindowState states[] = {Qt::WindowNoState, Qt::WindowMinimized, Qt::WindowMaximized};
+  if (CurProfile.SingleDocument && CurProfile.MainWindowState < 3) setWindowState(states[CurProfile.MainWindowState]);
+  move(CurProfile.MainLeft, CurProfile.MainTop);
+  // A profile without a placement (none chosen) keeps the window's size rather than a 0x0 one.
+  if (CurProfile.MainWidth > 0 && CurProfile.MainHeight > 0) resize(CurProfile.MainWidth, CurProfile.MainHeight);
+}
+
+void TfrmMain::mnuSuoniClick() {
+  QAction* sounds = findChild<QAction*>("mnuSuoni");
+  const bool wasOff = sounds->property(ImageIndexProperty).toInt() == SoundsOffImage;
+  const int image = wasOff ? SoundsOnImage : SoundsOffImage;
+  sounds->setProperty(ImageIndexProperty, image);
+  sounds->setIcon(SoundsIcon(image));
+  SoundsEnabled = wasOff;
+}
+
+void TfrmMain::mnuHelp0Click() {
+  const bool on = findChild<QAction*>("mnuHelp0")->isChecked();
+  ShowHelpPanels(on);
+  if (!on && frmHelp) frmHelp->hide();
+}
+
+void TfrmMain::mnuLogClick() {
+  if (frmLogs) frmLogs->setVisible(!frmLogs->isVisible());
+}
+
+void TfrmMain::mnuAboutClick() {
+  frmAbout = new TfrmAbout(this);
+  frmAbout->setWindowModality(Qt::ApplicationModal);
+  frmAbout->show();
+}
+
+void TfrmMain::mnuManualeQorvClick() { OpenDocument(CurProfile.BaseUrl + "daily_pdf/Manuale_Qorv_Lite.pdf"); }
 
 void TfrmMain::tmrReconnectAllTimer() {
   guarded("Errore Timer: tmrReconnectAllTimer", [&] {

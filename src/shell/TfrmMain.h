@@ -1,8 +1,10 @@
 #pragma once
 // The main window: an MDI area for the chart windows, the menu bar and the status bar
-// whose panel 1 shows the status message and panel 3 the feed connection.
+// (panel 0 the clock, 1 the status message, 2 the database fill, 3 the feed connection).
+// Start-up, timers and the window list live in their own classes.
 
 #include <QMainWindow>
+#include <QPointer>
 #include <array>
 #include <memory>
 
@@ -11,6 +13,7 @@
 
 class QLabel;
 class QMdiArea;
+class QMessageBox;
 class QTimer;
 
 namespace qv {
@@ -19,12 +22,19 @@ class TReportTargets;
 class TIBClass;
 class TSourceMenus;
 class TAppServices;
+class TMainTimers;
+class TWindowList;
+
+// Set by the logout timers: closing saves the profile without asking.
+extern bool CloseWithoutAsking;
 
 class TfrmMain : public TDAV_BaseForm {
   Q_OBJECT
  public:
-  static constexpr int StatusPanelCount = 5;
+  static constexpr int StatusPanelCount = 4;
+  static constexpr int ClockPanelIndex = 0;
   static constexpr int MessagePanelIndex = 1;
+  static constexpr int DatabasePanelIndex = 2;
   static constexpr int ConnectionPanelIndex = 3;
 
   explicit TfrmMain(QWidget* parent = nullptr);
@@ -41,18 +51,39 @@ class TfrmMain : public TDAV_BaseForm {
 
   // The sources' connect and disconnect items.
   TSourceMenus* SourceMenus() const { return sourceMenus_; }
-  // Store, adapters and database, started once the message loop runs.
+  // Profile chooser, store, adapters and database, started once the window shows.
   TAppServices* Services() const { return services_; }
+  TMainTimers* Timers() const { return timers_; }
+  TWindowList* WindowList() const { return windowList_; }
   void UpdateConnectionMenus();
   // The watchdog's red status message "Ultimo aggiornamento dati : " and t.
   void ShowLastDataTime(DateTime t);
+  // The chart windows under "Finestre"; chart windows call it as they open and close.
+  void UpdateMenuWindows();
+  void CheckDBSize();
+  // The profile's placement of the main window.
+  void ApplyProfileWindowState();
+  // The close question while it is open.
+  QMessageBox* CloseQuestion() const;
+
+  void mnuSuoniClick();
+  void mnuHelp0Click();
+  void mnuLogClick();
+  void mnuAboutClick();
+  void mnuManualeQorvClick();
 
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  void AddMenus();
+  void FormShow();
   void RegisterReportTargets();
+  // Yes to the close question: the workstation disconnects, then the profile is saved
+  // and the window closes.
+  void CloseSavingProfile();
+  void FormClose(QCloseEvent* event);
   void tmrReconnectAllTimer();
   // SubscribeRealtime of every chart frame of every open chart window not in offline
   // mode; filled in with the chart windows.
@@ -61,10 +92,14 @@ class TfrmMain : public TDAV_BaseForm {
   QMdiArea* mdiArea_;
   std::array<QLabel*, StatusPanelCount> panels_{};
   std::unique_ptr<TReportTargets> reports_;
-  bool shownOnce_ = false;
+  bool firstShow_ = true;
+  bool closeAnswered_ = false;
+  QPointer<QMessageBox> closeQuestion_;
   QTimer* tmrReconnectAll_;
   TSourceMenus* sourceMenus_ = nullptr;
   TAppServices* services_ = nullptr;
+  TMainTimers* timers_ = nullptr;
+  TWindowList* windowList_ = nullptr;
 };
 
 extern TfrmMain* frmMain;

@@ -23,6 +23,7 @@
 #include <fstream>
 
 #include "ProfileOperations.h"
+#include "ShellTestKit.h"
 #include "TDAV_BaseForm.h"
 #include "app/Globals.h"
 #include "util/Ini.h"
@@ -104,25 +105,8 @@ class TfrmProva : public qv::TDAV_BaseForm {
 
 namespace {
 
-struct StatusLog : qv::IReportSink {
-  std::vector<std::pair<int, std::string>> messages;
-  void StatusMessage(int kind, const std::string& text) override { messages.emplace_back(kind, text); }
-  void LogLine(int, const std::string&, bool, bool) override {}
-  void ConnectionState(std::uint32_t, const std::string&) override {}
-};
-
-// Stands in for the profile unit, recording what the menus ask of it.
-struct RecordedProfiles : qv::IProfileOperations {
-  std::vector<std::string> calls;
-  bool saveAsResult = true;
-  void SaveProfile() override { calls.push_back("SaveProfile"); }
-  bool SaveProfileAs(const std::string& name) override {
-    calls.push_back("SaveProfileAs " + name);
-    return saveAsResult;
-  }
-  void CloseAllGraphs() override { calls.push_back("CloseAllGraphs"); }
-  void LoadProfile() override { calls.push_back("LoadProfile " + qv::CurProfile.Nome); }
-};
+using qvtest::RecordedProfiles;
+using qvtest::StatusLog;
 
 class BaseForm : public ::testing::Test {
  protected:
@@ -189,7 +173,7 @@ TEST_F(BaseForm, ShippedFilesSwitchTheMenusOfAnOpenWindow) {
   TfrmProva prova;
   main.show();
   prova.show();
-  EXPECT_EQ(MenuCaption<QMenu>(&main, "mnuGrafici"), "Grafici");
+  EXPECT_EQ(MenuCaption<QMenu>(&main, "mnuGrafici"), "Grafici RT");
   EXPECT_EQ(main.windowTitle(), "Qorv Client");
   // The window commands are Italian too, and follow the language like the other items.
   const std::pair<const char*, const char*> windowItems[] = {
@@ -206,7 +190,7 @@ TEST_F(BaseForm, ShippedFilesSwitchTheMenusOfAnOpenWindow) {
   main.Translate();
   EXPECT_EQ(qv::LanguageCode, 1);
   EXPECT_EQ(main.LanguageSection, "ENG");
-  EXPECT_EQ(MenuCaption<QMenu>(&main, "mnuGrafici"), "Charts");
+  EXPECT_EQ(MenuCaption<QMenu>(&main, "mnuGrafici"), "Realtime Charts");
   EXPECT_EQ(MenuCaption<QAction>(&main, "mnuNuovoGrafico"), "New Chart");
   EXPECT_EQ(MenuCaption<QAction>(&main, "WindowCascade1"), "&Cascade");
   EXPECT_EQ(MenuCaption<QMenu>(&prova, "mnuGrafici"), "Grafici");  // not translated again yet
@@ -464,6 +448,7 @@ TEST_F(BaseForm, SaveProfileAsOutcomes) {
       {"   ", true, {}, {0, "Inserire un nome per il nuovo profilo"}, "A"},
       {"", true, {}, {0, "Inserire un nome per il nuovo profilo"}, "A"},
       {"../fuori", true, {}, {0, "Errore durante il salvataggio del nuovo profilo"}, "A"},
+      {"Sedici_caratteri", true, {}, {0, "Errore durante il salvataggio del nuovo profilo"}, "A"},
       {"Nuovo", false, {"SaveProfileAs Nuovo"}, {0, "Errore durante il salvataggio del nuovo profilo"}, "A"},
       {" Sera ", true, {"SaveProfileAs Sera"}, {2, "Salvataggio andato a buon fine"}, "Sera"},
   };

@@ -45,6 +45,7 @@ TEST(StartUp, RunsTheMainBlockInItsOrder) {
     qv::ShowStatusMessage(2, "pronto");
     panelText = qv::frmMain->StatusPanel(1)->text().toStdString();
     qv::frmLogs->show();  // an open log window must not keep the program running
+    qv::CloseWithoutAsking = true;  // no question: the test ends the program
     QTimer::singleShot(0, qv::frmMain, [] { qv::frmMain->close(); });
   };
   const int rc = qv::RunProgram(4, argv, options);

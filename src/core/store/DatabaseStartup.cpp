@@ -16,7 +16,7 @@ bool DatabaseStartup::ReadServerSettings(TQVDatabase& store) {
   store.Params[1] = host.value_or("");
   store.Params[2] = database.value_or("");
   store.InitMethods(0);
-  return host.has_value() && database.has_value();
+  return !store.Params[1].empty() && !store.Params[2].empty();
 }
 
 bool DatabaseStartup::OpenDatabase(TQVDatabase& store) {

@@ -181,6 +181,24 @@ DateTime TQVDatabase::GetOlderDateFromSymbol(const std::string& code, const std:
   return latest;
 }
 
+std::optional<std::int64_t> TQVDatabase::TableDataLength(const std::string& table) {
+  std::optional<std::int64_t> length;
+  const bool retry = true;
+  WithConnection(
+      [&] {
+        // Table names are stored in lower case by our server, as written by others.
+        db::Statement st = connection_.Prepare(
+            "SELECT DATA_LENGTH FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() "
+            "AND LOWER(TABLE_NAME) = LOWER(?)");
+        st.BindText(0, table);
+        db::Result r = st.Query();
+        length.reset();
+        if (r.Next()) length = r.IsNull(0) ? 0 : r.Int(0);
+      },
+      retry);
+  return length;
+}
+
 DateTime TQVDatabase::GetOlderDateFromIsto(const std::string& code) { return GetOlderDateFromSymbol(code, "Isto"); }
 
 }  // namespace qv

@@ -55,6 +55,11 @@ class TQVDatabase {
   // Sets them instead of reading the file (tests, tools).
   void UseConnectionSettings(const db::ConnectionSettings& settings) { settings_ = settings; }
 
+  // The data length the server reports for a table of this database; nullopt when it
+  // knows no such table. Throws db::DbError.
+  std::optional<std::int64_t> TableDataLength(const std::string& table);
+  bool ConnectionOpen() const { return connection_.IsOpen(); }
+
   // Prepared statement 1..12, on a connection opened again (with its statements) when an
   // earlier use found it lost. Throws db::DbError.
   db::Statement& PreparedStatement(int number);

@@ -1,0 +1,122 @@
+#include "ProfileKeys.h"
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "ServerSettings.h"
+#include "TDAV_BaseForm.h"
+#include "app/Globals.h"
+#include "sources/TwsStartUp.h"
+#include "util/Ini.h"
+#include "util/SafeNames.h"
+#include "util/Text.h"
+
+namespace qv {
+
+namespace {
+
+std::size_t CharacterCount(std::string_view utf8) {
+  std::size_t n = 0;
+  for (unsigned char c : utf8)
+    if ((c & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+[[noreturn]] void NotValid(std::string_view text, const char* what) {
+  throw std::invalid_argument("'" + std::string(text) + "' is not a valid " + what);
+}
+
+struct NamedColor {
+  const char* name;
+  TColor color;
+};
+constexpr NamedColor kColorNames[] = {
+    {"clBlack", 0x000000},  {"clMaroon", 0x000080}, {"clGreen", 0x008000},   {"clOlive", 0x008080},
+    {"clNavy", 0x800000},   {"clPurple", 0x800080}, {"clTeal", 0x808000},    {"clGray", 0x808080},
+    {"clSilver", 0xC0C0C0}, {"clRed", 0x0000FF},    {"clLime", 0x00FF00},    {"clYellow", 0x00FFFF},
+    {"clBlue", 0xFF0000},   {"clFuchsia", 0xFF00FF}, {"clAqua", 0xFFFF00},   {"clWhite", 0xFFFFFF},
+};
+
+}  // namespace
+
+std::optional<std::string> ProfileFolder(const std::string& name) {
+  if (name.empty() || name.front() == '.' || name.front() == ' ') return std::nullopt;
+  for (unsigned char c : name)
+    if (c < 0x20 || c == 0x7F || c == '/' || c == '\\' || c == ':') return std::nullopt;
+  const std::filesystem::path folder = std::filesystem::path(ProfilesDir) / name;
+  if (!IsStrictlyBelow(folder, ProfilesDir)) return std::nullopt;
+  return ProfilesDir + name;
+}
+
+bool IsValidProfileName(const std::string& name) {
+  return CharacterCount(name) <= MaxProfileNameLength && ProfileFolder(name).has_value();
+}
+
+bool HasCurrentProfile() { return !CurProfile.Nome.empty() && !CurProfile.ProfileDir.empty(); }
+
+int StrictInt(std::string_view text) {
+  const auto v = TextToInt(text);
+  if (!v || *v < INT32_MIN || *v > INT32_MAX) NotValid(text, "integer value");
+  return static_cast<int>(*v);
+}
+
+bool ProfileBool(std::string_view text) {
+  const std::string t = Trim(text);
+  if (SameText(t, "true")) return true;
+  if (SameText(t, "false")) return false;
+  const auto v = TextToFloat(t);
+  if (!v) NotValid(text, "Boolean value");
+  return *v != 0;
+}
+
+TColor ColorFromName(std::string_view text) {
+  const std::string t = Trim(text);
+  for (const NamedColor& c : kColorNames)
+    if (SameText(t, c.name)) return c.color;
+  if (t.size() > 1 && t.front() == '$') {
+    try {
+      std::size_t used = 0;
+      const unsigned long v = std::stoul(t.substr(1), &used, 16);
+      if (used == t.size() - 1 && v <= 0xFFFFFFFFul) return static_cast<TColor>(v);
+    } catch (const std::exception&) {
+    }
+    NotValid(text, "colour");
+  }
+  return static_cast<TColor>(StrictInt(t));
+}
+
+void LoadProfileKeys() {
+  IniFile ini;
+  ini.LoadExisting(CliProfilesIni);
+  const std::string section = CurProfile.Nome;
+  auto key = [&](const std::string& name, const std::string& def) { return ini.Get(section, name, def); };
+  TProfileRec& p = CurProfile;
+
+  p.IB_Ip = IBHost = key("IB_Ip", ProfileDefault::IB_Ip);
+  p.VT_Ip = VisualTraderHost = key("VT_Ip", ProfileDefault::VT_Ip);
+  p.IB_Port = IBPort = StrictInt(key("IB_Port", ProfileDefault::IB_Port));
+  p.Lingua = LanguageCode < 4 ? LanguageCode : DefaultLanguage;
+  p.FormStyle = key("FormStyle", ProfileDefault::FormStyle);
+  TDAV_BaseForm::SetFormStyleText(p.FormStyle);
+  p.SingleDocument = SDIMode ? 1 : 0;
+  p.PathImg = key("PathImg", "");
+  p.AutoConnect = static_cast<std::uint8_t>(StrictInt(key("AutoConnect", "0")));
+  p.LogoutEnable = ProfileBool(key("LogoutEnable", "false"));
+  if (const std::string t = key("LogoutTime", ""); !t.empty()) {
+    const auto v = TextToFloat(t);
+    if (!v) NotValid(t, "floating point value");
+    p.LogoutTime = *v;
+  }
+  p.AL_FiltriVolumi1MinutoEnable = ProfileBool(key("AL_FiltriVolumi1MinutoEnable", "false"));
+  p.BaseHttp = key("BaseHttp", "");
+  if (p.BaseHttp.empty()) p.BaseHttp = WebBasePath;
+  p.BaseUrl = "http:/" + p.BaseHttp;
+  for (int i = 0; i < FilterAlarmCount; ++i) {
+    const std::string n = std::to_string(i + 1);
+    p.AL_FiltriVol1MinSymbols[i] = key("AL_FiltriVol1MinSymbols_" + n, "");
+    p.AL_FiltriVol1MinAlarms[i] = key("AL_FiltriVol1MinAlarms_" + n, "");
+    p.AL_FiltriVol1MinTypes[i] = key("AL_FiltriVol1MinTypes_" + n, "");
+  }
+}
+
+}  // namespace qv

@@ -1,0 +1,85 @@
+#include "TWindowList.h"
+
+#include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPointer>
+#include <exception>
+
+#include "Forms.h"
+#include "TDAV_BaseForm.h"
+#include "util/Reports.h"
+
+namespace qv {
+
+namespace {
+
+constexpr const char* WindowProperty = "qvWindow";
+constexpr int CascadeStep = 30;
+
+// The frame that moves and shows a window: its MDI frame inside the main window.
+QWidget* FrameOf(QWidget* w) {
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) return sub;
+  return w;
+}
+
+}  // namespace
+
+TWindowList::TWindowList(TDAV_BaseForm& main) : QObject(&main), main_(main) {
+  menu_ = main.findChild<QMenu*>("mnuFinestre");
+  if (!menu_) return;
+  QAction* rearrange = menu_->addAction("SDI - Rearrange");
+  rearrange->setObjectName("mnuNew");
+  connect(rearrange, &QAction::triggered, this, [this] { mnuNewClick(); });
+}
+
+void TWindowList::UpdateMenuWindows() {
+  if (!menu_) return;
+  try {
+    const QList<QAction*> items = menu_->actions();
+    for (qsizetype i = FixedItems; i < items.size(); ++i) {
+      menu_->removeAction(items[i]);
+      if (items[i]->parent() == menu_) items[i]->deleteLater();
+    }
+    const std::vector<QWidget*> forms = ApplicationForms();
+    for (std::size_t index = 0; index < forms.size(); ++index) {
+      auto* form = qobject_cast<TDAV_BaseForm*>(forms[index]);
+      if (!form || !IsChartWindow(form) || form->Tag == ClosingTag) continue;
+      QAction* item = menu_->addAction(form->windowTitle());
+      item->setData(static_cast<int>(index));
+      item->setProperty(WindowProperty, QVariant::fromValue(QPointer<QWidget>(form)));
+      connect(item, &QAction::triggered, this, [this, item] { mnuFinestraClick(item); });
+    }
+  } catch (const std::exception& e) {
+    ShowStatusMessage(0, std::string("UpdateMenuWindows : ") + e.what());
+  }
+}
+
+void TWindowList::mnuFinestraClick(QAction* item) {
+  if (item->data().toInt() < 0) return;
+  // The window itself, not its place in the list: windows may have closed since.
+  QPointer<QWidget> window = item->property(WindowProperty).value<QPointer<QWidget>>();
+  if (!window) return;
+  QWidget* frame = FrameOf(window);
+  if (frame->isMinimized()) frame->showNormal();
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(frame); sub && sub->mdiArea()) sub->mdiArea()->setActiveSubWindow(sub);
+  frame->raise();
+  frame->activateWindow();
+  window->setFocus();
+  UpdateMenuWindows();
+}
+
+void TWindowList::mnuNewClick() {
+  const QRect mainFrame = main_.frameGeometry();
+  int y = mainFrame.top() + mainFrame.height() + CascadeStep;
+  int x = 10;
+  for (QWidget* form : ApplicationForms()) {
+    if (form == &main_ || !form->isWindow()) continue;  // windows inside the main area stay there
+    form->move(x, y);
+    x += CascadeStep;
+    y += CascadeStep;
+  }
+}
+
+}  // namespace qv

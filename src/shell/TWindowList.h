@@ -1,0 +1,36 @@
+#pragma once
+// The "Finestre" menu of the main window: its window commands, "SDI - Rearrange" and one
+// item per open chart window that brings that window to the front.
+
+#include <QObject>
+
+class QAction;
+class QMenu;
+
+namespace qv {
+
+class TDAV_BaseForm;
+
+class TWindowList : public QObject {
+  Q_OBJECT
+ public:
+  // A chart window that is closing carries this Tag and leaves the list.
+  static constexpr int ClosingTag = -999;
+  // The window commands and "SDI - Rearrange" stay; the chart windows follow them.
+  static constexpr int FixedItems = 7;
+
+  // Adds "SDI - Rearrange" to the main window's "Finestre" menu.
+  explicit TWindowList(TDAV_BaseForm& main);
+
+  QMenu* Menu() const { return menu_; }
+  void UpdateMenuWindows();
+  void mnuFinestraClick(QAction* item);
+  // Cascades every other window of the program below the main window.
+  void mnuNewClick();
+
+ private:
+  TDAV_BaseForm& main_;
+  QMenu* menu_ = nullptr;
+};
+
+}  // namespace qv

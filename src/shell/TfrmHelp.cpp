@@ -1,0 +1,48 @@
+#include "TfrmHelp.h"
+
+#include <QEvent>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+#include "OpenDocument.h"
+#include "app/Globals.h"
+
+namespace qv {
+
+TfrmHelp* frmHelp = nullptr;
+
+TfrmHelp::TfrmHelp(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), memoHelp_(new QPlainTextEdit(this)) {
+  setObjectName("frmHelp");
+  setWindowTitle("Help");
+  setAttribute(Qt::WA_QuitOnClose, false);  // closing hides it; only the main window ends the program
+  memoHelp_->setObjectName("memoHelp");
+  memoHelp_->setReadOnly(true);
+  memoHelp_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  memoHelp_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  memoHelp_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  memoHelp_->viewport()->installEventFilter(this);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(memoHelp_);
+  resize(549, 164);
+}
+
+void TfrmHelp::ShowHelp(int Id, const std::string& DocName) {
+  memoHelp_->clear();
+  docName_ = DocName;
+  QFile file(QString::fromStdString(HelpDir + std::to_string(Id) + ".txt"));
+  if (file.open(QIODevice::ReadOnly)) memoHelp_->setPlainText(QString::fromUtf8(file.readAll()));
+}
+
+void TfrmHelp::memoHelpDblClick() {
+  if (!docName_.empty()) OpenDocument(docName_);
+}
+
+bool TfrmHelp::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == memoHelp_->viewport() && event->type() == QEvent::MouseButtonDblClick) memoHelpDblClick();
+  return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace qv

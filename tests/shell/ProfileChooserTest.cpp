@@ -1,0 +1,370 @@
+// The profile chooser and the profiles file on the offscreen platform: names that may
+// become sections and folders, the empty profile, overwriting, deleting, the selection
+// kept in SEL_PROFILE and the automatic choice of "_defaultprofile".
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <filesystem>
+
+#include "ProfileKeys.h"
+#include "ServerSettings.h"
+#include "ShellTestKit.h"
+#include "TfrmSelectProfile.h"
+#include "app/Globals.h"
+#include "core/TempAppPath.h"
+#include "sources/TwsStartUp.h"
+#include "support/EventLoop.h"
+#include "util/Ini.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using qv::TfrmSelectProfile;
+
+class Chooser : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    qvtest::OffscreenApp();
+    dir_.SetDefaults();
+    fs::create_directories(dir_.Root() / "QVSettings");
+    qv::SetReportSink(&status_);
+    qv::DefaultProfileParam.clear();
+  }
+  void TearDown() override {
+    delete chooser_;
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    qv::SetReportSink(nullptr);
+    qv::DefaultProfileParam.clear();
+    qv::CurProfile = qv::TProfileRec{};
+  }
+
+  void WriteProfiles(const std::string& text) { qvtest::TempAppPath::WriteFile(qv::CliProfilesIni, text); }
+  qv::IniFile Profiles() const {
+    qv::IniFile ini;
+    ini.Load(qv::CliProfilesIni);
+    return ini;
+  }
+  TfrmSelectProfile& Open() {
+    chooser_ = new TfrmSelectProfile(nullptr);
+    QObject::connect(chooser_.data(), &TfrmSelectProfile::finished, [this](int r) { result_ = r; });
+    chooser_->show();
+    return *chooser_;
+  }
+  template <class T = QLineEdit>
+  T* Child(const char* name) const {
+    T* w = chooser_->findChild<T*>(name);
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+  }
+  QComboBox* List() const { return Child<QComboBox>("cmbProfilo"); }
+  QPushButton* Button(const char* name) const { return Child<QPushButton>(name); }
+  // The question box the chooser opened, answered with button.
+  void Answer(QMessageBox::StandardButton button) {
+    QMessageBox* box = nullptr;
+    ASSERT_TRUE(qvtest::WaitFor([&] { return (box = chooser_->findChild<QMessageBox*>()) != nullptr; }, 2000));
+    box->button(button)->click();
+    QApplication::processEvents();
+  }
+  static std::uint32_t BaseColour(QWidget* w) { return w->palette().color(QPalette::Base).rgb() & 0xFFFFFF; }
+
+  qvtest::TempAppPath dir_;
+  qvtest::StatusLog status_;
+  QPointer<TfrmSelectProfile> chooser_;
+  int result_ = -1;
+};
+
+struct NameCase {
+  const char* name;
+  bool saved;
+};
+
+TEST_F(Chooser, OnlyPlainShortNamesBecomeProfiles) {
+  const NameCase cases[] = {
+      {"Mattina", true},          {"Quindici_lette", true},    {"Quindici_letter", true},  // 14 and 15
+      {"Città e borsa", true},    {"Sedici_caratteri", false}, {"a/b", false},
+      {"a\\b", false},            {"a:b", false},              {".", false},
+      {"..", false},              {".nascosto", false},        {"due\nrighe", false},
+  };
+  Open();
+  for (const NameCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    chooser_->cmdNewProfileClick();
+    status_.messages.clear();
+    chooser_->SaveProfileSettings(c.name);
+    const qv::IniFile ini = Profiles();
+    EXPECT_EQ(ini.HasKey("Profiles", c.name), c.saved);
+    EXPECT_EQ(ini.HasSection(c.name), c.saved);
+    EXPECT_EQ(status_.HasMessage("Nome profilo non valido"), !c.saved);
+    if (c.saved) {
+      EXPECT_EQ(List()->currentText().toStdString(), c.name);
+      EXPECT_EQ(qv::CurProfile.Nome, c.name);
+      EXPECT_EQ(qv::CurProfile.ProfileDir, qv::ProfilesDir + c.name);
+    }
+  }
+  // Nothing was created outside the settings: folders come with the first profile save.
+  EXPECT_FALSE(fs::exists(qv::ProfilesDir));
+  EXPECT_FALSE(fs::exists(dir_.Root().parent_path() / "b"));
+}
+
+TEST_F(Chooser, SaveChecksEveryInputAndWritesTheDialogsKeys) {
+  Open();
+  chooser_->cmdNewProfileClick();
+  // "Nuovo" fills the defaults; a name is all a new profile needs.
+  EXPECT_EQ(Child("edtIBPortaSocket")->text(), "7496");
+  EXPECT_EQ(Child("edtT3OpenText")->text(), "OPEN 10.1");
+  EXPECT_EQ(Child("edtBaseHttp")->text().toStdString(), qv::WebBasePath);
+  EXPECT_EQ(Child("edtDirImages")->text().toStdString(), qv::ImgDefDir);
+
+  Child("edtProfilo")->setText("   ");
+  Child("edtT3OpenTCPPort")->clear();
+  Child<QComboBox>("cmbStile")->setCurrentIndex(-1);
+  Button("cmdSalva")->click();
+  EXPECT_FALSE(fs::exists(qv::CliProfilesIni));
+  EXPECT_EQ(BaseColour(Child("edtProfilo")), 0xFFFF00u);
+  EXPECT_EQ(BaseColour(Child("edtT3OpenTCPPort")), 0xFFFF00u);
+  EXPECT_EQ(BaseColour(Child("edtIBIP")), 0xFFFFFFu);
+  EXPECT_EQ(BaseColour(Child<QComboBox>("cmbStile")), 0xFFFF00u);
+
+  Child("edtProfilo")->setText(" Sera ");
+  Child("edtT3OpenTCPPort")->setText("5444");
+  Child<QComboBox>("cmbStile")->setCurrentIndex(1);
+  Child<QComboBox>("cmbLingua")->setCurrentIndex(1);
+  Button("cmdSalva")->click();
+  const qv::IniFile ini = Profiles();
+  EXPECT_EQ(ini.Keys("Profiles"), std::vector<std::string>{"Sera"});
+  EXPECT_EQ(ini.Get("Sera", "Nome", ""), "Sera");
+  EXPECT_EQ(ini.Get("Sera", "T3_TCPPort", ""), "5444");
+  EXPECT_EQ(ini.Get("Sera", "FormStyle", ""), "SDI");
+  EXPECT_EQ(ini.Get("Sera", "Lingua", ""), "ENG");
+  EXPECT_EQ(ini.Keys("Sera").size(), 13u);
+  // Saving selects the new profile, which becomes the current one.
+  EXPECT_EQ(List()->currentText(), "Sera");
+  EXPECT_EQ(qv::CurProfile.T3_TCPPort, 5444);
+  EXPECT_EQ(qv::CurProfile.SingleDocument, 1);
+  EXPECT_EQ(qv::LanguageCode, 1);
+  EXPECT_TRUE(Button("cmdCancella")->isEnabled());
+  EXPECT_TRUE(Button("btnRepair")->isEnabled());
+}
+
+TEST_F(Chooser, AnExistingNameIsOverwrittenOnlyWhenConfirmed) {
+  WriteProfiles(
+      "[Profiles]\r\nA=\r\nB=\r\n[A]\r\nNome=A\r\nIB_Ip=1.1.1.1\r\nPathImg=/tmp/img\r\nDelayDB=777\r\n"
+      "[B]\r\nNome=B\r\n");
+  Open();
+  EXPECT_EQ(List()->currentText(), "A");
+  Child("edtIBIP")->setText("10.0.0.9");
+  Button("cmdSalva")->click();
+  Answer(QMessageBox::Cancel);
+  EXPECT_EQ(Profiles().Get("A", "IB_Ip", ""), "1.1.1.1");
+
+  Button("cmdSalva")->click();
+  Answer(QMessageBox::Ok);
+  const qv::IniFile ini = Profiles();
+  EXPECT_EQ(ini.Get("A", "IB_Ip", ""), "10.0.0.9");
+  EXPECT_EQ(ini.Get("A", "DelayDB", ""), "777");  // keys the dialog does not write stay
+  EXPECT_EQ(ini.Keys("Profiles"), (std::vector<std::string>{"A", "B"}));
+  // The saved profile stays the selected one, not the last of the list.
+  EXPECT_EQ(List()->currentText(), "A");
+  EXPECT_EQ(qv::CurProfile.IB_Ip, "10.0.0.9");
+  EXPECT_EQ(qv::CurProfile.DelayDB, 777);
+}
+
+TEST_F(Chooser, WithoutProfilesSelectStartsTheZeroedProfile) {
+  Open();
+  EXPECT_EQ(List()->count(), 0);
+  EXPECT_FALSE(Button("cmdCancella")->isEnabled());
+  EXPECT_FALSE(Button("btnRepair")->isEnabled());
+  Button("cmdOk")->click();
+  ASSERT_TRUE(qvtest::WaitFor([&] { return result_ >= 0; }, 2000));
+  EXPECT_EQ(result_, TfrmSelectProfile::ModalResultOk);
+  EXPECT_EQ(qv::CurProfile.Nome, "");
+  EXPECT_EQ(qv::CurProfile.ProfileDir, "");
+  EXPECT_FALSE(qv::HasCurrentProfile());
+  EXPECT_FALSE(fs::exists(qv::CliProfilesIni));
+}
+
+TEST_F(Chooser, ClosingWithoutSelectIsNoOk) {
+  WriteProfiles("[Profiles]\r\nA=\r\n[A]\r\nNome=A\r\n");
+  Open();
+  chooser_->close();
+  ASSERT_TRUE(qvtest::WaitFor([&] { return result_ >= 0; }, 2000));
+  EXPECT_EQ(result_, 0);
+  EXPECT_FALSE(Profiles().HasKey("SEL_PROFILE", "SELECTED"));
+}
+
+TEST_F(Chooser, TheLastSelectedProfileIsLoaded) {
+  WriteProfiles(
+      "[Profiles]\r\nA=\r\nB=\r\n[SEL_PROFILE]\r\nSELECTED=B\r\n[A]\r\nNome=A\r\n"
+      "[B]\r\nNome=B\r\nLingua=ENG\r\nFormStyle=SDI\r\nIB_Port=7497\r\nBaseHttp=\r\nAutoConnect=1\r\n"
+      "GColSfondoLin=$00102030\r\nAL_FiltriVol1MinSymbols_10=FDAX\r\n");
+  qv::LanguageCode = 4;
+  Open();
+  EXPECT_EQ(List()->currentText(), "B");
+  const qv::TProfileRec& p = qv::CurProfile;
+  EXPECT_EQ(p.Nome, "B");
+  EXPECT_EQ(p.ProfileDir, qv::ProfilesDir + "B");
+  EXPECT_EQ(p.IB_Port, 7497);
+  EXPECT_EQ(qv::IBPort, 7497);
+  EXPECT_EQ(qv::IBHost, "127.0.0.1");
+  EXPECT_EQ(qv::T3TcpPort, 5333);
+  EXPECT_EQ(qv::T3WindowText, "OPEN 10.1");
+  EXPECT_EQ(p.Lingua, 1);
+  EXPECT_EQ(Child<QComboBox>("cmbLingua")->currentText(), "ENG");
+  EXPECT_EQ(p.SingleDocument, 1);
+  EXPECT_EQ(p.MainWidth, 768);
+  EXPECT_EQ(p.MainHeight, 1024);
+  EXPECT_EQ(p.MainWindowState, 2);
+  EXPECT_EQ(p.DelayDB, 5000);
+  EXPECT_EQ(p.GMaxLinearData, 50000);
+  EXPECT_EQ(p.GColSfondoLin, 0x00102030u);
+  EXPECT_EQ(p.AutoConnect, 1);
+  EXPECT_EQ(p.PathDBMySQL, qv::DefMySQLDataDir);
+  EXPECT_EQ(p.BaseHttp, qv::WebBasePath);
+  EXPECT_EQ(p.BaseUrl, "http:/" + qv::WebBasePath);
+  EXPECT_EQ(p.AL_FiltriVol1MinSymbols[9], "FDAX");
+}
+
+TEST_F(Chooser, ASelectedProfileThatWasDeletedSelectsNothing) {
+  WriteProfiles("[Profiles]\r\nA=\r\nB=\r\n[SEL_PROFILE]\r\nSELECTED=Via\r\n[A]\r\nNome=A\r\n[B]\r\nNome=B\r\n");
+  Open();
+  EXPECT_EQ(List()->count(), 2);
+  EXPECT_EQ(List()->currentIndex(), -1);
+  EXPECT_FALSE(Button("cmdCancella")->isEnabled());
+  EXPECT_FALSE(Button("btnRepair")->isEnabled());
+  EXPECT_EQ(qv::CurProfile.Nome, "");
+}
+
+TEST_F(Chooser, SelectNamesTheProfileEverywhere) {
+  WriteProfiles("[Profiles]\r\nA=\r\nB=\r\n[A]\r\nNome=A\r\n[B]\r\nNome=B\r\n");
+  Open();
+  List()->setCurrentIndex(1);
+  emit List()->activated(1);
+  EXPECT_EQ(qv::CurProfile.Nome, "B");
+  Button("cmdOk")->click();
+  ASSERT_TRUE(qvtest::WaitFor([&] { return result_ >= 0; }, 2000));
+  EXPECT_EQ(result_, TfrmSelectProfile::ModalResultOk);
+  EXPECT_EQ(Profiles().Get("SEL_PROFILE", "SELECTED", ""), "B");
+  EXPECT_EQ(QCoreApplication::applicationName(), "QV[B]");
+}
+
+TEST_F(Chooser, DefaultProfileChosenAfterASecondWhenItExists) {
+  WriteProfiles("[Profiles]\r\nA=\r\nB=\r\n[A]\r\nNome=A\r\n[B]\r\nNome=B\r\n");
+  qv::DefaultProfileParam = "B";
+  Open();
+  EXPECT_TRUE(chooser_->TmrStartProfile().isActive());
+  EXPECT_EQ(chooser_->TmrStartProfile().interval(), 1000);
+  EXPECT_EQ(qv::CurProfile.Nome, "A");  // the first, until the timer
+  ASSERT_TRUE(qvtest::WaitFor([&] { return result_ >= 0; }, 3000));
+  EXPECT_EQ(result_, TfrmSelectProfile::ModalResultOk);
+  EXPECT_EQ(qv::CurProfile.Nome, "B");
+  EXPECT_EQ(Profiles().Get("SEL_PROFILE", "SELECTED", ""), "B");
+}
+
+TEST_F(Chooser, DefaultProfileThatDoesNotExistLeavesTheChooserOpen) {
+  WriteProfiles("[Profiles]\r\nA=\r\n[A]\r\nNome=A\r\n");
+  qv::DefaultProfileParam = "a";  // the choice is case-sensitive
+  Open();
+  ASSERT_TRUE(qvtest::WaitFor([&] { return !chooser_->TmrStartProfile().isActive(); }, 3000));
+  qvtest::Pump(std::chrono::milliseconds(50));
+  EXPECT_EQ(result_, -1);
+  EXPECT_TRUE(chooser_->isVisible());
+}
+
+TEST_F(Chooser, DeleteRemovesTheSelectedNameAndOnlyItsFolder) {
+  WriteProfiles("[Profiles]\r\nA=\r\nB=\r\n[A]\r\nNome=A\r\n[B]\r\nNome=B\r\n");
+  fs::create_directories(qv::ProfilesDir + "A");
+  fs::create_directories(qv::ProfilesDir + "B");
+  qvtest::TempAppPath::WriteFile(qv::ProfilesDir + "A/WindowsInfo.txt", "[x]\r\n");
+  Open();
+  ASSERT_EQ(List()->currentText(), "A");
+  qv::CurProfile.ProfileDir = qv::ProfilesDir + "B";  // whatever the current profile names
+  // Esc is the chooser's cancel key: it asks to delete the selected profile.
+  QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(chooser_, &esc);
+  Answer(QMessageBox::No);
+  EXPECT_TRUE(Profiles().HasKey("Profiles", "A"));
+
+  Button("cmdCancella")->click();
+  Answer(QMessageBox::Yes);
+  const qv::IniFile ini = Profiles();
+  EXPECT_FALSE(ini.HasKey("Profiles", "A"));
+  EXPECT_TRUE(ini.HasSection("A"));  // the section stays in the file
+  EXPECT_FALSE(fs::exists(qv::ProfilesDir + "A"));
+  EXPECT_TRUE(fs::exists(qv::ProfilesDir + "B"));
+  EXPECT_EQ(List()->count(), 1);
+  EXPECT_EQ(List()->currentText(), "B");
+}
+
+TEST_F(Chooser, AValueThatIsNoNumberReachesTheApplicationsHandler) {
+  WriteProfiles("[Profiles]\r\nA=\r\nB=\r\n[A]\r\nNome=A\r\n[B]\r\nNome=B\r\nIB_Ip=10.1.1.1\r\nIB_Port=abc\r\n");
+  Open();
+  status_.messages.clear();
+  List()->setCurrentIndex(1);
+  emit List()->activated(1);
+  ASSERT_FALSE(status_.messages.empty());
+  EXPECT_EQ(status_.messages.back().second,
+            "Global Handler -- Sender Class Name : TfrmSelectProfile - Errore : 'abc' is not a valid integer value");
+  EXPECT_EQ(qv::CurProfile.IB_Ip, "10.1.1.1");  // read before the failing key
+  EXPECT_EQ(qv::CurProfile.VT_Ip, "127.0.0.1");  // left from profile A
+  EXPECT_TRUE(chooser_->isVisible());
+}
+
+// The key part of LoadProfile over the section of the current profile.
+TEST(ProfileKeys, LoadProfileReadsItsKeys) {
+  qvtest::TempAppPath dir;
+  dir.SetDefaults();
+  qvtest::TempAppPath::WriteFile(qv::CliProfilesIni,
+                                 "[Profiles]\r\nA=\r\n[A]\r\nIB_Ip=10.0.0.1\r\nIB_Port=4001\r\nFormStyle=mdi\r\n"
+                                 "LogoutEnable=-1\r\nLogoutTime=0,75\r\nAutoConnect=2\r\nBaseHttp=/srv.example/\r\n"
+                                 "AL_FiltriVolumi1MinutoEnable=True\r\nAL_FiltriVol1MinTypes_3=X\r\nDelayDB=9\r\n");
+  qv::CurProfile.Nome = "A";
+  qv::CurProfile.DelayDB = 1234;
+  qv::LanguageCode = 2;
+  qv::LoadProfileKeys();
+  const qv::TProfileRec& p = qv::CurProfile;
+  EXPECT_EQ(qv::IBHost, "10.0.0.1");
+  EXPECT_EQ(p.IB_Port, 4001);
+  EXPECT_EQ(p.Lingua, 2);
+  EXPECT_EQ(p.SingleDocument, 1);  // only "MDI" exactly is the multi-document layout
+  EXPECT_TRUE(p.LogoutEnable);
+  EXPECT_DOUBLE_EQ(p.LogoutTime, 0.75);
+  EXPECT_EQ(p.AutoConnect, 2);
+  EXPECT_EQ(p.BaseUrl, "http://srv.example/");
+  EXPECT_TRUE(p.AL_FiltriVolumi1MinutoEnable);
+  EXPECT_EQ(p.AL_FiltriVol1MinTypes[2], "X");
+  EXPECT_EQ(p.DelayDB, 1234);  // the chooser's keys stay as the chooser set them
+
+  qvtest::TempAppPath::WriteFile(qv::CliProfilesIni, "[A]\r\nLogoutTime=0.5\r\nFormStyle=MDI\r\n");
+  qv::LoadProfileKeys();
+  EXPECT_DOUBLE_EQ(p.LogoutTime, 0.5);
+  EXPECT_EQ(p.SingleDocument, 0);
+  EXPECT_FALSE(p.LogoutEnable);
+  qv::CurProfile = qv::TProfileRec{};
+  qv::LanguageCode = 4;
+}
+
+TEST(ProfileKeys, ValueConversions) {
+  EXPECT_EQ(qv::StrictInt(" 42 "), 42);
+  EXPECT_EQ(qv::StrictInt("-3"), -3);
+  EXPECT_THROW(qv::StrictInt("4.5"), std::invalid_argument);
+  EXPECT_THROW(qv::StrictInt(""), std::invalid_argument);
+  EXPECT_THROW(qv::StrictInt("99999999999"), std::invalid_argument);
+  const std::pair<const char*, bool> bools[] = {{"True", true}, {"FALSE", false}, {"-1", true}, {"0", false}, {"2", true}};
+  for (const auto& [text, value] : bools) EXPECT_EQ(qv::ProfileBool(text), value) << text;
+  EXPECT_THROW(qv::ProfileBool("forse"), std::invalid_argument);
+  EXPECT_EQ(qv::ColorFromName("clBlack"), 0u);
+  EXPECT_EQ(qv::ColorFromName("clred"), 0x0000FFu);
+  EXPECT_EQ(qv::ColorFromName("$00FF8000"), 0x00FF8000u);
+  EXPECT_EQ(qv::ColorFromName("255"), 255u);
+  EXPECT_THROW(qv::ColorFromName("$XYZ"), std::invalid_argument);
+  EXPECT_THROW(qv::ColorFromName("clNessuno"), std::invalid_argument);
+}
+
+}  // namespace
