@@ -9,9 +9,11 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
+#include <algorithm>
 
 #include "ColorRef.h"
 #include "OpenDocument.h"
@@ -265,9 +267,20 @@ void TfrmMain::CheckDBSize() { timers_->CheckDBSize(); }
 void TfrmMain::ApplyProfileWindowState() {
   static const Qt::WindowState states[] = {Qt::WindowNoState, Qt::WindowMinimized, Qt::WindowMaximized};
   if (CurProfile.SingleDocument && CurProfile.MainWindowState < 3) setWindowState(states[CurProfile.MainWindowState]);
-  move(CurProfile.MainLeft, CurProfile.MainTop);
+  QRect placed(CurProfile.MainLeft, CurProfile.MainTop, CurProfile.MainWidth, CurProfile.MainHeight);
   // A profile without a placement (none chosen) keeps the window's size rather than a 0x0 one.
-  if (CurProfile.MainWidth > 0 && CurProfile.MainHeight > 0) resize(CurProfile.MainWidth, CurProfile.MainHeight);
+  if (placed.width() <= 0 || placed.height() <= 0) placed.setSize(size());
+  // The whole window stays on the screen, status bar included (the default placement is
+  // 1024 high).
+  if (const QScreen* screen = this->screen()) {
+    const QRect area = screen->availableGeometry();
+    const QSize frame = frameGeometry().size() - geometry().size();
+    placed.setSize(placed.size().boundedTo(area.size() - frame));
+    placed.moveLeft(std::clamp(placed.left(), area.left(), area.right() + 1 - placed.width() - frame.width()));
+    placed.moveTop(std::clamp(placed.top(), area.top(), area.bottom() + 1 - placed.height() - frame.height()));
+  }
+  move(placed.topLeft());
+  resize(placed.size());
 }
 
 void TfrmMain::mnuSuoniClick() {

@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTextEdit>
 #include <filesystem>
 
@@ -353,17 +354,24 @@ TEST_F(MainWindow, RearrangeCascadesTheOtherWindowsBelowTheMainOne) {
 
 TEST_F(MainWindow, ProfilePlacementOfTheMainWindow) {
   ShowMain();
-  main_->resize(900, 600);
+  main_->resize(600, 400);
   qv::CurProfile = qv::TProfileRec{};  // no profile chosen: no 0x0 window
   main_->ApplyProfileWindowState();
-  EXPECT_EQ(main_->size(), QSize(900, 600));
+  EXPECT_EQ(main_->size(), QSize(600, 400));
   qv::CurProfile.MainLeft = 20;
   qv::CurProfile.MainTop = 30;
-  qv::CurProfile.MainWidth = 700;
-  qv::CurProfile.MainHeight = 500;
+  qv::CurProfile.MainWidth = 500;
+  qv::CurProfile.MainHeight = 300;
   main_->ApplyProfileWindowState();
   EXPECT_EQ(main_->pos(), QPoint(20, 30));
-  EXPECT_EQ(main_->size(), QSize(700, 500));
+  EXPECT_EQ(main_->size(), QSize(500, 300));
+  // Larger than the screen (the default is 768 x 1024): the whole window stays on it.
+  qv::CurProfile.MainWidth = 768;
+  qv::CurProfile.MainHeight = 1024;
+  main_->ApplyProfileWindowState();
+  const QRect screen = main_->screen()->availableGeometry();
+  EXPECT_TRUE(screen.contains(main_->frameGeometry())) << main_->frameGeometry().height();
+  EXPECT_EQ(main_->width(), std::min(768, screen.width()));
 }
 
 TEST_F(MainWindow, HelpMenuCommands) {
