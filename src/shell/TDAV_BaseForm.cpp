@@ -42,19 +42,6 @@ std::string S(const QString& s) { return s.toStdString(); }
 
 int TagOf(const QAction* a) { return a->data().toInt(); }
 
-QAction* AddItem(QMenu* menu, const char* name, const char* caption, int tag = 0) {
-  QAction* a = menu->addAction(QString::fromUtf8(caption));
-  a->setObjectName(name);
-  a->setData(tag);
-  return a;
-}
-
-QMenu* AddMenu(QWidget* parent, const char* name, const char* caption) {
-  auto* m = new QMenu(QString::fromUtf8(caption), parent);
-  m->setObjectName(name);
-  return m;
-}
-
 // The classes whose captions the language files translate: exactly these, not the
 // classes derived from them (with or without a meta-object of their own).
 template <class T>
@@ -104,6 +91,19 @@ constexpr const char* ProfileNameProperty = "profileName";
 }  // namespace
 
 TDAV_BaseForm::TDAV_BaseForm(QWidget* parent) : QMainWindow(parent) { BuildMainMenu(); }
+
+QAction* TDAV_BaseForm::AddItem(QMenu* menu, const char* name, const char* caption, int tag) {
+  QAction* a = menu->addAction(QString::fromUtf8(caption));
+  a->setObjectName(name);
+  a->setData(tag);
+  return a;
+}
+
+QMenu* TDAV_BaseForm::AddMenu(QWidget* parent, const char* name, const char* caption) {
+  auto* m = new QMenu(QString::fromUtf8(caption), parent);
+  m->setObjectName(name);
+  return m;
+}
 
 TDAV_BaseForm::~TDAV_BaseForm() {
   // A window deleted directly takes its MDI frame along. While the frame itself is being

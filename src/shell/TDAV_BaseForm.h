@@ -83,6 +83,9 @@ class TDAV_BaseForm : public QMainWindow {
   void FormClose();
   // The text of key in this window's language file and section; def when there is none.
   std::string LanguageText(const std::string& key, const std::string& def) const;
+  // A named menu item (Tag in its data) and a named menu, for the windows' own menus.
+  static QAction* AddItem(QMenu* menu, const char* name, const char* caption, int tag = 0);
+  static QMenu* AddMenu(QWidget* parent, const char* name, const char* caption);
 
  private:
   void BuildMainMenu();

@@ -61,18 +61,6 @@ constexpr PanelLook kPanels[TfrmMain::StatusPanelCount] = {
     {140, clYellow, Qt::AlignCenter, "..."},                         // connection
 };
 
-QAction* AddItem(QMenu* menu, const char* name, const char* caption) {
-  QAction* a = menu->addAction(QString::fromUtf8(caption));
-  a->setObjectName(name);
-  return a;
-}
-
-QMenu* NewMenu(QWidget* parent, const char* name, const char* caption) {
-  auto* m = new QMenu(QString::fromUtf8(caption), parent);
-  m->setObjectName(name);
-  return m;
-}
-
 QIcon SoundsIcon(int image) {
   return QApplication::style()->standardIcon(image == SoundsOnImage ? QStyle::SP_MediaVolume
                                                                     : QStyle::SP_MediaVolumeMuted);
@@ -138,10 +126,10 @@ void TfrmMain::AddMenus() {
     connect(sounds, &QAction::triggered, this, &TfrmMain::mnuSuoniClick);
   }
 
-  QMenu* newAcc = NewMenu(bar, "mnuNewAccelerazioni", "Accelerazioni");
+  QMenu* newAcc = AddMenu(bar, "mnuNewAccelerazioni", "Accelerazioni");
   AddItem(newAcc, "mnuanaCliMax", "ANALISI CLIMAX");
   AddItem(newAcc, "mnuAccTendenziale", "ACC 30 TENDENZIALE");
-  QMenu* history = NewMenu(newAcc, "mnuAcc30ConfrontoStorico", "ACC 30 CONFRONTO STORICO");
+  QMenu* history = AddMenu(newAcc, "mnuAcc30ConfrontoStorico", "ACC 30 CONFRONTO STORICO");
   AddItem(history, "mnuAccTendenziale_Analisi_Default", "Default");
   AddItem(history, "mnuAcc30PercentiliStorico", "Acc 30 Percentili Storico");
   newAcc->addMenu(history);

@@ -35,9 +35,12 @@ namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
 
-QLineEdit* AddEdit(QFormLayout* form, const char* name, const char* label, const char* labelName) {
+// def: the key's default, shown as the edit's hint.
+QLineEdit* AddEdit(QFormLayout* form, const char* name, const char* label, const char* labelName,
+                   const char* def = nullptr) {
   auto* edit = new QLineEdit;
   edit->setObjectName(name);
+  if (def) edit->setToolTip(QString("Default value : ") + def);
   auto* caption = new QLabel(QString::fromUtf8(label));
   caption->setObjectName(labelName);
   caption->setBuddy(edit);
@@ -78,8 +81,6 @@ QPushButton* AddFolderButton(QFormLayout* form, QLineEdit* edit, const char* nam
   delete field;
   return b;
 }
-
-void DefaultHint(QLineEdit* edit, const char* def) { edit->setToolTip(QString("Default value : ") + def); }
 
 void SelectText(QComboBox* combo, const std::string& text) {
   const int i = combo->findText(Q(text), Qt::MatchFixedString);  // ignoring case
@@ -131,28 +132,21 @@ void TfrmSelectProfile::BuildComponents() {
 
   auto* ib = new QGroupBox("Impostazioni IB", body);
   auto* i = new QFormLayout(ib);
-  edtIBIP = AddEdit(i, "edtIBIP", "Indirizzo IP", "lblIBIP");
-  DefaultHint(edtIBIP, ProfileDefault::IB_Ip);
-  edtIBPortaSocket = AddEdit(i, "edtIBPortaSocket", "Porta Socket", "lblIBPortaSocket");
-  DefaultHint(edtIBPortaSocket, ProfileDefault::IB_Port);
+  edtIBIP = AddEdit(i, "edtIBIP", "Indirizzo IP", "lblIBIP", ProfileDefault::IB_Ip);
+  edtIBPortaSocket = AddEdit(i, "edtIBPortaSocket", "Porta Socket", "lblIBPortaSocket", ProfileDefault::IB_Port);
   column->addWidget(ib);
 
   auto* vt = new QGroupBox("Impostazioni Visual Trader", body);
   auto* v = new QFormLayout(vt);
-  edtVTIP = AddEdit(v, "edtVTIP", "Indirizzo IP", "lblVTIP");
-  DefaultHint(edtVTIP, ProfileDefault::VT_Ip);
+  edtVTIP = AddEdit(v, "edtVTIP", "Indirizzo IP", "lblVTIP", ProfileDefault::VT_Ip);
   column->addWidget(vt);
 
   auto* t3 = new QGroupBox("Impostazioni WeBank T3 Open", body);
   auto* t = new QFormLayout(t3);
-  EdtT3OpenIP = AddEdit(t, "EdtT3OpenIP", "Indirizzo IP", "lblT3OpenIP");
-  DefaultHint(EdtT3OpenIP, ProfileDefault::T3_Ip);
-  edtT3OpenTCPPort = AddEdit(t, "edtT3OpenTCPPort", "TCP Port", "lblT3OpenTCPPort");
-  DefaultHint(edtT3OpenTCPPort, ProfileDefault::T3_TCPPort);
-  edtT3OpenHTTPPort = AddEdit(t, "edtT3OpenHTTPPort", "HTTP Port", "lblT3OpenHTTPPort");
-  DefaultHint(edtT3OpenHTTPPort, ProfileDefault::T3_HTTPPort);
-  edtT3OpenText = AddEdit(t, "edtT3OpenText", "IW Text", "lblT3OpenText");
-  DefaultHint(edtT3OpenText, ProfileDefault::T3_OpenText);
+  EdtT3OpenIP = AddEdit(t, "EdtT3OpenIP", "Indirizzo IP", "lblT3OpenIP", ProfileDefault::T3_Ip);
+  edtT3OpenTCPPort = AddEdit(t, "edtT3OpenTCPPort", "TCP Port", "lblT3OpenTCPPort", ProfileDefault::T3_TCPPort);
+  edtT3OpenHTTPPort = AddEdit(t, "edtT3OpenHTTPPort", "HTTP Port", "lblT3OpenHTTPPort", ProfileDefault::T3_HTTPPort);
+  edtT3OpenText = AddEdit(t, "edtT3OpenText", "IW Text", "lblT3OpenText", ProfileDefault::T3_OpenText);
   column->addWidget(t3);
 
   auto* choose = new QGroupBox("Selezionare il profilo", body);

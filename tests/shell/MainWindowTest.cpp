@@ -31,6 +31,9 @@
 #include "TfrmMain.h"
 #include "app/Globals.h"
 #include "core/TempAppPath.h"
+#include "sources/TFakeDesktopWindows.h"
+#include "sources/TIBClass.h"
+#include "sources/WindowSearches.h"
 #include "store/TQVDatabase.h"
 #include "support/EventLoop.h"
 #include "support/TestDatabase.h"
@@ -465,6 +468,27 @@ TEST_F(MainWindow, ShowHelpLoadsTheTextOfItsId) {
   EXPECT_EQ(help.memoHelp()->toPlainText(), "");
   doubleClick();
   EXPECT_EQ(opened_.size(), 2u);
+}
+
+TEST_F(MainWindow, AWorkstationConnectIsRetried35TimesInTheProgramsLife) {
+  qv::SetDesktopWindows(std::make_shared<qv::TFakeDesktopWindows>());
+  ShowMain();
+  qv::CurProfile.IB_Ip = "127.0.0.1";
+  qv::CurProfile.IB_Port = 1;  // nothing listens there
+  qv::TIBClass ib;
+  qv::IBSource = &ib;
+  qv::TAppServices& services = *main_->Services();
+  services.ConnectIBWithRetry(true);
+  EXPECT_EQ(services.IBRetryCount(), 1);
+  EXPECT_GE(ib.Socket().ClientID, 0);
+  EXPECT_LT(ib.Socket().ClientID, 1000);
+  for (int i = 0; i < 40; ++i) services.ConnectIBWithRetry(true);
+  EXPECT_EQ(services.IBRetryCount(), qv::TAppServices::CheckReconnectMaxTries);
+  services.ConnectIBWithRetry(false);
+  services.ConnectIBWithRetry(true);  // still tried, but never counted again
+  EXPECT_EQ(services.IBRetryCount(), qv::TAppServices::CheckReconnectMaxTries);
+  services.ConnectIBWithRetry(false);
+  qv::IBSource = nullptr;
 }
 
 TEST_F(MainWindow, AnExceptionInAHandlerReachesTheGlobalHandler) {
