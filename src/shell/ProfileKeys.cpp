@@ -111,11 +111,15 @@ void LoadProfileKeys() {
   p.BaseHttp = key("BaseHttp", "");
   if (p.BaseHttp.empty()) p.BaseHttp = WebBasePath;
   p.BaseUrl = "http:/" + p.BaseHttp;
+  ReadFilterAlarmKeys(ini, section, p);
+}
+
+void ReadFilterAlarmKeys(const IniFile& ini, const std::string& section, TProfileRec& profile) {
   for (int i = 0; i < FilterAlarmCount; ++i) {
     const std::string n = std::to_string(i + 1);
-    p.AL_FiltriVol1MinSymbols[i] = key("AL_FiltriVol1MinSymbols_" + n, "");
-    p.AL_FiltriVol1MinAlarms[i] = key("AL_FiltriVol1MinAlarms_" + n, "");
-    p.AL_FiltriVol1MinTypes[i] = key("AL_FiltriVol1MinTypes_" + n, "");
+    profile.AL_FiltriVol1MinSymbols[i] = ini.Get(section, "AL_FiltriVol1MinSymbols_" + n, "");
+    profile.AL_FiltriVol1MinAlarms[i] = ini.Get(section, "AL_FiltriVol1MinAlarms_" + n, "");
+    profile.AL_FiltriVol1MinTypes[i] = ini.Get(section, "AL_FiltriVol1MinTypes_" + n, "");
   }
 }
 

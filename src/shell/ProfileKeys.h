@@ -11,6 +11,7 @@
 namespace qv {
 
 class IniFile;
+struct TProfileRec;
 
 inline constexpr std::size_t MaxProfileNameLength = 15;  // characters
 
@@ -48,6 +49,9 @@ int StrictInt(std::string_view text);
 bool ProfileBool(std::string_view text);
 // A colour name ("clBlack", ...), "$" and hexadecimal digits, or a decimal number.
 TColor ColorFromName(std::string_view text);
+
+// The ten keys of each of the three filter alarm arrays of a profile section.
+void ReadFilterAlarmKeys(const IniFile& ini, const std::string& section, TProfileRec& profile);
 
 // The key part of LoadProfile: the section CurProfile.Nome of the profiles file into
 // CurProfile and the connection globals. Throws on a value that does not convert.

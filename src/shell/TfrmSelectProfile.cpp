@@ -271,12 +271,7 @@ void TfrmSelectProfile::LoadProfileSettings(const std::string& Name) {
   p.MainHeight = StrictInt(key("MainHeight", "1024"));
   p.MainWidth = StrictInt(key("MainWidth", "768"));
   p.AL_FiltriVolumi1MinutoEnable = ProfileBool(key("AL_FiltriVolumi1MinutoEnable", "False"));
-  for (int i = 0; i < FilterAlarmCount; ++i) {
-    const std::string n = std::to_string(i + 1);
-    p.AL_FiltriVol1MinSymbols[i] = ini.Get(Name, "AL_FiltriVol1MinSymbols_" + n, "");
-    p.AL_FiltriVol1MinAlarms[i] = ini.Get(Name, "AL_FiltriVol1MinAlarms_" + n, "");
-    p.AL_FiltriVol1MinTypes[i] = ini.Get(Name, "AL_FiltriVol1MinTypes_" + n, "");
-  }
+  ReadFilterAlarmKeys(ini, Name, p);
 }
 
 void TfrmSelectProfile::cmdOkClick() {
