@@ -32,6 +32,11 @@ TWindowList::TWindowList(TDAV_BaseForm& main) : QObject(&main), main_(main) {
   QAction* rearrange = menu_->addAction("SDI - Rearrange");
   rearrange->setObjectName("mnuNew");
   connect(rearrange, &QAction::triggered, this, [this] { mnuNewClick(); });
+  // Inside the main area a chart window that opens, comes forward or goes changes the
+  // active one: the list follows without the window asking. Queued, so that a closing
+  // window has gone first.
+  if (QMdiArea* area = main.FormMdiArea())
+    connect(area, &QMdiArea::subWindowActivated, this, &TWindowList::UpdateMenuWindows, Qt::QueuedConnection);
 }
 
 void TWindowList::UpdateMenuWindows() {

@@ -19,7 +19,8 @@ class TWindowList : public QObject {
   // The window commands and "SDI - Rearrange" stay; the chart windows follow them.
   static constexpr int FixedItems = 7;
 
-  // Adds "SDI - Rearrange" to the main window's "Finestre" menu.
+  // Adds "SDI - Rearrange" to the main window's "Finestre" menu; follows the windows of
+  // its MDI area.
   explicit TWindowList(TDAV_BaseForm& main);
 
   QMenu* Menu() const { return menu_; }

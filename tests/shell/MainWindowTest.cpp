@@ -319,7 +319,9 @@ TEST_F(MainWindow, WindowListFollowsTheChartWindows) {
   other->show();
   auto* second = new qvtest::TfrmContainer("FESX Barre");
   second->show();
-  main_->UpdateMenuWindows();
+  // Windows coming forward in the main area update the list by themselves.
+  main_->MdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(first->parentWidget()));
+  ASSERT_TRUE(WaitFor([&] { return listed().size() == 2; }, 2000));
   EXPECT_EQ(listed(), (std::vector<std::string>{"FDAX Lineare", "FESX Barre"}));
   ASSERT_EQ(main_->MdiArea()->subWindowList().size(), 3);
 
