@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "CalcBarSteps.h"
 #include "CalcGenMath.h"
 #include "EngineDates.h"
+#include "EngineLimits.h"
 #include "TCalcClass.h"
 
 namespace qv {
@@ -27,14 +29,32 @@ void SizeLineBars(TCalcClass& e) {
 
 namespace calcbars {
 
-// The cumulative volume at which the open bar is full.
-Volume OpenBarBoundary(const TCalcClass& e) {
-  return static_cast<Volume>(e.TickBarCount) * e.BarSize + e.BarVolumeBase + e.VolumeSkipTotal - e.VolumeDropTotal;
+namespace {
+
+constexpr Volume kBoundaryLimit = Volume{1} << 62;
+
+[[gnu::cold, gnu::noinline]] Volume WideBoundary(const TCalcClass& e) {
+  __extension__ typedef __int128 Wide;
+  const Wide w = Wide{e.TickBarCount} * e.BarSize + e.BarVolumeBase + e.VolumeSkipTotal - e.VolumeDropTotal;
+  return static_cast<Volume>(std::clamp<Wide>(w, -kBoundaryLimit, kBoundaryLimit));
 }
 
-// Bars opened by a trade that passes the boundary with `rest` contracts beyond it.
-std::int32_t NewBarsFor(Volume rest, Volume barSize) {
-  return static_cast<std::int32_t>(std::max<Volume>(1, (rest + barSize - 1) / barSize));
+}  // namespace
+
+// The terms of the boundary grow with every bar and every fall for the life of the engine:
+// a sum past the volume range is taken wide, and the result is held well inside the range,
+// so that no difference taken from it overflows.
+Volume OpenBarBoundary(const TCalcClass& e) {
+  Volume b;
+  if (__builtin_mul_overflow(Volume{e.TickBarCount}, e.BarSize, &b) ||
+      __builtin_add_overflow(b, e.BarVolumeBase, &b) || __builtin_add_overflow(b, e.VolumeSkipTotal, &b) ||
+      __builtin_sub_overflow(b, e.VolumeDropTotal, &b) || b < -kBoundaryLimit || b > kBoundaryLimit)
+    return WideBoundary(e);
+  return b;
+}
+
+Volume NewBarsFor(Volume rest, Volume barSize) {
+  return std::max<Volume>(1, rest / barSize + (rest % barSize != 0 ? 1 : 0));
 }
 
 void OpenBar(TCalcClass& e, std::int32_t i) {
@@ -143,7 +163,7 @@ void TCalcClass::CalcolaNewBarLinea() {
 
   BarClosed = true;
   const Volume d = boundary - (ArTotVolume[k] - TickVolume);
-  const std::int32_t n = NewBarsFor(TickVolume - d, BarSize);
+  const auto n = static_cast<std::int32_t>(NewBarsFor(TickVolume - d, BarSize));  // bounded by the intake
   if (d != 0) {
     ExtendBar(*this, m);
     AddSideVolume(*this, m, static_cast<double>(d));
@@ -240,8 +260,7 @@ void TCalcClass::CalcolaMMBar() {
 }
 
 void TCalcClass::AddBarRow(const TBlockRT& row) {
-  if (!std::isfinite(row.Time) || !std::isfinite(row.Open) || !std::isfinite(row.High) || !std::isfinite(row.Low) ||
-      !std::isfinite(row.Last) || !std::isfinite(row.VSI)) {
+  if (!IsUsableBar(row)) {
     TraceOnce(TraceOnceKind::BadRecord, "TCalcClass.AddBarRow : bar without valid prices or time skipped");
     return;
   }
@@ -275,8 +294,8 @@ void TCalcClass::CloseStoredBar() {
 }
 
 void TCalcClass::AddBarTick(const TBlockRT& row) {
-  if (!std::isfinite(row.Last) || !std::isfinite(row.Time)) {
-    TraceOnce(TraceOnceKind::BadRecord, "TCalcClass.AddBarTick : trade without a valid price or time skipped");
+  if (!IsUsableTrade(row)) {
+    TraceOnce(TraceOnceKind::BadRecord, "TCalcClass.AddBarTick : trade without a valid price, time or volume skipped");
     return;
   }
   const bool first = PointCount <= 0;
@@ -303,11 +322,11 @@ bool TCalcClass::TakeBarTrade(const TBlockRT& row) {
     const Volume d = row.CumVolume - LastCumVolume;
     LastCumVolume = row.CumVolume;
     if (d < 0) {
-      VolumeDropTotal += -d;
+      AddToVolumeTotal(VolumeDropTotal, -d);
       return false;
     }
-    if (!(d < BlockTrade || row.InBand != 0)) {
-      VolumeSkipTotal += d;
+    if (!(d < BlockTrade || row.InBand != 0) || (UsesBarSize() && OpensTooManyBars(row.CumVolume, "AddBarTick"))) {
+      AddToVolumeTotal(VolumeSkipTotal, d);
       return false;
     }
   }
@@ -376,7 +395,7 @@ void TCalcClass::CalcolaNewBar() {
 
   BarClosed = true;
   const Volume d = boundary - PrevCumVolume;
-  const std::int32_t n = NewBarsFor(TickVolume - d, BarSize);
+  const auto n = static_cast<std::int32_t>(NewBarsFor(TickVolume - d, BarSize));  // bounded by AddBarTick
   if (j >= 0) {
     if (d != 0) {
       ExtendBar(*this, j);
@@ -409,6 +428,25 @@ void TCalcClass::CalcolaNewBar() {
     RunStep(*this, SwingProc2);
   }
   NewBarCount = n;
+}
+
+namespace {
+
+[[gnu::cold, gnu::noinline]] void TraceBarFlood(TCalcClass& e, const char* routine, Volume rest) {
+  e.TraceOnce(TCalcClass::TraceOnceKind::BarFlood,
+              std::string("TCalcClass.") + routine + " : a rise of " + std::to_string(rest) +
+                  " contracts past the open bar would open " + std::to_string(NewBarsFor(rest, e.BarSize)) +
+                  " bars, taken as no trade");
+}
+
+}  // namespace
+
+bool TCalcClass::OpensTooManyBars(Volume cumVolume, const char* routine) {
+  if (BarSize <= 0 || TickBarCount == 0) return false;  // no bars, or the first one
+  const Volume rest = cumVolume - OpenBarBoundary(*this);
+  if (rest <= 0 || NewBarsFor(rest, BarSize) <= MaxBarsPerTrade) return false;
+  TraceBarFlood(*this, routine, rest);
+  return true;
 }
 
 void TCalcClass::ClearBars() {

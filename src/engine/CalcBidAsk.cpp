@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "EngineLimits.h"
 #include "TCalcClass.h"
 
 namespace qv {
@@ -16,7 +17,7 @@ void AddSideVolume(TCalcClass& e, Volume tradeSize) {
 }  // namespace
 
 void TCalcClass::AddBidAskHistRow(const TBlockRT& row) {
-  if (!std::isfinite(row.Last) || !std::isfinite(row.Time)) {
+  if (!IsUsableRecord(row)) {
     TraceOnce(TraceOnceKind::BadRecord, "TCalcClass.AddBidAskHistRow : row without a valid price or time skipped");
     return;
   }

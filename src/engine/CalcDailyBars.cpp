@@ -6,15 +6,18 @@
 #include <cmath>
 
 #include "EngineDates.h"
+#include "EngineLimits.h"
 #include "TCalcClass.h"
 
 namespace qv {
 
 namespace {
 
-bool RowIsFinite(const TBlockRT& r) {
-  for (double v : {r.Time, r.Open, r.High, r.Low, r.Last, r.VSI, r.OpenEx, r.CloseEx, r.HighEx, r.LowEx, r.VWap})
-    if (!std::isfinite(v)) return false;
+// Finite time and VSI, prices some market uses, the day's volume within a market's.
+bool IsUsableDailyRow(const TBlockRT& r) {
+  if (!IsUsableBar(r) || !IsMarketVolume(r.CumVolume)) return false;
+  for (double p : {r.OpenEx, r.CloseEx, r.HighEx, r.LowEx, r.VWap})
+    if (!IsMarketPrice(p)) return false;
   return true;
 }
 
@@ -61,8 +64,9 @@ void MergeIntoWeek(TCalcClass& e, std::int32_t j, const TBlockRT& row) {
 }  // namespace
 
 void TCalcClass::AddDailyBarRow(const TBlockRT& row) {
-  if (!RowIsFinite(row)) {
-    TraceOnce(TraceOnceKind::BadRecord, "TCalcClass.AddDailyBarRow : daily bar without valid prices or time skipped");
+  if (!IsUsableDailyRow(row)) {
+    TraceOnce(TraceOnceKind::BadRecord,
+              "TCalcClass.AddDailyBarRow : daily bar without valid prices, time or volume skipped");
     return;
   }
   BarCount += 1;
@@ -75,8 +79,9 @@ void TCalcClass::AddDailyBarRow(const TBlockRT& row) {
 }
 
 void TCalcClass::AddWeeklyBarRow(const TBlockRT& row) {
-  if (!RowIsFinite(row)) {
-    TraceOnce(TraceOnceKind::BadRecord, "TCalcClass.AddWeeklyBarRow : daily bar without valid prices or time skipped");
+  if (!IsUsableDailyRow(row)) {
+    TraceOnce(TraceOnceKind::BadRecord,
+              "TCalcClass.AddWeeklyBarRow : daily bar without valid prices, time or volume skipped");
     return;
   }
   // The week number alone decides, not the year: the days of a week across the year end
@@ -98,8 +103,9 @@ void TCalcClass::AddWeeklyBarRow(const TBlockRT& row) {
 void TCalcClass::AddWeeklyLiveTick(const TBlockRT& trade) { AddDailyLiveTick(trade); }
 
 void TCalcClass::AddDailyLiveTick(const TBlockRT& trade) {
-  if (!std::isfinite(trade.Last) || !std::isfinite(trade.Time)) {
-    TraceOnce(TraceOnceKind::BadRecord, "TCalcClass.AddDailyLiveTick : trade without a valid price or time skipped");
+  if (!IsUsableTrade(trade)) {
+    TraceOnce(TraceOnceKind::BadRecord,
+              "TCalcClass.AddDailyLiveTick : trade without a valid price, time or volume skipped");
     return;
   }
   const bool first = PointCount <= 0;

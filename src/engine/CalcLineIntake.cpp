@@ -3,14 +3,12 @@
 #include <cmath>
 
 #include "EngineDates.h"
+#include "EngineLimits.h"
 #include "TCalcClass.h"
 
 namespace qv {
 
 namespace {
-
-// A trade whose price or time is no finite number would put a NaN into the arrays.
-bool IsUsableRecord(const TBlockRT& row) { return std::isfinite(row.Last) && std::isfinite(row.Time); }
 
 // A quote within this margin (about 10.4 ms) of the trade does not decide its side.
 constexpr double QuoteTimeMargin = 1.2e-7;
@@ -19,11 +17,13 @@ constexpr double QuoteTimeMargin = 1.2e-7;
 
 void TCalcClass::AddLineHistRow(const TBlockRT& row) {
   BlockTradeFlag = false;
-  if (!IsUsableRecord(row)) {
-    TraceOnce(TraceOnceKind::BadRecord, "TCalcClass.AddLineHistRow : row without a valid price or time skipped");
+  const bool quote = row.Tipo == 0 || row.Tipo == 1;
+  if (!(quote ? IsUsableRecord(row) : IsUsableTrade(row))) {
+    TraceOnce(TraceOnceKind::BadRecord,
+              "TCalcClass.AddLineHistRow : row without a valid price, time or volume skipped");
     return;
   }
-  if (row.Tipo == 0 || row.Tipo == 1) {
+  if (quote) {
     (row.Tipo == 0 ? LastBid : LastAsk).Take(row.Last, row.Time);
     return;
   }
@@ -32,14 +32,16 @@ void TCalcClass::AddLineHistRow(const TBlockRT& row) {
 
 void TCalcClass::AddLineLiveTick(const TBlockRT& row) {
   BlockTradeFlag = false;
-  if (!IsUsableRecord(row)) {
-    TraceOnce(TraceOnceKind::BadRecord, "TCalcClass.AddLineLiveTick : trade without a valid price or time skipped");
+  if (!IsUsableTrade(row)) {
+    TraceOnce(TraceOnceKind::BadRecord,
+              "TCalcClass.AddLineLiveTick : trade without a valid price, time or volume skipped");
     return;
   }
   TakeLineTrade(row, true);
 }
 
-// The cumulative-volume checks: a fall or a block jump outside a band is no trade.
+// The cumulative-volume checks: a fall, a block jump outside a band or a rise that would
+// open too many bars is no trade.
 void TCalcClass::TakeLineTrade(const TBlockRT& row, bool live) {
   const std::int32_t i = PointCount - 1;
   if (i < 0) {
@@ -54,15 +56,18 @@ void TCalcClass::TakeLineTrade(const TBlockRT& row, bool live) {
 
   const Volume d = row.CumVolume - ArTotVolume[i];
   if (d < 0) {
-    VolumeDropTotal += -d;
+    AddToVolumeTotal(VolumeDropTotal, -d);
     ArTotVolume[i] = row.CumVolume;
-  } else if (d < BlockTrade || row.InBand != 0) {
-    AppendPoint(row, live);
-  } else {
-    VolumeSkipTotal += d;
+  } else if (!(d < BlockTrade || row.InBand != 0)) {
+    AddToVolumeTotal(VolumeSkipTotal, d);
     BlockTradeVolume = d;
     ArTotVolume[i] = row.CumVolume;
     BlockTradeFlag = true;
+  } else if (OpensTooManyBars(row.CumVolume, live ? "AddLineLiveTick" : "AddLineHistRow")) {
+    AddToVolumeTotal(VolumeSkipTotal, d);
+    ArTotVolume[i] = row.CumVolume;
+  } else {
+    AppendPoint(row, live);
   }
 }
 
@@ -76,8 +81,8 @@ void TCalcClass::AppendPoint(const TBlockRT& row, bool live) {
   LastPrice = row.Last;
   LastTime = row.Time;
   if (live) {
-    if (std::isfinite(row.High)) LastHigh = row.High;
-    if (std::isfinite(row.Low)) LastLow = row.Low;
+    if (IsMarketPrice(row.High)) LastHigh = row.High;
+    if (IsMarketPrice(row.Low)) LastLow = row.Low;
   }
   SetPointVolumeAndBPV(k);
   PointBVPRT[k] = PointBPV[k];

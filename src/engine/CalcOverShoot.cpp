@@ -5,6 +5,7 @@
 
 #include "CalcBarSteps.h"
 #include "EngineDates.h"
+#include "EngineLimits.h"
 #include "TCalcClass.h"
 
 namespace qv {
@@ -53,8 +54,9 @@ void StartDay(TCalcClass& e, DateTime day) {
 }  // namespace
 
 void TCalcClass::AddOverShootTick(const TBlockRT& row) {
-  if (!std::isfinite(row.Time) || !std::isfinite(row.Last)) {
-    TraceOnce(TraceOnceKind::BadRecord, "TCalcClass.AddOverShootTick : trade without a valid price or time skipped");
+  if (!IsUsableTrade(row)) {
+    TraceOnce(TraceOnceKind::BadRecord,
+              "TCalcClass.AddOverShootTick : trade without a valid price, time or volume skipped");
     return;
   }
   const std::int64_t ms = calcdate::ToMs(row.Time);
@@ -78,12 +80,13 @@ void TCalcClass::AddOverShootTick(const TBlockRT& row) {
   }
   Volume& last = ArTotVolume[PointCount - 1];
   if (row.CumVolume < last) {
-    VolumeDropTotal += last - row.CumVolume;
+    AddToVolumeTotal(VolumeDropTotal, last - row.CumVolume);
     last = row.CumVolume;
-  } else if (row.CumVolume - last < BlockTrade || row.InBand != 0) {
+  } else if ((row.CumVolume - last < BlockTrade || row.InBand != 0) &&
+             !OpensTooManyBars(row.CumVolume, "AddOverShootTick")) {
     AddOverShootPoint(row);
   } else {
-    VolumeSkipTotal += row.CumVolume - last;
+    AddToVolumeTotal(VolumeSkipTotal, row.CumVolume - last);
     last = row.CumVolume;
   }
 }
@@ -145,7 +148,7 @@ void TCalcClass::CalcOverShootBars() {
   if (boundary < ArTotVolume[i]) {
     BarClosed = true;
     const Volume part = boundary - (ArTotVolume[i] - TickVolume);  // completes the open bar
-    const std::int32_t count = calcbars::NewBarsFor(TickVolume - part, BarSize);
+    const auto count = static_cast<std::int32_t>(calcbars::NewBarsFor(TickVolume - part, BarSize));  // bounded
     if (part != 0) calcbars::ExtendBar(*this, a - 1);
     for (std::int32_t c = 0; c < count; ++c) {
       const std::int32_t b = TickBarCount;

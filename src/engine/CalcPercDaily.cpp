@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "EngineDates.h"
+#include "EngineLimits.h"
 #include "TCalcClass.h"
 
 namespace qv {
@@ -23,7 +24,7 @@ void ClearAligned(TPercDailySin& s) {
 }  // namespace
 
 void TCalcClass::AddPercDailyRow(const TBlockRT& row, std::uint8_t isBenchmark) {
-  if (!std::isfinite(row.Time) || !std::isfinite(row.Open) || !std::isfinite(row.Last)) {
+  if (!IsUsableRecord(row) || !IsMarketPrice(row.Open)) {
     TraceOnce(TraceOnceKind::BadRecord, "TCalcClass.AddPercDailyRow : daily row without valid prices or time skipped");
     return;
   }

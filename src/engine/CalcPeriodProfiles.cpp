@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "EngineDates.h"
+#include "EngineLimits.h"
 #include "TCalcClass.h"
 
 namespace qv {
@@ -149,7 +150,7 @@ class PeriodIntake {
 
   // (A) one stored "Isto" row.
   void IstoRow(const TBlockRT& row) {
-    if (!std::isfinite(row.Last) || !std::isfinite(row.Time)) return Bad("AddIstoRow");
+    if (!IsUsableRecord(row)) return Bad("AddIstoRow");
     if (e_.IstoCurrent == -1) {
       EmptyAll();
       e_.IstoCurrent = 0;
@@ -174,14 +175,14 @@ class PeriodIntake {
   // (A) of the irregular ranges: the caller names the slot.
   void IstoRowInSlot(const TBlockRT& row, std::int32_t slot) {
     if (slot < 0 || slot > 4) return;
-    if (!std::isfinite(row.Last) || !std::isfinite(row.Time)) return Bad("AddIstoRowIrregular");
+    if (!IsUsableRecord(row)) return Bad("AddIstoRow");
     e_.IstoCurrent = slot;
     RowOfSlot(Slot(slot), row);  // no clearing and no period test
   }
 
   // (B) a stored trade of today, (C) a live trade; the hours take both as live.
   void Trade(const TBlockRT& t, bool live) {
-    if (!std::isfinite(t.Last) || !std::isfinite(t.Time)) return Bad("AddTick");
+    if (!IsUsableTrade(t)) return Bad("AddTick");
     if (e_.IstoCurrent == -1) {
       EmptyAll();
       e_.IstoCurrent = 0;
@@ -207,7 +208,7 @@ class PeriodIntake {
 
   // The swing member: the chart says when a swing starts.
   void SwingLevel(const TBlockRT& level, bool newSwing, bool reset) {
-    if (!std::isfinite(level.Last) || !std::isfinite(level.Time)) return Bad("AddSwingLevel");
+    if (!IsUsableTrade(level)) return Bad("AddSwingLevel");
     const bool rebuild = reset && e_.IstoCurrent >= 0;
     if (rebuild) {
       // The newest swing is rebuilt in its own slot (slot 9 once all are in use).
@@ -254,7 +255,8 @@ class PeriodIntake {
 
   void Bad(const char* routine) {
     e_.TraceOnce(TCalcClass::TraceOnceKind::BadRecord,
-                 std::string("TCalcClass.") + routine + kind_.Name + " : row without a valid price or time skipped");
+                 std::string("TCalcClass.") + routine + kind_.Name +
+                     " : row without a valid price, time or volume skipped");
   }
 
   // Moves to the slot of a new period: the members that shift drop their oldest slot at
@@ -354,7 +356,7 @@ class PeriodIntake {
   // overwriteOpens false: the first non-zero open of the period stays.
   static void SetSessionPrices(TArrIstOggiIeri& s, const TBlockRT& row, bool overwriteOpens) {
     auto take = [](double& field, double value, bool overwrite) {
-      if (value != 0 && std::isfinite(value) && (overwrite || field == 0)) field = value;
+      if (value != 0 && IsMarketPrice(value) && (overwrite || field == 0)) field = value;
     };
     take(s.OP1, row.OpenEx, overwriteOpens);
     take(s.OP2, row.OpenEx2, overwriteOpens);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "EngineDates.h"
+#include "EngineLimits.h"
 #include "TCalcClass.h"
 
 namespace qv {
@@ -177,9 +178,9 @@ bool ValidBarRow(TCalcClass& e, const TBlockRT& row, const char* routine) {
 }
 
 bool TakeLiveTick(TCalcClass& e, TVolumeTendenziale& t, const TBlockRT& row, const char* routine) {
-  if (!std::isfinite(row.Time) || !std::isfinite(row.Last)) {
+  if (!IsUsableTrade(row)) {
     e.TraceOnce(TCalcClass::TraceOnceKind::BadRecord,
-                std::string("TCalcClass.") + routine + " : trade without a valid price or time skipped");
+                std::string("TCalcClass.") + routine + " : trade without a valid price, time or volume skipped");
     return false;
   }
   t.LiveCumVolume = static_cast<double>(row.CumVolume);

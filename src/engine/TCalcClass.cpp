@@ -158,17 +158,20 @@ void TCalcClass::SetSymbolParameters(const TRecSymbol& s) {
       BarSize = 0;
       break;
   }
+  double width = s.Overshooting;
   switch (ChartType) {
     case CVBARS_B:
     case CVBARS_B_FULL:
     case CVBARS_DAILY:
     case CVBARS_WEEKLY:
-      Overshooting = s.OvershootingB;
+      width = s.OvershootingB;
       break;
     default:
-      Overshooting = s.Overshooting;
       break;
   }
+  // A width that is no number would put NaN into every band; the band-width setters
+  // refuse it too.
+  if (std::isfinite(width)) Overshooting = width;
   DecayMM = s.DecayMM;
   DecayPress = s.DecayPress;
   SecIndVolumi = s.SecIndVolumi;

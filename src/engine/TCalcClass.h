@@ -232,6 +232,7 @@ class TCalcClass {
     Readout,          // a range read-out over no volume or a single index
     AnchoredAverage,  // an anchored average over no volume
     PercDaily,        // a daily comparison whose first common close is 0
+    BarFlood,         // a rise that would open more than MaxBarsPerTrade bars was no trade
     Count
   };
   void TraceOnce(TraceOnceKind which, std::string_view text);
@@ -271,6 +272,9 @@ class TCalcClass {
   Volume BarSize = 0;
   Volume BlockTrade = 0;
   Volume BarVolumeBase = 0;  // cumulative volume at which the first bar starts
+  // The most constant-volume bars one trade may open; a larger rise is no trade (a rise
+  // of millions of bars would freeze the chart and fill the memory).
+  std::int32_t MaxBarsPerTrade = 5000;
   double Overshooting = 0;
   bool InOverShooting = false;
   double LastHigh = 0, LastLow = 0;
@@ -410,6 +414,9 @@ class TCalcClass {
  private:
   // Line intake steps.
   void TakeLineTrade(const TBlockRT& row, bool live);
+  // A trade up to cumVolume would open more than MaxBarsPerTrade bars; traced once
+  // (CalcBars.cpp).
+  bool OpensTooManyBars(Volume cumVolume, const char* routine);
   void AppendPoint(const TBlockRT& row, bool live);
   void MakeRoom();
   void ShiftPoints();

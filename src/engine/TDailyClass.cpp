@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "EngineDates.h"
+#include "EngineLimits.h"
 
 namespace qv {
 
@@ -83,7 +84,7 @@ bool TDailyClass::DayFor(std::int64_t day) {
 
 void TDailyClass::AddTick(const TBlockRT& tick) {
   // Rows come from the database, where no NaN can be stored; a NaN never enters the arrays.
-  if (!std::isfinite(tick.Time) || !std::isfinite(tick.Last)) return;
+  if (!IsUsableTrade(tick)) return;
   const std::int64_t ms = calcdate::ToMs(tick.Time);
   const std::int64_t day = calcdate::DayOfMs(ms);
   DayFor(day);
@@ -102,8 +103,9 @@ void TDailyClass::AddTick(const TBlockRT& tick) {
 }
 
 void TDailyClass::AddIstoRow(const TBlockRT& row) {
-  if (!std::isfinite(row.Time) || !std::isfinite(row.Last) || !std::isfinite(row.OpenEx) ||
-      !std::isfinite(row.CloseEx) || !std::isfinite(row.OpenEx2) || !std::isfinite(row.CloseEx2))
+  if (!IsUsableRecord(row) || !IsMarketPrice(row.OpenEx) || !IsMarketPrice(row.CloseEx) ||
+      !IsMarketPrice(row.OpenEx2) || !IsMarketPrice(row.CloseEx2) ||
+      !(row.CumVolume == -1 || IsMarketVolume(row.CumVolume)))
     return;
   const bool opened = DayFor(calcdate::DayNumber(row.Time));
   if (opened) PriceVolume1 = 0;
@@ -131,7 +133,7 @@ void TDailyClass::AddIstoRow(const TBlockRT& row) {
   const Volume v = row.CumVolume;
   High1[d] = High1[d] == 0 ? p : std::max(High1[d], p);
   Low1[d] = Low1[d] == 0 ? p : std::min(Low1[d], p);
-  Volume1[d] += v;
+  AddToVolumeTotal(Volume1[d], v);
   PriceVolume1 += static_cast<double>(v) * p;
   // A level of volume 0 before any other leaves no average to take: the previous stays.
   if (Volume1[d] != 0) VWAP1[d] = PriceVolume1 / static_cast<double>(Volume1[d]);
