@@ -104,21 +104,37 @@ struct BoundaryCase {
   Volume SecondCum;
   std::int32_t NewBars;
   std::int32_t TickBarCount;
+  std::uint8_t Style = LINEARE;
+  Volume BarSize = 100;
+  bool Refused = false;  // more than MaxBarsPerTrade bars: no trade, traced once
 };
 
+constexpr Volume kMaxBars = 5000;  // the engine's bound of bars per trade
+
 TEST(LineBarsTest, TradesEndingOnAndAroundBoundaries) {
-  // First point at 1050 (B = 1100); the second point's rest after the 50 that fit.
+  // First trade at 1050 (B = 1100 with BarSize 100); the second trade's rest after the 50
+  // that fit. The second trade is inside a block-trade band.
   const BoundaryCase cases[] = {
       {1100, 0, 1},  // exactly full: still fits
       {1101, 1, 2},
       {1300, 2, 3},  // rest 200 with BarSize 100: exactly two bars
       {1301, 3, 4},
+      {1100 + kMaxBars * 100, kMaxBars, kMaxBars + 1},
+      {1100 + kMaxBars * 100 + 1, 0, 1, LINEARE, 100, true},
+      {1100 + kMaxBars * 100, kMaxBars, kMaxBars + 1, CVBARS_A},
+      {1100 + kMaxBars * 100 + 1, 0, 1, CVBARS_A, 100, true},
+      // 900 million contracts at once with BarSize 56 would be 16 million bars.
+      {900001050, 0, 1, CVBARS_TT, 56, true},
+      {900001050, 0, 1, LINEARE, 56, true},
   };
   for (const BoundaryCase& c : cases) {
-    SCOPED_TRACE(c.SecondCum);
-    Engine t(LINEARE);
-    t.E.AddLineHistRow(Trade(At(kDay, 10, 0), 100, 1050));
-    t.E.AddLineHistRow(Trade(At(kDay, 10, 1), 101, c.SecondCum));
+    SCOPED_TRACE(::testing::Message() << c.SecondCum << " style " << int{c.Style});
+    Engine t(c.Style);
+    t.E.BarSize = c.BarSize;
+    auto feed = [&](const TBlockRT& r) { c.Style == LINEARE ? t.E.AddLineHistRow(r) : t.E.AddBarTick(r); };
+    feed(Trade(At(kDay, 10, 0), 100, 1050));
+    const Volume base = t.E.BarVolumeBase;
+    feed(Trade(At(kDay, 10, 1), 101, c.SecondCum, /*inBand*/ 1));
     EXPECT_EQ(t.E.TickBarCount, c.TickBarCount);
     EXPECT_EQ(t.E.BarClosed, c.NewBars > 0);
     if (c.NewBars > 0) {
@@ -127,6 +143,23 @@ TEST(LineBarsTest, TradesEndingOnAndAroundBoundaries) {
     if (c.SecondCum == 1300) {
       EXPECT_EQ(t.E.LineTotVolume[2], 100);  // the last bar is full
     }
+    if (!c.Refused) {
+      EXPECT_TRUE(t.Traces.Lines.empty());
+      continue;
+    }
+    // The rise only moves the boundary, as a block jump does; the next trade fits.
+    EXPECT_EQ(t.E.PointCount, 1);
+    EXPECT_EQ(t.E.VolumeSkipTotal, c.SecondCum - 1050);
+    ASSERT_EQ(t.Traces.Lines.size(), 1u);
+    EXPECT_NE(t.Traces.Lines[0].find("bars, taken as no trade"), std::string::npos);
+    feed(Trade(At(kDay, 10, 2), 102, c.SecondCum + 5));
+    feed(Trade(At(kDay, 10, 3), 103, c.SecondCum + 10));
+    feed(Trade(At(kDay, 10, 4), 104, c.SecondCum + c.BarSize * (kMaxBars + 2)));  // traced once
+    EXPECT_EQ(t.E.PointCount, 3);
+    EXPECT_EQ(t.E.TickBarCount, 1);
+    EXPECT_EQ(t.E.BarClose[0], 103);
+    EXPECT_EQ(t.E.BarVolumeBase, base);
+    EXPECT_EQ(t.Traces.Lines.size(), 1u);
   }
 }
 
@@ -399,13 +432,90 @@ TEST(BarChartTest, BarSizeZeroIsNeverDividedBy) {
   }
 }
 
-TEST(BarChartTest, BadStoredBarsAreSkipped) {
-  Engine t(CVBARS_A);
-  t.E.AddBarRow(Bar(At(kDay, 10, 0), 100, std::nan(""), 99, 100));
-  t.E.AddBarTick(Trade(At(kDay, 10, 0), std::numeric_limits<double>::infinity(), 1000));
-  EXPECT_EQ(t.E.BarCount, 0);
-  EXPECT_EQ(t.E.PointCount, 0);
-  EXPECT_EQ(t.Traces.Lines.size(), 1u);
+struct BadBarCase {
+  const char* name;
+  double TBlockRT::*field;
+  double value;
+};
+
+TEST(BarChartTest, StoredBarsWithoutMarketPricesAreSkipped) {
+  const BadBarCase cases[] = {
+      {"open_nan", &TBlockRT::Open, kNaN},
+      {"high_infinite", &TBlockRT::High, kInf},
+      {"low_1e308", &TBlockRT::Low, -1e308},
+      {"close_subnormal", &TBlockRT::Last, 1e-310},
+      {"close_past_the_bound", &TBlockRT::Last, 2e9},
+      {"vsi_nan", &TBlockRT::VSI, kNaN},
+      {"time_nan", &TBlockRT::Time, kNaN},
+  };
+  for (const BadBarCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Engine t(CVBARS_A);
+    TBlockRT r = Bar(At(kDay, 10, 0), 100, 101, 99, 100);
+    r.*c.field = c.value;
+    t.E.AddBarRow(r);
+    t.E.AddBarRow(r);
+    EXPECT_EQ(t.E.BarCount, 0);
+    EXPECT_EQ(t.Traces.Lines.size(), 1u);
+    t.E.AddBarRow(Bar(At(kDay, 10, 0), 100, 101, 99, 100, 1e12));  // a large VSI is a number
+    EXPECT_EQ(t.E.BarCount, 1);
+  }
+}
+
+class BarRecordCheckTest : public ::testing::TestWithParam<RecordCase> {};
+
+TEST_P(BarRecordCheckTest, TradesAreRefusedOrTaken) {
+  const RecordCase c = GetParam();
+  for (std::uint8_t style : {CVBARS_A, CVBARS_DAILY}) {
+    SCOPED_TRACE(static_cast<int>(style));
+    Engine t(style);
+    auto feed = [&](const TBlockRT& r) { style == CVBARS_A ? t.E.AddBarTick(r) : t.E.AddDailyLiveTick(r); };
+    feed(Trade(At(kDay, 10, 0, 0), 100, 500));
+    feed(Trade(c.BadTime != 0 ? c.BadTime : At(kDay, 10, 0, 1), c.Price, c.CumVolume));
+    const bool badTrace = !t.Traces.Lines.empty() &&
+                          t.Traces.Lines[0].find("without a valid price, time or volume") != std::string::npos;
+    EXPECT_EQ(badTrace, !c.Taken);
+    for (const auto* a : {&t.E.BarOpen, &t.E.BarClose, &t.E.HAOpen, &t.E.HAClose, &t.E.BarVolume, &t.E.CloseMM,
+                          &t.E.BoolUP, &t.E.RealBollingerUP, &t.E.Volatility})
+      for (double x : *a) EXPECT_TRUE(std::isfinite(x));
+    if (c.Taken) continue;
+    EXPECT_EQ(t.E.PointCount, 1);
+    EXPECT_EQ(t.E.LastCumVolume, 500);
+    EXPECT_EQ(t.E.VolumeDropTotal, 0);
+    EXPECT_EQ(t.E.VolumeSkipTotal, 0);
+    const double before = t.E.BarVolume.back();
+    feed(Trade(At(kDay, 10, 0, 2), 101, 510));
+    EXPECT_EQ(t.E.PointCount, 2);
+    EXPECT_EQ(t.E.BarVolume.back(), before + 10);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BarRecordCheckTest, ::testing::ValuesIn(kRecordCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// The totals of falls and skipped jumps grow for the life of the engine; past the largest
+// volume they stay there, and the boundary drawn from them builds at most the bound of bars.
+TEST(BarChartTest, VolumeTotalsHoldAtTheLargestVolume) {
+  for (std::uint8_t style : {LINEARE, CVBARS_A}) {
+    SCOPED_TRACE(static_cast<int>(style));
+    Engine t(style);
+    t.E.BlockTrade = 50;
+    auto feed = [&](int s, Volume cum) {
+      const TBlockRT r = Trade(At(kDay, 10, 0, s), 100 + s, cum);
+      style == LINEARE ? t.E.AddLineHistRow(r) : t.E.AddBarTick(r);
+    };
+    feed(0, 1050);
+    t.E.VolumeDropTotal = kVolMax - 5;
+    t.E.VolumeSkipTotal = kVolMax - 5;
+    feed(1, 1040);  // a fall of 10
+    feed(2, 1140);  // a block jump of 100
+    EXPECT_EQ(t.E.VolumeDropTotal, kVolMax);
+    EXPECT_EQ(t.E.VolumeSkipTotal, kVolMax);
+    const std::int32_t bars = t.E.TickBarCount;
+    for (int s = 3; s < 8; ++s) feed(s, 1140 + s * 10);
+    EXPECT_LE(t.E.TickBarCount - bars, 5 * kMaxBars);
+    for (double x : t.E.BarClose) EXPECT_TRUE(std::isfinite(x));
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "DailyFixture.h"
+#include "EngineTestKit.h"
 #include "TDailyClass.h"
 
 namespace qv::test {
@@ -96,6 +97,41 @@ TEST(DailyBuilderTest, VolumesBeyond32Bits) {
   EXPECT_EQ(b.Volume1[0], 1 + (Volume{1} << 33));
   EXPECT_EQ(b.LastCumVolume1, base + (Volume{1} << 33));
   EXPECT_DOUBLE_EQ(b.VWAP1[0], 10);
+}
+
+// Trades and price-level rows no market reports leave the days as they were.
+TEST(DailyBuilderTest, RecordsWithoutMarketNumbersAreSkipped) {
+  const DateTime t0 = 46400 + 10.0 / 24;
+  for (const RecordCase& c : kRecordCases) {
+    SCOPED_TRACE(c.Name);
+    TDailyClass b(DailyTestSymbol());
+    b.AddTick(Trade(t0, 100, 500));
+    b.AddTick(Trade(c.BadTime != 0 ? c.BadTime : t0 + 1e-5, c.Price, c.CumVolume));
+    if (!c.Taken) {
+      EXPECT_EQ(b.DayCount, 1);
+      EXPECT_EQ(b.LastCumVolume1, 500);
+      EXPECT_EQ(b.DayLastPrice[0], 100);
+    }
+    for (const auto* a : {&b.High1, &b.Low1, &b.VWAP1, &b.DayLastPrice})
+      for (double x : *a) EXPECT_TRUE(std::isfinite(x));
+  }
+  TDailyClass b(DailyTestSymbol());
+  TBlockRT level = Trade(t0, 100, 10);
+  b.AddIstoRow(level);
+  for (Volume v : {Volume{-2}, kVolMin, MaxMarketVolume + 1}) {
+    level.CumVolume = v;
+    b.AddIstoRow(level);
+  }
+  level.CumVolume = 10;
+  level.OpenEx = 1e308;
+  b.AddIstoRow(level);
+  EXPECT_EQ(b.Volume1[0], 10);
+  // The levels of one day add up without overflowing.
+  level.OpenEx = 0;
+  level.CumVolume = MaxMarketVolume;
+  for (int i = 0; i < 10000; ++i) b.AddIstoRow(level);
+  EXPECT_EQ(b.Volume1[0], kVolMax);
+  EXPECT_TRUE(std::isfinite(b.VWAP1[0]));
 }
 
 }  // namespace

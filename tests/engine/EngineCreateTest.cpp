@@ -158,6 +158,7 @@ struct ParamCase {
   std::uint8_t style;
   Volume barSize;
   double overshooting;
+  double symbolWidth = 0;  // not 0: Overshooting and OvershootingB of the instrument
 };
 
 class SymbolParametersTest : public ::testing::TestWithParam<ParamCase> {};
@@ -170,6 +171,7 @@ TEST_P(SymbolParametersTest, CopiedForTheStyle) {
   s.OraOpen2 = 9.0 / 24;
   s.OraClose1 = 17.5 / 24;
   s.OraClose2 = 22.0 / 24;
+  if (c.symbolWidth != 0) s.Overshooting = s.OvershootingB = c.symbolWidth;
   e.SetSymbolParameters(s);
   EXPECT_EQ(e.BarSize, c.barSize);
   EXPECT_EQ(e.Overshooting, c.overshooting);
@@ -199,7 +201,11 @@ INSTANTIATE_TEST_SUITE_P(Styles, SymbolParametersTest,
                                            ParamCase{"CVBARS_TT", CVBARS_TT, 1000, 1.5},
                                            ParamCase{"CVBARS_DAILY", CVBARS_DAILY, 0, 2.5},
                                            ParamCase{"CVBARS_WEEKLY", CVBARS_WEEKLY, 0, 2.5},
-                                           ParamCase{"IST_10", IST_10, 0, 1.5}),
+                                           ParamCase{"IST_10", IST_10, 0, 1.5},
+                                           // A width that is no number is refused: 0 from creation stays.
+                                           ParamCase{"LINEARE_nan_width", LINEARE, 100, 0, kNaN},
+                                           ParamCase{"CVBARS_B_nan_width", CVBARS_B, 200, 0, kNaN},
+                                           ParamCase{"CVBARS_A_infinite_width", CVBARS_A, 100, 0, kInf}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SymbolParametersTest, NoDecayWhenDecayPressIsZero) {

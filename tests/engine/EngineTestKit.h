@@ -6,12 +6,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "EngineInterfaces.h"
+#include "MarketLimits.h"
 #include "MarketRecords.h"
 
 namespace qv::test {
@@ -81,6 +84,49 @@ class StatusRecorder : public IStatusSink {
  public:
   void ShowStatusMessage(int kind, std::string_view text) override { Lines.emplace_back(kind, text); }
   std::vector<std::pair<int, std::string>> Lines;
+};
+
+// Trades every trade intake of the engine refuses as bad records, or takes: prices and
+// cumulative volumes no market reports are refused like non-finite ones.
+struct RecordCase {
+  const char* Name;
+  double Price;
+  Volume CumVolume;
+  bool Taken;
+  double BadTime = 0;  // not 0: the record's time in place of the test's
+};
+
+inline void PrintTo(const RecordCase& c, std::ostream* os) { *os << c.Name; }
+
+inline constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+inline constexpr double kInf = std::numeric_limits<double>::infinity();
+inline constexpr Volume kVolMax = std::numeric_limits<Volume>::max();
+inline constexpr Volume kVolMin = std::numeric_limits<Volume>::min();
+
+// The tests feed a good trade at cumulative volume 500 first, then one of these.
+inline constexpr RecordCase kRecordCases[] = {
+    {"nan_price", kNaN, 1000, false},
+    {"infinite_price", kInf, 1000, false},
+    {"minus_infinite_price", -kInf, 1000, false},
+    {"price_1e308", 1e308, 1000, false},
+    {"price_minus_1e308", -1e308, 1000, false},
+    {"subnormal_price", 1e-310, 1000, false},
+    {"price_past_the_bound", MaxMarketPrice * 1.000001, 1000, false},
+    {"nan_time", 100, 1000, false, kNaN},
+    {"infinite_time", 100, 1000, false, kInf},
+    {"negative_volume", 100, -1, false},
+    {"lowest_volume", 100, kVolMin, false},
+    {"highest_volume", 100, kVolMax, false},
+    {"volume_past_the_bound", 100, MaxMarketVolume + 1, false},
+    {"price_zero", 0, 1000, true},
+    {"negative_price", -37.63, 1000, true},
+    {"price_at_the_bound", MaxMarketPrice, 1000, true},
+    {"price_minus_the_bound", -MaxMarketPrice, 1000, true},
+    {"price_below_the_smallest", MinMarketPrice / 2, 1000, false},
+    {"smallest_price", MinMarketPrice, 1000, true},
+    {"volume_zero", 100, 0, true},
+    {"volume_at_the_bound", 100, MaxMarketVolume, true},
+    {"time_far_off", 100, 1000, true, 1e308},
 };
 
 }  // namespace qv::test

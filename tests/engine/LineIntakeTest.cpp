@@ -427,19 +427,49 @@ TEST(LineIntakeTest, ZeroCumulativeVolumeKeepsTheAverageFinite) {
   EXPECT_EQ(t.E.PointBPV[1], 100);
 }
 
-TEST(LineIntakeTest, RecordsWithoutAFinitePriceOrTimeAreSkipped) {
+class LineRecordCheckTest : public ::testing::TestWithParam<RecordCase> {};
+
+TEST_P(LineRecordCheckTest, StoredAndLiveTradesAreRefusedOrTaken) {
+  const RecordCase c = GetParam();
+  for (bool live : {false, true}) {
+    SCOPED_TRACE(live ? "live" : "stored");
+    LineEngine t;
+    auto feed = [&](const TBlockRT& r) { live ? t.E.AddLineLiveTick(r) : t.E.AddLineHistRow(r); };
+    feed(Trade(At(kDay, 10, 0, 0), 100, 500));
+    feed(Trade(c.BadTime != 0 ? c.BadTime : At(kDay, 10, 0, 1), c.Price, c.CumVolume, 0, live ? 1 : 2));
+    if (c.Taken) {
+      EXPECT_TRUE(t.Traces.Lines.empty());
+      t.E.ForEachPointArray([](const auto& a) {
+        for (auto x : a) EXPECT_TRUE(std::isfinite(static_cast<double>(x)));
+      });
+      continue;
+    }
+    ASSERT_EQ(t.Traces.Lines.size(), 1u);
+    EXPECT_NE(t.Traces.Lines[0].find("without a valid price, time or volume skipped"), std::string::npos);
+    EXPECT_EQ(t.E.PointCount, 1);
+    EXPECT_EQ(t.E.ArTotVolume[0], 500);
+    EXPECT_EQ(t.E.VolumeDropTotal, 0);
+    EXPECT_EQ(t.E.VolumeSkipTotal, 0);
+    feed(Trade(At(kDay, 10, 0, 2), 101, 510));
+    EXPECT_EQ(t.E.PointCount, 2);
+    EXPECT_EQ(t.E.PointVolume[1], 10);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LineRecordCheckTest, ::testing::ValuesIn(kRecordCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(LineIntakeTest, QuotesWithoutAMarketPriceAreSkipped) {
   LineEngine t;
-  const double nan = std::numeric_limits<double>::quiet_NaN();
-  const double inf = std::numeric_limits<double>::infinity();
-  t.E.AddLineHistRow(Trade(At(kDay, 10, 0), nan, 10));
-  t.E.AddLineLiveTick(Trade(At(kDay, 10, 0), inf, 10));
-  t.E.AddLineHistRow(Trade(nan, 100, 10));
-  t.E.AddLineHistRow(Quote(At(kDay, 10, 0), nan, false));
-  EXPECT_EQ(t.E.PointCount, 0);
+  for (double bad : {kNaN, kInf, 1e308, 1e-310}) t.E.AddLineHistRow(Quote(At(kDay, 10, 0), bad, false));
+  t.E.AddLineHistRow(Quote(kNaN, 99, false));
   EXPECT_EQ(t.E.LastBid.Price, 0);
   EXPECT_EQ(t.Traces.Lines.size(), 1u);
-  t.E.AddLineHistRow(Trade(At(kDay, 10, 0), 100, 10));
-  EXPECT_EQ(t.E.PointCount, 1);
+  TBlockRT q = Quote(At(kDay, 10, 0), 99, false);
+  q.CumVolume = -1;  // a quote carries no cumulative volume
+  t.E.AddLineHistRow(q);
+  EXPECT_EQ(t.E.LastBid.Price, 99);
+  EXPECT_EQ(t.E.PointCount, 0);
 }
 
 TEST(LineIntakeTest, PointColourAgainstTheMovingAverage) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "DailyFixture.h"
 #include "EngineTestKit.h"
 #include "TCalcClass.h"
@@ -56,6 +58,33 @@ TEST_P(PercDailyTest, AlignsTheCommonDays) {
   }
   // A first common close of 0 is traced once, however many days follow it.
   EXPECT_EQ(traces.Lines.size(), zeroBase ? 1u : 0u);
+}
+
+TEST(PercDailyEdgeTest, RowsWithoutMarketPricesAreSkipped) {
+  TraceRecorder traces;
+  TCalcClass e(DAILY_PERCSINOTTICO, EngineServices{nullptr, &traces, nullptr});
+  auto row = [](const char* code, double day, double open, double close) {
+    TBlockRT r;
+    r.CodDB = code;
+    r.Time = day;
+    r.Open = open;
+    r.Last = close;
+    return r;
+  };
+  e.AddPercDailyRow(row("A", 46000, 1e308, 10), 0);
+  e.AddPercDailyRow(row("A", 46000, 10, 1e-310), 0);
+  e.AddPercDailyRow(row("A", 46000, 1e-300, 1e-300), 0);
+  EXPECT_TRUE(e.PercDaily.empty());
+  ASSERT_EQ(traces.Lines.size(), 1u);
+  // The largest change two market prices can give is finite.
+  e.AddPercDailyRow(row("A", 46000, MinMarketPrice, MinMarketPrice), 0);
+  e.AddPercDailyRow(row("A", 46001, 5, MaxMarketPrice), 0);
+  e.AddPercDailyRow(row("B", 46000, 10, 10), 1);
+  e.AddPercDailyRow(row("B", 46001, 11, 11), 1);
+  ASSERT_TRUE(e.AlignPercDaily());
+  EXPECT_TRUE(std::isfinite(e.PercDaily[0].PercChange[1]));
+  EXPECT_DOUBLE_EQ(e.PercDaily[1].PercChange[1], 10);
+  EXPECT_EQ(traces.Lines.size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PercDailyTest, ::testing::ValuesIn(kPercCases),

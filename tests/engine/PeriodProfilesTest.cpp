@@ -8,6 +8,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "EngineDates.h"
@@ -534,8 +535,51 @@ TEST(PeriodProfilesTest, RowsAndTradesWithoutAValidPriceOrTimeAreSkipped) {
   TraceRecorder traces;
   TCalcClass e(IST_10, EngineServices{nullptr, &traces, nullptr});
   e.AddIstoRowG10(IstoRow(NAN, 100, 10));
+  e.AddIstoRowG10(IstoRow(D(2026, 12, 8), 1e308, 10));
   e.AddLiveTickG10(Trade(D(2026, 12, 8), INFINITY, 10));
   e.AddTickH10(Trade(NAN, 1, 1));
+  EXPECT_EQ(e.IstoCurrent, -1);
+  EXPECT_EQ(traces.Lines.size(), 1u);
+  // A session-price row keeps its negative volume; its prices beyond any market are not taken.
+  TBlockRT session = SessionRow(D(2026, 12, 8), 1e308, 101, 102, 1e-310);
+  e.AddIstoRowG10(session);
+  ASSERT_EQ(e.IstoCurrent, 0);
+  EXPECT_EQ(e.Isto10[0].OP1, 0);
+  EXPECT_EQ(e.Isto10[0].OP2, 101);
+  EXPECT_EQ(e.Isto10[0].CL1, 102);
+  EXPECT_EQ(e.Isto10[0].CL2, 0);
+}
+
+// Every trade routine of the family, after a first trade at volume 500.
+TEST(PeriodProfilesTest, TradesAreRefusedOrTakenByTheRecordCheck) {
+  using TradeIntake = void (TCalcClass::*)(const TBlockRT&);
+  const std::pair<std::uint8_t, TradeIntake> routines[] = {
+      {IST_5, &TCalcClass::AddTickRowG5},       {IST_5, &TCalcClass::AddLiveTickG5},
+      {IST_10, &TCalcClass::AddLiveTickG10},    {IST_10WEEKS, &TCalcClass::AddLiveTickW10},
+      {IST_10MONTHS, &TCalcClass::AddTickRowM10}, {IST_10HOURS, &TCalcClass::AddTickH10}};
+  const DateTime day = D(2026, 12, 8) + 10.0 / 24;
+  for (const RecordCase& c : kRecordCases) {
+    for (const auto& [style, routine] : routines) {
+      SCOPED_TRACE(::testing::Message() << c.Name << " style " << int{style});
+      TraceRecorder traces;
+      TCalcClass e(style, EngineServices{nullptr, &traces, nullptr});
+      e.BlockTrade = 1000000;
+      (e.*routine)(Trade(day, 100, 500));
+      (e.*routine)(Trade(c.BadTime != 0 ? c.BadTime : day + 1e-5, c.Price, c.CumVolume));
+      EXPECT_EQ(traces.Lines.size(), c.Taken ? 0u : 1u);
+      const TArrIstOggiIeri& s = e.UsesIsto5() ? e.Isto5[0] : e.Isto10[0];
+      for (double v : s.Volumi) EXPECT_TRUE(std::isfinite(v));
+      if (!c.Taken) {
+        EXPECT_EQ(s.LastCumVolume, 500);
+        EXPECT_EQ(s.Prezzi, std::vector<double>{100});
+      }
+    }
+  }
+  // The swing levels carry a cumulative volume too.
+  TraceRecorder traces;
+  TCalcClass e(IST_10SWING, EngineServices{nullptr, &traces, nullptr});
+  e.AddSwingLevel(Trade(day, 100, -5), false, false);
+  e.AddSwingLevel(Trade(day, 100, kVolMax), false, false);
   EXPECT_EQ(e.IstoCurrent, -1);
   EXPECT_EQ(traces.Lines.size(), 1u);
 }
