@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "BarsFixture.h"
@@ -123,6 +124,8 @@ TEST(LineBarsTest, TradesEndingOnAndAroundBoundaries) {
       {1100 + kMaxBars * 100 + 1, 0, 1, LINEARE, 100, true},
       {1100 + kMaxBars * 100, kMaxBars, kMaxBars + 1, CVBARS_A},
       {1100 + kMaxBars * 100 + 1, 0, 1, CVBARS_A, 100, true},
+      {1100 + kMaxBars * 100, kMaxBars, kMaxBars + 1, IST_OVERSHOOTING},
+      {1100 + kMaxBars * 100 + 1, 0, 1, IST_OVERSHOOTING, 100, true},
       // 900 million contracts at once with BarSize 56 would be 16 million bars.
       {900001050, 0, 1, CVBARS_TT, 56, true},
       {900001050, 0, 1, LINEARE, 56, true},
@@ -131,7 +134,16 @@ TEST(LineBarsTest, TradesEndingOnAndAroundBoundaries) {
     SCOPED_TRACE(::testing::Message() << c.SecondCum << " style " << int{c.Style});
     Engine t(c.Style);
     t.E.BarSize = c.BarSize;
-    auto feed = [&](const TBlockRT& r) { c.Style == LINEARE ? t.E.AddLineHistRow(r) : t.E.AddBarTick(r); };
+    t.E.SessionStart = 9.0 / 24;  // the overshoot distribution takes the session's trades
+    t.E.SessionEnd = 17.5 / 24;
+    auto feed = [&](const TBlockRT& r) {
+      if (c.Style == LINEARE)
+        t.E.AddLineHistRow(r);
+      else if (c.Style == IST_OVERSHOOTING)
+        t.E.AddOverShootTick(r);
+      else
+        t.E.AddBarTick(r);
+    };
     feed(Trade(At(kDay, 10, 0), 100, 1050));
     const Volume base = t.E.BarVolumeBase;
     feed(Trade(At(kDay, 10, 1), 101, c.SecondCum, /*inBand*/ 1));
@@ -466,10 +478,16 @@ class BarRecordCheckTest : public ::testing::TestWithParam<RecordCase> {};
 
 TEST_P(BarRecordCheckTest, TradesAreRefusedOrTaken) {
   const RecordCase c = GetParam();
-  for (std::uint8_t style : {CVBARS_A, CVBARS_DAILY}) {
+  using Feed = void (TCalcClass::*)(const TBlockRT&);
+  const std::pair<std::uint8_t, Feed> intakes[] = {{CVBARS_A, &TCalcClass::AddBarTick},
+                                                   {CVBARS_DAILY, &TCalcClass::AddDailyLiveTick},
+                                                   {IST_OVERSHOOTING, &TCalcClass::AddOverShootTick}};
+  for (const auto& [style, intake] : intakes) {
     SCOPED_TRACE(static_cast<int>(style));
     Engine t(style);
-    auto feed = [&](const TBlockRT& r) { style == CVBARS_A ? t.E.AddBarTick(r) : t.E.AddDailyLiveTick(r); };
+    t.E.SessionStart = 9.0 / 24;
+    t.E.SessionEnd = 17.5 / 24;
+    auto feed = [&](const TBlockRT& r) { (t.E.*intake)(r); };
     feed(Trade(At(kDay, 10, 0, 0), 100, 500));
     feed(Trade(c.BadTime != 0 ? c.BadTime : At(kDay, 10, 0, 1), c.Price, c.CumVolume));
     const bool badTrace = !t.Traces.Lines.empty() &&
@@ -480,13 +498,16 @@ TEST_P(BarRecordCheckTest, TradesAreRefusedOrTaken) {
       for (double x : *a) EXPECT_TRUE(std::isfinite(x));
     if (c.Taken) continue;
     EXPECT_EQ(t.E.PointCount, 1);
-    EXPECT_EQ(t.E.LastCumVolume, 500);
     EXPECT_EQ(t.E.VolumeDropTotal, 0);
     EXPECT_EQ(t.E.VolumeSkipTotal, 0);
-    const double before = t.E.BarVolume.back();
     feed(Trade(At(kDay, 10, 0, 2), 101, 510));
     EXPECT_EQ(t.E.PointCount, 2);
-    EXPECT_EQ(t.E.BarVolume.back(), before + 10);
+    if (style == IST_OVERSHOOTING) {
+      EXPECT_EQ(t.E.ArTotVolume, (std::vector<Volume>{500, 510}));
+    } else {
+      EXPECT_EQ(t.E.LastCumVolume, 510);
+      EXPECT_EQ(t.E.PrevCumVolume, 500);
+    }
   }
 }
 

@@ -227,6 +227,10 @@ TEST(TrendTest, RowsAndTradesWithoutAValidTimeAreSkippedAndTracedOnce) {
   e->AddTendenzialeRow(Bar("FIB", std::numeric_limits<double>::quiet_NaN()));
   e->AddTendenzialeLiveTick(Live("FIB", std::numeric_limits<double>::infinity(), 10, 1));
   e->AddTendenzialeLiveTick(Live("FIB", At(46400, 10, 0), 10, std::numeric_limits<double>::quiet_NaN()));
+  e->AddTendenzialeLiveTick(Live("FIB", At(46400, 10, 0), 10, 1e308));
+  TBlockRT volume = Live("FIB", At(46400, 10, 0), 10, 4400);
+  volume.CumVolume = -1;
+  e->AddTendenzialeLiveTick(volume);
   EXPECT_EQ(e->BarCount, bars);
   EXPECT_EQ(e->Tendenziale.LiveTime, 0);
   EXPECT_EQ(traces.Lines.size(), 1u);
