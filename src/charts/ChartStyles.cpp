@@ -1,0 +1,157 @@
+#include "ChartStyles.h"
+
+#include <algorithm>
+#include <array>
+
+#include "app/ServerLists.h"
+
+namespace qv {
+
+namespace {
+
+using P = ControlProfile;
+using C = CaptionForm;
+
+// One row per style, in style order. Frame classes not built yet have no factory.
+std::array<TChartStyleRow, GStyleCount> Rows = {{
+    // style, frame 0 class, frame 1 class, frame 0, frame 1, caption form, caption text, profile,
+    // chooser position, chooser text, language key
+    {LINEARE, "TfraGLineare", nullptr, nullptr, nullptr, C::Symbol, " Lin", P::Line, 0, "Lineare", "gsLINEARE"},
+    {CVBARS_A, "TfraGHLOC", nullptr, nullptr, nullptr, C::Symbol, " A[{BarreA}]", P::Bars, 2, "Barre A", "gsCVBARS_A"},
+    {CVBARS_B, "TfraGHLOC", nullptr, nullptr, nullptr, C::Symbol, " B[{BarreB}]", P::Bars, 4, "Barre B", "gsCVBARS_B"},
+    {CVBARS_TT, "TfraGHLOC", nullptr, nullptr, nullptr, C::Symbol, " TT[{BarreTT}]", P::Bars, 6, "Barre TT",
+     "gsCVBARS_TT"},
+    {BIDASK_H, "TfraGBidAsk", nullptr, nullptr, nullptr, C::Symbol, " BAH", P::BidAsk, -1, nullptr, "gsBIDASK_H"},
+    {BIDASK_R, "TfraGBidAsk", nullptr, nullptr, nullptr, C::Symbol, " BAH", P::BidAsk, -1, nullptr, "gsBIDASK_R"},
+    {IST_5, "TfraGIst5", nullptr, nullptr, nullptr, C::Symbol, " G5", P::HistogramNavigator, 12, "Ist 5 giorni",
+     "gsIST_5"},
+    {IST_5WEEKLY, "TfraGIst5Week", nullptr, nullptr, nullptr, C::Symbol, " W5", P::Histogram, 13, "Ist 5 settimane",
+     "gsIST_5WEEKLY"},
+    {IST_10, "TfraGIst10", nullptr, nullptr, nullptr, C::Symbol, " G10", P::Histogram, 16, "Ist 10 giorni",
+     "gsIST_10"},
+    {VOL_TEND, "TfraGQorv", nullptr, nullptr, nullptr, C::Symbol, " Qor-v", P::Trend, 21, "Volume Tendenziale",
+     "gsVOL_TEND"},
+    {SIN_QORVEND, "TfraGQorvSin", nullptr, nullptr, nullptr, C::Fixed, "Sinottico Qor-v", P::Trend, 22,
+     "Sinottico Vol. Tend.", "gsSIN_QORVEND"},
+    {IST_10WEEKS, "TfraGIst10Week", nullptr, nullptr, nullptr, C::Symbol, " W10", P::Histogram, 17,
+     "Ist 10 settimane", "gsIST_10WEEKS"},
+    {IST_OVERSHOOTING, "TfraGIstOverShooting", nullptr, nullptr, nullptr, C::Fixed, "Ist Ovsh", P::Overshoot, 20,
+     "Ist Overshooting", "gsIST_OVERSHOOTING"},
+    {IST_5IRREGULAR, "TfraGIst5_Irregular", nullptr, nullptr, nullptr, C::Symbol, " G5C", P::Histogram, 14,
+     "Ist 5 periodi custom", "gsIST_5IRREGULAR"},
+    {CVBARS_B_FULL, "TfraGHLOC", "TfraGIst5_Irregular", nullptr, nullptr, C::Symbol, " G5C", P::CombinedB, 5,
+     "Barre B Full", "gsCVBARS_B_FULL"},
+    {IST_10HOURS, "TfraGIst10Hours", nullptr, nullptr, nullptr, C::Symbol, " H10", P::Histogram, 15, "Ist 10 Ore",
+     "gsIST_10HOURS"},
+    {IST_10SWING, "TfraGIst10Swing", nullptr, nullptr, nullptr, C::Symbol, " SW10", P::Histogram, 19, "Ist 10 Swing",
+     "gsIST_10SWING"},
+    {IST_10MONTHS, "TfraGIst10Months", nullptr, nullptr, nullptr, C::Symbol, " M10", P::Histogram, 18, "Ist 10 Mesi",
+     "gsIST_10MONTHS"},
+    {CVBARS_DAILY, "TfraGHLOCDaily", nullptr, nullptr, nullptr, C::Symbol, " DAILY ", P::Daily, 7, "Barre Daily",
+     "gsCVBARS_DAILY"},
+    {DAILY_PERCSINOTTICO, "TfraGDailyPercSinottico", nullptr, nullptr, nullptr, C::Fixed, "Daily % Sinottico",
+     P::Comparison, 9, "Daily % Sinottico", "gsDAILY_PERCSINOTTICO"},
+    {LINEARE_SLIM, "TfraGLineareSlim", nullptr, nullptr, nullptr, C::Symbol, " LinS", P::SlimLine, 1,
+     "Lineare \"Slim\"", "gsLINEARE_SLIM"},
+    {IST_2DAYS, "TfraGIst2Days", nullptr, nullptr, nullptr, C::Symbol, " G2", P::Histogram, 11, "Ist 2 giorni",
+     "gsIST_2DAYS"},
+    {DAILY_SPREAD, "TfraGDailySpread", nullptr, nullptr, nullptr, C::Fixed, "Daily Spread", P::Comparison, 10,
+     "Daily Spread", "gsDAILY_SPREAD"},
+    {CVBARS_WEEKLY, "TfraGHLOCDaily", nullptr, nullptr, nullptr, C::Symbol, " WEEKLY ", P::Daily, 8, "Barre Weekly",
+     "gsCVBARS_WEEKLY"},
+    {ACCCUM_8GG, "TfraGAccCumulate8gg", nullptr, nullptr, nullptr, C::AccumulateName, "", P::Cumulative, 23,
+     "Acc Cumulate", "gsACCCUM_8GG"},
+    {ACCTBT, "TfraGAccTbT", nullptr, nullptr, nullptr, C::Fixed, "Accelerazione Tick By Tick", P::Cumulative, 24,
+     "Accelerazione Tick By Tick", "gsACCTBT"},
+    {ACCCUM_1PR, "TfraGAccCumulate1Prod", nullptr, nullptr, nullptr, C::Symbol, " Acc 1Prod", P::Cumulative, 25,
+     "Acc Cumulate - 1 prodotto", "gsACCCUM_1PR"},
+    {CVBARS_A_ACCCUM, "TfraGHLOC", "TfraGAccCumulate8gg", nullptr, nullptr, C::Symbol, " A[{BarreA}] Acc Cumulate",
+     P::CombinedA, 3, "Barre A + Acc. Cumulate", "gsCVBARS_A_ACCCUM"},
+    {ACCCUM_2, "TfraGAccCumulate2", nullptr, nullptr, nullptr, C::AccumulateName, "", P::Cumulative, 26,
+     "Acc Cumulate 2", "gsACCCUM_2"},
+    {PERCENTILI, "TfraGPercentili", nullptr, nullptr, nullptr, C::Symbol, " Volume 1'", P::Server, -1, nullptr,
+     "gsPERCENTILI"},
+    {CINQUE_DIM_RADAR, "TfraGRadar", nullptr, nullptr, nullptr, C::Symbol, " Radar", P::Server, -1, nullptr,
+     "gsCINQUE_DIM_RADAR"},
+    {HEATMAP, "TfraGHeatMapGIF", nullptr, nullptr, nullptr, C::Symbol, " Heat Map 5D 1 mese", P::Server, -1, nullptr,
+     "gsHEATMAP"},
+    {HEATMAP_W, "TfraGHeatMapGIF_W", nullptr, nullptr, nullptr, C::Symbol, " Heat Map 5D 7 sessioni", P::Server, -1,
+     nullptr, "gsHEATMAP_W"},
+    {HEATMAP_1M, "TfraGHeatMapGIF_1M", nullptr, nullptr, nullptr, C::Symbol, " Heat Map Volumi 1 minuto", P::Server,
+     -1, nullptr, "gsHEATMAP_1M"},
+    {HEATMAP_INTRADAY, "TfraGHeatMapGIF_Intraday", nullptr, nullptr, nullptr, C::Symbol, " Heat Map 5D Intraday",
+     P::Server, -1, nullptr, "gsHEATMAP_INTRADAY"},
+    {STATISTICHE_ACC30, "TfraG30Statistiche", nullptr, nullptr, nullptr, C::Symbol, " Statistiche Acc30", P::Server,
+     -1, nullptr, "gsSTATISTICHE_ACC30"},
+    {BARRE_A_PIU_LIVELLI, "TfraGHLOC", nullptr, nullptr, nullptr, C::Symbol, " Barre A + Livelli", P::Bars, -1,
+     nullptr, "gsBARRE_A_PIU_LIVELLI"},
+    {HEATMAP_5D_CLASSIC, "TfraGHeatMapGIF_5DClassic", nullptr, nullptr, nullptr, C::Symbol, " Grafico a Bolle 5D",
+     P::Server, -1, nullptr, "gsHEATMAP_5D_CLASSIC"},
+    {VOLUME_PROFILE_10_SESSIONS, "TfraGIst10", nullptr, nullptr, nullptr, C::Symbol, " Volume Profile 10 Sessions",
+     P::HistogramInfo, -1, nullptr, "gsVOLUME_PROFILE_10_SESSIONS"},
+    {BARRE_B_PIU_LIVELLI, "TfraGHLOC", nullptr, nullptr, nullptr, C::Symbol, " Barre B + Livelli", P::Bars, -1,
+     nullptr, "gsBARRE_B_PIU_LIVELLI"},
+    {FILTRI_VOL_1_MINUTO, "TfraGFiltri1Minuto", nullptr, nullptr, nullptr, C::Fixed, "Filtri 1 Minuto", P::Server, -1,
+     nullptr, "gsFILTRI_VOL_1_MINUTO"},
+    {ACC30PercentiliStorico, "TfraGAcc30PercentiliStorici", nullptr, nullptr, nullptr, C::Fixed,
+     "Acc 30 Percentili Storico", P::Server, -1, nullptr, "gsACC30PercentiliStorico"},
+}};
+
+bool RowsInStyleOrder() {
+  for (std::size_t i = 0; i < Rows.size(); ++i)
+    if (Rows[i].Style != static_cast<GStyle>(i)) return false;
+  return true;
+}
+
+void ReplaceAll(std::string& text, const std::string& what, const std::string& with) {
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
+    text.replace(at, what.size(), with);
+}
+
+}  // namespace
+
+std::span<const TChartStyleRow> ChartStyleRows() { return Rows; }
+
+const TChartStyleRow* FindChartStyle(int style) {
+  static const bool ordered = RowsInStyleOrder();
+  if (!ordered || style < 0 || style >= GStyleCount) return nullptr;
+  return &Rows[static_cast<std::size_t>(style)];
+}
+
+std::vector<const TChartStyleRow*> ChooserStyles() {
+  std::vector<const TChartStyleRow*> out;
+  for (const TChartStyleRow& r : Rows)
+    if (r.ChooserPosition >= 0) out.push_back(&r);
+  std::sort(out.begin(), out.end(),
+            [](const TChartStyleRow* a, const TChartStyleRow* b) { return a->ChooserPosition < b->ChooserPosition; });
+  return out;
+}
+
+std::string ChartCaption(const TSelectedGraph& request) {
+  const TChartStyleRow* row = FindChartStyle(request.Style);
+  if (!row) return {};
+  switch (row->Caption) {
+    case CaptionForm::Fixed:
+      return row->CaptionText;
+    case CaptionForm::AccumulateName: {
+      const std::int32_t id = request.Info.AccCumulatID;
+      if (id < 0 || static_cast<std::size_t>(id) >= AccumulateList.size()) return {};
+      return AccumulateList[static_cast<std::size_t>(id)].Title;
+    }
+    case CaptionForm::Symbol:
+      break;
+  }
+  std::string text = row->CaptionText;
+  ReplaceAll(text, "{BarreA}", std::to_string(request.Symbol.BarreA));
+  ReplaceAll(text, "{BarreB}", std::to_string(request.Symbol.BarreB));
+  ReplaceAll(text, "{BarreTT}", std::to_string(request.Symbol.BarreTT));
+  return request.Symbol.CodDB + text;
+}
+
+std::pair<FrameFactory, FrameFactory> OverrideFrameFactories(GStyle style, FrameFactory frame,
+                                                             FrameFactory sideFrame) {
+  TChartStyleRow& row = Rows.at(static_cast<std::size_t>(style));
+  return {std::exchange(row.Frame, frame), std::exchange(row.SideFrame, sideFrame)};
+}
+
+}  // namespace qv

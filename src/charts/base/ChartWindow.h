@@ -1,0 +1,26 @@
+#pragma once
+// The chart window as its frames see it. The shell's chart window implements it and
+// hands itself to every frame it creates (TfraGBase::ChartWindow); a frame on its own
+// (tests, benchmarks) has none and skips these steps.
+
+#include <string>
+
+class QWidget;
+
+namespace qv {
+
+class IChartWindow {
+ public:
+  virtual ~IChartWindow() = default;
+  // The window itself: placement (Left, Top, Width, Height) and state.
+  virtual QWidget* Window() = 0;
+  // The window's section in the profile's WindowsInfo.txt; empty until first needed.
+  virtual std::string& WindowKey() = 0;
+  // The offline replay panel (PanOffline).
+  virtual void SetOfflinePanelEnabled(bool enabled) = 0;
+  // The tool bar area (PageScroller1).
+  virtual void SetToolBarVisible(bool visible) = 0;
+  virtual bool ToolBarVisible() const = 0;
+};
+
+}  // namespace qv

@@ -1,0 +1,309 @@
+// The life of a chart frame: history load, subscription, live repaint, fading, offline
+// replay, end of load and close.
+
+#include <QLabel>
+#include <QTimer>
+#include <cmath>
+#include <stdexcept>
+
+#include "ChartWindow.h"
+#include "FrameServices.h"
+#include "HistoryWindow.h"
+#include "TChart.h"
+#include "TChartTools.h"
+#include "TFrameStatusBar.h"
+#include "TfraGBase.h"
+#include "app/Globals.h"
+#include "dispatch/SymbolMaster.h"
+#include "dispatch/TSubscribeItems.h"
+#include "store/TBarDBThread.h"
+#include "store/TBarDailyDBThread.h"
+#include "store/TIstoDBThread.h"
+#include "store/TLinDBThread.h"
+#include "store/TQVDatabase.h"
+#include "util/DateTimeSerial.h"
+#include "util/Ini.h"
+#include "util/Reports.h"
+#include "util/Text.h"
+#include "util/Trace.h"
+
+namespace qv {
+
+namespace {
+
+std::int64_t WholeMs(DateTime t) { return static_cast<std::int64_t>(std::llround(t * MSecsPerDay)); }
+
+bool SourceActive() { return ActiveSource != 0; }
+
+// The profile's number of past days of the trend-volume charts.
+std::int32_t QorvPeriods() {
+  std::string text = "80";
+  if (!CurProfile.Nome.empty()) ReadIniString(CliProfilesIni, CurProfile.Nome, "QorvPeriods", "80", text);
+  return static_cast<std::int32_t>(TextToInt(text).value_or(80));
+}
+
+const db::ConnectionSettings& ReaderSettings() {
+  if (!Store) throw std::runtime_error("archivio dati non creato");
+  return Store->ConnectionSettings();
+}
+
+// "Historical" removed wherever it stands, in any letter case.
+std::string WithoutHistorical(std::string code) {
+  static const std::string word = "historical";
+  for (std::size_t i = 0; i + word.size() <= code.size();) {
+    if (SameText(std::string_view(code).substr(i, word.size()), word))
+      code.erase(i, word.size());
+    else
+      ++i;
+  }
+  return Trim(code);
+}
+
+// The class name without namespace, for trace lines.
+std::string ClassNameOf(const QObject& o) {
+  std::string name = o.metaObject()->className();
+  const auto colon = name.rfind(':');
+  return colon == std::string::npos ? name : name.substr(colon + 1);
+}
+
+}  // namespace
+
+// ---- history ----
+
+void TfraGBase::LoadHistory(const TRecSymbol& Symbol) {
+  // A new load: nothing of an earlier one reaches the engine, and live data wait for
+  // its end.
+  CancelReaders();
+  TmrReqToIB->stop();
+  RemoveSubscriptions();
+  loadEnded_ = false;
+  LoadedSymbol = Symbol;
+  loadStart_ = Now();
+
+  THistoryWindowInput in;
+  in.Style = GraphRec.Style;
+  in.Offline = GraphRec.Offline;
+  in.OfflineStart = GraphRec.OfflineStart;
+  in.AddDays = GraphRec.AddDays;
+  in.DateFrom = GraphRec.DateFrom;
+  in.DateTo = GraphRec.DateTo;
+  in.FullHistory = FullHistory;
+  if (GraphRec.Style == VOL_TEND || GraphRec.Style == SIN_QORVEND) in.QorvPeriods = QorvPeriods();
+  in.Now = loadStart_;
+  THistoryWindow w{HistoryTable, HistoryDays, StartDate, EndDate, TodayStart, IncludeToday};
+  ChooseHistoryWindow(in, w);
+  HistoryTable = w.Table;
+  HistoryDays = w.HistoryDays;
+  StartDate = w.StartDate;
+  EndDate = w.EndDate;
+  TodayStart = w.TodayStart;
+  IncludeToday = w.IncludeToday;
+}
+
+HistoryRequest TfraGBase::BaseHistoryRequest(HistoryFilter Filter) const {
+  if (!HistoryTable) throw std::logic_error("nessuna tabella storica per lo stile del grafico");
+  HistoryRequest r;
+  r.table = *HistoryTable;
+  r.code = LoadedSymbol.CodDB;
+  r.from = StartDate;
+  r.to = EndDate;
+  r.filter = Filter;
+  return r;
+}
+
+IstoRequest TfraGBase::BaseIstoRequest(HistoryFilter Filter) const {
+  IstoRequest r;
+  r.range.table = qv::HistoryTable::Isto;
+  r.range.code = LoadedSymbol.CodDB;
+  r.range.from = StartDate;
+  r.range.to = EndDate;
+  r.range.filter = Filter;
+  r.chartCode = GraphRec.Style;
+  r.refDate = EndDate;
+  r.todayFromTicks = IncludeToday;
+  return r;
+}
+
+void TfraGBase::StartLineReader(const HistoryRequest& Request) {
+  LineReader.Cancel();
+  LineReader = TLinDBThread::Start(ReaderSettings(), Request, *this, *this);
+  SB->SetText(1, LoadingText);
+}
+
+void TfraGBase::StartBarReader(const HistoryRequest& Request) {
+  BarReader.Cancel();
+  BarReader = TBarDBThread::Start(ReaderSettings(), Request, *this, *this);
+  SB->SetText(1, LoadingText);
+}
+
+void TfraGBase::StartDailyReader(const HistoryRequest& Request) {
+  DailyReader.Cancel();
+  DailyReader = TBarDailyDBThread::Start(ReaderSettings(), Request, *this, *this);
+  SB->SetText(1, LoadingText);
+}
+
+void TfraGBase::StartHistReader(const IstoRequest& Request) {
+  HistReader.Cancel();
+  HistReader = TIstoDBThread::Start(ReaderSettings(), Request, *this, *this);
+  SB->SetText(1, LoadingText);
+}
+
+void TfraGBase::CancelReaders() {
+  for (ReaderHandle* r : {&LineReader, &BarReader, &HistReader, &DailyReader}) r->Cancel();
+}
+
+void TfraGBase::HistoryLoaded() {
+  SB->SetText(1, "");
+  const std::string loadTime = LoadTimeText();
+  EnableOfflinePanel(true);
+  loadEnded_ = true;
+  if (SourceActive() || IsOffline())
+    guarded(ClassNameOf(*this) + ".SubscribeRealtime", [&] { SubscribeRealtime(); });
+  else
+    TmrReqToIB->start();
+  if (EccomiMode) SB->SetText(1, loadTime);
+  NotifyLoadEnd();
+}
+
+void TfraGBase::HistoryFailed(const std::string& Text) { SB->SetText(1, ErrorPrefix + Text); }
+
+std::string TfraGBase::LoadTimeText() const {
+  std::int64_t ms = WholeMs(Now()) - WholeMs(loadStart_);
+  if (ms < 0) ms = 0;
+  const std::int64_t h = ms / 3600000, m = ms / 60000 % 60, s = ms / 1000 % 60, z = ms % 1000;
+  return std::to_string(h) + "." + std::to_string(m) + "." + std::to_string(s) + "." + std::to_string(z);
+}
+
+// ---- subscription ----
+
+TLiveSubscription TfraGBase::Subscribe(std::int32_t Index, IDispatcher& Subscriber) {
+  if (IsOffline()) {
+    SubscribeSymbolOffline(Index);
+    return TLiveSubscription::Add(OfflineItems, Index, Subscriber);
+  }
+  SubscribeSymbol(Index);
+  return TLiveSubscription::Add(RTItems, Index, Subscriber);
+}
+
+void TfraGBase::AddSubscription(IDispatcher& Subscriber) {
+  TmrReqToIB->stop();
+  RemoveSubscriptions();
+  LiveToken = Subscribe(GraphRec.SymbolIndex, Subscriber);
+}
+
+void TfraGBase::AddSubscriptionList(IDispatcher& Subscriber) {
+  TmrReqToIB->stop();
+  RemoveSubscriptions();
+  TokenList.clear();
+  if (!SymbolList) return;
+  for (const std::string& code : *SymbolList) {
+    const std::int32_t index = FindSymbolIndex(code);
+    // A code missing from the master keeps an empty entry: the lists stay aligned.
+    TokenList.push_back(index >= 0 ? Subscribe(index, Subscriber) : TLiveSubscription());
+  }
+}
+
+void TfraGBase::SetSymbolList(const std::string& List) {
+  std::vector<std::string> codes;
+  for (const std::string& entry : SplitString(';', List)) codes.push_back(WithoutHistorical(entry));
+  SymbolList = std::move(codes);
+  TokenList.clear();  // the old registrations leave with their handles
+}
+
+void TfraGBase::UnsubscribeRealtime() { RemoveSubscriptions(); }
+
+void TfraGBase::RemoveSubscriptions() {
+  LiveToken.Remove();
+  for (TLiveSubscription& s : TokenList) s.Remove();
+}
+
+void TfraGBase::TmrReqToIBTimer() {
+  if (!SourceActive()) return;
+  TmrReqToIB->stop();
+  SubscribeRealtime();
+}
+
+void TfraGBase::RenewSubscription() {
+  if (closed_ || IsOffline() || !loadEnded_) return;
+  guarded(ClassNameOf(*this) + ".SubscribeRealtime", [&] { SubscribeRealtime(); });
+}
+
+void TfraGBase::Close() {
+  closed_ = true;
+  CancelReaders();
+  for (QTimer* t : {tmrFading, TmrReqToIB, tmrPopUp, TmrRepaint, TmrNotifyEnd, TmrExportPeakMonitor}) t->stop();
+  UnsubscribeRealtime();
+}
+
+// ---- offline replay ----
+
+void TfraGBase::EnableOfflinePanel(bool Enabled) {
+  if (IsOffline() && ChartWindow) ChartWindow->SetOfflinePanelEnabled(Enabled);
+}
+
+void TfraGBase::PlayOffline(DateTime ADate, DateTime ATime) {
+  ClearChart();
+  GraphRec.OfflineStart = DateOf(ADate) + TimeOf(ATime);
+  EnableOfflinePanel(false);
+  SB->SetText(1, LoadingText);
+  LoadHistory(GraphRec.Symbol);
+}
+
+// ---- live repaint ----
+
+void TfraGBase::ThrottledRepaint() {
+  const DateTime now = Now();
+  if (WholeMs(now) - WholeMs(LastRepaint) < MinRepaintGapMs) {
+    if (!TmrRepaint->isActive()) TmrRepaint->start();
+    return;
+  }
+  TmrRepaint->stop();
+  LastRepaint = now;
+  G->Repaint();
+}
+
+void TfraGBase::TmrRepaintTimer() {
+  TmrRepaint->stop();
+  G->Repaint();
+}
+
+void TfraGBase::FrameResize() {
+  if (!G->AutoRepaint()) G->Repaint();
+}
+
+void TfraGBase::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  guarded("TfraGBase.FrameResize", [&] { FrameResize(); });
+}
+
+void TfraGBase::StartFading(bool Flag) {
+  if (Flag && !tmrFading->isActive()) tmrFading->start();
+}
+
+void TfraGBase::tmrFadingTimer() {
+  ++FadeStep;
+  if (OverShootingPanel) {
+    // From green to white over FadingSteps steps.
+    const TColor c = BlendColors(clLime, clWhite, FadeStep, 0, FadingSteps);
+    QPalette p = OverShootingPanel->palette();
+    p.setColor(QPalette::Window, QColor(static_cast<int>(c & 0xFF), static_cast<int>(c >> 8 & 0xFF),
+                                        static_cast<int>(c >> 16 & 0xFF)));
+    OverShootingPanel->setAutoFillBackground(true);
+    OverShootingPanel->setPalette(p);
+  }
+  if (FadeStep >= FadingSteps) {
+    tmrFading->stop();
+    FadeStep = 0;
+  }
+}
+
+// ---- end of load ----
+
+void TfraGBase::NotifyLoadEnd() { TmrNotifyEnd->start(); }
+
+void TfraGBase::TmrNotifyEndTimer() {
+  TmrNotifyEnd->stop();
+  RunLoadEndHook();
+}
+
+}  // namespace qv

@@ -1,0 +1,38 @@
+#include "TFrameStatusBar.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+namespace qv {
+
+TFrameStatusBar::TFrameStatusBar(QWidget* parent) : QWidget(parent) {
+  setObjectName("SB");
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(1);
+  for (int i = 0; i < PanelCount; ++i) {
+    auto* panel = new QLabel(this);
+    panel->setObjectName(QString("SBPanel%1").arg(i));
+    panel->setFrameShape(QFrame::Panel);
+    panel->setFrameShadow(QFrame::Sunken);
+    panel->setAutoFillBackground(true);
+    panels_[static_cast<std::size_t>(i)] = panel;
+  }
+  // Panel 0 keeps its width; panel 1 takes the rest (the load texts are long).
+  panels_[0]->setFixedWidth(205);
+  QPalette aqua = panels_[0]->palette();
+  aqua.setColor(QPalette::Window, Qt::cyan);
+  aqua.setColor(QPalette::WindowText, Qt::black);
+  panels_[0]->setPalette(aqua);
+  panels_[1]->setMinimumWidth(50);
+  layout->addWidget(panels_[0]);
+  layout->addWidget(panels_[1], 1);
+}
+
+void TFrameStatusBar::SetText(int index, const std::string& text) {
+  Panel(index)->setText(QString::fromStdString(text));
+}
+
+std::string TFrameStatusBar::Text(int index) const { return Panel(index)->text().toStdString(); }
+
+}  // namespace qv

@@ -1,0 +1,384 @@
+// Components, creation and the plain settings of the base chart frame.
+
+#include "TfraGBase.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "FrameServices.h"
+#include "TChart.h"
+#include "TChartTools.h"
+#include "TCalcClass.h"
+#include "TFrameStatusBar.h"
+#include "app/Globals.h"
+#include "dispatch/SelectedGraph.h"
+#include "sources/TIBClass.h"
+#include "sources/TIWClass.h"
+#include "sources/TOpVClass.h"
+#include "util/Trace.h"
+
+namespace qv {
+
+namespace {
+
+// Small pictures of the frame's clickable images, drawn here (the program ships no
+// image files for them).
+enum class Glyph { Up, Down, Single, Channel, Horizontal, Eraser, Trend, Letter };
+
+QPixmap DrawGlyph(QSize size, Glyph glyph, bool lit, const QString& letter = {}) {
+  QPixmap pm(size);
+  pm.fill(lit ? QColor(0xFF, 0xFF, 0x80) : QColor(0x30, 0x30, 0x30));
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(lit ? Qt::black : Qt::lightGray, 1));
+  const int w = size.width(), h = size.height();
+  switch (glyph) {
+    case Glyph::Up:
+      p.setBrush(Qt::lightGray);
+      p.drawPolygon(QPolygon({QPoint(1, h - 3), QPoint(w - 2, h - 3), QPoint(w / 2, 2)}));
+      break;
+    case Glyph::Down:
+      p.setBrush(Qt::lightGray);
+      p.drawPolygon(QPolygon({QPoint(1, 3), QPoint(w - 2, 3), QPoint(w / 2, h - 2)}));
+      break;
+    case Glyph::Single:
+      p.drawLine(2, h - 3, w - 3, 2);
+      break;
+    case Glyph::Channel:
+      p.drawLine(2, h - 6, w - 6, 2);
+      p.drawLine(5, h - 2, w - 2, 5);
+      break;
+    case Glyph::Horizontal:
+      p.drawLine(2, h / 2, w - 3, h / 2);
+      break;
+    case Glyph::Eraser:
+      p.drawRect(3, 4, w - 7, h - 8);
+      break;
+    case Glyph::Trend:
+      p.drawLine(2, h - 3, w / 2, 4);
+      p.drawLine(w / 2, 4, w - 3, h / 2);
+      break;
+    case Glyph::Letter:
+      p.setFont(QFont("Tahoma", 7, QFont::Bold));
+      p.drawText(pm.rect(), Qt::AlignCenter, letter);
+      break;
+  }
+  return pm;
+}
+
+QLabel* Image(QWidget* parent, const char* name, const QPixmap& pm, bool visible, int tag = 0) {
+  auto* l = new QLabel(parent);
+  l->setObjectName(name);
+  l->setPixmap(pm);
+  l->setFixedSize(pm.size());
+  l->setCursor(Qt::PointingHandCursor);
+  l->setProperty("Tag", tag);
+  l->setVisible(visible);
+  return l;
+}
+
+QTimer* Timer(QObject* parent, const char* name, int ms) {
+  auto* t = new QTimer(parent);
+  t->setObjectName(name);
+  t->setInterval(ms);
+  return t;
+}
+
+QWidget* Panel(QWidget* parent, const char* name, bool visible) {
+  auto* w = new QWidget(parent);
+  w->setObjectName(name);
+  w->setVisible(visible);
+  return w;
+}
+
+}  // namespace
+
+TfraGBase::TfraGBase(QWidget* owner) : QWidget(owner) {
+  CreateComponents();
+  NewEngine(SelectedGraph.Style);
+  InitHeaders();
+  ResetVisibleCount();
+  CursorOff = true;
+  if (HideBrand) {
+    SB->SetText(0, "");
+    SB->Panel(0)->setPalette(SB->Panel(1)->palette());
+  }
+  FullHistory = false;
+  // The charts' link to the sources: a reset of the live set needs a new subscription.
+  for (TCommonDataClass* source : {static_cast<TCommonDataClass*>(IBSource),
+                                   static_cast<TCommonDataClass*>(VisualTraderSource),
+                                   static_cast<TCommonDataClass*>(IWSource)})
+    if (source) connect(source, &TCommonDataClass::SourceReset, this, [this] { RenewSubscription(); });
+}
+
+void TfraGBase::FinishCreate() {
+  InitTools();
+  ClearChart();
+}
+
+TfraGBase::~TfraGBase() {
+  // Nothing may reach the frame once it is gone: the readers stop delivering, the
+  // subscriptions leave the dispatcher; then the engine goes with the members.
+  CancelReaders();
+  RemoveSubscriptions();
+}
+
+void TfraGBase::CreateComponents() {
+  setObjectName("fraGBase");
+  resize(781, 450);
+  setAutoFillBackground(true);
+  QPalette black = palette();
+  black.setColor(QPalette::Window, Qt::black);
+  setPalette(black);
+
+  SB = new TFrameStatusBar(this);
+  SB->SetText(0, BrandText);
+  tmrFading = Timer(this, "tmrFading", FadingIntervalMs);
+
+  splitterPeakMonitor = new QSplitter(Qt::Horizontal, this);
+  splitterPeakMonitor->setObjectName("splitterPeakMonitor");
+  splitterPeakMonitor->setHandleWidth(8);
+  splitterPeakMonitor->setStyleSheet("QSplitter::handle { background: maroon; }");
+  auto* chartArea = new QWidget(splitterPeakMonitor);
+  auto* chartLayout = new QVBoxLayout(chartArea);
+  chartLayout->setContentsMargins(0, 0, 0, 0);
+  G = new TChart(chartArea);
+  G->setObjectName("G");
+  chartLayout->addWidget(G);
+  pnlWeb = Panel(chartArea, "pnlWeb", false);
+  WebBrowser = new QLabel(pnlWeb);
+  WebBrowser->setObjectName("WebBrowser");
+  WebBrowser->setAlignment(Qt::AlignCenter);
+  (new QVBoxLayout(pnlWeb))->addWidget(WebBrowser);
+  chartLayout->addWidget(pnlWeb);
+
+  pnlAdditonalInfo = Panel(splitterPeakMonitor, "pnlAdditonalInfo", false);
+  pnlAdditonalInfo->setFixedWidth(229);
+  listPeakMonitor = new QTreeWidget(pnlAdditonalInfo);
+  listPeakMonitor->setObjectName("listPeakMonitor");
+  listPeakMonitor->setRootIsDecorated(false);
+  listPeakMonitor->setHeaderLabels({"Pr.120", "Pr10", "VolAcc", "Time", "Vol Tot."});
+  listPeakMonitor->setStyleSheet("QTreeView::item { border: 1px solid #d0d0d0; }");
+  (new QVBoxLayout(pnlAdditonalInfo))->addWidget(listPeakMonitor);
+  splitterPeakMonitor->addWidget(chartArea);
+  splitterPeakMonitor->addWidget(pnlAdditonalInfo);
+  splitterPeakMonitor->setStretchFactor(0, 1);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(splitterPeakMonitor, 1);
+  layout->addWidget(SB);
+
+  // The fixed tools, at their indexes.
+  ChartTool1 = new TCursorTool(*G);
+  ChartTool2 = new TUserLinesTool(*G);
+  ChartTool3 = new TColorLineTool(*G);
+  ChartTool4 = new TColorLineTool(*G);
+  ChartTool5 = new TAnnotationTool(*G);
+  for (TChartTool* t : std::initializer_list<TChartTool*>{ChartTool1, ChartTool2, ChartTool3, ChartTool4, ChartTool5})
+    G->AddTool(t);
+  ChartTool5->SetActive(false);
+
+  // Images and panels over the chart.
+  ImgHideToolB = Image(G, "ImgHideToolB", DrawGlyph({11, 12}, Glyph::Up, false), true);
+  ImgShowToolB = Image(G, "ImgShowToolB", DrawGlyph({11, 12}, Glyph::Down, false), false);
+  Panel14 = Panel(G, "Panel14", true);
+  Panel14->setGeometry(14, 0, 56, 15);
+  struct ModeImage {
+    QLabel*& field;
+    const char* name;
+    Glyph glyph;
+    bool lit;
+    bool visible;
+  };
+  const ModeImage modes[] = {
+      {ImgSingolaON, "ImgSingolaON", Glyph::Single, true, true},
+      {ImgSingolaOFF, "ImgSingolaOFF", Glyph::Single, false, false},
+      {ImgCanaleON, "ImgCanaleON", Glyph::Channel, true, false},
+      {ImgCanaleOFF, "ImgCanaleOFF", Glyph::Channel, false, true},
+      {ImgTrendOrizON, "ImgTrendOrizON", Glyph::Horizontal, true, false},
+      {ImgTrendOrizOFF, "ImgTrendOrizOFF", Glyph::Horizontal, false, true},
+      {ImgGommaON, "ImgGommaON", Glyph::Eraser, true, false},
+      {ImgGommaOFF, "ImgGommaOFF", Glyph::Eraser, false, true},
+  };
+  for (std::size_t i = 0; i < std::size(modes); ++i) {
+    modes[i].field = Image(Panel14, modes[i].name, DrawGlyph({14, 15}, modes[i].glyph, modes[i].lit), modes[i].visible);
+    modes[i].field->move(static_cast<int>(i / 2) * 14, 0);  // ON and OFF share a place
+  }
+  ImgTrendNO = Image(G, "ImgTrendNO", DrawGlyph({14, 15}, Glyph::Trend, false), false);
+  ImgTrendSI = Image(G, "ImgTrendSI", DrawGlyph({14, 15}, Glyph::Trend, true), false);
+  ImgTrendNO->move(72, 0);
+  ImgTrendSI->move(72, 0);
+
+  pnlRecVisible = Panel(G, "pnlRecVisible", false);
+  UpdTicks = new QSpinBox(pnlRecVisible);
+  UpdTicks->setObjectName("UpdTicks");
+  UpdTicks->setRange(250, 30250);
+  UpdTicks->setSingleStep(250);
+  UpdTicks->setValue(1000);
+  UpdTicks->setGroupSeparatorShown(false);
+  EdtTicksLinear = UpdTicks->findChild<QLineEdit*>();
+  EdtTicksLinear->setObjectName("EdtTicksLinear");
+  (new QHBoxLayout(pnlRecVisible))->addWidget(UpdTicks);
+
+  pnl10Ist = Panel(G, "pnl10Ist", false);
+  auto* istLayout = new QHBoxLayout(pnl10Ist);
+  istLayout->setContentsMargins(0, 0, 0, 0);
+  ImgIstH = Image(pnl10Ist, "ImgIstH", DrawGlyph({14, 15}, Glyph::Letter, true, "H"), true, 15);
+  ImgIstD = Image(pnl10Ist, "ImgIstD", DrawGlyph({14, 15}, Glyph::Letter, true, "D"), true, 8);
+  ImgIstW = Image(pnl10Ist, "ImgIstW", DrawGlyph({14, 15}, Glyph::Letter, true, "W"), true, 11);
+  ImgIstM = Image(pnl10Ist, "ImgIstM", DrawGlyph({14, 15}, Glyph::Letter, true, "M"), true, 17);
+  for (QLabel* l : {ImgIstH, ImgIstD, ImgIstW, ImgIstM}) istLayout->addWidget(l);
+
+  // The chart component's own editor has no counterpart here: its picture stays hidden.
+  pnlEditor = Panel(G, "pnlEditor", false);
+  imgEditor = Image(pnlEditor, "imgEditor", DrawGlyph({14, 15}, Glyph::Letter, true, "E"), true, 15);
+
+  Panel13 = Panel(G, "Panel13", false);
+  auto* testLayout = new QHBoxLayout(Panel13);
+  lblPrezzoTest = new QLabel("Prezzo", Panel13);
+  lblPrezzoTest->setObjectName("lblPrezzoTest");
+  edtPrice = new QLineEdit(Panel13);
+  edtPrice->setObjectName("edtPrice");
+  lblVolumeTest = new QLabel("Volume", Panel13);
+  lblVolumeTest->setObjectName("lblVolumeTest");
+  edtVolume = new QLineEdit(Panel13);
+  edtVolume->setObjectName("edtVolume");
+  btnSend = new QPushButton("Invia", Panel13);
+  btnSend->setObjectName("btnSend");
+  for (QWidget* w : std::initializer_list<QWidget*>{lblPrezzoTest, edtPrice, lblVolumeTest, edtVolume, btnSend})
+    testLayout->addWidget(w);
+
+  TmrReqToIB = Timer(this, "TmrReqToIB", ReqToIBIntervalMs);
+  tmrPopUp = Timer(this, "tmrPopUp", PopUpIntervalMs);
+  TmrRepaint = Timer(this, "TmrRepaint", RepaintIntervalMs);
+  TmrNotifyEnd = Timer(this, "TmrNotifyEnd", NotifyEndIntervalMs);
+  TmrExportPeakMonitor = Timer(this, "TmrExportPeakMonitor", ExportPeakMonitorIntervalMs);
+  auto onTimer = [this](QTimer* t, const char* handler, void (TfraGBase::*run)()) {
+    connect(t, &QTimer::timeout, this, [this, handler, run] {
+      guarded(std::string("Errore Timer: ") + handler, [&] { (this->*run)(); });
+    });
+  };
+  onTimer(tmrFading, "tmrFadingTimer", &TfraGBase::tmrFadingTimer);
+  onTimer(TmrReqToIB, "TmrReqToIBTimer", &TfraGBase::TmrReqToIBTimer);
+  onTimer(tmrPopUp, "tmrPopUpTimer", &TfraGBase::tmrPopUpTimer);
+  onTimer(TmrRepaint, "TmrRepaintTimer", &TfraGBase::TmrRepaintTimer);
+  onTimer(TmrNotifyEnd, "TmrNotifyEndTimer", &TfraGBase::TmrNotifyEndTimer);
+  onTimer(TmrExportPeakMonitor, "TmrExportPeakMonitorTimer", &TfraGBase::TmrExportPeakMonitorTimer);
+
+  connect(G, &QCustomPlot::mouseDoubleClick, this, [this] { GDblClick(G); });
+  for (QLabel* l : findChildren<QLabel*>())
+    if (l->cursor().shape() == Qt::PointingHandCursor) l->installEventFilter(this);
+}
+
+bool TfraGBase::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::MouseButtonRelease) return QWidget::eventFilter(watched, event);
+  const QString name = watched->objectName();
+  guarded("TfraGBase.ImageClick", [&] {
+    if (watched == ImgHideToolB || watched == ImgShowToolB)
+      ImgHideToolBClick(watched);
+    else if (watched == ImgTrendNO || watched == ImgTrendSI)
+      ImgTrendSIClick(watched);
+    else if (watched->parent() == Panel14)
+      CustomImagesClick(watched);
+    else if (watched->parent() == pnl10Ist)
+      ImgIstHClick(watched);
+    else if (watched == imgEditor)
+      imgEditorClick(watched);
+  });
+  return true;
+}
+
+void TfraGBase::InitHeaders() {
+  LineHeader = "Time\r\nLast\r\nOscill PB\r\nOS_Up\r\nMMClose\r\nOS_Down\r\nTotVolume\r\nVolume\r\nAcc.";
+  BarHeader = "Time\r\nOP\r\nHI\r\nLO\r\nCL\r\nOS_Up\r\nMMClose\r\nOS_Down\r\nBVOL\r\nTVOL\r\nVSI ";
+  DailyHeader = "Time\r\nOP\r\nHI\r\nLO\r\nCL\r\n BVOL\r\nMM1\r\nMM2\r\nMM3";
+  PercHeader = "Time\r\nPrice\r\n1%\r\n2%\r\n3%\r\n4%\r\nAcc30";
+}
+
+void TfraGBase::NewEngine(GStyle Style) {
+  Calc = std::make_unique<TCalcClass>(Style, InstalledEngineServices());
+  Calc->SetCapacity(CurProfile.GMaxLinearData, CurProfile.GSwapLinearData);
+  std::string closeTime = CurProfile.GLineareIstDivision;
+  for (char& c : closeTime)
+    if (c == '.') c = ':';
+  // A profile without a division time keeps the engine's own; a frame is built anyway.
+  if (!closeTime.empty())
+    guarded("TfraGBase.Create", [&] { Calc->SetCloseTime(closeTime); });
+}
+
+DateTime TfraGBase::Now() const { return FrameNow(); }
+
+// ---- what the base does of the virtual operations ----
+
+void TfraGBase::GDblClick(QObject*) {}
+void TfraGBase::InitFrame() {}
+void TfraGBase::AutoBarWidth() {}
+void TfraGBase::HorizontalLineCommand(std::int32_t) {}
+void TfraGBase::SetSameHistAxis(bool) {}
+void TfraGBase::SetViewWindow(std::int32_t, bool) {}
+void TfraGBase::RedrawTrendLines() {}
+void TfraGBase::Rescale() {}
+void TfraGBase::ShowHistToday() {}
+void TfraGBase::ShowHistTwoDays() {}
+void TfraGBase::DrawTimeHistograms() {}
+void TfraGBase::StartHistRange() {}
+void TfraGBase::StartHistFromPoint() {}
+void TfraGBase::PrepareTimeHistograms() {}
+void TfraGBase::StartAccRange() {}
+void TfraGBase::StartRegressionTool() {}
+void TfraGBase::StartPercentTool() {}
+void TfraGBase::AutoPercentTool() {}
+void TfraGBase::MarketNavigator() {}
+void TfraGBase::StartForzaResSupTool() {}
+void TfraGBase::SetSeriesPreset(std::int32_t) {}
+void TfraGBase::SetOSMini(std::int32_t) {}
+void TfraGBase::SetBBMini(std::int32_t) {}
+void TfraGBase::SetVSIMini(std::int32_t) {}
+void TfraGBase::SetACCMini(std::int32_t) {}
+void TfraGBase::SetRSMini(std::int32_t) {}
+void TfraGBase::SetBarStyle(std::int32_t) {}
+void TfraGBase::SetLegendMode(std::int32_t) {}
+void TfraGBase::FitVolumeAxis() {}
+void TfraGBase::ShowVSISeries(bool) {}
+void TfraGBase::SetVSIState(std::int32_t) {}
+void TfraGBase::ToggleSettingsPanel() {}
+void TfraGBase::SaveTrendLines() {}
+void TfraGBase::RestoreTrendLines() {}
+void TfraGBase::ToggleBVP() {}
+void TfraGBase::ToggleAcc10() {}
+void TfraGBase::SaveRanges(TInfoForm&) {}
+void TfraGBase::SetBVPRealtimeMode(bool) {}
+void TfraGBase::SetBVP2RealtimeMode(bool) {}
+void TfraGBase::GetVisibleRange(TVisibleRange&) {}
+void TfraGBase::SetVisibleRange(const TVisibleRange&) {}
+void TfraGBase::WindowActivated() {}
+
+void TfraGBase::ClearChart() {
+  G->ClearSeries();
+  ChartTool2->Clear();
+}
+
+void TfraGBase::InitTools() {
+  ChartTool3->SetActive(false);
+  ChartTool4->SetActive(false);
+}
+
+void TfraGBase::SetAlarmSound(std::int32_t Tag) {
+  AlarmSoundOn = Tag == 7;
+  Calc->Alarms.SoundOn = AlarmSoundOn;
+}
+
+}  // namespace qv

@@ -1,0 +1,411 @@
+#pragma once
+// The base of every chart frame. A chart window creates the frame class its style
+// selects (ChartStyles.h), hands it the chart request and from then on talks to it only
+// through the virtual operations below and a few plain ones.
+//
+// A chart frame derives from this class directly, is created through CreateFrame<T> (the
+// base's virtual set-up steps then reach the frame's overrides), and:
+//   - implements the history and live interfaces (SendData/SendDataBatch, SendDataDone,
+//     SendDataError; DispatchData, DispatchBidAsk, DispatchOfflineData);
+//   - overrides LoadHistory, calls the base first (it chooses the table and the date
+//     window), then starts its reader with StartLineReader/StartBarReader/...;
+//   - ends SendDataDone with HistoryLoaded() and SendDataError with HistoryFailed();
+//   - overrides SubscribeRealtime with AddSubscription(*this) or AddSubscriptionList(*this)
+//     (empty for frames that show server files only);
+//   - fills its series with the chart's automatic repaint off and repaints live changes
+//     through ThrottledRepaint.
+// Everything runs on the GUI thread: readers deliver their rows there and the sources
+// dispatch their records there, so no operation locks.
+//
+// The operations' bodies live in three files: TfraGBase.cpp (components, creation and
+// the plain settings), FrameLifeCycle.cpp (history, subscription, repaint, fading, end
+// of load), FrameTools.cpp (drawing tools, settings, pictures, peak monitor).
+
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ChartRecords.h"
+#include "Dispatchers.h"
+#include "GStyle.h"
+#include "MarketRecords.h"
+#include "TLiveSubscription.h"
+#include "store/HistoryRequest.h"
+#include "store/ReaderHandle.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QSplitter;
+class QTimer;
+class QTreeWidget;
+
+namespace qv {
+
+class IChartWindow;
+class TAnnotationTool;
+class TCalcClass;
+class TChart;
+class TColorLineTool;
+class TCursorTool;
+class TFrameStatusBar;
+class TUserLinesTool;
+
+// One peak-monitor entry.
+struct TPeakMonitorHistory {
+  char Kind = 'x';  // 'x': a 120-second acceleration peak; '\n' (10): a 10-second volume peak
+  std::string TimeText;  // "hh:nn:ss"
+  DateTime Time = 0;
+  std::string PriceText;  // in the frame's PriceFormat
+  double Price = 0;
+  Volume AccVolume = 0;  // the peak's acceleration volume, truncated
+  Volume TotVolume = 0;
+};
+
+// Passed from GetVisibleRange of one frame to SetVisibleRange of a frame opened beside it.
+struct TVisibleRange {
+  DateTime FromDate = 0;
+  DateTime ToDate = 0;
+  bool Valid = false;
+};
+
+// Formats every chart frame uses.
+inline constexpr const char* FmtDateTimeStamp = "dd/mm/yy-hh:nn:ss";
+inline constexpr const char* FmtTime = "hh:nn:ss";
+inline constexpr const char* FmtTimeDate = "hh:nn:ss-dd/mm/yy";
+inline constexpr const char* FmtDayTime = "dd/mm hh.nn";
+inline constexpr const char* FmtDate = "dd/mm/yy";
+inline constexpr const char* FmtDateLong = "dd/mm/yyyy";
+inline constexpr const char* FmtOneDecimal = "0.0";
+inline constexpr const char* FmtFourDecimals = "0.0000";
+inline constexpr const char* FmtInteger = "0";
+inline constexpr double AxisMarginPerMille = 0.25;
+// The chart's fixed tools; a frame appends its own after index 4.
+inline constexpr std::uint8_t CursorToolIndex = 0;
+inline constexpr std::uint8_t TrendLineToolIndex = 1;
+inline constexpr std::uint8_t RangeMarkerToolIndex1 = 2;
+inline constexpr std::uint8_t RangeMarkerToolIndex2 = 3;
+inline constexpr std::uint8_t AnnotationToolIndex = 4;
+inline constexpr std::uint8_t FadingSteps = 20;
+
+class TfraGBase : public QWidget, public HRealtimeDispatcher, public IDispatcher {
+  Q_OBJECT
+
+ public:
+  // The status texts of a load.
+  static constexpr const char* LoadingText = "Lettura storico in corso...";
+  static constexpr const char* ErrorPrefix = "Errore: ";
+  static constexpr const char* BrandText = "Qorv Client - www.qvanalisi.it";
+  // Timer intervals in milliseconds.
+  static constexpr int FadingIntervalMs = 150;
+  static constexpr int ReqToIBIntervalMs = 10000;
+  static constexpr int PopUpIntervalMs = 1000;
+  static constexpr int RepaintIntervalMs = 750;
+  static constexpr int NotifyEndIntervalMs = 100;
+  static constexpr int ExportPeakMonitorIntervalMs = 60000;
+  // At most one immediate repaint within this many milliseconds.
+  static constexpr int MinRepaintGapMs = 500;
+
+  // Create: the engine for the chart style of the global SelectedGraph (the chart window
+  // stores the request's style there first), the fixed tools, the defaults.
+  explicit TfraGBase(QWidget* owner);
+  // Destroy: readers cancelled, subscriptions removed, then the engine and the frame.
+  ~TfraGBase() override;
+  // The steps of Create that call virtual operations (InitTools, ClearChart), once the
+  // whole frame exists. CreateFrame runs it.
+  void FinishCreate();
+
+  // ================= components =================
+  TFrameStatusBar* SB;  // panel 0: brand text; panel 1: load status and errors
+  QTimer* tmrFading;
+  TChart* G;
+  QLabel* ImgHideToolB;
+  QLabel* ImgShowToolB;
+  TCursorTool* ChartTool1;
+  TUserLinesTool* ChartTool2;
+  TColorLineTool* ChartTool3;
+  TColorLineTool* ChartTool4;
+  TAnnotationTool* ChartTool5;
+  QTimer* TmrReqToIB;
+  QTimer* tmrPopUp;
+  QWidget* Panel13;  // the hidden test entry
+  QLabel* lblPrezzoTest;
+  QLineEdit* edtPrice;
+  QLabel* lblVolumeTest;
+  QLineEdit* edtVolume;
+  QPushButton* btnSend;
+  QWidget* Panel14;  // the line-mode switch
+  QLabel* ImgSingolaON;
+  QLabel* ImgSingolaOFF;
+  QLabel* ImgCanaleON;
+  QLabel* ImgCanaleOFF;
+  QLabel* ImgTrendOrizON;
+  QLabel* ImgTrendOrizOFF;
+  QLabel* ImgGommaON;
+  QLabel* ImgGommaOFF;
+  QLabel* ImgTrendNO;
+  QLabel* ImgTrendSI;
+  QWidget* pnlRecVisible;
+  QLineEdit* EdtTicksLinear;  // the text part of UpdTicks
+  QSpinBox* UpdTicks;
+  QTimer* TmrRepaint;
+  QWidget* pnl10Ist;
+  QLabel* ImgIstH;
+  QLabel* ImgIstD;
+  QLabel* ImgIstW;
+  QLabel* ImgIstM;
+  QTimer* TmrNotifyEnd;
+  QWidget* pnlAdditonalInfo;
+  QTreeWidget* listPeakMonitor;
+  QSplitter* splitterPeakMonitor;  // the chart beside the peak-monitor panel
+  QWidget* pnlWeb;
+  QLabel* WebBrowser;  // the picture view of the server-picture frames
+  QTimer* TmrExportPeakMonitor;
+  QWidget* pnlEditor;
+  QLabel* imgEditor;
+
+  // ================= fields =================
+  // The single-symbol subscription (its Token() is the dispatcher's "tok_N").
+  TLiveSubscription LiveToken;
+  TSelectedGraph GraphRec;  // the frame's copy of the chart request
+  std::int32_t VisibleCount = 200;
+  bool ShowInfo = false;
+  bool AlarmSoundOn = true;
+  bool RangeMarkersOn = false;
+  std::int32_t Decimals = 0;
+  std::int32_t ClickedLevel = 0;
+  bool PopupWanted = false;
+  bool ChannelMode = false;
+  bool SpeedLinesMode = false;
+  bool SegmentMode = false;
+  bool HorizontalMode = false;
+  std::string WindowKey;
+  std::int32_t VSIState = 6;
+  std::int32_t BollState = 9;  // the line charts' series preset
+  std::int32_t ResSupState = 1;
+  std::int32_t IstState = -1;
+  bool EraserMode = false;
+  double AutoPercentHigh = 0;
+  double AutoPercentLow = 0;
+  bool LevelLineMode = false;
+  bool PointMode = false;
+  bool AccPeakLineMode = false;
+  bool FullHistory = false;
+  bool ReloadPending = false;
+  std::optional<qv::HistoryTable> HistoryTable;  // none until a style that names one loads
+  DateTime StartDate = 0;
+  DateTime EndDate = 0;
+  DateTime TodayStart = 0;
+  bool IncludeToday = false;  // set by a load, never cleared
+  QLabel* OverShootingPanel = nullptr;  // the chart window's stOverShooting
+  QLabel* CursorPosPanel = nullptr;     // the chart window's stCursorPos
+  TRecSymbol LoadedSymbol;
+  std::unique_ptr<TCalcClass> Calc;
+  ReaderHandle LineReader;
+  ReaderHandle BarReader;
+  ReaderHandle HistReader;
+  ReaderHandle DailyReader;
+  QObject* ClickedObject = nullptr;
+  std::string LineHeader;
+  std::string BarHeader;
+  std::string DailyHeader;
+  std::string PercHeader;
+  bool CursorOff = true;
+  std::int32_t FadeStep = 0;
+  std::string PriceFormat;
+  std::string PriceFormatLong;
+  std::int32_t HistoryDays = 0;
+  // Codes of a multi-symbol frame; none for a single-symbol frame.
+  std::optional<std::vector<std::string>> SymbolList;
+  // One subscription per entry of SymbolList, empty where the code is not in the master.
+  std::vector<TLiveSubscription> TokenList;
+  std::vector<TTrendLineItem> TrendLines;
+  TInfoForm Info;  // the description SaveSettings fills
+  DateTime LastRepaint = 0;
+  std::vector<TPeakMonitorHistory> PeakHistory;
+  // The chart window holding the frame; null for a frame on its own (tests, benchmarks).
+  IChartWindow* ChartWindow = nullptr;
+
+  // ================= virtual operations =================
+  virtual void GDblClick(QObject* Sender);
+  virtual void InitFrame();
+  virtual void AutoBarWidth();
+  virtual void UnsubscribeRealtime();
+  virtual void TrendLineCommand(std::int32_t Tag);
+  virtual void HorizontalLineCommand(std::int32_t Tag);
+  virtual void SetSameHistAxis(bool On);
+  virtual void ApplyViewSettings();
+  virtual void SetTitleColor(QColor Color);
+  virtual void PlayOffline(DateTime ADate, DateTime ATime);
+  virtual void ClearChart();
+  virtual void LoadHistory(const TRecSymbol& Symbol);
+  virtual void SetViewWindow(std::int32_t LastIndex, bool Force);
+  virtual void RedrawTrendLines();
+  virtual void Rescale();
+  virtual void ShowHistToday();
+  virtual void ShowHistTwoDays();
+  virtual void DrawTimeHistograms();
+  virtual void StartHistRange();
+  virtual void StartHistFromPoint();
+  virtual void PrepareTimeHistograms();
+  virtual void StartAccRange();
+  // The four tools a frame may lack: the base does nothing.
+  virtual void StartRegressionTool();
+  virtual void StartPercentTool();
+  virtual void AutoPercentTool();
+  virtual void MarketNavigator();
+  virtual void StartForzaResSupTool();
+  virtual void InitTools();
+  virtual void SetCursorMode(std::int32_t Mode);
+  virtual void SetSeriesPreset(std::int32_t Index);
+  virtual void SetOSMini(std::int32_t Tag);
+  virtual void SetBBMini(std::int32_t Mode);
+  virtual void SetVSIMini(std::int32_t Mode);
+  virtual void SetACCMini(std::int32_t Mode);
+  virtual void SetRSMini(std::int32_t Mode);
+  virtual void SaveAsGif();
+  virtual void SaveSettings();
+  virtual void SetAlarmSound(std::int32_t Tag);
+  virtual void SetBarStyle(std::int32_t Style);
+  virtual void SetLegendMode(std::int32_t Mode);
+  virtual void SetColorScheme(std::uint8_t Scheme);
+  virtual void FitVolumeAxis();
+  // Every concrete frame: AddSubscription(*this), AddSubscriptionList(*this) or nothing.
+  virtual void SubscribeRealtime() = 0;
+  virtual void ShowVSISeries(bool Visible);
+  virtual void SetVSIState(std::int32_t State);
+  virtual void ToggleSettingsPanel();
+  virtual void NewTrendLine(QObject* Sender);
+  virtual void SelectTrendLine(QObject* Sender);
+  virtual void SaveTrendLines();
+  virtual void RestoreTrendLines();
+  virtual void ToggleBVP();
+  virtual void ToggleAcc10();
+  virtual void NotifyLoadEnd();
+  virtual void SaveRanges(TInfoForm& Info);
+  virtual void SetBVPRealtimeMode(bool On);
+  virtual void SetBVP2RealtimeMode(bool On);
+  virtual void GetVisibleRange(TVisibleRange& R);
+  virtual void SetVisibleRange(const TVisibleRange& R);
+  virtual void WindowActivated();
+
+  // ================= plain operations =================
+  void SetSelectedGraph(const TSelectedGraph& Rec) { GraphRec = Rec; }
+  void SetVisibleCount(std::int32_t N) { VisibleCount = N; }
+  void ResetVisibleCount() { VisibleCount = 200; }
+  void SetShowInfo(bool On) { ShowInfo = On; }
+
+  // Subscriptions. Each first removes what the frame holds and stops TmrReqToIB, so a
+  // frame is never subscribed twice; an offline frame uses the replay set.
+  void AddSubscription(IDispatcher& Subscriber);
+  void AddSubscriptionList(IDispatcher& Subscriber);
+  // List: codes separated by ";", "Historical" removed in any letter case, trimmed.
+  void SetSymbolList(const std::string& List);
+  void EnableOfflinePanel(bool Enabled);
+  void StartFading(bool Flag);
+  // Repaints now when MinRepaintGapMs have passed since the last repaint, else arms
+  // TmrRepaint (a running one is not restarted).
+  void ThrottledRepaint();
+  void tmrFadingTimer();
+  void TmrRepaintTimer();
+  void TmrNotifyEndTimer();
+  void FrameResize();
+  // While the chart waits for a source: subscribes once one is active.
+  void TmrReqToIBTimer();
+
+  // A new engine for the frame's style, with the profile's capacity and close time.
+  void NewEngine(GStyle Style);
+  // The window closes: readers cancelled, timers stopped, subscriptions removed; the
+  // frame is subscribed again by nobody after this.
+  void Close();
+  bool Closed() const { return closed_; }
+  // The last load ended with its Done (the frame may take live data).
+  bool LoadEnded() const { return loadEnded_; }
+  bool IsOffline() const { return GraphRec.Offline; }
+  // A new subscription after the live set was reset (a source connected again): for an
+  // open frame that is not offline and has ended its load.
+  void RenewSubscription();
+
+  // Drawing tools and settings.
+  void SetChannelMode(bool On) { ChannelMode = On; }
+  void SetSpeedLinesMode(bool On) { SpeedLinesMode = On; }
+  void SetHorizontalMode(bool On) { HorizontalMode = On; }
+  void SetEraserMode(bool On) { EraserMode = On; }
+  void CustomImagesClick(QObject* Sender);
+  void ImgTrendSIClick(QObject* Sender);
+  void tmrPopUpTimer();
+  void ImgHideToolBClick(QObject* Sender);
+  void DrawRegressionChannel(std::int32_t X0, std::int32_t X1, double Width, double Intercept, double Slope);
+  void ShowAnnotation(const std::string& Text);
+  void HideAnnotation();
+  void ShowRangeMarkers(bool On);
+  void SetAxesAutomatic(bool On);
+  void SetDecimals(std::int32_t N);
+  void ShowPercentTool(const std::string& FirstText, const std::string& SecondText, double FirstPrice,
+                       double SecondPrice, double Last);
+  void ShowGapList(bool FirstSet);
+  void SetFastDrawing();
+  std::int32_t LastPointIndex();
+  void imgEditorClick(QObject* Sender);
+  // Settings, exports and peak monitor.
+  void ConfigureAlarms();
+  void OpenChartWindow(GStyle Style, bool Beside);
+  void ImgIstHClick(QObject* Sender);
+  void AddPeakMonitorEntry(const TPeakMonitorHistory& Entry);
+  void ExportPeakMonitor();
+  void EnablePeakMonitorExport(bool On);
+  void TmrExportPeakMonitorTimer();
+
+ protected:
+  // ---- what a frame's load and intake call ----
+  // The request over the chosen table and window for the loaded symbol's code.
+  HistoryRequest BaseHistoryRequest(HistoryFilter Filter = HistoryFilter::None) const;
+  // The histogram reader's request: table Isto over the window, today from the ticks
+  // when the window ends yesterday.
+  IstoRequest BaseIstoRequest(HistoryFilter Filter = HistoryFilter::None) const;
+  // Start a reader with this frame as receiver, keep its handle, show LoadingText.
+  void StartLineReader(const HistoryRequest& Request);
+  void StartBarReader(const HistoryRequest& Request);
+  void StartDailyReader(const HistoryRequest& Request);
+  void StartHistReader(const IstoRequest& Request);
+  void CancelReaders();
+  // The common end of SendDataDone after the frame drew its history: status cleared,
+  // offline panel enabled, subscription (or the wait for a source), load time in
+  // "Eccomi" mode, NotifyLoadEnd.
+  void HistoryLoaded();
+  // SendDataError's status text "Errore: " + text; the frame stays unsubscribed.
+  void HistoryFailed(const std::string& Text);
+  // "h.m.s.z" of the time since the load started.
+  std::string LoadTimeText() const;
+  // The installed clock's time.
+  DateTime Now() const;
+
+  void resizeEvent(QResizeEvent* event) override;
+  // Clicks on the frame's images.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void CreateComponents();
+  void InitHeaders();
+  void RemoveSubscriptions();
+  TLiveSubscription Subscribe(std::int32_t Index, IDispatcher& Subscriber);
+
+  DateTime loadStart_ = 0;
+  bool loadEnded_ = false;
+  bool closed_ = false;
+};
+
+// Creates a chart frame of class T owned by the chart window (or any parent).
+template <class T>
+T* CreateFrame(QWidget* owner) {
+  auto* frame = new T(owner);
+  frame->FinishCreate();
+  return frame;
+}
+
+}  // namespace qv

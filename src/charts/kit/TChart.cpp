@@ -1,0 +1,88 @@
+#include "TChart.h"
+
+#include "TChartTools.h"
+
+namespace qv {
+
+namespace {
+
+void WhiteAxis(QCPAxis* axis) {
+  const QPen white(Qt::white);
+  axis->setBasePen(white);
+  axis->setTickPen(white);
+  axis->setSubTickPen(white);
+  axis->setTickLabelColor(Qt::white);
+  axis->setLabelColor(Qt::white);
+}
+
+}  // namespace
+
+TChart::TChart(QWidget* parent) : QCustomPlot(parent) {
+  // Black background, white axes and border; the right wall is the visible right axis.
+  setBackground(Qt::black);
+  axisRect()->setBackground(Qt::black);
+  for (QCPAxis* axis : axisRect()->axes()) WhiteAxis(axis);
+  xAxis2->setVisible(true);
+  xAxis2->setTicks(false);
+  xAxis2->setTickLabels(false);
+  yAxis2->setVisible(true);
+  yAxis2->setTicks(false);
+  yAxis2->setTickLabels(false);
+  addLayer(ToolLayer, layer("overlay"), QCustomPlot::limBelow);
+  layer(ToolLayer)->setMode(QCPLayer::lmBuffered);
+}
+
+TChart::~TChart() = default;
+
+int TChart::AddTool(TChartTool* tool) {
+  tool->setParent(this);
+  tools_.push_back(tool);
+  return static_cast<int>(tools_.size()) - 1;
+}
+
+TChartTool* TChart::Tool(int index) const {
+  if (index < 0 || index >= ToolCount()) return nullptr;
+  return tools_[static_cast<std::size_t>(index)];
+}
+
+void TChart::Repaint() {
+  autoRepaint_ = true;
+  replot(QCustomPlot::rpQueuedRefresh);
+}
+
+void TChart::RepaintTools() {
+  if (QCPLayer* l = layer(ToolLayer)) l->replot();
+}
+
+void TChart::ClearSeries() {
+  for (int i = 0; i < plottableCount(); ++i) {
+    QCPAbstractPlottable* p = plottable(i);
+    if (auto* g = qobject_cast<QCPGraph*>(p))
+      g->data()->clear();
+    else if (auto* c = qobject_cast<QCPCurve*>(p))
+      c->data()->clear();
+    else if (auto* b = qobject_cast<QCPBars*>(p))
+      b->data()->clear();
+    else if (auto* f = qobject_cast<QCPFinancial*>(p))
+      f->data()->clear();
+    else if (auto* s = qobject_cast<QCPStatisticalBox*>(p))
+      s->data()->clear();
+    else if (auto* e = qobject_cast<QCPErrorBars*>(p))
+      e->data()->clear();
+    else if (auto* k = dynamic_cast<TKitPlottable*>(p))
+      k->ClearData();
+  }
+}
+
+QCPTextElement* TChart::Title() {
+  if (!title_) {
+    plotLayout()->insertRow(0);
+    title_ = new QCPTextElement(this, QString(), QFont("Tahoma", 13, QFont::Bold));
+    title_->setTextColor(Qt::cyan);
+    title_->setTextFlags(Qt::AlignRight | Qt::AlignVCenter);
+    plotLayout()->addElement(0, 0, title_);
+  }
+  return title_;
+}
+
+}  // namespace qv

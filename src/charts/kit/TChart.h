@@ -1,0 +1,68 @@
+#pragma once
+// The chart widget of every frame: a QCustomPlot with the frame's list of tools and the
+// switch that keeps it from painting while its series fill.
+//
+// QCustomPlot paints only when told to (replot); "automatic repaint off" means the frame
+// fills its series and calls nothing, and Repaint() paints once at the end. Frames count
+// or watch their repaints through QCustomPlot's afterReplot signal.
+
+#include <qcustomplot.h>
+
+#include <vector>
+
+namespace qv {
+
+class TChartTool;
+
+// A kit plottable that can empty its data (the built-in ones are known to ClearSeries).
+class TKitPlottable {
+ public:
+  virtual ~TKitPlottable() = default;
+  virtual void ClearData() = 0;
+};
+
+class TChart : public QCustomPlot {
+  Q_OBJECT
+
+ public:
+  // Name of the buffered layer the tools draw on, above the plottables.
+  static constexpr const char* ToolLayer = "tools";
+
+  explicit TChart(QWidget* parent = nullptr);
+  ~TChart() override;
+
+  // Tools by index: the base frame adds its five first (cursor, user lines, two range
+  // markers, annotation), a frame appends its own after them. The chart owns them.
+  int AddTool(TChartTool* tool);
+  TChartTool* Tool(int index) const;
+  int ToolCount() const { return static_cast<int>(tools_.size()); }
+  template <class T>
+  T* ToolAs(int index) const {
+    return dynamic_cast<T*>(Tool(index));
+  }
+
+  // While off, whoever fills the series paints nothing; Repaint switches it on and
+  // replots once.
+  bool AutoRepaint() const { return autoRepaint_; }
+  void SetAutoRepaint(bool on) { autoRepaint_ = on; }
+  void Repaint();
+  // Repaints only the tools' layer (cursor moves): no full replot, no afterReplot.
+  void RepaintTools();
+
+  // Empties the data of every plottable.
+  void ClearSeries();
+
+  // The title above the plot, created on first use (right-aligned, bold, aqua).
+  QCPTextElement* Title();
+  bool HasTitle() const { return title_ != nullptr; }
+
+  // The visible count the chart window hands over (the chart's Tag in the frames).
+  int Tag = 0;
+
+ private:
+  std::vector<TChartTool*> tools_;
+  QCPTextElement* title_ = nullptr;
+  bool autoRepaint_ = true;
+};
+
+}  // namespace qv

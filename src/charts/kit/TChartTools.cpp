@@ -1,0 +1,153 @@
+#include "TChartTools.h"
+
+#include <QMouseEvent>
+
+#include "TChart.h"
+
+namespace qv {
+
+namespace {
+
+template <class Item>
+Item* OnToolLayer(Item* item) {
+  item->setLayer(TChart::ToolLayer);
+  item->setSelectable(false);
+  return item;
+}
+
+}  // namespace
+
+TChartTool::TChartTool(TChart& chart) : QObject(&chart), chart_(chart) {}
+
+void TChartTool::SetActive(bool on) {
+  if (active_ == on) return;
+  active_ = on;
+  ActiveChanged();
+}
+
+// ---- cursor ----
+
+TCursorTool::TCursorTool(TChart& chart)
+    : TChartTool(chart),
+      vertical_(OnToolLayer(new QCPItemStraightLine(&chart))),
+      horizontal_(OnToolLayer(new QCPItemStraightLine(&chart))) {
+  for (QCPItemStraightLine* l : {vertical_, horizontal_}) {
+    l->point1->setType(QCPItemPosition::ptAbsolute);
+    l->point2->setType(QCPItemPosition::ptAbsolute);
+    l->setVisible(false);
+  }
+  SetDotted(true);
+  connect(&chart, &QCustomPlot::mouseMove, this, [this](QMouseEvent* e) { MoveTo(e->position()); });
+}
+
+void TCursorTool::SetVerticalOnly(bool on) {
+  verticalOnly_ = on;
+  Place();
+}
+
+void TCursorTool::SetDotted(bool on) {
+  const QPen pen(Qt::white, 1, on ? Qt::DotLine : Qt::SolidLine);
+  vertical_->setPen(pen);
+  horizontal_->setPen(pen);
+}
+
+void TCursorTool::MoveTo(const QPointF& pos) {
+  pos_ = pos;
+  QCPAxisRect* rect = Chart().axisRectAt(pos);
+  inside_ = rect != nullptr;
+  if (rect) {
+    vertical_->setClipAxisRect(rect);
+    horizontal_->setClipAxisRect(rect);
+  }
+  Place();
+  if (Active()) Chart().RepaintTools();
+}
+
+void TCursorTool::Place() {
+  const bool show = Active() && inside_;
+  vertical_->point1->setCoords(pos_.x(), 0);
+  vertical_->point2->setCoords(pos_.x(), 1);
+  horizontal_->point1->setCoords(0, pos_.y());
+  horizontal_->point2->setCoords(1, pos_.y());
+  vertical_->setVisible(show);
+  horizontal_->setVisible(show && !verticalOnly_);
+}
+
+void TCursorTool::ActiveChanged() { Place(); }
+
+// ---- user lines ----
+
+TUserLinesTool::TUserLinesTool(TChart& chart) : TChartTool(chart) {}
+
+QCPItemLine* TUserLinesTool::AddLine(QCPAxis* keyAxis, QCPAxis* valueAxis, QPointF from, QPointF to) {
+  auto* line = OnToolLayer(new QCPItemLine(&Chart()));
+  for (QCPItemPosition* p : {line->start, line->end}) p->setAxes(keyAxis, valueAxis);
+  line->setClipAxisRect(keyAxis->axisRect());
+  line->start->setCoords(from);
+  line->end->setCoords(to);
+  line->setPen(QPen(Qt::yellow));
+  line->setVisible(Active());
+  lines_.push_back(line);
+  return line;
+}
+
+void TUserLinesTool::RemoveLine(int i) {
+  if (i < 0 || i >= Count()) return;
+  Chart().removeItem(lines_[static_cast<std::size_t>(i)]);
+  lines_.erase(lines_.begin() + i);
+}
+
+void TUserLinesTool::Clear() {
+  for (QCPItemLine* l : lines_) Chart().removeItem(l);
+  lines_.clear();
+}
+
+void TUserLinesTool::ActiveChanged() {
+  for (QCPItemLine* l : lines_) l->setVisible(Active());
+}
+
+// ---- colour line ----
+
+TColorLineTool::TColorLineTool(TChart& chart)
+    : TChartTool(chart), line_(OnToolLayer(new QCPItemStraightLine(&chart))) {
+  line_->setPen(QPen(Qt::white, 1, Qt::DotLine));
+  // Two points with the same key: the infinite line through them is vertical.
+  for (QCPItemPosition* p : {line_->point1, line_->point2}) p->setAxes(chart.xAxis, chart.yAxis);
+  SetValue(0);
+}
+
+void TColorLineTool::SetValue(double key) {
+  value_ = key;
+  line_->point1->setCoords(key, 0);
+  line_->point2->setCoords(key, 1);
+}
+
+void TColorLineTool::ActiveChanged() { line_->setVisible(Active()); }
+
+// ---- annotation ----
+
+TAnnotationTool::TAnnotationTool(TChart& chart)
+    : TChartTool(chart), text_(OnToolLayer(new QCPItemText(&chart))) {
+  text_->position->setType(QCPItemPosition::ptAbsolute);
+  text_->position->setCoords(Left, Top);
+  text_->setPositionAlignment(Qt::AlignLeft | Qt::AlignTop);
+  text_->setTextAlignment(Qt::AlignLeft);
+  text_->setFont(QFont("Tahoma", 9));
+  text_->setColor(Qt::black);
+  text_->setBrush(QColor(0xFF, 0xFF, 0x80));  // light yellow
+  text_->setPen(QPen(Qt::black));
+  text_->setPadding(QMargins(4, 2, 4, 2));
+  text_->setClipToAxisRect(false);
+  text_->setVisible(false);
+}
+
+QString TAnnotationTool::Text() const { return text_->text(); }
+
+void TAnnotationTool::SetText(const QString& text) {
+  text_->setText(text);
+  text_->setVisible(Active() && !text.isEmpty());
+}
+
+void TAnnotationTool::ActiveChanged() { text_->setVisible(Active() && !text_->text().isEmpty()); }
+
+}  // namespace qv

@@ -1,0 +1,127 @@
+#pragma once
+// The tools every chart carries at fixed indexes: a cursor that follows the mouse, the
+// user's lines, two vertical marker lines and an annotation box. They draw on the
+// chart's tool layer. A tool that is not active draws nothing and ignores the mouse.
+
+#include <QObject>
+#include <QPointF>
+#include <QString>
+#include <vector>
+
+class QCPAbstractItem;
+class QCPAxis;
+class QCPItemLine;
+class QCPItemStraightLine;
+class QCPItemText;
+class QMouseEvent;
+
+namespace qv {
+
+class TChart;
+
+class TChartTool : public QObject {
+  Q_OBJECT
+
+ public:
+  // The chart takes the tool into its list (see TChart::AddTool).
+  explicit TChartTool(TChart& chart);
+
+  bool Active() const { return active_; }
+  void SetActive(bool on);
+
+ protected:
+  TChart& Chart() const { return chart_; }
+  // Shows or hides the tool's items for the new state.
+  virtual void ActiveChanged() {}
+
+ private:
+  TChart& chart_;
+  bool active_ = true;
+};
+
+// Two lines through the mouse position (or the vertical one only), inside the axis rect
+// under the mouse.
+class TCursorTool : public TChartTool {
+  Q_OBJECT
+
+ public:
+  explicit TCursorTool(TChart& chart);
+
+  bool VerticalOnly() const { return verticalOnly_; }
+  void SetVerticalOnly(bool on);
+  // Dotted or solid pen.
+  void SetDotted(bool on);
+  // Moves the lines to a widget position; hides them outside every axis rect.
+  void MoveTo(const QPointF& pos);
+
+ protected:
+  void ActiveChanged() override;
+
+ private:
+  void Place();
+  QCPItemStraightLine* vertical_;
+  QCPItemStraightLine* horizontal_;
+  QPointF pos_;
+  bool inside_ = false;
+  bool verticalOnly_ = false;
+};
+
+// The lines the user draws, in plot coordinates of the axes they were drawn on.
+class TUserLinesTool : public TChartTool {
+  Q_OBJECT
+
+ public:
+  explicit TUserLinesTool(TChart& chart);
+
+  QCPItemLine* AddLine(QCPAxis* keyAxis, QCPAxis* valueAxis, QPointF from, QPointF to);
+  int Count() const { return static_cast<int>(lines_.size()); }
+  QCPItemLine* Line(int i) const { return lines_.at(static_cast<std::size_t>(i)); }
+  void RemoveLine(int i);
+  void Clear();
+
+ protected:
+  void ActiveChanged() override;
+
+ private:
+  std::vector<QCPItemLine*> lines_;
+};
+
+// A vertical line at a key of the bottom axis (a point or bar index): the range markers.
+class TColorLineTool : public TChartTool {
+  Q_OBJECT
+
+ public:
+  explicit TColorLineTool(TChart& chart);
+
+  double Value() const { return value_; }
+  void SetValue(double key);
+
+ protected:
+  void ActiveChanged() override;
+
+ private:
+  QCPItemStraightLine* line_;
+  double value_ = 0;
+};
+
+// A text box at a fixed place in the chart's top left corner.
+class TAnnotationTool : public TChartTool {
+  Q_OBJECT
+
+ public:
+  static constexpr int Left = 30;
+  static constexpr int Top = 8;
+
+  explicit TAnnotationTool(TChart& chart);
+
+  QString Text() const;
+  void SetText(const QString& text);
+
+ protected:
+  void ActiveChanged() override;
+
+ private:
+  QCPItemText* text_;
+};
+
+}  // namespace qv

@@ -1,0 +1,7 @@
+#include "app/ServerLists.h"
+
+namespace qv {
+
+std::vector<TAccumulateDynamic> AccumulateList;
+
+}  // namespace qv
