@@ -1,0 +1,68 @@
+#pragma once
+// A chart frame for tests of the frame life cycle and of the chart window: it reads the
+// table its style names (ticks, bars, daily bars or histogram rows) through the base's
+// readers, feeds stored and live trades of the line styles to its engine, draws the
+// engine's prices in one graph and records every call it receives.
+//
+//   qv::OverrideFrameFactories(qv::LINEARE, &qv::FrameFactoryOf<qvtest::TTestFrame>, nullptr);
+
+#include <qcustomplot.h>
+
+#include <string>
+#include <vector>
+
+#include "TfraGBase.h"
+
+namespace qvtest {
+
+class TTestFrame : public qv::TfraGBase {
+  Q_OBJECT
+
+ public:
+  explicit TTestFrame(QWidget* owner);
+
+  // What arrived, in order.
+  std::vector<qv::TBlockRT> Rows;         // stored rows
+  int Batches = 0;
+  int Dones = 0;
+  std::vector<std::string> Errors;
+  std::vector<qv::TBlockRT> Live;         // live trades
+  std::vector<qv::TBlockBA> Quotes;
+  std::vector<qv::TBlockRT> Replayed;     // offline rows
+  int Subscribes = 0;                     // SubscribeRealtime calls
+  int FullDraws = 0;
+  // Frame operations the chart window called, by name, with their argument.
+  std::vector<std::pair<std::string, int>> Calls;
+
+  QCPGraph* PriceGraph() const { return price_; }
+
+  void LoadHistory(const qv::TRecSymbol& Symbol) override;
+  void SubscribeRealtime() override;
+  void SendData(const qv::TBlockRT& row) override;
+  void SendDataBatch(std::span<const qv::TBlockRT> rows) override;
+  void SendDataDone() override;
+  void SendDataError(const std::string& text) override;
+  void DispatchData(qv::TBlockRT& rec) override;
+  void DispatchBidAsk(qv::TBlockBA rec) override;
+  void DispatchOfflineData(qv::TBlockRT rec) override;
+
+  // Recorded settings of the chart window's set-up.
+  void SetColorScheme(std::uint8_t Scheme) override;
+  void SetCursorMode(std::int32_t Mode) override;
+  void SetBarStyle(std::int32_t Style) override;
+  void SetSeriesPreset(std::int32_t Index) override;
+  void ApplyViewSettings() override;
+  void AutoBarWidth() override;
+  void Rescale() override;
+
+ private:
+  bool LineStyle() const;
+  void TakeTrade(const qv::TBlockRT& rec, bool stored);
+  void DrawAll();
+  void DrawNewest();
+
+  QCPGraph* price_;
+  int drawn_ = 0;  // engine points already in the graph
+};
+
+}  // namespace qvtest
