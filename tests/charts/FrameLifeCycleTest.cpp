@@ -94,7 +94,7 @@ class FrameTest : public ::testing::Test {
     InstallEngineServices({&clock, nullptr, nullptr, nullptr});
     ClearSymbolMaster();
     for (const char* code : {"FDAX", "ABC", "DEF"}) SymbolMaster.push_back(Instrument(code));
-    ActiveSource = 0;
+    ActiveSource = TActiveSource::None;
     ResetRTItems();
     ResetOfflineItems();
     frame = MakeFrame(LINEARE, false);
@@ -106,7 +106,7 @@ class FrameTest : public ::testing::Test {
     Store = nullptr;
     SetLoadEndHook(nullptr);
     InstallEngineServices({});
-    ActiveSource = 0;
+    ActiveSource = TActiveSource::None;
   }
 
   template <class Frame = TTestFrame>
@@ -373,7 +373,7 @@ TEST_F(FrameTest, WithoutASourceTheFrameSubscribesOnceOneConnects) {
   frame->TmrReqToIB->setInterval(5);
   qvtest::Pump(std::chrono::milliseconds(60));
   EXPECT_EQ(frame->Subscribes, 0);
-  ActiveSource = 3;
+  ActiveSource = TActiveSource::IWT3Open;
   ASSERT_TRUE(WaitFor([&] { return frame->Subscribes == 1; }));
   EXPECT_FALSE(frame->TmrReqToIB->isActive());
   EXPECT_EQ(Subscribers(RTItems, 0), 1);
@@ -383,7 +383,7 @@ TEST_F(FrameTest, RenewalReachesOnlyOpenLiveFramesThatEndedTheirLoad) {
   auto offline = MakeFrame(LINEARE, true);
   auto closed = MakeFrame(LINEARE, false);
   auto loading = MakeFrame(LINEARE, false);
-  ActiveSource = 3;
+  ActiveSource = TActiveSource::IWT3Open;
   for (TTestFrame* f : {frame.get(), offline.get(), closed.get()}) f->SendDataDone();
   closed->Close();
   for (TTestFrame* f : {frame.get(), offline.get(), closed.get(), loading.get()}) f->Subscribes = 0;

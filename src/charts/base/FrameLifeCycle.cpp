@@ -33,7 +33,7 @@ namespace {
 
 std::int64_t WholeMs(DateTime t) { return static_cast<std::int64_t>(std::llround(t * MSecsPerDay)); }
 
-bool SourceActive() { return ActiveSource != 0; }
+bool SourceActive() { return ActiveSource != TActiveSource::None; }
 
 // The profile's number of past days of the trend-volume charts.
 std::int32_t QorvPeriods() {
