@@ -57,6 +57,7 @@ class IBClassTest : public ::testing::Test {
     ib = std::make_unique<TIBClass>(&clock);
     ib->Socket().ClientID = 7;
     QObject::connect(ib.get(), &TIBClass::ReconnectAll, [this] { ++reconnects; });
+    QObject::connect(ib.get(), &TCommonDataClass::SourceReset, [this] { ++resets; });
     QObject::connect(ib.get(), &TCommonDataClass::SourceStateChanged, [this](bool c) { states.push_back(c); });
   }
   void TearDown() override {
@@ -84,6 +85,7 @@ class IBClassTest : public ::testing::Test {
   TwsScriptedServer server;
   std::unique_ptr<TIBClass> ib;
   int reconnects = 0;
+  int resets = 0;
   std::vector<bool> states;
 };
 
@@ -107,6 +109,7 @@ TEST_F(IBClassTest, ConnectingThenReadyShowsPanelLogAndActiveSource) {
   EXPECT_TRUE(ib->WatchdogTimer()->isActive());
   EXPECT_FALSE(FirstIBConnection);
   EXPECT_EQ(reconnects, 0);
+  EXPECT_EQ(resets, 1);  // the live set was reset: the charts subscribe again
 }
 
 TEST_F(IBClassTest, RefusedConnectionLogsFailure) {
@@ -357,6 +360,7 @@ TEST_F(IBClassTest, DroppedConnectionThenReconnectResubscribes) {
   ASSERT_TRUE(WaitFor([&] { return ib->Socket().State() == twsClosed; }));
   ASSERT_TRUE(Connect());
   EXPECT_EQ(reconnects, 2);  // every reconnection, not only the first
+  EXPECT_EQ(resets, 3);
 }
 
 TEST_F(IBClassTest, ConnectWhileConnectedKeepsActiveSourceAndDisconnectAlwaysDisconnects) {
@@ -377,6 +381,7 @@ TEST_F(IBClassTest, RecorderModeArmsTheResubscribeInsteadOfThePanel) {
   EXPECT_TRUE(ib->ResubscribeTimer()->isActive());
   EXPECT_TRUE(sink.Panel.empty());
   EXPECT_TRUE(FirstIBConnection);
+  EXPECT_EQ(resets, 0);  // recorder mode keeps its set until the resubscribe
   // The resubscribe tick: every recorded symbol is requested again, the store registers.
   SymbolMaster[0].ReqToIB = 1;
   SymbolMaster[2].ReqToIB = 1;

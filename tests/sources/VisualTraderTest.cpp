@@ -167,9 +167,13 @@ TEST_F(VisualTraderTest, MessagesTable) {
   };
   std::vector<bool> states;
   QObject::connect(vt.get(), &TCommonDataClass::SourceStateChanged, [&](bool c) { states.push_back(c); });
+  int resets = 0;
+  QObject::connect(vt.get(), &TCommonDataClass::SourceReset, [&] { ++resets; });
   for (const auto& c : cases) {
     const std::size_t logs = sink.Log.size(), panels = sink.Panel.size();
+    const int resetsBefore = resets;
     client->Events->OnVTMessage(c.message);
+    EXPECT_EQ(resets, resetsBefore + (c.message == 1 ? 1 : 0)) << c.message;
     EXPECT_EQ(ActiveSource, c.active) << c.message;
     EXPECT_EQ(vt->WatchdogTimer()->isActive(), c.active == TActiveSource::VisualTrader) << c.message;
     if (c.log) {
@@ -193,10 +197,13 @@ TEST_F(VisualTraderTest, RecorderModeRebuildsAndRegistersTheStore) {
   SymbolMaster[2].ReqToIB = 1;
   int registrations = 0;
   SetRegisterStoreHook([&] { ++registrations; });
+  int resets = 0;
+  QObject::connect(vt.get(), &TCommonDataClass::SourceReset, [&] { ++resets; });
   client->Events->OnVTMessage(1);
   SetRegisterStoreHook(nullptr);
   ProgramMode = TProgramMode::Client;
   EXPECT_EQ(registrations, 1);
+  EXPECT_EQ(resets, 1);
   EXPECT_EQ(RTItems.Count, 2);
   EXPECT_EQ(RTItems.Items, (std::vector<std::string>{"VT.ES", "VT.JPY"}));
   EXPECT_TRUE(sink.Panel.empty());

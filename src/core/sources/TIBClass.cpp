@@ -139,6 +139,8 @@ void TIBClass::ConnectionStateChanged(TIABConnection state) {
           SetResubscribeTimer(true);
         }
         SetWatchdog(true);
+        // The charts' subscriptions went with the reset: they subscribe again.
+        if (ProgramMode != TProgramMode::Recorder) emit SourceReset();
         break;
       case twsFailed:
         ActiveSource = TActiveSource::None;

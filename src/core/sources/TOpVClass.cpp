@@ -101,6 +101,7 @@ void TOpVClass::VTMessageReceived(int iMessage) {
           Resubscribe();
         }
         SetWatchdog(true);
+        emit SourceReset();  // the live set was rebuilt: every chart subscribes again
         break;
       case 2:
       case 3:
