@@ -8,6 +8,7 @@
 
 #include "TApplication.h"
 #include "TfrmHelp.h"
+#include "TChartServices.h"
 #include "TfrmLogs.h"
 #include "TfrmMain.h"
 #include "TraceFailureBox.h"
@@ -55,6 +56,7 @@ int RunProgram(int argc, char** argv, const StartUpOptions& options) {
   WriteTrace("SetDefVar To Do");
   SetDefVar(TProgramMode::Client, AppPath);
   WriteTrace("SetDefVar Done");
+  const auto chartServices = std::make_unique<TChartServices>();
 
   WriteTrace("Create TfrmMain To Do");
   auto mainForm = std::make_unique<TfrmMain>();

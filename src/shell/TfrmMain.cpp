@@ -26,6 +26,7 @@
 #include "TWindowList.h"
 #include "TfrmAbout.h"
 #include "TfrmHelp.h"
+#include "TfrmContainer.h"
 #include "TfrmLogs.h"
 #include "app/Globals.h"
 #include "sources/TCommonDataClass.h"
@@ -107,6 +108,8 @@ TfrmMain::TfrmMain(QWidget* parent)
   });
   sourceMenus_ = new TSourceMenus(*this);
   services_ = new TAppServices(*this);
+  if (QAction* a = findChild<QAction*>("mnuNuovoGrafico"))
+    connect(a, &QAction::triggered, this, &TfrmMain::mnuNuovoGraficoClick);
 }
 
 TfrmMain::~TfrmMain() {
@@ -305,7 +308,9 @@ void TfrmMain::tmrReconnectAllTimer() {
   });
 }
 
-void TfrmMain::ReSubscribeOpenCharts() {}
+void TfrmMain::ReSubscribeOpenCharts() {
+  for (TfrmContainer* window : TfrmContainer::OpenChartWindows()) window->ReSubscribeFrames();
+}
 
 void TfrmMain::RegisterReportTargets() {
   reports_ = std::make_unique<TReportTargets>();

@@ -71,6 +71,8 @@ class TfrmMain : public TDAV_BaseForm {
   void mnuLogClick();
   void mnuAboutClick();
   void mnuManualeQorvClick();
+  // "Grafici" > "Nuovo Grafico": the chart chooser, then a chart window for its request.
+  void mnuNuovoGraficoClick();
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -85,8 +87,8 @@ class TfrmMain : public TDAV_BaseForm {
   void CloseSavingProfile();
   void FormClose(QCloseEvent* event);
   void tmrReconnectAllTimer();
-  // SubscribeRealtime of every chart frame of every open chart window not in offline
-  // mode; filled in with the chart windows.
+  // SubscribeRealtime of every chart frame of every open chart window that is not
+  // offline and has ended its load.
   void ReSubscribeOpenCharts();
 
   QMdiArea* mdiArea_;

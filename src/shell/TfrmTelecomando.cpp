@@ -10,6 +10,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "QtDates.h"
 #include "app/Globals.h"
 #include "dispatch/SymbolMaster.h"
 #include "store/TReplay.h"
@@ -31,16 +32,6 @@ constexpr ButtonDef Buttons[] = {
     {"ToolButton3", "16x", 6},  {"ToolButton4", "32x", 7},
 };
 constexpr int TagPause = 0, TagStop = 1, TagPlay = 2;
-
-QDate ToQDate(DateTime t) {
-  const DateTimeParts p = DecodeDateTime(t);
-  return QDate(p.year, p.month, p.day);
-}
-
-QTime ToQTime(DateTime t) {
-  const DateTimeParts p = DecodeDateTime(t);
-  return QTime(p.hour, p.minute, p.second, p.msec);
-}
 
 }  // namespace
 
@@ -186,9 +177,7 @@ void TfrmTelecomando::Play() {
   Running = true;
   Paused = false;
   const int index = cmbTitolo->currentData().toInt();
-  const QDate d = DtHistD->date();
-  const QTime t = dtHistT->time();
-  const DateTime start = EncodeDate(d.year(), d.month(), d.day()) + EncodeTime(t.hour(), t.minute(), t.second(), t.msec());
+  const DateTime start = FromQDate(DtHistD->date()) + FromQTime(dtHistT->time());
   replay_.PlayOffline(index, settings_(), start);
 }
 

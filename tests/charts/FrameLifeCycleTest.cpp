@@ -61,25 +61,6 @@ class TOtherSubscriber final : public IDispatcher {
   void DispatchOfflineData(TBlockRT) override {}
 };
 
-// Counts deliveries in a place that outlives the frame.
-class TCountingFrame : public TTestFrame {
- public:
-  TCountingFrame(QWidget* owner) : TTestFrame(owner) {}
-  int* Deliveries = nullptr;
-  void SendDataBatch(std::span<const TBlockRT> rows) override {
-    if (Deliveries) ++*Deliveries;
-    TTestFrame::SendDataBatch(rows);
-  }
-  void SendDataDone() override {
-    if (Deliveries) ++*Deliveries;
-    TTestFrame::SendDataDone();
-  }
-  void SendDataError(const std::string& text) override {
-    if (Deliveries) ++*Deliveries;
-    TTestFrame::SendDataError(text);
-  }
-};
-
 // Chooses its window and reads nothing.
 class TIdleFrame : public TTestFrame {
  public:
@@ -217,8 +198,8 @@ TEST_F(FrameTest, AFrameClosedOrDestroyedDuringItsLoadReceivesNothingMore) {
   for (const bool destroy : {false, true}) {
     SCOPED_TRACE(destroy ? "destroyed" : "closed");
     int deliveries = 0;
-    auto f = MakeFrame<TCountingFrame>(LINEARE, false);
-    f->Deliveries = &deliveries;
+    auto f = MakeFrame(LINEARE, false);
+    f->DeliveryCounter = &deliveries;
     f->LoadHistory(SymbolMaster[0]);
     ASSERT_TRUE(WaitFor([&] { return deliveries >= 1; }));
     if (destroy) {

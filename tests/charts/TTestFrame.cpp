@@ -46,18 +46,21 @@ void TTestFrame::SubscribeRealtime() {
 void TTestFrame::SendData(const TBlockRT& row) { TakeTrade(row, true); }
 
 void TTestFrame::SendDataBatch(std::span<const TBlockRT> rows) {
+  if (DeliveryCounter) ++*DeliveryCounter;
   ++Batches;
   G->SetAutoRepaint(false);  // no painting while the series fill
   for (const TBlockRT& r : rows) SendData(r);
 }
 
 void TTestFrame::SendDataDone() {
+  if (DeliveryCounter) ++*DeliveryCounter;
   ++Dones;
   DrawAll();
   HistoryLoaded();
 }
 
 void TTestFrame::SendDataError(const std::string& text) {
+  if (DeliveryCounter) ++*DeliveryCounter;
   Errors.push_back(text);
   HistoryFailed(text);
 }

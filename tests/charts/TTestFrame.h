@@ -21,6 +21,9 @@ class TTestFrame : public qv::TfraGBase {
  public:
   explicit TTestFrame(QWidget* owner);
 
+  // Counts every delivery of the history (batches, done, error) where it outlives the
+  // frame; null: not counted.
+  int* DeliveryCounter = nullptr;
   // What arrived, in order.
   std::vector<qv::TBlockRT> Rows;         // stored rows
   int Batches = 0;

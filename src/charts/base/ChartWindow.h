@@ -15,7 +15,7 @@ class IChartWindow {
   // The window itself: placement (Left, Top, Width, Height) and state.
   virtual QWidget* Window() = 0;
   // The window's section in the profile's WindowsInfo.txt; empty until first needed.
-  virtual std::string& WindowKey() = 0;
+  virtual std::string& ChartWindowKey() = 0;
   // The offline replay panel (PanOffline).
   virtual void SetOfflinePanelEnabled(bool enabled) = 0;
   // The tool bar area (PageScroller1).

@@ -47,6 +47,7 @@ std::int32_t SubscribedCount = 0;
 DateTime LastDate = 0;
 DateTime EndOfDay = 0;
 std::int32_t LastChosenSymbolIndex = -1;
+std::int32_t OfflineSymbolIndex = -1;
 bool FirstIBConnection = true;
 TProfileRec CurProfile;
 std::vector<DateTime> BlockTradeBands;
@@ -161,6 +162,7 @@ void SetDefVar(TProgramMode mode, const std::string& appPath) {
     LastDate = DateOf(Now()) - 1;
     EndOfDay = EncodeTime(23, 59, 59, 999);
     LastChosenSymbolIndex = -1;
+    OfflineSymbolIndex = -1;
     FirstIBConnection = true;
     WriteTrace("FillArrBlockTrade To Do");
     FillArrBlockTrade();

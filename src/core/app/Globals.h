@@ -52,6 +52,7 @@ extern std::int32_t SubscribedCount;
 extern DateTime LastDate;
 extern DateTime EndOfDay;
 extern std::int32_t LastChosenSymbolIndex;
+extern std::int32_t OfflineSymbolIndex;     // the instrument of the last offline chart, -1 none
 extern bool FirstIBConnection;
 extern TProfileRec CurProfile;
 extern std::vector<DateTime> BlockTradeBands;  // pairs [start, end], both inclusive

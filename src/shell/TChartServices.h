@@ -1,0 +1,26 @@
+#pragma once
+// What the program gives every chart frame, installed for as long as this object lives:
+// the engines' services (the system clock, the trace file, the alarm sounds through Qt
+// Multimedia, the export files in the download folder) and the end-of-load notice that
+// lets the profile restore open its next window. Created at start-up after SetDefVar.
+
+#include <memory>
+
+namespace qv {
+
+class TEngineFileExport;
+class TQtSoundPlayer;
+
+class TChartServices {
+ public:
+  TChartServices();
+  ~TChartServices();
+  TChartServices(const TChartServices&) = delete;
+  TChartServices& operator=(const TChartServices&) = delete;
+
+ private:
+  std::unique_ptr<TQtSoundPlayer> sound_;
+  std::unique_ptr<TEngineFileExport> export_;
+};
+
+}  // namespace qv

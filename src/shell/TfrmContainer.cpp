@@ -1,0 +1,724 @@
+#include "TfrmContainer.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "ColorRef.h"
+#include "QtDates.h"
+#include "TCalcClass.h"
+#include "TChart.h"
+#include "TfraGBase.h"
+#include "app/Globals.h"
+#include "dispatch/SelectedGraph.h"
+#include "engineio/ChartAlarmsFile.h"
+#include "util/Trace.h"
+
+namespace qv {
+
+namespace {
+
+constexpr int InitialTag = 7;
+constexpr int HelpPanelTag = 1500;
+constexpr int HiddenHelpPanelTag = -1;
+constexpr const char* MergedProperty = "mergedFromChartWindow";
+
+QToolButton* Button(QWidget* parent, const char* name, const char* text, const char* hint = nullptr,
+                    bool visible = true) {
+  auto* b = new QToolButton(parent);
+  b->setObjectName(name);
+  b->setText(QString::fromUtf8(text));
+  b->setFixedSize(27, 26);
+  if (hint) b->setToolTip(QString::fromUtf8(hint));
+  b->setVisible(visible);
+  return b;
+}
+
+QWidget* Separator(QWidget* parent, const char* name, bool visible = true) {
+  auto* f = new QFrame(parent);
+  f->setObjectName(name);
+  f->setFrameShape(QFrame::VLine);
+  f->setFrameShadow(QFrame::Sunken);
+  f->setVisible(visible);
+  return f;
+}
+
+QAction* Item(QMenu* menu, const char* name, const char* caption, int tag, bool checkable = false,
+              bool checked = false, bool enabled = true) {
+  QAction* a = menu->addAction(QString::fromUtf8(caption));
+  a->setObjectName(name);
+  a->setData(tag);
+  a->setCheckable(checkable);
+  a->setChecked(checked);
+  a->setEnabled(enabled);
+  return a;
+}
+
+void SetImage(QToolButton* b, int image) { b->setProperty("ImageIndex", image); }
+
+// Styles whose bar-style items follow the stored bar style.
+bool HasBarStyleItems(GStyle s) {
+  switch (s) {
+    case CVBARS_A:
+    case CVBARS_B:
+    case CVBARS_TT:
+    case CVBARS_B_FULL:
+    case CVBARS_DAILY:
+    case CVBARS_WEEKLY:
+    case CVBARS_A_ACCCUM:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Styles whose visible count steps by 25 from 5, and by 50 from 50.
+bool CountsBarsBy25(GStyle s) {
+  switch (s) {
+    case CVBARS_A:
+    case CVBARS_B:
+    case CVBARS_B_FULL:
+    case CVBARS_DAILY:
+    case DAILY_SPREAD:
+    case CVBARS_WEEKLY:
+    case CVBARS_A_ACCCUM:
+    case PERCENTILI:
+    case BARRE_A_PIU_LIVELLI:
+    case BARRE_B_PIU_LIVELLI:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+TfrmContainer::TfrmContainer(QWidget* parent) : TDAV_BaseForm(parent) {
+  setObjectName("frmContainer");
+  setAttribute(Qt::WA_DeleteOnClose);
+  Tag = InitialTag;
+  menuBar()->hide();  // its items merge into the main window's menu
+  BuildMenus();
+  auto* client = new QWidget(this);
+  auto* layout = new QVBoxLayout(client);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  BuildToolBar();
+  layout->addWidget(PageScroller1);
+  auto* area = new QWidget(client);
+  auto* areaLayout = new QHBoxLayout(area);
+  areaLayout->setContentsMargins(0, 0, 0, 0);
+  Splitter1 = new QSplitter(Qt::Horizontal, area);
+  Splitter1->setObjectName("Splitter1");
+  Splitter1->setChildrenCollapsible(false);
+  areaLayout->addWidget(Splitter1);
+  layout->addWidget(area, 1);
+  setCentralWidget(client);
+  BuildLinearToolBar(area);
+  BuildHelpPanels();
+  tmrStartThread = new QTimer(this);
+  tmrStartThread->setObjectName("tmrStartThread");
+  tmrStartThread->setInterval(StartDelayMs);
+  tmrStartThread->setSingleShot(true);
+  connect(tmrStartThread, &QTimer::timeout, this,
+          [this] { guarded("Errore Timer: tmrStartThreadTimer", [&] { tmrStartThreadTimer(); }); });
+  resize(1038, 523);
+  FormCreate();
+}
+
+TfrmContainer::~TfrmContainer() { MergeStudiMenu(false); }
+
+void TfrmContainer::BuildToolBar() {
+  PageScroller1 = new QScrollArea(this);
+  PageScroller1->setObjectName("PageScroller1");
+  PageScroller1->setWidgetResizable(true);
+  PageScroller1->setFrameShape(QFrame::NoFrame);
+  PageScroller1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  PageScroller1->setFixedHeight(32);
+  ToolBarContainer = new QWidget(PageScroller1);
+  ToolBarContainer->setObjectName("ToolBarContainer");
+  auto* bar = new QHBoxLayout(ToolBarContainer);
+  bar->setContentsMargins(2, 2, 2, 2);
+  bar->setSpacing(1);
+
+  ToolBSaveSettings = Button(ToolBarContainer, "ToolBSaveSettings", "Sv", "Salva impostazioni");
+  ToolButton1 = Button(ToolBarContainer, "ToolButton1", "TL", "Trend Lines");
+  ToolButton1->setMenu(PopTrendLines);
+  ToolButton1->setPopupMode(QToolButton::InstantPopup);
+  ToolDisplayForm = Button(ToolBarContainer, "ToolDisplayForm", "i", "Mostra Info");
+  UpdTicks = new QSpinBox(ToolBarContainer);
+  UpdTicks->setObjectName("UpdTicks");
+  UpdTicks->setRange(250, 30250);
+  UpdTicks->setSingleStep(250);
+  UpdTicks->setValue(1000);
+  UpdTicks->setGroupSeparatorShown(false);
+  UpdTicks->setFixedWidth(70);
+  EdtTicksLinear = UpdTicks->findChild<QLineEdit*>();
+  EdtTicksLinear->setObjectName("EdtTicksLinear");
+  connect(UpdTicks, &QSpinBox::textChanged, this,
+          [this] { guarded("TfrmContainer.EdtTicksLinearChange", [&] { EdtTicksLinearChange(); }); });
+  toolbMaxData = Button(ToolBarContainer, "toolbMaxData", "Max", "Tutti i punti", false);
+  ToolBCursor = Button(ToolBarContainer, "ToolBCursor", "+", "Cursore");
+  SetImage(ToolBCursor, 5);
+  ToolBVSI = Button(ToolBarContainer, "ToolBVSI", "VSI", nullptr, false);
+  ToolBVSI->setProperty("Tag", 2);
+  ToolBResSupIst = Button(ToolBarContainer, "ToolBResSupIst", "RS", nullptr, false);
+  ToolBSound = Button(ToolBarContainer, "ToolBSound", "Snd", "Suoni");
+  ToolBSound->setMenu(PopSounds);
+  ToolBSound->setPopupMode(QToolButton::InstantPopup);
+  SetImage(ToolBSound, 7);
+  stOverShooting = new QLabel(ToolBarContainer);
+  stOverShooting->setObjectName("stOverShooting");
+  stCursorPos = new QLabel(ToolBarContainer);
+  stCursorPos->setObjectName("stCursorPos");
+  for (QLabel* l : {stOverShooting, stCursorPos}) {
+    l->setFrameShape(QFrame::Panel);
+    l->setFrameShadow(QFrame::Sunken);
+    l->setAutoFillBackground(true);
+    l->setMinimumWidth(90);
+  }
+  ToolBHideLinearSeries = Button(ToolBarContainer, "ToolBHideLinearSeries", "Ser", "Serie", false);
+  ToolBHideLinearSeries->setProperty("Tag", 9);
+  SetImage(ToolBHideLinearSeries, 9);
+  ToolBSaveGraph = Button(ToolBarContainer, "ToolBSaveGraph", "Img", "Salva immagine");
+  ToolBGStyle = Button(ToolBarContainer, "ToolBGStyle", "Stl", "Stile");
+  ToolBGStyle->setMenu(PopGStyle);
+  ToolBGStyle->setPopupMode(QToolButton::InstantPopup);
+  ToolBIstCAxes = Button(ToolBarContainer, "ToolBIstCAxes", "Ax", "Assi", false);
+  SetImage(ToolBIstCAxes, 34);
+  ToolBLegAll = Button(ToolBarContainer, "ToolBLegAll", "Leg", "Legenda");
+  ToolBLegAll->setMenu(PopGLegendIst);
+  ToolBLegAll->setPopupMode(QToolButton::InstantPopup);
+  PanOffline = new QWidget(ToolBarContainer);
+  PanOffline->setObjectName("PanOffline");
+  PanOffline->setEnabled(false);
+  auto* offline = new QHBoxLayout(PanOffline);
+  offline->setContentsMargins(0, 0, 0, 0);
+  SpeedOFF = Button(PanOffline, "SpeedOFF", "\u25B6", "Play Offline");
+  DtHistD = new QDateEdit(PanOffline);
+  DtHistD->setObjectName("DtHistD");
+  DtHistD->setCalendarPopup(true);
+  DtHistD->setDisplayFormat("dd/MM/yyyy");
+  dtHistT = new QTimeEdit(PanOffline);
+  dtHistT->setObjectName("dtHistT");
+  dtHistT->setDisplayFormat("HH:mm:ss");
+  offline->addWidget(SpeedOFF);
+  offline->addWidget(DtHistD);
+  offline->addWidget(dtHistT);
+  ToolButton3 = Separator(ToolBarContainer, "ToolButton3", false);
+
+  for (QWidget* w : std::initializer_list<QWidget*>{
+           ToolBSaveSettings, ToolButton1, ToolDisplayForm, Separator(ToolBarContainer, "ToolButton2"), UpdTicks,
+           toolbMaxData, ToolBCursor, ToolBVSI, ToolBResSupIst, ToolBSound, Separator(ToolBarContainer, "ToolButton6"),
+           stOverShooting, stCursorPos, ToolButton3, ToolBHideLinearSeries, ToolBSaveGraph, ToolBGStyle, ToolBIstCAxes,
+           ToolBLegAll, Separator(ToolBarContainer, "ToolButton7"), PanOffline})
+    bar->addWidget(w);
+  bar->addStretch(1);
+  PageScroller1->setWidget(ToolBarContainer);
+}
+
+void TfrmContainer::BuildLinearToolBar(QWidget* area) {
+  // Over the chart at the top left: collapsed it shows its first button only.
+  pnlButtonLinear = new QWidget(area);
+  pnlButtonLinear->setObjectName("pnlButtonLinear");
+  pnlButtonLinear->setGeometry(0, 0, 29, 27);
+  pnlButtonLinear->hide();
+  ToolBIstoLinear = new QWidget(pnlButtonLinear);
+  ToolBIstoLinear->setObjectName("ToolBIstoLinear");
+  auto* bar = new QVBoxLayout(ToolBIstoLinear);
+  bar->setContentsMargins(1, 0, 1, 0);
+  bar->setSpacing(0);
+  ToolBDown = Button(ToolBIstoLinear, "ToolBDown", "\u25BC", nullptr, false);
+  ToolBOggi = Button(ToolBIstoLinear, "ToolBOggi", "1G", "Istogramma di oggi");
+  ToolB2GG = Button(ToolBIstoLinear, "ToolB2GG", "2G", "Istogrammi di oggi e ieri");
+  ToolBIstOff = Button(ToolBIstoLinear, "ToolBIstOff", "Rg", "Istogramma di un intervallo");
+  ToolBIstON = Button(ToolBIstoLinear, "ToolBIstON", "Pt", "Istogramma da un punto");
+  ToolBOffAcc = Button(ToolBIstoLinear, "ToolBOffAcc", "Acc", "Accelerazione di un intervallo");
+  ToolBShowRange = Button(ToolBIstoLinear, "ToolBShowRange", "|  |", "Mostra intervallo");
+  ToolBShowRange->setCheckable(true);
+  ToolBTimeIst = Button(ToolBIstoLinear, "ToolBTimeIst", "Hh", "Istogrammi per orario");
+  ToolBVP3 = Button(ToolBIstoLinear, "ToolBVP3", "V10", "Volume 10");
+  ToolButton4 = Button(ToolBIstoLinear, "ToolButton4", "+", "Cursore");
+  ToolButton5 = Button(ToolBIstoLinear, "ToolButton5", "Snd", "Suoni");
+  ToolButton5->setMenu(PopSounds);
+  ToolButton5->setPopupMode(QToolButton::InstantPopup);
+  ToolbUP = Button(ToolBIstoLinear, "ToolbUP", "\u25B2");
+  SetImage(ToolBOggi, 20);
+  SetImage(ToolB2GG, 23);
+  SetImage(ToolBIstOff, 16);
+  SetImage(ToolBIstON, 18);
+  SetImage(ToolBOffAcc, 31);
+  SetImage(ToolBTimeIst, 43);
+  for (QToolButton* b : {ToolBDown, ToolBOggi, ToolB2GG, ToolBIstOff, ToolBIstON, ToolBOffAcc, ToolBShowRange,
+                         ToolBTimeIst, ToolBVP3, ToolButton4, ToolButton5, ToolbUP})
+    bar->addWidget(b);
+  ToolBIstoLinear->setGeometry(0, 0, 29, 320);
+}
+
+void TfrmContainer::BuildMenus() {
+  PopTrendLines = new QMenu(this);
+  PopTrendLines->setObjectName("PopTrendLines");
+  Item(PopTrendLines, "Cancellatutte1", "Elimina tutte", 1);
+  Item(PopTrendLines, "AbilitaTrendLine", "Attive", 0, true, true, false);
+  Item(PopTrendLines, "Disabilita", "Non Attive", -1, true);
+  Item(PopTrendLines, "CancellaSelezionata1", "Elimina selezionata", 2);
+  Item(PopTrendLines, "CopiaSelezionata1", "Copia selelezionata", 3);
+  Item(PopTrendLines, "Ridisegna", "Ridisegna", 4);
+
+  PopCharts = new QMenu(this);
+  PopCharts->setObjectName("PopCharts");
+  Item(PopCharts, "menu_eliminatutte", "Elimina tutte", 1);
+  Item(PopCharts, "AbilitaTrendLine1", "Attive", 0, true, true, false);
+  Item(PopCharts, "Disabilita1", "Non Attive", -1, true);
+  Item(PopCharts, "MenuItem5", "Elimina selezionata", 2);
+  Item(PopCharts, "MenuItem6", "Copia selezionata", 3);
+  Item(PopCharts, "Ridisegna1", "Ridisegna", 4);
+  PopCharts->addSeparator();
+  Item(PopCharts, "mnuCanale", "Canale", 5, true);
+  Item(PopCharts, "mnuSpeedLines", "Speed Lines", 0, true);
+  Item(PopCharts, "mnuSegmento", "Segmento", 7, true);
+  Item(PopCharts, "mnuGomma", "Modalità cancella TrendLine", 8, true);
+  Item(PopCharts, "mnuMostraInfo", "Mostra Info", 6, true, true);
+  PopCharts->addSeparator();
+  Item(PopCharts, "NewTrendOrizzontale", "Trendline orizz x Istogr", 0);
+  Item(PopCharts, "mnuDelTrendOrizz", "Elimina trendline orizz x Istogr", 1);
+  PopCharts->addSeparator();
+  QMenu* newChart = PopCharts->addMenu("Nuovo Grafico");
+  newChart->setObjectName("mnuNewChart");
+  struct NewChartItem {
+    const char* name;
+    const char* caption;
+    GStyle style;
+    bool separatorBefore;
+  };
+  static const NewChartItem newCharts[] = {
+      {"Lineare1", "Lineare", LINEARE, false},
+      {"LineareSlim", "Lineare \"Slim\"", LINEARE_SLIM, false},
+      {"BarreA1", "Barre A", CVBARS_A, true},
+      {"BarreB1", "Barre B", CVBARS_B, false},
+      {"mnuBarreBFull", "Barre B Full", CVBARS_B_FULL, false},
+      {"BarreTT1", "Barre TT", CVBARS_TT, false},
+      {"BarreDaily", "Barre Daily", CVBARS_DAILY, false},
+      {"BarreWeekly", "Barre Weekly", CVBARS_WEEKLY, false},
+      {"BarreAAccCumulate", "Barre A + Acc. Cumulate", CVBARS_A_ACCCUM, false},
+      {"AccCumulate1prodotto", "Acc Cumulate - 1 prodotto", ACCCUM_1PR, true},
+      {"Ist5giorni1", "Ist 5 giorni", IST_5, true},
+      {"Ist5periodicustom1", "Ist 5 periodi custom", IST_5IRREGULAR, false},
+      {"Ist5periodiaffiancato", "Ist 5 periodi affiancato", IST_5IRREGULAR, false},
+      {"Ist5settimane1", "Ist 5 settimane", IST_5WEEKLY, false},
+      {"Ist10giorni1", "Ist 10 giorni", IST_10, false},
+      {"Ist10settimane1", "Ist 10 settimane", IST_10WEEKS, false},
+      {"Ist10Ore1", "Ist 10 Ore", IST_10HOURS, false},
+      {"Ist10Swing1", "Ist 10 Swing", IST_10SWING, false},
+      {"Ist10Mesi", "Ist 10 Mesi", IST_10MONTHS, false},
+      {"VolumeTendenziale1", "Volume Tendenziale", VOL_TEND, true},
+      {"SinotticoQorvend1", "Sinottico Vol. Tend.", SIN_QORVEND, false},
+  };
+  for (const NewChartItem& n : newCharts) {
+    if (n.separatorBefore) newChart->addSeparator();
+    const TChartStyleRow* row = FindChartStyle(n.style);
+    QAction* a = Item(newChart, n.name, n.caption, n.style, false, false, row && row->Enabled());
+    if (std::string_view(n.name) == "Ist5periodiaffiancato") a->setVisible(false);
+  }
+  Item(PopCharts, "mnuIsto", "Istogrammi - Asse X uguale!", 0, true);
+  PopCharts->addSeparator();
+  Item(PopCharts, "mnuRetteRegr", "Regressione Lineare", 0, false, false, false);
+  Item(PopCharts, "mnuPercentuali", "Tool Percentuali", 0);
+  Item(PopCharts, "mnuPercentuali_Auto", "Tool Perc. Automatico", 0);
+  Item(PopCharts, "mnuMarketNavigator", "Market Navigator", 0, false, false, false);
+
+  PopGStyle = new QMenu(this);
+  PopGStyle->setObjectName("PopGStyle");
+  Item(PopGStyle, "mnuCandela", "Candela", 0, true);
+  Item(PopGStyle, "mnuStandard", "Barre", 1, true, true);
+  Item(PopGStyle, "mnuOpClose", "Open Close", 2, true);
+  Item(PopGStyle, "mnuLinea", "Linea", 3, true);
+  PopGStyle->addSeparator();
+  Item(PopGStyle, "mnuBianco", "Bianco", 0);
+  Item(PopGStyle, "mnuNero", "Nero", 1);
+
+  PopGLegendIst = new QMenu(this);
+  PopGLegendIst->setObjectName("PopGLegendIst");
+  Item(PopGLegendIst, "mnuNone", "Nessuno", 0, true, true);
+  Item(PopGLegendIst, "mnuAll", "Selezione utente", 1, true);
+
+  PopSounds = new QMenu(this);
+  PopSounds->setObjectName("PopSounds");
+  mnuEnableDisable = Item(PopSounds, "mnuEnableDisable", "Attivi", 7);
+  mnuEnableDisable->setProperty("ImageIndex", 7);
+  mnuConfiguraSuoni = Item(PopSounds, "mnuConfiguraSuoni", "Configura", 0, false, false, false);
+
+  mnuRegressioneLineare = new QAction("Regressione Lineare", this);
+  mnuRegressioneLineare->setObjectName("mnuRegressioneLineare");
+  mnuRegressioneLineare->setEnabled(false);
+  mnuForzaResSup = new QAction("Forza Res Sup", this);
+  mnuForzaResSup->setObjectName("mnuForzaResSup");
+  mnuForzaResSup->setVisible(false);
+}
+
+void TfrmContainer::BuildHelpPanels() {
+  // The panels of the help pictures, shown only by the main window's help command.
+  struct HelpPanel {
+    QWidget*& field;
+    const char* name;
+    const char* image;
+    int tag;
+  };
+  const HelpPanel outer[] = {
+      {pnlHelpSound, "pnlHelpSound", "Image11", 15}, {pnlHelpBarBool, "pnlHelpBarBool", "Image1", 18},
+      {PnlIstCAxes, "PnlIstCAxes", "Image3", 20},    {pnlLegAll, "pnlLegAll", "Image4", 21},
+      {pnlComboHist, "pnlComboHist", "Image2", 19},
+  };
+  auto make = [](QWidget* parent, const char* name, const char* image, int tag) {
+    auto* panel = new QWidget(parent);
+    panel->setObjectName(name);
+    panel->setProperty("Tag", HelpPanelTag);
+    panel->setGeometry(0, 0, 18, 18);
+    auto* picture = new QLabel("?", panel);
+    picture->setObjectName(image);
+    picture->setProperty("Tag", tag);
+    picture->setAlignment(Qt::AlignCenter);
+    picture->setGeometry(0, 0, 18, 18);
+    picture->setCursor(Qt::PointingHandCursor);
+    panel->hide();
+    return panel;
+  };
+  for (const HelpPanel& h : outer) h.field = make(ToolBarContainer, h.name, h.image, h.tag);
+  static const std::pair<const char*, int> inner[] = {{"ImgHelp", 3}, {"Image7", 4},  {"Image6", 5},
+                                                      {"Image5", 6},  {"Image8", 7},  {"Image10", 10},
+                                                      {"Image9", 41}, {"Image12", 42}, {"Image13", 0}};
+  int y = 0;
+  for (const auto& [image, tag] : inner) {
+    const std::string name = std::string("pnlHelp") + image;
+    make(ToolBIstoLinear, name.c_str(), image, tag)->move(0, y);
+    y += 26;
+  }
+}
+
+QAction* TfrmContainer::PopChartsItem(const char* name) const { return PopCharts->findChild<QAction*>(name); }
+
+void TfrmContainer::FormCreate() {
+  TDAV_BaseForm::FormCreate();
+  stOverShooting->setAutoFillBackground(true);
+  stCursorPos->setAutoFillBackground(true);
+  QPalette p = stCursorPos->palette();
+  p.setColor(QPalette::Window, ColorFromRef(0xC0DCC0));  // money green
+  stCursorPos->setPalette(p);
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+    if (QMdiArea* area = sub->mdiArea())
+      connect(area, &QMdiArea::subWindowActivated, this, [this, sub](QMdiSubWindow* active) {
+        if (active == sub) guarded("TfrmContainer.FormActivate", [&] { FormActivate(); });
+        MergeStudiMenu(active == sub);
+      });
+}
+
+// ---- building the window for a request ----
+
+TfrmContainer* TfrmContainer::Open(const TSelectedGraph& request, QWidget* owner, bool resize) {
+  auto* window = new TfrmContainer(owner);
+  window->CreateGraph(request, resize);
+  if (request.Style == VOL_TEND) window->SetWindowSize(700, 100);
+  window->show();
+  window->StartGraph();
+  return window;
+}
+
+void TfrmContainer::CreateGraph(const TSelectedGraph& Request, bool Resize) {
+  SelGraph = Request;
+  Frames.clear();
+  SelectedGraph.Style = Request.Style;  // the frames create their engines for this style
+  const TChartStyleRow* row = FindChartStyle(Request.Style);
+  if (row && !row->Enabled())
+    WriteTrace("TfrmContainer.CreateGraph : nessun grafico per lo stile " + std::to_string(Request.Style) + " (" +
+               row->FrameClass + ")");
+  if (row && row->Enabled()) {
+    CreateFrames(*row);
+    setWindowTitle(QString::fromStdString(ChartCaption(SelGraph)));
+    ApplyControlProfile(*row);
+  }
+  if (Resize) SetWindowSize(400, 300);
+  for (TfraGBase* f : Frames) SetUpFrame(*f);
+}
+
+void TfrmContainer::CreateFrames(const TChartStyleRow& row) {
+  Frames.push_back(row.Frame(Splitter1));
+  if (row.SideFrameClass) Frames.push_back(row.SideFrame(Splitter1));
+  for (TfraGBase* f : Frames) f->ChartWindow = this;
+}
+
+void TfrmContainer::ApplyControlProfile(const TChartStyleRow& row) {
+  using P = ControlProfile;
+  const P p = row.Profile;
+  auto show = [](std::initializer_list<QWidget*> ws, bool on) {
+    for (QWidget* w : ws) w->setVisible(on);
+  };
+  QAction* retteRegr = PopChartsItem("mnuRetteRegr");
+  QAction* navigator = PopChartsItem("mnuMarketNavigator");
+  QAction* side = PopChartsItem("Ist5periodiaffiancato");
+  switch (p) {
+    case P::Line:
+    case P::SlimLine: {
+      show({ToolBHideLinearSeries, pnlButtonLinear, ToolButton3, toolbMaxData, ToolBShowRange, ToolBOffAcc, ToolBDown},
+           true);
+      show({ToolBOggi, ToolB2GG, ToolBIstOff, ToolBIstON}, p == P::Line);
+      ToolBLegAll->hide();
+      for (QAction* a : {mnuConfiguraSuoni, mnuRegressioneLineare, retteRegr}) a->setEnabled(true);
+      const std::int32_t preset = SelGraph.Info.BollState;
+      SetImage(ToolBHideLinearSeries, preset);
+      for (TfraGBase* f : Frames) {
+        f->SetSeriesPreset(preset);
+        if (p == P::Line) f->IstState = SelGraph.Info.IstState;
+      }
+      RemoveBarStyleItems();
+      break;
+    }
+    case P::Bars:
+    case P::Daily:
+      show({ToolBLegAll, ToolBVSI}, false);
+      mnuForzaResSup->setVisible(true);
+      toolbMaxData->show();
+      for (QAction* a : {mnuRegressioneLineare, retteRegr, navigator}) a->setEnabled(true);
+      side->setVisible(p == P::Daily || row.Style == CVBARS_A || row.Style == CVBARS_B);
+      break;
+    case P::BidAsk:
+      show({ToolBarContainer, ToolBLegAll}, false);
+      RemoveBarStyleItems();
+      break;
+    case P::Histogram:
+    case P::HistogramNavigator:
+    case P::HistogramInfo:
+    case P::Cumulative: {
+      show({ToolBLegAll, ToolBIstCAxes}, true);
+      QAction* off = PopChartsItem("Disabilita1");
+      QAction* on = PopChartsItem("AbilitaTrendLine1");
+      off->setChecked(true);
+      off->setEnabled(false);
+      on->setChecked(false);
+      on->setEnabled(false);
+      show({ToolDisplayForm, UpdTicks, ToolBCursor, ToolBSound, stOverShooting}, false);
+      RemoveBarStyleItems();
+      if (p != P::Cumulative && !Frames.empty()) Frames[0]->SetAxesAutomatic(false);
+      if (p == P::HistogramNavigator) navigator->setEnabled(true);
+      if (p == P::HistogramInfo) ToolDisplayForm->show();
+      break;
+    }
+    case P::Trend:
+      ToolBLegAll->hide();
+      break;
+    case P::Overshoot:
+      show({ToolBLegAll, ToolBIstCAxes, ToolDisplayForm, UpdTicks, stOverShooting, ToolBCursor, ToolBSound}, false);
+      RemoveBarStyleItems();
+      break;
+    case P::CombinedB:
+    case P::CombinedA:
+      show({ToolBLegAll, ToolBVSI}, false);
+      mnuForzaResSup->setVisible(true);
+      for (QAction* a : {mnuRegressioneLineare, retteRegr}) a->setEnabled(true);
+      if (Frames.size() > 1) Frames[1]->SetAxesAutomatic(false);
+      if (p == P::CombinedA) PopGStyle->findChild<QAction*>("mnuBianco")->setEnabled(false);
+      break;
+    case P::Comparison:
+      show({ToolBLegAll, ToolBVSI}, false);
+      break;
+    case P::Server:
+      ToolBarContainer->show();
+      mnuForzaResSup->setVisible(true);
+      show({ToolBLegAll, ToolBVSI}, false);
+      side->setVisible(false);
+      for (QAction* a : {mnuRegressioneLineare, retteRegr, navigator}) a->setEnabled(true);
+      break;
+  }
+}
+
+void TfrmContainer::RemoveBarStyleItems() {
+  const QList<QAction*> items = PopGStyle->actions();
+  for (qsizetype i = 0; i < std::min<qsizetype>(5, items.size()); ++i) {
+    PopGStyle->removeAction(items[i]);
+    delete items[i];
+  }
+}
+
+void TfrmContainer::SetUpFrame(TfraGBase& frame) {
+  const TInfoForm& info = SelGraph.Info;
+  frame.SetColorScheme(info.ColoreSfondo != 0 ? 1 : 0);
+  frame.SetCursorMode(info.UsaCursore ? 0 : 5);
+  SetImage(ToolBCursor, info.UsaCursore ? 6 : 5);
+  frame.SetBarStyle(info.BarStyle);
+  if (HasBarStyleItems(SelGraph.Style)) {
+    const QList<QAction*> items = PopGStyle->actions();
+    for (qsizetype i = 0; i < std::min<qsizetype>(4, items.size()); ++i) items[i]->setChecked(i == info.BarStyle);
+  }
+  // Help panels beside their controls; a panel whose control is hidden stays hidden.
+  auto place = [](QWidget* panel, QWidget* control, int offset) {
+    panel->move(control->x() + offset, panel->y());
+    panel->setProperty("Tag", control->isHidden() ? HiddenHelpPanelTag : HelpPanelTag);
+  };
+  place(pnlHelpSound, ToolBSound, ToolBSound->width() - 5);
+  place(pnlComboHist, PanOffline, 35);
+  place(PnlIstCAxes, ToolBIstCAxes, ToolBIstCAxes->width() - 25);
+  place(pnlLegAll, ToolBLegAll, ToolBLegAll->width() - 25);
+  PanOffline->setEnabled(SelGraph.Offline);
+  DtHistD->setDate(ToQDate(LastDate));
+  dtHistT->setTime(ToQTime(EndOfDay));
+  frame.G->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(frame.G, &QWidget::customContextMenuRequested, PopCharts,
+          [this, chart = frame.G](const QPoint& at) { PopCharts->popup(chart->mapToGlobal(at)); });
+  SetupEngine(frame);
+  frame.SetSelectedGraph(SelGraph);
+  frame.OverShootingPanel = stOverShooting;
+  frame.CursorPosPanel = stCursorPos;
+  frame.SetDecimals(SelGraph.Symbol.NumDecimali);
+  frame.ApplyViewSettings();
+  DockFrames();
+  if (!UpdTicks->isHidden()) EdtTicksLinearChange();
+  LoadChartAlarms(*frame.Calc, WindowKey);
+}
+
+void TfrmContainer::SetupEngine(TfraGBase& Frame) {
+  Frame.Calc->SetSymbolParameters(SelGraph.Symbol);
+  const GStyle s = SelGraph.Style;
+  if (CountsBarsBy25(s)) {
+    UpdTicks->setMinimum(5);
+    UpdTicks->setSingleStep(25);
+  } else if (s == CVBARS_TT) {
+    UpdTicks->setMinimum(50);
+    UpdTicks->setSingleStep(50);
+  }
+  if (!UpdTicks->isHidden()) UpdTicks->setValue(SelGraph.Info.NBTicks);  // kept inside the limits
+}
+
+void TfrmContainer::DockFrames() {
+  if (Frames.size() < 2) {
+    Splitter1->setHandleWidth(0);
+    return;
+  }
+  Splitter1->setHandleWidth(5);
+  const int total = WindowSize().width();
+  sideWidth_ = SelGraph.Style == CVBARS_A_ACCCUM ? static_cast<int>(0.2 * total) : 250;
+  Frames[1]->setMinimumWidth(MinSideWidth);
+  Splitter1->setStretchFactor(0, 1);
+  Splitter1->setStretchFactor(1, 0);
+  PlaceSideFrame();
+}
+
+void TfrmContainer::PlaceSideFrame() {
+  if (Frames.size() < 2) return;
+  const int width = std::max(Splitter1->width() - Splitter1->handleWidth(), sideWidth_ + 1);
+  Splitter1->setSizes({width - sideWidth_, sideWidth_});
+}
+
+void TfrmContainer::showEvent(QShowEvent* event) {
+  TDAV_BaseForm::showEvent(event);
+  // The splitter has its real width once the window is laid out for the first time.
+  if (!sidePlaced_ && Frames.size() > 1) {
+    sidePlaced_ = true;
+    QTimer::singleShot(0, this, [this] { PlaceSideFrame(); });
+  }
+}
+
+int TfrmContainer::Splitter1CanResize(int NewSize) const { return std::max(NewSize, MinSideWidth); }
+
+void TfrmContainer::SetWindowSize(int Width, int Height) {
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+    sub->resize(Width, Height);
+  else
+    resize(Width, Height);
+}
+
+QSize TfrmContainer::WindowSize() const {
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) return sub->size();
+  return size();
+}
+
+// ---- life ----
+
+void TfrmContainer::StartGraph() { tmrStartThread->start(); }
+
+void TfrmContainer::tmrStartThreadTimer() {
+  tmrStartThread->stop();
+  for (TfraGBase* f : Frames) f->LoadHistory(SelGraph.Symbol);
+}
+
+void TfrmContainer::FormActivate() {
+  if (!UpdTicks->isHidden() && !PageScroller1->isHidden()) EdtTicksLinear->setFocus();
+  for (TfraGBase* f : Frames) f->WindowActivated();
+}
+
+void TfrmContainer::changeEvent(QEvent* event) {
+  TDAV_BaseForm::changeEvent(event);
+  // Outside the main window's MDI area the window is activated as a top-level one.
+  if (event->type() == QEvent::ActivationChange && !qobject_cast<QMdiSubWindow*>(parentWidget())) {
+    if (isActiveWindow()) guarded("TfrmContainer.FormActivate", [&] { FormActivate(); });
+    MergeStudiMenu(isActiveWindow());
+  }
+}
+
+void TfrmContainer::MergeStudiMenu(bool active) {
+  TDAV_BaseForm* main = MainForm();
+  QMenu* studi = main ? main->findChild<QMenu*>("mnuStudi") : nullptr;
+  if (!studi) return;
+  for (QAction* a : studi->actions())
+    if (a->property(MergedProperty).isValid()) studi->removeAction(a);
+  if (!active || ClosedWindow()) return;
+  for (QAction* a : {mnuRegressioneLineare, mnuForzaResSup}) {
+    a->setProperty(MergedProperty, true);
+    studi->addAction(a);
+  }
+}
+
+void TfrmContainer::resizeEvent(QResizeEvent* event) {
+  TDAV_BaseForm::resizeEvent(event);
+  for (TfraGBase* f : Frames) f->G->Repaint();
+}
+
+void TfrmContainer::closeEvent(QCloseEvent* event) {
+  // The frames stop at once: readers cancelled, subscriptions removed; nothing reaches
+  // them while the window waits to be freed.
+  for (TfraGBase* f : Frames) f->Close();
+  Tag = ClosedTag;
+  MergeStudiMenu(false);
+  TDAV_BaseForm::closeEvent(event);
+}
+
+void TfrmContainer::ReSubscribeFrames() {
+  if (ClosedWindow()) return;
+  for (TfraGBase* f : Frames) f->RenewSubscription();
+}
+
+std::vector<TfrmContainer*> TfrmContainer::OpenChartWindows() {
+  std::vector<TfrmContainer*> out;
+  for (QWidget* w : QApplication::allWidgets())
+    if (auto* c = qobject_cast<TfrmContainer*>(w); c && !c->ClosedWindow()) out.push_back(c);
+  return out;
+}
+
+// ---- what the frames reach of the window ----
+
+void TfrmContainer::SetOfflinePanelEnabled(bool enabled) { PanOffline->setEnabled(enabled); }
+
+void TfrmContainer::SetToolBarVisible(bool visible) { PageScroller1->setVisible(visible); }
+
+bool TfrmContainer::ToolBarVisible() const { return !PageScroller1->isHidden(); }
+
+// ---- commands handed to the frames ----
+
+void TfrmContainer::EdtTicksLinearChange() {}
+
+void TfrmContainer::ToolBOggiClick(QObject*) {}
+
+}  // namespace qv
