@@ -28,6 +28,7 @@
 #include "ChartStyles.h"
 #include "FrameServices.h"
 #include "TCalcClass.h"
+#include "ChartTestKit.h"
 #include "TTestFrame.h"
 #include "TfrmContainer.h"
 #include "TfrmMain.h"
@@ -54,14 +55,11 @@
 namespace qv {
 namespace {
 
+using qvtest::Instrument;
+using qvtest::TTestClock;
 using qvtest::TTestFrame;
 using qvtest::WaitFor;
 
-class TTestClock final : public IClock {
- public:
-  DateTime Now() const override { return now; }
-  DateTime now = EncodeDateTime(2026, 3, 2, 10, 0, 0, 0);  // a Monday
-};
 
 class TStatusSink final : public IReportSink {
  public:
@@ -73,22 +71,6 @@ class TStatusSink final : public IReportSink {
   void ConnectionState(std::uint32_t, const std::string&) override {}
 };
 
-TRecSymbol Instrument(const std::string& code, std::uint8_t contract, std::uint8_t recorded = 0) {
-  TRecSymbol s;
-  s.CodDB = code;
-  s.LinkIB = code;
-  s.LinkWeBank = "IW." + code;
-  s.SecIB = contract;
-  s.ReqToIB = recorded;
-  s.BlockTrade = 100000;
-  s.BarreTT = 50;
-  s.BarreA = 200;
-  s.BarreB = 500;
-  s.NumDecimali = 1;
-  s.DecayPress = 6;
-  s.SecIndVolumi = 3;
-  return s;
-}
 
 // Every style opens the test frame (and a second one where the style has two).
 class ChartWindowBase : public ::testing::Test {

@@ -14,6 +14,7 @@
 #include "TCalcClass.h"
 #include "TChart.h"
 #include "TFrameStatusBar.h"
+#include "ChartTestKit.h"
 #include "TTestFrame.h"
 #include "app/Globals.h"
 #include "dispatch/SelectedGraph.h"
@@ -29,28 +30,12 @@
 namespace qv {
 namespace {
 
+using qvtest::Instrument;
+using qvtest::TTestClock;
 using qvtest::TTestFrame;
 using qvtest::WaitFor;
 
-class TTestClock final : public IClock {
- public:
-  DateTime Now() const override { return now; }
-  void AdvanceMs(double ms) { now += ms / MSecsPerDay; }
-  DateTime now = EncodeDateTime(2026, 3, 2, 10, 0, 0, 0);  // a Monday
-};
 
-TRecSymbol Instrument(const std::string& code) {
-  TRecSymbol s;
-  s.CodDB = code;
-  s.LinkIB = code;
-  s.LinkWeBank = "IW." + code;
-  s.BlockTrade = 100000;
-  s.BarreTT = 50;
-  s.BarreA = 200;
-  s.BarreB = 500;
-  s.NumDecimali = 1;
-  return s;
-}
 
 // A subscriber of the dispatcher other than a frame.
 class TOtherSubscriber final : public IDispatcher {

@@ -2,6 +2,7 @@
 
 #include "TCalcClass.h"
 #include "TChart.h"
+#include "util/Trace.h"
 
 namespace qvtest {
 
@@ -74,18 +75,19 @@ void TTestFrame::TakeTrade(const TBlockRT& rec, bool stored) {
     Calc->AddLineLiveTick(rec);
 }
 
+// A frame catches its own errors: the dispatcher drops a subscriber that throws.
 void TTestFrame::DispatchData(TBlockRT& rec) {
   Live.push_back(rec);
-  TakeTrade(rec, false);
-  DrawNewest();
+  guarded("TTestFrame.DispatchData", [&] { TakeTrade(rec, false); });
+  guarded("TTestFrame.RidisegnaGrafico", [&] { DrawNewest(); });
 }
 
 void TTestFrame::DispatchBidAsk(TBlockBA rec) { Quotes.push_back(rec); }
 
 void TTestFrame::DispatchOfflineData(TBlockRT rec) {
   Replayed.push_back(rec);
-  TakeTrade(rec, true);
-  if (rec.Tipo == 2) DrawNewest();
+  guarded("TTestFrame.DispatchOfflineData", [&] { TakeTrade(rec, true); });
+  if (rec.Tipo == 2) guarded("TTestFrame.RidisegnaGrafico", [&] { DrawNewest(); });
 }
 
 void TTestFrame::DrawAll() {
