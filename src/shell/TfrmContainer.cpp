@@ -141,7 +141,8 @@ TfrmContainer::TfrmContainer(QWidget* parent) : TDAV_BaseForm(parent) {
   FormCreate();
 }
 
-TfrmContainer::~TfrmContainer() { MergeStudiMenu(false); }
+// Its merged "Studi" items leave the main window's menu with the actions themselves.
+TfrmContainer::~TfrmContainer() = default;
 
 void TfrmContainer::BuildToolBar() {
   PageScroller1 = new QScrollArea(this);

@@ -87,7 +87,7 @@ TfrmSelectGraph::TfrmSelectGraph(QWidget* parent) : TDAV_BaseForm(parent) {
 TfrmSelectGraph::~TfrmSelectGraph() = default;
 
 void TfrmSelectGraph::BuildForm() {
-  resize(422, 607);
+  resize(540, 607);  // wider than the original form: our fonts are wider than its Tahoma 8
   setMinimumSize(388, 490);
   auto* client = new QWidget(this);
   client->setAutoFillBackground(true);
