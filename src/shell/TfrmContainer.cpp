@@ -432,7 +432,12 @@ void TfrmContainer::FormCreate() {
 
 TfrmContainer* TfrmContainer::Open(const TSelectedGraph& request, QWidget* owner, bool resize) {
   auto* window = new TfrmContainer(owner);
-  window->CreateGraph(request, resize);
+  try {
+    window->CreateGraph(request, resize);
+  } catch (...) {
+    delete window;  // a half-built window does not stay behind
+    throw;
+  }
   if (request.Style == VOL_TEND) window->SetWindowSize(700, 100);
   window->show();
   window->StartGraph();
@@ -652,7 +657,8 @@ void TfrmContainer::StartGraph() { tmrStartThread->start(); }
 
 void TfrmContainer::tmrStartThreadTimer() {
   tmrStartThread->stop();
-  for (TfraGBase* f : Frames) f->LoadHistory(SelGraph.Symbol);
+  for (TfraGBase* f : Frames)
+    guarded(f->ClassName() + ".LoadHistory", [&] { f->LoadHistory(SelGraph.Symbol); });
 }
 
 void TfrmContainer::FormActivate() {

@@ -44,7 +44,9 @@ void TTestFrame::SubscribeRealtime() {
   AddSubscription(*this);
 }
 
-void TTestFrame::SendData(const TBlockRT& row) { TakeTrade(row, true); }
+void TTestFrame::SendData(const TBlockRT& row) {
+  guarded("TTestFrame.SendData", [&] { TakeTrade(row, true); });
+}
 
 void TTestFrame::SendDataBatch(std::span<const TBlockRT> rows) {
   if (DeliveryCounter) ++*DeliveryCounter;
@@ -56,7 +58,7 @@ void TTestFrame::SendDataBatch(std::span<const TBlockRT> rows) {
 void TTestFrame::SendDataDone() {
   if (DeliveryCounter) ++*DeliveryCounter;
   ++Dones;
-  DrawAll();
+  guarded("TTestFrame.DisegnaGraficoDaStorico", [&] { DrawAll(); });
   HistoryLoaded();
 }
 

@@ -59,13 +59,6 @@ std::string WithoutHistorical(std::string code) {
   return Trim(code);
 }
 
-// The class name without namespace, for trace lines.
-std::string ClassNameOf(const QObject& o) {
-  std::string name = o.metaObject()->className();
-  const auto colon = name.rfind(':');
-  return colon == std::string::npos ? name : name.substr(colon + 1);
-}
-
 }  // namespace
 
 // ---- history ----
@@ -158,7 +151,7 @@ void TfraGBase::HistoryLoaded() {
   EnableOfflinePanel(true);
   loadEnded_ = true;
   if (SourceActive() || IsOffline())
-    guarded(ClassNameOf(*this) + ".SubscribeRealtime", [&] { SubscribeRealtime(); });
+    guarded(ClassName() + ".SubscribeRealtime", [&] { SubscribeRealtime(); });
   else
     TmrReqToIB->start();
   if (EccomiMode) SB->SetText(1, loadTime);
@@ -225,7 +218,7 @@ void TfraGBase::TmrReqToIBTimer() {
 
 void TfraGBase::RenewSubscription() {
   if (closed_ || IsOffline() || !loadEnded_) return;
-  guarded(ClassNameOf(*this) + ".SubscribeRealtime", [&] { SubscribeRealtime(); });
+  guarded(ClassName() + ".SubscribeRealtime", [&] { SubscribeRealtime(); });
 }
 
 void TfraGBase::Close() {

@@ -321,6 +321,12 @@ void TfraGBase::NewEngine(GStyle Style) {
 
 DateTime TfraGBase::Now() const { return FrameNow(); }
 
+std::string TfraGBase::ClassName() const {
+  const std::string name = metaObject()->className();
+  const auto colon = name.rfind(':');
+  return colon == std::string::npos ? name : name.substr(colon + 1);
+}
+
 // ---- what the base does of the virtual operations ----
 
 void TfraGBase::GDblClick(QObject*) {}

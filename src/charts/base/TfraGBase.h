@@ -15,7 +15,9 @@
 //   - fills its series with the chart's automatic repaint off and repaints live changes
 //     through ThrottledRepaint.
 // Everything runs on the GUI thread: readers deliver their rows there and the sources
-// dispatch their records there, so no operation locks.
+// dispatch their records there, so no operation locks. A frame catches and traces its own
+// errors in those six calls ("<class>.<operation> : <message>", guarded()): the
+// dispatcher drops a subscriber that throws, and a reader's receiver must not throw.
 //
 // The operations' bodies live in three files: TfraGBase.cpp (components, creation and
 // the plain settings), FrameLifeCycle.cpp (history, subscription, repaint, fading, end
@@ -327,6 +329,8 @@ class TfraGBase : public QWidget, public HRealtimeDispatcher, public IDispatcher
   // The last load ended with its Done (the frame may take live data).
   bool LoadEnded() const { return loadEnded_; }
   bool IsOffline() const { return GraphRec.Offline; }
+  // The frame's class without namespace ("TfraGLineare"), for trace lines.
+  std::string ClassName() const;
   // A new subscription after the live set was reset (a source connected again): for an
   // open frame that is not offline and has ended its load.
   void RenewSubscription();
