@@ -29,6 +29,7 @@
 #include "FrameServices.h"
 #include "TCalcClass.h"
 #include "ChartTestKit.h"
+#include "TChartServices.h"
 #include "TTestFrame.h"
 #include "TfrmContainer.h"
 #include "TfrmMain.h"
@@ -418,6 +419,25 @@ TEST_F(ChartWindowTest, AWindowClosedDuringItsLoadCancelsItsReaders) {
   EXPECT_TRUE(WaitFor([] { return ReaderThreads::Instance().Running() == 0; }));
   const TDispatchData* list = RTItems.DispatcherAt(0);
   EXPECT_TRUE(!list || list->SubscriberCount() == 0);
+}
+
+TEST_F(ChartWindowTest, TheProgramsServicesReachEveryNewEngineWhileInstalled) {
+  DownloadDir = "/tmp/";
+  {
+    TChartServices services;
+    const EngineServices& s = InstalledEngineServices();
+    EXPECT_EQ(s.Clock, &SystemClock());
+    EXPECT_EQ(s.Trace, &ProgramTraceSink());
+    ASSERT_NE(s.Sound, nullptr);
+    ASSERT_NE(s.Export, nullptr);
+    TfrmContainer w;
+    w.CreateGraph(Request(LINEARE), true);
+    EXPECT_EQ(w.Frames[0]->Calc->Services().Sound, s.Sound);
+    EXPECT_EQ(w.Frames[0]->Calc->Alarms.Player, s.Sound);
+    EXPECT_EQ(w.Frames[0]->Calc->Services().Export, s.Export);
+  }
+  EXPECT_EQ(InstalledEngineServices().Sound, nullptr);
+  EXPECT_EQ(InstalledEngineServices().Clock, &SystemClock());  // the defaults stay
 }
 
 // ---- the chart chooser ----
