@@ -348,11 +348,9 @@ void TfrmSelectGraph::lstTipoTitClick() {
   lstTitolo->clear();
   ContractType = lstTipoTit->currentRow();
   // The end-of-day lists: the daily bars.
+  // (A greyed node does not become current: the chosen style then stays as it was.)
   if (ContractType >= 3 && ContractType <= 12)
-    if (QTreeWidgetItem* daily = NodeOf(BarreDailyNode)) {
-      TreeViewGStyle->setCurrentItem(daily);
-      TreeViewGStyleChange(daily);
-    }
+    if (QTreeWidgetItem* daily = NodeOf(BarreDailyNode)) TreeViewGStyle->setCurrentItem(daily);
   FillSymbolList();
   UpdateInputState();
 }

@@ -146,6 +146,7 @@ void TfraGBase::CancelReaders() {
 }
 
 void TfraGBase::HistoryLoaded() {
+  if (closed_) return;
   SB->SetText(1, "");
   const std::string loadTime = LoadTimeText();
   EnableOfflinePanel(true);
