@@ -6,7 +6,7 @@
 //
 // How a chart family adds its styles, once its frame class exists:
 //   1. link its library to qvcharts in src/charts/CMakeLists.txt;
-//   2. in ChartStyles.cpp include the frame's header and put FrameFactory<TfraGxxx> in
+//   2. in ChartStyles.cpp include the frame's header and put FrameFactoryOf<TfraGxxx> in
 //      the Frame (and, for the two-frame styles, SideFrame) column of its styles' rows.
 // Captions, profiles and chooser entries are already in the rows; a style whose frames
 // are all there is enabled in the chooser and created by the chart window by itself.
