@@ -24,6 +24,7 @@
 #include "TCalcClass.h"
 #include "TChart.h"
 #include "TfraGBase.h"
+#include "TfrmMain.h"
 #include "app/Globals.h"
 #include "dispatch/SelectedGraph.h"
 #include "engineio/ChartAlarmsFile.h"
@@ -700,6 +701,10 @@ void TfrmContainer::closeEvent(QCloseEvent* event) {
   Tag = ClosedTag;
   MergeStudiMenu(false);
   TDAV_BaseForm::closeEvent(event);
+  // Windows outside the main area leave the "Finestre" list here; those inside it follow
+  // the area's own signal.
+  if (auto* main = qobject_cast<TfrmMain*>(MainForm()))
+    QTimer::singleShot(0, main, [main] { main->UpdateMenuWindows(); });
 }
 
 void TfrmContainer::ReSubscribeFrames() {

@@ -47,7 +47,7 @@ constexpr const char* ImageIndexProperty = "ImageIndex";
 
 // Commands whose windows the program does not have yet: shown, but not to be chosen.
 constexpr const char* UnbuiltItems[] = {"mnuSettings",      "mnuNewAccelerazioni", "mnuAccelerazioni",
-                                        "mnuNuovoGrafico",  "mnuSaveAllCharts",    "mnu_Grafici"};
+                                        "mnuSaveAllCharts",    "mnu_Grafici"};
 
 struct PanelLook {
   int width;  // 0: takes the room left

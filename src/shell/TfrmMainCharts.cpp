@@ -14,7 +14,10 @@ void TfrmMain::mnuNuovoGraficoClick() {
     auto* chooser = new TfrmSelectGraph();
     connect(chooser, &TfrmSelectGraph::Finished, this, [this](int result) {
       if (result != TfrmSelectGraph::Confirmed) return;
-      guarded("TfrmMain.mnuNuovoGraficoClick", [&] { TfrmContainer::Open(SelectedGraph, this); });
+      guarded("TfrmMain.mnuNuovoGraficoClick", [&] {
+        TfrmContainer::Open(SelectedGraph, this);
+        UpdateMenuWindows();
+      });
     });
     chooser->show();
   });

@@ -416,8 +416,9 @@ TEST_F(MainWindow, HelpMenuCommands) {
   ASSERT_EQ(opened_.size(), 1u);
   EXPECT_EQ(opened_[0], QUrl("http://www.esempio.it/daily_pdf/Manuale_Qorv_Lite.pdf"));
 
-  for (const char* unbuilt : {"mnuSettings", "mnuNuovoGrafico", "mnu_Grafici", "mnuSaveAllCharts"})
+  for (const char* unbuilt : {"mnuSettings", "mnu_Grafici", "mnuSaveAllCharts"})
     EXPECT_FALSE(Item(unbuilt)->isEnabled()) << unbuilt;
+  EXPECT_TRUE(Item("mnuNuovoGrafico")->isEnabled());
   EXPECT_FALSE(main_->findChild<QMenu*>("mnuNewAccelerazioni")->menuAction()->isEnabled());
   EXPECT_FALSE(main_->findChild<QMenu*>("mnuChangeProfile")->menuAction()->isVisible());
   EXPECT_EQ(main_->findChild<QMenu*>("mnuGrafici")->title(), "Grafici RT");
