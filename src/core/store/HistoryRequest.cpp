@@ -57,10 +57,23 @@ HistorySelect BuildHistorySelect(const HistoryRequest& r, std::string_view colum
       s.dates = {r.from, day, day, r.to};
       break;
     }
+    case HistoryFilter::HalfOpen:
+      s.sql += " AND Data >= ? AND Data < ?";
+      s.dates = {r.from, r.to};
+      break;
+    case HistoryFilter::LastBefore:
+      s.sql += " AND Data < ? ORDER BY Data DESC, Id DESC LIMIT 1";
+      s.dates = {r.to};
+      return s;
     default:
       throw std::invalid_argument("unknown history filter");
   }
-  s.sql += " ORDER BY Data";
+  switch (r.order) {
+    case HistoryOrder::Data: s.sql += " ORDER BY Data"; break;
+    case HistoryOrder::DataId: s.sql += " ORDER BY Data, Id"; break;
+    case HistoryOrder::DataVolume: s.sql += " ORDER BY Data, Volume, Id"; break;
+    default: throw std::invalid_argument("unknown history order");
+  }
   return s;
 }
 

@@ -27,6 +27,15 @@ enum class HistoryFilter : std::uint8_t {
   TradesOnly,           // Tipo = 2
   NoMarkers,            // Volume <> -1: the level rows of ISTO without its marker rows
   TradesBeforeLastDay,  // trades only before the day of `to`, every row of that day; Data < to
+  HalfOpen,             // every row with from <= Data < to (whole days, midnight in one day only)
+  LastBefore,           // the one newest row with Data < to (of equal times the last recorded)
+};
+
+// Order of the rows; LastBefore takes its own.
+enum class HistoryOrder : std::uint8_t {
+  Data,        // by Data
+  DataId,      // by Data, rows of equal time in recording order
+  DataVolume,  // by Data, then Volume (ISTO markers, volume -1, before the day's levels), then Id
 };
 
 struct HistoryRequest {
@@ -35,6 +44,7 @@ struct HistoryRequest {
   DateTime from = 0;
   DateTime to = 0;
   HistoryFilter filter = HistoryFilter::None;
+  HistoryOrder order = HistoryOrder::Data;
 };
 
 // The histogram reader's request: the rows of the last periods of the chart's kind.

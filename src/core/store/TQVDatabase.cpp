@@ -5,6 +5,7 @@
 #include "db/Result.h"
 #include "dispatch/SymbolMaster.h"
 #include "store/HistoryRequest.h"
+#include "store/StoreOperations.h"
 #include "store/TRecorder.h"
 #include "store/TReplay.h"
 #include "util/DateTimeSerial.h"
@@ -13,6 +14,8 @@
 #include "util/Trace.h"
 
 namespace qv {
+
+using storeops::TraceWithTime;
 
 TQVDatabase* Store = nullptr;
 
@@ -35,9 +38,6 @@ constexpr const char* StatementTexts[TQVDatabase::StatementCount] = {
     ":CL1, :CL2)",
     "DELETE FROM Realtime WHERE ( CodIB = :COD AND Data >= :DTFROM AND Data <= :DTTO)",
 };
-
-// Trace texts of the store's operations start with the date and time.
-void TraceWithTime(const std::string& text) { WriteTrace(FormatDateTime("dd/mm/yyyy hh.nn.ss", Now()) + text); }
 
 }  // namespace
 
@@ -64,6 +64,7 @@ void TQVDatabase::InitMethods(std::uint8_t kind) {
   Methods.GetOlderDateFromSymbol = [this](const std::string& code, const std::string& table) {
     return GetOlderDateFromSymbol(code, table);
   };
+  InstallMaintenanceMethods();
   InstallRecorderMethods();
 }
 
@@ -94,8 +95,13 @@ void TQVDatabase::EnsureOpen() {
   }
 }
 
-db::Statement& TQVDatabase::PreparedStatement(int number) {
+const char* TQVDatabase::StatementText(int number) {
   if (number < 1 || number > StatementCount) throw std::out_of_range("statement " + std::to_string(number));
+  return StatementTexts[number - 1];
+}
+
+db::Statement& TQVDatabase::PreparedStatement(int number) {
+  StatementText(number);  // range check
   EnsureOpen();
   return statements_[static_cast<std::size_t>(number - 1)];
 }

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -49,6 +50,38 @@ class TQVDatabase {
   DateTime GetOlderDateFromSymbol(const std::string& code, const std::string& table);  // entry 12
   DateTime GetOlderDateFromIsto(const std::string& code);
 
+  // Maintenance, exports and rebuilds (StoreMaintenance.cpp, StoreExports.cpp,
+  // StoreRebuild.cpp). Each call opens a connection of its own, so it may run on any
+  // thread; results go to the status message, the log window and the trace.
+  bool DeleteHistory(const TRecSymbol& symbol, bool isto, DateTime dateFrom, DateTime dateTo, bool barreA,
+                     bool barreB, bool barreTT, bool barreD);  // entry 4
+  bool InsertIstoMySQL(const TRecSymbol& symbol, bool isto, DateTime day, bool barreA, bool barreB, bool barreTT,
+                       bool daily, bool& empty);                                                          // entry 5
+  bool InsertDailyFromIsto(const TRecSymbol& symbol, bool& empty, DateTime dateFrom, DateTime dateTo);  // entry 6
+  bool CreateFilesFromDBHistory(const std::string& code, bool isto, DateTime dateFrom, DateTime dateTo, bool barreA,
+                                bool barreB, bool barreD, bool& empty);  // entry 7
+  bool ExportHistoryLines(const std::string& code, bool isto, DateTime dateFrom, DateTime dateTo, bool barreA,
+                          bool barreB, bool barreD, bool& nothing);  // entry 8
+  bool CreateFileFromDBRealtime(const std::string& code, bool& empty, DateTime dateFrom, DateTime dateTo,
+                                bool toFtpDir);  // entry 9
+  bool CreateLogFromDBRealtime(const TRecSymbol& symbol, bool& empty, DateTime dateFrom, DateTime dateTo,
+                               bool toFtpDir);  // entry 10
+  bool InsertHistoryRow(const std::string& code, Volume volume, DateTime data, double open, double high, double low,
+                        double close, double vsi, double x1, double x2, double x3, double x4, Volume volume2,
+                        double vWap, double vWap2, bool isto, bool barreA, bool barreB, bool barreD);  // entry 11
+  bool InsertRealtimeRow(const std::string& code, int tipo, DateTime data, double price, Volume volume);  // entry 13
+  bool DeleteRealtime(const std::string& code, DateTime dateFrom, DateTime dateTo);                     // entry 14
+  bool AddColumn(const std::string& column, const std::string& columnType, const std::string& table,
+                 std::string& errorText);                                                       // entry 19
+  bool DropColumn(const std::string& column, const std::string& table, std::string& errorText);  // entry 20
+
+  // Test seam of the rebuilds: called on the rebuild's connection after each insert of
+  // its transaction with the rows written so far.
+  std::function<void(db::Connection&, std::uint64_t rowsWritten)> RebuildWriteHook;
+
+  // Text of prepared statement 1..12.
+  static const char* StatementText(int number);
+
   // The settings the store connects with (read once from DbxConnectionsIni); the history
   // readers open their own connections with them.
   const db::ConnectionSettings& ConnectionSettings();
@@ -76,6 +109,7 @@ class TQVDatabase {
 
  private:
   void InstallRecorderMethods();
+  void InstallMaintenanceMethods();
   TRecorder& EnsureRecorder();
 
   bool CreateConnection();

@@ -1,0 +1,70 @@
+#include "store/IstoDayBuilder.h"
+
+#include <cmath>
+
+#include "EngineDates.h"
+#include "FloatCompare.h"
+
+namespace qv {
+
+namespace {
+
+// x rounded to the nearest 1/10000, halves to even as the exchange files have it.
+double Round4(double x) { return std::nearbyint(x * 10000) / 10000; }
+
+}  // namespace
+
+TIstoDayBuilder::TIstoDayBuilder(const TRecSymbol& symbol)
+    : blockTrade_(symbol.BlockTrade),
+      markerMs_{calcdate::TimeOfDayMs(symbol.OraOpen1), calcdate::TimeOfDayMs(symbol.OraOpen2),
+                calcdate::TimeOfDayMs(symbol.OraClose1), calcdate::TimeOfDayMs(symbol.OraClose2)} {}
+
+void TIstoDayBuilder::AddTrade(const TBlockRT& trade) {
+  CheckMarkers(trade);
+  lastPrice_ = trade.Last;
+  if (!hasTrade_) {
+    hasTrade_ = true;
+    AddVolume(trade.Last, 1);  // the first trade counts as one contract
+  } else {
+    const Volume delta = trade.CumVolume - prevVolume_;
+    // A fall adds nothing; a jump of BlockTrade or more outside a band is no trade.
+    if (trade.CumVolume > prevVolume_ && (delta < blockTrade_ || trade.InBand != 0)) AddVolume(trade.Last, delta);
+  }
+  prevVolume_ = trade.CumVolume;
+}
+
+void TIstoDayBuilder::CheckMarkers(const TBlockRT& trade) {
+  const std::int64_t t = calcdate::TimeOfDayMs(trade.Time);
+  for (std::size_t m = 0; m < markerMs_.size(); ++m) {
+    if (markerDone_[m] || t < markerMs_[m]) continue;
+    AddMarker(static_cast<MarkerColumn>(m), trade.Last);
+  }
+}
+
+void TIstoDayBuilder::AddMarker(MarkerColumn column, double price) {
+  markerDone_[static_cast<std::size_t>(column)] = true;
+  Markers.push_back(Marker{column, Round4(price)});
+}
+
+void TIstoDayBuilder::Finish() {
+  if (!hasTrade_) return;
+  for (MarkerColumn m : {MarkerColumn::CL1, MarkerColumn::CL2})
+    if (!markerDone_[static_cast<std::size_t>(m)]) AddMarker(m, lastPrice_);
+}
+
+void TIstoDayBuilder::AddVolume(double price, Volume v) {
+  // Levels lie more than the tolerance apart, so at most two are near a price; the
+  // older one takes it, as a walk in order of appearance would find it.
+  std::size_t best = Levels.size();
+  for (auto it = levelOf_.lower_bound(price - 2 * FloatTolerance);
+       it != levelOf_.end() && it->first <= price + 2 * FloatTolerance; ++it)
+    if (FloatEQ(it->first, price) && it->second < best) best = it->second;
+  if (best < Levels.size()) {
+    Levels[best].Vol += v;
+    return;
+  }
+  levelOf_.emplace(price, Levels.size());
+  Levels.push_back(Level{price, v});
+}
+
+}  // namespace qv
