@@ -206,6 +206,7 @@ bool TQVDatabase::CreateLogFromDBRealtime(const TRecSymbol& symbol, bool& empty,
         row.CumVolume = rows->Int(volume);
         row.Time = rows->Float(data);
         row.Last = rows->Float(prezzo);
+        row.InBand = InBlockTradeBand(row.Time) ? 1 : 0;  // as the chart's tick reader gives it
         engine.AddLineHistRow(row);
       }
     }

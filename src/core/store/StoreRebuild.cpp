@@ -107,7 +107,8 @@ void ReadDay(db::Connection& c, TDayRebuild& r) {
     t.CumVolume = rows->Int(volume);
     t.Time = rows->Float(data);
     t.Last = rows->Float(prezzo);
-    // As the live record had it: a block-sized jump inside a band is a trade for the bars too.
+    // As the live record and the chart's tick reader have it: a block-sized jump inside a
+    // band is a trade for the bars too.
     t.InBand = InBlockTradeBand(t.Time) ? 1 : 0;
     if (r.Daily) r.Daily->AddTick(t);
     if (r.Isto) r.Isto->AddTrade(t);

@@ -1,0 +1,352 @@
+// Rebuilds of derived tables from stored rows: a day's ISTO rows, bars and daily bar from
+// its trades, daily bars from ISTO rows; replaced in one transaction, never doubled, and
+// left as they were when the connection dies in the middle.
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "GStyle.h"
+#include "StoreOpsTestKit.h"
+#include "TCalcClass.h"
+#include "TDailyClass.h"
+
+namespace qv {
+namespace {
+
+using qvtest::At;
+using qvtest::Table;
+using qvtest::Tick;
+
+constexpr DateTime D = 46083;  // 2026-03-02
+
+TRecSymbol Symbol() {
+  TRecSymbol s;
+  s.CodDB = "ES";
+  s.Descr = "E-mini";
+  s.BlockTrade = 50;
+  s.BarreTT = 5;
+  s.BarreA = 10;
+  s.BarreB = 20;
+  s.Overshooting = 1;
+  s.OvershootingB = 2;
+  s.DecayMM = 0.1;
+  s.BarreMM = 10;
+  s.SecIndVolumi = 30;
+  s.OraOpen1 = EncodeTime(9, 0, 0, 0);
+  s.OraClose1 = EncodeTime(17, 30, 0, 0);
+  s.OraOpen2 = EncodeTime(15, 30, 0, 0);
+  s.OraClose2 = EncodeTime(22, 0, 0, 0);
+  return s;
+}
+
+// Day D, worked by hand below; bands 11:59-12:01, BlockTrade 50.
+const std::vector<Tick> FixtureDay = {
+    {D, 4500.00, 1000},                     // midnight belongs to D; first trade: volume 1
+    {At(D, 9, 0), 4500.25, 1003},           // OP1 marker
+    {At(D, 9, 10), 4500.00, 1005},          //
+    {At(D, 9, 15), 4500.50, 0, 1},          // a quote
+    {At(D, 9, 20), 4500.50, 1100},          // jump of 95 outside a band: no trade
+    {At(D, 9, 30), 4500.50, 1104},          // measured from 1100
+    {At(D, 10, 0), 4500.25, 1090},          // a fall: nothing, new reference
+    {At(D, 10, 5), 4500.25, 1095},          //
+    {At(D, 12, 0), 4499.75, 1195},          // jump of 100 inside a band: a trade
+    {At(D, 12, 30), 4500.0000000005, 1197},  // within 1e-9 of 4500: that level
+    {At(D, 13, 0), 4500.000000002, 1199},   // 2e-9 away: a level of its own
+    {At(D, 15, 30), 4501.00006, 1200},      // OP2 marker, rounded to 4501.0001
+    {At(D, 17, 30), 4502.00, 1210},         // CL1 marker
+    {At(D, 17, 30), 4502.25, 1211},         // same time, recorded later; CL2 at the end
+};
+const std::vector<Tick> OtherDays = {
+    {At(D - 1, 16, 0), 4490, 900},
+    {D + 1, 9999, 5000},  // midnight of the next day is not D's
+    {At(D + 2, 10, 0), 4510, 0, 0},
+    {At(D + 2, 10, 1), 4511, 0, 1},  // D + 2: quotes only
+    {At(D + 3, 9, 10), 4510, 2000},
+    {At(D + 3, 10, 0), 4511, 2003},
+    {At(D + 3, 11, 0), 4509.5, 2010},  // D + 3: all inside session 1
+};
+
+Table Marker(DateTime day, int column, double price) {
+  std::vector<double> row{-1, day, -1, 0, 0, 0, 0};
+  row[3 + column] = price;
+  return {row};
+}
+
+Table Concat(std::initializer_list<Table> parts) {
+  Table out;
+  for (const Table& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+class RebuildTest : public qvtest::StoreOpsTest {
+ protected:
+  void SetUp() override {
+    StoreOpsTest::SetUp();
+    if (!db_) return;
+    InsertTicks("ES", FixtureDay);
+    InsertTicks("ES", OtherDays);
+    InsertTicks("NQ", {{At(D, 10, 0), 18000, 10}});
+  }
+  bool Rebuild(DateTime day, bool isto, bool a, bool b, bool tt, bool daily, bool& empty) {
+    return store_->Methods.InsertIstoMySQL(Symbol(), isto, day, a, b, tt, daily, empty);
+  }
+  bool RebuildAll(DateTime day) {
+    bool empty = true;
+    const bool ok = Rebuild(day, true, true, true, true, true, empty);
+    EXPECT_FALSE(empty);
+    return ok;
+  }
+  Table Isto(DateTime day) {
+    return Rows("SELECT Prezzo, Data, Volume, OP1, OP2, CL1, CL2 FROM ISTO WHERE CodIB = 'ES' AND Data >= " +
+                std::to_string(day) + " AND Data < " + std::to_string(day + 1) + " ORDER BY Id");
+  }
+  // Every derived row of every table, without the ids.
+  std::vector<Table> Everything() {
+    return {Rows("SELECT CodIB = 'ES', Prezzo, Data, Volume, OP1, OP2, CL1, CL2 FROM ISTO ORDER BY Id"),
+            Rows("SELECT CodIB = 'ES', OP, HI, LO, CL, Data, VSI FROM barreA ORDER BY Id"),
+            Rows("SELECT CodIB = 'ES', OP, HI, LO, CL, Data, VSI FROM barreB ORDER BY Id"),
+            Rows("SELECT CodIB = 'ES', OP, HI, LO, CL, Data, VSI FROM barrett ORDER BY Id"),
+            Rows("SELECT CodIB = 'ES', OP, HI, LO, CL, Data, Volume, OP2, HI2, LO2, CL2, Volume2, vWap, vWap2 FROM "
+                 "barreD ORDER BY Id")};
+  }
+};
+
+// The day's trades as a fresh engine or builder takes them.
+std::vector<TBlockRT> Trades(DateTime day) {
+  std::vector<TBlockRT> out;
+  for (const Tick& t : FixtureDay) {
+    if (t.Tipo != 2 || t.Data < day || t.Data >= day + 1) continue;
+    TBlockRT b;
+    b.CodDB = "ES";
+    b.Tipo = 2;
+    b.Time = t.Data;
+    b.Last = t.Prezzo;
+    b.CumVolume = t.Volume;
+    b.InBand = InBlockTradeBand(t.Data) ? 1 : 0;
+    out.push_back(b);
+  }
+  return out;
+}
+
+// The bars a fresh engine builds from the fixture day after the seed, as table rows.
+Table ExpectedBars(std::uint8_t chart, const std::optional<TBlockRT>& seed) {
+  TCalcClass e(chart);
+  e.SetSymbolParameters(Symbol());
+  if (seed) e.AddBarRow(*seed);
+  const std::int32_t first = e.BarCount;
+  for (const TBlockRT& t : Trades(D)) e.AddBarTick(t);
+  Table out;
+  for (std::int32_t i = first; i < e.BarCount; ++i)
+    out.push_back({e.BarOpen[i], e.BarHigh[i], e.BarLow[i], e.BarClose[i], e.BarTime[i], e.BarVSI[i]});
+  return out;
+}
+
+TBlockRT StoredBar(DateTime data, double op, double hi, double lo, double cl, double vsi) {
+  TBlockRT b;
+  b.Time = data;
+  b.Open = op;
+  b.High = hi;
+  b.Low = lo;
+  b.Last = cl;
+  b.VSI = vsi;
+  return b;
+}
+
+TEST_F(RebuildTest, IstoLevelsAndMarkersOfADayAsWorkedByHand) {
+  const Table fixture = Concat({Marker(D, 0, 4500.25), Marker(D, 1, 4501.0001), Marker(D, 2, 4502), Marker(D, 3, 4502.25),
+                                {{4500, D, 5, 0, 0, 0, 0},
+                                 {4500.25, D, 8, 0, 0, 0, 0},
+                                 {4500.5, D, 4, 0, 0, 0, 0},
+                                 {4499.75, D, 100, 0, 0, 0, 0},
+                                 {4500.000000002, D, 2, 0, 0, 0, 0},
+                                 {4501.00006, D, 1, 0, 0, 0, 0},
+                                 {4502, D, 10, 0, 0, 0, 0},
+                                 {4502.25, D, 1, 0, 0, 0, 0}}});
+  const Table session1Only =
+      Concat({Marker(D + 3, 0, 4510), Marker(D + 3, 2, 4509.5), Marker(D + 3, 3, 4509.5),
+              {{4510, D + 3, 1, 0, 0, 0, 0}, {4511, D + 3, 3, 0, 0, 0, 0}, {4509.5, D + 3, 7, 0, 0, 0, 0}}});
+  struct Case {
+    const char* name;
+    DateTime day;
+    bool result, empty;
+    Table isto;
+  } cases[] = {
+      {"fixture day", D + 0.7, true, false, fixture},  // any time of the day means the day
+      {"all trades inside session 1", D + 3, true, false, session1Only},
+      {"quotes only", D + 2, true, false, {}},
+      {"no rows", D + 5, false, true, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool empty = !c.empty;
+    EXPECT_EQ(Rebuild(c.day, true, false, false, false, false, empty), c.result);
+    EXPECT_EQ(empty, c.empty);
+    const Table got = Isto(std::floor(c.day));
+    ASSERT_EQ(got.size(), c.isto.size());
+    for (std::size_t i = 0; i < got.size(); ++i)
+      for (std::size_t k = 0; k < got[i].size(); ++k) EXPECT_NEAR(got[i][k], c.isto[i][k], 1e-9) << i << "," << k;
+  }
+  EXPECT_TRUE(Rows("SELECT * FROM barreA").empty());
+  EXPECT_TRUE(Rows("SELECT * FROM barreD").empty());
+  EXPECT_TRUE(Rows("SELECT * FROM ISTO WHERE CodIB <> 'ES'").empty());
+}
+
+TEST_F(RebuildTest, BarsAndDailyRowEqualFreshBuildersAndReplaceTheDaysOldRows) {
+  // barreA: the newest bar before the day seeds; barrett: of two bars at the same time the
+  // later recorded one; barreB: none, so the day's first bar is written too.
+  const TBlockRT seedA = StoredBar(At(D - 1, 21, 0), 4490, 4491, 4489, 4490.5, 7);
+  const TBlockRT seedTT = StoredBar(At(D - 1, 21, 0), 4480, 4482, 4479, 4481, -4);
+  qvtest::InsertRows(db_->Admin(), "barreA", {"OP", "HI", "LO", "CL", "Data", "VSI"},
+                     {{"ES", {1, 1, 1, 1, At(D - 2, 10, 0), 3}},
+                      {"ES", {4490, 4491, 4489, 4490.5, seedA.Time, 7}},
+                      {"ES", {9, 9, 9, 9, At(D, 10, 0), 99}},  // an old bar of the day: replaced
+                      {"ES", {8, 8, 8, 8, D + 1, 98}},         // the next day's: kept
+                      {"NQ", {7, 7, 7, 7, At(D, 10, 0), 97}}});
+  qvtest::InsertRows(db_->Admin(), "barrett", {"OP", "HI", "LO", "CL", "Data", "VSI"},
+                     {{"ES", {1, 2, 0.5, 1.5, seedTT.Time, 11}}, {"ES", {4480, 4482, 4479, 4481, seedTT.Time, -4}}});
+  qvtest::InsertRows(db_->Admin(), "barreB", {"OP", "HI", "LO", "CL", "Data", "VSI"},
+                     {{"ES", {6, 6, 6, 6, At(D, 11, 0), 5}}, {"ES", {5, 5, 5, 5, At(D + 1, 11, 0), 5}}});
+  qvtest::InsertRows(db_->Admin(), "barreD", {"OP", "HI", "LO", "CL", "Data", "Volume"},
+                     {{"ES", {1, 1, 1, 1, D, 1}}, {"ES", {2, 2, 2, 2, D - 1, 2}}});
+  qvtest::InsertRows(db_->Admin(), "ISTO", {"Prezzo", "Data", "Volume"},
+                     {{"ES", {1, D, 1}}, {"ES", {2, D + 1, 2}}});
+
+  ASSERT_TRUE(RebuildAll(D));
+  const std::string day = " AND Data >= " + std::to_string(D) + " AND Data < " + std::to_string(D + 1);
+  const std::string bars = "SELECT OP, HI, LO, CL, Data, VSI FROM ";
+  EXPECT_EQ(Rows(bars + "barreA WHERE CodIB = 'ES'" + day + " ORDER BY Id"), ExpectedBars(CVBARS_A, seedA));
+  EXPECT_EQ(Rows(bars + "barrett WHERE CodIB = 'ES'" + day + " ORDER BY Id"), ExpectedBars(CVBARS_TT, seedTT));
+  const Table b = Rows(bars + "barreB WHERE CodIB = 'ES'" + day + " ORDER BY Id");
+  EXPECT_EQ(b, ExpectedBars(CVBARS_B, std::nullopt));
+  ASSERT_FALSE(b.empty());
+  EXPECT_EQ(b[0][0], 4500);  // bar 0, opened by the midnight trade
+  EXPECT_GT(Rows(bars + "barrett WHERE CodIB = 'ES'" + day).size(), 10u);
+
+  TDailyClass daily(Symbol());
+  for (const TBlockRT& t : Trades(D)) daily.AddTick(t);
+  ASSERT_EQ(daily.DayCount, 1);
+  const auto close = [&](double c) { return c == 0 ? daily.DayLastPrice[0] : c; };
+  const Table expectedDaily = {{daily.Open1[0], daily.High1[0], daily.Low1[0], close(daily.Close1[0]), D,
+                                static_cast<double>(daily.Volume1[0]), daily.Open2[0], daily.High2[0], daily.Low2[0],
+                                close(daily.Close2[0]), static_cast<double>(daily.Volume2[0]), daily.VWAP1[0],
+                                daily.VWAP2[0]}};
+  EXPECT_EQ(Rows("SELECT OP, HI, LO, CL, Data, Volume, OP2, HI2, LO2, CL2, Volume2, vWap, vWap2 FROM barreD WHERE "
+                 "CodIB = 'ES'" + day),
+            expectedDaily);
+  EXPECT_EQ(expectedDaily[0][3], 4502);      // session 1 closed at 17:30
+  EXPECT_EQ(expectedDaily[0][9], 4502.25);   // session 2 never closed: the day's last price
+
+  // Rows of other days and symbols are untouched.
+  EXPECT_EQ(Rows("SELECT Data FROM barreA WHERE NOT (CodIB = 'ES'" + day + ") ORDER BY Id"),
+            (Table{{At(D - 2, 10, 0)}, {seedA.Time}, {D + 1}, {At(D, 10, 0)}}));
+  EXPECT_EQ(Rows("SELECT Data FROM barreB WHERE NOT (CodIB = 'ES'" + day + ")"), (Table{{At(D + 1, 11, 0)}}));
+  EXPECT_EQ(Rows("SELECT Data FROM barreD WHERE NOT (CodIB = 'ES'" + day + ")"), (Table{{D - 1}}));
+  EXPECT_EQ(Rows("SELECT Data FROM ISTO WHERE NOT (CodIB = 'ES'" + day + ")"), (Table{{D + 1}}));
+  EXPECT_EQ(Isto(D).size(), 12u);
+
+  const std::vector<std::pair<int, std::string>> done = {{1, "Inserimento Istogrammi completato"},
+                                                         {1, "Inserimento Barre A completato"},
+                                                         {1, "Inserimento Barre B completato"},
+                                                         {1, "Inserimento Barre TT completato"},
+                                                         {1, "Inserimento Barre Daily completato"}};
+  EXPECT_EQ(report_->log, done);
+  EXPECT_TRUE(report_->status.empty());
+
+  // A second run gives the same rows, not twice as many.
+  const std::vector<Table> first = Everything();
+  ASSERT_TRUE(RebuildAll(D));
+  EXPECT_EQ(Everything(), first);
+}
+
+TEST_F(RebuildTest, AKilledConnectionLeavesTheOldRowsAndTheNextRunSucceeds) {
+  qvtest::InsertRows(db_->Admin(), "barreA", {"OP", "HI", "LO", "CL", "Data", "VSI"},
+                     {{"ES", {4490, 4491, 4489, 4490.5, At(D - 1, 21, 0), 7}}});
+  ASSERT_TRUE(RebuildAll(D));
+  const std::vector<Table> built = Everything();
+  std::uint64_t total = 0;
+  store_->RebuildWriteHook = [&](db::Connection&, std::uint64_t n) { total = n; };
+  ASSERT_TRUE(RebuildAll(D));
+  ASSERT_GT(total, 40u);
+
+  // Old rows that are not what the rebuild writes, so that a partial write would show.
+  db_->Execute("UPDATE ISTO SET Volume = Volume + 1000 WHERE Volume > 0");
+  db_->Execute("UPDATE barreA SET VSI = VSI + 1000 WHERE Data >= " + std::to_string(D));  // not the seed
+  db_->Execute("UPDATE barreB SET VSI = VSI + 1000");
+  db_->Execute("UPDATE barrett SET VSI = VSI + 1000");
+  db_->Execute("UPDATE barreD SET Volume = Volume + 1000");
+  const std::vector<Table> old = Everything();
+
+  db::Connection killer;
+  killer.Open(db_->Settings());
+  for (std::uint64_t after : {std::uint64_t{1}, total / 2, total}) {
+    SCOPED_TRACE("killed after " + std::to_string(after) + " of " + std::to_string(total) + " rows");
+    report_->log.clear();
+    report_->status.clear();
+    bool killed = false;
+    store_->RebuildWriteHook = [&](db::Connection& c, std::uint64_t n) {
+      if (killed || n < after) return;
+      db::Statement id = c.Prepare("SELECT CONNECTION_ID()");
+      db::Result r = id.Query();
+      ASSERT_TRUE(r.Next());
+      const std::int64_t connectionId = r.Int(0);
+      while (r.Next()) {
+      }
+      killer.Execute("KILL CONNECTION " + std::to_string(connectionId));
+      killed = true;
+    };
+    bool empty = true;
+    EXPECT_FALSE(Rebuild(D, true, true, true, true, true, empty));
+    EXPECT_TRUE(killed);
+    EXPECT_FALSE(empty);
+    EXPECT_EQ(Everything(), old);
+    EXPECT_EQ(report_->status.size(), 1u);
+    for (const auto& line : report_->log) EXPECT_EQ(line.first, 0) << line.second;  // nothing "completato"
+  }
+  store_->RebuildWriteHook = nullptr;
+  ASSERT_TRUE(RebuildAll(D));
+  EXPECT_EQ(Everything(), built);
+}
+
+TEST_F(RebuildTest, DailyBarsFromIstoRows) {
+  bool empty = false;
+  // No ISTO rows in the range: nothing written.
+  EXPECT_FALSE(store_->Methods.InsertDailyFromIsto(Symbol(), empty, D, D + 10));
+  EXPECT_TRUE(empty);
+  EXPECT_TRUE(Rows("SELECT * FROM barreD").empty());
+
+  bool dayEmpty = true;
+  ASSERT_TRUE(Rebuild(D, true, false, false, false, false, dayEmpty));
+  ASSERT_TRUE(Rebuild(D + 3, true, false, false, false, false, dayEmpty));
+  qvtest::InsertRows(db_->Admin(), "barreD", {"OP", "HI", "LO", "CL", "Data", "Volume"},
+                     {{"ES", {1, 1, 1, 1, D, 1}}, {"ES", {2, 2, 2, 2, D + 1, 2}}});
+
+  // The builder fed the same rows, markers of a day before its levels.
+  TDailyClass daily(Symbol());
+  for (const std::vector<double>& r :
+       Rows("SELECT Prezzo, Data, Volume, OP1, OP2, CL1, CL2 FROM ISTO WHERE CodIB = 'ES' ORDER BY Data, Volume, Id")) {
+    TBlockRT row;
+    row.Last = r[0];
+    row.Time = r[1];
+    row.CumVolume = static_cast<Volume>(r[2]);
+    row.OpenEx = r[3];
+    row.OpenEx2 = r[4];
+    row.CloseEx = r[5];
+    row.CloseEx2 = r[6];
+    daily.AddIstoRow(row);
+  }
+  ASSERT_EQ(daily.DayCount, 2);
+  Table expected = {{2, 2, 2, 2, D + 1, 2}};  // a day without ISTO rows keeps its row
+  for (std::size_t i = 0; i < 2; ++i)
+    expected.push_back({daily.Open1[i], daily.High1[i], daily.Low1[i], daily.Close1[i], daily.Dates[i],
+                        static_cast<double>(daily.Volume1[i])});
+  for (int run = 0; run < 2; ++run) {
+    ASSERT_TRUE(store_->Methods.InsertDailyFromIsto(Symbol(), empty, D, D + 3));
+    EXPECT_FALSE(empty);
+    EXPECT_EQ(Rows("SELECT OP, HI, LO, CL, Data, Volume FROM barreD ORDER BY Id"), expected);
+  }
+  EXPECT_EQ(expected[1][3], 4502);  // CL1 marker
+  EXPECT_EQ(expected[1][5], 131);   // the day's level volumes
+}
+
+}  // namespace
+}  // namespace qv
