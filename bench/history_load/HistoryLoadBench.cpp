@@ -4,7 +4,6 @@
 // day in a throwaway database of the test server (QV_TEST_DB_*, set by scripts/bench).
 
 #include <benchmark/benchmark.h>
-#include <mysql.h>
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -13,11 +12,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <iostream>
 #include <span>
 #include <string>
 
+#include "BareFetch.h"
 #include "BenchMemory.h"
 #include "db/Connection.h"
 #include "store/ReaderThreads.h"
@@ -112,55 +111,18 @@ void BM_ReaderToDone(benchmark::State& state) {
 // The same SELECT, bound the same way, fetched with the client library alone.
 void BM_BareFetch(benchmark::State& state) {
   const qv::HistorySelect sel = qv::BuildHistorySelect(Request, ReaderColumns);
-  const qv::db::ConnectionSettings& s = Db->Settings();
   for (auto _ : state) {
     ResetPeakRss();
     const long base = RssKiB();
     const auto start = std::chrono::steady_clock::now();
-    MYSQL* m = mysql_init(nullptr);
-    if (!mysql_real_connect(m, s.host.c_str(), s.user.c_str(), s.password.c_str(), s.database.c_str(), s.port,
-                            nullptr, 0)) {
-      state.SkipWithError(mysql_error(m));
-      mysql_close(m);
-      return;
-    }
-    MYSQL_STMT* st = mysql_stmt_init(m);
-    mysql_stmt_prepare(st, sel.sql.data(), sel.sql.size());
-    MYSQL_BIND params[3];
-    std::memset(params, 0, sizeof params);
-    unsigned long codeLen = sel.code.size();
-    double from = sel.dates[0], to = sel.dates[1];
-    params[0].buffer_type = MYSQL_TYPE_STRING;
-    params[0].buffer = const_cast<char*>(sel.code.data());
-    params[0].buffer_length = codeLen;
-    params[0].length = &codeLen;
-    params[1].buffer_type = MYSQL_TYPE_DOUBLE;
-    params[1].buffer = &from;
-    params[2].buffer_type = MYSQL_TYPE_DOUBLE;
-    params[2].buffer = &to;
-    mysql_stmt_bind_param(st, params);
-    mysql_stmt_execute(st);
-    long long tipo = 0, volume = 0;
-    double data = 0, prezzo = 0;
-    MYSQL_BIND out[4];
-    std::memset(out, 0, sizeof out);
-    out[0].buffer_type = MYSQL_TYPE_LONGLONG;
-    out[0].buffer = &tipo;
-    out[1].buffer_type = MYSQL_TYPE_LONGLONG;
-    out[1].buffer = &volume;
-    out[2].buffer_type = MYSQL_TYPE_DOUBLE;
-    out[2].buffer = &data;
-    out[3].buffer_type = MYSQL_TYPE_DOUBLE;
-    out[3].buffer = &prezzo;
-    mysql_stmt_bind_result(st, out);
     double sum = 0;
     long rows = 0;
-    while (mysql_stmt_fetch(st) == 0) {
-      sum += prezzo;
-      ++rows;
+    try {
+      rows = qvbench::BareFetch(Db->Settings(), sel, sum);
+    } catch (const std::exception& e) {
+      state.SkipWithError(e.what());
+      return;
     }
-    mysql_stmt_close(st);
-    mysql_close(m);
     const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.SetIterationTime(secs);
     if (rows != Rows) {

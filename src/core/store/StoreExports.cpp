@@ -8,6 +8,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "GStyle.h"
@@ -111,12 +112,19 @@ std::vector<const TExportTable*> TablesAsked(bool isto, bool barreA, bool barreB
 // The engine log's line of point i: time, price, cumulative volume, point volume, the
 // book-pressure fields when asked, the moving average.
 std::string LogLine(const TCalcClass& e, std::size_t i, bool withPressure) {
-  constexpr const char* Sep = "   ";
-  std::string line = " " + FormatDateTime("hh:nn:ss", e.PointTime[i]) + Sep + FloatToText(e.PointPrice[i]) + Sep +
-                     std::to_string(e.ArTotVolume[i]) + Sep + std::to_string(e.PointVolume[i]) + Sep;
-  if (withPressure) line += FloatToText(e.PointTAB[i]) + Sep;
-  line += FloatToText(e.PointMM[i]);
-  if (withPressure) line += Sep + FloatToText(e.PointBPV[i]);
+  constexpr std::string_view Sep = "   ";
+  std::string line(" ");
+  const auto field = [&](const std::string& text) {
+    if (line.size() > 1) line += Sep;
+    line += text;
+  };
+  field(FormatDateTime("hh:nn:ss", e.PointTime[i]));
+  field(FloatToText(e.PointPrice[i]));
+  field(std::to_string(e.ArTotVolume[i]));
+  field(std::to_string(e.PointVolume[i]));
+  if (withPressure) field(FloatToText(e.PointTAB[i]));
+  field(FloatToText(e.PointMM[i]));
+  if (withPressure) field(FloatToText(e.PointBPV[i]));
   return line;
 }
 
