@@ -5,6 +5,7 @@
 #include <cctype>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "store/StoreOperations.h"
 #include "store/TQVDatabase.h"
@@ -29,13 +30,19 @@ constexpr TDeleteStep DeleteB{8, "Cancellazione Barre B completata", "Errore nel
 constexpr TDeleteStep DeleteTT{9, "Cancellazione Barre TT completata", "Errore nella cancellazione delle Barre TT"};
 constexpr TDeleteStep DeleteD{10, "Cancellazione Barre Daily completata", "Errore nella cancellazione delle Barre Daily"};
 
-// Runs prepared statement `number` once on a connection of its own, bound by bind.
+// Runs the store's statement `number` once on c, its parameters bound by bind.
+template <class Bind>
+void RunStatement(db::Connection& c, int number, Bind&& bind) {
+  db::Statement st = c.Prepare(TQVDatabase::StatementText(number));
+  bind(st);
+  st.Execute();
+}
+
+// The same on a connection of its own.
 template <class Bind>
 void RunStatement(const db::ConnectionSettings& settings, int number, Bind&& bind) {
   TOwnConnection c(settings);
-  db::Statement st = c->Prepare(TQVDatabase::StatementText(number));
-  bind(st);
-  st.Execute();
+  RunStatement(*c, number, std::forward<Bind>(bind));
 }
 
 // Names that may stand in an ALTER TABLE: a column name of letters, digits and "_", not
@@ -98,16 +105,19 @@ bool TQVDatabase::DeleteHistory(const TRecSymbol& symbol, bool isto, DateTime da
   const std::pair<bool, const TDeleteStep*> steps[] = {
       {isto, &DeleteIsto}, {barreA, &DeleteA}, {barreB, &DeleteB}, {barreTT, &DeleteTT}, {barreD, &DeleteD}};
   bool any = false;
+  std::optional<TOwnConnection> c;
   for (const auto& [set, step] : steps) {
     if (!set) continue;
     try {
-      RunStatement(ConnectionSettings(), step->Statement,
+      if (!c) c.emplace(ConnectionSettings());
+      RunStatement(**c, step->Statement,
                    [&](db::Statement& st) { st.BindText(0, symbol.CodDB).BindFloat(1, dateFrom).BindFloat(2, dateTo); });
       AddRich(1, step->Done);
       any = true;
     } catch (const std::exception& e) {
       ShowStatusMessage(0, e.what());
       AddRich(1, step->Failed);
+      c.reset();  // the next table tries a new connection
     }
   }
   return any;
