@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "EngineMath.h"
+#include "EngineTestKit.h"
 #include "TCalcClass.h"
 #include "TickFixture.h"
 
@@ -82,17 +83,5 @@ struct BarTestEngine {
     E.Overshooting = 1;
   }
 };
-
-// One stored bar row.
-inline TBlockRT BarRow(DateTime t, double o, double h, double l, double c, double vsi = 0) {
-  TBlockRT r;
-  r.Time = t;
-  r.Open = o;
-  r.High = h;
-  r.Low = l;
-  r.Last = c;
-  r.VSI = vsi;
-  return r;
-}
 
 }  // namespace qv::test

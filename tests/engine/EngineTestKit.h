@@ -38,6 +38,18 @@ inline TBlockRT Trade(DateTime time, double price, Volume cumVolume, std::uint8_
   return r;
 }
 
+// One stored bar row.
+inline TBlockRT BarRow(DateTime t, double o, double h, double l, double c, double vsi = 0) {
+  TBlockRT r;
+  r.Time = t;
+  r.Open = o;
+  r.High = h;
+  r.Low = l;
+  r.Last = c;
+  r.VSI = vsi;
+  return r;
+}
+
 inline TBlockRT Quote(DateTime time, double price, bool ask) {
   TBlockRT r;
   r.CodDB = "FIB";

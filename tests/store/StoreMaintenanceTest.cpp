@@ -8,13 +8,14 @@
 #include <map>
 
 #include "StoreOpsTestKit.h"
+#include "engine/EngineTestKit.h"
 #include "support/TestFiles.h"
 #include "util/SafeNames.h"
 
 namespace qv {
 namespace {
 
-using qvtest::At;
+using test::At;
 using qvtest::Table;
 
 constexpr DateTime D = 46083;  // 2026-03-02
@@ -283,13 +284,7 @@ TEST_F(ExportTest, HistoryFilesAndLinesByteForByte) {
 }
 
 TEST_F(ExportTest, EngineLogInBothForms) {
-  TRecSymbol es;
-  es.CodDB = "ES";
-  es.Descr = "E-mini";
-  es.BarreA = 10;
-  es.BlockTrade = 100;
-  es.BarreMM = 3;
-  es.SecIndVolumi = 30;
+  const TRecSymbol es = qvtest::TestSymbol();  // BarreA 10, BlockTrade 50
   InsertTicks("ES", {{At(D, 10, 0, 0), 100.5, 0, 1},  // ask
                      {At(D, 10, 0, 1), 100.5, 24},    // first point: 4 above the bar base 20
                      {At(D, 10, 0, 2), 100.25, 0, 0},  // bid

@@ -29,7 +29,27 @@ struct Tick {
   int Tipo = 2;
 };
 
-inline qv::DateTime At(qv::DateTime day, int h, int m, int s = 0) { return day + qv::EncodeTime(h, m, s, 0); }
+// The instrument of the tests: bar sizes 5, 10, 20; BlockTrade 50; session 1 09:00-17:30,
+// session 2 15:30-22:00.
+inline qv::TRecSymbol TestSymbol() {
+  qv::TRecSymbol s;
+  s.CodDB = "ES";
+  s.Descr = "E-mini";
+  s.BlockTrade = 50;
+  s.BarreTT = 5;
+  s.BarreA = 10;
+  s.BarreB = 20;
+  s.Overshooting = 1;
+  s.OvershootingB = 2;
+  s.DecayMM = 0.1;
+  s.BarreMM = 10;
+  s.SecIndVolumi = 30;
+  s.OraOpen1 = qv::EncodeTime(9, 0, 0, 0);
+  s.OraClose1 = qv::EncodeTime(17, 30, 0, 0);
+  s.OraOpen2 = qv::EncodeTime(15, 30, 0, 0);
+  s.OraClose2 = qv::EncodeTime(22, 0, 0, 0);
+  return s;
+}
 
 class StoreOpsTest : public ::testing::Test {
  protected:

@@ -9,35 +9,19 @@
 #include "StoreOpsTestKit.h"
 #include "TCalcClass.h"
 #include "TDailyClass.h"
+#include "engine/EngineTestKit.h"
 
 namespace qv {
 namespace {
 
-using qvtest::At;
+using test::At;
+using test::BarRow;
 using qvtest::Table;
 using qvtest::Tick;
 
 constexpr DateTime D = 46083;  // 2026-03-02
 
-TRecSymbol Symbol() {
-  TRecSymbol s;
-  s.CodDB = "ES";
-  s.Descr = "E-mini";
-  s.BlockTrade = 50;
-  s.BarreTT = 5;
-  s.BarreA = 10;
-  s.BarreB = 20;
-  s.Overshooting = 1;
-  s.OvershootingB = 2;
-  s.DecayMM = 0.1;
-  s.BarreMM = 10;
-  s.SecIndVolumi = 30;
-  s.OraOpen1 = EncodeTime(9, 0, 0, 0);
-  s.OraClose1 = EncodeTime(17, 30, 0, 0);
-  s.OraOpen2 = EncodeTime(15, 30, 0, 0);
-  s.OraClose2 = EncodeTime(22, 0, 0, 0);
-  return s;
-}
+TRecSymbol Symbol() { return qvtest::TestSymbol(); }
 
 // Day D, worked by hand below; bands 11:59-12:01, BlockTrade 50.
 const std::vector<Tick> FixtureDay = {
@@ -114,17 +98,9 @@ class RebuildTest : public qvtest::StoreOpsTest {
 // The day's trades as a fresh engine or builder takes them.
 std::vector<TBlockRT> Trades(DateTime day) {
   std::vector<TBlockRT> out;
-  for (const Tick& t : FixtureDay) {
-    if (t.Tipo != 2 || t.Data < day || t.Data >= day + 1) continue;
-    TBlockRT b;
-    b.CodDB = "ES";
-    b.Tipo = 2;
-    b.Time = t.Data;
-    b.Last = t.Prezzo;
-    b.CumVolume = t.Volume;
-    b.InBand = InBlockTradeBand(t.Data) ? 1 : 0;
-    out.push_back(b);
-  }
+  for (const Tick& t : FixtureDay)
+    if (t.Tipo == 2 && t.Data >= day && t.Data < day + 1)
+      out.push_back(test::Trade(t.Data, t.Prezzo, t.Volume, InBlockTradeBand(t.Data) ? 1 : 0));
   return out;
 }
 
@@ -139,17 +115,6 @@ Table ExpectedBars(std::uint8_t chart, const std::optional<TBlockRT>& seed) {
   for (std::int32_t i = first; i < e.BarCount; ++i)
     out.push_back({e.BarOpen[i], e.BarHigh[i], e.BarLow[i], e.BarClose[i], e.BarTime[i], e.BarVSI[i]});
   return out;
-}
-
-TBlockRT StoredBar(DateTime data, double op, double hi, double lo, double cl, double vsi) {
-  TBlockRT b;
-  b.Time = data;
-  b.Open = op;
-  b.High = hi;
-  b.Low = lo;
-  b.Last = cl;
-  b.VSI = vsi;
-  return b;
 }
 
 TEST_F(RebuildTest, IstoLevelsAndMarkersOfADayAsWorkedByHand) {
@@ -194,8 +159,8 @@ TEST_F(RebuildTest, IstoLevelsAndMarkersOfADayAsWorkedByHand) {
 TEST_F(RebuildTest, BarsAndDailyRowEqualFreshBuildersAndReplaceTheDaysOldRows) {
   // barreA: the newest bar before the day seeds; barrett: of two bars at the same time the
   // later recorded one; barreB: none, so the day's first bar is written too.
-  const TBlockRT seedA = StoredBar(At(D - 1, 21, 0), 4490, 4491, 4489, 4490.5, 7);
-  const TBlockRT seedTT = StoredBar(At(D - 1, 21, 0), 4480, 4482, 4479, 4481, -4);
+  const TBlockRT seedA = BarRow(At(D - 1, 21, 0), 4490, 4491, 4489, 4490.5, 7);
+  const TBlockRT seedTT = BarRow(At(D - 1, 21, 0), 4480, 4482, 4479, 4481, -4);
   qvtest::InsertRows(db_->Admin(), "barreA", {"OP", "HI", "LO", "CL", "Data", "VSI"},
                      {{"ES", {1, 1, 1, 1, At(D - 2, 10, 0), 3}},
                       {"ES", {4490, 4491, 4489, 4490.5, seedA.Time, 7}},
