@@ -361,7 +361,11 @@ TEST_F(MaintenanceTest, ColumnsAddedAndDroppedOnlyWithCheckedNames) {
   ASSERT_TRUE(store_->Methods.AddColumn("_n2", "BIGINT", "REALTIME", error)) << error;
   std::vector<std::string> added = before;
   added.insert(std::find(added.begin(), added.end(), "isto.CL2 double") + 1, "isto.Extra_1 varchar(20)");
-  added.insert(std::find(added.begin(), added.end(), "realtime.Volume bigint(20)") + 1, "realtime._n2 bigint(20)");
+  const auto volume = std::find_if(added.begin(), added.end(),
+                                   [](const std::string& c) { return c.rfind("realtime.Volume ", 0) == 0; });
+  ASSERT_NE(volume, added.end());
+  const std::string bigint = volume->substr(volume->find(' '));  // as the server writes BIGINT
+  added.insert(volume + 1, "realtime._n2" + bigint);
   EXPECT_EQ(Schema(), added);
   EXPECT_TRUE(store_->Methods.DropColumn("Extra_1", "ISTO", error)) << error;
   EXPECT_TRUE(store_->Methods.DropColumn("_n2", "realtime", error)) << error;
