@@ -14,6 +14,7 @@
 #include <string>
 
 #include "BareFetch.h"
+#include "BestOfRuns.h"
 #include "db/Connection.h"
 #include "store/TQVDatabase.h"
 #include "support/TestDatabase.h"
@@ -152,7 +153,8 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("BareRead", BM_BareRead)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Rebuild", BM_Rebuild)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
   }
-  benchmark::RunSpecifiedBenchmarks();
+  qv::bench::BestOfRuns reporter;  // a table without colours
+  benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   if (!(BestRebuild < 1e9) || !(BestBare < 1e9)) return 1;
   std::printf("rebuild_day: bare read %.3f s (checksum %.0f)\n", BestBare, Checksum);
