@@ -97,7 +97,10 @@ void TCalcClass::SetBarBandWidth(double value) {
 void TCalcClass::SetLineBandWidth(double value) {
   if (!std::isfinite(value)) return;
   Overshooting = value;
-  for (std::int32_t i = 0; i < PointCount; ++i) {
+  // Only line styles size the point bands; other engines hold fewer or none.
+  const std::size_t n = std::min({static_cast<std::size_t>(std::max(PointCount, 0)), PointMM.size(),
+                                  PointBollUP.size(), PointBollDOWN.size()});
+  for (std::size_t i = 0; i < n; ++i) {
     PointBollUP[i] = PointMM[i] + value;
     PointBollDOWN[i] = PointMM[i] - value;
   }

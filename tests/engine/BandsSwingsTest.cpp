@@ -104,6 +104,21 @@ TEST(BandsTest, BandWidthsRecomputeEveryBarAndPoint) {
     EXPECT_EQ(l.E.PointBollUP[k], l.E.PointMM[k] + 3);
     EXPECT_EQ(l.E.PointBollDOWN[k], l.E.PointMM[k] - 3);
   }
+
+  // Styles whose points carry no bands (overshoot) take the width without writing past
+  // their arrays.
+  Engine o(IST_OVERSHOOTING);
+  TRecSymbol session;
+  session.BarreA = 100;
+  session.BlockTrade = 50;
+  session.BarreMM = 20;
+  session.OraOpen1 = session.OraOpen2 = 9.0 / 24;
+  session.OraClose1 = session.OraClose2 = 17.5 / 24;
+  o.E.SetSymbolParameters(session);
+  for (int i = 0; i < 5; ++i) o.E.AddOverShootTick(Trade(At(kDay, 10, 0, i), 100 + i, 1050 + 10 * i));
+  ASSERT_GT(o.E.PointCount, 0);
+  o.E.SetLineBandWidth(3);
+  EXPECT_EQ(o.E.Overshooting, 3);
 }
 
 // ------------------------------------------------------------------ Bollinger
