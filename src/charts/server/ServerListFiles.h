@@ -1,0 +1,42 @@
+#pragma once
+// Readers of the analysis server's list files that the program downloads at start-up:
+// which profile configurations, products, futures and report windows exist. Each reads
+// the lines of its file; a line that does not read is traced with the prefix and skipped.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/ServerLists.h"
+
+namespace qv {
+
+// The server files and the folder they are in, below the profile's BaseUrl.
+inline constexpr const char* AccCumFolder = "ita/AccCum/";
+inline constexpr const char* ImagesPathFile = "PathAccelerazioniTickTick.txt";
+inline constexpr const char* AccumulateListFile = "NomiGraficiAccCumulate9Prodotti.txt";
+inline constexpr const char* ProductListFile = "NomiGraficiAccCumulate1prodotto.txt";
+inline constexpr const char* FutureListFile = "Nomi_future_acc_tickbytick.txt";
+inline constexpr const char* Acc30TrendIntervalsFile = "Acc30Tendenziale_intervalli.txt";
+inline constexpr const char* Acc30HistoryIntervalsFile = "Acc30analisiRealtime_intervalli.txt";
+inline constexpr const char* AnalysisListFile = "Analisi1minuto.ini";
+
+// "PathAccelerazioniTickTick.txt": its first line + "/" when that is an http or https
+// URL; nothing when the line is empty; another scheme is traced and refused.
+std::optional<std::string> ReadImagesFolder(const std::vector<std::string>& lines, const std::string& tracePrefix);
+// "NomiGraficiAccCumulate9Prodotti.txt": one entry per line holding a "|": the text
+// before the first "|" and all the text after it.
+std::vector<TAccumulateDynamic> ReadAccumulateList(const std::vector<std::string>& lines);
+// "NomiGraficiAccCumulate1prodotto.txt": line 1 the kinds separated by "|"; every further
+// line a product name, "|" and its integer id.
+void ReadProductFile(const std::vector<std::string>& lines, std::vector<std::string>& kinds,
+                     std::vector<TNamedId>& products, const std::string& tracePrefix);
+// "Nomi_future_acc_tickbytick.txt": line 1 a heading; every further line a name,
+// optionally "," and its tab number (else the line's index in the file).
+std::vector<TNamedId> ReadFutureList(const std::vector<std::string>& lines, const std::string& tracePrefix);
+// The two interval files: line 1 the period in seconds (an empty line keeps info's);
+// every further line holding "|" a window "hh.nn.ss|hh.nn.ss". Intervals are replaced,
+// NextInterval starts again at 0.
+void ReadIntervals(const std::vector<std::string>& lines, TAcc30UpdateInfo& info, const std::string& tracePrefix);
+
+}  // namespace qv

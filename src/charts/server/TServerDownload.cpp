@@ -1,0 +1,175 @@
+#include "TServerDownload.h"
+
+#include <QTimer>
+
+#include <system_error>
+
+#include "app/Globals.h"
+#include "net/HttpClient.h"
+#include "util/SafeNames.h"
+#include "util/Trace.h"
+
+namespace qv {
+
+namespace {
+
+net::NetLimits& Limits() {
+  static net::NetLimits limits;
+  return limits;
+}
+
+}  // namespace
+
+std::string ServerFileUrl(const std::string& folderUrl, std::string_view name) {
+  return folderUrl + net::PercentEncodeSegment(name);
+}
+
+bool PlainServerName(std::string_view name) { return !name.empty() && SafeFileName(name) == name; }
+
+std::filesystem::path DownloadPath(std::string_view name) { return std::filesystem::path(DownloadDir) / name; }
+
+void SetServerDownloadLimits(const net::NetLimits& limits) { Limits() = limits; }
+
+const net::NetLimits& ServerDownloadLimits() { return Limits(); }
+
+TServerDownload::TServerDownload(QObject* owner, std::string tracePrefix)
+    : QObject(owner), TracePrefix(std::move(tracePrefix)), timer_(new QTimer(this)), http_(new net::HttpClient(this)) {
+  timer_->setObjectName("TmrDownloadHTTP");
+  timer_->setInterval(FirstRunDelayMs);
+  http_->SetLimits(ServerDownloadLimits());
+  connect(timer_, &QTimer::timeout, this, [this] { guarded("Errore Timer: TmrDownloadHTTPTimer", [&] { TimerTick(); }); });
+}
+
+TServerDownload::~TServerDownload() = default;
+
+void TServerDownload::Start() { timer_->start(); }
+
+void TServerDownload::Refresh() {
+  timer_->stop();
+  if (running_) http_->Cancel();  // its reply is never delivered
+  running_ = false;
+  Run();
+}
+
+void TServerDownload::Stop() {
+  timer_->stop();
+  http_->Cancel();
+  running_ = false;
+}
+
+void TServerDownload::TimerTick() {
+  if (running_) return;
+  if (Blocked && Blocked()) {
+    if (!RetryWhenBlocked) timer_->stop();
+    return;
+  }
+  timer_->stop();
+  Run();
+}
+
+void TServerDownload::Run() {
+  running_ = true;
+  if (!StatusText.empty() && ShowStatus) ShowStatus(StatusText);
+  if (RunningChanged) RunningChanged(true);
+  files_ = Files ? Files() : std::vector<TServerFile>{};
+  results_.clear();
+  next_ = 0;
+  lastModifiedNew_.reset();
+  NextFile();
+}
+
+void TServerDownload::NextFile() {
+  if (next_ >= files_.size()) {
+    Complete(false);
+    return;
+  }
+  const TServerFile& file = files_[next_];
+  if (!PlainServerName(file.LocalName)) {
+    WriteTrace(TracePrefix + " : nome file non valido --> " + file.LocalName);
+    FileDone({file, {}, net::NetError::Refused, "nome file non valido: " + file.LocalName});
+    return;
+  }
+  const std::filesystem::path local = DownloadPath(file.LocalName);
+  DeleteLocalCopy(local);
+  if (!CheckLastModified) {
+    Fetch(file, local);
+    return;
+  }
+  http_->Head(file.Url, this, [this, file, local](const net::HttpReply& head) {
+    guarded(TracePrefix, [&] {
+      if (!head.Ok()) {
+        FileDone({file, local, head.error, head.errorText});
+        return;
+      }
+      if (head.lastModified && lastModifiedSeen_ && *head.lastModified == *lastModifiedSeen_) {
+        TServerFileResult same;
+        same.File = file;
+        same.LocalPath = local;
+        same.Unchanged = true;
+        FileDone(same);
+        return;
+      }
+      lastModifiedNew_ = head.lastModified;
+      Fetch(file, local);
+    });
+  });
+}
+
+void TServerDownload::Fetch(const TServerFile& file, const std::filesystem::path& local) {
+  http_->Get(
+      file.Url, this,
+      [this, file, local](const net::HttpReply& reply) {
+        guarded(TracePrefix, [&] { FileDone({file, local, reply.error, reply.errorText}); });
+      },
+      local);
+}
+
+void TServerDownload::DeleteLocalCopy(const std::filesystem::path& local) {
+  std::error_code ec;
+  if (!std::filesystem::exists(local, ec)) return;
+  if (!std::filesystem::remove(local, ec) && ec)
+    WriteTrace(TracePrefix + " : Errore Cancellazione File --> " + ec.message());
+}
+
+void TServerDownload::FileDone(TServerFileResult result) {
+  if (result.Ok() && !result.Unchanged && ReadEach && !guarded(TracePrefix, [&] { ReadEach(result); })) {
+    result.Error = net::NetError::Other;
+    result.ErrorText = "file non leggibile";
+  }
+  const bool ok = result.Ok();
+  if (!ok && TraceTransferFailures)
+    WriteTrace(TracePrefix + " : Errore Download File --> " + result.ErrorText);
+  results_.push_back(std::move(result));
+  if (!ok && Guard == ListGuard::WholeList && !TraceTransferFailures) {
+    Complete(true);
+    return;
+  }
+  ++next_;
+  NextFile();
+}
+
+void TServerDownload::Complete(bool failed) {
+  bool unchanged = !results_.empty();
+  for (const TServerFileResult& r : results_) unchanged = unchanged && r.Unchanged;
+  bool transfersOk = true;
+  for (const TServerFileResult& r : results_) transfersOk = transfersOk && r.Ok();
+  bool ok = !failed && transfersOk;
+  if (!failed && !unchanged) {
+    // The reader works from the local copies on disk, never from the bytes received.
+    const bool read = !Read || guarded(TracePrefix, [&] { Read(results_); });
+    if (!read) failed = true;
+    if (read && transfersOk && lastModifiedNew_) lastModifiedSeen_ = lastModifiedNew_;
+    ok = ok && read;
+  }
+  if (failed && Fallback) guarded(TracePrefix, [&] { Fallback(); });
+  running_ = false;
+  if (!StatusText.empty() && ClearStatusAtEnd && ShowStatus) ShowStatus("");
+  if (RunningChanged) RunningChanged(false);
+  if (PeriodMs > 0) {
+    timer_->setInterval(PeriodMs);
+    timer_->start();
+  }
+  emit RunFinished(ok);
+}
+
+}  // namespace qv

@@ -1,0 +1,155 @@
+#pragma once
+// The server file download step: what every user of an analysis-server file runs on its
+// own timer and on the user's refresh. One run: status text, the old local copy of each
+// file deleted, the file fetched into the download folder, then read back from disk and
+// shown by the user's reader; after a failure the user's fallback; in every case the
+// status cleared and the timer re-armed with the period, so the next run comes one
+// period after the end of this one and runs never overlap.
+//
+//   download_ = new TServerDownload(this, "TfraGHeatMapGIF.DownloadAndReadFromHTTP");
+//   download_->PeriodMs = 600000;
+//   download_->Files = [this] { return std::vector{TServerFile{url, "heatmap.gif"}}; };
+//   download_->Read = [this](const auto& results) { ... load DownloadDir + name ... };
+//   download_->Fallback = [this] { ... clear the picture ... };
+//   download_->ShowStatus = [this](const std::string& t) { SB->SetText(1, t); };
+//   download_->Start();        // LoadHistory: the first run FirstRunDelayMs later
+//   download_->Refresh();      // the refresh button
+//
+// The transfers run off the GUI thread (HttpClient: connect and low-speed time-outs, a
+// size cap, only http and https); the window keeps answering while the server is slow.
+// A file is saved under a temporary name and renamed only when it came whole. The step
+// and its transfers die with their owner: nothing reaches a freed frame.
+
+#include <QObject>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "MarketRecords.h"
+#include "net/NetTypes.h"
+
+class QTimer;
+
+namespace qv {
+
+namespace net {
+class HttpClient;
+struct HttpReply;
+}  // namespace net
+
+// One file of a run: its address and the name of its local copy in DownloadDir.
+struct TServerFile {
+  std::string Url;
+  std::string LocalName;
+};
+
+struct TServerFileResult {
+  TServerFile File;
+  std::filesystem::path LocalPath;  // DownloadDir + LocalName; empty for a refused name
+  net::NetError Error = net::NetError::None;
+  std::string ErrorText;
+  bool Unchanged = false;  // Last-Modified check: the server's copy is the one shown
+  bool Ok() const { return Error == net::NetError::None; }
+};
+
+// folderUrl (ending with "/") and the name as one percent-encoded path segment.
+std::string ServerFileUrl(const std::string& folderUrl, std::string_view name);
+// A name the download folder takes as it is: letters, digits, ".", "_", "-", no leading
+// ".". Names from server lists that are not are refused, never rewritten into another.
+bool PlainServerName(std::string_view name);
+// DownloadDir + name.
+std::filesystem::path DownloadPath(std::string_view name);
+
+// The limits of every download step created from now on (tests shorten them).
+void SetServerDownloadLimits(const net::NetLimits& limits);
+const net::NetLimits& ServerDownloadLimits();
+
+class TServerDownload : public QObject {
+  Q_OBJECT
+
+ public:
+  static constexpr int FirstRunDelayMs = 200;
+  static constexpr const char* UpdatingText = "Updating from Server ....";
+
+  // How a failed file ends its run.
+  enum class ListGuard {
+    WholeList,  // the first failure ends the run: nothing is read, the fallback runs
+    EachFile,   // a failed file is skipped, the others are fetched; the reader gets all
+  };
+
+  TServerDownload(QObject* owner, std::string tracePrefix);
+  ~TServerDownload() override;
+
+  // ---- set by the user before Start ----
+  std::string TracePrefix;               // "<class>.<operation>" of the user's trace lines
+  std::string StatusText = UpdatingText; // shown while a run lasts; empty: none
+  bool ClearStatusAtEnd = true;          // false: the reader writes its own text
+  int PeriodMs = 0;                      // the wait after a run; 0: no automatic run
+  ListGuard Guard = ListGuard::WholeList;
+  // A failed transfer writes "<prefix> : Errore Download File --> <message>" and the
+  // reader still runs over whatever local copies exist.
+  bool TraceTransferFailures = false;
+  // HEAD first; the GET only when the server's Last-Modified differs from the one of the
+  // copy last read (or the server sends none).
+  bool CheckLastModified = false;
+  // While this holds, a timer tick starts no run: with RetryWhenBlocked the timer asks
+  // again one interval later, else it stops until someone starts it.
+  std::function<bool()> Blocked;
+  bool RetryWhenBlocked = true;
+
+  // The files of a run, asked at its start.
+  std::function<std::vector<TServerFile>()> Files;
+  // Reads the local copy of each file as soon as it came, before the next one is asked
+  // for. Throwing counts as a failed file: traced, and under WholeList the run ends.
+  std::function<void(const TServerFileResult&)> ReadEach;
+  // Reads the local copies at the end of the run and shows them. Throwing counts as a
+  // failure: traced, and the fallback runs.
+  std::function<void(const std::vector<TServerFileResult>&)> Read;
+  // What a failed run leaves on screen (clear the picture, keep the drawing ...).
+  std::function<void()> Fallback;
+  std::function<void(const std::string&)> ShowStatus;
+  // True when a run starts, false when it ends (buttons disabled meanwhile).
+  std::function<void(bool running)> RunningChanged;
+
+  // ---- control ----
+  // Enables the timer with the interval it has now: FirstRunDelayMs before the first
+  // run, PeriodMs after it.
+  void Start();
+  // Runs now; a run under way is cancelled first. The next automatic run comes one
+  // period after this one ends.
+  void Refresh();
+  // No more runs; a transfer under way is cancelled, nothing of it is read.
+  void Stop();
+  bool Busy() const { return running_; }
+  QTimer* Timer() const { return timer_; }
+  // The Last-Modified of the copy last read (Last-Modified check).
+  const std::optional<DateTime>& LastModifiedSeen() const { return lastModifiedSeen_; }
+
+ signals:
+  // A run ended; ok: every file came and the reader did not fail.
+  void RunFinished(bool ok);
+
+ private:
+  void TimerTick();
+  void Run();
+  void NextFile();
+  void Fetch(const TServerFile& file, const std::filesystem::path& local);
+  void FileDone(TServerFileResult result);
+  void Complete(bool failed);
+  void DeleteLocalCopy(const std::filesystem::path& local);
+
+  QTimer* timer_;
+  net::HttpClient* http_;
+  bool running_ = false;
+  std::vector<TServerFile> files_;
+  std::vector<TServerFileResult> results_;
+  std::size_t next_ = 0;
+  std::optional<DateTime> lastModifiedSeen_;
+  std::optional<DateTime> lastModifiedNew_;
+};
+
+}  // namespace qv

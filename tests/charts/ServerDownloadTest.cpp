@@ -1,0 +1,264 @@
+// The server file download step against the scripted HTTP server: every fault ends in the
+// user's fallback while the GUI loop keeps turning, and the next run comes one period
+// after the end of the last; refresh, lists, names, Last-Modified, an owner that goes.
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+
+#include <memory>
+#include <optional>
+
+#include "ServerTestKit.h"
+#include "support/TestFiles.h"
+
+namespace {
+
+using qv::TServerDownload;
+using qv::TServerFile;
+using qv::TServerFileResult;
+using qvtest::HttpRoute;
+using Fault = HttpRoute::Fault;
+
+// A user of the step that records what it was told.
+struct Recorder {
+  explicit Recorder(const std::vector<TServerFile>& files, int periodMs = 0) {
+    step = std::make_unique<TServerDownload>(nullptr, "TTest.DownloadAndReadFromHTTP");
+    step->PeriodMs = periodMs;
+    step->Files = [files] { return files; };
+    step->Read = [this](const std::vector<TServerFileResult>& r) {
+      ++reads;
+      last = r;
+      for (const TServerFileResult& f : r)
+        if (f.Ok()) contents.push_back(qvtest::ReadFile(f.LocalPath.string()));
+    };
+    step->Fallback = [this] { ++fallbacks; };
+    step->ShowStatus = [this](const std::string& t) { status.push_back(t); };
+    QObject::connect(step.get(), &TServerDownload::RunFinished, [this](bool ok) {
+      outcomes.push_back(ok);
+      finishedAt.push_back(clock.elapsed());
+    });
+    clock.start();
+  }
+  bool WaitRuns(std::size_t n, int ms = 10000) {
+    return qvtest::WaitFor([&] { return outcomes.size() >= n; }, ms);
+  }
+
+  std::unique_ptr<TServerDownload> step;
+  int reads = 0;
+  int fallbacks = 0;
+  std::vector<TServerFileResult> last;
+  std::vector<std::string> contents;
+  std::vector<std::string> status;
+  std::vector<bool> outcomes;
+  std::vector<qint64> finishedAt;
+  QElapsedTimer clock;
+};
+
+struct FaultCase {
+  const char* name;
+  HttpRoute route;
+  bool ok;
+};
+
+const std::string kBody = "riga 1|2|3\r\nriga 2|4|5\r\n";
+
+std::vector<FaultCase> FaultCases() {
+  const std::string block(8192, 'b');
+  return {
+      {"GoodFile", {.body = kBody}, true},
+      {"NotFound", {.status = 404, .body = "no"}, false},
+      {"StallBeforeAnswer", {.body = kBody, .fault = Fault::StallBefore}, false},
+      {"StallInsideBody", {.body = std::string(600, 's'), .fault = Fault::StallInBody}, false},
+      {"CutBody", {.body = block, .fault = Fault::ShortBody}, false},
+      {"Trickle", {.body = block, .fault = Fault::Trickle, .trickleBytes = 16, .tricklePauseMs = 100}, false},
+      {"HugeBody", {.generatedBytes = 8 << 20}, false},
+      {"DroppedConnection", {.fault = Fault::Drop}, false},
+      {"RedirectToFile", {.status = 302, .location = "file:///etc/hostname"}, false},
+  };
+}
+
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+
+class StepFaults : public qvtest::ServerTest, public testing::WithParamInterface<FaultCase> {};
+
+TEST_P(StepFaults, FallbackLoopTurnsNextRunOnePeriodLater) {
+  const FaultCase& c = GetParam();
+  http_.Serve("/ita/AccCum/file.txt", c.route);
+  WriteLocal("file.txt", "old copy");
+  constexpr int period = 600;
+  Recorder r({{http_.Url("/ita/AccCum/file.txt"), "file.txt"}}, period);
+
+  qvtest::LongestPause pause;
+  r.step->Refresh();
+  EXPECT_TRUE(r.step->Busy());
+  ASSERT_TRUE(r.WaitRuns(1));
+  EXPECT_LT(pause.Ms(), 300) << "the GUI loop stopped during the transfer";
+  EXPECT_EQ(r.outcomes[0], c.ok);
+  EXPECT_EQ(r.reads, c.ok ? 1 : 0);
+  EXPECT_EQ(r.fallbacks, c.ok ? 0 : 1);
+  EXPECT_EQ(r.status, (std::vector<std::string>{TServerDownload::UpdatingText, ""}));
+  EXPECT_FALSE(r.step->Busy());
+  // The old copy went before the transfer; only a whole body is ever saved.
+  EXPECT_EQ(qvtest::ReadFile(Local("file.txt").string()), c.ok ? kBody : "");
+  EXPECT_EQ(std::filesystem::exists(Local("file.txt")), c.ok);
+  EXPECT_EQ(DownloadFileCount(), c.ok ? 1u : 0u);
+
+  // The next run one period after the end of this one.
+  ASSERT_TRUE(qvtest::WaitFor([&] { return http_.Hits("/ita/AccCum/file.txt") >= 2; }, 5000));
+  const qint64 gap = r.clock.elapsed() - r.finishedAt[0];
+  EXPECT_GE(gap, period - 50);
+  EXPECT_LT(gap, period + 400);
+}
+
+INSTANTIATE_TEST_SUITE_P(Server, StepFaults, testing::ValuesIn(FaultCases()),
+                         [](const testing::TestParamInfo<FaultCase>& i) { return std::string(i.param.name); });
+
+using Step = qvtest::ServerTest;
+
+TEST_F(Step, FirstRunComesAfterItsDelay) {
+  http_.Serve("/a.txt", {.body = "a"});
+  Recorder r({{http_.Url("/a.txt"), "a.txt"}});
+  QElapsedTimer t;
+  t.start();
+  r.step->Start();
+  ASSERT_TRUE(r.WaitRuns(1));
+  EXPECT_GE(t.elapsed(), TServerDownload::FirstRunDelayMs - 20);
+  qvtest::Pump(std::chrono::milliseconds(400));
+  EXPECT_EQ(http_.Hits("/a.txt"), 1) << "no period: no second run";
+}
+
+TEST_F(Step, RefreshWhileWaitingRunsNowAndRestartsThePeriod) {
+  http_.Serve("/a.txt", {.body = "a"});
+  constexpr int period = 800;
+  Recorder r({{http_.Url("/a.txt"), "a.txt"}}, period);
+  r.step->Refresh();
+  ASSERT_TRUE(r.WaitRuns(1));
+  qvtest::Pump(std::chrono::milliseconds(300));
+  r.step->Refresh();
+  ASSERT_TRUE(r.WaitRuns(2, 2000));
+  EXPECT_EQ(http_.Hits("/a.txt"), 2);
+  // The first run's period would end now; the refreshed cycle runs a full period later.
+  qvtest::Pump(std::chrono::milliseconds(period - 300 + 100));
+  EXPECT_EQ(http_.Hits("/a.txt"), 2);
+  ASSERT_TRUE(qvtest::WaitFor([&] { return http_.Hits("/a.txt") == 3; }, 3000));
+  EXPECT_GE(r.clock.elapsed() - r.finishedAt[1], period - 50);
+}
+
+TEST_F(Step, RefreshDuringARunCancelsIt) {
+  http_.Serve("/slow.txt", {.body = "x", .fault = Fault::StallBefore});
+  Recorder r({{http_.Url("/slow.txt"), "slow.txt"}});
+  r.step->Refresh();
+  ASSERT_TRUE(qvtest::WaitFor([&] { return http_.Hits("/slow.txt") == 1; }));
+  http_.Serve("/slow.txt", {.body = "fresh"});
+  r.step->Refresh();
+  ASSERT_TRUE(r.WaitRuns(1));
+  qvtest::Pump(std::chrono::milliseconds(300));
+  EXPECT_EQ(r.outcomes, std::vector<bool>{true}) << "the cancelled run reported";
+  EXPECT_EQ(r.contents, std::vector<std::string>{"fresh"});
+}
+
+TEST_F(Step, WholeListEndsAtTheFirstFailureEachFileGoesOn) {
+  http_.Serve("/1.txt", {.body = "one"});
+  http_.Serve("/2.txt", {.status = 404});
+  http_.Serve("/3.txt", {.body = "three"});
+  const std::vector<TServerFile> files = {
+      {http_.Url("/1.txt"), "1.txt"}, {http_.Url("/2.txt"), "2.txt"}, {http_.Url("/3.txt"), "3.txt"}};
+  WriteLocal("3.txt", "old three");
+
+  Recorder whole(files);
+  std::vector<std::string> eachRead;
+  whole.step->ReadEach = [&](const TServerFileResult& f) { eachRead.push_back(f.File.LocalName); };
+  whole.step->Refresh();
+  ASSERT_TRUE(whole.WaitRuns(1));
+  EXPECT_EQ(eachRead, std::vector<std::string>{"1.txt"});
+  EXPECT_EQ(whole.reads, 0);
+  EXPECT_EQ(whole.fallbacks, 1);
+  EXPECT_EQ(http_.Hits("/3.txt"), 0);
+  EXPECT_EQ(qvtest::ReadFile(Local("3.txt").string()), "old three") << "a later file is not touched";
+
+  Recorder each(files);
+  each.step->Guard = TServerDownload::ListGuard::EachFile;
+  each.step->Refresh();
+  ASSERT_TRUE(each.WaitRuns(1));
+  EXPECT_FALSE(each.outcomes[0]);
+  EXPECT_EQ(each.fallbacks, 0);
+  ASSERT_EQ(each.reads, 1);
+  ASSERT_EQ(each.last.size(), 3u);
+  EXPECT_TRUE(each.last[0].Ok());
+  EXPECT_EQ(each.last[1].Error, qv::net::NetError::HttpStatus);
+  EXPECT_TRUE(each.last[2].Ok());
+  EXPECT_EQ(each.contents, (std::vector<std::string>{"one", "three"}));
+}
+
+TEST_F(Step, ANameLeavingTheFolderIsRefused) {
+  http_.ServeFolder(app_.Root());
+  Recorder r({{qv::ServerFileUrl(http_.Url("/"), "../x"), "../x"}, {http_.Url("/y.txt"), "a/b.txt"}});
+  r.step->Guard = TServerDownload::ListGuard::EachFile;
+  r.step->Refresh();
+  ASSERT_TRUE(r.WaitRuns(1));
+  ASSERT_EQ(r.last.size(), 2u);
+  for (const TServerFileResult& f : r.last) EXPECT_EQ(f.Error, qv::net::NetError::Refused);
+  EXPECT_TRUE(http_.Requests().empty());
+  EXPECT_FALSE(std::filesystem::exists(app_.Root() / "x"));
+  EXPECT_EQ(qv::ServerFileUrl("http://h/f/", "../x"), "http://h/f/..%2Fx");
+}
+
+TEST_F(Step, LastModifiedUnchangedSendsNoGet) {
+  const std::string stamp = qvtest::HttpTestServer::HttpDate(1709647620);
+  http_.Serve("/s.txt", {.body = "v1", .lastModified = stamp});
+  Recorder r({{http_.Url("/s.txt"), "s.txt"}});
+  r.step->CheckLastModified = true;
+  r.step->Refresh();
+  ASSERT_TRUE(r.WaitRuns(1));
+  EXPECT_EQ(r.contents, std::vector<std::string>{"v1"});
+  ASSERT_TRUE(r.step->LastModifiedSeen());
+
+  r.step->Refresh();
+  ASSERT_TRUE(r.WaitRuns(2));
+  EXPECT_EQ(http_.Requests(), (std::vector<std::string>{"HEAD /s.txt", "GET /s.txt", "HEAD /s.txt"}));
+  EXPECT_EQ(r.reads, 1);
+  EXPECT_EQ(r.fallbacks, 0);
+  EXPECT_FALSE(std::filesystem::exists(Local("s.txt"))) << "the copy goes before the check";
+
+  http_.Serve("/s.txt", {.body = "v2", .lastModified = qvtest::HttpTestServer::HttpDate(1709647680)});
+  r.step->Refresh();
+  ASSERT_TRUE(r.WaitRuns(3));
+  EXPECT_EQ(r.contents, (std::vector<std::string>{"v1", "v2"}));
+
+  http_.Serve("/s.txt", {.body = "v3"});  // no header: every check downloads
+  r.step->Refresh();
+  ASSERT_TRUE(r.WaitRuns(4));
+  r.step->Refresh();
+  ASSERT_TRUE(r.WaitRuns(5));
+  EXPECT_EQ(r.contents, (std::vector<std::string>{"v1", "v2", "v3", "v3"}));
+}
+
+TEST_F(Step, AReaderThatFailsCountsAsAFailedRun) {
+  http_.Serve("/a.txt", {.body = "a"});
+  Recorder r({{http_.Url("/a.txt"), "a.txt"}}, 300);
+  r.step->Read = [](const std::vector<TServerFileResult>&) { throw std::runtime_error("bad content"); };
+  r.step->Refresh();
+  ASSERT_TRUE(r.WaitRuns(1));
+  EXPECT_FALSE(r.outcomes[0]);
+  EXPECT_EQ(r.fallbacks, 1);
+  ASSERT_TRUE(r.WaitRuns(2, 3000)) << "a failed read stops no refresh";
+}
+
+TEST_F(Step, OwnerGoneMidTransferGetsNothing) {
+  http_.Serve("/slow.txt", {.body = "x", .fault = Fault::StallBefore});
+  int delivered = 0;
+  auto* owner = new QObject;
+  auto* step = new TServerDownload(owner, "TTest");
+  step->Files = [&] { return std::vector<TServerFile>{{http_.Url("/slow.txt"), "slow.txt"}}; };
+  step->Read = [&](const auto&) { ++delivered; };
+  step->Fallback = [&] { ++delivered; };
+  step->Refresh();
+  ASSERT_TRUE(qvtest::WaitFor([&] { return http_.Hits("/slow.txt") == 1; }));
+  delete owner;
+  EXPECT_TRUE(qvtest::WaitFor([&] { return http_.OpenConnections() == 0; }, 5000));
+  qvtest::Pump(std::chrono::milliseconds(200));
+  EXPECT_EQ(delivered, 0);
+}
+
+}  // namespace

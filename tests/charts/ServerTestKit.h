@@ -1,0 +1,117 @@
+#pragma once
+// What the server-analysis tests share: a program folder of their own, the scripted HTTP
+// server as the analysis server (BaseUrl and AccImagesUrl point at it), short transfer
+// limits, and GIF pictures made in the test.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "TServerDownload.h"
+#include "app/Globals.h"
+#include "app/ServerLists.h"
+#include "core/TempAppPath.h"
+#include "peers/http/HttpTestServer.h"
+#include "support/EventLoop.h"
+#include "support/GuiApp.h"
+
+namespace qvtest {
+
+inline qv::net::NetLimits ShortServerLimits() {
+  using namespace std::chrono_literals;
+  qv::net::NetLimits l;
+  l.connectTimeout = 2s;
+  l.lowSpeedBytesPerSecond = 1024;
+  l.lowSpeedTime = 1s;
+  l.maxBytes = 1 << 20;
+  return l;
+}
+
+// A GIF of w x h pixels in a few colours, drawn in bands so that a test can tell the
+// picture's parts apart. Written with 8-bit LZW codes and a clear code often enough that
+// the code width never grows (every decoder reads it; no compression needed here).
+inline std::string MakeGif(int w, int h, std::uint8_t first = 1) {
+  std::string g = "GIF89a";
+  auto u16 = [&](int v) {
+    g += static_cast<char>(v & 0xFF);
+    g += static_cast<char>((v >> 8) & 0xFF);
+  };
+  u16(w);
+  u16(h);
+  g += static_cast<char>(0xF6);  // global table of 128 colours
+  g += '\0';
+  g += '\0';
+  for (int i = 0; i < 128; ++i) {  // a few plain colours, then grey
+    const int r = i == 1 ? 255 : i == 2 ? 0 : i == 3 ? 0 : i;
+    const int gr = i == 1 ? 0 : i == 2 ? 255 : i == 3 ? 0 : i;
+    const int b = i == 1 ? 0 : i == 2 ? 0 : i == 3 ? 255 : i;
+    g += static_cast<char>(r);
+    g += static_cast<char>(gr);
+    g += static_cast<char>(b);
+  }
+  g += ',';
+  u16(0);
+  u16(0);
+  u16(w);
+  u16(h);
+  g += '\0';
+  g += static_cast<char>(7);  // minimum code size: codes of 8 bits
+  std::string codes;
+  const char clear = static_cast<char>(128), end = static_cast<char>(129);
+  int sinceClear = 0;
+  codes += clear;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      if (sinceClear == 100) {
+        codes += clear;
+        sinceClear = 0;
+      }
+      codes += static_cast<char>(first + (y * 3 / std::max(1, h)) % 3);
+      ++sinceClear;
+    }
+  codes += end;
+  for (std::size_t at = 0; at < codes.size(); at += 255) {
+    const std::size_t n = std::min<std::size_t>(255, codes.size() - at);
+    g += static_cast<char>(n);
+    g += codes.substr(at, n);
+  }
+  g += '\0';
+  g += ';';
+  return g;
+}
+
+// A program folder, the analysis server and the server lists, fresh for each test.
+class ServerTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    GuiApp();
+    app_.SetDefaults();
+    std::filesystem::create_directories(qv::DownloadDir);
+    qv::SetServerDownloadLimits(ShortServerLimits());
+    qv::CurProfile.BaseUrl = http_.Url("/");
+    qv::AccImagesUrl = qv::CurProfile.BaseUrl + "ita/AccCum/";
+    qv::AccumulateList.clear();
+    qv::AccKindList.clear();
+    qv::AccProductList.clear();
+    qv::TbTFutureList.clear();
+  }
+
+  static std::filesystem::path Local(const std::string& name) { return std::filesystem::path(qv::DownloadDir) / name; }
+  static void WriteLocal(const std::string& name, const std::string& content) {
+    std::ofstream(Local(name), std::ios::binary) << content;
+  }
+  // Files in the download folder: no temporary copy is left behind.
+  static std::size_t DownloadFileCount() {
+    return static_cast<std::size_t>(
+        std::distance(std::filesystem::directory_iterator(qv::DownloadDir), std::filesystem::directory_iterator()));
+  }
+
+  TempAppPath app_;
+  HttpTestServer http_;
+};
+
+}  // namespace qvtest
