@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "TfraGLineare.h"
 #include "app/ServerLists.h"
 
 namespace qv {
@@ -16,7 +17,7 @@ using C = CaptionForm;
 std::array<TChartStyleRow, GStyleCount> Rows = {{
     // style, frame 0 class, frame 1 class, frame 0, frame 1, caption form, caption text, profile,
     // chooser position, chooser text, language key
-    {LINEARE, "TfraGLineare", nullptr, nullptr, nullptr, C::Symbol, " Lin", P::Line, 0, "Lineare", "gsLINEARE"},
+    {LINEARE, "TfraGLineare", nullptr, FrameFactoryOf<TfraGLineare>, nullptr, C::Symbol, " Lin", P::Line, 0, "Lineare", "gsLINEARE"},
     {CVBARS_A, "TfraGHLOC", nullptr, nullptr, nullptr, C::Symbol, " A[{BarreA}]", P::Bars, 2, "Barre A", "gsCVBARS_A"},
     {CVBARS_B, "TfraGHLOC", nullptr, nullptr, nullptr, C::Symbol, " B[{BarreB}]", P::Bars, 4, "Barre B", "gsCVBARS_B"},
     {CVBARS_TT, "TfraGHLOC", nullptr, nullptr, nullptr, C::Symbol, " TT[{BarreTT}]", P::Bars, 6, "Barre TT",

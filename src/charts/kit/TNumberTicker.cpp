@@ -1,0 +1,35 @@
+#include "TNumberTicker.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace qv {
+
+QString TNumberTicker::Format(double value, int maxDecimals) {
+  if (!std::isfinite(value)) return {};
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*f", maxDecimals, std::fabs(value));
+  std::string text(buf);
+  std::string decimals;
+  if (const auto dot = text.find('.'); dot != std::string::npos) {
+    decimals = text.substr(dot + 1);
+    text.resize(dot);
+    while (!decimals.empty() && decimals.back() == '0') decimals.pop_back();
+  }
+  std::string grouped;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (i > 0 && (text.size() - i) % 3 == 0) grouped += ',';
+    grouped += text[i];
+  }
+  const bool zero = grouped == "0" && decimals.empty();
+  std::string out = (value < 0 && !zero ? "-" : "") + grouped;
+  if (!decimals.empty()) out += "." + decimals;
+  return QString::fromStdString(out);
+}
+
+QString TNumberTicker::getTickLabel(double tick, const QLocale&, QChar, int) {
+  // Ticks computed as sums carry tiny errors (0.30000000000000004): not shown.
+  return Format(std::fabs(tick) < 1e-12 ? 0 : tick, maxDecimals_);
+}
+
+}  // namespace qv

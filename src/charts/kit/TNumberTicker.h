@@ -1,0 +1,23 @@
+#pragma once
+// Axis labels in the picture "#,##0.######": thousands grouped with ",", up to six
+// decimals after ".", no trailing zeros. The same text on every system locale.
+
+#include <qcustomplot.h>
+
+#include <string>
+
+namespace qv {
+
+class TNumberTicker : public QCPAxisTicker {
+ public:
+  explicit TNumberTicker(int maxDecimals = 6) : maxDecimals_(maxDecimals) {}
+  static QString Format(double value, int maxDecimals = 6);
+
+ protected:
+  QString getTickLabel(double tick, const QLocale& locale, QChar formatChar, int precision) override;
+
+ private:
+  int maxDecimals_;
+};
+
+}  // namespace qv

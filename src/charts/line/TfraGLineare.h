@@ -1,0 +1,264 @@
+#pragma once
+// The tick line chart: every trade of one instrument is one point of the engine and one
+// x position of the chart. Price with its average and bands, acceleration, book
+// pressure, running BPV, 10-second and 30-minute volume sums, trade volumes, two
+// volume-at-price histograms beside the price and the real-time BVP lines.
+//
+// The series read the engine's point arrays in place (TArrayLine); a draw only sets how
+// many points each shows, the markers, the axes and the title. Indexes of series and
+// tools are those the chart's other parts (mouse tools, peak monitor, slim chart) use.
+//
+// Bodies: TfraGLineare.cpp (components, handlers that switch the display),
+// LineHistory.cpp (load and live intake), LineDrawing.cpp (the draws, scaling, labels,
+// title and histograms), LineForward.cpp (what the mouse-tool and peak-monitor work
+// fills).
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "TfraGBase.h"
+
+class QCPAbstractPlottable;
+class QCPAxis;
+class QCPAxisRect;
+class QCPGraph;
+class QCPLayoutGrid;
+class QMouseEvent;
+
+namespace qv {
+
+class TArrayLine;
+class THorizontalBars;
+class THorizontalLineTool;
+struct TArrIstOggiIeri;
+
+// The four drawing styles of the acceleration and of 'SommaVol_10', in click order.
+enum class TAccStyle : std::uint8_t { Normal, Bold, SingleColor, SingleColorBold };
+
+struct TAccStyleRow {
+  TAccStyle Style;
+  bool SingleColour;
+  int PenWidth;
+  bool PressBookDotted;  // series 12 drawn with small dots
+};
+// The row of a style, and the style one click on its icon leads to.
+const TAccStyleRow& AccStyleRow(TAccStyle s);
+TAccStyle NextAccStyle(TAccStyle s);
+// The stored style code (0 Normal, 1 Bold, 2 SingleColorBold, 3 SingleColor).
+TAccStyle StoredAccStyle(std::int32_t code);
+
+// One series preset: whether 'Prezzo', 'TAB', 'Media Close' and the two bands are on;
+// -1 leaves the series as it is. Codes not in the table return null.
+struct TSeriesPreset {
+  std::int32_t Code;
+  int Price, Tab, Mean, Bands;
+};
+const TSeriesPreset* FindSeriesPreset(std::int32_t code);
+
+class TfraGLineare : public TfraGBase {
+  Q_OBJECT
+
+ public:
+  static constexpr int SeriesCount = 25;
+  static constexpr int VisibleDefault = 10000;  // the chart's Tag as the frame is built
+
+  explicit TfraGLineare(QWidget* owner);
+  ~TfraGLineare() override;
+
+  // ================= components =================
+  TArrayLine* Series1;   // 0 'Prezzo'
+  TArrayLine* Series10;  // 1 'TAB'
+  TArrayLine* Series11;  // 2 'Media Close'
+  TArrayLine* Series12;  // 3 'Accelerazione'
+  THorizontalBars* Series2;  // 4 'IstogrammiOggi'
+  THorizontalBars* Series3;  // 5 'Istogrammi Ieri'
+  QCPGraph* Series4;     // 6 'IstOggiPos'
+  QCPGraph* Series5;     // 7 'IstIeriPos'
+  QCPGraph* Series6;     // 8 'PosPrezzo'
+  QCPGraph* Series7;     // 9 'PosAccelerazione'
+  TArrayLine* Series8;   // 10 'BollUP'
+  TArrayLine* Series9;   // 11 'BollDOWN'
+  TArrayLine* Series13;  // 12 'PressBook'
+  TArrayLine* Series14;  // 13 'BPV'
+  TArrayLine* Series15;  // 14 'SommaVol_10'
+  QCPGraph* Series16;    // 15 'IstOggiBVP'
+  TArrayLine* Series17;  // 16 'BVP RT'
+  QCPGraph* Series18;    // 17 'PosAccelerazioneSuPrezzo'
+  TArrayLine* Series19;  // 18 'BVP RT2'
+  QCPGraph* LongTrades;  // 19
+  QCPGraph* ShortTrades; // 20
+  TArrayLine* Series20;  // 21 'Volumes'
+  TArrayLine* Series21;  // 22 'Somma30Minuti'
+  QCPGraph* Series22;    // 23 'PosAcc30SuPrezzo'
+  QCPGraph* Series23;    // 24 'PosAcc30SuAccelerazione'
+  std::array<QCPAbstractPlottable*, SeriesCount> Series{};
+
+  // Panes (axis rects) and axes. Custom[0] is unused (no series).
+  QCPAxisRect* AccRect;    // 0-20 %: acceleration, book pressure
+  QCPAxisRect* PriceRect;  // 20-100 % (20-70 % with the volume pane)
+  QCPAxisRect* VolRect;    // 70-100 %: 'SommaVol_10', 'Volumes'
+  QCPAxisRect* Hist1Rect;  // left histogram
+  QCPAxisRect* Hist2Rect;  // right histogram
+  QCPAxis* AxBottom;
+  QCPAxis* AxLeft;
+  QCPAxis* AxRight;
+  std::array<QCPAxis*, 11> Custom{};
+
+  THorizontalLineTool* ChartTool6;    // 5 last price
+  TUserLinesTool* ChartTool7;         // 6 second line set
+  THorizontalLineTool* ChartTool8;    // 7 book pressure 0.3
+  THorizontalLineTool* ChartTool9;    // 8 book pressure 0.7
+  TUserLinesTool* ChartTool10;        // 9 segments
+  TUserLinesTool* ChartTool11;        // 10 yellow lines
+  TUserLinesTool* ChartTool12;        // 11 third-colour lines
+  TUserLinesTool* ChartTool13;        // 12 fuchsia lines
+  THorizontalLineTool* ChartTool14;   // 13 Acc120 threshold
+  THorizontalLineTool* ChartTool15;   // 14 Acc10 threshold
+
+  QLabel* ImgAccNormal;
+  QLabel* ImgAccBold;
+  QLabel* ImgAccSingleColor;
+  QLabel* ImgAccSingleColorBold;
+  QLabel* ImgAccNormal_Giu;
+  QLabel* ImgAccBold_Giu;
+  QLabel* ImgAccSingleColor_Giu;
+  QLabel* ImgAccSingleColorBold_Giu;
+  QWidget* pnlAccSuGiu;
+  QLabel* ImgAccGIU;
+  QLabel* ImgAccSU;
+  QLabel* PriceGreen;
+  QLabel* PriceColor;
+  QLabel* BVP;
+  QLabel* ImgVolume;
+  QLabel* ImgSomma30Off;
+  QLabel* ImgSomma30On;
+  QWidget* Panel16;
+  QLineEdit* edtDynamicOS;
+  QLabel* st3000;
+
+  // ================= frame state =================
+  struct TPaneRect {
+    int XMin = 0, XMax = 0, YMin = 0, YMax = 0;
+  };
+  std::array<TPaneRect, 5> PaneRects{};
+  int MouseX = 0, MouseY = 0;
+  std::int32_t HistRangeStart = 0, HistRangeEnd = 0, AccRangeStart = 0, AccRangeEnd = 0;
+  std::int32_t RegrStart = 0, RegrEnd = 0, PercentIndex1 = 0, PercentIndex2 = 0;
+  std::int32_t BVPRTAnchor = 0, BVPRT2Anchor = 0;
+  double PickPrice1 = 0, PickPrice2 = 0;
+  bool SameHistAxis = false;
+  bool AccSingleColour = false;
+  bool Acc10SingleColour = false;
+  bool PriceSingleColour = false;
+  bool MM30Export = false;
+  DateTime LoadStart = 0;
+  std::string SymbolCode;
+  TColor TrendColour = 0xFFFFFF;
+  std::uint8_t LineToolIndex = 1;
+  TPeakMonitorSettings PeakSettings;
+  bool Acc30Export = true;
+  std::vector<std::string> Acc30Lines;
+  std::string Acc30FileName;
+  TAccStyle AccStyle = TAccStyle::Normal;
+  TAccStyle Acc10Style = TAccStyle::Normal;
+
+  // ================= history and live =================
+  void LoadHistory(const TRecSymbol& Symbol) override;
+  void SubscribeRealtime() override;
+  void SendData(const TBlockRT& row) override;
+  void SendDataBatch(std::span<const TBlockRT> rows) override;
+  void SendDataDone() override;
+  void SendDataError(const std::string& text) override;
+  void DispatchData(TBlockRT& rec) override;
+  void DispatchBidAsk(TBlockBA rec) override;
+  void DispatchOfflineData(TBlockRT rec) override;
+  void btnSendClick();
+
+  // ================= drawing =================
+  void DisegnaGraficoDaStorico();
+  void DisegnaGraficoRealtime();
+  void AutoscaleVisible();
+  void SetTimeLabels();
+  // The three lines of the title for the newest point.
+  std::string TitleText(const char* routine);
+  void Rescale() override;
+  void RedrawTrendLines() override;
+  void DrawBVPRT();
+  void DrawBVPRT2();
+  void ShowHistToday() override;
+  void ShowHistTwoDays() override;
+  void DrawTimeHistograms() override;
+  void PrepareTimeHistograms() override;
+  void SetSameHistAxis(bool Checked) override;
+  void DrawRangeHistogram();
+  void DrawFromPointHistogram();
+  void ClearChart() override;
+  // The time labels the bottom axis shows, by point index.
+  std::vector<std::pair<int, std::string>> TimeLabels() const { return timeLabels_; }
+  // Points the price series holds (the "series count" of the chart).
+  int DrawnCount() const;
+
+  // ================= display options =================
+  void InitTools() override;
+  void SetSeriesPreset(std::int32_t Code) override;
+  void ToggleBVP() override;
+  void ToggleAcc10() override;
+  void ApplyViewSettings() override;
+  void SaveSettings() override;
+  void ImgVolumeClick();
+  void ImgSomma30OffClick(QObject* Sender);
+  void PriceGreenClick();
+  void ImgAccBoldClick(QObject* Sender);
+  void ImgAccSingleColorBold_GiuClick(QObject* Sender);
+  void ImgAccGIUClick(QObject* Sender);
+  void ApplyStoredOptions();
+  void EdtTicksLinearChange();
+  void st3000Click();
+  void edtDynamicOSKeyDown(int Key);
+  void LayoutPanes();
+  // Series i shown (TeeChart's Active).
+  bool SeriesActive(int i) const;
+  void SetSeriesActive(int i, bool on);
+
+  // ================= the line tools' work (empty until it lands) =================
+  void GMouseDown(QMouseEvent* Event);
+  void GMouseMove(QMouseEvent* Event);
+  void GMouseUp(QMouseEvent* Event);
+  void PeakMonitorLiveStep();
+  void ExtendPeakLines();
+  void BlockTradeAlert();
+  void AddDebugLine(const TBlockRT& Block);
+  void WriteAcc30File();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void CreateSeries();
+  void CreatePanes();
+  void CreateIcons();
+  void BindEngine();
+  void SetAccStyle(TAccStyle s);
+  void SetAcc10Style(TAccStyle s);
+  void UpdateVolumePane();
+  void SetKeyRange(double lower, double upper);
+  void PlaceMarkers(int first);
+  void ShowTitle(const char* routine);
+  void DrawHistograms();
+  void FillHistogram(THorizontalBars* s, const TArrIstOggiIeri& h);
+  void HistogramMarker(QCPGraph* m, const TArrIstOggiIeri& h);
+  void SameAxisStep();
+  void MoveUserLines(int dropped);
+  void TakeLive(const TBlockRT& rec, bool offline);
+
+  std::vector<std::pair<int, std::string>> timeLabels_;
+  QCPLayoutGrid* priceColumn_ = nullptr;
+  bool volPaneIn_ = true;
+  int drawn_ = 0;  // points the series show: in step with the engine after each draw
+  bool histogramsDrawn_ = false;
+};
+
+}  // namespace qv

@@ -1,0 +1,491 @@
+// The tick line chart on the offscreen platform: the engine's fixture day loaded through
+// MariaDB, the series against the engine's arrays, live trades against a full draw,
+// scaling, time labels and title, trend lines, presets and styles, user lines across a
+// shift, and the picture's colours by pane.
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QLabel>
+
+#include <cmath>
+#include <memory>
+
+#include "ChartStyles.h"
+#include "ChartTestKit.h"
+#include "EngineFormat.h"
+#include "FrameServices.h"
+#include "TArrayLine.h"
+#include "TCalcClass.h"
+#include "TChart.h"
+#include "TChartTools.h"
+#include "TFrameStatusBar.h"
+#include "THorizontalBars.h"
+#include "TfraGLineare.h"
+#include "app/Globals.h"
+#include "dispatch/SelectedGraph.h"
+#include "dispatch/SymbolMaster.h"
+#include "dispatch/TSubscribeItems.h"
+#include "engine/TickFixture.h"
+#include "store/ReaderThreads.h"
+#include "store/TQVDatabase.h"
+#include "support/EventLoop.h"
+#include "support/GuiApp.h"
+#include "support/TestDatabase.h"
+#include "util/DateTimeSerial.h"
+
+namespace qv {
+namespace {
+
+using qvtest::TTestClock;
+using qvtest::WaitFor;
+
+class LineChartTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    qvtest::GuiApp();
+    clock.now = qv::test::kFixtureToday + 0.5;
+    InstallEngineServices({&clock, nullptr, nullptr, nullptr});
+    ClearSymbolMaster();
+    SymbolMaster.push_back(qv::test::TickFixtureSymbol());
+    ActiveSource = TActiveSource::None;
+    ResetRTItems();
+    ResetOfflineItems();
+  }
+  void TearDown() override {
+    frames.clear();
+    ReaderThreads::Instance().CancelAndJoinAll();
+    delete Store;
+    Store = nullptr;
+    InstallEngineServices({});
+  }
+
+  TfraGLineare& MakeFrame() {
+    SelectedGraph.Style = LINEARE;
+    std::unique_ptr<TfraGLineare> f(CreateFrame<TfraGLineare>(nullptr));
+    TSelectedGraph request;
+    request.Style = LINEARE;
+    request.SymbolIndex = 0;
+    request.Symbol = SymbolMaster[0];
+    f->SetSelectedGraph(request);
+    f->Calc->SetSymbolParameters(request.Symbol);
+    f->SetDecimals(2);
+    f->G->setFixedSize(891, 454);
+    f->resize(891, 520);
+    f->show();
+    qvtest::Pump(std::chrono::milliseconds(20));
+    frames.push_back(std::move(f));
+    return *frames.back();
+  }
+
+  // The fixture's rows stored in REALTIME.
+  void StoreFixture() {
+    db = std::make_unique<qvtest::TestDatabase>();
+    Store = new TQVDatabase();
+    Store->UseConnectionSettings(db->Settings());
+    std::string sql = "INSERT INTO REALTIME (CodIB, Tipo, Data, Prezzo, Volume) VALUES ";
+    bool first = true;
+    for (const auto& r : qv::test::kTickRows) {
+      sql += (first ? "('FIB'," : ",('FIB',") + std::to_string(r.Tipo) + "," + calcfmt::FloatToStr(r.Time) + "," +
+             calcfmt::FloatToStr(r.Last) + "," + std::to_string(r.CumVolume) + ")";
+      first = false;
+    }
+    db->Execute(sql);
+  }
+
+  void Load(TfraGLineare& f) {
+    f.LoadHistory(SymbolMaster[0]);
+    ASSERT_TRUE(WaitFor([&] { return f.LoadEnded(); }));
+  }
+
+  // An engine set up as the frame's and fed what the history query returns: trades
+  // before today, every row of today.
+  std::unique_ptr<TCalcClass> ExpectedEngine(const TfraGLineare& f) {
+    auto e = std::make_unique<TCalcClass>(LINEARE, InstalledEngineServices());
+    e->SetCapacity(f.Calc->Capacity, f.Calc->ShiftChunk);
+    e->CloseTime = f.Calc->CloseTime;
+    e->SetSymbolParameters(SymbolMaster[0]);
+    for (TBlockRT r : qv::test::TickFixtureRows()) {
+      if (r.Tipo != 2 && r.Time < qv::test::kFixtureToday) continue;
+    if (r.Time < f.StartDate || r.Time >= f.EndDate) continue;
+      r.InBand = InBlockTradeBand(r.Time) ? 1 : 0;
+      r.High = r.Low = 0;
+      e->AddLineHistRow(r);
+    }
+    return e;
+  }
+
+  // A live trade a second after the last one.
+  TBlockRT NextTrade(const TCalcClass& c, int k) {
+    TBlockRT b;
+    b.CodDB = "FIB";
+    b.Time = c.LastTime + (1 + k % 3) / 86400.0;
+    b.Last = c.LastPrice + ((k * 7) % 5 - 2) * 0.25;
+    b.High = b.Last + 1;
+    b.Low = b.Last - 1;
+    b.CumVolume = c.ArTotVolume.back() + 1 + k % 4;
+    b.Tipo = static_cast<std::uint8_t>(k % 2);
+    return b;
+  }
+
+  TTestClock clock;
+  std::unique_ptr<qvtest::TestDatabase> db;
+  std::vector<std::unique_ptr<TfraGLineare>> frames;
+};
+
+template <class T>
+void ExpectSeries(const TArrayLine& s, const std::vector<T>& a, int n, const char* name) {
+  SCOPED_TRACE(name);
+  ASSERT_EQ(s.Count(), n);
+  ASSERT_GE(a.size(), static_cast<std::size_t>(n));
+  EXPECT_EQ(s.Value(0), static_cast<double>(a[0]));
+  EXPECT_EQ(s.Value(n / 2), static_cast<double>(a[static_cast<std::size_t>(n / 2)]));
+  EXPECT_EQ(s.Value(n - 1), static_cast<double>(a[static_cast<std::size_t>(n - 1)]));
+}
+
+TEST_F(LineChartTest, TheFixtureDayLoadedThroughTheDatabaseFillsEverySeriesFromItsEngineArray) {
+  QV_SKIP_WITHOUT_TEST_DB();
+  StoreFixture();
+  TfraGLineare& f = MakeFrame();
+  int replots = 0;
+  QObject::connect(f.G, &QCustomPlot::afterReplot, [&] { ++replots; });
+  Load(f);
+  const auto e = ExpectedEngine(f);
+  const TCalcClass& c = *f.Calc;
+  const int n = c.PointCount;
+  ASSERT_EQ(n, e->PointCount);
+  ASSERT_GT(n, 100);
+  EXPECT_EQ(c.PointPrice, e->PointPrice);
+  EXPECT_EQ(c.PointAccelerazione, e->PointAccelerazione);
+  EXPECT_EQ(c.PointSomma30Minuti, e->PointSomma30Minuti);
+  ExpectSeries(*f.Series1, e->PointPrice, n, "Prezzo");
+  ExpectSeries(*f.Series10, e->PointTAB, n, "TAB");
+  ExpectSeries(*f.Series11, e->PointMM, n, "Media Close");
+  ExpectSeries(*f.Series12, e->PointAccelerazione, n, "Accelerazione");
+  ExpectSeries(*f.Series8, e->PointBollUP, n, "BollUP");
+  ExpectSeries(*f.Series9, e->PointBollDOWN, n, "BollDOWN");
+  ExpectSeries(*f.Series13, e->PointPressBook, n, "PressBook");
+  ExpectSeries(*f.Series14, e->PointBPV, n, "BPV");
+  ExpectSeries(*f.Series15, e->PointSommaVol10, n, "SommaVol_10");
+  ExpectSeries(*f.Series20, e->PointVolume, n, "Volumes");
+  ExpectSeries(*f.Series21, e->PointSomma30Minuti, n, "Somma30Minuti");
+  // Colours per point from the engine, the price in its own colours until switched.
+  EXPECT_EQ(f.Series1->ColourAt(n - 1), e->PointColour.back());
+  EXPECT_EQ(f.Series12->ColourAt(n / 2), e->PointAccColour[static_cast<std::size_t>(n / 2)]);
+  EXPECT_EQ(f.Series15->ColourAt(n - 1), e->PointSommaVol10Colour.back());
+  // Markers: newest price right of the last point, the acceleration and 30-minute ones.
+  ASSERT_EQ(f.Series6->dataCount(), 1);
+  EXPECT_EQ(f.Series6->data()->at(0)->key, n);
+  EXPECT_EQ(f.Series6->data()->at(0)->value, e->LastPrice);
+  const int m = n - 1 - e->AccPointCount;
+  ASSERT_EQ(f.Series7->dataCount(), 1);
+  EXPECT_EQ(f.Series7->data()->at(0)->key, m);
+  EXPECT_EQ(f.Series18->data()->at(0)->value, e->PointPrice[static_cast<std::size_t>(m)]);
+  ASSERT_EQ(f.Series22->dataCount(), 1);
+  EXPECT_EQ(f.Series22->data()->at(0)->key, e->Start30);
+  // The two days' histograms: yesterday left, today right.
+  ASSERT_FALSE(e->IstoIeri.Empty);
+  ASSERT_FALSE(e->IstoOggi.Empty);
+  EXPECT_EQ(f.Series2->LevelCount(), e->IstoIeri.LevelCount());
+  EXPECT_EQ(f.Series3->LevelCount(), e->IstoOggi.LevelCount());
+  EXPECT_EQ(f.Series5->data()->at(0)->value, e->IstoOggi.LastPrice);
+  // One paint for the whole load, then the frame waits for a source.
+  EXPECT_EQ(replots, 1);
+  EXPECT_TRUE(f.TmrReqToIB->isActive());
+  EXPECT_EQ(f.SB->Text(1), "");
+}
+
+// The chart's visible state, for comparing two ways of drawing.
+struct DrawnState {
+  std::vector<int> counts;
+  QCPRange bottom, right, acc, somma30;
+  QString title;
+  std::vector<std::pair<int, std::string>> labels;
+  double accMarker = -1, pricePos = -1;
+  bool operator==(const DrawnState&) const = default;
+};
+
+DrawnState StateOf(TfraGLineare& f) {
+  DrawnState s;
+  for (TArrayLine* l : {f.Series1, f.Series10, f.Series11, f.Series12, f.Series13, f.Series14, f.Series15,
+                        f.Series20, f.Series21})
+    s.counts.push_back(l->Count());
+  s.bottom = f.AxBottom->range();
+  s.right = f.AxRight->range();
+  s.acc = f.Custom[1]->range();
+  s.somma30 = f.Custom[10]->range();
+  s.title = f.G->Title()->text();
+  s.labels = f.TimeLabels();
+  s.accMarker = f.Series7->dataCount() ? f.Series7->data()->at(0)->key : -1;
+  s.pricePos = f.Series6->data()->at(0)->key;
+  return s;
+}
+
+TEST_F(LineChartTest, LiveTradesDrawnOneByOneEqualAFullDrawOfTheSameEngine) {
+  QV_SKIP_WITHOUT_TEST_DB();
+  StoreFixture();
+  TfraGLineare& live = MakeFrame();
+  TfraGLineare& full = MakeFrame();
+  Load(live);
+  Load(full);
+  for (int k = 0; k < 300; ++k) {
+    TBlockRT b = NextTrade(*live.Calc, k);
+    live.DispatchData(b);
+    full.Calc->AddLineLiveTick(b);
+  }
+  full.DisegnaGraficoDaStorico();
+  EXPECT_EQ(live.Calc->PointCount, full.Calc->PointCount);
+  const DrawnState a = StateOf(live), b = StateOf(full);
+  EXPECT_EQ(a.counts, b.counts);
+  EXPECT_EQ(a.bottom.lower, b.bottom.lower);
+  EXPECT_EQ(a.bottom.upper, b.bottom.upper);
+  EXPECT_EQ(a.right.lower, b.right.lower);
+  EXPECT_EQ(a.right.upper, b.right.upper);
+  EXPECT_EQ(a.acc.upper, b.acc.upper);
+  EXPECT_EQ(a.somma30.lower, b.somma30.lower);
+  EXPECT_EQ(a.title, b.title);
+  EXPECT_EQ(a.labels, b.labels);
+  EXPECT_EQ(a.accMarker, b.accMarker);
+  // The newest-point draw puts 'PosPrezzo' at the new point's index, the full one past it.
+  EXPECT_EQ(a.pricePos + 1, b.pricePos);
+}
+
+TEST_F(LineChartTest, TimeLabelsAndTitleOfADayAreTheTextsOfTheNewestPoint) {
+  TfraGLineare& f = MakeFrame();
+  f.SendDataDone();  // an empty history: nothing drawn, the frame takes live trades
+  EXPECT_EQ(f.DrawnCount(), 0);
+  const DateTime nine = qv::test::kFixtureToday + 9.0 / 24;
+  for (int k = 0; k < 20; ++k) {
+    TBlockRT b;
+    b.CodDB = "FIB";
+    b.Time = nine + k / 1440.0;  // one a minute from 09:00
+    b.Last = 4500 + k * 0.5;
+    b.High = 4520.25;
+    b.Low = 4490.75;
+    b.CumVolume = 1000 + 2 * k;
+    f.DispatchData(b);
+    if (k == 0) {
+      EXPECT_EQ(f.DrawnCount(), 1);  // the first live trade after an empty history
+    }
+    if (k == 9) {
+      EXPECT_TRUE(f.TimeLabels().empty());  // fewer than 11 points: no labels
+    }
+  }
+  const std::vector<std::pair<int, std::string>> labels = {{0, "09:00"}, {2, "09:02"},  {4, "09:04"}, {6, "09:06"},
+                                                           {8, "09:08"}, {10, "09:10"}, {15, "09:15"}};
+  EXPECT_EQ(f.TimeLabels(), labels);
+  const TCalcClass& c = *f.Calc;
+  auto F = [](double v) { return calcfmt::FormatFloat("0.##", v); };
+  const std::size_t k = 19;
+  const std::string expected =
+      "MM " + F(c.PointMM[k]) + " H 4520.25 L 4490.75 C 4509.5 L-MM " + F(4509.5 - c.PointMM[k]) + " Acc " +
+      F(c.PointAccelerazione[k]) + " Osc PB " + F(c.PointPressBook[k]) + "\r\n{" + F(c.PointSomma30Minuti[k]) +
+      "} " + (c.HasDifMM ? "DifMM " + F(c.DifMMHigh) + " " + F(c.DifMMLow) : "") + " Vol 1038 Poc O " +
+      F(c.IstoOggi.Prezzi[static_cast<std::size_t>(c.IstoOggi.POCIndex)]) + " Last 4509.5\r\n BVP " + F(c.PointBPV[k]) +
+      " Next Swap : " + std::to_string(c.Capacity - 20);
+  EXPECT_EQ(f.TitleText("DisegnaGraficoRealtime"), expected);
+  EXPECT_EQ(f.G->Title()->textColor(), c.LastSide != 0 ? QColor(0, 255, 0) : QColor(255, 0, 0));
+}
+
+TEST_F(LineChartTest, AutoscaleTakesTheBandsOnlyWhileTheyAreShown) {
+  QV_SKIP_WITHOUT_TEST_DB();
+  StoreFixture();
+  TfraGLineare& f = MakeFrame();
+  Load(f);
+  f.G->Tag = 250;
+  const TCalcClass& c = *f.Calc;
+  const int L = f.DrawnCount() - 1, first = L - 250, last = L - 1;
+  auto range = [&](std::initializer_list<const std::vector<double>*> hi, std::initializer_list<const std::vector<double>*> lo) {
+    double mx = -1e300, mn = 1e300;
+    for (int i = first; i <= last; ++i) {
+      for (auto* a : hi) mx = std::max(mx, (*a)[static_cast<std::size_t>(i)]);
+      for (auto* a : lo) mn = std::min(mn, (*a)[static_cast<std::size_t>(i)]);
+    }
+    return QCPRange(mn - 0.25 * std::fabs(mn) / 1000, mx + std::fabs(mx) * 0.25 / 1000);
+  };
+  struct Case {
+    std::int32_t preset;
+    QCPRange expected;
+  } cases[] = {
+      {9, range({&c.PointPrice, &c.PointBollUP}, {&c.PointPrice, &c.PointBollDOWN})},
+      {12, range({&c.PointPrice}, {&c.PointPrice})},
+  };
+  ASSERT_GT(cases[0].expected.size(), cases[1].expected.size());  // the bands lie outside the price
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.preset);
+    f.SetSeriesPreset(k.preset);
+    EXPECT_DOUBLE_EQ(f.AxRight->range().lower, k.expected.lower);
+    EXPECT_DOUBLE_EQ(f.AxRight->range().upper, k.expected.upper);
+    EXPECT_EQ(f.AxBottom->range().lower, first);
+    EXPECT_EQ(f.AxBottom->range().upper, last);
+  }
+}
+
+TEST_F(LineChartTest, TrendLinesReachTheNewestPointAndAVerticalLineEndsThePass) {
+  TfraGLineare& f = MakeFrame();
+  f.SendDataDone();
+  for (int k = 0; k < 40; ++k) {
+    TBlockRT b;
+    b.Time = qv::test::kFixtureToday + 0.4 + k / 86400.0;
+    b.Last = 100 + k;
+    b.CumVolume = 10 + k;
+    f.DispatchData(b);
+  }
+  const double n = f.Calc->PointCount;
+  TUserLinesTool& t = *f.ChartTool2;
+  t.AddLine(f.AxBottom, f.AxRight, {10, 100}, {20, 110});   // slope 1
+  t.AddLine(f.AxBottom, f.AxRight, {25, 100}, {25, 130});   // vertical
+  t.AddLine(f.AxBottom, f.AxRight, {5, 100}, {15, 90});     // after it: untouched
+  f.RedrawTrendLines();
+  EXPECT_EQ(t.Line(0)->end->coords(), QPointF(n, 100 + (n - 10)));
+  EXPECT_EQ(t.Line(1)->end->coords(), QPointF(25, 130));
+  EXPECT_EQ(t.Line(2)->end->coords(), QPointF(15, 90));
+  for (int i = 0; i < t.Count(); ++i) EXPECT_TRUE(std::isfinite(t.Line(i)->end->coords().y()));
+}
+
+TEST_F(LineChartTest, SeriesPresetsSwitchTheirSeriesAndUnknownCodesOnlyKeepTheCode) {
+  TfraGLineare& f = MakeFrame();
+  struct Case {
+    std::int32_t code;
+    int price, tab, mean, bands;  // -1: as before
+  } cases[] = {{9, 1, 1, 1, 1},   {10, 1, 0, -1, 1}, {11, 0, 1, -1, 1}, {12, 1, 1, -1, 0},
+               {27, 1, 0, 0, 0},  {58, 1, 0, 1, 0},  {13, -1, -1, -1, -1}};
+  for (const Case& k : cases) {
+    for (const bool before : {false, true}) {
+      SCOPED_TRACE(std::to_string(k.code) + (before ? " from on" : " from off"));
+      for (int i : {0, 1, 2, 10, 11}) f.SetSeriesActive(i, before);
+      f.SetSeriesPreset(k.code);
+      EXPECT_EQ(f.BollState, k.code);
+      auto want = [&](int state) { return state < 0 ? before : state != 0; };
+      EXPECT_EQ(f.SeriesActive(0), want(k.price));
+      EXPECT_EQ(f.SeriesActive(1), want(k.tab));
+      EXPECT_EQ(f.SeriesActive(2), want(k.mean));
+      EXPECT_EQ(f.SeriesActive(10), want(k.bands));
+      EXPECT_EQ(f.SeriesActive(11), want(k.bands));
+    }
+  }
+}
+
+TEST_F(LineChartTest, AccelerationStylesCycleByTheirIconsAndStoredCodesReachTheirStyle) {
+  TfraGLineare& f = MakeFrame();
+  struct Step {
+    QLabel* shown;
+    bool single;
+    double width;
+    bool pressDotted;
+  } steps[] = {{f.ImgAccBold, false, 2, true},
+               {f.ImgAccSingleColor, true, 1, true},
+               {f.ImgAccSingleColorBold, true, 2, true},
+               {f.ImgAccNormal, false, 1, false}};
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.shown->objectName().toStdString());
+    QLabel* before = f.ImgAccNormal->isVisible() ? f.ImgAccNormal : f.ImgAccBold->isVisible() ? f.ImgAccBold
+                     : f.ImgAccSingleColor->isVisible() ? f.ImgAccSingleColor : f.ImgAccSingleColorBold;
+    f.ImgAccBoldClick(before);
+    EXPECT_TRUE(s.shown->isVisible());
+    EXPECT_EQ(f.AccSingleColour, s.single);
+    EXPECT_EQ(f.Series12->SingleColour(), s.single);
+    EXPECT_EQ(f.Series12->pen().widthF(), s.width);
+    EXPECT_EQ(f.Series13->pen().style() == Qt::DotLine, s.pressDotted);
+  }
+  // Stored codes: 0 Normal, 1 Bold, 2 SingleColorBold, 3 SingleColor; BPV and
+  // 'SommaVol_10' follow their stored flags on every load, not toggled.
+  struct Stored {
+    std::int32_t code;
+    TAccStyle style;
+  } stored[] = {{0, TAccStyle::Normal}, {1, TAccStyle::Bold}, {2, TAccStyle::SingleColorBold}, {3, TAccStyle::SingleColor}};
+  for (const Stored& s : stored) {
+    f.GraphRec.Info.Acc120Stile = s.code;
+    f.GraphRec.Info.Acc10Stile = s.code;
+    f.GraphRec.Info.BVPVisible = true;
+    f.GraphRec.Info.Acc10Visible = true;
+    for (int load = 0; load < 2; ++load) {
+      f.ApplyStoredOptions();
+      EXPECT_EQ(f.AccStyle, s.style);
+      EXPECT_EQ(f.Acc10Style, s.style);
+      EXPECT_TRUE(f.SeriesActive(13));
+      EXPECT_TRUE(f.SeriesActive(14));
+    }
+  }
+}
+
+TEST_F(LineChartTest, AUserLineFollowsItsPointsAcrossAShiftAndALineWhollyOutGoes) {
+  TfraGLineare& f = MakeFrame();
+  f.Calc->SetCapacity(100, 50);
+  f.SendDataDone();
+  auto trade = [&](int k) {
+    TBlockRT b;
+    b.Time = qv::test::kFixtureToday + 0.4 + k / 86400.0;
+    b.Last = 100 + k % 9;
+    b.CumVolume = 10 + k;
+    f.DispatchData(b);
+  };
+  for (int k = 0; k < 100; ++k) trade(k);
+  ASSERT_EQ(f.Calc->PointCount, 100);
+  f.ChartTool7->AddLine(f.AxBottom, f.AxRight, {60, 101}, {80, 105});
+  f.ChartTool7->AddLine(f.AxBottom, f.AxRight, {10, 101}, {20, 105});
+  f.ChartTool11->AddLine(f.AxBottom, f.AxRight, {40, 101}, {70, 105});
+  trade(100);
+  ASSERT_TRUE(f.Calc->Shifted);
+  ASSERT_EQ(f.Calc->PointCount, 51);  // 50 points dropped
+  ASSERT_EQ(f.ChartTool7->Count(), 1);
+  EXPECT_EQ(f.ChartTool7->Line(0)->start->coords(), QPointF(10, 101));
+  EXPECT_EQ(f.ChartTool7->Line(0)->end->coords(), QPointF(30, 105));
+  ASSERT_EQ(f.ChartTool11->Count(), 1);  // partly out: kept
+  EXPECT_EQ(f.ChartTool11->Line(0)->start->coords(), QPointF(-10, 101));
+  EXPECT_EQ(f.DrawnCount(), 51);
+  // A reload clears them.
+  f.ClearChart();
+  EXPECT_EQ(f.ChartTool7->Count(), 0);
+  EXPECT_EQ(f.ChartTool11->Count(), 0);
+}
+
+// Pixels of one colour inside a rectangle of the picture.
+int CountColour(const QImage& img, const QRect& r, QRgb colour) {
+  int count = 0;
+  const QRect in = r.intersected(img.rect());
+  for (int y = in.top(); y <= in.bottom(); ++y)
+    for (int x = in.left(); x <= in.right(); ++x)
+      if ((img.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF)) ++count;
+  return count;
+}
+
+TEST_F(LineChartTest, ThePictureHasTheSingleColouredPriceOnlyInItsPaneAndTheBarsOnlyInTheHistograms) {
+  QV_SKIP_WITHOUT_TEST_DB();
+  StoreFixture();
+  TfraGLineare& f = MakeFrame();
+  Load(f);
+  f.PriceGreenClick();
+  ASSERT_TRUE(f.PriceSingleColour);
+  // The acceleration rises in lime too: drawn in its single colour (yellow) here.
+  f.ImgAccBoldClick(f.ImgAccNormal);
+  f.ImgAccBoldClick(f.ImgAccBold);
+  ASSERT_TRUE(f.AccSingleColour);
+  const QImage img = f.G->toPixmap(891, 454).toImage();
+  ASSERT_EQ(img.size(), QSize(891, 454));
+  const QRgb lime = qRgb(0, 255, 0), silver = qRgb(192, 192, 192);
+  const QRect price = f.PriceRect->rect(), acc = f.AccRect->rect(), h1 = f.Hist1Rect->rect(), h2 = f.Hist2Rect->rect();
+  EXPECT_GT(CountColour(img, price, lime), 200);
+  for (const QRect& r : {acc, h1, h2}) EXPECT_EQ(CountColour(img, r, lime), 0);
+  EXPECT_GT(CountColour(img, h1, silver), 100);
+  EXPECT_GT(CountColour(img, h2, silver), 100);
+  for (const QRect& r : {price, acc}) EXPECT_EQ(CountColour(img, r, silver), 0);
+  // The columns: price left of both histograms, the histograms apart.
+  EXPECT_LT(price.right(), h1.left());
+  EXPECT_LT(h1.right(), h2.left());
+  EXPECT_LT(std::abs(price.right() - 891 * 48 / 100), 40);
+}
+
+TEST_F(LineChartTest, TheStyleTableCreatesTheLineFrame) {
+  const TChartStyleRow* row = FindChartStyle(LINEARE);
+  ASSERT_NE(row, nullptr);
+  ASSERT_TRUE(row->Enabled());
+  SelectedGraph.Style = LINEARE;
+  std::unique_ptr<TfraGBase> f(row->Frame(nullptr));
+  EXPECT_NE(dynamic_cast<TfraGLineare*>(f.get()), nullptr);
+  EXPECT_EQ(f->G->ToolCount(), 15);
+  EXPECT_EQ(f->G->Tag, TfraGLineare::VisibleDefault);
+}
+
+}  // namespace
+}  // namespace qv
