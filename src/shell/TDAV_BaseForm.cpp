@@ -1,5 +1,7 @@
 #include "TDAV_BaseForm.h"
 
+#include "TfrmSettings.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -21,6 +23,7 @@
 #include "MdiArrange.h"
 #include "ProfileKeys.h"
 #include "ProfileOperations.h"
+#include "TfrmSettings.h"
 #include "app/Globals.h"
 #include "util/Ini.h"
 #include "util/Reports.h"
@@ -141,7 +144,7 @@ void TDAV_BaseForm::BuildMainMenu() {
     connect(a, &QAction::triggered, this, [this, a] { LanguageItemClick(a); });
   }
   admin->addMenu(lang);
-  AddItem(admin, "mnuSettings", "Settings");
+  QAction* settings = AddItem(admin, "mnuSettings", "Settings");
   AddItem(admin, "mnuSuoni", "Sounds");
   admin->addSeparator();
   QAction* save = AddItem(admin, "mnuSaveProfile", "Save Profile ...");
@@ -195,6 +198,8 @@ void TDAV_BaseForm::BuildMainMenu() {
   connect(save, &QAction::triggered, this,
           [] { guarded("TDAV_BaseForm.mnuSaveProfileClick", [] { ProfileOperations().SaveProfile(); }); });
   connect(esci, &QAction::triggered, this, [this] { close(); });
+  connect(settings, &QAction::triggered, this,
+          [] { guarded("TDAV_BaseForm.mnuSettingsClick", [] { ShowSettingsDialog(); }); });
 }
 
 // The standard window commands, acting on the main window's MDI area.

@@ -46,8 +46,7 @@ constexpr int SoundsOffImage = 12;
 constexpr const char* ImageIndexProperty = "ImageIndex";
 
 // Commands whose windows the program does not have yet: shown, but not to be chosen.
-constexpr const char* UnbuiltItems[] = {"mnuSettings",      "mnuNewAccelerazioni", "mnuAccelerazioni",
-                                        "mnuSaveAllCharts",    "mnu_Grafici"};
+constexpr const char* UnbuiltItems[] = {"mnuNewAccelerazioni", "mnuAccelerazioni", "mnuSaveAllCharts", "mnu_Grafici"};
 
 struct PanelLook {
   int width;  // 0: takes the room left

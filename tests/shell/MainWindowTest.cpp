@@ -29,6 +29,7 @@
 #include "TfrmHelp.h"
 #include "TfrmLogs.h"
 #include "TfrmMain.h"
+#include "TfrmSettings.h"
 #include "app/Globals.h"
 #include "core/TempAppPath.h"
 #include "sources/TFakeDesktopWindows.h"
@@ -416,9 +417,10 @@ TEST_F(MainWindow, HelpMenuCommands) {
   ASSERT_EQ(opened_.size(), 1u);
   EXPECT_EQ(opened_[0], QUrl("http://www.esempio.it/daily_pdf/Manuale_Qorv_Lite.pdf"));
 
-  for (const char* unbuilt : {"mnuSettings", "mnu_Grafici", "mnuSaveAllCharts"})
+  for (const char* unbuilt : {"mnu_Grafici", "mnuSaveAllCharts"})
     EXPECT_FALSE(Item(unbuilt)->isEnabled()) << unbuilt;
   EXPECT_TRUE(Item("mnuNuovoGrafico")->isEnabled());
+  EXPECT_TRUE(Item("mnuSettings")->isEnabled());
   EXPECT_FALSE(main_->findChild<QMenu*>("mnuNewAccelerazioni")->menuAction()->isEnabled());
   EXPECT_FALSE(main_->findChild<QMenu*>("mnuChangeProfile")->menuAction()->isVisible());
   EXPECT_EQ(main_->findChild<QMenu*>("mnuGrafici")->title(), "Grafici RT");
@@ -502,6 +504,34 @@ TEST_F(MainWindow, AnExceptionInAHandlerReachesTheGlobalHandler) {
   const std::string text = "Global Handler -- Sender Class Name : Thrower - Errore : prova di errore";
   EXPECT_EQ(status_.messages.back(), std::make_pair(0, text));
   EXPECT_NE(Trace().find(text), std::string::npos);
+}
+
+TEST_F(MainWindow, SettingsOpensTheDialogAndTheLogoutTimerFollowsItOnClose) {
+  qv::TfrmMain& main = ShowMain();
+  auto openDialog = []() -> qv::TfrmSettings* {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<qv::TfrmSettings*>(w); d && d->isVisible()) return d;
+    return nullptr;
+  };
+  for (bool on : {true, false, true}) {
+    Item("mnuSettings")->trigger();
+    qv::TfrmSettings* dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isModal());
+    qv::CurProfile.LogoutEnable = on;
+    dialog->close();
+    EXPECT_EQ(main.Timers()->TimerLogout().isActive(), on);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  // The same item of a chart window.
+  qvtest::TfrmContainer chart("Grafico", true);
+  qv::CurProfile.LogoutEnable = false;
+  chart.findChild<QAction*>("mnuSettings")->trigger();
+  qv::TfrmSettings* dialog = openDialog();
+  ASSERT_NE(dialog, nullptr);
+  dialog->close();
+  EXPECT_FALSE(main.Timers()->TimerLogout().isActive());
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 }  // namespace
