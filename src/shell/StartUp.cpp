@@ -8,6 +8,7 @@
 
 #include "TApplication.h"
 #include "TfrmHelp.h"
+#include "TfrmListDailySpread.h"
 #include "TChartServices.h"
 #include "TfrmLogs.h"
 #include "TfrmMain.h"
@@ -61,6 +62,9 @@ int RunProgram(int argc, char** argv, const StartUpOptions& options) {
   WriteTrace("Create TfrmMain To Do");
   auto mainForm = std::make_unique<TfrmMain>();
   frmMain = mainForm.get();
+  auto spreadPicker = std::make_unique<TfrmListDailySpread>();
+  spreadPicker->setAttribute(Qt::WA_DeleteOnClose, false);  // owned here for the whole run
+  frmListDailySpread = spreadPicker.get();
   WriteTrace("Create TfrmMain Done");
 
   WriteTrace("Create TfrmLogs To Do");
@@ -80,6 +84,8 @@ int RunProgram(int argc, char** argv, const StartUpOptions& options) {
   WriteTrace("Application.Run Done");
 
   mainForm.reset();
+  frmListDailySpread = nullptr;
+  spreadPicker.reset();
   frmLogs = nullptr;
   logsForm.reset();
   frmHelp = nullptr;

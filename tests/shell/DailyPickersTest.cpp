@@ -1,0 +1,463 @@
+// The daily-comparison symbol pickers on the offscreen platform: the limit of 20, the
+// moves and copies of each side, category changes, the spread's validation, presets from
+// a record, OK and cancel through the completion call; and the DP_ keys of a chart
+// window's section read back as the record they were written from.
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <memory>
+
+#include "DailyPercKeys.h"
+#include "FrameServices.h"
+#include "QtDates.h"
+#include "ShellTestKit.h"
+#include "TfraListaQorv.h"
+#include "TfrmListDailySpread.h"
+#include "TfrmListPercSinottico.h"
+#include "core/TempAppPath.h"
+#include "dispatch/SymbolMaster.h"
+#include "util/DateTimeSerial.h"
+#include "util/Ini.h"
+
+namespace {
+
+using namespace qv;
+
+struct FixedClock : IClock {
+  DateTime now = EncodeDateTime(2026, 3, 2, 10, 0, 0, 0);
+  DateTime Now() const override { return now; }
+};
+
+TRecSymbol Symbol(const std::string& code, std::uint8_t recorded, std::uint8_t contract) {
+  TRecSymbol s;
+  s.CodDB = code;
+  s.ReqToIB = recorded;
+  s.SecIB = contract;
+  return s;
+}
+
+std::shared_ptr<std::vector<std::string>> List(std::vector<std::string> v) {
+  return std::make_shared<std::vector<std::string>>(std::move(v));
+}
+
+class Pickers : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    qvtest::OffscreenApp();
+    dir_.SetDefaults();
+    SetReportSink(&status_);
+    EngineServices services;
+    services.Clock = &clock_;
+    InstallEngineServices(services);
+    ClearSymbolMaster();
+  }
+  void TearDown() override {
+    if (picker_) picker_->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    InstallEngineServices(EngineServices{});
+    SetReportSink(nullptr);
+    ClearSymbolMaster();
+  }
+  // n recorded futures "F00".."Fnn" and a few others.
+  void Master(int futures) {
+    for (int i = 0; i < futures; ++i) {
+      char code[16];
+      std::snprintf(code, sizeof code, "F%02d", i);
+      SymbolMaster.push_back(Symbol(code, 1, 2));
+    }
+    SymbolMaster.push_back(Symbol("AAPL", 0, 0));
+    SymbolMaster.push_back(Symbol("EURUSD", 0, 4));
+  }
+  static void Highlight(QListWidget* list, const QString& text) {
+    const auto found = list->findItems(text, Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1) << text.toStdString();
+    list->setCurrentItem(found.first());
+  }
+  template <class P>
+  P* Open(TDailyPercInfo& info) {
+    auto* p = P::Execute(info, 40, 50, &caller_, [this](bool ok) { results_.push_back(ok); });
+    picker_ = p;
+    return p;
+  }
+
+  qvtest::TempAppPath dir_;
+  qvtest::StatusLog status_;
+  FixedClock clock_;
+  QObject caller_;
+  std::vector<bool> results_;
+  QPointer<TfrmListDailyBase> picker_;
+};
+
+// ---- percent picker ---------------------------------------------------------------------
+
+TEST_F(Pickers, PercentPickerStartsWithEveryInstrumentAndTheDefaults) {
+  Master(2);
+  TDailyPercInfo info;
+  auto* p = Open<TfrmListPercSinottico>(info);
+  EXPECT_TRUE(p->isModal());
+  EXPECT_EQ(p->windowTitle(), "Selezione Titoli per grafico Daily % Sinottico...");
+  EXPECT_EQ(TfraListaQorv::Texts(p->fraListaTitoli->lstTitDisp),
+            QStringList({"AAPL", "EURUSD", "F00-Historical", "F01-Historical"}));
+  EXPECT_EQ(TfraListaQorv::Texts(p->fraBenchMark->lstTitDisp), TfraListaQorv::Texts(p->fraListaTitoli->lstTitDisp));
+  EXPECT_EQ(p->cmbTitDisp->currentText(), "All");
+  EXPECT_EQ(p->cmbTitDisp->count(), 14);
+  EXPECT_EQ(p->dtFrom->date(), QDate(2026, 1, 31));
+  EXPECT_EQ(p->dtTo->date(), QDate(2026, 3, 2));
+  EXPECT_TRUE(p->chkDtToday->isChecked());
+  EXPECT_EQ(p->edtTitoloFinestra->text(), "Daily % Sinottico 02/03/2026");
+  EXPECT_FALSE(p->fraListaTitoli->UpDPeriodi->isVisible());
+  EXPECT_TRUE(p->fraListaTitoli->btnAddAll->isVisible());
+  EXPECT_FALSE(p->fraBenchMark->btnAddAll->isVisible());
+  EXPECT_EQ(p->pos(), QPoint(40, 50));
+}
+
+TEST_F(Pickers, PercentPickerLeftSideMovesUpToTwenty) {
+  struct Case {
+    const char* name;
+    int selectedBefore;  // moved with ">" first
+    const char* action;  // "add", "dbl", "addAll"
+    int wantSelected;
+  };
+  const Case cases[] = {
+      {"> below the limit", 3, "add", 4},  {"> at 20", 20, "add", 20},      {"double-click at 20", 20, "dbl", 20},
+      {">> with 5", 5, "addAll", 20},       {">> with 20", 20, "addAll", 20}, {">> with 0", 0, "addAll", 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearSymbolMaster();
+    Master(30);
+    TDailyPercInfo info;
+    auto* p = Open<TfrmListPercSinottico>(info);
+    QListWidget* avail = p->fraListaTitoli->lstTitDisp;
+    QListWidget* sel = p->fraListaTitoli->lstTitSel;
+    for (int i = 0; i < c.selectedBefore; ++i) {
+      avail->setCurrentRow(0);
+      p->fraListaTitoli->btnAdd->click();
+    }
+    ASSERT_EQ(sel->count(), c.selectedBefore);
+    const QStringList before = TfraListaQorv::Texts(avail);
+    avail->setCurrentRow(1);
+    const QString highlighted = avail->currentItem()->text();
+    if (std::string(c.action) == "add") p->fraListaTitoli->btnAdd->click();
+    if (std::string(c.action) == "dbl") emit avail->itemDoubleClicked(avail->currentItem());
+    if (std::string(c.action) == "addAll") p->fraListaTitoli->btnAddAll->click();
+    EXPECT_EQ(sel->count(), c.wantSelected);
+    EXPECT_EQ(avail->count() + sel->count(), 32);
+    if (std::string(c.action) == "addAll") {
+      // exactly the first entries, in list order
+      const int moved = c.wantSelected - c.selectedBefore;
+      for (int i = 0; i < moved; ++i) EXPECT_TRUE(TfraListaQorv::Holds(sel, before[i])) << i;
+      if (moved < before.size()) {
+        EXPECT_EQ(avail->item(0)->text(), before[moved]);
+      }
+    } else if (c.wantSelected > c.selectedBefore) {
+      EXPECT_TRUE(TfraListaQorv::Holds(sel, highlighted));
+      EXPECT_EQ(avail->currentRow(), 1);
+    }
+    picker_->close();
+  }
+}
+
+TEST_F(Pickers, CategoryChangeKeepsOrListsAgainTheChosenOnes) {
+  Master(3);
+  SymbolMaster.push_back(Symbol("GOLD", 1, 3));
+  TDailyPercInfo info;
+  auto* p = Open<TfrmListPercSinottico>(info);
+  Highlight(p->fraListaTitoli->lstTitDisp, "F01-Historical");
+  p->fraListaTitoli->btnAdd->click();
+  p->cmbTitDisp->setCurrentIndex(2);  // Futures
+  EXPECT_EQ(TfraListaQorv::Texts(p->fraListaTitoli->lstTitDisp), QStringList({"F00-Historical", "F02-Historical"}));
+  p->cmbTitDisp->setCurrentIndex(3);
+  EXPECT_EQ(TfraListaQorv::Texts(p->fraListaTitoli->lstTitDisp), QStringList({"GOLD-Historical"}));
+  picker_->close();
+
+  TDailyPercInfo info2;
+  auto* s = Open<TfrmListDailySpread>(info2);
+  Highlight(s->fraBenchMark->lstTitDisp, "F01-Historical");
+  s->fraBenchMark->btnAdd->click();  // the benchmark moves out of its list
+  EXPECT_FALSE(TfraListaQorv::Holds(s->fraBenchMark->lstTitDisp, "F01-Historical"));
+  s->cmbTitDispBench->setCurrentIndex(2);
+  EXPECT_EQ(TfraListaQorv::Texts(s->fraBenchMark->lstTitDisp),
+            QStringList({"F00-Historical", "F01-Historical", "F02-Historical"}));
+}
+
+TEST_F(Pickers, BenchmarkBoxHoldsOneEntry) {
+  Master(3);
+  TDailyPercInfo info;
+  auto* p = Open<TfrmListPercSinottico>(info);
+  QListWidget* avail = p->fraBenchMark->lstTitDisp;
+  QListWidget* box = p->fraBenchMark->lstTitSel;
+  Highlight(avail, "F00-Historical");
+  emit avail->itemDoubleClicked(avail->currentItem());
+  Highlight(avail, "F01-Historical");
+  p->fraBenchMark->btnAdd->click();
+  EXPECT_EQ(TfraListaQorv::Texts(box), QStringList({"F00-Historical"}));
+  box->setCurrentRow(0);
+  p->fraBenchMark->btnRemove->click();
+  EXPECT_EQ(box->count(), 0);
+  EXPECT_TRUE(TfraListaQorv::Holds(avail, "F00-Historical"));
+}
+
+TEST_F(Pickers, PercentPickerOkAndCancel) {
+  Master(3);
+  TDailyPercInfo original;
+  original.Analyses = List({"F02-Historical"});
+  original.Titles = List({"F02"});
+  original.DP_Caption = "Mio";
+  original.DP_DTFrom = EncodeDate(2025, 6, 1);
+  original.DP_DateTo = EncodeDate(2025, 7, 1);
+  TDailyPercInfo info = original;
+
+  // Cancel: the record and its lists stay exactly as they were.
+  auto* p = Open<TfrmListPercSinottico>(info);
+  EXPECT_EQ(p->edtTitoloFinestra->text(), "Mio");
+  EXPECT_EQ(TfraListaQorv::Texts(p->fraListaTitoli->lstTitSel), QStringList({"F02-Historical"}));
+  p->btnSave->click();
+  ASSERT_EQ(results_, std::vector<bool>({false}));
+  EXPECT_EQ(info.Analyses, original.Analyses);
+  EXPECT_EQ(*info.Analyses, std::vector<std::string>({"F02-Historical"}));
+  EXPECT_EQ(info.DP_Caption, "Mio");
+
+  // An empty title: red message, the picker stays.
+  p = Open<TfrmListPercSinottico>(info);
+  p->edtTitoloFinestra->setText("  ");
+  p->btnOk->click();
+  EXPECT_TRUE(status_.HasMessage("Verificare selezione titoli"));
+  EXPECT_TRUE(p->isVisible());
+  EXPECT_EQ(results_.size(), 1u);
+
+  p->edtTitoloFinestra->setText("Confronto");
+  Highlight(p->fraListaTitoli->lstTitDisp, "AAPL");
+  p->fraListaTitoli->btnAdd->click();
+  Highlight(p->fraBenchMark->lstTitDisp, "F00-Historical");
+  p->fraBenchMark->btnAdd->click();
+  p->chkDtToday->setChecked(false);
+  p->btnOk->click();
+  ASSERT_EQ(results_, std::vector<bool>({false, true}));
+  EXPECT_NE(info.Analyses, original.Analyses);  // new lists
+  EXPECT_EQ(*info.Analyses, std::vector<std::string>({"AAPL", "F02-Historical"}));
+  EXPECT_EQ(*info.Titles, std::vector<std::string>({"AAPL", "F02"}));
+  EXPECT_EQ(info.DP_Ben, "F00");
+  EXPECT_EQ(info.DP_BenA, "F00-Historical");
+  EXPECT_EQ(info.DP_Caption, "Confronto");
+  EXPECT_DOUBLE_EQ(info.DP_DTFrom, EncodeDate(2025, 6, 1) + TfrmListDailyBase::PickedTimeOfDay);
+  EXPECT_DOUBLE_EQ(info.DP_DateTo, EncodeDate(2025, 7, 1) + TfrmListDailyBase::PickedTimeOfDay);
+  EXPECT_FALSE(info.DB_LastToday);
+  EXPECT_EQ(info.DP_Operator, 0);
+  EXPECT_EQ(*original.Analyses, std::vector<std::string>({"F02-Historical"}));
+}
+
+TEST_F(Pickers, PresetMatchesHistoricalEntriesExactly) {
+  Master(2);  // F00, F01 recorded; AAPL not
+  TDailyPercInfo info;
+  info.Analyses = List({"F00-Historical", "F01", "AAPL-Historical", "AAPL", "GONE"});
+  info.Titles = List({"F00", "F01", "AAPL", "AAPL", "GONE"});
+  info.DP_BenA = "EURUSD";
+  auto* p = Open<TfrmListPercSinottico>(info);
+  EXPECT_EQ(TfraListaQorv::Texts(p->fraListaTitoli->lstTitSel), QStringList({"AAPL", "F00-Historical"}));
+  EXPECT_EQ(TfraListaQorv::Texts(p->fraBenchMark->lstTitSel), QStringList({"EURUSD"}));
+}
+
+TEST_F(Pickers, ResultForACallerThatHasGoneIsDropped) {
+  Master(2);
+  auto caller = std::make_unique<QObject>();
+  auto info = std::make_unique<TDailyPercInfo>();
+  bool called = false;
+  auto* p = TfrmListPercSinottico::Execute(*info, 0, 0, caller.get(), [&](bool) { called = true; });
+  picker_ = p;
+  Highlight(p->fraListaTitoli->lstTitDisp, "AAPL");
+  p->fraListaTitoli->btnAdd->click();
+  info.reset();
+  caller.reset();
+  p->btnOk->click();
+  EXPECT_FALSE(called);
+}
+
+// ---- spread picker ----------------------------------------------------------------------
+
+TEST_F(Pickers, SpreadPickerValidatesItsPairs) {
+  Master(3);
+  struct Case {
+    const char* name;
+    std::vector<const char*> boxes;  // texts for the four boxes, "" = empty
+    const char* title;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"pair 1 only", {"F00-Historical", "F01-Historical", "", ""}, "T", true},
+      {"same in pair 1", {"F00-Historical", "F00-Historical", "", ""}, "T", false},
+      {"pair 1 half", {"F00-Historical", "", "", ""}, "T", false},
+      {"pair 2 half", {"F00-Historical", "F01-Historical", "F02-Historical", ""}, "T", false},
+      {"pair 2 same", {"F00-Historical", "F01-Historical", "AAPL", "AAPL"}, "T", false},
+      {"both pairs", {"F00-Historical", "F01-Historical", "F00-Historical", "AAPL"}, "T", true},
+      {"blank title", {"F00-Historical", "F01-Historical", "", ""}, "  ", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TDailyPercInfo info;
+    auto* s = Open<TfrmListDailySpread>(info);
+    EXPECT_FALSE(s->btnOk->isEnabled());
+    s->edtTitoloFinestra->setText(c.title);
+    QPushButton* adds[] = {s->fraListaTitoli->btnAdd, s->btnAdd1, s->btnAdd21, s->BtnAdd22};
+    for (int i = 0; i < 4; ++i) {
+      if (!*c.boxes[i]) continue;
+      Highlight(s->fraListaTitoli->lstTitDisp, c.boxes[i]);
+      adds[i]->click();
+    }
+    EXPECT_EQ(s->btnOk->isEnabled(), c.ok);
+    EXPECT_EQ(s->fraListaTitoli->lstTitDisp->count(), 5);  // copies: nothing leaves the list
+    picker_->close();
+  }
+}
+
+TEST_F(Pickers, SpreadPickerBoxesTakeOneEntryAndOkBuildsTheRecord) {
+  Master(3);
+  TDailyPercInfo info;
+  auto* s = Open<TfrmListDailySpread>(info);
+  EXPECT_FALSE(s->dtFrom->isVisibleTo(s));
+  EXPECT_FALSE(s->fraListaTitoli->btnAddAll->isVisibleTo(s));
+  QListWidget* avail = s->fraListaTitoli->lstTitDisp;
+  Highlight(avail, "F00-Historical");
+  s->fraListaTitoli->btnAdd->click();
+  Highlight(avail, "F01-Historical");
+  s->fraListaTitoli->btnAdd->click();  // box filled: nothing
+  emit avail->itemDoubleClicked(avail->currentItem());  // nothing on this side
+  s->btnAdd1->click();
+  EXPECT_EQ(TfraListaQorv::Texts(s->fraListaTitoli->lstTitSel), QStringList({"F00-Historical"}));
+  EXPECT_EQ(TfraListaQorv::Texts(s->lstTitSel1), QStringList({"F01-Historical"}));
+  // "<" and a double-click delete the box's entry; it was never taken from the list.
+  s->lstTitSel1->setCurrentRow(0);
+  s->btnRemove1->click();
+  EXPECT_EQ(s->lstTitSel1->count(), 0);
+  Highlight(avail, "AAPL");
+  s->btnAdd1->click();
+  s->BtnAdd22->click();
+  Highlight(avail, "F02-Historical");
+  s->btnAdd21->click();
+  s->ListSel22->setCurrentRow(0);
+  emit s->ListSel22->itemDoubleClicked(s->ListSel22->item(0));
+  EXPECT_FALSE(s->btnOk->isEnabled());
+  Highlight(avail, "EURUSD");
+  s->BtnAdd22->click();
+  EXPECT_TRUE(s->btnOk->isEnabled());
+  s->findChild<QRadioButton*>("RbMeno")->click();
+  s->btnOk->click();
+  ASSERT_EQ(results_, std::vector<bool>({true}));
+  EXPECT_EQ(*info.Analyses, std::vector<std::string>({"F00-Historical", "AAPL", "F02-Historical", "EURUSD"}));
+  EXPECT_EQ(*info.Titles, std::vector<std::string>({"F00", "AAPL", "F02", "EURUSD"}));
+  EXPECT_EQ(info.DP_Operator, 3);
+  EXPECT_TRUE(info.DB_LastToday);
+  EXPECT_DOUBLE_EQ(info.DP_DateTo, EncodeDate(2026, 3, 2) + TfrmListDailyBase::PickedTimeOfDay);
+  EXPECT_DOUBLE_EQ(info.DP_DTFrom, EncodeDate(2007, 10, 9) + TfrmListDailyBase::PickedTimeOfDay);
+  EXPECT_TRUE(info.DP_Ben.empty());
+}
+
+TEST_F(Pickers, SpreadPresetOfThreeEntriesNeedsPairTwoCompleted) {
+  Master(3);
+  TDailyPercInfo info;
+  info.Analyses = List({"F00-Historical", "F01-Historical", "F02-Historical"});
+  info.Titles = List({"F00", "F01", "F02"});
+  info.DP_BenA = "AAPL";
+  info.DP_Caption = "Spread";
+  info.DP_Operator = 2;
+  auto* s = Open<TfrmListDailySpread>(info);
+  EXPECT_EQ(TfraListaQorv::Texts(s->lstTitSel1), QStringList({"F01-Historical"}));
+  EXPECT_EQ(TfraListaQorv::Texts(s->ListSel21), QStringList({"F02-Historical"}));
+  EXPECT_EQ(s->ListSel22->count(), 0);
+  EXPECT_EQ(TfraListaQorv::Texts(s->fraBenchMark->lstTitSel), QStringList({"AAPL"}));
+  EXPECT_TRUE(TfraListaQorv::Holds(s->fraBenchMark->lstTitDisp, "AAPL"));  // copied
+  EXPECT_TRUE(s->findChild<QRadioButton*>("RbPiu")->isChecked());
+  EXPECT_EQ(s->Operator, 2);
+  EXPECT_FALSE(s->btnOk->isEnabled());
+  s->btnOkClick();  // the check at OK holds whatever the button's state
+  EXPECT_TRUE(status_.HasMessage("Verificare selezione titoli"));
+  EXPECT_TRUE(s->isVisible());
+  EXPECT_TRUE(results_.empty());
+  s->ListSel21->setCurrentRow(0);
+  s->btnRemove21->click();
+  EXPECT_TRUE(s->btnOk->isEnabled());
+  s->btnOk->click();
+  ASSERT_EQ(results_, std::vector<bool>({true}));
+  EXPECT_EQ(*info.Titles, std::vector<std::string>({"F00", "F01"}));
+  EXPECT_EQ(info.DP_Ben, "AAPL");
+  EXPECT_EQ(info.DP_Operator, 2);
+}
+
+// ---- DP_ keys ---------------------------------------------------------------------------
+
+TEST(DailyPercKeys, RoundTripsThePickersRecord) {
+  struct Case {
+    const char* name;
+    bool lastToday;
+  };
+  for (const Case& c : {Case{"end date today", true}, Case{"fixed end date", false}}) {
+    SCOPED_TRACE(c.name);
+    TDailyPercInfo info;
+    info.Titles = List({"F00", "AAPL"});
+    info.Analyses = List({"F00-Historical", "AAPL"});
+    info.DP_Ben = "F01";
+    info.DP_BenA = "F01-Historical";
+    info.DP_Caption = "Daily % Sinottico 02/03/2026";
+    info.DP_DTFrom = EncodeDate(2026, 1, 31) + TfrmListDailyBase::PickedTimeOfDay;
+    info.DP_DateTo = EncodeDate(2026, 3, 2) + TfrmListDailyBase::PickedTimeOfDay;
+    info.DB_LastToday = c.lastToday;
+    info.DP_Operator = 3;
+    IniFile ini;
+    ini.Set("W1", "Type", "19");
+    WriteDailyPercKeys(ini, "W1", info);
+    EXPECT_EQ(ini.Keys("W1"), std::vector<std::string>({"Type", "DP_NumTit", "DP_Tit0", "DP_Ana0", "DP_Tit1", "DP_Ana1",
+                                                        "DP_Ben", "DP_BenA", "DP_Caption", "DP_DTFrom", "DP_DateTo",
+                                                        "DB_LastToday", "DP_Operator"}));
+    IniFile back;
+    back.Parse(ini.Text());
+    const DateTime later = EncodeDateTime(2026, 3, 9, 8, 15, 0, 0);
+    const TDailyPercInfo r = ReadDailyPercKeys(back, "W1", later);
+    ASSERT_TRUE(r.Titles && r.Analyses);
+    EXPECT_EQ(*r.Titles, *info.Titles);
+    EXPECT_EQ(*r.Analyses, *info.Analyses);
+    EXPECT_EQ(r.DP_Ben, "F01");
+    EXPECT_EQ(r.DP_BenA, "F01-Historical");
+    EXPECT_EQ(r.DP_Caption, info.DP_Caption);
+    EXPECT_DOUBLE_EQ(r.DP_DTFrom, EncodeDate(2026, 1, 31));  // whole days
+    EXPECT_DOUBLE_EQ(r.DP_DateTo, c.lastToday ? EncodeDate(2026, 3, 9) : EncodeDate(2026, 3, 2));
+    EXPECT_EQ(r.DB_LastToday, c.lastToday);
+    EXPECT_EQ(r.DP_Operator, 3);
+  }
+}
+
+TEST(DailyPercKeys, NoTitlesRestoresAsNotConfigured) {
+  IniFile ini;
+  WriteDailyPercKeys(ini, "W1", TDailyPercInfo{});  // a record without lists
+  EXPECT_EQ(ini.Get("W1", "DP_NumTit", ""), "0");
+  ini.Set("W1", "DP_Tit0", "ES");
+  ini.Set("W1", "DP_Caption", "left over");
+  const TDailyPercInfo r = ReadDailyPercKeys(ini, "W1", EncodeDate(2026, 3, 9));
+  EXPECT_FALSE(r.Analyses);
+  EXPECT_FALSE(r.Titles);
+  EXPECT_TRUE(r.DP_Caption.empty());
+  const TDailyPercInfo missing = ReadDailyPercKeys(IniFile{}, "W1", EncodeDate(2026, 3, 9));
+  EXPECT_FALSE(missing.Analyses);
+}
+
+TEST(DailyPercKeys, MissingKeysTakeTheirDefaults) {
+  IniFile ini;
+  ini.Set("W1", "DP_NumTit", "1");
+  const TDailyPercInfo r = ReadDailyPercKeys(ini, "W1", EncodeDateTime(2026, 3, 9, 12, 0, 0, 0));
+  ASSERT_TRUE(r.Titles);
+  EXPECT_EQ(*r.Titles, std::vector<std::string>({""}));
+  EXPECT_DOUBLE_EQ(r.DP_DTFrom, EncodeDate(2026, 3, 9));
+  EXPECT_DOUBLE_EQ(r.DP_DateTo, EncodeDate(2026, 3, 9));
+  EXPECT_TRUE(r.DB_LastToday);
+  EXPECT_EQ(r.DP_Operator, 0);
+}
+
+}  // namespace
