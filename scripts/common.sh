@@ -54,42 +54,84 @@ qv_free_port() {
   return 1
 }
 
+# Debian installs the server's programs in /usr/sbin, which is not on a user's PATH.
+qv_db_bin() { command -v "$1" || echo "/usr/sbin/$1"; }
+
+# The scripts administer their servers over the Unix socket as the account the data
+# folder was created for (unix_socket authentication: no password, no TCP login).
+qv_db_admin() { id -un; }
+
 # qv_db_init <data dir>: creates a private MariaDB data folder (once).
 qv_db_init() {
   local data="$1"
   [ -d "$data/mysql" ] && return 0
   mkdir -p "$data"
-  mariadb-install-db --no-defaults --datadir="$data" --user="$(id -un)" \
-    --auth-root-authentication-method=normal --skip-test-db \
-    --lower-case-table-names=1 >"$data.install.log" 2>&1 ||
-    { cat "$data.install.log" >&2; return 1; }
+  "$(qv_db_bin mariadb-install-db)" --no-defaults --datadir="$data" --user="$(qv_db_admin)" \
+    --skip-test-db --lower-case-table-names=1 >"$data.install.log" 2>&1 ||
+    { cat "$data.install.log" >&2; qv_log "creating $data failed; see $data.install.log"; return 1; }
 }
 
 # qv_db_start <data dir> <socket> <port>: starts mariadbd unless it answers already.
+# Its own output goes to <data dir>.start.log, the server's log to <data dir>/mariadbd.err.
 qv_db_start() {
-  local data="$1" sock="$2" port="$3"
-  if mariadb-admin --no-defaults --socket="$sock" -uroot ping >/dev/null 2>&1; then return 0; fi
-  mariadbd --no-defaults --datadir="$data" --socket="$sock" --port="$port" \
-    --bind-address=127.0.0.1 --user="$(id -un)" --lower-case-table-names=1 \
+  local data="$1" sock="$2" port="$3" log="$1.start.log"
+  if qv_db_ping "$sock"; then qv_db_secure "$sock"; return 0; fi
+  "$(qv_db_bin mariadbd)" --no-defaults --datadir="$data" --socket="$sock" --port="$port" \
+    --bind-address=127.0.0.1 --user="$(qv_db_admin)" --lower-case-table-names=1 \
     --pid-file="$data/mariadbd.pid" --log-error="$data/mariadbd.err" \
     --innodb-buffer-pool-size=256M --innodb-flush-log-at-trx-commit=2 \
-    --max-connections=500 --skip-name-resolve >/dev/null 2>&1 &
+    --max-connections=500 --skip-name-resolve >"$log" 2>&1 &
+  local pid=$!
   for _ in $(seq 1 120); do
-    mariadb-admin --no-defaults --socket="$sock" -uroot ping >/dev/null 2>&1 && return 0
+    if qv_db_ping "$sock"; then qv_db_secure "$sock"; return 0; fi
+    kill -0 "$pid" 2>/dev/null || break
     sleep 0.5
   done
-  qv_log "MariaDB did not start; see $data/mariadbd.err"
-  tail -n 20 "$data/mariadbd.err" >&2 || true
+  qv_log "MariaDB did not start; see $log and $data/mariadbd.err"
+  tail -n 20 "$log" "$data/mariadbd.err" >&2 2>/dev/null || true
   return 1
+}
+
+# Answers on the socket (ping succeeds even when the login is refused).
+qv_db_ping() {
+  [ -S "$1" ] && mariadb-admin --no-defaults --socket="$1" --connect-timeout=2 ping >/dev/null 2>&1
+}
+
+# Data folders made by earlier versions of these scripts let root in without a password
+# (also over TCP): they get the socket login of the admin account and lose those accounts.
+qv_db_secure() {
+  local sock="$1" me login
+  me="$(qv_db_admin)"
+  login=(-u"$me")
+  if ! mariadb --no-defaults --socket="$sock" "${login[@]}" -e 'SELECT 1' >/dev/null 2>&1; then
+    login=(-uroot --password=)
+    mariadb --no-defaults --socket="$sock" "${login[@]}" -e 'SELECT 1' >/dev/null 2>&1 || {
+      qv_log "cannot log in to the MariaDB on $sock as $me over the socket"
+      return 1
+    }
+  fi
+  local open
+  open="$(mariadb --no-defaults --socket="$sock" "${login[@]}" -N -e "SELECT Host FROM mysql.global_priv
+    WHERE User='root' AND (Host<>'localhost' OR JSON_VALUE(Priv,'$.authentication_string')='')")"
+  [ -z "$open" ] && return 0
+  qv_log "MariaDB on $sock: socket login for $me, no passwordless root"
+  local sql="" host
+  [ "$me" = root ] || sql="CREATE USER IF NOT EXISTS '$me'@'localhost' IDENTIFIED VIA unix_socket;
+GRANT ALL ON *.* TO '$me'@'localhost' WITH GRANT OPTION;"
+  while read -r host; do
+    [ "$host" = localhost ] || sql+=" DROP USER 'root'@'$host';"
+  done <<<"$open"
+  sql+=" ALTER USER 'root'@'localhost' IDENTIFIED VIA unix_socket;"
+  mariadb --no-defaults --socket="$sock" "${login[@]}" -e "$sql"
 }
 
 qv_db_stop() {
   local sock="$1"
-  mariadb-admin --no-defaults --socket="$sock" -uroot shutdown >/dev/null 2>&1 || true
+  mariadb-admin --no-defaults --socket="$sock" -u"$(qv_db_admin)" shutdown >/dev/null 2>&1 || true
 }
 
-# qv_sql <socket> [mariadb args...] : runs SQL from stdin as root.
+# qv_sql <socket> [mariadb args...] : runs SQL from stdin as the admin account.
 qv_sql() {
   local sock="$1"; shift
-  mariadb --no-defaults --socket="$sock" -uroot "$@"
+  mariadb --no-defaults --socket="$sock" -u"$(qv_db_admin)" "$@"
 }

@@ -18,6 +18,7 @@
 #include "sources/TIWClass.h"
 #include "sources/TX11DesktopWindows.h"
 #include "sources/WindowSearches.h"
+#include "support/RequireServers.h"
 
 extern char** environ;
 
@@ -122,7 +123,7 @@ bool PumpUntil(const std::function<bool()>& pred, int timeoutMs = 5000) {
 
 TEST(X11Desktop, PlatformWindowOnXvfbGatesTheConnect) {
   const char* display = std::getenv("QV_TEST_X_DISPLAY");
-  if (!display || !*display) GTEST_SKIP() << "QV_TEST_X_DISPLAY not set";
+  if (!display || !*display) QV_SKIP_OR_FAIL("QV_TEST_X_DISPLAY not set");
   test::App();
   test::TRecordingSink sink;
   peers::TT3LineServer server;

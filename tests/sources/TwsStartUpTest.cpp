@@ -23,6 +23,7 @@
 #include "sources/WindowSearches.h"
 #include "util/Trace.h"
 #include "support/EventLoop.h"
+#include "support/RequireServers.h"
 #include "support/TestFiles.h"
 
 using namespace qv;
@@ -269,7 +270,7 @@ TEST(ProcessTree, Table) {
 // that starts it as its child) and a foreign program shows a dialog with the same title.
 TEST(TwsStartUpX11, TypesTheLoginIntoTheStartedWorkstationOnly) {
   const char* display = std::getenv("QV_TEST_X_DISPLAY");
-  if (!display || !*display) GTEST_SKIP() << "QV_TEST_X_DISPLAY not set";
+  if (!display || !*display) QV_SKIP_OR_FAIL("QV_TEST_X_DISPLAY not set");
   test::App();
   QTemporaryDir tmp;
   ASSERT_TRUE(tmp.isValid());

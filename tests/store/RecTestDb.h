@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "support/RequireServers.h"
 #include "db/Connection.h"
 
 namespace qv::rectest {
@@ -94,6 +95,6 @@ class TestDatabase {
 
 #define QV_REQUIRE_DB(var)                                              \
   auto var = ::qv::rectest::TestDatabase::Create();                     \
-  if (!var) GTEST_SKIP() << "QV_TEST_DB_HOST is not set"
+  if (!var) QV_SKIP_OR_FAIL("QV_TEST_DB_HOST is not set")
 
 }  // namespace qv::rectest

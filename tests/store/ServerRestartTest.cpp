@@ -7,6 +7,7 @@
 
 #include "ReaderTestSupport.h"
 #include "store/ReaderThreads.h"
+#include "support/RequireServers.h"
 #include "store/TLinDBThread.h"
 #include "store/TQVDatabase.h"
 #include "support/EventLoop.h"
@@ -33,7 +34,7 @@ std::vector<double> LoadTicks(const db::ConnectionSettings& s) {
 
 TEST(ServerRestart, StoreAndReadersWorkAgainAfterARestart) {
   QV_SKIP_WITHOUT_TEST_DB();
-  if (qvtest::EnvOr("QV_TEST_DB_CTL").empty()) GTEST_SKIP() << "QV_TEST_DB_CTL not set";
+  if (qvtest::EnvOr("QV_TEST_DB_CTL").empty()) QV_SKIP_OR_FAIL("QV_TEST_DB_CTL not set");
   qvtest::CoreApp();
   qvtest::TestDatabase db;
   db.Execute(

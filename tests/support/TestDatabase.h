@@ -1,8 +1,8 @@
 #pragma once
 // A throwaway database on the test server: created with a unique name, loaded with the
 // project's schema, dropped at the end. The server's coordinates come from the
-// QV_TEST_DB_* variables; without QV_TEST_DB_HOST the tests that need it skip. Also
-// used by the benchmarks (no GoogleTest needed):
+// QV_TEST_DB_* variables; without QV_TEST_DB_HOST the tests that need it skip (or fail,
+// see RequireServers.h). Also used by the benchmarks (no GoogleTest needed):
 //
 //   QV_SKIP_WITHOUT_TEST_DB();
 //   qvtest::TestDatabase db;
@@ -22,6 +22,7 @@
 #include <string>
 #include <string_view>
 
+#include "support/RequireServers.h"
 #include "db/Connection.h"
 #include "db/ConnectionSettings.h"
 
@@ -45,7 +46,7 @@ inline std::optional<qv::db::ConnectionSettings> TestServer() {
 
 // In a GoogleTest test.
 #define QV_SKIP_WITHOUT_TEST_DB() \
-  if (!::qvtest::TestServer()) GTEST_SKIP() << "QV_TEST_DB_HOST not set"
+  if (!::qvtest::TestServer()) QV_SKIP_OR_FAIL("QV_TEST_DB_HOST not set")
 
 // The statements of an SQL file: "--" comment lines dropped, split at ";".
 inline std::vector<std::string> SqlStatements(const std::string& path) {
