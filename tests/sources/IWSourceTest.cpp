@@ -14,6 +14,7 @@
 #include <iostream>
 #include <sstream>
 #include <thread>
+#include <atomic>
 
 #include "SourceTestKit.h"
 #include "peers/t3/T3LineServer.h"
@@ -114,6 +115,41 @@ class IWSourceTest : public ::testing::Test {
   int resets = 0;
   int flushes = 0;
 };
+
+// The host is found without holding the window: a numeric address never reaches the
+// name look-up, and a look-up that hangs holds neither the connect nor a Disconnect.
+TEST_F(IWSourceTest, NumericHostNeverWaitsOnTheResolver) {
+  auto lookups = std::make_shared<std::atomic<int>>(0);
+  source->ReaderSettings.Lookup = [lookups](const std::string&, int, std::string& why) {
+    ++*lookups;
+    why = "no resolver here";
+    return std::vector<TResolvedAddress>{};
+  };
+  ConnectSource();
+  EXPECT_EQ(lookups->load(), 0);
+}
+
+TEST_F(IWSourceTest, DisconnectDoesNotWaitForAHangingLookup) {
+  auto started = std::make_shared<std::atomic<bool>>(false);
+  auto release = std::make_shared<std::atomic<bool>>(false);
+  source->ReaderSettings.Lookup = [started, release](const std::string&, int, std::string& why) {
+    started->store(true);
+    for (int i = 0; i < 1000 && !release->load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    why = "released";
+    return std::vector<TResolvedAddress>{};
+  };
+  CurProfile.T3_Ip = "t3-host.invalid";
+  qvtest::LongestPause pause;
+  ConnectT3Open(true);
+  ASSERT_TRUE(PumpUntil([&] { return started->load(); }));
+  const auto before = std::chrono::steady_clock::now();
+  source->Disconnect();
+  const auto took = std::chrono::steady_clock::now() - before;
+  release->store(true);
+  EXPECT_LT(took, std::chrono::milliseconds(500));
+  EXPECT_LT(pause.Ms(), 1000);
+  EXPECT_NE(ActiveSource, TActiveSource::IWT3Open);
+}
 
 TEST_F(IWSourceTest, ConnectsOnlyWhenThePlatformWindowIsThere) {
   test::TRecordingSink sink;

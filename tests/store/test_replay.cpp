@@ -12,6 +12,8 @@
 #include "RecTestDb.h"
 #include "dispatch/SymbolMaster.h"
 #include "dispatch/TSubscribeItems.h"
+#include "peers/silent/SilentPeer.h"
+#include "store/ReaderThreads.h"
 #include "store/TRecordWriter.h"
 #include "store/TReplay.h"
 #include "store/FakeReplayTimer.h"
@@ -245,6 +247,28 @@ TEST_F(ReplayTest, ReplaysTheStoredDayFromTheChosenTime) {
   EXPECT_EQ(receiver.got[1].row.CumVolume, 0);
   EXPECT_EQ(receiver.got[0].row.Time, start);
   EXPECT_EQ(finished, 1);
+}
+
+// A replay stopped while its day is read from a server that never answers ends at once,
+// and the next PLAY does not wait for that read.
+TEST_F(ReplayTest, StopWhileLoadingCancelsTheReadAndTheNextPlayDoesNotWait) {
+  QV_REQUIRE_DB(db);
+  peers::TSilentPeer silent;
+  db::ConnectionSettings nowhere = db->Settings();
+  nowhere.host = "127.0.0.1";
+  nowhere.port = static_cast<unsigned>(silent.Port());
+  replay.PlayOffline(0, nowhere, 46000);
+  ASSERT_TRUE(PumpUntil([&] { return silent.Accepted() > 0; }));
+  const auto start = std::chrono::steady_clock::now();
+  replay.Stop();
+  EXPECT_FALSE(replay.Running());
+  EXPECT_FALSE(replay.Loading());
+  EXPECT_EQ(finished, 1);
+  replay.PlayOffline(0, db->Settings(), 46000);  // a day without rows
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+  ASSERT_TRUE(PumpUntil([&] { return !replay.Running(); }));
+  EXPECT_EQ(finished, 2);
+  EXPECT_TRUE(PumpUntil([] { return ReaderThreads::Instance().Running() == 0; }, 2000));
 }
 
 TEST_F(ReplayTest, UnreachableServerEndsTheReplay) {

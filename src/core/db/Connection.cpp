@@ -4,6 +4,9 @@
 #include <mysqld_error.h>
 #include <errmsg.h>
 
+#include <poll.h>
+
+#include <algorithm>
 #include <mutex>
 
 #include "db/DbThreadScope.h"
@@ -13,6 +16,8 @@ namespace qv::db {
 
 namespace {
 constexpr unsigned ConnectTimeoutSeconds = 10;
+// How often a connection being opened looks at the abort flag.
+constexpr int PollSliceMs = 20;
 }
 
 void InitClientLibrary() {
@@ -53,9 +58,23 @@ DbError DbError::FromCall(unsigned code, const std::string& text, std::chrono::s
 
 Connection::~Connection() { Close(); }
 
-void Connection::Open(const ConnectionSettings& s, std::chrono::seconds readTimeout) {
+void Connection::Open(const ConnectionSettings& s, std::chrono::seconds readTimeout,
+                      std::chrono::seconds writeTimeout) {
   Close();
   InitClientLibrary();
+  MYSQL* m = Connect(s, readTimeout, writeTimeout);
+  std::lock_guard lock(handleMutex_);
+  mysql_ = m;
+  readTimeout_ = readTimeout;
+  // An Abort that came while the last step ran must still break the link.
+  if (aborted_.load()) mariadb_cancel(mysql_);
+}
+
+// The handshake runs through the client library's non-blocking calls, so that the wait
+// for a silent server can look at the abort flag between short polls.
+MYSQL* Connection::Connect(const ConnectionSettings& s, std::chrono::seconds readTimeout,
+                           std::chrono::seconds writeTimeout) {
+  if (aborted_.load()) throw DbError(CR_CONNECTION_ERROR, "connection aborted");
   MYSQL* m = mysql_init(nullptr);
   if (!m) throw DbError(CR_OUT_OF_MEMORY, "mysql_init failed");
   unsigned connectTimeout = ConnectTimeoutSeconds;
@@ -64,22 +83,64 @@ void Connection::Open(const ConnectionSettings& s, std::chrono::seconds readTime
     unsigned rt = static_cast<unsigned>(readTimeout.count());
     mysql_optionsv(m, MYSQL_OPT_READ_TIMEOUT, &rt);
   }
+  if (writeTimeout.count() > 0) {
+    unsigned wt = static_cast<unsigned>(writeTimeout.count());
+    mysql_optionsv(m, MYSQL_OPT_WRITE_TIMEOUT, &wt);
+  }
   mysql_optionsv(m, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+  mysql_optionsv(m, MYSQL_OPT_NONBLOCK, 0);
   // With a socket the host stays unset: the client library uses the socket only for
   // the local host.
   const char* socket = s.socket.empty() ? nullptr : s.socket.c_str();
   const char* host = socket || s.host.empty() ? nullptr : s.host.c_str();
-  if (!mysql_real_connect(m, host, s.user.c_str(), s.password.c_str(),
-                          s.database.empty() ? nullptr : s.database.c_str(), s.port, socket, 0)) {
-    DbError e(mysql_errno(m), mysql_error(m));
+  auto fail = [&](DbError e) {
+    if (mysql_get_socket(m) != MARIADB_INVALID_SOCKET) mariadb_cancel(m);
     mysql_close(m);
     throw e;
+  };
+  using Clock = std::chrono::steady_clock;
+  // The whole of connect, handshake and login.
+  const auto deadline = Clock::now() + std::chrono::seconds(ConnectTimeoutSeconds);
+  MYSQL* ret = nullptr;
+  int status = mysql_real_connect_start(&ret, m, host, s.user.c_str(), s.password.c_str(),
+                                        s.database.empty() ? nullptr : s.database.c_str(), s.port, socket, 0);
+  auto waitStart = Clock::now();
+  while (status != 0) {
+    if (aborted_.load()) fail(DbError(CR_CONNECTION_ERROR, "connection aborted"));
+    const auto now = Clock::now();
+    if (now > deadline) fail(DbError(CR_CONN_HOST_ERROR, "the server did not answer the connection in time"));
+    int waitMs = PollSliceMs;
+    bool libraryTimeout = false;
+    if (status & MYSQL_WAIT_TIMEOUT) {
+      const auto left = std::chrono::milliseconds(mysql_get_timeout_value_ms(m)) -
+                        std::chrono::duration_cast<std::chrono::milliseconds>(now - waitStart);
+      libraryTimeout = left.count() <= 0;
+      waitMs = std::clamp(static_cast<int>(left.count()), 0, PollSliceMs);
+    }
+    int events = 0;
+    if (libraryTimeout) {
+      events = MYSQL_WAIT_TIMEOUT;
+    } else {
+      pollfd p{mysql_get_socket(m), 0, 0};
+      if (status & MYSQL_WAIT_READ) p.events |= POLLIN;
+      if (status & MYSQL_WAIT_WRITE) p.events |= POLLOUT;
+      if (status & MYSQL_WAIT_EXCEPT) p.events |= POLLPRI;
+      if (::poll(&p, 1, waitMs) > 0) {
+        if (p.revents & (POLLIN | POLLHUP | POLLERR)) events |= MYSQL_WAIT_READ;
+        if (p.revents & (POLLOUT | POLLERR | POLLHUP)) events |= MYSQL_WAIT_WRITE;
+        if (p.revents & POLLPRI) events |= MYSQL_WAIT_EXCEPT;
+      }
+    }
+    if (events == 0) continue;
+    status = mysql_real_connect_cont(&ret, m, events);
+    waitStart = Clock::now();
   }
-  mysql_ = m;
-  readTimeout_ = readTimeout;
+  if (!ret) fail(DbError(mysql_errno(m), mysql_error(m)));
+  return m;
 }
 
 void Connection::Close() {
+  std::lock_guard lock(handleMutex_);
   if (!mysql_) return;
   mysql_close(mysql_);
   mysql_ = nullptr;
@@ -91,7 +152,10 @@ bool Connection::Broken() const {
 }
 
 void Connection::Abort() {
+  aborted_.store(true);
+  std::lock_guard lock(handleMutex_);
   if (mysql_) mariadb_cancel(mysql_);
+  // An Open in progress sees the flag at its next poll slice.
 }
 
 void Connection::Execute(std::string_view sql) {

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "sources/HostResolve.h"
 #include "sources/TLineSplitter.h"
 #include "util/Trace.h"
 
@@ -100,18 +101,13 @@ void TCsReadThread::Execute() {
 }
 
 bool TCsReadThread::ConnectOnce(std::string& why) {
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
-  const std::string port = std::to_string(port_);
-  if (const int rc = ::getaddrinfo(host_.c_str(), port.c_str(), &hints, &found); rc != 0 || !found) {
-    why = "indirizzo " + host_ + ": " + ::gai_strerror(rc);
-    return false;
-  }
+  // A Stop during a name look-up ends the wait at once.
+  const std::vector<TResolvedAddress> found =
+      ResolveHost(host_, port_, [this] { return running_.load(); }, why, settings_.Lookup);
+  if (found.empty()) return false;
   bool ok = false;
-  for (addrinfo* a = found; a && !ok && running_; a = a->ai_next) {
-    const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
+  for (auto a = found.begin(); a != found.end() && !ok && running_; ++a) {
+    const int fd = ::socket(a->family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) {
       why = ErrnoText("socket");
       continue;
@@ -120,7 +116,7 @@ bool TCsReadThread::ConnectOnce(std::string& why) {
       std::lock_guard lock(mutex_);
       fd_ = fd;
     }
-    int rc = ::connect(fd, a->ai_addr, a->ai_addrlen);
+    int rc = ::connect(fd, reinterpret_cast<const sockaddr*>(&a->addr), a->len);
     if (rc != 0 && errno == EINPROGRESS) {
       // Wait in slices so that a Stop during the connect is seen at once.
       pollfd p{fd, POLLOUT, 0};
@@ -144,7 +140,6 @@ bool TCsReadThread::ConnectOnce(std::string& why) {
     }
     if (!ok) CloseSocket();
   }
-  ::freeaddrinfo(found);
   if (!ok) return false;
   const int fd = fd_;
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "sources/HostResolve.h"
 #include "sources/SourceClock.h"
 #include "sources/T3Line.h"
 #include "util/Trace.h"
@@ -29,6 +30,7 @@ struct TIWReaderSettings {
   int MaxBackoffMs = 30000;
   std::size_t MaxLineLength = 4096;
   std::int64_t MaxPendingLines = 16384;
+  THostLookup Lookup;  // name look-up of the host; the system's when empty
 };
 
 class TCsReadThread {

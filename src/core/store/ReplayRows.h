@@ -3,17 +3,20 @@
 // connection of their own.
 
 #include <string>
-#include <vector>
 
 #include "MarketRecords.h"
 #include "db/ConnectionSettings.h"
 
 namespace qv {
 
+class ReaderChannel;
+
 // Every tick and quote of code from start to start + 1 day (both ends included), in time
-// order (recording order between equal times). Each row carries Tipo, CumVolume (column
-// Volume), Time (Data) and Last (Prezzo) only. Throws db::DbError.
-std::vector<TBlockRT> ReadReplayRows(const db::ConnectionSettings& settings, const std::string& code,
-                                     DateTime start);
+// order (recording order between equal times), pushed to the channel in batches and then
+// Done, or an Error. Each row carries Tipo, CumVolume (column Volume), Time (Data) and
+// Last (Prezzo) only. A cancel of the channel also ends the opening of the connection.
+// Runs on a reader thread (ReaderThreads).
+void ReadReplayRows(ReaderChannel& channel, const db::ConnectionSettings& settings, const std::string& code,
+                    DateTime start);
 
 }  // namespace qv

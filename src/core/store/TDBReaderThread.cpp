@@ -90,8 +90,9 @@ void TDBReaderThread::Run(ReaderChannel& channel) {
 
 void TDBReaderThread::Attempt(ReaderChannel& channel) {
   db::Connection connection;
-  connection.Open(settings_, readTimeout_);
+  // Attached before it opens: a cancel also ends a wait for a server that never answers.
   AttachedConnection attached(channel, connection);
+  connection.Open(settings_, readTimeout_);
   db::Statement statement = connection.Prepare(select_.sql);
   statement.BindText(0, select_.code);
   for (std::size_t k = 0; k < select_.dates.size(); ++k) statement.BindFloat(k + 1, select_.dates[k]);

@@ -86,7 +86,7 @@ void TQVDatabase::EnsureOpen() {
   if (connection_.Broken()) DropConnection();
   if (connection_.IsOpen()) return;
   try {
-    connection_.Open(ConnectionSettings());
+    connection_.Open(ConnectionSettings(), LinkTimeout, LinkTimeout);
     statements_.reserve(StatementCount);
     for (const char* text : StatementTexts) statements_.push_back(connection_.Prepare(text));
   } catch (...) {

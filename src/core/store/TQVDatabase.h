@@ -5,6 +5,7 @@
 // status message and a trace line; none throws to its caller.
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -26,6 +27,9 @@ class TReplay;
 class TQVDatabase {
  public:
   static constexpr int StatementCount = 12;
+  // Read and write time-out of the store's own connection, used on the GUI thread: a
+  // server that stops answering holds the window no longer than this.
+  static constexpr std::chrono::seconds LinkTimeout{20};
 
   TQVDatabase();
   ~TQVDatabase();

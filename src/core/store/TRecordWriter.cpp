@@ -65,8 +65,8 @@ void ReportSkippedRow(const TRecordRow& r, const db::DbError& e) {
 
 }  // namespace
 
-TRecordWriter::TRecordWriter(db::ConnectionSettings settings, StageHook hook)
-    : settings_(std::move(settings)), hook_(std::move(hook)) {}
+TRecordWriter::TRecordWriter(db::ConnectionSettings settings, StageHook hook, std::chrono::seconds linkTimeout)
+    : settings_(std::move(settings)), hook_(std::move(hook)), linkTimeout_(linkTimeout) {}
 
 TRecordWriter::~TRecordWriter() { Disconnect(); }
 
@@ -77,7 +77,7 @@ void TRecordWriter::Disconnect() {
 
 void TRecordWriter::EnsureOpen() {
   if (connection_.IsOpen()) return;
-  connection_.Open(settings_);
+  connection_.Open(settings_, linkTimeout_, linkTimeout_);
 }
 
 bool TRecordWriter::WriteBatch(std::span<const TRecordRow> rows) {

@@ -8,6 +8,7 @@
 // whether the last row it inserted is stored, so that nothing is written twice. A row the
 // server refuses for any other reason is traced and skipped.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -27,7 +28,9 @@ class TRecordWriter {
   enum class Stage { BeforeCommit, Commit, AfterCommit };
   using StageHook = std::function<void(Stage)>;
 
-  explicit TRecordWriter(db::ConnectionSettings settings, StageHook hook = {});
+  // linkTimeout: read and write time-out of the connection (0: none).
+  explicit TRecordWriter(db::ConnectionSettings settings, StageHook hook = {},
+                         std::chrono::seconds linkTimeout = std::chrono::seconds(0));
   ~TRecordWriter();
   TRecordWriter(const TRecordWriter&) = delete;
   TRecordWriter& operator=(const TRecordWriter&) = delete;
@@ -36,6 +39,9 @@ class TRecordWriter {
   // reached now: nothing of the batch is stored and the rows must be given again.
   bool WriteBatch(std::span<const TRecordRow> rows);
   void Disconnect();
+  // Any thread: breaks the link for good, so that a write waiting on a server that
+  // stopped answering fails at once (and every later one too).
+  void Abort() { connection_.Abort(); }
 
   std::uint64_t Written() const { return written_; }
   std::uint64_t Skipped() const { return skipped_; }
@@ -66,6 +72,7 @@ class TRecordWriter {
 
   db::ConnectionSettings settings_;
   StageHook hook_;
+  std::chrono::seconds linkTimeout_;
   db::Connection connection_;
   std::map<std::pair<RecTable, std::size_t>, db::Statement> statements_;
   std::optional<Unsettled> unsettled_;

@@ -1,11 +1,10 @@
 #include "store/TReplay.h"
 
-#include "db/DbThreadScope.h"
 #include "dispatch/SymbolMaster.h"
 #include "dispatch/TSubscribeItems.h"
+#include "store/ReaderThreads.h"
 #include "store/ReplayRows.h"
 #include "util/Reports.h"
-#include "util/QueuedCall.h"
 #include "util/Trace.h"
 
 namespace qv {
@@ -19,42 +18,39 @@ TReplay::TReplay(IReplayTimer& timer, TReplayFlags flags, QObject* parent)
 TReplay::~TReplay() {
   *alive_ = false;
   timer_.Cancel();
-  if (loader_.joinable()) loader_.join();
+  CancelLoad();
+}
+
+void TReplay::CancelLoad() {
+  load_.Cancel();
+  load_ = {};
+  sink_.rows.clear();
 }
 
 void TReplay::PlayOffline(std::int32_t symbolIndex, const db::ConnectionSettings& settings, DateTime start) {
   if (Running() || symbolIndex < 0 || static_cast<std::size_t>(symbolIndex) >= SymbolMaster.size()) return;
-  if (loader_.joinable()) loader_.join();  // the read of a replay stopped while loading
+  CancelLoad();  // a read left by a replay stopped while loading
   Begin(symbolIndex);
   loading_ = true;
-  const std::uint64_t generation = generation_;
-  loader_ = std::thread([this, generation, settings, code = SymbolMaster[symbolIndex].CodDB, start] {
-    std::vector<TBlockRT> rows;
-    std::string error;
-    {
-      db::DbThreadScope scope;
-      try {
-        rows = ReadReplayRows(settings, code, start);
-      } catch (const std::exception& e) {
-        error = e.what();
-        if (error.empty()) error = "errore lettura";
-      }
-    }
-    PostQueued(this,
-               [this, generation, rows = std::move(rows), error]() mutable { Loaded(generation, std::move(rows), error); });
-  });
+  load_ = ReaderThreads::Instance().Start(
+      sink_, *this, [settings, code = SymbolMaster[symbolIndex].CodDB, start](ReaderChannel& channel) {
+        ReadReplayRows(channel, settings, code, start);
+      });
 }
 
-void TReplay::Loaded(std::uint64_t generation, std::vector<TBlockRT> rows, const std::string& error) {
-  if (generation != generation_ || !loading_) return;
+void TReplay::Loaded(const std::string& error) {
+  if (!loading_) return;
   loading_ = false;
+  load_ = {};
   if (!error.empty()) {
     WriteTrace("TQVDatabase.PlayOffline : " + error);
     ShowStatusMessage(0, error);
+    sink_.rows.clear();
     Finish();
     return;
   }
-  rows_ = std::move(rows);
+  rows_ = std::move(sink_.rows);
+  sink_.rows.clear();
   next_ = 0;
   if (rows_.empty())
     Finish();
@@ -63,7 +59,6 @@ void TReplay::Loaded(std::uint64_t generation, std::vector<TBlockRT> rows, const
 }
 
 void TReplay::Begin(std::int32_t symbolIndex) {
-  ++generation_;
   *flags_.Paused = false;
   *flags_.Stopped = false;
   *flags_.Running = true;
@@ -126,6 +121,7 @@ void TReplay::Step() {
 
 void TReplay::Finish() {
   timer_.Cancel();
+  if (loading_) CancelLoad();
   loading_ = false;
   *flags_.Running = false;
   rows_.clear();

@@ -10,12 +10,14 @@
 #include <QObject>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "Dispatchers.h"
 #include "MarketRecords.h"
 #include "db/ConnectionSettings.h"
+#include "store/ReaderHandle.h"
 #include "store/ReplayTimer.h"
 
 namespace qv {
@@ -39,9 +41,10 @@ class TReplay final : public QObject {
   ~TReplay() override;
 
   // Starts the replay of the day from start on for master entry symbolIndex: the rows are
-  // read on a thread of their own (bound query, own connection) while the replay counts
-  // as running; the first row follows once they are in. A read error is a red status
+  // read on a reader thread (bound query, own connection) while the replay counts as
+  // running; the first row follows once they are in. A read error is a red status
   // message and ends the replay. Does nothing while a replay runs or for an unknown index.
+  // A replay stopped while its rows are read cancels the read; nothing waits for it.
   void PlayOffline(std::int32_t symbolIndex, const db::ConnectionSettings& settings, DateTime start);
   bool Loading() const { return loading_; }
   // Starts replaying rows already read. False (nothing changes) while a replay runs.
@@ -64,7 +67,22 @@ class TReplay final : public QObject {
 
  private:
   void Begin(std::int32_t symbolIndex);
-  void Loaded(std::uint64_t generation, std::vector<TBlockRT> rows, const std::string& error);
+  // Takes the rows of the load on the GUI thread.
+  class LoadSink final : public HRealtimeDispatcher {
+   public:
+    explicit LoadSink(TReplay& replay) : replay_(replay) {}
+    void SendData(const TBlockRT& row) override { rows.push_back(row); }
+    void SendDataBatch(std::span<const TBlockRT> batch) override { rows.insert(rows.end(), batch.begin(), batch.end()); }
+    void SendDataDone() override { replay_.Loaded({}); }
+    void SendDataError(const std::string& text) override { replay_.Loaded(text); }
+    std::vector<TBlockRT> rows;
+
+   private:
+    TReplay& replay_;
+  };
+
+  void Loaded(const std::string& error);
+  void CancelLoad();
   void Step();
   void Arm(int ms);
   void Finish();
@@ -78,8 +96,8 @@ class TReplay final : public QObject {
   std::size_t next_ = 0;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   bool loading_ = false;
-  std::uint64_t generation_ = 0;  // a load for an earlier replay is dropped
-  std::thread loader_;
+  LoadSink sink_{*this};
+  ReaderHandle load_;
 };
 
 }  // namespace qv

@@ -10,7 +10,7 @@ namespace qv {
 
 TWriteQueue::TWriteQueue(db::ConnectionSettings settings, Options options)
     : options_(std::move(options)),
-      writer_(std::make_unique<TRecordWriter>(std::move(settings), options_.Hook)),
+      writer_(std::make_unique<TRecordWriter>(std::move(settings), options_.Hook, options_.LinkTimeout)),
       thread_([this] { Run(); }) {}
 
 TWriteQueue::~TWriteQueue() { Stop(); }
@@ -63,7 +63,14 @@ void TWriteQueue::Stop() {
     }
   }
   wake_.notify_all();
-  if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
+  if (!thread_.joinable() || thread_.get_id() == std::this_thread::get_id()) return;
+  bool ended = false;
+  {
+    std::unique_lock lk(mutex_);
+    ended = endedCv_.wait_until(lk, drainDeadline_, [&] { return ended_; });
+  }
+  if (!ended) writer_->Abort();
+  thread_.join();
 }
 
 void TWriteQueue::Run() {
@@ -80,6 +87,11 @@ void TWriteQueue::Run() {
     writer_->Disconnect();
   });
   Settled();
+  {
+    std::lock_guard lk(mutex_);
+    ended_ = true;
+  }
+  endedCv_.notify_all();
 }
 
 bool TWriteQueue::TakeBatch(std::vector<TRecordRow>& batch) {

@@ -27,6 +27,8 @@ class TWriteQueue {
     std::chrono::milliseconds DrainLimit{30000};
     std::chrono::milliseconds FirstRetry{50};
     std::chrono::milliseconds LastRetry{2000};
+    // Read and write time-out of the writer's connection.
+    std::chrono::seconds LinkTimeout{30};
     TRecordWriter::StageHook Hook;  // test seam, see TRecordWriter
   };
 
@@ -44,7 +46,8 @@ class TWriteQueue {
   // Waits until every row pushed so far is settled; false on time-out.
   bool WaitIdle(std::chrono::milliseconds timeout);
   // Writes what is queued (waiting at most DrainLimit for the server), then ends the
-  // writer thread. Idempotent.
+  // writer thread; past DrainLimit the writer's link is broken, so that a server that
+  // stopped answering in the middle of a write does not hold the caller. Idempotent.
   void Stop();
 
   std::size_t Pending() const;
@@ -66,6 +69,8 @@ class TWriteQueue {
   std::deque<TRecordRow> queue_;
   bool busy_ = false;
   bool stopping_ = false;
+  bool ended_ = false;  // Run has returned
+  std::condition_variable endedCv_;
   std::chrono::steady_clock::time_point drainDeadline_{};
   std::atomic<std::uint64_t> written_{0};
   std::atomic<std::uint64_t> skipped_{0};
