@@ -60,6 +60,8 @@ std::vector<QWidget*> ApplicationForms() {
   return forms;
 }
 
+void NoteFormCreated(QWidget* form) { SeenOrder(form); }
+
 bool IsChartWindow(const QWidget* w) { return IsOfClass(w, "TfrmContainer"); }
 
 }  // namespace qv

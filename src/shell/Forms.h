@@ -13,6 +13,9 @@ bool IsFormOpen(const std::string& className);
 // The program's own windows (classes named "Tfrm..."), top-level or inside an MDI area,
 // in the order they were first seen (a stable order for the window list).
 std::vector<QWidget*> ApplicationForms();
+// Gives a window its place in ApplicationForms() now (at its creation) rather than when
+// the list is first asked for.
+void NoteFormCreated(QWidget* form);
 // A chart window (class TfrmContainer).
 bool IsChartWindow(const QWidget* w);
 

@@ -1,5 +1,6 @@
 #include "ProfileKeys.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 
@@ -83,6 +84,14 @@ TColor ColorFromName(std::string_view text) {
     NotValid(text, "colour");
   }
   return static_cast<TColor>(StrictInt(t));
+}
+
+std::string ColorToName(TColor color) {
+  for (const NamedColor& c : kColorNames)
+    if (c.color == color) return c.name;
+  char text[10];
+  std::snprintf(text, sizeof text, "$%08X", static_cast<unsigned>(color));
+  return text;
 }
 
 void LoadProfileKeys() {

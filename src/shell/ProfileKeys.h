@@ -49,6 +49,9 @@ int StrictInt(std::string_view text);
 bool ProfileBool(std::string_view text);
 // A colour name ("clBlack", ...), "$" and hexadecimal digits, or a decimal number.
 TColor ColorFromName(std::string_view text);
+// The name ColorFromName reads back: a colour name where there is one, else "$" and eight
+// hexadecimal digits.
+std::string ColorToName(TColor color);
 
 // The ten keys of each of the three filter alarm arrays of a profile section.
 void ReadFilterAlarmKeys(const IniFile& ini, const std::string& section, TProfileRec& profile);

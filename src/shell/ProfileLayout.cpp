@@ -1,11 +1,715 @@
 #include "ProfileLayout.h"
 
+#include <QMdiSubWindow>
+#include <QTimer>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+
+#include "ChartStyles.h"
+#include "Forms.h"
+#include "ProfileKeys.h"
+#include "TChart.h"
+#include "TfraGBase.h"
+#include "TfrmContainer.h"
+#include "app/Globals.h"
+#include "dispatch/SelectedGraph.h"
+#include "dispatch/SymbolMaster.h"
+#include "util/DateTimeSerial.h"
+#include "util/Ini.h"
+#include "util/Reports.h"
+#include "util/SafeNames.h"
+#include "util/Text.h"
+#include "util/Trace.h"
+
 namespace qv {
 
 TTimerClass* ProfileRestoreTimer = nullptr;
 
-void TTimerClass::RestoreNext(TTimerClass*) {}
+namespace {
 
-std::string MakeWindowKey(std::int32_t) { return {}; }
+// ---- values of WindowsInfo.txt: written in one form, read defensively ----
+
+std::string B(bool v) { return v ? "1" : "0"; }
+std::string I(long long v) { return std::to_string(v); }
+std::string F(double v) { return FloatToText(v); }
+std::string D(DateTime v) { return FormatDateTime("dd/mm/yyyy", DateOf(v)); }
+
+class Section {
+ public:
+  Section(const IniFile& ini, std::string name) : ini_(ini), name_(std::move(name)) {}
+  std::optional<std::string> Raw(const std::string& key) const { return ini_.Get(name_, key); }
+  long long Int(const std::string& key, long long def) const {
+    const auto t = Raw(key);
+    if (!t) return def;
+    const auto v = TextToInt(Trim(*t));
+    return v ? *v : def;
+  }
+  double Float(const std::string& key, double def) const {
+    const auto t = Raw(key);
+    if (!t) return def;
+    const auto v = TextToFloat(Trim(*t));
+    return v ? *v : def;
+  }
+  bool Bool(const std::string& key, bool def) const {
+    const auto t = Raw(key);
+    if (!t) return def;
+    try {
+      return ProfileBool(*t);
+    } catch (const std::exception&) {
+      return def;
+    }
+  }
+  TColor Color(const std::string& key, TColor def) const {
+    const auto t = Raw(key);
+    if (!t) return def;
+    try {
+      return ColorFromName(*t);
+    } catch (const std::exception&) {
+      return def;
+    }
+  }
+  // A date without time: "dd/mm/yyyy" (or "-" and "." separators), or a serial number.
+  DateTime Date(const std::string& key, DateTime def) const {
+    const auto t = Raw(key);
+    if (!t) return def;
+    if (const auto d = ParseDateTime(Trim(*t))) return DateOf(*d);
+    if (const auto v = TextToFloat(Trim(*t))) return DateOf(*v);
+    return def;
+  }
+  std::string Text(const std::string& key, const std::string& def) const { return Raw(key).value_or(def); }
+
+ private:
+  const IniFile& ini_;
+  std::string name_;
+};
+
+std::string TrendSection(const std::string& key) { return key + "_T"; }
+
+bool IsLineStyle(std::int32_t type) { return type == LINEARE || type == LINEARE_SLIM; }
+bool IsComparisonStyle(std::int32_t type) { return type == DAILY_PERCSINOTTICO || type == DAILY_SPREAD; }
+
+// ---- the window key ----
+
+std::function<DateTime()>& KeyClock() {
+  static std::function<DateTime()> clock;
+  return clock;
+}
+
+std::function<int()>& KeyRandom() {
+  static std::function<int()> random;
+  return random;
+}
+
+int ProgramRandom() {
+  static std::mt19937 generator{std::random_device{}()};
+  return static_cast<int>(generator() % 1000);
+}
+
+std::string KeyText(std::int32_t code, DateTime t, int random) {
+  const DateTimeParts p = DecodeDateTime(t);
+  std::string key = I(code);
+  for (int v : {p.year, p.month, p.day, p.hour, p.minute, p.second, p.msec}) key += I(v);
+  return key + I(static_cast<long long>(random) * p.msec);
+}
+
+bool SameKey(const std::string& a, const std::string& b) { return SameText(a, b); }
+
+// ---- files ----
+
+std::vector<std::string> ReadKeyList(const std::string& file) {
+  std::vector<std::string> keys;
+  std::ifstream in(file, std::ios::binary);
+  for (std::string line; std::getline(in, line);) {
+    const std::string key = Trim(line);
+    if (!key.empty()) keys.push_back(key);
+  }
+  return keys;
+}
+
+void WriteKeyList(const std::string& file, const std::vector<std::string>& keys) {
+  std::string text;
+  for (const std::string& k : keys) text += k + "\r\n";
+  if (!WriteFileAtomic(file, text)) throw std::runtime_error("scrittura di " + file + " non riuscita");
+}
+
+void CreateFolder(const std::string& folder) {
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (ec) throw std::runtime_error("cartella " + folder + " non creata: " + ec.message());
+}
+
+void RemoveFile(const std::string& file) {
+  std::error_code ec;
+  std::filesystem::remove(file, ec);
+  if (ec) throw std::runtime_error(file + " non cancellato: " + ec.message());
+}
+
+std::string InFolder(const std::string& folder, const char* name) {
+  return (std::filesystem::path(folder) / name).string();
+}
+
+// The chart windows in the program's form order.
+std::vector<TfrmContainer*> ChartWindowsInOrder() {
+  std::vector<TfrmContainer*> out;
+  for (QWidget* w : ApplicationForms())
+    if (auto* c = qobject_cast<TfrmContainer*>(w); c && !c->ClosedWindow()) out.push_back(c);
+  return out;
+}
+
+}  // namespace
+
+// ---- the window key ----
+
+void SetWindowKeySources(std::function<DateTime()> clock, std::function<int()> random) {
+  KeyClock() = std::move(clock);
+  KeyRandom() = std::move(random);
+}
+
+std::string MakeWindowKey(std::int32_t Code) {
+  std::set<std::string> taken;
+  for (TfrmContainer* w : TfrmContainer::OpenChartWindows())
+    if (!w->WindowKey.empty()) taken.insert(ToUpper(w->WindowKey));
+  if (HasCurrentProfile()) {
+    IniFile ini;
+    ini.Load(ProfileWindowsInfoFile());
+    for (const std::string& s : ini.Sections()) taken.insert(ToUpper(s));
+  }
+  // The millisecond moves on between tries, so even a fixed random number ends the loop.
+  for (int attempt = 0; attempt < 100000; ++attempt) {
+    const DateTime t = KeyClock() ? KeyClock()() : qv::Now();
+    const int random = KeyRandom() ? KeyRandom()() : ProgramRandom();
+    const std::string key = KeyText(Code, t + attempt / MSecsPerDay, random);
+    if (!taken.count(ToUpper(key))) return key;
+  }
+  throw std::runtime_error("nessuna chiave di finestra libera");
+}
+
+// ---- files of the current profile ----
+
+std::string ProfileWindowsInfoFile() { return InFolder(CurProfile.ProfileDir, WindowsInfoName); }
+std::string ProfileActiveWindowsFile() { return InFolder(CurProfile.ProfileDir, ActiveWindowsName); }
+
+// ---- save ----
+
+void SaveMainWindowPlacement() {
+  TDAV_BaseForm* main = TDAV_BaseForm::MainForm();
+  if (!main || CurProfile.Nome.empty()) return;
+  const Qt::WindowStates s = main->windowState();
+  const int state = s & Qt::WindowMinimized ? 1 : s & Qt::WindowMaximized ? 2 : 0;
+  const QRect r = main->normalGeometry().isValid() ? main->normalGeometry() : main->geometry();
+  IniFile ini;
+  ini.LoadExisting(CliProfilesIni);
+  const std::string& section = CurProfile.Nome;
+  ini.Set(section, "MainWindowState", I(state));
+  ini.Set(section, "MainLeft", I(r.left()));
+  ini.Set(section, "MainTop", I(r.top()));
+  ini.Set(section, "MainHeight", I(r.height()));
+  ini.Set(section, "MainWidth", I(r.width()));
+  if (!ini.Save(CliProfilesIni)) throw std::runtime_error("scrittura di " + CliProfilesIni + " non riuscita");
+}
+
+void WriteWindowInfo(IniFile& ini, const TInfoForm& Info, bool Full) {
+  const std::string& s = Info.WindowKey;
+  if (s.empty()) throw std::invalid_argument("finestra senza chiave");
+  auto set = [&](const std::string& key, const std::string& value) { ini.Set(s, key, value); };
+  set("Type", I(Info.Type));
+  set("DBCode", Info.DBCode);
+  set("Top", I(Info.Top));
+  set("Left", I(Info.Left));
+  set("Width", I(Info.Width));
+  set("Height", I(Info.Height));
+
+  ini.RemoveSection(TrendSection(s));
+  guarded("SaveWindowInfo.TrendLines", [&] {
+    const std::string t = TrendSection(s);
+    for (std::size_t i = 0; i < Info.TrendLines.size(); ++i) {
+      const std::string n = "Trend" + I(static_cast<long long>(i));
+      ini.Set(t, n + "_y0", F(Info.TrendLines[i].y0));
+      ini.Set(t, n + "_incli", F(Info.TrendLines[i].incli));
+      ini.Set(t, n + "_date", F(Info.TrendLines[i].date));
+    }
+    if (!Info.TrendLines.empty()) ini.Set(t, "NTrendLines", I(static_cast<long long>(Info.TrendLines.size())));
+  });
+
+  set("NIrregularDate", I(Info.NIrregularDate));
+  for (std::int32_t i = 0; i < Info.NIrregularDate; ++i) {
+    const auto at = static_cast<std::size_t>(i);
+    const std::string n = I(i);
+    auto flag = [&](const std::vector<bool>& v) { return at < v.size() && v[at]; };
+    auto date = [&](const std::vector<DateTime>& v) { return at < v.size() ? v[at] : 0.0; };
+    set("IrregDateEnable" + n, B(flag(Info.IrregDateEnable)));
+    set("IrregDateLastDT" + n, B(flag(Info.IrregDateLastDT)));
+    set("IrregDateFrom" + n, D(date(Info.IrregDateFrom)));
+    set("IrregDateTo" + n, D(date(Info.IrregDateTo)));
+  }
+
+  if (Full) {
+    set("ColoreSfondo", ColorToName(Info.ColoreSfondo));
+    set("UsaCursore", B(Info.UsaCursore));
+    set("NBTicks", I(Info.NBTicks));
+    set("BarStyle", I(Info.BarStyle));
+    set("VSIState", I(Info.VSIState));
+    set("BollState", I(Info.BollState));
+    set("ResSupState", I(Info.ResSupState));
+    set("IstState", I(Info.IstState));
+    set("HLOCOS", I(Info.HLOCOS));
+    set("HLOCRS", I(Info.HLOCRS));
+    set("HLOCBB", I(Info.HLOCBB));
+    set("HLOCVSI", I(Info.HLOCVSI));
+    set("HLOCACC", I(Info.HLOCACC));
+  }
+
+  set("Acc1", I(Info.Acc1));
+  set("Acc2", I(Info.Acc2));
+  set("AccCumulatID", I(Info.AccCumulatID));
+  set("AccTbTDate", Info.AccTbTDate);
+  for (int n = 0; n < 3; ++n) {
+    const std::string k = I(n + 1);
+    set("MMVisible" + k, B(Info.MedieMobili.Visible[n]));
+    set("MMPeriodi" + k, I(Info.MedieMobili.Periodi[n]));
+    set("MMColori" + k, ColorToName(Info.MedieMobili.Colore[n]));
+  }
+  set("Acc120Stile", I(Info.Acc120Stile));
+  set("Acc10Stile", I(Info.Acc10Stile));
+  set("BVPVisible", B(Info.BVPVisible));
+  set("Acc10Visible", B(Info.Acc10Visible));
+  set("DailySpreadShowLine", B(Info.DailySpreadShowLine));
+  set("DailyWap", B(Info.DailyWap));
+  set("DailyClose", B(Info.DailyClose));
+  set("DailyT1", B(Info.DailyT1));
+  set("ToolBarVisible", B(Info.ToolBarVisible));
+
+  if (IsComparisonStyle(Info.Type)) {
+    const TDailyPercInfo& dp = Info.DailyPerc;
+    const std::size_t count = dp.Titles ? dp.Titles->size() : 0;
+    set("DP_NumTit", I(static_cast<long long>(count)));
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::string n = I(static_cast<long long>(i));
+      set("DP_Tit" + n, (*dp.Titles)[i]);
+      set("DP_Ana" + n, dp.Analyses && i < dp.Analyses->size() ? (*dp.Analyses)[i] : std::string());
+    }
+    set("DP_Ben", dp.DP_Ben);
+    set("DP_BenA", dp.DP_BenA);
+    set("DP_Caption", dp.DP_Caption);
+    set("DP_DTFrom", D(dp.DP_DTFrom));
+    set("DP_DateTo", D(dp.DP_DateTo));
+    set("DB_LastToday", B(dp.DB_LastToday));
+    set("DP_Operator", I(dp.DP_Operator));
+  }
+  if (IsLineStyle(Info.Type)) {
+    set("PeakAcc120", F(Info.PeakMonitor.Acc120));
+    set("PeakAcc10", F(Info.PeakMonitor.Acc10));
+    set("PeakDeleaySec120", I(Info.PeakMonitor.Secondi120));
+    set("PeakDeleaySec10", I(Info.PeakMonitor.Secondi10));
+  }
+  set("IstCandleTag", I(Info.IstCandleTag));
+}
+
+void SaveWindowInfo(const TInfoForm& Info, bool Full, const std::string& FileName) {
+  const std::string file = FileName.empty() ? ProfileWindowsInfoFile() : FileName;
+  IniFile ini;
+  ini.LoadExisting(file);
+  WriteWindowInfo(ini, Info, Full);
+  if (!ini.Save(file)) throw std::runtime_error("scrittura di " + file + " non riuscita");
+}
+
+TWindowPlacement WindowPlacement(const TfrmContainer& window) {
+  const QWidget* w = window.parentWidget() && qobject_cast<QMdiSubWindow*>(window.parentWidget())
+                         ? window.parentWidget()
+                         : static_cast<const QWidget*>(&window);
+  return {w->x(), w->y(), w->width(), w->height()};
+}
+
+void SetWindowPlacement(TfrmContainer& window, const TWindowPlacement& p) {
+  QWidget* w = qobject_cast<QMdiSubWindow*>(window.parentWidget()) ? window.parentWidget() : &window;
+  w->move(p.Left, p.Top);
+  w->resize(p.Width, p.Height);
+}
+
+TInfoForm DescribeWindow(TfrmContainer& window) {
+  if (window.Frames.empty()) throw std::runtime_error("finestra senza grafico");
+  TfraGBase& frame = *window.Frames[0];
+  frame.SaveSettings();
+  TInfoForm info = frame.Info;
+  frame.SaveTrendLines();
+  info.TrendLines = frame.TrendLines;
+  const GStyle style = window.SelGraph.Style;
+  if (window.WindowKey.empty()) window.WindowKey = MakeWindowKey(style);
+  info.WindowKey = window.WindowKey;
+  info.Type = style;
+  info.DBCode = window.SelGraph.Symbol.CodDB;
+  const TWindowPlacement p = WindowPlacement(window);
+  info.Left = p.Left;
+  info.Top = p.Top;
+  info.Width = p.Width;
+  info.Height = p.Height;
+  info.ToolBarVisible = window.ToolBarVisible();
+
+  if (style == IST_5IRREGULAR)
+    frame.SaveRanges(info);
+  else
+    info.NIrregularDate = 0;
+
+  TChart& g = *frame.G;
+  auto seriesActive = [&](int i) { return i < g.plottableCount() && g.plottable(i)->visible(); };
+  if (IsLineStyle(style)) {
+    // The first visible of each group of style pictures, where the frame has them.
+    auto firstVisible = [&](std::initializer_list<const char*> names, std::int32_t& out) {
+      std::int32_t i = 0;
+      for (const char* n : names) {
+        if (auto* w = frame.findChild<QWidget*>(n); w && w->isVisible()) {
+          out = i;
+          return;
+        }
+        ++i;
+      }
+    };
+    firstVisible({"ImgAccNormal", "ImgAccBold", "ImgAccSingleColorBold", "ImgAccSingleColor"}, info.Acc120Stile);
+    firstVisible({"ImgAccNormal_Giu", "ImgAccBold_Giu", "ImgAccSingleColorBold_Giu", "ImgAccSingleColor_Giu"},
+                 info.Acc10Stile);
+    if (g.plottableCount() > 14) {
+      info.BVPVisible = seriesActive(13);
+      info.Acc10Visible = seriesActive(14);
+    }
+  }
+  if (style == DAILY_SPREAD && g.plottableCount() > 26) info.DailySpreadShowLine = seriesActive(26);
+  if (style != CVBARS_DAILY && style != CVBARS_WEEKLY) info.MedieMobili = TMedieMobiliRec{};
+  return info;
+}
+
+// ---- the profile's save ----
+
+void SaveProfileLayout() {
+  try {
+    SaveMainWindowPlacement();
+    CreateFolder(CurProfile.ProfileDir);
+    const std::string active = ProfileActiveWindowsFile();
+    RemoveFile(active);
+    const std::string infoFile = ProfileWindowsInfoFile();
+    IniFile ini;
+    ini.LoadExisting(infoFile);
+    std::vector<std::string> keys;
+    for (TfrmContainer* w : ChartWindowsInOrder()) {
+      if (w->SelGraph.Style == IST_OVERSHOOTING) continue;
+      if (w->Frames.empty()) {  // a style whose chart is not built: nothing to reopen
+        WriteTrace("SaveProfile : finestra senza grafico non salvata (stile " + I(w->SelGraph.Style) + ")");
+        continue;
+      }
+      const TInfoForm info = DescribeWindow(*w);
+      WriteWindowInfo(ini, info, true);
+      keys.push_back(info.WindowKey);
+    }
+    if (!keys.empty()) {
+      // Closed windows leave with their trend lines; the alarm keys of the open ones stay.
+      for (const std::string& section : ini.Sections()) {
+        if (!section.empty() && (section.back() == 'T' || section.back() == 't')) continue;
+        bool listed = false;
+        for (const std::string& k : keys) listed = listed || SameKey(k, section);
+        if (listed) continue;
+        ini.RemoveSection(section);
+        ini.RemoveSection(TrendSection(section));
+      }
+      if (!ini.Save(infoFile)) throw std::runtime_error("scrittura di " + infoFile + " non riuscita");
+      WriteKeyList(active, keys);
+    }
+    ShowStatusMessage(2, SaveDoneText);
+  } catch (const std::exception& e) {
+    ShowStatusMessage(0, std::string(SaveFailedText) + e.what());
+  }
+}
+
+bool SaveProfileLayoutAs(const std::string& Name) {
+  try {
+    const auto folder = ProfileFolder(Name);
+    if (!folder) throw std::invalid_argument("nome di profilo non valido");
+    const bool copied = CopySectionToProfile(CliProfilesIni, CurProfile.Nome, Name);
+    CreateFolder(*folder);
+    const std::string active = InFolder(*folder, ActiveWindowsName);
+    RemoveFile(active);
+    const std::string infoFile = InFolder(*folder, WindowsInfoName);
+    IniFile ini;
+    ini.LoadExisting(infoFile);
+    std::vector<std::string> keys;
+    for (TfrmContainer* w : ChartWindowsInOrder()) {
+      TInfoForm info;
+      info.Type = w->SelGraph.Style;
+      info.DBCode = w->SelGraph.Symbol.CodDB;
+      const TWindowPlacement p = WindowPlacement(*w);
+      info.Left = p.Left;
+      info.Top = p.Top;
+      info.Width = p.Width;
+      info.Height = p.Height;
+      // A copied window keeps its tool bar: a zero here would reopen it without one.
+      info.ToolBarVisible = w->ToolBarVisible();
+      if (w->WindowKey.empty()) w->WindowKey = MakeWindowKey(w->SelGraph.Style);
+      info.WindowKey = w->WindowKey;
+      WriteWindowInfo(ini, info, false);
+      keys.push_back(info.WindowKey);
+    }
+    if (!keys.empty()) {
+      if (!ini.Save(infoFile)) throw std::runtime_error("scrittura di " + infoFile + " non riuscita");
+      WriteKeyList(active, keys);
+    }
+    ShowStatusMessage(2, SaveDoneText);
+    return copied;
+  } catch (const std::exception& e) {
+    ShowStatusMessage(0, std::string(SaveFailedText) + e.what());
+    return false;
+  }
+}
+
+void CloseChartWindows() {
+  // No waiting for the closed windows to go: each frees itself later, and a closed one no
+  // longer counts as open.
+  for (TfrmContainer* w : TfrmContainer::OpenChartWindows()) {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget()))
+      sub->close();
+    else
+      w->close();
+  }
+}
+
+// ---- restore ----
+
+TSelectedGraph ReadWindowInfo(const IniFile& ini, const std::string& Key, DateTime Today) {
+  const Section s(ini, Key);
+  TSelectedGraph g;
+  const long long type = s.Int("Type", 0);
+  if (!FindChartStyle(static_cast<int>(type))) throw std::runtime_error("stile " + I(type) + " non valido");
+  g.Style = static_cast<GStyle>(type);
+  g.Restored = true;
+  if (g.Style != SIN_QORVEND) {
+    const std::string code = s.Text("DBCode", "");
+    g.SymbolIndex = FindSymbolIndex(code);
+    if (g.SymbolIndex >= 0)
+      g.Symbol = SymbolMaster[static_cast<std::size_t>(g.SymbolIndex)];
+    else
+      g.Symbol.CodDB = code;
+  }
+  g.DateTo = DateOf(Today);
+  if (g.Style == IST_5 || g.Style == IST_5WEEKLY || g.Style == IST_10) {
+    // Monday is day 2 counting from Sunday 1: serial 0 (30/12/1899) was a Saturday.
+    const int weekday = static_cast<int>(static_cast<long long>(g.DateTo) % 7);  // 0 Saturday, 1 Sunday
+    if (weekday == 0) g.DateTo -= 1;
+    if (weekday == 1) g.DateTo -= 2;
+  }
+
+  TInfoForm& f = g.Info;
+  f.WindowKey = Key;
+  f.Type = g.Style;
+  f.DBCode = g.Symbol.CodDB;
+  const bool line = g.Style == LINEARE;
+  f.ColoreSfondo = s.Color("ColoreSfondo", 0);
+  f.UsaCursore = s.Bool("UsaCursore", line);
+  f.NBTicks = static_cast<std::int32_t>(s.Int("NBTicks", line ? 1000 : 200));
+  f.BarStyle = static_cast<std::int32_t>(s.Int("BarStyle", 1));
+  f.VSIState = static_cast<std::int32_t>(s.Int("VSIState", 6));
+  f.BollState = static_cast<std::int32_t>(s.Int("BollState", 9));
+  f.ResSupState = static_cast<std::int32_t>(s.Int("ResSupState", 1));
+  f.IstState = static_cast<std::int32_t>(s.Int("IstState", -1));
+  f.HLOCOS = static_cast<std::uint8_t>(s.Int("HLOCOS", 29));
+  f.HLOCBB = static_cast<std::uint8_t>(s.Int("HLOCBB", 3));
+  f.HLOCVSI = static_cast<std::uint8_t>(s.Int("HLOCVSI", 1));
+  f.HLOCRS = static_cast<std::uint8_t>(s.Int("HLOCRS", 1));
+  f.HLOCACC = static_cast<std::uint8_t>(s.Int("HLOCACC", 1));
+  f.Acc1 = static_cast<std::int32_t>(s.Int("Acc1", -1));
+  f.Acc2 = static_cast<std::int32_t>(s.Int("Acc2", -1));
+  f.AccCumulatID = static_cast<std::int32_t>(s.Int("AccCumulatID", 0));
+  f.AccTbTDate = s.Text("AccTbTDate", FormatDateTime("yyyymmdd", Today));
+
+  // A count beyond what any chooser offers is a damaged file, not a reason to allocate.
+  const long long ranges = s.Int("NIrregularDate", 0);
+  f.NIrregularDate = ranges > 0 && ranges <= 1000 ? static_cast<std::int32_t>(ranges) : 0;
+  for (std::int32_t i = 0; i < f.NIrregularDate; ++i) {
+    const std::string n = I(i);
+    f.IrregDateFrom.push_back(s.Date("IrregDateFrom" + n, DateOf(Today)));
+    f.IrregDateTo.push_back(s.Date("IrregDateTo" + n, DateOf(Today)));
+    f.IrregDateEnable.push_back(s.Bool("IrregDateEnable" + n, false));
+    f.IrregDateLastDT.push_back(s.Bool("IrregDateLastDT" + n, false));
+  }
+
+  f.Acc120Stile = static_cast<std::int32_t>(s.Int("Acc120Stile", 0));
+  f.Acc10Stile = static_cast<std::int32_t>(s.Int("Acc10Stile", 0));
+  f.BVPVisible = s.Bool("BVPVisible", false);
+  f.Acc10Visible = s.Bool("Acc10Visible", false);
+  f.DailySpreadShowLine = s.Bool("DailySpreadShowLine", false);
+  for (int n = 0; n < 3; ++n) {
+    const std::string k = I(n + 1);
+    f.MedieMobili.Visible[n] = s.Bool("MMVisible" + k, false);
+    f.MedieMobili.Periodi[n] = static_cast<std::int32_t>(s.Int("MMPeriodi" + k, 20));
+    f.MedieMobili.Colore[n] = s.Color("MMColori" + k, clYellow);
+  }
+  f.DailyWap = s.Bool("DailyWap", false);
+  f.DailyClose = s.Bool("DailyClose", false);
+  f.DailyT1 = s.Bool("DailyT1", true);
+  f.ToolBarVisible = s.Bool("ToolBarVisible", true);
+
+  if (IsComparisonStyle(g.Style)) {
+    const long long titles = s.Int("DP_NumTit", 0);
+    if (titles > 0 && titles <= 1000) {
+      TDailyPercInfo& dp = f.DailyPerc;
+      dp.Titles = std::make_shared<std::vector<std::string>>();
+      dp.Analyses = std::make_shared<std::vector<std::string>>();
+      for (long long i = 0; i < titles; ++i) {
+        dp.Titles->push_back(s.Text("DP_Tit" + I(i), ""));
+        dp.Analyses->push_back(s.Text("DP_Ana" + I(i), ""));
+      }
+      dp.DP_Ben = s.Text("DP_Ben", "");
+      dp.DP_BenA = s.Text("DP_BenA", "");
+      dp.DP_Caption = s.Text("DP_Caption", "");
+      dp.DP_DTFrom = s.Date("DP_DTFrom", DateOf(Today));
+      dp.DP_DateTo = s.Date("DP_DateTo", DateOf(Today));
+      dp.DB_LastToday = s.Bool("DB_LastToday", true);
+      dp.DP_Operator = static_cast<std::uint8_t>(s.Int("DP_Operator", 0));
+      if (dp.DB_LastToday) dp.DP_DateTo = DateOf(Today);
+    }
+  }
+  f.IstCandleTag = static_cast<std::int32_t>(s.Int("IstCandleTag", 0));
+  if (IsLineStyle(g.Style)) {
+    f.PeakMonitor.Acc120 = s.Float("PeakAcc120", 0);
+    f.PeakMonitor.Acc10 = s.Float("PeakAcc10", 0);
+    f.PeakMonitor.Secondi120 = static_cast<std::int32_t>(s.Int("PeakDeleaySec120", 0));
+    f.PeakMonitor.Secondi10 = static_cast<std::int32_t>(s.Int("PeakDeleaySec10", 0));
+  }
+  f.PeakMonitor.Confirmed = 1;  // a restored window's settings count as confirmed
+  return g;
+}
+
+std::vector<TTrendLineItem> ReadTrendLines(const IniFile& ini, const std::string& Key) {
+  std::vector<TTrendLineItem> lines;
+  const std::string t = TrendSection(Key);
+  if (!ini.HasSection(t)) return lines;
+  const Section s(ini, t);
+  const long long count = s.Int("NTrendLines", 0);
+  for (long long i = 0; i < count && i <= 10000; ++i) {
+    const std::string n = "Trend" + I(i);
+    lines.push_back({s.Float(n + "_date", 0), s.Float(n + "_y0", 0), s.Float(n + "_incli", 0)});
+  }
+  return lines;
+}
+
+TfrmContainer* RestoreWindow(const std::string& Key) {
+  IniFile ini;
+  ini.LoadExisting(ProfileWindowsInfoFile());
+  SelectedGraph = ReadWindowInfo(ini, Key, qv::Now());
+  const TChartStyleRow* row = FindChartStyle(SelectedGraph.Style);
+  if (!row || !row->Enabled()) throw std::runtime_error("nessun grafico per lo stile " + I(SelectedGraph.Style));
+  auto* window = new TfrmContainer(TDAV_BaseForm::MainForm());
+  try {
+    window->WindowKey = Key;
+    const TWindowPlacement now = WindowPlacement(*window);
+    const Section s(ini, Key);
+    SetWindowPlacement(*window, {static_cast<int>(s.Int("Left", now.Left)), static_cast<int>(s.Int("Top", now.Top)),
+                                 static_cast<int>(s.Int("Width", now.Width)),
+                                 static_cast<int>(s.Int("Height", now.Height))});
+    window->CreateGraph(SelectedGraph, false);
+    if (window->Frames.empty()) throw std::runtime_error("finestra senza grafico");
+    window->Frames[0]->TrendLines = ReadTrendLines(ini, Key);
+  } catch (...) {
+    delete window;  // no half-built window stays behind
+    throw;
+  }
+  window->show();
+  window->StartGraph();
+  return window;
+}
+
+// ---- the staggered restore ----
+
+TTimerClass::TTimerClass(int intervalMs, QObject* parent) : QObject(parent), RestoreTimer(new QTimer(this)) {
+  RestoreTimer->setObjectName("RestoreTimer");
+  RestoreTimer->setInterval(intervalMs);
+  connect(RestoreTimer, &QTimer::timeout, this, [this] { OnRestoreTimer(); });
+}
+
+void TTimerClass::Start(std::vector<std::string> keys) {
+  RestoreTimer->stop();
+  Keys = std::move(keys);
+  NextIndex = 0;
+  if (Keys.empty()) return;
+  OpenNext("TTimerClass.Start");
+  RestoreTimer->start();
+}
+
+void TTimerClass::OpenNext(const char* where) {
+  while (NextIndex < Keys.size()) {
+    const std::string key = Keys[NextIndex++];
+    const bool opened = guarded(std::string(where) + " " + key, [&] {
+      if (Restore)
+        Restore(key);
+      else
+        RestoreWindow(key);
+    });
+    if (opened) return;
+  }
+}
+
+void TTimerClass::OnRestoreTimer() {
+  if (NextIndex >= Keys.size()) {
+    RestoreTimer->stop();
+    return;
+  }
+  OpenNext("TTimerClass.OnRestoreTimer");
+}
+
+void TTimerClass::RestoreNext(TTimerClass* Timer) {
+  if (!Timer) return;
+  Timer->RestoreTimer->stop();
+  if (Timer->NextIndex >= Timer->Keys.size()) return;
+  Timer->OpenNext("TTimerClass.RestoreNext");
+  Timer->RestoreTimer->start();  // the DelayDB countdown starts again
+}
+
+void CreateTimerClass() {
+  delete ProfileRestoreTimer;
+  ProfileRestoreTimer = new TTimerClass(CurProfile.DelayDB > 0 ? CurProfile.DelayDB : 5000, qApp);
+}
+
+void RestoreProfileWindows() {
+  if (!ProfileRestoreTimer) CreateTimerClass();
+  std::vector<std::string> keys;
+  if (HasCurrentProfile()) keys = ReadKeyList(ProfileActiveWindowsFile());
+  ProfileRestoreTimer->Start(std::move(keys));
+}
+
+// ---- repair ----
+
+std::string RepairActiveWindowsFile() {
+  const std::string info = ProfileWindowsInfoFile();
+  if (!HasCurrentProfile() || !std::filesystem::exists(info))
+    return "File WindowsInfo.txt non presente per il profilo selezionato!";
+  std::vector<std::string> keys;
+  std::ifstream in(info, std::ios::binary);
+  for (std::string line; std::getline(in, line);) {
+    if (line.find(']') == std::string::npos || line.find("_T]") != std::string::npos) continue;
+    std::string key;
+    for (char c : line)
+      if (c != '[' && c != ']') key += c;
+    key = Trim(key);
+    if (!key.empty()) keys.push_back(key);
+  }
+  if (keys.empty()) return "Nessun grafico trovato per il profilo selezionato!";
+  WriteKeyList(ProfileActiveWindowsFile(), keys);
+  return "Profilo Riparato!!";
+}
+
+// ---- help panels ----
+
+void ShowHelpPanels(bool show) {
+  constexpr int HelpPanelTag = 1500;
+  for (TfrmContainer* w : TfrmContainer::OpenChartWindows()) {
+    for (QWidget* c : w->findChildren<QWidget*>()) {
+      if (c->property("Tag").toInt() != HelpPanelTag) continue;
+      c->setVisible(show);
+      for (TfraGBase* f : w->Frames)
+        if (f->isAncestorOf(c)) c->raise();
+    }
+  }
+}
 
 }  // namespace qv

@@ -20,6 +20,7 @@
 #include <algorithm>
 
 #include "ColorRef.h"
+#include "Forms.h"
 #include "QtDates.h"
 #include "TCalcClass.h"
 #include "TChart.h"
@@ -112,6 +113,7 @@ bool CountsBarsBy25(GStyle s) {
 TfrmContainer::TfrmContainer(QWidget* parent) : TDAV_BaseForm(parent) {
   setObjectName("frmContainer");
   setAttribute(Qt::WA_DeleteOnClose);
+  NoteFormCreated(this);  // a profile saves its chart windows in the order they opened
   Tag = InitialTag;
   menuBar()->hide();  // its items merge into the main window's menu
   BuildMenus();
@@ -562,6 +564,7 @@ void TfrmContainer::RemoveBarStyleItems() {
 
 void TfrmContainer::SetUpFrame(TfraGBase& frame) {
   const TInfoForm& info = SelGraph.Info;
+  frame.Info = info;  // what the window opened with, until the frame saves its own
   frame.SetColorScheme(info.ColoreSfondo != 0 ? 1 : 0);
   frame.SetCursorMode(info.UsaCursore ? 0 : 5);
   SetImage(ToolBCursor, info.UsaCursore ? 6 : 5);

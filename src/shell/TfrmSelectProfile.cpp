@@ -1,5 +1,7 @@
 #include "TfrmSelectProfile.h"
 
+#include "ProfileLayout.h"
+
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -423,9 +425,10 @@ void TfrmSelectProfile::btnRepairClick() {
   RepairActiveWindows();
 }
 
-// Rebuilds the profile's list of open windows from its window descriptions; written
-// with the layout of a profile.
-void TfrmSelectProfile::RepairActiveWindows() {}
+// Rebuilds the profile's list of open windows from its window descriptions.
+void TfrmSelectProfile::RepairActiveWindows() {
+  guarded("TfrmSelectProfile.btnRepairClick", [&] { memInfo->setPlainText(Q(RepairActiveWindowsFile())); });
+}
 
 void TfrmSelectProfile::closeEvent(QCloseEvent* event) {
   TDAV_BaseForm::closeEvent(event);

@@ -186,6 +186,9 @@ class TfraGBase : public QWidget, public HRealtimeDispatcher, public IDispatcher
   bool SpeedLinesMode = false;
   bool SegmentMode = false;
   bool HorizontalMode = false;
+  // The histogram frames lay out their columns on shared axes (the chart window's
+  // ToolBIstCAxes inverts it).
+  bool SharedAxes = false;
   std::string WindowKey;
   std::int32_t VSIState = 6;
   std::int32_t BollState = 9;  // the line charts' series preset
@@ -354,7 +357,8 @@ class TfraGBase : public QWidget, public HRealtimeDispatcher, public IDispatcher
                        double SecondPrice, double Last);
   void ShowGapList(bool FirstSet);
   void SetFastDrawing();
-  std::int32_t LastPointIndex();
+  // The index of the chart's last point; 0 while it has none.
+  virtual std::int32_t LastPointIndex();
   void imgEditorClick(QObject* Sender);
   // Settings, exports and peak monitor.
   void ConfigureAlarms();
