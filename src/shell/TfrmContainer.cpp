@@ -134,6 +134,7 @@ TfrmContainer::TfrmContainer(QWidget* parent) : TDAV_BaseForm(parent) {
   setCentralWidget(client);
   BuildLinearToolBar(area);
   BuildHelpPanels();
+  WireCommands();
   tmrStartThread = new QTimer(this);
   tmrStartThread->setObjectName("tmrStartThread");
   tmrStartThread->setInterval(StartDelayMs);
@@ -729,11 +730,5 @@ void TfrmContainer::SetOfflinePanelEnabled(bool enabled) { PanOffline->setEnable
 void TfrmContainer::SetToolBarVisible(bool visible) { PageScroller1->setVisible(visible); }
 
 bool TfrmContainer::ToolBarVisible() const { return !PageScroller1->isHidden(); }
-
-// ---- commands handed to the frames ----
-
-void TfrmContainer::EdtTicksLinearChange() {}
-
-void TfrmContainer::ToolBOggiClick(QObject*) {}
 
 }  // namespace qv

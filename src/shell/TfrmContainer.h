@@ -21,6 +21,8 @@ class QAction;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QMessageBox;
+class QWheelEvent;
 class QScrollArea;
 class QSpinBox;
 class QSplitter;
@@ -125,9 +127,51 @@ class TfrmContainer : public TDAV_BaseForm, public IChartWindow {
   // The window's outer size (the MDI frame's when inside the main window).
   void SetWindowSize(int Width, int Height);
   QSize WindowSize() const;
-  // Commands handed to the frames.
+  // Commands handed to the frames (ContainerCommands.cpp).
   void EdtTicksLinearChange();
   void ToolBOggiClick(QObject* Sender);
+  void ToolBSaveSettingsClick();
+  void ToolDisplayFormClick();
+  void toolbMaxDataClick();
+  void ToolBCursorClick();
+  void ToolBVSIMouseDown(Qt::MouseButton Button);
+  void ToolBHideLinearSeriesMouseDown(Qt::MouseButton Button);
+  void ToolBSaveGraphClick();
+  void ToolBIstCAxesClick();
+  void SpeedOFFClick();
+  void DtHistDChange();
+  void dtHistTChange();
+  void ToolBDownClick();
+  void ToolbUPClick();
+  void ToolBShowRangeClick();
+  void ToolBVP3Click();
+  // The trend-line items of PopTrendLines and PopCharts; "Elimina tutte" of PopCharts
+  // asks first.
+  void TrendLineItemClick(QAction* Item);
+  void mnuEliminaTutteClick();
+  void mnuCanaleClick();
+  void mnuSpeedLinesClick();
+  void mnuSegmentoClick();
+  void mnuGommaClick();
+  void mnuMostraInfoClick();
+  void HorizontalLineItemClick(QAction* Item);
+  void Lineare1Click(QAction* Item);
+  void mnuIstoClick();
+  void mnuRetteRegrClick();
+  void mnuPercentualiClick();
+  void mnuPercentuali_AutoClick();
+  void mnuMarketNavigatorClick();
+  void mnuForzaResSupClick();
+  void BarStyleItemClick(QAction* Item);
+  void ColorSchemeItemClick(QAction* Item);
+  void LegendItemClick(QAction* Item);
+  void mnuEnableDisableClick();
+  void mnuConfiguraSuoniClick();
+  void HelpImageClick(QWidget* Picture);
+  // The question of "Elimina tutte" while it is open (tests answer it).
+  QMessageBox* DeleteAllQuestion() const { return deleteAllQuestion_; }
+  // The window's image number of a tool button or menu item.
+  static int ImageOf(const QObject* Control);
   // Every frame subscribes again (the main window's re-subscription after a reconnect).
   void ReSubscribeFrames();
   bool ClosedWindow() const { return Tag == ClosedTag; }
@@ -144,8 +188,15 @@ class TfrmContainer : public TDAV_BaseForm, public IChartWindow {
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void WireCommands();
+  // The line frames of the window (engine of a line style).
+  std::vector<TfraGBase*> LineFrames() const;
+  void PauseDayButtons();
+  void SetTrendLinesActive(bool On);
   void BuildToolBar();
   void BuildLinearToolBar(QWidget* area);
   void BuildMenus();
@@ -158,6 +209,7 @@ class TfrmContainer : public TDAV_BaseForm, public IChartWindow {
   void MergeStudiMenu(bool active);
   QAction* PopChartsItem(const char* name) const;
 
+  QMessageBox* deleteAllQuestion_ = nullptr;
   int sideWidth_ = 0;  // the right-hand frame's width when the window opens
   bool sidePlaced_ = false;
 };

@@ -47,6 +47,8 @@ constexpr const char* ImageIndexProperty = "ImageIndex";
 
 // Commands whose windows the program does not have yet: shown, but not to be chosen.
 constexpr const char* UnbuiltItems[] = {"mnuNewAccelerazioni", "mnuAccelerazioni", "mnuSaveAllCharts", "mnu_Grafici"};
+constexpr const char* UnbuiltItems[] = {"mnuSettings",      "mnuNewAccelerazioni", "mnuAccelerazioni",
+                                        "mnu_Grafici"};
 
 struct PanelLook {
   int width;  // 0: takes the room left
@@ -109,6 +111,8 @@ TfrmMain::TfrmMain(QWidget* parent)
   services_ = new TAppServices(*this);
   if (QAction* a = findChild<QAction*>("mnuNuovoGrafico"))
     connect(a, &QAction::triggered, this, &TfrmMain::mnuNuovoGraficoClick);
+  if (QAction* a = findChild<QAction*>("mnuSaveAllCharts"))
+    connect(a, &QAction::triggered, this, &TfrmMain::mnuSaveAllChartsClick);
 }
 
 TfrmMain::~TfrmMain() {

@@ -73,6 +73,8 @@ class TfrmMain : public TDAV_BaseForm {
   void mnuManualeQorvClick();
   // "Grafici" > "Nuovo Grafico": the chart chooser, then a chart window for its request.
   void mnuNuovoGraficoClick();
+  // Every chart window saves its settings into the profile, in form order.
+  void mnuSaveAllChartsClick();
 
  protected:
   void showEvent(QShowEvent* event) override;

@@ -1,5 +1,6 @@
 // The main window's commands that open chart windows.
 
+#include "Forms.h"
 #include "TfrmContainer.h"
 #include "TfrmMain.h"
 #include "TfrmSelectGraph.h"
@@ -21,6 +22,12 @@ void TfrmMain::mnuNuovoGraficoClick() {
     });
     chooser->show();
   });
+}
+
+void TfrmMain::mnuSaveAllChartsClick() {
+  for (QWidget* w : ApplicationForms())
+    if (auto* chart = qobject_cast<TfrmContainer*>(w); chart && !chart->ClosedWindow())
+      guarded("TfrmMain.mnuSaveAllChartsClick", [&] { chart->ToolBSaveSettingsClick(); });
 }
 
 }  // namespace qv

@@ -421,6 +421,10 @@ TEST_F(MainWindow, HelpMenuCommands) {
     EXPECT_FALSE(Item(unbuilt)->isEnabled()) << unbuilt;
   EXPECT_TRUE(Item("mnuNuovoGrafico")->isEnabled());
   EXPECT_TRUE(Item("mnuSettings")->isEnabled());
+  for (const char* unbuilt : {"mnuSettings", "mnu_Grafici"})
+    EXPECT_FALSE(Item(unbuilt)->isEnabled()) << unbuilt;
+  EXPECT_TRUE(Item("mnuNuovoGrafico")->isEnabled());
+  EXPECT_TRUE(Item("mnuSaveAllCharts")->isEnabled());
   EXPECT_FALSE(main_->findChild<QMenu*>("mnuNewAccelerazioni")->menuAction()->isEnabled());
   EXPECT_FALSE(main_->findChild<QMenu*>("mnuChangeProfile")->menuAction()->isVisible());
   EXPECT_EQ(main_->findChild<QMenu*>("mnuGrafici")->title(), "Grafici RT");

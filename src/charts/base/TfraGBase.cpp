@@ -309,6 +309,9 @@ void TfraGBase::InitHeaders() {
 }
 
 void TfraGBase::NewEngine(GStyle Style) {
+  // Nothing of a load or a subscription made for the engine in place reaches the new one.
+  CancelReaders();
+  RemoveSubscriptions();
   Calc = std::make_unique<TCalcClass>(Style, InstalledEngineServices());
   Calc->SetCapacity(CurProfile.GMaxLinearData, CurProfile.GSwapLinearData);
   std::string closeTime = CurProfile.GLineareIstDivision;

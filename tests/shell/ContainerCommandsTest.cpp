@@ -1,0 +1,390 @@
+// The chart window's commands on the offscreen platform, on windows of recording frames:
+// each control reaches the frame operation with its argument on every frame of the
+// window, with the edge cases of the commands (confirmation, visible-count limits, the
+// histogram buttons' paths, a replay that runs) and "Play Offline".
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QToolButton>
+
+#include <memory>
+
+#include "ProfileLayout.h"
+#include "RecordingFrame.h"
+#include "ShellTestKit.h"
+#include "TCalcClass.h"
+#include "TChart.h"
+#include "TChartTools.h"
+#include "TfrmContainer.h"
+#include "app/Globals.h"
+#include "ChartTestKit.h"
+#include "core/TempAppPath.h"
+#include "dispatch/ChartDefaults.h"
+#include "dispatch/SymbolMaster.h"
+#include "dispatch/TSubscribeItems.h"
+#include "store/TQVDatabase.h"
+#include "store/TReplay.h"
+#include "util/DateTimeSerial.h"
+#include "util/Ini.h"
+
+namespace qv {
+namespace {
+
+using qvtest::TRecordingFrame;
+
+class ContainerCommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    qvtest::OffscreenApp();
+    dir_.SetDefaults();
+    CurProfile = TProfileRec{};
+    CurProfile.Nome = "Prova";
+    CurProfile.ProfileDir = ProfilesDir + "Prova";
+    SetReportSink(&status);
+    ClearSymbolMaster();
+    SymbolMaster.push_back(qvtest::Instrument("FDAX", 2, 1));
+    ActiveSource = TActiveSource::None;
+    ResetRTItems();
+    ResetOfflineItems();
+  }
+  void TearDown() override {
+    windows_.clear();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (Store) Store->Replay().Stop();
+    delete Store;
+    Store = nullptr;
+    SetReportSink(nullptr);
+    CurProfile = TProfileRec{};
+  }
+
+  TfrmContainer& Open(GStyle style) {
+    TSelectedGraph r;
+    r.Confirmed = true;
+    r.Style = style;
+    r.SymbolIndex = 0;
+    r.Symbol = SymbolMaster[0];
+    SetDefaultChartSettings(r);
+    r.Info.ToolBarVisible = true;
+    auto w = std::make_unique<TfrmContainer>();
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->CreateGraph(r, true);
+    w->show();
+    windows_.push_back(std::move(w));
+    return *windows_.back();
+  }
+
+  static std::vector<TRecordingFrame*> FramesOf(const TfrmContainer& w) {
+    std::vector<TRecordingFrame*> out;
+    for (TfraGBase* f : w.Frames) out.push_back(dynamic_cast<TRecordingFrame*>(f));
+    return out;
+  }
+  static void ClearCalls(const TfrmContainer& w) {
+    for (TRecordingFrame* f : FramesOf(w)) f->Calls.clear();
+  }
+  static QAction* Item(const TfrmContainer& w, const char* name) { return w.findChild<QAction*>(name); }
+  static void Press(QWidget* target, Qt::MouseButton button) {
+    QMouseEvent e(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), button, button, Qt::NoModifier);
+    QApplication::sendEvent(target, &e);
+  }
+
+  qvtest::TempAppPath dir_;
+  qvtest::StatusLog status;
+  qvtest::RecordingFrames frames_;
+  std::vector<std::unique_ptr<TfrmContainer>> windows_;
+};
+
+TEST_F(ContainerCommandsTest, EachControlReachesEveryFrameWithItsArgument) {
+  TfrmContainer& w = Open(CVBARS_B_FULL);
+  ASSERT_EQ(w.Frames.size(), 2u);
+  struct Case {
+    const char* control;
+    const char* operation;
+    int arg;
+    bool trendLineCommand;  // whether a trend-line command goes along
+  } cases[] = {
+      {"Cancellatutte1", "TrendLineCommand", 1, true},
+      {"Disabilita", "TrendLineCommand", -1, true},
+      {"AbilitaTrendLine1", "TrendLineCommand", 0, true},
+      {"CancellaSelezionata1", "TrendLineCommand", 2, true},
+      {"MenuItem5", "TrendLineCommand", 2, true},
+      {"CopiaSelezionata1", "TrendLineCommand", 3, true},
+      {"MenuItem6", "TrendLineCommand", 3, true},
+      {"Ridisegna", "TrendLineCommand", 4, true},
+      {"Ridisegna1", "TrendLineCommand", 4, true},
+      {"mnuSegmento", "TrendLineCommand", 7, true},
+      {"mnuGomma", "TrendLineCommand", 8, true},
+      {"mnuCanale", nullptr, 0, false},
+      {"mnuSpeedLines", nullptr, 0, false},
+      {"mnuMostraInfo", nullptr, 0, false},
+      {"NewTrendOrizzontale", "HorizontalLineCommand", 0, false},
+      {"mnuDelTrendOrizz", "HorizontalLineCommand", 1, false},
+      {"mnuIsto", "SetSameHistAxis", 1, false},
+      {"mnuRetteRegr", "StartRegressionTool", 0, false},
+      {"mnuRegressioneLineare", "StartRegressionTool", 0, false},
+      {"mnuPercentuali", "StartPercentTool", 0, false},
+      {"mnuPercentuali_Auto", "AutoPercentTool", 0, false},
+      {"mnuForzaResSup", "StartForzaResSupTool", 0, false},
+      {"mnuCandela", "SetBarStyle", 0, false},
+      {"mnuOpClose", "SetBarStyle", 2, false},
+      {"mnuLinea", "SetBarStyle", 3, false},
+      {"mnuNone", "SetLegendMode", 0, false},
+      {"mnuAll", "SetLegendMode", 1, false},
+      {"mnuEnableDisable", "SetAlarmSound", 8, false},
+      {"mnuEnableDisable", "SetAlarmSound", 7, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.control);
+    ClearCalls(w);
+    QAction* a = Item(w, c.control);
+    ASSERT_NE(a, nullptr);
+    a->setEnabled(true);
+    a->trigger();
+    for (TRecordingFrame* f : FramesOf(w)) {
+      if (c.operation) EXPECT_TRUE(f->HasCall(c.operation, c.arg));
+      EXPECT_EQ(f->CountOf("TrendLineCommand"), c.trendLineCommand ? 1 : 0);
+    }
+  }
+  for (TRecordingFrame* f : FramesOf(w)) {
+    EXPECT_TRUE(f->Calc->ToolRegression);
+    EXPECT_TRUE(f->Calc->ToolPercent);
+    EXPECT_TRUE(f->Calc->ToolForzaResSup);
+    EXPECT_TRUE(f->SegmentMode);
+    EXPECT_TRUE(f->EraserMode);
+    EXPECT_TRUE(f->ChannelMode);
+    EXPECT_TRUE(f->SpeedLinesMode);
+  }
+  // The two "Attive" and "Non Attive" items follow each other.
+  EXPECT_TRUE(Item(w, "AbilitaTrendLine")->isChecked());
+  EXPECT_FALSE(Item(w, "AbilitaTrendLine")->isEnabled());
+  EXPECT_FALSE(Item(w, "Disabilita1")->isChecked());
+  EXPECT_TRUE(Item(w, "Disabilita1")->isEnabled());
+  EXPECT_TRUE(Item(w, "mnuLinea")->isChecked());
+  EXPECT_FALSE(Item(w, "mnuCandela")->isChecked());
+  EXPECT_EQ(Item(w, "mnuEnableDisable")->text(), "Attivi");
+  EXPECT_TRUE(Item(w, "mnuAll")->isChecked());
+  EXPECT_FALSE(Item(w, "mnuNone")->isChecked());
+
+  struct Button {
+    QToolButton* button;
+    const char* operation;
+    int arg;
+  } buttons[] = {
+      {w.ToolBSaveGraph, "SaveAsGif", 0}, {w.ToolBCursor, "SetCursorMode", 6}, {w.ToolBCursor, "SetCursorMode", 5},
+      {w.ToolBIstCAxes, "Rescale", 0},
+  };
+  for (const Button& b : buttons) {
+    SCOPED_TRACE(b.button->objectName().toStdString());
+    ClearCalls(w);
+    b.button->click();
+    for (TRecordingFrame* f : FramesOf(w)) EXPECT_TRUE(f->HasCall(b.operation, b.arg));
+  }
+  EXPECT_EQ(TfrmContainer::ImageOf(w.ToolBIstCAxes), 35);
+  for (TRecordingFrame* f : FramesOf(w)) EXPECT_TRUE(f->SharedAxes);
+  w.ToolDisplayForm->click();
+  for (TRecordingFrame* f : FramesOf(w)) EXPECT_TRUE(f->ShowInfo);
+  w.ToolDisplayForm->click();
+  for (TRecordingFrame* f : FramesOf(w)) EXPECT_FALSE(f->ShowInfo);
+}
+
+TEST_F(ContainerCommandsTest, ColourSchemeItemsAndConfirmationOfDeleteAll) {
+  TfrmContainer& w = Open(CVBARS_A);
+  ClearCalls(w);
+  Item(w, "mnuBianco")->trigger();
+  Item(w, "mnuNero")->trigger();
+  TRecordingFrame& f = *FramesOf(w)[0];
+  ASSERT_EQ(f.Calls.size(), 2u);
+  EXPECT_EQ(f.Calls[0], (std::pair<std::string, int>{"SetColorScheme", 1}));
+  EXPECT_EQ(f.Calls[1], (std::pair<std::string, int>{"SetColorScheme", 0}));
+
+  ClearCalls(w);
+  Item(w, "menu_eliminatutte")->trigger();
+  ASSERT_NE(w.DeleteAllQuestion(), nullptr);
+  EXPECT_EQ(w.DeleteAllQuestion()->text(), "Sei sicuro di eliminare tutte le trendlines?");
+  EXPECT_EQ(w.DeleteAllQuestion()->windowTitle(), "Conferma");
+  EXPECT_EQ(f.CountOf("TrendLineCommand"), 0);
+  w.DeleteAllQuestion()->button(QMessageBox::No)->click();
+  EXPECT_EQ(f.CountOf("TrendLineCommand"), 0);
+  Item(w, "menu_eliminatutte")->trigger();
+  w.DeleteAllQuestion()->button(QMessageBox::Yes)->click();
+  EXPECT_TRUE(f.HasCall("TrendLineCommand", 1));
+}
+
+TEST_F(ContainerCommandsTest, VisibleCountMaxDataWheelAndMouseButtons) {
+  TfrmContainer& w = Open(LINEARE);
+  TRecordingFrame& f = *FramesOf(w)[0];
+  ASSERT_EQ(w.UpdTicks->minimum(), 250);
+  const std::int32_t before = f.VisibleCount;
+  w.EdtTicksLinear->setText("100");
+  w.EdtTicksLinearChange();
+  EXPECT_EQ(f.VisibleCount, before);
+  w.EdtTicksLinear->setText("abc");
+  w.EdtTicksLinearChange();
+  EXPECT_EQ(f.VisibleCount, before);
+  ClearCalls(w);
+  w.EdtTicksLinear->setText("300");
+  w.EdtTicksLinearChange();
+  EXPECT_EQ(f.VisibleCount, 300);
+  EXPECT_EQ(f.G->Tag, 300);
+  EXPECT_TRUE(f.HasCall("AutoBarWidth", 0));
+  EXPECT_TRUE(f.HasCall("Rescale", 0));
+
+  f.LastPoint = 0;
+  w.toolbMaxData->click();
+  EXPECT_EQ(f.VisibleCount, 300);
+  f.LastPoint = 45000;
+  w.toolbMaxData->click();
+  EXPECT_EQ(f.VisibleCount, 45000);
+
+  w.UpdTicks->setValue(1000);
+  QWheelEvent down(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                   Qt::NoScrollPhase, false);
+  QApplication::sendEvent(&w, &down);
+  EXPECT_TRUE(down.isAccepted());
+  EXPECT_EQ(w.UpdTicks->value(), 750);
+  EXPECT_EQ(f.VisibleCount, 750);
+
+  // The series presets step forward with the left button, back with the right one.
+  w.ToolBHideLinearSeries->setProperty("ImageIndex", 9);
+  std::vector<int> seen;
+  for (Qt::MouseButton b : {Qt::LeftButton, Qt::LeftButton, Qt::LeftButton, Qt::LeftButton, Qt::LeftButton,
+                            Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
+    Press(w.ToolBHideLinearSeries, b);
+    seen.push_back(TfrmContainer::ImageOf(w.ToolBHideLinearSeries));
+  }
+  EXPECT_EQ(seen, (std::vector<int>{10, 11, 12, 27, 58, 9, 58, 58}));
+  EXPECT_TRUE(f.HasCall("SetSeriesPreset", 58));
+
+  w.ToolBVSI->setProperty("Tag", 7);
+  std::vector<int> tags;
+  for (Qt::MouseButton b : {Qt::RightButton, Qt::RightButton, Qt::LeftButton, Qt::LeftButton})
+    Press(w.ToolBVSI, b), tags.push_back(w.ToolBVSI->property("Tag").toInt());
+  EXPECT_EQ(tags, (std::vector<int>{8, 1, 8, 7}));
+  EXPECT_TRUE(f.HasCall("SetVSIState", 1));
+}
+
+TEST_F(ContainerCommandsTest, HistogramButtonsOfTheLineChart) {
+  TfrmContainer& w = Open(LINEARE);
+  TRecordingFrame& f = *FramesOf(w)[0];
+  auto open = [&] { w.ToolBDown->click(); };
+  auto collapsed = [&] { return w.pnlButtonLinear->height() == 27; };
+  auto image = [&](QToolButton* b) { return TfrmContainer::ImageOf(b); };
+
+  // No point of today yet: the day buttons change their pictures and do nothing else.
+  f.Calc->TodayFirstPoint = -1;
+  open();
+  ClearCalls(w);
+  w.ToolBOggi->click();
+  EXPECT_EQ(image(w.ToolBOggi), 21);
+  EXPECT_EQ(f.CountOf("ShowHistToday"), 0);
+  EXPECT_FALSE(collapsed());
+  CurProfile.GLineareIstDivision = "";
+  w.ToolBTimeIst->click();
+  EXPECT_EQ(f.CountOf("ShowHistTwoDays"), 0);
+  EXPECT_NE(f.ChartTool5->Text(), "Salvare un'orario per dividere gli istogrammi");
+
+  f.Calc->TodayFirstPoint = 10;
+  struct Case {
+    QToolButton* button;
+    const char* division;
+    std::vector<const char*> operations;
+    int istoKind;
+    std::vector<std::pair<QToolButton*, int>> images;
+  } cases[] = {
+      {w.ToolBOggi, "", {"ShowHistToday"}, 0, {{w.ToolBOggi, 21}, {w.ToolB2GG, 23}}},
+      {w.ToolBIstOff, "", {"StartHistRange"}, 1, {{w.ToolBOggi, 22}, {w.ToolBIstOff, 17}}},
+      {w.ToolB2GG, "", {"ShowHistTwoDays"}, 0, {{w.ToolB2GG, 24}, {w.ToolBOggi, 20}, {w.ToolBIstOff, 16}}},
+      {w.ToolBIstON, "", {"StartHistFromPoint"}, 2, {{w.ToolB2GG, 25}, {w.ToolBIstON, 18}}},
+      {w.ToolBOffAcc, "", {"StartAccRange"}, 2, {{w.ToolBOffAcc, 32}}},
+      {w.ToolBOffAcc, "", {}, 2, {{w.ToolBOffAcc, 31}}},
+      {w.ToolBTimeIst, "17.30", {"PrepareTimeHistograms", "DrawTimeHistograms"}, 3, {{w.ToolBTimeIst, 44}, {w.ToolB2GG, 23}}},
+      {w.ToolBTimeIst, "", {"ShowHistTwoDays"}, 0, {{w.ToolB2GG, 24}, {w.ToolBTimeIst, 43}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button->objectName().toStdString() + " " + c.division);
+    CurProfile.GLineareIstDivision = c.division;
+    open();
+    ClearCalls(w);
+    c.button->click();
+    for (const char* op : c.operations) EXPECT_TRUE(f.HasCall(op, 0)) << op;
+    if (c.operations.empty()) EXPECT_TRUE(f.Calls.empty());
+    EXPECT_EQ(f.Calc->IstoKind, c.istoKind);
+    for (const auto& [b, i] : c.images) EXPECT_EQ(image(b), i) << b->objectName().toStdString();
+    EXPECT_TRUE(collapsed());
+  }
+  EXPECT_TRUE(f.Calc->OffAcc);
+  EXPECT_EQ(f.ChartTool5->Text(), "Salvare un'orario per dividere gli istogrammi");
+  EXPECT_EQ(f.Calc->IstoDays, 2);
+
+  ClearCalls(w);
+  open();
+  w.ToolBVP3->click();
+  EXPECT_TRUE(f.HasCall("ToggleAcc10", 0));
+  EXPECT_TRUE(collapsed());
+  open();
+  w.ToolBShowRange->click();
+  EXPECT_TRUE(f.RangeMarkersOn);
+  EXPECT_TRUE(collapsed());
+}
+
+TEST_F(ContainerCommandsTest, PlayOfflineGivesEveryFrameANewEngineUnlessAReplayRuns) {
+  TfrmContainer& w = Open(CVBARS_B_FULL);
+  w.DtHistD->setDate(QDate(2026, 3, 2));
+  w.dtHistT->setTime(QTime(9, 30, 0));
+  EXPECT_EQ(LastDate, EncodeDate(2026, 3, 2));
+  EXPECT_EQ(EndOfDay, EncodeTime(9, 30, 0, 0));
+  std::vector<TCalcClass*> engines;
+  for (TRecordingFrame* f : FramesOf(w)) {
+    f->Calc->ToolPercent = true;  // a mark of the old engine
+    engines.push_back(f->Calc.get());
+  }
+  w.UpdTicks->setValue(500);
+  w.SpeedOFF->setEnabled(true);
+  w.PanOffline->setEnabled(true);
+  w.SpeedOFF->click();
+  for (std::size_t i = 0; i < w.Frames.size(); ++i) {
+    TRecordingFrame& f = *FramesOf(w)[i];
+    EXPECT_FALSE(f.Calc->ToolPercent);
+    EXPECT_EQ(f.Calc->ChartType, CVBARS_B_FULL);
+    EXPECT_EQ(f.Calc->BlockTrade, SymbolMaster[0].BlockTrade);
+    EXPECT_EQ(f.CountOf("PlayOffline"), 1);
+    EXPECT_DOUBLE_EQ(f.PlayedAt, EncodeDateTime(2026, 3, 2, 9, 30, 0, 0));
+    EXPECT_EQ(f.VisibleCount, w.UpdTicks->minimum());
+  }
+
+  // While a replay runs the charts stay as they are.
+  Store = new TQVDatabase();
+  TBlockRT row;
+  row.Time = EncodeDateTime(2026, 3, 2, 9, 30, 1, 0);
+  ASSERT_TRUE(Store->Replay().Play(0, {row, row}));
+  ASSERT_TRUE(Store->Replay().Running());
+  ClearCalls(w);
+  w.SpeedOFF->click();
+  for (TRecordingFrame* f : FramesOf(w)) EXPECT_EQ(f->CountOf("PlayOffline"), 0);
+  auto* box = w.findChild<QMessageBox*>("msgOfflineRunning");
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->text(), "Simulazione OFFLINE in corso...");
+}
+
+TEST_F(ContainerCommandsTest, SaveSettingsWritesTheWindowsSectionKeepingItsAlarms) {
+  TfrmContainer& a = Open(LINEARE);
+  a.WindowKey = "501";
+  FramesOf(a)[0]->Info.NBTicks = 444;
+  qvtest::TempAppPath::WriteFile(ProfileWindowsInfoFile(), "[501]\r\nAlarmsCount=1\r\n");
+  a.ToolBSaveSettings->click();
+  IniFile ini;
+  ini.Load(ProfileWindowsInfoFile());
+  EXPECT_EQ(ini.Get("501", "NBTicks", ""), "444");
+  EXPECT_EQ(ini.Get("501", "AlarmsCount", ""), "1");
+  EXPECT_EQ(ini.Get("501", "DBCode", ""), "FDAX");
+  EXPECT_TRUE(FramesOf(a)[0]->HasCall("SaveSettings", 0));
+}
+
+}  // namespace
+}  // namespace qv
