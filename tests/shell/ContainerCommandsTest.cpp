@@ -29,7 +29,10 @@
 #include "dispatch/ChartDefaults.h"
 #include "dispatch/SymbolMaster.h"
 #include "dispatch/TSubscribeItems.h"
+#include "FrameServices.h"
 #include "store/TQVDatabase.h"
+#include "support/EventLoop.h"
+#include "support/TestDatabase.h"
 #include "store/TReplay.h"
 #include "util/DateTimeSerial.h"
 #include "util/Ini.h"
@@ -370,6 +373,53 @@ TEST_F(ContainerCommandsTest, PlayOfflineGivesEveryFrameANewEngineUnlessAReplayR
   auto* box = w.findChild<QMessageBox*>("msgOfflineRunning");
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(box->text(), "Simulazione OFFLINE in corso...");
+}
+
+TEST_F(ContainerCommandsTest, PlayOfflineStopsTheEarlierLoadBeforeTheEngineIsReplaced) {
+  QV_SKIP_WITHOUT_TEST_DB();
+  qvtest::TTestClock clock;  // Monday 2 March 2026, 10:00
+  InstallEngineServices({&clock, nullptr, nullptr, nullptr});
+  qvtest::TestDatabase db;
+  db.Execute(
+      "INSERT INTO REALTIME (CodIB, Tipo, Data, Prezzo, Volume) "
+      "SELECT 'FDAX', 2, 46083 + 0.375 + seq / 2000000.0, 4500 + seq % 7, seq FROM seq_1_to_100000");
+  Store = new TQVDatabase();
+  Store->UseConnectionSettings(db.Settings());
+  OverrideFrameFactories(LINEARE, &FrameFactoryOf<qvtest::TTestFrame>, nullptr);
+  TSelectedGraph r;
+  r.Style = LINEARE;
+  r.SymbolIndex = 0;
+  r.Symbol = SymbolMaster[0];
+  SetDefaultChartSettings(r);
+  r.Offline = true;
+  r.OfflineStart = EncodeDateTime(2026, 3, 2, 9, 50, 0, 0);
+  auto w = std::make_unique<TfrmContainer>();
+  w->setAttribute(Qt::WA_DeleteOnClose, false);
+  w->CreateGraph(r, true);
+  auto* f = dynamic_cast<qvtest::TTestFrame*>(w->Frames.at(0));
+  ASSERT_NE(f, nullptr);
+  int deliveries = 0;
+  f->DeliveryCounter = &deliveries;
+  w->tmrStartThreadTimer();
+  ASSERT_TRUE(qvtest::WaitFor([&] { return deliveries >= 1; }));
+  ASSERT_TRUE(f->LineReader.Active());  // the first load is still running
+  const ReaderHandle first = f->LineReader;
+  f->Calc->ToolPercent = true;  // a mark of the old engine
+  const std::size_t before = f->Rows.size();
+
+  w->DtHistD->setDate(QDate(2026, 3, 2));
+  w->dtHistT->setTime(QTime(9, 0, 30));
+  w->SpeedOFFClick();
+  EXPECT_FALSE(first.Active());
+  EXPECT_FALSE(f->Calc->ToolPercent);
+  ASSERT_TRUE(qvtest::WaitFor([&] { return f->Dones == 1; }, 20000));
+  qvtest::WaitFor([] { return false; }, 300);  // anything late of the first load would come now
+  ASSERT_GT(f->Rows.size(), before);
+  const DateTime limit = EncodeDateTime(2026, 3, 2, 9, 0, 30, 0) + 1e-9;
+  for (std::size_t i = before; i < f->Rows.size(); ++i) ASSERT_LE(f->Rows[i].Time, limit) << i;
+  EXPECT_EQ(f->Calc->PointCount, static_cast<int>(f->Rows.size() - before));
+  EXPECT_EQ(f->Dones, 1);
+  InstallEngineServices({});
 }
 
 TEST_F(ContainerCommandsTest, SaveSettingsWritesTheWindowsSectionKeepingItsAlarms) {
