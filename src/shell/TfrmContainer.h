@@ -182,6 +182,7 @@ class TfrmContainer : public TDAV_BaseForm, public IChartWindow {
   void SetOfflinePanelEnabled(bool enabled) override;
   void SetToolBarVisible(bool visible) override;
   bool ToolBarVisible() const override;
+  QSpinBox* VisibleCountControl() override { return UpdTicks; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;

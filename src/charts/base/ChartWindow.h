@@ -5,6 +5,7 @@
 
 #include <string>
 
+class QSpinBox;
 class QWidget;
 
 namespace qv {
@@ -21,6 +22,8 @@ class IChartWindow {
   // The tool bar area (PageScroller1).
   virtual void SetToolBarVisible(bool visible) = 0;
   virtual bool ToolBarVisible() const = 0;
+  // The visible-count control of the tool bar (UpdTicks); null when the window has none.
+  virtual QSpinBox* VisibleCountControl() { return nullptr; }
 };
 
 }  // namespace qv

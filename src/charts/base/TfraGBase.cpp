@@ -21,6 +21,7 @@
 #include "TChartTools.h"
 #include "TCalcClass.h"
 #include "TFrameStatusBar.h"
+#include "TTrendLineTool.h"
 #include "app/Globals.h"
 #include "dispatch/SelectedGraph.h"
 #include "sources/TIBClass.h"
@@ -183,7 +184,7 @@ void TfraGBase::CreateComponents() {
 
   // The fixed tools, at their indexes.
   ChartTool1 = new TCursorTool(*G);
-  ChartTool2 = new TUserLinesTool(*G);
+  ChartTool2 = new TTrendLineTool(*G);
   ChartTool3 = new TColorLineTool(*G);
   ChartTool4 = new TColorLineTool(*G);
   ChartTool5 = new TAnnotationTool(*G);
@@ -279,6 +280,10 @@ void TfraGBase::CreateComponents() {
   onTimer(TmrExportPeakMonitor, "TmrExportPeakMonitorTimer", &TfraGBase::TmrExportPeakMonitorTimer);
 
   connect(G, &QCustomPlot::mouseDoubleClick, this, [this] { GDblClick(G); });
+  connect(ChartTool2, &TTrendLineTool::NewLine, this,
+          [this] { guarded("TfraGBase.NewTrendLine", [&] { NewTrendLine(ChartTool2); }); });
+  connect(ChartTool2, &TTrendLineTool::LineSelected, this,
+          [this] { guarded("TfraGBase.SelectTrendLine", [&] { SelectTrendLine(ChartTool2); }); });
   for (QLabel* l : findChildren<QLabel*>())
     if (l->cursor().shape() == Qt::PointingHandCursor) l->installEventFilter(this);
 }

@@ -56,7 +56,7 @@ class TChart;
 class TColorLineTool;
 class TCursorTool;
 class TFrameStatusBar;
-class TUserLinesTool;
+class TTrendLineTool;
 
 // One peak-monitor entry.
 struct TPeakMonitorHistory {
@@ -129,7 +129,7 @@ class TfraGBase : public QWidget, public HRealtimeDispatcher, public IDispatcher
   QLabel* ImgHideToolB;
   QLabel* ImgShowToolB;
   TCursorTool* ChartTool1;
-  TUserLinesTool* ChartTool2;
+  TTrendLineTool* ChartTool2;
   TColorLineTool* ChartTool3;
   TColorLineTool* ChartTool4;
   TAnnotationTool* ChartTool5;
@@ -347,7 +347,8 @@ class TfraGBase : public QWidget, public HRealtimeDispatcher, public IDispatcher
   void ImgTrendSIClick(QObject* Sender);
   void tmrPopUpTimer();
   void ImgHideToolBClick(QObject* Sender);
-  void DrawRegressionChannel(std::int32_t X0, std::int32_t X1, double Width, double Intercept, double Slope);
+  // Three user lines from X0 to X1: Intercept + Slope * X, and that minus and plus Width.
+  void DrawRegressionChannel(std::int32_t X0, std::int32_t X1, double Slope, double Intercept, double Width);
   void ShowAnnotation(const std::string& Text);
   void HideAnnotation();
   void ShowRangeMarkers(bool On);
@@ -359,12 +360,23 @@ class TfraGBase : public QWidget, public HRealtimeDispatcher, public IDispatcher
   void SetFastDrawing();
   // The index of the chart's last point; 0 while it has none.
   virtual std::int32_t LastPointIndex();
+  // The percentage read-out window between High and Low (and Last when not 0).
+  void ShowPercentTool(const std::string& HighText, const std::string& LowText, double High, double Low,
+                       double Last);
+  // The list of open gaps; PlainBars: the intraday bar chart, else the two-session mode.
+  void ShowGapList(bool PlainBars);
+  // Points of series 0 minus 1 (-1 without series).
+  std::int32_t LastPointIndex();
+  // The user-line shift of copies and channels: 100 points on the line charts, else 3 bars.
+  double TrendLineShift() const;
+  void SetFastDrawing();
   void imgEditorClick(QObject* Sender);
   // Settings, exports and peak monitor.
   void ConfigureAlarms();
   void OpenChartWindow(GStyle Style, bool Beside);
   void ImgIstHClick(QObject* Sender);
-  void AddPeakMonitorEntry(const TPeakMonitorHistory& Entry);
+  // Update: the last entry of that kind takes the values (a new one when there is none).
+  void AddPeakMonitorEntry(char Kind, Volume TotVolume, double Price, DateTime Time, double Acc, bool Update);
   void ExportPeakMonitor();
   void EnablePeakMonitorExport(bool On);
   void TmrExportPeakMonitorTimer();
@@ -400,6 +412,9 @@ class TfraGBase : public QWidget, public HRealtimeDispatcher, public IDispatcher
  private:
   void CreateComponents();
   void InitHeaders();
+  // The chart's automatic pop-up menu, where it has one (the chart window's).
+  bool HasPopupMenu() const;
+  void SetAutoPopup(bool on);
   void RemoveSubscriptions();
   TLiveSubscription Subscribe(std::int32_t Index, IDispatcher& Subscriber);
 

@@ -8,6 +8,7 @@
 
 #include <qcustomplot.h>
 
+#include <functional>
 #include <vector>
 
 namespace qv {
@@ -19,6 +20,8 @@ class TKitPlottable {
  public:
   virtual ~TKitPlottable() = default;
   virtual void ClearData() = 0;
+  // The colour scheme's mapping of every colour the plottable draws with.
+  virtual void MapColors(const std::function<QColor(const QColor&)>&) {}
 };
 
 class TChart : public QCustomPlot {

@@ -46,7 +46,8 @@ void TCursorTool::SetVerticalOnly(bool on) {
 }
 
 void TCursorTool::SetDotted(bool on) {
-  const QPen pen(Qt::white, 1, on ? Qt::DotLine : Qt::SolidLine);
+  dotted_ = on;
+  const QPen pen(color_, 1, on ? Qt::DotLine : Qt::SolidLine);
   vertical_->setPen(pen);
   horizontal_->setPen(pen);
 }
@@ -75,6 +76,11 @@ void TCursorTool::Place() {
 
 void TCursorTool::ActiveChanged() { Place(); }
 
+void TCursorTool::SetPenColor(const QColor& color) {
+  color_ = color;
+  SetDotted(dotted_);
+}
+
 // ---- user lines ----
 
 TUserLinesTool::TUserLinesTool(TChart& chart) : TChartTool(chart) {}
@@ -102,6 +108,10 @@ void TUserLinesTool::Clear() {
   lines_.clear();
 }
 
+void TUserLinesTool::SetPenColor(const QColor& color) {
+  for (QCPItemLine* l : lines_) l->setPen(QPen(color));
+}
+
 void TUserLinesTool::ActiveChanged() {
   for (QCPItemLine* l : lines_) l->setVisible(Active());
 }
@@ -120,6 +130,12 @@ void TColorLineTool::SetValue(double key) {
   value_ = key;
   line_->point1->setCoords(key, 0);
   line_->point2->setCoords(key, 1);
+}
+
+void TColorLineTool::SetPenColor(const QColor& color) {
+  QPen pen = line_->pen();
+  pen.setColor(color);
+  line_->setPen(pen);
 }
 
 void TColorLineTool::ActiveChanged() { line_->setVisible(Active()); }

@@ -3,6 +3,7 @@
 // user's lines, two vertical marker lines and an annotation box. They draw on the
 // chart's tool layer. A tool that is not active draws nothing and ignores the mouse.
 
+#include <QColor>
 #include <QObject>
 #include <QPointF>
 #include <QString>
@@ -28,6 +29,8 @@ class TChartTool : public QObject {
 
   bool Active() const { return active_; }
   void SetActive(bool on);
+  // The colour scheme's pen colour of the tool's lines.
+  virtual void SetPenColor(const QColor&) {}
 
  protected:
   TChart& Chart() const { return chart_; }
@@ -53,12 +56,15 @@ class TCursorTool : public TChartTool {
   void SetDotted(bool on);
   // Moves the lines to a widget position; hides them outside every axis rect.
   void MoveTo(const QPointF& pos);
+  void SetPenColor(const QColor& color) override;
 
  protected:
   void ActiveChanged() override;
 
  private:
   void Place();
+  QColor color_ = Qt::white;
+  bool dotted_ = true;
   QCPItemStraightLine* vertical_;
   QCPItemStraightLine* horizontal_;
   QPointF pos_;
@@ -78,6 +84,7 @@ class TUserLinesTool : public TChartTool {
   QCPItemLine* Line(int i) const { return lines_.at(static_cast<std::size_t>(i)); }
   void RemoveLine(int i);
   void Clear();
+  void SetPenColor(const QColor& color) override;
 
  protected:
   void ActiveChanged() override;
@@ -95,6 +102,7 @@ class TColorLineTool : public TChartTool {
 
   double Value() const { return value_; }
   void SetValue(double key);
+  void SetPenColor(const QColor& color) override;
 
  protected:
   void ActiveChanged() override;
