@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <filesystem>
+#include <stdexcept>
 
 #include "TAlarmClass.h"
 #include "app/Globals.h"
@@ -13,6 +14,15 @@
 namespace qv {
 
 namespace {
+
+// The keys of one alarm; the row's number follows the name.
+constexpr const char* CountKey = "AlarmsCount";
+constexpr const char* SerieKey = "AlarmSerie";
+constexpr const char* TypeKey = "AlarmType";
+constexpr const char* ValueKey = "AlarmValue";
+constexpr const char* SoundKey = "AlarmSound";
+constexpr const char* ReloadKey = "AlarmReloadSound";
+constexpr const char* EnableKey = "AlarmEnable";
 
 // More rows than any window holds: a damaged count must not make the reader loop for long.
 constexpr long long MaxAlarms = 1000;
@@ -42,7 +52,7 @@ std::string WindowsInfoFile() { return (std::filesystem::path(CurProfile.Profile
 std::vector<TAlarmSetting> ReadChartAlarms(const IniFile& ini, const std::string& key) {
   std::vector<TAlarmSetting> rows;
   if (key.empty() || !ini.HasSection(key)) return rows;
-  long long n = IntOf(ini, key, "AlarmsCount", 0);
+  long long n = IntOf(ini, key, CountKey, 0);
   if (n > MaxAlarms) {
     WriteTrace("LoadChartAlarms : AlarmsCount " + std::to_string(n) + " in [" + key + "] taken as " +
                std::to_string(MaxAlarms));
@@ -51,12 +61,12 @@ std::vector<TAlarmSetting> ReadChartAlarms(const IniFile& ini, const std::string
   for (long long i = 0; i < n; ++i) {
     const std::string s = std::to_string(i);
     TAlarmSetting a;
-    a.Serie = ClampToInt(IntOf(ini, key, "AlarmSerie" + s, 4));
-    a.AlarmType = ClampToInt(IntOf(ini, key, "AlarmType" + s, 3));
-    a.Value = FloatOf(ini, key, "AlarmValue" + s, 0);
-    a.Sound = ini.Get(key, "AlarmSound" + s, "");
-    a.ReloadPercent = ClampToInt(IntOf(ini, key, "AlarmReloadSound" + s, 10));
-    a.Enabled = IntOf(ini, key, "AlarmEnable" + s, 0) != 0;
+    a.Serie = ClampToInt(IntOf(ini, key, SerieKey + s, 4));
+    a.AlarmType = ClampToInt(IntOf(ini, key, TypeKey + s, 3));
+    a.Value = FloatOf(ini, key, ValueKey + s, 0);
+    a.Sound = ini.Get(key, SoundKey + s, "");
+    a.ReloadPercent = ClampToInt(IntOf(ini, key, ReloadKey + s, 10));
+    a.Enabled = IntOf(ini, key, EnableKey + s, 0) != 0;
     rows.push_back(std::move(a));
   }
   return rows;
@@ -70,6 +80,30 @@ std::vector<TAlarmSetting> ReadChartAlarms(const std::string& file, const std::s
     if (ini.LoadExisting(file)) rows = ReadChartAlarms(ini, key);
   });
   return rows;
+}
+
+void WriteChartAlarms(IniFile& ini, const std::string& key, const std::vector<TAlarmSetting>& rows) {
+  ini.Set(key, CountKey, std::to_string(rows.size()));
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const std::string s = std::to_string(i);
+    const TAlarmSetting& a = rows[i];
+    ini.Set(key, SerieKey + s, std::to_string(a.Serie));
+    ini.Set(key, TypeKey + s, std::to_string(a.AlarmType));
+    if (a.Serie == 4 || a.AlarmType == 3) continue;
+    ini.Set(key, ValueKey + s, FloatToText(a.Value));
+    ini.Set(key, SoundKey + s, a.Sound);
+    ini.Set(key, ReloadKey + s, std::to_string(a.ReloadPercent));
+    ini.Set(key, EnableKey + s, a.Enabled ? "1" : "0");
+  }
+}
+
+void WriteChartAlarms(const std::string& file, const std::string& key, const std::vector<TAlarmSetting>& rows) {
+  if (key.empty()) return;
+  IniFile ini;
+  ini.LoadExisting(file);
+  WriteChartAlarms(ini, key, rows);
+  std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+  if (!ini.Save(file)) throw std::runtime_error("WindowsInfo.txt non scritto: " + file);
 }
 
 // TCalcClass.h is not included here: its tolerant comparisons share names with util/Text.h.

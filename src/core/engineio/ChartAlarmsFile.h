@@ -22,6 +22,15 @@ std::vector<TAlarmSetting> ReadChartAlarms(const IniFile& ini, const std::string
 // The same from a file; a missing or unreadable file gives none.
 std::vector<TAlarmSetting> ReadChartAlarms(const std::string& file, const std::string& key);
 
+// Writes the rows into the window's section in one save, numbered by their position:
+// AlarmsCount, then each row's series and type, and its other keys only when the row is
+// a real alarm (series not 4, type not 3). Every other key of the section stays, also
+// those of a longer list written before (never read again). Thresholds use ".".
+void WriteChartAlarms(IniFile& ini, const std::string& key, const std::vector<TAlarmSetting>& rows);
+// The same into a file: read whole, changed, saved once. Throws when the file exists and
+// cannot be read or cannot be written, so that nothing is lost silently.
+void WriteChartAlarms(const std::string& file, const std::string& key, const std::vector<TAlarmSetting>& rows);
+
 // Refills the engine's alarm list from the window's section of the current profile's
 // WindowsInfo.txt; an empty key only clears it.
 void LoadChartAlarms(TCalcClass& engine, const std::string& key);

@@ -1,0 +1,433 @@
+#include "TfrmAllarmi.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+#include <filesystem>
+
+#include "TAlarmsRec.h"
+#include "TQtSoundPlayer.h"
+#include "TfrmHelp.h"
+#include "app/Globals.h"
+#include "engineio/ChartAlarmsFile.h"
+#include "util/Text.h"
+#include "util/Trace.h"
+
+namespace qv {
+
+namespace {
+
+const char* const SerieNames[] = {"TsAccelerazione", "TsPBA", "TsOverShooting", "TsAcc10", "TsAltro"};
+const char* const TypeNames[] = {"TaMinoreDi", "TaMaggiorDi"};
+
+QLabel* Caption(const char* text, QWidget* parent) {
+  auto* l = new QLabel(text, parent);
+  QFont f = l->font();
+  f.setBold(true);
+  l->setFont(f);
+  return l;
+}
+
+}  // namespace
+
+TfrmAllarmi::TfrmAllarmi(QWidget* parent) : QDialog(parent) {
+  BuildComponents();
+  FormCreate();
+}
+
+TfrmAllarmi::~TfrmAllarmi() = default;
+
+void TfrmAllarmi::BuildComponents() {
+  setObjectName("frmAllarmi");
+  setWindowTitle("Allarmi");
+  setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
+  setFixedSize(603, 337);
+  setAttribute(Qt::WA_DeleteOnClose);
+
+  Splitter1 = new QSplitter(Qt::Horizontal, this);
+  Splitter1->setObjectName("Splitter1");
+  Splitter1->setHandleWidth(5);
+  auto* left = new QWidget(Splitter1);
+  auto* leftLayout = new QVBoxLayout(left);
+  leftLayout->addWidget(Caption("LISTA ALLARMI", left));
+  AlarmList = new QListWidget(left);
+  AlarmList->setObjectName("AlarmList");
+  leftLayout->addWidget(AlarmList);
+  left->setMinimumWidth(MinListWidth);  // the splitter refuses a narrower list
+
+  auto* right = new QWidget(Splitter1);
+  auto* grid = new QGridLayout(right);
+  grid->addWidget(Caption("PARAMETRI ALLARME", right), 0, 0, 1, 3);
+  auto label = [right](const char* name, const char* text) {
+    auto* l = new QLabel(text, right);
+    l->setObjectName(name);
+    return l;
+  };
+  labelSerie = label("labelSerie", "Serie");
+  cmbSerie = new QComboBox(right);
+  cmbSerie->setObjectName("cmbSerie");
+  labelTipo = label("labelTipo", "Tipo allarme");
+  CmbTipo = new QComboBox(right);
+  CmbTipo->setObjectName("CmbTipo");
+  labelValore = label("labelValore", "Valore allarme");
+  edtValore = new QLineEdit(right);
+  edtValore->setObjectName("edtValore");
+  labelSuono = label("labelSuono", "Suono");
+  edtSuono = new QLineEdit(right);
+  edtSuono->setObjectName("edtSuono");
+  BitBtn1 = new QPushButton("...", right);
+  BitBtn1->setObjectName("BitBtn1");
+  BitBtn1->setFixedWidth(28);
+  btnTestSound = new QPushButton("\u266A", right);
+  btnTestSound->setObjectName("btnTestSound");
+  btnTestSound->setToolTip("test");
+  btnTestSound->setFixedWidth(28);
+  btnTestSound->setEnabled(false);
+  labelRiallarme = label("labelRiallarme", "% di riallarme");
+  UpDown1 = new QSpinBox(right);
+  UpDown1->setObjectName("UpDown1");
+  UpDown1->setRange(1, 100);
+  UpDown1->setValue(10);
+  edtPerc = UpDown1->findChild<QLineEdit*>();
+  edtPerc->setObjectName("edtPerc");
+  edtPerc->setReadOnly(true);
+  checkEnableDisable = new QCheckBox("Allarme attivo", right);
+  checkEnableDisable->setObjectName("checkEnableDisable");
+  checkEnableDisable->setChecked(true);
+  btnNuovo = new QPushButton("Nuovo", right);
+  btnNuovo->setObjectName("btnNuovo");
+  btnElimina = new QPushButton("Elimina", right);
+  btnElimina->setObjectName("btnElimina");
+  btnElimina->setEnabled(false);
+
+  grid->addWidget(labelSerie, 1, 0);
+  grid->addWidget(cmbSerie, 1, 1, 1, 3);
+  grid->addWidget(labelTipo, 2, 0);
+  grid->addWidget(CmbTipo, 2, 1, 1, 3);
+  grid->addWidget(labelValore, 3, 0);
+  grid->addWidget(edtValore, 3, 1, 1, 3);
+  grid->addWidget(labelSuono, 4, 0);
+  grid->addWidget(edtSuono, 4, 1);
+  grid->addWidget(BitBtn1, 4, 2);
+  grid->addWidget(btnTestSound, 4, 3);
+  grid->addWidget(labelRiallarme, 5, 0);
+  grid->addWidget(UpDown1, 5, 1);
+  grid->addWidget(checkEnableDisable, 6, 1, 1, 3);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(btnNuovo);
+  buttons->addWidget(btnElimina);
+  buttons->addStretch(1);
+  grid->addLayout(buttons, 7, 0, 1, 4);
+  grid->setRowStretch(8, 1);
+  Splitter1->addWidget(left);
+  Splitter1->addWidget(right);
+  Splitter1->setSizes({216, 603 - 216 - 5});
+  Splitter1->setCollapsible(0, false);
+
+  btnSalva = new QPushButton("Salva", this);
+  btnSalva->setObjectName("btnSalva");
+  btnSalva->setDefault(true);
+  btnSalva->setEnabled(false);
+  BitBtn2 = new QPushButton("Annulla", this);
+  BitBtn2->setObjectName("BitBtn2");
+  Image2 = new QLabel("?", this);
+  Image2->setObjectName("Image2");
+  Image2->setProperty("Tag", HelpTopic);
+  Image2->setCursor(Qt::PointingHandCursor);
+  Image2->installEventFilter(this);
+  auto* bottom = new QHBoxLayout;
+  bottom->addWidget(Image2);
+  bottom->addStretch(1);
+  bottom->addWidget(btnSalva);
+  bottom->addWidget(BitBtn2);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(Splitter1, 1);
+  layout->addLayout(bottom);
+
+  const auto handler = [this](QObject* sender) {
+    return [this, sender] { guarded("TfrmAllarmi.cmbSerieChange", [&] { cmbSerieChange(sender); }); };
+  };
+  connect(cmbSerie, &QComboBox::currentIndexChanged, this, handler(cmbSerie));
+  connect(CmbTipo, &QComboBox::currentIndexChanged, this, handler(CmbTipo));
+  connect(edtValore, &QLineEdit::textChanged, this, handler(edtValore));
+  connect(edtSuono, &QLineEdit::textChanged, this, handler(edtSuono));
+  connect(UpDown1, &QSpinBox::valueChanged, this, handler(edtPerc));
+  connect(checkEnableDisable, &QCheckBox::clicked, this, handler(checkEnableDisable));
+  connect(AlarmList, &QListWidget::currentRowChanged, this, [this] {
+    if (!Updating) guarded("TfrmAllarmi.AlarmListClick", [&] { AlarmListClick(); });
+  });
+  connect(btnNuovo, &QPushButton::clicked, this, [this] { guarded("TfrmAllarmi.btnNuovoClick", [&] { btnNuovoClick(); }); });
+  connect(btnElimina, &QPushButton::clicked, this,
+          [this] { guarded("TfrmAllarmi.btnEliminaClick", [&] { btnEliminaClick(); }); });
+  connect(btnSalva, &QPushButton::clicked, this, [this] { guarded("TfrmAllarmi.btnSalvaClick", [&] { btnSalvaClick(); }); });
+  connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+  connect(BitBtn1, &QPushButton::clicked, this, [this] { guarded("TfrmAllarmi.BitBtn1Click", [&] { BitBtn1Click(); }); });
+  connect(btnTestSound, &QPushButton::clicked, this,
+          [this] { guarded("TfrmAllarmi.btnTestSoundClick", [&] { btnTestSoundClick(); }); });
+}
+
+void TfrmAllarmi::FormCreate() {
+  Updating = true;
+  cmbSerie->clear();
+  for (int i = 0; i <= TsAcc10; ++i) cmbSerie->addItem(SerieNames[i]);
+  CmbTipo->clear();
+  for (int i = 0; i <= TaMaggiorDi; ++i) CmbTipo->addItem(TypeNames[i]);
+  cmbSerie->setCurrentIndex(-1);
+  CmbTipo->setCurrentIndex(-1);
+  Updating = false;
+  IsOvershooting = false;
+}
+
+bool TfrmAllarmi::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Image2 && event->type() == QEvent::MouseButtonRelease) {
+    guarded("TfrmAllarmi.Image2Click", [&] { Image2Click(); });
+    return true;
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+std::string TfrmAllarmi::EntryText(const TClassAlarm& a, bool isNew) {
+  char index[16];
+  std::snprintf(index, sizeof index, "%02d", a.Index);
+  if (isNew) return std::string(index) + " ....";
+  const int s = a.Alarm.Serie >= 0 && a.Alarm.Serie <= TsAltro ? a.Alarm.Serie : TsAltro;
+  return std::string(index) + " " + SerieNames[s];
+}
+
+bool TfrmAllarmi::ValueOf(const QString& text, double& value) {
+  QLocale locale;
+  locale.setNumberOptions(QLocale::RejectGroupSeparator | QLocale::OmitGroupSeparator);
+  bool ok = false;
+  value = locale.toDouble(text.trimmed(), &ok);
+  return ok;
+}
+
+// ---- loading ----
+
+void TfrmAllarmi::LoadChartAlarms(const std::string& Key) {
+  SettingsKey = Key;
+  ReloadAlarms();
+}
+
+void TfrmAllarmi::ReloadAlarms() {
+  Updating = true;
+  AlarmList->clear();
+  alarms_.clear();
+  if (!SettingsKey.empty()) {
+    const std::vector<TAlarmSetting> rows = ReadChartAlarms(WindowsInfoFile(), SettingsKey);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      if (rows[i].Serie == TsAltro || rows[i].AlarmType == TaNone) continue;
+      TClassAlarm a{true, static_cast<std::int32_t>(i), rows[i]};
+      alarms_.push_back(a);
+      AlarmList->addItem(QString::fromStdString(EntryText(a, false)));
+    }
+  }
+  if (!alarms_.empty()) AlarmList->setCurrentRow(0);
+  Updating = false;
+  if (!alarms_.empty()) ShowAlarm();
+  UpdateSaveButton();
+}
+
+// ---- showing and editing ----
+
+void TfrmAllarmi::AlarmListClick() { ShowAlarm(); }
+
+void TfrmAllarmi::ClearEditor(bool keepRearmAndEnable) {
+  cmbSerie->setCurrentIndex(-1);
+  CmbTipo->setCurrentIndex(-1);
+  edtValore->clear();
+  edtSuono->clear();
+  if (!keepRearmAndEnable) checkEnableDisable->setChecked(true);
+}
+
+void TfrmAllarmi::ShowAlarm() {
+  const int row = AlarmList->currentRow();
+  btnElimina->setEnabled(row >= 0);
+  Updating = true;
+  if (row < 0 || row >= static_cast<int>(alarms_.size())) {
+    ClearEditor(false);
+    ApplySerieRules();
+    Updating = false;
+    return;
+  }
+  const TAlarmSetting& a = alarms_[static_cast<std::size_t>(row)].Alarm;
+  cmbSerie->setCurrentIndex(a.Serie >= 0 && a.Serie <= TsAcc10 ? a.Serie : -1);
+  CmbTipo->setCurrentIndex(a.AlarmType >= 0 && a.AlarmType <= TaMaggiorDi ? a.AlarmType : -1);
+  edtValore->setText(QLocale().toString(a.Value, 'g', 15));
+  edtSuono->setText(QString::fromStdString(a.Sound));
+  UpDown1->setValue(a.ReloadPercent);
+  checkEnableDisable->setChecked(a.Enabled);
+  ApplySerieRules();
+  Updating = false;
+  btnTestSound->setEnabled(!edtSuono->text().trimmed().isEmpty());
+  MarkMissing();
+}
+
+void TfrmAllarmi::ApplySerieRules() {
+  IsOvershooting = cmbSerie->currentIndex() == TsOverShooting;
+  for (QWidget* w : std::initializer_list<QWidget*>{labelTipo, CmbTipo, labelValore, edtValore})
+    w->setEnabled(!IsOvershooting);
+  if (IsOvershooting) {
+    const bool was = Updating;
+    Updating = true;
+    CmbTipo->setCurrentIndex(-1);
+    edtValore->clear();
+    Updating = was;
+  }
+}
+
+void TfrmAllarmi::SetBold(QLabel* label, bool bold) {
+  QFont f = label->font();
+  f.setBold(bold);
+  label->setFont(f);
+}
+
+bool TfrmAllarmi::MarkMissing() {
+  double v = 0;
+  const bool serie = cmbSerie->currentIndex() >= 0;
+  const bool type = IsOvershooting || CmbTipo->currentIndex() >= 0;
+  const bool value = IsOvershooting || ValueOf(edtValore->text(), v);
+  const bool sound = !edtSuono->text().trimmed().isEmpty();
+  SetBold(labelSerie, !serie);
+  SetBold(labelTipo, !type);
+  SetBold(labelValore, !value);
+  SetBold(labelSuono, !sound);
+  return serie && type && value && sound;
+}
+
+void TfrmAllarmi::cmbSerieChange(QObject* Sender) {
+  if (Updating) return;
+  if (Sender == cmbSerie) ApplySerieRules();
+  const int row = AlarmList->currentRow();
+  if (row >= 0) StoreEditor(row);
+  if (Sender == edtSuono) btnTestSound->setEnabled(!edtSuono->text().trimmed().isEmpty());
+}
+
+void TfrmAllarmi::StoreEditor(int Row) {
+  if (Row < 0 || Row >= static_cast<int>(alarms_.size())) return;
+  TClassAlarm& entry = alarms_[static_cast<std::size_t>(Row)];
+  TClassAlarm a;
+  a.Index = entry.Index;
+  a.Complete = MarkMissing();
+  a.Alarm.Serie = std::max(cmbSerie->currentIndex(), 0);
+  if (IsOvershooting)
+    a.Alarm.AlarmType = TaFormula;
+  else
+    a.Alarm.AlarmType = CmbTipo->currentIndex() >= 0 ? CmbTipo->currentIndex() : TaMinoreDi;
+  double v = 0;
+  a.Alarm.Value = !IsOvershooting && ValueOf(edtValore->text(), v) ? v : 0;
+  a.Alarm.Sound = edtSuono->text().toStdString();  // as typed: blanks only matter for emptiness
+  a.Alarm.ReloadPercent = UpDown1->value();
+  a.Alarm.Enabled = checkEnableDisable->isChecked();
+  entry = a;
+  AlarmList->item(Row)->setText(QString::fromStdString(EntryText(a, false)));
+  UpdateSaveButton();
+}
+
+void TfrmAllarmi::btnNuovoClick() {
+  Updating = true;
+  TClassAlarm a;
+  a.Complete = false;
+  a.Index = static_cast<std::int32_t>(alarms_.size()) + 1;
+  ClearEditor(true);
+  ApplySerieRules();
+  alarms_.push_back(a);
+  AlarmList->addItem(QString::fromStdString(EntryText(a, true)));
+  AlarmList->setCurrentRow(AlarmList->count() - 1);
+  for (QLabel* l : {labelSerie, labelTipo, labelValore, labelSuono}) SetBold(l, true);
+  btnElimina->setEnabled(true);
+  Updating = false;
+  UpdateSaveButton();
+}
+
+void TfrmAllarmi::btnEliminaClick() {
+  const int row = AlarmList->currentRow();
+  if (row < 0 || row >= static_cast<int>(alarms_.size())) return;
+  Updating = true;
+  delete AlarmList->takeItem(row);
+  alarms_.erase(alarms_.begin() + row);
+  AlarmList->setCurrentRow(alarms_.empty() ? -1 : 0);
+  Updating = false;
+  ShowAlarm();
+  UpdateSaveButton();
+}
+
+void TfrmAllarmi::UpdateSaveButton() {
+  bool all = !alarms_.empty();
+  for (const TClassAlarm& a : alarms_) all = all && a.Complete;
+  btnSalva->setEnabled(all);
+}
+
+// ---- saving ----
+
+void TfrmAllarmi::btnSalvaClick() {
+  int overshooting = 0;
+  for (const TClassAlarm& a : alarms_) overshooting += a.Alarm.Serie == TsOverShooting ? 1 : 0;
+  if (overshooting > 1) {
+    auto* box = new QMessageBox(QMessageBox::Warning, windowTitle(), OverShootingMessage, QMessageBox::Ok, this);
+    box->setObjectName("OverShootingMessage");
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+    return;
+  }
+  WriteAlarms();
+  accept();
+}
+
+void TfrmAllarmi::WriteAlarms() {
+  if (SettingsKey.empty()) return;
+  std::vector<TAlarmSetting> rows;
+  for (const TClassAlarm& a : alarms_) rows.push_back(a.Alarm);
+  WriteChartAlarms(WindowsInfoFile(), SettingsKey, rows);
+}
+
+// ---- sound file ----
+
+void TfrmAllarmi::BitBtn1Click() {
+  if (OPD) return;
+  const QString folder = QDir(QString::fromStdString(AppPath)).filePath("QVSounds");
+  OPD = new QFileDialog(this, "Suono", folder, "Sounds file (*.wav *.mid *.midi *.mp3 *.wma)");
+  OPD->setObjectName("OPD");
+  OPD->setFileMode(QFileDialog::ExistingFile);
+  OPD->setOption(QFileDialog::DontUseNativeDialog);
+  OPD->setAttribute(Qt::WA_DeleteOnClose);
+  connect(OPD, &QFileDialog::fileSelected, this, [this](const QString& file) { edtSuono->setText(file); });
+  connect(OPD, &QDialog::rejected, this, [this] { edtSuono->clear(); });
+  OPD->open();
+}
+
+void TfrmAllarmi::btnTestSoundClick() {
+  const std::string file = edtSuono->text().trimmed().toStdString();
+  if (file.empty()) return;
+  if (!SoundPlayer) {
+    if (!ownPlayer_) ownPlayer_ = std::make_unique<TQtSoundPlayer>();
+    SoundPlayer = ownPlayer_.get();
+  }
+  SoundPlayer->PlayAsync(file);  // whatever the alarm's and the program's sound switches say
+}
+
+int TfrmAllarmi::Splitter1CanResize(int NewSize, int OldSize) const {
+  return NewSize < MinListWidth ? OldSize : NewSize;
+}
+
+void TfrmAllarmi::Image2Click() {
+  if (!frmHelp) return;
+  frmHelp->ShowHelp(Image2->property("Tag").toInt(), Image2->toolTip().toStdString());
+  frmHelp->show();
+}
+
+}  // namespace qv

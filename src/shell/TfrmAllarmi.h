@@ -1,0 +1,119 @@
+#pragma once
+// The alarm editor of one chart window: lists the window's alarms from WindowsInfo.txt,
+// lets the user add, change and delete them and writes the whole list back on "Salva".
+// Shown window-modal with open(); the caller learns the result from finished().
+
+#include <QDialog>
+#include <QFileDialog>
+#include <QPointer>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "TAlarmSetting.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QSpinBox;
+class QSplitter;
+
+namespace qv {
+
+class ISoundPlayer;
+
+// One alarm of the editor's list.
+struct TClassAlarm {
+  bool Complete = false;  // series, type, value and sound are all valid
+  std::int32_t Index = 0;  // the number its entry shows
+  TAlarmSetting Alarm;
+};
+
+class TfrmAllarmi : public QDialog {
+  Q_OBJECT
+
+ public:
+  static constexpr const char* OverShootingMessage = "Si può inserire solamente un''allarme di tipo Overshooting!";
+  static constexpr int HelpTopic = 61;
+  static constexpr int MinListWidth = 50;
+
+  explicit TfrmAllarmi(QWidget* parent = nullptr);
+  ~TfrmAllarmi() override;
+
+  // ================= components =================
+  QListWidget* AlarmList;
+  QSplitter* Splitter1;
+  QLabel* labelSerie;
+  QComboBox* cmbSerie;
+  QLabel* labelTipo;
+  QComboBox* CmbTipo;
+  QLabel* labelValore;
+  QLineEdit* edtValore;
+  QLabel* labelSuono;
+  QLineEdit* edtSuono;
+  QPushButton* BitBtn1;
+  QPushButton* btnTestSound;
+  QLabel* labelRiallarme;
+  QLineEdit* edtPerc;  // the text part of UpDown1, read-only
+  QSpinBox* UpDown1;
+  QCheckBox* checkEnableDisable;
+  QPushButton* btnNuovo;
+  QPushButton* btnElimina;
+  QPushButton* btnSalva;
+  QPushButton* BitBtn2;
+  QLabel* Image2;
+  QPointer<QFileDialog> OPD;  // while the "..." dialog is open
+
+  // ================= fields =================
+  std::string SettingsKey;
+  bool Updating = false;
+  bool IsOvershooting = false;
+  // The sound of "test"; null: the program's own player, made on first use.
+  ISoundPlayer* SoundPlayer = nullptr;
+
+  // The alarms of the window section Key. Called once, before the editor shows.
+  void LoadChartAlarms(const std::string& Key);
+  // The list's alarms in list order.
+  const std::vector<TClassAlarm>& Alarms() const { return alarms_; }
+
+  // ================= handlers =================
+  void FormCreate();
+  void AlarmListClick();
+  void cmbSerieChange(QObject* Sender);
+  void btnNuovoClick();
+  void btnEliminaClick();
+  void btnSalvaClick();
+  void BitBtn1Click();
+  void btnTestSoundClick();
+  // The list's new width, refused (the old one) under MinListWidth.
+  int Splitter1CanResize(int NewSize, int OldSize) const;
+  void Image2Click();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void BuildComponents();
+  void ReloadAlarms();
+  void ShowAlarm();
+  void ApplySerieRules();
+  void StoreEditor(int Row);
+  void UpdateSaveButton();
+  void WriteAlarms();
+  void ClearEditor(bool keepRearmAndEnable);
+  void SetBold(QLabel* label, bool bold);
+  // The emphasis of the four labels from the shown values; true when all are valid.
+  bool MarkMissing();
+  static std::string EntryText(const TClassAlarm& a, bool isNew);
+  // The locale's number, without group separators.
+  static bool ValueOf(const QString& text, double& value);
+
+  std::vector<TClassAlarm> alarms_;  // in step with AlarmList's rows
+  std::unique_ptr<ISoundPlayer> ownPlayer_;
+};
+
+}  // namespace qv

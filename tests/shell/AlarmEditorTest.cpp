@@ -1,0 +1,257 @@
+// The chart alarm editor over a real WindowsInfo.txt in a temporary profile: loading
+// with skipped alarms, numbering, the over-shooting rules, what "Salva" writes and keeps,
+// the save button's rules, the sound file dialog and the "test" sound.
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+
+#include "EngineInterfaces.h"
+#include "ShellTestKit.h"
+#include "TfrmAllarmi.h"
+#include "app/Globals.h"
+#include "engineio/ChartAlarmsFile.h"
+#include "support/TestFiles.h"
+#include "util/Ini.h"
+
+namespace qv {
+namespace {
+
+class TRecordingPlayer final : public ISoundPlayer {
+ public:
+  std::vector<std::string> played;
+  bool GlobalSoundOn() const override { return false; }
+  void PlayAsync(const std::string& file) override { played.push_back(file); }
+};
+
+constexpr const char* Key = "W1";
+
+class AlarmEditorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    qvtest::OffscreenApp();
+    QLocale::setDefault(QLocale::c());
+    ASSERT_TRUE(dir.isValid());
+    CurProfile.ProfileDir = dir.path().toStdString();
+  }
+  void TearDown() override {
+    delete editor;
+    CurProfile.ProfileDir.clear();
+  }
+
+  void WriteFile(const std::string& text) {
+    IniFile ini;
+    ini.Parse(text);
+    ASSERT_TRUE(ini.Save(WindowsInfoFile()));
+  }
+  TfrmAllarmi& Open(const std::string& key = Key) {
+    editor = new TfrmAllarmi;
+    editor->setAttribute(Qt::WA_DeleteOnClose, false);
+    editor->SoundPlayer = &player;
+    editor->LoadChartAlarms(key);
+    return *editor;
+  }
+  std::vector<std::string> Entries() const {
+    std::vector<std::string> out;
+    for (int i = 0; i < editor->AlarmList->count(); ++i) out.push_back(editor->AlarmList->item(i)->text().toStdString());
+    return out;
+  }
+  static bool Bold(QLabel* l) { return l->font().bold(); }
+  IniFile Saved() const {
+    IniFile ini;
+    ini.Load(WindowsInfoFile());
+    return ini;
+  }
+
+  QTemporaryDir dir;
+  TRecordingPlayer player;
+  TfrmAllarmi* editor = nullptr;
+};
+
+const char* ThreeWithASkippedOne =
+    "[W1]\n"
+    "Left=10\n"
+    "AlarmsCount=3\n"
+    "AlarmSerie0=0\nAlarmType0=1\nAlarmValue0=2.5\nAlarmSound0=a.wav\nAlarmReloadSound0=20\nAlarmEnable0=1\n"
+    "AlarmSerie1=4\nAlarmType1=3\n"
+    "AlarmSerie2=2\nAlarmType2=2\nAlarmValue2=0\nAlarmSound2=c.wav\nAlarmReloadSound2=10\nAlarmEnable2=0\n"
+    "[Other]\nAlarmsCount=1\n";
+
+TEST_F(AlarmEditorTest, LoadsSkipsAndSavesRenumbered) {
+  WriteFile(ThreeWithASkippedOne);
+  TfrmAllarmi& e = Open();
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"00 TsAccelerazione", "02 TsOverShooting"}));
+  EXPECT_EQ(e.AlarmList->currentRow(), 0);
+  EXPECT_EQ(e.cmbSerie->currentIndex(), 0);
+  EXPECT_EQ(e.CmbTipo->currentIndex(), 1);
+  EXPECT_EQ(e.edtValore->text(), "2.5");
+  EXPECT_EQ(e.edtSuono->text(), "a.wav");
+  EXPECT_EQ(e.UpDown1->value(), 20);
+  EXPECT_TRUE(e.checkEnableDisable->isChecked());
+  EXPECT_TRUE(e.btnSalva->isEnabled());
+  EXPECT_TRUE(e.btnElimina->isEnabled());
+  EXPECT_TRUE(e.btnTestSound->isEnabled());
+
+  bool accepted = false;
+  QObject::connect(&e, &QDialog::accepted, [&] { accepted = true; });
+  e.btnSalva->click();
+  EXPECT_TRUE(accepted);
+  const IniFile ini = Saved();
+  EXPECT_EQ(ini.Get(Key, "AlarmsCount", ""), "2");
+  EXPECT_EQ(ini.Get(Key, "AlarmSerie1", ""), "2");
+  EXPECT_EQ(ini.Get(Key, "AlarmType1", ""), "2");
+  EXPECT_EQ(ini.Get(Key, "AlarmSound1", ""), "c.wav");
+  EXPECT_EQ(ini.Get(Key, "AlarmValue0", ""), "2.5");
+  // The old third alarm's keys stay, never read; other keys and sections too.
+  EXPECT_EQ(ini.Get(Key, "AlarmSound2", ""), "c.wav");
+  EXPECT_EQ(ini.Get(Key, "Left", ""), "10");
+  EXPECT_EQ(ini.Get("Other", "AlarmsCount", ""), "1");
+  const auto rows = ReadChartAlarms(WindowsInfoFile(), Key);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].ReloadPercent, 20);
+  EXPECT_TRUE(rows[0].Enabled);
+}
+
+TEST_F(AlarmEditorTest, NewAlarmNumberingAndCompletion) {
+  WriteFile(
+      "[W1]\nAlarmsCount=2\n"
+      "AlarmSerie0=0\nAlarmType0=0\nAlarmValue0=1\nAlarmSound0=a.wav\nAlarmReloadSound0=10\nAlarmEnable0=1\n"
+      "AlarmSerie1=1\nAlarmType1=1\nAlarmValue1=2\nAlarmSound1=b.wav\nAlarmReloadSound1=10\nAlarmEnable1=1\n");
+  TfrmAllarmi& e = Open();
+  e.btnNuovo->click();
+  EXPECT_EQ(Entries().back(), "03 ....");
+  EXPECT_EQ(e.AlarmList->currentRow(), 2);
+  for (QLabel* l : {e.labelSerie, e.labelTipo, e.labelValore, e.labelSuono}) EXPECT_TRUE(Bold(l));
+  EXPECT_FALSE(e.btnSalva->isEnabled());
+
+  e.cmbSerie->setCurrentIndex(3);
+  EXPECT_EQ(Entries().back(), "03 TsAcc10");
+  EXPECT_FALSE(Bold(e.labelSerie));
+  e.CmbTipo->setCurrentIndex(1);
+  e.edtValore->setText("1,5");  // the other decimal separator
+  EXPECT_TRUE(Bold(e.labelValore));
+  e.edtValore->setText("1.5");
+  EXPECT_FALSE(Bold(e.labelValore));
+  EXPECT_FALSE(e.btnSalva->isEnabled());
+  e.edtSuono->setText("  s.wav ");
+  EXPECT_TRUE(e.btnSalva->isEnabled());
+  EXPECT_TRUE(e.btnTestSound->isEnabled());
+  e.btnTestSound->click();
+  EXPECT_EQ(player.played, (std::vector<std::string>{"s.wav"}));  // the program's switch is off
+
+  EXPECT_EQ(e.Alarms()[2].Alarm.Sound, "  s.wav ");  // as typed
+  e.btnSalva->click();
+  const IniFile ini = Saved();
+  EXPECT_EQ(ini.Get(Key, "AlarmsCount", ""), "3");
+  EXPECT_EQ(ini.Get(Key, "AlarmValue2", ""), "1.5");
+}
+
+TEST_F(AlarmEditorTest, OverShootingRules) {
+  WriteFile(
+      "[W1]\nAlarmsCount=2\n"
+      "AlarmSerie0=2\nAlarmType0=2\nAlarmValue0=0\nAlarmSound0=o.wav\nAlarmReloadSound0=10\nAlarmEnable0=1\n"
+      "AlarmSerie1=0\nAlarmType1=1\nAlarmValue1=5\nAlarmSound1=m.wav\nAlarmReloadSound1=30\nAlarmEnable1=0\n");
+  TfrmAllarmi& e = Open();
+  // Showing the over-shooting alarm and then the other leaves the other as stored.
+  EXPECT_FALSE(e.CmbTipo->isEnabled());
+  EXPECT_TRUE(e.edtValore->text().isEmpty());
+  e.AlarmList->setCurrentRow(1);
+  EXPECT_TRUE(e.CmbTipo->isEnabled());
+  EXPECT_EQ(e.edtValore->text(), "5");
+  EXPECT_EQ(e.Alarms()[1].Alarm.AlarmType, 1);
+  EXPECT_EQ(e.Alarms()[1].Alarm.Value, 5);
+  EXPECT_FALSE(e.Alarms()[1].Alarm.Enabled);
+
+  // Choosing over-shooting empties and disables type and value; stored as type 2, value 0.
+  e.cmbSerie->setCurrentIndex(2);
+  EXPECT_FALSE(e.CmbTipo->isEnabled());
+  EXPECT_FALSE(e.edtValore->isEnabled());
+  EXPECT_EQ(e.CmbTipo->currentIndex(), -1);
+  EXPECT_EQ(e.Alarms()[1].Alarm.AlarmType, 2);
+  EXPECT_EQ(e.Alarms()[1].Alarm.Value, 0);
+  EXPECT_TRUE(e.Alarms()[1].Complete);
+
+  // Two over-shooting alarms: the message, nothing written, the editor stays.
+  const std::string before = qvtest::ReadFile(WindowsInfoFile());
+  bool accepted = false;
+  QObject::connect(&e, &QDialog::accepted, [&] { accepted = true; });
+  e.btnSalva->click();
+  EXPECT_FALSE(accepted);
+  auto* box = e.findChild<QMessageBox*>("OverShootingMessage");
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->text().toStdString(), TfrmAllarmi::OverShootingMessage);
+  EXPECT_EQ(qvtest::ReadFile(WindowsInfoFile()), before);
+}
+
+TEST_F(AlarmEditorTest, DeletingTheLastAlarmDisablesSave) {
+  WriteFile("[W1]\nAlarmsCount=1\nAlarmSerie0=1\nAlarmType0=0\nAlarmValue0=3\nAlarmSound0=p.wav\n");
+  TfrmAllarmi& e = Open();
+  EXPECT_TRUE(e.btnSalva->isEnabled());
+  e.btnElimina->click();
+  EXPECT_EQ(e.AlarmList->count(), 0);
+  EXPECT_FALSE(e.btnSalva->isEnabled());
+  EXPECT_FALSE(e.btnElimina->isEnabled());
+  EXPECT_TRUE(e.checkEnableDisable->isChecked());
+  EXPECT_TRUE(e.edtSuono->text().isEmpty());
+}
+
+TEST_F(AlarmEditorTest, MissingFileOrKeyGivesAnEmptyList) {
+  TfrmAllarmi& e = Open();
+  EXPECT_EQ(e.AlarmList->count(), 0);
+  EXPECT_FALSE(e.btnSalva->isEnabled());
+  EXPECT_FALSE(e.btnElimina->isEnabled());
+}
+
+TEST_F(AlarmEditorTest, CancellingTheFileDialogEmptiesTheSound) {
+  WriteFile("[W1]\nAlarmsCount=1\nAlarmSerie0=1\nAlarmType0=0\nAlarmValue0=3\nAlarmSound0=p.wav\n");
+  AppPath = dir.path().toStdString() + "/";
+  ASSERT_TRUE(QDir(dir.path()).mkpath("QVSounds"));
+  TfrmAllarmi& e = Open();
+  e.BitBtn1->click();
+  ASSERT_NE(e.OPD, nullptr);
+  EXPECT_TRUE(e.OPD->directory().absolutePath().endsWith("QVSounds"));
+  e.OPD->reject();
+  AppPath.clear();
+  EXPECT_TRUE(e.edtSuono->text().isEmpty());
+  EXPECT_TRUE(Bold(e.labelSuono));
+  EXPECT_FALSE(e.Alarms()[0].Complete);
+  EXPECT_FALSE(e.btnSalva->isEnabled());
+}
+
+TEST_F(AlarmEditorTest, ListWidthUnderFiftyIsRefused) {
+  TfrmAllarmi& e = Open();
+  EXPECT_EQ(e.Splitter1CanResize(49, 216), 216);
+  EXPECT_EQ(e.Splitter1CanResize(50, 216), 50);
+}
+
+TEST(ChartAlarmsWriter, ThresholdsWithDotReadWithDotOrComma) {
+  IniFile ini;
+  ini.Parse("[K]\nKeep=1\n");
+  TAlarmSetting a;
+  a.Serie = 0;
+  a.AlarmType = 0;
+  a.Value = -0.25;
+  a.Sound = "x.wav";
+  TAlarmSetting none;  // series 4: only its series and type
+  WriteChartAlarms(ini, "K", {a, none});
+  EXPECT_EQ(ini.Get("K", "AlarmValue0", ""), "-0.25");
+  EXPECT_FALSE(ini.HasKey("K", "AlarmValue1"));
+  EXPECT_EQ(ini.Get("K", "AlarmSerie1", ""), "4");
+  EXPECT_EQ(ini.Get("K", "Keep", ""), "1");
+  ini.Set("K", "AlarmValue0", "-0,25");
+  EXPECT_EQ(ReadChartAlarms(ini, "K")[0].Value, -0.25);
+}
+
+}  // namespace
+}  // namespace qv
