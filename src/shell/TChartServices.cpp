@@ -1,7 +1,9 @@
 #include "TChartServices.h"
 
 #include "FrameServices.h"
+#include "FrameShell.h"
 #include "ProfileLayout.h"
+#include "TFrameShell.h"
 #include "TQtSoundPlayer.h"
 #include "app/Globals.h"
 #include "engineio/TEngineFileExport.h"
@@ -9,8 +11,11 @@
 namespace qv {
 
 TChartServices::TChartServices()
-    : sound_(std::make_unique<TQtSoundPlayer>()), export_(std::make_unique<TEngineFileExport>(DownloadDir)) {
+    : sound_(std::make_unique<TQtSoundPlayer>()),
+      export_(std::make_unique<TEngineFileExport>(DownloadDir)),
+      shell_(std::make_unique<TFrameShell>()) {
   InstallEngineServices({&SystemClock(), &ProgramTraceSink(), sound_.get(), export_.get()});
+  InstallFrameShell(shell_.get());
   SetLoadEndHook([] {
     if (ProfileRestoreTimer) ProfileRestoreTimer->RestoreNext(ProfileRestoreTimer);
   });
@@ -18,6 +23,7 @@ TChartServices::TChartServices()
 
 TChartServices::~TChartServices() {
   SetLoadEndHook(nullptr);
+  InstallFrameShell(nullptr);
   InstallEngineServices({});
 }
 

@@ -9,6 +9,7 @@
 namespace qv {
 
 class TEngineFileExport;
+class TFrameShell;
 class TQtSoundPlayer;
 
 class TChartServices {
@@ -21,6 +22,7 @@ class TChartServices {
  private:
   std::unique_ptr<TQtSoundPlayer> sound_;
   std::unique_ptr<TEngineFileExport> export_;
+  std::unique_ptr<TFrameShell> shell_;
 };
 
 }  // namespace qv

@@ -434,7 +434,8 @@ void TfrmContainer::FormCreate() {
 
 // ---- building the window for a request ----
 
-TfrmContainer* TfrmContainer::Open(const TSelectedGraph& request, QWidget* owner, bool resize) {
+TfrmContainer* TfrmContainer::Open(const TSelectedGraph& request, QWidget* owner, bool resize,
+                                   const std::function<void(TfrmContainer&)>& place) {
   auto* window = new TfrmContainer(owner);
   try {
     window->CreateGraph(request, resize);
@@ -443,6 +444,7 @@ TfrmContainer* TfrmContainer::Open(const TSelectedGraph& request, QWidget* owner
     throw;
   }
   if (request.Style == VOL_TEND) window->SetWindowSize(700, 100);
+  if (place) place(*window);
   window->show();
   window->StartGraph();
   return window;

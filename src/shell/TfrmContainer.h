@@ -9,6 +9,7 @@
 #include <QDateEdit>
 #include <QTimeEdit>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,8 +45,10 @@ class TfrmContainer : public TDAV_BaseForm, public IChartWindow {
   explicit TfrmContainer(QWidget* parent = nullptr);
   ~TfrmContainer() override;
 
-  // Creates a window for the request, builds it, shows it and starts its load.
-  static TfrmContainer* Open(const TSelectedGraph& request, QWidget* owner, bool resize = true);
+  // Creates a window for the request, builds it, shows it and starts its load; place runs
+  // between the build and the show.
+  static TfrmContainer* Open(const TSelectedGraph& request, QWidget* owner, bool resize = true,
+                             const std::function<void(TfrmContainer&)>& place = {});
   // The chart windows that are open (not closing), in no particular order.
   static std::vector<TfrmContainer*> OpenChartWindows();
 

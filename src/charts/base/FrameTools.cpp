@@ -1,21 +1,33 @@
 // The frame's drawing tools, settings, pictures and peak monitor.
 
 #include <QLabel>
+#include <QPointer>
 #include <QSpinBox>
+#include <QTimer>
+#include <QTreeWidget>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
-#include <numeric>
+#include <filesystem>
 
 #include "ChartAxisOptions.h"
 #include "ChartColorScheme.h"
 #include "ChartWindow.h"
+#include "EngineFormat.h"
+#include "FrameServices.h"
 #include "FrameShell.h"
+#include "GifPicture.h"
 #include "FrameToolTexts.h"
 #include "TCalcClass.h"
 #include "TChart.h"
 #include "TChartTools.h"
 #include "TTrendLineTool.h"
 #include "TfraGBase.h"
+#include "app/Globals.h"
+#include "engineio/ChartAlarmsFile.h"
+#include "util/DateTimeSerial.h"
+#include "util/SafeNames.h"
 
 namespace qv {
 
@@ -39,6 +51,9 @@ bool HasVisibleCountEditor(GStyle s) {
       return false;
   }
 }
+
+// Monday 1 .. Sunday 7; serial day 0 was a Saturday.
+int IsoWeekday(DateTime t) { return static_cast<int>((static_cast<long long>(std::floor(t)) % 7 + 7 + 5) % 7) + 1; }
 
 template <class Fn>
 void Swallowing(Fn fn) {
@@ -275,14 +290,166 @@ void TfraGBase::ShowGapList(bool PlainBars) {
 
 // ---- settings, exports, peak monitor ----
 
-void TfraGBase::SaveAsGif() {}
-void TfraGBase::SaveSettings() {}
-void TfraGBase::ConfigureAlarms() {}
-void TfraGBase::OpenChartWindow(GStyle, bool) {}
-void TfraGBase::ImgIstHClick(QObject*) {}
-void TfraGBase::AddPeakMonitorEntry(char, Volume, double, DateTime, double, bool) {}
-void TfraGBase::ExportPeakMonitor() {}
-void TfraGBase::EnablePeakMonitorExport(bool) {}
-void TfraGBase::TmrExportPeakMonitorTimer() {}
+void TfraGBase::SaveSettings() {
+  Info.Type = GraphRec.Style;
+  if (GraphRec.Style != IST_OVERSHOOTING) {
+    Info.DBCode = GraphRec.Symbol.CodDB;
+    if (ChartWindow) {
+      const QWidget* w = OuterWindow(*ChartWindow);
+      Info.Left = w->x();
+      Info.Top = w->y();
+      Info.Width = w->width();
+      Info.Height = w->height();
+      WindowKey = ChartWindow->ChartWindowKey();
+    }
+    if (WindowKey.empty()) {
+      if (IFrameShell* shell = InstalledFrameShell()) WindowKey = shell->MakeWindowKey(Info.Type);
+      if (ChartWindow) ChartWindow->ChartWindowKey() = WindowKey;
+    }
+    Info.WindowKey = WindowKey;
+    const QColor back = G->axisRect()->backgroundBrush().color();
+    Info.ColoreSfondo = static_cast<TColor>(back.red()) | static_cast<TColor>(back.green()) << 8 |
+                        static_cast<TColor>(back.blue()) << 16;
+    Info.UsaCursore = !ChartTool1->VerticalOnly();
+    Info.NBTicks = VisibleCount;
+  }
+  Info.MedieMobili = {};
+  if (GraphRec.Style == CVBARS_DAILY || GraphRec.Style == CVBARS_WEEKLY) Info.MedieMobili = GraphRec.Info.MedieMobili;
+  Info.ToolBarVisible = !ImgHideToolB->isHidden();
+}
+
+void TfraGBase::ConfigureAlarms() {
+  IFrameShell* shell = InstalledFrameShell();
+  if (!shell) return;
+  std::string key = ChartWindow ? ChartWindow->ChartWindowKey() : WindowKey;
+  if (key.empty()) {
+    key = shell->MakeWindowKey(GraphRec.Style);
+    if (ChartWindow) ChartWindow->ChartWindowKey() = key;  // the profile save uses the same section
+  }
+  WindowKey = key;
+  QPointer<TfraGBase> self(this);
+  shell->EditChartAlarms(key, [self, key] {
+    if (!self || self->Closed()) return;
+    // No alarm is checked while the list is refilled.
+    self->Calc->Alarms.SoundOn = false;
+    LoadChartAlarms(*self->Calc, key);
+    self->Calc->Alarms.SoundOn = true;
+  });
+}
+
+void TfraGBase::OpenChartWindow(GStyle Code, bool Beside) {
+  IFrameShell* shell = InstalledFrameShell();
+  if (!shell) return;
+  TSelectedGraph copy = GraphRec;
+  copy.Style = Code;
+  if (Code == IST_5 || Code == IST_5WEEKLY || Code == IST_10 || Code == IST_10WEEKS) {
+    const int weekday = IsoWeekday(copy.DateTo);
+    if (weekday >= 6) copy.DateTo -= weekday - 5;  // the Friday before, same time of day
+  }
+  shell->OpenChartWindow(copy, [this, Beside](IChartWindow& window, TfraGBase* first) {
+    if (!Beside || !ChartWindow) return;
+    const QWidget* mine = OuterWindow(*ChartWindow);
+    QWidget* other = OuterWindow(window);
+    other->setGeometry(mine->x() + mine->width() + 5, mine->y(), mine->width(), mine->height());
+    if (!first) return;
+    TVisibleRange range;
+    GetVisibleRange(range);
+    first->SetVisibleRange(range);
+  });
+}
+
+void TfraGBase::ImgIstHClick(QObject* Sender) {
+  OpenChartWindow(static_cast<GStyle>(Sender->property("Tag").toInt()), false);
+}
+
+std::filesystem::path TfraGBase::PictureFile() const {
+  const std::string folder = !CurProfile.PathImg.empty() ? CurProfile.PathImg : ImgDefDir;
+  const DateTimeParts t = DecodeDateTime(Now());
+  std::string name = SafeFileName(GraphRec.Symbol.CodDB);
+  for (int part : {t.year, t.month, t.day, t.hour, t.minute, t.second}) name += std::to_string(part);
+  name += ".gif";
+  // Only the name: on Linux a folder's letter case matters.
+  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+  std::string dir = folder;
+  for (char& c : dir)
+    if (c == '\\') c = '/';
+  return std::filesystem::path(dir) / name;
+}
+
+void TfraGBase::SaveAsGif() {
+  const std::filesystem::path file = PictureFile();
+  std::filesystem::create_directories(file.parent_path());
+  SaveGif(G->toPixmap().toImage(), file);
+}
+
+void TfraGBase::AddPeakMonitorEntry(char Kind, Volume TotVolume, double Price, DateTime Time, double Acc,
+                                    bool Update) {
+  std::size_t index = PeakHistory.size();
+  if (Update)
+    for (std::size_t i = PeakHistory.size(); i-- > 0;)
+      if (PeakHistory[i].Kind == Kind) {
+        index = i;
+        break;
+      }
+  if (index == PeakHistory.size()) PeakHistory.emplace_back();
+  TPeakMonitorHistory& e = PeakHistory[index];
+  e.Kind = Kind;
+  e.TimeText = FormatDateTime(FmtTime, Time);
+  e.Time = Time;
+  e.PriceText = calcfmt::FormatFloat(PriceFormat, Price);
+  e.Price = Price;
+  // A value no integer holds counts as 0 rather than as garbage.
+  e.AccVolume = std::isfinite(Acc) && std::fabs(Acc) < 9e18 ? static_cast<Volume>(std::trunc(Acc)) : 0;
+  e.TotVolume = TotVolume;
+  FillPeakMonitorList();
+}
+
+void TfraGBase::FillPeakMonitorList() {
+  QTreeWidget* list = listPeakMonitor;
+  list->clear();
+  list->setUpdatesEnabled(false);
+  const int columns = list->columnCount();
+  for (int c = 0; c < columns; ++c) list->setColumnWidth(c, 10);
+  for (auto it = PeakHistory.rbegin(); it != PeakHistory.rend(); ++it) {
+    const bool long120 = it->Kind == 'x';
+    const QString price = QString::fromStdString(it->PriceText);
+    new QTreeWidgetItem(list, {long120 ? price : "---", long120 ? "---" : price, QString::number(it->AccVolume),
+                               QString::fromStdString(it->TimeText), QString::number(it->TotVolume)});
+  }
+  list->setUpdatesEnabled(true);
+  const QFontMetrics fm(list->font());
+  for (int c = 0; c < columns; ++c) {
+    int widest = fm.horizontalAdvance(list->headerItem()->text(c));
+    for (int r = 0; r < list->topLevelItemCount(); ++r)
+      widest = std::max(widest, fm.horizontalAdvance(list->topLevelItem(r)->text(c)));
+    list->setColumnWidth(c, std::max(list->columnWidth(c), widest + (c == 0 ? 10 : 15)));
+  }
+}
+
+std::string TfraGBase::PeakMonitorText() const {
+  std::string text;
+  const std::string& code = GraphRec.Symbol.CodDB;
+  for (const TPeakMonitorHistory& e : PeakHistory) {
+    const std::string acc = std::to_string(e.AccVolume);
+    text += code + "|" + calcfmt::FloatToStr(e.Time) + "|" + calcfmt::FloatToStr(e.Price) + "|" +
+            (e.Kind == 'x' ? acc : "") + "|" + (e.Kind == '\n' ? acc : "") + "|" + std::to_string(e.TotVolume) + "\r\n";
+  }
+  return text;
+}
+
+void TfraGBase::ExportPeakMonitor() {
+  IFileExport* out = InstalledEngineServices().Export;
+  if (!out) return;  // a frame on its own exports nothing
+  out->RewriteFile(GraphRec.Symbol.CodDB + "_peakmonitor.txt", PeakMonitorText());
+}
+
+void TfraGBase::EnablePeakMonitorExport(bool On) {
+  if (On)
+    TmrExportPeakMonitor->start();
+  else
+    TmrExportPeakMonitor->stop();
+}
+
+void TfraGBase::TmrExportPeakMonitorTimer() { ExportPeakMonitor(); }
 
 }  // namespace qv

@@ -26,6 +26,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -378,6 +379,10 @@ class TfraGBase : public QWidget, public HRealtimeDispatcher, public IDispatcher
   // Update: the last entry of that kind takes the values (a new one when there is none).
   void AddPeakMonitorEntry(char Kind, Volume TotVolume, double Price, DateTime Time, double Acc, bool Update);
   void ExportPeakMonitor();
+  // The export file's text: one line per entry, oldest first.
+  std::string PeakMonitorText() const;
+  // Where SaveAsGif writes now: the picture folder, the code and the time's digits.
+  std::filesystem::path PictureFile() const;
   void EnablePeakMonitorExport(bool On);
   void TmrExportPeakMonitorTimer();
 
@@ -412,6 +417,7 @@ class TfraGBase : public QWidget, public HRealtimeDispatcher, public IDispatcher
  private:
   void CreateComponents();
   void InitHeaders();
+  void FillPeakMonitorList();
   // The chart's automatic pop-up menu, where it has one (the chart window's).
   bool HasPopupMenu() const;
   void SetAutoPopup(bool on);
