@@ -4,6 +4,9 @@
 #include <array>
 
 #include "TfraGLineare.h"
+#include "TfraGIst2Days.h"
+#include "TfraGIst5.h"
+#include "TfraGIst5Week.h"
 #include "app/ServerLists.h"
 
 namespace qv {
@@ -24,9 +27,9 @@ std::array<TChartStyleRow, GStyleCount> Rows = {{
      "gsCVBARS_TT"},
     {BIDASK_H, "TfraGBidAsk", nullptr, nullptr, nullptr, C::Symbol, " BAH", P::BidAsk, -1, nullptr, "gsBIDASK_H"},
     {BIDASK_R, "TfraGBidAsk", nullptr, nullptr, nullptr, C::Symbol, " BAH", P::BidAsk, -1, nullptr, "gsBIDASK_R"},
-    {IST_5, "TfraGIst5", nullptr, nullptr, nullptr, C::Symbol, " G5", P::HistogramNavigator, 12, "Ist 5 giorni",
+    {IST_5, "TfraGIst5", nullptr, FrameFactoryOf<TfraGIst5>, nullptr, C::Symbol, " G5", P::HistogramNavigator, 12, "Ist 5 giorni",
      "gsIST_5"},
-    {IST_5WEEKLY, "TfraGIst5Week", nullptr, nullptr, nullptr, C::Symbol, " W5", P::Histogram, 13, "Ist 5 settimane",
+    {IST_5WEEKLY, "TfraGIst5Week", nullptr, FrameFactoryOf<TfraGIst5Week>, nullptr, C::Symbol, " W5", P::Histogram, 13, "Ist 5 settimane",
      "gsIST_5WEEKLY"},
     {IST_10, "TfraGIst10", nullptr, nullptr, nullptr, C::Symbol, " G10", P::Histogram, 16, "Ist 10 giorni",
      "gsIST_10"},
@@ -54,7 +57,7 @@ std::array<TChartStyleRow, GStyleCount> Rows = {{
      P::Comparison, 9, "Daily % Sinottico", "gsDAILY_PERCSINOTTICO"},
     {LINEARE_SLIM, "TfraGLineareSlim", nullptr, nullptr, nullptr, C::Symbol, " LinS", P::SlimLine, 1,
      "Lineare \"Slim\"", "gsLINEARE_SLIM"},
-    {IST_2DAYS, "TfraGIst2Days", nullptr, nullptr, nullptr, C::Symbol, " G2", P::Histogram, 11, "Ist 2 giorni",
+    {IST_2DAYS, "TfraGIst2Days", nullptr, FrameFactoryOf<TfraGIst2Days>, nullptr, C::Symbol, " G2", P::Histogram, 11, "Ist 2 giorni",
      "gsIST_2DAYS"},
     {DAILY_SPREAD, "TfraGDailySpread", nullptr, nullptr, nullptr, C::Fixed, "Daily Spread", P::Comparison, 10,
      "Daily Spread", "gsDAILY_SPREAD"},

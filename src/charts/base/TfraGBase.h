@@ -233,6 +233,11 @@ class TfraGBase : public QWidget, public HRealtimeDispatcher, public IDispatcher
   std::vector<TTrendLineItem> TrendLines;
   TInfoForm Info;  // the description SaveSettings fills
   DateTime LastRepaint = 0;
+  // The profile charts: volume axes scaled per column, range panels shown, the price of
+  // the last read-out click (0 before the first).
+  bool VolumeAxesAutomatic = false;
+  bool RangePanelsShown = false;
+  double LastClickPrice = 0;
   std::vector<TPeakMonitorHistory> PeakHistory;
   // The chart window holding the frame; null for a frame on its own (tests, benchmarks).
   IChartWindow* ChartWindow = nullptr;

@@ -1,5 +1,7 @@
 #include "TChart.h"
 
+#include <algorithm>
+
 #include "TChartTools.h"
 
 namespace qv {
@@ -43,6 +45,13 @@ int TChart::AddTool(TChartTool* tool) {
 TChartTool* TChart::Tool(int index) const {
   if (index < 0 || index >= ToolCount()) return nullptr;
   return tools_[static_cast<std::size_t>(index)];
+}
+
+void TChart::RemoveToolsFrom(int from) {
+  while (ToolCount() > std::max(from, 0)) {
+    delete tools_.back();
+    tools_.pop_back();
+  }
 }
 
 void TChart::Repaint() {

@@ -39,6 +39,8 @@ class TChart : public QCustomPlot {
   int AddTool(TChartTool* tool);
   TChartTool* Tool(int index) const;
   int ToolCount() const { return static_cast<int>(tools_.size()); }
+  // Deletes the tools from index `from` on (a frame's own lines after its fixed tools).
+  void RemoveToolsFrom(int from);
   template <class T>
   T* ToolAs(int index) const {
     return dynamic_cast<T*>(Tool(index));

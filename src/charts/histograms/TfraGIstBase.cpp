@@ -1,0 +1,551 @@
+// The profile charts' columns, load, full and live draws, info labels and live path.
+
+#include "TfraGIstBase.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "EngineDates.h"
+#include "ProfileTexts.h"
+#include "TCalcClass.h"
+#include "TChart.h"
+#include "TChartTools.h"
+#include "TFrameStatusBar.h"
+#include "TPriceLineTool.h"
+#include "TProfileBars.h"
+#include "util/DateTimeSerial.h"
+#include "util/Trace.h"
+
+namespace qv {
+
+namespace {
+
+QColor FromRef(std::uint32_t c) {
+  return QColor(static_cast<int>(c & 0xFF), static_cast<int>(c >> 8 & 0xFF), static_cast<int>(c >> 16 & 0xFF));
+}
+
+constexpr std::uint32_t Orange = 33023;
+constexpr std::uint32_t LightYellow = 8454143;
+constexpr std::uint32_t LightCyan = 16777088;
+constexpr std::uint32_t Azure = 0xFF8000;
+constexpr std::uint32_t InfoBack = 0xE1FFFF;  // the system's tooltip yellow
+constexpr std::uint32_t Cream = 0xF0FBFF;
+
+QCPScatterStyle RightTriangle(QColor c) {
+  QPainterPath path;
+  path.moveTo(-4, -5);
+  path.lineTo(5, 0);
+  path.lineTo(-4, 5);
+  path.closeSubpath();
+  return QCPScatterStyle(path, QPen(c), QBrush(c), 10);
+}
+
+QCPGraph* MarkSeries(TChart& g, const TColumnAxes& axes, const QString& name, const QCPScatterStyle& style) {
+  QCPGraph* s = g.addGraph(axes.Key, axes.Value);
+  s->setName(name);
+  s->setLineStyle(QCPGraph::lsNone);
+  s->setScatterStyle(style);
+  return s;
+}
+
+QCPFinancial* CandleSeries(TChart& g, const TColumnAxes& axes, const QString& name) {
+  auto* s = new QCPFinancial(axes.Key, axes.Value);
+  s->setName(name);
+  s->setChartStyle(QCPFinancial::csCandlestick);
+  s->setWidthType(QCPFinancial::wtAbsolute);
+  s->setWidth(4);
+  s->setTwoColored(false);
+  s->setPen(QPen(Qt::cyan));
+  s->setVisible(false);
+  (void)g;
+  return s;
+}
+
+// Candle colour by its close against its open.
+QColor CandleColor(double close, double open) {
+  if (close > open) return QColor(0, 255, 0);
+  if (close == open) return Qt::white;
+  return Qt::red;
+}
+
+}  // namespace
+
+TfraGIstBase::TfraGIstBase(QWidget* owner, int columns, std::vector<TColumnSpan> spans, std::vector<int> percent)
+    : TfraGBase(owner), ColumnPercent(std::move(percent)) {
+  Columns.resize(static_cast<std::size_t>(columns));
+  G->setBackground(Qt::black);
+  G->axisRect()->setBackground(Qt::black);
+  G->plotLayout()->setMargins(QMargins(5, 10, 5, 0));
+  CreateColumnComponents(spans);
+  CreateTools();
+  CreateTestPanel();
+  connect(G, &QCustomPlot::mousePress, this, [this](QMouseEvent* e) {
+    guarded(ClassName() + ".GMouseDown", [&] { GMouseDown(e); });
+  });
+  connect(G, &QCustomPlot::mouseMove, this, [this](QMouseEvent* e) {
+    try {
+      GMouseMove(e);
+    } catch (...) {  // the read-out simply stays as it was
+    }
+  });
+  connect(G, &QCustomPlot::mouseRelease, this, [this](QMouseEvent* e) {
+    try {
+      GMouseUp(e);
+    } catch (...) {
+    }
+  });
+}
+
+void TfraGIstBase::CreateColumnComponents(const std::vector<TColumnSpan>& spans) {
+  Axes = TColumnLayout::Build(*G, spans);
+  const int n = ColumnCount();
+  QFont titleFont("Tahoma", 9, QFont::Bold);
+  titleFont.setUnderline(true);
+  for (int c = 0; c < n; ++c) {
+    const TColumnAxes& a = Axes[static_cast<std::size_t>(c)];
+    a.Key->setLabel(" ");
+    a.Key->setLabelFont(titleFont);
+    a.Key->setLabelColor(FromRef(Azure));
+    a.Key->setTicks(false);
+    a.Key->setTickLabels(false);
+    a.Key->setRange(0, 1);
+    a.Value->setNumberFormat("f");
+    const QString k = QString::number(c + 1);
+    auto* bars = new TProfileBars(a.Value, a.Key);
+    bars->setName(k + "Giorno");
+    bars->SetColors(FromRef(PocColor), FromRef(ValueAreaColor), FromRef(OutsideColor));
+    bars->SetBarWidthPercent(25);
+    Columns[static_cast<std::size_t>(c)].Series = bars;
+    Marks1.push_back(MarkSeries(*G, a, "OPCL1_" + k, RightTriangle(FromRef(Orange))));
+    Marks2.push_back(MarkSeries(*G, a, "OPCL2_" + k,
+                                QCPScatterStyle(QCPScatterStyle::ssDiamond, FromRef(LightYellow),
+                                                FromRef(LightYellow), 9)));
+  }
+  LastPriceMark = MarkSeries(*G, Axes.back(), "LastPrice",
+                             QCPScatterStyle(QCPScatterStyle::ssDisc, FromRef(LightCyan), FromRef(LightCyan), 8));
+  for (int c = 0; c < n; ++c)
+    CandlesT.push_back(CandleSeries(*G, Axes[static_cast<std::size_t>(c)], "Candle " + QString::number(c + 1) + "G Triangolo"));
+  for (int c = 0; c < n; ++c)
+    CandlesR.push_back(CandleSeries(*G, Axes[static_cast<std::size_t>(c)], "Candle " + QString::number(c + 1) + "G Rombo"));
+
+  for (int c = 0; c < n; ++c) {
+    const QString k = QString::number(c + 1);
+    auto* panel = new QWidget(G);
+    panel->setObjectName(QString("Pnl%1").arg(c + 1, 2, 10, QChar('0')));
+    panel->setAutoFillBackground(true);
+    auto* box = new QCheckBox("Enabled", panel);
+    box->setObjectName("Check" + k);
+    auto* text = new QLabel(panel);
+    text->setObjectName(c == 0 ? "ST1" : "St" + k);
+    text->setFrameStyle(QFrame::Box | QFrame::Plain);
+    text->setAutoFillBackground(true);
+    QPalette p = text->palette();
+    p.setColor(QPalette::Window, FromRef(Cream));
+    p.setColor(QPalette::WindowText, Qt::black);
+    text->setPalette(p);
+    QFont f("Tahoma");
+    f.setPixelSize(9);
+    text->setFont(f);
+    text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    auto* l = new QVBoxLayout(panel);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+    box->setFixedHeight(RangePanelHeight);
+    l->addWidget(box);
+    l->addWidget(text, 1);
+    panel->setFixedHeight(RangePanelHeight);
+    panel->hide();
+    connect(box, &QCheckBox::toggled, this, [this, box] { guarded(ClassName() + ".Check1Click", [&] { Check1Click(box); }); });
+    RangeChecks.push_back(box);
+    RangeTexts.push_back(text);
+    Columns[static_cast<std::size_t>(c)].RangePanel = panel;
+
+    auto* info = new QLabel(G);
+    info->setObjectName(QString("lblInfo%1").arg(c + 1, 2, 10, QChar('0')));
+    info->setAutoFillBackground(true);
+    QPalette ip = info->palette();
+    ip.setColor(QPalette::Window, FromRef(InfoBack));
+    ip.setColor(QPalette::WindowText, QColor(0, 128, 128));
+    info->setPalette(ip);
+    QFont inf("Tahoma");
+    inf.setPixelSize(11);
+    info->setFont(inf);
+    info->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    info->setFixedHeight(InfoLabelHeight);
+    info->hide();
+    info->installEventFilter(this);
+    info->setMouseTracking(true);
+    Columns[static_cast<std::size_t>(c)].InfoLabel = info;
+  }
+}
+
+void TfraGIstBase::CreateTools() {
+  const TColumnAxes& a = Axes.front();
+  auto add = [&](QColor color, Qt::PenStyle style, bool draggable, bool active) {
+    auto* t = new TPriceLineTool(*G, a.Value, a.Key);
+    t->SetPen(QPen(color, 1, style));
+    t->SetDraggable(draggable);
+    t->SetActive(active);
+    G->AddTool(t);
+    return t;
+  };
+  add(Qt::red, Qt::SolidLine, false, false);      // 5: upper range line
+  add(Qt::red, Qt::SolidLine, true, false);       // 6: lower range line
+  add(Qt::white, Qt::SolidLine, false, false);    // 7: click line
+  add(Qt::lightGray, Qt::DotLine, false, false)   // 8: last-price line, shown by the subscription
+      ->SetBehindSeries(true);
+  ChartTool1->SetActive(false);
+}
+
+void TfraGIstBase::CreateTestPanel() {
+  PanTest = new QWidget(G);
+  PanTest->setObjectName("PanTest");
+  auto* l = new QHBoxLayout(PanTest);
+  l->setContentsMargins(2, 2, 2, 2);
+  btnCandle = new QPushButton(PanTest);
+  btnCandle->setObjectName("btnCandle");
+  btnCandle->setFixedSize(22, 20);
+  btnCandle->setProperty("Tag", 0);
+  UpDown2 = new QSpinBox(PanTest);
+  UpDown2->setObjectName("UpDown2");
+  UpDown2->setRange(1, 9);
+  UpDown2->setValue(4);
+  edtCandleWidth = UpDown2->findChild<QLineEdit*>();
+  edtCandleWidth->setObjectName("edtCandleWidth");
+  edtCandleWidth->setReadOnly(true);
+  l->addWidget(btnCandle);
+  l->addWidget(UpDown2);
+  PanTest->adjustSize();
+  connect(btnCandle, &QPushButton::clicked, this, [this] { guarded(ClassName() + ".btnCandleClick", [&] { btnCandleClick(); }); });
+  connect(UpDown2, &QSpinBox::valueChanged, this,
+          [this] { guarded(ClassName() + ".edtCandleWidthChange", [&] { edtCandleWidthChange(); }); });
+
+  auto help = [&](const char* panelName, const char* imageName, QPoint at, int tag, QWidget*& panel, QLabel*& image) {
+    panel = new QWidget(G);
+    panel->setObjectName(panelName);
+    panel->setProperty("Tag", 1500);
+    panel->move(at);
+    image = new QLabel("?", panel);
+    image->setObjectName(imageName);
+    image->setProperty("Tag", tag);
+    image->setCursor(Qt::PointingHandCursor);
+    image->setStyleSheet("QLabel { color: yellow; background: #303030; font: bold 11px; padding: 1px 4px; }");
+    image->adjustSize();
+    panel->resize(image->size());
+    image->installEventFilter(this);
+    panel->hide();
+  };
+  help("Panel2", "Image8", QPoint(11, 15), 8, Panel2, Image8);
+  help("Panel7", "Image1", QPoint(29, 42), 22, Panel7, Image1);
+}
+
+// ---- tools ----
+
+TPriceLineTool* TfraGIstBase::UpperRangeLine() const { return G->ToolAs<TPriceLineTool>(UpperRangeTool); }
+TPriceLineTool* TfraGIstBase::LowerRangeLine() const { return G->ToolAs<TPriceLineTool>(LowerRangeTool); }
+TPriceLineTool* TfraGIstBase::ClickLine() const { return G->ToolAs<TPriceLineTool>(ClickLineTool); }
+TPriceLineTool* TfraGIstBase::LastPriceLine() const { return G->ToolAs<TPriceLineTool>(LastPriceTool); }
+int TfraGIstBase::LevelLineCount() const { return std::max(0, G->ToolCount() - FirstLevelTool); }
+TPriceLineTool* TfraGIstBase::LevelLine(int i) const { return G->ToolAs<TPriceLineTool>(FirstLevelTool + i); }
+
+const TArrIstOggiIeri& TfraGIstBase::Slot(int c) const { return Calc->Isto5[static_cast<std::size_t>(c)]; }
+
+// ---- columns ----
+
+void TfraGIstBase::InitColumns() {
+  RangePrice1 = 0;
+  RangePrice2 = 0;
+}
+
+void TfraGIstBase::LayoutColumns() {
+  const int width = G->width();
+  const int n = ColumnCount();
+  for (int c = 0; c < n && c < static_cast<int>(ColumnPercent.size()); ++c) {
+    TProfileColumn& col = Columns[static_cast<std::size_t>(c)];
+    const int pc = ColumnPercent[static_cast<std::size_t>(c)];
+    col.X1 = width * pc / 100;
+    col.X2 = width * (pc + 15) / 100;
+    const int w = col.X2 - col.X1;
+    col.InfoLabel->setGeometry(col.X1, 12, w, col.InfoLabel->height());
+    col.RangePanel->setGeometry(col.X1, 12 + InfoLabelTallHeight + 4, w, col.RangePanel->height());
+  }
+  if (PanTest) PanTest->move(0, std::max(0, G->height() - PanTest->height()));
+}
+
+void TfraGIstBase::resizeEvent(QResizeEvent* event) {
+  TfraGBase::resizeEvent(event);
+  guarded(ClassName() + ".FrameResize", [&] { LayoutColumns(); });
+}
+
+// ---- load ----
+
+void TfraGIstBase::LoadHistory(const TRecSymbol& Symbol) {
+  TfraGBase::LoadHistory(Symbol);
+  ReloadPending = false;
+  if (!GraphRec.Info.PeakMonitor.Confirmed) SetColorScheme(1);
+  SymbolCode = Symbol.CodDB;
+  StartDate = EndDate - HistoryDaysBack();
+  LoadPhase = 1;
+  // A new load starts from empty periods (the engine fills slots only from nothing).
+  Calc->ClearIsto5();
+  Calc->IstoCurrent = -1;
+  IstoRequest r = BaseIstoRequest(StoredRowFilter());
+  r.range.order = HistoryOrder::DataId;
+  try {
+    StartHistReader(r);
+  } catch (const std::exception& e) {
+    HistoryFailed(e.what());
+    return;
+  }
+  SB->SetText(1, IstoLoadingText);
+  InitColumns();
+  LayoutColumns();
+}
+
+void TfraGIstBase::SendData(const TBlockRT& row) {
+  guarded(TracePrefix() + ".SendData", [&] {
+    if (LoadPhase == 1)
+      AddStoredRow(row);
+    else
+      AddTickRow(row);
+  });
+}
+
+void TfraGIstBase::SendDataDone() {
+  if (IncludeToday && LoadPhase == 1) {
+    guarded(TracePrefix() + ".SendDataDone", [&] { StartTickPhase(); });
+    return;
+  }
+  guarded(TracePrefix() + ".SendDataDone", [&] { EndOfHistory(); });
+}
+
+void TfraGIstBase::StartTickPhase() {
+  LoadPhase = 2;
+  HistoryRequest r;
+  r.table = HistoryTable::Realtime;
+  r.code = SymbolCode;
+  r.from = TodayStart;
+  r.to = Now();
+  r.filter = HistoryFilter::TradesOnly;
+  r.order = HistoryOrder::DataId;
+  try {
+    StartLineReader(r);
+  } catch (const std::exception& e) {
+    HistoryFailed(e.what());
+    return;
+  }
+  SB->SetText(1, TicksLoadingText);
+}
+
+void TfraGIstBase::EndOfHistory() {
+  Calc->CloseIsto5();
+  SB->SetText(1, "");
+  DisegnaGraficoDaStorico();
+  UpdateInfoLabels();
+  ShowInfoLabels();
+  RestoreTrendLines();
+  HistoryLoaded();
+  // A range that ends before today never changes: no wait for a source either.
+  if (!IncludeToday) TmrReqToIB->stop();
+}
+
+void TfraGIstBase::SendDataError(const std::string& text) { HistoryFailed(text); }
+
+// ---- full and live draw ----
+
+void TfraGIstBase::DisegnaGraficoDaStorico() {
+  try {
+    DrawColumns();
+  } catch (const std::exception& e) {
+    WriteTrace(TracePrefix() + ".DisegnaGraficoDaStorico : " + e.what());
+  }
+  LastRepaint = Now();
+  G->Repaint();
+}
+
+void TfraGIstBase::RidisegnaGrafico() {
+  try {
+    DrawColumns();
+  } catch (const std::exception& e) {
+    WriteTrace(TracePrefix() + ".RidisegnaGrafico : " + e.what());
+  }
+  ThrottledRepaint();
+}
+
+void TfraGIstBase::DrawColumns() {
+  G->SetAutoRepaint(false);
+  double priceMax = 0, priceMin = 0;
+  const int n = ColumnCount();
+  const bool marks = DrawsSessionMarks();
+  const DateTime today = DateOf(Now());
+  for (int c = 0; c < n; ++c) {
+    const auto k = static_cast<std::size_t>(c);
+    TProfileBars* bars = Columns[k].Series;
+    bars->ClearData();
+    CandlesT[k]->data()->clear();
+    CandlesR[k]->data()->clear();
+    const TArrIstOggiIeri& s = Slot(c);
+    if (s.Empty) continue;
+    // The bars read the slot's arrays in place; bound again at every draw.
+    bars->SetLevels(&s.Prezzi, &s.Volumi);
+    bars->SetBands(s.POCIndex, s.VALowIndex, s.VAHighIndex);
+    priceMax = std::max(priceMax, s.High);
+    priceMin = priceMin == 0 ? s.Low : std::min(priceMin, s.Low);
+    if (marks) DrawSessionMarks(c, s);
+    DrawColumnExtras(c, s);
+    (void)today;
+  }
+  for (int c = 0; c < n; ++c) {
+    const TArrIstOggiIeri& s = Slot(c);
+    QCPAxis* price = Axes[static_cast<std::size_t>(c)].Value;
+    if (!s.Empty) {
+      // A single price still needs a range to stand in.
+      if (priceMax > priceMin)
+        price->setRange(priceMin, priceMax);
+      else
+        price->setRange(priceMin - 1, priceMax + 1);
+    }
+    QCPAxis* volume = Axes[static_cast<std::size_t>(c)].Key;
+    volume->setLabel(QString::fromStdString(ColumnTitle(s)));
+    if (volumeAxesAutomatic_ && !s.Empty && s.MaxVolume > 0) volume->setRange(0, s.MaxVolume);
+  }
+  if (!volumeAxesAutomatic_) FitVolumeAxis();
+}
+
+void TfraGIstBase::DrawSessionMarks(int c, const TArrIstOggiIeri& s) {
+  const auto k = static_cast<std::size_t>(c);
+  const double cl1 = ShownClose(s.CL1, s.LastPrice);
+  const double cl2 = ShownClose(s.CL2, s.LastPrice);
+  QCPGraph* m1 = Marks1[k];
+  m1->data()->clear();
+  if (s.OP1 != 0) m1->addData(s.MaxVolume / 10, s.OP1);
+  if (c == ColumnCount() - 1) {
+    LastPriceMark->data()->clear();
+    LastPriceMark->addData(s.MaxVolume, s.LastPrice);
+  }
+  if (cl1 != 0) m1->addData(s.MaxVolume, cl1);
+  QCPGraph* m2 = Marks2[k];
+  m2->data()->clear();
+  if (s.OP2 != 0) m2->addData(s.MaxVolume / 10, s.OP2);
+  if (cl2 != 0) m2->addData(s.MaxVolume, cl2);
+
+  const bool isToday = DateOf(s.Data) == DateOf(Now());
+  const double high = s.Prezzi.empty() ? s.High : s.Prezzi.back();
+  const double low = s.Prezzi.empty() ? s.Low : s.Prezzi.front();
+  auto candle = [&](QCPFinancial* f, double key, double open, double close) {
+    f->addData(key, open, high, low, close);
+    const QColor color = CandleColor(close, open);
+    f->setBrush(color);
+    f->setBrushPositive(color);
+    f->setBrushNegative(color);
+  };
+  candle(CandlesT[k], s.MaxVolume / 5, s.OP1, isToday ? s.LastPrice : cl1);
+  candle(CandlesR[k], s.MaxVolume / 2, s.OP2, isToday ? s.LastPrice : cl2);
+}
+
+void TfraGIstBase::DrawColumnExtras(int, const TArrIstOggiIeri&) {}
+
+void TfraGIstBase::FitVolumeAxis() {
+  double m = 0;
+  for (int c = 0; c < ColumnCount(); ++c) {
+    const TArrIstOggiIeri& s = Slot(c);
+    if (!s.Empty) m = std::max(m, s.MaxVolume);
+  }
+  if (m <= 0) return;
+  for (const TColumnAxes& a : Axes) a.Key->setRange(0, m);
+}
+
+void TfraGIstBase::Rescale() {
+  SetAxesAutomatic(VolumeAxesAutomatic);
+  volumeAxesAutomatic_ = VolumeAxesAutomatic;
+  DisegnaGraficoDaStorico();
+}
+
+// ---- labels ----
+
+void TfraGIstBase::UpdateInfoLabels() {
+  const int n = ColumnCount();
+  const bool marks = DrawsSessionMarks();
+  for (int c = 0; c < n; ++c) {
+    const TArrIstOggiIeri& s = Slot(c);
+    TInfoLabelInput in;
+    in.LastColumn = c == n - 1;
+    in.Close = marks ? ShownClose(s.CL2, s.LastPrice) : s.CL2;
+    in.LeadingBlank = !marks;
+    Columns[static_cast<std::size_t>(c)].InfoLabel->setText(QString::fromStdString(InfoLabelText(s, in, PriceFormat)));
+  }
+}
+
+void TfraGIstBase::ShowInfoLabels() {
+  for (TProfileColumn& c : Columns) {
+    c.InfoLabel->show();
+    c.InfoLabel->raise();
+  }
+}
+
+// ---- live ----
+
+void TfraGIstBase::SubscribeRealtime() {
+  // Only a range that ends today grows; an older one takes no trades.
+  if (!IncludeToday) return;
+  LastPriceLine()->SetActive(true);
+  AddSubscription(*this);
+}
+
+bool TfraGIstBase::NeedsReload(const TBlockRT& rec) const {
+  const int last = ColumnCount() - 1;
+  if (Calc->IstoCurrent < last) return false;
+  const TArrIstOggiIeri& s = Slot(last);
+  if (s.Empty || rec.Time <= s.Data) return false;
+  return !SamePeriod(s.Data, rec.Time);
+}
+
+void TfraGIstBase::ReloadForNewPeriod(DateTime time) {
+  // Every column holds a period and the engine would drop the new one: the chart loads
+  // again with its range ending on the trade's day. Not from inside the dispatch.
+  ReloadPending = true;
+  GraphRec.DateTo = DateOf(time) + TimeOf(GraphRec.DateTo);
+  QTimer::singleShot(0, this, [this] {
+    if (Closed()) return;
+    guarded(TracePrefix() + ".LoadHistory", [&] { LoadHistory(LoadedSymbol); });
+  });
+}
+
+void TfraGIstBase::DispatchData(TBlockRT& rec) {
+  if (ReloadPending) return;
+  if (NeedsReload(rec)) {
+    ReloadForNewPeriod(rec.Time);
+    return;
+  }
+  guarded(TracePrefix() + ".DispatchData(var PBlockRT: TBlockRT)", [&] { AddLiveTrade(rec); });
+  LastPriceLine()->SetPrice(rec.Last);
+  guarded(TracePrefix() + ".UpdateInfoLabels", [&] { UpdateInfoLabels(); });
+  RidisegnaGrafico();
+}
+
+// ---- view settings ----
+
+void TfraGIstBase::ApplyViewSettings() {
+  TfraGBase::ApplyViewSettings();
+  SetTitleColor(FromRef(Azure));
+  ClearChart();
+  btnCandle->setProperty("Tag", GraphRec.Info.IstCandleTag);
+  ApplyCandleMode();
+}
+
+void TfraGIstBase::SaveSettings() {
+  Info.IstCandleTag = CandleMode();
+  TfraGBase::SaveSettings();
+}
+
+void TfraGIstBase::MarketNavigator() {}
+
+}  // namespace qv

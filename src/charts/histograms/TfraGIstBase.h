@@ -1,0 +1,177 @@
+#pragma once
+// The frame the volume-profile charts share: one column per period side by side, each
+// with its own price and volume axis, drawn from the engine's period slots. A member
+// gives its column count, its query, its engine routines and its drawing differences;
+// the load, the full and live draws, the labels, the mouse, the range statistics, the
+// level lines and the candle controls are here.
+//
+// The bodies live in two files: TfraGIstBase.cpp (columns, load, draws, labels, live
+// path) and TfraGIstInteraction.cpp (mouse, range statistics, level lines, candles).
+
+#include <QColor>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "TColumnLayout.h"
+#include "TProfileColumn.h"
+#include "TfraGBase.h"
+
+class QCheckBox;
+class QCPFinancial;
+class QCPGraph;
+class QLabel;
+class QMouseEvent;
+class QPushButton;
+
+namespace qv {
+
+class TPriceLineTool;
+struct TArrIstOggiIeri;
+
+class TfraGIstBase : public TfraGBase {
+  Q_OBJECT
+
+ public:
+  static constexpr int MaxColumns = 5;
+  static constexpr const char* IstoLoadingText = "Lettura storico Istogrammi in corso...";
+  static constexpr const char* TicksLoadingText = "Lettura storico Tick by Tick in corso...";
+  // The frame's own tools after the base's five.
+  static constexpr int UpperRangeTool = 5;
+  static constexpr int LowerRangeTool = 6;
+  static constexpr int ClickLineTool = 7;
+  static constexpr int LastPriceTool = 8;
+  static constexpr int FirstLevelTool = 9;
+  // Bin colours, 0x00BBGGRR as the settings write them.
+  static constexpr std::uint32_t PocColor = 255;
+  static constexpr std::uint32_t ValueAreaColor = 0x408000;
+  static constexpr std::uint32_t OutsideColor = 0xFF8000;
+  static constexpr int InfoLabelHeight = 40;
+  static constexpr int InfoLabelTallHeight = 70;
+  static constexpr int RangePanelHeight = 20;
+  static constexpr int RangePanelTallHeight = 100;
+
+  // ---- state ----
+  std::vector<TProfileColumn> Columns;
+  std::vector<int> ColumnPercent;
+  double RangePrice1 = 0;
+  double RangePrice2 = 0;
+  int LoadPhase = 0;
+  std::string SymbolCode;
+
+  // ---- components ----
+  std::vector<TColumnAxes> Axes;        // per column: price axis, volume axis
+  std::vector<QCPGraph*> Marks1;        // first-session open and close
+  std::vector<QCPGraph*> Marks2;        // second-session open and close
+  QCPGraph* LastPriceMark = nullptr;    // on the last column's axes
+  std::vector<QCPFinancial*> CandlesT;  // first-session candle ("Triangolo")
+  std::vector<QCPFinancial*> CandlesR;  // second-session candle ("Rombo")
+  std::vector<QCheckBox*> RangeChecks;
+  std::vector<QLabel*> RangeTexts;
+  QWidget* PanTest = nullptr;
+  QPushButton* btnCandle = nullptr;
+  QSpinBox* UpDown2 = nullptr;
+  QLineEdit* edtCandleWidth = nullptr;
+  QWidget* Panel2 = nullptr;  // help images
+  QLabel* Image8 = nullptr;
+  QWidget* Panel7 = nullptr;
+  QLabel* Image1 = nullptr;
+
+  TPriceLineTool* UpperRangeLine() const;
+  TPriceLineTool* LowerRangeLine() const;
+  TPriceLineTool* ClickLine() const;
+  TPriceLineTool* LastPriceLine() const;
+  int LevelLineCount() const;
+  TPriceLineTool* LevelLine(int i) const;
+
+  int ColumnCount() const { return static_cast<int>(Columns.size()); }
+  int CandleMode() const;
+  // The engine's period shown in column c.
+  virtual const TArrIstOggiIeri& Slot(int c) const;
+
+  // ---- the family's routines ----
+  void InitColumns();
+  void LayoutColumns();
+  void DisegnaGraficoDaStorico();
+  void RidisegnaGrafico();
+  void UpdateInfoLabels();
+  void ShowInfoLabels();
+  void ShowRangeStatistics(double Price1, double Price2);
+  void ApplyCandleMode();
+
+  // ---- history and live interfaces ----
+  void SendData(const TBlockRT& row) override;
+  void SendDataDone() override;
+  void SendDataError(const std::string& text) override;
+  void DispatchData(TBlockRT& rec) override;
+  void DispatchBidAsk(TBlockBA) override {}
+  void DispatchOfflineData(TBlockRT) override {}
+
+  // ---- base operations ----
+  void LoadHistory(const TRecSymbol& Symbol) override;
+  void SubscribeRealtime() override;
+  void ApplyViewSettings() override;
+  void Rescale() override;
+  void FitVolumeAxis() override;
+  void HorizontalLineCommand(std::int32_t Tag) override;
+  void SaveTrendLines() override;
+  void RestoreTrendLines() override;
+  void SetLegendMode(std::int32_t Mode) override;
+  void SaveSettings() override;
+  void MarketNavigator() override;
+
+  // ---- form events ----
+  void GMouseDown(QMouseEvent* e);
+  void GMouseMove(QMouseEvent* e);
+  void GMouseUp(QMouseEvent* e);
+  void Check1Click(QCheckBox* box);
+  void lblInfo01DblClick(QLabel* label);
+  void lblInfo01MouseMove(QLabel* label);
+  void lblInfo01MouseLeave(QLabel* label);
+  void Image8Click(QLabel* image);
+  void btnCandleClick();
+  void edtCandleWidthChange();
+
+ protected:
+  // columns: N of the member; spans of the volume axes in percent of the plot width.
+  TfraGIstBase(QWidget* owner, int columns, std::vector<TColumnSpan> spans, std::vector<int> percent);
+
+  // ---- what a member chooses ----
+  virtual int HistoryDaysBack() const { return 30; }
+  virtual HistoryFilter StoredRowFilter() const { return HistoryFilter::None; }
+  virtual void AddStoredRow(const TBlockRT& row) = 0;
+  virtual void AddTickRow(const TBlockRT& row) = 0;
+  virtual void AddLiveTrade(const TBlockRT& row) = 0;
+  // The trade belongs to the period of a slot with this date.
+  virtual bool SamePeriod(DateTime slotDate, DateTime time) const = 0;
+  // Session marks, last-price mark, candles and the last price standing in for a close
+  // of 0 (the weekly chart has none of them, and a blank before its label's second line).
+  virtual bool DrawsSessionMarks() const { return true; }
+  // The prefix of the trace lines ("TfraGIst5").
+  virtual std::string TracePrefix() const { return ClassName(); }
+  // Per column after its bars (the weekly chart's position mark).
+  virtual void DrawColumnExtras(int c, const TArrIstOggiIeri& slot);
+
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void CreateColumnComponents(const std::vector<TColumnSpan>& spans);
+  void CreateTools();
+  void CreateTestPanel();
+  void DrawColumns();
+  void DrawSessionMarks(int c, const TArrIstOggiIeri& slot);
+  void StartTickPhase();
+  void EndOfHistory();
+  bool NeedsReload(const TBlockRT& rec) const;
+  void ReloadForNewPeriod(DateTime time);
+  TPriceLineTool* AddLevelLine(double price);
+  void RemoveLevelLines();
+  bool HitColumn(const QPointF& pos, int& column, double& volume, double& price) const;
+  bool ReadOut(const QPointF& pos, int& column, double& volume, double& price);
+
+  bool volumeAxesAutomatic_ = false;
+};
+
+}  // namespace qv
