@@ -393,6 +393,30 @@ TEST_F(ProfileTest, FiveWeeksGroupTheStoredDaysByWeek) {
   EXPECT_NE(Label(0).find(" 0\r\n"), std::string::npos);
 }
 
+TEST_F(ProfileTest, FiveWeeksEndingTodayJoinTodayToItsWeekAndWaitForASource) {
+  QV_SKIP_WITHOUT_TEST_DB();
+  Database();
+  StoredDays();
+  TodaysTrades();
+  Open<TfraGIst5Week>(IST_5WEEKLY, clock.now);
+  ASSERT_TRUE(Loaded()) << frame->SB->Text(1);
+  EXPECT_EQ(Title(1), "02-mar");
+  EXPECT_EQ(Title(2), "-----");
+  // Monday to Thursday's levels 4202 .. 4210 by 0.5, and today's 4211 and 4212.
+  EXPECT_EQ(frame->Slot(1).LevelCount(), 19);
+  EXPECT_DOUBLE_EQ(frame->Slot(1).LastPrice, 4212);
+  // No source: the chart waits; once one is there it subscribes, its line still hidden.
+  ASSERT_TRUE(frame->TmrReqToIB->isActive());
+  EXPECT_TRUE(frame->LiveToken.Empty());
+  frame->TmrReqToIB->setInterval(5);
+  ActiveSource = TActiveSource::IB;
+  ASSERT_TRUE(WaitFor([&] { return !frame->LiveToken.Empty(); }));
+  EXPECT_FALSE(frame->TmrReqToIB->isActive());
+  EXPECT_FALSE(frame->LastPriceLine()->Active());
+  frame->SubscribeRealtime();
+  EXPECT_TRUE(frame->LastPriceLine()->Active());
+}
+
 TEST_F(ProfileTest, AReaderErrorShowsItsText) {
   QV_SKIP_WITHOUT_TEST_DB();
   Database();

@@ -1,11 +1,14 @@
 #include "TfraGIst5Week.h"
 
+#include <QTimer>
 #include <QWidget>
 
 #include "EngineDates.h"
 #include "TCalcClass.h"
 #include "TChart.h"
 #include "TPriceLineTool.h"
+#include "app/Globals.h"
+#include "util/Trace.h"
 
 namespace qv {
 
@@ -24,6 +27,15 @@ TfraGIst5Week::TfraGIst5Week(QWidget* owner)
   }
   // Drawn in front of the bars.
   LastPriceLine()->SetBehindSeries(false);
+  // The wait for a source subscribes without showing the last-price line.
+  disconnect(TmrReqToIB, &QTimer::timeout, this, nullptr);
+  connect(TmrReqToIB, &QTimer::timeout, this, [this] {
+    guarded("Errore Timer: TmrReqToIBTimer", [&] {
+      if (ActiveSource == TActiveSource::None) return;
+      TmrReqToIB->stop();
+      if (IncludeToday) AddSubscription(*this);
+    });
+  });
 }
 
 void TfraGIst5Week::AddStoredRow(const TBlockRT& row) { Calc->AddIstoRowW5(row); }

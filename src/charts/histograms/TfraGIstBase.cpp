@@ -56,7 +56,7 @@ QCPGraph* MarkSeries(TChart& g, const TColumnAxes& axes, const QString& name, co
   return s;
 }
 
-QCPFinancial* CandleSeries(TChart& g, const TColumnAxes& axes, const QString& name) {
+QCPFinancial* CandleSeries(const TColumnAxes& axes, const QString& name) {
   auto* s = new QCPFinancial(axes.Key, axes.Value);
   s->setName(name);
   s->setChartStyle(QCPFinancial::csCandlestick);
@@ -65,7 +65,6 @@ QCPFinancial* CandleSeries(TChart& g, const TColumnAxes& axes, const QString& na
   s->setTwoColored(false);
   s->setPen(QPen(Qt::cyan));
   s->setVisible(false);
-  (void)g;
   return s;
 }
 
@@ -132,9 +131,9 @@ void TfraGIstBase::CreateColumnComponents(const std::vector<TColumnSpan>& spans)
   LastPriceMark = MarkSeries(*G, Axes.back(), "LastPrice",
                              QCPScatterStyle(QCPScatterStyle::ssDisc, FromRef(LightCyan), FromRef(LightCyan), 8));
   for (int c = 0; c < n; ++c)
-    CandlesT.push_back(CandleSeries(*G, Axes[static_cast<std::size_t>(c)], "Candle " + QString::number(c + 1) + "G Triangolo"));
+    CandlesT.push_back(CandleSeries(Axes[static_cast<std::size_t>(c)], "Candle " + QString::number(c + 1) + "G Triangolo"));
   for (int c = 0; c < n; ++c)
-    CandlesR.push_back(CandleSeries(*G, Axes[static_cast<std::size_t>(c)], "Candle " + QString::number(c + 1) + "G Rombo"));
+    CandlesR.push_back(CandleSeries(Axes[static_cast<std::size_t>(c)], "Candle " + QString::number(c + 1) + "G Rombo"));
 
   for (int c = 0; c < n; ++c) {
     const QString k = QString::number(c + 1);
@@ -385,7 +384,6 @@ void TfraGIstBase::DrawColumns() {
   double priceMax = 0, priceMin = 0;
   const int n = ColumnCount();
   const bool marks = DrawsSessionMarks();
-  const DateTime today = DateOf(Now());
   for (int c = 0; c < n; ++c) {
     const auto k = static_cast<std::size_t>(c);
     TProfileBars* bars = Columns[k].Series;
@@ -401,7 +399,6 @@ void TfraGIstBase::DrawColumns() {
     priceMin = priceMin == 0 ? s.Low : std::min(priceMin, s.Low);
     if (marks) DrawSessionMarks(c, s);
     DrawColumnExtras(c, s);
-    (void)today;
   }
   for (int c = 0; c < n; ++c) {
     const TArrIstOggiIeri& s = Slot(c);
