@@ -18,6 +18,16 @@ std::string Whole(double v) { return FormatFloat("0", v); }
 // part / whole x 100, 0 without a whole.
 double Share(double part, double whole) { return whole != 0 ? part / whole * 100 : 0; }
 
+// "V<volume share>% P<price share>%".
+std::string Shares(double volumeShare, double priceShare) {
+  std::string t = "V";
+  t += Whole(volumeShare);
+  t += "% P";
+  t += Whole(priceShare);
+  t += "%";
+  return t;
+}
+
 }  // namespace
 
 std::string ColumnTitle(const TArrIstOggiIeri& slot) {
@@ -43,12 +53,11 @@ std::string InfoLabelText(const TArrIstOggiIeri& s, const TInfoLabelInput& in, c
   t += Whole(s.TotVolume / 100) + " " + Whole(s.VolBelowPOC / 100);
   t += CrLf;
   if (in.LastColumn)
-    t += "V" + Whole(Share(s.VolBelowLast, s.TotVolume)) + "%" + " P" + Whole(Share(s.LastPrice - low, high - low)) +
-         "%";
+    t += Shares(Share(s.VolBelowLast, s.TotVolume), Share(s.LastPrice - low, high - low));
   else
     t += "_______";
   t += CrLf;
-  t += "V" + Whole(Share(s.VolBelowPOC, s.TotVolume)) + "%" + " P" + Whole(Share(poc - low, high - low)) + "%";
+  t += Shares(Share(s.VolBelowPOC, s.TotVolume), Share(poc - low, high - low));
   return t;
 }
 
