@@ -7,6 +7,7 @@
 #include "TfraGIst2Days.h"
 #include "TfraGIst5.h"
 #include "TfraGIst5Week.h"
+#include "TfraGHeatMapGIF.h"
 #include "app/ServerLists.h"
 
 namespace qv {
@@ -77,19 +78,19 @@ std::array<TChartStyleRow, GStyleCount> Rows = {{
      "gsPERCENTILI"},
     {CINQUE_DIM_RADAR, "TfraGRadar", nullptr, nullptr, nullptr, C::Symbol, " Radar", P::Server, -1, nullptr,
      "gsCINQUE_DIM_RADAR"},
-    {HEATMAP, "TfraGHeatMapGIF", nullptr, nullptr, nullptr, C::Symbol, " Heat Map 5D 1 mese", P::Server, -1, nullptr,
+    {HEATMAP, "TfraGHeatMapGIF", nullptr, FrameFactoryOf<TfraGHeatMapGIF>, nullptr, C::Symbol, " Heat Map 5D 1 mese", P::Server, -1, nullptr,
      "gsHEATMAP"},
-    {HEATMAP_W, "TfraGHeatMapGIF_W", nullptr, nullptr, nullptr, C::Symbol, " Heat Map 5D 7 sessioni", P::Server, -1,
+    {HEATMAP_W, "TfraGHeatMapGIF_W", nullptr, FrameFactoryOf<TfraGHeatMapGIF_W>, nullptr, C::Symbol, " Heat Map 5D 7 sessioni", P::Server, -1,
      nullptr, "gsHEATMAP_W"},
-    {HEATMAP_1M, "TfraGHeatMapGIF_1M", nullptr, nullptr, nullptr, C::Symbol, " Heat Map Volumi 1 minuto", P::Server,
+    {HEATMAP_1M, "TfraGHeatMapGIF_1M", nullptr, FrameFactoryOf<TfraGHeatMapGIF_1M>, nullptr, C::Symbol, " Heat Map Volumi 1 minuto", P::Server,
      -1, nullptr, "gsHEATMAP_1M"},
-    {HEATMAP_INTRADAY, "TfraGHeatMapGIF_Intraday", nullptr, nullptr, nullptr, C::Symbol, " Heat Map 5D Intraday",
+    {HEATMAP_INTRADAY, "TfraGHeatMapGIF_Intraday", nullptr, FrameFactoryOf<TfraGHeatMapGIF_Intraday>, nullptr, C::Symbol, " Heat Map 5D Intraday",
      P::Server, -1, nullptr, "gsHEATMAP_INTRADAY"},
     {STATISTICHE_ACC30, "TfraG30Statistiche", nullptr, nullptr, nullptr, C::Symbol, " Statistiche Acc30", P::Server,
      -1, nullptr, "gsSTATISTICHE_ACC30"},
     {BARRE_A_PIU_LIVELLI, "TfraGHLOC", nullptr, nullptr, nullptr, C::Symbol, " Barre A + Livelli", P::Bars, -1,
      nullptr, "gsBARRE_A_PIU_LIVELLI"},
-    {HEATMAP_5D_CLASSIC, "TfraGHeatMapGIF_5DClassic", nullptr, nullptr, nullptr, C::Symbol, " Grafico a Bolle 5D",
+    {HEATMAP_5D_CLASSIC, "TfraGHeatMapGIF_5DClassic", nullptr, FrameFactoryOf<TfraGHeatMapGIF_5DClassic>, nullptr, C::Symbol, " Grafico a Bolle 5D",
      P::Server, -1, nullptr, "gsHEATMAP_5D_CLASSIC"},
     {VOLUME_PROFILE_10_SESSIONS, "TfraGIst10", nullptr, nullptr, nullptr, C::Symbol, " Volume Profile 10 Sessions",
      P::HistogramInfo, -1, nullptr, "gsVOLUME_PROFILE_10_SESSIONS"},
@@ -97,7 +98,7 @@ std::array<TChartStyleRow, GStyleCount> Rows = {{
      nullptr, "gsBARRE_B_PIU_LIVELLI"},
     {FILTRI_VOL_1_MINUTO, "TfraGFiltri1Minuto", nullptr, nullptr, nullptr, C::Fixed, "Filtri 1 Minuto", P::Server, -1,
      nullptr, "gsFILTRI_VOL_1_MINUTO"},
-    {ACC30PercentiliStorico, "TfraGAcc30PercentiliStorici", nullptr, nullptr, nullptr, C::Fixed,
+    {ACC30PercentiliStorico, "TfraGAcc30PercentiliStorici", nullptr, FrameFactoryOf<TfraGAcc30PercentiliStorici>, nullptr, C::Fixed,
      "Acc 30 Percentili Storico", P::Server, -1, nullptr, "gsACC30PercentiliStorico"},
 }};
 

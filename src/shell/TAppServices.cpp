@@ -78,11 +78,8 @@ void TAppServices::ProfileChosen(int result) {
   guarded("TfrmMain.ShowProfile", [&] {
     main_.ApplyFormStyle();
     main_.ApplyProfileWindowState();
-    try {
-      FillArrayDynamicAcc();
-    } catch (...) {
-      // The server-analysis lists stay empty.
-    }
+    // The lists fill while the program starts; a failed fetch leaves them empty.
+    FillArrayDynamicAcc(this);
     InitApplication();
     main_.CheckDBSize();
   });

@@ -265,6 +265,7 @@ void TfrmSelectProfile::LoadProfileSettings(const std::string& Name) {
   p.BaseHttp = orDefault(key("BaseHttp", ""), WebBasePath);
   edtBaseHttp->setText(Q(p.BaseHttp));
   p.BaseUrl = "http:/" + p.BaseHttp;
+  p.Acc30PercentiliFolder = orDefault(key("Acc30PercentiliFolder", ""), "tuvpabrim&");
 
   p.DelayDB = StrictInt(key("DelayDB", "5000"));
   p.MainWindowState = static_cast<std::uint8_t>(StrictInt(key("MainWindowState", "2")));

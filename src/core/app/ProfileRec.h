@@ -34,6 +34,8 @@ struct TProfileRec {
   std::string PathDBMySQL;
   std::string BaseHttp;
   std::string BaseUrl;  // "http:/" + BaseHttp
+  // The server folder below BaseUrl + "ita/" of the historical percentile picture.
+  std::string Acc30PercentiliFolder = "tuvpabrim&";
   std::int32_t DelayDB = 0;
   bool LogoutEnable = false;
   DateTime LogoutTime = 0;  // only the time of day counts

@@ -1,0 +1,13 @@
+#include "TfraGHeatMapGIF.h"
+
+#include "TServerDownload.h"
+#include "app/Globals.h"
+#include "net/NetTypes.h"
+
+namespace qv {
+
+std::string TfraGAcc30PercentiliStorici::PictureFolder() const {
+  return CurProfile.BaseUrl + "ita/" + net::PercentEncodeSegment(CurProfile.Acc30PercentiliFolder) + "/";
+}
+
+}  // namespace qv

@@ -1,0 +1,111 @@
+// The start-up lists fetched from the scripted analysis server: every list filled from
+// its file, the first failure leaves that list and the later ones as they were, a slow
+// server never holds up the GUI loop.
+
+#include <gtest/gtest.h>
+
+#include "ServerConfigLists.h"
+#include "ServerListFiles.h"
+#include "ServerTestKit.h"
+
+namespace {
+
+using qvtest::HttpRoute;
+using Fault = HttpRoute::Fault;
+
+class StartupListsFetch : public qvtest::ServerTest {
+ protected:
+  void ServeAll() {
+    Serve(qv::ImagesPathFile, {.body = http_.Url("/immagini") + "\r\n"});
+    Serve(qv::AccumulateListFile, {.body = "acc9|Nove prodotti\r\nsenza barra\r\nacc9b|Titolo|con barra\r\n"});
+    Serve(qv::ProductListFile, {.body = "Acc|Vol\r\nFDAX|7\r\nES|9\r\n"});
+    Serve(qv::FutureListFile, {.body = "Futures\r\nFDAX,4\r\nFESX\r\n"});
+    Serve(qv::Acc30TrendIntervalsFile, {.body = "300\r\n09.00.00|10.30.00\r\n"});
+    Serve(qv::Acc30HistoryIntervalsFile, {.body = "600\r\n14.00.00|15.00.00\r\n15.30.00|17.30.00\r\n"});
+  }
+  void Serve(const char* name, HttpRoute route) { http_.Serve(std::string("/ita/AccCum/") + name, route); }
+
+  // Runs the fetch to its end; its outcome.
+  bool Fetch() {
+    std::optional<bool> outcome;
+    qv::TServerDownload* step = qv::FillArrayDynamicAcc(&owner_);
+    QObject::connect(step, &qv::TServerDownload::RunFinished, [&](bool ok) { outcome = ok; });
+    EXPECT_TRUE(qvtest::WaitFor([&] { return outcome.has_value(); }));
+    return outcome.value_or(false);
+  }
+
+  QObject owner_;
+};
+
+TEST_F(StartupListsFetch, EveryListFromItsFile) {
+  ServeAll();
+  WriteLocal(qv::AnalysisListFile, "stale");
+  ASSERT_TRUE(Fetch());
+  EXPECT_EQ(qv::AccImagesUrl, http_.Url("/immagini") + "/");
+  ASSERT_EQ(qv::AccumulateList.size(), 2u);
+  EXPECT_EQ(qv::AccumulateList[1].FileStem, "acc9b");
+  EXPECT_EQ(qv::AccumulateList[1].Title, "Titolo|con barra");
+  EXPECT_EQ(qv::AccKindList, (std::vector<std::string>{"Acc", "Vol"}));
+  ASSERT_EQ(qv::AccProductList.size(), 2u);
+  EXPECT_EQ(qv::AccProductList[1].Name, "ES");
+  EXPECT_EQ(qv::AccProductList[1].Id, 9);
+  ASSERT_EQ(qv::TbTFutureList.size(), 2u);
+  EXPECT_EQ(qv::TbTFutureList[0].Id, 4);
+  EXPECT_EQ(qv::TbTFutureList[1].Id, 2) << "a name alone takes its line's index";
+  EXPECT_EQ(qv::Acc30Info.Period, 300);
+  ASSERT_EQ(qv::Acc30Info.Intervals.size(), 1u);
+  EXPECT_NEAR(qv::Acc30Info.Intervals[0].EndTime, 10.5 / 24, 1e-9);
+  EXPECT_EQ(qv::Acc30Info2.Intervals.size(), 2u);
+  // The pictures' folder file goes once read; the lists stay; the stale filter list goes.
+  EXPECT_FALSE(std::filesystem::exists(Local(qv::ImagesPathFile)));
+  EXPECT_TRUE(std::filesystem::exists(Local(qv::Acc30HistoryIntervalsFile)));
+  EXPECT_FALSE(std::filesystem::exists(Local(qv::AnalysisListFile)));
+}
+
+struct FolderCase {
+  const char* name;
+  std::string line;
+  bool keepsDefault;
+};
+
+TEST_F(StartupListsFetch, PicturesFolderLine) {
+  const std::vector<FolderCase> cases = {
+      {"Empty", "", true},
+      {"FileScheme", "file:///etc", true},
+      {"OtherHost", "https://altro.example/img", false},
+  };
+  for (const FolderCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ServeAll();
+    Serve(qv::ImagesPathFile, {.body = c.line + "\r\n"});
+    ASSERT_TRUE(Fetch());
+    EXPECT_EQ(qv::AccImagesUrl, c.keepsDefault ? qv::CurProfile.BaseUrl + "ita/AccCum/" : c.line + "/");
+  }
+}
+
+TEST_F(StartupListsFetch, AFailureKeepsThatListAndTheLaterOnes) {
+  ServeAll();
+  Serve(qv::FutureListFile, {.status = 404, .body = "no"});
+  qv::TbTFutureList = {{"vecchio", 1}};
+  qv::Acc30Info = {};
+  qv::Acc30Info.Period = 77;
+  EXPECT_FALSE(Fetch());
+  EXPECT_EQ(qv::AccumulateList.size(), 2u);
+  EXPECT_EQ(qv::AccProductList.size(), 2u);
+  ASSERT_EQ(qv::TbTFutureList.size(), 1u);
+  EXPECT_EQ(qv::TbTFutureList[0].Name, "vecchio");
+  EXPECT_EQ(qv::Acc30Info.Period, 77);
+  EXPECT_EQ(http_.Hits(std::string("/ita/AccCum/") + qv::Acc30TrendIntervalsFile), 0);
+}
+
+TEST_F(StartupListsFetch, AStalledServerHoldsNothingUp) {
+  ServeAll();
+  Serve(qv::ImagesPathFile, {.body = "x", .fault = Fault::StallBefore});
+  qvtest::LongestPause pause;
+  EXPECT_FALSE(Fetch());
+  EXPECT_LT(pause.Ms(), 300);
+  EXPECT_TRUE(qv::AccumulateList.empty());
+  EXPECT_EQ(qv::AccImagesUrl, qv::CurProfile.BaseUrl + "ita/AccCum/");
+}
+
+}  // namespace
