@@ -49,6 +49,9 @@ constexpr const char* ImageIndexProperty = "ImageIndex";
 constexpr const char* UnbuiltItems[] = {"mnuNewAccelerazioni", "mnuAccelerazioni", "mnuSaveAllCharts", "mnu_Grafici"};
 constexpr const char* UnbuiltItems[] = {"mnuSettings",      "mnuNewAccelerazioni", "mnuAccelerazioni",
                                         "mnu_Grafici"};
+constexpr const char* UnbuiltItems[] = {"mnuSettings",      "mnuanaCliMax", "mnuAccTendenziale",
+                                        "mnuAccTendenziale_Analisi_Default", "mnuAccelerazioni",
+                                        "mnuSaveAllCharts"};
 
 struct PanelLook {
   int width;  // 0: takes the room left
@@ -137,7 +140,8 @@ void TfrmMain::AddMenus() {
   AddItem(newAcc, "mnuAccTendenziale", "ACC 30 TENDENZIALE");
   QMenu* history = AddMenu(newAcc, "mnuAcc30ConfrontoStorico", "ACC 30 CONFRONTO STORICO");
   AddItem(history, "mnuAccTendenziale_Analisi_Default", "Default");
-  AddItem(history, "mnuAcc30PercentiliStorico", "Acc 30 Percentili Storico");
+  connect(AddItem(history, "mnuAcc30PercentiliStorico", "Acc 30 Percentili Storico"), &QAction::triggered, this,
+          &TfrmMain::mnuAcc30PercentiliStoricoClick);
   newAcc->addMenu(history);
   if (auto* acc = findChild<QMenu*>("mnuAccelerazioni"))
     bar->insertMenu(acc->menuAction(), newAcc);
@@ -152,6 +156,7 @@ void TfrmMain::AddMenus() {
     const QList<QAction*> top = bar->actions();
     const qsizetype at = top.indexOf(charts->menuAction());
     bar->insertAction(at + 1 < top.size() ? top[at + 1] : nullptr, analyses);
+    connect(analyses, &QAction::triggered, this, &TfrmMain::mnu_GraficiClick);
   }
 
   if (auto* help = findChild<QMenu*>("mnuHelp")) {

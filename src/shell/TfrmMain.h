@@ -7,9 +7,12 @@
 #include <QPointer>
 #include <array>
 #include <memory>
+#include <set>
+#include <string>
 
 #include "MarketRecords.h"
 #include "TDAV_BaseForm.h"
+#include "TfrmSelectGraphServer.h"
 
 class QLabel;
 class QMdiArea;
@@ -75,6 +78,15 @@ class TfrmMain : public TDAV_BaseForm {
   void mnuNuovoGraficoClick();
   // Every chart window saves its settings into the profile, in form order.
   void mnuSaveAllChartsClick();
+  // "Grafici": the server-analysis chooser, then a chart window per instrument and kind.
+  void mnu_GraficiClick();
+  // A chart window for each kind of the last server-analysis choice for one instrument
+  // code (empty: none); the heat maps once per choice.
+  void OpenServerAnalyses(const std::string& code);
+  // "Acc 30 Percentili Storico": the historical percentile picture.
+  void mnuAcc30PercentiliStoricoClick();
+  // The last confirmed server-analysis choice.
+  TRecPassTo ServerChoice;
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -104,6 +116,7 @@ class TfrmMain : public TDAV_BaseForm {
   TAppServices* services_ = nullptr;
   TMainTimers* timers_ = nullptr;
   TWindowList* windowList_ = nullptr;
+  std::set<int> onceOpened_;  // heat-map styles opened by the current choice
 };
 
 extern TfrmMain* frmMain;

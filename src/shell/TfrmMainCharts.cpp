@@ -4,6 +4,8 @@
 #include "TfrmContainer.h"
 #include "TfrmMain.h"
 #include "TfrmSelectGraph.h"
+#include "TfrmSelectGraphServer.h"
+#include "dispatch/ChartDefaults.h"
 #include "dispatch/SelectedGraph.h"
 #include "util/Trace.h"
 
@@ -28,6 +30,52 @@ void TfrmMain::mnuSaveAllChartsClick() {
   for (QWidget* w : ApplicationForms())
     if (auto* chart = qobject_cast<TfrmContainer*>(w); chart && !chart->ClosedWindow())
       guarded("TfrmMain.mnuSaveAllChartsClick", [&] { chart->ToolBSaveSettingsClick(); });
+void TfrmMain::mnu_GraficiClick() {
+  guarded("TfrmMain.mnu_GraficiClick", [&] {
+    auto* chooser = new TfrmSelectGraphServer();
+    connect(chooser, &TfrmSelectGraphServer::Finished, this, [this, chooser](int result) {
+      if (result != TfrmSelectGraphServer::Confirmed) return;
+      guarded("TfrmMain.mnu_GraficiClick", [&] {
+        ServerChoice = chooser->Result;
+        onceOpened_.clear();
+        if (ServerChoice.Titoli.empty())
+          OpenServerAnalyses("");
+        else
+          for (const std::string& code : ServerChoice.Titoli) OpenServerAnalyses(code);
+        UpdateMenuWindows();
+      });
+    });
+    chooser->show();
+  });
+}
+
+void TfrmMain::OpenServerAnalyses(const std::string& code) {
+  for (const std::int32_t kind : ServerChoice.TipiAnalisi) {
+    SelectedGraph = TSelectedGraph{};
+    SelectedGraph.Confirmed = true;
+    SelectedGraph.Symbol.CodDB = code;
+    SelectedGraph.SymbolIndex = -1;  // a server instrument, not one of the master
+    SelectedGraph.Style = AnalysisToGStyle(kind);
+    const bool onceOnly = OnceOnlyAnalysisStyle(SelectedGraph.Style);
+    if (onceOnly && onceOpened_.count(SelectedGraph.Style)) continue;
+    SetDefaultChartSettings(SelectedGraph);
+    if (SelectedGraph.Style == BARRE_A_PIU_LIVELLI || SelectedGraph.Style == BARRE_B_PIU_LIVELLI)
+      SelectedGraph.Info.ToolBarVisible = true;
+    // One window that fails to build does not keep the others from opening.
+    guarded("TfrmMain.OpenServerAnalyses", [&] { TfrmContainer::Open(SelectedGraph, this, true); });
+    if (onceOnly) onceOpened_.insert(SelectedGraph.Style);
+  }
+}
+
+void TfrmMain::mnuAcc30PercentiliStoricoClick() {
+  guarded("TfrmMain.mnuAcc30PercentiliStoricoClick", [&] {
+    SelectedGraph = TSelectedGraph{};
+    SelectedGraph.Confirmed = true;
+    SelectedGraph.Style = ACC30PercentiliStorico;
+    SetDefaultChartSettings(SelectedGraph);
+    TfrmContainer::Open(SelectedGraph, this, true);
+    UpdateMenuWindows();
+  });
 }
 
 }  // namespace qv

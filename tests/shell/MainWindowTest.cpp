@@ -426,6 +426,10 @@ TEST_F(MainWindow, HelpMenuCommands) {
   EXPECT_TRUE(Item("mnuNuovoGrafico")->isEnabled());
   EXPECT_TRUE(Item("mnuSaveAllCharts")->isEnabled());
   EXPECT_FALSE(main_->findChild<QMenu*>("mnuNewAccelerazioni")->menuAction()->isEnabled());
+  for (const char* unbuilt : {"mnuSettings", "mnuSaveAllCharts", "mnuanaCliMax", "mnuAccTendenziale"})
+    EXPECT_FALSE(Item(unbuilt)->isEnabled()) << unbuilt;
+  for (const char* built : {"mnuNuovoGrafico", "mnu_Grafici", "mnuAcc30PercentiliStorico"})
+    EXPECT_TRUE(Item(built)->isEnabled()) << built;
   EXPECT_FALSE(main_->findChild<QMenu*>("mnuChangeProfile")->menuAction()->isVisible());
   EXPECT_EQ(main_->findChild<QMenu*>("mnuGrafici")->title(), "Grafici RT");
 }

@@ -1,0 +1,223 @@
+// The server-analysis chooser and "Grafici": the instrument list from the server with its
+// headings, the kinds whose chart is not built greyed, the OK rules, and the windows the
+// command opens (heat maps once per choice, the others once per instrument).
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+
+#include <map>
+
+#include "ChartStyles.h"
+#include "ServerListFiles.h"
+#include "ServerTestKit.h"
+#include "TAppServices.h"
+#include "TTestFrame.h"
+#include "TfrmContainer.h"
+#include "TfrmMain.h"
+#include "TfrmSelectGraphServer.h"
+
+namespace {
+
+using namespace qv;
+
+const std::string kInstruments = "==FUTURES==\r\nFDAX\r\nFESX\r\n==AZIONI==\r\nENI\r\n";
+
+class ServerChooser : public qvtest::ServerTest {
+ protected:
+  void SetUp() override {
+    ServerTest::SetUp();
+    http_.Serve("/Analisi1minuto/settings/Analisi1minuto.ini", {.body = kInstruments});
+    // Test frames for the kinds whose charts other families build.
+    for (GStyle s : {PERCENTILI, BARRE_A_PIU_LIVELLI, FILTRI_VOL_1_MINUTO})
+      saved_[s] = OverrideFrameFactories(s, &FrameFactoryOf<qvtest::TTestFrame>, nullptr);
+  }
+  void TearDown() override {
+    main_.reset();
+    for (QWidgetList left = QApplication::topLevelWidgets(); !left.isEmpty(); left = QApplication::topLevelWidgets())
+      delete left.first();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (auto& [style, f] : saved_) OverrideFrameFactories(style, f.first, f.second);
+  }
+
+  // A chooser with its instrument list in.
+  TfrmSelectGraphServer* OpenChooser() {
+    auto* c = new TfrmSelectGraphServer();
+    c->show();
+    EXPECT_TRUE(qvtest::WaitFor([&] { return c->CheckListTitoli->count() == 5; }));
+    return c;
+  }
+  static QListWidgetItem* Find(QListWidget* list, const QString& text) {
+    const QList<QListWidgetItem*> found = list->findItems(text, Qt::MatchExactly);
+    return found.isEmpty() ? nullptr : found.front();
+  }
+  static void Tick(QListWidget* list, const QString& text) {
+    QListWidgetItem* item = Find(list, text);
+    ASSERT_NE(item, nullptr) << text.toStdString();
+    item->setCheckState(Qt::Checked);
+  }
+  static QString Kind(int n) { return QString::fromUtf8(AnalysisKindText(n)); }
+
+  std::map<GStyle, std::pair<FrameFactory, FrameFactory>> saved_;
+  std::unique_ptr<TfrmMain> main_;
+};
+
+TEST_F(ServerChooser, InstrumentListHeadingsAndKinds) {
+  TfrmSelectGraphServer* c = OpenChooser();
+  EXPECT_EQ(frmSelectGraphServer, c);
+  QListWidgetItem* heading = Find(c->CheckListTitoli, "==FUTURES==");
+  ASSERT_NE(heading, nullptr);
+  EXPECT_FALSE(heading->flags() & Qt::ItemIsUserCheckable);
+  EXPECT_TRUE(heading->font().bold());
+  EXPECT_EQ(heading->foreground().color(), QColor(255, 0, 0));
+  EXPECT_TRUE(Find(c->CheckListTitoli, "ENI")->flags() & Qt::ItemIsUserCheckable);
+
+  // "Seleziona tutti" leaves the headings unticked; "Deseleziona tutti" clears the rest.
+  c->mnupop_SelectallClick(c->CheckListTitoli, 0);
+  for (int i = 0; i < c->CheckListTitoli->count(); ++i) {
+    QListWidgetItem* item = c->CheckListTitoli->item(i);
+    EXPECT_EQ(item->checkState() == Qt::Checked, !item->text().startsWith("==")) << item->text().toStdString();
+  }
+  c->mnupop_SelectallClick(c->CheckListTitoli, 1);
+  for (int i = 0; i < c->CheckListTitoli->count(); ++i)
+    EXPECT_NE(c->CheckListTitoli->item(i)->checkState(), Qt::Checked);
+
+  // Thirteen kinds in order; one whose chart is not built is greyed.
+  ASSERT_EQ(c->CheckListTipoAnalisi->count(), AnalysisKindCount);
+  EXPECT_EQ(c->CheckListTipoAnalisi->item(3)->text(), "Heat Map 5D 1 mese");
+  EXPECT_TRUE(c->CheckListTipoAnalisi->item(3)->flags() & Qt::ItemIsEnabled);
+  EXPECT_FALSE(c->CheckListTipoAnalisi->item(2)->flags() & Qt::ItemIsEnabled) << "the radar is not built";
+  c->mnupop_SelectallClick(c->CheckListTipoAnalisi, 0);
+  EXPECT_NE(c->CheckListTipoAnalisi->item(2)->checkState(), Qt::Checked);
+  c->close();
+  EXPECT_EQ(frmSelectGraphServer, nullptr);
+}
+
+TEST_F(ServerChooser, KindsToStyles) {
+  const std::vector<std::pair<int, int>> table = {{1, PERCENTILI},          {2, ACCCUM_1PR},
+                                                  {3, CINQUE_DIM_RADAR},    {4, HEATMAP},
+                                                  {8, HEATMAP_5D_CLASSIC},  {9, STATISTICHE_ACC30},
+                                                  {10, BARRE_A_PIU_LIVELLI}, {11, VOLUME_PROFILE_10_SESSIONS},
+                                                  {13, FILTRI_VOL_1_MINUTO}, {0, 0},
+                                                  {14, 0}};
+  for (const auto& [n, style] : table) EXPECT_EQ(AnalysisToGStyle(n), style) << n;
+}
+
+struct OkCase {
+  const char* name;
+  std::vector<int> kinds;
+  std::vector<const char*> instruments;
+  bool ok;
+};
+
+TEST_F(ServerChooser, OkRules) {
+  const std::vector<OkCase> cases = {
+      {"Nothing", {}, {}, false},
+      {"InstrumentOnly", {}, {"FDAX"}, false},
+      {"HeatMapAlone", {4}, {}, true},
+      {"BarsAloneNeedAnInstrument", {10}, {}, false},
+      {"BarsWithInstrument", {10}, {"FESX"}, true},
+      {"HeatMapAndPercentilesWithoutInstrument", {4, 1}, {}, false},
+      {"FiltersAlone", {13}, {}, true},
+  };
+  for (const OkCase& k : cases) {
+    SCOPED_TRACE(k.name);
+    TfrmSelectGraphServer* c = OpenChooser();
+    for (int n : k.kinds) Tick(c->CheckListTipoAnalisi, Kind(n));
+    for (const char* s : k.instruments) Tick(c->CheckListTitoli, s);
+    EXPECT_EQ(c->cmdOk->isEnabled(), k.ok);
+    c->close();
+  }
+}
+
+TEST_F(ServerChooser, AListThatDoesNotComeLeavesTheKinds) {
+  http_.Serve("/Analisi1minuto/settings/Analisi1minuto.ini", {.status = 404});
+  auto* c = new TfrmSelectGraphServer();
+  c->show();
+  std::optional<bool> outcome;
+  QObject::connect(c->ListDownload(), &TServerDownload::RunFinished, [&](bool ok) { outcome = ok; });
+  ASSERT_TRUE(qvtest::WaitFor([&] { return outcome.has_value(); }));
+  EXPECT_EQ(c->CheckListTitoli->count(), 0);
+  Tick(c->CheckListTipoAnalisi, Kind(5));
+  EXPECT_TRUE(c->cmdOk->isEnabled());
+  c->close();
+}
+
+struct OpenCase {
+  const char* name;
+  std::vector<int> kinds;
+  std::vector<const char*> instruments;
+  std::map<int, int> windows;  // style -> windows opened
+};
+
+TEST_F(ServerChooser, GraficiOpensOneWindowPerInstrumentAndKind) {
+  main_ = std::make_unique<TfrmMain>();
+  frmMain = main_.get();
+  main_->show();
+  main_->Services()->tmrShowProfile().stop();
+  const std::vector<OpenCase> cases = {
+      {"OneHeatMapForThreeInstruments", {4}, {"FDAX", "FESX", "ENI"}, {{HEATMAP, 1}}},
+      {"PercentilesPerInstrumentBubblesOnce", {1, 8}, {"FDAX", "ENI"}, {{PERCENTILI, 2}, {HEATMAP_5D_CLASSIC, 1}}},
+      {"FiltersPerInstrument", {13}, {"FDAX", "FESX"}, {{FILTRI_VOL_1_MINUTO, 2}}},
+      {"HeatMapsWithoutInstrument", {4, 5, 13}, {}, {{HEATMAP, 1}, {HEATMAP_W, 1}, {FILTRI_VOL_1_MINUTO, 1}}},
+  };
+  for (const OpenCase& k : cases) {
+    SCOPED_TRACE(k.name);
+    main_->findChild<QAction*>("mnu_Grafici")->trigger();
+    ASSERT_NE(frmSelectGraphServer, nullptr);
+    TfrmSelectGraphServer* c = frmSelectGraphServer;
+    ASSERT_TRUE(qvtest::WaitFor([&] { return c->CheckListTitoli->count() == 5; }));
+    for (int n : k.kinds) Tick(c->CheckListTipoAnalisi, Kind(n));
+    for (const char* s : k.instruments) Tick(c->CheckListTitoli, s);
+    ASSERT_TRUE(c->cmdOk->isEnabled());
+    c->cmdOk->click();
+    std::map<int, int> opened;
+    std::vector<std::string> codes;
+    for (TfrmContainer* w : TfrmContainer::OpenChartWindows()) {
+      ++opened[w->SelGraph.Style];
+      EXPECT_EQ(w->SelGraph.SymbolIndex, -1);
+      EXPECT_EQ(w->WindowSize(), QSize(400, 300));
+      if (w->SelGraph.Style == PERCENTILI) codes.push_back(w->SelGraph.Symbol.CodDB);
+    }
+    EXPECT_EQ(opened, k.windows);
+    if (k.windows.count(PERCENTILI)) {
+      std::sort(codes.begin(), codes.end());
+      EXPECT_EQ(codes, (std::vector<std::string>{"ENI", "FDAX"}));
+    }
+    for (TfrmContainer* w : TfrmContainer::OpenChartWindows()) w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+TEST_F(ServerChooser, BarsAndLevelsShowTheirToolBar) {
+  main_ = std::make_unique<TfrmMain>();
+  frmMain = main_.get();
+  main_->Services()->tmrShowProfile().stop();
+  main_->ServerChoice = {{"FDAX"}, {10}};
+  main_->OpenServerAnalyses("FDAX");
+  const std::vector<TfrmContainer*> open = TfrmContainer::OpenChartWindows();
+  ASSERT_EQ(open.size(), 1u);
+  EXPECT_TRUE(open[0]->SelGraph.Info.ToolBarVisible);
+  EXPECT_EQ(open[0]->SelGraph.Symbol.CodDB, "FDAX");
+}
+
+TEST_F(ServerChooser, PercentilesMenuOpensItsPicture) {
+  main_ = std::make_unique<TfrmMain>();
+  frmMain = main_.get();
+  main_->Services()->tmrShowProfile().stop();
+  QAction* item = main_->findChild<QAction*>("mnuAcc30PercentiliStorico");
+  ASSERT_TRUE(item->isEnabled());
+  item->trigger();
+  const std::vector<TfrmContainer*> open = TfrmContainer::OpenChartWindows();
+  ASSERT_EQ(open.size(), 1u);
+  EXPECT_EQ(open[0]->SelGraph.Style, ACC30PercentiliStorico);
+  EXPECT_EQ(open[0]->windowTitle(), "Acc 30 Percentili Storico");
+  ASSERT_EQ(open[0]->Frames.size(), 1u);
+  EXPECT_EQ(open[0]->Frames[0]->ClassName(), "TfraGAcc30PercentiliStorici");
+}
+
+}  // namespace
