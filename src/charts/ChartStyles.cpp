@@ -7,6 +7,7 @@
 #include "TfraGIst2Days.h"
 #include "TfraGIst5.h"
 #include "TfraGIst5Week.h"
+#include "TfraGAccCumulate8gg.h"
 #include "TfraGHeatMapGIF.h"
 #include "app/ServerLists.h"
 
@@ -64,13 +65,13 @@ std::array<TChartStyleRow, GStyleCount> Rows = {{
      "Daily Spread", "gsDAILY_SPREAD"},
     {CVBARS_WEEKLY, "TfraGHLOCDaily", nullptr, nullptr, nullptr, C::Symbol, " WEEKLY ", P::Daily, 8, "Barre Weekly",
      "gsCVBARS_WEEKLY"},
-    {ACCCUM_8GG, "TfraGAccCumulate8gg", nullptr, nullptr, nullptr, C::AccumulateName, "", P::Cumulative, 23,
+    {ACCCUM_8GG, "TfraGAccCumulate8gg", nullptr, FrameFactoryOf<TfraGAccCumulate8gg>, nullptr, C::AccumulateName, "", P::Cumulative, 23,
      "Acc Cumulate", "gsACCCUM_8GG"},
     {ACCTBT, "TfraGAccTbT", nullptr, nullptr, nullptr, C::Fixed, "Accelerazione Tick By Tick", P::Cumulative, 24,
      "Accelerazione Tick By Tick", "gsACCTBT"},
     {ACCCUM_1PR, "TfraGAccCumulate1Prod", nullptr, nullptr, nullptr, C::Symbol, " Acc 1Prod", P::Cumulative, 25,
      "Acc Cumulate - 1 prodotto", "gsACCCUM_1PR"},
-    {CVBARS_A_ACCCUM, "TfraGHLOC", "TfraGAccCumulate8gg", nullptr, nullptr, C::Symbol, " A[{BarreA}] Acc Cumulate",
+    {CVBARS_A_ACCCUM, "TfraGHLOC", "TfraGAccCumulate8gg", nullptr, FrameFactoryOf<TfraGAccCumulate8gg>, C::Symbol, " A[{BarreA}] Acc Cumulate",
      P::CombinedA, 3, "Barre A + Acc. Cumulate", "gsCVBARS_A_ACCCUM"},
     {ACCCUM_2, "TfraGAccCumulate2", nullptr, nullptr, nullptr, C::AccumulateName, "", P::Cumulative, 26,
      "Acc Cumulate 2", "gsACCCUM_2"},

@@ -1,0 +1,360 @@
+#include "TfraGAccCumulate8gg.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QTimer>
+
+#include <algorithm>
+#include <limits>
+
+#include "ServerLines.h"
+#include "TCalcClass.h"
+#include "TChart.h"
+#include "TFrameStatusBar.h"
+#include "TServerDownload.h"
+#include "app/Globals.h"
+#include "app/ServerLists.h"
+#include "util/DateTimeSerial.h"
+#include "util/Text.h"
+#include "util/Trace.h"
+
+namespace qv {
+
+namespace {
+
+constexpr const char* TracePrefix = "TfraGAccCumulate8gg.DownloadAndReadFromHTTP";
+const QColor ProfileColour(0x00, 0x80, 0xFF);  // $FF8000
+const QColor MarkerColour(0xFF, 0x00, 0x00);   // 255
+
+std::string FolderUrl() { return CurProfile.BaseUrl + "ita/AccCum/"; }
+
+int TitleIndex(const std::vector<std::string>& titles, const std::string& title) {
+  for (std::size_t i = 0; i < titles.size(); ++i)
+    if (SameText(titles[i], title)) return static_cast<int>(i);
+  return -1;
+}
+
+double SmallestGap(const std::vector<TAccLevel>& levels) {
+  double gap = 0;
+  for (std::size_t i = 1; i < levels.size(); ++i) {
+    const double d = levels[i].Price - levels[i - 1].Price;
+    if (d > 0 && (gap == 0 || d < gap)) gap = d;
+  }
+  return gap > 0 ? gap : 1;
+}
+
+}  // namespace
+
+TfraGAccCumulate8gg::TfraGAccCumulate8gg(QWidget* owner)
+    : TfraGBase(owner),
+      download_(new TServerDownload(this, TracePrefix)),
+      lastPrice_(new TServerDownload(this, "TfraGAccCumulate8gg.ReadLastServerUpdate")) {
+  PanTest = new QWidget(this);
+  PanTest->setObjectName("PanTest");
+  auto* buttons = new QHBoxLayout(PanTest);
+  buttons->setContentsMargins(2, 2, 2, 2);
+  BitBtn1 = new QPushButton("Refresh", PanTest);
+  BitBtn1->setObjectName("BitBtn1");
+  BitBtn2 = new QPushButton("Last Price", PanTest);
+  BitBtn2->setObjectName("BitBtn2");
+  buttons->addWidget(BitBtn1);
+  buttons->addWidget(BitBtn2);
+  buttons->addStretch(1);
+  if (auto* area = qobject_cast<QBoxLayout*>(G->parentWidget()->layout())) {
+    PanTest->setParent(G->parentWidget());
+    area->addWidget(PanTest);
+  }
+  connect(BitBtn1, &QPushButton::clicked, this,
+          [this] { guarded("TfraGAccCumulate8gg.BitBtn1Click", [&] { BitBtn1Click(); }); });
+  connect(BitBtn2, &QPushButton::clicked, this,
+          [this] { guarded("TfraGAccCumulate8gg.BitBtn2Click", [&] { BitBtn2Click(); }); });
+
+  // A failed run no longer stops the refresh: the step re-arms after every run.
+  download_->PeriodMs = PeriodMs;
+  download_->ClearStatusAtEnd = false;  // the reader writes the last-update text
+  download_->Files = [this] { return ProfileFiles(); };
+  download_->Read = [this](const std::vector<TServerFileResult>&) { ReadProfiles(); };
+  download_->ShowStatus = [this](const std::string& t) { SB->SetText(1, t); };
+  download_->Blocked = [this] { return Closed(); };
+  download_->RetryWhenBlocked = false;
+  connect(download_, &TServerDownload::RunFinished, this, [this] {
+    if (!Closed() && !lastPrice_->Timer()->isActive() && !lastPrice_->Busy()) lastPrice_->Start();
+  });
+
+  lastPrice_->PeriodMs = LastPricePeriodMs;
+  lastPrice_->StatusText.clear();
+  lastPrice_->Timer()->setInterval(LastPricePeriodMs);
+  lastPrice_->Files = [] { return std::vector<TServerFile>{{ServerFileUrl(FolderUrl(), LastPriceFile), LastPriceFile}}; };
+  lastPrice_->Read = [this](const std::vector<TServerFileResult>& files) { ReadLastPrices(files); };
+  // Never beside a profile run: the tick waits for the next interval.
+  lastPrice_->Blocked = [this] { return Closed() || download_->Busy(); };
+  lastPrice_->RetryWhenBlocked = true;
+  BuildChart();
+}
+
+TfraGAccCumulate8gg::~TfraGAccCumulate8gg() = default;
+
+void TfraGAccCumulate8gg::BuildChart() {
+  QCPLayoutGrid* layout = G->plotLayout();
+  layout->clear();
+  layout->setColumnSpacing(4);
+  for (int p = 0; p < ProfileCount; ++p) {
+    auto* rect = new QCPAxisRect(G);
+    layout->addElement(0, p, rect);
+    rect->axis(QCPAxis::atLeft)->grid()->setVisible(false);
+    rect->axis(QCPAxis::atBottom)->grid()->setVisible(false);
+    rect->axis(QCPAxis::atBottom)->setTickLabels(false);
+    QFont bold = rect->axis(QCPAxis::atBottom)->labelFont();
+    bold.setBold(true);
+    rect->axis(QCPAxis::atBottom)->setLabelFont(bold);
+    rect->axis(QCPAxis::atBottom)->setLabelColor(ProfileColour);
+    rect->axis(QCPAxis::atLeft)->setTicker(QSharedPointer<QCPAxisTickerText>(new QCPAxisTickerText));
+    auto* bars = new QCPBars(rect->axis(QCPAxis::atLeft), rect->axis(QCPAxis::atBottom));
+    bars->setPen(Qt::NoPen);
+    bars->setBrush(ProfileColour);
+    bars->setName(QString("%1Giorno").arg(p + 1));
+    auto* marker = new QCPBars(rect->axis(QCPAxis::atLeft), rect->axis(QCPAxis::atBottom));
+    marker->setPen(Qt::NoPen);
+    marker->setBrush(MarkerColour);
+    marker->setName(QString("%1GiornoLast").arg(p + 1));
+    rects_[static_cast<std::size_t>(p)] = rect;
+    bars_[static_cast<std::size_t>(p)] = bars;
+    markers_[static_cast<std::size_t>(p)] = marker;
+  }
+}
+
+void TfraGAccCumulate8gg::ApplyViewSettings() {
+  TfraGBase::ApplyViewSettings();
+  SetTitleColor(ProfileColour);
+}
+
+void TfraGAccCumulate8gg::LoadHistory(const TRecSymbol& Symbol) {
+  TfraGBase::LoadHistory(Symbol);
+  SetColorScheme(1);
+  ProfileStamps = {};
+  LastServerStamp.clear();
+  scheduled_ = false;
+  if (SidePanel()) {
+    // One profile fills the panel.
+    for (int p = 1; p < ProfileCount; ++p) rects_[static_cast<std::size_t>(p)]->setVisible(false);
+    G->plotLayout()->simplify();
+    FileStem = "barreA";
+    const int product = FindAccProduct(Symbol.CodDB);
+    if (product < 0) {
+      SB->SetText(1, "No Isto Data Found for item: " + Symbol.CodDB);
+      return;
+    }
+    FileStem = std::to_string(AccProductList[static_cast<std::size_t>(product)].Id) + "_barreA";
+  } else {
+    const std::int32_t id = GraphRec.Info.AccCumulatID;
+    if (id >= 0 && static_cast<std::size_t>(id) < AccumulateList.size())
+      FileStem = AccumulateList[static_cast<std::size_t>(id)].FileStem;
+    else
+      FileStem.clear();  // no kind: nothing is fetched
+  }
+  KindIndex = GraphRec.Info.AccCumulatID;
+  ProfileTitles.clear();
+  scheduled_ = true;
+  download_->Start();
+}
+
+std::vector<TServerFile> TfraGAccCumulate8gg::ProfileFiles() const {
+  std::vector<TServerFile> files;
+  if (!scheduled_ || FileStem.empty()) return files;
+  if (SidePanel()) {
+    files.push_back({ServerFileUrl(FolderUrl(), FileStem + ".txt"), FileStem + ".txt"});
+    return files;
+  }
+  const std::size_t count = std::min<std::size_t>(AccProductList.size(), ProfileCount);
+  for (std::size_t n = 1; n <= count; ++n) {
+    const std::string name = std::to_string(n) + "_" + FileStem + ".txt";
+    files.push_back({ServerFileUrl(FolderUrl(), name), name});
+  }
+  return files;
+}
+
+void TfraGAccCumulate8gg::DownloadAndReadFromHTTP() { download_->Refresh(); }
+
+void TfraGAccCumulate8gg::BitBtn1Click() {
+  ProfileStamps = {};  // every profile is drawn again; the side panel keeps its stamp
+  DownloadAndReadFromHTTP();
+}
+
+void TfraGAccCumulate8gg::BitBtn2Click() {
+  if (lastPrice_->Timer()->isActive()) return;
+  SB->SetText(1, NoLastPriceText);
+  lastPrice_->Timer()->setInterval(LastPricePeriodMs);
+  lastPrice_->Start();
+}
+
+void TfraGAccCumulate8gg::ReadLastServerUpdate() { lastPrice_->Refresh(); }
+
+bool TfraGAccCumulate8gg::DownloadBusy() const { return download_->Busy() || lastPrice_->Busy(); }
+
+void TfraGAccCumulate8gg::ReadProfiles() {
+  if (Closed() || FileStem.empty()) return;
+  G->SetAutoRepaint(false);
+  try {
+    if (SidePanel())
+      ReadAndDrawBarreA();
+    else
+      ReadAndDrawFromFile();
+  } catch (...) {
+    ShowLastUpdate();
+    throw;
+  }
+  ShowLastUpdate();
+}
+
+void TfraGAccCumulate8gg::ShowLastUpdate() {
+  G->Repaint();
+  SB->SetText(1, "Last Update Server : " + LastServerStamp + " Local Time Last Update : " +
+                     FormatDateTime("dd-mm-yyyy hh.nn.ss.zzz", Now()));
+}
+
+void TfraGAccCumulate8gg::ReadAndDrawFromFile() {
+  for (int p = 0; p < ProfileCount && static_cast<std::size_t>(p) < AccProductList.size(); ++p) {
+    const std::string name =
+        std::to_string(AccProductList[static_cast<std::size_t>(p)].Id) + "_" + FileStem + ".txt";
+    if (!PlainServerName(name)) continue;
+    const std::filesystem::path path = DownloadPath(name);
+    if (!std::filesystem::exists(path)) {
+      HideProfile(p);
+      continue;
+    }
+    const std::vector<std::string> lines = ReadTextLines(path);
+    if (lines.size() >= 2 && lines[lines.size() - 2] == ProfileStamps[static_cast<std::size_t>(p)]) continue;
+    const std::optional<TAccProfile> profile = ReadAccProfile(lines, false, TracePrefix);
+    if (!profile) {
+      WriteTrace(std::string(TracePrefix) + " : file incompleto --> " + name);
+      continue;
+    }
+    ProfileStamps[static_cast<std::size_t>(p)] = profile->Stamp;
+    LastServerStamp = profile->Stamp;
+    if (TitleIndex(ProfileTitles, profile->Title) < 0) ProfileTitles.push_back(profile->Title);
+    DrawProfile(p, *profile);
+  }
+}
+
+void TfraGAccCumulate8gg::ReadAndDrawBarreA() {
+  const std::filesystem::path path = DownloadPath(FileStem + ".txt");
+  if (!std::filesystem::exists(path)) {
+    HideProfile(0);
+    return;
+  }
+  const std::vector<std::string> lines = ReadTextLines(path);
+  if (lines.size() >= 2 && lines[lines.size() - 2] == LastServerStamp) return;
+  std::optional<TAccProfile> profile = ReadAccProfile(lines, true, TracePrefix);
+  if (!profile) {
+    WriteTrace(std::string(TracePrefix) + " : file incompleto --> " + FileStem + ".txt");
+    return;
+  }
+  LastServerStamp = profile->Stamp;
+  if (TitleIndex(ProfileTitles, profile->Title) < 0) ProfileTitles.push_back(profile->Title);
+  // Price labels by steps, then the highest price.
+  profile->Labels.clear();
+  for (std::size_t k : SideLabelPoints(profile->Levels.size()))
+    profile->Labels.emplace_back(profile->Levels[k].Price, FloatToText(profile->Levels[k].Price));
+  if (!profile->Levels.empty())
+    profile->Labels.emplace_back(profile->Levels.back().Price, FloatToText(profile->Levels.back().Price));
+  DrawProfile(0, *profile);
+}
+
+void TfraGAccCumulate8gg::DrawProfile(int p, const TAccProfile& profile) {
+  const auto i = static_cast<std::size_t>(p);
+  QCPAxisRect* rect = rects_[i];
+  QCPAxis* price = rect->axis(QCPAxis::atLeft);
+  QCPAxis* length = rect->axis(QCPAxis::atBottom);
+  // Bar texts of the previous drawing go with it.
+  for (int k = G->itemCount() - 1; k >= 0; --k)
+    if (auto* t = qobject_cast<QCPItemText*>(G->item(k)); t && t->clipAxisRect() == rect) G->removeItem(t);
+  shown_[i] = profile;
+  length->setLabel(QString::fromStdString(profile.Title));
+  QVector<double> keys, values;
+  double longest = 0;
+  for (const TAccLevel& l : profile.Levels) {
+    keys.push_back(l.Price);
+    values.push_back(l.Value);
+    longest = std::max(longest, l.Value);
+    if (l.Text.empty()) continue;
+    auto* text = new QCPItemText(G);
+    text->setClipAxisRect(rect);
+    text->position->setAxes(length, price);
+    text->position->setCoords(l.Value, l.Price);
+    text->setPositionAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    text->setText(QString::fromStdString(l.Text));
+    text->setColor(Qt::black);
+  }
+  bars_[i]->setData(keys, values, true);
+  bars_[i]->setWidth(SmallestGap(profile.Levels) * 0.5);
+  bars_[i]->setVisible(true);
+  rect->setVisible(true);
+  markers_[i]->data()->clear();
+  auto ticker = qSharedPointerCast<QCPAxisTickerText>(price->ticker());
+  ticker->clear();
+  for (const auto& [at, text] : profile.Labels) ticker->addTick(at, QString::fromStdString(text));
+  // A profile without bars leaves its axes as they were.
+  if (!profile.Levels.empty()) {
+    const double gap = SmallestGap(profile.Levels);
+    price->setRange(profile.Levels.front().Price - gap, profile.Levels.back().Price + gap);
+    length->setRange(0, longest > 0 ? longest * 1.15 : 1);
+  }
+}
+
+void TfraGAccCumulate8gg::HideProfile(int p) {
+  const auto i = static_cast<std::size_t>(p);
+  bars_[i]->data()->clear();
+  bars_[i]->setVisible(false);
+  markers_[i]->data()->clear();
+  shown_[i] = {};
+}
+
+void TfraGAccCumulate8gg::ReadLastPrices(const std::vector<TServerFileResult>& files) {
+  if (Closed() || files.empty() || !files.front().Ok()) return;
+  bool changed = false;
+  for (const TLastPrice& last : qv::ReadLastPrices(ReadTextLines(files.front().LocalPath), lastPrice_->TracePrefix)) {
+    // The marker goes on the profile that carries the product's title, wherever it is.
+    for (int p = 0; p < ProfileCount; ++p) {
+      const TAccProfile& profile = shown_[static_cast<std::size_t>(p)];
+      if (profile.Levels.empty() || !SameText(profile.Title, last.Product)) continue;
+      const std::optional<std::size_t> level = MatchLevel(profile.Levels, last.Price);
+      if (!level) continue;  // no level: the previous marker stays
+      double longest = 0;
+      for (const TAccLevel& l : profile.Levels) longest = std::max(longest, l.Value);
+      QCPBars* marker = markers_[static_cast<std::size_t>(p)];
+      marker->data()->clear();
+      marker->addData(profile.Levels[*level].Price, longest);
+      marker->setWidth(bars_[static_cast<std::size_t>(p)]->width());
+      changed = true;
+    }
+  }
+  if (changed) G->Repaint();
+}
+
+int TfraGAccCumulate8gg::ShownProfiles() const {
+  int n = 0;
+  for (int p = 0; p < ProfileCount; ++p) n += ProfileVisible(p) ? 1 : 0;
+  return n;
+}
+
+bool TfraGAccCumulate8gg::ProfileVisible(int profile) const {
+  const auto i = static_cast<std::size_t>(profile);
+  return bars_[i]->visible() && !bars_[i]->data()->isEmpty();
+}
+
+void TfraGAccCumulate8gg::SaveSettings() {
+  TfraGBase::SaveSettings();
+  Info.AccCumulatID = KindIndex;
+}
+
+void TfraGAccCumulate8gg::SubscribeRealtime() { AddSubscription(*this); }
+
+void TfraGAccCumulate8gg::DispatchData(TBlockRT& PBlockRT) {
+  try {
+    Calc->AddLiveTickG10(PBlockRT);
+  } catch (const std::exception& e) {
+    WriteTrace(std::string("TfraGIst10.DispatchData(var PBlockRT: TBlockRT) : ") + e.what());
+  }
+}
+
+}  // namespace qv

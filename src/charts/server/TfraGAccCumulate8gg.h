@@ -1,0 +1,99 @@
+#pragma once
+// The cumulative-acceleration profiles of the analysis server: up to nine profiles side
+// by side (ACCCUM_8GG), one per product, each a column of horizontal bars on its own
+// price axis, with the product's last price marked in red; or one profile, the "barreA"
+// profile of the window's symbol, as the side panel beside the bar chart
+// (CVBARS_A_ACCCUM). The profiles come every two minutes, the last prices every ten
+// seconds; a profile is drawn again only when its stamp line changed.
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "AccCumFiles.h"
+#include "TfraGBase.h"
+
+class QCPAxisRect;
+class QCPBars;
+class QPushButton;
+
+namespace qv {
+
+class TServerDownload;
+struct TServerFileResult;
+
+class TfraGAccCumulate8gg : public TfraGBase {
+  Q_OBJECT
+
+ public:
+  static constexpr int ProfileCount = 9;
+  static constexpr int PeriodMs = 120000;
+  static constexpr int LastPricePeriodMs = 10000;
+  static constexpr const char* LastPriceFile = "LastServerUpdate.txt";
+  static constexpr const char* NoLastPriceText = "Update Last Price is not enable!";
+
+  explicit TfraGAccCumulate8gg(QWidget* owner);
+  ~TfraGAccCumulate8gg() override;
+
+  // ================= components =================
+  QWidget* PanTest;
+  QPushButton* BitBtn1;  // refresh
+  QPushButton* BitBtn2;  // restart the last-price updates
+
+  // ================= fields =================
+  std::array<std::string, ProfileCount> ProfileStamps;
+  std::string LastServerStamp;
+  std::string FileStem;
+  std::vector<std::string> ProfileTitles;
+  std::int32_t KindIndex = 0;
+
+  void LoadHistory(const TRecSymbol& Symbol) override;
+  void SaveSettings() override;
+  void SubscribeRealtime() override;
+  void ApplyViewSettings() override;
+
+  void SendData(const TBlockRT&) override {}
+  void SendDataDone() override {}
+  void SendDataError(const std::string&) override {}
+  void DispatchData(TBlockRT& PBlockRT) override;
+  void DispatchBidAsk(TBlockBA) override {}
+  void DispatchOfflineData(TBlockRT) override {}
+
+  void DownloadAndReadFromHTTP();
+  void BitBtn1Click();
+  void BitBtn2Click();
+  void ReadLastServerUpdate();
+  bool DownloadBusy() const;
+  bool SidePanel() const { return GraphRec.Style == CVBARS_A_ACCCUM; }
+
+  // What is drawn, for tests and the markers.
+  int ShownProfiles() const;
+  const std::vector<TAccLevel>& Levels(int profile) const { return shown_[static_cast<std::size_t>(profile)].Levels; }
+  bool ProfileVisible(int profile) const;
+  QCPBars* ProfileBars(int profile) const { return bars_[static_cast<std::size_t>(profile)]; }
+  QCPBars* MarkerBars(int profile) const { return markers_[static_cast<std::size_t>(profile)]; }
+  QCPAxisRect* ProfileRect(int profile) const { return rects_[static_cast<std::size_t>(profile)]; }
+  TServerDownload* ProfileDownload() const { return download_; }
+  TServerDownload* LastPriceDownload() const { return lastPrice_; }
+
+ private:
+  void BuildChart();
+  std::vector<struct TServerFile> ProfileFiles() const;
+  void ReadProfiles();
+  void ReadAndDrawFromFile();
+  void ReadAndDrawBarreA();
+  void DrawProfile(int p, const TAccProfile& profile);
+  void HideProfile(int p);
+  void ShowLastUpdate();
+  void ReadLastPrices(const std::vector<TServerFileResult>& files);
+
+  std::array<QCPAxisRect*, ProfileCount> rects_{};
+  std::array<QCPBars*, ProfileCount> bars_{};
+  std::array<QCPBars*, ProfileCount> markers_{};
+  std::array<TAccProfile, ProfileCount> shown_{};
+  TServerDownload* download_;
+  TServerDownload* lastPrice_;
+  bool scheduled_ = false;  // a download is scheduled (the symbol has its profile)
+};
+
+}  // namespace qv

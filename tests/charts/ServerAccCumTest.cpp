@@ -1,0 +1,283 @@
+// The cumulative-acceleration profiles: the profile and last-price files as tables of
+// lines, and the frame against the scripted analysis server (files by number, profiles by
+// product id, stamps, markers by title, the side panel, faults).
+
+#include <gtest/gtest.h>
+
+#include <QTimer>
+#include <qcustomplot.h>
+
+#include "AccCumFiles.h"
+#include "ServerTestKit.h"
+#include "TChart.h"
+#include "TFrameStatusBar.h"
+#include "TfraGAccCumulate8gg.h"
+#include "dispatch/SelectedGraph.h"
+
+namespace {
+
+using qv::TAccLevel;
+using qv::TfraGAccCumulate8gg;
+
+struct LineCase {
+  const char* name;
+  std::string line;
+  bool bar;
+  double price, value;
+  std::string text;
+  std::vector<std::string> labels;
+};
+
+TEST(AccProfileFile, DataLines) {
+  const std::vector<LineCase> cases = {
+      {"LabelledWithMark", "4500|x|120|L|Pivot", true, 4500, 120, "Pivot", {"4500"}},
+      {"LabelledNoMark", "4500|x|120|L", true, 4500, 120, "4500", {"4500"}},
+      {"PlainWithMark", "4500|x|120||Note", true, 4500, 120, "Note", {}},
+      {"EmptyValue", "4500|x|||", true, 4500, 0, "", {}},
+      {"CommaDecimals", "4500,5|x|12,25|", true, 4500.5, 12.25, "", {}},
+      {"NoPrice", "|x|120|L", false, 0, 0, "", {}},
+      {"TwoFields", "4500|x", false, 0, 0, "", {}},
+      {"PriceDoesNotRead", "45x0|x|120|", false, 0, 0, "", {}},
+  };
+  for (const LineCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto p = qv::ReadAccProfile({c.line, "stamp 1", "Titolo del profilo"}, false, "T");
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->Stamp, "stamp 1");
+    EXPECT_EQ(p->Title, "profilo") << "a blank splits the header: its last word";
+    ASSERT_EQ(p->Levels.size(), c.bar ? 1u : 0u);
+    if (c.bar) {
+      EXPECT_DOUBLE_EQ(p->Levels[0].Price, c.price);
+      EXPECT_DOUBLE_EQ(p->Levels[0].Value, c.value);
+      EXPECT_EQ(p->Levels[0].Text, c.text);
+    }
+    std::vector<std::string> labels;
+    for (const auto& l : p->Labels) labels.push_back(l.second);
+    EXPECT_EQ(labels, c.labels);
+  }
+  EXPECT_FALSE(qv::ReadAccProfile({"only one line"}, false, "T"));
+  EXPECT_FALSE(qv::ReadAccProfile({}, false, "T"));
+  // The side panel: price and mark in the bar text, no labels.
+  const auto side = qv::ReadAccProfile({"4500|x|120|L|Pivot", "4490|x|3||", "s", "h|barreA"}, true, "T");
+  ASSERT_TRUE(side);
+  ASSERT_EQ(side->Levels.size(), 2u);
+  EXPECT_EQ(side->Levels[0].Price, 4490) << "levels in price order";
+  EXPECT_EQ(side->Levels[1].Text, "4500 Pivot");
+  EXPECT_TRUE(side->Labels.empty());
+}
+
+TEST(AccProfileFile, LastPriceScaling) {
+  const std::vector<std::tuple<std::string, double, double>> table = {
+      {"ESTX50", 3500.5, 3500.5}, {"ES", 45.25, 4525},     {"FDAX", 15000.7, 15000}, {"EURUSD", 1.25, 12500},
+      {"BTP", 120.5, 12050},      {"GBL", 130.25, 13025},  {"NQ", 15000.9, 15000},   {"FIB", 30000.5, 30000.5},
+  };
+  for (const auto& [product, price, scaled] : table)
+    EXPECT_DOUBLE_EQ(qv::ScaleLastPrice(product, price), scaled) << product;
+  const auto prices = qv::ReadLastPrices({"FDAX|x|15000,7", "rotta", "ES|x|45.25", ""}, "T");
+  ASSERT_EQ(prices.size(), 2u);
+  EXPECT_DOUBLE_EQ(prices[0].Price, 15000);
+  EXPECT_DOUBLE_EQ(prices[1].Price, 4525);
+}
+
+TEST(AccProfileFile, LevelOfALastPrice) {
+  const std::vector<TAccLevel> levels = {{100, 1, ""}, {102, 1, ""}, {110, 1, ""}};
+  EXPECT_EQ(qv::MatchLevel(levels, 102), 1u);
+  EXPECT_EQ(qv::MatchLevel(levels, 102.9), 1u) << "within half the smallest gap";
+  EXPECT_EQ(qv::MatchLevel(levels, 106), std::nullopt) << "between levels, far from both";
+  EXPECT_EQ(qv::MatchLevel(levels, 99.5), 0u);
+  EXPECT_EQ(qv::MatchLevel(levels, 120), std::nullopt);
+  EXPECT_EQ(qv::MatchLevel({}, 1), std::nullopt);
+  EXPECT_EQ(qv::MatchLevel({{5, 1, ""}}, 5), 0u);
+}
+
+TEST(AccProfileFile, SidePanelLabelSteps) {
+  auto points = [](std::size_t n) { return qv::SideLabelPoints(n); };
+  EXPECT_EQ(points(25), (std::vector<std::size_t>{0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22}));
+  EXPECT_EQ(points(100), (std::vector<std::size_t>{0, 10, 20, 30, 40, 50, 60, 70, 80}));
+  EXPECT_EQ(points(5), (std::vector<std::size_t>{0, 1, 2, 3})) << "a step of at least 1";
+  EXPECT_TRUE(points(0).empty());
+}
+
+// A profile file: data lines, stamp, header.
+std::string ProfileText(const std::string& title, const std::string& stamp, double base) {
+  std::string t;
+  for (int i = 0; i < 5; ++i)
+    t += std::to_string(static_cast<int>(base) + i * 10) + "|x|" + std::to_string(10 + i) + (i == 2 ? "|L" : "|") +
+         "\r\n";
+  return t + stamp + "\r\nProfilo " + title + "\r\n";
+}
+
+class AccCumulate : public qvtest::ServerTest {
+ protected:
+  TfraGAccCumulate8gg* NewFrame(qv::GStyle style, const std::string& code = "", std::int32_t kind = 0) {
+    qv::SelectedGraph = {};
+    qv::SelectedGraph.Style = style;
+    frame_.reset(qv::CreateFrame<TfraGAccCumulate8gg>(nullptr));
+    qv::TSelectedGraph request;
+    request.Style = style;
+    request.Symbol.CodDB = code;
+    request.Info.AccCumulatID = kind;
+    frame_->SetSelectedGraph(request);
+    return frame_.get();
+  }
+  bool RunOnce(TfraGAccCumulate8gg& f) {
+    std::optional<bool> outcome;
+    auto c = QObject::connect(f.ProfileDownload(), &qv::TServerDownload::RunFinished, [&](bool ok) { outcome = ok; });
+    f.DownloadAndReadFromHTTP();
+    EXPECT_TRUE(qvtest::WaitFor([&] { return outcome.has_value(); }));
+    QObject::disconnect(c);
+    return outcome.value_or(false);
+  }
+  bool LastPricesOnce(TfraGAccCumulate8gg& f) {
+    std::optional<bool> outcome;
+    auto c = QObject::connect(f.LastPriceDownload(), &qv::TServerDownload::RunFinished, [&](bool ok) { outcome = ok; });
+    f.ReadLastServerUpdate();
+    EXPECT_TRUE(qvtest::WaitFor([&] { return outcome.has_value(); }));
+    QObject::disconnect(c);
+    return outcome.value_or(false);
+  }
+  void Serve(const std::string& name, const std::string& body) { http_.Serve("/ita/AccCum/" + name, {.body = body}); }
+  static double MarkedPrice(TfraGAccCumulate8gg& f, int p) {
+    auto* m = f.MarkerBars(p);
+    return m->data()->isEmpty() ? -1 : m->data()->begin()->key;
+  }
+
+  std::unique_ptr<TfraGAccCumulate8gg> frame_;
+};
+
+TEST_F(AccCumulate, FiveProductsFiveProfilesByIdMarkersByTitle) {
+  qv::AccumulateList = {{"acc9", "Nove prodotti"}};
+  const char* names[] = {"FDAX", "FESX", "ES", "EURUSD", "FIB"};
+  for (int i = 0; i < 5; ++i) {
+    qv::AccProductList.push_back({names[i], i + 1});
+    Serve(std::to_string(i + 1) + "_acc9.txt", ProfileText(names[i], "agg 10:00", 1000 * (i + 1)));
+  }
+  auto* f = NewFrame(qv::ACCCUM_8GG);
+  f->LoadHistory({});
+  ASSERT_TRUE(qvtest::WaitFor([&] { return f->ShownProfiles() == 5; }));
+  for (int i = 1; i <= 5; ++i) EXPECT_EQ(http_.Hits("/ita/AccCum/" + std::to_string(i) + "_acc9.txt"), 1);
+  EXPECT_EQ(http_.Hits("/ita/AccCum/6_acc9.txt"), 0);
+  EXPECT_EQ(f->Levels(1).size(), 5u);
+  EXPECT_DOUBLE_EQ(f->Levels(1).front().Price, 2000);
+  EXPECT_EQ(f->ProfileRect(1)->axis(QCPAxis::atBottom)->label(), "FESX");
+  EXPECT_EQ(f->ProfileTitles.size(), 5u);
+  EXPECT_EQ(f->SB->Text(1).rfind("Last Update Server : agg 10:00 Local Time Last Update : ", 0), 0u) << f->SB->Text(1);
+  EXPECT_TRUE(f->ProfileDownload()->Timer()->isActive());
+  EXPECT_EQ(f->ProfileDownload()->Timer()->interval(), TfraGAccCumulate8gg::PeriodMs);
+  EXPECT_TRUE(f->LastPriceDownload()->Timer()->isActive()) << "the last prices start after the first run";
+
+  // Unchanged stamps draw nothing new; the refresh button draws again.
+  Serve("2_acc9.txt", ProfileText("FESX", "agg 10:00", 7000));
+  ASSERT_TRUE(RunOnce(*f));
+  EXPECT_DOUBLE_EQ(f->Levels(1).front().Price, 2000);
+  f->BitBtn1Click();
+  ASSERT_TRUE(qvtest::WaitFor([&] { return f->Levels(1).front().Price == 7000; }));
+
+  // Last prices: by title, scaled, on the level within half a gap; a price on no level
+  // leaves the marker where it was.
+  Serve("LastServerUpdate.txt", "FESX|x|70.21\r\nFDAX|x|1030.4\r\nES|x|30.1\r\nALTRO|x|1\r\n");
+  ASSERT_TRUE(LastPricesOnce(*f));
+  EXPECT_DOUBLE_EQ(MarkedPrice(*f, 1), 7020);
+  EXPECT_DOUBLE_EQ(MarkedPrice(*f, 0), 1030);
+  EXPECT_DOUBLE_EQ(MarkedPrice(*f, 2), 3010) << "\"ES\" prices x100";
+  // What a user sees: profile bars and the red marker inside the profile's own column.
+  f->G->resize(900, 400);
+  f->G->replot();
+  const QImage shown = f->G->toPixmap().toImage();
+  auto pixels = [&](const QRect& r, const QColor& c) {
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x) n += shown.pixelColor(x, y) == c ? 1 : 0;
+    return n;
+  };
+  const QRect column = f->ProfileRect(1)->rect();
+  EXPECT_GT(pixels(column, QColor(0x00, 0x80, 0xFF)), 50);
+  EXPECT_GT(pixels(column, QColor(0xFF, 0x00, 0x00)), 20);
+  EXPECT_EQ(pixels(f->ProfileRect(3)->rect(), QColor(0xFF, 0x00, 0x00)), 0) << "no last price for EURUSD";
+  EXPECT_EQ(pixels(f->ProfileRect(7)->rect(), QColor(0x00, 0x80, 0xFF)), 0) << "no eighth product";
+
+  Serve("LastServerUpdate.txt", "FESX|x|99.99\r\n");
+  ASSERT_TRUE(LastPricesOnce(*f));
+  EXPECT_DOUBLE_EQ(MarkedPrice(*f, 1), 7020);
+}
+
+TEST_F(AccCumulate, AMissingFileHidesItsProfileAndShiftsNoMarker) {
+  qv::AccumulateList = {{"acc9", "Nove"}};
+  for (int i = 0; i < 3; ++i) qv::AccProductList.push_back({"P" + std::to_string(i), i + 1});
+  Serve("1_acc9.txt", ProfileText("P0", "s1", 100));
+  http_.Serve("/ita/AccCum/2_acc9.txt", {.status = 404});
+  Serve("3_acc9.txt", ProfileText("P2", "s1", 300));
+  auto* f = NewFrame(qv::ACCCUM_8GG);
+  f->LoadHistory({});
+  EXPECT_FALSE(RunOnce(*f)) << "the second file stops the run";
+  EXPECT_EQ(http_.Hits("/ita/AccCum/3_acc9.txt"), 0);
+  EXPECT_TRUE(f->ProfileDownload()->Timer()->isActive()) << "a failed run stops no refresh";
+  EXPECT_EQ(f->SB->Text(1), qv::TServerDownload::UpdatingText);
+
+  Serve("2_acc9.txt", "");  // an empty file: under two lines, traced, nothing drawn
+  ASSERT_TRUE(RunOnce(*f));
+  EXPECT_TRUE(f->ProfileVisible(0));
+  EXPECT_FALSE(f->ProfileVisible(1));
+  EXPECT_TRUE(f->ProfileVisible(2));
+  Serve("LastServerUpdate.txt", "P2|x|320\r\n");
+  ASSERT_TRUE(LastPricesOnce(*f));
+  EXPECT_DOUBLE_EQ(MarkedPrice(*f, 2), 320) << "found by its title, not by the order titles came";
+  EXPECT_DOUBLE_EQ(MarkedPrice(*f, 1), -1);
+}
+
+TEST_F(AccCumulate, AKindOutsideTheListFetchesNothing) {
+  qv::AccumulateList = {{"acc9", "Nove"}};
+  qv::AccProductList = {{"P0", 1}};
+  auto* f = NewFrame(qv::ACCCUM_8GG, "", 5);
+  f->LoadHistory({});
+  qvtest::Pump(std::chrono::milliseconds(400));
+  EXPECT_TRUE(http_.Requests().empty());
+  EXPECT_EQ(f->ShownProfiles(), 0);
+}
+
+TEST_F(AccCumulate, SidePanelTheSymbolsBarreAProfile) {
+  qv::AccProductList = {{"FESX", 4}};
+  std::string body;
+  for (int i = 0; i < 25; ++i) body += std::to_string(4000 + i) + "|x|" + std::to_string(i) + (i == 3 ? "|L|Pivot" : "|") + "\r\n";
+  Serve("4_barreA.txt", body + "st\r\nhead|barreA\r\n");
+  auto* f = NewFrame(qv::CVBARS_A_ACCCUM, "FESX");
+  qv::TRecSymbol s;
+  s.CodDB = "FESX";
+  f->LoadHistory(s);
+  ASSERT_TRUE(qvtest::WaitFor([&] { return f->ShownProfiles() == 1; }));
+  EXPECT_EQ(f->FileStem, "4_barreA");
+  EXPECT_EQ(f->Levels(0).size(), 25u);
+  EXPECT_EQ(f->Levels(0)[3].Text, "4003 Pivot");
+  auto ticker = qSharedPointerCast<QCPAxisTickerText>(f->ProfileRect(0)->axis(QCPAxis::atLeft)->ticker());
+  EXPECT_EQ(ticker->ticks().size(), 13) << "every second level and the highest";
+  EXPECT_EQ(ticker->ticks().last(), "4024");
+  EXPECT_EQ(f->LastServerStamp, "st");
+
+  // No entry for the symbol: the status says so and nothing is fetched.
+  auto* g = NewFrame(qv::CVBARS_A_ACCCUM, "ALTRO");
+  qv::TRecSymbol other;
+  other.CodDB = "ALTRO";
+  g->LoadHistory(other);
+  EXPECT_EQ(g->SB->Text(1), "No Isto Data Found for item: ALTRO");
+  qvtest::Pump(std::chrono::milliseconds(400));
+  EXPECT_EQ(http_.Hits("/ita/AccCum/4_barreA.txt"), 1);
+}
+
+TEST_F(AccCumulate, TheGuiLoopTurnsWhileTheServerStallsAndAClosedFrameGetsNothing) {
+  qv::AccumulateList = {{"acc9", "Nove"}};
+  qv::AccProductList = {{"P0", 1}};
+  http_.Serve("/ita/AccCum/1_acc9.txt", {.body = "x", .fault = qvtest::HttpRoute::Fault::StallBefore});
+  auto* f = NewFrame(qv::ACCCUM_8GG);
+  f->LoadHistory({});
+  qvtest::LongestPause pause;
+  ASSERT_TRUE(qvtest::WaitFor([&] { return http_.Hits("/ita/AccCum/1_acc9.txt") == 1; }));
+  qvtest::Pump(std::chrono::milliseconds(300));
+  EXPECT_LT(pause.Ms(), 300);
+  EXPECT_TRUE(f->DownloadBusy());
+  f->Close();
+  frame_.reset();
+  EXPECT_TRUE(qvtest::WaitFor([&] { return http_.OpenConnections() == 0; }, 5000));
+  qvtest::Pump(std::chrono::milliseconds(200));
+}
+
+}  // namespace
