@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -29,6 +30,7 @@
 #include "TfraProf.h"
 #include "TfraRollover.h"
 #include "TfraSettGLineare.h"
+#include "TfrmHelp.h"
 #include "TfrmSettings.h"
 #include "app/Globals.h"
 #include "core/TempAppPath.h"
@@ -145,6 +147,30 @@ TEST_F(Settings, ValueThatDoesNotConvertLeavesThePageDisplayed) {
   ASSERT_FALSE(status_.messages.empty());
   EXPECT_EQ(status_.messages.back().first, 0);
   EXPECT_NE(status_.messages.back().second.find("molti"), std::string::npos);
+}
+
+TEST_F(Settings, HelpPicturesShowTheirTopic) {
+  WriteProfiles("[Trader]\n");
+  qvtest::TempAppPath::WriteFile(HelpDir + "26.txt", "Aiuto profilo");
+  qvtest::TempAppPath::WriteFile(HelpDir + "27.txt", "Aiuto lista");
+  TfrmHelp help;
+  frmHelp = &help;
+  struct Case {
+    int page;
+    const char* text;
+  };
+  for (const Case& c : {Case{TfrmSettings::ProfiloPage, "Aiuto profilo"}, Case{TfrmSettings::ListaSinotticoPage, "Aiuto lista"},
+                        Case{TfrmSettings::RolloverPage, "Aiuto profilo"}}) {
+    SCOPED_TRACE(c.page);
+    help.hide();
+    auto* page = Show<TfraSettingsBase>(c.page);
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(page->Image11, nullptr);
+    page->Image11->click();
+    EXPECT_TRUE(help.isVisible());
+    EXPECT_EQ(help.memoHelp()->toPlainText().toStdString(), c.text);
+  }
+  frmHelp = nullptr;
 }
 
 // ---- Profilo ---------------------------------------------------------------------------
