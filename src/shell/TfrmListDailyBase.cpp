@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -120,6 +121,12 @@ TfrmListDailyBase::TfrmListDailyBase(const char* name, const char* caption, cons
           [this] { GlobalGuard(this, [&] { cmbTitDispBenchChange(); }); });
   connect(btnOk, &QPushButton::clicked, this, [this] { GlobalGuard(this, [&] { btnOkClick(); }); });
   connect(btnSave, &QPushButton::clicked, this, [this] { close(); });
+  // OK is the default button and btnSave the cancel button, as in a dialog.
+  for (int key : {Qt::Key_Return, Qt::Key_Enter})
+    connect(new QShortcut(QKeySequence(key), this), &QShortcut::activated, this, [this] {
+      if (btnOk->isEnabled()) btnOk->click();
+    });
+  connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, [this] { close(); });
 
   edtTitoloFinestra->setText(QString::fromUtf8(titlePrefix) +
                              QString::fromStdString(FormatDateTime("dd/mm/yyyy", DateOf(FrameNow()))));
@@ -132,6 +139,7 @@ void TfrmListDailyBase::CreateSteps() {
   FillCategoryCombos();
   FillSymbolLists();
   FormCreate();
+  setFixedSize(sizeHint());
 }
 
 QString TfrmListDailyBase::EntryText(const TRecSymbol& s) {
