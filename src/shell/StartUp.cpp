@@ -1,5 +1,6 @@
 #include "StartUp.h"
 
+#include <QPointer>
 #include <QTimer>
 #include <cstdio>
 #include <exception>
@@ -10,6 +11,7 @@
 #include "TfrmHelp.h"
 #include "TfrmListDailySpread.h"
 #include "TChartServices.h"
+#include "TfrmCliMax.h"
 #include "TfrmLogs.h"
 #include "TfrmMain.h"
 #include "TraceFailureBox.h"
@@ -65,6 +67,8 @@ int RunProgram(int argc, char** argv, const StartUpOptions& options) {
   auto spreadPicker = std::make_unique<TfrmListDailySpread>();
   spreadPicker->setAttribute(Qt::WA_DeleteOnClose, false);  // owned here for the whole run
   frmListDailySpread = spreadPicker.get();
+  QPointer<TfrmCliMax> cliMax = new TfrmCliMax();  // hidden; frees itself if ever closed
+  frmCliMax = cliMax;
   WriteTrace("Create TfrmMain Done");
 
   WriteTrace("Create TfrmLogs To Do");
@@ -86,6 +90,7 @@ int RunProgram(int argc, char** argv, const StartUpOptions& options) {
   mainForm.reset();
   frmListDailySpread = nullptr;
   spreadPicker.reset();
+  delete cliMax.data();
   frmLogs = nullptr;
   logsForm.reset();
   frmHelp = nullptr;

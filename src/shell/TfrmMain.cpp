@@ -1,5 +1,6 @@
 #include "TfrmMain.h"
 
+#include <array>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -46,12 +47,7 @@ constexpr int SoundsOffImage = 12;
 constexpr const char* ImageIndexProperty = "ImageIndex";
 
 // Commands whose windows the program does not have yet: shown, but not to be chosen.
-constexpr const char* UnbuiltItems[] = {"mnuNewAccelerazioni", "mnuAccelerazioni", "mnuSaveAllCharts", "mnu_Grafici"};
-constexpr const char* UnbuiltItems[] = {"mnuSettings",      "mnuNewAccelerazioni", "mnuAccelerazioni",
-                                        "mnu_Grafici"};
-constexpr const char* UnbuiltItems[] = {"mnuSettings",      "mnuanaCliMax", "mnuAccTendenziale",
-                                        "mnuAccTendenziale_Analisi_Default", "mnuAccelerazioni",
-                                        "mnuSaveAllCharts"};
+constexpr std::array<const char*, 0> UnbuiltItems{};
 
 struct PanelLook {
   int width;  // 0: takes the room left
@@ -116,6 +112,7 @@ TfrmMain::TfrmMain(QWidget* parent)
     connect(a, &QAction::triggered, this, &TfrmMain::mnuNuovoGraficoClick);
   if (QAction* a = findChild<QAction*>("mnuSaveAllCharts"))
     connect(a, &QAction::triggered, this, &TfrmMain::mnuSaveAllChartsClick);
+  ConnectReportMenus();
 }
 
 TfrmMain::~TfrmMain() {

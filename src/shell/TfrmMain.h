@@ -87,6 +87,14 @@ class TfrmMain : public TDAV_BaseForm {
   void mnuAcc30PercentiliStoricoClick();
   // The last confirmed server-analysis choice.
   TRecPassTo ServerChoice;
+  // "Accelerazioni" > "Visualizza Livelli": the price levels window, unless one is open.
+  void mnuVisualizzaLivelliClick();
+  // The acceleration report windows: "ANALISI CLIMAX" of either "Accelerazioni" menu, and
+  // "ACC 30 TENDENZIALE" or "ACC 30 CONFRONTO STORICO" > "Default" (item says which).
+  void mnuanaCliMaxClick();
+  void mnuAccTendenzialeClick(QAction* item);
+  // The levels window the menu opened, while it is open.
+  QWidget* LevelsWindow() const { return levels_; }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -94,6 +102,7 @@ class TfrmMain : public TDAV_BaseForm {
 
  private:
   void AddMenus();
+  void ConnectReportMenus();
   void FormShow();
   void RegisterReportTargets();
   // Yes to the close question: the workstation disconnects, then the profile is saved
@@ -117,6 +126,7 @@ class TfrmMain : public TDAV_BaseForm {
   TMainTimers* timers_ = nullptr;
   TWindowList* windowList_ = nullptr;
   std::set<int> onceOpened_;  // heat-map styles opened by the current choice
+  QPointer<QWidget> levels_;
 };
 
 extern TfrmMain* frmMain;

@@ -417,19 +417,12 @@ TEST_F(MainWindow, HelpMenuCommands) {
   ASSERT_EQ(opened_.size(), 1u);
   EXPECT_EQ(opened_[0], QUrl("http://www.esempio.it/daily_pdf/Manuale_Qorv_Lite.pdf"));
 
-  for (const char* unbuilt : {"mnu_Grafici", "mnuSaveAllCharts"})
-    EXPECT_FALSE(Item(unbuilt)->isEnabled()) << unbuilt;
-  EXPECT_TRUE(Item("mnuNuovoGrafico")->isEnabled());
-  EXPECT_TRUE(Item("mnuSettings")->isEnabled());
-  for (const char* unbuilt : {"mnuSettings", "mnu_Grafici"})
-    EXPECT_FALSE(Item(unbuilt)->isEnabled()) << unbuilt;
-  EXPECT_TRUE(Item("mnuNuovoGrafico")->isEnabled());
-  EXPECT_TRUE(Item("mnuSaveAllCharts")->isEnabled());
-  EXPECT_FALSE(main_->findChild<QMenu*>("mnuNewAccelerazioni")->menuAction()->isEnabled());
-  for (const char* unbuilt : {"mnuSettings", "mnuSaveAllCharts", "mnuanaCliMax", "mnuAccTendenziale"})
-    EXPECT_FALSE(Item(unbuilt)->isEnabled()) << unbuilt;
-  for (const char* built : {"mnuNuovoGrafico", "mnu_Grafici", "mnuAcc30PercentiliStorico"})
+  // Every command of the menu bar has its window now.
+  for (const char* built : {"mnuNuovoGrafico", "mnuSettings", "mnuSaveAllCharts", "mnu_Grafici",
+                            "mnuAcc30PercentiliStorico", "mnuanaCliMax", "mnuAccTendenziale"})
     EXPECT_TRUE(Item(built)->isEnabled()) << built;
+  for (const char* built : {"mnuNewAccelerazioni", "mnuAccelerazioni"})
+    EXPECT_TRUE(main_->findChild<QMenu*>(built)->menuAction()->isEnabled()) << built;
   EXPECT_FALSE(main_->findChild<QMenu*>("mnuChangeProfile")->menuAction()->isVisible());
   EXPECT_EQ(main_->findChild<QMenu*>("mnuGrafici")->title(), "Grafici RT");
 }

@@ -13,6 +13,7 @@ inline constexpr TColor clLime = 0x00FF00;
 inline constexpr TColor clYellow = 0x00FFFF;
 inline constexpr TColor clWhite = 0xFFFFFF;
 inline constexpr TColor clBtnFace = 0xFF00000F;  // the system colour of buttons and bars
+inline constexpr TColor clGrayText = 0xFF000011;  // the system colour of grey text
 
 // The RGB value of a colour: system colours to the program's fixed palette.
 inline constexpr TColor ResolveColor(TColor c) {
@@ -21,6 +22,7 @@ inline constexpr TColor ResolveColor(TColor c) {
     case 0x0F: return 0xF0F0F0;  // button face
     case 0x05: return 0xFFFFFF;  // window
     case 0x08: return 0x000000;  // window text
+    case 0x11: return 0x6D6D6D;  // grey text
     default: return c & 0xFFFFFFu;
   }
 }

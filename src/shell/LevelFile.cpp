@@ -1,0 +1,86 @@
+#include "LevelFile.h"
+
+#include <QFile>
+#include <QStringDecoder>
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "EngineFormat.h"
+#include "util/Text.h"
+
+namespace qv {
+
+QStringList ReadLevelLines(const std::filesystem::path& path) {
+  QFile file(QString::fromStdString(path.string()));
+  if (!file.open(QIODevice::ReadOnly))
+    throw std::runtime_error("Cannot open file \"" + path.filename().string() + "\"");
+  const QByteArray bytes = file.readAll();
+  QStringDecoder utf8(QStringDecoder::Utf8);
+  QString text = utf8(bytes);
+  if (utf8.hasError()) text = QString::fromLatin1(bytes);
+  QStringList lines = text.split('\n');
+  if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();  // the LF that ends the last line
+  for (QString& line : lines)
+    if (line.endsWith('\r')) line.chop(1);
+  return lines;
+}
+
+QByteArray LevelFileBytes(const QStringList& lines) {
+  QString text;
+  for (const QString& line : lines) text += line + "\r\n";
+  const bool latin1 = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() <= 0xFF; });
+  return latin1 ? text.toLatin1() : text.toUtf8();
+}
+
+QStringList SplitLevelFields(const QString& line) { return line.split('|', Qt::KeepEmptyParts); }
+
+QString CleanLevelCell(QString cell) {
+  for (QChar& c : cell)
+    if (c == '|' || c == '\r' || c == '\n') c = ' ';
+  return cell;
+}
+
+double LevelNumber(const QString& text) {
+  const std::optional<double> v = TextToFloat(text.toStdString());
+  if (!v) throw std::runtime_error("'" + text.toStdString() + "' is not a valid floating point value");
+  return *v;
+}
+
+QString LevelPercent(double level, double reference) {
+  if (reference == 0) throw std::runtime_error("Floating point division by zero");
+  const double percent = (level - reference) * 100 / reference;
+  if (!std::isfinite(percent)) throw std::runtime_error("Floating point overflow");
+  return QString::fromStdString(calcfmt::FormatFloat("00.00", percent));
+}
+
+void SortLevelRows(std::vector<QStringList>& rows, int column, bool descending) {
+  if (rows.size() < 3) return;
+  std::vector<std::pair<double, QStringList>> keyed;
+  keyed.reserve(rows.size() - 1);
+  for (std::size_t r = 1; r < rows.size(); ++r)
+    keyed.emplace_back(LevelNumber(column < rows[r].size() ? rows[r][column] : QString()), rows[r]);
+  std::stable_sort(keyed.begin(), keyed.end(), [descending](const auto& a, const auto& b) {
+    return descending ? a.first > b.first : a.first < b.first;
+  });
+  for (std::size_t r = 1; r < rows.size(); ++r) rows[r] = std::move(keyed[r - 1].second);
+}
+
+std::vector<TAdminInfo> ParseAdministrators(const QStringList& lines) {
+  std::vector<TAdminInfo> admins;
+  for (const QString& line : lines) {
+    const qsizetype blank = line.indexOf(' ');
+    if (blank < 0) continue;
+    admins.push_back({line.mid(blank + 1), line.left(blank)});
+  }
+  return admins;
+}
+
+std::optional<TAdminInfo> FindAdministrator(const std::vector<TAdminInfo>& admins, const QString& user) {
+  if (user.isEmpty()) return std::nullopt;
+  for (const TAdminInfo& a : admins)
+    if (a.Identifier.compare(user, Qt::CaseInsensitive) == 0) return a;
+  return std::nullopt;
+}
+
+}  // namespace qv
