@@ -1,5 +1,7 @@
 #include "FtpSettings.h"
 
+#include <filesystem>
+
 #include "app/Globals.h"
 #include "util/Ini.h"
 #include "util/Text.h"
@@ -25,8 +27,11 @@ net::FtpAccount ReadFtpAccount() {
     const std::string key_(key);
     ini.Set(FtpSection, key_, key_ == "Port" ? "21" : key_ == "Password" ? DefaultFtpPassword : "");
   }
-  if (missing && readable && !ini.Save(SvrSettingsIni, true))
-    WriteTrace("ReadFtpAccount : cannot write the FTP settings");
+  if (missing && readable) {
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(SvrSettingsIni).parent_path(), ec);
+    if (!ini.Save(SvrSettingsIni, true)) WriteTrace("ReadFtpAccount : cannot write the FTP settings");
+  }
   return account;
 }
 

@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QImage>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -22,8 +23,11 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <sys/stat.h>
+#include <thread>
 
 #include "Forms.h"
+#include "FtpSettings.h"
 #include "LevelFile.h"
 #include "TAppServices.h"
 #include "TfrmLivelli.h"
@@ -34,6 +38,7 @@
 #include "support/EventLoop.h"
 #include "support/GuiApp.h"
 #include "support/TestFiles.h"
+#include "util/Ini.h"
 #include "util/Trace.h"
 
 namespace {
@@ -138,6 +143,47 @@ TEST(LevelFile, AdministratorsMatchAsATable) {
   }
 }
 
+TEST(FtpSettings, ReadWithDefaultsAndMissingKeysWrittenOwnerOnly) {
+  qvtest::TempAppPath dir;
+  dir.SetDefaults();
+  struct Case {
+    const char* file;  // nullptr: no file
+    const char* host;
+    int port;
+    const char* user;
+    const char* password;
+  };
+  const Case cases[] = {
+      {nullptr, "", 21, "", "t5hb2cyx"},
+      {"[FTP]\r\nHost= ftp.example.org \r\nPort=2121\r\nUser=a@b.it\r\nPassword=pw\r\n", "ftp.example.org", 2121,
+       "a@b.it", "pw"},
+      {"[IB]\r\nIP=1.2.3.4\r\n[FTP]\r\nPort=porta\r\n", "", 21, "", "t5hb2cyx"},
+      {"[FTP]\r\nPort=70000\r\nPassword=\r\n", "", 21, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file ? c.file : "no file");
+    fs::remove(qv::SvrSettingsIni);
+    if (c.file) qvtest::TempAppPath::WriteFile(qv::SvrSettingsIni, c.file);
+    const qv::net::FtpAccount a = qv::ReadFtpAccount();
+    EXPECT_EQ(a.host, c.host);
+    EXPECT_EQ(a.port, c.port);
+    EXPECT_EQ(a.user, c.user);
+    EXPECT_EQ(a.password, c.password);
+    qv::IniFile ini;
+    ASSERT_TRUE(ini.Load(qv::SvrSettingsIni));
+    for (const char* key : {"Host", "Port", "User", "Password"}) EXPECT_TRUE(ini.HasKey("FTP", key)) << key;
+    if (!c.file) {
+      struct stat st {};
+      ASSERT_EQ(::stat(qv::SvrSettingsIni.c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 0777, 0600u);
+    } else {
+      EXPECT_EQ(ini.HasKey("IB", "IP"), std::string(c.file).find("[IB]") != std::string::npos) << "the rest stays";
+      if (std::string(c.file).find("Port=porta") != std::string::npos) EXPECT_EQ(ini.Get("FTP", "Port", ""), "porta");
+    }
+  }
+  EXPECT_EQ(qvtest::ReadFile(qv::TraceFilePath()).find("t5hb2cyx"), std::string::npos);
+}
+
 // ---- the window ----
 
 constexpr const char* Site = "www.example.org";
@@ -208,9 +254,10 @@ class Levels : public testing::Test {
     return s;
   }
   static void SetCell(QTableWidget* g, int r, int c, const char* text) { g->item(r, c)->setText(text); }
-  static void DoubleClick(TfrmLivelli* w, QTableWidget* g, int r, int c) {
+  // As the grid reports a double click (through the window's handler guard).
+  static void DoubleClick(TfrmLivelli*, QTableWidget* g, int r, int c) {
     g->setCurrentCell(r, c);
-    w->CommonDblClick(g);
+    emit g->cellDoubleClicked(r, c);
   }
   static std::string Saved(const std::string& name) { return qvtest::ReadFile(qv::TmpSavedFilesDir + name); }
   std::string Error(const TfrmLivelli* w) const { return w->stErrore->text().toStdString(); }
@@ -361,6 +408,32 @@ TEST_F(Levels, AUserWhoIsNoAdministratorEditsAndSavesButCannotUpload) {
   EXPECT_EQ(qvtest::ReadFile(Served("FDAX.txt").string()), "100|t|||||\r\n1|101|||||\r\n");
 }
 
+TEST_F(Levels, ActiveModeAndAServerThatClosedFirst) {
+  Level("A.txt", "1|t|||||\r\n");
+  TfrmLivelli* w = Open();
+  w->checkPassivo->setChecked(false);
+  Click(w, w->cmdDownloadList);
+  EXPECT_EQ(w->ListaLivelli->count(), 1);
+  auto any = [&](const char* prefix) {
+    for (const std::string& c : server_.Commands())
+      if (c.rfind(prefix, 0) == 0) return true;
+    return false;
+  };
+  EXPECT_TRUE(any("EPRT") || any("PORT"));
+
+  // A connection the server closed by itself is reported by the next operation's
+  // disconnect step, and the operation goes on.
+  server_.SetFault("close-after-login");
+  w->cmdScaricaLivelliClick();  // nothing checked: connects and stays connected
+  EXPECT_TRUE(Idle(w));
+  std::this_thread::sleep_for(600ms);
+  server_.SetFault("none");
+  w->PGLivelli->clear();
+  Click(w, w->cmdDownloadList);
+  EXPECT_EQ(Error(w), "Intercettato Connection Closed Gracefully");
+  EXPECT_EQ(w->ListaLivelli->count(), 1);
+}
+
 TEST_F(Levels, NoAdministratorsFileMeansNoRights) {
   fs::remove(server_.Root() / Site / "livelli/admin" / TfrmLivelli::AdminFileName);
   TfrmLivelli* w = Open();
@@ -380,6 +453,21 @@ TEST_F(Levels, EditingCasesOnOneTab) {
   EXPECT_EQ(Cell(w->HeadGrids.at(0), 0, 0), "");
   QTableWidget* g = w->LevelGrids.at(1);
   ASSERT_EQ(g->rowCount(), 7);
+
+  // Row 0 is drawn bold on the grey of grey text.
+  g->resize(400, 200);
+  const QImage shot = g->viewport()->grab().toImage();
+  const QRect header = g->visualItemRect(g->item(0, 2));
+  EXPECT_EQ(shot.pixelColor(header.left() + 2, header.bottom() - 1), QColor(0x6D, 0x6D, 0x6D));
+  EXPECT_NE(shot.pixelColor(header.left() + 2, header.bottom() + 4), QColor(0x6D, 0x6D, 0x6D));
+
+  // A rank that is no number: the sort reports it and leaves the rows.
+  SetCell(g, 4, 0, "x");
+  DoubleClick(w, g, 0, 0);
+  EXPECT_EQ(Cell(g, 1, 0), "1");
+  EXPECT_EQ(Cell(g, 4, 0), "x");
+  EXPECT_NE(qvtest::ReadFile(qv::TraceFilePath()).find("'x' is not a valid floating point value"), std::string::npos);
+  SetCell(g, 4, 0, "4");
 
   // Sort toggle on "R": ascending, then descending.
   DoubleClick(w, g, 0, 0);
