@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -89,6 +90,7 @@ QTableWidget* NewGrid(QWidget* parent, int rows, int columns) {
   grid->verticalHeader()->hide();
   grid->setItemDelegate(new HeaderRowDelegate(grid));
   grid->setSelectionMode(QAbstractItemView::SingleSelection);
+  grid->setWordWrap(false);
   return grid;
 }
 
@@ -576,19 +578,39 @@ void TfrmLivelli::FillGrids(QTableWidget* levels, QTableWidget* head, const QStr
   }
 }
 
+// Row 0 is measured in bold, as it is drawn; the cell's own margins come on top of the 10
+// pixels so that no text is cut.
 int TfrmLivelli::AutoSizeColumns(QTableWidget* grid) {
   const QFontMetrics metrics(grid->font());
+  QFont boldFont = grid->font();
+  boldFont.setBold(true);
+  const QFontMetrics bold(boldFont);
+  const int margin = 10 + 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
   int sum = 0;
   for (int c = 0; c < grid->columnCount(); ++c) {
     int widest = 0;
-    for (int r = 0; r < grid->rowCount(); ++r) widest = std::max(widest, metrics.horizontalAdvance(Cell(grid, r, c)));
-    grid->setColumnWidth(c, widest + 10);
-    if (c < EditColumnCount) {
-      GridEdit->setColumnWidth(c, widest + 10);
-      sum += widest + 10;
-    }
+    for (int r = 0; r < grid->rowCount(); ++r)
+      widest = std::max(widest, (r == 0 ? bold : metrics).horizontalAdvance(Cell(grid, r, c)));
+    grid->setColumnWidth(c, widest + margin);
+    if (c < EditColumnCount) sum += widest + margin;
   }
+  FitEditGrid(grid);
   return sum;
+}
+
+// The edit grid takes the widths of the grid it edits, wide enough for its own headers and
+// for what it holds.
+void TfrmLivelli::FitEditGrid(const QTableWidget* grid) {
+  QFont boldFont = GridEdit->font();
+  boldFont.setBold(true);
+  const QFontMetrics bold(boldFont);
+  const QFontMetrics metrics(GridEdit->font());
+  const int margin = 10 + 2 * (GridEdit->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, GridEdit) + 1);
+  for (int c = 0; c < EditColumnCount; ++c) {
+    const int text =
+        std::max(bold.horizontalAdvance(Cell(GridEdit, 0, c)), metrics.horizontalAdvance(Cell(GridEdit, 1, c)));
+    GridEdit->setColumnWidth(c, std::max(grid->columnWidth(c), text + margin));
+  }
 }
 
 void TfrmLivelli::WidenTo(int width) {
@@ -630,6 +652,7 @@ void TfrmLivelli::EditRow(int row) {
   if (!CurrentGrid || row < 0) return;
   for (int c = 0; c < EditColumnCount; ++c) SetCell(GridEdit, 1, c, row > 0 ? Cell(CurrentGrid, row, c) : QString());
   SetCell(GridEdit, 1, EditColumnCount - 1, QString::fromStdString(FormatDateTime("ddmm hh.nn", Now())));
+  FitEditGrid(CurrentGrid);
   editing_ = true;
   SetBackEnabled();
   pnlModify->show();

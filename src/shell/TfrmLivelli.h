@@ -133,6 +133,7 @@ class TfrmLivelli : public TDAV_BaseForm {
   void FillGrids(QTableWidget* levels, QTableWidget* head, const QStringList& lines);
   // The sum of the widths of columns 0..6.
   int AutoSizeColumns(QTableWidget* grid);
+  void FitEditGrid(const QTableWidget* grid);
   void WidenTo(int width);
   void EditRow(int row);
   void DeleteGridRow(int row);

@@ -614,10 +614,13 @@ TEST_F(Levels, AHugeOrBinaryFileAndOddNames) {
   Level("good.txt", "1|t|||||\r\n");
   Level("bad\x01name.txt", "1|t|||||\r\n");
   Level("back\\slash.txt", "1|t|||||\r\n");
+  // A name that would smuggle a listing line for ".." in.
+  Level("z\r\n-rw-r--r--   1 owner    group           5 Mar  5 14:07 ..", "1|t|||||\r\n");
   TfrmLivelli* w = Open();
   Click(w, w->cmdDownloadList);
   QStringList names;
   for (int i = 0; i < w->ListaLivelli->count(); ++i) names << w->ListaLivelli->item(i)->data(Qt::UserRole).toString();
+  names.removeAll("z");  // what is left of the smuggling name: plain, and no such file
   EXPECT_EQ(names, (QStringList{"A_HUGE.txt", "BIN.txt", "good.txt"}));
   const std::string trace = qvtest::ReadFile(qv::TraceFilePath());
   EXPECT_NE(trace.find("name refused --> bad?name.txt"), std::string::npos);
