@@ -183,7 +183,7 @@ void TfrmContainer::EdtTicksLinearChange() {
 void TfrmContainer::toolbMaxDataClick() {
   if (Frames.empty()) return;
   const std::int32_t n = Frames[0]->LastPointIndex();
-  if (n == 0) return;
+  if (n <= 0) return;
   if (n > UpdTicks->maximum()) UpdTicks->setMaximum(n);
   EdtTicksLinear->setText(QString::number(n));
   EdtTicksLinearChange();

@@ -30,6 +30,8 @@ void TfrmMain::mnuSaveAllChartsClick() {
   for (QWidget* w : ApplicationForms())
     if (auto* chart = qobject_cast<TfrmContainer*>(w); chart && !chart->ClosedWindow())
       guarded("TfrmMain.mnuSaveAllChartsClick", [&] { chart->ToolBSaveSettingsClick(); });
+}
+
 void TfrmMain::mnu_GraficiClick() {
   guarded("TfrmMain.mnu_GraficiClick", [&] {
     auto* chooser = new TfrmSelectGraphServer();

@@ -360,19 +360,14 @@ class TfraGBase : public QWidget, public HRealtimeDispatcher, public IDispatcher
   void ShowRangeMarkers(bool On);
   void SetAxesAutomatic(bool On);
   void SetDecimals(std::int32_t N);
-  void ShowPercentTool(const std::string& FirstText, const std::string& SecondText, double FirstPrice,
-                       double SecondPrice, double Last);
-  void ShowGapList(bool FirstSet);
-  void SetFastDrawing();
-  // The index of the chart's last point; 0 while it has none.
-  virtual std::int32_t LastPointIndex();
   // The percentage read-out window between High and Low (and Last when not 0).
   void ShowPercentTool(const std::string& HighText, const std::string& LowText, double High, double Low,
                        double Last);
   // The list of open gaps; PlainBars: the intraday bar chart, else the two-session mode.
   void ShowGapList(bool PlainBars);
-  // Points of series 0 minus 1 (-1 without series).
-  std::int32_t LastPointIndex();
+  // Points of series 0 minus 1 (-1 without series); a frame whose first series is not its
+  // point count answers for itself.
+  virtual std::int32_t LastPointIndex();
   // The user-line shift of copies and channels: 100 points on the line charts, else 3 bars.
   double TrendLineShift() const;
   void SetFastDrawing();

@@ -262,7 +262,7 @@ void TfraGLineare::RedrawTrendLines() {
 // Lines of tools 1, 6 and 9-12 after the engine dropped its oldest points: moved left
 // by the points dropped; a line wholly left of the first point goes.
 void TfraGLineare::MoveUserLines(int dropped) {
-  for (TUserLinesTool* t : {ChartTool2, ChartTool7, ChartTool10, ChartTool11, ChartTool12, ChartTool13}) {
+  for (TUserLinesTool* t : std::initializer_list<TUserLinesTool*>{ChartTool2, ChartTool7, ChartTool10, ChartTool11, ChartTool12, ChartTool13}) {
     for (int i = t->Count() - 1; i >= 0; --i) {
       QCPItemLine* l = t->Line(i);
       const QPointF a = l->start->coords() - QPointF(dropped, 0), b = l->end->coords() - QPointF(dropped, 0);

@@ -417,7 +417,7 @@ void TfraGLineare::InitTools() {
   TfraGBase::InitTools();
   ChartTool1->SetDotted(true);
   CursorOff = false;
-  for (TUserLinesTool* t : {ChartTool2, ChartTool7}) t->SetActive(true);
+  for (TUserLinesTool* t : std::initializer_list<TUserLinesTool*>{ChartTool2, ChartTool7}) t->SetActive(true);
 }
 
 void TfraGLineare::SetSeriesPreset(std::int32_t Code) {

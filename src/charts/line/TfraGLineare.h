@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "TChartTools.h"
+#include "TTrendLineTool.h"
 #include "TfraGBase.h"
 
 class QCPAbstractPlottable;
