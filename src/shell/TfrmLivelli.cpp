@@ -473,6 +473,9 @@ void TfrmLivelli::BuildLevelTabs() {
     PGLivelli->addTab(page, name);
     LevelFiles.push_back(name.toStdString());
   }
+  // One slot per tab from the start: a tab whose file never came has none.
+  LevelGrids.assign(LevelFiles.size(), nullptr);
+  HeadGrids.assign(LevelFiles.size(), nullptr);
 }
 
 void TfrmLivelli::cmdScaricaLivelliClick() {
@@ -489,8 +492,6 @@ void TfrmLivelli::cmdScaricaLivelliClick() {
               [this, end, widest](const net::FtpReply&) {
                 ProgressBar->setRange(0, static_cast<int>(LevelFiles.size()));
                 ProgressBar->setValue(0);
-                LevelGrids.assign(LevelFiles.size(), nullptr);
-                HeadGrids.assign(LevelFiles.size(), nullptr);
                 DownloadLevel(0, widest.get(), end);
               },
               end);

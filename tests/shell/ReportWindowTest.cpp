@@ -35,6 +35,13 @@ const std::string TrendPath = std::string("/ita/images/") + TrendFile;
 
 qv::DateTime At(int h, int m) { return qv::EncodeDate(2026, 3, 10) + qv::EncodeTime(h, m, 0, 0); }
 
+HttpRoute Body(std::string body, HttpRoute::Fault fault = HttpRoute::Fault::None) {
+  HttpRoute r;
+  r.body = std::move(body);
+  r.fault = fault;
+  return r;
+}
+
 qv::TAcc30Interval Window(int h1, int m1, int h2, int m2) {
   return {qv::EncodeTime(h1, m1, 0, 0), qv::EncodeTime(h2, m2, 0, 0)};
 }
@@ -49,7 +56,7 @@ class ReportWindow : public testing::Test {
     limits.lowSpeedTime = std::chrono::seconds(1);
     qv::SetServerDownloadLimits(limits);
     qv::CurProfile.BaseUrl = http_.Url("/");
-    http_.Serve(TrendPath, {.body = "ACC 30\r\nFDAX  +12\r\n"});
+    http_.Serve(TrendPath, Body("ACC 30\r\nFDAX  +12\r\n"));
     TfrmCliMax::SetClock([this] { return now_; });
     qv::Acc30Info = {};
     qv::Acc30Info2 = {};
@@ -175,13 +182,13 @@ TEST_F(ReportWindow, APeriodOfZeroNeverRefreshes) {
 }
 
 TEST_F(ReportWindow, WithoutTheScheduleOnlyTheButtonRefreshes) {
-  http_.Serve("/ita/images/AccCumulateClimax.txt", {.body = "CLIMAX"});
+  http_.Serve("/ita/images/AccCumulateClimax.txt", Body("CLIMAX"));
   TfrmCliMax* w = Open("AccCumulateClimax.txt", 0, false);
   ASSERT_TRUE(WaitIdle(w));
   EXPECT_EQ(Memo(w), "CLIMAX");
   EXPECT_FALSE(w->TmrCheckTime()->isActive());
   EXPECT_FALSE(w->TmrUpdate()->isActive());
-  http_.Serve("/ita/images/AccCumulateClimax.txt", {.body = "CLIMAX 2"});
+  http_.Serve("/ita/images/AccCumulateClimax.txt", Body("CLIMAX 2"));
   now_ = At(10, 7);
   w->BitBtn1()->click();
   ASSERT_TRUE(WaitIdle(w));
@@ -200,7 +207,7 @@ TEST_F(ReportWindow, NotFoundOrUnreachableLeavesAnEmptyMemo) {
       {"unreachable", [] { qv::CurProfile.BaseUrl = "http://127.0.0.1:1/"; }},
       {"cut",
        [this] {
-         http_.Serve("/ita/images/missing.txt", {.body = std::string(4000, 'x'), .fault = HttpRoute::Fault::ShortBody});
+         http_.Serve("/ita/images/missing.txt", Body(std::string(4000, 'x'), HttpRoute::Fault::ShortBody));
        }},
   };
   for (const Case& c : cases) {
@@ -218,7 +225,7 @@ TEST_F(ReportWindow, NotFoundOrUnreachableLeavesAnEmptyMemo) {
 }
 
 TEST_F(ReportWindow, AWindowClosedMidDownloadGetsNothing) {
-  http_.Serve(TrendPath, {.body = "late", .fault = HttpRoute::Fault::StallBefore});
+  http_.Serve(TrendPath, Body("late", HttpRoute::Fault::StallBefore));
   TfrmCliMax* w = Open(TrendFile, 0, false);
   ASSERT_TRUE(qvtest::WaitFor([&] { return http_.Hits(TrendPath) > 0; }));
   QPointer<TfrmCliMax> watch = w;
@@ -250,8 +257,8 @@ class ReportMenus : public ReportWindow {
 };
 
 TEST_F(ReportMenus, EachCommandOpensAReportWindowOfItsOwn) {
-  http_.Serve("/ita/images/AccCumulateClimax.txt", {.body = "CLIMAX"});
-  http_.Serve("/ita/images/Acc30_analisi.txt", {.body = "STORICO"});
+  http_.Serve("/ita/images/AccCumulateClimax.txt", Body("CLIMAX"));
+  http_.Serve("/ita/images/Acc30_analisi.txt", Body("STORICO"));
   qv::Acc30Info.Period = 300;
   qv::Acc30Info.Intervals = {Window(9, 30, 11, 0)};
   qv::Acc30Info2.Period = 600;
@@ -285,7 +292,9 @@ TEST_F(ReportMenus, EachCommandOpensAReportWindowOfItsOwn) {
     EXPECT_EQ(w->windowTitle().toStdString(), std::string(c.title) + " [10:00:00]");
     EXPECT_EQ(w->TmrCheckTime()->isActive(), c.updateMs > 0);
     EXPECT_EQ(w->TmrUpdate()->isActive(), c.updateMs > 0);
-    if (c.updateMs > 0) EXPECT_EQ(w->TmrUpdate()->interval(), c.updateMs);
+    if (c.updateMs > 0) {
+      EXPECT_EQ(w->TmrUpdate()->interval(), c.updateMs);
+    }
   }
   EXPECT_FALSE(main_->findChild<QAction*>("mnuAcc30PercentiliStorico")->isEnabled()) << "not built here";
 }
