@@ -667,32 +667,42 @@ TEST_F(Levels, AWindowClosedMidTransferGetsNothing) {
   EXPECT_FALSE(fs::exists(fs::path(qv::DownloadDir) / "BIG.txt"));
 }
 
+// In either window layout: a top-level window, or a child of the main window's MDI area.
 TEST_F(Levels, TheMenuItemOpensOneWindowOnly) {
-  auto main = std::make_unique<qv::TfrmMain>();
-  qv::frmMain = main.get();
-  main->show();
-  main->Services()->tmrShowProfile().stop();
-  QAction* item = main->findChild<QAction*>("mnuVisualizzaLivelli");
-  ASSERT_NE(item, nullptr);
-  EXPECT_TRUE(item->isEnabled());
-  item->trigger();
-  auto* w = qobject_cast<TfrmLivelli*>(main->LevelsWindow());
-  ASSERT_NE(w, nullptr);
-  EXPECT_TRUE(Idle(w));
-  EXPECT_TRUE(qv::IsFormOpen("TfrmLivelli"));
-  item->trigger();
-  EXPECT_EQ(main->LevelsWindow(), w);
-  int open = 0;
-  for (QWidget* top : QApplication::topLevelWidgets()) open += qobject_cast<TfrmLivelli*>(top) ? 1 : 0;
-  EXPECT_EQ(open, 1);
-  // Only the first menu of the window's own menu bar shows.
-  int shown = 0;
-  for (QAction* a : w->menuBar()->actions()) shown += a->isVisible() ? 1 : 0;
-  EXPECT_EQ(shown, 1);
-  delete w;
-  main.reset();
-  qv::frmMain = nullptr;
-  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  for (bool single : {true, false}) {
+    SCOPED_TRACE(single ? "single document" : "multi document");
+    qv::CurProfile.SingleDocument = single;
+    auto main = std::make_unique<qv::TfrmMain>();
+    qv::frmMain = main.get();
+    main->show();
+    main->Services()->tmrShowProfile().stop();
+    QAction* item = main->findChild<QAction*>("mnuVisualizzaLivelli");
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->isEnabled());
+    item->trigger();
+    QPointer<TfrmLivelli> w = qobject_cast<TfrmLivelli*>(main->LevelsWindow());
+    ASSERT_FALSE(w.isNull());
+    EXPECT_TRUE(Idle(w));
+    EXPECT_TRUE(w->IsAdmin);
+    EXPECT_TRUE(qv::IsFormOpen("TfrmLivelli"));
+    EXPECT_EQ(w->isWindow(), single);
+    item->trigger();
+    EXPECT_EQ(main->LevelsWindow(), w.data());
+    EXPECT_EQ(main->findChildren<TfrmLivelli*>().size() + (w->isWindow() ? 1 : 0), 1);
+    // Only the first menu of the window's own menu bar shows.
+    int shown = 0;
+    for (QAction* a : w->menuBar()->actions()) shown += a->isVisible() ? 1 : 0;
+    EXPECT_EQ(shown, 1);
+    w->close();
+    ASSERT_TRUE(qvtest::WaitFor([&] {
+      QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // closed from outside any event
+      return w.isNull();
+    }));
+    EXPECT_FALSE(qv::IsFormOpen("TfrmLivelli"));
+    main.reset();
+    qv::frmMain = nullptr;
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
 }
 
 }  // namespace
