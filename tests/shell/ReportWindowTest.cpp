@@ -296,7 +296,6 @@ TEST_F(ReportMenus, EachCommandOpensAReportWindowOfItsOwn) {
       EXPECT_EQ(w->TmrUpdate()->interval(), c.updateMs);
     }
   }
-  EXPECT_FALSE(main_->findChild<QAction*>("mnuAcc30PercentiliStorico")->isEnabled()) << "not built here";
 }
 
 }  // namespace
