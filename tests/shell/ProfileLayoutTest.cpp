@@ -396,7 +396,9 @@ TEST_F(ProfileLayoutTest, EachRestoredWindowOpensAfterThePreviousOneLoaded) {
                                  "[3]\r\nType=1\r\nDBCode=FESX\r\n[4]\r\nType=2\r\nDBCode=FDAX\r\n");
   qvtest::TempAppPath::WriteFile(ActiveFile(), "1\r\n2\r\n3\r\n4\r\n");
   const auto saved = OverrideFrameFactories(CVBARS_TT, &NoFrame, nullptr);  // key 2's chart fails
-  ProfileRestoreTimer->RestoreTimer->setInterval(1500);
+  // A delay far above a loaded machine's scheduling noise, so "at once" and "after the delay"
+  // stay apart.
+  ProfileRestoreTimer->RestoreTimer->setInterval(3000);
   QElapsedTimer clock;
   clock.start();
   RestoreProfileWindows();
@@ -410,12 +412,12 @@ TEST_F(ProfileLayoutTest, EachRestoredWindowOpensAfterThePreviousOneLoaded) {
   ASSERT_TRUE(qvtest::WaitFor([&] { return TfrmContainer::OpenChartWindows().size() == 2; }, 3000));
   const qint64 second = clock.elapsed() - loaded;
   EXPECT_GE(second, TfraGBase::NotifyEndIntervalMs - 20);
-  EXPECT_LT(second, 1000);
+  EXPECT_LT(second, 2000);
   EXPECT_EQ(ProfileRestoreTimer->NextIndex, 3u);
   // Window 3 never ends its load: window 4 opens when the delay has passed.
   const qint64 thirdAt = clock.elapsed();
-  ASSERT_TRUE(qvtest::WaitFor([&] { return TfrmContainer::OpenChartWindows().size() == 3; }, 5000));
-  EXPECT_GE(clock.elapsed() - thirdAt, 1300);
+  ASSERT_TRUE(qvtest::WaitFor([&] { return TfrmContainer::OpenChartWindows().size() == 3; }, 8000));
+  EXPECT_GE(clock.elapsed() - thirdAt, 2800);
   std::vector<std::string> keys;
   for (TfrmContainer* w : TfrmContainer::OpenChartWindows()) keys.push_back(w->WindowKey);
   std::sort(keys.begin(), keys.end());
