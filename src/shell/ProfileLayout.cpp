@@ -17,6 +17,7 @@
 #include "TfraGBase.h"
 #include "TfrmContainer.h"
 #include "app/Globals.h"
+#include "app/ProfileSections.h"
 #include "dispatch/SelectedGraph.h"
 #include "dispatch/SymbolMaster.h"
 #include "util/DateTimeSerial.h"

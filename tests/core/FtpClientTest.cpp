@@ -15,6 +15,7 @@
 #include "peers/ftp/FtpTestServer.h"
 #include "support/EventLoop.h"
 #include "support/TestFiles.h"
+#include "app/Globals.h"
 #include "util/Trace.h"
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include "TempAppPath.h"
 #include "app/Globals.h"
+#include "app/ProfileSections.h"
 #include "util/Ini.h"
 #include "util/Trace.h"
 

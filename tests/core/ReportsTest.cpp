@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "TempAppPath.h"
+#include "app/Globals.h"
 #include "util/Reports.h"
 #include "util/Trace.h"
 

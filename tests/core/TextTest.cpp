@@ -7,6 +7,12 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "util/DateTimeSerial.h"
 #include "util/SafeNames.h"
@@ -260,3 +266,45 @@ TEST(SafeNames, PathsStayInsideTheirFolder) {
 }
 
 }  // namespace
+
+namespace qv {
+namespace {
+
+// A secret file is 0600 whether it is new or replaces a readable one; any other file keeps
+// the rights of the one it replaces. The content is whole either way.
+TEST(WriteFileAtomic, SecretFilesAre0600OtherFilesKeepTheirRights) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                    ("qv_atomic_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  auto modeOf = [](const std::filesystem::path& p) {
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
+  };
+  struct Case {
+    const char* name;
+    int before;  // -1: no file yet
+    bool secret;
+    int after;
+  } cases[] = {
+      {"new secret", -1, true, 0600},
+      {"readable secret", 0644, true, 0600},
+      {"plain keeps its rights", 0640, false, 0640},
+  };
+  for (const Case& c : cases) {
+    const std::filesystem::path p = dir / "file.ini";
+    std::filesystem::remove(p);
+    if (c.before >= 0) {
+      ASSERT_TRUE(WriteFileAtomic(p, "old"));
+      ::chmod(p.c_str(), static_cast<mode_t>(c.before));
+    }
+    ASSERT_TRUE(WriteFileAtomic(p, "new content", c.secret)) << c.name;
+    EXPECT_EQ(modeOf(p), c.after) << c.name;
+    std::ifstream in(p);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "new content") << c.name;
+  }
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace qv

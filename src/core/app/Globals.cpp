@@ -140,6 +140,8 @@ void ReadCommandLine(const std::vector<std::string>& params) {
 
 void SetDefVar(TProgramMode mode) { SetDefVar(mode, ExecutableFolder()); }
 
+void OpenTrace() { OpenTrace(TraceDir, static_cast<unsigned>(ProgramMode)); }
+
 void SetDefVar(TProgramMode mode, const std::string& appPath) {
   try {
     DefaultLanguage = 0;

@@ -77,6 +77,8 @@ inline constexpr int StatusFadeSteps = 20;
 // Sets every path, default and the block-trade bands for the given program mode.
 // Never throws.
 void SetDefVar(TProgramMode mode);
+// Starts the program's trace file in TraceDir for ProgramMode.
+void OpenTrace();
 // The same with the paths built from appPath instead of the executable's folder (tests).
 void SetDefVar(TProgramMode mode, const std::string& appPath);
 // The folder of the running executable, with its trailing separator.

@@ -3,6 +3,7 @@
 // no escaping, the first "=" splits key and value. A file is read and written once
 // per operation.
 
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -66,12 +67,14 @@ class IniFile {
 // file, section and key, never the value.
 bool ReadIniString(const std::string& file, const std::string& section, const std::string& key,
                    const std::string& def, std::string& value);
-// mode0600: a file created here gets owner-only rights (it holds a password); an
-// existing file always keeps its rights.
+// mode0600: the file gets owner-only rights (it holds a password), also when it existed
+// with wider ones; without it an existing file keeps its rights.
 bool WriteIniString(const std::string& file, const std::string& section, const std::string& key,
                     const std::string& value, bool mode0600 = false);
 std::optional<std::vector<std::string>> ReadIniSection(const std::string& file, const std::string& section);
 bool DeleteIniKey(const std::string& file, const std::string& section, const std::string& key);
-bool CopySectionToProfile(const std::string& file, const std::string& section, const std::string& newName);
+// Held by the helpers above while they read and write a file; code that changes a file in
+// several steps through IniFile takes it too.
+std::recursive_mutex& IniFilesMutex();
 
 }  // namespace qv

@@ -64,10 +64,12 @@ std::optional<fs::path> SafePathIn(const fs::path& folder, std::string_view name
 
 bool WriteFileAtomic(const fs::path& path, std::string_view content, bool mode0600) {
   static std::atomic<unsigned> counter{0};
+  // A file that holds a secret is 0600 whatever it was before; any other keeps the
+  // rights of the file it replaces.
   mode_t mode = mode0600 ? 0600 : 0666;
   struct stat st {};
   const bool existed = ::stat(path.c_str(), &st) == 0;
-  if (existed) mode = st.st_mode & 07777;
+  if (existed && !mode0600) mode = st.st_mode & 07777;
   const fs::path tmp = path.string() + ".tmp~" + std::to_string(::getpid()) + "." + std::to_string(counter++);
   const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
   if (fd < 0) return false;
@@ -83,6 +85,9 @@ bool WriteFileAtomic(const fs::path& path, std::string_view content, bool mode06
     }
     done += static_cast<size_t>(n);
   }
+  // On disk before the rename: a crash leaves the old file or the new one, never an
+  // empty one.
+  if (ok && ::fsync(fd) != 0) ok = false;
   if (::close(fd) != 0) ok = false;
   if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) ok = false;
   if (!ok) ::unlink(tmp.c_str());

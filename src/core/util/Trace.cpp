@@ -10,7 +10,6 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "app/Globals.h"
 #include "util/DateTimeSerial.h"
 
 namespace qv {
@@ -74,9 +73,8 @@ std::string TraceFileName(double t, unsigned programMode) {
          std::to_string(p.minute) + "_" + std::to_string(p.second) + "_" + std::to_string(p.msec) + ".log";
 }
 
-void OpenTrace() {
-  const std::string dir = TraceDir;
-  const std::string file = (std::filesystem::path(dir) / TraceFileName(Now(), static_cast<unsigned>(ProgramMode))).string();
+void OpenTrace(const std::string& dir, unsigned programMode) {
+  const std::string file = (std::filesystem::path(dir) / TraceFileName(Now(), programMode)).string();
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   if (ec) throw std::runtime_error("Impossibile creare la cartella " + dir + ": " + ec.message());

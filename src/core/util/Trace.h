@@ -10,9 +10,9 @@
 
 namespace qv {
 
-// Starts a new trace file in TraceDir named from the current time. Throws when the
-// folder or file cannot be created.
-void OpenTrace();
+// Starts a new trace file in dir (created when missing) named from the current time and
+// the program mode (TraceFileName). Throws when the folder or file cannot be created.
+void OpenTrace(const std::string& dir, unsigned programMode);
 // Appends one line. Never throws; a failed write goes to stderr and to the failure
 // handler, and the next line is tried again normally.
 void WriteTrace(std::string_view text);
