@@ -5,16 +5,17 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <vector>
 
 #include "db/Connection.h"
-#include "store/RecTestDb.h"
 #include "store/TRecorder.h"
+#include "support/TestDatabase.h"
 
 namespace {
 
 using namespace std::chrono;
-using qv::rectest::TestDatabase;
+using qvtest::TestDatabase;
 
 constexpr int BatchedTicks = 200000;
 constexpr int RowByRowTicks = 10000;
@@ -59,11 +60,11 @@ double RowByRowRate(const TestDatabase& db) {
 }  // namespace
 
 int main() try {
-  auto db = TestDatabase::Create();
-  if (!db) {
+  if (!qvtest::TestServer()) {
     std::printf("recorder: skipped, QV_TEST_DB_HOST is not set\n");
     return 0;
   }
+  auto db = std::make_unique<TestDatabase>();
   std::vector<double> batched, plain;
   for (int run = 0; run < 3; ++run) {
     batched.push_back(BatchedRate(*db));

@@ -23,7 +23,7 @@ struct Walk {
   double Press = 0;
 };
 
-// The study as the text gives it, over the engine's own point arrays.
+// A reference walk of the study, written apart from the engine, over its point arrays.
 Walk WalkWindow(const TCalcClass& e) {
   Walk r;
   const std::int32_t k = e.PointCount - 1;
@@ -53,7 +53,8 @@ Walk WalkWindow(const TCalcClass& e) {
   return r;
 }
 
-// The 30-minute step as the text gives it, from the window start before the point.
+// A reference 30-minute step, written apart from the engine, from the window start before
+// the point.
 struct Window30 {
   std::int32_t Start = 0;
   double Value = 0;

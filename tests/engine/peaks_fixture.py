@@ -5,7 +5,7 @@ its turning points in order of importance, the three strongest peaks and valleys
 their texts, and the lines.
 
 The expected values are worked out here from the rules of the test, without looking at
-the engine's code. The text walk takes the remaining side once one side has no level.
+the engine's code. The reference walk takes the remaining side once one side has no level.
 
 Run: python3 tests/engine/peaks_fixture.py > tests/engine/PeaksFixtureData.inc
 """

@@ -32,7 +32,7 @@
 #include "TfrmSettings.h"
 #include "app/Globals.h"
 #include "core/TempAppPath.h"
-#include "sources/TFakeDesktopWindows.h"
+#include "support/TFakeDesktopWindows.h"
 #include "sources/TIBClass.h"
 #include "sources/WindowSearches.h"
 #include "store/TQVDatabase.h"

@@ -11,7 +11,7 @@
 #include "TfrmMain.h"
 #include "core/TempAppPath.h"
 #include "app/Globals.h"
-#include "sources/TFakeDesktopWindows.h"
+#include "support/TFakeDesktopWindows.h"
 #include "sources/TIBClass.h"
 #include "sources/TIWClass.h"
 #include "sources/WindowSearches.h"

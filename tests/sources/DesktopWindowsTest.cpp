@@ -14,11 +14,12 @@
 
 #include "SourceTestKit.h"
 #include "peers/t3/T3LineServer.h"
-#include "sources/TFakeDesktopWindows.h"
+#include "support/TFakeDesktopWindows.h"
 #include "sources/TIWClass.h"
 #include "sources/TX11DesktopWindows.h"
 #include "sources/WindowSearches.h"
 #include "support/RequireServers.h"
+#include "support/EventLoop.h"
 
 extern char** environ;
 
@@ -111,16 +112,6 @@ class TTitleWindowProcess {
   pid_t pid_ = 0;
 };
 
-bool PumpUntil(const std::function<bool()>& pred, int timeoutMs = 5000) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
-
 TEST(X11Desktop, PlatformWindowOnXvfbGatesTheConnect) {
   const char* display = std::getenv("QV_TEST_X_DISPLAY");
   if (!display || !*display) QV_SKIP_OR_FAIL("QV_TEST_X_DISPLAY not set");
@@ -142,18 +133,18 @@ TEST(X11Desktop, PlatformWindowOnXvfbGatesTheConnect) {
     TTitleWindowProcess window(display, "IW Bank - " + text);
     ASSERT_GT(window.Pid(), 0);
     std::optional<TDesktopWindow> found;
-    ASSERT_TRUE(PumpUntil([&] { return (found = FindWindowByTitle(*x11, {text})).has_value(); }));
+    ASSERT_TRUE(qvtest::WaitFor([&] { return (found = FindWindowByTitle(*x11, {text})).has_value(); }));
     EXPECT_EQ(found->ClassName, "QVTitleWindow");
     EXPECT_EQ(found->ProcessId, window.Pid());
     EXPECT_EQ(FindWindowsByProcess(*x11, window.Pid()).size(), 1u);
     ConnectT3Open(true);
     EXPECT_TRUE(SourceWindowFound);
     EXPECT_TRUE(sink.LogContains("IW T3 Open attiva"));
-    EXPECT_TRUE(PumpUntil([] { return ActiveSource == TActiveSource::IWT3Open; }));
+    EXPECT_TRUE(qvtest::WaitFor([] { return ActiveSource == TActiveSource::IWT3Open; }));
     ConnectT3Open(false);
     EXPECT_TRUE(server.WaitForOpenConnections(0, 3000));
   }
-  ASSERT_TRUE(PumpUntil([&] { return !FindWindowByTitle(*x11, {text}).has_value(); }));
+  ASSERT_TRUE(qvtest::WaitFor([&] { return !FindWindowByTitle(*x11, {text}).has_value(); }));
   ConnectT3Open(true);
   EXPECT_FALSE(SourceWindowFound);
   EXPECT_TRUE(sink.LogContains("IW T3 Open non attiva"));

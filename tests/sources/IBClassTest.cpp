@@ -15,7 +15,7 @@
 #include "SourceTestKit.h"
 #include "app/Globals.h"
 #include "peers/tws/TwsScriptedServer.h"
-#include "sources/TFakeDesktopWindows.h"
+#include "support/TFakeDesktopWindows.h"
 #include "sources/TErrorFlood.h"
 #include "sources/TIBClass.h"
 #include "sources/WindowSearches.h"

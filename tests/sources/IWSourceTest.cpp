@@ -18,8 +18,9 @@
 
 #include "SourceTestKit.h"
 #include "peers/t3/T3LineServer.h"
-#include "sources/TFakeDesktopWindows.h"
+#include "support/TFakeDesktopWindows.h"
 #include "sources/TIWClass.h"
+#include "sources/TIWSocket.h"
 #include "sources/WindowSearches.h"
 #include "util/Trace.h"
 #include "support/EventLoop.h"
@@ -30,17 +31,6 @@ namespace {
 
 using peers::TT3LineServer;
 using test::TRecordingSubscriber;
-
-// Runs the event loop until pred holds or the time is up (test code only).
-bool PumpUntil(const std::function<bool()>& pred, int timeoutMs = 5000) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
 
 class IWSourceTest : public ::testing::Test {
  protected:
@@ -76,7 +66,7 @@ class IWSourceTest : public ::testing::Test {
   // Connects the source and waits for the test connection to be up.
   void ConnectSource() {
     ConnectT3Open(true);
-    ASSERT_TRUE(PumpUntil([] { return ActiveSource == TActiveSource::IWT3Open; }));
+    ASSERT_TRUE(qvtest::WaitFor([] { return ActiveSource == TActiveSource::IWT3Open; }));
   }
   // Subscribes master slot i as a chart does and waits for the item's subscribe line.
   void SubscribeChart(std::int32_t i, IDispatcher& sub) {
@@ -88,7 +78,7 @@ class IWSourceTest : public ::testing::Test {
   // The first accepted line of a run only sets quotes: spend it on a plain quote.
   void SpendFirstLine(TRecordingSubscriber& sub, const std::string& item = "IW.ES") {
     ASSERT_TRUE(server.SendLines(item, {item + "|4530.25|4530.00||"}));
-    ASSERT_TRUE(PumpUntil([&] { return sub.Quotes.size() >= 2; }));
+    ASSERT_TRUE(qvtest::WaitFor([&] { return sub.Quotes.size() >= 2; }));
     sub.Quotes.clear();
   }
   // Sends a quote with a bid nobody used before and waits for it: everything sent before
@@ -102,7 +92,7 @@ class IWSourceTest : public ::testing::Test {
     }
     const std::size_t before = sub.Quotes.size();
     EXPECT_TRUE(server.SendLines(item, {item + "||" + bidText + "||"}));
-    EXPECT_TRUE(PumpUntil([&] { return sub.Quotes.size() > before && sub.Quotes.back().Bid == bid; }));
+    EXPECT_TRUE(qvtest::WaitFor([&] { return sub.Quotes.size() > before && sub.Quotes.back().Bid == bid; }));
     if (sub.Quotes.size() <= before) return {};
     const TBlockBA q = sub.Quotes.back();
     sub.Quotes.pop_back();
@@ -141,7 +131,7 @@ TEST_F(IWSourceTest, DisconnectDoesNotWaitForAHangingLookup) {
   CurProfile.T3_Ip = "t3-host.invalid";
   qvtest::LongestPause pause;
   ConnectT3Open(true);
-  ASSERT_TRUE(PumpUntil([&] { return started->load(); }));
+  ASSERT_TRUE(qvtest::WaitFor([&] { return started->load(); }));
   const auto before = std::chrono::steady_clock::now();
   source->Disconnect();
   const auto took = std::chrono::steady_clock::now() - before;
@@ -160,7 +150,7 @@ TEST_F(IWSourceTest, ConnectsOnlyWhenThePlatformWindowIsThere) {
   EXPECT_TRUE(sink.LogContains("IW T3 Open non attiva"));
   EXPECT_EQ(sink.Log.back().Kind, 0);
   EXPECT_EQ(ActiveSource, TActiveSource::None);
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(source->TestSocket(), nullptr);  // no connection was started at all
   EXPECT_EQ(server.OpenConnections(), 0u);
 
   desktop->Add("IW Bank - T3 Open Client 4.2");
@@ -189,10 +179,9 @@ TEST_F(IWSourceTest, EmptyWindowTextNeverMatches) {
 
 TEST_F(IWSourceTest, RefusedTestConnectionTurnsThePanelRed) {
   test::TRecordingSink sink;
-  server.StopListening();
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  server.StopListening();  // refuses from the return on
   ConnectT3Open(true);
-  ASSERT_TRUE(PumpUntil([&] { return sink.LogContains("Conn. con IW T3 Open fallita."); }));
+  ASSERT_TRUE(qvtest::WaitFor([&] { return sink.LogContains("Conn. con IW T3 Open fallita."); }));
   EXPECT_EQ(ActiveSource, TActiveSource::None);
   ASSERT_FALSE(sink.Panel.empty());
   EXPECT_EQ(sink.Panel.back().Text, "---");
@@ -288,7 +277,7 @@ TEST_P(IWPushLineTest, AppliesTheLine) {
   ASSERT_EQ(sub.Trades.size(), 1u);
   sub.Trades.clear();
   ASSERT_TRUE(server.SendLines("IW.ES", {"IW.ES||4530.00||"}));  // the bid the flush moved
-  ASSERT_TRUE(PumpUntil([&] { return !sub.Quotes.empty() && sub.Quotes.back().Bid == 4530.00; }));
+  ASSERT_TRUE(qvtest::WaitFor([&] { return !sub.Quotes.empty() && sub.Quotes.back().Bid == 4530.00; }));
   sub.Quotes.clear();
 
   ASSERT_TRUE(server.Send("IW.ES", c.Bytes));
@@ -358,7 +347,7 @@ TEST_F(IWSourceTest, InterleavedItemsKeepTheirOwnOrder) {
   std::thread a(feed, "IW.ES"), b(feed, "IW.NQ");
   a.join();
   b.join();
-  ASSERT_TRUE(PumpUntil([&] { return es.Trades.size() == kLines && nq.Trades.size() == kLines; }, 10000));
+  ASSERT_TRUE(qvtest::WaitFor([&] { return es.Trades.size() == kLines && nq.Trades.size() == kLines; }, 10000));
   for (int k = 0; k < kLines; ++k) {
     ASSERT_EQ(es.Trades[k].CumVolume, k + 1);
     ASSERT_EQ(nq.Trades[k].CumVolume, k + 1);
@@ -401,7 +390,7 @@ TEST_F(IWSourceTest, DroppedItemConnectionComesBackAndChartsGetDataAgain) {
   ASSERT_TRUE(server.SendLines("IW.ES", {"IW.ES|||4530|100"}));
   Flush(sub);
   server.Drop("IW.ES");
-  ASSERT_TRUE(PumpUntil([&] { return server.SubscriptionCount("IW.ES") == 2; }));
+  ASSERT_TRUE(qvtest::WaitFor([&] { return server.SubscriptionCount("IW.ES") == 2; }));
   ASSERT_TRUE(server.WaitForSubscription("IW.ES", 2000));
   ASSERT_TRUE(server.SendLines("IW.ES", {"IW.ES|||4531|110"}));
   Flush(sub);
@@ -422,7 +411,7 @@ TEST_F(IWSourceTest, DroppedTestConnectionDisconnectsTheSource) {
   });
   ASSERT_TRUE(server.WaitForOpenConnections(1, 3000));  // the server has taken it in
   server.Drop("");
-  ASSERT_TRUE(PumpUntil([] { return ActiveSource == TActiveSource::None; }));
+  ASSERT_TRUE(qvtest::WaitFor([] { return ActiveSource == TActiveSource::None; }));
   EXPECT_GE(states, 1);
   EXPECT_FALSE(lastState);
   EXPECT_EQ(sink.Panel.back().Text, "---");
@@ -459,7 +448,7 @@ TEST_F(IWSourceTest, DisconnectWhileReconnectingStopsTheRetries) {
   ASSERT_TRUE(server.WaitForOpenConnections(2, 3000));
   server.StopListening();
   server.DropAll();
-  ASSERT_TRUE(PumpUntil([] { return ActiveSource == TActiveSource::None; }));
+  ASSERT_TRUE(qvtest::WaitFor([] { return ActiveSource == TActiveSource::None; }));
   source->Disconnect();
   EXPECT_TRUE(source->SocketItems().empty());
   EXPECT_TRUE(server.WaitForOpenConnections(0, 3000));
@@ -478,7 +467,7 @@ TEST_F(IWSourceTest, TracesBadLinesAndLostConnections) {
                                        "IW.ES|||4530|9000000000000000000\nIW.ES|1e308|||\n"));
   Flush(sub);
   server.Drop("IW.ES");
-  ASSERT_TRUE(PumpUntil([&] { return server.SubscriptionCount("IW.ES") == 2; }));
+  ASSERT_TRUE(qvtest::WaitFor([&] { return server.SubscriptionCount("IW.ES") == 2; }));
   const std::string trace = ReadFile(TraceFilePath());
   EXPECT_NE(trace.find("IW.ES : riga ignorata (prezzo non valido '4x30')"), std::string::npos) << trace;
   EXPECT_NE(trace.find("IW.ES : riga ignorata (numero di campi diverso da 5)"), std::string::npos);
@@ -490,8 +479,11 @@ TEST_F(IWSourceTest, TracesBadLinesAndLostConnections) {
 
 TEST_F(IWSourceTest, NewsOfAClosedConnectionIsDropped) {
   ConnectT3Open(true);
-  ASSERT_TRUE(server.WaitForOpenConnections(1, 3000));
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // its connect news is queued by now
+  // Queued, not delivered: this wait processes no events.
+  ASSERT_TRUE(qvtest::WaitWithoutEvents([&] {
+    const TIWSocket* s = source->TestSocket();
+    return s && s->ConnectedNewsPosted();
+  }));
   ConnectT3Open(false);
   source.reset();  // the adapter goes before the queued news is delivered
   EXPECT_EQ(IWSource, nullptr);  // no dangling adapter for the menus and the close

@@ -9,7 +9,7 @@
 #include "TfrmMain.h"
 #include "app/Globals.h"
 #include "peers/tws/TwsScriptedServer.h"
-#include "sources/TFakeDesktopWindows.h"
+#include "support/TFakeDesktopWindows.h"
 #include "sources/TIBClass.h"
 #include "sources/WindowSearches.h"
 #include "support/EventLoop.h"

@@ -16,17 +16,12 @@
 #include "sources/SourceClock.h"
 #include "util/DateTimeSerial.h"
 #include "util/Reports.h"
+#include "support/EventLoop.h"
 
 namespace qv::test {
 
 // One application object for the whole test binary.
-inline QCoreApplication& App() {
-  static int argc = 1;
-  static char name[] = "sources_test";
-  static char* argv[] = {name, nullptr};
-  static QCoreApplication* app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
-  return *QCoreApplication::instance();
-}
+inline QCoreApplication& App() { return qvtest::CoreApp(); }
 
 class TFakeClock final : public ISourceClock {
  public:

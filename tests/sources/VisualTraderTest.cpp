@@ -9,7 +9,7 @@
 
 #include "SourceTestKit.h"
 #include "app/Globals.h"
-#include "sources/TFakeDesktopWindows.h"
+#include "support/TFakeDesktopWindows.h"
 #include "sources/TOpVClass.h"
 #include "sources/WindowSearches.h"
 #include "util/Ini.h"

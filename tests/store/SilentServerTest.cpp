@@ -1,5 +1,5 @@
 // A server that accepts and never answers, or stops answering in the middle of a
-// statement, holds no caller longer than the stated time-outs: the connection's open
+// statement, holds no caller longer than its time-outs: the connection's open
 // ends at Abort, reads and writes time out, the recorder's shut-down breaks the writer's
 // link at its drain deadline and a history reader cancelled while it connects ends.
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "RecTestDb.h"
+#include "support/TestDatabase.h"
 #include "RecorderTestKit.h"
 #include "app/Globals.h"
 #include "db/DbError.h"
@@ -23,7 +23,7 @@ namespace qv {
 namespace {
 
 using namespace std::chrono_literals;
-using rectest::TestDatabase;
+using qvtest::TestDatabase;
 using namespace rectest;
 
 constexpr unsigned CrServerLost = 2013;

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "RecTestDb.h"
+#include "support/TestDatabase.h"
 #include "RecorderTestKit.h"
 
 namespace qv {
@@ -17,7 +17,7 @@ using namespace rectest;
 // once while a batch is being written. Every tick and every bar is stored exactly once.
 TEST(Recorder, ServerRestartLosesAndDoublesNothing) {
   QV_REQUIRE_DB(db);
-  const std::string ctl = rectest::Env("QV_TEST_DB_CTL");
+  const std::string ctl = qvtest::EnvOr("QV_TEST_DB_CTL");
   ASSERT_FALSE(ctl.empty()) << "QV_TEST_DB_CTL is needed to restart the server";
   auto server = [&](const char* what) { ASSERT_EQ(std::system((ctl + " " + what + " >/dev/null 2>&1").c_str()), 0); };
   constexpr int N = 10000;

@@ -14,34 +14,24 @@
 
 #include <unistd.h>
 
-#include "RecTestDb.h"
+#include "support/TestDatabase.h"
 #include "app/Globals.h"
 #include "dispatch/SymbolMaster.h"
 #include "dispatch/TSubscribeItems.h"
 #include "peers/t3/T3LineServer.h"
 #include "sources/TCommonDataClass.h"
-#include "sources/TFakeDesktopWindows.h"
+#include "support/TFakeDesktopWindows.h"
 #include "sources/TIWClass.h"
 #include "sources/WindowSearches.h"
 #include "store/TRecorder.h"
 #include "support/TestFiles.h"
 #include "util/Trace.h"
+#include "support/EventLoop.h"
 
 namespace qv {
 namespace {
 
 using namespace std::chrono_literals;
-
-// Runs the event loop until pred holds or the time is up (test code only).
-bool PumpUntil(const std::function<bool()>& pred, int timeoutMs = 10000) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
-}
 
 TRecSymbol Recorded(const std::string& code, std::uint8_t req, Volume blockTrade = 1000000) {
   TRecSymbol s;
@@ -60,7 +50,7 @@ TRecSymbol Recorded(const std::string& code, std::uint8_t req, Volume blockTrade
 // Runs the IW source in recorder mode against the line server, with FIB recorded and
 // ENI not, sends the lines to FIB once the store is registered, and waits until FIB's
 // cumulative volume is finalCum and every row is written.
-void RecordFromT3(rectest::TestDatabase& db, const std::vector<std::string>& lines, Volume finalCum,
+void RecordFromT3(qvtest::TestDatabase& db, const std::vector<std::string>& lines, Volume finalCum,
                   Volume blockTrade = 1000000) {
   static int argc = 1;
   static char name[] = "test_recorder_t3";
@@ -87,14 +77,14 @@ void RecordFromT3(rectest::TestDatabase& db, const std::vector<std::string>& lin
     auto source = std::make_unique<TIWClass>();
     IWSource = source.get();
     ConnectT3Open(true);
-    ASSERT_TRUE(PumpUntil([] { return ActiveSource == TActiveSource::IWT3Open; }));
+    ASSERT_TRUE(qvtest::WaitFor([] { return ActiveSource == TActiveSource::IWT3Open; }));
     ASSERT_TRUE(server.WaitForSubscription("IW.FIB", 5000));
     ASSERT_EQ(RTItems.Count, 1);
     rec.RegisterStore();  // a second registration changes nothing
     EXPECT_EQ(rec.Registrations().size(), 1u);
 
     ASSERT_TRUE(server.SendLines("IW.FIB", lines));
-    ASSERT_TRUE(PumpUntil([&] { return RTItems.BlockRT[0].CumVolume == finalCum; }, 30000));
+    ASSERT_TRUE(qvtest::WaitFor([&] { return RTItems.BlockRT[0].CumVolume == finalCum; }, 30000));
     ASSERT_TRUE(rec.Queue().WaitIdle(60s));
     source->Disconnect();
     IWSource = nullptr;

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "RecTestDb.h"
+#include "support/TestDatabase.h"
 #include "dispatch/SymbolMaster.h"
 #include "dispatch/TSubscribeItems.h"
 #include "peers/silent/SilentPeer.h"
@@ -18,6 +18,7 @@
 #include "store/TReplay.h"
 #include "store/FakeReplayTimer.h"
 #include "util/DateTimeSerial.h"
+#include "support/EventLoop.h"
 
 namespace qv {
 namespace {
@@ -31,16 +32,6 @@ void EnsureApp() {
   static char name[] = "test_replay";
   static char* argv[] = {name, nullptr};
   if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
-}
-
-bool PumpUntil(const std::function<bool()>& pred, int timeoutMs = 10000) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
 }
 
 struct Received {
@@ -238,7 +229,7 @@ TEST_F(ReplayTest, ReplaysTheStoredDayFromTheChosenTime) {
   EXPECT_TRUE(replay.Loading());
   timer.Advance(100000);
   EXPECT_TRUE(receiver.got.empty());
-  ASSERT_TRUE(PumpUntil([&] { return !replay.Loading(); }));
+  ASSERT_TRUE(qvtest::WaitFor([&] { return !replay.Loading(); }));
   timer.Advance(100000);
   ASSERT_EQ(receiver.got.size(), 4u);
   const double prices[] = {2, 3, 4, 5};
@@ -258,7 +249,7 @@ TEST_F(ReplayTest, StopWhileLoadingCancelsTheReadAndTheNextPlayDoesNotWait) {
   nowhere.host = "127.0.0.1";
   nowhere.port = static_cast<unsigned>(silent.Port());
   replay.PlayOffline(0, nowhere, 46000);
-  ASSERT_TRUE(PumpUntil([&] { return silent.Accepted() > 0; }));
+  ASSERT_TRUE(qvtest::WaitFor([&] { return silent.Accepted() > 0; }));
   const auto start = std::chrono::steady_clock::now();
   replay.Stop();
   EXPECT_FALSE(replay.Running());
@@ -266,9 +257,9 @@ TEST_F(ReplayTest, StopWhileLoadingCancelsTheReadAndTheNextPlayDoesNotWait) {
   EXPECT_EQ(finished, 1);
   replay.PlayOffline(0, db->Settings(), 46000);  // a day without rows
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
-  ASSERT_TRUE(PumpUntil([&] { return !replay.Running(); }));
+  ASSERT_TRUE(qvtest::WaitFor([&] { return !replay.Running(); }));
   EXPECT_EQ(finished, 2);
-  EXPECT_TRUE(PumpUntil([] { return ReaderThreads::Instance().Running() == 0; }, 2000));
+  EXPECT_TRUE(qvtest::WaitFor([] { return ReaderThreads::Instance().Running() == 0; }, 2000));
 }
 
 TEST_F(ReplayTest, UnreachableServerEndsTheReplay) {
@@ -276,7 +267,7 @@ TEST_F(ReplayTest, UnreachableServerEndsTheReplay) {
   nowhere.host = "127.0.0.1";
   nowhere.port = 1;  // nothing listens there
   replay.PlayOffline(0, nowhere, 46000);
-  ASSERT_TRUE(PumpUntil([&] { return !replay.Running(); }));
+  ASSERT_TRUE(qvtest::WaitFor([&] { return !replay.Running(); }));
   EXPECT_EQ(finished, 1);
 }
 
@@ -289,7 +280,7 @@ TEST_F(ReplayTest, QtTimerDeliversEveryRowInOrder) {
   const auto start = std::chrono::steady_clock::now();
   live.Play(0, Rows(4));
   live.SetPlaySpeed(6);  // 20 ms
-  ASSERT_TRUE(PumpUntil([&] { return !live.Running(); }));
+  ASSERT_TRUE(qvtest::WaitFor([&] { return !live.Running(); }));
   const auto took = std::chrono::steady_clock::now() - start;
   ASSERT_EQ(receiver.got.size(), 4u);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(receiver.got[i].row.CumVolume, i);
@@ -309,7 +300,7 @@ TEST_F(ReplayTest, StopWhileTheDayIsReadDropsItsRows) {
   EXPECT_FALSE(replay.Running());
   EXPECT_EQ(finished, 1);
   replay.Play(0, Rows(2));  // a new replay before the stopped read came back
-  PumpUntil([] { return false; }, 300);
+  qvtest::WaitFor([] { return false; }, 300);
   timer.Advance(100000);
   ASSERT_EQ(receiver.got.size(), 2u);
   EXPECT_EQ(receiver.got[1].row.CumVolume, 1);  // the new replay's rows, not the stored one

@@ -13,7 +13,7 @@
 #include <functional>
 #include <vector>
 
-#include "RecTestDb.h"
+#include "support/TestDatabase.h"
 #include "TfrmTelecomando.h"
 #include "app/Globals.h"
 #include "dispatch/SymbolMaster.h"
@@ -85,7 +85,7 @@ class Telecomando : public ::testing::Test {
     }
     ASSERT_FALSE(replay.Loading());
   }
-  void StoreDay(const rectest::TestDatabase& db, int rows) {
+  void StoreDay(const qvtest::TestDatabase& db, int rows) {
     db::Connection c;
     c.Open(db.Settings());
     const DateTime start = LastDate + EndOfDay;

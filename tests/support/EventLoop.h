@@ -41,6 +41,17 @@ inline bool WaitFor(const std::function<bool()>& done, int ms = 10000) {
   return WaitUntil(done, std::chrono::milliseconds(ms));
 }
 
+// Waits until another thread made done() hold, processing no events: what that thread
+// posted stays queued. Returns done().
+inline bool WaitWithoutEvents(const std::function<bool()>& done, int ms = 10000) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > until) return done();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
 // Processes events for a while (to show that nothing more arrives).
 inline void Pump(std::chrono::milliseconds time) {
   const auto until = std::chrono::steady_clock::now() + time;

@@ -13,9 +13,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -47,6 +49,11 @@ inline std::optional<qv::db::ConnectionSettings> TestServer() {
 // In a GoogleTest test.
 #define QV_SKIP_WITHOUT_TEST_DB() \
   if (!::qvtest::TestServer()) QV_SKIP_OR_FAIL("QV_TEST_DB_HOST not set")
+
+// In a GoogleTest test: var is a std::unique_ptr to a new TestDatabase.
+#define QV_REQUIRE_DB(var)    \
+  QV_SKIP_WITHOUT_TEST_DB(); \
+  auto var = std::make_unique<::qvtest::TestDatabase>()
 
 // The statements of an SQL file: "--" comment lines dropped, split at ";".
 inline std::vector<std::string> SqlStatements(const std::string& path) {
@@ -107,6 +114,18 @@ class TestDatabase {
       Reopen();
       admin_.Execute(sql);
     }
+  }
+  // A single number from a query without parameters (-1 without rows); opens a fresh
+  // connection each time, so it works across server restarts.
+  std::int64_t Number(const std::string& sql) const {
+    qv::db::Connection c;
+    c.Open(settings_);
+    qv::db::Statement st = c.Prepare(sql);
+    qv::db::Result r = st.Query();
+    std::int64_t v = r.Next() ? r.Int(0) : -1;
+    while (r.Next()) {
+    }
+    return v;
   }
   // The set-up connection (USE'd on this database), for statements with parameters.
   qv::db::Connection& Admin() { return admin_; }

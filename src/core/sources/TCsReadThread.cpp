@@ -85,6 +85,7 @@ void TCsReadThread::Execute() {
     const bool connected = ConnectOnce(why) && (isTest_ || SendSubscribe(why));
     if (connected) {
       events_.Connected();
+      connectedNews_.fetch_add(1);
       gotLines = ReadLoop(why);
     }
     CloseSocket();

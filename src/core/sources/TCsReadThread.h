@@ -62,6 +62,8 @@ class TCsReadThread {
   // Unique for the run: tells a reader from an earlier one, even at the same address.
   std::uint64_t Id() const { return id_; }
   bool Finished() const { return finished_.load(); }
+  // Connections whose Connected event has been handed over (posted) so far.
+  int ConnectedNews() const { return connectedNews_.load(); }
 
  private:
   void Execute();
@@ -86,6 +88,7 @@ class TCsReadThread {
 
   std::atomic<bool> running_{false};
   std::atomic<bool> finished_{false};
+  std::atomic<int> connectedNews_{0};
   std::atomic<std::int64_t> pending_{0};
   std::atomic<bool> waitingForRoom_{false};
   std::mutex queueMutex_;  // guards queue_ and scheduled_

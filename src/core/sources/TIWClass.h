@@ -55,6 +55,7 @@ class TIWClass : public TCommonDataClass, public T3OpenIDispatcher {
   // Items with an open or reopening connection, in creation order.
   std::vector<std::string> SocketItems() const;
   bool TestActive() const;
+  const TIWSocket* TestSocket() const { return test_.get(); }
 
   // Called by the sockets on the GUI thread.
   void LinesWaiting(TIWSocket& s);

@@ -31,6 +31,8 @@ class TIWSocket : public QObject {
   bool Active() const { return active_; }
   // The reader runs (connected, connecting or waiting to connect again).
   bool Reading() const { return reader_ && reader_->Running() && !reader_->Finished(); }
+  // The reader has posted the news of a connection (delivered or not yet).
+  bool ConnectedNewsPosted() const { return reader_ && reader_->ConnectedNews() > 0; }
 
   // Applies up to maxLines of the reader's lines, in order, while the slice lasts; true
   // when lines may remain, false when the reader has none left or is gone.
