@@ -34,6 +34,27 @@ double TArrayLine::Value(int i) const {
       values_);
 }
 
+bool TArrayLine::MinMax(int from, int to, double& lo, double& hi) const {
+  from = std::max(from, 0);
+  to = std::min(to, Size() - 1);
+  if (from > to) return false;
+  std::visit(
+      [&](auto v) {
+        if constexpr (!std::is_same_v<decltype(v), std::monostate>) {
+          double l = static_cast<double>((*v)[static_cast<std::size_t>(from)]), h = l;
+          for (int i = from + 1; i <= to; ++i) {
+            const double x = static_cast<double>((*v)[static_cast<std::size_t>(i)]);
+            l = std::min(l, x);
+            h = std::max(h, x);
+          }
+          lo = l;
+          hi = h;
+        }
+      },
+      values_);
+  return true;
+}
+
 std::uint32_t TArrayLine::ColourAt(int i) const {
   if (singleColour_ || !colours_ || i < 0 || i >= static_cast<int>(colours_->size())) {
     const QColor c = mPen.color();
@@ -58,9 +79,9 @@ QCPRange TArrayLine::getValueRange(bool& foundRange, QCP::SignDomain, const QCPR
   }
   foundRange = from <= to;
   if (!foundRange) return {};
-  QCPRange r(Value(from), Value(from));
-  for (int i = from + 1; i <= to; ++i) r.expand(Value(i));
-  return r;
+  double lo = 0, hi = 0;
+  MinMax(from, to, lo, hi);
+  return QCPRange(lo, hi);
 }
 
 void TArrayLine::draw(QCPPainter* painter) {
@@ -87,9 +108,14 @@ void TArrayLine::DrawArray(QCPPainter* painter, const std::vector<T>& v, int fro
   QCPAxis* key = mKeyAxis.data();
   QCPAxis* value = mValueAxis.data();
   const bool vertical = key->orientation() == Qt::Vertical;
+  // Linear axes map by one multiply-add; a logarithmic one asks the axis.
+  const bool linear = key->scaleType() == QCPAxis::stLinear && value->scaleType() == QCPAxis::stLinear;
+  const double k0 = key->coordToPixel(0), kStep = key->coordToPixel(1) - k0;
+  const double v0 = value->coordToPixel(0), vStep = value->coordToPixel(1) - v0;
   auto pixel = [&](int i) {
-    const double k = key->coordToPixel(i);
-    const double y = value->coordToPixel(static_cast<double>(v[static_cast<std::size_t>(i)]));
+    const double x = static_cast<double>(v[static_cast<std::size_t>(i)]);
+    const double k = linear ? k0 + kStep * i : key->coordToPixel(i);
+    const double y = linear ? v0 + vStep * x : value->coordToPixel(x);
     return vertical ? QPointF(y, k) : QPointF(k, y);
   };
   QPen pen = mPen;
@@ -146,10 +172,11 @@ void TArrayLine::DrawArray(QCPPainter* painter, const std::vector<T>& v, int fro
   double column = std::floor(vertical ? first.y() : first.x());
   double lo = vertical ? first.x() : first.y(), hi = lo;
   QPointF last = first;
-  std::uint32_t colour = ColourAt(from);
-  add(first, colour);
+  int lastIndex = from;  // the column's colour is its last point's, looked up once
+  add(first, ColourAt(from));
   auto closeColumn = [&] {
     // Inside a column: the extremes, then where the column ends.
+    const std::uint32_t colour = ColourAt(lastIndex);
     if (lo != hi) {
       auto at = [&](double y) { return vertical ? QPointF(y, last.y()) : QPointF(last.x(), y); };
       add(at(lo), colour);
@@ -166,7 +193,7 @@ void TArrayLine::DrawArray(QCPPainter* painter, const std::vector<T>& v, int fro
       lo = std::min(lo, y);
       hi = std::max(hi, y);
       last = p;
-      colour = ColourAt(i);
+      lastIndex = i;
       open = true;
       continue;
     }
@@ -174,8 +201,8 @@ void TArrayLine::DrawArray(QCPPainter* painter, const std::vector<T>& v, int fro
     column = c;
     lo = hi = y;
     last = p;
-    colour = ColourAt(i);
-    add(p, colour);
+    lastIndex = i;
+    add(p, ColourAt(i));
     open = false;
   }
   if (open) closeColumn();

@@ -42,6 +42,8 @@ class TArrayLine : public QCPAbstractPlottable, public TKitPlottable {
   int First() const { return first_; }
   // The value of point i (0 outside the array).
   double Value(int i) const;
+  // Lowest and highest value of points from..to (within the array); false when none.
+  bool MinMax(int from, int to, double& lo, double& hi) const;
   // The colour point i is drawn in (0x00BBGGRR).
   std::uint32_t ColourAt(int i) const;
 

@@ -158,18 +158,14 @@ void TfraGLineare::AutoscaleVisible() {
                    std::initializer_list<QCPAxis*> axes) {
     if (last < first || last < 0) return;
     double hi = (*maxOf.begin())->Value(last), lo = (*minOf.begin())->Value(last);
-    auto walk = [&](TArrayLine* s, bool high, bool low) {
-      for (int i = first; i <= last; ++i) {
-        const double v = s->Value(i);
-        if (high && v > hi)
-          hi = v;
-        else if (low && v < lo)
-          lo = v;
-      }
-    };
-    for (TArrayLine* s : maxOf) walk(s, true, std::find(minOf.begin(), minOf.end(), s) != minOf.end());
-    for (TArrayLine* s : minOf)
-      if (std::find(maxOf.begin(), maxOf.end(), s) == maxOf.end()) walk(s, false, true);
+    for (TArrayLine* s : maxOf) {
+      double l = 0, h = 0;
+      if (s->MinMax(first, last, l, h)) hi = std::max(hi, h);
+    }
+    for (TArrayLine* s : minOf) {
+      double l = 0, h = 0;
+      if (s->MinMax(first, last, l, h)) lo = std::min(lo, l);
+    }
     double upper = hi + std::fabs(hi) * AxisMarginPerMille / 1000;
     double lower = lo - AxisMarginPerMille * std::fabs(lo) / 1000;
     if (upper <= lower) {  // a flat series: an axis of no height shows nothing
