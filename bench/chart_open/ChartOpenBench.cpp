@@ -101,12 +101,15 @@ void BM_OpenChart(benchmark::State& state) {
 
     // A timer of the GUI thread: the longest gap between its ticks is the longest stall.
     QElapsedTimer clock;
-    qint64 lastTick = 0, stall = 0;
+    qint64 lastTick = 0, stall = 0, stallEnd = 0;
     QTimer ticker;
     ticker.setInterval(5);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
       const qint64 now = clock.elapsed();
-      stall = std::max(stall, now - lastTick);
+      if (now - lastTick > stall) {
+        stall = now - lastTick;
+        stallEnd = now;
+      }
       lastTick = now;
     });
     clock.start();
@@ -114,6 +117,8 @@ void BM_OpenChart(benchmark::State& state) {
     f->LoadHistory(request.Symbol);
     while (!f->LoadEnded()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     const double ms = clock.nsecsElapsed() / 1e6;
+    std::fprintf(stderr, "chart_open: longest stall %lld ms ending at %lld of %.0f ms\n", static_cast<long long>(stall),
+                 static_cast<long long>(stallEnd), ms);
     stall = std::max(stall, clock.elapsed() - lastTick);
     ticker.stop();
     state.SetIterationTime(ms / 1000);
