@@ -19,6 +19,7 @@
 #include "TCalcClass.h"
 #include "TChart.h"
 #include "TChartTools.h"
+#include "TTrendLineTool.h"
 #include "TFrameStatusBar.h"
 #include "THorizontalBars.h"
 #include "TfraGLineare.h"

@@ -33,6 +33,7 @@ namespace qv {
 
 class TArrayLine;
 class THorizontalBars;
+class TUserLinesTool;
 class THorizontalLineTool;
 struct TArrIstOggiIeri;
 
