@@ -435,6 +435,7 @@ TEST_F(LineChartTest, AUserLineFollowsItsPointsAcrossAShiftAndALineWhollyOutGoes
   ASSERT_EQ(f.ChartTool11->Count(), 1);  // partly out: kept
   EXPECT_EQ(f.ChartTool11->Line(0)->start->coords(), QPointF(-10, 101));
   EXPECT_EQ(f.DrawnCount(), 51);
+  EXPECT_EQ(f.LastPointIndex(), 50);
   // A reload clears them.
   f.ClearChart();
   EXPECT_EQ(f.ChartTool7->Count(), 0);

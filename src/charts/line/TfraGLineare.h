@@ -202,6 +202,7 @@ class TfraGLineare : public TfraGBase {
   std::vector<std::pair<int, std::string>> TimeLabels() const { return timeLabels_; }
   // Points the price series holds (the "series count" of the chart).
   int DrawnCount() const;
+  std::int32_t LastPointIndex() override { return DrawnCount() - 1; }
 
   // ================= display options =================
   void InitTools() override;
