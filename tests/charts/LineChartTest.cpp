@@ -436,6 +436,9 @@ TEST_F(LineChartTest, AUserLineFollowsItsPointsAcrossAShiftAndALineWhollyOutGoes
   EXPECT_EQ(f.ChartTool11->Line(0)->start->coords(), QPointF(-10, 101));
   EXPECT_EQ(f.DrawnCount(), 51);
   EXPECT_EQ(f.LastPointIndex(), 50);
+  // A full redraw in step (a band change) right after the shift moves nothing more.
+  f.DisegnaGraficoDaStorico();
+  EXPECT_EQ(f.ChartTool7->Line(0)->start->coords(), QPointF(10, 101));
   // A reload clears them.
   f.ClearChart();
   EXPECT_EQ(f.ChartTool7->Count(), 0);

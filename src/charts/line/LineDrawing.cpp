@@ -69,7 +69,9 @@ void TfraGLineare::DisegnaGraficoDaStorico() {
   const int n = Calc->PointCount;
   if (n == 0) return;
   // The user's lines stay; after a shift they move left by the points dropped.
-  const int dropped = Calc->Shifted ? std::max(0, drawn_ + 1 - n) : 0;
+  // A shift leaves fewer points than the chart showed; a redraw in step (band change,
+  // preset) moves nothing even while the engine's Shifted is still set.
+  const int dropped = Calc->Shifted && drawn_ > n ? drawn_ + 1 - n : 0;
   const int first = FirstVisible(n, G->Tag);
   {
     RepaintOff off(G);
