@@ -172,14 +172,16 @@ void SetWindowKeySources(std::function<DateTime()> clock, std::function<int()> r
 }
 
 std::string MakeWindowKey(std::int32_t Code) {
+  IniFile ini;
+  if (HasCurrentProfile()) ini.Load(ProfileWindowsInfoFile());
+  return MakeWindowKey(Code, ini);
+}
+
+std::string MakeWindowKey(std::int32_t Code, const IniFile& Info) {
   std::set<std::string> taken;
   for (TfrmContainer* w : TfrmContainer::OpenChartWindows())
     if (!w->WindowKey.empty()) taken.insert(ToUpper(w->WindowKey));
-  if (HasCurrentProfile()) {
-    IniFile ini;
-    ini.Load(ProfileWindowsInfoFile());
-    for (const std::string& s : ini.Sections()) taken.insert(ToUpper(s));
-  }
+  for (const std::string& s : Info.Sections()) taken.insert(ToUpper(s));
   // The millisecond moves on between tries, so even a fixed random number ends the loop.
   for (int attempt = 0; attempt < 100000; ++attempt) {
     const DateTime t = KeyClock() ? KeyClock()() : qv::Now();
@@ -401,6 +403,7 @@ void SaveProfileLayout() {
         WriteTrace("SaveProfile : finestra senza grafico non salvata (stile " + I(w->SelGraph.Style) + ")");
         continue;
       }
+      if (w->WindowKey.empty()) w->WindowKey = MakeWindowKey(w->SelGraph.Style, ini);
       const TInfoForm info = DescribeWindow(*w);
       WriteWindowInfo(ini, info, true);
       keys.push_back(info.WindowKey);

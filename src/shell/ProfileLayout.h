@@ -59,6 +59,8 @@ extern TTimerClass* ProfileRestoreTimer;
 // separators. A key already taken (by an open window or a section of the current
 // profile's WindowsInfo.txt) is made again.
 std::string MakeWindowKey(std::int32_t Code);
+// The same with the sections of a WindowsInfo.txt already read.
+std::string MakeWindowKey(std::int32_t Code, const IniFile& Info);
 // Tests: the clock and the random number behind the key; nullptr restores the program's.
 void SetWindowKeySources(std::function<DateTime()> clock, std::function<int()> random);
 
