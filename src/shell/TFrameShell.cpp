@@ -2,7 +2,9 @@
 
 #include "ProfileLayout.h"
 #include "TDAV_BaseForm.h"
+#include "TfrmAdditonalInfo.h"
 #include "TfrmAllarmi.h"
+#include "TfrmListToShow.h"
 #include "TfrmContainer.h"
 #include "TfrmMain.h"
 
@@ -28,8 +30,16 @@ void TFrameShell::OpenChartWindow(const TSelectedGraph& Request,
   if (auto* main = qobject_cast<TfrmMain*>(TDAV_BaseForm::MainForm())) main->UpdateMenuWindows();
 }
 
-void TFrameShell::ShowAdditionalInfo(const std::string&, const std::vector<std::string>&) {}
+void TFrameShell::ShowAdditionalInfo(const std::string& Caption, const std::vector<std::string>& Lines) {
+  std::string text;
+  for (const std::string& line : Lines) text += line + "\n";
+  auto* info = new TfrmAdditonalInfo(TDAV_BaseForm::MainForm());
+  info->ShowInfo(Caption, text);
+  info->show();
+}
 
-void TFrameShell::ShowList(const std::vector<std::string>&, const std::string&, int) {}
+void TFrameShell::ShowList(const std::vector<std::string>& Lines, const std::string& Caption, int Width) {
+  TfrmListToShow::Execute(&Lines, Caption, Width);
+}
 
 }  // namespace qv

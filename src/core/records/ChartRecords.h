@@ -33,6 +33,15 @@ struct TMedieMobiliRec {
   TColor Colore[3] = {0, 0, 0};
 };
 
+// The value rows of a Market Navigator report; the three arrays have the same length
+// and Count is at most that length.
+struct RecValues {
+  std::vector<double> Values;
+  std::vector<std::int32_t> Kinds;  // 0 green (resistance), 1 red bold (support), else yellow (last)
+  std::vector<DateTime> Times;
+  std::int32_t Count = 0;
+};
+
 // Settings of a daily comparison chart. Copies share the two lists, as the windows that
 // hand the record on expect; a record without Analyses is not configured yet.
 struct TDailyPercInfo {

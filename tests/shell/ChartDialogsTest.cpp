@@ -1,0 +1,213 @@
+// The small chart dialogs on the offscreen platform: OK and cancel of the two editors,
+// their defaults and input rules, the popups' texts, the list window's empty text, the
+// data window's size and the Market Navigator's order, colours and clamped count.
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTextBlock>
+#include <QTextEdit>
+
+#include <optional>
+
+#include "ShellTestKit.h"
+#include "TfrmAdditonalInfo.h"
+#include "TfrmAlerts.h"
+#include "TfrmListToShow.h"
+#include "TfrmMarketNavigator.h"
+#include "TfrmMedieMobili.h"
+#include "TfrmShowData.h"
+#include "TfrmSpecialSettings.h"
+#include "util/DateTimeSerial.h"
+
+namespace qv {
+namespace {
+
+class ChartDialogsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { qvtest::OffscreenApp(); }
+};
+
+void Type(QLineEdit* e, const QString& keys) {
+  for (QChar c : keys) {
+    const int key = c == '\b' ? Qt::Key_Backspace : c.unicode();
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, c == '\b' ? QString() : QString(c));
+    QCoreApplication::sendEvent(e, &press);
+  }
+}
+
+TEST_F(ChartDialogsTest, PeakMonitorSettingsWithZerosAndSave) {
+  TPeakMonitorSettings in;
+  in.AfterClose = true;
+  in.EsportaPeakMonitor = false;
+  std::optional<TPeakMonitorSettings> out;
+  auto* d = TfrmSpecialSettings::Execute(0, in, [&](const TPeakMonitorSettings& s) { out = s; });
+  EXPECT_EQ(d->windowTitle(), "Peak Monitor Settings");
+  EXPECT_TRUE(d->edtAcc120->text().isEmpty());
+  EXPECT_TRUE(d->edtAcc10->text().isEmpty());
+  EXPECT_EQ(d->edtSecondi120->text(), "30");
+  EXPECT_EQ(d->edtSecondi10->text(), "5");
+  EXPECT_FALSE(d->btnSalva->isEnabled());
+  Type(d->edtAcc120, "1-2.,a5");  // digits only
+  EXPECT_EQ(d->edtAcc120->text(), "125");
+  Type(d->edtAcc120, "\b");
+  EXPECT_EQ(d->edtAcc120->text(), "12");
+  EXPECT_FALSE(d->btnSalva->isEnabled());
+  Type(d->edtAcc10, "7");
+  EXPECT_TRUE(d->btnSalva->isEnabled());
+  d->btnSalva->click();
+  ASSERT_TRUE(out);
+  EXPECT_EQ(out->Confirmed, 1);
+  EXPECT_EQ(out->Acc120, 12);
+  EXPECT_EQ(out->Acc10, 7);
+  EXPECT_EQ(out->Secondi120, 30);
+  EXPECT_EQ(out->Secondi10, 5);
+  // The check boxes open in their own states whatever the record held.
+  EXPECT_FALSE(out->AfterClose);
+  EXPECT_TRUE(out->EsportaPeakMonitor);
+}
+
+TEST_F(ChartDialogsTest, PeakMonitorSettingsCancelled) {
+  TPeakMonitorSettings in{150, 40, 20, 3, 1, true, false};
+  std::optional<TPeakMonitorSettings> out;
+  auto* d = TfrmSpecialSettings::Execute(0, in, [&](const TPeakMonitorSettings& s) { out = s; });
+  EXPECT_EQ(d->edtAcc120->text(), "150");
+  EXPECT_EQ(d->edtSecondi10->text(), "3");
+  EXPECT_TRUE(d->btnSalva->isEnabled());
+  d->edtAcc120->setText("9");
+  d->btnAnnulla->click();
+  ASSERT_TRUE(out);
+  EXPECT_EQ(out->Confirmed, 0);
+  EXPECT_EQ(out->Acc120, 150);
+  EXPECT_TRUE(out->AfterClose);
+}
+
+TEST_F(ChartDialogsTest, MovingAveragesOkAndCancel) {
+  TMedieMobiliRec in;
+  in.Visible[0] = true;
+  in.Periodi[0] = 14;
+  in.Colore[0] = 0xFF0000;
+  in.Visible[1] = false;  // its row keeps 50 and red
+  in.Periodi[1] = 99;
+  in.Colore[1] = 0x123456;
+  std::optional<TMedieMobiliRec> out;
+  auto* d = TfrmMedieMobili::Execute(in, [&](const TMedieMobiliRec& r) { out = r; });
+  EXPECT_TRUE(d->CheckBox[0]->isChecked());
+  EXPECT_EQ(d->UDPeriodi[0]->value(), 14);
+  EXPECT_EQ(d->UDPeriodi[1]->value(), 50);
+  EXPECT_EQ(d->PanelColour(1), 0x0000FFu);
+  EXPECT_EQ(d->UDPeriodi[2]->value(), 200);
+  EXPECT_EQ(d->PanelColour(2), 0x00FF00u);
+  d->UDPeriodi[2]->setValue(500);  // kept inside 3 .. 200
+  d->btnOk->click();
+  ASSERT_TRUE(out);
+  EXPECT_TRUE(out->Visible[0]);
+  EXPECT_FALSE(out->Visible[1]);
+  EXPECT_EQ(out->Periodi[1], 50);
+  EXPECT_EQ(out->Colore[0], 0xFF0000u);
+  EXPECT_EQ(out->Periodi[2], 200);
+
+  out.reset();
+  d = TfrmMedieMobili::Execute(in, [&](const TMedieMobiliRec& r) { out = r; });
+  d->btnAnnulla->click();
+  EXPECT_FALSE(out);
+}
+
+TEST_F(ChartDialogsTest, AlertAndInfoPopups) {
+  auto* alert = TfrmAlerts::Execute("FDAX\n1200 @ 21850", "Info Block Trade");
+  EXPECT_EQ(alert->windowTitle(), "Info Block Trade");
+  EXPECT_EQ(alert->stScandenza->text(), "FDAX\n1200 @ 21850");
+  EXPECT_TRUE(alert->isVisible());
+  auto* second = TfrmAlerts::Execute("x", "y");
+  EXPECT_NE(alert, second);  // a new popup each call
+  delete alert;
+  delete second;
+
+  auto* info = new TfrmAdditonalInfo;
+  info->memInfo->setPlainText("old");
+  info->ShowInfo("FDAX :Tool Percentuale", "a\nb");
+  EXPECT_EQ(info->windowTitle(), "FDAX :Tool Percentuale");
+  EXPECT_EQ(info->memInfo->toPlainText(), "a\nb");
+  EXPECT_TRUE(info->testAttribute(Qt::WA_DeleteOnClose));
+  delete info;
+}
+
+QStringList Lines(QTextEdit* rich) {
+  QStringList out;
+  for (QTextBlock b = rich->document()->begin(); b.isValid(); b = b.next()) out << b.text();
+  return out;
+}
+
+QColor LineColour(QTextEdit* rich, int line) {
+  const QTextBlock b = rich->document()->findBlockByNumber(line);
+  return b.begin().fragment().charFormat().foreground().color();
+}
+
+TEST_F(ChartDialogsTest, ListWindow) {
+  auto* empty = TfrmListToShow::Execute(nullptr, "Lista Gaps", 400);
+  EXPECT_EQ(Lines(empty->Rich), QStringList{"Nessun elemento trovato"});
+  EXPECT_EQ(frmListToShow, empty);
+  const std::vector<std::string> list{"a", "b"};
+  auto* w = TfrmListToShow::Execute(&list, "Lista Gaps", 400);
+  EXPECT_EQ(Lines(w->Rich), (QStringList{"a", "b"}));
+  EXPECT_EQ(LineColour(w->Rich, 1), QColor(Qt::white));
+  EXPECT_EQ(w->width(), 400);
+  EXPECT_EQ(w->height(), 200);
+  EXPECT_EQ(w->windowTitle(), "Lista Gaps");
+  delete empty;
+  delete w;
+  EXPECT_EQ(frmListToShow, nullptr);
+}
+
+TEST_F(ChartDialogsTest, DataWindow) {
+  TfrmShowData d;
+  d.ShowValues("Data ...", "Time\nLast", "10:00\n21850");
+  EXPECT_EQ(d.memFields->toPlainText(), "Time\nLast");
+  EXPECT_EQ(d.memValues->toPlainText(), "10:00\n21850");
+  d.FitToLines(4, true);
+  EXPECT_EQ(d.width(), 250);
+  EXPECT_EQ(d.height(), 175);
+  EXPECT_EQ(d.Splitter1CanResize(14, 64), 64);
+  EXPECT_EQ(d.Splitter1CanResize(15, 64), 15);
+}
+
+TEST_F(ChartDialogsTest, MarketNavigatorOrderColoursAndCount) {
+  const DateTime day = EncodeDate(2026, 3, 2);
+  RecValues v;
+  v.Values = {3, 7, 5, 7};
+  v.Kinds = {0, 1, 2, 0};
+  v.Times = {day + 0.5, day + 0.6, day + 0.7, day + 0.75};
+  v.Count = 3;
+  auto* w = TfrmMarketNavigator::Execute("FDAX", {"one", "two", "three", "four"}, "0.0", v);
+  const QStringList lines = Lines(w->Rich);
+  EXPECT_EQ(lines, (QStringList{"one", "two", "three", "four", "", "<<<<<<>>>>>>", "", "02/03 14.24 7.0",
+                                "02/03 18.00 7.0", "02/03 16.48 5.0", ""}));
+  EXPECT_EQ(LineColour(w->Rich, 2), QColor(Qt::green));
+  EXPECT_EQ(LineColour(w->Rich, 3), QColor(Qt::white));
+  EXPECT_EQ(LineColour(w->Rich, 7), QColor(Qt::red));    // kind 1
+  EXPECT_EQ(LineColour(w->Rich, 8), QColor(Qt::green));  // kind 0
+  EXPECT_EQ(LineColour(w->Rich, 9), QColor(Qt::yellow));
+  // The caller's rows come back sorted, equal values in their order.
+  EXPECT_EQ(v.Values, (std::vector<double>{7, 7, 5, 3}));
+  EXPECT_EQ(v.Kinds, (std::vector<std::int32_t>{1, 0, 2, 0}));
+  delete w;
+
+  RecValues none{{1}, {0}, {day}, 0};
+  w = TfrmMarketNavigator::Execute("X", {"a"}, "0", none);
+  EXPECT_EQ(Lines(w->Rich), QStringList{"a"});
+  delete w;
+
+  RecValues over{{1, 2}, {0, 0}, {day, day}, 9};  // a count past the arrays
+  w = TfrmMarketNavigator::Execute("X", {}, "0", over);
+  EXPECT_EQ(Lines(w->Rich).filter("02/03 ").size(), 2);
+  delete w;
+}
+
+}  // namespace
+}  // namespace qv
