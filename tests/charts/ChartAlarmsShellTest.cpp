@@ -15,12 +15,15 @@
 #include "ChartWindow.h"
 #include "FrameShell.h"
 #include "TCalcClass.h"
+#include "ProfileLayout.h"
 #include "TFrameShell.h"
 #include "TTestFrame.h"
 #include "TfrmAllarmi.h"
 #include "app/Globals.h"
 #include "dispatch/SelectedGraph.h"
 #include "engineio/ChartAlarmsFile.h"
+#include "util/DateTimeSerial.h"
+#include "util/Ini.h"
 #include "support/EventLoop.h"
 #include "support/GuiApp.h"
 
@@ -88,6 +91,51 @@ TEST(ChartAlarmsShell, ConfigureSavesAndReloadsTheEngine) {
   frame.reset();
   InstallFrameShell(nullptr);
   CurProfile.ProfileDir.clear();
+}
+
+// The description SaveSettings fills reads back the same through the layout's writer and
+// reader; a window without a key gets one from the layout.
+TEST(ChartAlarmsShell, SaveSettingsRoundTripsThroughWindowInfo) {
+  qvtest::GuiApp();
+  TFrameShell shell;
+  InstallFrameShell(&shell);
+  SetWindowKeySources([] { return EncodeDateTime(2026, 3, 2, 10, 0, 0, 5); }, [] { return 7; });
+  SelectedGraph.Style = CVBARS_DAILY;
+  std::unique_ptr<qvtest::TTestFrame> frame(CreateFrame<qvtest::TTestFrame>(nullptr));
+  TSelectedGraph request;
+  request.Style = CVBARS_DAILY;
+  request.Symbol = qvtest::Instrument("FDAX");
+  request.Info.MedieMobili.Visible[1] = true;
+  request.Info.MedieMobili.Periodi[1] = 60;
+  request.Info.MedieMobili.Colore[1] = 0x0000FF;
+  frame->SetSelectedGraph(request);
+  TWindow window;
+  window.key.clear();
+  frame->ChartWindow = &window;
+  frame->SetVisibleCount(325);
+  frame->TfraGBase::SetColorScheme(1);
+  frame->TfraGBase::SetCursorMode(5);
+  frame->SaveSettings();
+  const TInfoForm& info = frame->Info;
+  EXPECT_FALSE(info.WindowKey.empty());
+  EXPECT_EQ(window.key, info.WindowKey);
+
+  IniFile ini;
+  WriteWindowInfo(ini, info, true);
+  const TSelectedGraph back = ReadWindowInfo(ini, info.WindowKey, EncodeDate(2026, 3, 2));
+  EXPECT_EQ(back.Style, CVBARS_DAILY);
+  EXPECT_EQ(back.Info.DBCode, "FDAX");
+  EXPECT_EQ(back.Info.ColoreSfondo != 0, info.ColoreSfondo != 0);
+  EXPECT_EQ(back.Info.UsaCursore, info.UsaCursore);
+  EXPECT_EQ(back.Info.NBTicks, 325);
+  EXPECT_EQ(back.Info.ToolBarVisible, info.ToolBarVisible);
+  EXPECT_EQ(back.Info.MedieMobili.Visible[1], true);
+  EXPECT_EQ(back.Info.MedieMobili.Periodi[1], 60);
+  EXPECT_EQ(back.Info.MedieMobili.Colore[1], 0x0000FFu);
+  frame->ChartWindow = nullptr;
+  frame.reset();
+  SetWindowKeySources(nullptr, nullptr);
+  InstallFrameShell(nullptr);
 }
 
 }  // namespace
