@@ -335,6 +335,8 @@ TEST_F(ProfileTest, ATradeOfANewDayReloadsTheChartOntoThatDay) {
   Open<TfraGIst5>(IST_5, clock.now);
   ASSERT_TRUE(Loaded());
   ASSERT_EQ(Title(4), "06-mar");
+  frame->LastClickPrice = 4211.5;
+  frame->HorizontalLineCommand(0);
   // Saturday: the trade after midnight (recorded, as the recorder would) moves the range.
   clock.now = EncodeDateTime(2026, 3, 7, 0, 6, 0, 0);
   db->Execute("INSERT INTO REALTIME (CodIB, Tipo, Data, Prezzo, Volume) VALUES ('FDAX', 2, 46088.0035, 4220, 50)");
@@ -346,6 +348,8 @@ TEST_F(ProfileTest, ATradeOfANewDayReloadsTheChartOntoThatDay) {
   // The stored days before it (06-mar is not stored yet: it was read from its trades).
   EXPECT_EQ(Title(0), "02-mar");
   EXPECT_DOUBLE_EQ(frame->Slot(4).LastPrice, 4220);
+  ASSERT_EQ(frame->LevelLineCount(), 1);
+  EXPECT_DOUBLE_EQ(frame->LevelLine(0)->Price(), 4211.5);
 }
 
 TEST_F(ProfileTest, TwoDaysShowYesterdayAndToday) {

@@ -510,6 +510,7 @@ void TfraGIstBase::ReloadForNewPeriod(DateTime time) {
   // again with its range ending on the trade's day. Not from inside the dispatch.
   ReloadPending = true;
   GraphRec.DateTo = DateOf(time) + TimeOf(GraphRec.DateTo);
+  SaveTrendLines();  // the lines drawn since the last save come back too
   QTimer::singleShot(0, this, [this] {
     if (Closed()) return;
     guarded(TracePrefix() + ".LoadHistory", [&] { LoadHistory(LoadedSymbol); });
