@@ -116,7 +116,9 @@ void TfraGIstBase::CreateColumnComponents(const std::vector<TColumnSpan>& spans)
     a.Key->setTicks(false);
     a.Key->setTickLabels(false);
     a.Key->setRange(0, 1);
-    a.Value->setNumberFormat("f");
+    // Whole prices without decimals, others with up to the digits they have.
+    a.Value->setNumberFormat("g");
+    a.Value->setNumberPrecision(10);
     const QString k = QString::number(c + 1);
     auto* bars = new TProfileBars(a.Value, a.Key);
     bars->setName(k + "Giorno");
