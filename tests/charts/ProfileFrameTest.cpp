@@ -369,6 +369,13 @@ TEST_F(ProfileTest, TwoDaysShowYesterdayAndToday) {
   // The bands: 5-20 % and 50-65 % of the chart's width.
   EXPECT_EQ(frame->Columns[1].X1, frame->G->width() * 50 / 100);
   EXPECT_EQ(frame->Columns[1].X2, frame->G->width() * 65 / 100);
+  // A larger window: the bands and the labels over them follow the chart's new width.
+  const int before = frame->Columns[1].X1;
+  frame->resize(1400, 600);
+  qvtest::Pump(std::chrono::milliseconds(50));
+  EXPECT_GT(frame->Columns[1].X1, before);
+  EXPECT_EQ(frame->Columns[1].X1, frame->G->width() * 50 / 100);
+  EXPECT_EQ(frame->Columns[1].InfoLabel->x(), frame->Columns[1].X1);
 }
 
 TEST_F(ProfileTest, FiveWeeksGroupTheStoredDaysByWeek) {

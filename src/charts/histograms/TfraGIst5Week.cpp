@@ -54,6 +54,7 @@ void TfraGIst5Week::DrawColumnExtras(int c, const TArrIstOggiIeri& slot) {
 
 void TfraGIst5Week::ApplyViewSettings() {
   TfraGBase::ApplyViewSettings();
+  FollowPopupSwitch();
   SetTitleColor(QColor(0, 128, 255));
 }
 

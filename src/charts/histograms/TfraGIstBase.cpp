@@ -86,6 +86,7 @@ TfraGIstBase::TfraGIstBase(QWidget* owner, int columns, std::vector<TColumnSpan>
   CreateColumnComponents(spans);
   CreateTools();
   CreateTestPanel();
+  G->installEventFilter(this);
   connect(G, &QCustomPlot::mousePress, this, [this](QMouseEvent* e) {
     guarded(ClassName() + ".GMouseDown", [&] { GMouseDown(e); });
   });
@@ -535,10 +536,18 @@ void TfraGIstBase::DispatchData(TBlockRT& rec) {
 
 void TfraGIstBase::ApplyViewSettings() {
   TfraGBase::ApplyViewSettings();
+  FollowPopupSwitch();
   SetTitleColor(FromRef(Azure));
   ClearChart();
   btnCandle->setProperty("Tag", GraphRec.Info.IstCandleTag);
   ApplyCandleMode();
+}
+
+void TfraGIstBase::FollowPopupSwitch() {
+  // The right button reads price and volume; the window's menu opens by itself only while
+  // the frame's pop-up switch is on.
+  if (G->contextMenuPolicy() == Qt::CustomContextMenu || G->contextMenuPolicy() == Qt::PreventContextMenu)
+    G->setContextMenuPolicy(ImgTrendSI->isHidden() ? Qt::PreventContextMenu : Qt::CustomContextMenu);
 }
 
 void TfraGIstBase::SaveSettings() {

@@ -120,6 +120,8 @@ class TfraGIstBase : public TfraGBase {
   void SetLegendMode(std::int32_t Mode) override;
   void SaveSettings() override;
   void MarketNavigator() override;
+  // The chart's pop-up menu opens by itself only while ImgTrendSI shows.
+  void FollowPopupSwitch();
 
   // ---- form events ----
   void GMouseDown(QMouseEvent* e);

@@ -170,6 +170,11 @@ void TfraGIstBase::lblInfo01MouseLeave(QLabel* label) { label->setFixedHeight(In
 void TfraGIstBase::Image8Click(QLabel*) {}
 
 bool TfraGIstBase::eventFilter(QObject* watched, QEvent* event) {
+  // The bands follow the chart's own size, which the layout sets after the frame's.
+  if (watched == G) {
+    if (event->type() == QEvent::Resize) guarded(ClassName() + ".FrameResize", [&] { LayoutColumns(); });
+    return false;
+  }
   auto* label = qobject_cast<QLabel*>(watched);
   const bool info = label && label->objectName().startsWith("lblInfo");
   const bool help = label && (watched == Image8 || watched == Image1);

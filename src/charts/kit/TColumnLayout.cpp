@@ -62,6 +62,16 @@ std::vector<TColumnAxes> TColumnLayout::Build(TChart& chart, const std::vector<T
   gap(100);
   grid->setColumnStretchFactors(stretch);
   grid->setColumnSpacing(0);
+  // The columns line up at top and bottom; from column 1 on the price labels stand in the
+  // gap to the left, so that a narrow column keeps its width for the bars.
+  auto* rows = new QCPMarginGroup(&chart);
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    QCPAxisRect* r = columns[i].Rect;
+    r->setMarginGroup(QCP::msTop | QCP::msBottom, rows);
+    if (i == 0) continue;
+    r->setAutoMargins(QCP::msTop | QCP::msBottom);
+    r->setMargins(QMargins(0, 0, 0, 0));
+  }
   for (TColumnAxes& c : columns) {
     StyleAxis(c.Value);
     StyleAxis(c.Key);
