@@ -464,6 +464,8 @@ void TfraGIstBase::FitVolumeAxis() {
 }
 
 void TfraGIstBase::Rescale() {
+  // The chart window's axes button inverts SharedAxes.
+  VolumeAxesAutomatic = SharedAxes;
   SetAxesAutomatic(VolumeAxesAutomatic);
   volumeAxesAutomatic_ = VolumeAxesAutomatic;
   DisegnaGraficoDaStorico();
@@ -546,7 +548,8 @@ void TfraGIstBase::ApplyViewSettings() {
 void TfraGIstBase::FollowPopupSwitch() {
   // The right button reads price and volume; the window's menu opens by itself only while
   // the frame's pop-up switch is on.
-  if (G->contextMenuPolicy() == Qt::CustomContextMenu || G->contextMenuPolicy() == Qt::PreventContextMenu)
+  const Qt::ContextMenuPolicy p = G->contextMenuPolicy();
+  if (p == Qt::CustomContextMenu || p == Qt::PreventContextMenu)
     G->setContextMenuPolicy(ImgTrendSI->isHidden() ? Qt::PreventContextMenu : Qt::CustomContextMenu);
 }
 

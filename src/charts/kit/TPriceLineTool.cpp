@@ -36,6 +36,13 @@ void TPriceLineTool::SetPrice(double price) {
 
 void TPriceLineTool::SetPen(const QPen& pen) { line_->setPen(pen); }
 
+void TPriceLineTool::SetPenColor(const QColor& color) {
+  QPen pen = line_->pen();
+  if (pen.color() != Qt::white && pen.color() != Qt::black) return;
+  pen.setColor(color);
+  line_->setPen(pen);
+}
+
 QPen TPriceLineTool::Pen() const { return line_->pen(); }
 
 void TPriceLineTool::SetBehindSeries(bool behind) { line_->setLayer(behind ? "grid" : TChart::ToolLayer); }

@@ -24,6 +24,9 @@ class TPriceLineTool : public TChartTool {
   double Price() const { return price_; }
   void SetPrice(double price);
   void SetPen(const QPen& pen);
+  // A colour scheme recolours only the neutral (white or black) lines; coloured ones keep
+  // their meaning.
+  void SetPenColor(const QColor& color) override;
   QPen Pen() const;
   // Lines drawn behind the series sit on the chart's main layer, the others on the tools'.
   void SetBehindSeries(bool behind);
