@@ -281,3 +281,30 @@ TEST_F(AccCumulate, TheGuiLoopTurnsWhileTheServerStallsAndAClosedFrameGetsNothin
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AccCumulate, RangePanelsOverTheColumns) {
+  auto* f = NewFrame(qv::ACCCUM_8GG);
+  f->resize(1000, 500);
+  f->show();
+  f->G->resize(1000, 400);
+  f->SetLegendMode(1);
+  for (int i = 0; i < 9; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(f->RangePanels[static_cast<std::size_t>(i)]->isVisible());
+    EXPECT_EQ(f->RangePanels[static_cast<std::size_t>(i)]->x(), 50 + 90 * i);
+    EXPECT_EQ(f->RangePanels[static_cast<std::size_t>(i)]->width(), 70);
+  }
+  f->RangeChecks[2]->click();
+  EXPECT_EQ(f->RangePanels[2]->height(), 100);
+  f->RangeChecks[2]->click();
+  EXPECT_EQ(f->RangePanels[2]->height(), 20);
+  f->RangeChecks[4]->click();
+  f->SetLegendMode(0);
+  EXPECT_FALSE(f->RangePanels[4]->isVisible());
+  EXPECT_FALSE(f->RangeChecks[4]->isChecked());
+  EXPECT_EQ(f->RangePanels[4]->height(), 20);
+}
+
+}  // namespace

@@ -1,6 +1,9 @@
 #include "TfraGAccCumulate8gg.h"
 
+#include <QCheckBox>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
 #include <QPushButton>
 #include <QTimer>
 
@@ -90,6 +93,72 @@ TfraGAccCumulate8gg::TfraGAccCumulate8gg(QWidget* owner)
   lastPrice_->Blocked = [this] { return Closed() || download_->Busy(); };
   lastPrice_->RetryWhenBlocked = true;
   BuildChart();
+  BuildRangePanels();
+}
+
+void TfraGAccCumulate8gg::BuildRangePanels() {
+  static const char* const checkNames[] = {"Check1",    "Check2",    "Check3",    "Check4",   "Check5",
+                                           "CheckBox1", "CheckBox2", "CheckBox3", "CheckBox4"};
+  for (std::size_t i = 0; i < RangePanels.size(); ++i) {
+    auto* panel = new QFrame(G);
+    panel->setObjectName(QString("Pnl%1").arg(i + 1, 2, 10, QChar('0')));
+    panel->setFrameShape(QFrame::Box);
+    panel->setAutoFillBackground(true);
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(1, 1, 1, 1);
+    layout->setSpacing(0);
+    auto* check = new QCheckBox("Enabled", panel);
+    check->setObjectName(checkNames[i]);
+    auto* text = new QLabel(panel);
+    text->setObjectName(i == 0 ? "ST1" : QString("St%1").arg(i + 1));
+    text->setAutoFillBackground(true);
+    QPalette cream = text->palette();
+    cream.setColor(QPalette::Window, QColor(0xFF, 0xFB, 0xF0));
+    text->setPalette(cream);
+    layout->addWidget(check);
+    layout->addWidget(text, 1);
+    panel->setFixedHeight(20);
+    panel->hide();
+    connect(check, &QCheckBox::clicked, this,
+            [this, check] { guarded("TfraGAccCumulate8gg.Check1Click", [&] { Check1Click(check); }); });
+    RangePanels[i] = panel;
+    RangeChecks[i] = check;
+    RangeTexts[i] = text;
+  }
+}
+
+void TfraGAccCumulate8gg::LayoutColumns() {
+  const int width = G->width();
+  for (std::size_t i = 0; i < RangePanels.size(); ++i) {
+    const int x1 = width * ColumnPercent(static_cast<int>(i)) / 100;
+    const int x2 = width * (ColumnPercent(static_cast<int>(i)) + 7) / 100;
+    RangePanels[i]->setGeometry(x1, RangePanels[i]->y(), x2 - x1, RangePanels[i]->height());
+  }
+}
+
+void TfraGAccCumulate8gg::SetLegendMode(std::int32_t Mode) {
+  TfraGBase::SetLegendMode(Mode);
+  const bool show = Mode == 1;
+  for (std::size_t i = 0; i < RangePanels.size(); ++i) {
+    RangePanels[i]->setVisible(show);
+    if (show) continue;
+    RangeTexts[i]->clear();
+    if (RangeChecks[i]->isChecked()) {
+      RangeChecks[i]->setChecked(false);
+      Check1Click(RangeChecks[i]);  // as a click: the panel closes again
+    }
+  }
+  if (show) LayoutColumns();
+}
+
+void TfraGAccCumulate8gg::Check1Click(QObject* Sender) {
+  for (QWidget* panel : RangePanels)
+    if (Sender && Sender->parent() == panel) panel->setFixedHeight(panel->height() == 20 ? 100 : 20);
+}
+
+void TfraGAccCumulate8gg::resizeEvent(QResizeEvent* event) {
+  TfraGBase::resizeEvent(event);
+  LayoutColumns();
 }
 
 TfraGAccCumulate8gg::~TfraGAccCumulate8gg() = default;

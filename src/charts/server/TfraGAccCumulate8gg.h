@@ -15,6 +15,8 @@
 
 class QCPAxisRect;
 class QCPBars;
+class QCheckBox;
+class QLabel;
 class QPushButton;
 
 namespace qv {
@@ -39,6 +41,11 @@ class TfraGAccCumulate8gg : public TfraGBase {
   QWidget* PanTest;
   QPushButton* BitBtn1;  // refresh
   QPushButton* BitBtn2;  // restart the last-price updates
+  // The range panels over the nine columns (Pnl01 .. Pnl09), hidden until the legend mode
+  // shows them; each a check box "Enabled" that opens it to 100 pixels and a text.
+  std::array<QWidget*, 9> RangePanels{};
+  std::array<QCheckBox*, 9> RangeChecks{};
+  std::array<QLabel*, 9> RangeTexts{};
 
   // ================= fields =================
   std::array<std::string, ProfileCount> ProfileStamps;
@@ -51,6 +58,11 @@ class TfraGAccCumulate8gg : public TfraGBase {
   void SaveSettings() override;
   void SubscribeRealtime() override;
   void ApplyViewSettings() override;
+  void SetLegendMode(std::int32_t Mode) override;
+  // Column i's panel from ColumnPercent(i) to ColumnPercent(i) + 7 % of the chart width.
+  void LayoutColumns();
+  void Check1Click(QObject* Sender);
+  static int ColumnPercent(int i) { return 5 + 9 * i; }
 
   void SendData(const TBlockRT&) override {}
   void SendDataDone() override {}
@@ -78,6 +90,8 @@ class TfraGAccCumulate8gg : public TfraGBase {
 
  private:
   void BuildChart();
+  void BuildRangePanels();
+  void resizeEvent(QResizeEvent* event) override;
   std::vector<struct TServerFile> ProfileFiles() const;
   void ReadProfiles();
   void ReadAndDrawFromFile();
