@@ -62,6 +62,14 @@ TEST_F(StartupListsFetch, EveryListFromItsFile) {
   EXPECT_FALSE(std::filesystem::exists(Local(qv::AnalysisListFile)));
 }
 
+TEST_F(StartupListsFetch, AFreshProgramFolderGetsItsDownloadFolder) {
+  ServeAll();
+  std::filesystem::remove_all(qv::DownloadDir);
+  ASSERT_TRUE(Fetch());
+  EXPECT_EQ(qv::AccumulateList.size(), 2u);
+  EXPECT_TRUE(std::filesystem::exists(Local(qv::ProductListFile)));
+}
+
 struct FolderCase {
   const char* name;
   std::string line;

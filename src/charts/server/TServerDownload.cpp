@@ -90,6 +90,8 @@ void TServerDownload::NextFile() {
     return;
   }
   const std::filesystem::path local = DownloadPath(file.LocalName);
+  std::error_code ec;
+  std::filesystem::create_directories(local.parent_path(), ec);  // a fresh program folder has none yet
   DeleteLocalCopy(local);
   if (!CheckLastModified) {
     Fetch(file, local);
