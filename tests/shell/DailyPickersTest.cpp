@@ -359,6 +359,18 @@ TEST_F(Pickers, SpreadPickerBoxesTakeOneEntryAndOkBuildsTheRecord) {
   EXPECT_DOUBLE_EQ(info.DP_DateTo, EncodeDate(2026, 3, 2) + TfrmListDailyBase::PickedTimeOfDay);
   EXPECT_DOUBLE_EQ(info.DP_DTFrom, EncodeDate(2007, 10, 9) + TfrmListDailyBase::PickedTimeOfDay);
   EXPECT_TRUE(info.DP_Ben.empty());
+
+  // The record as a chart window's section keeps it and a later day reads it back.
+  IniFile ini;
+  WriteDailyPercKeys(ini, "W22", info);
+  const TDailyPercInfo back = ReadDailyPercKeys(ini, "W22", EncodeDateTime(2026, 3, 5, 9, 0, 0, 0));
+  ASSERT_TRUE(back.Analyses && back.Titles);
+  EXPECT_EQ(*back.Analyses, *info.Analyses);
+  EXPECT_EQ(*back.Titles, *info.Titles);
+  EXPECT_EQ(back.DP_Operator, 3);
+  EXPECT_EQ(back.DP_Caption, info.DP_Caption);
+  EXPECT_DOUBLE_EQ(back.DP_DateTo, EncodeDate(2026, 3, 5));  // "Data finale oggi"
+  EXPECT_DOUBLE_EQ(back.DP_DTFrom, EncodeDate(2007, 10, 9));
 }
 
 TEST_F(Pickers, SpreadPresetOfThreeEntriesNeedsPairTwoCompleted) {
