@@ -33,6 +33,8 @@ const char* const CategoryNames[] = {
     "EOD_Indici_MSCI", "EOD_Bonds", "EOD_future", "EOD_azionari_ITA", "All"};
 
 constexpr const char* Suffix = "-Historical";
+constexpr int ListWidth = 160;
+constexpr int ListHeight = 292;
 
 QDateEdit* DateControl(QWidget* parent, const char* name) {
   auto* d = new QDateEdit(parent);
@@ -75,6 +77,9 @@ TfrmListDailyBase::TfrmListDailyBase(const char* name, const char* caption, cons
       w->hide();
     f->Image11->hide();
   }
+  // Lists as narrow as the codes they show, so that the picker stays a compact dialog.
+  for (TfraListaQorv* f : {fraListaTitoli, fraBenchMark})
+    for (QListWidget* l : {f->lstTitDisp, f->lstTitSel}) l->setFixedSize(ListWidth, ListHeight);
   fraBenchMark->btnAddAll->hide();
   fraBenchMark->btnRemoveAll->hide();
   body_->addWidget(cmbTitDisp, 0, 0);

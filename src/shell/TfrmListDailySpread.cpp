@@ -26,7 +26,7 @@ QListWidget* Box(QWidget* parent, const char* name) {
   auto* l = new QListWidget(parent);
   l->setObjectName(name);
   l->setSortingEnabled(true);
-  l->setFixedHeight(40);
+  l->setFixedSize(160, 40);
   return l;
 }
 
@@ -69,7 +69,7 @@ TfrmListDailySpread::TfrmListDailySpread(QWidget* parent)
   left->btnAddAll->hide();
   left->btnRemoveAll->hide();
   left->Label1->setText("Primo prodotto selezionato");
-  left->lstTitSel->setFixedHeight(40);
+  left->lstTitSel->setFixedSize(160, 40);
   QWidget* client = centralWidget();
 
   auto* pairs = new QVBoxLayout;
