@@ -87,6 +87,9 @@ void TfraRollover::btnSaveClick() {
   if (question_) return;
   auto* box = new QMessageBox(QMessageBox::Question, window()->windowTitle(), "Procedere con l'operazione?",
                               QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
+  box->button(QMessageBox::Yes)->setText("Sì");
+  box->button(QMessageBox::No)->setText("No");
+  box->button(QMessageBox::Cancel)->setText("Annulla");
   box->setAttribute(Qt::WA_DeleteOnClose);
   question_ = box;
   connect(box, &QMessageBox::finished, this, [this, oldCode, newCode](int answer) {
