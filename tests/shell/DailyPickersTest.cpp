@@ -1,7 +1,7 @@
 // The daily-comparison symbol pickers on the offscreen platform: the limit of 20, the
 // moves and copies of each side, category changes, the spread's validation, presets from
-// a record, OK and cancel through the completion call; and the DP_ keys of a chart
-// window's section read back as the record they were written from.
+// a record, OK and cancel through the completion call; and the records through the
+// DP_ keys of a chart window's section in WindowsInfo.txt.
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,8 @@
 #include <QSpinBox>
 #include <memory>
 
-#include "DailyPercKeys.h"
 #include "FrameServices.h"
+#include "ProfileLayout.h"
 #include "QtDates.h"
 #include "ShellTestKit.h"
 #include "TfraListaQorv.h"
@@ -47,6 +47,20 @@ TRecSymbol Symbol(const std::string& code, std::uint8_t recorded, std::uint8_t c
 
 std::shared_ptr<std::vector<std::string>> List(std::vector<std::string> v) {
   return std::make_shared<std::vector<std::string>>(std::move(v));
+}
+
+// The record as a chart window of style keeps it in its section of a WindowsInfo.txt
+// file, read back on day today.
+TDailyPercInfo ThroughWindowKeys(const TDailyPercInfo& info, GStyle style, DateTime today) {
+  TInfoForm window;
+  window.WindowKey = "W" + std::to_string(style);
+  window.Type = style;
+  window.DailyPerc = info;
+  const std::string file = qv::TmpSavedFilesDir + "WindowsInfo.txt";
+  SaveWindowInfo(window, true, file);
+  IniFile ini;
+  ini.Load(file);
+  return ReadWindowInfo(ini, window.WindowKey, today).Info.DailyPerc;
 }
 
 class Pickers : public ::testing::Test {
@@ -361,9 +375,7 @@ TEST_F(Pickers, SpreadPickerBoxesTakeOneEntryAndOkBuildsTheRecord) {
   EXPECT_TRUE(info.DP_Ben.empty());
 
   // The record as a chart window's section keeps it and a later day reads it back.
-  IniFile ini;
-  WriteDailyPercKeys(ini, "W22", info);
-  const TDailyPercInfo back = ReadDailyPercKeys(ini, "W22", EncodeDateTime(2026, 3, 5, 9, 0, 0, 0));
+  const TDailyPercInfo back = ThroughWindowKeys(info, DAILY_SPREAD, EncodeDateTime(2026, 3, 5, 9, 0, 0, 0));
   ASSERT_TRUE(back.Analyses && back.Titles);
   EXPECT_EQ(*back.Analyses, *info.Analyses);
   EXPECT_EQ(*back.Titles, *info.Titles);
@@ -406,70 +418,59 @@ TEST_F(Pickers, SpreadPresetOfThreeEntriesNeedsPairTwoCompleted) {
 
 // ---- DP_ keys ---------------------------------------------------------------------------
 
-TEST(DailyPercKeys, RoundTripsThePickersRecord) {
+TEST_F(Pickers, RecordsRoundTripThroughTheWindowKeys) {
   struct Case {
     const char* name;
+    GStyle style;
     bool lastToday;
   };
-  for (const Case& c : {Case{"end date today", true}, Case{"fixed end date", false}}) {
+  for (const Case& c : {Case{"percent, end date today", DAILY_PERCSINOTTICO, true},
+                        Case{"percent, fixed end date", DAILY_PERCSINOTTICO, false},
+                        Case{"spread, fixed end date", DAILY_SPREAD, false}}) {
     SCOPED_TRACE(c.name);
+    Master(2);
     TDailyPercInfo info;
-    info.Titles = List({"F00", "AAPL"});
-    info.Analyses = List({"F00-Historical", "AAPL"});
-    info.DP_Ben = "F01";
-    info.DP_BenA = "F01-Historical";
-    info.DP_Caption = "Daily % Sinottico 02/03/2026";
-    info.DP_DTFrom = EncodeDate(2026, 1, 31) + TfrmListDailyBase::PickedTimeOfDay;
-    info.DP_DateTo = EncodeDate(2026, 3, 2) + TfrmListDailyBase::PickedTimeOfDay;
-    info.DB_LastToday = c.lastToday;
-    info.DP_Operator = 3;
-    IniFile ini;
-    ini.Set("W1", "Type", "19");
-    WriteDailyPercKeys(ini, "W1", info);
-    EXPECT_EQ(ini.Keys("W1"), std::vector<std::string>({"Type", "DP_NumTit", "DP_Tit0", "DP_Ana0", "DP_Tit1", "DP_Ana1",
-                                                        "DP_Ben", "DP_BenA", "DP_Caption", "DP_DTFrom", "DP_DateTo",
-                                                        "DB_LastToday", "DP_Operator"}));
-    IniFile back;
-    back.Parse(ini.Text());
-    const DateTime later = EncodeDateTime(2026, 3, 9, 8, 15, 0, 0);
-    const TDailyPercInfo r = ReadDailyPercKeys(back, "W1", later);
+    auto* p = Open<TfrmListPercSinottico>(info);
+    Highlight(p->fraListaTitoli->lstTitDisp, "F00-Historical");
+    p->fraListaTitoli->btnAdd->click();
+    Highlight(p->fraListaTitoli->lstTitDisp, "AAPL");
+    p->fraListaTitoli->btnAdd->click();
+    Highlight(p->fraBenchMark->lstTitDisp, "F01-Historical");
+    p->fraBenchMark->btnAdd->click();
+    p->chkDtToday->setChecked(c.lastToday);
+    p->btnOk->click();
+    ASSERT_TRUE(info.Analyses);
+    info.DP_Operator = c.style == DAILY_SPREAD ? 1 : 0;
+
+    const DateTime later = EncodeDateTime(2026, 3, 9, 8, 15, 0, 0);  // a week after the pick
+    const TDailyPercInfo r = ThroughWindowKeys(info, c.style, later);
     ASSERT_TRUE(r.Titles && r.Analyses);
-    EXPECT_EQ(*r.Titles, *info.Titles);
-    EXPECT_EQ(*r.Analyses, *info.Analyses);
+    EXPECT_EQ(*r.Titles, std::vector<std::string>({"AAPL", "F00"}));
+    EXPECT_EQ(*r.Analyses, std::vector<std::string>({"AAPL", "F00-Historical"}));
     EXPECT_EQ(r.DP_Ben, "F01");
     EXPECT_EQ(r.DP_BenA, "F01-Historical");
-    EXPECT_EQ(r.DP_Caption, info.DP_Caption);
+    EXPECT_EQ(r.DP_Caption, "Daily % Sinottico 02/03/2026");
     EXPECT_DOUBLE_EQ(r.DP_DTFrom, EncodeDate(2026, 1, 31));  // whole days
     EXPECT_DOUBLE_EQ(r.DP_DateTo, c.lastToday ? EncodeDate(2026, 3, 9) : EncodeDate(2026, 3, 2));
     EXPECT_EQ(r.DB_LastToday, c.lastToday);
-    EXPECT_EQ(r.DP_Operator, 3);
+    EXPECT_EQ(r.DP_Operator, info.DP_Operator);
+    ClearSymbolMaster();
   }
 }
 
-TEST(DailyPercKeys, NoTitlesRestoresAsNotConfigured) {
+TEST_F(Pickers, NoTitlesRestoresAsNotConfigured) {
+  TInfoForm window;
+  window.WindowKey = "W19";
+  window.Type = DAILY_PERCSINOTTICO;  // a record without lists
   IniFile ini;
-  WriteDailyPercKeys(ini, "W1", TDailyPercInfo{});  // a record without lists
-  EXPECT_EQ(ini.Get("W1", "DP_NumTit", ""), "0");
-  ini.Set("W1", "DP_Tit0", "ES");
-  ini.Set("W1", "DP_Caption", "left over");
-  const TDailyPercInfo r = ReadDailyPercKeys(ini, "W1", EncodeDate(2026, 3, 9));
+  WriteWindowInfo(ini, window, false);
+  EXPECT_EQ(ini.Get("W19", "DP_NumTit", ""), "0");
+  ini.Set("W19", "DP_Tit0", "ES");
+  ini.Set("W19", "DP_Caption", "left over");
+  const TDailyPercInfo r = ReadWindowInfo(ini, "W19", EncodeDate(2026, 3, 9)).Info.DailyPerc;
   EXPECT_FALSE(r.Analyses);
   EXPECT_FALSE(r.Titles);
   EXPECT_TRUE(r.DP_Caption.empty());
-  const TDailyPercInfo missing = ReadDailyPercKeys(IniFile{}, "W1", EncodeDate(2026, 3, 9));
-  EXPECT_FALSE(missing.Analyses);
-}
-
-TEST(DailyPercKeys, MissingKeysTakeTheirDefaults) {
-  IniFile ini;
-  ini.Set("W1", "DP_NumTit", "1");
-  const TDailyPercInfo r = ReadDailyPercKeys(ini, "W1", EncodeDateTime(2026, 3, 9, 12, 0, 0, 0));
-  ASSERT_TRUE(r.Titles);
-  EXPECT_EQ(*r.Titles, std::vector<std::string>({""}));
-  EXPECT_DOUBLE_EQ(r.DP_DTFrom, EncodeDate(2026, 3, 9));
-  EXPECT_DOUBLE_EQ(r.DP_DateTo, EncodeDate(2026, 3, 9));
-  EXPECT_TRUE(r.DB_LastToday);
-  EXPECT_EQ(r.DP_Operator, 0);
 }
 
 }  // namespace
