@@ -22,7 +22,7 @@
 #include "dispatch/SymbolMaster.h"
 #include "dispatch/TSubscribeItems.h"
 #include "peers/t3/T3LineServer.h"
-#include "sources/TFakeDesktopWindows.h"
+#include "support/TFakeDesktopWindows.h"
 #include "sources/TIWClass.h"
 #include "sources/WindowSearches.h"
 #include "store/ReaderThreads.h"
