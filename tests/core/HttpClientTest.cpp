@@ -165,6 +165,28 @@ TEST_F(Http, LastModifiedFromHeadAndGet) {
   EXPECT_FALSE(plain->lastModified);
 }
 
+TEST_F(Http, NoCacheHeadersAndCookiesKeptBetweenRequests) {
+  server_.Serve("/login.txt", {.body = "a", .setCookie = "sessione=42; Path=/"});
+  server_.Serve("/heatmap.gif", {.body = "b"});
+  ASSERT_TRUE(Fetch(client_, server_.Url("/login.txt")));
+  ASSERT_TRUE(Fetch(client_, server_.Url("/heatmap.gif")));
+  const std::vector<std::string> heads = server_.RequestHeads();
+  ASSERT_EQ(heads.size(), 2u);
+  for (const std::string& head : heads) {
+    for (const char* line : {"Cache-Control: no-cache", "Pragma: no-cache", "Accept: text/html, */*",
+                             "User-Agent: Mozilla/3.0 (compatible; Indy Library)"})
+      EXPECT_NE(head.find(line), std::string::npos) << line << " missing in\n" << head;
+  }
+  EXPECT_EQ(heads[0].find("Cookie:"), std::string::npos);
+  EXPECT_NE(heads[1].find("Cookie: sessione=42"), std::string::npos) << heads[1];
+
+  // Another client starts without them.
+  HttpClient other;
+  other.SetLimits(ShortLimits());
+  ASSERT_TRUE(Fetch(other, server_.Url("/heatmap.gif")));
+  EXPECT_EQ(server_.RequestHeads().back().find("Cookie:"), std::string::npos);
+}
+
 TEST_F(Http, OnlyHttpAndHttpsAreSpoken) {
   for (const char* url : {"file:///etc/hostname", "ftp://127.0.0.1:1/x", "gopher://127.0.0.1/", "not a url"}) {
     const auto reply = Fetch(client_, url);

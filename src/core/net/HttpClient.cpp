@@ -15,6 +15,7 @@ struct HttpJob {
   bool head = false;
   std::filesystem::path saveTo;
   NetLimits limits;
+  CURLSH* cookies = nullptr;  // the client's, used by one transfer at a time
 };
 
 void SetHttpOptions(CURL* easy, const HttpJob& job) {
@@ -24,8 +25,9 @@ void SetHttpOptions(CURL* easy, const HttpJob& job) {
   curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
   curl_easy_setopt(easy, CURLOPT_FILETIME, 1L);
-  curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");  // cookies kept for this transfer's redirects
-  curl_easy_setopt(easy, CURLOPT_USERAGENT, "Mozilla/3.0 (compatible; QVClient)");
+  curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");  // cookies on, in memory only
+  if (job.cookies) curl_easy_setopt(easy, CURLOPT_SHARE, job.cookies);  // kept between requests
+  curl_easy_setopt(easy, CURLOPT_USERAGENT, "Mozilla/3.0 (compatible; Indy Library)");
   if (job.head) curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
 }
 
@@ -41,7 +43,10 @@ HttpReply RunHttp(NetWorker& worker, const HttpJob& job, const std::atomic<bool>
   curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
   worker.Prepare(easy, job.limits);
   SetHttpOptions(easy, job);
+  // Never a copy kept by a proxy or cache: the server's files change under the same name.
   curl_slist* headers = curl_slist_append(nullptr, "Accept: text/html, */*");
+  headers = curl_slist_append(headers, "Cache-Control: no-cache");
+  headers = curl_slist_append(headers, "Pragma: no-cache");
   curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
   BodySink sink;
   sink.Attach(easy, job.limits.maxBytes);
@@ -77,9 +82,14 @@ HttpReply RunHttp(NetWorker& worker, const HttpJob& job, const std::atomic<bool>
 
 }  // namespace
 
-HttpClient::HttpClient(QObject* parent) : NetClient(parent) {}
+HttpClient::HttpClient(QObject* parent) : NetClient(parent), cookies_(curl_share_init()) {
+  if (cookies_) curl_share_setopt(cookies_, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+}
 
-HttpClient::~HttpClient() { CloseWorker(); }
+HttpClient::~HttpClient() {
+  CloseWorker();  // no transfer uses the cookies any more
+  if (cookies_) curl_share_cleanup(cookies_);
+}
 
 void HttpClient::Get(const std::string& url, QObject* receiver, Done done, const std::filesystem::path& saveTo) {
   Send(url, false, saveTo, receiver, std::move(done));
@@ -91,7 +101,7 @@ void HttpClient::Head(const std::string& url, QObject* receiver, Done done) {
 
 void HttpClient::Send(const std::string& url, bool head, const std::filesystem::path& saveTo, QObject* receiver,
                       Done done) {
-  HttpJob job{url, head, saveTo, Limits()};
+  HttpJob job{url, head, saveTo, Limits(), cookies_};
   Start<HttpReply>(receiver, std::move(done), [this, job = std::move(job)](const std::atomic<bool>& cancelled) {
     return RunHttp(Worker(), job, cancelled);
   });

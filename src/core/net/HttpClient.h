@@ -45,6 +45,9 @@ class HttpClient : public NetClient {
   void Head(const std::string& url, QObject* receiver, Done done);
 
  private:
+  // Cookies the server set, sent again with the later requests of this client. Only the
+  // worker thread touches it, one transfer at a time.
+  CURLSH* cookies_ = nullptr;
   void Send(const std::string& url, bool head, const std::filesystem::path& saveTo, QObject* receiver, Done done);
 };
 

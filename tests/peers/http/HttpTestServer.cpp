@@ -25,6 +25,7 @@ struct HttpShared {
   std::filesystem::path folder;
   std::map<std::string, int> hits;
   std::vector<std::string> requests;
+  std::vector<std::string> heads;  // each request's header lines
   int open = 0;
   int port = -1;  // 0: could not listen
   bool stopping = false;
@@ -94,6 +95,7 @@ class HttpEngine : public QObject {
     {
       std::lock_guard lock(shared_.mutex);
       shared_.requests.push_back(method + " " + path);
+      shared_.heads.push_back(request.left(request.indexOf("\r\n\r\n")).toStdString());
     }
     const HttpRoute r = Route(path);
     using F = HttpRoute::Fault;
@@ -109,6 +111,7 @@ class HttpEngine : public QObject {
     head += "Content-Type: application/octet-stream\r\n";
     if (!r.location.empty()) head += "Location: " + r.location + "\r\n";
     if (!r.lastModified.empty()) head += "Last-Modified: " + r.lastModified + "\r\n";
+    if (!r.setCookie.empty()) head += "Set-Cookie: " + r.setCookie + "\r\n";
     head += "\r\n";
     s->write(head.data(), static_cast<qint64>(head.size()));
     if (method == "HEAD") return Finish(s);
@@ -234,6 +237,11 @@ int HttpTestServer::Hits(const std::string& path) const {
   std::lock_guard lock(shared_->mutex);
   auto it = shared_->hits.find(path);
   return it == shared_->hits.end() ? 0 : it->second;
+}
+
+std::vector<std::string> HttpTestServer::RequestHeads() const {
+  std::lock_guard lock(shared_->mutex);
+  return shared_->heads;
 }
 
 std::vector<std::string> HttpTestServer::Requests() const {

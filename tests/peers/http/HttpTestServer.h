@@ -36,6 +36,7 @@ struct HttpRoute {
   Fault fault = Fault::None;
   std::string location;            // Location header (give a 3xx status with it)
   std::string lastModified;        // Last-Modified header when not empty (see HttpDate)
+  std::string setCookie;           // Set-Cookie header when not empty
   std::int64_t generatedBytes = 0; // > 0: a body of that many bytes made while sending
   bool announceLength = true;      // false: no Content-Length, the body ends with the connection
   int trickleBytes = 16;           // Trickle: bytes per piece ...
@@ -64,6 +65,8 @@ class HttpTestServer {
   int Hits(const std::string& path) const;
   // "GET /a.txt", "HEAD /b" ... in arrival order.
   std::vector<std::string> Requests() const;
+  // The request line and header lines of each request, in arrival order.
+  std::vector<std::string> RequestHeads() const;
   // Connections the server still holds open (a stalled answer stays open until the
   // client goes away).
   int OpenConnections() const;
