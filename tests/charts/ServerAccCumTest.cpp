@@ -180,6 +180,13 @@ TEST_F(AccCumulate, FiveProductsFiveProfilesByIdMarkersByTitle) {
   EXPECT_DOUBLE_EQ(MarkedPrice(*f, 1), 7020);
   EXPECT_DOUBLE_EQ(MarkedPrice(*f, 0), 1030);
   EXPECT_DOUBLE_EQ(MarkedPrice(*f, 2), 3010) << "\"ES\" prices x100";
+  // Each marker carries the scaled price read, in 15 significant digits.
+  for (const auto& [p, text] : std::vector<std::pair<int, QString>>{{1, "7021"}, {0, "1030"}, {2, "3010"}}) {
+    ASSERT_NE(f->MarkerLabel(p), nullptr) << p;
+    EXPECT_EQ(f->MarkerLabel(p)->text(), text) << p;
+    EXPECT_EQ(f->MarkerLabel(p)->clipAxisRect(), f->ProfileRect(p));
+  }
+  EXPECT_EQ(f->MarkerLabel(3), nullptr) << "no last price for EURUSD";
   // What a user sees: profile bars and the red marker inside the profile's own column.
   f->G->resize(900, 400);
   f->G->replot();
@@ -199,6 +206,11 @@ TEST_F(AccCumulate, FiveProductsFiveProfilesByIdMarkersByTitle) {
   Serve("LastServerUpdate.txt", "FESX|x|99.99\r\n");
   ASSERT_TRUE(LastPricesOnce(*f));
   EXPECT_DOUBLE_EQ(MarkedPrice(*f, 1), 7020);
+  EXPECT_EQ(f->MarkerLabel(1)->text(), "7021") << "a price on no level keeps the marker and its text";
+  // A new drawing of the profile takes its marker away until the next last price.
+  f->BitBtn1Click();
+  ASSERT_TRUE(qvtest::WaitFor([&] { return f->MarkerLabel(1) == nullptr; }));
+  EXPECT_TRUE(f->MarkerBars(1)->data()->isEmpty());
 }
 
 TEST_F(AccCumulate, AMissingFileHidesItsProfileAndShiftsNoMarker) {
@@ -305,6 +317,24 @@ TEST_F(AccCumulate, RangePanelsOverTheColumns) {
   EXPECT_FALSE(f->RangePanels[4]->isVisible());
   EXPECT_FALSE(f->RangeChecks[4]->isChecked());
   EXPECT_EQ(f->RangePanels[4]->height(), 20);
+}
+
+}  // namespace
+
+namespace {
+
+// The chart window applies its view settings to every frame it makes; the profile chart
+// has axis rects of its own in place of the base chart's.
+TEST_F(AccCumulate, ViewSettingsColourTheProfileTitles) {
+  for (qv::GStyle style : {qv::ACCCUM_8GG, qv::CVBARS_A_ACCCUM}) {
+    SCOPED_TRACE(static_cast<int>(style));
+    auto* f = NewFrame(style, "FESX");
+    f->ApplyViewSettings();
+    f->SetAxesAutomatic(true);
+    f->Rescale();
+    for (int p = 0; p < TfraGAccCumulate8gg::ProfileCount; ++p)
+      EXPECT_EQ(f->ProfileRect(p)->axis(QCPAxis::atBottom)->labelColor(), QColor(0x00, 0x80, 0xFF)) << p;
+  }
 }
 
 }  // namespace

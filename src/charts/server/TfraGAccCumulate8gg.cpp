@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "ServerLines.h"
+#include "EngineFormat.h"
 #include "TCalcClass.h"
 #include "TChart.h"
 #include "TFrameStatusBar.h"
@@ -28,6 +29,7 @@ namespace {
 constexpr const char* TracePrefix = "TfraGAccCumulate8gg.DownloadAndReadFromHTTP";
 const QColor ProfileColour(0x00, 0x80, 0xFF);  // $FF8000
 const QColor MarkerColour(0xFF, 0x00, 0x00);   // 255
+const QString MarkerLabelName = QStringLiteral("LastPriceLabel");
 
 std::string FolderUrl() { return CurProfile.BaseUrl + "ita/AccCum/"; }
 
@@ -165,10 +167,17 @@ TfraGAccCumulate8gg::~TfraGAccCumulate8gg() = default;
 
 void TfraGAccCumulate8gg::BuildChart() {
   QCPLayoutGrid* layout = G->plotLayout();
+  // Profile 0 keeps the chart's own axis rect: its axes stay the chart's bottom and left
+  // axes, which the base frame's title colour, automatic axes and tools work on.
+  QCPAxisRect* first = G->axisRect();
+  layout->take(first);
   layout->clear();
+  layout->simplify();
   layout->setColumnSpacing(4);
+  first->axis(QCPAxis::atTop)->setVisible(false);
+  first->axis(QCPAxis::atRight)->setVisible(false);
   for (int p = 0; p < ProfileCount; ++p) {
-    auto* rect = new QCPAxisRect(G);
+    auto* rect = p == 0 ? first : new QCPAxisRect(G);
     layout->addElement(0, p, rect);
     rect->axis(QCPAxis::atLeft)->grid()->setVisible(false);
     rect->axis(QCPAxis::atBottom)->grid()->setVisible(false);
@@ -334,9 +343,7 @@ void TfraGAccCumulate8gg::DrawProfile(int p, const TAccProfile& profile) {
   QCPAxisRect* rect = rects_[i];
   QCPAxis* price = rect->axis(QCPAxis::atLeft);
   QCPAxis* length = rect->axis(QCPAxis::atBottom);
-  // Bar texts of the previous drawing go with it.
-  for (int k = G->itemCount() - 1; k >= 0; --k)
-    if (auto* t = qobject_cast<QCPItemText*>(G->item(k)); t && t->clipAxisRect() == rect) G->removeItem(t);
+  RemoveTexts(p, false);  // the bar texts of the previous drawing and its marker's
   shown_[i] = profile;
   length->setLabel(QString::fromStdString(profile.Title));
   QVector<double> keys, values;
@@ -375,7 +382,26 @@ void TfraGAccCumulate8gg::HideProfile(int p) {
   bars_[i]->data()->clear();
   bars_[i]->setVisible(false);
   markers_[i]->data()->clear();
+  RemoveTexts(p, true);
   shown_[i] = {};
+}
+
+void TfraGAccCumulate8gg::RemoveTexts(int p, bool markerOnly) {
+  QCPAxisRect* rect = rects_[static_cast<std::size_t>(p)];
+  for (int k = G->itemCount() - 1; k >= 0; --k) {
+    auto* t = qobject_cast<QCPItemText*>(G->item(k));
+    if (!t || t->clipAxisRect() != rect) continue;
+    if (!markerOnly || t->objectName() == MarkerLabelName) G->removeItem(t);
+  }
+}
+
+QCPItemText* TfraGAccCumulate8gg::MarkerLabel(int profile) const {
+  QCPAxisRect* rect = rects_[static_cast<std::size_t>(profile)];
+  for (int k = 0; k < G->itemCount(); ++k)
+    if (auto* t = qobject_cast<QCPItemText*>(G->item(k));
+        t && t->clipAxisRect() == rect && t->objectName() == MarkerLabelName)
+      return t;
+  return nullptr;
 }
 
 void TfraGAccCumulate8gg::ReadLastPrices(const std::vector<TServerFileResult>& files) {
@@ -394,6 +420,20 @@ void TfraGAccCumulate8gg::ReadLastPrices(const std::vector<TServerFileResult>& f
       marker->data()->clear();
       marker->addData(profile.Levels[*level].Price, longest);
       marker->setWidth(bars_[static_cast<std::size_t>(p)]->width());
+      // The price read, in red in a frame at the marker's end.
+      RemoveTexts(p, true);
+      QCPAxisRect* rect = rects_[static_cast<std::size_t>(p)];
+      auto* label = new QCPItemText(G);
+      label->setObjectName(MarkerLabelName);
+      label->setClipAxisRect(rect);
+      label->position->setAxes(rect->axis(QCPAxis::atBottom), rect->axis(QCPAxis::atLeft));
+      label->position->setCoords(longest, profile.Levels[*level].Price);
+      label->setPositionAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+      label->setText(QString::fromStdString(calcfmt::FloatToStr(last.Price)));
+      label->setColor(MarkerColour);
+      label->setPen(QPen(MarkerColour));
+      label->setBrush(QBrush(Qt::white));
+      label->setPadding(QMargins(3, 1, 3, 1));
       changed = true;
     }
   }

@@ -15,6 +15,7 @@
 
 class QCPAxisRect;
 class QCPBars;
+class QCPItemText;
 class QCheckBox;
 class QLabel;
 class QPushButton;
@@ -84,6 +85,8 @@ class TfraGAccCumulate8gg : public TfraGBase {
   bool ProfileVisible(int profile) const;
   QCPBars* ProfileBars(int profile) const { return bars_[static_cast<std::size_t>(profile)]; }
   QCPBars* MarkerBars(int profile) const { return markers_[static_cast<std::size_t>(profile)]; }
+  // The text beside a profile's last-price marker; null while it has none.
+  QCPItemText* MarkerLabel(int profile) const;
   QCPAxisRect* ProfileRect(int profile) const { return rects_[static_cast<std::size_t>(profile)]; }
   TServerDownload* ProfileDownload() const { return download_; }
   TServerDownload* LastPriceDownload() const { return lastPrice_; }
@@ -98,6 +101,8 @@ class TfraGAccCumulate8gg : public TfraGBase {
   void ReadAndDrawBarreA();
   void DrawProfile(int p, const TAccProfile& profile);
   void HideProfile(int p);
+  // Removes the bar texts drawn in profile p's column (markerOnly: only the marker's).
+  void RemoveTexts(int p, bool markerOnly);
   void ShowLastUpdate();
   void ReadLastPrices(const std::vector<TServerFileResult>& files);
 
