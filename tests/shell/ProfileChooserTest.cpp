@@ -203,7 +203,7 @@ TEST_F(Chooser, TheLastSelectedProfileIsLoaded) {
   WriteProfiles(
       "[Profiles]\r\nA=\r\nB=\r\n[SEL_PROFILE]\r\nSELECTED=B\r\n[A]\r\nNome=A\r\n"
       "[B]\r\nNome=B\r\nLingua=ENG\r\nFormStyle=SDI\r\nIB_Port=7497\r\nBaseHttp=\r\nAutoConnect=1\r\n"
-      "GColSfondoLin=$00102030\r\nAL_FiltriVol1MinSymbols_10=FDAX\r\n");
+      "GColSfondoLin=$00102030\r\nAL_FiltriVol1MinSymbols_10=FDAX\r\nAcc30PercentiliFolder=percentili\r\n");
   qv::LanguageCode = 4;
   Open();
   EXPECT_EQ(List()->currentText(), "B");
@@ -229,6 +229,7 @@ TEST_F(Chooser, TheLastSelectedProfileIsLoaded) {
   EXPECT_EQ(p.BaseHttp, qv::WebBasePath);
   EXPECT_EQ(p.BaseUrl, "http:/" + qv::WebBasePath);
   EXPECT_EQ(p.AL_FiltriVol1MinSymbols[9], "FDAX");
+  EXPECT_EQ(p.Acc30PercentiliFolder, "percentili");
 }
 
 TEST_F(Chooser, ASelectedProfileThatWasDeletedSelectsNothing) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "StartUp.h"
+#include "TfrmListDailySpread.h"
 #include "TfrmLogs.h"
 #include "TfrmMain.h"
 #include "app/Globals.h"
@@ -37,11 +38,14 @@ TEST(StartUp, RunsTheMainBlockInItsOrder) {
   char prog[] = "QVClient", p1[] = "x", p2[] = "y", p3[] = "0930";
   char* argv[] = {prog, p1, p2, p3, nullptr};
   bool sawWindows = false;
+  bool sawPicker = false;
   std::string panelText;
   qv::StartUpOptions options;
   options.appPath = dir.Path();
   options.onLoopStarted = [&] {
     sawWindows = qv::frmMain && qv::frmLogs && qv::frmMain->isVisible() && !qv::frmLogs->isVisible();
+    // The spread picker is made with the main window and waits hidden for the daily charts.
+    sawPicker = qv::frmListDailySpread && !qv::frmListDailySpread->isVisible();
     qv::ShowStatusMessage(2, "pronto");
     panelText = qv::frmMain->StatusPanel(1)->text().toStdString();
     qv::frmLogs->show();  // an open log window must not keep the program running
@@ -51,6 +55,8 @@ TEST(StartUp, RunsTheMainBlockInItsOrder) {
   const int rc = qv::RunProgram(4, argv, options);
   EXPECT_EQ(rc, 0);
   EXPECT_TRUE(sawWindows);
+  EXPECT_TRUE(sawPicker);
+  EXPECT_EQ(qv::frmListDailySpread, nullptr);
   EXPECT_EQ(panelText, "pronto");
   EXPECT_EQ(qv::frmMain, nullptr);
   EXPECT_EQ(qv::frmLogs, nullptr);
