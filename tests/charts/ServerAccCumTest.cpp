@@ -264,6 +264,10 @@ TEST_F(AccCumulate, SidePanelTheSymbolsBarreAProfile) {
   EXPECT_EQ(ticker->ticks().size(), 13) << "every second level and the highest";
   EXPECT_EQ(ticker->ticks().last(), "4024");
   EXPECT_EQ(f->LastServerStamp, "st");
+  // The one profile has the panel's whole width.
+  f->G->setViewport(QRect(0, 0, 240, 400));
+  f->G->replot();
+  EXPECT_GE(f->ProfileRect(0)->outerRect().width(), 236);
 
   // No entry for the symbol: the status says so and nothing is fetched.
   auto* g = NewFrame(qv::CVBARS_A_ACCCUM, "ALTRO");

@@ -213,9 +213,18 @@ void TfraGAccCumulate8gg::LoadHistory(const TRecSymbol& Symbol) {
   LastServerStamp.clear();
   scheduled_ = false;
   if (SidePanel()) {
-    // One profile fills the panel.
-    for (int p = 1; p < ProfileCount; ++p) rects_[static_cast<std::size_t>(p)]->setVisible(false);
-    G->plotLayout()->simplify();
+    // One profile fills the panel: a hidden column still takes its share of the layout, so
+    // the other eight get neither margins nor width.
+    QCPLayoutGrid* layout = G->plotLayout();
+    for (int p = 1; p < ProfileCount; ++p) {
+      QCPAxisRect* rect = rects_[static_cast<std::size_t>(p)];
+      rect->setVisible(false);
+      rect->setAutoMargins(QCP::msNone);
+      rect->setMargins(QMargins());
+      rect->setMinimumSize(0, 0);
+      layout->setColumnStretchFactor(p, 0.0001);
+    }
+    layout->setColumnSpacing(0);
     FileStem = "barreA";
     const int product = FindAccProduct(Symbol.CodDB);
     if (product < 0) {
