@@ -338,6 +338,14 @@ TEST_F(AccCumulate, ViewSettingsColourTheProfileTitles) {
     f->Rescale();
     for (int p = 0; p < TfraGAccCumulate8gg::ProfileCount; ++p)
       EXPECT_EQ(f->ProfileRect(p)->axis(QCPAxis::atBottom)->labelColor(), QColor(0x00, 0x80, 0xFF)) << p;
+    // The load turns the chart white and keeps the titles' colour.
+    qv::TRecSymbol s;
+    s.CodDB = "FESX";
+    f->LoadHistory(s);
+    for (int p = 0; p < TfraGAccCumulate8gg::ProfileCount; ++p) {
+      EXPECT_EQ(f->ProfileRect(p)->axis(QCPAxis::atBottom)->labelColor(), QColor(0x00, 0x80, 0xFF)) << p;
+      EXPECT_EQ(f->ProfileRect(p)->axis(QCPAxis::atLeft)->tickLabelColor(), QColor(Qt::black)) << p;
+    }
   }
 }
 

@@ -209,6 +209,7 @@ void TfraGAccCumulate8gg::ApplyViewSettings() {
 void TfraGAccCumulate8gg::LoadHistory(const TRecSymbol& Symbol) {
   TfraGBase::LoadHistory(Symbol);
   SetColorScheme(1);
+  SetTitleColor(ProfileColour);  // the scheme recolours every axis title
   ProfileStamps = {};
   LastServerStamp.clear();
   scheduled_ = false;
