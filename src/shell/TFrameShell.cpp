@@ -6,6 +6,7 @@
 #include "TfrmAllarmi.h"
 #include "TfrmListToShow.h"
 #include "TfrmContainer.h"
+#include "TfrmHelp.h"
 #include "TfrmMain.h"
 
 namespace qv {
@@ -40,6 +41,13 @@ void TFrameShell::ShowAdditionalInfo(const std::string& Caption, const std::vect
 
 void TFrameShell::ShowList(const std::vector<std::string>& Lines, const std::string& Caption, int Width) {
   TfrmListToShow::Execute(&Lines, Caption, Width);
+}
+
+void TFrameShell::ShowHelp(std::int32_t Id, const std::string& Document) {
+  if (!frmHelp) return;
+  frmHelp->ShowHelp(Id, Document);
+  frmHelp->show();
+  frmHelp->raise();
 }
 
 }  // namespace qv

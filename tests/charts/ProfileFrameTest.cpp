@@ -549,5 +549,19 @@ TEST_F(ProfileTest, InfoLabelsCopyAndGrow) {
   EXPECT_EQ(l->height(), TfraGIstBase::InfoLabelHeight);
 }
 
+TEST_F(ProfileTest, ANewLoadCancelsTheRunningReaders) {
+  QV_SKIP_WITHOUT_TEST_DB();
+  Database();
+  StoredDays();
+  Open<TfraGIst5>(IST_5, EncodeDateTime(2026, 3, 5, 18, 0, 0, 0));
+  // "Play Offline" while the first load still reads: only the new load's rows count.
+  frame->PlayOffline(EncodeDate(2026, 3, 5), EncodeTime(18, 0, 0, 0));
+  ASSERT_TRUE(Loaded()) << frame->SB->Text(1);
+  for (int c = 0; c < 5; ++c) ExpectStoredDay(c, c + 1);
+  // Nothing of the first load arrives late.
+  qvtest::Pump(std::chrono::milliseconds(200));
+  for (int c = 0; c < 5; ++c) ExpectStoredDay(c, c + 1);
+}
+
 }  // namespace
 }  // namespace qv

@@ -32,6 +32,11 @@ class IFrameShell {
   virtual void ShowAdditionalInfo(const std::string& Caption, const std::vector<std::string>& Lines) = 0;
   // The list window, modeless.
   virtual void ShowList(const std::vector<std::string>& Lines, const std::string& Caption, int Width) = 0;
+  // The help window with topic Id (Document: what a double click on its text opens).
+  virtual void ShowHelp(std::int32_t Id, const std::string& Document) {
+    (void)Id;
+    (void)Document;
+  }
 };
 
 // Null: none (the steps above do nothing).

@@ -359,6 +359,8 @@ void TfraGBase::OpenChartWindow(GStyle Code, bool Beside) {
 }
 
 void TfraGBase::ImgIstHClick(QObject* Sender) {
+  // The shortcut of a chart that is not built yet is disabled.
+  if (auto* image = qobject_cast<QWidget*>(Sender); image && !image->isEnabled()) return;
   OpenChartWindow(static_cast<GStyle>(Sender->property("Tag").toInt()), false);
 }
 

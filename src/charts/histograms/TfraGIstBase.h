@@ -134,6 +134,8 @@ class TfraGIstBase : public TfraGBase {
   void Image8Click(QLabel* image);
   void btnCandleClick();
   void edtCandleWidthChange();
+  void Button1Click();
+  void btnswitchClick();
 
  protected:
   // columns: N of the member; spans of the volume axes in percent of the plot width.

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+#include "FrameShell.h"
 #include "ProfileTexts.h"
 #include "TCalcClass.h"
 #include "TChart.h"
@@ -167,7 +168,14 @@ void TfraGIstBase::lblInfo01MouseMove(QLabel* label) {
 
 void TfraGIstBase::lblInfo01MouseLeave(QLabel* label) { label->setFixedHeight(InfoLabelHeight); }
 
-void TfraGIstBase::Image8Click(QLabel*) {}
+void TfraGIstBase::Image8Click(QLabel* image) {
+  if (IFrameShell* shell = InstalledFrameShell())
+    shell->ShowHelp(image->property("Tag").toInt(), image->toolTip().toStdString());
+}
+
+// The diagnostic panel's "@" and ">>": not built yet.
+void TfraGIstBase::Button1Click() {}
+void TfraGIstBase::btnswitchClick() {}
 
 bool TfraGIstBase::eventFilter(QObject* watched, QEvent* event) {
   // The bands follow the chart's own size, which the layout sets after the frame's.

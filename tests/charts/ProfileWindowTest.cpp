@@ -1,0 +1,136 @@
+// The profile charts in the program's chart window: what they leave disabled until its
+// chart is built (the level report, the shortcuts to other profile charts) and the help
+// pictures that open their topics in the help window.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+
+#include <memory>
+
+#include "ChartStyles.h"
+#include "ChartTestKit.h"
+#include "FrameServices.h"
+#include "FrameShell.h"
+#include "TFrameShell.h"
+#include "TfraGIst5.h"
+#include "TfrmContainer.h"
+#include "TfrmHelp.h"
+#include "app/Globals.h"
+#include "dispatch/ChartDefaults.h"
+#include "dispatch/SelectedGraph.h"
+#include "dispatch/SymbolMaster.h"
+#include "support/GuiApp.h"
+
+namespace qv {
+namespace {
+
+class TRecordingShell final : public IFrameShell {
+ public:
+  std::vector<GStyle> opened;
+  std::vector<std::pair<int, std::string>> helps;
+  std::string MakeWindowKey(std::int32_t Style) override { return "K" + std::to_string(Style); }
+  void EditChartAlarms(const std::string&, std::function<void()>) override {}
+  void OpenChartWindow(const TSelectedGraph& r, const std::function<void(IChartWindow&, TfraGBase*)>&) override {
+    opened.push_back(r.Style);
+  }
+  void ShowAdditionalInfo(const std::string&, const std::vector<std::string>&) override {}
+  void ShowList(const std::vector<std::string>&, const std::string&, int) override {}
+  void ShowHelp(std::int32_t Id, const std::string& Document) override { helps.emplace_back(Id, Document); }
+};
+
+void Click(QWidget* w) {
+  QMouseEvent up(QEvent::MouseButtonRelease, QPointF(2, 2), w->mapToGlobal(QPointF(2, 2)), Qt::LeftButton,
+                 Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(w, &up);
+}
+
+class ProfileWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    qvtest::GuiApp();
+    InstallFrameShell(&shell);
+    ClearSymbolMaster();
+    SymbolMaster.push_back(qvtest::Instrument("FDAX"));
+  }
+  void TearDown() override {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    InstallFrameShell(nullptr);
+    ClearSymbolMaster();
+  }
+  static TSelectedGraph Request(GStyle style) {
+    TSelectedGraph r;
+    r.Confirmed = true;
+    r.Style = style;
+    r.SymbolIndex = 0;
+    r.Symbol = SymbolMaster[0];
+    r.Info.ToolBarVisible = true;
+    SetDefaultChartSettings(r);
+    return r;
+  }
+
+  TRecordingShell shell;
+};
+
+TEST_F(ProfileWindowTest, LevelReportAndShortcutsToUnbuiltChartsStayDisabled) {
+  for (GStyle style : {IST_5, IST_2DAYS, IST_5WEEKLY}) {
+    SCOPED_TRACE(static_cast<int>(style));
+    auto w = std::make_unique<TfrmContainer>();
+    w->CreateGraph(Request(style), true);
+    ASSERT_EQ(w->Frames.size(), 1u);
+    ASSERT_NE(dynamic_cast<TfraGIstBase*>(w->Frames[0]), nullptr);
+    // The level report is a forward call: its command is not offered.
+    EXPECT_FALSE(w->PopCharts->findChild<QAction*>("mnuMarketNavigator")->isEnabled());
+    TfraGBase& f = *w->Frames[0];
+    for (QLabel* image : {f.ImgIstH, f.ImgIstD, f.ImgIstW, f.ImgIstM}) {
+      SCOPED_TRACE(image->objectName().toStdString());
+      const auto target = static_cast<GStyle>(image->property("Tag").toInt());
+      const TChartStyleRow* row = FindChartStyle(target);
+      const bool built = row && row->Enabled();
+      EXPECT_EQ(image->isEnabled(), built);
+      shell.opened.clear();
+      Click(image);
+      f.ImgIstHClick(image);  // also when a click reaches the handler some other way
+      EXPECT_EQ(shell.opened.size(), built ? 2u : 0u);
+    }
+  }
+}
+
+TEST_F(ProfileWindowTest, HelpPicturesOpenTheirTopics) {
+  SelectedGraph.Style = IST_5;
+  std::unique_ptr<TfraGIst5> frame(CreateFrame<TfraGIst5>(nullptr));
+  Click(frame->Image8);
+  Click(frame->Image1);
+  EXPECT_EQ(shell.helps, (std::vector<std::pair<int, std::string>>{{8, ""}, {22, ""}}));
+
+  // The program's shell shows the topic's text in its help window.
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const std::string savedDir = HelpDir;
+  HelpDir = dir.path().toStdString() + "/";
+  {
+    QFile topic(dir.filePath("22.txt"));
+    ASSERT_TRUE(topic.open(QIODevice::WriteOnly));
+    topic.write("Profili: due clic danno le statistiche dell'intervallo");
+  }
+  TfrmHelp* savedHelp = frmHelp;
+  auto help = std::make_unique<TfrmHelp>();
+  frmHelp = help.get();
+  TFrameShell program;
+  InstallFrameShell(&program);
+  Click(frame->Image1);
+  EXPECT_TRUE(help->isVisible());
+  EXPECT_EQ(help->memoHelp()->toPlainText(), "Profili: due clic danno le statistiche dell'intervallo");
+  frmHelp = savedHelp;
+  HelpDir = savedDir;
+}
+
+}  // namespace
+}  // namespace qv
