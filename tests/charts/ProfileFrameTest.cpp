@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+#include <map>
 #include <memory>
 
 #include "ChartTestKit.h"
@@ -547,6 +548,48 @@ TEST_F(ProfileTest, InfoLabelsCopyAndGrow) {
   EXPECT_EQ(l->height(), TfraGIstBase::InfoLabelTallHeight);
   frame->lblInfo01MouseLeave(l);
   EXPECT_EQ(l->height(), TfraGIstBase::InfoLabelHeight);
+}
+
+// The largest level volume of stored days [first, last] merged by price.
+double LargestMergedLevel(int first, int last) {
+  std::map<double, double> levels;
+  for (int d = first; d <= last; ++d)
+    for (int i = 0; i < 11; ++i) levels[4200 + d + i * 0.5] += Shape[i] * 100 * (d + 1);
+  double m = 0;
+  for (const auto& [price, volume] : levels) m = std::max(m, volume);
+  return m;
+}
+
+TEST_F(ProfileTest, TwoDaysAndFiveWeeksShareOnePriceAndOneVolumeScale) {
+  QV_SKIP_WITHOUT_TEST_DB();
+  Database();
+  StoredDays();
+  struct Case {
+    const char* name;
+    GStyle style;
+    double low, high, volume;
+  };
+  // Two days: 4 and 5 March. Five weeks: 26-27 February and 2-5 March.
+  const Case cases[] = {
+      {"two days", IST_2DAYS, 4204, 4210, 4000.0 * 6},
+      {"five weeks", IST_5WEEKLY, 4200, 4210, std::max(LargestMergedLevel(0, 1), LargestMergedLevel(2, 5))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.style == IST_2DAYS)
+      Open<TfraGIst2Days>(c.style, EncodeDateTime(2026, 3, 5, 18, 0, 0, 0));
+    else
+      Open<TfraGIst5Week>(c.style, EncodeDateTime(2026, 3, 5, 18, 0, 0, 0));
+    ASSERT_TRUE(Loaded()) << frame->SB->Text(1);
+    for (int col = 0; col < frame->ColumnCount(); ++col) {
+      SCOPED_TRACE(col);
+      if (!frame->Slot(col).Empty) {
+        EXPECT_DOUBLE_EQ(PriceRange(col).lower, c.low);
+        EXPECT_DOUBLE_EQ(PriceRange(col).upper, c.high);
+      }
+      EXPECT_DOUBLE_EQ(VolumeRange(col).upper, c.volume);
+    }
+  }
 }
 
 TEST_F(ProfileTest, ANewLoadCancelsTheRunningReaders) {
