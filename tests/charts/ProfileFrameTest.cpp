@@ -438,6 +438,23 @@ TEST_F(ProfileTest, AReaderErrorShowsItsText) {
   EXPECT_FALSE(frame->LoadEnded());
 }
 
+TEST_F(ProfileTest, ATickReaderErrorAfterTheStoredDaysLeavesTheChartUndrawn) {
+  QV_SKIP_WITHOUT_TEST_DB();
+  Database();
+  StoredDays();
+  db->Execute("DROP TABLE REALTIME");
+  ActiveSource = TActiveSource::IB;
+  Open<TfraGIst5>(IST_5, clock.now);
+  ASSERT_TRUE(WaitFor([&] { return frame->SB->Text(1).rfind("Errore: ", 0) == 0; }));
+  // The reader's own text follows the prefix.
+  EXPECT_GT(frame->SB->Text(1).size(), std::string("Errore: ").size());
+  EXPECT_EQ(frame->LoadPhase, 2);
+  EXPECT_FALSE(frame->LoadEnded());
+  EXPECT_TRUE(frame->LiveToken.Empty());
+  EXPECT_EQ(frame->Columns[0].Series->LevelCount(), 0);
+  EXPECT_EQ(Title(0), " ");
+}
+
 TEST_F(ProfileTest, ReadOutRangeStatisticsAndLevelLines) {
   QV_SKIP_WITHOUT_TEST_DB();
   Database();
