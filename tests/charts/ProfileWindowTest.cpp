@@ -19,7 +19,10 @@
 #include "ChartTestKit.h"
 #include "FrameServices.h"
 #include "FrameShell.h"
+#include "TChart.h"
+#include "TColumnLayout.h"
 #include "TFrameShell.h"
+#include "TPriceLineTool.h"
 #include "TfraGIst5.h"
 #include "TfrmContainer.h"
 #include "TfrmHelp.h"
@@ -101,6 +104,42 @@ TEST_F(ProfileWindowTest, LevelReportAndShortcutsToUnbuiltChartsStayDisabled) {
       EXPECT_EQ(shell.opened.size(), built ? 2u : 0u);
     }
   }
+}
+
+TEST_F(ProfileWindowTest, TheReadOutTakesOnlyPointsInsideThePlottingRectangle) {
+  SelectedGraph.Style = IST_5;
+  std::unique_ptr<TfraGIst5> frame(CreateFrame<TfraGIst5>(nullptr));
+  QLabel readOut;
+  frame->CursorPosPanel = &readOut;
+  frame->SetDecimals(1);
+  frame->resize(1000, 500);
+  frame->show();
+  for (const TColumnAxes& a : frame->Axes) {
+    a.Value->setRange(4200, 4210);
+    a.Key->setRange(0, 1000);
+  }
+  frame->LayoutColumns();
+  frame->G->replot();
+  const TColumnAxes& a = frame->Axes[3];
+  const QRect rect = a.Rect->rect();
+  auto press = [&](QPointF at) {
+    QMouseEvent e(QEvent::MouseButtonPress, at, frame->G->mapToGlobal(at), Qt::RightButton, Qt::RightButton,
+                  Qt::NoModifier);
+    frame->GMouseDown(&e);
+  };
+  // A column title below the axis rects: nothing read, nothing clicked.
+  const double x = a.Key->coordToPixel(500);
+  ASSERT_GE(x, frame->Columns[3].X1);
+  ASSERT_LE(x, frame->Columns[3].X2);
+  press(QPointF(x, rect.bottom() + 8));
+  EXPECT_TRUE(readOut.text().isEmpty());
+  EXPECT_EQ(frame->LastClickPrice, 0);
+  EXPECT_FALSE(frame->ClickLine()->Active());
+  // Inside: price and volume under the pointer.
+  press(QPointF(x, a.Value->coordToPixel(4205.5)));
+  EXPECT_TRUE(readOut.text().startsWith("4205.5 | ")) << readOut.text().toStdString();
+  EXPECT_NEAR(frame->LastClickPrice, 4205.5, 0.05);
+  EXPECT_TRUE(frame->ClickLine()->Active());
 }
 
 TEST_F(ProfileWindowTest, HelpPicturesOpenTheirTopics) {

@@ -54,8 +54,10 @@ QIcon CandleGlyph(int mode) {
 // ---- read-out and clicks ----
 
 bool TfraGIstBase::HitColumn(const QPointF& pos, int& column, double& volume, double& price) const {
-  const QRect plot = G->viewport();
-  if (!plot.contains(pos.toPoint())) return false;
+  // Inside the plotting rectangle: the columns' axis rects share their top and bottom, so
+  // a click on a column title below them reads nothing.
+  const QRect rows = Axes.front().Rect->rect();
+  if (!G->viewport().contains(pos.toPoint()) || pos.y() < rows.top() || pos.y() > rows.bottom()) return false;
   column = -1;
   for (int c = 0; c < ColumnCount(); ++c) {
     const TProfileColumn& col = Columns[static_cast<std::size_t>(c)];
