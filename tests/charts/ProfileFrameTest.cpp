@@ -353,6 +353,32 @@ TEST_F(ProfileTest, ATradeOfANewDayReloadsTheChartOntoThatDay) {
   EXPECT_DOUBLE_EQ(frame->LevelLine(0)->Price(), 4211.5);
 }
 
+TEST_F(ProfileTest, ATradeOfANewWeekReloadsTheFiveWeekChartOntoThatWeek) {
+  QV_SKIP_WITHOUT_TEST_DB();
+  Database();
+  StoredDays();
+  // One stored day in each of the three weeks before: five weeks with rows in all.
+  for (int day : {46058, 46065, 46072})
+    db->Execute("INSERT INTO ISTO (CodIB, Prezzo, Data, Volume, OP1, OP2, CL1, CL2) VALUES ('FDAX', 4190, " +
+                std::to_string(day) + ", 100, 0, 0, 0, 0)");
+  TodaysTrades();
+  Open<TfraGIst5Week>(IST_5WEEKLY, clock.now);
+  ASSERT_TRUE(Loaded()) << frame->SB->Text(1);
+  ASSERT_EQ(Title(0), "05-feb");
+  ASSERT_EQ(Title(4), "02-mar");
+  // Monday 9 March, a new week with every column full: the chart loads again onto it.
+  clock.now = EncodeDateTime(2026, 3, 9, 9, 0, 5, 0);
+  db->Execute("INSERT INTO REALTIME (CodIB, Tipo, Data, Prezzo, Volume) VALUES ('FDAX', 2, 46090.375, 4230, 70)");
+  TBlockRT t = Trade(46090.375, 4230, 70);
+  frame->DispatchData(t);
+  ASSERT_TRUE(WaitFor([&] { return !frame->LoadEnded(); }));
+  ASSERT_TRUE(Loaded()) << frame->SB->Text(1);
+  EXPECT_EQ(Title(0), "12-feb");
+  EXPECT_EQ(Title(3), "02-mar");
+  EXPECT_EQ(Title(4), "09-mar");
+  EXPECT_DOUBLE_EQ(frame->Slot(4).LastPrice, 4230);
+}
+
 TEST_F(ProfileTest, TwoDaysShowYesterdayAndToday) {
   QV_SKIP_WITHOUT_TEST_DB();
   Database();
