@@ -635,6 +635,24 @@ TEST_F(ProfileTest, TwoDaysAndFiveWeeksShareOnePriceAndOneVolumeScale) {
   }
 }
 
+TEST_F(ProfileTest, TheVolumeAxesButtonLetsEachColumnFillItsWidth) {
+  QV_SKIP_WITHOUT_TEST_DB();
+  Database();
+  StoredDays();
+  Open<TfraGIst5>(IST_5, EncodeDateTime(2026, 3, 5, 18, 0, 0, 0));
+  ASSERT_TRUE(Loaded());
+  // The chart window's button inverts SharedAxes and rescales: each column ends at its own
+  // largest bin (day d: 4,000 x (d + 1)).
+  frame->SharedAxes = true;
+  frame->Rescale();
+  EXPECT_TRUE(frame->VolumeAxesAutomatic);
+  for (int c = 0; c < 5; ++c) EXPECT_DOUBLE_EQ(VolumeRange(c).upper, 4000.0 * (c + 2)) << c;
+  // And back: one scale, the largest bin of all.
+  frame->SharedAxes = false;
+  frame->Rescale();
+  for (int c = 0; c < 5; ++c) EXPECT_DOUBLE_EQ(VolumeRange(c).upper, 4000.0 * 6) << c;
+}
+
 TEST_F(ProfileTest, ANewLoadCancelsTheRunningReaders) {
   QV_SKIP_WITHOUT_TEST_DB();
   Database();
