@@ -140,6 +140,7 @@ TEST(SilentServer, HistoryReaderCancelledWhileConnectingEnds) {
   EXPECT_LT(Clock::now() - start, 500ms);
   EXPECT_EQ(receiver.done, 0);
   EXPECT_TRUE(receiver.errors.empty());
+  ReaderThreads::Instance().CancelAndJoinAll();  // no thread outlives the test
 }
 
 }  // namespace

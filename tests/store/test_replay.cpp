@@ -260,6 +260,7 @@ TEST_F(ReplayTest, StopWhileLoadingCancelsTheReadAndTheNextPlayDoesNotWait) {
   ASSERT_TRUE(qvtest::WaitFor([&] { return !replay.Running(); }));
   EXPECT_EQ(finished, 2);
   EXPECT_TRUE(qvtest::WaitFor([] { return ReaderThreads::Instance().Running() == 0; }, 2000));
+  ReaderThreads::Instance().CancelAndJoinAll();  // no thread outlives the test
 }
 
 TEST_F(ReplayTest, UnreachableServerEndsTheReplay) {

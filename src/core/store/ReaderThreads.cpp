@@ -39,8 +39,10 @@ ReaderHandle ReaderThreads::Start(HRealtimeDispatcher& receiver, QObject& receiv
       db::DbThreadScope scope;
       guarded("TDBReaderThread.Execute", [&] { body(*channel); });
     }
-    channel->PushFinished();
+    // Marked before the finish is posted: the delivery that completes the worker must
+    // find it joinable, or nothing would join it until the next reader starts.
     exited->store(true, std::memory_order_release);
+    channel->PushFinished();
   });
   workers_.push_back(std::move(w));
   // A receiver destroyed without cancelling its reader: stop the thread at its next row.
