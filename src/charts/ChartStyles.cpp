@@ -4,6 +4,7 @@
 #include <array>
 
 #include "TfraGLineare.h"
+#include "TfraGHLOC.h"
 #include "TfraGIst2Days.h"
 #include "TfraGIst5.h"
 #include "TfraGIst5Week.h"
@@ -23,9 +24,9 @@ std::array<TChartStyleRow, GStyleCount> Rows = {{
     // style, frame 0 class, frame 1 class, frame 0, frame 1, caption form, caption text, profile,
     // chooser position, chooser text, language key
     {LINEARE, "TfraGLineare", nullptr, FrameFactoryOf<TfraGLineare>, nullptr, C::Symbol, " Lin", P::Line, 0, "Lineare", "gsLINEARE"},
-    {CVBARS_A, "TfraGHLOC", nullptr, nullptr, nullptr, C::Symbol, " A[{BarreA}]", P::Bars, 2, "Barre A", "gsCVBARS_A"},
-    {CVBARS_B, "TfraGHLOC", nullptr, nullptr, nullptr, C::Symbol, " B[{BarreB}]", P::Bars, 4, "Barre B", "gsCVBARS_B"},
-    {CVBARS_TT, "TfraGHLOC", nullptr, nullptr, nullptr, C::Symbol, " TT[{BarreTT}]", P::Bars, 6, "Barre TT",
+    {CVBARS_A, "TfraGHLOC", nullptr, FrameFactoryOf<TfraGHLOC>, nullptr, C::Symbol, " A[{BarreA}]", P::Bars, 2, "Barre A", "gsCVBARS_A"},
+    {CVBARS_B, "TfraGHLOC", nullptr, FrameFactoryOf<TfraGHLOC>, nullptr, C::Symbol, " B[{BarreB}]", P::Bars, 4, "Barre B", "gsCVBARS_B"},
+    {CVBARS_TT, "TfraGHLOC", nullptr, FrameFactoryOf<TfraGHLOC>, nullptr, C::Symbol, " TT[{BarreTT}]", P::Bars, 6, "Barre TT",
      "gsCVBARS_TT"},
     {BIDASK_H, "TfraGBidAsk", nullptr, nullptr, nullptr, C::Symbol, " BAH", P::BidAsk, -1, nullptr, "gsBIDASK_H"},
     {BIDASK_R, "TfraGBidAsk", nullptr, nullptr, nullptr, C::Symbol, " BAH", P::BidAsk, -1, nullptr, "gsBIDASK_R"},

@@ -1,0 +1,287 @@
+#pragma once
+// The intraday constant-volume bar chart: one instrument's bars as candles with the
+// moving average and its bands, Bollinger band, volatility, VSI, swing levels,
+// Heikin-Ashi candles and bar acceleration, kept up to date from live trades.
+//
+// The series read the engine's bar arrays in place (TArrayCandles, TBarLine): a draw
+// sets how many bars they show, the window, the marker, the last-close line and the
+// title. Indexes of series and tools are those the chart's other parts address.
+//
+// Bodies: TfraGHLOC.cpp (components, series, tools), BarsHistory.cpp (load, live intake,
+// reload, test trade), BarsDrawing.cpp (the two draws and the title), BarsView.cpp (view
+// window, scroll bar, scaling, candle width), BarsModes.cpp (mode images, panes, bar
+// style, cursor, settings), BarsForward.cpp (what the tools and overlays fill).
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "TfraGBase.h"
+
+class QCPAbstractPlottable;
+class QCPAxis;
+class QCPAxisRect;
+class QCPBars;
+class QCPGraph;
+class QCPLayoutGrid;
+class QLabel;
+class QScrollBar;
+class QSpinBox;
+
+namespace qv {
+
+class TArrayCandles;
+class TBarLine;
+class TBarTimeTicker;
+class THorizontalLineTool;
+class TTrendLineTool;
+
+// A chart tool that drags the marks of one series (its work lands with the overlays).
+class TDragMarksTool;
+
+class TfraGHLOC : public TfraGBase {
+  Q_OBJECT
+
+ public:
+  static constexpr int SeriesCount = 33;
+  static constexpr int ToolCount = 17;
+  // Candle colours (0x00BBGGRR).
+  static constexpr std::uint32_t BarDownColour = 0x001515FF;
+  static constexpr std::uint32_t BarUpColour = 0x001CFF1C;
+  static constexpr std::uint32_t VolatilityRising = 0x00FF0000;
+  static constexpr std::uint32_t VolatilityFalling = 0x000000FF;
+  static constexpr const char* TickLoadingText = "Lettura storico Tick by Tick in corso...";
+
+  explicit TfraGHLOC(QWidget* owner);
+  ~TfraGHLOC() override;
+
+  // ================= components =================
+  TArrayCandles* Series1 = nullptr;  // 0 'Prezzo'
+  TBarLine* Series2;       // 1 'CloseMM'
+  TBarLine* Series3;       // 2 'BoolUP'
+  TBarLine* Series4;       // 3 'BoolDOWN'
+  QCPGraph* Series5;       // 4 'PosPrezzo'
+  TBarLine* Series6;       // 5 'VSI'
+  TBarLine* Series7;       // 6 'RealBollingerM'
+  TBarLine* Series8;       // 7 'RealBollingerUP'
+  TBarLine* Series9;       // 8 'RealBollingerDOWN'
+  TBarLine* Series10;      // 9 'RES Lev1'
+  TBarLine* Series11;      // 10 'SUP Lev1'
+  TBarLine* Series12;      // 11 'RES LEV2'
+  TBarLine* Series13;      // 12 'SUP LEV2'
+  TBarLine* Series14;      // 13 'RES LEV3'
+  TBarLine* Series15;      // 14 'SUP LEV3'
+  TBarLine* Series16;      // 15 'Volatility'
+  TBarLine* Series17;      // 16 'AccelerazioneBarre'
+  QCPGraph* LongTrades;    // 17
+  QCPGraph* ShortTrades;   // 18
+  QCPGraph* Eventi;        // 19
+  QCPGraph* Eventi2;       // 20
+  QCPGraph* PointAcc1;     // 21
+  QCPGraph* PointAcc2;     // 22
+  QCPBars* IstAcc1;        // 23
+  QCPBars* IstAcc2;        // 24
+  QCPGraph* PointAcc3;     // 25
+  QCPBars* IstAcc3;        // 26
+  QCPGraph* SpezzataRossa; // 27
+  QCPGraph* SpezzataBlue;  // 28
+  QCPGraph* SpezzataGialla;// 29
+  TArrayCandles* Series18; // 30 'HekinHashi'
+  QCPGraph* PointAcc4;     // 31
+  QCPBars* IstAcc4;        // 32
+  std::array<QCPAbstractPlottable*, SeriesCount> Series{};
+  // The series' titles, by index.
+  static const char* SeriesTitle(int index);
+
+  // Panes and axes: the price pane above, the lower pane (volatility, acceleration,
+  // overlay histograms) below it while in use.
+  QCPAxisRect* PriceRect;
+  QCPAxisRect* LowerRect;
+  QCPAxis* AxBottom;
+  QCPAxis* AxTop;
+  QCPAxis* AxLeft;   // VSI
+  QCPAxis* AxRight;  // prices
+  std::array<QCPAxis*, 4> Custom{};  // 0 volatility, 1 acceleration, 2 event marks, 3 overlay bars
+
+  THorizontalLineTool* ChartTool6;  // 5 last close
+  TCursorTool* ChartTool7;          // 6 second cursor
+  TTrendLineTool* ChartTool8;       // 7..10 coloured trend lines
+  TTrendLineTool* ChartTool9;
+  TTrendLineTool* ChartTool10;
+  TTrendLineTool* ChartTool11;
+  TDragMarksTool* DragEventi;       // 11, 12
+  TDragMarksTool* DragEventi2;
+  TDragMarksTool* DragIstAcc1;      // 13..15
+  TDragMarksTool* DragIstAcc2;
+  TDragMarksTool* DragIstAcc3;
+  TAnnotationTool* HeinkiAnnotation;  // 16
+
+  QScrollBar* SBG;
+  QLabel* ImgUnlock;
+  QLabel* ImgLock;
+  QLabel* st250;
+  QLabel* st2500;
+  QWidget* pnlCandle;
+  QLineEdit* edtCandleWidth;
+  QSpinBox* UpDown1;
+  QLabel* ImgOSMini;
+  QLabel* ImgRSMini;
+  QLabel* ImgBBMini;
+  QLabel* ImgVSIMini;
+  QLabel* ImgACCMini;
+  QLabel* ImgAccOFF;
+  QLabel* ImgAccON;
+  QLabel* ImgOrizViolaOff;
+  QLabel* ImgOrizViolaAttivo;
+  QLabel* ImgPointOFF;
+  QLabel* ImpPointON;
+  QLabel* Candle;
+  QLabel* Image4;
+  QLabel* Image5;
+  QLabel* Image8;
+  QLabel* Image3;
+  QLabel* Image1;
+  QLabel* Image2;
+  QLabel* ImgGap;
+  QLabel* ImgRotateAcc1;
+  QLabel* ImgRotateAcc2;
+  QLineEdit* edtDynamicOS;
+  QWidget* pnlTrendLines;
+  QWidget* pnlRefresh;
+  QTimer* TmrReloadChart;
+  QTimer* TmrDownloadHTTP;
+
+  // ================= frame state =================
+  std::int32_t ToolFirstBar = 0;
+  std::int32_t ToolSecondBar = 0;
+  double PercentFirstPrice = 0;
+  double PercentSecondPrice = 0;
+  std::int32_t PercentFirstBar = 0;
+  std::int32_t PercentSecondBar = 0;
+  std::int32_t LoadPhase = 0;
+  std::string SymbolCode;
+  TColor TrendLineColour = 0xFFFFFF;
+  std::uint8_t TrendToolIndex = 1;
+  bool DownloadBusy = false;
+  std::int32_t GapHours = 0;
+  bool LiteDownloadBusy = false;
+  std::string ServerBarFile;
+  bool FirstServerLoad = false;
+  bool YearToDate = false;
+  // Display flags of the mode switches read by the mouse tools (the base's CursorOff and
+  // PopupWanted stand for the cursor on demand and the saved context-menu switch).
+  bool BarLineMode = false;
+  bool PeakLinesMode = false;
+  bool PointLinesMode = false;
+
+  // ================= history and live =================
+  void LoadHistory(const TRecSymbol& Symbol) override;
+  void SubscribeRealtime() override;
+  void SendData(const TBlockRT& Row) override;
+  void SendDataBatch(std::span<const TBlockRT> rows) override;
+  void SendDataDone() override;
+  void SendDataError(const std::string& Text) override;
+  void DispatchData(TBlockRT& PBlockRT) override;
+  void DispatchBidAsk(TBlockBA BA) override;
+  void DispatchOfflineData(TBlockRT Row) override;
+  // The diagnostic panel's "Invia": a test trade from the price and volume edits.
+  void btnSendClick();
+  void TmrReloadChartTimer();
+  void ClearChart() override;
+
+  // ================= drawing =================
+  void DisegnaGraficoDaStorico();
+  void RidisegnaGrafico();
+  static TColor CandleColour(double Open, double High, double Close);
+  // The title after a draw: "MM:... Sup:... Inf:... B:... L-MM:... L:...".
+  std::string TitleText(double Close) const;
+  // Bars the series show now (the engine's BarCount after the last draw).
+  int DrawnCount() const { return drawn_; }
+  std::int32_t LastPointIndex() override { return drawn_ - 1; }
+  // The label of bar i ("dd/mm hh.nn"), as the bottom axis writes it.
+  std::string BarLabel(int i) const;
+
+  // ================= view window =================
+  void InitSBG();
+  void SetViewWindow(std::int32_t LastIndex, bool Force) override;
+  void UpdateScrollRange(std::int32_t N);
+  void SBGChange();
+  void Rescale() override;
+  void AutoBarWidth() override;
+  void EdtTicksLinearChange();
+  void st250Click(QObject* Sender);
+  void ImgUnlockClick();
+  bool Locked() const;
+  void edtCandleWidthChange();
+  void GetVisibleRange(TVisibleRange& R) override;
+  void FrameResizeBars();
+  // The candle width that a number of pixels per visible bar asks for.
+  static int CandleWidthFor(double PixelsPerBar);
+
+  // ================= panes, modes and settings =================
+  void InitFrame() override;
+  void InitTools() override;
+  void GDblClick(QObject* Sender) override;
+  void SetCursorMode(std::int32_t Mode) override;
+  void SetOSMini(std::int32_t Tag) override;
+  void SetBBMini(std::int32_t Mode) override;
+  void SetVSIMini(std::int32_t Mode) override;
+  void SetACCMini(std::int32_t Mode) override;
+  void SetRSMini(std::int32_t Mode) override;
+  void SetVSIState(std::int32_t State) override;
+  void ShowVSISeries(bool Visible) override;
+  void SetBarStyle(std::int32_t Style) override;
+  void ApplyViewSettings() override;
+  void SaveSettings() override;
+  // The price axes end at 80 % when a series of the lower pane is shown, else at 100 %.
+  void FitPricePane();
+  // 80: the lower pane under the price pane; 100: the price pane alone.
+  void SetPriceAxesEnd(int Percent);
+  int PriceAxesEnd() const { return lowerIn_ ? 80 : 100; }
+  void ImgOSMiniClick();
+  void ImgRSMiniMouseDown(Qt::MouseButton Button);
+  void ImgBBMiniMouseDown(Qt::MouseButton Button);
+  void ImgVSIMiniMouseDown(Qt::MouseButton Button);
+  void ImgACCMiniMouseDown(Qt::MouseButton Button);
+  void ImgAccOFFClick();
+  void ImgOrizViolaOffClick(QObject* Sender);
+  void ImgPointOFFClick();
+  void CandleClick();
+  void Image4Click();
+  void Image5Click();
+  void Image8Click(QObject* Sender);
+  void ImgGapClick();
+  bool SeriesActive(int i) const;
+  void SetSeriesActive(int i, bool On);
+  void SetCandleWidth(int Px);
+  int CandleWidth() const;
+
+  // ================= filled by the tools and overlays =================
+  void ReadGapHours();
+  void RestoreAccOverlays();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void CreateSeries();
+  void CreatePanes();
+  void CreateTools();
+  void CreateControls();
+  void BindEngine();
+  // Every array series shows the engine's BarCount bars.
+  void ShowBars();
+  void PlaceLastPrice(double Price);
+  // One axis to [lo, hi] in the three steps that never pass a minimum above the maximum.
+  void SetAxisRange(QCPAxis* Axis, double Lo, double Hi, double T);
+  void ScaleLine(QCPAxis* Axis, const TBarLine& S, int From, int To, bool Force, bool GrowOnly);
+  void HideLowerPaneIfUnused();
+
+  TBarTimeTicker* ticker_ = nullptr;
+  QCPLayoutGrid* column_ = nullptr;
+  bool lowerIn_ = true;
+  int drawn_ = 0;
+};
+
+}  // namespace qv

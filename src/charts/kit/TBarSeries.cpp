@@ -1,0 +1,284 @@
+#include "TBarSeries.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "TArrayLine.h"
+#include "TNumberTicker.h"
+
+namespace qv {
+
+namespace {
+
+// The bar indexes of the key axis' window, one beyond each edge.
+bool VisibleBars(const QCPAxis* key, int first, int count, int& from, int& to) {
+  from = std::max(first, static_cast<int>(std::floor(key->range().lower)) - 1);
+  to = std::min(count - 1, static_cast<int>(std::ceil(key->range().upper)) + 1);
+  return from <= to;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- candles
+
+TArrayCandles::TArrayCandles(QCPAxis* keyAxis, QCPAxis* valueAxis) : QCPAbstractPlottable(keyAxis, valueAxis) {
+  setBrush(Qt::NoBrush);
+}
+
+void TArrayCandles::SetArrays(const std::vector<double>* open, const std::vector<double>* high,
+                              const std::vector<double>* low, const std::vector<double>* close) {
+  open_ = open;
+  high_ = high;
+  low_ = low;
+  close_ = close;
+}
+
+int TArrayCandles::Count() const {
+  if (!open_ || !high_ || !low_ || !close_) return 0;
+  const std::size_t n = std::min({open_->size(), high_->size(), low_->size(), close_->size()});
+  return std::clamp(count_, 0, static_cast<int>(n));
+}
+
+bool TArrayCandles::MinMax(int from, int to, double& lo, double& hi) const {
+  from = std::max(from, 0);
+  to = std::min(to, Count() - 1);
+  if (from > to) return false;
+  lo = Low(from);
+  hi = High(from);
+  for (int i = from + 1; i <= to; ++i) {
+    lo = std::min(lo, (*low_)[static_cast<std::size_t>(i)]);
+    hi = std::max(hi, (*high_)[static_cast<std::size_t>(i)]);
+  }
+  return true;
+}
+
+std::uint32_t TArrayCandles::ColourAt(int i) const {
+  if (!byDirection_) return seriesColour_;
+  return Open(i) > Close(i) ? down_ : up_;
+}
+
+double TArrayCandles::selectTest(const QPointF&, bool, QVariant*) const { return -1; }
+
+QCPRange TArrayCandles::getKeyRange(bool& foundRange, QCP::SignDomain) const {
+  foundRange = Count() > 0;
+  return foundRange ? QCPRange(0, Count() - 1) : QCPRange();
+}
+
+QCPRange TArrayCandles::getValueRange(bool& foundRange, QCP::SignDomain, const QCPRange& inKeyRange) const {
+  int from = 0, to = Count() - 1;
+  if (inKeyRange != QCPRange()) {
+    from = std::max(from, static_cast<int>(std::ceil(inKeyRange.lower)));
+    to = std::min(to, static_cast<int>(std::floor(inKeyRange.upper)));
+  }
+  double lo = 0, hi = 0;
+  foundRange = MinMax(from, to, lo, hi);
+  return foundRange ? QCPRange(lo, hi) : QCPRange();
+}
+
+void TArrayCandles::draw(QCPPainter* painter) {
+  QCPAxis* key = mKeyAxis.data();
+  QCPAxis* value = mValueAxis.data();
+  if (!key || !value) return;
+  int from = 0, to = 0;
+  if (!VisibleBars(key, 0, Count(), from, to)) return;
+  const double k0 = key->coordToPixel(0), kStep = key->coordToPixel(1) - k0;
+  const double v0 = value->coordToPixel(0), vStep = value->coordToPixel(1) - v0;
+  auto y = [&](double v) { return v0 + vStep * v; };
+  const double half = width_ / 2.0;
+  QPen pen;
+  pen.setCosmetic(true);
+  if (smallDots_) pen.setStyle(Qt::DotLine);
+  painter->setAntialiasing(false);
+  if (style_ == TCandleStyle::Line) {
+    QVector<QPointF> line;
+    line.reserve(to - from + 1);
+    for (int i = from; i <= to; ++i) line.append(QPointF(k0 + kStep * i, y(Close(i))));
+    pen.setColor(BgrColour(seriesColour_));
+    painter->setPen(pen);
+    painter->drawPolyline(line.constData(), static_cast<int>(line.size()));
+    return;
+  }
+  // Candles of one colour go in one batch of lines and one of rectangles.
+  for (const bool down : {false, true}) {
+    if (!byDirection_ && down) break;
+    const std::uint32_t colour = byDirection_ ? (down ? down_ : up_) : seriesColour_;
+    QVector<QLineF> lines;
+    QVector<QRectF> bodies;
+    for (int i = from; i <= to; ++i) {
+      const double o = Open(i), c = Close(i);
+      if (byDirection_ && (o > c) != down) continue;
+      const double x = k0 + kStep * i;
+      const double yo = y(o), yc = y(c);
+      switch (style_) {
+        case TCandleStyle::CandleStick:
+          lines.append(QLineF(x, y(High(i)), x, y(Low(i))));
+          bodies.append(QRectF(x - half, std::min(yo, yc), width_, std::max(std::fabs(yc - yo), 1.0)));
+          break;
+        case TCandleStyle::CandleBar:
+          lines.append(QLineF(x, y(High(i)), x, y(Low(i))));
+          if (ticks_) {
+            lines.append(QLineF(x - half, yo, x, yo));
+            lines.append(QLineF(x, yc, x + half, yc));
+          }
+          break;
+        case TCandleStyle::OpenClose:
+          bodies.append(QRectF(x - half, std::min(yo, yc), width_, std::max(std::fabs(yc - yo), 1.0)));
+          break;
+        case TCandleStyle::Line:
+          break;
+      }
+    }
+    pen.setColor(BgrColour(colour));
+    painter->setPen(pen);
+    painter->setBrush(BgrColour(colour));
+    if (!lines.isEmpty()) painter->drawLines(lines);
+    if (!bodies.isEmpty()) painter->drawRects(bodies);
+  }
+  painter->setBrush(Qt::NoBrush);
+}
+
+void TArrayCandles::drawLegendIcon(QCPPainter* painter, const QRectF& rect) const {
+  painter->setPen(BgrColour(up_));
+  painter->setBrush(BgrColour(up_));
+  painter->drawRect(rect.adjusted(rect.width() / 3, 2, -rect.width() / 3, -2));
+}
+
+// ---------------------------------------------------------------- lines and points
+
+TBarLine::TBarLine(QCPAxis* keyAxis, QCPAxis* valueAxis) : QCPAbstractPlottable(keyAxis, valueAxis) {
+  setBrush(Qt::NoBrush);
+}
+
+bool TBarLine::IsNull(int i) const {
+  if (!HasPoint(i) || i < nullBefore_) return true;
+  const int s = Source(i);
+  if (s < 0 || s >= Size()) return true;
+  return zeroIsNull_ && (*values_)[static_cast<std::size_t>(s)] == 0;
+}
+
+double TBarLine::Y(int i) const {
+  const int s = Source(i);
+  if (!HasPoint(i) || s < 0 || s >= Size()) return 0;
+  return (*values_)[static_cast<std::size_t>(s)];
+}
+
+bool TBarLine::MinMax(int from, int to, double& lo, double& hi) const {
+  from = std::max(from, first_);
+  to = std::min(to, count_ - 1);
+  bool found = false;
+  for (int i = from; i <= to; ++i) {
+    if (IsNull(i)) continue;
+    const double v = (*values_)[static_cast<std::size_t>(Source(i))];
+    if (!found) {
+      lo = hi = v;
+      found = true;
+    } else {
+      lo = std::min(lo, v);
+      hi = std::max(hi, v);
+    }
+  }
+  return found;
+}
+
+std::uint32_t TBarLine::ColourAt(int i) const {
+  if (!riseFall_) return colour_;
+  const int s = Source(i);
+  // The first value has nothing before it: never a read before the array.
+  if (s < 1 || s >= Size()) return fall_;
+  return (*values_)[static_cast<std::size_t>(s)] > (*values_)[static_cast<std::size_t>(s - 1)] ? rise_ : fall_;
+}
+
+double TBarLine::selectTest(const QPointF&, bool, QVariant*) const { return -1; }
+
+QCPRange TBarLine::getKeyRange(bool& foundRange, QCP::SignDomain) const {
+  foundRange = count_ > first_;
+  return foundRange ? QCPRange(first_, count_ - 1) : QCPRange();
+}
+
+QCPRange TBarLine::getValueRange(bool& foundRange, QCP::SignDomain, const QCPRange& inKeyRange) const {
+  int from = first_, to = count_ - 1;
+  if (inKeyRange != QCPRange()) {
+    from = std::max(from, static_cast<int>(std::ceil(inKeyRange.lower)));
+    to = std::min(to, static_cast<int>(std::floor(inKeyRange.upper)));
+  }
+  double lo = 0, hi = 0;
+  foundRange = MinMax(from, to, lo, hi);
+  return foundRange ? QCPRange(lo, hi) : QCPRange();
+}
+
+void TBarLine::draw(QCPPainter* painter) {
+  QCPAxis* key = mKeyAxis.data();
+  QCPAxis* value = mValueAxis.data();
+  if (!key || !value) return;
+  int from = 0, to = 0;
+  if (!VisibleBars(key, first_, count_, from, to)) return;
+  const double k0 = key->coordToPixel(0), kStep = key->coordToPixel(1) - k0;
+  const double v0 = value->coordToPixel(0), vStep = value->coordToPixel(1) - v0;
+  auto at = [&](int i) { return QPointF(k0 + kStep * i, v0 + vStep * Y(i)); };
+  QPen pen = mPen;
+  pen.setCosmetic(true);
+  if (dotted_) pen.setStyle(Qt::DotLine);
+  painter->setBrush(Qt::NoBrush);
+  if (look_ == Look::Points) {
+    const double r = pointSize_ / 2.0;
+    pen.setStyle(Qt::SolidLine);
+    for (int i = from; i <= to; ++i) {
+      if (IsNull(i)) continue;
+      pen.setColor(BgrColour(ColourAt(i)));
+      painter->setPen(pen);
+      const QPointF p = at(i);
+      painter->drawEllipse(p, r, r);
+      if (marks_) painter->drawText(p + QPointF(r + 2, -r - 2), TNumberTicker::Format(Y(i), 4));
+    }
+    return;
+  }
+  // Runs of one colour without nulls become one polyline.
+  QVector<QPointF> run;
+  std::uint32_t runColour = 0;
+  auto flush = [&] {
+    if (run.size() >= 2) {
+      pen.setColor(BgrColour(runColour));
+      painter->setPen(pen);
+      painter->drawPolyline(run.constData(), static_cast<int>(run.size()));
+    }
+    run.clear();
+  };
+  for (int i = from; i <= to; ++i) {
+    if (IsNull(i)) {
+      flush();
+      continue;
+    }
+    const std::uint32_t c = ColourAt(i);
+    const QPointF p = at(i);
+    if (!run.isEmpty() && c != runColour) {
+      const QPointF last = run.back();
+      flush();
+      run.append(last);  // the segment into this point takes its colour
+    }
+    runColour = c;
+    run.append(p);
+  }
+  flush();
+}
+
+void TBarLine::drawLegendIcon(QCPPainter* painter, const QRectF& rect) const {
+  painter->setPen(BgrColour(colour_));
+  painter->drawLine(QLineF(rect.left(), rect.center().y(), rect.right(), rect.center().y()));
+}
+
+// ---------------------------------------------------------------- bar-time labels
+
+QString TBarTimeTicker::Label(double tick) const {
+  if (!times_ || !format_) return {};
+  const double r = std::round(tick);
+  if (std::fabs(tick - r) > 1e-9 || r < 0 || r >= static_cast<double>(times_->size())) return {};
+  return QString::fromStdString(format_((*times_)[static_cast<std::size_t>(r)]));
+}
+
+double TBarTimeTicker::getTickStep(const QCPRange& range) {
+  return std::max(1.0, std::round(QCPAxisTicker::getTickStep(range)));
+}
+
+QString TBarTimeTicker::getTickLabel(double tick, const QLocale&, QChar, int) { return Label(tick); }
+
+}  // namespace qv
