@@ -73,7 +73,7 @@ std::array<TChartStyleRow, GStyleCount> Rows = {{
      "Accelerazione Tick By Tick", "gsACCTBT"},
     {ACCCUM_1PR, "TfraGAccCumulate1Prod", nullptr, nullptr, nullptr, C::Symbol, " Acc 1Prod", P::Cumulative, 25,
      "Acc Cumulate - 1 prodotto", "gsACCCUM_1PR"},
-    {CVBARS_A_ACCCUM, "TfraGHLOC", "TfraGAccCumulate8gg", nullptr, FrameFactoryOf<TfraGAccCumulate8gg>, C::Symbol, " A[{BarreA}] Acc Cumulate",
+    {CVBARS_A_ACCCUM, "TfraGHLOC", "TfraGAccCumulate8gg", FrameFactoryOf<TfraGHLOC>, FrameFactoryOf<TfraGAccCumulate8gg>, C::Symbol, " A[{BarreA}] Acc Cumulate",
      P::CombinedA, 3, "Barre A + Acc. Cumulate", "gsCVBARS_A_ACCCUM"},
     {ACCCUM_2, "TfraGAccCumulate2", nullptr, nullptr, nullptr, C::AccumulateName, "", P::Cumulative, 26,
      "Acc Cumulate 2", "gsACCCUM_2"},
