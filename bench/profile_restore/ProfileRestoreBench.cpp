@@ -3,9 +3,9 @@
 // QV_DEMO_SQL), restored on the offscreen platform with DelayDB 5000. Measures the
 // seconds from LoadProfile to the last end of load and the milliseconds of SaveProfile.
 // The timer floor is the restore's own waits: 500 ms from StartGraph to the load and
-// 100 ms from the end of load to the next window, per window. Until the line chart's
-// frame is in the style table the chart window's test frame stands in for it (it reads
-// the same ticks and feeds the same engine).
+// 100 ms from the end of load to the next window, per window. The windows are real line
+// charts; a build whose style table lacks the line frame falls back to the chart
+// window's test frame (it reads the same ticks and feeds the same engine).
 
 #include <benchmark/benchmark.h>
 

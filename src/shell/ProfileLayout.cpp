@@ -318,6 +318,9 @@ void SaveWindowInfo(const TInfoForm& Info, bool Full, const std::string& FileNam
   IniFile ini;
   ini.LoadExisting(file);
   WriteWindowInfo(ini, Info, Full);
+  // A profile never saved has no folder yet: a chart's own save makes it, as the
+  // profile's save does.
+  if (const auto folder = std::filesystem::path(file).parent_path(); !folder.empty()) CreateFolder(folder.string());
   if (!ini.Save(file)) throw std::runtime_error("scrittura di " + file + " non riuscita");
 }
 
@@ -361,11 +364,12 @@ TInfoForm DescribeWindow(TfrmContainer& window) {
   TChart& g = *frame.G;
   auto seriesActive = [&](int i) { return i < g.plottableCount() && g.plottable(i)->visible(); };
   if (IsLineStyle(style)) {
-    // The first visible of each group of style pictures, where the frame has them.
+    // The first visible of each group of style pictures, where the frame has them. Shown
+    // within the frame: a minimised or hidden window still has its style.
     auto firstVisible = [&](std::initializer_list<const char*> names, std::int32_t& out) {
       std::int32_t i = 0;
       for (const char* n : names) {
-        if (auto* w = frame.findChild<QWidget*>(n); w && w->isVisible()) {
+        if (auto* w = frame.findChild<QWidget*>(n); w && w->isVisibleTo(&frame)) {
           out = i;
           return;
         }

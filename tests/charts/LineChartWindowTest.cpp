@@ -1,11 +1,14 @@
 // The line chart in its chart window: opened from the style table's LINEARE row, it
-// loads its history from MariaDB and moves with trades of the IW T3 test peer.
+// loads its history from MariaDB and moves with trades of the IW T3 test peer; opened
+// offline, it moves with the store's replay of the stored day.
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <memory>
+#include <set>
 
 #include "ChartStyles.h"
 #include "ChartTestKit.h"
@@ -16,6 +19,10 @@
 #include "TfraGLineare.h"
 #include "TfrmContainer.h"
 #include "TfrmMain.h"
+#include "EngineFormat.h"
+#include "engine/TickFixture.h"
+#include "store/TReplay.h"
+#include "dispatch/TDispatchData.h"
 #include "app/Globals.h"
 #include "dispatch/ChartDefaults.h"
 #include "dispatch/SelectedGraph.h"
@@ -111,6 +118,104 @@ TEST(LineChartWindowTest, TheLineChartOpensFromItsRowAndMovesWithT3PeerTrades) {
   delete Store;
   Store = nullptr;
   ActiveSource = TActiveSource::None;
+}
+
+// A replay window opened at the morning of the stored day: the history ends at that
+// moment, then every replayed trade is drawn as it comes, painted at most twice a second.
+TEST(LineChartWindowTest, AnOfflineLineChartMovesTradeByTradeWhileItsDayIsReplayed) {
+  QV_SKIP_WITHOUT_TEST_DB();
+  qvtest::GuiApp();
+  qvtest::TTestClock clock;
+  clock.now = qv::test::kFixtureToday + 0.5;
+  InstallEngineServices({&clock, nullptr, nullptr, nullptr});
+  ClearSymbolMaster();
+  SymbolMaster.push_back(qv::test::TickFixtureSymbol());
+  ResetRTItems();
+  ResetOfflineItems();
+  ActiveSource = TActiveSource::None;
+  qvtest::TestDatabase db;
+  std::string sql = "INSERT INTO REALTIME (CodIB, Tipo, Data, Prezzo, Volume) VALUES ";
+  bool first = true;
+  for (const auto& r : qv::test::kTickRows) {
+    sql += (first ? "('FIB'," : ",('FIB',") + std::to_string(r.Tipo) + "," + calcfmt::FloatToStr(r.Time) + "," +
+           calcfmt::FloatToStr(r.Last) + "," + std::to_string(r.CumVolume) + ")";
+    first = false;
+  }
+  db.Execute(sql);
+  Store = new TQVDatabase();
+  Store->UseConnectionSettings(db.Settings());
+  const DateTime start = qv::test::kFixtureToday + EncodeTime(9, 30, 0, 0);
+  int replayed = 0;
+  for (const auto& r : qv::test::kTickRows) replayed += r.Time >= start && r.Tipo == 2 ? 1 : 0;
+  ASSERT_GT(replayed, 20);
+
+  // Sees each replayed row after the chart: subscribed once the chart has loaded.
+  struct Probe final : IDispatcher {
+    TfraGLineare* f = nullptr;
+    std::vector<int> drawn;
+    int outOfStep = 0;
+    void DispatchData(TBlockRT&) override {}
+    void DispatchBidAsk(TBlockBA) override {}
+    void DispatchOfflineData(TBlockRT rec) override {
+      if (rec.Tipo != 2) return;
+      drawn.push_back(f->DrawnCount());
+      if (f->DrawnCount() != f->Calc->PointCount) ++outOfStep;
+    }
+  } probe;
+
+  {
+    TSelectedGraph r;
+    r.Confirmed = true;
+    r.Style = LINEARE;
+    r.SymbolIndex = 0;
+    r.Symbol = SymbolMaster[0];
+    r.Offline = true;
+    r.OfflineStart = start;
+    r.Info.ToolBarVisible = true;
+    SetDefaultChartSettings(r);
+    OfflineSymbolIndex = 0;
+    TfrmContainer* w = TfrmContainer::Open(r, nullptr, false);
+    auto* f = dynamic_cast<TfraGLineare*>(w->Frames.at(0));
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return f->LoadEnded(); }, 10000));
+    const int loaded = f->Calc->PointCount;
+    ASSERT_GT(loaded, 0);
+    EXPECT_EQ(f->DrawnCount(), loaded);
+    EXPECT_LT(f->Calc->PointTime.at(static_cast<std::size_t>(loaded - 1)), start);
+    probe.f = f;
+    std::string token;
+    ASSERT_TRUE(AddSubscriber(OfflineItems.DispatcherAt(0), &probe, token));
+
+    int replots = 0;
+    QObject::connect(f->G, &QCustomPlot::afterReplot, [&] { ++replots; });
+    QElapsedTimer took;
+    took.start();
+    TReplay& replay = Store->Replay();
+    replay.PlayOffline(0, db.Settings(), start);
+    replay.SetPlaySpeed(6);  // 20 ms a row
+    ASSERT_TRUE(WaitFor([&] { return !replay.Running(); }, 30000));
+    ASSERT_TRUE(WaitFor([&] { return !f->TmrRepaint->isActive(); }, 3000));
+    const double seconds = took.elapsed() / 1000.0;
+
+    ASSERT_EQ(static_cast<int>(probe.drawn.size()), replayed);
+    EXPECT_EQ(probe.outOfStep, 0);
+    // One point per trade: the chart moved by steps, not once at the end.
+    const std::set<int> steps(probe.drawn.begin(), probe.drawn.end());
+    EXPECT_GT(static_cast<int>(steps.size()), replayed / 2);
+    EXPECT_GT(f->Calc->PointCount, loaded + replayed / 2);
+    EXPECT_EQ(f->DrawnCount(), f->Calc->PointCount);
+    EXPECT_EQ(f->Series1->Value(f->DrawnCount() - 1), f->Calc->LastPrice);
+    EXPECT_GE(replots, 1);
+    EXPECT_LE(replots, 2 * seconds + 2) << seconds << " s";
+    RemoveSubscriber(OfflineItems.DispatcherAt(0), token);
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  ReaderThreads::Instance().CancelAndJoinAll();
+  delete Store;
+  Store = nullptr;
+  InstallEngineServices({});
+  ResetOfflineItems();
 }
 
 }  // namespace

@@ -1,0 +1,220 @@
+// Line chart windows in a profile's window layout, inside the main window's MDI area on
+// the offscreen platform: the chart's own display switches written by the profile's save
+// (also from a minimised window) and applied again when the window is restored, and
+// "Salva tutti i grafici" writing every chart window's section.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+
+#include <memory>
+#include <string>
+
+#include "ChartStyles.h"
+#include "ChartTestKit.h"
+#include "EngineFormat.h"
+#include "FrameServices.h"
+#include "ProfileLayout.h"
+#include "ProfileOperations.h"
+#include "TCalcClass.h"
+#include "TChart.h"
+#include "TAppServices.h"
+#include "TfraGLineare.h"
+#include "TfrmContainer.h"
+#include "TfrmMain.h"
+#include "app/Globals.h"
+#include "core/TempAppPath.h"
+#include "shell/ShellTestKit.h"
+#include "util/Reports.h"
+#include "dispatch/ChartDefaults.h"
+#include "dispatch/SelectedGraph.h"
+#include "dispatch/SymbolMaster.h"
+#include "dispatch/TSubscribeItems.h"
+#include "engine/TickFixture.h"
+#include "store/ReaderThreads.h"
+#include "store/TQVDatabase.h"
+#include "support/EventLoop.h"
+#include "support/GuiApp.h"
+#include "support/TestDatabase.h"
+#include "util/DateTimeSerial.h"
+#include "util/Ini.h"
+
+namespace qv {
+namespace {
+
+using qvtest::WaitFor;
+
+class LineChartLayoutTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    qvtest::GuiApp();
+    dir_.SetDefaults();
+    clock_.now = qv::test::kFixtureToday + 0.5;
+    InstallEngineServices({&clock_, nullptr, nullptr, nullptr});
+    ClearSymbolMaster();
+    SymbolMaster.push_back(qv::test::TickFixtureSymbol());
+    ActiveSource = TActiveSource::None;
+    ResetRTItems();
+    ResetOfflineItems();
+    CreateTimerClass();
+  }
+  void TearDown() override {
+    for (TfrmContainer* w : TfrmContainer::OpenChartWindows()) delete w;
+    SetReportSink(nullptr);
+    main_.reset();
+    frmMain = nullptr;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ReaderThreads::Instance().CancelAndJoinAll();
+    delete Store;
+    Store = nullptr;
+    InstallEngineServices({});
+    CurProfile = TProfileRec{};
+  }
+
+  // The fixture's rows stored in REALTIME, and the main window whose MDI area takes the
+  // chart windows.
+  bool Start() {
+    if (!qvtest::TestServer()) return false;
+    db_ = std::make_unique<qvtest::TestDatabase>();
+    Store = new TQVDatabase();
+    Store->UseConnectionSettings(db_->Settings());
+    std::string sql = "INSERT INTO REALTIME (CodIB, Tipo, Data, Prezzo, Volume) VALUES ";
+    bool first = true;
+    for (const auto& r : qv::test::kTickRows) {
+      sql += (first ? "('FIB'," : ",('FIB',") + std::to_string(r.Tipo) + "," + calcfmt::FloatToStr(r.Time) + "," +
+             calcfmt::FloatToStr(r.Last) + "," + std::to_string(r.CumVolume) + ")";
+      first = false;
+    }
+    db_->Execute(sql);
+    main_ = std::make_unique<TfrmMain>();
+    frmMain = main_.get();
+    main_->show();
+    main_->Services()->tmrShowProfile().stop();
+    // The profile whose folder takes the layout, chosen once the main window stands.
+    CurProfile = TProfileRec{};
+    CurProfile.Nome = "Prova";
+    CurProfile.ProfileDir = ProfilesDir + "Prova";
+    CurProfile.DelayDB = 5000;
+    qvtest::TempAppPath::WriteFile(CliProfilesIni, "[Profiles]\r\nProva=1\r\n[Prova]\r\nDelayDB=5000\r\n");
+    SetReportSink(&status_);
+    return true;
+  }
+
+  TfraGLineare& OpenLoaded() {
+    TSelectedGraph r;
+    r.Confirmed = true;
+    r.Style = LINEARE;
+    r.SymbolIndex = 0;
+    r.Symbol = SymbolMaster[0];
+    SetDefaultChartSettings(r);
+    r.Info.ToolBarVisible = true;
+    TfrmContainer* w = TfrmContainer::Open(r, nullptr, false);
+    return LoadedFrame(w);
+  }
+
+  static TfraGLineare& LoadedFrame(TfrmContainer* w) {
+    EXPECT_EQ(w->Frames.size(), 1u);
+    auto* f = dynamic_cast<TfraGLineare*>(w->Frames.at(0));
+    EXPECT_NE(f, nullptr);
+    EXPECT_TRUE(WaitFor([&] { return f->LoadEnded(); }, 10000));
+    return *f;
+  }
+
+  static TfrmContainer& Window(TfraGLineare& f) {
+    QWidget* w = &f;
+    while (w && !qobject_cast<TfrmContainer*>(w)) w = w->parentWidget();
+    return *qobject_cast<TfrmContainer*>(w);
+  }
+
+  static IniFile Info() {
+    IniFile ini;
+    ini.Load(ProfileWindowsInfoFile());
+    return ini;
+  }
+
+  qvtest::TempAppPath dir_;
+  qvtest::TTestClock clock_;
+  std::unique_ptr<qvtest::TestDatabase> db_;
+  std::unique_ptr<TfrmMain> main_;
+  qvtest::StatusLog status_;
+};
+
+TEST_F(LineChartLayoutTest, DisplaySwitchesOfAMinimisedLineChartComeBackWithTheRestoredWindow) {
+  if (!Start()) QV_SKIP_OR_FAIL("QV_TEST_DB_HOST not set");
+  TfraGLineare& f = OpenLoaded();
+  ASSERT_GT(f.Calc->PointCount, 0);
+  TfrmContainer& w = Window(f);
+  auto* sub = qobject_cast<QMdiSubWindow*>(w.parentWidget());
+  ASSERT_NE(sub, nullptr);
+
+  f.ImgAccBoldClick(f.ImgAccNormal);  // acceleration: Bold (stored 1)
+  f.ImgAccSingleColorBold_GiuClick(f.ImgAccNormal_Giu);
+  f.ImgAccSingleColorBold_GiuClick(f.ImgAccBold_Giu);  // 'SommaVol_10': SingleColor (stored 3)
+  f.ToggleBVP();
+  f.ToggleAcc10();
+  w.EdtTicksLinear->setText("300");
+  ASSERT_EQ(f.G->Tag, 300);
+
+  // Minimised in the MDI area, the window's pictures are not on screen.
+  sub->showMinimized();
+  qvtest::Pump(std::chrono::milliseconds(20));
+  ASSERT_FALSE(f.ImgAccBold->isVisible());
+
+  ProfileOperations().SaveProfile();
+  ASSERT_TRUE(status_.HasMessage(SaveDoneText));
+  ASSERT_FALSE(w.WindowKey.empty());
+  const IniFile saved = Info();
+  const std::string k = w.WindowKey;
+  EXPECT_EQ(saved.Get(k, "Type", ""), "0");
+  EXPECT_EQ(saved.Get(k, "DBCode", ""), "FIB");
+  EXPECT_EQ(saved.Get(k, "Acc120Stile", ""), "1");
+  EXPECT_EQ(saved.Get(k, "Acc10Stile", ""), "3");
+  EXPECT_EQ(saved.Get(k, "BVPVisible", ""), "1");
+  EXPECT_EQ(saved.Get(k, "Acc10Visible", ""), "1");
+  EXPECT_EQ(saved.Get(k, "NBTicks", ""), "300");
+
+  ProfileOperations().CloseAllGraphs();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_TRUE(TfrmContainer::OpenChartWindows().empty());
+
+  TfrmContainer* back = RestoreWindow(k);
+  ASSERT_NE(back, nullptr);
+  TfraGLineare& g = LoadedFrame(back);
+  EXPECT_EQ(back->WindowKey, k);
+  EXPECT_EQ(g.AccStyle, TAccStyle::Bold);
+  EXPECT_TRUE(g.ImgAccBold->isVisibleTo(&g));
+  EXPECT_EQ(g.Acc10Style, TAccStyle::SingleColor);
+  EXPECT_TRUE(g.Acc10SingleColour);
+  EXPECT_TRUE(g.SeriesActive(13));
+  EXPECT_TRUE(g.SeriesActive(14));
+  EXPECT_EQ(g.G->Tag, 300);
+  EXPECT_EQ(g.DrawnCount(), g.Calc->PointCount);
+  EXPECT_EQ(back->EdtTicksLinear->text(), "300");
+}
+
+TEST_F(LineChartLayoutTest, SaveAllChartsWritesTheSectionOfEveryChartWindow) {
+  if (!Start()) QV_SKIP_OR_FAIL("QV_TEST_DB_HOST not set");
+  TfraGLineare& a = OpenLoaded();
+  TfraGLineare& b = OpenLoaded();
+  b.ToggleBVP();
+  QAction* item = main_->findChild<QAction*>("mnuSaveAllCharts");
+  ASSERT_NE(item, nullptr);
+  ASSERT_TRUE(item->isEnabled());
+  item->trigger();
+  const std::string ka = Window(a).WindowKey, kb = Window(b).WindowKey;
+  ASSERT_FALSE(ka.empty());
+  ASSERT_FALSE(kb.empty());
+  EXPECT_NE(ka, kb);
+  const IniFile saved = Info();
+  EXPECT_EQ(saved.Get(ka, "BVPVisible", ""), "0");
+  EXPECT_EQ(saved.Get(kb, "BVPVisible", ""), "1");
+  EXPECT_EQ(saved.Get(kb, "DBCode", ""), "FIB");
+  // Only the windows' settings: the list of the profile's windows is the profile save's.
+  EXPECT_FALSE(std::filesystem::exists(ProfileActiveWindowsFile()));
+}
+
+}  // namespace
+}  // namespace qv
