@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <QLabel>
+#include <QMouseEvent>
 
 #include <cmath>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "ChartTestKit.h"
 #include "EngineFormat.h"
 #include "FrameServices.h"
+#include "FrameShell.h"
 #include "TArrayLine.h"
 #include "TCalcClass.h"
 #include "TChart.h"
@@ -490,6 +492,45 @@ TEST_F(LineChartTest, TheStyleTableCreatesTheLineFrame) {
   EXPECT_NE(dynamic_cast<TfraGLineare*>(f.get()), nullptr);
   EXPECT_EQ(f->G->ToolCount(), 15);
   EXPECT_EQ(f->G->Tag, TfraGLineare::VisibleDefault);
+}
+
+// The help pictures: hidden panels the program's help switch shows, two of them at the
+// histogram panes, each picture opening its own help topic.
+TEST_F(LineChartTest, HelpPicturesOpenTheirTopicsAndFollowThePanes) {
+  struct HelpShell final : IFrameShell {
+    std::vector<int> topics;
+    std::string MakeWindowKey(std::int32_t) override { return "1"; }
+    void EditChartAlarms(const std::string&, std::function<void()>) override {}
+    void OpenChartWindow(const TSelectedGraph&, const std::function<void(IChartWindow&, TfraGBase*)>&) override {}
+    void ShowAdditionalInfo(const std::string&, const std::vector<std::string>&) override {}
+    void ShowList(const std::vector<std::string>&, const std::string&, int) override {}
+    void ShowHelp(int Id, const std::string&) override { topics.push_back(Id); }
+  } shell;
+  InstallFrameShell(&shell);
+  TfraGLineare& f = MakeFrame();
+  std::vector<QWidget*> panels;
+  for (QWidget* w : f.findChildren<QWidget*>())
+    if (w->property("Tag").toInt() == TfraGLineare::HelpPanelTag) panels.push_back(w);
+  ASSERT_EQ(panels.size(), 16u);
+  for (QWidget* p : panels) EXPECT_TRUE(p->isHidden()) << p->objectName().toStdString();
+  EXPECT_EQ(f.Panel6->pos(), QPoint(f.PaneRects[1].XMin, f.PaneRects[1].YMin));
+  EXPECT_EQ(f.Panel7->pos(), QPoint(f.PaneRects[2].XMin, f.PaneRects[2].YMin));
+  EXPECT_EQ(f.pnlImage02->x(), f.PaneRects[0].XMax);
+  EXPECT_EQ(f.pnlImage03->y(), f.PaneRects[0].YMax / 2);
+  struct Click {
+    QWidget* panel;
+    int topic;
+  } clicks[] = {{f.pnlImage01, 0}, {f.Panel6, 14}, {f.Panel7, 62}};
+  for (const Click& c : clicks) {
+    c.panel->show();
+    auto* picture = c.panel->findChild<QLabel*>();
+    ASSERT_NE(picture, nullptr);
+    QMouseEvent up(QEvent::MouseButtonRelease, QPointF(4, 4), QPointF(4, 4), Qt::LeftButton, Qt::NoButton,
+                   Qt::NoModifier);
+    QCoreApplication::sendEvent(picture, &up);
+  }
+  EXPECT_EQ(shell.topics, (std::vector<int>{0, 14, 62}));
+  InstallFrameShell(nullptr);
 }
 
 }  // namespace

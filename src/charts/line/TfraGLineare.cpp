@@ -18,6 +18,7 @@
 #include "THorizontalLineTool.h"
 #include "TNumberTicker.h"
 #include "ChartWindow.h"
+#include "FrameShell.h"
 #include "EngineFormat.h"
 #include "util/Text.h"
 #include "util/Trace.h"
@@ -145,6 +146,7 @@ TfraGLineare::TfraGLineare(QWidget* owner) : TfraGBase(owner) {
   ChartTool15->SetActive(false);
   ChartTool11->setObjectName("yellow");
   CreateIcons();
+  CreateHelpButtons();
   LineToolIndex = 1;
   PeakSettings = {};
   Acc30Export = true;
@@ -366,6 +368,48 @@ void TfraGLineare::CreateIcons() {
     l->installEventFilter(this);
 }
 
+// One hidden panel per help picture; the picture's Tag is its help topic.
+void TfraGLineare::CreateHelpButtons() {
+  struct HelpDef {
+    QWidget** field;
+    const char* panel;
+    int topic;
+    QPoint at;
+  };
+  const HelpDef defs[] = {
+      {&pnlImage01, "pnlImage01", 0, {20, 0}},   {&pnlImage02, "pnlImage02", 1, {0, 20}},
+      {&pnlImage03, "pnlImage03", 2, {20, 0}},   {nullptr, "Panel1", 8, {40, 2}},
+      {nullptr, "Panel2", 9, {60, 2}},           {nullptr, "Panel3", 11, {80, 2}},
+      {nullptr, "Panel4", 12, {100, 2}},         {nullptr, "Panel5", 13, {120, 2}},
+      {&Panel6, "Panel6", 14, {0, 0}},           {&Panel7, "Panel7", 62, {0, 0}},
+      {nullptr, "Panel8", 63, {140, 2}},         {nullptr, "Panel9", 64, {160, 2}},
+      {nullptr, "Panel10", 65, {180, 2}},        {nullptr, "Panel11", 66, {200, 2}},
+      {nullptr, "Panel12", 46, {220, 2}},        {nullptr, "Panel15", 50, {240, 2}},
+  };
+  for (const HelpDef& d : defs) {
+    auto* panel = new QWidget(G);
+    panel->setObjectName(d.panel);
+    panel->setProperty("Tag", HelpPanelTag);
+    panel->setGeometry(QRect(d.at, QSize(16, 16)));
+    auto* picture = new QLabel("?", panel);
+    picture->setObjectName(QString(d.panel) + "Image");
+    picture->setProperty("Tag", d.topic);
+    picture->setAlignment(Qt::AlignCenter);
+    picture->setStyleSheet("color: black; background: yellow");
+    picture->setGeometry(0, 0, 16, 16);
+    picture->setCursor(Qt::PointingHandCursor);
+    picture->installEventFilter(this);
+    panel->hide();
+    if (d.field) *d.field = panel;
+  }
+}
+
+void TfraGLineare::Image1Click(QObject* Sender) {
+  if (IFrameShell* shell = InstalledFrameShell())
+    if (auto* w = qobject_cast<QWidget*>(Sender))
+      shell->ShowHelp(w->property("Tag").toInt(), w->toolTip().toStdString());
+}
+
 bool TfraGLineare::eventFilter(QObject* watched, QEvent* event) {
   if (watched == edtDynamicOS && event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
@@ -396,6 +440,8 @@ bool TfraGLineare::eventFilter(QObject* watched, QEvent* event) {
       ImgSomma30OffClick(watched);
     else if (watched == st3000)
       st3000Click();
+    else if (watched->parent() && watched->parent()->property("Tag").toInt() == HelpPanelTag)
+      Image1Click(watched);
     else
       mine = false;
   });
@@ -610,6 +656,11 @@ void TfraGLineare::LayoutPanes() {
   PaneRects[2] = pane(77, 100, 25, 100);
   PaneRects[3] = pane(5, 55, 5, 24);
   PaneRects[4] = pane(5, 55, acc10 ? 70 : 150, acc10 ? 100 : 200);
+  pnlImage01->move(pnlImage01->x(), PaneRects[3].YMax);
+  pnlImage02->move(PaneRects[0].XMax, pnlImage02->y());
+  pnlImage03->move(pnlImage03->x(), PaneRects[0].YMax / 2);
+  Panel6->move(PaneRects[1].XMin, PaneRects[1].YMin);
+  Panel7->move(PaneRects[2].XMin, PaneRects[2].YMin);
 }
 
 }  // namespace qv

@@ -140,6 +140,13 @@ class TfraGLineare : public TfraGBase {
   QWidget* Panel16;
   QLineEdit* edtDynamicOS;
   QLabel* st3000;
+  // Help buttons (shown by the program's help switch): the panels the pane layout moves.
+  QWidget* pnlImage01;
+  QWidget* pnlImage02;
+  QWidget* pnlImage03;
+  QWidget* Panel6;
+  QWidget* Panel7;
+  static constexpr int HelpPanelTag = 1500;
 
   // ================= frame state =================
   struct TPaneRect {
@@ -221,6 +228,7 @@ class TfraGLineare : public TfraGBase {
   void EdtTicksLinearChange();
   void st3000Click();
   void edtDynamicOSKeyDown(int Key);
+  void Image1Click(QObject* Sender);
   void LayoutPanes();
   // Series i shown (TeeChart's Active).
   bool SeriesActive(int i) const;
@@ -244,6 +252,7 @@ class TfraGLineare : public TfraGBase {
   void CreateSeries();
   void CreatePanes();
   void CreateIcons();
+  void CreateHelpButtons();
   void BindEngine();
   void SetAccStyle(TAccStyle s);
   void SetAcc10Style(TAccStyle s);
