@@ -5,6 +5,8 @@
 
 #include "TfraGLineare.h"
 #include "TfraGHLOC.h"
+#include "TfraGQorv.h"
+#include "TfraGQorvSin.h"
 #include "TfraGIst2Days.h"
 #include "TfraGIst5.h"
 #include "TfraGIst5Week.h"
@@ -37,9 +39,9 @@ std::array<TChartStyleRow, GStyleCount> Rows = {{
      "gsIST_5WEEKLY"},
     {IST_10, "TfraGIst10", nullptr, nullptr, nullptr, C::Symbol, " G10", P::Histogram, 16, "Ist 10 giorni",
      "gsIST_10"},
-    {VOL_TEND, "TfraGQorv", nullptr, nullptr, nullptr, C::Symbol, " Qor-v", P::Trend, 21, "Volume Tendenziale",
+    {VOL_TEND, "TfraGQorv", nullptr, FrameFactoryOf<TfraGQorv>, nullptr, C::Symbol, " Qor-v", P::Trend, 21, "Volume Tendenziale",
      "gsVOL_TEND"},
-    {SIN_QORVEND, "TfraGQorvSin", nullptr, nullptr, nullptr, C::Fixed, "Sinottico Qor-v", P::Trend, 22,
+    {SIN_QORVEND, "TfraGQorvSin", nullptr, FrameFactoryOf<TfraGQorvSin>, nullptr, C::Fixed, "Sinottico Qor-v", P::Trend, 22,
      "Sinottico Vol. Tend.", "gsSIN_QORVEND"},
     {IST_10WEEKS, "TfraGIst10Week", nullptr, nullptr, nullptr, C::Symbol, " W10", P::Histogram, 17,
      "Ist 10 settimane", "gsIST_10WEEKS"},

@@ -1,0 +1,374 @@
+#include "TfraGQorv.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLayout>
+#include <QPainter>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+#include "ChartWindow.h"
+#include "TCalcClass.h"
+#include "TChart.h"
+#include "TChartTools.h"
+#include "TFrameStatusBar.h"
+#include "TNumberTicker.h"
+#include "TTrendLineTool.h"
+#include "TrendGrid.h"
+#include "util/DateTimeSerial.h"
+#include "util/Trace.h"
+
+namespace qv {
+
+namespace {
+
+QPixmap Arrow(bool down) {
+  QPixmap pm(13, 9);
+  pm.fill(Qt::black);
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setBrush(Qt::white);
+  p.setPen(Qt::NoPen);
+  const QPolygonF shape = down ? QPolygonF({{1, 1}, {12, 1}, {6.5, 8}}) : QPolygonF({{1, 8}, {12, 8}, {6.5, 1}});
+  p.drawPolygon(shape);
+  return pm;
+}
+
+QLabel* HandImage(QWidget* parent, const char* name, bool down, bool visible) {
+  auto* l = new QLabel(parent);
+  l->setObjectName(name);
+  l->setPixmap(Arrow(down));
+  l->setFixedSize(13, 9);
+  l->setCursor(Qt::PointingHandCursor);
+  l->setVisible(visible);
+  return l;
+}
+
+}  // namespace
+
+TfraGQorv::TfraGQorv(QWidget* owner) : TfraGBase(owner) {
+  setObjectName("fraGQorv");
+  CreateTrendComponents();
+  RecomputePeriod = 120;
+}
+
+void TfraGQorv::CreateTrendComponents() {
+  PnlTop = new QWidget;
+  PnlTop->setObjectName("PnlTop");
+  PnlTop->setAutoFillBackground(true);
+  QPalette black = PnlTop->palette();
+  black.setColor(QPalette::Window, Qt::black);
+  PnlTop->setPalette(black);
+  PnlTop->setMinimumHeight(1);  // collapsed to 50, only a drag stops at 70
+  auto* topLayout = new QVBoxLayout(PnlTop);
+  topLayout->setContentsMargins(0, 0, 0, 0);
+  SG = NewTrendGrid(PnlTop, 8, 2);
+  topLayout->addWidget(SG);
+
+  stNextData = new QLabel(PnlTop);
+  stNextData->setObjectName("stNextData");
+  stNextData->setFixedSize(41, 18);
+  stNextData->setAlignment(Qt::AlignCenter);
+  stNextData->setStyleSheet("QLabel { color: white; background: palette(highlight); font-family: Tahoma; font-size: 13px; }");
+  stNextData->hide();
+
+  PnlHand = new QWidget(PnlTop);
+  PnlHand->setObjectName("PnlHand");
+  PnlHand->setAutoFillBackground(true);
+  PnlHand->setPalette(black);
+  PnlHand->setFixedSize(17, 13);
+  ImgDown = HandImage(PnlHand, "ImgDown", true, true);
+  ImgUP = HandImage(PnlHand, "ImgUP", false, false);
+  ImgDown->move(2, 2);
+  ImgUP->move(2, 2);
+  for (QLabel* l : {ImgDown, ImgUP}) l->installEventFilter(this);
+  PnlTop->installEventFilter(this);
+
+  // The grid goes above the chart, the purple splitter between them.
+  QWidget* chartArea = G->parentWidget();
+  auto* chartLayout = static_cast<QVBoxLayout*>(chartArea->layout());
+  SplitterGrid = new QSplitter(Qt::Vertical, chartArea);
+  SplitterGrid->setObjectName("SplitterGrid");
+  SplitterGrid->setHandleWidth(5);
+  SplitterGrid->setChildrenCollapsible(false);
+  SplitterGrid->setStyleSheet("QSplitter::handle { background: purple; }");
+  chartLayout->removeWidget(G);
+  SplitterGrid->addWidget(PnlTop);
+  SplitterGrid->addWidget(G);
+  SplitterGrid->setStretchFactor(1, 1);
+  SplitterGrid->setSizes({50, 400});
+  chartLayout->insertWidget(0, SplitterGrid, 1);
+  connect(SplitterGrid, &QSplitter::splitterMoved, this,
+          [this] { guarded("TfraGQorv.SplitterGridCanResize", [&] { SplitterGridMoved(); }); });
+
+  SBG = new QScrollBar(Qt::Horizontal, this);
+  SBG->setObjectName("SBG");
+  SBG->setRange(-1, 0);
+  SBG->setRange(0, 0);
+  SBG->setValue(0);
+  SBG->setPageStep(5);
+  SBG->setSingleStep(1);
+  if (auto* frameLayout = static_cast<QVBoxLayout*>(layout())) frameLayout->insertWidget(frameLayout->count() - 1, SBG);
+
+  TmrNextData = new QTimer(this);
+  TmrNextData->setObjectName("TmrNextData");
+  TmrNextData->setInterval(1000);
+  connect(TmrNextData, &QTimer::timeout, this, [this] { TmrNextDataTimer(); });
+
+  // The chart: black, no legend or title, no zoom or panning; the bands on a bare left
+  // axis, the price on the right.
+  G->Tag = 10000;
+  G->setBackground(Qt::black);
+  G->axisRect()->setBackground(Qt::black);
+  G->legend->setVisible(false);
+  G->setInteractions(QCP::Interactions());
+  for (QCPAxis* a : {G->xAxis, G->yAxis, G->yAxis2}) {
+    a->setTickLabelColor(Qt::white);
+    a->setTickLabelFont(QFont("Tahoma", 8));
+    a->setLabelColor(Qt::white);
+  }
+  G->yAxis->setBasePen(Qt::NoPen);
+  G->yAxis->setTickPen(Qt::NoPen);
+  G->yAxis->setSubTickPen(Qt::NoPen);
+  G->yAxis->grid()->setVisible(false);
+  G->yAxis2->setVisible(true);
+  G->yAxis2->setTicker(QSharedPointer<TNumberTicker>::create());
+  G->xAxis->setBasePen(QPen(Qt::white));
+  G->xAxis->setTicker(QSharedPointer<QCPAxisTickerText>::create());
+  SeriesUp = AddSeries("Up", QColor(0, 255, 0), false);
+  SeriesMiddle = AddSeries("Middle", QColor(255, 255, 128), false);
+  SeriesMiddle->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle, QPen(Qt::yellow), QBrush(Qt::red), 3));
+  SeriesDown = AddSeries("Down", QColor(255, 0, 0), false);
+  SeriesPrice = AddSeries("Price", QColor(0, 128, 255), true);  // 16744448
+}
+
+QCPGraph* TfraGQorv::AddSeries(const char* title, const QColor& color, bool rightAxis) {
+  auto* g = G->addGraph(G->xAxis, rightAxis ? G->yAxis2 : G->yAxis);
+  g->setName(title);
+  g->setPen(QPen(color));
+  return g;
+}
+
+// ---- overrides ----
+
+void TfraGQorv::LoadHistory(const TRecSymbol& Symbol) {
+  TfraGBase::LoadHistory(Symbol);
+  EndDate -= 1;  // the same time of day, one day back: today comes live
+  StartBarReader(BaseHistoryRequest());
+}
+
+void TfraGQorv::ApplyViewSettings() {
+  TfraGBase::ApplyViewSettings();
+  SetTrendGridHeader();
+  ImgHideToolBClick(this);
+  PnlTop->setAutoFillBackground(true);
+}
+
+void TfraGQorv::InitTools() {
+  TfraGBase::InitTools();
+  ChartTool1->SetVerticalOnly(false);
+  ChartTool1->SetPenColor(Qt::white);
+  ChartTool1->SetDotted(true);
+  CursorOff = false;
+  ChartTool2->SetPenColor(Qt::white);
+  ChartTool2->SetActive(true);
+}
+
+void TfraGQorv::SetOSMini(std::int32_t Tag) {
+  TfraGBase::SetOSMini(Tag);
+  if (Tag != 28 && Tag != 29) return;
+  for (QCPGraph* g : {SeriesMiddle, SeriesDown, SeriesPrice}) g->setVisible(Tag == 28);
+  G->Repaint();
+}
+
+void TfraGQorv::RedrawTrendLines() {
+  TfraGBase::RedrawTrendLines();
+  // Every user line goes on along its own slope to the newest bar.
+  for (int i = 0; i < ChartTool2->Count(); ++i) {
+    const QPointF a = ChartTool2->Start(i), b = ChartTool2->End(i);
+    if (a.x() == b.x()) continue;
+    const double m = (a.y() - b.y()) / (a.x() - b.x());
+    const double x1 = Calc->BarCount - 1;
+    const double y1 = x1 * m + (a.y() - m * a.x());
+    if (std::isfinite(y1)) ChartTool2->SetEnds(i, a, {x1, y1});
+  }
+}
+
+void TfraGQorv::StartRegressionTool() {
+  ShowAnnotation("Selezionare i due punti della retta di regressione");
+  ChartTool3->SetActive(false);
+  ChartTool4->SetActive(false);
+}
+
+void TfraGQorv::StartPercentTool() {}
+void TfraGQorv::Rescale() {}
+void TfraGQorv::SetViewWindow(std::int32_t, bool) {}
+
+void TfraGQorv::SubscribeRealtime() { AddSubscription(*this); }
+
+// ---- history and live intake ----
+
+void TfraGQorv::SendData(const TBlockRT& Row) {
+  guarded("TfraGQorv.SendData", [&] { Calc->AddTendenzialeRow(Row); });
+}
+
+void TfraGQorv::SendDataDone() {
+  if (Closed()) return;
+  // The first point comes a few seconds after the load.
+  Countdown = FirstCountdown;
+  TmrNextData->start();
+  HistoryLoaded();
+}
+
+void TfraGQorv::SendDataError(const std::string& Text) { HistoryFailed(Text); }
+
+void TfraGQorv::DispatchData(TBlockRT& Tick) {
+  guarded("TfraGQorv.DispatchData(var PBlockRT: TBlockRT)", [&] { Calc->AddTendenzialeLiveTick(Tick); });
+}
+
+void TfraGQorv::DispatchBidAsk(TBlockBA) {}
+
+void TfraGQorv::DispatchOfflineData(TBlockRT Tick) {
+  guarded("TfraGQorv.DispatchOfflineData", [&] {
+    if (Tick.Tipo != 2) return;
+    Calc->AddBarTick(Tick);
+    // A replayed trade gives no new projection: it draws only a point the chart lacks.
+    if (Calc->Tendenziale.PointCount <= replayedPoints_) return;
+    replayedPoints_ = Calc->Tendenziale.PointCount;
+    DrawTrendPoint();
+  });
+}
+
+// ---- recompute cycle ----
+
+void TfraGQorv::TmrNextDataTimer() {
+  if (Closed()) {
+    TmrNextData->stop();
+    return;
+  }
+  Countdown -= 1;
+  if (Countdown != 0) {
+    stNextData->setText(QString::number(Countdown));
+    if (Countdown <= 10) stNextData->show();
+    return;
+  }
+  TmrNextData->stop();
+  Countdown = RecomputePeriod;
+  stNextData->setText(CalcText);
+  // A failed computation or refresh is traced; the next cycle comes all the same.
+  guarded("TfraGQorv.TmrNextDataTimer", [&] {
+    Calc->CalcolaVolumeTendenziale();
+    if (Calc->Tendenziale.PointCount > 0) DrawTrendPoint();
+    replayedPoints_ = Calc->Tendenziale.PointCount;
+  });
+  guarded("TfraGQorv.RefreshTrendGrid", [&] { RefreshTrendGrid(); });
+  TmrNextData->start();
+  stNextData->hide();
+}
+
+void TfraGQorv::DrawTrendPoint() {
+  const TVolumeTendenziale& t = Calc->Tendenziale;
+  const std::int32_t n = t.PointCount;
+  if (n <= 0 || t.PointUp.size() < static_cast<std::size_t>(n)) return;
+  const std::size_t last = static_cast<std::size_t>(n) - 1;
+  SeriesUp->addData(n, t.PointUp[last]);
+  SeriesMiddle->addData(n, t.PointMiddle[last]);
+  SeriesDown->addData(n, t.PointDown[last]);
+  SeriesPrice->addData(n, t.PointPrices[last]);
+  if (pointLabels_.size() < static_cast<std::size_t>(SeriesUp->dataCount()))
+    pointLabels_.resize(static_cast<std::size_t>(SeriesUp->dataCount()));
+  pointLabels_[last] = FormatDateTime(FmtDayTime, t.PointTimes[last]);
+  ApplyLabels();
+  G->rescaleAxes();
+  G->Repaint();
+}
+
+void TfraGQorv::ApplyLabels() {
+  auto ticker = qSharedPointerDynamicCast<QCPAxisTickerText>(G->xAxis->ticker());
+  if (!ticker) return;
+  ticker->clear();
+  const int count = SeriesUp->dataCount();
+  for (int i = 0; i < count && i < static_cast<int>(pointLabels_.size()); ++i)
+    if (!pointLabels_[static_cast<std::size_t>(i)].empty())
+      ticker->addTick(SeriesUp->data()->at(i)->key, QString::fromStdString(pointLabels_[static_cast<std::size_t>(i)]));
+}
+
+// ---- grid ----
+
+void TfraGQorv::SetTrendGridHeader() {
+  const char* header[] = {"Orario", "QV°", "LB", "MB", "UB", "Rank Down", "Rank Up", "Rank %"};
+  for (int c = 0; c < 8; ++c) SetCell(*SG, 0, c, header[c]);
+  for (int c : {0, 5, 6}) SG->setColumnWidth(c, 100);
+}
+
+void TfraGQorv::RefreshTrendGrid() {
+  const TVolumeTendenziale& t = Calc->Tendenziale;
+  const std::int32_t n = t.PointCount;
+  if (n < 1 || t.PointUp.empty()) {
+    SG->setRowCount(2);
+    const auto cells = NoTrendRowCells(NoDataText);
+    for (int c = 0; c < 8; ++c) SetCell(*SG, 1, c, cells[static_cast<std::size_t>(c)]);
+  } else {
+    SG->setRowCount(n + 1);
+    for (int r = n; r >= 2; --r)
+      for (int c = 0; c < 8; ++c) SetCell(*SG, r, c, CellText(*SG, r - 1, c));
+    const auto cells = TrendRowCells(t);
+    for (int c = 0; c < 8; ++c) SetCell(*SG, 1, c, cells[static_cast<std::size_t>(c)]);
+  }
+  FitColumns(*SG);
+}
+
+// ---- panels ----
+
+void TfraGQorv::ImgDownClick(QObject* Sender) {
+  QWidget* window = ChartWindow ? ChartWindow->Window() : nullptr;
+  if (window && window->isMaximized()) return;
+  const bool expand = Sender == ImgDown;
+  if (window) window->resize(window->width(), expand ? 450 : 100);
+  const int top = expand ? 225 : 50;
+  QList<int> sizes = SplitterGrid->sizes();
+  const int total = sizes.value(0) + sizes.value(1);
+  SplitterGrid->setSizes({top, std::max(0, total - top)});
+  PnlTop->resize(PnlTop->width(), top);
+  ImgDown->setVisible(!expand);
+  ImgUP->setVisible(expand);
+}
+
+int TfraGQorv::SplitterGridCanResize(int NewSize) { return NewSize < MinGridHeight ? MinGridHeight : NewSize; }
+
+void TfraGQorv::SplitterGridMoved() {
+  QList<int> sizes = SplitterGrid->sizes();
+  if (sizes.size() < 2) return;
+  const int wanted = SplitterGridCanResize(sizes[0]);
+  if (wanted == sizes[0]) return;
+  const int total = sizes[0] + sizes[1];
+  SplitterGrid->setSizes({wanted, std::max(0, total - wanted)});
+}
+
+void TfraGQorv::PlaceTopControls() {
+  stNextData->move(PnlTop->width() - stNextData->width(), 0);
+  PnlHand->move(PnlTop->width() - PnlHand->width(), PnlTop->height() - PnlHand->height());
+  stNextData->raise();
+  PnlHand->raise();
+}
+
+bool TfraGQorv::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == PnlTop) {
+    if (event->type() == QEvent::Resize || event->type() == QEvent::Show) PlaceTopControls();
+    return false;
+  }
+  if (watched == ImgDown || watched == ImgUP) {
+    if (event->type() == QEvent::MouseButtonRelease)
+      guarded("TfraGQorv.ImgDownClick", [&] { ImgDownClick(watched); });
+    return event->type() == QEvent::MouseButtonRelease;
+  }
+  return TfraGBase::eventFilter(watched, event);
+}
+
+}  // namespace qv

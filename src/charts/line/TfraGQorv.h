@@ -1,0 +1,99 @@
+#pragma once
+// The trend-volume chart: the instrument's BarreA bars of the last days and its live
+// trades; every RecomputePeriod seconds the engine projects today's total volume. Each
+// projection is one point of the four series ("Up", "Middle", "Down" on the left axis,
+// "Price" on the right) and one row of the grid above the chart, newest on top.
+//
+// The series hold their own points: the cycle adds a copy of the newest projection also
+// when the engine made none, so the points are not the engine's arrays one to one.
+
+#include <cstdint>
+#include <vector>
+
+#include "TfraGBase.h"
+
+class QCPGraph;
+class QLabel;
+class QScrollBar;
+class QSplitter;
+class QTableWidget;
+
+namespace qv {
+
+class TfraGQorv : public TfraGBase {
+  Q_OBJECT
+
+ public:
+  static constexpr const char* NoDataText = "NO DATA";
+  static constexpr const char* CalcText = "calc..";
+  static constexpr int MinGridHeight = 70;
+  static constexpr int FirstCountdown = 3;
+
+  explicit TfraGQorv(QWidget* owner);
+
+  // ================= components =================
+  QWidget* PnlTop;
+  QTableWidget* SG;
+  QLabel* stNextData;
+  QWidget* PnlHand;
+  QLabel* ImgDown;
+  QLabel* ImgUP;
+  QSplitter* SplitterGrid;
+  QScrollBar* SBG;
+  QTimer* TmrNextData;
+  QCPGraph* SeriesUp;      // 0 "Up"
+  QCPGraph* SeriesMiddle;  // 1 "Middle"
+  QCPGraph* SeriesDown;    // 2 "Down"
+  QCPGraph* SeriesPrice;   // 3 "Price"
+
+  // ================= fields =================
+  std::int32_t RecomputePeriod = 120;
+  std::int32_t Countdown = 0;
+
+  // ================= overrides =================
+  void LoadHistory(const TRecSymbol& Symbol) override;
+  void ApplyViewSettings() override;
+  void InitTools() override;
+  void SetOSMini(std::int32_t Tag) override;
+  void RedrawTrendLines() override;
+  void StartRegressionTool() override;
+  void StartPercentTool() override;
+  void Rescale() override;
+  void SetViewWindow(std::int32_t LastIndex, bool Force) override;
+  void SubscribeRealtime() override;
+
+  // History (reader) and live interfaces.
+  void SendData(const TBlockRT& Row) override;
+  void SendDataDone() override;
+  void SendDataError(const std::string& Text) override;
+  void DispatchData(TBlockRT& Tick) override;
+  void DispatchBidAsk(TBlockBA Quote) override;
+  void DispatchOfflineData(TBlockRT Tick) override;
+
+  // ================= handlers and own operations =================
+  void TmrNextDataTimer();
+  void DrawTrendPoint();
+  void SetTrendGridHeader();
+  void RefreshTrendGrid();
+  void ImgDownClick(QObject* Sender);
+  // The grid's new height after a drag: never below MinGridHeight.
+  static int SplitterGridCanResize(int NewSize);
+  void SBGChange() {}
+  // The x labels of series 0 by point index (empty where none was set).
+  const std::vector<std::string>& PointLabels() const { return pointLabels_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void CreateTrendComponents();
+  QCPGraph* AddSeries(const char* title, const QColor& color, bool rightAxis);
+  void PlaceTopControls();
+  void ApplyLabels();
+  void SplitterGridMoved();
+
+  std::vector<std::string> pointLabels_;
+  std::int32_t replayedPoints_ = 0;  // engine points already drawn by replayed trades
+};
+
+}  // namespace qv

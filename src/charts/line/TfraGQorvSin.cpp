@@ -1,0 +1,213 @@
+#include "TfraGQorvSin.h"
+
+#include <QLabel>
+#include <QLayout>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <filesystem>
+
+#include "ChartWindow.h"
+#include "TCalcClass.h"
+#include "TChart.h"
+#include "TFrameStatusBar.h"
+#include "TrendGrid.h"
+#include "app/Globals.h"
+#include "dispatch/SymbolMaster.h"
+#include "util/Ini.h"
+#include "util/Reports.h"
+#include "util/SafeNames.h"
+#include "util/Text.h"
+#include "util/Trace.h"
+
+namespace qv {
+
+TfraGQorvSin::TfraGQorvSin(QWidget* owner) : TfraGBase(owner) {
+  setObjectName("fraGQorvSin");
+  PnlTop = new QWidget;
+  PnlTop->setObjectName("PnlTop");
+  PnlTop->setAutoFillBackground(true);
+  QPalette black = PnlTop->palette();
+  black.setColor(QPalette::Window, Qt::black);
+  PnlTop->setPalette(black);
+  auto* topLayout = new QVBoxLayout(PnlTop);
+  topLayout->setContentsMargins(0, 0, 0, 0);
+  SG = NewTrendGrid(PnlTop, 9, 3);
+  topLayout->addWidget(SG);
+
+  stNextData = new QLabel(PnlTop);
+  stNextData->setObjectName("stNextData");
+  stNextData->setFixedSize(32, 14);
+  stNextData->setAlignment(Qt::AlignCenter);
+  stNextData->setStyleSheet("QLabel { background: palette(highlight); }");
+  stNextData->hide();
+
+  btnForceReconnect = new QPushButton("Force reconnect", PnlTop);
+  btnForceReconnect->setObjectName("btnForceReconnect");
+  btnForceReconnect->setFixedSize(102, 18);
+  connect(btnForceReconnect, &QPushButton::clicked, this,
+          [this] { guarded("TfraGQorvSin.btnForceReconnectClick", [&] { btnForceReconnectClick(); }); });
+
+  // The grid takes the chart's place; the chart keeps its series but never shows.
+  QWidget* chartArea = G->parentWidget();
+  static_cast<QVBoxLayout*>(chartArea->layout())->insertWidget(0, PnlTop, 1);
+  G->hide();
+
+  TmrNextData = new QTimer(this);
+  TmrNextData->setObjectName("TmrNextData");
+  TmrNextData->setInterval(1000);
+  connect(TmrNextData, &QTimer::timeout, this, [this] { TmrNextDataTimer(); });
+  RecomputePeriod = 120;
+}
+
+void TfraGQorvSin::resizeEvent(QResizeEvent* event) {
+  TfraGBase::resizeEvent(event);
+  stNextData->move(PnlTop->width() - stNextData->width(), 0);
+  btnForceReconnect->move(0, PnlTop->height() - btnForceReconnect->height());
+  stNextData->raise();
+  btnForceReconnect->raise();
+}
+
+// ---- load ----
+
+void TfraGQorvSin::LoadHistory(const TRecSymbol& Symbol) {
+  TfraGBase::LoadHistory(Symbol);
+  std::string list;
+  if (!ReadIniString(CliProfilesIni, CurProfile.Nome, "QorvList", "", list)) list.clear();
+  if (Trim(list).empty()) {
+    ShowStatusMessage(0, NoListText);
+    return;
+  }
+  SetSymbolList(list);
+  EndDate -= 1;  // the same time of day, one day back: today comes live
+  InitSinGrid();
+  std::vector<TSinSymbol> symbols;
+  for (const std::string& code : *SymbolList) {
+    TSinSymbol s{code, std::nullopt};
+    for (const TRecSymbol& m : SymbolMaster)
+      if (m.CodDB == code) {
+        s.BarSize = m.BarreA;
+        break;
+      }
+    symbols.push_back(std::move(s));
+  }
+  Calc->SetSinSymbolList(symbols);
+  LoadIndex = 0;
+  LoadSymbol(0);
+}
+
+void TfraGQorvSin::LoadSymbol(std::int32_t Index) {
+  // The code is user text: it goes into the request as a bound value.
+  HistoryRequest request = BaseHistoryRequest();
+  request.code = (*SymbolList)[static_cast<std::size_t>(Index)];
+  StartBarReader(request);
+  SB->SetText(1, LoadingSymbolText + request.code + " ...");
+}
+
+void TfraGQorvSin::InitSinGrid() {
+  const int count = SymbolList ? static_cast<int>(SymbolList->size()) : 0;
+  SG->setRowCount(count + 1);
+  for (int i = 0; i < count; ++i) SetCell(*SG, i + 1, 0, (*SymbolList)[static_cast<std::size_t>(i)]);
+  if (QWidget* window = ChartWindow ? ChartWindow->Window() : nullptr)
+    window->resize(window->width(), SG->rowCount() * 22 + 50);
+}
+
+void TfraGQorvSin::SendData(const TBlockRT& Row) {
+  guarded("TfraGQorvSin.SendData", [&] { Calc->AddSinTendenzialeRow(Row); });
+}
+
+void TfraGQorvSin::SendDataDone() {
+  if (Closed() || !SymbolList) return;
+  LoadIndex += 1;
+  if (LoadIndex < static_cast<std::int32_t>(SymbolList->size())) {
+    LoadSymbol(LoadIndex);
+    return;
+  }
+  Countdown = FirstCountdown;
+  TmrNextData->start();
+  HistoryLoaded();
+}
+
+void TfraGQorvSin::SendDataError(const std::string& Text) { HistoryFailed(Text); }
+
+void TfraGQorvSin::DispatchData(TBlockRT& Tick) {
+  guarded("TfraGQorvSin.DispatchData(var PBlockRT: TBlockRT)", [&] { Calc->AddSinTendenzialeLiveTick(Tick); });
+}
+
+void TfraGQorvSin::SubscribeRealtime() { AddSubscriptionList(*this); }
+
+void TfraGQorvSin::btnForceReconnectClick() {
+  UnsubscribeRealtime();
+  TmrReqToIB->start();
+}
+
+void TfraGQorvSin::ApplyViewSettings() {
+  TfraGBase::ApplyViewSettings();
+  SetSinGridHeader();
+  PnlTop->setAutoFillBackground(true);
+  if (ChartWindow) ChartWindow->SetToolBarVisible(false);
+}
+
+// ---- recompute cycle ----
+
+void TfraGQorvSin::TmrNextDataTimer() {
+  if (Closed()) {
+    TmrNextData->stop();
+    return;
+  }
+  Countdown -= 1;
+  if (Countdown != 0) {
+    stNextData->setText(QString::number(Countdown));
+    if (Countdown <= 10) stNextData->show();
+    return;
+  }
+  TmrNextData->stop();
+  Countdown = RecomputePeriod;
+  stNextData->setText("calc..");
+  // The engine reports its own errors; a failed refresh is traced and the next cycle
+  // comes all the same.
+  guarded("TfraGQorvSin.TmrNextDataTimer", [&] { Calc->CalcolaSinVolumeTendenziale(); });
+  guarded("TfraGQorvSin.RefreshSinGrid", [&] { RefreshSinGrid(); });
+  TmrNextData->start();
+  stNextData->hide();
+}
+
+// ---- grid and file ----
+
+void TfraGQorvSin::SetSinGridHeader() {
+  const char* header[] = {"Titolo", "Orario", "QV°", "LB", "MB", "UB", "Rank Down", "Rank Up", "Rank %"};
+  for (int c = 0; c < 9; ++c) SetCell(*SG, 0, c, header[c]);
+  for (int c : {0, 1, 6, 7}) SG->setColumnWidth(c, 50);
+}
+
+void TfraGQorvSin::RefreshSinGrid() {
+  const TSinQorv& sin = Calc->SinTendenziale;
+  std::string text;
+  for (std::size_t i = 0; i < sin.Entries.size(); ++i) {
+    const TVolumeTendenziale& t = sin.Entries[i];
+    const std::string& code = sin.Symbols[i];
+    const int row = static_cast<int>(i) + 1;
+    if (row >= SG->rowCount()) SG->setRowCount(row + 1);
+    const bool point = t.PointCount > 0 && !t.PointUp.empty();
+    const auto cells = point ? TrendRowCells(t) : NoTrendRowCells("NODATA");
+    SetCell(*SG, row, 0, code);
+    for (int c = 0; c < 8; ++c) SetCell(*SG, row, c + 1, cells[static_cast<std::size_t>(c)]);
+    text += code + "|" + TrendFileFields(t) + "\r\n";
+  }
+  if (!text.empty()) SaveFile(text);
+  const int widest = FitColumns(*SG);
+  QWidget* window = ChartWindow ? ChartWindow->Window() : nullptr;
+  if (window && !(window->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)))
+    window->resize(widest + 150, window->height());
+}
+
+void TfraGQorvSin::SaveFile(const std::string& Text) {
+  // Other programs read the file: it is replaced whole, never seen half written.
+  const auto path = SafePathIn(std::filesystem::path(DownloadDir), FileName);
+  if (!path || !WriteFileAtomic(*path, Text))
+    WriteTrace(objectName().toStdString() + " " + " error while saving file Sinottico.");
+}
+
+}  // namespace qv

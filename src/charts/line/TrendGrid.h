@@ -1,0 +1,48 @@
+#pragma once
+// What the two trend-volume frames share: the texts of a trend row, the grid's painted
+// band cells and its column widths.
+
+#include <QStyledItemDelegate>
+
+#include <array>
+#include <string>
+
+class QTableWidget;
+
+namespace qv {
+
+struct TVolumeTendenziale;
+
+// The grid's cells of the newest point: time, live volume, LB, MB, UB, rank down, rank
+// up, rank %. "Rank %" without a day above or below has no value: "----".
+std::array<std::string, 8> TrendRowCells(const TVolumeTendenziale& t);
+// The same row without a point.
+std::array<std::string, 8> NoTrendRowCells(const std::string& first);
+// The file's fields after the code: time, live volume, LB, MB, UB, the unrounded rank
+// percentage ("...." without a day above or below); "NODATA" and five "...." without a
+// point.
+std::string TrendFileFields(const TVolumeTendenziale& t);
+
+// Fills the three band columns from row 1 on in light red, light yellow and light green
+// and writes their text at (left + 2, top + 2); every other cell is drawn as usual.
+class TTrendGridDelegate : public QStyledItemDelegate {
+ public:
+  TTrendGridDelegate(int firstBandColumn, QObject* parent)
+      : QStyledItemDelegate(parent), firstBand_(firstBandColumn) {}
+  // The fill of a cell, invalid where the default drawing serves.
+  QColor BandColor(int row, int column) const;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+ private:
+  int firstBand_;
+};
+
+// The cream string grid of both frames: no headers of its own (row 0 is the header),
+// rows of 16 pixels, default columns of 75.
+QTableWidget* NewTrendGrid(QWidget* parent, int columns, int firstBandColumn);
+void SetCell(QTableWidget& grid, int row, int column, const std::string& text);
+std::string CellText(const QTableWidget& grid, int row, int column);
+// Every column as wide as its widest text + 5; returns the sum of the widest texts.
+int FitColumns(QTableWidget& grid);
+
+}  // namespace qv

@@ -1,0 +1,381 @@
+// The trend-volume chart on the offscreen platform against the real MariaDB: the engine
+// tests' twelve days of bars in barreA, live trades of the engine tests' cases, and the
+// recompute cycle driven one timer step at a time on a test clock.
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTableWidget>
+#include <QTimer>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "ChartStyles.h"
+#include "ChartTestKit.h"
+#include "ChartWindow.h"
+#include "EngineFormat.h"
+#include "FrameServices.h"
+#include "TCalcClass.h"
+#include "TChart.h"
+#include "TChartTools.h"
+#include "TTrendLineTool.h"
+#include "TFrameStatusBar.h"
+#include "TfraGQorv.h"
+#include "TrendChartTestKit.h"
+#include "TrendGrid.h"
+#include "app/Globals.h"
+#include "dispatch/SelectedGraph.h"
+#include "dispatch/SymbolMaster.h"
+#include "dispatch/TSubscribeItems.h"
+#include "store/ReaderThreads.h"
+#include "store/TQVDatabase.h"
+#include "support/EventLoop.h"
+#include "support/GuiApp.h"
+#include "util/DateTimeSerial.h"
+
+namespace qv {
+namespace {
+
+using qvtest::TrendCaseNamed;
+using qvtest::TrendTrade;
+
+class TWindow final : public IChartWindow {
+ public:
+  QWidget window;
+  std::string key;
+  bool toolBar = true;
+  QWidget* Window() override { return &window; }
+  std::string& ChartWindowKey() override { return key; }
+  void SetOfflinePanelEnabled(bool) override {}
+  void SetToolBarVisible(bool visible) override { toolBar = visible; }
+  bool ToolBarVisible() const override { return toolBar; }
+};
+
+std::string Whole(double v) { return calcfmt::FormatFloat("0", std::trunc(v)); }
+
+// The grid row of a case, worked out from the case's numbers.
+std::vector<std::string> ExpectedRow(const qvtest::TrendCase& c) {
+  const int days = c.AboveCount + c.BelowCount;
+  const std::string percent =
+      days ? calcfmt::FormatFloat("0", std::round(100.0 * c.BelowCount / days)) + "%" : std::string("----");
+  return {FormatDateTime("hh:nn:ss", c.LiveTime),
+          calcfmt::FloatToStr(c.LiveVolume),
+          Whole(c.Down),
+          Whole(c.Middle),
+          Whole(c.Up),
+          std::to_string(c.BelowCount) + " " + Whole(c.BelowVolume) + " " + Whole(c.BelowTotal),
+          std::to_string(c.AboveCount) + " " + Whole(c.AboveVolume) + " " + Whole(c.AboveTotal),
+          percent};
+}
+
+class TrendChartTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    qvtest::GuiApp();
+    clock.now = qvtest::TrendToday + 0.99;  // 23:45, after every stored bar of the day before
+    InstallEngineServices({&clock, nullptr, nullptr, nullptr});
+    ClearSymbolMaster();
+    TRecSymbol s = qvtest::Instrument("FDAX");
+    s.BarreA = 100;
+    SymbolMaster.push_back(s);
+    ActiveSource = TActiveSource::None;
+    ResetRTItems();
+    ResetOfflineItems();
+  }
+  void TearDown() override {
+    frame.reset();
+    ReaderThreads::Instance().CancelAndJoinAll();
+    delete Store;
+    Store = nullptr;
+    InstallEngineServices({});
+    ActiveSource = TActiveSource::None;
+  }
+
+  void Database() {
+    db = std::make_unique<qvtest::TestDatabase>();
+    Store = new TQVDatabase();
+    Store->UseConnectionSettings(db->Settings());
+    qvtest::StoreTrendBars(*db, "FDAX");
+  }
+
+  void Open(bool withWindow = false) {
+    SelectedGraph.Style = VOL_TEND;
+    frame.reset(CreateFrame<TfraGQorv>(withWindow ? &window.window : nullptr));
+    if (withWindow) frame->ChartWindow = &window;
+    TSelectedGraph request;
+    request.Style = VOL_TEND;
+    request.SymbolIndex = 0;
+    request.Symbol = SymbolMaster[0];
+    frame->SetSelectedGraph(request);
+    frame->Calc->SetSymbolParameters(request.Symbol);
+    frame->resize(700, 400);
+    if (withWindow) {
+      window.window.resize(700, 100);
+      window.window.show();
+    }
+    frame->show();
+    frame->ApplyViewSettings();
+    frame->LoadHistory(request.Symbol);
+  }
+
+  bool Loaded() {
+    return qvtest::WaitFor([&] { return frame->LoadEnded() || frame->SB->Text(1).rfind("Errore", 0) == 0; }) &&
+           frame->LoadEnded();
+  }
+
+  // The timer's steps until the next computation has run.
+  void RunCycle() {
+    const int steps = frame->Countdown;
+    for (int i = 0; i < steps; ++i) frame->TmrNextDataTimer();
+  }
+
+  void Live(const qvtest::TrendCase& c) {
+    TBlockRT t = TrendTrade("FDAX", c.LiveTime, c.LiveVolume, c.LivePrice);
+    frame->DispatchData(t);
+  }
+
+  std::vector<std::string> Row(int r) const {
+    std::vector<std::string> out;
+    for (int c = 0; c < 8; ++c) out.push_back(CellText(*frame->SG, r, c));
+    return out;
+  }
+
+  // The application before the window member.
+  struct GuiFirst {
+    GuiFirst() { qvtest::GuiApp(); }
+  } guiFirst;
+  qvtest::TTestClock clock;
+  TWindow window;
+  std::unique_ptr<qvtest::TestDatabase> db;
+  std::unique_ptr<TfraGQorv> frame;
+};
+
+TEST_F(TrendChartTest, TheStyleIsOfferedAndBuiltByTheChartWindow) {
+  const TChartStyleRow* row = FindChartStyle(VOL_TEND);
+  ASSERT_NE(row, nullptr);
+  EXPECT_TRUE(row->Enabled());
+  bool offered = false;
+  for (const TChartStyleRow* r : ChooserStyles()) offered = offered || (r->Style == VOL_TEND && r->ChooserText == std::string("Volume Tendenziale"));
+  EXPECT_TRUE(offered);
+}
+
+TEST_F(TrendChartTest, BeforeAnyLiveTradeTheGridSaysNoDataAndNothingIsDrawn) {
+  QV_SKIP_WITHOUT_TEST_DB();
+  Database();
+  Open();
+  EXPECT_EQ(frame->SB->Text(1), TfraGBase::LoadingText);
+  ASSERT_TRUE(Loaded()) << frame->SB->Text(1);
+  EXPECT_EQ(frame->SB->Text(1), "");
+  // Every stored bar reached the engine; the day before today is the newest, never counted.
+  std::size_t bars = 0;
+  for (const auto& day : qvtest::kTrendBarTimes) bars += day.size();
+  EXPECT_EQ(frame->Calc->Tendenziale.BarTimes.size(), bars);
+  EXPECT_EQ(frame->Calc->Tendenziale.DayEnds.size(), qvtest::kTrendBarTimes.size() - 1);
+  EXPECT_EQ(Row(0), (std::vector<std::string>{"Orario", "QV°", "LB", "MB", "UB", "Rank Down", "Rank Up", "Rank %"}));
+  EXPECT_EQ(frame->Countdown, 3);
+  EXPECT_TRUE(frame->TmrNextData->isActive());
+  EXPECT_TRUE(frame->TmrReqToIB->isActive());  // no source yet
+  RunCycle();
+  EXPECT_EQ(Row(1), (std::vector<std::string>{"NO DATA", "....", "....", "....", "....", "....", "....", "...."}));
+  EXPECT_EQ(frame->SG->rowCount(), 2);
+  EXPECT_EQ(frame->SeriesUp->dataCount(), 0);
+  EXPECT_TRUE(frame->TmrNextData->isActive());
+  EXPECT_EQ(frame->Countdown, 120);
+}
+
+TEST_F(TrendChartTest, TheCountdownShowsOnlyInTheLastTenSeconds) {
+  QV_SKIP_WITHOUT_TEST_DB();
+  Database();
+  Open();
+  ASSERT_TRUE(Loaded());
+  RunCycle();
+  EXPECT_TRUE(frame->stNextData->isHidden());
+  for (int left = 119; left >= 1; --left) {
+    frame->TmrNextDataTimer();
+    ASSERT_EQ(frame->Countdown, left);
+    EXPECT_EQ(!frame->stNextData->isHidden(), left <= 10) << left;
+    if (left <= 10) {
+      EXPECT_EQ(frame->stNextData->text().toStdString(), std::to_string(left));
+    }
+  }
+  frame->TmrNextDataTimer();
+  EXPECT_TRUE(frame->stNextData->isHidden());
+  EXPECT_EQ(frame->Countdown, 120);
+}
+
+TEST_F(TrendChartTest, LiveTradesGiveTrendPointsAndGridRowsNewestOnTop) {
+  QV_SKIP_WITHOUT_TEST_DB();
+  Database();
+  Open();
+  ASSERT_TRUE(Loaded());
+  const qvtest::TrendCase& first = TrendCaseNamed("eight days, the time on a bar time, an equal volume");
+  const qvtest::TrendCase& second = TrendCaseNamed("three days");
+  Live(first);
+  RunCycle();
+  ASSERT_EQ(frame->Calc->Tendenziale.PointCount, 1);
+  ASSERT_EQ(frame->SG->rowCount(), 2);
+  EXPECT_EQ(Row(1), ExpectedRow(first));
+  EXPECT_EQ(Row(1)[7], "29%");  // 2 below, 5 above
+  // The four series: the newest point at x = 1.
+  const std::pair<QCPGraph*, double> series[] = {
+      {frame->SeriesUp, first.Up}, {frame->SeriesMiddle, first.Middle}, {frame->SeriesDown, first.Down},
+      {frame->SeriesPrice, first.LivePrice}};
+  for (const auto& [g, v] : series) {
+    ASSERT_EQ(g->dataCount(), 1) << g->name().toStdString();
+    EXPECT_EQ(g->data()->at(0)->key, 1);
+    EXPECT_NEAR(g->data()->at(0)->value, v, 1e-6 * std::abs(v)) << g->name().toStdString();
+  }
+  EXPECT_EQ(frame->PointLabels().at(0), FormatDateTime("dd/mm hh.nn", first.LiveTime));
+
+  Live(second);
+  RunCycle();
+  ASSERT_EQ(frame->SG->rowCount(), 3);
+  EXPECT_EQ(Row(1), ExpectedRow(second));
+  EXPECT_EQ(Row(2), ExpectedRow(first));
+  EXPECT_EQ(frame->SeriesMiddle->dataCount(), 2);
+  EXPECT_EQ(frame->SeriesMiddle->data()->at(1)->key, 2);
+
+  // A cycle without a new point writes row 1 again from the newest point with the live
+  // volume of now, and adds one more copy of the point at the same x.
+  TBlockRT late = TrendTrade("FDAX", qvtest::TrendToday + 0.9999, 1, 4400);  // after every day's end
+  frame->DispatchData(late);
+  RunCycle();
+  ASSERT_EQ(frame->Calc->Tendenziale.PointCount, 2);
+  ASSERT_EQ(frame->SG->rowCount(), 3);
+  std::vector<std::string> repeated = ExpectedRow(second);
+  repeated[1] = "1";
+  EXPECT_EQ(Row(1), repeated);
+  EXPECT_EQ(Row(2), ExpectedRow(second));
+  ASSERT_EQ(frame->SeriesUp->dataCount(), 3);
+  EXPECT_EQ(frame->SeriesUp->data()->at(2)->key, 2);
+
+  // The picture: the price line is azure on the black chart.
+  const QImage img = frame->G->toPixmap().toImage();
+  bool azure = false;
+  for (int x = 0; x < img.width() && !azure; ++x)
+    for (int y = 0; y < img.height() && !azure; ++y) azure = img.pixelColor(x, y) == QColor(0, 128, 255);
+  EXPECT_TRUE(azure);
+  EXPECT_EQ(img.pixelColor(img.width() / 2, 2), QColor(Qt::black));
+}
+
+TEST_F(TrendChartTest, RankPercentWithoutADayAboveOrBelowIsDashes) {
+  QV_SKIP_WITHOUT_TEST_DB();
+  Database();
+  Open();
+  ASSERT_TRUE(Loaded());
+  Live(TrendCaseNamed("three days"));
+  RunCycle();
+  EXPECT_EQ(Row(1)[7], "0%");  // three days above, none below
+  frame->Calc->Tendenziale.AboveCount = 0;
+  frame->RefreshTrendGrid();
+  EXPECT_EQ(Row(1)[7], "----");
+  EXPECT_EQ(Row(1)[6], "0 " + Whole(frame->Calc->Tendenziale.AboveVolume) + " " +
+                           Whole(frame->Calc->Tendenziale.AboveTotal));
+}
+
+TEST_F(TrendChartTest, AComputationThatThrowsStillStartsTheNextCycle) {
+  QV_SKIP_WITHOUT_TEST_DB();
+  Database();
+  Open();
+  ASSERT_TRUE(Loaded());
+  Live(TrendCaseNamed("three days"));
+  // A day end beyond the bars: the engine refuses the state with an exception.
+  frame->Calc->Tendenziale.DayEnds.push_back(1 << 30);
+  RunCycle();
+  EXPECT_EQ(frame->Calc->Tendenziale.PointCount, 0);
+  EXPECT_TRUE(frame->TmrNextData->isActive());
+  EXPECT_EQ(frame->Countdown, 120);
+  EXPECT_TRUE(frame->stNextData->isHidden());
+  EXPECT_EQ(Row(1)[0], "NO DATA");
+}
+
+TEST_F(TrendChartTest, ReplayedTradesAddNoCopyOfAnOldPoint) {
+  QV_SKIP_WITHOUT_TEST_DB();
+  Database();
+  Open();
+  ASSERT_TRUE(Loaded());
+  Live(TrendCaseNamed("three days"));
+  RunCycle();
+  ASSERT_EQ(frame->SeriesUp->dataCount(), 1);
+  for (int i = 0; i < 5; ++i) {
+    TBlockRT t = TrendTrade("FDAX", qvtest::TrendToday + 0.5 + i / 86400.0, 100 + i, 4400);
+    frame->DispatchOfflineData(t);
+  }
+  TBlockRT quote = TrendTrade("FDAX", qvtest::TrendToday + 0.6, 200, 4400);
+  quote.Tipo = 1;
+  frame->DispatchOfflineData(quote);
+  EXPECT_EQ(frame->SeriesUp->dataCount(), 1);
+  EXPECT_EQ(frame->Calc->Tendenziale.PointCount, 1);
+}
+
+TEST_F(TrendChartTest, TheGridImagesSizeTheWindowUnlessItIsMaximised) {
+  QV_SKIP_WITHOUT_TEST_DB();
+  Database();
+  Open(true);
+  ASSERT_TRUE(Loaded());
+  ASSERT_FALSE(frame->ImgDown->isHidden());
+  ASSERT_TRUE(frame->ImgUP->isHidden());
+  frame->ImgDownClick(frame->ImgDown);
+  EXPECT_EQ(window.window.height(), 450);
+  EXPECT_EQ(frame->SplitterGrid->sizes().at(0), 225);
+  EXPECT_TRUE(frame->ImgDown->isHidden());
+  EXPECT_FALSE(frame->ImgUP->isHidden());
+  frame->ImgDownClick(frame->ImgUP);
+  EXPECT_EQ(window.window.height(), 100);
+  EXPECT_EQ(frame->SplitterGrid->sizes().at(0), 50);
+  EXPECT_FALSE(frame->ImgDown->isHidden());
+
+  window.window.showMaximized();
+  ASSERT_TRUE(qvtest::WaitFor([&] { return window.window.isMaximized(); }));
+  const QSize before = window.window.size();
+  frame->ImgDownClick(frame->ImgDown);
+  EXPECT_EQ(window.window.size(), before);
+  EXPECT_EQ(frame->SplitterGrid->sizes().at(0), 50);
+  EXPECT_FALSE(frame->ImgDown->isHidden());
+}
+
+TEST_F(TrendChartTest, TheGridSplitterStopsAtSeventy) {
+  for (const auto& [wanted, kept] : {std::pair{10, 70}, {69, 70}, {70, 70}, {71, 71}, {300, 300}})
+    EXPECT_EQ(TfraGQorv::SplitterGridCanResize(wanted), kept) << wanted;
+  SelectedGraph.Style = VOL_TEND;
+  frame.reset(CreateFrame<TfraGQorv>(nullptr));
+  frame->resize(700, 400);
+  frame->show();
+  frame->SplitterGrid->setSizes({30, 340});
+  emit frame->SplitterGrid->splitterMoved(30, 1);
+  EXPECT_EQ(frame->SplitterGrid->sizes().at(0), 70);
+}
+
+TEST_F(TrendChartTest, ToolsSeriesSwitchesAndUserLinesFollowTheChartsRules) {
+  SelectedGraph.Style = VOL_TEND;
+  frame.reset(CreateFrame<TfraGQorv>(nullptr));
+  EXPECT_FALSE(frame->CursorOff);
+  EXPECT_TRUE(frame->ChartTool2->Active());
+  EXPECT_EQ(frame->ChartTool2->PenColor(), QColor(Qt::white));
+  EXPECT_FALSE(frame->ChartTool3->Active());
+  // 29 hides the series after "Up", 28 shows them again; other values change nothing.
+  for (const auto& [tag, shown] : {std::pair{29, false}, {27, false}, {28, true}, {30, true}}) {
+    frame->SetOSMini(tag);
+    for (QCPGraph* g : {frame->SeriesMiddle, frame->SeriesDown, frame->SeriesPrice})
+      EXPECT_EQ(g->visible(), shown) << tag;
+    EXPECT_TRUE(frame->SeriesUp->visible());
+  }
+  frame->StartRegressionTool();
+  EXPECT_TRUE(frame->ChartTool5->Active());
+  EXPECT_EQ(frame->ChartTool5->Text().toStdString(), "Selezionare i due punti della retta di regressione");
+  // A user line goes on along its slope to the newest bar; a vertical one stays.
+  frame->ChartTool2->AddLineLike(-1, {1, 10}, {3, 30});
+  frame->ChartTool2->AddLineLike(-1, {2, 10}, {2, 30});
+  frame->Calc->BarCount = 11;
+  frame->RedrawTrendLines();
+  EXPECT_EQ(frame->ChartTool2->Start(0), QPointF(1, 10));
+  EXPECT_EQ(frame->ChartTool2->End(0), QPointF(10, 100));
+  EXPECT_EQ(frame->ChartTool2->End(1), QPointF(2, 30));
+}
+
+}  // namespace
+}  // namespace qv
