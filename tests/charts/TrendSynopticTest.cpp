@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
@@ -220,6 +221,12 @@ TEST_F(TrendSynopticTest, WithoutAListNothingLoads) {
     EXPECT_EQ(frame->SG->rowCount(), 2);
     EXPECT_EQ(CellText(*frame->SG, 0, 0), "Titolo");
     EXPECT_FALSE(window.toolBar);
+    // The button at the grid's bottom left, the countdown at its top right.
+    EXPECT_TRUE(qvtest::WaitFor([&] {
+      const QRect b = frame->btnForceReconnect->geometry(), n = frame->stNextData->geometry();
+      return b.left() == 0 && b.bottom() == frame->PnlTop->height() - 1 && n.top() == 0 &&
+             n.right() == frame->PnlTop->width() - 1 && frame->PnlTop->height() > 100;
+    }));
   }
 }
 

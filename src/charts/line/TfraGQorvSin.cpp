@@ -1,5 +1,6 @@
 #include "TfraGQorvSin.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
@@ -54,6 +55,7 @@ TfraGQorvSin::TfraGQorvSin(QWidget* owner) : TfraGBase(owner) {
   QWidget* chartArea = G->parentWidget();
   static_cast<QVBoxLayout*>(chartArea->layout())->insertWidget(0, PnlTop, 1);
   G->hide();
+  PnlTop->installEventFilter(this);
 
   TmrNextData = new QTimer(this);
   TmrNextData->setObjectName("TmrNextData");
@@ -62,8 +64,15 @@ TfraGQorvSin::TfraGQorvSin(QWidget* owner) : TfraGBase(owner) {
   RecomputePeriod = 120;
 }
 
-void TfraGQorvSin::resizeEvent(QResizeEvent* event) {
-  TfraGBase::resizeEvent(event);
+bool TfraGQorvSin::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == PnlTop) {
+    if (event->type() == QEvent::Resize || event->type() == QEvent::Show) PlaceTopControls();
+    return false;
+  }
+  return TfraGBase::eventFilter(watched, event);
+}
+
+void TfraGQorvSin::PlaceTopControls() {
   stNextData->move(PnlTop->width() - stNextData->width(), 0);
   btnForceReconnect->move(0, PnlTop->height() - btnForceReconnect->height());
   stNextData->raise();

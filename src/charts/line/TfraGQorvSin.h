@@ -60,11 +60,12 @@ class TfraGQorvSin : public TfraGBase {
   void btnForceReconnectClick();
 
  protected:
-  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void LoadSymbol(std::int32_t Index);
   void SaveFile(const std::string& Text);
+  void PlaceTopControls();
 };
 
 }  // namespace qv
