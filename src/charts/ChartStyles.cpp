@@ -7,6 +7,7 @@
 #include "TfraGHLOC.h"
 #include "TfraGQorv.h"
 #include "TfraGQorvSin.h"
+#include "TfraGLineareSlim.h"
 #include "TfraGIst2Days.h"
 #include "TfraGIst5.h"
 #include "TfraGIst5Week.h"
@@ -61,7 +62,7 @@ std::array<TChartStyleRow, GStyleCount> Rows = {{
      "gsCVBARS_DAILY"},
     {DAILY_PERCSINOTTICO, "TfraGDailyPercSinottico", nullptr, nullptr, nullptr, C::Fixed, "Daily % Sinottico",
      P::Comparison, 9, "Daily % Sinottico", "gsDAILY_PERCSINOTTICO"},
-    {LINEARE_SLIM, "TfraGLineareSlim", nullptr, nullptr, nullptr, C::Symbol, " LinS", P::SlimLine, 1,
+    {LINEARE_SLIM, "TfraGLineareSlim", nullptr, FrameFactoryOf<TfraGLineareSlim>, nullptr, C::Symbol, " LinS", P::SlimLine, 1,
      "Lineare \"Slim\"", "gsLINEARE_SLIM"},
     {IST_2DAYS, "TfraGIst2Days", nullptr, FrameFactoryOf<TfraGIst2Days>, nullptr, C::Symbol, " G2", P::Histogram, 11, "Ist 2 giorni",
      "gsIST_2DAYS"},

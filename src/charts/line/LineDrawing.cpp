@@ -88,6 +88,8 @@ void TfraGLineare::DisegnaGraficoDaStorico() {
   G->Repaint();
   ShowTitle("DisegnaGraficoDaStorico");
   ChartTool6->SetValue(Calc->LastPrice);
+  if (ChartTool16) ChartTool16->SetValue(Calc->LastPrice);
+  PlaceTradeMarks();
   OnePoint(Series6, n, Calc->LastPrice);
   RedrawTrendLines();
   DrawHistograms();
@@ -114,6 +116,7 @@ void TfraGLineare::DisegnaGraficoRealtime() {
   AutoscaleVisible();
   ShowTitle("DisegnaGraficoRealtime");
   ChartTool6->SetValue(Calc->LastPrice);
+  if (ChartTool16) ChartTool16->SetValue(Calc->LastPrice);
   OnePoint(Series6, x, Calc->LastPrice);
   RedrawTrendLines();
   if (Calc->PeakMonitorState.PMOn) {
@@ -302,6 +305,7 @@ void TfraGLineare::DrawBVPRT2() {
 // ---- histograms ----
 
 void TfraGLineare::DrawHistograms() {
+  if (!LineHistograms) return;
   if (Calc->IstoDays == 1)
     ShowHistToday();
   else if (Calc->IstoDays == 2)

@@ -24,6 +24,8 @@ std::string DownloadFile(const std::string& name) {
 
 }  // namespace
 
+std::string TfraGLineare::DownloadFilePath(const std::string& name) { return DownloadFile(name); }
+
 void TfraGLineare::LoadHistory(const TRecSymbol& Symbol) {
   TfraGBase::LoadHistory(Symbol);
   AccSingleColour = Acc10SingleColour = PriceSingleColour = false;

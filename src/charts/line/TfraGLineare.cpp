@@ -2,6 +2,8 @@
 
 #include "TfraGLineare.h"
 
+#include "LineIcons.h"
+
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -94,6 +96,12 @@ const TSeriesPreset Presets[] = {
 
 }  // namespace
 
+QPixmap LineIcon(const QColor& fill, const QString& letter, bool lit) { return Icon(fill, letter, lit); }
+
+QLabel* LineImageLabel(QWidget* parent, const char* name, const QPixmap& pm, bool visible, QPoint at) {
+  return ImageLabel(parent, name, pm, visible, at);
+}
+
 const TAccStyleRow& AccStyleRow(TAccStyle s) { return AccStyles[static_cast<int>(s)]; }
 
 TAccStyle NextAccStyle(TAccStyle s) { return static_cast<TAccStyle>((static_cast<int>(s) + 1) % 4); }
@@ -147,6 +155,12 @@ TfraGLineare::TfraGLineare(QWidget* owner) : TfraGBase(owner) {
   ChartTool11->setObjectName("yellow");
   CreateIcons();
   CreateHelpButtons();
+  CreateToolIcons();
+  PaneReadouts = {{0, TPaneText::TimePrice},
+                  {4, TPaneText::PriceVolume},
+                  {5, TPaneText::PriceVolume},
+                  {3, TPaneText::TimeValue},
+                  {14, TPaneText::TimeValue}};
   LineToolIndex = 1;
   PeakSettings = {};
   Acc30Export = true;
@@ -411,6 +425,7 @@ void TfraGLineare::Image1Click(QObject* Sender) {
 }
 
 bool TfraGLineare::eventFilter(QObject* watched, QEvent* event) {
+  if (ToolIconEvent(watched, event)) return true;
   if (watched == edtDynamicOS && event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -499,7 +514,7 @@ void TfraGLineare::ToggleAcc10() {
 }
 
 void TfraGLineare::ImgVolumeClick() {
-  SetSeriesActive(21, !SeriesActive(21));
+  SetSeriesActive(VolumesIndex, !SeriesActive(VolumesIndex));
   UpdateVolumePane();
   AutoscaleVisible();
   G->Repaint();
@@ -633,7 +648,7 @@ void TfraGLineare::edtDynamicOSKeyDown(int Key) {
 // ---- panes ----
 
 void TfraGLineare::UpdateVolumePane() {
-  const bool in = SeriesActive(14) || SeriesActive(21);
+  const bool in = SeriesActive(14) || SeriesActive(VolumesIndex);
   if (in == volPaneIn_) return;
   volPaneIn_ = in;
   if (in) {

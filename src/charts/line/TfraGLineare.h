@@ -10,8 +10,8 @@
 //
 // Bodies: TfraGLineare.cpp (components, handlers that switch the display),
 // LineHistory.cpp (load and live intake), LineDrawing.cpp (the draws, scaling, labels,
-// title and histograms), LineForward.cpp (what the mouse-tool and peak-monitor work
-// fills).
+// title and histograms), LineMouse.cpp (mouse tools, read-outs, user lines),
+// LinePeaks.cpp (peak monitor, trades marks, alert, debug log, export files).
 
 #include <array>
 #include <cstdint>
@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "TChartTools.h"
+#include "TradesFile.h"
 #include "TTrendLineTool.h"
 #include "TfraGBase.h"
 
@@ -26,8 +27,12 @@ class QCPAbstractPlottable;
 class QCPAxis;
 class QCPAxisRect;
 class QCPGraph;
+class QCPItemText;
 class QCPLayoutGrid;
+class QMenu;
 class QMouseEvent;
+class QPlainTextEdit;
+class QTimer;
 
 namespace qv {
 
@@ -36,6 +41,7 @@ class THorizontalBars;
 class TUserLinesTool;
 class THorizontalLineTool;
 struct TArrIstOggiIeri;
+struct TPeakReport;
 
 // The four drawing styles of the acceleration and of 'SommaVol_10', in click order.
 enum class TAccStyle : std::uint8_t { Normal, Bold, SingleColor, SingleColorBold };
@@ -119,6 +125,7 @@ class TfraGLineare : public TfraGBase {
   TUserLinesTool* ChartTool13;        // 12 fuchsia lines
   THorizontalLineTool* ChartTool14;   // 13 Acc120 threshold
   THorizontalLineTool* ChartTool15;   // 14 Acc10 threshold
+  THorizontalLineTool* ChartTool16 = nullptr;  // 15 the slim chart's last-price line
 
   QLabel* ImgAccNormal;
   QLabel* ImgAccBold;
@@ -153,6 +160,13 @@ class TfraGLineare : public TfraGBase {
     int XMin = 0, XMax = 0, YMin = 0, YMax = 0;
   };
   std::array<TPaneRect, 5> PaneRects{};
+  // What the cursor read-out of each pane of PaneRects shows, in pane order.
+  enum class TPaneText : std::uint8_t { TimePrice, PriceVolume, TimeValue };
+  struct TPaneReadout {
+    int Series;
+    TPaneText Text;
+  };
+  std::vector<TPaneReadout> PaneReadouts;
   int MouseX = 0, MouseY = 0;
   std::int32_t HistRangeStart = 0, HistRangeEnd = 0, AccRangeStart = 0, AccRangeEnd = 0;
   std::int32_t RegrStart = 0, RegrEnd = 0, PercentIndex1 = 0, PercentIndex2 = 0;
@@ -185,6 +199,8 @@ class TfraGLineare : public TfraGBase {
   void DispatchBidAsk(TBlockBA rec) override;
   void DispatchOfflineData(TBlockRT rec) override;
   void btnSendClick();
+  // A file of the download folder; empty when the name would leave it.
+  static std::string DownloadFilePath(const std::string& name);
 
   // ================= drawing =================
   void DisegnaGraficoDaStorico();
@@ -192,7 +208,7 @@ class TfraGLineare : public TfraGBase {
   void AutoscaleVisible();
   void SetTimeLabels();
   // The three lines of the title for the newest point.
-  std::string TitleText(const char* routine);
+  virtual std::string TitleText(const char* routine);
   void Rescale() override;
   void RedrawTrendLines() override;
   void DrawBVPRT();
@@ -218,7 +234,7 @@ class TfraGLineare : public TfraGBase {
   void ToggleAcc10() override;
   void ApplyViewSettings() override;
   void SaveSettings() override;
-  void ImgVolumeClick();
+  virtual void ImgVolumeClick();
   void ImgSomma30OffClick(QObject* Sender);
   void PriceGreenClick();
   void ImgAccBoldClick(QObject* Sender);
@@ -229,20 +245,103 @@ class TfraGLineare : public TfraGBase {
   void st3000Click();
   void edtDynamicOSKeyDown(int Key);
   void Image1Click(QObject* Sender);
-  void LayoutPanes();
+  virtual void LayoutPanes();
   // Series i shown (TeeChart's Active).
   bool SeriesActive(int i) const;
   void SetSeriesActive(int i, bool on);
 
-  // ================= the line tools' work (empty until it lands) =================
+  // ================= mouse tools and read-outs (LineMouse.cpp) =================
   void GMouseDown(QMouseEvent* Event);
   void GMouseMove(QMouseEvent* Event);
   void GMouseUp(QMouseEvent* Event);
+  // The picks of a press of Button at the cursor value x of series 0.
+  virtual void PickAt(double x);
+  // The read-out of the pane under a chart position; empty over none.
+  virtual std::string CursorPaneText(int X, int Y);
+  // The nine values of the data window for point idx ("" past the newest).
+  std::string DataWindowValues(int idx);
+  void StartHistRange() override;
+  void StartHistFromPoint() override;
+  void StartAccRange() override;
+  void StartRegressionTool() override;
+  void StartPercentTool() override;
+  void AutoPercentTool() override;
+  void SetBVPRealtimeMode(bool On) override;
+  void SetBVP2RealtimeMode(bool On) override;
+  void NewTrendLine(QObject* Sender) override;
+  void TrendLineCommand(std::int32_t Tag) override;
+  void BvpRTOnClick(QObject* Sender);
+  void BvpRt2OffClick(QObject* Sender);
+  void ImgAccOFFClick(QObject* Sender);
+  void ImgOrizViolaOffClick(QObject* Sender);
+  void ImgCancOrizzClick();
+  void ImgTrendColorsClick(QObject* Sender);
+  void ImgViolaONMouseDown(QObject* Sender);
+  void DeleteLast1Click();
+  void DeleteAll1Click();
+  // The user-line tool at a chart tool index (1, 6, 9-12); null for others.
+  TUserLinesTool* UserLineTool(int index) const;
+
+  // ================= peak monitor, trades, alerts, exports (LinePeaks.cpp) =================
+  void ImgPM_OffClick(QObject* Sender);
+  void TmrPeakMonitorTimer();
   void PeakMonitorLiveStep();
   void ExtendPeakLines();
+  void Image17Click();
+  void ImtTrendLinesClick();
+  void LoadTradesClick();
+  void ReadTradesFile();
+  // The marks of the trades last read, at the points now held.
+  void PlaceTradeMarks();
+  void ImgRotateBuySellClick();
+  void ShowTradeTexts();
+  void M30OffClick(QObject* Sender);
+  void Debug1Click();
   void BlockTradeAlert();
   void AddDebugLine(const TBlockRT& Block);
   void WriteAcc30File();
+
+  // Tool icons and peak-monitor parts (made by CreateToolIcons).
+  QLabel* BvpRTOff;
+  QLabel* BvpRTOn;
+  QLabel* BvpRt2Off;
+  QLabel* BvpRT2On;
+  QLabel* ImgAccOFF;
+  QLabel* ImgAccON;
+  QLabel* ImgOrizViolaOff;
+  QLabel* ImgOrizViolaAttivo;
+  QLabel* ImgCancOrizz;
+  QWidget* pnlTrendLines;
+  QLabel* ImgBiancoOFF;
+  QLabel* ImgBiancoON;
+  QLabel* ImgGialloOFF;
+  QLabel* ImgGialloON;
+  QLabel* ImgOrangeOFF;
+  QLabel* ImgOrangeON;
+  QLabel* ImgViolaOFF;
+  QLabel* ImgViolaON;
+  QMenu* PopTrends;
+  QLabel* ImgPM_Off;
+  QLabel* ImgPM_On;
+  QLabel* Image17;
+  QLabel* ImtTrendLines;
+  QLabel* LoadTrades;
+  QLabel* ImgRotateBuySell;
+  QLabel* M30Off;
+  QLabel* M30On;
+  QWidget* pnlDebug = nullptr;
+  QPlainTextEdit* memDebug = nullptr;
+  QTimer* TmrPeakMonitor;
+  // The "TRADES.txt" lines of this symbol last read, and the marks placed from them.
+  std::vector<TTradeLine> TradeLines;
+  std::vector<TTradeMark> TradeMarks;
+  // The texts beside the trade marks (ImgRotateBuySell's Tag 2 to 4).
+  std::vector<QCPItemText*> TradeTexts;
+  // Differences of the slim chart.
+  bool LineHistograms = true;            // the range and from-point histogram picks
+  bool AccPeakLinesInTrendColour = false;  // acceleration-peak level lines in TrendColour
+  // Index of series 'Volumes' (the slim chart swaps it with 'ShortTrades').
+  int VolumesIndex = 21;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -266,6 +365,17 @@ class TfraGLineare : public TfraGBase {
   void SameAxisStep();
   void MoveUserLines(int dropped);
   void TakeLive(const TBlockRT& rec, bool offline);
+  void CreateToolIcons();
+  bool ToolIconEvent(QObject* watched, QEvent* event);
+  // A chart position's cursor values on the axes of a plottable: x on its horizontal
+  // axis, y on its vertical one.
+  QPointF CursorValues(QCPAbstractPlottable* s, double X, double Y) const;
+  bool InPlotRect(const QPointF& pos) const;
+  void SuspendPopup();
+  void ArmTool(const char* prompt);
+  void MarkerAt(int marker, int r);
+  void DrawPeakReport(const TPeakReport& r);
+  void ShowPeakStatus();
 
   std::vector<std::pair<int, std::string>> timeLabels_;
   QCPLayoutGrid* priceColumn_ = nullptr;

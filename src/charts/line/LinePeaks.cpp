@@ -1,0 +1,408 @@
+// The line chart's side functions: the peak monitor, the trades marks, the block-trade
+// alert, the debug log, the 30-minute sum file and the moving-average file; and the
+// strip of tool icons that switch them and the mouse tools.
+
+#include <QEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+#include <fstream>
+#include <sstream>
+
+#include "EngineFormat.h"
+#include "LineChartShell.h"
+#include "LineIcons.h"
+#include "PeakMonitor.h"
+#include "TArrayLine.h"
+#include "TCalcClass.h"
+#include "TChart.h"
+#include "TChartTools.h"
+#include "TFrameStatusBar.h"
+#include "THorizontalLineTool.h"
+#include "TTrendLineTool.h"
+#include "TfraGLineare.h"
+#include "app/Globals.h"
+#include "util/DateTimeSerial.h"
+#include "util/Reports.h"
+#include "util/SafeNames.h"
+#include "util/Trace.h"
+
+namespace qv {
+
+namespace {
+
+constexpr TColor cl120Bgr = 0xFF00FF, cl10Bgr = 8257535;
+constexpr int DebugMaxLines = 10000;
+
+bool Shown(const QWidget* w) { return !w->isHidden(); }
+
+void SetChartAutoPopup(TChart& g, bool on) {
+  if (g.contextMenuPolicy() == Qt::CustomContextMenu || g.contextMenuPolicy() == Qt::PreventContextMenu)
+    g.setContextMenuPolicy(on ? Qt::CustomContextMenu : Qt::PreventContextMenu);
+}
+
+}  // namespace
+
+// ---- the icon strip ----
+
+void TfraGLineare::CreateToolIcons() {
+  struct IconDef {
+    QLabel*& field;
+    const char* name;
+    QColor colour;
+    const char* letter;
+    bool visible;
+    QPoint at;
+    int tag;
+  };
+  const QColor red(0xFF, 0, 0), lime(0, 0xFF, 0), white(Qt::white), violet(0xFF, 0, 0xFF);
+  const QColor yellow(0xFF, 0xFF, 0), third(0, 0xBF, 0xBF), aqua(0, 0xFF, 0xFF);
+  const IconDef icons[] = {
+      {BvpRTOff, "BvpRTOff", red, "R1", true, {20, 20}, 0},
+      {BvpRTOn, "BvpRTOn", red, "R1", false, {20, 20}, 0},
+      {BvpRt2Off, "BvpRt2Off", lime, "R2", true, {38, 20}, 0},
+      {BvpRT2On, "BvpRT2On", lime, "R2", false, {38, 20}, 0},
+      {ImgAccOFF, "ImgAccOFF", white, "-", true, {56, 20}, 0},
+      {ImgAccON, "ImgAccON", white, "-", false, {56, 20}, 0},
+      {ImgOrizViolaOff, "ImgOrizViolaOff", violet, "=", true, {74, 20}, 0},
+      {ImgOrizViolaAttivo, "ImgOrizViolaAttivo", violet, "=", false, {74, 20}, 1},
+      {ImgCancOrizz, "ImgCancOrizz", white, "x", true, {92, 20}, 0},
+      {ImgPM_Off, "ImgPM_Off", aqua, "PM", true, {110, 20}, 0},
+      {ImgPM_On, "ImgPM_On", aqua, "PM", false, {110, 20}, 0},
+      {Image17, "Image17", aqua, "xP", true, {128, 20}, 0},
+      {ImtTrendLines, "ImtTrendLines", aqua, "L", true, {146, 20}, 0},
+      {LoadTrades, "LoadTrades", yellow, "T", true, {164, 20}, 0},
+      {ImgRotateBuySell, "ImgRotateBuySell", yellow, "BS", true, {182, 20}, 0},
+      {M30Off, "M30Off", yellow, "M", true, {200, 20}, 0},
+      {M30On, "M30On", yellow, "M", false, {200, 20}, 0},
+  };
+  for (const IconDef& d : icons) {
+    d.field = LineImageLabel(G, d.name, LineIcon(d.colour, d.letter, !d.visible || d.tag == 1), d.visible, d.at);
+    d.field->setProperty("Tag", d.tag);
+    d.field->installEventFilter(this);
+  }
+  pnlTrendLines = new QWidget(G);
+  pnlTrendLines->setObjectName("pnlTrendLines");
+  pnlTrendLines->setGeometry(218, 20, 72, 15);
+  PopTrends = new QMenu(this);
+  PopTrends->setObjectName("PopTrends");
+  connect(PopTrends->addAction("Delete Last"), &QAction::triggered, this,
+          [this] { guarded("TfraGLineare.DeleteLast1Click", [&] { DeleteLast1Click(); }); });
+  connect(PopTrends->addAction("Delete All"), &QAction::triggered, this,
+          [this] { guarded("TfraGLineare.DeleteAll1Click", [&] { DeleteAll1Click(); }); });
+  const IconDef colours[] = {
+      {ImgBiancoOFF, "ImgBiancoOFF", white, "", false, {0, 0}, 1},
+      {ImgBiancoON, "ImgBiancoON", white, "", true, {0, 0}, 1},
+      {ImgGialloOFF, "ImgGialloOFF", yellow, "", true, {18, 0}, 10},
+      {ImgGialloON, "ImgGialloON", yellow, "", false, {18, 0}, 10},
+      {ImgOrangeOFF, "ImgOrangeOFF", third, "", true, {36, 0}, 11},
+      {ImgOrangeON, "ImgOrangeON", third, "", false, {36, 0}, 11},
+      {ImgViolaOFF, "ImgViolaOFF", violet, "", true, {54, 0}, 12},
+      {ImgViolaON, "ImgViolaON", violet, "", false, {54, 0}, 12},
+  };
+  for (const IconDef& d : colours) {
+    const bool isOn = QByteArray(d.name).endsWith("ON");
+    d.field = LineImageLabel(pnlTrendLines, d.name, LineIcon(d.colour, isOn ? "o" : "", isOn), d.visible, d.at);
+    d.field->setProperty("Tag", d.tag);
+    d.field->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(d.field, &QWidget::customContextMenuRequested, this,
+            [this, l = d.field](const QPoint& p) { PopTrends->popup(l->mapToGlobal(p)); });
+    d.field->installEventFilter(this);
+  }
+  TmrPeakMonitor = new QTimer(this);
+  TmrPeakMonitor->setObjectName("TmrPeakMonitor");
+  TmrPeakMonitor->setInterval(200);
+  TmrPeakMonitor->setSingleShot(true);
+  connect(TmrPeakMonitor, &QTimer::timeout, this,
+          [this] { guarded("TfraGLineare.TmrPeakMonitorTimer", [&] { TmrPeakMonitorTimer(); }); });
+  // The debug log of live trades, switched from the status bar's menu.
+  pnlDebug = new QWidget(this);
+  pnlDebug->setObjectName("pnlDebug");
+  pnlDebug->setGeometry(0, 0, 200, 300);
+  memDebug = new QPlainTextEdit(pnlDebug);
+  memDebug->setObjectName("memDebug");
+  memDebug->setReadOnly(true);
+  (new QVBoxLayout(pnlDebug))->addWidget(memDebug);
+  pnlDebug->hide();
+  SB->setContextMenuPolicy(Qt::CustomContextMenu);
+  auto* popupDebug = new QMenu(this);
+  popupDebug->setObjectName("PopupDebug");
+  connect(popupDebug->addAction("Debug"), &QAction::triggered, this,
+          [this] { guarded("TfraGLineare.Debug1Click", [&] { Debug1Click(); }); });
+  connect(SB, &QWidget::customContextMenuRequested, this,
+          [this, popupDebug](const QPoint& p) { popupDebug->popup(SB->mapToGlobal(p)); });
+}
+
+bool TfraGLineare::ToolIconEvent(QObject* watched, QEvent* event) {
+  const bool press = event->type() == QEvent::MouseButtonPress;
+  if (!press && event->type() != QEvent::MouseButtonRelease) return false;
+  auto* label = qobject_cast<QLabel*>(watched);
+  if (!label) return false;
+  if (label->parentWidget() == pnlTrendLines) {
+    if (press)
+      guarded("TfraGLineare.ImgViolaONMouseDown", [&] { ImgViolaONMouseDown(label); });
+    else if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+      guarded("TfraGLineare.ImgTrendColorsClick", [&] { ImgTrendColorsClick(label); });
+    return true;
+  }
+  if (press) return false;
+  struct Handler {
+    std::vector<QLabel*> labels;
+    std::function<void()> run;
+  };
+  const Handler handlers[] = {
+      {{BvpRTOff, BvpRTOn}, [&] { BvpRTOnClick(label); }},
+      {{BvpRt2Off, BvpRT2On}, [&] { BvpRt2OffClick(label); }},
+      {{ImgAccOFF, ImgAccON}, [&] { ImgAccOFFClick(label); }},
+      {{ImgOrizViolaOff, ImgOrizViolaAttivo}, [&] { ImgOrizViolaOffClick(label); }},
+      {{ImgCancOrizz}, [&] { ImgCancOrizzClick(); }},
+      {{ImgPM_Off, ImgPM_On}, [&] { ImgPM_OffClick(label); }},
+      {{Image17}, [&] { Image17Click(); }},
+      {{ImtTrendLines}, [&] { ImtTrendLinesClick(); }},
+      {{LoadTrades}, [&] { LoadTradesClick(); }},
+      {{ImgRotateBuySell}, [&] { ImgRotateBuySellClick(); }},
+      {{M30Off, M30On}, [&] { M30OffClick(label); }},
+  };
+  for (const Handler& h : handlers)
+    for (QLabel* l : h.labels)
+      if (l == label) {
+        guarded("TfraGLineare." + label->objectName().toStdString() + "Click", h.run);
+        return true;
+      }
+  return false;
+}
+
+// ---- peak monitor ----
+
+void TfraGLineare::ImgPM_OffClick(QObject* Sender) {
+  TPeakMonitorState& pm = Calc->PeakMonitorState;
+  if (Sender == ImgPM_Off) {
+    PeakSettings.Acc120 = pm.Acc120;
+    PeakSettings.Acc10 = pm.Acc10;
+    PeakSettings.Secondi120 = pm.Secondi120;
+    PeakSettings.Secondi10 = pm.Secondi10;
+    PeakSettings.Confirmed = 0;
+    if (ILineChartShell* shell = InstalledLineChartShell()) {
+      QPointer<TfraGLineare> self(this);
+      shell->EditPeakSettings(PeakSettings, [self](const TPeakMonitorSettings& s) {
+        if (!self || self->Closed() || s.Confirmed != 1) return;
+        guarded("TfraGLineare.ImgPM_OffClick", [&] {
+          TfraGLineare& f = *self;
+          f.PeakSettings = s;
+          if (s.AfterClose) f.Image17Click();
+          f.ImgPM_Off->hide();
+          f.ImgPM_On->show();
+          f.ChartTool14->SetValue(s.Acc120);
+          f.ChartTool14->SetActive(true);
+          f.ChartTool15->SetValue(s.Acc10);
+          f.ChartTool15->SetActive(f.SeriesActive(14));
+          TPeakMonitorState& state = f.Calc->PeakMonitorState;
+          state.PMOn = true;
+          state.Acc120 = s.Acc120;
+          state.Acc10 = s.Acc10;
+          state.Secondi120 = s.Secondi120;
+          state.Secondi10 = s.Secondi10;
+          f.EnablePeakMonitorExport(s.EsportaPeakMonitor);
+          f.G->Repaint();
+        });
+      });
+    }
+  } else {
+    EnablePeakMonitorExport(false);
+    ImgPM_Off->show();
+    ImgPM_On->hide();
+    ChartTool14->SetActive(false);
+    ChartTool15->SetActive(false);
+    pm.PMOn = false;
+    pm.PMScanned = false;
+    SB->SetText(1, "");
+    PeakHistory.clear();
+    listPeakMonitor->clear();
+    G->RepaintTools();
+  }
+  SuspendPopup();
+}
+
+void TfraGLineare::DrawPeakReport(const TPeakReport& r) {
+  if (!r.Draw) return;
+  TUserLinesTool* tool = r.Kind == 120 ? ChartTool13 : ChartTool11;
+  if (r.Replace && tool->Count() > 0) tool->RemoveLine(tool->Count() - 1);
+  QCPItemLine* l = tool->AddLine(AxBottom, AxRight, {static_cast<double>(r.Index), r.Price}, {r.LineEnd, r.Price});
+  l->setPen(QPen(BgrColour(r.Kind == 120 ? cl120Bgr : cl10Bgr)));
+  AddPeakMonitorEntry(r.Kind == 120 ? 'x' : '\n', r.TotVolume, r.EntryPrice, r.EntryTime, r.Acc, r.Replace);
+}
+
+void TfraGLineare::ShowPeakStatus() { SB->SetText(1, PeakMonitorStatus(*Calc)); }
+
+void TfraGLineare::TmrPeakMonitorTimer() {
+  TmrPeakMonitor->stop();
+  for (const TPeakReport& r : PeakMonitorScan(*Calc, PriceFormat)) DrawPeakReport(r);
+  ShowPeakStatus();
+  SetChartAutoPopup(*G, true);
+  Calc->PeakMonitorState.PMScanned = true;
+  G->RepaintTools();
+}
+
+void TfraGLineare::PeakMonitorLiveStep() {
+  for (const TPeakReport& r : PeakMonitorLive(*Calc, PriceFormat)) DrawPeakReport(r);
+  ShowPeakStatus();
+}
+
+// The peak lines reach the newest point. A vertical line ends the pass: its slope has no
+// value.
+void TfraGLineare::ExtendPeakLines() {
+  const double n = Calc->PointCount;
+  for (TUserLinesTool* t : {ChartTool11, ChartTool13})
+    for (int i = 0; i < t->Count(); ++i) {
+      QCPItemLine* l = t->Line(i);
+      const QPointF a = l->start->coords(), b = l->end->coords();
+      if (a.x() == b.x()) return;
+      const double y = a.y() + (a.y() - b.y()) / (a.x() - b.x()) * (n - a.x());
+      if (!std::isfinite(y)) return;
+      l->end->setCoords(n, y);
+    }
+}
+
+void TfraGLineare::Image17Click() {
+  for (TUserLinesTool* t : {ChartTool11, ChartTool12, ChartTool13}) t->Clear();
+  G->RepaintTools();
+}
+
+void TfraGLineare::ImtTrendLinesClick() {
+  pnlAdditonalInfo->setVisible(pnlAdditonalInfo->isHidden());
+  G->Repaint();
+}
+
+// ---- trades file ----
+
+void TfraGLineare::LoadTradesClick() {
+  LoadTrades->setEnabled(false);
+  ReadTradesFile();
+  LoadTrades->setEnabled(true);
+}
+
+void TfraGLineare::ReadTradesFile() {
+  LongTrades->data()->clear();
+  ShortTrades->data()->clear();
+  TradeMarks.clear();
+  try {
+    const auto path = SafePathIn(DownloadDir, "TRADES.txt");
+    if (!path || !std::filesystem::exists(*path)) {
+      ShowStatusMessage(0, "File TRADES.txt non trovato!");
+      return;
+    }
+    std::ifstream in(*path, std::ios::binary);
+    if (!in) throw std::runtime_error("lettura non riuscita");
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (text.str().find_first_not_of("\r\n") == std::string::npos) ShowStatusMessage(0, "File TRADES.txt vuoto!");
+    TradeLines = ParseTradesText(text.str(), SymbolCode);
+    PlaceTradeMarks();
+    G->Repaint();
+  } catch (const std::exception& e) {
+    ShowStatusMessage(0, std::string("Errore lettura file TRADES.txt:") + e.what());
+  }
+}
+
+void TfraGLineare::PlaceTradeMarks() {
+  LongTrades->data()->clear();
+  ShortTrades->data()->clear();
+  TradeMarks = PlaceTrades(TradeLines, Calc->PointTime, Calc->PointCount);
+  for (const TTradeMark& m : TradeMarks) (m.Long ? LongTrades : ShortTrades)->addData(m.X, m.Price);
+  ShowTradeTexts();
+}
+
+void TfraGLineare::ShowTradeTexts() {
+  for (QCPItemText* t : TradeTexts) G->removeItem(t);
+  TradeTexts.clear();
+  const int tag = ImgRotateBuySell->property("Tag").toInt();
+  if (tag < 2 || tag > 4) return;
+  for (const TTradeMark& m : TradeMarks) {
+    const std::string value = calcfmt::FormatFloat(PriceFormat, m.Price);
+    const std::string text = tag == 2 ? value : tag == 3 ? m.Label + " " + value : m.Label;
+    auto* t = new QCPItemText(G);
+    t->position->setAxes(AxBottom, AxRight);
+    t->position->setCoords(m.X, m.Price);
+    t->setClipAxisRect(PriceRect);
+    t->setPositionAlignment(Qt::AlignHCenter | (m.Long ? Qt::AlignTop : Qt::AlignBottom));
+    t->setColor(m.Long ? QColor(0, 0xFF, 0xFF) : QColor(0xFF, 0xFF, 0));
+    t->setFont(QFont("Tahoma", 7));
+    t->setText(QString::fromStdString(text));
+    TradeTexts.push_back(t);
+  }
+}
+
+// Tag 0 both hidden, 1 both shown, 2 with the value, 3 label and value, 4 label only.
+void TfraGLineare::ImgRotateBuySellClick() {
+  const int tag = ImgRotateBuySell->property("Tag").toInt();
+  const int next = tag >= 0 && tag <= 3 ? tag + 1 : 0;
+  ImgRotateBuySell->setProperty("Tag", next);
+  LongTrades->setVisible(next != 0);
+  ShortTrades->setVisible(next != 0);
+  ShowTradeTexts();
+  G->Repaint();
+}
+
+// ---- alert, debug log, export files ----
+
+void TfraGLineare::BlockTradeAlert() {
+  if (!CurProfile.GEnableLinearBlockTrade || !Calc->BlockTradeFlag || Calc->PointCount == 0) return;
+  const auto k = static_cast<std::size_t>(Calc->PointCount - 1);
+  const std::string text = "Titolo: " + SymbolCode + "\r\n" + "Ora   : " +
+                           FormatDateTime("hh:nn:ss", Calc->PointTime[k]) + "\r\n" + "Prezzo : " +
+                           calcfmt::FormatFloat(PriceFormat, Calc->PointPrice[k]) + "\r\n" +
+                           "Volume: " + std::to_string(Calc->BlockTradeVolume);
+  if (ILineChartShell* shell = InstalledLineChartShell()) shell->ShowAlert(text, "Info Block Trade");
+}
+
+void TfraGLineare::Debug1Click() {
+  if (pnlDebug) pnlDebug->setVisible(pnlDebug->isHidden());
+}
+
+void TfraGLineare::AddDebugLine(const TBlockRT& Block) {
+  if (!pnlDebug || !Shown(pnlDebug)) return;
+  if (memDebug->document()->blockCount() > DebugMaxLines) {
+    memDebug->clear();
+    return;
+  }
+  const QString line = QString::fromStdString(FormatDateTime("hh:nn.ss.zzz", Block.Time) + "  " +
+                                              calcfmt::FormatFloat(PriceFormat, Block.Last));
+  QTextCursor c(memDebug->document());
+  c.movePosition(QTextCursor::Start);
+  c.insertText(memDebug->document()->isEmpty() ? line : line + "\n");
+}
+
+void TfraGLineare::WriteAcc30File() {
+  if (Calc->PointCount == 0 || Acc30FileName.empty()) return;
+  const auto k = static_cast<std::size_t>(Calc->PointCount - 1);
+  if (Acc30Lines.empty()) Acc30Lines.emplace_back();
+  Acc30Lines[0] = calcfmt::DateTimeToStr(Now()) + "|" + calcfmt::FloatToStr(Calc->PointSomma30Minuti[k]) + "|" +
+                  calcfmt::FloatToStr(Calc->PointPrice[k]) + "|" + std::to_string(Calc->ArTotVolume[k]);
+  std::string text;
+  for (const std::string& l : Acc30Lines) text += l + "\r\n";
+  // Read by other programs: a whole file or none.
+  if (!WriteFileAtomic(Acc30FileName, text)) throw std::runtime_error("scrittura di " + Acc30FileName + " non riuscita");
+}
+
+void TfraGLineare::M30OffClick(QObject* Sender) {
+  const bool on = Sender == M30Off;
+  M30On->setVisible(on);
+  M30Off->setVisible(!on);
+  MM30Export = on;
+  Calc->ExportMM30 = on;
+  if (on) Calc->EsportaMM30();
+}
+
+}  // namespace qv

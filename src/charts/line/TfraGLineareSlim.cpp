@@ -1,0 +1,136 @@
+#include "TfraGLineareSlim.h"
+
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "EngineFormat.h"
+#include "TArrayLine.h"
+#include "TCalcClass.h"
+#include "TChart.h"
+#include "TFrameStatusBar.h"
+#include "THorizontalBars.h"
+#include "THorizontalLineTool.h"
+#include "app/Globals.h"
+#include "util/SafeNames.h"
+#include "util/Trace.h"
+
+namespace qv {
+
+TfraGLineareSlim::TfraGLineareSlim(QWidget* owner) : TfraGLineare(owner) {
+  setObjectName("fraGLineareSlim");
+  resize(853, 484);
+  LineHistograms = false;
+  AccPeakLinesInTrendColour = true;
+  // The histograms go; the price column takes their width.
+  for (int i : {4, 5, 6, 7, 15}) SetSeriesActive(i, false);
+  if (auto* panes = qobject_cast<QCPLayoutGrid*>(G->plotLayout()->element(0, 0))) {
+    for (QCPAxisRect* r : {Hist1Rect, Hist2Rect}) {
+      panes->take(r);
+      r->setVisible(false);
+    }
+    panes->simplify();
+  }
+  // 'Volumes' is series 20 here, 'ShortTrades' 21.
+  std::swap(Series[20], Series[21]);
+  VolumesIndex = 20;
+  ChartTool12->SetPenColor(QColor(0, 0xFF, 0xFF));
+  ChartTool14->SetPen(QPen(QColor(0x80, 0xFF, 0xFF), 1, Qt::DotLine));
+  ChartTool14->Item()->setLayer("background");
+  ChartTool14->SetValue(640);
+  ChartTool14->SetActive(true);
+  ChartTool15->SetPen(QPen(QColor(0xFF, 0, 0xFF), 1, Qt::DotLine));
+  ChartTool15->Item()->setLayer("background");
+  ChartTool15->SetValue(818);
+  ChartTool15->SetActive(true);
+  ChartTool16 = new THorizontalLineTool(*G, AxRight);
+  ChartTool16->SetPen(QPen(Qt::gray, 1, Qt::DotLine));
+  ChartTool16->Item()->setLayer("background");
+  ChartTool16->SetValue(3);
+  G->AddTool(ChartTool16);
+  // No debug log.
+  delete pnlDebug;
+  pnlDebug = nullptr;
+  memDebug = nullptr;
+  SB->setContextMenuPolicy(Qt::DefaultContextMenu);
+  for (int c = 0; c < listPeakMonitor->columnCount(); ++c) listPeakMonitor->setColumnWidth(c, 80);
+  connect(splitterPeakMonitor, &QSplitter::splitterMoved, this, [this] {
+    const int w = pnlAdditonalInfo->width();
+    const int accepted = Splitter1CanResize(w);
+    if (accepted == w) return;
+    QList<int> sizes = splitterPeakMonitor->sizes();
+    if (sizes.size() == 2) {
+      sizes[0] -= accepted - w;
+      sizes[1] = accepted;
+      splitterPeakMonitor->setSizes(sizes);
+    }
+  });
+  PaneReadouts = {{0, TPaneText::TimePrice}, {3, TPaneText::TimeValue}, {14, TPaneText::TimeValue}};
+  LayoutPanes();
+}
+
+int TfraGLineareSlim::Splitter1CanResize(int NewSize) { return std::max(NewSize, MinPeakPanelWidth); }
+
+void TfraGLineareSlim::LoadHistory(const TRecSymbol& Symbol) {
+  TfraGLineare::LoadHistory(Symbol);
+  Acc30FileName = DownloadFilePath(Symbol.CodDB + "acc30minuti_s.txt");
+}
+
+void TfraGLineareSlim::SendDataDone() {
+  if (Closed()) return;
+  guarded("TfraGLineare.DisegnaGraficoDaStorico", [&] { DisegnaGraficoDaStorico(); });
+  HistoryLoaded();
+}
+
+void TfraGLineareSlim::SaveSettings() {
+  const std::int32_t kept = Info.IstState;
+  TfraGLineare::SaveSettings();
+  Info.IstState = kept;
+}
+
+void TfraGLineareSlim::ToggleAcc10() {
+  TfraGBase::ToggleAcc10();
+  SetSeriesActive(14, !SeriesActive(14));
+  LayoutPanes();
+  AutoscaleVisible();
+  G->Repaint();
+}
+
+void TfraGLineareSlim::LayoutPanes() {
+  guarded("TfraGLineare.LayoutPanes", [&] {
+    TfraGLineare::LayoutPanes();
+    const int W = G->width(), H = G->height();
+    const bool acc10 = SeriesActive(14);
+    auto pane = [&](int x0, int x1, int y0, int y1) {
+      return TPaneRect{W * x0 / 100, W * x1 / 100, H * y0 / 100, H * y1 / 100};
+    };
+    PaneRects = {};
+    PaneRects[0] = pane(5, 100, 25, acc10 ? 69 : 100);
+    PaneRects[1] = pane(5, 55, 5, 24);
+    PaneRects[2] = pane(5, 55, acc10 ? 70 : 150, acc10 ? 100 : 200);
+  });
+}
+
+std::string TfraGLineareSlim::TitleText(const char*) {
+  const TCalcClass& c = *Calc;
+  const std::size_t k = static_cast<std::size_t>(c.PointCount - 1);
+  auto F = [&](double v) { return calcfmt::FormatFloat(PriceFormat, v); };
+  std::string t = "H:" + F(c.LastHigh) + " L:" + F(c.LastLow) + " C:" + F(c.PointPrice[k]) + " L-MM:" +
+                  F(c.PointPrice[k] - c.PointMM[k]) + " Acc:" + F(c.PointAccelerazione[k]) + " Osc PB:" +
+                  F(c.PointPressBook[k]) + "\r\n";
+  t += "{" + F(c.PointSomma30Minuti[k]) + "} ";
+  if (c.HasDifMM) t += "DifMM " + F(c.DifMMHigh) + " " + F(c.DifMMLow);
+  t += " Vol " + calcfmt::FormatFloat("0.#", static_cast<double>(c.ArTotVolume[k]));
+  t += " Last:" + F(c.PointPrice[k]) + "\r\n";
+  if (c.PeakMonitorState.PMOn)
+    t += "120S: " + std::to_string(static_cast<long long>(std::trunc(c.PeakMonitorState.Acc120))) +
+         " 10S: " + std::to_string(static_cast<long long>(std::trunc(c.PeakMonitorState.Acc10)));
+  t += " BVP:" + F(c.PointBPV[k]) + " Next Swap : " + std::to_string(c.FreePoints);
+  return t;
+}
+
+}  // namespace qv

@@ -1,0 +1,36 @@
+#pragma once
+// The slim tick line chart: the line chart without the volume-at-price histograms and the
+// debug log, with the price pane across the whole width, a visible last-price line and
+// the peak-monitor levels shown from the start. Everything else is the line chart's.
+
+#include "TfraGLineare.h"
+
+namespace qv {
+
+class TfraGLineareSlim : public TfraGLineare {
+  Q_OBJECT
+
+ public:
+  static constexpr int MinPeakPanelWidth = 100;
+
+  explicit TfraGLineareSlim(QWidget* owner);
+
+  void LoadHistory(const TRecSymbol& Symbol) override;
+  void SendDataDone() override;
+  void SaveSettings() override;
+  void ToggleAcc10() override;
+  void LayoutPanes() override;
+  std::string TitleText(const char* routine) override;
+  // Left to the base frame: nothing happens.
+  void SetSameHistAxis(bool On) override { TfraGBase::SetSameHistAxis(On); }
+  void ShowHistToday() override { TfraGBase::ShowHistToday(); }
+  void ShowHistTwoDays() override { TfraGBase::ShowHistTwoDays(); }
+  void DrawTimeHistograms() override { TfraGBase::DrawTimeHistograms(); }
+  void StartHistRange() override { TfraGBase::StartHistRange(); }
+  void StartHistFromPoint() override { TfraGBase::StartHistFromPoint(); }
+  void PrepareTimeHistograms() override { TfraGBase::PrepareTimeHistograms(); }
+  // The width the peak-monitor panel may take: never under MinPeakPanelWidth.
+  static int Splitter1CanResize(int NewSize);
+};
+
+}  // namespace qv

@@ -1,0 +1,854 @@
+// The line charts' mouse tools, read-outs, level lines, peak monitor, trades marks,
+// block-trade alert and the 30-minute file, on the offscreen platform; and the slim
+// line chart's differences.
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "ChartStyles.h"
+#include "ChartTestKit.h"
+#include "EngineDates.h"
+#include "EngineFormat.h"
+#include "FrameServices.h"
+#include "LineChartShell.h"
+#include "PeakMonitor.h"
+#include "TArrayLine.h"
+#include "TCalcClass.h"
+#include "TChart.h"
+#include "TChartTools.h"
+#include "THorizontalBars.h"
+#include "THorizontalLineTool.h"
+#include "TTrendLineTool.h"
+#include "TfraGLineare.h"
+#include "TfraGLineareSlim.h"
+#include "TradesFile.h"
+#include "app/Globals.h"
+#include "dispatch/SelectedGraph.h"
+#include "dispatch/SymbolMaster.h"
+#include "dispatch/TSubscribeItems.h"
+#include "engine/TickFixture.h"
+#include "store/ReaderThreads.h"
+#include "support/EventLoop.h"
+#include "support/GuiApp.h"
+#include "util/DateTimeSerial.h"
+
+namespace qv {
+namespace {
+
+using qvtest::TTestClock;
+using qvtest::WaitFor;
+
+// The shell's windows: what a frame asked for, the settings dialog answered at once.
+class TFakeLineShell final : public ILineChartShell {
+ public:
+  void ShowData(const std::string& Caption, const std::string& Names, const std::string& Values) override {
+    data.push_back({Caption, Names, Values});
+  }
+  void ShowAlert(const std::string& Text, const std::string& Caption) override { alerts.push_back({Text, Caption}); }
+  void EditPeakSettings(const TPeakMonitorSettings& Settings,
+                        std::function<void(const TPeakMonitorSettings&)> Done) override {
+    TPeakMonitorSettings s = answer;
+    if (!confirm) s = Settings;
+    s.Confirmed = confirm ? 1 : 0;
+    Done(s);
+  }
+  std::vector<std::vector<std::string>> data;
+  std::vector<std::pair<std::string, std::string>> alerts;
+  TPeakMonitorSettings answer;
+  bool confirm = true;
+};
+
+class LineToolsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    qvtest::GuiApp();
+    clock.now = qv::test::kFixtureToday + 0.5;
+    InstallEngineServices({&clock, nullptr, nullptr, nullptr});
+    InstallLineChartShell(&shell);
+    ClearSymbolMaster();
+    SymbolMaster.push_back(qv::test::TickFixtureSymbol());
+    ActiveSource = TActiveSource::None;
+    ResetRTItems();
+    ResetOfflineItems();
+    savedDownload = DownloadDir;
+    ASSERT_TRUE(dir.isValid());
+    DownloadDir = dir.path().toStdString() + "/";
+    CurProfile.GEnableLinearBlockTrade = false;
+  }
+  void TearDown() override {
+    frames.clear();
+    ReaderThreads::Instance().CancelAndJoinAll();
+    InstallLineChartShell(nullptr);
+    InstallEngineServices({});
+    DownloadDir = savedDownload;
+    CurProfile.GEnableLinearBlockTrade = false;
+  }
+
+  template <class T = TfraGLineare>
+  T& MakeFrame(GStyle style = LINEARE) {
+    SelectedGraph.Style = style;
+    std::unique_ptr<T> f(CreateFrame<T>(nullptr));
+    TSelectedGraph request;
+    request.Style = style;
+    request.SymbolIndex = 0;
+    request.Symbol = SymbolMaster[0];
+    f->SetSelectedGraph(request);
+    f->Calc->SetSymbolParameters(request.Symbol);
+    f->SymbolCode = "FIB";
+    f->SetDecimals(2);
+    f->G->setFixedSize(891, 454);
+    f->resize(891, 520);
+    f->show();
+    qvtest::Pump(std::chrono::milliseconds(20));
+    f->SendDataDone();
+    T& ref = *f;
+    frames.push_back(std::move(f));
+    return ref;
+  }
+
+  // Trades one second apart, prices moving over a few ticks.
+  static void Feed(TfraGLineare& f, int count, int from = 0) {
+    for (int k = from; k < from + count; ++k) {
+      TBlockRT b;
+      b.CodDB = "FIB";
+      b.Time = qv::test::kFixtureToday + 0.4 + k / 86400.0;
+      b.Last = 100 + (k * 3) % 7;
+      b.CumVolume = 10 + k;
+      b.Tipo = static_cast<std::uint8_t>(k % 2);
+      f.DispatchData(b);
+    }
+  }
+
+  // The key axis from 0 to 60, so that points past the newest lie inside the chart.
+  static void WideKeys(TfraGLineare& f) {
+    f.AxBottom->setRange(0, 60);
+    f.G->replot();
+  }
+
+  static QPointF At(TfraGLineare& f, double index, double y = -1) {
+    return {f.AxBottom->coordToPixel(index + 0.5), y >= 0 ? y : f.PriceRect->rect().center().y()};
+  }
+
+  static void Press(TfraGLineare& f, Qt::MouseButton b, double index) {
+    const QPointF p = At(f, index);
+    QMouseEvent e(QEvent::MouseButtonPress, p, f.G->mapToGlobal(p), b, b, Qt::NoModifier);
+    f.GMouseDown(&e);
+  }
+
+  static void Release(TfraGLineare& f, Qt::MouseButton b, QPointF p) {
+    QMouseEvent e(QEvent::MouseButtonRelease, p, f.G->mapToGlobal(p), b, Qt::NoButton, Qt::NoModifier);
+    f.GMouseUp(&e);
+  }
+
+  TTestClock clock;
+  TFakeLineShell shell;
+  QTemporaryDir dir;
+  std::string savedDownload;
+  std::vector<std::unique_ptr<TfraGLineare>> frames;
+};
+
+// ---- picks ----
+
+struct PickStep {
+  Qt::MouseButton button;
+  int index;
+  int first, second;  // the tool's picked indexes after the press
+};
+
+struct PickCase {
+  const char* name;
+  std::function<void(TfraGLineare&)> arm;
+  std::function<std::pair<int, int>(TfraGLineare&)> picks;
+  std::vector<PickStep> steps;
+  std::function<bool(TfraGLineare&)> done;
+};
+
+std::vector<PickCase> PickCases() {
+  const Qt::MouseButton L = Qt::LeftButton, R = Qt::RightButton, M = Qt::MiddleButton;
+  // 40 points: the newest is 39.
+  const std::vector<PickStep> twoPicks = {{L, 10, 0, 0},  {R, 0, 0, 0},  {R, 10, 10, 0}, {R, 10, 10, 0},
+                                          {R, 5, 10, 0},  {R, 45, 10, 0}, {L, 20, 10, 0}, {M, 20, 10, 20},
+                                          {R, 30, 10, 20}};
+  return {
+      {"regression",
+       [](TfraGLineare& f) {
+         f.Calc->ToolRegression = true;
+         f.StartRegressionTool();
+       },
+       [](TfraGLineare& f) { return std::pair<int, int>{f.RegrStart, f.RegrEnd}; }, twoPicks,
+       [](TfraGLineare& f) { return !f.Calc->ToolRegression && f.ChartTool2->Count() == 3; }},
+      {"range read-out",
+       [](TfraGLineare& f) {
+         f.Calc->OffAcc = true;
+         f.StartAccRange();
+       },
+       [](TfraGLineare& f) { return std::pair<int, int>{f.AccRangeStart, f.AccRangeEnd}; }, twoPicks,
+       [](TfraGLineare& f) {
+         return !f.Calc->OffAcc && f.ChartTool5->Active() &&
+                f.ChartTool5->Text().toStdString().find(" BvpOff: ") != std::string::npos;
+       }},
+      {"range histogram",
+       [](TfraGLineare& f) {
+         f.Calc->IstoKind = 1;
+         f.StartHistRange();
+       },
+       [](TfraGLineare& f) { return std::pair<int, int>{f.HistRangeStart, f.HistRangeEnd}; }, twoPicks,
+       [](TfraGLineare& f) { return !f.Calc->IstoRange.Empty; }},
+      {"from-point histogram",
+       [](TfraGLineare& f) {
+         f.Calc->IstoKind = 2;
+         f.StartHistFromPoint();
+       },
+       [](TfraGLineare& f) { return std::pair<int, int>{f.HistRangeStart, f.HistRangeEnd}; },
+       {{L, 12, 0, 0}, {R, 0, 0, 0}, {R, 45, 0, 0}, {M, 12, 12, 0}, {R, 20, 12, 0}},
+       [](TfraGLineare& f) { return f.Calc->IstoFromPoint.Active && !f.Calc->IstoFromPoint.Empty; }},
+      {"percentage",
+       [](TfraGLineare& f) {
+         f.Calc->ToolPercent = true;
+         f.StartPercentTool();
+       },
+       [](TfraGLineare& f) { return std::pair<int, int>{f.PercentIndex1, f.PercentIndex2}; },
+       {{L, 5, 0, 0}, {R, 5, 5, 0}, {R, 45, 5, 0}, {M, 20, 5, 20}, {R, 30, 5, 20}},
+       [](TfraGLineare& f) {
+         return !f.Calc->ToolPercent && f.PickPrice1 == f.Calc->PointPrice[5] &&
+                f.PickPrice2 == f.Calc->PointPrice[20];
+       }},
+      {"BVP RT anchor", [](TfraGLineare& f) { f.BvpRTOnClick(f.BvpRTOff); },
+       [](TfraGLineare& f) { return std::pair<int, int>{f.BVPRTAnchor, f.Calc->BVPRTStart}; },
+       {{R, 0, 0, 0}, {L, 15, 0, 0}, {R, 45, 0, 0}, {R, 15, 15, 15}, {R, 20, 15, 15}},
+       [](TfraGLineare& f) { return f.Calc->BVPRTOn && f.SeriesActive(16) && f.Calc->BVPRTDone; }},
+      {"BVP RT2 anchor", [](TfraGLineare& f) { f.BvpRt2OffClick(f.BvpRt2Off); },
+       [](TfraGLineare& f) { return std::pair<int, int>{f.BVPRT2Anchor, f.Calc->BVPRT2Start}; },
+       {{R, 0, 0, 0}, {L, 15, 0, 0}, {M, 15, 15, 15}, {R, 20, 15, 15}},
+       [](TfraGLineare& f) { return f.Calc->BVPRT2On && f.SeriesActive(18) && f.Calc->BVPRT2Done; }},
+  };
+}
+
+TEST_F(LineToolsTest, EachToolPicksByItsRulesAndCompletesOnTheSecondAcceptablePick) {
+  for (const PickCase& c : PickCases()) {
+    SCOPED_TRACE(c.name);
+    TfraGLineare& f = MakeFrame();
+    Feed(f, 40);
+    ASSERT_EQ(f.Calc->PointCount, 40);
+    WideKeys(f);
+    c.arm(f);
+    EXPECT_TRUE(f.ChartTool5->Active());  // the prompt
+    for (const PickStep& s : c.steps) {
+      SCOPED_TRACE(std::to_string(s.button) + " at " + std::to_string(s.index));
+      Press(f, s.button, s.index);
+      EXPECT_EQ(c.picks(f), std::make_pair(s.first, s.second));
+    }
+    EXPECT_TRUE(c.done(f));
+    frames.clear();
+  }
+}
+
+TEST_F(LineToolsTest, TheSlimChartHasNoHistogramPicks) {
+  auto& f = MakeFrame<TfraGLineareSlim>(LINEARE_SLIM);
+  Feed(f, 40);
+  WideKeys(f);
+  for (std::uint8_t kind : {1, 2}) {
+    f.Calc->IstoKind = kind;
+    f.StartHistRange();
+    Press(f, Qt::RightButton, 10);
+    Press(f, Qt::RightButton, 20);
+    EXPECT_EQ(f.HistRangeStart, 0);
+    EXPECT_TRUE(f.Calc->IstoRange.Empty);
+    EXPECT_TRUE(f.Calc->IstoFromPoint.Empty);
+  }
+  // The other tools pick as on the line chart.
+  f.Calc->ToolRegression = true;
+  f.StartRegressionTool();
+  Press(f, Qt::RightButton, 10);
+  Press(f, Qt::MiddleButton, 20);
+  EXPECT_EQ(f.RegrEnd, 20);
+  EXPECT_EQ(f.ChartTool2->Count(), 3);
+}
+
+// ---- read-outs ----
+
+TEST_F(LineToolsTest, CursorReadOutNamesThePaneUnderTheMouseBoundsIncluded) {
+  TfraGLineare& f = MakeFrame();
+  Feed(f, 40);
+  WideKeys(f);
+  const std::int32_t n = f.Calc->PointCount;
+  auto F = [&](double v) { return calcfmt::FormatFloat(f.PriceFormat, v); };
+  auto timeOf = [&](double x) { return FormatDateTime(FmtTime, f.Calc->PointTime[static_cast<std::size_t>(x)]); };
+  // What each pane shows at (X, Y), worked out on the series' own axes.
+  auto expected = [&](int pane, int X, int Y) -> std::string {
+    QCPAbstractPlottable* s = f.Series[static_cast<std::size_t>(f.PaneReadouts[static_cast<std::size_t>(pane)].Series)];
+    const bool keyH = s->keyAxis()->orientation() == Qt::Horizontal;
+    const double x = (keyH ? s->keyAxis() : s->valueAxis())->pixelToCoord(X);
+    const double y = (keyH ? s->valueAxis() : s->keyAxis())->pixelToCoord(Y);
+    const int i = static_cast<int>(std::trunc(x));
+    switch (pane) {
+      case 0: return i >= 0 && i < n ? timeOf(i) + " - " + F(y) : "";
+      case 1:
+      case 2: return i >= 0 ? F(y) + " - " + std::to_string(i) : "";
+      default: return i >= 0 && i < n ? timeOf(i) + " - " + std::to_string(static_cast<int>(std::trunc(y))) : "";
+    }
+  };
+  for (const bool acc10 : {false, true}) {
+    SCOPED_TRACE(acc10 ? "SommaVol_10 on" : "SommaVol_10 off");
+    if (f.SeriesActive(14) != acc10) f.ToggleAcc10();
+    WideKeys(f);
+    for (int pane = 0; pane < 5; ++pane) {
+      const auto& b = f.PaneRects[static_cast<std::size_t>(pane)];
+      if (pane == 4 && !acc10) {
+        EXPECT_GT(b.YMin, f.G->height());  // out of the chart
+        continue;
+      }
+      const int midX = (b.XMin + b.XMax) / 2, midY = (b.YMin + b.YMax) / 2;
+      for (const QPoint p : {QPoint(midX, midY), QPoint(b.XMin, b.YMin), QPoint(b.XMax, b.YMax)}) {
+        SCOPED_TRACE("pane " + std::to_string(pane) + " at " + std::to_string(p.x()) + "," + std::to_string(p.y()));
+        // A point shared with an earlier pane shows that pane.
+        int owner = pane;
+        for (int q = 0; q < pane; ++q) {
+          const auto& e = f.PaneRects[static_cast<std::size_t>(q)];
+          if (p.x() >= e.XMin && p.x() <= e.XMax && p.y() >= e.YMin && p.y() <= e.YMax && !expected(q, p.x(), p.y()).empty())
+            owner = q;
+        }
+        EXPECT_EQ(f.CursorPaneText(p.x(), p.y()), expected(owner, p.x(), p.y()));
+      }
+    }
+    // The lower price pane: price while 'SommaVol_10' is off, the volume sum while on.
+    const int X = static_cast<int>(f.AxBottom->coordToPixel(12.5)), Y = f.G->height() * 85 / 100;
+    const std::string text = f.CursorPaneText(X, Y);
+    EXPECT_EQ(text, expected(acc10 ? 4 : 0, X, Y));
+    EXPECT_EQ(text.rfind(timeOf(12), 0), 0u);
+  }
+  // Right of the newest point the price pane has nothing to say.
+  const auto& price = f.PaneRects[0];
+  EXPECT_EQ(f.CursorPaneText(static_cast<int>(f.AxBottom->coordToPixel(n + 5)), (price.YMin + price.YMax) / 2), "");
+  // The histogram panes show price and volume, not time.
+  const auto& h = f.PaneRects[1];
+  EXPECT_EQ(f.CursorPaneText((h.XMin + h.XMax) / 2, (h.YMin + h.YMax) / 2).find(':'), std::string::npos);
+}
+
+TEST_F(LineToolsTest, TheDataWindowFollowsTheMouseWithThePointsNineValues) {
+  TfraGLineare& f = MakeFrame();
+  Feed(f, 40);
+  WideKeys(f);
+  f.SetShowInfo(true);
+  auto move = [&](double index) {
+    const QPointF p = At(f, index);
+    QMouseEvent e(QEvent::MouseMove, p, f.G->mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    f.GMouseMove(&e);
+  };
+  move(7);
+  ASSERT_EQ(shell.data.size(), 1u);
+  EXPECT_EQ(shell.data[0][0], "FIB");
+  EXPECT_EQ(shell.data[0][1], f.LineHeader);
+  const std::string& v = shell.data[0][2];
+  EXPECT_EQ(std::count(v.begin(), v.end(), '\n'), 8);
+  EXPECT_EQ(v.rfind(":" + FormatDateTime(FmtTimeDate, f.Calc->PointTime[7]) + "\r\n:" +
+                        calcfmt::FormatFloat(f.PriceFormat, f.Calc->PointPrice[7]),
+                    0),
+            0u);
+  move(50);  // past the newest point
+  EXPECT_EQ(shell.data.back()[2], "");
+}
+
+// ---- level lines ----
+
+TEST_F(LineToolsTest, RightReleasesDrawLevelLinesAtThePointAndAtTheAccelerationPeaksAboveALevel) {
+  for (const bool slim : {false, true}) {
+    SCOPED_TRACE(slim ? "slim" : "line");
+    TfraGLineare& f = slim ? static_cast<TfraGLineare&>(MakeFrame<TfraGLineareSlim>(LINEARE_SLIM)) : MakeFrame();
+    Feed(f, 40);
+    WideKeys(f);
+    // Level mode: a line from the point 600 points long, in the trend colour.
+    f.ImgAccOFFClick(f.ImgAccOFF);
+    ASSERT_TRUE(f.LevelLineMode);
+    Release(f, Qt::LeftButton, At(f, 10));
+    EXPECT_EQ(f.ChartTool2->Count(), 0);
+    Release(f, Qt::RightButton, At(f, 10));
+    ASSERT_EQ(f.ChartTool2->Count(), 1);
+    const double p10 = f.Calc->PointPrice[10];
+    EXPECT_EQ(f.ChartTool2->Start(0), QPointF(10, p10));
+    EXPECT_EQ(f.ChartTool2->End(0), QPointF(610, p10));
+    // Acceleration peaks over the level 50: an excursion ending draws its peak's line,
+    // one still above at the newest point draws none.
+    f.ImgViolaONMouseDown(f.ImgOrangeOFF);
+    f.ImgTrendColorsClick(f.ImgOrangeOFF);
+    ASSERT_EQ(f.LineToolIndex, 11);
+    f.ImgOrizViolaOffClick(f.ImgOrizViolaOff);
+    ASSERT_TRUE(f.AccPeakLineMode);
+    EXPECT_FALSE(f.LevelLineMode);
+    auto& acc = f.Calc->PointAccelerazione;
+    for (int i = 0; i < 40; ++i) acc[static_cast<std::size_t>(i)] = 10;
+    const std::pair<int, double> excursions[] = {{12, 60}, {13, 70}, {14, 40}, {16, 80}, {17, 90}, {18, 50},
+                                                 {19, 30}, {30, 70}, {31, 75}};
+    for (const auto& [i, a] : excursions) acc[static_cast<std::size_t>(i)] = a;
+    for (int i = 32; i < 40; ++i) acc[static_cast<std::size_t>(i)] = 60;
+    f.Custom[1]->setRange(0, 100);
+    f.G->replot();
+    Release(f, Qt::RightButton, At(f, 10, f.Custom[1]->coordToPixel(50)));
+    TUserLinesTool& orange = *f.ChartTool12;
+    ASSERT_EQ(orange.Count(), 2);
+    for (int k = 0; k < 2; ++k) {
+      const int at = k == 0 ? 13 : 17;
+      EXPECT_EQ(orange.Line(k)->start->coords(), QPointF(at, f.Calc->PointPrice[static_cast<std::size_t>(at)]));
+      // The slim chart draws them in the trend colour, the line chart in the tool's pen.
+      EXPECT_EQ(orange.Line(k)->pen().color() == BgrColour(0xBFBF00), slim);
+    }
+    // 'Delete Last' of the orange icon's menu, then the horizontal lines of tool 1 go.
+    f.DeleteLast1Click();
+    EXPECT_EQ(orange.Count(), 1);
+    f.ChartTool2->AddLine(f.AxBottom, f.AxRight, {1, 100}, {5, 104});
+    f.ImgCancOrizzClick();
+    ASSERT_EQ(f.ChartTool2->Count(), 1);
+    EXPECT_EQ(f.ChartTool2->End(0), QPointF(5, 104));
+    frames.clear();
+  }
+}
+
+TEST_F(LineToolsTest, ANewUserLineMovesToTheToolOfItsColour) {
+  TfraGLineare& f = MakeFrame();
+  struct Case {
+    QLabel* icon;
+    TUserLinesTool* target;
+  } cases[] = {{f.ImgGialloOFF, f.ChartTool11}, {f.ImgOrangeOFF, f.ChartTool12}, {f.ImgViolaOFF, f.ChartTool13},
+               {f.ImgBiancoOFF, f.ChartTool2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.icon->objectName().toStdString());
+    f.ImgTrendColorsClick(c.icon);
+    const int before = c.target->Count();
+    f.ChartTool2->AddLine(f.AxBottom, f.AxRight, {3, 100}, {9, 102});
+    f.NewTrendLine(f.ChartTool2);
+    ASSERT_EQ(c.target->Count(), before + 1);
+    EXPECT_EQ(c.target->Line(c.target->Count() - 1)->end->coords(), QPointF(9, 102));
+    if (c.target == f.ChartTool2) continue;  // white: the line stays where it was drawn
+    EXPECT_EQ(c.target->Line(c.target->Count() - 1)->pen().color(), BgrColour(f.TrendColour));
+    EXPECT_EQ(f.ChartTool2->Count(), 0);
+  }
+  // 'Delete All' after a press on the white icon clears tool 1.
+  f.ImgViolaONMouseDown(f.ImgBiancoON);
+  f.DeleteAll1Click();
+  EXPECT_EQ(f.ChartTool2->Count(), 0);
+  EXPECT_EQ(f.ChartTool11->Count(), 1);
+}
+
+// ---- peak monitor ----
+
+// The fixture day with the acceleration replaced by excursions worked out here; the
+// 10-second kind stays under its threshold.
+struct PeakDay {
+  qv::test::FixtureEngine fe;
+  TCalcClass& c;
+  PeakDay() : c(*fe.Engine) {
+    fe.FeedAll();
+    for (double& a : c.PointAccelerazione) a = 10;
+    c.PeakMonitorState.Acc120 = 50;
+    c.PeakMonitorState.Acc10 = 1e12;
+  }
+  void Set(int i, double a) { c.PointAccelerazione.at(static_cast<std::size_t>(i)) = a; }
+  // The first point at least s seconds after point i.
+  int After(int i, int s) const {
+    int j = i + 1;
+    while (j < c.PointCount - 1 &&
+           calcdate::SecondsBetween(c.PointTime[static_cast<std::size_t>(i)], c.PointTime[static_cast<std::size_t>(j)]) < s)
+      ++j;
+    return j;
+  }
+  std::int64_t Seconds(int i, int j) const {
+    return calcdate::SecondsBetween(c.PointTime[static_cast<std::size_t>(i)], c.PointTime[static_cast<std::size_t>(j)]);
+  }
+};
+
+TEST_F(LineToolsTest, TheScanReportsNewReplacesWithinSecondiAndClosesARunningPeak) {
+  PeakDay d;
+  TCalcClass& c = d.c;
+  ASSERT_GT(c.PointCount, 200);
+  c.PeakMonitorState.Secondi120 = 300;
+  // Excursion A peaks at a + 1; B, within Secondi of A's peak, peaks higher (replace); C,
+  // within Secondi of B's peak and lower, is ignored; D long after is new; E still runs
+  // at the newest point.
+  const int a = 20, b = a + 3, cc = b + 3, dd = d.After(cc + 2, 900);
+  const int last = c.PointCount - 1;
+  ASSERT_LE(d.Seconds(a + 1, b + 1), 300);
+  ASSERT_LE(d.Seconds(b + 1, cc), 300);
+  ASSERT_GT(d.Seconds(b + 1, dd), 300);
+  ASSERT_GT(d.Seconds(dd, last - 1), 300);
+  d.Set(a, 60), d.Set(a + 1, 70);
+  d.Set(b, 65), d.Set(b + 1, 90);
+  d.Set(cc, 55);
+  d.Set(dd, 80);
+  d.Set(last - 1, 66), d.Set(last, 64);
+  c.PeakMonitorState.PMScanStart = 5;
+  const auto reports = PeakMonitorScan(c, "0.##");
+  ASSERT_EQ(reports.size(), 4u);
+  struct Want {
+    int index;
+    bool replace;
+    double acc;
+  } want[] = {{a + 1, false, 70}, {b + 1, true, 90}, {dd, false, 80}, {last - 1, false, 66}};
+  for (std::size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(reports[i].Kind, 120);
+    EXPECT_EQ(reports[i].Index, want[i].index);
+    EXPECT_EQ(reports[i].Replace, want[i].replace);
+    EXPECT_EQ(reports[i].Acc, want[i].acc);
+    EXPECT_EQ(reports[i].Price, c.PointPrice[static_cast<std::size_t>(want[i].index)]);
+    EXPECT_EQ(reports[i].LineEnd, last + 50);
+  }
+  EXPECT_EQ(c.PeakMonitorState.PMText120.rfind("120S: ", 0), 0u);
+  EXPECT_NE(c.PeakMonitorState.PMText120.find(" 66 " + FormatDateTime("hh:nn:ss", c.PointTime[last - 1]) + " 300"),
+            std::string::npos);
+}
+
+TEST_F(LineToolsTest, TheLiveStepMovesARunningPeakAndWaitsOutSecondiAfterAReport) {
+  PeakDay d;
+  TCalcClass& c = d.c;
+  c.PeakMonitorState.Secondi120 = 300;
+  const int total = c.PointCount;
+  const int a = 20, b = a + 4, later = d.After(b + 2, 900);
+  ASSERT_LE(d.Seconds(a + 1, b), 300);
+  ASSERT_GT(d.Seconds(b + 1, later), 300);
+  ASSERT_LT(later, total);
+  d.Set(a, 60), d.Set(a + 1, 70), d.Set(a + 2, 65);
+  d.Set(b, 55), d.Set(b + 1, 95);
+  d.Set(later, 58);
+  std::vector<std::pair<int, TPeakReport>> seen;
+  for (int n = a; n <= later && n < total; ++n) {
+    c.PointCount = n + 1;  // the newest point is n
+    for (const TPeakReport& r : PeakMonitorLive(c, "0.##")) seen.push_back({n, r});
+  }
+  c.PointCount = total;
+  // a: new; a + 1: a higher running peak replaces it; b: within Secondi of the last
+  // report, nothing drawn; b + 1: replaces; later: new.
+  ASSERT_EQ(seen.size(), 5u);
+  const struct {
+    int at;
+    bool draw, replace;
+  } want[] = {{a, true, false}, {a + 1, true, true}, {b, false, false}, {b + 1, true, true}, {later, true, false}};
+  for (std::size_t i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(seen[i].first, want[i].at);
+    EXPECT_EQ(seen[i].second.Index, want[i].at);
+    EXPECT_EQ(seen[i].second.Draw, want[i].draw);
+    EXPECT_EQ(seen[i].second.Replace, want[i].replace);
+    EXPECT_EQ(seen[i].second.LineEnd, want[i].at + 50);
+  }
+}
+
+TEST_F(LineToolsTest, ThePeakMonitorSwitchedOnScansFromARightPressAndListsItsPeaks) {
+  TfraGLineare& f = MakeFrame();
+  Feed(f, 40);
+  WideKeys(f);
+  // Cancelled: nothing changes.
+  shell.confirm = false;
+  f.ImgPM_OffClick(f.ImgPM_Off);
+  EXPECT_FALSE(f.Calc->PeakMonitorState.PMOn);
+  EXPECT_FALSE(f.ImgPM_Off->isHidden());
+  shell.confirm = true;
+  shell.answer.Acc120 = 50;
+  shell.answer.Acc10 = 1e12;
+  shell.answer.Secondi120 = 2;
+  shell.answer.Secondi10 = 2;
+  f.ImgPM_OffClick(f.ImgPM_Off);
+  ASSERT_TRUE(f.Calc->PeakMonitorState.PMOn);
+  EXPECT_TRUE(f.ImgPM_Off->isHidden());
+  EXPECT_TRUE(f.ChartTool14->Active());
+  EXPECT_EQ(f.ChartTool14->Value(), 50);
+  EXPECT_FALSE(f.ChartTool15->Active());  // 'SommaVol_10' hidden
+  auto& acc = f.Calc->PointAccelerazione;
+  for (double& a : acc) a = 10;
+  acc[8] = 60;  // before the scan start: not seen
+  acc[20] = 70;
+  acc[30] = 80;
+  Press(f, Qt::RightButton, 15);
+  EXPECT_EQ(f.Calc->PeakMonitorState.PMScanStart, 15);
+  ASSERT_TRUE(WaitFor([&] { return f.Calc->PeakMonitorState.PMScanned; }));
+  ASSERT_EQ(f.ChartTool13->Count(), 2);
+  EXPECT_EQ(f.ChartTool13->Line(0)->start->coords(), QPointF(20, f.Calc->PointPrice[20]));
+  ASSERT_EQ(f.PeakHistory.size(), 2u);
+  EXPECT_EQ(f.PeakHistory[1].AccVolume, 80);
+  EXPECT_EQ(f.listPeakMonitor->topLevelItemCount(), 2);
+  // A second press does not scan again.
+  acc[35] = 99;
+  Press(f, Qt::RightButton, 33);
+  EXPECT_EQ(f.Calc->PeakMonitorState.PMScanStart, 15);
+  // Live points extend the lines to the newest point; a peak on the newest point adds one.
+  f.Calc->PeakMonitorState.Acc120 = 1e12;  // the fed point's own value reports nothing
+  Feed(f, 1, 40);
+  f.Calc->PeakMonitorState.Acc120 = 50;
+  f.Calc->PointAccelerazione.back() = 77;
+  f.PeakMonitorLiveStep();
+  f.ExtendPeakLines();
+  EXPECT_EQ(f.ChartTool13->Count(), 3);
+  EXPECT_EQ(f.ChartTool13->Line(0)->end->coords().x(), f.Calc->PointCount);
+  // Off: history, scan flag and levels cleared.
+  f.ImgPM_OffClick(f.ImgPM_On);
+  EXPECT_FALSE(f.Calc->PeakMonitorState.PMOn);
+  EXPECT_FALSE(f.Calc->PeakMonitorState.PMScanned);
+  EXPECT_TRUE(f.PeakHistory.empty());
+  EXPECT_FALSE(f.ChartTool14->Active());
+}
+
+TEST_F(LineToolsTest, ExtendingPeakLinesStopsAtAVerticalLine) {
+  TfraGLineare& f = MakeFrame();
+  Feed(f, 40);
+  const double n = f.Calc->PointCount;
+  f.ChartTool13->AddLine(f.AxBottom, f.AxRight, {10, 100}, {20, 110});
+  f.ChartTool13->AddLine(f.AxBottom, f.AxRight, {25, 100}, {25, 130});
+  f.ChartTool13->AddLine(f.AxBottom, f.AxRight, {5, 100}, {15, 90});
+  f.ExtendPeakLines();
+  EXPECT_EQ(f.ChartTool13->Line(0)->end->coords(), QPointF(n, 100 + (n - 10)));
+  EXPECT_EQ(f.ChartTool13->Line(1)->end->coords(), QPointF(25, 130));
+  EXPECT_EQ(f.ChartTool13->Line(2)->end->coords(), QPointF(15, 90));
+}
+
+// ---- trades file ----
+
+TEST_F(LineToolsTest, TradesLinesOfTheSymbolReadWithEitherDecimalAndBadOnesAreSkipped) {
+  const std::vector<DateTime> times = {100.0, 100.1, 100.2, 100.3, 100.4};
+  struct Case {
+    const char* line;
+    bool read;
+    bool isLong;
+    double price;
+    const char* label;
+    int x;  // -1: no mark
+  } cases[] = {
+      {"FIB|100.05|21000.5|B|a|b", true, true, 21000.5, "+ a / b", 1},
+      {"FIB|100,15|21000,25|S|c|d", true, false, 21000.25, "- c / d", 2},
+      {"FIB|100.15|21001|X|e|f", true, false, 21001, "- e / f", 2},  // same interval as the last
+      {"FTSE|100.25|1|B|g|h", false, false, 0, "", -1},
+      {"fib|100.25|1|B|g|h", false, false, 0, "", -1},
+      {"FIB|100.25|1|B|g", false, false, 0, "", -1},
+      {"FIB|abc|1|B|g|h", false, false, 0, "", -1},
+      {"FIB|100.25|x1|B|g|h", false, false, 0, "", -1},
+      {"FIB|99.9|1|B|before|first", true, true, 1, "+ before / first", -1},
+      {"FIB|100.4|2|B|at|newest", true, true, 2, "+ at / newest", -1},
+      {"FIB|100.35|3|B|g|h", true, true, 3, "+ g / h", 4},
+  };
+  std::string text;
+  for (const Case& c : cases) text += std::string(c.line) + "\r\n";
+  const std::vector<TTradeLine> lines = ParseTradesText(text, "FIB");
+  std::size_t k = 0;
+  for (const Case& c : cases) {
+    if (!c.read) continue;
+    SCOPED_TRACE(c.line);
+    ASSERT_LT(k, lines.size());
+    EXPECT_EQ(lines[k].Long, c.isLong);
+    EXPECT_EQ(lines[k].Price, c.price);
+    EXPECT_EQ(lines[k].Label, c.label);
+    ++k;
+  }
+  EXPECT_EQ(lines.size(), k);
+  const std::vector<TTradeMark> marks = PlaceTrades(lines, times, 5);
+  std::vector<int> xs;
+  for (const TTradeMark& m : marks) xs.push_back(m.X);
+  std::vector<int> want;
+  for (const Case& c : cases)
+    if (c.x >= 0) want.push_back(c.x);
+  EXPECT_EQ(xs, want);
+}
+
+TEST_F(LineToolsTest, TheTradesFilePutsItsMarksAndAFullRedrawPlacesThemAgain) {
+  TfraGLineare& f = MakeFrame();
+  Feed(f, 40);
+  f.ReadTradesFile();  // no file: nothing
+  EXPECT_EQ(f.LongTrades->dataCount() + f.ShortTrades->dataCount(), 0);
+  // Between points 10 and 11, and 20 and 21.
+  const DateTime t10 = f.Calc->PointTime[10] + 0.4 / 86400, t20 = f.Calc->PointTime[20] + 0.4 / 86400;
+  std::ofstream(DownloadDir + "TRADES.txt") << "FIB|" << calcfmt::FloatToStr(t10) << "|101|B|L1|x\n"
+                                            << "FIB|" << calcfmt::FloatToStr(t20) << "|102|S|S1|y\n"
+                                            << "FIB|broken\n";
+  f.ReadTradesFile();
+  ASSERT_EQ(f.LongTrades->dataCount(), 1);
+  ASSERT_EQ(f.ShortTrades->dataCount(), 1);
+  EXPECT_EQ(f.LongTrades->data()->at(0)->key, 11);
+  EXPECT_EQ(f.ShortTrades->data()->at(0)->value, 102);
+  f.DisegnaGraficoDaStorico();
+  EXPECT_EQ(f.LongTrades->dataCount(), 1);
+  EXPECT_EQ(f.ShortTrades->data()->at(0)->key, 21);
+  // The icon cycles: hidden at 0, shown from 1; texts with the value, label and value,
+  // label only.
+  f.ImgRotateBuySell->setProperty("Tag", 4);
+  f.ImgRotateBuySellClick();
+  EXPECT_FALSE(f.LongTrades->visible());
+  f.ImgRotateBuySellClick();
+  EXPECT_TRUE(f.LongTrades->visible());
+  EXPECT_TRUE(f.TradeTexts.empty());
+  const std::string value = calcfmt::FormatFloat(f.PriceFormat, 101);
+  for (const std::string& want : {value, "+ L1 / x " + value, std::string("+ L1 / x")}) {
+    f.ImgRotateBuySellClick();
+    ASSERT_EQ(f.TradeTexts.size(), 2u);
+    EXPECT_EQ(f.TradeTexts[0]->text().toStdString(), want);
+  }
+  f.ImgRotateBuySellClick();
+  EXPECT_TRUE(f.TradeTexts.empty());
+}
+
+// ---- alert and files ----
+
+TEST_F(LineToolsTest, ABlockTradeAlertsOnlyWithTheProfileSwitchOn) {
+  for (const bool on : {false, true}) {
+    SCOPED_TRACE(on ? "on" : "off");
+    shell.alerts.clear();
+    CurProfile.GEnableLinearBlockTrade = on;
+    TfraGLineare& f = MakeFrame();
+    Feed(f, 10);
+    EXPECT_TRUE(shell.alerts.empty());
+    TBlockRT b;
+    b.CodDB = "FIB";
+    b.Time = f.Calc->LastTime + 1 / 86400.0;
+    b.Last = 200;
+    b.CumVolume = f.Calc->ArTotVolume.back() + qv::test::kFixtureBlockTrade + 5;
+    f.DispatchData(b);
+    ASSERT_TRUE(f.Calc->BlockTradeFlag);
+    ASSERT_EQ(shell.alerts.size(), on ? 1u : 0u);
+    if (on) {
+      EXPECT_EQ(shell.alerts[0].second, "Info Block Trade");
+      EXPECT_EQ(shell.alerts[0].first,
+                "Titolo: FIB\r\nOra   : " + FormatDateTime("hh:nn:ss", f.Calc->PointTime.back()) + "\r\nPrezzo : " +
+                    calcfmt::FormatFloat(f.PriceFormat, f.Calc->PointPrice.back()) + "\r\nVolume: " +
+                    std::to_string(qv::test::kFixtureBlockTrade + 5));
+    }
+    frames.clear();
+  }
+}
+
+TEST_F(LineToolsTest, TheAcc30FileIsReplacedWholeAndACodeCannotLeaveTheDownloadFolder) {
+  // A code that names another folder is not taken as it is: the file stays in the folder.
+  for (const std::string code : {"../x", "../../x", "/etc/x", ".."}) {
+    SCOPED_TRACE(code);
+    const std::filesystem::path p = TfraGLineare::DownloadFilePath(code + "acc30minuti.txt");
+    if (p.empty()) continue;
+    EXPECT_EQ(p.parent_path(), std::filesystem::path(dir.path().toStdString()));
+    EXPECT_EQ(p.filename().string().find('/'), std::string::npos);
+    EXPECT_NE(p.filename().string().rfind(".", 0), 0u);
+  }
+  const std::string file = TfraGLineare::DownloadFilePath("FIBacc30minuti.txt");
+  ASSERT_EQ(std::filesystem::path(file).parent_path(), std::filesystem::path(dir.path().toStdString()));
+  TfraGLineare& f = MakeFrame();
+  f.Acc30FileName = file;
+  Feed(f, 5);
+  Feed(f, 1, 5);
+  std::ifstream in(file);
+  std::string first, second;
+  std::getline(in, first);
+  EXPECT_FALSE(std::getline(in, second));
+  const std::size_t k = static_cast<std::size_t>(f.Calc->PointCount - 1);
+  EXPECT_EQ(first, calcfmt::DateTimeToStr(clock.now) + "|" + calcfmt::FloatToStr(f.Calc->PointSomma30Minuti[k]) + "|" +
+                       calcfmt::FloatToStr(f.Calc->PointPrice[k]) + "|" + std::to_string(f.Calc->ArTotVolume[k]) + "\r");
+  // Only the file itself: no temporary left beside it.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path().toStdString()),
+                          std::filesystem::directory_iterator()),
+            1);
+  // Off with 'Somma30Minuti': the file stays as it was.
+  f.ImgSomma30OffClick(f.ImgSomma30On);
+  std::filesystem::remove(file);
+  Feed(f, 1, 6);
+  EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+TEST_F(LineToolsTest, TheDebugLogKeepsAtMostItsLimitOfLines) {
+  TfraGLineare& f = MakeFrame();
+  f.Debug1Click();
+  Feed(f, 3);
+  EXPECT_EQ(f.memDebug->document()->blockCount(), 3);
+  EXPECT_EQ(f.memDebug->document()->firstBlock().text().toStdString(),
+            FormatDateTime("hh:nn.ss.zzz", f.Calc->LastTime) + "  " + calcfmt::FormatFloat(f.PriceFormat, f.Calc->LastPrice));
+  QString many;
+  for (int i = 0; i < 9999; ++i) many += "x\n";
+  f.memDebug->setPlainText(many);  // 10000 lines
+  Feed(f, 1, 3);
+  EXPECT_EQ(f.memDebug->document()->blockCount(), 10001);
+  Feed(f, 1, 4);  // over the limit: cleared, this trade not logged
+  EXPECT_TRUE(f.memDebug->document()->isEmpty());
+}
+
+// ---- the slim chart ----
+
+TEST_F(LineToolsTest, TheSlimChartHasItsTitleThreePanesAndVolumesAsSeries20) {
+  auto& f = MakeFrame<TfraGLineareSlim>(LINEARE_SLIM);
+  Feed(f, 40);
+  EXPECT_EQ(f.Series[20]->name(), "Volumes");
+  EXPECT_EQ(f.Series[21]->name(), "ShortTrades");
+  EXPECT_EQ(f.Series[19]->name(), "LongTrades");
+  EXPECT_EQ(f.PaneReadouts.size(), 3u);
+  EXPECT_EQ(f.pnlDebug, nullptr);
+  EXPECT_TRUE(f.ChartTool14->Active());
+  EXPECT_EQ(f.ChartTool14->Value(), 640);
+  EXPECT_EQ(f.ChartTool15->Value(), 818);
+  EXPECT_EQ(f.ChartTool16->Value(), f.Calc->LastPrice);
+  // Title: no "MM " lead, no POC parts, colon forms.
+  const std::string t = f.TitleText("DisegnaGraficoRealtime");
+  EXPECT_EQ(t.rfind("H:", 0), 0u);
+  EXPECT_NE(t.find(" Last:" + calcfmt::FormatFloat(f.PriceFormat, f.Calc->LastPrice) + "\r\n"), std::string::npos);
+  EXPECT_EQ(t.find("Poc"), std::string::npos);
+  EXPECT_NE(t.find(" BVP:"), std::string::npos);
+  EXPECT_NE(t.find(" Next Swap : "), std::string::npos);
+  // The acceleration pane reads time and value.
+  const auto& acc = f.PaneRects[1];
+  EXPECT_NE(f.CursorPaneText((acc.XMin + acc.XMax) / 2, (acc.YMin + acc.YMax) / 2).find(" - "), std::string::npos);
+  // The histogram buttons reach the base frame: nothing is drawn.
+  f.Calc->IstoDays = 1;
+  f.ShowHistToday();
+  f.ShowHistTwoDays();
+  EXPECT_FALSE(f.SeriesActive(4));
+  EXPECT_EQ(f.Series2->LevelCount(), 0);
+  // 'Volumes' on: the volume pane comes in as with 'SommaVol_10'.
+  f.ImgVolumeClick();
+  EXPECT_TRUE(f.SeriesActive(20));
+  EXPECT_TRUE(f.VolRect->visible());
+  // The peak panel keeps 100 pixels at least.
+  EXPECT_EQ(TfraGLineareSlim::Splitter1CanResize(60), 100);
+  EXPECT_EQ(TfraGLineareSlim::Splitter1CanResize(150), 150);
+}
+
+int CountColour(const QImage& img, const QRect& r, QRgb colour) {
+  int count = 0;
+  const QRect in = r.intersected(img.rect());
+  for (int y = in.top(); y <= in.bottom(); ++y)
+    for (int x = in.left(); x <= in.right(); ++x)
+      if ((img.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF)) ++count;
+  return count;
+}
+
+TEST_F(LineToolsTest, TheSlimPricePaneTakesTheWidthOfTheLineChartsHistograms) {
+  const QRgb lime = qRgb(0, 255, 0);
+  for (const bool slim : {false, true}) {
+    SCOPED_TRACE(slim ? "slim" : "line");
+    TfraGLineare& f = slim ? static_cast<TfraGLineare&>(MakeFrame<TfraGLineareSlim>(LINEARE_SLIM)) : MakeFrame();
+    Feed(f, 200);
+    f.PriceGreenClick();
+    f.DisegnaGraficoDaStorico();
+    const QImage img = f.G->toPixmap(891, 454).toImage();
+    // Right of the middle, at the price pane's height (the title above is green too).
+    const QRect right(891 * 65 / 100, f.PriceRect->rect().top(), 891 * 30 / 100, f.PriceRect->rect().height());
+    const int limePixels = CountColour(img, right, lime);
+    if (slim)
+      EXPECT_GT(limePixels, 100);
+    else
+      EXPECT_EQ(limePixels, 0);
+    frames.clear();
+  }
+}
+
+TEST_F(LineToolsTest, TheStyleTableCreatesTheSlimFrame) {
+  const TChartStyleRow* row = FindChartStyle(LINEARE_SLIM);
+  ASSERT_NE(row, nullptr);
+  ASSERT_TRUE(row->Enabled());
+  EXPECT_STREQ(row->CaptionText, " LinS");
+  SelectedGraph.Style = LINEARE_SLIM;
+  std::unique_ptr<TfraGBase> f(row->Frame(nullptr));
+  EXPECT_NE(dynamic_cast<TfraGLineareSlim*>(f.get()), nullptr);
+  EXPECT_TRUE(f->Calc->Slim);
+}
+
+}  // namespace
+}  // namespace qv
