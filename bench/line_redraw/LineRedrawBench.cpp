@@ -3,12 +3,14 @@
 // a bare QCustomPlot with one QCPGraph of the same prices, size and window; then 1,000
 // trades a second for 5 s through the event loop: microseconds per trade with its
 // newest-point draw, and the replots of those 5 s (the throttle allows 2 a second and
-// the last). Offscreen; no database.
+// the last), once without and once with the 30-minute file written on each newest-point
+// draw. Offscreen; no database.
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <chrono>
@@ -119,7 +121,7 @@ struct LiveResult {
 };
 
 // 1,000 trades a second for 5 s from a 1 ms timer, then the last throttled repaint.
-LiveResult RunLive() {
+LiveResult RunLive(int offset) {
   LiveResult out;
   int replots = 0;
   auto conn = QObject::connect(Frame->G, &QCustomPlot::afterReplot, [&] { ++replots; });
@@ -133,7 +135,7 @@ LiveResult RunLive() {
   QObject::connect(&pump, &QTimer::timeout, [&] {
     const int due = static_cast<int>(std::min<qint64>(clock.elapsed(), 5000));
     for (; sent < due; ++sent) {
-      qv::TBlockRT b = Trade(Points + sent);
+      qv::TBlockRT b = Trade(Points + offset + sent);
       QElapsedTimer t;
       t.start();
       Frame->DispatchData(b);
@@ -175,10 +177,16 @@ int main(int argc, char** argv) {
   const double full = best.Time["FullRedraw"], bare = best.Time["BareGraph"];
   if (full <= 0 || bare <= 0) return 1;
 
-  const LiveResult live = RunLive();
-  std::fprintf(stderr, "line_redraw: %d live trades (checksum %.2f)\n", live.trades, Checksum);
-  std::printf("line_redraw: full %.1f ms (%.2fx bare), live %.1f us/trade, %d replots in 5 s\n", full, full / bare,
-              live.usPerTrade, live.replots);
+  const LiveResult live = RunLive(0);
+  // Again with the 30-minute file rewritten on every newest-point draw.
+  QTemporaryDir folder;
+  Frame->Acc30FileName = folder.filePath("BENCHacc30minuti.txt").toStdString();
+  const LiveResult acc30 = RunLive(live.trades);
+  std::fprintf(stderr, "line_redraw: %d + %d live trades (checksum %.2f)\n", live.trades, acc30.trades, Checksum);
+  std::printf(
+      "line_redraw: full %.1f ms (%.2fx bare), live %.1f us/trade, %d replots in 5 s; with the Acc30 file %.1f "
+      "us/trade\n",
+      full, full / bare, live.usPerTrade, live.replots, acc30.usPerTrade);
   delete Bare;
   delete Frame;
   return 0;

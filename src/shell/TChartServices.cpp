@@ -4,6 +4,7 @@
 #include "FrameShell.h"
 #include "ProfileLayout.h"
 #include "TFrameShell.h"
+#include "TLineChartShell.h"
 #include "TQtSoundPlayer.h"
 #include "app/Globals.h"
 #include "engineio/TEngineFileExport.h"
@@ -16,6 +17,8 @@ TChartServices::TChartServices()
       shell_(std::make_unique<TFrameShell>()) {
   InstallEngineServices({&SystemClock(), &ProgramTraceSink(), sound_.get(), export_.get()});
   InstallFrameShell(shell_.get());
+  lineShell_ = std::make_unique<TLineChartShell>();
+  InstallLineChartShell(lineShell_.get());
   SetLoadEndHook([] {
     if (ProfileRestoreTimer) ProfileRestoreTimer->RestoreNext(ProfileRestoreTimer);
   });
@@ -23,6 +26,7 @@ TChartServices::TChartServices()
 
 TChartServices::~TChartServices() {
   SetLoadEndHook(nullptr);
+  InstallLineChartShell(nullptr);
   InstallFrameShell(nullptr);
   InstallEngineServices({});
 }

@@ -10,6 +10,7 @@ namespace qv {
 
 class TEngineFileExport;
 class TFrameShell;
+class TLineChartShell;
 class TQtSoundPlayer;
 
 class TChartServices {
@@ -23,6 +24,7 @@ class TChartServices {
   std::unique_ptr<TQtSoundPlayer> sound_;
   std::unique_ptr<TEngineFileExport> export_;
   std::unique_ptr<TFrameShell> shell_;
+  std::unique_ptr<TLineChartShell> lineShell_;
 };
 
 }  // namespace qv

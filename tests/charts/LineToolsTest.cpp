@@ -737,13 +737,18 @@ TEST_F(LineToolsTest, TheAcc30FileIsReplacedWholeAndACodeCannotLeaveTheDownloadF
   f.Acc30FileName = file;
   Feed(f, 5);
   Feed(f, 1, 5);
-  std::ifstream in(file);
-  std::string first, second;
-  std::getline(in, first);
-  EXPECT_FALSE(std::getline(in, second));
+  // Written at the repaint that follows the trades: the newest point's line, alone.
   const std::size_t k = static_cast<std::size_t>(f.Calc->PointCount - 1);
-  EXPECT_EQ(first, calcfmt::DateTimeToStr(clock.now) + "|" + calcfmt::FloatToStr(f.Calc->PointSomma30Minuti[k]) + "|" +
-                       calcfmt::FloatToStr(f.Calc->PointPrice[k]) + "|" + std::to_string(f.Calc->ArTotVolume[k]) + "\r");
+  const std::string want = calcfmt::DateTimeToStr(clock.now) + "|" + calcfmt::FloatToStr(f.Calc->PointSomma30Minuti[k]) +
+                           "|" + calcfmt::FloatToStr(f.Calc->PointPrice[k]) + "|" +
+                           std::to_string(f.Calc->ArTotVolume[k]) + "\r";
+  std::string first, second;
+  ASSERT_TRUE(WaitFor([&] {
+    std::ifstream in(file);
+    first.clear();
+    std::getline(in, first);
+    return first == want && !std::getline(in, second);
+  }));
   // Only the file itself: no temporary left beside it.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path().toStdString()),
                           std::filesystem::directory_iterator()),
@@ -752,6 +757,7 @@ TEST_F(LineToolsTest, TheAcc30FileIsReplacedWholeAndACodeCannotLeaveTheDownloadF
   f.ImgSomma30OffClick(f.ImgSomma30On);
   std::filesystem::remove(file);
   Feed(f, 1, 6);
+  qvtest::Pump(std::chrono::milliseconds(TfraGBase::RepaintIntervalMs + 300));
   EXPECT_FALSE(std::filesystem::exists(file));
 }
 

@@ -111,7 +111,8 @@ void TfraGLineare::DisegnaGraficoRealtime() {
                         Series20, Series21})
     s->SetCount(n);
   drawn_ = n;
-  if (Acc30Export) WriteAcc30File();
+  // Written at the next repaint: a file write per trade would cost more than the draw.
+  if (Acc30Export) acc30Pending_ = true;
   PlaceMarkers(FirstVisible(n, G->Tag));
   AutoscaleVisible();
   ShowTitle("DisegnaGraficoRealtime");

@@ -174,6 +174,12 @@ TfraGLineare::TfraGLineare(QWidget* owner) : TfraGBase(owner) {
   connect(G, &QCustomPlot::mouseRelease, this, [this](QMouseEvent* e) {
     guarded("TfraGLineare.GMouseUp", [&] { GMouseUp(e); });
   });
+  // The 30-minute file follows the throttled repaints, the last one included.
+  connect(G, &QCustomPlot::afterReplot, this, [this] {
+    if (!acc30Pending_ || !Acc30Export) return;
+    acc30Pending_ = false;
+    guarded("TfraGLineare.RidisegnaGrafico", [&] { WriteAcc30File(); });
+  });
   LayoutPanes();
 }
 

@@ -382,6 +382,7 @@ class TfraGLineare : public TfraGBase {
   bool volPaneIn_ = true;
   int drawn_ = 0;  // points the series show: in step with the engine after each draw
   bool histogramsDrawn_ = false;
+  bool acc30Pending_ = false;  // the newest point's line waits for the next repaint
 };
 
 }  // namespace qv
