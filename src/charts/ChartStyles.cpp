@@ -11,6 +11,7 @@
 #include "TfraGIst2Days.h"
 #include "TfraGIst5.h"
 #include "TfraGIst5Week.h"
+#include "TfraGIst10.h"
 #include "TfraGAccCumulate8gg.h"
 #include "TfraGHeatMapGIF.h"
 #include "app/ServerLists.h"
@@ -38,13 +39,13 @@ std::array<TChartStyleRow, GStyleCount> Rows = {{
      "gsIST_5"},
     {IST_5WEEKLY, "TfraGIst5Week", nullptr, FrameFactoryOf<TfraGIst5Week>, nullptr, C::Symbol, " W5", P::Histogram, 13, "Ist 5 settimane",
      "gsIST_5WEEKLY"},
-    {IST_10, "TfraGIst10", nullptr, nullptr, nullptr, C::Symbol, " G10", P::Histogram, 16, "Ist 10 giorni",
+    {IST_10, "TfraGIst10", nullptr, FrameFactoryOf<TfraGIst10>, nullptr, C::Symbol, " G10", P::Histogram, 16, "Ist 10 giorni",
      "gsIST_10"},
     {VOL_TEND, "TfraGQorv", nullptr, FrameFactoryOf<TfraGQorv>, nullptr, C::Symbol, " Qor-v", P::Trend, 21, "Volume Tendenziale",
      "gsVOL_TEND"},
     {SIN_QORVEND, "TfraGQorvSin", nullptr, FrameFactoryOf<TfraGQorvSin>, nullptr, C::Fixed, "Sinottico Qor-v", P::Trend, 22,
      "Sinottico Vol. Tend.", "gsSIN_QORVEND"},
-    {IST_10WEEKS, "TfraGIst10Week", nullptr, nullptr, nullptr, C::Symbol, " W10", P::Histogram, 17,
+    {IST_10WEEKS, "TfraGIst10Week", nullptr, FrameFactoryOf<TfraGIst10Week>, nullptr, C::Symbol, " W10", P::Histogram, 17,
      "Ist 10 settimane", "gsIST_10WEEKS"},
     {IST_OVERSHOOTING, "TfraGIstOverShooting", nullptr, nullptr, nullptr, C::Fixed, "Ist Ovsh", P::Overshoot, 20,
      "Ist Overshooting", "gsIST_OVERSHOOTING"},
@@ -52,11 +53,11 @@ std::array<TChartStyleRow, GStyleCount> Rows = {{
      "Ist 5 periodi custom", "gsIST_5IRREGULAR"},
     {CVBARS_B_FULL, "TfraGHLOC", "TfraGIst5_Irregular", nullptr, nullptr, C::Symbol, " G5C", P::CombinedB, 5,
      "Barre B Full", "gsCVBARS_B_FULL"},
-    {IST_10HOURS, "TfraGIst10Hours", nullptr, nullptr, nullptr, C::Symbol, " H10", P::Histogram, 15, "Ist 10 Ore",
+    {IST_10HOURS, "TfraGIst10Hours", nullptr, FrameFactoryOf<TfraGIst10Hours>, nullptr, C::Symbol, " H10", P::Histogram, 15, "Ist 10 Ore",
      "gsIST_10HOURS"},
     {IST_10SWING, "TfraGIst10Swing", nullptr, nullptr, nullptr, C::Symbol, " SW10", P::Histogram, 19, "Ist 10 Swing",
      "gsIST_10SWING"},
-    {IST_10MONTHS, "TfraGIst10Months", nullptr, nullptr, nullptr, C::Symbol, " M10", P::Histogram, 18, "Ist 10 Mesi",
+    {IST_10MONTHS, "TfraGIst10Months", nullptr, FrameFactoryOf<TfraGIst10Months>, nullptr, C::Symbol, " M10", P::Histogram, 18, "Ist 10 Mesi",
      "gsIST_10MONTHS"},
     {CVBARS_DAILY, "TfraGHLOCDaily", nullptr, nullptr, nullptr, C::Symbol, " DAILY ", P::Daily, 7, "Barre Daily",
      "gsCVBARS_DAILY"},
@@ -98,7 +99,7 @@ std::array<TChartStyleRow, GStyleCount> Rows = {{
      nullptr, "gsBARRE_A_PIU_LIVELLI"},
     {HEATMAP_5D_CLASSIC, "TfraGHeatMapGIF_5DClassic", nullptr, FrameFactoryOf<TfraGHeatMapGIF_5DClassic>, nullptr, C::Symbol, " Grafico a Bolle 5D",
      P::Server, -1, nullptr, "gsHEATMAP_5D_CLASSIC"},
-    {VOLUME_PROFILE_10_SESSIONS, "TfraGIst10", nullptr, nullptr, nullptr, C::Symbol, " Volume Profile 10 Sessions",
+    {VOLUME_PROFILE_10_SESSIONS, "TfraGIst10", nullptr, FrameFactoryOf<TfraGIst10>, nullptr, C::Symbol, " Volume Profile 10 Sessions",
      P::HistogramInfo, -1, nullptr, "gsVOLUME_PROFILE_10_SESSIONS"},
     {BARRE_B_PIU_LIVELLI, "TfraGHLOC", nullptr, nullptr, nullptr, C::Symbol, " Barre B + Livelli", P::Bars, -1,
      nullptr, "gsBARRE_B_PIU_LIVELLI"},

@@ -274,7 +274,7 @@ void TfraGIstBase::LayoutColumns() {
     TProfileColumn& col = Columns[static_cast<std::size_t>(c)];
     const int pc = ColumnPercent[static_cast<std::size_t>(c)];
     col.X1 = width * pc / 100;
-    col.X2 = width * (pc + 15) / 100;
+    col.X2 = width * (pc + BandPercent) / 100;
     const int w = col.X2 - col.X1;
     col.InfoLabel->setGeometry(col.X1, 12, w, col.InfoLabel->height());
     col.RangePanel->setGeometry(col.X1, 12 + InfoLabelTallHeight + 4, w, col.RangePanel->height());
@@ -297,7 +297,7 @@ void TfraGIstBase::LoadHistory(const TRecSymbol& Symbol) {
   StartDate = EndDate - HistoryDaysBack();
   LoadPhase = 1;
   // A new load starts from empty periods (the engine fills slots only from nothing).
-  Calc->ClearIsto5();
+  ClearSlots();
   Calc->IstoCurrent = -1;
   IstoRequest r = BaseIstoRequest(StoredRowFilter());
   r.range.order = HistoryOrder::DataId;
@@ -347,8 +347,12 @@ void TfraGIstBase::StartTickPhase() {
   SB->SetText(1, TicksLoadingText);
 }
 
+void TfraGIstBase::ClearSlots() { Calc->ClearIsto5(); }
+void TfraGIstBase::CloseSlots() { Calc->CloseIsto5(); }
+std::string TfraGIstBase::ColumnTitleOf(const TArrIstOggiIeri& slot) const { return ColumnTitle(slot); }
+
 void TfraGIstBase::EndOfHistory() {
-  Calc->CloseIsto5();
+  CloseSlots();
   SB->SetText(1, "");
   DisegnaGraficoDaStorico();
   UpdateInfoLabels();
@@ -356,7 +360,7 @@ void TfraGIstBase::EndOfHistory() {
   RestoreTrendLines();
   HistoryLoaded();
   // A range that ends before today never changes: no wait for a source either.
-  if (!IncludeToday) TmrReqToIB->stop();
+  if (!GoesLive()) TmrReqToIB->stop();
 }
 
 void TfraGIstBase::SendDataError(const std::string& text) { HistoryFailed(text); }
@@ -392,7 +396,7 @@ void TfraGIstBase::DrawColumns() {
     TProfileBars* bars = Columns[k].Series;
     bars->ClearData();
     CandlesT[k]->data()->clear();
-    CandlesR[k]->data()->clear();
+    if (k < CandlesR.size()) CandlesR[k]->data()->clear();
     const TArrIstOggiIeri& s = Slot(c);
     if (s.Empty) continue;
     // The bars read the slot's arrays in place; bound again at every draw.
@@ -414,7 +418,7 @@ void TfraGIstBase::DrawColumns() {
         price->setRange(priceMin - 1, priceMax + 1);
     }
     QCPAxis* volume = Axes[static_cast<std::size_t>(c)].Key;
-    volume->setLabel(QString::fromStdString(ColumnTitle(s)));
+    volume->setLabel(QString::fromStdString(ColumnTitleOf(s)));
     if (volumeAxesAutomatic_ && !s.Empty && s.MaxVolume > 0) volume->setRange(0, s.MaxVolume);
   }
   if (!volumeAxesAutomatic_) FitVolumeAxis();
@@ -475,13 +479,13 @@ void TfraGIstBase::Rescale() {
 
 void TfraGIstBase::UpdateInfoLabels() {
   const int n = ColumnCount();
-  const bool marks = DrawsSessionMarks();
+  const bool fill = LabelsFillZeroClose();
   for (int c = 0; c < n; ++c) {
     const TArrIstOggiIeri& s = Slot(c);
     TInfoLabelInput in;
     in.LastColumn = c == n - 1;
-    in.Close = marks ? ShownClose(s.CL2, s.LastPrice) : s.CL2;
-    in.LeadingBlank = !marks;
+    in.Close = fill ? ShownClose(s.CL2, s.LastPrice) : s.CL2;
+    in.LeadingBlank = LabelsLeadingBlank();
     Columns[static_cast<std::size_t>(c)].InfoLabel->setText(QString::fromStdString(InfoLabelText(s, in, PriceFormat)));
   }
 }
@@ -497,7 +501,7 @@ void TfraGIstBase::ShowInfoLabels() {
 
 void TfraGIstBase::SubscribeRealtime() {
   // Only a range that ends today grows; an older one takes no trades.
-  if (!IncludeToday) return;
+  if (!GoesLive()) return;
   LastPriceLine()->SetActive(true);
   AddSubscription(*this);
 }

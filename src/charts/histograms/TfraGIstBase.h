@@ -98,7 +98,7 @@ class TfraGIstBase : public TfraGBase {
   void UpdateInfoLabels();
   void ShowInfoLabels();
   void ShowRangeStatistics(double Price1, double Price2);
-  void ApplyCandleMode();
+  virtual void ApplyCandleMode();
 
   // ---- history and live interfaces ----
   void SendData(const TBlockRT& row) override;
@@ -132,7 +132,7 @@ class TfraGIstBase : public TfraGBase {
   void lblInfo01MouseMove(QLabel* label);
   void lblInfo01MouseLeave(QLabel* label);
   void Image8Click(QLabel* image);
-  void btnCandleClick();
+  virtual void btnCandleClick();
   void edtCandleWidthChange();
   void Button1Click();
   void btnswitchClick();
@@ -156,6 +156,21 @@ class TfraGIstBase : public TfraGBase {
   virtual std::string TracePrefix() const { return ClassName(); }
   // Per column after its bars (the weekly chart's position mark).
   virtual void DrawColumnExtras(int c, const TArrIstOggiIeri& slot);
+  // The column's marks and candles (when DrawsSessionMarks).
+  virtual void DrawSessionMarks(int c, const TArrIstOggiIeri& slot);
+  // The info labels show the last price for a session close of 0.
+  virtual bool LabelsFillZeroClose() const { return DrawsSessionMarks(); }
+  virtual bool LabelsLeadingBlank() const { return !DrawsSessionMarks(); }
+  // The engine's slots of the member: emptied at each load, closed at its end.
+  virtual void ClearSlots();
+  virtual void CloseSlots();
+  virtual std::string ColumnTitleOf(const TArrIstOggiIeri& slot) const;
+  // A live trade of a period after the last column's: the chart loads again.
+  virtual bool NeedsReload(const TBlockRT& rec) const;
+  // Live after the load (a range ending today; the ten-hour chart always).
+  virtual bool GoesLive() const { return IncludeToday; }
+  // Band width of a column in percent of the chart's width.
+  int BandPercent = 15;
 
   void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -165,10 +180,8 @@ class TfraGIstBase : public TfraGBase {
   void CreateTools();
   void CreateTestPanel();
   void DrawColumns();
-  void DrawSessionMarks(int c, const TArrIstOggiIeri& slot);
   void StartTickPhase();
   void EndOfHistory();
-  bool NeedsReload(const TBlockRT& rec) const;
   void ReloadForNewPeriod(DateTime time);
   TPriceLineTool* AddLevelLine(double price);
   void RemoveLevelLines();
