@@ -58,6 +58,29 @@ def profile(name, centre, step, levels, stamp, rnd):
     return "\n".join(lines + [stamp, f"Profilo {name}"]) + "\n"
 
 
+def sessions(centre, step, rnd):
+    """Ten session profiles: per weekday an OP1 line, its price lines, OP2, CL1 and CL2
+    lines; two trailing lines the client skips."""
+    lines = []
+    day = int(time.time() // 86400) + 25569  # today as a date-time serial number
+    days = []
+    while len(days) < 10:
+        day -= 1
+        if (day - 2) % 7 < 5:  # Monday .. Friday
+            days.append(day)
+    for d in reversed(days):
+        base = centre + rnd.randrange(-20, 21) * step
+        lines.append(f"o|{d}.375||0|{base:g}")
+        for i in range(30):
+            price = base + (i - 15) * step
+            volume = int(800 * math.exp(-((i - 15) / 6) ** 2) * (0.5 + rnd.random())) + 1
+            lines.append(f"p|{d + 0.375 + i / 100:.5f}|{price:g}|{volume}")
+        lines.append(f"o|{d}.376||0|0|{base + step:g}")
+        lines.append(f"o|{d}.72||0|0|0|{base + 2 * step:g}")
+        lines.append(f"o|{d}.73||0|0|0|0|{base + 3 * step:g}")
+    return "\n".join(lines + [time.strftime("%d/%m/%Y %H:%M"), "Volume Profile 10 sessioni"]) + "\n"
+
+
 def server_price(name, price):
     # The server writes the prices the client scales back ("ES" x100, "DAX" whole).
     return price / 100 if "ES" in name and "ESTX" not in name else price
@@ -79,6 +102,7 @@ def generate(root):
         for stem, _ in KINDS:
             write(root, acc + f"{pid}_{stem}.txt", profile(name, centre, step, 40, stamp, rnd))
         write(root, acc + f"{pid}_barreA.txt", profile("barreA", centre, step, 60, stamp, rnd))
+        write(root, acc + f"barreA_lite/{name}_isto.txt", sessions(centre, step, rnd))
         price = centre + rnd.randrange(-8, 9) * step
         last.append(f"{name}|0|{server_price(name, price):g}")
     write(root, acc + "LastServerUpdate.txt", "\n".join(last) + "\n")
