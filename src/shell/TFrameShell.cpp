@@ -5,6 +5,7 @@
 #include "TfrmAdditonalInfo.h"
 #include "TfrmAllarmi.h"
 #include "TfrmListToShow.h"
+#include "TfrmMarketNavigator.h"
 #include "TfrmContainer.h"
 #include "TfrmHelp.h"
 #include "TfrmMain.h"
@@ -48,6 +49,15 @@ void TFrameShell::ShowHelp(std::int32_t Id, const std::string& Document) {
   frmHelp->ShowHelp(Id, Document);
   frmHelp->show();
   frmHelp->raise();
+}
+
+}  // namespace qv
+
+namespace qv {
+
+void TFrameShell::ShowMarketNavigator(const std::string& Caption, const std::vector<std::string>& Lines) {
+  RecValues none;
+  TfrmMarketNavigator::Execute(Caption, Lines, "", none);
 }
 
 }  // namespace qv

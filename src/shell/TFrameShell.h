@@ -15,6 +15,7 @@ class TFrameShell final : public IFrameShell {
   void ShowAdditionalInfo(const std::string& Caption, const std::vector<std::string>& Lines) override;
   void ShowList(const std::vector<std::string>& Lines, const std::string& Caption, int Width) override;
   void ShowHelp(std::int32_t Id, const std::string& Document) override;
+  void ShowMarketNavigator(const std::string& Caption, const std::vector<std::string>& Lines) override;
 };
 
 }  // namespace qv

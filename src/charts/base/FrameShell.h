@@ -37,6 +37,8 @@ class IFrameShell {
     (void)Id;
     (void)Document;
   }
+  // The Market Navigator report with these lines and no values, modeless.
+  virtual void ShowMarketNavigator(const std::string& /*Caption*/, const std::vector<std::string>& /*Lines*/) {}
 };
 
 // Null: none (the steps above do nothing).

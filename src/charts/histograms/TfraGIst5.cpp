@@ -11,7 +11,15 @@ TfraGIst5::TfraGIst5(QWidget* owner)
 }
 
 TfraGIst5::TfraGIst5(QWidget* owner, int columns, std::vector<TColumnSpan> spans, std::vector<int> percent)
-    : TfraGIstBase(owner, columns, std::move(spans), std::move(percent)) {}
+    : TfraGIstBase(owner, columns, std::move(spans), std::move(percent)) {
+  CreateDiagnostics();
+}
+
+void TfraGIst5::LoadHistory(const TRecSymbol& Symbol) {
+  // The smoothed lines belong to the periods of the last load.
+  ClearDiagnostics();
+  TfraGIstBase::LoadHistory(Symbol);
+}
 
 void TfraGIst5::AddStoredRow(const TBlockRT& row) { Calc->AddIstoRowG5(row); }
 void TfraGIst5::AddTickRow(const TBlockRT& row) { Calc->AddTickRowG5(row); }

@@ -4,6 +4,9 @@
 
 #include "TfraGIstBase.h"
 
+class QCPCurve;
+class QCPItemText;
+
 namespace qv {
 
 class TfraGIst5 : public TfraGIstBase {
@@ -11,6 +14,25 @@ class TfraGIst5 : public TfraGIstBase {
 
  public:
   explicit TfraGIst5(QWidget* owner);
+
+  // ---- diagnostics: the smoothed profiles, their turning points and the level report ----
+  static constexpr int MaxSmoothingPasses = 50;
+  QPushButton* Button1 = nullptr;     // "@"
+  QSpinBox* UpDown1 = nullptr;        // smoothing passes, 1 .. 50
+  QLineEdit* edtLoop = nullptr;       // its read-only text
+  QPushButton* btnswitch = nullptr;   // ">>", the series-visibility state in its Tag
+  std::vector<QCPCurve*> Spezzata;    // "Spezzata1G".. white line of each smoothed profile
+  std::vector<QCPGraph*> ResSup;      // "ResSup1G".. the strongest turning points
+  std::vector<std::vector<QCPItemText*>> ResSupLabels;
+
+  void Button1Click();
+  void btnswitchClick();
+  void MarketNavigator() override;
+  void LoadHistory(const TRecSymbol& Symbol) override;
+  // The report's lines (empty when every period is empty) and the time of its newest period.
+  std::vector<std::string> LevelReport(DateTime& newest) const;
+  // The dump file of column p's period: header and the turning-point lines, CR LF.
+  static std::string DumpText(const TArrIstOggiIeri& slot, const std::string& priceFormat);
 
  protected:
   // The two-day chart: the same frame with two columns.
@@ -20,6 +42,10 @@ class TfraGIst5 : public TfraGIstBase {
   void AddTickRow(const TBlockRT& row) override;
   void AddLiveTrade(const TBlockRT& row) override;
   bool SamePeriod(DateTime slotDate, DateTime time) const override;
+
+ private:
+  void CreateDiagnostics();
+  void ClearDiagnostics();
 };
 
 }  // namespace qv
