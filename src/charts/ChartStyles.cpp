@@ -34,8 +34,7 @@ std::array<TChartStyleRow, GStyleCount> Rows = {{
      "gsCVBARS_TT"},
     {BIDASK_H, "TfraGBidAsk", nullptr, nullptr, nullptr, C::Symbol, " BAH", P::BidAsk, -1, nullptr, "gsBIDASK_H"},
     {BIDASK_R, "TfraGBidAsk", nullptr, nullptr, nullptr, C::Symbol, " BAH", P::BidAsk, -1, nullptr, "gsBIDASK_R"},
-    // P::HistogramNavigator once the five-day chart has its level report.
-    {IST_5, "TfraGIst5", nullptr, FrameFactoryOf<TfraGIst5>, nullptr, C::Symbol, " G5", P::Histogram, 12, "Ist 5 giorni",
+    {IST_5, "TfraGIst5", nullptr, FrameFactoryOf<TfraGIst5>, nullptr, C::Symbol, " G5", P::HistogramNavigator, 12, "Ist 5 giorni",
      "gsIST_5"},
     {IST_5WEEKLY, "TfraGIst5Week", nullptr, FrameFactoryOf<TfraGIst5Week>, nullptr, C::Symbol, " W5", P::Histogram, 13, "Ist 5 settimane",
      "gsIST_5WEEKLY"},

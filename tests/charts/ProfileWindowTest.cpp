@@ -89,8 +89,8 @@ TEST_F(ProfileWindowTest, LevelReportAndShortcutsToUnbuiltChartsStayDisabled) {
     w->CreateGraph(Request(style), true);
     ASSERT_EQ(w->Frames.size(), 1u);
     ASSERT_NE(dynamic_cast<TfraGIstBase*>(w->Frames[0]), nullptr);
-    // The level report is a forward call: its command is not offered.
-    EXPECT_FALSE(w->PopCharts->findChild<QAction*>("mnuMarketNavigator")->isEnabled());
+    // Only the five-day chart offers its level report.
+    EXPECT_EQ(w->PopCharts->findChild<QAction*>("mnuMarketNavigator")->isEnabled(), style == IST_5);
     TfraGBase& f = *w->Frames[0];
     for (QLabel* image : {f.ImgIstH, f.ImgIstD, f.ImgIstW, f.ImgIstM}) {
       SCOPED_TRACE(image->objectName().toStdString());

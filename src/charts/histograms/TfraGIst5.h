@@ -25,8 +25,8 @@ class TfraGIst5 : public TfraGIstBase {
   std::vector<QCPGraph*> ResSup;      // "ResSup1G".. the strongest turning points
   std::vector<std::vector<QCPItemText*>> ResSupLabels;
 
-  void Button1Click();
-  void btnswitchClick();
+  void Button1Click() override;
+  void btnswitchClick() override;
   void MarketNavigator() override;
   void LoadHistory(const TRecSymbol& Symbol) override;
   // The report's lines (empty when every period is empty) and the time of its newest period.

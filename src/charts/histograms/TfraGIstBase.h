@@ -134,8 +134,9 @@ class TfraGIstBase : public TfraGBase {
   void Image8Click(QLabel* image);
   virtual void btnCandleClick();
   void edtCandleWidthChange();
-  void Button1Click();
-  void btnswitchClick();
+  // The diagnostic panel's "@" and ">>" (the five-day and two-day charts have it).
+  virtual void Button1Click();
+  virtual void btnswitchClick();
 
  protected:
   // columns: N of the member; spans of the volume axes in percent of the plot width.

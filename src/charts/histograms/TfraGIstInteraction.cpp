@@ -175,7 +175,7 @@ void TfraGIstBase::Image8Click(QLabel* image) {
     shell->ShowHelp(image->property("Tag").toInt(), image->toolTip().toStdString());
 }
 
-// The diagnostic panel's "@" and ">>": not built yet.
+// Frames without the diagnostic panel.
 void TfraGIstBase::Button1Click() {}
 void TfraGIstBase::btnswitchClick() {}
 
