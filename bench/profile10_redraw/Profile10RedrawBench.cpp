@@ -1,160 +1,23 @@
-// The ten-day profile chart, offscreen, with ten columns of about 1,000 price levels:
-// the live path of one trade (engine step, labels, rebuild, throttled repaint) and a full
-// redraw with its repaint. Prints "profile10_redraw: live <ms>, full <ms>", the best of a
-// few repetitions (the machine is shared).
+// The ten-day profile chart with ten columns of about 1,000 price levels.
+// Prints "profile10_redraw: live <ms>, full <ms>".
 
-#include <benchmark/benchmark.h>
-
-#include <QApplication>
-
-#include <algorithm>
-#include <cstdint>
-#include <cstdio>
-#include <memory>
-#include <vector>
-
-#include "BestOfRuns.h"
-#include "FrameServices.h"
-#include "TCalcClass.h"
+#include "ProfileRedrawBench.h"
 #include "TfraGIst10.h"
-#include "dispatch/SelectedGraph.h"
-#include "util/DateTimeSerial.h"
 
 namespace {
 
-constexpr int kLevels = 1000;
-constexpr double kTick = 0.5;
-constexpr double kLow = 4000.0;
-constexpr double kToday = 46367.0;
-constexpr int kLiveTrades = 10000;
-
-// A trade a millisecond: the throttle lets one repaint through every 500 trades.
-class StepClock final : public qv::IClock {
- public:
-  qv::DateTime Now() const override { return now; }
-  qv::DateTime now = kToday + 10.0 / 24;
-};
-
-std::uint64_t Next(std::uint64_t& s) {
-  s = s * 6364136223846793005ULL + 1442695040888963407ULL;
-  return s >> 33;
-}
-
-qv::TBlockRT Row(double time, double price, qv::Volume volume) {
-  qv::TBlockRT r;
-  r.CodDB = "FDAX";
-  r.Time = time;
-  r.Last = price;
-  r.CumVolume = volume;
-  r.TradeSize = 1;
-  return r;
-}
-
-struct Chart {
-  StepClock clock;
-  std::unique_ptr<qv::TfraGIst10> frame;
-  std::vector<qv::TBlockRT> trades;
-  std::size_t next = 0;
-  qv::Volume lift = 0;
-
-  Chart() {
-    qv::InstallEngineServices({&clock, nullptr, nullptr, nullptr});
-    qv::SelectedGraph.Style = qv::IST_10;
-    frame.reset(qv::CreateFrame<qv::TfraGIst10>(nullptr));
-    qv::TRecSymbol s;
-    s.CodDB = "FDAX";
-    s.BlockTrade = 1000;
-    s.OraOpen1 = s.OraOpen2 = 9.0 / 24;
-    s.OraClose1 = s.OraClose2 = 17.5 / 24;
-    frame->Calc->SetSymbolParameters(s);
-    frame->SetDecimals(1);
-    frame->resize(1200, 600);
-    frame->show();
-    frame->ApplyViewSettings();
-    // Ten stored days, the newest today, each with a bell of volume over its levels.
-    qv::TCalcClass& e = *frame->Calc;
-    for (int d = 9; d >= 0; --d)
-      for (int i = 0; i < kLevels; ++i) {
-        const double x = (i - kLevels / 2.0) / (kLevels / 6.0);
-        e.AddIstoRowG10(Row(kToday - d, kLow + i * kTick, 10 + static_cast<qv::Volume>(1000.0 / (1.0 + x * x))));
-      }
+struct TenDays {
+  using Frame = qv::TfraGIst10;
+  static constexpr auto Style = qv::IST_10;
+  static constexpr int Slots = 10;
+  static constexpr const char* Name = "profile10_redraw";
+  static void AddRow(qv::TCalcClass& e, const qv::TBlockRT& r) { e.AddIstoRowG10(r); }
+  static void Close(qv::TCalcClass& e, qv::Volume todayVolume) {
     e.CloseIsto10();
-    e.Isto10[9].LastCumVolume = 500000;
-    frame->DisegnaGraficoDaStorico();
-    frame->UpdateInfoLabels();
-    frame->ShowInfoLabels();
-    QApplication::processEvents();
-    // A random walk over the levels; one trade in about a thousand reaches a new price.
-    std::uint64_t seed = 20261212;
-    int level = kLevels / 2;
-    qv::Volume cum = 500000;
-    double outside = kLow + kLevels * kTick;
-    for (int i = 0; i < kLiveTrades; ++i) {
-      level = std::clamp(level + static_cast<int>(Next(seed) % 7) - 3, 0, kLevels - 1);
-      double price = kLow + level * kTick;
-      if (Next(seed) % 1000 == 0) price = (outside += kTick);
-      cum += 1 + static_cast<qv::Volume>(Next(seed) % 5);
-      trades.push_back(Row(0, price, cum));
-    }
-  }
-  ~Chart() {
-    frame.reset();
-    qv::InstallEngineServices({});
-  }
-
-  void LiveTrade() {
-    qv::TBlockRT t = trades[next];
-    t.CumVolume += lift;
-    clock.now += 1.0 / qv::MSecsPerDay;
-    t.Time = clock.now;
-    frame->DispatchData(t);
-    // The event loop between trades: the throttle's timer and the queued paints run.
-    QApplication::processEvents();
-    if (++next == trades.size()) {
-      next = 0;
-      lift += trades.back().CumVolume;
-    }
+    e.Isto10[Slots - 1].LastCumVolume = todayVolume;
   }
 };
-
-// Made on first use, gone before the application.
-std::unique_ptr<Chart> TheChartPtr;
-
-Chart& TheChart() {
-  if (!TheChartPtr) TheChartPtr = std::make_unique<Chart>();
-  return *TheChartPtr;
-}
-
-void BM_LiveTrade(benchmark::State& state) {
-  Chart& c = TheChart();
-  for (auto _ : state) c.LiveTrade();
-  state.counters["levels"] = c.frame->Slot(9).LevelCount();
-}
-
-void BM_FullRedraw(benchmark::State& state) {
-  Chart& c = TheChart();
-  for (auto _ : state) {
-    c.frame->DisegnaGraficoDaStorico();
-    QApplication::processEvents();
-  }
-}
-
-BENCHMARK(BM_LiveTrade)->Unit(benchmark::kMillisecond)->Iterations(kLiveTrades)->Repetitions(3);
-BENCHMARK(BM_FullRedraw)->Unit(benchmark::kMillisecond)->Iterations(100)->Repetitions(3);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  qv::bench::BestOfRuns reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  TheChartPtr.reset();
-  const double live = reporter.Time["BM_LiveTrade"];
-  const double full = reporter.Time["BM_FullRedraw"];
-  if (live <= 0 || full <= 0) return 1;
-  std::printf("profile10_redraw: live %.3f, full %.2f\n", live, full);
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return qv::bench::profile::Run<TenDays>(argc, argv); }
