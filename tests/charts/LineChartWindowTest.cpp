@@ -12,6 +12,7 @@
 
 #include "ChartStyles.h"
 #include "ChartTestKit.h"
+#include "T3ChartSource.h"
 #include "FrameServices.h"
 #include "TArrayLine.h"
 #include "TCalcClass.h"
@@ -62,16 +63,7 @@ TEST(LineChartWindowTest, TheLineChartOpensFromItsRowAndMovesWithT3PeerTrades) {
   Store = new TQVDatabase();
   Store->UseConnectionSettings(db.Settings());
   peers::TT3LineServer server;
-  auto desktop = std::make_shared<TFakeDesktopWindows>();
-  desktop->Add("IW Bank - T3 Open Client 4.2");
-  SetDesktopWindows(desktop);
-  CurProfile.T3_Ip = "127.0.0.1";
-  CurProfile.T3_TCPPort = server.Port();
-  CurProfile.T3_OpenText = "T3 Open Client";
-  ProgramMode = TProgramMode::Client;
-  auto source = std::make_unique<TIWClass>();
-  IWSource = source.get();
-  ConnectT3Open(true);
+  auto source = qvtest::ConnectToT3Peer(server);
   ASSERT_TRUE(WaitFor([] { return ActiveSource == TActiveSource::IWT3Open; }));
 
   {
