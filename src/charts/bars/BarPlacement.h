@@ -3,7 +3,7 @@
 
 #include <span>
 
-#include "DateTimeSerial.h"
+#include "util/DateTimeSerial.h"
 
 namespace qv {
 
