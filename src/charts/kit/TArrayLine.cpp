@@ -184,6 +184,38 @@ void TArrayLine::DrawArray(QCPPainter* painter, const std::vector<T>& v, int fro
     }
     add(last, colour);
   };
+  if (linear && !vertical && kStep > 0) {
+    // The usual case: many points per pixel column. Each column's index range comes
+    // from the key mapping, its extremes from one pass over the values; the points
+    // added are those of the general loop below.
+    auto column = [&](int i) { return std::floor(k0 + kStep * i); };
+    auto y = [&](double x) { return v0 + vStep * x; };
+    int i = from;
+    while (i <= to) {
+      const double c = column(i);
+      int j = static_cast<int>(std::clamp(std::ceil((c + 1 - k0) / kStep) - 1, double(i), double(to)));
+      while (j < to && column(j + 1) == c) ++j;
+      while (j > i && column(j) != c) --j;
+      if (i > from) add(QPointF(k0 + kStep * i, y(static_cast<double>(v[static_cast<std::size_t>(i)]))), ColourAt(i));
+      if (j > i) {
+        double mn = static_cast<double>(v[static_cast<std::size_t>(i)]), mx = mn;
+        for (int k = i + 1; k <= j; ++k) {
+          const double x = static_cast<double>(v[static_cast<std::size_t>(k)]);
+          mn = x < mn ? x : mn;
+          mx = x > mx ? x : mx;
+        }
+        const double ya = y(mn), yb = y(mx);
+        lo = std::min(ya, yb);
+        hi = std::max(ya, yb);
+        last = QPointF(k0 + kStep * j, y(static_cast<double>(v[static_cast<std::size_t>(j)])));
+        lastIndex = j;
+        closeColumn();
+      }
+      i = j + 1;
+    }
+    flush();
+    return;
+  }
   bool open = false;
   for (int i = from + 1; i <= to; ++i) {
     const QPointF p = pixel(i);

@@ -19,6 +19,10 @@ class THorizontalBars : public QCPBars {
   // One bar per level; prices and volumes parallel.
   void SetLevels(const std::vector<double>& prices, const std::vector<double>& volumes);
   int LevelCount() const { return data()->size(); }
+
+ protected:
+  // All bars in one call: a profile has hundreds of levels, one polygon each is slow.
+  void draw(QCPPainter* painter) override;
 };
 
 }  // namespace qv

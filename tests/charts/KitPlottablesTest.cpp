@@ -1,0 +1,143 @@
+// The kit's array line and profile bars draw what their data say when many points or
+// levels share one pixel: checked on the rendered picture.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "TArrayLine.h"
+#include "THorizontalBars.h"
+#include "support/GuiApp.h"
+
+namespace qv {
+namespace {
+
+constexpr int W = 300, H = 200;
+
+std::unique_ptr<QCustomPlot> BarePlot() {
+  qvtest::GuiApp();
+  auto plot = std::make_unique<QCustomPlot>();
+  plot->setFixedSize(W, H);
+  plot->setBackground(Qt::black);
+  plot->axisRect()->setAutoMargins(QCP::msNone);
+  plot->axisRect()->setMargins(QMargins(0, 0, 0, 0));
+  for (QCPAxis* a : plot->axisRect()->axes()) a->setVisible(false);
+  plot->xAxis->grid()->setVisible(false);
+  plot->yAxis->grid()->setVisible(false);
+  plot->setNotAntialiasedElements(QCP::aeAll);
+  return plot;
+}
+
+QImage Render(QCustomPlot& plot) {
+  plot.replot();
+  return plot.toPixmap(W, H).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+bool Lit(const QImage& img, int x, int y) { return (img.pixel(x, y) & 0xFFFFFF) != 0; }
+
+// 20,000 points on 300 columns: every column's painted run reaches its points' lowest
+// and highest value, a spike of one point included, and nothing is painted outside
+// the series' overall range.
+TEST(KitPlottablesTest, ArrayLineKeepsEveryColumnsExtremes) {
+  auto plot = BarePlot();
+  const int n = 20000;
+  std::vector<double> v(n);
+  for (int i = 0; i < n; ++i) v[static_cast<std::size_t>(i)] = 50 + 20 * std::sin(i / 900.0) + (i % 7) * 0.8;
+  v[12345] = 95;  // one spike
+  v[777] = 5;
+  auto* line = new TArrayLine(plot->xAxis, plot->yAxis);
+  line->SetValues(&v);
+  line->SetCount(n);
+  line->setPen(QPen(Qt::white, 1));
+  plot->xAxis->setRange(0, n - 1);
+  plot->yAxis->setRange(0, 100);
+  const QImage img = Render(*plot);
+
+  std::vector<double> lo(W, 1e9), hi(W, -1e9);
+  for (int i = 0; i < n; ++i) {
+    const int c = static_cast<int>(std::floor(plot->xAxis->coordToPixel(i)));
+    if (c < 0 || c >= W) continue;
+    const double y = plot->yAxis->coordToPixel(v[static_cast<std::size_t>(i)]);
+    lo[static_cast<std::size_t>(c)] = std::min(lo[static_cast<std::size_t>(c)], y);
+    hi[static_cast<std::size_t>(c)] = std::max(hi[static_cast<std::size_t>(c)], y);
+  }
+  const int top = static_cast<int>(plot->yAxis->coordToPixel(95)) - 1;
+  const int bottom = static_cast<int>(plot->yAxis->coordToPixel(5)) + 1;
+  for (int x = 1; x < W - 1; ++x) {
+    if (lo[static_cast<std::size_t>(x)] > hi[static_cast<std::size_t>(x)]) continue;
+    const int from = static_cast<int>(std::lround(lo[static_cast<std::size_t>(x)])) + 1;
+    const int to = static_cast<int>(std::lround(hi[static_cast<std::size_t>(x)])) - 1;
+    for (int y = std::max(from, 0); y <= std::min(to, H - 1); ++y) ASSERT_TRUE(Lit(img, x, y)) << x << "," << y;
+    for (int y = 0; y < H; ++y)
+      if (y < top || y > bottom) ASSERT_FALSE(Lit(img, x, y)) << x << "," << y;
+  }
+  const int spike = static_cast<int>(std::floor(plot->xAxis->coordToPixel(12345)));
+  EXPECT_TRUE(Lit(img, spike, static_cast<int>(std::lround(plot->yAxis->coordToPixel(95)))));
+}
+
+// Per-point colours: the columns left of the change are drawn in the first colour, those
+// right of it in the second, with many points to a column.
+TEST(KitPlottablesTest, ArrayLineColoursFollowThePoints) {
+  auto plot = BarePlot();
+  const int n = 9000;
+  std::vector<double> v(n, 50.0);
+  for (int i = 0; i < n; ++i) v[static_cast<std::size_t>(i)] += (i % 2) * 10;
+  std::vector<std::uint32_t> colours(n, 0x0000FF);  // red (0x00BBGGRR)
+  for (int i = n / 2; i < n; ++i) colours[static_cast<std::size_t>(i)] = 0x00FF00;  // green
+  auto* line = new TArrayLine(plot->xAxis, plot->yAxis);
+  line->SetValues(&v);
+  line->SetColours(&colours);
+  line->SetCount(n);
+  line->setPen(QPen(Qt::white, 1));
+  plot->xAxis->setRange(0, n - 1);
+  plot->yAxis->setRange(0, 100);
+  const QImage img = Render(*plot);
+  const int y = static_cast<int>(std::lround(plot->yAxis->coordToPixel(55)));
+  EXPECT_EQ(img.pixel(W / 4, y) & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(img.pixel(3 * W / 4, y) & 0xFFFFFF, 0x00FF00u);
+}
+
+// A profile with more levels than its pane has rows: each row is painted as far as the
+// largest level drawn on it; a profile with few levels keeps filled, outlined bars.
+TEST(KitPlottablesTest, ProfileBarsThinnerThanAPixel) {
+  auto plot = BarePlot();
+  // Vertical key axis: prices up the pane, volumes to the right.
+  auto* bars = new THorizontalBars(plot->yAxis, plot->xAxis);
+  bars->setPen(QPen(Qt::white));
+  bars->setBrush(QColor(0xC0, 0xC0, 0xC0));
+  std::vector<double> prices, volumes;
+  for (int i = 0; i < 1000; ++i) {
+    prices.push_back(5000 + i * 0.25);
+    volumes.push_back(i == 500 ? 990 : 100 + (i % 10) * 30);
+  }
+  bars->SetLevels(prices, volumes);
+  plot->yAxis->setRange(4999, 5251);
+  plot->xAxis->setRange(0, 1000);
+  QImage img = Render(*plot);
+  const int row = static_cast<int>(std::floor(plot->yAxis->coordToPixel(5000 + 500 * 0.25)));
+  const int tip = static_cast<int>(plot->xAxis->coordToPixel(990));
+  bool reached = false;
+  for (int y = row - 1; y <= row + 1; ++y) reached = reached || Lit(img, tip - 2, y);
+  EXPECT_TRUE(reached) << "the largest level's row reaches its volume";
+  const int longest = static_cast<int>(plot->xAxis->coordToPixel(100 + 9 * 30));
+  for (int y = 5; y < H - 5; ++y) {
+    if (std::abs(y - row) <= 2) continue;
+    EXPECT_FALSE(Lit(img, longest + 3, y)) << "no row runs past the longest level, y " << y;
+    EXPECT_TRUE(Lit(img, 2, y)) << "every row of the profile is painted, y " << y;
+  }
+
+  // Ten levels: bars many pixels thick, filled grey inside a white outline.
+  prices.resize(10);
+  volumes.assign(10, 500);
+  for (int i = 0; i < 10; ++i) prices[static_cast<std::size_t>(i)] = 5000 + i * 25;
+  bars->SetLevels(prices, volumes);
+  img = Render(*plot);
+  const int mid = static_cast<int>(std::lround(plot->yAxis->coordToPixel(5100)));
+  EXPECT_EQ(img.pixel(static_cast<int>(plot->xAxis->coordToPixel(250)), mid) & 0xFFFFFF, 0xC0C0C0u);
+}
+
+}  // namespace
+}  // namespace qv
