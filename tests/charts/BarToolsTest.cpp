@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QTemporaryDir>
 
+#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -164,8 +165,9 @@ class BarToolsTest : public ::testing::Test {
     return r;
   }
 
+  // The bar axes as the view window sets them.
   static void WideView(TfraGHLOC& f) {
-    f.AxBottom->setRange(-1, f.Calc->BarCount + 10);
+    for (QCPAxis* a : {f.AxBottom, f.AxTop, f.Custom[2]}) a->setRange(-1, f.Calc->BarCount + 10);
     f.AxRight->setRange(-5, 120);
     f.G->replot();
   }
@@ -708,7 +710,12 @@ TEST_F(BarToolsTest, LineCommandsOnTheColourTools) {
 
 // ---- marks from files ----
 
-std::string Serial(double t) { return calcfmt::FloatToStr(t); }
+// The shortest text that reads back as the same number: a time on a bar time stays on it.
+std::string Serial(double t) {
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, t);
+  return std::string(buf, r.ptr);
+}
 std::string Comma(double t) {
   std::string s = Serial(t);
   for (char& c : s)
@@ -729,35 +736,35 @@ TEST_F(BarToolsTest, TradeMarksFollowThePlacementRuleAndTheGap) {
     std::string message;
   } cases[] = {
       {"before the first bar, on a bar time, in one interval twice, at and after the last", nullptr,
-       {"FIB|" + Serial(BarTimeOf(0) - minute) + "|1|B|a|b", "FIB|" + Serial(BarTimeOf(4)) + "|2|B|a|b",
-        "FIB|" + Serial(BarTimeOf(6) + 0.5 * minute) + "|3|S|a|b",
-        "FIB|" + Serial(BarTimeOf(6) + 1.5 * minute) + "|4|S|a|b", "FIB|" + Serial(BarTimeOf(kBars - 1)) + "|5|B|a|b",
-        "FIB|" + Serial(BarTimeOf(kBars - 1) + minute) + "|6|B|a|b"},
+       {"FIB|" + Serial(f.Calc->BarTime.at(0) - minute) + "|1|B|a|b", "FIB|" + Serial(f.Calc->BarTime.at(4)) + "|2|B|a|b",
+        "FIB|" + Serial(f.Calc->BarTime.at(6) + 0.5 * minute) + "|3|S|a|b",
+        "FIB|" + Serial(f.Calc->BarTime.at(6) + 1.5 * minute) + "|4|S|a|b", "FIB|" + Serial(f.Calc->BarTime.at(kBars - 1)) + "|5|B|a|b",
+        "FIB|" + Serial(f.Calc->BarTime.at(kBars - 1) + minute) + "|6|B|a|b"},
        {{5, 2}},
        {{7, 3}},
        ""},
       {"another instrument does not move the index; \"b\" is a sell; \",\" decimals", nullptr,
-       {"FIB|" + Serial(BarTimeOf(10)) + "|1|B|a|b", "XYZ|" + Serial(BarTimeOf(50)) + "|9|B|a|b",
-        "FIB|" + Comma(BarTimeOf(20)) + "|2,5|b|a|b"},
+       {"FIB|" + Serial(f.Calc->BarTime.at(10)) + "|1|B|a|b", "XYZ|" + Serial(f.Calc->BarTime.at(50)) + "|9|B|a|b",
+        "FIB|" + Comma(f.Calc->BarTime.at(20)) + "|2,5|b|a|b"},
        {{11, 1}},
        {{21, 2.5}},
        ""},
       {"a bad line is skipped and named", nullptr,
-       {"FIB|" + Serial(BarTimeOf(10)) + "|1|B|a|b", "FIB|abc|1|B|a|b", "FIB|" + Serial(BarTimeOf(20)) + "|2|B|a|b"},
+       {"FIB|" + Serial(f.Calc->BarTime.at(10)) + "|1|B|a|b", "FIB|abc|1|B|a|b", "FIB|" + Serial(f.Calc->BarTime.at(20)) + "|2|B|a|b"},
        {{11, 1}, {21, 2}},
        {},
        "Errore lettura file TRADES.txt:riga non valida: FIB|abc|1|B|a|b"},
       {"Gap 1: 09:30 is placed as 10:30", "[Fuso_orario]\nGap=1\n",
-       {"FIB|" + Serial(BarTimeOf(15) + 0.5 * minute) + "|1|B|a|b"},
+       {"FIB|" + Serial(f.Calc->BarTime.at(15) + 0.5 * minute) + "|1|B|a|b"},
        {{46, 1}},
        {},
        ""},
       {"Gap not a whole number counts as 0", "[Fuso_orario]\nGap=1.5\n",
-       {"FIB|" + Serial(BarTimeOf(15) + 0.5 * minute) + "|1|B|a|b"},
+       {"FIB|" + Serial(f.Calc->BarTime.at(15) + 0.5 * minute) + "|1|B|a|b"},
        {{16, 1}},
        {},
        ""},
-      {"Gap empty", "[Fuso_orario]\nGap=\n", {"FIB|" + Serial(BarTimeOf(15) + 0.5 * minute) + "|1|B|a|b"}, {{16, 1}}, {}, ""},
+      {"Gap empty", "[Fuso_orario]\nGap=\n", {"FIB|" + Serial(f.Calc->BarTime.at(15) + 0.5 * minute) + "|1|B|a|b"}, {{16, 1}}, {}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -807,10 +814,10 @@ TEST_F(BarToolsTest, EventMarksSitOnTheHighsWithTheirLines) {
   qvtest::StatusRecorder status;
   TfraGHLOC& f = LoadedFrame();
   const double minute = 1 / 1440.0;
-  WriteFile("EVENTI.txt", Serial(BarTimeOf(6) + 0.5 * minute) + "|first#second\r\n" +
-                              Serial(BarTimeOf(6) + 1.5 * minute) + "|same bar\r\n" + "zz|bad\r\n" +
-                              Comma(BarTimeOf(30)) + "|later\r\n");
-  WriteFile("EVENTI2.txt", Serial(BarTimeOf(8)) + "|two\r\n");
+  WriteFile("EVENTI.txt", Serial(f.Calc->BarTime.at(6) + 0.5 * minute) + "|first#second\r\n" +
+                              Serial(f.Calc->BarTime.at(6) + 1.5 * minute) + "|same bar\r\n" + "zz|bad\r\n" +
+                              Comma(f.Calc->BarTime.at(30)) + "|later\r\n");
+  WriteFile("EVENTI2.txt", Serial(f.Calc->BarTime.at(8)) + "|two\r\n");
   f.LoadEventiClick();
   f.LoadEventi2Click();
   const auto marks = f.MarksOf(f.Eventi);
@@ -833,8 +840,8 @@ TEST_F(BarToolsTest, EventMarksSitOnTheHighsWithTheirLines) {
 TEST_F(BarToolsTest, DisplayStatesRotate) {
   QV_SKIP_WITHOUT_TEST_DB();
   TfraGHLOC& f = LoadedFrame();
-  WriteFile("TRADES.txt", "FIB|" + Serial(BarTimeOf(10)) + "|101.25|B|x|y\r\n");
-  WriteFile("EVENTI.txt", Serial(BarTimeOf(10)) + "|ev\r\n");
+  WriteFile("TRADES.txt", "FIB|" + Serial(f.Calc->BarTime.at(10)) + "|101.25|B|x|y\r\n");
+  WriteFile("EVENTI.txt", Serial(f.Calc->BarTime.at(10)) + "|ev\r\n");
   auto texts = [&] {
     std::vector<std::string> out;
     for (int i = 0; i < f.G->itemCount(); ++i)
@@ -873,6 +880,31 @@ TEST_F(BarToolsTest, DisplayStatesRotate) {
     EXPECT_EQ(texts(), s.texts);
     f.ImgRotateEventiClick(f.ImgRotateEventi);
   }
+}
+
+// What a user sees: the diamonds and the star where their bars are.
+TEST_F(BarToolsTest, MarksAreDrawnWhereTheirBarsAre) {
+  QV_SKIP_WITHOUT_TEST_DB();
+  TfraGHLOC& f = LoadedFrame();
+  const double halfMinute = 0.5 / 1440;  // inside the interval, clear of the bar times
+  WriteFile("TRADES.txt", "FIB|" + Serial(f.Calc->BarTime.at(40) + halfMinute) + "|60|B|x|y\r\nFIB|" +
+                              Serial(f.Calc->BarTime.at(60) + halfMinute) + "|40|S|x|y\r\n");
+  WriteFile("EVENTI.txt", Serial(f.Calc->BarTime.at(80) + halfMinute) + "|ev\r\n");
+  f.LoadTradesClick();
+  f.LoadEventiClick();
+  f.G->replot();
+  const QImage picture = f.G->toPixmap().toImage();
+  auto colourNear = [&](QPointF at, QColor want) {
+    for (int dx = -2; dx <= 2; ++dx)
+      for (int dy = -2; dy <= 2; ++dy)
+        if (picture.pixelColor(static_cast<int>(at.x()) + dx, static_cast<int>(at.y()) + dy) == want) return true;
+    return false;
+  };
+  const double high80 = f.Calc->BarHigh[80];
+  EXPECT_TRUE(colourNear({f.AxBottom->coordToPixel(41), f.AxRight->coordToPixel(60)}, QColor(0, 0xFF, 0xFF)));
+  EXPECT_TRUE(colourNear({f.AxBottom->coordToPixel(61), f.AxRight->coordToPixel(40)}, QColor(0xFF, 0xFF, 0)));
+  EXPECT_TRUE(colourNear({f.AxBottom->coordToPixel(81), f.AxRight->coordToPixel(high80)}, QColor(0xFF, 0, 0xFF)));
+  EXPECT_FALSE(colourNear({f.AxBottom->coordToPixel(41), f.AxRight->coordToPixel(40)}, QColor(0, 0xFF, 0xFF)));
 }
 
 // ---- chart commands ----
