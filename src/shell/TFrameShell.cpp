@@ -6,6 +6,7 @@
 #include "TfrmAllarmi.h"
 #include "TfrmListToShow.h"
 #include "TfrmMarketNavigator.h"
+#include "TfrmShowData.h"
 #include "TfrmContainer.h"
 #include "TfrmHelp.h"
 #include "TfrmMain.h"
@@ -58,6 +59,17 @@ namespace qv {
 void TFrameShell::ShowMarketNavigator(const std::string& Caption, const std::vector<std::string>& Lines) {
   RecValues none;
   TfrmMarketNavigator::Execute(Caption, Lines, "", none);
+}
+
+void TFrameShell::ShowMarketNavigatorRows(const std::string& Caption, const std::vector<std::string>& Lines,
+                                          const std::string& Format, RecValues& Values) {
+  TfrmMarketNavigator::Execute(Caption, Lines, Format, Values);
+}
+
+void TFrameShell::ShowData(const std::string& Caption, const std::string& Names, const std::string& Values) {
+  if (!frmShowData) frmShowData = new TfrmShowData(TDAV_BaseForm::MainForm());
+  frmShowData->ShowValues(Caption, Names, Values);
+  frmShowData->show();
 }
 
 }  // namespace qv

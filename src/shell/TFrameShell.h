@@ -16,6 +16,9 @@ class TFrameShell final : public IFrameShell {
   void ShowList(const std::vector<std::string>& Lines, const std::string& Caption, int Width) override;
   void ShowHelp(std::int32_t Id, const std::string& Document) override;
   void ShowMarketNavigator(const std::string& Caption, const std::vector<std::string>& Lines) override;
+  void ShowMarketNavigatorRows(const std::string& Caption, const std::vector<std::string>& Lines,
+                               const std::string& Format, RecValues& Values) override;
+  void ShowData(const std::string& Caption, const std::string& Names, const std::string& Values) override;
 };
 
 }  // namespace qv

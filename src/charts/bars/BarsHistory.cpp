@@ -139,6 +139,7 @@ void TfraGHLOC::ClearChart() {
   BindEngine();
   drawn_ = 0;
   Series5->data()->clear();
+  for (TMarkSet& m : marks_) ClearMarks(m.Series);
 }
 
 }  // namespace qv

@@ -127,6 +127,7 @@ TfraGHLOC::TfraGHLOC(QWidget* owner) : TfraGBase(owner) {
   CreateSeries();
   CreateTools();
   CreateControls();
+  CreateToolControls();
   BindEngine();
   FitPricePane();
   InitSBG();

@@ -10,11 +10,15 @@
 // Bodies: TfraGHLOC.cpp (components, series, tools), BarsHistory.cpp (load, live intake,
 // reload, test trade), BarsDrawing.cpp (the two draws and the title), BarsView.cpp (view
 // window, scroll bar, scaling, candle width), BarsModes.cpp (mode images, panes, bar
-// style, cursor, settings), BarsForward.cpp (what the tools and overlays fill).
+// style, cursor, settings), BarsForward.cpp (the overlay files' time gap, what the
+// overlays fill), BarsToolControls.cpp (tool images, pop-up, mouse wiring), BarsMouse.cpp
+// (cursors, read-outs, two-click tools, Heikin-Ashi read-out), BarsTrendLines.cpp (user
+// lines), BarsMarks.cpp (trade and event marks, reloads, band box), BarsNavigator.cpp.
 
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "TfraGBase.h"
 
@@ -23,8 +27,12 @@ class QCPAxis;
 class QCPAxisRect;
 class QCPBars;
 class QCPGraph;
+class QCPItemText;
 class QCPLayoutGrid;
+class QKeyEvent;
 class QLabel;
+class QMenu;
+class QMouseEvent;
 class QScrollBar;
 class QSpinBox;
 
@@ -35,6 +43,14 @@ class TBarLine;
 class TBarTimeTicker;
 class THorizontalLineTool;
 class TTrendLineTool;
+class TUserLinesTool;
+
+// The Market Navigator report of a bar chart: header, text lines and value rows.
+struct TMarketNavigatorReport {
+  std::string Header;
+  std::vector<std::string> Lines;
+  RecValues Values;
+};
 
 // A chart tool that drags the marks of one series (its work lands with the overlays).
 class TDragMarksTool;
@@ -260,6 +276,94 @@ class TfraGHLOC : public TfraGBase {
   void ReadGapHours();
   void RestoreAccOverlays();
 
+  // ================= mouse tools and data window (BarsMouse.cpp) =================
+  static constexpr const char* DataWindowNames = "Time\r\nOP\r\nHI\r\nLO\r\nCL\r\nOS_Up\r\nMMClose\r\nOS_Down\r\nBVOL\r\nTVOL\r\nVSI ";
+  QLabel* HA_Off;
+  QLabel* HA_On;
+  void StartRegressionTool() override;
+  void StartPercentTool() override;
+  void StartForzaResSupTool() override;
+  void AutoPercentTool() override;
+  // Virtual: a chart with other panes or bar arrays answers its own mouse.
+  virtual void GMouseDown(QMouseEvent* Event);
+  virtual void GMouseMove(QMouseEvent* Event);
+  virtual void GMouseUp(QMouseEvent* Event);
+  // The cursor-position and data-window texts of the bar under x (a fractional bar).
+  std::string CursorPosText(double X, double Y) const;
+  std::string DataWindowValues(std::int32_t Bar) const;
+  // The automatic percentage window's lines over bars From..To.
+  std::vector<std::string> AutoPercentLines(std::int32_t From, std::int32_t To) const;
+  void HA_OffClick(QObject* Sender);
+  void UpdateHeikinAshiAnnotation(std::int32_t BarIndex);
+  bool HeikinAshiShown() const;
+
+  // ================= user trend lines (BarsTrendLines.cpp) =================
+  QLabel* ImgBiancoOFF;
+  QLabel* ImgBiancoON;
+  QLabel* ImgGialloOFF;
+  QLabel* ImgGialloON;
+  QLabel* ImgOrangeOFF;
+  QLabel* ImgOrangeON;
+  QLabel* ImgViolaOFF;
+  QLabel* ImgViolaON;
+  QLabel* Image6;
+  QLabel* ImgCancOrizz;
+  QMenu* PopTrends;
+  QAction* DeleteLast1;
+  QAction* DeleteAll1;
+  void ImgTrendColorsClick(QObject* Sender);
+  void NewTrendLine(QObject* Sender) override;
+  void SelectTrendLine(QObject* Sender) override;
+  // The status read-out of line Index of tool 1.
+  std::string TrendLineReadout(int Index) const;
+  void TrendLineCommand(std::int32_t Tag) override;
+  void RedrawTrendLines() override;
+  void SaveTrendLines() override;
+  void RestoreTrendLines() override;
+  void ImgCancOrizzClick();
+  void ImgViolaONMouseDown(QObject* Sender);
+  void DeleteLast1Click();
+  void DeleteAll1Click();
+  void OnLocalSelectTrendLines(QObject* Sender);
+  // The drawing tool at a chart tool index (1, 7..10, 15 on), null for others.
+  TTrendLineTool* DrawingTool(int Index) const;
+
+  // ================= trade and event marks, reloads, band width (BarsMarks.cpp) =================
+  QLabel* LoadTrades;
+  QLabel* ImgRotateBuySell;
+  QLabel* LoadEventi;
+  QLabel* ImgRotateEventi;
+  QLabel* ImgCancEventi;
+  QLabel* LoadEventi2;
+  QLabel* ImgRotateEventi2;
+  QLabel* ImgCancEventi2;
+  QLabel* ImgHist;
+  QLabel* ImgYtd;
+  // One mark: its bar, its value, its text.
+  struct TBarMark {
+    double X = 0;
+    double Y = 0;
+    std::string Label;
+  };
+  // The marks of series 17..20, by series.
+  std::vector<TBarMark> MarksOf(QCPGraph* S) const;
+  void LoadTradesClick();
+  void ReadTradesFile();
+  void ImgRotateBuySellClick();
+  void LoadEventiClick();
+  void LoadEventi2Click();
+  void ReadEventiFile(std::uint8_t Layer);
+  void ImgRotateEventiClick(QObject* Sender);
+  void ImgCancEventiClick(QObject* Sender);
+  void ImgHistClick();
+  void ImgYtdClick();
+  void edtDynamicOSKeyDown(int Key);
+
+  // ================= Market Navigator (BarsNavigator.cpp) =================
+  void MarketNavigator() override;
+  // The report from the engine's arrays; false when there is nothing to show.
+  bool MarketNavigatorReport(TMarketNavigatorReport& Report) const;
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -277,6 +381,25 @@ class TfraGHLOC : public TfraGBase {
   void SetAxisRange(QCPAxis* Axis, double Lo, double Hi, double T);
   void ScaleLine(QCPAxis* Axis, const TBarLine& S, int From, int To, bool Force, bool GrowOnly);
   void HideLowerPaneIfUnused();
+
+  // Tool controls: colour images, mark buttons, Heikin-Ashi switch, mouse handlers.
+  void CreateToolControls();
+  bool ToolControlEvent(QObject* Watched, QEvent* Event);
+  void ArmTool(const char* Prompt);
+  bool MousePlotValues(const QPointF& Pos, QPointF& Values) const;
+  void ToolClickAt(double X, double Y);
+  void AddLevelLine(std::int32_t Bar);
+  void AddMark(QCPGraph* S, const TBarMark& Mark);
+  void ClearMarks(QCPGraph* S);
+  void ShowMarkTexts(QCPGraph* S, int State);
+  struct TMarkSet {
+    QCPGraph* Series = nullptr;
+    std::vector<TBarMark> Marks;
+    std::vector<QCPItemText*> Texts;
+  };
+  std::array<TMarkSet, 4> marks_{};  // 17 LongTrades, 18 ShortTrades, 19 Eventi, 20 Eventi2
+  TMarkSet& MarkSet(QCPGraph* S);
+  const TMarkSet& MarkSet(QCPGraph* S) const;
 
   TBarTimeTicker* ticker_ = nullptr;
   QCPLayoutGrid* column_ = nullptr;

@@ -39,6 +39,11 @@ class IFrameShell {
   }
   // The Market Navigator report with these lines and no values, modeless.
   virtual void ShowMarketNavigator(const std::string& /*Caption*/, const std::vector<std::string>& /*Lines*/) {}
+  // The Market Navigator report with its value rows (sorted there) in Format, modeless.
+  virtual void ShowMarketNavigatorRows(const std::string& /*Caption*/, const std::vector<std::string>& /*Lines*/,
+                                       const std::string& /*Format*/, RecValues& /*Values*/) {}
+  // The single data window, created on first use: the names and the values one a line.
+  virtual void ShowData(const std::string& /*Caption*/, const std::string& /*Names*/, const std::string& /*Values*/) {}
 };
 
 // Null: none (the steps above do nothing).

@@ -145,8 +145,15 @@ void TfraGBase::SelectTrendLine(QObject* Sender) {
 void TfraGBase::DrawRegressionChannel(std::int32_t X0, std::int32_t X1, double Slope, double Intercept,
                                       double Width) {
   const double x0 = X0, x1 = X1;
-  for (double offset : {0.0, -Width, Width})
-    ChartTool2->AddLineLike(-1, {x0, Intercept + Slope * x0 + offset}, {x1, Intercept + Slope * x1 + offset});
+  // On the axes of the price series: the chart's default value axis may be another one.
+  QCPAbstractPlottable* price = G->plottableCount() > 0 ? G->plottable(0) : nullptr;
+  for (double offset : {0.0, -Width, Width}) {
+    const QPointF a(x0, Intercept + Slope * x0 + offset), b(x1, Intercept + Slope * x1 + offset);
+    if (price)
+      ChartTool2->AddLine(price->keyAxis(), price->valueAxis(), a, b)->setPen(QPen(ChartTool2->PenColor()));
+    else
+      ChartTool2->AddLineLike(-1, a, b);
+  }
   G->RepaintTools();
 }
 

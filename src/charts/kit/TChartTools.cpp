@@ -103,6 +103,14 @@ void TUserLinesTool::RemoveLine(int i) {
   lines_.erase(lines_.begin() + i);
 }
 
+QCPItemLine* TUserLinesTool::MoveLine(int i, TUserLinesTool& to) {
+  QCPItemLine* l = Line(i);
+  QCPItemLine* moved = to.AddLine(l->start->keyAxis(), l->start->valueAxis(), l->start->coords(), l->end->coords());
+  moved->setPen(l->pen());
+  RemoveLine(i);
+  return moved;
+}
+
 void TUserLinesTool::Clear() {
   for (QCPItemLine* l : lines_) Chart().removeItem(l);
   lines_.clear();

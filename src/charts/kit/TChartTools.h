@@ -83,6 +83,8 @@ class TUserLinesTool : public TChartTool {
   int Count() const { return static_cast<int>(lines_.size()); }
   QCPItemLine* Line(int i) const { return lines_.at(static_cast<std::size_t>(i)); }
   void RemoveLine(int i);
+  // Line i leaves this tool for another one (same axes and ends); returns it there.
+  QCPItemLine* MoveLine(int i, TUserLinesTool& to);
   void Clear();
   void SetPenColor(const QColor& color) override;
 

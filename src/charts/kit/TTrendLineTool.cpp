@@ -118,7 +118,7 @@ void TTrendLineTool::MousePress(QPointF pos) {
   if (!Active()) return;
   pressPos_ = pos;
   Drag part = Drag::None;
-  const int hit = Pick(pos, part);
+  const int hit = mouseSelect_ ? Pick(pos, part) : -1;
   if (hit >= 0) {
     Select(hit);
     drag_ = part;
@@ -129,6 +129,7 @@ void TTrendLineTool::MousePress(QPointF pos) {
     emit LineSelected(hit);
     return;
   }
+  if (!mouseDraw_) return;
   QCPAxisRect* rect = Chart().axisRectAt(pos);
   if (!rect) return;
   QCPAxis* key = rect->axis(QCPAxis::atBottom);

@@ -49,6 +49,12 @@ class TTrendLineTool : public TUserLinesTool {
   void MouseMove(QPointF pos);
   void MouseRelease(QPointF pos);
   bool Dragging() const { return drag_ != Drag::None; }
+  // What the mouse may do with the tool while it is active (both on at creation): draw
+  // new lines, select and drag its lines.
+  void SetMouseDraw(bool on) { mouseDraw_ = on; }
+  void SetMouseSelect(bool on) { mouseSelect_ = on; }
+  bool MouseDraw() const { return mouseDraw_; }
+  bool MouseSelect() const { return mouseSelect_; }
 
  signals:
   // A line was drawn with the mouse (the last line).
@@ -73,6 +79,8 @@ class TTrendLineTool : public TUserLinesTool {
   QCPItemLine* dragLine_ = nullptr;
   QPointF pressPos_;
   QPointF pressStart_, pressEnd_;  // the dragged line's ends at the press, in pixels
+  bool mouseDraw_ = true;
+  bool mouseSelect_ = true;
 };
 
 }  // namespace qv

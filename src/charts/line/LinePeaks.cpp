@@ -298,17 +298,13 @@ void TfraGLineare::ReadTradesFile() {
   ShortTrades->data()->clear();
   TradeMarks.clear();
   try {
-    const auto path = SafePathIn(DownloadDir, "TRADES.txt");
-    if (!path || !std::filesystem::exists(*path)) {
+    const std::optional<std::string> text = ReadDownloadText("TRADES.txt");
+    if (!text) {
       ShowStatusMessage(0, "File TRADES.txt non trovato!");
       return;
     }
-    std::ifstream in(*path, std::ios::binary);
-    if (!in) throw std::runtime_error("lettura non riuscita");
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (text.str().find_first_not_of("\r\n") == std::string::npos) ShowStatusMessage(0, "File TRADES.txt vuoto!");
-    TradeLines = ParseTradesText(text.str(), SymbolCode);
+    if (!HasLines(*text)) ShowStatusMessage(0, "File TRADES.txt vuoto!");
+    TradeLines = ParseTradesText(*text, SymbolCode);
     PlaceTradeMarks();
     G->Repaint();
   } catch (const std::exception& e) {
