@@ -534,3 +534,42 @@ TEST_F(AccCumulateMore, ServerNamesThatWouldLeaveTheDownloadFolderAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AccCumulateMore, OneProductBadAnswers) {
+  qv::AccKindList = {"A", "B"};
+  qv::AccProductList = {{"FESXZ6", 2}};
+  struct BadCase {
+    const char* name;
+    qvtest::HttpRoute route;
+    bool shown;  // profile A drawn
+  };
+  using F = qvtest::HttpRoute::Fault;
+  const std::vector<BadCase> cases = {
+      {"TimeOut", {.body = "x", .fault = F::StallBefore}, false},
+      {"Truncated", {.body = ProfileText("A", "s", 4000), .fault = F::ShortBody}, false},
+      {"Huge", {.generatedBytes = 4 << 20}, false},
+      {"MalformedLine", {.body = "45x0|x|1|\r\n" + ProfileText("A", "s", 4000)}, true},
+  };
+  for (const BadCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(Local("2_A.txt"));
+    std::filesystem::remove(Local("2_B.txt"));
+    http_.Serve("/ita/AccCum/2_A.txt", c.route);
+    Serve("2_B.txt", ProfileText("B", "s", 4100));
+    const int before = http_.Hits("/ita/AccCum/2_A.txt");
+    auto* f = NewOf<TfraGAccCumulate1Prod>(qv::ACCCUM_1PR, "FESX");
+    f->ProfileDownload()->PeriodMs = 300;
+    qvtest::LongestPause pause;
+    f->LoadHistory(Symbol("FESX"));
+    ASSERT_TRUE(qvtest::WaitFor([&] { return http_.Hits("/ita/AccCum/2_A.txt") >= before + 2; }, 10000))
+        << "the next run one period later";
+    EXPECT_LT(pause.Ms(), 500) << "the GUI loop keeps turning";
+    EXPECT_EQ(f->ProfileVisible(0), c.shown);
+    if (c.shown) EXPECT_EQ(f->Levels(0).size(), 5u) << "the line that does not read is skipped";
+    EXPECT_EQ(http_.Hits("/ita/AccCum/2_B.txt") > 0, c.shown) << "a failed file ends the list";
+  }
+}
+
+}  // namespace

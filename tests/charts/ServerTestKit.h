@@ -87,8 +87,13 @@ inline std::string MakeGif(int w, int h, std::uint8_t first = 1) {
   return g;
 }
 
+// Makes the application before the widgets of a test's members.
+struct GuiAppFirst {
+  GuiAppFirst() { GuiApp(); }
+};
+
 // A chart window as the frame sees it: a plain top-level widget.
-class HostWindow : public QWidget, public qv::IChartWindow {
+class HostWindow : private GuiAppFirst, public QWidget, public qv::IChartWindow {
  public:
   HostWindow() { resize(400, 300); }
   QWidget* Window() override { return this; }

@@ -3,7 +3,7 @@
 #include <QPushButton>
 #include <qcustomplot.h>
 
-#include "ChartWindow.h"
+#include "ServerViewParts.h"
 #include "TChart.h"
 #include "TCalcClass.h"
 #include "TServerDownload.h"
@@ -57,7 +57,7 @@ void TfraGAccCumulate1Prod::LoadHistory(const TRecSymbol& Symbol) {
   const int entry = FindProductOf(SymbolCode);
   if (entry < 0) return;  // an empty chart under the window's own caption
   const TNamedId& product = AccProductList[static_cast<std::size_t>(entry)];
-  if (ChartWindow) ChartWindow->Window()->setWindowTitle(QString::fromStdString(product.Name + CaptionSuffix));
+  SetWindowCaption(*this, product.Name + CaptionSuffix);
   ProductId = std::to_string(product.Id);
   if (AccKindList.size() > ProfileCount) {
     std::string rest;
