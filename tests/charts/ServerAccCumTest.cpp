@@ -507,6 +507,15 @@ TEST_F(AccCumulateMore, OneProductLastPricesByCodePrefixOnEveryProfile) {
   EXPECT_TRUE(f->LastTradeLine()->visible());
   EXPECT_DOUBLE_EQ(f->LastTradeLine()->point1->value(), 4525);
   EXPECT_EQ(f->LastTradeLine()->clipAxisRect(), f->ProfileRect(0));
+  // Drawn across the first column at the price.
+  f->G->setViewport(QRect(0, 0, 900, 400));
+  f->G->replot();
+  const QRect column = f->ProfileRect(0)->rect();
+  const QPointF from = f->LastTradeLine()->point1->pixelPosition();
+  const QPointF to = f->LastTradeLine()->point2->pixelPosition();
+  EXPECT_NEAR(from.x(), column.left(), 1);
+  EXPECT_NEAR(to.x(), column.right(), 1.5);
+  EXPECT_NEAR(from.y(), f->ProfileRect(0)->axis(QCPAxis::atLeft)->coordToPixel(4525), 0.5);
 }
 
 TEST_F(AccCumulateMore, OneProductShowsTheFirstNineKinds) {

@@ -27,7 +27,8 @@ TfraGAccCumulate1Prod::TfraGAccCumulate1Prod(QWidget* owner) : TfraGAccCumulate8
   lastTrade_->setClipAxisRect(first);
   for (QCPItemPosition* end : {lastTrade_->point1, lastTrade_->point2}) {
     end->setAxes(first->axis(QCPAxis::atBottom), first->axis(QCPAxis::atLeft));
-    end->setTypeX(QCPItemPosition::ptAxisRectRatio);
+    end->setAxisRect(first);
+    end->setTypeX(QCPItemPosition::ptAxisRectRatio);  // across the whole column
   }
   lastTrade_->setPen(QPen(QColor(0xC0, 0xC0, 0xC0), 1, Qt::DotLine));
   lastTrade_->setVisible(false);
