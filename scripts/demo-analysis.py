@@ -6,6 +6,7 @@ import math
 import os
 import random
 import sys
+import threading
 import time
 
 PRODUCTS = [("FDAX", 1, 15000.0, 5.0), ("FESX", 2, 4200.0, 2.0), ("FIB", 3, 28000.0, 25.0)]
@@ -189,13 +190,15 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         pass
 
     last = 0.0
+    lock = threading.Lock()  # requests come on threads of their own; one writer at a time
 
     def refresh(self):
         # The signal list as of now; fresh stamps and last prices at most every ten seconds.
-        write_signals(self.directory)
-        if time.time() - Handler.last > 10:
-            Handler.last = time.time()
-            generate(self.directory)
+        with Handler.lock:
+            write_signals(self.directory)
+            if time.time() - Handler.last > 10:
+                Handler.last = time.time()
+                generate(self.directory)
 
     def do_GET(self):
         self.refresh()
