@@ -15,7 +15,7 @@ namespace qv {
 
 TfraG30Statistiche::TfraG30Statistiche(QWidget* owner)
     : TfraGBase(owner),
-      // The trace text of the frame it was made from, kept as the traces are searched by it.
+      // Its trace lines carry the prefix it shares with the intraday heat map.
       download_(new TServerDownload(this, "TfraGHeatMapGIF_Intraday.DownloadAndReadFromHTTP")) {
   memoStatistiche = new QPlainTextEdit;
   memoStatistiche->setObjectName("memoStatistiche");

@@ -41,7 +41,7 @@ bool OneOf(const std::string& s, std::initializer_list<const char*> set) {
 
 TfraGFiltri1Minuto::TfraGFiltri1Minuto(QWidget* owner)
     : TfraGBase(owner),
-      // The trace text of the frame it was made from, kept as the traces are searched by it.
+      // Its trace lines carry the prefix it shares with the tick-by-tick pictures.
       download_(new TServerDownload(this, "TfraGAccTbT.DownloadAndReadFromHTTP")) {
   auto* view = new QWidget;
   auto* layout = new QVBoxLayout(view);
