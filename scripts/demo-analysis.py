@@ -6,10 +6,20 @@ import math
 import os
 import random
 import sys
+import threading
 import time
 
 PRODUCTS = [("FDAX", 1, 15000.0, 5.0), ("FESX", 2, 4200.0, 2.0), ("FIB", 3, 28000.0, 25.0)]
+# The rest of the first group of nine (ids 4 .. 9), products the server analyses beside
+# the demo futures.
+OTHERS = [("ES", 4, 5000.0, 0.25), ("NQ", 5, 18000.0, 1.0), ("YM", 6, 39000.0, 5.0), ("GC", 7, 2000.0, 0.5),
+          ("CL", 8, 75.0, 0.05), ("GBL", 9, 130.0, 0.05)]
+# The second group (ids 10 ..): the demo futures under their contract names (code and two
+# characters), which the one-product and ten-session charts look up.
+CONTRACTS = [(n + "Z6", 9 + i, c, s) for n, i, c, s in PRODUCTS]
 KINDS = [("acc9", "Acc Cumulate 9 prodotti"), ("acc9w", "Acc Cumulate settimanale")]
+ONE_PRODUCT_KINDS = ["Acc", "Vol", "Acc5gg"]
+SIGNAL_TEXTS = ["Volumi anomali", "Filtro 1 minuto", "Accelerazione", "Pressione"]
 
 
 def write(root, rel, text, binary=False):
@@ -81,9 +91,51 @@ def sessions(centre, step, rnd):
     return "\n".join(lines + [time.strftime("%d/%m/%Y %H:%M"), "Volume Profile 10 sessioni"]) + "\n"
 
 
+def write_if_changed(root, rel, text):
+    """Writes only a new content, so that the file's Last-Modified tells a change."""
+    path = os.path.join(root, rel)
+    try:
+        with open(path, "rb") as f:
+            if f.read() == text.replace("\n", "\r\n").encode():
+                return
+    except OSError:
+        pass
+    write(root, rel, text)
+
+
+def signals(rnd, slot):
+    """One-minute signals, newest first: one for each demo future at the slot's start,
+    older ones after."""
+    lines = []
+    names = [n for n, _, _, _ in PRODUCTS] + ["ES", "NQ", "GBL", "GC", "EUR"]
+    for i in range(30):
+        at = time.localtime(slot - i if i < len(PRODUCTS) else slot - i * 53)
+        stamp = time.strftime("%d/%m", at) + time.strftime("%H:%M:%S", at)
+        kind = rnd.randrange(1, 9)
+        text = rnd.choice(SIGNAL_TEXTS)
+        name = PRODUCTS[i][0] if i < len(PRODUCTS) else rnd.choice(names)
+        if i % 3 == 0:
+            lines.append(f"{stamp}|{name}|{kind}|{text} |{rnd.choice(['Sale', 'Scende'])}| forza {rnd.randrange(1, 10)}")
+        else:
+            lines.append(f"{stamp}|{name}|{kind}|{text}")
+    return "\n".join(lines) + "\n"
+
+
+def statistics(name, rnd):
+    lines = [f"Statistiche Acc30 {name}", time.strftime("Aggiornato %d/%m/%Y %H:%M"), ""]
+    lines.append("Intervallo      Acc30   Media   Perc.")
+    for h in range(9, 18):
+        for m in (0, 30):
+            lines.append(f"{h:02d}.{m:02d}-{h:02d}.{m + 29:02d}   {rnd.uniform(-3, 3):6.2f}  {rnd.uniform(-1, 1):6.2f}  {rnd.randrange(100):3d}%")
+    return "\n".join(lines) + "\n"
+
+
 def server_price(name, price):
-    # The server writes the prices the client scales back ("ES" x100, "DAX" whole).
-    return price / 100 if "ES" in name and "ESTX" not in name else price
+    # The server writes the prices the client scales back ("ES" x100, "EUR" x10000 ...).
+    for text, factor in (("BTP", 100), ("DAX", 1), ("ESTX", 1), ("ES", 100), ("EUR", 10000), ("GBL", 100)):
+        if text in name:
+            return price / factor
+    return price
 
 
 def generate(root):
@@ -92,23 +144,43 @@ def generate(root):
     acc = "ita/AccCum/"
     write(root, acc + "PathAccelerazioniTickTick.txt", "\n")
     write(root, acc + "NomiGraficiAccCumulate9Prodotti.txt", "".join(f"{s}|{t}\n" for s, t in KINDS))
+    everything = PRODUCTS + OTHERS + CONTRACTS
     write(root, acc + "NomiGraficiAccCumulate1prodotto.txt",
-          "Acc|Vol\n" + "".join(f"{n}|{i}\n" for n, i, _, _ in PRODUCTS))
+          "|".join(ONE_PRODUCT_KINDS) + "\n" + "".join(f"{n}|{i}\n" for n, i, _, _ in everything))
     write(root, acc + "Nomi_future_acc_tickbytick.txt", "Futures\n" + "".join(f"{n},{i}\n" for n, i, _, _ in PRODUCTS))
     for name in ("Acc30Tendenziale_intervalli.txt", "Acc30analisiRealtime_intervalli.txt"):
         write(root, acc + name, "300\n09.00.00|17.30.00\n")
     last = []
-    for name, pid, centre, step in PRODUCTS:
+    for name, pid, centre, step in everything:
         for stem, _ in KINDS:
             write(root, acc + f"{pid}_{stem}.txt", profile(name, centre, step, 40, stamp, rnd))
-        write(root, acc + f"{pid}_barreA.txt", profile("barreA", centre, step, 60, stamp, rnd))
-        write(root, acc + f"barreA_lite/{name}_isto.txt", sessions(centre, step, rnd))
         price = centre + rnd.randrange(-8, 9) * step
         last.append(f"{name}|0|{server_price(name, price):g}")
+    for name, pid, centre, step in PRODUCTS:
+        write(root, acc + f"{pid}_barreA.txt", profile("barreA", centre, step, 60, stamp, rnd))
+        write(root, acc + f"barreA_lite/{name}_isto.txt", sessions(centre, step, rnd))
+        write(root, acc + f"{name}_acc30statistiche.txt", statistics(name, rnd))
+    for name, pid, centre, step in CONTRACTS:
+        write(root, acc + f"barreA_lite/{name}_isto.txt", sessions(centre, step, rnd))
+        for kind in ONE_PRODUCT_KINDS:
+            write(root, acc + f"{pid}_{kind}.txt", profile(kind, centre, step, 40, stamp, rnd))
     write(root, acc + "LastServerUpdate.txt", "\n".join(last) + "\n")
     for i, name in enumerate(["heatmap", "heatmapweekly", "heatmap1minuto", "heatmapintraday", "heatmapclassifiche"]):
         write(root, acc + name + ".gif", gif(600, 260, i + rnd.randrange(1000)), binary=True)
     write(root, "ita/tuvpabrim&/Acc30PercentiliStorici.gif", gif(500, 220, 99), binary=True)
+    # Tick-by-tick pictures of the last two weeks, made once.
+    for back in range(1, 15):
+        day = time.strftime("%Y%m%d", time.localtime(time.time() - back * 86400))
+        for i, (name, _, _, _) in enumerate(PRODUCTS):
+            if not os.path.exists(os.path.join(root, acc + f"{name}{day}.gif")):
+                write(root, acc + f"{name}{day}.gif", gif(700, 300, hash(name + day) % 1000 + i), binary=True)
+    write_signals(root)
+
+
+def write_signals(root):
+    """A new signal list every two minutes, its first signals fresh."""
+    slot = int(time.time()) // 120 * 120
+    write_if_changed(root, "Analisi1minuto/test_filtri_vol1minuto.txt", signals(random.Random(slot), slot))
     write(root, "Analisi1minuto/settings/Analisi1minuto.ini",
           "==FUTURES==\n" + "".join(f"{n}\n" for n, _, _, _ in PRODUCTS))
 
@@ -118,13 +190,23 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         pass
 
     last = 0.0
+    lock = threading.Lock()  # requests come on threads of their own; one writer at a time
+
+    def refresh(self):
+        # The signal list as of now; fresh stamps and last prices at most every ten seconds.
+        with Handler.lock:
+            write_signals(self.directory)
+            if time.time() - Handler.last > 10:
+                Handler.last = time.time()
+                generate(self.directory)
 
     def do_GET(self):
-        # Fresh stamps and last prices, at most every ten seconds.
-        if time.time() - Handler.last > 10:
-            Handler.last = time.time()
-            generate(self.directory)
+        self.refresh()
         super().do_GET()
+
+    def do_HEAD(self):
+        self.refresh()
+        super().do_HEAD()
 
 
 def main():

@@ -13,6 +13,11 @@
 #include "TfraGIst5Week.h"
 #include "TfraGIst10.h"
 #include "TfraGAccCumulate8gg.h"
+#include "TfraGAccCumulate1Prod.h"
+#include "TfraGAccCumulate2.h"
+#include "TfraG30Statistiche.h"
+#include "TfraGAccTbT.h"
+#include "TfraGFiltri1Minuto.h"
 #include "TfraGHeatMapGIF.h"
 #include "app/ServerLists.h"
 
@@ -72,13 +77,13 @@ std::array<TChartStyleRow, GStyleCount> Rows = {{
      "gsCVBARS_WEEKLY"},
     {ACCCUM_8GG, "TfraGAccCumulate8gg", nullptr, FrameFactoryOf<TfraGAccCumulate8gg>, nullptr, C::AccumulateName, "", P::Cumulative, 23,
      "Acc Cumulate", "gsACCCUM_8GG"},
-    {ACCTBT, "TfraGAccTbT", nullptr, nullptr, nullptr, C::Fixed, "Accelerazione Tick By Tick", P::Cumulative, 24,
+    {ACCTBT, "TfraGAccTbT", nullptr, FrameFactoryOf<TfraGAccTbT>, nullptr, C::Fixed, "Accelerazione Tick By Tick", P::Cumulative, 24,
      "Accelerazione Tick By Tick", "gsACCTBT"},
-    {ACCCUM_1PR, "TfraGAccCumulate1Prod", nullptr, nullptr, nullptr, C::Symbol, " Acc 1Prod", P::Cumulative, 25,
+    {ACCCUM_1PR, "TfraGAccCumulate1Prod", nullptr, FrameFactoryOf<TfraGAccCumulate1Prod>, nullptr, C::Symbol, " Acc 1Prod", P::Cumulative, 25,
      "Acc Cumulate - 1 prodotto", "gsACCCUM_1PR"},
     {CVBARS_A_ACCCUM, "TfraGHLOC", "TfraGAccCumulate8gg", FrameFactoryOf<TfraGHLOC>, FrameFactoryOf<TfraGAccCumulate8gg>, C::Symbol, " A[{BarreA}] Acc Cumulate",
      P::CombinedA, 3, "Barre A + Acc. Cumulate", "gsCVBARS_A_ACCCUM"},
-    {ACCCUM_2, "TfraGAccCumulate2", nullptr, nullptr, nullptr, C::AccumulateName, "", P::Cumulative, 26,
+    {ACCCUM_2, "TfraGAccCumulate2", nullptr, FrameFactoryOf<TfraGAccCumulate2>, nullptr, C::AccumulateName, "", P::Cumulative, 26,
      "Acc Cumulate 2", "gsACCCUM_2"},
     {PERCENTILI, "TfraGPercentili", nullptr, nullptr, nullptr, C::Symbol, " Volume 1'", P::Server, -1, nullptr,
      "gsPERCENTILI"},
@@ -92,7 +97,7 @@ std::array<TChartStyleRow, GStyleCount> Rows = {{
      -1, nullptr, "gsHEATMAP_1M"},
     {HEATMAP_INTRADAY, "TfraGHeatMapGIF_Intraday", nullptr, FrameFactoryOf<TfraGHeatMapGIF_Intraday>, nullptr, C::Symbol, " Heat Map 5D Intraday",
      P::Server, -1, nullptr, "gsHEATMAP_INTRADAY"},
-    {STATISTICHE_ACC30, "TfraG30Statistiche", nullptr, nullptr, nullptr, C::Symbol, " Statistiche Acc30", P::Server,
+    {STATISTICHE_ACC30, "TfraG30Statistiche", nullptr, FrameFactoryOf<TfraG30Statistiche>, nullptr, C::Symbol, " Statistiche Acc30", P::Server,
      -1, nullptr, "gsSTATISTICHE_ACC30"},
     {BARRE_A_PIU_LIVELLI, "TfraGHLOC", nullptr, nullptr, nullptr, C::Symbol, " Barre A + Livelli", P::Bars, -1,
      nullptr, "gsBARRE_A_PIU_LIVELLI"},
@@ -102,7 +107,7 @@ std::array<TChartStyleRow, GStyleCount> Rows = {{
      P::HistogramInfo, -1, nullptr, "gsVOLUME_PROFILE_10_SESSIONS"},
     {BARRE_B_PIU_LIVELLI, "TfraGHLOC", nullptr, nullptr, nullptr, C::Symbol, " Barre B + Livelli", P::Bars, -1,
      nullptr, "gsBARRE_B_PIU_LIVELLI"},
-    {FILTRI_VOL_1_MINUTO, "TfraGFiltri1Minuto", nullptr, nullptr, nullptr, C::Fixed, "Filtri 1 Minuto", P::Server, -1,
+    {FILTRI_VOL_1_MINUTO, "TfraGFiltri1Minuto", nullptr, FrameFactoryOf<TfraGFiltri1Minuto>, nullptr, C::Fixed, "Filtri 1 Minuto", P::Server, -1,
      nullptr, "gsFILTRI_VOL_1_MINUTO"},
     {ACC30PercentiliStorico, "TfraGAcc30PercentiliStorici", nullptr, FrameFactoryOf<TfraGAcc30PercentiliStorici>, nullptr, C::Fixed,
      "Acc 30 Percentili Storico", P::Server, -1, nullptr, "gsACC30PercentiliStorico"},

@@ -350,3 +350,235 @@ TEST_F(AccCumulate, ViewSettingsColourTheProfileTitles) {
 }
 
 }  // namespace
+
+// The second group of products and the one-product profiles over the same layout.
+#include "ChartTestKit.h"
+#include "TfraGAccCumulate1Prod.h"
+#include "TfraGAccCumulate2.h"
+
+namespace {
+
+using qv::TfraGAccCumulate1Prod;
+using qv::TfraGAccCumulate2;
+
+class AccCumulateMore : public AccCumulate {
+ protected:
+  template <class T>
+  T* NewOf(qv::GStyle style, const std::string& code = "", std::int32_t kind = 0) {
+    qv::SelectedGraph = {};
+    qv::SelectedGraph.Style = style;
+    T* f = qv::CreateFrame<T>(&host_);
+    frame_.reset(f);
+    f->ChartWindow = &host_;
+    qv::TSelectedGraph request;
+    request.Style = style;
+    request.Symbol.CodDB = code;
+    request.Info.AccCumulatID = kind;
+    f->SetSelectedGraph(request);
+    return f;
+  }
+  static qv::TRecSymbol Symbol(const std::string& code) {
+    qv::TRecSymbol s;
+    s.CodDB = code;
+    return s;
+  }
+  void TearDown() override {
+    frame_.reset();
+    AccCumulate::TearDown();
+  }
+  qvtest::HostWindow host_;
+};
+
+struct GroupCase {
+  const char* name;
+  int products;
+  std::vector<int> failing;            // numbers answering 404
+  std::vector<int> olderCopies;        // numbers with an older local copy before the run
+  std::vector<int> fetched;            // numbers asked for
+  std::vector<int> drawnFresh;         // profiles drawn from the server's file
+  std::vector<int> drawnOlder;         // profiles drawn from the older copy
+};
+
+TEST_F(AccCumulateMore, SecondGroupFilesAndProfiles) {
+  const std::vector<GroupCase> cases = {
+      {"FourteenProducts", 14, {}, {}, {10, 11, 12, 13, 14}, {0, 1, 2, 3, 4}, {}},
+      {"NineProducts", 9, {}, {}, {}, {}, {}},
+      {"File12Fails", 14, {12}, {13, 14}, {10, 11, 12}, {0, 1}, {3, 4}},
+  };
+  for (const GroupCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    qv::AccumulateList = {{"acc9", "Nove"}};
+    qv::AccProductList.clear();
+    for (int i = 0; i < c.products; ++i) qv::AccProductList.push_back({"P" + std::to_string(i + 1), i + 1});
+    for (int n = 10; n <= 18; ++n) {
+      std::filesystem::remove(Local(std::to_string(n) + "_acc9.txt"));
+      Serve(std::to_string(n) + "_acc9.txt", ProfileText("P" + std::to_string(n), "new", 100.0 * n));
+    }
+    for (int n : c.failing) http_.Serve("/ita/AccCum/" + std::to_string(n) + "_acc9.txt", {.status = 404});
+    for (int n : c.olderCopies) WriteLocal(std::to_string(n) + "_acc9.txt", ProfileText("P" + std::to_string(n), "old", 10.0 * n));
+    std::map<int, int> hitsBefore;
+    for (int n = 1; n <= 18; ++n) hitsBefore[n] = http_.Hits("/ita/AccCum/" + std::to_string(n) + "_acc9.txt");
+
+    auto* f = NewOf<TfraGAccCumulate2>(qv::ACCCUM_2);
+    f->LoadHistory({});
+    EXPECT_EQ(RunOnce(*f), c.failing.empty());
+    std::vector<int> fetched;
+    for (int n = 1; n <= 18; ++n)
+      if (http_.Hits("/ita/AccCum/" + std::to_string(n) + "_acc9.txt") > hitsBefore[n]) fetched.push_back(n);
+    EXPECT_EQ(fetched, c.fetched);
+    for (int p = 0; p < TfraGAccCumulate2::ProfileCount; ++p) {
+      SCOPED_TRACE(p);
+      const bool fresh = std::count(c.drawnFresh.begin(), c.drawnFresh.end(), p) > 0;
+      const bool older = std::count(c.drawnOlder.begin(), c.drawnOlder.end(), p) > 0;
+      EXPECT_EQ(f->ProfileVisible(p), fresh || older);
+      if (fresh) EXPECT_DOUBLE_EQ(f->Levels(p).front().Price, 100.0 * (p + 10));
+      if (older) EXPECT_DOUBLE_EQ(f->Levels(p).front().Price, 10.0 * (p + 10));
+    }
+    EXPECT_EQ(f->SB->Text(1).rfind("Last Update Server : ", 0), 0u) << "every run writes the last-update text";
+    EXPECT_TRUE(f->ProfileDownload()->Timer()->isActive()) << "the next run two minutes later, also after a failure";
+    EXPECT_EQ(f->ProfileDownload()->Timer()->interval(), TfraGAccCumulate2::PeriodMs);
+  }
+}
+
+TEST_F(AccCumulateMore, OneProductFindsItsEntryByTheCodeAndTwoMoreCharacters) {
+  qv::AccKindList = {"Acc", "Vol"};
+  qv::AccProductList = {{"ES", 8}, {"ESH5", 7}, {"NQH5", 9}};
+  Serve("7_Acc.txt", "4500.25|x|1.5|\r\n4510|x|2|\r\ns1\r\nignored header\r\n");
+  Serve("7_Vol.txt", "4500,25|x|1,5|\r\n4520|x|3|\r\ns1\r\nignored\r\n");
+  auto* f = NewOf<TfraGAccCumulate1Prod>(qv::ACCCUM_1PR, "ES");
+  host_.setWindowTitle("ES Acc 1Prod");
+  f->LoadHistory(Symbol("ES"));
+  EXPECT_EQ(f->ProductId, "7");
+  EXPECT_EQ(host_.windowTitle(), "ESH5 Acc 1Prod");
+  ASSERT_TRUE(qvtest::WaitFor([&] { return f->ShownProfiles() == 2; }));
+  EXPECT_EQ(http_.Hits("/ita/AccCum/8_Acc.txt"), 0);
+  // "." and "," decimals both read; the kind is the title, the header is not used.
+  for (int p = 0; p < 2; ++p) {
+    SCOPED_TRACE(p);
+    EXPECT_DOUBLE_EQ(f->Levels(p).front().Price, 4500.25);
+    EXPECT_DOUBLE_EQ(f->Levels(p).front().Value, 1.5);
+    EXPECT_EQ(f->ProfileRect(p)->axis(QCPAxis::atBottom)->label(), p == 0 ? "Acc" : "Vol");
+  }
+  EXPECT_TRUE(f->BitBtn2->isHidden());
+  f->SaveSettings();
+  EXPECT_EQ(f->Info.AccCumulatID, 0);
+
+  // No entry for the symbol: an empty chart under the window's caption, nothing fetched.
+  const std::size_t requests = http_.Requests().size();
+  auto* g = NewOf<TfraGAccCumulate1Prod>(qv::ACCCUM_1PR, "FDAX");
+  host_.setWindowTitle("FDAX Acc 1Prod");
+  g->LoadHistory(Symbol("FDAX"));
+  qvtest::Pump(std::chrono::milliseconds(400));
+  EXPECT_EQ(http_.Requests().size(), requests);
+  EXPECT_EQ(host_.windowTitle(), "FDAX Acc 1Prod");
+  EXPECT_EQ(g->ShownProfiles(), 0);
+}
+
+TEST_F(AccCumulateMore, OneProductLastPricesByCodePrefixOnEveryProfile) {
+  qv::AccKindList = {"K1", "K2", "K3"};
+  qv::AccProductList = {{"ESZ6", 4}};
+  for (const char* k : {"K1", "K2", "K3"}) Serve(std::string("4_") + k + ".txt", ProfileText(k, "s", 4500));
+  auto* f = NewOf<TfraGAccCumulate1Prod>(qv::ACCCUM_1PR, "ES");
+  f->LoadHistory(Symbol("ES"));
+  ASSERT_TRUE(qvtest::WaitFor([&] { return f->ShownProfiles() == 3; }));
+  struct PriceCase {
+    const char* name;
+    std::string lines;
+    double marked;
+  };
+  const std::vector<PriceCase> cases = {
+      {"OnePriceOnThreeProfiles", "ES|x|45.2\r\n", 4520},
+      {"CodeThatBeginsWithTheSymbol", "ESZ6|x|45.3\r\n", 4530},
+      {"CodeThatHoldsItLaterDoesNot", "ESZ6|x|45.1\r\nXES|x|45.4\r\n", 4510},
+      {"NoLevelKeepsTheMarker", "ES|x|99.99\r\n", 4510},
+  };
+  for (const PriceCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Serve("LastServerUpdate.txt", c.lines);
+    ASSERT_TRUE(LastPricesOnce(*f));
+    for (int p = 0; p < 3; ++p) EXPECT_DOUBLE_EQ(MarkedPrice(*f, p), c.marked) << p;
+  }
+  // Live trades move the dotted line over the first profile.
+  EXPECT_FALSE(f->LastTradeLine()->visible());
+  qv::TBlockRT trade{};
+  trade.CodDB = "ES";
+  trade.Last = 4525;
+  f->DispatchData(trade);
+  EXPECT_TRUE(f->LastTradeLine()->visible());
+  EXPECT_DOUBLE_EQ(f->LastTradeLine()->point1->value(), 4525);
+  EXPECT_EQ(f->LastTradeLine()->clipAxisRect(), f->ProfileRect(0));
+  // Drawn across the first column at the price.
+  f->G->setViewport(QRect(0, 0, 900, 400));
+  f->G->replot();
+  const QRect column = f->ProfileRect(0)->rect();
+  const QPointF from = f->LastTradeLine()->point1->pixelPosition();
+  const QPointF to = f->LastTradeLine()->point2->pixelPosition();
+  EXPECT_NEAR(from.x(), column.left(), 1);
+  EXPECT_NEAR(to.x(), column.right(), 1.5);
+  EXPECT_NEAR(from.y(), f->ProfileRect(0)->axis(QCPAxis::atLeft)->coordToPixel(4525), 0.5);
+}
+
+TEST_F(AccCumulateMore, OneProductShowsTheFirstNineKinds) {
+  for (int k = 1; k <= 11; ++k) qv::AccKindList.push_back("K" + std::to_string(k));
+  qv::AccProductList = {{"FDAXZ6", 3}};
+  for (int k = 1; k <= 11; ++k) Serve("3_K" + std::to_string(k) + ".txt", ProfileText("x", "s", 100 * k));
+  auto* f = NewOf<TfraGAccCumulate1Prod>(qv::ACCCUM_1PR, "FDAX");
+  f->LoadHistory(Symbol("FDAX"));
+  ASSERT_TRUE(RunOnce(*f));
+  EXPECT_EQ(f->ShownProfiles(), 9);
+  EXPECT_EQ(http_.Hits("/ita/AccCum/3_K9.txt"), 1);
+  EXPECT_EQ(http_.Hits("/ita/AccCum/3_K10.txt"), 0);
+  EXPECT_EQ(f->ProfileRect(8)->axis(QCPAxis::atBottom)->label(), "K9");
+}
+
+TEST_F(AccCumulateMore, ServerNamesThatWouldLeaveTheDownloadFolderAreRefused) {
+  qv::AccKindList = {"../../etc/x", "Acc"};
+  qv::AccProductList = {{"ESZ6", 4}};
+  Serve("4_Acc.txt", ProfileText("Acc", "s", 4500));
+  auto* f = NewOf<TfraGAccCumulate1Prod>(qv::ACCCUM_1PR, "ES");
+  f->LoadHistory(Symbol("ES"));
+  EXPECT_FALSE(RunOnce(*f)) << "the refused name ends the list";
+  for (const std::string& r : http_.Requests()) EXPECT_EQ(r.find(".."), std::string::npos) << r;
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(qv::DownloadDir) / "../../etc/x.txt"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AccCumulateMore, OneProductBadAnswers) {
+  qv::AccKindList = {"A", "B"};
+  qv::AccProductList = {{"FESXZ6", 2}};
+  struct BadCase {
+    const char* name;
+    qvtest::HttpRoute route;
+    bool shown;  // profile A drawn
+  };
+  using F = qvtest::HttpRoute::Fault;
+  const std::vector<BadCase> cases = {
+      {"TimeOut", {.body = "x", .fault = F::StallBefore}, false},
+      {"Truncated", {.body = ProfileText("A", "s", 4000), .fault = F::ShortBody}, false},
+      {"Huge", {.generatedBytes = 4 << 20}, false},
+      {"MalformedLine", {.body = "45x0|x|1|\r\n" + ProfileText("A", "s", 4000)}, true},
+  };
+  for (const BadCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(Local("2_A.txt"));
+    std::filesystem::remove(Local("2_B.txt"));
+    http_.Serve("/ita/AccCum/2_A.txt", c.route);
+    Serve("2_B.txt", ProfileText("B", "s", 4100));
+    const int before = http_.Hits("/ita/AccCum/2_A.txt");
+    auto* f = NewOf<TfraGAccCumulate1Prod>(qv::ACCCUM_1PR, "FESX");
+    f->ProfileDownload()->PeriodMs = 300;
+    qvtest::LongestPause pause;
+    f->LoadHistory(Symbol("FESX"));
+    ASSERT_TRUE(qvtest::WaitFor([&] { return http_.Hits("/ita/AccCum/2_A.txt") >= before + 2; }, 10000))
+        << "the next run one period later";
+    EXPECT_LT(pause.Ms(), 500) << "the GUI loop keeps turning";
+    EXPECT_EQ(f->ProfileVisible(0), c.shown);
+    if (c.shown) EXPECT_EQ(f->Levels(0).size(), 5u) << "the line that does not read is skipped";
+    EXPECT_EQ(http_.Hits("/ita/AccCum/2_B.txt") > 0, c.shown) << "a failed file ends the list";
+  }
+}
+
+}  // namespace

@@ -221,3 +221,26 @@ TEST_F(ServerChooser, PercentilesMenuOpensItsPicture) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace qv;
+
+// The one-product profiles, the statistics text and the signal list are built: their
+// kinds can be ticked, and the chart window offers the one-product chart of its symbol.
+TEST_F(ServerChooser, TheOneProductStatisticsAndSignalKindsAreOffered) {
+  TfrmSelectGraphServer* c = OpenChooser();
+  for (int n : {2, 9, 13}) {
+    QListWidgetItem* item = Find(c->CheckListTipoAnalisi, Kind(n));
+    ASSERT_NE(item, nullptr) << n;
+    EXPECT_TRUE(item->flags() & Qt::ItemIsEnabled) << n;
+    EXPECT_TRUE(item->flags() & Qt::ItemIsUserCheckable) << n;
+  }
+  c->close();
+  TfrmContainer w;
+  QAction* oneProduct = w.findChild<QAction*>("AccCumulate1prodotto");
+  ASSERT_NE(oneProduct, nullptr);
+  EXPECT_TRUE(oneProduct->isEnabled());
+}
+
+}  // namespace

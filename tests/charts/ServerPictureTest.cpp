@@ -23,19 +23,7 @@ using qv::TfraGServerPicture;
 using qvtest::HttpRoute;
 using Fault = HttpRoute::Fault;
 
-// A chart window as the frame sees it: a plain top-level widget.
-class HostWindow : public QWidget, public qv::IChartWindow {
- public:
-  HostWindow() { resize(400, 300); }
-  QWidget* Window() override { return this; }
-  std::string& ChartWindowKey() override { return key_; }
-  void SetOfflinePanelEnabled(bool) override {}
-  void SetToolBarVisible(bool) override {}
-  bool ToolBarVisible() const override { return true; }
-
- private:
-  std::string key_;
-};
+using qvtest::HostWindow;
 
 template <class T>
 T* NewPicture(HostWindow& host, qv::GStyle style, bool restored = false) {

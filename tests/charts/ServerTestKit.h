@@ -11,6 +11,9 @@
 #include <fstream>
 #include <string>
 
+#include <QWidget>
+
+#include "ChartWindow.h"
 #include "TServerDownload.h"
 #include "app/Globals.h"
 #include "app/ServerLists.h"
@@ -83,6 +86,26 @@ inline std::string MakeGif(int w, int h, std::uint8_t first = 1) {
   g += ';';
   return g;
 }
+
+// Makes the application before the widgets of a test's members.
+struct GuiAppFirst {
+  GuiAppFirst() { GuiApp(); }
+};
+
+// A chart window as the frame sees it: a plain top-level widget.
+class HostWindow : private GuiAppFirst, public QWidget, public qv::IChartWindow {
+ public:
+  HostWindow() { resize(400, 300); }
+  QWidget* Window() override { return this; }
+  std::string& ChartWindowKey() override { return key_; }
+  void SetOfflinePanelEnabled(bool) override {}
+  void SetToolBarVisible(bool visible) override { toolBar_ = visible; }
+  bool ToolBarVisible() const override { return toolBar_; }
+
+ private:
+  std::string key_;
+  bool toolBar_ = true;
+};
 
 // A program folder, the analysis server and the server lists, fresh for each test.
 class ServerTest : public testing::Test {

@@ -146,6 +146,10 @@ void TServerDownload::FileDone(TServerFileResult result) {
     Complete(true);
     return;
   }
+  if (!ok && Guard == ListGuard::EndListThenRead) {
+    Complete(false);
+    return;
+  }
   ++next_;
   NextFile();
 }

@@ -79,6 +79,9 @@ class TServerDownload : public QObject {
   enum class ListGuard {
     WholeList,  // the first failure ends the run: nothing is read, the fallback runs
     EachFile,   // a failed file is skipped, the others are fetched; the reader gets all
+    // The first failure ends the list (later files keep their older copies) and the
+    // reader still runs over the local copies.
+    EndListThenRead,
   };
 
   TServerDownload(QObject* owner, std::string tracePrefix);

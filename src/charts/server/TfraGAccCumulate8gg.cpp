@@ -207,12 +207,7 @@ void TfraGAccCumulate8gg::ApplyViewSettings() {
 }
 
 void TfraGAccCumulate8gg::LoadHistory(const TRecSymbol& Symbol) {
-  TfraGBase::LoadHistory(Symbol);
-  SetColorScheme(1);
-  SetTitleColor(ProfileColour);  // the scheme recolours every axis title
-  ProfileStamps = {};
-  LastServerStamp.clear();
-  scheduled_ = false;
+  PrepareLoad(Symbol);
   if (SidePanel()) {
     // One profile fills the panel: a hidden column still takes its share of the layout, so
     // the other eight get neither margins nor width.
@@ -242,23 +237,48 @@ void TfraGAccCumulate8gg::LoadHistory(const TRecSymbol& Symbol) {
   }
   KindIndex = GraphRec.Info.AccCumulatID;
   ProfileTitles.clear();
+  ScheduleDownloads();
+}
+
+void TfraGAccCumulate8gg::PrepareLoad(const TRecSymbol& Symbol) {
+  TfraGBase::LoadHistory(Symbol);
+  SetColorScheme(1);
+  SetTitleColor(ProfileColour);  // the scheme recolours every axis title
+  ProfileStamps = {};
+  LastServerStamp.clear();
+  scheduled_ = false;
+}
+
+void TfraGAccCumulate8gg::ScheduleDownloads() {
   scheduled_ = true;
   download_->Start();
 }
 
 std::vector<TServerFile> TfraGAccCumulate8gg::ProfileFiles() const {
   std::vector<TServerFile> files;
-  if (!scheduled_ || FileStem.empty()) return files;
+  if (!scheduled_ || !NamesFiles()) return files;
   if (SidePanel()) {
     files.push_back({ServerFileUrl(FolderUrl(), FileStem + ".txt"), FileStem + ".txt"});
     return files;
   }
-  const std::size_t count = std::min<std::size_t>(AccProductList.size(), ProfileCount);
-  for (std::size_t n = 1; n <= count; ++n) {
+  // Asked for by number: the entries of a group carry those numbers as ids, in order.
+  for (std::size_t n = FirstProduct() + 1; n <= FirstProduct() + ProfileCount && n <= AccProductList.size(); ++n) {
     const std::string name = std::to_string(n) + "_" + FileStem + ".txt";
     files.push_back({ServerFileUrl(FolderUrl(), name), name});
   }
   return files;
+}
+
+std::string TfraGAccCumulate8gg::ProfileFileName(int p) const {
+  const std::size_t entry = FirstProduct() + static_cast<std::size_t>(p);
+  if (entry >= AccProductList.size()) return {};
+  return std::to_string(AccProductList[entry].Id) + "_" + FileStem + ".txt";
+}
+
+std::string TfraGAccCumulate8gg::ProfileTitle(int, const TAccProfile& profile) const { return profile.Title; }
+
+bool TfraGAccCumulate8gg::PriceConcerns(int p, const std::string& product) const {
+  return SameText(shown_[static_cast<std::size_t>(p)].Title, product);
 }
 
 void TfraGAccCumulate8gg::DownloadAndReadFromHTTP() { download_->Refresh(); }
@@ -280,7 +300,7 @@ void TfraGAccCumulate8gg::ReadLastServerUpdate() { lastPrice_->Refresh(); }
 bool TfraGAccCumulate8gg::DownloadBusy() const { return download_->Busy() || lastPrice_->Busy(); }
 
 void TfraGAccCumulate8gg::ReadProfiles() {
-  if (Closed() || FileStem.empty()) return;
+  if (Closed() || !NamesFiles()) return;
   G->SetAutoRepaint(false);
   try {
     if (SidePanel())
@@ -301,9 +321,9 @@ void TfraGAccCumulate8gg::ShowLastUpdate() {
 }
 
 void TfraGAccCumulate8gg::ReadAndDrawFromFile() {
-  for (int p = 0; p < ProfileCount && static_cast<std::size_t>(p) < AccProductList.size(); ++p) {
-    const std::string name =
-        std::to_string(AccProductList[static_cast<std::size_t>(p)].Id) + "_" + FileStem + ".txt";
+  for (int p = 0; p < ProfileCount; ++p) {
+    const std::string name = ProfileFileName(p);
+    if (name.empty()) break;
     if (!PlainServerName(name)) continue;
     const std::filesystem::path path = DownloadPath(name);
     if (!std::filesystem::exists(path)) {
@@ -312,11 +332,12 @@ void TfraGAccCumulate8gg::ReadAndDrawFromFile() {
     }
     const std::vector<std::string> lines = ReadTextLines(path);
     if (lines.size() >= 2 && lines[lines.size() - 2] == ProfileStamps[static_cast<std::size_t>(p)]) continue;
-    const std::optional<TAccProfile> profile = ReadAccProfile(lines, false, TracePrefix);
+    std::optional<TAccProfile> profile = ReadAccProfile(lines, false, TracePrefix);
     if (!profile) {
       WriteTrace(std::string(TracePrefix) + " : file incompleto --> " + name);
       continue;
     }
+    profile->Title = ProfileTitle(p, *profile);
     ProfileStamps[static_cast<std::size_t>(p)] = profile->Stamp;
     LastServerStamp = profile->Stamp;
     if (TitleIndex(ProfileTitles, profile->Title) < 0) ProfileTitles.push_back(profile->Title);
@@ -421,7 +442,7 @@ void TfraGAccCumulate8gg::ReadLastPrices(const std::vector<TServerFileResult>& f
     // The marker goes on the profile that carries the product's title, wherever it is.
     for (int p = 0; p < ProfileCount; ++p) {
       const TAccProfile& profile = shown_[static_cast<std::size_t>(p)];
-      if (profile.Levels.empty() || !SameText(profile.Title, last.Product)) continue;
+      if (profile.Levels.empty() || !PriceConcerns(p, last.Product)) continue;
       const std::optional<std::size_t> level = MatchLevel(profile.Levels, last.Price);
       if (!level) continue;  // no level: the previous marker stays
       double longest = 0;

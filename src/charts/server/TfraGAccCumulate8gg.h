@@ -91,16 +91,34 @@ class TfraGAccCumulate8gg : public TfraGBase {
   TServerDownload* ProfileDownload() const { return download_; }
   TServerDownload* LastPriceDownload() const { return lastPrice_; }
 
+ protected:
+  // What the frames over this layout change: which files a run asks for, which local
+  // copy and title each column shows, and which last prices a column marks.
+  // The product entry column 0 shows (0: the first group of nine, 9: the second).
+  virtual std::size_t FirstProduct() const { return 0; }
+  // The frame knows what its files are called (a kind was chosen, a product found).
+  virtual bool NamesFiles() const { return !FileStem.empty(); }
+  bool Scheduled() const { return scheduled_; }
+  virtual std::vector<struct TServerFile> ProfileFiles() const;
+  // The local copy column p shows; empty: the column is not touched.
+  virtual std::string ProfileFileName(int p) const;
+  virtual std::string ProfileTitle(int p, const TAccProfile& profile) const;
+  // A last-price line of this product concerns column p.
+  virtual bool PriceConcerns(int p, const std::string& product) const;
+  // The first steps of every load: the base load, the white scheme, the stamps cleared.
+  void PrepareLoad(const TRecSymbol& Symbol);
+  // The first profile run 200 ms from now.
+  void ScheduleDownloads();
+  void ReadAndDrawFromFile();
+  void HideProfile(int p);
+
  private:
   void BuildChart();
   void BuildRangePanels();
   void resizeEvent(QResizeEvent* event) override;
-  std::vector<struct TServerFile> ProfileFiles() const;
   void ReadProfiles();
-  void ReadAndDrawFromFile();
   void ReadAndDrawBarreA();
   void DrawProfile(int p, const TAccProfile& profile);
-  void HideProfile(int p);
   // Removes the bar texts drawn in profile p's column (markerOnly: only the marker's).
   void RemoveTexts(int p, bool markerOnly);
   void ShowLastUpdate();

@@ -1,0 +1,51 @@
+#pragma once
+// The server's text of 30-minute acceleration statistics for the window's symbol, shown
+// unchanged in a read-only text view and fetched again every ten minutes. A run that
+// brings nothing (no server, no file, a broken transfer, an empty file) leaves the text
+// that was shown.
+
+#include <string>
+
+#include "TfraGBase.h"
+
+class QPlainTextEdit;
+
+namespace qv {
+
+class TServerDownload;
+struct TServerFile;
+
+class TfraG30Statistiche : public TfraGBase {
+  Q_OBJECT
+
+ public:
+  static constexpr int PeriodMs = 600000;
+  static constexpr const char* FileSuffix = "_acc30statistiche.txt";
+
+  explicit TfraG30Statistiche(QWidget* owner);
+
+  QPlainTextEdit* memoStatistiche;
+
+  void LoadHistory(const TRecSymbol& Symbol) override;
+  void SaveSettings() override;
+  void SubscribeRealtime() override {}
+
+  void SendData(const TBlockRT&) override {}
+  void SendDataDone() override {}
+  void SendDataError(const std::string&) override {}
+  void DispatchData(TBlockRT&) override {}
+  void DispatchBidAsk(TBlockBA) override {}
+  void DispatchOfflineData(TBlockRT) override {}
+
+  void DownloadAndReadFromHTTP();
+  // The statistics file of the frame's own symbol.
+  std::string FileName() const;
+  TServerDownload* Download() const { return download_; }
+
+ private:
+  void ShowText(const TServerFile& file);
+
+  TServerDownload* download_;
+};
+
+}  // namespace qv

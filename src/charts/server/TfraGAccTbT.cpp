@@ -1,0 +1,197 @@
+#include "TfraGAccTbT.h"
+
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <set>
+
+#include "ChartWindow.h"
+#include "FrameServices.h"
+#include "FrameShell.h"
+#include "ServerViewParts.h"
+#include "TFrameStatusBar.h"
+#include "TServerDownload.h"
+#include "app/ServerLists.h"
+#include "util/DateTimeSerial.h"
+#include "util/Trace.h"
+
+namespace qv {
+
+namespace {
+
+constexpr const char* TracePrefix = "TfraGAccTbT.DownloadAndReadFromHTTP";
+
+// The entries the tabs can show: tab numbers 1 .. N, each once, names each once. Others
+// are traced and left out.
+std::map<int, std::string> TabsOfList(const std::vector<TNamedId>& list) {
+  std::map<int, std::string> tabs;
+  std::set<std::string> names;
+  const auto n = static_cast<std::int32_t>(list.size());
+  for (const TNamedId& e : list) {
+    if (e.Id < 1 || e.Id > n || tabs.count(e.Id) || names.count(e.Name)) {
+      WriteTrace("TfraGAccTbT.BuildFutureTabs : voce scartata --> " + e.Name + " " + std::to_string(e.Id));
+      continue;
+    }
+    tabs[e.Id] = e.Name;
+    names.insert(e.Name);
+  }
+  return tabs;
+}
+
+}  // namespace
+
+TfraGAccTbT::TfraGAccTbT(QWidget* owner)
+    : TfraGBase(owner), download_(new TServerDownload(this, TracePrefix)) {
+  PnlTop = new QWidget;
+  PnlTop->setObjectName("PnlTop");
+  PnlTop->setStyleSheet("#PnlTop { background: black; }");
+  PnlTop->setAttribute(Qt::WA_StyledBackground);
+  auto* top = new QVBoxLayout(PnlTop);
+  top->setContentsMargins(0, 0, 0, 0);
+  PageControl = new QTabWidget(PnlTop);
+  PageControl->setObjectName("PageControl");
+  top->addWidget(PageControl, 1);
+
+  pnlChangeDate = new QWidget(PnlTop);
+  pnlChangeDate->setObjectName("pnlChangeDate");
+  auto* row = new QHBoxLayout(pnlChangeDate);
+  row->setContentsMargins(2, 2, 2, 2);
+  dtDate = new QDateEdit(pnlChangeDate);
+  dtDate->setObjectName("dtDate");
+  dtDate->setCalendarPopup(true);
+  dtDate->setDisplayFormat("dd/MM/yyyy");
+  BitBtn1 = new QPushButton("Mostra", pnlChangeDate);
+  BitBtn1->setObjectName("BitBtn1");
+  row->addWidget(dtDate);
+  row->addWidget(BitBtn1);
+  row->addStretch(1);
+  top->addWidget(pnlChangeDate, 0, Qt::AlignLeft);
+  PlaceInChartArea(*this, PnlTop);
+
+  Panel2 = new QWidget(PnlTop);
+  Panel2->setObjectName("Panel2");
+  Panel2->setProperty("Tag", 1500);
+  Image1 = new QPushButton("?", Panel2);
+  Image1->setObjectName("Image1");
+  Image1->setProperty("Tag", HelpTag);
+  Image1->setFlat(true);
+  Image1->adjustSize();
+  Panel2->resize(Image1->size());
+  Panel2->move(4, 24);
+  Panel2->hide();
+
+  connect(BitBtn1, &QPushButton::clicked, this, [this] { guarded("TfraGAccTbT.BitBtn1Click", [&] { BitBtn1Click(); }); });
+  connect(Image1, &QPushButton::clicked, this, [this] { guarded("TfraGAccTbT.Image1Click", [&] { Image1Click(); }); });
+
+  download_->PeriodMs = PeriodMs;
+  download_->Guard = TServerDownload::ListGuard::EachFile;
+  download_->Files = [this] {
+    std::vector<TServerFile> files;
+    for (int k = 0; k < PageControl->count(); ++k) {
+      const std::string name = PageControl->tabText(k).toStdString() + DayText + ".gif";
+      files.push_back({ServerFileUrl(AccImagesUrl, name), name});
+    }
+    return files;
+  };
+  download_->Read = [this](const std::vector<TServerFileResult>& files) { ShowPictures(files); };
+  download_->ShowStatus = [this](const std::string& t) {
+    SB->SetText(1, t);
+    SB->repaint();
+  };
+  download_->RunningChanged = [this](bool running) { pnlChangeDate->setEnabled(!running); };
+  download_->Blocked = [this] { return Closed(); };
+  download_->RetryWhenBlocked = false;
+}
+
+void TfraGAccTbT::ApplyViewSettings() {
+  TfraGBase::ApplyViewSettings();
+  if (ChartWindow) ChartWindow->SetToolBarVisible(false);
+  BuildFutureTabs();
+}
+
+void TfraGAccTbT::BuildFutureTabs() {
+  if (PageControl->count() > 0) return;  // the tabs stay as built while the window lives
+  for (const auto& [tab, name] : TabsOfList(TbTFutureList)) {
+    auto* box = new QScrollArea;
+    box->setObjectName(QString("scBox%1").arg(tab));
+    box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    box->setStyleSheet("QScrollArea { background: black; }");
+    box->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    auto* image = new QLabel;
+    image->setObjectName(QString::fromStdString("Img" + name));
+    box->setWidget(image);
+    const int k = PageControl->addTab(box, QString::fromStdString(name));
+    images_[k] = image;
+  }
+}
+
+DateTime TfraGAccTbT::DefaultDay(DateTime now) {
+  // Serial day 1 (1899-12-31) was a Sunday.
+  const long long day = static_cast<long long>(DateOf(now));
+  const int weekday = static_cast<int>(((day - 1) % 7 + 7) % 7);  // 0 Sunday .. 6 Saturday
+  return now - (weekday == 0 || weekday == 1 ? 2 : 1);
+}
+
+void TfraGAccTbT::LoadHistory(const TRecSymbol& Symbol) {
+  TfraGBase::LoadHistory(Symbol);
+  const DateTime day = DefaultDay(FrameNow());
+  DayText = FormatDateTime("yyyymmdd", day);
+  const DateTimeParts d = DecodeDateTime(day);
+  dtDate->setDate(QDate(d.year, d.month, d.day));
+  ShowDayCaption();
+  download_->Start();
+}
+
+void TfraGAccTbT::ShowDayCaption() { SetWindowCaption(*this, std::string(CaptionText) + " [" + DayText + "]"); }
+
+void TfraGAccTbT::SaveSettings() {
+  TfraGBase::SaveSettings();
+  Info.AccTbTDate = DayText;
+}
+
+void TfraGAccTbT::DownloadAndReadFromHTTP() { download_->Refresh(); }
+
+void TfraGAccTbT::BitBtn1Click() {
+  DayText = dtDate->date().toString("yyyyMMdd").toStdString();
+  DownloadAndReadFromHTTP();
+  ShowDayCaption();
+}
+
+void TfraGAccTbT::Image1Click() {
+  if (IFrameShell* shell = InstalledFrameShell()) shell->ShowHelp(HelpTag, Image1->toolTip().toStdString());
+}
+
+QLabel* TfraGAccTbT::TabImage(int k) const {
+  const auto it = images_.find(k);
+  return it == images_.end() ? nullptr : it->second;
+}
+
+void TfraGAccTbT::ShowPictures(const std::vector<TServerFileResult>& files) {
+  if (Closed()) return;
+  for (std::size_t k = 0; k < files.size(); ++k) {
+    QLabel* image = TabImage(static_cast<int>(k));
+    if (!image) continue;
+    QImage picture;
+    if (files[k].Ok()) {
+      QImageReader reader(QString::fromStdString(files[k].LocalPath.string()), "gif");
+      picture = reader.read();
+    }
+    // A picture that did not come or is no GIF: an empty picture in its tab.
+    if (picture.isNull()) {
+      image->clear();
+      image->resize(0, 0);
+      continue;
+    }
+    image->setPixmap(QPixmap::fromImage(picture));
+    image->resize(picture.size());
+  }
+}
+
+}  // namespace qv

@@ -1,0 +1,252 @@
+#include "TfraGFiltri1Minuto.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <stdexcept>
+
+#include "FrameServices.h"
+#include "ServerLines.h"
+#include "ServerViewParts.h"
+#include "TFrameStatusBar.h"
+#include "TServerDownload.h"
+#include "app/Globals.h"
+#include "util/DateTimeSerial.h"
+#include "util/Text.h"
+#include "util/Trace.h"
+
+namespace qv {
+
+namespace {
+
+constexpr std::uint32_t White = 0xFFFFFF;
+constexpr std::uint32_t Red = 0x0000FF;
+constexpr std::uint32_t Green = 0x00FF00;
+constexpr std::uint32_t Aqua = 0xFFFF00;
+constexpr std::uint32_t Yellow = 0x00FFFF;
+
+bool OneOf(const std::string& s, std::initializer_list<const char*> set) {
+  for (const char* t : set)
+    if (s == t) return true;
+  return false;
+}
+
+}  // namespace
+
+TfraGFiltri1Minuto::TfraGFiltri1Minuto(QWidget* owner)
+    : TfraGBase(owner),
+      // Its trace lines carry the prefix it shares with the tick-by-tick pictures.
+      download_(new TServerDownload(this, "TfraGAccTbT.DownloadAndReadFromHTTP")) {
+  auto* view = new QWidget;
+  auto* layout = new QVBoxLayout(view);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  RC = new QTextEdit(view);
+  RC->setObjectName("RC");
+  RC->setReadOnly(true);
+  RC->setLineWrapMode(QTextEdit::NoWrap);
+  RC->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  RC->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  RC->setStyleSheet("QTextEdit { background: black; color: white; }");
+  QFont font("MS Sans Serif");
+  font.setPointSize(8);
+  RC->setFont(font);
+  layout->addWidget(RC, 1);
+  pnlRefresh = new QWidget(view);
+  pnlRefresh->setObjectName("pnlRefresh");
+  auto* row = new QHBoxLayout(pnlRefresh);
+  row->setContentsMargins(2, 2, 2, 2);
+  btnRefresh = new QPushButton("Refresh", pnlRefresh);
+  btnRefresh->setObjectName("btnRefresh");
+  btnRefresh->setToolTip("Refresh");
+  row->addWidget(btnRefresh);
+  row->addStretch(1);
+  layout->addWidget(pnlRefresh);
+  PlaceInChartArea(*this, view);
+
+  TmrTuning = new QTimer(this);
+  TmrTuning->setObjectName("TmrTuning");
+  TmrTuning->setInterval(TuningIntervalMs);
+  connect(TmrTuning, &QTimer::timeout, this, [this] { guarded("Errore Timer: TmrTuningTimer", [&] { TmrTuningTimer(); }); });
+  connect(btnRefresh, &QPushButton::clicked, this,
+          [this] { guarded("TfraGFiltri1Minuto.btnRefreshClick", [&] { btnRefreshClick(); }); });
+
+  download_->CheckLastModified = true;
+  download_->StatusText = CheckingText;
+  download_->PeriodMs = 0;  // the tuning timer asks; nothing re-arms
+  download_->Files = [] {
+    return std::vector<TServerFile>{{ServerFileUrl(CurProfile.BaseUrl + Folder, FileName), FileName}};
+  };
+  download_->Read = [this](const std::vector<TServerFileResult>& files) {
+    if (files.empty() || !files.front().Ok()) throw std::runtime_error("lista segnali non scaricata");
+    ShowFile(files.front().LocalPath.string());
+  };
+  download_->Fallback = [this] { RC->clear(); };
+  download_->ShowStatus = [this](const std::string& t) {
+    SB->SetText(1, t);
+    SB->repaint();
+  };
+}
+
+void TfraGFiltri1Minuto::LoadHistory(const TRecSymbol& Symbol) {
+  TfraGBase::LoadHistory(Symbol);
+  FirstLoad = true;
+  TmrTuning->start();
+}
+
+void TfraGFiltri1Minuto::SaveSettings() {
+  TfraGBase::SaveSettings();
+  Info.AccTbTDate.clear();
+}
+
+bool TfraGFiltri1Minuto::DownloadBusy() const { return download_->Busy(); }
+
+void TfraGFiltri1Minuto::TmrTuningTimer() {
+  if (Closed() || DownloadBusy()) return;
+  if (DecodeDateTime(FrameNow()).second == CheckSecond) DownloadAndReadFromHTTP();
+}
+
+void TfraGFiltri1Minuto::btnRefreshClick() {
+  if (!DownloadBusy()) DownloadAndReadFromHTTP();
+}
+
+void TfraGFiltri1Minuto::DownloadAndReadFromHTTP() { download_->Refresh(); }
+
+void TfraGFiltri1Minuto::ShowFile(const std::string& localPath) {
+  if (Closed()) return;
+  try {
+    RenderSignalList(ReadTextLines(localPath));
+  } catch (...) {
+    RC->clear();
+    throw;  // this version is not taken as seen
+  }
+  SoundAlerts();
+  if (FirstLoad) {
+    FirstLoad = false;
+    if (!GraphRec.Restored) ResizeChartWindow(*this, FirstSize, FirstSize);
+  }
+}
+
+void TfraGFiltri1Minuto::SoundAlerts() {
+  if (!SoundsEnabled || !CurProfile.AL_FiltriVolumi1MinutoEnable || !AlertAny) return;
+  ISoundPlayer* player = InstalledEngineServices().Sound;
+  if (!player) return;
+  for (std::size_t j = 0; j < AlertMatch.size(); ++j) {
+    const std::string sound = Trim(CurProfile.AL_FiltriVol1MinAlarms[j]);
+    if (AlertMatch[j] && !sound.empty()) player->PlayAsync(sound);
+  }
+}
+
+void TfraGFiltri1Minuto::RenderSignalList(const std::vector<std::string>& Lines) {
+  RC->clear();
+  RC->setUpdatesEnabled(false);
+  struct Release {
+    QTextEdit* rc;
+    ~Release() { rc->setUpdatesEnabled(true); }
+  } release{RC};
+  const bool alertsOn = SoundsEnabled && CurProfile.AL_FiltriVolumi1MinutoEnable;
+  if (alertsOn) {
+    AlertMatch = {};
+    AlertAny = false;
+  }
+  const DateTime now = TimeOf(FrameNow());
+  for (std::size_t i = 0; i < Lines.size(); ++i) {
+    const std::vector<std::string> f = SplitOnChar('|', Lines[i]);
+    if (f.size() < 4) throw std::runtime_error("riga con meno di 4 campi: " + Lines[i]);
+    const std::string type = Trim(f[2]);
+    const std::optional<long long> typeNumber = TextToInt(type);
+    if (!typeNumber) throw std::runtime_error("tipo non numerico: " + Lines[i]);
+    if (alertsOn && i < static_cast<std::size_t>(AlertLines)) {
+      // The time after the first five characters, with ":" or "." between its parts.
+      const std::optional<DateTime> t = ParseTime(Trim(f[0].size() > 5 ? f[0].substr(5) : std::string()));
+      if (!t) throw std::runtime_error("ora non valida: " + Lines[i]);
+      const double age = std::trunc(std::fabs(*t - now) * 86400.0 + 1e-6);
+      if (age <= AlertMaxAgeSecs) {
+        for (std::size_t j = 0; j < AlertMatch.size(); ++j) {
+          const std::string& symbols = CurProfile.AL_FiltriVol1MinSymbols[j];
+          // An empty product is found in no slot.
+          if (symbols.empty() || f[1].empty() || symbols.find(f[1]) == std::string::npos) continue;
+          const std::string& slotType = CurProfile.AL_FiltriVol1MinTypes[j];
+          AlertMatch[j] = slotType.empty() || slotType == type;
+          AlertAny = AlertAny || AlertMatch[j];
+        }
+      }
+    }
+    AppendColoredText(f[0], SignalTypeColor(*typeNumber), false);
+    AppendColoredText(f[1], ProductGroupColor(f[1]), false);
+    AppendColoredText(" " + f[2] + " ", White, false);
+    AppendColoredText(f[3], White, false);
+    if (f.size() == 6) {
+      AppendColoredText(f[4], TrendWordColor(f[4]), true);
+      AppendColoredText(f[5], White, false);
+    }
+    RC->textCursor().insertBlock();
+  }
+  ScrollToTop();
+}
+
+void TfraGFiltri1Minuto::AppendColoredText(const std::string& Text, std::uint32_t Colour, bool Bold) {
+  QTextCursor cursor = RC->textCursor();
+  cursor.movePosition(QTextCursor::End);
+  QTextCharFormat format;
+  format.setForeground(ToQColor(Colour));
+  format.setFontWeight(Bold ? QFont::Bold : QFont::Normal);
+  format.setFontPointSize(Bold ? BoldPoints : TextPoints);
+  cursor.insertText(QString::fromStdString(Text), format);
+  RC->setTextCursor(cursor);
+}
+
+void TfraGFiltri1Minuto::ScrollToTop() {
+  RC->moveCursor(QTextCursor::Start);
+  RC->verticalScrollBar()->setValue(0);
+}
+
+std::vector<std::string> TfraGFiltri1Minuto::SplitOnChar(char Delimiter, const std::string& Text) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (std::size_t at = Text.find(Delimiter); at != std::string::npos; at = Text.find(Delimiter, start)) {
+    parts.push_back(Text.substr(start, at - start));
+    start = at + 1;
+  }
+  parts.push_back(Text.substr(start));
+  return parts;
+}
+
+std::uint32_t TfraGFiltri1Minuto::SignalTypeColor(long long type) {
+  switch (type) {
+    case 2: return Yellow;
+    case 3: return 0xC400C4;  // purple
+    case 4: return 0x4080FF;  // orange
+    case 5: return Red;
+    case 6: return Green;
+    case 7: return Aqua;
+    default: return White;
+  }
+}
+
+std::uint32_t TfraGFiltri1Minuto::ProductGroupColor(const std::string& product) {
+  if (OneOf(product, {"NQ", "ES", "YM", "RTY"})) return Red;
+  if (OneOf(product, {"GBL", "BTP", "ZN"})) return Green;
+  if (OneOf(product, {"GC", "CL", "SI", "HG"})) return Aqua;
+  if (OneOf(product, {"GBP", "EUR", "AUD"})) return Yellow;
+  return White;
+}
+
+std::uint32_t TfraGFiltri1Minuto::TrendWordColor(const std::string& word) {
+  if (SameText(word, "Sale")) return Green;
+  if (SameText(word, "Scende")) return Red;
+  return White;
+}
+
+QColor TfraGFiltri1Minuto::ToQColor(std::uint32_t colour) {
+  return QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
+                static_cast<int>((colour >> 16) & 0xFF));
+}
+
+}  // namespace qv

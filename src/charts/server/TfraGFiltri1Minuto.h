@@ -1,0 +1,89 @@
+#pragma once
+// The analysis server's list of one-minute volume-filter signals as coloured text. Once a
+// minute, at second 12, the frame asks whether the signal file changed (HEAD,
+// Last-Modified) and fetches and shows it only then; the refresh button asks at once.
+// Recent signals (the first 21 lines, at most 20 s old) of a product and type that a
+// row of the profile's alert settings names sound that row's file, when the program's
+// sounds and the alerts are on. A version of the file is taken as seen only once it was
+// fetched, saved and shown; a line that does not read empties the list.
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "TfraGBase.h"
+
+class QPushButton;
+class QTextEdit;
+class QTimer;
+
+namespace qv {
+
+class TServerDownload;
+
+class TfraGFiltri1Minuto : public TfraGBase {
+  Q_OBJECT
+
+ public:
+  static constexpr const char* FileName = "test_filtri_vol1minuto.txt";
+  static constexpr const char* Folder = "Analisi1minuto/";
+  static constexpr const char* CheckingText = "Checking for Server Updates...";
+  static constexpr int CheckSecond = 12;
+  static constexpr int TuningIntervalMs = 1000;
+  static constexpr int AlertLines = 21;      // only the first lines are tested for alerts
+  static constexpr int AlertMaxAgeSecs = 20;
+  static constexpr int FirstSize = 500;
+  static constexpr int TextPoints = 9;
+  static constexpr int BoldPoints = 11;
+
+  explicit TfraGFiltri1Minuto(QWidget* owner);
+
+  // ================= components =================
+  QTextEdit* RC;
+  QWidget* pnlRefresh;
+  QPushButton* btnRefresh;
+  QTimer* TmrTuning;
+
+  // ================= fields =================
+  bool FirstLoad = false;
+  bool AlertAny = false;
+  std::array<bool, 10> AlertMatch{};  // slot j = 1 .. 10 at index j - 1
+
+  void LoadHistory(const TRecSymbol& Symbol) override;
+  void SaveSettings() override;
+  void SubscribeRealtime() override {}
+
+  void SendData(const TBlockRT&) override {}
+  void SendDataDone() override {}
+  void SendDataError(const std::string&) override {}
+  void DispatchData(TBlockRT&) override {}
+  void DispatchBidAsk(TBlockBA) override {}
+  void DispatchOfflineData(TBlockRT) override {}
+
+  void TmrTuningTimer();
+  void btnRefreshClick();
+  void DownloadAndReadFromHTTP();
+  bool DownloadBusy() const;
+  // Fills the text from the file's lines and works out the alert matches; throws on a
+  // line that does not read (the caller empties the text).
+  void RenderSignalList(const std::vector<std::string>& Lines);
+  void AppendColoredText(const std::string& Text, std::uint32_t Colour, bool Bold);
+  void ScrollToTop();
+  TServerDownload* Download() const { return download_; }
+
+  // The parts of text between single-character delimiters; empty parts count.
+  static std::vector<std::string> SplitOnChar(char Delimiter, const std::string& Text);
+  // Colours as the program stores them ($00BBGGRR).
+  static std::uint32_t SignalTypeColor(long long type);
+  static std::uint32_t ProductGroupColor(const std::string& product);
+  static std::uint32_t TrendWordColor(const std::string& word);
+  static QColor ToQColor(std::uint32_t colour);
+
+ private:
+  void ShowFile(const std::string& localPath);
+  void SoundAlerts();
+
+  TServerDownload* download_;
+};
+
+}  // namespace qv
