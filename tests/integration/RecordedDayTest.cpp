@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDate>
+#include <QTime>
 #include <QDateEdit>
 #include <QTimeEdit>
 #include <QTimer>
@@ -564,6 +566,43 @@ TEST_F(RecordedDayTest, ARecordedDayRedrawsAndReplaysIntoTheChartsItDrewLive) {
     SCOPED_TRACE(Instruments[i].code);
     ExpectRecordedBars(StoredBars(*db, Instruments[i].code), BarArrays(*live.Frame(TKind::Bars, i)->Calc),
                        script.groups[1 + FallAt].time);
+  }
+
+  // 2. The day replayed through the remote control into offline charts, at every speed:
+  // the fastest on the store's own replay and timer, the others on a timer that does not
+  // wait (their delays are checked instead).
+  TFastReplayTimer fast;
+  TReplay fastReplay(fast);
+  const int delays[] = {160, 80, 40, 20, 2};
+  for (int speed = 3; speed <= 7; ++speed) {
+    SCOPED_TRACE("speed " + std::to_string(speed));
+    TReplay& replay = speed == 7 ? Store->Replay() : fastReplay;
+    other.Open(true, Day);
+    ASSERT_TRUE(WaitFor([&] { return other.Loaded(); }, 20000));
+    TArrays loadedProfile[InstrumentCount];
+    for (int i = 0; i < InstrumentCount; ++i) loadedProfile[i] = ArraysOf(TKind::Profile, other.Frame(TKind::Profile, i));
+    for (int i = 0; i < InstrumentCount; ++i) {
+      fast.delays.clear();
+      auto* control = new TfrmTelecomando(replay, [this] { return db->Settings(); });
+      control->show();
+      control->cmbTitolo->setCurrentIndex(i);
+      control->DtHistD->setDate(QDate(2026, 3, 4));
+      control->dtHistT->setTime(QTime(0, 0));
+      control->Button(2)->click();  // PLAY
+      control->Button(speed)->click();
+      ASSERT_TRUE(WaitFor([&] { return !replay.Running(); }, 120000));
+      EXPECT_EQ(replay.Delay(), delays[speed - 3]);
+      if (speed != 7) EXPECT_EQ(fast.delays, (std::set<int>{1, 1 + delays[speed - 3]}));
+      control->close();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    ASSERT_TRUE(WaitFor([&] { return !other.Frame(TKind::Line, 0)->TmrRepaint->isActive(); }, 3000));
+    ExpectDesksAlike(live, other, "replay");
+    // The profile charts draw no replayed rows: an offline profile ending today keeps what it
+    // read of today's trades from the store when it opened.
+    for (int i = 0; i < InstrumentCount; ++i)
+      EXPECT_TRUE(ArraysOf(TKind::Profile, other.Frame(TKind::Profile, i)) == loadedProfile[i]);
+    other.Close();
   }
 }
 
