@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "ChartStyles.h"
+#include "DemoStore.h"
 #include "FrameServices.h"
 #include "T3ChartSource.h"
 #include "TChart.h"
@@ -235,13 +236,8 @@ BENCHMARK(BM_LiveDesk)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1)
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   qvtest::GuiApp();
-  const std::string demo = qvtest::EnvOr("QV_DEMO_SQL");
-  if (demo.empty()) {
-    std::cerr << "live_desk: QV_DEMO_SQL not set\n";
-    return 1;
-  }
-  auto db = std::make_unique<qvtest::TestDatabase>();
-  for (const std::string& s : qvtest::SqlStatements(demo)) db->Execute(s);
+  auto db = qvbench::DemoDatabase("live_desk");
+  if (!db) return 1;
   // The fourth instrument: a mini future of the first, without history.
   db->Execute(
       "INSERT INTO Anagrafica (CodDB, Descr, LinkIB, ReqToIB, MercIB, SecIB, CurIB, ScadIB, BarreTT, BarreA, BarreB, "
@@ -254,13 +250,7 @@ int main(int argc, char** argv) {
   std::string root = (std::filesystem::temp_directory_path() / "qvdesk.XXXXXX").string();
   if (!mkdtemp(root.data())) return 1;
   SetDefVar(TProgramMode::Client, root + "/");
-  CurProfile.GMaxLinearData = 50000;
-  CurProfile.GSwapLinearData = 10000;
-  Store = new TQVDatabase();
-  Store->UseConnectionSettings(db->Settings());
-  if (!Store->ReadAnagMySQL()) return 1;
-  ResetRTItems();
-  ResetOfflineItems();
+  if (!qvbench::OpenDemoStore(*db)) return 1;
 
   peers::TT3LineServer server;
   Server = &server;
