@@ -20,6 +20,7 @@
 #include <string>
 
 #include "ChartStyles.h"
+#include "DemoStore.h"
 #include "FrameServices.h"
 #include "ProfileLayout.h"
 #include "ProfileOperations.h"
@@ -99,13 +100,8 @@ BENCHMARK(BM_ProfileRestore)->Unit(benchmark::kSecond)->UseManualTime()->Iterati
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   qvtest::GuiApp();
-  const std::string demo = qvtest::EnvOr("QV_DEMO_SQL");
-  if (demo.empty()) {
-    std::cerr << "profile_restore: QV_DEMO_SQL not set\n";
-    return 1;
-  }
-  auto db = std::make_unique<qvtest::TestDatabase>();
-  for (const std::string& s : qvtest::SqlStatements(demo)) db->Execute(s);
+  auto db = qvbench::DemoDatabase("profile_restore");
+  if (!db) return 1;
 
   std::string root = (std::filesystem::temp_directory_path() / "qvrestore.XXXXXX").string();
   if (!mkdtemp(root.data())) return 1;
@@ -114,13 +110,7 @@ int main(int argc, char** argv) {
   qv::CurProfile.Nome = "Bench";
   qv::CurProfile.ProfileDir = qv::ProfilesDir + "Bench";
   qv::CurProfile.DelayDB = DelayDB;
-  qv::CurProfile.GMaxLinearData = 50000;
-  qv::CurProfile.GSwapLinearData = 10000;
-  qv::Store = new qv::TQVDatabase();
-  qv::Store->UseConnectionSettings(db->Settings());
-  if (!qv::Store->ReadAnagMySQL()) return 1;
-  qv::ResetRTItems();
-  qv::ResetOfflineItems();
+  if (!qvbench::OpenDemoStore(*db)) return 1;
   if (!qv::FindChartStyle(qv::LINEARE)->Enabled())
     qv::OverrideFrameFactories(qv::LINEARE, &qv::FrameFactoryOf<qvtest::TTestFrame>, nullptr);
   qv::CreateTimerClass();

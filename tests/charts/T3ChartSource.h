@@ -13,15 +13,19 @@
 namespace qvtest {
 
 // Keep the returned source alive while charts use it; wait for ActiveSource afterwards.
-inline std::unique_ptr<qv::TIWClass> ConnectToT3Peer(const qv::peers::TT3LineServer& server) {
+// clock: the time the source stamps its lines with (nullptr: the system clock); in
+// recorder mode the source also registers the store on every recorded instrument.
+inline std::unique_ptr<qv::TIWClass> ConnectToT3Peer(const qv::peers::TT3LineServer& server,
+                                                     const qv::ISourceClock* clock = nullptr,
+                                                     qv::TProgramMode mode = qv::TProgramMode::Client) {
   auto desktop = std::make_shared<qv::TFakeDesktopWindows>();
   desktop->Add("IW Bank - T3 Open Client 4.2");
   qv::SetDesktopWindows(desktop);
   qv::CurProfile.T3_Ip = "127.0.0.1";
   qv::CurProfile.T3_TCPPort = server.Port();
   qv::CurProfile.T3_OpenText = "T3 Open Client";
-  qv::ProgramMode = qv::TProgramMode::Client;
-  auto source = std::make_unique<qv::TIWClass>();
+  qv::ProgramMode = mode;
+  auto source = std::make_unique<qv::TIWClass>(clock);
   qv::IWSource = source.get();
   qv::ConnectT3Open(true);
   return source;

@@ -429,6 +429,31 @@ TEST_F(Slots, RebuildNumbersTheRecordedSymbolsFromZero) {
   }
 }
 
+// A chart of a recorded instrument subscribing while the recorder runs: the rebuilt slot
+// keeps the store's subscription and the source's counts, and is not requested twice.
+TEST_F(Slots, SubscribingARebuiltSlotKeepsItsSubscribersAndRecords) {
+  for (TRecSymbol& s : SymbolMaster) s.ReqToIB = 1;
+  ProgramMode = TProgramMode::Recorder;
+  ActiveSource = TActiveSource::IB;
+  RebuildSubscriptions();
+  std::vector<std::string> log;
+  Recorder store;
+  store.log = &log;
+  std::string token;
+  ASSERT_TRUE(AddSubscriber(RTItems.DispatcherAt(1), &store, token));
+  RTItems.BlockRT[1].CumVolume = 500;
+  const TDispatchData* list = RTItems.DispatcherAt(1);
+  Requests req;
+  SubscribeSymbol(1);
+  SubscribeSymbol(1);
+  EXPECT_TRUE(req.calls.empty());
+  EXPECT_EQ(RTItems.DispatcherAt(1), list);
+  EXPECT_EQ(RTItems.Symbols[1].Subscribed, 1);
+  EXPECT_EQ(RTItems.BlockRT[1].CumVolume, 500);
+  DispatchBlockRT(RTItems.DispatcherAt(1), RTItems.BlockRT[1]);
+  EXPECT_EQ(store.lastVolume, 500);
+}
+
 TEST_F(Slots, RebuildWithNothingRecordedLeavesNoStaleCount) {
   for (TRecSymbol& s : SymbolMaster) s.ReqToIB = 0;
   ProgramMode = TProgramMode::Recorder;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/TestDatabase.h"
+#include "app/Globals.h"
 #include "dispatch/SymbolMaster.h"
 #include "dispatch/TSubscribeItems.h"
 #include "peers/silent/SilentPeer.h"
@@ -238,6 +239,30 @@ TEST_F(ReplayTest, ReplaysTheStoredDayFromTheChosenTime) {
   EXPECT_EQ(receiver.got[1].row.CumVolume, 0);
   EXPECT_EQ(receiver.got[0].row.Time, start);
   EXPECT_EQ(finished, 1);
+}
+
+// Replayed trades carry the block-trade band flag as the tick reader's rows do: a jump
+// inside a band is a trade for the charts, in the replay as it was live.
+TEST_F(ReplayTest, ReplayedRowsCarryTheBlockTradeBandFlag) {
+  QV_REQUIRE_DB(db);
+  const DateTime start = EncodeDateTime(2026, 3, 10, 14, 0, 0, 0);
+  const std::vector<DateTime> saved = BlockTradeBands;
+  BlockTradeBands = {EncodeTime(14, 5, 0, 0), EncodeTime(14, 15, 0, 0)};
+  {
+    db::Connection c;
+    c.Open(db->Settings());
+    for (const DateTime t : {start + EncodeTime(0, 10, 0, 0), start + EncodeTime(1, 0, 0, 0)}) {
+      db::Statement st = c.Prepare("INSERT INTO REALTIME (CodIB,Tipo,Data,Prezzo,Volume) VALUES (?,?,?,?,?)");
+      st.BindText(0, "FIB").BindInt(1, 2).BindFloat(2, t).BindFloat(3, 100).BindInt(4, 1000).Execute();
+    }
+  }
+  replay.PlayOffline(0, db->Settings(), start);
+  ASSERT_TRUE(qvtest::WaitFor([&] { return !replay.Loading(); }));
+  timer.Advance(100000);
+  BlockTradeBands = saved;
+  ASSERT_EQ(receiver.got.size(), 2u);
+  EXPECT_EQ(receiver.got[0].row.InBand, 1);  // 14:10
+  EXPECT_EQ(receiver.got[1].row.InBand, 0);  // 15:00
 }
 
 // A replay stopped while its day is read from a server that never answers ends at once,

@@ -83,6 +83,12 @@ void RequestFromSource(const TRecSymbol& sym, std::int32_t dataId) {
 bool Activate(TSubscribeItems& set, std::int32_t i) {
   if (!set.HasSlot(i) || static_cast<std::size_t>(i) >= SymbolMaster.size()) return false;
   if (set.Symbols[i].Subscribed) return false;
+  // A slot of the recorder's rebuild is live and requested already: refilling it would
+  // drop the store's subscription and zero the records the source is counting on.
+  if (set.Dispatchers[i]) {
+    set.Symbols[i].Subscribed = 1;
+    return false;
+  }
   FillSlot(set, static_cast<std::size_t>(i), SymbolMaster[i]);
   set.Symbols[i].Subscribed = 1;
   return true;

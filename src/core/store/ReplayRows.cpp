@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "app/Globals.h"
 #include "db/Connection.h"
 #include "store/ReaderChannel.h"
 
@@ -33,6 +34,9 @@ void ReadRows(ReaderChannel& channel, db::Connection& c, const db::ConnectionSet
     b.CumVolume = r.Int(volume);
     b.Time = r.Float(data);
     b.Last = r.Float(prezzo);
+    // As the tick reader and the live source give it: without the flag a jump inside a
+    // block-trade band would replay as a block trade the live chart never saw.
+    b.InBand = InBlockTradeBand(b.Time) ? 1 : 0;
     if (rows.size() == BatchRows) {
       if (!channel.PushBatch(std::move(rows))) {
         c.Abort();
