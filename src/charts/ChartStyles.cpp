@@ -12,6 +12,8 @@
 #include "TfraGIst5.h"
 #include "TfraGIst5Week.h"
 #include "TfraGIst10.h"
+#include "TfraGIst5_Irregular.h"
+#include "TfraGIstOverShooting.h"
 #include "TfraGAccCumulate8gg.h"
 #include "TfraGAccCumulate1Prod.h"
 #include "TfraGAccCumulate2.h"
@@ -51,11 +53,11 @@ std::array<TChartStyleRow, GStyleCount> Rows = {{
      "Sinottico Vol. Tend.", "gsSIN_QORVEND"},
     {IST_10WEEKS, "TfraGIst10Week", nullptr, FrameFactoryOf<TfraGIst10Week>, nullptr, C::Symbol, " W10", P::Histogram, 17,
      "Ist 10 settimane", "gsIST_10WEEKS"},
-    {IST_OVERSHOOTING, "TfraGIstOverShooting", nullptr, nullptr, nullptr, C::Fixed, "Ist Ovsh", P::Overshoot, 20,
+    {IST_OVERSHOOTING, "TfraGIstOverShooting", nullptr, FrameFactoryOf<TfraGIstOverShooting>, nullptr, C::Fixed, "Ist Ovsh", P::Overshoot, 20,
      "Ist Overshooting", "gsIST_OVERSHOOTING"},
-    {IST_5IRREGULAR, "TfraGIst5_Irregular", nullptr, nullptr, nullptr, C::Symbol, " G5C", P::Histogram, 14,
+    {IST_5IRREGULAR, "TfraGIst5_Irregular", nullptr, FrameFactoryOf<TfraGIst5_Irregular>, nullptr, C::Symbol, " G5C", P::Histogram, 14,
      "Ist 5 periodi custom", "gsIST_5IRREGULAR"},
-    {CVBARS_B_FULL, "TfraGHLOC", "TfraGIst5_Irregular", nullptr, nullptr, C::Symbol, " G5C", P::CombinedB, 5,
+    {CVBARS_B_FULL, "TfraGHLOC", "TfraGIst5_Irregular", FrameFactoryOf<TfraGHLOC>, FrameFactoryOf<TfraGIst5_Irregular>, C::Symbol, " G5C", P::CombinedB, 5,
      "Barre B Full", "gsCVBARS_B_FULL"},
     {IST_10HOURS, "TfraGIst10Hours", nullptr, FrameFactoryOf<TfraGIst10Hours>, nullptr, C::Symbol, " H10", P::Histogram, 15, "Ist 10 Ore",
      "gsIST_10HOURS"},

@@ -43,9 +43,10 @@ class TfraGIst5 : public TfraGIstBase {
   void AddLiveTrade(const TBlockRT& row) override;
   bool SamePeriod(DateTime slotDate, DateTime time) const override;
 
+  void ClearDiagnostics();
+
  private:
   void CreateDiagnostics();
-  void ClearDiagnostics();
 };
 
 }  // namespace qv

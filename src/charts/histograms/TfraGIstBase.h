@@ -170,6 +170,8 @@ class TfraGIstBase : public TfraGBase {
   virtual bool NeedsReload(const TBlockRT& rec) const;
   // Live after the load (a range ending today; the ten-hour chart always).
   virtual bool GoesLive() const { return IncludeToday; }
+  // Close the slots, draw, labels, level lines, then the common end of the load.
+  void EndOfHistory();
   // Band width of a column in percent of the chart's width.
   int BandPercent = 15;
 
@@ -182,7 +184,6 @@ class TfraGIstBase : public TfraGBase {
   void CreateTestPanel();
   void DrawColumns();
   void StartTickPhase();
-  void EndOfHistory();
   void ReloadForNewPeriod(DateTime time);
   TPriceLineTool* AddLevelLine(double price);
   void RemoveLevelLines();
