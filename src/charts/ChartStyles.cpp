@@ -14,6 +14,7 @@
 #include "TfraGIst10.h"
 #include "TfraGIst5_Irregular.h"
 #include "TfraGIstOverShooting.h"
+#include "TfraGIst10Swing.h"
 #include "TfraGAccCumulate8gg.h"
 #include "TfraGAccCumulate1Prod.h"
 #include "TfraGAccCumulate2.h"
@@ -61,7 +62,7 @@ std::array<TChartStyleRow, GStyleCount> Rows = {{
      "Barre B Full", "gsCVBARS_B_FULL"},
     {IST_10HOURS, "TfraGIst10Hours", nullptr, FrameFactoryOf<TfraGIst10Hours>, nullptr, C::Symbol, " H10", P::Histogram, 15, "Ist 10 Ore",
      "gsIST_10HOURS"},
-    {IST_10SWING, "TfraGIst10Swing", nullptr, nullptr, nullptr, C::Symbol, " SW10", P::Histogram, 19, "Ist 10 Swing",
+    {IST_10SWING, "TfraGIst10Swing", nullptr, FrameFactoryOf<TfraGIst10Swing>, nullptr, C::Symbol, " SW10", P::Histogram, 19, "Ist 10 Swing",
      "gsIST_10SWING"},
     {IST_10MONTHS, "TfraGIst10Months", nullptr, FrameFactoryOf<TfraGIst10Months>, nullptr, C::Symbol, " M10", P::Histogram, 18, "Ist 10 Mesi",
      "gsIST_10MONTHS"},

@@ -13,6 +13,7 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -229,6 +230,16 @@ TEST_F(OvershootChartTest, TheReadOutShowsTheSharesOfTheClassUnderTheMouse) {
     EXPECT_EQ(Text(frame->EdNTicks), c.nt);
     EXPECT_EQ(Text(frame->EdTVW), "37");
     EXPECT_EQ(Text(frame->EdTNVW), "12");
+  }
+  // Silver bars in both panes of the picture.
+  const QImage picture = frame->G->toPixmap().toImage();
+  if (const char* out = std::getenv("QV_TEST_PICTURES")) picture.save(QString(out) + "/overshoot.png");
+  for (const TColumnAxes& pane : frame->Axes) {
+    const QRect r = pane.Rect->rect();
+    int silver = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x) silver += (picture.pixel(x, y) & 0xFFFFFF) == 0xC0C0C0;
+    EXPECT_GT(silver, 0);
   }
   // Twice the same drawing, the same bars and read-out.
   const std::vector<double> vw = frame->ClassArrays.VW;

@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 
+#include <cstdlib>
 #include <memory>
 #include <numeric>
 #include <vector>
@@ -234,6 +235,7 @@ TEST_F(ProfileRangesTest, EachEnabledRangeFillsItsOwnColumnWithItsTitle) {
   EXPECT_EQ(Title(2), "03/03/26-09/03/26");
   for (int c : {0, 1, 3, 4}) ExpectEmptyColumn(c);
   EXPECT_TRUE(frame->pnlChangeDate->isHidden());
+  if (const char* out = std::getenv("QV_TEST_PICTURES")) frame->grab().save(QString(out) + "/ranges.png");
 
   // A single day, a range without stored rows, a range reaching past the stored days.
   SetRanges({{5, 5}, {11, 13}, {9, 20}});

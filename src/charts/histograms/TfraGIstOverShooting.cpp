@@ -250,7 +250,7 @@ void TfraGIstOverShooting::Rescale() {
 
 void TfraGIstOverShooting::LoadHistory(const TRecSymbol& Symbol) {
   TfraGBase::LoadHistory(Symbol);
-  SetColorScheme(1);
+  if (!GraphRec.Info.PeakMonitor.Confirmed) SetColorScheme(1);
   HistoryRequest r = BaseHistoryRequest(HistoryFilter::TradesOnly);
   r.order = HistoryOrder::Data;
   DetailMode = false;

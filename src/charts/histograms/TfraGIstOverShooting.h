@@ -84,6 +84,8 @@ class TfraGIstOverShooting : public TfraGBase {
   void ApplyViewSettings() override;
   void ToggleSettingsPanel() override;
   void Rescale() override;
+  // The chart never sets a clicked price: no level line to add or delete.
+  void HorizontalLineCommand(std::int32_t) override {}
 
   void UpdateOvershootDays();
   void DrawOvershootDistribution();

@@ -1,0 +1,163 @@
+// The ten-swing profile chart against the real MariaDB: the coarse bars give the swing
+// points, the fine bars their volume, spread over the ticks of each bar.
+//
+// The fixture: legs of twenty bars, each leg four small swings of three bars forward by 2
+// and two back by 1, the legs turning up and down; every bar spans 2 ticks around its mid
+// price. Each leg's last forward bar is a third-level swing point (highs 119, lows 97,
+// bars 17, 37, ...). The fine bars are the same bars: each swing starts at its point's bar.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "ChartTestKit.h"
+#include "FrameServices.h"
+#include "TCalcClass.h"
+#include "TChart.h"
+#include "TColumnLayout.h"
+#include "TFrameStatusBar.h"
+#include "TfraGIst10Swing.h"
+#include "app/Globals.h"
+#include "dispatch/SelectedGraph.h"
+#include "dispatch/SymbolMaster.h"
+#include "dispatch/TSubscribeItems.h"
+#include "store/ReaderThreads.h"
+#include "store/TQVDatabase.h"
+#include "support/EventLoop.h"
+#include "support/GuiApp.h"
+#include "support/TestDatabase.h"
+#include "util/DateTimeSerial.h"
+
+namespace qv {
+namespace {
+
+using qvtest::WaitFor;
+
+constexpr DateTime FirstBar = 46089;  // Sunday 8 March 2026
+constexpr double BarStep = 0.001;
+
+std::vector<double> LegMids(int legs) {
+  std::vector<double> mid;
+  double p = 100;
+  int dir = 1;
+  for (int leg = 0; leg < legs; ++leg) {
+    for (int k = 0; k < 4; ++k) {
+      for (int b = 0; b < 3; ++b) mid.push_back(p += 2 * dir);
+      for (int b = 0; b < 2; ++b) mid.push_back(p -= dir);
+    }
+    dir = -dir;
+  }
+  return mid;
+}
+
+class SwingChartTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    qvtest::GuiApp();
+    clock.now = EncodeDateTime(2026, 3, 9, 10, 0, 0, 0);
+    InstallEngineServices({&clock, nullptr, nullptr, nullptr});
+    ClearSymbolMaster();
+    TRecSymbol s = qvtest::Instrument("FDAX");
+    s.Tick = 1;
+    SymbolMaster.push_back(s);
+    ActiveSource = TActiveSource::None;
+    ResetRTItems();
+  }
+  void TearDown() override {
+    frame.reset();
+    ReaderThreads::Instance().CancelAndJoinAll();
+    delete Store;
+    Store = nullptr;
+    InstallEngineServices({});
+  }
+
+  void Bars(int legs) {
+    db = std::make_unique<qvtest::TestDatabase>();
+    Store = new TQVDatabase();
+    Store->UseConnectionSettings(db->Settings());
+    const std::vector<double> mid = LegMids(legs);
+    for (const char* table : {"BARREB", "BARREA"}) {
+      std::string sql = std::string("INSERT INTO ") + table + " (CodIB, OP, HI, LO, CL, Data) VALUES ";
+      for (std::size_t i = 0; i < mid.size(); ++i) {
+        const std::string m = std::to_string(mid[i]);
+        sql += std::string(i ? ", " : "") + "('FDAX', " + m + ", " + std::to_string(mid[i] + 1) + ", " +
+               std::to_string(mid[i] - 1) + ", " + m + ", " + std::to_string(FirstBar + BarStep * static_cast<double>(i)) + ")";
+      }
+      db->Execute(sql);
+    }
+  }
+
+  void Open(TRecSymbol s) {
+    SelectedGraph.Style = IST_10SWING;
+    frame.reset(CreateFrame<TfraGIst10Swing>(nullptr));
+    TSelectedGraph request;
+    request.Style = IST_10SWING;
+    request.Symbol = s;
+    request.DateFrom = FirstBar;
+    request.DateTo = clock.now;
+    frame->SetSelectedGraph(request);
+    frame->Calc->SetSymbolParameters(s);
+    frame->SetDecimals(0);
+    frame->resize(1200, 500);
+    frame->show();
+    frame->ApplyViewSettings();
+    frame->LoadHistory(s);
+  }
+
+  qvtest::TTestClock clock;
+  std::unique_ptr<qvtest::TestDatabase> db;
+  std::unique_ptr<TfraGIst10Swing> frame;
+};
+
+TEST_F(SwingChartTest, TenSwingPointsGiveTenProfilesSpreadFromTheFineBars) {
+  QV_SKIP_WITHOUT_TEST_DB();
+  Bars(11);
+  Open(SymbolMaster[0]);
+  ASSERT_TRUE(WaitFor([&] { return frame->LoadEnded() || frame->SB->Text(1) == TfraGIst10Swing::TooFewText; }));
+  ASSERT_TRUE(frame->LoadEnded()) << frame->SB->Text(1);
+  EXPECT_EQ(frame->LoadPhase, 2);
+  for (int k = 0; k < 10; ++k) {
+    SCOPED_TRACE("swing " + std::to_string(k));
+    const auto i = static_cast<std::size_t>(k);
+    EXPECT_EQ(frame->SwingPoints[i].BarIndex, 17 + 20 * k);
+    EXPECT_EQ(frame->SwingPoints[i].Price, k % 2 == 0 ? 119 : 97);
+    EXPECT_EQ(frame->SwingStarts[i].BarIndex, 17 + 20 * k);
+    const TArrIstOggiIeri& slot = frame->Calc->Isto10[i];
+    ASSERT_FALSE(slot.Empty);
+    // Three levels of 200 div 3 per bar; the bar at the next swing's start is in both.
+    // The first level of the first swing counts its share, that of the others 1.
+    const int bars = k < 9 ? 21 : 220 - (17 + 20 * 9);
+    const double expected = k == 0 ? bars * 3 * 66.0 : 1 + (bars * 3 - 1) * 66.0;
+    EXPECT_EQ(slot.TotVolume, expected);
+    // The newest swing runs up from its low to the last bar, as high as the earlier tops.
+    EXPECT_EQ(slot.High, 119);
+    EXPECT_EQ(slot.Low, 97);
+    EXPECT_EQ(slot.Data, FirstBar + BarStep * (17 + 20 * k));
+    EXPECT_EQ(frame->Axes[i].Key->label().toStdString(), FormatDateTime("dd-mmm", FirstBar));
+  }
+  EXPECT_EQ(frame->LastSwingBarIndex, 197);
+  EXPECT_EQ(frame->ChartTool10->text().toStdString(), "119");
+  EXPECT_EQ(frame->ChartTool11->text().toStdString(), "97");
+}
+
+TEST_F(SwingChartTest, NineSwingPointsOrNoTickSizeLoadNothing) {
+  QV_SKIP_WITHOUT_TEST_DB();
+  Bars(10);
+  Open(SymbolMaster[0]);
+  ASSERT_TRUE(WaitFor([&] { return frame->SB->Text(1) == TfraGIst10Swing::TooFewText; }));
+  EXPECT_EQ(frame->LoadPhase, 1);
+  qvtest::Pump(std::chrono::milliseconds(100));
+  EXPECT_FALSE(frame->LoadEnded());
+  for (const TArrIstOggiIeri& s : frame->Calc->Isto10) EXPECT_TRUE(s.Empty);
+
+  TRecSymbol noTick = SymbolMaster[0];
+  noTick.Tick = 0;
+  Open(noTick);
+  EXPECT_EQ(frame->SB->Text(1), TfraGIst10Swing::NoTickText);
+  EXPECT_FALSE(frame->BarReader.Active());
+  EXPECT_EQ(frame->SwingEngine, nullptr);
+}
+
+}  // namespace
+}  // namespace qv
