@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+#include <algorithm>
 #include <cmath>
 
 #include "EngineFormat.h"
@@ -329,8 +330,10 @@ void TfraGIstOverShooting::DrawOvershootDistribution() {
     SerieVW->setData(keys, vw, false);
     SerieNVW->setData(keys, nvw, false);
     for (const TColumnAxes& a : Axes) a.Value->setRange(ClassArrays.Bounds.front(), ClassArrays.Bounds.back());
-    SerieVW->rescaleValueAxis(false, false);
-    SerieNVW->rescaleValueAxis(false, false);
+    const double maxVW = *std::max_element(ClassArrays.VW.begin(), ClassArrays.VW.end());
+    const double maxNVW = *std::max_element(ClassArrays.NVW.begin(), ClassArrays.NVW.end());
+    Axes[0].Key->setRange(0, maxVW > 0 ? maxVW * 1.05 : 1);
+    Axes[1].Key->setRange(0, maxNVW > 0 ? maxNVW * 1.05 : 1);
   }
   G->Repaint();
 }
