@@ -17,6 +17,18 @@ BEGIN {
   for (i = 1; i <= n; i++) {
     printf "INSERT INTO Anagrafica (CodDB,Descr,LinkIB,ReqToIB,MercIB,SecIB,CurIB,ScadIB,BarreTT,BarreA,BarreB,BlockTrade,Overshooting,OvershootingB,DecayMM,DecayPress,BarreMM,SecIndVolumi,NumDecimali,LinkVisualTrader,LinkWeBank,PressBook,Multiplier,Tick,OraOpen1,OraOpen2,OraClose1,OraClose2) VALUES ('%s','%s','%s',1,'DTB',2,'EUR','202703',%d,%d,%d,100,%s,%s,0.9,60,20,60,%d,'%s','%s',500,'25',%s,'08:00:00','09:00:00','17:30:00','22:00:00');\n", cod[i], descr[i], substr(cod[i], 2), bTT[i], bA[i], bB[i], 4 * tick[i], 8 * tick[i], dec[i], cod[i], cod[i], tick[i]
   }
+  # Older bars of the first future, before the demo days: legs of twenty bars swinging
+  # up and down, so that the ten-swing chart finds ten third-level swing points.
+  p = start[1]; dir = 1; b = 0
+  for (leg = 0; leg < 12; leg++) {
+    for (k = 0; k < 20; k++) {
+      p += ((k % 5) < 3 ? 2 : -1) * dir * tick[1]
+      ts = today - 30 + b++ * 0.05
+      flush_bar("barreB", cod[1], p, p + tick[1], p - tick[1], p, ts)
+      flush_bar("barreA", cod[1], p, p + tick[1], p - tick[1], p, ts)
+    }
+    dir = -dir
+  }
   days = 0
   for (d = today - 7; d < today; d++) {
     dow = (d + 6) % 7   # 0 = Saturday for serial days

@@ -72,17 +72,23 @@ class SwingChartTest : public ::testing::Test {
     InstallEngineServices({});
   }
 
-  void Bars(int legs) {
-    db = std::make_unique<qvtest::TestDatabase>();
-    Store = new TQVDatabase();
-    Store->UseConnectionSettings(db->Settings());
+  // Mid prices in ticks of `tick`; each bar from mid - below to mid + above ticks.
+  void Bars(int legs, double tick = 1, int above = 1, int below = 1) {
+    if (!db) {
+      db = std::make_unique<qvtest::TestDatabase>();
+      Store = new TQVDatabase();
+      Store->UseConnectionSettings(db->Settings());
+    }
+    db->Execute("DELETE FROM BARREB");
+    db->Execute("DELETE FROM BARREA");
     const std::vector<double> mid = LegMids(legs);
     for (const char* table : {"BARREB", "BARREA"}) {
       std::string sql = std::string("INSERT INTO ") + table + " (CodIB, OP, HI, LO, CL, Data) VALUES ";
       for (std::size_t i = 0; i < mid.size(); ++i) {
-        const std::string m = std::to_string(mid[i]);
-        sql += std::string(i ? ", " : "") + "('FDAX', " + m + ", " + std::to_string(mid[i] + 1) + ", " +
-               std::to_string(mid[i] - 1) + ", " + m + ", " + std::to_string(FirstBar + BarStep * static_cast<double>(i)) + ")";
+        const std::string m = std::to_string(mid[i] * tick);
+        sql += std::string(i ? ", " : "") + "('FDAX', " + m + ", " + std::to_string((mid[i] + above) * tick) + ", " +
+               std::to_string((mid[i] - below) * tick) + ", " + m + ", " +
+               std::to_string(FirstBar + BarStep * static_cast<double>(i)) + ")";
       }
       db->Execute(sql);
     }
@@ -110,35 +116,53 @@ class SwingChartTest : public ::testing::Test {
   std::unique_ptr<TfraGIst10Swing> frame;
 };
 
+// Each fine bar's size (200) is spread over its ticks: 200 div the number of levels each.
 TEST_F(SwingChartTest, TenSwingPointsGiveTenProfilesSpreadFromTheFineBars) {
   QV_SKIP_WITHOUT_TEST_DB();
-  Bars(11);
-  Open(SymbolMaster[0]);
-  ASSERT_TRUE(WaitFor([&] { return frame->LoadEnded() || frame->SB->Text(1) == TfraGIst10Swing::TooFewText; }));
-  ASSERT_TRUE(frame->LoadEnded()) << frame->SB->Text(1);
-  EXPECT_EQ(frame->LoadPhase, 2);
-  for (int k = 0; k < 10; ++k) {
-    SCOPED_TRACE("swing " + std::to_string(k));
-    const auto i = static_cast<std::size_t>(k);
-    EXPECT_EQ(frame->SwingPoints[i].BarIndex, 17 + 20 * k);
-    EXPECT_EQ(frame->SwingPoints[i].Price, k % 2 == 0 ? 119 : 97);
-    EXPECT_EQ(frame->SwingStarts[i].BarIndex, 17 + 20 * k);
-    const TArrIstOggiIeri& slot = frame->Calc->Isto10[i];
-    ASSERT_FALSE(slot.Empty);
-    // Three levels of 200 div 3 per bar; the bar at the next swing's start is in both.
-    // The first level of the first swing counts its share, that of the others 1.
-    const int bars = k < 9 ? 21 : 220 - (17 + 20 * 9);
-    const double expected = k == 0 ? bars * 3 * 66.0 : 1 + (bars * 3 - 1) * 66.0;
-    EXPECT_EQ(slot.TotVolume, expected);
-    // The newest swing runs up from its low to the last bar, as high as the earlier tops.
-    EXPECT_EQ(slot.High, 119);
-    EXPECT_EQ(slot.Low, 97);
-    EXPECT_EQ(slot.Data, FirstBar + BarStep * (17 + 20 * k));
-    EXPECT_EQ(frame->Axes[i].Key->label().toStdString(), FormatDateTime("dd-mmm", FirstBar));
+  struct Case {
+    const char* name;
+    double tick;
+    int above, below, levels;
+  } cases[] = {
+      {"two ticks: three levels", 1, 1, 1, 3},
+      {"a flat bar: one level with the whole size", 1, 0, 0, 1},
+      {"0.3 over a tick of 0.1: four levels", 0.1, 2, 1, 4},
+      {"four ticks: five levels", 0.5, 2, 2, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bars(11, c.tick, c.above, c.below);
+    TRecSymbol s = SymbolMaster[0];
+    s.Tick = c.tick;
+    Open(s);
+    ASSERT_TRUE(WaitFor([&] { return frame->LoadEnded() || frame->SB->Text(1) == TfraGIst10Swing::TooFewText; }));
+    ASSERT_TRUE(frame->LoadEnded()) << frame->SB->Text(1);
+    EXPECT_EQ(frame->LoadPhase, 2);
+    const double top = (118 + c.above) * c.tick, bottom = (98 - c.below) * c.tick;
+    const double share = 200 / c.levels;
+    for (int k = 0; k < 10; ++k) {
+      SCOPED_TRACE("swing " + std::to_string(k));
+      const auto i = static_cast<std::size_t>(k);
+      EXPECT_EQ(frame->SwingPoints[i].BarIndex, 17 + 20 * k);
+      EXPECT_NEAR(frame->SwingPoints[i].Price, k % 2 == 0 ? top : bottom, 1e-9);
+      EXPECT_EQ(frame->SwingStarts[i].BarIndex, 17 + 20 * k);
+      const TArrIstOggiIeri& slot = frame->Calc->Isto10[i];
+      ASSERT_FALSE(slot.Empty);
+      // The bar at the next swing's start is in both swings. The first level of the
+      // first swing counts its share, that of the others 1.
+      const int bars = k < 9 ? 21 : 220 - (17 + 20 * 9);
+      const double expected = k == 0 ? bars * c.levels * share : 1 + (bars * c.levels - 1) * share;
+      EXPECT_EQ(slot.TotVolume, expected);
+      // The newest swing runs up from its low to the last bar, as high as the earlier tops.
+      EXPECT_NEAR(slot.High, top, 1e-9);
+      EXPECT_NEAR(slot.Low, bottom, 1e-9);
+      EXPECT_EQ(slot.Data, FirstBar + BarStep * (17 + 20 * k));
+      EXPECT_EQ(frame->Axes[i].Key->label().toStdString(), FormatDateTime("dd-mmm", FirstBar));
+    }
+    EXPECT_EQ(frame->LastSwingBarIndex, 197);
+    EXPECT_NEAR(frame->ChartTool10->text().toDouble(), top, 1e-9);
+    EXPECT_NEAR(frame->ChartTool11->text().toDouble(), bottom, 1e-9);
   }
-  EXPECT_EQ(frame->LastSwingBarIndex, 197);
-  EXPECT_EQ(frame->ChartTool10->text().toStdString(), "119");
-  EXPECT_EQ(frame->ChartTool11->text().toStdString(), "97");
 }
 
 TEST_F(SwingChartTest, NineSwingPointsOrNoTickSizeLoadNothing) {
