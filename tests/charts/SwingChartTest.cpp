@@ -165,6 +165,25 @@ TEST_F(SwingChartTest, TenSwingPointsGiveTenProfilesSpreadFromTheFineBars) {
   }
 }
 
+// A level share of the block size or more adds nothing; each swing's first level still
+// opens its profile (the first swing with its share, the others with 1).
+TEST_F(SwingChartTest, SharesOfTheBlockSizeOrMoreOnlyOpenTheSwings) {
+  QV_SKIP_WITHOUT_TEST_DB();
+  Bars(11);
+  TRecSymbol s = SymbolMaster[0];
+  s.BlockTrade = 60;  // each level's share is 200 div 3 = 66
+  Open(s);
+  ASSERT_TRUE(WaitFor([&] { return frame->LoadEnded() || frame->SB->Text(1) == TfraGIst10Swing::TooFewText; }));
+  ASSERT_TRUE(frame->LoadEnded()) << frame->SB->Text(1);
+  for (int k = 0; k < 10; ++k) {
+    SCOPED_TRACE("swing " + std::to_string(k));
+    const TArrIstOggiIeri& slot = frame->Calc->Isto10[static_cast<std::size_t>(k)];
+    ASSERT_FALSE(slot.Empty);
+    EXPECT_EQ(slot.TotVolume, k == 0 ? 66 : 1);
+    EXPECT_EQ(slot.LevelCount(), 1);
+  }
+}
+
 TEST_F(SwingChartTest, NineSwingPointsOrNoTickSizeLoadNothing) {
   QV_SKIP_WITHOUT_TEST_DB();
   Bars(10);
