@@ -184,6 +184,43 @@ TEST_F(SwingChartTest, SharesOfTheBlockSizeOrMoreOnlyOpenTheSwings) {
   }
 }
 
+// Live trades going on with the next leg: once the detector confirms the top at bar 217
+// the columns shift by one, the oldest swing dropping out.
+TEST_F(SwingChartTest, ALiveTradeRevealingANewSwingShiftsTheColumns) {
+  QV_SKIP_WITHOUT_TEST_DB();
+  Bars(11);
+  Open(SymbolMaster[0]);
+  ASSERT_TRUE(WaitFor([&] { return frame->LoadEnded() || frame->SB->Text(1) == TfraGIst10Swing::TooFewText; }));
+  ASSERT_TRUE(frame->LoadEnded()) << frame->SB->Text(1);
+  const std::vector<double> mid = LegMids(13);
+  Volume cum = 0;
+  DateTime t = FirstBar + BarStep * 220;
+  auto trade = [&](double price, Volume size) {
+    TBlockRT r;
+    r.CodDB = "FDAX";
+    r.Last = price;
+    r.CumVolume = cum += size;
+    r.TradeSize = size;
+    r.Time = t += 0.00001;
+    frame->DispatchData(r);
+  };
+  // Each coarse bar of 500: its high, its low, then the rest at its middle.
+  for (std::size_t i = 220; i < mid.size() && frame->LastSwingBarIndex == 197; ++i) {
+    trade(mid[i] + 1, 1);
+    trade(mid[i] - 1, 1);
+    trade(mid[i], 498);
+  }
+  ASSERT_NE(frame->LastSwingBarIndex, 197);
+  EXPECT_EQ(frame->SwingPoints[8].BarIndex, 197);
+  EXPECT_EQ(frame->SwingPoints[9].Price, 119);
+  EXPECT_EQ(frame->SwingStarts[8].Time, FirstBar + BarStep * 197);
+  // The swing of bar 37 is the oldest now; the newest starts at the new top.
+  EXPECT_EQ(frame->Calc->Isto10[0].Data, FirstBar + BarStep * 37);
+  EXPECT_EQ(frame->Calc->Isto10[8].Data, FirstBar + BarStep * 197);
+  EXPECT_EQ(frame->Calc->Isto10[9].Data, frame->SwingStarts[9].Time);
+  EXPECT_EQ(frame->SwingStarts[9].Price, 119);
+}
+
 TEST_F(SwingChartTest, NineSwingPointsOrNoTickSizeLoadNothing) {
   QV_SKIP_WITHOUT_TEST_DB();
   Bars(10);
