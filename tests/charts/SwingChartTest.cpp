@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -162,6 +163,7 @@ TEST_F(SwingChartTest, TenSwingPointsGiveTenProfilesSpreadFromTheFineBars) {
     EXPECT_EQ(frame->LastSwingBarIndex, 197);
     EXPECT_NEAR(frame->ChartTool10->text().toDouble(), top, 1e-9);
     EXPECT_NEAR(frame->ChartTool11->text().toDouble(), bottom, 1e-9);
+    if (const char* out = std::getenv("QV_TEST_PICTURES")) frame->grab().save(QString(out) + "/swing.png");
   }
 }
 
