@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -24,6 +25,7 @@
 #include "FrameServices.h"
 #include "TCalcClass.h"
 #include "TChart.h"
+#include "TChartTools.h"
 #include "TFrameStatusBar.h"
 #include "TfraGIstOverShooting.h"
 #include "app/Globals.h"
@@ -245,6 +247,34 @@ TEST_F(OvershootChartTest, TheReadOutShowsTheSharesOfTheClassUnderTheMouse) {
   const std::vector<double> vw = frame->ClassArrays.VW;
   frame->Rescale();
   EXPECT_EQ(frame->ClassArrays.VW, vw);
+}
+
+TEST_F(OvershootChartTest, TheRightButtonReadsTheValueUnderTheMouseIntoThePanel) {
+  Loaded(ThreeDays());
+  frame->DrawOvershootDistribution();
+  frame->G->replot();
+  frame->ToggleSettingsPanel();
+  const TColumnAxes& vw = frame->Axes[0];
+  const QPointF at(vw.Key->coordToPixel(3), vw.Value->coordToPixel(2.51));
+  QMouseEvent press(QEvent::MouseButtonPress, at, frame->G->mapToGlobal(at), Qt::RightButton, Qt::RightButton,
+                    Qt::NoModifier);
+  frame->GMouseDown(&press);
+  EXPECT_TRUE(frame->ChartTool1->Active());
+  EXPECT_TRUE(frame->ChartTool6->Active());
+  EXPECT_EQ(Text(frame->edtValue), "2.5");  // the price format of one decimal
+  EXPECT_EQ(Text(frame->edTPPerc), "59.09");
+  EXPECT_EQ(Text(frame->EdTNVW), "12");
+  QMouseEvent release(QEvent::MouseButtonRelease, at, frame->G->mapToGlobal(at), Qt::RightButton, Qt::NoButton,
+                      Qt::NoModifier);
+  frame->GMouseUp(&release);
+  EXPECT_FALSE(frame->ChartTool1->Active());
+  EXPECT_FALSE(frame->ChartTool6->Active());
+  // The left button reads nothing.
+  frame->edtValue->setText("0");
+  QMouseEvent left(QEvent::MouseButtonPress, at, frame->G->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                   Qt::NoModifier);
+  frame->GMouseDown(&left);
+  EXPECT_EQ(Text(frame->edtValue), "0");
 }
 
 TEST_F(OvershootChartTest, ApplyRefusesRangesOutsideTheLoadedDays) {
