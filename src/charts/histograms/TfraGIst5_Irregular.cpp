@@ -11,6 +11,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "FrameHelpers.h"
 #include "TCalcClass.h"
 #include "TChart.h"
 #include "TFrameStatusBar.h"
@@ -23,14 +24,7 @@ namespace qv {
 
 namespace {
 
-QDate ToQDate(DateTime t) {
-  const DateTimeParts p = DecodeDateTime(t);
-  return QDate(p.year, p.month, p.day);
-}
-
-DateTime FromQDate(const QDate& d) { return EncodeDate(d.year(), d.month(), d.day()); }
-
-DateTime DateValue(const QDateEdit* e) { return FromQDate(e->date()); }
+DateTime DateValue(const QDateEdit* e) { return FromPickerDate(e->date()); }
 
 QLabel* StatusPanel(TFrameStatusBar* sb, int width, const QColor* back) {
   auto* p = new QLabel(sb);
@@ -171,7 +165,7 @@ void TfraGIst5_Irregular::InitRangePanel() {
   if (LatestIstoDate == 0) LatestIstoDate = DateOf(Now());
   for (int i = 0; i < RangeCount; ++i) {
     for (QDateEdit* e : {DtFrom[static_cast<std::size_t>(i)], DtTo[static_cast<std::size_t>(i)]}) {
-      e->setDate(ToQDate(LatestIstoDate));
+      e->setDate(PickerDate(LatestIstoDate));
       e->setEnabled(false);
     }
   }
@@ -203,11 +197,11 @@ void TfraGIst5_Irregular::RestoreRanges() {
     CustCheck[k]->setChecked(enabled);
     checkLast[k]->setChecked(at(info.IrregDateLastDT, false));
     if (enabled) {
-      DtFrom[k]->setDate(ToQDate(at(info.IrregDateFrom, DateTime{0})));
-      DtTo[k]->setDate(ToQDate(at(info.IrregDateTo, DateTime{0})));
+      DtFrom[k]->setDate(PickerDate(at(info.IrregDateFrom, DateTime{0})));
+      DtTo[k]->setDate(PickerDate(at(info.IrregDateTo, DateTime{0})));
     } else {
-      DtFrom[k]->setDate(ToQDate(LatestIstoDate));
-      DtTo[k]->setDate(ToQDate(LatestIstoDate));
+      DtFrom[k]->setDate(PickerDate(LatestIstoDate));
+      DtTo[k]->setDate(PickerDate(LatestIstoDate));
     }
   }
 }
@@ -217,10 +211,10 @@ void TfraGIst5_Irregular::ApplyLastRanges() {
   for (int i = 0; i < RangeCount; ++i) {
     const auto k = static_cast<std::size_t>(i);
     if (!kept) {
-      DtFrom[k]->setDate(ToQDate(LatestIstoDate));
-      DtTo[k]->setDate(ToQDate(LatestIstoDate));
+      DtFrom[k]->setDate(PickerDate(LatestIstoDate));
+      DtTo[k]->setDate(PickerDate(LatestIstoDate));
     } else if (CustCheck[k]->isChecked() && checkLast[k]->isChecked()) {
-      DtTo[k]->setDate(ToQDate(LatestIstoDate));
+      DtTo[k]->setDate(PickerDate(LatestIstoDate));
     }
   }
 }
@@ -241,15 +235,6 @@ void TfraGIst5_Irregular::LoadHistory(const TRecSymbol& Symbol) {
 
 QMessageBox* TfraGIst5_Irregular::OpenMessage() const { return message_ && message_->isVisible() ? message_.data() : nullptr; }
 
-QMessageBox* TfraGIst5_Irregular::ShowMessage(QMessageBox::Icon icon, const QString& text,
-                                              QMessageBox::StandardButtons buttons) {
-  if (message_) message_->deleteLater();
-  message_ = new QMessageBox(icon, "QV", text, buttons, this);
-  message_->setAttribute(Qt::WA_DeleteOnClose);
-  message_->open();
-  return message_;
-}
-
 void TfraGIst5_Irregular::AvviaBtnClick() {
   std::vector<DateTime> boundaries;
   bool overlap = false;
@@ -259,7 +244,7 @@ void TfraGIst5_Irregular::AvviaBtnClick() {
     const DateTime from = DateValue(DtFrom[k]);
     const DateTime to = DateValue(DtTo[k]);
     if (from > to) {
-      ShowMessage(QMessageBox::Warning,
+      OpenMessageBox(this, message_, QMessageBox::Warning,
                   QString("La data finale dell''istogramma %1 deve essere > della data iniziale").arg(i + 1),
                   QMessageBox::Ok);
       return;
@@ -277,7 +262,7 @@ void TfraGIst5_Irregular::AvviaBtnClick() {
     StartRun();
     return;
   }
-  QMessageBox* question = ShowMessage(QMessageBox::Question, OverlapQuestion, QMessageBox::Yes | QMessageBox::No);
+  QMessageBox* question = OpenMessageBox(this, message_, QMessageBox::Question, OverlapQuestion, QMessageBox::Yes | QMessageBox::No);
   connect(question, &QMessageBox::finished, this, [this](int answer) {
     if (answer == QMessageBox::Yes) guarded(ClassName() + ".AvviaBtnClick", [&] { StartRun(); });
   });
@@ -378,8 +363,8 @@ void TfraGIst5_Irregular::SetVisibleRange(const TVisibleRange& R) {
   if (pnlChangeDate->isHidden()) SBDblClick();
   CustCheck[0]->setChecked(true);
   CustCheck1Click(CustCheck[0]);
-  DtFrom[0]->setDate(ToQDate(R.FromDate));
-  DtTo[0]->setDate(ToQDate(R.ToDate));
+  DtFrom[0]->setDate(PickerDate(R.FromDate));
+  DtTo[0]->setDate(PickerDate(R.ToDate));
   RangeHandedOver = true;
 }
 

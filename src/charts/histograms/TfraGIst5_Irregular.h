@@ -77,7 +77,6 @@ class TfraGIst5_Irregular : public TfraGIst5 {
   void CreateRangePanel();
   void CreateStatusPanels();
   void StartRun();
-  QMessageBox* ShowMessage(QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons);
   // The range a panel box belongs to, 0..4.
   std::map<const QObject*, int> rowOf_;
   QPointer<QMessageBox> message_;

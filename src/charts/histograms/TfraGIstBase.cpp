@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "EngineDates.h"
+#include "FrameHelpers.h"
 #include "ProfileTexts.h"
 #include "TCalcClass.h"
 #include "TChart.h"
@@ -87,21 +88,7 @@ TfraGIstBase::TfraGIstBase(QWidget* owner, int columns, std::vector<TColumnSpan>
   CreateTools();
   CreateTestPanel();
   G->installEventFilter(this);
-  connect(G, &QCustomPlot::mousePress, this, [this](QMouseEvent* e) {
-    guarded(ClassName() + ".GMouseDown", [&] { GMouseDown(e); });
-  });
-  connect(G, &QCustomPlot::mouseMove, this, [this](QMouseEvent* e) {
-    try {
-      GMouseMove(e);
-    } catch (...) {  // the read-out simply stays as it was
-    }
-  });
-  connect(G, &QCustomPlot::mouseRelease, this, [this](QMouseEvent* e) {
-    try {
-      GMouseUp(e);
-    } catch (...) {
-    }
-  });
+  ConnectChartMouse(this);
 }
 
 void TfraGIstBase::CreateColumnComponents(const std::vector<TColumnSpan>& spans) {

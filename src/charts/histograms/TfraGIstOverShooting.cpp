@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "EngineFormat.h"
+#include "FrameHelpers.h"
 #include "TCalcClass.h"
 #include "TChart.h"
 #include "TChartTools.h"
@@ -26,13 +27,6 @@
 namespace qv {
 
 namespace {
-
-QDate ToQDate(DateTime t) {
-  const DateTimeParts p = DecodeDateTime(t);
-  return QDate(p.year, p.month, p.day);
-}
-
-DateTime FromQDate(const QDate& d) { return EncodeDate(d.year(), d.month(), d.day()); }
 
 const QColor Azure(0, 128, 255);
 
@@ -68,18 +62,7 @@ TfraGIstOverShooting::TfraGIstOverShooting(QWidget* owner) : TfraGBase(owner) {
   CreateSeries();
   CreateSettingsPanel();
   G->installEventFilter(this);
-  connect(G, &QCustomPlot::mousePress, this, [this](QMouseEvent* e) {
-    guarded(ClassName() + ".GMouseDown", [&] { GMouseDown(e); });
-  });
-  connect(G, &QCustomPlot::mouseMove, this, [this](QMouseEvent* e) {
-    try {
-      GMouseMove(e);
-    } catch (...) {  // the read-out simply stays as it was
-    }
-  });
-  connect(G, &QCustomPlot::mouseRelease, this, [this](QMouseEvent* e) {
-    guarded(ClassName() + ".GMouseUp", [&] { GMouseUp(e); });
-  });
+  ConnectChartMouse(this);
 }
 
 void TfraGIstOverShooting::CreateSeries() {
@@ -285,8 +268,8 @@ void TfraGIstOverShooting::UpdateOvershootDays() {
   if (DaysHigh < 0) return;
   FirstDay = Calc->OverShootDays.front().Day;
   LastDay = Calc->OverShootDays[static_cast<std::size_t>(DaysHigh)].Day;
-  DtFrom->setDate(ToQDate(FirstDay));
-  DTTo->setDate(ToQDate(LastDay));
+  DtFrom->setDate(PickerDate(FirstDay));
+  DTTo->setDate(PickerDate(LastDay));
 }
 
 // ---- the distribution ----
@@ -340,27 +323,19 @@ void TfraGIstOverShooting::DrawOvershootDistribution() {
 
 QMessageBox* TfraGIstOverShooting::OpenMessage() const { return message_ && message_->isVisible() ? message_.data() : nullptr; }
 
-void TfraGIstOverShooting::ShowMessage(const QString& text) {
-  if (message_) message_->deleteLater();
-  message_ = new QMessageBox(QMessageBox::Warning, "QV", text, QMessageBox::Ok, this);
-  message_->setObjectName("msgOvershootRange");
-  message_->setAttribute(Qt::WA_DeleteOnClose);
-  message_->open();
-}
-
 void TfraGIstOverShooting::cmdApplicaClick(QObject* Sender) {
   if (Sender == cmdCancel) {
     pnlSettings->hide();
     return;
   }
   Compression = UpDown1->value();
-  const DateTime from = FromQDate(DtFrom->date());
-  const DateTime to = FromQDate(DTTo->date());
+  const DateTime from = FromPickerDate(DtFrom->date());
+  const DateTime to = FromPickerDate(DTTo->date());
   bool holdsDay = false;
   for (const TOverShootArray& d : Calc->OverShootDays) holdsDay = holdsDay || (d.Day >= from && d.Day <= to);
   // A range holding no loaded day has nothing to draw.
   if (DaysHigh < 0 || to > LastDay || from > to || from < FirstDay || !holdsDay) {
-    ShowMessage(RangeRefused);
+    OpenMessageBox(this, message_, QMessageBox::Warning, RangeRefused, QMessageBox::Ok);
     return;
   }
   DetailMode = !(from == FirstDay && to == LastDay);

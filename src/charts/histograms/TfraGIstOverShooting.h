@@ -111,7 +111,6 @@ class TfraGIstOverShooting : public TfraGBase {
   void CreateSeries();
   void CreateSettingsPanel();
   void PlaceCursors(const QPointF& pos, bool activate);
-  void ShowMessage(const QString& text);
   bool volumeAxesAutomatic_ = false;
   QPointer<QMessageBox> message_;
 };
