@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
 
@@ -140,7 +141,8 @@ class DailyBarChartTest : public ::testing::Test {
 
   // The first `days` stored days in barreD; with `todayTrades` the fixture's trades of its
   // first live day in REALTIME.
-  void StoreFixture(std::size_t days = std::size(kDailyRows), bool todayTrades = true) {
+  void StoreFixture(std::size_t days = std::size(kDailyRows), bool todayTrades = true,
+                    std::vector<std::size_t> zeroVolume = {}) {
     ReaderThreads::Instance().CancelAndJoinAll();
     delete Store;
     db = std::make_unique<qvtest::TestDatabase>();
@@ -151,7 +153,8 @@ class DailyBarChartTest : public ::testing::Test {
       const test::DailyRow& r = kDailyRows[i];
       auto F = [](double v) { return calcfmt::FloatToStr(v); };
       sql += std::string(i ? "," : "") + "('FIB'," + F(r.Open) + "," + F(r.High) + "," + F(r.Low) + "," + F(r.Close) +
-             "," + F(r.Time) + "," + std::to_string(r.Vol) + "," + F(r.Open2) + "," + F(r.High2) + "," + F(r.Low2) +
+             "," + F(r.Time) + "," +
+             std::to_string(std::count(zeroVolume.begin(), zeroVolume.end(), i) ? 0 : r.Vol) + "," + F(r.Open2) + "," + F(r.High2) + "," + F(r.Low2) +
              "," + F(r.Close2) + "," + F(r.VWap) + ")";
     }
     if (days > 0) db->Execute(sql);
@@ -251,6 +254,18 @@ TEST_P(DailyStyles, StoredDaysAndTodaysTradesFillEverySeries) {
   ExpectFullDraw(f, c);
   const double close = c.BarClose[static_cast<std::size_t>(c.BarCount - 1)];
   EXPECT_EQ(f.G->Title()->text().toStdString(), "L:" + calcfmt::FormatFloat(f.PriceFormat, close));
+  // Up and down candles in the price pane, volume columns in the lower pane.
+  f.SetACCMini(1);
+  const QImage picture = f.G->toPixmap().toImage();
+  auto count = [&](const QRect& pane, QRgb colour) {
+    int k = 0;
+    for (int y = pane.top(); y <= pane.bottom(); ++y)
+      for (int x = pane.left(); x <= pane.right(); ++x) k += (picture.pixel(x, y) & 0xFFFFFF) == colour;
+    return k;
+  };
+  EXPECT_GT(count(f.PriceRect->rect(), 0x1CFF1C), 0);
+  EXPECT_GT(count(f.PriceRect->rect(), 0xFF1515), 0);
+  EXPECT_GT(count(f.LowerRect->rect(), 0x1CFF1C) + count(f.LowerRect->rect(), 0xFF1515), 0);
   // Days without a VWAP leave gaps (a week takes its latest day's close).
   if (GetParam().Style == CVBARS_DAILY) {
     EXPECT_GT(std::count(c.BarVWap.begin(), c.BarVWap.begin() + c.BarCount, 0.0), 0);
@@ -280,6 +295,31 @@ TEST_P(DailyStyles, StoredDaysAndTodaysTradesFillEverySeries) {
 INSTANTIATE_TEST_SUITE_P(Styles, DailyStyles,
                          ::testing::Values(StyleCase{CVBARS_DAILY, "dd/mm"}, StyleCase{CVBARS_WEEKLY, "mm/yyyy"}),
                          [](const auto& i) { return std::string(i.param.Style == CVBARS_DAILY ? "Daily" : "Weekly"); });
+
+TEST_F(DailyBarChartTest, ZeroVolumesTakeASubstituteInTheFullDrawOnly) {
+  QV_SKIP_WITHOUT_TEST_DB();
+  StoreFixture(10, false, {0, 4});
+  clock.now = kToday + 0.3;
+  TfraGHLOCDaily& f = MakeFrame(CVBARS_DAILY);
+  Load(f);
+  const TCalcClass& c = *f.Calc;
+  ASSERT_EQ(c.BarCount, 10);
+  ASSERT_EQ(c.BarVolume[0], 0);
+  double largest = 0;
+  for (std::size_t i = 0; i < 10; ++i) largest = std::max(largest, static_cast<double>(kDailyRows[i].Vol));
+  EXPECT_EQ(f.Volumes->Close(0), largest / 100);
+  EXPECT_EQ(f.Volumes->Close(4), kDailyRows[3].Vol / 100.0);
+  ExpectFullDraw(f, c);
+  // A live day whose first trade brings no volume shows 0.
+  TBlockRT first = LiveRow(kLiveTrades[0]);
+  f.DispatchData(first);
+  TBlockRT next = first;
+  next.Time = kToday + 1.4;
+  f.DispatchData(next);
+  ASSERT_EQ(c.BarCount, 12);
+  ASSERT_EQ(c.BarVolume[11], 0);
+  EXPECT_EQ(f.Volumes->Close(11), 0);
+}
 
 TEST_F(DailyBarChartTest, LoadRangeFromTheNewestStoredDay) {
   QV_SKIP_WITHOUT_TEST_DB();
