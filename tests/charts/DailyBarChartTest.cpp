@@ -502,6 +502,70 @@ TEST_F(DailyBarChartTest, TrendLinesFollowABarCloseUntilAVerticalLine) {
   EXPECT_EQ(f.ChartTool9->End(0), QPointF(1, 11));  // after the vertical line: unchanged
 }
 
+TEST_F(DailyBarChartTest, NewLinesMoveToTheToolOfTheirColour) {
+  TfraGHLOCDaily& f = MakeFrame(CVBARS_DAILY);
+  struct Case {
+    QLabel* Image;
+    bool Segment;
+    TTrendLineTool* Target;
+    TColor Colour;
+  } cases[] = {{f.ImgColourOFF[1], false, f.ChartTool9, TfraGHLOCDaily::TrendRed},
+               {f.ImgColourOFF[2], false, f.ChartTool10, TfraGHLOCDaily::TrendAzure},
+               {f.ImgColourOFF[3], false, f.ChartTool11, TfraGHLOCDaily::TrendViolet},
+               {f.ImgColourOFF[0], false, f.ChartTool2, TfraGHLOCDaily::TrendWhite},
+               {f.ImgColourOFF[1], true, f.ChartTool8, TfraGHLOCDaily::TrendRed}};
+  for (const Case& k : cases) {
+    f.ImgTrendColorsClick(k.Image);
+    EXPECT_EQ(f.TrendLineColour, k.Colour);
+    f.SegmentMode = k.Segment;
+    const int before = k.Target->Count();
+    f.ChartTool2->AddLine(f.AxBottom, f.AxRight, QPointF(0, 1), QPointF(3, 2));
+    f.NewTrendLine(f.ChartTool2);
+    ASSERT_EQ(k.Target->Count(), before + 1);
+    EXPECT_EQ(k.Target->End(before), QPointF(3, 2));
+    if (k.Target != f.ChartTool2) {
+      EXPECT_EQ(k.Target->Line(before)->pen().color(), BgrColour(k.Colour));
+    }
+  }
+  EXPECT_EQ(f.ChartTool2->Count(), 1);
+}
+
+TEST_F(DailyBarChartTest, VolumePeakLinesAndTheDataWindow) {
+  TfraGHLOCDaily& f = MakeFrame(CVBARS_DAILY);
+  for (int i = 0; i < 12; ++i) f.Calc->AddDailyBarRow(DayRow(kDailyRows[static_cast<std::size_t>(i)]));
+  const TCalcClass& c = *f.Calc;
+  // Runs of volumes above the level each give one line at their highest bar.
+  const double level = 300;
+  f.VolumePeakLines(0.5, level);
+  std::vector<int> peaks;
+  double best = 0;
+  int peak = 0;
+  for (int i = 1; i < c.BarCount; ++i) {
+    const double v = c.BarVolume[static_cast<std::size_t>(i)] / 100;
+    if (v > level && v > best) best = v, peak = i;
+    if (v < level && best != 0) peaks.push_back(peak), best = 0;
+  }
+  ASSERT_FALSE(peaks.empty());
+  ASSERT_EQ(f.SpikePoints->dataCount(), static_cast<int>(peaks.size()));
+  ASSERT_EQ(f.ChartTool2->Count(), static_cast<int>(peaks.size()));
+  for (std::size_t k = 0; k < peaks.size(); ++k) {
+    const auto p = static_cast<std::size_t>(peaks[k]);
+    EXPECT_EQ(f.SpikePoints->data()->at(static_cast<int>(k))->key, peaks[k]);
+    EXPECT_EQ(f.ChartTool2->Start(static_cast<int>(k)), QPointF(peaks[k], c.BarClose[p]));
+    EXPECT_EQ(f.ChartTool2->End(static_cast<int>(k)), QPointF(peaks[k] + 600, c.BarClose[p]));
+  }
+  // The data window: T2 shows the second set, whatever its values.
+  f.ImgT1Click(f.ImgT2);
+  auto P = [&](double v) { return ":" + calcfmt::FormatFloat(f.PriceFormat, v) + "\r\n"; };
+  const std::string expected = ":" + FormatDateTime("dd/mm/yy-hh:nn:ss", c.BarTime[3]) + "\r\n" + P(c.BarOpen2[3]) +
+                               P(c.BarHigh2[3]) + P(c.BarLow2[3]) + P(c.BarClose2[3]) + ":" +
+                               calcfmt::FloatToStr(c.BarVolume[3]) + "\r\n\r\n\r\n\r\n";
+  EXPECT_EQ(f.DataWindowText(3), expected);
+  f.SymbolCode = "FIB";
+  f.ShowDataWindow(3);
+  EXPECT_EQ(shell.data, (std::vector<std::string>{"FIB", TfraGHLOCDaily::DailyDataWindowNames, expected}));
+}
+
 TEST_F(DailyBarChartTest, EventsGoOnTheirDays) {
   TfraGHLOCDaily& f = MakeFrame(CVBARS_DAILY);
   for (int i = 0; i < 5; ++i) f.Calc->AddDailyBarRow(DayRow(kDailyRows[static_cast<std::size_t>(i)]));
