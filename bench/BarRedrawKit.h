@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <qcustomplot.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <string>
@@ -23,11 +24,22 @@ using CandleArrays = std::array<const Array*, 4>;  // open, high, low, close
 
 class BareBarPlot {
  public:
-  BareBarPlot(int width, int height, int candleSets, int lines, int bars) {
+  // The last `lowerLines` lines and the bars go on the left axis, scaled to their values
+  // in view as the chart scales its lower pane; the rest on the price axis.
+  BareBarPlot(int width, int height, int candleSets, int lines, int bars, int lowerLines = 0) {
     plot.setFixedSize(width, height);
     for (int i = 0; i < candleSets; ++i) candles.push_back(new QCPFinancial(plot.xAxis, plot.yAxis2));
-    for (int i = 0; i < lines; ++i) this->lines.push_back(plot.addGraph(plot.xAxis, plot.yAxis2));
-    for (int i = 0; i < bars; ++i) this->bars.push_back(new QCPBars(plot.xAxis, plot.yAxis));
+    for (int i = 0; i < lines; ++i)
+      this->lines.push_back(plot.addGraph(plot.xAxis, i >= lines - lowerLines ? plot.yAxis : plot.yAxis2));
+    lower_ = lowerLines > 0 || bars > 0;
+    for (int i = 0; i < bars; ++i) {
+      // Solid columns without antialiasing, as the chart draws its volume columns.
+      auto* b = new QCPBars(plot.xAxis, plot.yAxis);
+      b->setAntialiased(false);
+      b->setPen(QPen(Qt::green));
+      b->setBrush(Qt::green);
+      this->bars.push_back(b);
+    }
     plot.show();
   }
 
@@ -46,6 +58,17 @@ class BareBarPlot {
     plot.xAxis->setRange(n - window - 1, n);
     bool found = false;
     plot.yAxis2->setRange(candles.front()->getValueRange(found, QCP::sdBoth, plot.xAxis->range()));
+    if (lower_) {
+      QCPRange r;
+      bool any = false;
+      for (QCPAbstractPlottable* p : plot.yAxis->plottables()) {
+        const QCPRange v = p->getValueRange(found, QCP::sdBoth, plot.xAxis->range());
+        if (!found) continue;
+        r = any ? QCPRange(std::min(r.lower, v.lower), std::max(r.upper, v.upper)) : v;
+        any = true;
+      }
+      if (any) plot.yAxis->setRange(r);
+    }
     plot.replot(QCustomPlot::rpQueuedRefresh);
     QCoreApplication::processEvents();
   }
@@ -54,6 +77,9 @@ class BareBarPlot {
   std::vector<QCPFinancial*> candles;
   std::vector<QCPGraph*> lines;
   std::vector<QCPBars*> bars;
+
+ private:
+  bool lower_ = false;
 };
 
 // "Bare/<n>" and "FullDraw/<n>" for each size, three rounds; the best of each in `best`.

@@ -1,9 +1,9 @@
 // daily_redraw: milliseconds of the daily bar chart's full draw (DisegnaGraficoDaStorico
 // and its replot) with 15,000 day bars, every pane and line on and 2,500 bars visible,
 // against a bare QCustomPlot with the same plottables (two candle sets, nineteen lines,
-// the volume bars) filled by one setData each and replotted once; then a stream of live
-// trades with a new day every 1,000 trades: microseconds per trade. Offscreen; no
-// database.
+// the volume bars; the lower pane's on their own axis) filled by one setData each and
+// replotted once; then a stream of live trades with a new day every 1,000 trades:
+// microseconds per trade. Offscreen; no database.
 
 #include <QApplication>
 
@@ -94,8 +94,8 @@ void FillBare(qv::bench::BareBarPlot& b, const qv::TfraGHLOCDaily& f) {
   const qv::TCalcClass& e = *f.Calc;
   b.Fill(e.BarCount, {{&e.BarOpen, &e.BarHigh, &e.BarLow, &e.BarClose}, {&e.HAOpen, &e.HAHigh, &e.HALow, &e.HAClose}},
          {&e.CloseMM, &e.BoolUP, &e.BoolDOWN, &e.RealBollingerM, &e.RealBollingerUP, &e.RealBollingerDOWN, &e.ResLev1,
-          &e.SupLev1, &e.ResLev2, &e.SupLev2, &e.ResLev3, &e.SupLev3, &e.Volatility, &e.AccelerazioneBarre,
-          &e.BarClose, &e.BarVWap, &f.MMValues[0], &f.MMValues[1], &f.MMValues[2]},
+          &e.SupLev1, &e.ResLev2, &e.SupLev2, &e.ResLev3, &e.SupLev3, &e.BarClose, &e.BarVWap, &f.MMValues[0],
+          &f.MMValues[1], &f.MMValues[2], &e.Volatility, &e.AccelerazioneBarre},
          {&e.BarVolume}, Window);
 }
 
@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<qv::TfraGHLOCDaily> frame = MakeFrame();
   if (frame->Calc->BarCount != Bars) return 1;
   frame->DisegnaGraficoDaStorico();  // the averages the floor plots too
-  auto bare = std::make_unique<qv::bench::BareBarPlot>(Width, Height, 2, 19, 1);
+  auto bare = std::make_unique<qv::bench::BareBarPlot>(Width, Height, 2, 19, 1, 2);
   qv::bench::BestOfRuns best;
   qv::bench::RunFullAgainstBare(
       {Bars},
