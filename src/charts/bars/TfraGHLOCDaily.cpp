@@ -43,6 +43,7 @@ TfraGHLOCDaily::TfraGHLOCDaily(QWidget* owner) : TfraGHLOC(owner) {
   setObjectName("fraGHLOCDaily");
   LowerPaneEnd = 70;
   if (lowerIn_) column_->setRowStretchFactors({70, 30});
+  AxLeft->setVisible(false);  // no VSI on day bars
   CreateDailySeries();
   CreateDailyControls();
   BindDaily();
