@@ -366,7 +366,22 @@ TEST_F(DailyBarChartTest, LiveTradesMatchAFullDraw) {
   for (int i = bars; i < c.BarCount; ++i)
     EXPECT_EQ(liveVolume[static_cast<std::size_t>(i)], c.BarVolume[static_cast<std::size_t>(i)] / 100);
   EXPECT_EQ(f.G->Title()->text().toStdString(), " L:" + calcfmt::FormatFloat(f.PriceFormat, c.LastPrice));
+  // What the incremental draws show, then the same after a full draw.
+  auto shown = [&] {
+    std::vector<double> v;
+    for (int i = 0; i < c.BarCount; ++i) {
+      for (double x : {f.Series1->Open(i), f.Series1->High(i), f.Series1->Low(i), f.Series1->Close(i),
+                       f.Series18->Close(i), f.CloseSeries->Y(i), f.Series7->Y(i), f.Series16->Y(i),
+                       f.Series17->Y(i), f.Series14->Y(i), f.Volumes->Close(i)})
+        v.push_back(x);
+      v.push_back(f.Series16->IsNull(i));
+      v.push_back(f.Series1->ColourAt(i));
+    }
+    return v;
+  };
+  const std::vector<double> incremental = shown();
   f.DisegnaGraficoDaStorico();
+  EXPECT_EQ(shown(), incremental);
   ExpectFullDraw(f, c);
   // A replayed quote changes nothing.
   const int before = c.BarCount;
@@ -375,6 +390,15 @@ TEST_F(DailyBarChartTest, LiveTradesMatchAFullDraw) {
   quote.Time += 3;
   f.DispatchOfflineData(quote);
   EXPECT_EQ(c.BarCount, before);
+  // A replayed trade of the same day grows the last bar.
+  TBlockRT replayed = LiveRow(kLiveTrades[std::size(kLiveTrades) - 1]);
+  replayed.Time += 0.01;
+  replayed.Last = 4999;
+  replayed.CumVolume += 50;
+  f.DispatchOfflineData(replayed);
+  EXPECT_EQ(c.BarCount, before);
+  EXPECT_EQ(f.Series1->High(before - 1), 4999);
+  EXPECT_EQ(f.CloseSeries->Y(before - 1), 4999);
 }
 
 TEST_F(DailyBarChartTest, MovingAverages) {
