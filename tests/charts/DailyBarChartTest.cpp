@@ -578,6 +578,13 @@ TEST_F(DailyBarChartTest, VolumePeakLinesAndTheDataWindow) {
     EXPECT_EQ(f.ChartTool2->Start(static_cast<int>(k)), QPointF(peaks[k], c.BarClose[p]));
     EXPECT_EQ(f.ChartTool2->End(static_cast<int>(k)), QPointF(peaks[k] + 600, c.BarClose[p]));
   }
+  // The mouse handlers' hook takes the click on the volume pane.
+  f.SetACCMini(1);
+  f.G->replot();
+  QCPAxis* key = f.Volumes->keyAxis();
+  TfraGHLOC& core = f;
+  EXPECT_TRUE(core.PeakLinesAt(QPointF(key->coordToPixel(0.5), f.Custom[1]->coordToPixel(level))));
+  EXPECT_EQ(f.SpikePoints->dataCount(), 2 * static_cast<int>(peaks.size()));
   // The data window: T2 shows the second set, whatever its values.
   f.ImgT1Click(f.ImgT2);
   auto P = [&](double v) { return ":" + calcfmt::FormatFloat(f.PriceFormat, v) + "\r\n"; };

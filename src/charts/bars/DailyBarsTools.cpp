@@ -158,6 +158,11 @@ void TfraGHLOCDaily::VolumePeakLines(double X, double Y) {
   G->Repaint();
 }
 
+bool TfraGHLOCDaily::PeakLinesAt(QPointF Pixel) {
+  VolumePeakLines(Volumes->keyAxis()->pixelToCoord(Pixel.x()), Custom[1]->pixelToCoord(Pixel.y()));
+  return true;
+}
+
 void TfraGHLOCDaily::PlaceEvents(int Layer, const std::vector<std::pair<DateTime, std::string>>& Lines) {
   const TCalcClass& e = *Calc;
   QCPGraph* series = Layer == 1 ? Eventi : Eventi2;

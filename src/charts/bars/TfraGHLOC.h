@@ -287,6 +287,10 @@ class TfraGHLOC : public TfraGBase {
   // After the stored rows: today's stored trades when the load includes today; false
   // when there is nothing more to read.
   bool StartTodayPhase();
+  // The mouse handlers' steps that the daily chart does its own way: the data window of a
+  // bar, and a right click in the peak-lines mode at a pixel of the chart (true: done).
+  virtual void DataWindowAt(int Bar) { (void)Bar; }
+  virtual bool PeakLinesAt(QPointF Pixel) { (void)Pixel; return false; }
   // It shares the core's private drawing steps.
   friend class TfraGHLOCDaily;
 

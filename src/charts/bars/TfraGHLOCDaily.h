@@ -150,6 +150,9 @@ class TfraGHLOCDaily : public TfraGHLOC {
   // The user and coloured trend lines end at the last bar, keeping their slopes; a
   // vertical line ends the pass.
   void ExtendTrendLines();
+  void DataWindowAt(int Bar) override { ShowDataWindow(Bar); }
+  // The click is taken on the volume pane.
+  bool PeakLinesAt(QPointF Pixel) override;
   // The data window's values of a bar ("" beyond the last bar).
   std::string DataWindowText(int Bar) const;
   void ShowDataWindow(int Bar);
