@@ -36,7 +36,7 @@ BEGIN {
     days++
     for (i = 1; i <= n; i++) {
       p = start[i] + (days - 3) * 20 * tick[i]; cum = 0
-      o1 = 0; hiD = 0; loD = 0
+      o1 = 0; hiD = 0; loD = 0; o2 = 0; hi2 = 0; lo2 = 0
       for (k in vol) delete vol[k]
       for (s = 0; s < 3; s++) { bc[s] = 0; acc[s] = 0 }
       for (t = serial_time(8, 0, 0); t < serial_time(17, 30, 0); t += serial_time(0, 0, 3 + int(rand() * 20))) {
@@ -48,6 +48,11 @@ BEGIN {
         key = sprintf("%.4f", p); vol[key] += q
         if (o1 == 0) { o1 = p; hiD = p; loD = p }
         if (p > hiD) hiD = p; if (p < loD) loD = p
+        # The second session (from 09:00) gives the day's second bar set.
+        if (t >= serial_time(9, 0, 0)) {
+          if (o2 == 0) { o2 = p; hi2 = p; lo2 = p }
+          if (p > hi2) hi2 = p; if (p < lo2) lo2 = p
+        }
         split(bTT[i] "|" bA[i] "|" bB[i], sz, "|"); split("barrett|barreA|barreB", tb, "|")
         for (s = 0; s < 3; s++) {
           if (acc[s] == 0) { bo[s] = p; bh[s] = p; bl[s] = p }
@@ -56,7 +61,7 @@ BEGIN {
           if (acc[s] >= sz[s + 1]) { flush_bar(tb[s + 1], cod[i], bo[s], bh[s], bl[s], p, ts); acc[s] = 0 }
         }
       }
-      printf "INSERT INTO barreD (CodIB,OP,HI,LO,CL,Data,Volume,OP2,HI2,LO2,CL2,Volume2,vWap,vWap2) VALUES ('%s',%.4f,%.4f,%.4f,%.4f,%d,%d,0,0,0,0,0,%.4f,0);\n", cod[i], o1, hiD, loD, p, d, cum, (hiD + loD) / 2
+      printf "INSERT INTO barreD (CodIB,OP,HI,LO,CL,Data,Volume,OP2,HI2,LO2,CL2,Volume2,vWap,vWap2) VALUES ('%s',%.4f,%.4f,%.4f,%.4f,%d,%d,%.4f,%.4f,%.4f,%.4f,0,%.4f,0);\n", cod[i], o1, hiD, loD, p, d, cum, o2, hi2, lo2, p, (hiD + loD) / 2
       for (key in vol) printf "INSERT INTO ISTO (CodIB,Prezzo,Data,Volume,OP1,OP2,CL1,CL2) VALUES ('%s',%s,%d,%d,0,0,0,0);\n", cod[i], key, d, vol[key]
       printf "INSERT INTO ISTO (CodIB,Prezzo,Data,Volume,OP1,OP2,CL1,CL2) VALUES ('%s',-1,%d,-1,%.4f,0,0,0);\n", cod[i], d, o1
       printf "INSERT INTO ISTO (CodIB,Prezzo,Data,Volume,OP1,OP2,CL1,CL2) VALUES ('%s',-1,%d,-1,0,0,%.4f,0);\n", cod[i], d, p

@@ -8,14 +8,13 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 
 #include <cstdio>
 #include <iostream>
 #include <map>
 #include <memory>
 
-#include "BestOfRuns.h"
+#include "BarRedrawKit.h"
 #include "FrameServices.h"
 #include "TCalcClass.h"
 #include "TChart.h"
@@ -76,57 +75,17 @@ std::unique_ptr<qv::TfraGHLOC> MakeFrame(int bars, int window) {
   return f;
 }
 
-// The same plottables on a bare QCustomPlot, each filled by one setData.
-struct Bare {
-  QCustomPlot plot;
-  QCPFinancial* candles;
-  QCPFinancial* ha;
-  std::vector<QCPGraph*> lines;
-  explicit Bare(const qv::TCalcClass& e) {
-    plot.setFixedSize(Width, Height);
-    candles = new QCPFinancial(plot.xAxis, plot.yAxis2);
-    ha = new QCPFinancial(plot.xAxis, plot.yAxis2);
-    for (int i = 0; i < 15; ++i) lines.push_back(plot.addGraph(plot.xAxis, plot.yAxis2));
-    plot.show();
-  }
-  void Fill(const qv::TCalcClass& e) {
-    const int n = e.BarCount;
-    QVector<double> keys(n);
-    for (int i = 0; i < n; ++i) keys[i] = i;
-    auto vec = [n](const std::vector<double>& a) { return QVector<double>(a.begin(), a.begin() + n); };
-    candles->setData(keys, vec(e.BarOpen), vec(e.BarHigh), vec(e.BarLow), vec(e.BarClose), true);
-    ha->setData(keys, vec(e.HAOpen), vec(e.HAHigh), vec(e.HALow), vec(e.HAClose), true);
-    const std::vector<double>* arrays[15] = {&e.CloseMM, &e.BoolUP, &e.BoolDOWN, &e.BarVSI, &e.RealBollingerM,
-                                             &e.RealBollingerUP, &e.RealBollingerDOWN, &e.ResLev1, &e.SupLev1,
-                                             &e.ResLev2, &e.SupLev2, &e.ResLev3, &e.SupLev3, &e.Volatility,
-                                             &e.AccelerazioneBarre};
-    for (int i = 0; i < 15; ++i) lines[static_cast<std::size_t>(i)]->setData(keys, vec(*arrays[i]), true);
-    plot.xAxis->setRange(n - Window - 1, n);
-    bool found = false;
-    plot.yAxis2->setRange(candles->getValueRange(found, QCP::sdBoth, plot.xAxis->range()));
-    plot.replot(QCustomPlot::rpQueuedRefresh);
-    QCoreApplication::processEvents();
-  }
-};
+// The same plottables on a bare QCustomPlot: two candle sets and fifteen lines.
+void FillBare(qv::bench::BareBarPlot& b, const qv::TCalcClass& e) {
+  b.Fill(e.BarCount, {{&e.BarOpen, &e.BarHigh, &e.BarLow, &e.BarClose}, {&e.HAOpen, &e.HAHigh, &e.HALow, &e.HAClose}},
+         {&e.CloseMM, &e.BoolUP, &e.BoolDOWN, &e.BarVSI, &e.RealBollingerM, &e.RealBollingerUP, &e.RealBollingerDOWN,
+          &e.ResLev1, &e.SupLev1, &e.ResLev2, &e.SupLev2, &e.ResLev3, &e.SupLev3, &e.Volatility,
+          &e.AccelerazioneBarre},
+         {}, Window);
+}
 
 std::map<int, std::unique_ptr<qv::TfraGHLOC>> Frames;
-std::map<int, std::unique_ptr<Bare>> Bares;
-
-void BM_FullDraw(benchmark::State& state) {
-  qv::TfraGHLOC& f = *Frames.at(static_cast<int>(state.range(0)));
-  for (auto _ : state) {
-    f.DisegnaGraficoDaStorico();
-    QCoreApplication::processEvents();  // the queued widget paint
-  }
-  Checksum += f.AxRight->range().upper;
-}
-
-void BM_Bare(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  Bare& b = *Bares.at(n);
-  for (auto _ : state) b.Fill(*Frames.at(n)->Calc);
-  Checksum += b.plot.yAxis2->range().upper;
-}
+std::map<int, std::unique_ptr<qv::bench::BareBarPlot>> Bares;
 
 // Trades of 7 contracts: a bar closes every 28 or 29 trades.
 double LiveUsPerTrade(qv::TfraGHLOC& f, int trades) {
@@ -134,20 +93,15 @@ double LiveUsPerTrade(qv::TfraGHLOC& f, int trades) {
   f.SendDataDone();
   qv::TBlockRT t = Bar(f.Calc->BarCount);
   qv::Volume cum = f.Calc->LastCumVolume;
-  QElapsedTimer clock;
-  qint64 ns = 0;
-  for (int k = 0; k < trades; ++k) {
+  const double us = qv::bench::MeanUsPerTrade(trades, [&](int k) {
     t.Time += 1.0 / 86400;
     t.Last = PriceAt(k * 3);
     cum += 7;
     t.CumVolume = cum;
-    clock.start();
     f.DispatchData(t);
-    ns += clock.nsecsElapsed();
-    if (k % 100 == 0) QCoreApplication::processEvents();
-  }
+  });
   Checksum += f.Calc->BarCount;
-  return ns / 1000.0 / trades;
+  return us;
 }
 
 }  // namespace
@@ -159,19 +113,22 @@ int main(int argc, char** argv) {
   const int sizes[] = {10'000, 100'000, 1'000'000};
   for (int n : sizes) {
     Frames[n] = MakeFrame(n, Window);
-    Bares[n] = std::make_unique<Bare>(*Frames[n]->Calc);
+    Bares[n] = std::make_unique<qv::bench::BareBarPlot>(Width, Height, 2, 15, 0);
     if (Frames[n]->Calc->BarCount != n) return 1;
   }
-  for (int round = 0; round < 3; ++round)
-    for (int n : sizes) {
-      benchmark::RegisterBenchmark(("Bare/" + std::to_string(n)).c_str(), BM_Bare)
-          ->Arg(n)->Iterations(n >= 1'000'000 ? 3 : 10)->Unit(benchmark::kMillisecond);
-      benchmark::RegisterBenchmark(("FullDraw/" + std::to_string(n)).c_str(), BM_FullDraw)
-          ->Arg(n)->Iterations(n >= 1'000'000 ? 3 : 10)->Unit(benchmark::kMillisecond);
-    }
   qv::bench::BestOfRuns best;
-  benchmark::RunSpecifiedBenchmarks(&best);
-  benchmark::Shutdown();
+  qv::bench::RunFullAgainstBare(
+      {sizes[0], sizes[1], sizes[2]},
+      [](int n) {
+        qv::TfraGHLOC& f = *Frames.at(n);
+        f.DisegnaGraficoDaStorico();
+        Checksum += f.AxRight->range().upper;
+      },
+      [](int n) {
+        FillBare(*Bares.at(n), *Frames.at(n)->Calc);
+        Checksum += Bares.at(n)->plot.yAxis2->range().upper;
+      },
+      best);
   for (int n : sizes) {
     const double full = best.Time["FullDraw/" + std::to_string(n)], bare = best.Time["Bare/" + std::to_string(n)];
     if (full <= 0 || bare <= 0) return 1;

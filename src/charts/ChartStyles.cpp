@@ -5,6 +5,7 @@
 
 #include "TfraGLineare.h"
 #include "TfraGHLOC.h"
+#include "TfraGHLOCDaily.h"
 #include "TfraGQorv.h"
 #include "TfraGQorvSin.h"
 #include "TfraGLineareSlim.h"
@@ -66,7 +67,7 @@ std::array<TChartStyleRow, GStyleCount> Rows = {{
      "gsIST_10SWING"},
     {IST_10MONTHS, "TfraGIst10Months", nullptr, FrameFactoryOf<TfraGIst10Months>, nullptr, C::Symbol, " M10", P::Histogram, 18, "Ist 10 Mesi",
      "gsIST_10MONTHS"},
-    {CVBARS_DAILY, "TfraGHLOCDaily", nullptr, nullptr, nullptr, C::Symbol, " DAILY ", P::Daily, 7, "Barre Daily",
+    {CVBARS_DAILY, "TfraGHLOCDaily", nullptr, FrameFactoryOf<TfraGHLOCDaily>, nullptr, C::Symbol, " DAILY ", P::Daily, 7, "Barre Daily",
      "gsCVBARS_DAILY"},
     {DAILY_PERCSINOTTICO, "TfraGDailyPercSinottico", nullptr, nullptr, nullptr, C::Fixed, "Daily % Sinottico",
      P::Comparison, 9, "Daily % Sinottico", "gsDAILY_PERCSINOTTICO"},
@@ -76,7 +77,7 @@ std::array<TChartStyleRow, GStyleCount> Rows = {{
      "gsIST_2DAYS"},
     {DAILY_SPREAD, "TfraGDailySpread", nullptr, nullptr, nullptr, C::Fixed, "Daily Spread", P::Comparison, 10,
      "Daily Spread", "gsDAILY_SPREAD"},
-    {CVBARS_WEEKLY, "TfraGHLOCDaily", nullptr, nullptr, nullptr, C::Symbol, " WEEKLY ", P::Daily, 8, "Barre Weekly",
+    {CVBARS_WEEKLY, "TfraGHLOCDaily", nullptr, FrameFactoryOf<TfraGHLOCDaily>, nullptr, C::Symbol, " WEEKLY ", P::Daily, 8, "Barre Weekly",
      "gsCVBARS_WEEKLY"},
     {ACCCUM_8GG, "TfraGAccCumulate8gg", nullptr, FrameFactoryOf<TfraGAccCumulate8gg>, nullptr, C::AccumulateName, "", P::Cumulative, 23,
      "Acc Cumulate", "gsACCCUM_8GG"},

@@ -5,6 +5,7 @@
 #include "ProfileLayout.h"
 #include "TFrameShell.h"
 #include "TLineChartShell.h"
+#include "TDailyBarShell.h"
 #include "TQtSoundPlayer.h"
 #include "app/Globals.h"
 #include "engineio/TEngineFileExport.h"
@@ -19,6 +20,8 @@ TChartServices::TChartServices()
   InstallFrameShell(shell_.get());
   lineShell_ = std::make_unique<TLineChartShell>();
   InstallLineChartShell(lineShell_.get());
+  dailyShell_ = std::make_unique<TDailyBarShell>();
+  InstallDailyBarShell(dailyShell_.get());
   SetLoadEndHook([] {
     if (ProfileRestoreTimer) ProfileRestoreTimer->RestoreNext(ProfileRestoreTimer);
   });
@@ -26,6 +29,7 @@ TChartServices::TChartServices()
 
 TChartServices::~TChartServices() {
   SetLoadEndHook(nullptr);
+  InstallDailyBarShell(nullptr);
   InstallLineChartShell(nullptr);
   InstallFrameShell(nullptr);
   InstallEngineServices({});

@@ -11,6 +11,7 @@ namespace qv {
 class TEngineFileExport;
 class TFrameShell;
 class TLineChartShell;
+class TDailyBarShell;
 class TQtSoundPlayer;
 
 class TChartServices {
@@ -25,6 +26,7 @@ class TChartServices {
   std::unique_ptr<TEngineFileExport> export_;
   std::unique_ptr<TFrameShell> shell_;
   std::unique_ptr<TLineChartShell> lineShell_;
+  std::unique_ptr<TDailyBarShell> dailyShell_;
 };
 
 }  // namespace qv

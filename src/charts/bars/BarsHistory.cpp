@@ -65,22 +65,24 @@ void TfraGHLOC::SendDataBatch(std::span<const TBlockRT> rows) {
   for (const TBlockRT& r : rows) SendData(r);
 }
 
+bool TfraGHLOC::StartTodayPhase() {
+  if (!IncludeToday || LoadPhase != 1) return false;
+  LoadPhase = 2;
+  HistoryRequest r;
+  r.table = HistoryTable::Realtime;
+  r.code = SymbolCode;
+  r.from = TodayStart;
+  // A replay starts at its own moment: later trades reach the chart through the replay.
+  r.to = IsOffline() ? std::min(Now(), GraphRec.OfflineStart) : Now();
+  r.filter = HistoryFilter::TradesOnly;
+  r.order = HistoryOrder::DataId;
+  StartLineReader(r);
+  SB->SetText(1, TickLoadingText);
+  return true;
+}
+
 void TfraGHLOC::SendDataDone() {
-  if (Closed()) return;
-  if (IncludeToday && LoadPhase == 1) {
-    LoadPhase = 2;
-    HistoryRequest r;
-    r.table = HistoryTable::Realtime;
-    r.code = SymbolCode;
-    r.from = TodayStart;
-    // A replay starts at its own moment: later trades reach the chart through the replay.
-    r.to = IsOffline() ? std::min(Now(), GraphRec.OfflineStart) : Now();
-    r.filter = HistoryFilter::TradesOnly;
-    r.order = HistoryOrder::DataId;
-    StartLineReader(r);
-    SB->SetText(1, TickLoadingText);
-    return;
-  }
+  if (Closed() || StartTodayPhase()) return;
   SB->SetText(1, "");
   guarded("TfraGHLOC.DisegnaGraficoDaStorico", [&] { DisegnaGraficoDaStorico(); });
   guarded("TfraGHLOC.RestoreTrendLines", [&] { RestoreTrendLines(); });

@@ -89,7 +89,7 @@ void TfraGHLOC::SetPriceAxesEnd(int Percent) {
   lowerIn_ = in;
   if (in) {
     column_->addElement(1, 0, LowerRect);
-    column_->setRowStretchFactors({80, 20});
+    column_->setRowStretchFactors({double(LowerPaneEnd), double(100 - LowerPaneEnd)});
   } else {
     column_->take(LowerRect);
     column_->simplify();

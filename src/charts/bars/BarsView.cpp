@@ -210,7 +210,7 @@ void TfraGHLOC::GetVisibleRange(TVisibleRange& R) {
     return e.BarTime[static_cast<std::size_t>(std::clamp(i, 0, e.BarCount - 1))];
   };
   R.Valid = true;
-  R.FromDate = DateOf(bar(AxBottom->range().lower));
+  R.FromDate = RangeFromWholeDay ? DateOf(bar(AxBottom->range().lower)) : bar(AxBottom->range().lower);
   R.ToDate = bar(AxBottom->range().upper - 1);
 }
 

@@ -171,7 +171,7 @@ void TfraGHLOC::CreatePanes() {
   AxLeft->setTicker(QSharedPointer<TNumberTicker>::create(4));
   AxBottom->setRange(0, 1);
   AxRight->setRange(0, 1);
-  ticker_ = new TBarTimeTicker(nullptr, [](double t) { return FormatDateTime(FmtDayTime, t); });
+  ticker_ = new TBarTimeTicker(nullptr, [this](double t) { return FormatBarTime(t); });
   AxBottom->setTicker(QSharedPointer<QCPAxisTicker>(ticker_));
 
   // The lower pane: volatility on the right, acceleration on the left, the overlay bars
@@ -416,9 +416,16 @@ void TfraGHLOC::BindEngine() {
   ticker_->SetTimes(&e.BarTime);
 }
 
-bool TfraGHLOC::SeriesActive(int i) const { return Series.at(static_cast<std::size_t>(i))->visible(); }
+bool TfraGHLOC::SeriesActive(int i) const { return SeriesAt(i)->visible(); }
 
-void TfraGHLOC::SetSeriesActive(int i, bool On) { Series.at(static_cast<std::size_t>(i))->setVisible(On); }
+void TfraGHLOC::SetSeriesActive(int i, bool On) { SeriesAt(i)->setVisible(On); }
+
+std::string TfraGHLOC::FormatBarTime(double Time) const { return FormatDateTime(FmtDayTime, Time); }
+
+QLabel* TfraGHLOC::MakeImage(QWidget* Parent, const char* Name, const QColor& Fill, const QString& Letter, bool Visible,
+                             QPoint At, int Tag) {
+  return ImageLabel(Parent, Name, Icon(Fill, Letter), Visible, At, Tag);
+}
 
 std::string TfraGHLOC::BarLabel(int i) const { return ticker_->Label(i).toStdString(); }
 

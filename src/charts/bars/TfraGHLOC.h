@@ -253,7 +253,7 @@ class TfraGHLOC : public TfraGBase {
   void FitPricePane();
   // 80: the lower pane under the price pane; 100: the price pane alone.
   void SetPriceAxesEnd(int Percent);
-  int PriceAxesEnd() const { return lowerIn_ ? 80 : 100; }
+  int PriceAxesEnd() const { return lowerIn_ ? LowerPaneEnd : 100; }
   void ImgOSMiniClick();
   void ImgRSMiniMouseDown(Qt::MouseButton Button);
   void ImgBBMiniMouseDown(Qt::MouseButton Button);
@@ -271,6 +271,28 @@ class TfraGHLOC : public TfraGBase {
   void SetSeriesActive(int i, bool On);
   void SetCandleWidth(int Px);
   int CandleWidth() const;
+
+  // ================= what the daily chart sets differently =================
+  // Series by the frame's own index: the daily chart orders them its own way.
+  virtual QCPAbstractPlottable* SeriesAt(int i) const { return Series.at(static_cast<std::size_t>(i)); }
+  // A bar's label on the bottom axis.
+  virtual std::string FormatBarTime(double Time) const;
+  // Where the price axes end while the lower pane is in (percent of the height).
+  int LowerPaneEnd = 80;
+  // A clickable lettered image on the chart.
+  static QLabel* MakeImage(QWidget* Parent, const char* Name, const QColor& Fill, const QString& Letter,
+                           bool Visible, QPoint At, int Tag = 0);
+  // The visible range starts at the first visible bar's day (false: at its time).
+  bool RangeFromWholeDay = true;
+  // After the stored rows: today's stored trades when the load includes today; false
+  // when there is nothing more to read.
+  bool StartTodayPhase();
+  // The mouse handlers' steps that the daily chart does its own way: the data window of a
+  // bar, and a right click in the peak-lines mode at a pixel of the chart (true: done).
+  virtual void DataWindowAt(int Bar) { (void)Bar; }
+  virtual bool PeakLinesAt(QPointF Pixel) { (void)Pixel; return false; }
+  // It shares the core's private drawing steps.
+  friend class TfraGHLOCDaily;
 
   // ================= filled by the tools and overlays =================
   void ReadGapHours();

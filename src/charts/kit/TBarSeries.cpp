@@ -33,6 +33,14 @@ void TArrayCandles::SetArrays(const std::vector<double>* open, const std::vector
   close_ = close;
 }
 
+void TArrayCandles::SetSecondSet(const std::vector<double>* open, const std::vector<double>* high,
+                                 const std::vector<double>* low, const std::vector<double>* close) {
+  open2_ = open;
+  high2_ = high;
+  low2_ = low;
+  close2_ = close;
+}
+
 int TArrayCandles::Count() const {
   if (!open_ || !high_ || !low_ || !close_) return 0;
   const std::size_t n = std::min({open_->size(), high_->size(), low_->size(), close_->size()});
@@ -46,15 +54,15 @@ bool TArrayCandles::MinMax(int from, int to, double& lo, double& hi) const {
   lo = Low(from);
   hi = High(from);
   for (int i = from + 1; i <= to; ++i) {
-    lo = std::min(lo, (*low_)[static_cast<std::size_t>(i)]);
-    hi = std::max(hi, (*high_)[static_cast<std::size_t>(i)]);
+    lo = std::min(lo, Low(i));
+    hi = std::max(hi, High(i));
   }
   return true;
 }
 
 std::uint32_t TArrayCandles::ColourAt(int i) const {
   if (!byDirection_) return seriesColour_;
-  return Open(i) > Close(i) ? down_ : up_;
+  return Down(i) ? down_ : up_;
 }
 
 double TArrayCandles::selectTest(const QPointF&, bool, QVariant*) const { return -1; }
@@ -106,7 +114,7 @@ void TArrayCandles::draw(QCPPainter* painter) {
     QVector<QRectF> bodies;
     for (int i = from; i <= to; ++i) {
       const double o = Open(i), c = Close(i);
-      if (byDirection_ && (o > c) != down) continue;
+      if (byDirection_ && Down(i) != down) continue;
       const double x = k0 + kStep * i;
       const double yo = y(o), yc = y(c);
       switch (style_) {

@@ -32,10 +32,22 @@ class TArrayCandles : public QCPAbstractPlottable, public TKitPlottable {
   // Candles shown: 0 .. Count() - 1, bounded by the arrays.
   void SetCount(int count) { count_ = count; }
   int Count() const;
-  double Open(int i) const { return At(open_, i); }
-  double High(int i) const { return At(high_, i); }
-  double Low(int i) const { return At(low_, i); }
-  double Close(int i) const { return At(close_, i); }
+  double Open(int i) const { return At(Second(i) ? open2_ : open_, i); }
+  double High(int i) const { return At(Second(i) ? high2_ : high_, i); }
+  double Low(int i) const { return At(Second(i) ? low2_ : low_, i); }
+  double Close(int i) const { return At(Second(i) ? close2_ : close_, i); }
+  // A second price set drawn instead of the first on the bars where it has an open and a
+  // high (a day's second session); colours keep following the direction arrays.
+  void SetSecondSet(const std::vector<double>* open, const std::vector<double>* high, const std::vector<double>* low,
+                    const std::vector<double>* close);
+  void UseSecondSet(bool on) { useSecond_ = on; }
+  bool UsesSecondSet() const { return useSecond_; }
+  // The arrays whose open and close give each candle's direction; by default the first
+  // price set's.
+  void SetDirectionArrays(const std::vector<double>* open, const std::vector<double>* close) {
+    dirOpen_ = open;
+    dirClose_ = close;
+  }
   // Lowest low and highest high of candles from..to; false when there is none.
   bool MinMax(int from, int to, double& lo, double& hi) const;
 
@@ -77,11 +89,20 @@ class TArrayCandles : public QCPAbstractPlottable, public TKitPlottable {
   static double At(const std::vector<double>* a, int i) {
     return a && i >= 0 && i < static_cast<int>(a->size()) ? (*a)[static_cast<std::size_t>(i)] : 0;
   }
+  bool Second(int i) const { return useSecond_ && At(open2_, i) != 0 && At(high2_, i) != 0; }
+  bool Down(int i) const { return dirOpen_ ? At(dirOpen_, i) > At(dirClose_, i) : At(open_, i) > At(close_, i); }
 
   const std::vector<double>* open_ = nullptr;
   const std::vector<double>* high_ = nullptr;
   const std::vector<double>* low_ = nullptr;
   const std::vector<double>* close_ = nullptr;
+  const std::vector<double>* open2_ = nullptr;
+  const std::vector<double>* high2_ = nullptr;
+  const std::vector<double>* low2_ = nullptr;
+  const std::vector<double>* close2_ = nullptr;
+  const std::vector<double>* dirOpen_ = nullptr;
+  const std::vector<double>* dirClose_ = nullptr;
+  bool useSecond_ = false;
   int count_ = 0;
   std::uint32_t up_ = 0x00FF00, down_ = 0x0000FF, seriesColour_ = 0x00FF00;
   bool byDirection_ = true;
