@@ -34,6 +34,8 @@ void TCalcClass::AddBidAskHistRow(const TBlockRT& row) {
 // live intake's rules (a day's first trade 1, a fall restarts the count, a block jump
 // outside a band 0). A row that carries its size keeps it.
 Volume TCalcClass::StoredTradeSize(const TBlockRT& row) {
+  // A volume no market reaches leaves the count as it was.
+  if (!IsMarketVolume(row.CumVolume)) return std::max<Volume>(row.TradeSize, 0);
   const std::int64_t day = calcdate::DayNumber(row.Time);
   const Volume prev = bidAskPrevCum_;
   const bool firstOfDay = day != bidAskPrevDay_;

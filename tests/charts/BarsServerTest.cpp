@@ -205,10 +205,11 @@ TEST_F(BarsServerTest, OverlayFiles) {
     EXPECT_EQ(Keys(f.AccBars(1)->Marks()), c.keys) << "a bar in the lower pane for every point";
     EXPECT_EQ(f.AccLevelLines(1).size(), static_cast<std::size_t>(c.levelLines));
     for (QCPItemLine* l : f.AccLevelLines(1)) EXPECT_EQ(l->end->coords().x(), Bars - 1) << "to the last bar";
-    if (c.status)
+    if (c.status) {
       EXPECT_TRUE(StatusHas(c.status)) << (sink.messages.empty() ? "" : sink.messages.back());
-    else
+    } else {
       EXPECT_TRUE(sink.messages.empty()) << sink.messages.front();
+    }
     EXPECT_EQ(f.TmrAcc1->isActive(), c.rearmed);
     EXPECT_FALSE(f.AccPoints(1)->MarksVisible()) << "a manual read hides the marks until the display switch";
   }
@@ -257,7 +258,9 @@ TEST_F(BarsServerTest, OverlayDisplayCycleReloadAndCancel) {
     EXPECT_EQ(f.IstAcc1->visible(), s.barsShown);
     EXPECT_TRUE(f.PointAcc1->visible());
     EXPECT_EQ(f.AccPoints(1)->MarksVisible(), s.marksShown);
-    if (s.marksShown) EXPECT_EQ(f.AccPoints(1)->MarkText(), s.text);
+    if (s.marksShown) {
+      EXPECT_EQ(f.AccPoints(1)->MarkText(), s.text);
+    }
     EXPECT_EQ(f.PriceAxesEnd(), s.axesEnd);
     ASSERT_EQ(f.AccLevelLines(1).size(), 2u);
     for (QCPItemLine* l : f.AccLevelLines(1)) EXPECT_TRUE(l->visible()) << "level lines stay in every state";
@@ -324,8 +327,10 @@ TEST_F(BarsServerTest, RestoreAccOverlaysFromTheWindowSettings) {
     EXPECT_EQ(f.AccState(1), shown);
     EXPECT_EQ(f.AccState(2), -1);
     EXPECT_EQ(f.AccPoints(1)->Marks().size(), saved >= 0 ? 1u : 0u);
-    if (saved >= 0) EXPECT_TRUE(f.AccPoints(1)->MarksVisible());
-    if (saved >= 0) EXPECT_EQ(f.AccPoints(1)->MarkText(), shown == 2 ? TMarkText::Label : TMarkText::Value);
+    if (saved >= 0) {
+      EXPECT_TRUE(f.AccPoints(1)->MarksVisible());
+      EXPECT_EQ(f.AccPoints(1)->MarkText(), shown == 2 ? TMarkText::Label : TMarkText::Value);
+    }
   }
   EXPECT_EQ(http_.Hits("/ita/AccCum/FDAX_AccBarre2.txt"), 0);
 }
@@ -562,7 +567,9 @@ TEST_F(BarsServerTest, BarFileFaultsKeepTheChart) {
     EXPECT_FALSE(f.LiteDownloadBusy);
     EXPECT_TRUE(f.TmrDownloadHTTP->isActive()) << "the next refresh a period later";
     EXPECT_EQ(f.TmrDownloadHTTP->interval(), TfraGHLOC::LiteRefreshMs);
-    if (c.route.fault == Fault::StallBefore) EXPECT_GT(ticks, 5) << "the window kept answering";
+    if (c.route.fault == Fault::StallBefore) {
+      EXPECT_GT(ticks, 5) << "the window kept answering";
+    }
   }
   EXPECT_NE(Trace().find("TfraGHLOC.DownloadAndReadFromHTTP : Errore Download File --> "), std::string::npos);
 }
