@@ -281,7 +281,8 @@ class TfraGHLOC : public TfraGBase {
   void ReadGapHours();
   void RestoreAccOverlays();
 
-  // ================= mouse tools and data window (BarsMouse.cpp) ==========  static constexpr const char* DataWindowNames = "Time\r\nOP\r\nHI\r\nLO\r\nCL\r\nOS_Up\r\nMMClose\r\nOS_Down\r\nBVOL\r\nTVOL\r\nVSI ";
+  // ================= mouse tools and data window (BarsMouse.cpp) =================
+  static constexpr const char* DataWindowNames = "Time\r\nOP\r\nHI\r\nLO\r\nCL\r\nOS_Up\r\nMMClose\r\nOS_Down\r\nBVOL\r\nTVOL\r\nVSI ";
   QLabel* HA_Off;
   QLabel* HA_On;
   void StartRegressionTool() override;
@@ -367,7 +368,7 @@ class TfraGHLOC : public TfraGBase {
   void MarketNavigator() override;
   // The report from the engine's arrays; false when there is nothing to show.
   bool MarketNavigatorReport(TMarketNavigatorReport& Report) const;
-=======
+
   // ================= overlays and bar files of the analysis server =================
   // BarsOverlays.cpp: the four acceleration overlays (points, lower-pane bars, level
   // lines), the three broken lines and the bar colours. BarsServerFiles.cpp: the bars of
