@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Generates the demo analysis server's files (lists, profiles, last prices, pictures)
+"""Generates the demo analysis server's files (lists, profiles, last prices, pictures,
+bar-chart overlays and bar files)
 into a folder and serves it on 127.0.0.1. Usage: demo-analysis.py FOLDER PORT"""
 import http.server
 import math
@@ -130,6 +131,66 @@ def statistics(name, rnd):
     return "\n".join(lines) + "\n"
 
 
+def weekdays(count):
+    """The last `count` weekdays before today as date-time serial numbers, oldest first."""
+    day = int(time.time() // 86400) + 25569
+    days = []
+    while len(days) < count:
+        day -= 1
+        if (day - 2) % 7 < 5:
+            days.append(day)
+    return list(reversed(days))
+
+
+def overlay_files(name, centre, step, rnd, contract=False):
+    """What the bar chart lays over its bars: four acceleration overlays (marks with a
+    colour, a line type and a number), three broken lines, the 30-minute bar colours and
+    the constant-volume bar files of the "Barre A/B + Livelli" charts."""
+    files = {}
+    days = weekdays(5)
+    for n in range(1, 5):
+        lines = []
+        for d in days:
+            for hour in range(9 + n % 2, 17, 2):
+                t = d + (hour + rnd.random()) / 24
+                price = centre + rnd.randrange(-30, 31) * step
+                colour = rnd.randrange(1, 7)
+                lines.append(f"{n}|{t:.6f}|{price:g}|{colour}|{rnd.randrange(0, 4)}|1|{rnd.randrange(1, 10)}|"
+                             f"Acc{n} {price:g}")
+        files[f"{name}_AccBarre{n}.txt"] = "\n".join(lines) + "\n"
+    for suffix in ("", "2", "3"):
+        lines = []
+        price = centre + rnd.randrange(-10, 11) * step
+        for d in days:
+            for hour in range(9, 18):
+                price += rnd.randrange(-8, 9) * step
+                lines.append(f"s|{d + (hour + 0.25) / 24:.6f}|{price:g}")
+        files[f"{name}_AccBarre1_Spezzata{suffix}.txt"] = "\n".join(lines) + "\n"
+    ranges = []
+    for d in days:
+        for start in (9.5, 11, 14.5):
+            ranges.append(f"c|{d + (start + 0.5) / 24:.6f}|{d + start / 24:.6f}")
+    files[f"{name}_Acc30barrecolorate.txt"] = "\n".join(ranges) + "\n"
+    for folder, minutes in (("barreA_lite", 5), ("barreB_lite", 15)):
+        lines = []
+        price = centre
+        for d in days:
+            t = 8 * 60
+            while t < 17 * 60 + 30:
+                o = price
+                price += rnd.randrange(-6, 7) * step
+                hi = max(o, price) + rnd.randrange(0, 4) * step
+                lo = min(o, price) - rnd.randrange(0, 4) * step
+                # The server writes the decimal comma as often as the point.
+                text = [f"{v:g}".replace(".", ",") if rnd.random() < 0.5 else f"{v:g}" for v in (o, hi, lo, price)]
+                lines.append(f"b|{'|'.join(text)}|{d + t / 1440:.6f}|{rnd.randrange(-50, 51)}")
+                t += minutes
+        # A contract of the list (code + two letters) names its file code + ".txt"; a code
+        # without one, code + "txt".
+        files[f"{folder}/{name}.txt" if contract else f"{folder}/{name}txt"] = "\n".join(lines) + "\n"
+    return files
+
+
 def server_price(name, price):
     # The server writes the prices the client scales back ("ES" x100, "EUR" x10000 ...).
     for text, factor in (("BTP", 100), ("DAX", 1), ("ESTX", 1), ("ES", 100), ("EUR", 10000), ("GBL", 100)):
@@ -150,6 +211,13 @@ def generate(root):
     write(root, acc + "Nomi_future_acc_tickbytick.txt", "Futures\n" + "".join(f"{n},{i}\n" for n, i, _, _ in PRODUCTS))
     for name in ("Acc30Tendenziale_intervalli.txt", "Acc30analisiRealtime_intervalli.txt"):
         write(root, acc + name, "300\n09.00.00|17.30.00\n")
+    for name, pid, centre, step in PRODUCTS:
+        for rel, text in overlay_files(name, centre, step, random.Random(pid)).items():
+            write(root, acc + rel, text)
+        for contract, cid, _, _ in CONTRACTS:
+            if contract[:-2] == name:
+                for rel, text in overlay_files(contract, centre, step, random.Random(cid), True).items():
+                    write(root, acc + rel, text)
     last = []
     for name, pid, centre, step in everything:
         for stem, _ in KINDS:

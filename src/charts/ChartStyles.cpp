@@ -6,6 +6,7 @@
 #include "TfraGLineare.h"
 #include "TfraGHLOC.h"
 #include "TfraGHLOCDaily.h"
+#include "TfraGBidAsk.h"
 #include "TfraGQorv.h"
 #include "TfraGQorvSin.h"
 #include "TfraGLineareSlim.h"
@@ -41,8 +42,8 @@ std::array<TChartStyleRow, GStyleCount> Rows = {{
     {CVBARS_B, "TfraGHLOC", nullptr, FrameFactoryOf<TfraGHLOC>, nullptr, C::Symbol, " B[{BarreB}]", P::Bars, 4, "Barre B", "gsCVBARS_B"},
     {CVBARS_TT, "TfraGHLOC", nullptr, FrameFactoryOf<TfraGHLOC>, nullptr, C::Symbol, " TT[{BarreTT}]", P::Bars, 6, "Barre TT",
      "gsCVBARS_TT"},
-    {BIDASK_H, "TfraGBidAsk", nullptr, nullptr, nullptr, C::Symbol, " BAH", P::BidAsk, -1, nullptr, "gsBIDASK_H"},
-    {BIDASK_R, "TfraGBidAsk", nullptr, nullptr, nullptr, C::Symbol, " BAH", P::BidAsk, -1, nullptr, "gsBIDASK_R"},
+    {BIDASK_H, "TfraGBidAsk", nullptr, FrameFactoryOf<TfraGBidAsk>, nullptr, C::Symbol, " BAH", P::BidAsk, -1, nullptr, "gsBIDASK_H"},
+    {BIDASK_R, "TfraGBidAsk", nullptr, FrameFactoryOf<TfraGBidAsk>, nullptr, C::Symbol, " BAH", P::BidAsk, -1, nullptr, "gsBIDASK_R"},
     {IST_5, "TfraGIst5", nullptr, FrameFactoryOf<TfraGIst5>, nullptr, C::Symbol, " G5", P::HistogramNavigator, 12, "Ist 5 giorni",
      "gsIST_5"},
     {IST_5WEEKLY, "TfraGIst5Week", nullptr, FrameFactoryOf<TfraGIst5Week>, nullptr, C::Symbol, " W5", P::Histogram, 13, "Ist 5 settimane",
@@ -103,13 +104,13 @@ std::array<TChartStyleRow, GStyleCount> Rows = {{
      P::Server, -1, nullptr, "gsHEATMAP_INTRADAY"},
     {STATISTICHE_ACC30, "TfraG30Statistiche", nullptr, FrameFactoryOf<TfraG30Statistiche>, nullptr, C::Symbol, " Statistiche Acc30", P::Server,
      -1, nullptr, "gsSTATISTICHE_ACC30"},
-    {BARRE_A_PIU_LIVELLI, "TfraGHLOC", nullptr, nullptr, nullptr, C::Symbol, " Barre A + Livelli", P::Bars, -1,
+    {BARRE_A_PIU_LIVELLI, "TfraGHLOC", nullptr, FrameFactoryOf<TfraGHLOC>, nullptr, C::Symbol, " Barre A + Livelli", P::Bars, -1,
      nullptr, "gsBARRE_A_PIU_LIVELLI"},
     {HEATMAP_5D_CLASSIC, "TfraGHeatMapGIF_5DClassic", nullptr, FrameFactoryOf<TfraGHeatMapGIF_5DClassic>, nullptr, C::Symbol, " Grafico a Bolle 5D",
      P::Server, -1, nullptr, "gsHEATMAP_5D_CLASSIC"},
     {VOLUME_PROFILE_10_SESSIONS, "TfraGIst10", nullptr, FrameFactoryOf<TfraGIst10>, nullptr, C::Symbol, " Volume Profile 10 Sessions",
      P::HistogramInfo, -1, nullptr, "gsVOLUME_PROFILE_10_SESSIONS"},
-    {BARRE_B_PIU_LIVELLI, "TfraGHLOC", nullptr, nullptr, nullptr, C::Symbol, " Barre B + Livelli", P::Bars, -1,
+    {BARRE_B_PIU_LIVELLI, "TfraGHLOC", nullptr, FrameFactoryOf<TfraGHLOC>, nullptr, C::Symbol, " Barre B + Livelli", P::Bars, -1,
      nullptr, "gsBARRE_B_PIU_LIVELLI"},
     {FILTRI_VOL_1_MINUTO, "TfraGFiltri1Minuto", nullptr, FrameFactoryOf<TfraGFiltri1Minuto>, nullptr, C::Fixed, "Filtri 1 Minuto", P::Server, -1,
      nullptr, "gsFILTRI_VOL_1_MINUTO"},

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "EngineDates.h"
 #include "EngineLimits.h"
 #include "TCalcClass.h"
 
@@ -26,7 +27,26 @@ void TCalcClass::AddBidAskHistRow(const TBlockRT& row) {
     return;
   }
   LastSide = ClassifySide(row.Time, row.Last);
-  AddSideVolume(*this, row.TradeSize);
+  AddSideVolume(*this, StoredTradeSize(row));
+}
+
+// Stored rows carry the day's cumulative volume only: a trade's size is its rise, by the
+// live intake's rules (a day's first trade 1, a fall restarts the count, a block jump
+// outside a band 0). A row that carries its size keeps it.
+Volume TCalcClass::StoredTradeSize(const TBlockRT& row) {
+  // A volume no market reaches leaves the count as it was.
+  if (!IsMarketVolume(row.CumVolume)) return std::max<Volume>(row.TradeSize, 0);
+  const std::int64_t day = calcdate::DayNumber(row.Time);
+  const Volume prev = bidAskPrevCum_;
+  const bool firstOfDay = day != bidAskPrevDay_;
+  bidAskPrevDay_ = day;
+  bidAskPrevCum_ = row.CumVolume;
+  if (row.TradeSize > 0) return row.TradeSize;
+  if (firstOfDay) return 1;
+  const Volume jump = row.CumVolume - prev;
+  if (jump < 0) return 0;
+  if (jump >= BlockTrade && row.InBand == 0) return 0;
+  return jump;
 }
 
 void TCalcClass::AddBidAskLiveTick(const TBlockRT& row) {

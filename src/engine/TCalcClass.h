@@ -418,6 +418,8 @@ class TCalcClass {
   // (CalcBars.cpp).
   bool OpensTooManyBars(Volume cumVolume, const char* routine);
   void AppendPoint(const TBlockRT& row, bool live);
+  // A stored trade's size from the rise of the cumulative volume (CalcBidAsk.cpp).
+  Volume StoredTradeSize(const TBlockRT& row);
   void MakeRoom();
   void ShiftPoints();
   void SetPointVolumeAndBPV(std::int32_t k);
@@ -446,6 +448,9 @@ class TCalcClass {
 
   EngineServices services_;
   std::int64_t firstPointDate_ = 0;  // whole date of the first point
+  // The stored trade before: its cumulative day volume and day (-1: none yet).
+  Volume bidAskPrevCum_ = 0;
+  std::int64_t bidAskPrevDay_ = -1;
   bool pointArraysReserved_ = false;
   std::array<bool, static_cast<std::size_t>(TraceOnceKind::Count)> tracedOnce_{};
   TAccWindow accWindow_;

@@ -59,6 +59,7 @@ void TfraGHLOC::DisegnaGraficoDaStorico() {
     return;
   }
   G->SetAutoRepaint(false);
+  Series1->ClearCandleColours();
   ShowBars();
   PlaceLastPrice(e.LastPrice);
   if (YearToDate) {

@@ -28,7 +28,4 @@ void TfraGHLOC::ReadGapHours() {
   GapHours = static_cast<std::int32_t>(*gap);
 }
 
-// The acceleration overlays the window's settings had on.
-void TfraGHLOC::RestoreAccOverlays() {}
-
 }  // namespace qv

@@ -10,6 +10,7 @@
 #include "TCalcClass.h"
 #include "TChart.h"
 #include "TFrameStatusBar.h"
+#include "TServerDownload.h"
 #include "TfraGHLOC.h"
 #include "app/Globals.h"
 #include "store/TQVDatabase.h"
@@ -37,7 +38,10 @@ void TfraGHLOC::LoadHistory(const TRecSymbol& Symbol) {
   }
   if (style == BARRE_A_PIU_LIVELLI || style == BARRE_B_PIU_LIVELLI) {
     // Their bars come from the analysis server's file.
+    ChooseServerBarFile(Symbol.CodDB);
     FirstServerLoad = true;
+    TmrDownloadHTTP->setInterval(TServerDownload::FirstRunDelayMs);
+    TmrDownloadHTTP->start();
     pnlRefresh->show();
     return;
   }

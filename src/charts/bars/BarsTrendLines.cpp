@@ -170,6 +170,7 @@ void TfraGHLOC::RedrawTrendLines() {
         t->SetEnds(i, a, {last, a.y() + m * (last - a.x())});
       }
   });
+  ExtendAccLevelLines();
 }
 
 void TfraGHLOC::ImgCancOrizzClick() {

@@ -19,6 +19,7 @@
 #include "TCalcClass.h"
 #include "TChart.h"
 #include "TChartTools.h"
+#include "TMarkedSeries.h"
 #include "THorizontalLineTool.h"
 #include "TNumberTicker.h"
 #include "TTrendLineTool.h"
@@ -100,14 +101,6 @@ QCPGraph* LineGraph(QCPAxis* key, QCPAxis* value, TColor c) {
   return g;
 }
 
-QCPBars* Bars(QCPAxis* key, QCPAxis* value, TColor c) {
-  auto* b = new QCPBars(key, value);
-  b->setPen(QPen(BgrColour(c)));
-  b->setBrush(BgrColour(c));
-  b->setWidth(0.6);
-  return b;
-}
-
 }  // namespace
 
 // A drag-marks tool is bound to its series; the dragging lands with the overlays.
@@ -128,6 +121,7 @@ TfraGHLOC::TfraGHLOC(QWidget* owner) : TfraGBase(owner) {
   CreateTools();
   CreateControls();
   CreateToolControls();
+  CreateOverlayControls();
   BindEngine();
   FitPricePane();
   InitSBG();
@@ -235,20 +229,21 @@ void TfraGHLOC::CreateSeries() {
   ShortTrades = PointsGraph(AxTop, AxRight, Shape(QCPScatterStyle::ssDiamond, clYellowBgr, 7));
   Eventi = PointsGraph(Custom[2], AxRight, Shape(QCPScatterStyle::ssStar, clFuchsiaBgr, 9));
   Eventi2 = PointsGraph(Custom[2], AxRight, Shape(QCPScatterStyle::ssStar, clYellowBgr, 9));
-  PointAcc1 = PointsGraph(AxTop, AxRight, Shape(QCPScatterStyle::ssCircle, clWhiteBgr, 6));
-  PointAcc2 = PointsGraph(AxTop, AxRight, Shape(QCPScatterStyle::ssCircle, clWhiteBgr, 6));
-  IstAcc1 = Bars(lowerTop, Custom[3], 0x00FF8000);
-  IstAcc2 = Bars(lowerTop, Custom[3], clYellowBgr);
-  PointAcc3 = PointsGraph(AxTop, AxRight, Shape(QCPScatterStyle::ssCircle, clWhiteBgr, 6));
-  IstAcc3 = Bars(lowerTop, Custom[3], clRedBgr);
+  // The overlays colour each point and bar by its file line.
+  PointAcc1 = new TMarkedPoints(AxTop, AxRight);
+  PointAcc2 = new TMarkedPoints(AxTop, AxRight);
+  IstAcc1 = new TMarkedBars(lowerTop, Custom[3]);
+  IstAcc2 = new TMarkedBars(lowerTop, Custom[3]);
+  PointAcc3 = new TMarkedPoints(AxTop, AxRight);
+  IstAcc3 = new TMarkedBars(lowerTop, Custom[3]);
   SpezzataRossa = LineGraph(AxTop, AxRight, clRedBgr);
   SpezzataBlue = LineGraph(AxTop, AxRight, clBlueBgr);
   SpezzataGialla = LineGraph(AxTop, AxRight, clYellowBgr);
   Series18 = new TArrayCandles(AxBottom, AxRight);
   Series18->SetUpDownColours(BarUpColour, BarDownColour);
   Series18->SetSeriesColour(clLimeBgr);
-  PointAcc4 = PointsGraph(AxTop, AxRight, Shape(QCPScatterStyle::ssCircle, clWhiteBgr, 6));
-  IstAcc4 = Bars(lowerTop, Custom[3], clRedBgr);
+  PointAcc4 = new TMarkedPoints(AxTop, AxRight);
+  IstAcc4 = new TMarkedBars(lowerTop, Custom[3]);
   Series = {Series1,   Series2,     Series3,   Series4,       Series5,       Series6,        Series7,
             Series8,   Series9,     Series10,  Series11,      Series12,      Series13,       Series14,
             Series15,  Series16,    Series17,  LongTrades,    ShortTrades,   Eventi,         Eventi2,

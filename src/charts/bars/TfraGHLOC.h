@@ -28,11 +28,13 @@ class QCPAxisRect;
 class QCPBars;
 class QCPGraph;
 class QCPItemText;
+class QCPItemLine;
 class QCPLayoutGrid;
 class QKeyEvent;
 class QLabel;
 class QMenu;
 class QMouseEvent;
+class QPushButton;
 class QScrollBar;
 class QSpinBox;
 
@@ -42,6 +44,9 @@ class TArrayCandles;
 class TBarLine;
 class TBarTimeTicker;
 class THorizontalLineTool;
+class TMarkedBars;
+class TMarkedPoints;
+class TServerDownload;
 class TTrendLineTool;
 class TUserLinesTool;
 
@@ -386,6 +391,79 @@ class TfraGHLOC : public TfraGBase {
   // The report from the engine's arrays; false when there is nothing to show.
   bool MarketNavigatorReport(TMarketNavigatorReport& Report) const;
 
+  // ================= overlays and bar files of the analysis server =================
+  // BarsOverlays.cpp: the four acceleration overlays (points, lower-pane bars, level
+  // lines), the three broken lines and the bar colours. BarsServerFiles.cpp: the bars of
+  // styles 36/39. Every file is fetched off the GUI thread and read when it has come;
+  // one transfer per file kind at a time; the frame's end cancels them.
+  static constexpr int AccOverlayCount = 4;
+  static constexpr int LiteRefreshMs = 300000;
+  static constexpr const char* AccFolder = "ita/AccCum/";
+  QLabel* ImgAc1;
+  QLabel* ImgAc2;
+  QLabel* ImgAc3;
+  QLabel* ImgAc4;
+  QLabel* ImgRotateAcc3;
+  QLabel* ImgRotateAcc4;
+  QLabel* ImgCanAcc1;
+  QLabel* ImgCanAcc2;
+  QLabel* ImgCanAcc3;
+  QLabel* ImgCanAcc4;
+  QLabel* SPRedOFF;
+  QLabel* SPRedON;
+  QLabel* SPBlueOFF;
+  QLabel* SPBlueON;
+  QLabel* SPYellowOFF;
+  QLabel* SPYellowON;
+  QPushButton* BitBtn1;  // "Refresh" of styles 36/39
+  QTimer* TmrAcc1;
+  QTimer* TmrAcc2;
+  QTimer* TmrAcc3;
+  // Overlay N (1..4): its series, images, timer (none for 4) and display state (-1..2).
+  TMarkedPoints* AccPoints(int N) const;
+  TMarkedBars* AccBars(int N) const;
+  QLabel* AccLoadImage(int N) const;
+  QLabel* AccDisplayImage(int N) const;
+  QLabel* AccCancelImage(int N) const;
+  QTimer* AccTimer(int N) const;
+  int AccState(int N) const;
+  static int AccReloadMs(int N);
+
+  void ImgAcClick(int N);  // ImgAc1Click .. ImgAc3Click
+  void ImgAc4Click();
+  void TmrAccTimer(int N);  // TmrAcc1Timer .. TmrAcc3Timer
+  void ImgRotateAcc1Click(QObject* Sender);
+  void ImgCanAcc1Click(QObject* Sender);
+  void DownloadAcFromServer(std::uint8_t N, bool Refresh);
+  void ReadAccBarreFile(std::uint8_t N, bool Refresh);
+  static TColor AccColorCode(const std::string& Code);
+  void DrawAccLevelLine(TColor Colour, std::int32_t LineType, std::int32_t Width, double Price, std::int32_t FromBar,
+                        std::int32_t ToBar);
+  void DeleteAccLevelLines(std::uint8_t N);
+  void ShowAccLevelLines(std::uint8_t N, bool Active);
+  // The level lines of overlay N (its tools' lines, in tool order).
+  std::vector<QCPItemLine*> AccLevelLines(std::uint8_t N) const;
+  // Every level line's right end to the newest bar, at its price.
+  void ExtendAccLevelLines();
+  void SPRedONClick(QObject* Sender);
+  void SPBlueONClick(QObject* Sender);
+  void SPYellowOFFClick(QObject* Sender);
+  void DownloadSpezzataFromServer(const std::string& S);
+  void ReadAccSpezzataFile(const std::string& S);
+  void Image6Click();
+  void DownloadBarColorsFromServer();
+  void ReadBarColorsFile();
+  // Styles 36/39.
+  void ChooseServerBarFile(const std::string& Code);
+  void TmrDownloadHTTPTimer();
+  void BitBtn1Click();
+  void DownloadAndReadFromHTTP();
+  void ReadBarreLiteFile();
+  static double ParseServerFloat(const std::string& Text);
+  // The download step of a file kind: 0..3 overlays, 4..6 broken lines, 7 bar colours,
+  // 8 bar file; made on first use.
+  TServerDownload* ServerStep(int Kind);
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -403,6 +481,11 @@ class TfraGHLOC : public TfraGBase {
   void SetAxisRange(QCPAxis* Axis, double Lo, double Hi, double T);
   void ScaleLine(QCPAxis* Axis, const TBarLine& S, int From, int To, bool Force, bool GrowOnly);
   void HideLowerPaneIfUnused();
+  void CreateOverlayControls();
+  void AccFinish(int N);
+  QCPGraph* SpezzataSeries(const std::string& S) const;
+  void SetupServerStep(TServerDownload& step, int kind);
+  void SetupLiteStep(TServerDownload& step);
 
   // Tool controls: colour images, mark buttons, Heikin-Ashi switch, mouse handlers.
   void CreateToolControls();
@@ -427,6 +510,9 @@ class TfraGHLOC : public TfraGBase {
   QCPLayoutGrid* column_ = nullptr;
   bool lowerIn_ = true;
   int drawn_ = 0;
+  std::array<TServerDownload*, 9> steps_{};
+  std::array<bool, AccOverlayCount> accRefresh_{};
+  int accTag_ = 0;  // the overlay whose level lines DrawAccLevelLine adds
 };
 
 }  // namespace qv

@@ -61,8 +61,19 @@ bool TArrayCandles::MinMax(int from, int to, double& lo, double& hi) const {
 }
 
 std::uint32_t TArrayCandles::ColourAt(int i) const {
+  if (HasCandleColour(i)) return static_cast<std::uint32_t>(overrides_[static_cast<std::size_t>(i)]);
   if (!byDirection_) return seriesColour_;
   return Down(i) ? down_ : up_;
+}
+
+void TArrayCandles::SetCandleColour(int i, std::uint32_t c) {
+  if (i < 0) return;
+  if (static_cast<std::size_t>(i) >= overrides_.size()) overrides_.resize(static_cast<std::size_t>(i) + 1, -1);
+  overrides_[static_cast<std::size_t>(i)] = c;
+}
+
+bool TArrayCandles::HasCandleColour(int i) const {
+  return i >= 0 && static_cast<std::size_t>(i) < overrides_.size() && overrides_[static_cast<std::size_t>(i)] >= 0;
 }
 
 double TArrayCandles::selectTest(const QPointF&, bool, QVariant*) const { return -1; }

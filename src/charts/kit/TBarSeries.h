@@ -61,6 +61,10 @@ class TArrayCandles : public QCPAbstractPlottable, public TKitPlottable {
   bool ColourByDirection() const { return byDirection_; }
   void SetSeriesColour(std::uint32_t c) { seriesColour_ = c; }
   std::uint32_t ColourAt(int i) const;
+  // One candle in a colour of its own until the overrides are cleared (a full draw).
+  void SetCandleColour(int i, std::uint32_t c);
+  void ClearCandleColours() { overrides_.clear(); }
+  bool HasCandleColour(int i) const;
 
   void SetStyle(TCandleStyle s) { style_ = s; }
   TCandleStyle Style() const { return style_; }
@@ -110,6 +114,7 @@ class TArrayCandles : public QCPAbstractPlottable, public TKitPlottable {
   int width_ = 4;
   bool ticks_ = true;
   bool smallDots_ = false;
+  std::vector<std::int64_t> overrides_;  // per candle: -1 none, else the colour
 };
 
 // Point i (First() <= i < Count()) has the value values[i - Lag()]. A point is null (it

@@ -54,6 +54,12 @@ void TChart::RemoveToolsFrom(int from) {
   }
 }
 
+void TChart::RemoveTool(int index) {
+  if (index < 0 || index >= ToolCount()) return;
+  delete tools_[static_cast<std::size_t>(index)];
+  tools_.erase(tools_.begin() + index);
+}
+
 void TChart::Repaint() {
   autoRepaint_ = true;
   replot(QCustomPlot::rpQueuedRefresh);

@@ -41,6 +41,8 @@ class TChart : public QCustomPlot {
   int ToolCount() const { return static_cast<int>(tools_.size()); }
   // Deletes the tools from index `from` on (a frame's own lines after its fixed tools).
   void RemoveToolsFrom(int from);
+  // Deletes the tool at index; the later tools move down one place.
+  void RemoveTool(int index);
   template <class T>
   T* ToolAs(int index) const {
     return dynamic_cast<T*>(Tool(index));

@@ -101,7 +101,7 @@ struct TInfoForm {
   std::int32_t IstCandleTag = 0;
   std::int32_t AccCumulatID = 0;  // acceleration kind index
   std::string AccTbTDate;         // "yyyymmdd"
-  std::int32_t Acc1 = 0, Acc2 = 0;
+  std::int32_t Acc1 = -1, Acc2 = -1;  // acceleration overlays 1 and 2: -1 off, else the display state
   bool DailySpreadShowLine = false;
   TPeakMonitorSettings PeakMonitor;
 };

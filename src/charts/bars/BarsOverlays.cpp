@@ -1,0 +1,638 @@
+// The bar chart's overlays from the analysis server: the four acceleration overlays
+// (coloured points, numbered bars in the lower pane, level lines), the three broken
+// lines and the bar colours of the 30-minute analysis. Files are fetched by the server
+// download step and read back from the download folder when they have come.
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
+
+#include <functional>
+#include <map>
+#include <stdexcept>
+
+#include "BarPlacement.h"
+#include "TArrayLine.h"
+#include "ServerLines.h"
+#include "TBarSeries.h"
+#include "TCalcClass.h"
+#include "TChart.h"
+#include "TChartTools.h"
+#include "TFrameStatusBar.h"
+#include "TMarkedSeries.h"
+#include "TServerDownload.h"
+#include "TfraGHLOC.h"
+#include "app/Globals.h"
+#include "util/DateTimeSerial.h"
+#include "util/Reports.h"
+#include "util/Text.h"
+#include "util/Trace.h"
+
+namespace qv {
+
+namespace {
+
+constexpr TColor clAquaBgr = 0x00FFFF00, clYellowBgr = 0x0000FFFF, clLightGreyBgr = 0x00D1D1D1;
+constexpr int FirstSpezzataKind = 4, BarColoursKind = 7, LiteKind = 8;
+
+// Clicks on the overlay images, each to its handler.
+class TClicks : public QObject {
+ public:
+  using QObject::QObject;
+  void On(QLabel* label, std::function<void()> handler) {
+    label->installEventFilter(this);
+    handlers_[label] = std::move(handler);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::MouseButtonRelease || static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
+      return false;
+    const auto it = handlers_.find(watched);
+    if (it == handlers_.end()) return false;
+    it->second();
+    return true;
+  }
+
+ private:
+  std::map<QObject*, std::function<void()>> handlers_;
+};
+
+// A level line of an overlay: one line, the overlay's number as tag, its own pen.
+class TAccLevelTool : public TUserLinesTool {
+ public:
+  TAccLevelTool(TChart& chart, int tag) : TUserLinesTool(chart), Tag(tag) {}
+  void SetPenColor(const QColor&) override {}  // the colour scheme leaves the file's colour
+  const int Tag;
+};
+
+QLabel* Button(QWidget* parent, const char* name, const QString& text, const QColor& back, bool visible = true) {
+  auto* l = new QLabel(text, parent);
+  l->setObjectName(name);
+  l->setStyleSheet(QString("QLabel { color: black; background: %1; font: bold 7pt 'Tahoma'; padding: 0 1px; }"
+                           "QLabel:disabled { color: #808080; }")
+                       .arg(back.name()));
+  l->setCursor(Qt::PointingHandCursor);
+  l->adjustSize();
+  l->setVisible(visible);
+  return l;
+}
+
+int Tag(const QLabel* l) { return l->property("Tag").toInt(); }
+void SetTag(QLabel* l, int tag) { l->setProperty("Tag", tag); }
+
+// A number of an overlay file: "." or "," as decimal separator.
+double FileNumber(const std::vector<std::string>& f, std::size_t i) {
+  if (i >= f.size()) throw std::runtime_error("campo " + std::to_string(i) + " mancante");
+  const auto v = TextToFloat(f[i]);
+  if (!v) throw std::runtime_error("'" + f[i] + "' non è un valore numerico valido");
+  return *v;
+}
+
+std::int32_t FileInteger(const std::vector<std::string>& f, std::size_t i) {
+  if (i >= f.size()) throw std::runtime_error("campo " + std::to_string(i) + " mancante");
+  const auto v = TextToInt(f[i]);
+  if (!v || *v < INT32_MIN || *v > INT32_MAX) throw std::runtime_error("'" + f[i] + "' non è un intero valido");
+  return static_cast<std::int32_t>(*v);
+}
+
+// The local copy of a server file; none for a name that would leave the download folder.
+std::optional<std::filesystem::path> LocalCopy(const std::string& name, const char* where) {
+  if (PlainServerName(name)) return DownloadPath(name);
+  WriteTrace(std::string(where) + " : nome file non valido --> " + name);
+  return std::nullopt;
+}
+
+// The file's lines, or the red status for a missing or empty file (false: nothing to read).
+bool FileLines(const std::string& name, const char* where, std::vector<std::string>& lines) {
+  const auto path = LocalCopy(name, where);
+  if (!path) return false;
+  std::error_code ec;
+  if (!std::filesystem::exists(*path, ec)) {
+    ShowStatusMessage(0, "File : " + name + " non trovato!");
+    return false;
+  }
+  lines = ReadTextLines(*path);
+  if (lines.empty()) ShowStatusMessage(0, "File : " + name + " vuoto!");
+  return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- parts and controls
+
+TMarkedPoints* TfraGHLOC::AccPoints(int N) const {
+  QCPGraph* const p[] = {PointAcc1, PointAcc2, PointAcc3, PointAcc4};
+  return N >= 1 && N <= AccOverlayCount ? static_cast<TMarkedPoints*>(p[N - 1]) : nullptr;
+}
+
+TMarkedBars* TfraGHLOC::AccBars(int N) const {
+  QCPBars* const b[] = {IstAcc1, IstAcc2, IstAcc3, IstAcc4};
+  return N >= 1 && N <= AccOverlayCount ? static_cast<TMarkedBars*>(b[N - 1]) : nullptr;
+}
+
+QLabel* TfraGHLOC::AccLoadImage(int N) const {
+  QLabel* const l[] = {ImgAc1, ImgAc2, ImgAc3, ImgAc4};
+  return N >= 1 && N <= AccOverlayCount ? l[N - 1] : nullptr;
+}
+
+QLabel* TfraGHLOC::AccDisplayImage(int N) const {
+  QLabel* const l[] = {ImgRotateAcc1, ImgRotateAcc2, ImgRotateAcc3, ImgRotateAcc4};
+  return N >= 1 && N <= AccOverlayCount ? l[N - 1] : nullptr;
+}
+
+QLabel* TfraGHLOC::AccCancelImage(int N) const {
+  QLabel* const l[] = {ImgCanAcc1, ImgCanAcc2, ImgCanAcc3, ImgCanAcc4};
+  return N >= 1 && N <= AccOverlayCount ? l[N - 1] : nullptr;
+}
+
+QTimer* TfraGHLOC::AccTimer(int N) const {
+  QTimer* const t[] = {TmrAcc1, TmrAcc2, TmrAcc3};
+  return N >= 1 && N <= 3 ? t[N - 1] : nullptr;
+}
+
+int TfraGHLOC::AccReloadMs(int N) { return N == 1 ? 120000 : 18000; }
+
+int TfraGHLOC::AccState(int N) const { return Tag(AccDisplayImage(N)); }
+
+void TfraGHLOC::CreateOverlayControls() {
+  auto* clicks = new TClicks(this);
+  auto on = [&](QLabel* l, const char* where, std::function<void()> f) {
+    clicks->On(l, [this, where, f = std::move(f)] {
+      if (!Closed()) guarded(where, f);
+    });
+  };
+  // One row under the tool rows: load, display, cancel of each overlay, then the
+  // broken-line pairs.
+  constexpr int RowY = 48;
+  int x = 2;
+  auto place = [&x](QLabel* l) {
+    l->move(x, RowY);
+    x += l->width() + 2;
+  };
+  const QColor accColour[] = {QColor(0xFF, 0x80, 0x00), QColor(0xFF, 0xFF, 0x00), QColor(0xFF, 0x60, 0x60),
+                              QColor(0xC0, 0xC0, 0xFF)};
+  const char* loadNames[] = {"ImgAc1", "ImgAc2", "ImgAc3", "ImgAc4"};
+  const char* cancelNames[] = {"ImgCanAcc1", "ImgCanAcc2", "ImgCanAcc3", "ImgCanAcc4"};
+  QLabel** load[] = {&ImgAc1, &ImgAc2, &ImgAc3, &ImgAc4};
+  QLabel** cancel[] = {&ImgCanAcc1, &ImgCanAcc2, &ImgCanAcc3, &ImgCanAcc4};
+  ImgRotateAcc3 = Button(G, "ImgRotateAcc3", "", Qt::white);
+  ImgRotateAcc4 = Button(G, "ImgRotateAcc4", "", Qt::white);
+  for (int n = 1; n <= AccOverlayCount; ++n) {
+    const QColor c = accColour[n - 1];
+    *load[n - 1] = Button(G, loadNames[n - 1], "A" + QString::number(n), c);
+    QLabel* display = AccDisplayImage(n);
+    display->setPixmap({});
+    display->setText("\u21BB");
+    display->setStyleSheet(QString("QLabel { color: black; background: %1; font: bold 7pt 'Tahoma'; }").arg(c.name()));
+    display->adjustSize();
+    display->setCursor(Qt::PointingHandCursor);
+    display->removeEventFilter(this);
+    display->show();
+    SetTag(display, -1);
+    *cancel[n - 1] = Button(G, cancelNames[n - 1], "x", c);
+    place(*load[n - 1]);
+    place(display);
+    place(*cancel[n - 1]);
+    x += 4;
+    if (n <= 3)
+      on(*load[n - 1], "TfraGHLOC.ImgAcClick", [this, n] { ImgAcClick(n); });
+    else
+      on(ImgAc4, "TfraGHLOC.ImgAc4Click", [this] { ImgAc4Click(); });
+    on(display, "TfraGHLOC.ImgRotateAcc1Click", [this, display] { ImgRotateAcc1Click(display); });
+    on(*cancel[n - 1], "TfraGHLOC.ImgCanAcc1Click", [this, c = *cancel[n - 1]] { ImgCanAcc1Click(c); });
+  }
+  QTimer** timers[] = {&TmrAcc1, &TmrAcc2, &TmrAcc3};
+  for (int n = 1; n <= 3; ++n) {
+    QTimer*& t = *timers[n - 1];
+    t = new QTimer(this);
+    t->setObjectName(QString("TmrAcc%1").arg(n));
+    t->setInterval(AccReloadMs(n));
+    connect(t, &QTimer::timeout, this, [this, n] {
+      if (!Closed()) guarded("Errore Timer: TmrAccTimer", [&] { TmrAccTimer(n); });
+    });
+  }
+
+  struct Pair {
+    QLabel** off;
+    QLabel** onImage;
+    const char* offName;
+    const char* onName;
+    QColor colour;
+    void (TfraGHLOC::*handler)(QObject*);
+  };
+  const Pair pairs[] = {
+      {&SPRedOFF, &SPRedON, "SPRedOFF", "SPRedON", QColor(0xFF, 0x40, 0x40), &TfraGHLOC::SPRedONClick},
+      {&SPBlueOFF, &SPBlueON, "SPBlueOFF", "SPBlueON", QColor(0x00, 0xFF, 0xFF), &TfraGHLOC::SPBlueONClick},
+      {&SPYellowOFF, &SPYellowON, "SPYellowOFF", "SPYellowON", QColor(0xFF, 0xFF, 0x00), &TfraGHLOC::SPYellowOFFClick},
+  };
+  for (const Pair& p : pairs) {
+    *p.off = Button(G, p.offName, "S", QColor(0x60, 0x60, 0x60));
+    *p.onImage = Button(G, p.onName, "S", p.colour, false);
+    (*p.onImage)->move(x, RowY);
+    place(*p.off);
+    for (QLabel* l : {*p.off, *p.onImage})
+      on(l, "TfraGHLOC.SPRedONClick", [this, l, h = p.handler] { (this->*h)(l); });
+  }
+  // The bar colours: a left click on the trend-line panel's Image6 (its pop-up stays).
+  on(Image6, "TfraGHLOC.Image6Click", [this] { Image6Click(); });
+
+  // Styles 36/39: the refresh button and the bar file's timer.
+  auto* refreshRow = new QHBoxLayout(pnlRefresh);
+  refreshRow->setContentsMargins(0, 0, 0, 0);
+  BitBtn1 = new QPushButton("Refresh", pnlRefresh);
+  BitBtn1->setObjectName("BitBtn1");
+  BitBtn1->setToolTip("Refresh");
+  refreshRow->addWidget(BitBtn1);
+  pnlRefresh->adjustSize();
+  pnlRefresh->move(x + 8, RowY - 4);
+  connect(BitBtn1, &QPushButton::clicked, this, [this] {
+    if (!Closed()) guarded("TfraGHLOC.BitBtn1Click", [&] { BitBtn1Click(); });
+  });
+  connect(TmrDownloadHTTP, &QTimer::timeout, this, [this] {
+    if (!Closed()) guarded("Errore Timer: TmrDownloadHTTPTimer", [&] { TmrDownloadHTTPTimer(); });
+  });
+}
+
+TServerDownload* TfraGHLOC::ServerStep(int Kind) {
+  TServerDownload*& step = steps_.at(static_cast<std::size_t>(Kind));
+  if (!step) {
+    // The broken lines trace under the overlays' name.
+    const char* prefix = Kind < BarColoursKind    ? "TfraGHLOC.DownloadAcFromServer"
+                         : Kind == BarColoursKind ? "TfraGHLOC.DownloadBarColorsFromServer"
+                                                  : "TfraGHLOC.DownloadAndReadFromHTTP";
+    step = new TServerDownload(this, prefix);
+    step->ShowStatus = [this](const std::string& t) { SB->SetText(1, t); };
+    // A closed window starts no run.
+    step->Blocked = [this] { return Closed(); };
+    step->RetryWhenBlocked = false;
+    SetupServerStep(*step, Kind);
+  }
+  return step;
+}
+
+void TfraGHLOC::SetupServerStep(TServerDownload& step, int kind) {
+  if (kind == LiteKind) {
+    SetupLiteStep(step);
+    return;
+  }
+  step.ClearStatusAtEnd = false;  // the download text stays
+  if (kind < FirstSpezzataKind) {
+    const int n = kind + 1;
+    step.Files = [this, n] {
+      const std::string name = SymbolCode + "_AccBarre" + std::to_string(n) + ".txt";
+      return std::vector<TServerFile>{{ServerFileUrl(CurProfile.BaseUrl + AccFolder, name), name}};
+    };
+    step.Read = [this, n](const std::vector<TServerFileResult>&) {
+      if (Closed()) return;
+      const bool refresh = accRefresh_[static_cast<std::size_t>(n - 1)];
+      ReadAccBarreFile(static_cast<std::uint8_t>(n), refresh);
+      if (!refresh) AccFinish(n);
+    };
+    // A failed GET: nothing read, the timer stays off; a timed reload keeps its state.
+    step.Fallback = [this, n] {
+      if (!Closed() && !accRefresh_[static_cast<std::size_t>(n - 1)]) AccFinish(n);
+    };
+    step.RunningChanged = [this, n](bool running) { AccLoadImage(n)->setEnabled(!running); };
+    return;
+  }
+  if (kind < BarColoursKind) {
+    const std::string s = kind == FirstSpezzataKind ? "" : std::to_string(kind - FirstSpezzataKind + 1);
+    QLabel* onImage = s.empty() ? SPRedON : s == "2" ? SPBlueON : SPYellowON;
+    step.Files = [this, s] {
+      const std::string name = SymbolCode + "_AccBarre1_Spezzata" + s + ".txt";
+      return std::vector<TServerFile>{{ServerFileUrl(CurProfile.BaseUrl + AccFolder, name), name}};
+    };
+    step.Read = [this, s](const std::vector<TServerFileResult>&) {
+      if (!Closed()) ReadAccSpezzataFile(s);
+    };
+    step.RunningChanged = [onImage](bool running) { onImage->setEnabled(!running); };
+    return;
+  }
+  // The bar colours: every result reaches the reader, which traces a failed GET.
+  step.Guard = TServerDownload::ListGuard::EachFile;
+  step.Files = [this] {
+    const std::string name = SymbolCode + "_Acc30barrecolorate.txt";
+    return std::vector<TServerFile>{{ServerFileUrl(CurProfile.BaseUrl + AccFolder, name), name}};
+  };
+  step.Read = [this](const std::vector<TServerFileResult>& results) {
+    if (Closed() || results.empty()) return;
+    if (!results.front().Ok()) {
+      WriteTrace("TfraGHLOC.DownloadBarColorsFromServer : Errore HTTP --> " + results.front().ErrorText);
+      return;
+    }
+    ReadBarColorsFile();
+  };
+}
+
+// ---------------------------------------------------------------- acceleration overlays
+
+TColor TfraGHLOC::AccColorCode(const std::string& Code) {
+  static const std::map<std::string, TColor> colours = {{"1", 0x0000FFFF}, {"2", 0x000000FF}, {"3", 0x00FFFF00},
+                                                        {"4", 0x00FF00FF}, {"5", 0x0040FF00}, {"6", 0x00D1D1D1}};
+  const auto it = colours.find(Code);
+  return it == colours.end() ? clLightGreyBgr : it->second;
+}
+
+void TfraGHLOC::ImgAcClick(int N) {
+  AccTimer(N)->stop();
+  SetTag(AccDisplayImage(N), 0);
+  DownloadAcFromServer(static_cast<std::uint8_t>(N), false);
+}
+
+void TfraGHLOC::TmrAccTimer(int N) {
+  AccTimer(N)->stop();
+  DownloadAcFromServer(static_cast<std::uint8_t>(N), true);
+}
+
+void TfraGHLOC::ImgAc4Click() {
+  IstAcc4->setVisible(true);
+  ReadAccBarreFile(4, false);
+}
+
+void TfraGHLOC::DownloadAcFromServer(std::uint8_t N, bool Refresh) {
+  if (N < 1 || N > 3) return;
+  accRefresh_[static_cast<std::size_t>(N - 1)] = Refresh;
+  TServerDownload* step = ServerStep(N - 1);
+  step->StatusText = "Downloading File _AccBarre" + std::to_string(N) + ".txt at: " + FormatDateTime(FmtTime, Now());
+  step->Refresh();
+}
+
+void TfraGHLOC::AccFinish(int N) {
+  AccLoadImage(N)->setEnabled(true);
+  ImgRotateAcc1Click(AccDisplayImage(N));
+}
+
+void TfraGHLOC::ReadAccBarreFile(std::uint8_t N, bool Refresh) {
+  const std::string name = SymbolCode + "_AccBarre" + std::to_string(N) + ".txt";
+  TMarkedPoints* points = AccPoints(N);
+  TMarkedBars* bars = AccBars(N);
+  points->ClearMarks();
+  if (!Refresh) {
+    points->SetMultiLine(true);
+    points->SetMarksVisible(false);
+  }
+  bars->ClearMarks();
+  DeleteAccLevelLines(N);
+  std::vector<std::string> lines;
+  if (!FileLines(name, "TfraGHLOC.ReadAccBarreFile", lines)) return;
+  try {
+    const TCalcClass& e = *Calc;
+    const int count = std::max(e.BarCount, 0);
+    const std::span<const double> times(e.BarTime.data(), static_cast<std::size_t>(count));
+    int resume = 0;
+    accTag_ = N;
+    for (const std::string& line : lines) {
+      const std::vector<std::string> f = SplitString('|', line);
+      const double t = FileNumber(f, 1) + GapHours / 24.0;
+      const double price = FileNumber(f, 2);
+      if (f.size() < 4) throw std::runtime_error("campo 3 mancante");
+      const TColor colour = AccColorCode(f[3]);
+      const std::int32_t type = FileInteger(f, 4);
+      const std::int32_t width = FileInteger(f, 5);
+      const std::int32_t number = FileInteger(f, 6);
+      const int j = PlaceOnBar(times, t, resume, true);
+      if (j < 0) continue;
+      points->AddMark(j, price, colour, f.size() > 7 ? QString::fromStdString(f[7]) : QString());
+      bars->AddMark(j, number, colour, QString::number(number));
+      DrawAccLevelLine(colour, type, width, price, j, count - 1);
+    }
+    G->replot(QCustomPlot::rpQueuedReplot);
+    SetViewWindow(e.BarCount, true);
+    if (QTimer* t = AccTimer(N)) t->start();
+  } catch (const std::exception& ex) {
+    ShowStatusMessage(0, "Errore lettura file " + name + " : " + ex.what());
+    G->replot(QCustomPlot::rpQueuedReplot);
+  }
+}
+
+void TfraGHLOC::DrawAccLevelLine(TColor Colour, std::int32_t LineType, std::int32_t Width, double Price,
+                                 std::int32_t FromBar, std::int32_t ToBar) {
+  if (LineType == 0) return;
+  auto* tool = new TAccLevelTool(*G, accTag_);
+  QCPItemLine* line = tool->AddLine(AxBottom, AxRight, {static_cast<double>(FromBar), Price},
+                                    {static_cast<double>(ToBar), Price});
+  QPen pen(BgrColour(Colour), std::max(Width, 0));
+  if (LineType == 2) pen.setStyle(Qt::DashLine);
+  if (LineType == 3) pen.setStyle(Qt::DotLine);
+  line->setPen(pen);
+  tool->SetActive(true);
+  G->AddTool(tool);
+}
+
+void TfraGHLOC::DeleteAccLevelLines(std::uint8_t N) {
+  for (int i = 0; i < G->ToolCount();) {
+    const auto* tool = dynamic_cast<const TAccLevelTool*>(G->Tool(i));
+    if (tool && tool->Tag == N)
+      G->RemoveTool(i);
+    else
+      ++i;
+  }
+}
+
+void TfraGHLOC::ShowAccLevelLines(std::uint8_t N, bool Active) {
+  for (int i = 0; i < G->ToolCount(); ++i)
+    if (auto* tool = dynamic_cast<TAccLevelTool*>(G->Tool(i)); tool && tool->Tag == N) tool->SetActive(Active);
+}
+
+std::vector<QCPItemLine*> TfraGHLOC::AccLevelLines(std::uint8_t N) const {
+  std::vector<QCPItemLine*> lines;
+  for (int i = 0; i < G->ToolCount(); ++i)
+    if (const auto* tool = dynamic_cast<const TAccLevelTool*>(G->Tool(i)); tool && tool->Tag == N)
+      for (int k = 0; k < tool->Count(); ++k) lines.push_back(tool->Line(k));
+  return lines;
+}
+
+void TfraGHLOC::ExtendAccLevelLines() {
+  const double last = Calc->BarCount - 1;
+  for (int i = 0; i < G->ToolCount(); ++i)
+    if (const auto* tool = dynamic_cast<const TAccLevelTool*>(G->Tool(i)))
+      for (int k = 0; k < tool->Count(); ++k) {
+        QCPItemLine* line = tool->Line(k);
+        line->end->setCoords(last, line->end->coords().y());
+      }
+}
+
+void TfraGHLOC::ImgRotateAcc1Click(QObject* Sender) {
+  int n = 1;
+  while (n <= AccOverlayCount && AccDisplayImage(n) != Sender) ++n;
+  if (n > AccOverlayCount) return;
+  TMarkedPoints* points = AccPoints(n);
+  TMarkedBars* bars = AccBars(n);
+  int state = std::max(AccState(n), 0);
+  switch (state) {
+    case 0:
+      bars->setVisible(true);
+      points->SetMarksVisible(true);
+      points->SetMarkText(TMarkText::Value);
+      state = 1;
+      break;
+    case 1:
+      points->SetMarksVisible(true);
+      points->SetMarkText(TMarkText::Label);
+      state = 2;
+      break;
+    default:
+      points->SetMarksVisible(false);
+      bars->setVisible(false);
+      state = 0;
+      break;
+  }
+  points->setVisible(true);
+  SetTag(AccDisplayImage(n), state);
+  ShowAccLevelLines(static_cast<std::uint8_t>(n), points->visible());
+  FitPricePane();
+  G->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void TfraGHLOC::ImgCanAcc1Click(QObject* Sender) {
+  int n = 1;
+  while (n <= AccOverlayCount && AccCancelImage(n) != Sender) ++n;
+  if (n > AccOverlayCount) return;
+  if (QTimer* t = AccTimer(n)) t->stop();
+  // A transfer under way would draw the overlay again.
+  if (n <= 3 && steps_[static_cast<std::size_t>(n - 1)]) steps_[static_cast<std::size_t>(n - 1)]->Stop();
+  AccLoadImage(n)->setEnabled(true);
+  AccPoints(n)->ClearMarks();
+  AccBars(n)->ClearMarks();
+  AccBars(n)->setVisible(false);
+  SetTag(AccDisplayImage(n), -1);
+  DeleteAccLevelLines(static_cast<std::uint8_t>(n));
+  FitPricePane();
+  G->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void TfraGHLOC::RestoreAccOverlays() {
+  const std::int32_t saved[] = {GraphRec.Info.Acc1, GraphRec.Info.Acc2};
+  for (int n = 1; n <= 2; ++n) {
+    const std::int32_t s = saved[n - 1];
+    if (s == -1) {
+      SetTag(AccDisplayImage(n), -1);
+      continue;
+    }
+    AccTimer(n)->stop();
+    SetTag(AccDisplayImage(n), s - 1);
+    DownloadAcFromServer(static_cast<std::uint8_t>(n), false);
+  }
+}
+
+// ---------------------------------------------------------------- broken lines
+
+QCPGraph* TfraGHLOC::SpezzataSeries(const std::string& S) const {
+  return S.empty() ? SpezzataRossa : S == "2" ? SpezzataBlue : SpezzataGialla;
+}
+
+namespace {
+
+// One broken-line pair: the images swap; switching on downloads and draws the line,
+// switching off hides it.
+struct TSpezzata {
+  QLabel* off;
+  QLabel* on;
+  const char* s;
+  std::int64_t colour;  // -1: the series keeps its own
+};
+
+}  // namespace
+
+void TfraGHLOC::SPRedONClick(QObject* Sender) {
+  const TSpezzata pairs[] = {{SPRedOFF, SPRedON, "", -1},
+                             {SPBlueOFF, SPBlueON, "2", clAquaBgr},
+                             {SPYellowOFF, SPYellowON, "3", clYellowBgr}};
+  for (const TSpezzata& p : pairs) {
+    if (Sender != p.off && Sender != p.on) continue;
+    const bool switchOn = Sender == p.off;
+    p.off->setVisible(!switchOn);
+    p.on->setVisible(switchOn);
+    QCPGraph* series = SpezzataSeries(p.s);
+    if (!switchOn) {
+      series->setVisible(false);
+      G->replot(QCustomPlot::rpQueuedReplot);
+      return;
+    }
+    p.on->setEnabled(false);
+    if (p.colour >= 0) series->setPen(QPen(BgrColour(static_cast<TColor>(p.colour)), 1, Qt::SolidLine));
+    DownloadSpezzataFromServer(p.s);
+    return;
+  }
+}
+
+void TfraGHLOC::SPBlueONClick(QObject* Sender) { SPRedONClick(Sender); }
+
+void TfraGHLOC::SPYellowOFFClick(QObject* Sender) { SPRedONClick(Sender); }
+
+void TfraGHLOC::DownloadSpezzataFromServer(const std::string& S) {
+  const int kind = FirstSpezzataKind + (S.empty() ? 0 : S == "2" ? 1 : 2);
+  TServerDownload* step = ServerStep(kind);
+  step->StatusText = "Downloading File _AccBarre1_Spezzata" + S + ".txt at: " + FormatDateTime(FmtTime, Now());
+  step->Refresh();
+}
+
+void TfraGHLOC::ReadAccSpezzataFile(const std::string& S) {
+  // The copy saved by the download, whose name the server gives ("_Spezzata").
+  const std::string name = SymbolCode + "_AccBarre1_Spezzata" + S + ".txt";
+  QCPGraph* series = SpezzataSeries(S);
+  series->data()->clear();
+  std::vector<std::string> lines;
+  if (!FileLines(name, "TfraGHLOC.ReadAccSpezzataFile", lines) || lines.empty()) return;
+  try {
+    const TCalcClass& e = *Calc;
+    const std::span<const double> times(e.BarTime.data(), static_cast<std::size_t>(std::max(e.BarCount, 0)));
+    int resume = 0;
+    for (const std::string& line : lines) {
+      const std::vector<std::string> f = SplitString('|', line);
+      const double t = FileNumber(f, 1) + GapHours / 24.0;
+      const double price = FileNumber(f, 2);
+      const int j = PlaceOnBar(times, t, resume, true);
+      if (j >= 0) series->addData(j, price);
+    }
+    series->setVisible(true);
+    G->replot(QCustomPlot::rpQueuedReplot);
+  } catch (const std::exception& ex) {
+    ShowStatusMessage(0, "Errore lettura file " + name + " : " + ex.what());
+    G->replot(QCustomPlot::rpQueuedReplot);
+  }
+}
+
+// ---------------------------------------------------------------- bar colours
+
+void TfraGHLOC::Image6Click() { DownloadBarColorsFromServer(); }
+
+void TfraGHLOC::DownloadBarColorsFromServer() {
+  TServerDownload* step = ServerStep(BarColoursKind);
+  step->StatusText = "Downloading File _Acc30barrecolorate.txt at: " + FormatDateTime(FmtTime, Now());
+  step->Refresh();
+}
+
+void TfraGHLOC::ReadBarColorsFile() {
+  const std::string name = SymbolCode + "_Acc30barrecolorate.txt";
+  std::vector<std::string> lines;
+  if (!FileLines(name, "TfraGHLOC.ReadBarColorsFile", lines) || lines.empty()) return;
+  try {
+    const TCalcClass& e = *Calc;
+    const int n = std::max(e.BarCount, 0);
+    if (n == 0) return;
+    int r = 0;
+    for (const std::string& line : lines) {
+      const std::vector<std::string> f = SplitServerLine(line);
+      const double start = FileNumber(f, 2) + GapHours / 24.0;
+      const double end = FileNumber(f, 1) + GapHours / 24.0;
+      if (end > e.BarTime[static_cast<std::size_t>(n - 1)]) break;
+      while (true) {
+        const double t = e.BarTime[static_cast<std::size_t>(r)];
+        // The candle after the last bar does not exist.
+        if (start <= t && t <= end && r + 1 < n) Series1->SetCandleColour(r + 1, clAquaBgr);
+        if (t > end || r + 1 >= n) break;
+        ++r;
+      }
+    }
+  } catch (const std::exception& ex) {
+    ShowStatusMessage(0, "Errore lettura file " + name + " : " + ex.what());
+  }
+  G->replot(QCustomPlot::rpQueuedReplot);
+}
+
+}  // namespace qv

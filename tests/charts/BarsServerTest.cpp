@@ -1,0 +1,608 @@
+// The intraday bar chart's files from the analysis server against the scripted HTTP
+// server: the acceleration overlays (files as a table of cases, display cycle, cancel,
+// restore from the window's settings, level lines), the broken lines, the bar colours
+// and the bar files of styles 36/39 with the server's faults.
+
+#include <gtest/gtest.h>
+
+#include <QLocale>
+#include <QTimer>
+
+#include <clocale>
+#include <memory>
+
+#include "ChartTestKit.h"
+#include "ServerTestKit.h"
+#include "TBarSeries.h"
+#include "TCalcClass.h"
+#include "TChart.h"
+#include "TMarkedSeries.h"
+#include "TfraGHLOC.h"
+#include "dispatch/SelectedGraph.h"
+#include "util/Reports.h"
+#include "util/Text.h"
+#include "support/TestFiles.h"
+#include "util/Trace.h"
+
+namespace {
+
+using namespace qv;
+using qvtest::HttpRoute;
+using qvtest::WaitFor;
+using Fault = HttpRoute::Fault;
+
+const DateTime T0 = EncodeDateTime(2026, 3, 2, 9, 0, 0, 0);
+constexpr double Minute = 1.0 / 1440, Second = Minute / 60;
+constexpr int Bars = 10;
+DateTime BarAt(int i) { return T0 + i * Minute; }
+std::string S(double v) { return FloatToText(v); }
+
+// One overlay line: time, price, colour code, line type, width, number, label.
+std::string AccLine(DateTime t, double price, const std::string& colour = "2", int type = 1, int width = 1,
+                    int number = 5, const std::string& label = "L") {
+  return "x|" + S(t) + "|" + S(price) + "|" + colour + "|" + std::to_string(type) + "|" + std::to_string(width) +
+         "|" + std::to_string(number) + "|" + label;
+}
+
+std::string Join(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& l : lines) text += l + "\r\n";
+  return text;
+}
+
+class TStatusSink final : public IReportSink {
+ public:
+  std::vector<std::string> messages;
+  void StatusMessage(int, const std::string& text) override { messages.push_back(text); }
+  void LogLine(int, const std::string&, bool, bool) override {}
+  void ConnectionState(std::uint32_t, const std::string&) override {}
+};
+
+// Counts the trend-line saves and restores around a bar-file rebuild.
+class TCountingHLOC : public TfraGHLOC {
+ public:
+  using TfraGHLOC::TfraGHLOC;
+  int saves = 0, restores = 0;
+  void SaveTrendLines() override { ++saves; }
+  void RestoreTrendLines() override { ++restores; }
+};
+
+class BarsServerTest : public qvtest::ServerTest {
+ protected:
+  void SetUp() override {
+    ServerTest::SetUp();
+    SetReportSink(&sink);
+    OpenTrace((app_.Root() / "trace").string(), 1);
+  }
+  void TearDown() override {
+    frames.clear();
+    SetReportSink(nullptr);
+  }
+
+  TCountingHLOC& MakeFrame(GStyle style = CVBARS_A, int bars = Bars) {
+    SelectedGraph.Style = style;
+    std::unique_ptr<TCountingHLOC> f(CreateFrame<TCountingHLOC>(nullptr));
+    TSelectedGraph request;
+    request.Style = style;
+    request.SymbolIndex = -1;
+    request.Symbol = qvtest::Instrument("FDAX");
+    request.Info.Acc1 = request.Info.Acc2 = -1;  // a new window's
+    f->SetSelectedGraph(request);
+    f->SymbolCode = "FDAX";
+    f->resize(1000, 520);
+    f->show();
+    if (bars > 0) {
+      f->LoadPhase = 1;
+      for (int i = 0; i < bars; ++i) f->SendData(Bar(i));
+      f->DisegnaGraficoDaStorico();
+    }
+    frames.push_back(std::move(f));
+    return *frames.back();
+  }
+  static TBlockRT Bar(int i) {
+    TBlockRT b;
+    b.CodDB = "FDAX";
+    b.Open = 100 + i;
+    b.High = 102 + i;
+    b.Low = 99 + i;
+    b.Last = 101 + i;
+    b.Time = BarAt(i);
+    return b;
+  }
+  static bool Settled(TfraGHLOC& f, int kind) {
+    return WaitFor([&] { return !f.ServerStep(kind)->Busy(); }, 15000);
+  }
+  static std::vector<double> Keys(const std::vector<TMark>& marks) {
+    std::vector<double> k;
+    for (const TMark& m : marks) k.push_back(m.Key);
+    return k;
+  }
+  bool StatusHas(const std::string& text) const {
+    for (const std::string& m : sink.messages)
+      if (m.find(text) != std::string::npos) return true;
+    return false;
+  }
+  static std::string Trace() { return qvtest::ReadFile(TraceFilePath()); }
+
+  TStatusSink sink;
+  std::vector<std::unique_ptr<TCountingHLOC>> frames;
+};
+
+// ---------------------------------------------------------------- overlay files
+
+struct OverlayCase {
+  const char* name;
+  std::vector<std::string> lines;
+  std::vector<double> keys;
+  std::vector<TColor> colours;
+  std::vector<std::string> labels;
+  int levelLines;
+  const char* status;  // a status text expected, or null for none
+  bool rearmed;
+};
+
+TEST_F(BarsServerTest, OverlayFiles) {
+  const std::vector<OverlayCase> cases = {
+      {"FinalBar", {AccLine(BarAt(2) + 30 * Second, 101.5, "2", 1, 2, 7, "lbl") + "|"}, {3}, {0x0000FF}, {"lbl"}, 1,
+       nullptr, true},
+      {"LineTypeZero", {AccLine(BarAt(2) + 30 * Second, 101.5, "1", 0)}, {3}, {0x00FFFF}, {"L"}, 0, nullptr, true},
+      {"ColoursAndUnknown",
+       {AccLine(BarAt(1) + 30 * Second, 101, "1"), AccLine(BarAt(2) + 30 * Second, 101, "2"),
+        AccLine(BarAt(3) + 30 * Second, 101, "3"), AccLine(BarAt(4) + 30 * Second, 101, "4"),
+        AccLine(BarAt(5) + 30 * Second, 101, "5"), AccLine(BarAt(6) + 30 * Second, 101, "6"),
+        AccLine(BarAt(7) + 30 * Second, 101, "9")},
+       {2, 3, 4, 5, 6, 7, 8},
+       {0x00FFFF, 0x0000FF, 0xFFFF00, 0xFF00FF, 0x40FF00, 0xD1D1D1, 0xD1D1D1},
+       {"L", "L", "L", "L", "L", "L", "L"},
+       7,
+       nullptr,
+       true},
+      {"TwoMarksInOneInterval",
+       {AccLine(BarAt(4) + 10 * Second, 105, "1", 1, 1, 5, "a"), AccLine(BarAt(4) + 40 * Second, 106, "2", 1, 1, 6, "b")},
+       {5, 5},
+       {0x00FFFF, 0x0000FF},
+       {"a", "b"},
+       2,
+       nullptr,
+       true},
+      {"BeforeTheFirstAndAtTheLastBar",
+       {AccLine(BarAt(0) - Minute, 99), AccLine(BarAt(3) + 30 * Second, 104), AccLine(BarAt(Bars - 1), 110)},
+       {4},
+       {0x0000FF},
+       {"L"},
+       1,
+       nullptr,
+       true},
+      {"NoLabelField", {"x|" + S(BarAt(5) + Second) + "|106|3|2|1|9"}, {6}, {0xFFFF00}, {""}, 1, nullptr, true},
+      {"BadNumberKeepsTheEarlierMarks",
+       {AccLine(BarAt(2) + 30 * Second, 101.5), "x|abc|101|1|1|1|1|L", AccLine(BarAt(6) + 30 * Second, 101)},
+       {3},
+       {0x0000FF},
+       {"L"},
+       1,
+       "Errore lettura file FDAX_AccBarre1.txt : 'abc'",
+       false},
+      {"CommaDecimals", {"x|" + S(BarAt(1) + Second) + "|101,25|4|1|1|3|L"}, {2}, {0xFF00FF}, {"L"}, 1, nullptr, true},
+      {"EmptyFile", {}, {}, {}, {}, 0, "File : FDAX_AccBarre1.txt vuoto!", true},
+  };
+  TfraGHLOC& f = MakeFrame();
+  for (const OverlayCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    sink.messages.clear();
+    f.TmrAcc1->stop();
+    WriteLocal("FDAX_AccBarre1.txt", Join(c.lines));
+    f.ReadAccBarreFile(1, false);
+    const std::vector<TMark> points = f.AccPoints(1)->Marks();
+    EXPECT_EQ(Keys(points), c.keys);
+    std::vector<TColor> colours;
+    std::vector<std::string> labels;
+    for (const TMark& m : points) {
+      colours.push_back(m.Colour);
+      labels.push_back(m.Label.toStdString());
+    }
+    EXPECT_EQ(colours, c.colours);
+    EXPECT_EQ(labels, c.labels);
+    EXPECT_EQ(Keys(f.AccBars(1)->Marks()), c.keys) << "a bar in the lower pane for every point";
+    EXPECT_EQ(f.AccLevelLines(1).size(), static_cast<std::size_t>(c.levelLines));
+    for (QCPItemLine* l : f.AccLevelLines(1)) EXPECT_EQ(l->end->coords().x(), Bars - 1) << "to the last bar";
+    if (c.status) {
+      EXPECT_TRUE(StatusHas(c.status)) << (sink.messages.empty() ? "" : sink.messages.back());
+    } else {
+      EXPECT_TRUE(sink.messages.empty()) << sink.messages.front();
+    }
+    EXPECT_EQ(f.TmrAcc1->isActive(), c.rearmed);
+    EXPECT_FALSE(f.AccPoints(1)->MarksVisible()) << "a manual read hides the marks until the display switch";
+  }
+  // The bar numbers and their labels.
+  WriteLocal("FDAX_AccBarre1.txt", Join({AccLine(BarAt(2) + Second, 101, "2", 1, 1, 42)}));
+  f.ReadAccBarreFile(1, false);
+  ASSERT_EQ(f.AccBars(1)->Marks().size(), 1u);
+  EXPECT_EQ(f.AccBars(1)->Marks()[0].Value, 42);
+  EXPECT_EQ(f.AccBars(1)->Marks()[0].Label, "42");
+  EXPECT_EQ(f.AccPoints(1)->Marks()[0].Value, 101);
+
+  std::filesystem::remove(Local("FDAX_AccBarre1.txt"));
+  sink.messages.clear();
+  f.ReadAccBarreFile(1, false);
+  EXPECT_TRUE(StatusHas("File : FDAX_AccBarre1.txt non trovato!"));
+  EXPECT_TRUE(f.AccPoints(1)->Marks().empty());
+}
+
+TEST_F(BarsServerTest, OverlayDisplayCycleReloadAndCancel) {
+  TfraGHLOC& f = MakeFrame();
+  http_.Serve("/ita/AccCum/FDAX_AccBarre1.txt",
+              {.body = Join({AccLine(BarAt(2) + Second, 103), AccLine(BarAt(5) + Second, 107, "3", 2)})});
+  f.ImgAcClick(1);
+  EXPECT_FALSE(f.ImgAc1->isEnabled()) << "one transfer at a time";
+  ASSERT_TRUE(Settled(f, 0));
+  EXPECT_TRUE(f.ImgAc1->isEnabled());
+  EXPECT_EQ(http_.Hits("/ita/AccCum/FDAX_AccBarre1.txt"), 1);
+
+  struct Step {
+    int state;
+    bool barsShown, marksShown;
+    TMarkText text;
+    int axesEnd;
+  };
+  const Step cycle[] = {
+      {1, true, true, TMarkText::Value, 80},
+      {2, true, true, TMarkText::Label, 80},
+      {0, false, false, TMarkText::Label, 100},
+      {1, true, true, TMarkText::Value, 80},
+  };
+  for (std::size_t i = 0; i < std::size(cycle); ++i) {
+    SCOPED_TRACE(i);
+    if (i > 0) f.ImgRotateAcc1Click(f.ImgRotateAcc1);
+    const Step& s = cycle[i];
+    EXPECT_EQ(f.AccState(1), s.state);
+    EXPECT_EQ(f.IstAcc1->visible(), s.barsShown);
+    EXPECT_TRUE(f.PointAcc1->visible());
+    EXPECT_EQ(f.AccPoints(1)->MarksVisible(), s.marksShown);
+    if (s.marksShown) {
+      EXPECT_EQ(f.AccPoints(1)->MarkText(), s.text);
+    }
+    EXPECT_EQ(f.PriceAxesEnd(), s.axesEnd);
+    ASSERT_EQ(f.AccLevelLines(1).size(), 2u);
+    for (QCPItemLine* l : f.AccLevelLines(1)) EXPECT_TRUE(l->visible()) << "level lines stay in every state";
+  }
+  EXPECT_EQ(f.AccLevelLines(1)[1]->pen().style(), Qt::DashLine);
+  EXPECT_TRUE(f.TmrAcc1->isActive());
+  EXPECT_EQ(f.TmrAcc1->interval(), 120000);
+
+  // A timed reload keeps the state, also when it fails (then the timer stays off).
+  f.TmrAccTimer(1);
+  ASSERT_TRUE(Settled(f, 0));
+  EXPECT_EQ(http_.Hits("/ita/AccCum/FDAX_AccBarre1.txt"), 2);
+  EXPECT_EQ(f.AccState(1), 1);
+  EXPECT_TRUE(f.AccPoints(1)->MarksVisible());
+  EXPECT_TRUE(f.TmrAcc1->isActive());
+  http_.Serve("/ita/AccCum/FDAX_AccBarre1.txt", {.status = 404, .body = "no"});
+  f.TmrAccTimer(1);
+  ASSERT_TRUE(Settled(f, 0));
+  EXPECT_EQ(f.AccState(1), 1);
+  EXPECT_FALSE(f.TmrAcc1->isActive());
+  EXPECT_EQ(f.AccPoints(1)->Marks().size(), 2u) << "a failed download reads nothing";
+
+  f.ImgCanAcc1Click(f.ImgCanAcc1);
+  EXPECT_EQ(f.AccState(1), -1);
+  EXPECT_TRUE(f.AccPoints(1)->Marks().empty());
+  EXPECT_TRUE(f.AccBars(1)->Marks().empty());
+  EXPECT_FALSE(f.IstAcc1->visible());
+  EXPECT_TRUE(f.AccLevelLines(1).empty());
+  EXPECT_FALSE(f.TmrAcc1->isActive());
+  EXPECT_EQ(f.PriceAxesEnd(), 100);
+
+  // The second and third overlays reload every 18 s.
+  EXPECT_EQ(f.TmrAcc2->interval(), 18000);
+  EXPECT_EQ(f.TmrAcc3->interval(), 18000);
+}
+
+TEST_F(BarsServerTest, FourthOverlayIsLocalAndLeavesThePricePaneWhole) {
+  TfraGHLOC& f = MakeFrame();
+  WriteLocal("FDAX_AccBarre4.txt", Join({AccLine(BarAt(2) + Second, 103)}));
+  f.ImgAc4Click();
+  EXPECT_TRUE(f.IstAcc4->visible());
+  EXPECT_EQ(f.AccBars(4)->Marks().size(), 1u);
+  EXPECT_EQ(f.PriceAxesEnd(), 100) << "the fourth overlay's bars take no room from the price pane";
+  EXPECT_TRUE(http_.Requests().empty());
+  f.ImgCanAcc1Click(f.ImgCanAcc4);
+  EXPECT_TRUE(f.AccBars(4)->Marks().empty());
+}
+
+TEST_F(BarsServerTest, RestoreAccOverlaysFromTheWindowSettings) {
+  http_.Serve("/ita/AccCum/FDAX_AccBarre1.txt", {.body = Join({AccLine(BarAt(2) + Second, 103)})});
+  const std::pair<int, int> cases[] = {{-1, -1}, {0, 1}, {1, 1}, {2, 2}};
+  int hits = 0;
+  for (const auto& [saved, shown] : cases) {
+    SCOPED_TRACE(saved);
+    TfraGHLOC& f = MakeFrame();
+    f.GraphRec.Info.Acc1 = saved;
+    f.GraphRec.Info.Acc2 = -1;
+    f.RestoreAccOverlays();
+    if (saved >= 0) {
+      ASSERT_TRUE(Settled(f, 0));
+      ++hits;
+    }
+    EXPECT_EQ(http_.Hits("/ita/AccCum/FDAX_AccBarre1.txt"), hits);
+    EXPECT_EQ(f.AccState(1), shown);
+    EXPECT_EQ(f.AccState(2), -1);
+    EXPECT_EQ(f.AccPoints(1)->Marks().size(), saved >= 0 ? 1u : 0u);
+    if (saved >= 0) {
+      EXPECT_TRUE(f.AccPoints(1)->MarksVisible());
+      EXPECT_EQ(f.AccPoints(1)->MarkText(), shown == 2 ? TMarkText::Label : TMarkText::Value);
+    }
+  }
+  EXPECT_EQ(http_.Hits("/ita/AccCum/FDAX_AccBarre2.txt"), 0);
+}
+
+TEST_F(BarsServerTest, LevelLineFollowsABarClosedLive) {
+  TfraGHLOC& f = MakeFrame();
+  WriteLocal("FDAX_AccBarre1.txt", Join({AccLine(BarAt(2) + Second, 103)}));
+  f.ReadAccBarreFile(1, false);
+  ASSERT_EQ(f.AccLevelLines(1).size(), 1u);
+  EXPECT_EQ(f.AccLevelLines(1)[0]->end->coords().x(), Bars - 1);
+  f.Calc->AddBarRow(Bar(Bars));
+  f.Calc->BarClosed = true;
+  f.RidisegnaGrafico();
+  EXPECT_EQ(f.AccLevelLines(1)[0]->end->coords().x(), Bars);
+  EXPECT_EQ(f.AccLevelLines(1)[0]->end->coords().y(), 103);
+  EXPECT_EQ(f.AccLevelLines(1)[0]->start->coords().x(), 3);
+}
+
+TEST_F(BarsServerTest, BrokenLinesOnOffOn) {
+  TfraGHLOC& f = MakeFrame();
+  const std::string path = "/ita/AccCum/FDAX_AccBarre1_Spezzata2.txt";
+  http_.Serve(path, {.body = Join({"x|" + S(BarAt(1) + Second) + "|101", "x|" + S(BarAt(4) + Second) + "|104,5",
+                                   "x|" + S(BarAt(7) + Second) + "|103"})});
+  EXPECT_FALSE(f.SpezzataBlue->visible());
+  EXPECT_TRUE(f.SPBlueOFF->isVisible());
+  f.SPBlueONClick(f.SPBlueOFF);
+  EXPECT_TRUE(f.SPBlueON->isVisible());
+  EXPECT_FALSE(f.SPBlueOFF->isVisible());
+  ASSERT_TRUE(Settled(f, 5));
+  EXPECT_TRUE(f.SPBlueON->isEnabled());
+  EXPECT_TRUE(f.SpezzataBlue->visible());
+  ASSERT_EQ(f.SpezzataBlue->data()->size(), 3);
+  EXPECT_EQ(f.SpezzataBlue->data()->at(1)->key, 5);
+  EXPECT_EQ(f.SpezzataBlue->data()->at(1)->value, 104.5);
+  EXPECT_EQ(f.SpezzataBlue->pen().color(), QColor(0x00, 0xFF, 0xFF)) << "aqua once switched on";
+
+  f.SPBlueONClick(f.SPBlueON);
+  EXPECT_FALSE(f.SpezzataBlue->visible());
+  EXPECT_EQ(f.SpezzataBlue->data()->size(), 3) << "the points stay until the next switch-on";
+  EXPECT_TRUE(f.SPBlueOFF->isVisible());
+
+  f.SPBlueONClick(f.SPBlueOFF);
+  ASSERT_TRUE(Settled(f, 5));
+  EXPECT_EQ(http_.Hits(path), 2);
+  EXPECT_EQ(f.SpezzataBlue->data()->size(), 3) << "drawn again, not added twice";
+  EXPECT_TRUE(f.SpezzataBlue->visible());
+
+  // The red line's file is missing on the server: nothing is drawn.
+  f.SPRedONClick(f.SPRedOFF);
+  ASSERT_TRUE(Settled(f, 4));
+  EXPECT_FALSE(f.SpezzataRossa->visible());
+  EXPECT_EQ(f.SpezzataRossa->data()->size(), 0);
+}
+
+TEST_F(BarsServerTest, BarColoursNeverPastTheLastCandle) {
+  struct ColourCase {
+    const char* name;
+    std::vector<std::string> lines;
+    std::vector<int> coloured;
+  };
+  const ColourCase cases[] = {
+      {"RangesInOrder",
+       {"x|" + S(BarAt(3)) + "|" + S(BarAt(2)), " \"x\" | \"" + S(BarAt(6) + Second) + "\" | " + S(BarAt(6))},
+       {3, 4, 7}},
+      {"RangePastTheLastBarStops", {"x|" + S(BarAt(1)) + "|" + S(BarAt(1)), "x|" + S(BarAt(9) + Minute) + "|" + S(BarAt(8)),
+                                     "x|" + S(BarAt(5)) + "|" + S(BarAt(5))},
+       {2}},
+      {"RangeEndingAtTheLastBar", {"x|" + S(BarAt(9)) + "|" + S(BarAt(8))}, {9}},
+  };
+  for (const ColourCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TfraGHLOC& f = MakeFrame();
+    http_.Serve("/ita/AccCum/FDAX_Acc30barrecolorate.txt", {.body = Join(c.lines)});
+    f.Image6Click();
+    ASSERT_TRUE(Settled(f, 7));
+    std::vector<int> coloured;
+    for (int i = 0; i <= Bars; ++i)
+      if (f.Series1->HasCandleColour(i)) coloured.push_back(i);
+    EXPECT_EQ(coloured, c.coloured);
+    for (int i : coloured) EXPECT_EQ(f.Series1->ColourAt(i), 0xFFFF00u);
+  }
+  // A failed download is traced; nothing is coloured.
+  TfraGHLOC& f = MakeFrame();
+  http_.Serve("/ita/AccCum/FDAX_Acc30barrecolorate.txt", {.status = 404, .body = "no"});
+  f.Image6Click();
+  ASSERT_TRUE(Settled(f, 7));
+  EXPECT_NE(Trace().find("TfraGHLOC.DownloadBarColorsFromServer : Errore HTTP --> "), std::string::npos);
+  // A full draw gives the candles their own colours back.
+  TfraGHLOC& g = MakeFrame();
+  g.Series1->SetCandleColour(3, 0xFFFF00);
+  g.DisegnaGraficoDaStorico();
+  EXPECT_FALSE(g.Series1->HasCandleColour(3));
+}
+
+// ---------------------------------------------------------------- bar files
+
+TEST_F(BarsServerTest, BarFileLinesUnderTwoLocales) {
+  const std::string t1 = S(BarAt(1)), t2 = S(BarAt(2));
+  std::string t2comma = t2;
+  for (char& c : t2comma)
+    if (c == '.') c = ',';
+  const std::string file = Join({
+      " 0 | \"100,5\" | 101.5 |99,25| 100.75 |" + S(BarAt(0)) + "| 3",
+      "0|\"a \"\"quoted\"\" field\"|1|1|1|" + t1 + "|1",  // a bad line
+      "0|102|103,5|101.25|102.5|\"" + t2comma + "\"|-2",
+  });
+  const char* locales[] = {"C", "de_DE.UTF-8"};
+  for (const char* locale : locales) {
+    SCOPED_TRACE(locale);
+    const std::string before = std::setlocale(LC_ALL, nullptr);
+    std::setlocale(LC_ALL, locale);
+    QLocale::setDefault(std::string(locale) == "C" ? QLocale::c() : QLocale(QLocale::German));
+    TfraGHLOC& f = MakeFrame(BARRE_A_PIU_LIVELLI, 0);
+    f.ServerBarFile = "FDAXtxt";
+    WriteLocal("FDAXtxt", file);
+    f.ReadBarreLiteFile();
+    std::setlocale(LC_ALL, before.c_str());
+    QLocale::setDefault(QLocale::c());
+    const TCalcClass& e = *f.Calc;
+    ASSERT_EQ(e.BarCount, 2) << "the bad line is skipped";
+    EXPECT_EQ(e.BarOpen[0], 100.5);
+    EXPECT_EQ(e.BarHigh[0], 101.5);
+    EXPECT_EQ(e.BarLow[0], 99.25);
+    EXPECT_EQ(e.BarClose[0], 100.75);
+    EXPECT_EQ(e.BarVSI[0], 3);
+    EXPECT_EQ(e.BarHigh[1], 103.5);
+    EXPECT_DOUBLE_EQ(e.BarTime[1], BarAt(2));
+    EXPECT_EQ(e.BarVSI[1], -2);
+    EXPECT_EQ(f.DrawnCount(), 2);
+    EXPECT_EQ(f.LoadPhase, 1);
+  }
+  EXPECT_NE(Trace().find("TfraGHLOC.ReadBarreLiteFile : riga scartata --> "), std::string::npos);
+
+  // A file without a bar leaves the chart as it was.
+  TfraGHLOC& f = MakeFrame(BARRE_A_PIU_LIVELLI, 4);
+  f.ServerBarFile = "FDAXtxt";
+  WriteLocal("FDAXtxt", "rotta|x\r\n\r\n");
+  f.ReadBarreLiteFile();
+  EXPECT_EQ(f.Calc->BarCount, 4);
+  EXPECT_EQ(f.DrawnCount(), 4);
+
+  EXPECT_EQ(TfraGHLOC::ParseServerFloat(""), 0);
+  EXPECT_EQ(TfraGHLOC::ParseServerFloat("1,5"), 1.5);
+  EXPECT_THROW(TfraGHLOC::ParseServerFloat("1.000,5"), std::invalid_argument);
+}
+
+TEST_F(BarsServerTest, ServerBarFileNames) {
+  struct NameCase {
+    const char* code;
+    std::vector<TNamedId> products;
+    std::string file, symbol;
+  };
+  const NameCase cases[] = {
+      {"FDAX", {{"FESX25", 2}, {"FDAX25", 1}}, "FDAX25.txt", "FDAX25"},
+      {"FDAX", {{"FDAX", 1}}, "FDAXtxt", "FDAX"},
+      {"FTSE.MIB", {}, "FTSE.MIBtxt", "FTSEMIB"},
+  };
+  for (const NameCase& c : cases) {
+    SCOPED_TRACE(c.code);
+    AccProductList = c.products;
+    TfraGHLOC& f = MakeFrame(BARRE_B_PIU_LIVELLI, 0);
+    f.ChooseServerBarFile(c.code);
+    EXPECT_EQ(f.ServerBarFile, c.file);
+    EXPECT_EQ(f.SymbolCode, c.symbol);
+  }
+}
+
+TEST_F(BarsServerTest, BarFileDownloadsKeepTheUsersLines) {
+  const std::string path = "/ita/AccCum/barreA_lite/FDAXtxt";
+  http_.Serve(path, {.body = Join({"0|1|2|0,5|1,5|" + S(BarAt(0)) + "|1", "0|2|3|1|2|" + S(BarAt(1)) + "|2"})});
+  TCountingHLOC& f = MakeFrame(BARRE_A_PIU_LIVELLI, 0);
+  f.LoadHistory(qvtest::Instrument("FDAX"));
+  EXPECT_TRUE(f.pnlRefresh->isVisibleTo(&f));
+  EXPECT_TRUE(f.TmrDownloadHTTP->isActive());
+  EXPECT_EQ(f.TmrDownloadHTTP->interval(), 200);
+  ASSERT_TRUE(WaitFor([&] { return !f.FirstServerLoad; }, 15000));
+  EXPECT_EQ(f.Calc->BarCount, 2);
+  EXPECT_EQ(f.saves, 0) << "the first download saves no lines";
+  EXPECT_EQ(f.restores, 1);
+  EXPECT_FALSE(f.LiteDownloadBusy);
+  EXPECT_TRUE(f.TmrDownloadHTTP->isActive());
+  EXPECT_EQ(f.TmrDownloadHTTP->interval(), TfraGHLOC::LiteRefreshMs);
+  EXPECT_FALSE(f.LoadEnded()) << "no live data for a server bar file";
+
+  http_.Serve(path, {.body = Join({"0|1|2|0,5|1,5|" + S(BarAt(0)) + "|1", "0|2|3|1|2|" + S(BarAt(1)) + "|2",
+                                   "0|2|4|1|3|" + S(BarAt(2)) + "|2"})});
+  f.BitBtn1Click();
+  ASSERT_TRUE(Settled(f, 8));
+  EXPECT_EQ(f.Calc->BarCount, 3);
+  EXPECT_EQ(f.saves, 1);
+  EXPECT_EQ(f.restores, 2);
+  EXPECT_EQ(http_.Hits(path), 2);
+
+  // Style 39 reads its own folder.
+  TCountingHLOC& b = MakeFrame(BARRE_B_PIU_LIVELLI, 0);
+  http_.Serve("/ita/AccCum/barreB_lite/FDAXtxt", {.body = Join({"0|1|2|0,5|1,5|" + S(BarAt(0)) + "|1"})});
+  b.LoadHistory(qvtest::Instrument("FDAX"));
+  ASSERT_TRUE(WaitFor([&] { return !b.FirstServerLoad; }, 15000));
+  EXPECT_EQ(b.Calc->BarCount, 1);
+}
+
+struct FaultCase {
+  const char* name;
+  HttpRoute route;
+};
+
+TEST_F(BarsServerTest, BarFileFaultsKeepTheChart) {
+  const std::string path = "/ita/AccCum/barreA_lite/FDAXtxt";
+  const std::string good = Join({"0|1|2|0,5|1,5|" + S(BarAt(0)) + "|1", "0|2|3|1|2|" + S(BarAt(1)) + "|2"});
+  const FaultCase cases[] = {
+      {"NotFound", {.status = 404, .body = "no"}},
+      {"StallBeforeAnswer", {.body = good, .fault = Fault::StallBefore}},
+      {"CutBody", {.body = good + std::string(4096, ' '), .fault = Fault::ShortBody}},
+      {"HugeBody", {.generatedBytes = 8 << 20}},
+      {"DroppedConnection", {.fault = Fault::Drop}},
+  };
+  for (const FaultCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    http_.Serve(path, {.body = good});
+    TCountingHLOC& f = MakeFrame(BARRE_A_PIU_LIVELLI, 0);
+    f.LoadHistory(qvtest::Instrument("FDAX"));
+    ASSERT_TRUE(WaitFor([&] { return !f.FirstServerLoad; }, 15000));
+    ASSERT_EQ(f.Calc->BarCount, 2);
+    http_.Serve(path, c.route);
+    int ticks = 0;
+    QTimer beat;
+    QObject::connect(&beat, &QTimer::timeout, [&] { ++ticks; });
+    beat.start(50);
+    f.BitBtn1Click();
+    EXPECT_TRUE(f.LiteDownloadBusy);
+    ASSERT_TRUE(Settled(f, 8));
+    EXPECT_EQ(f.Calc->BarCount, 2) << "the chart keeps its bars";
+    EXPECT_EQ(f.DrawnCount(), 2);
+    EXPECT_FALSE(f.LiteDownloadBusy);
+    EXPECT_TRUE(f.TmrDownloadHTTP->isActive()) << "the next refresh a period later";
+    EXPECT_EQ(f.TmrDownloadHTTP->interval(), TfraGHLOC::LiteRefreshMs);
+    if (c.route.fault == Fault::StallBefore) {
+      EXPECT_GT(ticks, 5) << "the window kept answering";
+    }
+  }
+  EXPECT_NE(Trace().find("TfraGHLOC.DownloadAndReadFromHTTP : Errore Download File --> "), std::string::npos);
+}
+
+TEST_F(BarsServerTest, WindowClosedDuringTransfers) {
+  http_.Serve("/ita/AccCum/barreA_lite/FDAXtxt", {.body = "x", .fault = Fault::StallBefore});
+  http_.Serve("/ita/AccCum/FDAX_AccBarre1.txt", {.body = "x", .fault = Fault::StallBefore});
+  TCountingHLOC& f = MakeFrame(BARRE_A_PIU_LIVELLI, 0);
+  f.LoadHistory(qvtest::Instrument("FDAX"));
+  ASSERT_TRUE(WaitFor([&] { return f.LiteDownloadBusy; }, 5000));
+  f.ImgAcClick(1);
+  f.Close();
+  frames.clear();
+  qvtest::Pump(std::chrono::milliseconds(300));
+  EXPECT_TRUE(WaitFor([&] { return http_.OpenConnections() == 0; }, 5000)) << "the transfers were cancelled";
+}
+
+TEST_F(BarsServerTest, NamesLeavingTheDownloadFolderAreRefused) {
+  AccProductList = {{"../x25", 1}};
+  TCountingHLOC& f = MakeFrame(BARRE_A_PIU_LIVELLI, 0);
+  f.LoadHistory(qvtest::Instrument("../x"));
+  EXPECT_EQ(f.ServerBarFile, "../x25.txt");
+  ASSERT_TRUE(WaitFor([&] { return !f.FirstServerLoad; }, 15000));
+  EXPECT_EQ(f.Calc->BarCount, 0);
+  EXPECT_TRUE(f.TmrDownloadHTTP->isActive());
+  TfraGHLOC& g = MakeFrame();
+  g.SymbolCode = "../x";
+  g.ImgAcClick(1);
+  ASSERT_TRUE(Settled(g, 0));
+  EXPECT_TRUE(http_.Requests().empty());
+  EXPECT_NE(Trace().find("nome file non valido --> ../x25.txt"), std::string::npos);
+  EXPECT_NE(Trace().find("nome file non valido --> ../x_AccBarre1.txt"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(DownloadDir) / ".." / "x25.txt"));
+}
+
+}  // namespace
