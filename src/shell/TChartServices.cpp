@@ -4,6 +4,7 @@
 #include "FrameShell.h"
 #include "ProfileLayout.h"
 #include "TFrameShell.h"
+#include "TDailyComparisonShell.h"
 #include "TLineChartShell.h"
 #include "TQtSoundPlayer.h"
 #include "app/Globals.h"
@@ -19,6 +20,8 @@ TChartServices::TChartServices()
   InstallFrameShell(shell_.get());
   lineShell_ = std::make_unique<TLineChartShell>();
   InstallLineChartShell(lineShell_.get());
+  dailyShell_ = std::make_unique<TDailyComparisonShell>();
+  InstallDailyComparisonShell(dailyShell_.get());
   SetLoadEndHook([] {
     if (ProfileRestoreTimer) ProfileRestoreTimer->RestoreNext(ProfileRestoreTimer);
   });
@@ -26,6 +29,7 @@ TChartServices::TChartServices()
 
 TChartServices::~TChartServices() {
   SetLoadEndHook(nullptr);
+  InstallDailyComparisonShell(nullptr);
   InstallLineChartShell(nullptr);
   InstallFrameShell(nullptr);
   InstallEngineServices({});

@@ -10,6 +10,7 @@ namespace qv {
 
 class TEngineFileExport;
 class TFrameShell;
+class TDailyComparisonShell;
 class TLineChartShell;
 class TQtSoundPlayer;
 
@@ -25,6 +26,7 @@ class TChartServices {
   std::unique_ptr<TEngineFileExport> export_;
   std::unique_ptr<TFrameShell> shell_;
   std::unique_ptr<TLineChartShell> lineShell_;
+  std::unique_ptr<TDailyComparisonShell> dailyShell_;
 };
 
 }  // namespace qv
