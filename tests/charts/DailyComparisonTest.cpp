@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QLabel>
 #include <QProgressBar>
 
@@ -471,6 +472,13 @@ TEST_F(DailyComparisonTest, SpreadTitleLabelsAndViewWindow) {
   EXPECT_EQ(f.G->Title()->text().toStdString(),
             "FDAX " + calcfmt::FormatFloat(f.PriceFormat, 1500) + " / FESX " + calcfmt::FormatFloat(f.PriceFormat, 100) +
                 " = 1400");
+  // The candles are drawn in red inside the plot.
+  const QImage picture = f.G->toPixmap(f.G->width(), f.G->height()).toImage();
+  const QRect plot = f.G->axisRect()->rect();
+  int red = 0;
+  for (int y = plot.top(); y < plot.bottom(); ++y)
+    for (int x = plot.left(); x < plot.right(); ++x) red += picture.pixelColor(x, y) == QColor(255, 0, 0);
+  EXPECT_GT(red, 200);
   // The drawing labels by the day count, the view window by the visible count.
   EXPECT_EQ(DayLabelFormat(250), "dd/mm");
   EXPECT_EQ(DayLabelFormat(251), "mm/yy");

@@ -115,7 +115,6 @@ void TfraGDailyPercSinottico::CompleteLoad() {
   HistoryLoaded();
   TmrReqToIB->stop();  // nothing live to wait for
   ProgBar->hide();
-  SB->SetText(1, "");
 }
 
 void TfraGDailyPercSinottico::DisegnaGraficoDaStorico() {

@@ -220,8 +220,7 @@ void TfraGDailySpread::CompleteLoad() {
   }
   TodayCandleShown = false;
   ProgBar->hide();
-  HistoryLoaded();
-  SB->SetText(1, "");
+  HistoryLoaded();  // status emptied, subscription or the wait for a source, end of load
 }
 
 // ---- drawing ----
