@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QProgressBar>
 
 #include <cmath>
@@ -701,6 +702,61 @@ TEST_F(DailyComparisonTest, ATrendLineOutsideAShorterPeriodComesBackWithALongerO
   ASSERT_EQ(f.TrendLines.size(), 1u);
   EXPECT_EQ(f.TrendLines[0].date, days[start]);
   EXPECT_EQ(f.TrendLines[0].incli, 1);
+}
+
+// Line commands, a new red line, the pass that stops at a line without width, the mouse.
+TEST_F(DailyComparisonTest, SpreadLineCommandsAndMouse) {
+  QV_SKIP_WITHOUT_TEST_DB();
+  OpenStore();
+  const auto days = Weekdays(kFirst, 30);
+  StoreLinear("FDAX", days, 100, 1);
+  StoreLinear("FESX", days, 100, 0);
+  auto& f = Spread(Settings({"FDAX", "FESX"}, "", kFirst, kFirst + 60, 3));
+  Load(f);
+  const int n = f.LastAligned();
+  // A red choice: the drawn line moves to the red tool in red.
+  f.ImgTrendColorsClick(f.ImgRossoOFF);
+  EXPECT_EQ(f.TrendLineColour, TfraGDailyComparison::TrendRed);
+  EXPECT_FALSE(f.ImgRossoON->isHidden());
+  f.ChartTool2->AddLine(f.G->xAxis, f.G->yAxis2, QPointF(2, 5), QPointF(4, 7));
+  f.NewTrendLine(f.ChartTool2);
+  EXPECT_EQ(f.ChartTool2->Count(), 0);
+  ASSERT_EQ(f.ColourTools[1]->Count(), 1);
+  EXPECT_EQ(f.ColourTools[1]->Line(0)->pen().color(), QColor(255, 0, 0));
+  // Extended to the last day; a line without width ends the pass before the next one.
+  f.ChartTool2->AddLine(f.G->xAxis, f.G->yAxis2, QPointF(3, 1), QPointF(3, 2));
+  f.ChartTool2->AddLine(f.G->xAxis, f.G->yAxis2, QPointF(1, 1), QPointF(2, 2));
+  f.RedrawTrendLines();
+  EXPECT_EQ(f.ChartTool2->End(1), QPointF(2, 2));
+  f.ChartTool2->RemoveLine(0);
+  f.RedrawTrendLines();
+  EXPECT_EQ(f.ChartTool2->End(0), QPointF(n, 1 + (n - 1)));
+  EXPECT_EQ(f.ColourTools[1]->End(0), QPointF(n, 5 + (n - 2)));
+  f.SavedTrendLines.push_back({});
+  f.PendingTrendLines.push_back({});
+  f.TrendLineCommand(1);
+  EXPECT_EQ(f.ColourTools[1]->Count(), 0);
+  EXPECT_TRUE(f.SavedTrendLines.empty());
+  EXPECT_TRUE(f.PendingTrendLines.empty());
+  // A left press forgets the chart; a right press inside the plot shows the cursor.
+  f.G->Repaint();
+  const QPointF inside = f.G->axisRect()->rect().center();
+  QMouseEvent right(QEvent::MouseButtonPress, inside, f.G->mapToGlobal(inside), Qt::RightButton, Qt::RightButton,
+                    Qt::NoModifier);
+  f.GMouseDown(&right);
+  EXPECT_EQ(f.MouseChart, f.G);
+  EXPECT_TRUE(f.ChartTool1->Active());
+  QMouseEvent left(QEvent::MouseButtonPress, inside, f.G->mapToGlobal(inside), Qt::LeftButton, Qt::LeftButton,
+                   Qt::NoModifier);
+  f.GMouseDown(&left);
+  EXPECT_EQ(f.MouseChart, nullptr);
+  // The data window follows the mouse with every entry's values of the day.
+  f.SetShowInfo(true);
+  QMouseEvent move(QEvent::MouseMove, inside, f.G->mapToGlobal(inside), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  f.GMouseMove(&move);
+  const int day = static_cast<int>(std::trunc(f.G->xAxis->pixelToCoord(inside.x())));
+  EXPECT_EQ(shell.Data, f.DayValuesText(day));
+  EXPECT_EQ(shell.Data.rfind(":" + FormatDateTime("dd/mm/yy", days[static_cast<std::size_t>(day)]), 0), 0u) << shell.Data;
 }
 
 // ---- the percentage synoptic ----
