@@ -160,9 +160,7 @@ void TfraGDailySpread::NewTrendLine(QObject* Sender) {
   else if (TrendLineColour == TrendViolet)
     to = ColourTools[3];
   if (!to) return;
-  const QPointF a = from.Start(last), b = from.End(last);
-  from.RemoveLine(last);
-  QCPItemLine* line = to->AddLine(G->xAxis, ValueAxis(), a, b);
+  QCPItemLine* line = from.MoveLine(last, *to);
   line->setPen(QPen(BgrColour(TrendLineColour)));
   G->RepaintTools();
 }
