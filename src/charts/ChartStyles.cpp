@@ -7,6 +7,8 @@
 #include "TfraGHLOC.h"
 #include "TfraGHLOCDaily.h"
 #include "TfraGBidAsk.h"
+#include "TfraGDailyPercSinottico.h"
+#include "TfraGDailySpread.h"
 #include "TfraGQorv.h"
 #include "TfraGQorvSin.h"
 #include "TfraGLineareSlim.h"
@@ -70,13 +72,13 @@ std::array<TChartStyleRow, GStyleCount> Rows = {{
      "gsIST_10MONTHS"},
     {CVBARS_DAILY, "TfraGHLOCDaily", nullptr, FrameFactoryOf<TfraGHLOCDaily>, nullptr, C::Symbol, " DAILY ", P::Daily, 7, "Barre Daily",
      "gsCVBARS_DAILY"},
-    {DAILY_PERCSINOTTICO, "TfraGDailyPercSinottico", nullptr, nullptr, nullptr, C::Fixed, "Daily % Sinottico",
+    {DAILY_PERCSINOTTICO, "TfraGDailyPercSinottico", nullptr, FrameFactoryOf<TfraGDailyPercSinottico>, nullptr, C::Fixed, "Daily % Sinottico",
      P::Comparison, 9, "Daily % Sinottico", "gsDAILY_PERCSINOTTICO"},
     {LINEARE_SLIM, "TfraGLineareSlim", nullptr, FrameFactoryOf<TfraGLineareSlim>, nullptr, C::Symbol, " LinS", P::SlimLine, 1,
      "Lineare \"Slim\"", "gsLINEARE_SLIM"},
     {IST_2DAYS, "TfraGIst2Days", nullptr, FrameFactoryOf<TfraGIst2Days>, nullptr, C::Symbol, " G2", P::Histogram, 11, "Ist 2 giorni",
      "gsIST_2DAYS"},
-    {DAILY_SPREAD, "TfraGDailySpread", nullptr, nullptr, nullptr, C::Fixed, "Daily Spread", P::Comparison, 10,
+    {DAILY_SPREAD, "TfraGDailySpread", nullptr, FrameFactoryOf<TfraGDailySpread>, nullptr, C::Fixed, "Daily Spread", P::Comparison, 10,
      "Daily Spread", "gsDAILY_SPREAD"},
     {CVBARS_WEEKLY, "TfraGHLOCDaily", nullptr, FrameFactoryOf<TfraGHLOCDaily>, nullptr, C::Symbol, " WEEKLY ", P::Daily, 8, "Barre Weekly",
      "gsCVBARS_WEEKLY"},

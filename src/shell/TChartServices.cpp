@@ -4,6 +4,7 @@
 #include "FrameShell.h"
 #include "ProfileLayout.h"
 #include "TFrameShell.h"
+#include "TDailyComparisonShell.h"
 #include "TLineChartShell.h"
 #include "TDailyBarShell.h"
 #include "TQtSoundPlayer.h"
@@ -22,6 +23,8 @@ TChartServices::TChartServices()
   InstallLineChartShell(lineShell_.get());
   dailyShell_ = std::make_unique<TDailyBarShell>();
   InstallDailyBarShell(dailyShell_.get());
+  comparisonShell_ = std::make_unique<TDailyComparisonShell>();
+  InstallDailyComparisonShell(comparisonShell_.get());
   SetLoadEndHook([] {
     if (ProfileRestoreTimer) ProfileRestoreTimer->RestoreNext(ProfileRestoreTimer);
   });
@@ -30,6 +33,7 @@ TChartServices::TChartServices()
 TChartServices::~TChartServices() {
   SetLoadEndHook(nullptr);
   InstallDailyBarShell(nullptr);
+  InstallDailyComparisonShell(nullptr);
   InstallLineChartShell(nullptr);
   InstallFrameShell(nullptr);
   InstallEngineServices({});

@@ -10,6 +10,7 @@ namespace qv {
 
 class TEngineFileExport;
 class TFrameShell;
+class TDailyComparisonShell;
 class TLineChartShell;
 class TDailyBarShell;
 class TQtSoundPlayer;
@@ -27,6 +28,7 @@ class TChartServices {
   std::unique_ptr<TFrameShell> shell_;
   std::unique_ptr<TLineChartShell> lineShell_;
   std::unique_ptr<TDailyBarShell> dailyShell_;
+  std::unique_ptr<TDailyComparisonShell> comparisonShell_;
 };
 
 }  // namespace qv

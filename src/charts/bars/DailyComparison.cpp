@@ -1,0 +1,594 @@
+// The daily comparison charts' load chain, header buttons, windows and mouse.
+
+#include "DailyComparison.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QProgressBar>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+#include "ChartWindow.h"
+#include "DailyComparisonShell.h"
+#include "EngineFormat.h"
+#include "FrameShell.h"
+#include "TArrayLine.h"
+#include "TCalcClass.h"
+#include "TChart.h"
+#include "TChartTools.h"
+#include "TFrameStatusBar.h"
+#include "TTrendLineTool.h"
+#include "app/Globals.h"
+#include "util/DateTimeSerial.h"
+#include "util/Trace.h"
+
+namespace qv {
+
+namespace {
+
+QPixmap Icon(const QColor& fill, const QString& letter) {
+  QPixmap pm(16, 15);
+  pm.fill(fill);
+  QPainter p(&pm);
+  p.setPen(Qt::black);
+  p.setFont(QFont("Tahoma", 7, QFont::Bold));
+  p.drawText(pm.rect(), Qt::AlignCenter, letter);
+  return pm;
+}
+
+bool IsLeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+int DaysInMonth(int y, int m) {
+  static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return m == 2 && IsLeapYear(y) ? 29 : days[m - 1];
+}
+
+}  // namespace
+
+// ---- marks and ticker ----
+
+void TPointMarks::Add(QCPAbstractPlottable* owner, QCPAxis* keyAxis, QCPAxis* valueAxis, double x, double y,
+                      const std::string& text) {
+  auto* t = new QCPItemText(owner->parentPlot());
+  t->position->setAxes(keyAxis, valueAxis);
+  t->position->setCoords(x, y);
+  t->setPositionAlignment(Qt::AlignLeft | Qt::AlignBottom);
+  t->setText(QString::fromStdString(text));
+  t->setColor(owner->pen().color());
+  t->setClipToAxisRect(false);
+  t->setVisible(visible_);
+  items_.emplace_back(t);
+}
+
+void TPointMarks::SetVisible(bool on) {
+  visible_ = on;
+  for (auto& t : items_)
+    if (t) t->setVisible(on);
+}
+
+void TPointMarks::Clear() {
+  for (auto& t : items_)
+    if (t) t->parentPlot()->removeItem(t.data());
+  items_.clear();
+}
+
+std::string TPointMarks::Text(int i) const {
+  const auto& t = items_.at(static_cast<std::size_t>(i));
+  return t ? t->text().toStdString() : std::string();
+}
+
+void TPointMarks::MoveLast(double y) {
+  if (items_.empty() || !items_.back()) return;
+  items_.back()->position->setCoords(items_.back()->position->key(), y);
+}
+
+QString TDayLabelTicker::getTickLabel(double tick, const QLocale&, QChar, int) {
+  const double slot = std::round(tick);
+  if (slot < 0 || slot >= static_cast<double>(Labels.size())) return {};
+  return Labels[static_cast<std::size_t>(slot)];
+}
+
+double TDayLabelTicker::getTickStep(const QCPRange& range) {
+  // Whole slots only, about eight labels across.
+  return std::max(1.0, std::round(range.size() / 8));
+}
+
+std::string DayLabelFormat(int lastIndex) { return lastIndex > 250 ? "mm/yy" : "dd/mm"; }
+
+// ---- creation ----
+
+TfraGDailyComparison::TfraGDailyComparison(QWidget* owner) : TfraGBase(owner) {
+  // InitSBG: an empty range the charts never widen.
+  SBG = new QScrollBar(Qt::Horizontal, this);
+  SBG->setObjectName("SBG");
+  SBG->setRange(0, 0);
+  SBG->setValue(0);
+  SBG->setPageStep(5);
+  SBG->setSingleStep(1);
+  if (auto* l = qobject_cast<QVBoxLayout*>(layout())) l->insertWidget(1, SBG);
+  ProgBar = new QProgressBar(SB);
+  ProgBar->setObjectName("ProgBar");
+  ProgBar->setRange(0, 100);
+  ProgBar->setTextVisible(false);
+  ProgBar->setFixedSize(120, 12);
+  ProgBar->hide();
+  ChartTool6 = new TColorLineTool(*G);
+  ChartTool7 = new TCursorTool(*G);
+  G->AddTool(ChartTool6);
+  G->AddTool(ChartTool7);
+  ChartTool6->SetActive(false);
+  ChartTool7->SetActive(false);
+  const TColor pens[4] = {TrendWhite, TrendRed, TrendBlue, TrendViolet};
+  for (std::size_t i = 0; i < ColourTools.size(); ++i) {
+    ColourTools[i] = new TTrendLineTool(*G);
+    ColourTools[i]->SetPenColor(BgrColour(pens[i]));
+    ColourTools[i]->SetMouseDraw(false);
+    G->AddTool(ColourTools[i]);
+  }
+  Ticker = new TDayLabelTicker;
+  G->xAxis->setTicker(QSharedPointer<QCPAxisTicker>(Ticker));
+  G->setBackground(Qt::black);
+  G->axisRect()->setBackground(Qt::black);
+  CreateHeader();
+  connect(G, &QCustomPlot::mousePress, this,
+          [this](QMouseEvent* e) { guarded(ClassName() + ".GMouseDown", [&] { GMouseDown(e); }); });
+  connect(G, &QCustomPlot::mouseMove, this, [this](QMouseEvent* e) {
+    try {
+      GMouseMove(e);
+    } catch (...) {  // the read-out keeps its last content
+    }
+  });
+  connect(G, &QCustomPlot::mouseRelease, this, [this](QMouseEvent* e) {
+    try {
+      GMouseUp(e);
+    } catch (...) {
+    }
+  });
+}
+
+TfraGDailyComparison::~TfraGDailyComparison() = default;
+
+QLabel* TfraGDailyComparison::HeaderImage(const char* Name, const QString& Letter, const QColor& Fill, bool Visible,
+                                          int Tag) {
+  auto* l = new QLabel(G);
+  l->setObjectName(Name);
+  l->setPixmap(Icon(Fill, Letter));
+  l->setFixedSize(16, 15);
+  l->setCursor(Qt::PointingHandCursor);
+  l->setProperty("Tag", Tag);
+  l->move(headerX_, 0);
+  l->setVisible(Visible);
+  l->installEventFilter(this);
+  headerX_ += 17;
+  return l;
+}
+
+void TfraGDailyComparison::CreateHeader() {
+  const QColor green(0x80, 0xFF, 0x80), grey(0x60, 0x60, 0x60), help(0xC0, 0xC0, 0xC0);
+  lstTitoli = HeaderImage("lstTitoli", "T", QColor(0xFF, 0xFF, 0x80), true);
+  ImgLegOff = HeaderImage("ImgLegOff", "L", grey, true);
+  headerX_ -= 17;
+  ImgLegOn = HeaderImage("ImgLegOn", "L", QColor(0xFF, 0xFF, 0x80), false);
+  const char* names[] = {"Image4", "Image5", "Image6", "Image7", "Image9", "Image10", "Image11"};
+  const char* letters[] = {"1M", "2M", "3M", "1A", "2A", "3A", "YTD"};
+  for (int i = 0; i < 7; ++i) PeriodImages.push_back(HeaderImage(names[i], letters[i], green, true, i));
+  Image12 = HeaderImage("Image12", "S", QColor(0x80, 0xFF, 0xFF), true);
+  ImgUnlock = HeaderImage("ImgUnlock", "U", grey, true);
+  headerX_ -= 17;
+  ImgLock = HeaderImage("ImgLock", "K", QColor(0xFF, 0xFF, 0x80), false);
+  Image8 = HeaderImage("Image8", "?", help, true, 8);
+  Image3 = HeaderImage("Image3", "?", help, false, 47);
+  Image1 = HeaderImage("Image1", "?", help, false, 16);
+  Image2 = HeaderImage("Image2", "?", help, false, 17);
+  pnlTrendLines = new QWidget(G);
+  pnlTrendLines->setObjectName("pnlTrendLines");
+  pnlTrendLines->setVisible(false);
+  pnlTrendLines->setGeometry(0, 16, 17 * 4, 15);
+  struct Pick {
+    QLabel*& on;
+    QLabel*& off;
+    const char* onName;
+    const char* offName;
+    TColor colour;
+  };
+  Pick picks[] = {{ImgBiancoON, ImgBiancoOFF, "ImgBiancoON", "ImgBiancoOFF", TrendWhite},
+                  {ImgRossoON, ImgRossoOFF, "ImgRossoON", "ImgRossoOFF", TrendRed},
+                  {ImgAzzON, ImgAzzOFF, "ImgAzzON", "ImgAzzOFF", TrendBlue},
+                  {ImgViolaON, ImgViolaOFF, "ImgViolaON", "ImgViolaOFF", TrendViolet}};
+  int x = 0;
+  for (Pick& p : picks) {
+    for (bool lit : {true, false}) {
+      auto* l = new QLabel(pnlTrendLines);
+      l->setObjectName(lit ? p.onName : p.offName);
+      QPixmap pm(16, 15);
+      pm.fill(lit ? BgrColour(p.colour) : BgrColour(p.colour).darker(300));
+      l->setPixmap(pm);
+      l->setFixedSize(16, 15);
+      l->setCursor(Qt::PointingHandCursor);
+      l->move(x, 0);
+      l->setVisible(!lit);
+      l->installEventFilter(this);
+      (lit ? p.on : p.off) = l;
+    }
+    x += 17;
+  }
+}
+
+bool TfraGDailyComparison::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::MouseButtonRelease) return TfraGBase::eventFilter(watched, event);
+  bool mine = true;
+  guarded(ClassName() + ".ImageClick", [&] {
+    auto* label = qobject_cast<QLabel*>(watched);
+    if (watched == lstTitoli)
+      lstTitoliClick();
+    else if (watched == ImgLegOff || watched == ImgLegOn)
+      ImgLegOffClick(watched);
+    else if (std::find(PeriodImages.begin(), PeriodImages.end(), label) != PeriodImages.end())
+      CommonPeriodImagesClick(watched);
+    else if (watched == ImgUnlock || watched == ImgLock)
+      ImgUnlockClick();
+    else if (watched == Image8 || watched == Image3 || watched == Image1 || watched == Image2)
+      Image8Click(watched);
+    else if (watched->parent() == pnlTrendLines)
+      ImgTrendColorsClick(watched);
+    else
+      mine = false;
+  });
+  return mine ? true : TfraGBase::eventFilter(watched, event);
+}
+
+// ---- load chain ----
+
+const std::vector<TPercDailySin>& TfraGDailyComparison::Entries() const { return Calc->PercDaily; }
+
+int TfraGDailyComparison::LastAligned() const {
+  const auto& e = Entries();
+  return e.empty() ? -1 : static_cast<int>(e.front().AlignedDates.size()) - 1;
+}
+
+void TfraGDailyComparison::ShowCaption() {
+  if (ChartWindow) ChartWindow->Window()->setWindowTitle(QString::fromStdString(DailyInfo.DP_Caption));
+}
+
+void TfraGDailyComparison::SetProgress(int Position, bool Visible) {
+  ProgBar->setValue(Position);
+  ProgBar->setVisible(Visible);
+}
+
+void TfraGDailyComparison::ResetChain() {
+  // The old chain's reader delivers nothing more into the emptied store.
+  DailyReader.Cancel();
+  ClearSeriesForLoad();
+  Calc->ClearPercDaily();
+  SymbolIndex = 0;
+  LoadingBenchmark = false;
+}
+
+void TfraGDailyComparison::PickSymbols(std::function<void(bool)> Done) {
+  IDailyComparisonShell* shell = InstalledDailyComparisonShell();
+  if (!shell) {
+    Done(false);
+    return;
+  }
+  shell->PickSymbols(GraphRec.Style, DailyInfo, x(), y(), this, std::move(Done));
+}
+
+void TfraGDailyComparison::LoadHistory(const TRecSymbol& Symbol) {
+  TfraGBase::LoadHistory(Symbol);
+  DailyReader.Cancel();
+  ClearSeriesForLoad();
+  Calc->ClearPercDaily();
+  PeriodChanged = false;
+  DailyInfo = GraphRec.Info.DailyPerc;
+  auto afterStart = [this] {
+    TrendLineColour = TrendWhite;
+    pnlTrendLines->setVisible(EccomiMode);
+  };
+  if (DailyInfo.Analyses) {
+    StartLoad();
+    afterStart();
+    return;
+  }
+  PickSymbols([this, afterStart](bool ok) {
+    if (!ok) return;
+    if (RecomputeStartAfterPick()) DailyInfo.DP_DTFrom = DailyInfo.DP_DateTo - HistoryDays;
+    StartLoad();
+    afterStart();
+  });
+}
+
+void TfraGDailyComparison::StartLoad() {
+  SymbolIndex = 0;
+  LoadingBenchmark = false;
+  SetProgress(0, true);
+  ShowCaption();
+  PrepareSeries();
+  BuildSymbolList();
+  LoadNextSymbol();
+}
+
+void TfraGDailyComparison::BuildSymbolList() {
+  SymbolListText.clear();
+  if (DailyInfo.Titles)
+    for (std::size_t i = 0; i < DailyInfo.Titles->size(); ++i)
+      SymbolListText += (i ? ";" : "") + (*DailyInfo.Titles)[i];
+  SetSymbolList(SymbolListText);
+}
+
+void TfraGDailyComparison::StartSymbolRead(const HistoryRequest& Request) { StartDailyReader(Request); }
+
+void TfraGDailyComparison::LoadNextSymbol() {
+  Busy = true;
+  ++SymbolIndex;
+  const int titles = DailyInfo.Titles ? static_cast<int>(DailyInfo.Titles->size()) : 0;
+  HistoryRequest r;
+  r.table = HistoryTable::BarreD;
+  r.from = DailyInfo.DP_DTFrom;
+  r.to = DailyInfo.DP_DateTo;
+  r.order = HistoryOrder::Data;
+  if (SymbolIndex <= titles) {
+    LoadingBenchmark = false;
+    LoadCode = (*DailyInfo.Titles)[static_cast<std::size_t>(SymbolIndex - 1)];
+    r.code = LoadCode;
+    SetProgress(SymbolIndex * 100 / titles, true);
+    StartSymbolRead(r);
+    SB->SetText(1, LoadingSymbolText + LoadCode);
+    return;
+  }
+  if (!DailyInfo.DP_Ben.empty() && !LoadingBenchmark) {
+    LoadingBenchmark = true;
+    LoadCode = DailyInfo.DP_Ben;
+    r.code = LoadCode;
+    StartSymbolRead(r);
+    SB->SetText(1, LoadingBenchmarkText + LoadCode);
+    ProgBar->hide();
+    return;
+  }
+  CompleteLoad();
+}
+
+void TfraGDailyComparison::SendData(const TBlockRT& Row) {
+  guarded(ClassName() + ".SendData", [&] {
+    TBlockRT row = Row;
+    if (LoadingBenchmark) row.CodDB += BenchmarkSuffix;
+    Calc->AddPercDailyRow(row, LoadingBenchmark ? 1 : 0);
+  });
+}
+
+void TfraGDailyComparison::SendDataDone() {
+  if (Closed()) return;
+  guarded(ClassName() + ".LoadNextSymbol", [&] { LoadNextSymbol(); });
+  guarded(ClassName() + ".AfterLoadStep", [&] { AfterLoadStep(); });
+}
+
+void TfraGDailyComparison::SendDataError(const std::string& Text) {
+  if (Closed()) return;
+  HistoryFailed(Text);
+}
+
+void TfraGDailyComparison::SubscribeRealtime() { AddSubscriptionList(*this); }
+
+void TfraGDailyComparison::UnsubscribeRealtime() { TfraGBase::UnsubscribeRealtime(); }
+
+void TfraGDailyComparison::SaveSettings() {
+  TfraGBase::SaveSettings();
+  Info.DailyPerc = DailyInfo;
+}
+
+// ---- header buttons ----
+
+void TfraGDailyComparison::lstTitoliClick() {
+  PickSymbols([this](bool ok) {
+    if (!ok) return;
+    if (RecomputeStartAfterPick()) DailyInfo.DP_DTFrom = DailyInfo.DP_DateTo - HistoryDays;
+    UnsubscribeRealtime();
+    PeriodChanged = false;
+    ResetChain();
+    StartLoad();
+  });
+}
+
+DateTime TfraGDailyComparison::IncMonth(DateTime t, int Months) {
+  const DateTimeParts p = DecodeDateTime(t);
+  int total = p.year * 12 + (p.month - 1) + Months;
+  const int year = total / 12, month = total % 12 + 1;
+  const int day = std::min(p.day, DaysInMonth(year, month));
+  return EncodeDate(year, month, day) + TimeOf(t);
+}
+
+DateTime TfraGDailyComparison::PeriodStart(std::int32_t Tag, DateTime DateTo) {
+  switch (Tag) {
+    case 0:
+    case 1:
+    case 2:
+      return IncMonth(DateTo, -(Tag + 1));
+    case 3:
+    case 4:
+    case 5:
+      return IncMonth(DateTo, -12 * (Tag - 2));
+    case 6:
+      return EncodeDate(DecodeDateTime(DateTo).year, 1, 1);
+    case 7:
+      return EncodeDate(DecodeDateTime(DateTo).year - 1, 1, 1);
+    default:
+      return DateTo;
+  }
+}
+
+void TfraGDailyComparison::CommonPeriodImagesClick(QObject* Sender) {
+  if (Busy) return;
+  PeriodChanged = true;
+  Busy = true;
+  DailyInfo.DP_DTFrom = PeriodStart(Sender->property("Tag").toInt(), DailyInfo.DP_DateTo);
+  if (SavesPeriodTrendLines()) {
+    SavePeriodTrendLines();
+    UnsubscribeRealtime();
+    BuildSymbolList();
+  }
+  ResetChain();
+  SetProgress(0, true);
+  LoadNextSymbol();
+}
+
+void TfraGDailyComparison::ImgLegOffClick(QObject* Sender) {
+  const bool on = Sender == ImgLegOff;
+  ImgLegOn->setVisible(on);
+  ImgLegOff->setVisible(!on);
+  SetLegendMarks(on);
+  G->Repaint();
+}
+
+void TfraGDailyComparison::ImgTrendColorsClick(QObject* Sender) {
+  const QLabel* offs[4] = {ImgBiancoOFF, ImgRossoOFF, ImgAzzOFF, ImgViolaOFF};
+  QLabel* ons[4] = {ImgBiancoON, ImgRossoON, ImgAzzON, ImgViolaON};
+  const TColor colours[4] = {TrendWhite, TrendRed, TrendBlue, TrendViolet};
+  const auto* hit = std::find(std::begin(offs), std::end(offs), Sender);
+  if (hit == std::end(offs)) return;
+  const auto k = static_cast<std::size_t>(hit - std::begin(offs));
+  for (TTrendLineTool* t : ColourTools) t->SetMouseDraw(false);
+  TrendLineColour = colours[k];
+  for (std::size_t i = 0; i < 4; ++i) ons[i]->setVisible(i == k);
+  // One tool draws at a time: either the drawing tool, whose lines move to the chosen
+  // colour, or the chosen colour's own tool.
+  if (!MovesNewLines()) {
+    ChartTool2->SetMouseDraw(false);
+    ColourTools[k]->SetMouseDraw(true);
+  }
+}
+
+void TfraGDailyComparison::ImgUnlockClick() {
+  const bool lock = ImgLock->isHidden();
+  ImgLock->setVisible(lock);
+  ImgUnlock->setVisible(!lock);
+}
+
+void TfraGDailyComparison::Image8Click(QObject* Sender) {
+  if (IFrameShell* shell = InstalledFrameShell())
+    shell->ShowHelp(Sender->property("Tag").toInt(), qobject_cast<QLabel*>(Sender)->toolTip().toStdString());
+}
+
+void TfraGDailyComparison::GetVisibleRange(TVisibleRange& R) {
+  const int n = LastAligned();
+  if (n <= 0) {
+    R.Valid = false;
+    return;
+  }
+  const auto& dates = Entries().front().AlignedDates;
+  auto at = [&](double key) {
+    const int i = std::clamp(static_cast<int>(std::trunc(key)), 0, n);
+    return dates[static_cast<std::size_t>(i)];
+  };
+  R.Valid = true;
+  R.FromDate = at(G->xAxis->range().lower);
+  R.ToDate = at(G->xAxis->range().upper - 1);
+}
+
+// ---- windows ----
+
+std::pair<std::string, std::string> TfraGDailyComparison::RankingTexts(const std::vector<TPercDailySin>& Entries,
+                                                                       bool Descending,
+                                                                       const std::string& PriceFormat) {
+  if (Entries.empty() || Entries.front().AlignedDates.empty()) return {};
+  const auto& a = Entries.front();
+  const std::size_t n = a.AlignedDates.size() - 1;
+  struct Row {
+    std::string name;
+    double pct, close;
+  };
+  std::vector<Row> rows;
+  for (const TPercDailySin& e : Entries)
+    if (n < e.PercChange.size()) rows.push_back({e.Code, e.PercChange[n], e.AlignedCloses[n]});
+  std::stable_sort(rows.begin(), rows.end(),
+                   [&](const Row& x, const Row& y) { return Descending ? x.pct > y.pct : x.pct < y.pct; });
+  std::string left = "Data\r\nGiorni\r\n", right;
+  right = "Dal : " + FormatDateTime(FmtDate, a.AlignedDates.front()) + " Al : " +
+          FormatDateTime(FmtDate, a.AlignedDates[n]) + "\r\n";
+  right += std::to_string(static_cast<long long>(std::trunc(a.AlignedDates[n] - a.AlignedDates.front()))) + "\r\n";
+  for (const Row& r : rows) {
+    left += r.name + "\r\n";
+    right += "%= " + calcfmt::FormatFloat("0.00", r.pct) + " C= " + calcfmt::FormatFloat(PriceFormat, r.close) + "\r\n";
+  }
+  return {left, right};
+}
+
+void TfraGDailyComparison::ShowRanking(bool Descending, int ExtraLines) {
+  if (LastAligned() < 0) return;  // nothing loaded yet
+  const auto [left, right] = RankingTexts(Entries(), Descending, PriceFormat);
+  if (IDailyComparisonShell* shell = InstalledDailyComparisonShell())
+    shell->ShowSortData("Sort data", left, right, static_cast<int>(Entries().size()) + ExtraLines);
+}
+
+void TfraGDailyComparison::ShowStatisticTable() {
+  std::vector<std::pair<std::string, std::vector<double>>> columns;
+  for (const TPercDailySin& e : Entries()) columns.emplace_back(e.Code, e.AlignedCloses);
+  if (IDailyComparisonShell* shell = InstalledDailyComparisonShell()) shell->ShowVolatilityTable(columns);
+}
+
+std::string TfraGDailyComparison::DayValuesText(int p) const {
+  const auto& e = Entries();
+  if (e.empty() || p < 0 || p > LastAligned()) return {};
+  std::string text = ":" + FormatDateTime(FmtDate, e.front().AlignedDates[static_cast<std::size_t>(p)]) + "\r\n";
+  for (const TPercDailySin& s : e) {
+    const auto k = static_cast<std::size_t>(p);
+    if (k >= s.PercChange.size()) continue;
+    text += ": %= " + calcfmt::FormatFloat("0.000000", s.PercChange[k]) + " C= " +
+            calcfmt::FormatFloat(PriceFormat, s.AlignedCloses[k]) + "\r\n";
+  }
+  return text;
+}
+
+// ---- mouse ----
+
+void TfraGDailyComparison::GMouseDown(QMouseEvent* Event) {
+  if (G->plottableCount() == 0) return;
+  if (Event->button() == Qt::LeftButton) {
+    MouseChart = nullptr;
+    return;
+  }
+  MouseChart = G;
+  const QPointF pos = Event->position();
+  if (!G->axisRect()->rect().contains(pos.toPoint())) return;
+  const double x = G->xAxis->pixelToCoord(pos.x());
+  if (x < 0) return;
+  ChartTool1->SetActive(true);
+  ChartTool1->MoveTo(pos);
+}
+
+void TfraGDailyComparison::GMouseMove(QMouseEvent* Event) {
+  if (G->plottableCount() == 0) return;
+  const QPointF pos = Event->position();
+  if (!G->axisRect()->rect().contains(pos.toPoint())) return;
+  const double x = G->xAxis->pixelToCoord(pos.x());
+  const double y = ValueAxis()->pixelToCoord(pos.y());
+  if (x < 0) return;
+  const int i = static_cast<int>(std::trunc(x));
+  const int n = LastAligned();
+  if (CursorPosPanel) {
+    std::string text;
+    if (!CursorOnDemand) {
+      text = calcfmt::FormatFloat(PriceFormat, y);
+      if (i <= n)
+        text = FormatDateTime(FmtDayTime, Entries().front().AlignedDates[static_cast<std::size_t>(i)]) + " - " + text;
+    }
+    CursorPosPanel->setText(QString::fromStdString(text));
+  }
+  ChartTool1->MoveTo(pos);
+  if (ShowInfo && i <= n) {
+    if (IDailyComparisonShell* shell = InstalledDailyComparisonShell())
+      shell->ShowData(GraphRec.Symbol.CodDB, DataWindowNames, DayValuesText(i),
+                      static_cast<int>(Entries().size()) + DataWindowLines());
+  }
+}
+
+void TfraGDailyComparison::GMouseUp(QMouseEvent*) {
+  if (!CursorOnDemand) return;
+  ChartTool1->SetActive(false);
+  MouseChart = nullptr;
+}
+
+}  // namespace qv
