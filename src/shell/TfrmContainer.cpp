@@ -551,10 +551,10 @@ void TfrmContainer::ApplyControlProfile(const TChartStyleRow& row) {
       ToolBarContainer->show();
       // The radar has no bar tools for the study commands to work on: they stay off.
       const bool studies = row.Style != CINQUE_DIM_RADAR;
-      mnuForzaResSup->setVisible(studies);
+      mnuForzaResSup->setVisible(true);
       show({ToolBLegAll, ToolBVSI}, false);
       side->setVisible(false);
-      for (QAction* a : {mnuRegressioneLineare, retteRegr, navigator}) a->setEnabled(studies);
+      for (QAction* a : {mnuRegressioneLineare, retteRegr, navigator, mnuForzaResSup}) a->setEnabled(studies);
       break;
     }
   }

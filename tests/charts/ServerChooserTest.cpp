@@ -230,7 +230,7 @@ TEST_F(ServerChooser, RadarWindowDrawsTheInstrumentsReadingWithItsStudyCommandsO
   EXPECT_EQ(radar->ValuePanels[4]->text(), "50");
   EXPECT_FALSE(open[0]->mnuRegressioneLineare->isEnabled());
   EXPECT_FALSE(open[0]->findChild<QAction*>("mnuMarketNavigator")->isEnabled());
-  EXPECT_FALSE(open[0]->mnuForzaResSup->isVisible());
+  EXPECT_FALSE(open[0]->mnuForzaResSup->isEnabled());
 }
 
 TEST_F(ServerChooser, PercentilesMenuOpensItsPicture) {

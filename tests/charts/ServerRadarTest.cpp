@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+#include "ChartColorScheme.h"
 #include "ServerTestKit.h"
 #include "TChart.h"
 #include "TFrameStatusBar.h"
@@ -253,7 +254,11 @@ TEST_F(Radar, TheSymbolCodeIsEncodedInTheAddressAndMadeSafeOnDisk) {
 // none.
 TEST_F(Radar, EachPresentPolygonShowsInItsColour) {
   Serve(FileOf(3));
-  auto* f = Open();
+  auto* f = NewFrame();
+  f->SetColorScheme(qv::WhiteScheme);  // the chart window's scheme: the radar stays black
+  qv::TRecSymbol s;
+  s.CodDB = "FDAX";
+  Await(*f, [&] { f->LoadHistory(s); });
   ASSERT_EQ(PointCounts(*f), (std::vector<int>{5, 5, 5, 0, 0}));
   f->G->resize(600, 500);
   f->G->replot();

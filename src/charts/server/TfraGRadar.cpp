@@ -12,6 +12,7 @@
 #include <system_error>
 #include <vector>
 
+#include "ChartColorScheme.h"
 #include "ServerLines.h"
 #include "TChart.h"
 #include "TFrameStatusBar.h"
@@ -171,9 +172,9 @@ std::string TfraGRadar::RadarLocalName() const { return SafeFileName(SymbolCode 
 
 void TfraGRadar::LoadHistory(const TRecSymbol& Symbol) {
   TfraGBase::LoadHistory(Symbol);
-  // The chart window's colour scheme must not repaint the radar's black.
-  G->setBackground(Qt::black);
-  G->axisRect()->setBackground(Qt::black);
+  // The radar is drawn on black whatever scheme the chart window applied: white rings
+  // and labels, the series in their own colours.
+  SetColorScheme(BlackScheme);
   SymbolCode = Symbol.CodDB;
   BuildValuePanels();
   TrendLineCommand(-1);
