@@ -1,7 +1,6 @@
 #!/usr/bin/env python3
-"""Generates the demo analysis server's files (lists, profiles, last prices, pictures,
-bar-chart overlays and bar files)
-into a folder and serves it on 127.0.0.1. Usage: demo-analysis.py FOLDER PORT"""
+"""Generates the demo analysis server's files (lists, profiles, radar readings, last prices,
+pictures, bar-chart overlays and bar files) into a folder and serves it on 127.0.0.1. Usage: demo-analysis.py FOLDER PORT"""
 import http.server
 import math
 import os
@@ -191,6 +190,18 @@ def overlay_files(name, centre, step, rnd, contract=False):
     return files
 
 
+def radar(rnd):
+    """Five readings of the five dimensions (true range, volume, direction, swing,
+    multiplier) on 0 .. 100, oldest first, and a trailing line the client skips."""
+    lines = []
+    minute = time.localtime()
+    for k in range(5):
+        values = "|".join(str(rnd.randrange(5, 96)) for _ in range(5))
+        stamp = time.strftime("%H:%M", time.localtime(time.mktime(minute) - 60 * (4 - k)))
+        lines.append(f"{k}|{stamp}|r|{values}")
+    return "\n".join(lines + [time.strftime("%d/%m/%Y %H:%M")]) + "\n"
+
+
 def server_price(name, price):
     # The server writes the prices the client scales back ("ES" x100, "EUR" x10000 ...).
     for text, factor in (("BTP", 100), ("DAX", 1), ("ESTX", 1), ("ES", 100), ("EUR", 10000), ("GBL", 100)):
@@ -227,6 +238,7 @@ def generate(root):
     for name, pid, centre, step in PRODUCTS:
         write(root, acc + f"{pid}_barreA.txt", profile("barreA", centre, step, 60, stamp, rnd))
         write(root, acc + f"barreA_lite/{name}_isto.txt", sessions(centre, step, rnd))
+        write(root, f"Analisi1minuto/{name}_radar.txt", radar(rnd))
         write(root, acc + f"{name}_acc30statistiche.txt", statistics(name, rnd))
     for name, pid, centre, step in CONTRACTS:
         write(root, acc + f"barreA_lite/{name}_isto.txt", sessions(centre, step, rnd))

@@ -26,6 +26,7 @@
 #include "TfraGAccTbT.h"
 #include "TfraGFiltri1Minuto.h"
 #include "TfraGHeatMapGIF.h"
+#include "TfraGRadar.h"
 #include "app/ServerLists.h"
 
 namespace qv {
@@ -94,7 +95,7 @@ std::array<TChartStyleRow, GStyleCount> Rows = {{
      "Acc Cumulate 2", "gsACCCUM_2"},
     {PERCENTILI, "TfraGPercentili", nullptr, nullptr, nullptr, C::Symbol, " Volume 1'", P::Server, -1, nullptr,
      "gsPERCENTILI"},
-    {CINQUE_DIM_RADAR, "TfraGRadar", nullptr, nullptr, nullptr, C::Symbol, " Radar", P::Server, -1, nullptr,
+    {CINQUE_DIM_RADAR, "TfraGRadar", nullptr, FrameFactoryOf<TfraGRadar>, nullptr, C::Symbol, " Radar", P::Server, -1, nullptr,
      "gsCINQUE_DIM_RADAR"},
     {HEATMAP, "TfraGHeatMapGIF", nullptr, FrameFactoryOf<TfraGHeatMapGIF>, nullptr, C::Symbol, " Heat Map 5D 1 mese", P::Server, -1, nullptr,
      "gsHEATMAP"},

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QLabel>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -20,6 +21,8 @@
 #include "TfrmContainer.h"
 #include "TfrmMain.h"
 #include "TfrmSelectGraphServer.h"
+#include "TRadarPlot.h"
+#include "TfraGRadar.h"
 
 namespace {
 
@@ -90,9 +93,13 @@ TEST_F(ServerChooser, InstrumentListHeadingsAndKinds) {
   ASSERT_EQ(c->CheckListTipoAnalisi->count(), AnalysisKindCount);
   EXPECT_EQ(c->CheckListTipoAnalisi->item(3)->text(), "Heat Map 5D 1 mese");
   EXPECT_TRUE(c->CheckListTipoAnalisi->item(3)->flags() & Qt::ItemIsEnabled);
-  EXPECT_FALSE(c->CheckListTipoAnalisi->item(2)->flags() & Qt::ItemIsEnabled) << "the radar is not built";
+  EXPECT_EQ(c->CheckListTipoAnalisi->item(2)->text(), "5 DIMENSIONI RADAR");
+  EXPECT_TRUE(c->CheckListTipoAnalisi->item(2)->flags() & Qt::ItemIsEnabled);
+  EXPECT_EQ(c->CheckListTipoAnalisi->item(11)->text(), "Barre B + Livelli");
+  EXPECT_FALSE(c->CheckListTipoAnalisi->item(11)->flags() & Qt::ItemIsEnabled) << "its chart is not built";
   c->mnupop_SelectallClick(c->CheckListTipoAnalisi, 0);
-  EXPECT_NE(c->CheckListTipoAnalisi->item(2)->checkState(), Qt::Checked);
+  EXPECT_EQ(c->CheckListTipoAnalisi->item(2)->checkState(), Qt::Checked);
+  EXPECT_NE(c->CheckListTipoAnalisi->item(11)->checkState(), Qt::Checked);
   c->close();
   EXPECT_EQ(frmSelectGraphServer, nullptr);
 }
@@ -163,6 +170,7 @@ TEST_F(ServerChooser, GraficiOpensOneWindowPerInstrumentAndKind) {
       {"OneHeatMapForThreeInstruments", {4}, {"FDAX", "FESX", "ENI"}, {{HEATMAP, 1}}},
       {"PercentilesPerInstrumentBubblesOnce", {1, 8}, {"FDAX", "ENI"}, {{PERCENTILI, 2}, {HEATMAP_5D_CLASSIC, 1}}},
       {"FiltersPerInstrument", {13}, {"FDAX", "FESX"}, {{FILTRI_VOL_1_MINUTO, 2}}},
+      {"RadarPerInstrument", {3}, {"FDAX", "FESX"}, {{CINQUE_DIM_RADAR, 2}}},
       {"HeatMapsWithoutInstrument", {4, 5, 13}, {}, {{HEATMAP, 1}, {HEATMAP_W, 1}, {FILTRI_VOL_1_MINUTO, 1}}},
   };
   for (const OpenCase& k : cases) {
@@ -203,6 +211,26 @@ TEST_F(ServerChooser, BarsAndLevelsShowTheirToolBar) {
   ASSERT_EQ(open.size(), 1u);
   EXPECT_TRUE(open[0]->SelGraph.Info.ToolBarVisible);
   EXPECT_EQ(open[0]->SelGraph.Symbol.CodDB, "FDAX");
+}
+
+TEST_F(ServerChooser, RadarWindowDrawsTheInstrumentsReadingWithItsStudyCommandsOff) {
+  http_.Serve("/Analisi1minuto/FESX_radar.txt", {.body = "x|10:00|y|10|20|30|40|50\r\nfine\r\n"});
+  main_ = std::make_unique<TfrmMain>();
+  frmMain = main_.get();
+  main_->Services()->tmrShowProfile().stop();
+  main_->ServerChoice = {{"FESX"}, {3}};
+  main_->OpenServerAnalyses("FESX");
+  const std::vector<TfrmContainer*> open = TfrmContainer::OpenChartWindows();
+  ASSERT_EQ(open.size(), 1u);
+  EXPECT_EQ(open[0]->windowTitle(), "FESX Radar");
+  ASSERT_EQ(open[0]->Frames.size(), 1u);
+  auto* radar = dynamic_cast<TfraGRadar*>(open[0]->Frames[0]);
+  ASSERT_NE(radar, nullptr);
+  ASSERT_TRUE(qvtest::WaitFor([&] { return radar->Series[0]->Points().size() == 5; }));
+  EXPECT_EQ(radar->ValuePanels[4]->text(), "50");
+  EXPECT_FALSE(open[0]->mnuRegressioneLineare->isEnabled());
+  EXPECT_FALSE(open[0]->findChild<QAction*>("mnuMarketNavigator")->isEnabled());
+  EXPECT_FALSE(open[0]->mnuForzaResSup->isEnabled());
 }
 
 TEST_F(ServerChooser, PercentilesMenuOpensItsPicture) {

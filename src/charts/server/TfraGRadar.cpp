@@ -1,0 +1,240 @@
+#include "TfraGRadar.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QStyle>
+#include <QTimer>
+
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+#include <vector>
+
+#include "ChartColorScheme.h"
+#include "ServerLines.h"
+#include "TChart.h"
+#include "TFrameStatusBar.h"
+#include "TRadarPlot.h"
+#include "TServerDownload.h"
+#include "app/Globals.h"
+#include "util/SafeNames.h"
+#include "util/Trace.h"
+
+namespace qv {
+
+namespace {
+
+constexpr const char* TracePrefix = "TfraGRadar.LoadDataFromServer";
+constexpr int RadarFieldCount = 8;
+
+struct SeriesLook {
+  const char* name;
+  const char* title;
+  QColor colour;
+  bool circleLabels;
+  int pointSize;
+};
+const std::array<SeriesLook, TfraGRadar::SeriesCount> Looks = {{
+    {"Series1", "Verde", QColor(0x00, 0xFF, 0x00), true, 0},
+    {"Series2", "Viola", QColor(0xFF, 0x00, 0xFF), false, 0},
+    {"Series3", "Azzurra", QColor(0x00, 0xFF, 0xFF), true, 0},
+    {"Series4", "Rossa", QColor(0xFF, 0x00, 0x00), true, 0},
+    {"Series5", "Gialla", QColor(0xFF, 0xFF, 0x00), true, 2},
+}};
+
+void Paint(QWidget* w, const QColor& background, const QColor& text = QColor(Qt::white)) {
+  w->setAutoFillBackground(true);
+  QPalette p = w->palette();
+  p.setColor(QPalette::Window, background);
+  p.setColor(QPalette::WindowText, text);
+  p.setColor(QPalette::Button, background);
+  w->setPalette(p);
+}
+
+// A number in the decimal separator of the user's regional settings (the system
+// locale), as the server writes it for them; anything else stops the reading.
+double RegionalNumber(const std::string& text) {
+  QLocale locale;
+  locale.setNumberOptions(QLocale::RejectGroupSeparator | QLocale::OmitGroupSeparator);
+  bool ok = false;
+  const double v = locale.toDouble(QString::fromStdString(text).trimmed(), &ok);
+  if (!ok) throw std::runtime_error("'" + text + "' is not a valid floating point value");
+  return v;
+}
+
+}  // namespace
+
+TfraGRadar::TfraGRadar(QWidget* owner)
+    : TfraGBase(owner), download_(new TServerDownload(this, TracePrefix)) {
+  setObjectName("fraGRadar");
+  pnlAdditionalInformations = new QWidget(this);
+  pnlAdditionalInformations->setObjectName("pnlAdditionalInformations");
+  pnlAdditionalInformations->setFixedHeight(28);
+  Paint(pnlAdditionalInformations, Qt::black);  // opaque, its own colour
+  auto* strip = new QHBoxLayout(pnlAdditionalInformations);
+  strip->setContentsMargins(0, 0, 0, 0);
+  strip->setSpacing(0);
+  pnlPercentili = new QWidget(pnlAdditionalInformations);
+  pnlPercentili->setObjectName("pnlPercentili");
+  Paint(pnlPercentili, Qt::black);
+  QFont tahoma("Tahoma");
+  tahoma.setPixelSize(12);
+  pnlPercentili->setFont(tahoma);
+  auto* panels = new QHBoxLayout(pnlPercentili);
+  panels->setContentsMargins(0, 0, 0, 0);
+  panels->setSpacing(0);
+  panels->addStretch(1);
+  pnlbtnRefresh = new QWidget(pnlAdditionalInformations);
+  pnlbtnRefresh->setObjectName("pnlbtnRefresh");
+  pnlbtnRefresh->setFixedWidth(32);
+  Paint(pnlbtnRefresh, QColor(0xA6, 0xCA, 0xF0));  // sky blue
+  auto* buttonBox = new QHBoxLayout(pnlbtnRefresh);
+  buttonBox->setContentsMargins(2, 2, 2, 2);
+  BitBtn1 = new QPushButton(pnlbtnRefresh);
+  BitBtn1->setObjectName("BitBtn1");
+  BitBtn1->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+  BitBtn1->setToolTip("Refresh");
+  buttonBox->addWidget(BitBtn1);
+  strip->addWidget(pnlPercentili, 1);
+  strip->addWidget(pnlbtnRefresh);
+  if (auto* area = qobject_cast<QBoxLayout*>(G->parentWidget()->layout())) {
+    pnlAdditionalInformations->setParent(G->parentWidget());
+    area->addWidget(pnlAdditionalInformations);
+  }
+  connect(BitBtn1, &QPushButton::clicked, this,
+          [this] { guarded("TfraGRadar.BitBtn1Click", [&] { BitBtn1Click(); }); });
+
+  download_->PeriodMs = PeriodMs;
+  download_->StatusText = ServerLoadingText;
+  download_->ClearStatusAtEnd = false;  // the reader writes its own text; a failure leaves this one
+  download_->Files = [this] { return std::vector<TServerFile>{{RadarUrl(), RadarLocalName()}}; };
+  download_->ReadEach = [this](const TServerFileResult& file) { ReadRadarFile(file); };
+  download_->ShowStatus = [this](const std::string& t) { SB->SetText(1, t); };
+  // Nothing is repainted while the series fill; every run ends with one repaint.
+  download_->RunningChanged = [this](bool running) {
+    if (running)
+      G->SetAutoRepaint(false);
+    else
+      G->Repaint();
+  };
+  download_->Blocked = [this] { return Closed(); };
+  download_->RetryWhenBlocked = false;
+  TmrReloadChart = download_->Timer();
+  TmrReloadChart->setObjectName("TmrReloadChart");
+  BuildChart();
+  SB->hide();  // the status texts are kept but not shown
+  pnlPercentili->show();
+}
+
+TfraGRadar::~TfraGRadar() = default;
+
+void TfraGRadar::BuildChart() {
+  G->setBackground(Qt::black);
+  G->axisRect()->setBackground(Qt::black);
+  G->legend->setVisible(false);
+  G->setInteractions(QCP::Interactions());
+  G->Tag = 10000;
+  // The circle draws its own scale: the rectangular axes only carry the 0 .. 100 range.
+  QCPAxis* left = G->yAxis;
+  left->setRange(0, 100);
+  for (QCPAxis* a : G->axisRect()->axes()) {
+    a->setVisible(false);
+    a->grid()->setVisible(false);
+  }
+  G->xAxis->setRange(0, SeriesCount);
+  QStringList dimensions;
+  for (const char* d : RadarDimensionNames) dimensions << QString::fromUtf8(d);
+  for (int i = 0; i < SeriesCount; ++i) {
+    const SeriesLook& look = Looks[static_cast<std::size_t>(i)];
+    auto* s = new TRadarPlot(G->xAxis, left);
+    s->setName(look.title);
+    s->setObjectName(look.name);
+    s->setPen(QPen(look.colour));
+    s->SetCircled(true);
+    s->SetRingStep(10);
+    s->SetCirclePen(QPen(Qt::white));
+    s->SetCircleLabels(look.circleLabels);
+    s->SetLabelColor(Qt::white);
+    s->SetDimensionLabels(dimensions);
+    s->SetPointSize(look.pointSize);
+    s->setAntialiased(false);  // plain outlines in the exact series colours
+    Series[static_cast<std::size_t>(i)] = s;
+  }
+}
+
+std::string TfraGRadar::RadarUrl() const {
+  return ServerFileUrl(CurProfile.BaseUrl + "Analisi1minuto/", SymbolCode + "_radar.txt");
+}
+
+std::string TfraGRadar::RadarLocalName() const { return SafeFileName(SymbolCode + "_radar.txt"); }
+
+void TfraGRadar::LoadHistory(const TRecSymbol& Symbol) {
+  TfraGBase::LoadHistory(Symbol);
+  // The radar is drawn on black whatever scheme the chart window applied: white rings
+  // and labels, the series in their own colours.
+  SetColorScheme(BlackScheme);
+  SymbolCode = Symbol.CodDB;
+  BuildValuePanels();
+  TrendLineCommand(-1);
+  LoadDataFromServer();  // the step arms the 60 s timer at the end of the run
+}
+
+void TfraGRadar::BuildValuePanels() {
+  if (ValuePanels[0]) return;  // once per frame; later runs change the captions only
+  auto* layout = static_cast<QBoxLayout*>(pnlPercentili->layout());
+  for (int n = PanelCount - 1; n >= 0; --n) {
+    auto* panel = new QLabel(QString::number(n), pnlPercentili);
+    panel->setObjectName(QString("pnl%1").arg(n));
+    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    panel->setAlignment(Qt::AlignCenter);
+    const QColor text = n == PanelCount - 1 ? QColor(Qt::white) : Looks[static_cast<std::size_t>(n)].colour;
+    Paint(panel, Qt::black, text);
+    panel->setFixedWidth(n == PanelCount - 1 ? 70 : n == 0 ? 50 : 30);
+    layout->insertWidget(0, panel);  // each new panel to the left of the others
+    ValuePanels[static_cast<std::size_t>(n)] = panel;
+  }
+}
+
+void TfraGRadar::LoadDataFromServer() { download_->Refresh(); }
+
+void TfraGRadar::TmrReloadChartTimer() { download_->Refresh(); }
+
+void TfraGRadar::BitBtn1Click() { LoadDataFromServer(); }
+
+void TfraGRadar::ReadRadarFile(const TServerFileResult& file) {
+  // An empty answer stays on disk as it came and nothing is read: the drawing and the
+  // "loading" status stay.
+  std::error_code ec;
+  if (std::filesystem::file_size(file.LocalPath, ec) == 0 || ec) return;
+  try {
+    const std::vector<std::string> lines = ReadTextLines(file.LocalPath);
+    std::filesystem::remove(file.LocalPath, ec);
+    ClearChart();
+    // The last line of the file is not a data line.
+    const std::size_t dataLines = lines.empty() ? 0 : lines.size() - 1;
+    for (std::size_t k = 0; k < dataLines; ++k) {
+      if (k >= Series.size())
+        throw std::runtime_error("more than " + std::to_string(SeriesCount) + " data lines");
+      const std::vector<std::string> f = SplitServerLine(lines[k]);
+      if (f.size() < RadarFieldCount)
+        throw std::runtime_error("line " + std::to_string(k + 1) + ": " + std::to_string(f.size()) + " fields, " +
+                                 std::to_string(RadarFieldCount) + " needed");
+      for (int d = 0; d < SeriesCount; ++d)
+        Series[k]->AddPoint(RegionalNumber(f[static_cast<std::size_t>(FirstDimensionField + d)]),
+                            QString::fromUtf8(RadarDimensionNames[static_cast<std::size_t>(d)]));
+      if (k + 1 == dataLines && ValuePanels[0]) {
+        for (int d = 0; d < SeriesCount; ++d)
+          ValuePanels[static_cast<std::size_t>(d)]->setText(
+              QString::fromStdString(f[static_cast<std::size_t>(FirstDimensionField + d)]));
+        ValuePanels[5]->setText(QString::fromStdString(f[1]));
+      }
+    }
+    SB->SetText(1, DataOkText);
+  } catch (const std::exception& e) {
+    SB->SetText(1, std::string(ReadErrorText) + e.what());
+  }
+}
+
+}  // namespace qv

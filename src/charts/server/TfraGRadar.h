@@ -1,0 +1,85 @@
+#pragma once
+// The analysis server's five-dimension reading of one instrument: up to five polygons
+// over five axes (true range, volume, direction, swing, multiplier) and a strip of value
+// panels with the newest line of the reading. The file comes when the chart opens and
+// then once a minute, one minute after the end of the previous run; the refresh button
+// reads it at once.
+
+#include <array>
+#include <string>
+
+#include "TfraGBase.h"
+
+class QLabel;
+class QPushButton;
+class QTimer;
+
+namespace qv {
+
+class TRadarPlot;
+class TServerDownload;
+struct TServerFileResult;
+
+class TfraGRadar : public TfraGBase {
+  Q_OBJECT
+
+ public:
+  static constexpr int SeriesCount = 5;
+  static constexpr int PanelCount = 6;
+  static constexpr int PeriodMs = 60000;
+  static constexpr const char* ServerLoadingText = "Loading data from Server...";
+  static constexpr const char* DataOkText = "Server Data OK!";
+  static constexpr const char* ReadErrorText = "Error found reading data from Server.. ";
+  // The point labels, by the file's field number 3 .. 7.
+  static constexpr std::array<const char*, SeriesCount> RadarDimensionNames = {
+      "TrueRange bianca", "VOLUME azzurra", "DIREZ fucsia", "SWING gialla", "MULTIPLIER rossa"};
+  static constexpr int FirstDimensionField = 3;
+
+  explicit TfraGRadar(QWidget* owner);
+  ~TfraGRadar() override;
+
+  // ================= components =================
+  QWidget* pnlAdditionalInformations;
+  QWidget* pnlPercentili;  // the value panels
+  QWidget* pnlbtnRefresh;
+  QPushButton* BitBtn1;  // refresh
+  std::array<TRadarPlot*, SeriesCount> Series{};  // Series1 .. Series5
+  std::array<QLabel*, PanelCount> ValuePanels{};  // pnl0 .. pnl5, once built
+  QTimer* TmrReloadChart;
+
+  // ================= fields =================
+  std::string SymbolCode;
+
+  void LoadHistory(const TRecSymbol& Symbol) override;
+  void GDblClick(QObject*) override {}
+  // No line series to fit: the view stays as it is.
+  void SetViewWindow(std::int32_t, bool) override {}
+  void Rescale() override {}
+  void SubscribeRealtime() override {}
+
+  void SendData(const TBlockRT&) override {}
+  void SendDataDone() override {}
+  void SendDataError(const std::string&) override {}
+  void DispatchData(TBlockRT&) override {}
+  void DispatchBidAsk(TBlockBA) override {}
+  void DispatchOfflineData(TBlockRT) override {}
+
+  void BuildValuePanels();
+  // One download-and-draw run; a run under way is cancelled first.
+  void LoadDataFromServer();
+  void TmrReloadChartTimer();
+  void BitBtn1Click();
+
+  TServerDownload* Download() const { return download_; }
+  // "<server folder>/<code>_radar.txt" and the name of its local copy.
+  std::string RadarUrl() const;
+  std::string RadarLocalName() const;
+
+ private:
+  void BuildChart();
+  void ReadRadarFile(const TServerFileResult& file);
+
+  TServerDownload* download_;
+};
+
+}  // namespace qv
