@@ -70,6 +70,9 @@ class ServerChooser : public qvtest::ServerTest {
 };
 
 TEST_F(ServerChooser, InstrumentListHeadingsAndKinds) {
+  // The percentile chart without a frame, as when its family is not built (TearDown
+  // puts the original back).
+  OverrideFrameFactories(PERCENTILI, nullptr, nullptr);
   TfrmSelectGraphServer* c = OpenChooser();
   EXPECT_EQ(frmSelectGraphServer, c);
   QListWidgetItem* heading = Find(c->CheckListTitoli, "==FUTURES==");
@@ -95,11 +98,12 @@ TEST_F(ServerChooser, InstrumentListHeadingsAndKinds) {
   EXPECT_TRUE(c->CheckListTipoAnalisi->item(3)->flags() & Qt::ItemIsEnabled);
   EXPECT_EQ(c->CheckListTipoAnalisi->item(2)->text(), "5 DIMENSIONI RADAR");
   EXPECT_TRUE(c->CheckListTipoAnalisi->item(2)->flags() & Qt::ItemIsEnabled);
-  EXPECT_EQ(c->CheckListTipoAnalisi->item(11)->text(), "Barre B + Livelli");
-  EXPECT_FALSE(c->CheckListTipoAnalisi->item(11)->flags() & Qt::ItemIsEnabled) << "its chart is not built";
+  EXPECT_EQ(c->CheckListTipoAnalisi->item(0)->text(), "VOLUMI 1 MINUTO");
+  EXPECT_FALSE(c->CheckListTipoAnalisi->item(0)->flags() & Qt::ItemIsEnabled) << "its chart is not built";
+  EXPECT_TRUE(c->CheckListTipoAnalisi->item(11)->flags() & Qt::ItemIsEnabled);
   c->mnupop_SelectallClick(c->CheckListTipoAnalisi, 0);
   EXPECT_EQ(c->CheckListTipoAnalisi->item(2)->checkState(), Qt::Checked);
-  EXPECT_NE(c->CheckListTipoAnalisi->item(11)->checkState(), Qt::Checked);
+  EXPECT_NE(c->CheckListTipoAnalisi->item(0)->checkState(), Qt::Checked);
   c->close();
   EXPECT_EQ(frmSelectGraphServer, nullptr);
 }
