@@ -595,6 +595,27 @@ TEST_F(DailyBarChartTest, VolumePeakLinesAndTheDataWindow) {
   f.SymbolCode = "FIB";
   f.ShowDataWindow(3);
   EXPECT_EQ(shell.data, (std::vector<std::string>{"FIB", TfraGHLOCDaily::DailyDataWindowNames, expected}));
+
+  // The same through the shared mouse handlers: a move over bar 3 shows the daily data
+  // window; a right click in the peak-lines mode runs the volume pane's scan.
+  shell.data.clear();
+  f.ShowInfo = true;
+  f.resize(1000, 520);
+  f.show();
+  QCoreApplication::processEvents();
+  f.AxBottom->setRange(0, 12);
+  f.AxRight->setRange(c.BarClose[3] - 100, c.BarClose[3] + 100);
+  f.G->replot();
+  const QPointF over(f.AxBottom->coordToPixel(3.2), f.AxRight->coordToPixel(c.BarClose[3]));
+  QMouseEvent move(QEvent::MouseMove, over, f.G->mapToGlobal(over), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  f.GMouseMove(&move);
+  EXPECT_EQ(shell.data, (std::vector<std::string>{"FIB", TfraGHLOCDaily::DailyDataWindowNames, expected}));
+  f.PeakLinesMode = true;
+  const QPointF click(key->coordToPixel(0.5), f.Custom[1]->coordToPixel(level));
+  QMouseEvent up(QEvent::MouseButtonRelease, click, f.G->mapToGlobal(click), Qt::RightButton, Qt::NoButton,
+                 Qt::NoModifier);
+  f.GMouseUp(&up);
+  EXPECT_EQ(f.SpikePoints->dataCount(), 3 * static_cast<int>(peaks.size()));
 }
 
 TEST_F(DailyBarChartTest, EventsGoOnTheirDays) {

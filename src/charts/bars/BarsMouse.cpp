@@ -179,12 +179,15 @@ void TfraGHLOC::GMouseMove(QMouseEvent* Event) {
     if (CursorPosPanel) CursorPosPanel->setText(QString::fromStdString(CursorPosText(v.x(), v.y())));
     ChartTool1->MoveTo(pos);
     ChartTool7->MoveTo(pos);
-    if (ShowInfo)
-      if (IFrameShell* shell = InstalledFrameShell()) shell->ShowData(SymbolCode, DataWindowNames, DataWindowValues(bar));
+    if (ShowInfo) DataWindowAt(bar);
     if (HeikinAshiShown()) UpdateHeikinAshiAnnotation(bar);
     G->RepaintTools();
   } catch (...) {  // a read-out never interrupts the mouse
   }
+}
+
+void TfraGHLOC::DataWindowAt(int Bar) {
+  if (IFrameShell* shell = InstalledFrameShell()) shell->ShowData(SymbolCode, DataWindowNames, DataWindowValues(Bar));
 }
 
 void TfraGHLOC::AddLevelLine(std::int32_t Bar) {
@@ -205,7 +208,7 @@ void TfraGHLOC::GMouseUp(QMouseEvent* Event) {
       if (x < 0) return;
       if (Trunc(x) <= last) AddLevelLine(Trunc(x));
     }
-    if (right && PeakLinesMode) {
+    if (right && PeakLinesMode && !PeakLinesAt(pos)) {
       // Each run of bars above the clicked acceleration level gets a line at the close of
       // its highest bar; a run still open at the last bar gets none.
       const double x = Series17->keyAxis()->pixelToCoord(pos.x());

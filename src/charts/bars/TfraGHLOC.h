@@ -294,7 +294,7 @@ class TfraGHLOC : public TfraGBase {
   bool StartTodayPhase();
   // The mouse handlers' steps that the daily chart does its own way: the data window of a
   // bar, and a right click in the peak-lines mode at a pixel of the chart (true: done).
-  virtual void DataWindowAt(int Bar) { (void)Bar; }
+  virtual void DataWindowAt(int Bar);
   virtual bool PeakLinesAt(QPointF Pixel) { (void)Pixel; return false; }
   // It shares the core's private drawing steps.
   friend class TfraGHLOCDaily;
