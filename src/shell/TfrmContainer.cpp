@@ -547,16 +547,13 @@ void TfrmContainer::ApplyControlProfile(const TChartStyleRow& row) {
     case P::Comparison:
       show({ToolBLegAll, ToolBVSI}, false);
       break;
-    case P::Server: {
+    case P::Server:
       ToolBarContainer->show();
-      // The radar has no bar tools for the study commands to work on: they stay off.
-      const bool studies = row.Style != CINQUE_DIM_RADAR;
       mnuForzaResSup->setVisible(true);
       show({ToolBLegAll, ToolBVSI}, false);
       side->setVisible(false);
-      for (QAction* a : {mnuRegressioneLineare, retteRegr, navigator, mnuForzaResSup}) a->setEnabled(studies);
+      for (QAction* a : {mnuRegressioneLineare, retteRegr, navigator, mnuForzaResSup}) a->setEnabled(true);
       break;
-    }
   }
 }
 

@@ -234,13 +234,13 @@ TEST_F(BarToolsTest, EachToolTakesItsClicksByItsRules) {
          f.Calc->ToolRegression = true;
          f.StartRegressionTool();
        },
-       [](TfraGHLOC& f) { return std::pair<int, int>{f.ToolFirstBar, f.ToolSecondBar}; }, twoBars},
+       [](TfraGHLOC& f) { return std::pair<int, int>{f.FirstPick, f.SecondPick}; }, twoBars},
       {"resistance/support strength",
        [](TfraGHLOC& f) {
          f.Calc->ToolForzaResSup = true;
          f.StartForzaResSupTool();
        },
-       [](TfraGHLOC& f) { return std::pair<int, int>{f.ToolFirstBar, f.ToolSecondBar}; }, twoBars},
+       [](TfraGHLOC& f) { return std::pair<int, int>{f.FirstPick, f.SecondPick}; }, twoBars},
       // A first click at price 0 keeps waiting; a click past the last bar is ignored.
       {"percentages",
        [](TfraGHLOC& f) {
@@ -248,8 +248,8 @@ TEST_F(BarToolsTest, EachToolTakesItsClicksByItsRules) {
          f.StartPercentTool();
        },
        [](TfraGHLOC& f) {
-         return std::pair<int, int>{f.PercentFirstPrice != 0 ? f.PercentFirstBar : -1,
-                                    f.PercentSecondPrice != 0 ? f.PercentSecondBar : -1};
+         return std::pair<int, int>{f.PercentFirstValue != 0 ? f.PercentFirstIndex : -1,
+                                    f.PercentSecondValue != 0 ? f.PercentSecondIndex : -1};
        },
        {{L, 5, 50, -1, -1}, {R, past, 50, -1, -1}, {R, 7, 0, -1, -1}, {R, 5, 100, 5, -1}, {R, past, 80, 5, -1},
         {M, 20, 80, 5, 20}}},
@@ -283,10 +283,10 @@ TEST_F(BarToolsTest, EachToolTakesItsClicksByItsRules) {
   const TCalcClass& e = *f.Calc;
   EXPECT_EQ(shell.info[0].second, PercentToolLines(FormatDateTime("dd/mm/yy-hh:nn:ss", e.BarTime[5]),
                                                    FormatDateTime("dd/mm/yy-hh:nn:ss", e.BarTime[20]),
-                                                   f.PercentFirstPrice, f.PercentSecondPrice,
+                                                   f.PercentFirstValue, f.PercentSecondValue,
                                                    e.BarClose[kBars - 1], f.PriceFormat));
-  EXPECT_NEAR(f.PercentFirstPrice, 100, 0.5);
-  EXPECT_NEAR(f.PercentSecondPrice, 80, 0.5);
+  EXPECT_NEAR(f.PercentFirstValue, 100, 0.5);
+  EXPECT_NEAR(f.PercentSecondValue, 80, 0.5);
 }
 
 TEST_F(BarToolsTest, RegressionChannelIsTheClosesLeastSquaresLineAndTheSpreadOfItsResiduals) {
@@ -416,10 +416,10 @@ TEST_F(BarToolsTest, PeakLinesMarkEachRunAboveTheClickedAcceleration) {
 TEST_F(BarToolsTest, BarLinesGoToTheChosenToolInTheChosenColour) {
   QV_SKIP_WITHOUT_TEST_DB();
   TfraGHLOC& f = LoadedFrame();
-  f.BarLineMode = true;
+  f.LevelClickMode = true;
   f.ImgTrendColorsClick(f.ImgGialloOFF);
   f.ImgViolaONMouseDown(f.ImgGialloON);
-  EXPECT_EQ(f.TrendToolIndex, 8);
+  EXPECT_EQ(f.LevelToolIndex, 8);
   Click(f, Qt::RightButton, At(f, 7));
   Click(f, Qt::RightButton, At(f, kBars + 2));  // past the last bar: nothing
   ASSERT_EQ(f.ChartTool9->Count(), 1);
@@ -603,7 +603,7 @@ TEST_F(BarToolsTest, DrawnLinesGoToTheirColourToolAndOnlyWhiteOnesAreSaved) {
   // The ON image switches every colour tool off and keeps the colour.
   f.ImgTrendColorsClick(f.ImgGialloON);
   EXPECT_FALSE(f.ChartTool9->MouseSelect());
-  EXPECT_EQ(f.TrendLineColour, 0x0000FFFFu);
+  EXPECT_EQ(f.NextTrendColor, 0x0000FFFFu);
 }
 
 TEST_F(BarToolsTest, SavedLinesComeBackAfterAReloadFromTheFirstBarOn) {

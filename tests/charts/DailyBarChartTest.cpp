@@ -540,7 +540,7 @@ TEST_F(DailyBarChartTest, NewLinesMoveToTheToolOfTheirColour) {
                {f.ImgColourOFF[1], true, f.ChartTool8, TfraGHLOCDaily::TrendRed}};
   for (const Case& k : cases) {
     f.ImgTrendColorsClick(k.Image);
-    EXPECT_EQ(f.TrendLineColour, k.Colour);
+    EXPECT_EQ(f.NextTrendColor, k.Colour);
     f.SegmentMode = k.Segment;
     const int before = k.Target->Count();
     f.ChartTool2->AddLine(f.AxBottom, f.AxRight, QPointF(0, 1), QPointF(3, 2));

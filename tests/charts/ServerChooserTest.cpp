@@ -217,7 +217,7 @@ TEST_F(ServerChooser, BarsAndLevelsShowTheirToolBar) {
   EXPECT_EQ(open[0]->SelGraph.Symbol.CodDB, "FDAX");
 }
 
-TEST_F(ServerChooser, RadarWindowDrawsTheInstrumentsReadingWithItsStudyCommandsOff) {
+TEST_F(ServerChooser, RadarWindowDrawsTheInstrumentsReadingWithItsStudyCommandsOn) {
   http_.Serve("/Analisi1minuto/FESX_radar.txt", {.body = "x|10:00|y|10|20|30|40|50\r\nfine\r\n"});
   main_ = std::make_unique<TfrmMain>();
   frmMain = main_.get();
@@ -232,9 +232,10 @@ TEST_F(ServerChooser, RadarWindowDrawsTheInstrumentsReadingWithItsStudyCommandsO
   ASSERT_NE(radar, nullptr);
   ASSERT_TRUE(qvtest::WaitFor([&] { return radar->Series[0]->Points().size() == 5; }));
   EXPECT_EQ(radar->ValuePanels[4]->text(), "50");
-  EXPECT_FALSE(open[0]->mnuRegressioneLineare->isEnabled());
-  EXPECT_FALSE(open[0]->findChild<QAction*>("mnuMarketNavigator")->isEnabled());
-  EXPECT_FALSE(open[0]->mnuForzaResSup->isEnabled());
+  EXPECT_TRUE(open[0]->mnuRegressioneLineare->isEnabled());
+  EXPECT_TRUE(open[0]->findChild<QAction*>("mnuMarketNavigator")->isEnabled());
+  EXPECT_TRUE(open[0]->mnuForzaResSup->isEnabled());
+  EXPECT_TRUE(open[0]->mnuForzaResSup->isVisible());
 }
 
 TEST_F(ServerChooser, PercentilesMenuOpensItsPicture) {

@@ -70,7 +70,7 @@ void TfraGHLOC::DisegnaGraficoDaStorico() {
     }
     SetVisibleCount(e.BarCount);
   }
-  UpdateScrollRange(e.BarCount);
+  UpdateScrollBar(e.BarCount);
   SetViewWindow(e.BarCount, true);
   const double close = e.BarClose[static_cast<std::size_t>(e.BarCount - 1)];
   ChartTool6->SetValue(close);
@@ -90,7 +90,7 @@ void TfraGHLOC::RidisegnaGrafico() {
       PlaceLastPrice(e.LastPrice);
       ChartTool6->SetValue(e.LastPrice);
       G->Title()->setText(QString::fromStdString(TitleText(e.LastPrice)));
-      UpdateScrollRange(e.BarCount);
+      UpdateScrollBar(e.BarCount);
     }
   } catch (...) {
     ThrottledRepaint();

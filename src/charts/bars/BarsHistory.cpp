@@ -50,7 +50,7 @@ void TfraGHLOC::LoadHistory(const TRecSymbol& Symbol) {
   HistoryRequest request = BaseHistoryRequest();
   request.order = HistoryOrder::DataId;
   StartBarReader(request);
-  TrendLineColour = 0xFFFFFF;
+  NextTrendColor = 0xFFFFFF;
   pnlTrendLines->show();
 }
 
@@ -95,8 +95,6 @@ void TfraGHLOC::SendDataDone() {
 }
 
 void TfraGHLOC::SendDataError(const std::string& Text) { HistoryFailed(Text); }
-
-void TfraGHLOC::SubscribeRealtime() { AddSubscription(*this); }
 
 void TfraGHLOC::DispatchData(TBlockRT& PBlockRT) {
   if (Closed() || !LoadEnded()) return;

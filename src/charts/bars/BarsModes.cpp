@@ -18,21 +18,6 @@ namespace qv {
 
 namespace {
 
-// Price labels on multiples of the instrument's tick.
-class TTickSizeTicker : public TNumberTicker {
- public:
-  explicit TTickSizeTicker(double tick) : TNumberTicker(4), tick_(tick) {}
-
- protected:
-  double getTickStep(const QCPRange& range) override {
-    const double s = QCPAxisTicker::getTickStep(range);
-    return std::max(tick_, std::round(s / tick_) * tick_);
-  }
-
- private:
-  double tick_;
-};
-
 int Tag(const QLabel* l) { return l->property("Tag").toInt(); }
 void SetTag(QLabel* l, int tag) { l->setProperty("Tag", tag); }
 
@@ -60,28 +45,6 @@ int Cycle(int tag, Qt::MouseButton button, int lo, int hi) {
 void TfraGHLOC::InitFrame() { TfraGBase::InitFrame(); }
 
 void TfraGHLOC::GDblClick(QObject* Sender) { TfraGBase::GDblClick(Sender); }
-
-void TfraGHLOC::InitTools() {
-  TfraGBase::InitTools();
-  ChartTool1->SetVerticalOnly(false);
-  ChartTool1->SetDotted(true);
-  ChartTool1->SetPenColor(Qt::white);
-  CursorOff = false;
-  ChartTool2->SetPenColor(Qt::white);
-  ChartTool2->SetActive(true);
-  ChartTool7->SetDotted(true);
-  ChartTool7->SetPenColor(Qt::white);
-}
-
-void TfraGHLOC::SetCursorMode(std::int32_t Mode) {
-  TfraGBase::SetCursorMode(Mode);
-  if (Mode == 5) {
-    ChartTool7->SetActive(false);
-    ChartTool7->SetDotted(false);
-  } else {
-    ChartTool7->SetDotted(true);
-  }
-}
 
 void TfraGHLOC::SetPriceAxesEnd(int Percent) {
   const bool in = Percent < 100;
@@ -277,14 +240,6 @@ void ContextMenu(TChart& g, bool on) {
 bool ContextMenuOn(const TChart& g) { return g.contextMenuPolicy() == Qt::CustomContextMenu; }
 
 }  // namespace
-
-void TfraGHLOC::ImgAccOFFClick() {
-  BarLineMode = !BarLineMode;
-  ImgAccON->setVisible(BarLineMode);
-  ImgAccOFF->setVisible(!BarLineMode);
-  ContextMenu(*G, !BarLineMode);
-  PopupWanted = ContextMenuOn(*G);
-}
 
 void TfraGHLOC::ImgOrizViolaOffClick(QObject* Sender) {
   PeakLinesMode = Tag(static_cast<QLabel*>(Sender)) == 0;

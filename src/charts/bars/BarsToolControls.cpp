@@ -1,6 +1,6 @@
-// The bar chart's tool controls: the trend-colour images and their pop-up menu, the
-// trade and event buttons, the reload images, the Heikin-Ashi switch, and the chart's
-// mouse handlers.
+// The bar chart's own tool controls: the overlay colours' and flat-line images beside
+// the shared colour images, the trade and event buttons, the reload images and the
+// Heikin-Ashi switch.
 
 #include <QCursor>
 #include <QHBoxLayout>
@@ -51,23 +51,8 @@ QLabel* ToolImage(QWidget* parent, const char* name, QColor fill, const char* le
 }  // namespace
 
 void TfraGHLOC::CreateToolControls() {
-  // The colour images on the trend-line panel, each OFF image with its ON image.
-  auto* row = new QHBoxLayout(pnlTrendLines);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(1);
-  const QColor dim(0x50, 0x50, 0x50);
-  auto pair = [&](QLabel*& off, QLabel*& on, const char* offName, const char* onName, QColor colour, int tag) {
-    off = ToolImage(pnlTrendLines, offName, dim, "", true, tag);
-    on = ToolImage(pnlTrendLines, onName, colour, "", false, tag);
-    off->setStyleSheet(QString("border: 2px solid %1;").arg(colour.name()));
-    row->addWidget(off);
-    row->addWidget(on);
-  };
-  pair(ImgBiancoOFF, ImgBiancoON, "ImgBiancoOFF", "ImgBiancoON", Qt::white, 1);
-  pair(ImgGialloOFF, ImgGialloON, "ImgGialloOFF", "ImgGialloON", Qt::yellow, 8);
-  pair(ImgOrangeOFF, ImgOrangeON, "ImgOrangeOFF", "ImgOrangeON", QColor(0x00, 0xBF, 0xBF), 9);
-  pair(ImgViolaOFF, ImgViolaON, "ImgViolaOFF", "ImgViolaON", QColor(0xFF, 0x00, 0xFF), 10);
-  // White is the colour of a new chart.
+  // White is the colour of a new chart; the line tools' own images follow the colours.
+  auto* row = static_cast<QHBoxLayout*>(pnlTrendLines->layout());
   ImgBiancoOFF->hide();
   ImgBiancoON->show();
   Image6 = ToolImage(pnlTrendLines, "Image6", QColor(0xC0, 0xC0, 0xC0), "-", true);
@@ -76,14 +61,6 @@ void TfraGHLOC::CreateToolControls() {
   row->addWidget(ImgCancOrizz);
   pnlTrendLines->adjustSize();
   pnlTrendLines->move(2, 32);
-  PopTrends = new QMenu(this);
-  PopTrends->setObjectName("PopTrends");
-  DeleteLast1 = PopTrends->addAction("Delete Last");
-  DeleteLast1->setObjectName("DeleteLast1");
-  DeleteAll1 = PopTrends->addAction("Delete All");
-  DeleteAll1->setObjectName("DeleteAll1");
-  connect(DeleteLast1, &QAction::triggered, this, [this] { guarded("TfraGHLOC.DeleteLast1Click", [&] { DeleteLast1Click(); }); });
-  connect(DeleteAll1, &QAction::triggered, this, [this] { guarded("TfraGHLOC.DeleteAll1Click", [&] { DeleteAll1Click(); }); });
 
   // Trades, events, reloads and the Heikin-Ashi switch along the chart's second row.
   int x = 60;
@@ -109,15 +86,6 @@ void TfraGHLOC::CreateToolControls() {
   for (std::size_t i = 0; i < marks_.size(); ++i)
     marks_[i].Series = std::array<QCPGraph*, 4>{LongTrades, ShortTrades, Eventi, Eventi2}[i];
 
-  // The colour tools select their lines once their colour is chosen; lines are drawn on
-  // tool 1 only.
-  for (TTrendLineTool* t : {ChartTool8, ChartTool9, ChartTool10, ChartTool11}) {
-    t->SetMouseDraw(false);
-    t->SetMouseSelect(false);
-    connect(t, &TTrendLineTool::LineSelected, this,
-            [this, t] { guarded("TfraGHLOC.OnLocalSelectTrendLines", [&] { OnLocalSelectTrendLines(t); }); });
-  }
-
   // Only input reaches the frame: the controls' other events also come while it is
   // being destroyed.
   auto* hook = new TEventHook(this, [this](QObject* w, QEvent* e) {
@@ -125,15 +93,11 @@ void TfraGHLOC::CreateToolControls() {
     return (t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease || t == QEvent::KeyPress) &&
            ToolControlEvent(w, e);
   });
-  for (QLabel* l : {ImgBiancoOFF, ImgBiancoON, ImgGialloOFF, ImgGialloON, ImgOrangeOFF, ImgOrangeON, ImgViolaOFF,
-                    ImgViolaON, Image6, ImgCancOrizz, LoadTrades, ImgRotateBuySell, LoadEventi, ImgRotateEventi,
+  for (QLabel* l : {Image6, ImgCancOrizz, LoadTrades, ImgRotateBuySell, LoadEventi, ImgRotateEventi,
                     ImgCancEventi, LoadEventi2, ImgRotateEventi2, ImgCancEventi2, ImgHist, ImgYtd, HA_On, HA_Off})
     l->installEventFilter(hook);
   edtDynamicOS->installEventFilter(hook);
 
-  connect(G, &QCustomPlot::mousePress, this, [this](QMouseEvent* e) { guarded("TfraGHLOC.GMouseDown", [&] { GMouseDown(e); }); });
-  connect(G, &QCustomPlot::mouseMove, this, [this](QMouseEvent* e) { guarded("TfraGHLOC.GMouseMove", [&] { GMouseMove(e); }); });
-  connect(G, &QCustomPlot::mouseRelease, this, [this](QMouseEvent* e) { guarded("TfraGHLOC.GMouseUp", [&] { GMouseUp(e); }); });
 }
 
 bool TfraGHLOC::ToolControlEvent(QObject* Watched, QEvent* Event) {
@@ -145,17 +109,14 @@ bool TfraGHLOC::ToolControlEvent(QObject* Watched, QEvent* Event) {
   const bool press = Event->type() == QEvent::MouseButtonPress;
   if (!press && Event->type() != QEvent::MouseButtonRelease) return false;
   const Qt::MouseButton button = static_cast<QMouseEvent*>(Event)->button();
-  const bool colour = Watched->parent() == pnlTrendLines && Watched != ImgCancOrizz;
   guarded("TfraGHLOC.ToolClick", [&] {
     if (press) {
-      if (colour && Watched != Image6) ImgViolaONMouseDown(Watched);
-      if (colour && button == Qt::RightButton) PopTrends->popup(QCursor::pos());
+      // The trend menu also opens over the overlay colours' image.
+      if (Watched == Image6 && button == Qt::RightButton) PopTrends->popup(QCursor::pos());
       return;
     }
     if (button != Qt::LeftButton) return;
-    if (colour && Watched != Image6)
-      ImgTrendColorsClick(Watched);
-    else if (Watched == ImgCancOrizz)
+    if (Watched == ImgCancOrizz)
       ImgCancOrizzClick();
     else if (Watched == LoadTrades)
       LoadTradesClick();

@@ -38,15 +38,6 @@ void Step(F&& f) {
 
 }  // namespace
 
-void TfraGHLOC::InitSBG() {
-  TrendToolIndex = 1;
-  const QSignalBlocker quiet(SBG);
-  SBG->setRange(0, 0);
-  SBG->setValue(0);
-  SBG->setPageStep(5);
-  SBG->setSingleStep(1);
-}
-
 // QCustomPlot takes both ends at once: no passing state with the minimum above the
 // maximum.
 void TfraGHLOC::SetAxisRange(QCPAxis* Axis, double Lo, double Hi, double) { Axis->setRange(Lo, Hi); }
@@ -121,30 +112,6 @@ void TfraGHLOC::SetViewWindow(std::int32_t LastIndex, bool Force) {
   });
 }
 
-bool TfraGHLOC::Locked() const { return !ImgLock->isHidden(); }
-
-void TfraGHLOC::UpdateScrollRange(std::int32_t N) {
-  if (Locked()) return;
-  if (N > VisibleCount) {
-    {
-      const QSignalBlocker quiet(SBG);
-      SBG->setRange(VisibleCount, N);
-    }
-    if (SBG->value() == N)
-      SetViewWindow(N, false);
-    else
-      SBG->setValue(N);  // its change moves the window
-    return;
-  }
-  {
-    const QSignalBlocker quiet(SBG);
-    SBG->setRange(VisibleCount, VisibleCount);
-  }
-  SetViewWindow(N, false);
-}
-
-void TfraGHLOC::SBGChange() { SetViewWindow(SBG->value(), false); }
-
 void TfraGHLOC::Rescale() {
   TfraGBase::Rescale();
   if (Calc->BarCount > 0) SetViewWindow(Calc->BarCount, true);
@@ -185,18 +152,6 @@ void TfraGHLOC::EdtTicksLinearChange() {
   SetVisibleCount(n);
   Rescale();
   AutoBarWidth();
-}
-
-void TfraGHLOC::st250Click(QObject* Sender) {
-  const int tag = Sender->property("Tag").toInt();
-  // The chart window hands the count to all its frames.
-  if (QSpinBox* edit = ChartWindow ? ChartWindow->VisibleCountControl() : nullptr) edit->setValue(tag);
-}
-
-void TfraGHLOC::ImgUnlockClick() {
-  const bool lock = !Locked();
-  ImgLock->setVisible(lock);
-  ImgUnlock->setVisible(!lock);
 }
 
 void TfraGHLOC::GetVisibleRange(TVisibleRange& R) {

@@ -102,7 +102,7 @@ void TfraGHLOCDaily::DisegnaGraficoDaStorico() {
     ShowDailyBars(n);
     VWapSeries->SetCount(n);
     PlaceLastPrice(e.LastPrice);
-    UpdateScrollRange(n);
+    UpdateScrollBar(n);
     SetViewWindow(n, true);
   } catch (const std::exception& ex) {
     WriteTrace(std::string("Ridesegna grafico da storico ") + ex.what());
@@ -141,7 +141,7 @@ void TfraGHLOCDaily::RidisegnaGrafico() {
       PlaceLastPrice(e.LastPrice);
       ChartTool6->SetValue(e.LastPrice);
       G->Title()->setText(QString::fromStdString(TitleText(e.LastPrice, true)));
-      UpdateScrollRange(n);
+      UpdateScrollBar(n);
     }
   } catch (...) {
     ThrottledRepaint();

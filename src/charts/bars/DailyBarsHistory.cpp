@@ -28,7 +28,7 @@ void TfraGHLOCDaily::LoadHistory(const TRecSymbol& Symbol) {
   if (Symbol.ReqToIB == 0) EndDate += 1;
   LoadPhase = 1;
   StartDailyReader(BaseHistoryRequest());
-  TrendLineColour = TrendWhite;
+  NextTrendColor = TrendWhite;
   pnlTrendLines->setVisible(EccomiMode);
 }
 

@@ -40,7 +40,7 @@ void TfraGHLOCDaily::ImgTrendColorsClick(QObject* Sender) {
   ColourToolDrawing = -1;
   for (std::size_t i = 0; i < 4; ++i) {
     if (Sender != ImgColourOFF[i]) continue;
-    TrendLineColour = ColourOf[i];
+    NextTrendColor = ColourOf[i];
     for (std::size_t j = 0; j < 4; ++j) ImgColourON[j]->setVisible(j == i);
     ColourToolDrawing = static_cast<int>(i);
   }
@@ -51,11 +51,11 @@ void TfraGHLOCDaily::NewTrendLine(QObject* Sender) {
   TTrendLineTool* target = nullptr;
   if (SegmentMode)
     target = ChartTool8;
-  else if (TrendLineColour == TrendRed)
+  else if (NextTrendColor == TrendRed)
     target = ChartTool9;
-  else if (TrendLineColour == TrendAzure)
+  else if (NextTrendColor == TrendAzure)
     target = ChartTool10;
-  else if (TrendLineColour == TrendViolet)
+  else if (NextTrendColor == TrendViolet)
     target = ChartTool11;
   if (!target || ChartTool2->Count() == 0) return;
   const int newest = ChartTool2->Count() - 1;
@@ -64,7 +64,7 @@ void TfraGHLOCDaily::NewTrendLine(QObject* Sender) {
                                       ChartTool2->End(newest));
   ChartTool2->RemoveLine(newest);
   QPen pen = copy->pen();
-  pen.setColor(BgrColour(TrendLineColour));
+  pen.setColor(BgrColour(NextTrendColor));
   copy->setPen(pen);
 }
 

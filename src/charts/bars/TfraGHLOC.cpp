@@ -66,26 +66,10 @@ QCPScatterStyle Shape(QCPScatterStyle::ScatterShape shape, TColor c, double size
   return QCPScatterStyle(shape, BgrColour(c), BgrColour(c), size);
 }
 
-QPixmap Icon(const QColor& fill, const QString& letter) {
-  QPixmap pm(16, 15);
-  pm.fill(fill);
-  QPainter p(&pm);
-  p.setPen(Qt::black);
-  p.setFont(QFont("Tahoma", 7, QFont::Bold));
-  p.drawText(pm.rect(), Qt::AlignCenter, letter);
-  return pm;
-}
+QPixmap Icon(const QColor& fill, const QString& letter) { return ChartIcon(fill, letter); }
 
 QLabel* ImageLabel(QWidget* parent, const char* name, const QPixmap& pm, bool visible, QPoint at, int tag = 0) {
-  auto* l = new QLabel(parent);
-  l->setObjectName(name);
-  l->setPixmap(pm);
-  l->setFixedSize(pm.size());
-  l->setCursor(Qt::PointingHandCursor);
-  l->setVisible(visible);
-  l->setProperty("Tag", tag);
-  l->move(at);
-  return l;
+  return ChartImage(parent, name, pm, visible, at, tag);
 }
 
 QCPGraph* PointsGraph(QCPAxis* key, QCPAxis* value, QCPScatterStyle style) {
@@ -114,8 +98,9 @@ const char* TfraGHLOC::SeriesTitle(int index) {
   return index >= 0 && index < SeriesCount ? Titles[index] : "";
 }
 
-TfraGHLOC::TfraGHLOC(QWidget* owner) : TfraGBase(owner) {
+TfraGHLOC::TfraGHLOC(QWidget* owner) : TfraGBarTools(owner) {
   setObjectName("fraGHLOC");
+  VerticalLineEndsRedraw = false;
   CreatePanes();
   CreateSeries();
   CreateTools();
@@ -261,52 +246,30 @@ void TfraGHLOC::CreateTools() {
   ChartTool6 = new THorizontalLineTool(*G, AxRight);
   ChartTool6->SetPen(QPen(BgrColour(0x006F6F6F), 1, Qt::DotLine));
   ChartTool6->Item()->setLayer("background");
-  ChartTool7 = new TCursorTool(*G);
-  ChartTool7->SetVerticalOnly(true);
-  ChartTool8 = new TTrendLineTool(*G);
-  ChartTool9 = new TTrendLineTool(*G);
-  ChartTool10 = new TTrendLineTool(*G);
-  ChartTool11 = new TTrendLineTool(*G);
-  ChartTool8->SetPenColor(BgrColour(clWhiteBgr));
-  ChartTool9->SetPenColor(BgrColour(clYellowBgr));
-  ChartTool10->SetPenColor(BgrColour(clAquaBgr));
-  ChartTool11->SetPenColor(BgrColour(0x00C080FF));
+  G->AddTool(ChartTool6);
+  CreateCursorAndColourTools();
   DragEventi = new TDragMarksTool(*G, Eventi);
   DragEventi2 = new TDragMarksTool(*G, Eventi2);
   DragIstAcc1 = new TDragMarksTool(*G, IstAcc1);
   DragIstAcc2 = new TDragMarksTool(*G, IstAcc2);
   DragIstAcc3 = new TDragMarksTool(*G, IstAcc3);
   HeinkiAnnotation = new TAnnotationTool(*G);
-  for (TChartTool* t : std::initializer_list<TChartTool*>{ChartTool6, ChartTool7, ChartTool8, ChartTool9, ChartTool10,
-                                                         ChartTool11, DragEventi, DragEventi2, DragIstAcc1,
-                                                         DragIstAcc2, DragIstAcc3, HeinkiAnnotation})
+  for (TChartTool* t :
+       std::initializer_list<TChartTool*>{DragEventi, DragEventi2, DragIstAcc1, DragIstAcc2, DragIstAcc3, HeinkiAnnotation})
     G->AddTool(t);
-  ChartTool7->SetActive(false);
   HeinkiAnnotation->SetActive(false);
 }
 
 void TfraGHLOC::CreateControls() {
-  // The scroll bar under the chart.
-  SBG = new QScrollBar(Qt::Horizontal, G->parentWidget());
-  SBG->setObjectName("SBG");
-  SBG->setFixedHeight(14);
-  if (auto* l = qobject_cast<QVBoxLayout*>(G->parentWidget()->layout())) l->insertWidget(l->indexOf(G) + 1, SBG);
-  connect(SBG, &QScrollBar::valueChanged, this, [this] { guarded("TfraGHLOC.SBGChange", [&] { SBGChange(); }); });
-
-  ImgUnlock = ImageLabel(G, "ImgUnlock", Icon(QColor(0x80, 0xFF, 0x80), "U"), true, {2, 0});
-  ImgLock = ImageLabel(G, "ImgLock", Icon(QColor(0xFF, 0x80, 0x80), "L"), false, {2, 0});
-  auto text = [&](const char* name, const char* caption, int tag, int x) {
-    auto* l = new QLabel(caption, G);
-    l->setObjectName(name);
-    l->setProperty("Tag", tag);
-    l->setStyleSheet("QLabel { color: black; background: #C0C0C0; font: 7pt 'Tahoma'; }");
-    l->setCursor(Qt::PointingHandCursor);
-    l->adjustSize();
-    l->move(x, 16);
-    return l;
-  };
-  st250 = text("st250", "250", 250, 2);
-  st2500 = text("st2500", "2500", 2500, 26);
+  // The shared controls; this chart's visible counts are 250 and 2500, on the second row.
+  CreateBarToolControls();
+  st250->move(2, 16);
+  st2500->setText("2500");
+  st2500->setProperty("Tag", 2500);
+  st2500->adjustSize();
+  st2500->move(26, 16);
+  StaticText1->hide();
+  StaticText2->hide();
 
   pnlCandle = new QWidget(G);
   pnlCandle->setObjectName("pnlCandle");
@@ -336,8 +299,8 @@ void TfraGHLOC::CreateControls() {
   ImgVSIMini = ImageLabel(G, "ImgVSIMini", Icon(QColor(0x80, 0xFF, 0xFF), "V"), true, next(), 1);
   ImgACCMini = ImageLabel(G, "ImgACCMini", Icon(QColor(0xFF, 0x80, 0xFF), "A"), true, next(), 1);
   const QPoint acc = next();
-  ImgAccOFF = ImageLabel(G, "ImgAccOFF", Icon(QColor(0x60, 0x60, 0x60), "B"), true, acc);
-  ImgAccON = ImageLabel(G, "ImgAccON", Icon(QColor(0xFF, 0xFF, 0x80), "B"), false, acc);
+  ImgAccOFF->move(acc);
+  ImgAccON->move(acc);
   const QPoint viola = next();
   ImgOrizViolaOff = ImageLabel(G, "ImgOrizViolaOff", Icon(QColor(0x60, 0x60, 0x60), "P"), true, viola, 0);
   ImgOrizViolaAttivo = ImageLabel(G, "ImgOrizViolaAttivo", Icon(QColor(0xFF, 0x80, 0xFF), "P"), false, viola, 1);
@@ -358,8 +321,6 @@ void TfraGHLOC::CreateControls() {
   edtDynamicOS->setObjectName("edtDynamicOS");
   edtDynamicOS->setFixedWidth(50);
   edtDynamicOS->move(next());
-  pnlTrendLines = new QWidget(G);
-  pnlTrendLines->setObjectName("pnlTrendLines");
   pnlTrendLines->setVisible(false);
   pnlRefresh = new QWidget(G);
   pnlRefresh->setObjectName("pnlRefresh");
@@ -419,7 +380,7 @@ std::string TfraGHLOC::FormatBarTime(double Time) const { return FormatDateTime(
 
 QLabel* TfraGHLOC::MakeImage(QWidget* Parent, const char* Name, const QColor& Fill, const QString& Letter, bool Visible,
                              QPoint At, int Tag) {
-  return ImageLabel(Parent, Name, Icon(Fill, Letter), Visible, At, Tag);
+  return ChartImage(Parent, Name, ChartIcon(Fill, Letter), Visible, At, Tag);
 }
 
 std::string TfraGHLOC::BarLabel(int i) const { return ticker_->Label(i).toStdString(); }
@@ -439,8 +400,6 @@ bool TfraGHLOC::eventFilter(QObject* watched, QEvent* event) {
       ImgVSIMiniMouseDown(button);
     else if (watched == ImgACCMini)
       ImgACCMiniMouseDown(button);
-    else if (watched == ImgAccOFF || watched == ImgAccON)
-      ImgAccOFFClick();
     else if (watched == ImgOrizViolaOff || watched == ImgOrizViolaAttivo)
       ImgOrizViolaOffClick(watched);
     else if (watched == ImgPointOFF || watched == ImpPointON)
@@ -455,18 +414,14 @@ bool TfraGHLOC::eventFilter(QObject* watched, QEvent* event) {
       Image8Click(watched);
     else if (watched == ImgGap)
       ImgGapClick();
-    else if (watched == ImgUnlock || watched == ImgLock)
-      ImgUnlockClick();
-    else if (watched == st250 || watched == st2500)
-      st250Click(watched);
     else
       mine = false;
   });
-  return mine ? true : TfraGBase::eventFilter(watched, event);
+  return mine ? true : TfraGBarTools::eventFilter(watched, event);
 }
 
 void TfraGHLOC::resizeEvent(QResizeEvent* event) {
-  TfraGBase::resizeEvent(event);
+  TfraGBarTools::resizeEvent(event);
   guarded("TfraGHLOC.FrameResize", [&] { FrameResizeBars(); });
 }
 

@@ -11,16 +11,16 @@
 // reload, test trade), BarsDrawing.cpp (the two draws and the title), BarsView.cpp (view
 // window, scroll bar, scaling, candle width), BarsModes.cpp (mode images, panes, bar
 // style, cursor, settings), BarsForward.cpp (the overlay files' time gap, what the
-// overlays fill), BarsToolControls.cpp (tool images, pop-up, mouse wiring), BarsMouse.cpp
-// (cursors, read-outs, two-click tools, Heikin-Ashi read-out), BarsTrendLines.cpp (user
-// lines), BarsMarks.cpp (trade and event marks, reloads, band box), BarsNavigator.cpp.
+// overlays fill), BarsToolControls.cpp (tool images), BarsMouse.cpp (read-outs, Heikin-Ashi
+// read-out), BarsTrendLines.cpp (saved lines), BarsMarks.cpp (trade and event marks,
+// reloads, band box); the shared tools in TfraGBarTools.
 
 #include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "TfraGBase.h"
+#include "TfraGBarTools.h"
 
 class QCPAbstractPlottable;
 class QCPAxis;
@@ -50,17 +50,10 @@ class TServerDownload;
 class TTrendLineTool;
 class TUserLinesTool;
 
-// The Market Navigator report of a bar chart: header, text lines and value rows.
-struct TMarketNavigatorReport {
-  std::string Header;
-  std::vector<std::string> Lines;
-  RecValues Values;
-};
-
 // A chart tool that drags the marks of one series (its work lands with the overlays).
 class TDragMarksTool;
 
-class TfraGHLOC : public TfraGBase {
+class TfraGHLOC : public TfraGBarTools {
   Q_OBJECT
 
  public:
@@ -125,11 +118,6 @@ class TfraGHLOC : public TfraGBase {
   std::array<QCPAxis*, 4> Custom{};  // 0 volatility, 1 acceleration, 2 event marks, 3 overlay bars
 
   THorizontalLineTool* ChartTool6;  // 5 last close
-  TCursorTool* ChartTool7;          // 6 second cursor
-  TTrendLineTool* ChartTool8;       // 7..10 coloured trend lines
-  TTrendLineTool* ChartTool9;
-  TTrendLineTool* ChartTool10;
-  TTrendLineTool* ChartTool11;
   TDragMarksTool* DragEventi;       // 11, 12
   TDragMarksTool* DragEventi2;
   TDragMarksTool* DragIstAcc1;      // 13..15
@@ -137,11 +125,6 @@ class TfraGHLOC : public TfraGBase {
   TDragMarksTool* DragIstAcc3;
   TAnnotationTool* HeinkiAnnotation;  // 16
 
-  QScrollBar* SBG;
-  QLabel* ImgUnlock;
-  QLabel* ImgLock;
-  QLabel* st250;
-  QLabel* st2500;
   QWidget* pnlCandle;
   QLineEdit* edtCandleWidth;
   QSpinBox* UpDown1;
@@ -150,8 +133,6 @@ class TfraGHLOC : public TfraGBase {
   QLabel* ImgBBMini;
   QLabel* ImgVSIMini;
   QLabel* ImgACCMini;
-  QLabel* ImgAccOFF;
-  QLabel* ImgAccON;
   QLabel* ImgOrizViolaOff;
   QLabel* ImgOrizViolaAttivo;
   QLabel* ImgPointOFF;
@@ -167,22 +148,12 @@ class TfraGHLOC : public TfraGBase {
   QLabel* ImgRotateAcc1;
   QLabel* ImgRotateAcc2;
   QLineEdit* edtDynamicOS;
-  QWidget* pnlTrendLines;
   QWidget* pnlRefresh;
   QTimer* TmrReloadChart;
   QTimer* TmrDownloadHTTP;
 
   // ================= frame state =================
-  std::int32_t ToolFirstBar = 0;
-  std::int32_t ToolSecondBar = 0;
-  double PercentFirstPrice = 0;
-  double PercentSecondPrice = 0;
-  std::int32_t PercentFirstBar = 0;
-  std::int32_t PercentSecondBar = 0;
   std::int32_t LoadPhase = 0;
-  std::string SymbolCode;
-  TColor TrendLineColour = 0xFFFFFF;
-  std::uint8_t TrendToolIndex = 1;
   bool DownloadBusy = false;
   std::int32_t GapHours = 0;
   bool LiteDownloadBusy = false;
@@ -191,13 +162,11 @@ class TfraGHLOC : public TfraGBase {
   bool YearToDate = false;
   // Display flags of the mode switches read by the mouse tools (the base's CursorOff and
   // PopupWanted stand for the cursor on demand and the saved context-menu switch).
-  bool BarLineMode = false;
   bool PeakLinesMode = false;
   bool PointLinesMode = false;
 
   // ================= history and live =================
   void LoadHistory(const TRecSymbol& Symbol) override;
-  void SubscribeRealtime() override;
   void SendData(const TBlockRT& Row) override;
   void SendDataBatch(std::span<const TBlockRT> rows) override;
   void SendDataDone() override;
@@ -223,16 +192,10 @@ class TfraGHLOC : public TfraGBase {
   std::string BarLabel(int i) const;
 
   // ================= view window =================
-  void InitSBG();
   void SetViewWindow(std::int32_t LastIndex, bool Force) override;
-  void UpdateScrollRange(std::int32_t N);
-  void SBGChange();
   void Rescale() override;
   void AutoBarWidth() override;
   void EdtTicksLinearChange();
-  void st250Click(QObject* Sender);
-  void ImgUnlockClick();
-  bool Locked() const;
   void edtCandleWidthChange();
   void GetVisibleRange(TVisibleRange& R) override;
   void FrameResizeBars();
@@ -241,9 +204,7 @@ class TfraGHLOC : public TfraGBase {
 
   // ================= panes, modes and settings =================
   void InitFrame() override;
-  void InitTools() override;
   void GDblClick(QObject* Sender) override;
-  void SetCursorMode(std::int32_t Mode) override;
   void SetOSMini(std::int32_t Tag) override;
   void SetBBMini(std::int32_t Mode) override;
   void SetVSIMini(std::int32_t Mode) override;
@@ -264,7 +225,6 @@ class TfraGHLOC : public TfraGBase {
   void ImgBBMiniMouseDown(Qt::MouseButton Button);
   void ImgVSIMiniMouseDown(Qt::MouseButton Button);
   void ImgACCMiniMouseDown(Qt::MouseButton Button);
-  void ImgAccOFFClick();
   void ImgOrizViolaOffClick(QObject* Sender);
   void ImgPointOFFClick();
   void CandleClick();
@@ -294,7 +254,7 @@ class TfraGHLOC : public TfraGBase {
   bool StartTodayPhase();
   // The mouse handlers' steps that the daily chart does its own way: the data window of a
   // bar, and a right click in the peak-lines mode at a pixel of the chart (true: done).
-  virtual void DataWindowAt(int Bar);
+  void DataWindowAt(std::int32_t Bar) override;
   virtual bool PeakLinesAt(QPointF Pixel) { (void)Pixel; return false; }
   // It shares the core's private drawing steps.
   friend class TfraGHLOCDaily;
@@ -307,53 +267,21 @@ class TfraGHLOC : public TfraGBase {
   static constexpr const char* DataWindowNames = "Time\r\nOP\r\nHI\r\nLO\r\nCL\r\nOS_Up\r\nMMClose\r\nOS_Down\r\nBVOL\r\nTVOL\r\nVSI ";
   QLabel* HA_Off;
   QLabel* HA_On;
-  void StartRegressionTool() override;
-  void StartPercentTool() override;
-  void StartForzaResSupTool() override;
-  void AutoPercentTool() override;
-  // Virtual: a chart with other panes or bar arrays answers its own mouse.
-  virtual void GMouseDown(QMouseEvent* Event);
-  virtual void GMouseMove(QMouseEvent* Event);
-  virtual void GMouseUp(QMouseEvent* Event);
   // The cursor-position and data-window texts of the bar under x (a fractional bar).
-  std::string CursorPosText(double X, double Y) const;
+  std::string CursorReadout(double X, double Y) const override;
   std::string DataWindowValues(std::int32_t Bar) const;
-  // The automatic percentage window's lines over bars From..To.
-  std::vector<std::string> AutoPercentLines(std::int32_t From, std::int32_t To) const;
+  QCPAbstractPlottable* MouseSeries() const override;
   void HA_OffClick(QObject* Sender);
   void UpdateHeikinAshiAnnotation(std::int32_t BarIndex);
   bool HeikinAshiShown() const;
 
   // ================= user trend lines (BarsTrendLines.cpp) =================
-  QLabel* ImgBiancoOFF;
-  QLabel* ImgBiancoON;
-  QLabel* ImgGialloOFF;
-  QLabel* ImgGialloON;
-  QLabel* ImgOrangeOFF;
-  QLabel* ImgOrangeON;
-  QLabel* ImgViolaOFF;
-  QLabel* ImgViolaON;
   QLabel* Image6;
   QLabel* ImgCancOrizz;
-  QMenu* PopTrends;
-  QAction* DeleteLast1;
-  QAction* DeleteAll1;
-  void ImgTrendColorsClick(QObject* Sender);
-  void NewTrendLine(QObject* Sender) override;
-  void SelectTrendLine(QObject* Sender) override;
-  // The status read-out of line Index of tool 1.
-  std::string TrendLineReadout(int Index) const;
-  void TrendLineCommand(std::int32_t Tag) override;
   void RedrawTrendLines() override;
   void SaveTrendLines() override;
   void RestoreTrendLines() override;
   void ImgCancOrizzClick();
-  void ImgViolaONMouseDown(QObject* Sender);
-  void DeleteLast1Click();
-  void DeleteAll1Click();
-  void OnLocalSelectTrendLines(QObject* Sender);
-  // The drawing tool at a chart tool index (1, 7..10, 15 on), null for others.
-  TTrendLineTool* DrawingTool(int Index) const;
 
   // ================= trade and event marks, reloads, band width (BarsMarks.cpp) =================
   QLabel* LoadTrades;
@@ -385,11 +313,6 @@ class TfraGHLOC : public TfraGBase {
   void ImgHistClick();
   void ImgYtdClick();
   void edtDynamicOSKeyDown(int Key);
-
-  // ================= Market Navigator (BarsNavigator.cpp) =================
-  void MarketNavigator() override;
-  // The report from the engine's arrays; false when there is nothing to show.
-  bool MarketNavigatorReport(TMarketNavigatorReport& Report) const;
 
   // ================= overlays and bar files of the analysis server =================
   // BarsOverlays.cpp: the four acceleration overlays (points, lower-pane bars, level
@@ -465,6 +388,12 @@ class TfraGHLOC : public TfraGBase {
   TServerDownload* ServerStep(int Kind);
 
  protected:
+  std::int32_t TrendEndIndex() override;
+  bool LevelClickValue(std::int32_t I, double& V) const override;
+  void MousePressedAt(std::int32_t I) override;
+  void MouseMovedAt(std::int32_t I) override;
+  bool MouseReleasedAt(QPointF Pixel) override;
+  void MouseReleased() override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
@@ -490,10 +419,6 @@ class TfraGHLOC : public TfraGBase {
   // Tool controls: colour images, mark buttons, Heikin-Ashi switch, mouse handlers.
   void CreateToolControls();
   bool ToolControlEvent(QObject* Watched, QEvent* Event);
-  void ArmTool(const char* Prompt);
-  bool MousePlotValues(const QPointF& Pos, QPointF& Values) const;
-  void ToolClickAt(double X, double Y);
-  void AddLevelLine(std::int32_t Bar);
   void AddMark(QCPGraph* S, const TBarMark& Mark);
   void ClearMarks(QCPGraph* S);
   void ShowMarkTexts(QCPGraph* S, int State);

@@ -1,5 +1,6 @@
 #include "TNumberTicker.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -30,6 +31,11 @@ QString TNumberTicker::Format(double value, int maxDecimals) {
 QString TNumberTicker::getTickLabel(double tick, const QLocale&, QChar, int) {
   // Ticks computed as sums carry tiny errors (0.30000000000000004): not shown.
   return Format(std::fabs(tick) < 1e-12 ? 0 : tick, maxDecimals_);
+}
+
+double TTickSizeTicker::getTickStep(const QCPRange& range) {
+  const double s = QCPAxisTicker::getTickStep(range);
+  return std::max(tick_, std::round(s / tick_) * tick_);
 }
 
 }  // namespace qv

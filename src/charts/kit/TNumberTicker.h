@@ -20,4 +20,16 @@ class TNumberTicker : public QCPAxisTicker {
   int maxDecimals_;
 };
 
+// Price labels on multiples of the instrument's tick.
+class TTickSizeTicker : public TNumberTicker {
+ public:
+  explicit TTickSizeTicker(double tick) : TNumberTicker(4), tick_(tick) {}
+
+ protected:
+  double getTickStep(const QCPRange& range) override;
+
+ private:
+  double tick_;
+};
+
 }  // namespace qv

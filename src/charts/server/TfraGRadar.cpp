@@ -67,7 +67,7 @@ double RegionalNumber(const std::string& text) {
 }  // namespace
 
 TfraGRadar::TfraGRadar(QWidget* owner)
-    : TfraGBase(owner), download_(new TServerDownload(this, TracePrefix)) {
+    : TfraGBarTools(owner), download_(new TServerDownload(this, TracePrefix)) {
   setObjectName("fraGRadar");
   pnlAdditionalInformations = new QWidget(this);
   pnlAdditionalInformations->setObjectName("pnlAdditionalInformations");
@@ -124,6 +124,13 @@ TfraGRadar::TfraGRadar(QWidget* owner)
   TmrReloadChart = download_->Timer();
   TmrReloadChart->setObjectName("TmrReloadChart");
   BuildChart();
+  CreateColourTools();
+  CreateBarToolControls();
+  InitSBG();
+  // The radar shows only the lock of the shared tool controls.
+  for (QWidget* w : std::initializer_list<QWidget*>{pnlTrendLines, ImgAccON, ImgAccOFF, st250, st2500, StaticText1,
+                                                    StaticText2})
+    w->hide();
   SB->hide();  // the status texts are kept but not shown
   pnlPercentili->show();
 }
@@ -176,6 +183,7 @@ void TfraGRadar::LoadHistory(const TRecSymbol& Symbol) {
   // and labels, the series in their own colours.
   SetColorScheme(BlackScheme);
   SymbolCode = Symbol.CodDB;
+  NextTrendColor = TrendWhite;
   BuildValuePanels();
   TrendLineCommand(-1);
   LoadDataFromServer();  // the step arms the 60 s timer at the end of the run
@@ -235,6 +243,20 @@ void TfraGRadar::ReadRadarFile(const TServerFileResult& file) {
   } catch (const std::exception& e) {
     SB->SetText(1, std::string(ReadErrorText) + e.what());
   }
+}
+
+std::string TfraGRadar::PointLabel(std::int32_t I) const {
+  const auto& points = Series[0]->Points();
+  return I >= 0 && I < static_cast<std::int32_t>(points.size()) ? points[static_cast<std::size_t>(I)].Label.toStdString()
+                                                                 : std::string();
+}
+
+bool TfraGRadar::PointValue(int S, std::int32_t I, double& V) const {
+  if (S < 0 || S >= SeriesCount || I < 0) return false;
+  const auto& points = Series[static_cast<std::size_t>(S)]->Points();
+  if (I >= static_cast<std::int32_t>(points.size())) return false;
+  V = points[static_cast<std::size_t>(I)].Value;
+  return true;
 }
 
 }  // namespace qv

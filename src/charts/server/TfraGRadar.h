@@ -3,12 +3,13 @@
 // over five axes (true range, volume, direction, swing, multiplier) and a strip of value
 // panels with the newest line of the reading. The file comes when the chart opens and
 // then once a minute, one minute after the end of the previous run; the refresh button
-// reads it at once.
+// reads it at once. The shared chart tools work over it; it has no bars for the study
+// tools to pick.
 
 #include <array>
 #include <string>
 
-#include "TfraGBase.h"
+#include "TfraGBarTools.h"
 
 class QLabel;
 class QPushButton;
@@ -20,7 +21,7 @@ class TRadarPlot;
 class TServerDownload;
 struct TServerFileResult;
 
-class TfraGRadar : public TfraGBase {
+class TfraGRadar : public TfraGBarTools {
   Q_OBJECT
 
  public:
@@ -47,22 +48,14 @@ class TfraGRadar : public TfraGBase {
   std::array<QLabel*, PanelCount> ValuePanels{};  // pnl0 .. pnl5, once built
   QTimer* TmrReloadChart;
 
-  // ================= fields =================
-  std::string SymbolCode;
-
   void LoadHistory(const TRecSymbol& Symbol) override;
   void GDblClick(QObject*) override {}
   // No line series to fit: the view stays as it is.
   void SetViewWindow(std::int32_t, bool) override {}
   void Rescale() override {}
-  void SubscribeRealtime() override {}
-
-  void SendData(const TBlockRT&) override {}
-  void SendDataDone() override {}
-  void SendDataError(const std::string&) override {}
-  void DispatchData(TBlockRT&) override {}
-  void DispatchBidAsk(TBlockBA) override {}
-  void DispatchOfflineData(TBlockRT) override {}
+  // The radar's points: dimension I of series S.
+  std::string PointLabel(std::int32_t I) const override;
+  bool PointValue(int S, std::int32_t I, double& V) const override;
 
   void BuildValuePanels();
   // One download-and-draw run; a run under way is cancelled first.

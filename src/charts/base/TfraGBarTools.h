@@ -1,0 +1,206 @@
+#pragma once
+// The chart tools that the bar chart shares with the point-series server charts (radar,
+// percentiles): cursor lines and read-outs, the data window, the scroll bar and its
+// lock, user trend lines in five drawing tools with their colour images and commands,
+// click-made level lines, the two-click study tools, the automatic percentages and the
+// Market Navigator report.
+//
+// The two-click tools, the percentages and the report read the engine's bar arrays; a
+// frame that feeds its engine nothing (the server charts) has no bar, so every pick is
+// refused and the reports show nothing.
+//
+// Bodies: BarToolLayer.cpp (controls, view, set-up), BarToolLines.cpp (trend and level
+// lines), BarToolMouse.cpp (mouse, study tools, reports).
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "TfraGBase.h"
+
+class QAction;
+class QCPAbstractPlottable;
+class QCPAxis;
+class QLabel;
+class QMenu;
+class QMouseEvent;
+class QPixmap;
+class QScrollBar;
+
+namespace qv {
+
+class TTrendLineTool;
+
+// A small square picture with a letter, the look of every image button on a chart.
+QPixmap ChartIcon(const QColor& Fill, const QString& Letter);
+// A clickable image on a chart at At, with its Tag.
+QLabel* ChartImage(QWidget* Parent, const char* Name, const QPixmap& Picture, bool Visible, QPoint At, int Tag = 0);
+
+// The Market Navigator report of a chart: header, text lines and value rows.
+struct TMarketNavigatorReport {
+  std::string Header;
+  std::vector<std::string> Lines;
+  RecValues Values;
+};
+
+class TfraGBarTools : public TfraGBase {
+  Q_OBJECT
+
+ public:
+  // Colours of the user lines (0x00BBGGRR).
+  static constexpr TColor TrendWhite = 0xFFFFFF;
+  static constexpr TColor TrendYellow = 0x00FFFF;
+  static constexpr TColor TrendThird = 0xBFBF00;
+  static constexpr TColor TrendViolet = 0xFF00FF;
+  static constexpr const char* RegressionPrompt =
+      "Selezionare i due punti della retta di regressione, cliccando con il tasto DESTRO del mouse.";
+  static constexpr const char* PercentPrompt =
+      "Selezionare i due punti su cui calcolare le percentuali, cliccando con il tasto DESTRO del mouse.";
+  static constexpr const char* ForzaResSupPrompt = "Selezionare i due punti per il calcolo della Forza RES/SUP";
+
+  explicit TfraGBarTools(QWidget* owner);
+  ~TfraGBarTools() override;
+
+  // ================= components =================
+  TCursorTool* ChartTool7 = nullptr;     // 6 second cursor line
+  TTrendLineTool* ChartTool8 = nullptr;  // 7 segments and white lines
+  TTrendLineTool* ChartTool9 = nullptr;  // 8 yellow
+  TTrendLineTool* ChartTool10 = nullptr; // 9 $BFBF00
+  TTrendLineTool* ChartTool11 = nullptr; // 10 $FF00FF
+  QScrollBar* SBG = nullptr;
+  QLabel* ImgUnlock = nullptr;
+  QLabel* ImgLock = nullptr;
+  QLabel* st250 = nullptr;
+  QLabel* st2500 = nullptr;
+  QLabel* StaticText1 = nullptr;
+  QLabel* StaticText2 = nullptr;
+  QLabel* ImgAccOFF = nullptr;
+  QLabel* ImgAccON = nullptr;
+  QWidget* pnlTrendLines = nullptr;
+  QLabel* ImgBiancoOFF = nullptr;
+  QLabel* ImgBiancoON = nullptr;
+  QLabel* ImgGialloOFF = nullptr;
+  QLabel* ImgGialloON = nullptr;
+  QLabel* ImgOrangeOFF = nullptr;
+  QLabel* ImgOrangeON = nullptr;
+  QLabel* ImgViolaOFF = nullptr;
+  QLabel* ImgViolaON = nullptr;
+  QMenu* PopTrends = nullptr;
+  QAction* DeleteLast1 = nullptr;
+  QAction* DeleteAll1 = nullptr;
+
+  // ================= fields =================
+  std::string SymbolCode;
+  std::int32_t FirstPick = 0;  // bar of the first pick of the regression and strength tools; 0 = none
+  std::int32_t SecondPick = 0;
+  std::int32_t PercentFirstIndex = 0;
+  std::int32_t PercentSecondIndex = 0;
+  double PercentFirstValue = 0;  // 0: no first pick
+  double PercentSecondValue = 0;
+  TColor NextTrendColor = TrendWhite;
+  std::uint8_t LevelToolIndex = 1;
+  bool LevelClickMode = false;
+  // RedrawTrendLines stops at a vertical line (false: leaves it and goes on).
+  bool VerticalLineEndsRedraw = true;
+
+  // ================= view window =================
+  void InitSBG();
+  bool Locked() const;
+  // The scroll bar for N points, the view moved to the end; nothing while locked.
+  void UpdateScrollBar(std::int32_t N);
+  void SBGChange();
+  void ImgUnlockClick();
+  void st250Click(QObject* Sender);
+
+  // ================= set-up =================
+  void InitTools() override;
+  void SetCursorMode(std::int32_t Mode) override;
+  void ApplyViewSettings() override;
+  void SaveSettings() override;
+  void SubscribeRealtime() override;
+  void GetVisibleRange(TVisibleRange& R) override;
+
+  // ================= trend and level lines (BarToolLines.cpp) =================
+  void ImgTrendColorsClick(QObject* Sender);
+  void ImgViolaONMouseDown(QObject* Sender);
+  void DeleteLast1Click();
+  void DeleteAll1Click();
+  void OnLocalSelectTrendLines(QObject* Sender);
+  void ImgAccOFFClick(QObject* Sender);
+  void NewTrendLine(QObject* Sender) override;
+  void SelectTrendLine(QObject* Sender) override;
+  // The status read-out of line Index of tool 1.
+  std::string TrendLineReadout(int Index) const;
+  void TrendLineCommand(std::int32_t Tag) override;
+  void RedrawTrendLines() override;
+  void SaveTrendLines() override;
+  // The drawing tool at a chart tool index (1, 7..10, 15 on), null for others.
+  TTrendLineTool* DrawingTool(int Index) const;
+
+  // ================= mouse and study tools (BarToolMouse.cpp) =================
+  void StartRegressionTool() override;
+  void StartPercentTool() override;
+  void StartForzaResSupTool() override;
+  void AutoPercentTool() override;
+  void MarketNavigator() override;
+  // The report from the engine's arrays; false when there is nothing to show.
+  bool MarketNavigatorReport(TMarketNavigatorReport& Report) const;
+  // The automatic percentage window's lines over bars From..To (none without a bar).
+  std::vector<std::string> AutoPercentLines(std::int32_t From, std::int32_t To) const;
+  virtual void GMouseDown(QMouseEvent* Event);
+  virtual void GMouseMove(QMouseEvent* Event);
+  virtual void GMouseUp(QMouseEvent* Event);
+  // The chart window's cursor read-out at (X, Y); empty while the cursor is hidden.
+  virtual std::string CursorReadout(double X, double Y) const;
+  // The data window of point I.
+  virtual void DataWindowAt(std::int32_t I);
+  // The data text of point I: its label and the values of the first six series.
+  std::string DataWindowText(std::int32_t I) const;
+
+  // What a point-series frame answers about its points.
+  // The series whose axes read the mouse (the first series unless the frame says).
+  virtual QCPAbstractPlottable* MouseSeries() const;
+  // The text label of point I; "" when there is none.
+  virtual std::string PointLabel(std::int32_t I) const;
+  // The value of point I of series S (by the chart's order); false when it has none.
+  virtual bool PointValue(int S, std::int32_t I, double& V) const;
+
+  // Stand-ins of the point-series frames, which feed nothing to their engine.
+  void SendData(const TBlockRT&) override {}
+  void SendDataDone() override {}
+  void SendDataError(const std::string&) override {}
+  void DispatchData(TBlockRT&) override {}
+  void DispatchBidAsk(TBlockBA) override {}
+  void DispatchOfflineData(TBlockRT) override {}
+
+ protected:
+  // Tools 5..17 appended to the chart's list after the base's 0..4, for a chart that
+  // has no work for tools 5 and 11..17.
+  void CreateColourTools();
+  // Tools 6..10 only (the second cursor and the colour tools): the bar chart makes the
+  // others its own way.
+  void CreateCursorAndColourTools();
+  // The layer's controls over the chart, each wired to its handler.
+  void CreateBarToolControls();
+  // Where RedrawTrendLines extends the lines to.
+  virtual std::int32_t TrendEndIndex();
+  // The value a level click at point I draws at; false: no line.
+  virtual bool LevelClickValue(std::int32_t I, double& V) const;
+  // Steps the bar chart adds to the shared mouse handlers.
+  virtual void MousePressedAt(std::int32_t I) { (void)I; }
+  virtual void MouseMovedAt(std::int32_t I) { (void)I; }
+  // A right-button release after the level line; true when the handler is done.
+  virtual bool MouseReleasedAt(QPointF Pixel) { (void)Pixel; return false; }
+  virtual void MouseReleased() {}
+  // The mouse position on the mouse series' axes; false outside the plotting rectangle.
+  bool MouseValues(const QPointF& Pos, QPointF& Values) const;
+  void ArmTool(const char* Prompt);
+  // A right click at (X, Y) while a two-click tool is armed.
+  void ToolClickAt(double X, double Y);
+  void AddLevelLine(std::int32_t I, double V);
+
+ private:
+  bool BarToolEvent(QObject* Watched, QEvent* Event);
+};
+
+}  // namespace qv
