@@ -251,6 +251,8 @@ std::string TfraGRadar::PointLabel(std::int32_t I) const {
                                                                  : std::string();
 }
 
+std::int32_t TfraGRadar::LastPointIndex() { return static_cast<std::int32_t>(Series[0]->Points().size()) - 1; }
+
 bool TfraGRadar::PointValue(int S, std::int32_t I, double& V) const {
   if (S < 0 || S >= SeriesCount || I < 0) return false;
   const auto& points = Series[static_cast<std::size_t>(S)]->Points();

@@ -56,6 +56,7 @@ class TfraGRadar : public TfraGBarTools {
   // The radar's points: dimension I of series S.
   std::string PointLabel(std::int32_t I) const override;
   bool PointValue(int S, std::int32_t I, double& V) const override;
+  std::int32_t LastPointIndex() override;
 
   void BuildValuePanels();
   // One download-and-draw run; a run under way is cancelled first.

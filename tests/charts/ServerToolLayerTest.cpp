@@ -1,0 +1,355 @@
+// The shared chart tools on the point-series server charts, loaded from the scripted
+// analysis server: cursors and read-outs, the study tools that find no bar, the colour
+// tools and their commands, level clicks and the locked view. One table of cases runs
+// on every such chart.
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <qcustomplot.h>
+
+#include <functional>
+#include <memory>
+
+#include "EngineFormat.h"
+#include "FrameShell.h"
+#include "ServerTestKit.h"
+#include "TArrayLine.h"
+#include "TCalcClass.h"
+#include "TChart.h"
+#include "TChartTools.h"
+#include "TFrameStatusBar.h"
+#include "TRadarPlot.h"
+#include "TTrendLineTool.h"
+#include "TfraGRadar.h"
+#include "support/TestFiles.h"
+#include "dispatch/SelectedGraph.h"
+#include "util/Trace.h"
+
+namespace {
+
+using qv::TfraGBarTools;
+using qv::TfraGRadar;
+
+class TRecordingShell final : public qv::IFrameShell {
+ public:
+  std::string MakeWindowKey(std::int32_t) override { return "W1"; }
+  void EditChartAlarms(const std::string&, std::function<void()>) override {}
+  void OpenChartWindow(const qv::TSelectedGraph&, const std::function<void(qv::IChartWindow&, qv::TfraGBase*)>&) override {}
+  void ShowAdditionalInfo(const std::string& Caption, const std::vector<std::string>&) override { info.push_back(Caption); }
+  void ShowList(const std::vector<std::string>&, const std::string&, int) override {}
+  void ShowMarketNavigatorRows(const std::string& Caption, const std::vector<std::string>&, const std::string&,
+                               qv::RecValues&) override {
+    navigator.push_back(Caption);
+  }
+  void ShowData(const std::string& Caption, const std::string& Names, const std::string& Values) override {
+    data.push_back({Caption, Names, Values});
+  }
+  std::vector<std::string> info, navigator;
+  std::vector<std::vector<std::string>> data;
+};
+
+// Radar: five lines of five readings, line k reading 10k + 1 .. 10k + 5.
+std::string RadarFile() {
+  std::string t;
+  for (int k = 0; k < 5; ++k) {
+    t += "x|1" + std::to_string(k) + ":00|y";
+    for (int d = 1; d <= 5; ++d) t += "|" + std::to_string(10 * k + d);
+    t += "\r\n";
+  }
+  return t + "fine\r\n";
+}
+
+struct FrameCase {
+  const char* name;
+  // Serves the chart's file, opens the frame for FDAX and waits for its first load.
+  std::function<TfraGBarTools*(qvtest::HttpTestServer&)> open;
+  // One more download of the same file.
+  std::function<void(TfraGBarTools&)> reload;
+};
+
+void PrintTo(const FrameCase& c, std::ostream* os) { *os << c.name; }
+
+template <class F>
+void AwaitRun(F& f, const std::function<void()>& start) {
+  bool ended = false;
+  auto c = QObject::connect(f.Download(), &qv::TServerDownload::RunFinished, [&](bool) { ended = true; });
+  start();
+  EXPECT_TRUE(qvtest::WaitFor([&] { return ended; }));
+  QObject::disconnect(c);
+}
+
+template <class F>
+F* OpenFrame(qv::GStyle Style) {
+  qv::SelectedGraph = {};
+  qv::SelectedGraph.Style = Style;
+  auto* f = qv::CreateFrame<F>(nullptr);
+  qv::TSelectedGraph request;
+  request.Style = Style;
+  f->SetSelectedGraph(request);
+  qv::TRecSymbol s;
+  s.CodDB = "FDAX";
+  AwaitRun(*f, [&] { f->LoadHistory(s); });
+  return f;
+}
+
+const FrameCase Cases[] = {
+    {"Radar",
+     [](qvtest::HttpTestServer& http) -> TfraGBarTools* {
+       http.Serve("/Analisi1minuto/FDAX_radar.txt", {.body = RadarFile()});
+       return OpenFrame<TfraGRadar>(qv::CINQUE_DIM_RADAR);
+     },
+     [](TfraGBarTools& f) {
+       auto& r = static_cast<TfraGRadar&>(f);
+       AwaitRun(r, [&] { r.BitBtn1Click(); });
+     }},
+};
+
+class ToolLayer : public qvtest::ServerTest, public testing::WithParamInterface<FrameCase> {
+ protected:
+  void SetUp() override {
+    ServerTest::SetUp();
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    qv::InstallFrameShell(&shell_);
+    frame_.reset(GetParam().open(http_));
+    auto& f = *frame_;
+    f.resize(700, 500);
+    f.show();
+    qvtest::Pump(std::chrono::milliseconds(30));
+    // Room left of point 0, so that a click can land there.
+    Series()->keyAxis()->setRange(-5, Last() + 5);
+    f.G->replot();
+  }
+  void TearDown() override {
+    frame_.reset();
+    qv::InstallFrameShell(nullptr);
+    QLocale::setDefault(QLocale::c());
+  }
+
+  QCPAbstractPlottable* Series() const { return frame_->MouseSeries(); }
+  std::int32_t Last() const { return frame_->LastPointIndex(); }
+  QPointF At(double x, double y = 50) const {
+    return {Series()->keyAxis()->coordToPixel(x), Series()->valueAxis()->coordToPixel(y)};
+  }
+  void Mouse(QEvent::Type type, Qt::MouseButton b, QPointF p) {
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(b);
+    QMouseEvent e(type, p, frame_->G->mapToGlobal(p), type == QEvent::MouseMove ? Qt::NoButton : b, held,
+                  Qt::NoModifier);
+    QCoreApplication::sendEvent(frame_->G, &e);
+  }
+  void RightClick(QPointF p) {
+    Mouse(QEvent::MouseButtonPress, Qt::RightButton, p);
+    Mouse(QEvent::MouseButtonRelease, Qt::RightButton, p);
+  }
+  double Value0(std::int32_t i) const {
+    double v = 0;
+    EXPECT_TRUE(frame_->PointValue(0, i, v));
+    return v;
+  }
+
+  TRecordingShell shell_;
+  std::unique_ptr<TfraGBarTools> frame_;
+};
+
+TEST_P(ToolLayer, ARightClickLeftOfZeroNeitherMovesTheCursorsNorPicks) {
+  auto& f = *frame_;
+  f.Calc->ToolPercent = true;
+  f.StartPercentTool();
+  f.ChartTool1->SetActive(false);
+  Mouse(QEvent::MouseButtonPress, Qt::RightButton, At(-1));
+  EXPECT_FALSE(f.ChartTool1->Active());
+  EXPECT_FALSE(f.ChartTool7->Active());
+  EXPECT_EQ(f.PercentFirstValue, 0);
+  // Right of zero the cursors come and the percent tool takes its first pick; the
+  // second never completes: no point is a bar of the engine.
+  Mouse(QEvent::MouseButtonPress, Qt::RightButton, At(1.5));
+  EXPECT_TRUE(f.ChartTool1->Active());
+  EXPECT_TRUE(f.ChartTool7->Active());
+  EXPECT_TRUE(f.Calc->ToolPercent);
+}
+
+TEST_P(ToolLayer, CursorModeFiveShowsTheCursorsOnlyWhileTheButtonIsHeld) {
+  auto& f = *frame_;
+  QLabel readout;
+  f.CursorPosPanel = &readout;
+  f.SetCursorMode(5);
+  Mouse(QEvent::MouseMove, Qt::NoButton, At(2.5));
+  EXPECT_EQ(readout.text(), "");
+  Mouse(QEvent::MouseButtonPress, Qt::RightButton, At(2.5));
+  EXPECT_TRUE(f.ChartTool1->Active());
+  EXPECT_TRUE(f.ChartTool7->Active());
+  Mouse(QEvent::MouseButtonRelease, Qt::RightButton, At(2.5));
+  EXPECT_FALSE(f.ChartTool1->Active());
+  EXPECT_FALSE(f.ChartTool7->Active());
+  // Back to the normal cursor: the read-out shows the value under the mouse.
+  f.SetCursorMode(0);
+  Mouse(QEvent::MouseMove, Qt::NoButton, At(2.5, 40));
+  EXPECT_FALSE(readout.text().isEmpty());
+  f.CursorPosPanel = nullptr;
+}
+
+TEST_P(ToolLayer, StudyToolsFindNoBarAndNeverComplete) {
+  auto& f = *frame_;
+  f.G->setContextMenuPolicy(Qt::CustomContextMenu);
+  const int lines = f.ChartTool2->Count();
+  f.Calc->ToolRegression = true;
+  f.StartRegressionTool();
+  EXPECT_TRUE(f.ChartTool5->Active());
+  EXPECT_EQ(f.ChartTool5->Text().toStdString(), TfraGBarTools::RegressionPrompt);
+  RightClick(At(1));
+  RightClick(At(3));
+  EXPECT_EQ(f.FirstPick, 0);
+  EXPECT_EQ(f.ChartTool2->Count(), lines) << "no channel drawn";
+  EXPECT_TRUE(f.Calc->ToolRegression);
+  EXPECT_TRUE(f.ChartTool5->Active()) << "the prompt stays";
+  EXPECT_EQ(f.G->contextMenuPolicy(), Qt::PreventContextMenu) << "right clicks open no menu";
+
+  // The automatic percentages find no bar in view: no window.
+  f.AutoPercentTool();
+  EXPECT_TRUE(shell_.info.empty());
+}
+
+TEST_P(ToolLayer, MarketNavigatorWritesOneTraceLineAndShowsNothing) {
+  QTemporaryDir dir;
+  qv::OpenTrace(dir.path().toStdString(), 1);
+  frame_->MarketNavigator();
+  const std::string trace = qvtest::ReadFile(qv::TraceFilePath());
+  std::size_t n = 0;
+  for (std::size_t at = trace.find("MarketNavigator: Start CalcMarketNavigator"); at != std::string::npos;
+       at = trace.find("MarketNavigator: Start CalcMarketNavigator", at + 1))
+    ++n;
+  EXPECT_EQ(n, 1u);
+  EXPECT_TRUE(shell_.navigator.empty());
+}
+
+TEST_P(ToolLayer, AVioletLineMovesToItsToolAndAWhiteOneGoesWithTheNextDownload) {
+  auto& f = *frame_;
+  f.ImgTrendColorsClick(f.ImgViolaOFF);
+  EXPECT_EQ(f.NextTrendColor, TfraGBarTools::TrendViolet);
+  EXPECT_TRUE(f.ImgViolaON->isVisibleTo(&f) || !f.pnlTrendLines->isVisibleTo(&f));
+  EXPECT_TRUE(f.ChartTool11->MouseSelect());
+  f.ChartTool2->AddLine(Series()->keyAxis(), Series()->valueAxis(), {0, 20}, {2, 30});
+  f.NewTrendLine(f.ChartTool2);
+  ASSERT_EQ(f.ChartTool11->Count(), 1);
+  EXPECT_EQ(f.ChartTool2->Count(), 0);
+  EXPECT_EQ(f.ChartTool11->Line(0)->pen().color(), qv::BgrColour(TfraGBarTools::TrendViolet));
+
+  f.ImgTrendColorsClick(f.ImgBiancoOFF);
+  f.ChartTool2->AddLine(Series()->keyAxis(), Series()->valueAxis(), {0, 40}, {2, 45});
+  f.NewTrendLine(f.ChartTool2);
+  EXPECT_EQ(f.ChartTool2->Count(), 1) << "white stays in the user tool";
+  GetParam().reload(f);
+  EXPECT_EQ(f.ChartTool2->Count(), 0);
+  EXPECT_EQ(f.ChartTool11->Count(), 1);
+}
+
+TEST_P(ToolLayer, CopyOfTheSelectedLineInToolNineAndDeleteLast) {
+  auto& f = *frame_;
+  f.ChartTool9->AddLine(Series()->keyAxis(), Series()->valueAxis(), {3, 20}, {4, 30});
+  f.ChartTool9->Select(0);
+  f.TrendLineCommand(3);
+  ASSERT_EQ(f.ChartTool9->Count(), 2);
+  EXPECT_EQ(f.ChartTool9->Start(1), QPointF(0, 20));
+  EXPECT_EQ(f.ChartTool9->End(1), QPointF(1, 30));
+  // The colour images' menu acts on the tool of the image pressed.
+  f.ImgViolaONMouseDown(f.ImgGialloOFF);
+  EXPECT_EQ(f.LevelToolIndex, 8);
+  f.DeleteLast1Click();
+  EXPECT_EQ(f.ChartTool9->Count(), 1);
+  f.DeleteAll1Click();
+  EXPECT_EQ(f.ChartTool9->Count(), 0);
+}
+
+TEST_P(ToolLayer, RedrawReachesTheLastPointAndStopsAtAVerticalLine) {
+  auto& f = *frame_;
+  const double last = Last();
+  ASSERT_GT(last, 2);
+  QCPAxis* x = Series()->keyAxis();
+  QCPAxis* y = Series()->valueAxis();
+  f.ChartTool2->AddLine(x, y, {1, 10}, {2, 12});
+  f.ChartTool8->AddLine(x, y, {0, 5}, {1, 6});   // segments stay as drawn
+  f.ChartTool9->AddLine(x, y, {2, 10}, {2, 20});  // vertical: the pass ends here
+  f.ChartTool10->AddLine(x, y, {0, 1}, {1, 2});
+  f.RedrawTrendLines();
+  EXPECT_EQ(f.ChartTool2->End(0), QPointF(last, 10 + (last - 1) * 2));
+  EXPECT_EQ(f.ChartTool8->End(0), QPointF(1, 6));
+  EXPECT_EQ(f.ChartTool9->End(0), QPointF(2, 20));
+  EXPECT_EQ(f.ChartTool10->End(0), QPointF(1, 2));
+  f.ChartTool9->Clear();
+  f.RedrawTrendLines();
+  EXPECT_EQ(f.ChartTool10->End(0), QPointF(last, 1 + last));
+}
+
+TEST_P(ToolLayer, ALevelClickDrawsFromTheClickedPointSixHundredAhead) {
+  auto& f = *frame_;
+  f.ImgAccOFFClick(f.ImgAccOFF);
+  ASSERT_TRUE(f.LevelClickMode);
+  EXPECT_TRUE(f.ImgAccON->isHidden() == false || f.ImgAccOFF->isHidden());
+  const std::int32_t i = std::min(12, Last() - 1);
+  RightClick(At(i + 0.7));
+  ASSERT_EQ(f.ChartTool2->Count(), 1);
+  EXPECT_EQ(f.ChartTool2->Start(0), QPointF(i, Value0(i)));
+  EXPECT_EQ(f.ChartTool2->End(0), QPointF(i + 600, Value0(i)));
+  // Off again: a right click draws nothing.
+  f.ImgAccOFFClick(f.ImgAccON);
+  EXPECT_FALSE(f.LevelClickMode);
+  RightClick(At(i + 0.7));
+  EXPECT_EQ(f.ChartTool2->Count(), 1);
+}
+
+TEST_P(ToolLayer, ALockedViewIgnoresTheScrollBarUpdate) {
+  auto& f = *frame_;
+  f.ImgUnlockClick();
+  ASSERT_TRUE(f.Locked());
+  const int lo = f.SBG->minimum(), hi = f.SBG->maximum(), pos = f.SBG->value();
+  const QCPRange view = Series()->keyAxis()->range();
+  f.UpdateScrollBar(5000);
+  EXPECT_EQ(f.SBG->minimum(), lo);
+  EXPECT_EQ(f.SBG->maximum(), hi);
+  EXPECT_EQ(f.SBG->value(), pos);
+  EXPECT_EQ(Series()->keyAxis()->range(), view);
+  f.ImgUnlockClick();
+  EXPECT_FALSE(f.Locked());
+}
+
+TEST_P(ToolLayer, TheDataWindowListsThePointsLabelAndEachSeriesValue) {
+  auto& f = *frame_;
+  f.ShowInfo = true;
+  Mouse(QEvent::MouseMove, Qt::NoButton, At(2.3));
+  ASSERT_FALSE(shell_.data.empty());
+  const std::vector<std::string>& d = shell_.data.back();
+  EXPECT_EQ(d[0], "FDAX");
+  EXPECT_EQ(d[1], f.PercHeader);
+  std::string expected = ":" + f.PointLabel(2) + "\r\n";
+  for (int s = 0; s < 6; ++s) {
+    double v = 0;
+    if (f.PointValue(s, 2, v)) expected += ":" + qv::calcfmt::FormatFloat(f.PriceFormat, v) + "\r\n";
+  }
+  EXPECT_EQ(d[2], expected);
+  EXPECT_FALSE(f.PointLabel(2).empty());
+  // The radar: the dimension's label and one value per polygon.
+  if (std::string(GetParam().name) == "Radar") {
+    EXPECT_EQ(std::count(d[2].begin(), d[2].end(), '\n'), 6);
+    EXPECT_EQ(f.PointLabel(2), TfraGRadar::RadarDimensionNames[2]);
+  }
+}
+
+TEST_P(ToolLayer, AUserLineReadsOutAgainstNoBar) {
+  auto& f = *frame_;
+  f.ChartTool2->AddLine(Series()->keyAxis(), Series()->valueAxis(), {1, 10}, {3, 14});
+  f.ChartTool2->Select(0);
+  f.SelectTrendLine(f.ChartTool2);
+  // The engine's last bar is -1: the line's value there, and no volume traded.
+  auto F = [&](double v) { return qv::calcfmt::FormatFloat(f.PriceFormat, v); };
+  EXPECT_EQ(f.SB->Text(1), "Prezzo finale: " + F(6) + " Prezzo iniziale: " + F(10) +
+                               " Volumi scambiati: 0 Differenza Y Trend: 4");
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, ToolLayer, testing::ValuesIn(Cases),
+                         [](const testing::TestParamInfo<FrameCase>& i) { return std::string(i.param.name); });
+
+}  // namespace
