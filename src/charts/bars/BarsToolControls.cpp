@@ -22,30 +22,8 @@ namespace qv {
 
 namespace {
 
-// Events of the tool controls go to one handler of the frame.
-class TEventHook : public QObject {
- public:
-  TEventHook(QObject* parent, std::function<bool(QObject*, QEvent*)> fn) : QObject(parent), fn_(std::move(fn)) {}
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override { return fn_(watched, event); }
-
- private:
-  std::function<bool(QObject*, QEvent*)> fn_;
-};
-
 QLabel* ToolImage(QWidget* parent, const char* name, QColor fill, const char* letter, bool visible, int tag = 0) {
-  QPixmap pm(16, 15);
-  pm.fill(fill);
-  QPainter(&pm).drawText(pm.rect(), Qt::AlignCenter, letter);
-  auto* l = new QLabel(parent);
-  l->setObjectName(name);
-  l->setPixmap(pm);
-  l->setFixedSize(pm.size());
-  l->setCursor(Qt::PointingHandCursor);
-  l->setVisible(visible);
-  l->setProperty("Tag", tag);
-  return l;
+  return ChartImage(parent, name, ChartIcon(fill, letter), visible, {}, tag);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "TChartTools.h"
 #include "TFrameStatusBar.h"
 #include "TTrendLineTool.h"
+#include "TfraGBarTools.h"
 #include "app/Globals.h"
 #include "util/DateTimeSerial.h"
 #include "util/Trace.h"
@@ -30,16 +31,6 @@
 namespace qv {
 
 namespace {
-
-QPixmap Icon(const QColor& fill, const QString& letter) {
-  QPixmap pm(16, 15);
-  pm.fill(fill);
-  QPainter p(&pm);
-  p.setPen(Qt::black);
-  p.setFont(QFont("Tahoma", 7, QFont::Bold));
-  p.drawText(pm.rect(), Qt::AlignCenter, letter);
-  return pm;
-}
 
 bool IsLeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
@@ -157,7 +148,7 @@ QLabel* TfraGDailyComparison::HeaderImage(const char* Name, const QString& Lette
                                           int Tag) {
   auto* l = new QLabel(G);
   l->setObjectName(Name);
-  l->setPixmap(Icon(Fill, Letter));
+  l->setPixmap(ChartIcon(Fill, Letter));
   l->setFixedSize(16, 15);
   l->setCursor(Qt::PointingHandCursor);
   l->setProperty("Tag", Tag);

@@ -26,18 +26,6 @@ namespace qv {
 
 namespace {
 
-// Events of the layer's controls go to one handler of the frame.
-class TEventHook : public QObject {
- public:
-  TEventHook(QObject* parent, std::function<bool(QObject*, QEvent*)> fn) : QObject(parent), fn_(std::move(fn)) {}
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override { return fn_(watched, event); }
-
- private:
-  std::function<bool(QObject*, QEvent*)> fn_;
-};
-
 int Tag(const QObject* o) { return o->property("Tag").toInt(); }
 
 }  // namespace

@@ -13,6 +13,7 @@
 // lines), BarToolMouse.cpp (mouse, study tools, reports).
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,18 @@ class QScrollBar;
 namespace qv {
 
 class TTrendLineTool;
+
+// Events of a frame's controls go to one handler of the frame.
+class TEventHook : public QObject {
+ public:
+  TEventHook(QObject* parent, std::function<bool(QObject*, QEvent*)> fn) : QObject(parent), fn_(std::move(fn)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override { return fn_(watched, event); }
+
+ private:
+  std::function<bool(QObject*, QEvent*)> fn_;
+};
 
 // A small square picture with a letter, the look of every image button on a chart.
 QPixmap ChartIcon(const QColor& Fill, const QString& Letter);
