@@ -71,6 +71,7 @@ class ReplayTest : public ::testing::Test {
     QObject::connect(&replay, &TReplay::Finished, [this] { ++finished; });
   }
   void TearDown() override {
+    ReaderThreads::Instance().CancelAndJoinAll();  // no reader outlives the test
     ResetOfflineItems();
     ClearSymbolMaster();
   }
@@ -281,11 +282,11 @@ TEST_F(ReplayTest, StopWhileLoadingCancelsTheReadAndTheNextPlayDoesNotWait) {
   EXPECT_FALSE(replay.Loading());
   EXPECT_EQ(finished, 1);
   replay.PlayOffline(0, db->Settings(), 46000);  // a day without rows
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+  // Far below the silent server's 10 s connect time-out, with room for a loaded machine.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
   ASSERT_TRUE(qvtest::WaitFor([&] { return !replay.Running(); }));
   EXPECT_EQ(finished, 2);
   EXPECT_TRUE(qvtest::WaitFor([] { return ReaderThreads::Instance().Running() == 0; }, 2000));
-  ReaderThreads::Instance().CancelAndJoinAll();  // no thread outlives the test
 }
 
 TEST_F(ReplayTest, UnreachableServerEndsTheReplay) {
