@@ -27,6 +27,7 @@
 #include "TfraGFiltri1Minuto.h"
 #include "TfraGHeatMapGIF.h"
 #include "TfraGRadar.h"
+#include "TfraGPercentili.h"
 #include "app/ServerLists.h"
 
 namespace qv {
@@ -93,7 +94,7 @@ std::array<TChartStyleRow, GStyleCount> Rows = {{
      P::CombinedA, 3, "Barre A + Acc. Cumulate", "gsCVBARS_A_ACCCUM"},
     {ACCCUM_2, "TfraGAccCumulate2", nullptr, FrameFactoryOf<TfraGAccCumulate2>, nullptr, C::AccumulateName, "", P::Cumulative, 26,
      "Acc Cumulate 2", "gsACCCUM_2"},
-    {PERCENTILI, "TfraGPercentili", nullptr, nullptr, nullptr, C::Symbol, " Volume 1'", P::Server, -1, nullptr,
+    {PERCENTILI, "TfraGPercentili", nullptr, FrameFactoryOf<TfraGPercentili>, nullptr, C::Symbol, " Volume 1'", P::Server, -1, nullptr,
      "gsPERCENTILI"},
     {CINQUE_DIM_RADAR, "TfraGRadar", nullptr, FrameFactoryOf<TfraGRadar>, nullptr, C::Symbol, " Radar", P::Server, -1, nullptr,
      "gsCINQUE_DIM_RADAR"},

@@ -72,7 +72,10 @@ void TChart::RepaintTools() {
 void TChart::ClearSeries() {
   for (int i = 0; i < plottableCount(); ++i) {
     QCPAbstractPlottable* p = plottable(i);
-    if (auto* g = qobject_cast<QCPGraph*>(p))
+    // A kit plottable first: it may be a built-in one that keeps more than its data.
+    if (auto* k = dynamic_cast<TKitPlottable*>(p))
+      k->ClearData();
+    else if (auto* g = qobject_cast<QCPGraph*>(p))
       g->data()->clear();
     else if (auto* c = qobject_cast<QCPCurve*>(p))
       c->data()->clear();
@@ -84,8 +87,6 @@ void TChart::ClearSeries() {
       s->data()->clear();
     else if (auto* e = qobject_cast<QCPErrorBars*>(p))
       e->data()->clear();
-    else if (auto* k = dynamic_cast<TKitPlottable*>(p))
-      k->ClearData();
   }
 }
 

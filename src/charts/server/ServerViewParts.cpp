@@ -1,12 +1,21 @@
 #include "ServerViewParts.h"
 
 #include <QBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
 #include <QString>
+#include <QStyle>
+
+#include <stdexcept>
 
 #include "ChartWindow.h"
 #include "FrameShell.h"
 #include "TChart.h"
+#include "TFrameStatusBar.h"
+#include "TServerDownload.h"
 #include "TfraGBase.h"
+#include "util/Trace.h"
 
 namespace qv {
 
@@ -26,6 +35,106 @@ void ResizeChartWindow(TfraGBase& frame, int width, int height) {
   QWidget* window = OuterWindow(*frame.ChartWindow);
   window->resize(window->width(), height);
   window->resize(width, height);
+}
+
+double RegionalNumber(const std::string& text) {
+  QLocale locale;
+  locale.setNumberOptions(QLocale::RejectGroupSeparator | QLocale::OmitGroupSeparator);
+  bool ok = false;
+  const double v = locale.toDouble(QString::fromStdString(text).trimmed(), &ok);
+  if (!ok) throw std::runtime_error("'" + text + "' is not a valid floating point value");
+  return v;
+}
+
+int WholeNumber(const std::string& text) {
+  bool ok = false;
+  const int v = QString::fromStdString(text).toInt(&ok, 10);
+  if (!ok) throw std::runtime_error("'" + text + "' is not a valid integer value");
+  return v;
+}
+
+void PaintPanel(QWidget* w, const QColor& background, const QColor& text) {
+  w->setAutoFillBackground(true);
+  QPalette p = w->palette();
+  p.setColor(QPalette::Window, background);
+  p.setColor(QPalette::WindowText, text);
+  p.setColor(QPalette::Button, background);
+  w->setPalette(p);
+}
+
+TValueStrip BuildValueStrip(TfraGBase& frame, std::function<void()> refresh) {
+  TValueStrip s;
+  s.pnlAdditionalInformations = new QWidget(&frame);
+  s.pnlAdditionalInformations->setObjectName("pnlAdditionalInformations");
+  s.pnlAdditionalInformations->setFixedHeight(28);
+  PaintPanel(s.pnlAdditionalInformations, Qt::black);
+  auto* strip = new QHBoxLayout(s.pnlAdditionalInformations);
+  strip->setContentsMargins(0, 0, 0, 0);
+  strip->setSpacing(0);
+  s.pnlPercentili = new QWidget(s.pnlAdditionalInformations);
+  s.pnlPercentili->setObjectName("pnlPercentili");
+  PaintPanel(s.pnlPercentili, Qt::black);
+  QFont tahoma("Tahoma");
+  tahoma.setPixelSize(12);
+  s.pnlPercentili->setFont(tahoma);
+  auto* panels = new QHBoxLayout(s.pnlPercentili);
+  panels->setContentsMargins(0, 0, 0, 0);
+  panels->setSpacing(0);
+  panels->addStretch(1);
+  s.pnlbtnRefresh = new QWidget(s.pnlAdditionalInformations);
+  s.pnlbtnRefresh->setObjectName("pnlbtnRefresh");
+  s.pnlbtnRefresh->setFixedWidth(32);
+  PaintPanel(s.pnlbtnRefresh, QColor(0xA6, 0xCA, 0xF0));  // sky blue
+  auto* buttonBox = new QHBoxLayout(s.pnlbtnRefresh);
+  buttonBox->setContentsMargins(2, 2, 2, 2);
+  s.BitBtn1 = new QPushButton(s.pnlbtnRefresh);
+  s.BitBtn1->setObjectName("BitBtn1");
+  s.BitBtn1->setIcon(frame.style()->standardIcon(QStyle::SP_BrowserReload));
+  s.BitBtn1->setToolTip("Refresh");
+  buttonBox->addWidget(s.BitBtn1);
+  strip->addWidget(s.pnlPercentili, 1);
+  strip->addWidget(s.pnlbtnRefresh);
+  if (auto* area = qobject_cast<QBoxLayout*>(frame.G->parentWidget()->layout())) {
+    s.pnlAdditionalInformations->setParent(frame.G->parentWidget());
+    area->addWidget(s.pnlAdditionalInformations);
+  }
+  const std::string where = frame.ClassName() + ".BitBtn1Click";
+  QObject::connect(s.BitBtn1, &QPushButton::clicked, &frame,
+                   [where, refresh = std::move(refresh)] { guarded(where, [&] { refresh(); }); });
+  return s;
+}
+
+std::vector<QLabel*> BuildValuePanels(QWidget* pnlPercentili, int count, const std::function<QColor(int)>& fontColour,
+                                      const std::function<int(int)>& width) {
+  std::vector<QLabel*> built(static_cast<std::size_t>(count), nullptr);
+  auto* layout = static_cast<QBoxLayout*>(pnlPercentili->layout());
+  for (int n = count - 1; n >= 0; --n) {
+    auto* panel = new QLabel(QString::number(n), pnlPercentili);
+    panel->setObjectName(QString("pnl%1").arg(n));
+    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    panel->setAlignment(Qt::AlignCenter);
+    PaintPanel(panel, Qt::black, fontColour(n));
+    panel->setFixedWidth(width(n));
+    layout->insertWidget(0, panel);  // each new panel to the left of the others
+    built[static_cast<std::size_t>(n)] = panel;
+  }
+  return built;
+}
+
+void ConfigureReload(TfraGBase& frame, TServerDownload& download, int periodMs, const char* loadingText) {
+  download.PeriodMs = periodMs;
+  download.StatusText = loadingText;
+  download.ClearStatusAtEnd = false;  // the reader writes its own text; a failure leaves this one
+  download.ShowStatus = [&frame](const std::string& t) { frame.SB->SetText(1, t); };
+  // Nothing is repainted while the series fill; every run ends with one repaint.
+  download.RunningChanged = [&frame](bool running) {
+    if (running)
+      frame.G->SetAutoRepaint(false);
+    else
+      frame.G->Repaint();
+  };
+  download.Blocked = [&frame] { return frame.Closed(); };
+  download.RetryWhenBlocked = false;
 }
 
 }  // namespace qv

@@ -1,14 +1,22 @@
 #pragma once
-// What the server frames that draw no chart share: their view in the chart's place, the
-// caption of their chart window and the status text of their runs.
+// What the server frames share: their view in the chart's place, the caption of their
+// chart window, the strip of value panels with its refresh button under the chart, and
+// the download step of a frame that reloads its file on a timer.
 
+#include <QColor>
+
+#include <functional>
 #include <string>
+#include <vector>
 
+class QLabel;
+class QPushButton;
 class QWidget;
 
 namespace qv {
 
 class TfraGBase;
+class TServerDownload;
 
 // Hides the frame's chart and puts view where it stood, taking the chart's room.
 void PlaceInChartArea(TfraGBase& frame, QWidget* view);
@@ -16,5 +24,34 @@ void PlaceInChartArea(TfraGBase& frame, QWidget* view);
 void SetWindowCaption(TfraGBase& frame, const std::string& caption);
 // Resizes the frame's chart window (its MDI frame when it has one): height, then width.
 void ResizeChartWindow(TfraGBase& frame, int width, int height);
+
+// A number in the decimal separator of the user's regional settings (the system
+// locale), as the server writes it for them; anything else throws.
+double RegionalNumber(const std::string& text);
+// A whole number (optional sign, digits); anything else throws.
+int WholeNumber(const std::string& text);
+
+// An opaque widget in its own background and text colours.
+void PaintPanel(QWidget* w, const QColor& background, const QColor& text = QColor(Qt::white));
+
+// The black strip under the chart: the value panels' place filling it, the sky-blue
+// refresh button at its right end.
+struct TValueStrip {
+  QWidget* pnlAdditionalInformations = nullptr;
+  QWidget* pnlPercentili = nullptr;
+  QWidget* pnlbtnRefresh = nullptr;
+  QPushButton* BitBtn1 = nullptr;
+};
+TValueStrip BuildValueStrip(TfraGBase& frame, std::function<void()> refresh);
+
+// Panels pnl0 .. pnl<count-1> in pnlPercentili from left to right, each captioned with
+// its number until a load writes it.
+std::vector<QLabel*> BuildValuePanels(QWidget* pnlPercentili, int count, const std::function<QColor(int)>& fontColour,
+                                      const std::function<int(int)>& width);
+
+// A timed reload of the frame's file: the loading text while a run lasts (the reader
+// writes the final one), the status in panel 1 of the hidden status bar, one repaint at
+// the end of each run, nothing once the frame is closed.
+void ConfigureReload(TfraGBase& frame, TServerDownload& download, int periodMs, const char* loadingText);
 
 }  // namespace qv

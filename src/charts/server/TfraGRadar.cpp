@@ -1,12 +1,10 @@
 #include "TfraGRadar.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QPushButton>
-#include <QStyle>
 #include <QTimer>
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
@@ -14,6 +12,7 @@
 
 #include "ChartColorScheme.h"
 #include "ServerLines.h"
+#include "ServerViewParts.h"
 #include "TChart.h"
 #include "TFrameStatusBar.h"
 #include "TRadarPlot.h"
@@ -44,83 +43,19 @@ const std::array<SeriesLook, TfraGRadar::SeriesCount> Looks = {{
     {"Series5", "Gialla", QColor(0xFF, 0xFF, 0x00), true, 2},
 }};
 
-void Paint(QWidget* w, const QColor& background, const QColor& text = QColor(Qt::white)) {
-  w->setAutoFillBackground(true);
-  QPalette p = w->palette();
-  p.setColor(QPalette::Window, background);
-  p.setColor(QPalette::WindowText, text);
-  p.setColor(QPalette::Button, background);
-  w->setPalette(p);
-}
-
-// A number in the decimal separator of the user's regional settings (the system
-// locale), as the server writes it for them; anything else stops the reading.
-double RegionalNumber(const std::string& text) {
-  QLocale locale;
-  locale.setNumberOptions(QLocale::RejectGroupSeparator | QLocale::OmitGroupSeparator);
-  bool ok = false;
-  const double v = locale.toDouble(QString::fromStdString(text).trimmed(), &ok);
-  if (!ok) throw std::runtime_error("'" + text + "' is not a valid floating point value");
-  return v;
-}
-
 }  // namespace
 
 TfraGRadar::TfraGRadar(QWidget* owner)
     : TfraGBarTools(owner), download_(new TServerDownload(this, TracePrefix)) {
   setObjectName("fraGRadar");
-  pnlAdditionalInformations = new QWidget(this);
-  pnlAdditionalInformations->setObjectName("pnlAdditionalInformations");
-  pnlAdditionalInformations->setFixedHeight(28);
-  Paint(pnlAdditionalInformations, Qt::black);  // opaque, its own colour
-  auto* strip = new QHBoxLayout(pnlAdditionalInformations);
-  strip->setContentsMargins(0, 0, 0, 0);
-  strip->setSpacing(0);
-  pnlPercentili = new QWidget(pnlAdditionalInformations);
-  pnlPercentili->setObjectName("pnlPercentili");
-  Paint(pnlPercentili, Qt::black);
-  QFont tahoma("Tahoma");
-  tahoma.setPixelSize(12);
-  pnlPercentili->setFont(tahoma);
-  auto* panels = new QHBoxLayout(pnlPercentili);
-  panels->setContentsMargins(0, 0, 0, 0);
-  panels->setSpacing(0);
-  panels->addStretch(1);
-  pnlbtnRefresh = new QWidget(pnlAdditionalInformations);
-  pnlbtnRefresh->setObjectName("pnlbtnRefresh");
-  pnlbtnRefresh->setFixedWidth(32);
-  Paint(pnlbtnRefresh, QColor(0xA6, 0xCA, 0xF0));  // sky blue
-  auto* buttonBox = new QHBoxLayout(pnlbtnRefresh);
-  buttonBox->setContentsMargins(2, 2, 2, 2);
-  BitBtn1 = new QPushButton(pnlbtnRefresh);
-  BitBtn1->setObjectName("BitBtn1");
-  BitBtn1->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
-  BitBtn1->setToolTip("Refresh");
-  buttonBox->addWidget(BitBtn1);
-  strip->addWidget(pnlPercentili, 1);
-  strip->addWidget(pnlbtnRefresh);
-  if (auto* area = qobject_cast<QBoxLayout*>(G->parentWidget()->layout())) {
-    pnlAdditionalInformations->setParent(G->parentWidget());
-    area->addWidget(pnlAdditionalInformations);
-  }
-  connect(BitBtn1, &QPushButton::clicked, this,
-          [this] { guarded("TfraGRadar.BitBtn1Click", [&] { BitBtn1Click(); }); });
-
-  download_->PeriodMs = PeriodMs;
-  download_->StatusText = ServerLoadingText;
-  download_->ClearStatusAtEnd = false;  // the reader writes its own text; a failure leaves this one
+  const TValueStrip strip = BuildValueStrip(*this, [this] { BitBtn1Click(); });
+  pnlAdditionalInformations = strip.pnlAdditionalInformations;
+  pnlPercentili = strip.pnlPercentili;
+  pnlbtnRefresh = strip.pnlbtnRefresh;
+  BitBtn1 = strip.BitBtn1;
+  ConfigureReload(*this, *download_, PeriodMs, ServerLoadingText);
   download_->Files = [this] { return std::vector<TServerFile>{{RadarUrl(), RadarLocalName()}}; };
   download_->ReadEach = [this](const TServerFileResult& file) { ReadRadarFile(file); };
-  download_->ShowStatus = [this](const std::string& t) { SB->SetText(1, t); };
-  // Nothing is repainted while the series fill; every run ends with one repaint.
-  download_->RunningChanged = [this](bool running) {
-    if (running)
-      G->SetAutoRepaint(false);
-    else
-      G->Repaint();
-  };
-  download_->Blocked = [this] { return Closed(); };
-  download_->RetryWhenBlocked = false;
   TmrReloadChart = download_->Timer();
   TmrReloadChart->setObjectName("TmrReloadChart");
   BuildChart();
@@ -191,18 +126,11 @@ void TfraGRadar::LoadHistory(const TRecSymbol& Symbol) {
 
 void TfraGRadar::BuildValuePanels() {
   if (ValuePanels[0]) return;  // once per frame; later runs change the captions only
-  auto* layout = static_cast<QBoxLayout*>(pnlPercentili->layout());
-  for (int n = PanelCount - 1; n >= 0; --n) {
-    auto* panel = new QLabel(QString::number(n), pnlPercentili);
-    panel->setObjectName(QString("pnl%1").arg(n));
-    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    panel->setAlignment(Qt::AlignCenter);
-    const QColor text = n == PanelCount - 1 ? QColor(Qt::white) : Looks[static_cast<std::size_t>(n)].colour;
-    Paint(panel, Qt::black, text);
-    panel->setFixedWidth(n == PanelCount - 1 ? 70 : n == 0 ? 50 : 30);
-    layout->insertWidget(0, panel);  // each new panel to the left of the others
-    ValuePanels[static_cast<std::size_t>(n)] = panel;
-  }
+  const std::vector<QLabel*> built = qv::BuildValuePanels(
+      pnlPercentili, PanelCount,
+      [](int n) { return n == PanelCount - 1 ? QColor(Qt::white) : Looks[static_cast<std::size_t>(n)].colour; },
+      [](int n) { return n == PanelCount - 1 ? 70 : n == 0 ? 50 : 30; });
+  std::copy(built.begin(), built.end(), ValuePanels.begin());
 }
 
 void TfraGRadar::LoadDataFromServer() { download_->Refresh(); }

@@ -1,0 +1,538 @@
+#include "TfraGPercentili.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSlider>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <optional>
+#include <stdexcept>
+#include <system_error>
+
+#include "EngineFormat.h"
+#include "ServerLines.h"
+#include "ServerViewParts.h"
+#include "TArrayLine.h"
+#include "TBarSeries.h"
+#include "TChart.h"
+#include "TChartTools.h"
+#include "TColouredLine.h"
+#include "TFrameStatusBar.h"
+#include "THorizontalLineTool.h"
+#include "TNumberTicker.h"
+#include "TServerDownload.h"
+#include "TTrendLineTool.h"
+#include "app/Globals.h"
+#include "util/DateTimeSerial.h"
+#include "util/SafeNames.h"
+#include "util/Trace.h"
+
+namespace qv {
+
+namespace {
+
+constexpr const char* TracePrefix = "TfraGPercentili.LoadDataFromServer";
+constexpr TColor SeriesColours[TfraGPercentili::SeriesCount] = {clLime, clWhite, 0xFFFF80, 0xFF80FF, clYellow, clRed};
+constexpr int TrackGraphWidth = 20;
+constexpr TColor clSilver = 0xC0C0C0;
+
+void WhiteAxis(QCPAxis* a) {
+  a->setBasePen(QPen(Qt::white));
+  a->setTickPen(QPen(Qt::white));
+  a->setSubTickPen(QPen(Qt::white));
+  a->setTickLabelColor(Qt::white);
+  a->setLabelColor(Qt::white);
+  a->grid()->setVisible(false);
+}
+
+// The system's general format: up to 15 significant digits, no group separator.
+QString GeneralFloat(double v) {
+  QLocale locale;
+  locale.setNumberOptions(QLocale::OmitGroupSeparator);
+  return locale.toString(v, 'g', 15);
+}
+
+std::runtime_error IndexError(long long index) {
+  return std::runtime_error("List index out of bounds (" + std::to_string(index) + ")");
+}
+
+}  // namespace
+
+std::vector<int> StudyMarks(const std::vector<double>& values, int min, int gap) {
+  std::vector<int> marks;
+  if (min <= 0) return marks;
+  const int n = static_cast<int>(values.size());
+  for (int p = min; p < n; ++p) {
+    const double low = *std::min_element(values.begin() + (p - min), values.begin() + p);
+    if (values[static_cast<std::size_t>(p)] - low > gap && p + 1 < n) marks.push_back(p + 1);
+  }
+  return marks;
+}
+
+TfraGPercentili::TfraGPercentili(QWidget* owner)
+    : TfraGBase(owner), download_(new TServerDownload(this, TracePrefix)) {
+  setObjectName("fraGPercentili");
+  const TValueStrip strip = BuildValueStrip(*this, [this] { BitBtn1Click(); });
+  pnlAdditionalInformations = strip.pnlAdditionalInformations;
+  pnlPercentili = strip.pnlPercentili;
+  pnlbtnRefresh = strip.pnlbtnRefresh;
+  BitBtn1 = strip.BitBtn1;
+  BuildStudies();
+  ConfigureReload(*this, *download_, PeriodMs, ServerLoadingText);
+  // MIN and GAP are read as each run starts; a box that holds no whole number ends the
+  // run before anything is fetched, and the next run still comes one period later.
+  download_->Files = [this] {
+    std::string error;
+    if (!ReadStudySettings(error)) {
+      SB->SetText(1, std::string(ReadErrorText) + error);
+      return std::vector<TServerFile>{};
+    }
+    return std::vector<TServerFile>{{PercentUrl(), PercentLocalName()}};
+  };
+  download_->ReadEach = [this](const TServerFileResult& file) { ReadPercentFile(file); };
+  download_->Fallback = [this] { WriteTrace("Unable do download " + PercentLocalName() + " from Server."); };
+  TmrReloadChart = download_->Timer();
+  TmrReloadChart->setObjectName("TmrReloadChart");
+  BuildChart();
+  CreateStandInControls();
+  std::string unused;
+  ReadStudySettings(unused);
+  SB->hide();  // the status texts are kept but not shown
+  pnlPercentili->show();
+}
+
+TfraGPercentili::~TfraGPercentili() = default;
+
+void TfraGPercentili::BuildStudies() {
+  pnlStudies = new QWidget(pnlAdditionalInformations);
+  pnlStudies->setObjectName("pnlStudies");
+  pnlStudies->setFixedWidth(245);
+  PaintPanel(pnlStudies, Qt::black);
+  auto* row = new QHBoxLayout(pnlStudies);
+  row->setContentsMargins(4, 2, 4, 2);
+  row->setSpacing(4);
+  auto label = [&](const char* name, const char* text) {
+    auto* l = new QLabel(text, pnlStudies);
+    l->setObjectName(name);
+    PaintPanel(l, Qt::black);
+    row->addWidget(l);
+    return l;
+  };
+  auto edit = [&](const char* name) {
+    auto* e = new QLineEdit("10", pnlStudies);
+    e->setObjectName(name);
+    e->setFixedWidth(40);
+    e->installEventFilter(this);
+    row->addWidget(e);
+    return e;
+  };
+  lblMin = label("lblMin", "MIN:");
+  edtMinute = edit("edtMinute");
+  Label1 = label("Label1", "GAP:");
+  edtValue = edit("edtValue");
+  chkEnableStudies = new QCheckBox(pnlStudies);
+  chkEnableStudies->setObjectName("chkEnableStudies");
+  chkEnableStudies->setChecked(true);
+  row->addWidget(chkEnableStudies);
+  Label2 = label("Label2", "ENABLE");
+  row->addStretch(1);
+  auto* strip = static_cast<QBoxLayout*>(pnlAdditionalInformations->layout());
+  strip->insertWidget(strip->indexOf(pnlbtnRefresh), pnlStudies);
+}
+
+void TfraGPercentili::BuildChart() {
+  G->setBackground(Qt::black);
+  G->legend->setVisible(false);
+  G->setInteractions(QCP::Interactions());
+  G->Tag = 10000;
+  // Two panes in one column with an empty row between them; TrackGraph moves the split.
+  PriceRect = G->axisRect();
+  G->plotLayout()->take(PriceRect);
+  G->plotLayout()->simplify();
+  panes_ = new QCPLayoutGrid;
+  G->plotLayout()->addElement(0, 0, panes_);
+  G->plotLayout()->setMargins(QMargins(0, 0, TrackGraphWidth, 0));
+  LowerRect = new QCPAxisRect(G);
+  panes_->addElement(0, 0, PriceRect);
+  panes_->addElement(1, 0, new QCPLayoutElement(G));
+  panes_->addElement(2, 0, LowerRect);
+  panes_->setRowSpacing(0);
+  auto* aligned = new QCPMarginGroup(G);
+  for (QCPAxisRect* r : {PriceRect, LowerRect}) {
+    r->setBackground(Qt::black);
+    r->setMarginGroup(QCP::msLeft | QCP::msRight, aligned);
+    for (QCPAxis* a : r->axes()) {
+      WhiteAxis(a);
+      a->setVisible(false);
+    }
+  }
+  AxBottom = PriceRect->axis(QCPAxis::atBottom);
+  AxTop = PriceRect->axis(QCPAxis::atTop);
+  AxRight = PriceRect->axis(QCPAxis::atRight);
+  AxLeft = LowerRect->axis(QCPAxis::atLeft);
+  PercentileAxis = LowerRect->axis(QCPAxis::atRight);
+  QCPAxis* lowerBottom = LowerRect->axis(QCPAxis::atBottom);
+  // The point labels show under the lower pane; its axis follows the points' axis.
+  ticker_ = new TBarTimeTicker(&labelTimes_, [](double t) {
+    return std::isnan(t) ? std::string() : FormatDateTime(FmtDayTime, t);
+  });
+  const QSharedPointer<QCPAxisTicker> labels(ticker_);
+  AxBottom->setTicker(labels);
+  lowerBottom->setTicker(labels);
+  lowerBottom->setVisible(true);
+  connect(AxBottom, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), lowerBottom,
+          qOverload<const QCPRange&>(&QCPAxis::setRange));
+  AxRight->setVisible(true);
+  AxRight->setTicker(QSharedPointer<TNumberTicker>::create(4));
+  AxLeft->setVisible(true);
+  AxLeft->setBasePen(Qt::NoPen);
+  AxLeft->setTickLabelColor(Qt::red);
+  PercentileAxis->setVisible(true);
+  PercentileAxis->setRange(0, 100);
+  AxBottom->setRange(0, 1);
+  AxRight->setRange(0, 1);
+
+  const std::array<const char*, SeriesCount> names = {"Series1", "SpezzataRossa", "SpezzataBlue",
+                                                      "SpezzataGialla", "Series2", "Series3"};
+  for (int i = 0; i < SeriesCount; ++i) {
+    QCPAxis* key = i == 0 ? AxBottom : lowerBottom;
+    QCPAxis* value = i == 0 ? AxRight : i == 5 ? AxLeft : PercentileAxis;
+    auto* s = new TColouredLine(key, value);
+    s->setName(SeriesTitles[static_cast<std::size_t>(i)]);
+    s->setObjectName(names[static_cast<std::size_t>(i)]);
+    s->setPen(QPen(BgrColour(SeriesColours[i]), i == 5 ? 2 : 1));
+    Series[static_cast<std::size_t>(i)] = s;
+  }
+  Series1 = Series[0];
+  SpezzataRossa = Series[1];
+  SpezzataBlue = Series[2];
+  SpezzataGialla = Series[3];
+  Series2 = Series[4];
+  Series3 = Series[5];
+  Series2->setVisible(false);
+
+  auto reference = [this](QCPAxis* axis, double value, TColor colour, Qt::PenStyle style) {
+    auto* t = new THorizontalLineTool(*G, axis);
+    t->SetValue(value);
+    t->SetPen(QPen(BgrColour(colour), 1, style));
+    t->SetActive(true);
+    G->AddTool(t);
+    return t;
+  };
+  ChartTool18 = reference(AxLeft, 27, 0xAAAAAA, Qt::DotLine);
+  ChartTool19 = reference(PercentileAxis, 100, clSilver, Qt::DotLine);
+  ChartTool20 = reference(PercentileAxis, 100, 0xAAAAAA, Qt::DotLine);
+  ChartTool21 = reference(PercentileAxis, 100, 0xAAAAAA, Qt::DotLine);
+  ChartTool22 = reference(PercentileAxis, 100, 0xAAAAAA, Qt::DashDotDotLine);
+  ChartTool23 = reference(PercentileAxis, 100, clSilver, Qt::DotLine);
+
+  TrackGraph = new QSlider(Qt::Vertical, G);
+  TrackGraph->setObjectName("TrackGraph");
+  TrackGraph->setRange(0, 100);
+  TrackGraph->setInvertedAppearance(true);  // 0 at the top, as the panes count
+  TrackGraph->setValue(50);
+  connect(TrackGraph, &QSlider::valueChanged, this,
+          [this] { guarded("TfraGPercentili.TrackGraphChange", [&] { TrackGraphChange(); }); });
+  G->installEventFilter(this);
+  TrackGraphChange();
+}
+
+bool TfraGPercentili::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == G && event->type() == QEvent::Resize) PlaceTrackGraph();
+  if ((watched == edtMinute || watched == edtValue) && event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    // Only keys that type a character reach the filter, as in a plain edit.
+    if (!key->text().isEmpty() && key->key() != Qt::Key_Delete) {
+      char c = key->text().at(0).unicode() < 128 ? static_cast<char>(key->text().at(0).unicode()) : '\x7f';
+      edtMinuteKeyPress(watched, c);
+      if (c == 0) return true;
+    }
+  }
+  return TfraGBase::eventFilter(watched, event);
+}
+
+void TfraGPercentili::PlaceTrackGraph() {
+  TrackGraph->setGeometry(G->width() - TrackGraphWidth, 0, TrackGraphWidth, G->height());
+}
+
+void TfraGPercentili::TrackGraphChange() {
+  priceEnd_ = TrackGraph->value() - 2;
+  const double top = std::clamp(PriceEndPercent(), 0, 100);
+  const double start = std::clamp(LowerStartPercent(), 0, 100);
+  constexpr double Least = 0.001;  // a pane pushed out of view keeps a sliver
+  panes_->setRowStretchFactors({std::max(top, Least), std::max(start - top, Least), std::max(100 - start, Least)});
+  if (G->AutoRepaint()) G->replot();
+}
+
+void TfraGPercentili::edtMinuteKeyPress(QObject*, char& Key) {
+  if (Key != '\b' && (Key < '0' || Key > '9')) Key = 0;
+}
+
+bool TfraGPercentili::ReadStudySettings(std::string& error) {
+  try {
+    StudiesEnabled = chkEnableStudies->isChecked();
+    StudyMin = WholeNumber(edtMinute->text().toStdString());
+    StudyGap = WholeNumber(edtValue->text().toStdString());
+    StudyPriceColor = 0x00FFFF;
+    StudyPercentileColor = 0xFFFF00;
+    StudyAccColor = 0x00FFFF;
+    return true;
+  } catch (const std::exception& e) {
+    error = e.what();
+    return false;
+  }
+}
+
+std::string TfraGPercentili::PercentUrl() const {
+  return ServerFileUrl(CurProfile.BaseUrl + "Analisi1minuto/", SymbolCode + "_acc30.txt");
+}
+
+std::string TfraGPercentili::PercentLocalName() const { return SafeFileName(SymbolCode + "_acc30.txt"); }
+
+void TfraGPercentili::LoadHistory(const TRecSymbol& Symbol) {
+  TfraGBase::LoadHistory(Symbol);
+  NextTrendColor = clWhite;
+  SymbolCode = Symbol.CodDB;
+  BuildValuePanels();
+  LoadDataFromServer();  // the step arms the 60 s timer at the end of the run
+  AxLeft->setTickLabelColor(Qt::red);
+}
+
+void TfraGPercentili::BuildValuePanels() {
+  if (ValuePanels[0]) return;  // once per frame; later runs change the captions only
+  const std::vector<QLabel*> built = qv::BuildValuePanels(
+      pnlPercentili, PanelCount,
+      [](int n) { return n >= 5 ? QColor(Qt::white) : BgrColour(SeriesColours[n]); },
+      [](int n) { return n >= 5 ? 70 : n == 0 ? 50 : 30; });
+  std::copy(built.begin(), built.end(), ValuePanels.begin());
+}
+
+void TfraGPercentili::LoadDataFromServer() {
+  std::erase(SymbolCode, '.');
+  download_->Refresh();
+}
+
+void TfraGPercentili::TmrReloadChartTimer() { LoadDataFromServer(); }
+
+void TfraGPercentili::BitBtn1Click() { LoadDataFromServer(); }
+
+bool TfraGPercentili::ParsePositiveFloat(const std::string& Text, double& Value) {
+  std::string t = Text;
+  if (QLocale().decimalPoint() == ".")
+    std::replace(t.begin(), t.end(), ',', '.');
+  else
+    std::replace(t.begin(), t.end(), '.', ',');
+  if (t.empty()) return false;
+  Value = RegionalNumber(t);
+  return Value > 0;
+}
+
+void TfraGPercentili::ReadPercentFile(const TServerFileResult& file) {
+  // An empty answer stays on disk as it came and nothing is read: the drawing and the
+  // "loading" status stay.
+  std::error_code ec;
+  if (std::filesystem::file_size(file.LocalPath, ec) == 0 || ec) return;
+  try {
+    const std::vector<std::string> lines = ReadTextLines(file.LocalPath);
+    std::filesystem::remove(file.LocalPath, ec);
+    ClearChart();
+    labelTimes_.assign(lines.size(), std::numeric_limits<double>::quiet_NaN());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const std::vector<std::string> f = SplitServerLine(lines[i]);
+      double price = 0;
+      if (f.size() < FieldsNeeded || !ParsePositiveFloat(f[PriceField], price)) continue;
+      const double x = static_cast<double>(i);
+      Series1->addData(x, price);
+      // The time's ":" is read as it stands, whatever separator the system uses.
+      const std::string stamp = f[0] + " " + f[1];
+      const std::optional<DateTime> when = ParseDateTime(stamp);
+      if (!when) throw std::runtime_error("'" + stamp + "' is not a valid date and time");
+      labelTimes_[i] = *when;
+      for (int k = 3; k < FieldsNeeded; ++k)
+        Series[static_cast<std::size_t>(k - 2)]->addData(x, WholeNumber(f[static_cast<std::size_t>(k)]));
+    }
+    if (StudiesEnabled) MarkStudy();
+    if (ValuePanels[0]) {
+      const int last = Series1->Count() - 1;
+      for (int j = 0; j < SeriesCount; ++j) {
+        const TColouredLine* s = Series[static_cast<std::size_t>(j)];
+        if (last < 0 || last >= s->Count()) throw IndexError(last);
+        ValuePanels[static_cast<std::size_t>(j)]->setText(GeneralFloat(s->ValueAt(last)));
+      }
+      const std::vector<std::string> tail = lines.empty() ? std::vector<std::string>{} : SplitServerLine(lines.back());
+      if (tail.size() < 2) throw IndexError(1);
+      ValuePanels[6]->setText(QString::fromStdString(tail[1]));
+      PaintPanel(ValuePanels[5], Qt::black, QColor(255, 0, 0));
+    }
+    const auto count = static_cast<std::int32_t>(lines.size());
+    if (Locked()) {
+      SetViewWindow(SBG->value(), false);
+    } else {
+      UpdateScrollBar(count);
+      SetViewWindow(count, true);
+    }
+    SB->SetText(1, DataOkText);
+  } catch (const std::exception& e) {
+    SB->SetText(1, std::string(ReadErrorText) + e.what());
+  }
+}
+
+void TfraGPercentili::MarkStudy() {
+  std::vector<double> values;
+  values.reserve(static_cast<std::size_t>(SpezzataGialla->Count()));
+  for (int p = 0; p < SpezzataGialla->Count(); ++p) values.push_back(SpezzataGialla->ValueAt(p));
+  for (int p : StudyMarks(values, StudyMin, StudyGap)) {
+    if (p >= Series1->Count()) continue;
+    Series1->SetPointColour(p, StudyPriceColor);
+    SpezzataGialla->SetPointColour(p, StudyPercentileColor);
+    Series3->SetPointColour(p, StudyAccColor);
+  }
+}
+
+// The range a value axis takes for the positions read: the seeds and, for each j of the
+// scan range up to the series' end, the value at j - 1. Positions the series does not
+// have are not read; nothing read, no range.
+static std::optional<QCPRange> FittedRange(const TColouredLine& s, int seedHigh, int seedLow, int from, int to) {
+  const int n = s.Count();
+  std::optional<QCPRange> r;
+  auto take = [&](int p) {
+    if (p < 0 || p >= n) return;
+    const double v = s.ValueAt(p);
+    r = r ? QCPRange(std::min(r->lower, v), std::max(r->upper, v)) : QCPRange(v, v);
+  };
+  take(seedHigh);
+  take(seedLow);
+  if (s.visible())
+    for (int j = std::max(from, 1); j <= to && j <= n - 1; ++j) take(j - 1);
+  if (r) {
+    r->upper += std::fabs(r->upper) * AxisMarginPerMille / 1000;
+    r->lower -= std::fabs(r->lower) * AxisMarginPerMille / 1000;
+  }
+  return r;
+}
+
+void TfraGPercentili::FitAxis(QCPAxis* axis, const TColouredLine* series, int seedHigh, int seedLow, int from, int to,
+                              bool viewWindow, bool force) {
+  const std::optional<QCPRange> r = FittedRange(*series, seedHigh, seedLow, from, to);
+  if (!r) return;
+  const QCPRange now = axis->range();
+  bool apply = false;
+  if (axis == AxRight)
+    apply = viewWindow ? (r->upper > now.upper || r->lower < now.lower || force) && r->lower > 0 && r->upper > 0 : true;
+  else
+    apply = r->upper != now.upper || r->lower != now.lower || force;
+  if (apply) axis->setRange(*r);
+}
+
+void TfraGPercentili::SetViewWindow(std::int32_t LastIndex, bool Force) {
+  const std::int32_t first = VisibleCount < LastIndex ? LastIndex - VisibleCount - 1 : -1;
+  AxBottom->setRange(first, LastIndex);
+  AxTop->setRange(first, LastIndex);
+  FitAxis(AxRight, Series1, first + 1, first + 1, first + 1, LastIndex - 1, true, Force);
+  FitAxis(AxLeft, Series3, first + 1, first + 1, first + 1, LastIndex - 1, true, Force);
+  if (G->AutoRepaint()) G->replot();
+}
+
+void TfraGPercentili::Rescale() {
+  TfraGBase::Rescale();
+  SetVisiblePoints();
+}
+
+void TfraGPercentili::SetVisiblePoints() {
+  const int n = Series1->Count();
+  if (n == 0) return;
+  const int first = G->Tag < n - 1 ? (n - 1) - G->Tag : 0;
+  const int last = n - 2;
+  // With one or two points first and last meet or cross: the axis keeps one unit.
+  AxBottom->setRange(std::min(first, last), std::max(last, std::min(first, last) + 1));
+  FitAxis(AxRight, Series1, last, first, first, last, false, false);
+  FitAxis(AxLeft, Series3, last, first, first, last, false, false);
+  if (G->AutoRepaint()) G->replot();
+}
+
+std::string TfraGPercentili::PointLabel(std::int32_t I) const {
+  if (I < 0 || static_cast<std::size_t>(I) >= labelTimes_.size()) return {};
+  const double t = labelTimes_[static_cast<std::size_t>(I)];
+  return std::isnan(t) ? std::string() : FormatDateTime(FmtDayTime, t);
+}
+
+QCPAbstractPlottable* TfraGPercentili::MouseSeries() const { return SpezzataGialla; }
+
+std::string TfraGPercentili::CursorReadout(double X, double Y) const {
+  return PointLabel(static_cast<std::int32_t>(std::trunc(X))) + " - " + calcfmt::FormatFloat(PriceFormat, Y);
+}
+
+void TfraGPercentili::SaveTrendLines() {
+  // A label carries day, month and time; the year is taken as the current one.
+  const int year = DecodeDateTime(Now()).year;
+  TrendLines.clear();
+  for (int i = 0; i < ChartTool2->Count(); ++i) {
+    const QPointF a = ChartTool2->Start(i), b = ChartTool2->End(i);
+    TTrendLineItem item;
+    item.y0 = a.y();
+    const std::string label = PointLabel(static_cast<std::int32_t>(std::trunc(a.x())));
+    const std::size_t blank = label.find(' ');
+    const std::optional<DateTime> when =
+        blank == std::string::npos
+            ? std::nullopt
+            : ParseDateTime(label.substr(0, blank) + "/" + std::to_string(year) + label.substr(blank));
+    if (when) {
+      item.date = *when;
+      item.incli = a.x() == b.x() ? 0 : (a.y() - b.y()) / (a.x() - b.x());
+    }
+    TrendLines.push_back(item);
+  }
+}
+
+// ---- stand-ins for the shared bar-chart tool layer, until this frame derives from it ----
+
+void TfraGPercentili::CreateStandInControls() {
+  SBG = new QScrollBar(Qt::Horizontal, this);
+  SBG->setObjectName("SBG");
+  SBG->setRange(0, 0);
+  SBG->setPageStep(5);
+  SBG->setSingleStep(1);
+  if (auto* area = qobject_cast<QBoxLayout*>(G->parentWidget()->layout())) {
+    SBG->setParent(G->parentWidget());
+    area->insertWidget(area->indexOf(G) + 1, SBG);
+  }
+  connect(SBG, &QScrollBar::valueChanged, this, [this] { guarded("TfraGPercentili.SBGChange", [&] { SBGChange(); }); });
+  ImgUnlock = new QLabel(G);
+  ImgUnlock->setObjectName("ImgUnlock");
+  ImgLock = new QLabel(G);
+  ImgLock->setObjectName("ImgLock");
+  ImgLock->hide();
+}
+
+bool TfraGPercentili::Locked() const { return !ImgLock->isHidden(); }
+
+void TfraGPercentili::UpdateScrollBar(std::int32_t N) {
+  if (Locked()) return;
+  if (N > VisibleCount) {
+    SBG->setRange(VisibleCount, N);
+    if (SBG->value() == N)
+      SetViewWindow(N, false);
+    else
+      SBG->setValue(N);
+  } else {
+    SBG->setRange(VisibleCount, VisibleCount);
+    SetViewWindow(N, false);
+  }
+}
+
+void TfraGPercentili::SBGChange() { SetViewWindow(SBG->value(), false); }
+
+// ---- end of the stand-ins ----
+
+}  // namespace qv

@@ -1,0 +1,185 @@
+#pragma once
+// The analysis server's one-minute percentile reading of one instrument: the price in
+// the upper pane, four percentile lines (0 .. 100) and the 30-minute acceleration in the
+// lower pane, the newest values in a strip of panels, and one study of the client's own
+// (MIN/GAP) that marks the point after each sharp rise of "80 Sessioni". The file comes
+// when the chart opens, one minute after the end of each run and on the refresh button.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Colors.h"
+#include "TfraGBase.h"
+
+class QCheckBox;
+class QCPAbstractPlottable;
+class QCPAxis;
+class QCPAxisRect;
+class QCPLayoutGrid;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollBar;
+class QSlider;
+class QTimer;
+
+namespace qv {
+
+class TColouredLine;
+class THorizontalLineTool;
+class TServerDownload;
+class TBarTimeTicker;
+struct TServerFileResult;
+
+// The MIN/GAP study over the values of "80 Sessioni" by position: the positions to mark,
+// each the one after a point that stands more than gap above the lowest of the min points
+// before it. min 0 (or less) marks nothing; the last point has no next one to mark.
+std::vector<int> StudyMarks(const std::vector<double>& values, int min, int gap);
+
+class TfraGPercentili : public TfraGBase {
+  Q_OBJECT
+
+ public:
+  static constexpr int SeriesCount = 6;
+  static constexpr int PanelCount = 7;
+  static constexpr int PeriodMs = 60000;
+  static constexpr const char* ServerLoadingText = "Loading data from Server...";
+  static constexpr const char* DataOkText = "Server Data OK!";
+  static constexpr const char* ReadErrorText = "Error found reading data from Server.. ";
+  static constexpr int FieldsNeeded = 8;  // a used line has more than 7 fields
+  static constexpr int PriceField = 2;
+  static constexpr int PaneGapPercent = 4;
+  // The series by position: "Prezzo", "4 Anni", "2 Anni", "80 Sessioni", "20 Sessioni",
+  // "Acc 30 Minuti".
+  static constexpr std::array<const char*, SeriesCount> SeriesTitles = {
+      "Prezzo", "4 Anni", "2 Anni", "80 Sessioni", "20 Sessioni", "Acc 30 Minuti"};
+
+  explicit TfraGPercentili(QWidget* owner);
+  ~TfraGPercentili() override;
+
+  // ================= components =================
+  QSlider* TrackGraph;
+  QWidget* pnlAdditionalInformations;
+  QWidget* pnlPercentili;
+  QWidget* pnlStudies;
+  QLabel* lblMin;
+  QLineEdit* edtMinute;
+  QLabel* Label1;
+  QLineEdit* edtValue;
+  QCheckBox* chkEnableStudies;
+  QLabel* Label2;
+  QWidget* pnlbtnRefresh;
+  QPushButton* BitBtn1;
+  QTimer* TmrReloadChart;
+  TColouredLine* Series1;         // "Prezzo", right axis
+  TColouredLine* SpezzataRossa;   // "4 Anni", percentile axis
+  TColouredLine* SpezzataBlue;    // "2 Anni"
+  TColouredLine* SpezzataGialla;  // "80 Sessioni"
+  TColouredLine* Series2;         // "20 Sessioni", filled but not drawn
+  TColouredLine* Series3;         // "Acc 30 Minuti", left axis
+  std::array<TColouredLine*, SeriesCount> Series{};
+  std::array<QLabel*, PanelCount> ValuePanels{};  // pnl0 .. pnl6, once built
+  // Fixed reference lines: 27 on the acceleration axis, 100 on the percentile axis.
+  THorizontalLineTool* ChartTool18;
+  THorizontalLineTool* ChartTool19;
+  THorizontalLineTool* ChartTool20;
+  THorizontalLineTool* ChartTool21;
+  THorizontalLineTool* ChartTool22;
+  THorizontalLineTool* ChartTool23;
+  // The price pane over the lower pane.
+  QCPAxisRect* PriceRect;
+  QCPAxisRect* LowerRect;
+  QCPAxis* AxBottom;  // the points' axis: the view window is set on it
+  QCPAxis* AxTop;
+  QCPAxis* AxRight;   // price
+  QCPAxis* AxLeft;    // acceleration
+  QCPAxis* PercentileAxis;
+
+  // ================= fields =================
+  std::string SymbolCode;
+  bool StudiesEnabled = true;
+  std::int32_t StudyMin = 10;
+  std::int32_t StudyGap = 10;
+  TColor StudyPriceColor = 0x00FFFF;
+  TColor StudyPercentileColor = 0xFFFF00;
+  TColor StudyAccColor = 0x00FFFF;
+
+  void LoadHistory(const TRecSymbol& Symbol) override;
+  void GDblClick(QObject*) override {}
+  void SetViewWindow(std::int32_t LastIndex, bool Force) override;
+  void Rescale() override;
+  void SaveTrendLines() override;
+  // Live trades do not change this chart.
+  void SubscribeRealtime() override {}
+  void SendData(const TBlockRT&) override {}
+  void SendDataDone() override {}
+  void SendDataError(const std::string&) override {}
+  void DispatchData(TBlockRT&) override {}
+  void DispatchBidAsk(TBlockBA) override {}
+  void DispatchOfflineData(TBlockRT) override {}
+
+  void BuildValuePanels();
+  // One download-and-draw run; a run under way is cancelled first.
+  void LoadDataFromServer();
+  void TmrReloadChartTimer();
+  void BitBtn1Click();
+  void TrackGraphChange();
+  void SetVisiblePoints();
+  // Keeps digits and backspace; any other key becomes 0 (dropped).
+  void edtMinuteKeyPress(QObject* Sender, char& Key);
+  // The price field: "," or "." as decimal separator; false for an empty text or a
+  // value not above 0, throws for a text that is no number.
+  static bool ParsePositiveFloat(const std::string& Text, double& Value);
+
+  // The read-out of the mouse: the series whose axes read it, and its text.
+  QCPAbstractPlottable* MouseSeries() const;
+  std::string CursorReadout(double X, double Y) const;
+  // The text label of X = I ("dd/mm hh.nn"); "" where no line was used.
+  std::string PointLabel(std::int32_t I) const;
+
+  TServerDownload* Download() const { return download_; }
+  // "<server folder>/<code>_acc30.txt" and the name of its local copy.
+  std::string PercentUrl() const;
+  std::string PercentLocalName() const;
+  // Where the price pane ends and the lower pane starts, in percent of the height.
+  int PriceEndPercent() const { return priceEnd_; }
+  int LowerStartPercent() const { return priceEnd_ + PaneGapPercent; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void BuildChart();
+  void BuildStudies();
+  // The study settings from the form; false (with the message) when one is no number.
+  bool ReadStudySettings(std::string& error);
+  void ReadPercentFile(const TServerFileResult& file);
+  void MarkStudy();
+  void PlaceTrackGraph();
+  void FitAxis(QCPAxis* axis, const TColouredLine* series, int seedHigh, int seedLow, int from, int to,
+               bool viewWindow, bool force);
+
+  TServerDownload* download_;
+  QCPLayoutGrid* panes_ = nullptr;
+  TBarTimeTicker* ticker_ = nullptr;
+  std::vector<double> labelTimes_;  // by X; NaN where the line was not used
+  int priceEnd_ = 48;
+
+  // ---- stand-ins for the shared bar-chart tool layer, until this frame derives from it ----
+ public:
+  QScrollBar* SBG = nullptr;
+  QLabel* ImgLock = nullptr;
+  QLabel* ImgUnlock = nullptr;
+  TColor NextTrendColor = clWhite;
+  bool Locked() const;
+  void UpdateScrollBar(std::int32_t N);
+  void SBGChange();
+
+ private:
+  void CreateStandInControls();
+  // ---- end of the stand-ins ----
+};
+
+}  // namespace qv
