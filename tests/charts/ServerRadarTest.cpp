@@ -65,13 +65,7 @@ class Radar : public qvtest::ServerTest {
     Await(*f, [&] { f->LoadHistory(s); });
     return f;
   }
-  void Await(TfraGRadar& f, const std::function<void()>& start) {
-    bool ended = false;
-    auto c = QObject::connect(f.Download(), &qv::TServerDownload::RunFinished, [&](bool) { ended = true; });
-    start();
-    EXPECT_TRUE(qvtest::WaitFor([&] { return ended; }));
-    QObject::disconnect(c);
-  }
+  void Await(TfraGRadar& f, const std::function<void()>& start) { qvtest::AwaitRun(*f.Download(), start); }
   void Reload(TfraGRadar& f) { Await(f, [&] { f.BitBtn1Click(); }); }
   void Serve(const std::string& body) { http_.Serve("/Analisi1minuto/FDAX_radar.txt", {.body = body}); }
 

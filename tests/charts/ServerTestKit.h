@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include <QWidget>
@@ -85,6 +86,15 @@ inline std::string MakeGif(int w, int h, std::uint8_t first = 1) {
   g += '\0';
   g += ';';
   return g;
+}
+
+// Runs start and waits for the end of the download run it sets off on step.
+inline void AwaitRun(qv::TServerDownload& step, const std::function<void()>& start) {
+  bool ended = false;
+  auto c = QObject::connect(&step, &qv::TServerDownload::RunFinished, [&](bool) { ended = true; });
+  start();
+  EXPECT_TRUE(WaitFor([&] { return ended; }));
+  QObject::disconnect(c);
 }
 
 // Makes the application before the widgets of a test's members.

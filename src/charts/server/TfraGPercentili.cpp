@@ -212,6 +212,7 @@ void TfraGPercentili::BuildChart() {
     s->setName(SeriesTitles[static_cast<std::size_t>(i)]);
     s->setObjectName(names[static_cast<std::size_t>(i)]);
     s->setPen(QPen(BgrColour(SeriesColours[i]), i == 5 ? 2 : 1));
+    s->setAntialiased(false);  // plain lines in the exact series and mark colours
     Series[static_cast<std::size_t>(i)] = s;
   }
   Series1 = Series[0];
