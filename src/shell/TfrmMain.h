@@ -85,6 +85,11 @@ class TfrmMain : public TDAV_BaseForm {
   void OpenServerAnalyses(const std::string& code);
   // "Acc 30 Percentili Storico": the historical percentile picture.
   void mnuAcc30PercentiliStoricoClick();
+  // An item captioned with an instrument code: that code's percentile chart.
+  void CommonMenuPercentiliClick(QAction* Sender);
+  // An item under a menu captioned with an instrument code: by the item's tag, 1 the
+  // percentile chart, 2 the one-product cumulative chart; other tags open nothing.
+  void CommonDynamicMenuClick(QAction* Sender);
   // The last confirmed server-analysis choice.
   TRecPassTo ServerChoice;
   // "Accelerazioni" > "Visualizza Livelli": the price levels window, unless one is open.
@@ -113,6 +118,8 @@ class TfrmMain : public TDAV_BaseForm {
   // SubscribeRealtime of every chart frame of every open chart window that is not
   // offline and has ended its load.
   void ReSubscribeOpenCharts();
+  // A chart window of style for one instrument code, as the instrument menus open it.
+  void OpenInstrumentChart(GStyle style, const std::string& code);
 
   QMdiArea* mdiArea_;
   std::array<QLabel*, StatusPanelCount> panels_{};

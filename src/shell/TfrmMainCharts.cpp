@@ -1,5 +1,8 @@
 // The main window's commands that open chart windows.
 
+#include <QAction>
+#include <QMenu>
+
 #include "Forms.h"
 #include "TfrmContainer.h"
 #include "TfrmMain.h"
@@ -77,6 +80,36 @@ void TfrmMain::mnuAcc30PercentiliStoricoClick() {
     SetDefaultChartSettings(SelectedGraph);
     TfrmContainer::Open(SelectedGraph, this, true);
     UpdateMenuWindows();
+  });
+}
+
+namespace {
+
+std::string Caption(const QAction* item) { return item ? item->text().remove('&').toStdString() : std::string(); }
+
+}  // namespace
+
+void TfrmMain::OpenInstrumentChart(GStyle style, const std::string& code) {
+  SelectedGraph = TSelectedGraph{};
+  SelectedGraph.Confirmed = true;
+  SelectedGraph.Style = style;
+  SelectedGraph.Symbol.CodDB = code;
+  SelectedGraph.SymbolIndex = 0;
+  SetDefaultChartSettings(SelectedGraph);
+  TfrmContainer::Open(SelectedGraph, this, true);
+  UpdateMenuWindows();
+}
+
+void TfrmMain::CommonMenuPercentiliClick(QAction* Sender) {
+  guarded("TfrmMain.CommonMenuPercentiliClick", [&] { OpenInstrumentChart(PERCENTILI, Caption(Sender)); });
+}
+
+void TfrmMain::CommonDynamicMenuClick(QAction* Sender) {
+  guarded("TfrmMain.CommonDynamicMenuClick", [&] {
+    const int tag = Sender->data().toInt();
+    if (tag != 1 && tag != 2) return;
+    const auto* owner = qobject_cast<const QMenu*>(Sender->parent());
+    OpenInstrumentChart(tag == 1 ? PERCENTILI : ACCCUM_1PR, Caption(owner ? owner->menuAction() : nullptr));
   });
 }
 

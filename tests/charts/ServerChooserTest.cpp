@@ -9,8 +9,10 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPushButton>
 
+#include <algorithm>
 #include <map>
 
 #include "ChartStyles.h"
@@ -23,6 +25,9 @@
 #include "TfrmSelectGraphServer.h"
 #include "TRadarPlot.h"
 #include "TfraGRadar.h"
+#include "TColouredLine.h"
+#include "TFrameStatusBar.h"
+#include "TfraGPercentili.h"
 
 namespace {
 
@@ -70,9 +75,9 @@ class ServerChooser : public qvtest::ServerTest {
 };
 
 TEST_F(ServerChooser, InstrumentListHeadingsAndKinds) {
-  // The percentile chart without a frame, as when its family is not built (TearDown
-  // puts the original back).
-  OverrideFrameFactories(PERCENTILI, nullptr, nullptr);
+  // "Barre B + Livelli" without a frame, as when its family is not built (TearDown puts
+  // the original back).
+  saved_[BARRE_B_PIU_LIVELLI] = OverrideFrameFactories(BARRE_B_PIU_LIVELLI, nullptr, nullptr);
   TfrmSelectGraphServer* c = OpenChooser();
   EXPECT_EQ(frmSelectGraphServer, c);
   QListWidgetItem* heading = Find(c->CheckListTitoli, "==FUTURES==");
@@ -98,12 +103,14 @@ TEST_F(ServerChooser, InstrumentListHeadingsAndKinds) {
   EXPECT_TRUE(c->CheckListTipoAnalisi->item(3)->flags() & Qt::ItemIsEnabled);
   EXPECT_EQ(c->CheckListTipoAnalisi->item(2)->text(), "5 DIMENSIONI RADAR");
   EXPECT_TRUE(c->CheckListTipoAnalisi->item(2)->flags() & Qt::ItemIsEnabled);
+  EXPECT_EQ(c->CheckListTipoAnalisi->item(11)->text(), "Barre B + Livelli");
+  EXPECT_FALSE(c->CheckListTipoAnalisi->item(11)->flags() & Qt::ItemIsEnabled) << "its chart is not built";
   EXPECT_EQ(c->CheckListTipoAnalisi->item(0)->text(), "VOLUMI 1 MINUTO");
-  EXPECT_FALSE(c->CheckListTipoAnalisi->item(0)->flags() & Qt::ItemIsEnabled) << "its chart is not built";
-  EXPECT_TRUE(c->CheckListTipoAnalisi->item(11)->flags() & Qt::ItemIsEnabled);
+  EXPECT_TRUE(c->CheckListTipoAnalisi->item(0)->flags() & Qt::ItemIsEnabled);
   c->mnupop_SelectallClick(c->CheckListTipoAnalisi, 0);
   EXPECT_EQ(c->CheckListTipoAnalisi->item(2)->checkState(), Qt::Checked);
-  EXPECT_NE(c->CheckListTipoAnalisi->item(0)->checkState(), Qt::Checked);
+  EXPECT_EQ(c->CheckListTipoAnalisi->item(0)->checkState(), Qt::Checked);
+  EXPECT_NE(c->CheckListTipoAnalisi->item(11)->checkState(), Qt::Checked);
   c->close();
   EXPECT_EQ(frmSelectGraphServer, nullptr);
 }
@@ -236,6 +243,55 @@ TEST_F(ServerChooser, RadarWindowDrawsTheInstrumentsReadingWithItsStudyCommandsO
   EXPECT_TRUE(open[0]->findChild<QAction*>("mnuMarketNavigator")->isEnabled());
   EXPECT_TRUE(open[0]->mnuForzaResSup->isEnabled());
   EXPECT_TRUE(open[0]->mnuForzaResSup->isVisible());
+}
+
+TEST_F(ServerChooser, PercentileWindowDrawsTheInstrumentsFile) {
+  OverrideFrameFactories(PERCENTILI, saved_[PERCENTILI].first, saved_[PERCENTILI].second);
+  http_.Serve("/Analisi1minuto/FESX_acc30.txt",
+              {.body = "12/12/2026|10:00|4200,5|40|45|50|55|20\r\n12/12/2026|10:01|4201|41|46|51|56|21\r\n"});
+  main_ = std::make_unique<TfrmMain>();
+  frmMain = main_.get();
+  main_->Services()->tmrShowProfile().stop();
+  main_->ServerChoice = {{"FESX"}, {1}};
+  main_->OpenServerAnalyses("FESX");
+  const std::vector<TfrmContainer*> open = TfrmContainer::OpenChartWindows();
+  ASSERT_EQ(open.size(), 1u);
+  EXPECT_EQ(open[0]->windowTitle(), "FESX Volume 1'");
+  ASSERT_EQ(open[0]->Frames.size(), 1u);
+  auto* chart = dynamic_cast<TfraGPercentili*>(open[0]->Frames[0]);
+  ASSERT_NE(chart, nullptr);
+  ASSERT_TRUE(qvtest::WaitFor([&] { return chart->Series1->Count() == 2; }));
+  EXPECT_EQ(chart->ValuePanels[0]->text(), "4201");
+  EXPECT_EQ(chart->ValuePanels[6]->text(), "10:01");
+  EXPECT_EQ(chart->SB->Text(1), TfraGPercentili::DataOkText);
+}
+
+// The instrument menus' commands: an item's caption, or its menu's caption and its tag.
+TEST_F(ServerChooser, InstrumentMenuItemsOpenTheirCharts) {
+  main_ = std::make_unique<TfrmMain>();
+  frmMain = main_.get();
+  main_->Services()->tmrShowProfile().stop();
+  QMenu fesx("FESX");
+  QAction* percentile = fesx.addAction("Volumi 1 minuto");
+  percentile->setData(1);
+  QAction* oneProduct = fesx.addAction("Supporti/Resistenze");
+  oneProduct->setData(2);
+  QAction* other = fesx.addAction("Altro");
+  other->setData(3);
+  QAction fdax("FDAX");
+  main_->CommonDynamicMenuClick(other);
+  EXPECT_TRUE(TfrmContainer::OpenChartWindows().empty()) << "any other tag opens nothing";
+  main_->CommonDynamicMenuClick(percentile);
+  main_->CommonDynamicMenuClick(oneProduct);
+  main_->CommonMenuPercentiliClick(&fdax);
+  const std::vector<TfrmContainer*> open = TfrmContainer::OpenChartWindows();
+  ASSERT_EQ(open.size(), 3u);
+  std::vector<std::pair<int, std::string>> opened;
+  for (TfrmContainer* w : open) opened.emplace_back(w->SelGraph.Style, w->SelGraph.Symbol.CodDB);
+  std::sort(opened.begin(), opened.end());
+  std::vector<std::pair<int, std::string>> expected = {{PERCENTILI, "FESX"}, {PERCENTILI, "FDAX"}, {ACCCUM_1PR, "FESX"}};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(opened, expected);
 }
 
 TEST_F(ServerChooser, PercentilesMenuOpensItsPicture) {
