@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Generates the demo analysis server's files (lists, profiles, radar readings, last prices,
+"""Generates the demo analysis server's files (lists, profiles, radar and percentile readings, last prices,
 pictures, bar-chart overlays and bar files) into a folder and serves it on 127.0.0.1. Usage: demo-analysis.py FOLDER PORT"""
 import http.server
 import math
@@ -202,6 +202,27 @@ def radar(rnd):
     return "\n".join(lines + [time.strftime("%d/%m/%Y %H:%M")]) + "\n"
 
 
+def percentiles(centre, step, rnd, count=300):
+    """One line a minute up to now: date|time|price|4 years|2 years|80 sessions|
+    20 sessions|30-minute acceleration, the percentiles on 0 .. 100; every so often
+    "80 sessions" jumps, which the client's MIN/GAP study marks."""
+    now = time.time() // 60 * 60
+    price = centre
+    levels = [rnd.randrange(30, 70) for _ in range(4)]
+    acc = 20
+    lines = []
+    for i in range(count):
+        stamp = time.localtime(now - 60 * (count - 1 - i))
+        price = max(step, price + rnd.randrange(-3, 4) * step)
+        levels = [min(100, max(0, v + rnd.randrange(-3, 4))) for v in levels]
+        if i % 47 == 40:
+            levels[2] = min(100, levels[2] + rnd.randrange(14, 25))
+        acc = max(0, min(80, acc + rnd.randrange(-4, 5)))
+        values = "|".join(str(v) for v in levels)
+        lines.append(f"{time.strftime('%d/%m/%Y|%H:%M', stamp)}|{price:g}|{values}|{acc}")
+    return "\n".join(lines) + "\n"
+
+
 def server_price(name, price):
     # The server writes the prices the client scales back ("ES" x100, "EUR" x10000 ...).
     for text, factor in (("BTP", 100), ("DAX", 1), ("ESTX", 1), ("ES", 100), ("EUR", 10000), ("GBL", 100)):
@@ -239,6 +260,7 @@ def generate(root):
         write(root, acc + f"{pid}_barreA.txt", profile("barreA", centre, step, 60, stamp, rnd))
         write(root, acc + f"barreA_lite/{name}_isto.txt", sessions(centre, step, rnd))
         write(root, f"Analisi1minuto/{name}_radar.txt", radar(rnd))
+        write(root, f"Analisi1minuto/{name}_acc30.txt", percentiles(centre, step, rnd))
         write(root, acc + f"{name}_acc30statistiche.txt", statistics(name, rnd))
     for name, pid, centre, step in CONTRACTS:
         write(root, acc + f"barreA_lite/{name}_isto.txt", sessions(centre, step, rnd))
