@@ -193,12 +193,15 @@ void TfraGPercentili::BuildChart() {
   lowerBottom->setVisible(true);
   connect(AxBottom, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), lowerBottom,
           qOverload<const QCPRange&>(&QCPAxis::setRange));
-  AxRight->setVisible(true);
+  for (QCPAxis* a : {AxRight, PercentileAxis}) {
+    a->setVisible(true);
+    a->setTicks(true);
+    a->setTickLabels(true);
+  }
   AxRight->setTicker(QSharedPointer<TNumberTicker>::create(4));
   AxLeft->setVisible(true);
   AxLeft->setBasePen(Qt::NoPen);
   AxLeft->setTickLabelColor(Qt::red);
-  PercentileAxis->setVisible(true);
   PercentileAxis->setRange(0, 100);
   AxBottom->setRange(0, 1);
   AxRight->setRange(0, 1);
