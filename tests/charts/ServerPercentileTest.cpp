@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QLocale>
 #include <QScrollBar>
 #include <QSlider>
@@ -442,21 +443,44 @@ TEST_F(Percentile, TrendLinesAreDatedByTheirStartPointsLabel) {
   const int year = qv::DecodeDateTime(qv::Now()).year;
   f->ChartTool2->AddLine(f->AxBottom, f->AxRight, {1.7, 5001}, {3.7, 5011});
   f->ChartTool2->AddLine(f->AxBottom, f->AxRight, {-2, 5003}, {3, 5010});   // no label there
-  f->ChartTool2->AddLine(f->AxBottom, f->AxRight, {2, 5004}, {2, 5010});    // vertical
+  f->ChartTool2->AddLine(f->AxBottom, f->AxRight, {2, 5004}, {2, 5010});    // vertical: no slope, not kept
   f->SaveTrendLines();
-  ASSERT_EQ(f->TrendLines.size(), 3u);
+  ASSERT_EQ(f->TrendLines.size(), 2u);
   EXPECT_DOUBLE_EQ(f->TrendLines[0].date, qv::EncodeDateTime(year, 12, 12, 10, 1, 0, 0));
   EXPECT_DOUBLE_EQ(f->TrendLines[0].y0, 5001);
   EXPECT_DOUBLE_EQ(f->TrendLines[0].incli, 5);
   EXPECT_EQ(f->TrendLines[1].date, 0);
   EXPECT_EQ(f->TrendLines[1].incli, 0);
   EXPECT_DOUBLE_EQ(f->TrendLines[1].y0, 5003);
-  EXPECT_DOUBLE_EQ(f->TrendLines[2].date, qv::EncodeDateTime(year, 12, 12, 10, 2, 0, 0));
-  EXPECT_EQ(f->TrendLines[2].incli, 0);
   // The read-out: the label of X and the value in the frame's price format.
   f->PriceFormat = "0.00";
   EXPECT_EQ(f->CursorReadout(3.9, 55.5), "12/12 10.03 - 55.50");
   EXPECT_EQ(f->MouseSeries(), f->SpezzataGialla);
+  f->CursorOff = true;
+  EXPECT_EQ(f->CursorReadout(3.9, 55.5), "") << "the read-out switched off";
+}
+
+// A level click reads the price of the point under the mouse and draws its line in the
+// price pane; lines skipped in the file leave gaps the redraw does not end at.
+TEST_F(Percentile, LevelClicksStandAtThePriceInThePricePane) {
+  std::string body = FileOf(20) + "Data|Ora\r\n";
+  Serve(body);
+  auto* f = Open();
+  EXPECT_EQ(f->LastPointIndex(), 19);
+  f->resize(800, 600);
+  f->show();
+  qvtest::Pump(std::chrono::milliseconds(50));
+  f->G->replot();
+  f->LevelClickMode = true;
+  const QPointF at(f->AxBottom->coordToPixel(12.7), f->PriceRect->center().y());
+  QMouseEvent release(QEvent::MouseButtonRelease, at, f->G->mapToGlobal(at), Qt::RightButton, Qt::NoButton,
+                      Qt::NoModifier);
+  f->GMouseUp(&release);
+  qv::TTrendLineTool* tool = f->DrawingTool(f->LevelToolIndex);
+  ASSERT_EQ(tool->Count(), 1);
+  EXPECT_EQ(tool->Start(0), QPointF(12, 5012));
+  EXPECT_EQ(tool->End(0), QPointF(612, 5012));
+  EXPECT_EQ(tool->Line(0)->start->valueAxis(), f->AxRight);
 }
 
 // What a user sees: the marked point's segment in the study's yellow in the price pane.

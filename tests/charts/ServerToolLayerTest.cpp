@@ -25,6 +25,7 @@
 #include "TFrameStatusBar.h"
 #include "TRadarPlot.h"
 #include "TTrendLineTool.h"
+#include "TfraGPercentili.h"
 #include "TfraGRadar.h"
 #include "support/TestFiles.h"
 #include "dispatch/SelectedGraph.h"
@@ -33,6 +34,7 @@
 namespace {
 
 using qv::TfraGBarTools;
+using qv::TfraGPercentili;
 using qv::TfraGRadar;
 
 class TRecordingShell final : public qv::IFrameShell {
@@ -62,6 +64,15 @@ std::string RadarFile() {
     t += "\r\n";
   }
   return t + "fine\r\n";
+}
+
+// Percentiles: thirty minutes, prices 5000 + i.
+std::string PercentileFile() {
+  std::string t;
+  for (int i = 0; i < 30; ++i)
+    t += "12/12/2026|10:" + std::string(i < 10 ? "0" : "") + std::to_string(i) + "|" + std::to_string(5000 + i) +
+         "|40|45|" + std::to_string(40 + i) + "|55|20\r\n";
+  return t;
 }
 
 struct FrameCase {
@@ -106,6 +117,15 @@ const FrameCase Cases[] = {
      [](TfraGBarTools& f) {
        auto& r = static_cast<TfraGRadar&>(f);
        AwaitRun(r, [&] { r.BitBtn1Click(); });
+     }},
+    {"Percentile",
+     [](qvtest::HttpTestServer& http) -> TfraGBarTools* {
+       http.Serve("/Analisi1minuto/FDAX_acc30.txt", {.body = PercentileFile()});
+       return OpenFrame<TfraGPercentili>(qv::PERCENTILI);
+     },
+     [](TfraGBarTools& f) {
+       auto& p = static_cast<TfraGPercentili&>(f);
+       AwaitRun(p, [&] { p.BitBtn1Click(); });
      }},
 };
 

@@ -223,7 +223,7 @@ void TfraGBarTools::SaveTrendLines() {
 
 void TfraGBarTools::AddLevelLine(std::int32_t I, double V) {
   TTrendLineTool* tool = DrawingTool(LevelToolIndex);
-  const QCPAbstractPlottable* s = MouseSeries();
+  const QCPAbstractPlottable* s = LevelSeries();
   if (!tool || !s) return;
   QCPItemLine* l = tool->AddLine(s->keyAxis(), s->valueAxis(), {static_cast<double>(I), V}, {I + 600.0, V});
   l->setPen(QPen(BgrColour(NextTrendColor)));

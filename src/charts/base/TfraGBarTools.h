@@ -199,6 +199,9 @@ class TfraGBarTools : public TfraGBase {
   virtual std::int32_t TrendEndIndex();
   // The value a level click at point I draws at; false: no line.
   virtual bool LevelClickValue(std::int32_t I, double& V) const;
+  // The series on whose axes level lines are drawn (the mouse series unless the frame's
+  // level value comes from a series on other axes).
+  virtual const QCPAbstractPlottable* LevelSeries() const { return MouseSeries(); }
   // Steps the bar chart adds to the shared mouse handlers.
   virtual void MousePressedAt(std::int32_t I) { (void)I; }
   virtual void MouseMovedAt(std::int32_t I) { (void)I; }

@@ -8,7 +8,6 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QSlider>
 #include <QTimer>
 
@@ -81,7 +80,7 @@ std::vector<int> StudyMarks(const std::vector<double>& values, int min, int gap)
 }
 
 TfraGPercentili::TfraGPercentili(QWidget* owner)
-    : TfraGBase(owner), download_(new TServerDownload(this, TracePrefix)) {
+    : TfraGBarTools(owner), download_(new TServerDownload(this, TracePrefix)) {
   setObjectName("fraGPercentili");
   const TValueStrip strip = BuildValueStrip(*this, [this] { BitBtn1Click(); });
   pnlAdditionalInformations = strip.pnlAdditionalInformations;
@@ -105,7 +104,8 @@ TfraGPercentili::TfraGPercentili(QWidget* owner)
   TmrReloadChart = download_->Timer();
   TmrReloadChart->setObjectName("TmrReloadChart");
   BuildChart();
-  CreateStandInControls();
+  CreateBarToolControls();
+  InitSBG();
   std::string unused;
   ReadStudySettings(unused);
   SB->hide();  // the status texts are kept but not shown
@@ -226,6 +226,8 @@ void TfraGPercentili::BuildChart() {
   Series3 = Series[5];
   Series2->setVisible(false);
 
+  CreateColourTools();
+  // The fixed reference lines follow the layer's tools 5 .. 17.
   auto reference = [this](QCPAxis* axis, double value, TColor colour, Qt::PenStyle style) {
     auto* t = new THorizontalLineTool(*G, axis);
     t->SetValue(value);
@@ -253,17 +255,22 @@ void TfraGPercentili::BuildChart() {
 }
 
 bool TfraGPercentili::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == G && event->type() == QEvent::Resize) PlaceTrackGraph();
-  if ((watched == edtMinute || watched == edtValue) && event->type() == QEvent::KeyPress) {
+  // The chart and the study boxes are watched for these events only; the base frame's
+  // image clicks are not theirs.
+  if (watched == G) {
+    if (event->type() == QEvent::Resize) PlaceTrackGraph();
+    return false;
+  }
+  if (watched == edtMinute || watched == edtValue) {
+    if (event->type() != QEvent::KeyPress) return false;
     auto* key = static_cast<QKeyEvent*>(event);
     // Only keys that type a character reach the filter, as in a plain edit.
-    if (!key->text().isEmpty() && key->key() != Qt::Key_Delete) {
-      char c = key->text().at(0).unicode() < 128 ? static_cast<char>(key->text().at(0).unicode()) : '\x7f';
-      edtMinuteKeyPress(watched, c);
-      if (c == 0) return true;
-    }
+    if (key->text().isEmpty() || key->key() == Qt::Key_Delete) return false;
+    char c = key->text().at(0).unicode() < 128 ? static_cast<char>(key->text().at(0).unicode()) : '\x7f';
+    edtMinuteKeyPress(watched, c);
+    return c == 0;
   }
-  return TfraGBase::eventFilter(watched, event);
+  return TfraGBarTools::eventFilter(watched, event);
 }
 
 void TfraGPercentili::PlaceTrackGraph() {
@@ -306,7 +313,7 @@ std::string TfraGPercentili::PercentLocalName() const { return SafeFileName(Symb
 
 void TfraGPercentili::LoadHistory(const TRecSymbol& Symbol) {
   TfraGBase::LoadHistory(Symbol);
-  NextTrendColor = clWhite;
+  NextTrendColor = TrendWhite;
   SymbolCode = Symbol.CodDB;
   BuildValuePanels();
   LoadDataFromServer();  // the step arms the 60 s timer at the end of the run
@@ -449,7 +456,7 @@ void TfraGPercentili::SetViewWindow(std::int32_t LastIndex, bool Force) {
 }
 
 void TfraGPercentili::Rescale() {
-  TfraGBase::Rescale();
+  TfraGBarTools::Rescale();
   SetVisiblePoints();
 }
 
@@ -473,7 +480,14 @@ std::string TfraGPercentili::PointLabel(std::int32_t I) const {
 
 QCPAbstractPlottable* TfraGPercentili::MouseSeries() const { return SpezzataGialla; }
 
+const QCPAbstractPlottable* TfraGPercentili::LevelSeries() const { return Series1; }
+
+std::int32_t TfraGPercentili::LastPointIndex() {
+  return Series1->Count() > 0 ? static_cast<std::int32_t>(Series1->KeyAt(Series1->Count() - 1)) : -1;
+}
+
 std::string TfraGPercentili::CursorReadout(double X, double Y) const {
+  if (CursorOff) return {};
   return PointLabel(static_cast<std::int32_t>(std::trunc(X))) + " - " + calcfmt::FormatFloat(PriceFormat, Y);
 }
 
@@ -483,6 +497,7 @@ void TfraGPercentili::SaveTrendLines() {
   TrendLines.clear();
   for (int i = 0; i < ChartTool2->Count(); ++i) {
     const QPointF a = ChartTool2->Start(i), b = ChartTool2->End(i);
+    if (a.x() == b.x()) continue;  // no slope to keep
     TTrendLineItem item;
     item.y0 = a.y();
     const std::string label = PointLabel(static_cast<std::int32_t>(std::trunc(a.x())));
@@ -493,50 +508,10 @@ void TfraGPercentili::SaveTrendLines() {
             : ParseDateTime(label.substr(0, blank) + "/" + std::to_string(year) + label.substr(blank));
     if (when) {
       item.date = *when;
-      item.incli = a.x() == b.x() ? 0 : (a.y() - b.y()) / (a.x() - b.x());
+      item.incli = (a.y() - b.y()) / (a.x() - b.x());
     }
     TrendLines.push_back(item);
   }
 }
-
-// ---- stand-ins for the shared bar-chart tool layer, until this frame derives from it ----
-
-void TfraGPercentili::CreateStandInControls() {
-  SBG = new QScrollBar(Qt::Horizontal, this);
-  SBG->setObjectName("SBG");
-  SBG->setRange(0, 0);
-  SBG->setPageStep(5);
-  SBG->setSingleStep(1);
-  if (auto* area = qobject_cast<QBoxLayout*>(G->parentWidget()->layout())) {
-    SBG->setParent(G->parentWidget());
-    area->insertWidget(area->indexOf(G) + 1, SBG);
-  }
-  connect(SBG, &QScrollBar::valueChanged, this, [this] { guarded("TfraGPercentili.SBGChange", [&] { SBGChange(); }); });
-  ImgUnlock = new QLabel(G);
-  ImgUnlock->setObjectName("ImgUnlock");
-  ImgLock = new QLabel(G);
-  ImgLock->setObjectName("ImgLock");
-  ImgLock->hide();
-}
-
-bool TfraGPercentili::Locked() const { return !ImgLock->isHidden(); }
-
-void TfraGPercentili::UpdateScrollBar(std::int32_t N) {
-  if (Locked()) return;
-  if (N > VisibleCount) {
-    SBG->setRange(VisibleCount, N);
-    if (SBG->value() == N)
-      SetViewWindow(N, false);
-    else
-      SBG->setValue(N);
-  } else {
-    SBG->setRange(VisibleCount, VisibleCount);
-    SetViewWindow(N, false);
-  }
-}
-
-void TfraGPercentili::SBGChange() { SetViewWindow(SBG->value(), false); }
-
-// ---- end of the stand-ins ----
 
 }  // namespace qv

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Colors.h"
-#include "TfraGBase.h"
+#include "TfraGBarTools.h"
 
 class QCheckBox;
 class QCPAbstractPlottable;
@@ -38,7 +38,7 @@ struct TServerFileResult;
 // before it. min 0 (or less) marks nothing; the last point has no next one to mark.
 std::vector<int> StudyMarks(const std::vector<double>& values, int min, int gap);
 
-class TfraGPercentili : public TfraGBase {
+class TfraGPercentili : public TfraGBarTools {
   Q_OBJECT
 
  public:
@@ -98,7 +98,6 @@ class TfraGPercentili : public TfraGBase {
   QCPAxis* PercentileAxis;
 
   // ================= fields =================
-  std::string SymbolCode;
   bool StudiesEnabled = true;
   std::int32_t StudyMin = 10;
   std::int32_t StudyGap = 10;
@@ -111,15 +110,6 @@ class TfraGPercentili : public TfraGBase {
   void SetViewWindow(std::int32_t LastIndex, bool Force) override;
   void Rescale() override;
   void SaveTrendLines() override;
-  // Live trades do not change this chart.
-  void SubscribeRealtime() override {}
-  void SendData(const TBlockRT&) override {}
-  void SendDataDone() override {}
-  void SendDataError(const std::string&) override {}
-  void DispatchData(TBlockRT&) override {}
-  void DispatchBidAsk(TBlockBA) override {}
-  void DispatchOfflineData(TBlockRT) override {}
-
   void BuildValuePanels();
   // One download-and-draw run; a run under way is cancelled first.
   void LoadDataFromServer();
@@ -133,11 +123,13 @@ class TfraGPercentili : public TfraGBase {
   // value not above 0, throws for a text that is no number.
   static bool ParsePositiveFloat(const std::string& Text, double& Value);
 
-  // The read-out of the mouse: the series whose axes read it, and its text.
-  QCPAbstractPlottable* MouseSeries() const;
-  std::string CursorReadout(double X, double Y) const;
+  // The mouse reads "80 Sessioni" (0 .. 100); the read-out is the label of X and the value.
+  QCPAbstractPlottable* MouseSeries() const override;
+  std::string CursorReadout(double X, double Y) const override;
   // The text label of X = I ("dd/mm hh.nn"); "" where no line was used.
-  std::string PointLabel(std::int32_t I) const;
+  std::string PointLabel(std::int32_t I) const override;
+  // The X of the last price point (lines skipped in the file leave gaps in X).
+  std::int32_t LastPointIndex() override;
 
   TServerDownload* Download() const { return download_; }
   // "<server folder>/<code>_acc30.txt" and the name of its local copy.
@@ -149,6 +141,8 @@ class TfraGPercentili : public TfraGBase {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // Level lines stand at the price in the price pane.
+  const QCPAbstractPlottable* LevelSeries() const override;
 
  private:
   void BuildChart();
@@ -167,19 +161,6 @@ class TfraGPercentili : public TfraGBase {
   std::vector<double> labelTimes_;  // by X; NaN where the line was not used
   int priceEnd_ = 48;
 
-  // ---- stand-ins for the shared bar-chart tool layer, until this frame derives from it ----
- public:
-  QScrollBar* SBG = nullptr;
-  QLabel* ImgLock = nullptr;
-  QLabel* ImgUnlock = nullptr;
-  TColor NextTrendColor = clWhite;
-  bool Locked() const;
-  void UpdateScrollBar(std::int32_t N);
-  void SBGChange();
-
- private:
-  void CreateStandInControls();
-  // ---- end of the stand-ins ----
 };
 
 }  // namespace qv
