@@ -106,6 +106,10 @@ TfraGPercentili::TfraGPercentili(QWidget* owner)
   BuildChart();
   CreateBarToolControls();
   InitSBG();
+  // The line-mode images go under the shared tools' row and colour images.
+  const int below = pnlTrendLines->geometry().bottom() + 3;
+  for (QLabel* l : {ImgHideToolB, ImgShowToolB}) l->move(2, below);
+  Panel14->move(16, below);
   std::string unused;
   ReadStudySettings(unused);
   SB->hide();  // the status texts are kept but not shown
