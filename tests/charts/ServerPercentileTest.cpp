@@ -239,11 +239,12 @@ TEST_F(Percentile, ValuePanelsFromTheLastPointAndTheLastLine) {
   Reload(*f);
   EXPECT_EQ(f->SB->Text(1), std::string(TfraGPercentili::ReadErrorText) + "List index out of bounds (1)");
   EXPECT_EQ(Captions(*f), (std::vector<QString>{"4999", "40", "45", "50", "55", "20", "10:02"}));
-  // No used line at all: the panels stay.
-  Serve("Data|Ora\r\n");
+  // No used line at all: no reading, the drawing and the panels stay.
+  Serve("Data|Ora\r\n" + Line(1, "0"));
   Reload(*f);
-  EXPECT_EQ(f->SB->Text(1), std::string(TfraGPercentili::ReadErrorText) + "List index out of bounds (-1)");
+  EXPECT_EQ(f->SB->Text(1), std::string(TfraGPercentili::ReadErrorText) + "no data line");
   EXPECT_EQ(Captions(*f), (std::vector<QString>{"4999", "40", "45", "50", "55", "20", "10:02"}));
+  EXPECT_EQ(f->Series1->Count(), 1);
   EXPECT_EQ(f->pnlPercentili->findChildren<QLabel*>().size(), 7u) << "panels are built once";
 }
 
@@ -299,10 +300,11 @@ TEST_F(Percentile, SetVisiblePointsShowsTheLastPointsOfTheChartsCount) {
   EXPECT_LT(f->AxBottom->range().lower, f->AxBottom->range().upper);
   EXPECT_LT(f->AxRight->range().lower, 5000);
   EXPECT_GT(f->AxRight->range().upper, 5000);
-  // No point: nothing moves.
+  // No point (the reading stopped at the first line): nothing moves.
   const QCPRange before = f->AxBottom->range();
-  Serve("Data|Ora\r\n");
+  Serve(Line(0, "abc"));
   Reload(*f);
+  ASSERT_EQ(f->Series1->Count(), 0);
   f->Rescale();
   EXPECT_EQ(f->AxBottom->range(), before);
 }
@@ -375,7 +377,9 @@ TEST_F(Percentile, BadAnswersKeepTheDrawingAndTheSchedule) {
   struct Case {
     const char* name;
     HttpRoute route;
+    std::string status = TfraGPercentili::ServerLoadingText;
   };
+  const std::string noData = std::string(TfraGPercentili::ReadErrorText) + "no data line";
   const std::vector<Case> cases = {
       {"NotFound", {.status = 404}},
       {"EmptyBody", {.body = ""}},
@@ -383,6 +387,8 @@ TEST_F(Percentile, BadAnswersKeepTheDrawingAndTheSchedule) {
       {"Truncated", {.body = FileOf(30), .fault = Fault::ShortBody}},
       {"Huge", {.generatedBytes = 4 << 20}},
       {"TimeOut", {.body = FileOf(3), .fault = Fault::StallInBody}},
+      {"ErrorPage", {.body = "<html><body>Errore interno</body></html>\r\n"}, noData},
+      {"Binary", {.body = std::string("GIF89a\0\x01|\xff\r\x00|||", 16)}, noData},
   };
   Serve(FileOf(5));
   auto* f = Open();
@@ -396,7 +402,7 @@ TEST_F(Percentile, BadAnswersKeepTheDrawingAndTheSchedule) {
     EXPECT_LT(pause.Ms(), 300) << "the window kept answering";
     EXPECT_EQ(Counts(*f), (std::vector<int>{5, 5, 5, 5, 5, 5}));
     EXPECT_EQ(Captions(*f), shown);
-    EXPECT_EQ(f->SB->Text(1), TfraGPercentili::ServerLoadingText);
+    EXPECT_EQ(f->SB->Text(1), c.status);
     EXPECT_TRUE(f->TmrReloadChart->isActive());
     EXPECT_EQ(f->TmrReloadChart->interval(), TfraGPercentili::PeriodMs);
     EXPECT_TRUE(f->G->AutoRepaint()) << "every run ends with the chart repainting";

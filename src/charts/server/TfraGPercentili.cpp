@@ -361,6 +361,19 @@ void TfraGPercentili::ReadPercentFile(const TServerFileResult& file) {
   try {
     const std::vector<std::string> lines = ReadTextLines(file.LocalPath);
     std::filesystem::remove(file.LocalPath, ec);
+    // An answer without a single data line (an error page, a malformed body) is no
+    // reading: the drawing and the panels stay.
+    const bool anyData = std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+      const std::vector<std::string> f = SplitServerLine(l);
+      if (f.size() < FieldsNeeded) return false;
+      try {
+        double price = 0;
+        return ParsePositiveFloat(f[PriceField], price);
+      } catch (const std::exception&) {
+        return true;  // read in its turn, where it stops the reading
+      }
+    });
+    if (!anyData) throw std::runtime_error("no data line");
     ClearChart();
     labelTimes_.assign(lines.size(), std::numeric_limits<double>::quiet_NaN());
     for (std::size_t i = 0; i < lines.size(); ++i) {
