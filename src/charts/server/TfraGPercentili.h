@@ -21,7 +21,6 @@ class QCPLayoutGrid;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QScrollBar;
 class QSlider;
 class QTimer;
 
@@ -160,7 +159,6 @@ class TfraGPercentili : public TfraGBarTools {
   TBarTimeTicker* ticker_ = nullptr;
   std::vector<double> labelTimes_;  // by X; NaN where the line was not used
   int priceEnd_ = 48;
-
 };
 
 }  // namespace qv
