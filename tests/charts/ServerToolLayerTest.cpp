@@ -185,11 +185,20 @@ TEST_P(ToolLayer, ARightClickLeftOfZeroNeitherMovesTheCursorsNorPicks) {
   EXPECT_FALSE(f.ChartTool7->Active());
   EXPECT_EQ(f.PercentFirstValue, 0);
   // Right of zero the cursors come and the percent tool takes its first pick; the
-  // second never completes: no point is a bar of the engine.
-  Mouse(QEvent::MouseButtonPress, Qt::RightButton, At(1.5));
+  // second ends the tool without a window: no point is a bar to name the picks by.
+  Mouse(QEvent::MouseButtonPress, Qt::RightButton, At(1.5, 40));
   EXPECT_TRUE(f.ChartTool1->Active());
   EXPECT_TRUE(f.ChartTool7->Active());
   EXPECT_TRUE(f.Calc->ToolPercent);
+  EXPECT_EQ(f.PercentFirstIndex, 1);
+  EXPECT_NE(f.PercentFirstValue, 0);
+  Mouse(QEvent::MouseButtonRelease, Qt::RightButton, At(1.5, 40));
+  Mouse(QEvent::MouseButtonPress, Qt::RightButton, At(3.5, 60));
+  EXPECT_FALSE(f.Calc->ToolPercent);
+  EXPECT_EQ(f.PercentSecondIndex, 3);
+  EXPECT_FALSE(f.ChartTool5->Active()) << "the prompt goes";
+  EXPECT_TRUE(f.tmrPopUp->isActive());
+  EXPECT_TRUE(shell_.info.empty()) << "no percentage window";
 }
 
 TEST_P(ToolLayer, CursorModeFiveShowsTheCursorsOnlyWhileTheButtonIsHeld) {

@@ -112,8 +112,11 @@ void TfraGBarTools::ToolClickAt(double X, double Y) {
   const std::int32_t bar = Trunc(X);
   const std::int32_t last = c.BarCount - 1;
   if (c.ToolPercent) {
-    // A pick needs a bar to name it by; a frame without bars never completes the tool.
-    if (bar > last) return;
+    // The window names both picks by their bars' times: on a chart with bars a pick past
+    // the last one is ignored; a chart without bars takes both picks and ends the tool
+    // without a window.
+    const bool bars = c.BarCount > 0;
+    if (bars && bar > last) return;
     if (PercentFirstValue == 0) {
       PercentFirstIndex = bar;
       PercentFirstValue = Y;
@@ -123,9 +126,10 @@ void TfraGBarTools::ToolClickAt(double X, double Y) {
     PercentSecondValue = Y;
     c.ToolPercent = false;
     HideAnnotation();
-    ShowPercentTool(FormatDateTime(FmtDateTimeStamp, c.BarTime.at(static_cast<std::size_t>(PercentFirstIndex))),
-                    FormatDateTime(FmtDateTimeStamp, c.BarTime.at(static_cast<std::size_t>(PercentSecondIndex))),
-                    PercentFirstValue, PercentSecondValue, c.BarClose.at(static_cast<std::size_t>(last)));
+    if (bars)
+      ShowPercentTool(FormatDateTime(FmtDateTimeStamp, c.BarTime.at(static_cast<std::size_t>(PercentFirstIndex))),
+                      FormatDateTime(FmtDateTimeStamp, c.BarTime.at(static_cast<std::size_t>(PercentSecondIndex))),
+                      PercentFirstValue, PercentSecondValue, c.BarClose.at(static_cast<std::size_t>(last)));
     tmrPopUp->start();
     return;
   }
