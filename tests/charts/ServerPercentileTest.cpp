@@ -234,6 +234,16 @@ TEST_F(Percentile, ValuePanelsFromTheLastPointAndTheLastLine) {
   EXPECT_EQ(f->ValuePanels[6]->palette().color(QPalette::WindowText), QColor(Qt::white));
   EXPECT_EQ(f->ValuePanels[0]->palette().color(QPalette::WindowText), QColor(0, 255, 0));
   EXPECT_EQ(f->ValuePanels[3]->palette().color(QPalette::WindowText), QColor(0xFF, 0x80, 0xFF));
+  // A price wider than its panel's 50 pixels is read whole: the panel grows.
+  Serve(Line(0, "14780.25") + "12/12/2026|10:02\r\n");
+  Reload(*f);
+  f->resize(700, 400);
+  f->show();
+  qvtest::Pump(std::chrono::milliseconds(50));
+  QLabel* price = f->ValuePanels[0];
+  EXPECT_EQ(price->text(), "14780.25");
+  EXPECT_GE(price->contentsRect().width(), price->fontMetrics().horizontalAdvance(price->text()));
+  EXPECT_EQ(f->ValuePanels[1]->width(), 30) << "short values keep the panel's own width";
   // A last line of one field: pnl0 .. pnl5 are written, then the reading stops.
   Serve(Line(0, "4999") + "fine\r\n");
   Reload(*f);

@@ -114,7 +114,9 @@ std::vector<QLabel*> BuildValuePanels(QWidget* pnlPercentili, int count, const s
     panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     panel->setAlignment(Qt::AlignCenter);
     PaintPanel(panel, Qt::black, fontColour(n));
-    panel->setFixedWidth(width(n));
+    // At least its width; wider when its value needs it (a price of many digits).
+    panel->setMinimumWidth(width(n));
+    panel->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     layout->insertWidget(0, panel);  // each new panel to the left of the others
     built[static_cast<std::size_t>(n)] = panel;
   }

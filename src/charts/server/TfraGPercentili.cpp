@@ -279,6 +279,8 @@ bool TfraGPercentili::eventFilter(QObject* watched, QEvent* event) {
 
 void TfraGPercentili::PlaceTrackGraph() {
   TrackGraph->setGeometry(G->width() - TrackGraphWidth, 0, TrackGraphWidth, G->height());
+  // About one time label per 110 pixels: "dd/mm hh.nn" labels never run into each other.
+  ticker_->setTickCount(std::clamp(G->width() / 110, 1, 10));
 }
 
 void TfraGPercentili::TrackGraphChange() {
