@@ -48,6 +48,13 @@ inline void StoreTrendBars(TestDatabase& db, const std::string& code) {
   }
 }
 
+// The countdown timer's steps until the frame's next computation has run.
+template <class Frame>
+void RunCountdown(Frame& f) {
+  const int steps = f.Countdown;
+  for (int i = 0; i < steps; ++i) f.TmrNextDataTimer();
+}
+
 inline qv::TBlockRT TrendTrade(const std::string& code, double time, double cumVolume, double price) {
   qv::TBlockRT r;
   r.CodDB = code;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ChartStyles.h"
+#include "ChartFrameKit.h"
 #include "ChartTestKit.h"
 #include "ChartWindow.h"
 #include "EngineFormat.h"
@@ -140,8 +141,7 @@ class TrendSynopticTest : public ::testing::Test {
 
   void Database() {
     db = std::make_unique<qvtest::TestDatabase>();
-    Store = new TQVDatabase();
-    Store->UseConnectionSettings(db->Settings());
+    qvtest::OpenStore(*db);
     qvtest::StoreTrendBars(*db, "FDAX");
     qvtest::StoreTrendBars(*db, "FESX");
   }
@@ -167,13 +167,11 @@ class TrendSynopticTest : public ::testing::Test {
   }
 
   bool Loaded() {
-    return qvtest::WaitFor([&] { return frame->LoadEnded() || frame->SB->Text(1).rfind("Errore", 0) == 0; }) &&
-           frame->LoadEnded();
+    return qvtest::LoadedOrFailed(*frame);
   }
 
   void RunCycle() {
-    const int steps = frame->Countdown;
-    for (int i = 0; i < steps; ++i) frame->TmrNextDataTimer();
+    qvtest::RunCountdown(*frame);
   }
 
   std::vector<std::string> Row(int r) const {
