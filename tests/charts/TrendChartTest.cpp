@@ -44,18 +44,6 @@ namespace {
 using qvtest::TrendCaseNamed;
 using qvtest::TrendTrade;
 
-class TWindow final : public IChartWindow {
- public:
-  QWidget window;
-  std::string key;
-  bool toolBar = true;
-  QWidget* Window() override { return &window; }
-  std::string& ChartWindowKey() override { return key; }
-  void SetOfflinePanelEnabled(bool) override {}
-  void SetToolBarVisible(bool visible) override { toolBar = visible; }
-  bool ToolBarVisible() const override { return toolBar; }
-};
-
 std::string Whole(double v) { return calcfmt::FormatFloat("0", std::trunc(v)); }
 
 // The grid row of a case, worked out from the case's numbers.
@@ -142,7 +130,7 @@ class TrendChartTest : public ::testing::Test {
     GuiFirst() { qvtest::GuiApp(); }
   } guiFirst;
   qvtest::TTestClock clock;
-  TWindow window;
+  qvtest::TTrendWindow window;
   std::unique_ptr<qvtest::TestDatabase> db;
   std::unique_ptr<TfraGQorv> frame;
 };

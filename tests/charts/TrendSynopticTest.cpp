@@ -44,18 +44,6 @@ namespace {
 
 using qvtest::TrendTrade;
 
-class TWindow final : public IChartWindow {
- public:
-  QWidget window;
-  std::string key;
-  bool toolBar = true;
-  QWidget* Window() override { return &window; }
-  std::string& ChartWindowKey() override { return key; }
-  void SetOfflinePanelEnabled(bool) override {}
-  void SetToolBarVisible(bool visible) override { toolBar = visible; }
-  bool ToolBarVisible() const override { return toolBar; }
-};
-
 class TStatusSink final : public IReportSink {
  public:
   std::vector<std::pair<int, std::string>> messages;
@@ -189,7 +177,7 @@ class TrendSynopticTest : public ::testing::Test {
   qvtest::TempAppPath app;
   qvtest::TTestClock clock;
   TStatusSink sink;
-  TWindow window;
+  qvtest::TTrendWindow window;
   std::unique_ptr<qvtest::TestDatabase> db;
   std::unique_ptr<TRecordingSin> frame;
 };
