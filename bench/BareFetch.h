@@ -3,8 +3,10 @@
 // one prepared statement with its values bound as the store binds them, every row fetched
 // into plain variables. The SELECT must read the columns Tipo, Volume, Data, Prezzo.
 
+#include <benchmark/benchmark.h>
 #include <mysql.h>
 
+#include <chrono>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -69,6 +71,29 @@ inline long BareFetch(const qv::db::ConnectionSettings& s, const qv::HistorySele
   mysql_close(m);
   priceSum += sum;
   return rows;
+}
+
+// One bare fetch timed as the iteration of state: its seconds, or -1 after SkipWithError
+// when the server refused or fewer or more than expectedRows came. priceSum as above.
+inline double TimedBareFetch(benchmark::State& state, const qv::db::ConnectionSettings& s, const qv::HistorySelect& sel,
+                             long expectedRows, double& priceSum) {
+  const auto start = std::chrono::steady_clock::now();
+  double sum = 0;
+  long rows = 0;
+  try {
+    rows = BareFetch(s, sel, sum);
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+    return -1;
+  }
+  const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  state.SetIterationTime(secs);
+  if (rows != expectedRows) {
+    state.SkipWithError("bare fetch did not read every row");
+    return -1;
+  }
+  priceSum += sum;
+  return secs;
 }
 
 }  // namespace qvbench

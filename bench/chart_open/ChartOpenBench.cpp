@@ -18,6 +18,7 @@
 #include <string>
 
 #include "BareFetch.h"
+#include "BenchKit.h"
 #include "EngineInterfaces.h"
 #include "FrameServices.h"
 #include "TArrayLine.h"
@@ -49,38 +50,10 @@ double Checksum = 0;
 double BestOpenMs = 0, BestBareMs = 0, WorstStallMs = 0;
 
 void GenerateRows(qv::db::Connection& c) {
-  constexpr int Chunk = 1000;
-  std::string sql = "INSERT INTO REALTIME (CodIB,Tipo,Data,Prezzo,Volume) VALUES (?,?,?,?,?)";
-  for (int k = 1; k < Chunk; ++k) sql += ",(?,?,?,?,?)";
-  qv::db::Statement st = c.Prepare(sql);
-  c.Execute("START TRANSACTION");
-  for (int start = 0; start < Rows; start += Chunk) {
-    for (int k = start; k < start + Chunk; ++k) {
-      const std::size_t p = static_cast<std::size_t>(k - start) * 5;
-      st.BindText(p, Code).BindInt(p + 1, 2);
-      st.BindFloat(p + 2, Day + 0.375 + k * (0.5 / Rows)).BindFloat(p + 3, 5000 + (k % 400) * 0.25).BindInt(p + 4, k + 1);
-    }
-    st.Execute();
-  }
-  c.Execute("COMMIT");
+  qvbench::InsertTrades(c, Code, Day, Rows, [](int) { return 2; }, [](int k) { return k + 1; });
 }
 
-qv::TRecSymbol Symbol() {
-  qv::TRecSymbol s;
-  s.CodDB = Code;
-  s.BlockTrade = 100000;
-  s.BarreA = 200;
-  s.BarreB = 500;
-  s.BarreTT = 50;
-  s.DecayMM = 0.1;
-  s.DecayPress = 6;
-  s.BarreMM = 20;
-  s.SecIndVolumi = 3;
-  s.PressBook = 100;
-  s.Overshooting = 1.5;
-  s.NumDecimali = 2;
-  return s;
-}
+qv::TRecSymbol Symbol() { return qvbench::LineSymbol(Code); }
 
 void BM_OpenChart(benchmark::State& state) {
   for (auto _ : state) {
@@ -140,22 +113,8 @@ void BM_BareFetch(benchmark::State& state) {
                        qv::HistoryFilter::TradesBeforeLastDay, qv::HistoryOrder::DataId};
   const qv::HistorySelect sel = qv::BuildHistorySelect(r, ReaderColumns);
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    double sum = 0;
-    long rows = 0;
-    try {
-      rows = qvbench::BareFetch(Db->Settings(), sel, sum);
-    } catch (const std::exception& e) {
-      state.SkipWithError(e.what());
-      return;
-    }
-    const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    state.SetIterationTime(secs);
-    if (rows != Rows) {
-      state.SkipWithError("bare fetch did not read every row");
-      return;
-    }
-    Checksum += sum;
+    const double secs = qvbench::TimedBareFetch(state, Db->Settings(), sel, Rows, Checksum);
+    if (secs < 0) return;
     BestBareMs = BestBareMs == 0 ? secs * 1000 : std::min(BestBareMs, secs * 1000);
   }
 }
@@ -166,15 +125,11 @@ int main(int argc, char** argv) {
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
-  if (!qvtest::TestServer()) {
-    std::cerr << "chart_open: QV_TEST_DB_HOST not set (run it through scripts/bench)\n";
-    return 1;
-  }
+  if (!qvbench::HasTestServer("chart_open")) return 1;
   qvtest::TestDatabase db;
   Db = &db;
   GenerateRows(db.Admin());
-  qv::Store = new qv::TQVDatabase();
-  qv::Store->UseConnectionSettings(db.Settings());
+  qvbench::OpenStore(db);
   qv::InstallEngineServices({&Clock, nullptr, nullptr, nullptr});
   qv::ClearSymbolMaster();
   qv::SymbolMaster.push_back(Symbol());
@@ -185,8 +140,7 @@ int main(int argc, char** argv) {
   }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  delete qv::Store;
-  qv::Store = nullptr;
+  qvbench::DropStore();
   if (BestOpenMs <= 0 || BestBareMs <= 0) return 1;
   std::fprintf(stderr, "chart_open: checksum %.1f\n", Checksum);
   std::printf("chart_open: %.0f ms, %.2fx bare fetch, longest stall %.0f ms\n", BestOpenMs, BestOpenMs / BestBareMs,

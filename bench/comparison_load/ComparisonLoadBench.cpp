@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchKit.h"
 #include "FrameServices.h"
 #include "TCalcClass.h"
 #include "TFrameStatusBar.h"
@@ -189,15 +190,11 @@ int main(int argc, char** argv) {
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
-  if (!qvtest::TestServer()) {
-    std::cerr << "comparison_load: QV_TEST_DB_HOST not set (run it through scripts/bench)\n";
-    return 1;
-  }
+  if (!qvbench::HasTestServer("comparison_load")) return 1;
   qvtest::TestDatabase db;
   Db = &db;
   GenerateRows(db.Admin());
-  qv::Store = new qv::TQVDatabase();
-  qv::Store->UseConnectionSettings(db.Settings());
+  qvbench::OpenStore(db);
   qv::InstallEngineServices({});
   for (int round = 0; round < 5; ++round) {
     benchmark::RegisterBenchmark("Bare", BM_Bare)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -205,8 +202,7 @@ int main(int argc, char** argv) {
   }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  delete qv::Store;
-  qv::Store = nullptr;
+  qvbench::DropStore();
   if (BestChartMs <= 0 || BestBareMs <= 0) return 1;
   std::fprintf(stderr, "comparison_load: checksum %.1f\n", Checksum);
   std::printf("comparison_load: %ld rows %.0f ms (%.2fx bare read)\n", DrawnRows, BestChartMs,

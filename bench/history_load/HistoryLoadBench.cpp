@@ -17,6 +17,7 @@
 #include <string>
 
 #include "BareFetch.h"
+#include "BenchKit.h"
 #include "BenchMemory.h"
 #include "db/Connection.h"
 #include "store/ReaderThreads.h"
@@ -37,20 +38,7 @@ long PeakReaderKiB = 0, PeakBareKiB = 0;
 double Checksum = 0;
 
 void GenerateRows(qv::db::Connection& c) {
-  constexpr int Chunk = 1000;
-  std::string sql = "INSERT INTO REALTIME (CodIB,Tipo,Data,Prezzo,Volume) VALUES (?,?,?,?,?)";
-  for (int k = 1; k < Chunk; ++k) sql += ",(?,?,?,?,?)";
-  qv::db::Statement st = c.Prepare(sql);
-  c.Execute("START TRANSACTION");
-  for (int start = 0; start < Rows; start += Chunk) {
-    for (int k = start; k < start + Chunk; ++k) {
-      const std::size_t p = static_cast<std::size_t>(k - start) * 5;
-      st.BindText(p, Code).BindInt(p + 1, k % 7 == 0 ? (k % 2) : 2);
-      st.BindFloat(p + 2, Day + 0.375 + k * (0.5 / Rows)).BindFloat(p + 3, 5000 + (k % 400) * 0.25).BindInt(p + 4, k);
-    }
-    st.Execute();
-  }
-  c.Execute("COMMIT");
+  qvbench::InsertTrades(c, Code, Day, Rows, [](int k) { return k % 7 == 0 ? (k % 2) : 2; }, [](int k) { return k; });
 }
 
 using qv::bench::PeakRssKiB;
@@ -114,22 +102,8 @@ void BM_BareFetch(benchmark::State& state) {
   for (auto _ : state) {
     ResetPeakRss();
     const long base = RssKiB();
-    const auto start = std::chrono::steady_clock::now();
-    double sum = 0;
-    long rows = 0;
-    try {
-      rows = qvbench::BareFetch(Db->Settings(), sel, sum);
-    } catch (const std::exception& e) {
-      state.SkipWithError(e.what());
-      return;
-    }
-    const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    state.SetIterationTime(secs);
-    if (rows != Rows) {
-      state.SkipWithError("bare fetch did not read every row");
-      return;
-    }
-    Checksum += sum;
+    const double secs = qvbench::TimedBareFetch(state, Db->Settings(), sel, Rows, Checksum);
+    if (secs < 0) return;
     state.counters["rows/s"] = Rows / secs;
     BestBareRate = std::max(BestBareRate, Rows / secs);
     PeakBareKiB = std::max(PeakBareKiB, PeakRssKiB() - base);
@@ -141,10 +115,7 @@ void BM_BareFetch(benchmark::State& state) {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
-  if (!qvtest::TestServer()) {
-    std::cerr << "history_load: QV_TEST_DB_HOST not set (run it through scripts/bench)\n";
-    return 1;
-  }
+  if (!qvbench::HasTestServer("history_load")) return 1;
   qvtest::TestDatabase db;
   Db = &db;
   const auto genStart = std::chrono::steady_clock::now();

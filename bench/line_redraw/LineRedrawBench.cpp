@@ -18,6 +18,7 @@
 #include <iostream>
 #include <memory>
 
+#include "BenchKit.h"
 #include "BestOfRuns.h"
 #include "FrameServices.h"
 #include "TCalcClass.h"
@@ -49,22 +50,7 @@ qv::TBlockRT Trade(int k) {
   return b;
 }
 
-qv::TRecSymbol Symbol() {
-  qv::TRecSymbol s;
-  s.CodDB = "ES";
-  s.BlockTrade = 100000;
-  s.BarreA = 200;
-  s.BarreB = 500;
-  s.BarreTT = 50;
-  s.DecayMM = 0.1;
-  s.DecayPress = 6;
-  s.BarreMM = 20;
-  s.SecIndVolumi = 3;
-  s.PressBook = 100;
-  s.Overshooting = 1.5;
-  s.NumDecimali = 2;
-  return s;
-}
+qv::TRecSymbol Symbol() { return qvbench::LineSymbol("ES"); }
 
 void BuildFrame() {
   qv::SelectedGraph.Style = qv::LINEARE;

@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -18,6 +17,7 @@
 #include <initializer_list>
 
 #include "ChartStyles.h"
+#include "ChooserParts.h"
 #include "FrameServices.h"
 #include "QtDates.h"
 #include "app/Globals.h"
@@ -34,7 +34,6 @@ namespace qv {
 
 namespace {
 
-constexpr int LeftPanelWidth = 187;
 constexpr int BarreDailyNode = CVBARS_DAILY;
 const char* const ContractTypeNames[] = {
     "Stocks",     "Options",     "Futures",  "EOD_Commodities",   "EOD_Forex",
@@ -48,16 +47,6 @@ bool OneOf(int style, std::initializer_list<int> styles) {
 
 // The styles whose end date must not pass the one shown when the style was chosen.
 bool DatedStyle(int s) { return OneOf(s, {IST_5, IST_5WEEKLY, IST_10, IST_10WEEKS, IST_2DAYS}); }
-
-QLabel* Heading(QWidget* parent, const char* name, const char* text) {
-  auto* l = new QLabel(QString::fromUtf8(text), parent);
-  l->setObjectName(name);
-  l->setAutoFillBackground(true);
-  QPalette p = l->palette();
-  p.setColor(QPalette::Window, QColor(0xC0, 0xDC, 0xC0));  // money green
-  l->setPalette(p);
-  return l;
-}
 
 QLabel* Label(QWidget* parent, const char* name, const char* text) {
   auto* l = new QLabel(QString::fromUtf8(text), parent);
@@ -74,12 +63,7 @@ bool TfrmSelectGraph::NeedsNoInstrument(int style) {
 }
 
 TfrmSelectGraph::TfrmSelectGraph(QWidget* parent) : TDAV_BaseForm(parent) {
-  setObjectName("frmSelectGraph");
-  setWindowTitle("Selezione Grafico");
-  setWindowModality(Qt::ApplicationModal);
-  setAttribute(Qt::WA_DeleteOnClose);
-  KeepFormStyle = true;  // never an MDI child
-  menuBar()->hide();
+  SetUpChooserWindow(this, "frmSelectGraph");
   BuildForm();
   FormCreate();
 }
@@ -89,21 +73,12 @@ TfrmSelectGraph::~TfrmSelectGraph() = default;
 void TfrmSelectGraph::BuildForm() {
   resize(540, 607);  // wider than the original form: our fonts are wider than its Tahoma 8
   setMinimumSize(388, 490);
-  auto* client = new QWidget(this);
-  client->setAutoFillBackground(true);
-  QPalette cream = client->palette();
-  cream.setColor(QPalette::Window, QColor(0xFF, 0xFB, 0xF0));
-  client->setPalette(cream);
+  QWidget* client = NewChooserClient(this);
   auto* main = new QVBoxLayout(client);
   auto* columns = new QHBoxLayout;
   main->addLayout(columns, 1);
 
-  auto* left = new QWidget(client);
-  left->setObjectName("pnlLeft");
-  left->setFixedWidth(LeftPanelWidth);
-  auto* leftLayout = new QVBoxLayout(left);
-  leftLayout->setContentsMargins(0, 0, 0, 0);
-  leftLayout->addWidget(Heading(left, "lblTipoGrafico", "Tipo grafico"));
+  auto [left, leftLayout] = NewChooserLeftColumn(client, "lblTipoGrafico", "Tipo grafico");
   TreeViewGStyle = new QTreeWidget(left);
   TreeViewGStyle->setObjectName("TreeViewGStyle");
   TreeViewGStyle->setHeaderHidden(true);
@@ -119,10 +94,7 @@ void TfrmSelectGraph::BuildForm() {
   leftLayout->addWidget(TreeViewGStyle);
   columns->addWidget(left);
 
-  auto* right = new QWidget(client);
-  auto* rightLayout = new QVBoxLayout(right);
-  rightLayout->setContentsMargins(0, 0, 0, 0);
-  rightLayout->addWidget(Heading(right, "lblTipoAnalisi", "Tipo analisi"));
+  auto [right, rightLayout] = NewChooserColumn(client, "lblTipoAnalisi", "Tipo analisi");
   pnlTipoAnalisi = new QWidget(right);
   pnlTipoAnalisi->setObjectName("pnlTipoAnalisi");
   auto* analysis = new QGridLayout(pnlTipoAnalisi);
@@ -158,7 +130,7 @@ void TfrmSelectGraph::BuildForm() {
   analysis->addWidget(UpDown1, 3, 1);
   rightLayout->addWidget(pnlTipoAnalisi);
 
-  rightLayout->addWidget(Heading(right, "lblIstogrammi", " Istogrammi"));
+  rightLayout->addWidget(ChooserHeading(right, "lblIstogrammi", " Istogrammi"));
   PanelIsto = new QWidget(right);
   PanelIsto->setObjectName("PanelIsto");
   auto* isto = new QGridLayout(PanelIsto);
@@ -191,8 +163,8 @@ void TfrmSelectGraph::BuildForm() {
   rightLayout->addWidget(PanelIsto);
 
   auto* lists = new QGridLayout;
-  lists->addWidget(Heading(right, "lblTipoContratto", "Tipo contratto"), 0, 0);
-  lists->addWidget(Heading(right, "lblTitolo", "Titolo"), 0, 1);
+  lists->addWidget(ChooserHeading(right, "lblTipoContratto", "Tipo contratto"), 0, 0);
+  lists->addWidget(ChooserHeading(right, "lblTitolo", "Titolo"), 0, 1);
   lstTipoTit = new QListWidget(right);
   lstTipoTit->setObjectName("lstTipoTit");
   lstTitolo = new QListWidget(right);
@@ -262,9 +234,7 @@ void TfrmSelectGraph::FormCreate() {
 
 void TfrmSelectGraph::resizeEvent(QResizeEvent* event) {
   TDAV_BaseForm::resizeEvent(event);
-  // Half the client width, held at its fixed width.
-  if (QWidget* left = findChild<QWidget*>("pnlLeft"))
-    left->setFixedWidth(std::clamp(width() / 2, LeftPanelWidth, LeftPanelWidth));
+  HoldChooserLeftColumn(this);
 }
 
 void TfrmSelectGraph::closeEvent(QCloseEvent* event) {

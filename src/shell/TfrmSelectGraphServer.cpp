@@ -3,10 +3,8 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -14,6 +12,7 @@
 #include <array>
 
 #include "ChartStyles.h"
+#include "ChooserParts.h"
 #include "ServerLines.h"
 #include "ServerListFiles.h"
 #include "TServerDownload.h"
@@ -27,7 +26,6 @@ TfrmSelectGraphServer* frmSelectGraphServer = nullptr;
 
 namespace {
 
-constexpr int LeftPanelWidth = 187;
 constexpr const char* ListFolder = "Analisi1minuto/settings/";
 constexpr int KindRole = Qt::UserRole;
 
@@ -57,16 +55,6 @@ const Kind* FindKind(int number) {
   return &Kinds[static_cast<std::size_t>(number - 1)];
 }
 
-QLabel* Heading(QWidget* parent, const char* name, const char* text) {
-  auto* l = new QLabel(QString::fromUtf8(text), parent);
-  l->setObjectName(name);
-  l->setAutoFillBackground(true);
-  QPalette p = l->palette();
-  p.setColor(QPalette::Window, QColor(0xC0, 0xDC, 0xC0));  // money green
-  l->setPalette(p);
-  return l;
-}
-
 bool Checkable(const QListWidgetItem* item) {
   return (item->flags() & Qt::ItemIsEnabled) && (item->flags() & Qt::ItemIsUserCheckable);
 }
@@ -94,12 +82,7 @@ bool OnceOnlyAnalysisStyle(GStyle style) {
 }
 
 TfrmSelectGraphServer::TfrmSelectGraphServer(QWidget* parent) : TDAV_BaseForm(parent) {
-  setObjectName("frmSelectGraphServer");
-  setWindowTitle("Selezione Grafico");
-  setWindowModality(Qt::ApplicationModal);
-  setAttribute(Qt::WA_DeleteOnClose);
-  KeepFormStyle = true;  // never an MDI child
-  menuBar()->hide();
+  SetUpChooserWindow(this, "frmSelectGraphServer");
   frmSelectGraphServer = this;
   BuildForm();
   FormCreate();
@@ -112,28 +95,16 @@ TfrmSelectGraphServer::~TfrmSelectGraphServer() {
 void TfrmSelectGraphServer::BuildForm() {
   resize(420, 550);
   setMinimumSize(400, 550);
-  auto* client = new QWidget(this);
-  client->setAutoFillBackground(true);
-  QPalette cream = client->palette();
-  cream.setColor(QPalette::Window, QColor(0xFF, 0xFB, 0xF0));
-  client->setPalette(cream);
+  QWidget* client = NewChooserClient(this);
   auto* columns = new QHBoxLayout(client);
 
-  auto* left = new QWidget(client);
-  left->setObjectName("pnlLeft");
-  left->setFixedWidth(LeftPanelWidth);
-  auto* leftLayout = new QVBoxLayout(left);
-  leftLayout->setContentsMargins(0, 0, 0, 0);
-  leftLayout->addWidget(Heading(left, "lblTitolo", "Titolo"));
+  auto [left, leftLayout] = NewChooserLeftColumn(client, "lblTitolo", "Titolo");
   CheckListTitoli = new QListWidget(left);
   CheckListTitoli->setObjectName("CheckListTitoli");
   leftLayout->addWidget(CheckListTitoli);
   columns->addWidget(left);
 
-  auto* right = new QWidget(client);
-  auto* rightLayout = new QVBoxLayout(right);
-  rightLayout->setContentsMargins(0, 0, 0, 0);
-  rightLayout->addWidget(Heading(right, "lblTipoAnalisi", "Tipo analisi"));
+  auto [right, rightLayout] = NewChooserColumn(client, "lblTipoAnalisi", "Tipo analisi");
   CheckListTipoAnalisi = new QListWidget(right);
   CheckListTipoAnalisi->setObjectName("CheckListTipoAnalisi");
   rightLayout->addWidget(CheckListTipoAnalisi, 1);
@@ -293,8 +264,7 @@ void TfrmSelectGraphServer::closeEvent(QCloseEvent* event) {
 
 void TfrmSelectGraphServer::resizeEvent(QResizeEvent* event) {
   TDAV_BaseForm::resizeEvent(event);
-  if (QWidget* left = findChild<QWidget*>("pnlLeft"))
-    left->setFixedWidth(std::clamp(width() / 2, LeftPanelWidth, LeftPanelWidth));
+  HoldChooserLeftColumn(this);
 }
 
 }  // namespace qv

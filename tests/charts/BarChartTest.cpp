@@ -15,6 +15,7 @@
 
 #include "engine/BarsFixture.h"
 #include "ChartStyles.h"
+#include "ChartFrameKit.h"
 #include "ChartTestKit.h"
 #include "EngineFormat.h"
 #include "FrameServices.h"
@@ -49,32 +50,20 @@ class BarChartTest : public ::testing::Test {
     qvtest::GuiApp();
     clock.now = kFixtureToday + 0.5;
     InstallEngineServices({&clock, nullptr, nullptr, nullptr});
-    ClearSymbolMaster();
-    SymbolMaster.push_back(test::TickFixtureSymbol());
     ActiveSource = TActiveSource::None;
-    ResetRTItems();
-    ResetOfflineItems();
+    qvtest::OnlyInstrument(test::TickFixtureSymbol());
   }
   void TearDown() override {
     frames.clear();
-    ReaderThreads::Instance().CancelAndJoinAll();
-    delete Store;
-    Store = nullptr;
+    qvtest::CloseStore();
     InstallEngineServices({});
   }
 
   TfraGHLOC& MakeFrame(GStyle style = CVBARS_A, bool offline = false, DateTime offlineStart = 0) {
-    SelectedGraph.Style = style;
-    std::unique_ptr<TfraGHLOC> f(CreateFrame<TfraGHLOC>(nullptr));
-    TSelectedGraph request;
-    request.Style = style;
-    request.SymbolIndex = 0;
-    request.Symbol = SymbolMaster[0];
+    TSelectedGraph request = qvtest::FrameRequest(style);
     request.Offline = offline;
     request.OfflineStart = offlineStart;
-    f->SetSelectedGraph(request);
-    f->Calc->SetSymbolParameters(request.Symbol);
-    f->SetDecimals(2);
+    std::unique_ptr<TfraGHLOC> f(qvtest::NewFrame<TfraGHLOC>(request, 2));
     f->resize(1000, 520);
     f->show();
     qvtest::Pump(std::chrono::milliseconds(20));
@@ -85,8 +74,7 @@ class BarChartTest : public ::testing::Test {
   // The fixture's stored bars in barreA, its rows in REALTIME.
   void StoreFixture() {
     db = std::make_unique<qvtest::TestDatabase>();
-    Store = new TQVDatabase();
-    Store->UseConnectionSettings(db->Settings());
+    qvtest::OpenStore(*db);
     std::string sql = "INSERT INTO barreA (CodIB, OP, HI, LO, CL, Data, VSI) VALUES ";
     for (std::size_t i = 0; i < std::size(kStoredBars); ++i) {
       const test::StoredBar& b = kStoredBars[i];
@@ -95,14 +83,7 @@ class BarChartTest : public ::testing::Test {
              calcfmt::FloatToStr(b.Time) + "," + calcfmt::FloatToStr(b.VSI) + ")";
     }
     db->Execute(sql);
-    sql = "INSERT INTO REALTIME (CodIB, Tipo, Data, Prezzo, Volume) VALUES ";
-    bool first = true;
-    for (const auto& r : test::kTickRows) {
-      sql += (first ? "('FIB'," : ",('FIB',") + std::to_string(r.Tipo) + "," + calcfmt::FloatToStr(r.Time) + "," +
-             calcfmt::FloatToStr(r.Last) + "," + std::to_string(r.CumVolume) + ")";
-      first = false;
-    }
-    db->Execute(sql);
+    qvtest::StoreTickRows(*db);
   }
 
   void Load(TfraGHLOC& f) {

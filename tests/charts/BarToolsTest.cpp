@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "ChartStyles.h"
+#include "ChartFrameKit.h"
 #include "ChartTestKit.h"
 #include "EngineFormat.h"
 #include "FrameServices.h"
@@ -104,11 +105,8 @@ class BarToolsTest : public ::testing::Test {
     clock.now = test::kFixtureToday + 0.5;
     InstallEngineServices({&clock, nullptr, nullptr, nullptr});
     InstallFrameShell(&shell);
-    ClearSymbolMaster();
-    SymbolMaster.push_back(test::TickFixtureSymbol());
     ActiveSource = TActiveSource::None;
-    ResetRTItems();
-    ResetOfflineItems();
+    qvtest::OnlyInstrument(test::TickFixtureSymbol());
     ASSERT_TRUE(dir.isValid());
     savedDownload = DownloadDir;
     savedFuso = FusoIni;
@@ -117,9 +115,7 @@ class BarToolsTest : public ::testing::Test {
   }
   void TearDown() override {
     frames.clear();
-    ReaderThreads::Instance().CancelAndJoinAll();
-    delete Store;
-    Store = nullptr;
+    qvtest::CloseStore();
     InstallFrameShell(nullptr);
     InstallEngineServices({});
     DownloadDir = savedDownload;
@@ -128,8 +124,7 @@ class BarToolsTest : public ::testing::Test {
 
   void StoreBars(int n, const std::string& table) {
     db = std::make_unique<qvtest::TestDatabase>();
-    Store = new TQVDatabase();
-    Store->UseConnectionSettings(db->Settings());
+    qvtest::OpenStore(*db);
     std::string sql = "INSERT INTO " + table + " (CodIB, OP, HI, LO, CL, Data, VSI) VALUES ";
     for (int i = 0; i < n; ++i) {
       const GenBar b = BarOf(i);

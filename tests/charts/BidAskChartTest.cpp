@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "ChartStyles.h"
+#include "ChartFrameKit.h"
 #include "ChartTestKit.h"
 #include "EngineFormat.h"
 #include "FrameServices.h"
@@ -60,8 +61,7 @@ class BidAskChartTest : public ::testing::Test {
     ResetRTItems();
     ResetOfflineItems();
     db = std::make_unique<qvtest::TestDatabase>();
-    Store = new TQVDatabase();
-    Store->UseConnectionSettings(db->Settings());
+    qvtest::OpenStore(*db);
     std::string sql = "INSERT INTO REALTIME (CodIB, Tipo, Data, Prezzo, Volume) VALUES ";
     for (std::size_t i = 0; i < std::size(kRows); ++i) {
       const Row& r = kRows[i];
@@ -72,9 +72,7 @@ class BidAskChartTest : public ::testing::Test {
   }
   void TearDown() override {
     frames.clear();
-    ReaderThreads::Instance().CancelAndJoinAll();
-    delete Store;
-    Store = nullptr;
+    qvtest::CloseStore();
     ActiveSource = TActiveSource::None;
     InstallEngineServices({});
   }

@@ -1,5 +1,5 @@
 #pragma once
-// What the chart tests share: a clock the test moves and a generated instrument.
+// What the chart tests share: a clock the test moves and generated instruments.
 
 #include <cstdint>
 #include <string>
@@ -32,6 +32,17 @@ inline qv::TRecSymbol Instrument(const std::string& code, std::uint8_t contract 
   s.NumDecimali = 1;
   s.DecayPress = 6;
   s.SecIndVolumi = 3;
+  return s;
+}
+
+// The future with sessions: both open at 09:00, the first closes at 17:30, the second at
+// 17:35.
+inline qv::TRecSymbol SessionInstrument(const std::string& code) {
+  qv::TRecSymbol s = Instrument(code);
+  s.OraOpen1 = qv::EncodeTime(9, 0, 0, 0);
+  s.OraOpen2 = qv::EncodeTime(9, 0, 0, 0);
+  s.OraClose1 = qv::EncodeTime(17, 30, 0, 0);
+  s.OraClose2 = qv::EncodeTime(17, 35, 0, 0);
   return s;
 }
 

@@ -28,6 +28,7 @@
 #include "ChartStyles.h"
 #include "FrameServices.h"
 #include "TCalcClass.h"
+#include "ChartFrameKit.h"
 #include "ChartTestKit.h"
 #include "T3ChartSource.h"
 #include "TChartServices.h"
@@ -109,16 +110,7 @@ class ChartWindowBase : public ::testing::Test {
     AccumulateList.clear();
   }
 
-  TSelectedGraph Request(GStyle style, std::int32_t symbol = 0) const {
-    TSelectedGraph r;
-    r.Confirmed = true;
-    r.Style = style;
-    r.SymbolIndex = symbol;
-    r.Symbol = SymbolMaster[static_cast<std::size_t>(symbol)];
-    r.Info.ToolBarVisible = true;
-    SetDefaultChartSettings(r);
-    return r;
-  }
+  TSelectedGraph Request(GStyle style, std::int32_t symbol = 0) const { return qvtest::ChartRequest(style, symbol); }
 
   TTestFrame* FrameOf(const TfrmContainer& w, std::size_t i = 0) const {
     return i < w.Frames.size() ? dynamic_cast<TTestFrame*>(w.Frames[i]) : nullptr;
@@ -387,8 +379,7 @@ TEST_F(ChartWindowTest, AStyleWithoutAFrameClassCreatesNothing) {
 TEST_F(ChartWindowTest, TheStartTimerLoadsEveryFrameHalfASecondLater) {
   QV_SKIP_WITHOUT_TEST_DB();
   qvtest::TestDatabase db;
-  Store = new TQVDatabase();
-  Store->UseConnectionSettings(db.Settings());
+  qvtest::OpenStore(db);
   TfrmContainer* w = TfrmContainer::Open(Request(CVBARS_B_FULL), nullptr);
   EXPECT_TRUE(w->tmrStartThread->isActive());
   EXPECT_EQ(w->tmrStartThread->interval(), 500);
@@ -404,8 +395,7 @@ TEST_F(ChartWindowTest, AWindowClosedDuringItsLoadCancelsItsReaders) {
   db.Execute(
       "INSERT INTO REALTIME (CodIB, Tipo, Data, Prezzo, Volume) "
       "SELECT 'FDAX', 2, 46083 + 0.375 + seq / 1000000.0, 4500, seq FROM seq_1_to_80000");
-  Store = new TQVDatabase();
-  Store->UseConnectionSettings(db.Settings());
+  qvtest::OpenStore(db);
   int deliveries = 0;
   QPointer<TfrmContainer> w = TfrmContainer::Open(Request(LINEARE), nullptr);
   FrameOf(*w)->DeliveryCounter = &deliveries;
@@ -663,8 +653,7 @@ TEST_F(ChartWindowTest, AChartFollowsTheT3PeerAcrossAReconnectionAndTheReconnect
   for (int i = 0; i < 200; ++i)
     db.Execute("INSERT INTO REALTIME (CodIB, Tipo, Data, Prezzo, Volume) VALUES ('FDAX', 2, " +
                FloatToText(now - (200 - i) / 86400.0) + ", 4500, " + std::to_string(i + 1) + ")");
-  Store = new TQVDatabase();
-  Store->UseConnectionSettings(db.Settings());
+  qvtest::OpenStore(db);
   peers::TT3LineServer server;
   auto source = qvtest::ConnectToT3Peer(server);
   ASSERT_TRUE(WaitFor([] { return ActiveSource == TActiveSource::IWT3Open; }));

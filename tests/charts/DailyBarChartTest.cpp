@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "ChartStyles.h"
+#include "ChartFrameKit.h"
 #include "ChartTestKit.h"
 #include "DailyBarShell.h"
 #include "EngineFormat.h"
@@ -101,24 +102,17 @@ class DailyBarChartTest : public ::testing::Test {
     clock.now = kToday + 0.75;
     InstallEngineServices({&clock, nullptr, nullptr, nullptr});
     InstallDailyBarShell(&shell);
-    ClearSymbolMaster();
-    SymbolMaster.push_back(test::DailyTestSymbol());
     ActiveSource = TActiveSource::None;
-    ResetRTItems();
-    ResetOfflineItems();
+    qvtest::OnlyInstrument(test::DailyTestSymbol());
   }
   void TearDown() override {
     frames.clear();
-    ReaderThreads::Instance().CancelAndJoinAll();
-    delete Store;
-    Store = nullptr;
+    qvtest::CloseStore();
     InstallDailyBarShell(nullptr);
     InstallEngineServices({});
   }
 
   TfraGHLOCDaily& MakeFrame(GStyle style, TMedieMobiliRec mm = {}) {
-    SelectedGraph.Style = style;
-    std::unique_ptr<TfraGHLOCDaily> f(CreateFrame<TfraGHLOCDaily>(nullptr));
     TSelectedGraph request;
     request.Style = style;
     request.Symbol = SymbolMaster[0];
@@ -129,9 +123,7 @@ class DailyBarChartTest : public ::testing::Test {
     request.Info.HLOCBB = 3;
     request.Info.HLOCRS = 1;
     request.Info.HLOCACC = 2;
-    f->SetSelectedGraph(request);
-    f->Calc->SetSymbolParameters(request.Symbol);
-    f->SetDecimals(2);
+    std::unique_ptr<TfraGHLOCDaily> f(qvtest::NewFrame<TfraGHLOCDaily>(request, 2));
     f->ApplyViewSettings();
     f->resize(1000, 520);
     f->show();
@@ -143,11 +135,9 @@ class DailyBarChartTest : public ::testing::Test {
   // first live day in REALTIME.
   void StoreFixture(std::size_t days = std::size(kDailyRows), bool todayTrades = true,
                     std::vector<std::size_t> zeroVolume = {}) {
-    ReaderThreads::Instance().CancelAndJoinAll();
-    delete Store;
+    qvtest::CloseStore();
     db = std::make_unique<qvtest::TestDatabase>();
-    Store = new TQVDatabase();
-    Store->UseConnectionSettings(db->Settings());
+    qvtest::OpenStore(*db);
     std::string sql = "INSERT INTO barreD (CodIB, OP, HI, LO, CL, Data, Volume, OP2, HI2, LO2, CL2, vWap) VALUES ";
     for (std::size_t i = 0; i < days; ++i) {
       const test::DailyRow& r = kDailyRows[i];

@@ -17,6 +17,7 @@
 
 #include "../core/TempAppPath.h"
 #include "ChartStyles.h"
+#include "ChartFrameKit.h"
 #include "ChartTestKit.h"
 #include "DailyComparisonShell.h"
 #include "EngineFormat.h"
@@ -144,9 +145,7 @@ class DailyComparisonTest : public ::testing::Test {
   }
   void TearDown() override {
     frames.clear();
-    ReaderThreads::Instance().CancelAndJoinAll();
-    delete Store;
-    Store = nullptr;
+    qvtest::CloseStore();
     SetReportSink(nullptr);
     InstallDailyComparisonShell(nullptr);
     InstallEngineServices({});
@@ -154,8 +153,7 @@ class DailyComparisonTest : public ::testing::Test {
 
   void OpenStore() {
     db = std::make_unique<qvtest::TestDatabase>();
-    Store = new TQVDatabase();
-    Store->UseConnectionSettings(db->Settings());
+    qvtest::OpenStore(*db);
   }
 
   // Daily rows: close(i) and open(i) of day i of `days`.
@@ -590,10 +588,7 @@ TEST_F(DailyComparisonTest, T3PeerTradesMoveTodaysSpreadCandle) {
     EXPECT_EQ(f.G->Title()->text().toStdString().rfind("FDAX ", 0), 0u);
   }
   frames.clear();
-  ConnectT3Open(false);
-  IWSource = nullptr;
-  source.reset();
-  SetDesktopWindows(nullptr);
+  qvtest::DisconnectT3Peer(source);
 }
 
 TEST_F(DailyComparisonTest, EventMarksByDayAndTheRotateCycle) {

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "ChartStyles.h"
+#include "ChartFrameKit.h"
 #include "ChartTestKit.h"
 #include "FrameServices.h"
 #include "TCalcClass.h"
@@ -48,8 +49,7 @@ TEST(DailyComparisonWindowTest, WindowsWithSettingsLoadWithoutThePicker) {
     for (int d = 0; d < 5; ++d)
       db.Execute(std::string("INSERT INTO barreD (CodIB, OP, HI, LO, CL, Data) VALUES ('") + code + "', 100, 102, 99, " +
                  std::to_string(100 + d) + ", " + std::to_string(static_cast<int>(first) + d) + ")");
-  Store = new TQVDatabase();
-  Store->UseConnectionSettings(db.Settings());
+  qvtest::OpenStore(db);
   for (GStyle style : {DAILY_SPREAD, DAILY_PERCSINOTTICO}) {
     const TChartStyleRow* row = FindChartStyle(style);
     ASSERT_NE(row, nullptr);
@@ -87,9 +87,7 @@ TEST(DailyComparisonWindowTest, WindowsWithSettingsLoadWithoutThePicker) {
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
   }
-  ReaderThreads::Instance().CancelAndJoinAll();
-  delete Store;
-  Store = nullptr;
+  qvtest::CloseStore();
 }
 
 }  // namespace

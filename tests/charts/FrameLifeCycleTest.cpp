@@ -14,6 +14,7 @@
 #include "TCalcClass.h"
 #include "TChart.h"
 #include "TFrameStatusBar.h"
+#include "ChartFrameKit.h"
 #include "ChartTestKit.h"
 #include "TTestFrame.h"
 #include "app/Globals.h"
@@ -67,9 +68,7 @@ class FrameTest : public ::testing::Test {
   }
   void TearDown() override {
     frame.reset();
-    ReaderThreads::Instance().CancelAndJoinAll();
-    delete Store;
-    Store = nullptr;
+    qvtest::CloseStore();
     SetLoadEndHook(nullptr);
     InstallEngineServices({});
     ActiveSource = TActiveSource::None;
@@ -107,8 +106,7 @@ class FrameTest : public ::testing::Test {
   // The test database as the store's, with the schema loaded.
   qvtest::TestDatabase& Database() {
     db = std::make_unique<qvtest::TestDatabase>();
-    Store = new TQVDatabase();
-    Store->UseConnectionSettings(db->Settings());
+    qvtest::OpenStore(*db);
     return *db;
   }
 

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "ChartStyles.h"
+#include "ChartFrameKit.h"
 #include "ChartTestKit.h"
 #include "EngineFormat.h"
 #include "FrameServices.h"
@@ -54,11 +55,8 @@ class LineChartLayoutTest : public ::testing::Test {
     dir_.SetDefaults();
     clock_.now = qv::test::kFixtureToday + 0.5;
     InstallEngineServices({&clock_, nullptr, nullptr, nullptr});
-    ClearSymbolMaster();
-    SymbolMaster.push_back(qv::test::TickFixtureSymbol());
     ActiveSource = TActiveSource::None;
-    ResetRTItems();
-    ResetOfflineItems();
+    qvtest::OnlyInstrument(qv::test::TickFixtureSymbol());
     CreateTimerClass();
   }
   void TearDown() override {
@@ -67,9 +65,7 @@ class LineChartLayoutTest : public ::testing::Test {
     main_.reset();
     frmMain = nullptr;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ReaderThreads::Instance().CancelAndJoinAll();
-    delete Store;
-    Store = nullptr;
+    qvtest::CloseStore();
     InstallEngineServices({});
     CurProfile = TProfileRec{};
   }
@@ -79,16 +75,8 @@ class LineChartLayoutTest : public ::testing::Test {
   bool Start() {
     if (!qvtest::TestServer()) return false;
     db_ = std::make_unique<qvtest::TestDatabase>();
-    Store = new TQVDatabase();
-    Store->UseConnectionSettings(db_->Settings());
-    std::string sql = "INSERT INTO REALTIME (CodIB, Tipo, Data, Prezzo, Volume) VALUES ";
-    bool first = true;
-    for (const auto& r : qv::test::kTickRows) {
-      sql += (first ? "('FIB'," : ",('FIB',") + std::to_string(r.Tipo) + "," + calcfmt::FloatToStr(r.Time) + "," +
-             calcfmt::FloatToStr(r.Last) + "," + std::to_string(r.CumVolume) + ")";
-      first = false;
-    }
-    db_->Execute(sql);
+    qvtest::OpenStore(*db_);
+    qvtest::StoreTickRows(*db_);
     main_ = std::make_unique<TfrmMain>();
     frmMain = main_.get();
     main_->show();

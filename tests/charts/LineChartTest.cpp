@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "ChartStyles.h"
+#include "ChartFrameKit.h"
 #include "ChartTestKit.h"
 #include "EngineFormat.h"
 #include "FrameServices.h"
@@ -49,30 +50,17 @@ class LineChartTest : public ::testing::Test {
     qvtest::GuiApp();
     clock.now = qv::test::kFixtureToday + 0.5;
     InstallEngineServices({&clock, nullptr, nullptr, nullptr});
-    ClearSymbolMaster();
-    SymbolMaster.push_back(qv::test::TickFixtureSymbol());
     ActiveSource = TActiveSource::None;
-    ResetRTItems();
-    ResetOfflineItems();
+    qvtest::OnlyInstrument(qv::test::TickFixtureSymbol());
   }
   void TearDown() override {
     frames.clear();
-    ReaderThreads::Instance().CancelAndJoinAll();
-    delete Store;
-    Store = nullptr;
+    qvtest::CloseStore();
     InstallEngineServices({});
   }
 
   TfraGLineare& MakeFrame() {
-    SelectedGraph.Style = LINEARE;
-    std::unique_ptr<TfraGLineare> f(CreateFrame<TfraGLineare>(nullptr));
-    TSelectedGraph request;
-    request.Style = LINEARE;
-    request.SymbolIndex = 0;
-    request.Symbol = SymbolMaster[0];
-    f->SetSelectedGraph(request);
-    f->Calc->SetSymbolParameters(request.Symbol);
-    f->SetDecimals(2);
+    std::unique_ptr<TfraGLineare> f(qvtest::NewFrame<TfraGLineare>(qvtest::FrameRequest(LINEARE), 2));
     f->G->setFixedSize(891, 454);
     f->resize(891, 520);
     f->show();
@@ -84,16 +72,8 @@ class LineChartTest : public ::testing::Test {
   // The fixture's rows stored in REALTIME.
   void StoreFixture() {
     db = std::make_unique<qvtest::TestDatabase>();
-    Store = new TQVDatabase();
-    Store->UseConnectionSettings(db->Settings());
-    std::string sql = "INSERT INTO REALTIME (CodIB, Tipo, Data, Prezzo, Volume) VALUES ";
-    bool first = true;
-    for (const auto& r : qv::test::kTickRows) {
-      sql += (first ? "('FIB'," : ",('FIB',") + std::to_string(r.Tipo) + "," + calcfmt::FloatToStr(r.Time) + "," +
-             calcfmt::FloatToStr(r.Last) + "," + std::to_string(r.CumVolume) + ")";
-      first = false;
-    }
-    db->Execute(sql);
+    qvtest::OpenStore(*db);
+    qvtest::StoreTickRows(*db);
   }
 
   void Load(TfraGLineare& f) {

@@ -11,6 +11,7 @@
 #include <set>
 
 #include "ChartStyles.h"
+#include "ChartFrameKit.h"
 #include "ChartTestKit.h"
 #include "T3ChartSource.h"
 #include "FrameServices.h"
@@ -50,31 +51,21 @@ TEST(LineChartWindowTest, TheLineChartOpensFromItsRowAndMovesWithT3PeerTrades) {
   QV_SKIP_WITHOUT_TEST_DB();
   qvtest::GuiApp();
   InstallEngineServices({});  // the source stamps trades with the system clock
-  ClearSymbolMaster();
-  SymbolMaster.push_back(qvtest::Instrument("FDAX", 2, 1));
-  ResetRTItems();
-  ResetOfflineItems();
+  qvtest::OnlyInstrument(qvtest::Instrument("FDAX", 2, 1));
   qvtest::TestDatabase db;
   const DateTime now = qv::Now();
   for (int i = 0; i < 200; ++i)
     db.Execute("INSERT INTO REALTIME (CodIB, Tipo, Data, Prezzo, Volume) VALUES ('FDAX', 2, " +
                FloatToText(now - (200 - i) / 86400.0) + ", " + std::to_string(4500 + i % 5) + ", " +
                std::to_string(i + 1) + ")");
-  Store = new TQVDatabase();
-  Store->UseConnectionSettings(db.Settings());
+  qvtest::OpenStore(db);
   peers::TT3LineServer server;
   auto source = qvtest::ConnectToT3Peer(server);
   ASSERT_TRUE(WaitFor([] { return ActiveSource == TActiveSource::IWT3Open; }));
 
   {
     TfrmMain main;
-    TSelectedGraph r;
-    r.Confirmed = true;
-    r.Style = LINEARE;
-    r.SymbolIndex = 0;
-    r.Symbol = SymbolMaster[0];
-    r.Info.ToolBarVisible = true;
-    SetDefaultChartSettings(r);
+    const TSelectedGraph r = qvtest::ChartRequest(LINEARE);
     TfrmContainer* w = TfrmContainer::Open(r, &main);
     EXPECT_EQ(w->windowTitle(), "FDAX Lin");
     ASSERT_EQ(w->Frames.size(), 1u);
@@ -102,13 +93,8 @@ TEST(LineChartWindowTest, TheLineChartOpensFromItsRowAndMovesWithT3PeerTrades) {
     w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
-  ConnectT3Open(false);
-  IWSource = nullptr;
-  source.reset();
-  SetDesktopWindows(nullptr);
-  ReaderThreads::Instance().CancelAndJoinAll();
-  delete Store;
-  Store = nullptr;
+  qvtest::DisconnectT3Peer(source);
+  qvtest::CloseStore();
   ActiveSource = TActiveSource::None;
 }
 
@@ -120,22 +106,11 @@ TEST(LineChartWindowTest, AnOfflineLineChartMovesTradeByTradeWhileItsDayIsReplay
   qvtest::TTestClock clock;
   clock.now = qv::test::kFixtureToday + 0.5;
   InstallEngineServices({&clock, nullptr, nullptr, nullptr});
-  ClearSymbolMaster();
-  SymbolMaster.push_back(qv::test::TickFixtureSymbol());
-  ResetRTItems();
-  ResetOfflineItems();
+  qvtest::OnlyInstrument(qv::test::TickFixtureSymbol());
   ActiveSource = TActiveSource::None;
   qvtest::TestDatabase db;
-  std::string sql = "INSERT INTO REALTIME (CodIB, Tipo, Data, Prezzo, Volume) VALUES ";
-  bool first = true;
-  for (const auto& r : qv::test::kTickRows) {
-    sql += (first ? "('FIB'," : ",('FIB',") + std::to_string(r.Tipo) + "," + calcfmt::FloatToStr(r.Time) + "," +
-           calcfmt::FloatToStr(r.Last) + "," + std::to_string(r.CumVolume) + ")";
-    first = false;
-  }
-  db.Execute(sql);
-  Store = new TQVDatabase();
-  Store->UseConnectionSettings(db.Settings());
+  qvtest::StoreTickRows(db);
+  qvtest::OpenStore(db);
   const DateTime start = qv::test::kFixtureToday + EncodeTime(9, 30, 0, 0);
   int replayed = 0;
   for (const auto& r : qv::test::kTickRows) replayed += r.Time >= start && r.Tipo == 2 ? 1 : 0;
@@ -156,15 +131,9 @@ TEST(LineChartWindowTest, AnOfflineLineChartMovesTradeByTradeWhileItsDayIsReplay
   } probe;
 
   {
-    TSelectedGraph r;
-    r.Confirmed = true;
-    r.Style = LINEARE;
-    r.SymbolIndex = 0;
-    r.Symbol = SymbolMaster[0];
+    TSelectedGraph r = qvtest::ChartRequest(LINEARE);
     r.Offline = true;
     r.OfflineStart = start;
-    r.Info.ToolBarVisible = true;
-    SetDefaultChartSettings(r);
     OfflineSymbolIndex = 0;
     TfrmContainer* w = TfrmContainer::Open(r, nullptr, false);
     auto* f = dynamic_cast<TfraGLineare*>(w->Frames.at(0));
@@ -203,9 +172,7 @@ TEST(LineChartWindowTest, AnOfflineLineChartMovesTradeByTradeWhileItsDayIsReplay
     w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
-  ReaderThreads::Instance().CancelAndJoinAll();
-  delete Store;
-  Store = nullptr;
+  qvtest::CloseStore();
   InstallEngineServices({});
   ResetOfflineItems();
 }

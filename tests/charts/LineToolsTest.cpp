@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "ChartStyles.h"
+#include "ChartFrameKit.h"
 #include "ChartTestKit.h"
 #include "EngineDates.h"
 #include "EngineFormat.h"
@@ -75,11 +76,8 @@ class LineToolsTest : public ::testing::Test {
     clock.now = qv::test::kFixtureToday + 0.5;
     InstallEngineServices({&clock, nullptr, nullptr, nullptr});
     InstallLineChartShell(&shell);
-    ClearSymbolMaster();
-    SymbolMaster.push_back(qv::test::TickFixtureSymbol());
     ActiveSource = TActiveSource::None;
-    ResetRTItems();
-    ResetOfflineItems();
+    qvtest::OnlyInstrument(qv::test::TickFixtureSymbol());
     savedDownload = DownloadDir;
     ASSERT_TRUE(dir.isValid());
     DownloadDir = dir.path().toStdString() + "/";

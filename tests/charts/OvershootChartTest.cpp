@@ -21,6 +21,7 @@
 #include <memory>
 #include <sstream>
 
+#include "ChartFrameKit.h"
 #include "ChartTestKit.h"
 #include "FrameServices.h"
 #include "TCalcClass.h"
@@ -96,9 +97,7 @@ class OvershootChartTest : public ::testing::Test {
   }
   void TearDown() override {
     frame.reset();
-    ReaderThreads::Instance().CancelAndJoinAll();
-    delete Store;
-    Store = nullptr;
+    qvtest::CloseStore();
     DownloadDir = savedDownloadDir;
     InstallEngineServices({});
   }
@@ -354,8 +353,7 @@ TEST_F(OvershootChartTest, ExportWritesOneLinePerTradeNamedByTheFirstAndLastDay)
 TEST_F(OvershootChartTest, StoredTradesLoadDayByDayAndTheExtraLogHoldsTheLastDay) {
   QV_SKIP_WITHOUT_TEST_DB();
   db = std::make_unique<qvtest::TestDatabase>();
-  Store = new TQVDatabase();
-  Store->UseConnectionSettings(db->Settings());
+  qvtest::OpenStore(*db);
   // Three days of trades inside one bar: each value is the price minus the day's first.
   std::string sql = "INSERT INTO REALTIME (CodIB, Tipo, Data, Prezzo, Volume) VALUES ";
   for (int d : {0, 1, 2}) {

@@ -9,6 +9,7 @@
 
 #include <memory>
 
+#include "ChartFrameKit.h"
 #include "ChartTestKit.h"
 #include "FrameServices.h"
 #include "TCalcClass.h"
@@ -45,23 +46,13 @@ class Profile10Test : public ::testing::Test {
     qvtest::GuiApp();
     clock.now = EncodeDateTime(2026, 3, 6, 10, 0, 0, 0);  // Friday
     InstallEngineServices({&clock, nullptr, nullptr, nullptr});
-    ClearSymbolMaster();
-    TRecSymbol s = Instrument("FDAX");
-    s.OraOpen1 = EncodeTime(9, 0, 0, 0);
-    s.OraOpen2 = EncodeTime(9, 0, 0, 0);
-    s.OraClose1 = EncodeTime(17, 30, 0, 0);
-    s.OraClose2 = EncodeTime(17, 35, 0, 0);
-    SymbolMaster.push_back(s);
     ActiveSource = TActiveSource::None;
     EccomiMode = false;
-    ResetRTItems();
-    ResetOfflineItems();
+    qvtest::OnlyInstrument(qvtest::SessionInstrument("FDAX"));
   }
   void TearDown() override {
     frame.reset();
-    ReaderThreads::Instance().CancelAndJoinAll();
-    delete Store;
-    Store = nullptr;
+    qvtest::CloseStore();
     InstallEngineServices({});
     ActiveSource = TActiveSource::None;
     EccomiMode = false;
@@ -69,8 +60,7 @@ class Profile10Test : public ::testing::Test {
 
   void Database() {
     db = std::make_unique<qvtest::TestDatabase>();
-    Store = new TQVDatabase();
-    Store->UseConnectionSettings(db->Settings());
+    qvtest::OpenStore(*db);
   }
 
   // Stored day number d (volumes and prices grow with d) on date day.
@@ -98,17 +88,10 @@ class Profile10Test : public ::testing::Test {
 
   template <class Frame>
   void Open(GStyle style, DateTime dateTo) {
-    SelectedGraph.Style = style;
-    frame.reset(CreateFrame<Frame>(nullptr));
-    TSelectedGraph request;
-    request.Style = style;
-    request.SymbolIndex = 0;
-    request.Symbol = SymbolMaster[0];
+    TSelectedGraph request = qvtest::FrameRequest(style);
     request.DateFrom = dateTo - 10;
     request.DateTo = dateTo;
-    frame->SetSelectedGraph(request);
-    frame->Calc->SetSymbolParameters(request.Symbol);
-    frame->SetDecimals(1);
+    frame.reset(qvtest::NewFrame<Frame>(request, 1));
     frame->resize(1200, 500);
     frame->show();
     frame->ApplyViewSettings();
@@ -116,8 +99,7 @@ class Profile10Test : public ::testing::Test {
   }
 
   bool Loaded() {
-    return WaitFor([&] { return frame->LoadEnded() || frame->SB->Text(1).rfind("Errore", 0) == 0; }) &&
-           frame->LoadEnded();
+    return qvtest::LoadedOrFailed(*frame);
   }
 
   TBlockRT Trade(DateTime t, double price, Volume cum, std::uint8_t tipo = 0) {
@@ -305,9 +287,7 @@ TEST_F(Profile10Test, TenWeeksCountNineOrTenStoredWeeksByTodaysWeek) {
     EXPECT_DOUBLE_EQ(frame->Slot(8).CL2, 0);
     EXPECT_DOUBLE_EQ(frame->CandlesR[8]->data()->at(0)->close, 0);
     frame.reset();
-    ReaderThreads::Instance().CancelAndJoinAll();
-    delete Store;
-    Store = nullptr;
+    qvtest::CloseStore();
   }
 }
 

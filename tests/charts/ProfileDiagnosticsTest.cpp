@@ -11,6 +11,7 @@
 #include <memory>
 #include <qcustomplot.h>
 
+#include "ChartFrameKit.h"
 #include "ChartTestKit.h"
 #include "FrameServices.h"
 #include "FrameShell.h"
@@ -70,20 +71,11 @@ class DiagnosticsTest : public ::testing::Test {
     clock.now = EncodeDateTime(2026, 3, 6, 10, 0, 0, 0);  // Friday
     InstallEngineServices({&clock, nullptr, nullptr, nullptr});
     InstallFrameShell(&shell);
-    ClearSymbolMaster();
-    TRecSymbol s = Instrument("FDAX");
-    s.OraOpen1 = EncodeTime(9, 0, 0, 0);
-    s.OraOpen2 = EncodeTime(9, 0, 0, 0);
-    s.OraClose1 = EncodeTime(17, 30, 0, 0);
-    s.OraClose2 = EncodeTime(17, 35, 0, 0);
-    SymbolMaster.push_back(s);
     ActiveSource = TActiveSource::None;
-    ResetRTItems();
-    ResetOfflineItems();
+    qvtest::OnlyInstrument(qvtest::SessionInstrument("FDAX"));
     QV_SKIP_WITHOUT_TEST_DB();
     db = std::make_unique<qvtest::TestDatabase>();
-    Store = new TQVDatabase();
-    Store->UseConnectionSettings(db->Settings());
+    qvtest::OpenStore(*db);
     for (int d = 0; d < 6; ++d) {
       const double base = 4200 + d;
       std::string sql = "INSERT INTO ISTO (CodIB, Prezzo, Data, Volume, OP1, OP2, CL1, CL2) VALUES ";
@@ -96,33 +88,23 @@ class DiagnosticsTest : public ::testing::Test {
   }
   void TearDown() override {
     frame.reset();
-    ReaderThreads::Instance().CancelAndJoinAll();
-    delete Store;
-    Store = nullptr;
+    qvtest::CloseStore();
     InstallFrameShell(nullptr);
     InstallEngineServices({});
   }
 
   template <class Frame>
   void Open(GStyle style, DateTime dateTo) {
-    SelectedGraph.Style = style;
-    frame.reset(CreateFrame<Frame>(nullptr));
-    TSelectedGraph request;
-    request.Style = style;
-    request.SymbolIndex = 0;
-    request.Symbol = SymbolMaster[0];
+    TSelectedGraph request = qvtest::FrameRequest(style);
     request.DateFrom = dateTo - 10;
     request.DateTo = dateTo;
-    frame->SetSelectedGraph(request);
-    frame->Calc->SetSymbolParameters(request.Symbol);
-    frame->SetDecimals(1);
+    frame.reset(qvtest::NewFrame<Frame>(request, 1));
     frame->setWindowTitle("FDAX G5");
     frame->resize(1000, 500);
     frame->show();
     frame->ApplyViewSettings();
     frame->LoadHistory(request.Symbol);
-    ASSERT_TRUE(WaitFor([&] { return frame->LoadEnded() || frame->SB->Text(1).rfind("Errore", 0) == 0; }));
-    ASSERT_TRUE(frame->LoadEnded()) << frame->SB->Text(1);
+    ASSERT_TRUE(qvtest::LoadedOrFailed(*frame)) << frame->SB->Text(1);
   }
 
   static std::string ReadFile(const std::filesystem::path& p) { return qvtest::TempAppPath::ReadFile(p); }

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 
+#include "ChartFrameKit.h"
 #include "ChartTestKit.h"
 #include "FrameServices.h"
 #include "ProfileTexts.h"
@@ -65,31 +66,20 @@ class ProfileTest : public ::testing::Test {
     readOutLabel = std::make_unique<QLabel>();
     clock.now = EncodeDateTime(2026, 3, 6, 10, 0, 0, 0);  // Friday
     InstallEngineServices({&clock, nullptr, nullptr, nullptr});
-    ClearSymbolMaster();
-    TRecSymbol s = Instrument("FDAX");
-    s.OraOpen1 = EncodeTime(9, 0, 0, 0);
-    s.OraOpen2 = EncodeTime(9, 0, 0, 0);
-    s.OraClose1 = EncodeTime(17, 30, 0, 0);
-    s.OraClose2 = EncodeTime(17, 35, 0, 0);
-    SymbolMaster.push_back(s);
     ActiveSource = TActiveSource::None;
-    ResetRTItems();
-    ResetOfflineItems();
+    qvtest::OnlyInstrument(qvtest::SessionInstrument("FDAX"));
   }
   void TearDown() override {
     frame.reset();
     readOutLabel.reset();
-    ReaderThreads::Instance().CancelAndJoinAll();
-    delete Store;
-    Store = nullptr;
+    qvtest::CloseStore();
     InstallEngineServices({});
     ActiveSource = TActiveSource::None;
   }
 
   qvtest::TestDatabase& Database() {
     db = std::make_unique<qvtest::TestDatabase>();
-    Store = new TQVDatabase();
-    Store->UseConnectionSettings(db->Settings());
+    qvtest::OpenStore(*db);
     return *db;
   }
 
@@ -120,17 +110,10 @@ class ProfileTest : public ::testing::Test {
 
   template <class Frame>
   void Open(GStyle style, DateTime dateTo) {
-    SelectedGraph.Style = style;
-    frame.reset(CreateFrame<Frame>(nullptr));
-    TSelectedGraph request;
-    request.Style = style;
-    request.SymbolIndex = 0;
-    request.Symbol = SymbolMaster[0];
+    TSelectedGraph request = qvtest::FrameRequest(style);
     request.DateFrom = dateTo - 10;
     request.DateTo = dateTo;
-    frame->SetSelectedGraph(request);
-    frame->Calc->SetSymbolParameters(request.Symbol);
-    frame->SetDecimals(1);
+    frame.reset(qvtest::NewFrame<Frame>(request, 1));
     frame->CursorPosPanel = readOutLabel.get();
     frame->resize(1000, 500);
     frame->show();
@@ -139,8 +122,7 @@ class ProfileTest : public ::testing::Test {
   }
 
   bool Loaded() {
-    return WaitFor([&] { return frame->LoadEnded() || frame->SB->Text(1).rfind("Errore", 0) == 0; }) &&
-           frame->LoadEnded();
+    return qvtest::LoadedOrFailed(*frame);
   }
 
   TBlockRT Trade(DateTime t, double price, Volume cum) {

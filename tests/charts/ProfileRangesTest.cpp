@@ -16,6 +16,7 @@
 #include <numeric>
 #include <vector>
 
+#include "ChartFrameKit.h"
 #include "ChartTestKit.h"
 #include "FrameServices.h"
 #include "TCalcClass.h"
@@ -66,16 +67,13 @@ class ProfileRangesTest : public ::testing::Test {
   }
   void TearDown() override {
     frame.reset();
-    ReaderThreads::Instance().CancelAndJoinAll();
-    delete Store;
-    Store = nullptr;
+    qvtest::CloseStore();
     InstallEngineServices({});
   }
 
   void Database() {
     db = std::make_unique<qvtest::TestDatabase>();
-    Store = new TQVDatabase();
-    Store->UseConnectionSettings(db->Settings());
+    qvtest::OpenStore(*db);
     std::string sql = "INSERT INTO ISTO (CodIB, Prezzo, Data, Volume, OP1, OP2, CL1, CL2) VALUES ";
     bool first = true;
     for (int d : StoredDays)

@@ -15,6 +15,7 @@
 
 #include <memory>
 
+#include "ChartFrameKit.h"
 #include "ChartStyles.h"
 #include "ChartTestKit.h"
 #include "FrameServices.h"
@@ -68,16 +69,7 @@ class ProfileWindowTest : public ::testing::Test {
     InstallFrameShell(nullptr);
     ClearSymbolMaster();
   }
-  static TSelectedGraph Request(GStyle style) {
-    TSelectedGraph r;
-    r.Confirmed = true;
-    r.Style = style;
-    r.SymbolIndex = 0;
-    r.Symbol = SymbolMaster[0];
-    r.Info.ToolBarVisible = true;
-    SetDefaultChartSettings(r);
-    return r;
-  }
+  static TSelectedGraph Request(GStyle style) { return qvtest::ChartRequest(style); }
 
   TRecordingShell shell;
 };

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "ChartFrameKit.h"
 #include "ChartTestKit.h"
 #include "FrameServices.h"
 #include "TCalcClass.h"
@@ -67,9 +68,7 @@ class SwingChartTest : public ::testing::Test {
   }
   void TearDown() override {
     frame.reset();
-    ReaderThreads::Instance().CancelAndJoinAll();
-    delete Store;
-    Store = nullptr;
+    qvtest::CloseStore();
     InstallEngineServices({});
   }
 
@@ -77,8 +76,7 @@ class SwingChartTest : public ::testing::Test {
   void Bars(int legs, double tick = 1, int above = 1, int below = 1) {
     if (!db) {
       db = std::make_unique<qvtest::TestDatabase>();
-      Store = new TQVDatabase();
-      Store->UseConnectionSettings(db->Settings());
+      qvtest::OpenStore(*db);
     }
     db->Execute("DELETE FROM BARREB");
     db->Execute("DELETE FROM BARREA");

@@ -31,4 +31,12 @@ inline std::unique_ptr<qv::TIWClass> ConnectToT3Peer(const qv::peers::TT3LineSer
   return source;
 }
 
+// Disconnects the source and takes it and the fake desktop away again.
+inline void DisconnectT3Peer(std::unique_ptr<qv::TIWClass>& source) {
+  qv::ConnectT3Open(false);
+  qv::IWSource = nullptr;
+  source.reset();
+  qv::SetDesktopWindows(nullptr);
+}
+
 }  // namespace qvtest

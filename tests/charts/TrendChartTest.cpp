@@ -15,6 +15,7 @@
 #include <string>
 
 #include "ChartStyles.h"
+#include "ChartFrameKit.h"
 #include "ChartTestKit.h"
 #include "ChartWindow.h"
 #include "EngineFormat.h"
@@ -42,18 +43,6 @@ namespace {
 
 using qvtest::TrendCaseNamed;
 using qvtest::TrendTrade;
-
-class TWindow final : public IChartWindow {
- public:
-  QWidget window;
-  std::string key;
-  bool toolBar = true;
-  QWidget* Window() override { return &window; }
-  std::string& ChartWindowKey() override { return key; }
-  void SetOfflinePanelEnabled(bool) override {}
-  void SetToolBarVisible(bool visible) override { toolBar = visible; }
-  bool ToolBarVisible() const override { return toolBar; }
-};
 
 std::string Whole(double v) { return calcfmt::FormatFloat("0", std::trunc(v)); }
 
@@ -88,17 +77,14 @@ class TrendChartTest : public ::testing::Test {
   }
   void TearDown() override {
     frame.reset();
-    ReaderThreads::Instance().CancelAndJoinAll();
-    delete Store;
-    Store = nullptr;
+    qvtest::CloseStore();
     InstallEngineServices({});
     ActiveSource = TActiveSource::None;
   }
 
   void Database() {
     db = std::make_unique<qvtest::TestDatabase>();
-    Store = new TQVDatabase();
-    Store->UseConnectionSettings(db->Settings());
+    qvtest::OpenStore(*db);
     qvtest::StoreTrendBars(*db, "FDAX");
   }
 
@@ -106,10 +92,7 @@ class TrendChartTest : public ::testing::Test {
     SelectedGraph.Style = VOL_TEND;
     frame.reset(CreateFrame<TfraGQorv>(withWindow ? &window.window : nullptr));
     if (withWindow) frame->ChartWindow = &window;
-    TSelectedGraph request;
-    request.Style = VOL_TEND;
-    request.SymbolIndex = 0;
-    request.Symbol = SymbolMaster[0];
+    const TSelectedGraph request = qvtest::FrameRequest(VOL_TEND);
     frame->SetSelectedGraph(request);
     frame->Calc->SetSymbolParameters(request.Symbol);
     frame->resize(700, 400);
@@ -123,14 +106,12 @@ class TrendChartTest : public ::testing::Test {
   }
 
   bool Loaded() {
-    return qvtest::WaitFor([&] { return frame->LoadEnded() || frame->SB->Text(1).rfind("Errore", 0) == 0; }) &&
-           frame->LoadEnded();
+    return qvtest::LoadedOrFailed(*frame);
   }
 
   // The timer's steps until the next computation has run.
   void RunCycle() {
-    const int steps = frame->Countdown;
-    for (int i = 0; i < steps; ++i) frame->TmrNextDataTimer();
+    qvtest::RunCountdown(*frame);
   }
 
   void Live(const qvtest::TrendCase& c) {
@@ -149,7 +130,7 @@ class TrendChartTest : public ::testing::Test {
     GuiFirst() { qvtest::GuiApp(); }
   } guiFirst;
   qvtest::TTestClock clock;
-  TWindow window;
+  qvtest::TTrendWindow window;
   std::unique_ptr<qvtest::TestDatabase> db;
   std::unique_ptr<TfraGQorv> frame;
 };

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ChartStyles.h"
+#include "ChartFrameKit.h"
 #include "ChartTestKit.h"
 #include "ChartWindow.h"
 #include "EngineFormat.h"
@@ -42,18 +43,6 @@ namespace qv {
 namespace {
 
 using qvtest::TrendTrade;
-
-class TWindow final : public IChartWindow {
- public:
-  QWidget window;
-  std::string key;
-  bool toolBar = true;
-  QWidget* Window() override { return &window; }
-  std::string& ChartWindowKey() override { return key; }
-  void SetOfflinePanelEnabled(bool) override {}
-  void SetToolBarVisible(bool visible) override { toolBar = visible; }
-  bool ToolBarVisible() const override { return toolBar; }
-};
 
 class TStatusSink final : public IReportSink {
  public:
@@ -140,8 +129,7 @@ class TrendSynopticTest : public ::testing::Test {
 
   void Database() {
     db = std::make_unique<qvtest::TestDatabase>();
-    Store = new TQVDatabase();
-    Store->UseConnectionSettings(db->Settings());
+    qvtest::OpenStore(*db);
     qvtest::StoreTrendBars(*db, "FDAX");
     qvtest::StoreTrendBars(*db, "FESX");
   }
@@ -167,13 +155,11 @@ class TrendSynopticTest : public ::testing::Test {
   }
 
   bool Loaded() {
-    return qvtest::WaitFor([&] { return frame->LoadEnded() || frame->SB->Text(1).rfind("Errore", 0) == 0; }) &&
-           frame->LoadEnded();
+    return qvtest::LoadedOrFailed(*frame);
   }
 
   void RunCycle() {
-    const int steps = frame->Countdown;
-    for (int i = 0; i < steps; ++i) frame->TmrNextDataTimer();
+    qvtest::RunCountdown(*frame);
   }
 
   std::vector<std::string> Row(int r) const {
@@ -191,7 +177,7 @@ class TrendSynopticTest : public ::testing::Test {
   qvtest::TempAppPath app;
   qvtest::TTestClock clock;
   TStatusSink sink;
-  TWindow window;
+  qvtest::TTrendWindow window;
   std::unique_ptr<qvtest::TestDatabase> db;
   std::unique_ptr<TRecordingSin> frame;
 };

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "ChartStyles.h"
+#include "ChartFrameKit.h"
 #include "ChartTestKit.h"
 #include "T3ChartSource.h"
 #include "FrameServices.h"
@@ -77,21 +78,14 @@ TEST(TrendWindowTest, T3PeerTradesGiveATrendPointAndSynopticRows) {
   qvtest::TestDatabase db;
   const DateTime today = DateOf(qv::Now());
   StoreWholeDays(db, "FDAX", today);
-  Store = new TQVDatabase();
-  Store->UseConnectionSettings(db.Settings());
+  qvtest::OpenStore(db);
   peers::TT3LineServer server;
   auto source = qvtest::ConnectToT3Peer(server);
   ASSERT_TRUE(WaitFor([] { return ActiveSource == TActiveSource::IWT3Open; }));
 
   {
     TfrmMain main;
-    TSelectedGraph r;
-    r.Confirmed = true;
-    r.Style = VOL_TEND;
-    r.SymbolIndex = 0;
-    r.Symbol = SymbolMaster[0];
-    r.Info.ToolBarVisible = true;
-    SetDefaultChartSettings(r);
+    const TSelectedGraph r = qvtest::ChartRequest(VOL_TEND);
     TfrmContainer* w = TfrmContainer::Open(r, &main);
     EXPECT_EQ(w->windowTitle(), "FDAX Qor-v");
     ASSERT_EQ(w->Frames.size(), 1u);
@@ -144,13 +138,8 @@ TEST(TrendWindowTest, T3PeerTradesGiveATrendPointAndSynopticRows) {
     ws->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
-  ConnectT3Open(false);
-  IWSource = nullptr;
-  source.reset();
-  SetDesktopWindows(nullptr);
-  ReaderThreads::Instance().CancelAndJoinAll();
-  delete Store;
-  Store = nullptr;
+  qvtest::DisconnectT3Peer(source);
+  qvtest::CloseStore();
   ActiveSource = TActiveSource::None;
   CurProfile.Nome.clear();
 }

@@ -178,7 +178,7 @@ void TfraGHLOC::ApplyViewSettings() {
   edtDynamicOS->setText(QString::fromStdString(calcfmt::FloatToStr(Calc->Overshooting)));
 }
 
-void TfraGHLOC::SaveSettings() {
+void TfraGHLOC::SaveModeImages() {
   Info.BarStyle = static_cast<std::int32_t>(Series1->Style());
   Info.VSIState = VSIState;
   Info.BollState = BollState;
@@ -188,6 +188,10 @@ void TfraGHLOC::SaveSettings() {
   Info.HLOCOS = static_cast<std::uint8_t>(Tag(ImgOSMini));
   Info.HLOCRS = static_cast<std::uint8_t>(Tag(ImgRSMini));
   Info.HLOCACC = static_cast<std::uint8_t>(Tag(ImgACCMini));
+}
+
+void TfraGHLOC::SaveSettings() {
+  SaveModeImages();
   Info.Acc1 = Tag(ImgRotateAcc1);
   Info.Acc2 = Tag(ImgRotateAcc2);
   TfraGBase::SaveSettings();

@@ -42,6 +42,26 @@ void Step(F&& f) {
 // maximum.
 void TfraGHLOC::SetAxisRange(QCPAxis* Axis, double Lo, double Hi, double) { Axis->setRange(Lo, Hi); }
 
+void TfraGHLOC::WidenToPrices(const TArrayCandles& C, std::int32_t First, std::int32_t Last, double& Hi,
+                              double& Lo) const {
+  const bool candles = C.visible(), mm = SeriesActive(1), boll = SeriesActive(7);
+  const std::int32_t bollFrom = Calc->BollingerPeriod - 1;
+  for (std::int32_t w = First + 1; w <= Last; ++w) {
+    if (candles) {
+      Hi = std::max(Hi, C.High(w));
+      Lo = std::min(Lo, C.Low(w));
+    }
+    if (mm && w > 0 && !Series3->IsNull(w)) {
+      Hi = std::max(Hi, Series3->Y(w));
+      Lo = std::min(Lo, Series4->Y(w));
+    }
+    if (boll && w >= bollFrom && !Series8->IsNull(w)) {
+      Hi = std::max(Hi, Series8->Y(w));
+      Lo = std::min(Lo, Series9->Y(w));
+    }
+  }
+}
+
 void TfraGHLOC::SetViewWindow(std::int32_t LastIndex, bool Force) {
   const std::int32_t First = VisibleCount < LastIndex ? LastIndex - VisibleCount - 1 : -1;
   const bool haOnly = !SeriesActive(0) && SeriesActive(30);
@@ -56,22 +76,7 @@ void TfraGHLOC::SetViewWindow(std::int32_t LastIndex, bool Force) {
 
   Step([&] {
     double Hi = c.High(First + 1), Lo = c.Low(First + 1);
-    const bool candles = c.visible(), mm = SeriesActive(1), boll = SeriesActive(7);
-    const std::int32_t bollFrom = Calc->BollingerPeriod - 1;
-    for (std::int32_t w = First + 1; w <= last; ++w) {
-      if (candles) {
-        Hi = std::max(Hi, c.High(w));
-        Lo = std::min(Lo, c.Low(w));
-      }
-      if (mm && w > 0 && !Series3->IsNull(w)) {
-        Hi = std::max(Hi, Series3->Y(w));
-        Lo = std::min(Lo, Series4->Y(w));
-      }
-      if (boll && w >= bollFrom && !Series8->IsNull(w)) {
-        Hi = std::max(Hi, Series8->Y(w));
-        Lo = std::min(Lo, Series9->Y(w));
-      }
-    }
+    WidenToPrices(c, First, last, Hi, Lo);
     const double hi = Above(Hi), lo = Below(Lo);
     const QCPRange r = AxRight->range();
     if ((hi > r.upper || lo < r.lower || Force) && lo > 0 && hi > 0) SetAxisRange(AxRight, lo, hi, Hi);

@@ -31,8 +31,6 @@ void Step(F&& f) {
   }
 }
 
-int Tag(const QLabel* l) { return l->property("Tag").toInt(); }
-
 // One pane layout of the VSI button.
 struct TDailyLayout {
   std::int32_t State;
@@ -65,22 +63,7 @@ void TfraGHLOCDaily::SetViewWindow(std::int32_t LastIndex, bool Force) {
 
   Step([&] {
     double Hi = c.High(First + 1), Lo = c.Low(First + 1);
-    const bool candles = c.visible(), mm = SeriesActive(1), boll = SeriesActive(7);
-    const std::int32_t bollFrom = Calc->BollingerPeriod - 1;
-    for (std::int32_t w = First + 1; w <= last; ++w) {
-      if (candles) {
-        Hi = std::max(Hi, c.High(w));
-        Lo = std::min(Lo, c.Low(w));
-      }
-      if (mm && w > 0 && !Series3->IsNull(w)) {
-        Hi = std::max(Hi, Series3->Y(w));
-        Lo = std::min(Lo, Series4->Y(w));
-      }
-      if (boll && w >= bollFrom && !Series8->IsNull(w)) {
-        Hi = std::max(Hi, Series8->Y(w));
-        Lo = std::min(Lo, Series9->Y(w));
-      }
-    }
+    WidenToPrices(c, First, last, Hi, Lo);
     const double hi = Hi + std::fabs(Hi) * margin, lo = Lo - std::fabs(Lo) * margin;
     const QCPRange r = AxRight->range();
     // Prices at or below 0 still set the axis.
@@ -187,15 +170,7 @@ void TfraGHLOCDaily::ApplyViewSettings() {
 
 void TfraGHLOCDaily::SaveSettings() {
   TfraGBase::SaveSettings();
-  Info.BarStyle = static_cast<std::int32_t>(Series1->Style());
-  Info.VSIState = VSIState;
-  Info.BollState = BollState;
-  Info.ResSupState = ResSupState;
-  Info.HLOCBB = static_cast<std::uint8_t>(Tag(ImgBBMini));
-  Info.HLOCVSI = static_cast<std::uint8_t>(Tag(ImgVSIMini));
-  Info.HLOCOS = static_cast<std::uint8_t>(Tag(ImgOSMini));
-  Info.HLOCRS = static_cast<std::uint8_t>(Tag(ImgRSMini));
-  Info.HLOCACC = static_cast<std::uint8_t>(Tag(ImgACCMini));
+  SaveModeImages();
   Info.DailyWap = SeriesActive(IdxVWap);
   Info.DailyClose = SeriesActive(IdxCloseSeries);
   Info.DailyT1 = ShowT1;

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "PaneStyle.h"
 #include "TArrayLine.h"
 #include "TBarSeries.h"
 #include "TCalcClass.h"
@@ -40,31 +41,6 @@ const char* const Titles[TfraGHLOC::SeriesCount] = {
     "ShortTrades", "Eventi",     "Eventi2",        "PointAcc1",         "PointAcc2",   "IstAcc1",
     "IstAcc2",    "",            "IstAcc3",        "SpezzataRossa",     "SpezzataBlu", "SpezzataGialla",
     "HekinHashi", "PointAcc4",   "IstAcc4"};
-
-void WhiteAxis(QCPAxis* a) {
-  const QPen white(Qt::white);
-  a->setBasePen(white);
-  a->setTickPen(white);
-  a->setSubTickPen(white);
-  a->setTickLabelColor(Qt::white);
-  a->setLabelColor(Qt::white);
-  a->grid()->setVisible(false);
-  a->grid()->setSubGridVisible(false);
-  a->setTickLabelFont(QFont("Tahoma", 7));
-}
-
-QCPScatterStyle LeftTriangle(TColor c, double size) {
-  QPainterPath path;
-  path.moveTo(-size / 2, 0);
-  path.lineTo(size / 2, -size / 2);
-  path.lineTo(size / 2, size / 2);
-  path.closeSubpath();
-  return QCPScatterStyle(path, QPen(BgrColour(c)), QBrush(BgrColour(c)));
-}
-
-QCPScatterStyle Shape(QCPScatterStyle::ScatterShape shape, TColor c, double size) {
-  return QCPScatterStyle(shape, BgrColour(c), BgrColour(c), size);
-}
 
 QPixmap Icon(const QColor& fill, const QString& letter) { return ChartIcon(fill, letter); }
 
@@ -134,7 +110,7 @@ void TfraGHLOC::CreatePanes() {
   auto* aligned = new QCPMarginGroup(G);
   for (QCPAxisRect* r : {PriceRect, LowerRect}) {
     r->setMarginGroup(QCP::msLeft | QCP::msRight, aligned);
-    for (QCPAxis* a : r->axes()) WhiteAxis(a);
+    for (QCPAxis* a : r->axes()) WhitePaneAxis(a);
   }
 
   AxBottom = PriceRect->axis(QCPAxis::atBottom);
@@ -158,7 +134,7 @@ void TfraGHLOC::CreatePanes() {
   Custom[0] = LowerRect->axis(QCPAxis::atRight);
   Custom[1] = LowerRect->axis(QCPAxis::atLeft);
   Custom[3] = LowerRect->addAxis(QCPAxis::atRight);
-  WhiteAxis(Custom[3]);
+  WhitePaneAxis(Custom[3]);
   for (int i : {0, 1, 3}) {
     Custom[static_cast<std::size_t>(i)]->setVisible(true);
     Custom[static_cast<std::size_t>(i)]->setTicker(QSharedPointer<TNumberTicker>::create(4));
@@ -210,10 +186,10 @@ void TfraGHLOC::CreateSeries() {
   Series16->SetRiseFallColours(true, VolatilityRising, VolatilityFalling);
   Series17 = new TBarLine(LowerRect->axis(QCPAxis::atBottom), Custom[1]);
   Series17->SetColour(0x00FF80FF);
-  LongTrades = PointsGraph(AxTop, AxRight, Shape(QCPScatterStyle::ssDiamond, clAquaBgr, 7));
-  ShortTrades = PointsGraph(AxTop, AxRight, Shape(QCPScatterStyle::ssDiamond, clYellowBgr, 7));
-  Eventi = PointsGraph(Custom[2], AxRight, Shape(QCPScatterStyle::ssStar, clFuchsiaBgr, 9));
-  Eventi2 = PointsGraph(Custom[2], AxRight, Shape(QCPScatterStyle::ssStar, clYellowBgr, 9));
+  LongTrades = PointsGraph(AxTop, AxRight, FilledScatter(QCPScatterStyle::ssDiamond, clAquaBgr, 7));
+  ShortTrades = PointsGraph(AxTop, AxRight, FilledScatter(QCPScatterStyle::ssDiamond, clYellowBgr, 7));
+  Eventi = PointsGraph(Custom[2], AxRight, FilledScatter(QCPScatterStyle::ssStar, clFuchsiaBgr, 9));
+  Eventi2 = PointsGraph(Custom[2], AxRight, FilledScatter(QCPScatterStyle::ssStar, clYellowBgr, 9));
   // The overlays colour each point and bar by its file line.
   PointAcc1 = new TMarkedPoints(AxTop, AxRight);
   PointAcc2 = new TMarkedPoints(AxTop, AxRight);

@@ -396,6 +396,11 @@ class TfraGHLOC : public TfraGBarTools {
   void MouseReleased() override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  // Widens [Lo, Hi] by the bars First + 1 to Last that show: the candles, the moving
+  // average band and the Bollinger band.
+  void WidenToPrices(const TArrayCandles& C, std::int32_t First, std::int32_t Last, double& Hi, double& Lo) const;
+  // The bar style and the mode images' states into Info.
+  void SaveModeImages();
 
  private:
   void CreateSeries();

@@ -17,6 +17,36 @@ bool VisibleBars(const QCPAxis* key, int first, int count, int& from, int& to) {
   return from <= to;
 }
 
+// The lowest and highest value of the bars from first on inside a key range (all of them
+// for an empty range).
+template <class Series>
+QCPRange BarValueRange(const Series& s, int first, int count, const QCPRange& inKeyRange, bool& foundRange) {
+  int from = first, to = count - 1;
+  if (inKeyRange != QCPRange()) {
+    from = std::max(from, static_cast<int>(std::ceil(inKeyRange.lower)));
+    to = std::min(to, static_cast<int>(std::floor(inKeyRange.upper)));
+  }
+  double lo = 0, hi = 0;
+  foundRange = s.MinMax(from, to, lo, hi);
+  return foundRange ? QCPRange(lo, hi) : QCPRange();
+}
+
+// Pixels of bar index and value, linear on both axes, and the bars worth drawing.
+struct TBarPixels {
+  int From = 0, To = 0;
+  double K0 = 0, KStep = 0, V0 = 0, VStep = 0;
+};
+
+bool VisibleBarPixels(const QCPAxis* key, const QCPAxis* value, int first, int count, TBarPixels& px) {
+  if (!key || !value) return false;
+  if (!VisibleBars(key, first, count, px.From, px.To)) return false;
+  px.K0 = key->coordToPixel(0);
+  px.KStep = key->coordToPixel(1) - px.K0;
+  px.V0 = value->coordToPixel(0);
+  px.VStep = value->coordToPixel(1) - px.V0;
+  return true;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- candles
@@ -84,24 +114,14 @@ QCPRange TArrayCandles::getKeyRange(bool& foundRange, QCP::SignDomain) const {
 }
 
 QCPRange TArrayCandles::getValueRange(bool& foundRange, QCP::SignDomain, const QCPRange& inKeyRange) const {
-  int from = 0, to = Count() - 1;
-  if (inKeyRange != QCPRange()) {
-    from = std::max(from, static_cast<int>(std::ceil(inKeyRange.lower)));
-    to = std::min(to, static_cast<int>(std::floor(inKeyRange.upper)));
-  }
-  double lo = 0, hi = 0;
-  foundRange = MinMax(from, to, lo, hi);
-  return foundRange ? QCPRange(lo, hi) : QCPRange();
+  return BarValueRange(*this, 0, Count(), inKeyRange, foundRange);
 }
 
 void TArrayCandles::draw(QCPPainter* painter) {
-  QCPAxis* key = mKeyAxis.data();
-  QCPAxis* value = mValueAxis.data();
-  if (!key || !value) return;
-  int from = 0, to = 0;
-  if (!VisibleBars(key, 0, Count(), from, to)) return;
-  const double k0 = key->coordToPixel(0), kStep = key->coordToPixel(1) - k0;
-  const double v0 = value->coordToPixel(0), vStep = value->coordToPixel(1) - v0;
+  TBarPixels px;
+  if (!VisibleBarPixels(mKeyAxis.data(), mValueAxis.data(), 0, Count(), px)) return;
+  const int from = px.From, to = px.To;
+  const double k0 = px.K0, kStep = px.KStep, v0 = px.V0, vStep = px.VStep;
   auto y = [&](double v) { return v0 + vStep * v; };
   const double half = width_ / 2.0;
   QPen pen;
@@ -215,24 +235,14 @@ QCPRange TBarLine::getKeyRange(bool& foundRange, QCP::SignDomain) const {
 }
 
 QCPRange TBarLine::getValueRange(bool& foundRange, QCP::SignDomain, const QCPRange& inKeyRange) const {
-  int from = first_, to = count_ - 1;
-  if (inKeyRange != QCPRange()) {
-    from = std::max(from, static_cast<int>(std::ceil(inKeyRange.lower)));
-    to = std::min(to, static_cast<int>(std::floor(inKeyRange.upper)));
-  }
-  double lo = 0, hi = 0;
-  foundRange = MinMax(from, to, lo, hi);
-  return foundRange ? QCPRange(lo, hi) : QCPRange();
+  return BarValueRange(*this, first_, count_, inKeyRange, foundRange);
 }
 
 void TBarLine::draw(QCPPainter* painter) {
-  QCPAxis* key = mKeyAxis.data();
-  QCPAxis* value = mValueAxis.data();
-  if (!key || !value) return;
-  int from = 0, to = 0;
-  if (!VisibleBars(key, first_, count_, from, to)) return;
-  const double k0 = key->coordToPixel(0), kStep = key->coordToPixel(1) - k0;
-  const double v0 = value->coordToPixel(0), vStep = value->coordToPixel(1) - v0;
+  TBarPixels px;
+  if (!VisibleBarPixels(mKeyAxis.data(), mValueAxis.data(), first_, count_, px)) return;
+  const int from = px.From, to = px.To;
+  const double k0 = px.K0, kStep = px.KStep, v0 = px.V0, vStep = px.VStep;
   auto at = [&](int i) { return QPointF(k0 + kStep * i, v0 + vStep * Y(i)); };
   QPen pen = mPen;
   pen.setCosmetic(true);

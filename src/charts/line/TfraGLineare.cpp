@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QSpinBox>
 
+#include "PaneStyle.h"
 #include "TArrayLine.h"
 #include "TCalcClass.h"
 #include "TChart.h"
@@ -33,32 +34,6 @@ constexpr TColor cl80FFFF = 8454143, clFFFF80 = 16777088, cl0080FF = 33023, clFF
 constexpr TColor clSilverBgr = 0xC0C0C0, clFuchsiaBgr = 0xFF00FF, clAquaBgr = 0xFFFF00, clYellowBgr = 0x00FFFF;
 
 QPen Pen(TColor c, Qt::PenStyle style = Qt::SolidLine, double width = 1) { return QPen(BgrColour(c), width, style); }
-
-// A triangle that points left, the markers beside the histograms and the price.
-QCPScatterStyle LeftTriangle(TColor c, double size = 8) {
-  QPainterPath path;
-  path.moveTo(-size / 2, 0);
-  path.lineTo(size / 2, -size / 2);
-  path.lineTo(size / 2, size / 2);
-  path.closeSubpath();
-  return QCPScatterStyle(path, Pen(c), QBrush(BgrColour(c)));
-}
-
-QCPScatterStyle Shape(QCPScatterStyle::ScatterShape shape, TColor c, double size) {
-  return QCPScatterStyle(shape, BgrColour(c), BgrColour(c), size);
-}
-
-void WhiteAxis(QCPAxis* a) {
-  const QPen white(Qt::white);
-  a->setBasePen(white);
-  a->setTickPen(white);
-  a->setSubTickPen(white);
-  a->setTickLabelColor(Qt::white);
-  a->setLabelColor(Qt::white);
-  a->grid()->setVisible(false);
-  a->grid()->setSubGridVisible(false);
-  a->setTickLabelFont(QFont("Tahoma", 7));
-}
 
 void NumberLabels(QCPAxis* a, int decimals = 6) { a->setTicker(QSharedPointer<TNumberTicker>::create(decimals)); }
 
@@ -199,9 +174,9 @@ void TfraGLineare::CreatePanes() {
   Hist2Rect = new QCPAxisRect(G);
   for (QCPAxisRect* r : {AccRect, VolRect, Hist1Rect, Hist2Rect}) {
     r->setBackground(Qt::black);
-    for (QCPAxis* a : r->axes()) WhiteAxis(a);
+    for (QCPAxis* a : r->axes()) WhitePaneAxis(a);
   }
-  for (QCPAxis* a : PriceRect->axes()) WhiteAxis(a);
+  for (QCPAxis* a : PriceRect->axes()) WhitePaneAxis(a);
   priceColumn_ = new QCPLayoutGrid;
   priceColumn_->addElement(0, 0, PriceRect);
   priceColumn_->addElement(1, 0, VolRect);
@@ -256,10 +231,10 @@ void TfraGLineare::CreatePanes() {
   Custom[9] = VolRect->axis(QCPAxis::atLeft);
   Custom[9]->setTickLabels(false);
   Custom[8] = PriceRect->addAxis(QCPAxis::atLeft);
-  WhiteAxis(Custom[8]);
+  WhitePaneAxis(Custom[8]);
   Custom[8]->setVisible(false);
   Custom[10] = PriceRect->addAxis(QCPAxis::atLeft);
-  WhiteAxis(Custom[10]);
+  WhitePaneAxis(Custom[10]);
   Custom[10]->setTickLabels(false);
   Custom[10]->setBasePen(Qt::NoPen);
   Custom[10]->setTicks(false);
@@ -309,18 +284,18 @@ void TfraGLineare::CreateSeries() {
   Series12 = line(3, accKey, Custom[1], "Accelerazione", cl80FFFF, Qt::SolidLine);
   Series2 = bars(4, Custom[3], Custom[2], "IstogrammiOggi");
   Series3 = bars(5, Custom[5], Custom[4], "Istogrammi Ieri");
-  Series4 = marker(6, Custom[2], Custom[3], "IstOggiPos", LeftTriangle(cl0080FF));
-  Series5 = marker(7, Custom[4], Custom[5], "IstIeriPos", LeftTriangle(cl0080FF));
-  Series6 = marker(8, AxBottom, AxRight, "PosPrezzo", LeftTriangle(cl0080FF));
-  Series7 = marker(9, accKey, Custom[1], "PosAccelerazione", Shape(QCPScatterStyle::ssTriangle, clRed, 6));
+  Series4 = marker(6, Custom[2], Custom[3], "IstOggiPos", LeftTriangle(cl0080FF, 8));
+  Series5 = marker(7, Custom[4], Custom[5], "IstIeriPos", LeftTriangle(cl0080FF, 8));
+  Series6 = marker(8, AxBottom, AxRight, "PosPrezzo", LeftTriangle(cl0080FF, 8));
+  Series7 = marker(9, accKey, Custom[1], "PosAccelerazione", FilledScatter(QCPScatterStyle::ssTriangle, clRed, 6));
   Series8 = line(10, AxBottom, AxRight, "BollUP", clYellow, Qt::DotLine);
   Series9 = line(11, AxBottom, AxRight, "BollDOWN", clYellow, Qt::DotLine);
   Series13 = line(12, accKey, Custom[6], "PressBook", clFFFF80, Qt::SolidLine);
   Series14 = line(13, AxBottom, AxRight, "BPV", clFuchsiaBgr, Qt::DotLine);
   Series15 = line(14, volKey, Custom[7], "SommaVol_10", cl80FFFF, Qt::SolidLine);
-  Series16 = marker(15, Custom[2], Custom[3], "IstOggiBVP", LeftTriangle(clFuchsiaBgr));
+  Series16 = marker(15, Custom[2], Custom[3], "IstOggiBVP", LeftTriangle(clFuchsiaBgr, 8));
   Series17 = line(16, AxBottom, AxRight, "BVP RT", clRed, Qt::DotLine);
-  Series18 = marker(17, AxBottom, AxRight, "PosAccelerazioneSuPrezzo", Shape(QCPScatterStyle::ssTriangle, clRed, 6));
+  Series18 = marker(17, AxBottom, AxRight, "PosAccelerazioneSuPrezzo", FilledScatter(QCPScatterStyle::ssTriangle, clRed, 6));
   Series19 = line(18, AxBottom, AxRight, "BVP RT2", clLime, Qt::DotLine);
   LongTrades = marker(19, AxBottom, AxRight, "LongTrades",
                       QCPScatterStyle(QCPScatterStyle::ssDiamond, BgrColour(8421440), BgrColour(clAquaBgr), 8));
@@ -329,8 +304,8 @@ void TfraGLineare::CreateSeries() {
   Series20 = line(21, volKey, Custom[9], "Volumes", clFF8080, Qt::SolidLine);
   Series20->SetImpulses(true);
   Series21 = line(22, AxBottom, Custom[10], "Somma30Minuti", cl0080FF, Qt::SolidLine);
-  Series22 = marker(23, AxBottom, AxRight, "PosAcc30SuPrezzo", Shape(QCPScatterStyle::ssDiamond, clFFFF80, 7));
-  Series23 = marker(24, AxBottom, Custom[10], "PosAcc30SuAccelerazione", Shape(QCPScatterStyle::ssDiamond, clFFFF80, 7));
+  Series22 = marker(23, AxBottom, AxRight, "PosAcc30SuPrezzo", FilledScatter(QCPScatterStyle::ssDiamond, clFFFF80, 7));
+  Series23 = marker(24, AxBottom, Custom[10], "PosAcc30SuAccelerazione", FilledScatter(QCPScatterStyle::ssDiamond, clFFFF80, 7));
   // Built off: the bands, BPV, 'SommaVol_10', the real-time BVP lines and 'Volumes'.
   for (int i : {10, 11, 13, 14, 16, 18, 21}) SetSeriesActive(i, false);
   // The price series on top of the others.

@@ -59,12 +59,7 @@ TfraGQorv::TfraGQorv(QWidget* owner) : TfraGBase(owner) {
 }
 
 void TfraGQorv::CreateTrendComponents() {
-  PnlTop = new QWidget;
-  PnlTop->setObjectName("PnlTop");
-  PnlTop->setAutoFillBackground(true);
-  QPalette black = PnlTop->palette();
-  black.setColor(QPalette::Window, Qt::black);
-  PnlTop->setPalette(black);
+  PnlTop = NewTrendTopPanel();
   PnlTop->setMinimumHeight(1);  // collapsed to 50, only a drag stops at 70
   auto* topLayout = new QVBoxLayout(PnlTop);
   topLayout->setContentsMargins(0, 0, 0, 0);
@@ -81,7 +76,7 @@ void TfraGQorv::CreateTrendComponents() {
   PnlHand = new QWidget(PnlTop);
   PnlHand->setObjectName("PnlHand");
   PnlHand->setAutoFillBackground(true);
-  PnlHand->setPalette(black);
+  PnlHand->setPalette(PnlTop->palette());
   PnlHand->setFixedSize(17, 13);
   ImgDown = HandImage(PnlHand, "ImgDown", true, true);
   ImgUP = HandImage(PnlHand, "ImgUP", false, false);
@@ -116,10 +111,7 @@ void TfraGQorv::CreateTrendComponents() {
   SBG->setSingleStep(1);
   if (auto* frameLayout = static_cast<QVBoxLayout*>(layout())) frameLayout->insertWidget(frameLayout->count() - 1, SBG);
 
-  TmrNextData = new QTimer(this);
-  TmrNextData->setObjectName("TmrNextData");
-  TmrNextData->setInterval(1000);
-  connect(TmrNextData, &QTimer::timeout, this, [this] { TmrNextDataTimer(); });
+  TmrNextData = NewCountdownTimer(this, [this] { TmrNextDataTimer(); });
 
   // The chart: black, no legend or title, no zoom or panning; the bands on a bare left
   // axis, the price on the right.
@@ -252,24 +244,15 @@ void TfraGQorv::TmrNextDataTimer() {
     TmrNextData->stop();
     return;
   }
-  Countdown -= 1;
-  if (Countdown != 0) {
-    stNextData->setText(QString::number(Countdown));
-    if (Countdown <= 10) stNextData->show();
-    return;
-  }
-  TmrNextData->stop();
-  Countdown = RecomputePeriod;
-  stNextData->setText(CalcText);
-  // A failed computation or refresh is traced; the next cycle comes all the same.
-  guarded("TfraGQorv.TmrNextDataTimer", [&] {
-    Calc->CalcolaVolumeTendenziale();
-    if (Calc->Tendenziale.PointCount > 0) DrawTrendPoint();
-    replayedPoints_ = Calc->Tendenziale.PointCount;
+  CountdownTick(*TmrNextData, *stNextData, Countdown, RecomputePeriod, [this] {
+    // A failed computation or refresh is traced; the next cycle comes all the same.
+    guarded("TfraGQorv.TmrNextDataTimer", [&] {
+      Calc->CalcolaVolumeTendenziale();
+      if (Calc->Tendenziale.PointCount > 0) DrawTrendPoint();
+      replayedPoints_ = Calc->Tendenziale.PointCount;
+    });
+    guarded("TfraGQorv.RefreshTrendGrid", [&] { RefreshTrendGrid(); });
   });
-  guarded("TfraGQorv.RefreshTrendGrid", [&] { RefreshTrendGrid(); });
-  TmrNextData->start();
-  stNextData->hide();
 }
 
 void TfraGQorv::DrawTrendPoint() {

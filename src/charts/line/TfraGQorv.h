@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "TfraGBase.h"
+#include "TrendGrid.h"
 
 class QCPGraph;
 class QLabel;
@@ -25,7 +26,7 @@ class TfraGQorv : public TfraGBase {
 
  public:
   static constexpr const char* NoDataText = "NO DATA";
-  static constexpr const char* CalcText = "calc..";
+  static constexpr const char* CalcText = TrendCalcText;
   static constexpr int MinGridHeight = 70;
   static constexpr int FirstCountdown = 3;
 

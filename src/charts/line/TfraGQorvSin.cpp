@@ -27,12 +27,7 @@ namespace qv {
 
 TfraGQorvSin::TfraGQorvSin(QWidget* owner) : TfraGBase(owner) {
   setObjectName("fraGQorvSin");
-  PnlTop = new QWidget;
-  PnlTop->setObjectName("PnlTop");
-  PnlTop->setAutoFillBackground(true);
-  QPalette black = PnlTop->palette();
-  black.setColor(QPalette::Window, Qt::black);
-  PnlTop->setPalette(black);
+  PnlTop = NewTrendTopPanel();
   auto* topLayout = new QVBoxLayout(PnlTop);
   topLayout->setContentsMargins(0, 0, 0, 0);
   SG = NewTrendGrid(PnlTop, 9, 3);
@@ -57,10 +52,7 @@ TfraGQorvSin::TfraGQorvSin(QWidget* owner) : TfraGBase(owner) {
   G->hide();
   PnlTop->installEventFilter(this);
 
-  TmrNextData = new QTimer(this);
-  TmrNextData->setObjectName("TmrNextData");
-  TmrNextData->setInterval(1000);
-  connect(TmrNextData, &QTimer::timeout, this, [this] { TmrNextDataTimer(); });
+  TmrNextData = NewCountdownTimer(this, [this] { TmrNextDataTimer(); });
   RecomputePeriod = 120;
 }
 
@@ -166,21 +158,12 @@ void TfraGQorvSin::TmrNextDataTimer() {
     TmrNextData->stop();
     return;
   }
-  Countdown -= 1;
-  if (Countdown != 0) {
-    stNextData->setText(QString::number(Countdown));
-    if (Countdown <= 10) stNextData->show();
-    return;
-  }
-  TmrNextData->stop();
-  Countdown = RecomputePeriod;
-  stNextData->setText("calc..");
-  // The engine reports its own errors; a failed refresh is traced and the next cycle
-  // comes all the same.
-  guarded("TfraGQorvSin.TmrNextDataTimer", [&] { Calc->CalcolaSinVolumeTendenziale(); });
-  guarded("TfraGQorvSin.RefreshSinGrid", [&] { RefreshSinGrid(); });
-  TmrNextData->start();
-  stNextData->hide();
+  CountdownTick(*TmrNextData, *stNextData, Countdown, RecomputePeriod, [this] {
+    // The engine reports its own errors; a failed refresh is traced and the next cycle
+    // comes all the same.
+    guarded("TfraGQorvSin.TmrNextDataTimer", [&] { Calc->CalcolaSinVolumeTendenziale(); });
+    guarded("TfraGQorvSin.RefreshSinGrid", [&] { RefreshSinGrid(); });
+  });
 }
 
 // ---- grid and file ----

@@ -1,8 +1,10 @@
 #include "TrendGrid.h"
 
 #include <QHeaderView>
+#include <QLabel>
 #include <QPainter>
 #include <QTableWidget>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -129,6 +131,40 @@ int FitColumns(QTableWidget& grid) {
     sum += widest;
   }
   return sum;
+}
+
+QWidget* NewTrendTopPanel() {
+  auto* panel = new QWidget;
+  panel->setObjectName("PnlTop");
+  panel->setAutoFillBackground(true);
+  QPalette black = panel->palette();
+  black.setColor(QPalette::Window, Qt::black);
+  panel->setPalette(black);
+  return panel;
+}
+
+QTimer* NewCountdownTimer(QObject* owner, std::function<void()> tick) {
+  auto* timer = new QTimer(owner);
+  timer->setObjectName("TmrNextData");
+  timer->setInterval(1000);
+  QObject::connect(timer, &QTimer::timeout, owner, std::move(tick));
+  return timer;
+}
+
+void CountdownTick(QTimer& timer, QLabel& label, std::int32_t& countdown, std::int32_t period,
+                   const std::function<void()>& recompute) {
+  countdown -= 1;
+  if (countdown != 0) {
+    label.setText(QString::number(countdown));
+    if (countdown <= 10) label.show();
+    return;
+  }
+  timer.stop();
+  countdown = period;
+  label.setText(TrendCalcText);
+  recompute();
+  timer.start();
+  label.hide();
 }
 
 }  // namespace qv

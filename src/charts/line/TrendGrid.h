@@ -1,13 +1,18 @@
 #pragma once
 // What the two trend-volume frames share: the texts of a trend row, the grid's painted
-// band cells and its column widths.
+// band cells and its column widths, the black panel it stands on and the recompute
+// countdown.
 
 #include <QStyledItemDelegate>
 
 #include <array>
+#include <cstdint>
+#include <functional>
 #include <string>
 
+class QLabel;
 class QTableWidget;
+class QTimer;
 
 namespace qv {
 
@@ -44,5 +49,17 @@ void SetCell(QTableWidget& grid, int row, int column, const std::string& text);
 std::string CellText(const QTableWidget& grid, int row, int column);
 // Every column as wide as its widest text + 5; returns the sum of the widest texts.
 int FitColumns(QTableWidget& grid);
+
+// The black panel the grid and its controls stand on, named "PnlTop".
+QWidget* NewTrendTopPanel();
+
+inline constexpr const char* TrendCalcText = "calc..";
+// The countdown's one-second timer, "TmrNextData"; tick runs at each timeout.
+QTimer* NewCountdownTimer(QObject* owner, std::function<void()> tick);
+// One second of the countdown: the seconds left go on the label, shown in the last ten;
+// at zero the timer pauses while recompute runs (TrendCalcText on the label) and the
+// countdown starts over at period.
+void CountdownTick(QTimer& timer, QLabel& label, std::int32_t& countdown, std::int32_t period,
+                   const std::function<void()>& recompute);
 
 }  // namespace qv

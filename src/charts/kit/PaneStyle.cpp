@@ -1,0 +1,32 @@
+#include "PaneStyle.h"
+
+#include "TArrayLine.h"
+
+namespace qv {
+
+void WhitePaneAxis(QCPAxis* axis) {
+  const QPen white(Qt::white);
+  axis->setBasePen(white);
+  axis->setTickPen(white);
+  axis->setSubTickPen(white);
+  axis->setTickLabelColor(Qt::white);
+  axis->setLabelColor(Qt::white);
+  axis->grid()->setVisible(false);
+  axis->grid()->setSubGridVisible(false);
+  axis->setTickLabelFont(QFont("Tahoma", 7));
+}
+
+QCPScatterStyle LeftTriangle(std::uint32_t colour, double size) {
+  QPainterPath path;
+  path.moveTo(-size / 2, 0);
+  path.lineTo(size / 2, -size / 2);
+  path.lineTo(size / 2, size / 2);
+  path.closeSubpath();
+  return QCPScatterStyle(path, QPen(BgrColour(colour)), QBrush(BgrColour(colour)));
+}
+
+QCPScatterStyle FilledScatter(QCPScatterStyle::ScatterShape shape, std::uint32_t colour, double size) {
+  return QCPScatterStyle(shape, BgrColour(colour), BgrColour(colour), size);
+}
+
+}  // namespace qv

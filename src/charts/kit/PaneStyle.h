@@ -1,0 +1,18 @@
+#pragma once
+// The look the bar and line frames give their panes' axes and point markers.
+
+#include <qcustomplot.h>
+
+#include <cstdint>
+
+namespace qv {
+
+// White line, ticks and labels, no grid, labels in Tahoma 7.
+void WhitePaneAxis(QCPAxis* axis);
+// A filled triangle that points left, of a 0x00BBGGRR colour: the markers beside a
+// histogram or a price.
+QCPScatterStyle LeftTriangle(std::uint32_t colour, double size);
+// One of QCustomPlot's marker shapes, outline and fill of a 0x00BBGGRR colour.
+QCPScatterStyle FilledScatter(QCPScatterStyle::ScatterShape shape, std::uint32_t colour, double size);
+
+}  // namespace qv
