@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStyle>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "ChartWindow.h"
@@ -62,11 +63,17 @@ void PaintPanel(QWidget* w, const QColor& background, const QColor& text) {
   w->setPalette(p);
 }
 
+namespace {
+
+constexpr int StripHeight = 28;
+
+}  // namespace
+
 TValueStrip BuildValueStrip(TfraGBase& frame, std::function<void()> refresh) {
   TValueStrip s;
   s.pnlAdditionalInformations = new QWidget(&frame);
   s.pnlAdditionalInformations->setObjectName("pnlAdditionalInformations");
-  s.pnlAdditionalInformations->setFixedHeight(28);
+  s.pnlAdditionalInformations->setFixedHeight(StripHeight);
   PaintPanel(s.pnlAdditionalInformations, Qt::black);
   auto* strip = new QHBoxLayout(s.pnlAdditionalInformations);
   strip->setContentsMargins(0, 0, 0, 0);
@@ -77,10 +84,15 @@ TValueStrip BuildValueStrip(TfraGBase& frame, std::function<void()> refresh) {
   QFont tahoma("Tahoma");
   tahoma.setPixelSize(12);
   s.pnlPercentili->setFont(tahoma);
-  auto* panels = new QHBoxLayout(s.pnlPercentili);
+  // The panels keep their widths in a row of their own: a narrow window hides the last
+  // ones, as it would cut a strip of fixed panels, instead of squeezing every value.
+  s.pnlPercentili->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  auto* row = new QWidget(s.pnlPercentili);
+  row->setObjectName("pnlPercentiliRow");
+  auto* panels = new QHBoxLayout(row);
   panels->setContentsMargins(0, 0, 0, 0);
   panels->setSpacing(0);
-  panels->addStretch(1);
+  panels->setSizeConstraint(QLayout::SetFixedSize);
   s.pnlbtnRefresh = new QWidget(s.pnlAdditionalInformations);
   s.pnlbtnRefresh->setObjectName("pnlbtnRefresh");
   s.pnlbtnRefresh->setFixedWidth(32);
@@ -107,20 +119,28 @@ TValueStrip BuildValueStrip(TfraGBase& frame, std::function<void()> refresh) {
 std::vector<QLabel*> BuildValuePanels(QWidget* pnlPercentili, int count, const std::function<QColor(int)>& fontColour,
                                       const std::function<int(int)>& width) {
   std::vector<QLabel*> built(static_cast<std::size_t>(count), nullptr);
-  auto* layout = static_cast<QBoxLayout*>(pnlPercentili->layout());
+  auto* layout = static_cast<QBoxLayout*>(pnlPercentili->findChild<QWidget*>("pnlPercentiliRow")->layout());
   for (int n = count - 1; n >= 0; --n) {
     auto* panel = new QLabel(QString::number(n), pnlPercentili);
     panel->setObjectName(QString("pnl%1").arg(n));
     panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     panel->setAlignment(Qt::AlignCenter);
     PaintPanel(panel, Qt::black, fontColour(n));
-    // At least its width; wider when its value needs it (a price of many digits).
-    panel->setMinimumWidth(width(n));
-    panel->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
+    panel->setFixedWidth(width(n));
+    panel->setFixedHeight(StripHeight);
+    panel->setProperty("PanelWidth", width(n));
     layout->insertWidget(0, panel);  // each new panel to the left of the others
     built[static_cast<std::size_t>(n)] = panel;
   }
   return built;
+}
+
+void SetValuePanelText(QLabel* Panel, const QString& Text) {
+  Panel->setText(Text);
+  // Its own width, or wider when the value needs it (a price of many digits): a narrow
+  // window cuts the strip's end, never a value.
+  const int room = Panel->fontMetrics().horizontalAdvance(Text) + 2 * Panel->frameWidth() + 4;
+  Panel->setFixedWidth(std::max(Panel->property("PanelWidth").toInt(), room));
 }
 
 void ConfigureReload(TfraGBase& frame, TServerDownload& download, int periodMs, const char* loadingText) {

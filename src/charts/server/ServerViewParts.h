@@ -48,6 +48,8 @@ TValueStrip BuildValueStrip(TfraGBase& frame, std::function<void()> refresh);
 // its number until a load writes it.
 std::vector<QLabel*> BuildValuePanels(QWidget* pnlPercentili, int count, const std::function<QColor(int)>& fontColour,
                                       const std::function<int(int)>& width);
+// A value panel's caption; the panel widens to show it whole.
+void SetValuePanelText(QLabel* Panel, const QString& Text);
 
 // A timed reload of the frame's file: the loading text while a run lasts (the reader
 // writes the final one), the status in panel 1 of the hidden status bar, one repaint at

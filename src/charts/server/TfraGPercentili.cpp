@@ -279,8 +279,8 @@ bool TfraGPercentili::eventFilter(QObject* watched, QEvent* event) {
 
 void TfraGPercentili::PlaceTrackGraph() {
   TrackGraph->setGeometry(G->width() - TrackGraphWidth, 0, TrackGraphWidth, G->height());
-  // About one time label per 110 pixels: "dd/mm hh.nn" labels never run into each other.
-  ticker_->setTickCount(std::clamp(G->width() / 110, 1, 10));
+  // About one time label per 160 pixels: "dd/mm hh.nn" labels never run into each other.
+  ticker_->setTickCount(std::clamp(G->width() / 160, 1, 8));
 }
 
 void TfraGPercentili::TrackGraphChange() {
@@ -398,11 +398,11 @@ void TfraGPercentili::ReadPercentFile(const TServerFileResult& file) {
       for (int j = 0; j < SeriesCount; ++j) {
         const TColouredLine* s = Series[static_cast<std::size_t>(j)];
         if (last < 0 || last >= s->Count()) throw IndexError(last);
-        ValuePanels[static_cast<std::size_t>(j)]->setText(GeneralFloat(s->ValueAt(last)));
+        SetValuePanelText(ValuePanels[static_cast<std::size_t>(j)], GeneralFloat(s->ValueAt(last)));
       }
       const std::vector<std::string> tail = lines.empty() ? std::vector<std::string>{} : SplitServerLine(lines.back());
       if (tail.size() < 2) throw IndexError(1);
-      ValuePanels[6]->setText(QString::fromStdString(tail[1]));
+      SetValuePanelText(ValuePanels[6], QString::fromStdString(tail[1]));
       PaintPanel(ValuePanels[5], Qt::black, QColor(255, 0, 0));
     }
     const auto count = static_cast<std::int32_t>(lines.size());

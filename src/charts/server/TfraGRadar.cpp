@@ -162,9 +162,9 @@ void TfraGRadar::ReadRadarFile(const TServerFileResult& file) {
                             QString::fromUtf8(RadarDimensionNames[static_cast<std::size_t>(d)]));
       if (k + 1 == dataLines && ValuePanels[0]) {
         for (int d = 0; d < SeriesCount; ++d)
-          ValuePanels[static_cast<std::size_t>(d)]->setText(
-              QString::fromStdString(f[static_cast<std::size_t>(FirstDimensionField + d)]));
-        ValuePanels[5]->setText(QString::fromStdString(f[1]));
+          SetValuePanelText(ValuePanels[static_cast<std::size_t>(d)],
+                            QString::fromStdString(f[static_cast<std::size_t>(FirstDimensionField + d)]));
+        SetValuePanelText(ValuePanels[5], QString::fromStdString(f[1]));
       }
     }
     SB->SetText(1, DataOkText);
