@@ -4,13 +4,17 @@
 
 namespace qv {
 
-void WhitePaneAxis(QCPAxis* axis) {
+void WhiteAxisLines(QCPAxis* axis) {
   const QPen white(Qt::white);
   axis->setBasePen(white);
   axis->setTickPen(white);
   axis->setSubTickPen(white);
   axis->setTickLabelColor(Qt::white);
   axis->setLabelColor(Qt::white);
+}
+
+void WhitePaneAxis(QCPAxis* axis) {
+  WhiteAxisLines(axis);
   axis->grid()->setVisible(false);
   axis->grid()->setSubGridVisible(false);
   axis->setTickLabelFont(QFont("Tahoma", 7));

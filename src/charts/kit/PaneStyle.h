@@ -7,7 +7,9 @@
 
 namespace qv {
 
-// White line, ticks and labels, no grid, labels in Tahoma 7.
+// White line, ticks, labels and title.
+void WhiteAxisLines(QCPAxis* axis);
+// That, no grid, labels in Tahoma 7.
 void WhitePaneAxis(QCPAxis* axis);
 // A filled triangle that points left, of a 0x00BBGGRR colour: the markers beside a
 // histogram or a price.

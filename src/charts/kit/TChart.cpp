@@ -2,28 +2,16 @@
 
 #include <algorithm>
 
+#include "PaneStyle.h"
 #include "TChartTools.h"
 
 namespace qv {
-
-namespace {
-
-void WhiteAxis(QCPAxis* axis) {
-  const QPen white(Qt::white);
-  axis->setBasePen(white);
-  axis->setTickPen(white);
-  axis->setSubTickPen(white);
-  axis->setTickLabelColor(Qt::white);
-  axis->setLabelColor(Qt::white);
-}
-
-}  // namespace
 
 TChart::TChart(QWidget* parent) : QCustomPlot(parent) {
   // Black background, white axes and border; the right wall is the visible right axis.
   setBackground(Qt::black);
   axisRect()->setBackground(Qt::black);
-  for (QCPAxis* axis : axisRect()->axes()) WhiteAxis(axis);
+  for (QCPAxis* axis : axisRect()->axes()) WhiteAxisLines(axis);
   xAxis2->setVisible(true);
   xAxis2->setTicks(false);
   xAxis2->setTickLabels(false);

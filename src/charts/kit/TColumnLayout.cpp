@@ -1,5 +1,6 @@
 #include "TColumnLayout.h"
 
+#include "PaneStyle.h"
 #include "TChart.h"
 
 namespace qv {
@@ -7,12 +8,7 @@ namespace qv {
 namespace {
 
 void StyleAxis(QCPAxis* axis) {
-  const QPen white(Qt::white);
-  axis->setBasePen(white);
-  axis->setTickPen(white);
-  axis->setSubTickPen(white);
-  axis->setTickLabelColor(Qt::white);
-  axis->setLabelColor(Qt::white);
+  WhiteAxisLines(axis);
   axis->grid()->setVisible(false);
 }
 
