@@ -14,7 +14,7 @@
 namespace qv {
 
 TfraG30Statistiche::TfraG30Statistiche(QWidget* owner)
-    : TfraGBase(owner),
+    : TfraGServerFileFrame(owner),
       // Its trace lines carry the prefix it shares with the intraday heat map.
       download_(new TServerDownload(this, "TfraGHeatMapGIF_Intraday.DownloadAndReadFromHTTP")) {
   memoStatistiche = new QPlainTextEdit;

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "TfraGBase.h"
+#include "TfraGServerFileFrame.h"
 
 class QPlainTextEdit;
 
@@ -15,7 +15,7 @@ namespace qv {
 class TServerDownload;
 struct TServerFile;
 
-class TfraG30Statistiche : public TfraGBase {
+class TfraG30Statistiche : public TfraGServerFileFrame {
   Q_OBJECT
 
  public:
@@ -28,14 +28,6 @@ class TfraG30Statistiche : public TfraGBase {
 
   void LoadHistory(const TRecSymbol& Symbol) override;
   void SaveSettings() override;
-  void SubscribeRealtime() override {}
-
-  void SendData(const TBlockRT&) override {}
-  void SendDataDone() override {}
-  void SendDataError(const std::string&) override {}
-  void DispatchData(TBlockRT&) override {}
-  void DispatchBidAsk(TBlockBA) override {}
-  void DispatchOfflineData(TBlockRT) override {}
 
   void DownloadAndReadFromHTTP();
   // The statistics file of the frame's own symbol.

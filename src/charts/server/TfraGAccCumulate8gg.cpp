@@ -51,7 +51,7 @@ double SmallestGap(const std::vector<TAccLevel>& levels) {
 }  // namespace
 
 TfraGAccCumulate8gg::TfraGAccCumulate8gg(QWidget* owner)
-    : TfraGBase(owner),
+    : TfraGServerFileFrame(owner),
       download_(new TServerDownload(this, TracePrefix)),
       lastPrice_(new TServerDownload(this, "TfraGAccCumulate8gg.ReadLastServerUpdate")) {
   PanTest = new QWidget(this);

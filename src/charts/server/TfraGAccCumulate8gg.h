@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "AccCumFiles.h"
-#include "TfraGBase.h"
+#include "TfraGServerFileFrame.h"
 
 class QCPAxisRect;
 class QCPBars;
@@ -25,7 +25,7 @@ namespace qv {
 class TServerDownload;
 struct TServerFileResult;
 
-class TfraGAccCumulate8gg : public TfraGBase {
+class TfraGAccCumulate8gg : public TfraGServerFileFrame {
   Q_OBJECT
 
  public:
@@ -65,12 +65,7 @@ class TfraGAccCumulate8gg : public TfraGBase {
   void Check1Click(QObject* Sender);
   static int ColumnPercent(int i) { return 5 + 9 * i; }
 
-  void SendData(const TBlockRT&) override {}
-  void SendDataDone() override {}
-  void SendDataError(const std::string&) override {}
   void DispatchData(TBlockRT& PBlockRT) override;
-  void DispatchBidAsk(TBlockBA) override {}
-  void DispatchOfflineData(TBlockRT) override {}
 
   void DownloadAndReadFromHTTP();
   void BitBtn1Click();

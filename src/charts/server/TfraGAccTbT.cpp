@@ -47,7 +47,7 @@ std::map<int, std::string> TabsOfList(const std::vector<TNamedId>& list) {
 }  // namespace
 
 TfraGAccTbT::TfraGAccTbT(QWidget* owner)
-    : TfraGBase(owner), download_(new TServerDownload(this, TracePrefix)) {
+    : TfraGServerFileFrame(owner), download_(new TServerDownload(this, TracePrefix)) {
   PnlTop = new QWidget;
   PnlTop->setObjectName("PnlTop");
   PnlTop->setStyleSheet("#PnlTop { background: black; }");

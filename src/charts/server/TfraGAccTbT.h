@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "TfraGBase.h"
+#include "TfraGServerFileFrame.h"
 
 class QDateEdit;
 class QLabel;
@@ -20,7 +20,7 @@ namespace qv {
 class TServerDownload;
 struct TServerFileResult;
 
-class TfraGAccTbT : public TfraGBase {
+class TfraGAccTbT : public TfraGServerFileFrame {
   Q_OBJECT
 
  public:
@@ -45,14 +45,6 @@ class TfraGAccTbT : public TfraGBase {
   void ApplyViewSettings() override;
   void LoadHistory(const TRecSymbol& Symbol) override;
   void SaveSettings() override;
-  void SubscribeRealtime() override {}
-
-  void SendData(const TBlockRT&) override {}
-  void SendDataDone() override {}
-  void SendDataError(const std::string&) override {}
-  void DispatchData(TBlockRT&) override {}
-  void DispatchBidAsk(TBlockBA) override {}
-  void DispatchOfflineData(TBlockRT) override {}
 
   // One tab per future of the server's list, in tab-number order, once.
   void BuildFutureTabs();

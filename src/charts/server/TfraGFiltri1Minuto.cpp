@@ -40,7 +40,7 @@ bool OneOf(const std::string& s, std::initializer_list<const char*> set) {
 }  // namespace
 
 TfraGFiltri1Minuto::TfraGFiltri1Minuto(QWidget* owner)
-    : TfraGBase(owner),
+    : TfraGServerFileFrame(owner),
       // Its trace lines carry the prefix it shares with the tick-by-tick pictures.
       download_(new TServerDownload(this, "TfraGAccTbT.DownloadAndReadFromHTTP")) {
   auto* view = new QWidget;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "TfraGBase.h"
+#include "TfraGServerFileFrame.h"
 
 class QPushButton;
 class QTextEdit;
@@ -21,7 +21,7 @@ namespace qv {
 
 class TServerDownload;
 
-class TfraGFiltri1Minuto : public TfraGBase {
+class TfraGFiltri1Minuto : public TfraGServerFileFrame {
   Q_OBJECT
 
  public:
@@ -51,14 +51,6 @@ class TfraGFiltri1Minuto : public TfraGBase {
 
   void LoadHistory(const TRecSymbol& Symbol) override;
   void SaveSettings() override;
-  void SubscribeRealtime() override {}
-
-  void SendData(const TBlockRT&) override {}
-  void SendDataDone() override {}
-  void SendDataError(const std::string&) override {}
-  void DispatchData(TBlockRT&) override {}
-  void DispatchBidAsk(TBlockBA) override {}
-  void DispatchOfflineData(TBlockRT) override {}
 
   void TmrTuningTimer();
   void btnRefreshClick();

@@ -38,7 +38,7 @@ QPushButton* Button(QWidget* parent, const char* name, const char* text, bool bo
 }  // namespace
 
 TfraGServerPicture::TfraGServerPicture(QWidget* owner, std::string file, std::string traceClass)
-    : TfraGBase(owner),
+    : TfraGServerFileFrame(owner),
       file_(std::move(file)),
       download_(new TServerDownload(this, traceClass + ".DownloadAndReadFromHTTP")) {
   BuildComponents();

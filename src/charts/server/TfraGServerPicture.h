@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "TfraGBase.h"
+#include "TfraGServerFileFrame.h"
 
 class QLabel;
 class QPushButton;
@@ -18,7 +18,7 @@ namespace qv {
 
 class TServerDownload;
 
-class TfraGServerPicture : public TfraGBase {
+class TfraGServerPicture : public TfraGServerFileFrame {
   Q_OBJECT
 
  public:
@@ -45,15 +45,7 @@ class TfraGServerPicture : public TfraGBase {
 
   void LoadHistory(const TRecSymbol& Symbol) override;
   void SaveSettings() override;
-  void SubscribeRealtime() override {}
   void WindowActivated() override;
-
-  void SendData(const TBlockRT&) override {}
-  void SendDataDone() override {}
-  void SendDataError(const std::string&) override {}
-  void DispatchData(TBlockRT&) override {}
-  void DispatchBidAsk(TBlockBA) override {}
-  void DispatchOfflineData(TBlockRT) override {}
 
   void BitBtn1Click();
   void btnPiuClick(QObject* Sender);
