@@ -426,6 +426,31 @@ TEST_F(BarToolsTest, BarLinesGoToTheChosenToolInTheChosenColour) {
   f.DeleteLast1Click();  // nothing left: only a repaint
 }
 
+// The shared images answer a real click, under the chart's own image handling.
+TEST_F(BarToolsTest, TheSharedImagesAnswerAMouseClick) {
+  QV_SKIP_WITHOUT_TEST_DB();
+  TfraGHLOC& f = LoadedFrame();
+  auto click = [](QWidget* w) {
+    const QPointF p(4, 4);
+    for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+      QMouseEvent e(t, p, w->mapToGlobal(p), Qt::LeftButton,
+                    t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+      QCoreApplication::sendEvent(w, &e);
+    }
+  };
+  click(f.ImgAccOFF);
+  EXPECT_TRUE(f.LevelClickMode);
+  click(f.ImgAccON);
+  EXPECT_FALSE(f.LevelClickMode);
+  click(f.ImgUnlock);
+  EXPECT_TRUE(f.Locked());
+  click(f.ImgLock);
+  EXPECT_FALSE(f.Locked());
+  click(f.ImgGialloOFF);
+  EXPECT_EQ(f.NextTrendColor, 0x0000FFFFu);
+  EXPECT_EQ(f.LevelToolIndex, 8);
+}
+
 // ---- read-outs ----
 
 TEST_F(BarToolsTest, DataWindowAndCursorPanelFollowTheMouse) {

@@ -332,7 +332,12 @@ TEST_P(ToolLayer, ALevelClickDrawsFromTheClickedPointSixHundredAhead) {
 
 TEST_P(ToolLayer, ALockedViewIgnoresTheScrollBarUpdate) {
   auto& f = *frame_;
-  f.ImgUnlockClick();
+  // Locked by a real click on the image.
+  for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent e(t, QPointF(4, 4), f.ImgUnlock->mapToGlobal(QPointF(4, 4)), Qt::LeftButton,
+                  t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(f.ImgUnlock, &e);
+  }
   ASSERT_TRUE(f.Locked());
   const int lo = f.SBG->minimum(), hi = f.SBG->maximum(), pos = f.SBG->value();
   const QCPRange view = Series()->keyAxis()->range();

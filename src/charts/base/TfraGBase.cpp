@@ -290,7 +290,8 @@ void TfraGBase::CreateComponents() {
 
 bool TfraGBase::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::MouseButtonRelease) return QWidget::eventFilter(watched, event);
-  const QString name = watched->objectName();
+  // Only the base's own images: another control's click goes on to its own handlers.
+  bool mine = true;
   guarded("TfraGBase.ImageClick", [&] {
     if (watched == ImgHideToolB || watched == ImgShowToolB)
       ImgHideToolBClick(watched);
@@ -302,8 +303,10 @@ bool TfraGBase::eventFilter(QObject* watched, QEvent* event) {
       ImgIstHClick(watched);
     else if (watched == imgEditor)
       imgEditorClick(watched);
+    else
+      mine = false;
   });
-  return true;
+  return mine;
 }
 
 void TfraGBase::InitHeaders() {
