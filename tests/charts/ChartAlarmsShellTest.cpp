@@ -17,6 +17,7 @@
 #include "TCalcClass.h"
 #include "ProfileLayout.h"
 #include "TFrameShell.h"
+#include "TTestChartWindow.h"
 #include "TTestFrame.h"
 #include "TfrmAllarmi.h"
 #include "app/Globals.h"
@@ -30,15 +31,8 @@
 namespace qv {
 namespace {
 
-class TWindow final : public IChartWindow {
- public:
-  QWidget window;
-  std::string key = "LIN_1";
-  QWidget* Window() override { return &window; }
-  std::string& ChartWindowKey() override { return key; }
-  void SetOfflinePanelEnabled(bool) override {}
-  void SetToolBarVisible(bool) override {}
-  bool ToolBarVisible() const override { return true; }
+struct TWindow : qvtest::TTestChartWindow {
+  TWindow() { key = "LIN_1"; }
 };
 
 TfrmAllarmi* OpenEditor() {

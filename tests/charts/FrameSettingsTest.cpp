@@ -19,6 +19,7 @@
 #include "TCalcClass.h"
 #include "TChart.h"
 #include "TChartTools.h"
+#include "TTestChartWindow.h"
 #include "TTestFrame.h"
 #include "app/Globals.h"
 #include "dispatch/SelectedGraph.h"
@@ -47,16 +48,7 @@ class TKeyShell final : public IFrameShell {
   void ShowList(const std::vector<std::string>&, const std::string&, int) override {}
 };
 
-class TWindow final : public IChartWindow {
- public:
-  QWidget window;
-  std::string key;
-  QWidget* Window() override { return &window; }
-  std::string& ChartWindowKey() override { return key; }
-  void SetOfflinePanelEnabled(bool) override {}
-  void SetToolBarVisible(bool) override {}
-  bool ToolBarVisible() const override { return true; }
-};
+using TWindow = qvtest::TTestChartWindow;
 
 // Reports a fixed visible range and keeps the one it is given.
 class TRangeFrame : public TTestFrame {

@@ -21,6 +21,7 @@
 #include "TCalcClass.h"
 #include "TChart.h"
 #include "TChartTools.h"
+#include "TTestChartWindow.h"
 #include "TTestFrame.h"
 #include "TTrendLineTool.h"
 #include "dispatch/SelectedGraph.h"
@@ -55,20 +56,6 @@ class TRecordingShell final : public IFrameShell {
     Caption = caption;
     Width = width;
   }
-};
-
-class TFakeChartWindow final : public IChartWindow {
- public:
-  QWidget window;
-  QSpinBox count;
-  std::string key;
-  bool toolBar = true;
-  QWidget* Window() override { return &window; }
-  std::string& ChartWindowKey() override { return key; }
-  void SetOfflinePanelEnabled(bool) override {}
-  void SetToolBarVisible(bool visible) override { toolBar = visible; }
-  bool ToolBarVisible() const override { return toolBar; }
-  QSpinBox* VisibleCountControl() override { return &count; }
 };
 
 class FrameToolsTest : public ::testing::Test {
@@ -405,10 +392,12 @@ TEST_F(FrameToolsTest, AxesAutomaticAndTitleColour) {
 }
 
 TEST_F(FrameToolsTest, ToolBarSwitchHandsTheVisibleCountOver) {
-  TFakeChartWindow window;
-  window.count.setRange(5, 5000);
-  window.count.setSingleStep(25);
-  window.count.setValue(300);
+  qvtest::TTestChartWindow window;
+  QSpinBox count;
+  window.count = &count;
+  count.setRange(5, 5000);
+  count.setSingleStep(25);
+  count.setValue(300);
   frame->ChartWindow = &window;
   frame->GraphRec.Info.ToolBarVisible = false;
   frame->TfraGBase::ApplyViewSettings();  // a window saved with its tool bar hidden
@@ -422,7 +411,7 @@ TEST_F(FrameToolsTest, ToolBarSwitchHandsTheVisibleCountOver) {
   frame->ImgHideToolBClick(frame->ImgShowToolB);
   EXPECT_TRUE(window.toolBar);
   EXPECT_TRUE(frame->pnlRecVisible->isHidden());
-  EXPECT_EQ(window.count.value(), 550);
+  EXPECT_EQ(count.value(), 550);
   frame->ChartWindow = nullptr;
 }
 

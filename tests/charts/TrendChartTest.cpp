@@ -130,7 +130,7 @@ class TrendChartTest : public ::testing::Test {
     GuiFirst() { qvtest::GuiApp(); }
   } guiFirst;
   qvtest::TTestClock clock;
-  qvtest::TTrendWindow window;
+  qvtest::TTestChartWindow window;
   std::unique_ptr<qvtest::TestDatabase> db;
   std::unique_ptr<TfraGQorv> frame;
 };

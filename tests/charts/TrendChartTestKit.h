@@ -1,16 +1,14 @@
 #pragma once
 // What the trend-volume chart tests share: the engine tests' twelve days of bars (bar size
 // 100) with their expected trend points, written into barreA of the test database, and
-// the chart window the frames sit in.
+// the chart window the frames sit in (TTestChartWindow).
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include <QWidget>
-
-#include "ChartWindow.h"
 #include "MarketRecords.h"
+#include "TTestChartWindow.h"
 #include "support/TestDatabase.h"
 
 namespace qvtest {
@@ -59,18 +57,6 @@ void RunCountdown(Frame& f) {
   for (int i = 0; i < steps; ++i) f.TmrNextDataTimer();
 }
 
-// A chart window of a plain widget that keeps its key and tool bar state.
-class TTrendWindow final : public qv::IChartWindow {
- public:
-  QWidget window;
-  std::string key;
-  bool toolBar = true;
-  QWidget* Window() override { return &window; }
-  std::string& ChartWindowKey() override { return key; }
-  void SetOfflinePanelEnabled(bool) override {}
-  void SetToolBarVisible(bool visible) override { toolBar = visible; }
-  bool ToolBarVisible() const override { return toolBar; }
-};
 
 inline qv::TBlockRT TrendTrade(const std::string& code, double time, double cumVolume, double price) {
   qv::TBlockRT r;

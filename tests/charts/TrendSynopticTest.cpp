@@ -177,7 +177,7 @@ class TrendSynopticTest : public ::testing::Test {
   qvtest::TempAppPath app;
   qvtest::TTestClock clock;
   TStatusSink sink;
-  qvtest::TTrendWindow window;
+  qvtest::TTestChartWindow window;
   std::unique_ptr<qvtest::TestDatabase> db;
   std::unique_ptr<TRecordingSin> frame;
 };
