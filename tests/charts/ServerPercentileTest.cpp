@@ -54,11 +54,7 @@ std::string FileOf(int n) {
 
 class Percentile : public qvtest::ServerTest {
  protected:
-  void SetUp() override {
-    ServerTest::SetUp();
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-  }
-  void TearDown() override { QLocale::setDefault(QLocale::c()); }
+  qvtest::DotDecimalLocale locale_;
 
   TfraGPercentili* Open(const std::string& code = "FDAX") {
     qv::SelectedGraph = {};

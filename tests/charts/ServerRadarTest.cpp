@@ -42,11 +42,7 @@ std::string FileOf(int dataLines, const std::string& last = "x|12:30|y|10|20|30|
 
 class Radar : public qvtest::ServerTest {
  protected:
-  void SetUp() override {
-    ServerTest::SetUp();
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-  }
-  void TearDown() override { QLocale::setDefault(QLocale::c()); }
+  qvtest::DotDecimalLocale locale_;
 
   TfraGRadar* NewFrame() {
     qv::SelectedGraph = {};

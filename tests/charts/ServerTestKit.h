@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 
+#include <QLocale>
 #include <QWidget>
 
 #include "ChartWindow.h"
@@ -115,6 +116,14 @@ class HostWindow : private GuiAppFirst, public QWidget, public qv::IChartWindow 
  private:
   std::string key_;
   bool toolBar_ = true;
+};
+
+// "." as the system's decimal separator while it lives; then the C locale again.
+struct DotDecimalLocale {
+  DotDecimalLocale() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+  ~DotDecimalLocale() { QLocale::setDefault(QLocale::c()); }
+  DotDecimalLocale(const DotDecimalLocale&) = delete;
+  DotDecimalLocale& operator=(const DotDecimalLocale&) = delete;
 };
 
 // A program folder, the analysis server and the server lists, fresh for each test.

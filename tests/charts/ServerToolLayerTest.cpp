@@ -133,7 +133,6 @@ class ToolLayer : public qvtest::ServerTest, public testing::WithParamInterface<
  protected:
   void SetUp() override {
     ServerTest::SetUp();
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     qv::InstallFrameShell(&shell_);
     frame_.reset(GetParam().open(http_));
     auto& f = *frame_;
@@ -147,7 +146,6 @@ class ToolLayer : public qvtest::ServerTest, public testing::WithParamInterface<
   void TearDown() override {
     frame_.reset();
     qv::InstallFrameShell(nullptr);
-    QLocale::setDefault(QLocale::c());
   }
 
   QCPAbstractPlottable* Series() const { return frame_->MouseSeries(); }
@@ -171,6 +169,7 @@ class ToolLayer : public qvtest::ServerTest, public testing::WithParamInterface<
     return v;
   }
 
+  qvtest::DotDecimalLocale locale_;
   TRecordingShell shell_;
   std::unique_ptr<TfraGBarTools> frame_;
 };

@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QString>
+#include <QTimer>
 #include <QStyle>
 
 #include <algorithm>
@@ -143,7 +144,7 @@ void SetValuePanelText(QLabel* Panel, const QString& Text) {
   Panel->setFixedWidth(std::max(Panel->property("PanelWidth").toInt(), room));
 }
 
-void ConfigureReload(TfraGBase& frame, TServerDownload& download, int periodMs, const char* loadingText) {
+QTimer* ConfigureReload(TfraGBase& frame, TServerDownload& download, int periodMs, const char* loadingText) {
   download.PeriodMs = periodMs;
   download.StatusText = loadingText;
   download.ClearStatusAtEnd = false;  // the reader writes its own text; a failure leaves this one
@@ -157,6 +158,8 @@ void ConfigureReload(TfraGBase& frame, TServerDownload& download, int periodMs, 
   };
   download.Blocked = [&frame] { return frame.Closed(); };
   download.RetryWhenBlocked = false;
+  download.Timer()->setObjectName("TmrReloadChart");
+  return download.Timer();
 }
 
 }  // namespace qv

@@ -11,6 +11,7 @@
 
 class QLabel;
 class QPushButton;
+class QTimer;
 class QWidget;
 
 namespace qv {
@@ -53,7 +54,7 @@ void SetValuePanelText(QLabel* Panel, const QString& Text);
 
 // A timed reload of the frame's file: the loading text while a run lasts (the reader
 // writes the final one), the status in panel 1 of the hidden status bar, one repaint at
-// the end of each run, nothing once the frame is closed.
-void ConfigureReload(TfraGBase& frame, TServerDownload& download, int periodMs, const char* loadingText);
+// the end of each run, nothing once the frame is closed. Answers the reload timer.
+QTimer* ConfigureReload(TfraGBase& frame, TServerDownload& download, int periodMs, const char* loadingText);
 
 }  // namespace qv

@@ -88,7 +88,7 @@ TfraGPercentili::TfraGPercentili(QWidget* owner)
   pnlbtnRefresh = strip.pnlbtnRefresh;
   BitBtn1 = strip.BitBtn1;
   BuildStudies();
-  ConfigureReload(*this, *download_, PeriodMs, ServerLoadingText);
+  TmrReloadChart = ConfigureReload(*this, *download_, PeriodMs, ServerLoadingText);
   // MIN and GAP are read as each run starts; a box that holds no whole number ends the
   // run before anything is fetched, and the next run still comes one period later.
   download_->Files = [this] {
@@ -101,8 +101,6 @@ TfraGPercentili::TfraGPercentili(QWidget* owner)
   };
   download_->ReadEach = [this](const TServerFileResult& file) { ReadPercentFile(file); };
   download_->Fallback = [this] { WriteTrace("Unable do download " + PercentLocalName() + " from Server."); };
-  TmrReloadChart = download_->Timer();
-  TmrReloadChart->setObjectName("TmrReloadChart");
   BuildChart();
   CreateBarToolControls();
   InitSBG();

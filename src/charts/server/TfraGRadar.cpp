@@ -53,11 +53,9 @@ TfraGRadar::TfraGRadar(QWidget* owner)
   pnlPercentili = strip.pnlPercentili;
   pnlbtnRefresh = strip.pnlbtnRefresh;
   BitBtn1 = strip.BitBtn1;
-  ConfigureReload(*this, *download_, PeriodMs, ServerLoadingText);
+  TmrReloadChart = ConfigureReload(*this, *download_, PeriodMs, ServerLoadingText);
   download_->Files = [this] { return std::vector<TServerFile>{{RadarUrl(), RadarLocalName()}}; };
   download_->ReadEach = [this](const TServerFileResult& file) { ReadRadarFile(file); };
-  TmrReloadChart = download_->Timer();
-  TmrReloadChart->setObjectName("TmrReloadChart");
   BuildChart();
   CreateColourTools();
   CreateBarToolControls();
