@@ -20,6 +20,7 @@
 #include <system_error>
 
 #include "EngineFormat.h"
+#include "PaneStyle.h"
 #include "ServerLines.h"
 #include "ServerViewParts.h"
 #include "TArrayLine.h"
@@ -46,21 +47,15 @@ constexpr TColor SeriesColours[TfraGPercentili::SeriesCount] = {clLime, clWhite,
 constexpr int TrackGraphWidth = 20;
 constexpr TColor clSilver = 0xC0C0C0;
 
-void WhiteAxis(QCPAxis* a) {
-  a->setBasePen(QPen(Qt::white));
-  a->setTickPen(QPen(Qt::white));
-  a->setSubTickPen(QPen(Qt::white));
-  a->setTickLabelColor(Qt::white);
-  a->setLabelColor(Qt::white);
-  a->grid()->setVisible(false);
-}
-
 // The system's general format: up to 15 significant digits, no group separator.
 QString GeneralFloat(double v) {
   QLocale locale;
   locale.setNumberOptions(QLocale::OmitGroupSeparator);
   return locale.toString(v, 'g', 15);
 }
+
+// A point's label: its day and time, nothing for a line that gave no point.
+std::string DayTimeLabel(double t) { return std::isnan(t) ? std::string() : FormatDateTime(FmtDayTime, t); }
 
 std::runtime_error IndexError(long long index) {
   return std::runtime_error("List index out of bounds (" + std::to_string(index) + ")");
@@ -175,7 +170,8 @@ void TfraGPercentili::BuildChart() {
     r->setBackground(Qt::black);
     r->setMarginGroup(QCP::msLeft | QCP::msRight, aligned);
     for (QCPAxis* a : r->axes()) {
-      WhiteAxis(a);
+      WhiteAxisLines(a);
+      a->grid()->setVisible(false);
       a->setVisible(false);
     }
   }
@@ -186,9 +182,7 @@ void TfraGPercentili::BuildChart() {
   PercentileAxis = LowerRect->axis(QCPAxis::atRight);
   QCPAxis* lowerBottom = LowerRect->axis(QCPAxis::atBottom);
   // The point labels show under the lower pane; its axis follows the points' axis.
-  ticker_ = new TBarTimeTicker(&labelTimes_, [](double t) {
-    return std::isnan(t) ? std::string() : FormatDateTime(FmtDayTime, t);
-  });
+  ticker_ = new TBarTimeTicker(&labelTimes_, DayTimeLabel);
   const QSharedPointer<QCPAxisTicker> labels(ticker_);
   AxBottom->setTicker(labels);
   lowerBottom->setTicker(labels);
@@ -491,8 +485,7 @@ void TfraGPercentili::SetVisiblePoints() {
 
 std::string TfraGPercentili::PointLabel(std::int32_t I) const {
   if (I < 0 || static_cast<std::size_t>(I) >= labelTimes_.size()) return {};
-  const double t = labelTimes_[static_cast<std::size_t>(I)];
-  return std::isnan(t) ? std::string() : FormatDateTime(FmtDayTime, t);
+  return DayTimeLabel(labelTimes_[static_cast<std::size_t>(I)]);
 }
 
 QCPAbstractPlottable* TfraGPercentili::MouseSeries() const { return SpezzataGialla; }
