@@ -649,7 +649,12 @@ TEST_F(BarChartTest, AWindowClosedDuringItsLoad) {
     qvtest::Pump(std::chrono::milliseconds(20));
   }
   ReaderThreads::Instance().CancelAndJoinAll();
-  SUCCEED();
+  EXPECT_EQ(ReaderThreads::Instance().Running(), 0);
+  // Nothing of the closed loads reaches the next window: it loads and draws as usual.
+  TfraGHLOC& f = MakeFrame();
+  Load(f);
+  EXPECT_GT(f.DrawnCount(), 0);
+  EXPECT_EQ(f.SB->Text(1).rfind("Errore", 0), std::string::npos);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The overshoot distribution chart on the offscreen platform: its classes over a
-// three-day fixture (expected values from overshoot_expected.py beside this file), the
+// three-day fixture (expected values written by overshoot_expected.py), the
 // detail range and its refusals, the read-out, the two files, and a load of stored
 // trades from the real MariaDB.
 
@@ -116,12 +116,18 @@ class OvershootChartTest : public ::testing::Test {
   std::unique_ptr<TfraGIstOverShooting> frame;
 };
 
-// From overshoot_expected.py: per case the counted classes (index, VW, NVW), the totals
-// and the shares of each half at those classes.
+// Per case the counted classes (index, VW, NVW) and the shares of each half at those
+// classes, the totals and the outer bounds; OvershootExpectedData.inc is written by
+// overshoot_expected.py, which counts them the long way.
 struct TClassRow {
   int index;
   double vw, nvw, sharePerVW, sharePerN;
 };
+struct TExpectedClasses {
+  std::vector<TClassRow> rows;
+  double totVW, totN, firstBound, lastBound;
+};
+#include "OvershootExpectedData.inc"
 
 TEST_F(OvershootChartTest, TheClassesOfTheThreeDaysInNormalAndDetailMode) {
   struct Case {
@@ -130,30 +136,15 @@ TEST_F(OvershootChartTest, TheClassesOfTheThreeDaysInNormalAndDetailMode) {
     bool detail;
     DateTime from, to;
     std::string title;
-    std::vector<TClassRow> rows;
-    double totVW, totN, firstBound, lastBound;
+    const TExpectedClasses& expected;
   } cases[] = {
       {"K 500: class 1 empty, -M and the top class uncounted", 500, false, 0, 0,
-       "Istogramma Overshooting dal 02/03/26 al 06/03/26",
-       {{51, 1, 1, 9.0909, 20},     {126, 2, 1, 27.2727, 40},    {176, 2, 1, 45.4545, 60},
-        {201, 3, 1, 72.7273, 80},   {238, 3, 1, 100, 100},       {250, 4, 1, 0, 0},
-        {275, 5, 1, 100, 100},      {288, 1, 1, 77.2727, 83.3333}, {300, 2, 1, 72.7273, 66.6667},
-        {350, 1, 1, 63.6364, 50},   {375, 7, 1, 59.0909, 33.3333}, {400, 6, 1, 27.2727, 16.6667}},
-       37, 12, -4.95, 5.05},
-      {"K 200", 200, false, 0, 0, "Istogramma Overshooting dal 02/03/26 al 06/03/26",
-       {{20, 1, 1, 9.0909, 20},     {50, 2, 1, 27.2727, 40},     {71, 2, 1, 45.4545, 60},
-        {81, 3, 1, 72.7273, 80},    {95, 3, 1, 100, 100},        {100, 4, 1, 0, 0},
-        {111, 5, 1, 100, 100},      {115, 1, 1, 77.2727, 83.3333}, {120, 2, 1, 72.7273, 66.6667},
-        {140, 1, 1, 63.6364, 50},   {151, 7, 1, 59.0909, 33.3333}, {161, 6, 1, 27.2727, 16.6667}},
-       37, 12, -4.95, 5.05},
+       "Istogramma Overshooting dal 02/03/26 al 06/03/26", kExpectedK500},
+      {"K 200", 200, false, 0, 0, "Istogramma Overshooting dal 02/03/26 al 06/03/26", kExpectedK200},
       {"detail of two days, width 0.16 rounded to 0.2", 50, true, DayA, DayB,
-       "Istogramma Overshooting dal 02/03/26 al 06/03/26 - Dettaglio  dal 02/03/26 al 03/03/26",
-       {{6, 1, 1, 12.5, 25},   {13, 2, 1, 37.5, 50},      {18, 2, 1, 62.5, 75},   {20, 3, 1, 100, 100},
-        {25, 4, 1, 0, 0},      {28, 5, 1, 100, 100},      {30, 2, 1, 76.1905, 80}, {36, 1, 1, 66.6667, 60},
-        {38, 7, 1, 61.9048, 40}, {40, 6, 1, 28.5714, 20}},
-       33, 10, -6, 6},
+       "Istogramma Overshooting dal 02/03/26 al 06/03/26 - Dettaglio  dal 02/03/26 al 03/03/26", kExpectedDetailAB},
       {"detail width rounding to 0: the title and no bars", 500, true, DayB, DayC,
-       "Istogramma Overshooting dal 02/03/26 al 06/03/26 - Dettaglio  dal 03/03/26 al 06/03/26", {}, 0, 0, -1, 1},
+       "Istogramma Overshooting dal 02/03/26 al 06/03/26 - Dettaglio  dal 03/03/26 al 06/03/26", kExpectedDetailBC},
   };
   Loaded(ThreeDays());
   for (const Case& c : cases) {
@@ -167,23 +158,23 @@ TEST_F(OvershootChartTest, TheClassesOfTheThreeDaysInNormalAndDetailMode) {
     const TArrToGraph& a = frame->ClassArrays;
     ASSERT_EQ(a.Bounds.size(), static_cast<std::size_t>(c.K + 1));
     EXPECT_EQ(a.Bounds[static_cast<std::size_t>(c.K / 2)], 0);
-    EXPECT_NEAR(a.Bounds.front(), c.firstBound, 1e-9);
-    EXPECT_NEAR(a.Bounds.back(), c.lastBound, 1e-9);
-    std::map<int, TClassRow> expected;
-    for (const TClassRow& r : c.rows) expected[r.index] = r;
+    EXPECT_NEAR(a.Bounds.front(), c.expected.firstBound, 1e-9);
+    EXPECT_NEAR(a.Bounds.back(), c.expected.lastBound, 1e-9);
+    std::map<int, TClassRow> byIndex;
+    for (const TClassRow& r : c.expected.rows) byIndex[r.index] = r;
     for (int i = 0; i <= c.K; ++i) {
       const auto k = static_cast<std::size_t>(i);
-      const auto it = expected.find(i);
-      EXPECT_EQ(a.NVW[k], it == expected.end() ? 0 : it->second.nvw) << "class " << i;
-      EXPECT_EQ(a.VW[k], it == expected.end() ? 0 : it->second.vw) << "class " << i;
-      if (it == expected.end()) continue;
+      const auto it = byIndex.find(i);
+      EXPECT_EQ(a.NVW[k], it == byIndex.end() ? 0 : it->second.nvw) << "class " << i;
+      EXPECT_EQ(a.VW[k], it == byIndex.end() ? 0 : it->second.vw) << "class " << i;
+      if (it == byIndex.end()) continue;
       const bool neg = i < c.K / 2;
       EXPECT_NEAR(neg ? a.VWPercNeg[k] : a.VWPercPos[k], it->second.sharePerVW, 1e-3) << "class " << i;
       EXPECT_NEAR(neg ? a.NVWPercNeg[k] : a.NVWPercPos[k], it->second.sharePerN, 1e-3) << "class " << i;
     }
-    EXPECT_EQ(frame->TotVW, c.totVW);
-    EXPECT_EQ(frame->TotNVW, c.totN);
-    const int bars = c.rows.empty() ? 0 : c.K + 1;
+    EXPECT_EQ(frame->TotVW, c.expected.totVW);
+    EXPECT_EQ(frame->TotNVW, c.expected.totN);
+    const int bars = c.expected.rows.empty() ? 0 : c.K + 1;
     EXPECT_EQ(frame->SerieVW->dataCount(), bars);
     EXPECT_EQ(frame->SerieNVW->dataCount(), bars);
     if (bars) EXPECT_EQ(frame->ClassLabels[static_cast<std::size_t>(c.K / 2 + 1)], c.K == 500 ? "0.02" : c.K == 200 ? "0.05" : "0.2");

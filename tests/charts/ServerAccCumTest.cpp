@@ -13,6 +13,7 @@
 #include "TFrameStatusBar.h"
 #include "TfraGAccCumulate8gg.h"
 #include "dispatch/SelectedGraph.h"
+#include "support/TimeBudget.h"
 
 namespace {
 
@@ -288,7 +289,7 @@ TEST_F(AccCumulate, TheGuiLoopTurnsWhileTheServerStallsAndAClosedFrameGetsNothin
   qvtest::LongestPause pause;
   ASSERT_TRUE(qvtest::WaitFor([&] { return http_.Hits("/ita/AccCum/1_acc9.txt") == 1; }));
   qvtest::Pump(std::chrono::milliseconds(300));
-  EXPECT_LT(pause.Ms(), 300);
+  EXPECT_LT(pause.Ms(), qvtest::BudgetMs(300));
   EXPECT_TRUE(f->DownloadBusy());
   f->Close();
   frame_.reset();
@@ -574,7 +575,7 @@ TEST_F(AccCumulateMore, OneProductBadAnswers) {
     f->LoadHistory(Symbol("FESX"));
     ASSERT_TRUE(qvtest::WaitFor([&] { return http_.Hits("/ita/AccCum/2_A.txt") >= before + 2; }, 10000))
         << "the next run one period later";
-    EXPECT_LT(pause.Ms(), 500) << "the GUI loop keeps turning";
+    EXPECT_LT(pause.Ms(), qvtest::BudgetMs(500)) << "the GUI loop keeps turning";
     EXPECT_EQ(f->ProfileVisible(0), c.shown);
     if (c.shown) EXPECT_EQ(f->Levels(0).size(), 5u) << "the line that does not read is skipped";
     EXPECT_EQ(http_.Hits("/ita/AccCum/2_B.txt") > 0, c.shown) << "a failed file ends the list";

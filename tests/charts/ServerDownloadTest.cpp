@@ -11,6 +11,7 @@
 
 #include "ServerTestKit.h"
 #include "support/TestFiles.h"
+#include "support/TimeBudget.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ TEST_P(StepFaults, FallbackLoopTurnsNextRunOnePeriodLater) {
   r.step->Refresh();
   EXPECT_TRUE(r.step->Busy());
   ASSERT_TRUE(r.WaitRuns(1));
-  EXPECT_LT(pause.Ms(), 300) << "the GUI loop stopped during the transfer";
+  EXPECT_LT(pause.Ms(), qvtest::BudgetMs(300)) << "the GUI loop stopped during the transfer";
   EXPECT_EQ(r.outcomes[0], c.ok);
   EXPECT_EQ(r.reads, c.ok ? 1 : 0);
   EXPECT_EQ(r.fallbacks, c.ok ? 0 : 1);

@@ -7,6 +7,7 @@
 #include "ServerConfigLists.h"
 #include "ServerListFiles.h"
 #include "ServerTestKit.h"
+#include "support/TimeBudget.h"
 
 namespace {
 
@@ -111,7 +112,7 @@ TEST_F(StartupListsFetch, AStalledServerHoldsNothingUp) {
   Serve(qv::ImagesPathFile, {.body = "x", .fault = Fault::StallBefore});
   qvtest::LongestPause pause;
   EXPECT_FALSE(Fetch());
-  EXPECT_LT(pause.Ms(), 300);
+  EXPECT_LT(pause.Ms(), qvtest::BudgetMs(300));
   EXPECT_TRUE(qv::AccumulateList.empty());
   EXPECT_EQ(qv::AccImagesUrl, qv::CurProfile.BaseUrl + "ita/AccCum/");
 }

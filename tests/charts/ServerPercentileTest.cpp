@@ -30,6 +30,7 @@
 #include "TfraGPercentili.h"
 #include "dispatch/SelectedGraph.h"
 #include "util/DateTimeSerial.h"
+#include "support/TimeBudget.h"
 
 namespace {
 
@@ -405,7 +406,7 @@ TEST_F(Percentile, BadAnswersKeepTheDrawingAndTheSchedule) {
     http_.Serve(Path, c.route);
     qvtest::LongestPause pause;
     Reload(*f);
-    EXPECT_LT(pause.Ms(), 300) << "the window kept answering";
+    EXPECT_LT(pause.Ms(), qvtest::BudgetMs(300)) << "the window kept answering";
     EXPECT_EQ(Counts(*f), (std::vector<int>{5, 5, 5, 5, 5, 5}));
     EXPECT_EQ(Captions(*f), shown);
     EXPECT_EQ(f->SB->Text(1), c.status);

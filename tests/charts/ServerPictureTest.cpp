@@ -16,6 +16,7 @@
 #include "TFrameStatusBar.h"
 #include "TfraGHeatMapGIF.h"
 #include "dispatch/SelectedGraph.h"
+#include "support/TimeBudget.h"
 
 namespace {
 
@@ -147,7 +148,7 @@ TEST_P(PictureFaults, EmptyPictureNextRunInTenMinutesAGoodOneSizesLater) {
   f->FirstLoad = true;
   qvtest::LongestPause pause;
   EXPECT_FALSE(RunOnce(*f));
-  EXPECT_LT(pause.Ms(), 300);
+  EXPECT_LT(pause.Ms(), qvtest::BudgetMs(300));
   EXPECT_TRUE(f->ImgHeatMap->pixmap().isNull());
   EXPECT_EQ(f->stPerc->text(), "");
   EXPECT_EQ(f->ZoomPercent, 0);

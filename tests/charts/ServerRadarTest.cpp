@@ -19,6 +19,7 @@
 #include "TRadarPlot.h"
 #include "TfraGRadar.h"
 #include "dispatch/SelectedGraph.h"
+#include "support/TimeBudget.h"
 
 namespace {
 
@@ -220,7 +221,7 @@ TEST_F(Radar, TheServerDownAndTheGuiLoopTurnsWhileItStalls) {
   f->BitBtn1Click();
   ASSERT_TRUE(qvtest::WaitFor([&] { return http_.Hits("/Analisi1minuto/FDAX_radar.txt") == 2; }));
   qvtest::Pump(std::chrono::milliseconds(300));
-  EXPECT_LT(pause.Ms(), 300);
+  EXPECT_LT(pause.Ms(), qvtest::BudgetMs(300));
   EXPECT_TRUE(f->Download()->Busy());
   f->Download()->Stop();
   // No server at all.

@@ -15,6 +15,7 @@
 #include "TfraGFiltri1Minuto.h"
 #include "dispatch/SelectedGraph.h"
 #include "util/DateTimeSerial.h"
+#include "support/TimeBudget.h"
 
 namespace {
 
@@ -267,7 +268,7 @@ TEST_F(SignalList, BadAnswersEmptyTheListAndTheLoopTurns) {
     http_.Serve(SignalPath, c.route);
     qvtest::LongestPause pause;
     EXPECT_FALSE(Check(*f));
-    EXPECT_LT(pause.Ms(), 500);
+    EXPECT_LT(pause.Ms(), qvtest::BudgetMs(500));
     EXPECT_TRUE(f->RC->toPlainText().isEmpty());
     EXPECT_EQ(f->SB->Text(1), "");
     EXPECT_TRUE(f->TmrTuning->isActive()) << "the next check at the next second 12";

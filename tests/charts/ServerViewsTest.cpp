@@ -19,6 +19,7 @@
 #include "TfraG30Statistiche.h"
 #include "TfraGAccTbT.h"
 #include "dispatch/SelectedGraph.h"
+#include "support/TimeBudget.h"
 
 namespace {
 
@@ -173,7 +174,7 @@ TEST_F(ServerViews, StatisticsKeepTheirTextWhenTheServerNoLongerHasIt) {
     ServeText("FDAX_acc30statistiche.txt", c.route);
     qvtest::LongestPause pause;
     RunOnce(a->Download(), [&] { a->DownloadAndReadFromHTTP(); });
-    EXPECT_LT(pause.Ms(), 500) << "the GUI loop keeps turning";
+    EXPECT_LT(pause.Ms(), qvtest::BudgetMs(500)) << "the GUI loop keeps turning";
     EXPECT_EQ(a->memoStatistiche->toPlainText(), "Acc30 FDAX\nriga due\n");
     EXPECT_EQ(a->SB->Text(1), "");
     EXPECT_EQ(a->Download()->Timer()->interval(), TfraG30Statistiche::PeriodMs) << "the next run ten minutes later";

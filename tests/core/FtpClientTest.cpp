@@ -15,6 +15,7 @@
 #include "peers/ftp/FtpTestServer.h"
 #include "support/EventLoop.h"
 #include "support/TestFiles.h"
+#include "support/TimeBudget.h"
 #include "app/Globals.h"
 #include "util/Trace.h"
 
@@ -278,7 +279,7 @@ TEST_F(Ftp, ServerThatClosedFirstIsReportedOnDisconnect) {
   server_.SetFault("close-after-login");
   ASSERT_TRUE(Connect().Ok());
   EXPECT_TRUE(client_.Connected());
-  std::this_thread::sleep_for(600ms);
+  ASSERT_TRUE(qvtest::WaitFor([&] { return Contains(server_.Commands(), FtpTestServer::Closed); }));
   const FtpReply r = Disconnect();
   EXPECT_EQ(r.error, NetError::ClosedByServer) << r.errorText;
   EXPECT_FALSE(client_.Connected());
@@ -304,7 +305,7 @@ TEST_F(Ftp, CancelMidTransferWithTheReceiverDestroyed) {
   server_.SetFault("none");
   const FtpReply r = Connect();
   EXPECT_TRUE(r.Ok()) << r.errorText;
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, qvtest::Budget(3s));
   EXPECT_FALSE(delivered);
   EXPECT_FALSE(fs::exists(local_ / "big.bin"));
 }
@@ -322,7 +323,7 @@ TEST_F(Ftp, ClientDestroyedMidTransferReturnsAtOnce) {
   ASSERT_TRUE(qvtest::WaitFor([&] { return Contains(server_.Commands(), "RETR big.bin"); }));
   const auto start = std::chrono::steady_clock::now();
   delete client;
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, qvtest::Budget(500ms));
   qvtest::Pump(200ms);
   EXPECT_FALSE(delivered);
 }

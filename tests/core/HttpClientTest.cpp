@@ -16,6 +16,7 @@
 #include "peers/http/HttpTestServer.h"
 #include "support/EventLoop.h"
 #include "support/TestFiles.h"
+#include "support/TimeBudget.h"
 #include "util/DateTimeSerial.h"
 
 namespace {
@@ -248,7 +249,7 @@ TEST_P(HttpCancel, MidTransferStopsAndDeliversNothing) {
     case Ending::ReceiverDestroyed: delete receiver; receiver = nullptr; break;
     case Ending::ClientDestroyed: delete client; client = nullptr; break;
   }
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, qvtest::Budget(500ms));
   EXPECT_TRUE(qvtest::WaitFor([&] { return server.OpenConnections() == 0; }, 3000)) << "transfer still running";
   qvtest::Pump(300ms);
   EXPECT_FALSE(delivered);
@@ -274,9 +275,7 @@ TEST_F(Http, AReplyAlreadyOnItsWayIsDroppedByCancelOrAGoneReceiver) {
     bool delivered = false;
     client_.Get(server_.Url("/a"), receiver, [&](const HttpReply&) { delivered = true; });
     // The worker finishes and posts while this thread handles no events.
-    const auto until = std::chrono::steady_clock::now() + 3s;
-    while (server_.Hits("/a") < way + 1 && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(5ms);
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(qvtest::WaitWithoutEvents([&] { return client_.Posted() == static_cast<unsigned>(way + 1); }));
     if (way == 0) client_.Cancel();
     delete receiver;
     qvtest::Pump(200ms);

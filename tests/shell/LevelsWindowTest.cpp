@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
@@ -38,6 +40,7 @@
 #include "support/EventLoop.h"
 #include "support/GuiApp.h"
 #include "support/TestFiles.h"
+#include "support/TimeBudget.h"
 #include "util/Ini.h"
 #include "util/Trace.h"
 
@@ -426,7 +429,10 @@ TEST_F(Levels, ActiveModeAndAServerThatClosedFirst) {
   server_.SetFault("close-after-login");
   w->cmdScaricaLivelliClick();  // nothing checked: connects and stays connected
   EXPECT_TRUE(Idle(w));
-  std::this_thread::sleep_for(600ms);
+  ASSERT_TRUE(qvtest::WaitFor([&] {
+    const auto commands = server_.Commands();
+    return std::find(commands.begin(), commands.end(), qvtest::FtpTestServer::Closed) != commands.end();
+  }));
   server_.SetFault("none");
   w->PGLivelli->clear();
   Click(w, w->cmdDownloadList);
@@ -662,7 +668,7 @@ TEST_F(Levels, AWindowClosedMidTransferGetsNothing) {
   const auto start = std::chrono::steady_clock::now();
   w->close();
   ASSERT_TRUE(qvtest::WaitFor([&] { return watch.isNull(); }));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, qvtest::Budget(3s));
   qvtest::Pump(300ms);
   EXPECT_FALSE(fs::exists(fs::path(qv::DownloadDir) / "BIG.txt"));
 }

@@ -28,6 +28,7 @@
 #include "core/TempAppPath.h"
 #include "util/Reports.h"
 #include "util/Trace.h"
+#include "support/TimeBudget.h"
 
 using qvtest::TempAppPath;
 
@@ -122,7 +123,7 @@ TEST_F(StatusFade, TheTimerClearsTheMessageAfterThreeSeconds) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return panel.text().isEmpty(); }, 6000));
   const qint64 ms = clock.elapsed();
   EXPECT_GE(ms, qv::StatusFadeSteps * qv::TStatusMessage::FadeIntervalMs - 50);
-  EXPECT_LT(ms, 5500);
+  EXPECT_LT(ms, qvtest::BudgetMs(5500));
   EXPECT_FALSE(msg.Fading());
   EXPECT_EQ(PanelColor(&panel), qv::ResolveColor(qv::clBtnFace));
 }
@@ -133,8 +134,11 @@ TEST_F(StatusFade, APanelThatIsGoneIsSkipped) {
   msg.Show(0, "x");
   panel.reset();
   for (int i = 0; i < qv::StatusFadeSteps; ++i) msg.FadeStep();
+  EXPECT_FALSE(msg.Fading()) << "the fade ended";
+  EXPECT_EQ(msg.Step(), 0);
   msg.Show(1, "y");
-  SUCCEED();
+  EXPECT_EQ(msg.MessageColor(), qv::clYellow);
+  EXPECT_TRUE(msg.Fading());
 }
 
 using RichLogTest = Widgets;

@@ -16,6 +16,7 @@
 
 #include "TQtSoundPlayer.h"
 #include "app/Globals.h"
+#include "support/TimeBudget.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ TEST(SoundPlayerTest, PlaysReturnAtOnceForPresentAndMissingFiles) {
   for (int i = 0; i < 3; ++i) player.PlayAsync((dir / "allarme.wav").string());
   player.PlayAsync((dir / "manca.wav").string());
   player.PlayAsync("");
-  EXPECT_LT(t.elapsed(), 2000);
+  EXPECT_LT(t.elapsed(), qvtest::BudgetMs(2000));
   // Qt loads samples on a thread of its own: let it finish before the application goes,
   // or its loader reads data the application's teardown frees.
   QElapsedTimer wait;

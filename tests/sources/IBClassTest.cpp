@@ -21,6 +21,7 @@
 #include "sources/WindowSearches.h"
 #include "support/EventLoop.h"
 #include "support/TestFiles.h"
+#include "support/TimeBudget.h"
 #include "util/Trace.h"
 
 using namespace qv;
@@ -259,7 +260,7 @@ TEST_F(IBClassTest, ABurstOfTicksLeavesTheWindowResponsive) {
   const qint64 longest = pause.Ms();
   std::cout << "longest GUI pause under a burst of " << kTicks << " workstation ticks: " << longest << " ms\n";
   // Several seconds without the change; a loaded machine adds its own delays.
-  EXPECT_LT(longest, 250);
+  EXPECT_LT(longest, qvtest::BudgetMs(250));
   EXPECT_TRUE(sub.InOrder);
 }
 

@@ -25,6 +25,7 @@
 #include "util/Trace.h"
 #include "support/EventLoop.h"
 #include "support/TestFiles.h"
+#include "support/TimeBudget.h"
 
 namespace qv {
 namespace {
@@ -137,7 +138,7 @@ TEST_F(IWSourceTest, DisconnectDoesNotWaitForAHangingLookup) {
   const auto took = std::chrono::steady_clock::now() - before;
   release->store(true);
   EXPECT_LT(took, std::chrono::milliseconds(500));
-  EXPECT_LT(pause.Ms(), 1000);
+  EXPECT_LT(pause.Ms(), qvtest::BudgetMs(1000));
   EXPECT_NE(ActiveSource, TActiveSource::IWT3Open);
 }
 
@@ -378,7 +379,7 @@ TEST_F(IWSourceTest, BurstsOnSeveralItemsLeaveTheWindowResponsive) {
   std::cout << "longest GUI pause under a burst of " << kItems << " x " << kLines << " T3 lines: " << longest
             << " ms\n";
   // Several seconds without the change; a loaded machine adds its own delays.
-  EXPECT_LT(longest, 250);
+  EXPECT_LT(longest, qvtest::BudgetMs(250));
   for (const auto& sub : subs) EXPECT_TRUE(sub.InOrder);
 }
 

@@ -17,6 +17,7 @@
 #include "store/TWriteQueue.h"
 #include "support/EventLoop.h"
 #include "support/TestDatabase.h"
+#include "support/TimeBudget.h"
 
 namespace qv {
 namespace {
@@ -50,12 +51,11 @@ TEST(SilentServer, OpenWaitingForTheHandshakeEndsAtAbort) {
       return std::string(e.what());
     }
   });
-  ASSERT_TRUE(qvtest::WaitFor([&] { return peer.Accepted() > 0; }, 5000));
-  std::this_thread::sleep_for(100ms);  // inside the handshake wait by now
+  ASSERT_TRUE(qvtest::WaitWithoutEvents([&] { return peer.Waiting() > 0; }, 5000));  // in the handshake
   const auto abortAt = Clock::now();
   c.Abort();
   ASSERT_EQ(opened.wait_for(2s), std::future_status::ready);
-  EXPECT_LT(Clock::now() - abortAt, 500ms);
+  EXPECT_LT(Clock::now() - abortAt, qvtest::Budget(500ms));
   EXPECT_EQ(opened.get(), "connection aborted");
   EXPECT_FALSE(c.IsOpen());
 }
@@ -66,7 +66,7 @@ TEST(SilentServer, OpenAfterAbortFailsAtOnce) {
   c.Abort();
   const auto start = Clock::now();
   EXPECT_THROW(c.Open(SilentServer(peer)), db::DbError);
-  EXPECT_LT(Clock::now() - start, 200ms);
+  EXPECT_LT(Clock::now() - start, qvtest::Budget(200ms));
 }
 
 TEST(SilentServer, ReadTimesOutWhenTheServerStopsAnswering) {
@@ -84,7 +84,7 @@ TEST(SilentServer, ReadTimesOutWhenTheServerStopsAnswering) {
   } catch (const db::DbError& e) {
     EXPECT_TRUE(e.TimedOut()) << e.what();
   }
-  EXPECT_LT(Clock::now() - start, 5s);
+  EXPECT_LT(Clock::now() - start, qvtest::Budget(5s));
 }
 
 // The server stops answering while the writer is inside a write: Stop returns at the
@@ -117,7 +117,7 @@ TEST(SilentServer, RecorderStopBreaksAWriteThatGetsNoAnswer) {
   ASSERT_TRUE(qvtest::WaitFor([&] { return queue.Pending() == 1; }, 5000));  // the batch is being written
   const auto start = Clock::now();
   queue.Stop();
-  EXPECT_LT(Clock::now() - start, 2s);
+  EXPECT_LT(Clock::now() - start, qvtest::Budget(2s));
   EXPECT_EQ(queue.Unwritten(), 10u);
   EXPECT_EQ(queue.Written(), 1u);
 }
@@ -132,12 +132,11 @@ TEST(SilentServer, HistoryReaderCancelledWhileConnectingEnds) {
   request.from = 46000;
   request.to = 46001;
   ReaderHandle h = TLinDBThread::Start(SilentServer(peer), request, receiver, receiver);
-  ASSERT_TRUE(qvtest::WaitFor([&] { return peer.Accepted() > 0; }, 5000));
-  std::this_thread::sleep_for(100ms);
+  ASSERT_TRUE(qvtest::WaitFor([&] { return peer.Waiting() > 0; }, 5000));  // in the handshake
   const auto start = Clock::now();
   h.Cancel();
   EXPECT_TRUE(qvtest::WaitFor([] { return ReaderThreads::Instance().Running() == 0; }, 2000));
-  EXPECT_LT(Clock::now() - start, 500ms);
+  EXPECT_LT(Clock::now() - start, qvtest::Budget(500ms));
   EXPECT_EQ(receiver.done, 0);
   EXPECT_TRUE(receiver.errors.empty());
   ReaderThreads::Instance().CancelAndJoinAll();  // no thread outlives the test

@@ -33,6 +33,8 @@ class NetClient : public QObject {
   void Cancel();
   // A request was started and its reply is neither delivered nor cancelled.
   bool Busy() const { return !pending_.empty(); }
+  // Replies the worker has handed to this client's thread so far, delivered or not.
+  unsigned Posted() const { return posted_.load(); }
 
  protected:
   explicit NetClient(QObject* parent);
@@ -64,6 +66,7 @@ class NetClient : public QObject {
   NetWorker worker_;
   std::map<std::uint64_t, Pending> pending_;  // client's thread only
   std::uint64_t nextId_ = 1;
+  std::atomic<unsigned> posted_{0};
 };
 
 template <class Reply>
@@ -77,6 +80,7 @@ void NetClient::Start(QObject* receiver, std::function<void(const Reply&)> done,
     if (flag->load()) return;
     // The callbacks and receivers never leave this object's thread: only the reply travels.
     PostQueued(this, [this, id, reply = std::move(reply)] { Finish(id, &reply); });
+    posted_.fetch_add(1);
   });
 }
 

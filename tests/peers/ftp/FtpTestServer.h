@@ -35,8 +35,10 @@ class FtpTestServer {
   // none, drop-login, stall-login, drop-list, drop-transfer, stall-transfer (after 1 KiB),
   // stall-reply (no answer after log-in), close-after-login (closes 0.2 s after it).
   void SetFault(const std::string& fault);
-  // Commands received so far, in order ("USER ...", "PASS", "CWD /txt", "LIST", ...).
+  // Commands received so far, in order ("USER ...", "PASS", "CWD /txt", "LIST", ...);
+  // Closed is logged where the server closed a connection of its own accord.
   std::vector<std::string> Commands() const;
+  static constexpr const char* Closed = "(closed by the server)";
 
  private:
   std::string ReadLine(int timeoutMs);

@@ -20,6 +20,8 @@ from pyftpdlib.servers import FTPServer
 FAULT = "none"
 CUT_AFTER = 1024  # bytes of a file sent before a transfer fault strikes
 LOG = None
+# Logged after the server closed a connection of its own accord.
+CLOSED = "(closed by the server)"
 
 
 def log(line):
@@ -60,7 +62,11 @@ class FaultyHandler(FTPHandler):
             return
         FTPHandler.ftp_PASS(self, line)
         if FAULT == "close-after-login" and self.authenticated:
-            self.ioloop.call_later(0.2, self.close, _errback=lambda: None)
+            self.ioloop.call_later(0.2, self.close_and_log, _errback=lambda: None)
+
+    def close_and_log(self):
+        self.close()
+        log(CLOSED)
 
     def ftp_LIST(self, path):
         if FAULT == "drop-list":

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace qv::peers {
@@ -65,7 +66,10 @@ void TSilentPeer::Run() {
     for (std::size_t k = 0; k < polled; ++k) {
       Link& l = links_[k];
       bool open = true;
-      if (fds[2 + 2 * k].revents & (POLLIN | POLLHUP | POLLERR)) open = Move(l.client, l.upstream);
+      if (fds[2 + 2 * k].revents & (POLLIN | POLLHUP | POLLERR)) {
+        open = Move(l.client, l.upstream);
+        l.spoke = true;
+      }
       if (open && l.upstream >= 0 && (fds[3 + 2 * k].revents & (POLLIN | POLLHUP | POLLERR)))
         open = Move(l.upstream, l.client);
       if (!open) {
@@ -75,7 +79,12 @@ void TSilentPeer::Run() {
       }
     }
     std::erase_if(links_, [](const Link& l) { return l.client < 0; });
+    CountWaiting();
   }
+}
+
+void TSilentPeer::CountWaiting() {
+  waiting_.store(static_cast<int>(std::count_if(links_.begin(), links_.end(), [](const Link& l) { return !l.spoke; })));
 }
 
 void TSilentPeer::Accept() {
@@ -83,7 +92,7 @@ void TSilentPeer::Accept() {
   if (c < 0) return;
   accepted_.fetch_add(1);
   const int u = upstreamPort_ > 0 && !silent_.load() ? ConnectLoopback(upstreamPort_) : -1;
-  links_.push_back({c, u});
+  links_.push_back({c, u, false});
 }
 
 bool TSilentPeer::Move(int from, int to) {

@@ -23,12 +23,17 @@ class TSilentPeer {
   void Silence() { silent_.store(true); }
   // Connections accepted so far.
   int Accepted() const { return accepted_.load(); }
+  // Open connections whose client has sent nothing yet: a database client waiting in its
+  // handshake for the server's first word.
+  int Waiting() const { return waiting_.load(); }
 
  private:
   struct Link {
     int client = -1;
     int upstream = -1;
+    bool spoke = false;  // the client sent something
   };
+  void CountWaiting();
   void Run();
   void Accept();
   // False when the link ended.
@@ -41,6 +46,7 @@ class TSilentPeer {
   std::atomic<bool> silent_{false};
   std::atomic<bool> stop_{false};
   std::atomic<int> accepted_{0};
+  std::atomic<int> waiting_{0};
   std::vector<Link> links_;  // peer thread only
   std::thread thread_;
 };
