@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "CalcBarSteps.h"
 #include "CalcGenMath.h"
+#include "EngineLimits.h"
 #include "TCalcClass.h"
 
 namespace qv {
@@ -56,11 +58,7 @@ void TCalcClass::CalcolaBollingerBar() {
   genmath::Guard(*this, "CalcolaNewBar[CalcolaBollingerBar]", [&] {
     const std::int32_t j = BarCount - 1;
     if (j < 0) return;
-    const auto n = static_cast<std::size_t>(BarCount);
-    RealBollingerM.resize(n);
-    RealBollingerUP.resize(n);
-    RealBollingerDOWN.resize(n);
-    Volatility.resize(n);
+    calcbars::ResizeAll(BarCount, RealBollingerM, RealBollingerUP, RealBollingerDOWN, Volatility);
     const std::int32_t period = BollingerPeriod;
     if (period < 1) throw genmath::MathError(TraceOnceKind::Bollinger, genmath::kInvalidOperation);
     if (BarCount >= period) {
@@ -84,7 +82,7 @@ void TCalcClass::CalcolaBollingerBar() {
 }
 
 void TCalcClass::SetBarBandWidth(double value) {
-  if (!std::isfinite(value)) return;
+  if (!IsMasterPriceDistance(value)) return;
   Overshooting = value;
   const std::size_t n = std::min({static_cast<std::size_t>(std::max(BarCount, 0)), CloseMM.size(), BoolUP.size(),
                                   BoolDOWN.size()});
@@ -95,7 +93,7 @@ void TCalcClass::SetBarBandWidth(double value) {
 }
 
 void TCalcClass::SetLineBandWidth(double value) {
-  if (!std::isfinite(value)) return;
+  if (!IsMasterPriceDistance(value)) return;
   Overshooting = value;
   // Only line styles size the point bands; other engines hold fewer or none.
   const std::size_t n = std::min({static_cast<std::size_t>(std::max(PointCount, 0)), PointMM.size(),

@@ -29,28 +29,10 @@ void SizeLineBars(TCalcClass& e) {
 
 namespace calcbars {
 
-namespace {
-
-constexpr Volume kBoundaryLimit = Volume{1} << 62;
-
-[[gnu::cold, gnu::noinline]] Volume WideBoundary(const TCalcClass& e) {
+Volume WideBoundary(const TCalcClass& e) {
   __extension__ typedef __int128 Wide;
   const Wide w = Wide{e.TickBarCount} * e.BarSize + e.BarVolumeBase + e.VolumeSkipTotal - e.VolumeDropTotal;
   return static_cast<Volume>(std::clamp<Wide>(w, -kBoundaryLimit, kBoundaryLimit));
-}
-
-}  // namespace
-
-// The terms of the boundary grow with every bar and every fall for the life of the engine:
-// a sum past the volume range is taken wide, and the result is held well inside the range,
-// so that no difference taken from it overflows.
-Volume OpenBarBoundary(const TCalcClass& e) {
-  Volume b;
-  if (__builtin_mul_overflow(Volume{e.TickBarCount}, e.BarSize, &b) ||
-      __builtin_add_overflow(b, e.BarVolumeBase, &b) || __builtin_add_overflow(b, e.VolumeSkipTotal, &b) ||
-      __builtin_sub_overflow(b, e.VolumeDropTotal, &b) || b < -kBoundaryLimit || b > kBoundaryLimit)
-    return WideBoundary(e);
-  return b;
 }
 
 Volume NewBarsFor(Volume rest, Volume barSize) {
@@ -88,23 +70,6 @@ void RunStep(TCalcClass& e, TCalcClass::Step step) {
   if (step) (e.*step)();
 }
 
-// Weighted average of the closes from `last` back: weight 1, (1 - decay), (1 - decay)^2 ...
-// The count is compared exactly with barreMM, so a barreMM that is no positive whole
-// number takes every close.
-double WeightedMM(const std::vector<double>& close, std::int32_t last, double decay, double barreMM) {
-  const double keep = 1 - decay;
-  double w = 1, sumW = 0, sum = 0;
-  std::int32_t count = 0;
-  for (std::int32_t i = last; i >= 0; --i) {
-    sum += w * close[i];
-    sumW += w;
-    w *= keep;
-    ++count;
-    if (count == barreMM) break;
-  }
-  return genmath::Divide(Kind::MMWeights, sum, sumW);
-}
-
 // 0.67 ^ (100 / seconds); a bar without a span gets 1.
 double BarAcceleration(std::int64_t seconds) {
   const double r = seconds != 0 ? 1.0 / static_cast<double>(seconds) : 0.0;
@@ -131,6 +96,7 @@ void TCalcClass::CalcolaNewBarLinea() {
   }
   const std::int32_t k = PointCount - 1;
   if (TickBarCount == 0) {
+    closeMean_.Reset();
     TickBarCount = 1;
     SizeLineBars(*this);
     OpenBar(*this, 0);
@@ -183,14 +149,18 @@ void TCalcClass::CalcolaNewBarLinea() {
   NewBarCount = n;
 }
 
-double TCalcClass::LineMM() {
-  if (lineMM_.Bars != TickBarCount || lineMM_.DecayMM != DecayMM || lineMM_.BarreMM != BarreMM) {
-    lineMM_.Bars = -1;  // a failing average is not kept
-    lineMM_.Value = WeightedMM(BarClose, TickBarCount - 2, DecayMM, BarreMM);
-    lineMM_.Bars = TickBarCount;
-    lineMM_.DecayMM = DecayMM;
-    lineMM_.BarreMM = BarreMM;
-  }
+double TCalcClass::WeightedMM(std::int32_t last) {
+  double sum = 0, weights = 0;
+  closeMean_.Sums(BarClose, last, DecayMM, BarreMM, sum, weights);
+  return genmath::Divide(Kind::MMWeights, sum, weights);
+}
+
+double TCalcClass::NewLineMM() {
+  lineMM_.Bars = -1;  // a failing average is not kept
+  lineMM_.Value = WeightedMM(TickBarCount - 2);
+  lineMM_.Bars = TickBarCount;
+  lineMM_.DecayMM = DecayMM;
+  lineMM_.BarreMM = BarreMM;
   return lineMM_.Value;
 }
 
@@ -199,7 +169,7 @@ void TCalcClass::CalcolaMM() {
     if (TickBarCount <= 1) return;
     const std::int32_t k = PointCount - 1;
     const std::int32_t last = TickBarCount - 2;
-    CloseMM.resize(static_cast<std::size_t>(TickBarCount - 1));
+    ResizeAll(TickBarCount - 1, CloseMM);
     const double mm = LineMM();
     CloseMM[last] = mm;
     PointMM[k] = mm;
@@ -216,7 +186,7 @@ void TCalcClass::CalcolaMM_TbT() {
     if (TickBarCount <= 1) return;
     const std::int32_t k = PointCount - 1;
     const std::int32_t last = TickBarCount - 2;
-    CloseMMToday.resize(static_cast<std::size_t>(TickBarCount - 1));
+    ResizeAll(TickBarCount - 1, CloseMMToday);
     double mm = 0;
     if (TodayFirstPoint >= 0) {
       try {
@@ -235,8 +205,8 @@ void TCalcClass::CalcolaMM_Custom() {
     if (TickBarCount <= 1) return;
     const std::int32_t k = PointCount - 1;
     const std::int32_t last = TickBarCount - 2;
-    CloseMM.resize(static_cast<std::size_t>(TickBarCount - 1));
-    const double mm = WeightedMM(BarClose, last, DecayMM, BarreMM);
+    ResizeAll(TickBarCount - 1, CloseMM);
+    const double mm = WeightedMM(last);
     CloseMM[last] = mm;
     PointMM[k] = mm;
     StoreOverShootValue();
@@ -252,7 +222,7 @@ void TCalcClass::CalcolaMMBar() {
     // The bands are sized with the average so that they never lag behind the bars,
     // also when the average fails (0 for the new element then).
     ResizeAll(BarCount, CloseMM, BoolUP, BoolDOWN);
-    CloseMM[j] = BarCount < 2 ? BarClose[j] : WeightedMM(BarClose, BarCount - 2, DecayMM, BarreMM);
+    CloseMM[j] = BarCount < 2 ? BarClose[j] : WeightedMM(BarCount - 2);
     BoolUP[j] = CloseMM[j] + Overshooting;
     BoolDOWN[j] = CloseMM[j] - Overshooting;
     CheckOverShootingBar();
@@ -325,7 +295,8 @@ bool TCalcClass::TakeBarTrade(const TBlockRT& row) {
       AddToVolumeTotal(VolumeDropTotal, -d);
       return false;
     }
-    if (!(d < BlockTrade || row.InBand != 0) || (UsesBarSize() && OpensTooManyBars(row.CumVolume, "AddBarTick"))) {
+    if (!(d < BlockTrade || row.InBand != 0) || BeyondOneTrade(d, "AddBarTick") ||
+        (UsesBarSize() && OpensTooManyBars(row.CumVolume, "AddBarTick"))) {
       AddToVolumeTotal(VolumeSkipTotal, d);
       return false;
     }
@@ -441,6 +412,12 @@ namespace {
 
 }  // namespace
 
+bool TCalcClass::TraceTradeBound(Volume rise, const char* routine) {
+  TraceOnce(TraceOnceKind::TradeBound, std::string("TCalcClass.") + routine + " : a rise of " + std::to_string(rise) +
+                                           " contracts, more than one trade of any market, taken as no trade");
+  return true;
+}
+
 bool TCalcClass::OpensTooManyBars(Volume cumVolume, const char* routine) {
   if (BarSize <= 0 || TickBarCount == 0) return false;  // no bars, or the first one
   const Volume rest = cumVolume - OpenBarBoundary(*this);
@@ -451,6 +428,7 @@ bool TCalcClass::OpensTooManyBars(Volume cumVolume, const char* routine) {
 
 void TCalcClass::ClearBars() {
   BarCount = 0;
+  closeMean_.Reset();
   SizeChartBars();
   SwingDir1 = SwingDir2 = SwingDir3 = false;
   SwingIdx1 = SwingIdx2 = SwingIdx3 = -1;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "EngineDates.h"
 #include "EngineLimits.h"
@@ -84,9 +85,9 @@ void TCalcClass::AddWeeklyBarRow(const TBlockRT& row) {
               "TCalcClass.AddWeeklyBarRow : daily bar without valid prices, time or volume skipped");
     return;
   }
-  // The week number alone decides, not the year: the days of a week across the year end
-  // share one bar.
-  if (BarCount > 0 && calcdate::IsoWeek(BarTime[BarCount - 1]) == calcdate::IsoWeek(row.Time)) {
+  // The days of one ISO week share a bar, also across the year end; the same week number a
+  // year later is another week.
+  if (BarCount > 0 && calcdate::IsoWeekMonday(BarTime[BarCount - 1]) == calcdate::IsoWeekMonday(row.Time)) {
     MergeIntoWeek(*this, BarCount - 1, row);
   } else {
     BarCount += 1;
@@ -100,12 +101,63 @@ void TCalcClass::AddWeeklyBarRow(const TBlockRT& row) {
   CloseStoredBar();
 }
 
-void TCalcClass::AddWeeklyLiveTick(const TBlockRT& trade) { AddDailyLiveTick(trade); }
+void TCalcClass::AddDailyLiveTick(const TBlockRT& trade) { TakeLivePeriodTrade(trade, false); }
 
-void TCalcClass::AddDailyLiveTick(const TBlockRT& trade) {
+// A live trade of the weekly chart goes into the bar of its ISO week: the stored bar of
+// the running week takes today's trades as the bar of a later day of that week would.
+void TCalcClass::AddWeeklyLiveTick(const TBlockRT& trade) { TakeLivePeriodTrade(trade, true); }
+
+namespace {
+
+// A bar for the trade's day (or week), opened at its price.
+std::int32_t OpenLiveBar(TCalcClass& e) {
+  e.BarClosed = true;
+  const std::int32_t i = e.BarCount;
+  e.TickBarCount += 1;
+  e.BarCount += 1;
+  e.SizeChartBars();
+  for (auto* a : {&e.BarOpen, &e.BarHigh, &e.BarLow, &e.BarClose, &e.BarOpen2, &e.BarHigh2, &e.BarLow2, &e.BarClose2})
+    (*a)[i] = e.LastPrice;
+  e.CalcHeikinAshi(i, true);
+  e.BarTime[i] = e.LastTime;
+  e.BarVolume[i] = static_cast<double>(e.TickVolume);
+  e.BarCumVolume[i] = i > 0 ? e.BarCumVolume[i - 1] + e.BarVolume[i] : e.BarVolume[i];
+  e.BarVWap[i] = e.LastPrice;
+  e.BarVSI[i] = i > 0 ? e.BarVSI[i - 1] : e.StartVSI;
+  e.VSIUp = e.VSIDown = 0;
+  e.NewBarCount = 1;
+  return i;
+}
+
+// The newest bar j takes the trade.
+void ExtendLiveBar(TCalcClass& e, std::int32_t j) {
+  e.BarClosed = false;
+  const double p = e.LastPrice;
+  e.BarClose[j] = e.BarClose2[j] = p;
+  e.BarHigh[j] = std::max(e.BarHigh[j], p);
+  e.BarLow[j] = std::min(e.BarLow[j], p);
+  e.BarHigh2[j] = std::max(e.BarHigh2[j], p);
+  e.BarLow2[j] = std::min(e.BarLow2[j], p);
+  e.CalcHeikinAshi(j, true);
+  e.BarTime[j] = e.LastTime;
+  e.BarVolume[j] += static_cast<double>(e.TickVolume);
+  e.BarCumVolume[j] += static_cast<double>(e.TickVolume);
+  e.BarVWap[j] = p;
+  if (e.BarCount > 1)
+    e.BarVSI[j] = e.CalcVSIStep(static_cast<double>(e.TickVolume), e.BarVSI[j - 1], e.BarLow[j - 1], e.BarHigh[j - 1], p);
+  e.CalcolaBollingerBar();
+  e.CheckOverShootingBar();
+  RunStep(e, e.SwingProc1);
+  RunStep(e, e.SwingProc2);
+}
+
+}  // namespace
+
+void TCalcClass::TakeLivePeriodTrade(const TBlockRT& trade, bool weekly) {
+  const char* routine = weekly ? "TCalcClass.AddWeeklyLiveTick" : "TCalcClass.AddDailyLiveTick";
   if (!IsUsableTrade(trade)) {
     TraceOnce(TraceOnceKind::BadRecord,
-              "TCalcClass.AddDailyLiveTick : trade without a valid price, time or volume skipped");
+              std::string(routine) + " : trade without a valid price, time or volume skipped");
     return;
   }
   const bool first = PointCount <= 0;
@@ -113,38 +165,24 @@ void TCalcClass::AddDailyLiveTick(const TBlockRT& trade) {
   if (first) BarVolumeBase = 0;  // the first trade brings the whole day so far
   TickVolume = first ? LastCumVolume - BarVolumeBase : LastCumVolume - PrevCumVolume;
 
-  // A bar for the trade's day, opened at its price.
-  auto openBar = [this]() {
-    BarClosed = true;
-    const std::int32_t i = BarCount;
-    TickBarCount += 1;
-    BarCount += 1;
-    SizeChartBars();
-    for (auto* a : {&BarOpen, &BarHigh, &BarLow, &BarClose, &BarOpen2, &BarHigh2, &BarLow2, &BarClose2})
-      (*a)[i] = LastPrice;
-    CalcHeikinAshi(i, true);
-    BarTime[i] = LastTime;
-    BarVolume[i] = static_cast<double>(TickVolume);
-    BarCumVolume[i] = i > 0 ? BarCumVolume[i - 1] + BarVolume[i] : BarVolume[i];
-    BarVWap[i] = LastPrice;
-    BarVSI[i] = i > 0 ? BarVSI[i - 1] : StartVSI;
-    VSIUp = VSIDown = 0;
-    NewBarCount = 1;
-    return i;
-  };
-
-  // The first live trade opens a bar of its own, whatever the day of the stored bars; so
-  // does a trade when a reload brought no bar.
-  if (TickBarCount <= 0 || BarCount <= 0) {
-    openBar();
+  const std::int32_t j = BarCount - 1;
+  // The weekly chart's running week may be a stored bar: the trade joins it.
+  if (weekly && j >= 0 && calcdate::IsoWeekMonday(LastTime) == calcdate::IsoWeekMonday(BarTime[j])) {
+    ExtendLiveBar(*this, j);
+    return;
+  }
+  // The first live trade opens a bar of its own, whatever the day of the stored bars (the
+  // weekly chart's, one of a later week); so does a trade when a reload brought no bar.
+  if (BarCount <= 0 || (weekly ? first : TickBarCount <= 0)) {
+    OpenLiveBar(*this);
     RunStep(*this, MMProc);
     CalcolaBollingerBar();
     return;
   }
-
-  const std::int32_t j = BarCount - 1;
-  if (calcdate::DayNumber(LastTime) > calcdate::DayNumber(BarTime[j])) {
-    const std::int32_t i = openBar();
+  const bool later = weekly ? calcdate::IsoWeekMonday(LastTime) > calcdate::IsoWeekMonday(BarTime[j])
+                            : calcdate::DayNumber(LastTime) > calcdate::DayNumber(BarTime[j]);
+  if (later) {
+    const std::int32_t i = OpenLiveBar(*this);
     CalcHeikinAshi(i - 1, false);
     BarVSI[i] = CalcVSIStep(std::trunc(BarVolume[i]), BarVSI[i - 1], BarLow[i - 1], BarHigh[i - 1], LastPrice);
     RunStep(*this, MMProc);
@@ -153,25 +191,7 @@ void TCalcClass::AddDailyLiveTick(const TBlockRT& trade) {
     RunStep(*this, SwingProc2);
     return;
   }
-
-  BarClosed = false;
-  const double p = LastPrice;
-  BarClose[j] = BarClose2[j] = p;
-  BarHigh[j] = std::max(BarHigh[j], p);
-  BarLow[j] = std::min(BarLow[j], p);
-  BarHigh2[j] = std::max(BarHigh2[j], p);
-  BarLow2[j] = std::min(BarLow2[j], p);
-  CalcHeikinAshi(j, true);
-  BarTime[j] = LastTime;
-  BarVolume[j] += static_cast<double>(TickVolume);
-  BarCumVolume[j] += static_cast<double>(TickVolume);
-  BarVWap[j] = p;
-  if (BarCount > 1)
-    BarVSI[j] = CalcVSIStep(static_cast<double>(TickVolume), BarVSI[j - 1], BarLow[j - 1], BarHigh[j - 1], p);
-  CalcolaBollingerBar();
-  CheckOverShootingBar();
-  RunStep(*this, SwingProc1);
-  RunStep(*this, SwingProc2);
+  ExtendLiveBar(*this, j);
 }
 
 }  // namespace qv

@@ -40,8 +40,8 @@ void TCalcClass::AddLineLiveTick(const TBlockRT& row) {
   TakeLineTrade(row, true);
 }
 
-// The cumulative-volume checks: a fall, a block jump outside a band or a rise that would
-// open too many bars is no trade.
+// The cumulative-volume checks: a fall, a rise past one trade of any market, a block jump
+// outside a band or a rise that would open too many bars is no trade.
 void TCalcClass::TakeLineTrade(const TBlockRT& row, bool live) {
   const std::int32_t i = PointCount - 1;
   if (i < 0) {
@@ -60,10 +60,14 @@ void TCalcClass::TakeLineTrade(const TBlockRT& row, bool live) {
     ArTotVolume[i] = row.CumVolume;
   } else if (!(d < BlockTrade || row.InBand != 0)) {
     AddToVolumeTotal(VolumeSkipTotal, d);
-    BlockTradeVolume = d;
     ArTotVolume[i] = row.CumVolume;
-    BlockTradeFlag = true;
-  } else if (OpensTooManyBars(row.CumVolume, live ? "AddLineLiveTick" : "AddLineHistRow")) {
+    // A jump no trade of any market makes is not shown as a block trade.
+    if (IsMarketTrade(d)) {
+      BlockTradeVolume = d;
+      BlockTradeFlag = true;
+    }
+  } else if (BeyondOneTrade(d, live ? "AddLineLiveTick" : "AddLineHistRow") ||
+             OpensTooManyBars(row.CumVolume, live ? "AddLineLiveTick" : "AddLineHistRow")) {
     AddToVolumeTotal(VolumeSkipTotal, d);
     ArTotVolume[i] = row.CumVolume;
   } else {

@@ -17,11 +17,6 @@ using calcbars::ResizeAll;
 // Milliseconds since midnight of a time given in whole milliseconds.
 std::int64_t TimeOfDay(std::int64_t ms) { return ms - calcdate::DayOfMs(ms) * calcdate::MSecsPerDay; }
 
-bool InSession(const TCalcClass& e, std::int64_t timeMs) {
-  const std::int64_t tod = TimeOfDay(timeMs);
-  return tod >= TimeOfDay(calcdate::ToMs(e.SessionStart)) && tod <= TimeOfDay(calcdate::ToMs(e.SessionEnd));
-}
-
 // Points the first day makes room for.
 constexpr std::size_t kFirstDayPoints = 1 << 18;
 
@@ -40,11 +35,14 @@ void SizeOverShootBars(TCalcClass& e) {
   ResizeAll(e.TickBarCount, e.BarOpen, e.BarHigh, e.BarLow, e.BarClose, e.BarTime);
 }
 
-// The points and bars of the previous day go; the cumulative-volume corrections stay, as
-// they shift the bar boundaries of the whole load.
+// The points and bars of the previous day go, and so do its falls and skipped jumps: each
+// day's bars count from that day's own first trade, so that a day gives the same
+// distribution in a load of many days as loaded alone.
 void StartDay(TCalcClass& e, DateTime day) {
   e.OverShootDay = day;
   e.OverShootDayIndex += 1;
+  e.VolumeDropTotal = 0;
+  e.VolumeSkipTotal = 0;
   e.TickBarCount = 0;
   SizeOverShootBars(e);
   e.PointCount = 0;
@@ -53,6 +51,18 @@ void StartDay(TCalcClass& e, DateTime day) {
 
 }  // namespace
 
+// The session's times of day are converted once, and again whenever they change.
+bool TCalcClass::InSession(std::int64_t timeMs) {
+  if (!(sessionMs_.Start == SessionStart && sessionMs_.End == SessionEnd)) {
+    sessionMs_.Start = SessionStart;
+    sessionMs_.End = SessionEnd;
+    sessionMs_.StartMs = TimeOfDay(calcdate::ToMs(SessionStart));
+    sessionMs_.EndMs = TimeOfDay(calcdate::ToMs(SessionEnd));
+  }
+  const std::int64_t tod = TimeOfDay(timeMs);
+  return tod >= sessionMs_.StartMs && tod <= sessionMs_.EndMs;
+}
+
 void TCalcClass::AddOverShootTick(const TBlockRT& row) {
   if (!IsUsableTrade(row)) {
     TraceOnce(TraceOnceKind::BadRecord,
@@ -60,9 +70,10 @@ void TCalcClass::AddOverShootTick(const TBlockRT& row) {
     return;
   }
   const std::int64_t ms = calcdate::ToMs(row.Time);
-  if (!InSession(*this, ms)) return;
+  if (!InSession(ms)) return;
   const auto day = static_cast<DateTime>(calcdate::DayOfMs(ms));
-  if (day != OverShootDay) StartDay(*this, day);
+  // The first trade starts a day whatever its date (a bare time has date 0).
+  if (OverShootDayIndex < 0 || day != OverShootDay) StartDay(*this, day);
 
   if (PointCount == 0) {
     OverShootDays.resize(static_cast<std::size_t>(OverShootDayIndex) + 1);
@@ -83,6 +94,7 @@ void TCalcClass::AddOverShootTick(const TBlockRT& row) {
     AddToVolumeTotal(VolumeDropTotal, last - row.CumVolume);
     last = row.CumVolume;
   } else if ((row.CumVolume - last < BlockTrade || row.InBand != 0) &&
+             !BeyondOneTrade(row.CumVolume - last, "AddOverShootTick") &&
              !OpensTooManyBars(row.CumVolume, "AddOverShootTick")) {
     AddOverShootPoint(row);
   } else {
@@ -134,6 +146,7 @@ void TCalcClass::CalcOverShootBars() {
   if (i < 0 || BarSize <= 0) return;
   const std::int32_t a = TickBarCount;
   if (a == 0) {
+    closeMean_.Reset();  // the day's bars start afresh
     TickBarCount = 1;
     SizeOverShootBars(*this);
     calcbars::OpenBar(*this, 0);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "EngineFormat.h"
+#include "EngineLimits.h"
 #include "TCalcClass.h"
 
 namespace qv {
@@ -221,8 +222,8 @@ void TCalcClass::SetIstoOpenClose10(double op1, double op2, double cl1, double c
   int f = 0;
   while (f < 4 && values[f] == 0) ++f;
   if (f == 4) return;
-  if (!std::isfinite(values[f])) {
-    TraceOnce(TraceOnceKind::BadRecord, "TCalcClass.SetIstoOpenClose10 : session price that is no number ignored");
+  if (!IsMarketPrice(values[f])) {
+    TraceOnce(TraceOnceKind::BadRecord, "TCalcClass.SetIstoOpenClose10 : session price no market has ignored");
     return;
   }
   const auto last = static_cast<std::int32_t>(Isto10.size()) - 1;

@@ -150,7 +150,7 @@ class PeriodIntake {
 
   // (A) one stored "Isto" row.
   void IstoRow(const TBlockRT& row) {
-    if (!IsUsableRecord(row)) return Bad("AddIstoRow");
+    if (!IsUsableLevelRow(row)) return Bad("AddIstoRow");
     if (e_.IstoCurrent == -1) {
       EmptyAll();
       e_.IstoCurrent = 0;
@@ -175,7 +175,7 @@ class PeriodIntake {
   // (A) of the irregular ranges: the caller names the slot.
   void IstoRowInSlot(const TBlockRT& row, std::int32_t slot) {
     if (slot < 0 || slot > 4) return;
-    if (!IsUsableRecord(row)) return Bad("AddIstoRow");
+    if (!IsUsableLevelRow(row)) return Bad("AddIstoRow");
     e_.IstoCurrent = slot;
     RowOfSlot(Slot(slot), row);  // no clearing and no period test
   }
@@ -288,9 +288,10 @@ class PeriodIntake {
     const double cum = static_cast<double>(t.CumVolume);
     const double rise = cum - s.LastCumVolume;
     s.LastCumVolume = cum;
-    // A fall, or a jump of BlockTrade or more outside a band, only moves the base.
-    if (rise < 0) return;
-    if (!(rise < static_cast<double>(e_.BlockTrade) || t.InBand != 0)) return;
+    // A fall, a rise past one trade of any market, or a jump of BlockTrade or more outside
+    // a band, only moves the base.
+    if (rise < 0 || !(rise < static_cast<double>(e_.BlockTrade) || t.InBand != 0)) return;
+    if (e_.BeyondOneTrade(static_cast<Volume>(rise), live ? "AddLiveTick" : "AddTickRow")) return;
     const bool appended = s.AddTrade(t.Last, rise);
     if (live) {
       if (appended) SortAfterAppend(s);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "EngineDates.h"
+#include "EngineLimits.h"
 #include "TCalcClass.h"
 
 namespace qv {
@@ -89,7 +90,7 @@ namespace {
 // Whole milliseconds of a time that lies on a millisecond, as stored times do; -1 for
 // any other time (the window sums then stand aside).
 std::int64_t ExactMs(DateTime t) {
-  if (!(t >= 0 && t <= 1e7)) return -1;
+  if (!(t >= 0 && IsMarketTime(t))) return -1;
   const double x = t * static_cast<double>(calcdate::MSecsPerDay);
   const std::int64_t ms = calcdate::RoundHalfAway(x);
   return std::fabs(x - static_cast<double>(ms)) <= 0.01 ? ms : -1;

@@ -35,7 +35,7 @@ void AddTrendBar(TVolumeTendenziale& t, std::int32_t& count, Volume barSize, Dat
   }
   t.BarTimes.push_back(time);
   t.BarNumbers.push_back(number);
-  t.DayVolumes.push_back(static_cast<double>(static_cast<Volume>(number) * barSize));
+  t.DayVolumes.push_back(static_cast<double>(number) * static_cast<double>(barSize));
 }
 
 // barSize x a / d truncated, the product in 64 bits; false when it does not fit.
@@ -74,7 +74,9 @@ bool VolumeByTimeOfDay(const TVolumeTendenziale& t, Volume barSize, std::int32_t
     const std::int64_t a = calcdate::SecondsBetweenMs(tMs, firstMs);
     const std::int64_t d = calcdate::SecondsBetween(t.BarTimes[s], t.BarTimes[s + 1]);
     if (d == 0 || a > d + (10 * d) / 100 || !ShareOfBar(barSize, a, d, share)) return false;
-    volume = static_cast<double>(barSize) - share;
+    // Up to 10 % of a bar's span before the bar the share passes the whole bar: no volume
+    // yet, never a negative one.
+    volume = std::max(0.0, static_cast<double>(barSize) - share);
     return true;
   }
   const std::int32_t j = BarInProgress(t, s, e, tMs);
@@ -83,7 +85,7 @@ bool VolumeByTimeOfDay(const TVolumeTendenziale& t, Volume barSize, std::int32_t
   const std::int64_t d = calcdate::SecondsBetween(t.BarTimes[j - 1], t.BarTimes[j]);
   // Bars completed within one second leave the bar in progress without a share.
   if (d != 0 && !ShareOfBar(barSize, a, d, share)) return false;
-  volume = static_cast<double>(static_cast<Volume>(j - s) * barSize) + share;
+  volume = static_cast<double>(j - s) * static_cast<double>(barSize) + share;
   return true;
 }
 
@@ -96,7 +98,7 @@ bool CollectRatios(TVolumeTendenziale& t, Volume barSize, std::int64_t todMs) {
     // Day ends come from AddTrendBar in order; anything else is a broken state.
     if (first > e || e >= static_cast<std::int32_t>(t.BarTimes.size()))
       throw std::out_of_range("day end " + std::to_string(e) + " outside the bars");
-    const double total = static_cast<double>(static_cast<Volume>(e - first + 1) * barSize);
+    const double total = static_cast<double>(e - first + 1) * static_cast<double>(barSize);
     double volume = 0;
     if (!(total > 0) || !VolumeByTimeOfDay(t, barSize, first, e, todMs, volume)) continue;
     t.VolAtTime.push_back(volume);
@@ -144,7 +146,7 @@ void Rank(TVolumeTendenziale& t, double live) {
 }
 
 // One trend point from the live values, or none (no live trade yet, two or fewer
-// qualifying days, a ratio of 0 to divide by).
+// qualifying days, a share of 0 or less to divide by).
 void ComputeTrendPoint(TVolumeTendenziale& t, Volume barSize) {
   t.VolAtTime.clear();
   t.DayTotals.clear();
@@ -158,7 +160,9 @@ void ComputeTrendPoint(TVolumeTendenziale& t, Volume barSize) {
   TrimmedMeanAndDeviation(t);
   const double low = t.MeanRatio - t.RatioDev / 2;
   const double high = t.MeanRatio + t.RatioDev / 2;
-  if (low == 0 || t.MeanRatio == 0 || high == 0) return;
+  // A share of the day of 0 or less projects no day volume (a skewed set of ratios puts the
+  // upper band's share below 0).
+  if (!(low > 0) || !(t.MeanRatio > 0) || !(high > 0)) return;
   const double up = live * 100 / low, middle = live * 100 / t.MeanRatio, down = live * 100 / high;
   if (!std::isfinite(up) || !std::isfinite(middle) || !std::isfinite(down)) return;
   t.PointCount += 1;
@@ -171,7 +175,7 @@ void ComputeTrendPoint(TVolumeTendenziale& t, Volume barSize) {
 }
 
 bool ValidBarRow(TCalcClass& e, const TBlockRT& row, const char* routine) {
-  if (std::isfinite(row.Time)) return true;
+  if (IsMarketTime(row.Time)) return true;
   e.TraceOnce(TCalcClass::TraceOnceKind::BadRecord,
               std::string("TCalcClass.") + routine + " : bar without a valid time skipped");
   return false;
@@ -211,7 +215,7 @@ void TCalcClass::SetSinSymbolList(const std::vector<TSinSymbol>& symbols) {
   SinTendenziale.SetSymbols(std::move(codes));
   SinTendenziale.Entries.resize(symbols.size());
   for (std::size_t i = 0; i < symbols.size(); ++i)
-    if (symbols[i].BarSize) SinTendenziale.Entries[i].BarSize = *symbols[i].BarSize;
+    if (symbols[i].BarSize) SinTendenziale.Entries[i].BarSize = MasterVolume(*symbols[i].BarSize);
 }
 
 void TCalcClass::AddSinTendenzialeRow(const TBlockRT& row) {

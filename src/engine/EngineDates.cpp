@@ -13,11 +13,15 @@ int DayOfYear(DateTime t) {
   return static_cast<int>(DaysFromCivil(c.Year, c.Month, c.Day) - DaysFromCivil(c.Year, 1, 1) + 1);
 }
 
-int IsoWeek(DateTime t) {
+std::int64_t IsoWeekMonday(DateTime t) {
   const std::int64_t day = DayNumber(t);
   // Serial day 0 (1899-12-30) was a Saturday: ISO weekday 6.
   const std::int64_t weekday = day + 5 - FloorDiv(day + 5, 7) * 7 + 1;  // Monday 1 .. Sunday 7
-  const std::int64_t thursday = day + 4 - weekday;
+  return day - (weekday - 1);
+}
+
+int IsoWeek(DateTime t) {
+  const std::int64_t thursday = IsoWeekMonday(t) + 3;
   return (DayOfYear(static_cast<DateTime>(thursday)) - 1) / 7 + 1;
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "CivilDate.h"
+#include "EngineLimits.h"
 #include "MarketRecords.h"
 
 namespace qv::calcdate {
@@ -30,7 +31,7 @@ inline std::int64_t RoundHalfAway(double x) {
 // Whole milliseconds since the origin; 0 for a value that is no finite time.
 inline std::int64_t ToMs(DateTime t) {
   // Far outside any trading date: treat as no time rather than overflow.
-  if (!(std::fabs(t) <= 1e7)) return 0;
+  if (!IsMarketTime(t)) return 0;
   return RoundHalfAway(t * static_cast<double>(MSecsPerDay));
 }
 // a / b rounded towards minus infinity.
@@ -74,6 +75,9 @@ int DayOfYear(DateTime t);
 DateTime EncodeDate(int year, int month, int day);
 // ISO 8601 week number, 1 .. 53 (the week of its Thursday).
 int IsoWeek(DateTime t);
+// Day number of the Monday of t's ISO 8601 week: equal for two times exactly when they lie
+// in the same week of the same ISO year.
+std::int64_t IsoWeekMonday(DateTime t);
 DateTime EncodeTime(int hour, int minute, int second, int msec = 0);
 
 // "h:mm", "h:mm:ss" or "h:mm:ss.zzz"; "." also separates hours, minutes and seconds.

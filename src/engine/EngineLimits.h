@@ -1,7 +1,11 @@
 #pragma once
-// The engine's check of a record before it reaches any array, and the volume totals that
-// stay in range whatever the records say.
+// The one set of bounds for everything that comes from outside: trades and quotes of the
+// sources, stored rows, server files and the instrument master (the price and day-volume
+// bounds of MarketLimits.h with the rest). A value beyond them is no value a market has:
+// the intake refuses it (a master value is replaced by one a market has) before it
+// reaches a running sum or an array.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -11,17 +15,55 @@
 
 namespace qv {
 
-// A trade or quote the engine takes: a finite time and a price some market uses.
-inline bool IsUsableRecord(const TBlockRT& r) { return std::isfinite(r.Time) && IsMarketPrice(r.Last); }
+// The largest volume of one trade, in contracts. No market prints ten thousand million
+// contracts at once; a larger rise of the cumulative volume is a broken feed or row, and
+// every intake takes it as no trade, as it takes a block jump.
+inline constexpr Volume MaxTradeVolume = 10'000'000'000;
+
+// Running sums of volumes (falls, block jumps, refused trades, VSI) stay within a
+// thousand days of the largest day volume, far below the int64 limit that the bar
+// boundaries (sums of these) must not pass either.
+inline constexpr Volume MaxRunningVolume = 1000 * MaxMarketVolume;
+
+// Times are date-time serial numbers within +-MaxTimeSerial days (beyond the year 29000):
+// whole milliseconds of such a time never overflow.
+inline constexpr double MaxTimeSerial = 1e7;
+
+// A dimensionless factor of the master (the decay of the book pressure over its window).
+inline constexpr double MaxMasterFactor = 1e6;
+
+inline bool IsMarketTime(DateTime t) { return std::fabs(t) <= MaxTimeSerial; }  // false for NaN
+
+// A rise of the cumulative volume that one trade can make.
+inline bool IsMarketTrade(Volume rise) { return rise >= 0 && rise <= MaxTradeVolume; }
+
+// A rise that is an ordinary trade: one trade's size, below the block-trade threshold or
+// inside a block-trade band. A fall, a block jump outside a band and a rise no trade makes
+// only move the bar boundaries.
+inline bool IsOrdinaryTrade(Volume rise, Volume blockTrade, bool inBand) {
+  return IsMarketTrade(rise) && (rise < blockTrade || inBand);
+}
+
+// A running sum of volumes a market can reach, also as a double (a VSI).
+inline bool IsRunningVolume(double v) { return std::fabs(v) <= static_cast<double>(MaxRunningVolume); }
+
+// A trade or quote the engine takes: a market time and a market price.
+inline bool IsUsableRecord(const TBlockRT& r) { return IsMarketTime(r.Time) && IsMarketPrice(r.Last); }
 
 // A trade that carries the source's cumulative day volume; the difference of two such
 // volumes never overflows.
 inline bool IsUsableTrade(const TBlockRT& r) { return IsUsableRecord(r) && IsMarketVolume(r.CumVolume); }
 
-// A stored constant-volume bar: its time, its four prices and a finite VSI.
+// A stored constant-volume bar: its time, its four prices and a VSI within the running sums.
 inline bool IsUsableBar(const TBlockRT& r) {
-  return std::isfinite(r.Time) && IsMarketPrice(r.Open) && IsMarketPrice(r.High) && IsMarketPrice(r.Low) &&
-         IsMarketPrice(r.Last) && std::isfinite(r.VSI);
+  return IsMarketTime(r.Time) && IsMarketPrice(r.Open) && IsMarketPrice(r.High) && IsMarketPrice(r.Low) &&
+         IsMarketPrice(r.Last) && IsRunningVolume(r.VSI);
+}
+
+// A stored price-level row: a level, its price and at most a day's volume, or a row of
+// session prices (a negative volume), whose prices the intake checks one by one.
+inline bool IsUsableLevelRow(const TBlockRT& r) {
+  return IsUsableRecord(r) && (r.CumVolume < 0 || IsMarketVolume(r.CumVolume));
 }
 
 // total += v, held at the largest volume: the totals of falls and skipped jumps grow for
@@ -30,5 +72,20 @@ inline void AddToVolumeTotal(Volume& total, Volume v) {
   if (__builtin_add_overflow(total, v, &total))
     total = v < 0 ? std::numeric_limits<Volume>::min() : std::numeric_limits<Volume>::max();
 }
+
+// ---- values of the instrument master ----
+
+// A volume of the master (bar size, block-trade threshold, book-pressure volume): 0 .. the
+// largest day volume. A negative one is none (0); a larger one is the largest, which no
+// day reaches.
+inline Volume MasterVolume(Volume v) { return std::clamp<Volume>(v, 0, MaxMarketVolume); }
+// A price distance of the master (the width of the bands): finite and within a market
+// price.
+inline bool IsMasterPriceDistance(double d) { return std::fabs(d) <= MaxMarketPrice; }
+// The decay of the moving average's weights per bar: 0 (equal weights) .. 1 (the newest
+// close only); NaN is none (0).
+inline double MasterDecay(double d) { return d >= 0 ? std::min(d, 1.0) : 0.0; }
+// A factor of the master: finite, within MaxMasterFactor; anything else is none (0).
+inline double MasterFactor(double f) { return std::fabs(f) <= MaxMasterFactor ? f : 0.0; }
 
 }  // namespace qv

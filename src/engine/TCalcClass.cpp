@@ -6,6 +6,7 @@
 #include <string>
 
 #include "EngineDates.h"
+#include "EngineLimits.h"
 
 namespace qv {
 
@@ -136,7 +137,8 @@ bool TCalcClass::UsesBarSize() const {
 }
 
 void TCalcClass::SetSymbolParameters(const TRecSymbol& s) {
-  BlockTrade = s.BlockTrade;
+  // Master values no market has never reach the studies (EngineLimits.h).
+  BlockTrade = MasterVolume(s.BlockTrade);
   switch (ChartType) {
     case LINEARE:
     case CVBARS_A:
@@ -144,15 +146,15 @@ void TCalcClass::SetSymbolParameters(const TRecSymbol& s) {
     case IST_OVERSHOOTING:
     case LINEARE_SLIM:
     case CVBARS_A_ACCCUM:
-      BarSize = s.BarreA;
+      BarSize = MasterVolume(s.BarreA);
       break;
     case CVBARS_B:
     case CVBARS_B_FULL:
     case IST_10SWING:
-      BarSize = s.BarreB;
+      BarSize = MasterVolume(s.BarreB);
       break;
     case CVBARS_TT:
-      BarSize = s.BarreTT;
+      BarSize = MasterVolume(s.BarreTT);
       break;
     default:
       BarSize = 0;
@@ -169,16 +171,16 @@ void TCalcClass::SetSymbolParameters(const TRecSymbol& s) {
     default:
       break;
   }
-  // A width that is no number would put NaN into every band; the band-width setters
-  // refuse it too.
-  if (std::isfinite(width)) Overshooting = width;
-  DecayMM = s.DecayMM;
-  DecayPress = s.DecayPress;
+  // A width that is no number, or no price distance, would put NaN or infinity into every
+  // band; the band-width setters refuse it too.
+  if (IsMasterPriceDistance(width)) Overshooting = width;
+  DecayMM = MasterDecay(s.DecayMM);
+  DecayPress = MasterFactor(s.DecayPress);
   SecIndVolumi = s.SecIndVolumi;
-  PressBook = s.PressBook;
+  PressBook = MasterVolume(s.PressBook);
   BarreMM = static_cast<double>(s.BarreMM);
   PressDecayRate = 0;
-  if (DecayPress != 0 && std::isfinite(DecayPress)) {
+  if (DecayPress != 0) {
     if (SecIndVolumi != 0) {
       PressDecayRate = DecayPress / SecIndVolumi;
     } else if (IsLineStyle(ChartType)) {

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "EngineInterfaces.h"
+#include "EngineLimits.h"
 #include "EngineMath.h"
 #include "GStyle.h"
 #include "MarketRecords.h"
@@ -32,6 +33,7 @@
 #include "TPercDailySin.h"
 #include "TSinQorv.h"
 #include "TVolumeTendenziale.h"
+#include "TWeightedMean.h"
 
 namespace qv {
 
@@ -107,6 +109,8 @@ class TCalcClass {
   void AddBarRow(const TBlockRT& row);
   void AddBarTick(const TBlockRT& row);
   void ClearBars();
+  // Every bar array of the bar charts to BarCount elements.
+  void SizeChartBars();
   void CalcolaNewBarLinea();
   void CalcolaNewBar();
   void CalcolaMM();
@@ -121,8 +125,8 @@ class TCalcClass {
 
   // ---- daily and weekly bars (CalcDailyBars.cpp) ----
   // Stored daily rows oldest first (the daily-bar reader's rows), then live trades. The
-  // weekly chart merges the rows of one ISO week into one bar; its live trades open a bar
-  // per calendar day like the daily chart's.
+  // weekly chart merges the rows of one ISO week into one bar, and its live trades go into
+  // the bar of their ISO week.
   void AddDailyBarRow(const TBlockRT& row);
   void AddWeeklyBarRow(const TBlockRT& row);
   void AddDailyLiveTick(const TBlockRT& trade);
@@ -233,9 +237,15 @@ class TCalcClass {
     AnchoredAverage,  // an anchored average over no volume
     PercDaily,        // a daily comparison whose first common close is 0
     BarFlood,         // a rise that would open more than MaxBarsPerTrade bars was no trade
+    TradeBound,       // a rise past the largest trade of any market was no trade
     Count
   };
   void TraceOnce(TraceOnceKind which, std::string_view text);
+  // A rise of the cumulative volume past the largest trade of any market (MaxTradeVolume):
+  // no trade for any intake, traced once.
+  bool BeyondOneTrade(Volume rise, const char* routine) {
+    return rise > MaxTradeVolume && TraceTradeBound(rise, routine);
+  }
   const EngineServices& Services() const { return services_; }
 
   // Runs fn(vector) for every point array, in the order of the data model.
@@ -435,15 +445,26 @@ class TCalcClass {
   // describe it exactly (the study then walks the windows).
   bool UpdateAccWindow(std::int32_t k);
   bool RebuildAccWindow(std::int32_t k, std::int64_t tk);
-  // Bar charts: every bar array to BarCount elements; the closing steps of a stored bar
-  // (acceleration, cumulative volume, average, Bollinger, swings); the cumulative-volume
-  // checks of a trade, false when it is no trade (a fall or an unexplained jump).
-  void SizeChartBars();
+  // Bar charts: the closing steps of a stored bar (acceleration, cumulative volume,
+  // average, Bollinger, swings); the cumulative-volume checks of a trade, false when it is
+  // no trade (a fall or an unexplained jump).
   void CloseStoredBar();
   bool TakeBarTrade(const TBlockRT& row);
+  // A live trade into the bar of its day, or of its ISO week (CalcDailyBars.cpp).
+  void TakeLivePeriodTrade(const TBlockRT& trade, bool weekly);
+  // Weighted moving average of BarClose[0 .. last] (CalcBars.cpp); raises a MathError when
+  // the weights add up to 0 or the average is no finite number.
+  double WeightedMM(std::int32_t last);
   // Weighted average of the line chart's closed bars; the closed bars of a line chart never
   // change, so it is computed once per bar count (CalcBars.cpp).
-  double LineMM();
+  double LineMM() {
+    if (lineMM_.Bars == TickBarCount && lineMM_.DecayMM == DecayMM && lineMM_.BarreMM == BarreMM)
+      return lineMM_.Value;
+    return NewLineMM();
+  }
+  double NewLineMM();
+  // Traces a rise past one trade (CalcBars.cpp); true.
+  [[gnu::cold]] bool TraceTradeBound(Volume rise, const char* routine);
   Volume PointV(std::int32_t i) const;
 
   EngineServices services_;
@@ -496,6 +517,13 @@ class TCalcClass {
     std::int32_t Bars = -1;
     double DecayMM = 0, BarreMM = 0, Value = 0;
   } lineMM_;
+  TWeightedMean closeMean_;  // running sums of the closed bars' closes
+  // A time of day (whole milliseconds) within SessionStart .. SessionEnd (CalcOverShoot.cpp).
+  bool InSession(std::int64_t timeMs);
+  struct {
+    DateTime Start = std::numeric_limits<double>::quiet_NaN(), End = std::numeric_limits<double>::quiet_NaN();
+    std::int64_t StartMs = 0, EndMs = 0;
+  } sessionMs_;  // SessionStart and SessionEnd, each with the time it was converted from
 };
 
 template <class F>

@@ -22,9 +22,9 @@ struct TSession {
 };
 
 // The session takes a trade at time of day t: the first one at or after the open opens
-// it, later ones with a higher cumulative volume add their volume; the first of those at
-// or after the close closes it and the session takes nothing more. Returns true when this
-// trade closed it.
+// it, later ones with a higher cumulative volume (by at most one trade of any market) add
+// their volume; the first of those at or after the close closes it and the session takes
+// nothing more. Returns true when this trade closed it.
 bool SessionTrade(TSession s, std::int64_t t, double p, Volume c) {
   if (t < s.OpenMs) return false;
   if (!s.IsOpen) {
@@ -39,7 +39,9 @@ bool SessionTrade(TSession s, std::int64_t t, double p, Volume c) {
   }
   const bool closing = t >= s.CloseMs;
   if (closing && s.Done) return false;
-  if (c <= s.LastCum) return false;
+  // A fall adds nothing; nor does a rise no trade of any market makes, which is left out
+  // whole so that the trades after it count from the volume before it.
+  if (c <= s.LastCum || !IsMarketTrade(c - s.LastCum)) return false;
   if (closing) {
     s.Done = true;
     s.Close = p;

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ctime>
+#include <numeric>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -218,6 +221,123 @@ TEST(MovingAverageTest, WeightsAndBarCount) {
     EXPECT_DOUBLE_EQ(t.E.BoolUP[3], c.Expected + 1);
     EXPECT_DOUBLE_EQ(t.E.BoolDOWN[3], c.Expected - 1);
   }
+}
+
+// The average as the moving-average rule states it: from the newest closed close back,
+// weight 1, (1 - decay), (1 - decay)^2 ..., BarreMM closes or, when it is no positive whole
+// number, all of them; summed term by term.
+double TermByTerm(const std::vector<double>& close, std::int32_t last, double decay, double barreMM) {
+  const double keep = 1 - decay;
+  double w = 1, sumW = 0, sum = 0;
+  std::int32_t count = 0;
+  for (std::int32_t i = last; i >= 0; --i) {
+    sum += w * close[i];
+    sumW += w;
+    w *= keep;
+    ++count;
+    if (count == barreMM) break;
+  }
+  return sum / sumW;
+}
+
+struct TermCase {
+  double BarreMM, DecayMM;
+};
+
+// Up to 1,024 closes weighed the average is the term-by-term sum to the last bit; past
+// that, the same within rounding.
+TEST(MovingAverageTest, SameNumbersAsTheTermByTermSum) {
+  const TermCase cases[] = {{0, 0.1}, {0, 0}, {0, 1}, {20, 0.1}, {3, 0.5}, {1024, 0.001}, {1025, 0.001},
+                            {1500, 0}, {2.5, 0.3}, {-1, 0.05}, {1e12, 0.02}};
+  constexpr int kBars = 2500;
+  for (const TermCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.BarreMM << " " << c.DecayMM);
+    Engine t(CVBARS_A);
+    t.E.BarreMM = c.BarreMM;
+    t.E.DecayMM = c.DecayMM;
+    std::vector<double> closes;
+    for (int i = 0; i < kBars; ++i) {
+      const double close = 4000 + (i * 7919 % 1013) * 0.25;
+      closes.push_back(close);
+      t.E.AddBarRow(Bar(kDay + i * 1e-4, close, close + 1, close - 1, close));
+    }
+    ASSERT_EQ(t.E.CloseMM.size(), static_cast<std::size_t>(kBars));
+    const bool window = c.BarreMM >= 1 && c.BarreMM == std::floor(c.BarreMM);
+    for (std::int32_t j = 1; j < kBars; ++j) {
+      const double expected = TermByTerm(closes, j - 1, c.DecayMM, c.BarreMM);
+      const double weighed = window ? std::min<double>(c.BarreMM, j) : j;
+      if (weighed <= 1024) {
+        ASSERT_EQ(t.E.CloseMM[j], expected) << "bar " << j;
+      } else {
+        ASSERT_NEAR(t.E.CloseMM[j], expected, 1e-12 * expected) << "bar " << j;
+      }
+    }
+  }
+}
+
+// Processor time of the calling thread: other work on a loaded machine does not count.
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// One load of the long day into a fresh engine of `style`; its thread seconds.
+double LoadLongDay(std::uint8_t style) {
+  {
+    Engine t(style);
+    t.E.BarSize = 10;
+    t.E.BarreMM = 0;
+    t.E.DecayMM = 0.01;
+    t.E.SessionStart = 9.0 / 24;
+    t.E.SessionEnd = 17.5 / 24;
+    auto feed = [&](const TBlockRT& r) {
+      if (style == LINEARE)
+        t.E.AddLineHistRow(r);
+      else if (style == IST_OVERSHOOTING)
+        t.E.AddOverShootTick(r);
+      else
+        t.E.AddBarTick(r);
+    };
+    std::vector<double> spent;  // of each 5,000-bar trade
+    const double start = ThreadSeconds();
+    feed(Trade(At(kDay, 10, 0), 100, 5));
+    for (int i = 1; i <= 40; ++i) {
+      const double before = ThreadSeconds();
+      feed(Trade(At(kDay, 10, 0, i), 100 + i % 3, 5 + Volume{50000} * i, /*inBand*/ 1));
+      spent.push_back(ThreadSeconds() - before);
+    }
+    const double seconds = ThreadSeconds() - start;
+    EXPECT_EQ(t.E.TickBarCount, 200001);
+    const double first = std::accumulate(spent.begin(), spent.begin() + 10, 0.0);
+    const double last = std::accumulate(spent.end() - 10, spent.end(), 0.0);
+    EXPECT_LT(last, 2 * first) << "first 50,000 bars " << first << " s, last " << last << " s";
+    // The bar charts' holds the open bar too.
+    if (t.E.CloseMM.size() < 200000u || t.E.BarClose.size() < 200000u) {
+      ADD_FAILURE() << "only " << t.E.CloseMM.size() << " averages";
+      return seconds;
+    }
+    const double expected = TermByTerm(t.E.BarClose, 200000 - 1, 0.01, 0);
+    EXPECT_NEAR(t.E.CloseMM.back(), expected, 1e-12 * expected);
+    EXPECT_TRUE(t.Traces.Lines.empty());
+    return seconds;
+  }
+}
+
+// 200,000 bars opened by 40 trades of 5,000 bars each, the average over every closed bar
+// after each bar. The overshoot distribution, whose bars do little else, takes them within
+// a second of its thread; on every chart the last 50,000 bars cost no more than the first
+// 50,000 (an average walking back over the day would make them cost seven times as much).
+TEST(MovingAverageTest, AverageOverEveryBarOfALongDayStaysFast) {
+  for (std::uint8_t style : {CVBARS_TT, LINEARE}) {
+    SCOPED_TRACE(int{style});
+    LoadLongDay(style);
+  }
+  // The best of up to three loads, so that a busy machine sharing the core does not count.
+  SCOPED_TRACE("overshoot");
+  double best = LoadLongDay(IST_OVERSHOOTING);
+  for (int run = 1; run < 3 && best >= 1.0; ++run) best = std::min(best, LoadLongDay(IST_OVERSHOOTING));
+  EXPECT_LT(best, 1.0);
 }
 
 TEST(MovingAverageTest, WeightSumOfZeroIsTracedOnceAndLeavesZero) {

@@ -123,6 +123,80 @@ TEST(WeeklyBarsTest, OneBarSpansTheYearEnd) {
   EXPECT_EQ(t.E.BarTime[j + 1], calcdate::EncodeDate(2027, 1, 8));
 }
 
+// Daily rows of one ISO week number a year apart are two weeks; the days of one ISO week
+// across the year end are one.
+TEST(WeeklyBarsTest, TheIsoYearSeparatesWeeksOfOneNumber) {
+  struct Case {
+    const char* Name;
+    std::vector<DateTime> Days;
+    std::int32_t Bars;
+  };
+  using calcdate::EncodeDate;
+  const Case cases[] = {
+      {"a year apart", {EncodeDate(2025, 6, 16), EncodeDate(2026, 6, 15)}, 2},
+      {"a year apart, then the week after", {EncodeDate(2025, 6, 16), EncodeDate(2026, 6, 15), EncodeDate(2026, 6, 22)},
+       3},
+      {"across the year end", {EncodeDate(2026, 12, 30), EncodeDate(2027, 1, 1)}, 1},
+      {"53 weeks apart, week 53 and week 1", {EncodeDate(2026, 12, 31), EncodeDate(2028, 1, 6)}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    DailyEngine t(CVBARS_WEEKLY);
+    for (DateTime d : c.Days) {
+      TBlockRT row = ToRow(kDailyRows[0]);
+      row.Time = d;
+      t.E.AddWeeklyBarRow(row);
+    }
+    EXPECT_EQ(t.E.BarCount, c.Bars);
+  }
+}
+
+// Live trades of the weekly chart go into the bar of their ISO week: the stored bar of the
+// running week takes them, a later week opens one bar.
+TEST(WeeklyBarsTest, LiveTradesGoIntoTheBarOfTheirWeek) {
+  using calcdate::EncodeDate;
+  DailyEngine t(CVBARS_WEEKLY);
+  TCalcClass& e = t.E;
+  auto row = [](DateTime day, Volume volume) {
+    TBlockRT r = ToRow(kDailyRows[0]);
+    r.Time = day;
+    r.CumVolume = volume;
+    return r;
+  };
+  e.AddWeeklyBarRow(row(EncodeDate(2027, 1, 11), 1000));  // the week before
+  e.AddWeeklyBarRow(row(EncodeDate(2027, 1, 18), 2000));  // Monday to Wednesday of the running week
+  e.AddWeeklyBarRow(row(EncodeDate(2027, 1, 19), 3000));
+  e.AddWeeklyBarRow(row(EncodeDate(2027, 1, 20), 4000));
+  ASSERT_EQ(e.BarCount, 2);
+  struct Step {
+    DateTime Time;
+    Volume Cum;
+    std::int32_t Bars;
+    double RunningWeekVolume;  // of the newest bar
+    bool Closed;
+  };
+  const Step steps[] = {
+      {At(EncodeDate(2027, 1, 21), 9, 0), 500, 2, 9500, false},   // Thursday: the whole day so far
+      {At(EncodeDate(2027, 1, 21), 10, 0), 520, 2, 9520, false},
+      {At(EncodeDate(2027, 1, 22), 9, 0), 30, 2, 9520, false},    // Friday: the source restarts, a fall
+      {At(EncodeDate(2027, 1, 22), 9, 1), 70, 2, 9560, false},
+      {At(EncodeDate(2027, 1, 25), 9, 0), 90, 3, 20, true},       // Monday: the next week
+      {At(EncodeDate(2027, 1, 26), 9, 0), 100, 3, 30, false},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.Time);
+    e.AddWeeklyLiveTick(Trade(s.Time, 4600, s.Cum, 0, 1));
+    ASSERT_EQ(e.BarCount, s.Bars);
+    EXPECT_EQ(e.BarVolume.back(), s.RunningWeekVolume);
+    EXPECT_EQ(e.BarClosed, s.Closed);
+    if (s.Cum != 30) {
+      EXPECT_EQ(e.BarTime.back(), s.Time);
+    }
+    EXPECT_EQ(e.BarCumVolume.back(), e.BarCumVolume[e.BarCount - 2] + e.BarVolume.back());
+  }
+  EXPECT_EQ(e.TickBarCount, 1);
+}
+
 struct IsoWeekCase {
   int Y, M, D, Week;
 };
@@ -135,6 +209,12 @@ TEST(EngineDatesTest, IsoWeekNumbers) {
     SCOPED_TRACE(::testing::Message() << c.Y << "-" << c.M << "-" << c.D);
     EXPECT_EQ(calcdate::IsoWeek(calcdate::EncodeDate(c.Y, c.M, c.D) + 0.75), c.Week);
   }
+  // The Monday of the week, also across the year end.
+  using calcdate::EncodeDate;
+  using calcdate::IsoWeekMonday;
+  EXPECT_EQ(IsoWeekMonday(EncodeDate(2027, 1, 3) + 0.75), EncodeDate(2026, 12, 28));
+  EXPECT_EQ(IsoWeekMonday(EncodeDate(2026, 12, 28)), EncodeDate(2026, 12, 28));
+  EXPECT_EQ(IsoWeekMonday(EncodeDate(1899, 12, 30)), EncodeDate(1899, 12, 25));
 }
 
 constexpr double kDay = 46400.0;

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "EngineInterfaces.h"
-#include "MarketLimits.h"
+#include "EngineLimits.h"
 #include "MarketRecords.h"
 
 namespace qv::test {
@@ -138,7 +138,9 @@ inline constexpr RecordCase kRecordCases[] = {
     {"smallest_price", MinMarketPrice, 1000, true},
     {"volume_zero", 100, 0, true},
     {"volume_at_the_bound", 100, MaxMarketVolume, true},
-    {"time_far_off", 100, 1000, true, 1e308},
+    {"time_far_off", 100, 1000, false, 1e308},  // no date a market trades on
+    {"time_past_the_bound", 100, 1000, false, MaxTimeSerial * 1.000001},
+    {"time_at_the_bound", 100, 1000, true, MaxTimeSerial},
 };
 
 }  // namespace qv::test

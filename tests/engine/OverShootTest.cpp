@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "EngineLimits.h"
 #include "EngineTestKit.h"
 #include "TCalcClass.h"
 
@@ -171,7 +173,7 @@ TEST(OverShootTest, ValueOfATradeOpeningSeveralBarsIsStoredOncePerBar) {
 }
 
 // The cumulative volume restarts from 0 on the second day; the falls and skips of the
-// first day are kept and go on shifting the bar boundaries.
+// first day go with its bars, and the second day's bars count from its own first trade.
 TEST(OverShootTest, SecondDayStartsItsCumulativeVolumeFromZero) {
   OverShootEngine f;
   f.Add(At(kDay, 10, 0), 100.0, 10);
@@ -187,19 +189,192 @@ TEST(OverShootTest, SecondDayStartsItsCumulativeVolumeFromZero) {
   EXPECT_EQ(e.PointCount, 1);
   EXPECT_EQ(e.BarVolumeBase, 0);
   EXPECT_EQ(e.OverShootDays[1].Volumes, (std::vector<double>{30}));
-  EXPECT_EQ(e.VolumeSkipTotal, 290);
-  EXPECT_EQ(e.VolumeDropTotal, 50);
-  // The first bar of the day ends at 100 + 290 - 50 = 340, not at 100.
+  EXPECT_EQ(e.VolumeSkipTotal, 0);
+  EXPECT_EQ(e.VolumeDropTotal, 0);
+  // The first bar of the day ends at 100.
   f.Add(At(kDay + 1, 9, 31), 201.0, 70);
-  f.Add(At(kDay + 1, 9, 32), 202.0, 110);
+  f.Add(At(kDay + 1, 9, 32), 202.0, 90);
   EXPECT_EQ(e.TickBarCount, 1);
-  f.Add(At(kDay + 1, 9, 33), 203.0, 345, 1);
+  f.Add(At(kDay + 1, 9, 33), 203.0, 110);
   EXPECT_EQ(e.TickBarCount, 2);
   EXPECT_EQ(e.NewBarCount, 1);
   EXPECT_EQ(e.BarClose[0], 203.0);
   // The first day keeps its own item.
   EXPECT_EQ(e.OverShootDays[0].Volumes, (std::vector<double>{10}));
   EXPECT_EQ(e.OverShootDays[0].Day, kDay);
+}
+
+// The first trade starts a day whatever its date: a bare time of day has date 0. A time
+// past any date is no trade.
+struct FirstDayCase {
+  const char* Name;
+  std::vector<DateTime> Times;
+  std::vector<double> Days;        // of the items
+  std::vector<std::size_t> Points;  // per item
+  std::size_t Traces;
+};
+
+TEST(OverShootTest, AFirstTradeOfDateZeroStartsADay) {
+  const FirstDayCase cases[] = {
+      {"bare times", {10.0 / 24, 10.0 / 24 + 1e-5}, {0}, {2}, 0},
+      {"a bare time, then a date", {10.0 / 24, At(kDay, 10, 0)}, {0, kDay}, {1, 1}, 0},
+      {"a time past any date, then a date", {MaxTimeSerial + 10.0 / 24, At(kDay, 10, 0)}, {kDay}, {1}, 1},
+      {"a bare time outside the session, then one inside", {8.0 / 24, 10.0 / 24}, {0}, {1}, 0},
+  };
+  for (const FirstDayCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    OverShootEngine f;
+    Volume cum = 10;
+    for (DateTime t : c.Times) f.Add(t, 100, cum += 10);
+    const TCalcClass& e = f.Engine;
+    ASSERT_EQ(e.OverShootDays.size(), c.Days.size());
+    EXPECT_EQ(e.OverShootDayIndex, static_cast<std::int32_t>(c.Days.size()) - 1);
+    for (std::size_t d = 0; d < c.Days.size(); ++d) {
+      EXPECT_EQ(e.OverShootDays[d].Day, c.Days[d]);
+      EXPECT_EQ(e.OverShootDays[d].Values.size(), c.Points[d]);
+    }
+    EXPECT_EQ(f.Traces.Lines.size(), c.Traces);
+  }
+}
+
+// Days of trades for the comparison of a load of many days with each day loaded alone.
+struct DayOfTrades {
+  std::vector<TBlockRT> Trades;
+};
+
+// Three block prints a day outside a band: each day's bars close as they would alone.
+std::vector<DayOfTrades> BlockPrintDays(int days) {
+  std::vector<DayOfTrades> out;
+  for (int d = 0; d < days; ++d) {
+    DayOfTrades day;
+    Volume cum = 0;
+    for (int i = 0; i < 120; ++i) {
+      cum += (i == 20 || i == 60 || i == 100) ? 2000 : 7;
+      day.Trades.push_back(Trade(At(kDay + d, 9, 30, i), 100 + (i * 13 % 9) * 0.25, cum));
+    }
+    out.push_back(std::move(day));
+  }
+  return out;
+}
+
+// One large fall on the first day, then days of 40 trades.
+std::vector<DayOfTrades> LargeFallDays() {
+  std::vector<DayOfTrades> out(3);
+  out[0].Trades = {Trade(At(kDay, 10, 0), 100, 600050), Trade(At(kDay, 10, 1), 101, 600100),
+                   Trade(At(kDay, 10, 2), 102, 100)};
+  for (int d = 1; d < 3; ++d)
+    for (int i = 0; i < 40; ++i)
+      out[d].Trades.push_back(Trade(At(kDay + d, 10, 0, i), 100 + (i % 5) * 0.5, 30 * (i + 1)));
+  return out;
+}
+
+// Seeded days with falls, block prints outside and inside a band, jumps past one trade,
+// restarts from 0, unchanged volumes and trades outside the session.
+std::vector<DayOfTrades> RandomDays(std::uint32_t seed) {
+  std::uint64_t x = seed * 2654435761u + 1;
+  auto below = [&x](std::uint64_t n) {
+    x = x * 6364136223846793005ULL + 1442695040888963407ULL;
+    return (x >> 33) % n;
+  };
+  std::vector<DayOfTrades> out(3 + below(6));
+  for (std::size_t d = 0; d < out.size(); ++d) {
+    Volume cum = static_cast<Volume>(below(5000));
+    double price = 4500;
+    std::int64_t ms = (8 * 60 + 50) * 60000 + static_cast<std::int64_t>(below(600000));
+    const int count = 20 + static_cast<int>(below(400));
+    for (int i = 0; i < count; ++i) {
+      ms += 1 + static_cast<std::int64_t>(below(60000));
+      price += (static_cast<double>(below(5)) - 2) * 0.25;
+      std::uint8_t band = 0;
+      switch (below(40)) {
+        case 0: cum -= static_cast<Volume>(below(static_cast<std::uint64_t>(cum) + 1)); break;
+        case 1: cum += 50 + static_cast<Volume>(below(5000)); break;
+        case 2: cum += 50 + static_cast<Volume>(below(5000)); band = 1; break;
+        case 3: cum += MaxTradeVolume + 1; band = 1; break;
+        case 4: cum = 0; break;
+        case 5: break;
+        case 6: cum += 100 * 5001; band = 1; break;  // more bars than one trade may open
+        default: cum += 1 + static_cast<Volume>(below(49)); break;
+      }
+      out[d].Trades.push_back(Trade(kDay + static_cast<double>(d) + ms / 86400000.0, price, cum, band));
+    }
+  }
+  return out;
+}
+
+// The share of a day's trades taken whose value is its price minus the day's first price:
+// those before the day's first bar closed. The block prints (2,000 contracts) are no trades.
+double FirstPriceShare(const TOverShootArray& a, const DayOfTrades& day) {
+  std::vector<double> prices;
+  Volume last = -1;
+  for (const TBlockRT& t : day.Trades) {
+    if (last < 0 || t.CumVolume - last < 50) prices.push_back(t.Last);
+    last = t.CumVolume;
+  }
+  if (prices.size() != a.Values.size() || prices.empty()) return -1;
+  std::size_t n = 0;
+  while (n < prices.size() && a.Values[n] == prices[n] - prices[0]) ++n;
+  return static_cast<double>(n) / static_cast<double>(prices.size());
+}
+
+// Every day of a load gives the distribution that day gives loaded alone.
+void ExpectDaysAsAlone(const std::vector<DayOfTrades>& days) {
+  OverShootEngine all;
+  for (const DayOfTrades& d : days)
+    for (const TBlockRT& t : d.Trades) all.Engine.AddOverShootTick(t);
+  std::size_t item = 0;
+  for (std::size_t d = 0; d < days.size(); ++d) {
+    SCOPED_TRACE(::testing::Message() << "day " << d);
+    OverShootEngine alone;
+    for (const TBlockRT& t : days[d].Trades) alone.Engine.AddOverShootTick(t);
+    if (alone.Engine.OverShootDays.empty()) continue;  // no trade in the session
+    ASSERT_EQ(alone.Engine.OverShootDays.size(), 1u);
+    ASSERT_LT(item, all.Engine.OverShootDays.size());
+    const TOverShootArray& a = all.Engine.OverShootDays[item++];
+    const TOverShootArray& b = alone.Engine.OverShootDays[0];
+    EXPECT_EQ(a.Day, b.Day);
+    EXPECT_EQ(a.MaxValue, b.MaxValue);
+    EXPECT_EQ(a.MinValue, b.MinValue);
+    EXPECT_EQ(a.Times, b.Times);
+    EXPECT_EQ(a.Volumes, b.Volumes);
+    EXPECT_EQ(a.Values, b.Values);
+  }
+  EXPECT_EQ(item, all.Engine.OverShootDays.size());
+}
+
+TEST(OverShootTest, EveryDayOfALoadGivesWhatItGivesAlone) {
+  {
+    SCOPED_TRACE("three block prints a day");
+    const std::vector<DayOfTrades> days = BlockPrintDays(9);
+    ExpectDaysAsAlone(days);
+    // The days trade alike: each gives the first day's values, of which only the trades
+    // before the day's first bar closes are measured against the day's first price.
+    OverShootEngine all;
+    for (const DayOfTrades& d : days)
+      for (const TBlockRT& t : d.Trades) all.Engine.AddOverShootTick(t);
+    ASSERT_EQ(all.Engine.OverShootDays.size(), days.size());
+    for (std::size_t d = 0; d < days.size(); ++d) {
+      SCOPED_TRACE(::testing::Message() << "day " << d);
+      const TOverShootArray& a = all.Engine.OverShootDays[d];
+      EXPECT_EQ(a.Values, all.Engine.OverShootDays[0].Values);
+      EXPECT_EQ(FirstPriceShare(a, days[d]), 14.0 / 117);
+    }
+  }
+  {
+    SCOPED_TRACE("a large fall on the first day");
+    const std::vector<DayOfTrades> days = LargeFallDays();
+    ExpectDaysAsAlone(days);
+    OverShootEngine all;
+    for (const DayOfTrades& d : days)
+      for (const TBlockRT& t : d.Trades) all.Engine.AddOverShootTick(t);
+    ASSERT_EQ(all.Engine.OverShootDays.size(), 3u);
+    EXPECT_EQ(all.Engine.OverShootDays[1].Values.size(), 40u);
+    EXPECT_EQ(all.Engine.OverShootDays[2].Values.size(), 40u);
+  }
+  for (std::uint32_t seed = 1; seed <= 40; ++seed) {
+    SCOPED_TRACE(::testing::Message() << "seed " << seed);
+    ExpectDaysAsAlone(RandomDays(seed));
+  }
 }
 
 TEST(OverShootTest, BarSizeZeroTakesThePointsWithoutBarsAndTracesOnce) {

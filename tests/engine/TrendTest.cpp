@@ -194,6 +194,50 @@ TEST(TrendTest, MeanRatioOfZeroGivesNoPoint) {
   EXPECT_EQ(e.Tendenziale.PointCount, 0);
 }
 
+// No projection below 0: a day whose first bar completed up to 110 % of its span after the
+// time of day has traded nothing by then, not less than nothing; and a set of ratios whose
+// mean less half the deviation is 0 or below projects no day volume at all.
+struct NoNegativeCase {
+  const char* Name;
+  std::vector<std::vector<double>> Days;  // bar times of the completed days, seconds after 09:00
+  double LiveVolume;
+  std::vector<double> VolAtTime;
+  bool Point;
+};
+
+TEST(TrendTest, NoProjectionBelowZero) {
+  const NoNegativeCase cases[] = {
+      // First bars 65 s after 09:00 with a span of 60 s: 100 - trunc(100 x 65 / 60) would be -8.
+      {"a first bar just after the time", {{65, 125}, {65, 125}, {65, 125}}, 50, {0, 0, 0}, false},
+      {"a first bar at the limit", {{66, 126}, {60, 120}, {30, 90}}, 50, {0, 0, 50}, true},
+      // Ratios 0, 0, 0, 0, 35: the upper band's share 7 - 15.65 / 2 lies below 0.
+      {"a skewed set of ratios",
+       {{60, 120}, {60, 120}, {60, 120}, {60, 120}, {-600, -500, -400, -300, -200, -100, 0, 100, 200, 300, 400,
+                                                    500, 600, 700, 800, 900, 1000, 1100, 1200, 1300}},
+       300, {0, 0, 0, 0, 700}, false},
+      {"ratios of a share above 0", {{60, 120}, {-60, 60}, {-60, 60}, {-120, 0, 120}}, 300, {0, 150, 150, 200},
+       true},
+  };
+  for (const NoNegativeCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TCalcClass e(VOL_TEND);
+    e.BarSize = 100;
+    double day = 46000;
+    for (const auto& bars : c.Days) {
+      for (double s : bars) e.AddTendenzialeRow(Bar("FIB", At(day, 9, 0) + s / 86400));
+      day += 1;
+    }
+    e.AddTendenzialeRow(Bar("FIB", At(day, 9, 30)));  // the newest day never counts
+    e.AddTendenzialeLiveTick(Live("FIB", At(day + 5, 9, 0), c.LiveVolume, 100));
+    e.CalcolaVolumeTendenziale();
+    const TVolumeTendenziale& t = e.Tendenziale;
+    EXPECT_EQ(t.VolAtTime, c.VolAtTime);
+    ASSERT_EQ(t.PointCount, c.Point ? 1 : 0);
+    for (const auto* a : {&t.PointUp, &t.PointMiddle, &t.PointDown})
+      for (double v : *a) EXPECT_GT(v, 0);
+  }
+}
+
 // A day of one bar takes the span of its first bar from the next day's first bar: the
 // whole seconds between them count the day between.
 TEST(TrendTest, SpanOfAOneBarDayCountsTheWholeDays) {

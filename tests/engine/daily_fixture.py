@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes DailyFixtureData.inc: the daily and weekly bar charts over about 60 stored daily
-rows across a year end followed by two days of live trades; the two-session daily builder
+rows across a year end followed by live trades of three days (the weekly chart's into the
+bar of their ISO week); the two-session daily builder
 over stored trades and over stored price-level rows; the daily comparison alignment as a
 table of cases.
 
@@ -100,9 +101,15 @@ def live_trades():
 # ------------------------------------------------------------------ daily and weekly chart
 
 
+def iso_week(t_ms):
+    """(ISO year, ISO week) of a time in milliseconds."""
+    return tuple(date.fromordinal(date(1899, 12, 30).toordinal() + t_ms // DAY_MS).isocalendar()[:2])
+
+
 class DailyChart(BarChart):
-    def __init__(self):
+    def __init__(self, weekly=False):
         super().__init__()
+        self.weekly = weekly  # live trades go into the bar of their ISO week
         for k in ("o2", "c2", "h2", "l2", "vwap"):
             self.b[k] = []
         self.after = []  # (BarCount, BarClosed, NewBarCount, InOverShooting, StateColour) per live trade
@@ -140,10 +147,8 @@ class DailyChart(BarChart):
     def add_weekly_row(self, row):
         t_ms, o, h, lo, c, o2, c2, h2, l2, vol, vwap = row
         b = self.b
-        week = date.fromordinal(date(1899, 12, 30).toordinal() + t_ms // DAY_MS).isocalendar()[1]
-        if self.count > 0:
-            last = date.fromordinal(date(1899, 12, 30).toordinal() + b["tms"][self.count - 1] // DAY_MS)
-        if self.count == 0 or last.isocalendar()[1] != week:
+        # The ISO year and week together: the same week number a year later is another week.
+        if self.count == 0 or iso_week(b["tms"][self.count - 1]) != iso_week(t_ms):
             self.count += 1
             self.size()
             j = self.count - 1
@@ -214,14 +219,24 @@ class DailyChart(BarChart):
         self.trades += 1
         self.last_price, self.last_ms = price, t_ms
         self.tick = self.last_cum if first else self.last_cum - self.prev_cum
-        if self.tbc <= 0:
+        if self.weekly:
+            same = self.count > 0 and iso_week(t_ms) == iso_week(b["tms"][self.count - 1])
+            later = self.count > 0 and iso_week(t_ms) > iso_week(b["tms"][self.count - 1])
+            opens_first = self.count <= 0 or first
+        else:
+            same = False
+            later = self.count > 0 and t_ms // DAY_MS > b["tms"][self.count - 1] // DAY_MS
+            opens_first = self.count <= 0 or self.tbc <= 0
+        if same:
+            self.extend(t_ms, price)
+        elif opens_first:
             i = self.open_live()
             b["vsi"][i] = b["vsi"][i - 1] if i > 0 else 0.0
             b["cumvol"][i] = b["cumvol"][i - 1] + self.tick if i > 0 else float(self.tick)
             self.new_bar_count = 1
             self.mm_bar()
             self.bollinger()
-        elif t_ms // DAY_MS > b["tms"][self.count - 1] // DAY_MS:
+        elif later:
             i = self.open_live()
             heikin_ashi(b, i - 1, False)
             b["cumvol"][i] = b["cumvol"][i - 1] + b["vol"][i]
@@ -233,25 +248,30 @@ class DailyChart(BarChart):
             self.swing2()
             self.new_bar_count = 1
         else:
-            j = self.count - 1
-            self.bar_closed = False
-            p = price
-            b["c"][j] = b["c2"][j] = p
-            b["h"][j] = max(b["h"][j], p)
-            b["l"][j] = min(b["l"][j], p)
-            b["h2"][j] = max(b["h2"][j], p)
-            b["l2"][j] = min(b["l2"][j], p)
-            heikin_ashi(b, j, True)
-            b["t"][j], b["tms"][j] = to_serial(t_ms), t_ms
-            b["vol"][j] += self.tick
-            b["cumvol"][j] += self.tick
-            b["vwap"][j] = p
-            if self.count > 1:
-                self.vsi_step(j, float(self.tick))
-            self.bollinger()
-            self.check()
-            self.swing1()
-            self.swing2()
+            self.extend(t_ms, price)
+
+    def extend(self, t_ms, price):
+        """The newest bar takes the trade."""
+        b = self.b
+        j = self.count - 1
+        self.bar_closed = False
+        p = price
+        b["c"][j] = b["c2"][j] = p
+        b["h"][j] = max(b["h"][j], p)
+        b["l"][j] = min(b["l"][j], p)
+        b["h2"][j] = max(b["h2"][j], p)
+        b["l2"][j] = min(b["l2"][j], p)
+        heikin_ashi(b, j, True)
+        b["t"][j], b["tms"][j] = to_serial(t_ms), t_ms
+        b["vol"][j] += self.tick
+        b["cumvol"][j] += self.tick
+        b["vwap"][j] = p
+        if self.count > 1:
+            self.vsi_step(j, float(self.tick))
+        self.bollinger()
+        self.check()
+        self.swing1()
+        self.swing2()
 
 
 def write_chart(w, name, chart):
@@ -540,7 +560,7 @@ def main():
         w(f"  {{{fmt(to_serial(t_ms))}, {fmt(p)}, {c}, {band}}},")
     w("};")
     for name, add in (("Daily", DailyChart.add_daily_row), ("Weekly", DailyChart.add_weekly_row)):
-        chart = DailyChart()
+        chart = DailyChart(weekly=name == "Weekly")
         for r in rows:
             add(chart, r)
         for t in trades:

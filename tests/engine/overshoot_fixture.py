@@ -85,11 +85,12 @@ class Distribution:
     def __init__(self):
         self.items = []  # dicts: day, max, min, times, volumes, values
         self.day = None
-        self.drop = 0
-        self.skip = 0
         self.start_day()
 
     def start_day(self):
+        # Each day's bars count from its own first trade: its falls and skipped jumps only.
+        self.drop = 0
+        self.skip = 0
         self.cum = []  # cumulative volume of each point (a fall or skip rewrites the last)
         self.price = []
         self.time = []

@@ -103,7 +103,7 @@ def trend(days_ms, live_ms, live, bar_size=BAR_SIZE):
             d = seconds_between(bars[first], bars[first + 1])
             if d == 0 or a > d + (10 * d) // 100:
                 continue
-            v = float(bar_size) - math.trunc((bar_size * a) / d)
+            v = max(0.0, float(bar_size) - math.trunc((bar_size * a) / d))  # never below 0
         else:
             j = None
             for k in range(first + 1, e + 1):  # the walk
@@ -128,7 +128,7 @@ def trend(days_ms, live_ms, live, bar_size=BAR_SIZE):
     dev = math.sqrt(sum((x - mean) * (x - mean) for x in trimmed) / (n - 1))
     r.update(trimmed=trimmed, mean=mean, dev=dev)
     low, high = mean - dev / 2, mean + dev / 2
-    if low == 0 or mean == 0 or high == 0:
+    if low <= 0 or mean <= 0 or high <= 0:  # a share of 0 or less projects nothing
         return r
     r.update(point=True, up=live * 100 / low, middle=live * 100 / mean, down=live * 100 / high)
     above = [(v, tot) for v, tot in zip(vol_at, totals) if v > live]

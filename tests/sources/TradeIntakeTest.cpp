@@ -3,11 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
 #include <optional>
+#include <string>
 
-#include "MarketLimits.h"
+#include "EngineLimits.h"
 #include "SourceTestKit.h"
 #include "sources/TradeIntake.h"
+#include "support/TestFiles.h"
+#include "util/Trace.h"
 
 namespace qv {
 namespace {
@@ -68,8 +72,37 @@ const TradeCase kTradeCases[] = {
       {0, 9223372036854775000, false, TradeOutcome::Refused, 1, 100, 0, 0, 100},
       {0, -5, false, TradeOutcome::Refused, 1, 100, 0, 0, 100},
       {0, 110, false, TradeOutcome::Trade, 10, 110, 0, 0, 110},
-      {0, MaxMarketVolume, true, TradeOutcome::Trade, MaxMarketVolume - 110, MaxMarketVolume, 0, 0,
+      {0, MaxMarketVolume, true, TradeOutcome::BeyondOneTrade, 0, MaxMarketVolume, 0, MaxMarketVolume - 110,
        MaxMarketVolume}}},
+    // Inside a band too, no rise past one trade of any market reaches the charts as a trade:
+    // it is taken as a block, and the fall back to the real volume moves the bars' end back.
+    {"a rise past one trade is a block inside a band too", 1000, 100,
+     {{0, 1000, true, TradeOutcome::FirstTrade, 1, 1000, 0, 0, 1000},
+      {0, 1010, true, TradeOutcome::Trade, 10, 1010, 0, 0, 1010},
+      {0, 1010 + MaxTradeVolume, true, TradeOutcome::Trade, MaxTradeVolume, 1010 + MaxTradeVolume, 0, 0,
+       1010 + MaxTradeVolume},
+      {0, 1011 + 2 * MaxTradeVolume, true, TradeOutcome::BeyondOneTrade, 0, 1011 + 2 * MaxTradeVolume, 0,
+       MaxTradeVolume + 1, 1011 + 2 * MaxTradeVolume},
+      {0, MaxMarketVolume, true, TradeOutcome::BeyondOneTrade, 0, MaxMarketVolume, 0,
+       MaxMarketVolume - 1010 - MaxTradeVolume, MaxMarketVolume},
+      {0, 1020, true, TradeOutcome::Correction, 0, 1020, MaxMarketVolume - 1020, MaxMarketVolume - 1010 - MaxTradeVolume,
+       MaxMarketVolume},
+      {0, 1030, true, TradeOutcome::Trade, 10, 1030, MaxMarketVolume - 1020, MaxMarketVolume - 1010 - MaxTradeVolume,
+       1030}}},
+    // The source's volume starts again from 0: a first trade again, and the falls and block
+    // jumps before it no longer move the bars' end.
+    {"a rise from 0 after a fall is a first trade with the running sums cleared", 100, 100,
+     {{0, 1000, false, TradeOutcome::FirstTrade, 1, 1000, 0, 0, 1000},
+      {0, 1500, false, TradeOutcome::BlockTrade, 0, 1500, 0, 500, 1500},
+      {0, 900, false, TradeOutcome::Correction, 0, 900, 600, 500, 1500},
+      {0, 0, false, TradeOutcome::Correction, 0, 0, 1500, 500, 1500},
+      {7, 40, false, TradeOutcome::FirstTrade, 7, 40, 0, 0, 40}}},
+    {"a first trade's size no trade has counts as one contract", 1000, 100,
+     {{-5, 1000, false, TradeOutcome::FirstTrade, 1, 1000, 0, 0, 1000}}},
+    {"a first trade's size past one trade counts as one contract", 1000, 100,
+     {{MaxTradeVolume + 1, 1000, false, TradeOutcome::FirstTrade, 1, 1000, 0, 0, 1000}}},
+    {"a first trade's size of one whole trade is kept", 1000, 100,
+     {{MaxTradeVolume, 1000, false, TradeOutcome::FirstTrade, MaxTradeVolume, 1000, 0, 0, 1000}}},
     {"a first volume no market reaches is refused", 1000, 100,
      {{0, MaxMarketVolume + 1, false, TradeOutcome::Refused, 0, 0, 0, 0, 0},
       {0, 40, false, TradeOutcome::FirstTrade, 1, 40, 0, 0, 40}}},
@@ -97,7 +130,10 @@ TEST_P(TradeStepTest, FollowsTheCumulativeVolume) {
     EXPECT_EQ(rt.VolumeCorrection, s.VolumeCorrection);
     EXPECT_EQ(rt.BlockVolume, s.BlockVolume);
     EXPECT_EQ(rt.PrevCumVolume, s.PrevCumAfter);
-    EXPECT_EQ(rt.IsBlockTrade, s.Outcome == TradeOutcome::BlockTrade ? 1 : 0);
+    const bool block = s.Outcome == TradeOutcome::BlockTrade || s.Outcome == TradeOutcome::BeyondOneTrade;
+    if (s.Outcome != TradeOutcome::Correction && s.Outcome != TradeOutcome::Refused) {
+      EXPECT_EQ(rt.IsBlockTrade, block ? 1 : 0);
+    }
     if (s.Outcome != TradeOutcome::Correction && s.Outcome != TradeOutcome::Refused) {
       ASSERT_EQ(sub.Trades.size(), ++dispatched);
       // During the fan-out PrevCumVolume still holds the previous dispatched volume.
@@ -112,40 +148,49 @@ TEST_P(TradeStepTest, FollowsTheCumulativeVolume) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, TradeStepTest, ::testing::ValuesIn(kTradeCases));
 
-// Drops and block trades of the largest volume, over and over: the running sums stop at
-// their bound instead of overflowing, and the step that would pass it changes nothing.
-TEST(TradeStep, RunningSumsStopAtTheirBound) {
-  test::SetMaster({test::MakeSymbol("ES", MaxMarketVolume, 100)});
+// Block jumps to the largest volume and falls back, over and over: the running sums give
+// up what they share instead of passing their bound, and no trade is ever refused for them.
+TEST(TradeStep, RunningSumsNeverFreezeTheVolume) {
+  QTemporaryDir tmp;
+  TraceDir = tmp.path().toStdString();
+  OpenTrace();
+  test::SetMaster({test::MakeSymbol("ES", 1, 100)});  // every rise a block trade
   TRecordingSubscriber sub;
   test::Subscribe(0, sub);
   TBlockRT& rt = RTItems.BlockRT[0];
-  int drops = 0;
-  for (;;) {
-    ASSERT_NE(ApplyTradeVolume(RTItems, 0, MaxMarketVolume, false), TradeOutcome::Refused);
-    const TradeOutcome o = ApplyTradeVolume(RTItems, 0, 0, false);
-    if (o == TradeOutcome::Refused) break;
-    ASSERT_EQ(o, TradeOutcome::Correction);
-    ASSERT_LT(++drops, 2000);
-  }
-  EXPECT_EQ(drops, 1000);
-  EXPECT_EQ(rt.VolumeCorrection, 1000 * MaxMarketVolume);
-  EXPECT_EQ(rt.CumVolume, MaxMarketVolume);
-
-  test::SetMaster({test::MakeSymbol("ES", 1, 100)});  // every rise a block trade
-  test::Subscribe(0, sub);
-  TBlockRT& block = RTItems.BlockRT[0];
   ASSERT_EQ(ApplyTradeVolume(RTItems, 0, 1, false), TradeOutcome::FirstTrade);
-  int blocks = 0;
-  for (;;) {
-    const TradeOutcome o = ApplyTradeVolume(RTItems, 0, MaxMarketVolume, false);
-    if (o == TradeOutcome::Refused) break;
-    ASSERT_EQ(o, TradeOutcome::BlockTrade);
+  for (int i = 0; i < 3000; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_EQ(ApplyTradeVolume(RTItems, 0, MaxMarketVolume, false), TradeOutcome::BeyondOneTrade);
     ASSERT_EQ(ApplyTradeVolume(RTItems, 0, 1, false), TradeOutcome::Correction);
-    ASSERT_LT(++blocks, 2000);
+    ASSERT_LE(rt.VolumeCorrection, MaxRunningVolume);
+    ASSERT_LE(rt.BlockVolume, MaxRunningVolume);
+    // The bars' end moves with the difference alone, which stays what the jumps and falls make.
+    ASSERT_EQ(rt.BlockVolume - rt.VolumeCorrection, 0);
   }
-  EXPECT_EQ(blocks, 1000);
-  EXPECT_EQ(block.BlockVolume, 1000 * (MaxMarketVolume - 1));
-  EXPECT_EQ(block.CumVolume, 1);
+  EXPECT_EQ(rt.CumVolume, 1);
+  ASSERT_EQ(ApplyTradeVolume(RTItems, 0, 2, true), TradeOutcome::Trade);
+  EXPECT_EQ(rt.TradeSize, 1);
+
+  // A sum already at its bound with nothing to share holds there, and the volume goes on.
+  test::SetMaster({test::MakeSymbol("ES", 1000, 100)});
+  test::Subscribe(0, sub);
+  TBlockRT& full = RTItems.BlockRT[0];
+  ASSERT_EQ(ApplyTradeVolume(RTItems, 0, 1000, false), TradeOutcome::FirstTrade);
+  full.VolumeCorrection = MaxRunningVolume - 5;
+  EXPECT_EQ(ApplyTradeVolume(RTItems, 0, 900, false), TradeOutcome::Correction);
+  EXPECT_EQ(full.VolumeCorrection, MaxRunningVolume);
+  EXPECT_EQ(full.CumVolume, 900);
+  EXPECT_EQ(ApplyTradeVolume(RTItems, 0, 927, false), TradeOutcome::Trade);
+  EXPECT_EQ(full.TradeSize, 27);
+
+  // The trace says what was taken as a block and why, and refuses nothing.
+  const std::string trace = qvtest::ReadFile(TraceFilePath());
+  EXPECT_NE(trace.find("ApplyTradeVolume : ES : salto del volume da 1 a 1000000000000000 preso come blocco "
+                       "(oltre il volume di uno scambio), "),
+            std::string::npos)
+      << trace;
+  EXPECT_EQ(trace.find("rifiutato"), std::string::npos);
 }
 
 TEST(TradeStep, FirstTradeSetsEachSeriesBaseToAMultipleOfItsBarSize) {

@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "EngineLimits.h"
 #include "support/TestDatabase.h"
 #include "RecorderTestKit.h"
 #include "app/Globals.h"
 #include "db/DbError.h"
 #include "dispatch/SymbolMaster.h"
 #include "dispatch/TSubscribeItems.h"
+#include "sources/TradeIntake.h"
 #include "store/TQVDatabase.h"
 #include "store/TRecorder.h"
 #include "store/TReplay.h"
@@ -226,6 +228,71 @@ TEST(Recorder, RegisteringTwiceRecordsEachTickOnce) {
   EXPECT_EQ(db->Number("SELECT COUNT(*) FROM REALTIME"), 3);
   EXPECT_EQ(db->Number("SELECT COUNT(*) FROM REALTIME WHERE CodIB = 'FIB'"), 2);
   EXPECT_EQ(db->Number("SELECT COUNT(*) FROM REALTIME WHERE CodIB = 'ENI'"), 0);
+  ResetRTItems();
+  ClearSymbolMaster();
+}
+
+// Volumes in a block-trade band through the live intake into the recorder: a jump no
+// trade makes, a trade the bar steps leave out, falls and a restart of the source's volume
+// from 0 never stop the bars of the rest of the day nor flood them with one-trade bars.
+struct HostileVolumes {
+  const char* Code;
+  std::vector<Volume> Volumes;
+  std::int64_t BarRows, Ticks;
+  std::int32_t BarCount;
+};
+
+std::vector<Volume> Then(std::vector<Volume> head, Volume from, Volume to) {
+  for (Volume v = from; v <= to; v += 10) head.push_back(v);
+  return head;
+}
+
+TEST(Recorder, HostileVolumesNeverStopTheBars) {
+  QV_REQUIRE_DB(db);
+  const HostileVolumes cases[] = {
+      // A jump to 10^15 inside the band, the fall back, a restart from 0.
+      {"JUMP", Then({1000, 1010, MaxMarketVolume, 1020, 1030, 0}, 1040, 1990), 95, 100, 97},
+      // A trade of 6,000 bars left out of the bars, the fall back, a restart from 0.
+      {"LEFT", Then({1000, 1010, 61010, 1020, 1030, 0}, 1040, 1990), 95, 100, 97},
+      // A plain restart from 0: the open bar goes on.
+      {"ZERO", Then(Then(Then({}, 1000, 1500), 0, 0), 40, 500), 95, 98, 97},
+  };
+  ClearSymbolMaster();
+  for (const HostileVolumes& c : cases) {
+    TRecSymbol s;
+    s.CodDB = c.Code;
+    s.ReqToIB = 1;
+    s.BlockTrade = 1000;
+    s.BarreTT = 10;
+    s.BarreA = s.BarreB = 1000000;
+    SymbolMaster.push_back(s);
+  }
+  ActiveSource = TActiveSource::None;
+  {
+    TRecorder rec(db->Settings(), FastRetry());
+    RebuildSubscriptions();
+    rec.RegisterStore();
+    for (std::int32_t i = 0; i < static_cast<std::int32_t>(std::size(cases)); ++i) {
+      double t = 46000.4;
+      for (Volume v : cases[i].Volumes) {
+        TBlockRT& b = RTItems.BlockRT[i];
+        b.Last = 100 + static_cast<double>(v % 7);
+        b.Time = t += 1e-6;
+        ApplyTradeVolume(RTItems, i, v, /*sourceInBand*/ true);
+      }
+    }
+    ASSERT_TRUE(rec.Queue().WaitIdle(20s));
+    for (std::int32_t i = 0; i < static_cast<std::int32_t>(std::size(cases)); ++i) {
+      SCOPED_TRACE(cases[i].Code);
+      EXPECT_EQ(RTItems.BlockRT[i].Bars[0].BarCount, cases[i].BarCount);
+    }
+  }
+  for (const HostileVolumes& c : cases) {
+    SCOPED_TRACE(c.Code);
+    const std::string code = std::string("'") + c.Code + "'";
+    EXPECT_EQ(db->Number("SELECT COUNT(*) FROM barrett WHERE CodIB = " + code), c.BarRows);
+    EXPECT_EQ(db->Number("SELECT COUNT(*) FROM REALTIME WHERE CodIB = " + code), c.Ticks);
+  }
   ResetRTItems();
   ClearSymbolMaster();
 }

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "MarketLimits.h"
+#include "EngineLimits.h"
 #include "util/Text.h"
 
 namespace qv {

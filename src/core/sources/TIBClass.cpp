@@ -3,7 +3,7 @@
 #include <QTimer>
 #include <cmath>
 
-#include "MarketLimits.h"
+#include "EngineLimits.h"
 #include "app/Globals.h"
 #include "dispatch/SourceRequests.h"
 #include "dispatch/SymbolMaster.h"

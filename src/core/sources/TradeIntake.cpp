@@ -1,8 +1,9 @@
 #include "sources/TradeIntake.h"
 
+#include <algorithm>
 #include <cmath>
 
-#include "MarketLimits.h"
+#include "EngineLimits.h"
 #include "app/Globals.h"
 #include "dispatch/TDispatchData.h"
 #include "util/Text.h"
@@ -27,34 +28,57 @@ bool ClassifyTradeSide(std::int32_t Index, double Price, DateTime Time) {
 
 namespace {
 
-// Running sums of drops and block volumes stay below this: a thousand days of the largest
-// volume a market reaches, far from the int64 limit that the bar boundaries (sums of
-// these) must not pass either.
-constexpr Volume MaxRunningVolume = 1000 * MaxMarketVolume;
+// Adds v to one of the running sums that shift the bar boundaries (falls, block jumps).
+// The boundaries read only their difference, so before a sum would pass its bound both
+// give up what they share; a sum that still would is held at the bound (a thousand days of
+// the largest volume going one way), and the cumulative volume goes on either way.
+void AddToRunningSum(Volume& sum, Volume& other, Volume v) {
+  if (sum > MaxRunningVolume - v) {
+    const Volume shared = std::min(sum, other);
+    sum -= shared;
+    other -= shared;
+  }
+  sum = std::min(sum + v, MaxRunningVolume);
+}
 
-bool FitsRunningSum(Volume sum, Volume add) { return sum >= 0 && add >= 0 && sum <= MaxRunningVolume - add; }
+// The base of each bar series at a first trade. On fresh records it is the volume rounded
+// down to a multiple of the bar size; when the source's volume starts again from 0 (the
+// records still hold the recorder's bars) it is set so that the open bar goes on and ends
+// at the next multiple above the volume, with the falls and block jumps before it gone.
+void SetVolumeBases(TBlockRT& rt, Volume n) {
+  rt.VolumeCorrection = 0;
+  rt.BlockVolume = 0;
+  for (TBarState& bar : rt.Bars) {
+    // A series without a bar size has no bar boundaries: its base is the volume itself.
+    if (bar.BarSize <= 0 || bar.BarSize > MaxMarketVolume) {
+      bar.VolumeBase = n;
+      continue;
+    }
+    __extension__ typedef __int128 Wide;
+    const Wide opened = std::max<std::int32_t>(bar.BarCount, 1) - 1;
+    const Wide base = Wide{n / bar.BarSize * bar.BarSize} - opened * bar.BarSize;
+    bar.VolumeBase = static_cast<Volume>(std::max<Wide>(base, -Wide{MaxRunningVolume}));
+  }
+}
 
 // Steps 1-2 of the trade step: the record's volumes. A drop ends the step without a
-// dispatch; a volume no market reaches, or one that would carry a running sum past its
-// bound, is refused and changes nothing.
+// dispatch; a volume no market reaches is refused and changes nothing.
 TradeOutcome AccountVolume(TBlockRT& rt, Volume n, Volume blockTrade, bool sourceInBand) {
   if (!IsMarketVolume(n) || !IsMarketVolume(rt.CumVolume)) return TradeOutcome::Refused;
   if (rt.CumVolume > 0) {
     if (rt.CumVolume > n) {
-      if (!FitsRunningSum(rt.VolumeCorrection, rt.CumVolume - n)) return TradeOutcome::Refused;
-      rt.VolumeCorrection += rt.CumVolume - n;
+      AddToRunningSum(rt.VolumeCorrection, rt.BlockVolume, rt.CumVolume - n);
       rt.CumVolume = n;
       return TradeOutcome::Correction;
     }
     const Volume jump = n - rt.CumVolume;
-    const bool block = jump >= blockTrade && !sourceInBand;
-    if (block && !FitsRunningSum(rt.BlockVolume, jump)) return TradeOutcome::Refused;
     rt.CumVolume = n;
-    if (block) {
-      rt.BlockVolume += jump;
+    // A rise past one trade of any market is no trade, inside a band too.
+    if (!IsMarketTrade(jump) || (jump >= blockTrade && !sourceInBand)) {
+      AddToRunningSum(rt.BlockVolume, rt.VolumeCorrection, jump);
       rt.IsBlockTrade = 1;
       rt.TradeSize = 0;
-      return TradeOutcome::BlockTrade;
+      return IsMarketTrade(jump) ? TradeOutcome::BlockTrade : TradeOutcome::BeyondOneTrade;
     }
     rt.IsBlockTrade = 0;
     rt.TradeSize = jump;
@@ -62,10 +86,21 @@ TradeOutcome AccountVolume(TBlockRT& rt, Volume n, Volume blockTrade, bool sourc
   }
   rt.IsBlockTrade = 0;
   rt.CumVolume = n;
-  // A series without a bar size has no bar boundaries: its base is the volume itself.
-  for (TBarState& bar : rt.Bars) bar.VolumeBase = bar.BarSize > 0 ? (n / bar.BarSize) * bar.BarSize : n;
-  rt.TradeSize = rt.LastSize != 0 ? rt.LastSize : 1;
+  SetVolumeBases(rt, n);
+  // A last size no trade has counts as one contract, as a missing one does.
+  rt.TradeSize = rt.LastSize > 0 && IsMarketTrade(rt.LastSize) ? rt.LastSize : 1;
   return TradeOutcome::FirstTrade;
+}
+
+void TraceOutcome(const TBlockRT& rt, TradeOutcome outcome, Volume n, Volume before) {
+  static TTraceLimit refusedTrace, beyondTrace;
+  if (outcome == TradeOutcome::Refused && refusedTrace.Count())
+    WriteTrace("ApplyTradeVolume : " + rt.CodDB + " : volume " + std::to_string(n) +
+               " rifiutato (oltre i limiti di mercato), " + std::to_string(refusedTrace.Total()) + " in tutto");
+  if (outcome == TradeOutcome::BeyondOneTrade && beyondTrace.Count())
+    WriteTrace("ApplyTradeVolume : " + rt.CodDB + " : salto del volume da " + std::to_string(before) + " a " +
+               std::to_string(n) + " preso come blocco (oltre il volume di uno scambio), " +
+               std::to_string(beyondTrace.Total()) + " in tutto");
 }
 
 }  // namespace
@@ -74,15 +109,10 @@ TradeOutcome ApplyTradeVolume(TSubscribeItems& set, std::int32_t Index, Volume N
   if (!set.HasSlot(Index) || static_cast<std::size_t>(Index) >= set.BlockRT.size()) return TradeOutcome::NoSlot;
   TBlockRT& rt = set.BlockRT[Index];
   TBlockBA& ba = set.BlockBA[Index];
+  const Volume before = rt.CumVolume;
   const TradeOutcome outcome = AccountVolume(rt, NewCumVolume, set.Symbols[Index].BlockTrade, sourceInBand);
-  if (outcome == TradeOutcome::Refused) {
-    static TTraceLimit refusedTrace;
-    if (refusedTrace.Count())
-      WriteTrace("ApplyTradeVolume : " + rt.CodDB + " : volume " + std::to_string(NewCumVolume) +
-                 " rifiutato (oltre i limiti di mercato), " + std::to_string(refusedTrace.Total()) + " in tutto");
-    return outcome;
-  }
-  if (outcome == TradeOutcome::Correction) return outcome;
+  TraceOutcome(rt, outcome, NewCumVolume, before);
+  if (outcome == TradeOutcome::Refused || outcome == TradeOutcome::Correction) return outcome;
   rt.Tipo = ClassifyTradeSide(ba, rt.Last, rt.Time) ? 1 : 0;
   ba.LastTradeAtAsk = rt.Tipo;
   rt.InBand = InBlockTradeBand(rt.Time) ? 1 : 0;

@@ -28,8 +28,10 @@ enum class TradeOutcome : std::uint8_t {
   Correction,  // the cumulative volume went down: counted, not dispatched
   Trade,       // an ordinary trade (size may be 0), dispatched
   BlockTrade,  // a block trade, dispatched with TradeSize 0
-  FirstTrade,  // the first trade since the records were reset, dispatched
-  Refused,     // a volume no market reaches, or a running sum past its bound: traced, nothing changed
+  FirstTrade,  // the first trade since the records were reset or the volume fell to 0, dispatched
+  Refused,     // a volume no market reaches: traced, nothing changed
+  BeyondOneTrade,  // a rise past one trade of any market, inside a band too: traced, dispatched
+                   // as a block trade
 };
 
 // The trade step of slot Index: the caller has set Time, Last and LastSize of the slot's

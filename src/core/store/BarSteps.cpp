@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "MarketLimits.h"
+#include "EngineLimits.h"
 
 namespace qv {
 
@@ -52,7 +52,15 @@ Volume NewBarsOf(const TBlockRT& block, const TBarState& b) { return CeilDiv(blo
 void RefuseTrade(TBlockRT& block, int series, IBarSink& sink) {
   TBarState& b = BarOf(block, series);
   sink.RefusedTrade(block, series, NewBarsOf(block, b));
-  b.VolumeBase += block.TradeSize;
+  b.VolumeBase = std::min(b.VolumeBase + std::clamp<Volume>(block.TradeSize, 0, MaxTradeVolume), MaxRunningVolume);
+}
+
+// The cumulative volume at which the open bar is full, taken wide and held well inside the
+// volume range whatever the bar counter and the running sums hold.
+Volume BarEnd(const TBlockRT& block, const TBarState& b) {
+  __extension__ typedef __int128 Wide;
+  const Wide end = Wide{b.BarCount} * b.BarSize + b.VolumeBase - block.VolumeCorrection + block.BlockVolume;
+  return static_cast<Volume>(std::clamp<Wide>(end, -Wide{4} * MaxRunningVolume, Wide{4} * MaxRunningVolume));
 }
 
 }  // namespace
@@ -60,9 +68,12 @@ void RefuseTrade(TBlockRT& block, int series, IBarSink& sink) {
 bool IsBarComplete(TBlockRT& block, int series) {
   TBarState& b = BarOf(block, series);
   if (b.BarSize <= 0 || b.BarSize > MaxMarketVolume) return false;
-  const Volume end = Volume(b.BarCount) * b.BarSize + b.VolumeBase - block.VolumeCorrection + block.BlockVolume;
+  const Volume end = BarEnd(block, b);
   if (end >= block.CumVolume) return false;
-  b.Carry = end - block.PrevCumVolume - 1;
+  // The trade's contracts still inside the closing bar, minus one: counted from the volume
+  // before the trade, which after a fall of the cumulative volume is not the previous
+  // trade's.
+  b.Carry = end - (block.CumVolume - block.TradeSize) - 1;
   b.NewBars = static_cast<std::int32_t>(std::min<Volume>(NewBarsOf(block, b), MaxBarsPerTrade + 1));
   return true;
 }

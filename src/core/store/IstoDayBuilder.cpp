@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "EngineDates.h"
+#include "EngineLimits.h"
 #include "FloatCompare.h"
 
 namespace qv {
@@ -15,11 +16,13 @@ double Round4(double x) { return std::nearbyint(x * 10000) / 10000; }
 }  // namespace
 
 TIstoDayBuilder::TIstoDayBuilder(const TRecSymbol& symbol)
-    : blockTrade_(symbol.BlockTrade),
+    : blockTrade_(MasterVolume(symbol.BlockTrade)),
       markerMs_{calcdate::TimeOfDayMs(symbol.OraOpen1), calcdate::TimeOfDayMs(symbol.OraOpen2),
                 calcdate::TimeOfDayMs(symbol.OraClose1), calcdate::TimeOfDayMs(symbol.OraClose2)} {}
 
 void TIstoDayBuilder::AddTrade(const TBlockRT& trade) {
+  // A stored row with a time, price or volume no market has is no trade.
+  if (!IsUsableTrade(trade)) return;
   CheckMarkers(trade);
   lastPrice_ = trade.Last;
   if (!hasTrade_) {
@@ -27,8 +30,9 @@ void TIstoDayBuilder::AddTrade(const TBlockRT& trade) {
     AddVolume(trade.Last, 1);  // the first trade counts as one contract
   } else {
     const Volume delta = trade.CumVolume - prevVolume_;
-    // A fall adds nothing; a jump of BlockTrade or more outside a band is no trade.
-    if (trade.CumVolume > prevVolume_ && (delta < blockTrade_ || trade.InBand != 0)) AddVolume(trade.Last, delta);
+    // A fall adds nothing; a jump of BlockTrade or more outside a band, or past one trade of
+    // any market, is no trade.
+    if (delta > 0 && IsOrdinaryTrade(delta, blockTrade_, trade.InBand != 0)) AddVolume(trade.Last, delta);
   }
   prevVolume_ = trade.CumVolume;
 }
