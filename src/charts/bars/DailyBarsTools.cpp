@@ -9,7 +9,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "BarPlacement.h"
+#include "BarFiles.h"
+#include "FileReadJobs.h"
 #include "DailyBarShell.h"
 #include "EngineFormat.h"
 #include "TArrayLine.h"
@@ -21,6 +22,7 @@
 #include "TTrendLineTool.h"
 #include "TfraGHLOCDaily.h"
 #include "app/Globals.h"
+#include "util/BadLines.h"
 #include "util/DateTimeSerial.h"
 #include "util/Reports.h"
 #include "util/SafeNames.h"
@@ -163,54 +165,43 @@ bool TfraGHLOCDaily::PeakLinesAt(QPointF Pixel) {
   return true;
 }
 
-void TfraGHLOCDaily::PlaceEvents(int Layer, const std::vector<std::pair<DateTime, std::string>>& Lines) {
-  const TCalcClass& e = *Calc;
-  QCPGraph* series = Layer == 1 ? Eventi : Eventi2;
-  std::vector<std::string>& texts = EventTexts[Layer == 1 ? 0 : 1];
-  const std::span<const double> days(e.BarTime.data(), static_cast<std::size_t>(std::max(e.BarCount, 0)));
-  int cursor = 0;
-  for (const auto& [t, text] : Lines) {
-    const int bar = PlaceOnDay(days, t, cursor);
-    if (bar < 0) continue;
-    series->addData(bar, e.BarHigh[static_cast<std::size_t>(bar)]);
-    texts.push_back(text);
-  }
-}
-
 void TfraGHLOCDaily::ReadEventiFile(int Layer) {
   const std::string name = Layer == 1 ? "EVENTI.txt" : "EVENTI2.txt";
-  (Layer == 1 ? Eventi : Eventi2)->data()->clear();
-  EventTexts[Layer == 1 ? 0 : 1].clear();
-  try {
-    const auto path = SafePathIn(DownloadDir, name);
-    std::ifstream in;
-    if (path) in.open(*path, std::ios::binary);
-    if (!path || !in) {
-      ShowStatusMessage(0, "File : " + name + " non trovato!");
-      return;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    std::vector<std::pair<DateTime, std::string>> lines;
-    for (std::string line : SplitString('\n', text.str())) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (line.empty()) continue;
-      const std::vector<std::string> f = SplitString('|', line);
-      const auto t = TextToFloat(Trim(f[0]));
-      if (!t) throw std::runtime_error("data non valida: " + f[0]);
-      std::string label = f.size() > 1 ? f[1] : "";
-      for (char& c : label)
-        if (c == '#') c = '\n';
-      lines.emplace_back(*t, label);
-    }
-    if (lines.empty()) {
-      ShowStatusMessage(0, "File : " + name + " vuoto!");
-      return;
-    }
-    PlaceEvents(Layer, lines);
-  } catch (const std::exception& ex) {
-    ShowStatusMessage(0, std::string("Errore lettura file EVENTI.txt:") + ex.what());
+  const int slot = EventsReadSlot + (Layer == 1 ? 0 : 1);
+  const auto path = SafePathIn(DownloadDir, name);
+  const TBarTimes days = BarTimesNow();
+  Reads()->Start(slot, "TfraGHLOC.ReadEventiFile", [=, this](const std::atomic<bool>& cancelled) {
+    TBadLines bad("TfraGHLOC.ReadEventiFile", name);
+    auto read = std::make_shared<TDayEventsRead>(path ? ReadDayEvents(*path, days.Times, bad, cancelled)
+                                                      : TDayEventsRead{});
+    return [=, this, summary = bad.Summary()] {
+      if (Closed()) return;
+      TraceSummary(slot, summary);
+      if (SameBars(days)) ShowDayEvents(Layer, name, *read);
+    };
+  });
+}
+
+void TfraGHLOCDaily::ShowDayEvents(int Layer, const std::string& Name, const TDayEventsRead& Read) {
+  QCPGraph* series = Layer == 1 ? Eventi : Eventi2;
+  std::vector<std::string>& texts = EventTexts[Layer == 1 ? 0 : 1];
+  series->data()->clear();
+  texts.clear();
+  if (!Read.Found) {
+    ShowStatusMessage(0, "File : " + Name + " non trovato!");
+    return;
   }
+  if (Read.Empty) {
+    ShowStatusMessage(0, "File : " + Name + " vuoto!");
+    return;
+  }
+  const std::vector<double>& high = Calc->BarHigh;
+  for (const TDayEvent& e : Read.Events) {
+    if (static_cast<std::size_t>(e.Slot) >= high.size()) continue;
+    series->addData(e.Slot, high[static_cast<std::size_t>(e.Slot)]);
+    texts.push_back(e.Text);
+  }
+  if (!Read.Error.empty()) ShowStatusMessage(0, "Errore lettura file EVENTI.txt:" + Read.Error);
   G->Repaint();
 }
 
