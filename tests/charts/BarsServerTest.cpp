@@ -21,7 +21,9 @@
 #include "TChart.h"
 #include "TMarkedSeries.h"
 #include "TfraGHLOC.h"
+#include "EngineFormat.h"
 #include "dispatch/SelectedGraph.h"
+#include "dispatch/SymbolMaster.h"
 #include "util/Reports.h"
 #include "util/Text.h"
 #include "support/TestFiles.h"
@@ -543,6 +545,68 @@ TEST_F(BarsServerTest, BarFileDownloadsKeepTheUsersLines) {
   b.LoadHistory(qvtest::Instrument("FDAX"));
   ASSERT_TRUE(WaitFor([&] { return !b.FirstServerLoad; }, 15000));
   EXPECT_EQ(b.Calc->BarCount, 1);
+}
+
+// A server product opened from the chooser carries only its code: the band and the
+// average of the header come from the master's instrument of that code or product name.
+TEST_F(BarsServerTest, ServerProductTakesItsInstrumentsBand) {
+  struct BandCase {
+    const char* name;
+    std::vector<std::string> master;
+    double band;  // Sup - MM expected
+    int averaged;  // closes in the last average
+  };
+  const BandCase cases[] = {
+      {"ChosenCodeInTheMaster", {"FESX", "FDAX"}, 10, 3},
+      {"ProductNameInTheMaster", {"FDAXZ6"}, 10, 3},
+      {"NoInstrument", {"FESX"}, 0, 11},
+  };
+  std::vector<std::string> lines;
+  for (int i = 0; i < 12; ++i)
+    lines.push_back("0|" + S(100 + i) + "|" + S(102 + i) + "|" + S(99 + i) + "|" + S(100 + 2 * i) + "|" + S(BarAt(i)) +
+                    "|1");
+  http_.Serve("/ita/AccCum/barreA_lite/FDAXZ6.txt", {.body = Join(lines)});
+  for (const BandCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    SymbolMaster.clear();
+    for (const std::string& code : c.master) {
+      TRecSymbol s = qvtest::Instrument(code);
+      s.Overshooting = 10;
+      s.BarreMM = 3;
+      s.NumDecimali = 2;
+      SymbolMaster.push_back(s);
+    }
+    AccProductList = {{"FESXZ6", 11}, {"FDAXZ6", 10}};
+    SelectedGraph.Style = BARRE_A_PIU_LIVELLI;
+    std::unique_ptr<TCountingHLOC> f(CreateFrame<TCountingHLOC>(nullptr));
+    TSelectedGraph request;
+    request.Style = BARRE_A_PIU_LIVELLI;
+    request.SymbolIndex = -1;  // as the server chooser opens it: a code and nothing else
+    request.Symbol.CodDB = "FDAX";
+    request.Info.Acc1 = request.Info.Acc2 = -1;
+    f->SetSelectedGraph(request);
+    f->Calc->SetSymbolParameters(request.Symbol);
+    f->ApplyViewSettings();
+    f->LoadHistory(request.Symbol);
+    ASSERT_TRUE(WaitFor([&] { return !f->FirstServerLoad; }, 15000));
+    const TCalcClass& e = *f->Calc;
+    ASSERT_EQ(e.BarCount, 12);
+    const auto last = static_cast<std::size_t>(e.BarCount - 1);
+    EXPECT_DOUBLE_EQ(e.BoolUP[last] - e.CloseMM[last], c.band);
+    EXPECT_DOUBLE_EQ(e.CloseMM[last] - e.BoolDOWN[last], c.band);
+    double sum = 0;
+    for (int k = 0; k < c.averaged; ++k) sum += e.BarClose[last - 1 - static_cast<std::size_t>(k)];
+    EXPECT_NEAR(e.CloseMM[last], sum / c.averaged, 1e-9) << "the instrument's number of bars in the average";
+    EXPECT_EQ(f->edtDynamicOS->text().toStdString(), c.band == 0 ? "0" : "10");
+    const std::string title = f->G->Title()->text().toStdString();
+    EXPECT_EQ(title.rfind("MM:", 0), 0u) << title;
+    if (c.band != 0) {
+      EXPECT_EQ(f->PriceFormat, "0.##");
+      EXPECT_EQ(title.find("Sup:" + calcfmt::FormatFloat("0.##", e.CloseMM[last])), std::string::npos) << title;
+    }
+    EXPECT_EQ(f->GraphRec.Symbol.CodDB, "FDAX") << "the window keeps its code";
+  }
+  SymbolMaster.clear();
 }
 
 struct FaultCase {

@@ -33,6 +33,7 @@ void TfraGHLOC::LoadHistory(const TRecSymbol& Symbol) {
   if (style == BARRE_A_PIU_LIVELLI || style == BARRE_B_PIU_LIVELLI) {
     // Their bars come from the analysis server's file.
     ChooseServerBarFile(Symbol.CodDB);
+    UseServerInstrument(Symbol.CodDB);
     FirstServerLoad = true;
     TmrDownloadHTTP->setInterval(TServerDownload::FirstRunDelayMs);
     TmrDownloadHTTP->start();

@@ -18,6 +18,7 @@
 #include "TfraGHLOC.h"
 #include "app/Globals.h"
 #include "app/ServerLists.h"
+#include "dispatch/SymbolMaster.h"
 #include "util/BadLines.h"
 #include "util/Text.h"
 #include "util/Trace.h"
@@ -46,6 +47,22 @@ void TfraGHLOC::ChooseServerBarFile(const std::string& Code) {
   SymbolCode.clear();
   for (char c : Code)
     if (c != '.') SymbolCode += c;
+}
+
+void TfraGHLOC::UseServerInstrument(const std::string& Chosen) {
+  // A window restored from a profile or opened on one of the master has its settings.
+  if (GraphRec.SymbolIndex >= 0) return;
+  for (const std::string& code : {Chosen, SymbolCode}) {
+    const std::int32_t i = FindSymbolIndex(code);
+    if (i < 0) continue;
+    TRecSymbol s = SymbolMaster[static_cast<std::size_t>(i)];
+    s.CodDB = Chosen;  // the window keeps the code it was opened with
+    GraphRec.Symbol = s;
+    Calc->SetSymbolParameters(s);
+    SetDecimals(s.NumDecimali);
+    ShowInstrumentSettings();
+    return;
+  }
 }
 
 void TfraGHLOC::SetupLiteStep(TServerDownload& step) {

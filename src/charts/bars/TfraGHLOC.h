@@ -223,6 +223,8 @@ class TfraGHLOC : public TfraGBarTools {
   void ShowVSISeries(bool Visible) override;
   void SetBarStyle(std::int32_t Style) override;
   void ApplyViewSettings() override;
+  // The instrument's tick size on the price axis and its band width in the band box.
+  void ShowInstrumentSettings();
   void SaveSettings() override;
   // The price axes end at 80 % when a series of the lower pane is shown, else at 100 %.
   void FitPricePane();
@@ -388,6 +390,10 @@ class TfraGHLOC : public TfraGBarTools {
   void ReadBarColorsFile();
   // Styles 36/39.
   void ChooseServerBarFile(const std::string& Code);
+  // A product of the server ("FDAXZ6", chosen as "FDAX") takes the band, the average and
+  // the decimals of the master's instrument of the chosen code or the product's name;
+  // without one the engine keeps what the chart window gave it.
+  void UseServerInstrument(const std::string& Chosen);
   void TmrDownloadHTTPTimer();
   void BitBtn1Click();
   void DownloadAndReadFromHTTP();
