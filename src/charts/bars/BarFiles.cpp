@@ -10,6 +10,7 @@
 #include "MarketLimits.h"
 #include "ServerLines.h"
 #include "TradesFile.h"
+#include "util/Reports.h"
 #include "util/Text.h"
 
 namespace qv {
@@ -108,6 +109,15 @@ std::string ReadUntilBad(std::string_view text, TBadLines& bad, const std::atomi
 
 bool HasLine(std::string_view text) { return !text.empty(); }
 
+// The text of a read's file; whether it was found and holds a line go into out.
+template <class Read>
+std::string TextOf(Read& out, const std::filesystem::path& file, TBadLines& bad) {
+  TFileText text = LoadText(file, bad);
+  out.Found = text.Found;
+  out.Empty = !HasLine(text.Text);
+  return std::move(text.Text);
+}
+
 }  // namespace
 
 std::optional<std::string> ReadFileHead(const std::filesystem::path& file, std::size_t limit, bool& cut) {
@@ -122,6 +132,12 @@ std::optional<std::string> ReadFileHead(const std::filesystem::path& file, std::
   text.resize(static_cast<std::size_t>(in.gcount()));
   cut = size > limit;
   return text;
+}
+
+bool HasLinesToShow(const std::string& Head, bool Found, bool Empty) {
+  if (Found && !Empty) return true;
+  ShowStatusMessage(0, Head + (Found ? " vuoto!" : " non trovato!"));
+  return false;
 }
 
 std::optional<double> ServerNumber(std::string_view text) {
@@ -171,13 +187,11 @@ TServerBarsRead ReadServerBars(const std::filesystem::path& file, TBadLines& bad
 TOverlayRead ReadOverlay(const std::filesystem::path& file, const TBarTimes& bars, TColor (*colourOf)(const std::string&),
                          TBadLines& bad, const std::atomic<bool>& cancelled) {
   TOverlayRead out;
-  const TFileText text = LoadText(file, bad);
-  out.Found = text.Found;
-  out.Empty = !HasLine(text.Text);
+  const std::string text = TextOf(out, file, bad);
   TBarPlacer placer(bars.Times, true);
   TNewest<TOverlayMark> marks(MaxFileMarks);
   TNewest<TOverlayMark> levels(MaxLevelLines);
-  out.Error = ReadUntilBad(text.Text, bad, cancelled, [&](std::string_view line) {
+  out.Error = ReadUntilBad(text, bad, cancelled, [&](std::string_view line) {
     const std::vector<std::string> f = SplitString('|', line);
     // Fields 1 to 6 are read before the search: every line needs them.
     const double t = MarketTime(bars, Number(f, 1));
@@ -206,12 +220,10 @@ TOverlayRead ReadOverlay(const std::filesystem::path& file, const TBarTimes& bar
 TBrokenLineRead ReadBrokenLine(const std::filesystem::path& file, const TBarTimes& bars, TBadLines& bad,
                                const std::atomic<bool>& cancelled) {
   TBrokenLineRead out;
-  const TFileText text = LoadText(file, bad);
-  out.Found = text.Found;
-  out.Empty = !HasLine(text.Text);
+  const std::string text = TextOf(out, file, bad);
   TBarPlacer placer(bars.Times, true);
   TNewest<TLinePoint> points(MaxLinePoints);
-  out.Error = ReadUntilBad(text.Text, bad, cancelled, [&](std::string_view line) {
+  out.Error = ReadUntilBad(text, bad, cancelled, [&](std::string_view line) {
     const std::vector<std::string> f = SplitString('|', line);
     const double t = MarketTime(bars, Number(f, 1));
     const double price = MarketPrice(Number(f, 2));
@@ -228,16 +240,14 @@ TBrokenLineRead ReadBrokenLine(const std::filesystem::path& file, const TBarTime
 TBarColoursRead ReadBarColours(const std::filesystem::path& file, const TBarTimes& bars, TBadLines& bad,
                                const std::atomic<bool>& cancelled) {
   TBarColoursRead out;
-  const TFileText text = LoadText(file, bad);
-  out.Found = text.Found;
-  out.Empty = !HasLine(text.Text);
+  const std::string text = TextOf(out, file, bad);
   const std::vector<double>& times = bars.Times;
   const std::size_t n = times.size();
   if (n == 0) return out;
   std::vector<bool> coloured(n, false);
   std::size_t r = 0;
   bool past = false;
-  out.Error = ReadUntilBad(text.Text, bad, cancelled, [&](std::string_view line) {
+  out.Error = ReadUntilBad(text, bad, cancelled, [&](std::string_view line) {
     if (past) return;
     const std::vector<std::string> f = SplitServerLine(line);
     const double start = MarketTime(bars, Number(f, 2));

@@ -43,6 +43,10 @@ std::optional<std::string> ReadFileHead(const std::filesystem::path& file, std::
 // an empty text is 0; none for a text that is no finite number.
 std::optional<double> ServerNumber(std::string_view text);
 
+// The red status of a read that found no file ("<head> non trovato!") or no line
+// ("<head> vuoto!"), head being "File : <name>" or the file's own words; false then.
+bool HasLinesToShow(const std::string& Head, bool Found, bool Empty);
+
 // Calls f(lineNo, line) for each line of text (CR LF, LF and CR end a line; lineNo from
 // 1); stops when f returns false or cancelled turns true.
 template <class F>

@@ -10,15 +10,13 @@
 #include <span>
 #include <stdexcept>
 
-#include "BarFiles.h"
-#include "FileReadJobs.h"
+#include "BarFileReads.h"
 #include "ChartWindow.h"
 #include "EngineFormat.h"
 #include "TCalcClass.h"
 #include "TChart.h"
 #include "TfraGHLOC.h"
 #include "app/Globals.h"
-#include "util/BadLines.h"
 #include "util/Reports.h"
 #include "util/SafeNames.h"
 #include "util/Text.h"
@@ -113,34 +111,24 @@ void TfraGHLOC::ReadTradesFile() { ReadTradesFile(0, {}); }
 
 void TfraGHLOC::ReadTradesFile(int Again, std::function<void()> Then) {
   const auto path = SafePathIn(DownloadDir, "TRADES.txt");
-  Reads()->Start(TradesReadSlot, "TfraGHLOC.ReadTradesFile",
-                 [=, this, code = SymbolCode, bars = BarTimesNow()](const std::atomic<bool>& cancelled) {
-                   TBadLines bad("TfraGHLOC.ReadTradesFile", "TRADES.txt");
-                   auto read = std::make_shared<TMarksRead>(
-                       path ? ReadTradeMarks(*path, code, bars, bad, cancelled) : TMarksRead{});
-                   return [=, this, summary = bad.Summary()] {
-                     if (Closed()) return;
-                     if (!SameBars(bars) && Again < ReadAgain) {
-                       ReadTradesFile(Again + 1, Then);
-                       return;
-                     }
-                     TraceSummary(TradesReadSlot, summary);
-                     ClearMarks(LongTrades);
-                     ClearMarks(ShortTrades);
-                     if (!read->Found) {
-                       ShowStatusMessage(0, "File TRADES.txt non trovato!");
-                     } else if (read->Empty) {
-                       ShowStatusMessage(0, "File TRADES.txt vuoto!");
-                     } else {
-                       for (const TFileMark& m : read->Marks)
-                         AddMark(m.Long ? LongTrades : ShortTrades, {static_cast<double>(m.Bar), m.Price, m.Label});
-                       // Another program's file: a bad line is skipped, the others still marked.
-                       if (!read->FirstBad.empty())
-                         ShowStatusMessage(0, "Errore lettura file TRADES.txt:riga non valida: " + read->FirstBad);
-                     }
-                     if (Then) Then();
-                   };
-                 });
+  ReadFile(
+      TradesReadSlot, "TfraGHLOC.ReadTradesFile", "TRADES.txt", Again,
+      [path, code = SymbolCode](const TBarTimes& bars, TBadLines& bad, const std::atomic<bool>& cancelled) {
+        return path ? ReadTradeMarks(*path, code, bars, bad, cancelled) : TMarksRead{};
+      },
+      [=, this](const TMarksRead& read) {
+        ClearMarks(LongTrades);
+        ClearMarks(ShortTrades);
+        if (HasLinesToShow("File TRADES.txt", read.Found, read.Empty)) {
+          for (const TFileMark& m : read.Marks)
+            AddMark(m.Long ? LongTrades : ShortTrades, {static_cast<double>(m.Bar), m.Price, m.Label});
+          // Another program's file: a bad line is skipped, the others still marked.
+          if (!read.FirstBad.empty())
+            ShowStatusMessage(0, "Errore lettura file TRADES.txt:riga non valida: " + read.FirstBad);
+        }
+        if (Then) Then();
+      },
+      [=, this](int again) { ReadTradesFile(again, Then); });
 }
 
 void TfraGHLOC::ImgRotateBuySellClick() {
@@ -178,36 +166,27 @@ void TfraGHLOC::ReadEventiFile(std::uint8_t Layer) { ReadEventiFile(Layer, 0, {}
 
 void TfraGHLOC::ReadEventiFile(std::uint8_t Layer, int Again, std::function<void()> Then) {
   const std::string name = Layer == 1 ? "EVENTI.txt" : "EVENTI2.txt";
-  const int slot = EventsReadSlot + (Layer == 1 ? 0 : 1);
   const auto path = SafePathIn(DownloadDir, name);
-  Reads()->Start(slot, "TfraGHLOC.ReadEventiFile", [=, this, bars = BarTimesNow()](const std::atomic<bool>& cancelled) {
-    TBadLines bad("TfraGHLOC.ReadEventiFile", name);
-    auto read = std::make_shared<TMarksRead>(path ? ReadEventMarks(*path, bars, bad, cancelled) : TMarksRead{});
-    return [=, this, summary = bad.Summary()] {
-      if (Closed()) return;
-      if (!SameBars(bars) && Again < ReadAgain) {
-        ReadEventiFile(Layer, Again + 1, Then);
-        return;
-      }
-      TraceSummary(slot, summary);
-      QCPGraph* s = Layer == 1 ? Eventi : Eventi2;
-      ClearMarks(s);
-      if (!read->Found) {
-        ShowStatusMessage(0, "File : " + name + " non trovato!");
-      } else if (read->Empty) {
-        ShowStatusMessage(0, "File : " + name + " vuoto!");
-      } else {
-        // The star sits on the bar's high.
-        const std::vector<double>& high = Calc->BarHigh;
-        for (const TFileMark& m : read->Marks)
-          if (static_cast<std::size_t>(m.Bar) < high.size())
-            AddMark(s, {static_cast<double>(m.Bar), high[static_cast<std::size_t>(m.Bar)], m.Label});
-        if (!read->FirstBad.empty())
-          ShowStatusMessage(0, "Errore lettura file EVENTI.txt:riga non valida: " + read->FirstBad);
-      }
-      if (Then) Then();
-    };
-  });
+  ReadFile(
+      EventsReadSlot + (Layer == 1 ? 0 : 1), "TfraGHLOC.ReadEventiFile", name, Again,
+      [path](const TBarTimes& bars, TBadLines& bad, const std::atomic<bool>& cancelled) {
+        return path ? ReadEventMarks(*path, bars, bad, cancelled) : TMarksRead{};
+      },
+      [=, this](const TMarksRead& read) {
+        QCPGraph* s = Layer == 1 ? Eventi : Eventi2;
+        ClearMarks(s);
+        if (HasLinesToShow("File : " + name, read.Found, read.Empty)) {
+          // The star sits on the bar's high.
+          const std::vector<double>& high = Calc->BarHigh;
+          for (const TFileMark& m : read.Marks)
+            if (static_cast<std::size_t>(m.Bar) < high.size())
+              AddMark(s, {static_cast<double>(m.Bar), high[static_cast<std::size_t>(m.Bar)], m.Label});
+          if (!read.FirstBad.empty())
+            ShowStatusMessage(0, "Errore lettura file EVENTI.txt:riga non valida: " + read.FirstBad);
+        }
+        if (Then) Then();
+      },
+      [=, this](int again) { ReadEventiFile(Layer, again, Then); });
 }
 
 void TfraGHLOC::ImgRotateEventiClick(QObject* Sender) {
@@ -221,7 +200,11 @@ void TfraGHLOC::ImgRotateEventiClick(QObject* Sender) {
 }
 
 void TfraGHLOC::ImgCancEventiClick(QObject* Sender) {
-  ClearMarks(Sender == ImgCancEventi ? Eventi : Eventi2);
+  const bool first = Sender == ImgCancEventi;
+  // A read under way would mark the layer again.
+  Reads()->Cancel(EventsReadSlot + (first ? 0 : 1));
+  (first ? LoadEventi : LoadEventi2)->setEnabled(true);
+  ClearMarks(first ? Eventi : Eventi2);
   G->Repaint();
 }
 

@@ -14,9 +14,8 @@
 #include <map>
 #include <stdexcept>
 
-#include "BarFiles.h"
+#include "BarFileReads.h"
 #include "BarPlacement.h"
-#include "FileReadJobs.h"
 #include "TArrayLine.h"
 #include "ServerLines.h"
 #include "TBarSeries.h"
@@ -358,22 +357,16 @@ void TfraGHLOC::ReadAccBarreFile(std::uint8_t N, bool Refresh, std::function<voi
     if (Then) Then();
     return;
   }
-  const int slot = N - 1;
-  Reads()->Start(slot, "TfraGHLOC.ReadAccBarreFile",
-                 [=, this, bars = BarTimesNow(), path = *path](const std::atomic<bool>& cancelled) {
-                   TBadLines bad("TfraGHLOC.ReadAccBarreFile", name);
-                   auto read = std::make_shared<TOverlayRead>(ReadOverlay(path, bars, AccColorCode, bad, cancelled));
-                   return [=, this, summary = bad.Summary()] {
-                     if (Closed()) return;
-                     if (!SameBars(bars) && Again < ReadAgain) {
-                       ReadAccBarreFile(N, Refresh, Then, Again + 1);
-                       return;
-                     }
-                     TraceSummary(slot, summary);
-                     ShowAccBarreFile(N, Refresh, name, *read);
-                     if (Then) Then();
-                   };
-                 });
+  ReadFile(
+      N - 1, "TfraGHLOC.ReadAccBarreFile", name, Again,
+      [path = *path](const TBarTimes& bars, TBadLines& bad, const std::atomic<bool>& cancelled) {
+        return ReadOverlay(path, bars, AccColorCode, bad, cancelled);
+      },
+      [=, this](const TOverlayRead& read) {
+        ShowAccBarreFile(N, Refresh, name, read);
+        if (Then) Then();
+      },
+      [=, this](int again) { ReadAccBarreFile(N, Refresh, Then, again); });
 }
 
 void TfraGHLOC::ShowAccBarreFile(std::uint8_t N, bool Refresh, const std::string& Name, const TOverlayRead& Read) {
@@ -386,11 +379,8 @@ void TfraGHLOC::ShowAccBarreFile(std::uint8_t N, bool Refresh, const std::string
   }
   bars->ClearMarks();
   DeleteAccLevelLines(N);
-  if (!Read.Found) {
-    ShowStatusMessage(0, "File : " + Name + " non trovato!");
-    return;
-  }
-  if (Read.Empty) ShowStatusMessage(0, "File : " + Name + " vuoto!");
+  // An empty file still re-arms the timer.
+  if (!HasLinesToShow("File : " + Name, Read.Found, Read.Empty) && !Read.Found) return;
   const int last = std::max(Calc->BarCount, 0) - 1;
   for (const TOverlayMark& m : Read.Marks) {
     points->AddMark(m.Bar, m.Price, m.Colour, QString::fromStdString(m.Label));
@@ -497,8 +487,9 @@ void TfraGHLOC::ImgCanAcc1Click(QObject* Sender) {
   while (n <= AccOverlayCount && AccCancelImage(n) != Sender) ++n;
   if (n > AccOverlayCount) return;
   if (QTimer* t = AccTimer(n)) t->stop();
-  // A transfer under way would draw the overlay again.
+  // A transfer or a read under way would draw the overlay again.
   if (n <= 3 && steps_[static_cast<std::size_t>(n - 1)]) steps_[static_cast<std::size_t>(n - 1)]->Stop();
+  Reads()->Cancel(n - 1);
   AccLoadImage(n)->setEnabled(true);
   AccPoints(n)->ClearMarks();
   AccBars(n)->ClearMarks();
@@ -580,7 +571,6 @@ void TfraGHLOC::ReadAccSpezzataFile(const std::string& S) { ReadAccSpezzataFile(
 void TfraGHLOC::ReadAccSpezzataFile(const std::string& S, int Again) {
   // The copy saved by the download, whose name the server gives ("_Spezzata").
   const std::string name = SymbolCode + "_AccBarre1_Spezzata" + S + ".txt";
-  const int slot = FirstSpezzataSlot + (S.empty() ? 0 : S == "2" ? 1 : 2);
   QLabel* onImage = S.empty() ? SPRedON : S == "2" ? SPBlueON : SPYellowON;
   const auto path = LocalCopy(name, "TfraGHLOC.ReadAccSpezzataFile");
   if (!path) {
@@ -588,34 +578,22 @@ void TfraGHLOC::ReadAccSpezzataFile(const std::string& S, int Again) {
     onImage->setEnabled(true);
     return;
   }
-  Reads()->Start(slot, "TfraGHLOC.ReadAccSpezzataFile",
-                 [=, this, bars = BarTimesNow(), path = *path](const std::atomic<bool>& cancelled) {
-                   TBadLines bad("TfraGHLOC.ReadAccSpezzataFile", name);
-                   auto read = std::make_shared<TBrokenLineRead>(ReadBrokenLine(path, bars, bad, cancelled));
-                   return [=, this, summary = bad.Summary()] {
-                     if (Closed()) return;
-                     if (!SameBars(bars) && Again < ReadAgain) {
-                       ReadAccSpezzataFile(S, Again + 1);
-                       return;
-                     }
-                     TraceSummary(slot, summary);
-                     onImage->setEnabled(true);
-                     ShowBrokenLine(S, name, *read);
-                   };
-                 });
+  ReadFile(
+      FirstSpezzataSlot + (S.empty() ? 0 : S == "2" ? 1 : 2), "TfraGHLOC.ReadAccSpezzataFile", name, Again,
+      [path = *path](const TBarTimes& bars, TBadLines& bad, const std::atomic<bool>& cancelled) {
+        return ReadBrokenLine(path, bars, bad, cancelled);
+      },
+      [=, this](const TBrokenLineRead& read) {
+        onImage->setEnabled(true);
+        ShowBrokenLine(S, name, read);
+      },
+      [=, this](int again) { ReadAccSpezzataFile(S, again); });
 }
 
 void TfraGHLOC::ShowBrokenLine(const std::string& S, const std::string& Name, const TBrokenLineRead& Read) {
   QCPGraph* series = SpezzataSeries(S);
   series->data()->clear();
-  if (!Read.Found) {
-    ShowStatusMessage(0, "File : " + Name + " non trovato!");
-    return;
-  }
-  if (Read.Empty) {
-    ShowStatusMessage(0, "File : " + Name + " vuoto!");
-    return;
-  }
+  if (!HasLinesToShow("File : " + Name, Read.Found, Read.Empty)) return;
   QVector<double> keys, values;
   keys.reserve(static_cast<qsizetype>(Read.Points.size()));
   values.reserve(static_cast<qsizetype>(Read.Points.size()));
@@ -648,31 +626,17 @@ void TfraGHLOC::ReadBarColorsFile(int Again) {
   const std::string name = SymbolCode + "_Acc30barrecolorate.txt";
   const auto path = LocalCopy(name, "TfraGHLOC.ReadBarColorsFile");
   if (!path) return;
-  Reads()->Start(BarColoursSlot, "TfraGHLOC.ReadBarColorsFile",
-                 [=, this, bars = BarTimesNow(), path = *path](const std::atomic<bool>& cancelled) {
-                   TBadLines bad("TfraGHLOC.ReadBarColorsFile", name);
-                   auto read = std::make_shared<TBarColoursRead>(ReadBarColours(path, bars, bad, cancelled));
-                   return [=, this, summary = bad.Summary()] {
-                     if (Closed()) return;
-                     if (!SameBars(bars) && Again < ReadAgain) {
-                       ReadBarColorsFile(Again + 1);
-                       return;
-                     }
-                     TraceSummary(BarColoursSlot, summary);
-                     ShowBarColours(name, *read);
-                   };
-                 });
+  ReadFile(
+      BarColoursSlot, "TfraGHLOC.ReadBarColorsFile", name, Again,
+      [path = *path](const TBarTimes& bars, TBadLines& bad, const std::atomic<bool>& cancelled) {
+        return ReadBarColours(path, bars, bad, cancelled);
+      },
+      [=, this](const TBarColoursRead& read) { ShowBarColours(name, read); },
+      [this](int again) { ReadBarColorsFile(again); });
 }
 
 void TfraGHLOC::ShowBarColours(const std::string& Name, const TBarColoursRead& Read) {
-  if (!Read.Found) {
-    ShowStatusMessage(0, "File : " + Name + " non trovato!");
-    return;
-  }
-  if (Read.Empty) {
-    ShowStatusMessage(0, "File : " + Name + " vuoto!");
-    return;
-  }
+  if (!HasLinesToShow("File : " + Name, Read.Found, Read.Empty)) return;
   const int n = std::max(Calc->BarCount, 0);
   for (std::int32_t i : Read.Candles)
     if (i < n) Series1->SetCandleColour(i, clAquaBgr);

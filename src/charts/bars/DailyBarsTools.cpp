@@ -9,8 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "BarFiles.h"
-#include "FileReadJobs.h"
+#include "BarFileReads.h"
 #include "DailyBarShell.h"
 #include "EngineFormat.h"
 #include "TArrayLine.h"
@@ -22,7 +21,6 @@
 #include "TTrendLineTool.h"
 #include "TfraGHLOCDaily.h"
 #include "app/Globals.h"
-#include "util/BadLines.h"
 #include "util/DateTimeSerial.h"
 #include "util/Reports.h"
 #include "util/SafeNames.h"
@@ -165,21 +163,16 @@ bool TfraGHLOCDaily::PeakLinesAt(QPointF Pixel) {
   return true;
 }
 
-void TfraGHLOCDaily::ReadEventiFile(int Layer) {
+void TfraGHLOCDaily::ReadEventiFile(int Layer, int Again) {
   const std::string name = Layer == 1 ? "EVENTI.txt" : "EVENTI2.txt";
-  const int slot = EventsReadSlot + (Layer == 1 ? 0 : 1);
   const auto path = SafePathIn(DownloadDir, name);
-  const TBarTimes days = BarTimesNow();
-  Reads()->Start(slot, "TfraGHLOC.ReadEventiFile", [=, this](const std::atomic<bool>& cancelled) {
-    TBadLines bad("TfraGHLOC.ReadEventiFile", name);
-    auto read = std::make_shared<TDayEventsRead>(path ? ReadDayEvents(*path, days.Times, bad, cancelled)
-                                                      : TDayEventsRead{});
-    return [=, this, summary = bad.Summary()] {
-      if (Closed()) return;
-      TraceSummary(slot, summary);
-      if (SameBars(days)) ShowDayEvents(Layer, name, *read);
-    };
-  });
+  ReadFile(
+      EventsReadSlot + (Layer == 1 ? 0 : 1), "TfraGHLOC.ReadEventiFile", name, Again,
+      [path](const TBarTimes& days, TBadLines& bad, const std::atomic<bool>& cancelled) {
+        return path ? ReadDayEvents(*path, days.Times, bad, cancelled) : TDayEventsRead{};
+      },
+      [=, this](const TDayEventsRead& read) { ShowDayEvents(Layer, name, read); },
+      [=, this](int again) { ReadEventiFile(Layer, again); });
 }
 
 void TfraGHLOCDaily::ShowDayEvents(int Layer, const std::string& Name, const TDayEventsRead& Read) {
@@ -187,14 +180,7 @@ void TfraGHLOCDaily::ShowDayEvents(int Layer, const std::string& Name, const TDa
   std::vector<std::string>& texts = EventTexts[Layer == 1 ? 0 : 1];
   series->data()->clear();
   texts.clear();
-  if (!Read.Found) {
-    ShowStatusMessage(0, "File : " + Name + " non trovato!");
-    return;
-  }
-  if (Read.Empty) {
-    ShowStatusMessage(0, "File : " + Name + " vuoto!");
-    return;
-  }
+  if (!HasLinesToShow("File : " + Name, Read.Found, Read.Empty)) return;
   const std::vector<double>& high = Calc->BarHigh;
   for (const TDayEvent& e : Read.Events) {
     if (static_cast<std::size_t>(e.Slot) >= high.size()) continue;

@@ -84,14 +84,7 @@ void TfraGDailySpread::ShowDayEvents(int Layer, const std::string& Name, const T
   TPointMarks& marks = SeriesMarks[static_cast<std::size_t>(Layer == 1 ? EventiIndex : Eventi2Index)];
   target->data()->clear();
   marks.Clear();
-  if (!Read.Found) {
-    ShowStatusMessage(0, "File : " + Name + " non trovato!");
-    return;
-  }
-  if (Read.Empty) {
-    ShowStatusMessage(0, "File : " + Name + " vuoto!");
-    return;
-  }
+  if (!HasLinesToShow("File : " + Name, Read.Found, Read.Empty)) return;
   for (const TDayEvent& e : Read.Events) {
     const auto slot = static_cast<std::size_t>(e.Slot);
     if (slot >= Pair1.Close.size()) continue;

@@ -1,21 +1,22 @@
 #pragma once
-// Files of the bar chart read off the GUI thread: a job reads on a pool thread with what
-// it needs copied into it and returns what the GUI thread then does (swap the finished,
-// bounded result in and draw). One job per slot: a new one replaces the one running,
-// whose result is dropped; nothing reaches an owner that went.
+// Files of the bar chart read off the GUI thread (RunInBackground): a job reads on a pool
+// thread with what it needs copied into it and returns what the GUI thread then does
+// (swap the finished, bounded result in and draw). One job per slot: a new one replaces
+// the one running, whose result is dropped; nothing reaches an owner that went.
 //
-//   jobs_->Start(TradesSlot, [path, code](const std::atomic<bool>& cancelled) {
+//   jobs_->Start(TradesSlot, "TfraGHLOC.ReadTradesFile", [path, code](const std::atomic<bool>& cancelled) {
 //     auto marks = ReadTrades(path, code, cancelled);          // worker
 //     return [this, marks] { ShowTrades(marks); };             // GUI thread
 //   });
 
 #include <QObject>
-#include <QPointer>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <map>
-#include <memory>
+
+#include "util/BackgroundJob.h"
 
 namespace qv {
 
@@ -37,8 +38,12 @@ class TFileReadJobs : public QObject {
   bool AnyBusy() const { return !running_.empty(); }
 
  private:
-  void Done(int slot, const std::shared_ptr<std::atomic<bool>>& cancel, Show show);
-  std::map<int, std::shared_ptr<std::atomic<bool>>> running_;
+  struct TJob {
+    std::uint64_t Id = 0;
+    TCancelFlag Cancel;
+  };
+  std::map<int, TJob> running_;
+  std::uint64_t nextId_ = 0;
 };
 
 }  // namespace qv

@@ -457,6 +457,13 @@ class TfraGHLOC : public TfraGBarTools {
   // One summary trace line for a read's bad lines, not repeated while the file keeps
   // the same faults.
   void TraceSummary(int Slot, const std::string& Summary);
+  // A read of one file off the GUI thread over the bars of now (BarFileReads.h):
+  // parse(bars, bad, cancelled) on a worker, then on this thread the bad lines' summary
+  // traced and show(result); a read over bars that changed meanwhile is started again by
+  // again(Again + 1), at most ReadAgain times.
+  template <class Parse, class Show>
+  void ReadFile(int Slot, const char* Where, const std::string& Name, int Again, Parse parse, Show show,
+                std::function<void(int)> again);
   void EndLiteRun();
   void ShowServerBars(const TServerBarsRead& Read);
   // The bar times the reads place file times on, and whether the bars a read was placed

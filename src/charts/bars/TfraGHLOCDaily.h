@@ -161,7 +161,7 @@ class TfraGHLOCDaily : public TfraGHLOC {
   // The peak lines of the volume pane from a right click at (X, Y) of the volume axis.
   void VolumePeakLines(double X, double Y);
   // Off the GUI thread; the marks show when the read ends.
-  void ReadEventiFile(int Layer);
+  void ReadEventiFile(int Layer, int Again = 0);
   void ShowDayEvents(int Layer, const std::string& Name, const TDayEventsRead& Read);
   void ImgCancEventiClick(QObject* Sender);
 
