@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Generates the demo analysis server's files (lists, profiles, radar and percentile readings, last prices,
 pictures, bar-chart overlays and bar files) into a folder and serves it on 127.0.0.1. Usage: demo-analysis.py FOLDER PORT"""
+import bisect
 import http.server
 import math
 import os
@@ -144,35 +145,15 @@ def weekdays(count):
 def overlay_files(name, centre, step, rnd, contract=False):
     """What the bar chart lays over its bars: four acceleration overlays (marks with a
     colour, a line type and a number), three broken lines, the 30-minute bar colours and
-    the constant-volume bar files of the "Barre A/B + Livelli" charts."""
+    the constant-volume bar files of the "Barre A/B + Livelli" charts. Marks and broken
+    lines stand near the A bars' prices of their time, so that they show over the bars."""
     files = {}
     days = weekdays(5)
-    for n in range(1, 5):
-        lines = []
-        for d in days:
-            for hour in range(9 + n % 2, 17, 2):
-                t = d + (hour + rnd.random()) / 24
-                price = centre + rnd.randrange(-30, 31) * step
-                colour = rnd.randrange(1, 7)
-                lines.append(f"{n}|{t:.6f}|{price:g}|{colour}|{rnd.randrange(0, 4)}|1|{rnd.randrange(1, 10)}|"
-                             f"Acc{n} {price:g}")
-        files[f"{name}_AccBarre{n}.txt"] = "\n".join(lines) + "\n"
-    for suffix in ("", "2", "3"):
-        lines = []
-        price = centre + rnd.randrange(-10, 11) * step
-        for d in days:
-            for hour in range(9, 18):
-                price += rnd.randrange(-8, 9) * step
-                lines.append(f"s|{d + (hour + 0.25) / 24:.6f}|{price:g}")
-        files[f"{name}_AccBarre1_Spezzata{suffix}.txt"] = "\n".join(lines) + "\n"
-    ranges = []
-    for d in days:
-        for start in (9.5, 11, 14.5):
-            ranges.append(f"c|{d + (start + 0.5) / 24:.6f}|{d + start / 24:.6f}")
-    files[f"{name}_Acc30barrecolorate.txt"] = "\n".join(ranges) + "\n"
+    closes = {}
     for folder, minutes in (("barreA_lite", 5), ("barreB_lite", 15)):
         lines = []
         price = centre
+        times, prices = [], []
         for d in days:
             t = 8 * 60
             while t < 17 * 60 + 30:
@@ -183,10 +164,42 @@ def overlay_files(name, centre, step, rnd, contract=False):
                 # The server writes the decimal comma as often as the point.
                 text = [f"{v:g}".replace(".", ",") if rnd.random() < 0.5 else f"{v:g}" for v in (o, hi, lo, price)]
                 lines.append(f"b|{'|'.join(text)}|{d + t / 1440:.6f}|{rnd.randrange(-50, 51)}")
+                times.append(d + t / 1440)
+                prices.append(price)
                 t += minutes
+        closes[folder] = (times, prices)
         # A contract of the list (code + two letters) names its file code + ".txt"; a code
         # without one, code + "txt".
         files[f"{folder}/{name}.txt" if contract else f"{folder}/{name}txt"] = "\n".join(lines) + "\n"
+    times, prices = closes["barreA_lite"]
+
+    def near(t, spread):
+        """A price about the A bars' close at time t."""
+        i = max(0, bisect.bisect_right(times, t) - 1)
+        return prices[i] + rnd.randrange(-spread, spread + 1) * step
+
+    for n in range(1, 5):
+        lines = []
+        for d in days:
+            for hour in range(9 + n % 2, 17, 2):
+                t = d + (hour + rnd.random()) / 24
+                price = near(t, 6)
+                colour = rnd.randrange(1, 7)
+                lines.append(f"{n}|{t:.6f}|{price:g}|{colour}|{rnd.randrange(0, 4)}|1|{rnd.randrange(1, 10)}|"
+                             f"Acc{n} {price:g}")
+        files[f"{name}_AccBarre{n}.txt"] = "\n".join(lines) + "\n"
+    for suffix in ("", "2", "3"):
+        lines = []
+        for d in days:
+            for hour in range(9, 18):
+                t = d + (hour + 0.25) / 24
+                lines.append(f"s|{t:.6f}|{near(t, 8):g}")
+        files[f"{name}_AccBarre1_Spezzata{suffix}.txt"] = "\n".join(lines) + "\n"
+    ranges = []
+    for d in days:
+        for start in (9.5, 11, 14.5):
+            ranges.append(f"c|{d + (start + 0.5) / 24:.6f}|{d + start / 24:.6f}")
+    files[f"{name}_Acc30barrecolorate.txt"] = "\n".join(ranges) + "\n"
     return files
 
 

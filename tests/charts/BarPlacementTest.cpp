@@ -1,6 +1,7 @@
 // Placement of file times on intraday and daily bars.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "BarPlacement.h"
@@ -32,11 +33,40 @@ TEST(BarPlacementTest, IntradayRule) {
   };
   for (const auto& c : cases) {
     int resume = 0;
-    for (std::size_t k = 0; k < c.times.size(); ++k)
+    TBarPlacer placer(bars, c.stepBack);
+    for (std::size_t k = 0; k < c.times.size(); ++k) {
       EXPECT_EQ(PlaceOnBar(bars, c.times[k], resume, c.stepBack), c.expected[k]) << c.name << " #" << k;
+      EXPECT_EQ(placer.Place(c.times[k]), c.expected[k]) << c.name << " #" << k << " by search";
+    }
   }
   int resume = 0;
   EXPECT_EQ(PlaceOnBar(std::span<const double>{}, At(10, 0), resume, true), -1);
+  EXPECT_EQ(TBarPlacer(std::span<const double>{}, true).Place(At(10, 0)), -1);
+}
+
+// The search finds what the bar-by-bar walk finds: bars of equal times, times of every
+// kind, and bar times that go back (walked as before).
+TEST(BarPlacementTest, SearchAgreesWithTheWalk) {
+  const std::vector<std::vector<double>> barSets = {
+      {At(10, 0), At(10, 10), At(10, 10), At(10, 10), At(10, 20), At(10, 30)},
+      {At(10, 0), At(10, 20), At(10, 10), At(10, 30), At(10, 25)},
+      {At(10, 0)},
+  };
+  std::vector<double> times;
+  for (int m = -5; m <= 40; m += 1) times.push_back(At(10, 0) + m / 1440.0 + (m % 3) / 86400.0);
+  times.push_back(std::nan(""));
+  times.push_back(1e308);
+  times.push_back(-1e308);
+  times.push_back(At(10, 10));
+  times.push_back(At(10, 5));
+  for (const auto& bars : barSets)
+    for (bool stepBack : {false, true}) {
+      int resume = 0;
+      TBarPlacer placer(bars, stepBack);
+      for (std::size_t k = 0; k < times.size(); ++k)
+        EXPECT_EQ(placer.Place(times[k]), PlaceOnBar(bars, times[k], resume, stepBack))
+            << bars.size() << " bars, step back " << stepBack << ", time #" << k;
+    }
 }
 
 TEST(BarPlacementTest, DailyRule) {

@@ -160,6 +160,9 @@ class BarToolsTest : public ::testing::Test {
     return r;
   }
 
+  // The frame's file reads run off the GUI thread: true once the last has shown.
+  static bool ReadsDone(const TfraGHLOC& f) { return WaitFor([&] { return !f.ReadsBusy(); }); }
+
   // The bar axes as the view window sets them.
   static void WideView(TfraGHLOC& f) {
     for (QCPAxis* a : {f.AxBottom, f.AxTop, f.Custom[2]}) a->setRange(-1, f.Calc->BarCount + 10);
@@ -796,6 +799,7 @@ TEST_F(BarToolsTest, TradeMarksFollowThePlacementRuleAndTheGap) {
     WriteFile("TRADES.txt", text);
     status.status.clear();
     f.LoadTradesClick();
+    ASSERT_TRUE(ReadsDone(f));
     std::vector<std::pair<int, double>> longs, shorts;
     for (const auto& m : f.MarksOf(f.LongTrades)) longs.push_back({static_cast<int>(m.X), m.Y});
     for (const auto& m : f.MarksOf(f.ShortTrades)) shorts.push_back({static_cast<int>(m.X), m.Y});
@@ -815,14 +819,20 @@ TEST_F(BarToolsTest, MissingAndEmptyFilesSayWhichFile) {
   qvtest::StatusRecorder status;
   TfraGHLOC& f = LoadedFrame();
   f.ReadTradesFile();
+  ASSERT_TRUE(ReadsDone(f));
   f.ReadEventiFile(1);
+  ASSERT_TRUE(ReadsDone(f));
   f.ReadEventiFile(2);
+  ASSERT_TRUE(ReadsDone(f));
   WriteFile("TRADES.txt", "\r\n");
   WriteFile("EVENTI.txt", "");
   WriteFile("EVENTI2.txt", "\n");
   f.ReadTradesFile();
+  ASSERT_TRUE(ReadsDone(f));
   f.ReadEventiFile(1);
+  ASSERT_TRUE(ReadsDone(f));
   f.ReadEventiFile(2);
+  ASSERT_TRUE(ReadsDone(f));
   const std::vector<std::pair<int, std::string>> want = {
       {0, "File TRADES.txt non trovato!"}, {0, "File : EVENTI.txt non trovato!"}, {0, "File : EVENTI2.txt non trovato!"},
       {0, "File TRADES.txt vuoto!"},       {0, "File : EVENTI.txt vuoto!"},       {0, "File : EVENTI2.txt vuoto!"}};
@@ -839,7 +849,9 @@ TEST_F(BarToolsTest, EventMarksSitOnTheHighsWithTheirLines) {
                               Comma(f.Calc->BarTime.at(30)) + "|later\r\n");
   WriteFile("EVENTI2.txt", Serial(f.Calc->BarTime.at(8)) + "|two\r\n");
   f.LoadEventiClick();
+  ASSERT_TRUE(ReadsDone(f));
   f.LoadEventi2Click();
+  ASSERT_TRUE(ReadsDone(f));
   const auto marks = f.MarksOf(f.Eventi);
   ASSERT_EQ(marks.size(), 3u);
   const std::pair<int, std::string> want[] = {{7, "first\nsecond"}, {7, "same bar"}, {31, "later"}};
@@ -871,6 +883,7 @@ TEST_F(BarToolsTest, DisplayStatesRotate) {
     return out;
   };
   f.LoadTradesClick();  // state 1: points without texts
+  ASSERT_TRUE(ReadsDone(f));
   struct Step {
     int tag;
     bool visible;
@@ -889,9 +902,11 @@ TEST_F(BarToolsTest, DisplayStatesRotate) {
     f.ImgRotateBuySellClick();
   }
   f.ReadTradesFile();
+  ASSERT_TRUE(ReadsDone(f));
   f.ImgRotateBuySell->setProperty("Tag", 4);
   f.ImgRotateBuySellClick();
   f.LoadEventiClick();  // state 1
+  ASSERT_TRUE(ReadsDone(f));
   const Step events[] = {{1, true, {}}, {2, true, {"ev"}}, {0, false, {}}, {1, true, {}}};
   for (const Step& s : events) {
     SCOPED_TRACE(s.tag);
@@ -911,7 +926,9 @@ TEST_F(BarToolsTest, MarksAreDrawnWhereTheirBarsAre) {
                               Serial(f.Calc->BarTime.at(60) + halfMinute) + "|40|S|x|y\r\n");
   WriteFile("EVENTI.txt", Serial(f.Calc->BarTime.at(80) + halfMinute) + "|ev\r\n");
   f.LoadTradesClick();
+  ASSERT_TRUE(ReadsDone(f));
   f.LoadEventiClick();
+  ASSERT_TRUE(ReadsDone(f));
   f.G->replot();
   const QImage picture = f.G->toPixmap().toImage();
   auto colourNear = [&](QPointF at, QColor want) {

@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QLocale>
 #include <QTimer>
 
 #include <clocale>
+#include <functional>
 #include <memory>
 
+#include "BarFiles.h"
 #include "ChartTestKit.h"
 #include "ServerTestKit.h"
 #include "TBarSeries.h"
@@ -18,7 +21,9 @@
 #include "TChart.h"
 #include "TMarkedSeries.h"
 #include "TfraGHLOC.h"
+#include "EngineFormat.h"
 #include "dispatch/SelectedGraph.h"
+#include "dispatch/SymbolMaster.h"
 #include "util/Reports.h"
 #include "util/Text.h"
 #include "support/TestFiles.h"
@@ -109,9 +114,11 @@ class BarsServerTest : public qvtest::ServerTest {
     b.Time = BarAt(i);
     return b;
   }
+  // The download of a kind has ended and its file has been read and shown.
   static bool Settled(TfraGHLOC& f, int kind) {
-    return WaitFor([&] { return !f.ServerStep(kind)->Busy(); }, 15000);
+    return WaitFor([&] { return !f.ServerStep(kind)->Busy() && !f.ReadsBusy(); }, 15000);
   }
+  static bool ReadsDone(TfraGHLOC& f) { return WaitFor([&] { return !f.ReadsBusy(); }, 15000); }
   static std::vector<double> Keys(const std::vector<TMark>& marks) {
     std::vector<double> k;
     for (const TMark& m : marks) k.push_back(m.Key);
@@ -192,6 +199,7 @@ TEST_F(BarsServerTest, OverlayFiles) {
     f.TmrAcc1->stop();
     WriteLocal("FDAX_AccBarre1.txt", Join(c.lines));
     f.ReadAccBarreFile(1, false);
+    ASSERT_TRUE(ReadsDone(f));
     const std::vector<TMark> points = f.AccPoints(1)->Marks();
     EXPECT_EQ(Keys(points), c.keys);
     std::vector<TColor> colours;
@@ -216,6 +224,7 @@ TEST_F(BarsServerTest, OverlayFiles) {
   // The bar numbers and their labels.
   WriteLocal("FDAX_AccBarre1.txt", Join({AccLine(BarAt(2) + Second, 101, "2", 1, 1, 42)}));
   f.ReadAccBarreFile(1, false);
+  ASSERT_TRUE(ReadsDone(f));
   ASSERT_EQ(f.AccBars(1)->Marks().size(), 1u);
   EXPECT_EQ(f.AccBars(1)->Marks()[0].Value, 42);
   EXPECT_EQ(f.AccBars(1)->Marks()[0].Label, "42");
@@ -224,6 +233,7 @@ TEST_F(BarsServerTest, OverlayFiles) {
   std::filesystem::remove(Local("FDAX_AccBarre1.txt"));
   sink.messages.clear();
   f.ReadAccBarreFile(1, false);
+  ASSERT_TRUE(ReadsDone(f));
   EXPECT_TRUE(StatusHas("File : FDAX_AccBarre1.txt non trovato!"));
   EXPECT_TRUE(f.AccPoints(1)->Marks().empty());
 }
@@ -301,6 +311,7 @@ TEST_F(BarsServerTest, FourthOverlayIsLocalAndLeavesThePricePaneWhole) {
   TfraGHLOC& f = MakeFrame();
   WriteLocal("FDAX_AccBarre4.txt", Join({AccLine(BarAt(2) + Second, 103)}));
   f.ImgAc4Click();
+  ASSERT_TRUE(ReadsDone(f));
   EXPECT_TRUE(f.IstAcc4->visible());
   EXPECT_EQ(f.AccBars(4)->Marks().size(), 1u);
   EXPECT_EQ(f.PriceAxesEnd(), 100) << "the fourth overlay's bars take no room from the price pane";
@@ -339,6 +350,7 @@ TEST_F(BarsServerTest, LevelLineFollowsABarClosedLive) {
   TfraGHLOC& f = MakeFrame();
   WriteLocal("FDAX_AccBarre1.txt", Join({AccLine(BarAt(2) + Second, 103)}));
   f.ReadAccBarreFile(1, false);
+  ASSERT_TRUE(ReadsDone(f));
   ASSERT_EQ(f.AccLevelLines(1).size(), 1u);
   EXPECT_EQ(f.AccLevelLines(1)[0]->end->coords().x(), Bars - 1);
   f.Calc->AddBarRow(Bar(Bars));
@@ -447,6 +459,7 @@ TEST_F(BarsServerTest, BarFileLinesUnderTwoLocales) {
     f.ServerBarFile = "FDAXtxt";
     WriteLocal("FDAXtxt", file);
     f.ReadBarreLiteFile();
+    ASSERT_TRUE(ReadsDone(f));
     std::setlocale(LC_ALL, before.c_str());
     QLocale::setDefault(QLocale::c());
     const TCalcClass& e = *f.Calc;
@@ -462,13 +475,15 @@ TEST_F(BarsServerTest, BarFileLinesUnderTwoLocales) {
     EXPECT_EQ(f.DrawnCount(), 2);
     EXPECT_EQ(f.LoadPhase, 1);
   }
-  EXPECT_NE(Trace().find("TfraGHLOC.ReadBarreLiteFile : riga scartata --> "), std::string::npos);
+  // One summary line for the file's bad lines, not one line each.
+  EXPECT_NE(Trace().find("TfraGHLOC.ReadBarreLiteFile : FDAXtxt : 1 righe scartate: [2] "), std::string::npos);
 
   // A file without a bar leaves the chart as it was.
   TfraGHLOC& f = MakeFrame(BARRE_A_PIU_LIVELLI, 4);
   f.ServerBarFile = "FDAXtxt";
   WriteLocal("FDAXtxt", "rotta|x\r\n\r\n");
   f.ReadBarreLiteFile();
+  ASSERT_TRUE(ReadsDone(f));
   EXPECT_EQ(f.Calc->BarCount, 4);
   EXPECT_EQ(f.DrawnCount(), 4);
 
@@ -532,6 +547,68 @@ TEST_F(BarsServerTest, BarFileDownloadsKeepTheUsersLines) {
   EXPECT_EQ(b.Calc->BarCount, 1);
 }
 
+// A server product opened from the chooser carries only its code: the band and the
+// average of the header come from the master's instrument of that code or product name.
+TEST_F(BarsServerTest, ServerProductTakesItsInstrumentsBand) {
+  struct BandCase {
+    const char* name;
+    std::vector<std::string> master;
+    double band;  // Sup - MM expected
+    int averaged;  // closes in the last average
+  };
+  const BandCase cases[] = {
+      {"ChosenCodeInTheMaster", {"FESX", "FDAX"}, 10, 3},
+      {"ProductNameInTheMaster", {"FDAXZ6"}, 10, 3},
+      {"NoInstrument", {"FESX"}, 0, 11},
+  };
+  std::vector<std::string> lines;
+  for (int i = 0; i < 12; ++i)
+    lines.push_back("0|" + S(100 + i) + "|" + S(102 + i) + "|" + S(99 + i) + "|" + S(100 + 2 * i) + "|" + S(BarAt(i)) +
+                    "|1");
+  http_.Serve("/ita/AccCum/barreA_lite/FDAXZ6.txt", {.body = Join(lines)});
+  for (const BandCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    SymbolMaster.clear();
+    for (const std::string& code : c.master) {
+      TRecSymbol s = qvtest::Instrument(code);
+      s.Overshooting = 10;
+      s.BarreMM = 3;
+      s.NumDecimali = 2;
+      SymbolMaster.push_back(s);
+    }
+    AccProductList = {{"FESXZ6", 11}, {"FDAXZ6", 10}};
+    SelectedGraph.Style = BARRE_A_PIU_LIVELLI;
+    std::unique_ptr<TCountingHLOC> f(CreateFrame<TCountingHLOC>(nullptr));
+    TSelectedGraph request;
+    request.Style = BARRE_A_PIU_LIVELLI;
+    request.SymbolIndex = -1;  // as the server chooser opens it: a code and nothing else
+    request.Symbol.CodDB = "FDAX";
+    request.Info.Acc1 = request.Info.Acc2 = -1;
+    f->SetSelectedGraph(request);
+    f->Calc->SetSymbolParameters(request.Symbol);
+    f->ApplyViewSettings();
+    f->LoadHistory(request.Symbol);
+    ASSERT_TRUE(WaitFor([&] { return !f->FirstServerLoad; }, 15000));
+    const TCalcClass& e = *f->Calc;
+    ASSERT_EQ(e.BarCount, 12);
+    const auto last = static_cast<std::size_t>(e.BarCount - 1);
+    EXPECT_DOUBLE_EQ(e.BoolUP[last] - e.CloseMM[last], c.band);
+    EXPECT_DOUBLE_EQ(e.CloseMM[last] - e.BoolDOWN[last], c.band);
+    double sum = 0;
+    for (int k = 0; k < c.averaged; ++k) sum += e.BarClose[last - 1 - static_cast<std::size_t>(k)];
+    EXPECT_NEAR(e.CloseMM[last], sum / c.averaged, 1e-9) << "the instrument's number of bars in the average";
+    EXPECT_EQ(f->edtDynamicOS->text().toStdString(), c.band == 0 ? "0" : "10");
+    const std::string title = f->G->Title()->text().toStdString();
+    EXPECT_EQ(title.rfind("MM:", 0), 0u) << title;
+    if (c.band != 0) {
+      EXPECT_EQ(f->PriceFormat, "0.##");
+      EXPECT_EQ(title.find("Sup:" + calcfmt::FormatFloat("0.##", e.CloseMM[last])), std::string::npos) << title;
+    }
+    EXPECT_EQ(f->GraphRec.Symbol.CodDB, "FDAX") << "the window keeps its code";
+  }
+  SymbolMaster.clear();
+}
+
 struct FaultCase {
   const char* name;
   HttpRoute route;
@@ -572,6 +649,193 @@ TEST_F(BarsServerTest, BarFileFaultsKeepTheChart) {
     }
   }
   EXPECT_NE(Trace().find("TfraGHLOC.DownloadAndReadFromHTTP : Errore Download File --> "), std::string::npos);
+}
+
+// ---------------------------------------------------------------- hostile files
+
+// Every file reader of the bar chart against the answers a misbehaving server or a damaged
+// file gives: the GUI thread is never held long, what is shown stays within the chart's
+// limits, the bad lines make at most one bounded trace line per read, and a bar file
+// without a bar leaves the chart as it was.
+struct HostileReader {
+  const char* name;
+  const char* trace;                            // the reader's trace prefix
+  std::function<std::string(int)> good;         // a good line of the file (no line break)
+  std::function<std::string()> bad;             // lines whose numbers no market has
+  std::function<void(TCountingHLOC&, const std::string&)> run;  // the file given, read and shown
+  std::function<std::size_t(TCountingHLOC&)> shown;
+  std::size_t limit;
+};
+
+TEST_F(BarsServerTest, HostileFilesAreBoundedTracedOnceAndKeepTheChart) {
+  net::NetLimits limits = qvtest::ShortServerLimits();
+  limits.maxBytes = 32 << 20;  // the program's own cap
+  SetServerDownloadLimits(limits);
+  const std::string inf = "inf", nan = "nan";
+  auto at = [](int k) { return S(BarAt(k % (Bars - 1)) + 30 * Second); };
+  auto serve = [this](TCountingHLOC& f, const std::string& path, const std::string& body, int kind,
+                       const std::function<void()>& start) {
+    http_.Serve(path, {.body = body});
+    start();
+    ASSERT_TRUE(Settled(f, kind));
+  };
+  auto local = [this](TCountingHLOC& f, const std::string& name, const std::string& body,
+                      const std::function<void()>& start) {
+    WriteLocal(name, body);
+    start();
+    ASSERT_TRUE(ReadsDone(f));
+  };
+  const std::vector<HostileReader> readers = {
+      {"bar file", "TfraGHLOC.ReadBarreLiteFile",
+       [](int k) {
+         return "0|100,5|102|99.5|101|" + S(BarAt(0) + k * Second) + "|" + std::to_string(k % 50);
+       },
+       [&] {
+         return Join({"0|100|101|99|100|1e308|1", "0|100|101|99|100|-1e308|1", "0|" + inf + "|101|99|100|" + at(1) + "|1",
+                      "0|9e249|101|99|100|" + at(2) + "|1", "0|100|101|1e-320|100|" + at(3) + "|1",
+                      "0|100|101|99|" + nan + "|" + at(4) + "|1", "0|100|101|99|100|" + at(5) + "|1e99"});
+       },
+       [&](TCountingHLOC& f, const std::string& body) {
+         serve(f, "/ita/AccCum/barreA_lite/FDAXtxt", body, TfraGHLOC::LiteReadSlot, [&] { f.BitBtn1Click(); });
+       },
+       [](TCountingHLOC& f) { return static_cast<std::size_t>(f.Calc->BarCount); }, MaxServerBars},
+      {"acceleration overlay", "TfraGHLOC.ReadAccBarreFile",
+       [&](int k) { return AccLine(BarAt(k % (Bars - 1)) + 30 * Second, 100 + k % 7, "2", 1 + k % 3, 1, k % 9, "L"); },
+       [&] {
+         return Join({AccLine(1e308, 100), "x|" + at(1) + "|" + inf + "|1|1|1|1|L", AccLine(BarAt(2), 9e249),
+                      AccLine(BarAt(3), 1e-320), AccLine(BarAt(4), 100, "1", 1, 1000000000)});
+       },
+       [&](TCountingHLOC& f, const std::string& body) {
+         serve(f, "/ita/AccCum/FDAX_AccBarre1.txt", body, 0, [&] { f.ImgAcClick(1); });
+       },
+       [](TCountingHLOC& f) { return std::max(f.AccPoints(1)->Marks().size(), f.AccLevelLines(1).size()); },
+       MaxFileMarks},
+      {"broken line", "TfraGHLOC.ReadAccSpezzataFile", [&](int k) { return "x|" + at(k) + "|" + S(100 + k % 5); },
+       [&] { return Join({"x|1e308|100", "x|" + at(1) + "|" + inf, "x|" + at(2) + "|9e249", "x|" + at(3) + "|1e-320"}); },
+       [&](TCountingHLOC& f, const std::string& body) {
+         serve(f, "/ita/AccCum/FDAX_AccBarre1_Spezzata.txt", body, TfraGHLOC::FirstSpezzataSlot, [&] {
+           if (f.SPRedON->isVisible()) f.SPRedONClick(f.SPRedON);
+           f.SPRedONClick(f.SPRedOFF);
+         });
+       },
+       [](TCountingHLOC& f) { return static_cast<std::size_t>(f.SpezzataRossa->data()->size()); }, MaxLinePoints},
+      {"bar colours", "TfraGHLOC.ReadBarColorsFile",
+       [](int k) { return "x|" + S(BarAt(k % (Bars - 1)) + Second) + "|" + S(BarAt(k % (Bars - 1))); },
+       [&] { return Join({"x|1e308|" + at(1), "x|" + at(2) + "|-1e308", "x|" + nan + "|" + at(3)}); },
+       [&](TCountingHLOC& f, const std::string& body) {
+         serve(f, "/ita/AccCum/FDAX_Acc30barrecolorate.txt", body, TfraGHLOC::BarColoursSlot, [&] { f.Image6Click(); });
+       },
+       [](TCountingHLOC& f) {
+         std::size_t n = 0;
+         for (int i = 0; i <= Bars; ++i) n += f.Series1->HasCandleColour(i) ? 1 : 0;
+         return n;
+       },
+       static_cast<std::size_t>(Bars)},
+      {"trades", "TfraGHLOC.ReadTradesFile",
+       [&](int k) { return "FDAX|" + at(k) + "|" + S(100 + k % 5) + "|" + (k % 2 ? "B" : "S") + "|a|b"; },
+       [&] {
+         return Join({"FDAX|1e308|100|B|a|b", "FDAX|" + at(1) + "|" + inf + "|B|a|b", "FDAX|" + at(2) + "|9e249|S|a|b",
+                      "FDAX|" + at(3) + "|1e-320|S|a|b"});
+       },
+       [&](TCountingHLOC& f, const std::string& body) { local(f, "TRADES.txt", body, [&] { f.LoadTradesClick(); }); },
+       [](TCountingHLOC& f) { return f.MarksOf(f.LongTrades).size() + f.MarksOf(f.ShortTrades).size(); },
+       MaxFileMarks},
+      {"events", "TfraGHLOC.ReadEventiFile", [&](int k) { return at(k) + "|evento#" + std::to_string(k); },
+       [&] { return Join({"1e308|a", "-1e308|b", nan + "|c", "1e-320|d"}); },
+       [&](TCountingHLOC& f, const std::string& body) { local(f, "EVENTI.txt", body, [&] { f.LoadEventiClick(); }); },
+       [](TCountingHLOC& f) { return f.MarksOf(f.Eventi).size(); }, MaxFileMarks},
+  };
+  struct Body {
+    const char* name;
+    std::function<std::string(const HostileReader&)> text;
+    bool anyGood;  // holds a line to show
+    bool anyBad;
+  };
+  const Body bodies[] = {
+      {"empty body", [](const HostileReader&) { return std::string(); }, false, false},
+      {"truncated file",
+       [](const HostileReader& r) {
+         const std::string cut = r.good(3);
+         return r.good(1) + "\r\n" + r.good(2) + "\r\n" + cut.substr(0, cut.size() / 3);
+       },
+       true, true},
+      {"1 MB line", [](const HostileReader& r) { return std::string(1 << 20, '7') + "\r\n" + r.good(1) + "\r\n"; },
+       true, true},
+      {"mixed decimal separators",
+       [](const HostileReader& r) {
+         std::string g = r.good(4);
+         std::string comma = g;
+         for (char& c : comma)
+           if (c == '.') c = ',';
+         return r.good(1) + "\r\n" + comma + "\r\n" + r.good(5) + "\r\n";
+       },
+       true, false},
+      {"numbers no market has", [](const HostileReader& r) { return r.bad(); }, false, true},
+      {"40000 lines",
+       [](const HostileReader& r) {
+         std::string t;
+         for (int k = 0; k < 40000; ++k) t += r.good(k) + "\r\n";
+         return t;
+       },
+       true, false},
+      {"8 MiB of bad lines",
+       [](const HostileReader&) {
+         std::string t;
+         while (t.size() < (8u << 20)) t += "FDAX|zz|yy|B|no line of this file " + std::to_string(t.size()) + "\r\n";
+         return t;
+       },
+       false, true},
+  };
+  for (const HostileReader& r : readers) {
+    const bool barFile = std::string(r.name) == "bar file";
+    TCountingHLOC& f = MakeFrame(barFile ? BARRE_A_PIU_LIVELLI : CVBARS_A, barFile ? 0 : Bars);
+    if (barFile) {
+      f.ServerBarFile = "FDAXtxt";
+      r.run(f, Join({r.good(1), r.good(2), r.good(3)}));
+      ASSERT_EQ(f.Calc->BarCount, 3);
+    }
+    for (const Body& b : bodies) {
+      SCOPED_TRACE(std::string(r.name) + ", " + b.name);
+      const std::string text = b.text(r);
+      const std::size_t barsBefore = static_cast<std::size_t>(f.Calc->BarCount);
+      const std::string traceBefore = Trace();
+      // The longest time the GUI thread was away while the file was read and shown.
+      QElapsedTimer beat;
+      qint64 longest = 0;
+      QTimer heart;
+      QObject::connect(&heart, &QTimer::timeout, [&] {
+        longest = std::max(longest, beat.restart());
+      });
+      beat.start();
+      heart.start(5);
+      r.run(f, text);
+      heart.stop();
+      longest = std::max(longest, beat.elapsed());
+      EXPECT_LT(longest, 1500) << "ms the GUI thread was held (ASan build)";
+      EXPECT_LE(r.shown(f), r.limit);
+      if (barFile && !b.anyGood) EXPECT_EQ(static_cast<std::size_t>(f.Calc->BarCount), barsBefore) << "the chart is kept";
+      if (barFile) EXPECT_EQ(static_cast<std::size_t>(f.DrawnCount()), static_cast<std::size_t>(f.Calc->BarCount));
+      const std::string added = Trace().substr(traceBefore.size());
+      std::size_t lines = 0;
+      for (std::size_t at = added.find(r.trace); at != std::string::npos; at = added.find(r.trace, at + 1)) ++lines;
+      EXPECT_LE(lines, 1u) << added.substr(0, 600);
+      EXPECT_LE(added.size(), 4096u) << "trace bytes of one read";
+      if (b.anyBad) EXPECT_EQ(lines, 1u) << "the bad lines said once";
+    }
+    // The same faults read again are not traced again.
+    const std::string before = Trace();
+    r.run(f, bodies[6].text(r));
+    EXPECT_EQ(Trace().substr(before.size()).find(r.trace), std::string::npos) << r.name;
+  }
+  // A bar whose time no date has draws with its axis and read-outs writing "--".
+  TfraGHLOC& g = MakeFrame();
+  TBlockRT far = Bar(Bars);
+  far.Time = 1e308;
+  g.SendData(far);
+  g.DisegnaGraficoDaStorico();
+  g.G->replot();
+  EXPECT_FALSE(g.G->toPixmap().isNull());
+  EXPECT_EQ(g.BarLabel(Bars), "--");
 }
 
 TEST_F(BarsServerTest, WindowClosedDuringTransfers) {

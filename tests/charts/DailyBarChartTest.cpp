@@ -33,6 +33,7 @@
 #include "engine/DailyFixture.h"
 #include "store/ReaderThreads.h"
 #include "store/TQVDatabase.h"
+#include "core/TempAppPath.h"
 #include "support/EventLoop.h"
 #include "support/GuiApp.h"
 #include "support/TestDatabase.h"
@@ -322,16 +323,23 @@ TEST_F(DailyBarChartTest, LoadRangeFromTheNewestStoredDay) {
     SCOPED_TRACE(k.Name);
     StoreFixture(k.Stored ? std::size(kDailyRows) : 0, false);
     SymbolMaster[0].ReqToIB = k.ReqToIB;
+    TfraGHLOCDaily& first = MakeFrame(CVBARS_DAILY);
+    Load(first);
+    // A day just inside the range counted back from the newest stored day, and just
+    // outside the one counted back from today; seen by the next frame's load.
+    const DateTime oldest = kDailyRows[std::size(kDailyRows) - 1].Time - first.HistoryDays + 0.5;
+    frames.clear();
+    if (k.Stored)
+      db->Execute("INSERT INTO barreD (CodIB, OP, HI, LO, CL, Data, Volume, OP2, HI2, LO2, CL2, vWap) VALUES "
+                  "('FIB',10,11,9,10," + calcfmt::FloatToStr(oldest) + ",5,10,11,9,10,10)");
     TfraGHLOCDaily& f = MakeFrame(CVBARS_DAILY);
     Load(f);
     const DateTime yesterdayEnd = kToday - 1 + EncodeTime(23, 59, 59, 999);
     EXPECT_NEAR(f.EndDate, yesterdayEnd + (k.ReqToIB ? 0 : 1), 1e-9);
-    if (k.Stored) {
-      EXPECT_NEAR(f.StartDate, kDailyRows[std::size(kDailyRows) - 1].Time - f.HistoryDays, 1e-9);
-    } else {
-      EXPECT_LT(f.StartDate, kToday - 19000);
-    }
-    EXPECT_EQ(f.Calc->BarCount, k.Stored ? static_cast<int>(std::size(kDailyRows)) : 0);
+    EXPECT_LT(f.StartDate, kToday - 19000);
+    EXPECT_GT(f.StartDate, oldest);
+    EXPECT_EQ(f.Calc->BarCount, k.Stored ? static_cast<int>(std::size(kDailyRows)) + 1 : 0);
+    if (k.Stored) EXPECT_EQ(DateOf(f.Calc->BarTime[0]), DateOf(oldest));
     frames.clear();
   }
 }
@@ -609,10 +617,17 @@ TEST_F(DailyBarChartTest, VolumePeakLinesAndTheDataWindow) {
 }
 
 TEST_F(DailyBarChartTest, EventsGoOnTheirDays) {
+  qvtest::TempAppPath app;
+  app.SetDefaults();
   TfraGHLOCDaily& f = MakeFrame(CVBARS_DAILY);
   for (int i = 0; i < 5; ++i) f.Calc->AddDailyBarRow(DayRow(kDailyRows[static_cast<std::size_t>(i)]));
   const double d0 = kDailyRows[0].Time, d2 = kDailyRows[2].Time, d4 = kDailyRows[4].Time;
-  f.PlaceEvents(1, {{d0 - 3, "before"}, {d2 + 0.5, "on day 2"}, {d4 + 0.2, "on the last day"}});
+  qvtest::TempAppPath::WriteFile(std::filesystem::path(DownloadDir) / "EVENTI.txt",
+                                 calcfmt::FloatToStr(d0 - 3) + "|before\r\n" + calcfmt::FloatToStr(d2 + 0.5) +
+                                     "|on day 2\r\n" + calcfmt::FloatToStr(d4 + 0.2) + "|on the last day\r\n");
+  // Read off the GUI thread; the marks show when it ends.
+  f.ReadEventiFile(1);
+  ASSERT_TRUE(WaitFor([&] { return !f.ReadsBusy(); }));
   ASSERT_EQ(f.Eventi->dataCount(), 2);
   EXPECT_EQ(f.Eventi->data()->at(0)->key, 0);
   EXPECT_EQ(f.Eventi->data()->at(1)->key, 2);

@@ -605,6 +605,7 @@ TEST_F(DailyComparisonTest, EventMarksByDayAndTheRotateCycle) {
                            calcfmt::FloatToStr(days[9]) + "|last day\r\n";
   qvtest::TempAppPath::WriteFile(std::filesystem::path(DownloadDir) / "EVENTI.txt", file);
   f.LoadEventiClick(f.LoadEventi);
+  ASSERT_TRUE(qvtest::WaitFor([&] { return !f.ReadsBusy(); }));  // read off the GUI thread
   ASSERT_EQ(f.Eventi->dataCount(), 3);
   EXPECT_EQ(f.Eventi->data()->at(0)->key, 1);
   EXPECT_EQ(f.Eventi->data()->at(0)->value, f.Pair1.Close[1]);
@@ -622,9 +623,11 @@ TEST_F(DailyComparisonTest, EventMarksByDayAndTheRotateCycle) {
     EXPECT_EQ(marks.Visible(), texts);
   }
   f.LoadEventiClick(f.LoadEventi2);
+  ASSERT_TRUE(qvtest::WaitFor([&] { return !f.ReadsBusy(); }));  // read off the GUI thread
   EXPECT_EQ(status.Red.back(), "File : EVENTI2.txt non trovato!");
   qvtest::TempAppPath::WriteFile(std::filesystem::path(DownloadDir) / "EVENTI2.txt", "x|bad\r\n");
   f.LoadEventiClick(f.LoadEventi2);
+  ASSERT_TRUE(qvtest::WaitFor([&] { return !f.ReadsBusy(); }));  // read off the GUI thread
   EXPECT_EQ(status.Red.back().rfind("Errore lettura file EVENTI.txt:", 0), 0u) << status.Red.back();
 }
 

@@ -197,6 +197,42 @@ TEST(DateTimeSerial, FormatTable) {
   for (const auto& c : cases) EXPECT_EQ(qv::FormatDateTime(c.fmt, t), c.expected) << c.fmt;
 }
 
+// Every double decodes and formats: a file's "1e308" as a bar time must not overflow.
+TEST(DateTimeSerial, EveryDoubleDecodesAndFormats) {
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    double t;
+    const char* formatted;  // "dd/mm/yyyy hh:nn"
+    int year;               // what DecodeDateTime gives
+  };
+  const Case cases[] = {
+      {1e308, "--", 1899},
+      {-1e308, "--", 1899},
+      {inf, "--", 1899},
+      {-inf, "--", 1899},
+      {std::nan(""), "--", 1899},
+      {std::numeric_limits<double>::max(), "--", 1899},
+      {std::numeric_limits<double>::lowest(), "--", 1899},
+      {9.3e18, "--", 1899},   // just past what a 64-bit day number holds
+      {qv::EndDateTime, "--", 1899},
+      {qv::MinDateTime - 1e-6, "--", 1899},
+      {qv::EndDateTime - 1.0, "31/12/9999 00:00", 9999},
+      {qv::MinDateTime, "01/01/0001 00:00", 1},
+      {qv::EncodeDateTime(2026, 3, 2, 9, 30, 0, 0), "02/03/2026 09:30", 2026},
+      {1e-320, "30/12/1899 00:00", 1899},  // subnormal: a time, just after day 0
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.t);
+    EXPECT_EQ(qv::FormatDateTime("dd/mm/yyyy hh:nn", c.t), c.formatted);
+    EXPECT_EQ(qv::DecodeDateTime(c.t).year, c.year);
+    EXPECT_EQ(qv::IsDateTimeInRange(c.t), std::string(c.formatted) != "--");
+  }
+  EXPECT_EQ(qv::SerialDay(1e308), 0);
+  EXPECT_EQ(qv::SerialDay(std::nan("")), 0);
+  EXPECT_EQ(qv::SerialDay(-1.25), -2);
+  EXPECT_EQ(qv::SerialDay(45358.99), 45358);
+}
+
 TEST(DateTimeSerial, ParseTimeTable) {
   struct Case {
     const char* text;

@@ -15,6 +15,7 @@
 #include "store/TBarDailyDBThread.h"
 #include "store/TIstoDBThread.h"
 #include "store/TLinDBThread.h"
+#include "store/TNewestDBThread.h"
 #include "support/EventLoop.h"
 #include "support/TestDatabase.h"
 #include "util/DateTimeSerial.h"
@@ -195,6 +196,74 @@ TEST_F(HistoryReaders, EachRequestDeliversItsRowsInOrderThenDone) {
     EXPECT_EQ(rec.Times(), Expected(*c.rows, c.timeColumn, c.keep)) << c.name;
     qvtest::Pump(std::chrono::milliseconds(20));
     EXPECT_EQ(rec.done, 1) << c.name << ": one end only";
+  }
+}
+
+// A range counted back from the newest stored time: the reader asks for that time on its
+// own connection before its SELECT; without one that is a market date the range stays.
+TEST_F(HistoryReaders, ARangeFromTheNewestStoredTimeIsAskedForByTheReader) {
+  // "FAR": bars on every fixture day, one tick at a time no market has.
+  std::vector<GenRow> farBars;
+  for (int d : DayOffsets) farBars.push_back({"FAR", {1, 2, 0.5, 1.5, Day0 + d + 0.5, 0}});
+  qvtest::InsertRows(db_->Admin(), "barreA", BarColumns, farBars);
+  qvtest::InsertRows(db_->Admin(), "REALTIME", TickColumns, {{"FAR", {2, 1e308, 1, 1}}});
+  const DateTime newestTick = Day0 + 7 + 551 * Minute;  // the last ES tick
+  struct Case {
+    const char* name;
+    char reader;
+    HistoryRequest request;
+    NewestAnchor anchor;
+    const std::vector<GenRow>* rows;
+    int timeColumn;
+    std::function<bool(const GenRow&)> keep;
+  };
+  const Fixture& f = *fixture_;
+  const std::vector<Case> cases = {
+      {"bars from two days before the newest tick", 'B', Req(HistoryTable::BarreA, "ES", Day0 - 100, Day0 + 30),
+       {HistoryTable::Realtime, 2}, &f.bars, 4,
+       [&](const GenRow& r) { return r.values[4] >= newestTick - 2; }},
+      {"daily bars from three days before the newest day", 'D', Req(HistoryTable::BarreD, "ES", Day0 - 100, Day0 + 30),
+       {HistoryTable::BarreD, 3}, &f.daily, 4, [&](const GenRow& r) { return r.values[4] >= Day0 + 4; }},
+      {"no stored row of the code: the range stays", 'B', Req(HistoryTable::BarreA, "ES", Day0 + 1, Day0 + 1.9999),
+       {HistoryTable::BarreTT, 0}, &f.bars, 4,
+       [&](const GenRow& r) { return r.values[4] >= Day0 + 1 && r.values[4] < Day0 + 2; }},
+      {"a newest time that is no market date: the range stays", 'B',
+       Req(HistoryTable::BarreA, "FAR", Day0 + 3, Day0 + 30), {HistoryTable::Realtime, 1}, &farBars, 4,
+       [&](const GenRow& r) { return r.values[4] >= Day0 + 3; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HistoryRequest request = c.request;
+    request.fromNewest = c.anchor;
+    RecordingReceiver rec;
+    if (c.reader == 'B')
+      TBarDBThread::Start(db_->Settings(), request, rec, rec);
+    else
+      TBarDailyDBThread::Start(db_->Settings(), request, rec, rec);
+    ASSERT_TRUE(Wait(rec));
+    EXPECT_EQ(rec.done, 1);
+    EXPECT_TRUE(rec.errors.empty()) << (rec.errors.empty() ? "" : rec.errors[0]);
+    EXPECT_EQ(rec.Times(), Expected(*c.rows, c.timeColumn, c.keep));
+  }
+
+  // The newest time alone, as one row: what a frame fills its controls from.
+  struct NewestCase {
+    HistoryTable table;
+    std::string code;
+    DateTime newest;
+  };
+  const NewestCase newest[] = {{HistoryTable::Isto, "ES", Day0 + 7},
+                               {HistoryTable::Realtime, "ES", newestTick},
+                               {HistoryTable::Realtime, "FAR", 0},
+                               {HistoryTable::BarreD, "NOPE", 0}};
+  for (const NewestCase& c : newest) {
+    SCOPED_TRACE(c.code);
+    RecordingReceiver rec;
+    TNewestDBThread::Start(db_->Settings(), c.table, c.code, rec, rec);
+    ASSERT_TRUE(Wait(rec));
+    EXPECT_EQ(rec.done, 1);
+    ASSERT_EQ(rec.rows.size(), 1u);
+    EXPECT_DOUBLE_EQ(rec.rows[0].Time, c.newest);
   }
 }
 

@@ -1,5 +1,7 @@
 #include "BarPlacement.h"
 
+#include <algorithm>
+
 namespace qv {
 
 int PlaceOnBar(std::span<const double> barTime, double t, int& resume, bool stepBack) {
@@ -14,6 +16,22 @@ int PlaceOnBar(std::span<const double> barTime, double t, int& resume, bool step
     }
   }
   return -1;
+}
+
+TBarPlacer::TBarPlacer(std::span<const double> barTime, bool stepBack)
+    : barTime_(barTime), stepBack_(stepBack), ordered_(std::is_sorted(barTime.begin(), barTime.end())) {}
+
+int TBarPlacer::Place(double t) {
+  if (!ordered_) return PlaceOnBar(barTime_, t, resume_, stepBack_);
+  const int count = static_cast<int>(barTime_.size());
+  int r = resume_ < 0 ? 0 : resume_;
+  if (r >= count) return -1;
+  if (stepBack_ && r > 0 && barTime_[static_cast<std::size_t>(r)] > t) --r;
+  // The first bar later than t: t lies in the interval that ends there.
+  const auto later = std::upper_bound(barTime_.begin() + r, barTime_.end(), t);
+  if (later == barTime_.begin() + r || later == barTime_.end()) return -1;
+  resume_ = static_cast<int>(later - barTime_.begin());
+  return resume_;
 }
 
 int PlaceOnDay(std::span<const double> barDate, double t, int& cursor) {

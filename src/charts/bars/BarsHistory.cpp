@@ -13,7 +13,6 @@
 #include "TServerDownload.h"
 #include "TfraGHLOC.h"
 #include "app/Globals.h"
-#include "store/TQVDatabase.h"
 #include "util/DateTimeSerial.h"
 #include "util/Text.h"
 #include "util/Trace.h"
@@ -28,17 +27,13 @@ void TfraGHLOC::LoadHistory(const TRecSymbol& Symbol) {
   ClearChart();
   SymbolCode = Symbol.CodDB;
   const GStyle style = GraphRec.Style;
-  if (style == CVBARS_B || style == CVBARS_B_FULL) {
-    if (YearToDate) {
-      StartDate = EncodeDate(DecodeDateTime(EndDate).year, 1, 1);
-    } else {
-      const DateTime latest = Store ? Store->GetOlderDateFromSymbol(SymbolCode, "realtime") : 0;
-      if (latest > 0) StartDate = latest - HistoryDays;
-    }
-  }
+  const bool fromNewestTick = (style == CVBARS_B || style == CVBARS_B_FULL) && !YearToDate;
+  if ((style == CVBARS_B || style == CVBARS_B_FULL) && YearToDate)
+    StartDate = EncodeDate(DecodeDateTime(EndDate).year, 1, 1);
   if (style == BARRE_A_PIU_LIVELLI || style == BARRE_B_PIU_LIVELLI) {
     // Their bars come from the analysis server's file.
     ChooseServerBarFile(Symbol.CodDB);
+    UseServerInstrument(Symbol.CodDB);
     FirstServerLoad = true;
     TmrDownloadHTTP->setInterval(TServerDownload::FirstRunDelayMs);
     TmrDownloadHTTP->start();
@@ -49,6 +44,8 @@ void TfraGHLOC::LoadHistory(const TRecSymbol& Symbol) {
   // Bars of one time in the order they were stored.
   HistoryRequest request = BaseHistoryRequest();
   request.order = HistoryOrder::DataId;
+  // Counted back from the symbol's newest stored tick, which the reader asks for.
+  if (fromNewestTick) request.fromNewest = NewestAnchor{HistoryTable::Realtime, static_cast<double>(HistoryDays)};
   StartBarReader(request);
   NextTrendColor = 0xFFFFFF;
   pnlTrendLines->show();

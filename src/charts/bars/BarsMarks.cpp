@@ -10,14 +10,15 @@
 #include <span>
 #include <stdexcept>
 
-#include "BarPlacement.h"
+#include "BarFileReads.h"
 #include "ChartWindow.h"
 #include "EngineFormat.h"
 #include "TCalcClass.h"
 #include "TChart.h"
 #include "TfraGHLOC.h"
-#include "TradesFile.h"
+#include "app/Globals.h"
 #include "util/Reports.h"
+#include "util/SafeNames.h"
 #include "util/Text.h"
 
 namespace qv {
@@ -99,39 +100,35 @@ void TfraGHLOC::ShowMarkTexts(QCPGraph* S, int State) {
 
 void TfraGHLOC::LoadTradesClick() {
   LoadTrades->setEnabled(false);
-  ReadTradesFile();
-  LoadTrades->setEnabled(true);
-  ImgRotateBuySell->setProperty("Tag", 0);
-  ImgRotateBuySellClick();
+  ReadTradesFile(0, [this] {
+    LoadTrades->setEnabled(true);
+    ImgRotateBuySell->setProperty("Tag", 0);
+    ImgRotateBuySellClick();
+  });
 }
 
-void TfraGHLOC::ReadTradesFile() {
-  ClearMarks(LongTrades);
-  ClearMarks(ShortTrades);
-  const TCalcClass& c = *Calc;
-  try {
-    const std::optional<std::string> text = ReadDownloadText("TRADES.txt");
-    if (!text) {
-      ShowStatusMessage(0, "File TRADES.txt non trovato!");
-      return;
-    }
-    if (!HasLines(*text)) {
-      ShowStatusMessage(0, "File TRADES.txt vuoto!");
-      return;
-    }
-    std::string bad;
-    const std::vector<TTradeLine> lines = ParseTradesText(*text, SymbolCode, &bad);
-    const std::span<const double> times(c.BarTime.data(), static_cast<std::size_t>(std::max(c.BarCount, 0)));
-    int resume = 0;
-    for (const TTradeLine& l : lines) {
-      const int bar = PlaceOnBar(times, (l.Time * 24 + GapHours) / 24, resume, false);
-      if (bar >= 0) AddMark(l.Long ? LongTrades : ShortTrades, {static_cast<double>(bar), l.Price, l.Label});
-    }
-    // Another program's file: a bad line is skipped, the others still marked.
-    if (!bad.empty()) ShowStatusMessage(0, "Errore lettura file TRADES.txt:riga non valida: " + bad);
-  } catch (const std::exception& e) {
-    ShowStatusMessage(0, std::string("Errore lettura file TRADES.txt:") + e.what());
-  }
+void TfraGHLOC::ReadTradesFile() { ReadTradesFile(0, {}); }
+
+void TfraGHLOC::ReadTradesFile(int Again, std::function<void()> Then) {
+  const auto path = SafePathIn(DownloadDir, "TRADES.txt");
+  ReadFile(
+      TradesReadSlot, "TfraGHLOC.ReadTradesFile", "TRADES.txt", Again,
+      [path, code = SymbolCode](const TBarTimes& bars, TBadLines& bad, const std::atomic<bool>& cancelled) {
+        return path ? ReadTradeMarks(*path, code, bars, bad, cancelled) : TMarksRead{};
+      },
+      [=, this](const TMarksRead& read) {
+        ClearMarks(LongTrades);
+        ClearMarks(ShortTrades);
+        if (HasLinesToShow("File TRADES.txt", read.Found, read.Empty)) {
+          for (const TFileMark& m : read.Marks)
+            AddMark(m.Long ? LongTrades : ShortTrades, {static_cast<double>(m.Bar), m.Price, m.Label});
+          // Another program's file: a bad line is skipped, the others still marked.
+          if (!read.FirstBad.empty())
+            ShowStatusMessage(0, "Errore lettura file TRADES.txt:riga non valida: " + read.FirstBad);
+        }
+        if (Then) Then();
+      },
+      [=, this](int again) { ReadTradesFile(again, Then); });
 }
 
 void TfraGHLOC::ImgRotateBuySellClick() {
@@ -149,47 +146,47 @@ void TfraGHLOC::ImgRotateBuySellClick() {
 
 void TfraGHLOC::LoadEventiClick() {
   LoadEventi->setEnabled(false);
-  ReadEventiFile(1);
-  LoadEventi->setEnabled(true);
-  ImgRotateEventi->setProperty("Tag", 0);
-  ImgRotateEventiClick(ImgRotateEventi);
+  ReadEventiFile(1, 0, [this] {
+    LoadEventi->setEnabled(true);
+    ImgRotateEventi->setProperty("Tag", 0);
+    ImgRotateEventiClick(ImgRotateEventi);
+  });
 }
 
 void TfraGHLOC::LoadEventi2Click() {
   LoadEventi2->setEnabled(false);
-  ReadEventiFile(2);
-  LoadEventi2->setEnabled(true);
-  ImgRotateEventi2->setProperty("Tag", 0);
-  ImgRotateEventiClick(ImgRotateEventi2);
+  ReadEventiFile(2, 0, [this] {
+    LoadEventi2->setEnabled(true);
+    ImgRotateEventi2->setProperty("Tag", 0);
+    ImgRotateEventiClick(ImgRotateEventi2);
+  });
 }
 
-void TfraGHLOC::ReadEventiFile(std::uint8_t Layer) {
-  QCPGraph* s = Layer == 1 ? Eventi : Eventi2;
+void TfraGHLOC::ReadEventiFile(std::uint8_t Layer) { ReadEventiFile(Layer, 0, {}); }
+
+void TfraGHLOC::ReadEventiFile(std::uint8_t Layer, int Again, std::function<void()> Then) {
   const std::string name = Layer == 1 ? "EVENTI.txt" : "EVENTI2.txt";
-  ClearMarks(s);
-  const TCalcClass& c = *Calc;
-  try {
-    const std::optional<std::string> text = ReadDownloadText(name);
-    if (!text) {
-      ShowStatusMessage(0, "File : " + name + " non trovato!");
-      return;
-    }
-    if (!HasLines(*text)) {
-      ShowStatusMessage(0, "File : " + name + " vuoto!");
-      return;
-    }
-    std::string bad;
-    const std::vector<TEventLine> lines = ParseEventsText(*text, &bad);
-    const std::span<const double> times(c.BarTime.data(), static_cast<std::size_t>(std::max(c.BarCount, 0)));
-    int resume = 0;
-    for (const TEventLine& l : lines) {
-      const int bar = PlaceOnBar(times, (l.Time * 24 + GapHours) / 24, resume, true);
-      if (bar >= 0) AddMark(s, {static_cast<double>(bar), c.BarHigh.at(static_cast<std::size_t>(bar)), l.Text});
-    }
-    if (!bad.empty()) ShowStatusMessage(0, "Errore lettura file EVENTI.txt:riga non valida: " + bad);
-  } catch (const std::exception& e) {
-    ShowStatusMessage(0, std::string("Errore lettura file EVENTI.txt:") + e.what());
-  }
+  const auto path = SafePathIn(DownloadDir, name);
+  ReadFile(
+      EventsReadSlot + (Layer == 1 ? 0 : 1), "TfraGHLOC.ReadEventiFile", name, Again,
+      [path](const TBarTimes& bars, TBadLines& bad, const std::atomic<bool>& cancelled) {
+        return path ? ReadEventMarks(*path, bars, bad, cancelled) : TMarksRead{};
+      },
+      [=, this](const TMarksRead& read) {
+        QCPGraph* s = Layer == 1 ? Eventi : Eventi2;
+        ClearMarks(s);
+        if (HasLinesToShow("File : " + name, read.Found, read.Empty)) {
+          // The star sits on the bar's high.
+          const std::vector<double>& high = Calc->BarHigh;
+          for (const TFileMark& m : read.Marks)
+            if (static_cast<std::size_t>(m.Bar) < high.size())
+              AddMark(s, {static_cast<double>(m.Bar), high[static_cast<std::size_t>(m.Bar)], m.Label});
+          if (!read.FirstBad.empty())
+            ShowStatusMessage(0, "Errore lettura file EVENTI.txt:riga non valida: " + read.FirstBad);
+        }
+        if (Then) Then();
+      },
+      [=, this](int again) { ReadEventiFile(Layer, again, Then); });
 }
 
 void TfraGHLOC::ImgRotateEventiClick(QObject* Sender) {
@@ -203,7 +200,11 @@ void TfraGHLOC::ImgRotateEventiClick(QObject* Sender) {
 }
 
 void TfraGHLOC::ImgCancEventiClick(QObject* Sender) {
-  ClearMarks(Sender == ImgCancEventi ? Eventi : Eventi2);
+  const bool first = Sender == ImgCancEventi;
+  // A read under way would mark the layer again.
+  Reads()->Cancel(EventsReadSlot + (first ? 0 : 1));
+  (first ? LoadEventi : LoadEventi2)->setEnabled(true);
+  ClearMarks(first ? Eventi : Eventi2);
   G->Repaint();
 }
 

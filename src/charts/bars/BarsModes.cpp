@@ -163,7 +163,6 @@ void TfraGHLOC::ApplyViewSettings() {
     Series1->SetOpenCloseTicks(false);
     for (int i : {1, 2, 3}) SetSeriesActive(i, false);
   }
-  if (GraphRec.Symbol.Tick != 0) AxRight->setTicker(QSharedPointer<TTickSizeTicker>::create(GraphRec.Symbol.Tick));
   const TInfoForm& info = GraphRec.Info;
   SetTag(ImgOSMini, info.HLOCOS);
   SetOSMini(info.HLOCOS);
@@ -175,6 +174,11 @@ void TfraGHLOC::ApplyViewSettings() {
   SetVSIMini(info.HLOCVSI);
   SetTag(ImgACCMini, info.HLOCACC);
   SetACCMini(info.HLOCACC);
+  ShowInstrumentSettings();
+}
+
+void TfraGHLOC::ShowInstrumentSettings() {
+  if (GraphRec.Symbol.Tick != 0) AxRight->setTicker(QSharedPointer<TTickSizeTicker>::create(GraphRec.Symbol.Tick));
   edtDynamicOS->setText(QString::fromStdString(calcfmt::FloatToStr(Calc->Overshooting)));
 }
 

@@ -14,6 +14,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "BarFileReads.h"
 #include "BarPlacement.h"
 #include "TArrayLine.h"
 #include "ServerLines.h"
@@ -27,6 +28,7 @@
 #include "TfraGHLOC.h"
 #include "app/Globals.h"
 #include "util/DateTimeSerial.h"
+#include "util/BadLines.h"
 #include "util/Reports.h"
 #include "util/Text.h"
 #include "util/Trace.h"
@@ -36,7 +38,9 @@ namespace qv {
 namespace {
 
 constexpr TColor clAquaBgr = 0x00FFFF00, clYellowBgr = 0x0000FFFF, clLightGreyBgr = 0x00D1D1D1;
-constexpr int FirstSpezzataKind = 4, BarColoursKind = 7, LiteKind = 8;
+constexpr int FirstSpezzataKind = TfraGHLOC::FirstSpezzataSlot, BarColoursKind = TfraGHLOC::BarColoursSlot,
+              LiteKind = TfraGHLOC::LiteReadSlot;
+
 
 // Clicks on the overlay images, each to its handler.
 class TClicks : public QObject {
@@ -61,7 +65,7 @@ class TClicks : public QObject {
   std::map<QObject*, std::function<void()>> handlers_;
 };
 
-// A level line of an overlay: one line, the overlay's number as tag, its own pen.
+// The level lines of one overlay: the overlay's number as tag, each line its own pen.
 class TAccLevelTool : public TUserLinesTool {
  public:
   TAccLevelTool(TChart& chart, int tag) : TUserLinesTool(chart), Tag(tag) {}
@@ -84,40 +88,11 @@ QLabel* Button(QWidget* parent, const char* name, const QString& text, const QCo
 int Tag(const QLabel* l) { return l->property("Tag").toInt(); }
 void SetTag(QLabel* l, int tag) { l->setProperty("Tag", tag); }
 
-// A number of an overlay file: "." or "," as decimal separator.
-double FileNumber(const std::vector<std::string>& f, std::size_t i) {
-  if (i >= f.size()) throw std::runtime_error("campo " + std::to_string(i) + " mancante");
-  const auto v = TextToFloat(f[i]);
-  if (!v) throw std::runtime_error("'" + f[i] + "' non è un valore numerico valido");
-  return *v;
-}
-
-std::int32_t FileInteger(const std::vector<std::string>& f, std::size_t i) {
-  if (i >= f.size()) throw std::runtime_error("campo " + std::to_string(i) + " mancante");
-  const auto v = TextToInt(f[i]);
-  if (!v || *v < INT32_MIN || *v > INT32_MAX) throw std::runtime_error("'" + f[i] + "' non è un intero valido");
-  return static_cast<std::int32_t>(*v);
-}
-
 // The local copy of a server file; none for a name that would leave the download folder.
 std::optional<std::filesystem::path> LocalCopy(const std::string& name, const char* where) {
   if (PlainServerName(name)) return DownloadPath(name);
   WriteTrace(std::string(where) + " : nome file non valido --> " + name);
   return std::nullopt;
-}
-
-// The file's lines, or the red status for a missing or empty file (false: nothing to read).
-bool FileLines(const std::string& name, const char* where, std::vector<std::string>& lines) {
-  const auto path = LocalCopy(name, where);
-  if (!path) return false;
-  std::error_code ec;
-  if (!std::filesystem::exists(*path, ec)) {
-    ShowStatusMessage(0, "File : " + name + " non trovato!");
-    return false;
-  }
-  lines = ReadTextLines(*path);
-  if (lines.empty()) ShowStatusMessage(0, "File : " + name + " vuoto!");
-  return true;
 }
 
 }  // namespace
@@ -289,14 +264,19 @@ void TfraGHLOC::SetupServerStep(TServerDownload& step, int kind) {
     step.Read = [this, n](const std::vector<TServerFileResult>&) {
       if (Closed()) return;
       const bool refresh = accRefresh_[static_cast<std::size_t>(n - 1)];
-      ReadAccBarreFile(static_cast<std::uint8_t>(n), refresh);
-      if (!refresh) AccFinish(n);
+      ReadAccBarreFile(static_cast<std::uint8_t>(n), refresh, [this, n, refresh] {
+        AccLoadImage(n)->setEnabled(true);
+        if (!refresh) AccFinish(n);
+      });
     };
     // A failed GET: nothing read, the timer stays off; a timed reload keeps its state.
     step.Fallback = [this, n] {
       if (!Closed() && !accRefresh_[static_cast<std::size_t>(n - 1)]) AccFinish(n);
     };
-    step.RunningChanged = [this, n](bool running) { AccLoadImage(n)->setEnabled(!running); };
+    // The load image stays off until the file has been read.
+    step.RunningChanged = [this, n](bool running) {
+      if (running || !Reads()->Busy(n - 1)) AccLoadImage(n)->setEnabled(!running);
+    };
     return;
   }
   if (kind < BarColoursKind) {
@@ -309,7 +289,9 @@ void TfraGHLOC::SetupServerStep(TServerDownload& step, int kind) {
     step.Read = [this, s](const std::vector<TServerFileResult>&) {
       if (!Closed()) ReadAccSpezzataFile(s);
     };
-    step.RunningChanged = [onImage](bool running) { onImage->setEnabled(!running); };
+    step.RunningChanged = [this, onImage, kind](bool running) {
+      if (running || !Reads()->Busy(kind)) onImage->setEnabled(!running);
+    };
     return;
   }
   // The bar colours: every result reaches the reader, which traces a failed GET.
@@ -366,8 +348,28 @@ void TfraGHLOC::AccFinish(int N) {
   ImgRotateAcc1Click(AccDisplayImage(N));
 }
 
-void TfraGHLOC::ReadAccBarreFile(std::uint8_t N, bool Refresh) {
+void TfraGHLOC::ReadAccBarreFile(std::uint8_t N, bool Refresh) { ReadAccBarreFile(N, Refresh, {}); }
+
+void TfraGHLOC::ReadAccBarreFile(std::uint8_t N, bool Refresh, std::function<void()> Then, int Again) {
   const std::string name = SymbolCode + "_AccBarre" + std::to_string(N) + ".txt";
+  const auto path = LocalCopy(name, "TfraGHLOC.ReadAccBarreFile");
+  if (!path) {
+    if (Then) Then();
+    return;
+  }
+  ReadFile(
+      N - 1, "TfraGHLOC.ReadAccBarreFile", name, Again,
+      [path = *path](const TBarTimes& bars, TBadLines& bad, const std::atomic<bool>& cancelled) {
+        return ReadOverlay(path, bars, AccColorCode, bad, cancelled);
+      },
+      [=, this](const TOverlayRead& read) {
+        ShowAccBarreFile(N, Refresh, name, read);
+        if (Then) Then();
+      },
+      [=, this](int again) { ReadAccBarreFile(N, Refresh, Then, again); });
+}
+
+void TfraGHLOC::ShowAccBarreFile(std::uint8_t N, bool Refresh, const std::string& Name, const TOverlayRead& Read) {
   TMarkedPoints* points = AccPoints(N);
   TMarkedBars* bars = AccBars(N);
   points->ClearMarks();
@@ -377,50 +379,42 @@ void TfraGHLOC::ReadAccBarreFile(std::uint8_t N, bool Refresh) {
   }
   bars->ClearMarks();
   DeleteAccLevelLines(N);
-  std::vector<std::string> lines;
-  if (!FileLines(name, "TfraGHLOC.ReadAccBarreFile", lines)) return;
-  try {
-    const TCalcClass& e = *Calc;
-    const int count = std::max(e.BarCount, 0);
-    const std::span<const double> times(e.BarTime.data(), static_cast<std::size_t>(count));
-    int resume = 0;
-    accTag_ = N;
-    for (const std::string& line : lines) {
-      const std::vector<std::string> f = SplitString('|', line);
-      const double t = FileNumber(f, 1) + GapHours / 24.0;
-      const double price = FileNumber(f, 2);
-      if (f.size() < 4) throw std::runtime_error("campo 3 mancante");
-      const TColor colour = AccColorCode(f[3]);
-      const std::int32_t type = FileInteger(f, 4);
-      const std::int32_t width = FileInteger(f, 5);
-      const std::int32_t number = FileInteger(f, 6);
-      const int j = PlaceOnBar(times, t, resume, true);
-      if (j < 0) continue;
-      points->AddMark(j, price, colour, f.size() > 7 ? QString::fromStdString(f[7]) : QString());
-      bars->AddMark(j, number, colour, QString::number(number));
-      DrawAccLevelLine(colour, type, width, price, j, count - 1);
-    }
-    G->replot(QCustomPlot::rpQueuedReplot);
-    SetViewWindow(e.BarCount, true);
-    if (QTimer* t = AccTimer(N)) t->start();
-  } catch (const std::exception& ex) {
-    ShowStatusMessage(0, "Errore lettura file " + name + " : " + ex.what());
-    G->replot(QCustomPlot::rpQueuedReplot);
+  // An empty file still re-arms the timer.
+  if (!HasLinesToShow("File : " + Name, Read.Found, Read.Empty) && !Read.Found) return;
+  const int last = std::max(Calc->BarCount, 0) - 1;
+  for (const TOverlayMark& m : Read.Marks) {
+    points->AddMark(m.Bar, m.Price, m.Colour, QString::fromStdString(m.Label));
+    bars->AddMark(m.Bar, m.Number, m.Colour, QString::number(m.Number));
   }
+  accTag_ = N;
+  for (const TOverlayMark& m : Read.Levels) DrawAccLevelLine(m.Colour, m.LineType, m.Width, m.Price, m.Bar, last);
+  G->replot(QCustomPlot::rpQueuedReplot);
+  if (!Read.Error.empty()) {
+    ShowStatusMessage(0, "Errore lettura file " + Name + " : " + Read.Error);
+    return;
+  }
+  SetViewWindow(Calc->BarCount, true);
+  if (QTimer* t = AccTimer(N)) t->start();
 }
 
 void TfraGHLOC::DrawAccLevelLine(TColor Colour, std::int32_t LineType, std::int32_t Width, double Price,
                                  std::int32_t FromBar, std::int32_t ToBar) {
   if (LineType == 0) return;
-  auto* tool = new TAccLevelTool(*G, accTag_);
+  // One tool holds every line of the overlay.
+  TAccLevelTool* tool = nullptr;
+  for (int i = 0; i < G->ToolCount() && !tool; ++i)
+    if (auto* t = dynamic_cast<TAccLevelTool*>(G->Tool(i)); t && t->Tag == accTag_) tool = t;
+  if (!tool) {
+    tool = new TAccLevelTool(*G, accTag_);
+    tool->SetActive(true);
+    G->AddTool(tool);
+  }
   QCPItemLine* line = tool->AddLine(AxBottom, AxRight, {static_cast<double>(FromBar), Price},
                                     {static_cast<double>(ToBar), Price});
-  QPen pen(BgrColour(Colour), std::max(Width, 0));
+  QPen pen(BgrColour(Colour), std::clamp(Width, 0, MaxPenWidth));
   if (LineType == 2) pen.setStyle(Qt::DashLine);
   if (LineType == 3) pen.setStyle(Qt::DotLine);
   line->setPen(pen);
-  tool->SetActive(true);
-  G->AddTool(tool);
 }
 
 void TfraGHLOC::DeleteAccLevelLines(std::uint8_t N) {
@@ -493,8 +487,9 @@ void TfraGHLOC::ImgCanAcc1Click(QObject* Sender) {
   while (n <= AccOverlayCount && AccCancelImage(n) != Sender) ++n;
   if (n > AccOverlayCount) return;
   if (QTimer* t = AccTimer(n)) t->stop();
-  // A transfer under way would draw the overlay again.
+  // A transfer or a read under way would draw the overlay again.
   if (n <= 3 && steps_[static_cast<std::size_t>(n - 1)]) steps_[static_cast<std::size_t>(n - 1)]->Stop();
+  Reads()->Cancel(n - 1);
   AccLoadImage(n)->setEnabled(true);
   AccPoints(n)->ClearMarks();
   AccBars(n)->ClearMarks();
@@ -571,30 +566,48 @@ void TfraGHLOC::DownloadSpezzataFromServer(const std::string& S) {
   step->Refresh();
 }
 
-void TfraGHLOC::ReadAccSpezzataFile(const std::string& S) {
+void TfraGHLOC::ReadAccSpezzataFile(const std::string& S) { ReadAccSpezzataFile(S, 0); }
+
+void TfraGHLOC::ReadAccSpezzataFile(const std::string& S, int Again) {
   // The copy saved by the download, whose name the server gives ("_Spezzata").
   const std::string name = SymbolCode + "_AccBarre1_Spezzata" + S + ".txt";
+  QLabel* onImage = S.empty() ? SPRedON : S == "2" ? SPBlueON : SPYellowON;
+  const auto path = LocalCopy(name, "TfraGHLOC.ReadAccSpezzataFile");
+  if (!path) {
+    SpezzataSeries(S)->data()->clear();
+    onImage->setEnabled(true);
+    return;
+  }
+  ReadFile(
+      FirstSpezzataSlot + (S.empty() ? 0 : S == "2" ? 1 : 2), "TfraGHLOC.ReadAccSpezzataFile", name, Again,
+      [path = *path](const TBarTimes& bars, TBadLines& bad, const std::atomic<bool>& cancelled) {
+        return ReadBrokenLine(path, bars, bad, cancelled);
+      },
+      [=, this](const TBrokenLineRead& read) {
+        onImage->setEnabled(true);
+        ShowBrokenLine(S, name, read);
+      },
+      [=, this](int again) { ReadAccSpezzataFile(S, again); });
+}
+
+void TfraGHLOC::ShowBrokenLine(const std::string& S, const std::string& Name, const TBrokenLineRead& Read) {
   QCPGraph* series = SpezzataSeries(S);
   series->data()->clear();
-  std::vector<std::string> lines;
-  if (!FileLines(name, "TfraGHLOC.ReadAccSpezzataFile", lines) || lines.empty()) return;
-  try {
-    const TCalcClass& e = *Calc;
-    const std::span<const double> times(e.BarTime.data(), static_cast<std::size_t>(std::max(e.BarCount, 0)));
-    int resume = 0;
-    for (const std::string& line : lines) {
-      const std::vector<std::string> f = SplitString('|', line);
-      const double t = FileNumber(f, 1) + GapHours / 24.0;
-      const double price = FileNumber(f, 2);
-      const int j = PlaceOnBar(times, t, resume, true);
-      if (j >= 0) series->addData(j, price);
-    }
-    series->setVisible(true);
-    G->replot(QCustomPlot::rpQueuedReplot);
-  } catch (const std::exception& ex) {
-    ShowStatusMessage(0, "Errore lettura file " + name + " : " + ex.what());
-    G->replot(QCustomPlot::rpQueuedReplot);
+  if (!HasLinesToShow("File : " + Name, Read.Found, Read.Empty)) return;
+  QVector<double> keys, values;
+  keys.reserve(static_cast<qsizetype>(Read.Points.size()));
+  values.reserve(static_cast<qsizetype>(Read.Points.size()));
+  for (const TLinePoint& p : Read.Points) {
+    keys.push_back(p.Bar);
+    values.push_back(p.Price);
   }
+  series->addData(keys, values, true);
+  if (Read.Error.empty()) {
+    series->setVisible(true);
+  } else {
+    ShowStatusMessage(0, "Errore lettura file " + Name + " : " + Read.Error);
+  }
+  G->replot(QCustomPlot::rpQueuedReplot);
 }
 
 // ---------------------------------------------------------------- bar colours
@@ -607,32 +620,58 @@ void TfraGHLOC::DownloadBarColorsFromServer() {
   step->Refresh();
 }
 
-void TfraGHLOC::ReadBarColorsFile() {
+void TfraGHLOC::ReadBarColorsFile() { ReadBarColorsFile(0); }
+
+void TfraGHLOC::ReadBarColorsFile(int Again) {
   const std::string name = SymbolCode + "_Acc30barrecolorate.txt";
-  std::vector<std::string> lines;
-  if (!FileLines(name, "TfraGHLOC.ReadBarColorsFile", lines) || lines.empty()) return;
-  try {
-    const TCalcClass& e = *Calc;
-    const int n = std::max(e.BarCount, 0);
-    if (n == 0) return;
-    int r = 0;
-    for (const std::string& line : lines) {
-      const std::vector<std::string> f = SplitServerLine(line);
-      const double start = FileNumber(f, 2) + GapHours / 24.0;
-      const double end = FileNumber(f, 1) + GapHours / 24.0;
-      if (end > e.BarTime[static_cast<std::size_t>(n - 1)]) break;
-      while (true) {
-        const double t = e.BarTime[static_cast<std::size_t>(r)];
-        // The candle after the last bar does not exist.
-        if (start <= t && t <= end && r + 1 < n) Series1->SetCandleColour(r + 1, clAquaBgr);
-        if (t > end || r + 1 >= n) break;
-        ++r;
-      }
-    }
-  } catch (const std::exception& ex) {
-    ShowStatusMessage(0, "Errore lettura file " + name + " : " + ex.what());
-  }
+  const auto path = LocalCopy(name, "TfraGHLOC.ReadBarColorsFile");
+  if (!path) return;
+  ReadFile(
+      BarColoursSlot, "TfraGHLOC.ReadBarColorsFile", name, Again,
+      [path = *path](const TBarTimes& bars, TBadLines& bad, const std::atomic<bool>& cancelled) {
+        return ReadBarColours(path, bars, bad, cancelled);
+      },
+      [=, this](const TBarColoursRead& read) { ShowBarColours(name, read); },
+      [this](int again) { ReadBarColorsFile(again); });
+}
+
+void TfraGHLOC::ShowBarColours(const std::string& Name, const TBarColoursRead& Read) {
+  if (!HasLinesToShow("File : " + Name, Read.Found, Read.Empty)) return;
+  const int n = std::max(Calc->BarCount, 0);
+  for (std::int32_t i : Read.Candles)
+    if (i < n) Series1->SetCandleColour(i, clAquaBgr);
+  if (!Read.Error.empty()) ShowStatusMessage(0, "Errore lettura file " + Name + " : " + Read.Error);
   G->replot(QCustomPlot::rpQueuedReplot);
+}
+
+// ---------------------------------------------------------------- reads
+
+TFileReadJobs* TfraGHLOC::Reads() {
+  if (!reads_) reads_ = new TFileReadJobs(this);
+  return reads_;
+}
+
+bool TfraGHLOC::ReadsBusy() const { return reads_ && reads_->AnyBusy(); }
+
+TBarTimes TfraGHLOC::BarTimesNow() const {
+  const TCalcClass& e = *Calc;
+  const auto n = static_cast<std::size_t>(std::clamp<std::int64_t>(e.BarCount, 0, std::ssize(e.BarTime)));
+  return {std::vector<double>(e.BarTime.begin(), e.BarTime.begin() + static_cast<std::ptrdiff_t>(n)),
+          static_cast<double>(GapHours)};
+}
+
+bool TfraGHLOC::SameBars(const TBarTimes& Seen) const {
+  const TCalcClass& e = *Calc;
+  const std::size_t n = Seen.Times.size();
+  if (static_cast<std::size_t>(std::max(e.BarCount, 0)) < n || e.BarTime.size() < n) return false;
+  return n == 0 || (e.BarTime[0] == Seen.Times.front() && e.BarTime[n - 1] == Seen.Times.back());
+}
+
+void TfraGHLOC::TraceSummary(int Slot, const std::string& Summary) {
+  // A file read again with the same faults is not traced again.
+  std::string& last = lastSummary_[Slot];
+  if (Summary != last && !Summary.empty()) WriteTrace(Summary);
+  last = Summary;
 }
 
 }  // namespace qv

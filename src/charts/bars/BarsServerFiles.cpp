@@ -1,13 +1,16 @@
 // The bars of styles 36 and 39: a constant-volume bar file of the analysis server,
-// fetched 200 ms after the load and then five minutes after the end of each download,
-// and on "Refresh". The file is read whole before the chart is touched.
+// fetched 200 ms after the load and then five minutes after the end of each read, and on
+// "Refresh". The file is read off the GUI thread into at most the bars the chart shows;
+// the chart is rebuilt only from a file that holds bars.
 
 #include <QPushButton>
 #include <QTimer>
 
 #include <stdexcept>
 
+#include "BarFiles.h"
 #include "ChartWindow.h"
+#include "FileReadJobs.h"
 #include "ServerLines.h"
 #include "TCalcClass.h"
 #include "TFrameStatusBar.h"
@@ -15,40 +18,17 @@
 #include "TfraGHLOC.h"
 #include "app/Globals.h"
 #include "app/ServerLists.h"
+#include "dispatch/SymbolMaster.h"
+#include "util/BadLines.h"
 #include "util/Text.h"
 #include "util/Trace.h"
 
 namespace qv {
 
-namespace {
-
-// One bar of the file, or none for a line that is not one (traced).
-std::optional<TBlockRT> BarOfLine(const std::string& line, const std::string& code) {
-  const std::vector<std::string> f = SplitServerLine(line);
-  if (f.size() < 7) throw std::runtime_error("campi mancanti");
-  TBlockRT b;
-  b.CodDB = code;
-  b.Open = TfraGHLOC::ParseServerFloat(f[1]);
-  b.High = TfraGHLOC::ParseServerFloat(f[2]);
-  b.Low = TfraGHLOC::ParseServerFloat(f[3]);
-  b.Last = TfraGHLOC::ParseServerFloat(f[4]);
-  b.Time = TfraGHLOC::ParseServerFloat(f[5]);
-  const auto vsi = TextToInt(f[6]);
-  if (!vsi) throw std::runtime_error("'" + f[6] + "' non è un intero valido");
-  b.VSI = static_cast<double>(*vsi);
-  return b;
-}
-
-}  // namespace
-
 double TfraGHLOC::ParseServerFloat(const std::string& Text) {
-  if (Text.empty()) return 0;
   // The server writes either separator; the user's locale plays no part.
-  std::string t = Text;
-  for (char& c : t)
-    if (c == ',') c = '.';
-  const auto v = TextToFloat(t);
-  if (!v) throw std::invalid_argument("'" + Text + "' non è un valore numerico valido");
+  const auto v = ServerNumber(Text);
+  if (!v) throw std::invalid_argument("'" + TBadLines::Shown(Text) + "' non è un valore numerico valido");
   return *v;
 }
 
@@ -69,6 +49,22 @@ void TfraGHLOC::ChooseServerBarFile(const std::string& Code) {
     if (c != '.') SymbolCode += c;
 }
 
+void TfraGHLOC::UseServerInstrument(const std::string& Chosen) {
+  // A window restored from a profile or opened on one of the master has its settings.
+  if (GraphRec.SymbolIndex >= 0) return;
+  for (const std::string& code : {Chosen, SymbolCode}) {
+    const std::int32_t i = FindSymbolIndex(code);
+    if (i < 0) continue;
+    TRecSymbol s = SymbolMaster[static_cast<std::size_t>(i)];
+    s.CodDB = Chosen;  // the window keeps the code it was opened with
+    GraphRec.Symbol = s;
+    Calc->SetSymbolParameters(s);
+    SetDecimals(s.NumDecimali);
+    ShowInstrumentSettings();
+    return;
+  }
+}
+
 void TfraGHLOC::SetupLiteStep(TServerDownload& step) {
   step.TraceTransferFailures = true;  // traced, and the read runs on what is on disk
   step.Files = [this] {
@@ -79,13 +75,21 @@ void TfraGHLOC::SetupLiteStep(TServerDownload& step) {
   step.Read = [this](const std::vector<TServerFileResult>&) {
     if (!Closed()) ReadBarreLiteFile();
   };
+  // The run ends when its file has been read and shown.
   step.RunningChanged = [this](bool running) {
-    LiteDownloadBusy = running;
-    if (running || Closed()) return;
-    FirstServerLoad = false;
-    TmrDownloadHTTP->setInterval(LiteRefreshMs);
-    TmrDownloadHTTP->start();
+    if (running)
+      LiteDownloadBusy = true;
+    else if (!Reads()->Busy(LiteReadSlot))
+      EndLiteRun();
   };
+}
+
+void TfraGHLOC::EndLiteRun() {
+  LiteDownloadBusy = false;
+  if (Closed()) return;
+  FirstServerLoad = false;
+  TmrDownloadHTTP->setInterval(LiteRefreshMs);
+  TmrDownloadHTTP->start();
 }
 
 void TfraGHLOC::TmrDownloadHTTPTimer() {
@@ -101,7 +105,7 @@ void TfraGHLOC::BitBtn1Click() {
   DownloadAndReadFromHTTP();
 }
 
-void TfraGHLOC::DownloadAndReadFromHTTP() { ServerStep(8)->Refresh(); }
+void TfraGHLOC::DownloadAndReadFromHTTP() { ServerStep(LiteReadSlot)->Refresh(); }
 
 void TfraGHLOC::ReadBarreLiteFile() {
   LoadPhase = 1;
@@ -110,22 +114,35 @@ void TfraGHLOC::ReadBarreLiteFile() {
     return;
   }
   const std::filesystem::path path = DownloadPath(ServerBarFile);
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) return;
-  std::vector<TBlockRT> bars;
-  for (const std::string& line : ReadTextLines(path)) {
-    if (Trim(line).empty()) continue;
-    try {
-      if (auto b = BarOfLine(line, SymbolCode)) bars.push_back(std::move(*b));
-    } catch (const std::exception& e) {
-      WriteTrace("TfraGHLOC.ReadBarreLiteFile : riga scartata --> " + line + " : " + e.what());
-    }
-  }
-  // A file without a bar leaves the chart as it was.
-  if (bars.empty()) return;
+  const std::string name = ServerBarFile;
+  Reads()->Start(LiteReadSlot, "TfraGHLOC.ReadBarreLiteFile", [this, path, name](const std::atomic<bool>& cancelled) {
+    TBadLines bad("TfraGHLOC.ReadBarreLiteFile", name);
+    auto read = std::make_shared<TServerBarsRead>(ReadServerBars(path, bad, cancelled));
+    return [this, read, summary = bad.Summary()] {
+      TraceSummary(LiteReadSlot, summary);
+      ShowServerBars(*read);
+      // The run whose download brought the file ends with its read.
+      if (LiteDownloadBusy && !ServerStep(LiteReadSlot)->Busy()) EndLiteRun();
+    };
+  });
+}
+
+void TfraGHLOC::ShowServerBars(const TServerBarsRead& Read) {
+  // A missing file, or one without a bar, leaves the chart as it was.
+  if (Closed() || Read.Bars.empty()) return;
   ClearChart();
   Calc->ClearBars();
-  for (const TBlockRT& b : bars) SendData(b);
+  TBlockRT row;
+  row.CodDB = SymbolCode;
+  for (const TServerBar& b : Read.Bars) {
+    row.Open = b.Open;
+    row.High = b.High;
+    row.Low = b.Low;
+    row.Last = b.Close;
+    row.Time = b.Time;
+    row.VSI = b.VSI;
+    SendData(row);
+  }
   SB->SetText(1, "");
   DisegnaGraficoDaStorico();
   EnableOfflinePanel(true);

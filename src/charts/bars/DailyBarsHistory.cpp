@@ -9,7 +9,6 @@
 #include "TFrameStatusBar.h"
 #include "TfraGHLOCDaily.h"
 #include "app/Globals.h"
-#include "store/TQVDatabase.h"
 #include "util/DateTimeSerial.h"
 #include "util/Trace.h"
 
@@ -21,13 +20,14 @@ void TfraGHLOCDaily::LoadHistory(const TRecSymbol& Symbol) {
   ShowTradingHours(Symbol);
   ClearChart();
   SymbolCode = Symbol.CodDB;
-  // The window reaches back from the newest stored day, whatever today is.
-  const DateTime latest = Store ? Store->GetOlderDateFromSymbol(SymbolCode, "barred") : 0;
-  if (latest > 0) StartDate = latest - HistoryDays;
   Weekly = GraphRec.Style == CVBARS_WEEKLY;
   if (Symbol.ReqToIB == 0) EndDate += 1;
   LoadPhase = 1;
-  StartDailyReader(BaseHistoryRequest());
+  HistoryRequest request = BaseHistoryRequest();
+  // The window reaches back from the newest stored day, whatever today is; the reader
+  // asks for it.
+  request.fromNewest = NewestAnchor{HistoryTable::BarreD, static_cast<double>(HistoryDays)};
+  StartDailyReader(request);
   NextTrendColor = TrendWhite;
   pnlTrendLines->setVisible(EccomiMode);
 }

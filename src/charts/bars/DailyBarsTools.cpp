@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "BarPlacement.h"
+#include "BarFileReads.h"
 #include "DailyBarShell.h"
 #include "EngineFormat.h"
 #include "TArrayLine.h"
@@ -163,54 +163,31 @@ bool TfraGHLOCDaily::PeakLinesAt(QPointF Pixel) {
   return true;
 }
 
-void TfraGHLOCDaily::PlaceEvents(int Layer, const std::vector<std::pair<DateTime, std::string>>& Lines) {
-  const TCalcClass& e = *Calc;
-  QCPGraph* series = Layer == 1 ? Eventi : Eventi2;
-  std::vector<std::string>& texts = EventTexts[Layer == 1 ? 0 : 1];
-  const std::span<const double> days(e.BarTime.data(), static_cast<std::size_t>(std::max(e.BarCount, 0)));
-  int cursor = 0;
-  for (const auto& [t, text] : Lines) {
-    const int bar = PlaceOnDay(days, t, cursor);
-    if (bar < 0) continue;
-    series->addData(bar, e.BarHigh[static_cast<std::size_t>(bar)]);
-    texts.push_back(text);
-  }
+void TfraGHLOCDaily::ReadEventiFile(int Layer, int Again) {
+  const std::string name = Layer == 1 ? "EVENTI.txt" : "EVENTI2.txt";
+  const auto path = SafePathIn(DownloadDir, name);
+  ReadFile(
+      EventsReadSlot + (Layer == 1 ? 0 : 1), "TfraGHLOC.ReadEventiFile", name, Again,
+      [path](const TBarTimes& days, TBadLines& bad, const std::atomic<bool>& cancelled) {
+        return path ? ReadDayEvents(*path, days.Times, bad, cancelled) : TDayEventsRead{};
+      },
+      [=, this](const TDayEventsRead& read) { ShowDayEvents(Layer, name, read); },
+      [=, this](int again) { ReadEventiFile(Layer, again); });
 }
 
-void TfraGHLOCDaily::ReadEventiFile(int Layer) {
-  const std::string name = Layer == 1 ? "EVENTI.txt" : "EVENTI2.txt";
-  (Layer == 1 ? Eventi : Eventi2)->data()->clear();
-  EventTexts[Layer == 1 ? 0 : 1].clear();
-  try {
-    const auto path = SafePathIn(DownloadDir, name);
-    std::ifstream in;
-    if (path) in.open(*path, std::ios::binary);
-    if (!path || !in) {
-      ShowStatusMessage(0, "File : " + name + " non trovato!");
-      return;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    std::vector<std::pair<DateTime, std::string>> lines;
-    for (std::string line : SplitString('\n', text.str())) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (line.empty()) continue;
-      const std::vector<std::string> f = SplitString('|', line);
-      const auto t = TextToFloat(Trim(f[0]));
-      if (!t) throw std::runtime_error("data non valida: " + f[0]);
-      std::string label = f.size() > 1 ? f[1] : "";
-      for (char& c : label)
-        if (c == '#') c = '\n';
-      lines.emplace_back(*t, label);
-    }
-    if (lines.empty()) {
-      ShowStatusMessage(0, "File : " + name + " vuoto!");
-      return;
-    }
-    PlaceEvents(Layer, lines);
-  } catch (const std::exception& ex) {
-    ShowStatusMessage(0, std::string("Errore lettura file EVENTI.txt:") + ex.what());
+void TfraGHLOCDaily::ShowDayEvents(int Layer, const std::string& Name, const TDayEventsRead& Read) {
+  QCPGraph* series = Layer == 1 ? Eventi : Eventi2;
+  std::vector<std::string>& texts = EventTexts[Layer == 1 ? 0 : 1];
+  series->data()->clear();
+  texts.clear();
+  if (!HasLinesToShow("File : " + Name, Read.Found, Read.Empty)) return;
+  const std::vector<double>& high = Calc->BarHigh;
+  for (const TDayEvent& e : Read.Events) {
+    if (static_cast<std::size_t>(e.Slot) >= high.size()) continue;
+    series->addData(e.Slot, high[static_cast<std::size_t>(e.Slot)]);
+    texts.push_back(e.Text);
   }
+  if (!Read.Error.empty()) ShowStatusMessage(0, "Errore lettura file EVENTI.txt:" + Read.Error);
   G->Repaint();
 }
 

@@ -8,7 +8,8 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "BarPlacement.h"
+#include "BarFiles.h"
+#include "FileReadJobs.h"
 #include "TArrayLine.h"
 #include "TBarSeries.h"
 #include "TCalcClass.h"
@@ -16,7 +17,9 @@
 #include "TTrendLineTool.h"
 #include "TfraGDailySpread.h"
 #include "app/Globals.h"
+#include "util/BadLines.h"
 #include "util/Reports.h"
+#include "util/SafeNames.h"
 #include "util/Text.h"
 #include "util/Trace.h"
 
@@ -48,54 +51,47 @@ void TfraGDailySpread::LoadEventiClick(QObject* Sender) {
   auto* picture = qobject_cast<QLabel*>(Sender);
   const int layer = Sender == LoadEventi ? 1 : 2;
   picture->setEnabled(false);
-  ReadEventiFile(layer);
-  picture->setEnabled(true);
-  QLabel* rotate = layer == 1 ? ImgRotateEventi : ImgRotateEventi2;
-  rotate->setProperty("Tag", 0);
-  ImgRotateEventiClick(rotate);
+  ReadEventiFile(layer, [this, picture, layer] {
+    picture->setEnabled(true);
+    QLabel* rotate = layer == 1 ? ImgRotateEventi : ImgRotateEventi2;
+    rotate->setProperty("Tag", 0);
+    ImgRotateEventiClick(rotate);
+  });
 }
 
-void TfraGDailySpread::ReadEventiFile(int Layer) {
+void TfraGDailySpread::ReadEventiFile(int Layer, std::function<void()> Then) {
   const std::string name = Layer == 1 ? "EVENTI.txt" : "EVENTI2.txt";
+  const auto path = SafePathIn(DownloadDir, name);
+  // The days of the first instrument, as drawn; none before a drawing.
+  std::vector<double> days;
+  if (roles_.A >= 0) days = Entries()[static_cast<std::size_t>(roles_.A)].AlignedDates;
+  if (!reads_) reads_ = new TFileReadJobs(this);
+  reads_->Start(Layer, "TfraGDailySpread.ReadEventiFile", [=, this](const std::atomic<bool>& cancelled) {
+    TBadLines bad("TfraGDailySpread.ReadEventiFile", name);
+    auto read = std::make_shared<TDayEventsRead>(path ? ReadDayEvents(*path, days, bad, cancelled) : TDayEventsRead{});
+    bad.Trace();
+    return [=, this] {
+      ShowDayEvents(Layer, name, *read);
+      if (Then) Then();
+    };
+  });
+}
+
+bool TfraGDailySpread::ReadsBusy() const { return reads_ && reads_->AnyBusy(); }
+
+void TfraGDailySpread::ShowDayEvents(int Layer, const std::string& Name, const TDayEventsRead& Read) {
   QCPGraph* target = Layer == 1 ? Eventi : Eventi2;
   TPointMarks& marks = SeriesMarks[static_cast<std::size_t>(Layer == 1 ? EventiIndex : Eventi2Index)];
   target->data()->clear();
   marks.Clear();
-  const std::filesystem::path path = std::filesystem::path(DownloadDir) / name;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    ShowStatusMessage(0, "File : " + name + " non trovato!");
-    return;
+  if (!HasLinesToShow("File : " + Name, Read.Found, Read.Empty)) return;
+  for (const TDayEvent& e : Read.Events) {
+    const auto slot = static_cast<std::size_t>(e.Slot);
+    if (slot >= Pair1.Close.size()) continue;
+    target->addData(e.Slot, Pair1.Close[slot]);
+    marks.Add(target, G->xAxis, G->yAxis2, e.Slot, Pair1.Close[slot], e.Text);
   }
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  if (lines.empty()) {
-    ShowStatusMessage(0, "File : " + name + " vuoto!");
-    return;
-  }
-  try {
-    if (roles_.A < 0) return;  // nothing drawn: no day to place a mark on
-    const auto& dates = Entries()[static_cast<std::size_t>(roles_.A)].AlignedDates;
-    int cursor = 0;
-    for (const std::string& line : lines) {
-      const std::vector<std::string> fields = SplitString('|', line);
-      const std::optional<double> t = TextToFloat(Trim(fields.at(0)));
-      if (!t) throw std::invalid_argument("'" + fields.at(0) + "' non e' un numero");
-      const int slot = PlaceOnDay(dates, *t, cursor);
-      if (slot < 0) continue;
-      std::string text = fields.size() > 1 ? fields[1] : std::string();
-      for (char& ch : text)
-        if (ch == '#') ch = '\n';
-      const double y = Pair1.Close.at(static_cast<std::size_t>(slot));
-      target->addData(slot, y);
-      marks.Add(target, G->xAxis, G->yAxis2, slot, y, text);
-    }
-  } catch (const std::exception& e) {
-    ShowStatusMessage(0, std::string("Errore lettura file EVENTI.txt:") + e.what());
-  }
+  if (!Read.Error.empty()) ShowStatusMessage(0, "Errore lettura file EVENTI.txt:" + Read.Error);
   G->Repaint();
 }
 

@@ -8,6 +8,7 @@
 // DailySpreadTools.cpp (event marks, close lines, tools).
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +18,9 @@
 class QCPGraph;
 
 namespace qv {
+
+class TFileReadJobs;
+struct TDayEventsRead;
 
 class TArrayCandles;
 
@@ -98,7 +102,10 @@ class TfraGDailySpread : public TfraGDailyComparison {
 
   // Event marks, close lines, ranking and statistic table.
   void LoadEventiClick(QObject* Sender);
-  void ReadEventiFile(int Layer);
+  // Off the GUI thread; the marks show when the read ends, then Then runs.
+  void ReadEventiFile(int Layer, std::function<void()> Then = {});
+  // A read of the event files is under way.
+  bool ReadsBusy() const;
   void ImgRotateEventiClick(QObject* Sender);
   void Image12Click();
   void Image13Click();
@@ -122,8 +129,10 @@ class TfraGDailySpread : public TfraGDailyComparison {
   void RelabelDays();
   // One axis fitted to [lo, hi] with the frame's margin.
   void FitAxis(QCPAxis* Axis, double Lo, double Hi, bool Force);
+  void ShowDayEvents(int Layer, const std::string& Name, const TDayEventsRead& Read);
   bool secondPair_ = false;
   TRoles roles_;
+  TFileReadJobs* reads_ = nullptr;
 };
 
 }  // namespace qv

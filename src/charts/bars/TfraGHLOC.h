@@ -17,6 +17,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -52,6 +54,13 @@ class TUserLinesTool;
 
 // A chart tool that drags the marks of one series (its work lands with the overlays).
 class TDragMarksTool;
+class TFileReadJobs;
+struct TBarColoursRead;
+struct TBarTimes;
+struct TBrokenLineRead;
+struct TMarksRead;
+struct TOverlayRead;
+struct TServerBarsRead;
 
 class TfraGHLOC : public TfraGBarTools {
   Q_OBJECT
@@ -214,6 +223,8 @@ class TfraGHLOC : public TfraGBarTools {
   void ShowVSISeries(bool Visible) override;
   void SetBarStyle(std::int32_t Style) override;
   void ApplyViewSettings() override;
+  // The instrument's tick size on the price axis and its band width in the band box.
+  void ShowInstrumentSettings();
   void SaveSettings() override;
   // The price axes end at 80 % when a series of the lower pane is shown, else at 100 %.
   void FitPricePane();
@@ -358,6 +369,7 @@ class TfraGHLOC : public TfraGBarTools {
   void ImgRotateAcc1Click(QObject* Sender);
   void ImgCanAcc1Click(QObject* Sender);
   void DownloadAcFromServer(std::uint8_t N, bool Refresh);
+  // The reads below run off the GUI thread; what they read shows when they end.
   void ReadAccBarreFile(std::uint8_t N, bool Refresh);
   static TColor AccColorCode(const std::string& Code);
   void DrawAccLevelLine(TColor Colour, std::int32_t LineType, std::int32_t Width, double Price, std::int32_t FromBar,
@@ -378,6 +390,10 @@ class TfraGHLOC : public TfraGBarTools {
   void ReadBarColorsFile();
   // Styles 36/39.
   void ChooseServerBarFile(const std::string& Code);
+  // A product of the server ("FDAXZ6", chosen as "FDAX") takes the band, the average and
+  // the decimals of the master's instrument of the chosen code or the product's name;
+  // without one the engine keeps what the chart window gave it.
+  void UseServerInstrument(const std::string& Chosen);
   void TmrDownloadHTTPTimer();
   void BitBtn1Click();
   void DownloadAndReadFromHTTP();
@@ -386,6 +402,14 @@ class TfraGHLOC : public TfraGBarTools {
   // The download step of a file kind: 0..3 overlays, 4..6 broken lines, 7 bar colours,
   // 8 bar file; made on first use.
   TServerDownload* ServerStep(int Kind);
+  // The reads of the files off the GUI thread, one at a time per kind: the download
+  // kinds, then the trades and the two event layers. A read started while the bars
+  // change (a reload) is read again over the new bars.
+  static constexpr int FirstSpezzataSlot = 4, BarColoursSlot = 7, LiteReadSlot = 8, TradesReadSlot = 9,
+                       EventsReadSlot = 10;
+  static constexpr int ReadAgain = 2;  // reads over changed bars, at most
+  TFileReadJobs* Reads();
+  bool ReadsBusy() const;
 
  protected:
   std::int32_t TrendEndIndex() override;
@@ -420,6 +444,32 @@ class TfraGHLOC : public TfraGBarTools {
   QCPGraph* SpezzataSeries(const std::string& S) const;
   void SetupServerStep(TServerDownload& step, int kind);
   void SetupLiteStep(TServerDownload& step);
+  // A read and what it shows; Then runs once it has shown (or found nothing to read),
+  // Again counts the reads over changed bars.
+  void ReadAccBarreFile(std::uint8_t N, bool Refresh, std::function<void()> Then, int Again = 0);
+  void ShowAccBarreFile(std::uint8_t N, bool Refresh, const std::string& Name, const TOverlayRead& Read);
+  void ReadAccSpezzataFile(const std::string& S, int Again);
+  void ShowBrokenLine(const std::string& S, const std::string& Name, const TBrokenLineRead& Read);
+  void ReadBarColorsFile(int Again);
+  void ShowBarColours(const std::string& Name, const TBarColoursRead& Read);
+  void ReadTradesFile(int Again, std::function<void()> Then);
+  void ReadEventiFile(std::uint8_t Layer, int Again, std::function<void()> Then);
+  // One summary trace line for a read's bad lines, not repeated while the file keeps
+  // the same faults.
+  void TraceSummary(int Slot, const std::string& Summary);
+  // A read of one file off the GUI thread over the bars of now (BarFileReads.h):
+  // parse(bars, bad, cancelled) on a worker, then on this thread the bad lines' summary
+  // traced and show(result); a read over bars that changed meanwhile is started again by
+  // again(Again + 1), at most ReadAgain times.
+  template <class Parse, class Show>
+  void ReadFile(int Slot, const char* Where, const std::string& Name, int Again, Parse parse, Show show,
+                std::function<void(int)> again);
+  void EndLiteRun();
+  void ShowServerBars(const TServerBarsRead& Read);
+  // The bar times the reads place file times on, and whether the bars a read was placed
+  // on are still the chart's (bars added since keep them).
+  TBarTimes BarTimesNow() const;
+  bool SameBars(const TBarTimes& Seen) const;
 
   // Tool controls: colour images, mark buttons, Heikin-Ashi switch, mouse handlers.
   void CreateToolControls();
@@ -441,6 +491,8 @@ class TfraGHLOC : public TfraGBarTools {
   bool lowerIn_ = true;
   int drawn_ = 0;
   std::array<TServerDownload*, 9> steps_{};
+  TFileReadJobs* reads_ = nullptr;
+  std::map<int, std::string> lastSummary_;
   std::array<bool, AccOverlayCount> accRefresh_{};
   int accTag_ = 0;  // the overlay whose level lines DrawAccLevelLine adds
 };

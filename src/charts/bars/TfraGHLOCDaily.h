@@ -24,6 +24,8 @@ class QCPGraph;
 
 namespace qv {
 
+struct TDayEventsRead;
+
 class TfraGHLOCDaily : public TfraGHLOC {
   Q_OBJECT
 
@@ -158,9 +160,9 @@ class TfraGHLOCDaily : public TfraGHLOC {
   void ShowDataWindow(int Bar);
   // The peak lines of the volume pane from a right click at (X, Y) of the volume axis.
   void VolumePeakLines(double X, double Y);
-  // Marks of an event layer (1 or 2) from lines of time and text, placed by day.
-  void PlaceEvents(int Layer, const std::vector<std::pair<DateTime, std::string>>& Lines);
-  void ReadEventiFile(int Layer);
+  // Off the GUI thread; the marks show when the read ends.
+  void ReadEventiFile(int Layer, int Again = 0);
+  void ShowDayEvents(int Layer, const std::string& Name, const TDayEventsRead& Read);
   void ImgCancEventiClick(QObject* Sender);
 
  protected:

@@ -20,6 +20,7 @@
 #include "store/TBarDailyDBThread.h"
 #include "store/TIstoDBThread.h"
 #include "store/TLinDBThread.h"
+#include "store/TNewestDBThread.h"
 #include "store/TQVDatabase.h"
 #include "util/DateTimeSerial.h"
 #include "util/Ini.h"
@@ -138,6 +139,12 @@ void TfraGBase::StartDailyReader(const HistoryRequest& Request) {
 void TfraGBase::StartHistReader(const IstoRequest& Request) {
   HistReader.Cancel();
   HistReader = TIstoDBThread::Start(ReaderSettings(), Request, *this, *this);
+  SB->SetText(1, LoadingText);
+}
+
+void TfraGBase::StartNewestReader(qv::HistoryTable Table, const std::string& Code) {
+  HistReader.Cancel();
+  HistReader = TNewestDBThread::Start(ReaderSettings(), Table, Code, *this, *this);
   SB->SetText(1, LoadingText);
 }
 

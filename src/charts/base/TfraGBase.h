@@ -398,6 +398,9 @@ class TfraGBase : public QWidget, public HRealtimeDispatcher, public IDispatcher
   void StartBarReader(const HistoryRequest& Request);
   void StartDailyReader(const HistoryRequest& Request);
   void StartHistReader(const IstoRequest& Request);
+  // One row whose Time is the code's newest stored time in Table (0: none), then the end;
+  // kept as the histogram reader.
+  void StartNewestReader(qv::HistoryTable Table, const std::string& Code);
   void CancelReaders();
   // The common end of SendDataDone after the frame drew its history: status cleared,
   // offline panel enabled, subscription (or the wait for a source), load time in

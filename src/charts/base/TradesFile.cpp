@@ -6,68 +6,74 @@
 #include <stdexcept>
 
 #include "app/Globals.h"
+#include "util/BadLines.h"
 #include "util/SafeNames.h"
 
 #include "util/Text.h"
-#include "util/Trace.h"
 
 namespace qv {
 
+std::optional<TTradeLine> TradeOfLine(std::string_view line, std::string_view code, bool& bad) {
+  bad = false;
+  if (line.empty()) return std::nullopt;
+  const std::vector<std::string> f = SplitString('|', line);
+  if (f[0] != code) return std::nullopt;
+  const auto time = f.size() >= 6 ? TextToFloat(Trim(f[1])) : std::nullopt;
+  const auto price = f.size() >= 6 ? TextToFloat(Trim(f[2])) : std::nullopt;
+  if (!time || !price) {
+    bad = true;
+    return std::nullopt;
+  }
+  const bool isLong = f[3] == "B";
+  return TTradeLine{*time, *price, isLong, (isLong ? "+ " : "- ") + f[4] + " / " + f[5]};
+}
+
+std::optional<TEventLine> EventOfLine(std::string_view line, bool& bad) {
+  bad = false;
+  if (line.empty()) return std::nullopt;
+  const std::vector<std::string> f = SplitString('|', line);
+  const auto time = f.size() >= 2 ? TextToFloat(Trim(f[0])) : std::nullopt;
+  if (!time) {
+    bad = true;
+    return std::nullopt;
+  }
+  std::string lines = f[1];
+  for (char& c : lines)
+    if (c == '#') c = '\n';
+  return TEventLine{*time, lines};
+}
+
 namespace {
 
-std::vector<std::vector<std::string>> Fields(std::string_view text) {
-  std::vector<std::vector<std::string>> out;
+// Every line of text through one, the bad ones counted and traced once for the file.
+template <class Line, class Of>
+std::vector<Line> ParseLines(std::string_view text, const char* reader, const char* file, std::string* firstBad,
+                             Of of) {
+  std::vector<Line> out;
+  TBadLines bad(reader, file);
+  std::size_t lineNo = 0;
   for (std::string line : SplitString('\n', text)) {
+    ++lineNo;
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!line.empty()) out.push_back(SplitString('|', line));
+    bool wrong = false;
+    if (auto l = of(line, wrong)) out.push_back(std::move(*l));
+    if (!wrong) continue;
+    bad.Add(lineNo, line);
+    if (firstBad && firstBad->empty()) *firstBad = TBadLines::Shown(line);
   }
+  bad.Trace();
   return out;
-}
-
-std::string Joined(const std::vector<std::string>& f) {
-  std::string line;
-  for (std::size_t i = 0; i < f.size(); ++i) line += (i ? "|" : "") + f[i];
-  return line;
-}
-
-void Skipped(const char* reader, const std::vector<std::string>& f, std::string* firstBad) {
-  const std::string line = Joined(f);
-  WriteTrace(std::string(reader) + ": riga scartata: " + line);
-  if (firstBad && firstBad->empty()) *firstBad = line;
 }
 
 }  // namespace
 
 std::vector<TTradeLine> ParseTradesText(std::string_view text, std::string_view code, std::string* firstBad) {
-  std::vector<TTradeLine> out;
-  for (const std::vector<std::string>& f : Fields(text)) {
-    if (f[0] != code) continue;
-    const auto time = f.size() >= 6 ? TextToFloat(Trim(f[1])) : std::nullopt;
-    const auto price = f.size() >= 6 ? TextToFloat(Trim(f[2])) : std::nullopt;
-    if (!time || !price) {
-      Skipped("ReadTradesFile", f, firstBad);
-      continue;
-    }
-    const bool isLong = f[3] == "B";
-    out.push_back({*time, *price, isLong, (isLong ? "+ " : "- ") + f[4] + " / " + f[5]});
-  }
-  return out;
+  return ParseLines<TTradeLine>(text, "ReadTradesFile", "TRADES.txt", firstBad,
+                                [code](std::string_view l, bool& bad) { return TradeOfLine(l, code, bad); });
 }
 
 std::vector<TEventLine> ParseEventsText(std::string_view text, std::string* firstBad) {
-  std::vector<TEventLine> out;
-  for (const std::vector<std::string>& f : Fields(text)) {
-    const auto time = f.size() >= 2 ? TextToFloat(Trim(f[0])) : std::nullopt;
-    if (!time) {
-      Skipped("ReadEventiFile", f, firstBad);
-      continue;
-    }
-    std::string lines = f[1];
-    for (char& c : lines)
-      if (c == '#') c = '\n';
-    out.push_back({*time, lines});
-  }
-  return out;
+  return ParseLines<TEventLine>(text, "ReadEventiFile", "EVENTI", firstBad, EventOfLine);
 }
 
 std::optional<std::string> ReadDownloadText(std::string_view name) {

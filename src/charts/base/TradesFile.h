@@ -21,8 +21,8 @@ struct TTradeLine {
 };
 
 // The lines of code in text. A line of the code with missing fields or a time or price
-// that is no number is traced and skipped (the first such line into firstBad when
-// given); "." and "," decimals both read.
+// that is no number is skipped (the first such line into firstBad when given) and
+// counted in one summary trace line; "." and "," decimals both read.
 std::vector<TTradeLine> ParseTradesText(std::string_view text, std::string_view code,
                                         std::string* firstBad = nullptr);
 
@@ -32,6 +32,11 @@ struct TEventLine {
 };
 // The events in text; bad lines as for the trades.
 std::vector<TEventLine> ParseEventsText(std::string_view text, std::string* firstBad = nullptr);
+
+// One line of each file: the trade of code (none for another code's line or an empty
+// one), the event (none for an empty line); bad tells a line that is neither.
+std::optional<TTradeLine> TradeOfLine(std::string_view line, std::string_view code, bool& bad);
+std::optional<TEventLine> EventOfLine(std::string_view line, bool& bad);
 
 // The whole file name in the download folder; none when it is missing. Throws when it
 // exists but cannot be read.

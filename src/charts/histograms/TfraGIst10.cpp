@@ -343,7 +343,7 @@ TfraGIst10Week::TfraGIst10Week(QWidget* owner) : TfraGIst10(owner, TForm{false, 
 
 DateTime TfraGIst10Week::MondayOfWeek(DateTime date) {
   // Sunday = 1 .. Saturday = 7; day 0 (30 Dec 1899) was a Saturday.
-  const long long d = static_cast<long long>(std::floor(date));
+  const long long d = SerialDay(date);
   const int day = static_cast<int>(((d - 1) % 7 + 7) % 7) + 1;
   if (day == 2) return date;
   return date - (day - 2);

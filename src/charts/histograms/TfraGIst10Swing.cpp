@@ -13,7 +13,6 @@
 #include "TFrameStatusBar.h"
 #include "TPriceLineTool.h"
 #include "app/Globals.h"
-#include "store/TQVDatabase.h"
 #include "util/DateTimeSerial.h"
 #include "util/Trace.h"
 
@@ -69,8 +68,6 @@ void TfraGIst10Swing::LoadHistory(const TRecSymbol& Symbol) {
   TfraGBase::LoadHistory(Symbol);
   ReloadPending = false;
   if (!GraphRec.Info.PeakMonitor.Confirmed) SetColorScheme(1);
-  const DateTime latest = Store ? Store->GetOlderDateFromSymbol(Symbol.CodDB, "realtime") : 0;
-  if (latest > 0) StartDate = latest - HistoryDays;
   SymbolCode = Symbol.CodDB;
   if (Symbol.Tick == 0) {
     SB->SetText(1, NoTickText);
@@ -87,6 +84,8 @@ void TfraGIst10Swing::LoadHistory(const TRecSymbol& Symbol) {
   r.code = SymbolCode;
   r.from = StartDate;
   r.to = Now();
+  // Counted back from the newest stored tick, which the reader asks for.
+  r.fromNewest = NewestAnchor{HistoryTable::Realtime, static_cast<double>(HistoryDays)};
   try {
     StartBarReader(r);
   } catch (const std::exception& e) {

@@ -16,7 +16,6 @@
 #include "TChart.h"
 #include "TFrameStatusBar.h"
 #include "TPriceLineTool.h"
-#include "store/TQVDatabase.h"
 #include "util/DateTimeSerial.h"
 #include "util/Trace.h"
 
@@ -227,7 +226,39 @@ void TfraGIst5_Irregular::LoadHistory(const TRecSymbol& Symbol) {
   if (!GraphRec.Info.PeakMonitor.Confirmed) SetColorScheme(1);
   SymbolCode = Symbol.CodDB;
   if (RangeHandedOver) return;
-  LatestIstoDate = Store ? Store->GetOlderDateFromIsto(SymbolCode) : 0;
+  // The pickers start at the newest stored day: a reader asks for it, off this thread.
+  askingNewest_ = true;
+  LatestIstoDate = 0;
+  RangeIndex = 0;  // the run has begun
+  try {
+    StartNewestReader(qv::HistoryTable::Isto, SymbolCode);
+  } catch (const std::exception& e) {
+    askingNewest_ = false;
+    HistoryFailed(e.what());
+  }
+}
+
+void TfraGIst5_Irregular::SendData(const TBlockRT& row) {
+  if (askingNewest_) {
+    LatestIstoDate = row.Time;
+    return;
+  }
+  TfraGIstBase::SendData(row);
+}
+
+void TfraGIst5_Irregular::SendDataError(const std::string& text) {
+  // Without the newest day the pickers keep their dates, as a failed look-up left them.
+  if (askingNewest_) {
+    WriteTrace(TracePrefix() + ".LoadHistory : " + text);
+    RangesFromNewest();
+    return;
+  }
+  TfraGIstBase::SendDataError(text);
+}
+
+void TfraGIst5_Irregular::RangesFromNewest() {
+  askingNewest_ = false;
+  RangeIndex = NoRangeLeft;
   RestoreRanges();
   ApplyLastRanges();
   AvviaBtnClick();
@@ -271,6 +302,7 @@ void TfraGIst5_Irregular::AvviaBtnClick() {
 void TfraGIst5_Irregular::StartRun() {
   // The rows of an earlier run still loading must not reach the emptied slots.
   CancelReaders();
+  askingNewest_ = false;
   RangeIndex = 1;
   LoadPhase = 1;
   ClearChart();
@@ -308,6 +340,10 @@ void TfraGIst5_Irregular::LoadNextRange() {
 void TfraGIst5_Irregular::AddStoredRow(const TBlockRT& row) { Calc->AddIstoRowIrregular(row, RangeIndex - 1); }
 
 void TfraGIst5_Irregular::SendDataDone() {
+  if (askingNewest_) {
+    guarded(TracePrefix() + ".LoadHistory", [&] { RangesFromNewest(); });
+    return;
+  }
   if (RangeIndex < RangeCount) {
     ++RangeIndex;
     guarded(TracePrefix() + ".SendDataDone", [&] { LoadNextRange(); });

@@ -29,7 +29,7 @@ class TfraGIst5_Irregular : public TfraGIst5 {
   explicit TfraGIst5_Irregular(QWidget* owner);
 
   // ---- state ----
-  int RangeIndex = NoRangeLeft;
+  int RangeIndex = NoRangeLeft;  // 0 while the newest stored day is asked for
   std::array<std::string, RangeCount + 1> RangeTitles;  // 1..5
   DateTime LatestIstoDate = 0;
   bool RangeHandedOver = false;
@@ -50,7 +50,9 @@ class TfraGIst5_Irregular : public TfraGIst5 {
 
   // ---- operations ----
   void LoadHistory(const TRecSymbol& Symbol) override;
+  void SendData(const TBlockRT& row) override;
   void SendDataDone() override;
+  void SendDataError(const std::string& text) override;
   void SubscribeRealtime() override;
   void ApplyViewSettings() override;
   void SaveRanges(TInfoForm& Info) override;
@@ -65,6 +67,8 @@ class TfraGIst5_Irregular : public TfraGIst5 {
   void RestoreRanges();
   void ApplyLastRanges();
   void LoadNextRange();
+  // Once the newest stored day has come: the kept ranges, the last-day ranges, the run.
+  void RangesFromNewest();
 
  protected:
   void AddStoredRow(const TBlockRT& row) override;
@@ -81,6 +85,7 @@ class TfraGIst5_Irregular : public TfraGIst5 {
   std::map<const QObject*, int> rowOf_;
   QPointer<QMessageBox> message_;
   bool endingRun_ = false;
+  bool askingNewest_ = false;  // the reader of the newest stored day is running
 };
 
 }  // namespace qv

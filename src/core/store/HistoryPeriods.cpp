@@ -4,18 +4,19 @@
 #include <cmath>
 
 #include "CivilDate.h"
+#include "util/DateTimeSerial.h"
 
 namespace qv {
 
 int IsoDayOfWeek(DateTime t) {
   // Day 0 (1899-12-30) was a Saturday.
-  const long long d = static_cast<long long>(std::floor(t));
+  const long long d = SerialDay(t);
   const long long w = ((d + 5) % 7 + 7) % 7;  // 0 = Monday
   return static_cast<int>(w) + 1;
 }
 
 int IsoWeekOfYear(DateTime t) {
-  const long long day = static_cast<long long>(std::floor(t));
+  const long long day = SerialDay(t);
   const long long thursday = day - IsoDayOfWeek(t) + 4;  // the week belongs to its Thursday's year
   const CivilDate c = CivilFromDays(thursday - SerialOfUnixEpoch);
   const long long jan1 = DaysFromCivil(c.Year, 1, 1) + SerialOfUnixEpoch;
@@ -23,7 +24,7 @@ int IsoWeekOfYear(DateTime t) {
 }
 
 int MonthOfDate(DateTime t) {
-  return CivilFromDays(static_cast<long long>(std::floor(t)) - SerialOfUnixEpoch).Month;
+  return CivilFromDays(SerialDay(t) - SerialOfUnixEpoch).Month;
 }
 
 PeriodPlan PlanPeriods(GStyle chartCode, DateTime refDate, bool todayFromTicks) {

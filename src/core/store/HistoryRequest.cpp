@@ -30,9 +30,18 @@ std::optional<HistoryTable> TableFromName(std::string_view name) {
   return std::nullopt;
 }
 
+std::string NewestTimeSql(HistoryTable table) {
+  return std::string("SELECT MAX(Data) AS MyMAX FROM ") + TableName(table) + " WHERE CodIB = ?";
+}
+
 HistorySelect BuildHistorySelect(const HistoryRequest& r, std::string_view columns) {
   HistorySelect s;
   s.code = r.code;
+  if (r.filter == HistoryFilter::Newest) {
+    s.sql = NewestTimeSql(r.table);
+    return s;
+  }
+  if (r.filter != HistoryFilter::LastBefore) s.fromNewest = r.fromNewest;
   s.sql = "SELECT ";
   s.sql += columns;
   s.sql += " FROM ";

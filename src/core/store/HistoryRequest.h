@@ -29,6 +29,7 @@ enum class HistoryFilter : std::uint8_t {
   TradesBeforeLastDay,  // trades only before the day of `to`, every row of that day; Data < to
   HalfOpen,             // every row with from <= Data < to (whole days, midnight in one day only)
   LastBefore,           // the one newest row with Data < to (of equal times the last recorded)
+  Newest,               // one row: the newest stored time of the code (MyMAX; NULL without rows)
 };
 
 // Order of the rows; LastBefore takes its own.
@@ -38,6 +39,14 @@ enum class HistoryOrder : std::uint8_t {
   DataVolume,  // by Data, then Volume (ISTO markers, volume -1, before the day's levels), then Id
 };
 
+// A range that starts a number of days before the symbol's newest stored time in a table.
+// The reader asks for that time on its own connection before its SELECT, so that a slow
+// server stalls no window; without one (no row, no market date, an error) `from` stays.
+struct NewestAnchor {
+  HistoryTable table = HistoryTable::Realtime;
+  double days = 0;
+};
+
 struct HistoryRequest {
   HistoryTable table = HistoryTable::Realtime;
   std::string code;
@@ -45,6 +54,7 @@ struct HistoryRequest {
   DateTime to = 0;
   HistoryFilter filter = HistoryFilter::None;
   HistoryOrder order = HistoryOrder::Data;
+  std::optional<NewestAnchor> fromNewest{};
 };
 
 // The histogram reader's request: the rows of the last periods of the chart's kind.
@@ -60,8 +70,12 @@ struct IstoRequest {
 struct HistorySelect {
   std::string sql;
   std::string code;
-  std::vector<double> dates;
+  std::vector<double> dates;  // the first one is the range's start, when it has one
+  std::optional<NewestAnchor> fromNewest;
 };
+
+// "SELECT MAX(Data) AS MyMAX FROM <table> WHERE CodIB = ?".
+std::string NewestTimeSql(HistoryTable table);
 
 // columns: the reader's fixed column list.
 HistorySelect BuildHistorySelect(const HistoryRequest& request, std::string_view columns);

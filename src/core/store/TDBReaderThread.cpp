@@ -4,9 +4,13 @@
 
 #include <thread>
 
+#include "MarketLimits.h"
 #include "db/Connection.h"
+#include "db/Result.h"
 #include "store/ReaderChannel.h"
 #include "store/ReaderThreads.h"
+#include "store/StoreOperations.h"
+#include "util/Reports.h"
 #include "util/Trace.h"
 
 namespace qv {
@@ -48,6 +52,27 @@ bool PauseUnlessCancelled(const ReaderChannel& channel) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return !channel.Cancelled();
+}
+
+// The newest stored time of the code in a table, on the reader's own connection; 0 when
+// there is none or it is no market date. A lost link ends the attempt as any query's
+// would; another error is traced and shown as the store's own look-up does, and the range
+// stays as asked.
+DateTime NewestStoredTime(db::Connection& c, HistoryTable table, const std::string& code) {
+  try {
+    db::Statement st = c.Prepare(NewestTimeSql(table));
+    st.BindText(0, code);
+    db::Result r = st.Query();
+    if (!r.Next()) return 0;
+    const int column = r.Require("MyMAX");
+    const DateTime t = r.IsNull(column) ? 0 : r.Float(column);
+    return IsMarketTime(t) ? t : 0;
+  } catch (const db::DbError& e) {
+    if (e.ConnectionLost() || e.TimedOut()) throw;
+    storeops::TraceWithTime(std::string(" GetOlderDateFromSymbol:") + e.what());
+    ShowStatusMessage(0, "Errore lettura anagrafica");
+    return 0;
+  }
 }
 
 }  // namespace
@@ -93,9 +118,15 @@ void TDBReaderThread::Attempt(ReaderChannel& channel) {
   // Attached before it opens: a cancel also ends a wait for a server that never answers.
   AttachedConnection attached(channel, connection);
   connection.Open(settings_, readTimeout_);
+  std::vector<double> dates = select_.dates;
+  if (select_.fromNewest && !dates.empty()) {
+    const DateTime newest = NewestStoredTime(connection, select_.fromNewest->table, select_.code);
+    if (newest > 0) dates.front() = newest - select_.fromNewest->days;
+    if (channel.Cancelled()) return;
+  }
   db::Statement statement = connection.Prepare(select_.sql);
   statement.BindText(0, select_.code);
-  for (std::size_t k = 0; k < select_.dates.size(); ++k) statement.BindFloat(k + 1, select_.dates[k]);
+  for (std::size_t k = 0; k < dates.size(); ++k) statement.BindFloat(k + 1, dates[k]);
   db::Result result = statement.Query();
   AbortUnlessComplete guard(connection);
 

@@ -171,8 +171,7 @@ DateTime TQVDatabase::GetOlderDateFromSymbol(const std::string& code, const std:
     const bool retry = true;
     WithConnection(
         [&] {
-          db::Statement st =
-              connection_.Prepare(std::string("SELECT MAX(Data) AS MyMAX FROM ") + TableName(*t) + " WHERE CodIB = ?");
+          db::Statement st = connection_.Prepare(NewestTimeSql(*t));
           st.BindText(0, code);
           db::Result r = st.Query();
           latest = 0;

@@ -71,8 +71,15 @@ DateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int 
   return d >= 0 ? d + t : d - t;  // before 1899-12-30 the fraction still counts forward in the day
 }
 
+bool IsDateTimeInRange(DateTime t) { return t >= MinDateTime && t < EndDateTime; }
+
+std::int64_t SerialDay(DateTime t) {
+  return IsDateTimeInRange(t) ? static_cast<std::int64_t>(std::floor(t)) : 0;
+}
+
 DateTimeParts DecodeDateTime(DateTime t) {
-  if (!std::isfinite(t)) t = 0;
+  // Out of range the day number would not fit an integer (a file's "1e308").
+  if (!IsDateTimeInRange(t)) t = 0;
   long long day = static_cast<long long>(std::trunc(t));
   long long ms = std::llround(std::fabs(t - static_cast<double>(day)) * MSecsPerDay);
   if (ms >= static_cast<long long>(MSecsPerDay)) {
@@ -114,6 +121,7 @@ DateTime FromTimePoint(std::chrono::system_clock::time_point tp) {
 DateTime Now() { return FromTimePoint(std::chrono::system_clock::now()); }
 
 std::string FormatDateTime(std::string_view fmt, DateTime t) {
+  if (!IsDateTimeInRange(t)) return NoDateTimeText;
   const DateTimeParts p = DecodeDateTime(t);
   const long long dayNumber = static_cast<long long>(std::trunc(t)) + kEpochOffset;
   const int weekDay = static_cast<int>(((dayNumber % 7) + 7 + 4) % 7);  // 1970-01-01 was a Thursday
