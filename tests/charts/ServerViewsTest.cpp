@@ -175,7 +175,11 @@ TEST_F(ServerViews, StatisticsKeepTheirTextWhenTheServerNoLongerHasIt) {
     RunOnce(a->Download(), [&] { a->DownloadAndReadFromHTTP(); });
     EXPECT_LT(pause.Ms(), 500) << "the GUI loop keeps turning";
     EXPECT_EQ(a->memoStatistiche->toPlainText(), "Acc30 FDAX\nriga due\n");
-    EXPECT_EQ(a->SB->Text(1), "");
+    // The text is old: the status says since when, unless the server sent an empty file.
+    if (std::string(c.name) == "EmptyFile")
+      EXPECT_EQ(a->SB->Text(1), "");
+    else
+      EXPECT_EQ(a->SB->Text(1).rfind("Dati non aggiornati dalle ", 0), 0u) << a->SB->Text(1);
     EXPECT_EQ(a->Download()->Timer()->interval(), TfraG30Statistiche::PeriodMs) << "the next run ten minutes later";
   }
   // Each window keeps fetching its own symbol's file.
