@@ -24,9 +24,9 @@ QStringList ReadLevelLines(const std::filesystem::path& path, const std::string&
     const bool ended = line.endsWith('\n');
     if (!ended && !file.atEnd()) {
       // Longer than any level line: the rest of it is skipped.
+      line.truncate(static_cast<qsizetype>(MaxLevelLineBytes));
       bad.Add(lines + 1, line.toStdString());
-      char c = 0;
-      while (file.getChar(&c) && c != '\n') {
+      while (!file.atEnd() && !file.readLine(64 * 1024).endsWith('\n')) {
       }
       line.append('\n');
     }

@@ -66,28 +66,16 @@ class Hostile : public qvtest::ServerTest {
     qv::SetServerDownloadLimits(l);
   }
   template <class T>
-  T* New(qv::GStyle style, const std::string& code = "FDAX", std::int32_t kind = 0) {
-    qv::SelectedGraph = {};
-    qv::SelectedGraph.Style = style;
-    T* f = qv::CreateFrame<T>(&host_);
-    f->ChartWindow = &host_;
-    qv::TSelectedGraph request;
-    request.Style = style;
-    request.Symbol.CodDB = code;
-    request.Info.AccCumulatID = kind;
-    f->SetSelectedGraph(request);
+  T* New(qv::GStyle style) {
+    T* f = qvtest::NewServerFrame<T>(host_, style, "FDAX");
     f->resize(900, 600);
     frames_.emplace_back(f);
     return f;
   }
   // Runs start to the end of the step's run; the longest GUI pause meanwhile.
   static qint64 Run(qv::TServerDownload& step, const std::function<void()>& start) {
-    bool ended = false;
-    auto c = QObject::connect(&step, &qv::TServerDownload::RunFinished, [&](bool) { ended = true; });
     qvtest::LongestPause pause;
-    start();
-    EXPECT_TRUE(qvtest::RunUntil([&] { return ended; }, 20000));
-    QObject::disconnect(c);
+    qvtest::AwaitRun(step, start);
     return pause.Ms();
   }
   static std::string Trace() { return TempAppPath::ReadFile(qv::TraceFilePath()); }

@@ -52,27 +52,12 @@ class ServerRefresh : public qvtest::ServerTest {
 
  public:
   template <class T>
-  T* New(qv::GStyle style, const std::string& code = "FDAX", std::int32_t kind = 0) {
-    qv::SelectedGraph = {};
-    qv::SelectedGraph.Style = style;
-    T* f = qv::CreateFrame<T>(&host_);
-    f->ChartWindow = &host_;
-    qv::TSelectedGraph request;
-    request.Style = style;
-    request.Symbol.CodDB = code;
-    request.Info.AccCumulatID = kind;
-    request.DateTo = qv::Now();
-    f->SetSelectedGraph(request);
+  T* New(qv::GStyle style) {
+    T* f = qvtest::NewServerFrame<T>(host_, style, "FDAX");
     frames_.emplace_back(f);
     return f;
   }
-  static void Run(qv::TServerDownload& step, const std::function<void()>& start) {
-    bool ended = false;
-    auto c = QObject::connect(&step, &qv::TServerDownload::RunFinished, [&](bool) { ended = true; });
-    start();
-    EXPECT_TRUE(qvtest::WaitFor([&] { return ended; }));
-    QObject::disconnect(c);
-  }
+  static void Run(qv::TServerDownload& step, const std::function<void()>& start) { qvtest::AwaitRun(step, start); }
 
   qvtest::TTestClock clock_;
   qvtest::HostWindow host_;

@@ -41,14 +41,7 @@ class ServerViews : public qvtest::ServerTest {
   }
   template <class T>
   T* New(qv::GStyle style, const std::string& code = "") {
-    qv::SelectedGraph = {};
-    qv::SelectedGraph.Style = style;
-    T* f = qv::CreateFrame<T>(&host_);
-    f->ChartWindow = &host_;
-    qv::TSelectedGraph request;
-    request.Style = style;
-    request.Symbol.CodDB = code;
-    f->SetSelectedGraph(request);
+    T* f = qvtest::NewServerFrame<T>(host_, style, code);
     frames_.emplace_back(f);
     return f;
   }
