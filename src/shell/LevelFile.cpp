@@ -7,23 +7,46 @@
 #include <stdexcept>
 
 #include "EngineFormat.h"
+#include "util/BadLines.h"
 #include "util/Text.h"
 
 namespace qv {
 
-QStringList ReadLevelLines(const std::filesystem::path& path) {
+QStringList ReadLevelLines(const std::filesystem::path& path, const std::string& tracePrefix) {
   QFile file(QString::fromStdString(path.string()));
   if (!file.open(QIODevice::ReadOnly))
     throw std::runtime_error("Cannot open file \"" + path.filename().string() + "\"");
-  const QByteArray bytes = file.readAll();
+  TBadLines bad(tracePrefix, path.filename().string());
+  QByteArray bytes;
+  std::size_t lines = 0, past = 0;
+  while (!file.atEnd()) {
+    QByteArray line = file.readLine(static_cast<qint64>(MaxLevelLineBytes) + 1);
+    const bool ended = line.endsWith('\n');
+    if (!ended && !file.atEnd()) {
+      // Longer than any level line: the rest of it is skipped.
+      line.truncate(static_cast<qsizetype>(MaxLevelLineBytes));
+      bad.Add(lines + 1, line.toStdString());
+      while (!file.atEnd() && !file.readLine(64 * 1024).endsWith('\n')) {
+      }
+      line.append('\n');
+    }
+    if (lines == MaxLevelLines) {
+      ++past;
+      continue;
+    }
+    ++lines;
+    bytes += line;
+  }
+  bad.Limit("righe", past);
+  bad.Trace();
   QStringDecoder utf8(QStringDecoder::Utf8);
   QString text = utf8(bytes);
   if (utf8.hasError()) text = QString::fromLatin1(bytes);
-  QStringList lines = text.split('\n');
-  if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();  // the LF that ends the last line
-  for (QString& line : lines)
+  QStringList out = text.split('\n');
+  if (!out.isEmpty() && out.back().isEmpty()) out.removeLast();  // the LF that ends the last line
+  for (QString& line : out)
     if (line.endsWith('\r')) line.chop(1);
-  return lines;
+  return out;
 }
 
 QByteArray LevelFileBytes(const QStringList& lines) {

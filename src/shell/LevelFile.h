@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -21,9 +22,16 @@ inline constexpr int EditColumnCount = 7;
 inline constexpr int AuthorColumn = 5;
 inline constexpr const char* EmptyLevelDate = "0101 00.00";
 
+// The most a level file gives the window: lines (the header and the levels) and bytes of
+// one line. A level list holds tens of levels; the grids stay quick to fill and measure.
+inline constexpr std::size_t MaxLevelLines = 2000;
+inline constexpr std::size_t MaxLevelLineBytes = 2048;
+
 // The lines of a local file: cut at LF, a CR before it dropped; a last line without LF
-// counts. UTF-8 when the bytes are, else Latin-1. Throws when the file cannot be read.
-QStringList ReadLevelLines(const std::filesystem::path& path);
+// counts. UTF-8 when the bytes are, else Latin-1. Only the first MaxLevelLines lines are
+// read, each cut to MaxLevelLineBytes; what is left out is traced as one line with
+// tracePrefix. Throws when the file cannot be read.
+QStringList ReadLevelLines(const std::filesystem::path& path, const std::string& tracePrefix = "TfrmLivelli");
 // The lines with CR LF after each one, in Latin-1 when every character fits (what the
 // other clients of the folder read), else UTF-8.
 QByteArray LevelFileBytes(const QStringList& lines);

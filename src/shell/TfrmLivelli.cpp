@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -25,6 +26,7 @@
 #include "FtpSettings.h"
 #include "TApplication.h"
 #include "app/Globals.h"
+#include "util/BackgroundJob.h"
 #include "util/DateTimeSerial.h"
 #include "util/SafeNames.h"
 #include "util/Trace.h"
@@ -370,23 +372,36 @@ void TfrmLivelli::LoadAdministrators() {
               [this, end, local](const net::FtpReply&) {
                 Ftp([this, local](auto done) { FTP->Download(AdminFileName, local, this, done); },
                     [this, end, local](const net::FtpReply&) {
-                      QStringList lines;
-                      try {
-                        lines = ReadLevelLines(local);
-                      } catch (...) {
-                        RemoveFile(local);
-                        throw;
-                      }
-                      RemoveFile(local);
-                      Admins = ParseAdministrators(lines);
-                      if (const auto admin = FindAdministrator(Admins, QString::fromStdString(FirstParam))) {
-                        UserName = admin->Name.toStdString();
-                        IsAdmin = true;
-                        pnlUser->setText(admin->Name);
-                        pnlUser->show();
-                      }
-                      FTP->Disconnect(this, [](const net::FtpReply&) {});
-                      end();
+                      // Read off the GUI thread; the window goes on when it is read.
+                      RunInBackground(
+                          this,
+                          [local](const std::atomic<bool>&) {
+                            QStringList lines;
+                            try {
+                              lines = ReadLevelLines(local, "TfrmLivelli.LoadAdministrators");
+                            } catch (...) {
+                              RemoveFile(local);
+                              throw;
+                            }
+                            RemoveFile(local);
+                            return lines;
+                          },
+                          [this, end](QStringList lines, const std::string& error) {
+                            if (!error.empty()) {
+                              ShowFtpError(error);
+                              end();
+                              return;
+                            }
+                            Admins = ParseAdministrators(lines);
+                            if (const auto admin = FindAdministrator(Admins, QString::fromStdString(FirstParam))) {
+                              UserName = admin->Name.toStdString();
+                              IsAdmin = true;
+                              pnlUser->setText(admin->Name);
+                              pnlUser->show();
+                            }
+                            FTP->Disconnect(this, [](const net::FtpReply&) {});
+                            end();
+                          });
                     },
                     end);
               },
@@ -511,15 +526,27 @@ void TfrmLivelli::DownloadLevel(std::size_t index, int* widest, Step end) {
   RemoveFile(local);
   Ftp([this, name, local](auto done) { FTP->Download(name, local, this, done); },
       [this, index, widest, end, name, local](const net::FtpReply&) {
-        QWidget* page = PGLivelli->widget(static_cast<int>(index));
-        QTableWidget* head = NewHeadGrid(page);
-        QTableWidget* levels = NewLevelGrid(page, name);
-        HeadGrids[index] = head;
-        LevelGrids[index] = levels;
-        FillGrids(levels, head, ReadLevelLines(local));
-        *widest = std::max(*widest, AutoSizeColumns(levels));
-        ProgressBar->setValue(ProgressBar->value() + 1);
-        DownloadLevel(index + 1, widest, end);
+        // Read off the GUI thread; the grids are filled on it.
+        RunInBackground(
+            this, [local](const std::atomic<bool>&) { return ReadLevelLines(local, "TfrmLivelli.DownloadLevels"); },
+            [this, index, widest, end, name](QStringList lines, const std::string& error) {
+              try {
+                if (!error.empty()) throw std::runtime_error(error);
+                QWidget* page = PGLivelli->widget(static_cast<int>(index));
+                QTableWidget* head = NewHeadGrid(page);
+                QTableWidget* levels = NewLevelGrid(page, name);
+                HeadGrids[index] = head;
+                LevelGrids[index] = levels;
+                FillGrids(levels, head, lines);
+                *widest = std::max(*widest, AutoSizeColumns(levels));
+                ProgressBar->setValue(ProgressBar->value() + 1);
+              } catch (const std::exception& e) {
+                ShowFtpError(e.what());
+                end();
+                return;
+              }
+              DownloadLevel(index + 1, widest, end);
+            });
       },
       end);
 }
@@ -755,26 +782,44 @@ void TfrmLivelli::btnLeggiClick() {
   SetButtons({cmdDownloadList, cmdScaricaLivelli, ListaLivelli, btnSave, btnLeggi}, false);
   QTableWidget* grid = ActiveLevelGrid();
   QTableWidget* head = ActiveHeadGrid();
-  if (grid && head) {
-    const std::string name = grid->toolTip().toStdString();
-    try {
-      const fs::path path = LocalCopy(TmpSavedFilesDir, name);
-      if (fs::exists(path)) {
-        FillGrids(grid, head, ReadLevelLines(path));
-        WidenTo(AutoSizeColumns(grid));
-      } else {
-        auto* box = new QMessageBox(QMessageBox::Information, windowTitle(),
-                                    QString::fromStdString("Attenzione il file " + name + " non esiste!"),
-                                    QMessageBox::Ok, this);
-        box->setObjectName("msgNonEsiste");
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->open();
-      }
-    } catch (const std::exception& e) {
-      WriteTrace(std::string("TfrmLivelli.btnLeggiClick : ") + e.what());
-    }
+  const Step done = [this] { SetButtons({cmdDownloadList, cmdScaricaLivelli, btnSave, btnLeggi}, true); };
+  if (!grid || !head) {
+    done();
+    return;
   }
-  SetButtons({cmdDownloadList, cmdScaricaLivelli, btnSave, btnLeggi}, true);
+  const std::string name = grid->toolTip().toStdString();
+  try {
+    const fs::path path = LocalCopy(TmpSavedFilesDir, name);
+    if (!fs::exists(path)) {
+      auto* box = new QMessageBox(QMessageBox::Information, windowTitle(),
+                                  QString::fromStdString("Attenzione il file " + name + " non esiste!"),
+                                  QMessageBox::Ok, this);
+      box->setObjectName("msgNonEsiste");
+      box->setAttribute(Qt::WA_DeleteOnClose);
+      box->open();
+      done();
+      return;
+    }
+    // The user's file is read off the GUI thread; the grids wait for it.
+    BeginOperation();
+    QPointer<QTableWidget> g(grid), h(head);
+    RunInBackground(
+        this, [path](const std::atomic<bool>&) { return ReadLevelLines(path, "TfrmLivelli.btnLeggiClick"); },
+        [this, g, h, done](QStringList lines, const std::string& error) {
+          EndOperation([&] {
+            if (!error.empty()) {
+              WriteTrace("TfrmLivelli.btnLeggiClick : " + error);
+            } else if (g && h) {
+              FillGrids(g, h, lines);
+              WidenTo(AutoSizeColumns(g));
+            }
+            done();
+          });
+        });
+  } catch (const std::exception& e) {
+    WriteTrace(std::string("TfrmLivelli.btnLeggiClick : ") + e.what());
+    done();
+  }
 }
 
 void TfrmLivelli::cmdUploadLivelliClick() {

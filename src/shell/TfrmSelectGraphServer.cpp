@@ -170,20 +170,22 @@ void TfrmSelectGraphServer::DownloadSymbolList() {
   download_->Files = [] {
     return std::vector<TServerFile>{{ServerFileUrl(CurProfile.BaseUrl + ListFolder, AnalysisListFile), AnalysisListFile}};
   };
-  download_->Read = [this](const std::vector<TServerFileResult>& files) {
-    if (files.empty() || !files.front().Ok()) {
-      ShowStatusMessage(0, "Elenco titoli non disponibile");
-      return;
-    }
-    FillInstruments(files.front().LocalPath.string());
+  // Read off the GUI thread (bounded: a list of a few hundred names); filled on it.
+  download_->Parser = [this]() -> TServerParse {
+    return [this, prefix = download_->TracePrefix](const std::vector<TServerFileResult>& files,
+                                                   const std::atomic<bool>& cancelled) {
+      if (files.empty() || !files.front().Ok()) return TServerShow([] { ShowStatusMessage(0, "Elenco titoli non disponibile"); });
+      auto lines = std::make_shared<std::vector<std::string>>(ReadListLines(files.front().LocalPath, prefix, &cancelled, false));
+      return TServerShow([this, lines] { FillInstruments(*lines); });
+    };
   };
   download_->Refresh();
 }
 
-void TfrmSelectGraphServer::FillInstruments(const std::string& localPath) {
+void TfrmSelectGraphServer::FillInstruments(const std::vector<std::string>& lines) {
   CheckListTitoli->blockSignals(true);
   CheckListTitoli->clear();
-  for (const std::string& line : ReadTextLines(localPath)) {
+  for (const std::string& line : lines) {
     auto* item = new QListWidgetItem(QString::fromStdString(line));
     if (line.rfind("==", 0) == 0) {
       // A heading: bold red, cannot be ticked.

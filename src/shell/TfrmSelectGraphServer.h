@@ -76,7 +76,7 @@ class TfrmSelectGraphServer : public TDAV_BaseForm {
 
  private:
   void BuildForm();
-  void FillInstruments(const std::string& localPath);
+  void FillInstruments(const std::vector<std::string>& lines);
   void Close(int result);
   static std::vector<QListWidgetItem*> Ticked(QListWidget* list);
 

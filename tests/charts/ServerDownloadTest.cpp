@@ -5,13 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QThread>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include "ServerTestKit.h"
 #include "support/TestFiles.h"
 #include "support/TimeBudget.h"
+#include "util/DateTimeSerial.h"
 
 namespace {
 
@@ -98,7 +103,15 @@ TEST_P(StepFaults, FallbackLoopTurnsNextRunOnePeriodLater) {
   EXPECT_EQ(r.outcomes[0], c.ok);
   EXPECT_EQ(r.reads, c.ok ? 1 : 0);
   EXPECT_EQ(r.fallbacks, c.ok ? 0 : 1);
-  EXPECT_EQ(r.status, (std::vector<std::string>{TServerDownload::UpdatingText, ""}));
+  // A run that brought nothing says so and since when: here nothing ever came.
+  if (c.ok) {
+    EXPECT_EQ(r.status, (std::vector<std::string>{TServerDownload::UpdatingText, ""}));
+  } else {
+    ASSERT_EQ(r.status.size(), 3u);
+    EXPECT_EQ(r.status[2].rfind("Nessun dato dal server (", 0), 0u) << r.status[2];
+    EXPECT_EQ(r.status[2], r.step->StaleText());
+  }
+  EXPECT_EQ(r.step->Stale(), !c.ok);
   EXPECT_FALSE(r.step->Busy());
   // The old copy went before the transfer; only a whole body is ever saved.
   EXPECT_EQ(qvtest::ReadFile(Local("file.txt").string()), c.ok ? kBody : "");
@@ -260,6 +273,132 @@ TEST_F(Step, OwnerGoneMidTransferGetsNothing) {
   EXPECT_TRUE(qvtest::WaitFor([&] { return http_.OpenConnections() == 0; }, 5000));
   qvtest::Pump(std::chrono::milliseconds(200));
   EXPECT_EQ(delivered, 0);
+}
+
+// A reader that goes off the GUI thread: what it was given, where it ran, what it saw.
+struct OffThreadReader {
+  std::atomic<int> reads{0};
+  std::atomic<bool> onGuiThread{false};
+  std::atomic<bool> sawCancel{false};
+  std::vector<std::string> shown;  // GUI thread only
+  int msPerRead = 0;
+  bool waitForCancel = false;
+
+  void Install(TServerDownload& step) {
+    step.Parser = [this] {
+      QThread* gui = QThread::currentThread();
+      return [this, gui](const std::vector<TServerFileResult>& files, const std::atomic<bool>& cancelled) {
+        ++reads;
+        onGuiThread = onGuiThread || QThread::currentThread() == gui;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(msPerRead);
+        while (std::chrono::steady_clock::now() < until || (waitForCancel && !cancelled)) {
+          if (cancelled) sawCancel = true;
+          std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        if (cancelled) sawCancel = true;
+        std::string text = files.empty() ? "" : qvtest::ReadFile(files.front().LocalPath.string());
+        if (text == "throw") throw std::runtime_error("riga non valida");
+        return qv::TServerShow([this, text] { shown.push_back(text); });
+      };
+    };
+  }
+};
+
+TEST_F(Step, AReaderOffTheGuiThreadHandsItsResultToTheGuiThread) {
+  http_.Serve("/a.txt", {.body = "uno"});
+  Recorder r({{http_.Url("/a.txt"), "a.txt"}});
+  OffThreadReader reader;
+  reader.msPerRead = 600;  // a long reading: the window must keep answering
+  reader.Install(*r.step);
+  qvtest::LongestPause pause;
+  r.step->Refresh();
+  ASSERT_TRUE(r.WaitRuns(1));
+  EXPECT_LT(pause.Ms(), 300) << "the reading held the GUI thread";
+  EXPECT_EQ(reader.reads, 1);
+  EXPECT_FALSE(reader.onGuiThread);
+  EXPECT_EQ(reader.shown, std::vector<std::string>{"uno"});
+  EXPECT_EQ(r.outcomes, std::vector<bool>{true});
+  EXPECT_EQ(r.reads, 0) << "Read is not asked when a reader is set";
+  EXPECT_FALSE(r.step->Stale());
+
+  // A reading that fails is a failed run: the fallback, the reason, the stale text.
+  http_.Serve("/a.txt", {.body = "throw"});
+  reader.msPerRead = 0;
+  r.step->Refresh();
+  ASSERT_TRUE(r.WaitRuns(2));
+  EXPECT_FALSE(r.outcomes[1]);
+  EXPECT_EQ(r.fallbacks, 1);
+  EXPECT_EQ(r.step->LastError(), "riga non valida");
+  EXPECT_TRUE(r.step->LastFetchOk());
+  ASSERT_TRUE(r.step->LastSuccess());
+  const std::string since = qv::FormatDateTime("hh:nn:ss", *r.step->LastSuccess());
+  EXPECT_EQ(r.step->StaleText(), "Dati non aggiornati dalle " + since + " (riga non valida)");
+  EXPECT_EQ(r.status.back(), r.step->StaleText());
+  EXPECT_EQ(reader.shown.size(), 1u);
+}
+
+TEST_F(Step, ARefreshOrTheOwnerGoingDropsAReadingUnderWay) {
+  http_.Serve("/a.txt", {.body = "vecchio"});
+  Recorder r({{http_.Url("/a.txt"), "a.txt"}});
+  OffThreadReader reader;
+  reader.waitForCancel = true;
+  reader.Install(*r.step);
+  r.step->Refresh();
+  ASSERT_TRUE(qvtest::WaitFor([&] { return reader.reads == 1; }));
+  http_.Serve("/a.txt", {.body = "nuovo"});
+  reader.waitForCancel = false;
+  r.step->Refresh();
+  ASSERT_TRUE(r.WaitRuns(1));
+  qvtest::Pump(std::chrono::milliseconds(200));
+  EXPECT_TRUE(reader.sawCancel) << "the replaced reading was told to stop";
+  EXPECT_EQ(reader.shown, std::vector<std::string>{"nuovo"}) << "the replaced reading is never shown";
+  EXPECT_EQ(r.outcomes, std::vector<bool>{true});
+
+  // The owner goes while its reading runs: nothing reaches it.
+  auto* owner = new QObject;
+  auto* step = new TServerDownload(owner, "TTest");
+  step->Files = [&] { return std::vector<TServerFile>{{http_.Url("/a.txt"), "a.txt"}}; };
+  OffThreadReader gone;
+  gone.waitForCancel = true;
+  gone.Install(*step);
+  step->Refresh();
+  ASSERT_TRUE(qvtest::WaitFor([&] { return gone.reads == 1; }));
+  delete owner;
+  EXPECT_TRUE(qvtest::WaitFor([&] { return gone.sawCancel.load(); }));
+  qvtest::Pump(std::chrono::milliseconds(200));
+  EXPECT_TRUE(gone.shown.empty());
+}
+
+// A run started by hand leaves the timer's countdown alone; a timed run re-arms it.
+TEST_F(Step, RunNowKeepsTheSchedule) {
+  http_.Serve("/a.txt", {.body = "a"});
+  constexpr int period = 900;
+  Recorder r({{http_.Url("/a.txt"), "a.txt"}}, period);
+  r.step->Refresh();
+  ASSERT_TRUE(r.WaitRuns(1));
+  const qint64 firstEnd = r.finishedAt[0];
+  qvtest::Pump(std::chrono::milliseconds(300));
+  const int left = r.step->Timer()->remainingTime();
+  r.step->RunNow();
+  ASSERT_TRUE(r.WaitRuns(2));
+  EXPECT_TRUE(r.step->Timer()->isActive());
+  EXPECT_LE(r.step->Timer()->remainingTime(), left) << "the countdown went on";
+  // The timed run comes one period after the first run, not after the manual one.
+  ASSERT_TRUE(qvtest::WaitFor([&] { return http_.Hits("/a.txt") == 3; }, 3000));
+  const qint64 timed = r.clock.elapsed() - firstEnd;
+  EXPECT_GE(timed, period - 50);
+  EXPECT_LT(timed, period + 400);
+
+  // A manual run that replaces a timed run under way takes over its re-arming.
+  http_.Serve("/a.txt", {.body = "a", .fault = Fault::StallBefore});
+  r.step->Timer()->setInterval(10);
+  r.step->Timer()->start();
+  ASSERT_TRUE(qvtest::WaitFor([&] { return r.step->Busy(); }));
+  http_.Serve("/a.txt", {.body = "a"});
+  r.step->RunNow();
+  ASSERT_TRUE(r.WaitRuns(4));
+  EXPECT_TRUE(r.step->Timer()->isActive());
+  EXPECT_EQ(r.step->Timer()->interval(), period);
 }
 
 }  // namespace

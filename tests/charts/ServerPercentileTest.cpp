@@ -415,10 +415,10 @@ TEST_F(Percentile, BadAnswersKeepTheDrawingAndTheSchedule) {
     EXPECT_TRUE(f->G->AutoRepaint()) << "every run ends with the chart repainting";
   }
   // The server down, on a shortened period: the next run comes one period after the end
-  // of this one, and again nothing changes.
+  // of a timed one, and again nothing changes.
   qv::CurProfile.BaseUrl = "http://127.0.0.1:1/";
   f->Download()->PeriodMs = 400;
-  Reload(*f);
+  qvtest::AwaitRun(*f->Download(), [&] { f->TmrReloadChartTimer(); });
   const auto ended = std::chrono::steady_clock::now();
   int runs = 0;
   auto c = QObject::connect(f->Download(), &qv::TServerDownload::RunFinished, [&](bool) { ++runs; });

@@ -154,7 +154,7 @@ TEST_P(PictureFaults, EmptyPictureNextRunInTenMinutesAGoodOneSizesLater) {
   EXPECT_EQ(f->ZoomPercent, 0);
   EXPECT_TRUE(f->FirstLoad);
   EXPECT_TRUE(f->pnlChangeDate->isEnabled());
-  EXPECT_EQ(f->SB->Text(1), "");
+  EXPECT_EQ(f->SB->Text(1).rfind("Nessun dato dal server (", 0), 0u) << "the status says why it is empty";
   EXPECT_TRUE(f->Download()->Timer()->isActive());
   EXPECT_EQ(f->Download()->Timer()->interval(), TfraGServerPicture::PeriodMs);
   EXPECT_EQ(std::filesystem::exists(Local("heatmap1minuto.gif")), GetParam().cameWhole);

@@ -223,8 +223,7 @@ TEST_F(Radar, TheServerDownAndTheGuiLoopTurnsWhileItStalls) {
   qvtest::Pump(std::chrono::milliseconds(300));
   EXPECT_LT(pause.Ms(), qvtest::BudgetMs(300));
   EXPECT_TRUE(f->Download()->Busy());
-  f->Download()->Stop();
-  // No server at all.
+  // No server at all: the refresh drops the stalled run and keeps the reload's countdown.
   qv::CurProfile.BaseUrl = "http://127.0.0.1:1/";
   Reload(*f);
   EXPECT_EQ(PointCounts(*f), (std::vector<int>{5, 5, 5, 5, 5}));

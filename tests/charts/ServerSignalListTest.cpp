@@ -171,7 +171,7 @@ TEST_F(SignalList, LinesAndColours) {
   EXPECT_EQ(host_.size(), QSize(500, 500)) << "the first load sizes a new window";
 }
 
-TEST_F(SignalList, ALineThatDoesNotReadEmptiesTheList) {
+TEST_F(SignalList, AVersionWithALineThatDoesNotReadIsNotShown) {
   struct BadCase {
     const char* name;
     std::string line;
@@ -210,11 +210,13 @@ TEST_F(SignalList, LastModifiedDecidesTheDownload) {
   EXPECT_EQ(f->RC->document()->blockCount(), 2);
   EXPECT_FALSE(std::filesystem::exists(Local(TfraGFiltri1Minuto::FileName)));
 
-  // A new version whose GET breaks is fetched again at the next check.
+  // A new version whose GET breaks is fetched again at the next check; meanwhile the list
+  // shown stays and the status says since when.
   const std::string lm2 = qvtest::HttpTestServer::HttpDate(1765000600);
   http_.Serve(SignalPath, {.body = std::string(3000, 'x'), .fault = Fault::ShortBody, .lastModified = lm2});
   EXPECT_FALSE(Check(*f));
-  EXPECT_TRUE(f->RC->toPlainText().isEmpty());
+  EXPECT_EQ(f->RC->document()->blockCount(), 2);
+  EXPECT_EQ(f->SB->Text(1).rfind("Dati non aggiornati dalle ", 0), 0u) << f->SB->Text(1);
   http_.Serve(SignalPath, {.body = Signal(5, "NQ", "2") + "\r\n", .lastModified = lm2});
   ASSERT_TRUE(Check(*f));
   EXPECT_EQ(Gets(), 3);
@@ -248,7 +250,7 @@ TEST_F(SignalList, TheTimerChecksAtSecondTwelveOnly) {
   EXPECT_FALSE(f->Download()->Timer()->isActive()) << "nothing but the tuning timer asks";
 }
 
-TEST_F(SignalList, BadAnswersEmptyTheListAndTheLoopTurns) {
+TEST_F(SignalList, BadAnswersKeepTheListSayWhyAndTheLoopTurns) {
   struct BadAnswer {
     const char* name;
     HttpRoute route;
@@ -269,8 +271,9 @@ TEST_F(SignalList, BadAnswersEmptyTheListAndTheLoopTurns) {
     qvtest::LongestPause pause;
     EXPECT_FALSE(Check(*f));
     EXPECT_LT(pause.Ms(), qvtest::BudgetMs(500));
-    EXPECT_TRUE(f->RC->toPlainText().isEmpty());
-    EXPECT_EQ(f->SB->Text(1), "");
+    EXPECT_TRUE(f->RC->toPlainText().contains("ES")) << "the list shown stays";
+    EXPECT_EQ(f->SB->Text(1), f->Download()->StaleText());
+    EXPECT_EQ(f->SB->Text(1).rfind("Dati non aggiornati dalle ", 0), 0u);
     EXPECT_TRUE(f->TmrTuning->isActive()) << "the next check at the next second 12";
   }
 }

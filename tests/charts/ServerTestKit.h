@@ -17,8 +17,11 @@
 
 #include "ChartWindow.h"
 #include "TServerDownload.h"
+#include "TfraGBase.h"
+#include "dispatch/SelectedGraph.h"
 #include "app/Globals.h"
 #include "app/ServerLists.h"
+#include "util/DateTimeSerial.h"
 #include "core/TempAppPath.h"
 #include "peers/http/HttpTestServer.h"
 #include "support/EventLoop.h"
@@ -117,6 +120,23 @@ class HostWindow : private GuiAppFirst, public QWidget, public qv::IChartWindow 
   std::string key_;
   bool toolBar_ = true;
 };
+
+// A server chart frame of style in host, its own request naming code (and kind), made as
+// the chart window makes it. The caller owns it.
+template <class T>
+T* NewServerFrame(HostWindow& host, qv::GStyle style, const std::string& code = "", std::int32_t kind = 0) {
+  qv::SelectedGraph = {};
+  qv::SelectedGraph.Style = style;
+  T* f = qv::CreateFrame<T>(&host);
+  f->ChartWindow = &host;
+  qv::TSelectedGraph request;
+  request.Style = style;
+  request.Symbol.CodDB = code;
+  request.Info.AccCumulatID = kind;
+  request.DateTo = qv::Now();
+  f->SetSelectedGraph(request);
+  return f;
+}
 
 // "." as the system's decimal separator while it lives; then the C locale again.
 struct DotDecimalLocale {

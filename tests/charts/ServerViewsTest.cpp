@@ -42,14 +42,7 @@ class ServerViews : public qvtest::ServerTest {
   }
   template <class T>
   T* New(qv::GStyle style, const std::string& code = "") {
-    qv::SelectedGraph = {};
-    qv::SelectedGraph.Style = style;
-    T* f = qv::CreateFrame<T>(&host_);
-    f->ChartWindow = &host_;
-    qv::TSelectedGraph request;
-    request.Style = style;
-    request.Symbol.CodDB = code;
-    f->SetSelectedGraph(request);
+    T* f = qvtest::NewServerFrame<T>(host_, style, code);
     frames_.emplace_back(f);
     return f;
   }
@@ -176,7 +169,11 @@ TEST_F(ServerViews, StatisticsKeepTheirTextWhenTheServerNoLongerHasIt) {
     RunOnce(a->Download(), [&] { a->DownloadAndReadFromHTTP(); });
     EXPECT_LT(pause.Ms(), qvtest::BudgetMs(500)) << "the GUI loop keeps turning";
     EXPECT_EQ(a->memoStatistiche->toPlainText(), "Acc30 FDAX\nriga due\n");
-    EXPECT_EQ(a->SB->Text(1), "");
+    // The text is old: the status says since when, unless the server sent an empty file.
+    if (std::string(c.name) == "EmptyFile")
+      EXPECT_EQ(a->SB->Text(1), "");
+    else
+      EXPECT_EQ(a->SB->Text(1).rfind("Dati non aggiornati dalle ", 0), 0u) << a->SB->Text(1);
     EXPECT_EQ(a->Download()->Timer()->interval(), TfraG30Statistiche::PeriodMs) << "the next run ten minutes later";
   }
   // Each window keeps fetching its own symbol's file.

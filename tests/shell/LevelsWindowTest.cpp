@@ -121,6 +121,21 @@ TEST(LevelFile, LinesReadAndWritten) {
   EXPECT_THROW(qv::ReadLevelLines(dir.Root() / "none.txt"), std::runtime_error);
 }
 
+// A level file from outside is read to a bound: the first lines, each cut, whatever its size.
+TEST(LevelFile, AFileOfAnySizeGivesABoundedReading) {
+  qvtest::TempAppPath dir;
+  const fs::path p = dir.Root() / "l.txt";
+  std::string levels = "100|titolo|||||\r\n" + std::string(1 << 20, '9') + "|lungo\r\n";
+  for (std::size_t i = 0; i < qv::MaxLevelLines + 500; ++i) levels += std::to_string(i) + "|101|||||\r\n";
+  qvtest::TempAppPath::WriteFile(p, levels);
+  const QStringList lines = qv::ReadLevelLines(p);
+  ASSERT_EQ(static_cast<std::size_t>(lines.size()), qv::MaxLevelLines);
+  EXPECT_EQ(lines[0], "100|titolo|||||");
+  EXPECT_EQ(static_cast<std::size_t>(lines[1].size()), qv::MaxLevelLineBytes) << "the 1 MB line cut";
+  EXPECT_EQ(lines[2], "0|101|||||") << "the line after it is whole";
+  EXPECT_EQ(lines.back(), QString::number(qv::MaxLevelLines - 3) + "|101|||||");
+}
+
 TEST(LevelFile, AdministratorsMatchAsATable) {
   const std::vector<qv::TAdminInfo> admins = qv::ParseAdministrators(
       {"Mario mario.rossi@x.it", "Luigi Luigi Verdi", "senzaspazio", "Anna  doppio", "Primo dup", "Secondo DUP", ""});

@@ -246,14 +246,25 @@ void TfraGIst10::LoadHistory(const TRecSymbol& Symbol) {
   ServerFileName = SessionFileName(Symbol.CodDB, code);
   SymbolCode = code;
   pnl10Ist->hide();
-  pnlRefresh->move(PanTest->x() + PanTest->width() + 2, PanTest->y());
   pnlRefresh->show();
   BitBtn1->show();
   InitColumns();
   LayoutColumns();
-  pnlRefresh->move(PanTest->x() + PanTest->width() + 2, PanTest->y());
+  PlaceRefresh();
   download_->Timer()->setInterval(TServerDownload::FirstRunDelayMs);
   download_->Start();
+}
+
+void TfraGIst10::PlaceRefresh() {
+  if (!pnlRefresh || !PanTest) return;
+  pnlRefresh->move(PanTest->x() + PanTest->width() + 2,
+                   PanTest->y() + PanTest->height() - pnlRefresh->height());
+  pnlRefresh->raise();
+}
+
+void TfraGIst10::resizeEvent(QResizeEvent* event) {
+  TfraGIstBase::resizeEvent(event);
+  PlaceRefresh();
 }
 
 void TfraGIst10::ServerLoad() {

@@ -70,9 +70,12 @@ class TfraGIst10 : public TfraGIstBase {
   // Candles of column c (both sets, or the member's own).
   virtual void DrawCandles(int c, const TArrIstOggiIeri& slot);
   void SetCandle(QCPFinancial* f, double key, double open, double high, double low, double close);
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void CreateServerParts();
+  // The refresh button at the bottom left, beside the candle controls.
+  void PlaceRefresh();
   void ServerLoad();
   void EndOfServerRead();
 

@@ -4,17 +4,14 @@
 #include <cmath>
 #include <limits>
 
+#include "MarketLimits.h"
 #include "ServerLines.h"
+#include "util/BadLines.h"
 #include "util/Text.h"
-#include "util/Trace.h"
 
 namespace qv {
 
 namespace {
-
-void TraceBadLine(const std::string& prefix, const std::string& line) {
-  WriteTrace(prefix + " : riga non valida --> " + line);
-}
 
 std::optional<double> Number(const std::string& text) {
   const std::optional<double> v = TextToFloat(text);
@@ -22,38 +19,120 @@ std::optional<double> Number(const std::string& text) {
   return v;
 }
 
+// A level's value: a finite number no bigger than the largest market volume.
+std::optional<double> LevelValue(const std::string& text) {
+  if (text.empty()) return 0.0;
+  const std::optional<double> v = Number(text);
+  if (!v || std::fabs(*v) > static_cast<double>(MaxMarketVolume)) return std::nullopt;
+  return v;
+}
+
+// Keeps at most n of the items, evenly spread, in their order.
+template <class T>
+void KeepSpread(std::vector<T>& items, std::size_t n) {
+  if (items.size() <= n) return;
+  std::vector<T> kept;
+  kept.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) kept.push_back(std::move(items[i * items.size() / n]));
+  items = std::move(kept);
+}
+
 }  // namespace
+
+TAccProfileReader::TAccProfileReader(bool sidePanel, TBadLines& bad) : sidePanel_(sidePanel), bad_(bad) {}
+
+void TAccProfileReader::Line(std::size_t lineNo, std::string_view line, bool cut) {
+  // A line is a data line once two more follow it: the last two are stamp and header.
+  if (tail_.empty()) tailNo_ = lineNo;
+  tail_.emplace_back(std::string(line), cut);
+  if (tail_.size() <= 2) return;
+  auto [text, wasCut] = std::move(tail_.front());
+  tail_.pop_front();
+  DataLine(tailNo_++, text, wasCut);
+}
+
+void TAccProfileReader::DataLine(std::size_t lineNo, const std::string& line, bool cut) {
+  if (profile_.Levels.size() >= MaxAccLevels) {
+    ++pastLimit_;
+    return;
+  }
+  if (cut) {
+    bad_.Add(lineNo + 1, line);
+    return;
+  }
+  const std::vector<std::string> f = SplitServerLine(line);
+  if (f.size() < 3) return;
+  const std::optional<double> value = LevelValue(f[2]);
+  const bool labelled = f.size() > 3 && !f[3].empty();
+  const bool fifth = f.size() == 5 && !f[4].empty();
+  if (f[0].empty()) return;  // no level: no bar and no label
+  const std::optional<double> price = Number(f[0]);
+  if (!price || !IsMarketPrice(*price) || !value) {
+    bad_.Add(lineNo + 1, line);
+    return;
+  }
+  TAccLevel level{*price, *value, {}};
+  if (sidePanel_) {
+    if (labelled) level.Text = f.size() == 5 ? f[0] + " " + f[4] : f[0];
+  } else {
+    level.Text = fifth ? f[4] : labelled ? f[0] : "";
+    if (labelled) profile_.Labels.emplace_back(*price, f[0]);
+  }
+  profile_.Levels.push_back(std::move(level));
+}
+
+std::optional<TAccProfile> TAccProfileReader::Finish() {
+  bad_.Limit("livelli", pastLimit_);
+  if (tail_.size() < 2) return std::nullopt;
+  TAccProfile profile = std::move(profile_);
+  profile.Stamp = tail_[0].first;
+  const std::vector<std::string> header = SplitServerLine(tail_[1].first);
+  if (!header.empty()) profile.Title = header.back();
+  std::stable_sort(profile.Levels.begin(), profile.Levels.end(),
+                   [](const TAccLevel& a, const TAccLevel& b) { return a.Price < b.Price; });
+  std::stable_sort(profile.Labels.begin(), profile.Labels.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  KeepSpread(profile.Labels, MaxAccLabels);
+  // Bar texts beyond the limit go, an even spread of them stays.
+  std::vector<std::size_t> texts;
+  for (std::size_t i = 0; i < profile.Levels.size(); ++i)
+    if (!profile.Levels[i].Text.empty()) texts.push_back(i);
+  if (texts.size() > MaxAccLabels) {
+    std::vector<std::size_t> kept = texts;
+    KeepSpread(kept, MaxAccLabels);
+    std::size_t k = 0;
+    for (std::size_t i : texts) {
+      if (k < kept.size() && kept[k] == i) {
+        ++k;
+        continue;
+      }
+      profile.Levels[i].Text.clear();
+    }
+  }
+  return profile;
+}
 
 std::optional<TAccProfile> ReadAccProfile(const std::vector<std::string>& lines, bool sidePanel,
                                           const std::string& tracePrefix) {
-  if (lines.size() < 2) return std::nullopt;
-  TAccProfile profile;
-  profile.Stamp = lines[lines.size() - 2];
-  const std::vector<std::string> header = SplitServerLine(lines.back());
-  if (!header.empty()) profile.Title = header.back();
-  for (std::size_t j = 0; j + 2 < lines.size(); ++j) {
-    const std::vector<std::string> f = SplitServerLine(lines[j]);
-    if (f.size() < 3) continue;
-    const std::optional<double> value = f[2].empty() ? std::optional<double>(0) : Number(f[2]);
-    const bool labelled = f.size() > 3 && !f[3].empty();
-    const bool fifth = f.size() == 5 && !f[4].empty();
-    if (f[0].empty()) continue;  // no level: no bar and no label
-    const std::optional<double> price = Number(f[0]);
-    if (!price || !value) {
-      TraceBadLine(tracePrefix, lines[j]);
-      continue;
-    }
-    TAccLevel level{*price, *value, {}};
-    if (sidePanel) {
-      if (labelled) level.Text = f.size() == 5 ? f[0] + " " + f[4] : f[0];
-    } else {
-      level.Text = fifth ? f[4] : labelled ? f[0] : "";
-      if (labelled) profile.Labels.emplace_back(*price, f[0]);
-    }
-    profile.Levels.push_back(std::move(level));
-  }
-  std::stable_sort(profile.Levels.begin(), profile.Levels.end(),
-                   [](const TAccLevel& a, const TAccLevel& b) { return a.Price < b.Price; });
+  TBadLines bad(tracePrefix, "profilo");
+  TAccProfileReader reader(sidePanel, bad);
+  for (std::size_t i = 0; i < lines.size(); ++i) reader.Line(i, lines[i], false);
+  std::optional<TAccProfile> profile = reader.Finish();
+  bad.Trace();
+  return profile;
+}
+
+std::optional<TAccProfile> ReadAccProfileFile(const std::filesystem::path& file, bool sidePanel,
+                                              const std::string& tracePrefix, const std::atomic<bool>* cancelled) {
+  TBadLines bad(tracePrefix, file.filename().string());
+  TAccProfileReader reader(sidePanel, bad);
+  if (!ForEachLine(file, MaxServerLine, cancelled, [&](std::size_t no, std::string_view line, bool cut) {
+        reader.Line(no, line, cut);
+        return true;
+      }))
+    return std::nullopt;
+  std::optional<TAccProfile> profile = reader.Finish();
+  bad.Trace();
   return profile;
 }
 
@@ -69,41 +148,85 @@ double ScaleLastPrice(const std::string& product, double price) {
   return price;
 }
 
+namespace {
+
+// One line of the last-price file; false for a bad line.
+bool LastPriceLine(std::string_view line, std::vector<TLastPrice>& out) {
+  const std::vector<std::string> f = SplitServerLine(line);
+  if (f.empty()) return true;
+  const std::optional<double> price = f.size() >= 3 ? Number(f[2]) : std::nullopt;
+  if (!price || !IsMarketPrice(*price)) return false;
+  out.push_back({f[0], ScaleLastPrice(f[0], *price)});
+  return true;
+}
+
+}  // namespace
+
 std::vector<TLastPrice> ReadLastPrices(const std::vector<std::string>& lines, const std::string& tracePrefix) {
+  TBadLines bad(tracePrefix, "LastServerUpdate.txt");
   std::vector<TLastPrice> out;
-  for (const std::string& line : lines) {
-    const std::vector<std::string> f = SplitServerLine(line);
-    if (f.empty()) continue;
-    const std::optional<double> price = f.size() >= 3 ? Number(f[2]) : std::nullopt;
-    if (!price) {
-      TraceBadLine(tracePrefix, line);
-      continue;
-    }
-    out.push_back({f[0], ScaleLastPrice(f[0], *price)});
-  }
+  for (std::size_t i = 0; i < lines.size() && i < MaxLastPriceLines; ++i)
+    if (!LastPriceLine(lines[i], out)) bad.Add(i + 1, lines[i]);
+  bad.Limit("righe", lines.size() > MaxLastPriceLines ? lines.size() - MaxLastPriceLines : 0);
+  bad.Trace();
   return out;
 }
 
-std::optional<std::size_t> MatchLevel(const std::vector<TAccLevel>& levels, double price) {
-  if (levels.empty()) return std::nullopt;
+std::vector<TLastPrice> ReadLastPricesFile(const std::filesystem::path& file, const std::string& tracePrefix,
+                                           std::string* lastSummary, const std::atomic<bool>* cancelled) {
+  TBadLines bad(tracePrefix, file.filename().string());
+  std::vector<TLastPrice> out;
+  std::size_t past = 0;
+  ForEachLine(file, MaxServerLine, cancelled, [&](std::size_t no, std::string_view line, bool cut) {
+    if (no >= MaxLastPriceLines) {
+      ++past;
+      return true;
+    }
+    if (cut || !LastPriceLine(line, out)) bad.Add(no + 1, line);
+    return true;
+  });
+  bad.Limit("righe", past);
+  bad.Trace(lastSummary);
+  return out;
+}
+
+TLevelMatcher::TLevelMatcher(const std::vector<TAccLevel>& levels) : levels_(levels) {
   double gap = std::numeric_limits<double>::infinity();
   for (std::size_t i = 1; i < levels.size(); ++i) {
     const double d = levels[i].Price - levels[i - 1].Price;
     if (d > 0) gap = std::min(gap, d);
   }
-  const double tolerance = std::isfinite(gap) ? gap / 2 : 0;
+  tolerance_ = std::isfinite(gap) ? gap / 2 : 0;
+  for (const TAccLevel& l : levels) longest_ = std::max(longest_, l.Value);
+}
+
+std::optional<std::size_t> TLevelMatcher::Match(double price) const {
+  if (levels_.empty() || !std::isfinite(price)) return std::nullopt;
+  // The nearest levels are the first at or above the price and the one before it;
+  // exactly half way between two, the lower one, so one price marks one level.
+  const auto above = std::lower_bound(levels_.begin(), levels_.end(), price,
+                                      [](const TAccLevel& l, double p) { return l.Price < p; });
   std::optional<std::size_t> best;
   double bestDistance = 0;
-  for (std::size_t i = 0; i < levels.size(); ++i) {
-    const double d = std::fabs(levels[i].Price - price);
-    if (d > tolerance) continue;
-    if (!best || d < bestDistance) {
-      best = i;
-      bestDistance = d;
-    }
+  auto consider = [&](std::vector<TAccLevel>::const_iterator it) {
+    const double d = std::fabs(it->Price - price);
+    if (d > tolerance_ || (best && d >= bestDistance)) return;
+    best = static_cast<std::size_t>(it - levels_.begin());
+    bestDistance = d;
+  };
+  if (above != levels_.begin()) {
+    // The first of equal prices below, as a scan from the bottom finds it.
+    auto below = std::prev(above);
+    const double p = below->Price;
+    while (below != levels_.begin() && std::prev(below)->Price == p) --below;
+    consider(below);
   }
-  // Exactly half way between two levels: the lower one, so one price marks one level.
+  if (above != levels_.end()) consider(above);
   return best;
+}
+
+std::optional<std::size_t> MatchLevel(const std::vector<TAccLevel>& levels, double price) {
+  return TLevelMatcher(levels).Match(price);
 }
 
 std::vector<std::size_t> SideLabelPoints(std::size_t count) {

@@ -1,10 +1,15 @@
 #pragma once
 // Lines and fields of the analysis server's text files.
 
+#include <atomic>
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <QString>
 
 namespace qv {
 
@@ -23,5 +28,27 @@ std::vector<std::string> SplitServerLine(std::string_view line);
 std::vector<std::string> SplitTextLines(std::string_view text);
 // The lines of a file; empty when it is missing or cannot be read.
 std::vector<std::string> ReadTextLines(const std::filesystem::path& file);
+
+// The longest line a server file reader looks into; a longer one is a bad line.
+inline constexpr std::size_t MaxServerLine = 64 * 1024;
+
+// Calls f(lineNo, line, cut) for each line of a file, read in blocks without holding the
+// file, with the line breaks of SplitTextLines; lineNo counts from 0. A line longer than
+// maxLine comes cut to maxLine with cut set (its rest is skipped). Stops when f returns
+// false or *cancelled turns true. False when the file cannot be opened.
+bool ForEachLine(const std::filesystem::path& file, std::size_t maxLine, const std::atomic<bool>* cancelled,
+                 const std::function<bool(std::size_t lineNo, std::string_view line, bool cut)>& f);
+
+// The head of a text file that a text view shows: at most maxLines lines of at most
+// maxLineChars characters each and maxBytes in all; what is left out is said at the end
+// of the text ("..." after a cut line). UTF-8 when the bytes are, else Latin-1 (the
+// server writes Windows text).
+struct TTextHead {
+  QString Text;
+  bool Empty = true;   // the file holds nothing
+  bool Cut = false;    // something was left out
+};
+TTextHead ReadTextHead(const std::filesystem::path& file, std::size_t maxLines, std::size_t maxLineChars,
+                       std::size_t maxBytes, const std::atomic<bool>* cancelled);
 
 }  // namespace qv

@@ -1,6 +1,7 @@
 #include "ServerListFiles.h"
 
 #include "ServerLines.h"
+#include "util/BadLines.h"
 #include "util/DateTimeSerial.h"
 #include "util/Text.h"
 #include "util/Trace.h"
@@ -9,9 +10,7 @@ namespace qv {
 
 namespace {
 
-void TraceBadLine(const std::string& prefix, const std::string& line) {
-  WriteTrace(prefix + " : riga non valida --> " + line);
-}
+bool LongName(const std::string& name) { return name.size() > MaxListName; }
 
 std::optional<std::int32_t> Int32(const std::string& text) {
   const auto v = TextToInt(text);
@@ -25,11 +24,31 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
 
 }  // namespace
 
+std::vector<std::string> ReadListLines(const std::filesystem::path& file, const std::string& tracePrefix,
+                                       const std::atomic<bool>* cancelled, bool keepPlaces) {
+  TBadLines bad(tracePrefix, file.filename().string());
+  std::vector<std::string> lines;
+  std::size_t past = 0;
+  ForEachLine(file, MaxListName * 4, cancelled, [&](std::size_t no, std::string_view line, bool cut) {
+    if (lines.size() >= MaxListEntries) {
+      ++past;
+      return true;
+    }
+    // A line no list entry can be says nothing; its place may count (a line's index).
+    if (cut) bad.Add(no + 1, line);
+    if (!cut || keepPlaces) lines.emplace_back(cut ? std::string_view() : line);
+    return true;
+  });
+  bad.Limit("righe", past);
+  bad.Trace();
+  return lines;
+}
+
 std::optional<std::string> ReadImagesFolder(const std::vector<std::string>& lines, const std::string& tracePrefix) {
   if (lines.empty() || lines.front().empty()) return std::nullopt;
   const std::string& url = lines.front();
   if (!StartsWithNoCase(url, "http://") && !StartsWithNoCase(url, "https://")) {
-    WriteTrace(tracePrefix + " : indirizzo immagini non valido --> " + url);
+    WriteTrace(tracePrefix + " : indirizzo immagini non valido --> " + TBadLines::Shown(url));
     return std::nullopt;
   }
   return url + "/";
@@ -40,51 +59,56 @@ std::vector<TAccumulateDynamic> ReadAccumulateList(const std::vector<std::string
   for (const std::string& line : lines) {
     const std::size_t bar = line.find('|');
     if (bar == std::string::npos) continue;
-    list.push_back({line.substr(0, bar), line.substr(bar + 1)});
+    TAccumulateDynamic entry{line.substr(0, bar), line.substr(bar + 1)};
+    if (LongName(entry.FileStem) || LongName(entry.Title) || list.size() >= MaxListEntries) continue;
+    list.push_back(std::move(entry));
   }
   return list;
 }
 
 void ReadProductFile(const std::vector<std::string>& lines, std::vector<std::string>& kinds,
                      std::vector<TNamedId>& products, const std::string& tracePrefix) {
+  TBadLines bad(tracePrefix, ProductListFile);
   kinds.clear();
   products.clear();
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::vector<std::string> fields = SplitDelimited(lines[i], '|');
     if (fields.empty()) continue;  // an empty line
     if (i == 0) {
-      kinds = fields;
+      for (const std::string& kind : fields)
+        if (!LongName(kind) && kinds.size() < MaxListEntries) kinds.push_back(kind);
+      if (kinds.size() < fields.size()) bad.Add(i + 1, lines[i]);
       continue;
     }
     const auto id = fields.size() > 1 ? Int32(fields[1]) : std::nullopt;
-    if (!id) {
-      TraceBadLine(tracePrefix, lines[i]);
+    if (!id || LongName(fields[0]) || products.size() >= MaxListEntries) {
+      bad.Add(i + 1, lines[i]);
       continue;
     }
     products.push_back({fields[0], *id});
   }
+  bad.Trace();
 }
 
 std::vector<TNamedId> ReadFutureList(const std::vector<std::string>& lines, const std::string& tracePrefix) {
+  TBadLines bad(tracePrefix, FutureListFile);
   std::vector<TNamedId> list;
   for (std::size_t i = 1; i < lines.size(); ++i) {
     const std::vector<std::string> fields = SplitDelimited(lines[i], ',');
     if (fields.empty()) continue;
-    if (fields.size() == 1) {
-      list.push_back({fields[0], static_cast<std::int32_t>(i)});
-      continue;
-    }
-    const auto tab = Int32(fields[1]);
-    if (!tab) {
-      TraceBadLine(tracePrefix, lines[i]);
+    const auto tab = fields.size() == 1 ? std::optional<std::int32_t>(static_cast<std::int32_t>(i)) : Int32(fields[1]);
+    if (!tab || LongName(fields[0]) || list.size() >= MaxListEntries) {
+      bad.Add(i + 1, lines[i]);
       continue;
     }
     list.push_back({fields[0], *tab});
   }
+  bad.Trace();
   return list;
 }
 
 void ReadIntervals(const std::vector<std::string>& lines, TAcc30UpdateInfo& info, const std::string& tracePrefix) {
+  TBadLines bad(tracePrefix, "intervalli");
   info.Intervals.clear();
   info.NextInterval = 0;
   if (lines.empty()) return;
@@ -92,19 +116,20 @@ void ReadIntervals(const std::vector<std::string>& lines, TAcc30UpdateInfo& info
     if (const auto period = Int32(lines[0]))
       info.Period = *period;
     else
-      TraceBadLine(tracePrefix, lines[0]);
+      bad.Add(1, lines[0]);
   }
   for (std::size_t i = 1; i < lines.size(); ++i) {
     const std::size_t bar = lines[i].find('|');
     if (bar == std::string::npos) continue;
     const auto start = ParseTime(Trim(std::string_view(lines[i]).substr(0, bar)));
     const auto end = ParseTime(Trim(std::string_view(lines[i]).substr(bar + 1)));
-    if (!start || !end) {
-      TraceBadLine(tracePrefix, lines[i]);
+    if (!start || !end || info.Intervals.size() >= MaxListEntries) {
+      bad.Add(i + 1, lines[i]);
       continue;
     }
     info.Intervals.push_back({*start, *end});
   }
+  bad.Trace();
 }
 
 }  // namespace qv

@@ -1,8 +1,12 @@
 #pragma once
 // Readers of the analysis server's list files that the program downloads at start-up:
 // which profile configurations, products, futures and report windows exist. Each reads
-// the lines of its file; a line that does not read is traced with the prefix and skipped.
+// the lines of its file; a line that does not read, or whose name is longer than any
+// name the lists hold, is skipped, and the skipped lines are traced with the prefix as
+// one summary per file. Each list holds at most MaxListEntries entries.
 
+#include <atomic>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +24,16 @@ inline constexpr const char* FutureListFile = "Nomi_future_acc_tickbytick.txt";
 inline constexpr const char* Acc30TrendIntervalsFile = "Acc30Tendenziale_intervalli.txt";
 inline constexpr const char* Acc30HistoryIntervalsFile = "Acc30analisiRealtime_intervalli.txt";
 inline constexpr const char* AnalysisListFile = "Analisi1minuto.ini";
+
+// Bounds of every list: entries (lines) read and the characters of one name.
+inline constexpr std::size_t MaxListEntries = 2000;
+inline constexpr std::size_t MaxListName = 200;
+// The first MaxListEntries lines of a list file, each at most MaxListName x 4 characters
+// long (a longer one is counted as bad and comes empty, keeping the place of the lines
+// after it, or is dropped); none when the file is missing. What is left out is traced
+// with the prefix.
+std::vector<std::string> ReadListLines(const std::filesystem::path& file, const std::string& tracePrefix,
+                                       const std::atomic<bool>* cancelled = nullptr, bool keepPlaces = true);
 
 // "PathAccelerazioniTickTick.txt": its first line + "/" when that is an http or https
 // URL; nothing when the line is empty; another scheme is traced and refused.

@@ -1,6 +1,8 @@
 #include "ServerViewParts.h"
 
 #include <QBoxLayout>
+#include <QImage>
+#include <QImageReader>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
@@ -39,8 +41,10 @@ void ResizeChartWindow(TfraGBase& frame, int width, int height) {
   window->resize(width, height);
 }
 
-double RegionalNumber(const std::string& text) {
-  QLocale locale;
+double RegionalNumber(const std::string& text) { return RegionalNumber(text, QLocale()); }
+
+double RegionalNumber(const std::string& text, const QLocale& system) {
+  QLocale locale = system;
   locale.setNumberOptions(QLocale::RejectGroupSeparator | QLocale::OmitGroupSeparator);
   bool ok = false;
   const double v = locale.toDouble(QString::fromStdString(text).trimmed(), &ok);
@@ -53,6 +57,17 @@ int WholeNumber(const std::string& text) {
   const int v = QString::fromStdString(text).toInt(&ok, 10);
   if (!ok) throw std::runtime_error("'" + text + "' is not a valid integer value");
   return v;
+}
+
+QImage ReadServerPicture(const std::filesystem::path& file) {
+  QImageReader reader(QString::fromStdString(file.string()), "gif");
+  const QSize size = reader.size();
+  if (!size.isValid() || static_cast<long long>(size.width()) * size.height() > MaxPicturePixels)
+    throw std::runtime_error("immagine non leggibile: dimensioni " + std::to_string(size.width()) + " x " +
+                             std::to_string(size.height()));
+  const QImage picture = reader.read();
+  if (picture.isNull()) throw std::runtime_error("immagine non leggibile: " + reader.errorString().toStdString());
+  return picture;
 }
 
 void PaintPanel(QWidget* w, const QColor& background, const QColor& text) {
@@ -105,7 +120,14 @@ TValueStrip BuildValueStrip(TfraGBase& frame, std::function<void()> refresh) {
   s.BitBtn1->setIcon(frame.style()->standardIcon(QStyle::SP_BrowserReload));
   s.BitBtn1->setToolTip("Refresh");
   buttonBox->addWidget(s.BitBtn1);
+  s.stStale = new QLabel(s.pnlAdditionalInformations);
+  s.stStale->setObjectName("stStale");
+  PaintPanel(s.stStale, Qt::black, QColor(0xFF, 0xC0, 0x40));
+  s.stStale->setFont(tahoma);
+  s.stStale->setContentsMargins(6, 0, 6, 0);
+  s.stStale->hide();
   strip->addWidget(s.pnlPercentili, 1);
+  strip->addWidget(s.stStale);
   strip->addWidget(s.pnlbtnRefresh);
   if (auto* area = qobject_cast<QBoxLayout*>(frame.G->parentWidget()->layout())) {
     s.pnlAdditionalInformations->setParent(frame.G->parentWidget());
@@ -144,7 +166,8 @@ void SetValuePanelText(QLabel* Panel, const QString& Text) {
   Panel->setFixedWidth(std::max(Panel->property("PanelWidth").toInt(), room));
 }
 
-QTimer* ConfigureReload(TfraGBase& frame, TServerDownload& download, int periodMs, const char* loadingText) {
+QTimer* ConfigureReload(TfraGBase& frame, TServerDownload& download, int periodMs, const char* loadingText,
+                        QLabel* stale) {
   download.PeriodMs = periodMs;
   download.StatusText = loadingText;
   download.ClearStatusAtEnd = false;  // the reader writes its own text; a failure leaves this one
@@ -158,6 +181,12 @@ QTimer* ConfigureReload(TfraGBase& frame, TServerDownload& download, int periodM
   };
   download.Blocked = [&frame] { return frame.Closed(); };
   download.RetryWhenBlocked = false;
+  // The status bar is hidden: the strip says when the data stopped coming.
+  download.ShowStaleStatus = false;
+  QObject::connect(&download, &TServerDownload::RunFinished, stale, [stale, &download] {
+    stale->setText(QString::fromStdString(download.StaleText()));
+    stale->setVisible(download.Stale());
+  });
   download.Timer()->setObjectName("TmrReloadChart");
   return download.Timer();
 }

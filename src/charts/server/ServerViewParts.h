@@ -4,11 +4,14 @@
 // the download step of a frame that reloads its file on a timer.
 
 #include <QColor>
+#include <QLocale>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+class QImage;
 class QLabel;
 class QPushButton;
 class QTimer;
@@ -29,17 +32,25 @@ void ResizeChartWindow(TfraGBase& frame, int width, int height);
 // A number in the decimal separator of the user's regional settings (the system
 // locale), as the server writes it for them; anything else throws.
 double RegionalNumber(const std::string& text);
+double RegionalNumber(const std::string& text, const QLocale& locale);
 // A whole number (optional sign, digits); anything else throws.
 int WholeNumber(const std::string& text);
+
+// The largest server picture read, in pixels (64 MB decoded); a heat map is far smaller.
+inline constexpr long long MaxPicturePixels = 16LL * 1024 * 1024;
+// A GIF picture of the download folder, decoded (off the GUI thread is fine); throws when
+// it is no GIF or larger than MaxPicturePixels, before decoding it.
+QImage ReadServerPicture(const std::filesystem::path& file);
 
 // An opaque widget in its own background and text colours.
 void PaintPanel(QWidget* w, const QColor& background, const QColor& text = QColor(Qt::white));
 
-// The black strip under the chart: the value panels' place filling it, the sky-blue
-// refresh button at its right end.
+// The black strip under the chart: the value panels' place filling it, the text that
+// says since when the data are old, the sky-blue refresh button at its right end.
 struct TValueStrip {
   QWidget* pnlAdditionalInformations = nullptr;
   QWidget* pnlPercentili = nullptr;
+  QLabel* stStale = nullptr;
   QWidget* pnlbtnRefresh = nullptr;
   QPushButton* BitBtn1 = nullptr;
 };
@@ -54,7 +65,9 @@ void SetValuePanelText(QLabel* Panel, const QString& Text);
 
 // A timed reload of the frame's file: the loading text while a run lasts (the reader
 // writes the final one), the status in panel 1 of the hidden status bar, one repaint at
-// the end of each run, nothing once the frame is closed. Answers the reload timer.
-QTimer* ConfigureReload(TfraGBase& frame, TServerDownload& download, int periodMs, const char* loadingText);
+// the end of each run, nothing once the frame is closed; after a run that brought
+// nothing, stale says since when the data are old. Answers the reload timer.
+QTimer* ConfigureReload(TfraGBase& frame, TServerDownload& download, int periodMs, const char* loadingText,
+                        QLabel* stale);
 
 }  // namespace qv

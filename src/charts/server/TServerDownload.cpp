@@ -6,6 +6,9 @@
 
 #include "app/Globals.h"
 #include "net/HttpClient.h"
+#include "util/BadLines.h"
+#include "util/DateTimeSerial.h"
+#include "util/BackgroundJob.h"
 #include "util/SafeNames.h"
 #include "util/Trace.h"
 
@@ -40,21 +43,38 @@ TServerDownload::TServerDownload(QObject* owner, std::string tracePrefix)
   connect(timer_, &QTimer::timeout, this, [this] { guarded("Errore Timer: TmrDownloadHTTPTimer", [&] { TimerTick(); }); });
 }
 
-TServerDownload::~TServerDownload() = default;
+TServerDownload::~TServerDownload() {
+  if (parseCancel_) parseCancel_->store(true);
+}
 
 void TServerDownload::Start() { timer_->start(); }
 
+void TServerDownload::CancelRun() {
+  if (!running_) return;
+  http_->Cancel();  // its reply is never delivered
+  if (parseCancel_) parseCancel_->store(true);  // nor its reading
+  parseCancel_.reset();
+  running_ = false;
+}
+
 void TServerDownload::Refresh() {
   timer_->stop();
-  if (running_) http_->Cancel();  // its reply is never delivered
-  running_ = false;
+  CancelRun();
+  rearmAtEnd_ = true;
+  Run();
+}
+
+void TServerDownload::RunNow() {
+  const bool rearm = running_ && rearmAtEnd_;
+  CancelRun();
+  rearmAtEnd_ = rearm;
   Run();
 }
 
 void TServerDownload::Stop() {
   timer_->stop();
+  CancelRun();
   http_->Cancel();
-  running_ = false;
 }
 
 void TServerDownload::TimerTick() {
@@ -64,11 +84,13 @@ void TServerDownload::TimerTick() {
     return;
   }
   timer_->stop();
+  rearmAtEnd_ = true;
   Run();
 }
 
 void TServerDownload::Run() {
   running_ = true;
+  lastError_.clear();
   if (!StatusText.empty() && ShowStatus) ShowStatus(StatusText);
   if (RunningChanged) RunningChanged(true);
   files_ = Files ? Files() : std::vector<TServerFile>{};
@@ -159,6 +181,10 @@ void TServerDownload::Complete(bool failed) {
   for (const TServerFileResult& r : results_) unchanged = unchanged && r.Unchanged;
   bool transfersOk = true;
   for (const TServerFileResult& r : results_) transfersOk = transfersOk && r.Ok();
+  if (!failed && !unchanged && Parser) {
+    StartParse();
+    return;
+  }
   bool ok = !failed && transfersOk;
   if (!failed && !unchanged) {
     // The reader works from the local copies on disk, never from the bytes received.
@@ -167,15 +193,66 @@ void TServerDownload::Complete(bool failed) {
     if (read && transfersOk && lastModifiedNew_) lastModifiedSeen_ = lastModifiedNew_;
     ok = ok && read;
   }
+  Finish(failed, ok);
+}
+
+void TServerDownload::StartParse() {
+  TServerParse parse;
+  if (!guarded(TracePrefix, [&] { parse = Parser(); }) || !parse) {
+    lastError_ = "lettura non avviata";
+    Finish(true, false);
+    return;
+  }
+  // The worker takes the run's results and the reader; nothing of the frame.
+  parseCancel_ = RunInBackground(
+      this, [parse = std::move(parse), files = results_](const std::atomic<bool>& cancelled) { return parse(files, cancelled); },
+      [this](TServerShow show, const std::string& error) { ParseDone(std::move(show), error); });
+}
+
+void TServerDownload::ParseDone(TServerShow show, const std::string& error) {
+  parseCancel_.reset();
+  bool failed = !error.empty();
+  if (failed) {
+    lastError_ = TBadLines::Shown(error);
+    WriteTrace(TracePrefix + " : " + lastError_);
+  } else if (show && !guarded(TracePrefix, [&] { show(); })) {
+    failed = true;
+    lastError_ = "file non mostrato";
+  }
+  bool transfersOk = true;
+  for (const TServerFileResult& r : results_) transfersOk = transfersOk && r.Ok();
+  if (!failed && transfersOk && lastModifiedNew_) lastModifiedSeen_ = lastModifiedNew_;
+  Finish(failed, !failed && transfersOk);
+}
+
+void TServerDownload::Finish(bool failed, bool ok) {
+  lastFetchOk_ = true;
+  for (const TServerFileResult& r : results_) {
+    if (r.Ok()) continue;
+    lastFetchOk_ = false;
+    if (lastError_.empty()) lastError_ = r.ErrorText.empty() ? net::ErrorName(r.Error) : r.ErrorText;
+  }
+  if (failed && lastError_.empty()) lastError_ = "file non leggibile";
+  stale_ = failed;
+  if (!failed) lastSuccess_ = Now();
   if (failed && Fallback) guarded(TracePrefix, [&] { Fallback(); });
   running_ = false;
   if (!StatusText.empty() && ClearStatusAtEnd && ShowStatus) ShowStatus("");
+  if (stale_ && ShowStaleStatus && ShowStatus) ShowStatus(StaleText());
   if (RunningChanged) RunningChanged(false);
-  if (PeriodMs > 0) {
+  if (PeriodMs > 0 && rearmAtEnd_) {
     timer_->setInterval(PeriodMs);
     timer_->start();
   }
   emit RunFinished(ok);
+}
+
+std::string TServerDownload::StaleText() const {
+  if (!stale_) return {};
+  const std::string why = " (" + lastError_ + ")";
+  if (!lastSuccess_) return "Nessun dato dal server" + why;
+  const bool today = DateOf(*lastSuccess_) == DateOf(Now());
+  return "Dati non aggiornati dalle " + FormatDateTime(today ? "hh:nn:ss" : "dd/mm hh:nn:ss", *lastSuccess_) + why;
 }
 
 }  // namespace qv

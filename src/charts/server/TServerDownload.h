@@ -19,10 +19,17 @@
 // size cap, only http and https); the window keeps answering while the server is slow.
 // A file is saved under a temporary name and renamed only when it came whole. The step
 // and its transfers die with their owner: nothing reaches a freed frame.
+//
+// A reader of files that can be large reads them off the GUI thread too (Parser): it is
+// made on the GUI thread when the files are in, with what it needs of the frame copied
+// into it, reads the local copies on a worker into a finished, bounded result and
+// returns what the GUI thread then does: swap the result in and draw.
 
 #include <QObject>
 
+#include <atomic>
 #include <filesystem>
+#include <memory>
 #include <functional>
 #include <optional>
 #include <string>
@@ -55,6 +62,15 @@ struct TServerFileResult {
   bool Unchanged = false;  // Last-Modified check: the server's copy is the one shown
   bool Ok() const { return Error == net::NetError::None; }
 };
+
+// What the GUI thread does with a finished reading: swap it in and draw.
+using TServerShow = std::function<void()>;
+// Reads a run's local copies off the GUI thread. It touches nothing of its frame (all it
+// needs was copied into it when it was made) and stops early once cancelled turns true
+// (the run was replaced or its owner went: its result is never shown). Throwing counts
+// as a failed reading.
+using TServerParse =
+    std::function<TServerShow(const std::vector<TServerFileResult>& files, const std::atomic<bool>& cancelled)>;
 
 // folderUrl (ending with "/") and the name as one percent-encoded path segment.
 std::string ServerFileUrl(const std::string& folderUrl, std::string_view name);
@@ -112,9 +128,16 @@ class TServerDownload : public QObject {
   // Reads the local copies at the end of the run and shows them. Throwing counts as a
   // failure: traced, and the fallback runs.
   std::function<void(const std::vector<TServerFileResult>&)> Read;
-  // What a failed run leaves on screen (clear the picture, keep the drawing ...).
+  // Made on the GUI thread once the files of a run are in (after ReadEach, instead of
+  // Read; also for a run that asked for no file); its reading runs on a worker and what
+  // it returns runs on the GUI thread. A run is busy until then.
+  std::function<TServerParse()> Parser;
+  // What a failed run leaves on screen (clear the picture, keep the drawing ...);
+  // LastError() says why.
   std::function<void()> Fallback;
   std::function<void(const std::string&)> ShowStatus;
+  // A run that brought nothing new ends by showing StaleText() through ShowStatus.
+  bool ShowStaleStatus = true;
   // True when a run starts, false when it ends (buttons disabled meanwhile).
   std::function<void(bool running)> RunningChanged;
 
@@ -125,12 +148,28 @@ class TServerDownload : public QObject {
   // Runs now; a run under way is cancelled first. The next automatic run comes one
   // period after this one ends.
   void Refresh();
+  // Runs now and leaves the schedule as it is: the timer keeps counting down and this
+  // run re-arms nothing (unless it replaced a timed run under way, whose re-arming it
+  // takes over).
+  void RunNow();
   // No more runs; a transfer under way is cancelled, nothing of it is read.
   void Stop();
   bool Busy() const { return running_; }
   QTimer* Timer() const { return timer_; }
   // The Last-Modified of the copy last read (Last-Modified check).
   const std::optional<DateTime>& LastModifiedSeen() const { return lastModifiedSeen_; }
+  // When the last run whose files were read ended; none before the first.
+  const std::optional<DateTime>& LastSuccess() const { return lastSuccess_; }
+  // What went wrong in the last run (a file that did not come, a reading that failed);
+  // empty when nothing did.
+  const std::string& LastError() const { return lastError_; }
+  // Every file of the last run came: a failure was the reading's.
+  bool LastFetchOk() const { return lastFetchOk_; }
+  // The last run read nothing: what the frame shows is older than the run.
+  bool Stale() const { return stale_; }
+  // "Dati non aggiornati dalle <time> (<why>)", "Nessun dato dal server (<why>)" while
+  // Stale(); empty otherwise.
+  std::string StaleText() const;
 
  signals:
   // A run ended; ok: every file came and the reader did not fail.
@@ -143,16 +182,27 @@ class TServerDownload : public QObject {
   void Fetch(const TServerFile& file, const std::filesystem::path& local);
   void FileDone(TServerFileResult result);
   void Complete(bool failed);
+  void StartParse();
+  void ParseDone(TServerShow show, const std::string& error);
+  void Finish(bool failed, bool ok);
+  void CancelRun();
   void DeleteLocalCopy(const std::filesystem::path& local);
 
   QTimer* timer_;
   net::HttpClient* http_;
   bool running_ = false;
+  bool rearmAtEnd_ = true;  // the run ends by arming the timer with PeriodMs
+  // The reading under way on a worker; set when it is to be dropped.
+  std::shared_ptr<std::atomic<bool>> parseCancel_;
   std::vector<TServerFile> files_;
   std::vector<TServerFileResult> results_;
   std::size_t next_ = 0;
   std::optional<DateTime> lastModifiedSeen_;
   std::optional<DateTime> lastModifiedNew_;
+  std::optional<DateTime> lastSuccess_;
+  std::string lastError_;
+  bool lastFetchOk_ = true;
+  bool stale_ = false;
 };
 
 }  // namespace qv

@@ -1,15 +1,14 @@
 #include "TfraG30Statistiche.h"
 
-#include <QFile>
 #include <QPlainTextEdit>
 
-#include <stdexcept>
-
+#include "ServerLines.h"
 #include "ServerListFiles.h"
 #include "ServerViewParts.h"
 #include "TFrameStatusBar.h"
 #include "TServerDownload.h"
 #include "app/Globals.h"
+#include "util/Trace.h"
 
 namespace qv {
 
@@ -29,9 +28,18 @@ TfraG30Statistiche::TfraG30Statistiche(QWidget* owner)
   download_->Files = [this] {
     return std::vector<TServerFile>{{ServerFileUrl(CurProfile.BaseUrl + AccCumFolder, FileName()), FileName()}};
   };
-  // Nothing came: the memo keeps its text.
-  download_->Read = [this](const std::vector<TServerFileResult>& files) {
-    if (!files.empty() && files.front().Ok()) ShowText(files.front().File);
+  // The head of the text is read off the GUI thread; nothing came, or an empty copy: the
+  // memo keeps its text.
+  download_->Parser = [this]() -> TServerParse {
+    return [this, prefix = download_->TracePrefix](const std::vector<TServerFileResult>& files,
+                                                   const std::atomic<bool>& cancelled) {
+      if (files.empty() || !files.front().Ok()) return TServerShow();
+      auto head = std::make_shared<TTextHead>(
+          ReadTextHead(files.front().LocalPath, MaxLines, MaxLineChars, MaxBytes, &cancelled));
+      if (head->Cut) WriteTrace(prefix + " : " + files.front().File.LocalName + " : testo troppo lungo, mostrato l'inizio");
+      if (head->Empty) return TServerShow();
+      return TServerShow([this, head] { memoStatistiche->setPlainText(head->Text); });
+    };
   };
   download_->ShowStatus = [this](const std::string& t) {
     SB->SetText(1, t);
@@ -54,16 +62,5 @@ void TfraG30Statistiche::SaveSettings() {
 }
 
 void TfraG30Statistiche::DownloadAndReadFromHTTP() { download_->Refresh(); }
-
-void TfraG30Statistiche::ShowText(const TServerFile& file) {
-  QFile in(QString::fromStdString(DownloadPath(file.LocalName).string()));
-  if (!in.open(QIODevice::ReadOnly)) throw std::runtime_error("file non leggibile: " + file.LocalName);
-  const QByteArray bytes = in.readAll();
-  if (bytes.isEmpty()) return;  // an empty copy is no new text
-  // The server writes Windows text; anything that is not UTF-8 is read as Latin-1.
-  QString text = QString::fromUtf8(bytes);
-  if (text.contains(QChar::ReplacementCharacter)) text = QString::fromLatin1(bytes);
-  memoStatistiche->setPlainText(text);
-}
 
 }  // namespace qv

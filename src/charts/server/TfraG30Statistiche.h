@@ -13,7 +13,6 @@ class QPlainTextEdit;
 namespace qv {
 
 class TServerDownload;
-struct TServerFile;
 
 class TfraG30Statistiche : public TfraGServerFileFrame {
   Q_OBJECT
@@ -21,6 +20,10 @@ class TfraG30Statistiche : public TfraGServerFileFrame {
  public:
   static constexpr int PeriodMs = 600000;
   static constexpr const char* FileSuffix = "_acc30statistiche.txt";
+  // The head of the text the view shows: a statistics text is a page or two.
+  static constexpr std::size_t MaxLines = 5000;
+  static constexpr std::size_t MaxLineChars = 1000;
+  static constexpr std::size_t MaxBytes = 256 * 1024;
 
   explicit TfraG30Statistiche(QWidget* owner);
 
@@ -35,7 +38,6 @@ class TfraG30Statistiche : public TfraGServerFileFrame {
   TServerDownload* Download() const { return download_; }
 
  private:
-  void ShowText(const TServerFile& file);
 
   TServerDownload* download_;
 };

@@ -89,9 +89,7 @@ std::string TfraGAccCumulate1Prod::ProfileTitle(int p, const TAccProfile&) const
   return static_cast<std::size_t>(p) < kinds.size() ? kinds[static_cast<std::size_t>(p)] : std::string();
 }
 
-bool TfraGAccCumulate1Prod::PriceConcerns(int, const std::string& product) const {
-  return !SymbolCode.empty() && product.compare(0, SymbolCode.size(), SymbolCode) == 0;
-}
+TfraGAccCumulate8gg::TPriceMatch TfraGAccCumulate1Prod::PriceMatch(int) const { return {SymbolCode, true}; }
 
 void TfraGAccCumulate1Prod::DispatchData(TBlockRT& PBlockRT) {
   TfraGAccCumulate8gg::DispatchData(PBlockRT);

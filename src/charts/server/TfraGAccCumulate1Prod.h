@@ -39,7 +39,7 @@ class TfraGAccCumulate1Prod : public TfraGAccCumulate8gg {
   std::vector<TServerFile> ProfileFiles() const override;
   std::string ProfileFileName(int p) const override;
   std::string ProfileTitle(int p, const TAccProfile& profile) const override;
-  bool PriceConcerns(int p, const std::string& product) const override;
+  TPriceMatch PriceMatch(int p) const override;
 
  private:
   QCPItemStraightLine* lastTrade_;

@@ -1,11 +1,15 @@
 #include "TfraGAccCumulate8gg.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 #include <QPushButton>
 #include <QTimer>
+
+#include <filesystem>
+#include <optional>
 
 #include <algorithm>
 #include <limits>
@@ -65,9 +69,12 @@ TfraGAccCumulate8gg::TfraGAccCumulate8gg(QWidget* owner)
   buttons->addWidget(BitBtn1);
   buttons->addWidget(BitBtn2);
   buttons->addStretch(1);
+  // A small panel at the chart's bottom-left corner; the chart takes the rest.
+  PanTest->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   if (auto* area = qobject_cast<QBoxLayout*>(G->parentWidget()->layout())) {
     PanTest->setParent(G->parentWidget());
-    area->addWidget(PanTest);
+    area->addWidget(PanTest, 0, Qt::AlignLeft | Qt::AlignBottom);
+    area->setStretchFactor(G, 1);
   }
   connect(BitBtn1, &QPushButton::clicked, this,
           [this] { guarded("TfraGAccCumulate8gg.BitBtn1Click", [&] { BitBtn1Click(); }); });
@@ -78,7 +85,7 @@ TfraGAccCumulate8gg::TfraGAccCumulate8gg(QWidget* owner)
   download_->PeriodMs = PeriodMs;
   download_->ClearStatusAtEnd = false;  // the reader writes the last-update text
   download_->Files = [this] { return ProfileFiles(); };
-  download_->Read = [this](const std::vector<TServerFileResult>&) { ReadProfiles(); };
+  download_->Parser = [this] { return ProfileParser(); };
   download_->ShowStatus = [this](const std::string& t) { SB->SetText(1, t); };
   download_->Blocked = [this] { return Closed(); };
   download_->RetryWhenBlocked = false;
@@ -90,12 +97,21 @@ TfraGAccCumulate8gg::TfraGAccCumulate8gg(QWidget* owner)
   lastPrice_->StatusText.clear();
   lastPrice_->Timer()->setInterval(LastPricePeriodMs);
   lastPrice_->Files = [] { return std::vector<TServerFile>{{ServerFileUrl(FolderUrl(), LastPriceFile), LastPriceFile}}; };
-  lastPrice_->Read = [this](const std::vector<TServerFileResult>& files) { ReadLastPrices(files); };
+  lastPrice_->Parser = [this] { return LastPriceParser(); };
   // Never beside a profile run: the tick waits for the next interval.
   lastPrice_->Blocked = [this] { return Closed() || download_->Busy(); };
   lastPrice_->RetryWhenBlocked = true;
   BuildChart();
   BuildRangePanels();
+  relabel_ = new QTimer(this);
+  relabel_->setSingleShot(true);
+  relabel_->setInterval(150);
+  connect(relabel_, &QTimer::timeout, this, [this] {
+    guarded("TfraGAccCumulate8gg.FrameResize", [&] {
+      for (int p = 0; p < ProfileCount; ++p) ShowLabels(p);
+      G->Repaint();
+    });
+  });
 }
 
 void TfraGAccCumulate8gg::BuildRangePanels() {
@@ -161,6 +177,7 @@ void TfraGAccCumulate8gg::Check1Click(QObject* Sender) {
 void TfraGAccCumulate8gg::resizeEvent(QResizeEvent* event) {
   TfraGBase::resizeEvent(event);
   LayoutColumns();
+  relabel_->start();
 }
 
 TfraGAccCumulate8gg::~TfraGAccCumulate8gg() = default;
@@ -277,8 +294,20 @@ std::string TfraGAccCumulate8gg::ProfileFileName(int p) const {
 
 std::string TfraGAccCumulate8gg::ProfileTitle(int, const TAccProfile& profile) const { return profile.Title; }
 
-bool TfraGAccCumulate8gg::PriceConcerns(int p, const std::string& product) const {
-  return SameText(shown_[static_cast<std::size_t>(p)].Title, product);
+bool TfraGAccCumulate8gg::TPriceMatch::Concerns(const std::string& product) const {
+  if (Text.empty()) return false;
+  return Prefix ? product.compare(0, Text.size(), Text) == 0 : SameText(Text, product);
+}
+
+TfraGAccCumulate8gg::TPriceMatch TfraGAccCumulate8gg::PriceMatch(int p) const {
+  const auto& shown = shown_[static_cast<std::size_t>(p)];
+  return {shown ? shown->Title : std::string(), false};
+}
+
+const std::vector<TAccLevel>& TfraGAccCumulate8gg::Levels(int profile) const {
+  static const std::vector<TAccLevel> none;
+  const auto& shown = shown_[static_cast<std::size_t>(profile)];
+  return shown ? shown->Levels : none;
 }
 
 void TfraGAccCumulate8gg::DownloadAndReadFromHTTP() { download_->Refresh(); }
@@ -299,14 +328,80 @@ void TfraGAccCumulate8gg::ReadLastServerUpdate() { lastPrice_->Refresh(); }
 
 bool TfraGAccCumulate8gg::DownloadBusy() const { return download_->Busy() || lastPrice_->Busy(); }
 
-void TfraGAccCumulate8gg::ReadProfiles() {
+// What the reading found for one column.
+struct TfraGAccCumulate8gg::TProfileRead {
+  enum class Kind { Hide, Same, Draw };
+  int P = 0;
+  Kind What = Kind::Same;
+  std::shared_ptr<TAccProfile> Profile;
+};
+
+TServerParse TfraGAccCumulate8gg::ProfileParser() {
+  // The names, stamps and kind of the run, taken now; the reading needs nothing else.
+  struct Column {
+    int P;
+    std::filesystem::path Path;
+    std::string Stamp;
+  };
+  std::vector<Column> columns;
+  const bool side = SidePanel();
+  if (!Closed() && NamesFiles()) {
+    if (side) {
+      columns.push_back({0, DownloadPath(FileStem + ".txt"), LastServerStamp});
+    } else {
+      for (int p = 0; p < ProfileCount; ++p) {
+        const std::string name = ProfileFileName(p);
+        if (name.empty()) break;
+        if (!PlainServerName(name)) continue;
+        columns.push_back({p, DownloadPath(name), ProfileStamps[static_cast<std::size_t>(p)]});
+      }
+    }
+  }
+  return [this, columns, side](const std::vector<TServerFileResult>&, const std::atomic<bool>& cancelled) {
+    auto reads = std::make_shared<std::vector<TProfileRead>>();
+    for (const Column& c : columns) {
+      if (cancelled) break;
+      if (!std::filesystem::exists(c.Path)) {
+        reads->push_back({c.P, TProfileRead::Kind::Hide, nullptr});
+        continue;
+      }
+      std::optional<TAccProfile> profile = ReadAccProfileFile(c.Path, side, TracePrefix, &cancelled);
+      if (!profile) {
+        WriteTrace(std::string(TracePrefix) + " : file incompleto --> " + c.Path.filename().string());
+        continue;
+      }
+      if (profile->Stamp == c.Stamp) continue;  // drawn already
+      if (side) {
+        // Price labels by steps, then the highest price.
+        profile->Labels.clear();
+        for (std::size_t k : SideLabelPoints(profile->Levels.size()))
+          profile->Labels.emplace_back(profile->Levels[k].Price, FloatToText(profile->Levels[k].Price));
+        if (!profile->Levels.empty())
+          profile->Labels.emplace_back(profile->Levels.back().Price, FloatToText(profile->Levels.back().Price));
+      }
+      reads->push_back({c.P, TProfileRead::Kind::Draw, std::make_shared<TAccProfile>(std::move(*profile))});
+    }
+    return TServerShow([this, reads] { ShowProfiles(*reads); });
+  };
+}
+
+void TfraGAccCumulate8gg::ShowProfiles(std::vector<TProfileRead>& reads) {
   if (Closed() || !NamesFiles()) return;
   G->SetAutoRepaint(false);
   try {
-    if (SidePanel())
-      ReadAndDrawBarreA();
-    else
-      ReadAndDrawFromFile();
+    for (TProfileRead& r : reads) {
+      if (r.What == TProfileRead::Kind::Hide) {
+        HideProfile(r.P);
+        continue;
+      }
+      if (!SidePanel()) {
+        r.Profile->Title = ProfileTitle(r.P, *r.Profile);
+        ProfileStamps[static_cast<std::size_t>(r.P)] = r.Profile->Stamp;
+      }
+      LastServerStamp = r.Profile->Stamp;
+      if (TitleIndex(ProfileTitles, r.Profile->Title) < 0) ProfileTitles.push_back(r.Profile->Title);
+      DrawProfile(r.P, std::move(r.Profile));
+    }
   } catch (...) {
     ShowLastUpdate();
     throw;
@@ -320,70 +415,72 @@ void TfraGAccCumulate8gg::ShowLastUpdate() {
                      FormatDateTime("dd-mm-yyyy hh.nn.ss.zzz", Now()));
 }
 
-void TfraGAccCumulate8gg::ReadAndDrawFromFile() {
-  for (int p = 0; p < ProfileCount; ++p) {
-    const std::string name = ProfileFileName(p);
-    if (name.empty()) break;
-    if (!PlainServerName(name)) continue;
-    const std::filesystem::path path = DownloadPath(name);
-    if (!std::filesystem::exists(path)) {
-      HideProfile(p);
-      continue;
-    }
-    const std::vector<std::string> lines = ReadTextLines(path);
-    if (lines.size() >= 2 && lines[lines.size() - 2] == ProfileStamps[static_cast<std::size_t>(p)]) continue;
-    std::optional<TAccProfile> profile = ReadAccProfile(lines, false, TracePrefix);
-    if (!profile) {
-      WriteTrace(std::string(TracePrefix) + " : file incompleto --> " + name);
-      continue;
-    }
-    profile->Title = ProfileTitle(p, *profile);
-    ProfileStamps[static_cast<std::size_t>(p)] = profile->Stamp;
-    LastServerStamp = profile->Stamp;
-    if (TitleIndex(ProfileTitles, profile->Title) < 0) ProfileTitles.push_back(profile->Title);
-    DrawProfile(p, *profile);
-  }
-}
-
-void TfraGAccCumulate8gg::ReadAndDrawBarreA() {
-  const std::filesystem::path path = DownloadPath(FileStem + ".txt");
-  if (!std::filesystem::exists(path)) {
-    HideProfile(0);
-    return;
-  }
-  const std::vector<std::string> lines = ReadTextLines(path);
-  if (lines.size() >= 2 && lines[lines.size() - 2] == LastServerStamp) return;
-  std::optional<TAccProfile> profile = ReadAccProfile(lines, true, TracePrefix);
-  if (!profile) {
-    WriteTrace(std::string(TracePrefix) + " : file incompleto --> " + FileStem + ".txt");
-    return;
-  }
-  LastServerStamp = profile->Stamp;
-  if (TitleIndex(ProfileTitles, profile->Title) < 0) ProfileTitles.push_back(profile->Title);
-  // Price labels by steps, then the highest price.
-  profile->Labels.clear();
-  for (std::size_t k : SideLabelPoints(profile->Levels.size()))
-    profile->Labels.emplace_back(profile->Levels[k].Price, FloatToText(profile->Levels[k].Price));
-  if (!profile->Levels.empty())
-    profile->Labels.emplace_back(profile->Levels.back().Price, FloatToText(profile->Levels.back().Price));
-  DrawProfile(0, *profile);
-}
-
-void TfraGAccCumulate8gg::DrawProfile(int p, const TAccProfile& profile) {
+void TfraGAccCumulate8gg::DrawProfile(int p, std::shared_ptr<TAccProfile> profile) {
   const auto i = static_cast<std::size_t>(p);
   QCPAxisRect* rect = rects_[i];
   QCPAxis* price = rect->axis(QCPAxis::atLeft);
   QCPAxis* length = rect->axis(QCPAxis::atBottom);
-  RemoveTexts(p, false);  // the bar texts of the previous drawing and its marker's
-  shown_[i] = profile;
-  length->setLabel(QString::fromStdString(profile.Title));
+  length->setLabel(QString::fromStdString(profile->Title));
+  RemoveTexts(p, true);  // the previous drawing's marker goes with it
   QVector<double> keys, values;
+  keys.reserve(static_cast<qsizetype>(profile->Levels.size()));
+  values.reserve(static_cast<qsizetype>(profile->Levels.size()));
   double longest = 0;
-  for (const TAccLevel& l : profile.Levels) {
+  for (const TAccLevel& l : profile->Levels) {
     keys.push_back(l.Price);
     values.push_back(l.Value);
     longest = std::max(longest, l.Value);
-    if (l.Text.empty()) continue;
+  }
+  bars_[i]->setData(keys, values, true);
+  bars_[i]->setWidth(SmallestGap(profile->Levels) * 0.5);
+  bars_[i]->setVisible(true);
+  rect->setVisible(true);
+  markers_[i]->data()->clear();
+  // A profile without bars leaves its axes as they were.
+  if (!profile->Levels.empty()) {
+    const double gap = SmallestGap(profile->Levels);
+    price->setRange(profile->Levels.front().Price - gap, profile->Levels.back().Price + gap);
+    length->setRange(0, longest > 0 ? longest * 1.15 : 1);
+  }
+  shown_[i] = std::move(profile);
+  ShowLabels(p);
+}
+
+void TfraGAccCumulate8gg::ShowLabels(int p) {
+  const auto i = static_cast<std::size_t>(p);
+  QCPAxisRect* rect = rects_[i];
+  QCPAxis* price = rect->axis(QCPAxis::atLeft);
+  QCPAxis* length = rect->axis(QCPAxis::atBottom);
+  RemoveTexts(p, false);  // the bar texts drawn before
+  auto ticker = qSharedPointerCast<QCPAxisTickerText>(price->ticker());
+  ticker->clear();
+  const auto& profile = shown_[i];
+  if (!profile) return;
+  // More labels than the column has rows for: one a row, a label closer than a row's
+  // height to the one kept before it waits for a taller window.
+  const double span = price->range().size();
+  const int height = rect->height() > 40 ? rect->height() : std::max(G->height() - 60, 200);
+  const int rowPixels = QFontMetrics(price->tickLabelFont()).height() + 2;
+  const std::size_t rows = static_cast<std::size_t>(height / rowPixels);
+  std::size_t texts = 0;
+  for (const TAccLevel& l : profile->Levels) texts += l.Text.empty() ? 0 : 1;
+  // The side panel's labels come by steps, a dozen at most: all of them show.
+  auto spacing = [&](std::size_t count) {
+    return !SidePanel() && count > rows && span > 0 ? span * rowPixels / height : 0.0;
+  };
+  auto roomy = [](double row, double at, std::optional<double>& last) {
+    if (last && at - *last < row) return false;
+    last = at;
+    return true;
+  };
+  const double labelRow = spacing(profile->Labels.size());
+  std::optional<double> lastLabel;
+  for (const auto& [at, text] : profile->Labels)
+    if (roomy(labelRow, at, lastLabel)) ticker->addTick(at, QString::fromStdString(text));
+  const double textRow = spacing(texts);
+  std::optional<double> lastText;
+  for (const TAccLevel& l : profile->Levels) {
+    if (l.Text.empty() || !roomy(textRow, l.Price, lastText)) continue;
     auto* text = new QCPItemText(G);
     text->setClipAxisRect(rect);
     text->position->setAxes(length, price);
@@ -391,20 +488,6 @@ void TfraGAccCumulate8gg::DrawProfile(int p, const TAccProfile& profile) {
     text->setPositionAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     text->setText(QString::fromStdString(l.Text));
     text->setColor(Qt::black);
-  }
-  bars_[i]->setData(keys, values, true);
-  bars_[i]->setWidth(SmallestGap(profile.Levels) * 0.5);
-  bars_[i]->setVisible(true);
-  rect->setVisible(true);
-  markers_[i]->data()->clear();
-  auto ticker = qSharedPointerCast<QCPAxisTickerText>(price->ticker());
-  ticker->clear();
-  for (const auto& [at, text] : profile.Labels) ticker->addTick(at, QString::fromStdString(text));
-  // A profile without bars leaves its axes as they were.
-  if (!profile.Levels.empty()) {
-    const double gap = SmallestGap(profile.Levels);
-    price->setRange(profile.Levels.front().Price - gap, profile.Levels.back().Price + gap);
-    length->setRange(0, longest > 0 ? longest * 1.15 : 1);
   }
 }
 
@@ -414,15 +497,16 @@ void TfraGAccCumulate8gg::HideProfile(int p) {
   bars_[i]->setVisible(false);
   markers_[i]->data()->clear();
   RemoveTexts(p, true);
-  shown_[i] = {};
+  RemoveTexts(p, false);
+  shown_[i].reset();
 }
 
-void TfraGAccCumulate8gg::RemoveTexts(int p, bool markerOnly) {
+void TfraGAccCumulate8gg::RemoveTexts(int p, bool marker) {
   QCPAxisRect* rect = rects_[static_cast<std::size_t>(p)];
   for (int k = G->itemCount() - 1; k >= 0; --k) {
     auto* t = qobject_cast<QCPItemText*>(G->item(k));
     if (!t || t->clipAxisRect() != rect) continue;
-    if (!markerOnly || t->objectName() == MarkerLabelName) G->removeItem(t);
+    if ((t->objectName() == MarkerLabelName) == marker) G->removeItem(t);
   }
 }
 
@@ -435,40 +519,73 @@ QCPItemText* TfraGAccCumulate8gg::MarkerLabel(int profile) const {
   return nullptr;
 }
 
-void TfraGAccCumulate8gg::ReadLastPrices(const std::vector<TServerFileResult>& files) {
-  if (Closed() || files.empty() || !files.front().Ok()) return;
-  bool changed = false;
-  for (const TLastPrice& last : qv::ReadLastPrices(ReadTextLines(files.front().LocalPath), lastPrice_->TracePrefix)) {
-    // The marker goes on the profile that carries the product's title, wherever it is.
-    for (int p = 0; p < ProfileCount; ++p) {
-      const TAccProfile& profile = shown_[static_cast<std::size_t>(p)];
-      if (profile.Levels.empty() || !PriceConcerns(p, last.Product)) continue;
-      const std::optional<std::size_t> level = MatchLevel(profile.Levels, last.Price);
-      if (!level) continue;  // no level: the previous marker stays
-      double longest = 0;
-      for (const TAccLevel& l : profile.Levels) longest = std::max(longest, l.Value);
-      QCPBars* marker = markers_[static_cast<std::size_t>(p)];
-      marker->data()->clear();
-      marker->addData(profile.Levels[*level].Price, longest);
-      marker->setWidth(bars_[static_cast<std::size_t>(p)]->width());
-      // The price read, in red in a frame at the marker's end.
-      RemoveTexts(p, true);
-      QCPAxisRect* rect = rects_[static_cast<std::size_t>(p)];
-      auto* label = new QCPItemText(G);
-      label->setObjectName(MarkerLabelName);
-      label->setClipAxisRect(rect);
-      label->position->setAxes(rect->axis(QCPAxis::atBottom), rect->axis(QCPAxis::atLeft));
-      label->position->setCoords(longest, profile.Levels[*level].Price);
-      label->setPositionAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-      label->setText(QString::fromStdString(calcfmt::FloatToStr(last.Price)));
-      label->setColor(MarkerColour);
-      label->setPen(QPen(MarkerColour));
-      label->setBrush(QBrush(Qt::white));
-      label->setPadding(QMargins(3, 1, 3, 1));
-      changed = true;
+// A last price that marks one level of one column.
+struct TfraGAccCumulate8gg::TMark {
+  int P = 0;
+  double Level = 0;  // the marked level's price
+  double Longest = 0;
+  double Price = 0;  // the price read, scaled
+};
+
+TServerParse TfraGAccCumulate8gg::LastPriceParser() {
+  struct Column {
+    int P;
+    std::shared_ptr<const TAccProfile> Profile;
+    TPriceMatch Match;
+  };
+  std::vector<Column> columns;
+  if (!Closed())
+    for (int p = 0; p < ProfileCount; ++p)
+      if (shown_[static_cast<std::size_t>(p)] && !shown_[static_cast<std::size_t>(p)]->Levels.empty())
+        columns.push_back({p, shown_[static_cast<std::size_t>(p)], PriceMatch(p)});
+  const std::string prefix = lastPrice_->TracePrefix;
+  return [this, columns, prefix, faults = lastPriceFaults_](const std::vector<TServerFileResult>& files,
+                                                            const std::atomic<bool>& cancelled) mutable {
+    if (files.empty() || !files.front().Ok()) return TServerShow();
+    const std::vector<TLastPrice> prices = ReadLastPricesFile(files.front().LocalPath, prefix, &faults, &cancelled);
+    // The last line of a product decides its marker; a price on no level leaves the
+    // previous marker.
+    std::vector<TMark> marks;
+    for (const Column& c : columns) {
+      const TLevelMatcher matcher(c.Profile->Levels);
+      std::optional<TMark> mark;
+      for (const TLastPrice& last : prices) {
+        if (!c.Match.Concerns(last.Product)) continue;
+        if (const std::optional<std::size_t> level = matcher.Match(last.Price))
+          mark = TMark{c.P, c.Profile->Levels[*level].Price, matcher.Longest(), last.Price};
+      }
+      if (mark) marks.push_back(*mark);
     }
+    return TServerShow([this, marks = std::move(marks), faults] {
+      lastPriceFaults_ = faults;
+      ShowMarks(marks);
+    });
+  };
+}
+
+void TfraGAccCumulate8gg::ShowMarks(const std::vector<TMark>& marks) {
+  if (Closed()) return;
+  for (const TMark& m : marks) {
+    QCPBars* marker = markers_[static_cast<std::size_t>(m.P)];
+    marker->data()->clear();
+    marker->addData(m.Level, m.Longest);
+    marker->setWidth(bars_[static_cast<std::size_t>(m.P)]->width());
+    // The price read, in red in a frame at the marker's end.
+    RemoveTexts(m.P, true);
+    QCPAxisRect* rect = rects_[static_cast<std::size_t>(m.P)];
+    auto* label = new QCPItemText(G);
+    label->setObjectName(MarkerLabelName);
+    label->setClipAxisRect(rect);
+    label->position->setAxes(rect->axis(QCPAxis::atBottom), rect->axis(QCPAxis::atLeft));
+    label->position->setCoords(m.Longest, m.Level);
+    label->setPositionAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    label->setText(QString::fromStdString(calcfmt::FloatToStr(m.Price)));
+    label->setColor(MarkerColour);
+    label->setPen(QPen(MarkerColour));
+    label->setBrush(QBrush(Qt::white));
+    label->setPadding(QMargins(3, 1, 3, 1));
   }
-  if (changed) G->Repaint();
+  if (!marks.empty()) G->Repaint();
 }
 
 int TfraGAccCumulate8gg::ShownProfiles() const {

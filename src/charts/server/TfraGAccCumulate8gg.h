@@ -7,10 +7,12 @@
 // seconds; a profile is drawn again only when its stamp line changed.
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "AccCumFiles.h"
+#include "TServerDownload.h"
 #include "TfraGServerFileFrame.h"
 
 class QCPAxisRect;
@@ -19,11 +21,11 @@ class QCPItemText;
 class QCheckBox;
 class QLabel;
 class QPushButton;
+class QTimer;
 
 namespace qv {
 
-class TServerDownload;
-struct TServerFileResult;
+
 
 class TfraGAccCumulate8gg : public TfraGServerFileFrame {
   Q_OBJECT
@@ -76,7 +78,7 @@ class TfraGAccCumulate8gg : public TfraGServerFileFrame {
 
   // What is drawn, for tests and the markers.
   int ShownProfiles() const;
-  const std::vector<TAccLevel>& Levels(int profile) const { return shown_[static_cast<std::size_t>(profile)].Levels; }
+  const std::vector<TAccLevel>& Levels(int profile) const;
   bool ProfileVisible(int profile) const;
   QCPBars* ProfileBars(int profile) const { return bars_[static_cast<std::size_t>(profile)]; }
   QCPBars* MarkerBars(int profile) const { return markers_[static_cast<std::size_t>(profile)]; }
@@ -98,34 +100,49 @@ class TfraGAccCumulate8gg : public TfraGServerFileFrame {
   // The local copy column p shows; empty: the column is not touched.
   virtual std::string ProfileFileName(int p) const;
   virtual std::string ProfileTitle(int p, const TAccProfile& profile) const;
-  // A last-price line of this product concerns column p.
-  virtual bool PriceConcerns(int p, const std::string& product) const;
+  // Which last-price lines concern column p: those whose product is Text (letter case
+  // ignored), or begins with it when Prefix (case-sensitive); none for an empty Text.
+  struct TPriceMatch {
+    std::string Text;
+    bool Prefix = false;
+    bool Concerns(const std::string& product) const;
+  };
+  virtual TPriceMatch PriceMatch(int p) const;
+  bool PriceConcerns(int p, const std::string& product) const { return PriceMatch(p).Concerns(product); }
   // The first steps of every load: the base load, the white scheme, the stamps cleared.
   void PrepareLoad(const TRecSymbol& Symbol);
   // The first profile run 200 ms from now.
   void ScheduleDownloads();
-  void ReadAndDrawFromFile();
   void HideProfile(int p);
 
  private:
   void BuildChart();
   void BuildRangePanels();
   void resizeEvent(QResizeEvent* event) override;
-  void ReadProfiles();
-  void ReadAndDrawBarreA();
-  void DrawProfile(int p, const TAccProfile& profile);
-  // Removes the bar texts drawn in profile p's column (markerOnly: only the marker's).
-  void RemoveTexts(int p, bool markerOnly);
+  struct TProfileRead;
+  struct TMark;
+  // Reads the run's profile files off the GUI thread; the result is drawn on it.
+  TServerParse ProfileParser();
+  void ShowProfiles(std::vector<TProfileRead>& reads);
+  void DrawProfile(int p, std::shared_ptr<TAccProfile> profile);
+  // The price labels and bar texts of column p that its axis has room for.
+  void ShowLabels(int p);
+  // Removes the texts drawn in profile p's column: the marker's, or the bars'.
+  void RemoveTexts(int p, bool marker);
   void ShowLastUpdate();
-  void ReadLastPrices(const std::vector<TServerFileResult>& files);
+  TServerParse LastPriceParser();
+  void ShowMarks(const std::vector<TMark>& marks);
 
   std::array<QCPAxisRect*, ProfileCount> rects_{};
   std::array<QCPBars*, ProfileCount> bars_{};
   std::array<QCPBars*, ProfileCount> markers_{};
-  std::array<TAccProfile, ProfileCount> shown_{};
+  // What each column shows; shared with the last-price readings under way.
+  std::array<std::shared_ptr<const TAccProfile>, ProfileCount> shown_{};
   TServerDownload* download_;
   TServerDownload* lastPrice_;
   bool scheduled_ = false;  // a download is scheduled (the symbol has its profile)
+  std::string lastPriceFaults_;  // the bad lines traced for the last-price file last time
+  QTimer* relabel_;              // the labels follow a resize once it settles
 };
 
 }  // namespace qv

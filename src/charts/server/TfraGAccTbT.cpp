@@ -2,7 +2,7 @@
 
 #include <QDateEdit>
 #include <QHBoxLayout>
-#include <QImageReader>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -99,7 +99,20 @@ TfraGAccTbT::TfraGAccTbT(QWidget* owner)
     }
     return files;
   };
-  download_->Read = [this](const std::vector<TServerFileResult>& files) { ShowPictures(files); };
+  // The pictures are decoded off the GUI thread; one that did not come or is no GIF
+  // shows empty in its tab.
+  download_->Parser = [this]() -> TServerParse {
+    return [this](const std::vector<TServerFileResult>& files, const std::atomic<bool>& cancelled) {
+      auto pictures = std::make_shared<std::vector<QImage>>();
+      for (const TServerFileResult& f : files) {
+        if (cancelled) break;
+        QImage picture;
+        if (f.Ok()) guarded(TracePrefix, [&] { picture = ReadServerPicture(f.LocalPath); });
+        pictures->push_back(std::move(picture));
+      }
+      return TServerShow([this, pictures] { ShowPictures(*pictures); });
+    };
+  };
   download_->ShowStatus = [this](const std::string& t) {
     SB->SetText(1, t);
     SB->repaint();
@@ -173,24 +186,18 @@ QLabel* TfraGAccTbT::TabImage(int k) const {
   return it == images_.end() ? nullptr : it->second;
 }
 
-void TfraGAccTbT::ShowPictures(const std::vector<TServerFileResult>& files) {
+void TfraGAccTbT::ShowPictures(const std::vector<QImage>& pictures) {
   if (Closed()) return;
-  for (std::size_t k = 0; k < files.size(); ++k) {
+  for (std::size_t k = 0; k < pictures.size(); ++k) {
     QLabel* image = TabImage(static_cast<int>(k));
     if (!image) continue;
-    QImage picture;
-    if (files[k].Ok()) {
-      QImageReader reader(QString::fromStdString(files[k].LocalPath.string()), "gif");
-      picture = reader.read();
-    }
-    // A picture that did not come or is no GIF: an empty picture in its tab.
-    if (picture.isNull()) {
+    if (pictures[k].isNull()) {
       image->clear();
       image->resize(0, 0);
       continue;
     }
-    image->setPixmap(QPixmap::fromImage(picture));
-    image->resize(picture.size());
+    image->setPixmap(QPixmap::fromImage(pictures[k]));
+    image->resize(pictures[k].size());
   }
 }
 

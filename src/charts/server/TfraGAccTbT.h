@@ -6,11 +6,13 @@
 // shows an empty picture; the others are fetched as usual.
 
 #include <map>
+#include <vector>
 #include <string>
 
 #include "TfraGServerFileFrame.h"
 
 class QDateEdit;
+class QImage;
 class QLabel;
 class QPushButton;
 class QTabWidget;
@@ -59,7 +61,7 @@ class TfraGAccTbT : public TfraGServerFileFrame {
   TServerDownload* Download() const { return download_; }
 
  private:
-  void ShowPictures(const std::vector<TServerFileResult>& files);
+  void ShowPictures(const std::vector<QImage>& pictures);
   void ShowDayCaption();
 
   std::map<int, QLabel*> images_;  // tab position -> its picture

@@ -4,11 +4,17 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
+#include <QPointer>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <filesystem>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include "FrameServices.h"
@@ -17,6 +23,7 @@
 #include "TFrameStatusBar.h"
 #include "TServerDownload.h"
 #include "app/Globals.h"
+#include "util/BadLines.h"
 #include "util/DateTimeSerial.h"
 #include "util/Text.h"
 #include "util/Trace.h"
@@ -83,11 +90,33 @@ TfraGFiltri1Minuto::TfraGFiltri1Minuto(QWidget* owner)
   download_->Files = [] {
     return std::vector<TServerFile>{{ServerFileUrl(CurProfile.BaseUrl + Folder, FileName), FileName}};
   };
-  download_->Read = [this](const std::vector<TServerFileResult>& files) {
-    if (files.empty() || !files.front().Ok()) throw std::runtime_error("lista segnali non scaricata");
-    ShowFile(files.front().LocalPath.string());
+  // Read off the GUI thread against the alert settings of the run's end; a version that
+  // does not read leaves the list that was shown, and the status says since when.
+  download_->Parser = [this]() -> TServerParse {
+    return [this, alerts = AlertSettings(), prefix = download_->TracePrefix, font = RC->font(),
+            gui = QThread::currentThread()](
+               const std::vector<TServerFileResult>& files, const std::atomic<bool>& cancelled) {
+      if (files.empty() || !files.front().Ok()) throw std::runtime_error("lista segnali non scaricata");
+      const std::filesystem::path& path = files.front().LocalPath;
+      TBadLines bad(prefix, path.filename().string());
+      std::vector<std::string> lines;
+      std::size_t past = 0;
+      ForEachLine(path, MaxLineChars, &cancelled, [&](std::size_t no, std::string_view line, bool cut) {
+        if (cut) throw std::runtime_error("riga " + std::to_string(no + 1) + " troppo lunga");
+        if (lines.size() < MaxLines)
+          lines.emplace_back(line);
+        else
+          ++past;
+        return true;
+      });
+      bad.Limit("righe", past);
+      bad.Trace();
+      auto reading = std::make_shared<TReading>(ReadSignalLines(lines, alerts));
+      reading->Document = BuildDocument(*reading, font);
+      reading->Document->moveToThread(gui);
+      return TServerShow([this, reading] { ShowReading(*reading); });
+    };
   };
-  download_->Fallback = [this] { RC->clear(); };
   download_->ShowStatus = [this](const std::string& t) {
     SB->SetText(1, t);
     SB->repaint();
@@ -118,13 +147,42 @@ void TfraGFiltri1Minuto::btnRefreshClick() {
 
 void TfraGFiltri1Minuto::DownloadAndReadFromHTTP() { download_->Refresh(); }
 
-void TfraGFiltri1Minuto::ShowFile(const std::string& localPath) {
+void TfraGFiltri1Minuto::TLaterDelete::operator()(QTextDocument* d) const { d->deleteLater(); }
+
+std::unique_ptr<QTextDocument, TfraGFiltri1Minuto::TLaterDelete> TfraGFiltri1Minuto::BuildDocument(
+    const TReading& Reading, const QFont& Font) {
+  std::unique_ptr<QTextDocument, TLaterDelete> doc(new QTextDocument);
+  doc->setUndoRedoEnabled(false);
+  doc->setDefaultFont(Font);
+  QTextCursor cursor(doc.get());
+  cursor.beginEditBlock();
+  for (const std::vector<TPart>& line : Reading.Lines) {
+    for (const TPart& part : line) {
+      QTextCharFormat format;
+      format.setForeground(ToQColor(part.Colour));
+      format.setFontWeight(part.Bold ? QFont::Bold : QFont::Normal);
+      format.setFontPointSize(part.Bold ? BoldPoints : TextPoints);
+      cursor.insertText(QString::fromStdString(part.Text), format);
+    }
+    cursor.insertBlock();
+  }
+  cursor.endEditBlock();
+  return doc;
+}
+
+void TfraGFiltri1Minuto::ShowReading(TReading& Reading) {
   if (Closed()) return;
-  try {
-    RenderSignalList(ReadTextLines(localPath));
-  } catch (...) {
-    RC->clear();
-    throw;  // this version is not taken as seen
+  if (!Reading.Document) Reading.Document = BuildDocument(Reading, RC->font());
+  // The text edit frees a document of its own as it takes the next; one of ours goes here.
+  const QPointer<QTextDocument> shown = RC->document();
+  QTextDocument* doc = Reading.Document.release();
+  doc->setParent(RC);
+  RC->setDocument(doc);
+  if (shown && shown != doc && shown->parent() == RC) shown->deleteLater();
+  ScrollToTop();
+  if (Reading.AlertsTested) {
+    AlertMatch = Reading.Match;
+    AlertAny = Reading.Any;
   }
   SoundAlerts();
   if (FirstLoad) {
@@ -143,52 +201,61 @@ void TfraGFiltri1Minuto::SoundAlerts() {
   }
 }
 
-void TfraGFiltri1Minuto::RenderSignalList(const std::vector<std::string>& Lines) {
-  RC->clear();
-  RC->setUpdatesEnabled(false);
-  struct Release {
-    QTextEdit* rc;
-    ~Release() { rc->setUpdatesEnabled(true); }
-  } release{RC};
-  const bool alertsOn = SoundsEnabled && CurProfile.AL_FiltriVolumi1MinutoEnable;
-  if (alertsOn) {
-    AlertMatch = {};
-    AlertAny = false;
+TfraGFiltri1Minuto::TAlertSettings TfraGFiltri1Minuto::AlertSettings() const {
+  TAlertSettings a;
+  a.On = SoundsEnabled && CurProfile.AL_FiltriVolumi1MinutoEnable;
+  a.Now = TimeOf(FrameNow());
+  for (std::size_t j = 0; j < a.Symbols.size(); ++j) {
+    a.Symbols[j] = CurProfile.AL_FiltriVol1MinSymbols[j];
+    a.Types[j] = CurProfile.AL_FiltriVol1MinTypes[j];
   }
-  const DateTime now = TimeOf(FrameNow());
+  return a;
+}
+
+void TfraGFiltri1Minuto::RenderSignalList(const std::vector<std::string>& Lines) {
+  TReading reading = ReadSignalLines(Lines, AlertSettings());
+  ShowReading(reading);
+}
+
+TfraGFiltri1Minuto::TReading TfraGFiltri1Minuto::ReadSignalLines(const std::vector<std::string>& Lines,
+                                                                 const TAlertSettings& Alerts) {
+  TReading r;
+  r.AlertsTested = Alerts.On;
+  auto field = [](const std::string& f) { return f.substr(0, MaxFieldChars); };
   for (std::size_t i = 0; i < Lines.size(); ++i) {
     const std::vector<std::string> f = SplitOnChar('|', Lines[i]);
-    if (f.size() < 4) throw std::runtime_error("riga con meno di 4 campi: " + Lines[i]);
+    const std::string shown = TBadLines::Shown(Lines[i]);
+    if (f.size() < 4) throw std::runtime_error("riga con meno di 4 campi: " + shown);
     const std::string type = Trim(f[2]);
     const std::optional<long long> typeNumber = TextToInt(type);
-    if (!typeNumber) throw std::runtime_error("tipo non numerico: " + Lines[i]);
-    if (alertsOn && i < static_cast<std::size_t>(AlertLines)) {
+    if (!typeNumber) throw std::runtime_error("tipo non numerico: " + shown);
+    if (Alerts.On && i < static_cast<std::size_t>(AlertLines)) {
       // The time after the first five characters, with ":" or "." between its parts.
       const std::optional<DateTime> t = ParseTime(Trim(f[0].size() > 5 ? f[0].substr(5) : std::string()));
-      if (!t) throw std::runtime_error("ora non valida: " + Lines[i]);
-      const double age = std::trunc(std::fabs(*t - now) * 86400.0 + 1e-6);
+      if (!t) throw std::runtime_error("ora non valida: " + shown);
+      const double age = std::trunc(std::fabs(*t - Alerts.Now) * 86400.0 + 1e-6);
       if (age <= AlertMaxAgeSecs) {
-        for (std::size_t j = 0; j < AlertMatch.size(); ++j) {
-          const std::string& symbols = CurProfile.AL_FiltriVol1MinSymbols[j];
+        for (std::size_t j = 0; j < r.Match.size(); ++j) {
+          const std::string& symbols = Alerts.Symbols[j];
           // An empty product is found in no slot.
           if (symbols.empty() || f[1].empty() || symbols.find(f[1]) == std::string::npos) continue;
-          const std::string& slotType = CurProfile.AL_FiltriVol1MinTypes[j];
-          AlertMatch[j] = slotType.empty() || slotType == type;
-          AlertAny = AlertAny || AlertMatch[j];
+          const std::string& slotType = Alerts.Types[j];
+          r.Match[j] = slotType.empty() || slotType == type;
+          r.Any = r.Any || r.Match[j];
         }
       }
     }
-    AppendColoredText(f[0], SignalTypeColor(*typeNumber), false);
-    AppendColoredText(f[1], ProductGroupColor(f[1]), false);
-    AppendColoredText(" " + f[2] + " ", White, false);
-    AppendColoredText(f[3], White, false);
+    std::vector<TPart> parts = {{field(f[0]), SignalTypeColor(*typeNumber), false},
+                                {field(f[1]), ProductGroupColor(f[1]), false},
+                                {" " + field(f[2]) + " ", White, false},
+                                {field(f[3]), White, false}};
     if (f.size() == 6) {
-      AppendColoredText(f[4], TrendWordColor(f[4]), true);
-      AppendColoredText(f[5], White, false);
+      parts.push_back({field(f[4]), TrendWordColor(f[4]), true});
+      parts.push_back({field(f[5]), White, false});
     }
-    RC->textCursor().insertBlock();
+    r.Lines.push_back(std::move(parts));
   }
-  ScrollToTop();
+  return r;
 }
 
 void TfraGFiltri1Minuto::AppendColoredText(const std::string& Text, std::uint32_t Colour, bool Bold) {

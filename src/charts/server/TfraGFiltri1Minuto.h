@@ -5,15 +5,23 @@
 // Recent signals (the first 21 lines, at most 20 s old) of a product and type that a
 // row of the profile's alert settings names sound that row's file, when the program's
 // sounds and the alerts are on. A version of the file is taken as seen only once it was
-// fetched, saved and shown; a line that does not read empties the list.
+// fetched, saved and shown; a version with a line that does not read is not shown (the
+// list that was shown stays, and the status says since when it is old). The file is
+// read off the GUI thread; the list shows its first MaxLines signals.
 
 #include <array>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "MarketRecords.h"
+
 #include "TfraGServerFileFrame.h"
 
+class QFont;
 class QPushButton;
+class QTextDocument;
 class QTextEdit;
 class QTimer;
 
@@ -35,6 +43,39 @@ class TfraGFiltri1Minuto : public TfraGServerFileFrame {
   static constexpr int FirstSize = 500;
   static constexpr int TextPoints = 9;
   static constexpr int BoldPoints = 11;
+  static constexpr std::size_t MaxLines = 1000;
+  static constexpr std::size_t MaxLineChars = 4096;
+  static constexpr std::size_t MaxFieldChars = 200;
+
+  // The alert settings a reading tests the signals against, taken when it starts.
+  struct TAlertSettings {
+    bool On = false;
+    DateTime Now = 0;  // the time of day the signals' ages are counted from
+    std::array<std::string, 10> Symbols, Types;
+  };
+  struct TPart {
+    std::string Text;
+    std::uint32_t Colour = 0;
+    bool Bold = false;
+  };
+  // A text document handed between threads goes with a deleteLater, on its own thread.
+  struct TLaterDelete {
+    void operator()(QTextDocument* d) const;
+  };
+  // The list as it is to be shown, and the alert matches of its signals.
+  struct TReading {
+    std::vector<std::vector<TPart>> Lines;
+    bool AlertsTested = false;
+    std::array<bool, 10> Match{};
+    bool Any = false;
+    // The coloured text, laid out off the GUI thread when the reading was.
+    std::unique_ptr<QTextDocument, TLaterDelete> Document;
+  };
+  // The coloured text of the lines in a document of its own (no widget: any thread).
+  static std::unique_ptr<QTextDocument, TLaterDelete> BuildDocument(const TReading& Reading, const QFont& Font);
+  // The parts and colours of each line and the alert test; throws on a line that does
+  // not read.
+  static TReading ReadSignalLines(const std::vector<std::string>& Lines, const TAlertSettings& Alerts);
 
   explicit TfraGFiltri1Minuto(QWidget* owner);
 
@@ -57,8 +98,10 @@ class TfraGFiltri1Minuto : public TfraGServerFileFrame {
   void DownloadAndReadFromHTTP();
   bool DownloadBusy() const;
   // Fills the text from the file's lines and works out the alert matches; throws on a
-  // line that does not read (the caller empties the text).
+  // line that does not read, leaving the text as it was.
   void RenderSignalList(const std::vector<std::string>& Lines);
+  // The alert settings of now.
+  TAlertSettings AlertSettings() const;
   void AppendColoredText(const std::string& Text, std::uint32_t Colour, bool Bold);
   void ScrollToTop();
   TServerDownload* Download() const { return download_; }
@@ -72,7 +115,7 @@ class TfraGFiltri1Minuto : public TfraGServerFileFrame {
   static QColor ToQColor(std::uint32_t colour);
 
  private:
-  void ShowFile(const std::string& localPath);
+  void ShowReading(TReading& Reading);
   void SoundAlerts();
 
   TServerDownload* download_;

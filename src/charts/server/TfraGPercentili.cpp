@@ -47,32 +47,10 @@ constexpr TColor SeriesColours[TfraGPercentili::SeriesCount] = {clLime, clWhite,
 constexpr int TrackGraphWidth = 20;
 constexpr TColor clSilver = 0xC0C0C0;
 
-// The system's general format: up to 15 significant digits, no group separator.
-QString GeneralFloat(double v) {
-  QLocale locale;
-  locale.setNumberOptions(QLocale::OmitGroupSeparator);
-  return locale.toString(v, 'g', 15);
-}
-
 // A point's label: its day and time, nothing for a line that gave no point.
 std::string DayTimeLabel(double t) { return std::isnan(t) ? std::string() : FormatDateTime(FmtDayTime, t); }
 
-std::runtime_error IndexError(long long index) {
-  return std::runtime_error("List index out of bounds (" + std::to_string(index) + ")");
-}
-
 }  // namespace
-
-std::vector<int> StudyMarks(const std::vector<double>& values, int min, int gap) {
-  std::vector<int> marks;
-  if (min <= 0) return marks;
-  const int n = static_cast<int>(values.size());
-  for (int p = min; p < n; ++p) {
-    const double low = *std::min_element(values.begin() + (p - min), values.begin() + p);
-    if (values[static_cast<std::size_t>(p)] - low > gap && p + 1 < n) marks.push_back(p + 1);
-  }
-  return marks;
-}
 
 TfraGPercentili::TfraGPercentili(QWidget* owner)
     : TfraGBarTools(owner), download_(new TServerDownload(this, TracePrefix)) {
@@ -82,8 +60,9 @@ TfraGPercentili::TfraGPercentili(QWidget* owner)
   pnlPercentili = strip.pnlPercentili;
   pnlbtnRefresh = strip.pnlbtnRefresh;
   BitBtn1 = strip.BitBtn1;
+  stStale = strip.stStale;
   BuildStudies();
-  TmrReloadChart = ConfigureReload(*this, *download_, PeriodMs, ServerLoadingText);
+  TmrReloadChart = ConfigureReload(*this, *download_, PeriodMs, ServerLoadingText, strip.stStale);
   // MIN and GAP are read as each run starts; a box that holds no whole number ends the
   // run before anything is fetched, and the next run still comes one period later.
   download_->Files = [this] {
@@ -94,8 +73,30 @@ TfraGPercentili::TfraGPercentili(QWidget* owner)
     }
     return std::vector<TServerFile>{{PercentUrl(), PercentLocalName()}};
   };
-  download_->ReadEach = [this](const TServerFileResult& file) { ReadPercentFile(file); };
-  download_->Fallback = [this] { WriteTrace("Unable do download " + PercentLocalName() + " from Server."); };
+  // The file is read off the GUI thread with the study settings of the run's start.
+  download_->Parser = [this]() -> TServerParse {
+    TPercentSettings settings;
+    settings.StudiesEnabled = StudiesEnabled;
+    settings.StudyMin = StudyMin;
+    settings.StudyGap = StudyGap;
+    settings.MaxLines = MaxLines;
+    const std::filesystem::path local = DownloadPath(PercentLocalName());
+    return [this, settings, local](const std::vector<TServerFileResult>& files, const std::atomic<bool>& cancelled) {
+      if (files.empty()) return TServerShow();  // the study boxes ended the run
+      auto reading = std::make_shared<TPercentReading>(ReadPercentFile(local, settings, TracePrefix, cancelled));
+      return TServerShow([this, reading] { ShowReading(*reading); });
+    };
+  };
+  download_->Fallback = [this] {
+    if (!download_->LastFetchOk()) {
+      WriteTrace("Unable do download " + PercentLocalName() + " from Server.");
+      return;
+    }
+    // A copy with not one line to use: the drawing and the panels stay.
+    std::error_code ec;
+    std::filesystem::remove(DownloadPath(PercentLocalName()), ec);
+    SB->SetText(1, std::string(ReadErrorText) + download_->LastError());
+  };
   BuildChart();
   CreateBarToolControls();
   InitSBG();
@@ -334,92 +335,49 @@ void TfraGPercentili::LoadDataFromServer() {
 
 void TfraGPercentili::TmrReloadChartTimer() { LoadDataFromServer(); }
 
-void TfraGPercentili::BitBtn1Click() { LoadDataFromServer(); }
-
-bool TfraGPercentili::ParsePositiveFloat(const std::string& Text, double& Value) {
-  std::string t = Text;
-  if (QLocale().decimalPoint() == ".")
-    std::replace(t.begin(), t.end(), ',', '.');
-  else
-    std::replace(t.begin(), t.end(), '.', ',');
-  if (t.empty()) return false;
-  Value = RegionalNumber(t);
-  return Value > 0;
+void TfraGPercentili::BitBtn1Click() {
+  // Loads now and leaves the reload timer's countdown as it is.
+  std::erase(SymbolCode, '.');
+  download_->RunNow();
 }
 
-void TfraGPercentili::ReadPercentFile(const TServerFileResult& file) {
+void TfraGPercentili::ShowReading(const TPercentReading& reading) {
   // An empty answer stays on disk as it came and nothing is read: the drawing and the
   // "loading" status stay.
+  if (reading.LineCount == 0) return;
   std::error_code ec;
-  if (std::filesystem::file_size(file.LocalPath, ec) == 0 || ec) return;
-  try {
-    const std::vector<std::string> lines = ReadTextLines(file.LocalPath);
-    std::filesystem::remove(file.LocalPath, ec);
-    // An answer without a single data line (an error page, a malformed body) is no
-    // reading: the drawing and the panels stay.
-    const bool anyData = std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
-      const std::vector<std::string> f = SplitServerLine(l);
-      if (f.size() < FieldsNeeded) return false;
-      try {
-        double price = 0;
-        return ParsePositiveFloat(f[PriceField], price);
-      } catch (const std::exception&) {
-        return true;  // read in its turn, where it stops the reading
-      }
-    });
-    if (!anyData) throw std::runtime_error("no data line");
-    ClearChart();
-    labelTimes_.assign(lines.size(), std::numeric_limits<double>::quiet_NaN());
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      const std::vector<std::string> f = SplitServerLine(lines[i]);
-      double price = 0;
-      if (f.size() < FieldsNeeded || !ParsePositiveFloat(f[PriceField], price)) continue;
-      const double x = static_cast<double>(i);
-      Series1->addData(x, price);
-      // The time's ":" is read as it stands, whatever separator the system uses.
-      const std::string stamp = f[0] + " " + f[1];
-      const std::optional<DateTime> when = ParseDateTime(stamp);
-      if (!when) throw std::runtime_error("'" + stamp + "' is not a valid date and time");
-      labelTimes_[i] = *when;
-      for (int k = 3; k < FieldsNeeded; ++k)
-        Series[static_cast<std::size_t>(k - 2)]->addData(x, WholeNumber(f[static_cast<std::size_t>(k)]));
-    }
-    if (StudiesEnabled) MarkStudy();
-    if (ValuePanels[0]) {
-      const int last = Series1->Count() - 1;
-      for (int j = 0; j < SeriesCount; ++j) {
-        const TColouredLine* s = Series[static_cast<std::size_t>(j)];
-        if (last < 0 || last >= s->Count()) throw IndexError(last);
-        SetValuePanelText(ValuePanels[static_cast<std::size_t>(j)], GeneralFloat(s->ValueAt(last)));
-      }
-      const std::vector<std::string> tail = lines.empty() ? std::vector<std::string>{} : SplitServerLine(lines.back());
-      if (tail.size() < 2) throw IndexError(1);
-      SetValuePanelText(ValuePanels[6], QString::fromStdString(tail[1]));
-      PaintPanel(ValuePanels[5], Qt::black, QColor(255, 0, 0));
-    }
-    const auto count = static_cast<std::int32_t>(lines.size());
-    if (Locked()) {
-      SetViewWindow(SBG->value(), false);
-    } else {
-      UpdateScrollBar(count);
-      SetViewWindow(count, true);
-    }
-    SB->SetText(1, DataOkText);
-  } catch (const std::exception& e) {
-    SB->SetText(1, std::string(ReadErrorText) + e.what());
+  std::filesystem::remove(DownloadPath(PercentLocalName()), ec);
+  ClearChart();
+  for (int k = 0; k < SeriesCount; ++k) {
+    const auto i = static_cast<std::size_t>(k);
+    QVector<QCPGraphData> points(static_cast<qsizetype>(reading.Keys[i].size()));
+    for (std::size_t p = 0; p < reading.Keys[i].size(); ++p)
+      points[static_cast<qsizetype>(p)] = QCPGraphData(reading.Keys[i][p], reading.Values[i][p]);
+    Series[i]->data()->set(points, true);
   }
-}
-
-void TfraGPercentili::MarkStudy() {
-  std::vector<double> values;
-  values.reserve(static_cast<std::size_t>(SpezzataGialla->Count()));
-  for (int p = 0; p < SpezzataGialla->Count(); ++p) values.push_back(SpezzataGialla->ValueAt(p));
-  for (int p : StudyMarks(values, StudyMin, StudyGap)) {
-    if (p >= Series1->Count()) continue;
+  labelTimes_ = reading.LabelTimes;
+  for (int p : reading.Marks) {
     Series1->SetPointColour(p, StudyPriceColor);
     SpezzataGialla->SetPointColour(p, StudyPercentileColor);
     Series3->SetPointColour(p, StudyAccColor);
   }
+  if (ValuePanels[0]) {
+    for (int j = 0; j < reading.PanelsSet; ++j)
+      SetValuePanelText(ValuePanels[static_cast<std::size_t>(j)],
+                        QString::fromStdString(reading.Panels[static_cast<std::size_t>(j)]));
+    if (reading.PanelsSet == PanelCount) PaintPanel(ValuePanels[5], Qt::black, QColor(255, 0, 0));
+  }
+  if (!reading.Error.empty()) {
+    SB->SetText(1, std::string(ReadErrorText) + reading.Error);
+    return;
+  }
+  if (Locked()) {
+    SetViewWindow(SBG->value(), false);
+  } else {
+    UpdateScrollBar(reading.LineCount);
+    SetViewWindow(reading.LineCount, true);
+  }
+  SB->SetText(1, DataOkText);
 }
 
 // The range a value axis takes for the positions read: the seeds and, for each j of the

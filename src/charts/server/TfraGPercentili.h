@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Colors.h"
+#include "PercentileFile.h"
 #include "TfraGBarTools.h"
 
 class QCheckBox;
@@ -30,12 +31,6 @@ class TColouredLine;
 class THorizontalLineTool;
 class TServerDownload;
 class TBarTimeTicker;
-struct TServerFileResult;
-
-// The MIN/GAP study over the values of "80 Sessioni" by position: the positions to mark,
-// each the one after a point that stands more than gap above the lowest of the min points
-// before it. min 0 (or less) marks nothing; the last point has no next one to mark.
-std::vector<int> StudyMarks(const std::vector<double>& values, int min, int gap);
 
 class TfraGPercentili : public TfraGBarTools {
   Q_OBJECT
@@ -47,8 +42,8 @@ class TfraGPercentili : public TfraGBarTools {
   static constexpr const char* ServerLoadingText = "Loading data from Server...";
   static constexpr const char* DataOkText = "Server Data OK!";
   static constexpr const char* ReadErrorText = "Error found reading data from Server.. ";
-  static constexpr int FieldsNeeded = 8;  // a used line has more than 7 fields
-  static constexpr int PriceField = 2;
+  // The newest lines of the file that the chart takes (two weeks of minutes).
+  static constexpr std::size_t MaxLines = 20000;
   static constexpr int PaneGapPercent = 4;
   // The series by position: "Prezzo", "4 Anni", "2 Anni", "80 Sessioni", "20 Sessioni",
   // "Acc 30 Minuti".
@@ -71,6 +66,7 @@ class TfraGPercentili : public TfraGBarTools {
   QLabel* Label2;
   QWidget* pnlbtnRefresh;
   QPushButton* BitBtn1;
+  QLabel* stStale;  // since when the data are old, after a run that brought nothing
   QTimer* TmrReloadChart;
   TColouredLine* Series1;         // "Prezzo", right axis
   TColouredLine* SpezzataRossa;   // "4 Anni", percentile axis
@@ -113,6 +109,7 @@ class TfraGPercentili : public TfraGBarTools {
   // One download-and-draw run; a run under way is cancelled first.
   void LoadDataFromServer();
   void TmrReloadChartTimer();
+  // Loads now; the reload timer keeps its countdown.
   void BitBtn1Click();
   void TrackGraphChange();
   void SetVisiblePoints();
@@ -120,7 +117,7 @@ class TfraGPercentili : public TfraGBarTools {
   void edtMinuteKeyPress(QObject* Sender, char& Key);
   // The price field: "," or "." as decimal separator; false for an empty text or a
   // value not above 0, throws for a text that is no number.
-  static bool ParsePositiveFloat(const std::string& Text, double& Value);
+  static bool ParsePositiveFloat(const std::string& Text, double& Value) { return qv::ParsePositiveFloat(Text, Value); }
 
   // The mouse reads "80 Sessioni" (0 .. 100); the read-out is the label of X and the value.
   QCPAbstractPlottable* MouseSeries() const override;
@@ -148,8 +145,8 @@ class TfraGPercentili : public TfraGBarTools {
   void BuildStudies();
   // The study settings from the form; false (with the message) when one is no number.
   bool ReadStudySettings(std::string& error);
-  void ReadPercentFile(const TServerFileResult& file);
-  void MarkStudy();
+  // Swaps a finished reading in and draws it.
+  void ShowReading(const TPercentReading& reading);
   void PlaceTrackGraph();
   void FitAxis(QCPAxis* axis, const TColouredLine* series, int seedHigh, int seedLow, int from, int to,
                bool viewWindow, bool force);

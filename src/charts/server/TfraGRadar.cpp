@@ -1,6 +1,7 @@
 #include "TfraGRadar.h"
 
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QTimer>
 
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "ChartColorScheme.h"
+#include "RadarFile.h"
 #include "ServerLines.h"
 #include "ServerViewParts.h"
 #include "TChart.h"
@@ -53,9 +55,18 @@ TfraGRadar::TfraGRadar(QWidget* owner)
   pnlPercentili = strip.pnlPercentili;
   pnlbtnRefresh = strip.pnlbtnRefresh;
   BitBtn1 = strip.BitBtn1;
-  TmrReloadChart = ConfigureReload(*this, *download_, PeriodMs, ServerLoadingText);
+  TmrReloadChart = ConfigureReload(*this, *download_, PeriodMs, ServerLoadingText, strip.stStale);
+  stStale = strip.stStale;
   download_->Files = [this] { return std::vector<TServerFile>{{RadarUrl(), RadarLocalName()}}; };
-  download_->ReadEach = [this](const TServerFileResult& file) { ReadRadarFile(file); };
+  download_->Parser = [this]() -> TServerParse {
+    const std::filesystem::path local = DownloadPath(RadarLocalName());
+    return [this, local, locale = QLocale()](const std::vector<TServerFileResult>& files,
+                                             const std::atomic<bool>& cancelled) {
+      if (files.empty()) return TServerShow();
+      auto reading = std::make_shared<TRadarReading>(ReadRadarFile(local, locale, TracePrefix, cancelled));
+      return TServerShow([this, reading] { ShowReading(*reading); });
+    };
+  };
   BuildChart();
   CreateColourTools();
   CreateBarToolControls();
@@ -135,40 +146,26 @@ void TfraGRadar::LoadDataFromServer() { download_->Refresh(); }
 
 void TfraGRadar::TmrReloadChartTimer() { download_->Refresh(); }
 
-void TfraGRadar::BitBtn1Click() { LoadDataFromServer(); }
+// Loads now and leaves the reload timer's countdown as it is.
+void TfraGRadar::BitBtn1Click() { download_->RunNow(); }
 
-void TfraGRadar::ReadRadarFile(const TServerFileResult& file) {
+void TfraGRadar::ShowReading(const TRadarReading& reading) {
   // An empty answer stays on disk as it came and nothing is read: the drawing and the
   // "loading" status stay.
+  if (reading.Empty) return;
   std::error_code ec;
-  if (std::filesystem::file_size(file.LocalPath, ec) == 0 || ec) return;
-  try {
-    const std::vector<std::string> lines = ReadTextLines(file.LocalPath);
-    std::filesystem::remove(file.LocalPath, ec);
-    ClearChart();
-    // The last line of the file is not a data line.
-    const std::size_t dataLines = lines.empty() ? 0 : lines.size() - 1;
-    for (std::size_t k = 0; k < dataLines; ++k) {
-      if (k >= Series.size())
-        throw std::runtime_error("more than " + std::to_string(SeriesCount) + " data lines");
-      const std::vector<std::string> f = SplitServerLine(lines[k]);
-      if (f.size() < RadarFieldCount)
-        throw std::runtime_error("line " + std::to_string(k + 1) + ": " + std::to_string(f.size()) + " fields, " +
-                                 std::to_string(RadarFieldCount) + " needed");
-      for (int d = 0; d < SeriesCount; ++d)
-        Series[k]->AddPoint(RegionalNumber(f[static_cast<std::size_t>(FirstDimensionField + d)]),
-                            QString::fromUtf8(RadarDimensionNames[static_cast<std::size_t>(d)]));
-      if (k + 1 == dataLines && ValuePanels[0]) {
-        for (int d = 0; d < SeriesCount; ++d)
-          SetValuePanelText(ValuePanels[static_cast<std::size_t>(d)],
-                            QString::fromStdString(f[static_cast<std::size_t>(FirstDimensionField + d)]));
-        SetValuePanelText(ValuePanels[5], QString::fromStdString(f[1]));
-      }
-    }
-    SB->SetText(1, DataOkText);
-  } catch (const std::exception& e) {
-    SB->SetText(1, std::string(ReadErrorText) + e.what());
+  std::filesystem::remove(DownloadPath(RadarLocalName()), ec);
+  ClearChart();
+  for (int k = 0; k < SeriesCount; ++k) {
+    const std::vector<double>& values = reading.Values[static_cast<std::size_t>(k)];
+    for (std::size_t d = 0; d < values.size(); ++d)
+      Series[static_cast<std::size_t>(k)]->AddPoint(values[d], QString::fromUtf8(RadarDimensionNames[d]));
   }
+  if (reading.PanelsSet && ValuePanels[0])
+    for (int n = 0; n < PanelCount; ++n)
+      SetValuePanelText(ValuePanels[static_cast<std::size_t>(n)],
+                        QString::fromStdString(reading.Panels[static_cast<std::size_t>(n)]));
+  SB->SetText(1, reading.Error.empty() ? std::string(DataOkText) : std::string(ReadErrorText) + reading.Error);
 }
 
 std::string TfraGRadar::PointLabel(std::int32_t I) const {

@@ -19,7 +19,7 @@ namespace qv {
 
 class TRadarPlot;
 class TServerDownload;
-struct TServerFileResult;
+struct TRadarReading;
 
 class TfraGRadar : public TfraGBarTools {
   Q_OBJECT
@@ -44,6 +44,7 @@ class TfraGRadar : public TfraGBarTools {
   QWidget* pnlPercentili;  // the value panels
   QWidget* pnlbtnRefresh;
   QPushButton* BitBtn1;  // refresh
+  QLabel* stStale;       // since when the data are old, after a run that brought nothing
   std::array<TRadarPlot*, SeriesCount> Series{};  // Series1 .. Series5
   std::array<QLabel*, PanelCount> ValuePanels{};  // pnl0 .. pnl5, once built
   QTimer* TmrReloadChart;
@@ -62,6 +63,7 @@ class TfraGRadar : public TfraGBarTools {
   // One download-and-draw run; a run under way is cancelled first.
   void LoadDataFromServer();
   void TmrReloadChartTimer();
+  // Loads now; the reload timer keeps its countdown.
   void BitBtn1Click();
 
   TServerDownload* Download() const { return download_; }
@@ -71,7 +73,8 @@ class TfraGRadar : public TfraGBarTools {
 
  private:
   void BuildChart();
-  void ReadRadarFile(const TServerFileResult& file);
+  // Swaps a finished reading in and draws it.
+  void ShowReading(const TRadarReading& reading);
 
   TServerDownload* download_;
 };

@@ -2,7 +2,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QImageReader>
+#include <QImage>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "ChartWindow.h"
+#include "ServerViewParts.h"
 #include "TChart.h"
 #include "TFrameStatusBar.h"
 #include "TServerDownload.h"
@@ -44,9 +45,13 @@ TfraGServerPicture::TfraGServerPicture(QWidget* owner, std::string file, std::st
   BuildComponents();
   download_->PeriodMs = PeriodMs;
   download_->Files = [this] { return std::vector<TServerFile>{{PictureUrl(), file_}}; };
-  download_->Read = [this](const std::vector<TServerFileResult>& files) {
-    if (files.empty() || !files.front().Ok()) throw std::runtime_error("immagine non scaricata");
-    ShowPicture(files.front().LocalPath.string());
+  // Decoded off the GUI thread; the GUI thread only shows it.
+  download_->Parser = [this]() -> TServerParse {
+    return [this](const std::vector<TServerFileResult>& files, const std::atomic<bool>&) {
+      if (files.empty() || !files.front().Ok()) throw std::runtime_error("immagine non scaricata");
+      auto picture = std::make_shared<QImage>(ReadServerPicture(files.front().LocalPath));
+      return TServerShow([this, picture] { ShowPicture(*picture); });
+    };
   };
   // The plain view keeps what it showed.
   download_->Fallback = [this] { ImgHeatMap->clear(); };
@@ -152,11 +157,8 @@ void TfraGServerPicture::btnBrowserClick() {
   pnlChangeDate->raise();
 }
 
-void TfraGServerPicture::ShowPicture(const std::string& localPath) {
+void TfraGServerPicture::ShowPicture(const QImage& picture) {
   if (Closed()) return;
-  QImageReader reader(QString::fromStdString(localPath), "gif");
-  const QImage picture = reader.read();
-  if (picture.isNull()) throw std::runtime_error("immagine non leggibile: " + reader.errorString().toStdString());
   const QPixmap pixmap = QPixmap::fromImage(picture);
   ImgHeatMap->setPixmap(pixmap);
   WebBrowser->setPixmap(pixmap);

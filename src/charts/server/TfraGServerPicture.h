@@ -10,6 +10,7 @@
 
 #include "TfraGServerFileFrame.h"
 
+class QImage;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -69,7 +70,7 @@ class TfraGServerPicture : public TfraGServerFileFrame {
 
  private:
   void BuildComponents();
-  void ShowPicture(const std::string& localPath);
+  void ShowPicture(const QImage& picture);
   void SizeWindowOnce();
 
   std::string file_;

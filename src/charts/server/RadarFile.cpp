@@ -1,0 +1,77 @@
+#include "RadarFile.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <system_error>
+
+#include "ServerLines.h"
+#include "ServerViewParts.h"
+#include "util/BadLines.h"
+
+namespace qv {
+
+namespace {
+
+constexpr std::size_t FieldsNeeded = 8;
+constexpr std::size_t FirstDimensionField = 3;
+constexpr std::size_t MaxPanelText = 40;
+
+}  // namespace
+
+TRadarReading ReadRadarFile(const std::filesystem::path& file, const QLocale& locale, const std::string& tracePrefix,
+                            const std::atomic<bool>& cancelled) {
+  TRadarReading r;
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(file, ec);
+  if (ec) throw std::runtime_error("file non leggibile: " + file.filename().string());
+  if (size == 0) {
+    r.Empty = true;
+    return r;
+  }
+  // Five data lines and the last line are all a reading takes; a seventh line means a
+  // sixth data line, which has no series.
+  std::vector<std::string> lines;
+  std::vector<bool> cut;
+  const bool opened = ForEachLine(file, MaxServerLine, &cancelled, [&](std::size_t, std::string_view line, bool c) {
+    lines.emplace_back(line);
+    cut.push_back(c);
+    return lines.size() <= TRadarReading::SeriesCount + 1;
+  });
+  if (!opened) throw std::runtime_error("file non leggibile: " + file.filename().string());
+  TBadLines bad(tracePrefix, file.filename().string());
+  const std::size_t dataLines = lines.empty() ? 0 : lines.size() - 1;
+  std::size_t k = 0;
+  try {
+    for (; k < dataLines; ++k) {
+      if (k >= TRadarReading::SeriesCount)
+        throw std::runtime_error("more than " + std::to_string(TRadarReading::SeriesCount) + " data lines");
+      if (cut[k]) throw std::runtime_error("line " + std::to_string(k + 1) + ": too long");
+      const std::vector<std::string> f = SplitServerLine(lines[k]);
+      if (f.size() < FieldsNeeded)
+        throw std::runtime_error("line " + std::to_string(k + 1) + ": " + std::to_string(f.size()) + " fields, " +
+                                 std::to_string(FieldsNeeded) + " needed");
+      std::array<std::string, TRadarReading::PanelCount> panels;
+      for (std::size_t d = 0; d < TRadarReading::SeriesCount; ++d) {
+        const std::string& text = f[FirstDimensionField + d];
+        const double v = RegionalNumber(text, locale);
+        if (!std::isfinite(v)) throw std::runtime_error("'" + text + "' is not a valid floating point value");
+        const double drawn = std::clamp(v, TRadarReading::Lowest, TRadarReading::Highest);
+        r.Values[k].push_back(drawn);
+        panels[d] = drawn == v ? text.substr(0, MaxPanelText) : QString::number(drawn).toStdString();
+      }
+      panels[5] = f[1].substr(0, MaxPanelText);
+      if (k + 1 == dataLines) {
+        r.Panels = panels;
+        r.PanelsSet = true;
+      }
+    }
+  } catch (const std::exception& e) {
+    r.Error = TBadLines::Shown(e.what());
+    bad.Add(k + 1, lines[k]);
+  }
+  bad.Trace();
+  return r;
+}
+
+}  // namespace qv
