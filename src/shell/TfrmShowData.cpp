@@ -87,7 +87,9 @@ void TfrmShowData::FitColumns() {
     return std::max(floor, longest + 2 * static_cast<int>(m->document()->documentMargin()) + 2 * m->frameWidth() + 4);
   };
   const int names = needed(memFields, MinFieldsWidth);
-  const int values = std::min(needed(memValues, 0), maximumWidth() - names - Splitter1->handleWidth());
+  // The values' scroll bar shows when the lines outgrow the height: room for it too.
+  const int bar = memValues->verticalScrollBar()->sizeHint().width();
+  const int values = std::min(needed(memValues, 0) + bar, maximumWidth() - names - Splitter1->handleWidth());
   memFields->setMinimumWidth(names);
   memValues->setMinimumWidth(std::max(values, 0));
   QList<int> sizes = Splitter1->sizes();

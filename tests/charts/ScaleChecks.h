@@ -17,12 +17,14 @@ inline void ExpectLabelledScales(QCustomPlot& plot, std::initializer_list<std::p
   plot.replot();
   for (const auto& [name, axis] : axes) {
     SCOPED_TRACE(name);
-    std::string carried;
+    auto paneShown = [](const QCPAxis* a) { return a->axisRect()->visible() && a->axisRect()->layout() != nullptr; };
+    std::string carried;  // series drawn in a shown pane
     for (int i = 0; i < plot.plottableCount(); ++i) {
       const QCPAbstractPlottable* p = plot.plottable(i);
-      if (p->visible() && (p->valueAxis() == axis || p->keyAxis() == axis)) carried += p->name().toStdString() + " ";
+      if (p->visible() && paneShown(p->valueAxis()) && (p->valueAxis() == axis || p->keyAxis() == axis))
+        carried += p->name().toStdString() + " ";
     }
-    const bool shown = axis->visible() && axis->axisRect()->visible() && axis->axisRect()->layout() != nullptr;
+    const bool shown = axis->visible() && paneShown(axis);
     EXPECT_EQ(shown, !carried.empty()) << "series on it: " << carried;
     if (!shown) continue;
     EXPECT_TRUE(axis->tickLabels());

@@ -293,13 +293,15 @@ TEST_F(ContainerCommandsTest, TheWheelOverAChartStepsTheVisibleCountOfEveryFrame
       QApplication::sendEvent(chart, &e);
       EXPECT_TRUE(e.isAccepted());
     };
+    const int step = w.UpdTicks->singleStep();  // 25 for the bar styles, 250 for the line chart
+    ASSERT_GT(step, 0);
     wheel(-120);
-    EXPECT_EQ(w.UpdTicks->value(), 750);
-    for (TRecordingFrame* f : FramesOf(w)) EXPECT_EQ(f->VisibleCount, 750);
+    EXPECT_EQ(w.UpdTicks->value(), 1000 - step);
+    for (TRecordingFrame* f : FramesOf(w)) EXPECT_EQ(f->VisibleCount, 1000 - step);
     wheel(120);
     wheel(120);
-    EXPECT_EQ(w.UpdTicks->value(), 1250);
-    for (TRecordingFrame* f : FramesOf(w)) EXPECT_EQ(f->G->Tag, 1250);
+    EXPECT_EQ(w.UpdTicks->value(), 1000 + step);
+    for (TRecordingFrame* f : FramesOf(w)) EXPECT_EQ(f->G->Tag, 1000 + step);
   }
 }
 

@@ -247,6 +247,8 @@ void TfraGLineare::CreatePanes() {
   NumberLabels(Custom[5]);
   NumberLabels(Custom[4], 0);
   NumberLabels(Custom[2], 0);
+  // The histograms are narrow: a few volume labels, apart.
+  for (QCPAxis* volumes : {Custom[2], Custom[4]}) volumes->ticker()->setTickCount(3);
   for (QCPAxisRect* r : {AccRect, PriceRect, VolRect, Hist1Rect, Hist2Rect})
     for (QCPAxis* a : r->axes()) a->grid()->setVisible(false);
 }
