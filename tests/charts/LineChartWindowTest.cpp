@@ -51,6 +51,25 @@ namespace {
 
 using qvtest::WaitFor;
 
+// The tick fixture's day in the store, the engine's clock at a given time of that day.
+struct StoredTickDay {
+  explicit StoredTickDay(double TimeOfDay) {
+    qvtest::GuiApp();
+    clock.now = qv::test::kFixtureToday + TimeOfDay;
+    InstallEngineServices({&clock, nullptr, nullptr, nullptr});
+    qvtest::OnlyInstrument(qv::test::TickFixtureSymbol());
+    ActiveSource = TActiveSource::None;
+    qvtest::StoreTickRows(db);
+    qvtest::OpenStore(db);
+  }
+  ~StoredTickDay() {
+    qvtest::CloseStore();
+    InstallEngineServices({});
+  }
+  qvtest::TTestClock clock;
+  qvtest::TestDatabase db;
+};
+
 TEST(LineChartWindowTest, TheLineChartOpensFromItsRowAndMovesWithT3PeerTrades) {
   QV_SKIP_WITHOUT_TEST_DB();
   qvtest::GuiApp();
@@ -107,15 +126,7 @@ TEST(LineChartWindowTest, TheLineChartOpensFromItsRowAndMovesWithT3PeerTrades) {
 // "Snd".
 TEST(LineChartWindowTest, TheReadOutBoxFollowsTheMouseAtEverySize) {
   QV_SKIP_WITHOUT_TEST_DB();
-  qvtest::GuiApp();
-  qvtest::TTestClock clock;
-  clock.now = qv::test::kFixtureToday + 0.9;
-  InstallEngineServices({&clock, nullptr, nullptr, nullptr});
-  qvtest::OnlyInstrument(qv::test::TickFixtureSymbol());
-  ActiveSource = TActiveSource::None;
-  qvtest::TestDatabase db;
-  qvtest::StoreTickRows(db);
-  qvtest::OpenStore(db);
+  StoredTickDay day(0.9);
   {
     TfrmMain main;
     main.resize(1400, 1000);
@@ -147,23 +158,14 @@ TEST(LineChartWindowTest, TheReadOutBoxFollowsTheMouseAtEverySize) {
     w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
-  qvtest::CloseStore();
-  InstallEngineServices({});
 }
 
 // A replay window opened at the morning of the stored day: the history ends at that
 // moment, then every replayed trade is drawn as it comes, painted at most twice a second.
 TEST(LineChartWindowTest, AnOfflineLineChartMovesTradeByTradeWhileItsDayIsReplayed) {
   QV_SKIP_WITHOUT_TEST_DB();
-  qvtest::GuiApp();
-  qvtest::TTestClock clock;
-  clock.now = qv::test::kFixtureToday + 0.5;
-  InstallEngineServices({&clock, nullptr, nullptr, nullptr});
-  qvtest::OnlyInstrument(qv::test::TickFixtureSymbol());
-  ActiveSource = TActiveSource::None;
-  qvtest::TestDatabase db;
-  qvtest::StoreTickRows(db);
-  qvtest::OpenStore(db);
+  StoredTickDay day(0.5);
+  qvtest::TestDatabase& db = day.db;
   const DateTime start = qv::test::kFixtureToday + EncodeTime(9, 30, 0, 0);
   int replayed = 0;
   for (const auto& r : qv::test::kTickRows) replayed += r.Time >= start && r.Tipo == 2 ? 1 : 0;
@@ -225,8 +227,6 @@ TEST(LineChartWindowTest, AnOfflineLineChartMovesTradeByTradeWhileItsDayIsReplay
     w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
-  qvtest::CloseStore();
-  InstallEngineServices({});
   ResetOfflineItems();
 }
 
