@@ -55,6 +55,19 @@ qv_free_port() {
   return 1
 }
 
+# qv_wait_http <port> <pid>: waits until the HTTP server of process <pid> answers on
+# 127.0.0.1:<port>; fails when the process ends or after about a minute.
+qv_wait_http() {
+  local port="$1" pid="$2"
+  for _ in $(seq 1 120); do
+    python3 -c "import urllib.request as u; u.urlopen('http://127.0.0.1:$port/', timeout=2).read(1)" 2>/dev/null &&
+      return 0
+    kill -0 "$pid" 2>/dev/null || return 1
+    sleep 0.5
+  done
+  return 1
+}
+
 # Debian installs the server's programs in /usr/sbin, which is not on a user's PATH.
 qv_db_bin() { command -v "$1" || echo "/usr/sbin/$1"; }
 

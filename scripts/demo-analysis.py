@@ -328,6 +328,7 @@ def main():
     root, port = sys.argv[1], int(sys.argv[2])
     os.makedirs(root, exist_ok=True)
     generate(root)
+    Handler.last = time.time()  # just written: the first requests need no new round
     handler = lambda *a, **k: Handler(*a, directory=root, **k)  # noqa: E731
     http.server.ThreadingHTTPServer(("127.0.0.1", port), handler).serve_forever()
 

@@ -31,7 +31,7 @@ BEGIN {
   }
   days = 0
   for (d = today - 7; d < today; d++) {
-    dow = (d + 6) % 7   # 0 = Saturday for serial days
+    dow = d % 7   # serial day 0 (1899-12-30) was a Saturday: 0 Saturday, 1 Sunday
     if (dow == 0 || dow == 1) continue
     days++
     for (i = 1; i <= n; i++) {

@@ -24,6 +24,7 @@
 #include "TfraGBase.h"
 #include "TfrmContainer.h"
 #include "TfrmHelp.h"
+#include "TfrmShowData.h"
 #include "app/Globals.h"
 #include "store/TQVDatabase.h"
 #include "store/TReplay.h"
@@ -127,6 +128,11 @@ void TfrmContainer::WireCommands() {
 }
 
 bool TfrmContainer::eventFilter(QObject* watched, QEvent* event) {
+  // The chart widget keeps every wheel event to itself: the window takes them first.
+  if (event->type() == QEvent::Wheel && IsFrameChart(watched)) {
+    guarded("TfrmContainer.FormMouseWheel", [&] { wheelEvent(static_cast<QWheelEvent*>(event)); });
+    return true;
+  }
   if (event->type() == QEvent::MouseButtonPress) {
     const Qt::MouseButton button = static_cast<QMouseEvent*>(event)->button();
     if (watched == ToolBVSI) {
@@ -144,6 +150,12 @@ bool TfrmContainer::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
   return TDAV_BaseForm::eventFilter(watched, event);
+}
+
+bool TfrmContainer::IsFrameChart(const QObject* Object) const {
+  for (const TfraGBase* f : Frames)
+    if (f->G == Object) return true;
+  return false;
 }
 
 std::vector<TfraGBase*> TfrmContainer::LineFrames() const {
@@ -165,6 +177,7 @@ void TfrmContainer::ToolBSaveSettingsClick() {
 void TfrmContainer::ToolDisplayFormClick() {
   const int image = ImageOf(ToolDisplayForm) == 1 ? 0 : 1;
   SetImage(ToolDisplayForm, image);
+  if (image == 1) CloseDataWindow();
   for (TfraGBase* f : Frames) f->SetShowInfo(image == 0);
 }
 

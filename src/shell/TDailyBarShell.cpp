@@ -1,8 +1,5 @@
 #include "TDailyBarShell.h"
 
-#include <QPointer>
-
-#include "TDAV_BaseForm.h"
 #include "TfrmMedieMobili.h"
 #include "TfrmShowData.h"
 #include "TfrmTabStatistic.h"
@@ -10,9 +7,7 @@
 namespace qv {
 
 void TDailyBarShell::ShowData(const std::string& Caption, const std::string& Names, const std::string& Values) {
-  // The bar charts' one data window, gone with the main window that owns it.
-  static QPointer<TfrmShowData> window;
-  if (!window) window = frmShowData = new TfrmShowData(TDAV_BaseForm::MainForm());
+  TfrmShowData* window = DataWindow();
   window->ShowValues(Caption, Names, Values);
   window->show();
 }

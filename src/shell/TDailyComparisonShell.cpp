@@ -27,10 +27,10 @@ void TDailyComparisonShell::ShowSortData(const std::string& Caption, const std::
 
 void TDailyComparisonShell::ShowData(const std::string& Caption, const std::string& Names, const std::string& Values,
                                      int Lines) {
-  if (!frmShowData) frmShowData = new TfrmShowData(TDAV_BaseForm::MainForm());
-  frmShowData->ShowValues(Caption, Names, Values);
-  frmShowData->FitToLines(Lines, true);
-  frmShowData->show();
+  TfrmShowData* window = DataWindow();
+  window->ShowValues(Caption, Names, Values);
+  window->FitToLines(Lines, true);
+  window->show();
 }
 
 void TDailyComparisonShell::ShowVolatilityTable(

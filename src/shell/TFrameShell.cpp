@@ -67,9 +67,9 @@ void TFrameShell::ShowMarketNavigatorRows(const std::string& Caption, const std:
 }
 
 void TFrameShell::ShowData(const std::string& Caption, const std::string& Names, const std::string& Values) {
-  if (!frmShowData) frmShowData = new TfrmShowData(TDAV_BaseForm::MainForm());
-  frmShowData->ShowValues(Caption, Names, Values);
-  frmShowData->show();
+  TfrmShowData* window = DataWindow();
+  window->ShowValues(Caption, Names, Values);
+  window->show();
 }
 
 }  // namespace qv

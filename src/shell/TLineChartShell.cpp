@@ -1,18 +1,15 @@
 #include "TLineChartShell.h"
 
-#include "TDAV_BaseForm.h"
 #include "TfrmAlerts.h"
 #include "TfrmShowData.h"
 #include "TfrmSpecialSettings.h"
 
 namespace qv {
 
-TLineChartShell::~TLineChartShell() { delete data_.data(); }
-
 void TLineChartShell::ShowData(const std::string& Caption, const std::string& Names, const std::string& Values) {
-  if (!data_) data_ = new TfrmShowData(TDAV_BaseForm::MainForm());
-  data_->ShowValues(Caption, Names, Values);
-  data_->show();
+  TfrmShowData* data = DataWindow();
+  data->ShowValues(Caption, Names, Values);
+  data->show();
 }
 
 void TLineChartShell::ShowAlert(const std::string& Text, const std::string& Caption) {

@@ -2,24 +2,16 @@
 // The program's side of what line charts open: the data window, the block-trade alert
 // and the peak-monitor settings dialog. TChartServices installs it.
 
-#include <QPointer>
-
 #include "LineChartShell.h"
 
 namespace qv {
 
-class TfrmShowData;
-
 class TLineChartShell final : public ILineChartShell {
  public:
-  ~TLineChartShell() override;
   void ShowData(const std::string& Caption, const std::string& Names, const std::string& Values) override;
   void ShowAlert(const std::string& Text, const std::string& Caption) override;
   void EditPeakSettings(const TPeakMonitorSettings& Settings,
                         std::function<void(const TPeakMonitorSettings&)> Done) override;
-
- private:
-  QPointer<TfrmShowData> data_;  // the line charts' single data window
 };
 
 }  // namespace qv

@@ -588,6 +588,7 @@ void TfrmContainer::SetUpFrame(TfraGBase& frame) {
   PanOffline->setEnabled(SelGraph.Offline);
   DtHistD->setDate(ToQDate(LastDate));
   dtHistT->setTime(ToQTime(EndOfDay));
+  frame.G->installEventFilter(this);  // the wheel over the chart
   frame.G->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(frame.G, &QWidget::customContextMenuRequested, PopCharts,
           [this, chart = frame.G](const QPoint& at) { PopCharts->popup(chart->mapToGlobal(at)); });

@@ -199,6 +199,8 @@ class TfrmContainer : public TDAV_BaseForm, public IChartWindow {
   void WireCommands();
   // The line frames of the window (engine of a line style).
   std::vector<TfraGBase*> LineFrames() const;
+  // One of the frames' chart widgets.
+  bool IsFrameChart(const QObject* Object) const;
   void PauseDayButtons();
   void SetTrendLinesActive(bool On);
   void BuildToolBar();

@@ -1,14 +1,27 @@
 #include "TfrmShowData.h"
 
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "ColorRef.h"
+#include "TDAV_BaseForm.h"
 
 namespace qv {
 
-TfrmShowData* frmShowData = nullptr;
+QPointer<TfrmShowData> frmShowData;
+
+TfrmShowData* DataWindow() {
+  if (!frmShowData) frmShowData = new TfrmShowData(TDAV_BaseForm::MainForm());
+  return frmShowData;
+}
+
+void CloseDataWindow() {
+  if (frmShowData) frmShowData->close();
+}
 
 TfrmShowData::TfrmShowData(QWidget* owner) : QWidget(owner, Qt::Window | Qt::WindowStaysOnTopHint) {
   setObjectName("frmShowData");
@@ -27,6 +40,8 @@ TfrmShowData::TfrmShowData(QWidget* owner) : QWidget(owner, Qt::Window | Qt::Win
     auto* m = new QPlainTextEdit(Splitter1);
     m->setObjectName(name);
     m->setReadOnly(true);
+    m->setLineWrapMode(QPlainTextEdit::NoWrap);  // line k of the names beside line k of the values
+    m->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // FitColumns makes room for every line
     QPalette mp = m->palette();
     mp.setColor(QPalette::Base, ColorFromRef(0x7AF0F3));  // pale yellow
     mp.setColor(QPalette::Text, Qt::black);
@@ -41,6 +56,12 @@ TfrmShowData::TfrmShowData(QWidget* owner) : QWidget(owner, Qt::Window | Qt::Win
   Splitter1->setCollapsible(0, false);
   Splitter1->setSizes({64, 186});
   Splitter1->setStretchFactor(1, 1);
+  // Scrolled together by the values' bar, so that a name stays beside its value.
+  memFields->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  QScrollBar* names = memFields->verticalScrollBar();
+  QScrollBar* values = memValues->verticalScrollBar();
+  connect(names, &QScrollBar::valueChanged, values, &QScrollBar::setValue);
+  connect(values, &QScrollBar::valueChanged, names, &QScrollBar::setValue);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(Splitter1);
@@ -52,6 +73,31 @@ void TfrmShowData::ShowValues(const std::string& Caption, const std::string& Fie
   memValues->clear();
   memFields->setPlainText(QString::fromStdString(Fields));
   memValues->setPlainText(QString::fromStdString(Values));
+  FitColumns();
+}
+
+// Neither column is narrower than its longest line: a cut name or value, or a line that
+// wraps, would stand beside a line it does not belong to. A wider width the user gave
+// a column stays.
+void TfrmShowData::FitColumns() {
+  auto needed = [](QPlainTextEdit* m, int floor) {
+    const QFontMetrics metrics(m->font());
+    int longest = 0;
+    for (const QString& line : m->toPlainText().split('\n')) longest = std::max(longest, metrics.horizontalAdvance(line));
+    return std::max(floor, longest + 2 * static_cast<int>(m->document()->documentMargin()) + 2 * m->frameWidth() + 4);
+  };
+  const int names = needed(memFields, MinFieldsWidth);
+  // The values' scroll bar shows when the lines outgrow the height: room for it too.
+  const int bar = memValues->verticalScrollBar()->sizeHint().width();
+  const int values = std::min(needed(memValues, 0) + bar, maximumWidth() - names - Splitter1->handleWidth());
+  memFields->setMinimumWidth(names);
+  memValues->setMinimumWidth(std::max(values, 0));
+  QList<int> sizes = Splitter1->sizes();
+  if (sizes.size() != 2 || sizes[0] >= names) return;
+  const int total = sizes[0] + sizes[1];
+  sizes[0] = names;
+  sizes[1] = std::max(total - names, 0);
+  Splitter1->setSizes(sizes);
 }
 
 void TfrmShowData::FitToLines(int Lines, bool SetWidth) {

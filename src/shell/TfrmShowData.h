@@ -1,8 +1,9 @@
 #pragma once
-// The data window: names on the left, values on the right, one line per item. The
-// caller creates it (the bar charts keep one in frmShowData), fills it and shows it;
-// closing hides it.
+// The data window: names on the left, values on the right, one line per item, a name
+// beside its value. The charts share one (DataWindow, created on first use); the daily
+// comparison's sorted lists make their own. Closing hides it.
 
+#include <QPointer>
 #include <QWidget>
 
 #include <string>
@@ -22,6 +23,7 @@ class TfrmShowData : public QWidget {
 
   void ShowValues(const std::string& Caption, const std::string& Fields, const std::string& Values);
   void FitToLines(int Lines, bool SetWidth);
+  void FitColumns();
   // The left memo's new width, refused (the old one) under MinFieldsWidth.
   int Splitter1CanResize(int NewSize, int OldSize) const;
 
@@ -30,7 +32,11 @@ class TfrmShowData : public QWidget {
   QSplitter* Splitter1;
 };
 
-// The bar charts' data window, created on first use.
-extern TfrmShowData* frmShowData;
+// The program's one data window while it exists.
+extern QPointer<TfrmShowData> frmShowData;
+// The one data window, created on first use (owned by the main window).
+TfrmShowData* DataWindow();
+// Hides the data window when there is one.
+void CloseDataWindow();
 
 }  // namespace qv

@@ -17,6 +17,7 @@
 #include "ChartStyles.h"
 #include "ChartFrameKit.h"
 #include "ChartTestKit.h"
+#include "ScaleChecks.h"
 #include "EngineFormat.h"
 #include "FrameServices.h"
 #include "TBarSeries.h"
@@ -222,6 +223,29 @@ TEST_F(BarChartTest, StoredBarsAndTodaysTradesFillEverySeriesFromTheEngineArrays
   // All bars fit the default window.
   EXPECT_EQ(f.AxBottom->range().lower, -1);
   EXPECT_EQ(f.AxBottom->range().upper, c.BarCount);
+}
+
+// The price, VSI, volatility and acceleration scales of the stored bars: a scale shows
+// while its series does, with labels, through the lower-pane layouts.
+TEST_F(BarChartTest, EveryShownScaleCarriesAShownSeriesWithItsLabels) {
+  QV_SKIP_WITHOUT_TEST_DB();
+  StoreFixture();
+  TfraGHLOC& f = MakeFrame();
+  Load(f);
+  auto check = [&] {
+    qvtest::ExpectLabelledScales(
+        *f.G, {{"price", f.AxRight}, {"VSI", f.AxLeft}, {"volatility", f.Custom[0]}, {"acceleration", f.Custom[1]}});
+  };
+  {
+    SCOPED_TRACE("as loaded");
+    check();
+  }
+  for (int state : {1, 2, 4, 5, 8, 10}) {
+    SCOPED_TRACE("VSI state " + std::to_string(state));
+    f.SetVSIState(state);
+    f.Rescale();
+    check();
+  }
 }
 
 TEST_F(BarChartTest, ARangeEndingYesterdayReadsTheStoredBarsAlone) {

@@ -17,6 +17,7 @@
 #include "ChartStyles.h"
 #include "ChartFrameKit.h"
 #include "ChartTestKit.h"
+#include "ScaleChecks.h"
 #include "DailyBarShell.h"
 #include "EngineFormat.h"
 #include "FrameServices.h"
@@ -501,6 +502,9 @@ TEST_F(DailyBarChartTest, PaneStates) {
     EXPECT_FALSE(f.SeriesActive(16));
     EXPECT_EQ(f.PriceAxesEnd(), k.End);
     EXPECT_EQ(f.CandleWidth(), 4);
+    // A scale shows beside its series only (no VSI on day bars).
+    qvtest::ExpectLabelledScales(
+        *f.G, {{"price", f.AxRight}, {"VSI", f.AxLeft}, {"volatility", f.Custom[0]}, {"volumes", f.Custom[1]}});
   }
   f.SetVSIState(9);  // nothing but the candle width
   EXPECT_EQ(f.SeriesActive(TfraGHLOCDaily::IdxVolumes), true);

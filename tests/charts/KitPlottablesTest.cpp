@@ -10,6 +10,7 @@
 
 #include "TArrayLine.h"
 #include "THorizontalBars.h"
+#include "TNumberTicker.h"
 #include "support/GuiApp.h"
 
 namespace qv {
@@ -137,6 +138,29 @@ TEST(KitPlottablesTest, ProfileBarsThinnerThanAPixel) {
   img = Render(*plot);
   const int mid = static_cast<int>(std::lround(plot->yAxis->coordToPixel(5100)));
   EXPECT_EQ(img.pixel(static_cast<int>(plot->xAxis->coordToPixel(250)), mid) & 0xFFFFFF, 0xC0C0C0u);
+}
+
+// Number labels never repeat: a tick lies on a multiple of the last decimal shown, so
+// whole volumes read 0 1 2, not 0 0 1 1 2 2, on any range.
+TEST(KitPlottablesTest, NumberLabelsNeverRepeat) {
+  struct Case {
+    int decimals;
+    double lower, upper;
+  } cases[] = {{0, 0, 2.4}, {0, 0, 5}, {0, 0, 1}, {0, 0, 0.3}, {0, 0, 37}, {0, 0, 123456}, {1, 0, 0.5},
+               {2, 100, 100.06}, {4, 21850, 21851}, {6, -0.000004, 0.000004}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.decimals) + " decimals, " + std::to_string(c.lower) + ".." + std::to_string(c.upper));
+    TNumberTicker ticker(c.decimals);
+    QVector<double> ticks, subTicks;
+    QVector<QString> labels;
+    ticker.generate(QCPRange(c.lower, c.upper), QLocale::c(), 'g', 6, ticks, &subTicks, &labels);
+    ASSERT_FALSE(ticks.isEmpty());
+    const double unit = std::pow(10.0, -c.decimals);
+    for (int i = 0; i < ticks.size(); ++i) {
+      EXPECT_NEAR(ticks[i] / unit, std::round(ticks[i] / unit), 1e-6) << ticks[i];
+      if (i > 0) EXPECT_NE(labels[i], labels[i - 1]) << labels.join(' ').toStdString();
+    }
+  }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "ChartStyles.h"
 #include "ChartFrameKit.h"
 #include "ChartTestKit.h"
+#include "ScaleChecks.h"
 #include "EngineFormat.h"
 #include "FrameServices.h"
 #include "FrameShell.h"
@@ -26,6 +27,7 @@
 #include "TFrameStatusBar.h"
 #include "THorizontalBars.h"
 #include "TfraGLineare.h"
+#include "TfraGLineareSlim.h"
 #include "app/Globals.h"
 #include "dispatch/SelectedGraph.h"
 #include "dispatch/SymbolMaster.h"
@@ -461,6 +463,59 @@ TEST_F(LineChartTest, ThePictureHasTheSingleColouredPriceOnlyInItsPaneAndTheBars
   EXPECT_LT(price.right(), h1.left());
   EXPECT_LT(h1.right(), h2.left());
   EXPECT_LT(std::abs(price.right() - 891 * 48 / 100), 40);
+}
+
+int CountLit(const QImage& img, const QRect& r) {
+  int count = 0;
+  const QRect in = r.intersected(img.rect());
+  for (int y = in.top(); y <= in.bottom(); ++y)
+    for (int x = in.left(); x <= in.right(); ++x) count += (img.pixel(x, y) & 0xFFFFFF) != 0;
+  return count;
+}
+
+// The end of the load paints the header and both volume-at-price histograms with their
+// scales: seen on the widget's own last paint (grab), no mouse move, no later repaint.
+// The slim chart paints its header the same way.
+TEST_F(LineChartTest, TheEndOfTheLoadPaintsTheHeaderAndTheHistogramsWithTheirScales) {
+  QV_SKIP_WITHOUT_TEST_DB();
+  StoreFixture();
+  for (const GStyle style : {LINEARE, LINEARE_SLIM}) {
+    SCOPED_TRACE(style == LINEARE ? "line" : "slim line");
+    std::unique_ptr<TfraGLineare> owned(
+        style == LINEARE ? qvtest::NewFrame<TfraGLineare>(qvtest::FrameRequest(style), 2)
+                         : qvtest::NewFrame<TfraGLineareSlim>(qvtest::FrameRequest(style), 2));
+    TfraGLineare& f = *owned;
+    f.G->setFixedSize(891, 454);
+    f.resize(891, 520);
+    f.show();
+    qvtest::Pump(std::chrono::milliseconds(20));
+    Load(f);
+    qvtest::Pump(std::chrono::milliseconds(30));
+    const QImage shown = f.G->grab().toImage();
+
+    const QString title = f.G->Title()->text();
+    EXPECT_EQ(title.count('\n'), 2) << title.toStdString();
+    const QRect header = f.G->Title()->outerRect();
+    EXPECT_GT(header.height(), 30);
+    EXPECT_GT(CountLit(shown, header), 200);
+    if (style == LINEARE_SLIM) continue;
+
+    const QRgb silver = qRgb(192, 192, 192);
+    ASSERT_FALSE(f.Calc->IstoOggi.Empty);
+    ASSERT_FALSE(f.Calc->IstoIeri.Empty);
+    EXPECT_GT(CountColour(shown, f.Hist1Rect->rect(), silver), 100);
+    EXPECT_GT(CountColour(shown, f.Hist2Rect->rect(), silver), 100);
+    // Two days side by side on one price range, the days' own range (not the empty 0..5).
+    const TCalcClass& c = *f.Calc;
+    const double low = std::min(c.IstoOggi.Low, c.IstoIeri.Low), high = std::max(c.IstoOggi.High, c.IstoIeri.High);
+    for (QCPAxis* prices : {f.Custom[3], f.Custom[5]}) EXPECT_EQ(prices->range(), QCPRange(low, high));
+    qvtest::ExpectLabelledScales(*f.G, {{"yesterday's prices", f.Custom[3]},
+                                        {"yesterday's volumes", f.Custom[2]},
+                                        {"today's prices", f.Custom[5]},
+                                        {"today's volumes", f.Custom[4]}});
+    for (QCPAxis* volumes : {f.Custom[2], f.Custom[4]})
+      for (double tick : volumes->tickVector()) EXPECT_EQ(tick, std::round(tick)) << "a volume tick between two volumes";
+  }
 }
 
 TEST_F(LineChartTest, TheStyleTableCreatesTheLineFrame) {

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QTimer>
 
 #include <memory>
@@ -46,6 +50,25 @@ namespace qv {
 namespace {
 
 using qvtest::WaitFor;
+
+// The tick fixture's day in the store, the engine's clock at a given time of that day.
+struct StoredTickDay {
+  explicit StoredTickDay(double TimeOfDay) {
+    qvtest::GuiApp();
+    clock.now = qv::test::kFixtureToday + TimeOfDay;
+    InstallEngineServices({&clock, nullptr, nullptr, nullptr});
+    qvtest::OnlyInstrument(qv::test::TickFixtureSymbol());
+    ActiveSource = TActiveSource::None;
+    qvtest::StoreTickRows(db);
+    qvtest::OpenStore(db);
+  }
+  ~StoredTickDay() {
+    qvtest::CloseStore();
+    InstallEngineServices({});
+  }
+  qvtest::TTestClock clock;
+  qvtest::TestDatabase db;
+};
 
 TEST(LineChartWindowTest, TheLineChartOpensFromItsRowAndMovesWithT3PeerTrades) {
   QV_SKIP_WITHOUT_TEST_DB();
@@ -98,19 +121,51 @@ TEST(LineChartWindowTest, TheLineChartOpensFromItsRowAndMovesWithT3PeerTrades) {
   ActiveSource = TActiveSource::None;
 }
 
+// In its chart window, at the window's first size and maximised: the mouse over the
+// price pane and over a histogram writes the read-out into the window's box right of
+// "Snd".
+TEST(LineChartWindowTest, TheReadOutBoxFollowsTheMouseAtEverySize) {
+  QV_SKIP_WITHOUT_TEST_DB();
+  StoredTickDay day(0.9);
+  {
+    TfrmMain main;
+    main.resize(1400, 1000);
+    main.show();
+    TfrmContainer* w = TfrmContainer::Open(qvtest::ChartRequest(LINEARE), &main);
+    auto* f = dynamic_cast<TfraGLineare*>(w->Frames.at(0));
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return f->LoadEnded(); }, 10000));
+    ASSERT_GT(f->Calc->PointCount, 10);
+    auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    for (const bool maximised : {false, true}) {
+      SCOPED_TRACE(maximised ? "maximised" : "first size");
+      if (maximised) sub->showMaximized();
+      qvtest::Pump(std::chrono::milliseconds(50));
+      auto move = [&](QPointF p) {
+        QMouseEvent e(QEvent::MouseMove, p, f->G->mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(f->G, &e);
+        return w->stCursorPos->text().toStdString();
+      };
+      const QRect price = f->PriceRect->rect();
+      const std::string atPrice = move(price.center());
+      EXPECT_NE(atPrice.find(':'), std::string::npos) << atPrice;  // hh:nn:ss - price
+      EXPECT_NE(atPrice.find(" - "), std::string::npos) << atPrice;
+      const std::string atHistogram = move(f->Hist2Rect->rect().center());
+      EXPECT_NE(atHistogram.find(" - "), std::string::npos) << atHistogram;  // price - volume
+      EXPECT_EQ(atHistogram.find(':'), std::string::npos) << atHistogram;
+    }
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
 // A replay window opened at the morning of the stored day: the history ends at that
 // moment, then every replayed trade is drawn as it comes, painted at most twice a second.
 TEST(LineChartWindowTest, AnOfflineLineChartMovesTradeByTradeWhileItsDayIsReplayed) {
   QV_SKIP_WITHOUT_TEST_DB();
-  qvtest::GuiApp();
-  qvtest::TTestClock clock;
-  clock.now = qv::test::kFixtureToday + 0.5;
-  InstallEngineServices({&clock, nullptr, nullptr, nullptr});
-  qvtest::OnlyInstrument(qv::test::TickFixtureSymbol());
-  ActiveSource = TActiveSource::None;
-  qvtest::TestDatabase db;
-  qvtest::StoreTickRows(db);
-  qvtest::OpenStore(db);
+  StoredTickDay day(0.5);
+  qvtest::TestDatabase& db = day.db;
   const DateTime start = qv::test::kFixtureToday + EncodeTime(9, 30, 0, 0);
   int replayed = 0;
   for (const auto& r : qv::test::kTickRows) replayed += r.Time >= start && r.Tipo == 2 ? 1 : 0;
@@ -172,8 +227,6 @@ TEST(LineChartWindowTest, AnOfflineLineChartMovesTradeByTradeWhileItsDayIsReplay
     w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
-  qvtest::CloseStore();
-  InstallEngineServices({});
   ResetOfflineItems();
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
@@ -331,6 +332,59 @@ TEST_F(LineToolsTest, CursorReadOutNamesThePaneUnderTheMouseBoundsIncluded) {
   // The histogram panes show price and volume, not time.
   const auto& h = f.PaneRects[1];
   EXPECT_EQ(f.CursorPaneText((h.XMin + h.XMax) / 2, (h.YMin + h.YMax) / 2).find(':'), std::string::npos);
+}
+
+// A mouse move over the chart widget writes the pane's read-out into the chart window's
+// box: time and price over the price pane, price and volume over a histogram; nothing
+// with the cursor on demand.
+TEST_F(LineToolsTest, TheReadOutBoxFollowsTheMouseOverTheChart) {
+  TfraGLineare& f = MakeFrame();
+  Feed(f, 40);
+  WideKeys(f);
+  QLabel box;
+  f.CursorPosPanel = &box;
+  f.SetCursorMode(0);
+  auto move = [&](QPointF p) {
+    QMouseEvent e(QEvent::MouseMove, p, f.G->mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(f.G, &e);
+    return box.text().toStdString();
+  };
+  const QPointF price = At(f, 12);
+  const double y = f.AxRight->pixelToCoord(price.y());
+  EXPECT_EQ(move(price), FormatDateTime("hh:nn:ss", f.Calc->PointTime[12]) + " - " +
+                             calcfmt::FormatFloat(f.PriceFormat, y));
+  const QRect h = f.Hist2Rect->rect();
+  const std::string histogram = move(h.center());
+  EXPECT_NE(histogram.find(" - "), std::string::npos) << histogram;
+  EXPECT_EQ(histogram.find(':'), std::string::npos) << histogram;
+  f.SetCursorMode(5);
+  EXPECT_EQ(move(price), "");
+  f.SetCursorMode(0);
+  EXPECT_NE(move(price), "");
+}
+
+// The cursor on demand shows while a button is down and goes with the release; the
+// standing cursor stays.
+TEST_F(LineToolsTest, TheCursorOnDemandShowsWhileAButtonIsDown) {
+  struct Case {
+    int mode;
+    bool before, pressed, released;
+  } cases[] = {{5, false, true, false}, {0, true, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    TfraGLineare& f = MakeFrame();
+    Feed(f, 40);
+    WideKeys(f);
+    f.SetCursorMode(c.mode);
+    EXPECT_EQ(f.ChartTool1->Active(), c.before);
+    for (Qt::MouseButton b : {Qt::RightButton, Qt::MiddleButton}) {
+      Press(f, b, 12);
+      EXPECT_EQ(f.ChartTool1->Active(), c.pressed);
+      Release(f, b, At(f, 12));
+      EXPECT_EQ(f.ChartTool1->Active(), c.released);
+    }
+    frames.clear();
+  }
 }
 
 TEST_F(LineToolsTest, TheDataWindowFollowsTheMouseWithThePointsNineValues) {

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -175,6 +176,48 @@ TEST_F(ChartDialogsTest, DataWindow) {
   EXPECT_EQ(d.height(), 175);
   EXPECT_EQ(d.Splitter1CanResize(14, 64), 64);
   EXPECT_EQ(d.Splitter1CanResize(15, 64), 15);
+}
+
+// Each name stands beside its value, both whole, on one line: at the window's first
+// size, at its narrowest and after a scroll of the values.
+TEST_F(ChartDialogsTest, DataWindowKeepsEveryNameBesideItsValue) {
+  struct Case {
+    const char* chart;
+    std::string names, values;
+  } cases[] = {
+      {"line", "Time\r\nLast\r\nOscill PB\r\nOS_Up\r\nMMClose\r\nOS_Down\r\nTotVolume\r\nVolume\r\nAcc.",
+       ":09/12/2025 10:41:07\r\n:21850.5\r\n:0.4312\r\n:21861.25\r\n:21849.75\r\n:21838.25\r\n:123456\r\n:3\r\n:-12.5"},
+      {"bars", "Time\r\nOP\r\nHI\r\nLO\r\nCL\r\nOS_Up\r\nMMClose\r\nOS_Down\r\nBVOL\r\nTVOL\r\nVSI ",
+       ":09/12/25-10:41:07\r\n:1\r\n:2\r\n:3\r\n:4\r\n:5\r\n:6\r\n:7\r\n:8\r\n:9\r\n:10"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chart);
+    for (const int width : {0, 150}) {
+      SCOPED_TRACE(width);
+      TfrmShowData d;
+      d.ShowValues("FDAX", c.names, c.values);
+      if (width > 0) d.resize(width, 160);
+      d.show();
+      QCoreApplication::processEvents();
+      const int lines = d.memValues->document()->blockCount();
+      ASSERT_EQ(d.memFields->document()->blockCount(), lines);
+      auto top = [](QPlainTextEdit* m, int k) {
+        QTextCursor at(m->document()->findBlockByNumber(k));
+        return m->cursorRect(at).top();
+      };
+      for (int k = 0; k < lines; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(top(d.memFields, k), top(d.memValues, k));
+        for (QPlainTextEdit* m : {d.memFields, d.memValues}) {
+          const QString line = m->document()->findBlockByNumber(k).text();
+          EXPECT_LE(m->fontMetrics().horizontalAdvance(line), m->viewport()->width()) << line.toStdString();
+        }
+      }
+      d.memValues->verticalScrollBar()->setValue(d.memValues->verticalScrollBar()->maximum());
+      EXPECT_EQ(d.memFields->verticalScrollBar()->value(), d.memValues->verticalScrollBar()->value());
+      EXPECT_EQ(top(d.memFields, lines - 1), top(d.memValues, lines - 1));
+    }
+  }
 }
 
 TEST_F(ChartDialogsTest, MarketNavigatorOrderColoursAndCount) {

@@ -23,6 +23,7 @@
 #include "TChart.h"
 #include "TChartTools.h"
 #include "TfrmContainer.h"
+#include "TfrmShowData.h"
 #include "app/Globals.h"
 #include "ChartTestKit.h"
 #include "core/TempAppPath.h"
@@ -270,6 +271,57 @@ TEST_F(ContainerCommandsTest, VisibleCountMaxDataWheelAndMouseButtons) {
     Press(w.ToolBVSI, b), tags.push_back(w.ToolBVSI->property("Tag").toInt());
   EXPECT_EQ(tags, (std::vector<int>{8, 1, 8, 7}));
   EXPECT_TRUE(f.HasCall("SetVSIState", 1));
+}
+
+// The chart widget keeps wheel events to itself; over any frame's chart the wheel still
+// steps the window's visible count.
+TEST_F(ContainerCommandsTest, TheWheelOverAChartStepsTheVisibleCountOfEveryFrame) {
+  struct Case {
+    GStyle style;
+    std::size_t under;  // the frame whose chart the mouse is over
+  } cases[] = {{LINEARE, 0}, {CVBARS_B_FULL, 0}, {CVBARS_B_FULL, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.style) + " frame " + std::to_string(c.under));
+    TfrmContainer& w = Open(c.style);
+    ASSERT_GT(w.Frames.size(), c.under);
+    w.UpdTicks->setValue(1000);
+    auto wheel = [&](int delta) {
+      QCustomPlot* chart = w.Frames[c.under]->G;
+      const QPointF at(chart->width() / 2.0, chart->height() / 2.0);
+      QWheelEvent e(at, chart->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+      QApplication::sendEvent(chart, &e);
+      EXPECT_TRUE(e.isAccepted());
+    };
+    const int step = w.UpdTicks->singleStep();  // 25 for the bar styles, 250 for the line chart
+    ASSERT_GT(step, 0);
+    wheel(-120);
+    EXPECT_EQ(w.UpdTicks->value(), 1000 - step);
+    for (TRecordingFrame* f : FramesOf(w)) EXPECT_EQ(f->VisibleCount, 1000 - step);
+    wheel(120);
+    wheel(120);
+    EXPECT_EQ(w.UpdTicks->value(), 1000 + step);
+    for (TRecordingFrame* f : FramesOf(w)) EXPECT_EQ(f->G->Tag, 1000 + step);
+  }
+}
+
+// "Mostra Info" switched off closes the data window the charts share.
+TEST_F(ContainerCommandsTest, SwitchingTheInfoOffClosesTheDataWindow) {
+  TfrmContainer& w = Open(LINEARE);
+  const int start = TfrmContainer::ImageOf(w.ToolDisplayForm);
+  w.ToolDisplayForm->click();
+  ASSERT_TRUE(FramesOf(w)[0]->ShowInfo);
+  TfrmShowData* data = DataWindow();
+  data->ShowValues("FDAX", "Time\r\nLast", ":10:00:00\r\n:4500");
+  data->show();
+  ASSERT_TRUE(data->isVisible());
+  w.ToolDisplayForm->click();
+  EXPECT_EQ(TfrmContainer::ImageOf(w.ToolDisplayForm), start);
+  EXPECT_FALSE(FramesOf(w)[0]->ShowInfo);
+  EXPECT_FALSE(data->isVisible());
+  // Switched on again, the next mouse move shows the same window.
+  w.ToolDisplayForm->click();
+  EXPECT_EQ(DataWindow(), data);
 }
 
 TEST_F(ContainerCommandsTest, HistogramButtonsOfTheLineChart) {

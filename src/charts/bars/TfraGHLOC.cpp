@@ -79,6 +79,9 @@ TfraGHLOC::TfraGHLOC(QWidget* owner) : TfraGBarTools(owner) {
   VerticalLineEndsRedraw = false;
   CreatePanes();
   CreateSeries();
+  // The VSI, acceleration and volatility scales show beside their series only: the
+  // switches that show those series come from several places, so each paint decides.
+  connect(G, &QCustomPlot::beforeReplot, this, [this] { ShowAxesThatCarrySeries(*G, {AxLeft, Custom[0], Custom[1]}); });
   CreateTools();
   CreateControls();
   CreateToolControls();

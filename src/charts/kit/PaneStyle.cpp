@@ -33,4 +33,15 @@ QCPScatterStyle FilledScatter(QCPScatterStyle::ScatterShape shape, std::uint32_t
   return QCPScatterStyle(shape, BgrColour(colour), BgrColour(colour), size);
 }
 
+void ShowAxesThatCarrySeries(QCustomPlot& plot, std::initializer_list<QCPAxis*> axes) {
+  for (QCPAxis* axis : axes) {
+    bool carries = false;
+    for (int i = 0; i < plot.plottableCount() && !carries; ++i) {
+      const QCPAbstractPlottable* p = plot.plottable(i);
+      carries = p->visible() && p->valueAxis() == axis;
+    }
+    axis->setVisible(carries);
+  }
+}
+
 }  // namespace qv

@@ -4,6 +4,7 @@
 #include <qcustomplot.h>
 
 #include <cstdint>
+#include <initializer_list>
 
 namespace qv {
 
@@ -16,5 +17,8 @@ void WhitePaneAxis(QCPAxis* axis);
 QCPScatterStyle LeftTriangle(std::uint32_t colour, double size);
 // One of QCustomPlot's marker shapes, outline and fill of a 0x00BBGGRR colour.
 QCPScatterStyle FilledScatter(QCPScatterStyle::ScatterShape shape, std::uint32_t colour, double size);
+// Each of the axes shows while a shown plottable draws on it, and only then: no scale
+// without a series on it.
+void ShowAxesThatCarrySeries(QCustomPlot& plot, std::initializer_list<QCPAxis*> axes);
 
 }  // namespace qv

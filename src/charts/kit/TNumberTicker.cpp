@@ -33,6 +33,12 @@ QString TNumberTicker::getTickLabel(double tick, const QLocale&, QChar, int) {
   return Format(std::fabs(tick) < 1e-12 ? 0 : tick, maxDecimals_);
 }
 
+double TNumberTicker::getTickStep(const QCPRange& range) {
+  const double unit = std::pow(10.0, -maxDecimals_);
+  const double s = QCPAxisTicker::getTickStep(range);
+  return std::max(unit, std::round(s / unit) * unit);
+}
+
 double TTickSizeTicker::getTickStep(const QCPRange& range) {
   const double s = QCPAxisTicker::getTickStep(range);
   return std::max(tick_, std::round(s / tick_) * tick_);

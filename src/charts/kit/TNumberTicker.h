@@ -1,6 +1,8 @@
 #pragma once
 // Axis labels in the picture "#,##0.######": thousands grouped with ",", up to six
-// decimals after ".", no trailing zeros. The same text on every system locale.
+// decimals after ".", no trailing zeros. The same text on every system locale. Ticks lie
+// on multiples of the last decimal shown, so that no two ticks read the same (whole
+// volumes: 0 1 2, never 0 0 1 1).
 
 #include <qcustomplot.h>
 
@@ -15,6 +17,7 @@ class TNumberTicker : public QCPAxisTicker {
 
  protected:
   QString getTickLabel(double tick, const QLocale& locale, QChar formatChar, int precision) override;
+  double getTickStep(const QCPRange& range) override;
 
  private:
   int maxDecimals_;

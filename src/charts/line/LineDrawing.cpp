@@ -39,6 +39,18 @@ struct RepaintOff {
   TChart* chart;
 };
 
+// A full draw paints once when it ends, also when a step threw: what was drawn shows.
+struct PaintWhenDone {
+  explicit PaintWhenDone(TChart* c) : chart(c) { chart->SetAutoRepaint(false); }
+  ~PaintWhenDone() {
+    try {
+      chart->Repaint();
+    } catch (...) {  // a destructor never throws; the step's own error is already on its way
+    }
+  }
+  TChart* chart;
+};
+
 }  // namespace
 
 int TfraGLineare::DrawnCount() const { return Series1->Count(); }
@@ -74,7 +86,7 @@ void TfraGLineare::DisegnaGraficoDaStorico() {
   const int dropped = Calc->Shifted && drawn_ > n ? drawn_ + 1 - n : 0;
   const int first = FirstVisible(n, G->Tag);
   {
-    RepaintOff off(G);
+    PaintWhenDone paint(G);
     BindEngine();
     for (TArrayLine* s : {Series1, Series10, Series11, Series12, Series13, Series8, Series9, Series14, Series15,
                           Series20, Series21})
@@ -84,16 +96,15 @@ void TfraGLineare::DisegnaGraficoDaStorico() {
     SetTimeLabels();
     PlaceMarkers(first);
     AutoscaleVisible();
-  }
-  G->Repaint();
-  ShowTitle("DisegnaGraficoDaStorico");
-  ChartTool6->SetValue(Calc->LastPrice);
-  if (ChartTool16) ChartTool16->SetValue(Calc->LastPrice);
-  PlaceTradeMarks();
-  OnePoint(Series6, n, Calc->LastPrice);
-  RedrawTrendLines();
-  DrawHistograms();
-  if (Calc->BVPRTOn) DrawBVPRT();
+    ShowTitle("DisegnaGraficoDaStorico");
+    ChartTool6->SetValue(Calc->LastPrice);
+    if (ChartTool16) ChartTool16->SetValue(Calc->LastPrice);
+    PlaceTradeMarks();
+    OnePoint(Series6, n, Calc->LastPrice);
+    RedrawTrendLines();
+    DrawHistograms();
+    if (Calc->BVPRTOn) DrawBVPRT();
+  }  // painted here, after the header, the last-price line and the histograms
   LastRepaint = Now();
 }
 

@@ -182,6 +182,7 @@ void TfraGLineare::GMouseDown(QMouseEvent* Event) {
   if (!InPlotRect(pos)) return;
   const QPointF v = CursorValues(Series1, pos.x(), pos.y());
   if (v.x() < 0) return;
+  ChartTool1->SetActive(true);  // a cursor on demand shows while the button is down
   ChartTool1->MoveTo(pos);
   PickAt(v.x());
   G->RepaintTools();

@@ -140,6 +140,7 @@ TfraGLineare::TfraGLineare(QWidget* owner) : TfraGBase(owner) {
   PeakSettings = {};
   Acc30Export = true;
   Acc30Lines = {"primo record"};
+  G->installEventFilter(this);
   connect(G, &QCustomPlot::mousePress, this, [this](QMouseEvent* e) {
     guarded("TfraGLineare.GMouseDown", [&] { GMouseDown(e); });
   });
@@ -246,6 +247,8 @@ void TfraGLineare::CreatePanes() {
   NumberLabels(Custom[5]);
   NumberLabels(Custom[4], 0);
   NumberLabels(Custom[2], 0);
+  // The histograms are narrow: a few volume labels, apart.
+  for (QCPAxis* volumes : {Custom[2], Custom[4]}) volumes->ticker()->setTickCount(3);
   for (QCPAxisRect* r : {AccRect, PriceRect, VolRect, Hist1Rect, Hist2Rect})
     for (QCPAxis* a : r->axes()) a->grid()->setVisible(false);
 }
@@ -406,6 +409,12 @@ void TfraGLineare::Image1Click(QObject* Sender) {
 }
 
 bool TfraGLineare::eventFilter(QObject* watched, QEvent* event) {
+  // The read-out panes follow the chart's own size: a maximised window resizes the chart
+  // after the frame.
+  if (watched == G && event->type() == QEvent::Resize) {
+    guarded("TfraGLineare.FrameResize", [&] { LayoutPanes(); });
+    return false;
+  }
   if (ToolIconEvent(watched, event)) return true;
   if (watched == edtDynamicOS && event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
@@ -442,11 +451,6 @@ bool TfraGLineare::eventFilter(QObject* watched, QEvent* event) {
       mine = false;
   });
   return mine ? true : TfraGBase::eventFilter(watched, event);
-}
-
-void TfraGLineare::resizeEvent(QResizeEvent* event) {
-  TfraGBase::resizeEvent(event);
-  guarded("TfraGLineare.FrameResize", [&] { LayoutPanes(); });
 }
 
 // ---- series on and off ----

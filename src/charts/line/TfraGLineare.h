@@ -345,7 +345,6 @@ class TfraGLineare : public TfraGBase {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void CreateSeries();
