@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "../core/TempAppPath.h"
+#include "AxisChecks.h"
 #include "ChartStyles.h"
 #include "ChartFrameKit.h"
 #include "ChartTestKit.h"
@@ -487,6 +488,37 @@ TEST_F(DailyComparisonTest, SpreadTitleLabelsAndViewWindow) {
   EXPECT_EQ(f.DateFormat, "mm/yy");
   EXPECT_EQ(f.Labels[10].toStdString(), FormatDateTime("mm/yy", days[10]));
   EXPECT_EQ(f.G->xAxis->range().lower, 199);
+}
+
+TEST_F(DailyComparisonTest, SynopticPercentagesAndBenchmarkHaveTheirOwnLabelledScales) {
+  QV_SKIP_WITHOUT_TEST_DB();
+  OpenStore();
+  const auto days = Weekdays(kFirst, 8);
+  StoreLinear("FDAX", days, 15000, 150);
+  StoreLinear("FESX", days, 5000, -20);
+  StoreLinear("BEN", days, 1000, 10);
+  for (const char* bench : {"", "BEN"}) {
+    SCOPED_TRACE(bench);
+    auto& f = Sinottico(Settings({"FDAX", "FESX"}, bench, kFirst, kFirst + 20));
+    Load(f);
+    const QStringList right = qvtest::ShownTickLabels(*f.G, f.G->yAxis2);
+    ASSERT_GE(right.size(), 2);
+    for (const QString& l : right) {
+      double v = 0;
+      int decimals = 0;
+      EXPECT_TRUE(qvtest::LabelNumber(l, v, decimals)) << l.toStdString();
+      EXPECT_LE(decimals, 2) << l.toStdString();  // "#,##0.##"
+    }
+    for (int line = 0; line < 2; ++line)
+      for (int k = 0; k < f.Line(line)->dataCount(); ++k)
+        EXPECT_TRUE(f.G->yAxis2->range().contains(f.Line(line)->data()->at(k)->value));
+    // The left scale carries the benchmark's closes, and shows only with a benchmark.
+    const QStringList left = qvtest::ShownTickLabels(*f.G, f.G->yAxis);
+    EXPECT_EQ(left.isEmpty(), std::string(bench).empty()) << left.join(' ').toStdString();
+    if (!left.isEmpty())
+      for (int k = 0; k < f.Line(f.BenchmarkSeries)->dataCount(); ++k)
+        EXPECT_TRUE(f.G->yAxis->range().contains(f.Line(f.BenchmarkSeries)->data()->at(k)->value));
+  }
 }
 
 // Today's candle from live records, after a load of two days.
