@@ -446,6 +446,7 @@ TfrmContainer* TfrmContainer::Open(const TSelectedGraph& request, QWidget* owner
   if (request.Style == VOL_TEND) window->SetWindowSize(700, 100);
   if (place) place(*window);
   window->show();
+  window->BringToFront();
   window->StartGraph();
   return window;
 }

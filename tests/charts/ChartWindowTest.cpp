@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QDateEdit>
+#include <QMdiArea>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiSubWindow>
@@ -22,7 +23,9 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <array>
+#include <functional>
 #include <memory>
 
 #include "ChartStyles.h"
@@ -32,6 +35,7 @@
 #include "ChartTestKit.h"
 #include "T3ChartSource.h"
 #include "TChartServices.h"
+#include "TFrameShell.h"
 #include "TTestFrame.h"
 #include "TfrmContainer.h"
 #include "TfrmMain.h"
@@ -641,6 +645,64 @@ TEST_F(ChooserTest, NewChartOpensAWindowOnlyOnOk) {
   EXPECT_EQ(open[0]->WindowSize(), QSize(700, 100));
   EXPECT_TRUE(open[0]->tmrStartThread->isActive());
   open[0]->tmrStartThread->stop();
+}
+
+// Every command that opens a chart window shows it in front and makes it the active one,
+// also over a maximised chart: the trader sees at once what the command opened.
+TEST_F(ChooserTest, EveryOpenCommandShowsItsWindowInFrontOfAMaximisedChart) {
+  TfrmMain main;
+  main.resize(1200, 900);
+  main.show();
+  TFrameShell shell;
+  InstallFrameShell(&shell);
+  TfrmContainer* first = TfrmContainer::Open(Request(LINEARE), &main);
+  first->tmrStartThread->stop();
+  auto* firstSub = qobject_cast<QMdiSubWindow*>(first->parentWidget());
+  ASSERT_NE(firstSub, nullptr);
+  firstSub->showMaximized();
+  QMdiArea* area = main.MdiArea();
+  auto chooser = [] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* c = qobject_cast<TfrmSelectGraph*>(w); c && c->isVisible()) return c;
+    return static_cast<TfrmSelectGraph*>(nullptr);
+  };
+  QAction fdax("FDAX");
+  struct Command {
+    const char* name;
+    std::function<void()> run;
+  };
+  const Command commands[] = {
+      {"Nuovo Grafico",
+       [&] {
+         main.findChild<QAction*>("mnuNuovoGrafico")->trigger();
+         ASSERT_NE(chooser(), nullptr);
+         Choose(*chooser(), SIN_QORVEND);
+         chooser()->cmdOk->click();
+       }},
+      {"Acc 30 Percentili Storico", [&] { main.mnuAcc30PercentiliStoricoClick(); }},
+      {"an instrument's percentile item", [&] { main.CommonMenuPercentiliClick(&fdax); }},
+      {"a server analysis", [&] {
+         main.ServerChoice.TipiAnalisi = {3};
+         main.OpenServerAnalyses("FDAX");
+       }},
+      {"a profile chart's shortcut", [&] { first->Frames[0]->OpenChartWindow(IST_10, false); }},
+  };
+  for (const Command& c : commands) {
+    SCOPED_TRACE(c.name);
+    const std::vector<TfrmContainer*> before = TfrmContainer::OpenChartWindows();
+    c.run();
+    TfrmContainer* opened = nullptr;
+    for (TfrmContainer* w : TfrmContainer::OpenChartWindows())
+      if (std::find(before.begin(), before.end(), w) == before.end()) opened = w;
+    ASSERT_NE(opened, nullptr);
+    opened->tmrStartThread->stop();
+    auto* sub = qobject_cast<QMdiSubWindow*>(opened->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(area->activeSubWindow(), sub);
+    EXPECT_EQ(area->subWindowList(QMdiArea::StackingOrder).last(), sub);
+    EXPECT_TRUE(sub->isVisible());
+  }
+  InstallFrameShell(nullptr);
 }
 
 // ---- live data across a reconnection ----
