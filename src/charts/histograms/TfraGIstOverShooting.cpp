@@ -253,14 +253,19 @@ void TfraGIstOverShooting::SendData(const TBlockRT& row) {
 
 void TfraGIstOverShooting::SendDataDone() {
   guarded("TfraGIstOverShooting.SendDataDone", [&] {
-    SB->SetText(1, "");
     UpdateOvershootDays();
+    SB->SetText(1, DaysHigh >= 0 ? "" : NoTradesText(StartDate, EndDate));
     if (DaysHigh >= 0) DrawOvershootDistribution();
     EnableOfflinePanel(false);
   });
 }
 
 void TfraGIstOverShooting::SendDataError(const std::string& text) { HistoryFailed(text); }
+
+std::string TfraGIstOverShooting::NoTradesText(DateTime From, DateTime To) {
+  return "Nessun trade dal " + FormatDateTime("dd/mm/yyyy", From) + " al " + FormatDateTime("dd/mm/yyyy", To) +
+         ": scegliere altre date con \"Nuovo Grafico\"";
+}
 
 void TfraGIstOverShooting::UpdateOvershootDays() {
   DaysHigh = static_cast<int>(Calc->OverShootDays.size()) - 1;
