@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QSplitter>
@@ -116,6 +117,12 @@ class ChartWindowBase : public ::testing::Test {
 
   TSelectedGraph Request(GStyle style, std::int32_t symbol = 0) const { return qvtest::ChartRequest(style, symbol); }
 
+  // A new window of the style outside the main window: the table's size, on the screen.
+  static QSize OpeningSize(GStyle style, const QWidget& w) {
+    const TChartStyleRow* row = FindChartStyle(style);
+    return QSize(row->OpenWidth, row->OpenHeight).boundedTo(w.screen()->availableGeometry().size());
+  }
+
   TTestFrame* FrameOf(const TfrmContainer& w, std::size_t i = 0) const {
     return i < w.Frames.size() ? dynamic_cast<TTestFrame*>(w.Frames[i]) : nullptr;
   }
@@ -210,7 +217,7 @@ TEST_F(ChartWindowTest, CaptionsProfilesAndVisibleCountStepsPerStyle) {
     EXPECT_EQ(!w->ToolBarContainer->isHidden(), c.toolBar);
     EXPECT_EQ(w->mnuForzaResSup->isVisible(), c.forzaResSup);
     EXPECT_EQ(w->PopGStyle->actions().size(), c.styleItems);
-    EXPECT_EQ(w->WindowSize(), QSize(400, 300));
+    EXPECT_EQ(w->WindowSize(), OpeningSize(c.style, *w));
     for (TfraGBase* f : w->Frames) {
       EXPECT_EQ(f->GraphRec.Style, c.style);
       EXPECT_EQ(f->OverShootingPanel, w->stOverShooting);
@@ -373,7 +380,7 @@ TEST_F(ChartWindowTest, AStyleWithoutAFrameClassCreatesNothing) {
   w.CreateGraph(Request(IST_10), true);
   EXPECT_TRUE(w.Frames.empty());
   EXPECT_EQ(w.windowTitle(), "");
-  EXPECT_EQ(w.WindowSize(), QSize(400, 300));
+  EXPECT_EQ(w.WindowSize(), OpeningSize(IST_10, w));
   OverrideFrameFactories(CVBARS_B_FULL, &FrameFactoryOf<TTestFrame>, nullptr);  // its side frame is missing
   TfrmContainer two;
   two.CreateGraph(Request(CVBARS_B_FULL), true);
