@@ -72,6 +72,9 @@ struct TChartStyleRow {
   int ChooserPosition;      // place in the chooser's list; -1: not offered there
   const char* ChooserText;  // the Italian text of the chooser's entry
   const char* LanguageKey;  // the key of that text in the language files (0.lng)
+  // A new window's outer size: every header value and control of the style readable.
+  int OpenWidth;
+  int OpenHeight;
 
   // Every frame class of the style exists.
   bool Enabled() const { return Frame && (!SideFrameClass || SideFrame); }

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QTabWidget>
+#include <algorithm>
 #include <typeinfo>
 
 #include "MdiArrange.h"
@@ -312,6 +313,23 @@ bool TDAV_BaseForm::IsMainForm() const {
 }
 
 QMdiArea* TDAV_BaseForm::FormMdiArea() const { return qobject_cast<QMdiArea*>(centralWidget()); }
+
+void TDAV_BaseForm::BringToFront() {
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+    if (QMdiArea* area = sub->mdiArea()) {
+      // The area's placement may have put it partly below or beside the area.
+      const QSize room = area->viewport()->size();
+      if (!sub->isMaximized() && !sub->isMinimized() && area->isVisible())
+        sub->move(std::clamp(sub->x(), 0, std::max(0, room.width() - sub->width())),
+                  std::clamp(sub->y(), 0, std::max(0, room.height() - sub->height())));
+      area->setActiveSubWindow(sub);
+    }
+    sub->raise();
+    return;
+  }
+  raise();
+  activateWindow();
+}
 
 void TDAV_BaseForm::ApplyFormStyle() {
   if (CurProfile.SingleDocument)

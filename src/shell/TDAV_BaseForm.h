@@ -75,6 +75,9 @@ class TDAV_BaseForm : public QMainWindow {
   bool IsMainForm() const;
   // The MDI area of this window (the main window's central widget), if any.
   QMdiArea* FormMdiArea() const;
+  // The window in front of the others, also of a maximised one, and the active one: the
+  // trader sees what a command opened.
+  void BringToFront();
   void setVisible(bool visible) override;
 
  protected:

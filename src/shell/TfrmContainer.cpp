@@ -10,6 +10,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QSplitter>
@@ -443,9 +444,9 @@ TfrmContainer* TfrmContainer::Open(const TSelectedGraph& request, QWidget* owner
     delete window;  // a half-built window does not stay behind
     throw;
   }
-  if (request.Style == VOL_TEND) window->SetWindowSize(700, 100);
   if (place) place(*window);
   window->show();
+  window->BringToFront();
   window->StartGraph();
   return window;
 }
@@ -463,7 +464,10 @@ void TfrmContainer::CreateGraph(const TSelectedGraph& Request, bool Resize) {
     setWindowTitle(QString::fromStdString(ChartCaption(SelGraph)));
     ApplyControlProfile(*row);
   }
-  if (Resize) SetWindowSize(400, 300);
+  if (Resize) {
+    const QSize size = OpeningSize(row ? row->OpenWidth : DefaultWidth, row ? row->OpenHeight : DefaultHeight);
+    SetWindowSize(size.width(), size.height());
+  }
   for (TfraGBase* f : Frames) SetUpFrame(*f);
 }
 
@@ -487,6 +491,9 @@ void TfrmContainer::ApplyControlProfile(const TChartStyleRow& row) {
     case P::SlimLine: {
       show({ToolBHideLinearSeries, pnlButtonLinear, ToolButton3, toolbMaxData, ToolBShowRange, ToolBOffAcc, ToolBDown},
            true);
+      // The strip has a column of its own at the chart's left: it covers none of the
+      // chart's pictures.
+      Splitter1->parentWidget()->layout()->setContentsMargins(pnlButtonLinear->width() + 1, 0, 0, 0);
       show({ToolBOggi, ToolB2GG, ToolBIstOff, ToolBIstON}, p == P::Line);
       ToolBLegAll->hide();
       for (QAction* a : {mnuConfiguraSuoni, mnuRegressioneLineare, retteRegr}) a->setEnabled(true);
@@ -657,6 +664,16 @@ void TfrmContainer::SetWindowSize(int Width, int Height) {
     sub->resize(Width, Height);
   else
     resize(Width, Height);
+}
+
+QSize TfrmContainer::OpeningSize(int Width, int Height) const {
+  // Never larger than the place it opens in: the main window's area, or the screen.
+  const QSize size(Width, Height);
+  auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+  if (QMdiArea* area = sub ? sub->mdiArea() : nullptr)
+    return area->isVisible() ? size.boundedTo(area->viewport()->size()) : size;
+  const QScreen* s = screen();
+  return s && !sub ? size.boundedTo(s->availableGeometry().size()) : size;
 }
 
 QSize TfrmContainer::WindowSize() const {

@@ -41,6 +41,8 @@ class TfrmContainer : public TDAV_BaseForm, public IChartWindow {
   static constexpr int ClosedTag = -999;
   static constexpr int StartDelayMs = 500;
   static constexpr int MinSideWidth = 100;
+  // A new window of a style the table does not know.
+  static constexpr int DefaultWidth = 900, DefaultHeight = 560;
 
   explicit TfrmContainer(QWidget* parent = nullptr);
   ~TfrmContainer() override;
@@ -129,6 +131,8 @@ class TfrmContainer : public TDAV_BaseForm, public IChartWindow {
   int Splitter1CanResize(int NewSize) const;
   // The window's outer size (the MDI frame's when inside the main window).
   void SetWindowSize(int Width, int Height);
+  // A new window's size: the one asked for, within the main window's area or the screen.
+  QSize OpeningSize(int Width, int Height) const;
   QSize WindowSize() const;
   // Commands handed to the frames (ContainerCommands.cpp).
   void EdtTicksLinearChange();

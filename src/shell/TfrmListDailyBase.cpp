@@ -207,6 +207,8 @@ void TfrmListDailyBase::fraBenchMarklstTitSelDblClick() {
   box->setCurrentRow(box->count() > 0 ? 0 : -1);
 }
 
+void TfrmListDailyBase::UpdateOkButton() { btnOk->setEnabled(ValidateSelection()); }
+
 void TfrmListDailyBase::btnOkClick() {
   if (!ValidateSelection()) {
     ShowStatusMessage(0, "Verificare selezione titoli");
@@ -256,7 +258,7 @@ void TfrmListDailyBase::Run(TfrmListDailyBase* picker, TDailyPercInfo& Info, int
   if (Info.Analyses) {
     picker->edtTitoloFinestra->setText(QString::fromStdString(Info.DP_Caption));
     if (Info.Titles && !Info.Titles->empty()) picker->PresetFromInfo(Info);
-    picker->AfterPreset();
+    picker->UpdateOkButton();
   }
   picker->move(ALeft, ATop);
   QPointer<QObject> caller = Caller;

@@ -56,6 +56,8 @@ class TfrmListDailyBase : public TDAV_BaseForm {
   void btnOkClick();
 
   virtual bool ValidateSelection() const = 0;
+  // OK follows the selection after every move in the lists.
+  void UpdateOkButton();
 
  signals:
   // The picker closed: with OK (true) or otherwise.
@@ -74,8 +76,6 @@ class TfrmListDailyBase : public TDAV_BaseForm {
   virtual bool SkipSelectedOnCategoryChange() const = 0;
   virtual void StoreSelection() = 0;
   virtual void PresetFromInfo(const TDailyPercInfo& Info) = 0;
-  // After step 2 of Execute (the spread picker re-evaluates its OK button).
-  virtual void AfterPreset() {}
   // The end of Create, after the lists are filled.
   void CreateSteps();
 

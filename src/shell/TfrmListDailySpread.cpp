@@ -167,8 +167,6 @@ void TfrmListDailySpread::RbDivClick(QRadioButton* Sender) {
   Operator = static_cast<std::uint8_t>(Sender->property("Tag").toInt());
 }
 
-void TfrmListDailySpread::UpdateOkButton() { btnOk->setEnabled(ValidateSelection()); }
-
 bool TfrmListDailySpread::ValidateSelection() const {
   auto text = [](const QListWidget* box) { return box->count() > 0 ? box->item(0)->text() : QString(); };
   const auto boxes = Boxes();

@@ -25,7 +25,6 @@ class TfrmListDailySpread : public TfrmListDailyBase {
   void fraListaTitolibtnAddClick(QPushButton* Sender);
   void lstTitSel1DblClick(QListWidget* Sender);
   void RbDivClick(QRadioButton* Sender);
-  void UpdateOkButton();
   bool ValidateSelection() const override;
 
   QListWidget* lstTitSel1;
@@ -44,7 +43,6 @@ class TfrmListDailySpread : public TfrmListDailyBase {
   bool SkipSelectedOnCategoryChange() const override { return false; }
   void StoreSelection() override;
   void PresetFromInfo(const TDailyPercInfo& Info) override;
-  void AfterPreset() override { UpdateOkButton(); }
 
  private:
   // The box a ">" or "<" button belongs to.

@@ -25,7 +25,10 @@ TfrmListPercSinottico::TfrmListPercSinottico(QWidget* parent)
   }
   connect(left->lstTitDisp, &QListWidget::itemDoubleClicked, this, [this] { fraListaTitolilstTitDispDblClick(); });
   connect(left->lstTitSel, &QListWidget::itemDoubleClicked, this, [this] { fraListaTitolilstTitSelDblClick(); });
+  // "<<" moves with the frame's own handler, connected first; OK follows it afterwards.
+  connect(left->btnRemoveAll, &QPushButton::clicked, this, [this] { UpdateOkButton(); });
   CreateSteps();
+  btnOk->setEnabled(false);  // nothing chosen yet
   const DateTime today = DateOf(FrameNow());
   SetDay(dtFrom, today - 30);
   SetDay(dtTo, today);
@@ -51,11 +54,13 @@ void TfrmListPercSinottico::fraListaTitolibtnAddClick(QPushButton* Sender) {
   } else if (Sender == fraListaTitoli->btnRemove) {
     fraListaTitolilstTitSelDblClick();
   }
+  UpdateOkButton();
 }
 
 void TfrmListPercSinottico::fraListaTitolilstTitDispDblClick() {
   if (fraListaTitoli->lstTitSel->count() < MaxTitles)
     TfraListaQorv::MoveCurrent(fraListaTitoli->lstTitDisp, fraListaTitoli->lstTitSel);
+  UpdateOkButton();
 }
 
 void TfrmListPercSinottico::fraListaTitolilstTitSelDblClick() {
@@ -64,6 +69,7 @@ void TfrmListPercSinottico::fraListaTitolilstTitSelDblClick() {
   fraListaTitoli->lstTitDisp->addItem(selected->currentItem()->text());
   delete selected->takeItem(selected->currentRow());
   selected->setCurrentRow(selected->count() > 0 ? 0 : -1);
+  UpdateOkButton();
 }
 
 bool TfrmListPercSinottico::ValidateSelection() const {

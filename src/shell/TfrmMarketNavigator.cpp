@@ -83,6 +83,7 @@ TfrmMarketNavigator* TfrmMarketNavigator::Execute(const std::string& Caption, co
   }
   WriteTrace("MarketNavigator: Fine Calcoli in Execute.. segue Show");
   w->show();
+  w->BringToFront();
   return w;
 }
 

@@ -8,12 +8,14 @@
 
 #include <QAction>
 #include <QDateEdit>
+#include <QMdiArea>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QSplitter>
@@ -22,7 +24,9 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <array>
+#include <functional>
 #include <memory>
 
 #include "ChartStyles.h"
@@ -32,6 +36,7 @@
 #include "ChartTestKit.h"
 #include "T3ChartSource.h"
 #include "TChartServices.h"
+#include "TFrameShell.h"
 #include "TTestFrame.h"
 #include "TfrmContainer.h"
 #include "TfrmMain.h"
@@ -111,6 +116,12 @@ class ChartWindowBase : public ::testing::Test {
   }
 
   TSelectedGraph Request(GStyle style, std::int32_t symbol = 0) const { return qvtest::ChartRequest(style, symbol); }
+
+  // A new window of the style outside the main window: the table's size, on the screen.
+  static QSize OpeningSize(GStyle style, const QWidget& w) {
+    const TChartStyleRow* row = FindChartStyle(style);
+    return QSize(row->OpenWidth, row->OpenHeight).boundedTo(w.screen()->availableGeometry().size());
+  }
 
   TTestFrame* FrameOf(const TfrmContainer& w, std::size_t i = 0) const {
     return i < w.Frames.size() ? dynamic_cast<TTestFrame*>(w.Frames[i]) : nullptr;
@@ -206,7 +217,7 @@ TEST_F(ChartWindowTest, CaptionsProfilesAndVisibleCountStepsPerStyle) {
     EXPECT_EQ(!w->ToolBarContainer->isHidden(), c.toolBar);
     EXPECT_EQ(w->mnuForzaResSup->isVisible(), c.forzaResSup);
     EXPECT_EQ(w->PopGStyle->actions().size(), c.styleItems);
-    EXPECT_EQ(w->WindowSize(), QSize(400, 300));
+    EXPECT_EQ(w->WindowSize(), OpeningSize(c.style, *w));
     for (TfraGBase* f : w->Frames) {
       EXPECT_EQ(f->GraphRec.Style, c.style);
       EXPECT_EQ(f->OverShootingPanel, w->stOverShooting);
@@ -369,7 +380,7 @@ TEST_F(ChartWindowTest, AStyleWithoutAFrameClassCreatesNothing) {
   w.CreateGraph(Request(IST_10), true);
   EXPECT_TRUE(w.Frames.empty());
   EXPECT_EQ(w.windowTitle(), "");
-  EXPECT_EQ(w.WindowSize(), QSize(400, 300));
+  EXPECT_EQ(w.WindowSize(), OpeningSize(IST_10, w));
   OverrideFrameFactories(CVBARS_B_FULL, &FrameFactoryOf<TTestFrame>, nullptr);  // its side frame is missing
   TfrmContainer two;
   two.CreateGraph(Request(CVBARS_B_FULL), true);
@@ -641,6 +652,64 @@ TEST_F(ChooserTest, NewChartOpensAWindowOnlyOnOk) {
   EXPECT_EQ(open[0]->WindowSize(), QSize(700, 100));
   EXPECT_TRUE(open[0]->tmrStartThread->isActive());
   open[0]->tmrStartThread->stop();
+}
+
+// Every command that opens a chart window shows it in front and makes it the active one,
+// also over a maximised chart: the trader sees at once what the command opened.
+TEST_F(ChooserTest, EveryOpenCommandShowsItsWindowInFrontOfAMaximisedChart) {
+  TfrmMain main;
+  main.resize(1200, 900);
+  main.show();
+  TFrameShell shell;
+  InstallFrameShell(&shell);
+  TfrmContainer* first = TfrmContainer::Open(Request(LINEARE), &main);
+  first->tmrStartThread->stop();
+  auto* firstSub = qobject_cast<QMdiSubWindow*>(first->parentWidget());
+  ASSERT_NE(firstSub, nullptr);
+  firstSub->showMaximized();
+  QMdiArea* area = main.MdiArea();
+  auto chooser = [] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* c = qobject_cast<TfrmSelectGraph*>(w); c && c->isVisible()) return c;
+    return static_cast<TfrmSelectGraph*>(nullptr);
+  };
+  QAction fdax("FDAX");
+  struct Command {
+    const char* name;
+    std::function<void()> run;
+  };
+  const Command commands[] = {
+      {"Nuovo Grafico",
+       [&] {
+         main.findChild<QAction*>("mnuNuovoGrafico")->trigger();
+         ASSERT_NE(chooser(), nullptr);
+         Choose(*chooser(), SIN_QORVEND);
+         chooser()->cmdOk->click();
+       }},
+      {"Acc 30 Percentili Storico", [&] { main.mnuAcc30PercentiliStoricoClick(); }},
+      {"an instrument's percentile item", [&] { main.CommonMenuPercentiliClick(&fdax); }},
+      {"a server analysis", [&] {
+         main.ServerChoice.TipiAnalisi = {3};
+         main.OpenServerAnalyses("FDAX");
+       }},
+      {"a profile chart's shortcut", [&] { first->Frames[0]->OpenChartWindow(IST_10, false); }},
+  };
+  for (const Command& c : commands) {
+    SCOPED_TRACE(c.name);
+    const std::vector<TfrmContainer*> before = TfrmContainer::OpenChartWindows();
+    c.run();
+    TfrmContainer* opened = nullptr;
+    for (TfrmContainer* w : TfrmContainer::OpenChartWindows())
+      if (std::find(before.begin(), before.end(), w) == before.end()) opened = w;
+    ASSERT_NE(opened, nullptr);
+    opened->tmrStartThread->stop();
+    auto* sub = qobject_cast<QMdiSubWindow*>(opened->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(area->activeSubWindow(), sub);
+    EXPECT_EQ(area->subWindowList(QMdiArea::StackingOrder).last(), sub);
+    EXPECT_TRUE(sub->isVisible());
+  }
+  InstallFrameShell(nullptr);
 }
 
 // ---- live data across a reconnection ----

@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "../core/TempAppPath.h"
+#include "AxisChecks.h"
 #include "ChartStyles.h"
 #include "ChartFrameKit.h"
 #include "ChartTestKit.h"
@@ -464,7 +465,14 @@ TEST_F(DailyComparisonTest, SpreadTitleLabelsAndViewWindow) {
   Load(f);
   ASSERT_EQ(f.LastAligned(), 500);
   EXPECT_EQ(f.G->xAxis->range().lower, 299);
-  EXPECT_EQ(f.G->xAxis->range().upper, 500);
+  // Slots 299..500 fill 98 % of the plot: the last candle stands whole inside it.
+  EXPECT_DOUBLE_EQ(f.G->xAxis->range().upper, 500 + 201 * 2.0 / 98);
+  EXPECT_EQ(f.CustomAxis3->range(), f.G->xAxis->range());
+  TVisibleRange visible;
+  f.GetVisibleRange(visible);
+  EXPECT_TRUE(visible.Valid);
+  EXPECT_EQ(visible.FromDate, days[299]);
+  EXPECT_EQ(visible.ToDate, days[499]);
   // Candles 300 to 499: from the open of 300 to the close of 499.
   EXPECT_DOUBLE_EQ(f.G->yAxis2->range().lower, 1198 - 1198 * 0.25 / 1000);
   EXPECT_DOUBLE_EQ(f.G->yAxis2->range().upper, 1399 + 1399 * 0.25 / 1000);
@@ -487,6 +495,94 @@ TEST_F(DailyComparisonTest, SpreadTitleLabelsAndViewWindow) {
   EXPECT_EQ(f.DateFormat, "mm/yy");
   EXPECT_EQ(f.Labels[10].toStdString(), FormatDateTime("mm/yy", days[10]));
   EXPECT_EQ(f.G->xAxis->range().lower, 199);
+}
+
+// Every drawn series has a labelled scale of its own; a scale without a series is not shown.
+TEST_F(DailyComparisonTest, SpreadScalesCarryTheSeriesTheyShow) {
+  QV_SKIP_WITHOUT_TEST_DB();
+  OpenStore();
+  const auto days = Weekdays(kFirst, 12);
+  StoreLinear("FDAX", days, 15000, 37);
+  StoreLinear("FESX", days, 5000, 3);
+  StoreLinear("FIB", days, 30, 0.5);
+  StoreLinear("FGBL", days, 130, 0.25);
+  StoreLinear("BEN", days, 1000, 10);
+  struct Case {
+    const char* name;
+    std::vector<std::string> titles;
+    const char* bench;
+    bool pair2, benchLine;
+  } cases[] = {
+      {"one pair", {"FDAX", "FESX"}, "", false, false},
+      {"two pairs", {"FDAX", "FESX", "FIB", "FGBL"}, "", true, false},
+      {"pair and benchmark", {"FDAX", "FESX"}, "BEN", false, true},
+  };
+  // The labels of an axis: shown, numbers of at most `decimals` decimals, spanning the
+  // values the scale is fitted to (every day but the newest).
+  auto expectScale = [](TfraGDailySpread& f, QCPAxis* axis, std::vector<double> values, int maxDecimals) {
+    values.pop_back();
+    const QStringList labels = qvtest::ShownTickLabels(*f.G, axis);
+    ASSERT_GE(labels.size(), 2) << labels.join(' ').toStdString();
+    for (const QString& l : labels) {
+      double v = 0;
+      int decimals = 0;
+      EXPECT_TRUE(qvtest::LabelNumber(l, v, decimals)) << l.toStdString();
+      EXPECT_LE(decimals, maxDecimals) << l.toStdString();
+      EXPECT_TRUE(axis->range().contains(v)) << l.toStdString();
+    }
+    for (double v : values) EXPECT_TRUE(axis->range().contains(v)) << v;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto& f = Spread(Settings(c.titles, c.bench, kFirst, kFirst + 20, 0));
+    Load(f);
+    ASSERT_EQ(f.LastAligned(), 11);
+    expectScale(f, f.G->yAxis2, f.Pair1.Close, 10);
+    if (c.pair2)
+      expectScale(f, f.CustomAxis2, f.Pair2.Close, 10);
+    else
+      EXPECT_TRUE(qvtest::ShownTickLabels(*f.G, f.CustomAxis2).isEmpty());
+    if (c.benchLine) {
+      std::vector<double> closes;
+      for (int i = 0; i < f.BenchMark->dataCount(); ++i) closes.push_back(f.BenchMark->data()->at(i)->value);
+      expectScale(f, f.G->yAxis, closes, 6);
+    } else {
+      EXPECT_TRUE(qvtest::ShownTickLabels(*f.G, f.G->yAxis).isEmpty());
+    }
+    // The newest candle (3 pixels wide) stands whole left of the plot's right edge.
+    EXPECT_GE(f.G->axisRect()->rect().right() - f.G->xAxis->coordToPixel(11), 2.0);
+  }
+}
+
+TEST_F(DailyComparisonTest, SynopticPercentagesAndBenchmarkHaveTheirOwnLabelledScales) {
+  QV_SKIP_WITHOUT_TEST_DB();
+  OpenStore();
+  const auto days = Weekdays(kFirst, 8);
+  StoreLinear("FDAX", days, 15000, 150);
+  StoreLinear("FESX", days, 5000, -20);
+  StoreLinear("BEN", days, 1000, 10);
+  for (const char* bench : {"", "BEN"}) {
+    SCOPED_TRACE(bench);
+    auto& f = Sinottico(Settings({"FDAX", "FESX"}, bench, kFirst, kFirst + 20));
+    Load(f);
+    const QStringList right = qvtest::ShownTickLabels(*f.G, f.G->yAxis2);
+    ASSERT_GE(right.size(), 2);
+    for (const QString& l : right) {
+      double v = 0;
+      int decimals = 0;
+      EXPECT_TRUE(qvtest::LabelNumber(l, v, decimals)) << l.toStdString();
+      EXPECT_LE(decimals, 2) << l.toStdString();  // "#,##0.##"
+    }
+    for (int line = 0; line < 2; ++line)
+      for (int k = 0; k < f.Line(line)->dataCount(); ++k)
+        EXPECT_TRUE(f.G->yAxis2->range().contains(f.Line(line)->data()->at(k)->value));
+    // The left scale carries the benchmark's closes, and shows only with a benchmark.
+    const QStringList left = qvtest::ShownTickLabels(*f.G, f.G->yAxis);
+    EXPECT_EQ(left.isEmpty(), std::string(bench).empty()) << left.join(' ').toStdString();
+    if (!left.isEmpty())
+      for (int k = 0; k < f.Line(f.BenchmarkSeries)->dataCount(); ++k)
+        EXPECT_TRUE(f.G->yAxis->range().contains(f.Line(f.BenchmarkSeries)->data()->at(k)->value));
+  }
 }
 
 // Today's candle from live records, after a load of two days.

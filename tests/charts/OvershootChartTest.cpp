@@ -390,5 +390,22 @@ TEST_F(OvershootChartTest, StoredTradesLoadDayByDayAndTheExtraLogHoldsTheLastDay
             " 09:02:00   4198   1030   -2   4200\r\n");
 }
 
+// A range without trades (the chooser's default today..today before the first trade)
+// draws nothing; the status bar says why instead of staying silent.
+TEST_F(OvershootChartTest, ARangeWithoutTradesSaysSoOnTheStatusBar) {
+  QV_SKIP_WITHOUT_TEST_DB();
+  db = std::make_unique<qvtest::TestDatabase>();
+  qvtest::OpenStore(*db);
+  // A trade outside the range and a quote inside it: neither is a trade of the range.
+  db->Execute("INSERT INTO REALTIME (CodIB, Tipo, Data, Prezzo, Volume) VALUES ('FDAX', 2, " +
+              std::to_string(DayA - 3 + 0.4) + ", 4100, 10), ('FDAX', 1, " + std::to_string(DayA + 0.4) + ", 4100, 0)");
+  frame->LoadHistory(frame->GraphRec.Symbol);
+  ASSERT_TRUE(WaitFor([&] { return frame->SB->Text(1) != TfraGBase::LoadingText; }));
+  EXPECT_EQ(frame->SB->Text(1), "Nessun trade dal 02/03/2026 al 04/03/2026: scegliere altre date con \"Nuovo Grafico\"");
+  EXPECT_EQ(frame->DaysHigh, -1);
+  EXPECT_TRUE(frame->ImgShowPanel->isHidden());
+  EXPECT_EQ(frame->SerieVW->dataCount(), 0);
+}
+
 }  // namespace
 }  // namespace qv

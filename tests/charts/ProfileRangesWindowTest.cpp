@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateEdit>
 #include <QCoreApplication>
 #include <QMenu>
+#include <QTest>
 
 #include <memory>
 
@@ -14,6 +18,7 @@
 #include "TfraGHLOC.h"
 #include "TfraGIst5_Irregular.h"
 #include "TfrmContainer.h"
+#include "TfrmMain.h"
 #include "app/Globals.h"
 #include "dispatch/ChartDefaults.h"
 #include "dispatch/SymbolMaster.h"
@@ -63,6 +68,34 @@ TEST_F(ProfileRangesWindowTest, BarreBFullPairsTheBarChartWithTheRangeChart) {
     QAction* item = w->PopCharts->findChild<QAction*>(c.style == CVBARS_B_FULL ? "mnuBarreBFull" : "Ist5periodicustom1");
     ASSERT_NE(item, nullptr);
     EXPECT_TRUE(item->isEnabled());
+  }
+}
+
+// A trader types a range's dates into the chart window's panel: the digits reach the
+// picker the mouse put the caret in.
+TEST_F(ProfileRangesWindowTest, TheRangePickersTakeTypedDates) {
+  for (GStyle style : {IST_5IRREGULAR, CVBARS_B_FULL}) {
+    SCOPED_TRACE(static_cast<int>(style));
+    TfrmMain main;
+    main.resize(1200, 800);
+    main.show();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    TfrmContainer* w = TfrmContainer::Open(Request(style), &main);
+    w->tmrStartThread->stop();
+    auto& f = dynamic_cast<TfraGIst5_Irregular&>(*w->Frames.back());
+    f.SBDblClick();
+    ASSERT_FALSE(f.pnlChangeDate->isHidden());
+    QTest::mouseClick(f.CustCheck[1], Qt::LeftButton, {}, QPoint(6, f.CustCheck[1]->height() / 2));
+    ASSERT_TRUE(f.CustCheck[1]->isChecked());
+    QDateEdit* from = f.DtFrom[1];
+    from->setDate(QDate(2026, 3, 10));
+    // The day's digits, then the month's: "dd/MM/yyyy" moves on after two digits.
+    QTest::mouseClick(from, Qt::LeftButton, {}, QPoint(6, from->height() / 2));
+    ASSERT_EQ(QApplication::focusWidget(), from);
+    QTest::keyClicks(QApplication::focusWidget(), "0402");
+    EXPECT_EQ(from->date(), QDate(2026, 2, 4));
+    delete w;
   }
 }
 

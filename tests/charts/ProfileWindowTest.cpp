@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -27,10 +28,12 @@
 #include "TfraGIst5.h"
 #include "TfrmContainer.h"
 #include "TfrmHelp.h"
+#include "TfrmMain.h"
 #include "app/Globals.h"
 #include "dispatch/ChartDefaults.h"
 #include "dispatch/SelectedGraph.h"
 #include "dispatch/SymbolMaster.h"
+#include "util/DateTimeSerial.h"
 #include "support/GuiApp.h"
 
 namespace qv {
@@ -48,6 +51,10 @@ class TRecordingShell final : public IFrameShell {
   void ShowAdditionalInfo(const std::string&, const std::vector<std::string>&) override {}
   void ShowList(const std::vector<std::string>&, const std::string&, int) override {}
   void ShowHelp(std::int32_t Id, const std::string& Document) override { helps.emplace_back(Id, Document); }
+  void ShowMarketNavigator(const std::string& Caption, const std::vector<std::string>& Lines) override {
+    reports.emplace_back(Caption, Lines);
+  }
+  std::vector<std::pair<std::string, std::vector<std::string>>> reports;
 };
 
 void Click(QWidget* w) {
@@ -96,6 +103,66 @@ TEST_F(ProfileWindowTest, LevelReportAndShortcutsToUnbuiltChartsStayDisabled) {
       EXPECT_EQ(shell.opened.size(), built ? 2u : 0u);
     }
   }
+}
+
+// Every profile chart reaches the chart window's commands (the level lines, the level
+// report) through its pop-up menu: the switch picture is there, beside the shortcuts,
+// and switched on (the ten-swing chart starts with it off, one click away).
+TEST_F(ProfileWindowTest, EveryProfileChartReachesItsCommandsThroughThePopUpMenu) {
+  struct Case {
+    GStyle style;
+    bool popupOn, shortcuts, report;
+  } cases[] = {
+      {IST_5, true, true, true},          {IST_2DAYS, true, false, false},   {IST_5WEEKLY, true, true, false},
+      {IST_5IRREGULAR, true, false, false}, {IST_10, true, true, false},     {IST_10WEEKS, true, true, false},
+      {IST_10MONTHS, true, true, false},  {IST_10HOURS, true, true, false},  {IST_10SWING, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.style));
+    auto w = std::make_unique<TfrmContainer>();
+    w->CreateGraph(Request(c.style), true);
+    w->show();
+    TfraGBase& f = *w->Frames.at(0);
+    QLabel* shown = c.popupOn ? f.ImgTrendSI : f.ImgTrendNO;
+    EXPECT_TRUE(shown->isVisibleTo(&f));
+    EXPECT_FALSE((c.popupOn ? f.ImgTrendNO : f.ImgTrendSI)->isVisibleTo(&f));
+    EXPECT_EQ(f.pnl10Ist->isVisibleTo(&f), c.shortcuts);
+    if (c.shortcuts) EXPECT_FALSE(f.pnl10Ist->geometry().intersects(shown->geometry()));
+    EXPECT_EQ(f.G->contextMenuPolicy(), c.popupOn ? Qt::CustomContextMenu : Qt::PreventContextMenu);
+    if (!c.popupOn) {
+      Click(shown);
+      EXPECT_EQ(f.G->contextMenuPolicy(), Qt::CustomContextMenu);
+      EXPECT_TRUE(f.ImgTrendSI->isVisibleTo(&f));
+    }
+    // A right click opens the window's menu with the profile charts' commands.
+    emit f.G->customContextMenuRequested(QPoint(50, 50));
+    ASSERT_TRUE(w->PopCharts->isVisible());
+    for (const char* item : {"NewTrendOrizzontale", "mnuDelTrendOrizz"})
+      EXPECT_TRUE(w->PopCharts->findChild<QAction*>(item)->isEnabled()) << item;
+    EXPECT_EQ(w->PopCharts->findChild<QAction*>("mnuMarketNavigator")->isEnabled(), c.report);
+    w->PopCharts->hide();
+  }
+}
+
+// Inside the main window the level report takes the chart window's caption, not the main
+// window's.
+TEST_F(ProfileWindowTest, TheLevelReportTakesTheChartWindowsCaption) {
+  TfrmMain main;
+  main.show();
+  TfrmContainer* w = TfrmContainer::Open(Request(IST_5), &main);
+  w->tmrStartThread->stop();
+  ASSERT_NE(qobject_cast<QMdiSubWindow*>(w->parentWidget()), nullptr);
+  auto& f = dynamic_cast<TfraGIst5&>(*w->Frames.at(0));
+  f.SymbolCode = "FDAX";  // as its load sets it
+  TArrIstOggiIeri& newest = f.Calc->Isto5[4];
+  newest.Empty = false;
+  newest.Data = EncodeDateTime(2026, 3, 2, 17, 30, 0, 0);
+  newest.LastPrice = newest.High = newest.Low = 4200;
+  w->PopCharts->findChild<QAction*>("mnuMarketNavigator")->trigger();
+  ASSERT_EQ(shell.reports.size(), 1u);
+  EXPECT_EQ(shell.reports[0].first, "MN: FDAX G5:02/03 17.30");
+  EXPECT_EQ(shell.reports[0].second.at(0), "Title: FDAX");
+  delete w;
 }
 
 TEST_F(ProfileWindowTest, TheReadOutTakesOnlyPointsInsideThePlottingRectangle) {

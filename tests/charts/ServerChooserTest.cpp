@@ -199,7 +199,10 @@ TEST_F(ServerChooser, GraficiOpensOneWindowPerInstrumentAndKind) {
     for (TfrmContainer* w : TfrmContainer::OpenChartWindows()) {
       ++opened[w->SelGraph.Style];
       EXPECT_EQ(w->SelGraph.SymbolIndex, -1);
-      EXPECT_EQ(w->WindowSize(), QSize(400, 300));
+      // Its style's size, inside the main window's area.
+      const TChartStyleRow* row = FindChartStyle(w->SelGraph.Style);
+      EXPECT_EQ(w->WindowSize(),
+                QSize(row->OpenWidth, row->OpenHeight).boundedTo(main_->MdiArea()->viewport()->size()));
       if (w->SelGraph.Style == PERCENTILI) codes.push_back(w->SelGraph.Symbol.CodDB);
     }
     EXPECT_EQ(opened, k.windows);

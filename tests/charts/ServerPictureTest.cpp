@@ -132,6 +132,21 @@ TEST_F(Picture, ARestoredWindowKeepsItsSize) {
   EXPECT_EQ(f->ZoomPercent, 100);
 }
 
+// Opened over a maximised chart the window comes maximised: its first picture leaves it
+// so and it paints its whole area.
+TEST_F(Picture, AMaximisedWindowStaysMaximisedWhenItsFirstPictureComes) {
+  http_.Serve("/ita/AccCum/heatmapintraday.gif", {.body = qvtest::MakeGif(50, 20)});
+  auto* f = NewPicture<qv::TfraGHeatMapGIF_Intraday>(*host_, qv::HEATMAP_INTRADAY);
+  host_->showMaximized();
+  ASSERT_TRUE(qvtest::WaitFor([&] { return host_->isMaximized(); }));
+  const QSize maximised = host_->size();
+  f->FirstLoad = true;
+  ASSERT_TRUE(RunOnce(*f));
+  EXPECT_TRUE(host_->isMaximized());
+  EXPECT_EQ(host_->size(), maximised);
+  EXPECT_EQ(f->ZoomPercent, 100);
+}
+
 struct FaultCase {
   const char* name;
   HttpRoute route;

@@ -150,7 +150,8 @@ TEST_F(TrendChartTest, BeforeAnyLiveTradeTheGridSaysNoDataAndNothingIsDrawn) {
   Open();
   EXPECT_EQ(frame->SB->Text(1), TfraGBase::LoadingText);
   ASSERT_TRUE(Loaded()) << frame->SB->Text(1);
-  EXPECT_EQ(frame->SB->Text(1), "");
+  // No live trade yet: the empty chart says what it waits for.
+  EXPECT_EQ(frame->SB->Text(1), TfraGQorv::NoLiveTradeText);
   // Every stored bar reached the engine; the day before today is the newest, never counted.
   std::size_t bars = 0;
   for (const auto& day : qvtest::kTrendBarTimes) bars += day.size();
@@ -166,6 +167,31 @@ TEST_F(TrendChartTest, BeforeAnyLiveTradeTheGridSaysNoDataAndNothingIsDrawn) {
   EXPECT_EQ(frame->SeriesUp->dataCount(), 0);
   EXPECT_TRUE(frame->TmrNextData->isActive());
   EXPECT_EQ(frame->Countdown, 120);
+  EXPECT_EQ(frame->SB->Text(1), TfraGQorv::NoLiveTradeText);
+}
+
+// The status bar follows each computation: why there is no point, or nothing once there is.
+TEST_F(TrendChartTest, TheStatusSaysWhyNoTrendPointIsDrawn) {
+  QV_SKIP_WITHOUT_TEST_DB();
+  Database();
+  Open();
+  ASSERT_TRUE(Loaded());
+  struct Step {
+    const char* live;  // the fixture case traded before the cycle
+    std::string status;
+  };
+  const Step steps[] = {
+      {"two days end after the time: no point", TfraGQorv::FewDaysText},
+      {"three days", ""},
+      // Once a point is drawn the chart is no longer empty: no reason to give.
+      {"two days end after the time: no point", ""},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.live);
+    Live(TrendCaseNamed(step.live));
+    RunCycle();
+    EXPECT_EQ(frame->SB->Text(1), step.status);
+  }
 }
 
 TEST_F(TrendChartTest, TheCountdownShowsOnlyInTheLastTenSeconds) {

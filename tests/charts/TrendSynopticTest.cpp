@@ -202,6 +202,9 @@ TEST_F(TrendSynopticTest, WithoutAListNothingLoads) {
     Open();
     ASSERT_EQ(sink.messages.size(), 1u);
     EXPECT_EQ(sink.messages[0], (std::pair<int, std::string>{0, TfraGQorvSin::NoListText}));
+    // The fading message goes; the frame's status keeps saying where the list is set.
+    EXPECT_EQ(frame->SB->Text(1), TfraGQorvSin::NoListHint);
+    EXPECT_FALSE(frame->SB->isHidden());
     EXPECT_FALSE(frame->BarReader.Active());
     EXPECT_FALSE(frame->TmrNextData->isActive());
     EXPECT_EQ(frame->SG->rowCount(), 2);

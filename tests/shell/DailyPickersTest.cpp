@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <functional>
 #include <memory>
 
 #include "FrameServices.h"
@@ -179,6 +180,42 @@ TEST_F(Pickers, PercentPickerLeftSideMovesUpToTwenty) {
     }
     picker_->close();
   }
+}
+
+TEST_F(Pickers, PercentPickerOkFollowsTheChosenInstruments) {
+  Master(3);
+  TDailyPercInfo info;
+  auto* p = Open<TfrmListPercSinottico>(info);
+  TfraListaQorv* left = p->fraListaTitoli;
+  QListWidget* sel = left->lstTitSel;
+  EXPECT_FALSE(p->btnOk->isEnabled());  // a new picker: nothing chosen
+  // Each move of the left side, and the state of OK after it.
+  struct Step {
+    const char* name;
+    std::function<void()> run;
+    bool ok;
+  };
+  const std::vector<Step> steps = {
+      {">", [&] { Highlight(left->lstTitDisp, "AAPL"); left->btnAdd->click(); }, true},
+      {"<", [&] { sel->setCurrentRow(0); left->btnRemove->click(); }, false},
+      {"double-click", [&] { Highlight(left->lstTitDisp, "F00-Historical"); emit left->lstTitDisp->itemDoubleClicked(left->lstTitDisp->currentItem()); }, true},
+      {"double-click back", [&] { sel->setCurrentRow(0); emit sel->itemDoubleClicked(sel->currentItem()); }, false},
+      {">>", [&] { left->btnAddAll->click(); }, true},
+      {"<<", [&] { left->btnRemoveAll->click(); }, false},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.run();
+    EXPECT_EQ(p->btnOk->isEnabled(), step.ok);
+    EXPECT_EQ(sel->count() > 0, step.ok);
+  }
+  // A preset record opens with OK enabled.
+  TDailyPercInfo preset;
+  preset.Analyses = List({"AAPL"});
+  preset.Titles = List({"AAPL"});
+  preset.DP_Caption = "Mio";
+  picker_->close();
+  EXPECT_TRUE(Open<TfrmListPercSinottico>(preset)->btnOk->isEnabled());
 }
 
 TEST_F(Pickers, CategoryChangeKeepsOrListsAgainTheChosenOnes) {

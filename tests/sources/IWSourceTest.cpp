@@ -149,6 +149,8 @@ TEST_F(IWSourceTest, ConnectsOnlyWhenThePlatformWindowIsThere) {
   desktop->Add("Something else");
   ConnectT3Open(true);
   EXPECT_TRUE(sink.LogContains("IW T3 Open non attiva"));
+  // The line names the title it looked for: the profile's "IW Text".
+  EXPECT_TRUE(sink.LogContains("\"" + CurProfile.T3_OpenText + "\"")) << sink.Log.back().Text;
   EXPECT_EQ(sink.Log.back().Kind, 0);
   EXPECT_EQ(ActiveSource, TActiveSource::None);
   EXPECT_EQ(source->TestSocket(), nullptr);  // no connection was started at all
@@ -175,6 +177,7 @@ TEST_F(IWSourceTest, EmptyWindowTextNeverMatches) {
   CurProfile.T3_OpenText.clear();
   ConnectT3Open(true);
   EXPECT_TRUE(sink.LogContains("IW T3 Open non attiva"));
+  EXPECT_TRUE(sink.LogContains("\"IW Text\"")) << sink.Log.back().Text;
   EXPECT_FALSE(SourceWindowFound);
 }
 

@@ -29,6 +29,7 @@ QLabel* ToolImage(QWidget* parent, const char* name, QColor fill, const char* le
 }  // namespace
 
 void TfraGHLOC::CreateToolControls() {
+  PlaceLockAfterToolPictures();
   // White is the colour of a new chart; the line tools' own images follow the colours.
   auto* row = static_cast<QHBoxLayout*>(pnlTrendLines->layout());
   ImgBiancoOFF->hide();
@@ -60,6 +61,7 @@ void TfraGHLOC::CreateToolControls() {
   HA_On = place(ToolImage(G, "HA_On", QColor(0x80, 0xFF, 0x80), "HA", true, 29), false);
   HA_Off = place(ToolImage(G, "HA_Off", QColor(0x60, 0x60, 0x60), "HA", true, 29));
   HA_Off->raise();
+  KeepTitleBelowPictures();
 
   for (std::size_t i = 0; i < marks_.size(); ++i)
     marks_[i].Series = std::array<QCPGraph*, 4>{LongTrades, ShortTrades, Eventi, Eventi2}[i];

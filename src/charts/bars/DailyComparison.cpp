@@ -476,7 +476,14 @@ void TfraGDailyComparison::GetVisibleRange(TVisibleRange& R) {
   };
   R.Valid = true;
   R.FromDate = at(G->xAxis->range().lower);
-  R.ToDate = at(G->xAxis->range().upper - 1);
+  R.ToDate = at(dayAxisLast_.value_or(G->xAxis->range().upper) - 1);
+}
+
+void TfraGDailyComparison::SetDayAxis(double First, double Last, QCPAxis* Twin) {
+  const QCPRange range(First, Last + (Last - First) * 2 / 98);
+  G->xAxis->setRange(range);
+  if (Twin) Twin->setRange(range);
+  dayAxisLast_ = Last;
 }
 
 // ---- windows ----

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -204,9 +205,14 @@ class TfraGDailyComparison : public TfraGBase {
   void AddTrendLine(TTrendLineTool& Tool, int Slot, double Y0, double Incli);
   bool eventFilter(QObject* watched, QEvent* event) override;
   QLabel* HeaderImage(const char* Name, const QString& Letter, const QColor& Fill, bool Visible, int Tag = 0);
+  // The bottom axis over the slots First..Last, ending at 98 % of the plot so that the
+  // last candle stands whole; Twin (the marks' axis) gets the same range.
+  void SetDayAxis(double First, double Last, QCPAxis* Twin = nullptr);
   TDayLabelTicker* Ticker = nullptr;
 
  private:
+  // The last slot SetDayAxis put at the axis' end; none while the axis ends where it was set.
+  std::optional<double> dayAxisLast_;
   void CreateHeader();
   int headerX_ = 100;
 };

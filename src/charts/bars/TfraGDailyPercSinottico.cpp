@@ -8,6 +8,7 @@
 #include "TChart.h"
 #include "TChartTools.h"
 #include "TFrameStatusBar.h"
+#include "TNumberTicker.h"
 #include "util/DateTimeSerial.h"
 #include "util/Trace.h"
 
@@ -29,7 +30,13 @@ TfraGDailyPercSinottico::TfraGDailyPercSinottico(QWidget* owner) : TfraGDailyCom
   G->legend->setBrush(Qt::NoBrush);
   G->legend->setBorderPen(Qt::NoPen);
   G->legend->setTextColor(Qt::white);
+  // The lines' percentages on the right; the left axis carries the benchmark's closes
+  // and shows only while a benchmark is drawn.
   G->yAxis2->setVisible(true);
+  G->yAxis2->setTickLabels(true);
+  G->yAxis2->setTicker(QSharedPointer<TNumberTicker>::create(2));
+  G->yAxis->setTicker(QSharedPointer<TNumberTicker>::create());
+  G->yAxis->setVisible(false);
   for (QCPAxis* a : {G->xAxis, G->yAxis, G->yAxis2}) {
     a->setBasePen(QPen(Qt::white));
     a->setTickPen(QPen(Qt::white));
@@ -108,6 +115,7 @@ void TfraGDailyPercSinottico::ClearSeriesForLoad() {
   Labels.clear();
   Ticker->Labels.clear();
   G->legend->clearItems();
+  G->yAxis->setVisible(false);
 }
 
 void TfraGDailyPercSinottico::CompleteLoad() {
@@ -164,6 +172,7 @@ void TfraGDailyPercSinottico::DisegnaGraficoDaStorico() {
   Ticker->Labels = Labels;
   G->xAxis->setRange(-1, n + 1);
   G->yAxis2->rescale();
+  G->yAxis->setVisible(Line(BenchmarkSeries)->visible());
   G->yAxis->rescale();
   G->Repaint();
 }

@@ -17,6 +17,7 @@
 #include "TChart.h"
 #include "TChartTools.h"
 #include "TFrameStatusBar.h"
+#include "TNumberTicker.h"
 #include "TTrendLineTool.h"
 #include "util/DateTimeSerial.h"
 #include "util/Reports.h"
@@ -100,6 +101,13 @@ void TfraGDailySpread::CreateSeries() {
   left->setTickLabelFont(bold);
   CustomAxis2->setBasePen(QPen(BgrColour(0x00FFFF)));
   CustomAxis2->setTickLabelColor(BgrColour(0x00FFFF));
+  // A spread has as many decimals as its operator gives: up to ten on its two scales.
+  right->setTickLabels(true);
+  for (QCPAxis* a : {right, CustomAxis2}) a->setTicker(QSharedPointer<TNumberTicker>::create(10));
+  left->setTicker(QSharedPointer<TNumberTicker>::create());
+  // The benchmark's and the second pair's scales show only while their series are drawn.
+  left->setVisible(false);
+  CustomAxis2->setVisible(false);
 
   for (std::size_t i = 0; i < Candles.size(); ++i) {
     auto* c = new TArrayCandles(bottom, i == 1 ? CustomAxis2 : right);
@@ -206,6 +214,12 @@ void TfraGDailySpread::ClearSeriesForLoad() {
     SeriesMarks[static_cast<std::size_t>(i)].SetVisible(!ImgLegOn->isHidden());
   secondPair_ = false;
   roles_ = {};
+  ShowScales();
+}
+
+void TfraGDailySpread::ShowScales() {
+  G->yAxis->setVisible(SeriesActive(BenchMarkIndex));
+  CustomAxis2->setVisible(SeriesActive(1) || SeriesActive(SpreadClose2Index));
 }
 
 void TfraGDailySpread::CompleteLoad() {
@@ -344,6 +358,7 @@ void TfraGDailySpread::DisegnaGraficoDaStorico() {
         calcfmt::FormatFloat(PriceFormat, b.AlignedCloses[last]) + " = " +
         calcfmt::FormatFloat("0.######", Pair1.Close[last])));
   }
+  ShowScales();
   if (n > 0) SetViewWindow(n, true);
   G->Repaint();
 }
@@ -374,8 +389,7 @@ void TfraGDailySpread::RelabelDays() {
 void TfraGDailySpread::SetViewWindow(std::int32_t L, bool Force) {
   const int first = VisibleCount < L ? L - VisibleCount - 1 : -1;
   if (L < G->xAxis->range().lower) G->xAxis->setRangeLower(L - 1);
-  G->xAxis->setRange(first, L);
-  CustomAxis3->setRange(first, L);
+  SetDayAxis(first, L, CustomAxis3);
   const std::string want = VisibleCount > 250 ? "mm/yy" : "dd/mm";
   if (DateFormat != want) {
     DateFormat = want;

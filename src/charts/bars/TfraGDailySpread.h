@@ -127,6 +127,8 @@ class TfraGDailySpread : public TfraGDailyComparison {
  private:
   void CreateSeries();
   void RelabelDays();
+  // The benchmark's and the second pair's scales follow their series.
+  void ShowScales();
   // One axis fitted to [lo, hi] with the frame's margin.
   void FitAxis(QCPAxis* Axis, double Lo, double Hi, bool Force);
   void ShowDayEvents(int Layer, const std::string& Name, const TDayEventsRead& Read);

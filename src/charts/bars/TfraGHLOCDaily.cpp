@@ -95,6 +95,12 @@ void TfraGHLOCDaily::CreateDailyControls() {
   ImgOSMini->hide();
   ImgVSIMini->hide();
   edtDynamicOS->hide();
+  // The intraday chart's second row gives way to this chart's own: only its two rotate
+  // pictures stay, placed in this row below.
+  using B = TfraGHLOC;
+  for (QLabel* l : {B::LoadTrades, B::ImgRotateBuySell, B::LoadEventi, B::ImgCancEventi, B::LoadEventi2,
+                    B::ImgCancEventi2, B::ImgHist, B::ImgYtd, B::HA_On, B::HA_Off})
+    l->hide();
   int x = 60;
   auto next = [&x] {
     const QPoint at(x, 16);
@@ -121,6 +127,8 @@ void TfraGHLOCDaily::CreateDailyControls() {
   LoadEventi = MakeImage(G, "LoadEventi", QColor(0xFF, 0x00, 0xFF), "E", true, next());
   LoadEventi->setToolTip("Carica il file Eventi.txt");
   LoadEventi2 = MakeImage(G, "LoadEventi2", QColor(0xFF, 0xFF, 0x00), "E", true, next());
+  ImgRotateEventi->move(next());
+  ImgRotateEventi2->move(next());
   ImgCancEventi = MakeImage(G, "ImgCancEventi", QColor(0xFF, 0x00, 0xFF), "x", true, next());
   ImgCancEventi2 = MakeImage(G, "ImgCancEventi2", QColor(0xFF, 0xFF, 0x00), "x", true, next());
 
@@ -147,6 +155,7 @@ void TfraGHLOCDaily::CreateDailyControls() {
   }
   pnlTrendLines->resize(4 * 17, 15);
   pnlTrendLines->move(60, 32);
+  KeepTitleBelowPictures();
 
   for (QLabel* l : G->findChildren<QLabel*>())
     if (l->cursor().shape() == Qt::PointingHandCursor) l->installEventFilter(this);

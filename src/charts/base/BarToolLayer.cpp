@@ -10,6 +10,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 
 #include "ChartWindow.h"
@@ -237,6 +238,21 @@ void TfraGBarTools::UpdateScrollBar(std::int32_t N) {
 }
 
 void TfraGBarTools::SBGChange() { SetViewWindow(SBG->value(), false); }
+
+void TfraGBarTools::PlaceLockAfterToolPictures() {
+  for (QLabel* l : {ImgUnlock, ImgLock}) l->move(Panel14->geometry().right() + 4, Panel14->y());
+}
+
+void TfraGBarTools::KeepTitleBelowPictures() {
+  constexpr int PictureRowsBand = 64;  // the four rows of pictures at the chart's top
+  int bottom = 0;
+  for (QObject* o : G->children())
+    if (auto* w = qobject_cast<QWidget*>(o); w && !w->isHidden() && w->y() < PictureRowsBand)
+      bottom = std::max(bottom, w->geometry().bottom() + 2);
+  QMargins m = G->plotLayout()->margins();
+  m.setTop(bottom);
+  G->plotLayout()->setMargins(m);
+}
 
 void TfraGBarTools::ImgUnlockClick() {
   const bool lock = !Locked();

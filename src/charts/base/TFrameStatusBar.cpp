@@ -1,5 +1,6 @@
 #include "TFrameStatusBar.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 
@@ -7,6 +8,8 @@ namespace qv {
 
 TFrameStatusBar::TFrameStatusBar(QWidget* parent) : QWidget(parent) {
   setObjectName("SB");
+  // The system's colours, not the chart frame's black: the status texts stay readable.
+  setPalette(QApplication::palette());
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(1);

@@ -195,6 +195,11 @@ class TfraGBarTools : public TfraGBase {
   void CreateCursorAndColourTools();
   // The layer's controls over the chart, each wired to its handler.
   void CreateBarToolControls();
+  // The lock pictures beside the base's row of tool pictures, not over it.
+  void PlaceLockAfterToolPictures();
+  // The chart's title and plot start below the rows of pictures at its top: the header
+  // values never lie under them.
+  void KeepTitleBelowPictures();
   // Where RedrawTrendLines extends the lines to.
   virtual std::int32_t TrendEndIndex();
   // The value a level click at point I draws at; false: no line.

@@ -24,7 +24,7 @@ QLabel* Annotation(QWidget* parent, const char* name) {
   auto* l = new QLabel(parent);
   l->setObjectName(name);
   l->setStyleSheet(
-      "QLabel { color: black; border: 1px solid black; padding: 1px 3px;"
+      "QLabel { color: black; border: 1px solid black; padding: 0px 3px; font: 11px;"
       " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 white, stop:1 #c0c0c0); }");
   l->hide();
   return l;
@@ -39,8 +39,22 @@ TfraGIst10Swing::TfraGIst10Swing(QWidget* owner)
   pnlRefresh->hide();
   ImgTrendSI->hide();
   ImgTrendNO->show();
+  pnl10Ist->hide();  // no shortcuts to the other profile charts here
   ChartTool10 = Annotation(G, "ChartTool10");
   ChartTool11 = Annotation(G, "ChartTool11");
+}
+
+void TfraGIst10Swing::LayoutColumns() {
+  TfraGIst10::LayoutColumns();
+  PlaceExtremeLabels();
+}
+
+void TfraGIst10Swing::PlaceExtremeLabels() {
+  // The highest price in the top right corner beside the row of pictures, the lowest in
+  // the bottom right one, at any size.
+  if (!ChartTool10 || !ChartTool11) return;
+  ChartTool10->move(std::max(0, G->width() - ChartTool10->width() - 6), 0);
+  ChartTool11->move(std::max(0, G->width() - ChartTool11->width() - 6), std::max(0, G->height() - ChartTool11->height() - 24));
 }
 
 TfraGIst10Swing::~TfraGIst10Swing() = default;
@@ -258,8 +272,7 @@ void TfraGIst10Swing::PlaceAnnotations() {
   ChartTool11->setText(QString::fromStdString(calcfmt::FloatToStr(low)));
   ChartTool10->adjustSize();
   ChartTool11->adjustSize();
-  ChartTool10->move(6, 40);
-  ChartTool11->move(std::max(0, G->width() - ChartTool11->width() - 6), std::max(0, G->height() - ChartTool11->height() - 24));
+  PlaceExtremeLabels();
   ChartTool10->raise();
   ChartTool11->raise();
 }

@@ -48,6 +48,7 @@ class TfraGIst10Swing : public TfraGIst10 {
   void GDblClick(QObject*) override {}
   void CreateSwingEngine(const TRecSymbol& Symbol);
   void ManageNewSwing(const TBlockRT& Rec);
+  void LayoutColumns() override;
 
  protected:
   std::string ColumnTitleOf(const TArrIstOggiIeri& slot) const override;
@@ -63,6 +64,7 @@ class TfraGIst10Swing : public TfraGIst10 {
   void SpreadBar(std::int32_t j, bool newSwing);
   bool SwingPointAt(std::int32_t i, TSwingPoint& p) const;
   void PlaceAnnotations();
+  void PlaceExtremeLabels();
 };
 
 }  // namespace qv

@@ -11,6 +11,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "FrameHelpers.h"
 #include "TCalcClass.h"
 #include "TChart.h"
@@ -25,11 +27,14 @@ namespace {
 
 DateTime DateValue(const QDateEdit* e) { return FromPickerDate(e->date()); }
 
+// A panel of the status bar at most `width` wide: it gives way on a narrow chart instead of
+// widening the window.
 QLabel* StatusPanel(TFrameStatusBar* sb, int width, const QColor* back) {
   auto* p = new QLabel(sb);
   p->setFrameShape(QFrame::Panel);
   p->setFrameShadow(QFrame::Sunken);
-  p->setFixedWidth(width);
+  p->setMinimumWidth(std::min(width, 20));
+  p->setMaximumWidth(width);
   if (back) {
     p->setAutoFillBackground(true);
     QPalette pal = p->palette();
@@ -65,7 +70,6 @@ TfraGIst5_Irregular::TfraGIst5_Irregular(QWidget* owner)
 void TfraGIst5_Irregular::CreateRangePanel() {
   pnlChangeDate = new QWidget(G);
   pnlChangeDate->setObjectName("pnlChangeDate");
-  pnlChangeDate->setFixedWidth(160);
   auto* l = new QVBoxLayout(pnlChangeDate);
   l->setContentsMargins(4, 4, 4, 4);
   QFont bold = pnlChangeDate->font();
@@ -111,19 +115,21 @@ void TfraGIst5_Irregular::CreateRangePanel() {
   l->addWidget(AvviaBtn);
   l->addStretch(1);
   connect(AvviaBtn, &QPushButton::clicked, this, [this] { guarded(ClassName() + ".AvviaBtnClick", [&] { AvviaBtnClick(); }); });
+  // Wide enough for a whole date in each picker.
+  pnlChangeDate->setFixedWidth(std::max(160, pnlChangeDate->sizeHint().width()));
   pnlChangeDate->hide();
 }
 
 void TfraGIst5_Irregular::CreateStatusPanels() {
   QLabel* hint = SB->Panel(0);
-  hint->setFixedWidth(150);
   QPalette p = hint->palette();
   p.setColor(QPalette::Window, MoneyGreen);
   hint->setPalette(p);
   hint->setText(PanelHint);
+  // The whole hint shows, in whatever font the system gives.
+  hint->setFixedWidth(std::max(150, hint->fontMetrics().horizontalAdvance(PanelHint) + 2 * hint->frameWidth() + 8));
   QLabel* status = SB->Panel(1);
-  status->setFixedWidth(500);
-  static_cast<QHBoxLayout*>(SB->layout())->setStretchFactor(status, 0);
+  status->setMaximumWidth(500);
   const QColor face = palette().color(QPalette::Button);
   SBPanel2 = StatusPanel(SB, 600, &face);
   SBPanel2->setObjectName("SBPanel2");
@@ -181,7 +187,7 @@ void TfraGIst5_Irregular::CustCheck1Click(QCheckBox* box) {
 void TfraGIst5_Irregular::SBDblClick() {
   pnlChangeDate->setVisible(pnlChangeDate->isHidden());
   if (pnlChangeDate->isVisible()) {
-    pnlChangeDate->setGeometry(0, 0, 160, G->height());
+    pnlChangeDate->setGeometry(0, 0, pnlChangeDate->width(), G->height());
     pnlChangeDate->raise();
   }
 }

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -87,6 +88,13 @@ TfraGIstBase::TfraGIstBase(QWidget* owner, int columns, std::vector<TColumnSpan>
   CreateColumnComponents(spans);
   CreateTools();
   CreateTestPanel();
+  // The pop-up switch shows, on: the chart's commands are a right click away.
+  ImgTrendNO->hide();
+  ImgTrendSI->show();
+  // The shortcuts to the other profile charts follow the trend-tool pictures.
+  pnl10Ist->layout()->setSpacing(2);
+  pnl10Ist->move(ImgTrendSI->geometry().right() + 3, 0);
+  pnl10Ist->adjustSize();
   G->installEventFilter(this);
   ConnectChartMouse(this);
 }
@@ -104,9 +112,11 @@ void TfraGIstBase::CreateColumnComponents(const std::vector<TColumnSpan>& spans)
     a.Key->setTicks(false);
     a.Key->setTickLabels(false);
     a.Key->setRange(0, 1);
-    // Whole prices without decimals, others with up to the digits they have.
+    // Whole prices without decimals, others with up to the digits they have; a column
+    // without a period shows no scale.
     a.Value->setNumberFormat("g");
     a.Value->setNumberPrecision(10);
+    a.Value->setTickLabels(false);
     const QString k = QString::number(c + 1);
     auto* bars = new TProfileBars(a.Value, a.Key);
     bars->setName(k + "Giorno");
@@ -165,7 +175,7 @@ void TfraGIstBase::CreateColumnComponents(const std::vector<TColumnSpan>& spans)
     ip.setColor(QPalette::WindowText, QColor(0, 128, 128));
     info->setPalette(ip);
     QFont inf("Tahoma");
-    inf.setPixelSize(11);
+    inf.setPixelSize(InfoLabelFontPixels);
     info->setFont(inf);
     info->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     info->setFixedHeight(InfoLabelHeight);
@@ -257,16 +267,44 @@ void TfraGIstBase::InitColumns() {
 void TfraGIstBase::LayoutColumns() {
   const int width = G->width();
   const int n = ColumnCount();
+  // Labels and panels take the band and the gap after it (up to 3 %): room for whole prices.
+  const int gap = ColumnPercent.size() > 1 ? std::min(3, ColumnPercent[1] - ColumnPercent[0] - BandPercent) : 0;
   for (int c = 0; c < n && c < static_cast<int>(ColumnPercent.size()); ++c) {
     TProfileColumn& col = Columns[static_cast<std::size_t>(c)];
     const int pc = ColumnPercent[static_cast<std::size_t>(c)];
     col.X1 = width * pc / 100;
     col.X2 = width * (pc + BandPercent) / 100;
-    const int w = col.X2 - col.X1;
-    col.InfoLabel->setGeometry(col.X1, 12, w, col.InfoLabel->height());
-    col.RangePanel->setGeometry(col.X1, 12 + InfoLabelTallHeight + 4, w, col.RangePanel->height());
+    const int w = std::max(1, width * (pc + BandPercent + std::max(0, gap)) / 100 - col.X1 - 2);
+    col.InfoLabel->setGeometry(col.X1, InfoLabelTop, w, col.InfoLabel->height());
+    FitInfoLabelFont(*col.InfoLabel);
+    col.RangePanel->setGeometry(col.X1, InfoLabelTop + InfoLabelTallHeight + 4, w, col.RangePanel->height());
   }
-  if (PanTest) PanTest->move(0, std::max(0, G->height() - PanTest->height()));
+  // The plot starts below the labels and ends above the bottom-left controls: no price
+  // and no column title lies under them.
+  QMargins margins = G->plotLayout()->margins();
+  margins.setTop(InfoLabelTop + InfoLabelHeight + 2);
+  if (PanTest) {
+    PanTest->move(0, std::max(0, G->height() - PanTest->height()));
+    margins.setBottom(PanTest->isHidden() ? 0 : PanTest->height());
+  }
+  if (margins != G->plotLayout()->margins()) G->plotLayout()->setMargins(margins);
+}
+
+void TfraGIstBase::FitInfoLabelFont(QLabel& label) {
+  // The largest size up to the label's own at which every line fits the label's width.
+  const QStringList lines = label.text().split(QRegularExpression("\\r?\\n"));
+  QFont f = label.font();
+  int size = InfoLabelFontPixels;
+  for (; size > InfoLabelMinFontPixels; --size) {
+    f.setPixelSize(size);
+    const QFontMetrics m(f);
+    int widest = 0;
+    for (const QString& line : lines) widest = std::max(widest, m.horizontalAdvance(line));
+    if (widest <= label.width() - 2) break;
+  }
+  if (label.font().pixelSize() == size) return;
+  f.setPixelSize(size);
+  label.setFont(f);
 }
 
 void TfraGIstBase::resizeEvent(QResizeEvent* event) {
@@ -397,6 +435,7 @@ void TfraGIstBase::DrawColumns() {
   for (int c = 0; c < n; ++c) {
     const TArrIstOggiIeri& s = Slot(c);
     QCPAxis* price = Axes[static_cast<std::size_t>(c)].Value;
+    price->setTickLabels(!s.Empty);
     if (!s.Empty) {
       // A single price still needs a range to stand in.
       if (priceMax > priceMin)
@@ -473,7 +512,11 @@ void TfraGIstBase::UpdateInfoLabels() {
     in.LastColumn = c == n - 1;
     in.Close = fill ? ShownClose(s.CL2, s.LastPrice) : s.CL2;
     in.LeadingBlank = LabelsLeadingBlank();
-    Columns[static_cast<std::size_t>(c)].InfoLabel->setText(QString::fromStdString(InfoLabelText(s, in, PriceFormat)));
+    QLabel& label = *Columns[static_cast<std::size_t>(c)].InfoLabel;
+    const QString text = QString::fromStdString(InfoLabelText(s, in, PriceFormat));
+    if (text == label.text()) continue;
+    label.setText(text);
+    FitInfoLabelFont(label);
   }
 }
 

@@ -48,6 +48,8 @@ class TfraGIstBase : public TfraGBase {
   static constexpr std::uint32_t ValueAreaColor = 0x408000;
   static constexpr std::uint32_t OutsideColor = 0xFF8000;
   static constexpr int InfoLabelHeight = 40;
+  static constexpr int InfoLabelTop = 16;  // below the row of pictures at the top
+  static constexpr int InfoLabelFontPixels = 11, InfoLabelMinFontPixels = 7;
   static constexpr int InfoLabelTallHeight = 70;
   static constexpr int RangePanelHeight = 20;
   static constexpr int RangePanelTallHeight = 100;
@@ -92,7 +94,9 @@ class TfraGIstBase : public TfraGBase {
 
   // ---- the family's routines ----
   void InitColumns();
-  void LayoutColumns();
+  virtual void LayoutColumns();
+  // The label's font shrinks (down to 7 pixels) until its lines fit its width.
+  static void FitInfoLabelFont(QLabel& label);
   void DisegnaGraficoDaStorico();
   void RidisegnaGrafico();
   void UpdateInfoLabels();

@@ -10,6 +10,7 @@
 
 #include <stdexcept>
 
+#include "ChartWindow.h"
 #include "EngineFormat.h"
 #include "FrameShell.h"
 #include "TCalcClass.h"
@@ -114,7 +115,8 @@ void TfraGIst5::Button1Click() {
         label->position->setCoords(values[j], price);
         label->setPositionAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         label->setText(QString::fromStdString(j < texts.size() ? texts[j] : std::string()));
-        label->setColor(Qt::white);
+        // In the smoothed line's colour: black on the white scheme, white on the black one.
+        label->setColor(line->pen().color());
         label->setVisible(labelsShown);
         ResSupLabels[k].push_back(label);
       }
@@ -191,8 +193,11 @@ void TfraGIst5::MarketNavigator() {
   DateTime newest = 0;
   const std::vector<std::string> lines = LevelReport(newest);
   if (lines.empty()) return;
+  // The chart window's caption: inside the main window's MDI area window() is the main one.
+  const QWidget* owner = ChartWindow ? ChartWindow->Window() : window();
   if (IFrameShell* shell = InstalledFrameShell())
-    shell->ShowMarketNavigator("MN: " + window()->windowTitle().toStdString() + ":" + FormatDateTime("dd/mm hh.nn", newest), lines);
+    shell->ShowMarketNavigator("MN: " + owner->windowTitle().toStdString() + ":" + FormatDateTime("dd/mm hh.nn", newest),
+                               lines);
 }
 
 }  // namespace qv

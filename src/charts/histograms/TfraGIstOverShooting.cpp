@@ -93,11 +93,17 @@ void TfraGIstOverShooting::CreateSeries() {
   G->AddTool(ChartTool6);
   ChartTool6->SetActive(false);
 
+  // The pop-up switch, off: the right button reads the classes; one click brings the
+  // window's menu back.
+  ImgTrendSI->hide();
+  ImgTrendNO->show();
+  // The panel's picture and its help follow the row of tool pictures at the top left.
+  const int row = ImgTrendNO->geometry().right() + 3;
   ImgShowPanel = new QLabel(">", G);
   ImgShowPanel->setObjectName("ImgShowPanel");
   ImgShowPanel->setCursor(Qt::PointingHandCursor);
   ImgShowPanel->setStyleSheet("QLabel { color: white; background: #404040; font: bold 11px; padding: 1px 4px; }");
-  ImgShowPanel->move(2, 2);
+  ImgShowPanel->move(row, 0);
   ImgShowPanel->adjustSize();
   ImgShowPanel->installEventFilter(this);
 
@@ -113,7 +119,7 @@ void TfraGIstOverShooting::CreateSeries() {
   Image8->setProperty("Tag", 22);
   Image8->adjustSize();
   Panel2->resize(Image8->size());
-  Panel2->move(24, 2);
+  Panel2->move(ImgShowPanel->geometry().right() + 3, 0);
 }
 
 void TfraGIstOverShooting::CreateSettingsPanel() {
@@ -253,14 +259,19 @@ void TfraGIstOverShooting::SendData(const TBlockRT& row) {
 
 void TfraGIstOverShooting::SendDataDone() {
   guarded("TfraGIstOverShooting.SendDataDone", [&] {
-    SB->SetText(1, "");
     UpdateOvershootDays();
+    SB->SetText(1, DaysHigh >= 0 ? "" : NoTradesText(StartDate, EndDate));
     if (DaysHigh >= 0) DrawOvershootDistribution();
     EnableOfflinePanel(false);
   });
 }
 
 void TfraGIstOverShooting::SendDataError(const std::string& text) { HistoryFailed(text); }
+
+std::string TfraGIstOverShooting::NoTradesText(DateTime From, DateTime To) {
+  return "Nessun trade dal " + FormatDateTime("dd/mm/yyyy", From) + " al " + FormatDateTime("dd/mm/yyyy", To) +
+         ": scegliere altre date con \"Nuovo Grafico\"";
+}
 
 void TfraGIstOverShooting::UpdateOvershootDays() {
   DaysHigh = static_cast<int>(Calc->OverShootDays.size()) - 1;

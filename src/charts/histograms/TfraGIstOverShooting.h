@@ -31,6 +31,8 @@ class TfraGIstOverShooting : public TfraGBase {
  public:
   static constexpr int DefaultCompression = 500;
   static constexpr const char* RangeRefused = "Controllare il range di date inserito!";
+  // A range without trades draws nothing: the status bar says so.
+  static std::string NoTradesText(DateTime From, DateTime To);
 
   explicit TfraGIstOverShooting(QWidget* owner);
 

@@ -216,6 +216,7 @@ void TfraGQorv::SendDataDone() {
   Countdown = FirstCountdown;
   TmrNextData->start();
   HistoryLoaded();
+  ShowWaitReason();
 }
 
 void TfraGQorv::SendDataError(const std::string& Text) { HistoryFailed(Text); }
@@ -252,7 +253,22 @@ void TfraGQorv::TmrNextDataTimer() {
       replayedPoints_ = Calc->Tendenziale.PointCount;
     });
     guarded("TfraGQorv.RefreshTrendGrid", [&] { RefreshTrendGrid(); });
+    ShowWaitReason();
   });
+}
+
+void TfraGQorv::ShowWaitReason() {
+  const TVolumeTendenziale& t = Calc->Tendenziale;
+  const char* reason = nullptr;
+  if (t.LiveTime == 0 || t.LiveCumVolume == 0)
+    reason = NoLiveTradeText;
+  else if (t.PointCount == 0 && t.Ratios.size() <= 2)
+    reason = FewDaysText;
+  const std::string shown = SB->Text(1);
+  if (reason)
+    SB->SetText(1, reason);
+  else if (shown == NoLiveTradeText || shown == FewDaysText)
+    SB->SetText(1, "");
 }
 
 void TfraGQorv::DrawTrendPoint() {

@@ -26,6 +26,11 @@ class TfraGQorv : public TfraGBase {
 
  public:
   static constexpr const char* NoDataText = "NO DATA";
+  // Why the chart has no point yet, on the frame's status bar.
+  static constexpr const char* NoLiveTradeText =
+      "In attesa del primo trade in tempo reale: il volume tendenziale parte da quello";
+  static constexpr const char* FewDaysText =
+      "Storico insufficiente: servono almeno tre giorni con barre a quest'ora";
   static constexpr const char* CalcText = TrendCalcText;
   static constexpr int MinGridHeight = 70;
   static constexpr int FirstCountdown = 3;
@@ -76,6 +81,8 @@ class TfraGQorv : public TfraGBase {
   void DrawTrendPoint();
   void SetTrendGridHeader();
   void RefreshTrendGrid();
+  // The status bar says why no trend point is drawn yet, and is emptied once one is.
+  void ShowWaitReason();
   void ImgDownClick(QObject* Sender);
   // The grid's new height after a drag: never below MinGridHeight.
   static int SplitterGridCanResize(int NewSize);

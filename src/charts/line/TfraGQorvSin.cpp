@@ -79,6 +79,7 @@ void TfraGQorvSin::LoadHistory(const TRecSymbol& Symbol) {
   if (!ReadIniString(CliProfilesIni, CurProfile.Nome, "QorvList", "", list)) list.clear();
   if (Trim(list).empty()) {
     ShowStatusMessage(0, NoListText);
+    SB->SetText(1, NoListHint);
     return;
   }
   SetSymbolList(list);

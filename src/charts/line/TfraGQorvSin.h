@@ -20,6 +20,9 @@ class TfraGQorvSin : public TfraGBase {
 
  public:
   static constexpr const char* NoListText = "Nessuna lista titoli definita per il profilo..";
+  // The frame's own status, kept while the grid stays empty: where the list is set.
+  static constexpr const char* NoListHint =
+      "Nessuna lista titoli definita per il profilo: impostarla in Settings > \"Lista Sinottico...\"";
   static constexpr const char* LoadingSymbolText = "Lettura storico in corso per titolo ";
   static constexpr const char* FileName = "Sinottico.txt";
   static constexpr int FirstCountdown = 3;

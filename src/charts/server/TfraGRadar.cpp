@@ -72,6 +72,7 @@ TfraGRadar::TfraGRadar(QWidget* owner)
   CreateBarToolControls();
   InitSBG();
   // The radar shows only the lock of the shared tool controls.
+  PlaceLockAfterToolPictures();
   for (QWidget* w : std::initializer_list<QWidget*>{pnlTrendLines, ImgAccON, ImgAccOFF, st250, st2500, StaticText1,
                                                     StaticText2})
     w->hide();

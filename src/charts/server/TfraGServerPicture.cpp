@@ -175,6 +175,8 @@ void TfraGServerPicture::SizeWindowOnce() {
   if (GraphRec.Restored || !ChartWindow) return;
   QWidget* window = ChartWindow->Window();
   if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget())) window = sub;
+  // A maximised window keeps its whole area: resized, it would paint only part of it.
+  if (window->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)) return;
   window->resize(window->width(), FirstHeight);
   window->resize(FirstWidth, FirstHeight);
 }

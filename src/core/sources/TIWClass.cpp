@@ -210,6 +210,11 @@ void TIWClass::UpdateQuotes(std::int32_t Index, double Bid, DateTime Time, doubl
   if (Ask != 0 && RTItems.HasSlot(Index) && Ask != RTItems.BlockBA[Index].Ask) UpdateQuoteSide(Index, true, Ask, Time);
 }
 
+std::string T3WindowMissingText(const std::string& title) {
+  if (title.empty()) return "nessun testo della finestra (\"IW Text\") nel profilo";
+  return "nessuna finestra con \"" + title + "\" nel titolo (\"IW Text\" del profilo)";
+}
+
 void ConnectT3Open(bool Connect) {
   guarded("ConnectT3Open", [&] {
     ActiveSource = TActiveSource::None;
@@ -221,7 +226,8 @@ void ConnectT3Open(bool Connect) {
     }
     if (Connect) {
       if (!SourceWindowFound) {
-        AddRich(0, LogTime() + " : IW T3 Open non attiva");
+        // The trader learns which title the platform's window must carry ("IW Text").
+        AddRich(0, LogTime() + " : IW T3 Open non attiva: " + T3WindowMissingText(CurProfile.T3_OpenText));
         emit IWSource->SourceStateChanged(false);
         return;
       }

@@ -87,5 +87,7 @@ extern TIWClass* IWSource;
 // The connect and disconnect of the IW T3 Open menu items: connects only when a visible
 // window whose title contains the profile's T3_OpenText exists.
 void ConnectT3Open(bool Connect);
+// Why the connection was not made: the window title searched for, or its absence.
+std::string T3WindowMissingText(const std::string& title);
 
 }  // namespace qv
