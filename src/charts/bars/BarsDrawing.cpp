@@ -4,6 +4,7 @@
 
 #include <QSpinBox>
 
+#include "BarViewExtremes.h"
 #include "ChartWindow.h"
 #include "EngineFormat.h"
 #include "TBarSeries.h"
@@ -61,6 +62,7 @@ void TfraGHLOC::DisegnaGraficoDaStorico() {
   G->SetAutoRepaint(false);
   Series1->ClearCandleColours();
   ShowBars();
+  ViewExtremes().Reset();
   PlaceLastPrice(e.LastPrice);
   if (YearToDate) {
     // The whole year in the window.

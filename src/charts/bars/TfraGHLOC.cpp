@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "BarViewExtremes.h"
 #include "PaneStyle.h"
 #include "TArrayLine.h"
 #include "TBarSeries.h"

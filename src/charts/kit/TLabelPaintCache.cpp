@@ -1,0 +1,89 @@
+#include "TLabelPaintCache.h"
+
+#include <QChildEvent>
+#include <QEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QTimer>
+
+namespace qv {
+
+TLabelPaintCache::TLabelPaintCache(QWidget* chart) : QObject(chart), chart_(chart) { chart->installEventFilter(this); }
+
+TLabelPaintCache::TLook TLabelPaintCache::LookOf(const QLabel& l) {
+  return {l.text(),
+          l.styleSheet(),
+          l.font().key(),
+          l.pixmap().cacheKey(),
+          l.palette().cacheKey(),
+          l.width(),
+          l.height(),
+          static_cast<int>(l.alignment()),
+          l.isEnabled()};
+}
+
+// Labels that paint their own background: their picture covers what lies under them the
+// same way every time. A bare text over the chart paints itself.
+bool TLabelPaintCache::Opaque(const QLabel& l) { return !l.pixmap().isNull() || !l.styleSheet().isEmpty(); }
+
+void TLabelPaintCache::Watch(QLabel* l) {
+  if (entries_.contains(l)) return;
+  entries_.insert(l, {});
+  l->installEventFilter(this);
+  connect(l, &QObject::destroyed, this, [this, l] { entries_.remove(l); });
+}
+
+void TLabelPaintCache::WatchAll() {
+  for (QLabel* l : chart_->findChildren<QLabel*>()) Watch(l);
+}
+
+bool TLabelPaintCache::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == chart_) {
+    if (event->type() == QEvent::Show) WatchAll();
+    if (event->type() == QEvent::ChildPolished)
+      if (auto* l = qobject_cast<QLabel*>(static_cast<QChildEvent*>(event)->child())) Watch(l);
+    return false;
+  }
+  if (event->type() != QEvent::Paint || grabbing_) return false;
+  auto* l = qobject_cast<QLabel*>(watched);
+  return l && PaintFromPicture(l);
+}
+
+bool TLabelPaintCache::PaintFromPicture(QLabel* l) {
+  auto it = entries_.find(l);
+  if (it == entries_.end()) return false;
+  TEntry& e = it.value();
+  if (!Opaque(*l)) return false;
+  const TLook look = LookOf(*l);
+  if (!e.Picture.isNull() && e.Look == look) {
+    QPainter p(l);
+    p.drawPixmap(0, 0, e.Picture);
+    ++picturePaints_;
+    return true;
+  }
+  // Changed: the label paints itself this time; its picture is taken once the paint is
+  // over.
+  e.Picture = QPixmap();
+  if (!e.Taking) {
+    e.Taking = true;
+    QTimer::singleShot(0, this, [this, label = QPointer<QLabel>(l)] {
+      if (label) TakePicture(label);
+    });
+  }
+  return false;
+}
+
+void TLabelPaintCache::TakePicture(QLabel* l) {
+  auto it = entries_.find(l);
+  if (it == entries_.end()) return;
+  TEntry& e = it.value();
+  e.Taking = false;
+  if (!l->isVisible() || l->width() <= 0 || l->height() <= 0) return;
+  grabbing_ = true;
+  e.Picture = l->grab();
+  grabbing_ = false;
+  e.Look = LookOf(*l);
+}
+
+}  // namespace qv
