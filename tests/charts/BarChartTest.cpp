@@ -260,7 +260,9 @@ struct Shown {
   bool operator==(const Shown&) const = default;
 };
 
-Shown Snapshot(const TfraGHLOC& f) {
+// What the screen shows: a live trade leaves its title to the repaint.
+Shown Snapshot(TfraGHLOC& f) {
+  f.G->replot();
   Shown s;
   s.n = f.DrawnCount();
   for (int i = 0; i < s.n; ++i) {

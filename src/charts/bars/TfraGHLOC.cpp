@@ -88,6 +88,7 @@ TfraGHLOC::TfraGHLOC(QWidget* owner) : TfraGBarTools(owner) {
   FitPricePane();
   InitSBG();
   InitFrame();
+  connect(G, &QCustomPlot::beforeReplot, this, [this] { PrepareRepaint(); });
 }
 
 TfraGHLOC::~TfraGHLOC() = default;

@@ -184,6 +184,8 @@ class TfraGHLOC : public TfraGBarTools {
   // ================= drawing =================
   void DisegnaGraficoDaStorico();
   void RidisegnaGrafico();
+  // Writes what a live trade left for the repaint (the title).
+  void PrepareRepaint();
   static TColor CandleColour(double Open, double High, double Close);
   // The title after a draw: "MM:... Sup:... Inf:... B:... L-MM:... L:...".
   std::string TitleText(double Close) const;
@@ -454,6 +456,7 @@ class TfraGHLOC : public TfraGBarTools {
   std::array<bool, AccOverlayCount> accRefresh_{};
   int accTag_ = 0;  // the overlay whose level lines DrawAccLevelLine adds
   std::unique_ptr<TBarViewExtremes> viewExtremes_;
+  bool titleDue_ = false;  // the title of the last live trade waits for the repaint
 };
 
 }  // namespace qv

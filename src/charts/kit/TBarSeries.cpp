@@ -40,8 +40,8 @@ struct TBarPixels {
   double K0 = 0, KStep = 0, V0 = 0, VStep = 0;
 };
 
-// Below this many pixels per bar the bars are drawn per pixel column.
-constexpr double DenseStep = 0.5;
+// More bars than pixel columns: the bars are drawn per pixel column.
+constexpr double DenseStep = 1.0;
 
 // The pixel rows a column's bars cover.
 struct TPixelExtent {
