@@ -52,7 +52,8 @@ TEST(LabelPaintCacheTest, LabelsFromTheirPicturesLookAsPaintedAndFollowTheirText
     auto* cache = chart.findChild<TLabelPaintCache*>();
     ASSERT_NE(cache, nullptr);
 
-    const QImage painted = Picture(chart);  // the label painted itself: its picture is taken after
+    Picture(chart);
+    const QImage painted = Picture(chart);  // painted alike twice: its picture is taken after
     QCoreApplication::processEvents();
     const int before = cache->PicturePaints();
     const QImage fromPicture = Picture(chart);
@@ -65,6 +66,10 @@ TEST(LabelPaintCacheTest, LabelsFromTheirPicturesLookAsPaintedAndFollowTheirText
     EXPECT_NE(changed, fromPicture);
     QCoreApplication::processEvents();
     EXPECT_EQ(Picture(chart), changed);
+    QCoreApplication::processEvents();
+    const int again = cache->PicturePaints();
+    EXPECT_EQ(Picture(chart), changed);
+    EXPECT_GT(cache->PicturePaints(), again);  // from its new picture
   }
 }
 

@@ -62,10 +62,13 @@ bool TLabelPaintCache::PaintFromPicture(QLabel* l) {
     ++picturePaints_;
     return true;
   }
-  // Changed: the label paints itself this time; its picture is taken once the paint is
-  // over.
+  // Changed: the label paints itself. A label that changes at every paint (a live
+  // read-out) keeps painting itself; one that looks as at its last paint gets its
+  // picture, taken once the paint is over.
   e.Picture = QPixmap();
-  if (!e.Taking) {
+  const bool steady = look == e.Look;
+  e.Look = look;
+  if (steady && !e.Taking) {
     e.Taking = true;
     QTimer::singleShot(0, this, [this, label = QPointer<QLabel>(l)] {
       if (label) TakePicture(label);

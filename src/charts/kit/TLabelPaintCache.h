@@ -3,7 +3,8 @@
 // background) from a picture of each taken when its look last changed. Every repaint of the chart repaints each child
 // widget over it, and a text label lays out its text and matches its style sheet at every
 // paint; a picture is one copy. A label whose text, picture, size, font, colours, style
-// sheet or state changed paints itself once, and its new picture is taken afterwards.
+// sheet or state changed paints itself until it paints twice alike; its picture is taken
+// then.
 
 #include <QHash>
 #include <QObject>
