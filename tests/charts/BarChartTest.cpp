@@ -24,6 +24,7 @@
 #include "TChart.h"
 #include "TFrameStatusBar.h"
 #include "THorizontalLineTool.h"
+#include "BarViewExtremes.h"
 #include "TfraGHLOC.h"
 #include "app/Globals.h"
 #include "dispatch/SelectedGraph.h"
@@ -524,7 +525,7 @@ TEST_F(BarViewTest, AxesKeptThroughLiveTradesEqualAScanOfTheWindow) {
     const TCalcClass& e = *pair[0]->Calc;
     ASSERT_GT(e.BarSize, 0);
     Volume cum = 1000;
-    double price = e.LastPrice;
+    double price = e.BarClose.back();
     for (int k = 0; k < 900; ++k) {
       // A random walk; now and then a trade closes the bar, or several.
       price += (next(9) - 4) * 0.25;
@@ -532,7 +533,7 @@ TEST_F(BarViewTest, AxesKeptThroughLiveTradesEqualAScanOfTheWindow) {
       cum += kind == 0 ? 2 * e.BarSize + 1 : kind < 4 ? e.BarSize : 1 + next(static_cast<int>(e.BarSize) / 4 + 1);
       TBlockRT t;
       t.CodDB = "FIB";
-      t.Time = e.LastTime + 1.0 / 86400;
+      t.Time = kFixtureToday + 0.375 + k / 86400.0;
       t.Last = price;
       t.CumVolume = cum;
       t.InBand = 1;

@@ -25,6 +25,7 @@
 #include "TTrendLineTool.h"
 #include "TFrameStatusBar.h"
 #include "THorizontalBars.h"
+#include "LineViewExtremes.h"
 #include "TfraGLineare.h"
 #include "app/Globals.h"
 #include "dispatch/SelectedGraph.h"

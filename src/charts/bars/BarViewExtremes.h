@@ -4,7 +4,6 @@
 // bars' extremes are kept (TWindowExtremes) and combined with the open bar's; a bar close
 // slides the window by whole bars. The values are those a scan of the window gives.
 
-#include <array>
 #include <cstdint>
 
 #include "TWindowExtremes.h"
@@ -33,17 +32,11 @@ class TBarViewExtremes {
   // Lowest and highest non-null value of the line's points From .. To; false when none.
   bool LineRange(const TBarLine& S, int From, int To, int Bars, double& Lo, double& Hi);
   // Bar values read by the queries so far.
-  std::int64_t PointsRead() const;
+  std::int64_t PointsRead() const { return windows_.PointsRead(); }
 
  private:
   // One kept window per thing scaled: the candle sets, the bands, the lines.
-  struct TSlot {
-    const void* Key = nullptr;
-    int From = 0;
-    TWindowExtremes Window;
-  };
-  TWindowExtremes& WindowOf(const void* Key, int From = 0);
-  std::array<TSlot, 12> slots_{};
+  TWindowExtremesSet windows_;
 };
 
 }  // namespace qv

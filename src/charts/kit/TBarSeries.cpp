@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <utility>
 
 #include "TArrayLine.h"
 #include "TNumberTicker.h"
@@ -51,6 +52,36 @@ struct TPixelExtent {
     Hi = std::max({Hi, a, b});
   }
   bool Any() const { return Lo <= Hi; }
+};
+
+// Points of one colour in a row become one polyline; the segment into a point takes the
+// point's colour.
+class TColourRuns {
+ public:
+  TColourRuns(QCPPainter* painter, QPen pen) : painter_(painter), pen_(std::move(pen)) {}
+  void Add(QPointF p, std::uint32_t colour) {
+    if (!run_.isEmpty() && colour != colour_) {
+      const QPointF last = run_.back();
+      Flush();
+      run_.append(last);
+    }
+    colour_ = colour;
+    run_.append(p);
+  }
+  void Flush() {
+    if (run_.size() >= 2) {
+      pen_.setColor(BgrColour(colour_));
+      painter_->setPen(pen_);
+      painter_->drawPolyline(run_.constData(), static_cast<int>(run_.size()));
+    }
+    run_.clear();
+  }
+
+ private:
+  QCPPainter* painter_;
+  QPen pen_;
+  QVector<QPointF> run_;
+  std::uint32_t colour_ = 0;
 };
 
 bool VisibleBarPixels(const QCPAxis* key, const QCPAxis* value, int first, int count, TBarPixels& px) {
@@ -344,55 +375,20 @@ void TBarLine::draw(QCPPainter* painter) {
     return;
   }
   // Runs of one colour without nulls become one polyline.
-  QVector<QPointF> run;
-  std::uint32_t runColour = 0;
-  auto flush = [&] {
-    if (run.size() >= 2) {
-      pen.setColor(BgrColour(runColour));
-      painter->setPen(pen);
-      painter->drawPolyline(run.constData(), static_cast<int>(run.size()));
-    }
-    run.clear();
-  };
+  TColourRuns runs(painter, pen);
   for (int i = from; i <= to; ++i) {
-    if (IsNull(i)) {
-      flush();
-      continue;
-    }
-    const std::uint32_t c = ColourAt(i);
-    const QPointF p = at(i);
-    if (!run.isEmpty() && c != runColour) {
-      const QPointF last = run.back();
-      flush();
-      run.append(last);  // the segment into this point takes its colour
-    }
-    runColour = c;
-    run.append(p);
+    if (IsNull(i))
+      runs.Flush();
+    else
+      runs.Add(at(i), ColourAt(i));
   }
-  flush();
+  runs.Flush();
 }
 
 void TBarLine::DrawLineColumns(QCPPainter* painter, QPen pen, int from, int to, double k0, double kStep, double v0,
                                double vStep) {
-  QVector<QPointF> run;
-  std::uint32_t runColour = 0;
-  auto flush = [&] {
-    if (run.size() >= 2) {
-      pen.setColor(BgrColour(runColour));
-      painter->setPen(pen);
-      painter->drawPolyline(run.constData(), static_cast<int>(run.size()));
-    }
-    run.clear();
-  };
-  auto add = [&](QPointF p, std::uint32_t colour) {
-    if (!run.isEmpty() && colour != runColour) {
-      const QPointF last = run.back();
-      flush();
-      run.append(last);  // the segment into this point takes its colour
-    }
-    runColour = colour;
-    run.append(p);
-  };
+  TColourRuns runs(painter, std::move(pen));
+  auto add = [&](QPointF p, std::uint32_t colour) { runs.Add(p, colour); };
   // The column open now: its extremes and its last point.
   bool open = false, many = false;
   double column = 0, lo = 0, hi = 0;
@@ -410,7 +406,7 @@ void TBarLine::DrawLineColumns(QCPPainter* painter, QPen pen, int from, int to, 
   for (int i = from; i <= to; ++i) {
     if (IsNull(i)) {
       closeColumn();
-      flush();
+      runs.Flush();
       continue;
     }
     const QPointF p(k0 + kStep * i, v0 + vStep * Y(i));
@@ -432,7 +428,7 @@ void TBarLine::DrawLineColumns(QCPPainter* painter, QPen pen, int from, int to, 
     add(p, ColourAt(i));
   }
   closeColumn();
-  flush();
+  runs.Flush();
 }
 
 void TBarLine::drawLegendIcon(QCPPainter* painter, const QRectF& rect) const {

@@ -1,5 +1,7 @@
 #include "TWindowExtremes.h"
 
+#include <stdexcept>
+
 namespace qv {
 
 void TWindowExtremes::Reset() {
@@ -28,6 +30,34 @@ void TWindowExtremes::Push(int i, double lo, double hi) {
   lows_.push_back({i, lo});
   while (!highs_.empty() && highs_.back().Value <= hi) highs_.pop_back();
   highs_.push_back({i, hi});
+}
+
+TWindowExtremes& TWindowExtremesSet::For(const void* key, int tag) {
+  for (TSlot& s : slots_) {
+    if (s.Key != key) continue;
+    if (s.Tag != tag) {
+      s.Tag = tag;
+      s.Window.Reset();
+    }
+    return s.Window;
+  }
+  for (TSlot& s : slots_) {
+    if (s.Key) continue;
+    s.Key = key;
+    s.Tag = tag;
+    return s.Window;
+  }
+  throw std::logic_error("TWindowExtremesSet: too many windows");
+}
+
+void TWindowExtremesSet::Reset() {
+  for (TSlot& s : slots_) s.Window.Reset();
+}
+
+std::int64_t TWindowExtremesSet::PointsRead() const {
+  std::int64_t n = 0;
+  for (const TSlot& s : slots_) n += s.Window.PointsRead();
+  return n;
 }
 
 }  // namespace qv

@@ -9,6 +9,7 @@
 // Callers must Reset() whenever settled points may have changed (a full draw).
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <deque>
 
@@ -42,6 +43,23 @@ class TWindowExtremes {
   int from_ = 0;
   bool valid_ = false;
   std::int64_t read_ = 0;
+};
+
+// One kept window per thing scaled (a series, a band), found by its address; a window
+// whose tag changes (a band that starts elsewhere) starts again.
+class TWindowExtremesSet {
+ public:
+  TWindowExtremes& For(const void* key, int tag = 0);
+  void Reset();
+  std::int64_t PointsRead() const;
+
+ private:
+  struct TSlot {
+    const void* Key = nullptr;
+    int Tag = 0;
+    TWindowExtremes Window;
+  };
+  std::array<TSlot, 12> slots_{};
 };
 
 template <class Read>

@@ -117,7 +117,7 @@ void TfraGLineare::DisegnaGraficoRealtime() {
   // Written at the next repaint: a file write per trade would cost more than the draw.
   if (Acc30Export) acc30Pending_ = true;
   PlaceMarkers(FirstVisible(n, G->Tag));
-  ScaleVisibleAxes();
+  ScaleVisibleAxes(true);
   // The time labels, the title and the histograms show only at the next repaint: they
   // are built there, once, from the newest point (PrepareRepaint).
   liveTextsDue_ = true;
@@ -158,7 +158,7 @@ void TfraGLineare::PlaceMarkers(int first) {
 void TfraGLineare::SetKeyRange(double lower, double upper) { AxBottom->setRange(lower, upper); }
 
 void TfraGLineare::AutoscaleVisible() {
-  ScaleVisibleAxes();
+  ScaleVisibleAxes(false);
   SetTimeLabels();
 }
 
@@ -176,7 +176,7 @@ void TfraGLineare::PrepareRepaint() {
   }
 }
 
-void TfraGLineare::ScaleVisibleAxes() {
+void TfraGLineare::ScaleVisibleAxes(bool Kept) {
   const int n = Calc->PointCount;
   if (n == 0 || DrawnCount() == 0) return;
   const int L = DrawnCount() - 1;
@@ -184,19 +184,23 @@ void TfraGLineare::ScaleVisibleAxes() {
   const int first = N < L ? L - N : 0;
   const int last = L - 1;  // the newest point lies right of the axis end
   SetKeyRange(first, std::max(last, first));
-  // Every point but the newest keeps its value until the next full draw.
+  // Every point but the newest keeps its value until the next full draw. A live trade
+  // reads the kept extremes; a full draw or a rescale scans its window once.
   const int settled = n - 1;
+  auto range = [&](const TArrayLine& s, double& l, double& h) {
+    return Kept ? ViewExtremes().Range(s, first, last, settled, l, h) : s.MinMax(first, last, l, h);
+  };
   auto scale = [&](std::initializer_list<TArrayLine*> maxOf, std::initializer_list<TArrayLine*> minOf,
                    std::initializer_list<QCPAxis*> axes) {
     if (last < first || last < 0) return;
     double hi = (*maxOf.begin())->Value(last), lo = (*minOf.begin())->Value(last);
     for (TArrayLine* s : maxOf) {
       double l = 0, h = 0;
-      if (ViewExtremes().Range(*s, first, last, settled, l, h)) hi = std::max(hi, h);
+      if (range(*s, l, h)) hi = std::max(hi, h);
     }
     for (TArrayLine* s : minOf) {
       double l = 0, h = 0;
-      if (ViewExtremes().Range(*s, first, last, settled, l, h)) lo = std::min(lo, l);
+      if (range(*s, l, h)) lo = std::min(lo, l);
     }
     double upper = hi + std::fabs(hi) * AxisMarginPerMille / 1000;
     double lower = lo - AxisMarginPerMille * std::fabs(lo) / 1000;

@@ -3,7 +3,6 @@
 // per trade instead of rescanned: the engine only appends points, so the points behind
 // the newest one keep their values until a full draw (TWindowExtremes per series).
 
-#include <array>
 #include <cstdint>
 
 #include "TWindowExtremes.h"
@@ -20,14 +19,10 @@ class TLineViewExtremes {
   // Settled keep their values; false when there is none.
   bool Range(const TArrayLine& S, int From, int To, int Settled, double& Lo, double& Hi);
   // Point values read by the queries so far.
-  std::int64_t PointsRead() const;
+  std::int64_t PointsRead() const { return windows_.PointsRead(); }
 
  private:
-  struct TSlot {
-    const TArrayLine* Key = nullptr;
-    TWindowExtremes Window;
-  };
-  std::array<TSlot, 12> slots_{};
+  TWindowExtremesSet windows_;
 };
 
 }  // namespace qv

@@ -365,8 +365,9 @@ class TfraGLineare : public TfraGBase {
   void SetAcc10Style(TAccStyle s);
   void UpdateVolumePane();
   void SetKeyRange(double lower, double upper);
-  // The axes of AutoscaleVisible without its time labels.
-  void ScaleVisibleAxes();
+  // The axes of AutoscaleVisible without its time labels, from the kept window extremes
+  // (a live trade) or from a scan of the window.
+  void ScaleVisibleAxes(bool Kept);
   std::vector<std::pair<int, std::string>> NewestTimeLabels() const;
   void PlaceMarkers(int first);
   void ShowTitle(const char* routine);
