@@ -11,6 +11,7 @@
 
 #include "TChart.h"
 #include "TLabelPaintCache.h"
+#include "support/EventLoop.h"
 #include "support/GuiApp.h"
 
 namespace qv {
@@ -48,13 +49,13 @@ TEST(LabelPaintCacheTest, LabelsFromTheirPicturesLookAsPaintedAndFollowTheirText
     label->move(10, 10);
     chart.show();
     chart.replot();
-    QCoreApplication::processEvents();
+    qvtest::Pump(std::chrono::milliseconds(60));
     auto* cache = chart.findChild<TLabelPaintCache*>();
     ASSERT_NE(cache, nullptr);
 
     Picture(chart);
     const QImage painted = Picture(chart);  // painted alike twice: its picture is taken after
-    QCoreApplication::processEvents();
+    qvtest::Pump(std::chrono::milliseconds(60));
     const int before = cache->PicturePaints();
     const QImage fromPicture = Picture(chart);
     EXPECT_GT(cache->PicturePaints(), before);
@@ -64,9 +65,9 @@ TEST(LabelPaintCacheTest, LabelsFromTheirPicturesLookAsPaintedAndFollowTheirText
     label->adjustSize();
     const QImage changed = Picture(chart);
     EXPECT_NE(changed, fromPicture);
-    QCoreApplication::processEvents();
+    qvtest::Pump(std::chrono::milliseconds(60));
     EXPECT_EQ(Picture(chart), changed);
-    QCoreApplication::processEvents();
+    qvtest::Pump(std::chrono::milliseconds(60));
     const int again = cache->PicturePaints();
     EXPECT_EQ(Picture(chart), changed);
     EXPECT_GT(cache->PicturePaints(), again);  // from its new picture

@@ -9,7 +9,12 @@
 
 namespace qv {
 
-TLabelPaintCache::TLabelPaintCache(QWidget* chart) : QObject(chart), chart_(chart) { chart->installEventFilter(this); }
+TLabelPaintCache::TLabelPaintCache(QWidget* chart) : QObject(chart), chart_(chart) {
+  chart->installEventFilter(this);
+  takeTimer_ = new QTimer(this);
+  takeTimer_->setInterval(TakeIntervalMs);
+  connect(takeTimer_, &QTimer::timeout, this, [this] { TakeSomePictures(); });
+}
 
 TLabelPaintCache::TLook TLabelPaintCache::LookOf(const QLabel& l) {
   return {l.text(),
@@ -70,11 +75,18 @@ bool TLabelPaintCache::PaintFromPicture(QLabel* l) {
   e.Look = look;
   if (steady && !e.Taking) {
     e.Taking = true;
-    QTimer::singleShot(0, this, [this, label = QPointer<QLabel>(l)] {
-      if (label) TakePicture(label);
-    });
+    waiting_.append(l);
+    if (!takeTimer_->isActive()) takeTimer_->start();
   }
   return false;
+}
+
+// A few pictures at a time: a desk of charts shown at once would otherwise take all of
+// them in one pause of the GUI thread.
+void TLabelPaintCache::TakeSomePictures() {
+  for (int n = 0; n < PicturesPerTurn && !waiting_.isEmpty(); ++n)
+    if (const QPointer<QLabel> l = waiting_.takeFirst()) TakePicture(l);
+  if (waiting_.isEmpty()) takeTimer_->stop();
 }
 
 void TLabelPaintCache::TakePicture(QLabel* l) {

@@ -7,11 +7,14 @@
 // then.
 
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QPixmap>
+#include <QPointer>
 #include <QString>
 
 class QLabel;
+class QTimer;
 class QWidget;
 
 namespace qv {
@@ -48,9 +51,15 @@ class TLabelPaintCache : public QObject {
   void WatchAll();
   bool PaintFromPicture(QLabel* l);
   void TakePicture(QLabel* l);
+  void TakeSomePictures();
+
+  static constexpr int PicturesPerTurn = 4;
+  static constexpr int TakeIntervalMs = 10;
 
   QWidget* chart_;
   QHash<QLabel*, TEntry> entries_;
+  QList<QPointer<QLabel>> waiting_;  // labels whose picture is to be taken
+  QTimer* takeTimer_ = nullptr;
   bool grabbing_ = false;
   int picturePaints_ = 0;
 };
