@@ -520,7 +520,7 @@ TEST_F(BarViewTest, AxesKeptThroughLiveTradesEqualAScanOfTheWindow) {
         f->SetSeriesActive(0, false);
         f->SetSeriesActive(30, true);
       }
-      f->DisegnaGraficoDaStorico();
+      f->SendDataDone();  // drawn; live trades are taken from now on
     }
     const TCalcClass& e = *pair[0]->Calc;
     ASSERT_GT(e.BarSize, 0);
