@@ -3,12 +3,14 @@
 // against a bare QCustomPlot with the same plottables (two candle sets, the fifteen
 // lines and point sets) filled by one setData each and replotted once; then a stream of
 // live trades with 30,250 bars visible, bar closes and their level rebuilds included:
-// microseconds per trade. Offscreen; no database.
+// microseconds per trade; then the same stream with 2,500 bars visible. Offscreen; no
+// database.
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <map>
@@ -89,9 +91,12 @@ std::map<int, std::unique_ptr<qv::bench::BareBarPlot>> Bares;
 
 // Trades of 7 contracts: a bar closes every 28 or 29 trades.
 double LiveUsPerTrade(qv::TfraGHLOC& f, int trades) {
-  f.Calc->AddBarTick(Bar(0));  // the first trade only sets the volume base
-  f.SendDataDone();
+  if (f.Calc->LastCumVolume == 0) {
+    f.Calc->AddBarTick(Bar(0));  // the first trade only sets the volume base
+    f.SendDataDone();
+  }
   qv::TBlockRT t = Bar(f.Calc->BarCount);
+  t.Time = std::max(t.Time, f.Calc->LastTime);  // a second stream goes on from the first
   qv::Volume cum = f.Calc->LastCumVolume;
   const double us = qv::bench::MeanUsPerTrade(trades, [&](int k) {
     t.Time += 1.0 / 86400;
@@ -139,10 +144,14 @@ int main(int argc, char** argv) {
   qv::TfraGHLOC& big = *Frames.at(1'000'000);
   big.SetVisibleCount(LiveWindow);
   const double live = LiveUsPerTrade(big, 20'000);
+  // The same stream with the usual window: a trade's cost does not grow with the window.
+  big.SetVisibleCount(Window);
+  big.Rescale();
+  const double liveSmall = LiveUsPerTrade(big, 20'000);
   const double full = best.Time["FullDraw/1000000"], bare = best.Time["Bare/1000000"];
   std::fprintf(stderr, "bar_redraw: checksum %.2f\n", Checksum);
-  std::printf("bar_redraw: %d bars full %.2f ms (%.2fx bare), live %.1f us/trade\n", 1'000'000, full, full / bare,
-              live);
+  std::printf("bar_redraw: %d bars full %.2f ms (%.2fx bare), live %.1f us/trade (%.1f with %d visible)\n", 1'000'000,
+              full, full / bare, live, liveSmall, Window);
   Frames.clear();
   return 0;
 }

@@ -3,14 +3,18 @@
 // chooser greys is replaced by the next bar style it offers), on the offscreen platform,
 // with the database filled as scripts/run fills it (QV_DEMO_SQL) plus a fourth future.
 // The IW T3 line server then sends 2,000 lines a second for 30 s across the four
-// instruments (a quote line now and then, trades otherwise). Measured meanwhile: the
-// lateness of a 5 ms timer on the GUI thread (its 99th percentile and its longest), the
-// process CPU time per line, and the charts' replots per second.
+// instruments (a quote line now and then, trades otherwise), then a burst of 10,000 lines
+// a second for 5 s. Measured in each phase, with the GUI thread blocked in its event loop
+// between events: the lateness of a 5 ms timer on the GUI thread (its 99th percentile
+// and its longest), the application's CPU time per line (the process's less the thread
+// that sends the peer's lines), the charts' replots per second, and the backlog: how long
+// after the last line was sent every chart has taken it.
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTimer>
 
 #include <algorithm>
@@ -50,14 +54,19 @@ using Steady = std::chrono::steady_clock;
 constexpr int Windows = 20;
 constexpr int LinesPerSecond = 2000;
 constexpr int FeedSeconds = 30;
+constexpr int BurstLinesPerSecond = 10000;
+constexpr int BurstSeconds = 5;
 constexpr int TimerMs = 5;
 const GStyle DeskStyles[] = {LINEARE, LINEARE_SLIM, CVBARS_A, CVBARS_DAILY, IST_5};
 const GStyle SpareStyles[] = {CVBARS_B, CVBARS_TT};
 
 struct TResult {
-  double p99 = 0, max = 0, usPerLine = 0, replotsPerSecond = 0;
+  double p99 = 0, max = 0, usPerLine = 0, replotsPerSecond = 0, backlogMs = 0;
 };
-TResult Best;
+struct TDeskResult {
+  TResult steady, burst;
+};
+TDeskResult Best;
 bool Measured = false;
 
 double ProcessCpuSeconds() {
@@ -144,60 +153,83 @@ class TFeed {
   std::uint64_t seed_ = 38;
 };
 
-TResult RunDesk(peers::TT3LineServer& server) {
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
+}
+
+// Runs the GUI thread's event loop, blocked between events, until done() holds or the
+// time is up; done is checked at every tick of the pause probe.
+void WaitInLoop(QEventLoop& loop, int timeoutMs) {
+  QTimer limit;
+  limit.setSingleShot(true);
+  QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+  limit.start(timeoutMs);
+  loop.exec();
+}
+
+// One phase of the feed: `rate` lines a second for `seconds` s across the instruments, sent
+// by a thread of its own whose CPU time is not the application's.
+TResult RunPhase(peers::TT3LineServer& server, const std::vector<TfrmContainer*>& desk, TFeed& feed,
+                 std::uint64_t& sequence, int rate, int seconds) {
   TResult result;
-  std::vector<TfrmContainer*> desk = OpenDesk();
-  QElapsedTimer wait;
-  wait.start();
-  while (!AllLoaded(desk) && wait.elapsed() < 180000) QApplication::processEvents(QEventLoop::AllEvents, 5);
-  TFeed feed(SymbolMaster.size());
-  for (std::size_t i = 0; i < feed.Count(); ++i) server.WaitForSubscription(feed.Item(i), 10000);
-
   long replots = 0;
+  std::vector<QMetaObject::Connection> counted;
   for (TfrmContainer* c : desk)
-    for (TfraGBase* f : c->Frames) QObject::connect(f->G, &QCustomPlot::afterReplot, [&replots] { ++replots; });
+    for (TfraGBase* f : c->Frames)
+      counted.push_back(QObject::connect(f->G, &QCustomPlot::afterReplot, [&replots] { ++replots; }));
 
-  // The GUI thread's pauses: how late each tick of a 5 ms timer comes.
-  std::vector<double> lateness;
-  lateness.reserve(FeedSeconds * 1000 / TimerMs + 100);
-  QTimer probe;
-  probe.setTimerType(Qt::PreciseTimer);
-  probe.setInterval(TimerMs);
-  auto last = Steady::now();
-  QObject::connect(&probe, &QTimer::timeout, [&] {
-    const auto now = Steady::now();
-    lateness.push_back(std::max(0.0, std::chrono::duration<double, std::milli>(now - last).count() - TimerMs));
-    last = now;
-  });
-
-  const std::uint64_t total = static_cast<std::uint64_t>(LinesPerSecond) * FeedSeconds;
-  // The first line of a run only sets the quotes.
-  server.SendLines(feed.Item(0), {feed.Line(0, 0)});
+  const std::uint64_t total = static_cast<std::uint64_t>(rate) * static_cast<std::uint64_t>(seconds);
   std::vector<std::vector<std::string>> lines(total);
-  for (std::uint64_t n = 0; n < total; ++n) lines[n] = {feed.Line(n % feed.Count(), n + 1)};
-  std::atomic<bool> sent{false};
-  const double cpu0 = ProcessCpuSeconds();
-  const auto start = Steady::now();
-  last = start;
-  probe.start();
-  std::thread sender([&] {
-    for (std::uint64_t n = 0; n < total; ++n) {
-      std::this_thread::sleep_until(start + std::chrono::nanoseconds(n * 1000000000ULL / LinesPerSecond));
-      server.SendLines(feed.Item(n % feed.Count()), lines[n]);
-    }
-    sent = true;
-  });
+  for (std::uint64_t n = 0; n < total; ++n, ++sequence) lines[n] = {feed.Line(sequence % feed.Count(), sequence)};
   auto applied = [&] {
     for (std::size_t i = 0; i < feed.Count(); ++i)
       if (!RTItems.HasSlot(static_cast<std::int32_t>(i)) || RTItems.BlockRT[i].CumVolume != feed.Cum(i)) return false;
     return true;
   };
-  while (!(sent && applied()) && Steady::now() - start < std::chrono::seconds(FeedSeconds + 60))
-    QApplication::processEvents(QEventLoop::AllEvents, 5);
+
+  // The GUI thread's pauses: how late each tick of a 5 ms timer comes. The same tick
+  // notes when the last line has reached every chart.
+  std::vector<double> lateness;
+  lateness.reserve(static_cast<std::size_t>(seconds) * 1000 / TimerMs + 1000);
+  QEventLoop loop;
+  QTimer probe;
+  probe.setTimerType(Qt::PreciseTimer);
+  probe.setInterval(TimerMs);
+  std::atomic<bool> sent{false};
+  std::atomic<std::int64_t> lastSentNs{0};
+  Steady::time_point shown{};
+  const auto start = Steady::now();
+  auto last = start;
+  QObject::connect(&probe, &QTimer::timeout, [&] {
+    const auto now = Steady::now();
+    lateness.push_back(std::max(0.0, std::chrono::duration<double, std::milli>(now - last).count() - TimerMs));
+    last = now;
+    if (sent && applied()) {
+      shown = now;
+      loop.quit();
+    }
+  });
+  std::atomic<double> senderCpu{0};
+  const double cpu0 = ProcessCpuSeconds();
+  probe.start();
+  std::thread sender([&] {
+    const double own0 = ThreadCpuSeconds();
+    for (std::uint64_t n = 0; n < total; ++n) {
+      std::this_thread::sleep_until(start + std::chrono::nanoseconds(n * 1000000000ULL / static_cast<std::uint64_t>(rate)));
+      server.SendLines(feed.Item(n % feed.Count()), lines[n]);
+    }
+    lastSentNs = std::chrono::duration_cast<std::chrono::nanoseconds>(Steady::now() - start).count();
+    senderCpu = ThreadCpuSeconds() - own0;
+    sent = true;
+  });
+  WaitInLoop(loop, (seconds + 60) * 1000);
   sender.join();
   probe.stop();
-  const double seconds = std::chrono::duration<double>(Steady::now() - start).count();
-  const double cpu = ProcessCpuSeconds() - cpu0;
+  const double cpu = ProcessCpuSeconds() - cpu0 - senderCpu;
+  const double elapsed = std::chrono::duration<double>(Steady::now() - start).count();
+  for (const auto& c : counted) QObject::disconnect(c);
 
   std::sort(lateness.begin(), lateness.end());
   if (!lateness.empty()) {
@@ -205,8 +237,32 @@ TResult RunDesk(peers::TT3LineServer& server) {
     result.max = lateness.back();
   }
   result.usPerLine = cpu / static_cast<double>(total) * 1e6;
-  result.replotsPerSecond = replots / seconds;
+  result.replotsPerSecond = replots / elapsed;
+  if (shown != Steady::time_point{})
+    result.backlogMs = std::chrono::duration<double, std::milli>(shown - start).count() - lastSentNs / 1e6;
   if (!applied()) std::cerr << "live_desk: not every line reached the charts\n";
+  std::cerr << "live_desk: " << rate << " lines/s: sender thread " << senderCpu / static_cast<double>(total) * 1e6
+            << " us/line, application " << result.usPerLine << " us/line, " << result.replotsPerSecond
+            << " replots/s, backlog " << result.backlogMs << " ms\n";
+  return result;
+}
+
+TDeskResult RunDesk(peers::TT3LineServer& server) {
+  TDeskResult result;
+  std::vector<TfrmContainer*> desk = OpenDesk();
+  QElapsedTimer wait;
+  wait.start();
+  while (!AllLoaded(desk) && wait.elapsed() < 180000) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  for (TfrmContainer* c : desk)
+    for (TfraGBase* f : c->Frames) std::cerr << "live_desk: " << f->metaObject()->className() << "\n";
+  TFeed feed(SymbolMaster.size());
+  for (std::size_t i = 0; i < feed.Count(); ++i) server.WaitForSubscription(feed.Item(i), 10000);
+
+  // The first line of a run only sets the quotes.
+  server.SendLines(feed.Item(0), {feed.Line(0, 0)});
+  std::uint64_t sequence = 1;
+  result.steady = RunPhase(server, desk, feed, sequence, LinesPerSecond, FeedSeconds);
+  result.burst = RunPhase(server, desk, feed, sequence, BurstLinesPerSecond, BurstSeconds);
 
   for (TfrmContainer* c : desk) c->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -218,13 +274,15 @@ peers::TT3LineServer* Server = nullptr;
 
 void BM_LiveDesk(benchmark::State& state) {
   for (auto _ : state) {
-    const TResult r = RunDesk(*Server);
-    state.SetIterationTime(FeedSeconds);
-    state.counters["p99_ms"] = r.p99;
-    state.counters["max_ms"] = r.max;
-    state.counters["us_per_line"] = r.usPerLine;
-    state.counters["replots_per_s"] = r.replotsPerSecond;
-    if (!Measured || r.p99 < Best.p99) Best = r;
+    const TDeskResult r = RunDesk(*Server);
+    state.SetIterationTime(FeedSeconds + BurstSeconds);
+    state.counters["p99_ms"] = r.steady.p99;
+    state.counters["max_ms"] = r.steady.max;
+    state.counters["us_per_line"] = r.steady.usPerLine;
+    state.counters["replots_per_s"] = r.steady.replotsPerSecond;
+    state.counters["burst_p99_ms"] = r.burst.p99;
+    state.counters["burst_backlog_ms"] = r.burst.backlogMs;
+    if (!Measured || r.steady.p99 < Best.steady.p99) Best = r;
     Measured = true;
   }
 }
@@ -275,7 +333,11 @@ int main(int argc, char** argv) {
   db.reset();
   std::filesystem::remove_all(root);
   if (!Measured) return 1;
-  std::printf("live_desk: p99 pause %.1f ms, max pause %.1f ms, %.1f us/line, %.1f replots/s\n", Best.p99, Best.max,
-              Best.usPerLine, Best.replotsPerSecond);
+  const TResult& d = Best.steady;
+  const TResult& b = Best.burst;
+  std::printf(
+      "live_desk: p99 pause %.1f ms, max pause %.1f ms, %.1f us/line, %.1f replots/s; burst: p99 pause %.1f ms, max "
+      "pause %.1f ms, %.1f us/line, backlog %.0f ms\n",
+      d.p99, d.max, d.usPerLine, d.replotsPerSecond, b.p99, b.max, b.usPerLine, b.backlogMs);
   return 0;
 }

@@ -433,6 +433,7 @@ void TCalcClass::ClearBars() {
   SwingDir1 = SwingDir2 = SwingDir3 = false;
   SwingIdx1 = SwingIdx2 = SwingIdx3 = -1;
   SwingHighCount = SwingLowCount = 0;
+  MarkLevelOneChanged();
 }
 
 }  // namespace qv

@@ -77,12 +77,14 @@ void TCalcClass::SwingDetector1() {
   const Bars b{BarHigh, BarLow};
   const std::int32_t i = BarCount - 3;
   auto markHigh = [&] {
+    MarkLevelOneChanged();
     ResLev1[i] = BarHigh[i];
     SwingDir1 = true;
     SwingIdx1 = i;
     SwingHighCount += 1;
   };
   auto markLow = [&] {
+    MarkLevelOneChanged();
     SupLev1[i] = BarLow[i];
     SwingDir1 = false;
     SwingIdx1 = i;
@@ -138,7 +140,7 @@ void TCalcClass::SwingDetector2() {
     }
   }
 
-  if (SwingHighCount < 4) return;
+  if (SwingHighCount < 4 || !LevelThreeWalkNeeded()) return;
   const std::int32_t j = BarCount - 1;
   if (!SwingDir3) {
     const std::int32_t at = FindSwing3(ResLev1, j, SwingIdx3, [](double a, double b, double c, double d) {
@@ -148,6 +150,8 @@ void TCalcClass::SwingDetector2() {
       ResLev3[at] = ResLev1[at];
       SwingDir3 = true;
       SwingIdx3 = at;
+    } else {
+      LevelThreeWalkFoundNothing();
     }
   } else {
     const std::int32_t at = FindSwing3(SupLev1, j, SwingIdx3, [](double a, double b, double c, double d) {
@@ -157,9 +161,18 @@ void TCalcClass::SwingDetector2() {
       SupLev3[at] = SupLev1[at];
       SwingDir3 = false;
       SwingIdx3 = at;
+    } else {
+      LevelThreeWalkFoundNothing();
     }
   }
 }
+
+bool TCalcClass::LevelThreeWalkNeeded() const {
+  const TLevelThreeMiss& m = levelThreeMiss_;
+  return m.Changes != levelOneChanges_ || m.Dir != SwingDir3 || m.Idx != SwingIdx3;
+}
+
+void TCalcClass::LevelThreeWalkFoundNothing() { levelThreeMiss_ = {levelOneChanges_, SwingDir3, SwingIdx3}; }
 
 void TCalcClass::CalcForzaResSup(std::int32_t fromBar, std::int32_t toBar, std::vector<std::string>& lines,
                                  const std::string& format) {

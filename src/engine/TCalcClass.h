@@ -435,6 +435,17 @@ class TCalcClass {
   void SetPointVolumeAndBPV(std::int32_t k);
   void ColourPoint(std::int32_t k);
   void TrackDifMM(std::int32_t k);
+  // Level-3 swings: the walk back over the level-1 marks depends only on the marks and
+  // the level-3 state, so a walk that found nothing is not repeated until one changes.
+  void MarkLevelOneChanged() { ++levelOneChanges_; }
+  bool LevelThreeWalkNeeded() const;
+  void LevelThreeWalkFoundNothing();
+  std::uint64_t levelOneChanges_ = 0;
+  struct TLevelThreeMiss {
+    std::uint64_t Changes = ~std::uint64_t{0};
+    bool Dir = false;
+    std::int32_t Idx = -1;
+  } levelThreeMiss_;
   // Line histograms.
   void AddToDayHistogram(TArrIstOggiIeri& isto, double p, double v);
   void AddToSessionHistogram(TArrIstOggiIeri& isto, double p, double v, std::int32_t& levelHint);

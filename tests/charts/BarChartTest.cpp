@@ -25,6 +25,7 @@
 #include "TChart.h"
 #include "TFrameStatusBar.h"
 #include "THorizontalLineTool.h"
+#include "BarViewExtremes.h"
 #include "TfraGHLOC.h"
 #include "app/Globals.h"
 #include "dispatch/SelectedGraph.h"
@@ -284,7 +285,9 @@ struct Shown {
   bool operator==(const Shown&) const = default;
 };
 
-Shown Snapshot(const TfraGHLOC& f) {
+// What the screen shows: a live trade leaves its title to the repaint.
+Shown Snapshot(TfraGHLOC& f) {
+  f.G->replot();
   Shown s;
   s.n = f.DrawnCount();
   for (int i = 0; i < s.n; ++i) {
@@ -493,6 +496,94 @@ TEST_F(BarViewTest, ThePriceAxisGrowsAtOnceAndShrinksOnlyWhenForced) {
   ASSERT_TRUE(h.Series18->MinMax(0, 29, lo, hi));
   EXPECT_DOUBLE_EQ(h.AxRight->range().upper, hi * (1 + margin));
   EXPECT_DOUBLE_EQ(h.AxRight->range().lower, lo * (1 - margin));
+}
+
+// The axes a live trade leaves, with the extremes kept from trade to trade, against the
+// same frame state scaled from a scan of the window (the kept extremes dropped first),
+// after every trade of a long run: bar closes of one and of several bars, a scroll
+// back, a locked window, a new visible count, Heikin-Ashi alone; at the end a forced
+// rescale of both.
+struct KeptAxesCase {
+  const char* name;
+  int visible;
+  bool haOnly;
+  int scrollBackAt;  // trade at which the window scrolls back and locks (-1 never)
+  int widenAt;       // trade at which the visible count doubles (-1 never)
+};
+
+struct ScaledAxes {
+  QCPRange bottom, right, left, volatility, acceleration;
+  bool operator==(const ScaledAxes&) const = default;
+};
+
+ScaledAxes AxesOf(const TfraGHLOC& f) {
+  return {f.AxBottom->range(), f.AxRight->range(), f.AxLeft->range(), f.Custom[0]->range(), f.Custom[1]->range()};
+}
+
+TEST_F(BarViewTest, AxesKeptThroughLiveTradesEqualAScanOfTheWindow) {
+  const KeptAxesCase cases[] = {
+      {"a window sliding with the bars", 60, false, -1, -1},
+      {"a window wider than the bars", 2000, false, -1, -1},
+      {"Heikin-Ashi alone", 45, true, -1, -1},
+      {"scrolled back and locked, then unlocked", 80, false, 300, -1},
+      {"a visible count that grows", 40, false, -1, 500},
+  };
+  for (const KeptAxesCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TfraGHLOC* pair[2] = {&MakeFrame(), &MakeFrame()};
+    std::uint64_t seed = 7;
+    auto next = [&seed](int n) {
+      seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+      return static_cast<int>((seed >> 33) % static_cast<std::uint64_t>(n));
+    };
+    for (TfraGHLOC* f : pair) {
+      f->SetVisibleCount(c.visible);
+      Feed(*f, 150, 100, 0.25, 3);
+      for (int i : {1, 2, 3, 5, 6, 7, 8, 15, 16}) f->SetSeriesActive(i, true);
+      if (c.haOnly) {
+        f->SetSeriesActive(0, false);
+        f->SetSeriesActive(30, true);
+      }
+      f->SendDataDone();  // drawn; live trades are taken from now on
+    }
+    const TCalcClass& e = *pair[0]->Calc;
+    ASSERT_GT(e.BarSize, 0);
+    Volume cum = 1000;
+    double price = e.BarClose.back();
+    for (int k = 0; k < 900; ++k) {
+      // A random walk; now and then a trade closes the bar, or several.
+      price += (next(9) - 4) * 0.25;
+      const int kind = next(40);
+      cum += kind == 0 ? 2 * e.BarSize + 1 : kind < 4 ? e.BarSize : 1 + next(static_cast<int>(e.BarSize) / 4 + 1);
+      TBlockRT t;
+      t.CodDB = "FIB";
+      t.Time = kFixtureToday + 0.375 + k / 86400.0;
+      t.Last = price;
+      t.CumVolume = cum;
+      t.InBand = 1;
+      if (k == c.scrollBackAt)
+        for (TfraGHLOC* f : pair) {
+          f->SBG->setValue(f->SBG->value() - 30);
+          f->ImgUnlockClick();
+        }
+      if (k == c.scrollBackAt + 100)
+        for (TfraGHLOC* f : pair) f->ImgUnlockClick();
+      if (k == c.widenAt)
+        for (TfraGHLOC* f : pair) {
+          f->SetVisibleCount(c.visible * 2);
+          f->SetViewWindow(f->Calc->BarCount, false);
+        }
+      pair[1]->ViewExtremes().Reset();  // the second frame scans its window
+      for (TfraGHLOC* f : pair) f->DispatchData(t);
+      ASSERT_EQ(pair[0]->Calc->BarCount, pair[1]->Calc->BarCount);
+      ASSERT_TRUE(AxesOf(*pair[0]) == AxesOf(*pair[1])) << "trade " << k;
+    }
+    EXPECT_GT(e.BarCount, 150 + 40);
+    pair[1]->ViewExtremes().Reset();
+    for (TfraGHLOC* f : pair) f->Rescale();
+    EXPECT_TRUE(AxesOf(*pair[0]) == AxesOf(*pair[1]));
+    frames.clear();
+  }
 }
 
 TEST_F(BarViewTest, NoBarsLeaveTheAxesAsTheyAre) {

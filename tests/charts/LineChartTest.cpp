@@ -26,6 +26,7 @@
 #include "TTrendLineTool.h"
 #include "TFrameStatusBar.h"
 #include "THorizontalBars.h"
+#include "LineViewExtremes.h"
 #include "TfraGLineare.h"
 #include "TfraGLineareSlim.h"
 #include "app/Globals.h"
@@ -190,7 +191,9 @@ struct DrawnState {
   bool operator==(const DrawnState&) const = default;
 };
 
+// What the screen shows: a live trade leaves its title and time labels to the repaint.
 DrawnState StateOf(TfraGLineare& f) {
+  f.G->replot();
   DrawnState s;
   for (TArrayLine* l : {f.Series1, f.Series10, f.Series11, f.Series12, f.Series13, f.Series14, f.Series15,
                         f.Series20, f.Series21})
@@ -235,6 +238,72 @@ TEST_F(LineChartTest, LiveTradesDrawnOneByOneEqualAFullDrawOfTheSameEngine) {
   EXPECT_EQ(a.pricePos + 1, b.pricePos);
 }
 
+// The axes each live trade leaves, with the window's extremes kept from trade to trade,
+// against a second frame fed the same trades that scans its window at every trade; at
+// the end against a full draw. The window slides one point per trade, the bands come
+// in midway, the engine drops its oldest points at its capacity.
+struct KeptLineAxesCase {
+  const char* name;
+  int window;
+  int bandsAt;   // trade at which the bands are shown (-1 never)
+  int capacity;  // points the engine keeps (0: its default)
+};
+
+std::vector<QCPRange> LineAxesOf(const TfraGLineare& f) {
+  return {f.AxBottom->range(), f.AxRight->range(),  f.AxLeft->range(),  f.Custom[1]->range(), f.Custom[7]->range(),
+          f.Custom[8]->range(), f.Custom[9]->range(), f.Custom[10]->range()};
+}
+
+TEST_F(LineChartTest, AxesKeptThroughLiveTradesEqualAScanOfTheWindow) {
+  const KeptLineAxesCase cases[] = {
+      {"a window of 250 points", 250, -1, 0},
+      {"a window of 12 points", 12, -1, 0},
+      {"the bands shown midway", 100, 700, 0},
+      {"the oldest points dropped at the capacity", 150, -1, 900},
+  };
+  const DateTime nine = qv::test::kFixtureToday + 9.0 / 24;
+  for (const KeptLineAxesCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TfraGLineare* pair[2] = {&MakeFrame(), &MakeFrame()};
+    for (TfraGLineare* f : pair) {
+      if (c.capacity > 0) f->Calc->SetCapacity(c.capacity, 100);
+      f->SetSeriesPreset(12);
+      f->G->Tag = c.window;
+      f->SendDataDone();  // an empty history: the frame takes live trades
+    }
+    std::uint64_t seed = 3;
+    auto next = [&seed](int n) {
+      seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+      return static_cast<int>((seed >> 33) % static_cast<std::uint64_t>(n));
+    };
+    double price = 4500;
+    Volume cum = 1000;
+    for (int k = 0; k < 2000; ++k) {
+      if (k == c.bandsAt)
+        for (TfraGLineare* f : pair) f->SetSeriesPreset(9);
+      price += (next(9) - 4) * 0.25;
+      cum += 1 + next(12);
+      TBlockRT b;
+      b.CodDB = "FIB";
+      b.Time = nine + k / 86400.0;
+      b.Last = price;
+      b.High = price + 3;
+      b.Low = price - 3;
+      b.CumVolume = cum;
+      b.Tipo = static_cast<std::uint8_t>(next(2));
+      pair[1]->ViewExtremes().Reset();  // the second frame scans its window
+      for (TfraGLineare* f : pair) f->DispatchData(b);
+      ASSERT_EQ(pair[0]->DrawnCount(), pair[1]->DrawnCount());
+      ASSERT_EQ(LineAxesOf(*pair[0]), LineAxesOf(*pair[1])) << "trade " << k;
+    }
+    if (c.capacity > 0) EXPECT_LT(pair[0]->Calc->PointCount, 2000);
+    const std::vector<QCPRange> live = LineAxesOf(*pair[0]);
+    pair[0]->DisegnaGraficoDaStorico();
+    EXPECT_EQ(live, LineAxesOf(*pair[0]));
+    frames.clear();
+  }
+}
+
 TEST_F(LineChartTest, TimeLabelsAndTitleOfADayAreTheTextsOfTheNewestPoint) {
   TfraGLineare& f = MakeFrame();
   f.SendDataDone();  // an empty history: nothing drawn, the frame takes live trades
@@ -269,6 +338,8 @@ TEST_F(LineChartTest, TimeLabelsAndTitleOfADayAreTheTextsOfTheNewestPoint) {
       F(c.IstoOggi.Prezzi[static_cast<std::size_t>(c.IstoOggi.POCIndex)]) + " Last 4509.5\r\n BVP " + F(c.PointBPV[k]) +
       " Next Swap : " + std::to_string(c.Capacity - 20);
   EXPECT_EQ(f.TitleText("DisegnaGraficoRealtime"), expected);
+  f.G->replot();  // the repaint shows the title of the newest point
+  EXPECT_EQ(f.G->Title()->text().replace("\n", "\r\n").toStdString(), expected);
   EXPECT_EQ(f.G->Title()->textColor(), c.LastSide != 0 ? QColor(0, 255, 0) : QColor(255, 0, 0));
 }
 

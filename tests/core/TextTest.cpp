@@ -16,6 +16,7 @@
 
 #include "util/DateTimeSerial.h"
 #include "util/SafeNames.h"
+#include "util/TLatestFileWriter.h"
 #include "util/Text.h"
 
 namespace {
@@ -339,6 +340,39 @@ TEST(WriteFileAtomic, SecretFilesAre0600OtherFilesKeepTheirRights) {
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text, "new content") << c.name;
   }
+  std::filesystem::remove_all(dir);
+}
+
+// A file rewritten often goes to the disk on the writer's own thread: a reader finds the
+// last content whole, a content still waiting when the writer ends is written, and a
+// write that cannot be made is reported to the next caller.
+TEST(LatestFileWriter, TheLastContentArrivesWholeAndAFailureIsReported) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                    ("qv_latest_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  auto read = [](const std::filesystem::path& p) {
+    std::ifstream in(p);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  const std::filesystem::path p = dir / "FIBacc30minuti.txt";
+  {
+    TLatestFileWriter w;
+    for (int k = 0; k < 500; ++k) w.Write(p.string(), "line " + std::to_string(k) + "\r\n");
+    w.Flush();
+    EXPECT_EQ(read(p), "line 499\r\n");
+    EXPECT_FALSE(w.TakeFailure());
+    w.Write(p.string(), "last\r\n");
+  }  // the writer's end writes what waits
+  EXPECT_EQ(read(p), "last\r\n");
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    EXPECT_EQ(entry.path().filename(), p.filename()) << "a temporary file was left";
+
+  TLatestFileWriter w;
+  const std::string missing = (dir / "no-such-folder" / "x.txt").string();
+  w.Write(missing, "x");
+  w.Flush();
+  EXPECT_EQ(w.TakeFailure(), missing);
+  EXPECT_FALSE(w.TakeFailure());  // reported once
   std::filesystem::remove_all(dir);
 }
 

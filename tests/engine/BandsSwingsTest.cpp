@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -327,6 +329,64 @@ TEST(SwingTest, LevelThreeTurnsFromTheLevelOneMarks) {
     }
     for (double v : e.ResLev2) EXPECT_EQ(v, 0);
   }
+}
+
+// The level-3 rule walked in full at every bar: back from the newest bar over the level-1
+// marks, four at a time (newest a, b, c, oldest d); c is the turn; the walk gives up once c
+// lies before the last level-3 mark.
+std::int32_t FullLevelThreeWalk(const std::vector<double>& marks, std::int32_t from, std::int32_t floor, bool high) {
+  std::vector<std::pair<std::int32_t, double>> seen;  // newest first
+  for (std::int32_t k = from; k >= 0; --k) {
+    if (marks[static_cast<std::size_t>(k)] != 0) {
+      seen.emplace_back(k, marks[static_cast<std::size_t>(k)]);
+      const std::size_t n = seen.size();
+      if (n >= 4) {
+        const double a = seen[n - 4].second, b = seen[n - 3].second, c = seen[n - 2].second, d = seen[n - 1].second;
+        if (high ? c >= d && c > b && c > a : c <= d && c < b && c < a) return seen[n - 2].first;
+      }
+    }
+    if (seen.size() >= 3 && seen.back().first < floor) return -1;
+  }
+  return -1;
+}
+
+TEST(SwingTest, LevelThreeMarksEqualAFullWalkAtEveryBar) {
+  Engine t(CVBARS_A);
+  TCalcClass& e = t.E;
+  std::vector<double> res3, sup3;
+  bool dir3 = e.SwingDir3;
+  std::int32_t idx3 = e.SwingIdx3;
+  std::mt19937 random(7);
+  std::uniform_real_distribution<double> step(-1.0, 1.0), reach(0.0, 1.5);
+  double price = 1000;
+  int found = 0;
+  for (int bar = 0; bar < 4000; ++bar) {
+    const double open = price;
+    price += step(random) * (bar / 500 % 2 == 0 ? 2.0 : 0.5);  // calm and lively stretches
+    const double high = std::max(open, price) + reach(random), low = std::min(open, price) - reach(random);
+    t.AddBar(open, high, low, price);
+    res3.resize(e.ResLev3.size(), 0.0);
+    sup3.resize(e.SupLev3.size(), 0.0);
+    if (e.SwingHighCount >= 4) {
+      const std::int32_t j = e.BarCount - 1;
+      const std::int32_t at = FullLevelThreeWalk(dir3 ? e.SupLev1 : e.ResLev1, j, idx3, !dir3);
+      if (at >= 0) {
+        const auto k = static_cast<std::size_t>(at);
+        if (dir3)
+          sup3[k] = e.SupLev1[k];
+        else
+          res3[k] = e.ResLev1[k];
+        dir3 = !dir3;
+        idx3 = at;
+        ++found;
+      }
+    }
+    ASSERT_EQ(e.SwingDir3, dir3) << "bar " << bar;
+    ASSERT_EQ(e.SwingIdx3, idx3) << "bar " << bar;
+    ASSERT_EQ(e.ResLev3, res3) << "bar " << bar;
+    ASSERT_EQ(e.SupLev3, sup3) << "bar " << bar;
+  }
+  EXPECT_GT(found, 20);  // the series turns often enough to test the walk
 }
 
 // ------------------------------------------------------------------ strength lines

@@ -4,6 +4,7 @@
 
 #include <QSpinBox>
 
+#include "BarViewExtremes.h"
 #include "ChartWindow.h"
 #include "EngineFormat.h"
 #include "TBarSeries.h"
@@ -11,6 +12,7 @@
 #include "TChart.h"
 #include "THorizontalLineTool.h"
 #include "TfraGHLOC.h"
+#include "util/Trace.h"
 
 namespace qv {
 
@@ -61,6 +63,7 @@ void TfraGHLOC::DisegnaGraficoDaStorico() {
   G->SetAutoRepaint(false);
   Series1->ClearCandleColours();
   ShowBars();
+  ViewExtremes().Reset();
   PlaceLastPrice(e.LastPrice);
   if (YearToDate) {
     // The whole year in the window.
@@ -74,9 +77,16 @@ void TfraGHLOC::DisegnaGraficoDaStorico() {
   SetViewWindow(e.BarCount, true);
   const double close = e.BarClose[static_cast<std::size_t>(e.BarCount - 1)];
   ChartTool6->SetValue(close);
+  titleDue_ = false;
   G->Title()->setText(QString::fromStdString(TitleText(close)));
   G->Repaint();
   LastRepaint = Now();
+}
+
+void TfraGHLOC::PrepareRepaint() {
+  if (!titleDue_ || Calc->BarCount <= 0) return;
+  titleDue_ = false;
+  guarded("TfraGHLOC.RidisegnaGrafico", [&] { G->Title()->setText(QString::fromStdString(TitleText(Calc->LastPrice))); });
 }
 
 void TfraGHLOC::RidisegnaGrafico() {
@@ -89,7 +99,8 @@ void TfraGHLOC::RidisegnaGrafico() {
       if (e.BarClosed) RedrawTrendLines();
       PlaceLastPrice(e.LastPrice);
       ChartTool6->SetValue(e.LastPrice);
-      G->Title()->setText(QString::fromStdString(TitleText(e.LastPrice)));
+      // Shown at the next repaint: written there, once (PrepareRepaint).
+      titleDue_ = true;
       UpdateScrollBar(e.BarCount);
     }
   } catch (...) {

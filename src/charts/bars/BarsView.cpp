@@ -10,6 +10,7 @@
 #include <cmath>
 #include <exception>
 
+#include "BarViewExtremes.h"
 #include "ChartWindow.h"
 #include "TBarSeries.h"
 #include "TCalcClass.h"
@@ -69,14 +70,15 @@ void TfraGHLOC::SetViewWindow(std::int32_t LastIndex, bool Force) {
   // No bar at the window's start yet: nothing to scale to.
   if (First + 1 >= c.Count()) return;
   const std::int32_t last = std::min(LastIndex - 1, c.Count() - 1);
+  const std::int32_t bars = Calc->BarCount;
 
   Step([&] {
-    for (QCPAxis* a : {AxBottom, AxTop, Custom[2]}) a->setRange(First, LastIndex);
+    for (QCPAxis* a : {AxBottom, AxTop, Custom[2]}) SetRangeIfChanged(a, First, LastIndex);
   });
 
   Step([&] {
     double Hi = c.High(First + 1), Lo = c.Low(First + 1);
-    WidenToPrices(c, First, last, Hi, Lo);
+    WidenToVisiblePrices(c, First, last, bars, Hi, Lo);
     const double hi = Above(Hi), lo = Below(Lo);
     const QCPRange r = AxRight->range();
     if ((hi > r.upper || lo < r.lower || Force) && lo > 0 && hi > 0) SetAxisRange(AxRight, lo, hi, Hi);
@@ -87,7 +89,7 @@ void TfraGHLOC::SetViewWindow(std::int32_t LastIndex, bool Force) {
   auto scale = [&](QCPAxis* axis, const TBarLine& s, std::int32_t to) {
     Step([&] {
       double Lo = 0, Hi = 0;
-      if (!s.MinMax(First + 1, to, Lo, Hi)) return;
+      if (!ViewExtremes().LineRange(s, First + 1, to, bars, Lo, Hi)) return;
       const double hi = Above(Hi), lo = Below(Lo);
       const QCPRange r = axis->range();
       if (hi > r.upper || lo < r.lower || Force) SetAxisRange(axis, lo, hi, Hi);
@@ -115,6 +117,26 @@ void TfraGHLOC::SetViewWindow(std::int32_t LastIndex, bool Force) {
     const QCPRange r = Custom[3]->range();
     if ((r.upper != hi || r.lower != lo || Force) && lo > 0 && hi > 0) SetAxisRange(Custom[3], lo, hi, Hi);
   });
+}
+
+TBarViewExtremes& TfraGHLOC::ViewExtremes() {
+  if (!viewExtremes_) viewExtremes_ = std::make_unique<TBarViewExtremes>();
+  return *viewExtremes_;
+}
+
+void TfraGHLOC::WidenToVisiblePrices(const TArrayCandles& C, std::int32_t First, std::int32_t Last,
+                                     std::int32_t Bars, double& Hi, double& Lo) {
+  // The same series and tests as WidenToPrices, from the kept extremes.
+  TBarViewExtremes::TBand bands[2];
+  int n = 0;
+  if (SeriesActive(1)) bands[n++] = {Series3, Series4, 1};
+  if (SeriesActive(7)) bands[n++] = {Series8, Series9, std::max(Calc->BollingerPeriod - 1, 0)};
+  ViewExtremes().WidenToPrices(C, C.visible(), bands, n, First + 1, Last, Bars, Hi, Lo);
+}
+
+void TfraGHLOC::SetRangeIfChanged(QCPAxis* Axis, double Lower, double Upper) {
+  const QCPRange r = Axis->range();
+  if (r.lower != Lower || r.upper != Upper) Axis->setRange(Lower, Upper);
 }
 
 void TfraGHLOC::Rescale() {

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "BarViewExtremes.h"
 #include "PaneStyle.h"
 #include "TArrayLine.h"
 #include "TBarSeries.h"
@@ -90,6 +91,7 @@ TfraGHLOC::TfraGHLOC(QWidget* owner) : TfraGBarTools(owner) {
   FitPricePane();
   InitSBG();
   InitFrame();
+  connect(G, &QCustomPlot::beforeReplot, this, [this] { PrepareRepaint(); });
 }
 
 TfraGHLOC::~TfraGHLOC() = default;

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,7 @@ namespace qv {
 class TArrayCandles;
 class TBarLine;
 class TBarTimeTicker;
+class TBarViewExtremes;
 class THorizontalLineTool;
 class TMarkedBars;
 class TMarkedPoints;
@@ -191,6 +193,8 @@ class TfraGHLOC : public TfraGBarTools {
   // ================= drawing =================
   void DisegnaGraficoDaStorico();
   void RidisegnaGrafico();
+  // Writes what a live trade left for the repaint (the title).
+  void PrepareRepaint();
   static TColor CandleColour(double Open, double High, double Close);
   // The title after a draw: "MM:... Sup:... Inf:... B:... L-MM:... L:...".
   std::string TitleText(double Close) const;
@@ -208,6 +212,8 @@ class TfraGHLOC : public TfraGBarTools {
   void edtCandleWidthChange();
   void GetVisibleRange(TVisibleRange& R) override;
   void FrameResizeBars();
+  // The extremes of the view window kept between draws; a full draw starts them again.
+  TBarViewExtremes& ViewExtremes();
   // The candle width that a number of pixels per visible bar asks for.
   static int CandleWidthFor(double PixelsPerBar);
 
@@ -423,6 +429,10 @@ class TfraGHLOC : public TfraGBarTools {
   // Widens [Lo, Hi] by the bars First + 1 to Last that show: the candles, the moving
   // average band and the Bollinger band.
   void WidenToPrices(const TArrayCandles& C, std::int32_t First, std::int32_t Last, double& Hi, double& Lo) const;
+  // The same from the extremes kept while the window follows the live bars (Bars: the
+  // engine's bar count).
+  void WidenToVisiblePrices(const TArrayCandles& C, std::int32_t First, std::int32_t Last, std::int32_t Bars,
+                            double& Hi, double& Lo);
   // The bar style and the mode images' states into Info.
   void SaveModeImages();
 
@@ -437,6 +447,8 @@ class TfraGHLOC : public TfraGBarTools {
   void PlaceLastPrice(double Price);
   // One axis to [lo, hi] in the three steps that never pass a minimum above the maximum.
   void SetAxisRange(QCPAxis* Axis, double Lo, double Hi, double T);
+  // An axis that already shows the range is left alone: no change signal, no repaint.
+  static void SetRangeIfChanged(QCPAxis* Axis, double Lower, double Upper);
   void ScaleLine(QCPAxis* Axis, const TBarLine& S, int From, int To, bool Force, bool GrowOnly);
   void HideLowerPaneIfUnused();
   void CreateOverlayControls();
@@ -495,6 +507,8 @@ class TfraGHLOC : public TfraGBarTools {
   std::map<int, std::string> lastSummary_;
   std::array<bool, AccOverlayCount> accRefresh_{};
   int accTag_ = 0;  // the overlay whose level lines DrawAccLevelLine adds
+  std::unique_ptr<TBarViewExtremes> viewExtremes_;
+  bool titleDue_ = false;  // the title of the last live trade waits for the repaint
 };
 
 }  // namespace qv

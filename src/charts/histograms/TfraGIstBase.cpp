@@ -97,6 +97,7 @@ TfraGIstBase::TfraGIstBase(QWidget* owner, int columns, std::vector<TColumnSpan>
   pnl10Ist->adjustSize();
   G->installEventFilter(this);
   ConnectChartMouse(this);
+  connect(G, &QCustomPlot::beforeReplot, this, [this] { PrepareRepaint(); });
 }
 
 void TfraGIstBase::CreateColumnComponents(const std::vector<TColumnSpan>& spans) {
@@ -564,8 +565,15 @@ void TfraGIstBase::DispatchData(TBlockRT& rec) {
   }
   guarded(TracePrefix() + ".DispatchData(var PBlockRT: TBlockRT)", [&] { AddLiveTrade(rec); });
   LastPriceLine()->SetPrice(rec.Last);
-  guarded(TracePrefix() + ".UpdateInfoLabels", [&] { UpdateInfoLabels(); });
+  // The labels show at the next repaint: written there, once (PrepareRepaint).
+  infoLabelsDue_ = true;
   RidisegnaGrafico();
+}
+
+void TfraGIstBase::PrepareRepaint() {
+  if (!infoLabelsDue_) return;
+  infoLabelsDue_ = false;
+  guarded(TracePrefix() + ".UpdateInfoLabels", [&] { UpdateInfoLabels(); });
 }
 
 // ---- view settings ----

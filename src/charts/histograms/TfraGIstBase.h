@@ -195,6 +195,9 @@ class TfraGIstBase : public TfraGBase {
   bool ReadOut(const QPointF& pos, int& column, double& volume, double& price);
 
   bool volumeAxesAutomatic_ = false;
+  // Live trades leave the info labels to the next repaint.
+  bool infoLabelsDue_ = false;
+  void PrepareRepaint();
 };
 
 }  // namespace qv

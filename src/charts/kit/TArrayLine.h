@@ -40,6 +40,8 @@ class TArrayLine : public QCPAbstractPlottable, public TKitPlottable {
   void SetFirst(int first) { first_ = first; }
   int Count() const;
   int First() const { return first_; }
+  // Values in the array (whatever Count() shows).
+  int ArraySize() const { return Size(); }
   // The value of point i (0 outside the array).
   double Value(int i) const;
   // Lowest and highest value of points from..to (within the array); false when none.

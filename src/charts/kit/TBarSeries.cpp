@@ -1,7 +1,11 @@
 #include "TBarSeries.h"
 
+#include <QFontMetricsF>
+
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <utility>
 
 #include "TArrayLine.h"
 #include "TNumberTicker.h"
@@ -35,6 +39,49 @@ QCPRange BarValueRange(const Series& s, int first, int count, const QCPRange& in
 struct TBarPixels {
   int From = 0, To = 0;
   double K0 = 0, KStep = 0, V0 = 0, VStep = 0;
+};
+
+// More bars than pixel columns: the bars are drawn per pixel column.
+constexpr double DenseStep = 1.0;
+
+// The pixel rows a column's bars cover.
+struct TPixelExtent {
+  double Lo = 1e300, Hi = -1e300;
+  void Add(double a, double b) {
+    Lo = std::min({Lo, a, b});
+    Hi = std::max({Hi, a, b});
+  }
+  bool Any() const { return Lo <= Hi; }
+};
+
+// Points of one colour in a row become one polyline; the segment into a point takes the
+// point's colour.
+class TColourRuns {
+ public:
+  TColourRuns(QCPPainter* painter, QPen pen) : painter_(painter), pen_(std::move(pen)) {}
+  void Add(QPointF p, std::uint32_t colour) {
+    if (!run_.isEmpty() && colour != colour_) {
+      const QPointF last = run_.back();
+      Flush();
+      run_.append(last);
+    }
+    colour_ = colour;
+    run_.append(p);
+  }
+  void Flush() {
+    if (run_.size() >= 2) {
+      pen_.setColor(BgrColour(colour_));
+      painter_->setPen(pen_);
+      painter_->drawPolyline(run_.constData(), static_cast<int>(run_.size()));
+    }
+    run_.clear();
+  }
+
+ private:
+  QCPPainter* painter_;
+  QPen pen_;
+  QVector<QPointF> run_;
+  std::uint32_t colour_ = 0;
 };
 
 bool VisibleBarPixels(const QCPAxis* key, const QCPAxis* value, int first, int count, TBarPixels& px) {
@@ -137,6 +184,10 @@ void TArrayCandles::draw(QCPPainter* painter) {
     painter->drawPolyline(line.constData(), static_cast<int>(line.size()));
     return;
   }
+  if (kStep > 0 && kStep < DenseStep) {
+    DrawColumns(painter, from, to, k0, kStep, v0, vStep);
+    return;
+  }
   // Candles of one colour go in one batch of lines and one of rectangles.
   for (const bool down : {false, true}) {
     if (!byDirection_ && down) break;
@@ -172,6 +223,47 @@ void TArrayCandles::draw(QCPPainter* painter) {
     painter->setBrush(BgrColour(colour));
     if (!lines.isEmpty()) painter->drawLines(lines);
     if (!bodies.isEmpty()) painter->drawRects(bodies);
+  }
+  painter->setBrush(Qt::NoBrush);
+}
+
+void TArrayCandles::DrawColumns(QCPPainter* painter, int from, int to, double k0, double kStep, double v0,
+                                double vStep) {
+  auto y = [&](double v) { return v0 + vStep * v; };
+  const double half = width_ / 2.0;
+  const bool wicks = style_ != TCandleStyle::OpenClose, bodies = style_ != TCandleStyle::CandleBar;
+  QPen pen;
+  pen.setCosmetic(true);
+  if (smallDots_) pen.setStyle(Qt::DotLine);
+  for (const bool down : {false, true}) {
+    if (!byDirection_ && down) break;
+    const std::uint32_t colour = byDirection_ ? (down ? down_ : up_) : seriesColour_;
+    QVector<QLineF> lines;
+    QVector<QRectF> rects;
+    TPixelExtent wick, body;
+    double column = std::floor(k0 + kStep * from), x = k0 + kStep * from;
+    auto close = [&] {
+      if (wick.Any()) lines.append(QLineF(x, wick.Lo, x, wick.Hi));
+      if (body.Any()) rects.append(QRectF(x - half, body.Lo, width_, std::max(body.Hi - body.Lo, 1.0)));
+      wick = body = {};
+    };
+    for (int i = from; i <= to; ++i) {
+      const double k = k0 + kStep * i;
+      if (std::floor(k) != column) {
+        close();
+        column = std::floor(k);
+        x = k;
+      }
+      if (byDirection_ && Down(i) != down) continue;
+      if (wicks) wick.Add(y(High(i)), y(Low(i)));
+      if (bodies) body.Add(y(Open(i)), y(Close(i)));
+    }
+    close();
+    pen.setColor(BgrColour(colour));
+    painter->setPen(pen);
+    painter->setBrush(BgrColour(colour));
+    if (!lines.isEmpty()) painter->drawLines(lines);
+    if (!rects.isEmpty()) painter->drawRects(rects);
   }
   painter->setBrush(Qt::NoBrush);
 }
@@ -248,46 +340,95 @@ void TBarLine::draw(QCPPainter* painter) {
   pen.setCosmetic(true);
   if (dotted_) pen.setStyle(Qt::DotLine);
   painter->setBrush(Qt::NoBrush);
+  const bool dense = kStep > 0 && kStep < DenseStep;
   if (look_ == Look::Points) {
     const double r = pointSize_ / 2.0;
     pen.setStyle(Qt::SolidLine);
+    QPoint lastPixel(INT_MIN, INT_MIN);
+    std::uint32_t lastColour = 0;
+    QRectF lastMark;
+    const QFontMetricsF metrics(painter->font());
     for (int i = from; i <= to; ++i) {
       if (IsNull(i)) continue;
-      pen.setColor(BgrColour(ColourAt(i)));
-      painter->setPen(pen);
+      const std::uint32_t colour = ColourAt(i);
       const QPointF p = at(i);
+      // Many bars to a pixel: a point on the pixel of the one before, in its colour,
+      // adds nothing.
+      if (dense && p.toPoint() == lastPixel && colour == lastColour) continue;
+      lastPixel = p.toPoint();
+      lastColour = colour;
+      pen.setColor(BgrColour(colour));
+      painter->setPen(pen);
       painter->drawEllipse(p, r, r);
-      if (marks_) painter->drawText(p + QPointF(r + 2, -r - 2), TNumberTicker::Format(Y(i), 4));
+      if (!marks_) continue;
+      const QString text = TNumberTicker::Format(Y(i), 4);
+      const QPointF textAt = p + QPointF(r + 2, -r - 2);
+      const QRectF box(textAt.x(), textAt.y() - metrics.ascent(), metrics.horizontalAdvance(text), metrics.height());
+      if (dense && box.intersects(lastMark)) continue;  // it would cover the mark before
+      lastMark = box;
+      painter->drawText(textAt, text);
     }
     return;
   }
+  if (dense) {
+    DrawLineColumns(painter, pen, from, to, k0, kStep, v0, vStep);
+    return;
+  }
   // Runs of one colour without nulls become one polyline.
-  QVector<QPointF> run;
-  std::uint32_t runColour = 0;
-  auto flush = [&] {
-    if (run.size() >= 2) {
-      pen.setColor(BgrColour(runColour));
-      painter->setPen(pen);
-      painter->drawPolyline(run.constData(), static_cast<int>(run.size()));
+  TColourRuns runs(painter, pen);
+  for (int i = from; i <= to; ++i) {
+    if (IsNull(i))
+      runs.Flush();
+    else
+      runs.Add(at(i), ColourAt(i));
+  }
+  runs.Flush();
+}
+
+void TBarLine::DrawLineColumns(QCPPainter* painter, QPen pen, int from, int to, double k0, double kStep, double v0,
+                               double vStep) {
+  TColourRuns runs(painter, std::move(pen));
+  auto add = [&](QPointF p, std::uint32_t colour) { runs.Add(p, colour); };
+  // The column open now: its extremes and its last point.
+  bool open = false, many = false;
+  double column = 0, lo = 0, hi = 0;
+  QPointF last;
+  int lastIndex = from;
+  auto closeColumn = [&] {
+    if (open && many) {
+      const std::uint32_t colour = ColourAt(lastIndex);
+      add(QPointF(last.x(), lo), colour);
+      add(QPointF(last.x(), hi), colour);
+      add(last, colour);
     }
-    run.clear();
+    open = many = false;
   };
   for (int i = from; i <= to; ++i) {
     if (IsNull(i)) {
-      flush();
+      closeColumn();
+      runs.Flush();
       continue;
     }
-    const std::uint32_t c = ColourAt(i);
-    const QPointF p = at(i);
-    if (!run.isEmpty() && c != runColour) {
-      const QPointF last = run.back();
-      flush();
-      run.append(last);  // the segment into this point takes its colour
+    const QPointF p(k0 + kStep * i, v0 + vStep * Y(i));
+    const double c = std::floor(p.x());
+    if (open && c == column) {
+      lo = std::min(lo, p.y());
+      hi = std::max(hi, p.y());
+      last = p;
+      lastIndex = i;
+      many = true;
+      continue;
     }
-    runColour = c;
-    run.append(p);
+    closeColumn();
+    open = true;
+    column = c;
+    lo = hi = p.y();
+    last = p;
+    lastIndex = i;
+    add(p, ColourAt(i));
   }
-  flush();
+  closeColumn();
+  runs.Flush();
 }
 
 void TBarLine::drawLegendIcon(QCPPainter* painter, const QRectF& rect) const {

@@ -90,6 +90,10 @@ class TArrayCandles : public QCPAbstractPlottable, public TKitPlottable {
   void drawLegendIcon(QCPPainter* painter, const QRectF& rect) const override;
 
  private:
+  // More candles than pixel columns: per column and colour one wick over the candles'
+  // lows and highs and one body over their bodies, drawn in the order the candles would
+  // be (rising ones first, falling ones over them).
+  void DrawColumns(QCPPainter* painter, int from, int to, double k0, double kStep, double v0, double vStep);
   static double At(const std::vector<double>* a, int i) {
     return a && i >= 0 && i < static_cast<int>(a->size()) ? (*a)[static_cast<std::size_t>(i)] : 0;
   }
@@ -179,6 +183,11 @@ class TBarLine : public QCPAbstractPlottable, public TKitPlottable {
   void drawLegendIcon(QCPPainter* painter, const QRectF& rect) const override;
 
  private:
+  // More points than pixel columns: a line becomes per column its first, lowest, highest
+  // and last point (as TArrayLine draws); a point set draws a point once per pixel and
+  // a mark only where it does not cover the last one written.
+  void DrawLineColumns(QCPPainter* painter, QPen pen, int from, int to, double k0, double kStep, double v0,
+                       double vStep);
   int Source(int i) const { return i - lag_; }
   int Size() const { return values_ ? static_cast<int>(values_->size()) : 0; }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "PaneStyle.h"
+#include "TLabelPaintCache.h"
 #include "TChartTools.h"
 
 namespace qv {
@@ -20,6 +21,8 @@ TChart::TChart(QWidget* parent) : QCustomPlot(parent) {
   yAxis2->setTickLabels(false);
   addLayer(ToolLayer, layer("overlay"), QCustomPlot::limBelow);
   layer(ToolLayer)->setMode(QCPLayer::lmBuffered);
+  // The frames' images and texts over the chart repaint with it: from pictures.
+  new TLabelPaintCache(this);
 }
 
 TChart::~TChart() = default;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "EngineFormat.h"
+#include "LineViewExtremes.h"
 #include "TArrayLine.h"
 #include "TCalcClass.h"
 #include "TChart.h"
@@ -88,11 +89,13 @@ void TfraGLineare::DisegnaGraficoDaStorico() {
   {
     PaintWhenDone paint(G);
     BindEngine();
+    ViewExtremes().Reset();
     for (TArrayLine* s : {Series1, Series10, Series11, Series12, Series13, Series8, Series9, Series14, Series15,
                           Series20, Series21})
       s->SetCount(n);
     drawn_ = n;
     if (dropped > 0) MoveUserLines(dropped);
+    liveTextsDue_ = histogramsDue_ = false;
     SetTimeLabels();
     PlaceMarkers(first);
     AutoscaleVisible();
@@ -125,8 +128,10 @@ void TfraGLineare::DisegnaGraficoRealtime() {
   // Written at the next repaint: a file write per trade would cost more than the draw.
   if (Acc30Export) acc30Pending_ = true;
   PlaceMarkers(FirstVisible(n, G->Tag));
-  AutoscaleVisible();
-  ShowTitle("DisegnaGraficoRealtime");
+  ScaleVisibleAxes(true);
+  // The time labels, the title and the histograms show only at the next repaint: they
+  // are built there, once, from the newest point (PrepareRepaint).
+  liveTextsDue_ = true;
   ChartTool6->SetValue(Calc->LastPrice);
   if (ChartTool16) ChartTool16->SetValue(Calc->LastPrice);
   OnePoint(Series6, x, Calc->LastPrice);
@@ -135,7 +140,7 @@ void TfraGLineare::DisegnaGraficoRealtime() {
     PeakMonitorLiveStep();
     ExtendPeakLines();
   }
-  DrawHistograms();
+  histogramsDue_ = true;
   if (Calc->BVPRTOn) DrawBVPRT();
   if (Calc->BVPRT2On) DrawBVPRT2();
 }
@@ -164,6 +169,25 @@ void TfraGLineare::PlaceMarkers(int first) {
 void TfraGLineare::SetKeyRange(double lower, double upper) { AxBottom->setRange(lower, upper); }
 
 void TfraGLineare::AutoscaleVisible() {
+  ScaleVisibleAxes(false);
+  SetTimeLabels();
+}
+
+void TfraGLineare::PrepareRepaint() {
+  if (liveTextsDue_) {
+    liveTextsDue_ = false;
+    guarded("TfraGLineare.DisegnaGraficoRealtime", [&] {
+      SetTimeLabels();
+      ShowTitle("DisegnaGraficoRealtime");
+    });
+  }
+  if (histogramsDue_) {
+    histogramsDue_ = false;
+    guarded("TfraGLineare.DisegnaGraficoRealtime", [&] { DrawHistograms(); });
+  }
+}
+
+void TfraGLineare::ScaleVisibleAxes(bool Kept) {
   const int n = Calc->PointCount;
   if (n == 0 || DrawnCount() == 0) return;
   const int L = DrawnCount() - 1;
@@ -171,17 +195,23 @@ void TfraGLineare::AutoscaleVisible() {
   const int first = N < L ? L - N : 0;
   const int last = L - 1;  // the newest point lies right of the axis end
   SetKeyRange(first, std::max(last, first));
+  // Every point but the newest keeps its value until the next full draw. A live trade
+  // reads the kept extremes; a full draw or a rescale scans its window once.
+  const int settled = n - 1;
+  auto range = [&](const TArrayLine& s, double& l, double& h) {
+    return Kept ? ViewExtremes().Range(s, first, last, settled, l, h) : s.MinMax(first, last, l, h);
+  };
   auto scale = [&](std::initializer_list<TArrayLine*> maxOf, std::initializer_list<TArrayLine*> minOf,
                    std::initializer_list<QCPAxis*> axes) {
     if (last < first || last < 0) return;
     double hi = (*maxOf.begin())->Value(last), lo = (*minOf.begin())->Value(last);
     for (TArrayLine* s : maxOf) {
       double l = 0, h = 0;
-      if (s->MinMax(first, last, l, h)) hi = std::max(hi, h);
+      if (range(*s, l, h)) hi = std::max(hi, h);
     }
     for (TArrayLine* s : minOf) {
       double l = 0, h = 0;
-      if (s->MinMax(first, last, l, h)) lo = std::min(lo, l);
+      if (range(*s, l, h)) lo = std::min(lo, l);
     }
     double upper = hi + std::fabs(hi) * AxisMarginPerMille / 1000;
     double lower = lo - AxisMarginPerMille * std::fabs(lo) / 1000;
@@ -200,20 +230,29 @@ void TfraGLineare::AutoscaleVisible() {
   scale({Series15}, {Series15}, {Custom[7]});
   scale({Series20}, {Series20}, {Custom[9]});
   scale({Series21}, {Series21}, {Custom[10]});
-  SetTimeLabels();
 }
 
-void TfraGLineare::SetTimeLabels() {
+std::vector<std::pair<int, std::string>> TfraGLineare::NewestTimeLabels() const {
+  std::vector<std::pair<int, std::string>> labels;
   const int n = Calc->PointCount;
-  if (n <= 10) return;
+  if (n <= 10) return labels;
   const int first = FirstVisible(n, G->Tag);
   const int step = (n - first) / 7;
-  timeLabels_.clear();
   auto label = [&](int k) {
-    timeLabels_.emplace_back(k, FormatDateTime("hh:nn", Calc->PointTime.at(static_cast<std::size_t>(k))));
+    labels.emplace_back(k, FormatDateTime("hh:nn", Calc->PointTime.at(static_cast<std::size_t>(k))));
   };
   for (int j = 0; j <= 5; ++j) label(first + j * step);
   label(n - 5);
+  return labels;
+}
+
+std::vector<std::pair<int, std::string>> TfraGLineare::TimeLabels() const {
+  return liveTextsDue_ ? NewestTimeLabels() : timeLabels_;
+}
+
+void TfraGLineare::SetTimeLabels() {
+  if (Calc->PointCount <= 10) return;
+  timeLabels_ = NewestTimeLabels();
   auto ticker = AxBottom->ticker().dynamicCast<QCPAxisTickerText>();
   if (!ticker) return;
   ticker->clear();
@@ -289,11 +328,18 @@ void TfraGLineare::MoveUserLines(int dropped) {
   }
 }
 
+TLineViewExtremes& TfraGLineare::ViewExtremes() {
+  if (!viewExtremes_) viewExtremes_ = std::make_unique<TLineViewExtremes>();
+  return *viewExtremes_;
+}
+
 void TfraGLineare::ClearChart() {
   TfraGBase::ClearChart();
+  ViewExtremes().Reset();
   for (TUserLinesTool* t : {ChartTool7, ChartTool10, ChartTool11, ChartTool12, ChartTool13}) t->Clear();
   drawn_ = 0;
   timeLabels_.clear();
+  liveTextsDue_ = histogramsDue_ = false;
 }
 
 // The real-time BVP lines over the visible window: the series is pointed at its window

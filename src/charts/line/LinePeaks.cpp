@@ -17,6 +17,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <fstream>
 #include <sstream>
@@ -37,6 +38,7 @@
 #include "util/DateTimeSerial.h"
 #include "util/Reports.h"
 #include "util/SafeNames.h"
+#include "util/TLatestFileWriter.h"
 #include "util/Trace.h"
 
 namespace qv {
@@ -388,8 +390,12 @@ void TfraGLineare::WriteAcc30File() {
                   calcfmt::FloatToStr(Calc->PointPrice[k]) + "|" + std::to_string(Calc->ArTotVolume[k]);
   std::string text;
   for (const std::string& l : Acc30Lines) text += l + "\r\n";
-  // Read by other programs: a whole file or none.
-  if (!WriteFileAtomic(Acc30FileName, text)) throw std::runtime_error("scrittura di " + Acc30FileName + " non riuscita");
+  // Read by other programs: a whole file or none. Rewritten at every repaint, it needs no
+  // sync, and the GUI thread does not wait for the disk.
+  if (!acc30Writer_) acc30Writer_ = std::make_unique<TLatestFileWriter>();
+  acc30Writer_->Write(Acc30FileName, std::move(text));
+  if (const std::optional<std::string> failed = acc30Writer_->TakeFailure())
+    throw std::runtime_error("scrittura di " + *failed + " non riuscita");
 }
 
 void TfraGLineare::M30OffClick(QObject* Sender) {

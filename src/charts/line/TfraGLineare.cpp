@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QSpinBox>
 
+#include "LineViewExtremes.h"
 #include "PaneStyle.h"
 #include "TArrayLine.h"
 #include "TCalcClass.h"
@@ -23,6 +24,7 @@
 #include "ChartWindow.h"
 #include "FrameShell.h"
 #include "EngineFormat.h"
+#include "util/TLatestFileWriter.h"
 #include "util/Text.h"
 #include "util/Trace.h"
 
@@ -150,6 +152,7 @@ TfraGLineare::TfraGLineare(QWidget* owner) : TfraGBase(owner) {
   connect(G, &QCustomPlot::mouseRelease, this, [this](QMouseEvent* e) {
     guarded("TfraGLineare.GMouseUp", [&] { GMouseUp(e); });
   });
+  connect(G, &QCustomPlot::beforeReplot, this, [this] { PrepareRepaint(); });
   // The 30-minute file follows the throttled repaints, the last one included.
   connect(G, &QCustomPlot::afterReplot, this, [this] {
     if (!acc30Pending_ || !Acc30Export) return;

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,8 @@ namespace qv {
 
 class TArrayLine;
 class THorizontalBars;
+class TLatestFileWriter;
+class TLineViewExtremes;
 class TUserLinesTool;
 class THorizontalLineTool;
 struct TArrIstOggiIeri;
@@ -221,8 +224,13 @@ class TfraGLineare : public TfraGBase {
   void DrawRangeHistogram();
   void DrawFromPointHistogram();
   void ClearChart() override;
-  // The time labels the bottom axis shows, by point index.
-  std::vector<std::pair<int, std::string>> TimeLabels() const { return timeLabels_; }
+  // The time labels the bottom axis shows (after a live trade: at the next repaint), by
+  // point index.
+  std::vector<std::pair<int, std::string>> TimeLabels() const;
+  // Builds what a live trade left for the repaint: time labels, title, histograms.
+  void PrepareRepaint();
+  // The extremes of the visible window kept between draws; a full draw starts them again.
+  TLineViewExtremes& ViewExtremes();
   // Points the price series holds (the "series count" of the chart).
   int DrawnCount() const;
   std::int32_t LastPointIndex() override { return DrawnCount() - 1; }
@@ -356,6 +364,10 @@ class TfraGLineare : public TfraGBase {
   void SetAcc10Style(TAccStyle s);
   void UpdateVolumePane();
   void SetKeyRange(double lower, double upper);
+  // The axes of AutoscaleVisible without its time labels, from the kept window extremes
+  // (a live trade) or from a scan of the window.
+  void ScaleVisibleAxes(bool Kept);
+  std::vector<std::pair<int, std::string>> NewestTimeLabels() const;
   void PlaceMarkers(int first);
   void ShowTitle(const char* routine);
   void DrawHistograms();
@@ -377,11 +389,15 @@ class TfraGLineare : public TfraGBase {
   void ShowPeakStatus();
 
   std::vector<std::pair<int, std::string>> timeLabels_;
+  std::unique_ptr<TLineViewExtremes> viewExtremes_;
+  std::unique_ptr<TLatestFileWriter> acc30Writer_;
   QCPLayoutGrid* priceColumn_ = nullptr;
   bool volPaneIn_ = true;
   int drawn_ = 0;  // points the series show: in step with the engine after each draw
   bool histogramsDrawn_ = false;
   bool acc30Pending_ = false;  // the newest point's line waits for the next repaint
+  bool liveTextsDue_ = false;   // time labels and title wait for the next repaint
+  bool histogramsDue_ = false;  // so do the histograms
 };
 
 }  // namespace qv

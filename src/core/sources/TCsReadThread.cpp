@@ -238,7 +238,9 @@ void TCsReadThread::TakeLines(Batch& out) {
   out.clear();
   std::lock_guard lock(queueMutex_);
   out.swap(queue_);
-  scheduled_ = false;
+  // Only a take that finds the queue empty makes the reader announce its next lines:
+  // until then the GUI thread comes back by itself.
+  if (out.empty()) scheduled_ = false;
 }
 
 void TCsReadThread::WaitBackoff(int ms) {

@@ -37,8 +37,8 @@ class TCsReadThread {
  public:
   using Batch = std::vector<T3LineUpdate>;
   // Called on the reader thread. LinesReady tells that parsed lines wait in the queue;
-  // it is called again only after TakeLines emptied it, so a busy GUI thread gets one
-  // wake-up for many reads.
+  // it is called again only after a TakeLines found the queue empty, so a busy GUI
+  // thread gets one wake-up for many reads.
   struct Events {
     std::function<void()> Connected;
     std::function<void(const std::string& why, bool wasConnected)> Disconnected;
@@ -54,7 +54,8 @@ class TCsReadThread {
   void Start();
   // Ends the read loop and closes the connection; returns when the thread has ended.
   void Stop();
-  // Moves the waiting lines, in order, into out (which is cleared first).
+  // Moves the waiting lines, in order, into out (which is cleared first). Once lines were
+  // taken the caller takes again until it finds none: only then is it told of new ones.
   void TakeLines(Batch& out);
   // The GUI thread has applied n lines taken with TakeLines.
   void LinesApplied(std::size_t n);

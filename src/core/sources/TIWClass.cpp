@@ -1,5 +1,7 @@
 #include "sources/TIWClass.h"
 
+#include <QTimer>
+
 #include <algorithm>
 
 #include "app/Globals.h"
@@ -31,6 +33,11 @@ void ShowPanelDisconnected() {
 
 TIWClass::TIWClass(const ISourceClock* clock, QObject* parent) : TCommonDataClass(clock, parent) {
   SetIWSymbolRequest([this](const std::string& item) { SubscribeItem(item); });
+  pauseTimer_ = new QTimer(this);
+  pauseTimer_->setSingleShot(true);
+  pauseTimer_->setTimerType(Qt::PreciseTimer);
+  pauseTimer_->setInterval(LinesPause);
+  connect(pauseTimer_, &QTimer::timeout, this, [this] { ResumePausedSockets(); });
 }
 
 TIWClass::~TIWClass() {
@@ -89,9 +96,10 @@ bool TIWClass::TestActive() const { return test_ && test_->Active(); }
 
 void TIWClass::LinesWaiting(TIWSocket& s) {
   if (std::find(waiting_.begin(), waiting_.end(), &s) == waiting_.end()) waiting_.emplace_back(&s);
-  if (applyPosted_) return;
-  applyPosted_ = true;
-  PostQueued(this, [this] { ApplyWaitingLines(); });
+  // Already on its way (a posted turn, or the pause of a busy feed): taken then.
+  if (applyPosted_ || pauseTimer_->isActive()) return;
+  // This call is itself the posted news of the reader: its lines go at once.
+  ApplyWaitingLines();
 }
 
 void TIWClass::ApplyWaitingLines() {
@@ -101,12 +109,30 @@ void TIWClass::ApplyWaitingLines() {
     const QPointer<TIWSocket> s = waiting_.front();
     waiting_.pop_front();
     // A retired socket that went meanwhile is skipped; one with lines left waits its turn.
-    if (s && s->ApplySlice(slice, LinesPerTurn)) waiting_.push_back(s);
+    if (!s) continue;
+    switch (s->ApplySlice(slice, LinesPerTurn)) {
+      case TIWSocket::TSliceEnd::More:
+        waiting_.push_back(s);
+        break;
+      case TIWSocket::TSliceEnd::Pause:
+        if (std::find(paused_.begin(), paused_.end(), s) == paused_.end()) paused_.push_back(s);
+        break;
+      case TIWSocket::TSliceEnd::Drained:
+        break;
+    }
   }
+  if (!paused_.empty() && !pauseTimer_->isActive()) pauseTimer_->start();
   if (waiting_.empty() || applyPosted_) return;
   // The rest waits behind the events queued meanwhile: timers and paints run first.
   applyPosted_ = true;
   PostQueued(this, [this] { ApplyWaitingLines(); });
+}
+
+void TIWClass::ResumePausedSockets() {
+  for (const QPointer<TIWSocket>& s : paused_)
+    if (s && std::find(waiting_.begin(), waiting_.end(), s) == waiting_.end()) waiting_.push_back(s);
+  paused_.clear();
+  if (!applyPosted_) ApplyWaitingLines();
 }
 
 void TIWClass::SocketConnected(TIWSocket& s) {

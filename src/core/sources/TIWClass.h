@@ -5,6 +5,7 @@
 // slices of a few milliseconds shared by all items, so a burst never freezes the window.
 
 #include <QPointer>
+#include <chrono>
 #include <deque>
 #include <memory>
 #include <string>
@@ -16,6 +17,8 @@
 #include "sources/TCommonDataClass.h"
 #include "sources/TCsReadThread.h"
 
+class QTimer;
+
 namespace qv {
 
 class TIWSocket;
@@ -25,6 +28,10 @@ class TIWClass : public TCommonDataClass, public T3OpenIDispatcher {
 
  public:
   static constexpr const char* TestItem = "Test Connessione";
+  // How long the lines of a busy feed gather before the GUI thread applies them: a few
+  // milliseconds, nothing a chart repainted twice a second shows, for one wake-up per
+  // many lines.
+  static constexpr std::chrono::milliseconds LinesPause{5};
 
   explicit TIWClass(const ISourceClock* clock = nullptr, QObject* parent = nullptr);
   ~TIWClass() override;
@@ -69,11 +76,15 @@ class TIWClass : public TCommonDataClass, public T3OpenIDispatcher {
   void Retire(std::unique_ptr<TIWSocket> s);
 
   // Applies the waiting sockets' lines, in turns, for one slice of the GUI thread's time
-  // shared by all items, and posts itself for the rest.
+  // shared by all items, and posts itself for the rest. A socket whose lines are all
+  // applied is looked at again after LinesPause with whatever came meanwhile.
   void ApplyWaitingLines();
+  void ResumePausedSockets();
 
   std::vector<std::unique_ptr<TIWSocket>> sockets_;
   std::deque<QPointer<TIWSocket>> waiting_;  // sockets with lines, in turn order
+  std::deque<QPointer<TIWSocket>> paused_;   // sockets looked at again after the pause
+  QTimer* pauseTimer_ = nullptr;
   bool applyPosted_ = false;
   std::unique_ptr<TIWSocket> test_;
   std::unordered_map<std::string, std::int32_t> itemIndex_;

@@ -56,8 +56,8 @@ void TIWSocket::ApplyLines() {
   if (reader_) owner_->LinesWaiting(*this);
 }
 
-bool TIWSocket::ApplySlice(const TTimeSlice& slice, std::size_t maxLines) {
-  if (!reader_) return false;
+TIWSocket::TSliceEnd TIWSocket::ApplySlice(const TTimeSlice& slice, std::size_t maxLines) {
+  if (!reader_) return TSliceEnd::Drained;
   TCsReadThread* const reader = reader_.get();
   // Lines of a replaced reader went with it.
   if (takenFrom_ != reader->Id()) {
@@ -66,24 +66,29 @@ bool TIWSocket::ApplySlice(const TTimeSlice& slice, std::size_t maxLines) {
     takenFrom_ = reader->Id();
   }
   std::size_t applied = 0;  // since the last report to the reader
+  std::size_t done = 0;     // in this call
   for (std::size_t n = 0; n < maxLines && !slice.OverAfter(n + 1); ++n) {
     // A subscriber may close the source during the fan-out: this socket then stops.
-    if (reader_.get() != reader || !reader->Running()) return false;
+    if (reader_.get() != reader || !reader->Running()) return TSliceEnd::Drained;
     if (next_ >= taken_.size()) {
       reader->LinesApplied(applied);
       applied = 0;
+      // The lines that come meanwhile are taken together after the pause: one wake-up
+      // of the GUI thread for many lines.
+      if (done > 0) return TSliceEnd::Pause;
       // Taking an empty queue tells the reader to announce its next lines itself.
       reader->TakeLines(taken_);
       next_ = 0;
-      if (taken_.empty()) return false;
+      if (taken_.empty()) return TSliceEnd::Drained;
     }
     guarded("TIWClass.DispatchLine", [&] { owner_->ApplyUpdate(taken_[next_]); });
     ++next_;
     ++applied;
+    ++done;
   }
-  if (reader_.get() != reader || !reader->Running()) return false;
+  if (reader_.get() != reader || !reader->Running()) return TSliceEnd::Drained;
   reader->LinesApplied(applied);
-  return true;
+  return TSliceEnd::More;
 }
 
 }  // namespace qv

@@ -4,6 +4,7 @@
 // here, in order, and the adapter applies them.
 
 #include <QObject>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -34,9 +35,14 @@ class TIWSocket : public QObject {
   // The reader has posted the news of a connection (delivered or not yet).
   bool ConnectedNewsPosted() const { return reader_ && reader_->ConnectedNews() > 0; }
 
-  // Applies up to maxLines of the reader's lines, in order, while the slice lasts; true
-  // when lines may remain, false when the reader has none left or is gone.
-  bool ApplySlice(const TTimeSlice& slice, std::size_t maxLines);
+  enum class TSliceEnd : std::uint8_t {
+    Drained,  // the reader had no more lines (or is gone): it announces the next ones
+    More,     // the slice or the turn ended with lines left
+    Pause,    // every line taken is applied; look again after a short pause, the reader
+              // keeps quiet meanwhile
+  };
+  // Applies up to maxLines of the reader's lines, in order, while the slice lasts.
+  TSliceEnd ApplySlice(const TTimeSlice& slice, std::size_t maxLines);
 
  private:
   void ClientConnected();

@@ -62,7 +62,9 @@ std::optional<fs::path> SafePathIn(const fs::path& folder, std::string_view name
   return p;
 }
 
-bool WriteFileAtomic(const fs::path& path, std::string_view content, bool mode0600) {
+namespace {
+
+bool WriteAndRename(const fs::path& path, std::string_view content, bool mode0600, bool sync) {
   static std::atomic<unsigned> counter{0};
   // A file that holds a secret is 0600 whatever it was before; any other keeps the
   // rights of the file it replaces.
@@ -87,11 +89,21 @@ bool WriteFileAtomic(const fs::path& path, std::string_view content, bool mode06
   }
   // On disk before the rename: a crash leaves the old file or the new one, never an
   // empty one.
-  if (ok && ::fsync(fd) != 0) ok = false;
+  if (ok && sync && ::fsync(fd) != 0) ok = false;
   if (::close(fd) != 0) ok = false;
   if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) ok = false;
   if (!ok) ::unlink(tmp.c_str());
   return ok;
+}
+
+}  // namespace
+
+bool WriteFileAtomic(const fs::path& path, std::string_view content, bool mode0600) {
+  return WriteAndRename(path, content, mode0600, true);
+}
+
+bool WriteFileAtomicUnsynced(const fs::path& path, std::string_view content) {
+  return WriteAndRename(path, content, false, false);
 }
 
 }  // namespace qv

@@ -18,5 +18,8 @@ bool IsStrictlyBelow(const std::filesystem::path& path, const std::filesystem::p
 // Writes content to a temporary name beside path and renames it over path. An existing
 // file keeps its permissions; a new one gets 0600 when mode0600 is set.
 bool WriteFileAtomic(const std::filesystem::path& path, std::string_view content, bool mode0600 = false);
+// The same without waiting for the disk: readers see the old file or the new one, never a
+// part; after a crash the file may be the old one. For files rewritten every second.
+bool WriteFileAtomicUnsynced(const std::filesystem::path& path, std::string_view content);
 
 }  // namespace qv
