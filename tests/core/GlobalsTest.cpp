@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "TempAppPath.h"
+#include "support/TempTrash.h"
 #include "app/Globals.h"
 #include "app/ProgramFolders.h"
 #include "util/DateTimeSerial.h"
@@ -260,6 +261,7 @@ class DeleteFolderTest : public ::testing::Test {
   void SetUp() override { dir_.SetDefaults(); }
   std::string Trace() const { return TempAppPath::ReadFile(qv::TraceFilePath()); }
   TempAppPath dir_;
+  qvtest::TempTrash trash_{dir_.Root() / "home"};
 };
 
 TEST_F(DeleteFolderTest, DeletesAProfileFolderWithItsContent) {
@@ -269,6 +271,32 @@ TEST_F(DeleteFolderTest, DeletesAProfileFolderWithItsContent) {
   EXPECT_TRUE(qv::DeleteFolder(profile));
   EXPECT_FALSE(fs::exists(profile));
   EXPECT_TRUE(fs::exists(qv::ProfilesDir));
+}
+
+TEST_F(DeleteFolderTest, ADeletedFolderIsInTheTrashWithItsContent) {
+  const std::string profile = qv::ProfilesDir + "Demo";
+  TempAppPath::WriteFile(profile + "/WindowsInfo.txt", "[w]\n");
+  TempAppPath::WriteFile(profile + "/sub/x.txt", "x");
+  ASSERT_TRUE(qv::DeleteFolder(profile));
+  EXPECT_FALSE(fs::exists(profile));
+  EXPECT_EQ(TempAppPath::ReadFile(trash_.File("Demo") / "WindowsInfo.txt"), "[w]\n");
+  EXPECT_EQ(TempAppPath::ReadFile(trash_.File("Demo") / "sub" / "x.txt"), "x");
+  // The trash knows where it came from, so the desktop can put it back.
+  const std::string info = TempAppPath::ReadFile(trash_.Info("Demo"));
+  EXPECT_NE(info.find("[Trash Info]"), std::string::npos);
+  EXPECT_NE(info.find("Path=" + fs::weakly_canonical(profile).string()), std::string::npos) << info;
+  EXPECT_EQ(Trace().find("nessun cestino"), std::string::npos);
+}
+
+TEST_F(DeleteFolderTest, WithoutATrashTheFolderIsRemovedAndTraced) {
+  trash_.Break();
+  const std::string profile = qv::ProfilesDir + "Demo";
+  TempAppPath::WriteFile(profile + "/WindowsInfo.txt", "[w]\n");
+  EXPECT_TRUE(qv::DeleteFolder(profile));
+  EXPECT_FALSE(fs::exists(profile));
+  EXPECT_NE(Trace().find(" DeleteFolder: nessun cestino per " + profile + ", la cartella viene eliminata\n"),
+            std::string::npos)
+      << Trace();
 }
 
 TEST_F(DeleteFolderTest, RefusesPathsOutsideTheProgramFolders) {

@@ -1,5 +1,8 @@
 #include "app/ProgramFolders.h"
 
+#include <QFile>
+#include <QString>
+
 #include <filesystem>
 
 #include "app/Globals.h"
@@ -33,9 +36,12 @@ bool DeleteFolder(const std::string& path) {
     WriteTrace("DeleteFolder: percorso fuori dalle cartelle del programma: " + path);
   } else if (!std::filesystem::is_directory(std::filesystem::symlink_status(path, ec))) {
     WriteTrace("DeleteFolder: non è una cartella: " + path);
-  } else if (std::filesystem::remove_all(path, ec); !ec) {
-    return true;
+  } else if (QFile::moveToTrash(QString::fromStdString(path))) {
+    return true;  // in the desktop's trash the user can still take it back
   } else {
+    WriteTrace("DeleteFolder: nessun cestino per " + path + ", la cartella viene eliminata");
+    std::filesystem::remove_all(path, ec);
+    if (!ec) return true;
     WriteTrace("DeleteFolder: " + path + " : " + ec.message());
   }
   ShowStatusMessage(0, "Errore eliminazione directory: " + path);
