@@ -366,7 +366,7 @@ void TfraGBase::OpenChartWindow(GStyle Code, bool Beside) {
 }
 
 void TfraGBase::ImgIstHClick(QObject* Sender) {
-  // The shortcut of a chart that is not built yet is disabled.
+  // A picture switched off opens nothing, also when its click comes some other way.
   if (auto* image = qobject_cast<QWidget*>(Sender); image && !image->isEnabled()) return;
   OpenChartWindow(static_cast<GStyle>(Sender->property("Tag").toInt()), false);
 }
