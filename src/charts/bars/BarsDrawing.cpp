@@ -60,6 +60,7 @@ void TfraGHLOC::DisegnaGraficoDaStorico() {
   }
   G->SetAutoRepaint(false);
   Series1->ClearCandleColours();
+  BarColourRanges.clear();
   ShowBars();
   PlaceLastPrice(e.LastPrice);
   if (YearToDate) {
@@ -85,6 +86,7 @@ void TfraGHLOC::RidisegnaGrafico() {
     const TCalcClass& e = *Calc;
     if (e.BarCount > 0) {
       ShowBars();
+      ApplyBarFileColours(e.BarClosed ? e.BarCount - 1 - e.NewBarCount : e.BarCount - 1);
       // Lines anchored on bars follow a bar close.
       if (e.BarClosed) RedrawTrendLines();
       PlaceLastPrice(e.LastPrice);

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <stdexcept>
@@ -610,17 +611,34 @@ void TfraGHLOC::DownloadBarColorsFromServer() {
 void TfraGHLOC::ReadBarColorsFile() {
   const std::string name = SymbolCode + "_Acc30barrecolorate.txt";
   std::vector<std::string> lines;
+  BarColourRanges.clear();
   if (!FileLines(name, "TfraGHLOC.ReadBarColorsFile", lines) || lines.empty()) return;
   try {
     const TCalcClass& e = *Calc;
     const int n = std::max(e.BarCount, 0);
     if (n == 0) return;
     int r = 0;
+    bool colouring = true;
     for (const std::string& line : lines) {
       const std::vector<std::string> f = SplitServerLine(line);
-      const double start = FileNumber(f, 2) + GapHours / 24.0;
-      const double end = FileNumber(f, 1) + GapHours / 24.0;
-      if (end > e.BarTime[static_cast<std::size_t>(n - 1)]) break;
+      double start = 0, end = 0;
+      try {
+        start = FileNumber(f, 2) + GapHours / 24.0;
+        end = FileNumber(f, 1) + GapHours / 24.0;
+      } catch (const std::exception&) {
+        if (colouring) throw;
+        break;  // past the last bar nothing is coloured: a bad line there only ends the ranges kept
+      }
+      // The ranges are kept, in rising order, for the bars that live trades add later.
+      if (!BarColourRanges.empty() && end < BarColourRanges.back().second) {
+        if (!colouring) break;
+      } else if (BarColourRanges.size() < MaxBarColourRanges) {
+        BarColourRanges.emplace_back(start, end);
+      }
+      if (!colouring || end > e.BarTime[static_cast<std::size_t>(n - 1)]) {
+        colouring = false;
+        continue;
+      }
       while (true) {
         const double t = e.BarTime[static_cast<std::size_t>(r)];
         // The candle after the last bar does not exist.
@@ -633,6 +651,22 @@ void TfraGHLOC::ReadBarColorsFile() {
     ShowStatusMessage(0, "Errore lettura file " + name + " : " + ex.what());
   }
   G->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void TfraGHLOC::ApplyBarFileColours(int From) {
+  const TCalcClass& e = *Calc;
+  const int n = std::min(e.BarCount, static_cast<int>(e.BarTime.size()));
+  if (BarColourRanges.empty() || n < 2) return;
+  const double last = e.BarTime[static_cast<std::size_t>(n - 1)];
+  // As the file's reading: candle i takes the colour when the bar before it lies in a
+  // range that ends by the last bar.
+  for (int i = std::max(From, 1); i < n; ++i) {
+    const double t = e.BarTime[static_cast<std::size_t>(i - 1)];
+    const auto range = std::lower_bound(BarColourRanges.begin(), BarColourRanges.end(), t,
+                                        [](const std::pair<double, double>& r, double v) { return r.second < v; });
+    if (range != BarColourRanges.end() && range->first <= t && range->second <= last)
+      Series1->SetCandleColour(i, clAquaBgr);
+  }
 }
 
 }  // namespace qv

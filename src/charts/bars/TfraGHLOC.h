@@ -376,6 +376,13 @@ class TfraGHLOC : public TfraGBarTools {
   void Image6Click();
   void DownloadBarColorsFromServer();
   void ReadBarColorsFile();
+  // The ranges of the last bar-colour file read (start, end; the time-zone gap added), in
+  // file order as far as their ends rise; emptied by a full draw, as the colours are.
+  std::vector<std::pair<double, double>> BarColourRanges;
+  static constexpr std::size_t MaxBarColourRanges = 100000;
+  // Candles From .. the last that the file's ranges colour take their colour now (the
+  // live path redraws them).
+  void ApplyBarFileColours(int From);
   // Styles 36/39.
   void ChooseServerBarFile(const std::string& Code);
   void TmrDownloadHTTPTimer();
