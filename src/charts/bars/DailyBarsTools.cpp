@@ -172,14 +172,14 @@ void TfraGHLOCDaily::PlaceEvents(int Layer, const std::vector<std::pair<DateTime
   for (const auto& [t, text] : Lines) {
     const int bar = PlaceOnDay(days, t, cursor);
     if (bar < 0) continue;
-    series->addData(bar, e.BarHigh[static_cast<std::size_t>(bar)]);
+    AddMark(series, {static_cast<double>(bar), e.BarHigh[static_cast<std::size_t>(bar)], text, {}});
     texts.push_back(text);
   }
 }
 
 void TfraGHLOCDaily::ReadEventiFile(int Layer) {
   const std::string name = Layer == 1 ? "EVENTI.txt" : "EVENTI2.txt";
-  (Layer == 1 ? Eventi : Eventi2)->data()->clear();
+  ClearMarks(Layer == 1 ? Eventi : Eventi2);
   EventTexts[Layer == 1 ? 0 : 1].clear();
   try {
     const auto path = SafePathIn(DownloadDir, name);
@@ -216,9 +216,20 @@ void TfraGHLOCDaily::ReadEventiFile(int Layer) {
 
 void TfraGHLOCDaily::ImgCancEventiClick(QObject* Sender) {
   const int layer = Sender == ImgCancEventi ? 1 : 2;
-  (layer == 1 ? Eventi : Eventi2)->data()->clear();
+  ClearMarks(layer == 1 ? Eventi : Eventi2);
   EventTexts[static_cast<std::size_t>(layer - 1)].clear();
   G->Repaint();
+}
+
+void TfraGHLOCDaily::LoadEventiClick(int Layer) {
+  QLabel* load = Layer == 1 ? LoadEventi : LoadEventi2;
+  load->setEnabled(false);
+  ReadEventiFile(Layer);
+  load->setEnabled(true);
+  // The marks show without texts; the layer's display picture brings them.
+  QLabel* rotate = Layer == 1 ? ImgRotateEventi : ImgRotateEventi2;
+  rotate->setProperty("Tag", 0);
+  ImgRotateEventiClick(rotate);
 }
 
 void TfraGHLOCDaily::ImgTabStatsClick() {

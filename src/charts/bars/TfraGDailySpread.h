@@ -19,6 +19,7 @@ class QCPGraph;
 namespace qv {
 
 class TArrayCandles;
+class TDragMarksTool;
 
 class TfraGDailySpread : public TfraGDailyComparison {
   Q_OBJECT
@@ -55,6 +56,9 @@ class TfraGDailySpread : public TfraGDailyComparison {
   QLabel* ImgRotateEventi2;
   // The texts of the marked series, by series index.
   std::array<TPointMarks, SeriesCount> SeriesMarks;
+  // Tools 11 and 12: the drag-marks tools of 'Eventi' and 'Eventi2'.
+  TDragMarksTool* ChartTool13;
+  TDragMarksTool* ChartTool14;
 
   // ================= live candle =================
   TBlockRT LiveA;

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "TMarkTexts.h"
 #include "TfraGBarTools.h"
 
 class QCPAbstractPlottable;
@@ -50,7 +51,6 @@ class TServerDownload;
 class TTrendLineTool;
 class TUserLinesTool;
 
-// A chart tool that drags the marks of one series (its work lands with the overlays).
 class TDragMarksTool;
 
 class TfraGHLOC : public TfraGBarTools {
@@ -299,6 +299,7 @@ class TfraGHLOC : public TfraGBarTools {
     double X = 0;
     double Y = 0;
     std::string Label;
+    QPointF TextOffset;  // where the user dragged its text, in pixels from its place
   };
   // The marks of series 17..20, by series.
   std::vector<TBarMark> MarksOf(QCPGraph* S) const;
@@ -408,6 +409,9 @@ class TfraGHLOC : public TfraGBarTools {
   void WidenToPrices(const TArrayCandles& C, std::int32_t First, std::int32_t Last, double& Hi, double& Lo) const;
   // The bar style and the mode images' states into Info.
   void SaveModeImages();
+  // The marks of series 17..20: their points and texts.
+  void AddMark(QCPGraph* S, const TBarMark& Mark);
+  void ClearMarks(QCPGraph* S);
 
  private:
   void CreateSeries();
@@ -431,14 +435,13 @@ class TfraGHLOC : public TfraGBarTools {
   // Tool controls: colour images, mark buttons, Heikin-Ashi switch, mouse handlers.
   void CreateToolControls();
   bool ToolControlEvent(QObject* Watched, QEvent* Event);
-  void AddMark(QCPGraph* S, const TBarMark& Mark);
-  void ClearMarks(QCPGraph* S);
   void ShowMarkTexts(QCPGraph* S, int State);
   struct TMarkSet {
     QCPGraph* Series = nullptr;
     std::vector<TBarMark> Marks;
-    std::vector<QCPItemText*> Texts;
+    TMarkTexts Texts;  // shown in display states 2 to 4, in the order of Marks
   };
+  static constexpr std::size_t EventiMarks = 2, Eventi2Marks = 3;
   std::array<TMarkSet, 4> marks_{};  // 17 LongTrades, 18 ShortTrades, 19 Eventi, 20 Eventi2
   TMarkSet& MarkSet(QCPGraph* S);
   const TMarkSet& MarkSet(QCPGraph* S) const;

@@ -161,6 +161,8 @@ class TfraGHLOCDaily : public TfraGHLOC {
   // Marks of an event layer (1 or 2) from lines of time and text, placed by day.
   void PlaceEvents(int Layer, const std::vector<std::pair<DateTime, std::string>>& Lines);
   void ReadEventiFile(int Layer);
+  // Reads a layer's file, then shows its marks without texts (display state 1).
+  void LoadEventiClick(int Layer);
   void ImgCancEventiClick(QObject* Sender);
 
  protected:
