@@ -87,6 +87,7 @@ TfraGIstBase::TfraGIstBase(QWidget* owner, int columns, std::vector<TColumnSpan>
   CreateColumnComponents(spans);
   CreateTools();
   CreateTestPanel();
+  EditorPictureAfter = PanTest;
   G->installEventFilter(this);
   ConnectChartMouse(this);
 }
