@@ -99,16 +99,7 @@ class BarsServerTest : public qvtest::ServerTest {
     frames.push_back(std::move(f));
     return *frames.back();
   }
-  static TBlockRT Bar(int i) {
-    TBlockRT b;
-    b.CodDB = "FDAX";
-    b.Open = 100 + i;
-    b.High = 102 + i;
-    b.Low = 99 + i;
-    b.Last = 101 + i;
-    b.Time = BarAt(i);
-    return b;
-  }
+  static TBlockRT Bar(int i) { return qvtest::RisingBar("FDAX", i, BarAt(i)); }
   static bool Settled(TfraGHLOC& f, int kind) {
     return WaitFor([&] { return !f.ServerStep(kind)->Busy(); }, 15000);
   }

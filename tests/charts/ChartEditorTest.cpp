@@ -19,6 +19,7 @@
 
 #include "ChartAxisOptions.h"
 #include "ChartStyles.h"
+#include "ChartFrameKit.h"
 #include "ChartTestKit.h"
 #include "TBarSeries.h"
 #include "TChart.h"
@@ -42,31 +43,18 @@ class ChartEditorTest : public ::testing::Test {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
+  TfraGBase& Shown(GStyle style) {
+    frame = qvtest::ShownFrame(style, qvtest::Instrument("FDAX"), 800, 500);
+    return *frame;
+  }
   // A bar chart with ten rising bars, drawn.
   TfraGHLOC& BarChart() {
-    SelectedGraph.Style = CVBARS_A;
-    auto* f = CreateFrame<TfraGHLOC>(nullptr);
-    frame.reset(f);
-    TSelectedGraph request;
-    request.Style = CVBARS_A;
-    request.Symbol = qvtest::Instrument("FDAX");
-    f->SetSelectedGraph(request);
-    f->resize(800, 500);
-    f->show();
-    f->LoadPhase = 1;
-    for (int i = 0; i < 10; ++i) {
-      TBlockRT b;
-      b.CodDB = "FDAX";
-      b.Open = 100 + i;
-      b.High = 102 + i;
-      b.Low = 99 + i;
-      b.Last = 101 + i;
-      b.Time = EncodeDateTime(2026, 3, 2, 9, i, 0, 0);
-      f->SendData(b);
-    }
-    f->DisegnaGraficoDaStorico();
-    f->G->replot();
-    return *f;
+    auto& f = static_cast<TfraGHLOC&>(Shown(CVBARS_A));
+    f.LoadPhase = 1;
+    for (int i = 0; i < 10; ++i) f.SendData(qvtest::RisingBar("FDAX", i, EncodeDateTime(2026, 3, 2, 9, i, 0, 0)));
+    f.DisegnaGraficoDaStorico();
+    f.G->replot();
+    return f;
   }
 
   static void Click(QWidget* w) {
@@ -225,14 +213,7 @@ TEST_F(ChartEditorTest, ThePictureOpensItOnEveryChartAndADoubleClickWhereTheChar
   };
   for (const EditorCase& c : cases) {
     SCOPED_TRACE(FindChartStyle(c.style)->FrameClass);
-    SelectedGraph.Style = c.style;
-    frame.reset(FindChartStyle(c.style)->Frame(nullptr));
-    TSelectedGraph request;
-    request.Style = c.style;
-    request.Symbol = qvtest::Instrument("FDAX");
-    frame->SetSelectedGraph(request);
-    frame->resize(800, 500);
-    frame->show();
+    Shown(c.style);
     DoubleClick(frame->G);
     EXPECT_EQ(frame->findChild<TChartEditor*>() != nullptr, c.onDoubleClick);
     delete frame->findChild<TChartEditor*>();

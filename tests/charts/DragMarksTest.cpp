@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "ChartFrameKit.h"
 #include "ChartTestKit.h"
 #include "TCalcClass.h"
 #include "TChart.h"
@@ -38,16 +39,8 @@ class DragMarksTest : public ::testing::Test {
 
   template <class Frame>
   Frame& Make(GStyle style) {
-    SelectedGraph.Style = style;
-    auto* f = CreateFrame<Frame>(nullptr);
-    frame.reset(f);
-    TSelectedGraph request;
-    request.Style = style;
-    request.Symbol = qvtest::Instrument("FDAX");
-    f->SetSelectedGraph(request);
-    f->resize(900, 520);
-    f->show();
-    return *f;
+    frame = qvtest::ShownFrame(style, qvtest::Instrument("FDAX"), 900, 520);
+    return dynamic_cast<Frame&>(*frame);
   }
   // Ten rising bars, a minute apart (a day apart on the daily chart), drawn.
   template <class Frame>
@@ -55,16 +48,7 @@ class DragMarksTest : public ::testing::Test {
     Frame& f = Make<Frame>(style);
     f.LoadPhase = 1;
     const double step = style == CVBARS_DAILY ? 1.0 : Minute;
-    for (int i = 0; i < 10; ++i) {
-      TBlockRT b;
-      b.CodDB = "FDAX";
-      b.Open = 100 + i;
-      b.High = 104 + i;
-      b.Low = 99 + i;
-      b.Last = 101 + i;
-      b.Time = T0 + i * step;
-      f.SendData(b);
-    }
+    for (int i = 0; i < 10; ++i) f.SendData(qvtest::RisingBar("FDAX", i, T0 + i * step));
     f.DisegnaGraficoDaStorico();
     f.G->replot();
     return f;

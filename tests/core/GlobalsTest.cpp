@@ -260,23 +260,26 @@ class DeleteFolderTest : public ::testing::Test {
  protected:
   void SetUp() override { dir_.SetDefaults(); }
   std::string Trace() const { return TempAppPath::ReadFile(qv::TraceFilePath()); }
+  // The profile folder "Demo" with a file and a sub-folder.
+  static std::string DemoProfile() {
+    const std::string profile = qv::ProfilesDir + "Demo";
+    TempAppPath::WriteFile(profile + "/WindowsInfo.txt", "[w]\n");
+    TempAppPath::WriteFile(profile + "/sub/x.txt", "x");
+    return profile;
+  }
   TempAppPath dir_;
   qvtest::TempTrash trash_{dir_.Root() / "home"};
 };
 
 TEST_F(DeleteFolderTest, DeletesAProfileFolderWithItsContent) {
-  const std::string profile = qv::ProfilesDir + "Demo";
-  TempAppPath::WriteFile(profile + "/WindowsInfo.txt", "[w]\n");
-  TempAppPath::WriteFile(profile + "/sub/x.txt", "x");
+  const std::string profile = DemoProfile();
   EXPECT_TRUE(qv::DeleteFolder(profile));
   EXPECT_FALSE(fs::exists(profile));
   EXPECT_TRUE(fs::exists(qv::ProfilesDir));
 }
 
 TEST_F(DeleteFolderTest, ADeletedFolderIsInTheTrashWithItsContent) {
-  const std::string profile = qv::ProfilesDir + "Demo";
-  TempAppPath::WriteFile(profile + "/WindowsInfo.txt", "[w]\n");
-  TempAppPath::WriteFile(profile + "/sub/x.txt", "x");
+  const std::string profile = DemoProfile();
   ASSERT_TRUE(qv::DeleteFolder(profile));
   EXPECT_FALSE(fs::exists(profile));
   EXPECT_EQ(TempAppPath::ReadFile(trash_.File("Demo") / "WindowsInfo.txt"), "[w]\n");
@@ -290,8 +293,7 @@ TEST_F(DeleteFolderTest, ADeletedFolderIsInTheTrashWithItsContent) {
 
 TEST_F(DeleteFolderTest, WithoutATrashTheFolderIsRemovedAndTraced) {
   trash_.Break();
-  const std::string profile = qv::ProfilesDir + "Demo";
-  TempAppPath::WriteFile(profile + "/WindowsInfo.txt", "[w]\n");
+  const std::string profile = DemoProfile();
   EXPECT_TRUE(qv::DeleteFolder(profile));
   EXPECT_FALSE(fs::exists(profile));
   EXPECT_NE(Trace().find(" DeleteFolder: nessun cestino per " + profile + ", la cartella viene eliminata\n"),
