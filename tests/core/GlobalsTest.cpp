@@ -289,6 +289,7 @@ TEST_F(DeleteFolderTest, ADeletedFolderIsInTheTrashWithItsContent) {
   EXPECT_NE(info.find("[Trash Info]"), std::string::npos);
   EXPECT_NE(info.find("Path=" + fs::weakly_canonical(profile).string()), std::string::npos) << info;
   EXPECT_EQ(Trace().find("nessun cestino"), std::string::npos);
+  EXPECT_FALSE(fs::exists(fs::current_path() / "files" / "Demo")) << "never below the working folder";
 }
 
 TEST_F(DeleteFolderTest, WithoutATrashTheFolderIsRemovedAndTraced) {
@@ -296,6 +297,7 @@ TEST_F(DeleteFolderTest, WithoutATrashTheFolderIsRemovedAndTraced) {
   const std::string profile = DemoProfile();
   EXPECT_TRUE(qv::DeleteFolder(profile));
   EXPECT_FALSE(fs::exists(profile));
+  EXPECT_FALSE(fs::exists(fs::current_path() / "files" / "Demo"));
   EXPECT_NE(Trace().find(" DeleteFolder: nessun cestino per " + profile + ", la cartella viene eliminata\n"),
             std::string::npos)
       << Trace();

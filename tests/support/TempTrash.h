@@ -47,7 +47,7 @@ class TempTrash {
     QByteArray value;
   };
   std::filesystem::path home_;
-  Saved saved_[2] = {{"HOME"}, {"XDG_DATA_HOME"}};
+  Saved saved_[2] = {{"HOME", false, {}}, {"XDG_DATA_HOME", false, {}}};
 };
 
 }  // namespace qvtest

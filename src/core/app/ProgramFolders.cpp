@@ -1,6 +1,8 @@
 #include "app/ProgramFolders.h"
 
+#include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QString>
 
 #include <filesystem>
@@ -21,6 +23,23 @@ std::vector<std::string> ProgramFolders() {
   return folders;
 }
 
+namespace {
+
+// Qt places an entry in a trash of the freedesktop kind: the one of its volume, else the
+// user's below the data folder. Qt 6.4 puts the entry below the working folder when it
+// cannot make the user's trash, so that trash is made first; where it cannot be made
+// there is no trash.
+bool MoveToTrash(const std::string& path) {
+  const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+  if (data.isEmpty() || !QDir().mkpath(data + "/Trash/files") || !QDir().mkpath(data + "/Trash/info")) return false;
+  QString where;
+  if (!QFile::moveToTrash(QString::fromStdString(path), &where)) return false;
+  if (QDir::isRelativePath(where)) WriteTrace("DeleteFolder: " + path + " spostata in " + where.toStdString());
+  return true;
+}
+
+}  // namespace
+
 bool DeleteFolder(const std::string& path) {
   bool allowed = false;
   if (!path.empty() && !AppPath.empty()) {
@@ -36,7 +55,7 @@ bool DeleteFolder(const std::string& path) {
     WriteTrace("DeleteFolder: percorso fuori dalle cartelle del programma: " + path);
   } else if (!std::filesystem::is_directory(std::filesystem::symlink_status(path, ec))) {
     WriteTrace("DeleteFolder: non è una cartella: " + path);
-  } else if (QFile::moveToTrash(QString::fromStdString(path))) {
+  } else if (MoveToTrash(path)) {
     return true;  // in the desktop's trash the user can still take it back
   } else {
     WriteTrace("DeleteFolder: nessun cestino per " + path + ", la cartella viene eliminata");
