@@ -15,6 +15,7 @@ QV_PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth x11-utils fonts-dejavu-core
   python3-pyftpdlib python3-openssl
+  llvm
 )
 
 qv_log() { printf '[qv] %s\n' "$*" >&2; }

@@ -38,12 +38,29 @@ constexpr NamedColor kColorNames[] = {
     {"clBlue", 0xFF0000},   {"clFuchsia", 0xFF00FF}, {"clAqua", 0xFFFF00},   {"clWhite", 0xFFFFFF},
 };
 
+// Not in a folder name on Windows, or breaking the name as a section or key of the
+// profiles file.
+constexpr const char* kNotInName = "/\\:<>\"|?*[]=;";
+
+// CON, PRN, AUX, NUL, COM1..COM9, LPT1..LPT9, with or without an extension: no folder of
+// these names can be made on Windows, where these files are shared.
+bool IsReservedDeviceName(std::string_view name) {
+  const std::string base = ToUpper(Trim(name.substr(0, name.find('.'))));
+  if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL") return true;
+  return base.size() == 4 && (base.rfind("COM", 0) == 0 || base.rfind("LPT", 0) == 0) && base[3] >= '1' &&
+         base[3] <= '9';
+}
+
 }  // namespace
 
 std::optional<std::string> ProfileFolder(const std::string& name) {
   if (name.empty() || name.front() == '.' || name.front() == ' ') return std::nullopt;
+  // Windows drops a trailing dot or blank, and the profiles file trims the blank.
+  if (name.back() == '.' || name.back() == ' ') return std::nullopt;
   for (unsigned char c : name)
-    if (c < 0x20 || c == 0x7F || c == '/' || c == '\\' || c == ':') return std::nullopt;
+    if (c < 0x20 || c == 0x7F || std::string_view(kNotInName).find(static_cast<char>(c)) != std::string_view::npos)
+      return std::nullopt;
+  if (IsReservedDeviceName(name)) return std::nullopt;
   const std::filesystem::path folder = std::filesystem::path(ProfilesDir) / name;
   if (!IsStrictlyBelow(folder, ProfilesDir)) return std::nullopt;
   return ProfilesDir + name;

@@ -14,6 +14,8 @@ class IniFile;
 struct TProfileRec;
 
 inline constexpr std::size_t MaxProfileNameLength = 15;  // characters
+// The most points a line chart keeps (GMaxLinearData): ten times the settings page's largest.
+inline constexpr int MaxLinearData = 1300000;
 
 // Sections of the profiles file besides one per profile.
 inline constexpr const char* ProfilesSection = "Profiles";

@@ -1,8 +1,12 @@
 #include "ProfileLayout.h"
 
+#include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScreen>
 #include <QTimer>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -12,6 +16,7 @@
 
 #include "ChartStyles.h"
 #include "Forms.h"
+#include "LayoutReport.h"
 #include "ProfileKeys.h"
 #include "TChart.h"
 #include "TfraGBase.h"
@@ -40,21 +45,33 @@ std::string I(long long v) { return std::to_string(v); }
 std::string F(double v) { return FloatToText(v); }
 std::string D(DateTime v) { return FormatDateTime("dd/mm/yyyy", DateOf(v)); }
 
+// Reads the keys of one section; a value that does not convert, or lies outside what its
+// field can hold or the program can show, takes the key's default and is counted.
 class Section {
  public:
-  Section(const IniFile& ini, std::string name) : ini_(ini), name_(std::move(name)) {}
+  Section(const IniFile& ini, std::string name, TLayoutReport* report = nullptr)
+      : ini_(ini), name_(std::move(name)), report_(report) {}
   std::optional<std::string> Raw(const std::string& key) const { return ini_.Get(name_, key); }
-  long long Int(const std::string& key, long long def) const {
+  long long Int(const std::string& key, long long def, long long lo = INT32_MIN, long long hi = INT32_MAX) const {
     const auto t = Raw(key);
     if (!t) return def;
     const auto v = TextToInt(Trim(*t));
-    return v ? *v : def;
+    if (v && *v >= lo && *v <= hi) return *v;
+    return Bad(key, *t, def);
   }
-  double Float(const std::string& key, double def) const {
+  std::int32_t Int32(const std::string& key, std::int32_t def, std::int32_t lo = INT32_MIN,
+                     std::int32_t hi = INT32_MAX) const {
+    return static_cast<std::int32_t>(Int(key, def, lo, hi));
+  }
+  std::uint8_t Byte(const std::string& key, std::uint8_t def) const {
+    return static_cast<std::uint8_t>(Int(key, def, 0, 255));
+  }
+  double Float(const std::string& key, double def, double lo, double hi) const {
     const auto t = Raw(key);
     if (!t) return def;
     const auto v = TextToFloat(Trim(*t));
-    return v ? *v : def;
+    if (v && *v >= lo && *v <= hi) return *v;
+    return Bad(key, *t, def);
   }
   bool Bool(const std::string& key, bool def) const {
     const auto t = Raw(key);
@@ -62,7 +79,7 @@ class Section {
     try {
       return ProfileBool(*t);
     } catch (const std::exception&) {
-      return def;
+      return Bad(key, *t, def);
     }
   }
   TColor Color(const std::string& key, TColor def) const {
@@ -71,22 +88,36 @@ class Section {
     try {
       return ColorFromName(*t);
     } catch (const std::exception&) {
-      return def;
+      return Bad(key, *t, def);
     }
   }
   // A date without time: "dd/mm/yyyy" (or "-" and "." separators), or a serial number.
   DateTime Date(const std::string& key, DateTime def) const {
     const auto t = Raw(key);
     if (!t) return def;
-    if (const auto d = ParseDateTime(Trim(*t))) return DateOf(*d);
-    if (const auto v = TextToFloat(Trim(*t))) return DateOf(*v);
-    return def;
+    auto d = ParseDateTime(Trim(*t));
+    if (!d) d = TextToFloat(Trim(*t));
+    if (d && *d >= FirstLayoutDate && *d <= LastLayoutDate) return DateOf(*d);
+    return Bad(key, *t, def);
   }
   std::string Text(const std::string& key, const std::string& def) const { return Raw(key).value_or(def); }
+  // A key whose value the reader refuses for a reason of its own.
+  void Refused(const std::string& key) const { Bad(key, Raw(key).value_or(""), 0); }
+  // The values refused so far.
+  std::size_t Refusals() const { return refusals_; }
 
  private:
+  template <class T>
+  T Bad(const std::string& key, const std::string& text, T def) const {
+    ++refusals_;
+    if (report_) report_->Add(BadValuesText, "[" + name_ + "] " + key + "=" + text);
+    return def;
+  }
+
   const IniFile& ini_;
   std::string name_;
+  TLayoutReport* report_;
+  mutable std::size_t refusals_ = 0;
 };
 
 std::string TrendSection(const std::string& key) { return key + "_T"; }
@@ -122,14 +153,18 @@ bool SameKey(const std::string& a, const std::string& b) { return SameText(a, b)
 
 // ---- files ----
 
-std::vector<std::string> ReadKeyList(const std::string& file) {
-  std::vector<std::string> keys;
-  std::ifstream in(file, std::ios::binary);
-  for (std::string line; std::getline(in, line);) {
-    const std::string key = Trim(line);
-    if (!key.empty()) keys.push_back(key);
-  }
-  return keys;
+// A window key read from a file: something that can name a section of WindowsInfo.txt.
+bool IsWindowKey(const std::string& key) {
+  if (key.empty() || key.size() > MaxWindowKeyChars || key.front() == ';') return false;
+  for (unsigned char c : key)
+    if (c < 0x20 || c == 0x7F || c == '[' || c == ']' || c == '=') return false;
+  return true;
+}
+
+std::uintmax_t FileBytes(const std::string& file) {
+  std::error_code ec;
+  const std::uintmax_t n = std::filesystem::file_size(file, ec);
+  return ec ? 0 : n;
 }
 
 void WriteKeyList(const std::string& file, const std::vector<std::string>& keys) {
@@ -484,11 +519,14 @@ void CloseChartWindows() {
 
 // ---- restore ----
 
-TSelectedGraph ReadWindowInfo(const IniFile& ini, const std::string& Key, DateTime Today) {
-  const Section s(ini, Key);
+TSelectedGraph ReadWindowInfo(const IniFile& ini, const std::string& Key, DateTime Today, TLayoutReport* report) {
+  const Section s(ini, Key, report);
   TSelectedGraph g;
   const long long type = s.Int("Type", 0);
-  if (!FindChartStyle(static_cast<int>(type))) throw std::runtime_error("stile " + I(type) + " non valido");
+  if (!FindChartStyle(static_cast<int>(type))) {
+    s.Refused("Type");
+    throw std::runtime_error("stile " + I(type) + " non valido");
+  }
   g.Style = static_cast<GStyle>(type);
   g.Restored = true;
   if (g.Style != SIN_QORVEND) {
@@ -514,25 +552,24 @@ TSelectedGraph ReadWindowInfo(const IniFile& ini, const std::string& Key, DateTi
   const bool line = g.Style == LINEARE;
   f.ColoreSfondo = s.Color("ColoreSfondo", 0);
   f.UsaCursore = s.Bool("UsaCursore", line);
-  f.NBTicks = static_cast<std::int32_t>(s.Int("NBTicks", line ? 1000 : 200));
-  f.BarStyle = static_cast<std::int32_t>(s.Int("BarStyle", 1));
-  f.VSIState = static_cast<std::int32_t>(s.Int("VSIState", 6));
-  f.BollState = static_cast<std::int32_t>(s.Int("BollState", 9));
-  f.ResSupState = static_cast<std::int32_t>(s.Int("ResSupState", 1));
-  f.IstState = static_cast<std::int32_t>(s.Int("IstState", -1));
-  f.HLOCOS = static_cast<std::uint8_t>(s.Int("HLOCOS", 29));
-  f.HLOCBB = static_cast<std::uint8_t>(s.Int("HLOCBB", 3));
-  f.HLOCVSI = static_cast<std::uint8_t>(s.Int("HLOCVSI", 1));
-  f.HLOCRS = static_cast<std::uint8_t>(s.Int("HLOCRS", 1));
-  f.HLOCACC = static_cast<std::uint8_t>(s.Int("HLOCACC", 1));
-  f.Acc1 = static_cast<std::int32_t>(s.Int("Acc1", -1));
-  f.Acc2 = static_cast<std::int32_t>(s.Int("Acc2", -1));
-  f.AccCumulatID = static_cast<std::int32_t>(s.Int("AccCumulatID", 0));
+  f.NBTicks = s.Int32("NBTicks", line ? 1000 : 200, 1, MaxVisibleTicks);
+  f.BarStyle = s.Int32("BarStyle", 1, 0, 3);
+  f.VSIState = s.Int32("VSIState", 6);
+  f.BollState = s.Int32("BollState", 9);
+  f.ResSupState = s.Int32("ResSupState", 1);
+  f.IstState = s.Int32("IstState", -1);
+  f.HLOCOS = s.Byte("HLOCOS", 29);
+  f.HLOCBB = s.Byte("HLOCBB", 3);
+  f.HLOCVSI = s.Byte("HLOCVSI", 1);
+  f.HLOCRS = s.Byte("HLOCRS", 1);
+  f.HLOCACC = s.Byte("HLOCACC", 1);
+  f.Acc1 = s.Int32("Acc1", -1);
+  f.Acc2 = s.Int32("Acc2", -1);
+  f.AccCumulatID = s.Int32("AccCumulatID", 0);
   f.AccTbTDate = s.Text("AccTbTDate", FormatDateTime("yyyymmdd", Today));
 
   // A count beyond what any chooser offers is a damaged file, not a reason to allocate.
-  const long long ranges = s.Int("NIrregularDate", 0);
-  f.NIrregularDate = ranges > 0 && ranges <= 1000 ? static_cast<std::int32_t>(ranges) : 0;
+  f.NIrregularDate = s.Int32("NIrregularDate", 0, 0, MaxIrregularRanges);
   for (std::int32_t i = 0; i < f.NIrregularDate; ++i) {
     const std::string n = I(i);
     f.IrregDateFrom.push_back(s.Date("IrregDateFrom" + n, DateOf(Today)));
@@ -541,15 +578,15 @@ TSelectedGraph ReadWindowInfo(const IniFile& ini, const std::string& Key, DateTi
     f.IrregDateLastDT.push_back(s.Bool("IrregDateLastDT" + n, false));
   }
 
-  f.Acc120Stile = static_cast<std::int32_t>(s.Int("Acc120Stile", 0));
-  f.Acc10Stile = static_cast<std::int32_t>(s.Int("Acc10Stile", 0));
+  f.Acc120Stile = s.Int32("Acc120Stile", 0, 0, 3);
+  f.Acc10Stile = s.Int32("Acc10Stile", 0, 0, 3);
   f.BVPVisible = s.Bool("BVPVisible", false);
   f.Acc10Visible = s.Bool("Acc10Visible", false);
   f.DailySpreadShowLine = s.Bool("DailySpreadShowLine", false);
   for (int n = 0; n < 3; ++n) {
     const std::string k = I(n + 1);
     f.MedieMobili.Visible[n] = s.Bool("MMVisible" + k, false);
-    f.MedieMobili.Periodi[n] = static_cast<std::int32_t>(s.Int("MMPeriodi" + k, 20));
+    f.MedieMobili.Periodi[n] = s.Int32("MMPeriodi" + k, 20, MinAveragePeriod, MaxAveragePeriod);
     f.MedieMobili.Colore[n] = s.Color("MMColori" + k, clYellow);
   }
   f.DailyWap = s.Bool("DailyWap", false);
@@ -558,12 +595,12 @@ TSelectedGraph ReadWindowInfo(const IniFile& ini, const std::string& Key, DateTi
   f.ToolBarVisible = s.Bool("ToolBarVisible", true);
 
   if (IsComparisonStyle(g.Style)) {
-    const long long titles = s.Int("DP_NumTit", 0);
-    if (titles > 0 && titles <= 1000) {
+    const std::int32_t titles = s.Int32("DP_NumTit", 0, 0, MaxComparisonTitles);
+    if (titles > 0) {
       TDailyPercInfo& dp = f.DailyPerc;
       dp.Titles = std::make_shared<std::vector<std::string>>();
       dp.Analyses = std::make_shared<std::vector<std::string>>();
-      for (long long i = 0; i < titles; ++i) {
+      for (std::int32_t i = 0; i < titles; ++i) {
         dp.Titles->push_back(s.Text("DP_Tit" + I(i), ""));
         dp.Analyses->push_back(s.Text("DP_Ana" + I(i), ""));
       }
@@ -573,51 +610,133 @@ TSelectedGraph ReadWindowInfo(const IniFile& ini, const std::string& Key, DateTi
       dp.DP_DTFrom = s.Date("DP_DTFrom", DateOf(Today));
       dp.DP_DateTo = s.Date("DP_DateTo", DateOf(Today));
       dp.DB_LastToday = s.Bool("DB_LastToday", true);
-      dp.DP_Operator = static_cast<std::uint8_t>(s.Int("DP_Operator", 0));
+      dp.DP_Operator = s.Byte("DP_Operator", 0);
       if (dp.DB_LastToday) dp.DP_DateTo = DateOf(Today);
     }
   }
-  f.IstCandleTag = static_cast<std::int32_t>(s.Int("IstCandleTag", 0));
+  f.IstCandleTag = s.Int32("IstCandleTag", 0);
   if (IsLineStyle(g.Style)) {
-    f.PeakMonitor.Acc120 = s.Float("PeakAcc120", 0);
-    f.PeakMonitor.Acc10 = s.Float("PeakAcc10", 0);
-    f.PeakMonitor.Secondi120 = static_cast<std::int32_t>(s.Int("PeakDeleaySec120", 0));
-    f.PeakMonitor.Secondi10 = static_cast<std::int32_t>(s.Int("PeakDeleaySec10", 0));
+    f.PeakMonitor.Acc120 = s.Float("PeakAcc120", 0, -MaxLayoutValue, MaxLayoutValue);
+    f.PeakMonitor.Acc10 = s.Float("PeakAcc10", 0, -MaxLayoutValue, MaxLayoutValue);
+    f.PeakMonitor.Secondi120 = s.Int32("PeakDeleaySec120", 0);
+    f.PeakMonitor.Secondi10 = s.Int32("PeakDeleaySec10", 0);
   }
   f.PeakMonitor.Confirmed = 1;  // a restored window's settings count as confirmed
   return g;
 }
 
-std::vector<TTrendLineItem> ReadTrendLines(const IniFile& ini, const std::string& Key) {
+std::vector<TTrendLineItem> ReadTrendLines(const IniFile& ini, const std::string& Key, TLayoutReport* report) {
   std::vector<TTrendLineItem> lines;
   const std::string t = TrendSection(Key);
   if (!ini.HasSection(t)) return lines;
-  const Section s(ini, t);
-  const long long count = s.Int("NTrendLines", 0);
-  for (long long i = 0; i < count && i <= 10000; ++i) {
+  const Section s(ini, t, report);
+  const std::int32_t count = s.Int32("NTrendLines", 0, 0, MaxTrendLines);
+  for (std::int32_t i = 0; i < count; ++i) {
     const std::string n = "Trend" + I(i);
-    lines.push_back({s.Float(n + "_date", 0), s.Float(n + "_y0", 0), s.Float(n + "_incli", 0)});
+    // A line with a refused value is left out: at a default it would be drawn elsewhere.
+    const std::size_t refused = s.Refusals();
+    const TTrendLineItem item{s.Float(n + "_date", 0, FirstLayoutDate, LastLayoutDate),
+                              s.Float(n + "_y0", 0, -MaxLayoutValue, MaxLayoutValue),
+                              s.Float(n + "_incli", 0, -MaxLayoutValue, MaxLayoutValue)};
+    if (s.Refusals() == refused) lines.push_back(item);
   }
   return lines;
 }
 
-TfrmContainer* RestoreWindow(const std::string& Key) {
-  IniFile ini;
-  ini.LoadExisting(ProfileWindowsInfoFile());
-  SelectedGraph = ReadWindowInfo(ini, Key, qv::Now());
+std::vector<std::string> ReadActiveWindows(const std::string& file, TLayoutReport& report) {
+  std::vector<std::string> keys;
+  if (const std::uintmax_t bytes = FileBytes(file); bytes > MaxLayoutFileBytes) {
+    report.Add(BadLinesText, "file di " + I(static_cast<long long>(bytes)) + " byte non letto");
+    return keys;
+  }
+  std::set<std::string> seen;
+  std::ifstream in(file, std::ios::binary);
+  for (std::string line; std::getline(in, line);) {
+    const std::string key = Trim(line);
+    if (key.empty()) continue;
+    if (!IsWindowKey(key)) {
+      report.Add(BadLinesText, key);
+    } else if (!seen.insert(ToUpper(key)).second) {
+      report.Add(BadLinesText, key + " (ripetuta)");
+    } else if (keys.size() >= MaxRestoredWindows) {
+      report.Add(BadLinesText, key + " (oltre " + I(static_cast<long long>(MaxRestoredWindows)) + " finestre)");
+    } else {
+      keys.push_back(key);
+    }
+  }
+  return keys;
+}
+
+std::shared_ptr<const IniFile> ReadWindowsInfo(const std::string& file) {
+  if (const std::uintmax_t bytes = FileBytes(file); bytes > MaxLayoutFileBytes)
+    throw std::runtime_error(file + " troppo grande (" + I(static_cast<long long>(bytes)) + " byte)");
+  auto ini = std::make_shared<IniFile>();
+  ini->LoadExisting(file);
+  return ini;
+}
+
+TWindowPlacement PlacementInside(const TWindowPlacement& p, const QRect& area) {
+  const int maxWidth = std::max(area.width(), 1);
+  const int maxHeight = std::max(area.height(), 1);
+  TWindowPlacement q;
+  q.Width = std::clamp(p.Width, std::min(MinRestoredWidth, maxWidth), maxWidth);
+  q.Height = std::clamp(p.Height, std::min(MinRestoredHeight, maxHeight), maxHeight);
+  q.Left = std::clamp(p.Left, area.left(), area.left() + maxWidth - q.Width);
+  q.Top = std::clamp(p.Top, area.top(), area.top() + maxHeight - q.Height);
+  return q;
+}
+
+QRect PlacementArea(const TfrmContainer& window) {
+  // An area not laid out yet (or squeezed to nothing) is no measure: the screen is.
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(window.parentWidget()))
+    if (QMdiArea* area = sub->mdiArea()) {
+      const QRect r = area->viewport()->rect();
+      if (r.width() >= MinRestoredWidth && r.height() >= MinRestoredHeight) return r;
+      if (const QScreen* screen = area->screen()) return QRect(QPoint(0, 0), screen->availableGeometry().size());
+    }
+  if (const QScreen* screen = window.screen()) return screen->availableGeometry();
+  return QRect(0, 0, 1024, 768);
+}
+
+namespace {
+
+std::string PlacementText(const TWindowPlacement& p) {
+  return I(p.Left) + "," + I(p.Top) + " " + I(p.Width) + "x" + I(p.Height);
+}
+
+// The placement of Key's section, each key defaulting to the window's own; kept inside
+// the window's area.
+void RestorePlacement(TfrmContainer& window, const Section& s, TLayoutReport& report) {
+  const TWindowPlacement now = WindowPlacement(window);
+  const TWindowPlacement read{s.Int32("Left", now.Left), s.Int32("Top", now.Top), s.Int32("Width", now.Width),
+                              s.Int32("Height", now.Height)};
+  const TWindowPlacement placed = PlacementInside(read, PlacementArea(window));
+  if (placed.Left != read.Left || placed.Top != read.Top || placed.Width != read.Width || placed.Height != read.Height)
+    report.Add(MovedWindowsText, window.WindowKey + ": " + PlacementText(read) + " -> " + PlacementText(placed));
+  SetWindowPlacement(window, placed);
+}
+
+}  // namespace
+
+TfrmContainer* RestoreWindow(const std::string& Key, const IniFile* info, TLayoutReport* report) {
+  std::shared_ptr<const IniFile> own;
+  if (!info) {
+    own = ReadWindowsInfo(ProfileWindowsInfoFile());
+    info = own.get();
+  }
+  std::optional<TLayoutReport> ownReport;
+  if (!report) report = &ownReport.emplace(WindowsInfoName);
+  const IniFile& ini = *info;
+  SelectedGraph = ReadWindowInfo(ini, Key, qv::Now(), report);
   const TChartStyleRow* row = FindChartStyle(SelectedGraph.Style);
   if (!row || !row->Enabled()) throw std::runtime_error("nessun grafico per lo stile " + I(SelectedGraph.Style));
   auto* window = new TfrmContainer(TDAV_BaseForm::MainForm());
   try {
     window->WindowKey = Key;
-    const TWindowPlacement now = WindowPlacement(*window);
-    const Section s(ini, Key);
-    SetWindowPlacement(*window, {static_cast<int>(s.Int("Left", now.Left)), static_cast<int>(s.Int("Top", now.Top)),
-                                 static_cast<int>(s.Int("Width", now.Width)),
-                                 static_cast<int>(s.Int("Height", now.Height))});
+    RestorePlacement(*window, Section(ini, Key, report), *report);
     window->CreateGraph(SelectedGraph, false);
     if (window->Frames.empty()) throw std::runtime_error("finestra senza grafico");
-    window->Frames[0]->TrendLines = ReadTrendLines(ini, Key);
+    window->Frames[0]->TrendLines = ReadTrendLines(ini, Key, report);
   } catch (...) {
     delete window;  // no half-built window stays behind
     throw;
@@ -635,11 +754,16 @@ TTimerClass::TTimerClass(int intervalMs, QObject* parent) : QObject(parent), Res
   connect(RestoreTimer, &QTimer::timeout, this, [this] { OnRestoreTimer(); });
 }
 
-void TTimerClass::Start(std::vector<std::string> keys) {
+TTimerClass::~TTimerClass() = default;
+
+void TTimerClass::Start(std::vector<std::string> keys, std::shared_ptr<const IniFile> info) {
   RestoreTimer->stop();
+  EndRun();
   Keys = std::move(keys);
   NextIndex = 0;
+  info_ = std::move(info);
   if (Keys.empty()) return;
+  report_ = std::make_unique<TLayoutReport>(WindowsInfoName);
   OpenNext("TTimerClass.Start");
   RestoreTimer->start();
 }
@@ -651,10 +775,16 @@ void TTimerClass::OpenNext(const char* where) {
       if (Restore)
         Restore(key);
       else
-        RestoreWindow(key);
+        RestoreWindow(key, info_.get(), report_.get());
     });
-    if (opened) return;
+    if (opened) break;
   }
+  if (NextIndex >= Keys.size()) EndRun();
+}
+
+void TTimerClass::EndRun() {
+  report_.reset();  // its one trace line
+  info_.reset();
 }
 
 void TTimerClass::OnRestoreTimer() {
@@ -681,8 +811,17 @@ void CreateTimerClass() {
 void RestoreProfileWindows() {
   if (!ProfileRestoreTimer) CreateTimerClass();
   std::vector<std::string> keys;
-  if (HasCurrentProfile()) keys = ReadKeyList(ProfileActiveWindowsFile());
-  ProfileRestoreTimer->Start(std::move(keys));
+  std::shared_ptr<const IniFile> info;
+  if (HasCurrentProfile()) {
+    TLayoutReport report(ActiveWindowsName);
+    keys = ReadActiveWindows(ProfileActiveWindowsFile(), report);
+    if (!keys.empty()) {
+      // A description file that cannot be read reopens nothing: every window would come
+      // back as a line chart without a symbol.
+      if (!guarded("LoadProfile", [&] { info = ReadWindowsInfo(ProfileWindowsInfoFile()); })) keys.clear();
+    }
+  }
+  ProfileRestoreTimer->Start(std::move(keys), std::move(info));
 }
 
 // ---- repair ----

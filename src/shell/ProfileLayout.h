@@ -7,22 +7,43 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "ChartRecords.h"
 
+class QRect;
 class QTimer;
 
 namespace qv {
 
 class IniFile;
+class TLayoutReport;
 class TfrmContainer;
 
 inline constexpr const char* WindowsInfoName = "WindowsInfo.txt";
 inline constexpr const char* ActiveWindowsName = "ActiveWindows.txt";
 inline constexpr const char* SaveFailedText = "Salvataggio non riuscito :";
 inline constexpr const char* SaveDoneText = "Salvataggio andato a buon fine";
+
+// What a layout file may ask for. Files are edited by hand: a larger count or a value
+// outside these is damage, taken as the key's default and traced, never allocated or drawn.
+inline constexpr std::uintmax_t MaxLayoutFileBytes = 16u << 20;
+inline constexpr std::size_t MaxRestoredWindows = 200;
+inline constexpr std::size_t MaxWindowKeyChars = 64;
+inline constexpr std::int32_t MaxIrregularRanges = 1000;
+inline constexpr std::int32_t MaxComparisonTitles = 1000;
+inline constexpr std::int32_t MaxTrendLines = 10000;
+inline constexpr std::int32_t MaxVisibleTicks = 1000000;
+inline constexpr std::int32_t MinAveragePeriod = 0;  // 0: a chart without averages
+inline constexpr std::int32_t MaxAveragePeriod = 200;
+inline constexpr double MaxLayoutValue = 1e15;
+inline constexpr DateTime FirstLayoutDate = 0;        // 30/12/1899
+inline constexpr DateTime LastLayoutDate = 2958465;   // 31/12/9999
+// The smallest restored window: one whose title bar and controls can still be reached.
+inline constexpr int MinRestoredWidth = 160;
+inline constexpr int MinRestoredHeight = 120;
 
 // The restore of a profile's chart windows: each next window opens when the previous
 // one has ended its load (RestoreNext) and at the latest DelayDB ms after it
@@ -33,12 +54,15 @@ class TTimerClass : public QObject {
  public:
   explicit TTimerClass(int intervalMs, QObject* parent = nullptr);
 
+  ~TTimerClass() override;
+
   std::vector<std::string> Keys;  // the window keys to reopen
   std::size_t NextIndex = 0;
   QTimer* RestoreTimer;
 
-  // A new list: the first window opens now, the others follow.
-  void Start(std::vector<std::string> keys);
+  // A new list: the first window opens now, the others follow. info: the profile's
+  // window descriptions, read once for the whole list (nullptr: read per window).
+  void Start(std::vector<std::string> keys, std::shared_ptr<const IniFile> info = nullptr);
   // Called 100 ms after a chart frame ended its history load.
   void RestoreNext(TTimerClass* Timer);
   void OnRestoreTimer();
@@ -49,6 +73,11 @@ class TTimerClass : public QObject {
   // The key at NextIndex reopened and NextIndex advanced; a key that fails to reopen is
   // traced and the next one is tried at once: a broken section never blocks the others.
   void OpenNext(const char* where);
+  // The run's findings in the window descriptions, traced once when the list is done.
+  void EndRun();
+
+  std::shared_ptr<const IniFile> info_;
+  std::unique_ptr<TLayoutReport> report_;
 };
 
 // The program's restore; null until CreateTimerClass.
@@ -76,15 +105,27 @@ void SaveWindowInfo(const TInfoForm& Info, bool Full, const std::string& FileNam
 // The same into a loaded file.
 void WriteWindowInfo(IniFile& ini, const TInfoForm& Info, bool Full);
 // The request that reopens the window of Key from a loaded WindowsInfo.txt; the
-// placement keys are left to the caller. Missing or unreadable keys take their defaults.
-TSelectedGraph ReadWindowInfo(const IniFile& ini, const std::string& Key, DateTime Today);
-// The trend lines of Key's "_T" section.
-std::vector<TTrendLineItem> ReadTrendLines(const IniFile& ini, const std::string& Key);
+// placement keys are left to the caller. Missing keys take their defaults; so do values
+// that do not convert or lie outside their field's bounds, each counted in report.
+TSelectedGraph ReadWindowInfo(const IniFile& ini, const std::string& Key, DateTime Today,
+                              TLayoutReport* report = nullptr);
+// The trend lines of Key's "_T" section; a line with a refused value is left out.
+std::vector<TTrendLineItem> ReadTrendLines(const IniFile& ini, const std::string& Key,
+                                           TLayoutReport* report = nullptr);
+// The window keys of an ActiveWindows.txt, in order: at most MaxRestoredWindows, each a
+// possible section name seen once; other lines are counted in report.
+std::vector<std::string> ReadActiveWindows(const std::string& file, TLayoutReport& report);
+// A WindowsInfo.txt of at most MaxLayoutFileBytes; a missing file gives an empty one.
+// Throws when it cannot be read or is larger.
+std::shared_ptr<const IniFile> ReadWindowsInfo(const std::string& file);
 
 // The description SaveProfile writes of one chart window.
 TInfoForm DescribeWindow(TfrmContainer& window);
-// Reopens the window of Key; throws when it cannot be built (no window stays behind).
-TfrmContainer* RestoreWindow(const std::string& Key);
+// Reopens the window of Key from info (nullptr: the current profile's WindowsInfo.txt);
+// throws when it cannot be built (no window stays behind). Its placement is kept inside
+// the MDI area (or the screen); what was refused or moved is counted in report (nullptr:
+// traced at once).
+TfrmContainer* RestoreWindow(const std::string& Key, const IniFile* info = nullptr, TLayoutReport* report = nullptr);
 // The window part of LoadProfile: the restore of ActiveWindows.txt starts.
 void RestoreProfileWindows();
 
@@ -94,6 +135,12 @@ struct TWindowPlacement {
 };
 TWindowPlacement WindowPlacement(const TfrmContainer& window);
 void SetWindowPlacement(TfrmContainer& window, const TWindowPlacement& p);
+// p moved and sized to lie wholly inside area, at least MinRestoredWidth x
+// MinRestoredHeight (but no larger than the area).
+TWindowPlacement PlacementInside(const TWindowPlacement& p, const QRect& area);
+// Where a restored window may stand: the visible part of its MDI area, or the screen's
+// available area for a window of its own.
+QRect PlacementArea(const TfrmContainer& window);
 
 // The profile operations' window part (TProfileOperations): the whole save, the copy of
 // the layout into the profile Name's folder, the close of every chart window.

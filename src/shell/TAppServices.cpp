@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "Forms.h"
+#include "ProfileKeys.h"
 #include "ProfileOperations.h"
 #include "ServerConfigLists.h"
 #include "ServerSettings.h"
@@ -76,6 +77,13 @@ void TAppServices::ProfileChosen(int result) {
     return;
   }
   guarded("TfrmMain.ShowProfile", [&] {
+    // The chooser lets no broken name through; with no profile at all the user is told
+    // that nothing of the session will be kept.
+    if (!HasCurrentProfile()) {
+      WriteTrace(NoProfileText);
+      AddRich(0, NoProfileText);
+      ShowStatusMessage(1, NoProfileText);
+    }
     main_.ApplyFormStyle();
     main_.ApplyProfileWindowState();
     // The lists fill while the program starts; a failed fetch leaves them empty.

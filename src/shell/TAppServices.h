@@ -23,6 +23,7 @@ class TAppServices : public QObject {
   // in the life of the program.
   static constexpr int CheckReconnectIntervalMs = 200;
   static constexpr int CheckReconnectMaxTries = 35;
+  static constexpr const char* NoProfileText = "Nessun profilo scelto: le finestre di questa sessione non saranno salvate";
 
   explicit TAppServices(TfrmMain& main);
   ~TAppServices() override;

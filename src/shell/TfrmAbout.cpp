@@ -45,9 +45,9 @@ QLabel* PanelLabel(const QString& text, QWidget* parent) {
   return l;
 }
 
-// The address the link label shows: the analysis server's host.
+// The address the link label shows: the host the link opens, the profile's analysis server.
 QString MakerAddress() {
-  QString host = QString::fromStdString(WebBasePath);
+  QString host = QString::fromStdString(CurProfile.BaseHttp.empty() ? WebBasePath : CurProfile.BaseHttp);
   while (host.startsWith('/')) host.remove(0, 1);
   while (host.endsWith('/')) host.chop(1);
   return host;

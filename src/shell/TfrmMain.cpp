@@ -17,6 +17,7 @@
 #include <algorithm>
 
 #include "ColorRef.h"
+#include "LayoutReport.h"
 #include "OpenDocument.h"
 #include "ProfileOperations.h"
 #include "TAppServices.h"
@@ -271,9 +272,17 @@ void TfrmMain::ApplyProfileWindowState() {
   if (const QScreen* screen = this->screen()) {
     const QRect area = screen->availableGeometry();
     const QSize frame = frameGeometry().size() - geometry().size();
+    const QRect read = placed;
     placed.setSize(placed.size().boundedTo(area.size() - frame));
     placed.moveLeft(std::clamp(placed.left(), area.left(), area.right() + 1 - placed.width() - frame.width()));
     placed.moveTop(std::clamp(placed.top(), area.top(), area.bottom() + 1 - placed.height() - frame.height()));
+    if (placed != read && CurProfile.MainWidth > 0 && CurProfile.MainHeight > 0) {
+      auto text = [](const QRect& r) {
+        return std::to_string(r.left()) + "," + std::to_string(r.top()) + " " + std::to_string(r.width()) + "x" +
+               std::to_string(r.height());
+      };
+      TLayoutReport(CliProfilesIni).Add(MovedWindowsText, "[" + CurProfile.Nome + "] " + text(read) + " -> " + text(placed));
+    }
   }
   move(placed.topLeft());
   resize(placed.size());

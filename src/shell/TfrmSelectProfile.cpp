@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
+#include "LayoutReport.h"
 #include "ProfileKeys.h"
 #include "ServerSettings.h"
 #include "TApplication.h"
@@ -130,6 +131,7 @@ void TfrmSelectProfile::BuildComponents() {
   cmdSelDirDB = AddFolderButton(g, edtDBMySQL, "cmdSelDirDB");
   edtBaseHttp = AddEdit(g, "edtBaseHttp", "Base Http", "lblBaseHttp");
   edtBaseHttp->setMaxLength(100);
+  edtBaseHttp->setPlaceholderText("/server:porta/");
   column->addWidget(general);
 
   auto* ib = new QGroupBox("Impostazioni IB", body);
@@ -223,6 +225,9 @@ void TfrmSelectProfile::LoadProfileSettings(const std::string& Name) {
   TProfileRec& p = CurProfile;
 
   p.Nome = key("Nome", "");
+  // The folder goes with the name: a key that fails to convert below must not leave the
+  // previous profile's folder under this name.
+  p.ProfileDir = ProfileFolder(p.Nome).value_or("");
   edtProfilo->setText(Q(p.Nome));
   p.IB_Ip = IBHost = key("IB_Ip", ProfileDefault::IB_Ip);
   edtIBIP->setText(Q(p.IB_Ip));
@@ -253,11 +258,20 @@ void TfrmSelectProfile::LoadProfileSettings(const std::string& Name) {
 
   p.PathImg = key("PathImg", "");
   edtDirImages->setText(Q(p.PathImg));
-  p.ProfileDir = ProfileFolder(p.Nome).value_or("");
   p.AutoConnect = static_cast<std::uint8_t>(StrictInt(key("AutoConnect", "0")));
   p.GLineareIstDivision = key("GLineareIstDivision", "15:30:00");
-  p.GMaxLinearData = StrictInt(key("GMaxLinearData", "50000"));
-  p.GSwapLinearData = StrictInt(key("GSwapLinearData", "10000"));
+  // A line chart reserves its arrays for this many points: a hand-edited count beyond any
+  // chart's is refused.
+  TLayoutReport report(CliProfilesIni);
+  auto points = [&](const char* k, const char* def) {
+    const std::string text = key(k, def);
+    const int v = StrictInt(text);
+    if (v >= 1 && v <= MaxLinearData) return v;
+    report.Add(BadValuesText, "[" + Name + "] " + k + "=" + text);
+    return StrictInt(def);
+  };
+  p.GMaxLinearData = points("GMaxLinearData", "50000");
+  p.GSwapLinearData = points("GSwapLinearData", "10000");
   p.GColSfondoLin = ColorFromName(key("GColSfondoLin", "clBlack"));
   p.GEnableLinearBlockTrade = ProfileBool(key("GEnableLinearBlockTrade", "False"));
   p.PathDBMySQL = orDefault(key("PathDBMySQL", ""), DefMySQLDataDir);
@@ -278,6 +292,9 @@ void TfrmSelectProfile::LoadProfileSettings(const std::string& Name) {
 }
 
 void TfrmSelectProfile::cmdOkClick() {
+  // A profile without a folder could neither keep nor restore its windows: the chooser
+  // stays open and says why.
+  if (cmbProfilo->currentIndex() >= 0 && !HasUsableFolder(S(cmbProfilo->currentText()))) return;
   modalResult_ = ModalResultOk;  // closes with OK whatever follows
   GlobalGuard(this, [&] {
     if (cmbProfilo->currentIndex() < 0) return;
@@ -290,6 +307,16 @@ void TfrmSelectProfile::cmdOkClick() {
   close();
 }
 
+bool TfrmSelectProfile::HasUsableFolder(const std::string& listed) {
+  const std::string& name = ProfileFolder(listed) ? CurProfile.Nome : listed;
+  if (ProfileFolder(name) && CurProfile.ProfileDir == ProfileFolder(name)) return true;
+  const std::string text = std::string(InvalidProfileText) + " '" + name + "'";
+  memInfo->setPlainText(Q(text + ": scegliere un altro profilo o salvarlo con un nome nuovo."));
+  ShowStatusMessage(0, text);
+  WriteTrace("TfrmSelectProfile.cmdOkClick : " + text);
+  return false;
+}
+
 void TfrmSelectProfile::TmrStartProfileTimer() {
   tmrStartProfile_.stop();
   const int i = cmbProfilo->findText(Q(DefaultProfileParam), Qt::MatchExactly | Qt::MatchCaseSensitive);
@@ -300,7 +327,11 @@ void TfrmSelectProfile::TmrStartProfileTimer() {
 }
 
 void TfrmSelectProfile::cmdSalvaClick() {
-  if (ValidateInputs()) SaveProfileSettings(Text(edtProfilo));
+  if (ValidateInputs()) {
+    SaveProfileSettings(Text(edtProfilo));
+    return;
+  }
+  if (Text(edtBaseHttp).empty()) memInfo->setPlainText(BaseHttpMissingText);
 }
 
 bool TfrmSelectProfile::ValidateInputs() {
@@ -315,7 +346,7 @@ void TfrmSelectProfile::SaveProfileSettings(const std::string& Name) {
     QPalette pal = edtProfilo->palette();
     pal.setColor(QPalette::Base, QColor(0xFFFF00));
     edtProfilo->setPalette(pal);
-    ShowStatusMessage(0, "Nome profilo non valido");
+    ShowStatusMessage(0, InvalidProfileText);
     return;
   }
   // The values as they are now, whatever the user does while the question is open.
@@ -403,7 +434,8 @@ void TfrmSelectProfile::cmdNewProfileClick() {
   edtT3OpenText->setText(ProfileDefault::T3_OpenText);
   edtDirImages->setText(Q(ImgDefDir));
   edtDBMySQL->setText(Q(DefMySQLDataDir));
-  edtBaseHttp->setText(Q(WebBasePath));
+  // No built-in analysis server: the edit stays empty and "Salva" asks for the address.
+  edtBaseHttp->clear();
   // A new profile starts from the default language and layout, so a name is all it needs.
   SelectText(cmbLingua, ProfileDefault::Lingua);
   SelectText(cmbStile, ProfileDefault::FormStyle);

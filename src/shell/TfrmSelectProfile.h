@@ -20,6 +20,8 @@ class TfrmSelectProfile : public TDAV_BaseForm {
  public:
   static constexpr int ModalResultOk = 1;
   static constexpr int StartProfileDelayMs = 1000;
+  static constexpr const char* InvalidProfileText = "Nome profilo non valido";
+  static constexpr const char* BaseHttpMissingText = "Inserire in Base Http l'indirizzo del server di analisi";
 
   // Deletes itself when it closes.
   explicit TfrmSelectProfile(QWidget* owner);
@@ -57,6 +59,9 @@ class TfrmSelectProfile : public TDAV_BaseForm {
   void BuildComponents();
   void WriteProfileSettings(const std::string& Name, const std::vector<std::pair<std::string, std::string>>& keys);
   std::string Text(const QLineEdit* edit) const;
+  // The listed profile and the loaded one's name are folder names and CurProfile has that
+  // folder; otherwise the chooser says so and false.
+  bool HasUsableFolder(const std::string& listed);
 
   QLineEdit* edtProfilo;
   QComboBox* cmbLingua;

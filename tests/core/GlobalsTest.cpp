@@ -106,6 +106,8 @@ TEST(SetDefVar, BuildsEveryPathFromAppPath) {
   ASSERT_GE(qv::WebBasePath.size(), 3u);
   EXPECT_EQ(qv::WebBasePath.front(), '/');
   EXPECT_EQ(qv::WebBasePath.back(), '/');
+  // A profile left at the default asks no host of anybody's: the name is reserved.
+  EXPECT_NE(qv::WebBasePath.find(".invalid/"), std::string::npos);
   // Only the temporary-files folder and the trace folder are created.
   EXPECT_TRUE(fs::is_directory(qv::TmpSavedFilesDir));
   EXPECT_TRUE(fs::is_directory(qv::TraceDir));

@@ -183,6 +183,9 @@ TEST(AppStartup, WithoutServerSettingsTheDatabaseStaysClosedAndTheProfileStillLo
   EXPECT_EQ(seen.status, "File settings non trovato!");
   EXPECT_EQ(seen.profileCalls, std::vector<std::string>{"LoadProfile "});  // the zeroed profile
   EXPECT_EQ(seen.title, "Qorv Client");
+  // Not silently: without a profile nothing of the session is kept, and the user is told.
+  Position(seen.log, qv::TAppServices::NoProfileText);
+  EXPECT_NE(qvtest::ReadFile(qv::TraceFilePath()).find(qv::TAppServices::NoProfileText), std::string::npos);
 }
 
 TEST(AppStartup, WithoutHostNameTheSettingsCountAsUnread) {

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <filesystem>
@@ -93,6 +94,10 @@ TEST_F(Chooser, OnlyPlainShortNamesBecomeProfiles) {
       {"Città e borsa", true},    {"Sedici_caratteri", false}, {"a/b", false},
       {"a\\b", false},            {"a:b", false},              {".", false},
       {"..", false},              {".nascosto", false},        {"due\nrighe", false},
+      {"CON", false},             {"lpt1.txt", false},         {"Nul", false},
+      {"Conto", true},            {"COM10", true},             {"a|b", false},
+      {"chi?", false},            {"fine.", false},            {"fine ", false},
+      {"a=b", false},             {"x]y", false},              {";nota", false},
   };
   Open();
   for (const NameCase& c : cases) {
@@ -121,8 +126,10 @@ TEST_F(Chooser, SaveChecksEveryInputAndWritesTheDialogsKeys) {
   // "Nuovo" fills the defaults; a name is all a new profile needs.
   EXPECT_EQ(Child("edtIBPortaSocket")->text(), "7496");
   EXPECT_EQ(Child("edtT3OpenText")->text(), "OPEN 10.1");
-  EXPECT_EQ(Child("edtBaseHttp")->text().toStdString(), qv::WebBasePath);
   EXPECT_EQ(Child("edtDirImages")->text().toStdString(), qv::ImgDefDir);
+  // No analysis server is built in: the address is asked for.
+  EXPECT_TRUE(Child("edtBaseHttp")->text().isEmpty());
+  EXPECT_FALSE(Child("edtBaseHttp")->placeholderText().isEmpty());
 
   Child("edtProfilo")->setText("   ");
   Child("edtT3OpenTCPPort")->clear();
@@ -133,8 +140,11 @@ TEST_F(Chooser, SaveChecksEveryInputAndWritesTheDialogsKeys) {
   EXPECT_EQ(BaseColour(Child("edtT3OpenTCPPort")), 0xFFFF00u);
   EXPECT_EQ(BaseColour(Child("edtIBIP")), 0xFFFFFFu);
   EXPECT_EQ(BaseColour(Child<QComboBox>("cmbStile")), 0xFFFF00u);
+  EXPECT_EQ(BaseColour(Child("edtBaseHttp")), 0xFFFF00u);
+  EXPECT_EQ(Child<QPlainTextEdit>("memInfo")->toPlainText(), TfrmSelectProfile::BaseHttpMissingText);
 
   Child("edtProfilo")->setText(" Sera ");
+  Child("edtBaseHttp")->setText("/127.0.0.1:8080/");
   Child("edtT3OpenTCPPort")->setText("5444");
   Child<QComboBox>("cmbStile")->setCurrentIndex(1);
   Child<QComboBox>("cmbLingua")->setCurrentIndex(1);
@@ -145,6 +155,7 @@ TEST_F(Chooser, SaveChecksEveryInputAndWritesTheDialogsKeys) {
   EXPECT_EQ(ini.Get("Sera", "T3_TCPPort", ""), "5444");
   EXPECT_EQ(ini.Get("Sera", "FormStyle", ""), "SDI");
   EXPECT_EQ(ini.Get("Sera", "Lingua", ""), "ENG");
+  EXPECT_EQ(ini.Get("Sera", "BaseHttp", ""), "/127.0.0.1:8080/");
   EXPECT_EQ(ini.Keys("Sera").size(), 13u);
   // Saving selects the new profile, which becomes the current one.
   EXPECT_EQ(List()->currentText(), "Sera");
@@ -257,6 +268,57 @@ TEST_F(Chooser, SelectNamesTheProfileEverywhere) {
   EXPECT_EQ(QCoreApplication::applicationName(), "QV[B]");
 }
 
+TEST_F(Chooser, SelectRefusesAProfileThatCannotBeAFolder) {
+  const struct Case {
+    const char* listed;
+    const char* nome;  // the section's Nome key; nullptr: none
+    bool selected;
+  } cases[] = {
+      {"../../evil", "../../evil", false},
+      {"CON", "CON", false},
+      {"nul.txt", "nul.txt", false},
+      {"a|b", "a|b", false},
+      {"Senza", nullptr, false},  // no name: no folder
+      {"Altro", "../Altro", false},
+      {"Buono", "Buono", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.listed);
+    WriteProfiles(std::string("[Profiles]\r\n") + c.listed + "=\r\n[" + c.listed + "]\r\n" +
+                  (c.nome ? std::string("Nome=") + c.nome + "\r\n" : "") + "IB_Port=7496\r\n");
+    result_ = -1;
+    status_.messages.clear();
+    Open();
+    ASSERT_EQ(List()->currentText().toStdString(), c.listed);
+    Button("cmdOk")->click();
+    qvtest::Pump(std::chrono::milliseconds(20));
+    if (c.selected) {
+      EXPECT_EQ(result_, TfrmSelectProfile::ModalResultOk);
+      EXPECT_EQ(qv::CurProfile.ProfileDir, qv::ProfilesDir + c.listed);
+      EXPECT_EQ(Profiles().Get("SEL_PROFILE", "SELECTED", ""), c.listed);
+      continue;
+    }
+    EXPECT_EQ(result_, -1);
+    EXPECT_TRUE(chooser_->isVisible());
+    EXPECT_NE(Child<QPlainTextEdit>("memInfo")->toPlainText().toStdString().find(TfrmSelectProfile::InvalidProfileText),
+              std::string::npos);
+    EXPECT_EQ(status_.messages.back().first, 0);
+    EXPECT_FALSE(Profiles().HasKey("SEL_PROFILE", "SELECTED"));
+    delete chooser_;
+  }
+  EXPECT_FALSE(fs::exists(dir_.Root().parent_path() / "evil"));
+
+  // Named on the command line, it is refused all the same and the chooser stays open.
+  WriteProfiles("[Profiles]\r\n../../evil=\r\n[../../evil]\r\nNome=../../evil\r\n");
+  qv::DefaultProfileParam = "../../evil";
+  result_ = -1;
+  Open();
+  ASSERT_TRUE(qvtest::WaitFor([&] { return !chooser_->TmrStartProfile().isActive(); }, 3000));
+  qvtest::Pump(std::chrono::milliseconds(50));
+  EXPECT_EQ(result_, -1);
+  EXPECT_TRUE(chooser_->isVisible());
+}
+
 TEST_F(Chooser, DefaultProfileChosenAfterASecondWhenItExists) {
   WriteProfiles("[Profiles]\r\nA=\r\nB=\r\n[A]\r\nNome=A\r\n[B]\r\nNome=B\r\n");
   qv::DefaultProfileParam = "B";
@@ -319,6 +381,7 @@ TEST_F(Chooser, AValueThatIsNoNumberReachesTheApplicationsHandler) {
   EXPECT_EQ(status_.messages.back().second,
             "Global Handler -- Sender Class Name : TfrmSelectProfile - Errore : 'abc' is not a valid integer value");
   EXPECT_EQ(qv::CurProfile.IB_Ip, "10.1.1.1");  // read before the failing key
+  EXPECT_EQ(qv::CurProfile.ProfileDir, qv::ProfilesDir + "B");  // never A's folder under B's name
   EXPECT_EQ(qv::CurProfile.VT_Ip, "127.0.0.1");  // left from profile A
   EXPECT_TRUE(chooser_->isVisible());
 }

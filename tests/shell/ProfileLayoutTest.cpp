@@ -5,18 +5,23 @@
 
 #include <gtest/gtest.h>
 
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTimer>
 
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <sstream>
 
 #include "FrameServices.h"
+#include "LayoutReport.h"
 #include "ProfileLayout.h"
 #include "ProfileOperations.h"
 #include "RecordingFrame.h"
 #include "ShellTestKit.h"
 #include "TfrmContainer.h"
+#include "TfrmMain.h"
 #include "app/Globals.h"
 #include "core/TempAppPath.h"
 #include "dispatch/ChartDefaults.h"
@@ -27,6 +32,7 @@
 #include "support/EventLoop.h"
 #include "util/DateTimeSerial.h"
 #include "util/Ini.h"
+#include "util/Trace.h"
 
 namespace qv {
 namespace {
@@ -346,6 +352,211 @@ TEST_F(ProfileLayoutTest, MissingSectionReopensALineChartWithoutSymbolAndIst5End
   const TSelectedGraph spread = ReadWindowInfo(ist, "22", EncodeDate(2026, 3, 2));
   EXPECT_FALSE(spread.Info.DailyPerc.Titles);
   EXPECT_TRUE(spread.Info.DailyPerc.DP_Ben.empty());
+}
+
+// ---- files edited by hand ----
+
+// The trace lines that name file.
+std::vector<std::string> TraceLinesOf(const std::string& file) {
+  std::vector<std::string> out;
+  std::istringstream in(qvtest::TempAppPath::ReadFile(TraceFilePath()));
+  for (std::string line; std::getline(in, line);)
+    if (line.find(" " + file + " :") != std::string::npos) out.push_back(line);
+  return out;
+}
+
+TEST_F(ProfileLayoutTest, APlacementIsKeptWhollyInsideItsArea) {
+  const QRect mdi(0, 0, 1000, 700);
+  const QRect screen(100, 50, 800, 600);
+  struct Case {
+    QRect area;
+    TWindowPlacement read, placed;
+  } cases[] = {
+      {mdi, {10, 20, 640, 400}, {10, 20, 640, 400}},  // inside: as it was
+      {mdi, {0, 0, 16000, 12000}, {0, 0, 1000, 700}},
+      {mdi, {3, 4, 40000, 30000}, {0, 0, 1000, 700}},
+      {mdi, {1000000000, -1000000000, 1000000000, 1000000000}, {0, 0, 1000, 700}},
+      {mdi, {-500, -300, 300, 200}, {0, 0, 300, 200}},
+      {mdi, {900, 650, 300, 200}, {700, 500, 300, 200}},
+      {mdi, {10, 10, 0, -5}, {10, 10, MinRestoredWidth, MinRestoredHeight}},
+      {mdi, {INT32_MIN, INT32_MAX, INT32_MAX, INT32_MIN}, {0, 700 - MinRestoredHeight, 1000, MinRestoredHeight}},
+      {screen, {0, 0, 300, 200}, {100, 50, 300, 200}},
+      {screen, {2000, 2000, 300, 200}, {600, 450, 300, 200}},
+      {QRect(0, 0, 100, 80), {5, 5, 300, 200}, {0, 0, 100, 80}},  // an area smaller than a window
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.read.Left) + "," + std::to_string(c.read.Top) + " " + std::to_string(c.read.Width) +
+                 "x" + std::to_string(c.read.Height));
+    const TWindowPlacement p = PlacementInside(c.read, c.area);
+    EXPECT_EQ(p.Left, c.placed.Left);
+    EXPECT_EQ(p.Top, c.placed.Top);
+    EXPECT_EQ(p.Width, c.placed.Width);
+    EXPECT_EQ(p.Height, c.placed.Height);
+  }
+}
+
+TEST_F(ProfileLayoutTest, HostilePlacementsReopenInsideTheMdiAreaWithOneTraceLine) {
+  OpenTrace();
+  TfrmMain main;
+  main.resize(1000, 700);
+  main.show();
+  ASSERT_NE(main.FormMdiArea(), nullptr);
+  const struct Case {
+    const char* key;
+    const char* placement;
+  } cases[] = {
+      {"1", "Left=0\r\nTop=0\r\nWidth=16000\r\nHeight=12000"},
+      {"2", "Left=10\r\nTop=10\r\nWidth=40000\r\nHeight=30000"},
+      {"3", "Left=1000000000\r\nTop=-1000000000\r\nWidth=1000000000\r\nHeight=1000000000"},
+      {"4", "Left=-50\r\nTop=-60\r\nWidth=300\r\nHeight=200"},
+      {"5", "Left=abc\r\nTop=99999999999999999999\r\nWidth=400\r\nHeight=300"},  // refused: the window's own
+      {"6", "Left=20\r\nTop=30\r\nWidth=400\r\nHeight=300"},
+  };
+  std::string info, active;
+  for (const Case& c : cases) {
+    info += std::string("[") + c.key + "]\r\nType=0\r\nDBCode=FDAX\r\n" + c.placement + "\r\n";
+    active += std::string(c.key) + "\r\n";
+  }
+  qvtest::TempAppPath::WriteFile(InfoFile(), info);
+  qvtest::TempAppPath::WriteFile(ActiveFile(), active);
+
+  RestoreProfileWindows();
+  TTimerClass& t = *ProfileRestoreTimer;
+  while (t.NextIndex < t.Keys.size()) t.RestoreNext(&t);
+
+  std::map<std::string, TfrmContainer*> open;
+  for (TfrmContainer* w : TfrmContainer::OpenChartWindows()) open[w->WindowKey] = w;
+  ASSERT_EQ(open.size(), std::size(cases));
+  const QRect area = main.FormMdiArea()->viewport()->rect();
+  ASSERT_GE(area.width(), MinRestoredWidth);
+  for (const auto& [key, w] : open) {
+    SCOPED_TRACE(key);
+    ASSERT_NE(qobject_cast<QMdiSubWindow*>(w->parentWidget()), nullptr);
+    const TWindowPlacement p = WindowPlacement(*w);
+    EXPECT_TRUE(area.contains(QRect(p.Left, p.Top, p.Width, p.Height))) << p.Left << "," << p.Top << " " << p.Width
+                                                                        << "x" << p.Height;
+  }
+  const TWindowPlacement kept = WindowPlacement(*open.at("6"));
+  EXPECT_EQ(QRect(kept.Left, kept.Top, kept.Width, kept.Height), QRect(20, 30, 400, 300));
+  EXPECT_EQ(WindowPlacement(*open.at("1")).Width, area.width());
+
+  // The whole restore leaves one summary of the file, with the first few examples only.
+  const std::vector<std::string> lines = TraceLinesOf(WindowsInfoName);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("2 valori scartati ([5] Left=abc; [5] Top=99999999999999999999)"), std::string::npos)
+      << lines[0];
+  EXPECT_NE(lines[0].find("4 finestre riportate nell'area visibile (1: 0,0 16000x12000 -> 0,0 "), std::string::npos)
+      << lines[0];
+  EXPECT_NE(lines[0].find("; ...)"), std::string::npos) << lines[0];  // the fourth is counted, not shown
+  for (const auto& [key, w] : open) w->tmrStartThread->stop();
+}
+
+TEST_F(ProfileLayoutTest, HandEditedValuesOutsideTheirBoundsTakeTheDefaultAndAreCounted) {
+  using Field = double (*)(const TInfoForm&);
+  const struct Case {
+    const char* key;
+    const char* value;
+    bool refused;
+    Field field;
+    double expected;
+  } cases[] = {
+      {"NBTicks", "300", false, [](const TInfoForm& f) { return double(f.NBTicks); }, 300},
+      {"NBTicks", "-5", true, [](const TInfoForm& f) { return double(f.NBTicks); }, 1000},
+      {"NBTicks", "99999999999", true, [](const TInfoForm& f) { return double(f.NBTicks); }, 1000},
+      {"NBTicks", "dieci", true, [](const TInfoForm& f) { return double(f.NBTicks); }, 1000},
+      {"BarStyle", "7", true, [](const TInfoForm& f) { return double(f.BarStyle); }, 1},
+      {"HLOCOS", "300", true, [](const TInfoForm& f) { return double(f.HLOCOS); }, 29},
+      {"HLOCOS", "255", false, [](const TInfoForm& f) { return double(f.HLOCOS); }, 255},
+      {"Acc120Stile", "4", true, [](const TInfoForm& f) { return double(f.Acc120Stile); }, 0},
+      {"MMPeriodi1", "0", false, [](const TInfoForm& f) { return double(f.MedieMobili.Periodi[0]); }, 0},
+      {"MMPeriodi1", "100000", true, [](const TInfoForm& f) { return double(f.MedieMobili.Periodi[0]); }, 20},
+      {"NIrregularDate", "2000000000", true, [](const TInfoForm& f) { return double(f.IrregDateFrom.size()); }, 0},
+      {"PeakAcc120", "1e300", true, [](const TInfoForm& f) { return f.PeakMonitor.Acc120; }, 0},
+      {"PeakAcc120", "-2,5", false, [](const TInfoForm& f) { return f.PeakMonitor.Acc120; }, -2.5},
+      {"UsaCursore", "forse", true, [](const TInfoForm& f) { return double(f.UsaCursore); }, 1},
+      {"ColoreSfondo", "clNessuno", true, [](const TInfoForm& f) { return double(f.ColoreSfondo); }, 0},
+      {"DailyT1", "0", false, [](const TInfoForm& f) { return double(f.DailyT1); }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + "=" + c.value);
+    IniFile ini;
+    ini.Parse(std::string("[k]\r\nType=0\r\n") + c.key + "=" + c.value + "\r\n");
+    TLayoutReport report(WindowsInfoName);
+    const TSelectedGraph g = ReadWindowInfo(ini, "k", EncodeDate(2026, 3, 2), &report);
+    EXPECT_DOUBLE_EQ(c.field(g.Info), c.expected);
+    EXPECT_EQ(report.Count(BadValuesText), c.refused ? 1u : 0u);
+  }
+
+  // Ranges of an irregular chart: a date that is no date, or none any calendar has.
+  IniFile ranges;
+  ranges.Parse("[k]\r\nType=13\r\nNIrregularDate=3\r\nIrregDateFrom0=02/03/2026\r\nIrregDateFrom1=31/02/2026\r\n"
+               "IrregDateFrom2=1e300\r\nIrregDateTo2=-4\r\n");
+  TLayoutReport report(WindowsInfoName);
+  const TInfoForm f = ReadWindowInfo(ranges, "k", EncodeDate(2026, 3, 5), &report).Info;
+  ASSERT_EQ(f.IrregDateFrom.size(), 3u);
+  EXPECT_EQ(f.IrregDateFrom[0], EncodeDate(2026, 3, 2));
+  EXPECT_EQ(f.IrregDateFrom[1], EncodeDate(2026, 3, 5));
+  EXPECT_EQ(f.IrregDateFrom[2], EncodeDate(2026, 3, 5));
+  EXPECT_EQ(f.IrregDateTo[2], EncodeDate(2026, 3, 5));
+  EXPECT_EQ(report.Count(BadValuesText), 3u);
+
+  // A trend line with a value out of range is left out, not drawn at a default.
+  IniFile trends;
+  trends.Parse("[k_T]\r\nNTrendLines=4\r\nTrend0_y0=100\r\nTrend0_incli=0,5\r\nTrend0_date=46083\r\n"
+               "Trend1_y0=nan\r\nTrend2_date=1e300\r\nTrend3_incli=-1\r\n");
+  TLayoutReport lines(WindowsInfoName);
+  const std::vector<TTrendLineItem> kept = ReadTrendLines(trends, "k", &lines);
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_DOUBLE_EQ(kept[0].y0, 100);
+  EXPECT_DOUBLE_EQ(kept[0].incli, 0.5);
+  EXPECT_DOUBLE_EQ(kept[1].incli, -1);
+  EXPECT_EQ(lines.Count(BadValuesText), 2u);
+  trends.Parse("[k_T]\r\nNTrendLines=2000000000\r\n");
+  EXPECT_TRUE(ReadTrendLines(trends, "k", &lines).empty());
+  EXPECT_EQ(lines.Count(BadValuesText), 3u);
+}
+
+TEST_F(ProfileLayoutTest, TheListOfOpenWindowsIsBoundedAndItsBadLinesCountedOnce) {
+  OpenTrace();
+  const std::string longLine(1 << 20, '7');
+  std::string text = "1\r\n" + longLine + "\r\n\r\n  2  \r\n1\r\n[x]\r\n;3\r\n";
+  for (int i = 0; i < 300; ++i) text += "k" + std::to_string(i) + "\r\n";
+  qvtest::TempAppPath::WriteFile(ActiveFile(), text);
+  std::vector<std::string> keys;
+  {
+    TLayoutReport report(ActiveWindowsName);
+    keys = ReadActiveWindows(ActiveFile(), report);
+    // The 1 MB line, 1 repeated, [x], ;3, and the keys past the limit.
+    EXPECT_EQ(report.Count(BadLinesText), 4u + (300 + 2 - MaxRestoredWindows));
+  }
+  ASSERT_EQ(keys.size(), MaxRestoredWindows);
+  EXPECT_EQ(keys[0], "1");
+  EXPECT_EQ(keys[1], "2");
+  EXPECT_EQ(keys[2], "k0");
+  const std::vector<std::string> lines = TraceLinesOf(ActiveWindowsName);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_LT(lines[0].size(), 4 * TLayoutReport::ExampleChars);
+  EXPECT_NE(lines[0].find("106 righe scartate (" + longLine.substr(0, TLayoutReport::ExampleChars) +
+                          "; 1 (ripetuta); [x]; ...)"),
+            std::string::npos)
+      << lines[0];
+
+  // A file past the size limit is not read at all.
+  qvtest::TempAppPath::WriteFile(ActiveFile(), std::string(MaxLayoutFileBytes + 1, '1'));
+  TLayoutReport report(ActiveWindowsName);
+  EXPECT_TRUE(ReadActiveWindows(ActiveFile(), report).empty());
+  EXPECT_EQ(report.Count(BadLinesText), 1u);
+}
+
+TEST_F(ProfileLayoutTest, AnOversizedDescriptionFileReopensNothing) {
+  OpenTrace();
+  qvtest::TempAppPath::WriteFile(ActiveFile(), "1\r\n");
+  qvtest::TempAppPath::WriteFile(InfoFile(),
+                                 "[1]\r\nType=0\r\n;" + std::string(MaxLayoutFileBytes, 'x') + "\r\n");
+  RestoreProfileWindows();
+  EXPECT_TRUE(TfrmContainer::OpenChartWindows().empty());
+  EXPECT_FALSE(ProfileRestoreTimer->RestoreTimer->isActive());
+  EXPECT_NE(qvtest::TempAppPath::ReadFile(TraceFilePath()).find("troppo grande"), std::string::npos);
 }
 
 // ---- "RIPARA" ----

@@ -104,7 +104,7 @@ class TfraGBase : public QWidget, public HRealtimeDispatcher, public IDispatcher
   // The status texts of a load.
   static constexpr const char* LoadingText = "Lettura storico in corso...";
   static constexpr const char* ErrorPrefix = "Errore: ";
-  static constexpr const char* BrandText = "Qorv Client - www.qvanalisi.it";
+  static constexpr const char* BrandText = "Qorv Client";
   // Timer intervals in milliseconds.
   static constexpr int FadingIntervalMs = 150;
   static constexpr int ReqToIBIntervalMs = 10000;

@@ -91,7 +91,9 @@ void SetPaths(const std::string& appPath) {
   ServerLogsDir = AppPath + "QVServerLogs/";
   // The MySQL data folder of a Linux server; the profile may name another one.
   DefMySQLDataDir = "/var/lib/mysql/qvdb";
-  WebBasePath = "/www.qvanalisi.it/";
+  // No analysis server is built in: a profile names its own. Until it does, its requests
+  // go to a name reserved never to resolve, never to somebody else's host.
+  WebBasePath = "/www.example.invalid/";
 }
 
 // "HHMM": the first two characters are the hours, the last two the minutes.

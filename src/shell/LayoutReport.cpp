@@ -1,0 +1,39 @@
+#include "LayoutReport.h"
+
+#include <cstring>
+
+#include "util/Trace.h"
+
+namespace qv {
+
+void TLayoutReport::Add(const char* what, std::string_view example) {
+  Kind* kind = nullptr;
+  for (Kind& k : kinds_)
+    if (std::strcmp(k.what, what) == 0) kind = &k;
+  if (!kind) kind = &kinds_.emplace_back(Kind{what, 0, {}});
+  ++kind->count;
+  if (kind->examples.size() < Examples) kind->examples.emplace_back(example.substr(0, ExampleChars));
+}
+
+std::size_t TLayoutReport::Count(const char* what) const {
+  for (const Kind& k : kinds_)
+    if (std::strcmp(k.what, what) == 0) return k.count;
+  return 0;
+}
+
+void TLayoutReport::Flush() {
+  if (kinds_.empty()) return;
+  std::string line = file_ + " :";
+  const char* comma = "";
+  for (const Kind& k : kinds_) {
+    line += comma;
+    line += " " + std::to_string(k.count) + " " + k.what + " (";
+    for (std::size_t i = 0; i < k.examples.size(); ++i) line += (i ? "; " : "") + k.examples[i];
+    line += k.count > k.examples.size() ? "; ...)" : ")";
+    comma = ",";
+  }
+  kinds_.clear();
+  WriteTrace(line);
+}
+
+}  // namespace qv
