@@ -19,6 +19,14 @@
 #include "TQtSoundPlayer.h"
 #include "app/Globals.h"
 
+// The media player starts GStreamer, whose plug-ins keep what they allocate at start for
+// the life of the process: the pulse device provider's context when no sound server
+// answers, glib's quark table, an error text of the vulkan provider, libsrt's statics.
+// Only this program names them; the other tests keep the strict list.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:pa_xmalloc\nleak:g_malloc\nleak:__vasprintf_internal\nleak:libsrt-gnutls\n";
+}
+
 namespace {
 
 QApplication& App() {
