@@ -8,6 +8,8 @@ QV_JOBS="${QV_JOBS:-$(nproc)}"
 QV_PACKAGES=(
   cmake ninja-build g++ pkg-config git
   qt6-base-dev qt6-multimedia-dev libqcustomplot-dev
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
+  gstreamer1.0-plugins-ugly gstreamer1.0-libav timgm6mb-soundfont
   libmariadb-dev mariadb-server mariadb-client
   libcurl4-openssl-dev libgif-dev libxdo-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev

@@ -605,11 +605,6 @@ void TfrmContainer::SetUpFrame(TfraGBase& frame) {
   frame.CursorPosPanel = stCursorPos;
   frame.SetDecimals(SelGraph.Symbol.NumDecimali);
   frame.ApplyViewSettings();
-  // A shortcut to a chart that is not built yet stays disabled.
-  for (QLabel* image : {frame.ImgIstH, frame.ImgIstD, frame.ImgIstW, frame.ImgIstM}) {
-    const TChartStyleRow* target = FindChartStyle(static_cast<GStyle>(image->property("Tag").toInt()));
-    image->setEnabled(target && target->Enabled());
-  }
   DockFrames();
   if (!UpdTicks->isHidden()) EdtTicksLinearChange();
   LoadChartAlarms(*frame.Calc, WindowKey);

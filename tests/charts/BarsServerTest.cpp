@@ -104,16 +104,7 @@ class BarsServerTest : public qvtest::ServerTest {
     frames.push_back(std::move(f));
     return *frames.back();
   }
-  static TBlockRT Bar(int i) {
-    TBlockRT b;
-    b.CodDB = "FDAX";
-    b.Open = 100 + i;
-    b.High = 102 + i;
-    b.Low = 99 + i;
-    b.Last = 101 + i;
-    b.Time = BarAt(i);
-    return b;
-  }
+  static TBlockRT Bar(int i) { return qvtest::RisingBar("FDAX", i, BarAt(i)); }
   // The download of a kind has ended and its file has been read and shown.
   static bool Settled(TfraGHLOC& f, int kind) {
     return WaitFor([&] { return !f.ServerStep(kind)->Busy() && !f.ReadsBusy(); }, 15000);
@@ -435,6 +426,58 @@ TEST_F(BarsServerTest, BarColoursNeverPastTheLastCandle) {
   g.Series1->SetCandleColour(3, 0xFFFF00);
   g.DisegnaGraficoDaStorico();
   EXPECT_FALSE(g.Series1->HasCandleColour(3));
+}
+
+TEST_F(BarsServerTest, ALiveCandleTakesItsBarFileColourAtOnce) {
+  TfraGHLOC& f = MakeFrame(CVBARS_A, 0);
+  TCalcClass& e = *f.Calc;
+  e.SetSymbolParameters(qvtest::Instrument("FDAX"));
+  f.LoadPhase = 1;
+  for (int i = 0; i < Bars; ++i) f.SendData(Bar(i));
+  f.SendDataDone();  // drawn; live trades from now on
+  ASSERT_TRUE(f.LoadEnded());
+  // A range around the last stored bar that ends after it: the reading colours nothing.
+  http_.Serve("/ita/AccCum/FDAX_Acc30barrecolorate.txt",
+              {.body = Join({"x|" + S(BarAt(9) + 30 * Second) + "|" + S(BarAt(8) + 30 * Second)})});
+  f.Image6Click();
+  ASSERT_TRUE(Settled(f, 7));
+  auto coloured = [&] {
+    std::vector<int> out;
+    for (int i = 0; i < e.BarCount; ++i)
+      if (f.Series1->HasCandleColour(i)) out.push_back(i);
+    return out;
+  };
+  EXPECT_EQ(coloured(), std::vector<int>{});
+
+  // A live trade opens the bar after it: that candle is drawn in the file's colour at
+  // once, and keeps it while the bar grows.
+  TBlockRT t;
+  t.CodDB = "FDAX";
+  t.Time = BarAt(10);
+  t.Last = 111;
+  t.CumVolume = 1000;
+  t.InBand = 1;
+  f.DispatchData(t);
+  ASSERT_EQ(e.BarCount, Bars + 1);
+  EXPECT_EQ(coloured(), std::vector<int>{Bars});
+  EXPECT_EQ(f.Series1->ColourAt(Bars), 0xFFFF00u);
+  t.Time += Second;
+  t.CumVolume += 5;
+  t.Last = 110;  // a falling candle would be red
+  f.DispatchData(t);
+  EXPECT_EQ(f.Series1->ColourAt(Bars), 0xFFFF00u);
+  // The bars after it lie outside every range: their own colours.
+  t.Time += Second;
+  t.CumVolume += e.BarSize + 10;
+  f.DispatchData(t);
+  ASSERT_GT(e.BarCount, Bars + 1);
+  EXPECT_EQ(coloured(), std::vector<int>{Bars});
+  // A full draw gives every candle its own colour back, also to the bars live trades add.
+  f.DisegnaGraficoDaStorico();
+  t.Time += Second;
+  t.CumVolume += 2 * e.BarSize;
+  f.DispatchData(t);
+  EXPECT_EQ(coloured(), std::vector<int>{});
 }
 
 // ---------------------------------------------------------------- bar files

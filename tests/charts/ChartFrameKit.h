@@ -5,8 +5,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "ChartStyles.h"
 #include "EngineFormat.h"
 #include "GStyle.h"
 #include "MarketRecords.h"
@@ -60,6 +62,21 @@ Frame* NewFrame(const qv::TSelectedGraph& request, int decimals) {
   f->SetSelectedGraph(request);
   f->Calc->SetSymbolParameters(request.Symbol);
   f->SetDecimals(decimals);
+  return f;
+}
+
+// A frame of the style on its own, as the style's row makes it, for the instrument;
+// shown (on the offscreen platform) at the size given.
+inline std::unique_ptr<qv::TfraGBase> ShownFrame(qv::GStyle style, const qv::TRecSymbol& symbol, int width,
+                                                 int height) {
+  qv::SelectedGraph.Style = style;
+  std::unique_ptr<qv::TfraGBase> f(qv::FindChartStyle(style)->Frame(nullptr));
+  qv::TSelectedGraph request;
+  request.Style = style;
+  request.Symbol = symbol;
+  f->SetSelectedGraph(request);
+  f->resize(width, height);
+  f->show();
   return f;
 }
 

@@ -46,4 +46,17 @@ inline qv::TRecSymbol SessionInstrument(const std::string& code) {
   return s;
 }
 
+// Stored bar i of a slowly rising series at time t: open 100 + i, high 102 + i, low
+// 99 + i, close 101 + i.
+inline qv::TBlockRT RisingBar(const std::string& code, int i, qv::DateTime t) {
+  qv::TBlockRT b;
+  b.CodDB = code;
+  b.Open = 100 + i;
+  b.High = 102 + i;
+  b.Low = 99 + i;
+  b.Last = 101 + i;
+  b.Time = t;
+  return b;
+}
+
 }  // namespace qvtest

@@ -81,7 +81,7 @@ class ProfileWindowTest : public ::testing::Test {
   TRecordingShell shell;
 };
 
-TEST_F(ProfileWindowTest, LevelReportAndShortcutsToUnbuiltChartsStayDisabled) {
+TEST_F(ProfileWindowTest, OnlyTheFiveDayChartOffersItsLevelReportAndEveryShortcutOpensItsChart) {
   for (GStyle style : {IST_5, IST_2DAYS, IST_5WEEKLY}) {
     SCOPED_TRACE(static_cast<int>(style));
     auto w = std::make_unique<TfrmContainer>();
@@ -95,12 +95,13 @@ TEST_F(ProfileWindowTest, LevelReportAndShortcutsToUnbuiltChartsStayDisabled) {
       SCOPED_TRACE(image->objectName().toStdString());
       const auto target = static_cast<GStyle>(image->property("Tag").toInt());
       const TChartStyleRow* row = FindChartStyle(target);
-      const bool built = row && row->Enabled();
-      EXPECT_EQ(image->isEnabled(), built);
+      // Every chart a shortcut names is built: none stays switched off.
+      ASSERT_TRUE(row && row->Enabled());
+      EXPECT_TRUE(image->isEnabled());
       shell.opened.clear();
       Click(image);
       f.ImgIstHClick(image);  // also when a click reaches the handler some other way
-      EXPECT_EQ(shell.opened.size(), built ? 2u : 0u);
+      EXPECT_EQ(shell.opened, (std::vector<GStyle>{target, target}));
     }
   }
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "TempAppPath.h"
+#include "support/TempTrash.h"
 #include "app/Globals.h"
 #include "app/ProgramFolders.h"
 #include "util/DateTimeSerial.h"
@@ -261,16 +262,47 @@ class DeleteFolderTest : public ::testing::Test {
  protected:
   void SetUp() override { dir_.SetDefaults(); }
   std::string Trace() const { return TempAppPath::ReadFile(qv::TraceFilePath()); }
+  // The profile folder "Demo" with a file and a sub-folder.
+  static std::string DemoProfile() {
+    const std::string profile = qv::ProfilesDir + "Demo";
+    TempAppPath::WriteFile(profile + "/WindowsInfo.txt", "[w]\n");
+    TempAppPath::WriteFile(profile + "/sub/x.txt", "x");
+    return profile;
+  }
   TempAppPath dir_;
+  qvtest::TempTrash trash_{dir_.Root() / "home"};
 };
 
 TEST_F(DeleteFolderTest, DeletesAProfileFolderWithItsContent) {
-  const std::string profile = qv::ProfilesDir + "Demo";
-  TempAppPath::WriteFile(profile + "/WindowsInfo.txt", "[w]\n");
-  TempAppPath::WriteFile(profile + "/sub/x.txt", "x");
+  const std::string profile = DemoProfile();
   EXPECT_TRUE(qv::DeleteFolder(profile));
   EXPECT_FALSE(fs::exists(profile));
   EXPECT_TRUE(fs::exists(qv::ProfilesDir));
+}
+
+TEST_F(DeleteFolderTest, ADeletedFolderIsInTheTrashWithItsContent) {
+  const std::string profile = DemoProfile();
+  ASSERT_TRUE(qv::DeleteFolder(profile));
+  EXPECT_FALSE(fs::exists(profile));
+  EXPECT_EQ(TempAppPath::ReadFile(trash_.File("Demo") / "WindowsInfo.txt"), "[w]\n");
+  EXPECT_EQ(TempAppPath::ReadFile(trash_.File("Demo") / "sub" / "x.txt"), "x");
+  // The trash knows where it came from, so the desktop can put it back.
+  const std::string info = TempAppPath::ReadFile(trash_.Info("Demo"));
+  EXPECT_NE(info.find("[Trash Info]"), std::string::npos);
+  EXPECT_NE(info.find("Path=" + fs::weakly_canonical(profile).string()), std::string::npos) << info;
+  EXPECT_EQ(Trace().find("nessun cestino"), std::string::npos);
+  EXPECT_FALSE(fs::exists(fs::current_path() / "files" / "Demo")) << "never below the working folder";
+}
+
+TEST_F(DeleteFolderTest, WithoutATrashTheFolderIsRemovedAndTraced) {
+  trash_.Break();
+  const std::string profile = DemoProfile();
+  EXPECT_TRUE(qv::DeleteFolder(profile));
+  EXPECT_FALSE(fs::exists(profile));
+  EXPECT_FALSE(fs::exists(fs::current_path() / "files" / "Demo"));
+  EXPECT_NE(Trace().find(" DeleteFolder: nessun cestino per " + profile + ", la cartella viene eliminata\n"),
+            std::string::npos)
+      << Trace();
 }
 
 TEST_F(DeleteFolderTest, RefusesPathsOutsideTheProgramFolders) {

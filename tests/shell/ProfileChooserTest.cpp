@@ -21,6 +21,7 @@
 #include "core/TempAppPath.h"
 #include "sources/TwsStartUp.h"
 #include "support/EventLoop.h"
+#include "support/TempTrash.h"
 #include "util/Ini.h"
 
 namespace fs = std::filesystem;
@@ -76,6 +77,7 @@ class Chooser : public ::testing::Test {
   static std::uint32_t BaseColour(QWidget* w) { return w->palette().color(QPalette::Base).rgb() & 0xFFFFFF; }
 
   qvtest::TempAppPath dir_;
+  qvtest::TempTrash trash_{dir_.Root() / "home"};
   qvtest::StatusLog status_;
   QPointer<TfrmSelectProfile> chooser_;
   int result_ = -1;
@@ -363,6 +365,10 @@ TEST_F(Chooser, DeleteRemovesTheSelectedNameAndOnlyItsFolder) {
   EXPECT_TRUE(fs::exists(qv::ProfilesDir + "B"));
   EXPECT_EQ(List()->count(), 1);
   EXPECT_EQ(List()->currentText(), "B");
+  // The folder went to the desktop's trash, whence the user can take it back.
+  EXPECT_EQ(qvtest::TempAppPath::ReadFile(trash_.File("A") / "WindowsInfo.txt"), "[x]\r\n");
+  EXPECT_TRUE(fs::exists(trash_.Info("A")));
+  EXPECT_FALSE(fs::exists(trash_.File("B")));
 }
 
 TEST_F(Chooser, AValueThatIsNoNumberReachesTheApplicationsHandler) {

@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMediaPlayer>
+#include <QUrl>
 #include <QSoundEffect>
 
 #include <cstdint>
@@ -17,6 +19,14 @@
 #include "TQtSoundPlayer.h"
 #include "app/Globals.h"
 #include "support/TimeBudget.h"
+
+// The media player starts GStreamer, whose plug-ins keep what they allocate at start for
+// the life of the process: the pulse device provider's context when no sound server
+// answers, glib's quark table, an error text of the vulkan provider, libsrt's statics.
+// Only this program names them; the other tests keep the strict list.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:pa_xmalloc\nleak:g_malloc\nleak:__vasprintf_internal\nleak:libsrt-gnutls\n";
+}
 
 namespace {
 
@@ -48,6 +58,26 @@ void WriteWav(const std::filesystem::path& p) {
   f.write("data", 4);
   u32(data);
   for (std::uint32_t i = 0; i < samples; ++i) u16(0);
+}
+
+// Silent MPEG-1 layer III frames (128 kbit/s, 44.1 kHz, mono): a header and zeroed side
+// information and data decode to silence; 40 frames are about a second.
+void WriteMp3(const std::filesystem::path& p, int frames = 40) {
+  const unsigned char header[4] = {0xFF, 0xFB, 0x90, 0xC4};
+  constexpr std::size_t FrameBytes = 144 * 128000 / 44100;
+  std::ofstream f(p, std::ios::binary);
+  for (int i = 0; i < frames; ++i) {
+    f.write(reinterpret_cast<const char*>(header), 4);
+    for (std::size_t k = 4; k < FrameBytes; ++k) f.put('\0');
+  }
+}
+
+// A standard MIDI file of one track: middle C for a quarter note, then the track's end.
+void WriteMidi(const std::filesystem::path& p) {
+  const unsigned char file[] = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96,  // format 0, 96 ticks a quarter
+                                'M', 'T', 'r', 'k', 0, 0, 0, 12,                   // 12 bytes of events
+                                0x00, 0x90, 0x3C, 0x40, 0x60, 0x80, 0x3C, 0x40, 0x00, 0xFF, 0x2F, 0x00};
+  std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(file), sizeof file);
 }
 
 TEST(SoundPlayerTest, FollowsTheGlobalSoundSwitch) {
@@ -88,6 +118,63 @@ TEST(SoundPlayerTest, PlaysReturnAtOnceForPresentAndMissingFiles) {
     return false;
   };
   while (loading() && wait.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  std::filesystem::remove_all(dir);
+}
+
+// What a media player of the sound player went through.
+struct TPlayback {
+  bool playing = false;
+  bool ended = false;
+  QMediaPlayer::Error error = QMediaPlayer::NoError;
+};
+
+TEST(SoundPlayerTest, OnlyWavFilesPlayAsSoundEffects) {
+  const std::pair<const char*, bool> cases[] = {{"/s/a.wav", true},  {"/s/a.WAV", true},  {"/s/a.mp3", false},
+                                                {"/s/a.mid", false}, {"/s/a.midi", false}, {"/s/a.wma", false},
+                                                {"/s/wav", false}};
+  for (const auto& [path, effect] : cases) EXPECT_EQ(qv::TQtSoundPlayer::PlaysAsEffect(path), effect) << path;
+}
+
+// MP3 and MIDI go through the media player, which GStreamer decodes: each reaches the
+// playing state and plays to its end without an error (a machine without a sound card
+// plays into Qt's silent sink).
+TEST(SoundPlayerTest, Mp3AndMidiAlarmsPlayThroughTheMediaPlayer) {
+  App();
+  const auto dir = std::filesystem::temp_directory_path() / ("qvmedia." + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  WriteMp3(dir / "allarme.mp3");
+  WriteMidi(dir / "allarme.mid");
+  {
+    qv::TQtSoundPlayer player;
+    for (const char* name : {"allarme.mp3", "allarme.mid"}) {
+      SCOPED_TRACE(name);
+      const std::string path = (dir / name).string();
+      player.PlayAsync(path);
+      QMediaPlayer* media = nullptr;
+      for (QMediaPlayer* m : player.findChildren<QMediaPlayer*>())
+        if (m->source() == QUrl::fromLocalFile(QString::fromStdString(path))) media = m;
+      ASSERT_NE(media, nullptr);
+      EXPECT_TRUE(player.findChildren<QSoundEffect*>().empty());
+      TPlayback seen;
+      seen.playing = media->playbackState() == QMediaPlayer::PlayingState;
+      QObject::connect(media, &QMediaPlayer::playbackStateChanged, media, [&](QMediaPlayer::PlaybackState s) {
+        seen.playing = seen.playing || s == QMediaPlayer::PlayingState;
+      });
+      QObject::connect(media, &QMediaPlayer::mediaStatusChanged, media, [&](QMediaPlayer::MediaStatus s) {
+        seen.ended = seen.ended || s == QMediaPlayer::EndOfMedia;
+      });
+      QObject::connect(media, &QMediaPlayer::errorOccurred, media,
+                       [&](QMediaPlayer::Error e, const QString&) { seen.error = e; });
+      QElapsedTimer wait;
+      wait.start();
+      while (!seen.ended && seen.error == QMediaPlayer::NoError && wait.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+      EXPECT_TRUE(seen.playing);
+      EXPECT_EQ(seen.error, QMediaPlayer::NoError) << media->errorString().toStdString();
+      EXPECT_TRUE(seen.ended);
+      QObject::disconnect(media, nullptr, media, nullptr);
+    }
+  }
   std::filesystem::remove_all(dir);
 }
 

@@ -248,12 +248,17 @@ TBarColoursRead ReadBarColours(const std::filesystem::path& file, const TBarTime
   std::size_t r = 0;
   bool past = false;
   out.Error = ReadUntilBad(text, bad, cancelled, [&](std::string_view line) {
-    if (past) return;
     const std::vector<std::string> f = SplitServerLine(line);
     const double start = MarketTime(bars, Number(f, 2));
     const double end = MarketTime(bars, Number(f, 1));
-    // A range that ends after the last bar ends the colouring of the file.
-    if (end > times[n - 1]) {
+    if (!out.Ranges.empty() && end < out.Ranges.back().second) {
+      if (past) return;
+    } else if (out.Ranges.size() < TBarColoursRead::MaxRanges) {
+      out.Ranges.emplace_back(start, end);
+    }
+    // A range that ends after the last bar ends the colouring of the file's bars; the
+    // ranges after it wait for the bars of live trades.
+    if (past || end > times[n - 1]) {
       past = true;
       return;
     }

@@ -17,6 +17,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "Colors.h"
@@ -129,6 +130,9 @@ struct TBarColoursRead {
   bool Found = false;
   bool Empty = false;
   std::vector<std::int32_t> Candles;  // the candles to colour, each once, ascending
+  // The ranges in rising order, kept for the bars that live trades add later.
+  std::vector<std::pair<double, double>> Ranges;
+  static constexpr std::size_t MaxRanges = 100000;
   std::string Error;
 };
 TBarColoursRead ReadBarColours(const std::filesystem::path& file, const TBarTimes& bars, TBadLines& bad,

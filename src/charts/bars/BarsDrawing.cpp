@@ -62,6 +62,7 @@ void TfraGHLOC::DisegnaGraficoDaStorico() {
   }
   G->SetAutoRepaint(false);
   Series1->ClearCandleColours();
+  BarColourRanges.clear();
   ShowBars();
   ViewExtremes().Reset();
   PlaceLastPrice(e.LastPrice);
@@ -95,6 +96,7 @@ void TfraGHLOC::RidisegnaGrafico() {
     const TCalcClass& e = *Calc;
     if (e.BarCount > 0) {
       ShowBars();
+      ApplyBarFileColours(e.BarClosed ? e.BarCount - 1 - e.NewBarCount : e.BarCount - 1);
       // Lines anchored on bars follow a bar close.
       if (e.BarClosed) RedrawTrendLines();
       PlaceLastPrice(e.LastPrice);

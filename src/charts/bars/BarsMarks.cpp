@@ -51,8 +51,7 @@ std::vector<TfraGHLOC::TBarMark> TfraGHLOC::MarksOf(QCPGraph* S) const { return 
 void TfraGHLOC::ClearMarks(QCPGraph* S) {
   TMarkSet& m = MarkSet(S);
   S->data()->clear();
-  for (QCPItemText* t : m.Texts) G->removeItem(t);
-  m.Texts.clear();
+  m.Texts.Clear();
   m.Marks.clear();
 }
 
@@ -65,22 +64,22 @@ void TfraGHLOC::AddMark(QCPGraph* S, const TBarMark& Mark) {
 // the label in its box.
 void TfraGHLOC::ShowMarkTexts(QCPGraph* S, int State) {
   TMarkSet& m = MarkSet(S);
-  for (QCPItemText* t : m.Texts) G->removeItem(t);
-  m.Texts.clear();
+  // Where the user dragged a text, it comes back there.
+  if (m.Texts.Count() == static_cast<int>(m.Marks.size()))
+    for (int i = 0; i < m.Texts.Count(); ++i) m.Marks[static_cast<std::size_t>(i)].TextOffset = m.Texts.Offset(i);
+  m.Texts.Clear();
   if (State < 2 || State > 4) return;
   const bool event = S == Eventi || S == Eventi2;
   const TMarkLook look = S == LongTrades    ? TMarkLook{5, QColor(0, 0xFF, 0xFF), Qt::transparent}
                          : S == ShortTrades ? TMarkLook{-20, QColor(0xFF, 0xFF, 0), Qt::transparent}
                          : S == Eventi      ? TMarkLook{-20, Qt::white, QColor(0xFF, 0x80, 0xFF)}
                                             : TMarkLook{-20, Qt::white, QColor(0xFF, 0xFF, 0, 0x80)};
+  m.Texts.SetLayer(TChart::ToolLayer);
+  m.Texts.SetClip(PriceRect);
   for (const TBarMark& mark : m.Marks) {
     const std::string value = calcfmt::FormatFloat("#,##0.####", mark.Y);
     const std::string text = event ? mark.Label : State == 2 ? value : State == 3 ? mark.Label + " " + value : mark.Label;
-    auto* t = new QCPItemText(G);
-    t->setLayer(TChart::ToolLayer);
-    t->position->setAxes(S->keyAxis(), S->valueAxis());
-    t->position->setCoords(mark.X, mark.Y);
-    t->setClipAxisRect(PriceRect);
+    QCPItemText* t = m.Texts.Add(S->keyAxis(), S->valueAxis(), mark.X, mark.Y, QString(), mark.TextOffset);
     const int gap = std::abs(look.Arrow);
     t->setPositionAlignment(Qt::AlignHCenter | (look.Arrow > 0 ? Qt::AlignBottom : Qt::AlignTop));
     t->setPadding(look.Arrow > 0 ? QMargins(2, 0, 2, gap) : QMargins(2, gap, 2, 0));
@@ -92,7 +91,6 @@ void TfraGHLOC::ShowMarkTexts(QCPGraph* S, int State) {
     }
     t->setFont(QFont("Tahoma", 7));
     t->setText(QString::fromStdString(text));
-    m.Texts.push_back(t);
   }
 }
 
@@ -121,7 +119,7 @@ void TfraGHLOC::ReadTradesFile(int Again, std::function<void()> Then) {
         ClearMarks(ShortTrades);
         if (HasLinesToShow("File TRADES.txt", read.Found, read.Empty)) {
           for (const TFileMark& m : read.Marks)
-            AddMark(m.Long ? LongTrades : ShortTrades, {static_cast<double>(m.Bar), m.Price, m.Label});
+            AddMark(m.Long ? LongTrades : ShortTrades, {static_cast<double>(m.Bar), m.Price, m.Label, {}});
           // Another program's file: a bad line is skipped, the others still marked.
           if (!read.FirstBad.empty())
             ShowStatusMessage(0, "Errore lettura file TRADES.txt:riga non valida: " + read.FirstBad);
@@ -180,7 +178,7 @@ void TfraGHLOC::ReadEventiFile(std::uint8_t Layer, int Again, std::function<void
           const std::vector<double>& high = Calc->BarHigh;
           for (const TFileMark& m : read.Marks)
             if (static_cast<std::size_t>(m.Bar) < high.size())
-              AddMark(s, {static_cast<double>(m.Bar), high[static_cast<std::size_t>(m.Bar)], m.Label});
+              AddMark(s, {static_cast<double>(m.Bar), high[static_cast<std::size_t>(m.Bar)], m.Label, {}});
           if (!read.FirstBad.empty())
             ShowStatusMessage(0, "Errore lettura file EVENTI.txt:riga non valida: " + read.FirstBad);
         }

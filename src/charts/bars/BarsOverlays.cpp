@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <stdexcept>
@@ -636,7 +637,9 @@ void TfraGHLOC::ReadBarColorsFile(int Again) {
 }
 
 void TfraGHLOC::ShowBarColours(const std::string& Name, const TBarColoursRead& Read) {
+  BarColourRanges.clear();
   if (!HasLinesToShow("File : " + Name, Read.Found, Read.Empty)) return;
+  BarColourRanges = Read.Ranges;
   const int n = std::max(Calc->BarCount, 0);
   for (std::int32_t i : Read.Candles)
     if (i < n) Series1->SetCandleColour(i, clAquaBgr);
@@ -672,6 +675,22 @@ void TfraGHLOC::TraceSummary(int Slot, const std::string& Summary) {
   std::string& last = lastSummary_[Slot];
   if (Summary != last && !Summary.empty()) WriteTrace(Summary);
   last = Summary;
+}
+
+void TfraGHLOC::ApplyBarFileColours(int From) {
+  const TCalcClass& e = *Calc;
+  const int n = std::min(e.BarCount, static_cast<int>(e.BarTime.size()));
+  if (BarColourRanges.empty() || n < 2) return;
+  const double last = e.BarTime[static_cast<std::size_t>(n - 1)];
+  // As the file's reading: candle i takes the colour when the bar before it lies in a
+  // range that ends by the last bar.
+  for (int i = std::max(From, 1); i < n; ++i) {
+    const double t = e.BarTime[static_cast<std::size_t>(i - 1)];
+    const auto range = std::lower_bound(BarColourRanges.begin(), BarColourRanges.end(), t,
+                                        [](const std::pair<double, double>& r, double v) { return r.second < v; });
+    if (range != BarColourRanges.end() && range->first <= t && range->second <= last)
+      Series1->SetCandleColour(i, clAquaBgr);
+  }
 }
 
 }  // namespace qv

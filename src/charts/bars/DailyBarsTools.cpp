@@ -163,7 +163,7 @@ bool TfraGHLOCDaily::PeakLinesAt(QPointF Pixel) {
   return true;
 }
 
-void TfraGHLOCDaily::ReadEventiFile(int Layer, int Again) {
+void TfraGHLOCDaily::ReadEventiFile(int Layer, int Again, std::function<void()> Then) {
   const std::string name = Layer == 1 ? "EVENTI.txt" : "EVENTI2.txt";
   const auto path = SafePathIn(DownloadDir, name);
   ReadFile(
@@ -171,20 +171,23 @@ void TfraGHLOCDaily::ReadEventiFile(int Layer, int Again) {
       [path](const TBarTimes& days, TBadLines& bad, const std::atomic<bool>& cancelled) {
         return path ? ReadDayEvents(*path, days.Times, bad, cancelled) : TDayEventsRead{};
       },
-      [=, this](const TDayEventsRead& read) { ShowDayEvents(Layer, name, read); },
-      [=, this](int again) { ReadEventiFile(Layer, again); });
+      [=, this](const TDayEventsRead& read) {
+        ShowDayEvents(Layer, name, read);
+        if (Then) Then();
+      },
+      [=, this](int again) { ReadEventiFile(Layer, again, Then); });
 }
 
 void TfraGHLOCDaily::ShowDayEvents(int Layer, const std::string& Name, const TDayEventsRead& Read) {
   QCPGraph* series = Layer == 1 ? Eventi : Eventi2;
   std::vector<std::string>& texts = EventTexts[Layer == 1 ? 0 : 1];
-  series->data()->clear();
+  ClearMarks(series);
   texts.clear();
   if (!HasLinesToShow("File : " + Name, Read.Found, Read.Empty)) return;
   const std::vector<double>& high = Calc->BarHigh;
   for (const TDayEvent& e : Read.Events) {
     if (static_cast<std::size_t>(e.Slot) >= high.size()) continue;
-    series->addData(e.Slot, high[static_cast<std::size_t>(e.Slot)]);
+    AddMark(series, {static_cast<double>(e.Slot), high[static_cast<std::size_t>(e.Slot)], e.Text, {}});
     texts.push_back(e.Text);
   }
   if (!Read.Error.empty()) ShowStatusMessage(0, "Errore lettura file EVENTI.txt:" + Read.Error);
@@ -193,9 +196,21 @@ void TfraGHLOCDaily::ShowDayEvents(int Layer, const std::string& Name, const TDa
 
 void TfraGHLOCDaily::ImgCancEventiClick(QObject* Sender) {
   const int layer = Sender == ImgCancEventi ? 1 : 2;
-  (layer == 1 ? Eventi : Eventi2)->data()->clear();
+  ClearMarks(layer == 1 ? Eventi : Eventi2);
   EventTexts[static_cast<std::size_t>(layer - 1)].clear();
   G->Repaint();
+}
+
+void TfraGHLOCDaily::LoadEventiClick(int Layer) {
+  QLabel* load = Layer == 1 ? LoadEventi : LoadEventi2;
+  load->setEnabled(false);
+  ReadEventiFile(Layer, 0, [this, load, Layer] {
+    load->setEnabled(true);
+    // The marks show without texts; the layer's display picture brings them.
+    QLabel* rotate = Layer == 1 ? ImgRotateEventi : ImgRotateEventi2;
+    rotate->setProperty("Tag", 0);
+    ImgRotateEventiClick(rotate);
+  });
 }
 
 void TfraGHLOCDaily::ImgTabStatsClick() {

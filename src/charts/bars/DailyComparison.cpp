@@ -45,37 +45,19 @@ int DaysInMonth(int y, int m) {
 
 void TPointMarks::Add(QCPAbstractPlottable* owner, QCPAxis* keyAxis, QCPAxis* valueAxis, double x, double y,
                       const std::string& text) {
-  auto* t = new QCPItemText(owner->parentPlot());
-  t->position->setAxes(keyAxis, valueAxis);
-  t->position->setCoords(x, y);
+  texts_.SetClip(nullptr);
+  QCPItemText* t = texts_.Add(keyAxis, valueAxis, x, y, QString::fromStdString(text));
   t->setPositionAlignment(Qt::AlignLeft | Qt::AlignBottom);
-  t->setText(QString::fromStdString(text));
   t->setColor(owner->pen().color());
-  t->setClipToAxisRect(false);
-  t->setVisible(visible_);
-  items_.emplace_back(t);
-}
-
-void TPointMarks::SetVisible(bool on) {
-  visible_ = on;
-  for (auto& t : items_)
-    if (t) t->setVisible(on);
-}
-
-void TPointMarks::Clear() {
-  for (auto& t : items_)
-    if (t) t->parentPlot()->removeItem(t.data());
-  items_.clear();
 }
 
 std::string TPointMarks::Text(int i) const {
-  const auto& t = items_.at(static_cast<std::size_t>(i));
+  const QCPItemText* t = texts_.Text(i);
   return t ? t->text().toStdString() : std::string();
 }
 
 void TPointMarks::MoveLast(double y) {
-  if (items_.empty() || !items_.back()) return;
-  items_.back()->position->setCoords(items_.back()->position->key(), y);
+  if (texts_.Count() > 0) texts_.MovePoint(texts_.Count() - 1, y);
 }
 
 QString TDayLabelTicker::getTickLabel(double tick, const QLocale&, QChar, int) {

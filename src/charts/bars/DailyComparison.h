@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "TMarkTexts.h"
 #include "TfraGBase.h"
 
 class QLabel;
@@ -39,22 +40,23 @@ struct TTrendLineInfo {
   bool Placed = false;
 };
 
-// The texts beside one plottable's points (the chart component's "marks").
+// The texts beside one plottable's points (the chart component's "marks"), in its pen's
+// colour; the user may drag them.
 class TPointMarks {
  public:
   void Add(QCPAbstractPlottable* owner, QCPAxis* keyAxis, QCPAxis* valueAxis, double x, double y,
            const std::string& text);
-  void SetVisible(bool on);
-  bool Visible() const { return visible_; }
-  void Clear();
-  int Count() const { return static_cast<int>(items_.size()); }
+  void SetVisible(bool on) { texts_.SetVisible(on); }
+  bool Visible() const { return texts_.Visible(); }
+  void Clear() { texts_.Clear(); }
+  int Count() const { return texts_.Count(); }
   std::string Text(int i) const;
   // The last mark follows a changed value.
   void MoveLast(double y);
+  TMarkTexts& Texts() { return texts_; }
 
  private:
-  std::vector<QPointer<QCPItemText>> items_;
-  bool visible_ = true;
+  TMarkTexts texts_;
 };
 
 // Day labels of the bottom axis: the label of slot i at whole keys, by the axis' own step.

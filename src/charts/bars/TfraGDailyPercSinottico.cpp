@@ -56,6 +56,11 @@ QCPAxis* TfraGDailyPercSinottico::ValueAxis() const { return G->yAxis2; }
 
 QCPGraph* TfraGDailyPercSinottico::Line(int i) const { return qobject_cast<QCPGraph*>(G->plottable(i)); }
 
+void TfraGDailyPercSinottico::GDblClick(QObject* Sender) {
+  TfraGDailyComparison::GDblClick(Sender);
+  OpenChartEditor();
+}
+
 void TfraGDailyPercSinottico::ApplyViewSettings() {
   TfraGBase::ApplyViewSettings();
   SeriesColours = DefaultColours;

@@ -41,6 +41,8 @@ class TfraGDailyPercSinottico : public TfraGDailyComparison {
   void DispatchData(TBlockRT&) override {}
   void SubscribeRealtime() override {}
   void ApplyViewSettings() override;
+  // The base's step, then the chart editor.
+  void GDblClick(QObject* Sender) override;
   void BuildSeries();
   void DisegnaGraficoDaStorico();
   // The colour of line i: colours repeat from the first past the twentieth.

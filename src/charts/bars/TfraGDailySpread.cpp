@@ -16,6 +16,7 @@
 #include "TCalcClass.h"
 #include "TChart.h"
 #include "TChartTools.h"
+#include "TDragMarksTool.h"
 #include "TFrameStatusBar.h"
 #include "TNumberTicker.h"
 #include "TTrendLineTool.h"
@@ -71,6 +72,11 @@ TfraGDailySpread::TfraGDailySpread(QWidget* owner) : TfraGDailyComparison(owner)
   ImgRotateEventi = HeaderImage("ImgRotateEventi", "R1", QColor(0xFF, 0x00, 0xFF), true);
   ImgRotateEventi->setToolTip("Mostra a rotazione la leggenda degli eventi");
   ImgRotateEventi2 = HeaderImage("ImgRotateEventi2", "R2", QColor(0xFF, 0xFF, 0x00), true);
+  // The event texts can be dragged off their marks.
+  ChartTool13 = new TDragMarksTool(*G, &SeriesMarks[EventiIndex].Texts());
+  ChartTool14 = new TDragMarksTool(*G, &SeriesMarks[Eventi2Index].Texts());
+  G->AddTool(ChartTool13);
+  G->AddTool(ChartTool14);
 }
 
 TfraGDailySpread::~TfraGDailySpread() = default;

@@ -23,6 +23,7 @@ class TFileReadJobs;
 struct TDayEventsRead;
 
 class TArrayCandles;
+class TDragMarksTool;
 
 class TfraGDailySpread : public TfraGDailyComparison {
   Q_OBJECT
@@ -59,6 +60,9 @@ class TfraGDailySpread : public TfraGDailyComparison {
   QLabel* ImgRotateEventi2;
   // The texts of the marked series, by series index.
   std::array<TPointMarks, SeriesCount> SeriesMarks;
+  // Tools 11 and 12: the drag-marks tools of 'Eventi' and 'Eventi2'.
+  TDragMarksTool* ChartTool13;
+  TDragMarksTool* ChartTool14;
 
   // ================= live candle =================
   TBlockRT LiveA;

@@ -21,6 +21,7 @@
 #include "TCalcClass.h"
 #include "TChart.h"
 #include "TChartTools.h"
+#include "TDragMarksTool.h"
 #include "TMarkedSeries.h"
 #include "THorizontalLineTool.h"
 #include "TNumberTicker.h"
@@ -63,13 +64,6 @@ QCPGraph* LineGraph(QCPAxis* key, QCPAxis* value, TColor c) {
 }
 
 }  // namespace
-
-// A drag-marks tool is bound to its series; the dragging lands with the overlays.
-class TDragMarksTool : public TChartTool {
- public:
-  TDragMarksTool(TChart& chart, QCPAbstractPlottable* series) : TChartTool(chart), Series(series) {}
-  QCPAbstractPlottable* Series;
-};
 
 const char* TfraGHLOC::SeriesTitle(int index) {
   return index >= 0 && index < SeriesCount ? Titles[index] : "";
@@ -229,11 +223,12 @@ void TfraGHLOC::CreateTools() {
   ChartTool6->Item()->setLayer("background");
   G->AddTool(ChartTool6);
   CreateCursorAndColourTools();
-  DragEventi = new TDragMarksTool(*G, Eventi);
-  DragEventi2 = new TDragMarksTool(*G, Eventi2);
-  DragIstAcc1 = new TDragMarksTool(*G, IstAcc1);
-  DragIstAcc2 = new TDragMarksTool(*G, IstAcc2);
-  DragIstAcc3 = new TDragMarksTool(*G, IstAcc3);
+  // The event texts and the overlay bars' labels can be dragged off their marks.
+  DragEventi = new TDragMarksTool(*G, &marks_[EventiMarks].Texts);
+  DragEventi2 = new TDragMarksTool(*G, &marks_[Eventi2Marks].Texts);
+  DragIstAcc1 = new TDragMarksTool(*G, static_cast<TMarkedBars*>(IstAcc1));
+  DragIstAcc2 = new TDragMarksTool(*G, static_cast<TMarkedBars*>(IstAcc2));
+  DragIstAcc3 = new TDragMarksTool(*G, static_cast<TMarkedBars*>(IstAcc3));
   HeinkiAnnotation = new TAnnotationTool(*G);
   for (TChartTool* t :
        std::initializer_list<TChartTool*>{DragEventi, DragEventi2, DragIstAcc1, DragIstAcc2, DragIstAcc3, HeinkiAnnotation})

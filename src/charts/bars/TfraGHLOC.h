@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "TMarkTexts.h"
 #include "TfraGBarTools.h"
 
 class QCPAbstractPlottable;
@@ -54,7 +55,6 @@ class TServerDownload;
 class TTrendLineTool;
 class TUserLinesTool;
 
-// A chart tool that drags the marks of one series (its work lands with the overlays).
 class TDragMarksTool;
 class TFileReadJobs;
 struct TBarColoursRead;
@@ -316,6 +316,7 @@ class TfraGHLOC : public TfraGBarTools {
     double X = 0;
     double Y = 0;
     std::string Label;
+    QPointF TextOffset;  // where the user dragged its text, in pixels from its place
   };
   // The marks of series 17..20, by series.
   std::vector<TBarMark> MarksOf(QCPGraph* S) const;
@@ -394,6 +395,13 @@ class TfraGHLOC : public TfraGBarTools {
   void Image6Click();
   void DownloadBarColorsFromServer();
   void ReadBarColorsFile();
+  // The ranges of the last bar-colour file read (start, end; the time-zone gap added), in
+  // file order as far as their ends rise; emptied by a full draw, as the colours are.
+  std::vector<std::pair<double, double>> BarColourRanges;
+  static constexpr std::size_t MaxBarColourRanges = 100000;
+  // Candles From .. the last that the file's ranges colour take their colour now (the
+  // live path redraws them).
+  void ApplyBarFileColours(int From);
   // Styles 36/39.
   void ChooseServerBarFile(const std::string& Code);
   // A product of the server ("FDAXZ6", chosen as "FDAX") takes the band, the average and
@@ -435,6 +443,9 @@ class TfraGHLOC : public TfraGBarTools {
                             double& Hi, double& Lo);
   // The bar style and the mode images' states into Info.
   void SaveModeImages();
+  // The marks of series 17..20: their points and texts.
+  void AddMark(QCPGraph* S, const TBarMark& Mark);
+  void ClearMarks(QCPGraph* S);
 
  private:
   void CreateSeries();
@@ -486,14 +497,13 @@ class TfraGHLOC : public TfraGBarTools {
   // Tool controls: colour images, mark buttons, Heikin-Ashi switch, mouse handlers.
   void CreateToolControls();
   bool ToolControlEvent(QObject* Watched, QEvent* Event);
-  void AddMark(QCPGraph* S, const TBarMark& Mark);
-  void ClearMarks(QCPGraph* S);
   void ShowMarkTexts(QCPGraph* S, int State);
   struct TMarkSet {
     QCPGraph* Series = nullptr;
     std::vector<TBarMark> Marks;
-    std::vector<QCPItemText*> Texts;
+    TMarkTexts Texts;  // shown in display states 2 to 4, in the order of Marks
   };
+  static constexpr std::size_t EventiMarks = 2, Eventi2Marks = 3;
   std::array<TMarkSet, 4> marks_{};  // 17 LongTrades, 18 ShortTrades, 19 Eventi, 20 Eventi2
   TMarkSet& MarkSet(QCPGraph* S);
   const TMarkSet& MarkSet(QCPGraph* S) const;

@@ -131,6 +131,11 @@ void TfraGHLOCDaily::CreateDailyControls() {
   ImgRotateEventi2->move(next());
   ImgCancEventi = MakeImage(G, "ImgCancEventi", QColor(0xFF, 0x00, 0xFF), "x", true, next());
   ImgCancEventi2 = MakeImage(G, "ImgCancEventi2", QColor(0xFF, 0xFF, 0x00), "x", true, next());
+  // The bar chart's display pictures of the two event layers come into this row.
+  for (QLabel* rotate : {ImgRotateEventi, ImgRotateEventi2}) {
+    rotate->move(next());
+    rotate->raise();
+  }
 
   pnlInfo = new QWidget(G);
   pnlInfo->setObjectName("pnlInfo");
@@ -180,9 +185,9 @@ bool TfraGHLOCDaily::eventFilter(QObject* watched, QEvent* event) {
     else if (watched == HA_On || watched == HA_Off)
       HA_OffClick(watched);
     else if (watched == LoadEventi)
-      ReadEventiFile(1);
+      LoadEventiClick(1);
     else if (watched == LoadEventi2)
-      ReadEventiFile(2);
+      LoadEventiClick(2);
     else if (watched == ImgCancEventi || watched == ImgCancEventi2)
       ImgCancEventiClick(watched);
     else if (watched == ImgOrizViolaOff || watched == ImgOrizViolaAttivo)

@@ -160,9 +160,11 @@ class TfraGHLOCDaily : public TfraGHLOC {
   void ShowDataWindow(int Bar);
   // The peak lines of the volume pane from a right click at (X, Y) of the volume axis.
   void VolumePeakLines(double X, double Y);
-  // Off the GUI thread; the marks show when the read ends.
-  void ReadEventiFile(int Layer, int Again = 0);
+  // Off the GUI thread; the marks show when the read ends, then Then runs.
+  void ReadEventiFile(int Layer, int Again = 0, std::function<void()> Then = {});
   void ShowDayEvents(int Layer, const std::string& Name, const TDayEventsRead& Read);
+  // Reads a layer's file, then shows its marks without texts (display state 1).
+  void LoadEventiClick(int Layer);
   void ImgCancEventiClick(QObject* Sender);
 
  protected:

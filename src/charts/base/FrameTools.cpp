@@ -21,6 +21,7 @@
 #include "FrameToolTexts.h"
 #include "TCalcClass.h"
 #include "TChart.h"
+#include "TChartEditor.h"
 #include "TChartTools.h"
 #include "TTrendLineTool.h"
 #include "TfraGBase.h"
@@ -255,7 +256,14 @@ void TfraGBase::ImgHideToolBClick(QObject*) {
   to->setValue(from->value());
 }
 
-void TfraGBase::imgEditorClick(QObject*) {}  // QCustomPlot has no chart editor
+void TfraGBase::imgEditorClick(QObject*) { OpenChartEditor(); }
+
+TChartEditor* TfraGBase::OpenChartEditor() {
+  auto* editor = new TChartEditor(*G, this);
+  editor->setWindowModality(Qt::ApplicationModal);
+  editor->show();
+  return editor;
+}
 
 std::int32_t TfraGBase::LastPointIndex() {
   if (G->plottableCount() == 0) return -1;
@@ -366,7 +374,7 @@ void TfraGBase::OpenChartWindow(GStyle Code, bool Beside) {
 }
 
 void TfraGBase::ImgIstHClick(QObject* Sender) {
-  // The shortcut of a chart that is not built yet is disabled.
+  // A picture switched off opens nothing, also when its click comes some other way.
   if (auto* image = qobject_cast<QWidget*>(Sender); image && !image->isEnabled()) return;
   OpenChartWindow(static_cast<GStyle>(Sender->property("Tag").toInt()), false);
 }

@@ -16,7 +16,10 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <functional>
+
 #include "FrameServices.h"
+#include "FrameShell.h"
 #include "TChart.h"
 #include "TChartTools.h"
 #include "TCalcClass.h"
@@ -88,6 +91,25 @@ QLabel* Image(QWidget* parent, const char* name, const QPixmap& pm, bool visible
   l->setVisible(visible);
   return l;
 }
+
+// Keeps a widget at the bottom of the widget it stands on, left as far as left() says.
+class TBottomKeeper : public QObject {
+ public:
+  TBottomKeeper(QWidget* w, std::function<int()> left) : QObject(w), w_(w), left_(std::move(left)) {
+    w->parentWidget()->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Resize || e->type() == QEvent::Show)
+      w_->move(left_(), w_->parentWidget()->height() - w_->height());
+    return false;
+  }
+
+ private:
+  QWidget* w_;
+  std::function<int()> left_;
+};
 
 QTimer* Timer(QObject* parent, const char* name, int ms) {
   auto* t = new QTimer(parent);
@@ -243,9 +265,15 @@ void TfraGBase::CreateComponents() {
   ImgIstM = Image(pnl10Ist, "ImgIstM", DrawGlyph({14, 15}, Glyph::Letter, true, "M"), true, 17);
   for (QLabel* l : {ImgIstH, ImgIstD, ImgIstW, ImgIstM}) istLayout->addWidget(l);
 
-  // The chart component's own editor has no counterpart here: its picture stays hidden.
-  pnlEditor = Panel(G, "pnlEditor", false);
+  // The chart editor's picture, in the chart's bottom left corner.
+  pnlEditor = Panel(G, "pnlEditor", true);
   imgEditor = Image(pnlEditor, "imgEditor", DrawGlyph({14, 15}, Glyph::Letter, true, "E"), true, 15);
+  imgEditor->setToolTip("Modifica grafico");
+  pnlEditor->setFixedSize(imgEditor->size());
+  new TBottomKeeper(pnlEditor, [this] {
+    const QWidget* after = EditorPictureAfter;
+    return after && !after->isHidden() ? after->x() + after->width() + 3 : 0;
+  });
 
   Panel13 = Panel(G, "Panel13", false);
   auto* testLayout = new QHBoxLayout(Panel13);
@@ -279,7 +307,8 @@ void TfraGBase::CreateComponents() {
   onTimer(TmrNotifyEnd, "TmrNotifyEndTimer", &TfraGBase::TmrNotifyEndTimer);
   onTimer(TmrExportPeakMonitor, "TmrExportPeakMonitorTimer", &TfraGBase::TmrExportPeakMonitorTimer);
 
-  connect(G, &QCustomPlot::mouseDoubleClick, this, [this] { GDblClick(G); });
+  connect(G, &QCustomPlot::mouseDoubleClick, this,
+          [this] { guarded(ClassName() + ".GDblClick", [&] { GDblClick(G); }); });
   connect(ChartTool2, &TTrendLineTool::NewLine, this,
           [this] { guarded("TfraGBase.NewTrendLine", [&] { NewTrendLine(ChartTool2); }); });
   connect(ChartTool2, &TTrendLineTool::LineSelected, this,
@@ -303,10 +332,36 @@ bool TfraGBase::eventFilter(QObject* watched, QEvent* event) {
       ImgIstHClick(watched);
     else if (watched == imgEditor)
       imgEditorClick(watched);
+    else if (watched->property(HelpTopicProperty).isValid())
+      HelpImageClick(watched);
     else
       mine = false;
   });
   return mine;
+}
+
+QWidget* TfraGBase::AddHelpPanel(QWidget* Parent, const char* PanelName, const char* ImageName, int Topic,
+                                 QPoint At) {
+  auto* panel = Panel(Parent, PanelName, false);
+  panel->setProperty("Tag", HelpPanelTag);
+  auto* image = new QLabel("?", panel);
+  image->setObjectName(ImageName);
+  image->setProperty("Tag", Topic);
+  image->setProperty(HelpTopicProperty, Topic);
+  image->setAlignment(Qt::AlignCenter);
+  image->setStyleSheet("QLabel { color: black; background: yellow; font: bold 11px; }");
+  image->setFixedSize(16, 16);
+  image->setCursor(Qt::PointingHandCursor);
+  image->installEventFilter(this);
+  panel->setFixedSize(image->size());
+  panel->move(At);
+  return panel;
+}
+
+void TfraGBase::HelpImageClick(QObject* Image) {
+  if (IFrameShell* shell = InstalledFrameShell())
+    if (auto* w = qobject_cast<QWidget*>(Image))
+      shell->ShowHelp(w->property(HelpTopicProperty).toInt(), w->toolTip().toStdString());
 }
 
 void TfraGBase::InitHeaders() {

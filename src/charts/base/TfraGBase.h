@@ -54,6 +54,7 @@ class IChartWindow;
 class TAnnotationTool;
 class TCalcClass;
 class TChart;
+class TChartEditor;
 class TColorLineTool;
 class TCursorTool;
 class TFrameStatusBar;
@@ -169,8 +170,11 @@ class TfraGBase : public QWidget, public HRealtimeDispatcher, public IDispatcher
   QWidget* pnlWeb;
   QLabel* WebBrowser;  // the picture view of the server-picture frames
   QTimer* TmrExportPeakMonitor;
-  QWidget* pnlEditor;
+  QWidget* pnlEditor;  // the chart editor's picture, at the chart's bottom left
   QLabel* imgEditor;
+  // A control of the frame in the chart's bottom left corner: the editor's picture
+  // stands right of it.
+  QWidget* EditorPictureAfter = nullptr;
 
   // ================= fields =================
   // The single-symbol subscription (its Token() is the dispatcher's "tok_N").
@@ -370,8 +374,17 @@ class TfraGBase : public QWidget, public HRealtimeDispatcher, public IDispatcher
   virtual std::int32_t LastPointIndex();
   // The user-line shift of copies and channels: 100 points on the line charts, else 3 bars.
   double TrendLineShift() const;
+  // A hidden help panel (Tag HelpPanelTag: the program's "Help ..." switch shows or hides
+  // every one) at At on Parent, holding a "?" picture for the help Topic; a click on the
+  // picture opens the help window on that topic.
+  static constexpr int HelpPanelTag = 1500;
+  QWidget* AddHelpPanel(QWidget* Parent, const char* PanelName, const char* ImageName, int Topic, QPoint At);
+  void HelpImageClick(QObject* Image);
   void SetFastDrawing();
   void imgEditorClick(QObject* Sender);
+  // The chart editor on G, shown modal (without an event loop of its own); it goes with
+  // the frame.
+  TChartEditor* OpenChartEditor();
   // Settings, exports and peak monitor.
   void ConfigureAlarms();
   void OpenChartWindow(GStyle Style, bool Beside);
@@ -418,6 +431,7 @@ class TfraGBase : public QWidget, public HRealtimeDispatcher, public IDispatcher
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  static constexpr const char* HelpTopicProperty = "helpTopic";
   void CreateComponents();
   void InitHeaders();
   void FillPeakMonitorList();

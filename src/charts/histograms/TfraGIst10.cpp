@@ -102,7 +102,12 @@ std::vector<TServerRow> ParseSessionFile(const std::vector<std::string>& lines) 
 
 // ---- form ----
 
-TfraGIst10::TfraGIst10(QWidget* owner) : TfraGIst10(owner, TForm{}) {}
+TfraGIst10::TfraGIst10(QWidget* owner) : TfraGIst10(owner, TForm{.EditorOnDoubleClick = true}) {}
+
+void TfraGIst10::GDblClick(QObject* Sender) {
+  TfraGIstBase::GDblClick(Sender);
+  if (form_.EditorOnDoubleClick) OpenChartEditor();
+}
 
 TfraGIst10::TfraGIst10(QWidget* owner, const TForm& form)
     : TfraGIstBase(owner, 10, TenSpans(), TenPercents()), form_(form) {

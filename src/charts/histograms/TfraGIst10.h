@@ -45,6 +45,7 @@ class TfraGIst10 : public TfraGIstBase {
   std::vector<QCPGraph*> PosSeries;  // week and month: "Pos1Giorno".., never shown
 
   const TArrIstOggiIeri& Slot(int c) const override;
+  void GDblClick(QObject* Sender) override;
   void LoadHistory(const TRecSymbol& Symbol) override;
   void ApplyViewSettings() override;
   bool ServerMode() const;
@@ -55,6 +56,7 @@ class TfraGIst10 : public TfraGIstBase {
     bool OpenCloseMarks = true;  // "OPCL1_"/"OPCL2_" marks; else the hidden position marks
     bool SecondCandle = true;    // the "Rombo" candle set
     bool FillZeroClose = true;   // a session close of 0 shows the last price
+    bool EditorOnDoubleClick = false;  // a double click opens the chart editor
   };
   TfraGIst10(QWidget* owner, const TForm& form);
 

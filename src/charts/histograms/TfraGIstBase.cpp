@@ -95,6 +95,7 @@ TfraGIstBase::TfraGIstBase(QWidget* owner, int columns, std::vector<TColumnSpan>
   pnl10Ist->layout()->setSpacing(2);
   pnl10Ist->move(ImgTrendSI->geometry().right() + 3, 0);
   pnl10Ist->adjustSize();
+  EditorPictureAfter = PanTest;
   G->installEventFilter(this);
   ConnectChartMouse(this);
   connect(G, &QCustomPlot::beforeReplot, this, [this] { PrepareRepaint(); });

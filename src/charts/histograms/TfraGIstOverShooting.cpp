@@ -110,6 +110,7 @@ void TfraGIstOverShooting::CreateSeries() {
   cmdExtraLog = new QPushButton("Extra Log", G);
   cmdExtraLog->setObjectName("cmdExtraLog");
   cmdExtraLog->adjustSize();
+  EditorPictureAfter = cmdExtraLog;
   connect(cmdExtraLog, &QPushButton::clicked, this, [this] { guarded(ClassName() + ".cmdExtraLogClick", [&] { cmdExtraLogClick(); }); });
 
   Panel2 = new QWidget(G);

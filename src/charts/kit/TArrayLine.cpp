@@ -57,9 +57,7 @@ bool TArrayLine::MinMax(int from, int to, double& lo, double& hi) const {
 
 std::uint32_t TArrayLine::ColourAt(int i) const {
   if (singleColour_ || !colours_ || i < 0 || i >= static_cast<int>(colours_->size())) {
-    const QColor c = mPen.color();
-    return static_cast<std::uint32_t>(c.red()) | static_cast<std::uint32_t>(c.green()) << 8 |
-           static_cast<std::uint32_t>(c.blue()) << 16;
+    return BgrValue(mPen.color());
   }
   return (*colours_)[static_cast<std::size_t>(i)];
 }

@@ -78,5 +78,10 @@ class TArrayLine : public QCPAbstractPlottable, public TKitPlottable {
 inline QColor BgrColour(std::uint32_t c) {
   return QColor(static_cast<int>(c & 0xFF), static_cast<int>(c >> 8 & 0xFF), static_cast<int>(c >> 16 & 0xFF));
 }
+// The 0x00BBGGRR value of a QColor (its alpha dropped).
+inline std::uint32_t BgrValue(const QColor& c) {
+  return static_cast<std::uint32_t>(c.red()) | static_cast<std::uint32_t>(c.green()) << 8 |
+         static_cast<std::uint32_t>(c.blue()) << 16;
+}
 
 }  // namespace qv

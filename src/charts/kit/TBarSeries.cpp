@@ -164,6 +164,10 @@ QCPRange TArrayCandles::getValueRange(bool& foundRange, QCP::SignDomain, const Q
   return BarValueRange(*this, 0, Count(), inKeyRange, foundRange);
 }
 
+std::optional<QColor> TArrayCandles::OwnColour() const { return BgrColour(byDirection_ ? up_ : seriesColour_); }
+
+void TArrayCandles::SetOwnColour(const QColor& c) { (byDirection_ ? up_ : seriesColour_) = BgrValue(c); }
+
 void TArrayCandles::draw(QCPPainter* painter) {
   TBarPixels px;
   if (!VisibleBarPixels(mKeyAxis.data(), mValueAxis.data(), 0, Count(), px)) return;
@@ -318,6 +322,10 @@ std::uint32_t TBarLine::ColourAt(int i) const {
   if (s < 1 || s >= Size()) return fall_;
   return (*values_)[static_cast<std::size_t>(s)] > (*values_)[static_cast<std::size_t>(s - 1)] ? rise_ : fall_;
 }
+
+std::optional<QColor> TBarLine::OwnColour() const { return BgrColour(colour_); }
+
+void TBarLine::SetOwnColour(const QColor& c) { colour_ = BgrValue(c); }
 
 double TBarLine::selectTest(const QPointF&, bool, QVariant*) const { return -1; }
 

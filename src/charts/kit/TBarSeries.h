@@ -79,6 +79,11 @@ class TArrayCandles : public QCPAbstractPlottable, public TKitPlottable {
   bool SmallDots() const { return smallDots_; }
 
   void ClearData() override { count_ = 0; }
+  // The editor's colour: the rising candles' while coloured by direction, else the
+  // series colour. Candle outlines stay one pixel wide.
+  std::optional<QColor> OwnColour() const override;
+  void SetOwnColour(const QColor& c) override;
+  bool FollowsPenWidth() const override { return false; }
 
   double selectTest(const QPointF& pos, bool onlySelectable, QVariant* details = nullptr) const override;
   QCPRange getKeyRange(bool& foundRange, QCP::SignDomain inSignDomain = QCP::sdBoth) const override;
@@ -172,6 +177,9 @@ class TBarLine : public QCPAbstractPlottable, public TKitPlottable {
   bool Marks() const { return marks_; }
 
   void ClearData() override { count_ = 0; }
+  // The editor's colour is the line's own colour (rise and fall colours stay).
+  std::optional<QColor> OwnColour() const override;
+  void SetOwnColour(const QColor& c) override;
 
   double selectTest(const QPointF& pos, bool onlySelectable, QVariant* details = nullptr) const override;
   QCPRange getKeyRange(bool& foundRange, QCP::SignDomain inSignDomain = QCP::sdBoth) const override;

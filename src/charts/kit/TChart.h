@@ -9,6 +9,7 @@
 #include <qcustomplot.h>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace qv {
@@ -22,6 +23,12 @@ class TKitPlottable {
   virtual void ClearData() = 0;
   // The colour scheme's mapping of every colour the plottable draws with.
   virtual void MapColors(const std::function<QColor(const QColor&)>&) {}
+  // The series colour where the plottable draws in a colour of its own rather than its
+  // pen's (the chart editor shows and sets it); none: the pen's colour.
+  virtual std::optional<QColor> OwnColour() const { return std::nullopt; }
+  virtual void SetOwnColour(const QColor&) {}
+  // False where the plottable draws its lines one pixel wide whatever its pen says.
+  virtual bool FollowsPenWidth() const { return true; }
 };
 
 class TChart : public QCustomPlot {
@@ -62,6 +69,9 @@ class TChart : public QCustomPlot {
   // The title above the plot, created on first use (right-aligned, bold, aqua).
   QCPTextElement* Title();
   bool HasTitle() const { return title_ != nullptr; }
+
+  // The brush the chart's background is filled with (QCustomPlot only sets it).
+  QBrush BackgroundBrush() const { return mBackgroundBrush; }
 
   // The visible count the chart window hands over (the chart's Tag in the frames).
   int Tag = 0;

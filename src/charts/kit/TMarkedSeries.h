@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "TChart.h"
+#include "TDragMarksTool.h"
 
 namespace qv {
 
@@ -18,6 +19,7 @@ struct TMark {
   double Value = 0;
   std::uint32_t Colour = 0;  // 0x00BBGGRR
   QString Label;
+  QPointF TextOffset;  // where a drag put the text, in pixels from its usual place
 };
 
 // What a mark writes.
@@ -53,8 +55,9 @@ class TMarkedPoints : public QCPGraph {
   TMarkText markText_ = TMarkText::Value;
 };
 
-// Bars from 0 to their value, each in its own colour; a mark writes the bar's label.
-class TMarkedBars : public QCPBars {
+// Bars from 0 to their value, each in its own colour; a mark writes the bar's label
+// above the bar, or where the user dragged it.
+class TMarkedBars : public QCPBars, public TDraggableTexts {
   Q_OBJECT
 
  public:
@@ -66,10 +69,16 @@ class TMarkedBars : public QCPBars {
   bool MarksVisible() const { return marksVisible_; }
   void SetMarksVisible(bool on) { marksVisible_ = on; }
 
+  int TextAt(const QPointF& pos) const override;
+  void MoveText(int i, const QPointF& delta) override;
+
  protected:
   void draw(QCPPainter* painter) override;
 
  private:
+  // The pixel at the top of a mark's bar, where its label sits undragged.
+  QPointF BarTop(const TMark& m) const;
+
   std::vector<TMark> marks_;
   bool marksVisible_ = true;
 };

@@ -34,6 +34,10 @@ class TProfileBars : public QCPAbstractPlottable, public TKitPlottable {
   QColor LevelColor(int level) const;
 
   void ClearData() override;
+  // The editor's colour is that of the levels outside the value area, the most of them.
+  std::optional<QColor> OwnColour() const override { return outsideColor_; }
+  void SetOwnColour(const QColor& c) override { outsideColor_ = c; }
+  bool FollowsPenWidth() const override { return false; }
 
   double selectTest(const QPointF& pos, bool onlySelectable, QVariant* details = nullptr) const override;
   QCPRange getKeyRange(bool& foundRange, QCP::SignDomain inSignDomain = QCP::sdBoth) const override;

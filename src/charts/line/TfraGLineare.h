@@ -156,7 +156,6 @@ class TfraGLineare : public TfraGBase {
   QWidget* pnlImage03;
   QWidget* Panel6;
   QWidget* Panel7;
-  static constexpr int HelpPanelTag = 1500;
 
   // ================= frame state =================
   struct TPaneRect {

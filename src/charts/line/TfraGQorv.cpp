@@ -112,6 +112,8 @@ void TfraGQorv::CreateTrendComponents() {
   if (auto* frameLayout = static_cast<QVBoxLayout*>(layout())) frameLayout->insertWidget(frameLayout->count() - 1, SBG);
 
   TmrNextData = NewCountdownTimer(this, [this] { TmrNextDataTimer(); });
+  Panel2 = AddHelpPanel(PnlTop, "Panel2", "Image1", 23, {});
+  Panel1 = AddHelpPanel(G, "Panel1", "Image2", 24, {HelpPanelLeft, 0});
 
   // The chart: black, no legend or title, no zoom or panning; the bands on a bare left
   // axis, the price on the right.
@@ -353,8 +355,10 @@ void TfraGQorv::SplitterGridMoved() {
 void TfraGQorv::PlaceTopControls() {
   stNextData->move(PnlTop->width() - stNextData->width(), 0);
   PnlHand->move(PnlTop->width() - PnlHand->width(), PnlTop->height() - PnlHand->height());
+  Panel2->move(PnlHand->x() - Panel2->width() - 4, PnlTop->height() - Panel2->height());
   stNextData->raise();
   PnlHand->raise();
+  Panel2->raise();
 }
 
 bool TfraGQorv::eventFilter(QObject* watched, QEvent* event) {

@@ -34,6 +34,8 @@ class TfraGQorv : public TfraGBase {
   static constexpr const char* CalcText = TrendCalcText;
   static constexpr int MinGridHeight = 70;
   static constexpr int FirstCountdown = 3;
+  // The chart's help panel stands right of the base's line-mode pictures.
+  static constexpr int HelpPanelLeft = 90;
 
   explicit TfraGQorv(QWidget* owner);
 
@@ -47,6 +49,8 @@ class TfraGQorv : public TfraGBase {
   QSplitter* SplitterGrid;
   QScrollBar* SBG;
   QTimer* TmrNextData;
+  QWidget* Panel2;  // help panel of the grid (topic 23)
+  QWidget* Panel1;  // help panel of the chart (topic 24)
   QCPGraph* SeriesUp;      // 0 "Up"
   QCPGraph* SeriesMiddle;  // 1 "Middle"
   QCPGraph* SeriesDown;    // 2 "Down"

@@ -46,6 +46,8 @@ TfraGQorvSin::TfraGQorvSin(QWidget* owner) : TfraGBase(owner) {
   connect(btnForceReconnect, &QPushButton::clicked, this,
           [this] { guarded("TfraGQorvSin.btnForceReconnectClick", [&] { btnForceReconnectClick(); }); });
 
+  Panel2 = AddHelpPanel(PnlTop, "Panel2", "Image1", 25, {});
+
   // The grid takes the chart's place; the chart keeps its series but never shows.
   QWidget* chartArea = G->parentWidget();
   static_cast<QVBoxLayout*>(chartArea->layout())->insertWidget(0, PnlTop, 1);
@@ -67,8 +69,10 @@ bool TfraGQorvSin::eventFilter(QObject* watched, QEvent* event) {
 void TfraGQorvSin::PlaceTopControls() {
   stNextData->move(PnlTop->width() - stNextData->width(), 0);
   btnForceReconnect->move(0, PnlTop->height() - btnForceReconnect->height());
+  Panel2->move(btnForceReconnect->width() + 4, PnlTop->height() - Panel2->height());
   stNextData->raise();
   btnForceReconnect->raise();
+  Panel2->raise();
 }
 
 // ---- load ----

@@ -35,6 +35,7 @@ class TfraGQorvSin : public TfraGBase {
   QLabel* stNextData;
   QPushButton* btnForceReconnect;
   QTimer* TmrNextData;
+  QWidget* Panel2;  // help panel of the grid (topic 25)
 
   // ================= fields =================
   std::int32_t LoadIndex = 0;

@@ -8,4 +8,9 @@ TfraGAccCumulate2::TfraGAccCumulate2(QWidget* owner) : TfraGAccCumulate8gg(owner
   ProfileDownload()->Guard = TServerDownload::ListGuard::EndListThenRead;
 }
 
+void TfraGAccCumulate2::GDblClick(QObject* Sender) {
+  TfraGAccCumulate8gg::GDblClick(Sender);
+  OpenChartEditor();
+}
+
 }  // namespace qv

@@ -15,6 +15,8 @@ class TfraGAccCumulate2 : public TfraGAccCumulate8gg {
   static constexpr std::size_t GroupStart = 9;
 
   explicit TfraGAccCumulate2(QWidget* owner);
+  // The base's step, then the chart editor (only this one of the profile frames).
+  void GDblClick(QObject* Sender) override;
 
  protected:
   std::size_t FirstProduct() const override { return GroupStart; }

@@ -1,5 +1,10 @@
 #include "app/ProgramFolders.h"
 
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QString>
+
 #include <filesystem>
 
 #include "app/Globals.h"
@@ -18,6 +23,23 @@ std::vector<std::string> ProgramFolders() {
   return folders;
 }
 
+namespace {
+
+// Qt places an entry in a trash of the freedesktop kind: the one of its volume, else the
+// user's below the data folder. Qt 6.4 puts the entry below the working folder when it
+// cannot make the user's trash, so that trash is made first; where it cannot be made
+// there is no trash.
+bool MoveToTrash(const std::string& path) {
+  const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+  if (data.isEmpty() || !QDir().mkpath(data + "/Trash/files") || !QDir().mkpath(data + "/Trash/info")) return false;
+  QString where;
+  if (!QFile::moveToTrash(QString::fromStdString(path), &where)) return false;
+  if (QDir::isRelativePath(where)) WriteTrace("DeleteFolder: " + path + " spostata in " + where.toStdString());
+  return true;
+}
+
+}  // namespace
+
 bool DeleteFolder(const std::string& path) {
   bool allowed = false;
   if (!path.empty() && !AppPath.empty()) {
@@ -33,9 +55,12 @@ bool DeleteFolder(const std::string& path) {
     WriteTrace("DeleteFolder: percorso fuori dalle cartelle del programma: " + path);
   } else if (!std::filesystem::is_directory(std::filesystem::symlink_status(path, ec))) {
     WriteTrace("DeleteFolder: non è una cartella: " + path);
-  } else if (std::filesystem::remove_all(path, ec); !ec) {
-    return true;
+  } else if (MoveToTrash(path)) {
+    return true;  // in the desktop's trash the user can still take it back
   } else {
+    WriteTrace("DeleteFolder: nessun cestino per " + path + ", la cartella viene eliminata");
+    std::filesystem::remove_all(path, ec);
+    if (!ec) return true;
     WriteTrace("DeleteFolder: " + path + " : " + ec.message());
   }
   ShowStatusMessage(0, "Errore eliminazione directory: " + path);
