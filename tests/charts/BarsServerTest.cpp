@@ -28,6 +28,7 @@
 #include "util/Text.h"
 #include "support/TestFiles.h"
 #include "util/Trace.h"
+#include "support/TimeBudget.h"
 
 namespace {
 
@@ -854,7 +855,7 @@ TEST_F(BarsServerTest, HostileFilesAreBoundedTracedOnceAndKeepTheChart) {
       r.run(f, text);
       heart.stop();
       longest = std::max(longest, beat.elapsed());
-      EXPECT_LT(longest, 1500) << "ms the GUI thread was held (ASan build)";
+      EXPECT_LT(longest, qvtest::BudgetMs(750)) << "ms the GUI thread was held";
       EXPECT_LE(r.shown(f), r.limit);
       if (barFile && !b.anyGood) EXPECT_EQ(static_cast<std::size_t>(f.Calc->BarCount), barsBefore) << "the chart is kept";
       if (barFile) EXPECT_EQ(static_cast<std::size_t>(f.DrawnCount()), static_cast<std::size_t>(f.Calc->BarCount));

@@ -17,6 +17,7 @@
 #include "TfraGIst5_Irregular.h"
 #include "peers/silent/SilentPeer.h"
 #include "support/GuiApp.h"
+#include "support/TimeBudget.h"
 
 namespace qv {
 namespace {
@@ -68,13 +69,13 @@ TEST_F(NewestDateTest, ASilentDatabaseHoldsNoWindowWhileFramesLoad) {
     const auto start = Clock::now();
     f->LoadHistory(f->GraphRec.Symbol);
     // The store's own link waits 20 s for an answer; a reader's wait is not the window's.
-    EXPECT_LT(Clock::now() - start, 2s);
+    EXPECT_LT(Clock::now() - start, qvtest::Budget(2s));
     EXPECT_TRUE(qvtest::WaitFor([&] { return silent.Accepted() > 0; }, 5000)) << "the reader went to the server";
     f.reset();  // cancels the reader waiting on the server
   }
   const auto start = Clock::now();
   ReaderThreads::Instance().CancelAndJoinAll();
-  EXPECT_LT(Clock::now() - start, 5s);
+  EXPECT_LT(Clock::now() - start, qvtest::Budget(5s));
 }
 
 // Bars B reach back 455 days from the newest stored tick, whatever today is.

@@ -313,7 +313,7 @@ TEST_F(Step, AReaderOffTheGuiThreadHandsItsResultToTheGuiThread) {
   qvtest::LongestPause pause;
   r.step->Refresh();
   ASSERT_TRUE(r.WaitRuns(1));
-  EXPECT_LT(pause.Ms(), 300) << "the reading held the GUI thread";
+  EXPECT_LT(pause.Ms(), qvtest::BudgetMs(300)) << "the reading held the GUI thread";
   EXPECT_EQ(reader.reads, 1);
   EXPECT_FALSE(reader.onGuiThread);
   EXPECT_EQ(reader.shown, std::vector<std::string>{"uno"});

@@ -34,6 +34,7 @@
 #include "TfraGRadar.h"
 #include "dispatch/SelectedGraph.h"
 #include "util/Trace.h"
+#include "support/TimeBudget.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ using qvtest::HttpRoute;
 using Fault = HttpRoute::Fault;
 
 // Wall-clock bound of the longest GUI pause, for the ASan build on a loaded machine.
-constexpr qint64 MaxPauseMs = 400;
+constexpr qint64 MaxPauseMs = qvtest::BudgetMs(400);
 
 const std::string OneMegabyteLine(1 << 20, '7');
 

@@ -8,6 +8,7 @@
 #include "db/SqlText.h"
 #include "support/TestDatabase.h"
 #include "util/Ini.h"
+#include "support/TimeBudget.h"
 
 namespace qv::db {
 namespace {
@@ -157,7 +158,7 @@ TEST_F(DbLayer, AReadTimeOutIsReportedAsSuch) {
     EXPECT_TRUE(e.TimedOut()) << e.what();
     EXPECT_TRUE(e.ConnectionLost()) << e.what();
   }
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3500));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, qvtest::Budget(std::chrono::milliseconds(3500)));
 }
 
 TEST_F(DbLayer, ALostConnectionIsToldApartFromAnSqlError) {

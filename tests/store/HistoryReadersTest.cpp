@@ -19,6 +19,7 @@
 #include "support/EventLoop.h"
 #include "support/TestDatabase.h"
 #include "util/DateTimeSerial.h"
+#include "support/TimeBudget.h"
 
 namespace qv {
 namespace {
@@ -486,7 +487,7 @@ TEST_F(HistoryReaders, CancellingAReaderThatWaitsOnTheServerStopsItAtOnce) {
   const auto start = std::chrono::steady_clock::now();
   h.Cancel();
   EXPECT_TRUE(qvtest::WaitUntil([] { return ReaderThreads::Instance().Running() == 0; }, std::chrono::seconds(5)));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, qvtest::Budget(std::chrono::seconds(3)));
   locker.Execute("UNLOCK TABLES");
   qvtest::Pump(std::chrono::milliseconds(50));
   EXPECT_FALSE(rec.Ended());

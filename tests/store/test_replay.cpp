@@ -20,6 +20,7 @@
 #include "store/FakeReplayTimer.h"
 #include "util/DateTimeSerial.h"
 #include "support/EventLoop.h"
+#include "support/TimeBudget.h"
 
 namespace qv {
 namespace {
@@ -283,7 +284,7 @@ TEST_F(ReplayTest, StopWhileLoadingCancelsTheReadAndTheNextPlayDoesNotWait) {
   EXPECT_EQ(finished, 1);
   replay.PlayOffline(0, db->Settings(), 46000);  // a day without rows
   // Far below the silent server's 10 s connect time-out, with room for a loaded machine.
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, qvtest::Budget(std::chrono::milliseconds(1000)));
   ASSERT_TRUE(qvtest::WaitFor([&] { return !replay.Running(); }));
   EXPECT_EQ(finished, 2);
   EXPECT_TRUE(qvtest::WaitFor([] { return ReaderThreads::Instance().Running() == 0; }, 2000));

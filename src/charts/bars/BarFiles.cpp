@@ -58,7 +58,7 @@ std::int32_t Integer(const std::vector<std::string>& f, std::size_t i) {
 
 double MarketTime(const TBarTimes& bars, double t) {
   const double shifted = bars.Shifted(t);
-  if (!IsMarketTime(shifted)) throw std::runtime_error(Quoted(FloatToText(t)) + " non è una data di mercato");
+  if (!IsMarketDate(shifted)) throw std::runtime_error(Quoted(FloatToText(t)) + " non è una data di mercato");
   return shifted;
 }
 
@@ -167,7 +167,7 @@ TServerBarsRead ReadServerBars(const std::filesystem::path& file, TBadLines& bad
       };
       TServerBar b{MarketPrice(number(1)), MarketPrice(number(2)), MarketPrice(number(3)), MarketPrice(number(4)),
                    number(5), static_cast<double>(Integer(f, 6))};
-      if (!IsMarketTime(b.Time)) throw std::runtime_error("data non di mercato");
+      if (!IsMarketDate(b.Time)) throw std::runtime_error("data non di mercato");
       // Bars come oldest first; one that goes back in time is no bar of this chart.
       if (b.Time < lastTime) throw std::runtime_error("fuori ordine");
       lastTime = b.Time;
@@ -300,7 +300,7 @@ TMarksRead ReadMarks(const std::filesystem::path& file, const TBarTimes& bars, b
     bool wrong = line.size() > MaxLineBytes;
     std::optional<TMarkLine> m;
     if (!wrong) m = of(line, wrong);
-    if (m && (!IsMarketTime(bars.Shifted(m->Time)) || !IsMarketPrice(m->Mark.Price))) wrong = true;
+    if (m && (!IsMarketDate(bars.Shifted(m->Time)) || !IsMarketPrice(m->Mark.Price))) wrong = true;
     if (wrong) {
       bad.Add(lineNo, line);
       if (out.FirstBad.empty()) out.FirstBad = TBadLines::Shown(line);

@@ -37,7 +37,7 @@ inline bool IsMarketPrice(double p) {
 // serials. A time outside (a file's "1e308", "0", "-5") is no trade's, no bar's.
 inline constexpr double FirstMarketTime = 2;        // 1900-01-01
 inline constexpr double EndMarketTime = 109575;    // 2200-01-01
-inline bool IsMarketTime(double t) { return t >= FirstMarketTime && t < EndMarketTime; }
+inline bool IsMarketDate(double t) { return t >= FirstMarketTime && t < EndMarketTime; }
 
 // A cumulative day volume a market can reach: 0 <= v <= MaxMarketVolume.
 inline bool IsMarketVolume(std::int64_t v) { return v >= 0 && v <= MaxMarketVolume; }

@@ -66,7 +66,7 @@ DateTime NewestStoredTime(db::Connection& c, HistoryTable table, const std::stri
     if (!r.Next()) return 0;
     const int column = r.Require("MyMAX");
     const DateTime t = r.IsNull(column) ? 0 : r.Float(column);
-    return IsMarketTime(t) ? t : 0;
+    return IsMarketDate(t) ? t : 0;
   } catch (const db::DbError& e) {
     if (e.ConnectionLost() || e.TimedOut()) throw;
     storeops::TraceWithTime(std::string(" GetOlderDateFromSymbol:") + e.what());

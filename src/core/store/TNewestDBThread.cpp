@@ -29,7 +29,7 @@ void TNewestDBThread::MapColumns(const db::Result& r) { newest_ = r.Require("MyM
 
 void TNewestDBThread::ReadRow(const db::Result& r, TBlockRT& row) const {
   const DateTime t = r.IsNull(newest_) ? 0 : r.Float(newest_);
-  row.Time = IsMarketTime(t) ? t : 0;
+  row.Time = IsMarketDate(t) ? t : 0;
 }
 
 }  // namespace qv
