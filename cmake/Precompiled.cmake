@@ -9,8 +9,9 @@ set(QV_PCH_STD
   <algorithm> <array> <atomic> <chrono> <cmath> <cstdint> <cstring> <filesystem> <functional>
   <map> <memory> <mutex> <optional> <set> <stdexcept> <string> <string_view> <unordered_map>
   <utility> <vector>)
-set(QV_PCH_QTCORE <QtCore/QtCore> <QtNetwork/QtNetwork>)
-set(QV_PCH_WIDGETS ${QV_PCH_QTCORE} <QtGui/QtGui> <QtWidgets/QtWidgets> <qcustomplot.h>)
+# Core sources include little of Qt: all of QtCore in their header costs more than it saves.
+set(QV_PCH_QTCORE <QObject> <QString> <QByteArray> <QTimer>)
+set(QV_PCH_WIDGETS <QtCore/QtCore> <QtGui/QtGui> <QtWidgets/QtWidgets> <qcustomplot.h>)
 set(QV_PCH_GTEST <gtest/gtest.h> <gmock/gmock.h>)
 
 # Test programs: one owner per group, an object library that compiles one empty source with
@@ -58,6 +59,16 @@ function(qv_precompile target)
   endif()
 endfunction()
 
+# Shared libraries compile with -D<target>_EXPORTS, which would make every library its own
+# flag group; the project's libraries mark no exports.
+function(qv_no_export_symbol)
+  foreach(lib ${ARGN})
+    if(TARGET ${lib})
+      set_target_properties(${lib} PROPERTIES DEFINE_SYMBOL "")
+    endif()
+  endforeach()
+endfunction()
+
 # A test program takes the group of the widest library it names.
 function(qv_precompile_test target)
   if(NOT QV_PCH)
@@ -67,8 +78,10 @@ function(qv_precompile_test target)
   foreach(lib ${ARGN})
     if(lib MATCHES "^(qvshell|qvcharts|qvchart.*|qvserverframes|qvtest_chartframe|Qt6::Widgets)$")
       set(group widgets)
-    elseif(group STREQUAL "plain" AND lib MATCHES "^(qvcore|qvserverfiles|qvpeer_http|qvpeer_tws|Qt6::.*)$")
+    elseif(group STREQUAL "plain" AND lib MATCHES "^(qvcore|qvserverfiles|qvpeer_http|qvpeer_tws)$")
       set(group core)
+    elseif(group STREQUAL "plain" AND lib MATCHES "^Qt6::")
+      set(group none)  # Qt without the project's libraries: flags of no group
     endif()
   endforeach()
   if(TARGET qvpch_test_${group})
