@@ -92,11 +92,15 @@ qv_db_init() {
 qv_db_start() {
   local data="$1" sock="$2" port="$3" log="$1.start.log"
   if qv_db_ping "$sock"; then qv_db_secure "$sock"; return 0; fi
+  # The tests' throwaway server (QV_DB_THROWAWAY=1) need not survive a power cut: no syncs
+  # to disk. A killed server still loses nothing that was committed.
+  local throwaway=()
+  [ "${QV_DB_THROWAWAY:-}" = 1 ] && throwaway=(--innodb-flush-method=nosync --innodb-doublewrite=0)
   "$(qv_db_bin mariadbd)" --no-defaults --datadir="$data" --socket="$sock" --port="$port" \
     --bind-address=127.0.0.1 --user="$(qv_db_admin)" --lower-case-table-names=1 \
     --pid-file="$data/mariadbd.pid" --log-error="$data/mariadbd.err" \
     --innodb-buffer-pool-size=256M --innodb-flush-log-at-trx-commit=2 \
-    --max-connections=500 --skip-name-resolve >"$log" 2>&1 &
+    --max-connections=500 --skip-name-resolve ${throwaway[@]+"${throwaway[@]}"} >"$log" 2>&1 &
   local pid=$!
   for _ in $(seq 1 120); do
     if qv_db_ping "$sock"; then qv_db_secure "$sock"; return 0; fi
