@@ -29,6 +29,7 @@
 #include "support/TestFiles.h"
 #include "util/Trace.h"
 #include "support/TimeBudget.h"
+#include "util/DateTimeSerial.h"
 
 namespace {
 
@@ -871,15 +872,18 @@ TEST_F(BarsServerTest, HostileFilesAreBoundedTracedOnceAndKeepTheChart) {
     r.run(f, bodies[6].text(r));
     EXPECT_EQ(Trace().substr(before.size()).find(r.trace), std::string::npos) << r.name;
   }
-  // A bar whose time no date has draws with its axis and read-outs writing "--".
+  // A bar whose time no date has never becomes a bar (the engine refuses the record);
+  // the chart draws what it has, and its time labels stay defined.
   TfraGHLOC& g = MakeFrame();
+  const int count = g.Calc->BarCount;
   TBlockRT far = Bar(Bars);
   far.Time = 1e308;
   g.SendData(far);
   g.DisegnaGraficoDaStorico();
   g.G->replot();
   EXPECT_FALSE(g.G->toPixmap().isNull());
-  EXPECT_EQ(g.BarLabel(Bars), "--");
+  EXPECT_EQ(g.Calc->BarCount, count);
+  EXPECT_EQ(FormatDateTime("hh:nn", 1e308), "--");
 }
 
 TEST_F(BarsServerTest, WindowClosedDuringTransfers) {

@@ -174,7 +174,8 @@ class DailyBarChartTest : public ::testing::Test {
       style == CVBARS_WEEKLY ? e->AddWeeklyBarRow(DayRow(kDailyRows[i])) : e->AddDailyBarRow(DayRow(kDailyRows[i]));
     if (todayTrades)
       for (const test::LiveTrade& t : kLiveTrades)
-        if (DateOf(t.Time) == kToday) e->AddDailyLiveTick(LiveRow(t));
+        if (DateOf(t.Time) == kToday)
+          style == CVBARS_WEEKLY ? e->AddWeeklyLiveTick(LiveRow(t)) : e->AddDailyLiveTick(LiveRow(t));
     return e;
   }
 
@@ -670,3 +671,4 @@ TEST_F(DailyBarChartTest, BothStylesAreInTheChooser) {
 
 }  // namespace
 }  // namespace qv
+

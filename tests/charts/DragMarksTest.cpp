@@ -154,6 +154,9 @@ TEST_F(DragMarksTest, OverlayBarLabelsFollowTheDrag) {
   bars->setVisible(true);
   bars->SetMarksVisible(true);
   f.FitPricePane();
+  // The labels of both marks inside the overlay pane, whatever its size.
+  bars->keyAxis()->setRange(0, 10);
+  bars->valueAxis()->setRange(0, 40);
   f.G->replot();
   // The label sits above its bar: find it by the tool's own hit test.
   const QPointF top(bars->keyAxis()->coordToPixel(6), bars->valueAxis()->coordToPixel(8));
@@ -200,3 +203,4 @@ TEST_F(DragMarksTest, DailySpreadEventTextsFollowTheDrag) {
 
 }  // namespace
 }  // namespace qv
+
