@@ -109,9 +109,9 @@ class BarsServerTest : public qvtest::ServerTest {
   static TBlockRT Bar(int i) { return qvtest::RisingBar("FDAX", i, BarAt(i)); }
   // The download of a kind has ended and its file has been read and shown.
   static bool Settled(TfraGHLOC& f, int kind) {
-    return WaitFor([&] { return !f.ServerStep(kind)->Busy() && !f.ReadsBusy(); }, 15000);
+    return WaitFor([&] { return !f.ServerStep(kind)->Busy() && !f.ReadsBusy(); }, qvtest::BudgetMs(15000));
   }
-  static bool ReadsDone(TfraGHLOC& f) { return WaitFor([&] { return !f.ReadsBusy(); }, 15000); }
+  static bool ReadsDone(TfraGHLOC& f) { return WaitFor([&] { return !f.ReadsBusy(); }, qvtest::BudgetMs(15000)); }
   static std::vector<double> Keys(const std::vector<TMark>& marks) {
     std::vector<double> k;
     for (const TMark& m : marks) k.push_back(m.Key);
@@ -860,6 +860,9 @@ TEST_F(BarsServerTest, HostileFilesAreBoundedTracedOnceAndKeepTheChart) {
       EXPECT_LE(r.shown(f), r.limit);
       if (barFile && !b.anyGood) EXPECT_EQ(static_cast<std::size_t>(f.Calc->BarCount), barsBefore) << "the chart is kept";
       if (barFile) EXPECT_EQ(static_cast<std::size_t>(f.DrawnCount()), static_cast<std::size_t>(f.Calc->BarCount));
+      // The summary may be written by the reader's thread a moment after the chart shows.
+      if (b.anyBad)
+        WaitFor([&] { return Trace().find(r.trace, traceBefore.size()) != std::string::npos; }, 5000);
       const std::string added = Trace().substr(traceBefore.size());
       std::size_t lines = 0;
       for (std::size_t at = added.find(r.trace); at != std::string::npos; at = added.find(r.trace, at + 1)) ++lines;

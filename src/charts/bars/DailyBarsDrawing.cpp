@@ -27,10 +27,6 @@ namespace {
 // No point of the series is drawn.
 constexpr int AllNull = INT_MAX;
 
-double At(const std::vector<double>& a, int i) {
-  return i >= 0 && i < static_cast<int>(a.size()) ? a[static_cast<std::size_t>(i)] : 0.0;
-}
-
 // The mean of closes from..to.
 double Mean(const std::vector<double>& close, int from, int to) {
   double sum = 0;
