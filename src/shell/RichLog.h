@@ -8,6 +8,9 @@ class QTextEdit;
 
 namespace qv {
 
+// The kinds by name.
+enum RichKind : int { RichRedBold = 0, RichGreen = 1, RichWhite = 2, RichYellow = 3 };
+
 // "hh.nn.ss.zzz|text" as a new line, scrolled into view.
 void AddRich(int kind, QTextEdit* control, std::string_view text);
 // The text as a new line, without time stamp; scrolled into view only when scroll is set.

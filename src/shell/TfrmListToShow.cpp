@@ -11,7 +11,6 @@ TfrmListToShow* frmListToShow = nullptr;
 
 namespace {
 
-constexpr int White = 2;  // the rich edit's white line
 
 }  // namespace
 
@@ -48,9 +47,9 @@ TfrmListToShow* TfrmListToShow::Execute(const std::vector<std::string>* List, co
   frmListToShow = w;
   w->setWindowTitle(QString::fromStdString(Caption));
   if (!List || List->empty())
-    AddRichPlain(White, w->Rich, EmptyText, false);
+    AddRichPlain(RichWhite, w->Rich, EmptyText, false);
   else
-    for (const std::string& line : *List) AddRichPlain(White, w->Rich, line, false);
+    for (const std::string& line : *List) AddRichPlain(RichWhite, w->Rich, line, false);
   w->resize(Width, 200);
   w->show();
   return w;

@@ -20,9 +20,8 @@ TfrmMarketNavigator* frmMarketNavigator = nullptr;
 namespace {
 
 // The rich edit's line kinds.
-constexpr int RedBold = 0, Green = 1, White = 2, Yellow = 3;
 
-int KindColour(std::int32_t kind) { return kind == 0 ? Green : kind == 1 ? RedBold : Yellow; }
+int KindColour(std::int32_t kind) { return kind == 0 ? RichGreen : kind == 1 ? RichRedBold : RichYellow; }
 
 }  // namespace
 
@@ -60,15 +59,15 @@ TfrmMarketNavigator* TfrmMarketNavigator::Execute(const std::string& Caption, co
   frmMarketNavigator = w;
   w->setWindowTitle(QString::fromStdString(Caption));
   WriteTrace("MarketNavigator: Creata Form, inizio Loop fill RichEdit");
-  for (std::size_t i = 0; i < Lines.size(); ++i) AddRichPlain(i < 3 ? Green : White, w->Rich, Lines[i], false);
+  for (std::size_t i = 0; i < Lines.size(); ++i) AddRichPlain(i < 3 ? RichGreen : RichWhite, w->Rich, Lines[i], false);
   // A count past the arrays is taken as their length.
   const std::int32_t rows = std::clamp<std::int32_t>(
       Values.Count, 0,
       static_cast<std::int32_t>(std::min({Values.Values.size(), Values.Kinds.size(), Values.Times.size()})));
   if (Values.Count > 0) {
-    AddRichPlain(White, w->Rich, "", false);
-    AddRichPlain(White, w->Rich, "<<<<<<>>>>>>", false);
-    AddRichPlain(White, w->Rich, "", false);
+    AddRichPlain(RichWhite, w->Rich, "", false);
+    AddRichPlain(RichWhite, w->Rich, "<<<<<<>>>>>>", false);
+    AddRichPlain(RichWhite, w->Rich, "", false);
     SortRecValues(Values);
     for (std::int32_t i = 0; i < rows; ++i) {
       const auto k = static_cast<std::size_t>(i);
@@ -77,7 +76,7 @@ TfrmMarketNavigator* TfrmMarketNavigator::Execute(const std::string& Caption, co
                        calcfmt::FormatFloat(ValueFormat, Values.Values[k]),
                    false);
     }
-    AddRichPlain(White, w->Rich, "", false);
+    AddRichPlain(RichWhite, w->Rich, "", false);
     w->Rich->moveCursor(QTextCursor::End);
     w->Rich->verticalScrollBar()->setValue(w->Rich->verticalScrollBar()->maximum());
   }

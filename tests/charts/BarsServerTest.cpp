@@ -654,7 +654,7 @@ TEST_F(BarsServerTest, ServerProductTakesItsInstrumentsBand) {
   SymbolMaster.clear();
 }
 
-struct FaultCase {
+struct BarFileFault {
   const char* name;
   HttpRoute route;
 };
@@ -662,14 +662,14 @@ struct FaultCase {
 TEST_F(BarsServerTest, BarFileFaultsKeepTheChart) {
   const std::string path = "/ita/AccCum/barreA_lite/FDAXtxt";
   const std::string good = Join({"0|1|2|0,5|1,5|" + S(BarAt(0)) + "|1", "0|2|3|1|2|" + S(BarAt(1)) + "|2"});
-  const FaultCase cases[] = {
+  const BarFileFault cases[] = {
       {"NotFound", {.status = 404, .body = "no"}},
       {"StallBeforeAnswer", {.body = good, .fault = Fault::StallBefore}},
       {"CutBody", {.body = good + std::string(4096, ' '), .fault = Fault::ShortBody}},
       {"HugeBody", {.generatedBytes = 8 << 20}},
       {"DroppedConnection", {.fault = Fault::Drop}},
   };
-  for (const FaultCase& c : cases) {
+  for (const BarFileFault& c : cases) {
     SCOPED_TRACE(c.name);
     http_.Serve(path, {.body = good});
     TCountingHLOC& f = MakeFrame(BARRE_A_PIU_LIVELLI, 0);

@@ -25,7 +25,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-struct FrameCase {
+struct NewestDateCase {
   const char* name;
   GStyle style;
   std::function<TfraGBase*(const TSelectedGraph&)> make;
@@ -36,7 +36,7 @@ std::function<TfraGBase*(const TSelectedGraph&)> Maker() {
   return [](const TSelectedGraph& r) { return qvtest::NewFrame<Frame>(r, 1); };
 }
 
-const FrameCase Frames[] = {
+const NewestDateCase Frames[] = {
     {"bars B", CVBARS_B, Maker<TfraGHLOC>()},
     {"daily bars", CVBARS_DAILY, Maker<TfraGHLOCDaily>()},
     {"ten swings", IST_10SWING, Maker<TfraGIst10Swing>()},
@@ -62,7 +62,7 @@ TEST_F(NewestDateTest, ASilentDatabaseHoldsNoWindowWhileFramesLoad) {
   settings.port = static_cast<unsigned>(silent.Port());
   settings.user = "nobody";
   Store->UseConnectionSettings(settings);
-  for (const FrameCase& c : Frames) {
+  for (const NewestDateCase& c : Frames) {
     SCOPED_TRACE(c.name);
     std::unique_ptr<TfraGBase> f(c.make(qvtest::FrameRequest(c.style)));
     f->ApplyViewSettings();

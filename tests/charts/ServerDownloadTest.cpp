@@ -61,7 +61,7 @@ struct Recorder {
   QElapsedTimer clock;
 };
 
-struct FaultCase {
+struct DownloadFault {
   const char* name;
   HttpRoute route;
   bool ok;
@@ -69,7 +69,7 @@ struct FaultCase {
 
 const std::string kBody = "riga 1|2|3\r\nriga 2|4|5\r\n";
 
-std::vector<FaultCase> FaultCases() {
+std::vector<DownloadFault> FaultCases() {
   const std::string block(8192, 'b');
   return {
       {"GoodFile", {.body = kBody}, true},
@@ -84,12 +84,12 @@ std::vector<FaultCase> FaultCases() {
   };
 }
 
-void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DownloadFault& c, std::ostream* os) { *os << c.name; }
 
-class StepFaults : public qvtest::ServerTest, public testing::WithParamInterface<FaultCase> {};
+class StepFaults : public qvtest::ServerTest, public testing::WithParamInterface<DownloadFault> {};
 
 TEST_P(StepFaults, FallbackLoopTurnsNextRunOnePeriodLater) {
-  const FaultCase& c = GetParam();
+  const DownloadFault& c = GetParam();
   http_.Serve("/ita/AccCum/file.txt", c.route);
   WriteLocal("file.txt", "old copy");
   constexpr int period = 600;
@@ -126,7 +126,7 @@ TEST_P(StepFaults, FallbackLoopTurnsNextRunOnePeriodLater) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Server, StepFaults, testing::ValuesIn(FaultCases()),
-                         [](const testing::TestParamInfo<FaultCase>& i) { return std::string(i.param.name); });
+                         [](const testing::TestParamInfo<DownloadFault>& i) { return std::string(i.param.name); });
 
 using Step = qvtest::ServerTest;
 

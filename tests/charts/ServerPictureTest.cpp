@@ -147,15 +147,15 @@ TEST_F(Picture, AMaximisedWindowStaysMaximisedWhenItsFirstPictureComes) {
   EXPECT_EQ(f->ZoomPercent, 100);
 }
 
-struct FaultCase {
+struct PictureFault {
   const char* name;
   HttpRoute route;
   bool cameWhole = false;  // the copy is kept, only the picture does not read
 };
 
-void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PictureFault& c, std::ostream* os) { *os << c.name; }
 
-class PictureFaults : public Picture, public testing::WithParamInterface<FaultCase> {};
+class PictureFaults : public Picture, public testing::WithParamInterface<PictureFault> {};
 
 TEST_P(PictureFaults, EmptyPictureNextRunInTenMinutesAGoodOneSizesLater) {
   http_.Serve("/ita/AccCum/heatmap1minuto.gif", GetParam().route);
@@ -184,14 +184,14 @@ TEST_P(PictureFaults, EmptyPictureNextRunInTenMinutesAGoodOneSizesLater) {
 
 INSTANTIATE_TEST_SUITE_P(
     Server, PictureFaults,
-    testing::Values(FaultCase{"NotFound", {.status = 404, .body = "no"}},
-                    FaultCase{"BrokenGif", {.body = "GIF89a" + std::string(40, '\x07')}, true},
-                    FaultCase{"NotAPicture", {.body = "<html>errore</html>"}, true},
-                    FaultCase{"CutBody", {.body = qvtest::MakeGif(60, 60), .fault = Fault::ShortBody}},
-                    FaultCase{"StallBeforeAnswer", {.body = "x", .fault = Fault::StallBefore}},
-                    FaultCase{"DroppedConnection", {.fault = Fault::Drop}},
-                    FaultCase{"HugeBody", {.generatedBytes = 4 << 20}}),
-    [](const testing::TestParamInfo<FaultCase>& i) { return std::string(i.param.name); });
+    testing::Values(PictureFault{"NotFound", {.status = 404, .body = "no"}},
+                    PictureFault{"BrokenGif", {.body = "GIF89a" + std::string(40, '\x07')}, true},
+                    PictureFault{"NotAPicture", {.body = "<html>errore</html>"}, true},
+                    PictureFault{"CutBody", {.body = qvtest::MakeGif(60, 60), .fault = Fault::ShortBody}},
+                    PictureFault{"StallBeforeAnswer", {.body = "x", .fault = Fault::StallBefore}},
+                    PictureFault{"DroppedConnection", {.fault = Fault::Drop}},
+                    PictureFault{"HugeBody", {.generatedBytes = 4 << 20}}),
+    [](const testing::TestParamInfo<PictureFault>& i) { return std::string(i.param.name); });
 
 TEST_F(Picture, PercentilePictureComesFromItsFolderSetting) {
   qv::CurProfile.Acc30PercentiliFolder = "tuvpabrim&";

@@ -65,7 +65,7 @@ class ServerRefresh : public qvtest::ServerTest {
 };
 
 // A frame of the table: how it is opened, reloaded by the user, and what it shows.
-struct FrameCase {
+struct RefreshCase {
   const char* name;
   std::string path;  // the file on the server
   std::string good;  // a body it draws
@@ -78,7 +78,7 @@ struct FrameCase {
 
 std::string PercentBody() { return "12/12/2026|10:00|5000|40|45|50|55|20\r\n12/12/2026|10:01|5001|41|46|51|56|21\r\n"; }
 
-std::vector<FrameCase> Frames() {
+std::vector<RefreshCase> Frames() {
   using P = qv::TfraGPercentili;
   using R = qv::TfraGRadar;
   using H = qv::TfraGHeatMapGIF;
@@ -164,7 +164,7 @@ std::vector<FrameCase> Frames() {
 TEST_F(ServerRefresh, AFailedReloadKeepsTheDrawingAndSaysSinceWhen) {
   qvtest::DotDecimalLocale locale;
   qv::CurProfile.AL_FiltriVolumi1MinutoEnable = false;
-  for (const FrameCase& c : Frames()) {
+  for (const RefreshCase& c : Frames()) {
     SCOPED_TRACE(c.name);
     http_.Serve(c.path, {.body = c.good});
     qv::TfraGBase* f = nullptr;
@@ -194,7 +194,7 @@ TEST_F(ServerRefresh, AFailedReloadKeepsTheDrawingAndSaysSinceWhen) {
 // The radar's and the percentile chart's refresh loads now and keeps the countdown.
 TEST_F(ServerRefresh, TheRefreshButtonKeepsTheReloadCountdown) {
   qvtest::DotDecimalLocale locale;
-  for (const FrameCase& c : Frames()) {
+  for (const RefreshCase& c : Frames()) {
     const std::string name = c.name;
     if (name != "Percentile" && name != "Radar") continue;
     SCOPED_TRACE(name);

@@ -75,7 +75,7 @@ std::string PercentileFile() {
   return t;
 }
 
-struct FrameCase {
+struct ToolLayerCase {
   const char* name;
   // Serves the chart's file, opens the frame for FDAX and waits for its first load.
   std::function<TfraGBarTools*(qvtest::HttpTestServer&)> open;
@@ -83,7 +83,7 @@ struct FrameCase {
   std::function<void(TfraGBarTools&)> reload;
 };
 
-void PrintTo(const FrameCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ToolLayerCase& c, std::ostream* os) { *os << c.name; }
 
 template <class F>
 void AwaitRun(F& f, const std::function<void()>& start) {
@@ -108,7 +108,7 @@ F* OpenFrame(qv::GStyle Style) {
   return f;
 }
 
-const FrameCase Cases[] = {
+const ToolLayerCase Cases[] = {
     {"Radar",
      [](qvtest::HttpTestServer& http) -> TfraGBarTools* {
        http.Serve("/Analisi1minuto/FDAX_radar.txt", {.body = RadarFile()});
@@ -129,7 +129,7 @@ const FrameCase Cases[] = {
      }},
 };
 
-class ToolLayer : public qvtest::ServerTest, public testing::WithParamInterface<FrameCase> {
+class ToolLayer : public qvtest::ServerTest, public testing::WithParamInterface<ToolLayerCase> {
  protected:
   void SetUp() override {
     ServerTest::SetUp();
@@ -383,6 +383,6 @@ TEST_P(ToolLayer, AUserLineReadsOutAgainstNoBar) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, ToolLayer, testing::ValuesIn(Cases),
-                         [](const testing::TestParamInfo<FrameCase>& i) { return std::string(i.param.name); });
+                         [](const testing::TestParamInfo<ToolLayerCase>& i) { return std::string(i.param.name); });
 
 }  // namespace

@@ -43,8 +43,7 @@ namespace {
 
 using qvtest::TrendCaseNamed;
 using qvtest::TrendTrade;
-
-std::string Whole(double v) { return calcfmt::FormatFloat("0", std::trunc(v)); }
+using qvtest::Whole;
 
 // The grid row of a case, worked out from the case's numbers.
 std::vector<std::string> ExpectedRow(const qvtest::TrendCase& c) {

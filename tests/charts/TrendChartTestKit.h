@@ -3,10 +3,12 @@
 // 100) with their expected trend points, written into barreA of the test database, and
 // the chart window the frames sit in (TTestChartWindow).
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "EngineFormat.h"
 #include "MarketRecords.h"
 #include "TTestChartWindow.h"
 #include "support/TestDatabase.h"
@@ -68,5 +70,8 @@ inline qv::TBlockRT TrendTrade(const std::string& code, double time, double cumV
   r.TradeSize = 1;
   return r;
 }
+
+// A grid cell's whole number, as the grid writes it.
+inline std::string Whole(double v) { return qv::calcfmt::FormatFloat("0", std::trunc(v)); }
 
 }  // namespace qvtest

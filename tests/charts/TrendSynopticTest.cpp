@@ -43,6 +43,7 @@ namespace qv {
 namespace {
 
 using qvtest::TrendTrade;
+using qvtest::Whole;
 
 class TStatusSink final : public IReportSink {
  public:
@@ -68,8 +69,6 @@ class TRecordingSin : public TfraGQorvSin {
     TfraGQorvSin::SendDataDone();
   }
 };
-
-std::string Whole(double v) { return calcfmt::FormatFloat("0", std::trunc(v)); }
 
 // The grid cells and the file line of a synoptic case under its code.
 std::vector<std::string> ExpectedRow(const std::string& code, const qvtest::TrendCase& c) {

@@ -17,11 +17,11 @@
 namespace qv::test {
 namespace {
 
-constexpr double kDay = BarTestEngine::kDay;
+constexpr double kSwingDay = BarTestEngine::kDay;
 
-struct Engine : BarTestEngine {
+struct SwingEngine : BarTestEngine {
   using BarTestEngine::BarTestEngine;
-  void AddBar(double o, double h, double l, double c, DateTime t = kDay) { E.AddBarRow(BarRow(t, o, h, l, c)); }
+  void AddBar(double o, double h, double l, double c, DateTime t = kSwingDay) { E.AddBarRow(BarRow(t, o, h, l, c)); }
   void AddCloses(std::initializer_list<double> closes) {
     for (double c : closes) AddBar(c, c, c, c);
   }
@@ -37,7 +37,7 @@ struct BandCase {
 };
 
 TEST(BandsTest, LineOverShootingStateAndFormulaAlarms) {
-  Engine t(LINEARE);
+  SwingEngine t(LINEARE);
   TAlarmsRec formula;
   formula.AlarmType = TaFormula;
   formula.Serie = TsOverShooting;
@@ -47,7 +47,7 @@ TEST(BandsTest, LineOverShootingStateAndFormulaAlarms) {
   other.Serie = TsPBA;
   t.E.Alarms.AddAlarm(other);
 
-  t.E.AddLineHistRow(Trade(At(kDay, 10, 0), 100, 1050));  // average 100, bands 99 .. 101
+  t.E.AddLineHistRow(Trade(At(kSwingDay, 10, 0), 100, 1050));  // average 100, bands 99 .. 101
   const BandCase cases[] = {
       {101, clLime, false, true},  // exactly on the upper band: inside
       {101.5, clYellow, true, false},
@@ -63,7 +63,7 @@ TEST(BandsTest, LineOverShootingStateAndFormulaAlarms) {
     SCOPED_TRACE(c.Price);
     t.E.Alarms.Items[0].FormulaCount = 3;
     t.E.Alarms.Items[1].FormulaCount = 3;
-    t.E.AddLineHistRow(Trade(At(kDay, 10, 1), c.Price, ++cum));
+    t.E.AddLineHistRow(Trade(At(kSwingDay, 10, 1), c.Price, ++cum));
     EXPECT_EQ(t.E.PointMM.back(), 100);
     EXPECT_EQ(t.E.StateColour, c.Colour);
     EXPECT_EQ(t.E.InOverShooting, c.Over);
@@ -73,7 +73,7 @@ TEST(BandsTest, LineOverShootingStateAndFormulaAlarms) {
 }
 
 TEST(BandsTest, BarFormWaitsForTwoBars) {
-  Engine t(CVBARS_A);
+  SwingEngine t(CVBARS_A);
   t.E.Overshooting = 0.5;
   t.AddBar(100, 100, 100, 100);
   EXPECT_EQ(t.E.StateColour, 0u);
@@ -87,7 +87,7 @@ TEST(BandsTest, BarFormWaitsForTwoBars) {
 }
 
 TEST(BandsTest, BandWidthsRecomputeEveryBarAndPoint) {
-  Engine t(CVBARS_A);
+  SwingEngine t(CVBARS_A);
   t.AddCloses({10, 20, 30});
   t.E.SetBarBandWidth(2);
   EXPECT_EQ(t.E.Overshooting, 2);
@@ -99,8 +99,8 @@ TEST(BandsTest, BandWidthsRecomputeEveryBarAndPoint) {
   t.E.SetBarBandWidth(std::nan(""));
   EXPECT_EQ(t.E.Overshooting, 2);
 
-  Engine l(LINEARE);
-  for (int i = 0; i < 5; ++i) l.E.AddLineHistRow(Trade(At(kDay, 10, 0, i), 100 + i, 1050 + 60 * i));
+  SwingEngine l(LINEARE);
+  for (int i = 0; i < 5; ++i) l.E.AddLineHistRow(Trade(At(kSwingDay, 10, 0, i), 100 + i, 1050 + 60 * i));
   l.E.SetLineBandWidth(3);
   for (std::int32_t k = 0; k < l.E.PointCount; ++k) {
     EXPECT_EQ(l.E.PointBollUP[k], l.E.PointMM[k] + 3);
@@ -109,7 +109,7 @@ TEST(BandsTest, BandWidthsRecomputeEveryBarAndPoint) {
 
   // Styles whose points carry no bands (overshoot) take the width without writing past
   // their arrays.
-  Engine o(IST_OVERSHOOTING);
+  SwingEngine o(IST_OVERSHOOTING);
   TRecSymbol session;
   session.BarreA = 100;
   session.BlockTrade = 50;
@@ -117,7 +117,7 @@ TEST(BandsTest, BandWidthsRecomputeEveryBarAndPoint) {
   session.OraOpen1 = session.OraOpen2 = 9.0 / 24;
   session.OraClose1 = session.OraClose2 = 17.5 / 24;
   o.E.SetSymbolParameters(session);
-  for (int i = 0; i < 5; ++i) o.E.AddOverShootTick(Trade(At(kDay, 10, 0, i), 100 + i, 1050 + 10 * i));
+  for (int i = 0; i < 5; ++i) o.E.AddOverShootTick(Trade(At(kSwingDay, 10, 0, i), 100 + i, 1050 + 10 * i));
   ASSERT_GT(o.E.PointCount, 0);
   o.E.SetLineBandWidth(3);
   EXPECT_EQ(o.E.Overshooting, 3);
@@ -126,7 +126,7 @@ TEST(BandsTest, BandWidthsRecomputeEveryBarAndPoint) {
 // ------------------------------------------------------------------ Bollinger
 
 TEST(BollingerTest, FirstRealBandAtThePeriod) {
-  Engine t(CVBARS_A);
+  SwingEngine t(CVBARS_A);
   for (int i = 0; i < 19; ++i) t.AddCloses({100.0 + i});
   for (int i = 0; i < 19; ++i) {
     EXPECT_EQ(t.E.RealBollingerM[i], 100.0 + i);
@@ -146,7 +146,7 @@ TEST(BollingerTest, FirstRealBandAtThePeriod) {
 }
 
 TEST(BollingerTest, FourClosesWithPeriodFour) {
-  Engine t(CVBARS_A);
+  SwingEngine t(CVBARS_A);
   t.E.BollingerPeriod = 4;
   t.AddCloses({1, 2, 3, 4});
   EXPECT_DOUBLE_EQ(t.E.RealBollingerM[3], 2.5);
@@ -156,7 +156,7 @@ TEST(BollingerTest, FourClosesWithPeriodFour) {
 }
 
 TEST(BollingerTest, FlatSeriesHasNoWidth) {
-  Engine t(CVBARS_A);
+  SwingEngine t(CVBARS_A);
   t.E.BollingerPeriod = 4;
   t.AddCloses({50, 50, 50, 50, 50});
   for (std::size_t i = 0; i < 5; ++i) {
@@ -168,7 +168,7 @@ TEST(BollingerTest, FlatSeriesHasNoWidth) {
 }
 
 TEST(BollingerTest, FlatSeriesAtZeroLeavesVolatilityZeroAndTracesOnce) {
-  Engine t(CVBARS_A);
+  SwingEngine t(CVBARS_A);
   t.E.BollingerPeriod = 2;
   t.AddCloses({0, 0, 0});
   ASSERT_EQ(t.E.Volatility.size(), 3u);
@@ -180,7 +180,7 @@ TEST(BollingerTest, FlatSeriesAtZeroLeavesVolatilityZeroAndTracesOnce) {
 }
 
 TEST(BollingerTest, PeriodBelowOneIsNeverDividedBy) {
-  Engine t(CVBARS_A);
+  SwingEngine t(CVBARS_A);
   t.E.BollingerPeriod = 0;
   t.AddCloses({10, 11});
   ASSERT_EQ(t.E.RealBollingerM.size(), 2u);
@@ -192,7 +192,7 @@ TEST(BollingerTest, PeriodBelowOneIsNeverDividedBy) {
 // ------------------------------------------------------------------ swings
 
 TEST(SwingTest, NoTestBeforeFourBars) {
-  Engine t(CVBARS_A);
+  SwingEngine t(CVBARS_A);
   t.AddBar(10, 10, 9, 10);
   t.AddBar(12, 12, 10, 12);
   t.AddBar(11, 11, 9.5, 11);
@@ -203,7 +203,7 @@ TEST(SwingTest, NoTestBeforeFourBars) {
 }
 
 TEST(SwingTest, LevelOneHighThenAHigherHighReplacesIt) {
-  Engine t(CVBARS_A);
+  SwingEngine t(CVBARS_A);
   const double H[] = {10, 12, 11, 11.5, 11, 13, 12.5, 12};
   const double L[] = {9, 10, 9.5, 9, 8.5, 8, 7.5, 7};
   for (int i = 0; i < 4; ++i) t.AddBar(L[i], H[i], L[i], H[i]);
@@ -226,7 +226,7 @@ TEST(SwingTest, LevelOneHighThenAHigherHighReplacesIt) {
 }
 
 TEST(SwingTest, LevelOneLowAfterAHigh) {
-  Engine t(CVBARS_A);
+  SwingEngine t(CVBARS_A);
   // High at bar 1; bar 3 dips below both neighbours with a higher high after it.
   const double H[] = {10, 12, 11, 10.5, 11.5, 11};
   const double L[] = {9, 10, 9.5, 9, 9.6, 9.4};
@@ -260,7 +260,7 @@ TEST(SwingTest, LevelTwoTurns) {
   for (const Level2Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.H0 << " " << c.H1 << " " << c.H2 << " / " << c.L0 << " " << c.L1 << " "
                                       << c.L2 << (c.LastWasHigh ? " after a high" : ""));
-    Engine t(CVBARS_A);
+    SwingEngine t(CVBARS_A);
     t.E.SwingDir2 = c.LastWasHigh;
     t.E.SwingProc1 = nullptr;  // level 2 alone
     t.AddBar(c.L0, c.H0, c.L0, c.L0);
@@ -273,7 +273,7 @@ TEST(SwingTest, LevelTwoTurns) {
 }
 
 TEST(SwingTest, LevelTwoHigherHighReplacesTheMark) {
-  Engine t(CVBARS_A);
+  SwingEngine t(CVBARS_A);
   t.E.SwingProc1 = nullptr;
   // Bar 1 high 12; bar 3 an outside bar: a level-2 low and a higher high than the mark.
   const double H[] = {10, 12, 11, 13, 12, 11};
@@ -308,7 +308,7 @@ TEST(SwingTest, LevelThreeTurnsFromTheLevelOneMarks) {
   };
   for (const Level3Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "expected " << c.Expected << (c.LastWasHigh ? " low" : " high"));
-    Engine t(CVBARS_A);
+    SwingEngine t(CVBARS_A);
     TCalcClass& e = t.E;
     e.BarCount = 10;
     for (auto* a : {&e.BarHigh, &e.BarLow, &e.ResLev1, &e.SupLev1, &e.ResLev2, &e.SupLev2, &e.ResLev3, &e.SupLev3})
@@ -351,7 +351,7 @@ std::int32_t FullLevelThreeWalk(const std::vector<double>& marks, std::int32_t f
 }
 
 TEST(SwingTest, LevelThreeMarksEqualAFullWalkAtEveryBar) {
-  Engine t(CVBARS_A);
+  SwingEngine t(CVBARS_A);
   TCalcClass& e = t.E;
   std::vector<double> res3, sup3;
   bool dir3 = e.SwingDir3;
@@ -392,7 +392,7 @@ TEST(SwingTest, LevelThreeMarksEqualAFullWalkAtEveryBar) {
 // ------------------------------------------------------------------ strength lines
 
 TEST(ForzaResSupTest, ResistanceThenSupport) {
-  Engine t(CVBARS_A);
+  SwingEngine t(CVBARS_A);
   t.E.SwingProc1 = t.E.SwingProc2 = nullptr;
   for (int i = 0; i < 9; ++i) t.AddBar(100 + i, 101.4 + i, 99.5 + i, 100 + i, kFixtureToday + 0.5 + i / 1440.0);
   t.E.ResLev1[3] = 110;
@@ -410,7 +410,7 @@ TEST(ForzaResSupTest, ResistanceThenSupport) {
 }
 
 TEST(ForzaResSupTest, SupportThenResistanceAndRangeLimits) {
-  Engine t(CVBARS_A);
+  SwingEngine t(CVBARS_A);
   t.E.SwingProc1 = t.E.SwingProc2 = nullptr;
   for (int i = 0; i < 6; ++i) t.AddBar(100, 121, 99, 100.25, kFixtureToday + 0.5);
   t.E.SupLev1[2] = 100;
@@ -470,9 +470,9 @@ TEST(EngineFormatTest, DateTimeTexts) {
 // ------------------------------------------------------------------ bid/ask volumes
 
 TEST(BidAskTest, StoredQuotesChangeNoTotal) {
-  Engine t(BIDASK_H);
-  t.E.AddBidAskHistRow(Quote(At(kDay, 10, 0), 99.75, false));
-  t.E.AddBidAskHistRow(Quote(At(kDay, 10, 0), 100, true));
+  SwingEngine t(BIDASK_H);
+  t.E.AddBidAskHistRow(Quote(At(kSwingDay, 10, 0), 99.75, false));
+  t.E.AddBidAskHistRow(Quote(At(kSwingDay, 10, 0), 100, true));
   EXPECT_EQ(t.E.AskVolume, 0);
   EXPECT_EQ(t.E.BidVolume, 0);
   EXPECT_EQ(t.E.LastBid.Price, 99.75);
@@ -481,28 +481,28 @@ TEST(BidAskTest, StoredQuotesChangeNoTotal) {
 }
 
 TEST(BidAskTest, StoredTradesAreClassifiedByTheLastQuotes) {
-  Engine t(BIDASK_H);
-  t.E.AddBidAskHistRow(Quote(At(kDay, 10, 0, 0), 99.75, false));
-  t.E.AddBidAskHistRow(Quote(At(kDay, 10, 0, 0), 100, true));
-  TBlockRT atAsk = Trade(At(kDay, 10, 0, 0, 20), 100, 0);  // 20 ms after the quotes
+  SwingEngine t(BIDASK_H);
+  t.E.AddBidAskHistRow(Quote(At(kSwingDay, 10, 0, 0), 99.75, false));
+  t.E.AddBidAskHistRow(Quote(At(kSwingDay, 10, 0, 0), 100, true));
+  TBlockRT atAsk = Trade(At(kSwingDay, 10, 0, 0, 20), 100, 0);  // 20 ms after the quotes
   atAsk.TradeSize = 5;
   t.E.AddBidAskHistRow(atAsk);
   EXPECT_EQ(t.E.LastSide, 1);
   EXPECT_EQ(t.E.AskVolume, 5);
-  TBlockRT atBid = Trade(At(kDay, 10, 0, 1), 99.75, 0);
+  TBlockRT atBid = Trade(At(kSwingDay, 10, 0, 1), 99.75, 0);
   atBid.TradeSize = 3;
   t.E.AddBidAskHistRow(atBid);
   EXPECT_EQ(t.E.LastSide, 0);
   EXPECT_EQ(t.E.BidVolume, 3);
   EXPECT_EQ(t.E.AskVolume, 5);
-  t.E.AddBidAskHistRow(Trade(At(kDay, 10, 0, 2), 100, 0));  // no TradeSize as delivered
+  t.E.AddBidAskHistRow(Trade(At(kSwingDay, 10, 0, 2), 100, 0));  // no TradeSize as delivered
   EXPECT_EQ(t.E.AskVolume, 5);
   EXPECT_EQ(t.E.PointCount, 0);
 }
 
 TEST(BidAskTest, LiveTradesTakeTheSourcesSide) {
-  Engine t(BIDASK_H);
-  TBlockRT r = Trade(At(kDay, 10, 0), 100, 0, 0, /*tipo*/ 0);
+  SwingEngine t(BIDASK_H);
+  TBlockRT r = Trade(At(kSwingDay, 10, 0), 100, 0, 0, /*tipo*/ 0);
   r.TradeSize = 7;
   t.E.AddBidAskLiveTick(r);
   EXPECT_EQ(t.E.BidVolume, 7);
@@ -517,7 +517,7 @@ TEST(BidAskTest, LiveTradesTakeTheSourcesSide) {
 // ------------------------------------------------------------------ Heikin-Ashi
 
 TEST(HeikinAshiTest, OpensFromTheThirdBarAndClosedMeans) {
-  Engine t(CVBARS_A);
+  SwingEngine t(CVBARS_A);
   t.AddBar(10, 14, 9, 11);
   EXPECT_EQ(t.E.HAOpen[0], 10);
   EXPECT_EQ(t.E.HAClose[0], 11);  // (10 + 14 + 9 + 11) / 4
@@ -540,11 +540,11 @@ TEST(HeikinAshiTest, OpensFromTheThirdBarAndClosedMeans) {
 }
 
 TEST(HeikinAshiTest, OpenBarShowsItsLastPrice) {
-  Engine t(CVBARS_A);
-  t.E.AddBarTick(Trade(At(kDay, 10, 0), 100, 1050));
-  t.E.AddBarTick(Trade(At(kDay, 10, 1), 103, 1060));
+  SwingEngine t(CVBARS_A);
+  t.E.AddBarTick(Trade(At(kSwingDay, 10, 0), 100, 1050));
+  t.E.AddBarTick(Trade(At(kSwingDay, 10, 1), 103, 1060));
   EXPECT_EQ(t.E.HAClose[0], 103);
-  t.E.AddBarTick(Trade(At(kDay, 10, 2), 99, 1110));  // closes bar 0 at 99
+  t.E.AddBarTick(Trade(At(kSwingDay, 10, 2), 99, 1110));  // closes bar 0 at 99
   EXPECT_EQ(t.E.HAClose[0], (100 + 103 + 99 + 99) / 4.0);
   EXPECT_EQ(t.E.HAClose[1], 99);
   EXPECT_EQ(t.E.HAOpen[1], 99);

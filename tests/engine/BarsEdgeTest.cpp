@@ -20,8 +20,8 @@ namespace {
 
 constexpr double kDay = BarTestEngine::kDay;
 
-struct Engine : BarTestEngine {
-  explicit Engine(std::uint8_t style) : BarTestEngine(style) {
+struct EdgeEngine : BarTestEngine {
+  explicit EdgeEngine(std::uint8_t style) : BarTestEngine(style) {
     E.DecayMM = 0;
     E.BarreMM = 0;
   }
@@ -34,7 +34,7 @@ TBlockRT Bar(DateTime t, double o, double h, double l, double c, double vsi = 0)
 // ------------------------------------------------------------------ line charts
 
 TEST(LineBarsTest, CompletionWithCarryAndFillerBars) {
-  Engine t(LINEARE);
+  EdgeEngine t(LINEARE);
   auto live = [&](int s, double price, Volume cum) {
     t.E.AddLineLiveTick(Trade(At(kDay, 10, 0, s), price, cum, 0, /*tipo buyer*/ 1));
   };
@@ -95,7 +95,7 @@ TEST(LineBarsTest, CompletionWithCarryAndFillerBars) {
 }
 
 TEST(LineBarsTest, SellerInitiatedVolumeGoesToTheSellSide) {
-  Engine t(LINEARE);
+  EdgeEngine t(LINEARE);
   t.E.AddLineLiveTick(Trade(At(kDay, 10, 0), 100, 1050, 0, 0));
   t.E.AddLineLiveTick(Trade(At(kDay, 10, 1), 100, 1060, 0, 1));
   EXPECT_EQ(t.E.LineSellVolume[0], 1);
@@ -135,7 +135,7 @@ TEST(LineBarsTest, TradesEndingOnAndAroundBoundaries) {
   };
   for (const BoundaryCase& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.SecondCum << " style " << int{c.Style});
-    Engine t(c.Style);
+    EdgeEngine t(c.Style);
     t.E.BarSize = c.BarSize;
     t.E.SessionStart = 9.0 / 24;  // the overshoot distribution takes the session's trades
     t.E.SessionEnd = 17.5 / 24;
@@ -179,7 +179,7 @@ TEST(LineBarsTest, TradesEndingOnAndAroundBoundaries) {
 }
 
 TEST(LineBarsTest, FallsAndSkipsMoveTheBoundary) {
-  Engine t(LINEARE);
+  EdgeEngine t(LINEARE);
   t.E.BlockTrade = 50;
   t.E.AddLineHistRow(Trade(At(kDay, 10, 0), 100, 1050));  // B = 1100
   t.E.AddLineHistRow(Trade(At(kDay, 10, 1), 100, 1150));  // block: skip 100, B = 1200
@@ -211,7 +211,7 @@ TEST(MovingAverageTest, WeightsAndBarCount) {
   };
   for (const MMCase& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.BarreMM << " " << c.DecayMM);
-    Engine t(CVBARS_A);
+    EdgeEngine t(CVBARS_A);
     t.E.BarreMM = c.BarreMM;
     t.E.DecayMM = c.DecayMM;
     for (double close : {10.0, 20.0, 30.0, 31.0}) t.E.AddBarRow(Bar(kDay, close, close, close, close));
@@ -252,7 +252,7 @@ TEST(MovingAverageTest, SameNumbersAsTheTermByTermSum) {
   constexpr int kBars = 2500;
   for (const TermCase& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.BarreMM << " " << c.DecayMM);
-    Engine t(CVBARS_A);
+    EdgeEngine t(CVBARS_A);
     t.E.BarreMM = c.BarreMM;
     t.E.DecayMM = c.DecayMM;
     std::vector<double> closes;
@@ -285,7 +285,7 @@ double ThreadSeconds() {
 // One load of the long day into a fresh engine of `style`; its thread seconds.
 double LoadLongDay(std::uint8_t style) {
   {
-    Engine t(style);
+    EdgeEngine t(style);
     t.E.BarSize = 10;
     t.E.BarreMM = 0;
     t.E.DecayMM = 0.01;
@@ -341,7 +341,7 @@ TEST(MovingAverageTest, AverageOverEveryBarOfALongDayStaysFast) {
 }
 
 TEST(MovingAverageTest, WeightSumOfZeroIsTracedOnceAndLeavesZero) {
-  Engine t(CVBARS_A);
+  EdgeEngine t(CVBARS_A);
   t.E.BarreMM = 2;
   t.E.DecayMM = 2;  // weights 1, -1
   for (double close : {10.0, 20.0, 30.0, 31.0, 32.0}) t.E.AddBarRow(Bar(kDay, close, close, close, close));
@@ -357,7 +357,7 @@ TEST(MovingAverageTest, WeightSumOfZeroIsTracedOnceAndLeavesZero) {
 }
 
 TEST(MovingAverageTest, LineAverageWithWeightSumOfZeroKeepsThePointsAverage) {
-  Engine t(LINEARE);
+  EdgeEngine t(LINEARE);
   t.E.BarreMM = 2;
   t.E.DecayMM = 2;
   t.E.AddLineHistRow(Trade(At(kDay, 10, 0), 100, 1050));
@@ -375,7 +375,7 @@ TEST(MovingAverageTest, LineAverageWithWeightSumOfZeroKeepsThePointsAverage) {
 }
 
 TEST(MovingAverageTest, TodaysAverageStartsWithTodaysFirstPoint) {
-  Engine t(LINEARE);
+  EdgeEngine t(LINEARE);
   t.Clock.Set(kDay + 1.5);
   t.E.AddLineHistRow(Trade(At(kDay, 10, 0), 100, 1050));
   t.E.AddLineHistRow(Trade(At(kDay, 10, 1), 101, 1150));
@@ -390,7 +390,7 @@ TEST(MovingAverageTest, TodaysAverageStartsWithTodaysFirstPoint) {
 }
 
 TEST(MovingAverageTest, CustomAverageOfTheOvershootChartSetsNoBands) {
-  Engine t(IST_OVERSHOOTING);
+  EdgeEngine t(IST_OVERSHOOTING);
   ASSERT_EQ(t.E.MMProc, &TCalcClass::CalcolaMM_Custom);
   t.E.AddLineHistRow(Trade(At(kDay, 10, 0), 100, 1050));
   t.E.AddLineHistRow(Trade(At(kDay, 10, 1), 101, 1150));
@@ -403,7 +403,7 @@ TEST(MovingAverageTest, CustomAverageOfTheOvershootChartSetsNoBands) {
 // ------------------------------------------------------------------ bar charts
 
 TEST(BarChartTest, StoredBarsAndTheirAcceleration) {
-  Engine t(CVBARS_A);
+  EdgeEngine t(CVBARS_A);
   ASSERT_EQ(t.E.AccLookBack, 10);
   for (int i = 0; i < 12; ++i) t.E.AddBarRow(Bar(At(kDay, 10, 0, i * i), 100, 101, 99, 100, i));
   ASSERT_EQ(t.E.BarCount, 12);
@@ -418,14 +418,14 @@ TEST(BarChartTest, StoredBarsAndTheirAcceleration) {
 }
 
 TEST(BarChartTest, StoredBarWithoutLookBackGetsOne) {
-  Engine t(IST_10SWING);
+  EdgeEngine t(IST_10SWING);
   ASSERT_EQ(t.E.AccLookBack, 0);
   for (int i = 0; i < 3; ++i) t.E.AddBarRow(Bar(At(kDay, 10, 0, i * 10), 100, 101, 99, 100));
   for (double a : t.E.AccelerazioneBarre) EXPECT_EQ(a, 1.0);
 }
 
 TEST(BarChartTest, FirstLiveTradeAfterStoredBarsOpensABar) {
-  Engine t(CVBARS_A);
+  EdgeEngine t(CVBARS_A);
   for (int i = 0; i < 3; ++i) t.E.AddBarRow(Bar(At(kDay, 10, 0, i), 100, 101, 99, 100, 5));
   t.E.AddBarTick(Trade(At(kDay, 11, 0), 102, 12345));
   ASSERT_EQ(t.E.BarCount, 4);
@@ -441,7 +441,7 @@ TEST(BarChartTest, FirstLiveTradeAfterStoredBarsOpensABar) {
 }
 
 TEST(BarChartTest, TradesFitCarryAndOpenBarsWithVsi) {
-  Engine t(CVBARS_A);
+  EdgeEngine t(CVBARS_A);
   t.E.StartVSI = 7;
   t.E.AddBarTick(Trade(At(kDay, 10, 0, 0), 100, 1050));  // bar 0 with 50
   EXPECT_EQ(t.E.BarVSI[0], 7);
@@ -475,7 +475,7 @@ TEST(BarChartTest, TradesFitCarryAndOpenBarsWithVsi) {
 }
 
 TEST(BarChartTest, FallsAndSkipsBuildNothing) {
-  Engine t(CVBARS_A);
+  EdgeEngine t(CVBARS_A);
   t.E.BlockTrade = 50;
   t.E.AddBarTick(Trade(At(kDay, 10, 0), 100, 1050));
   t.E.AddBarTick(Trade(At(kDay, 10, 1), 100, 1040));  // fall
@@ -495,7 +495,7 @@ TEST(BarChartTest, FallsAndSkipsBuildNothing) {
 }
 
 TEST(BarChartTest, ClearBarsKeepsCountersAndNothingIsWrittenBeforeTheFirstBar) {
-  Engine t(CVBARS_A);
+  EdgeEngine t(CVBARS_A);
   for (int i = 0; i < 5; ++i) t.E.AddBarRow(Bar(At(kDay, 10, 0, i), 100 + i, 101 + i, 99 + i, 100 + i));
   t.E.AddBarTick(Trade(At(kDay, 10, 1), 110, 1050));
   ASSERT_EQ(t.E.BarCount, 6);
@@ -533,7 +533,7 @@ TEST(BarChartTest, ClearBarsKeepsCountersAndNothingIsWrittenBeforeTheFirstBar) {
 }
 
 TEST(BarChartTest, ReloadAfterClearBarsStartsAgainFromStoredBars) {
-  Engine t(CVBARS_A);
+  EdgeEngine t(CVBARS_A);
   for (int i = 0; i < 4; ++i) t.E.AddBarRow(Bar(At(kDay, 10, 0, i), 100, 101, 99, 100));
   t.E.ClearBars();
   for (int i = 0; i < 2; ++i) t.E.AddBarRow(Bar(At(kDay, 10, 0, i), 200, 201, 199, 200));
@@ -547,7 +547,7 @@ TEST(BarChartTest, ReloadAfterClearBarsStartsAgainFromStoredBars) {
 TEST(BarChartTest, BarSizeZeroIsNeverDividedBy) {
   for (std::uint8_t style : {LINEARE, CVBARS_A}) {
     SCOPED_TRACE(static_cast<int>(style));
-    Engine t(style);
+    EdgeEngine t(style);
     t.E.BarSize = 0;
     for (int i = 0; i < 3; ++i) {
       const TBlockRT r = Trade(At(kDay, 10, 0, i), 100 + i, 1000 + 10 * i);
@@ -582,7 +582,7 @@ TEST(BarChartTest, StoredBarsWithoutMarketPricesAreSkipped) {
   };
   for (const BadBarCase& c : cases) {
     SCOPED_TRACE(c.name);
-    Engine t(CVBARS_A);
+    EdgeEngine t(CVBARS_A);
     TBlockRT r = Bar(At(kDay, 10, 0), 100, 101, 99, 100);
     r.*c.field = c.value;
     t.E.AddBarRow(r);
@@ -604,7 +604,7 @@ TEST_P(BarRecordCheckTest, TradesAreRefusedOrTaken) {
                                                    {IST_OVERSHOOTING, &TCalcClass::AddOverShootTick}};
   for (const auto& [style, intake] : intakes) {
     SCOPED_TRACE(static_cast<int>(style));
-    Engine t(style);
+    EdgeEngine t(style);
     t.E.SessionStart = 9.0 / 24;
     t.E.SessionEnd = 17.5 / 24;
     auto feed = [&](const TBlockRT& r) { (t.E.*intake)(r); };
@@ -639,7 +639,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, BarRecordCheckTest, ::testing::ValuesIn(kRecordC
 TEST(BarChartTest, VolumeTotalsHoldAtTheLargestVolume) {
   for (std::uint8_t style : {LINEARE, CVBARS_A}) {
     SCOPED_TRACE(static_cast<int>(style));
-    Engine t(style);
+    EdgeEngine t(style);
     t.E.BlockTrade = 50;
     auto feed = [&](int s, Volume cum) {
       const TBlockRT r = Trade(At(kDay, 10, 0, s), 100 + s, cum);

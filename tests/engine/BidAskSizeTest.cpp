@@ -9,7 +9,7 @@
 namespace qv::test {
 namespace {
 
-constexpr double kDay = BarTestEngine::kDay;
+constexpr double kBidAskDay = BarTestEngine::kDay;
 
 struct SizeCase {
   const char* name;
@@ -22,19 +22,19 @@ struct SizeCase {
 TEST(BidAskSizeTest, StoredTradesTakeTheRiseOfTheCumulativeVolume) {
   BarTestEngine t(BIDASK_H);
   t.E.BlockTrade = 100;
-  t.E.AddBidAskHistRow(Quote(At(kDay, 9, 0), 99.75, false));
-  t.E.AddBidAskHistRow(Quote(At(kDay, 9, 0), 100, true));
+  t.E.AddBidAskHistRow(Quote(At(kBidAskDay, 9, 0), 99.75, false));
+  t.E.AddBidAskHistRow(Quote(At(kBidAskDay, 9, 0), 100, true));
   const SizeCase cases[] = {
-      {"FirstOfTheDayCountsOne", At(kDay, 10, 0), 500, 0, 1},
-      {"Rise", At(kDay, 10, 1), 507, 0, 8},
-      {"NoRise", At(kDay, 10, 2), 507, 0, 8},
-      {"FallRestarts", At(kDay, 10, 3), 400, 0, 8},
-      {"RiseAfterTheFall", At(kDay, 10, 4), 404, 0, 12},
-      {"BlockJump", At(kDay, 10, 5), 504, 0, 12},
-      {"JumpInsideABand", At(kDay, 10, 6), 704, 1, 212},
-      {"JustBelowTheBlockSize", At(kDay, 10, 7), 803, 0, 311},
-      {"NextDayFirstTrade", At(kDay + 1, 10, 0), 20, 0, 312},
-      {"NextDayRise", At(kDay + 1, 10, 1), 25, 0, 317},
+      {"FirstOfTheDayCountsOne", At(kBidAskDay, 10, 0), 500, 0, 1},
+      {"Rise", At(kBidAskDay, 10, 1), 507, 0, 8},
+      {"NoRise", At(kBidAskDay, 10, 2), 507, 0, 8},
+      {"FallRestarts", At(kBidAskDay, 10, 3), 400, 0, 8},
+      {"RiseAfterTheFall", At(kBidAskDay, 10, 4), 404, 0, 12},
+      {"BlockJump", At(kBidAskDay, 10, 5), 504, 0, 12},
+      {"JumpInsideABand", At(kBidAskDay, 10, 6), 704, 1, 212},
+      {"JustBelowTheBlockSize", At(kBidAskDay, 10, 7), 803, 0, 311},
+      {"NextDayFirstTrade", At(kBidAskDay + 1, 10, 0), 20, 0, 312},
+      {"NextDayRise", At(kBidAskDay + 1, 10, 1), 25, 0, 317},
   };
   for (const SizeCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -47,12 +47,12 @@ TEST(BidAskSizeTest, StoredTradesTakeTheRiseOfTheCumulativeVolume) {
 TEST(BidAskSizeTest, QuotesBetweenTradesDoNotBreakTheCount) {
   BarTestEngine t(BIDASK_H);
   t.E.BlockTrade = 100;
-  t.E.AddBidAskHistRow(Quote(At(kDay, 9, 0), 99.75, false));
-  t.E.AddBidAskHistRow(Quote(At(kDay, 9, 0), 100, true));
-  t.E.AddBidAskHistRow(Trade(At(kDay, 10, 0), 100, 50));  // 1 at the ask
-  t.E.AddBidAskHistRow(Quote(At(kDay, 10, 1), 99.5, false));
-  t.E.AddBidAskHistRow(Quote(At(kDay, 10, 1), 99.75, true));
-  t.E.AddBidAskHistRow(Trade(At(kDay, 10, 2), 99.5, 53));  // 3 at the bid
+  t.E.AddBidAskHistRow(Quote(At(kBidAskDay, 9, 0), 99.75, false));
+  t.E.AddBidAskHistRow(Quote(At(kBidAskDay, 9, 0), 100, true));
+  t.E.AddBidAskHistRow(Trade(At(kBidAskDay, 10, 0), 100, 50));  // 1 at the ask
+  t.E.AddBidAskHistRow(Quote(At(kBidAskDay, 10, 1), 99.5, false));
+  t.E.AddBidAskHistRow(Quote(At(kBidAskDay, 10, 1), 99.75, true));
+  t.E.AddBidAskHistRow(Trade(At(kBidAskDay, 10, 2), 99.5, 53));  // 3 at the bid
   EXPECT_EQ(t.E.AskVolume, 1);
   EXPECT_EQ(t.E.BidVolume, 3);
 }

@@ -10,7 +10,7 @@
 namespace qv::test {
 namespace {
 
-const double kDay = kFixtureToday;
+const double kShiftDay = kFixtureToday;
 
 TEST(PointShiftTest, TheTickFixtureThroughASmallCapacity) {
   FixtureEngine ref;
@@ -84,13 +84,13 @@ class ShiftIndexTest : public ::testing::TestWithParam<IndexCase> {};
 
 TEST_P(ShiftIndexTest, IndexesMoveBackWithTheirPoints) {
   const IndexCase c = GetParam();
-  FixedClock clock{kDay + 0.5};
+  FixedClock clock{kShiftDay + 0.5};
   TCalcClass e(LINEARE, EngineServices{&clock, nullptr, nullptr});
   e.BlockTrade = 1000;
   e.BarSize = 100;
   e.PressBook = 10;
   e.SetCapacity(10, 4);
-  for (int i = 0; i < 10; ++i) e.AddLineHistRow(Trade(At(kDay, 10, 0, i), 100, 10 * (i + 1)));
+  for (int i = 0; i < 10; ++i) e.AddLineHistRow(Trade(At(kShiftDay, 10, 0, i), 100, 10 * (i + 1)));
   e.TodayFirstPoint = c.before;
   e.Start30 = c.before;
   e.BVPRTStart = c.before;
@@ -98,7 +98,7 @@ TEST_P(ShiftIndexTest, IndexesMoveBackWithTheirPoints) {
   e.PeakMonitorState.PMScanStart = c.before;
   e.PeakMonitorState.Peak120Index = c.before;
   e.PeakMonitorState.Peak10Index = c.before;
-  e.AddLineHistRow(Trade(At(kDay, 10, 0, 10), 100, 110));
+  e.AddLineHistRow(Trade(At(kShiftDay, 10, 0, 10), 100, 110));
   ASSERT_TRUE(e.Shifted);
   EXPECT_EQ(e.TodayFirstPoint, c.after);
   EXPECT_EQ(e.BVPRTStart, c.after);
@@ -117,26 +117,26 @@ INSTANTIATE_TEST_SUITE_P(Cases, ShiftIndexTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PointShiftTest, UnknownTodayStaysUnknown) {
-  FixedClock clock{kDay + 0.5};
+  FixedClock clock{kShiftDay + 0.5};
   TCalcClass e(LINEARE, EngineServices{&clock, nullptr, nullptr});
   e.BlockTrade = 1000;
   e.BarSize = 100;
   e.PressBook = 10;
   e.SetCapacity(10, 4);
-  for (int i = 0; i < 11; ++i) e.AddLineHistRow(Trade(At(kDay - 1, 10, 0, i), 100, 10 * (i + 1)));
+  for (int i = 0; i < 11; ++i) e.AddLineHistRow(Trade(At(kShiftDay - 1, 10, 0, i), 100, 10 * (i + 1)));
   EXPECT_TRUE(e.Shifted);
   EXPECT_EQ(e.TodayFirstPoint, -1);
 }
 
 TEST(PointShiftTest, TodaysFirstPointFoundOnTheRecordThatShifts) {
-  FixedClock clock{kDay + 0.5};
+  FixedClock clock{kShiftDay + 0.5};
   TCalcClass e(LINEARE, EngineServices{&clock, nullptr, nullptr});
   e.BlockTrade = 1000;
   e.BarSize = 100;
   e.PressBook = 10;
   e.SetCapacity(10, 4);
-  for (int i = 0; i < 10; ++i) e.AddLineHistRow(Trade(At(kDay - 1, 10, 0, i), 100, 10 * (i + 1)));
-  e.AddLineHistRow(Trade(At(kDay, 9, 0), 101, 120));
+  for (int i = 0; i < 10; ++i) e.AddLineHistRow(Trade(At(kShiftDay - 1, 10, 0, i), 100, 10 * (i + 1)));
+  e.AddLineHistRow(Trade(At(kShiftDay, 9, 0), 101, 120));
   ASSERT_TRUE(e.Shifted);
   EXPECT_EQ(e.TodayFirstPoint, 6);
   EXPECT_EQ(e.PointPrice[6], 101);

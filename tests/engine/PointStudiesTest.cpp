@@ -9,10 +9,10 @@
 namespace qv::test {
 namespace {
 
-const double kDay = kFixtureToday;
+const double kStudyDay = kFixtureToday;
 
 struct StudyEngine {
-  FixedClock Clock{kDay + 0.5};
+  FixedClock Clock{kStudyDay + 0.5};
   TraceRecorder Traces;
   TCalcClass E{LINEARE, EngineServices{&Clock, &Traces, nullptr}};
   StudyEngine() {
@@ -34,16 +34,16 @@ struct StudyEngine {
 
 TEST(AccelerationTest, LiveTradesWithin500msRepeatThePreviousValues) {
   StudyEngine t;
-  t.Stored(At(kDay, 10, 0, 0), 100, 100);
-  t.Stored(At(kDay, 10, 0, 5), 100, 110);
+  t.Stored(At(kStudyDay, 10, 0, 0), 100, 100);
+  t.Stored(At(kStudyDay, 10, 0, 5), 100, 110);
   t.Clock.AdvanceMs(1000);
-  t.Live(At(kDay, 10, 0, 10), 101, 130);
+  t.Live(At(kStudyDay, 10, 0, 10), 101, 130);
   EXPECT_NEAR(t.E.PointAccelerazione[2], 20 + 0.95 * 10, 1e-12);
   EXPECT_EQ(t.E.PointSommaVol10[2], 30);
   EXPECT_GT(t.E.AccPointCount, 0);
 
   t.Clock.AdvanceMs(200);
-  t.Live(At(kDay, 10, 0, 10, 200), 102, 160);
+  t.Live(At(kStudyDay, 10, 0, 10, 200), 102, 160);
   EXPECT_EQ(t.E.PointAccelerazione[3], t.E.PointAccelerazione[2]);
   EXPECT_EQ(t.E.PointSommaVol10[3], 30);
   EXPECT_EQ(t.E.AccPointCount, 0);
@@ -53,47 +53,47 @@ TEST(AccelerationTest, LiveTradesWithin500msRepeatThePreviousValues) {
 
   // 500 ms after the last full computation (not after the throttled trade) it runs again.
   t.Clock.AdvanceMs(300);
-  t.Live(At(kDay, 10, 0, 10, 500), 102, 161);
+  t.Live(At(kStudyDay, 10, 0, 10, 500), 102, 161);
   EXPECT_EQ(t.E.PointSommaVol10[4], 61);
 }
 
 TEST(AccelerationTest, StoredRowsAreNeverThrottled) {
   StudyEngine t;  // the clock never moves
-  for (int i = 0; i < 5; ++i) t.Stored(At(kDay, 10, 0, 0, 100 * i), 100, 100 + 10 * i);
+  for (int i = 0; i < 5; ++i) t.Stored(At(kStudyDay, 10, 0, 0, 100 * i), 100, 100 + 10 * i);
   EXPECT_EQ(t.E.PointSommaVol10[4], 40);
   EXPECT_EQ(t.E.AccPointCount, 4);
 }
 
 TEST(AccelerationTest, TheFirstLivePointRightAfterCreationHasNoPrevious) {
   StudyEngine t;
-  t.Live(At(kDay, 10, 0), 100, 10);
+  t.Live(At(kStudyDay, 10, 0), 100, 10);
   EXPECT_EQ(t.E.PointAccelerazione[0], 0);
   EXPECT_EQ(t.E.PointAccColour[0], clYellow);
 }
 
 TEST(AccelerationTest, DecayWeightsAContractByItsAge) {
   StudyEngine t;
-  t.Stored(At(kDay, 10, 0, 0), 100, 100);
-  t.Stored(At(kDay, 10, 0, 0), 100, 101);   // one contract
-  t.Stored(At(kDay, 10, 0, 30), 100, 101);  // 30 s later, no volume
+  t.Stored(At(kStudyDay, 10, 0, 0), 100, 100);
+  t.Stored(At(kStudyDay, 10, 0, 0), 100, 101);   // one contract
+  t.Stored(At(kStudyDay, 10, 0, 30), 100, 101);  // 30 s later, no volume
   EXPECT_NEAR(t.E.PointAccelerazione[2], 0.7, 1e-12);
 }
 
 TEST(AccelerationTest, TheWindowEndsAfterSecIndVolumiSeconds) {
   StudyEngine t;
   t.E.PressDecayRate = 0;
-  t.Stored(At(kDay, 10, 0, 0), 100, 100);
-  t.Stored(At(kDay, 10, 0, 0), 100, 107);   // 61 s before the newest: out
-  t.Stored(At(kDay, 10, 0, 1), 100, 110);   // exactly 60 s: in
-  t.Stored(At(kDay, 10, 1, 1), 100, 111);
+  t.Stored(At(kStudyDay, 10, 0, 0), 100, 100);
+  t.Stored(At(kStudyDay, 10, 0, 0), 100, 107);   // 61 s before the newest: out
+  t.Stored(At(kStudyDay, 10, 0, 1), 100, 110);   // exactly 60 s: in
+  t.Stored(At(kStudyDay, 10, 1, 1), 100, 111);
   EXPECT_EQ(t.E.PointAccelerazione[3], 4);
 }
 
 TEST(AccelerationTest, TenSecondVolumeStopsAtElevenSeconds) {
   StudyEngine t;
   t.E.BlockTrade = 1000;
-  const DateTime now = At(kDay, 10, 1, 0);
-  t.Stored(At(kDay, 10, 0, 40), 100, 1000);
+  const DateTime now = At(kStudyDay, 10, 1, 0);
+  t.Stored(At(kStudyDay, 10, 0, 40), 100, 1000);
   t.Stored(now - 11.0 / 86400, 100, 1100);  // 11.0 s old: stops
   t.Stored(now - 10.9 / 86400, 100, 1110);  // 10.9 s old: counts
   t.Stored(now - 10.0 / 86400, 100, 1111);  // 10.0 s old: counts
@@ -104,11 +104,11 @@ TEST(AccelerationTest, TenSecondVolumeStopsAtElevenSeconds) {
 TEST(StudiesTest, AVolumeAboveBlockTradeIsLeftOutOfTheStudies) {
   StudyEngine t;
   t.E.PressBook = 20;
-  t.Live(At(kDay, 10, 0, 0), 100, 100);
+  t.Live(At(kStudyDay, 10, 0, 0), 100, 100);
   t.Clock.AdvanceMs(1000);
-  t.Live(At(kDay, 10, 0, 1), 100, 110, 1);
+  t.Live(At(kStudyDay, 10, 0, 1), 100, 110, 1);
   t.Clock.AdvanceMs(1000);
-  TBlockRT big = Trade(At(kDay, 10, 0, 2), 100, 190, 1);  // 80 inside a band
+  TBlockRT big = Trade(At(kStudyDay, 10, 0, 2), 100, 190, 1);  // 80 inside a band
   big.Tipo = 1;
   t.E.AddLineLiveTick(big);
   ASSERT_EQ(t.E.PointCount, 3);
@@ -121,10 +121,10 @@ TEST(StudiesTest, AVolumeAboveBlockTradeIsLeftOutOfTheStudies) {
 TEST(BookPressureTest, BuyerShareOfTheLastPressBookContracts) {
   StudyEngine t;
   t.E.BlockTrade = 1000;
-  t.Live(At(kDay, 10, 0, 0), 100, 1000);
-  t.Live(At(kDay, 10, 0, 1), 100, 1040, 1);  // 40 buy
-  t.Live(At(kDay, 10, 0, 2), 100, 1090, 0);  // 50 sell
-  t.Live(At(kDay, 10, 0, 3), 100, 1120, 1);  // 30 buy
+  t.Live(At(kStudyDay, 10, 0, 0), 100, 1000);
+  t.Live(At(kStudyDay, 10, 0, 1), 100, 1040, 1);  // 40 buy
+  t.Live(At(kStudyDay, 10, 0, 2), 100, 1090, 0);  // 50 sell
+  t.Live(At(kStudyDay, 10, 0, 3), 100, 1120, 1);  // 30 buy
   EXPECT_DOUBLE_EQ(t.E.PointPressBook[3], 0.5);
   EXPECT_DOUBLE_EQ(t.E.AlarmPBA, 0.5);
   EXPECT_DOUBLE_EQ(t.E.PointPressBook[2], 40.0 / 100);  // fewer contracts than the window
@@ -134,8 +134,8 @@ TEST(BookPressureTest, PressBookZeroIsNeverDividedBy) {
   StudyEngine t;
   t.E.PressBook = 0;
   t.E.AlarmPBA = 0.25;
-  t.Live(At(kDay, 10, 0, 0), 100, 1000);
-  t.Live(At(kDay, 10, 0, 1), 101, 1040, 1);
+  t.Live(At(kStudyDay, 10, 0, 0), 100, 1000);
+  t.Live(At(kStudyDay, 10, 0, 1), 101, 1040, 1);
   ASSERT_EQ(t.E.PointCount, 2);
   EXPECT_EQ(t.E.PointPressBook[1], 0);
   EXPECT_EQ(t.E.AlarmPBA, 0.25);
@@ -148,14 +148,14 @@ TEST(BookPressureTest, PressBookZeroIsNeverDividedBy) {
 TEST(ThirtyMinuteTest, TheWindowStartMovesToTheFirstOfPointsWithTheSameTime) {
   StudyEngine t;
   t.E.BlockTrade = 1000;
-  t.Stored(At(kDay, 10, 0, 0), 100, 100);
-  t.Stored(At(kDay, 10, 0, 10), 100, 110);
-  t.Stored(At(kDay, 10, 0, 10), 100, 120);
-  t.Stored(At(kDay, 10, 0, 10), 100, 130);
-  t.Stored(At(kDay, 10, 20, 0), 100, 200);
+  t.Stored(At(kStudyDay, 10, 0, 0), 100, 100);
+  t.Stored(At(kStudyDay, 10, 0, 10), 100, 110);
+  t.Stored(At(kStudyDay, 10, 0, 10), 100, 120);
+  t.Stored(At(kStudyDay, 10, 0, 10), 100, 130);
+  t.Stored(At(kStudyDay, 10, 20, 0), 100, 200);
   EXPECT_EQ(t.E.PointSomma30Minuti[4], 0);
   EXPECT_EQ(t.E.Start30, 0);
-  t.Stored(At(kDay, 10, 31, 0), 100, 300);
+  t.Stored(At(kStudyDay, 10, 31, 0), 100, 300);
   EXPECT_EQ(t.E.Start30, 1);
   EXPECT_EQ(t.E.PointSomma30Minuti[5], 300 - 110);
 }
@@ -163,16 +163,16 @@ TEST(ThirtyMinuteTest, TheWindowStartMovesToTheFirstOfPointsWithTheSameTime) {
 TEST(ThirtyMinuteTest, ANewDayRestartsTheWindowAndRepeatsTheLastValue) {
   StudyEngine t;
   t.E.BlockTrade = 1000;
-  t.Stored(At(kDay - 1, 17, 0), 100, 100);
-  t.Stored(At(kDay - 1, 17, 40), 100, 400);
+  t.Stored(At(kStudyDay - 1, 17, 0), 100, 100);
+  t.Stored(At(kStudyDay - 1, 17, 40), 100, 400);
   EXPECT_EQ(t.E.PointSomma30Minuti[1], 300);
-  t.Stored(At(kDay, 9, 0), 100, 10);  // the day volume starts again: no point
-  t.Stored(At(kDay, 9, 0, 5), 100, 20);
+  t.Stored(At(kStudyDay, 9, 0), 100, 10);  // the day volume starts again: no point
+  t.Stored(At(kStudyDay, 9, 0, 5), 100, 20);
   EXPECT_EQ(t.E.Start30, 2);
   EXPECT_EQ(t.E.PointSomma30Minuti[2], 300);
-  t.Stored(At(kDay, 9, 29, 59), 100, 50);
+  t.Stored(At(kStudyDay, 9, 29, 59), 100, 50);
   EXPECT_EQ(t.E.PointSomma30Minuti[3], 300);
-  t.Stored(At(kDay, 9, 30, 5), 100, 70);
+  t.Stored(At(kStudyDay, 9, 30, 5), 100, 70);
   EXPECT_EQ(t.E.Start30, 2);
   EXPECT_EQ(t.E.PointSomma30Minuti[4], 50);
 }
@@ -181,7 +181,7 @@ TEST(StudyColourTest, ColourFollowsThePrice) {
   StudyEngine t;
   const double prices[] = {100, 99, 100, 99.5, 99.5, 100};
   const TColor expected[] = {clYellow, clYellow, clLime, clRed, clRed, clLime};
-  for (int i = 0; i < 6; ++i) t.Stored(At(kDay, 10, 0, i), prices[i], 100 + i);
+  for (int i = 0; i < 6; ++i) t.Stored(At(kStudyDay, 10, 0, i), prices[i], 100 + i);
   for (int i = 0; i < 6; ++i) {
     EXPECT_EQ(t.E.PointAccColour[i], expected[i]) << i;
     EXPECT_EQ(t.E.PointSommaVol10Colour[i], expected[i]) << i;
@@ -191,14 +191,14 @@ TEST(StudyColourTest, ColourFollowsThePrice) {
 TEST(LineHistogramTest, LevelsStaySortedAndNearlyEqualPricesShareALevel) {
   StudyEngine t;
   t.E.BlockTrade = 1000;
-  t.Stored(At(kDay, 10, 0, 0), 100.0, 1005);  // first point: 5 contracts (bars of 100)
-  t.Stored(At(kDay, 10, 0, 1), 100.0 + 1e-13, 1010);
+  t.Stored(At(kStudyDay, 10, 0, 0), 100.0, 1005);  // first point: 5 contracts (bars of 100)
+  t.Stored(At(kStudyDay, 10, 0, 1), 100.0 + 1e-13, 1010);
   ASSERT_EQ(t.E.IstoOggi.Prezzi.size(), 1u);
   EXPECT_EQ(t.E.IstoOggi.Volumi[0], 10);
   EXPECT_EQ(t.E.IstoOggi.LastVolume, 10);
   EXPECT_EQ(t.E.IstoOggi.OpenPrice, 100.0);
-  t.Stored(At(kDay, 10, 0, 2), 100.0001, 1015);
-  t.Stored(At(kDay, 10, 0, 3), 99.0, 1016);
+  t.Stored(At(kStudyDay, 10, 0, 2), 100.0001, 1015);
+  t.Stored(At(kStudyDay, 10, 0, 3), 99.0, 1016);
   EXPECT_EQ(t.E.IstoOggi.Prezzi, (std::vector<double>{99.0, 100.0, 100.0001}));
   EXPECT_EQ(t.E.IstoOggi.Volumi, (std::vector<double>{1, 10, 5}));
   EXPECT_EQ(t.E.IstoOggi.High, 100.0001);
@@ -213,13 +213,13 @@ TEST(LineHistogramTest, LevelsStaySortedAndNearlyEqualPricesShareALevel) {
 TEST(LineHistogramTest, PointOfControlMovesOnlyOnAStrictlyLargerVolume) {
   StudyEngine t;
   t.E.BlockTrade = 1000;
-  t.Stored(At(kDay, 10, 0, 0), 101, 1005);  // 5 at 101
-  t.Stored(At(kDay, 10, 0, 1), 100, 1010);  // 5 at 100: new level, tie keeps the lower
+  t.Stored(At(kStudyDay, 10, 0, 0), 101, 1005);  // 5 at 101
+  t.Stored(At(kStudyDay, 10, 0, 1), 100, 1010);  // 5 at 100: new level, tie keeps the lower
   EXPECT_EQ(t.E.IstoOggi.POCIndex, 0);
-  t.Stored(At(kDay, 10, 0, 2), 101, 1013);  // 101 has 8
+  t.Stored(At(kStudyDay, 10, 0, 2), 101, 1013);  // 101 has 8
   EXPECT_EQ(t.E.IstoOggi.POCIndex, 1);
   EXPECT_EQ(t.E.LevelIndex, 1);
-  t.Stored(At(kDay, 10, 0, 3), 100, 1016);  // 100 has 8 as well: not larger
+  t.Stored(At(kStudyDay, 10, 0, 3), 100, 1016);  // 100 has 8 as well: not larger
   EXPECT_EQ(t.E.IstoOggi.POCIndex, 1);
   EXPECT_EQ(t.E.IstoOggi.MaxVolume, 8);
   EXPECT_EQ(t.E.LevelIndex, 0);
@@ -237,8 +237,8 @@ TEST_P(CloseTimeTest, TodayPointsSplitAtTheCloseTime) {
   const CloseCase c = GetParam();
   StudyEngine t;
   t.E.SetCloseTime("17:30");
-  t.Stored(At(kDay, 17, 0), 100, 1000);  // today: also in the session histogram
-  t.Stored(At(kDay, c.h, c.m, c.s), 101, 1007);
+  t.Stored(At(kStudyDay, 17, 0), 100, 1000);  // today: also in the session histogram
+  t.Stored(At(kStudyDay, c.h, c.m, c.s), 101, 1007);
   const TArrIstOggiIeri& into = c.session ? t.E.IstoSessione : t.E.IstoDopoChiusura;
   const TArrIstOggiIeri& other = c.session ? t.E.IstoDopoChiusura : t.E.IstoSessione;
   EXPECT_EQ(into.LastPrice, 101);
@@ -254,8 +254,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, CloseTimeTest,
 
 TEST(LineHistogramTest, SessionHistogramsTakeOnlyTodaysPoints) {
   StudyEngine t;
-  t.Stored(At(kDay - 1, 17, 0), 100, 1000);
-  t.Stored(At(kDay - 1, 17, 40), 100, 1010);
+  t.Stored(At(kStudyDay - 1, 17, 0), 100, 1000);
+  t.Stored(At(kStudyDay - 1, 17, 40), 100, 1010);
   EXPECT_TRUE(t.E.IstoSessione.Empty);
   EXPECT_TRUE(t.E.IstoDopoChiusura.Empty);
   EXPECT_TRUE(t.E.IstoOggi.Empty);

@@ -236,33 +236,20 @@ void TfraGHLOC::ImgACCMiniMouseDown(Qt::MouseButton) {
   SetACCMini(Tag(ImgACCMini));
 }
 
-namespace {
-
-// The chart window's context menu on or off, where the chart has one.
-void ContextMenu(TChart& g, bool on) {
-  const Qt::ContextMenuPolicy p = g.contextMenuPolicy();
-  if (p == Qt::CustomContextMenu || p == Qt::PreventContextMenu)
-    g.setContextMenuPolicy(on ? Qt::CustomContextMenu : Qt::PreventContextMenu);
-}
-
-bool ContextMenuOn(const TChart& g) { return g.contextMenuPolicy() == Qt::CustomContextMenu; }
-
-}  // namespace
-
 void TfraGHLOC::ImgOrizViolaOffClick(QObject* Sender) {
   PeakLinesMode = Tag(static_cast<QLabel*>(Sender)) == 0;
   ImgOrizViolaAttivo->setVisible(PeakLinesMode);
   ImgOrizViolaOff->setVisible(!PeakLinesMode);
-  ContextMenu(*G, !PeakLinesMode);
-  PopupWanted = ContextMenuOn(*G);
+  G->SetAutoPopup(!PeakLinesMode);
+  PopupWanted = G->AutoPopup();
 }
 
 void TfraGHLOC::ImgPointOFFClick() {
   PointLinesMode = !PointLinesMode;
   ImpPointON->setVisible(PointLinesMode);
   ImgPointOFF->setVisible(!PointLinesMode);
-  ContextMenu(*G, !PointLinesMode);
-  PopupWanted = ContextMenuOn(*G);
+  G->SetAutoPopup(!PointLinesMode);
+  PopupWanted = G->AutoPopup();
 }
 
 void TfraGHLOC::CandleClick() {

@@ -38,7 +38,7 @@ namespace qv {
 
 namespace {
 
-constexpr TColor clAquaBgr = 0x00FFFF00, clYellowBgr = 0x0000FFFF, clLightGreyBgr = 0x00D1D1D1;
+constexpr TColor clLightGreyBgr = 0x00D1D1D1;
 constexpr int FirstSpezzataKind = TfraGHLOC::FirstSpezzataSlot, BarColoursKind = TfraGHLOC::BarColoursSlot,
               LiteKind = TfraGHLOC::LiteReadSlot;
 
@@ -536,8 +536,8 @@ struct TSpezzata {
 
 void TfraGHLOC::SPRedONClick(QObject* Sender) {
   const TSpezzata pairs[] = {{SPRedOFF, SPRedON, "", -1},
-                             {SPBlueOFF, SPBlueON, "2", clAquaBgr},
-                             {SPYellowOFF, SPYellowON, "3", clYellowBgr}};
+                             {SPBlueOFF, SPBlueON, "2", clAqua},
+                             {SPYellowOFF, SPYellowON, "3", clYellow}};
   for (const TSpezzata& p : pairs) {
     if (Sender != p.off && Sender != p.on) continue;
     const bool switchOn = Sender == p.off;
@@ -642,7 +642,7 @@ void TfraGHLOC::ShowBarColours(const std::string& Name, const TBarColoursRead& R
   BarColourRanges = Read.Ranges;
   const int n = std::max(Calc->BarCount, 0);
   for (std::int32_t i : Read.Candles)
-    if (i < n) Series1->SetCandleColour(i, clAquaBgr);
+    if (i < n) Series1->SetCandleColour(i, clAqua);
   if (!Read.Error.empty()) ShowStatusMessage(0, "Errore lettura file " + Name + " : " + Read.Error);
   G->replot(QCustomPlot::rpQueuedReplot);
 }
@@ -689,7 +689,7 @@ void TfraGHLOC::ApplyBarFileColours(int From) {
     const auto range = std::lower_bound(BarColourRanges.begin(), BarColourRanges.end(), t,
                                         [](const std::pair<double, double>& r, double v) { return r.second < v; });
     if (range != BarColourRanges.end() && range->first <= t && range->second <= last)
-      Series1->SetCandleColour(i, clAquaBgr);
+      Series1->SetCandleColour(i, clAqua);
   }
 }
 

@@ -3,13 +3,13 @@
 namespace qv {
 
 namespace {
-IDailyBarShell*& Installed() {
+IDailyBarShell*& DailyBarSlot() {
   static IDailyBarShell* shell = nullptr;
   return shell;
 }
 }  // namespace
 
-void InstallDailyBarShell(IDailyBarShell* shell) { Installed() = shell; }
-IDailyBarShell* InstalledDailyBarShell() { return Installed(); }
+void InstallDailyBarShell(IDailyBarShell* shell) { DailyBarSlot() = shell; }
+IDailyBarShell* InstalledDailyBarShell() { return DailyBarSlot(); }
 
 }  // namespace qv

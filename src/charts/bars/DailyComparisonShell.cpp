@@ -3,13 +3,13 @@
 namespace qv {
 
 namespace {
-IDailyComparisonShell*& Installed() {
+IDailyComparisonShell*& DailyComparisonSlot() {
   static IDailyComparisonShell* shell = nullptr;
   return shell;
 }
 }  // namespace
 
-void InstallDailyComparisonShell(IDailyComparisonShell* shell) { Installed() = shell; }
-IDailyComparisonShell* InstalledDailyComparisonShell() { return Installed(); }
+void InstallDailyComparisonShell(IDailyComparisonShell* shell) { DailyComparisonSlot() = shell; }
+IDailyComparisonShell* InstalledDailyComparisonShell() { return DailyComparisonSlot(); }
 
 }  // namespace qv

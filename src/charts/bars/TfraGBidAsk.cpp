@@ -13,7 +13,6 @@ namespace qv {
 
 namespace {
 
-constexpr std::uint32_t clLimeBgr = 0x0000FF00, clRedBgr = 0x000000FF;
 // The bid bar stands 30 % of a bar slot to the right of the ask bar.
 constexpr double BidOffset = 0.3, BarWidth = 0.25;
 
@@ -62,8 +61,8 @@ double TfraGBidAsk::BidShown() const { return Series2->data()->isEmpty() ? 0 : S
 
 void TfraGBidAsk::LoadHistory(const TRecSymbol& Symbol) {
   TfraGBase::LoadHistory(Symbol);
-  Show(*Series1, 0, 0, clLimeBgr);
-  Show(*Series2, BidOffset, 0, clRedBgr);
+  Show(*Series1, 0, 0, clLime);
+  Show(*Series2, BidOffset, 0, clRed);
   G->yAxis2->setRange(0, 1);
   G->replot(QCustomPlot::rpQueuedReplot);
   if (GraphRec.Style == BIDASK_H) {
@@ -104,8 +103,8 @@ void TfraGBidAsk::DispatchData(TBlockRT& PBlockRT) {
 }
 
 void TfraGBidAsk::DrawBidAskBars() {
-  Show(*Series1, 0, Calc->AskVolume, clLimeBgr);
-  Show(*Series2, BidOffset, Calc->BidVolume, clRedBgr);
+  Show(*Series1, 0, Calc->AskVolume, clLime);
+  Show(*Series2, BidOffset, Calc->BidVolume, clRed);
   const double top = std::max({Calc->AskVolume, Calc->BidVolume, 1.0});
   G->yAxis2->setRange(0, top * 1.1);
   // Trades of one pass of the event loop repaint once.

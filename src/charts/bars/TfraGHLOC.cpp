@@ -33,8 +33,6 @@ namespace qv {
 
 namespace {
 
-constexpr TColor clSilverBgr = 0xC0C0C0, clAquaBgr = 0xFFFF00, clYellowBgr = 0x00FFFF, clFuchsiaBgr = 0xFF00FF;
-constexpr TColor clRedBgr = 0x0000FF, clLimeBgr = 0x00FF00, clBlueBgr = 0xFF0000, clWhiteBgr = 0xFFFFFF;
 
 const char* const Titles[TfraGHLOC::SeriesCount] = {
     "Prezzo",     "CloseMM",     "BoolUP",         "BoolDOWN",          "PosPrezzo",   "VSI",
@@ -161,10 +159,10 @@ void TfraGHLOC::CreateSeries() {
   };
   Series1 = new TArrayCandles(AxBottom, AxRight);
   Series1->SetUpDownColours(BarUpColour, BarDownColour);
-  Series1->SetSeriesColour(clLimeBgr);
-  Series2 = line(AxRight, clYellowBgr);
-  Series3 = line(AxRight, clLimeBgr);
-  Series4 = line(AxRight, clRedBgr);
+  Series1->SetSeriesColour(clLime);
+  Series2 = line(AxRight, clYellow);
+  Series3 = line(AxRight, clLime);
+  Series4 = line(AxRight, clRed);
   Series3->SetDotted(true);
   Series4->SetDotted(true);
   Series5 = PointsGraph(AxBottom, AxRight, LeftTriangle(0x000080FF, 7));
@@ -172,10 +170,10 @@ void TfraGHLOC::CreateSeries() {
   Series6->SetDotted(true);
   Series7 = line(AxRight, 0x0080FFFF);
   Series8 = line(AxRight, 0x0080FF80);
-  Series9 = line(AxRight, clRedBgr);
+  Series9 = line(AxRight, clRed);
   std::array<TBarLine**, 6> levels = {&Series10, &Series11, &Series12, &Series13, &Series14, &Series15};
   for (TBarLine** l : levels) {
-    *l = line(AxRight, clWhiteBgr);
+    *l = line(AxRight, clWhite);
     (*l)->SetLook(TBarLine::Look::Points, 3);
     (*l)->SetZeroIsNull(true);
   }
@@ -185,10 +183,10 @@ void TfraGHLOC::CreateSeries() {
   Series16->SetRiseFallColours(true, VolatilityRising, VolatilityFalling);
   Series17 = new TBarLine(LowerRect->axis(QCPAxis::atBottom), Custom[1]);
   Series17->SetColour(0x00FF80FF);
-  LongTrades = PointsGraph(AxTop, AxRight, FilledScatter(QCPScatterStyle::ssDiamond, clAquaBgr, 7));
-  ShortTrades = PointsGraph(AxTop, AxRight, FilledScatter(QCPScatterStyle::ssDiamond, clYellowBgr, 7));
-  Eventi = PointsGraph(Custom[2], AxRight, FilledScatter(QCPScatterStyle::ssStar, clFuchsiaBgr, 9));
-  Eventi2 = PointsGraph(Custom[2], AxRight, FilledScatter(QCPScatterStyle::ssStar, clYellowBgr, 9));
+  LongTrades = PointsGraph(AxTop, AxRight, FilledScatter(QCPScatterStyle::ssDiamond, clAqua, 7));
+  ShortTrades = PointsGraph(AxTop, AxRight, FilledScatter(QCPScatterStyle::ssDiamond, clYellow, 7));
+  Eventi = PointsGraph(Custom[2], AxRight, FilledScatter(QCPScatterStyle::ssStar, clFuchsia, 9));
+  Eventi2 = PointsGraph(Custom[2], AxRight, FilledScatter(QCPScatterStyle::ssStar, clYellow, 9));
   // The overlays colour each point and bar by its file line.
   PointAcc1 = new TMarkedPoints(AxTop, AxRight);
   PointAcc2 = new TMarkedPoints(AxTop, AxRight);
@@ -196,12 +194,12 @@ void TfraGHLOC::CreateSeries() {
   IstAcc2 = new TMarkedBars(lowerTop, Custom[3]);
   PointAcc3 = new TMarkedPoints(AxTop, AxRight);
   IstAcc3 = new TMarkedBars(lowerTop, Custom[3]);
-  SpezzataRossa = LineGraph(AxTop, AxRight, clRedBgr);
-  SpezzataBlue = LineGraph(AxTop, AxRight, clBlueBgr);
-  SpezzataGialla = LineGraph(AxTop, AxRight, clYellowBgr);
+  SpezzataRossa = LineGraph(AxTop, AxRight, clRed);
+  SpezzataBlue = LineGraph(AxTop, AxRight, clBlue);
+  SpezzataGialla = LineGraph(AxTop, AxRight, clYellow);
   Series18 = new TArrayCandles(AxBottom, AxRight);
   Series18->SetUpDownColours(BarUpColour, BarDownColour);
-  Series18->SetSeriesColour(clLimeBgr);
+  Series18->SetSeriesColour(clLime);
   PointAcc4 = new TMarkedPoints(AxTop, AxRight);
   IstAcc4 = new TMarkedBars(lowerTop, Custom[3]);
   Series = {Series1,   Series2,     Series3,   Series4,       Series5,       Series6,        Series7,

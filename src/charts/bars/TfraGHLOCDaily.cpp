@@ -20,7 +20,6 @@ namespace qv {
 
 namespace {
 
-constexpr TColor clGreenBgr = 0x008000, clFuchsiaBgr = 0xFF00FF, clYellowBgr = 0x00FFFF;
 
 const char* const DailyTitles[TfraGHLOCDaily::DailySeriesCount] = {
     "Prezzo",   "CloseMM",  "BoolUP",   "BoolDOWN",    "PosPrezzo",   "VSI",      "RealBollingerM",
@@ -67,15 +66,15 @@ void TfraGHLOCDaily::CreateDailySeries() {
   CloseSeries = new TBarLine(AxBottom, AxRight);
   CloseSeries->SetColour(0x000080FF);
   VWapSeries = new TBarLine(AxBottom, AxRight);
-  VWapSeries->SetColour(clFuchsiaBgr);
+  VWapSeries->SetColour(clFuchsia);
   VWapSeries->SetZeroIsNull(true);
   for (TBarLine*& m : MM) {
     m = new TBarLine(AxBottom, AxRight);
-    m->SetColour(clGreenBgr);
+    m->SetColour(clGreen);
   }
   SpikePoints = new QCPGraph(lowerBottom, Custom[1]);
   SpikePoints->setLineStyle(QCPGraph::lsNone);
-  SpikePoints->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle, QPen(Qt::white), BgrColour(clYellowBgr), 2));
+  SpikePoints->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle, QPen(Qt::white), BgrColour(clYellow), 2));
 
   DailySeries = {Series1,  Series2,  Series3,  Series4,  Series5,     Series6,     Series7,     Series8, Series9,
                  Series10, Series11, Series12, Series13, Series14,    Series15,    Series16,    Series17, Volumes,

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "ChartNumbers.h"
 #include "EngineFormat.h"
 #include "TArrayLine.h"
 #include "TCalcClass.h"
@@ -17,8 +18,6 @@
 namespace qv {
 
 namespace {
-
-std::int32_t Trunc(double x) { return static_cast<std::int32_t>(std::trunc(x)); }
 
 template <class Fn>
 void Quietly(Fn fn) {

@@ -24,7 +24,7 @@ EngineServices WithDefaults(const EngineServices& s) {
   return out;
 }
 
-EngineServices& Installed() {
+EngineServices& ServicesSlot() {
   static EngineServices services = WithDefaults({});
   return services;
 }
@@ -46,11 +46,11 @@ ITraceSink& ProgramTraceSink() {
   return sink;
 }
 
-void InstallEngineServices(const EngineServices& services) { Installed() = WithDefaults(services); }
+void InstallEngineServices(const EngineServices& services) { ServicesSlot() = WithDefaults(services); }
 
-const EngineServices& InstalledEngineServices() { return Installed(); }
+const EngineServices& InstalledEngineServices() { return ServicesSlot(); }
 
-DateTime FrameNow() { return Installed().Clock->Now(); }
+DateTime FrameNow() { return ServicesSlot().Clock->Now(); }
 
 void SetLoadEndHook(std::function<void()> hook) { LoadEndHook() = std::move(hook); }
 

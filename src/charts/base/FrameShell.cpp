@@ -8,16 +8,16 @@ namespace qv {
 
 namespace {
 
-IFrameShell*& Installed() {
+IFrameShell*& FrameShellSlot() {
   static IFrameShell* shell = nullptr;
   return shell;
 }
 
 }  // namespace
 
-void InstallFrameShell(IFrameShell* shell) { Installed() = shell; }
+void InstallFrameShell(IFrameShell* shell) { FrameShellSlot() = shell; }
 
-IFrameShell* InstalledFrameShell() { return Installed(); }
+IFrameShell* InstalledFrameShell() { return FrameShellSlot(); }
 
 QWidget* OuterWindow(IChartWindow& window) {
   QWidget* w = window.Window();

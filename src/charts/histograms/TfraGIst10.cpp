@@ -40,12 +40,6 @@ std::vector<int> TenPercents() {
   return p;
 }
 
-QColor CandleColor(double close, double open) {
-  if (close > open) return QColor(0, 255, 0);
-  if (close == open) return Qt::white;
-  return Qt::red;
-}
-
 // One data line of the session file, read before anything of the chart changes.
 struct TServerRow {
   bool Price = false;

@@ -70,14 +70,13 @@ QCPFinancial* CandleSeries(const TColumnAxes& axes, const QString& name) {
   return s;
 }
 
-// Candle colour by its close against its open.
+}  // namespace
+
 QColor CandleColor(double close, double open) {
   if (close > open) return QColor(0, 255, 0);
   if (close == open) return Qt::white;
   return Qt::red;
 }
-
-}  // namespace
 
 TfraGIstBase::TfraGIstBase(QWidget* owner, int columns, std::vector<TColumnSpan> spans, std::vector<int> percent)
     : TfraGBase(owner), ColumnPercent(std::move(percent)) {
@@ -591,9 +590,7 @@ void TfraGIstBase::ApplyViewSettings() {
 void TfraGIstBase::FollowPopupSwitch() {
   // The right button reads price and volume; the window's menu opens by itself only while
   // the frame's pop-up switch is on.
-  const Qt::ContextMenuPolicy p = G->contextMenuPolicy();
-  if (p == Qt::CustomContextMenu || p == Qt::PreventContextMenu)
-    G->setContextMenuPolicy(ImgTrendSI->isHidden() ? Qt::PreventContextMenu : Qt::CustomContextMenu);
+  G->SetAutoPopup(!ImgTrendSI->isHidden());
 }
 
 void TfraGIstBase::SaveSettings() {

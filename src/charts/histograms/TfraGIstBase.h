@@ -30,6 +30,9 @@ namespace qv {
 class TPriceLineTool;
 struct TArrIstOggiIeri;
 
+// Candle colour by its close against its open: green up, white unchanged, red down.
+QColor CandleColor(double close, double open);
+
 class TfraGIstBase : public TfraGBase {
   Q_OBJECT
 

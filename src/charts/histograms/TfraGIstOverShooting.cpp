@@ -215,9 +215,7 @@ void TfraGIstOverShooting::ApplyViewSettings() {
   Compression = DefaultCompression;
   // The right button reads the classes; the window's menu opens by itself only while
   // the pop-up switch is on.
-  const Qt::ContextMenuPolicy p = G->contextMenuPolicy();
-  if (p == Qt::CustomContextMenu || p == Qt::PreventContextMenu)
-    G->setContextMenuPolicy(ImgTrendSI->isHidden() ? Qt::PreventContextMenu : Qt::CustomContextMenu);
+  G->SetAutoPopup(!ImgTrendSI->isHidden());
   ImgShowPanel->show();
 }
 

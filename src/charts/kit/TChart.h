@@ -55,6 +55,16 @@ class TChart : public QCustomPlot {
     return dynamic_cast<T*>(Tool(index));
   }
 
+  // The window's pop-up menu, where the chart has one, opens by itself or stays closed
+  // (the right button then belongs to a tool).
+  bool HasPopupMenu() const {
+    return contextMenuPolicy() == Qt::CustomContextMenu || contextMenuPolicy() == Qt::PreventContextMenu;
+  }
+  bool AutoPopup() const { return contextMenuPolicy() == Qt::CustomContextMenu; }
+  void SetAutoPopup(bool on) {
+    if (HasPopupMenu()) setContextMenuPolicy(on ? Qt::CustomContextMenu : Qt::PreventContextMenu);
+  }
+
   // While off, whoever fills the series paints nothing; Repaint switches it on and
   // replots once.
   bool AutoRepaint() const { return autoRepaint_; }

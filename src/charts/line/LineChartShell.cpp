@@ -3,13 +3,13 @@
 namespace qv {
 
 namespace {
-ILineChartShell*& Installed() {
+ILineChartShell*& LineChartSlot() {
   static ILineChartShell* shell = nullptr;
   return shell;
 }
 }  // namespace
 
-void InstallLineChartShell(ILineChartShell* shell) { Installed() = shell; }
-ILineChartShell* InstalledLineChartShell() { return Installed(); }
+void InstallLineChartShell(ILineChartShell* shell) { LineChartSlot() = shell; }
+ILineChartShell* InstalledLineChartShell() { return LineChartSlot(); }
 
 }  // namespace qv

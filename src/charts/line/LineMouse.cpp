@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ChartNumbers.h"
 #include "EngineFormat.h"
 #include "LineChartShell.h"
 #include "TArrayLine.h"
@@ -24,19 +25,10 @@ namespace qv {
 
 namespace {
 
-constexpr TColor clYellowBgr = 0x00FFFF, clThirdBgr = 0xBFBF00, clFuchsiaBgr = 0xFF00FF, clWhiteBgr = 0xFFFFFF;
+constexpr TColor clThirdBgr = 0xBFBF00;
 
 bool Shown(const QWidget* w) { return !w->isHidden(); }
 
-// The chart's pop-up menu opens by itself (the chart window's menu).
-bool ChartAutoPopup(const TChart& g) { return g.contextMenuPolicy() == Qt::CustomContextMenu; }
-
-void SetChartAutoPopup(TChart& g, bool on) {
-  if (g.contextMenuPolicy() == Qt::CustomContextMenu || g.contextMenuPolicy() == Qt::PreventContextMenu)
-    g.setContextMenuPolicy(on ? Qt::CustomContextMenu : Qt::PreventContextMenu);
-}
-
-std::int32_t Trunc(double x) { return static_cast<std::int32_t>(std::trunc(x)); }
 
 // One colour icon: its two images, its tag, the colour and the tool it draws on.
 struct ColourIcon {
@@ -51,8 +43,8 @@ struct ColourIcon {
 // ---- arming ----
 
 void TfraGLineare::SuspendPopup() {
-  PopupWanted = ChartAutoPopup(*G);
-  if (PopupWanted) SetChartAutoPopup(*G, false);
+  PopupWanted = G->AutoPopup();
+  if (PopupWanted) G->SetAutoPopup(false);
 }
 
 void TfraGLineare::ArmTool(const char* prompt) {
@@ -424,7 +416,7 @@ void TfraGLineare::ImgAccOFFClick(QObject* Sender) {
     ImgOrizViolaOff->setVisible(true);
     ImgOrizViolaAttivo->setVisible(false);
   }
-  SetChartAutoPopup(*G, Shown(ImgAccOFF));
+  G->SetAutoPopup(Shown(ImgAccOFF));
   PopupWanted = Shown(ImgAccOFF);
 }
 
@@ -438,7 +430,7 @@ void TfraGLineare::ImgOrizViolaOffClick(QObject* Sender) {
     ImgAccOFF->setVisible(true);
     ImgAccON->setVisible(false);
   }
-  SetChartAutoPopup(*G, Shown(ImgOrizViolaOff));
+  G->SetAutoPopup(Shown(ImgOrizViolaOff));
   PopupWanted = Shown(ImgOrizViolaOff);
 }
 
@@ -465,10 +457,10 @@ TUserLinesTool* TfraGLineare::UserLineTool(int index) const {
 // Only tool 1 draws with the mouse; the colour chosen here sends each new line to its
 // colour's tool (NewTrendLine).
 void TfraGLineare::ImgTrendColorsClick(QObject* Sender) {
-  const ColourIcon icons[] = {{ImgBiancoOFF, ImgBiancoON, clWhiteBgr, 9},
-                              {ImgGialloOFF, ImgGialloON, clYellowBgr, 10},
+  const ColourIcon icons[] = {{ImgBiancoOFF, ImgBiancoON, clWhite, 9},
+                              {ImgGialloOFF, ImgGialloON, clYellow, 10},
                               {ImgOrangeOFF, ImgOrangeON, clThirdBgr, 11},
-                              {ImgViolaOFF, ImgViolaON, clFuchsiaBgr, 12}};
+                              {ImgViolaOFF, ImgViolaON, clFuchsia, 12}};
   for (const ColourIcon& i : icons) {
     if (Sender != i.off) continue;
     TrendColour = i.colour;
@@ -502,11 +494,11 @@ void TfraGLineare::NewTrendLine(QObject* Sender) {
   int target = 1;
   if (SegmentMode)
     target = 9;
-  else if (TrendColour == clYellowBgr)
+  else if (TrendColour == clYellow)
     target = 10;
   else if (TrendColour == clThirdBgr)
     target = 11;
-  else if (TrendColour == clFuchsiaBgr)
+  else if (TrendColour == clFuchsia)
     target = 12;
   if (target == 1) return;
   QCPItemLine* l = ChartTool2->Line(last);

@@ -48,13 +48,6 @@ namespace {
 constexpr TColor cl120Bgr = 0xFF00FF, cl10Bgr = 8257535;
 constexpr int DebugMaxLines = 10000;
 
-bool Shown(const QWidget* w) { return !w->isHidden(); }
-
-void SetChartAutoPopup(TChart& g, bool on) {
-  if (g.contextMenuPolicy() == Qt::CustomContextMenu || g.contextMenuPolicy() == Qt::PreventContextMenu)
-    g.setContextMenuPolicy(on ? Qt::CustomContextMenu : Qt::PreventContextMenu);
-}
-
 }  // namespace
 
 // ---- the icon strip ----
@@ -252,7 +245,7 @@ void TfraGLineare::TmrPeakMonitorTimer() {
   TmrPeakMonitor->stop();
   for (const TPeakReport& r : PeakMonitorScan(*Calc, PriceFormat)) DrawPeakReport(r);
   ShowPeakStatus();
-  SetChartAutoPopup(*G, true);
+  G->SetAutoPopup(true);
   Calc->PeakMonitorState.PMScanned = true;
   G->RepaintTools();
 }
@@ -370,7 +363,7 @@ void TfraGLineare::Debug1Click() {
 }
 
 void TfraGLineare::AddDebugLine(const TBlockRT& Block) {
-  if (!pnlDebug || !Shown(pnlDebug)) return;
+  if (!pnlDebug || pnlDebug->isHidden()) return;
   if (memDebug->document()->blockCount() > DebugMaxLines) {
     memDebug->clear();
     return;

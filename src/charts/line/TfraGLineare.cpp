@@ -33,7 +33,6 @@ namespace qv {
 namespace {
 
 constexpr TColor cl80FFFF = 8454143, clFFFF80 = 16777088, cl0080FF = 33023, clFF8080 = 16744576;
-constexpr TColor clSilverBgr = 0xC0C0C0, clFuchsiaBgr = 0xFF00FF, clAquaBgr = 0xFFFF00, clYellowBgr = 0x00FFFF;
 
 QPen Pen(TColor c, Qt::PenStyle style = Qt::SolidLine, double width = 1) { return QPen(BgrColour(c), width, style); }
 
@@ -125,7 +124,7 @@ TfraGLineare::TfraGLineare(QWidget* owner) : TfraGBase(owner) {
   for (THorizontalLineTool* t : {ChartTool8, ChartTool9}) t->SetPen(Pen(0xFF0000, Qt::DotLine));
   ChartTool8->SetValue(0.3);
   ChartTool9->SetValue(0.7);
-  ChartTool14->SetPen(Pen(clAquaBgr, Qt::DotLine));
+  ChartTool14->SetPen(Pen(clAqua, Qt::DotLine));
   ChartTool15->SetPen(Pen(16744703, Qt::DotLine));
   ChartTool14->SetActive(false);
   ChartTool15->SetActive(false);
@@ -278,7 +277,7 @@ void TfraGLineare::CreateSeries() {
     auto* b = new THorizontalBars(key, value);
     b->setName(title);
     b->setPen(QPen(Qt::white));
-    b->setBrush(BgrColour(clSilverBgr));
+    b->setBrush(BgrColour(clSilver));
     Series[static_cast<std::size_t>(i)] = b;
     return b;
   };
@@ -297,16 +296,16 @@ void TfraGLineare::CreateSeries() {
   Series8 = line(10, AxBottom, AxRight, "BollUP", clYellow, Qt::DotLine);
   Series9 = line(11, AxBottom, AxRight, "BollDOWN", clYellow, Qt::DotLine);
   Series13 = line(12, accKey, Custom[6], "PressBook", clFFFF80, Qt::SolidLine);
-  Series14 = line(13, AxBottom, AxRight, "BPV", clFuchsiaBgr, Qt::DotLine);
+  Series14 = line(13, AxBottom, AxRight, "BPV", clFuchsia, Qt::DotLine);
   Series15 = line(14, volKey, Custom[7], "SommaVol_10", cl80FFFF, Qt::SolidLine);
-  Series16 = marker(15, Custom[2], Custom[3], "IstOggiBVP", LeftTriangle(clFuchsiaBgr, 8));
+  Series16 = marker(15, Custom[2], Custom[3], "IstOggiBVP", LeftTriangle(clFuchsia, 8));
   Series17 = line(16, AxBottom, AxRight, "BVP RT", clRed, Qt::DotLine);
   Series18 = marker(17, AxBottom, AxRight, "PosAccelerazioneSuPrezzo", FilledScatter(QCPScatterStyle::ssTriangle, clRed, 6));
   Series19 = line(18, AxBottom, AxRight, "BVP RT2", clLime, Qt::DotLine);
   LongTrades = marker(19, AxBottom, AxRight, "LongTrades",
-                      QCPScatterStyle(QCPScatterStyle::ssDiamond, BgrColour(8421440), BgrColour(clAquaBgr), 8));
+                      QCPScatterStyle(QCPScatterStyle::ssDiamond, BgrColour(8421440), BgrColour(clAqua), 8));
   ShortTrades = marker(20, AxBottom, AxRight, "ShortTrades",
-                       QCPScatterStyle(QCPScatterStyle::ssDiamond, BgrColour(cl0080FF), BgrColour(clYellowBgr), 8));
+                       QCPScatterStyle(QCPScatterStyle::ssDiamond, BgrColour(cl0080FF), BgrColour(clYellow), 8));
   Series20 = line(21, volKey, Custom[9], "Volumes", clFF8080, Qt::SolidLine);
   Series20->SetImpulses(true);
   Series21 = line(22, AxBottom, Custom[10], "Somma30Minuti", cl0080FF, Qt::SolidLine);

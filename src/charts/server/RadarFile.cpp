@@ -13,9 +13,9 @@ namespace qv {
 
 namespace {
 
-constexpr std::size_t FieldsNeeded = 8;
+constexpr std::size_t RadarFieldsNeeded = 8;
 constexpr std::size_t FirstDimensionField = 3;
-constexpr std::size_t MaxPanelText = 40;
+constexpr std::size_t RadarPanelText = 40;
 
 }  // namespace
 
@@ -48,9 +48,9 @@ TRadarReading ReadRadarFile(const std::filesystem::path& file, const QLocale& lo
         throw std::runtime_error("more than " + std::to_string(TRadarReading::SeriesCount) + " data lines");
       if (cut[k]) throw std::runtime_error("line " + std::to_string(k + 1) + ": too long");
       const std::vector<std::string> f = SplitServerLine(lines[k]);
-      if (f.size() < FieldsNeeded)
+      if (f.size() < RadarFieldsNeeded)
         throw std::runtime_error("line " + std::to_string(k + 1) + ": " + std::to_string(f.size()) + " fields, " +
-                                 std::to_string(FieldsNeeded) + " needed");
+                                 std::to_string(RadarFieldsNeeded) + " needed");
       std::array<std::string, TRadarReading::PanelCount> panels;
       for (std::size_t d = 0; d < TRadarReading::SeriesCount; ++d) {
         const std::string& text = f[FirstDimensionField + d];
@@ -58,9 +58,9 @@ TRadarReading ReadRadarFile(const std::filesystem::path& file, const QLocale& lo
         if (!std::isfinite(v)) throw std::runtime_error("'" + text + "' is not a valid floating point value");
         const double drawn = std::clamp(v, TRadarReading::Lowest, TRadarReading::Highest);
         r.Values[k].push_back(drawn);
-        panels[d] = drawn == v ? text.substr(0, MaxPanelText) : QString::number(drawn).toStdString();
+        panels[d] = drawn == v ? text.substr(0, RadarPanelText) : QString::number(drawn).toStdString();
       }
-      panels[5] = f[1].substr(0, MaxPanelText);
+      panels[5] = f[1].substr(0, RadarPanelText);
       if (k + 1 == dataLines) {
         r.Panels = panels;
         r.PanelsSet = true;

@@ -30,7 +30,7 @@ namespace qv {
 
 namespace {
 
-constexpr const char* TracePrefix = "TfraGAccCumulate8gg.DownloadAndReadFromHTTP";
+constexpr const char* AccCumulate8ggTrace = "TfraGAccCumulate8gg.DownloadAndReadFromHTTP";
 const QColor ProfileColour(0x00, 0x80, 0xFF);  // $FF8000
 const QColor MarkerColour(0xFF, 0x00, 0x00);   // 255
 const QString MarkerLabelName = QStringLiteral("LastPriceLabel");
@@ -56,7 +56,7 @@ double SmallestGap(const std::vector<TAccLevel>& levels) {
 
 TfraGAccCumulate8gg::TfraGAccCumulate8gg(QWidget* owner)
     : TfraGServerFileFrame(owner),
-      download_(new TServerDownload(this, TracePrefix)),
+      download_(new TServerDownload(this, AccCumulate8ggTrace)),
       lastPrice_(new TServerDownload(this, "TfraGAccCumulate8gg.ReadLastServerUpdate")) {
   PanTest = new QWidget(this);
   PanTest->setObjectName("PanTest");
@@ -365,9 +365,9 @@ TServerParse TfraGAccCumulate8gg::ProfileParser() {
         reads->push_back({c.P, TProfileRead::Kind::Hide, nullptr});
         continue;
       }
-      std::optional<TAccProfile> profile = ReadAccProfileFile(c.Path, side, TracePrefix, &cancelled);
+      std::optional<TAccProfile> profile = ReadAccProfileFile(c.Path, side, AccCumulate8ggTrace, &cancelled);
       if (!profile) {
-        WriteTrace(std::string(TracePrefix) + " : file incompleto --> " + c.Path.filename().string());
+        WriteTrace(std::string(AccCumulate8ggTrace) + " : file incompleto --> " + c.Path.filename().string());
         continue;
       }
       if (profile->Stamp == c.Stamp) continue;  // drawn already

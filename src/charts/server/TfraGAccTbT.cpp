@@ -25,7 +25,7 @@ namespace qv {
 
 namespace {
 
-constexpr const char* TracePrefix = "TfraGAccTbT.DownloadAndReadFromHTTP";
+constexpr const char* AccTbTTrace = "TfraGAccTbT.DownloadAndReadFromHTTP";
 
 // The entries the tabs can show: tab numbers 1 .. N, each once, names each once. Others
 // are traced and left out.
@@ -47,7 +47,7 @@ std::map<int, std::string> TabsOfList(const std::vector<TNamedId>& list) {
 }  // namespace
 
 TfraGAccTbT::TfraGAccTbT(QWidget* owner)
-    : TfraGServerFileFrame(owner), download_(new TServerDownload(this, TracePrefix)) {
+    : TfraGServerFileFrame(owner), download_(new TServerDownload(this, AccTbTTrace)) {
   PnlTop = new QWidget;
   PnlTop->setObjectName("PnlTop");
   PnlTop->setStyleSheet("#PnlTop { background: black; }");
@@ -107,7 +107,7 @@ TfraGAccTbT::TfraGAccTbT(QWidget* owner)
       for (const TServerFileResult& f : files) {
         if (cancelled) break;
         QImage picture;
-        if (f.Ok()) guarded(TracePrefix, [&] { picture = ReadServerPicture(f.LocalPath); });
+        if (f.Ok()) guarded(AccTbTTrace, [&] { picture = ReadServerPicture(f.LocalPath); });
         pictures->push_back(std::move(picture));
       }
       return TServerShow([this, pictures] { ShowPictures(*pictures); });

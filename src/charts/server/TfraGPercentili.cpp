@@ -42,10 +42,9 @@ namespace qv {
 
 namespace {
 
-constexpr const char* TracePrefix = "TfraGPercentili.LoadDataFromServer";
+constexpr const char* PercentiliTrace = "TfraGPercentili.LoadDataFromServer";
 constexpr TColor SeriesColours[TfraGPercentili::SeriesCount] = {clLime, clWhite, 0xFFFF80, 0xFF80FF, clYellow, clRed};
 constexpr int TrackGraphWidth = 20;
-constexpr TColor clSilver = 0xC0C0C0;
 
 // A point's label: its day and time, nothing for a line that gave no point.
 std::string DayTimeLabel(double t) { return std::isnan(t) ? std::string() : FormatDateTime(FmtDayTime, t); }
@@ -53,7 +52,7 @@ std::string DayTimeLabel(double t) { return std::isnan(t) ? std::string() : Form
 }  // namespace
 
 TfraGPercentili::TfraGPercentili(QWidget* owner)
-    : TfraGBarTools(owner), download_(new TServerDownload(this, TracePrefix)) {
+    : TfraGBarTools(owner), download_(new TServerDownload(this, PercentiliTrace)) {
   setObjectName("fraGPercentili");
   const TValueStrip strip = BuildValueStrip(*this, [this] { BitBtn1Click(); });
   pnlAdditionalInformations = strip.pnlAdditionalInformations;
@@ -83,7 +82,7 @@ TfraGPercentili::TfraGPercentili(QWidget* owner)
     const std::filesystem::path local = DownloadPath(PercentLocalName());
     return [this, settings, local](const std::vector<TServerFileResult>& files, const std::atomic<bool>& cancelled) {
       if (files.empty()) return TServerShow();  // the study boxes ended the run
-      auto reading = std::make_shared<TPercentReading>(ReadPercentFile(local, settings, TracePrefix, cancelled));
+      auto reading = std::make_shared<TPercentReading>(ReadPercentFile(local, settings, PercentiliTrace, cancelled));
       return TServerShow([this, reading] { ShowReading(*reading); });
     };
   };

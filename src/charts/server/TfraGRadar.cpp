@@ -27,7 +27,7 @@ namespace qv {
 
 namespace {
 
-constexpr const char* TracePrefix = "TfraGRadar.LoadDataFromServer";
+constexpr const char* RadarTrace = "TfraGRadar.LoadDataFromServer";
 constexpr int RadarFieldCount = 8;
 
 struct SeriesLook {
@@ -48,7 +48,7 @@ const std::array<SeriesLook, TfraGRadar::SeriesCount> Looks = {{
 }  // namespace
 
 TfraGRadar::TfraGRadar(QWidget* owner)
-    : TfraGBarTools(owner), download_(new TServerDownload(this, TracePrefix)) {
+    : TfraGBarTools(owner), download_(new TServerDownload(this, RadarTrace)) {
   setObjectName("fraGRadar");
   const TValueStrip strip = BuildValueStrip(*this, [this] { BitBtn1Click(); });
   pnlAdditionalInformations = strip.pnlAdditionalInformations;
@@ -63,7 +63,7 @@ TfraGRadar::TfraGRadar(QWidget* owner)
     return [this, local, locale = QLocale()](const std::vector<TServerFileResult>& files,
                                              const std::atomic<bool>& cancelled) {
       if (files.empty()) return TServerShow();
-      auto reading = std::make_shared<TRadarReading>(ReadRadarFile(local, locale, TracePrefix, cancelled));
+      auto reading = std::make_shared<TRadarReading>(ReadRadarFile(local, locale, RadarTrace, cancelled));
       return TServerShow([this, reading] { ShowReading(*reading); });
     };
   };

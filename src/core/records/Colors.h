@@ -12,6 +12,11 @@ inline constexpr TColor clRed = 0x0000FF;
 inline constexpr TColor clLime = 0x00FF00;
 inline constexpr TColor clYellow = 0x00FFFF;
 inline constexpr TColor clWhite = 0xFFFFFF;
+inline constexpr TColor clSilver = 0xC0C0C0;
+inline constexpr TColor clAqua = 0xFFFF00;
+inline constexpr TColor clFuchsia = 0xFF00FF;
+inline constexpr TColor clBlue = 0xFF0000;
+inline constexpr TColor clGreen = 0x008000;
 inline constexpr TColor clBtnFace = 0xFF00000F;  // the system colour of buttons and bars
 inline constexpr TColor clGrayText = 0xFF000011;  // the system colour of grey text
 

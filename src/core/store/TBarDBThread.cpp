@@ -6,7 +6,7 @@
 namespace qv {
 
 namespace {
-constexpr const char* Columns = "CodIB, OP, HI, LO, CL, Data, VSI";
+constexpr const char* BarColumns = "CodIB, OP, HI, LO, CL, Data, VSI";
 }
 
 ReaderHandle TBarDBThread::Start(const db::ConnectionSettings& settings, const HistoryRequest& request,
@@ -15,7 +15,7 @@ ReaderHandle TBarDBThread::Start(const db::ConnectionSettings& settings, const H
 }
 
 TBarDBThread::TBarDBThread(const db::ConnectionSettings& settings, const HistoryRequest& request)
-    : TDBReaderThread(settings, BuildHistorySelect(request, Columns), std::chrono::seconds(0)) {}
+    : TDBReaderThread(settings, BuildHistorySelect(request, BarColumns), std::chrono::seconds(0)) {}
 
 void TBarDBThread::MapColumns(const db::Result& r) {
   cod_ = r.Require("CodIB");

@@ -6,7 +6,7 @@ namespace qv {
 
 namespace {
 // Volume2 and vWap2 are not read.
-constexpr const char* Columns = "CodIB, OP, HI, LO, CL, OP2, CL2, HI2, LO2, Data, Volume, vWap";
+constexpr const char* DailyColumns = "CodIB, OP, HI, LO, CL, OP2, CL2, HI2, LO2, Data, Volume, vWap";
 }
 
 ReaderHandle TBarDailyDBThread::Start(const db::ConnectionSettings& settings, const HistoryRequest& request,
@@ -15,7 +15,7 @@ ReaderHandle TBarDailyDBThread::Start(const db::ConnectionSettings& settings, co
 }
 
 TBarDailyDBThread::TBarDailyDBThread(const db::ConnectionSettings& settings, const HistoryRequest& request)
-    : TDBReaderThread(settings, BuildHistorySelect(request, Columns), std::chrono::seconds(0)) {}
+    : TDBReaderThread(settings, BuildHistorySelect(request, DailyColumns), std::chrono::seconds(0)) {}
 
 void TBarDailyDBThread::MapColumns(const db::Result& r) {
   cod_ = r.Require("CodIB");

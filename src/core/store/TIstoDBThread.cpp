@@ -9,7 +9,7 @@
 namespace qv {
 
 namespace {
-constexpr const char* Columns = "Prezzo, Data, Volume, OP1, OP2, CL1, CL2";
+constexpr const char* IstoColumns = "Prezzo, Data, Volume, OP1, OP2, CL1, CL2";
 }
 
 ReaderHandle TIstoDBThread::Start(const db::ConnectionSettings& settings, const IstoRequest& request,
@@ -18,7 +18,7 @@ ReaderHandle TIstoDBThread::Start(const db::ConnectionSettings& settings, const 
 }
 
 TIstoDBThread::TIstoDBThread(const db::ConnectionSettings& settings, const IstoRequest& request)
-    : TDBReaderThread(settings, BuildHistorySelect(request.range, Columns), request.readTimeout),
+    : TDBReaderThread(settings, BuildHistorySelect(request.range, IstoColumns), request.readTimeout),
       request_(request),
       plan_(PlanPeriods(request.chartCode, request.refDate, request.todayFromTicks)) {}
 

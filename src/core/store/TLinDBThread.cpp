@@ -6,7 +6,7 @@
 namespace qv {
 
 namespace {
-constexpr const char* Columns = "Tipo, Volume, Data, Prezzo";
+constexpr const char* LinColumns = "Tipo, Volume, Data, Prezzo";
 }
 
 ReaderHandle TLinDBThread::Start(const db::ConnectionSettings& settings, const HistoryRequest& request,
@@ -15,7 +15,7 @@ ReaderHandle TLinDBThread::Start(const db::ConnectionSettings& settings, const H
 }
 
 TLinDBThread::TLinDBThread(const db::ConnectionSettings& settings, const HistoryRequest& request)
-    : TDBReaderThread(settings, BuildHistorySelect(request, Columns), std::chrono::seconds(0)) {}
+    : TDBReaderThread(settings, BuildHistorySelect(request, LinColumns), std::chrono::seconds(0)) {}
 
 void TLinDBThread::MapColumns(const db::Result& r) {
   tipo_ = r.Require("Tipo");

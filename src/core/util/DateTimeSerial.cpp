@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "CivilDate.h"
+#include "util/Text.h"
 
 namespace qv {
 
@@ -42,12 +43,6 @@ int ReadNumber(std::string_view text, size_t& pos, int maxDigits) {
     ++n;
   }
   return n == 0 ? -1 : v;
-}
-
-std::string_view TrimView(std::string_view t) {
-  while (!t.empty() && std::isspace(static_cast<unsigned char>(t.front()))) t.remove_prefix(1);
-  while (!t.empty() && std::isspace(static_cast<unsigned char>(t.back()))) t.remove_suffix(1);
-  return t;
 }
 
 }  // namespace

@@ -45,13 +45,13 @@ std::string FloatToText(double v) {
   return std::string(buf, res.ptr);
 }
 
-namespace {
-
 std::string_view TrimView(std::string_view t) {
   while (!t.empty() && std::isspace(static_cast<unsigned char>(t.front()))) t.remove_prefix(1);
   while (!t.empty() && std::isspace(static_cast<unsigned char>(t.back()))) t.remove_suffix(1);
   return t;
 }
+
+namespace {
 
 // Only a plain decimal number with an optional exponent: no "nan", "inf" or hex.
 bool LooksNumeric(std::string_view t) {

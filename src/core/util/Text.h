@@ -24,6 +24,8 @@ std::optional<long long> TextToInt(std::string_view text);
 // number).
 bool SkipPlusSign(std::string_view& text);
 
+// The view without leading and trailing white space.
+std::string_view TrimView(std::string_view text);
 std::string Trim(std::string_view text);
 std::string ToUpper(std::string_view text);
 bool SameText(std::string_view a, std::string_view b);  // case-insensitive ASCII
