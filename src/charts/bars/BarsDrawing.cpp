@@ -11,6 +11,7 @@
 #include "TCalcClass.h"
 #include "TChart.h"
 #include "THorizontalLineTool.h"
+#include "TBarOverlays.h"
 #include "TfraGHLOC.h"
 #include "util/Trace.h"
 
@@ -62,7 +63,7 @@ void TfraGHLOC::DisegnaGraficoDaStorico() {
   }
   G->SetAutoRepaint(false);
   Series1->ClearCandleColours();
-  BarColourRanges.clear();
+  Overlays().BarColourRanges.clear();
   ShowBars();
   ViewExtremes().Reset();
   PlaceLastPrice(e.LastPrice);
@@ -96,7 +97,7 @@ void TfraGHLOC::RidisegnaGrafico() {
     const TCalcClass& e = *Calc;
     if (e.BarCount > 0) {
       ShowBars();
-      ApplyBarFileColours(e.BarClosed ? e.BarCount - 1 - e.NewBarCount : e.BarCount - 1);
+      Overlays().ApplyBarFileColours(e.BarClosed ? e.BarCount - 1 - e.NewBarCount : e.BarCount - 1);
       // Lines anchored on bars follow a bar close.
       if (e.BarClosed) RedrawTrendLines();
       PlaceLastPrice(e.LastPrice);

@@ -12,6 +12,7 @@
 #include "TChart.h"
 #include "TFrameStatusBar.h"
 #include "TServerDownload.h"
+#include "TBarOverlays.h"
 #include "TfraGHLOC.h"
 #include "app/Globals.h"
 #include "util/DateTimeSerial.h"
@@ -89,7 +90,7 @@ void TfraGHLOC::SendDataDone() {
   guarded("TfraGHLOC.DisegnaGraficoDaStorico", [&] { DisegnaGraficoDaStorico(); });
   guarded("TfraGHLOC.RestoreTrendLines", [&] { RestoreTrendLines(); });
   HistoryLoaded();
-  guarded("TfraGHLOC.RestoreAccOverlays", [&] { RestoreAccOverlays(); });
+  guarded("TfraGHLOC.RestoreAccOverlays", [&] { Overlays().RestoreAccOverlays(); });
 }
 
 void TfraGHLOC::SendDataError(const std::string& Text) { HistoryFailed(Text); }

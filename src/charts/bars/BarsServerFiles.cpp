@@ -3,6 +3,7 @@
 // "Refresh". The file is read off the GUI thread into at most the bars the chart shows;
 // the chart is rebuilt only from a file that holds bars.
 
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QTimer>
 
@@ -14,6 +15,7 @@
 #include "ServerLines.h"
 #include "TCalcClass.h"
 #include "TFrameStatusBar.h"
+#include "TBarOverlays.h"
 #include "TServerDownload.h"
 #include "TfraGHLOC.h"
 #include "app/Globals.h"
@@ -24,6 +26,80 @@
 #include "util/Trace.h"
 
 namespace qv {
+
+// Styles 36/39: the refresh button after the overlays' row, and the bar file's timer.
+void TfraGHLOC::CreateRefreshControls(int X) {
+  auto* refreshRow = new QHBoxLayout(pnlRefresh);
+  refreshRow->setContentsMargins(0, 0, 0, 0);
+  BitBtn1 = new QPushButton("Refresh", pnlRefresh);
+  BitBtn1->setObjectName("BitBtn1");
+  BitBtn1->setToolTip("Refresh");
+  refreshRow->addWidget(BitBtn1);
+  pnlRefresh->adjustSize();
+  pnlRefresh->move(X + 8, TBarOverlays::RowY - 4);
+  connect(BitBtn1, &QPushButton::clicked, this, [this] {
+    if (!Closed()) guarded("TfraGHLOC.BitBtn1Click", [&] { BitBtn1Click(); });
+  });
+  connect(TmrDownloadHTTP, &QTimer::timeout, this, [this] {
+    if (!Closed()) guarded("Errore Timer: TmrDownloadHTTPTimer", [&] { TmrDownloadHTTPTimer(); });
+  });
+}
+
+TServerDownload* TfraGHLOC::ServerStep(int Kind) {
+  TServerDownload*& step = steps_.at(static_cast<std::size_t>(Kind));
+  if (!step) {
+    // The broken lines trace under the overlays' name.
+    const char* prefix = Kind < BarColoursSlot    ? "TfraGHLOC.DownloadAcFromServer"
+                         : Kind == BarColoursSlot ? "TfraGHLOC.DownloadBarColorsFromServer"
+                                                  : "TfraGHLOC.DownloadAndReadFromHTTP";
+    step = new TServerDownload(this, prefix);
+    step->ShowStatus = [this](const std::string& t) { SB->SetText(1, t); };
+    // A closed window starts no run.
+    step->Blocked = [this] { return Closed(); };
+    step->RetryWhenBlocked = false;
+    SetupServerStep(*step, Kind);
+  }
+  return step;
+}
+
+void TfraGHLOC::SetupServerStep(TServerDownload& step, int kind) {
+  if (kind == LiteReadSlot)
+    SetupLiteStep(step);
+  else
+    Overlays().SetupServerStep(step, kind);
+}
+
+void TfraGHLOC::StopServerStep(int Kind) {
+  if (TServerDownload* step = steps_.at(static_cast<std::size_t>(Kind))) step->Stop();
+}
+
+TFileReadJobs* TfraGHLOC::Reads() {
+  if (!reads_) reads_ = new TFileReadJobs(this);
+  return reads_;
+}
+
+bool TfraGHLOC::ReadsBusy() const { return reads_ && reads_->AnyBusy(); }
+
+TBarTimes TfraGHLOC::BarTimesNow() const {
+  const TCalcClass& e = *Calc;
+  const auto n = static_cast<std::size_t>(std::clamp<std::int64_t>(e.BarCount, 0, std::ssize(e.BarTime)));
+  return {std::vector<double>(e.BarTime.begin(), e.BarTime.begin() + static_cast<std::ptrdiff_t>(n)),
+          static_cast<double>(GapHours)};
+}
+
+bool TfraGHLOC::SameBars(const TBarTimes& Seen) const {
+  const TCalcClass& e = *Calc;
+  const std::size_t n = Seen.Times.size();
+  if (static_cast<std::size_t>(std::max(e.BarCount, 0)) < n || e.BarTime.size() < n) return false;
+  return n == 0 || (e.BarTime[0] == Seen.Times.front() && e.BarTime[n - 1] == Seen.Times.back());
+}
+
+void TfraGHLOC::TraceSummary(int Slot, const std::string& Summary) {
+  // A file read again with the same faults is not traced again.
+  std::string& last = lastSummary_[Slot];
+  if (Summary != last && !Summary.empty()) WriteTrace(Summary);
+  last = Summary;
+}
 
 double TfraGHLOC::ParseServerFloat(const std::string& Text) {
   // The server writes either separator; the user's locale plays no part.
@@ -70,7 +146,7 @@ void TfraGHLOC::SetupLiteStep(TServerDownload& step) {
   step.Files = [this] {
     const std::string folder = GraphRec.Style == BARRE_B_PIU_LIVELLI ? "barreB_lite/" : "barreA_lite/";
     return std::vector<TServerFile>{
-        {ServerFileUrl(CurProfile.BaseUrl + AccFolder + folder, ServerBarFile), ServerBarFile}};
+        {ServerFileUrl(CurProfile.BaseUrl + TBarOverlays::AccFolder + folder, ServerBarFile), ServerBarFile}};
   };
   step.Read = [this](const std::vector<TServerFileResult>&) {
     if (!Closed()) ReadBarreLiteFile();
@@ -147,7 +223,7 @@ void TfraGHLOC::ShowServerBars(const TServerBarsRead& Read) {
   DisegnaGraficoDaStorico();
   EnableOfflinePanel(true);
   RestoreTrendLines();
-  RestoreAccOverlays();
+  Overlays().RestoreAccOverlays();
 }
 
 }  // namespace qv

@@ -11,6 +11,7 @@
 #include "TArrayLine.h"
 #include "TFrameStatusBar.h"
 #include "TTrendLineTool.h"
+#include "TBarOverlays.h"
 #include "TfraGHLOC.h"
 #include "FloatCompare.h"
 
@@ -26,7 +27,7 @@ std::int32_t TfraGHLOC::TrendEndIndex() { return Calc->BarCount - 1; }
 
 void TfraGHLOC::RedrawTrendLines() {
   TfraGBarTools::RedrawTrendLines();
-  ExtendAccLevelLines();
+  Overlays().ExtendAccLevelLines();
 }
 
 void TfraGHLOC::ImgCancOrizzClick() {

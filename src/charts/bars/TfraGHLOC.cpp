@@ -17,6 +17,7 @@
 #include "BarViewExtremes.h"
 #include "PaneStyle.h"
 #include "TArrayLine.h"
+#include "TBarOverlays.h"
 #include "TBarSeries.h"
 #include "TCalcClass.h"
 #include "TChart.h"
@@ -80,7 +81,8 @@ TfraGHLOC::TfraGHLOC(QWidget* owner) : TfraGBarTools(owner) {
   CreateTools();
   CreateControls();
   CreateToolControls();
-  CreateOverlayControls();
+  overlays_ = new TBarOverlays(*this);
+  CreateRefreshControls(overlays_->RowEnd());
   BindEngine();
   FitPricePane();
   InitSBG();
