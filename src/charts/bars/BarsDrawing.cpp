@@ -4,7 +4,7 @@
 
 #include <QSpinBox>
 
-#include "BarViewExtremes.h"
+#include "TBarView.h"
 #include "ChartWindow.h"
 #include "EngineFormat.h"
 #include "TBarSeries.h"
@@ -65,7 +65,7 @@ void TfraGHLOC::DisegnaGraficoDaStorico() {
   Series1->ClearCandleColours();
   Overlays().BarColourRanges.clear();
   ShowBars();
-  ViewExtremes().Reset();
+  View().Extremes().Reset();
   PlaceLastPrice(e.LastPrice);
   if (YearToDate) {
     // The whole year in the window.

@@ -6,7 +6,7 @@
 
 #include <stdexcept>
 
-#include "BarViewExtremes.h"
+#include "TBarView.h"
 #include "TBarSeries.h"
 #include "TCalcClass.h"
 #include "TChart.h"
@@ -141,7 +141,7 @@ void TfraGHLOC::ClearChart() {
   if (!Series1) return;  // the base's first ClearChart runs once the frame exists
   BindEngine();
   drawn_ = 0;
-  ViewExtremes().Reset();
+  View().Extremes().Reset();
   Series5->data()->clear();
   for (TMarkSet& m : marks_) ClearMarks(m.Series);
 }

@@ -12,6 +12,7 @@
 #include "TChartTools.h"
 #include "TNumberTicker.h"
 #include "TTrendLineTool.h"
+#include "TBarView.h"
 #include "TfraGHLOC.h"
 
 namespace qv {
@@ -81,7 +82,7 @@ void TfraGHLOC::SetBBMini(std::int32_t Mode) {
     SetSeriesActive(15, Mode == 1);
     SetPriceAxesEnd(Mode == 1 || SeriesActive(16) ? 80 : 100);
   }
-  SetCandleWidth(4);
+  View().SetCandleWidth(4);
 }
 
 void TfraGHLOC::SetVSIMini(std::int32_t Mode) {
@@ -92,7 +93,7 @@ void TfraGHLOC::SetVSIMini(std::int32_t Mode) {
     SetSeriesActive(5, Mode != 3);
     if (Mode != 3) Series6->SetDotted(Mode == 1);
   }
-  SetCandleWidth(4);
+  View().SetCandleWidth(4);
 }
 
 void TfraGHLOC::SetACCMini(std::int32_t Mode) {
@@ -126,7 +127,7 @@ void TfraGHLOC::SetVSIState(std::int32_t State) {
     SetSeriesActive(16, l.Acc == 1);
     SetPriceAxesEnd(l.AxesEnd);
   }
-  SetCandleWidth(4);
+  View().SetCandleWidth(4);
 }
 
 void TfraGHLOC::ShowVSISeries(bool Visible) {
@@ -136,7 +137,7 @@ void TfraGHLOC::ShowVSISeries(bool Visible) {
 
 void TfraGHLOC::SetBarStyle(std::int32_t Style) {
   TfraGBase::SetBarStyle(Style);
-  SetCandleWidth(1);
+  View().SetCandleWidth(1);
   switch (Style) {
     case 0:
       Series1->SetStyle(TCandleStyle::CandleStick);
@@ -154,7 +155,7 @@ void TfraGHLOC::SetBarStyle(std::int32_t Style) {
     default:
       break;
   }
-  SetCandleWidth(4);
+  View().SetCandleWidth(4);
 }
 
 void TfraGHLOC::ApplyViewSettings() {

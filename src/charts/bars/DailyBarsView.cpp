@@ -14,6 +14,7 @@
 #include "TChart.h"
 #include "TChartTools.h"
 #include "TTrendLineTool.h"
+#include "TBarView.h"
 #include "TfraGHLOCDaily.h"
 #include "util/Reports.h"
 
@@ -63,7 +64,7 @@ void TfraGHLOCDaily::SetViewWindow(std::int32_t LastIndex, bool Force) {
 
   Step([&] {
     double Hi = c.High(First + 1), Lo = c.Low(First + 1);
-    WidenToPrices(c, First, last, Hi, Lo);
+    View().WidenToPrices(c, First, last, Hi, Lo);
     const double hi = Hi + std::fabs(Hi) * margin, lo = Lo - std::fabs(Lo) * margin;
     const QCPRange r = AxRight->range();
     // Prices at or below 0 still set the axis.
@@ -116,7 +117,7 @@ void TfraGHLOCDaily::SetVSIMini(std::int32_t Mode) {
     SetSeriesActive(0, true);
     Series1->SetSmallDots(Mode == 2);
   }
-  SetCandleWidth(4);
+  View().SetCandleWidth(4);
 }
 
 void TfraGHLOCDaily::FitDailyPane() {
@@ -146,7 +147,7 @@ void TfraGHLOCDaily::SetVSIState(std::int32_t State) {
     SetSeriesActive(16, false);
     SetPriceAxesEnd(l.Volatility || l.Volumes ? LowerPaneEnd : 100);
   }
-  SetCandleWidth(4);
+  View().SetCandleWidth(4);
 }
 
 void TfraGHLOCDaily::ApplyViewSettings() {

@@ -14,10 +14,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "BarViewExtremes.h"
 #include "PaneStyle.h"
 #include "TArrayLine.h"
 #include "TBarOverlays.h"
+#include "TBarView.h"
 #include "TBarSeries.h"
 #include "TCalcClass.h"
 #include "TChart.h"
@@ -28,6 +28,7 @@
 #include "TNumberTicker.h"
 #include "TTrendLineTool.h"
 #include "util/DateTimeSerial.h"
+#include "util/Text.h"
 #include "util/Trace.h"
 
 namespace qv {
@@ -70,7 +71,7 @@ const char* TfraGHLOC::SeriesTitle(int index) {
   return index >= 0 && index < SeriesCount ? Titles[index] : "";
 }
 
-TfraGHLOC::TfraGHLOC(QWidget* owner) : TfraGBarTools(owner) {
+TfraGHLOC::TfraGHLOC(QWidget* owner) : TfraGBarTools(owner), view_(std::make_unique<TBarView>(*this)) {
   setObjectName("fraGHLOC");
   VerticalLineEndsRedraw = false;
   CreatePanes();
@@ -262,7 +263,7 @@ void TfraGHLOC::CreateControls() {
   edtCandleWidth->setReadOnly(true);
   candleLayout->addWidget(UpDown1);
   connect(UpDown1, &QSpinBox::valueChanged, this,
-          [this] { guarded("TfraGHLOC.edtCandleWidthChange", [&] { edtCandleWidthChange(); }); });
+          [this] { guarded("TfraGHLOC.edtCandleWidthChange", [&] { View().edtCandleWidthChange(); }); });
 
   // Mode images along the chart's top.
   int x = 100;
@@ -353,6 +354,31 @@ void TfraGHLOC::BindEngine() {
 bool TfraGHLOC::SeriesActive(int i) const { return SeriesAt(i)->visible(); }
 
 void TfraGHLOC::SetSeriesActive(int i, bool On) { SeriesAt(i)->setVisible(On); }
+
+void TfraGHLOC::SetViewWindow(std::int32_t LastIndex, bool Force) { view_->SetWindow(LastIndex, Force); }
+
+void TfraGHLOC::Rescale() {
+  TfraGBase::Rescale();
+  if (Calc->BarCount > 0) SetViewWindow(Calc->BarCount, true);
+}
+
+void TfraGHLOC::AutoBarWidth() {
+  TfraGBase::AutoBarWidth();
+  view_->AutoWidth();
+}
+
+void TfraGHLOC::EdtTicksLinearChange() {
+  const std::int32_t n = static_cast<std::int32_t>(TextToInt(EdtTicksLinear->text().toStdString()).value_or(0));
+  if (n < UpdTicks->minimum()) return;
+  G->Tag = n;
+  SetVisibleCount(n);
+  Rescale();
+  AutoBarWidth();
+}
+
+void TfraGHLOC::GetVisibleRange(TVisibleRange& R) { view_->GetVisibleRange(R); }
+
+void TfraGHLOC::FrameResizeBars() { AutoBarWidth(); }
 
 std::string TfraGHLOC::FormatBarTime(double Time) const { return FormatDateTime(FmtDayTime, Time); }
 

@@ -48,7 +48,7 @@ class TArrayCandles;
 class TBarOverlays;
 class TBarLine;
 class TBarTimeTicker;
-class TBarViewExtremes;
+class TBarView;
 class THorizontalLineTool;
 class TMarkedBars;
 class TMarkedPoints;
@@ -202,18 +202,15 @@ class TfraGHLOC : public TfraGBarTools {
   // The label of bar i ("dd/mm hh.nn"), as the bottom axis writes it.
   std::string BarLabel(int i) const;
 
-  // ================= view window =================
+  // ================= view window (TBarView) =================
+  TBarView& View() { return *view_; }
+  const TBarView& View() const { return *view_; }
   void SetViewWindow(std::int32_t LastIndex, bool Force) override;
   void Rescale() override;
   void AutoBarWidth() override;
   void EdtTicksLinearChange();
-  void edtCandleWidthChange();
   void GetVisibleRange(TVisibleRange& R) override;
   void FrameResizeBars();
-  // The extremes of the view window kept between draws; a full draw starts them again.
-  TBarViewExtremes& ViewExtremes();
-  // The candle width that a number of pixels per visible bar asks for.
-  static int CandleWidthFor(double PixelsPerBar);
 
   // ================= panes, modes and settings =================
   void InitFrame() override;
@@ -249,8 +246,6 @@ class TfraGHLOC : public TfraGBarTools {
   void ImgGapClick();
   bool SeriesActive(int i) const;
   void SetSeriesActive(int i, bool On);
-  void SetCandleWidth(int Px);
-  int CandleWidth() const;
 
   // ================= what the daily chart sets differently =================
   // Series by the frame's own index: the daily chart orders them its own way.
@@ -377,13 +372,6 @@ class TfraGHLOC : public TfraGBarTools {
   void MouseReleased() override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
-  // Widens [Lo, Hi] by the bars First + 1 to Last that show: the candles, the moving
-  // average band and the Bollinger band.
-  void WidenToPrices(const TArrayCandles& C, std::int32_t First, std::int32_t Last, double& Hi, double& Lo) const;
-  // The same from the extremes kept while the window follows the live bars (Bars: the
-  // engine's bar count).
-  void WidenToVisiblePrices(const TArrayCandles& C, std::int32_t First, std::int32_t Last, std::int32_t Bars,
-                            double& Hi, double& Lo);
   // The bar style and the mode images' states into Info.
   void SaveModeImages();
   // The marks of series 17..20: their points and texts.
@@ -399,11 +387,6 @@ class TfraGHLOC : public TfraGBarTools {
   // Every array series shows the engine's BarCount bars.
   void ShowBars();
   void PlaceLastPrice(double Price);
-  // One axis to [lo, hi] in the three steps that never pass a minimum above the maximum.
-  void SetAxisRange(QCPAxis* Axis, double Lo, double Hi, double T);
-  // An axis that already shows the range is left alone: no change signal, no repaint.
-  static void SetRangeIfChanged(QCPAxis* Axis, double Lower, double Upper);
-  void ScaleLine(QCPAxis* Axis, const TBarLine& S, int From, int To, bool Force, bool GrowOnly);
   void HideLowerPaneIfUnused();
   void CreateRefreshControls(int X);
   void SetupServerStep(TServerDownload& step, int kind);
@@ -441,7 +424,7 @@ class TfraGHLOC : public TfraGBarTools {
   std::array<TServerDownload*, 9> steps_{};
   TFileReadJobs* reads_ = nullptr;
   std::map<int, std::string> lastSummary_;
-  std::unique_ptr<TBarViewExtremes> viewExtremes_;
+  std::unique_ptr<TBarView> view_;
   TBarOverlays* overlays_ = nullptr;  // a child of the frame
   bool titleDue_ = false;  // the title of the last live trade waits for the repaint
 };
