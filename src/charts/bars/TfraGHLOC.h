@@ -7,13 +7,8 @@
 // sets how many bars they show, the window, the marker, the last-close line and the
 // title. Indexes of series and tools are those the chart's other parts address.
 //
-// Bodies: TfraGHLOC.cpp (components, series, tools), BarsHistory.cpp (load, live intake,
-// reload, test trade), BarsDrawing.cpp (the two draws and the title), BarsView.cpp (view
-// window, scroll bar, scaling, candle width), BarsModes.cpp (mode images, panes, bar
-// style, cursor, settings), BarsForward.cpp (the overlay files' time gap, what the
-// overlays fill), BarsToolControls.cpp (tool images), BarsMouse.cpp (read-outs, Heikin-Ashi
-// read-out), BarsTrendLines.cpp (saved lines), BarsMarks.cpp (trade and event marks,
-// reloads, band box); the shared tools in TfraGBarTools.
+// The frame owns its overlays from the analysis server (TBarOverlays) and its view
+// window (TBarView); the shared tools are in TfraGBarTools.
 
 #include <array>
 #include <cstdint>
@@ -272,7 +267,7 @@ class TfraGHLOC : public TfraGBarTools {
   // The time-zone gap of the overlay files, in whole hours, into GapHours.
   void ReadGapHours();
 
-  // ================= mouse tools and data window (BarsMouse.cpp) =================
+  // ================= mouse tools and data window================
   static constexpr const char* DataWindowNames = "Time\r\nOP\r\nHI\r\nLO\r\nCL\r\nOS_Up\r\nMMClose\r\nOS_Down\r\nBVOL\r\nTVOL\r\nVSI ";
   QLabel* HA_Off;
   QLabel* HA_On;
@@ -284,7 +279,7 @@ class TfraGHLOC : public TfraGBarTools {
   void UpdateHeikinAshiAnnotation(std::int32_t BarIndex);
   bool HeikinAshiShown() const;
 
-  // ================= user trend lines (BarsTrendLines.cpp) =================
+  // ================= user trend lines =================
   QLabel* Image6;
   QLabel* ImgCancOrizz;
   void RedrawTrendLines() override;
@@ -292,7 +287,7 @@ class TfraGHLOC : public TfraGBarTools {
   void RestoreTrendLines() override;
   void ImgCancOrizzClick();
 
-  // ================= trade and event marks, reloads, band width (BarsMarks.cpp) =================
+  // ================= trade and event marks, reloads, band width =================
   QLabel* LoadTrades;
   QLabel* ImgRotateBuySell;
   QLabel* LoadEventi;
@@ -325,8 +320,7 @@ class TfraGHLOC : public TfraGBarTools {
   void edtDynamicOSKeyDown(int Key);
 
   // ================= overlays and bar files of the analysis server =================
-  // The overlays (TBarOverlays) and the bars of styles 36/39 (BarsServerFiles.cpp). Every
-  // file is fetched off the GUI thread and read when it has come; one transfer per file
+  // The overlays (TBarOverlays) and the bars of styles 36/39. Every file is fetched off the GUI thread and read when it has come; one transfer per file
   // kind at a time; the frame's end cancels them.
   TBarOverlays& Overlays() const { return *overlays_; }
   static constexpr int LiteRefreshMs = 300000;
