@@ -21,16 +21,6 @@ namespace {
 double Above(double v) { return v + std::fabs(v) * AxisMarginPerMille / 1000; }
 double Below(double v) { return v - std::fabs(v) * AxisMarginPerMille / 1000; }
 
-// One step of the rescale; a failure shows in the status line and the others still run.
-template <class F>
-void Step(F&& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    ShowStatusMessage(0, e.what());
-  }
-}
-
 }  // namespace
 
 void TBarView::WidenToPrices(const TArrayCandles& C, std::int32_t First, std::int32_t Last, double& Hi,

@@ -7,8 +7,10 @@
 // here, and a full draw starts the kept extremes again.
 
 #include <cstdint>
+#include <exception>
 
 #include "BarViewExtremes.h"
+#include "util/Reports.h"
 
 class QCPAxis;
 
@@ -33,6 +35,16 @@ class TBarView {
   TBarViewExtremes& Extremes() { return extremes_; }
   // The first and last visible bars' times (from the first one's day, as the frame asks).
   void GetVisibleRange(TVisibleRange& R) const;
+
+  // One step of a rescale; a failure shows in the status line and the others still run.
+  template <class F>
+  static void Step(F&& f) {
+    try {
+      f();
+    } catch (const std::exception& e) {
+      ShowStatusMessage(0, e.what());
+    }
+  }
 
   // The candle width that a number of pixels per visible bar asks for.
   static int CandleWidthFor(double PixelsPerBar);

@@ -64,16 +64,6 @@ double Mean(const std::vector<double>& close, int from, int to) {
   return sum / (to - from + 1);
 }
 
-// One step of the rescale; a failure shows in the status line and the others still run.
-template <class F>
-void Step(F&& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    ShowStatusMessage(0, e.what());
-  }
-}
-
 // One pane layout of the VSI button.
 struct TDailyLayout {
   std::int32_t State;
@@ -584,13 +574,13 @@ void TfraGHLOCDaily::SetViewWindow(std::int32_t LastIndex, bool Force) {
   const std::int32_t last = std::min(LastIndex - 1, c.Count() - 1);
   const double margin = AxisMarginPerMille / 1000;
 
-  Step([&] {
+  TBarView::Step([&] {
     for (QCPAxis* a : {AxBottom, Custom[2]}) a->setRange(First, LastIndex);
     // Labels by the visible count; the ticker writes them from LabelFormat.
     LabelFormat = ViewLabelFormat();
   });
 
-  Step([&] {
+  TBarView::Step([&] {
     double Hi = c.High(First + 1), Lo = c.Low(First + 1);
     View().WidenToPrices(c, First, last, Hi, Lo);
     const double hi = Hi + std::fabs(Hi) * margin, lo = Lo - std::fabs(Lo) * margin;
@@ -599,7 +589,7 @@ void TfraGHLOCDaily::SetViewWindow(std::int32_t LastIndex, bool Force) {
     if (hi > r.upper || lo < r.lower || Force) AxRight->setRange(lo, hi);
   });
 
-  Step([&] {
+  TBarView::Step([&] {
     double Lo = 0, Hi = 0;
     if (!Series16->MinMax(First + 1, LastIndex - 1, Lo, Hi)) return;
     const double hi = Hi + std::fabs(Hi) * margin, lo = Lo - std::fabs(Lo) * margin;
