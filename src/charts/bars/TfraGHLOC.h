@@ -267,7 +267,7 @@ class TfraGHLOC : public TfraGBarTools {
   // The time-zone gap of the overlay files, in whole hours, into GapHours.
   void ReadGapHours();
 
-  // ================= mouse tools and data window================
+  // ================= mouse tools and data window =================
   static constexpr const char* DataWindowNames = "Time\r\nOP\r\nHI\r\nLO\r\nCL\r\nOS_Up\r\nMMClose\r\nOS_Down\r\nBVOL\r\nTVOL\r\nVSI ";
   QLabel* HA_Off;
   QLabel* HA_On;
@@ -320,8 +320,9 @@ class TfraGHLOC : public TfraGBarTools {
   void edtDynamicOSKeyDown(int Key);
 
   // ================= overlays and bar files of the analysis server =================
-  // The overlays (TBarOverlays) and the bars of styles 36/39. Every file is fetched off the GUI thread and read when it has come; one transfer per file
-  // kind at a time; the frame's end cancels them.
+  // The overlays (TBarOverlays) and the bars of styles 36/39. Every file is fetched off
+  // the GUI thread and read when it has come; one transfer per file kind at a time; the
+  // frame's end cancels them.
   TBarOverlays& Overlays() const { return *overlays_; }
   static constexpr int LiteRefreshMs = 300000;
   QPushButton* BitBtn1;  // "Refresh" of styles 36/39
