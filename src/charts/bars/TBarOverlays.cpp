@@ -35,7 +35,6 @@ namespace {
 constexpr TColor clAquaBgr = 0x00FFFF00, clYellowBgr = 0x0000FFFF, clLightGreyBgr = 0x00D1D1D1;
 constexpr int FirstSpezzataKind = TfraGHLOC::FirstSpezzataSlot, BarColoursKind = TfraGHLOC::BarColoursSlot;
 
-
 // Clicks on the overlay images, each to its handler.
 class TClicks : public QObject {
  public:
