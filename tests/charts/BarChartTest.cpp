@@ -26,6 +26,7 @@
 #include "TFrameStatusBar.h"
 #include "THorizontalLineTool.h"
 #include "BarViewExtremes.h"
+#include "TBarView.h"
 #include "TfraGHLOC.h"
 #include "app/Globals.h"
 #include "dispatch/SelectedGraph.h"
@@ -573,13 +574,13 @@ TEST_F(BarViewTest, AxesKeptThroughLiveTradesEqualAScanOfTheWindow) {
           f->SetVisibleCount(c.visible * 2);
           f->SetViewWindow(f->Calc->BarCount, false);
         }
-      pair[1]->ViewExtremes().Reset();  // the second frame scans its window
+      pair[1]->View().Extremes().Reset();  // the second frame scans its window
       for (TfraGHLOC* f : pair) f->DispatchData(t);
       ASSERT_EQ(pair[0]->Calc->BarCount, pair[1]->Calc->BarCount);
       ASSERT_TRUE(AxesOf(*pair[0]) == AxesOf(*pair[1])) << "trade " << k;
     }
     EXPECT_GT(e.BarCount, 150 + 40);
-    pair[1]->ViewExtremes().Reset();
+    pair[1]->View().Extremes().Reset();
     for (TfraGHLOC* f : pair) f->Rescale();
     EXPECT_TRUE(AxesOf(*pair[0]) == AxesOf(*pair[1]));
     frames.clear();
@@ -600,19 +601,19 @@ TEST_F(BarViewTest, NoBarsLeaveTheAxesAsTheyAre) {
 TEST_F(BarViewTest, CandleWidthFollowsThePixelsPerBar) {
   const std::pair<double, int> rows[] = {{40, 20}, {39.9, 15}, {30, 15}, {29, 8}, {15, 8}, {14.9, 6}, {11, 6},
                                          {10.9, 4}, {7.8, 4}, {7.7, 3}, {6.4, 3}, {6.3, 2}, {4.18, 2}, {4.1, 1}, {0.5, 1}};
-  for (const auto& [x, w] : rows) EXPECT_EQ(TfraGHLOC::CandleWidthFor(x), w) << x;
+  for (const auto& [x, w] : rows) EXPECT_EQ(TBarView::CandleWidthFor(x), w) << x;
   TfraGHLOC& f = MakeFrame();
   f.resize(1000, 520);
   f.SetVisibleCount(250);
   f.AutoBarWidth();
-  EXPECT_EQ(f.CandleWidth(), 1);
+  EXPECT_EQ(f.View().CandleWidth(), 1);
   f.SetVisibleCount(50);
   f.AutoBarWidth();
-  EXPECT_EQ(f.CandleWidth(), 8);
+  EXPECT_EQ(f.View().CandleWidth(), 8);
   EXPECT_EQ(f.UpDown1->value(), 8);
   // A bar style other than the automatic candle click ends at 4 pixels.
   f.SetBarStyle(0);
-  EXPECT_EQ(f.CandleWidth(), 4);
+  EXPECT_EQ(f.View().CandleWidth(), 4);
 }
 
 TEST_F(BarViewTest, VSILayouts) {
@@ -632,7 +633,7 @@ TEST_F(BarViewTest, VSILayouts) {
   TfraGHLOC& f = MakeFrame();
   for (const Row& r : rows) {
     SCOPED_TRACE(r.state);
-    f.SetCandleWidth(9);
+    f.View().SetCandleWidth(9);
     f.SetVSIState(r.state);
     EXPECT_EQ(f.SeriesActive(0), r.price);
     EXPECT_EQ(f.SeriesActive(5), r.vsi);
@@ -640,18 +641,18 @@ TEST_F(BarViewTest, VSILayouts) {
     EXPECT_EQ(f.SeriesActive(15), r.vol);
     EXPECT_EQ(f.SeriesActive(16), r.acc);
     EXPECT_EQ(f.PriceAxesEnd(), r.end);
-    EXPECT_EQ(f.CandleWidth(), 4);
+    EXPECT_EQ(f.View().CandleWidth(), 4);
     EXPECT_EQ(f.VSIState, r.state);
   }
   // 9 only sets the candle width.
   f.SetVSIState(1);
-  f.SetCandleWidth(9);
+  f.View().SetCandleWidth(9);
   std::array<bool, TfraGHLOC::SeriesCount> before{};
   for (int i = 0; i < TfraGHLOC::SeriesCount; ++i) before[static_cast<std::size_t>(i)] = f.SeriesActive(i);
   f.SetVSIState(9);
   for (int i = 0; i < TfraGHLOC::SeriesCount; ++i) EXPECT_EQ(f.SeriesActive(i), before[static_cast<std::size_t>(i)]);
   EXPECT_EQ(f.PriceAxesEnd(), 80);
-  EXPECT_EQ(f.CandleWidth(), 4);
+  EXPECT_EQ(f.View().CandleWidth(), 4);
   // The acceleration off keeps the lower pane while the volatility is shown.
   f.SetACCMini(1);
   f.SetACCMini(2);

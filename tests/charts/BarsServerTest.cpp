@@ -20,6 +20,7 @@
 #include "TCalcClass.h"
 #include "TChart.h"
 #include "TMarkedSeries.h"
+#include "TBarOverlays.h"
 #include "TfraGHLOC.h"
 #include "EngineFormat.h"
 #include "dispatch/SelectedGraph.h"
@@ -189,11 +190,11 @@ TEST_F(BarsServerTest, OverlayFiles) {
   for (const OverlayCase& c : cases) {
     SCOPED_TRACE(c.name);
     sink.messages.clear();
-    f.TmrAcc1->stop();
+    f.Overlays().TmrAcc1->stop();
     WriteLocal("FDAX_AccBarre1.txt", Join(c.lines));
-    f.ReadAccBarreFile(1, false);
+    f.Overlays().ReadAccBarreFile(1, false);
     ASSERT_TRUE(ReadsDone(f));
-    const std::vector<TMark> points = f.AccPoints(1)->Marks();
+    const std::vector<TMark> points = f.Overlays().AccPoints(1)->Marks();
     EXPECT_EQ(Keys(points), c.keys);
     std::vector<TColor> colours;
     std::vector<std::string> labels;
@@ -203,42 +204,42 @@ TEST_F(BarsServerTest, OverlayFiles) {
     }
     EXPECT_EQ(colours, c.colours);
     EXPECT_EQ(labels, c.labels);
-    EXPECT_EQ(Keys(f.AccBars(1)->Marks()), c.keys) << "a bar in the lower pane for every point";
-    EXPECT_EQ(f.AccLevelLines(1).size(), static_cast<std::size_t>(c.levelLines));
-    for (QCPItemLine* l : f.AccLevelLines(1)) EXPECT_EQ(l->end->coords().x(), Bars - 1) << "to the last bar";
+    EXPECT_EQ(Keys(f.Overlays().AccBars(1)->Marks()), c.keys) << "a bar in the lower pane for every point";
+    EXPECT_EQ(f.Overlays().AccLevelLines(1).size(), static_cast<std::size_t>(c.levelLines));
+    for (QCPItemLine* l : f.Overlays().AccLevelLines(1)) EXPECT_EQ(l->end->coords().x(), Bars - 1) << "to the last bar";
     if (c.status) {
       EXPECT_TRUE(StatusHas(c.status)) << (sink.messages.empty() ? "" : sink.messages.back());
     } else {
       EXPECT_TRUE(sink.messages.empty()) << sink.messages.front();
     }
-    EXPECT_EQ(f.TmrAcc1->isActive(), c.rearmed);
-    EXPECT_FALSE(f.AccPoints(1)->MarksVisible()) << "a manual read hides the marks until the display switch";
+    EXPECT_EQ(f.Overlays().TmrAcc1->isActive(), c.rearmed);
+    EXPECT_FALSE(f.Overlays().AccPoints(1)->MarksVisible()) << "a manual read hides the marks until the display switch";
   }
   // The bar numbers and their labels.
   WriteLocal("FDAX_AccBarre1.txt", Join({AccLine(BarAt(2) + Second, 101, "2", 1, 1, 42)}));
-  f.ReadAccBarreFile(1, false);
+  f.Overlays().ReadAccBarreFile(1, false);
   ASSERT_TRUE(ReadsDone(f));
-  ASSERT_EQ(f.AccBars(1)->Marks().size(), 1u);
-  EXPECT_EQ(f.AccBars(1)->Marks()[0].Value, 42);
-  EXPECT_EQ(f.AccBars(1)->Marks()[0].Label, "42");
-  EXPECT_EQ(f.AccPoints(1)->Marks()[0].Value, 101);
+  ASSERT_EQ(f.Overlays().AccBars(1)->Marks().size(), 1u);
+  EXPECT_EQ(f.Overlays().AccBars(1)->Marks()[0].Value, 42);
+  EXPECT_EQ(f.Overlays().AccBars(1)->Marks()[0].Label, "42");
+  EXPECT_EQ(f.Overlays().AccPoints(1)->Marks()[0].Value, 101);
 
   std::filesystem::remove(Local("FDAX_AccBarre1.txt"));
   sink.messages.clear();
-  f.ReadAccBarreFile(1, false);
+  f.Overlays().ReadAccBarreFile(1, false);
   ASSERT_TRUE(ReadsDone(f));
   EXPECT_TRUE(StatusHas("File : FDAX_AccBarre1.txt non trovato!"));
-  EXPECT_TRUE(f.AccPoints(1)->Marks().empty());
+  EXPECT_TRUE(f.Overlays().AccPoints(1)->Marks().empty());
 }
 
 TEST_F(BarsServerTest, OverlayDisplayCycleReloadAndCancel) {
   TfraGHLOC& f = MakeFrame();
   http_.Serve("/ita/AccCum/FDAX_AccBarre1.txt",
               {.body = Join({AccLine(BarAt(2) + Second, 103), AccLine(BarAt(5) + Second, 107, "3", 2)})});
-  f.ImgAcClick(1);
-  EXPECT_FALSE(f.ImgAc1->isEnabled()) << "one transfer at a time";
+  f.Overlays().ImgAcClick(1);
+  EXPECT_FALSE(f.Overlays().ImgAc1->isEnabled()) << "one transfer at a time";
   ASSERT_TRUE(Settled(f, 0));
-  EXPECT_TRUE(f.ImgAc1->isEnabled());
+  EXPECT_TRUE(f.Overlays().ImgAc1->isEnabled());
   EXPECT_EQ(http_.Hits("/ita/AccCum/FDAX_AccBarre1.txt"), 1);
 
   struct Step {
@@ -255,62 +256,62 @@ TEST_F(BarsServerTest, OverlayDisplayCycleReloadAndCancel) {
   };
   for (std::size_t i = 0; i < std::size(cycle); ++i) {
     SCOPED_TRACE(i);
-    if (i > 0) f.ImgRotateAcc1Click(f.ImgRotateAcc1);
+    if (i > 0) f.Overlays().ImgRotateAcc1Click(f.ImgRotateAcc1);
     const Step& s = cycle[i];
-    EXPECT_EQ(f.AccState(1), s.state);
+    EXPECT_EQ(f.Overlays().AccState(1), s.state);
     EXPECT_EQ(f.IstAcc1->visible(), s.barsShown);
     EXPECT_TRUE(f.PointAcc1->visible());
-    EXPECT_EQ(f.AccPoints(1)->MarksVisible(), s.marksShown);
+    EXPECT_EQ(f.Overlays().AccPoints(1)->MarksVisible(), s.marksShown);
     if (s.marksShown) {
-      EXPECT_EQ(f.AccPoints(1)->MarkText(), s.text);
+      EXPECT_EQ(f.Overlays().AccPoints(1)->MarkText(), s.text);
     }
     EXPECT_EQ(f.PriceAxesEnd(), s.axesEnd);
-    ASSERT_EQ(f.AccLevelLines(1).size(), 2u);
-    for (QCPItemLine* l : f.AccLevelLines(1)) EXPECT_TRUE(l->visible()) << "level lines stay in every state";
+    ASSERT_EQ(f.Overlays().AccLevelLines(1).size(), 2u);
+    for (QCPItemLine* l : f.Overlays().AccLevelLines(1)) EXPECT_TRUE(l->visible()) << "level lines stay in every state";
   }
-  EXPECT_EQ(f.AccLevelLines(1)[1]->pen().style(), Qt::DashLine);
-  EXPECT_TRUE(f.TmrAcc1->isActive());
-  EXPECT_EQ(f.TmrAcc1->interval(), 120000);
+  EXPECT_EQ(f.Overlays().AccLevelLines(1)[1]->pen().style(), Qt::DashLine);
+  EXPECT_TRUE(f.Overlays().TmrAcc1->isActive());
+  EXPECT_EQ(f.Overlays().TmrAcc1->interval(), 120000);
 
   // A timed reload keeps the state, also when it fails (then the timer stays off).
-  f.TmrAccTimer(1);
+  f.Overlays().TmrAccTimer(1);
   ASSERT_TRUE(Settled(f, 0));
   EXPECT_EQ(http_.Hits("/ita/AccCum/FDAX_AccBarre1.txt"), 2);
-  EXPECT_EQ(f.AccState(1), 1);
-  EXPECT_TRUE(f.AccPoints(1)->MarksVisible());
-  EXPECT_TRUE(f.TmrAcc1->isActive());
+  EXPECT_EQ(f.Overlays().AccState(1), 1);
+  EXPECT_TRUE(f.Overlays().AccPoints(1)->MarksVisible());
+  EXPECT_TRUE(f.Overlays().TmrAcc1->isActive());
   http_.Serve("/ita/AccCum/FDAX_AccBarre1.txt", {.status = 404, .body = "no"});
-  f.TmrAccTimer(1);
+  f.Overlays().TmrAccTimer(1);
   ASSERT_TRUE(Settled(f, 0));
-  EXPECT_EQ(f.AccState(1), 1);
-  EXPECT_FALSE(f.TmrAcc1->isActive());
-  EXPECT_EQ(f.AccPoints(1)->Marks().size(), 2u) << "a failed download reads nothing";
+  EXPECT_EQ(f.Overlays().AccState(1), 1);
+  EXPECT_FALSE(f.Overlays().TmrAcc1->isActive());
+  EXPECT_EQ(f.Overlays().AccPoints(1)->Marks().size(), 2u) << "a failed download reads nothing";
 
-  f.ImgCanAcc1Click(f.ImgCanAcc1);
-  EXPECT_EQ(f.AccState(1), -1);
-  EXPECT_TRUE(f.AccPoints(1)->Marks().empty());
-  EXPECT_TRUE(f.AccBars(1)->Marks().empty());
+  f.Overlays().ImgCanAcc1Click(f.Overlays().ImgCanAcc1);
+  EXPECT_EQ(f.Overlays().AccState(1), -1);
+  EXPECT_TRUE(f.Overlays().AccPoints(1)->Marks().empty());
+  EXPECT_TRUE(f.Overlays().AccBars(1)->Marks().empty());
   EXPECT_FALSE(f.IstAcc1->visible());
-  EXPECT_TRUE(f.AccLevelLines(1).empty());
-  EXPECT_FALSE(f.TmrAcc1->isActive());
+  EXPECT_TRUE(f.Overlays().AccLevelLines(1).empty());
+  EXPECT_FALSE(f.Overlays().TmrAcc1->isActive());
   EXPECT_EQ(f.PriceAxesEnd(), 100);
 
   // The second and third overlays reload every 18 s.
-  EXPECT_EQ(f.TmrAcc2->interval(), 18000);
-  EXPECT_EQ(f.TmrAcc3->interval(), 18000);
+  EXPECT_EQ(f.Overlays().TmrAcc2->interval(), 18000);
+  EXPECT_EQ(f.Overlays().TmrAcc3->interval(), 18000);
 }
 
 TEST_F(BarsServerTest, FourthOverlayIsLocalAndLeavesThePricePaneWhole) {
   TfraGHLOC& f = MakeFrame();
   WriteLocal("FDAX_AccBarre4.txt", Join({AccLine(BarAt(2) + Second, 103)}));
-  f.ImgAc4Click();
+  f.Overlays().ImgAc4Click();
   ASSERT_TRUE(ReadsDone(f));
   EXPECT_TRUE(f.IstAcc4->visible());
-  EXPECT_EQ(f.AccBars(4)->Marks().size(), 1u);
+  EXPECT_EQ(f.Overlays().AccBars(4)->Marks().size(), 1u);
   EXPECT_EQ(f.PriceAxesEnd(), 100) << "the fourth overlay's bars take no room from the price pane";
   EXPECT_TRUE(http_.Requests().empty());
-  f.ImgCanAcc1Click(f.ImgCanAcc4);
-  EXPECT_TRUE(f.AccBars(4)->Marks().empty());
+  f.Overlays().ImgCanAcc1Click(f.Overlays().ImgCanAcc4);
+  EXPECT_TRUE(f.Overlays().AccBars(4)->Marks().empty());
 }
 
 TEST_F(BarsServerTest, RestoreAccOverlaysFromTheWindowSettings) {
@@ -322,18 +323,18 @@ TEST_F(BarsServerTest, RestoreAccOverlaysFromTheWindowSettings) {
     TfraGHLOC& f = MakeFrame();
     f.GraphRec.Info.Acc1 = saved;
     f.GraphRec.Info.Acc2 = -1;
-    f.RestoreAccOverlays();
+    f.Overlays().RestoreAccOverlays();
     if (saved >= 0) {
       ASSERT_TRUE(Settled(f, 0));
       ++hits;
     }
     EXPECT_EQ(http_.Hits("/ita/AccCum/FDAX_AccBarre1.txt"), hits);
-    EXPECT_EQ(f.AccState(1), shown);
-    EXPECT_EQ(f.AccState(2), -1);
-    EXPECT_EQ(f.AccPoints(1)->Marks().size(), saved >= 0 ? 1u : 0u);
+    EXPECT_EQ(f.Overlays().AccState(1), shown);
+    EXPECT_EQ(f.Overlays().AccState(2), -1);
+    EXPECT_EQ(f.Overlays().AccPoints(1)->Marks().size(), saved >= 0 ? 1u : 0u);
     if (saved >= 0) {
-      EXPECT_TRUE(f.AccPoints(1)->MarksVisible());
-      EXPECT_EQ(f.AccPoints(1)->MarkText(), shown == 2 ? TMarkText::Label : TMarkText::Value);
+      EXPECT_TRUE(f.Overlays().AccPoints(1)->MarksVisible());
+      EXPECT_EQ(f.Overlays().AccPoints(1)->MarkText(), shown == 2 ? TMarkText::Label : TMarkText::Value);
     }
   }
   EXPECT_EQ(http_.Hits("/ita/AccCum/FDAX_AccBarre2.txt"), 0);
@@ -342,16 +343,16 @@ TEST_F(BarsServerTest, RestoreAccOverlaysFromTheWindowSettings) {
 TEST_F(BarsServerTest, LevelLineFollowsABarClosedLive) {
   TfraGHLOC& f = MakeFrame();
   WriteLocal("FDAX_AccBarre1.txt", Join({AccLine(BarAt(2) + Second, 103)}));
-  f.ReadAccBarreFile(1, false);
+  f.Overlays().ReadAccBarreFile(1, false);
   ASSERT_TRUE(ReadsDone(f));
-  ASSERT_EQ(f.AccLevelLines(1).size(), 1u);
-  EXPECT_EQ(f.AccLevelLines(1)[0]->end->coords().x(), Bars - 1);
+  ASSERT_EQ(f.Overlays().AccLevelLines(1).size(), 1u);
+  EXPECT_EQ(f.Overlays().AccLevelLines(1)[0]->end->coords().x(), Bars - 1);
   f.Calc->AddBarRow(Bar(Bars));
   f.Calc->BarClosed = true;
   f.RidisegnaGrafico();
-  EXPECT_EQ(f.AccLevelLines(1)[0]->end->coords().x(), Bars);
-  EXPECT_EQ(f.AccLevelLines(1)[0]->end->coords().y(), 103);
-  EXPECT_EQ(f.AccLevelLines(1)[0]->start->coords().x(), 3);
+  EXPECT_EQ(f.Overlays().AccLevelLines(1)[0]->end->coords().x(), Bars);
+  EXPECT_EQ(f.Overlays().AccLevelLines(1)[0]->end->coords().y(), 103);
+  EXPECT_EQ(f.Overlays().AccLevelLines(1)[0]->start->coords().x(), 3);
 }
 
 TEST_F(BarsServerTest, BrokenLinesOnOffOn) {
@@ -360,31 +361,31 @@ TEST_F(BarsServerTest, BrokenLinesOnOffOn) {
   http_.Serve(path, {.body = Join({"x|" + S(BarAt(1) + Second) + "|101", "x|" + S(BarAt(4) + Second) + "|104,5",
                                    "x|" + S(BarAt(7) + Second) + "|103"})});
   EXPECT_FALSE(f.SpezzataBlue->visible());
-  EXPECT_TRUE(f.SPBlueOFF->isVisible());
-  f.SPBlueONClick(f.SPBlueOFF);
-  EXPECT_TRUE(f.SPBlueON->isVisible());
-  EXPECT_FALSE(f.SPBlueOFF->isVisible());
+  EXPECT_TRUE(f.Overlays().SPBlueOFF->isVisible());
+  f.Overlays().SPBlueONClick(f.Overlays().SPBlueOFF);
+  EXPECT_TRUE(f.Overlays().SPBlueON->isVisible());
+  EXPECT_FALSE(f.Overlays().SPBlueOFF->isVisible());
   ASSERT_TRUE(Settled(f, 5));
-  EXPECT_TRUE(f.SPBlueON->isEnabled());
+  EXPECT_TRUE(f.Overlays().SPBlueON->isEnabled());
   EXPECT_TRUE(f.SpezzataBlue->visible());
   ASSERT_EQ(f.SpezzataBlue->data()->size(), 3);
   EXPECT_EQ(f.SpezzataBlue->data()->at(1)->key, 5);
   EXPECT_EQ(f.SpezzataBlue->data()->at(1)->value, 104.5);
   EXPECT_EQ(f.SpezzataBlue->pen().color(), QColor(0x00, 0xFF, 0xFF)) << "aqua once switched on";
 
-  f.SPBlueONClick(f.SPBlueON);
+  f.Overlays().SPBlueONClick(f.Overlays().SPBlueON);
   EXPECT_FALSE(f.SpezzataBlue->visible());
   EXPECT_EQ(f.SpezzataBlue->data()->size(), 3) << "the points stay until the next switch-on";
-  EXPECT_TRUE(f.SPBlueOFF->isVisible());
+  EXPECT_TRUE(f.Overlays().SPBlueOFF->isVisible());
 
-  f.SPBlueONClick(f.SPBlueOFF);
+  f.Overlays().SPBlueONClick(f.Overlays().SPBlueOFF);
   ASSERT_TRUE(Settled(f, 5));
   EXPECT_EQ(http_.Hits(path), 2);
   EXPECT_EQ(f.SpezzataBlue->data()->size(), 3) << "drawn again, not added twice";
   EXPECT_TRUE(f.SpezzataBlue->visible());
 
   // The red line's file is missing on the server: nothing is drawn.
-  f.SPRedONClick(f.SPRedOFF);
+  f.Overlays().SPRedONClick(f.Overlays().SPRedOFF);
   ASSERT_TRUE(Settled(f, 4));
   EXPECT_FALSE(f.SpezzataRossa->visible());
   EXPECT_EQ(f.SpezzataRossa->data()->size(), 0);
@@ -409,7 +410,7 @@ TEST_F(BarsServerTest, BarColoursNeverPastTheLastCandle) {
     SCOPED_TRACE(c.name);
     TfraGHLOC& f = MakeFrame();
     http_.Serve("/ita/AccCum/FDAX_Acc30barrecolorate.txt", {.body = Join(c.lines)});
-    f.Image6Click();
+    f.Overlays().Image6Click();
     ASSERT_TRUE(Settled(f, 7));
     std::vector<int> coloured;
     for (int i = 0; i <= Bars; ++i)
@@ -420,9 +421,9 @@ TEST_F(BarsServerTest, BarColoursNeverPastTheLastCandle) {
   // A failed download is traced; nothing is coloured.
   TfraGHLOC& f = MakeFrame();
   http_.Serve("/ita/AccCum/FDAX_Acc30barrecolorate.txt", {.status = 404, .body = "no"});
-  f.Image6Click();
+  f.Overlays().Image6Click();
   ASSERT_TRUE(Settled(f, 7));
-  EXPECT_NE(Trace().find("TfraGHLOC.DownloadBarColorsFromServer : Errore HTTP --> "), std::string::npos);
+  EXPECT_NE(Trace().find("TfraGHLOC.Overlays().DownloadBarColorsFromServer : Errore HTTP --> "), std::string::npos);
   // A full draw gives the candles their own colours back.
   TfraGHLOC& g = MakeFrame();
   g.Series1->SetCandleColour(3, 0xFFFF00);
@@ -441,7 +442,7 @@ TEST_F(BarsServerTest, ALiveCandleTakesItsBarFileColourAtOnce) {
   // A range around the last stored bar that ends after it: the reading colours nothing.
   http_.Serve("/ita/AccCum/FDAX_Acc30barrecolorate.txt",
               {.body = Join({"x|" + S(BarAt(9) + 30 * Second) + "|" + S(BarAt(8) + 30 * Second)})});
-  f.Image6Click();
+  f.Overlays().Image6Click();
   ASSERT_TRUE(Settled(f, 7));
   auto coloured = [&] {
     std::vector<int> out;
@@ -744,31 +745,31 @@ TEST_F(BarsServerTest, HostileFilesAreBoundedTracedOnceAndKeepTheChart) {
          serve(f, "/ita/AccCum/barreA_lite/FDAXtxt", body, TfraGHLOC::LiteReadSlot, [&] { f.BitBtn1Click(); });
        },
        [](TCountingHLOC& f) { return static_cast<std::size_t>(f.Calc->BarCount); }, MaxServerBars},
-      {"acceleration overlay", "TfraGHLOC.ReadAccBarreFile",
+      {"acceleration overlay", "TfraGHLOC.Overlays().ReadAccBarreFile",
        [&](int k) { return AccLine(BarAt(k % (Bars - 1)) + 30 * Second, 100 + k % 7, "2", 1 + k % 3, 1, k % 9, "L"); },
        [&] {
          return Join({AccLine(1e308, 100), "x|" + at(1) + "|" + inf + "|1|1|1|1|L", AccLine(BarAt(2), 9e249),
                       AccLine(BarAt(3), 1e-320), AccLine(BarAt(4), 100, "1", 1, 1000000000)});
        },
        [&](TCountingHLOC& f, const std::string& body) {
-         serve(f, "/ita/AccCum/FDAX_AccBarre1.txt", body, 0, [&] { f.ImgAcClick(1); });
+         serve(f, "/ita/AccCum/FDAX_AccBarre1.txt", body, 0, [&] { f.Overlays().ImgAcClick(1); });
        },
-       [](TCountingHLOC& f) { return std::max(f.AccPoints(1)->Marks().size(), f.AccLevelLines(1).size()); },
+       [](TCountingHLOC& f) { return std::max(f.Overlays().AccPoints(1)->Marks().size(), f.Overlays().AccLevelLines(1).size()); },
        MaxFileMarks},
-      {"broken line", "TfraGHLOC.ReadAccSpezzataFile", [&](int k) { return "x|" + at(k) + "|" + S(100 + k % 5); },
+      {"broken line", "TfraGHLOC.Overlays().ReadAccSpezzataFile", [&](int k) { return "x|" + at(k) + "|" + S(100 + k % 5); },
        [&] { return Join({"x|1e308|100", "x|" + at(1) + "|" + inf, "x|" + at(2) + "|9e249", "x|" + at(3) + "|1e-320"}); },
        [&](TCountingHLOC& f, const std::string& body) {
          serve(f, "/ita/AccCum/FDAX_AccBarre1_Spezzata.txt", body, TfraGHLOC::FirstSpezzataSlot, [&] {
-           if (f.SPRedON->isVisible()) f.SPRedONClick(f.SPRedON);
-           f.SPRedONClick(f.SPRedOFF);
+           if (f.Overlays().SPRedON->isVisible()) f.Overlays().SPRedONClick(f.Overlays().SPRedON);
+           f.Overlays().SPRedONClick(f.Overlays().SPRedOFF);
          });
        },
        [](TCountingHLOC& f) { return static_cast<std::size_t>(f.SpezzataRossa->data()->size()); }, MaxLinePoints},
-      {"bar colours", "TfraGHLOC.ReadBarColorsFile",
+      {"bar colours", "TfraGHLOC.Overlays().ReadBarColorsFile",
        [](int k) { return "x|" + S(BarAt(k % (Bars - 1)) + Second) + "|" + S(BarAt(k % (Bars - 1))); },
        [&] { return Join({"x|1e308|" + at(1), "x|" + at(2) + "|-1e308", "x|" + nan + "|" + at(3)}); },
        [&](TCountingHLOC& f, const std::string& body) {
-         serve(f, "/ita/AccCum/FDAX_Acc30barrecolorate.txt", body, TfraGHLOC::BarColoursSlot, [&] { f.Image6Click(); });
+         serve(f, "/ita/AccCum/FDAX_Acc30barrecolorate.txt", body, TfraGHLOC::BarColoursSlot, [&] { f.Overlays().Image6Click(); });
        },
        [](TCountingHLOC& f) {
          std::size_t n = 0;
@@ -895,7 +896,7 @@ TEST_F(BarsServerTest, WindowClosedDuringTransfers) {
   TCountingHLOC& f = MakeFrame(BARRE_A_PIU_LIVELLI, 0);
   f.LoadHistory(qvtest::Instrument("FDAX"));
   ASSERT_TRUE(WaitFor([&] { return f.LiteDownloadBusy; }, 5000));
-  f.ImgAcClick(1);
+  f.Overlays().ImgAcClick(1);
   f.Close();
   frames.clear();
   qvtest::Pump(std::chrono::milliseconds(300));
@@ -912,7 +913,7 @@ TEST_F(BarsServerTest, NamesLeavingTheDownloadFolderAreRefused) {
   EXPECT_TRUE(f.TmrDownloadHTTP->isActive());
   TfraGHLOC& g = MakeFrame();
   g.SymbolCode = "../x";
-  g.ImgAcClick(1);
+  g.Overlays().ImgAcClick(1);
   ASSERT_TRUE(Settled(g, 0));
   EXPECT_TRUE(http_.Requests().empty());
   EXPECT_NE(Trace().find("nome file non valido --> ../x25.txt"), std::string::npos);

@@ -26,6 +26,7 @@
 #include "TCalcClass.h"
 #include "TChart.h"
 #include "TTrendLineTool.h"
+#include "TBarView.h"
 #include "TfraGHLOCDaily.h"
 #include "app/Globals.h"
 #include "dispatch/SelectedGraph.h"
@@ -502,7 +503,7 @@ TEST_F(DailyBarChartTest, PaneStates) {
     EXPECT_EQ(f.SeriesActive(TfraGHLOCDaily::IdxVolumes), k.Volumes);
     EXPECT_FALSE(f.SeriesActive(16));
     EXPECT_EQ(f.PriceAxesEnd(), k.End);
-    EXPECT_EQ(f.CandleWidth(), 4);
+    EXPECT_EQ(f.View().CandleWidth(), 4);
     // A scale shows beside its series only (no VSI on day bars).
     qvtest::ExpectLabelledScales(
         *f.G, {{"price", f.AxRight}, {"VSI", f.AxLeft}, {"volatility", f.Custom[0]}, {"volumes", f.Custom[1]}});

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "DailyComparison.h"
+#include "TfraGDailyComparison.h"
 
 class QCPGraph;
 

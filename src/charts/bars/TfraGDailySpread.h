@@ -3,9 +3,6 @@
 // spread's open and close, optionally C op D on a second scale and a benchmark line on a
 // third; today's candle follows the live records of A and B. It finds its instruments
 // among the comparison entries by code, so one without rows never takes another's place.
-//
-// Bodies: TfraGDailySpread.cpp (series, drawing, view window, today's candle),
-// DailySpreadTools.cpp (event marks, close lines, tools).
 
 #include <array>
 #include <functional>
@@ -13,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "DailyComparison.h"
+#include "TfraGDailyComparison.h"
 
 class QCPGraph;
 

@@ -1,32 +1,66 @@
-// Components of the intraday bar chart: panes, series, tools and controls.
+// The intraday bar chart frame: its panes, series, tools and controls first, then its
+// history and live trades, drawing, modes, mouse, trend lines, marks and server bar files.
 
 #include "TfraGHLOC.h"
 
+#include <QCursor>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
-#include <QPushButton>
 #include <QPainter>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "BarViewExtremes.h"
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <span>
+#include <stdexcept>
+
+#include "BarFileReads.h"
+#include "BarFiles.h"
+#include "ChartNumbers.h"
+#include "ChartWindow.h"
+#include "EngineFormat.h"
+#include "FileReadJobs.h"
+#include "FloatCompare.h"
+#include "FrameShell.h"
 #include "PaneStyle.h"
+#include "ServerLines.h"
 #include "TArrayLine.h"
+#include "TBarOverlays.h"
 #include "TBarSeries.h"
+#include "TBarView.h"
 #include "TCalcClass.h"
 #include "TChart.h"
 #include "TChartTools.h"
 #include "TDragMarksTool.h"
-#include "TMarkedSeries.h"
+#include "TFrameStatusBar.h"
 #include "THorizontalLineTool.h"
+#include "TMarkedSeries.h"
 #include "TNumberTicker.h"
+#include "TServerDownload.h"
 #include "TTrendLineTool.h"
+#include "app/Globals.h"
+#include "app/ServerLists.h"
+#include "dispatch/SymbolMaster.h"
+#include "engineio/TEngineFileExport.h"
+#include "util/BadLines.h"
 #include "util/DateTimeSerial.h"
+#include "util/Ini.h"
+#include "util/Reports.h"
+#include "util/SafeNames.h"
+#include "util/Text.h"
 #include "util/Trace.h"
 
 namespace qv {
@@ -61,13 +95,47 @@ QCPGraph* LineGraph(QCPAxis* key, QCPAxis* value, TColor c) {
   return g;
 }
 
+void SetTag(QLabel* l, int tag) { l->setProperty("Tag", tag); }
+
+// One lower-pane layout of the VSI button: -1 leaves a switch as it is.
+struct TVSILayout {
+  std::int32_t State;
+  int Price, SmallDots, VSI, VSIDotted, Bollinger, Volatility, Acc, AxesEnd;
+};
+
+constexpr TVSILayout VSILayouts[] = {
+    {1, 1, 0, 1, -1, 1, 1, 0, 80},  {2, 1, 1, 1, 0, 0, 0, 0, 100}, {3, 0, 0, 1, 0, 0, 0, 0, 100},
+    {4, 1, 1, 0, -1, 1, 1, 0, 80},  {5, 1, 0, 0, -1, 0, 0, 0, 100}, {6, 1, 0, 1, 1, 0, 0, 0, 100},
+    {7, 1, 0, 1, -1, 1, 0, 0, 100}, {8, 1, 0, 0, -1, 0, 0, 1, 80},  {10, 1, 0, 1, -1, 1, 0, 1, 80},
+};
+
+// Right: a → a + 1 (wrapping), left: the reverse.
+int Cycle(int tag, Qt::MouseButton button, int lo, int hi) {
+  if (button == Qt::RightButton) return tag >= hi || tag < lo ? lo : tag + 1;
+  if (button == Qt::LeftButton) return tag <= lo || tag > hi ? hi : tag - 1;
+  return tag;
+}
+
+QLabel* ToolImage(QWidget* parent, const char* name, QColor fill, const char* letter, bool visible, int tag = 0) {
+  return ChartImage(parent, name, ChartIcon(fill, letter), visible, {}, tag);
+}
+
+int Tag(const QObject* o) { return o->property("Tag").toInt(); }
+
+// A mark's text above (positive arrow length) or below its point, in pixels.
+struct TMarkLook {
+  int Arrow;
+  QColor Text;
+  QColor Back;  // transparent: no box
+};
+
 }  // namespace
 
 const char* TfraGHLOC::SeriesTitle(int index) {
   return index >= 0 && index < SeriesCount ? Titles[index] : "";
 }
 
-TfraGHLOC::TfraGHLOC(QWidget* owner) : TfraGBarTools(owner) {
+TfraGHLOC::TfraGHLOC(QWidget* owner) : TfraGBarTools(owner), view_(std::make_unique<TBarView>(*this)) {
   setObjectName("fraGHLOC");
   VerticalLineEndsRedraw = false;
   CreatePanes();
@@ -78,7 +146,8 @@ TfraGHLOC::TfraGHLOC(QWidget* owner) : TfraGBarTools(owner) {
   CreateTools();
   CreateControls();
   CreateToolControls();
-  CreateOverlayControls();
+  overlays_ = new TBarOverlays(*this);
+  CreateRefreshControls(overlays_->RowEnd());
   BindEngine();
   FitPricePane();
   InitSBG();
@@ -258,7 +327,7 @@ void TfraGHLOC::CreateControls() {
   edtCandleWidth->setReadOnly(true);
   candleLayout->addWidget(UpDown1);
   connect(UpDown1, &QSpinBox::valueChanged, this,
-          [this] { guarded("TfraGHLOC.edtCandleWidthChange", [&] { edtCandleWidthChange(); }); });
+          [this] { guarded("TfraGHLOC.edtCandleWidthChange", [&] { View().edtCandleWidthChange(); }); });
 
   // Mode images along the chart's top.
   int x = 100;
@@ -350,6 +419,31 @@ bool TfraGHLOC::SeriesActive(int i) const { return SeriesAt(i)->visible(); }
 
 void TfraGHLOC::SetSeriesActive(int i, bool On) { SeriesAt(i)->setVisible(On); }
 
+void TfraGHLOC::SetViewWindow(std::int32_t LastIndex, bool Force) { view_->SetWindow(LastIndex, Force); }
+
+void TfraGHLOC::Rescale() {
+  TfraGBase::Rescale();
+  if (Calc->BarCount > 0) SetViewWindow(Calc->BarCount, true);
+}
+
+void TfraGHLOC::AutoBarWidth() {
+  TfraGBase::AutoBarWidth();
+  view_->AutoWidth();
+}
+
+void TfraGHLOC::EdtTicksLinearChange() {
+  const std::int32_t n = static_cast<std::int32_t>(TextToInt(EdtTicksLinear->text().toStdString()).value_or(0));
+  if (n < UpdTicks->minimum()) return;
+  G->Tag = n;
+  SetVisibleCount(n);
+  Rescale();
+  AutoBarWidth();
+}
+
+void TfraGHLOC::GetVisibleRange(TVisibleRange& R) { view_->GetVisibleRange(R); }
+
+void TfraGHLOC::FrameResizeBars() { AutoBarWidth(); }
+
 std::string TfraGHLOC::FormatBarTime(double Time) const { return FormatDateTime(FmtDayTime, Time); }
 
 QLabel* TfraGHLOC::MakeImage(QWidget* Parent, const char* Name, const QColor& Fill, const QString& Letter, bool Visible,
@@ -397,6 +491,1144 @@ bool TfraGHLOC::eventFilter(QObject* watched, QEvent* event) {
 void TfraGHLOC::resizeEvent(QResizeEvent* event) {
   TfraGBarTools::resizeEvent(event);
   guarded("TfraGHLOC.FrameResize", [&] { FrameResizeBars(); });
+}
+
+// ================ history and live trades ================
+// The bar chart's history load (stored bars, then today's stored trades), its live and
+// replayed trades, the reload and the test trade.
+
+void TfraGHLOC::LoadHistory(const TRecSymbol& Symbol) {
+  // Today's ticks belong to this load only when its own window reaches today.
+  IncludeToday = false;
+  TfraGBase::LoadHistory(Symbol);
+  ReadGapHours();
+  ClearChart();
+  SymbolCode = Symbol.CodDB;
+  const GStyle style = GraphRec.Style;
+  const bool fromNewestTick = (style == CVBARS_B || style == CVBARS_B_FULL) && !YearToDate;
+  if ((style == CVBARS_B || style == CVBARS_B_FULL) && YearToDate)
+    StartDate = EncodeDate(DecodeDateTime(EndDate).year, 1, 1);
+  if (style == BARRE_A_PIU_LIVELLI || style == BARRE_B_PIU_LIVELLI) {
+    // Their bars come from the analysis server's file.
+    ChooseServerBarFile(Symbol.CodDB);
+    UseServerInstrument(Symbol.CodDB);
+    FirstServerLoad = true;
+    TmrDownloadHTTP->setInterval(TServerDownload::FirstRunDelayMs);
+    TmrDownloadHTTP->start();
+    pnlRefresh->show();
+    return;
+  }
+  LoadPhase = 1;
+  // Bars of one time in the order they were stored.
+  HistoryRequest request = BaseHistoryRequest();
+  request.order = HistoryOrder::DataId;
+  // Counted back from the symbol's newest stored tick, which the reader asks for.
+  if (fromNewestTick) request.fromNewest = NewestAnchor{HistoryTable::Realtime, static_cast<double>(HistoryDays)};
+  StartBarReader(request);
+  NextTrendColor = 0xFFFFFF;
+  pnlTrendLines->show();
+}
+
+void TfraGHLOC::SendData(const TBlockRT& Row) {
+  guarded("TfraGHLOC.SendData", [&] {
+    if (LoadPhase == 1)
+      Calc->AddBarRow(Row);
+    else
+      Calc->AddBarTick(Row);
+  });
+}
+
+void TfraGHLOC::SendDataBatch(std::span<const TBlockRT> rows) {
+  if (Closed()) return;
+  G->SetAutoRepaint(false);
+  for (const TBlockRT& r : rows) SendData(r);
+}
+
+bool TfraGHLOC::StartTodayPhase() {
+  if (!IncludeToday || LoadPhase != 1) return false;
+  LoadPhase = 2;
+  HistoryRequest r;
+  r.table = HistoryTable::Realtime;
+  r.code = SymbolCode;
+  r.from = TodayStart;
+  // A replay starts at its own moment: later trades reach the chart through the replay.
+  r.to = IsOffline() ? std::min(Now(), GraphRec.OfflineStart) : Now();
+  r.filter = HistoryFilter::TradesOnly;
+  r.order = HistoryOrder::DataId;
+  StartLineReader(r);
+  SB->SetText(1, TickLoadingText);
+  return true;
+}
+
+void TfraGHLOC::SendDataDone() {
+  if (Closed() || StartTodayPhase()) return;
+  SB->SetText(1, "");
+  guarded("TfraGHLOC.DisegnaGraficoDaStorico", [&] { DisegnaGraficoDaStorico(); });
+  guarded("TfraGHLOC.RestoreTrendLines", [&] { RestoreTrendLines(); });
+  HistoryLoaded();
+  guarded("TfraGHLOC.RestoreAccOverlays", [&] { Overlays().RestoreAccOverlays(); });
+}
+
+void TfraGHLOC::SendDataError(const std::string& Text) { HistoryFailed(Text); }
+
+void TfraGHLOC::DispatchData(TBlockRT& PBlockRT) {
+  if (Closed() || !LoadEnded()) return;
+  guarded("TfraGHLOC.DispatchData(var PBlockRT: TBlockRT)", [&] { Calc->AddBarTick(PBlockRT); });
+  StartFading(Calc->InOverShooting);
+  guarded("TfraGHLOC.RidisegnaGrafico", [&] { RidisegnaGrafico(); });
+}
+
+void TfraGHLOC::DispatchBidAsk(TBlockBA) {}
+
+void TfraGHLOC::DispatchOfflineData(TBlockRT Row) {
+  if (Closed() || !LoadEnded() || Row.Tipo != 2) return;
+  guarded("TfraGHLOC.DispatchOfflineData", [&] {
+    Calc->AddBarTick(Row);
+    RidisegnaGrafico();
+  });
+}
+
+void TfraGHLOC::btnSendClick() {
+  const auto price = TextToFloat(edtPrice->text().toStdString());
+  const auto volume = TextToInt(edtVolume->text().toStdString());
+  if (!price || !volume) throw std::invalid_argument("prezzo o volume non validi");
+  TBlockRT b;
+  b.CodDB = SymbolCode;
+  b.Time = Now();
+  b.Last = *price;
+  b.CumVolume = *volume;
+  // The next click makes a trade just below the block-trade size.
+  edtVolume->setText(QString::number(b.CumVolume + LoadedSymbol.BlockTrade - 1));
+  DispatchData(b);
+}
+
+void TfraGHLOC::TmrReloadChartTimer() {
+  TmrReloadChart->stop();
+  // Nothing of the running load may reach the emptied engine, nor a live trade before
+  // the new load ends.
+  CancelReaders();
+  UnsubscribeRealtime();
+  Calc->ClearBars();
+  LoadHistory(LoadedSymbol);
+}
+
+void TfraGHLOC::ClearChart() {
+  TfraGBase::ClearChart();
+  if (!Series1) return;  // the base's first ClearChart runs once the frame exists
+  BindEngine();
+  drawn_ = 0;
+  View().Extremes().Reset();
+  Series5->data()->clear();
+  for (TMarkSet& m : marks_) ClearMarks(m.Series);
+}
+
+// ================ drawing ================
+// The bar chart's two draws: the full draw after a load and the redraw after one trade.
+// Both only tell the series how many of the engine's bars they show; the series read the
+// values, the colours and the null points from the engine's arrays themselves.
+
+TColor TfraGHLOC::CandleColour(double Open, double, double Close) {
+  return Open > Close ? BarDownColour : BarUpColour;
+}
+
+void TfraGHLOC::ShowBars() {
+  BindEngine();
+  const TCalcClass& e = *Calc;
+  const int n = std::max(e.BarCount, 0);
+  Series1->SetCount(n);
+  Series1->SetColourByDirection(GraphRec.Style != CVBARS_TT);
+  Series18->SetCount(n);
+  for (TBarLine* s : {Series2, Series3, Series4, Series6, Series10, Series11, Series12, Series13, Series14, Series15})
+    s->SetCount(n);
+  for (TBarLine* s : {Series7, Series8, Series9, Series16}) {
+    s->SetNullBefore(e.BollingerPeriod - 1);
+    s->SetCount(n);
+  }
+  Series17->SetNullBefore(e.AccLookBack);
+  Series17->SetCount(n);
+  drawn_ = n;
+}
+
+void TfraGHLOC::PlaceLastPrice(double Price) {
+  Series5->data()->clear();
+  Series5->addData(Calc->BarCount - 0.5, Price);
+}
+
+std::string TfraGHLOC::TitleText(double Close) const {
+  const TCalcClass& e = *Calc;
+  const auto last = static_cast<std::size_t>(e.BarCount - 1);
+  auto at = [last](const std::vector<double>& a) { return last < a.size() ? a[last] : 0.0; };
+  auto F = [&](double v) { return calcfmt::FormatFloat(PriceFormat, v); };
+  const double mm = at(e.CloseMM);
+  return "MM:" + F(mm) + " Sup:" + F(at(e.BoolUP)) + " Inf:" + F(at(e.BoolDOWN)) +
+         " B:" + calcfmt::FloatToStr(static_cast<double>(e.BarSize) - at(e.BarVolume)) + " L-MM:" + F(Close - mm) +
+         " L:" + F(Close);
+}
+
+void TfraGHLOC::DisegnaGraficoDaStorico() {
+  const TCalcClass& e = *Calc;
+  if (e.BarCount <= 0) {
+    LastRepaint = Now();
+    return;
+  }
+  G->SetAutoRepaint(false);
+  Series1->ClearCandleColours();
+  Overlays().BarColourRanges.clear();
+  ShowBars();
+  View().Extremes().Reset();
+  PlaceLastPrice(e.LastPrice);
+  if (YearToDate) {
+    // The whole year in the window.
+    if (QSpinBox* edit = ChartWindow ? ChartWindow->VisibleCountControl() : nullptr) {
+      const QSignalBlocker quiet(edit);
+      edit->setValue(e.BarCount);
+    }
+    SetVisibleCount(e.BarCount);
+  }
+  UpdateScrollBar(e.BarCount);
+  SetViewWindow(e.BarCount, true);
+  const double close = e.BarClose[static_cast<std::size_t>(e.BarCount - 1)];
+  ChartTool6->SetValue(close);
+  titleDue_ = false;
+  G->Title()->setText(QString::fromStdString(TitleText(close)));
+  G->Repaint();
+  LastRepaint = Now();
+}
+
+void TfraGHLOC::PrepareRepaint() {
+  if (!titleDue_ || Calc->BarCount <= 0) return;
+  titleDue_ = false;
+  guarded("TfraGHLOC.RidisegnaGrafico", [&] { G->Title()->setText(QString::fromStdString(TitleText(Calc->LastPrice))); });
+}
+
+void TfraGHLOC::RidisegnaGrafico() {
+  G->SetAutoRepaint(false);
+  try {
+    const TCalcClass& e = *Calc;
+    if (e.BarCount > 0) {
+      ShowBars();
+      Overlays().ApplyBarFileColours(e.BarClosed ? e.BarCount - 1 - e.NewBarCount : e.BarCount - 1);
+      // Lines anchored on bars follow a bar close.
+      if (e.BarClosed) RedrawTrendLines();
+      PlaceLastPrice(e.LastPrice);
+      ChartTool6->SetValue(e.LastPrice);
+      // Shown at the next repaint: written there, once (PrepareRepaint).
+      titleDue_ = true;
+      UpdateScrollBar(e.BarCount);
+    }
+  } catch (...) {
+    ThrottledRepaint();
+    throw;
+  }
+  ThrottledRepaint();
+}
+
+// ================ panes, modes and settings ================
+// The bar chart's set-up steps, mode images, panes, bar style, cursor and settings.
+
+void TfraGHLOC::InitFrame() { TfraGBase::InitFrame(); }
+
+void TfraGHLOC::GDblClick(QObject* Sender) { TfraGBase::GDblClick(Sender); }
+
+void TfraGHLOC::SetPriceAxesEnd(int Percent) {
+  const bool in = Percent < 100;
+  if (in == lowerIn_) return;
+  lowerIn_ = in;
+  if (in) {
+    column_->addElement(1, 0, LowerRect);
+    column_->setRowStretchFactors({double(LowerPaneEnd), double(100 - LowerPaneEnd)});
+  } else {
+    column_->take(LowerRect);
+    column_->simplify();
+  }
+  LowerRect->setVisible(in);
+}
+
+void TfraGHLOC::FitPricePane() {
+  const bool lower = SeriesActive(16) || SeriesActive(15) || SeriesActive(23) || SeriesActive(24) || SeriesActive(26);
+  SetPriceAxesEnd(lower ? 80 : 100);
+}
+
+void TfraGHLOC::SetOSMini(std::int32_t Tag) {
+  TfraGBase::SetOSMini(Tag);
+  BollState = Tag;
+  if (Tag != 28 && Tag != 29) return;
+  for (int i : {1, 2, 3}) SetSeriesActive(i, Tag == 28);
+}
+
+void TfraGHLOC::SetBBMini(std::int32_t Mode) {
+  TfraGBase::SetBBMini(Mode);
+  if (Mode >= 1 && Mode <= 3) {
+    SetSeriesActive(0, true);
+    Series1->SetSmallDots(Mode != 3);
+    for (int i : {6, 7, 8}) SetSeriesActive(i, Mode != 3);
+    SetSeriesActive(15, Mode == 1);
+    SetPriceAxesEnd(Mode == 1 || SeriesActive(16) ? 80 : 100);
+  }
+  View().SetCandleWidth(4);
+}
+
+void TfraGHLOC::SetVSIMini(std::int32_t Mode) {
+  TfraGBase::SetVSIMini(Mode);
+  if (Mode >= 1 && Mode <= 3) {
+    SetSeriesActive(0, true);
+    Series1->SetSmallDots(Mode == 2);
+    SetSeriesActive(5, Mode != 3);
+    if (Mode != 3) Series6->SetDotted(Mode == 1);
+  }
+  View().SetCandleWidth(4);
+}
+
+void TfraGHLOC::SetACCMini(std::int32_t Mode) {
+  TfraGBase::SetACCMini(Mode);
+  SetSeriesActive(16, Mode == 1);
+  FitPricePane();
+}
+
+void TfraGHLOC::SetRSMini(std::int32_t Mode) {
+  TfraGBase::SetRSMini(Mode);
+  ResSupState = Mode;
+  if (Mode < 0 || Mode > 2) return;
+  for (int i : {9, 10, 11, 12}) SetSeriesActive(i, false);
+  for (TBarLine* s : {Series14, Series15}) {
+    s->setVisible(Mode != 0);
+    s->SetMarks(Mode == 1);
+  }
+}
+
+void TfraGHLOC::SetVSIState(std::int32_t State) {
+  TfraGBase::SetVSIState(State);
+  VSIState = State;
+  for (const TVSILayout& l : VSILayouts) {
+    if (l.State != State) continue;
+    SetSeriesActive(0, l.Price == 1);
+    Series1->SetSmallDots(l.SmallDots == 1);
+    SetSeriesActive(5, l.VSI == 1);
+    if (l.VSIDotted >= 0) Series6->SetDotted(l.VSIDotted == 1);
+    for (int i : {6, 7, 8}) SetSeriesActive(i, l.Bollinger == 1);
+    SetSeriesActive(15, l.Volatility == 1);
+    SetSeriesActive(16, l.Acc == 1);
+    SetPriceAxesEnd(l.AxesEnd);
+  }
+  View().SetCandleWidth(4);
+}
+
+void TfraGHLOC::ShowVSISeries(bool Visible) {
+  TfraGBase::ShowVSISeries(Visible);
+  SetSeriesActive(5, Visible);
+}
+
+void TfraGHLOC::SetBarStyle(std::int32_t Style) {
+  TfraGBase::SetBarStyle(Style);
+  View().SetCandleWidth(1);
+  switch (Style) {
+    case 0:
+      Series1->SetStyle(TCandleStyle::CandleStick);
+      AutoBarWidth();
+      break;
+    case 1:
+      Series1->SetStyle(TCandleStyle::CandleBar);
+      break;
+    case 2:
+      Series1->SetStyle(TCandleStyle::OpenClose);
+      break;
+    case 3:
+      Series1->SetStyle(TCandleStyle::Line);
+      break;
+    default:
+      break;
+  }
+  View().SetCandleWidth(4);
+}
+
+void TfraGHLOC::ApplyViewSettings() {
+  TfraGBase::ApplyViewSettings();
+  if (GraphRec.Style == CVBARS_TT) {
+    Series1->SetOpenCloseTicks(false);
+    for (int i : {1, 2, 3}) SetSeriesActive(i, false);
+  }
+  const TInfoForm& info = GraphRec.Info;
+  SetTag(ImgOSMini, info.HLOCOS);
+  SetOSMini(info.HLOCOS);
+  SetTag(ImgRSMini, info.HLOCRS);
+  SetRSMini(info.HLOCRS);
+  SetTag(ImgBBMini, info.HLOCBB);
+  SetBBMini(info.HLOCBB);
+  SetTag(ImgVSIMini, info.HLOCVSI);
+  SetVSIMini(info.HLOCVSI);
+  SetTag(ImgACCMini, info.HLOCACC);
+  SetACCMini(info.HLOCACC);
+  ShowInstrumentSettings();
+}
+
+void TfraGHLOC::ShowInstrumentSettings() {
+  if (GraphRec.Symbol.Tick != 0) AxRight->setTicker(QSharedPointer<TTickSizeTicker>::create(GraphRec.Symbol.Tick));
+  edtDynamicOS->setText(QString::fromStdString(calcfmt::FloatToStr(Calc->Overshooting)));
+}
+
+void TfraGHLOC::SaveModeImages() {
+  Info.BarStyle = static_cast<std::int32_t>(Series1->Style());
+  Info.VSIState = VSIState;
+  Info.BollState = BollState;
+  Info.ResSupState = ResSupState;
+  Info.HLOCBB = static_cast<std::uint8_t>(Tag(ImgBBMini));
+  Info.HLOCVSI = static_cast<std::uint8_t>(Tag(ImgVSIMini));
+  Info.HLOCOS = static_cast<std::uint8_t>(Tag(ImgOSMini));
+  Info.HLOCRS = static_cast<std::uint8_t>(Tag(ImgRSMini));
+  Info.HLOCACC = static_cast<std::uint8_t>(Tag(ImgACCMini));
+}
+
+void TfraGHLOC::SaveSettings() {
+  SaveModeImages();
+  Info.Acc1 = Tag(ImgRotateAcc1);
+  Info.Acc2 = Tag(ImgRotateAcc2);
+  TfraGBase::SaveSettings();
+}
+
+// ---- the mode images ----
+
+void TfraGHLOC::ImgOSMiniClick() {
+  SetTag(ImgOSMini, Tag(ImgOSMini) == 28 ? 29 : 28);
+  SetOSMini(Tag(ImgOSMini));
+}
+
+void TfraGHLOC::ImgRSMiniMouseDown(Qt::MouseButton Button) {
+  SetTag(ImgRSMini, Cycle(Tag(ImgRSMini), Button, 0, 2));
+  SetRSMini(Tag(ImgRSMini));
+}
+
+void TfraGHLOC::ImgBBMiniMouseDown(Qt::MouseButton Button) {
+  if (Button != Qt::LeftButton && Button != Qt::RightButton) {
+    SetBBMini(0);
+    return;
+  }
+  SetTag(ImgBBMini, Cycle(Tag(ImgBBMini), Button, 1, 3));
+  SetBBMini(Tag(ImgBBMini));
+}
+
+void TfraGHLOC::ImgVSIMiniMouseDown(Qt::MouseButton Button) {
+  if (Button != Qt::LeftButton && Button != Qt::RightButton) {
+    SetVSIMini(0);
+    return;
+  }
+  SetTag(ImgVSIMini, Cycle(Tag(ImgVSIMini), Button, 1, 3));
+  SetVSIMini(Tag(ImgVSIMini));
+}
+
+void TfraGHLOC::ImgACCMiniMouseDown(Qt::MouseButton) {
+  SetTag(ImgACCMini, Tag(ImgACCMini) == 1 ? 2 : 1);
+  SetACCMini(Tag(ImgACCMini));
+}
+
+void TfraGHLOC::ImgOrizViolaOffClick(QObject* Sender) {
+  PeakLinesMode = Tag(static_cast<QLabel*>(Sender)) == 0;
+  ImgOrizViolaAttivo->setVisible(PeakLinesMode);
+  ImgOrizViolaOff->setVisible(!PeakLinesMode);
+  G->SetAutoPopup(!PeakLinesMode);
+  PopupWanted = G->AutoPopup();
+}
+
+void TfraGHLOC::ImgPointOFFClick() {
+  PointLinesMode = !PointLinesMode;
+  ImpPointON->setVisible(PointLinesMode);
+  ImgPointOFF->setVisible(!PointLinesMode);
+  G->SetAutoPopup(!PointLinesMode);
+  PopupWanted = G->AutoPopup();
+}
+
+void TfraGHLOC::CandleClick() {
+  Series1->SetStyle(TCandleStyle::CandleStick);
+  AutoBarWidth();
+  G->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void TfraGHLOC::Image4Click() {
+  Series1->SetStyle(TCandleStyle::CandleBar);
+  G->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void TfraGHLOC::Image5Click() {
+  Series1->SetStyle(TCandleStyle::Line);
+  G->replot(QCustomPlot::rpQueuedReplot);
+}
+
+// The frames reach no help window of their own: the chart window's help serves them.
+void TfraGHLOC::Image8Click(QObject*) {}
+
+void TfraGHLOC::ImgGapClick() { ShowGapList(true); }
+
+// ================ the overlay files' time gap ================
+
+void TfraGHLOC::ReadGapHours() {
+  GapHours = 0;
+  if (!std::filesystem::exists(FusoIni)) return;
+  std::string text;
+  ReadIniString(FusoIni, "Fuso_orario", "Gap", "", text);
+  text = Trim(text);
+  if (text.empty()) return;
+  // A value the user mistyped must not keep the chart from loading.
+  const std::optional<long long> gap = TextToInt(text);
+  if (!gap || *gap < INT32_MIN || *gap > INT32_MAX) {
+    WriteTrace("TfraGHLOC.ReadGapHours: Gap non valido in QVFuso.ini: " + text);
+    return;
+  }
+  GapHours = static_cast<std::int32_t>(*gap);
+}
+
+// ================ tool controls ================
+// The bar chart's own tool controls: the overlay colours' and flat-line images beside
+// the shared colour images, the trade and event buttons, the reload images and the
+// Heikin-Ashi switch.
+
+void TfraGHLOC::CreateToolControls() {
+  PlaceLockAfterToolPictures();
+  // White is the colour of a new chart; the line tools' own images follow the colours.
+  auto* row = static_cast<QHBoxLayout*>(pnlTrendLines->layout());
+  ImgBiancoOFF->hide();
+  ImgBiancoON->show();
+  Image6 = ToolImage(pnlTrendLines, "Image6", QColor(0xC0, 0xC0, 0xC0), "-", true);
+  ImgCancOrizz = ToolImage(pnlTrendLines, "ImgCancOrizz", QColor(0xC0, 0xC0, 0xC0), "=", true);
+  row->addWidget(Image6);
+  row->addWidget(ImgCancOrizz);
+  pnlTrendLines->adjustSize();
+  pnlTrendLines->move(2, 32);
+
+  // Trades, events, reloads and the Heikin-Ashi switch along the chart's second row.
+  int x = 60;
+  auto place = [&](QLabel* l, bool advance = true) {
+    l->move(x, 16);
+    if (advance) x += 17;
+    return l;
+  };
+  LoadTrades = place(ToolImage(G, "LoadTrades", QColor(0x80, 0xFF, 0xFF), "T", true));
+  ImgRotateBuySell = place(ToolImage(G, "ImgRotateBuySell", QColor(0x80, 0xFF, 0xFF), "t", true));
+  LoadEventi = place(ToolImage(G, "LoadEventi", QColor(0xFF, 0x80, 0xFF), "E", true));
+  ImgRotateEventi = place(ToolImage(G, "ImgRotateEventi", QColor(0xFF, 0x80, 0xFF), "e", true));
+  ImgCancEventi = place(ToolImage(G, "ImgCancEventi", QColor(0xFF, 0x80, 0xFF), "x", true));
+  LoadEventi2 = place(ToolImage(G, "LoadEventi2", QColor(0xFF, 0xFF, 0x80), "E", true));
+  ImgRotateEventi2 = place(ToolImage(G, "ImgRotateEventi2", QColor(0xFF, 0xFF, 0x80), "e", true));
+  ImgCancEventi2 = place(ToolImage(G, "ImgCancEventi2", QColor(0xFF, 0xFF, 0x80), "x", true));
+  ImgHist = place(ToolImage(G, "ImgHist", QColor(0xC0, 0xC0, 0xFF), "H", true));
+  ImgYtd = place(ToolImage(G, "ImgYtd", QColor(0xC0, 0xC0, 0xFF), "Y", false, 6));
+  HA_On = place(ToolImage(G, "HA_On", QColor(0x80, 0xFF, 0x80), "HA", true, 29), false);
+  HA_Off = place(ToolImage(G, "HA_Off", QColor(0x60, 0x60, 0x60), "HA", true, 29));
+  HA_Off->raise();
+  KeepTitleBelowPictures();
+
+  for (std::size_t i = 0; i < marks_.size(); ++i)
+    marks_[i].Series = std::array<QCPGraph*, 4>{LongTrades, ShortTrades, Eventi, Eventi2}[i];
+
+  // Only input reaches the frame: the controls' other events also come while it is
+  // being destroyed.
+  auto* hook = new TEventHook(this, [this](QObject* w, QEvent* e) {
+    const QEvent::Type t = e->type();
+    return (t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease || t == QEvent::KeyPress) &&
+           ToolControlEvent(w, e);
+  });
+  for (QLabel* l : {Image6, ImgCancOrizz, LoadTrades, ImgRotateBuySell, LoadEventi, ImgRotateEventi,
+                    ImgCancEventi, LoadEventi2, ImgRotateEventi2, ImgCancEventi2, ImgHist, ImgYtd, HA_On, HA_Off})
+    l->installEventFilter(hook);
+  edtDynamicOS->installEventFilter(hook);
+
+}
+
+bool TfraGHLOC::ToolControlEvent(QObject* Watched, QEvent* Event) {
+  if (Watched == edtDynamicOS) {
+    if (Event->type() == QEvent::KeyPress)
+      guarded("TfraGHLOC.edtDynamicOSKeyDown", [&] { edtDynamicOSKeyDown(static_cast<QKeyEvent*>(Event)->key()); });
+    return false;
+  }
+  const bool press = Event->type() == QEvent::MouseButtonPress;
+  if (!press && Event->type() != QEvent::MouseButtonRelease) return false;
+  const Qt::MouseButton button = static_cast<QMouseEvent*>(Event)->button();
+  guarded("TfraGHLOC.ToolClick", [&] {
+    if (press) {
+      // The trend menu also opens over the overlay colours' image.
+      if (Watched == Image6 && button == Qt::RightButton) PopTrends->popup(QCursor::pos());
+      return;
+    }
+    if (button != Qt::LeftButton) return;
+    if (Watched == ImgCancOrizz)
+      ImgCancOrizzClick();
+    else if (Watched == LoadTrades)
+      LoadTradesClick();
+    else if (Watched == ImgRotateBuySell)
+      ImgRotateBuySellClick();
+    else if (Watched == LoadEventi)
+      LoadEventiClick();
+    else if (Watched == LoadEventi2)
+      LoadEventi2Click();
+    else if (Watched == ImgRotateEventi || Watched == ImgRotateEventi2)
+      ImgRotateEventiClick(Watched);
+    else if (Watched == ImgCancEventi || Watched == ImgCancEventi2)
+      ImgCancEventiClick(Watched);
+    else if (Watched == ImgHist)
+      ImgHistClick();
+    else if (Watched == ImgYtd)
+      ImgYtdClick();
+    else if (Watched == HA_On || Watched == HA_Off)
+      HA_OffClick(Watched);
+  });
+  return true;
+}
+
+// ================ mouse and data window ================
+// The bar chart's mouse: its cursor and data-window read-outs, its level-click value,
+// the acceleration peak lines and the Heikin-Ashi body read-out.
+
+std::string TfraGHLOC::CursorReadout(double X, double Y) const {
+  if (CursorOff) return {};
+  const std::int32_t bar = Trunc(X);
+  const std::string price = calcfmt::FormatFloat(PriceFormat, Y);
+  if (bar < 0 || bar > Calc->BarCount - 1) return price;
+  return FormatDateTime(FmtDayTime, Calc->BarTime[static_cast<std::size_t>(bar)]) + " - " + price;
+}
+
+std::string TfraGHLOC::DataWindowValues(std::int32_t Bar) const {
+  const TCalcClass& c = *Calc;
+  if (Bar < 0 || Bar > c.BarCount - 1) return {};
+  const auto k = static_cast<std::size_t>(Bar);
+  auto P = [&](const std::vector<double>& a) { return "\r\n:" + calcfmt::FormatFloat(PriceFormat, a.at(k)); };
+  try {
+    return ":" + FormatDateTime(FmtDateTimeStamp, c.BarTime.at(k)) + P(c.BarOpen) + P(c.BarHigh) + P(c.BarLow) +
+           P(c.BarClose) + P(c.BoolUP) + P(c.CloseMM) + P(c.BoolDOWN) + "\r\n:" + calcfmt::FloatToStr(c.BarVolume.at(k)) +
+           "\r\n:" + calcfmt::FormatFloat("###,###,##0", c.BarCumVolume.at(k)) + "\r\n:" +
+           calcfmt::FloatToStr(c.BarVSI.at(k));
+  } catch (const std::exception&) {
+    return "Errore lettura dato";
+  }
+}
+
+void TfraGHLOC::DataWindowAt(std::int32_t Bar) {
+  if (IFrameShell* shell = InstalledFrameShell()) shell->ShowData(SymbolCode, DataWindowNames, DataWindowValues(Bar));
+}
+
+// ---- what the bar chart adds to the shared mouse ----
+
+QCPAbstractPlottable* TfraGHLOC::MouseSeries() const { return Series1; }
+
+bool TfraGHLOC::LevelClickValue(std::int32_t I, double& V) const {
+  if (I < 0 || I > Calc->BarCount - 1) return false;
+  V = Calc->BarClose.at(static_cast<std::size_t>(I));
+  return true;
+}
+
+void TfraGHLOC::MousePressedAt(std::int32_t I) {
+  if (!HeikinAshiShown()) return;
+  HeinkiAnnotation->SetActive(true);
+  UpdateHeikinAshiAnnotation(I);
+}
+
+void TfraGHLOC::MouseMovedAt(std::int32_t I) {
+  if (HeikinAshiShown()) UpdateHeikinAshiAnnotation(I);
+}
+
+bool TfraGHLOC::MouseReleasedAt(QPointF Pixel) {
+  if (!PeakLinesMode || PeakLinesAt(Pixel)) return false;
+  // Each run of bars above the clicked acceleration level gets a line at the close of
+  // its highest bar; a run still open at the last bar gets none.
+  const double x = Series17->keyAxis()->pixelToCoord(Pixel.x());
+  const double level = Series17->valueAxis()->pixelToCoord(Pixel.y());
+  if (x < 0) return true;
+  const std::int32_t last = Calc->BarCount - 1;
+  double best = 0;
+  std::int32_t peak = 0;
+  const std::vector<double>& acc = Calc->AccelerazioneBarre;
+  for (std::int32_t i = Trunc(x) + 1; i <= last; ++i) {
+    const double a = acc.at(static_cast<std::size_t>(i));
+    if (a > level && a > best) {
+      best = a;
+      peak = i;
+    }
+    if (a < level) {
+      if (best != 0) AddLevelLine(peak, Calc->BarClose.at(static_cast<std::size_t>(peak)));
+      best = 0;
+    }
+  }
+  return false;
+}
+
+void TfraGHLOC::MouseReleased() {
+  if (HeikinAshiShown()) HeinkiAnnotation->SetActive(false);
+}
+
+// ---- Heikin-Ashi ----
+
+bool TfraGHLOC::HeikinAshiShown() const { return SeriesActive(30); }
+
+void TfraGHLOC::HA_OffClick(QObject* Sender) {
+  const bool ha = Sender == HA_Off;
+  SetSeriesActive(0, !ha);
+  SetSeriesActive(30, ha);
+  HA_Off->setVisible(!ha);
+  HA_On->setVisible(ha);
+  G->Repaint();
+}
+
+void TfraGHLOC::UpdateHeikinAshiAnnotation(std::int32_t BarIndex) {
+  const TCalcClass& c = *Calc;
+  if (BarIndex > c.BarCount - 1) return;
+  std::string text;
+  for (std::int32_t j = BarIndex - 1; j >= BarIndex - 6 && j >= 0; --j) {
+    const auto k = static_cast<std::size_t>(j);
+    text += calcfmt::FormatFloat(PriceFormatLong, std::fabs(c.HAOpen.at(k) - c.HAClose.at(k))) + " ";
+  }
+  if (!text.empty()) HeinkiAnnotation->SetText(QString::fromStdString(std::string(8, ' ') + text));
+}
+
+// ================ user trend lines ================
+// The bar chart's user trend lines: their extension to the newest bar with the overlay
+// level lines, the flat lines' eraser, and the white lines saved with the window by bar time.
+
+std::int32_t TfraGHLOC::TrendEndIndex() { return Calc->BarCount - 1; }
+
+void TfraGHLOC::RedrawTrendLines() {
+  TfraGBarTools::RedrawTrendLines();
+  Overlays().ExtendAccLevelLines();
+}
+
+void TfraGHLOC::ImgCancOrizzClick() {
+  for (int i = ChartTool2->Count() - 1; i >= 0; --i)
+    if (ChartTool2->Start(i).y() == ChartTool2->End(i).y()) ChartTool2->RemoveLine(i);
+  G->RepaintTools();
+}
+
+// ---- saved lines ----
+
+void TfraGHLOC::SaveTrendLines() {
+  TrendLines.clear();
+  const TCalcClass& c = *Calc;
+  for (int i = 0; i < ChartTool2->Count(); ++i) {
+    const QPointF a = ChartTool2->Start(i), b = ChartTool2->End(i);
+    const std::int32_t bar = Trunc(a.x());
+    if (a.x() == b.x() || a.x() < 0 || bar > c.BarCount - 1) continue;
+    TrendLines.push_back({c.BarTime[static_cast<std::size_t>(bar)], a.y(), (a.y() - b.y()) / (a.x() - b.x())});
+  }
+}
+
+void TfraGHLOC::RestoreTrendLines() {
+  const TCalcClass& c = *Calc;
+  const std::int32_t last = c.BarCount - 1;
+  if (TrendLines.empty() || last <= 100) return;
+  for (const TTrendLineItem& item : TrendLines)
+    // Down to bar 0: a line anchored on the first bar is kept too.
+    for (std::int32_t k = last; k >= 0; --k) {
+      if (!FloatEQ(c.BarTime[static_cast<std::size_t>(k)], item.date)) continue;
+      ChartTool2->AddLine(AxBottom, AxRight, {static_cast<double>(k), item.y0},
+                          {static_cast<double>(last), item.y0 + item.incli * (last - k)})
+          ->setPen(QPen(ChartTool2->PenColor()));
+      break;
+    }
+  G->RepaintTools();
+}
+
+// ================ trade and event marks, reloads, band width ================
+// The bar chart's trade and event marks from the download folder's files, their display
+// states, the long-history and year-to-date reloads and the band-width box.
+
+TfraGHLOC::TMarkSet& TfraGHLOC::MarkSet(QCPGraph* S) {
+  for (TMarkSet& m : marks_)
+    if (m.Series == S) return m;
+  throw std::invalid_argument("serie senza segni");
+}
+
+const TfraGHLOC::TMarkSet& TfraGHLOC::MarkSet(QCPGraph* S) const {
+  return const_cast<TfraGHLOC*>(this)->MarkSet(S);
+}
+
+std::vector<TfraGHLOC::TBarMark> TfraGHLOC::MarksOf(QCPGraph* S) const { return MarkSet(S).Marks; }
+
+void TfraGHLOC::ClearMarks(QCPGraph* S) {
+  TMarkSet& m = MarkSet(S);
+  S->data()->clear();
+  m.Texts.Clear();
+  m.Marks.clear();
+}
+
+void TfraGHLOC::AddMark(QCPGraph* S, const TBarMark& Mark) {
+  S->addData(Mark.X, Mark.Y);
+  MarkSet(S).Marks.push_back(Mark);
+}
+
+// State 0 or 1: no texts; trades 2 the price, 3 label and price, 4 the label; events 2
+// the label in its box.
+void TfraGHLOC::ShowMarkTexts(QCPGraph* S, int State) {
+  TMarkSet& m = MarkSet(S);
+  // Where the user dragged a text, it comes back there.
+  if (m.Texts.Count() == static_cast<int>(m.Marks.size()))
+    for (int i = 0; i < m.Texts.Count(); ++i) m.Marks[static_cast<std::size_t>(i)].TextOffset = m.Texts.Offset(i);
+  m.Texts.Clear();
+  if (State < 2 || State > 4) return;
+  const bool event = S == Eventi || S == Eventi2;
+  const TMarkLook look = S == LongTrades    ? TMarkLook{5, QColor(0, 0xFF, 0xFF), Qt::transparent}
+                         : S == ShortTrades ? TMarkLook{-20, QColor(0xFF, 0xFF, 0), Qt::transparent}
+                         : S == Eventi      ? TMarkLook{-20, Qt::white, QColor(0xFF, 0x80, 0xFF)}
+                                            : TMarkLook{-20, Qt::white, QColor(0xFF, 0xFF, 0, 0x80)};
+  m.Texts.SetLayer(TChart::ToolLayer);
+  m.Texts.SetClip(PriceRect);
+  for (const TBarMark& mark : m.Marks) {
+    const std::string value = calcfmt::FormatFloat("#,##0.####", mark.Y);
+    const std::string text = event ? mark.Label : State == 2 ? value : State == 3 ? mark.Label + " " + value : mark.Label;
+    QCPItemText* t = m.Texts.Add(S->keyAxis(), S->valueAxis(), mark.X, mark.Y, QString(), mark.TextOffset);
+    const int gap = std::abs(look.Arrow);
+    t->setPositionAlignment(Qt::AlignHCenter | (look.Arrow > 0 ? Qt::AlignBottom : Qt::AlignTop));
+    t->setPadding(look.Arrow > 0 ? QMargins(2, 0, 2, gap) : QMargins(2, gap, 2, 0));
+    t->setColor(look.Text);
+    if (event) {
+      t->setPen(QPen(Qt::white));
+      t->setBrush(look.Back);
+      t->setPadding(QMargins(3, 2, 3, 2));
+    }
+    t->setFont(QFont("Tahoma", 7));
+    t->setText(QString::fromStdString(text));
+  }
+}
+
+// ---- trades ----
+
+void TfraGHLOC::LoadTradesClick() {
+  LoadTrades->setEnabled(false);
+  ReadTradesFile(0, [this] {
+    LoadTrades->setEnabled(true);
+    ImgRotateBuySell->setProperty("Tag", 0);
+    ImgRotateBuySellClick();
+  });
+}
+
+void TfraGHLOC::ReadTradesFile() { ReadTradesFile(0, {}); }
+
+void TfraGHLOC::ReadTradesFile(int Again, std::function<void()> Then) {
+  const auto path = SafePathIn(DownloadDir, "TRADES.txt");
+  ReadFile(
+      TradesReadSlot, "TfraGHLOC.ReadTradesFile", "TRADES.txt", Again,
+      [path, code = SymbolCode](const TBarTimes& bars, TBadLines& bad, const std::atomic<bool>& cancelled) {
+        return path ? ReadTradeMarks(*path, code, bars, bad, cancelled) : TMarksRead{};
+      },
+      [=, this](const TMarksRead& read) {
+        ClearMarks(LongTrades);
+        ClearMarks(ShortTrades);
+        if (HasLinesToShow("File TRADES.txt", read.Found, read.Empty)) {
+          for (const TFileMark& m : read.Marks)
+            AddMark(m.Long ? LongTrades : ShortTrades, {static_cast<double>(m.Bar), m.Price, m.Label, {}});
+          // Another program's file: a bad line is skipped, the others still marked.
+          if (!read.FirstBad.empty())
+            ShowStatusMessage(0, "Errore lettura file TRADES.txt:riga non valida: " + read.FirstBad);
+        }
+        if (Then) Then();
+      },
+      [=, this](int again) { ReadTradesFile(again, Then); });
+}
+
+void TfraGHLOC::ImgRotateBuySellClick() {
+  const int tag = Tag(ImgRotateBuySell);
+  const int next = tag >= 0 && tag <= 3 ? tag + 1 : 0;
+  ImgRotateBuySell->setProperty("Tag", next);
+  for (QCPGraph* s : {LongTrades, ShortTrades}) {
+    s->setVisible(next != 0);
+    ShowMarkTexts(s, next);
+  }
+  G->Repaint();
+}
+
+// ---- events ----
+
+void TfraGHLOC::LoadEventiClick() {
+  LoadEventi->setEnabled(false);
+  ReadEventiFile(1, 0, [this] {
+    LoadEventi->setEnabled(true);
+    ImgRotateEventi->setProperty("Tag", 0);
+    ImgRotateEventiClick(ImgRotateEventi);
+  });
+}
+
+void TfraGHLOC::LoadEventi2Click() {
+  LoadEventi2->setEnabled(false);
+  ReadEventiFile(2, 0, [this] {
+    LoadEventi2->setEnabled(true);
+    ImgRotateEventi2->setProperty("Tag", 0);
+    ImgRotateEventiClick(ImgRotateEventi2);
+  });
+}
+
+void TfraGHLOC::ReadEventiFile(std::uint8_t Layer) { ReadEventiFile(Layer, 0, {}); }
+
+void TfraGHLOC::ReadEventiFile(std::uint8_t Layer, int Again, std::function<void()> Then) {
+  const std::string name = Layer == 1 ? "EVENTI.txt" : "EVENTI2.txt";
+  const auto path = SafePathIn(DownloadDir, name);
+  ReadFile(
+      EventsReadSlot + (Layer == 1 ? 0 : 1), "TfraGHLOC.ReadEventiFile", name, Again,
+      [path](const TBarTimes& bars, TBadLines& bad, const std::atomic<bool>& cancelled) {
+        return path ? ReadEventMarks(*path, bars, bad, cancelled) : TMarksRead{};
+      },
+      [=, this](const TMarksRead& read) {
+        QCPGraph* s = Layer == 1 ? Eventi : Eventi2;
+        ClearMarks(s);
+        if (HasLinesToShow("File : " + name, read.Found, read.Empty)) {
+          // The star sits on the bar's high.
+          const std::vector<double>& high = Calc->BarHigh;
+          for (const TFileMark& m : read.Marks)
+            if (static_cast<std::size_t>(m.Bar) < high.size())
+              AddMark(s, {static_cast<double>(m.Bar), high[static_cast<std::size_t>(m.Bar)], m.Label, {}});
+          if (!read.FirstBad.empty())
+            ShowStatusMessage(0, "Errore lettura file EVENTI.txt:riga non valida: " + read.FirstBad);
+        }
+        if (Then) Then();
+      },
+      [=, this](int again) { ReadEventiFile(Layer, again, Then); });
+}
+
+void TfraGHLOC::ImgRotateEventiClick(QObject* Sender) {
+  QCPGraph* s = Sender == ImgRotateEventi ? Eventi : Eventi2;
+  const int tag = Tag(Sender);
+  const int next = tag == 0 ? 1 : tag == 1 ? 2 : 0;
+  Sender->setProperty("Tag", next);
+  s->setVisible(next != 0);
+  ShowMarkTexts(s, next);
+  G->Repaint();
+}
+
+void TfraGHLOC::ImgCancEventiClick(QObject* Sender) {
+  const bool first = Sender == ImgCancEventi;
+  // A read under way would mark the layer again.
+  Reads()->Cancel(EventsReadSlot + (first ? 0 : 1));
+  (first ? LoadEventi : LoadEventi2)->setEnabled(true);
+  ClearMarks(first ? Eventi : Eventi2);
+  G->Repaint();
+}
+
+// ---- reloads ----
+
+void TfraGHLOC::ImgHistClick() {
+  UnsubscribeRealtime();
+  FullHistory = true;
+  YearToDate = false;
+  TmrReloadChart->start();
+}
+
+void TfraGHLOC::ImgYtdClick() {
+  UnsubscribeRealtime();
+  FullHistory = false;
+  YearToDate = true;
+  TmrReloadChart->start();
+}
+
+// ---- band width ----
+
+void TfraGHLOC::edtDynamicOSKeyDown(int Key) {
+  if (Key != Qt::Key_Return && Key != Qt::Key_Enter) return;
+  const std::string text = Trim(edtDynamicOS->text().toStdString());
+  if (text.empty()) return;
+  const std::optional<double> x = TextToFloat(text);
+  if (!x || *x == 0) return;  // not a number: nothing changes, no message
+  Calc->SetBarBandWidth(*x);
+  G->Repaint();
+  if (QSpinBox* edit = ChartWindow ? ChartWindow->VisibleCountControl() : nullptr) edit->setFocus();
+}
+
+// ================ bar files of the analysis server and file reads ================
+// The bars of styles 36 and 39: a constant-volume bar file of the analysis server,
+// fetched 200 ms after the load and then five minutes after the end of each read, and on
+// "Refresh". The file is read off the GUI thread into at most the bars the chart shows;
+// the chart is rebuilt only from a file that holds bars. The download steps and file
+// reads below serve the overlays and the marks as well.
+
+// Styles 36/39: the refresh button after the overlays' row, and the bar file's timer.
+void TfraGHLOC::CreateRefreshControls(int X) {
+  auto* refreshRow = new QHBoxLayout(pnlRefresh);
+  refreshRow->setContentsMargins(0, 0, 0, 0);
+  BitBtn1 = new QPushButton("Refresh", pnlRefresh);
+  BitBtn1->setObjectName("BitBtn1");
+  BitBtn1->setToolTip("Refresh");
+  refreshRow->addWidget(BitBtn1);
+  pnlRefresh->adjustSize();
+  pnlRefresh->move(X + 8, TBarOverlays::RowY - 4);
+  connect(BitBtn1, &QPushButton::clicked, this, [this] {
+    if (!Closed()) guarded("TfraGHLOC.BitBtn1Click", [&] { BitBtn1Click(); });
+  });
+  connect(TmrDownloadHTTP, &QTimer::timeout, this, [this] {
+    if (!Closed()) guarded("Errore Timer: TmrDownloadHTTPTimer", [&] { TmrDownloadHTTPTimer(); });
+  });
+}
+
+TServerDownload* TfraGHLOC::ServerStep(int Kind) {
+  TServerDownload*& step = steps_.at(static_cast<std::size_t>(Kind));
+  if (!step) {
+    // The broken lines trace under the overlays' name.
+    const char* prefix = Kind < BarColoursSlot    ? "TfraGHLOC.DownloadAcFromServer"
+                         : Kind == BarColoursSlot ? "TfraGHLOC.DownloadBarColorsFromServer"
+                                                  : "TfraGHLOC.DownloadAndReadFromHTTP";
+    step = new TServerDownload(this, prefix);
+    step->ShowStatus = [this](const std::string& t) { SB->SetText(1, t); };
+    // A closed window starts no run.
+    step->Blocked = [this] { return Closed(); };
+    step->RetryWhenBlocked = false;
+    SetupServerStep(*step, Kind);
+  }
+  return step;
+}
+
+void TfraGHLOC::SetupServerStep(TServerDownload& step, int kind) {
+  if (kind == LiteReadSlot)
+    SetupLiteStep(step);
+  else
+    Overlays().SetupServerStep(step, kind);
+}
+
+void TfraGHLOC::StopServerStep(int Kind) {
+  if (TServerDownload* step = steps_.at(static_cast<std::size_t>(Kind))) step->Stop();
+}
+
+TFileReadJobs* TfraGHLOC::Reads() {
+  if (!reads_) reads_ = new TFileReadJobs(this);
+  return reads_;
+}
+
+bool TfraGHLOC::ReadsBusy() const { return reads_ && reads_->AnyBusy(); }
+
+TBarTimes TfraGHLOC::BarTimesNow() const {
+  const TCalcClass& e = *Calc;
+  const auto n = static_cast<std::size_t>(std::clamp<std::int64_t>(e.BarCount, 0, std::ssize(e.BarTime)));
+  return {std::vector<double>(e.BarTime.begin(), e.BarTime.begin() + static_cast<std::ptrdiff_t>(n)),
+          static_cast<double>(GapHours)};
+}
+
+bool TfraGHLOC::SameBars(const TBarTimes& Seen) const {
+  const TCalcClass& e = *Calc;
+  const std::size_t n = Seen.Times.size();
+  if (static_cast<std::size_t>(std::max(e.BarCount, 0)) < n || e.BarTime.size() < n) return false;
+  return n == 0 || (e.BarTime[0] == Seen.Times.front() && e.BarTime[n - 1] == Seen.Times.back());
+}
+
+void TfraGHLOC::TraceSummary(int Slot, const std::string& Summary) {
+  // A file read again with the same faults is not traced again.
+  std::string& last = lastSummary_[Slot];
+  if (Summary != last && !Summary.empty()) WriteTrace(Summary);
+  last = Summary;
+}
+
+double TfraGHLOC::ParseServerFloat(const std::string& Text) {
+  // The server writes either separator; the user's locale plays no part.
+  const auto v = ServerNumber(Text);
+  if (!v) throw std::invalid_argument("'" + TBadLines::Shown(Text) + "' non è un valore numerico valido");
+  return *v;
+}
+
+void TfraGHLOC::ChooseServerBarFile(const std::string& Code) {
+  const bool a = GraphRec.Style == BARRE_A_PIU_LIVELLI;
+  for (const TNamedId& p : AccProductList) {
+    if (p.Name.size() < 2 || p.Name.substr(0, p.Name.size() - 2) != Code) continue;
+    ServerBarFile = p.Name + ".txt";
+    SymbolCode = p.Name;
+    if (ChartWindow)
+      ChartWindow->Window()->setWindowTitle(
+          QString::fromStdString(p.Name + (a ? " Barre A + Livelli" : " Barre B + Livelli")));
+    return;
+  }
+  ServerBarFile = Code + "txt";
+  SymbolCode.clear();
+  for (char c : Code)
+    if (c != '.') SymbolCode += c;
+}
+
+void TfraGHLOC::UseServerInstrument(const std::string& Chosen) {
+  // A window restored from a profile or opened on one of the master has its settings.
+  if (GraphRec.SymbolIndex >= 0) return;
+  for (const std::string& code : {Chosen, SymbolCode}) {
+    const std::int32_t i = FindSymbolIndex(code);
+    if (i < 0) continue;
+    TRecSymbol s = SymbolMaster[static_cast<std::size_t>(i)];
+    s.CodDB = Chosen;  // the window keeps the code it was opened with
+    GraphRec.Symbol = s;
+    Calc->SetSymbolParameters(s);
+    SetDecimals(s.NumDecimali);
+    ShowInstrumentSettings();
+    return;
+  }
+}
+
+void TfraGHLOC::SetupLiteStep(TServerDownload& step) {
+  step.TraceTransferFailures = true;  // traced, and the read runs on what is on disk
+  step.Files = [this] {
+    const std::string folder = GraphRec.Style == BARRE_B_PIU_LIVELLI ? "barreB_lite/" : "barreA_lite/";
+    return std::vector<TServerFile>{
+        {ServerFileUrl(CurProfile.BaseUrl + TBarOverlays::AccFolder + folder, ServerBarFile), ServerBarFile}};
+  };
+  step.Read = [this](const std::vector<TServerFileResult>&) {
+    if (!Closed()) ReadBarreLiteFile();
+  };
+  // The run ends when its file has been read and shown.
+  step.RunningChanged = [this](bool running) {
+    if (running)
+      LiteDownloadBusy = true;
+    else if (!Reads()->Busy(LiteReadSlot))
+      EndLiteRun();
+  };
+}
+
+void TfraGHLOC::EndLiteRun() {
+  LiteDownloadBusy = false;
+  if (Closed()) return;
+  FirstServerLoad = false;
+  TmrDownloadHTTP->setInterval(LiteRefreshMs);
+  TmrDownloadHTTP->start();
+}
+
+void TfraGHLOC::TmrDownloadHTTPTimer() {
+  if (LiteDownloadBusy) return;
+  TmrDownloadHTTP->stop();
+  if (!FirstServerLoad) SaveTrendLines();
+  DownloadAndReadFromHTTP();
+}
+
+void TfraGHLOC::BitBtn1Click() {
+  TmrDownloadHTTP->stop();
+  if (!FirstServerLoad) SaveTrendLines();
+  DownloadAndReadFromHTTP();
+}
+
+void TfraGHLOC::DownloadAndReadFromHTTP() { ServerStep(LiteReadSlot)->Refresh(); }
+
+void TfraGHLOC::ReadBarreLiteFile() {
+  LoadPhase = 1;
+  if (!PlainServerName(ServerBarFile)) {
+    WriteTrace("TfraGHLOC.ReadBarreLiteFile : nome file non valido --> " + ServerBarFile);
+    return;
+  }
+  const std::filesystem::path path = DownloadPath(ServerBarFile);
+  const std::string name = ServerBarFile;
+  Reads()->Start(LiteReadSlot, "TfraGHLOC.ReadBarreLiteFile", [this, path, name](const std::atomic<bool>& cancelled) {
+    TBadLines bad("TfraGHLOC.ReadBarreLiteFile", name);
+    auto read = std::make_shared<TServerBarsRead>(ReadServerBars(path, bad, cancelled));
+    return [this, read, summary = bad.Summary()] {
+      TraceSummary(LiteReadSlot, summary);
+      ShowServerBars(*read);
+      // The run whose download brought the file ends with its read.
+      if (LiteDownloadBusy && !ServerStep(LiteReadSlot)->Busy()) EndLiteRun();
+    };
+  });
+}
+
+void TfraGHLOC::ShowServerBars(const TServerBarsRead& Read) {
+  // A missing file, or one without a bar, leaves the chart as it was.
+  if (Closed() || Read.Bars.empty()) return;
+  ClearChart();
+  Calc->ClearBars();
+  TBlockRT row;
+  row.CodDB = SymbolCode;
+  for (const TServerBar& b : Read.Bars) {
+    row.Open = b.Open;
+    row.High = b.High;
+    row.Low = b.Low;
+    row.Last = b.Close;
+    row.Time = b.Time;
+    row.VSI = b.VSI;
+    SendData(row);
+  }
+  SB->SetText(1, "");
+  DisegnaGraficoDaStorico();
+  EnableOfflinePanel(true);
+  RestoreTrendLines();
+  Overlays().RestoreAccOverlays();
 }
 
 }  // namespace qv

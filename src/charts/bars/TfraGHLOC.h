@@ -7,13 +7,8 @@
 // sets how many bars they show, the window, the marker, the last-close line and the
 // title. Indexes of series and tools are those the chart's other parts address.
 //
-// Bodies: TfraGHLOC.cpp (components, series, tools), BarsHistory.cpp (load, live intake,
-// reload, test trade), BarsDrawing.cpp (the two draws and the title), BarsView.cpp (view
-// window, scroll bar, scaling, candle width), BarsModes.cpp (mode images, panes, bar
-// style, cursor, settings), BarsForward.cpp (the overlay files' time gap, what the
-// overlays fill), BarsToolControls.cpp (tool images), BarsMouse.cpp (read-outs, Heikin-Ashi
-// read-out), BarsTrendLines.cpp (saved lines), BarsMarks.cpp (trade and event marks,
-// reloads, band box); the shared tools in TfraGBarTools.
+// The frame owns its overlays from the analysis server (TBarOverlays) and its view
+// window (TBarView); the shared tools are in TfraGBarTools.
 
 #include <array>
 #include <cstdint>
@@ -45,9 +40,10 @@ class QSpinBox;
 namespace qv {
 
 class TArrayCandles;
+class TBarOverlays;
 class TBarLine;
 class TBarTimeTicker;
-class TBarViewExtremes;
+class TBarView;
 class THorizontalLineTool;
 class TMarkedBars;
 class TMarkedPoints;
@@ -57,11 +53,8 @@ class TUserLinesTool;
 
 class TDragMarksTool;
 class TFileReadJobs;
-struct TBarColoursRead;
 struct TBarTimes;
-struct TBrokenLineRead;
 struct TMarksRead;
-struct TOverlayRead;
 struct TServerBarsRead;
 
 class TfraGHLOC : public TfraGBarTools {
@@ -204,18 +197,15 @@ class TfraGHLOC : public TfraGBarTools {
   // The label of bar i ("dd/mm hh.nn"), as the bottom axis writes it.
   std::string BarLabel(int i) const;
 
-  // ================= view window =================
+  // ================= view window (TBarView) =================
+  TBarView& View() { return *view_; }
+  const TBarView& View() const { return *view_; }
   void SetViewWindow(std::int32_t LastIndex, bool Force) override;
   void Rescale() override;
   void AutoBarWidth() override;
   void EdtTicksLinearChange();
-  void edtCandleWidthChange();
   void GetVisibleRange(TVisibleRange& R) override;
   void FrameResizeBars();
-  // The extremes of the view window kept between draws; a full draw starts them again.
-  TBarViewExtremes& ViewExtremes();
-  // The candle width that a number of pixels per visible bar asks for.
-  static int CandleWidthFor(double PixelsPerBar);
 
   // ================= panes, modes and settings =================
   void InitFrame() override;
@@ -251,8 +241,6 @@ class TfraGHLOC : public TfraGBarTools {
   void ImgGapClick();
   bool SeriesActive(int i) const;
   void SetSeriesActive(int i, bool On);
-  void SetCandleWidth(int Px);
-  int CandleWidth() const;
 
   // ================= what the daily chart sets differently =================
   // Series by the frame's own index: the daily chart orders them its own way.
@@ -276,11 +264,10 @@ class TfraGHLOC : public TfraGBarTools {
   // It shares the core's private drawing steps.
   friend class TfraGHLOCDaily;
 
-  // ================= filled by the tools and overlays =================
+  // The time-zone gap of the overlay files, in whole hours, into GapHours.
   void ReadGapHours();
-  void RestoreAccOverlays();
 
-  // ================= mouse tools and data window (BarsMouse.cpp) =================
+  // ================= mouse tools and data window =================
   static constexpr const char* DataWindowNames = "Time\r\nOP\r\nHI\r\nLO\r\nCL\r\nOS_Up\r\nMMClose\r\nOS_Down\r\nBVOL\r\nTVOL\r\nVSI ";
   QLabel* HA_Off;
   QLabel* HA_On;
@@ -292,7 +279,7 @@ class TfraGHLOC : public TfraGBarTools {
   void UpdateHeikinAshiAnnotation(std::int32_t BarIndex);
   bool HeikinAshiShown() const;
 
-  // ================= user trend lines (BarsTrendLines.cpp) =================
+  // ================= user trend lines =================
   QLabel* Image6;
   QLabel* ImgCancOrizz;
   void RedrawTrendLines() override;
@@ -300,7 +287,7 @@ class TfraGHLOC : public TfraGBarTools {
   void RestoreTrendLines() override;
   void ImgCancOrizzClick();
 
-  // ================= trade and event marks, reloads, band width (BarsMarks.cpp) =================
+  // ================= trade and event marks, reloads, band width =================
   QLabel* LoadTrades;
   QLabel* ImgRotateBuySell;
   QLabel* LoadEventi;
@@ -333,75 +320,12 @@ class TfraGHLOC : public TfraGBarTools {
   void edtDynamicOSKeyDown(int Key);
 
   // ================= overlays and bar files of the analysis server =================
-  // BarsOverlays.cpp: the four acceleration overlays (points, lower-pane bars, level
-  // lines), the three broken lines and the bar colours. BarsServerFiles.cpp: the bars of
-  // styles 36/39. Every file is fetched off the GUI thread and read when it has come;
-  // one transfer per file kind at a time; the frame's end cancels them.
-  static constexpr int AccOverlayCount = 4;
+  // The overlays (TBarOverlays) and the bars of styles 36/39. Every file is fetched off
+  // the GUI thread and read when it has come; one transfer per file kind at a time; the
+  // frame's end cancels them.
+  TBarOverlays& Overlays() const { return *overlays_; }
   static constexpr int LiteRefreshMs = 300000;
-  static constexpr const char* AccFolder = "ita/AccCum/";
-  QLabel* ImgAc1;
-  QLabel* ImgAc2;
-  QLabel* ImgAc3;
-  QLabel* ImgAc4;
-  QLabel* ImgRotateAcc3;
-  QLabel* ImgRotateAcc4;
-  QLabel* ImgCanAcc1;
-  QLabel* ImgCanAcc2;
-  QLabel* ImgCanAcc3;
-  QLabel* ImgCanAcc4;
-  QLabel* SPRedOFF;
-  QLabel* SPRedON;
-  QLabel* SPBlueOFF;
-  QLabel* SPBlueON;
-  QLabel* SPYellowOFF;
-  QLabel* SPYellowON;
   QPushButton* BitBtn1;  // "Refresh" of styles 36/39
-  QTimer* TmrAcc1;
-  QTimer* TmrAcc2;
-  QTimer* TmrAcc3;
-  // Overlay N (1..4): its series, images, timer (none for 4) and display state (-1..2).
-  TMarkedPoints* AccPoints(int N) const;
-  TMarkedBars* AccBars(int N) const;
-  QLabel* AccLoadImage(int N) const;
-  QLabel* AccDisplayImage(int N) const;
-  QLabel* AccCancelImage(int N) const;
-  QTimer* AccTimer(int N) const;
-  int AccState(int N) const;
-  static int AccReloadMs(int N);
-
-  void ImgAcClick(int N);  // ImgAc1Click .. ImgAc3Click
-  void ImgAc4Click();
-  void TmrAccTimer(int N);  // TmrAcc1Timer .. TmrAcc3Timer
-  void ImgRotateAcc1Click(QObject* Sender);
-  void ImgCanAcc1Click(QObject* Sender);
-  void DownloadAcFromServer(std::uint8_t N, bool Refresh);
-  // The reads below run off the GUI thread; what they read shows when they end.
-  void ReadAccBarreFile(std::uint8_t N, bool Refresh);
-  static TColor AccColorCode(const std::string& Code);
-  void DrawAccLevelLine(TColor Colour, std::int32_t LineType, std::int32_t Width, double Price, std::int32_t FromBar,
-                        std::int32_t ToBar);
-  void DeleteAccLevelLines(std::uint8_t N);
-  void ShowAccLevelLines(std::uint8_t N, bool Active);
-  // The level lines of overlay N (its tools' lines, in tool order).
-  std::vector<QCPItemLine*> AccLevelLines(std::uint8_t N) const;
-  // Every level line's right end to the newest bar, at its price.
-  void ExtendAccLevelLines();
-  void SPRedONClick(QObject* Sender);
-  void SPBlueONClick(QObject* Sender);
-  void SPYellowOFFClick(QObject* Sender);
-  void DownloadSpezzataFromServer(const std::string& S);
-  void ReadAccSpezzataFile(const std::string& S);
-  void Image6Click();
-  void DownloadBarColorsFromServer();
-  void ReadBarColorsFile();
-  // The ranges of the last bar-colour file read (start, end; the time-zone gap added), in
-  // file order as far as their ends rise; emptied by a full draw, as the colours are.
-  std::vector<std::pair<double, double>> BarColourRanges;
-  static constexpr std::size_t MaxBarColourRanges = 100000;
-  // Candles From .. the last that the file's ranges colour take their colour now (the
-  // live path redraws them).
-  void ApplyBarFileColours(int From);
   // Styles 36/39.
   void ChooseServerBarFile(const std::string& Code);
   // A product of the server ("FDAXZ6", chosen as "FDAX") takes the band, the average and
@@ -416,6 +340,8 @@ class TfraGHLOC : public TfraGBarTools {
   // The download step of a file kind: 0..3 overlays, 4..6 broken lines, 7 bar colours,
   // 8 bar file; made on first use.
   TServerDownload* ServerStep(int Kind);
+  // Stops the transfer of a file kind when its step is made.
+  void StopServerStep(int Kind);
   // The reads of the files off the GUI thread, one at a time per kind: the download
   // kinds, then the trades and the two event layers. A read started while the bars
   // change (a reload) is read again over the new bars.
@@ -424,6 +350,13 @@ class TfraGHLOC : public TfraGBarTools {
   static constexpr int ReadAgain = 2;  // reads over changed bars, at most
   TFileReadJobs* Reads();
   bool ReadsBusy() const;
+  // A read of one file off the GUI thread over the bars of now (BarFileReads.h):
+  // parse(bars, bad, cancelled) on a worker, then on this thread the bad lines' summary
+  // traced and show(result); a read over bars that changed meanwhile is started again by
+  // again(Again + 1), at most ReadAgain times.
+  template <class Parse, class Show>
+  void ReadFile(int Slot, const char* Where, const std::string& Name, int Again, Parse parse, Show show,
+                std::function<void(int)> again);
 
  protected:
   std::int32_t TrendEndIndex() override;
@@ -434,13 +367,6 @@ class TfraGHLOC : public TfraGBarTools {
   void MouseReleased() override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
-  // Widens [Lo, Hi] by the bars First + 1 to Last that show: the candles, the moving
-  // average band and the Bollinger band.
-  void WidenToPrices(const TArrayCandles& C, std::int32_t First, std::int32_t Last, double& Hi, double& Lo) const;
-  // The same from the extremes kept while the window follows the live bars (Bars: the
-  // engine's bar count).
-  void WidenToVisiblePrices(const TArrayCandles& C, std::int32_t First, std::int32_t Last, std::int32_t Bars,
-                            double& Hi, double& Lo);
   // The bar style and the mode images' states into Info.
   void SaveModeImages();
   // The marks of series 17..20: their points and texts.
@@ -456,37 +382,15 @@ class TfraGHLOC : public TfraGBarTools {
   // Every array series shows the engine's BarCount bars.
   void ShowBars();
   void PlaceLastPrice(double Price);
-  // One axis to [lo, hi] in the three steps that never pass a minimum above the maximum.
-  void SetAxisRange(QCPAxis* Axis, double Lo, double Hi, double T);
-  // An axis that already shows the range is left alone: no change signal, no repaint.
-  static void SetRangeIfChanged(QCPAxis* Axis, double Lower, double Upper);
-  void ScaleLine(QCPAxis* Axis, const TBarLine& S, int From, int To, bool Force, bool GrowOnly);
   void HideLowerPaneIfUnused();
-  void CreateOverlayControls();
-  void AccFinish(int N);
-  QCPGraph* SpezzataSeries(const std::string& S) const;
+  void CreateRefreshControls(int X);
   void SetupServerStep(TServerDownload& step, int kind);
   void SetupLiteStep(TServerDownload& step);
-  // A read and what it shows; Then runs once it has shown (or found nothing to read),
-  // Again counts the reads over changed bars.
-  void ReadAccBarreFile(std::uint8_t N, bool Refresh, std::function<void()> Then, int Again = 0);
-  void ShowAccBarreFile(std::uint8_t N, bool Refresh, const std::string& Name, const TOverlayRead& Read);
-  void ReadAccSpezzataFile(const std::string& S, int Again);
-  void ShowBrokenLine(const std::string& S, const std::string& Name, const TBrokenLineRead& Read);
-  void ReadBarColorsFile(int Again);
-  void ShowBarColours(const std::string& Name, const TBarColoursRead& Read);
   void ReadTradesFile(int Again, std::function<void()> Then);
   void ReadEventiFile(std::uint8_t Layer, int Again, std::function<void()> Then);
   // One summary trace line for a read's bad lines, not repeated while the file keeps
   // the same faults.
   void TraceSummary(int Slot, const std::string& Summary);
-  // A read of one file off the GUI thread over the bars of now (BarFileReads.h):
-  // parse(bars, bad, cancelled) on a worker, then on this thread the bad lines' summary
-  // traced and show(result); a read over bars that changed meanwhile is started again by
-  // again(Again + 1), at most ReadAgain times.
-  template <class Parse, class Show>
-  void ReadFile(int Slot, const char* Where, const std::string& Name, int Again, Parse parse, Show show,
-                std::function<void(int)> again);
   void EndLiteRun();
   void ShowServerBars(const TServerBarsRead& Read);
   // The bar times the reads place file times on, and whether the bars a read was placed
@@ -515,9 +419,8 @@ class TfraGHLOC : public TfraGBarTools {
   std::array<TServerDownload*, 9> steps_{};
   TFileReadJobs* reads_ = nullptr;
   std::map<int, std::string> lastSummary_;
-  std::array<bool, AccOverlayCount> accRefresh_{};
-  int accTag_ = 0;  // the overlay whose level lines DrawAccLevelLine adds
-  std::unique_ptr<TBarViewExtremes> viewExtremes_;
+  std::unique_ptr<TBarView> view_;
+  TBarOverlays* overlays_ = nullptr;  // a child of the frame
   bool titleDue_ = false;  // the title of the last live trade waits for the repaint
 };
 

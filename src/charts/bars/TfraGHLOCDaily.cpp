@@ -1,5 +1,6 @@
-// Components of the daily and weekly bar chart: its own series beside the bar chart's,
-// its images and the trading-hours panel.
+// The daily and weekly bar chart frame: its own series beside the bar chart's, its
+// images and the trading-hours panel first, then its history and live trades, drawing,
+// view window and tools where they differ from the bar chart's.
 
 #include "TfraGHLOCDaily.h"
 
@@ -7,13 +8,33 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <exception>
+#include <fstream>
+#include <sstream>
+
+#include "BarFileReads.h"
+#include "DailyBarShell.h"
+#include "EngineFormat.h"
 #include "TArrayLine.h"
 #include "TBarSeries.h"
+#include "TBarView.h"
 #include "TCalcClass.h"
 #include "TChart.h"
+#include "TChartTools.h"
+#include "TFrameStatusBar.h"
+#include "THorizontalLineTool.h"
+#include "TTrendLineTool.h"
+#include "app/Globals.h"
 #include "util/DateTimeSerial.h"
+#include "util/Reports.h"
+#include "util/SafeNames.h"
+#include "util/Text.h"
 #include "util/Trace.h"
 
 namespace qv {
@@ -31,6 +52,33 @@ const char* const DailyTitles[TfraGHLOCDaily::DailySeriesCount] = {
 constexpr bool ActiveAtStart[TfraGHLOCDaily::DailySeriesCount] = {
     true,  false, false, false, true,  false, false, false, false, false, false, false, false, true,
     true,  false, false, false, true,  true,  false, false, false, true,  true,  true,  false};
+
+// No point of the series is drawn.
+constexpr int AllNull = INT_MAX;
+
+// The mean of closes from..to.
+double Mean(const std::vector<double>& close, int from, int to) {
+  double sum = 0;
+  for (int i = from; i <= to; ++i) sum += close[static_cast<std::size_t>(i)];
+  return sum / (to - from + 1);
+}
+
+// One pane layout of the VSI button.
+struct TDailyLayout {
+  std::int32_t State;
+  bool Price, SmallDots, Bollinger, Volatility, Volumes;
+};
+
+constexpr TDailyLayout DailyLayouts[] = {
+    {1, true, false, true, true, false},    {2, true, true, false, false, false},
+    {3, false, false, false, false, false}, {4, true, true, true, true, false},
+    {5, true, false, false, false, false},  {6, true, false, false, false, false},
+    {7, true, false, true, false, false},   {8, true, false, false, false, true},
+    {10, true, false, true, false, true},
+};
+
+constexpr TColor ColourOf[4] = {TfraGHLOCDaily::TrendWhite, TfraGHLOCDaily::TrendRed, TfraGHLOCDaily::TrendAzure,
+                                TfraGHLOCDaily::TrendViolet};
 
 }  // namespace
 
@@ -200,6 +248,649 @@ bool TfraGHLOCDaily::eventFilter(QObject* watched, QEvent* event) {
       mine = false;
   });
   return mine ? true : TfraGHLOC::eventFilter(watched, event);
+}
+
+// ================ history and live trades ================
+// The daily chart's history load (stored day bars, then today's stored trades) and its
+// live and replayed trades.
+
+void TfraGHLOCDaily::LoadHistory(const TRecSymbol& Symbol) {
+  IncludeToday = false;
+  TfraGBase::LoadHistory(Symbol);
+  ShowTradingHours(Symbol);
+  ClearChart();
+  SymbolCode = Symbol.CodDB;
+  Weekly = GraphRec.Style == CVBARS_WEEKLY;
+  if (Symbol.ReqToIB == 0) EndDate += 1;
+  LoadPhase = 1;
+  HistoryRequest request = BaseHistoryRequest();
+  // The window reaches back from the newest stored day, whatever today is; the reader
+  // asks for it.
+  request.fromNewest = NewestAnchor{HistoryTable::BarreD, static_cast<double>(HistoryDays)};
+  StartDailyReader(request);
+  NextTrendColor = TrendWhite;
+  pnlTrendLines->setVisible(EccomiMode);
+}
+
+void TfraGHLOCDaily::SendData(const TBlockRT& Row) {
+  guarded("TfraGHLOC.SendData", [&] {
+    if (LoadPhase == 1)
+      Weekly ? Calc->AddWeeklyBarRow(Row) : Calc->AddDailyBarRow(Row);
+    else
+      Weekly ? Calc->AddWeeklyLiveTick(Row) : Calc->AddDailyLiveTick(Row);
+  });
+}
+
+void TfraGHLOCDaily::SendDataDone() {
+  if (Closed() || StartTodayPhase()) return;
+  SB->SetText(1, "");
+  guarded("TfraGHLOC.DisegnaGraficoDaStorico", [&] { DisegnaGraficoDaStorico(); });
+  guarded("TfraGHLOC.RestoreTrendLines", [&] { RestoreTrendLines(); });
+  HistoryLoaded();
+}
+
+void TfraGHLOCDaily::DispatchData(TBlockRT& PBlockRT) {
+  if (Closed() || !LoadEnded()) return;
+  guarded("TfraGHLOC.DispatchData(var PBlockRT: TBlockRT)", [&] {
+    Weekly ? Calc->AddWeeklyLiveTick(PBlockRT) : Calc->AddDailyLiveTick(PBlockRT);
+  });
+  guarded("TfraGHLOC.RidisegnaGrafico", [&] { RidisegnaGrafico(); });
+}
+
+void TfraGHLOCDaily::DispatchOfflineData(TBlockRT Row) {
+  if (Closed() || !LoadEnded() || Row.Tipo != 2) return;
+  guarded("TfraGHLOC.DispatchOfflineData", [&] {
+    Weekly ? Calc->AddWeeklyLiveTick(Row) : Calc->AddDailyLiveTick(Row);
+    RidisegnaGrafico();
+  });
+}
+
+void TfraGHLOCDaily::ClearChart() {
+  TfraGHLOC::ClearChart();
+  if (!Volumes) return;  // the base's first ClearChart runs once the frame exists
+  BindDaily();
+  ShowDailyBars(0);
+  volume_.clear();
+  volumeBase_.clear();
+  close_.clear();
+  vwap_.clear();
+  for (auto& v : MMValues) v.clear();
+  for (TBarLine* m : MM) m->SetCount(0);
+  SpikePoints->data()->clear();
+}
+
+void TfraGHLOCDaily::ShowTradingHours(const TRecSymbol& Symbol) {
+  auto T = [](DateTime t) { return QString::fromStdString(FormatDateTime("hh:nn:ss", t)); };
+  lblInfo->setText("Open1  = " + T(Symbol.OraOpen1) + "\r\nClose1 = " + T(Symbol.OraClose1) + "\r\nOpen2  = " +
+                   T(Symbol.OraOpen2) + "\r\nClose2 = " + T(Symbol.OraClose2));
+  pnlInfo->adjustSize();
+}
+
+void TfraGHLOCDaily::Image6Click() { pnlInfo->setVisible(pnlInfo->isHidden()); }
+
+// ================ drawing ================
+// The daily chart's two draws, its moving averages and the choice of the bar set.
+// Candles, bands, levels and Heikin-Ashi read the engine's arrays; the volume columns,
+// the close line and the VWAP line read arrays of the frame, filled here by the rules of
+// each draw.
+
+void TfraGHLOCDaily::BindDaily() {
+  TCalcClass& e = *Calc;
+  Series1->SetSecondSet(&e.BarOpen2, &e.BarHigh2, &e.BarLow2, &e.BarClose2);
+  Series1->UseSecondSet(!ShowT1);
+  Volumes->SetArrays(&volumeBase_, &volume_, &volumeBase_, &volume_);
+  Volumes->SetDirectionArrays(&e.BarOpen, &e.BarClose);
+  CloseSeries->SetValues(&close_);
+  VWapSeries->SetValues(&vwap_);
+  for (std::size_t k = 0; k < 3; ++k) MM[k]->SetValues(&MMValues[k]);
+}
+
+void TfraGHLOCDaily::ShowDailyBars(int n) {
+  Series6->SetCount(0);  // no VSI on day bars
+  Volumes->SetCount(n);
+  Volumes->SetWidth(Series1->Width());
+  CloseSeries->SetCount(n);
+}
+
+double TfraGHLOCDaily::DrawnVolume(int i, double Largest) const {
+  const TCalcClass& e = *Calc;
+  const double v = e.BarVolume[static_cast<std::size_t>(i)];
+  if (v != 0) return v / 100;
+  return i == 0 ? Largest / 100 : e.BarVolume[static_cast<std::size_t>(i - 1)] / 100;
+}
+
+std::string TfraGHLOCDaily::DrawLabelFormat(int Bars) const {
+  if (Bars - 1 > 250) return "mm/yy";
+  return Weekly ? "mm/yyyy" : "dd/mm";
+}
+
+std::string TfraGHLOCDaily::ViewLabelFormat() const {
+  if (VisibleCount > 250) return "mm/yy";
+  return Weekly ? "mm/yyyy" : "dd/mm";
+}
+
+std::string TfraGHLOCDaily::TitleText(double Price, bool Live) const {
+  return (Live ? " L:" : "L:") + calcfmt::FormatFloat(PriceFormat, Price);
+}
+
+void TfraGHLOCDaily::DisegnaGraficoDaStorico() {
+  const TCalcClass& e = *Calc;
+  const int n = e.BarCount;
+  if (n <= 0) {
+    LastRepaint = Now();
+    return;
+  }
+  CalcolaMedieMobili();
+  LabelFormat = DrawLabelFormat(n);
+  G->SetAutoRepaint(false);
+  try {
+    ShowBars();
+    BindDaily();
+    const auto N = static_cast<std::size_t>(n);
+    const double largest = *std::max_element(e.BarVolume.begin(), e.BarVolume.begin() + n);
+    volume_.resize(N);
+    volumeBase_.assign(N, 0);
+    for (int i = 0; i < n; ++i) volume_[static_cast<std::size_t>(i)] = DrawnVolume(i, largest);
+    close_.assign(e.BarClose.begin(), e.BarClose.begin() + n);
+    vwap_.assign(e.BarVWap.begin(), e.BarVWap.begin() + n);
+    ShowDailyBars(n);
+    VWapSeries->SetCount(n);
+    PlaceLastPrice(e.LastPrice);
+    UpdateScrollBar(n);
+    SetViewWindow(n, true);
+  } catch (const std::exception& ex) {
+    WriteTrace(std::string("Ridesegna grafico da storico ") + ex.what());
+  }
+  G->SetAutoRepaint(true);
+  const double close = e.BarClose[static_cast<std::size_t>(n - 1)];
+  ChartTool6->SetValue(close);
+  G->Title()->setText(QString::fromStdString(TitleText(close, false)));
+  G->Repaint();
+  LastRepaint = Now();
+}
+
+void TfraGHLOCDaily::RidisegnaGrafico() {
+  G->SetAutoRepaint(false);
+  try {
+    const TCalcClass& e = *Calc;
+    const int n = e.BarCount;
+    if (n > 0) {
+      const int last = n - 1;
+      // From the bar that was current before the trade (or the last one) on.
+      const int from = e.BarClosed ? std::max(last - e.NewBarCount, 0) : last;
+      AggiornaMedieMobili(e.BarClosed);
+      const auto N = static_cast<std::size_t>(n);
+      volume_.resize(N);
+      volumeBase_.resize(N, 0);
+      close_.resize(N);
+      for (int i = from; i < n; ++i) {
+        volume_[static_cast<std::size_t>(i)] = e.BarVolume[static_cast<std::size_t>(i)] / 100;
+        close_[static_cast<std::size_t>(i)] = e.BarClose[static_cast<std::size_t>(i)];
+      }
+      if (e.BarClosed) {
+        ShowBars();
+        ShowDailyBars(n);
+        ExtendTrendLines();
+      }
+      PlaceLastPrice(e.LastPrice);
+      ChartTool6->SetValue(e.LastPrice);
+      G->Title()->setText(QString::fromStdString(TitleText(e.LastPrice, true)));
+      UpdateScrollBar(n);
+    }
+  } catch (...) {
+    ThrottledRepaint();
+    throw;
+  }
+  ThrottledRepaint();
+}
+
+// ---- moving averages ----
+
+void TfraGHLOCDaily::CalcolaMedieMobili() {
+  const TCalcClass& e = *Calc;
+  const int n = std::max(e.BarCount, 0);
+  TMedieMobiliRec& rec = MedieMobili();
+  for (std::size_t k = 0; k < 3; ++k) {
+    TBarLine& s = *MM[k];
+    const int P = rec.Periodi[k];
+    const bool empty = s.PointCount() == 0;
+    if (rec.Visible[k]) {
+      std::vector<double>& v = MMValues[k];
+      v.assign(static_cast<std::size_t>(n), 0);
+      if (P < 1) {
+        WriteTrace("TfraGHLOC.CalcolaMedieMobili : periodo " + std::to_string(P) + " della media " +
+                   std::to_string(k + 1) + " non valido");
+      } else {
+        double sum = 0;
+        for (int s2 = 0; s2 < n; ++s2) {
+          sum += e.BarClose[static_cast<std::size_t>(s2)];
+          if (s2 >= P) sum -= e.BarClose[static_cast<std::size_t>(s2 - P)];
+          if (s2 >= P - 1) v[static_cast<std::size_t>(s2)] = sum / P;
+        }
+      }
+      if (empty) s.SetCount(n);
+      // Only the points the series has: a window with fewer bars than the period keeps
+      // later bars' points visible.
+      s.SetNullBefore(P < 1 ? AllNull : std::min(P - 1, s.PointCount()));
+    } else if (empty) {
+      s.SetCount(n);
+      s.SetNullBefore(AllNull);
+    }
+    s.setVisible(rec.Visible[k]);
+    s.SetColour(rec.Colore[k]);
+  }
+}
+
+void TfraGHLOCDaily::AggiornaMedieMobili(bool NewBar) {
+  const TCalcClass& e = *Calc;
+  const int n = e.BarCount, last = n - 1;
+  if (n <= 0) return;
+  const TMedieMobiliRec& rec = MedieMobili();
+  for (std::size_t k = 0; k < 3; ++k) {
+    TBarLine& s = *MM[k];
+    const int P = rec.Periodi[k];
+    if (rec.Visible[k]) {
+      std::vector<double>& v = MMValues[k];
+      const int from = NewBar ? std::min(static_cast<int>(v.size()), last) : last;
+      v.resize(static_cast<std::size_t>(n), 0);
+      for (int i = std::max(from, 0); i <= last; ++i)
+        v[static_cast<std::size_t>(i)] = P < 1 ? 0 : Mean(e.BarClose, std::max(i - P + 1, 0), i);
+    }
+    if (NewBar) s.SetCount(n);
+  }
+}
+
+void TfraGHLOCDaily::ImgMedieClick() {
+  IDailyBarShell* shell = InstalledDailyBarShell();
+  if (!shell) return;
+  QPointer<TfraGHLOCDaily> self(this);
+  shell->EditMovingAverages(MedieMobili(), [self](const TMedieMobiliRec& Rec) {
+    if (self) guarded("TfraGHLOC.ImgMedieClick", [&] { self->MedieMobiliChanged(Rec); });
+  });
+}
+
+void TfraGHLOCDaily::MedieMobiliChanged(const TMedieMobiliRec& Rec) {
+  MedieMobili() = Rec;
+  CalcolaMedieMobili();
+  G->Repaint();
+}
+
+// ---- the two bar sets and the line switches ----
+
+void TfraGHLOCDaily::ImgT1Click(QObject* Sender) {
+  if (Sender == ImgT1) {
+    ImgT1->hide();
+    ImgT1Yellow->show();
+    ImgT2->show();
+    ImgT2Yellow->hide();
+  } else if (Sender == ImgT2) {
+    ImgT1->show();
+    ImgT1Yellow->hide();
+    ImgT2->hide();
+    ImgT2Yellow->show();
+  }
+  ShowT1 = !ImgT1Yellow->isHidden();
+  Series1->UseSecondSet(!ShowT1);
+  for (int i = 0; i < static_cast<int>(close_.size()); ++i) close_[static_cast<std::size_t>(i)] = Series1->Close(i);
+  G->Repaint();
+}
+
+void TfraGHLOCDaily::SetLineImages(QLabel* Show, QLabel* Hide, bool On) {
+  Show->setVisible(On);
+  Hide->setVisible(!On);
+}
+
+void TfraGHLOCDaily::VWapHideClick() {
+  SetLineImages(VWapShow, VWapHide, VWapShow->isHidden());
+  SetSeriesActive(IdxVWap, !VWapShow->isHidden());
+  G->Repaint();
+}
+
+void TfraGHLOCDaily::CloseHideClick() {
+  SetLineImages(CloseShow, CloseHide, CloseShow->isHidden());
+  SetSeriesActive(IdxCloseSeries, !CloseShow->isHidden());
+  G->Repaint();
+}
+
+void TfraGHLOCDaily::HA_OffClick(QObject* Sender) {
+  const bool ha = Sender == HA_Off;
+  SetSeriesActive(0, !ha);
+  SetSeriesActive(IdxHeikinAshi, ha);
+  HA_Off->setVisible(!ha);
+  HA_On->setVisible(ha);
+  G->Repaint();
+}
+
+// ================ view window, panes, modes and settings ================
+// The daily chart's view window, panes, mode images and settings where they differ from
+// the bar chart's.
+
+void TfraGHLOCDaily::SetViewWindow(std::int32_t LastIndex, bool Force) {
+  const std::int32_t First = VisibleCount < LastIndex ? LastIndex - VisibleCount - 1 : -1;
+  const bool haOnly = !SeriesActive(0) && SeriesActive(IdxHeikinAshi);
+  const TArrayCandles& c = haOnly ? *Series18 : *Series1;
+  if (First + 1 >= c.Count()) return;
+  const std::int32_t last = std::min(LastIndex - 1, c.Count() - 1);
+  const double margin = AxisMarginPerMille / 1000;
+
+  TBarView::Step([&] {
+    for (QCPAxis* a : {AxBottom, Custom[2]}) a->setRange(First, LastIndex);
+    // Labels by the visible count; the ticker writes them from LabelFormat.
+    LabelFormat = ViewLabelFormat();
+  });
+
+  TBarView::Step([&] {
+    double Hi = c.High(First + 1), Lo = c.Low(First + 1);
+    View().WidenToPrices(c, First, last, Hi, Lo);
+    const double hi = Hi + std::fabs(Hi) * margin, lo = Lo - std::fabs(Lo) * margin;
+    const QCPRange r = AxRight->range();
+    // Prices at or below 0 still set the axis.
+    if (hi > r.upper || lo < r.lower || Force) AxRight->setRange(lo, hi);
+  });
+
+  TBarView::Step([&] {
+    double Lo = 0, Hi = 0;
+    if (!Series16->MinMax(First + 1, LastIndex - 1, Lo, Hi)) return;
+    const double hi = Hi + std::fabs(Hi) * margin, lo = Lo - std::fabs(Lo) * margin;
+    const QCPRange r = Custom[0]->range();
+    if (hi > r.upper || lo < r.lower || Force) Custom[0]->setRange(lo, hi);
+    // The volume columns keep a quarter of room above the highest one.
+    const int to = std::min(LastIndex - 1, Volumes->Count() - 1);
+    if (First + 1 > to) return;
+    double vHi = Volumes->Close(First + 1), vLo = vHi;
+    for (int i = First + 2; i <= to; ++i) {
+      vHi = std::max(vHi, Volumes->Close(i));
+      vLo = std::min(vLo, Volumes->Close(i));
+    }
+    const double vh = vHi + std::fabs(vHi) * 0.25, vl = vLo - std::fabs(vLo) * 0.25;
+    const QCPRange v = Custom[1]->range();
+    if (v.upper < vh || v.lower > vl || Force) Custom[1]->setRange(vl, vh);
+  });
+}
+
+void TfraGHLOCDaily::GetVisibleRange(TVisibleRange& R) {
+  RangeFromWholeDay = false;
+  TfraGHLOC::GetVisibleRange(R);
+}
+
+void TfraGHLOCDaily::InitTools() {
+  TfraGHLOC::InitTools();
+  ChartTool8->SetPenColor(BgrColour(TrendWhite));
+  ChartTool11->SetPenColor(BgrColour(TrendViolet));
+  ChartTool8->SetActive(true);
+  ChartTool11->SetActive(true);
+}
+
+void TfraGHLOCDaily::SetOSMini(std::int32_t Tag) { TfraGBase::SetOSMini(Tag); }
+
+void TfraGHLOCDaily::SetBBMini(std::int32_t Mode) {
+  TfraGHLOC::SetBBMini(Mode);
+  if (Mode >= 1 && Mode <= 3) SetPriceAxesEnd(Mode == 1 || SeriesActive(IdxVolumes) ? LowerPaneEnd : 100);
+}
+
+void TfraGHLOCDaily::SetVSIMini(std::int32_t Mode) {
+  TfraGBase::SetVSIMini(Mode);
+  if (Mode >= 1 && Mode <= 3) {
+    SetSeriesActive(0, true);
+    Series1->SetSmallDots(Mode == 2);
+  }
+  View().SetCandleWidth(4);
+}
+
+void TfraGHLOCDaily::FitDailyPane() {
+  const bool lower = SeriesActive(IdxVolumes) || SeriesActive(16) || SeriesActive(15);
+  SetPriceAxesEnd(lower ? LowerPaneEnd : 100);
+}
+
+void TfraGHLOCDaily::SetACCMini(std::int32_t Mode) {
+  TfraGBase::SetACCMini(Mode);
+  SetSeriesActive(IdxVolumes, Mode == 1);
+  Custom[1]->setVisible(Mode == 1);
+  FitDailyPane();
+}
+
+void TfraGHLOCDaily::ShowVSISeries(bool Visible) { TfraGBase::ShowVSISeries(Visible); }
+
+void TfraGHLOCDaily::SetVSIState(std::int32_t State) {
+  TfraGBase::SetVSIState(State);
+  VSIState = State;
+  for (const TDailyLayout& l : DailyLayouts) {
+    if (l.State != State) continue;
+    SetSeriesActive(0, l.Price);
+    Series1->SetSmallDots(l.SmallDots);
+    for (int i : {6, 7, 8}) SetSeriesActive(i, l.Bollinger);
+    SetSeriesActive(15, l.Volatility);
+    SetSeriesActive(IdxVolumes, l.Volumes);
+    SetSeriesActive(16, false);
+    SetPriceAxesEnd(l.Volatility || l.Volumes ? LowerPaneEnd : 100);
+  }
+  View().SetCandleWidth(4);
+}
+
+void TfraGHLOCDaily::ApplyViewSettings() {
+  TfraGHLOC::ApplyViewSettings();
+  edtDynamicOS->hide();
+  const TInfoForm& info = GraphRec.Info;
+  SetLineImages(VWapShow, VWapHide, info.DailyWap);
+  SetSeriesActive(IdxVWap, info.DailyWap);
+  SetLineImages(CloseShow, CloseHide, info.DailyClose);
+  SetSeriesActive(IdxCloseSeries, info.DailyClose);
+  ShowT1 = info.DailyT1;
+  if (!ShowT1) {
+    ImgT1->show();
+    ImgT1Yellow->hide();
+    ImgT2->hide();
+    ImgT2Yellow->show();
+  }
+  Series1->UseSecondSet(!ShowT1);
+  LabelFormat = GraphRec.Style == CVBARS_WEEKLY ? "mm/yyyy" : "dd/mm";
+}
+
+void TfraGHLOCDaily::SaveSettings() {
+  TfraGBase::SaveSettings();
+  SaveModeImages();
+  Info.DailyWap = SeriesActive(IdxVWap);
+  Info.DailyClose = SeriesActive(IdxCloseSeries);
+  Info.DailyT1 = ShowT1;
+}
+
+void TfraGHLOCDaily::ImgOrizViolaOffClick(QObject* Sender) {
+  TfraGHLOC::ImgOrizViolaOffClick(Sender);
+  if (!PeakLinesMode) SpikePoints->data()->clear();
+}
+
+void TfraGHLOCDaily::ImgGapClick() { ShowGapList(ShowT1); }
+
+// ================ tools ================
+// The daily chart's tools where they differ from the bar chart's: trend-line colours and
+// their move to the coloured tools, the bar-close extension of the lines, the selected
+// line's read-out, the data window, the volume peak lines, events by day and the
+// statistic table.
+
+void TfraGHLOCDaily::ImgTrendColorsClick(QObject* Sender) {
+  ColourToolDrawing = -1;
+  for (std::size_t i = 0; i < 4; ++i) {
+    if (Sender != ImgColourOFF[i]) continue;
+    NextTrendColor = ColourOf[i];
+    for (std::size_t j = 0; j < 4; ++j) ImgColourON[j]->setVisible(j == i);
+    ColourToolDrawing = static_cast<int>(i);
+  }
+}
+
+void TfraGHLOCDaily::NewTrendLine(QObject* Sender) {
+  TfraGBase::NewTrendLine(Sender);
+  TTrendLineTool* target = nullptr;
+  if (SegmentMode)
+    target = ChartTool8;
+  else if (NextTrendColor == TrendRed)
+    target = ChartTool9;
+  else if (NextTrendColor == TrendAzure)
+    target = ChartTool10;
+  else if (NextTrendColor == TrendViolet)
+    target = ChartTool11;
+  if (!target || ChartTool2->Count() == 0) return;
+  const int newest = ChartTool2->Count() - 1;
+  QCPItemLine* from = ChartTool2->Line(newest);
+  QCPItemLine* copy = target->AddLine(from->start->keyAxis(), from->start->valueAxis(), ChartTool2->Start(newest),
+                                      ChartTool2->End(newest));
+  ChartTool2->RemoveLine(newest);
+  QPen pen = copy->pen();
+  pen.setColor(BgrColour(NextTrendColor));
+  copy->setPen(pen);
+}
+
+void TfraGHLOCDaily::SelectTrendLine(QObject* Sender) {
+  TfraGBase::SelectTrendLine(Sender);
+  const int sel = ChartTool2->Selected();
+  if (EraserMode || sel < 0) return;
+  const QPointF a = ChartTool2->Start(sel), b = ChartTool2->End(sel);
+  const double X0 = a.x(), Y0 = a.y(), X1 = b.x(), Y1 = b.y();
+  const double m = X0 == X1 ? 0 : (Y0 - Y1) / (X0 - X1);
+  auto F = [&](double v) { return calcfmt::FormatFloat(PriceFormat, v); };
+  const std::int64_t size = Calc->BarSize;
+  const int lastBar = Calc->BarCount - 1;
+  std::string text;
+  if (std::trunc(X1) <= lastBar)
+    text = " Prezzo iniziale: " + F(Y0) + " Prezzo finale: " + F(Y1) + " Volumi scambiati: " +
+           std::to_string(static_cast<std::int64_t>(std::trunc(X1) - std::trunc(X0)) * size) +
+           " Inclinazione: " + calcfmt::FormatFloat("0.#######", m);
+  else
+    text = " Prezzo iniziale: " + F(Y0) + "Prezzo finale: " + F(Y0 + m * (lastBar - X0)) + " Volumi scambiati: " +
+           std::to_string(static_cast<std::int64_t>(lastBar - std::trunc(X0)) * size) +
+           " Inclinazione: " + calcfmt::FormatFloat("0.#######", m);
+  SB->SetText(1, text);
+}
+
+void TfraGHLOCDaily::ExtendTrendLines() {
+  const double last = Calc->BarCount - 1;
+  for (TTrendLineTool* tool : {ChartTool2, ChartTool9, ChartTool10, ChartTool11}) {
+    for (int i = 0; i < tool->Count(); ++i) {
+      const QPointF a = tool->Start(i), b = tool->End(i);
+      // A vertical line has no slope to keep: the pass ends there.
+      if (a.x() == b.x()) return;
+      const double m = (a.y() - b.y()) / (a.x() - b.x());
+      tool->SetEnds(i, a, QPointF(last, last * m + (a.y() - m * a.x())));
+    }
+  }
+}
+
+std::string TfraGHLOCDaily::DataWindowText(int Bar) const {
+  const TCalcClass& e = *Calc;
+  if (Bar < 0 || Bar > e.BarCount - 1) return "";
+  const auto b = static_cast<std::size_t>(Bar);
+  auto P = [&](double v) { return ":" + calcfmt::FormatFloat(PriceFormat, v) + "\r\n"; };
+  std::string t = ":" + FormatDateTime("dd/mm/yy-hh:nn:ss", e.BarTime[b]) + "\r\n";
+  if (ShowT1)
+    t += P(e.BarOpen[b]) + P(e.BarHigh[b]) + P(e.BarLow[b]) + P(e.BarClose[b]);
+  else
+    t += P(e.BarOpen2[b]) + P(e.BarHigh2[b]) + P(e.BarLow2[b]) + P(e.BarClose2[b]);
+  t += ":" + calcfmt::FloatToStr(e.BarVolume[b]) + "\r\n";
+  const TMedieMobiliRec& rec = GraphRec.Info.MedieMobili;
+  for (std::size_t k = 0; k < 3; ++k) {
+    if (rec.Visible[k] && b < MMValues[k].size())
+      t += P(MMValues[k][b]);
+    else
+      t += "\r\n";
+  }
+  return t;
+}
+
+void TfraGHLOCDaily::ShowDataWindow(int Bar) {
+  IDailyBarShell* shell = InstalledDailyBarShell();
+  if (!shell) return;
+  std::string values;
+  try {
+    values = DataWindowText(Bar);
+  } catch (const std::exception&) {
+    values = "Errore lettura dato";
+  }
+  shell->ShowData(SymbolCode, DailyDataWindowNames, values);
+}
+
+void TfraGHLOCDaily::VolumePeakLines(double X, double Y) {
+  if (X < 0) return;
+  const TCalcClass& e = *Calc;
+  const int bar = static_cast<int>(std::trunc(X));
+  double best = 0;
+  int peak = 0;
+  for (int i = bar + 1; i < e.BarCount; ++i) {
+    const double v = e.BarVolume[static_cast<std::size_t>(i)] / 100;
+    if (v > Y && v > best) {
+      best = v;
+      peak = i;
+    }
+    if (v < Y && best != 0) {
+      const double close = e.BarClose[static_cast<std::size_t>(peak)];
+      ChartTool2->AddLine(AxBottom, AxRight, QPointF(peak, close), QPointF(peak + 600, close));
+      SpikePoints->addData(peak, e.BarVolume[static_cast<std::size_t>(peak)] / 100);
+      best = 0;
+    }
+  }
+  G->Repaint();
+}
+
+bool TfraGHLOCDaily::PeakLinesAt(QPointF Pixel) {
+  VolumePeakLines(Volumes->keyAxis()->pixelToCoord(Pixel.x()), Custom[1]->pixelToCoord(Pixel.y()));
+  return true;
+}
+
+void TfraGHLOCDaily::ReadEventiFile(int Layer, int Again, std::function<void()> Then) {
+  const std::string name = Layer == 1 ? "EVENTI.txt" : "EVENTI2.txt";
+  const auto path = SafePathIn(DownloadDir, name);
+  ReadFile(
+      EventsReadSlot + (Layer == 1 ? 0 : 1), "TfraGHLOC.ReadEventiFile", name, Again,
+      [path](const TBarTimes& days, TBadLines& bad, const std::atomic<bool>& cancelled) {
+        return path ? ReadDayEvents(*path, days.Times, bad, cancelled) : TDayEventsRead{};
+      },
+      [=, this](const TDayEventsRead& read) {
+        ShowDayEvents(Layer, name, read);
+        if (Then) Then();
+      },
+      [=, this](int again) { ReadEventiFile(Layer, again, Then); });
+}
+
+void TfraGHLOCDaily::ShowDayEvents(int Layer, const std::string& Name, const TDayEventsRead& Read) {
+  QCPGraph* series = Layer == 1 ? Eventi : Eventi2;
+  std::vector<std::string>& texts = EventTexts[Layer == 1 ? 0 : 1];
+  ClearMarks(series);
+  texts.clear();
+  if (!HasLinesToShow("File : " + Name, Read.Found, Read.Empty)) return;
+  const std::vector<double>& high = Calc->BarHigh;
+  for (const TDayEvent& e : Read.Events) {
+    if (static_cast<std::size_t>(e.Slot) >= high.size()) continue;
+    AddMark(series, {static_cast<double>(e.Slot), high[static_cast<std::size_t>(e.Slot)], e.Text, {}});
+    texts.push_back(e.Text);
+  }
+  if (!Read.Error.empty()) ShowStatusMessage(0, "Errore lettura file EVENTI.txt:" + Read.Error);
+  G->Repaint();
+}
+
+void TfraGHLOCDaily::ImgCancEventiClick(QObject* Sender) {
+  const int layer = Sender == ImgCancEventi ? 1 : 2;
+  ClearMarks(layer == 1 ? Eventi : Eventi2);
+  EventTexts[static_cast<std::size_t>(layer - 1)].clear();
+  G->Repaint();
+}
+
+void TfraGHLOCDaily::LoadEventiClick(int Layer) {
+  QLabel* load = Layer == 1 ? LoadEventi : LoadEventi2;
+  load->setEnabled(false);
+  ReadEventiFile(Layer, 0, [this, load, Layer] {
+    load->setEnabled(true);
+    // The marks show without texts; the layer's display picture brings them.
+    QLabel* rotate = Layer == 1 ? ImgRotateEventi : ImgRotateEventi2;
+    rotate->setProperty("Tag", 0);
+    ImgRotateEventiClick(rotate);
+  });
+}
+
+void TfraGHLOCDaily::ImgTabStatsClick() {
+  IDailyBarShell* shell = InstalledDailyBarShell();
+  if (!shell) return;
+  const TCalcClass& e = *Calc;
+  const auto n = static_cast<std::ptrdiff_t>(std::max(e.BarCount, 0));
+  auto head = [n](const std::vector<double>& a) { return std::vector<double>(a.begin(), a.begin() + n); };
+  shell->ShowDailyVolatility(SymbolCode, head(e.BarOpen2), head(e.BarHigh2), head(e.BarClose2), head(e.BarClose));
 }
 
 }  // namespace qv

@@ -8,11 +8,6 @@
 // its view window, panes and tools. Candles, bands, levels and Heikin-Ashi read the
 // engine's arrays in place; the volumes, the close line, the VWAP line and the averages
 // read arrays of the frame, because their points follow rules of their own.
-//
-// Bodies: TfraGHLOCDaily.cpp (components, series, images), DailyBarsHistory.cpp (load,
-// live intake), DailyBarsDrawing.cpp (the two draws, averages, bar sets), DailyBarsView.cpp
-// (view window, panes, modes, settings), DailyBarsTools.cpp (trend lines, data window,
-// peak lines, events, statistic table).
 
 #include <array>
 #include <string>

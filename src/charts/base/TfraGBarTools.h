@@ -9,8 +9,8 @@
 // frame that feeds its engine nothing (the server charts) has no bar, so every pick is
 // refused and the reports show nothing.
 //
-// Bodies: BarToolLayer.cpp (controls, view, set-up), BarToolLines.cpp (trend and level
-// lines), BarToolMouse.cpp (mouse, study tools, reports).
+// Bodies: TfraGBarTools.cpp (controls, view, set-up, trend and level lines),
+// BarToolMouse.cpp (mouse, study tools, reports).
 
 #include <cstdint>
 #include <functional>
@@ -133,7 +133,7 @@ class TfraGBarTools : public TfraGBase {
   void SubscribeRealtime() override;
   void GetVisibleRange(TVisibleRange& R) override;
 
-  // ================= trend and level lines (BarToolLines.cpp) =================
+  // ================= trend and level lines =================
   void ImgTrendColorsClick(QObject* Sender);
   void ImgViolaONMouseDown(QObject* Sender);
   void DeleteLast1Click();

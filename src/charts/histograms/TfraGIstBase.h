@@ -4,9 +4,6 @@
 // gives its column count, its query, its engine routines and its drawing differences;
 // the load, the full and live draws, the labels, the mouse, the range statistics, the
 // level lines and the candle controls are here.
-//
-// The bodies live in two files: TfraGIstBase.cpp (columns, load, draws, labels, live
-// path) and TfraGIstInteraction.cpp (mouse, range statistics, level lines, candles).
 
 #include <QColor>
 

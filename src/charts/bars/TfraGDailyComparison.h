@@ -7,8 +7,6 @@
 //
 // One chain runs per frame: a new choice of instruments or a new load cancels the
 // running reader and empties the store before the next chain starts.
-//
-// Bodies: DailyComparison.cpp (chain, buttons, windows), DailyTrendLines.cpp (trend lines).
 
 #include <QPointer>
 #include <qcustomplot.h>

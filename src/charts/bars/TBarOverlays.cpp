@@ -1,13 +1,8 @@
-// The bar chart's overlays from the analysis server: the four acceleration overlays
-// (coloured points, numbered bars in the lower pane, level lines), the three broken
-// lines and the bar colours of the 30-minute analysis. Files are fetched by the server
-// download step and read back from the download folder when they have come.
+#include "TBarOverlays.h"
 
 #include <QEvent>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPushButton>
 #include <QTimer>
 
 #include <algorithm>
@@ -23,7 +18,6 @@
 #include "TCalcClass.h"
 #include "TChart.h"
 #include "TChartTools.h"
-#include "TFrameStatusBar.h"
 #include "TMarkedSeries.h"
 #include "TServerDownload.h"
 #include "TfraGHLOC.h"
@@ -39,9 +33,7 @@ namespace qv {
 namespace {
 
 constexpr TColor clLightGreyBgr = 0x00D1D1D1;
-constexpr int FirstSpezzataKind = TfraGHLOC::FirstSpezzataSlot, BarColoursKind = TfraGHLOC::BarColoursSlot,
-              LiteKind = TfraGHLOC::LiteReadSlot;
-
+constexpr int FirstSpezzataKind = TfraGHLOC::FirstSpezzataSlot, BarColoursKind = TfraGHLOC::BarColoursSlot;
 
 // Clicks on the overlay images, each to its handler.
 class TClicks : public QObject {
@@ -100,50 +92,52 @@ std::optional<std::filesystem::path> LocalCopy(const std::string& name, const ch
 
 // ---------------------------------------------------------------- parts and controls
 
-TMarkedPoints* TfraGHLOC::AccPoints(int N) const {
-  QCPGraph* const p[] = {PointAcc1, PointAcc2, PointAcc3, PointAcc4};
+TMarkedPoints* TBarOverlays::AccPoints(int N) const {
+  QCPGraph* const p[] = {frame_.PointAcc1, frame_.PointAcc2, frame_.PointAcc3, frame_.PointAcc4};
   return N >= 1 && N <= AccOverlayCount ? static_cast<TMarkedPoints*>(p[N - 1]) : nullptr;
 }
 
-TMarkedBars* TfraGHLOC::AccBars(int N) const {
-  QCPBars* const b[] = {IstAcc1, IstAcc2, IstAcc3, IstAcc4};
+TMarkedBars* TBarOverlays::AccBars(int N) const {
+  QCPBars* const b[] = {frame_.IstAcc1, frame_.IstAcc2, frame_.IstAcc3, frame_.IstAcc4};
   return N >= 1 && N <= AccOverlayCount ? static_cast<TMarkedBars*>(b[N - 1]) : nullptr;
 }
 
-QLabel* TfraGHLOC::AccLoadImage(int N) const {
+QLabel* TBarOverlays::AccLoadImage(int N) const {
   QLabel* const l[] = {ImgAc1, ImgAc2, ImgAc3, ImgAc4};
   return N >= 1 && N <= AccOverlayCount ? l[N - 1] : nullptr;
 }
 
-QLabel* TfraGHLOC::AccDisplayImage(int N) const {
-  QLabel* const l[] = {ImgRotateAcc1, ImgRotateAcc2, ImgRotateAcc3, ImgRotateAcc4};
+QLabel* TBarOverlays::AccDisplayImage(int N) const {
+  QLabel* const l[] = {frame_.ImgRotateAcc1, frame_.ImgRotateAcc2, ImgRotateAcc3, ImgRotateAcc4};
   return N >= 1 && N <= AccOverlayCount ? l[N - 1] : nullptr;
 }
 
-QLabel* TfraGHLOC::AccCancelImage(int N) const {
+QLabel* TBarOverlays::AccCancelImage(int N) const {
   QLabel* const l[] = {ImgCanAcc1, ImgCanAcc2, ImgCanAcc3, ImgCanAcc4};
   return N >= 1 && N <= AccOverlayCount ? l[N - 1] : nullptr;
 }
 
-QTimer* TfraGHLOC::AccTimer(int N) const {
+QTimer* TBarOverlays::AccTimer(int N) const {
   QTimer* const t[] = {TmrAcc1, TmrAcc2, TmrAcc3};
   return N >= 1 && N <= 3 ? t[N - 1] : nullptr;
 }
 
-int TfraGHLOC::AccReloadMs(int N) { return N == 1 ? 120000 : 18000; }
+int TBarOverlays::AccReloadMs(int N) { return N == 1 ? 120000 : 18000; }
 
-int TfraGHLOC::AccState(int N) const { return Tag(AccDisplayImage(N)); }
+int TBarOverlays::AccState(int N) const { return Tag(AccDisplayImage(N)); }
 
-void TfraGHLOC::CreateOverlayControls() {
+TBarOverlays::TBarOverlays(TfraGHLOC& Frame) : QObject(&Frame), frame_(Frame) { CreateControls(); }
+
+void TBarOverlays::CreateControls() {
+  TChart* const G = frame_.G;
   auto* clicks = new TClicks(this);
   auto on = [&](QLabel* l, const char* where, std::function<void()> f) {
     clicks->On(l, [this, where, f = std::move(f)] {
-      if (!Closed()) guarded(where, f);
+      if (!frame_.Closed()) guarded(where, f);
     });
   };
   // One row under the tool rows: load, display, cancel of each overlay, then the
   // broken-line pairs.
-  constexpr int RowY = 48;
   int x = 2;
   auto place = [&x](QLabel* l) {
     l->move(x, RowY);
@@ -166,7 +160,7 @@ void TfraGHLOC::CreateOverlayControls() {
     display->setStyleSheet(QString("QLabel { color: black; background: %1; font: bold 7pt 'Tahoma'; }").arg(c.name()));
     display->adjustSize();
     display->setCursor(Qt::PointingHandCursor);
-    display->removeEventFilter(this);
+    display->removeEventFilter(&frame_);
     display->show();
     SetTag(display, -1);
     *cancel[n - 1] = Button(G, cancelNames[n - 1], "x", c);
@@ -188,7 +182,7 @@ void TfraGHLOC::CreateOverlayControls() {
     t->setObjectName(QString("TmrAcc%1").arg(n));
     t->setInterval(AccReloadMs(n));
     connect(t, &QTimer::timeout, this, [this, n] {
-      if (!Closed()) guarded("Errore Timer: TmrAccTimer", [&] { TmrAccTimer(n); });
+      if (!frame_.Closed()) guarded("Errore Timer: TmrAccTimer", [&] { TmrAccTimer(n); });
     });
   }
 
@@ -198,12 +192,12 @@ void TfraGHLOC::CreateOverlayControls() {
     const char* offName;
     const char* onName;
     QColor colour;
-    void (TfraGHLOC::*handler)(QObject*);
+    void (TBarOverlays::*handler)(QObject*);
   };
   const Pair pairs[] = {
-      {&SPRedOFF, &SPRedON, "SPRedOFF", "SPRedON", QColor(0xFF, 0x40, 0x40), &TfraGHLOC::SPRedONClick},
-      {&SPBlueOFF, &SPBlueON, "SPBlueOFF", "SPBlueON", QColor(0x00, 0xFF, 0xFF), &TfraGHLOC::SPBlueONClick},
-      {&SPYellowOFF, &SPYellowON, "SPYellowOFF", "SPYellowON", QColor(0xFF, 0xFF, 0x00), &TfraGHLOC::SPYellowOFFClick},
+      {&SPRedOFF, &SPRedON, "SPRedOFF", "SPRedON", QColor(0xFF, 0x40, 0x40), &TBarOverlays::SPRedONClick},
+      {&SPBlueOFF, &SPBlueON, "SPBlueOFF", "SPBlueON", QColor(0x00, 0xFF, 0xFF), &TBarOverlays::SPBlueONClick},
+      {&SPYellowOFF, &SPYellowON, "SPYellowOFF", "SPYellowON", QColor(0xFF, 0xFF, 0x00), &TBarOverlays::SPYellowOFFClick},
   };
   for (const Pair& p : pairs) {
     *p.off = Button(G, p.offName, "S", QColor(0x60, 0x60, 0x60));
@@ -214,56 +208,21 @@ void TfraGHLOC::CreateOverlayControls() {
       on(l, "TfraGHLOC.SPRedONClick", [this, l, h = p.handler] { (this->*h)(l); });
   }
   // The bar colours: a left click on the trend-line panel's Image6 (its pop-up stays).
-  on(Image6, "TfraGHLOC.Image6Click", [this] { Image6Click(); });
+  on(frame_.Image6, "TfraGHLOC.Image6Click", [this] { Image6Click(); });
 
-  // Styles 36/39: the refresh button and the bar file's timer.
-  auto* refreshRow = new QHBoxLayout(pnlRefresh);
-  refreshRow->setContentsMargins(0, 0, 0, 0);
-  BitBtn1 = new QPushButton("Refresh", pnlRefresh);
-  BitBtn1->setObjectName("BitBtn1");
-  BitBtn1->setToolTip("Refresh");
-  refreshRow->addWidget(BitBtn1);
-  pnlRefresh->adjustSize();
-  pnlRefresh->move(x + 8, RowY - 4);
-  connect(BitBtn1, &QPushButton::clicked, this, [this] {
-    if (!Closed()) guarded("TfraGHLOC.BitBtn1Click", [&] { BitBtn1Click(); });
-  });
-  connect(TmrDownloadHTTP, &QTimer::timeout, this, [this] {
-    if (!Closed()) guarded("Errore Timer: TmrDownloadHTTPTimer", [&] { TmrDownloadHTTPTimer(); });
-  });
+  rowEnd_ = x;
 }
 
-TServerDownload* TfraGHLOC::ServerStep(int Kind) {
-  TServerDownload*& step = steps_.at(static_cast<std::size_t>(Kind));
-  if (!step) {
-    // The broken lines trace under the overlays' name.
-    const char* prefix = Kind < BarColoursKind    ? "TfraGHLOC.DownloadAcFromServer"
-                         : Kind == BarColoursKind ? "TfraGHLOC.DownloadBarColorsFromServer"
-                                                  : "TfraGHLOC.DownloadAndReadFromHTTP";
-    step = new TServerDownload(this, prefix);
-    step->ShowStatus = [this](const std::string& t) { SB->SetText(1, t); };
-    // A closed window starts no run.
-    step->Blocked = [this] { return Closed(); };
-    step->RetryWhenBlocked = false;
-    SetupServerStep(*step, Kind);
-  }
-  return step;
-}
-
-void TfraGHLOC::SetupServerStep(TServerDownload& step, int kind) {
-  if (kind == LiteKind) {
-    SetupLiteStep(step);
-    return;
-  }
+void TBarOverlays::SetupServerStep(TServerDownload& step, int kind) {
   step.ClearStatusAtEnd = false;  // the download text stays
   if (kind < FirstSpezzataKind) {
     const int n = kind + 1;
     step.Files = [this, n] {
-      const std::string name = SymbolCode + "_AccBarre" + std::to_string(n) + ".txt";
+      const std::string name = frame_.SymbolCode + "_AccBarre" + std::to_string(n) + ".txt";
       return std::vector<TServerFile>{{ServerFileUrl(CurProfile.BaseUrl + AccFolder, name), name}};
     };
     step.Read = [this, n](const std::vector<TServerFileResult>&) {
-      if (Closed()) return;
+      if (frame_.Closed()) return;
       const bool refresh = accRefresh_[static_cast<std::size_t>(n - 1)];
       ReadAccBarreFile(static_cast<std::uint8_t>(n), refresh, [this, n, refresh] {
         AccLoadImage(n)->setEnabled(true);
@@ -272,11 +231,11 @@ void TfraGHLOC::SetupServerStep(TServerDownload& step, int kind) {
     };
     // A failed GET: nothing read, the timer stays off; a timed reload keeps its state.
     step.Fallback = [this, n] {
-      if (!Closed() && !accRefresh_[static_cast<std::size_t>(n - 1)]) AccFinish(n);
+      if (!frame_.Closed() && !accRefresh_[static_cast<std::size_t>(n - 1)]) AccFinish(n);
     };
     // The load image stays off until the file has been read.
     step.RunningChanged = [this, n](bool running) {
-      if (running || !Reads()->Busy(n - 1)) AccLoadImage(n)->setEnabled(!running);
+      if (running || !frame_.Reads()->Busy(n - 1)) AccLoadImage(n)->setEnabled(!running);
     };
     return;
   }
@@ -284,25 +243,25 @@ void TfraGHLOC::SetupServerStep(TServerDownload& step, int kind) {
     const std::string s = kind == FirstSpezzataKind ? "" : std::to_string(kind - FirstSpezzataKind + 1);
     QLabel* onImage = s.empty() ? SPRedON : s == "2" ? SPBlueON : SPYellowON;
     step.Files = [this, s] {
-      const std::string name = SymbolCode + "_AccBarre1_Spezzata" + s + ".txt";
+      const std::string name = frame_.SymbolCode + "_AccBarre1_Spezzata" + s + ".txt";
       return std::vector<TServerFile>{{ServerFileUrl(CurProfile.BaseUrl + AccFolder, name), name}};
     };
     step.Read = [this, s](const std::vector<TServerFileResult>&) {
-      if (!Closed()) ReadAccSpezzataFile(s);
+      if (!frame_.Closed()) ReadAccSpezzataFile(s);
     };
     step.RunningChanged = [this, onImage, kind](bool running) {
-      if (running || !Reads()->Busy(kind)) onImage->setEnabled(!running);
+      if (running || !frame_.Reads()->Busy(kind)) onImage->setEnabled(!running);
     };
     return;
   }
   // The bar colours: every result reaches the reader, which traces a failed GET.
   step.Guard = TServerDownload::ListGuard::EachFile;
   step.Files = [this] {
-    const std::string name = SymbolCode + "_Acc30barrecolorate.txt";
+    const std::string name = frame_.SymbolCode + "_Acc30barrecolorate.txt";
     return std::vector<TServerFile>{{ServerFileUrl(CurProfile.BaseUrl + AccFolder, name), name}};
   };
   step.Read = [this](const std::vector<TServerFileResult>& results) {
-    if (Closed() || results.empty()) return;
+    if (frame_.Closed() || results.empty()) return;
     if (!results.front().Ok()) {
       WriteTrace("TfraGHLOC.DownloadBarColorsFromServer : Errore HTTP --> " + results.front().ErrorText);
       return;
@@ -313,52 +272,52 @@ void TfraGHLOC::SetupServerStep(TServerDownload& step, int kind) {
 
 // ---------------------------------------------------------------- acceleration overlays
 
-TColor TfraGHLOC::AccColorCode(const std::string& Code) {
+TColor TBarOverlays::AccColorCode(const std::string& Code) {
   static const std::map<std::string, TColor> colours = {{"1", 0x0000FFFF}, {"2", 0x000000FF}, {"3", 0x00FFFF00},
                                                         {"4", 0x00FF00FF}, {"5", 0x0040FF00}, {"6", 0x00D1D1D1}};
   const auto it = colours.find(Code);
   return it == colours.end() ? clLightGreyBgr : it->second;
 }
 
-void TfraGHLOC::ImgAcClick(int N) {
+void TBarOverlays::ImgAcClick(int N) {
   AccTimer(N)->stop();
   SetTag(AccDisplayImage(N), 0);
   DownloadAcFromServer(static_cast<std::uint8_t>(N), false);
 }
 
-void TfraGHLOC::TmrAccTimer(int N) {
+void TBarOverlays::TmrAccTimer(int N) {
   AccTimer(N)->stop();
   DownloadAcFromServer(static_cast<std::uint8_t>(N), true);
 }
 
-void TfraGHLOC::ImgAc4Click() {
-  IstAcc4->setVisible(true);
+void TBarOverlays::ImgAc4Click() {
+  frame_.IstAcc4->setVisible(true);
   ReadAccBarreFile(4, false);
 }
 
-void TfraGHLOC::DownloadAcFromServer(std::uint8_t N, bool Refresh) {
+void TBarOverlays::DownloadAcFromServer(std::uint8_t N, bool Refresh) {
   if (N < 1 || N > 3) return;
   accRefresh_[static_cast<std::size_t>(N - 1)] = Refresh;
-  TServerDownload* step = ServerStep(N - 1);
+  TServerDownload* step = frame_.ServerStep(N - 1);
   step->StatusText = "Downloading File _AccBarre" + std::to_string(N) + ".txt at: " + FormatDateTime(FmtTime, Now());
   step->Refresh();
 }
 
-void TfraGHLOC::AccFinish(int N) {
+void TBarOverlays::AccFinish(int N) {
   AccLoadImage(N)->setEnabled(true);
   ImgRotateAcc1Click(AccDisplayImage(N));
 }
 
-void TfraGHLOC::ReadAccBarreFile(std::uint8_t N, bool Refresh) { ReadAccBarreFile(N, Refresh, {}); }
+void TBarOverlays::ReadAccBarreFile(std::uint8_t N, bool Refresh) { ReadAccBarreFile(N, Refresh, {}); }
 
-void TfraGHLOC::ReadAccBarreFile(std::uint8_t N, bool Refresh, std::function<void()> Then, int Again) {
-  const std::string name = SymbolCode + "_AccBarre" + std::to_string(N) + ".txt";
+void TBarOverlays::ReadAccBarreFile(std::uint8_t N, bool Refresh, std::function<void()> Then, int Again) {
+  const std::string name = frame_.SymbolCode + "_AccBarre" + std::to_string(N) + ".txt";
   const auto path = LocalCopy(name, "TfraGHLOC.ReadAccBarreFile");
   if (!path) {
     if (Then) Then();
     return;
   }
-  ReadFile(
+  frame_.ReadFile(
       N - 1, "TfraGHLOC.ReadAccBarreFile", name, Again,
       [path = *path](const TBarTimes& bars, TBadLines& bad, const std::atomic<bool>& cancelled) {
         return ReadOverlay(path, bars, AccColorCode, bad, cancelled);
@@ -370,7 +329,7 @@ void TfraGHLOC::ReadAccBarreFile(std::uint8_t N, bool Refresh, std::function<voi
       [=, this](int again) { ReadAccBarreFile(N, Refresh, Then, again); });
 }
 
-void TfraGHLOC::ShowAccBarreFile(std::uint8_t N, bool Refresh, const std::string& Name, const TOverlayRead& Read) {
+void TBarOverlays::ShowAccBarreFile(std::uint8_t N, bool Refresh, const std::string& Name, const TOverlayRead& Read) {
   TMarkedPoints* points = AccPoints(N);
   TMarkedBars* bars = AccBars(N);
   points->ClearMarks();
@@ -382,35 +341,35 @@ void TfraGHLOC::ShowAccBarreFile(std::uint8_t N, bool Refresh, const std::string
   DeleteAccLevelLines(N);
   // An empty file still re-arms the timer.
   if (!HasLinesToShow("File : " + Name, Read.Found, Read.Empty) && !Read.Found) return;
-  const int last = std::max(Calc->BarCount, 0) - 1;
+  const int last = std::max(frame_.Calc->BarCount, 0) - 1;
   for (const TOverlayMark& m : Read.Marks) {
     points->AddMark(m.Bar, m.Price, m.Colour, QString::fromStdString(m.Label));
     bars->AddMark(m.Bar, m.Number, m.Colour, QString::number(m.Number));
   }
   accTag_ = N;
   for (const TOverlayMark& m : Read.Levels) DrawAccLevelLine(m.Colour, m.LineType, m.Width, m.Price, m.Bar, last);
-  G->replot(QCustomPlot::rpQueuedReplot);
+  frame_.G->replot(QCustomPlot::rpQueuedReplot);
   if (!Read.Error.empty()) {
     ShowStatusMessage(0, "Errore lettura file " + Name + " : " + Read.Error);
     return;
   }
-  SetViewWindow(Calc->BarCount, true);
+  frame_.SetViewWindow(frame_.Calc->BarCount, true);
   if (QTimer* t = AccTimer(N)) t->start();
 }
 
-void TfraGHLOC::DrawAccLevelLine(TColor Colour, std::int32_t LineType, std::int32_t Width, double Price,
+void TBarOverlays::DrawAccLevelLine(TColor Colour, std::int32_t LineType, std::int32_t Width, double Price,
                                  std::int32_t FromBar, std::int32_t ToBar) {
   if (LineType == 0) return;
   // One tool holds every line of the overlay.
   TAccLevelTool* tool = nullptr;
-  for (int i = 0; i < G->ToolCount() && !tool; ++i)
-    if (auto* t = dynamic_cast<TAccLevelTool*>(G->Tool(i)); t && t->Tag == accTag_) tool = t;
+  for (int i = 0; i < frame_.G->ToolCount() && !tool; ++i)
+    if (auto* t = dynamic_cast<TAccLevelTool*>(frame_.G->Tool(i)); t && t->Tag == accTag_) tool = t;
   if (!tool) {
-    tool = new TAccLevelTool(*G, accTag_);
+    tool = new TAccLevelTool(*frame_.G, accTag_);
     tool->SetActive(true);
-    G->AddTool(tool);
+    frame_.G->AddTool(tool);
   }
-  QCPItemLine* line = tool->AddLine(AxBottom, AxRight, {static_cast<double>(FromBar), Price},
+  QCPItemLine* line = tool->AddLine(frame_.AxBottom, frame_.AxRight, {static_cast<double>(FromBar), Price},
                                     {static_cast<double>(ToBar), Price});
   QPen pen(BgrColour(Colour), std::clamp(Width, 0, MaxPenWidth));
   if (LineType == 2) pen.setStyle(Qt::DashLine);
@@ -418,40 +377,40 @@ void TfraGHLOC::DrawAccLevelLine(TColor Colour, std::int32_t LineType, std::int3
   line->setPen(pen);
 }
 
-void TfraGHLOC::DeleteAccLevelLines(std::uint8_t N) {
-  for (int i = 0; i < G->ToolCount();) {
-    const auto* tool = dynamic_cast<const TAccLevelTool*>(G->Tool(i));
+void TBarOverlays::DeleteAccLevelLines(std::uint8_t N) {
+  for (int i = 0; i < frame_.G->ToolCount();) {
+    const auto* tool = dynamic_cast<const TAccLevelTool*>(frame_.G->Tool(i));
     if (tool && tool->Tag == N)
-      G->RemoveTool(i);
+      frame_.G->RemoveTool(i);
     else
       ++i;
   }
 }
 
-void TfraGHLOC::ShowAccLevelLines(std::uint8_t N, bool Active) {
-  for (int i = 0; i < G->ToolCount(); ++i)
-    if (auto* tool = dynamic_cast<TAccLevelTool*>(G->Tool(i)); tool && tool->Tag == N) tool->SetActive(Active);
+void TBarOverlays::ShowAccLevelLines(std::uint8_t N, bool Active) {
+  for (int i = 0; i < frame_.G->ToolCount(); ++i)
+    if (auto* tool = dynamic_cast<TAccLevelTool*>(frame_.G->Tool(i)); tool && tool->Tag == N) tool->SetActive(Active);
 }
 
-std::vector<QCPItemLine*> TfraGHLOC::AccLevelLines(std::uint8_t N) const {
+std::vector<QCPItemLine*> TBarOverlays::AccLevelLines(std::uint8_t N) const {
   std::vector<QCPItemLine*> lines;
-  for (int i = 0; i < G->ToolCount(); ++i)
-    if (const auto* tool = dynamic_cast<const TAccLevelTool*>(G->Tool(i)); tool && tool->Tag == N)
+  for (int i = 0; i < frame_.G->ToolCount(); ++i)
+    if (const auto* tool = dynamic_cast<const TAccLevelTool*>(frame_.G->Tool(i)); tool && tool->Tag == N)
       for (int k = 0; k < tool->Count(); ++k) lines.push_back(tool->Line(k));
   return lines;
 }
 
-void TfraGHLOC::ExtendAccLevelLines() {
-  const double last = Calc->BarCount - 1;
-  for (int i = 0; i < G->ToolCount(); ++i)
-    if (const auto* tool = dynamic_cast<const TAccLevelTool*>(G->Tool(i)))
+void TBarOverlays::ExtendAccLevelLines() {
+  const double last = frame_.Calc->BarCount - 1;
+  for (int i = 0; i < frame_.G->ToolCount(); ++i)
+    if (const auto* tool = dynamic_cast<const TAccLevelTool*>(frame_.G->Tool(i)))
       for (int k = 0; k < tool->Count(); ++k) {
         QCPItemLine* line = tool->Line(k);
         line->end->setCoords(last, line->end->coords().y());
       }
 }
 
-void TfraGHLOC::ImgRotateAcc1Click(QObject* Sender) {
+void TBarOverlays::ImgRotateAcc1Click(QObject* Sender) {
   int n = 1;
   while (n <= AccOverlayCount && AccDisplayImage(n) != Sender) ++n;
   if (n > AccOverlayCount) return;
@@ -479,30 +438,30 @@ void TfraGHLOC::ImgRotateAcc1Click(QObject* Sender) {
   points->setVisible(true);
   SetTag(AccDisplayImage(n), state);
   ShowAccLevelLines(static_cast<std::uint8_t>(n), points->visible());
-  FitPricePane();
-  G->replot(QCustomPlot::rpQueuedReplot);
+  frame_.FitPricePane();
+  frame_.G->replot(QCustomPlot::rpQueuedReplot);
 }
 
-void TfraGHLOC::ImgCanAcc1Click(QObject* Sender) {
+void TBarOverlays::ImgCanAcc1Click(QObject* Sender) {
   int n = 1;
   while (n <= AccOverlayCount && AccCancelImage(n) != Sender) ++n;
   if (n > AccOverlayCount) return;
   if (QTimer* t = AccTimer(n)) t->stop();
   // A transfer or a read under way would draw the overlay again.
-  if (n <= 3 && steps_[static_cast<std::size_t>(n - 1)]) steps_[static_cast<std::size_t>(n - 1)]->Stop();
-  Reads()->Cancel(n - 1);
+  if (n <= 3) frame_.StopServerStep(n - 1);
+  frame_.Reads()->Cancel(n - 1);
   AccLoadImage(n)->setEnabled(true);
   AccPoints(n)->ClearMarks();
   AccBars(n)->ClearMarks();
   AccBars(n)->setVisible(false);
   SetTag(AccDisplayImage(n), -1);
   DeleteAccLevelLines(static_cast<std::uint8_t>(n));
-  FitPricePane();
-  G->replot(QCustomPlot::rpQueuedReplot);
+  frame_.FitPricePane();
+  frame_.G->replot(QCustomPlot::rpQueuedReplot);
 }
 
-void TfraGHLOC::RestoreAccOverlays() {
-  const std::int32_t saved[] = {GraphRec.Info.Acc1, GraphRec.Info.Acc2};
+void TBarOverlays::RestoreAccOverlays() {
+  const std::int32_t saved[] = {frame_.GraphRec.Info.Acc1, frame_.GraphRec.Info.Acc2};
   for (int n = 1; n <= 2; ++n) {
     const std::int32_t s = saved[n - 1];
     if (s == -1) {
@@ -517,8 +476,8 @@ void TfraGHLOC::RestoreAccOverlays() {
 
 // ---------------------------------------------------------------- broken lines
 
-QCPGraph* TfraGHLOC::SpezzataSeries(const std::string& S) const {
-  return S.empty() ? SpezzataRossa : S == "2" ? SpezzataBlue : SpezzataGialla;
+QCPGraph* TBarOverlays::SpezzataSeries(const std::string& S) const {
+  return S.empty() ? frame_.SpezzataRossa : S == "2" ? frame_.SpezzataBlue : frame_.SpezzataGialla;
 }
 
 namespace {
@@ -534,7 +493,7 @@ struct TSpezzata {
 
 }  // namespace
 
-void TfraGHLOC::SPRedONClick(QObject* Sender) {
+void TBarOverlays::SPRedONClick(QObject* Sender) {
   const TSpezzata pairs[] = {{SPRedOFF, SPRedON, "", -1},
                              {SPBlueOFF, SPBlueON, "2", clAqua},
                              {SPYellowOFF, SPYellowON, "3", clYellow}};
@@ -546,7 +505,7 @@ void TfraGHLOC::SPRedONClick(QObject* Sender) {
     QCPGraph* series = SpezzataSeries(p.s);
     if (!switchOn) {
       series->setVisible(false);
-      G->replot(QCustomPlot::rpQueuedReplot);
+      frame_.G->replot(QCustomPlot::rpQueuedReplot);
       return;
     }
     p.on->setEnabled(false);
@@ -556,22 +515,22 @@ void TfraGHLOC::SPRedONClick(QObject* Sender) {
   }
 }
 
-void TfraGHLOC::SPBlueONClick(QObject* Sender) { SPRedONClick(Sender); }
+void TBarOverlays::SPBlueONClick(QObject* Sender) { SPRedONClick(Sender); }
 
-void TfraGHLOC::SPYellowOFFClick(QObject* Sender) { SPRedONClick(Sender); }
+void TBarOverlays::SPYellowOFFClick(QObject* Sender) { SPRedONClick(Sender); }
 
-void TfraGHLOC::DownloadSpezzataFromServer(const std::string& S) {
+void TBarOverlays::DownloadSpezzataFromServer(const std::string& S) {
   const int kind = FirstSpezzataKind + (S.empty() ? 0 : S == "2" ? 1 : 2);
-  TServerDownload* step = ServerStep(kind);
+  TServerDownload* step = frame_.ServerStep(kind);
   step->StatusText = "Downloading File _AccBarre1_Spezzata" + S + ".txt at: " + FormatDateTime(FmtTime, Now());
   step->Refresh();
 }
 
-void TfraGHLOC::ReadAccSpezzataFile(const std::string& S) { ReadAccSpezzataFile(S, 0); }
+void TBarOverlays::ReadAccSpezzataFile(const std::string& S) { ReadAccSpezzataFile(S, 0); }
 
-void TfraGHLOC::ReadAccSpezzataFile(const std::string& S, int Again) {
+void TBarOverlays::ReadAccSpezzataFile(const std::string& S, int Again) {
   // The copy saved by the download, whose name the server gives ("_Spezzata").
-  const std::string name = SymbolCode + "_AccBarre1_Spezzata" + S + ".txt";
+  const std::string name = frame_.SymbolCode + "_AccBarre1_Spezzata" + S + ".txt";
   QLabel* onImage = S.empty() ? SPRedON : S == "2" ? SPBlueON : SPYellowON;
   const auto path = LocalCopy(name, "TfraGHLOC.ReadAccSpezzataFile");
   if (!path) {
@@ -579,8 +538,8 @@ void TfraGHLOC::ReadAccSpezzataFile(const std::string& S, int Again) {
     onImage->setEnabled(true);
     return;
   }
-  ReadFile(
-      FirstSpezzataSlot + (S.empty() ? 0 : S == "2" ? 1 : 2), "TfraGHLOC.ReadAccSpezzataFile", name, Again,
+  frame_.ReadFile(
+      FirstSpezzataKind + (S.empty() ? 0 : S == "2" ? 1 : 2), "TfraGHLOC.ReadAccSpezzataFile", name, Again,
       [path = *path](const TBarTimes& bars, TBadLines& bad, const std::atomic<bool>& cancelled) {
         return ReadBrokenLine(path, bars, bad, cancelled);
       },
@@ -591,7 +550,7 @@ void TfraGHLOC::ReadAccSpezzataFile(const std::string& S, int Again) {
       [=, this](int again) { ReadAccSpezzataFile(S, again); });
 }
 
-void TfraGHLOC::ShowBrokenLine(const std::string& S, const std::string& Name, const TBrokenLineRead& Read) {
+void TBarOverlays::ShowBrokenLine(const std::string& S, const std::string& Name, const TBrokenLineRead& Read) {
   QCPGraph* series = SpezzataSeries(S);
   series->data()->clear();
   if (!HasLinesToShow("File : " + Name, Read.Found, Read.Empty)) return;
@@ -608,27 +567,27 @@ void TfraGHLOC::ShowBrokenLine(const std::string& S, const std::string& Name, co
   } else {
     ShowStatusMessage(0, "Errore lettura file " + Name + " : " + Read.Error);
   }
-  G->replot(QCustomPlot::rpQueuedReplot);
+  frame_.G->replot(QCustomPlot::rpQueuedReplot);
 }
 
 // ---------------------------------------------------------------- bar colours
 
-void TfraGHLOC::Image6Click() { DownloadBarColorsFromServer(); }
+void TBarOverlays::Image6Click() { DownloadBarColorsFromServer(); }
 
-void TfraGHLOC::DownloadBarColorsFromServer() {
-  TServerDownload* step = ServerStep(BarColoursKind);
+void TBarOverlays::DownloadBarColorsFromServer() {
+  TServerDownload* step = frame_.ServerStep(BarColoursKind);
   step->StatusText = "Downloading File _Acc30barrecolorate.txt at: " + FormatDateTime(FmtTime, Now());
   step->Refresh();
 }
 
-void TfraGHLOC::ReadBarColorsFile() { ReadBarColorsFile(0); }
+void TBarOverlays::ReadBarColorsFile() { ReadBarColorsFile(0); }
 
-void TfraGHLOC::ReadBarColorsFile(int Again) {
-  const std::string name = SymbolCode + "_Acc30barrecolorate.txt";
+void TBarOverlays::ReadBarColorsFile(int Again) {
+  const std::string name = frame_.SymbolCode + "_Acc30barrecolorate.txt";
   const auto path = LocalCopy(name, "TfraGHLOC.ReadBarColorsFile");
   if (!path) return;
-  ReadFile(
-      BarColoursSlot, "TfraGHLOC.ReadBarColorsFile", name, Again,
+  frame_.ReadFile(
+      BarColoursKind, "TfraGHLOC.ReadBarColorsFile", name, Again,
       [path = *path](const TBarTimes& bars, TBadLines& bad, const std::atomic<bool>& cancelled) {
         return ReadBarColours(path, bars, bad, cancelled);
       },
@@ -636,49 +595,23 @@ void TfraGHLOC::ReadBarColorsFile(int Again) {
       [this](int again) { ReadBarColorsFile(again); });
 }
 
-void TfraGHLOC::ShowBarColours(const std::string& Name, const TBarColoursRead& Read) {
+void TBarOverlays::ShowBarColours(const std::string& Name, const TBarColoursRead& Read) {
   BarColourRanges.clear();
   if (!HasLinesToShow("File : " + Name, Read.Found, Read.Empty)) return;
   BarColourRanges = Read.Ranges;
-  const int n = std::max(Calc->BarCount, 0);
+  const int n = std::max(frame_.Calc->BarCount, 0);
   for (std::int32_t i : Read.Candles)
+<<<<<<< HEAD:src/charts/bars/BarsOverlays.cpp
     if (i < n) Series1->SetCandleColour(i, clAqua);
+=======
+    if (i < n) frame_.Series1->SetCandleColour(i, clAqua);
+>>>>>>> w2-bars:src/charts/bars/TBarOverlays.cpp
   if (!Read.Error.empty()) ShowStatusMessage(0, "Errore lettura file " + Name + " : " + Read.Error);
-  G->replot(QCustomPlot::rpQueuedReplot);
+  frame_.G->replot(QCustomPlot::rpQueuedReplot);
 }
 
-// ---------------------------------------------------------------- reads
-
-TFileReadJobs* TfraGHLOC::Reads() {
-  if (!reads_) reads_ = new TFileReadJobs(this);
-  return reads_;
-}
-
-bool TfraGHLOC::ReadsBusy() const { return reads_ && reads_->AnyBusy(); }
-
-TBarTimes TfraGHLOC::BarTimesNow() const {
-  const TCalcClass& e = *Calc;
-  const auto n = static_cast<std::size_t>(std::clamp<std::int64_t>(e.BarCount, 0, std::ssize(e.BarTime)));
-  return {std::vector<double>(e.BarTime.begin(), e.BarTime.begin() + static_cast<std::ptrdiff_t>(n)),
-          static_cast<double>(GapHours)};
-}
-
-bool TfraGHLOC::SameBars(const TBarTimes& Seen) const {
-  const TCalcClass& e = *Calc;
-  const std::size_t n = Seen.Times.size();
-  if (static_cast<std::size_t>(std::max(e.BarCount, 0)) < n || e.BarTime.size() < n) return false;
-  return n == 0 || (e.BarTime[0] == Seen.Times.front() && e.BarTime[n - 1] == Seen.Times.back());
-}
-
-void TfraGHLOC::TraceSummary(int Slot, const std::string& Summary) {
-  // A file read again with the same faults is not traced again.
-  std::string& last = lastSummary_[Slot];
-  if (Summary != last && !Summary.empty()) WriteTrace(Summary);
-  last = Summary;
-}
-
-void TfraGHLOC::ApplyBarFileColours(int From) {
-  const TCalcClass& e = *Calc;
+void TBarOverlays::ApplyBarFileColours(int From) {
+  const TCalcClass& e = *frame_.Calc;
   const int n = std::min(e.BarCount, static_cast<int>(e.BarTime.size()));
   if (BarColourRanges.empty() || n < 2) return;
   const double last = e.BarTime[static_cast<std::size_t>(n - 1)];
@@ -689,7 +622,11 @@ void TfraGHLOC::ApplyBarFileColours(int From) {
     const auto range = std::lower_bound(BarColourRanges.begin(), BarColourRanges.end(), t,
                                         [](const std::pair<double, double>& r, double v) { return r.second < v; });
     if (range != BarColourRanges.end() && range->first <= t && range->second <= last)
+<<<<<<< HEAD:src/charts/bars/BarsOverlays.cpp
       Series1->SetCandleColour(i, clAqua);
+=======
+      frame_.Series1->SetCandleColour(i, clAqua);
+>>>>>>> w2-bars:src/charts/bars/TBarOverlays.cpp
   }
 }
 
