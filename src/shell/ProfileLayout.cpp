@@ -122,9 +122,6 @@ class Section {
 
 std::string TrendSection(const std::string& key) { return key + "_T"; }
 
-bool IsLineStyle(std::int32_t type) { return type == LINEARE || type == LINEARE_SLIM; }
-bool IsComparisonStyle(std::int32_t type) { return type == DAILY_PERCSINOTTICO || type == DAILY_SPREAD; }
-
 // ---- the window key ----
 
 std::function<DateTime()>& KeyClock() {
