@@ -57,6 +57,18 @@ TEST(ChartStyleTable, YesNoFactsPerStyle) {
        {CVBARS_A, CVBARS_B, CVBARS_TT, CVBARS_B_FULL, IST_10SWING, CVBARS_DAILY, CVBARS_WEEKLY, CVBARS_A_ACCCUM}},
       {"the server analyses open one window of it", [](const TStyleRow& r) { return r.OpensOnce; },
        {HEATMAP, HEATMAP_W, HEATMAP_1M, HEATMAP_INTRADAY, HEATMAP_5D_CLASSIC}},
+      {"the engine runs the bar studies", [](const TStyleRow& r) { return r.Engine.BarStudies; },
+       {CVBARS_A, CVBARS_B, CVBARS_TT, VOL_TEND, SIN_QORVEND, CVBARS_B_FULL, IST_10SWING, CVBARS_DAILY, CVBARS_WEEKLY,
+        CVBARS_A_ACCCUM, BARRE_A_PIU_LIVELLI, BARRE_B_PIU_LIVELLI}},
+      {"the engine needs a bar size", [](const TStyleRow& r) { return r.Engine.UsesBarSize; },
+       {LINEARE, CVBARS_A, CVBARS_B, CVBARS_TT, VOL_TEND, SIN_QORVEND, IST_OVERSHOOTING, CVBARS_B_FULL, IST_10SWING,
+        LINEARE_SLIM, CVBARS_A_ACCCUM, BARRE_A_PIU_LIVELLI, BARRE_B_PIU_LIVELLI}},
+      {"the band width is the instrument's B width", [](const TStyleRow& r) { return r.Engine.OvershootingB; },
+       {CVBARS_B, CVBARS_B_FULL, CVBARS_DAILY, CVBARS_WEEKLY}},
+      {"the profiles fill the five-period slots", [](const TStyleRow& r) { return r.Engine.FiveProfiles; },
+       {IST_5, IST_5WEEKLY, IST_OVERSHOOTING, IST_5IRREGULAR, IST_2DAYS}},
+      {"the overshoot's own moving average", [](const TStyleRow& r) { return r.Engine.CustomMovingAverage; },
+       {IST_OVERSHOOTING}},
       {"a line chart", [](const TStyleRow& r) { return IsLineStyle(r.Style); }, {LINEARE, LINEARE_SLIM}},
       {"a daily comparison", [](const TStyleRow& r) { return IsComparisonStyle(r.Style); },
        {DAILY_PERCSINOTTICO, DAILY_SPREAD}},
@@ -96,6 +108,25 @@ TEST(ChartStyleTable, VisibleCountStepsPerStyle) {
     const int step = In(s, byTwentyFive) ? 25 : s == CVBARS_TT ? 50 : 250;
     EXPECT_EQ(c.Minimum, minimum);
     EXPECT_EQ(c.Step, step);
+  }
+}
+
+TEST(ChartStyleTable, EngineBarSizesAndLookBacksPerStyle) {
+  for (GStyle s : AllStyles()) {
+    SCOPED_TRACE(int(s));
+    const TEngineFacts& e = StyleRow(s).Engine;
+    const BarSizeSource size = In(s, {LINEARE, CVBARS_A, VOL_TEND, IST_OVERSHOOTING, LINEARE_SLIM, CVBARS_A_ACCCUM})
+                                   ? BarSizeSource::BarreA
+                               : In(s, {CVBARS_B, CVBARS_B_FULL, IST_10SWING}) ? BarSizeSource::BarreB
+                               : s == CVBARS_TT                                ? BarSizeSource::BarreTT
+                                                                               : BarSizeSource::None;
+    EXPECT_EQ(e.BarSize, size);
+    const int lookBack = In(s, {CVBARS_A, CVBARS_A_ACCCUM, BARRE_A_PIU_LIVELLI, BARRE_B_PIU_LIVELLI}) ? 10
+                         : In(s, {CVBARS_B, CVBARS_DAILY, CVBARS_WEEKLY})                            ? 5
+                         : s == CVBARS_TT                                                              ? 50
+                                                                                                       : 0;
+    EXPECT_EQ(e.AccLookBack, lookBack);
+    EXPECT_EQ(e.ProfileDays, s == IST_2DAYS ? 2 : 5);
   }
 }
 

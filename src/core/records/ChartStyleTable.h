@@ -89,6 +89,21 @@ struct TChooserInputs {
   bool NoInstrument = false;    // opens without an instrument of the master
 };
 
+// The instrument's bar size an engine of the style builds its bars or points with.
+enum class BarSizeSource : std::uint8_t { None, BarreA, BarreB, BarreTT };
+
+// What the engine computes for the style.
+struct TEngineFacts {
+  bool BarStudies = false;       // bar moving averages and swing detectors
+  std::int32_t AccLookBack = 0;  // bars back of the bar acceleration
+  BarSizeSource BarSize = BarSizeSource::None;
+  bool UsesBarSize = false;          // a bar size of 0 is worth a trace
+  bool OvershootingB = false;        // the band width is the instrument's OvershootingB
+  bool FiveProfiles = false;         // the volume profiles fill the five-period slots
+  std::int32_t ProfileDays = 5;      // days of the day profiles
+  bool CustomMovingAverage = false;  // the overshoot's own moving average
+};
+
 struct TStyleRow {
   GStyle Style;
   const char* FrameClass;                // frame 0, the chart that fills the window
@@ -113,6 +128,7 @@ struct TStyleRow {
   bool OpensOnce = false;         // the server analyses open one window of it per run
   TStyleHistory History{};
   TChooserInputs Chooser{};
+  TEngineFacts Engine{};
 
   constexpr bool IsLine() const { return Profile == ControlProfile::Line || Profile == ControlProfile::SlimLine; }
   constexpr bool IsComparison() const { return Profile == ControlProfile::Comparison; }
@@ -149,7 +165,8 @@ inline constexpr std::array<TStyleRow, GStyleCount> StyleTable = [] {
        .VisibleCount = LineCount,
        .NewChart = {0, "Lineare1"},
        .History = TicksOfADay,
-       .Chooser = {.Replay = true}},
+       .Chooser = {.Replay = true},
+       .Engine = {.BarSize = BarSizeSource::BarreA, .UsesBarSize = true}},
       {.Style = CVBARS_A,
        .FrameClass = "TfraGHLOC",
        .CaptionText = " A[{BarreA}]",
@@ -162,7 +179,8 @@ inline constexpr std::array<TStyleRow, GStyleCount> StyleTable = [] {
        .NewChart = {2, "BarreA1", true},
        .ShowsBesideItem = true,
        .History = {T::BarreA, 14, 14, W::Generic, true},
-       .Chooser = {.Replay = true}},
+       .Chooser = {.Replay = true},
+       .Engine = {.BarStudies = true, .AccLookBack = 10, .BarSize = BarSizeSource::BarreA, .UsesBarSize = true}},
       {.Style = CVBARS_B,
        .FrameClass = "TfraGHLOC",
        .CaptionText = " B[{BarreB}]",
@@ -175,7 +193,12 @@ inline constexpr std::array<TStyleRow, GStyleCount> StyleTable = [] {
        .NewChart = {3, "BarreB1"},
        .ShowsBesideItem = true,
        .History = {T::BarreB, 455, 5400, W::Generic, true},
-       .Chooser = {.Replay = true}},
+       .Chooser = {.Replay = true},
+       .Engine = {.BarStudies = true,
+                  .AccLookBack = 5,
+                  .BarSize = BarSizeSource::BarreB,
+                  .UsesBarSize = true,
+                  .OvershootingB = true}},
       {.Style = CVBARS_TT,
        .FrameClass = "TfraGHLOC",
        .CaptionText = " TT[{BarreTT}]",
@@ -187,7 +210,8 @@ inline constexpr std::array<TStyleRow, GStyleCount> StyleTable = [] {
        .BarStyleItems = true,
        .NewChart = {5, "BarreTT1"},
        .History = {T::BarreTT, 1, 1, W::Generic, true},
-       .Chooser = {.Replay = true}},
+       .Chooser = {.Replay = true},
+       .Engine = {.BarStudies = true, .AccLookBack = 50, .BarSize = BarSizeSource::BarreTT, .UsesBarSize = true}},
       {.Style = BIDASK_H,
        .FrameClass = "TfraGBidAsk",
        .CaptionText = " BAH",
@@ -209,7 +233,8 @@ inline constexpr std::array<TStyleRow, GStyleCount> StyleTable = [] {
        .LanguageKey = "gsIST_5",
        .NewChart = {10, "Ist5giorni1", true},
        .History = HistogramPeriods,
-       .Chooser = PeriodDates},
+       .Chooser = PeriodDates,
+       .Engine = {.FiveProfiles = true}},
       {.Style = IST_5WEEKLY,
        .FrameClass = "TfraGIst5Week",
        .CaptionText = " W5",
@@ -219,7 +244,8 @@ inline constexpr std::array<TStyleRow, GStyleCount> StyleTable = [] {
        .LanguageKey = "gsIST_5WEEKLY",
        .NewChart = {12, "Ist5settimane1"},
        .History = HistogramPeriods,
-       .Chooser = PeriodDates},
+       .Chooser = PeriodDates,
+       .Engine = {.FiveProfiles = true}},
       {.Style = IST_10,
        .FrameClass = "TfraGIst10",
        .CaptionText = " G10",
@@ -243,7 +269,8 @@ inline constexpr std::array<TStyleRow, GStyleCount> StyleTable = [] {
        .OpenHeight = 100,
        .NewChart = {18, "VolumeTendenziale1", true},
        .History = TrendBars,
-       .Chooser = {.RealtimeOnly = true}},
+       .Chooser = {.RealtimeOnly = true},
+       .Engine = {.BarStudies = true, .BarSize = BarSizeSource::BarreA, .UsesBarSize = true}},
       {.Style = SIN_QORVEND,
        .FrameClass = "TfraGQorvSin",
        .Caption = C::Fixed,
@@ -256,7 +283,8 @@ inline constexpr std::array<TStyleRow, GStyleCount> StyleTable = [] {
        .OpenHeight = 300,
        .NewChart = {19, "SinotticoQorvend1"},
        .History = TrendBars,
-       .Chooser = {.RealtimeOnly = true, .NoInstrument = true}},
+       .Chooser = {.RealtimeOnly = true, .NoInstrument = true},
+       .Engine = {.BarStudies = true, .UsesBarSize = true}},
       {.Style = IST_10WEEKS,
        .FrameClass = "TfraGIst10Week",
        .CaptionText = " W10",
@@ -278,7 +306,9 @@ inline constexpr std::array<TStyleRow, GStyleCount> StyleTable = [] {
        .ChooserText = "Ist Overshooting",
        .LanguageKey = "gsIST_OVERSHOOTING",
        .History = {T::Realtime, KeepHistoryDays, KeepHistoryDays, W::Overshoot},
-       .Chooser = {.Dates = true, .RealtimeOnly = true, .DateRange = true}},
+       .Chooser = {.Dates = true, .RealtimeOnly = true, .DateRange = true},
+       .Engine =
+           {.BarSize = BarSizeSource::BarreA, .UsesBarSize = true, .FiveProfiles = true, .CustomMovingAverage = true}},
       {.Style = IST_5IRREGULAR,
        .FrameClass = "TfraGIst5_Irregular",
        .CaptionText = " G5C",
@@ -288,7 +318,8 @@ inline constexpr std::array<TStyleRow, GStyleCount> StyleTable = [] {
        .LanguageKey = "gsIST_5IRREGULAR",
        .NewChart = {11, "Ist5periodicustom1", false, "Ist5periodiaffiancato", "Ist 5 periodi affiancato"},
        .History = HistogramPeriods,
-       .Chooser = {.RealtimeOnly = true}},
+       .Chooser = {.RealtimeOnly = true},
+       .Engine = {.FiveProfiles = true}},
       {.Style = CVBARS_B_FULL,
        .FrameClass = "TfraGHLOC",
        .SideFrameClass = "TfraGIst5_Irregular",
@@ -303,7 +334,8 @@ inline constexpr std::array<TStyleRow, GStyleCount> StyleTable = [] {
        .BarStyleItems = true,
        .NewChart = {4, "mnuBarreBFull"},
        .History = {T::BarreB, 5400, 5400, W::Generic, true},
-       .Chooser = {.Replay = true}},
+       .Chooser = {.Replay = true},
+       .Engine = {.BarStudies = true, .BarSize = BarSizeSource::BarreB, .UsesBarSize = true, .OvershootingB = true}},
       {.Style = IST_10HOURS,
        .FrameClass = "TfraGIst10Hours",
        .CaptionText = " H10",
@@ -327,7 +359,8 @@ inline constexpr std::array<TStyleRow, GStyleCount> StyleTable = [] {
        .OpenHeight = 600,
        .NewChart = {16, "Ist10Swing1"},
        .History = {T::BarreB, 5400, 5400, W::Generic, true},
-       .Chooser = {.RealtimeOnly = true}},
+       .Chooser = {.RealtimeOnly = true},
+       .Engine = {.BarStudies = true, .BarSize = BarSizeSource::BarreB, .UsesBarSize = true}},
       {.Style = IST_10MONTHS,
        .FrameClass = "TfraGIst10Months",
        .CaptionText = " M10",
@@ -352,7 +385,8 @@ inline constexpr std::array<TStyleRow, GStyleCount> StyleTable = [] {
        .NewChart = {6, "BarreDaily"},
        .ShowsBesideItem = true,
        .History = {T::BarreD, 20000, 20000, W::Generic, true},
-       .Chooser = {.Replay = true}},
+       .Chooser = {.Replay = true},
+       .Engine = {.BarStudies = true, .AccLookBack = 5, .OvershootingB = true}},
       {.Style = DAILY_PERCSINOTTICO,
        .FrameClass = "TfraGDailyPercSinottico",
        .Caption = C::Fixed,
@@ -373,7 +407,8 @@ inline constexpr std::array<TStyleRow, GStyleCount> StyleTable = [] {
        .VisibleCount = LineCount,
        .NewChart = {1, "LineareSlim"},
        .History = TicksOfADay,
-       .Chooser = {.Replay = true}},
+       .Chooser = {.Replay = true},
+       .Engine = {.BarSize = BarSizeSource::BarreA, .UsesBarSize = true}},
       {.Style = IST_2DAYS,
        .FrameClass = "TfraGIst2Days",
        .CaptionText = " G2",
@@ -383,7 +418,8 @@ inline constexpr std::array<TStyleRow, GStyleCount> StyleTable = [] {
        .LanguageKey = "gsIST_2DAYS",
        .OpenWidth = 700,
        .History = HistogramPeriods,
-       .Chooser = PeriodDates},
+       .Chooser = PeriodDates,
+       .Engine = {.FiveProfiles = true, .ProfileDays = 2}},
       {.Style = DAILY_SPREAD,
        .FrameClass = "TfraGDailySpread",
        .Caption = C::Fixed,
@@ -407,7 +443,8 @@ inline constexpr std::array<TStyleRow, GStyleCount> StyleTable = [] {
        .NewChart = {7, "BarreWeekly"},
        .ShowsBesideItem = true,
        .History = {T::BarreD, 5400, 5400, W::Generic, true},
-       .Chooser = {.Replay = true}},
+       .Chooser = {.Replay = true},
+       .Engine = {.BarStudies = true, .AccLookBack = 5, .OvershootingB = true}},
       {.Style = ACCCUM_8GG,
        .FrameClass = "TfraGAccCumulate8gg",
        .Caption = C::AccumulateName,
@@ -450,7 +487,8 @@ inline constexpr std::array<TStyleRow, GStyleCount> StyleTable = [] {
        .BarStyleItems = true,
        .NewChart = {8, "BarreAAccCumulate"},
        .History = {T::BarreA, 14, 14, W::Generic, true},
-       .Chooser = {.Replay = true}},
+       .Chooser = {.Replay = true},
+       .Engine = {.BarStudies = true, .AccLookBack = 10, .BarSize = BarSizeSource::BarreA, .UsesBarSize = true}},
       {.Style = ACCCUM_2,
        .FrameClass = "TfraGAccCumulate2",
        .Caption = C::AccumulateName,
@@ -513,7 +551,8 @@ inline constexpr std::array<TStyleRow, GStyleCount> StyleTable = [] {
        .Profile = P::Bars,
        .LanguageKey = "gsBARRE_A_PIU_LIVELLI",
        .VisibleCount = BarCountNoEditor,
-       .OpensWithToolBar = true},
+       .OpensWithToolBar = true,
+       .Engine = {.BarStudies = true, .AccLookBack = 10, .UsesBarSize = true}},
       {.Style = HEATMAP_5D_CLASSIC,
        .FrameClass = "TfraGHeatMapGIF_5DClassic",
        .CaptionText = " Grafico a Bolle 5D",
@@ -534,7 +573,8 @@ inline constexpr std::array<TStyleRow, GStyleCount> StyleTable = [] {
        .Profile = P::Bars,
        .LanguageKey = "gsBARRE_B_PIU_LIVELLI",
        .VisibleCount = BarCountNoEditor,
-       .OpensWithToolBar = true},
+       .OpensWithToolBar = true,
+       .Engine = {.BarStudies = true, .AccLookBack = 10, .UsesBarSize = true}},
       {.Style = FILTRI_VOL_1_MINUTO,
        .FrameClass = "TfraGFiltri1Minuto",
        .Caption = C::Fixed,
