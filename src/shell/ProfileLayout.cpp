@@ -417,7 +417,7 @@ TInfoForm DescribeWindow(TfrmContainer& window) {
     }
   }
   if (style == DAILY_SPREAD && g.plottableCount() > 26) info.DailySpreadShowLine = seriesActive(26);
-  if (style != CVBARS_DAILY && style != CVBARS_WEEKLY) info.MedieMobili = TMedieMobiliRec{};
+  if (const TStyleRow* row = FindStyleRow(style); !row || !row->KeepsMovingAverages) info.MedieMobili = TMedieMobiliRec{};
   return info;
 }
 

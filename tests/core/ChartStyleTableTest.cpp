@@ -69,6 +69,8 @@ TEST(ChartStyleTable, YesNoFactsPerStyle) {
        {IST_5, IST_5WEEKLY, IST_OVERSHOOTING, IST_5IRREGULAR, IST_2DAYS}},
       {"the overshoot's own moving average", [](const TStyleRow& r) { return r.Engine.CustomMovingAverage; },
        {IST_OVERSHOOTING}},
+      {"the window settings keep the moving averages", [](const TStyleRow& r) { return r.KeepsMovingAverages; },
+       {CVBARS_DAILY, CVBARS_WEEKLY}},
       {"a line chart", [](const TStyleRow& r) { return IsLineStyle(r.Style); }, {LINEARE, LINEARE_SLIM}},
       {"a daily comparison", [](const TStyleRow& r) { return IsComparisonStyle(r.Style); },
        {DAILY_PERCSINOTTICO, DAILY_SPREAD}},

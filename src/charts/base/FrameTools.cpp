@@ -317,7 +317,8 @@ void TfraGBase::SaveSettings() {
     Info.NBTicks = VisibleCount;
   }
   Info.MedieMobili = {};
-  if (GraphRec.Style == CVBARS_DAILY || GraphRec.Style == CVBARS_WEEKLY) Info.MedieMobili = GraphRec.Info.MedieMobili;
+  if (const TStyleRow* row = FindStyleRow(GraphRec.Style); row && row->KeepsMovingAverages)
+    Info.MedieMobili = GraphRec.Info.MedieMobili;
   Info.ToolBarVisible = !ImgHideToolB->isHidden();
 }
 

@@ -123,9 +123,10 @@ struct TStyleRow {
   TVisibleCount VisibleCount{};
   bool BarStyleItems = false;  // the window's bar-style menu items follow the stored bar style
   TNewChartItem NewChart{};
-  bool ShowsBesideItem = false;   // the "Nuovo Grafico" beside item is shown in its windows
-  bool OpensWithToolBar = false;  // a new window of the style shows its tool bar
-  bool OpensOnce = false;         // the server analyses open one window of it per run
+  bool ShowsBesideItem = false;      // the "Nuovo Grafico" beside item is shown in its windows
+  bool OpensWithToolBar = false;     // a new window of the style shows its tool bar
+  bool OpensOnce = false;            // the server analyses open one window of it per run
+  bool KeepsMovingAverages = false;  // its window settings keep the moving-average block
   TStyleHistory History{};
   TChooserInputs Chooser{};
   TEngineFacts Engine{};
@@ -384,6 +385,7 @@ inline constexpr std::array<TStyleRow, GStyleCount> StyleTable = [] {
        .BarStyleItems = true,
        .NewChart = {6, "BarreDaily"},
        .ShowsBesideItem = true,
+       .KeepsMovingAverages = true,
        .History = {T::BarreD, 20000, 20000, W::Generic, true},
        .Chooser = {.Replay = true},
        .Engine = {.BarStudies = true, .AccLookBack = 5, .OvershootingB = true}},
@@ -442,6 +444,7 @@ inline constexpr std::array<TStyleRow, GStyleCount> StyleTable = [] {
        .BarStyleItems = true,
        .NewChart = {7, "BarreWeekly"},
        .ShowsBesideItem = true,
+       .KeepsMovingAverages = true,
        .History = {T::BarreD, 5400, 5400, W::Generic, true},
        .Chooser = {.Replay = true},
        .Engine = {.BarStudies = true, .AccLookBack = 5, .OvershootingB = true}},
