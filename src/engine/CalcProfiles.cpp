@@ -3,22 +3,15 @@
 
 #include <algorithm>
 
+#include "ChartStyleTable.h"
 #include "EngineDates.h"
 #include "TCalcClass.h"
 
 namespace qv {
 
 bool TCalcClass::UsesIsto5() const {
-  switch (ChartType) {
-    case IST_5:
-    case IST_2DAYS:
-    case IST_5IRREGULAR:
-    case IST_5WEEKLY:
-    case IST_OVERSHOOTING:
-      return true;
-    default:
-      return false;
-  }
+  const TStyleRow* row = FindStyleRow(ChartType);
+  return row && row->Engine.FiveProfiles;
 }
 
 TArrIstOggiIeri* TCalcClass::CurrentProfileSlot() {

@@ -6,51 +6,18 @@
 #include <string>
 
 #include "EngineDates.h"
+#include "ChartStyleTable.h"
 #include "EngineLimits.h"
 
 namespace qv {
 
 namespace {
 
-bool IsBarStyle(std::uint8_t style) {
-  switch (style) {
-    case CVBARS_A:
-    case CVBARS_B:
-    case CVBARS_TT:
-    case VOL_TEND:
-    case SIN_QORVEND:
-    case CVBARS_B_FULL:
-    case IST_10SWING:
-    case CVBARS_DAILY:
-    case CVBARS_WEEKLY:
-    case CVBARS_A_ACCCUM:
-    case BARRE_A_PIU_LIVELLI:
-    case BARRE_B_PIU_LIVELLI:
-      return true;
-    default:
-      return false;
-  }
+// What the engine computes for a chart type; nothing special for a value that is no style.
+TEngineFacts FactsOf(std::uint8_t chartType) {
+  const TStyleRow* row = FindStyleRow(chartType);
+  return row ? row->Engine : TEngineFacts{};
 }
-
-std::int32_t LookBackOf(std::uint8_t style) {
-  switch (style) {
-    case CVBARS_A:
-    case CVBARS_A_ACCCUM:
-    case BARRE_A_PIU_LIVELLI:
-    case BARRE_B_PIU_LIVELLI:
-      return 10;
-    case CVBARS_B:
-    case CVBARS_DAILY:
-    case CVBARS_WEEKLY:
-      return 5;
-    case CVBARS_TT:
-      return 50;
-    default:
-      return 0;
-  }
-}
-
-bool IsLineStyle(std::uint8_t style) { return style == LINEARE || style == LINEARE_SLIM; }
 
 }  // namespace
 
@@ -75,25 +42,27 @@ TCalcClass::TCalcClass(std::uint8_t chartType, const EngineServices& services)
   SwingHighCount = SwingLowCount = 0;
   LevelIndex = -1;
 
-  if (IsBarStyle(chartType)) {
+  const TEngineFacts facts = FactsOf(chartType);
+  if (facts.BarStudies) {
     MMProc = &TCalcClass::CalcolaMMBar;
     SwingProc1 = &TCalcClass::SwingDetector1;
     SwingProc2 = &TCalcClass::SwingDetector2;
-    AccLookBack = LookBackOf(chartType);
-  } else if (chartType == IST_OVERSHOOTING) {
+    AccLookBack = facts.AccLookBack;
+  } else if (facts.CustomMovingAverage) {
     MMProc = &TCalcClass::CalcolaMM_Custom;
   } else {
     MMProc = &TCalcClass::CalcolaMM;
   }
 
-  IstoDayCount = chartType == IST_2DAYS ? 2 : 5;
+  IstoDayCount = facts.ProfileDays;
   SetCapacity(DefaultCapacity, 5000);
   SetCloseTime("15:30:00");
   NoShift = false;
   Shifted = false;
   BPVTodayStarted = false;
   LastAccTime = Now();
-  Slim = chartType == LINEARE_SLIM;
+  const TStyleRow* row = FindStyleRow(chartType);
+  Slim = row && row->Profile == ControlProfile::SlimLine;
   PeakMonitorState.PMOn = false;
 }
 
@@ -116,61 +85,28 @@ void TCalcClass::SetCloseTime(std::string_view text) {
 }
 
 bool TCalcClass::UsesBarSize() const {
-  switch (ChartType) {
-    case CVBARS_DAILY:  // one bar per day or week, whatever its volume
-    case CVBARS_WEEKLY:
-      return false;
-    case LINEARE:
-    case CVBARS_A:
-    case VOL_TEND:
-    case IST_OVERSHOOTING:
-    case LINEARE_SLIM:
-    case CVBARS_A_ACCCUM:
-    case CVBARS_B:
-    case CVBARS_B_FULL:
-    case IST_10SWING:
-    case CVBARS_TT:
-      return true;
-    default:
-      return IsBarStyle(ChartType);
-  }
+  return FactsOf(ChartType).UsesBarSize;
 }
 
 void TCalcClass::SetSymbolParameters(const TRecSymbol& s) {
   // Master values no market has never reach the studies (EngineLimits.h).
   BlockTrade = MasterVolume(s.BlockTrade);
-  switch (ChartType) {
-    case LINEARE:
-    case CVBARS_A:
-    case VOL_TEND:
-    case IST_OVERSHOOTING:
-    case LINEARE_SLIM:
-    case CVBARS_A_ACCCUM:
+  const TEngineFacts facts = FactsOf(ChartType);
+  switch (facts.BarSize) {
+    case BarSizeSource::BarreA:
       BarSize = MasterVolume(s.BarreA);
       break;
-    case CVBARS_B:
-    case CVBARS_B_FULL:
-    case IST_10SWING:
+    case BarSizeSource::BarreB:
       BarSize = MasterVolume(s.BarreB);
       break;
-    case CVBARS_TT:
+    case BarSizeSource::BarreTT:
       BarSize = MasterVolume(s.BarreTT);
       break;
-    default:
+    case BarSizeSource::None:
       BarSize = 0;
       break;
   }
-  double width = s.Overshooting;
-  switch (ChartType) {
-    case CVBARS_B:
-    case CVBARS_B_FULL:
-    case CVBARS_DAILY:
-    case CVBARS_WEEKLY:
-      width = s.OvershootingB;
-      break;
-    default:
-      break;
-  }
+  const double width = facts.OvershootingB ? s.OvershootingB : s.Overshooting;
   // A width that is no number, or no price distance, would put NaN or infinity into every
   // band; the band-width setters refuse it too.
   if (IsMasterPriceDistance(width)) Overshooting = width;

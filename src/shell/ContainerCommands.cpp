@@ -161,7 +161,7 @@ bool TfrmContainer::IsFrameChart(const QObject* Object) const {
 std::vector<TfraGBase*> TfrmContainer::LineFrames() const {
   std::vector<TfraGBase*> out;
   for (TfraGBase* f : Frames)
-    if (f->Calc && (f->Calc->ChartType == LINEARE || f->Calc->ChartType == LINEARE_SLIM)) out.push_back(f);
+    if (f->Calc && IsLineStyle(f->Calc->ChartType)) out.push_back(f);
   return out;
 }
 
@@ -454,7 +454,7 @@ void TfrmContainer::HorizontalLineItemClick(QAction* Item) {
 
 void TfrmContainer::Lineare1Click(QAction* Item) {
   if (Frames.empty()) return;
-  Frames[0]->OpenChartWindow(static_cast<GStyle>(ItemTag(Item)), Item->objectName() == "Ist5periodiaffiancato");
+  Frames[0]->OpenChartWindow(static_cast<GStyle>(ItemTag(Item)), Item->property(BesideProperty).toBool());
 }
 
 void TfrmContainer::mnuIstoClick() {

@@ -122,9 +122,6 @@ class Section {
 
 std::string TrendSection(const std::string& key) { return key + "_T"; }
 
-bool IsLineStyle(std::int32_t type) { return type == LINEARE || type == LINEARE_SLIM; }
-bool IsComparisonStyle(std::int32_t type) { return type == DAILY_PERCSINOTTICO || type == DAILY_SPREAD; }
-
 // ---- the window key ----
 
 std::function<DateTime()>& KeyClock() {
@@ -420,7 +417,7 @@ TInfoForm DescribeWindow(TfrmContainer& window) {
     }
   }
   if (style == DAILY_SPREAD && g.plottableCount() > 26) info.DailySpreadShowLine = seriesActive(26);
-  if (style != CVBARS_DAILY && style != CVBARS_WEEKLY) info.MedieMobili = TMedieMobiliRec{};
+  if (const TStyleRow* row = FindStyleRow(style); !row || !row->KeepsMovingAverages) info.MedieMobili = TMedieMobiliRec{};
   return info;
 }
 

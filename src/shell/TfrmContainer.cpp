@@ -74,41 +74,6 @@ QAction* Item(QMenu* menu, const char* name, const char* caption, int tag, bool 
 
 void SetImage(QToolButton* b, int image) { b->setProperty("ImageIndex", image); }
 
-// Styles whose bar-style items follow the stored bar style.
-bool HasBarStyleItems(GStyle s) {
-  switch (s) {
-    case CVBARS_A:
-    case CVBARS_B:
-    case CVBARS_TT:
-    case CVBARS_B_FULL:
-    case CVBARS_DAILY:
-    case CVBARS_WEEKLY:
-    case CVBARS_A_ACCCUM:
-      return true;
-    default:
-      return false;
-  }
-}
-
-// Styles whose visible count steps by 25 from 5, and by 50 from 50.
-bool CountsBarsBy25(GStyle s) {
-  switch (s) {
-    case CVBARS_A:
-    case CVBARS_B:
-    case CVBARS_B_FULL:
-    case CVBARS_DAILY:
-    case DAILY_SPREAD:
-    case CVBARS_WEEKLY:
-    case CVBARS_A_ACCCUM:
-    case PERCENTILI:
-    case BARRE_A_PIU_LIVELLI:
-    case BARRE_B_PIU_LIVELLI:
-      return true;
-    default:
-      return false;
-  }
-}
-
 }  // namespace
 
 TfrmContainer::TfrmContainer(QWidget* parent) : TDAV_BaseForm(parent) {
@@ -306,40 +271,14 @@ void TfrmContainer::BuildMenus() {
   PopCharts->addSeparator();
   QMenu* newChart = PopCharts->addMenu("Nuovo Grafico");
   newChart->setObjectName("mnuNewChart");
-  struct NewChartItem {
-    const char* name;
-    const char* caption;
-    GStyle style;
-    bool separatorBefore;
-  };
-  static const NewChartItem newCharts[] = {
-      {"Lineare1", "Lineare", LINEARE, false},
-      {"LineareSlim", "Lineare \"Slim\"", LINEARE_SLIM, false},
-      {"BarreA1", "Barre A", CVBARS_A, true},
-      {"BarreB1", "Barre B", CVBARS_B, false},
-      {"mnuBarreBFull", "Barre B Full", CVBARS_B_FULL, false},
-      {"BarreTT1", "Barre TT", CVBARS_TT, false},
-      {"BarreDaily", "Barre Daily", CVBARS_DAILY, false},
-      {"BarreWeekly", "Barre Weekly", CVBARS_WEEKLY, false},
-      {"BarreAAccCumulate", "Barre A + Acc. Cumulate", CVBARS_A_ACCCUM, false},
-      {"AccCumulate1prodotto", "Acc Cumulate - 1 prodotto", ACCCUM_1PR, true},
-      {"Ist5giorni1", "Ist 5 giorni", IST_5, true},
-      {"Ist5periodicustom1", "Ist 5 periodi custom", IST_5IRREGULAR, false},
-      {"Ist5periodiaffiancato", "Ist 5 periodi affiancato", IST_5IRREGULAR, false},
-      {"Ist5settimane1", "Ist 5 settimane", IST_5WEEKLY, false},
-      {"Ist10giorni1", "Ist 10 giorni", IST_10, false},
-      {"Ist10settimane1", "Ist 10 settimane", IST_10WEEKS, false},
-      {"Ist10Ore1", "Ist 10 Ore", IST_10HOURS, false},
-      {"Ist10Swing1", "Ist 10 Swing", IST_10SWING, false},
-      {"Ist10Mesi", "Ist 10 Mesi", IST_10MONTHS, false},
-      {"VolumeTendenziale1", "Volume Tendenziale", VOL_TEND, true},
-      {"SinotticoQorvend1", "Sinottico Vol. Tend.", SIN_QORVEND, false},
-  };
-  for (const NewChartItem& n : newCharts) {
-    if (n.separatorBefore) newChart->addSeparator();
-    const TChartStyleRow* row = FindChartStyle(n.style);
-    QAction* a = Item(newChart, n.name, n.caption, n.style, false, false, row && row->Enabled());
-    if (std::string_view(n.name) == "Ist5periodiaffiancato") a->setVisible(false);
+  for (const TChartStyleRow* row : NewChartStyles()) {
+    const TNewChartItem& n = row->NewChart;
+    if (n.GroupStart) newChart->addSeparator();
+    Item(newChart, n.Name, row->ChooserText, row->Style, false, false, row->Enabled());
+    if (!n.BesideName) continue;
+    QAction* beside = Item(newChart, n.BesideName, n.BesideText, row->Style, false, false, row->Enabled());
+    beside->setProperty(BesideProperty, true);
+    beside->setVisible(false);
   }
   Item(PopCharts, "mnuIsto", "Istogrammi - Asse X uguale!", 0, true);
   PopCharts->addSeparator();
@@ -485,7 +424,8 @@ void TfrmContainer::ApplyControlProfile(const TChartStyleRow& row) {
   };
   QAction* retteRegr = PopChartsItem("mnuRetteRegr");
   QAction* navigator = PopChartsItem("mnuMarketNavigator");
-  QAction* side = PopChartsItem("Ist5periodiaffiancato");
+  for (QAction* a : PopCharts->findChildren<QAction*>())
+    if (a->property(BesideProperty).toBool()) a->setVisible(row.ShowsBesideItem);
   switch (p) {
     case P::Line:
     case P::SlimLine: {
@@ -512,7 +452,6 @@ void TfrmContainer::ApplyControlProfile(const TChartStyleRow& row) {
       mnuForzaResSup->setVisible(true);
       toolbMaxData->show();
       for (QAction* a : {mnuRegressioneLineare, retteRegr, navigator}) a->setEnabled(true);
-      side->setVisible(p == P::Daily || row.Style == CVBARS_A || row.Style == CVBARS_B);
       break;
     case P::BidAsk:
       show({ToolBarContainer, ToolBLegAll}, false);
@@ -558,7 +497,6 @@ void TfrmContainer::ApplyControlProfile(const TChartStyleRow& row) {
       ToolBarContainer->show();
       mnuForzaResSup->setVisible(true);
       show({ToolBLegAll, ToolBVSI}, false);
-      side->setVisible(false);
       for (QAction* a : {mnuRegressioneLineare, retteRegr, navigator, mnuForzaResSup}) a->setEnabled(true);
       break;
   }
@@ -579,7 +517,7 @@ void TfrmContainer::SetUpFrame(TfraGBase& frame) {
   frame.SetCursorMode(info.UsaCursore ? 0 : 5);
   SetImage(ToolBCursor, info.UsaCursore ? 6 : 5);
   frame.SetBarStyle(info.BarStyle);
-  if (HasBarStyleItems(SelGraph.Style)) {
+  if (const TChartStyleRow* row = FindChartStyle(SelGraph.Style); row && row->BarStyleItems) {
     const QList<QAction*> items = PopGStyle->actions();
     for (qsizetype i = 0; i < std::min<qsizetype>(4, items.size()); ++i) items[i]->setChecked(i == info.BarStyle);
   }
@@ -612,13 +550,9 @@ void TfrmContainer::SetUpFrame(TfraGBase& frame) {
 
 void TfrmContainer::SetupEngine(TfraGBase& Frame) {
   Frame.Calc->SetSymbolParameters(SelGraph.Symbol);
-  const GStyle s = SelGraph.Style;
-  if (CountsBarsBy25(s)) {
-    UpdTicks->setMinimum(5);
-    UpdTicks->setSingleStep(25);
-  } else if (s == CVBARS_TT) {
-    UpdTicks->setMinimum(50);
-    UpdTicks->setSingleStep(50);
+  if (const TChartStyleRow* row = FindChartStyle(SelGraph.Style)) {
+    UpdTicks->setMinimum(row->VisibleCount.Minimum);
+    UpdTicks->setSingleStep(row->VisibleCount.Step);
   }
   if (!UpdTicks->isHidden()) UpdTicks->setValue(SelGraph.Info.NBTicks);  // kept inside the limits
 }
@@ -630,7 +564,8 @@ void TfrmContainer::DockFrames() {
   }
   Splitter1->setHandleWidth(5);
   const int total = WindowSize().width();
-  sideWidth_ = SelGraph.Style == CVBARS_A_ACCCUM ? static_cast<int>(0.2 * total) : 250;
+  const TChartStyleRow* row = FindChartStyle(SelGraph.Style);
+  sideWidth_ = row && row->SideWidthShare > 0 ? static_cast<int>(row->SideWidthShare * total) : DefaultSideWidth;
   Frames[1]->setMinimumWidth(MinSideWidth);
   Splitter1->setStretchFactor(0, 1);
   Splitter1->setStretchFactor(1, 0);

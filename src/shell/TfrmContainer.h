@@ -41,6 +41,9 @@ class TfrmContainer : public TDAV_BaseForm, public IChartWindow {
   static constexpr int ClosedTag = -999;
   static constexpr int StartDelayMs = 500;
   static constexpr int MinSideWidth = 100;
+  static constexpr int DefaultSideWidth = 250;  // of a side frame whose style gives no share
+  // The property of the "Nuovo Grafico" items that open their chart beside the window.
+  static constexpr const char* BesideProperty = "opensBeside";
   // A new window of a style the table does not know.
   static constexpr int DefaultWidth = 900, DefaultHeight = 560;
 

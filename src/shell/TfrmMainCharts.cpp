@@ -64,7 +64,7 @@ void TfrmMain::OpenServerAnalyses(const std::string& code) {
     const bool onceOnly = OnceOnlyAnalysisStyle(SelectedGraph.Style);
     if (onceOnly && onceOpened_.count(SelectedGraph.Style)) continue;
     SetDefaultChartSettings(SelectedGraph);
-    if (SelectedGraph.Style == BARRE_A_PIU_LIVELLI || SelectedGraph.Style == BARRE_B_PIU_LIVELLI)
+    if (const TStyleRow* row = FindStyleRow(SelectedGraph.Style); row && row->OpensWithToolBar)
       SelectedGraph.Info.ToolBarVisible = true;
     // One window that fails to build does not keep the others from opening.
     guarded("TfrmMain.OpenServerAnalyses", [&] { TfrmContainer::Open(SelectedGraph, this, true); });

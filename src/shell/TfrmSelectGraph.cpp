@@ -41,12 +41,11 @@ const char* const ContractTypeNames[] = {
     "EOD_Indici_MSCI", "EOD_Bonds", "EOD_future", "EOD_azionari_ITA", "All"};
 constexpr int AllContracts = 13;
 
-bool OneOf(int style, std::initializer_list<int> styles) {
-  return std::find(styles.begin(), styles.end(), style) != styles.end();
+// What the chooser asks for a style value; nothing for a value that is no style.
+TChooserInputs InputsOf(int style) {
+  const TStyleRow* row = FindStyleRow(style);
+  return row ? row->Chooser : TChooserInputs{};
 }
-
-// The styles whose end date must not pass the one shown when the style was chosen.
-bool DatedStyle(int s) { return OneOf(s, {IST_5, IST_5WEEKLY, IST_10, IST_10WEEKS, IST_2DAYS}); }
 
 QLabel* Label(QWidget* parent, const char* name, const char* text) {
   auto* l = new QLabel(QString::fromUtf8(text), parent);
@@ -59,7 +58,7 @@ DateTime Today() { return DateOf(FrameNow()); }
 }  // namespace
 
 bool TfrmSelectGraph::NeedsNoInstrument(int style) {
-  return OneOf(style, {SIN_QORVEND, DAILY_PERCSINOTTICO, DAILY_SPREAD, ACCCUM_8GG, ACCTBT, ACCCUM_2});
+  return InputsOf(style).NoInstrument;
 }
 
 TfrmSelectGraph::TfrmSelectGraph(QWidget* parent) : TDAV_BaseForm(parent) {
@@ -284,7 +283,7 @@ void TfrmSelectGraph::FillAccTypes() {
 }
 
 void TfrmSelectGraph::SetDefaultEndDate(int Style) {
-  if (OneOf(Style, {IST_5, IST_5WEEKLY, IST_10, IST_10WEEKS, IST_10MONTHS, IST_2DAYS})) {
+  if (InputsOf(Style).DefaultEndDate) {
     DateTime end = Today();
     const int weekday = IsoDayOfWeek(end);
     if (weekday == 6) end -= 1;  // Saturday: Friday
@@ -299,18 +298,16 @@ void TfrmSelectGraph::SetDefaultEndDate(int Style) {
 void TfrmSelectGraph::TreeViewGStyleChange(QTreeWidgetItem* Node) {
   if (!Node) return;
   ChosenStyle = Node->data(0, Qt::UserRole).toInt();
-  pnlTipoAnalisi->setEnabled(OneOf(ChosenStyle, {LINEARE, CVBARS_A, CVBARS_B, CVBARS_TT, CVBARS_B_FULL, IST_10HOURS,
-                                                 CVBARS_DAILY, LINEARE_SLIM, CVBARS_WEEKLY, CVBARS_A_ACCCUM, ACCCUM_2}));
-  PanelIsto->setEnabled(OneOf(ChosenStyle, {IST_5, IST_5WEEKLY, IST_10, IST_10WEEKS, IST_OVERSHOOTING, IST_10MONTHS,
-                                            IST_2DAYS, ACCCUM_8GG, ACCCUM_2}));
-  if ((ChosenStyle >= IST_5 && ChosenStyle <= IST_5IRREGULAR) ||
-      (ChosenStyle >= IST_10HOURS && ChosenStyle <= IST_10MONTHS) || ChosenStyle == IST_2DAYS) {
+  const TChooserInputs inputs = InputsOf(ChosenStyle);
+  pnlTipoAnalisi->setEnabled(inputs.Replay);
+  PanelIsto->setEnabled(inputs.Dates);
+  if (inputs.RealtimeOnly) {
     optRealtime->setChecked(true);
     optRealtimeClick(optRealtime);
     SetDefaultEndDate(ChosenStyle);
   }
-  lblDataInizio->setEnabled(ChosenStyle == IST_OVERSHOOTING);
-  DtmStart->setEnabled(ChosenStyle == IST_OVERSHOOTING);
+  lblDataInizio->setEnabled(inputs.DateRange);
+  DtmStart->setEnabled(inputs.DateRange);
   UpdateInputState();
 }
 
@@ -347,8 +344,9 @@ void TfrmSelectGraph::UpdateInputState() {
   bool datesWrong = false;
   const DateTime end = FromQDate(DtmEnd->date());
   const DateTime start = FromQDate(DtmStart->date());
-  if (ok && DatedStyle(ChosenStyle) && end > MaxEndDate) datesWrong = true;
-  if (ChosenStyle == IST_OVERSHOOTING) {
+  const TChooserInputs inputs = InputsOf(ChosenStyle);
+  if (ok && inputs.EndDateBound && end > MaxEndDate) datesWrong = true;
+  if (inputs.DateRange) {
     if (ok && (end < start || end > MaxEndDate)) datesWrong = true;
     if (ok) stWarning->setVisible(end - start > 10);
   }
@@ -376,7 +374,7 @@ void TfrmSelectGraph::cmdOkClick(QPushButton* Sender) {
     if (!chosen.isEmpty()) index = chosen.front()->data(Qt::UserRole).toInt();
     g.SymbolIndex = index;
   }
-  if (ChosenStyle == IST_OVERSHOOTING) g.DateFrom = FromQDate(DtmStart->date());
+  if (InputsOf(ChosenStyle).DateRange) g.DateFrom = FromQDate(DtmStart->date());
   g.DateTo = FromQDate(DtmEnd->date());
   if (OfflineChoice == 1) {
     g.Offline = true;

@@ -77,8 +77,8 @@ bool AnalysisNeedsInstrument(int number) {
 }
 
 bool OnceOnlyAnalysisStyle(GStyle style) {
-  return style == HEATMAP || style == HEATMAP_W || style == HEATMAP_1M || style == HEATMAP_INTRADAY ||
-         style == HEATMAP_5D_CLASSIC;
+  const TStyleRow* row = FindStyleRow(style);
+  return row && row->OpensOnce;
 }
 
 TfrmSelectGraphServer::TfrmSelectGraphServer(QWidget* parent) : TDAV_BaseForm(parent) {

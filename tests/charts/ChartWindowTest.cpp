@@ -307,6 +307,54 @@ TEST_F(ChartWindowTest, StoredSettingsReachTheFrames) {
   }
 }
 
+// The "Nuovo Grafico" menu, its beside item and the checked bar-style item: the stored
+// bar charts and the bars from a server file differ.
+TEST_F(ChartWindowTest, TheNewChartMenuAndTheBarStyleItemsFollowTheStyle) {
+  const char* order[] = {"Lineare1",         "LineareSlim",  "|",
+                         "BarreA1",          "BarreB1",      "mnuBarreBFull",
+                         "BarreTT1",         "BarreDaily",   "BarreWeekly",
+                         "BarreAAccCumulate", "|",           "AccCumulate1prodotto",
+                         "|",                "Ist5giorni1",  "Ist5periodicustom1",
+                         "Ist5periodiaffiancato", "Ist5settimane1", "Ist10giorni1",
+                         "Ist10settimane1",  "Ist10Ore1",    "Ist10Swing1",
+                         "Ist10Mesi",        "|",            "VolumeTendenziale1",
+                         "SinotticoQorvend1"};
+  struct {
+    GStyle style;
+    bool beside;      // "Ist 5 periodi affiancato" shown
+    int checkedItem;  // the bar-style item checked for the stored bar style 2
+  } cases[] = {
+      {CVBARS_A, true, 2},           {CVBARS_B, true, 2},           {CVBARS_TT, false, 2},
+      {CVBARS_DAILY, true, 2},       {CVBARS_WEEKLY, true, 2},      {CVBARS_B_FULL, false, 2},
+      {CVBARS_A_ACCCUM, false, 2},   {BARRE_A_PIU_LIVELLI, false, 1}, {BARRE_B_PIU_LIVELLI, false, 1},
+      {PERCENTILI, false, 1},        {VOL_TEND, false, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.style));
+    TSelectedGraph r = Request(c.style);
+    r.Info.BarStyle = 2;
+    TfrmContainer w;
+    w.CreateGraph(r, true);
+    const QMenu* menu = w.PopCharts->findChild<QMenu*>("mnuNewChart");
+    ASSERT_NE(menu, nullptr);
+    const QList<QAction*> items = menu->actions();
+    ASSERT_EQ(items.size(), static_cast<qsizetype>(std::size(order)));
+    for (qsizetype i = 0; i < items.size(); ++i) {
+      if (std::string(order[i]) == "|")
+        EXPECT_TRUE(items[i]->isSeparator()) << i;
+      else
+        EXPECT_EQ(items[i]->objectName().toStdString(), order[i]);
+    }
+    QAction* beside = menu->findChild<QAction*>("Ist5periodiaffiancato");
+    EXPECT_EQ(beside->isVisible(), c.beside);
+    EXPECT_EQ(beside->data().toInt(), IST_5IRREGULAR);
+    EXPECT_EQ(menu->findChild<QAction*>("Ist5periodicustom1")->data().toInt(), IST_5IRREGULAR);
+    const QList<QAction*> styleItems = w.PopGStyle->actions();
+    ASSERT_GE(styleItems.size(), 4);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(styleItems[i]->isChecked(), i == c.checkedItem) << i;
+  }
+}
+
 TEST_F(ChartWindowTest, EngineParametersComeFromTheInstrument) {
   struct {
     double decayPress;

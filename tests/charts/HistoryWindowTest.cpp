@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "HistoryWindow.h"
 #include "util/DateTimeSerial.h"
 
@@ -126,6 +128,64 @@ TEST(HistoryWindow, TablesAndDatesPerStyle) {
     EXPECT_EQ(w.IncludeToday, c.includeToday);
     EXPECT_NEAR(w.TodayStart, c.todayStart, Tol);
   }
+}
+
+// Every style's table and day count, from a frame that read BarreB over 7 days before: the
+// groups of styles that load alike, and the styles that keep what the frame had.
+TEST(HistoryWindow, EveryStyleLoadsWhatItsGroupLoads) {
+  struct Group {
+    std::optional<HistoryTable> table;  // none: the earlier table stays
+    std::int32_t days;                  // -1: the earlier count stays
+    bool endsYesterday;                 // a window that ends today ends yesterday
+    std::vector<GStyle> styles;
+  };
+  using T = HistoryTable;
+  const std::vector<Group> groups = {
+      {T::Realtime, 1, false, {LINEARE, BIDASK_H, BIDASK_R, IST_10HOURS, LINEARE_SLIM}},
+      {T::BarreA, 14, true, {CVBARS_A, CVBARS_A_ACCCUM}},
+      {T::BarreB, 455, true, {CVBARS_B}},
+      {T::BarreTT, 1, true, {CVBARS_TT}},
+      {T::BarreA, 80, false, {VOL_TEND, SIN_QORVEND}},
+      {T::BarreB, 5400, true, {CVBARS_B_FULL, IST_10SWING}},
+      {T::BarreD, 20000, true, {CVBARS_DAILY}},
+      {T::BarreD, 5400, false, {DAILY_PERCSINOTTICO, DAILY_SPREAD}},
+      {T::BarreD, 5400, true, {CVBARS_WEEKLY}},
+      {T::Isto, -1, false, {IST_5, IST_5WEEKLY, IST_10, IST_10WEEKS, IST_5IRREGULAR, IST_10MONTHS, IST_2DAYS}},
+      {T::Realtime, -1, false, {IST_OVERSHOOTING}},
+      {std::nullopt, -1, false, {ACCCUM_8GG, ACCTBT, ACCCUM_1PR, ACCCUM_2, PERCENTILI, CINQUE_DIM_RADAR, HEATMAP,
+                                 HEATMAP_W, HEATMAP_1M, HEATMAP_INTRADAY, STATISTICHE_ACC30, BARRE_A_PIU_LIVELLI,
+                                 HEATMAP_5D_CLASSIC, VOLUME_PROFILE_10_SESSIONS, BARRE_B_PIU_LIVELLI,
+                                 FILTRI_VOL_1_MINUTO, ACC30PercentiliStorico}},
+  };
+  THistoryWindow earlier;
+  earlier.Table = HistoryTable::BarreB;
+  earlier.HistoryDays = 7;
+  std::vector<int> seen(GStyleCount, 0);
+  for (const Group& g : groups) {
+    for (GStyle s : g.styles) {
+      SCOPED_TRACE(static_cast<int>(s));
+      ++seen[s];
+      THistoryWindowInput in = Input(s, Tuesday10);
+      in.QorvPeriods = 80;
+      in.DateFrom = At(2026, 2, 20);
+      in.DateTo = At(2026, 2, 27, 16);
+      THistoryWindow w = earlier;
+      ChooseHistoryWindow(in, w);
+      EXPECT_EQ(w.Table, g.table ? g.table : earlier.Table);
+      EXPECT_EQ(w.HistoryDays, g.days >= 0 ? g.days : earlier.HistoryDays);
+      EXPECT_EQ(w.IncludeToday, g.endsYesterday);
+      if (g.endsYesterday) {
+        EXPECT_NEAR(w.EndDate, At(2026, 3, 2, 23, 59, 59, 999), Tol);
+      }
+    }
+  }
+  for (int s = 0; s < GStyleCount; ++s) EXPECT_EQ(seen[s], 1) << "style " << s;
+  // A value that is no style keeps the table and only sets the dates.
+  THistoryWindow w = earlier;
+  ChooseHistoryWindow(Input(static_cast<GStyle>(GStyleCount), Tuesday10), w);
+  EXPECT_EQ(w.Table, earlier.Table);
+  EXPECT_EQ(w.HistoryDays, earlier.HistoryDays);
+  EXPECT_NEAR(w.EndDate, Tuesday10, Tol);
 }
 
 TEST(HistoryWindow, IncludeTodayIsNeverClearedByALoad) {

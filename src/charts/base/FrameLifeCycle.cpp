@@ -6,6 +6,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "ChartStyleTable.h"
 #include "ChartWindow.h"
 #include "FrameServices.h"
 #include "HistoryWindow.h"
@@ -82,7 +83,8 @@ void TfraGBase::LoadHistory(const TRecSymbol& Symbol) {
   in.DateFrom = GraphRec.DateFrom;
   in.DateTo = GraphRec.DateTo;
   in.FullHistory = FullHistory;
-  if (GraphRec.Style == VOL_TEND || GraphRec.Style == SIN_QORVEND) in.QorvPeriods = QorvPeriods();
+  if (const TStyleRow* row = FindStyleRow(GraphRec.Style); row && row->History.Days == QorvHistoryDays)
+    in.QorvPeriods = QorvPeriods();
   in.Now = loadStart_;
   THistoryWindow w{HistoryTable, HistoryDays, StartDate, EndDate, TodayStart, IncludeToday};
   ChooseHistoryWindow(in, w);

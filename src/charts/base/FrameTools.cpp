@@ -13,6 +13,7 @@
 
 #include "ChartAxisOptions.h"
 #include "ChartColorScheme.h"
+#include "ChartStyleTable.h"
 #include "ChartWindow.h"
 #include "EngineFormat.h"
 #include "FrameServices.h"
@@ -34,23 +35,10 @@ namespace qv {
 
 namespace {
 
-// The styles whose tool bar holds the visible-count editor.
+// The frame's own visible-count editor, shown while the window's tool bar is hidden.
 bool HasVisibleCountEditor(GStyle s) {
-  switch (s) {
-    case LINEARE:
-    case CVBARS_A:
-    case CVBARS_B:
-    case CVBARS_TT:
-    case CVBARS_B_FULL:
-    case CVBARS_DAILY:
-    case LINEARE_SLIM:
-    case DAILY_SPREAD:
-    case CVBARS_WEEKLY:
-    case CVBARS_A_ACCCUM:
-      return true;
-    default:
-      return false;
-  }
+  const TStyleRow* row = FindStyleRow(s);
+  return row && row->VisibleCount.FrameEditor;
 }
 
 // Monday 1 .. Sunday 7; serial day 0 was a Saturday.
@@ -69,7 +57,7 @@ void Swallowing(Fn fn) {
 // ---- user lines ----
 
 double TfraGBase::TrendLineShift() const {
-  return GraphRec.Style == LINEARE || GraphRec.Style == LINEARE_SLIM ? 100 : 3;
+  return IsLineStyle(GraphRec.Style) ? 100 : 3;
 }
 
 void TfraGBase::TrendLineCommand(std::int32_t Tag) {
@@ -329,7 +317,8 @@ void TfraGBase::SaveSettings() {
     Info.NBTicks = VisibleCount;
   }
   Info.MedieMobili = {};
-  if (GraphRec.Style == CVBARS_DAILY || GraphRec.Style == CVBARS_WEEKLY) Info.MedieMobili = GraphRec.Info.MedieMobili;
+  if (const TStyleRow* row = FindStyleRow(GraphRec.Style); row && row->KeepsMovingAverages)
+    Info.MedieMobili = GraphRec.Info.MedieMobili;
   Info.ToolBarVisible = !ImgHideToolB->isHidden();
 }
 

@@ -1,9 +1,11 @@
 #include "dispatch/ChartDefaults.h"
 
+#include "ChartStyleTable.h"
+
 namespace qv {
 
 void SetDefaultChartSettings(TSelectedGraph& request) {
-  const bool lineChart = request.Style == LINEARE || request.Style == LINEARE_SLIM;
+  const bool lineChart = IsLineStyle(request.Style);
   TInfoForm& info = request.Info;
   info.ColoreSfondo = 0;
   info.UsaCursore = lineChart;

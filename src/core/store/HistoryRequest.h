@@ -10,11 +10,10 @@
 #include <vector>
 
 #include "GStyle.h"
+#include "HistoryTable.h"
 #include "MarketRecords.h"
 
 namespace qv {
-
-enum class HistoryTable : std::uint8_t { Realtime, BarreTT, BarreA, BarreB, BarreD, Isto };
 
 // The table's name as the statements write it.
 const char* TableName(HistoryTable table);
