@@ -34,6 +34,7 @@
 namespace {
 
 using qv::TfraGBarTools;
+using qv::TPickTool;
 using qv::TfraGPercentili;
 using qv::TfraGRadar;
 
