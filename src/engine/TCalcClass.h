@@ -352,7 +352,6 @@ class TCalcClass {
   TArrIstOggiIeri IstoIeri;  // every point before today's first point
   std::uint8_t IstoDays = 2;
   std::uint8_t IstoKind = 0;  // 0 day histograms, 1 off, 2 from a picked point
-  bool OffAcc = false;
   TArrIstOggiIeri IstoRange;
   TArrIstOggiIeri IstoFromPoint;
   TArrIstOggiIeri IstoSessione;      // today up to CloseTime
@@ -375,8 +374,6 @@ class TCalcClass {
   std::int32_t Start30 = 0;            // first point of the 30-minute window
   std::int32_t AccPointCount = 0;
   Volume PressBook = 0;  // contracts of the book-pressure window
-
-  bool ToolRegression = false, ToolPercent = false, ToolForzaResSup = false;
 
   TVolumeTendenziale Tendenziale;
   TSinQorv SinTendenziale;

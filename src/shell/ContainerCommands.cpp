@@ -353,7 +353,7 @@ void TfrmContainer::ToolBOggiClick(QObject* Sender) {
       PauseDayButtons();
       for (TfraGBase* f : lines) {
         f->HideAnnotation();
-        f->Calc->OffAcc = true;
+        f->Pick().Arm(TPickTool::AccRange);
         f->StartAccRange();
       }
     }
@@ -465,7 +465,7 @@ void TfrmContainer::mnuIstoClick() {
 void TfrmContainer::mnuRetteRegrClick() {
   for (TfraGBase* f : Frames) {
     f->HideAnnotation();
-    f->Calc->ToolRegression = true;
+    f->Pick().Arm(TPickTool::Regression);
     f->StartRegressionTool();
   }
 }
@@ -473,7 +473,7 @@ void TfrmContainer::mnuRetteRegrClick() {
 void TfrmContainer::mnuPercentualiClick() {
   for (TfraGBase* f : Frames) {
     f->HideAnnotation();
-    f->Calc->ToolPercent = true;
+    f->Pick().Arm(TPickTool::Percent);
     f->StartPercentTool();
   }
 }
@@ -492,7 +492,7 @@ void TfrmContainer::mnuMarketNavigatorClick() {
 void TfrmContainer::mnuForzaResSupClick() {
   for (TfraGBase* f : Frames) {
     f->HideAnnotation();
-    f->Calc->ToolForzaResSup = true;
+    f->Pick().Arm(TPickTool::ForzaResSup);
     f->StartForzaResSupTool();
   }
 }

@@ -229,25 +229,26 @@ TEST_F(BarToolsTest, EachToolTakesItsClicksByItsRules) {
   const ToolCase cases[] = {
       {"regression",
        [](TfraGHLOC& f) {
-         f.Calc->ToolRegression = true;
+         f.Pick().Arm(TPickTool::Regression);
          f.StartRegressionTool();
        },
-       [](TfraGHLOC& f) { return std::pair<int, int>{f.FirstPick, f.SecondPick}; }, twoBars},
+       [](TfraGHLOC& f) { return std::pair<int, int>{f.Pick().First(TPickTool::Regression), f.Pick().Second(TPickTool::Regression)}; }, twoBars},
       {"resistance/support strength",
        [](TfraGHLOC& f) {
-         f.Calc->ToolForzaResSup = true;
+         f.Pick().Arm(TPickTool::ForzaResSup);
          f.StartForzaResSupTool();
        },
-       [](TfraGHLOC& f) { return std::pair<int, int>{f.FirstPick, f.SecondPick}; }, twoBars},
+       [](TfraGHLOC& f) { return std::pair<int, int>{f.Pick().First(TPickTool::Regression), f.Pick().Second(TPickTool::Regression)}; }, twoBars},
       // A first click at price 0 keeps waiting; a click past the last bar is ignored.
       {"percentages",
        [](TfraGHLOC& f) {
-         f.Calc->ToolPercent = true;
+         f.Pick().Arm(TPickTool::Percent);
          f.StartPercentTool();
        },
        [](TfraGHLOC& f) {
-         return std::pair<int, int>{f.PercentFirstValue != 0 ? f.PercentFirstIndex : -1,
-                                    f.PercentSecondValue != 0 ? f.PercentSecondIndex : -1};
+         const TChartPick& p = f.Pick();
+         return std::pair<int, int>{p.FirstValue(TPickTool::Percent) != 0 ? p.First(TPickTool::Percent) : -1,
+                                    p.SecondValue(TPickTool::Percent) != 0 ? p.Second(TPickTool::Percent) : -1};
        },
        {{L, 5, 50, -1, -1}, {R, past, 50, -1, -1}, {R, 7, 0, -1, -1}, {R, 5, 100, 5, -1}, {R, past, 80, 5, -1},
         {M, 20, 80, 5, 20}}},
@@ -274,23 +275,24 @@ TEST_F(BarToolsTest, EachToolTakesItsClicksByItsRules) {
     EXPECT_FALSE(f.ChartTool5->Active());
     EXPECT_TRUE(f.tmrPopUp->isActive());
   }
-  EXPECT_FALSE(f.Calc->ToolRegression || f.Calc->ToolForzaResSup || f.Calc->ToolPercent);
+  EXPECT_FALSE(f.Pick().Armed(TPickTool::Regression) || f.Pick().Armed(TPickTool::ForzaResSup) ||
+               f.Pick().Armed(TPickTool::Percent));
   // The percentage window: the two bars' times, the clicked prices, the last close.
   ASSERT_EQ(shell.info.size(), 1u);
   EXPECT_EQ(shell.info[0].first, "FIB :Tool Percentuale");
   const TCalcClass& e = *f.Calc;
   EXPECT_EQ(shell.info[0].second, PercentToolLines(FormatDateTime("dd/mm/yy-hh:nn:ss", e.BarTime[5]),
                                                    FormatDateTime("dd/mm/yy-hh:nn:ss", e.BarTime[20]),
-                                                   f.PercentFirstValue, f.PercentSecondValue,
+                                                   f.Pick().FirstValue(TPickTool::Percent), f.Pick().SecondValue(TPickTool::Percent),
                                                    e.BarClose[kBars - 1], f.PriceFormat));
-  EXPECT_NEAR(f.PercentFirstValue, 100, 0.5);
-  EXPECT_NEAR(f.PercentSecondValue, 80, 0.5);
+  EXPECT_NEAR(f.Pick().FirstValue(TPickTool::Percent), 100, 0.5);
+  EXPECT_NEAR(f.Pick().SecondValue(TPickTool::Percent), 80, 0.5);
 }
 
 TEST_F(BarToolsTest, RegressionChannelIsTheClosesLeastSquaresLineAndTheSpreadOfItsResiduals) {
   QV_SKIP_WITHOUT_TEST_DB();
   TfraGHLOC& f = LoadedFrame();
-  f.Calc->ToolRegression = true;
+  f.Pick().Arm(TPickTool::Regression);
   f.StartRegressionTool();
   Click(f, Qt::RightButton, At(f, 12));
   Click(f, Qt::RightButton, At(f, 40));
@@ -335,7 +337,7 @@ TEST_F(BarToolsTest, StrengthFileIsWrittenUnderASafeNameOnTheClock) {
   TfraGHLOC& f = LoadedFrame();
   f.SymbolCode = "FI/B";  // a code that would leave the folder
   clock.now = EncodeDateTime(2026, 3, 4, 15, 7, 9, 42);
-  f.Calc->ToolForzaResSup = true;
+  f.Pick().Arm(TPickTool::ForzaResSup);
   f.StartForzaResSupTool();
   Click(f, Qt::RightButton, At(f, 3));
   Click(f, Qt::RightButton, At(f, 60));

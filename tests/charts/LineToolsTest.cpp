@@ -158,6 +158,8 @@ class LineToolsTest : public ::testing::Test {
 
 // ---- picks ----
 
+std::pair<int, int> Picks(TfraGLineare& f, TPickTool tool) { return {f.Pick().First(tool), f.Pick().Second(tool)}; }
+
 struct PickStep {
   Qt::MouseButton button;
   int index;
@@ -181,19 +183,19 @@ std::vector<PickCase> PickCases() {
   return {
       {"regression",
        [](TfraGLineare& f) {
-         f.Calc->ToolRegression = true;
+         f.Pick().Arm(TPickTool::Regression);
          f.StartRegressionTool();
        },
-       [](TfraGLineare& f) { return std::pair<int, int>{f.RegrStart, f.RegrEnd}; }, twoPicks,
-       [](TfraGLineare& f) { return !f.Calc->ToolRegression && f.ChartTool2->Count() == 3; }},
+       [](TfraGLineare& f) { return Picks(f, TPickTool::Regression); }, twoPicks,
+       [](TfraGLineare& f) { return !f.Pick().Armed(TPickTool::Regression) && f.ChartTool2->Count() == 3; }},
       {"range read-out",
        [](TfraGLineare& f) {
-         f.Calc->OffAcc = true;
+         f.Pick().Arm(TPickTool::AccRange);
          f.StartAccRange();
        },
-       [](TfraGLineare& f) { return std::pair<int, int>{f.AccRangeStart, f.AccRangeEnd}; }, twoPicks,
+       [](TfraGLineare& f) { return Picks(f, TPickTool::AccRange); }, twoPicks,
        [](TfraGLineare& f) {
-         return !f.Calc->OffAcc && f.ChartTool5->Active() &&
+         return !f.Pick().Armed(TPickTool::AccRange) && f.ChartTool5->Active() &&
                 f.ChartTool5->Text().toStdString().find(" BvpOff: ") != std::string::npos;
        }},
       {"range histogram",
@@ -201,26 +203,26 @@ std::vector<PickCase> PickCases() {
          f.Calc->IstoKind = 1;
          f.StartHistRange();
        },
-       [](TfraGLineare& f) { return std::pair<int, int>{f.HistRangeStart, f.HistRangeEnd}; }, twoPicks,
+       [](TfraGLineare& f) { return Picks(f, TPickTool::HistRange); }, twoPicks,
        [](TfraGLineare& f) { return !f.Calc->IstoRange.Empty; }},
       {"from-point histogram",
        [](TfraGLineare& f) {
          f.Calc->IstoKind = 2;
          f.StartHistFromPoint();
        },
-       [](TfraGLineare& f) { return std::pair<int, int>{f.HistRangeStart, f.HistRangeEnd}; },
+       [](TfraGLineare& f) { return Picks(f, TPickTool::HistRange); },
        {{L, 12, 0, 0}, {R, 0, 0, 0}, {R, 45, 0, 0}, {M, 12, 12, 0}, {R, 20, 12, 0}},
        [](TfraGLineare& f) { return f.Calc->IstoFromPoint.Active && !f.Calc->IstoFromPoint.Empty; }},
       {"percentage",
        [](TfraGLineare& f) {
-         f.Calc->ToolPercent = true;
+         f.Pick().Arm(TPickTool::Percent);
          f.StartPercentTool();
        },
-       [](TfraGLineare& f) { return std::pair<int, int>{f.PercentIndex1, f.PercentIndex2}; },
+       [](TfraGLineare& f) { return Picks(f, TPickTool::Percent); },
        {{L, 5, 0, 0}, {R, 5, 5, 0}, {R, 45, 5, 0}, {M, 20, 5, 20}, {R, 30, 5, 20}},
        [](TfraGLineare& f) {
-         return !f.Calc->ToolPercent && f.PickPrice1 == f.Calc->PointPrice[5] &&
-                f.PickPrice2 == f.Calc->PointPrice[20];
+         return !f.Pick().Armed(TPickTool::Percent) && f.Pick().FirstValue(TPickTool::Percent) == f.Calc->PointPrice[5] &&
+                f.Pick().SecondValue(TPickTool::Percent) == f.Calc->PointPrice[20];
        }},
       {"BVP RT anchor", [](TfraGLineare& f) { f.BvpRTOnClick(f.BvpRTOff); },
        [](TfraGLineare& f) { return std::pair<int, int>{f.BVPRTAnchor, f.Calc->BVPRTStart}; },
@@ -261,16 +263,16 @@ TEST_F(LineToolsTest, TheSlimChartHasNoHistogramPicks) {
     f.StartHistRange();
     Press(f, Qt::RightButton, 10);
     Press(f, Qt::RightButton, 20);
-    EXPECT_EQ(f.HistRangeStart, 0);
+    EXPECT_EQ(f.Pick().First(TPickTool::HistRange), 0);
     EXPECT_TRUE(f.Calc->IstoRange.Empty);
     EXPECT_TRUE(f.Calc->IstoFromPoint.Empty);
   }
   // The other tools pick as on the line chart.
-  f.Calc->ToolRegression = true;
+  f.Pick().Arm(TPickTool::Regression);
   f.StartRegressionTool();
   Press(f, Qt::RightButton, 10);
   Press(f, Qt::MiddleButton, 20);
-  EXPECT_EQ(f.RegrEnd, 20);
+  EXPECT_EQ(f.Pick().Second(TPickTool::Regression), 20);
   EXPECT_EQ(f.ChartTool2->Count(), 3);
 }
 

@@ -34,6 +34,7 @@
 namespace {
 
 using qv::TfraGBarTools;
+using qv::TPickTool;
 using qv::TfraGPercentili;
 using qv::TfraGRadar;
 
@@ -176,25 +177,25 @@ class ToolLayer : public qvtest::ServerTest, public testing::WithParamInterface<
 
 TEST_P(ToolLayer, ARightClickLeftOfZeroNeitherMovesTheCursorsNorPicks) {
   auto& f = *frame_;
-  f.Calc->ToolPercent = true;
+  f.Pick().Arm(TPickTool::Percent);
   f.StartPercentTool();
   f.ChartTool1->SetActive(false);
   Mouse(QEvent::MouseButtonPress, Qt::RightButton, At(-1));
   EXPECT_FALSE(f.ChartTool1->Active());
   EXPECT_FALSE(f.ChartTool7->Active());
-  EXPECT_EQ(f.PercentFirstValue, 0);
+  EXPECT_EQ(f.Pick().FirstValue(TPickTool::Percent), 0);
   // Right of zero the cursors come and the percent tool takes its first pick; the
   // second ends the tool without a window: no point is a bar to name the picks by.
   Mouse(QEvent::MouseButtonPress, Qt::RightButton, At(1.5, 40));
   EXPECT_TRUE(f.ChartTool1->Active());
   EXPECT_TRUE(f.ChartTool7->Active());
-  EXPECT_TRUE(f.Calc->ToolPercent);
-  EXPECT_EQ(f.PercentFirstIndex, 1);
-  EXPECT_NE(f.PercentFirstValue, 0);
+  EXPECT_TRUE(f.Pick().Armed(TPickTool::Percent));
+  EXPECT_EQ(f.Pick().First(TPickTool::Percent), 1);
+  EXPECT_NE(f.Pick().FirstValue(TPickTool::Percent), 0);
   Mouse(QEvent::MouseButtonRelease, Qt::RightButton, At(1.5, 40));
   Mouse(QEvent::MouseButtonPress, Qt::RightButton, At(3.5, 60));
-  EXPECT_FALSE(f.Calc->ToolPercent);
-  EXPECT_EQ(f.PercentSecondIndex, 3);
+  EXPECT_FALSE(f.Pick().Armed(TPickTool::Percent));
+  EXPECT_EQ(f.Pick().Second(TPickTool::Percent), 3);
   EXPECT_FALSE(f.ChartTool5->Active()) << "the prompt goes";
   EXPECT_TRUE(f.tmrPopUp->isActive());
   EXPECT_TRUE(shell_.info.empty()) << "no percentage window";
@@ -224,15 +225,15 @@ TEST_P(ToolLayer, StudyToolsFindNoBarAndNeverComplete) {
   auto& f = *frame_;
   f.G->setContextMenuPolicy(Qt::CustomContextMenu);
   const int lines = f.ChartTool2->Count();
-  f.Calc->ToolRegression = true;
+  f.Pick().Arm(TPickTool::Regression);
   f.StartRegressionTool();
   EXPECT_TRUE(f.ChartTool5->Active());
   EXPECT_EQ(f.ChartTool5->Text().toStdString(), TfraGBarTools::RegressionPrompt);
   RightClick(At(1));
   RightClick(At(3));
-  EXPECT_EQ(f.FirstPick, 0);
+  EXPECT_EQ(f.Pick().First(TPickTool::Regression), 0);
   EXPECT_EQ(f.ChartTool2->Count(), lines) << "no channel drawn";
-  EXPECT_TRUE(f.Calc->ToolRegression);
+  EXPECT_TRUE(f.Pick().Armed(TPickTool::Regression));
   EXPECT_TRUE(f.ChartTool5->Active()) << "the prompt stays";
   EXPECT_EQ(f.G->contextMenuPolicy(), Qt::PreventContextMenu) << "right clicks open no menu";
 

@@ -156,9 +156,9 @@ TEST_F(ContainerCommandsTest, EachControlReachesEveryFrameWithItsArgument) {
     }
   }
   for (TRecordingFrame* f : FramesOf(w)) {
-    EXPECT_TRUE(f->Calc->ToolRegression);
-    EXPECT_TRUE(f->Calc->ToolPercent);
-    EXPECT_TRUE(f->Calc->ToolForzaResSup);
+    EXPECT_TRUE(f->Pick().Armed(TPickTool::Regression));
+    EXPECT_TRUE(f->Pick().Armed(TPickTool::Percent));
+    EXPECT_TRUE(f->Pick().Armed(TPickTool::ForzaResSup));
     EXPECT_TRUE(f->SegmentMode);
     EXPECT_TRUE(f->EraserMode);
     EXPECT_TRUE(f->ChannelMode);
@@ -373,7 +373,7 @@ TEST_F(ContainerCommandsTest, HistogramButtonsOfTheLineChart) {
     for (const auto& [b, i] : c.images) EXPECT_EQ(image(b), i) << b->objectName().toStdString();
     EXPECT_TRUE(collapsed());
   }
-  EXPECT_TRUE(f.Calc->OffAcc);
+  EXPECT_TRUE(f.Pick().Armed(TPickTool::AccRange));
   EXPECT_EQ(f.ChartTool5->Text(), "Salvare un'orario per dividere gli istogrammi");
   EXPECT_EQ(f.Calc->IstoDays, 2);
 
@@ -396,7 +396,7 @@ TEST_F(ContainerCommandsTest, PlayOfflineGivesEveryFrameANewEngineUnlessAReplayR
   EXPECT_EQ(EndOfDay, EncodeTime(9, 30, 0, 0));
   std::vector<TCalcClass*> engines;
   for (TRecordingFrame* f : FramesOf(w)) {
-    f->Calc->ToolPercent = true;  // a mark of the old engine
+    f->Calc->ExportMM30 = true;  // a mark of the old engine
     engines.push_back(f->Calc.get());
   }
   w.UpdTicks->setValue(500);
@@ -405,7 +405,7 @@ TEST_F(ContainerCommandsTest, PlayOfflineGivesEveryFrameANewEngineUnlessAReplayR
   w.SpeedOFF->click();
   for (std::size_t i = 0; i < w.Frames.size(); ++i) {
     TRecordingFrame& f = *FramesOf(w)[i];
-    EXPECT_FALSE(f.Calc->ToolPercent);
+    EXPECT_FALSE(f.Calc->ExportMM30);
     EXPECT_EQ(f.Calc->ChartType, CVBARS_B_FULL);
     EXPECT_EQ(f.Calc->BlockTrade, SymbolMaster[0].BlockTrade);
     EXPECT_EQ(f.CountOf("PlayOffline"), 1);
@@ -456,14 +456,14 @@ TEST_F(ContainerCommandsTest, PlayOfflineStopsTheEarlierLoadBeforeTheEngineIsRep
   ASSERT_TRUE(qvtest::WaitFor([&] { return deliveries >= 1; }));
   ASSERT_TRUE(f->LineReader.Active());  // the first load is still running
   const ReaderHandle first = f->LineReader;
-  f->Calc->ToolPercent = true;  // a mark of the old engine
+  f->Calc->ExportMM30 = true;  // a mark of the old engine
   const std::size_t before = f->Rows.size();
 
   w->DtHistD->setDate(QDate(2026, 3, 2));
   w->dtHistT->setTime(QTime(9, 0, 30));
   w->SpeedOFFClick();
   EXPECT_FALSE(first.Active());
-  EXPECT_FALSE(f->Calc->ToolPercent);
+  EXPECT_FALSE(f->Calc->ExportMM30);
   ASSERT_TRUE(qvtest::WaitFor([&] { return f->Dones == 1; }, 20000));
   qvtest::WaitFor([] { return false; }, 300);  // anything late of the first load would come now
   ASSERT_GT(f->Rows.size(), before);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <limits>
 
 #include "ChartNumbers.h"
 #include "ChartWindow.h"
@@ -42,17 +43,17 @@ void TfraGBarTools::ArmTool(const char* Prompt) {
 
 void TfraGBarTools::StartRegressionTool() {
   ArmTool(RegressionPrompt);
-  FirstPick = SecondPick = 0;
+  Pick().Restart(TPickTool::Regression);
 }
 
 void TfraGBarTools::StartPercentTool() {
   ArmTool(PercentPrompt);
-  PercentFirstValue = PercentSecondValue = 0;
+  Pick().Restart(TPickTool::Percent);
 }
 
 void TfraGBarTools::StartForzaResSupTool() {
   ArmTool(ForzaResSupPrompt);
-  FirstPick = SecondPick = 0;
+  Pick().Restart(TPickTool::ForzaResSup);
 }
 
 // ---- points ----
@@ -104,52 +105,44 @@ void TfraGBarTools::GMouseDown(QMouseEvent* Event) {
 
 void TfraGBarTools::ToolClickAt(double X, double Y) {
   TCalcClass& c = *Calc;
+  TChartPick& pick = Pick();
+  using enum TPickTool;
   const std::int32_t bar = Trunc(X);
   const std::int32_t last = c.BarCount - 1;
-  if (c.ToolPercent) {
+  if (pick.Armed(Percent)) {
     // The window names both picks by their bars' times: on a chart with bars a pick past
     // the last one is ignored; a chart without bars takes both picks and ends the tool
     // without a window.
     const bool bars = c.BarCount > 0;
-    if (bars && bar > last) return;
-    if (PercentFirstValue == 0) {
-      PercentFirstIndex = bar;
-      PercentFirstValue = Y;
+    if (pick.Take(Percent, bar, bars ? last : std::numeric_limits<std::int32_t>::max(), Y) != TChartPick::TStep::Second)
       return;
-    }
-    PercentSecondIndex = bar;
-    PercentSecondValue = Y;
-    c.ToolPercent = false;
+    pick.Cancel(Percent);
     HideAnnotation();
+    auto timeOf = [&](std::int32_t i) { return FormatDateTime(FmtDateTimeStamp, c.BarTime.at(static_cast<std::size_t>(i))); };
     if (bars)
-      ShowPercentTool(FormatDateTime(FmtDateTimeStamp, c.BarTime.at(static_cast<std::size_t>(PercentFirstIndex))),
-                      FormatDateTime(FmtDateTimeStamp, c.BarTime.at(static_cast<std::size_t>(PercentSecondIndex))),
-                      PercentFirstValue, PercentSecondValue, c.BarClose.at(static_cast<std::size_t>(last)));
+      ShowPercentTool(timeOf(pick.First(Percent)), timeOf(pick.Second(Percent)), pick.FirstValue(Percent),
+                      pick.SecondValue(Percent), c.BarClose.at(static_cast<std::size_t>(last)));
     tmrPopUp->start();
     return;
   }
-  if (!c.ToolRegression && !c.ToolForzaResSup) return;
-  if (FirstPick == 0) {
-    // Bar 0 stands for "not clicked": a click there or past the last bar waits again.
-    FirstPick = bar > last ? 0 : bar;
-    if (FirstPick == 0) return;
-    ChartTool3->SetValue(FirstPick);
-    if (RangeMarkersOn) ChartTool3->SetActive(true);
-    return;
-  }
-  if (SecondPick != 0 || bar <= FirstPick || bar > last) return;
-  SecondPick = bar;
-  ChartTool4->SetValue(SecondPick);
-  if (RangeMarkersOn) ChartTool4->SetActive(true);
-  if (c.ToolRegression) {
+  const bool regression = pick.Armed(Regression), strength = pick.Armed(ForzaResSup);
+  if (!regression && !strength) return;
+  // Both tools wait on the same two picks.
+  const TChartPick::TStep step = pick.Take(Regression, bar, last);
+  if (step == TChartPick::TStep::Refused) return;
+  TColorLineTool* marker = step == TChartPick::TStep::First ? ChartTool3 : ChartTool4;
+  marker->SetValue(bar);
+  if (RangeMarkersOn) marker->SetActive(true);
+  if (step == TChartPick::TStep::First) return;
+  const std::int32_t first = pick.First(Regression);
+  if (regression) {
     double slope = 0, intercept = 0, width = 0;
-    if (c.CalcRegressionBars(FirstPick, SecondPick, slope, intercept, width))
-      DrawRegressionChannel(FirstPick, SecondPick, slope, intercept, width);
-    c.ToolRegression = false;
+    if (c.CalcRegressionBars(first, bar, slope, intercept, width)) DrawRegressionChannel(first, bar, slope, intercept, width);
+    pick.Cancel(Regression);
   }
-  if (c.ToolForzaResSup) {
+  if (strength) {
     std::vector<std::string> lines;
-    c.CalcForzaResSup(FirstPick, SecondPick, lines, PriceFormat);
+    c.CalcForzaResSup(first, bar, lines, PriceFormat);
     if (!lines.empty()) {
       std::string text;
       for (const std::string& l : lines) text += l + "\r\n";
@@ -159,7 +152,7 @@ void TfraGBarTools::ToolClickAt(double X, double Y) {
                        text);
       ShowStatusMessage(2, "Salvate informazioni forza Resistenze Supporti");
     }
-    c.ToolForzaResSup = false;
+    pick.Cancel(ForzaResSup);
   }
   HideAnnotation();
   tmrPopUp->start();

@@ -104,12 +104,6 @@ class TfraGBarTools : public TfraGBase {
 
   // ================= fields =================
   std::string SymbolCode;
-  std::int32_t FirstPick = 0;  // bar of the first pick of the regression and strength tools; 0 = none
-  std::int32_t SecondPick = 0;
-  std::int32_t PercentFirstIndex = 0;
-  std::int32_t PercentSecondIndex = 0;
-  double PercentFirstValue = 0;  // 0: no first pick
-  double PercentSecondValue = 0;
   TColor NextTrendColor = TrendWhite;
   std::uint8_t LevelToolIndex = 1;
   bool LevelClickMode = false;

@@ -375,6 +375,7 @@ void TfraGBase::NewEngine(GStyle Style) {
   // Nothing of a load or a subscription made for the engine in place reaches the new one.
   CancelReaders();
   RemoveSubscriptions();
+  pick_.CancelAll();  // the picks select points of the engine in place
   Calc = std::make_unique<TCalcClass>(Style, InstalledEngineServices());
   Calc->SetCapacity(CurProfile.GMaxLinearData, CurProfile.GSwapLinearData);
   std::string closeTime = CurProfile.GLineareIstDivision;

@@ -36,6 +36,7 @@
 #include "Dispatchers.h"
 #include "GStyle.h"
 #include "MarketRecords.h"
+#include "TChartPick.h"
 #include "TLiveSubscription.h"
 #include "store/HistoryRequest.h"
 #include "store/ReaderHandle.h"
@@ -216,6 +217,8 @@ class TfraGBase : public QWidget, public HRealtimeDispatcher, public IDispatcher
   QLabel* CursorPosPanel = nullptr;     // the chart window's stCursorPos
   TRecSymbol LoadedSymbol;
   std::unique_ptr<TCalcClass> Calc;
+  // The study tools' two-click picks; a new engine ends the armed ones.
+  TChartPick& Pick() { return pick_; }
   ReaderHandle LineReader;
   ReaderHandle BarReader;
   ReaderHandle HistReader;
@@ -444,6 +447,7 @@ class TfraGBase : public QWidget, public HRealtimeDispatcher, public IDispatcher
   DateTime loadStart_ = 0;
   bool loadEnded_ = false;
   bool closed_ = false;
+  TChartPick pick_;
 };
 
 // Creates a chart frame of class T owned by the chart window (or any parent).

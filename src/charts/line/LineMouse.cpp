@@ -57,14 +57,14 @@ void TfraGLineare::ArmTool(const char* prompt) {
 void TfraGLineare::StartHistRange() {
   TfraGBase::StartHistRange();
   ArmTool("Selezionare i due punti del range");
-  HistRangeStart = HistRangeEnd = 0;
+  Pick().Restart(TPickTool::HistRange);
   Calc->IstoRange.Clear();
 }
 
 void TfraGLineare::StartHistFromPoint() {
   TfraGBase::StartHistFromPoint();
   ArmTool("Selezionare il punto di partenza");
-  HistRangeStart = HistRangeEnd = 0;
+  Pick().Restart(TPickTool::HistRange);
   Calc->IstoFromPoint.Clear();
   Calc->IstoFromPoint.Active = false;
 }
@@ -72,18 +72,17 @@ void TfraGLineare::StartHistFromPoint() {
 void TfraGLineare::StartAccRange() {
   TfraGBase::StartAccRange();
   ArmTool("Selezionare i due punti del range");
-  AccRangeStart = AccRangeEnd = 0;
+  Pick().Restart(TPickTool::AccRange);
 }
 
 void TfraGLineare::StartRegressionTool() {
   ArmTool("Selezionare i due punti della retta di regressione, cliccando con il tasto DESTRO del mouse.");
-  RegrStart = RegrEnd = 0;
+  Pick().Restart(TPickTool::Regression);
 }
 
 void TfraGLineare::StartPercentTool() {
   ArmTool("Selezionare i due punti su cui calcolare le percentuali, cliccando con il tasto DESTRO del mouse.");
-  PercentIndex1 = PercentIndex2 = 0;
-  PickPrice1 = PickPrice2 = 0;
+  Pick().Restart(TPickTool::Percent);
 }
 
 void TfraGLineare::SetBVPRealtimeMode(bool On) {
@@ -180,89 +179,67 @@ void TfraGLineare::GMouseDown(QMouseEvent* Event) {
   G->RepaintTools();
 }
 
-// Index 0 is no pick (the picked indexes keep 0 for none); a second pick must lie right
-// of the first and not past the newest point.
+// Index 0 is no pick; a second pick must lie right of the first and not past the newest
+// point (the percentages take any point held).
 void TfraGLineare::PickAt(double x) {
   TCalcClass& c = *Calc;
+  TChartPick& pick = Pick();
+  using enum TPickTool;
+  using TStep = TChartPick::TStep;
   const std::int32_t r = Trunc(x);
-  const std::int32_t n = c.PointCount;
-  const bool held = r >= 0 && r <= n - 1;
-  auto second = [&](std::int32_t start) { return start != 0 && start < r && r <= n - 1; };
+  const std::int32_t last = c.PointCount - 1;
+  const bool held = r >= 0 && r <= last;
+  // A range pick marks its two points; true at the second.
+  auto range = [&](TPickTool tool) {
+    const TStep step = pick.Take(tool, r, last);
+    if (step != TStep::Refused) MarkerAt(step == TStep::First ? 2 : 3, r);
+    return step == TStep::Second;
+  };
 
-  if (c.ToolPercent) {
-    if (!held) {
-    } else if (PickPrice1 != 0) {
-      PercentIndex2 = r;
-      PickPrice2 = c.PointPrice[static_cast<std::size_t>(r)];
-      c.ToolPercent = false;
+  if (pick.Armed(Percent)) {
+    const double price = held ? c.PointPrice[static_cast<std::size_t>(r)] : 0;
+    if (pick.Take(Percent, r, last, price) == TStep::Second) {
+      pick.Cancel(Percent);
       HideAnnotation();
-      ShowPercentTool(FormatDateTime(FmtDateTimeStamp, c.PointTime[static_cast<std::size_t>(PercentIndex1)]),
-                      FormatDateTime(FmtDateTimeStamp, c.PointTime[static_cast<std::size_t>(PercentIndex2)]),
-                      PickPrice1, PickPrice2, c.LastPrice);
-      tmrPopUp->start();
-    } else {
-      PercentIndex1 = r;
-      PickPrice1 = c.PointPrice[static_cast<std::size_t>(r)];
-    }
-  } else if (c.ToolRegression) {
-    if (RegrStart == 0) {
-      if (r > 0 && held) {
-        RegrStart = r;
-        MarkerAt(2, r);
-      }
-    } else if (RegrEnd == 0 && second(RegrStart)) {
-      RegrEnd = r;
-      MarkerAt(3, r);
-      double slope = 0, intercept = 0, stdDev = 0;
-      if (c.CalcRegressionLine(RegrStart, RegrEnd, slope, intercept, stdDev))
-        DrawRegressionChannel(RegrStart, RegrEnd, slope, intercept, stdDev);
-      c.ToolRegression = false;
-      HideAnnotation();
+      auto timeOf = [&](std::int32_t i) { return FormatDateTime(FmtDateTimeStamp, c.PointTime[static_cast<std::size_t>(i)]); };
+      ShowPercentTool(timeOf(pick.First(Percent)), timeOf(pick.Second(Percent)), pick.FirstValue(Percent),
+                      pick.SecondValue(Percent), c.LastPrice);
       tmrPopUp->start();
     }
+  } else if (pick.Armed(Regression) && range(Regression)) {
+    const std::int32_t from = pick.First(Regression);
+    double slope = 0, intercept = 0, stdDev = 0;
+    if (c.CalcRegressionLine(from, r, slope, intercept, stdDev)) DrawRegressionChannel(from, r, slope, intercept, stdDev);
+    pick.Cancel(Regression);
+    HideAnnotation();
+    tmrPopUp->start();
   }
 
-  if (c.OffAcc) {
-    if (AccRangeStart == 0) {
-      if (r > 0 && held) {
-        AccRangeStart = r;
-        MarkerAt(2, r);
-      }
-    } else if (AccRangeEnd == 0 && second(AccRangeStart)) {
-      AccRangeEnd = r;
-      MarkerAt(3, r);
-      ChartTool5->SetActive(false);
-      std::string info, bpv;
-      c.RangeInfoText(AccRangeStart, AccRangeEnd, info);
-      c.CalcRangeBPV(AccRangeStart, AccRangeEnd, bpv);
-      ShowAnnotation(info + " BvpOff: " + bpv);
-      c.OffAcc = false;
-      tmrPopUp->start();
-    }
+  if (pick.Armed(AccRange) && range(AccRange)) {
+    ChartTool5->SetActive(false);
+    std::string info, bpv;
+    c.RangeInfoText(pick.First(AccRange), r, info);
+    c.CalcRangeBPV(pick.First(AccRange), r, bpv);
+    ShowAnnotation(info + " BvpOff: " + bpv);
+    pick.Cancel(AccRange);
+    tmrPopUp->start();
   }
 
   if (c.IstoKind != 0 && LineHistograms) {
-    if ((c.IstoKind == 1 && c.IstoRange.Empty) || c.OffAcc) {
-      if (HistRangeStart == 0) {
-        if (r > 0 && held) {
-          HistRangeStart = r;
-          MarkerAt(2, r);
-        }
-      } else if (HistRangeEnd == 0 && second(HistRangeStart)) {
-        HistRangeEnd = r;
-        MarkerAt(3, r);
+    if ((c.IstoKind == 1 && c.IstoRange.Empty) || pick.Armed(AccRange)) {
+      if (range(HistRange)) {
         ChartTool5->SetActive(false);
         if (c.IstoKind == 1) {
-          if (c.CalcIstoRange(HistRangeStart, HistRangeEnd)) DrawRangeHistogram();
+          if (c.CalcIstoRange(pick.First(HistRange), r)) DrawRangeHistogram();
           tmrPopUp->start();
         } else {
           std::string info;
-          c.RangeInfoText(HistRangeStart, HistRangeEnd, info);
+          c.RangeInfoText(pick.First(HistRange), r, info);
           ShowAnnotation(info);
         }
       }
-    } else if (c.IstoKind == 2 && c.IstoFromPoint.Empty && HistRangeStart == 0 && r > 0 && held) {
-      HistRangeStart = r;
+    } else if (c.IstoKind == 2 && c.IstoFromPoint.Empty && pick.First(HistRange) == 0 &&
+               pick.Take(HistRange, r, last) == TStep::First) {
       MarkerAt(2, r);
       ChartTool5->SetActive(false);
       c.CalcIstoFromPoint(r);

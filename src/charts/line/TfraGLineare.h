@@ -170,10 +170,7 @@ class TfraGLineare : public TfraGBase {
   };
   std::vector<TPaneReadout> PaneReadouts;
   int MouseX = 0, MouseY = 0;
-  std::int32_t HistRangeStart = 0, HistRangeEnd = 0, AccRangeStart = 0, AccRangeEnd = 0;
-  std::int32_t RegrStart = 0, RegrEnd = 0, PercentIndex1 = 0, PercentIndex2 = 0;
   std::int32_t BVPRTAnchor = 0, BVPRT2Anchor = 0;
-  double PickPrice1 = 0, PickPrice2 = 0;
   bool SameHistAxis = false;
   bool AccSingleColour = false;
   bool Acc10SingleColour = false;
