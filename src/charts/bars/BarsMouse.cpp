@@ -8,6 +8,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "ChartNumbers.h"
 #include "EngineFormat.h"
 #include "FrameShell.h"
 #include "TArrayLine.h"
@@ -24,12 +25,6 @@
 #include "util/SafeNames.h"
 
 namespace qv {
-
-namespace {
-
-std::int32_t Trunc(double x) { return static_cast<std::int32_t>(std::trunc(x)); }
-
-}  // namespace
 
 std::string TfraGHLOC::CursorReadout(double X, double Y) const {
   if (CursorOff) return {};

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "ChartNumbers.h"
 #include "EngineFormat.h"
 #include "TCalcClass.h"
 #include "TChart.h"
@@ -15,12 +16,6 @@
 #include "FloatCompare.h"
 
 namespace qv {
-
-namespace {
-
-std::int32_t Trunc(double x) { return static_cast<std::int32_t>(std::trunc(x)); }
-
-}  // namespace
 
 std::int32_t TfraGHLOC::TrendEndIndex() { return Calc->BarCount - 1; }
 

@@ -30,17 +30,6 @@
 
 namespace qv {
 
-namespace {
-
-bool IsLeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
-int DaysInMonth(int y, int m) {
-  static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return m == 2 && IsLeapYear(y) ? 29 : days[m - 1];
-}
-
-}  // namespace
-
 // ---- marks and ticker ----
 
 void TPointMarks::Add(QCPAbstractPlottable* owner, QCPAxis* keyAxis, QCPAxis* valueAxis, double x, double y,
@@ -110,18 +99,9 @@ TfraGDailyComparison::TfraGDailyComparison(QWidget* owner) : TfraGBase(owner) {
   CreateHeader();
   connect(G, &QCustomPlot::mousePress, this,
           [this](QMouseEvent* e) { guarded(ClassName() + ".GMouseDown", [&] { GMouseDown(e); }); });
-  connect(G, &QCustomPlot::mouseMove, this, [this](QMouseEvent* e) {
-    try {
-      GMouseMove(e);
-    } catch (...) {  // the read-out keeps its last content
-    }
-  });
-  connect(G, &QCustomPlot::mouseRelease, this, [this](QMouseEvent* e) {
-    try {
-      GMouseUp(e);
-    } catch (...) {
-    }
-  });
+  // An error while the mouse moves leaves the read-out as it was.
+  connect(G, &QCustomPlot::mouseMove, this, [this](QMouseEvent* e) { quietly([&] { GMouseMove(e); }); });
+  connect(G, &QCustomPlot::mouseRelease, this, [this](QMouseEvent* e) { quietly([&] { GMouseUp(e); }); });
 }
 
 TfraGDailyComparison::~TfraGDailyComparison() = default;

@@ -13,17 +13,6 @@
 
 namespace qv {
 
-namespace {
-
-void Quietly(const std::function<void()>& fn) {
-  try {
-    fn();
-  } catch (...) {  // the line commands fail silently, as the menus expect
-  }
-}
-
-}  // namespace
-
 int TfraGDailyComparison::FindDaySlot(DateTime date) const {
   const int n = LastAligned();
   if (n < 0) return -1;
@@ -106,6 +95,7 @@ void TfraGDailyComparison::RedrawTrendLines() {
 
 void TfraGDailyComparison::TrendLineCommand(std::int32_t Tag) {
   TfraGBase::TrendLineCommand(Tag);
+  // The line commands fail silently, as the menus expect.
   switch (Tag) {
     case -1:
     case 0:
@@ -118,11 +108,11 @@ void TfraGDailyComparison::TrendLineCommand(std::int32_t Tag) {
       PendingTrendLines.clear();
       return;
     case 2:
-      for (TTrendLineTool* t : ColourTools) Quietly([&] { t->RemoveSelected(); });
+      for (TTrendLineTool* t : ColourTools) quietly([&] { t->RemoveSelected(); });
       break;
     case 3:
       for (TTrendLineTool* t : ColourTools)
-        Quietly([&] {
+        quietly([&] {
           if (t->Selected() >= 0) t->CopyLine(t->Selected(), {-3, 0}, {-3, 0});
         });
       break;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "ChartNumbers.h"
 #include "EngineFormat.h"
 #include "TArrayLine.h"
 #include "TCalcClass.h"
@@ -13,20 +14,11 @@
 #include "TFrameStatusBar.h"
 #include "TTrendLineTool.h"
 #include "TfraGBarTools.h"
+#include "util/Trace.h"
 
 namespace qv {
 
 namespace {
-
-std::int32_t Trunc(double x) { return static_cast<std::int32_t>(std::trunc(x)); }
-
-template <class Fn>
-void Quietly(Fn fn) {
-  try {
-    fn();
-  } catch (...) {  // the line commands end quietly, as the menu expects
-  }
-}
 
 // Where the chart's pop-up menu is the chart window's, switch it on or off.
 void ContextMenu(TChart& g, bool on) {
@@ -150,7 +142,8 @@ void TfraGBarTools::OnLocalSelectTrendLines(QObject* Sender) {
 
 void TfraGBarTools::TrendLineCommand(std::int32_t Tag) {
   TfraGBase::TrendLineCommand(Tag);
-  Quietly([&] {
+  // The line commands end quietly, as the menu expects.
+  quietly([&] {
     for (TTrendLineTool* t : {ChartTool8, ChartTool9, ChartTool10, ChartTool11}) {
       switch (Tag) {
         case 0:
@@ -191,7 +184,7 @@ void TfraGBarTools::RedrawTrendLines() {
   for (int i = 15; i < G->ToolCount(); ++i)
     if (auto* t = G->ToolAs<TTrendLineTool>(i)) tools.push_back(t);
   // A vertical line has no slope to keep: it ends the pass, or is passed over.
-  Quietly([&] {
+  quietly([&] {
     for (TTrendLineTool* t : tools)
       for (int i = 0; i < t->Count(); ++i) {
         const QPointF a = t->Start(i), b = t->End(i);

@@ -11,6 +11,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "ChartNumbers.h"
 #include "ChartWindow.h"
 #include "EngineFormat.h"
 #include "FrameShell.h"
@@ -27,12 +28,6 @@
 #include "util/Trace.h"
 
 namespace qv {
-
-namespace {
-
-std::int32_t Trunc(double x) { return static_cast<std::int32_t>(std::trunc(x)); }
-
-}  // namespace
 
 // ---- arming ----
 

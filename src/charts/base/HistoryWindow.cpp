@@ -1,6 +1,5 @@
 #include "HistoryWindow.h"
 
-#include "store/HistoryPeriods.h"
 #include "util/DateTimeSerial.h"
 
 namespace qv {
@@ -80,7 +79,7 @@ void GenericWindow(const THistoryWindowInput& in, THistoryWindow& w) {
   w.HistoryDays += in.AddDays;
   // A one-day window on a Monday reaches back to Friday.
   DateTime startDay = DateOf(w.EndDate) - w.HistoryDays;
-  if (IsoDayOfWeek(w.EndDate) == 1) startDay -= 2;
+  if (Weekday(SerialDay(w.EndDate)) == std::chrono::Monday) startDay -= 2;
   w.StartDate = startDay + EncodeTime(0, 1, 0, 0);
   const DateTime today = DateOf(in.Now);
   if (EndsYesterdayWhenToday(in.Style) && DateOf(w.EndDate) == today) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ChartNumbers.h"
 #include "EngineFormat.h"
 #include "LineChartShell.h"
 #include "TArrayLine.h"
@@ -35,8 +36,6 @@ void SetChartAutoPopup(TChart& g, bool on) {
   if (g.contextMenuPolicy() == Qt::CustomContextMenu || g.contextMenuPolicy() == Qt::PreventContextMenu)
     g.setContextMenuPolicy(on ? Qt::CustomContextMenu : Qt::PreventContextMenu);
 }
-
-std::int32_t Trunc(double x) { return static_cast<std::int32_t>(std::trunc(x)); }
 
 // One colour icon: its two images, its tag, the colour and the tool it draws on.
 struct ColourIcon {
