@@ -74,7 +74,7 @@ bool SamePeriod(PeriodKey key, DateTime data, DateTime t) {
     case PeriodKey::Week: return calcdate::IsoWeek(data) == calcdate::IsoWeek(t);
     case PeriodKey::Month: return calcdate::DecodeDate(data).Month == calcdate::DecodeDate(t).Month;
     case PeriodKey::Hour:
-      return calcdate::FloorDiv(calcdate::ToMs(data), 3600000) == calcdate::FloorDiv(calcdate::ToMs(t), 3600000);
+      return FloorDiv(calcdate::ToMs(data), 3600000) == FloorDiv(calcdate::ToMs(t), 3600000);
   }
   return false;
 }

@@ -6,28 +6,18 @@
 
 namespace qv::calcdate {
 
-CivilDate DecodeDate(DateTime t) { return CivilFromDays(DayNumber(t) - SerialOfUnixEpoch); }
+CivilDate DecodeDate(DateTime t) { return CivilOfSerialDay(DayNumber(t)); }
 
 int DayOfYear(DateTime t) {
-  const CivilDate c = DecodeDate(t);
-  return static_cast<int>(DaysFromCivil(c.Year, c.Month, c.Day) - DaysFromCivil(c.Year, 1, 1) + 1);
-}
-
-std::int64_t IsoWeekMonday(DateTime t) {
   const std::int64_t day = DayNumber(t);
-  // Serial day 0 (1899-12-30) was a Saturday: ISO weekday 6.
-  const std::int64_t weekday = day + 5 - FloorDiv(day + 5, 7) * 7 + 1;  // Monday 1 .. Sunday 7
-  return day - (weekday - 1);
+  return static_cast<int>(day - SerialDayOfCivil(CivilOfSerialDay(day).Year, 1, 1) + 1);
 }
 
-int IsoWeek(DateTime t) {
-  const std::int64_t thursday = IsoWeekMonday(t) + 3;
-  return (DayOfYear(static_cast<DateTime>(thursday)) - 1) / 7 + 1;
-}
+std::int64_t IsoWeekMonday(DateTime t) { return qv::IsoWeekMonday(DayNumber(t)); }
 
-DateTime EncodeDate(int year, int month, int day) {
-  return static_cast<DateTime>(DaysFromCivil(year, month, day) + SerialOfUnixEpoch);
-}
+int IsoWeek(DateTime t) { return IsoWeekNumber(DayNumber(t)); }
+
+DateTime EncodeDate(int year, int month, int day) { return static_cast<DateTime>(SerialDayOfCivil(year, month, day)); }
 
 DateTime EncodeTime(int hour, int minute, int second, int msec) {
   return (((hour * 60.0 + minute) * 60.0 + second) * 1000.0 + msec) / static_cast<double>(MSecsPerDay);

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-#include "CivilDate.h"
+#include "Calendar.h"
 #include "EngineLimits.h"
 #include "MarketRecords.h"
 
@@ -34,18 +34,8 @@ inline std::int64_t ToMs(DateTime t) {
   if (!IsMarketTime(t)) return 0;
   return RoundHalfAway(t * static_cast<double>(MSecsPerDay));
 }
-// a / b rounded towards minus infinity.
-inline std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
-  std::int64_t q = a / b;
-  if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
-  return q;
-}
 // Day number of a time given in whole milliseconds (floor division).
-inline std::int64_t DayOfMs(std::int64_t ms) {
-  std::int64_t q = ms / MSecsPerDay;
-  if (ms % MSecsPerDay != 0 && ms < 0) --q;
-  return q;
-}
+inline std::int64_t DayOfMs(std::int64_t ms) { return FloorDiv(ms, MSecsPerDay); }
 // Day number of the date part (floor), the same for every time of one day.
 inline std::int64_t DayNumber(DateTime t) { return DayOfMs(ToMs(t)); }
 // Milliseconds since midnight, 0 .. MSecsPerDay - 1.

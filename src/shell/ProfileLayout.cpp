@@ -536,10 +536,9 @@ TSelectedGraph ReadWindowInfo(const IniFile& ini, const std::string& Key, DateTi
   }
   g.DateTo = DateOf(Today);
   if (g.Style == IST_5 || g.Style == IST_5WEEKLY || g.Style == IST_10) {
-    // Monday is day 2 counting from Sunday 1: serial 0 (30/12/1899) was a Saturday.
-    const int weekday = static_cast<int>(static_cast<long long>(g.DateTo) % 7);  // 0 Saturday, 1 Sunday
-    if (weekday == 0) g.DateTo -= 1;
-    if (weekday == 1) g.DateTo -= 2;
+    const std::chrono::weekday weekday = Weekday(SerialDay(g.DateTo));
+    if (weekday == std::chrono::Saturday) g.DateTo -= 1;
+    if (weekday == std::chrono::Sunday) g.DateTo -= 2;
   }
 
   TInfoForm& f = g.Info;

@@ -25,7 +25,7 @@
 #include "dispatch/ChartDefaults.h"
 #include "dispatch/SelectedGraph.h"
 #include "dispatch/SymbolMaster.h"
-#include "store/HistoryPeriods.h"
+#include "util/DateTimeSerial.h"
 #include "util/Ini.h"
 #include "util/Reports.h"
 #include "util/Trace.h"
@@ -285,9 +285,9 @@ void TfrmSelectGraph::FillAccTypes() {
 void TfrmSelectGraph::SetDefaultEndDate(int Style) {
   if (InputsOf(Style).DefaultEndDate) {
     DateTime end = Today();
-    const int weekday = IsoDayOfWeek(end);
-    if (weekday == 6) end -= 1;  // Saturday: Friday
-    if (weekday == 7) end -= 2;  // Sunday: Friday
+    const std::chrono::weekday weekday = Weekday(SerialDay(end));
+    if (weekday == std::chrono::Saturday) end -= 1;
+    if (weekday == std::chrono::Sunday) end -= 2;
     DtmEnd->setDate(ToQDate(end));
   } else if (Style == -1) {
     DtmEnd->setDate(ToQDate(Today()));

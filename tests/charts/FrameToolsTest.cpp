@@ -9,10 +9,12 @@
 #include <QMouseEvent>
 #include <QSpinBox>
 
+#include <limits>
 #include <memory>
 
 #include "ChartAxisOptions.h"
 #include "ChartColorScheme.h"
+#include "ChartNumbers.h"
 #include "ChartTestKit.h"
 #include "ChartWindow.h"
 #include "FrameServices.h"
@@ -494,6 +496,22 @@ TEST_F(FrameToolsTest, GapListAsATable) {
   SetBars(*frame->Calc, {10, 14}, {9, 12});
   frame->Calc->BarCount = 50;
   EXPECT_EQ(GapListLines(*frame->Calc, true, "0").size(), 1u);
+}
+
+// The point index under an axis value: towards zero, and a value no index holds stops at
+// the ends of the range.
+TEST(ChartNumbers, TruncTowardsZero) {
+  constexpr std::int32_t lo = std::numeric_limits<std::int32_t>::min(), hi = std::numeric_limits<std::int32_t>::max();
+  struct Case {
+    double x;
+    std::int32_t want;
+  } cases[] = {
+      {0.0, 0},   {2.99, 2},     {-0.5, 0},           {-2.99, -2},  {1e9 + 0.5, 1000000000},
+      {1e12, hi}, {-1e12, lo},   {2147483647.9, hi},  {-2147483648.9, lo},
+      {std::numeric_limits<double>::infinity(), hi}, {-std::numeric_limits<double>::infinity(), lo},
+      {std::numeric_limits<double>::quiet_NaN(), 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Trunc(c.x), c.want) << c.x;
 }
 
 }  // namespace

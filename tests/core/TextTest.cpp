@@ -262,7 +262,7 @@ TEST(DateTimeSerial, ParseDateTimeTable) {
   const auto dt = qv::ParseDateTime("07/03/2024 09:05:02");
   ASSERT_TRUE(dt);
   EXPECT_NEAR(*dt, qv::EncodeDateTime(2024, 3, 7, 9, 5, 2, 0), 1e-9);
-  for (const char* bad : {"31/02/2024", "07/13/2024", "07/03", "07/03-2024", "07/03/2024x", "07/03/2024 25:00", ""})
+  for (const char* bad : {"31/02/2024", "29/02/2100", "01/01/0000", "07/13/2024", "07/03", "07/03-2024", "07/03/2024x", "07/03/2024 25:00", ""})
     EXPECT_FALSE(qv::ParseDateTime(bad)) << bad;
 }
 

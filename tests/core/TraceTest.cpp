@@ -146,4 +146,17 @@ TEST_F(TraceTest, GuardedTracesWhereAndMessage) {
   EXPECT_EQ(text.find("TClass.Ok"), std::string::npos);
 }
 
+TEST_F(TraceTest, QuietlyGoesOnWithoutATrace) {
+  qv::OpenTrace();
+  int ran = 0;
+  EXPECT_TRUE(qv::quietly([&] { ++ran; }));
+  EXPECT_FALSE(qv::quietly([&] {
+    ++ran;
+    throw std::runtime_error("quiet boom");
+  }));
+  EXPECT_FALSE(qv::quietly([] { throw 42; }));
+  EXPECT_EQ(ran, 2);
+  EXPECT_EQ(TempAppPath::ReadFile(qv::TraceFilePath()).find("quiet boom"), std::string::npos);
+}
+
 }  // namespace

@@ -17,7 +17,7 @@ TEST(HistoryPeriods, IsoWeekAndDayOfWeek) {
   for (const Case& c : cases) {
     const DateTime t = EncodeDate(c.y, c.m, c.d) + 0.75;
     EXPECT_EQ(IsoWeekOfYear(t), c.week) << c.y << "-" << c.m << "-" << c.d;
-    EXPECT_EQ(IsoDayOfWeek(t), c.dow) << c.y << "-" << c.m << "-" << c.d;
+    EXPECT_EQ(IsoWeekday(SerialDay(t)), c.dow) << c.y << "-" << c.m << "-" << c.d;
   }
   EXPECT_EQ(MonthOfDate(EncodeDate(2026, 2, 28) + 0.99), 2);
 }

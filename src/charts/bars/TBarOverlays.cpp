@@ -601,11 +601,7 @@ void TBarOverlays::ShowBarColours(const std::string& Name, const TBarColoursRead
   BarColourRanges = Read.Ranges;
   const int n = std::max(frame_.Calc->BarCount, 0);
   for (std::int32_t i : Read.Candles)
-<<<<<<< HEAD:src/charts/bars/BarsOverlays.cpp
-    if (i < n) Series1->SetCandleColour(i, clAqua);
-=======
     if (i < n) frame_.Series1->SetCandleColour(i, clAqua);
->>>>>>> w2-bars:src/charts/bars/TBarOverlays.cpp
   if (!Read.Error.empty()) ShowStatusMessage(0, "Errore lettura file " + Name + " : " + Read.Error);
   frame_.G->replot(QCustomPlot::rpQueuedReplot);
 }
@@ -622,11 +618,7 @@ void TBarOverlays::ApplyBarFileColours(int From) {
     const auto range = std::lower_bound(BarColourRanges.begin(), BarColourRanges.end(), t,
                                         [](const std::pair<double, double>& r, double v) { return r.second < v; });
     if (range != BarColourRanges.end() && range->first <= t && range->second <= last)
-<<<<<<< HEAD:src/charts/bars/BarsOverlays.cpp
-      Series1->SetCandleColour(i, clAqua);
-=======
       frame_.Series1->SetCandleColour(i, clAqua);
->>>>>>> w2-bars:src/charts/bars/TBarOverlays.cpp
   }
 }
 

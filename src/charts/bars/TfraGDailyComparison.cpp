@@ -32,24 +32,6 @@
 
 namespace qv {
 
-namespace {
-
-bool IsLeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
-int DaysInMonth(int y, int m) {
-  static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return m == 2 && IsLeapYear(y) ? 29 : days[m - 1];
-}
-
-void Quietly(const std::function<void()>& fn) {
-  try {
-    fn();
-  } catch (...) {  // the line commands fail silently, as the menus expect
-  }
-}
-
-}  // namespace
-
 // ---- marks and ticker ----
 
 void TPointMarks::Add(QCPAbstractPlottable* owner, QCPAxis* keyAxis, QCPAxis* valueAxis, double x, double y,
@@ -119,18 +101,9 @@ TfraGDailyComparison::TfraGDailyComparison(QWidget* owner) : TfraGBase(owner) {
   CreateHeader();
   connect(G, &QCustomPlot::mousePress, this,
           [this](QMouseEvent* e) { guarded(ClassName() + ".GMouseDown", [&] { GMouseDown(e); }); });
-  connect(G, &QCustomPlot::mouseMove, this, [this](QMouseEvent* e) {
-    try {
-      GMouseMove(e);
-    } catch (...) {  // the read-out keeps its last content
-    }
-  });
-  connect(G, &QCustomPlot::mouseRelease, this, [this](QMouseEvent* e) {
-    try {
-      GMouseUp(e);
-    } catch (...) {
-    }
-  });
+  // An error while the mouse moves leaves the read-out as it was.
+  connect(G, &QCustomPlot::mouseMove, this, [this](QMouseEvent* e) { quietly([&] { GMouseMove(e); }); });
+  connect(G, &QCustomPlot::mouseRelease, this, [this](QMouseEvent* e) { quietly([&] { GMouseUp(e); }); });
 }
 
 TfraGDailyComparison::~TfraGDailyComparison() = default;
@@ -678,11 +651,11 @@ void TfraGDailyComparison::TrendLineCommand(std::int32_t Tag) {
       PendingTrendLines.clear();
       return;
     case 2:
-      for (TTrendLineTool* t : ColourTools) Quietly([&] { t->RemoveSelected(); });
+      for (TTrendLineTool* t : ColourTools) quietly([&] { t->RemoveSelected(); });
       break;
     case 3:
       for (TTrendLineTool* t : ColourTools)
-        Quietly([&] {
+        quietly([&] {
           if (t->Selected() >= 0) t->CopyLine(t->Selected(), {-3, 0}, {-3, 0});
         });
       break;

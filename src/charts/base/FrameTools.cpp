@@ -30,6 +30,7 @@
 #include "engineio/ChartAlarmsFile.h"
 #include "util/DateTimeSerial.h"
 #include "util/SafeNames.h"
+#include "util/Trace.h"
 
 namespace qv {
 
@@ -39,17 +40,6 @@ namespace {
 bool HasVisibleCountEditor(GStyle s) {
   const TStyleRow* row = FindStyleRow(s);
   return row && row->VisibleCount.FrameEditor;
-}
-
-// Monday 1 .. Sunday 7; serial day 0 was a Saturday.
-int IsoWeekday(DateTime t) { return static_cast<int>((static_cast<long long>(std::floor(t)) % 7 + 7 + 5) % 7) + 1; }
-
-template <class Fn>
-void Swallowing(Fn fn) {
-  try {
-    fn();
-  } catch (...) {  // the user-line commands fail silently, as the menu expects
-  }
 }
 
 }  // namespace
@@ -64,6 +54,7 @@ void TfraGBase::TrendLineCommand(std::int32_t Tag) {
   TTrendLineTool& t = *ChartTool2;
   const double s = TrendLineShift();
   const int last = t.Count() - 1;
+  // The user-line commands fail silently, as the menu expects.
   switch (Tag) {
     case -1:
     case 0:
@@ -74,10 +65,10 @@ void TfraGBase::TrendLineCommand(std::int32_t Tag) {
       G->Repaint();
       return;
     case 2:
-      Swallowing([&] { t.RemoveSelected(); });
+      quietly([&] { t.RemoveSelected(); });
       break;
     case 3:
-      Swallowing([&] {
+      quietly([&] {
         if (t.Selected() >= 0) t.CopyLine(t.Selected(), {-s, 0}, {-s, 0});
       });
       break;
@@ -85,7 +76,7 @@ void TfraGBase::TrendLineCommand(std::int32_t Tag) {
       RedrawTrendLines();
       break;
     case 5:
-      Swallowing([&] {
+      quietly([&] {
         if (last < 0) return;
         const QPointF a = t.Start(last), b = t.End(last);
         const double lower = a.y() == b.y() ? 1 : 0;  // a horizontal channel opens 1 % below
@@ -95,7 +86,7 @@ void TfraGBase::TrendLineCommand(std::int32_t Tag) {
       });
       break;
     case 6:
-      Swallowing([&] {
+      quietly([&] {
         if (last < 0) return;
         const QPointF a = t.Start(last), b = t.End(last);
         const double r = std::fabs(b.y() - a.y());
@@ -105,7 +96,7 @@ void TfraGBase::TrendLineCommand(std::int32_t Tag) {
       });
       break;
     case 7:
-      Swallowing([&] {
+      quietly([&] {
         if (last < 0) return;
         t.SetEnds(last, t.Start(last), {t.End(last).x(), t.Start(last).y()});
         RedrawTrendLines();
@@ -347,7 +338,7 @@ void TfraGBase::OpenChartWindow(GStyle Code, bool Beside) {
   TSelectedGraph copy = GraphRec;
   copy.Style = Code;
   if (Code == IST_5 || Code == IST_5WEEKLY || Code == IST_10 || Code == IST_10WEEKS) {
-    const int weekday = IsoWeekday(copy.DateTo);
+    const int weekday = IsoWeekday(SerialDay(copy.DateTo));
     if (weekday >= 6) copy.DateTo -= weekday - 5;  // the Friday before, same time of day
   }
   shell->OpenChartWindow(copy, [this, Beside](IChartWindow& window, TfraGBase* first) {

@@ -13,7 +13,7 @@ void GenericWindow(const THistoryWindowInput& in, const TStyleHistory& h, THisto
   w.HistoryDays += in.AddDays;
   // A one-day window on a Monday reaches back to Friday.
   DateTime startDay = DateOf(w.EndDate) - w.HistoryDays;
-  if (IsoDayOfWeek(w.EndDate) == 1) startDay -= 2;
+  if (Weekday(SerialDay(w.EndDate)) == std::chrono::Monday) startDay -= 2;
   w.StartDate = startDay + EncodeTime(0, 1, 0, 0);
   const DateTime today = DateOf(in.Now);
   if (h.EndsYesterday && DateOf(w.EndDate) == today) {

@@ -35,14 +35,6 @@ namespace {
 
 int Tag(const QObject* o) { return o->property("Tag").toInt(); }
 
-template <class Fn>
-void Quietly(Fn fn) {
-  try {
-    fn();
-  } catch (...) {  // the line commands end quietly, as the menu expects
-  }
-}
-
 }  // namespace
 
 QPixmap ChartIcon(const QColor& Fill, const QString& Letter) {
@@ -441,7 +433,7 @@ void TfraGBarTools::OnLocalSelectTrendLines(QObject* Sender) {
 
 void TfraGBarTools::TrendLineCommand(std::int32_t Tag) {
   TfraGBase::TrendLineCommand(Tag);
-  Quietly([&] {
+  quietly([&] {
     for (TTrendLineTool* t : {ChartTool8, ChartTool9, ChartTool10, ChartTool11}) {
       switch (Tag) {
         case 0:
@@ -482,7 +474,7 @@ void TfraGBarTools::RedrawTrendLines() {
   for (int i = 15; i < G->ToolCount(); ++i)
     if (auto* t = G->ToolAs<TTrendLineTool>(i)) tools.push_back(t);
   // A vertical line has no slope to keep: it ends the pass, or is passed over.
-  Quietly([&] {
+  quietly([&] {
     for (TTrendLineTool* t : tools)
       for (int i = 0; i < t->Count(); ++i) {
         const QPointF a = t->Start(i), b = t->End(i);

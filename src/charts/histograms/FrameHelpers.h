@@ -28,18 +28,10 @@ void ConnectChartMouse(Frame* frame) {
   QObject::connect(frame->G, &QCustomPlot::mousePress, frame, [frame](QMouseEvent* e) {
     guarded(frame->ClassName() + ".GMouseDown", [&] { frame->GMouseDown(e); });
   });
-  QObject::connect(frame->G, &QCustomPlot::mouseMove, frame, [frame](QMouseEvent* e) {
-    try {
-      frame->GMouseMove(e);
-    } catch (...) {
-    }
-  });
-  QObject::connect(frame->G, &QCustomPlot::mouseRelease, frame, [frame](QMouseEvent* e) {
-    try {
-      frame->GMouseUp(e);
-    } catch (...) {
-    }
-  });
+  QObject::connect(frame->G, &QCustomPlot::mouseMove, frame,
+                   [frame](QMouseEvent* e) { quietly([&] { frame->GMouseMove(e); }); });
+  QObject::connect(frame->G, &QCustomPlot::mouseRelease, frame,
+                   [frame](QMouseEvent* e) { quietly([&] { frame->GMouseUp(e); }); });
 }
 
 // A message without a nested event loop; the one shown before goes.

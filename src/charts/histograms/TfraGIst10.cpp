@@ -352,11 +352,8 @@ void TfraGIst10::EndOfServerRead() {
 TfraGIst10Week::TfraGIst10Week(QWidget* owner) : TfraGIst10(owner, TForm{false, true, false}) {}
 
 DateTime TfraGIst10Week::MondayOfWeek(DateTime date) {
-  // Sunday = 1 .. Saturday = 7; day 0 (30 Dec 1899) was a Saturday.
-  const long long d = SerialDay(date);
-  const int day = static_cast<int>(((d - 1) % 7 + 7) % 7) + 1;
-  if (day == 2) return date;
-  return date - (day - 2);
+  // Sunday 1, Monday 2: a Sunday goes forward to the Monday after it.
+  return date - (SundayFirstWeekday(SerialDay(date)) - 2);
 }
 
 void TfraGIst10Week::AddStoredRow(const TBlockRT& row) { Calc->AddIstoRowW10(row); }

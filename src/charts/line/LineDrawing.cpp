@@ -43,12 +43,8 @@ struct RepaintOff {
 // A full draw paints once when it ends, also when a step threw: what was drawn shows.
 struct PaintWhenDone {
   explicit PaintWhenDone(TChart* c) : chart(c) { chart->SetAutoRepaint(false); }
-  ~PaintWhenDone() {
-    try {
-      chart->Repaint();
-    } catch (...) {  // a destructor never throws; the step's own error is already on its way
-    }
-  }
+  // A destructor never throws; the step's own error is already on its way.
+  ~PaintWhenDone() { quietly([this] { chart->Repaint(); }); }
   TChart* chart;
 };
 

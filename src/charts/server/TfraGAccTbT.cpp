@@ -146,10 +146,8 @@ void TfraGAccTbT::BuildFutureTabs() {
 }
 
 DateTime TfraGAccTbT::DefaultDay(DateTime now) {
-  // Serial day 1 (1899-12-31) was a Sunday.
-  const long long day = static_cast<long long>(DateOf(now));
-  const int weekday = static_cast<int>(((day - 1) % 7 + 7) % 7);  // 0 Sunday .. 6 Saturday
-  return now - (weekday == 0 || weekday == 1 ? 2 : 1);
+  const std::chrono::weekday weekday = Weekday(SerialDay(DateOf(now)));
+  return now - (weekday == std::chrono::Sunday || weekday == std::chrono::Monday ? 2 : 1);
 }
 
 void TfraGAccTbT::LoadHistory(const TRecSymbol& Symbol) {

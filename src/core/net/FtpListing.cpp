@@ -51,15 +51,7 @@ int MonthOf(std::string_view text) {
   return 0;
 }
 
-int DaysIn(int year, int month) {
-  static constexpr std::array<int, 12> days = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  return month == 2 && leap ? 29 : days[static_cast<std::size_t>(month - 1)];
-}
-
-bool ValidDate(int year, int month, int day) {
-  return year >= 1900 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 && day <= DaysIn(year, month);
-}
+bool ValidDate(int year, int month, int day) { return year >= 1900 && year <= 9999 && IsCivilDate(year, month, day); }
 
 // "14:07" into hour and minute.
 bool ReadClock(std::string_view text, int& hour, int& minute) {

@@ -3,29 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "CivilDate.h"
+#include "Calendar.h"
 #include "util/DateTimeSerial.h"
 
 namespace qv {
 
-int IsoDayOfWeek(DateTime t) {
-  // Day 0 (1899-12-30) was a Saturday.
-  const long long d = SerialDay(t);
-  const long long w = ((d + 5) % 7 + 7) % 7;  // 0 = Monday
-  return static_cast<int>(w) + 1;
-}
+int IsoWeekOfYear(DateTime t) { return IsoWeekNumber(SerialDay(t)); }
 
-int IsoWeekOfYear(DateTime t) {
-  const long long day = SerialDay(t);
-  const long long thursday = day - IsoDayOfWeek(t) + 4;  // the week belongs to its Thursday's year
-  const CivilDate c = CivilFromDays(thursday - SerialOfUnixEpoch);
-  const long long jan1 = DaysFromCivil(c.Year, 1, 1) + SerialOfUnixEpoch;
-  return static_cast<int>((thursday - jan1) / 7 + 1);
-}
-
-int MonthOfDate(DateTime t) {
-  return CivilFromDays(SerialDay(t) - SerialOfUnixEpoch).Month;
-}
+int MonthOfDate(DateTime t) { return CivilOfSerialDay(SerialDay(t)).Month; }
 
 PeriodPlan PlanPeriods(GStyle chartCode, DateTime refDate, bool todayFromTicks) {
   const int d = todayFromTicks ? 1 : 0;
@@ -40,7 +25,7 @@ PeriodPlan PlanPeriods(GStyle chartCode, DateTime refDate, bool todayFromTicks) 
     default: return p;  // IST_5IRREGULAR and the other codes bound their rows by date range
   }
   if ((p.kind == PeriodKind::Week || p.kind == PeriodKind::Month) && todayFromTicks &&
-      IsoDayOfWeek(refDate + 1) == 1) {
+      Weekday(SerialDay(refDate + 1)) == std::chrono::Monday) {
     p.count -= 1;
     p.mondayCut = true;
   }

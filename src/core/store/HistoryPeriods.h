@@ -19,8 +19,7 @@ struct PeriodPlan {
   bool mondayCut = false;              // today is a Monday: one week or month fewer, no last-row test
 };
 
-// ISO day of week (1 = Monday .. 7 = Sunday), ISO week of year (1..53), month (1..12).
-int IsoDayOfWeek(DateTime t);
+// ISO week of year (1..53), month (1..12).
 int IsoWeekOfYear(DateTime t);
 int MonthOfDate(DateTime t);
 

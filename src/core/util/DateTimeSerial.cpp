@@ -5,21 +5,12 @@
 #include <ctime>
 #include <stdexcept>
 
-#include "CivilDate.h"
+#include "Calendar.h"
 #include "util/Text.h"
 
 namespace qv {
 
 namespace {
-
-constexpr long long kEpochOffset = -SerialOfUnixEpoch;  // serial 0 in days from 1970
-
-bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
-int DaysInMonth(int y, int m) {
-  static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return (m == 2 && IsLeap(y)) ? 29 : days[m - 1];
-}
 
 const char* const kShortMonths[] = {"gen", "feb", "mar", "apr", "mag", "giu",
                                     "lug", "ago", "set", "ott", "nov", "dic"};
@@ -48,10 +39,9 @@ int ReadNumber(std::string_view text, size_t& pos, int maxDigits) {
 }  // namespace
 
 DateTime EncodeDate(int year, int month, int day) {
-  if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month))
+  if (year < 1 || year > 9999 || !IsCivilDate(year, month, day))
     throw std::invalid_argument("data non valida");
-  return static_cast<DateTime>(DaysFromCivil(year, month, day) -
-                               kEpochOffset);
+  return static_cast<DateTime>(SerialDayOfCivil(year, month, day));
 }
 
 DateTime EncodeTime(int hour, int minute, int second, int msec) {
@@ -82,7 +72,7 @@ DateTimeParts DecodeDateTime(DateTime t) {
     day += t < 0 ? -1 : 1;
   }
   DateTimeParts p{};
-  const CivilDate c = CivilFromDays(day + kEpochOffset);
+  const CivilDate c = CivilOfSerialDay(day);
   p.year = c.Year;
   p.month = c.Month;
   p.day = c.Day;
@@ -118,8 +108,8 @@ DateTime Now() { return FromTimePoint(std::chrono::system_clock::now()); }
 std::string FormatDateTime(std::string_view fmt, DateTime t) {
   if (!IsDateTimeInRange(t)) return NoDateTimeText;
   const DateTimeParts p = DecodeDateTime(t);
-  const long long dayNumber = static_cast<long long>(std::trunc(t)) + kEpochOffset;
-  const int weekDay = static_cast<int>(((dayNumber % 7) + 7 + 4) % 7);  // 1970-01-01 was a Thursday
+  // The day written, also when the milliseconds round up to the next midnight.
+  const unsigned weekDay = Weekday(SerialDayOfCivil(p.year, p.month, p.day)).c_encoding();
   std::string out;
   bool lastWasHour = false;
   size_t i = 0;
@@ -250,7 +240,7 @@ std::optional<DateTime> ParseDateTime(std::string_view text) {
   } else if (pos - yStart != 4) {
     return std::nullopt;
   }
-  if (m < 1 || m > 12 || d < 1 || d > DaysInMonth(y, m)) return std::nullopt;
+  if (y < 1 || !IsCivilDate(y, m, d)) return std::nullopt;  // year 0 is no date EncodeDate takes
   DateTime date = EncodeDate(y, m, d);
   if (pos == text.size()) return date;
   if (!std::isspace(static_cast<unsigned char>(text[pos]))) return std::nullopt;

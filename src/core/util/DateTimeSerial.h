@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "CivilDate.h"
+#include "Calendar.h"
 #include "MarketRecords.h"
 
 namespace qv {
@@ -14,8 +14,8 @@ namespace qv {
 inline constexpr double MSecsPerDay = 86400000.0;
 
 // The times a date can be written for: 0001-01-01 00:00 up to the end of 9999-12-31.
-inline constexpr DateTime MinDateTime = static_cast<DateTime>(DaysFromCivil(1, 1, 1) + SerialOfUnixEpoch);
-inline constexpr DateTime EndDateTime = static_cast<DateTime>(DaysFromCivil(10000, 1, 1) + SerialOfUnixEpoch);
+inline constexpr DateTime MinDateTime = static_cast<DateTime>(SerialDayOfCivil(1, 1, 1));
+inline constexpr DateTime EndDateTime = static_cast<DateTime>(SerialDayOfCivil(10000, 1, 1));
 // Finite and MinDateTime <= t < EndDateTime.
 bool IsDateTimeInRange(DateTime t);
 // What FormatDateTime writes for a time out of that range (or no number).

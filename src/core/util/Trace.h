@@ -58,4 +58,17 @@ bool guarded(std::string_view where, F&& f) noexcept {
   return false;
 }
 
+// guarded's quiet sibling, for failures that are expected and harmless (a command on a line
+// that is gone, a read-out under a moving mouse): runs f and lets nothing it throws out,
+// with no trace. Returns false when f threw.
+template <class F>
+bool quietly(F&& f) noexcept {
+  try {
+    f();
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
 }  // namespace qv
