@@ -21,6 +21,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <iostream>
@@ -53,9 +54,14 @@ using Steady = std::chrono::steady_clock;
 
 constexpr int Windows = 20;
 constexpr int LinesPerSecond = 2000;
-constexpr int FeedSeconds = 30;
 constexpr int BurstLinesPerSecond = 10000;
-constexpr int BurstSeconds = 5;
+// QV_DESK_SECONDS / QV_DESK_BURST_SECONDS shorten a run for a profiler (0 skips the burst).
+int SecondsFromEnv(const char* name, int fallback) {
+  const char* v = std::getenv(name);
+  return v && *v ? std::max(0, std::atoi(v)) : fallback;
+}
+const int FeedSeconds = std::max(1, SecondsFromEnv("QV_DESK_SECONDS", 30));
+const int BurstSeconds = SecondsFromEnv("QV_DESK_BURST_SECONDS", 5);
 constexpr int TimerMs = 5;
 const GStyle DeskStyles[] = {LINEARE, LINEARE_SLIM, CVBARS_A, CVBARS_DAILY, IST_5};
 const GStyle SpareStyles[] = {CVBARS_B, CVBARS_TT};
@@ -213,6 +219,7 @@ TResult RunPhase(peers::TT3LineServer& server, const std::vector<TfrmContainer*>
   });
   std::atomic<double> senderCpu{0};
   const double cpu0 = ProcessCpuSeconds();
+  const double gui0 = ThreadCpuSeconds();
   probe.start();
   std::thread sender([&] {
     const double own0 = ThreadCpuSeconds();
@@ -228,6 +235,7 @@ TResult RunPhase(peers::TT3LineServer& server, const std::vector<TfrmContainer*>
   sender.join();
   probe.stop();
   const double cpu = ProcessCpuSeconds() - cpu0 - senderCpu;
+  const double gui = ThreadCpuSeconds() - gui0;
   const double elapsed = std::chrono::duration<double>(Steady::now() - start).count();
   for (const auto& c : counted) QObject::disconnect(c);
 
@@ -242,7 +250,8 @@ TResult RunPhase(peers::TT3LineServer& server, const std::vector<TfrmContainer*>
     result.backlogMs = std::chrono::duration<double, std::milli>(shown - start).count() - lastSentNs / 1e6;
   if (!applied()) std::cerr << "live_desk: not every line reached the charts\n";
   std::cerr << "live_desk: " << rate << " lines/s: sender thread " << senderCpu / static_cast<double>(total) * 1e6
-            << " us/line, application " << result.usPerLine << " us/line, " << result.replotsPerSecond
+            << " us/line, application " << result.usPerLine << " us/line (GUI thread "
+            << gui / static_cast<double>(total) * 1e6 << "), " << result.replotsPerSecond
             << " replots/s, backlog " << result.backlogMs << " ms\n";
   return result;
 }
@@ -262,7 +271,7 @@ TDeskResult RunDesk(peers::TT3LineServer& server) {
   server.SendLines(feed.Item(0), {feed.Line(0, 0)});
   std::uint64_t sequence = 1;
   result.steady = RunPhase(server, desk, feed, sequence, LinesPerSecond, FeedSeconds);
-  result.burst = RunPhase(server, desk, feed, sequence, BurstLinesPerSecond, BurstSeconds);
+  if (BurstSeconds > 0) result.burst = RunPhase(server, desk, feed, sequence, BurstLinesPerSecond, BurstSeconds);
 
   for (TfrmContainer* c : desk) c->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -4,6 +4,7 @@
 
 #include "PaneStyle.h"
 #include "TLabelPaintCache.h"
+#include "TSizedLegendItem.h"
 #include "TChartTools.h"
 
 namespace qv {
@@ -23,6 +24,10 @@ TChart::TChart(QWidget* parent) : QCustomPlot(parent) {
   layer(ToolLayer)->setMode(QCPLayer::lmBuffered);
   // The frames' images and texts over the chart repaint with it: from pictures.
   new TLabelPaintCache(this);
+  // The legend is laid out at every replot, shown or not: its entries measure their text once.
+  connect(this, &QCustomPlot::beforeReplot, this, [this] {
+    if (legend) TSizedLegendItem::Replace(*legend);
+  });
 }
 
 TChart::~TChart() = default;

@@ -19,7 +19,7 @@ TLabelPaintCache::TLabelPaintCache(QWidget* chart) : QObject(chart), chart_(char
 TLabelPaintCache::TLook TLabelPaintCache::LookOf(const QLabel& l) {
   return {l.text(),
           l.styleSheet(),
-          l.font().key(),
+          l.font(),
           l.pixmap().cacheKey(),
           l.palette().cacheKey(),
           l.width(),

@@ -6,6 +6,7 @@
 // sheet or state changed paints itself until it paints twice alike; its picture is taken
 // then.
 
+#include <QFont>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -34,7 +35,8 @@ class TLabelPaintCache : public QObject {
 
  private:
   struct TLook {
-    QString Text, StyleSheet, Font;
+    QString Text, StyleSheet;
+    QFont Font;  // compared as is: its text form costs more than the paint it saves
     qint64 Picture = 0, Palette = 0;
     int Width = 0, Height = 0, Alignment = 0;
     bool Enabled = true;
