@@ -423,7 +423,7 @@ TEST_F(BarsServerTest, BarColoursNeverPastTheLastCandle) {
   http_.Serve("/ita/AccCum/FDAX_Acc30barrecolorate.txt", {.status = 404, .body = "no"});
   f.Overlays().Image6Click();
   ASSERT_TRUE(Settled(f, 7));
-  EXPECT_NE(Trace().find("TfraGHLOC.Overlays().DownloadBarColorsFromServer : Errore HTTP --> "), std::string::npos);
+  EXPECT_NE(Trace().find("TfraGHLOC.DownloadBarColorsFromServer : Errore HTTP --> "), std::string::npos);
   // A full draw gives the candles their own colours back.
   TfraGHLOC& g = MakeFrame();
   g.Series1->SetCandleColour(3, 0xFFFF00);
@@ -745,7 +745,7 @@ TEST_F(BarsServerTest, HostileFilesAreBoundedTracedOnceAndKeepTheChart) {
          serve(f, "/ita/AccCum/barreA_lite/FDAXtxt", body, TfraGHLOC::LiteReadSlot, [&] { f.BitBtn1Click(); });
        },
        [](TCountingHLOC& f) { return static_cast<std::size_t>(f.Calc->BarCount); }, MaxServerBars},
-      {"acceleration overlay", "TfraGHLOC.Overlays().ReadAccBarreFile",
+      {"acceleration overlay", "TfraGHLOC.ReadAccBarreFile",
        [&](int k) { return AccLine(BarAt(k % (Bars - 1)) + 30 * Second, 100 + k % 7, "2", 1 + k % 3, 1, k % 9, "L"); },
        [&] {
          return Join({AccLine(1e308, 100), "x|" + at(1) + "|" + inf + "|1|1|1|1|L", AccLine(BarAt(2), 9e249),
@@ -756,7 +756,7 @@ TEST_F(BarsServerTest, HostileFilesAreBoundedTracedOnceAndKeepTheChart) {
        },
        [](TCountingHLOC& f) { return std::max(f.Overlays().AccPoints(1)->Marks().size(), f.Overlays().AccLevelLines(1).size()); },
        MaxFileMarks},
-      {"broken line", "TfraGHLOC.Overlays().ReadAccSpezzataFile", [&](int k) { return "x|" + at(k) + "|" + S(100 + k % 5); },
+      {"broken line", "TfraGHLOC.ReadAccSpezzataFile", [&](int k) { return "x|" + at(k) + "|" + S(100 + k % 5); },
        [&] { return Join({"x|1e308|100", "x|" + at(1) + "|" + inf, "x|" + at(2) + "|9e249", "x|" + at(3) + "|1e-320"}); },
        [&](TCountingHLOC& f, const std::string& body) {
          serve(f, "/ita/AccCum/FDAX_AccBarre1_Spezzata.txt", body, TfraGHLOC::FirstSpezzataSlot, [&] {
@@ -765,7 +765,7 @@ TEST_F(BarsServerTest, HostileFilesAreBoundedTracedOnceAndKeepTheChart) {
          });
        },
        [](TCountingHLOC& f) { return static_cast<std::size_t>(f.SpezzataRossa->data()->size()); }, MaxLinePoints},
-      {"bar colours", "TfraGHLOC.Overlays().ReadBarColorsFile",
+      {"bar colours", "TfraGHLOC.ReadBarColorsFile",
        [](int k) { return "x|" + S(BarAt(k % (Bars - 1)) + Second) + "|" + S(BarAt(k % (Bars - 1))); },
        [&] { return Join({"x|1e308|" + at(1), "x|" + at(2) + "|-1e308", "x|" + nan + "|" + at(3)}); },
        [&](TCountingHLOC& f, const std::string& body) {
