@@ -8,9 +8,6 @@
 // The two-click tools, the percentages and the report read the engine's bar arrays; a
 // frame that feeds its engine nothing (the server charts) has no bar, so every pick is
 // refused and the reports show nothing.
-//
-// Bodies: TfraGBarTools.cpp (controls, view, set-up, trend and level lines),
-// BarToolMouse.cpp (mouse, study tools, reports).
 
 #include <cstdint>
 #include <functional>
@@ -144,7 +141,7 @@ class TfraGBarTools : public TfraGBase {
   // The drawing tool at a chart tool index (1, 7..10, 15 on), null for others.
   TTrendLineTool* DrawingTool(int Index) const;
 
-  // ================= mouse and study tools (BarToolMouse.cpp) =================
+  // ================= mouse and study tools =================
   void StartRegressionTool() override;
   void StartPercentTool() override;
   void StartForzaResSupTool() override;
