@@ -155,13 +155,9 @@ void TfraGBase::CustomImagesClick(QObject* Sender) {
   }
 }
 
-bool TfraGBase::HasPopupMenu() const {
-  return G->contextMenuPolicy() == Qt::CustomContextMenu || G->contextMenuPolicy() == Qt::PreventContextMenu;
-}
+bool TfraGBase::HasPopupMenu() const { return G->HasPopupMenu(); }
 
-void TfraGBase::SetAutoPopup(bool on) {
-  if (HasPopupMenu()) G->setContextMenuPolicy(on ? Qt::CustomContextMenu : Qt::PreventContextMenu);
-}
+void TfraGBase::SetAutoPopup(bool on) { G->SetAutoPopup(on); }
 
 void TfraGBase::ImgTrendSIClick(QObject*) {
   ImgTrendNO->setVisible(ImgTrendNO->isHidden());
