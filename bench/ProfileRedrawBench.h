@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "BestOfRuns.h"
+#include "BenchFrameContext.h"
 #include "FrameServices.h"
 #include "TCalcClass.h"
 #include "TfraGBase.h"
@@ -61,8 +62,7 @@ struct Chart {
 
   Chart() {
     qv::InstallEngineServices({&clock, nullptr, nullptr, nullptr});
-    qv::SelectedGraph.Style = Traits::Style;
-    frame.reset(qv::CreateFrame<typename Traits::Frame>(nullptr));
+    frame.reset(qv::CreateFrame<typename Traits::Frame>(nullptr, Traits::Style, qvbench::FrameContext()));
     qv::TRecSymbol s;
     s.CodDB = "FDAX";
     s.BlockTrade = 1000;

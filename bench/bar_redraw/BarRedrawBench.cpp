@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "BarRedrawKit.h"
+#include "BenchFrameContext.h"
 #include "FrameServices.h"
 #include "TCalcClass.h"
 #include "TChart.h"
@@ -62,8 +63,7 @@ qv::TBlockRT Bar(int k) {
 }
 
 std::unique_ptr<qv::TfraGHLOC> MakeFrame(int bars, int window) {
-  qv::SelectedGraph.Style = qv::CVBARS_A;
-  std::unique_ptr<qv::TfraGHLOC> f(qv::CreateFrame<qv::TfraGHLOC>(nullptr));
+  std::unique_ptr<qv::TfraGHLOC> f(qv::CreateFrame<qv::TfraGHLOC>(nullptr, qv::CVBARS_A, qvbench::FrameContext()));
   f->Calc->SetSymbolParameters(Symbol());
   f->SetDecimals(2);
   f->resize(Width, Height);

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "BareFetch.h"
+#include "BenchFrameContext.h"
 #include "BenchKit.h"
 #include "EngineInterfaces.h"
 #include "FrameServices.h"
@@ -57,8 +58,7 @@ qv::TRecSymbol Symbol() { return qvbench::LineSymbol(Code); }
 
 void BM_OpenChart(benchmark::State& state) {
   for (auto _ : state) {
-    qv::SelectedGraph.Style = qv::LINEARE;
-    auto* f = qv::CreateFrame<qv::TfraGLineare>(nullptr);
+    auto* f = qv::CreateFrame<qv::TfraGLineare>(nullptr, qv::LINEARE, qvbench::FrameContext());
     qv::TSelectedGraph request;
     request.Style = qv::LINEARE;
     request.SymbolIndex = 0;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "BenchKit.h"
+#include "BenchFrameContext.h"
 #include "FrameServices.h"
 #include "TCalcClass.h"
 #include "TFrameStatusBar.h"
@@ -83,8 +84,7 @@ qv::TDailyPercInfo Settings() {
 
 void BM_Chart(benchmark::State& state) {
   for (auto _ : state) {
-    qv::SelectedGraph.Style = qv::DAILY_PERCSINOTTICO;
-    auto* f = qv::CreateFrame<qv::TfraGDailyPercSinottico>(nullptr);
+    auto* f = qv::CreateFrame<qv::TfraGDailyPercSinottico>(nullptr, qv::DAILY_PERCSINOTTICO, qvbench::FrameContext());
     qv::TSelectedGraph r;
     r.Style = qv::DAILY_PERCSINOTTICO;
     r.Info.DailyPerc = Settings();

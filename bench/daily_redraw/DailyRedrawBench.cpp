@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "BarRedrawKit.h"
+#include "BenchFrameContext.h"
 #include "FrameServices.h"
 #include "TCalcClass.h"
 #include "TChart.h"
@@ -66,8 +67,8 @@ qv::TBlockRT Day(int k) {
 }
 
 std::unique_ptr<qv::TfraGHLOCDaily> MakeFrame() {
-  qv::SelectedGraph.Style = qv::CVBARS_DAILY;
-  std::unique_ptr<qv::TfraGHLOCDaily> f(qv::CreateFrame<qv::TfraGHLOCDaily>(nullptr));
+  std::unique_ptr<qv::TfraGHLOCDaily> f(
+      qv::CreateFrame<qv::TfraGHLOCDaily>(nullptr, qv::CVBARS_DAILY, qvbench::FrameContext()));
   qv::TSelectedGraph request;
   request.Style = qv::CVBARS_DAILY;
   request.Symbol = Symbol();

@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "BenchKit.h"
+#include "BenchFrameContext.h"
 #include "BestOfRuns.h"
 #include "FrameServices.h"
 #include "TCalcClass.h"
@@ -53,8 +54,7 @@ qv::TBlockRT Trade(int k) {
 qv::TRecSymbol Symbol() { return qvbench::LineSymbol("ES"); }
 
 void BuildFrame() {
-  qv::SelectedGraph.Style = qv::LINEARE;
-  Frame = qv::CreateFrame<qv::TfraGLineare>(nullptr);
+  Frame = qv::CreateFrame<qv::TfraGLineare>(nullptr, qv::LINEARE, qvbench::FrameContext());
   Frame->Calc->SetCapacity(Points + 20'000, 10'000);
   Frame->Calc->SetSymbolParameters(Symbol());
   Frame->SetDecimals(2);

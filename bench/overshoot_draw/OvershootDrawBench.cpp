@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "BestOfRuns.h"
+#include "BenchFrameContext.h"
 #include "BusyFuture.h"
 #include "FrameServices.h"
 #include "TCalcClass.h"
@@ -32,8 +33,7 @@ std::unique_ptr<qv::TfraGIstOverShooting>& Frame() {
 }
 
 void Load() {
-  qv::SelectedGraph.Style = qv::IST_OVERSHOOTING;
-  Frame().reset(qv::CreateFrame<qv::TfraGIstOverShooting>(nullptr));
+  Frame().reset(qv::CreateFrame<qv::TfraGIstOverShooting>(nullptr, qv::IST_OVERSHOOTING, qvbench::FrameContext()));
   qv::TfraGIstOverShooting& f = *Frame();
   f.Calc->SetSymbolParameters(qv::bench::BusyFuture());
   f.SetDecimals(1);

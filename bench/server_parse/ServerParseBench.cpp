@@ -28,6 +28,7 @@
 #include <string>
 
 #include "BenchMemory.h"
+#include "BenchFrameContext.h"
 #include "TChart.h"
 #include "TServerDownload.h"
 #include "TfraGAccCumulate8gg.h"
@@ -138,8 +139,7 @@ std::uintmax_t TraceBytes() {
 template <class Frame>
 std::unique_ptr<Frame> NewFrame(qv::GStyle style, std::int32_t kind = 0) {
   qv::SelectedGraph = {};
-  qv::SelectedGraph.Style = style;
-  std::unique_ptr<Frame> f(qv::CreateFrame<Frame>(nullptr));
+  std::unique_ptr<Frame> f(qv::CreateFrame<Frame>(nullptr, style, qvbench::FrameContext()));
   qv::TSelectedGraph request;
   request.Style = style;
   request.Symbol.CodDB = "FDAX";

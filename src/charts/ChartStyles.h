@@ -25,11 +25,11 @@ class QWidget;
 
 namespace qv {
 
-using FrameFactory = TfraGBase* (*)(QWidget* owner);
+using FrameFactory = TfraGBase* (*)(QWidget* owner, GStyle style, const TFrameContext& context);
 
 template <class T>
-TfraGBase* FrameFactoryOf(QWidget* owner) {
-  return CreateFrame<T>(owner);
+TfraGBase* FrameFactoryOf(QWidget* owner, GStyle style, const TFrameContext& context) {
+  return CreateFrame<T>(owner, style, context);
 }
 
 // A style's row with its frame factories.

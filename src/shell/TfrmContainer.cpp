@@ -28,8 +28,8 @@
 #include "TfraGBase.h"
 #include "TfrmMain.h"
 #include "app/Globals.h"
-#include "dispatch/SelectedGraph.h"
 #include "engineio/ChartAlarmsFile.h"
+#include "store/TQVDatabase.h"
 #include "util/Trace.h"
 
 namespace qv {
@@ -393,7 +393,6 @@ TfrmContainer* TfrmContainer::Open(const TSelectedGraph& request, QWidget* owner
 void TfrmContainer::CreateGraph(const TSelectedGraph& Request, bool Resize) {
   SelGraph = Request;
   Frames.clear();
-  SelectedGraph.Style = Request.Style;  // the frames create their engines for this style
   const TChartStyleRow* row = FindChartStyle(Request.Style);
   if (row && !row->Enabled())
     WriteTrace("TfrmContainer.CreateGraph : nessun grafico per lo stile " + std::to_string(Request.Style) + " (" +
@@ -411,8 +410,10 @@ void TfrmContainer::CreateGraph(const TSelectedGraph& Request, bool Resize) {
 }
 
 void TfrmContainer::CreateFrames(const TChartStyleRow& row) {
-  Frames.push_back(row.Frame(Splitter1));
-  if (row.SideFrameClass) Frames.push_back(row.SideFrame(Splitter1));
+  // The frames read the program's profile, download folder and store through this.
+  const TFrameContext context{&CurProfile, DownloadDir, [] { return Store; }};
+  Frames.push_back(row.Frame(Splitter1, SelGraph.Style, context));
+  if (row.SideFrameClass) Frames.push_back(row.SideFrame(Splitter1, SelGraph.Style, context));
   for (TfraGBase* f : Frames) f->ChartWindow = this;
 }
 

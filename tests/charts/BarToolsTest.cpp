@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "ChartStyles.h"
+#include "TestFrameContext.h"
 #include "ChartFrameKit.h"
 #include "ChartTestKit.h"
 #include "EngineFormat.h"
@@ -139,8 +140,7 @@ class BarToolsTest : public ::testing::Test {
   // prices from 0 to 120 on the right axis.
   TfraGHLOC& LoadedFrame(int n = kBars, GStyle style = CVBARS_A) {
     StoreBars(n, style == CVBARS_B ? "barreB" : "barreA");
-    SelectedGraph.Style = style;
-    std::unique_ptr<TfraGHLOC> f(CreateFrame<TfraGHLOC>(nullptr));
+    std::unique_ptr<TfraGHLOC> f(CreateFrame<TfraGHLOC>(nullptr, style, qvtest::TestContext()));
     TSelectedGraph request;
     request.Style = style;
     request.SymbolIndex = 0;

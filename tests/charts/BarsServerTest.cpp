@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "BarFiles.h"
+#include "TestFrameContext.h"
 #include "ChartTestKit.h"
 #include "ServerTestKit.h"
 #include "TBarSeries.h"
@@ -88,8 +89,7 @@ class BarsServerTest : public qvtest::ServerTest {
   }
 
   TCountingHLOC& MakeFrame(GStyle style = CVBARS_A, int bars = Bars) {
-    SelectedGraph.Style = style;
-    std::unique_ptr<TCountingHLOC> f(CreateFrame<TCountingHLOC>(nullptr));
+    std::unique_ptr<TCountingHLOC> f(CreateFrame<TCountingHLOC>(nullptr, style, qvtest::TestContext()));
     TSelectedGraph request;
     request.Style = style;
     request.SymbolIndex = -1;
@@ -623,8 +623,7 @@ TEST_F(BarsServerTest, ServerProductTakesItsInstrumentsBand) {
       SymbolMaster.push_back(s);
     }
     AccProductList = {{"FESXZ6", 11}, {"FDAXZ6", 10}};
-    SelectedGraph.Style = BARRE_A_PIU_LIVELLI;
-    std::unique_ptr<TCountingHLOC> f(CreateFrame<TCountingHLOC>(nullptr));
+    std::unique_ptr<TCountingHLOC> f(CreateFrame<TCountingHLOC>(nullptr, BARRE_A_PIU_LIVELLI, qvtest::TestContext()));
     TSelectedGraph request;
     request.Style = BARRE_A_PIU_LIVELLI;
     request.SymbolIndex = -1;  // as the server chooser opens it: a code and nothing else

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "ChartStyles.h"
+#include "TestFrameContext.h"
 #include "ChartFrameKit.h"
 #include "ChartTestKit.h"
 #include "EngineFormat.h"
@@ -79,8 +80,7 @@ class BidAskChartTest : public ::testing::Test {
   DateTime Time(const Row& r) const { return DateOf(clock.now) + EncodeTime(9, r.minute, 0, 0); }
 
   TfraGBidAsk& MakeFrame(GStyle style, int symbol = 0) {
-    SelectedGraph.Style = style;
-    std::unique_ptr<TfraGBidAsk> f(CreateFrame<TfraGBidAsk>(nullptr));
+    std::unique_ptr<TfraGBidAsk> f(CreateFrame<TfraGBidAsk>(nullptr, style, qvtest::TestContext()));
     TSelectedGraph request;
     request.Style = style;
     request.SymbolIndex = symbol;

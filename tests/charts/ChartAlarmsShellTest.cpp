@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "ChartTestKit.h"
+#include "TestFrameContext.h"
 #include "ChartWindow.h"
 #include "FrameShell.h"
 #include "TCalcClass.h"
@@ -48,8 +49,7 @@ TEST(ChartAlarmsShell, ConfigureSavesAndReloadsTheEngine) {
   CurProfile.ProfileDir = dir.path().toStdString();
   TFrameShell shell;
   InstallFrameShell(&shell);
-  SelectedGraph.Style = LINEARE;
-  std::unique_ptr<qvtest::TTestFrame> frame(CreateFrame<qvtest::TTestFrame>(nullptr));
+  std::unique_ptr<qvtest::TTestFrame> frame(CreateFrame<qvtest::TTestFrame>(nullptr, LINEARE, qvtest::TestContext()));
   TWindow window;
   frame->ChartWindow = &window;
   frame->Calc->Alarms.SoundOn = false;
@@ -94,8 +94,8 @@ TEST(ChartAlarmsShell, SaveSettingsRoundTripsThroughWindowInfo) {
   TFrameShell shell;
   InstallFrameShell(&shell);
   SetWindowKeySources([] { return EncodeDateTime(2026, 3, 2, 10, 0, 0, 5); }, [] { return 7; });
-  SelectedGraph.Style = CVBARS_DAILY;
-  std::unique_ptr<qvtest::TTestFrame> frame(CreateFrame<qvtest::TTestFrame>(nullptr));
+  std::unique_ptr<qvtest::TTestFrame> frame(
+      CreateFrame<qvtest::TTestFrame>(nullptr, CVBARS_DAILY, qvtest::TestContext()));
   TSelectedGraph request;
   request.Style = CVBARS_DAILY;
   request.Symbol = qvtest::Instrument("FDAX");

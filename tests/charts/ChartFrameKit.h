@@ -9,6 +9,7 @@
 #include <string>
 
 #include "ChartStyles.h"
+#include "TestFrameContext.h"
 #include "EngineFormat.h"
 #include "GStyle.h"
 #include "MarketRecords.h"
@@ -57,8 +58,7 @@ inline qv::TSelectedGraph ChartRequest(qv::GStyle style, std::int32_t symbol = 0
 // parameters set, prices with the given decimals. Not shown yet.
 template <class Frame>
 Frame* NewFrame(const qv::TSelectedGraph& request, int decimals) {
-  qv::SelectedGraph.Style = request.Style;
-  Frame* f = qv::CreateFrame<Frame>(nullptr);
+  Frame* f = qv::CreateFrame<Frame>(nullptr, request.Style, qvtest::TestContext());
   f->SetSelectedGraph(request);
   f->Calc->SetSymbolParameters(request.Symbol);
   f->SetDecimals(decimals);
@@ -69,8 +69,7 @@ Frame* NewFrame(const qv::TSelectedGraph& request, int decimals) {
 // shown (on the offscreen platform) at the size given.
 inline std::unique_ptr<qv::TfraGBase> ShownFrame(qv::GStyle style, const qv::TRecSymbol& symbol, int width,
                                                  int height) {
-  qv::SelectedGraph.Style = style;
-  std::unique_ptr<qv::TfraGBase> f(qv::FindChartStyle(style)->Frame(nullptr));
+  std::unique_ptr<qv::TfraGBase> f(qv::FindChartStyle(style)->Frame(nullptr, style, qvtest::TestContext()));
   qv::TSelectedGraph request;
   request.Style = style;
   request.Symbol = symbol;

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "ChartStyles.h"
+#include "TestFrameContext.h"
 #include "ChartFrameKit.h"
 #include "ChartTestKit.h"
 #include "ScaleChecks.h"
@@ -652,8 +653,7 @@ TEST_F(DailyBarChartTest, SettingsSavedAndApplied) {
   EXPECT_EQ(f.Info.HLOCBB, 3);
   TSelectedGraph again = f.GraphRec;
   again.Info = f.Info;
-  SelectedGraph.Style = CVBARS_DAILY;
-  std::unique_ptr<TfraGHLOCDaily> g(CreateFrame<TfraGHLOCDaily>(nullptr));
+  std::unique_ptr<TfraGHLOCDaily> g(CreateFrame<TfraGHLOCDaily>(nullptr, CVBARS_DAILY, qvtest::TestContext()));
   g->SetSelectedGraph(again);
   g->ApplyViewSettings();
   EXPECT_FALSE(g->SeriesActive(TfraGHLOCDaily::IdxVWap));

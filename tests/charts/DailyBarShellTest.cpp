@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "FrameServices.h"
+#include "TestFrameContext.h"
 #include "TBarSeries.h"
 #include "TCalcClass.h"
 #include "TDailyBarShell.h"
@@ -38,8 +39,7 @@ class DailyBarShellTest : public ::testing::Test {
   void SetUp() override {
     qvtest::GuiApp();
     InstallDailyBarShell(&shell);
-    SelectedGraph.Style = CVBARS_DAILY;
-    frame.reset(CreateFrame<TfraGHLOCDaily>(nullptr));
+    frame.reset(CreateFrame<TfraGHLOCDaily>(nullptr, CVBARS_DAILY, qvtest::TestContext()));
     TSelectedGraph request;
     request.Style = CVBARS_DAILY;
     request.Symbol = test::DailyTestSymbol();

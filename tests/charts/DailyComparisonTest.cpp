@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "../core/TempAppPath.h"
+#include "TestFrameContext.h"
 #include "AxisChecks.h"
 #include "ChartStyles.h"
 #include "ChartFrameKit.h"
@@ -176,8 +177,7 @@ class DailyComparisonTest : public ::testing::Test {
 
   template <class F>
   F& Make(const TDailyPercInfo& info, GStyle style, bool offline = false) {
-    SelectedGraph.Style = style;
-    F* f = CreateFrame<F>(nullptr);
+    F* f = CreateFrame<F>(nullptr, style, qvtest::TestContext());
     TSelectedGraph r;
     r.Style = style;
     r.SymbolIndex = -1;

@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QTimer>
 
+#include <filesystem>
 #include <memory>
 
 #include "FrameServices.h"
+#include "TestFrameContext.h"
 #include "TCalcClass.h"
 #include "TChart.h"
 #include "TFrameStatusBar.h"
@@ -19,6 +22,7 @@
 #include "TTestFrame.h"
 #include "app/Globals.h"
 #include "dispatch/SelectedGraph.h"
+#include "dispatch/SubscriptionsReset.h"
 #include "dispatch/SymbolMaster.h"
 #include "dispatch/TSubscribeItems.h"
 #include "store/ReaderThreads.h"
@@ -50,7 +54,7 @@ class TOtherSubscriber final : public IDispatcher {
 // Chooses its window and reads nothing.
 class TIdleFrame : public TTestFrame {
  public:
-  TIdleFrame(QWidget* owner) : TTestFrame(owner) {}
+  using TTestFrame::TTestFrame;
   void LoadHistory(const TRecSymbol& Symbol) override { TfraGBase::LoadHistory(Symbol); }
 };
 
@@ -76,8 +80,7 @@ class FrameTest : public ::testing::Test {
 
   template <class Frame = TTestFrame>
   std::unique_ptr<Frame> MakeFrame(GStyle style, bool offline) {
-    SelectedGraph.Style = style;
-    std::unique_ptr<Frame> f(CreateFrame<Frame>(nullptr));
+    std::unique_ptr<Frame> f(CreateFrame<Frame>(nullptr, style, qvtest::TestContext()));
     TSelectedGraph request;
     request.Style = style;
     request.SymbolIndex = 0;
@@ -356,6 +359,64 @@ TEST_F(FrameTest, RenewalReachesOnlyOpenLiveFramesThatEndedTheirLoad) {
   EXPECT_EQ(offline->Subscribes, 0);
   EXPECT_EQ(closed->Subscribes, 0);
   EXPECT_EQ(loading->Subscribes, 0);
+}
+
+// A live source of a kind no chart knows: it rebuilds the live set and says so.
+class TAnotherSource {
+ public:
+  void Connected() {
+    ActiveSource = TActiveSource::IWT3Open;
+    ResetRTItems();
+    RaiseSubscriptionsReset();
+  }
+};
+
+TEST_F(FrameTest, AResetRaisedByAnySourceSubscribesEveryLiveFrameAgain) {
+  auto loading = MakeFrame(LINEARE, false);
+  ActiveSource = TActiveSource::IWT3Open;
+  frame->SendDataDone();
+  ASSERT_EQ(Subscribers(RTItems, 0), 1);
+  frame->Subscribes = 0;
+  TAnotherSource().Connected();
+  EXPECT_EQ(frame->Subscribes, 1);
+  EXPECT_EQ(loading->Subscribes, 0);  // it subscribes at the end of its load
+  EXPECT_EQ(Subscribers(RTItems, 0), 1);
+  frame.reset();
+  RaiseSubscriptionsReset();  // a destroyed frame is no longer reached
+  EXPECT_EQ(Subscribers(RTItems, 0), 0);
+}
+
+TEST_F(FrameTest, AFrameTakesItsStyleAndContextAtCreationNotFromTheProgramsState) {
+  QV_SKIP_WITHOUT_TEST_DB();
+  QTemporaryDir pictures, downloads;
+  TProfileRec profile;
+  profile.PathImg = pictures.path().toStdString();
+  profile.GMaxLinearData = 50000;
+  profile.GSwapLinearData = 20000;
+  const TFrameContext context{&profile, downloads.path().toStdString() + "/", {}};
+  // The program's state says something else: the frame does not look at it.
+  SelectedGraph.Style = IST_5;
+  const TProfileRec savedProfile = CurProfile;
+  CurProfile.PathImg = "/nonexistent/pictures";
+  CurProfile.GMaxLinearData = 40000;
+  Database();  // the program has a store
+
+  std::unique_ptr<TTestFrame> f(CreateFrame<TTestFrame>(nullptr, LINEARE, context));
+  EXPECT_EQ(f->Calc->ChartType, LINEARE);
+  EXPECT_EQ(f->Calc->Capacity, 50000);
+  EXPECT_EQ(f->PictureFile().parent_path(), std::filesystem::path(pictures.path().toStdString()));
+  EXPECT_EQ(f->DownloadPath("a.txt"), std::filesystem::path(downloads.path().toStdString()) / "a.txt");
+  // Its context has no store, whatever the program has: the load fails with its error.
+  TSelectedGraph request;
+  request.Style = LINEARE;
+  request.Symbol = SymbolMaster[0];
+  f->SetSelectedGraph(request);
+  EXPECT_THROW(f->LoadHistory(SymbolMaster[0]), std::runtime_error);
+  EXPECT_EQ(ReaderThreads::Instance().Running(), 0);
+  // A profile setting changed while the chart is open counts from then on.
+  profile.PathImg = downloads.path().toStdString();
+  EXPECT_EQ(f->PictureFile().parent_path(), std::filesystem::path(downloads.path().toStdString()));
+  CurProfile = savedProfile;
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "ChartTestKit.h"
+#include "TestFrameContext.h"
 #include "ChartWindow.h"
 #include "FrameServices.h"
 #include "FrameShell.h"
@@ -76,8 +77,7 @@ class FrameSettingsTest : public ::testing::Test {
     CurProfile.PathImg.clear();
   }
   static std::unique_ptr<TRangeFrame> Make(GStyle style) {
-    SelectedGraph.Style = style;
-    std::unique_ptr<TRangeFrame> f(CreateFrame<TRangeFrame>(nullptr));
+    std::unique_ptr<TRangeFrame> f(CreateFrame<TRangeFrame>(nullptr, style, qvtest::TestContext()));
     TSelectedGraph request;
     request.Style = style;
     request.Symbol = qvtest::Instrument("FDAX");

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "ChartAxisOptions.h"
+#include "TestFrameContext.h"
 #include "ChartColorScheme.h"
 #include "ChartNumbers.h"
 #include "ChartTestKit.h"
@@ -73,8 +74,7 @@ class FrameToolsTest : public ::testing::Test {
   }
 
   static std::unique_ptr<TTestFrame> Make(GStyle style) {
-    SelectedGraph.Style = style;
-    std::unique_ptr<TTestFrame> f(CreateFrame<TTestFrame>(nullptr));
+    std::unique_ptr<TTestFrame> f(CreateFrame<TTestFrame>(nullptr, style, qvtest::TestContext()));
     TSelectedGraph request;
     request.Style = style;
     request.Symbol = qvtest::Instrument("FDAX");

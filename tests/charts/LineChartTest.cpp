@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "ChartStyles.h"
+#include "TestFrameContext.h"
 #include "ChartFrameKit.h"
 #include "ChartTestKit.h"
 #include "ScaleChecks.h"
@@ -593,8 +594,7 @@ TEST_F(LineChartTest, TheStyleTableCreatesTheLineFrame) {
   const TChartStyleRow* row = FindChartStyle(LINEARE);
   ASSERT_NE(row, nullptr);
   ASSERT_TRUE(row->Enabled());
-  SelectedGraph.Style = LINEARE;
-  std::unique_ptr<TfraGBase> f(row->Frame(nullptr));
+  std::unique_ptr<TfraGBase> f(row->Frame(nullptr, LINEARE, qvtest::TestContext()));
   EXPECT_NE(dynamic_cast<TfraGLineare*>(f.get()), nullptr);
   EXPECT_EQ(f->G->ToolCount(), 15);
   EXPECT_EQ(f->G->Tag, TfraGLineare::VisibleDefault);

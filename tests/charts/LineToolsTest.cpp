@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "ChartStyles.h"
+#include "TestFrameContext.h"
 #include "ChartFrameKit.h"
 #include "ChartTestKit.h"
 #include "EngineDates.h"
@@ -95,8 +96,7 @@ class LineToolsTest : public ::testing::Test {
 
   template <class T = TfraGLineare>
   T& MakeFrame(GStyle style = LINEARE) {
-    SelectedGraph.Style = style;
-    std::unique_ptr<T> f(CreateFrame<T>(nullptr));
+    std::unique_ptr<T> f(CreateFrame<T>(nullptr, style, qvtest::TestContext()));
     TSelectedGraph request;
     request.Style = style;
     request.SymbolIndex = 0;
@@ -904,8 +904,7 @@ TEST_F(LineToolsTest, TheStyleTableCreatesTheSlimFrame) {
   ASSERT_NE(row, nullptr);
   ASSERT_TRUE(row->Enabled());
   EXPECT_STREQ(row->CaptionText, " LinS");
-  SelectedGraph.Style = LINEARE_SLIM;
-  std::unique_ptr<TfraGBase> f(row->Frame(nullptr));
+  std::unique_ptr<TfraGBase> f(row->Frame(nullptr, LINEARE_SLIM, qvtest::TestContext()));
   EXPECT_NE(dynamic_cast<TfraGLineareSlim*>(f.get()), nullptr);
   EXPECT_TRUE(f->Calc->Slim);
 }

@@ -22,6 +22,7 @@
 #include <sstream>
 
 #include "ChartFrameKit.h"
+#include "TestFrameContext.h"
 #include "ChartTestKit.h"
 #include "FrameServices.h"
 #include "TCalcClass.h"
@@ -80,8 +81,7 @@ class OvershootChartTest : public ::testing::Test {
     ASSERT_TRUE(downloads.isValid());
     savedDownloadDir = DownloadDir;
     DownloadDir = downloads.path().toStdString() + "/";
-    SelectedGraph.Style = IST_OVERSHOOTING;
-    frame.reset(CreateFrame<TfraGIstOverShooting>(nullptr));
+    frame.reset(CreateFrame<TfraGIstOverShooting>(nullptr, IST_OVERSHOOTING, qvtest::TestContext()));
     TSelectedGraph request;
     request.Style = IST_OVERSHOOTING;
     request.Symbol = s;

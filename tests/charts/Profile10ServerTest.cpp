@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "ServerTestKit.h"
+#include "TestFrameContext.h"
 #include "TCalcClass.h"
 #include "TChart.h"
 #include "TFrameStatusBar.h"
@@ -65,9 +66,7 @@ class SessionServer : public qvtest::ServerTest {
   static constexpr const char* Path = "/ita/AccCum/barreA_lite/FDAX_isto.txt";
 
   TfraGIst10* Open() {
-    qv::SelectedGraph = {};
-    qv::SelectedGraph.Style = qv::VOLUME_PROFILE_10_SESSIONS;
-    frame_.reset(qv::CreateFrame<TfraGIst10>(nullptr));
+    frame_.reset(qv::CreateFrame<TfraGIst10>(nullptr, qv::VOLUME_PROFILE_10_SESSIONS, qvtest::TestContext()));
     qv::TSelectedGraph request;
     request.Style = qv::VOLUME_PROFILE_10_SESSIONS;
     request.Symbol.CodDB = "FDAX";

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "ChartFrameKit.h"
+#include "TestFrameContext.h"
 #include "ChartTestKit.h"
 #include "FrameServices.h"
 #include "ProfileTexts.h"
@@ -534,8 +535,7 @@ TEST_F(ProfileTest, CandleModesCycleAndAreSaved) {
   QV_SKIP_WITHOUT_TEST_DB();
   Database();
   StoredDays();
-  SelectedGraph.Style = IST_5;
-  frame.reset(CreateFrame<TfraGIst5>(nullptr));
+  frame.reset(CreateFrame<TfraGIst5>(nullptr, IST_5, qvtest::TestContext()));
   TSelectedGraph request;
   request.Style = IST_5;
   request.Info.IstCandleTag = 2;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "ChartFrameKit.h"
+#include "TestFrameContext.h"
 #include "ChartTestKit.h"
 #include "FrameServices.h"
 #include "TCalcClass.h"
@@ -88,8 +89,7 @@ class ProfileRangesTest : public ::testing::Test {
 
   // A frame loaded with the kept ranges of info (none by default).
   void Open(const TInfoForm& info = {}, const TVisibleRange* handed = nullptr) {
-    SelectedGraph.Style = IST_5IRREGULAR;
-    frame.reset(CreateFrame<TfraGIst5_Irregular>(nullptr));
+    frame.reset(CreateFrame<TfraGIst5_Irregular>(nullptr, IST_5IRREGULAR, qvtest::TestContext()));
     TSelectedGraph request;
     request.Style = IST_5IRREGULAR;
     request.Symbol = SymbolMaster[0];
@@ -320,8 +320,7 @@ TEST_F(ProfileRangesTest, AHandedOverRangeWaitsForAvvia) {
 }
 
 TEST_F(ProfileRangesTest, ADoubleClickOnTheStatusBarOpensAndClosesThePanel) {
-  SelectedGraph.Style = IST_5IRREGULAR;
-  frame.reset(CreateFrame<TfraGIst5_Irregular>(nullptr));
+  frame.reset(CreateFrame<TfraGIst5_Irregular>(nullptr, IST_5IRREGULAR, qvtest::TestContext()));
   frame->resize(800, 400);
   frame->show();
   frame->ApplyViewSettings();

@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "ChartFrameKit.h"
+#include "TestFrameContext.h"
 #include "ChartStyles.h"
 #include "ChartTestKit.h"
 #include "FrameServices.h"
@@ -167,8 +168,7 @@ TEST_F(ProfileWindowTest, TheLevelReportTakesTheChartWindowsCaption) {
 }
 
 TEST_F(ProfileWindowTest, TheReadOutTakesOnlyPointsInsideThePlottingRectangle) {
-  SelectedGraph.Style = IST_5;
-  std::unique_ptr<TfraGIst5> frame(CreateFrame<TfraGIst5>(nullptr));
+  std::unique_ptr<TfraGIst5> frame(CreateFrame<TfraGIst5>(nullptr, IST_5, qvtest::TestContext()));
   QLabel readOut;
   frame->CursorPosPanel = &readOut;
   frame->SetDecimals(1);
@@ -203,8 +203,7 @@ TEST_F(ProfileWindowTest, TheReadOutTakesOnlyPointsInsideThePlottingRectangle) {
 }
 
 TEST_F(ProfileWindowTest, HelpPicturesOpenTheirTopics) {
-  SelectedGraph.Style = IST_5;
-  std::unique_ptr<TfraGIst5> frame(CreateFrame<TfraGIst5>(nullptr));
+  std::unique_ptr<TfraGIst5> frame(CreateFrame<TfraGIst5>(nullptr, IST_5, qvtest::TestContext()));
   Click(frame->Image8);
   Click(frame->Image1);
   EXPECT_EQ(shell.helps, (std::vector<std::pair<int, std::string>>{{8, ""}, {22, ""}}));

@@ -8,6 +8,7 @@
 #include <qcustomplot.h>
 
 #include "AccCumFiles.h"
+#include "TestFrameContext.h"
 #include "ServerTestKit.h"
 #include "TChart.h"
 #include "TFrameStatusBar.h"
@@ -111,9 +112,7 @@ std::string ProfileText(const std::string& title, const std::string& stamp, doub
 class AccCumulate : public qvtest::ServerTest {
  protected:
   TfraGAccCumulate8gg* NewFrame(qv::GStyle style, const std::string& code = "", std::int32_t kind = 0) {
-    qv::SelectedGraph = {};
-    qv::SelectedGraph.Style = style;
-    frame_.reset(qv::CreateFrame<TfraGAccCumulate8gg>(nullptr));
+    frame_.reset(qv::CreateFrame<TfraGAccCumulate8gg>(nullptr, style, qvtest::TestContext()));
     qv::TSelectedGraph request;
     request.Style = style;
     request.Symbol.CodDB = code;
@@ -366,9 +365,7 @@ class AccCumulateMore : public AccCumulate {
  protected:
   template <class T>
   T* NewOf(qv::GStyle style, const std::string& code = "", std::int32_t kind = 0) {
-    qv::SelectedGraph = {};
-    qv::SelectedGraph.Style = style;
-    T* f = qv::CreateFrame<T>(&host_);
+    T* f = qv::CreateFrame<T>(&host_, style, qvtest::TestContext());
     frame_.reset(f);
     f->ChartWindow = &host_;
     qv::TSelectedGraph request;

@@ -22,6 +22,7 @@
 #include <memory>
 
 #include "ServerTestKit.h"
+#include "TestFrameContext.h"
 #include "TChart.h"
 #include "TColouredLine.h"
 #include "TFrameStatusBar.h"
@@ -58,9 +59,7 @@ class Percentile : public qvtest::ServerTest {
   qvtest::DotDecimalLocale locale_;
 
   TfraGPercentili* Open(const std::string& code = "FDAX") {
-    qv::SelectedGraph = {};
-    qv::SelectedGraph.Style = qv::PERCENTILI;
-    frame_.reset(qv::CreateFrame<TfraGPercentili>(nullptr));
+    frame_.reset(qv::CreateFrame<TfraGPercentili>(nullptr, qv::PERCENTILI, qvtest::TestContext()));
     qv::TSelectedGraph request;
     request.Style = qv::PERCENTILI;
     frame_->SetSelectedGraph(request);

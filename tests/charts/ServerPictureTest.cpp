@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "ChartWindow.h"
+#include "TestFrameContext.h"
 #include "ServerTestKit.h"
 #include "TFrameStatusBar.h"
 #include "TfraGHeatMapGIF.h"
@@ -28,9 +29,7 @@ using qvtest::HostWindow;
 
 template <class T>
 T* NewPicture(HostWindow& host, qv::GStyle style, bool restored = false) {
-  qv::SelectedGraph = {};
-  qv::SelectedGraph.Style = style;
-  T* frame = qv::CreateFrame<T>(&host);
+  T* frame = qv::CreateFrame<T>(&host, style, qvtest::TestContext());
   frame->ChartWindow = &host;
   qv::TSelectedGraph request;
   request.Style = style;

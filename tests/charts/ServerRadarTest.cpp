@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "ChartColorScheme.h"
+#include "TestFrameContext.h"
 #include "ServerTestKit.h"
 #include "TChart.h"
 #include "TFrameStatusBar.h"
@@ -46,9 +47,7 @@ class Radar : public qvtest::ServerTest {
   qvtest::DotDecimalLocale locale_;
 
   TfraGRadar* NewFrame() {
-    qv::SelectedGraph = {};
-    qv::SelectedGraph.Style = qv::CINQUE_DIM_RADAR;
-    frame_.reset(qv::CreateFrame<TfraGRadar>(nullptr));
+    frame_.reset(qv::CreateFrame<TfraGRadar>(nullptr, qv::CINQUE_DIM_RADAR, qvtest::TestContext()));
     qv::TSelectedGraph request;
     request.Style = qv::CINQUE_DIM_RADAR;
     frame_->SetSelectedGraph(request);

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "ChartTestKit.h"
+#include "TestFrameContext.h"
 #include "FrameServices.h"
 #include "ServerTestKit.h"
 #include "TFrameStatusBar.h"
@@ -53,9 +54,7 @@ class SignalList : public qvtest::ServerTest {
     qv::SoundsEnabled = false;
   }
   TfraGFiltri1Minuto* New(bool restored = false) {
-    qv::SelectedGraph = {};
-    qv::SelectedGraph.Style = qv::FILTRI_VOL_1_MINUTO;
-    frame_.reset(qv::CreateFrame<TfraGFiltri1Minuto>(&host_));
+    frame_.reset(qv::CreateFrame<TfraGFiltri1Minuto>(&host_, qv::FILTRI_VOL_1_MINUTO, qvtest::TestContext()));
     frame_->ChartWindow = &host_;
     qv::TSelectedGraph request;
     request.Style = qv::FILTRI_VOL_1_MINUTO;

@@ -16,6 +16,7 @@
 #include <QWidget>
 
 #include "ChartWindow.h"
+#include "TestFrameContext.h"
 #include "TServerDownload.h"
 #include "TfraGBase.h"
 #include "dispatch/SelectedGraph.h"
@@ -125,9 +126,7 @@ class HostWindow : private GuiAppFirst, public QWidget, public qv::IChartWindow 
 // the chart window makes it. The caller owns it.
 template <class T>
 T* NewServerFrame(HostWindow& host, qv::GStyle style, const std::string& code = "", std::int32_t kind = 0) {
-  qv::SelectedGraph = {};
-  qv::SelectedGraph.Style = style;
-  T* f = qv::CreateFrame<T>(&host);
+  T* f = qv::CreateFrame<T>(&host, style, qvtest::TestContext());
   f->ChartWindow = &host;
   qv::TSelectedGraph request;
   request.Style = style;

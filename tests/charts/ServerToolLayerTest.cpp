@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "EngineFormat.h"
+#include "TestFrameContext.h"
 #include "FrameShell.h"
 #include "ServerTestKit.h"
 #include "TArrayLine.h"
@@ -97,9 +98,7 @@ void AwaitRun(F& f, const std::function<void()>& start) {
 
 template <class F>
 F* OpenFrame(qv::GStyle Style) {
-  qv::SelectedGraph = {};
-  qv::SelectedGraph.Style = Style;
-  auto* f = qv::CreateFrame<F>(nullptr);
+  auto* f = qv::CreateFrame<F>(nullptr, Style, qvtest::TestContext());
   qv::TSelectedGraph request;
   request.Style = Style;
   f->SetSelectedGraph(request);

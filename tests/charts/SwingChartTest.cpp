@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ChartFrameKit.h"
+#include "TestFrameContext.h"
 #include "ChartTestKit.h"
 #include "FrameServices.h"
 #include "TCalcClass.h"
@@ -94,8 +95,7 @@ class SwingChartTest : public ::testing::Test {
   }
 
   void Open(TRecSymbol s) {
-    SelectedGraph.Style = IST_10SWING;
-    frame.reset(CreateFrame<TfraGIst10Swing>(nullptr));
+    frame.reset(CreateFrame<TfraGIst10Swing>(nullptr, IST_10SWING, qvtest::TestContext()));
     TSelectedGraph request;
     request.Style = IST_10SWING;
     request.Symbol = s;

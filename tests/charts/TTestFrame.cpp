@@ -8,7 +8,8 @@ namespace qvtest {
 
 using namespace qv;
 
-TTestFrame::TTestFrame(QWidget* owner) : TfraGBase(owner), price_(G->addGraph()) {
+TTestFrame::TTestFrame(QWidget* owner, GStyle style, const TFrameContext& context)
+    : TfraGBase(owner, style, context), price_(G->addGraph()) {
   setObjectName("TestFrame");
   price_->setName("Prezzo");
   price_->setPen(QPen(Qt::green));

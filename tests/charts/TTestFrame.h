@@ -19,7 +19,7 @@ class TTestFrame : public qv::TfraGBase {
   Q_OBJECT
 
  public:
-  explicit TTestFrame(QWidget* owner);
+  TTestFrame(QWidget* owner, qv::GStyle style, const qv::TFrameContext& context);
 
   // Counts every delivery of the history (batches, done, error) where it outlives the
   // frame; null: not counted.

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "ChartStyles.h"
+#include "TestFrameContext.h"
 #include "ChartFrameKit.h"
 #include "ChartTestKit.h"
 #include "ChartWindow.h"
@@ -88,8 +89,7 @@ class TrendChartTest : public ::testing::Test {
   }
 
   void Open(bool withWindow = false) {
-    SelectedGraph.Style = VOL_TEND;
-    frame.reset(CreateFrame<TfraGQorv>(withWindow ? &window.window : nullptr));
+    frame.reset(CreateFrame<TfraGQorv>(withWindow ? &window.window : nullptr, VOL_TEND, qvtest::TestContext()));
     if (withWindow) frame->ChartWindow = &window;
     const TSelectedGraph request = qvtest::FrameRequest(VOL_TEND);
     frame->SetSelectedGraph(request);
@@ -347,8 +347,7 @@ TEST_F(TrendChartTest, TheGridImagesSizeTheWindowUnlessItIsMaximised) {
 TEST_F(TrendChartTest, TheGridSplitterStopsAtSeventy) {
   for (const auto& [wanted, kept] : {std::pair{10, 70}, {69, 70}, {70, 70}, {71, 71}, {300, 300}})
     EXPECT_EQ(TfraGQorv::SplitterGridCanResize(wanted), kept) << wanted;
-  SelectedGraph.Style = VOL_TEND;
-  frame.reset(CreateFrame<TfraGQorv>(nullptr));
+  frame.reset(CreateFrame<TfraGQorv>(nullptr, VOL_TEND, qvtest::TestContext()));
   frame->resize(700, 400);
   frame->show();
   frame->SplitterGrid->setSizes({30, 340});
@@ -357,8 +356,7 @@ TEST_F(TrendChartTest, TheGridSplitterStopsAtSeventy) {
 }
 
 TEST_F(TrendChartTest, ToolsSeriesSwitchesAndUserLinesFollowTheChartsRules) {
-  SelectedGraph.Style = VOL_TEND;
-  frame.reset(CreateFrame<TfraGQorv>(nullptr));
+  frame.reset(CreateFrame<TfraGQorv>(nullptr, VOL_TEND, qvtest::TestContext()));
   EXPECT_FALSE(frame->CursorOff);
   EXPECT_TRUE(frame->ChartTool2->Active());
   EXPECT_EQ(frame->ChartTool2->PenColor(), QColor(Qt::white));

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ChartStyles.h"
+#include "TestFrameContext.h"
 #include "ChartFrameKit.h"
 #include "ChartTestKit.h"
 #include "ChartWindow.h"
@@ -138,8 +139,7 @@ class TrendSynopticTest : public ::testing::Test {
   }
 
   void Open() {
-    SelectedGraph.Style = SIN_QORVEND;
-    frame.reset(CreateFrame<TRecordingSin>(&window.window));
+    frame.reset(CreateFrame<TRecordingSin>(&window.window, SIN_QORVEND, qvtest::TestContext()));
     frame->ChartWindow = &window;
     TSelectedGraph request;
     request.Style = SIN_QORVEND;

@@ -15,7 +15,8 @@ namespace qvtest {
 
 class TRecordingFrame : public TTestFrame {
  public:
-  explicit TRecordingFrame(QWidget* owner) : TTestFrame(owner) {}
+  TRecordingFrame(QWidget* owner, qv::GStyle style, const qv::TFrameContext& context)
+      : TTestFrame(owner, style, context) {}
 
   int Loads = 0;
   std::int32_t LastPoint = 0;  // what LastPointIndex answers

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "SourceTestKit.h"
+#include "dispatch/SubscriptionsReset.h"
 #include "app/Globals.h"
 #include "peers/tws/TwsScriptedServer.h"
 #include "support/TFakeDesktopWindows.h"
@@ -58,7 +59,7 @@ class IBClassTest : public ::testing::Test {
     ib = std::make_unique<TIBClass>(&clock);
     ib->Socket().ClientID = 7;
     QObject::connect(ib.get(), &TIBClass::ReconnectAll, [this] { ++reconnects; });
-    QObject::connect(ib.get(), &TCommonDataClass::SourceReset, [this] { ++resets; });
+    QObject::connect(&SubscriptionsReset(), &TSubscriptionsReset::Reset, ib.get(), [this] { ++resets; });
     QObject::connect(ib.get(), &TCommonDataClass::SourceStateChanged, [this](bool c) { states.push_back(c); });
   }
   void TearDown() override {

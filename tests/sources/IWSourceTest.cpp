@@ -17,6 +17,7 @@
 #include <atomic>
 
 #include "SourceTestKit.h"
+#include "dispatch/SubscriptionsReset.h"
 #include "peers/t3/T3LineServer.h"
 #include "support/TFakeDesktopWindows.h"
 #include "sources/TIWClass.h"
@@ -54,7 +55,7 @@ class IWSourceTest : public ::testing::Test {
     source->ReaderSettings.MinBackoffMs = 30;
     source->ReaderSettings.MaxBackoffMs = 120;
     IWSource = source.get();
-    QObject::connect(source.get(), &TCommonDataClass::SourceReset, [this] { ++resets; });
+    QObject::connect(&SubscriptionsReset(), &TSubscriptionsReset::Reset, source.get(), [this] { ++resets; });
   }
   void TearDown() override {
     IWSource = nullptr;

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "SourceTestKit.h"
+#include "dispatch/SubscriptionsReset.h"
 #include "app/Globals.h"
 #include "support/TFakeDesktopWindows.h"
 #include "sources/TOpVClass.h"
@@ -168,7 +169,7 @@ TEST_F(VisualTraderTest, MessagesTable) {
   std::vector<bool> states;
   QObject::connect(vt.get(), &TCommonDataClass::SourceStateChanged, [&](bool c) { states.push_back(c); });
   int resets = 0;
-  QObject::connect(vt.get(), &TCommonDataClass::SourceReset, [&] { ++resets; });
+  QObject::connect(&SubscriptionsReset(), &TSubscriptionsReset::Reset, vt.get(), [&] { ++resets; });
   for (const auto& c : cases) {
     const std::size_t logs = sink.Log.size(), panels = sink.Panel.size();
     const int resetsBefore = resets;
@@ -198,7 +199,7 @@ TEST_F(VisualTraderTest, RecorderModeRebuildsAndRegistersTheStore) {
   int registrations = 0;
   SetRegisterStoreHook([&] { ++registrations; });
   int resets = 0;
-  QObject::connect(vt.get(), &TCommonDataClass::SourceReset, [&] { ++resets; });
+  QObject::connect(&SubscriptionsReset(), &TSubscriptionsReset::Reset, vt.get(), [&] { ++resets; });
   client->Events->OnVTMessage(1);
   SetRegisterStoreHook(nullptr);
   ProgramMode = TProgramMode::Client;

@@ -82,8 +82,8 @@ int Tag(const QLabel* l) { return l->property("Tag").toInt(); }
 void SetTag(QLabel* l, int tag) { l->setProperty("Tag", tag); }
 
 // The local copy of a server file; none for a name that would leave the download folder.
-std::optional<std::filesystem::path> LocalCopy(const std::string& name, const char* where) {
-  if (PlainServerName(name)) return DownloadPath(name);
+std::optional<std::filesystem::path> LocalCopy(const std::string& folder, const std::string& name, const char* where) {
+  if (PlainServerName(name)) return std::filesystem::path(folder) / name;
   WriteTrace(std::string(where) + " : nome file non valido --> " + name);
   return std::nullopt;
 }
@@ -219,7 +219,7 @@ void TBarOverlays::SetupServerStep(TServerDownload& step, int kind) {
     const int n = kind + 1;
     step.Files = [this, n] {
       const std::string name = frame_.SymbolCode + "_AccBarre" + std::to_string(n) + ".txt";
-      return std::vector<TServerFile>{{ServerFileUrl(CurProfile.BaseUrl + AccFolder, name), name}};
+      return std::vector<TServerFile>{{ServerFileUrl(frame_.Profile().BaseUrl + AccFolder, name), name}};
     };
     step.Read = [this, n](const std::vector<TServerFileResult>&) {
       if (frame_.Closed()) return;
@@ -244,7 +244,7 @@ void TBarOverlays::SetupServerStep(TServerDownload& step, int kind) {
     QLabel* onImage = s.empty() ? SPRedON : s == "2" ? SPBlueON : SPYellowON;
     step.Files = [this, s] {
       const std::string name = frame_.SymbolCode + "_AccBarre1_Spezzata" + s + ".txt";
-      return std::vector<TServerFile>{{ServerFileUrl(CurProfile.BaseUrl + AccFolder, name), name}};
+      return std::vector<TServerFile>{{ServerFileUrl(frame_.Profile().BaseUrl + AccFolder, name), name}};
     };
     step.Read = [this, s](const std::vector<TServerFileResult>&) {
       if (!frame_.Closed()) ReadAccSpezzataFile(s);
@@ -258,7 +258,7 @@ void TBarOverlays::SetupServerStep(TServerDownload& step, int kind) {
   step.Guard = TServerDownload::ListGuard::EachFile;
   step.Files = [this] {
     const std::string name = frame_.SymbolCode + "_Acc30barrecolorate.txt";
-    return std::vector<TServerFile>{{ServerFileUrl(CurProfile.BaseUrl + AccFolder, name), name}};
+    return std::vector<TServerFile>{{ServerFileUrl(frame_.Profile().BaseUrl + AccFolder, name), name}};
   };
   step.Read = [this](const std::vector<TServerFileResult>& results) {
     if (frame_.Closed() || results.empty()) return;
@@ -312,7 +312,7 @@ void TBarOverlays::ReadAccBarreFile(std::uint8_t N, bool Refresh) { ReadAccBarre
 
 void TBarOverlays::ReadAccBarreFile(std::uint8_t N, bool Refresh, std::function<void()> Then, int Again) {
   const std::string name = frame_.SymbolCode + "_AccBarre" + std::to_string(N) + ".txt";
-  const auto path = LocalCopy(name, "TfraGHLOC.ReadAccBarreFile");
+  const auto path = LocalCopy(frame_.Context().DownloadDir, name, "TfraGHLOC.ReadAccBarreFile");
   if (!path) {
     if (Then) Then();
     return;
@@ -532,7 +532,7 @@ void TBarOverlays::ReadAccSpezzataFile(const std::string& S, int Again) {
   // The copy saved by the download, whose name the server gives ("_Spezzata").
   const std::string name = frame_.SymbolCode + "_AccBarre1_Spezzata" + S + ".txt";
   QLabel* onImage = S.empty() ? SPRedON : S == "2" ? SPBlueON : SPYellowON;
-  const auto path = LocalCopy(name, "TfraGHLOC.ReadAccSpezzataFile");
+  const auto path = LocalCopy(frame_.Context().DownloadDir, name, "TfraGHLOC.ReadAccSpezzataFile");
   if (!path) {
     SpezzataSeries(S)->data()->clear();
     onImage->setEnabled(true);
@@ -584,7 +584,7 @@ void TBarOverlays::ReadBarColorsFile() { ReadBarColorsFile(0); }
 
 void TBarOverlays::ReadBarColorsFile(int Again) {
   const std::string name = frame_.SymbolCode + "_Acc30barrecolorate.txt";
-  const auto path = LocalCopy(name, "TfraGHLOC.ReadBarColorsFile");
+  const auto path = LocalCopy(frame_.Context().DownloadDir, name, "TfraGHLOC.ReadBarColorsFile");
   if (!path) return;
   frame_.ReadFile(
       BarColoursKind, "TfraGHLOC.ReadBarColorsFile", name, Again,

@@ -33,7 +33,8 @@ void Show(TMarkedBars& s, double key, double value, std::uint32_t colour) {
 
 }  // namespace
 
-TfraGBidAsk::TfraGBidAsk(QWidget* owner) : TfraGBase(owner) {
+TfraGBidAsk::TfraGBidAsk(QWidget* owner, GStyle style, const TFrameContext& context)
+    : TfraGBase(owner, style, context) {
   setObjectName("fraGBidAsk");
   G->Tag = 10000;
   G->setBackground(Qt::black);

@@ -14,7 +14,7 @@ class TfraGBidAsk : public TfraGBase {
   Q_OBJECT
 
  public:
-  explicit TfraGBidAsk(QWidget* owner);
+  explicit TfraGBidAsk(QWidget* owner, GStyle style, const TFrameContext& context);
 
   TMarkedBars* Series1;  // 'AskValue'
   TMarkedBars* Series2;  // 'BidValue'

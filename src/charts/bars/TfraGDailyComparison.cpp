@@ -66,7 +66,8 @@ std::string DayLabelFormat(int lastIndex) { return lastIndex > 250 ? "mm/yy" : "
 
 // ---- creation ----
 
-TfraGDailyComparison::TfraGDailyComparison(QWidget* owner) : TfraGBase(owner) {
+TfraGDailyComparison::TfraGDailyComparison(QWidget* owner, GStyle style, const TFrameContext& context)
+    : TfraGBase(owner, style, context) {
   // InitSBG: an empty range the charts never widen.
   SBG = new QScrollBar(Qt::Horizontal, this);
   SBG->setObjectName("SBG");

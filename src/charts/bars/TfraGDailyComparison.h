@@ -70,7 +70,7 @@ class TfraGDailyComparison : public TfraGBase {
   static constexpr std::uint8_t FirstColourToolIndex = 7;  // 7..10 white, red, light blue, violet
   static constexpr TColor TrendWhite = 0xFFFFFF, TrendRed = 0x0000FF, TrendBlue = 0xF0CAA6, TrendViolet = 0xFF00FF;
 
-  explicit TfraGDailyComparison(QWidget* owner);
+  explicit TfraGDailyComparison(QWidget* owner, GStyle style, const TFrameContext& context);
   ~TfraGDailyComparison() override;
 
   // ================= components =================

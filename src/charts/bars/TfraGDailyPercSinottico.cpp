@@ -20,7 +20,8 @@ QColor LineQColor(TColor c) { return c == 0xFF000011 ? QColor(Qt::gray) : BgrCol
 
 }  // namespace
 
-TfraGDailyPercSinottico::TfraGDailyPercSinottico(QWidget* owner) : TfraGDailyComparison(owner) {
+TfraGDailyPercSinottico::TfraGDailyPercSinottico(QWidget* owner, GStyle style, const TFrameContext& context)
+    : TfraGDailyComparison(owner, style, context) {
   setObjectName("fraGDailyPercSinottico");
   Image13 = HeaderImage("Image13", "AP", QColor(0x80, 0xFF, 0x80), true, 7);
   PeriodImages.push_back(Image13);

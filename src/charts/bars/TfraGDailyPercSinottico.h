@@ -25,7 +25,7 @@ class TfraGDailyPercSinottico : public TfraGDailyComparison {
       0x00FFFF80, 0x00FF00FF, 0x00008080, 0x00C25343, 0x000080FF, 0x00000080, 0x00FF0080,
       0x0043B67C, 0x0000FF00, 0x00FF0000, 0xFF000011, 0x00C0C0C0, 0x00800000};
 
-  explicit TfraGDailyPercSinottico(QWidget* owner);
+  explicit TfraGDailyPercSinottico(QWidget* owner, GStyle style, const TFrameContext& context);
   ~TfraGDailyPercSinottico() override;
 
   QLabel* Image13;  // the eighth period button

@@ -71,7 +71,8 @@ void TfraGDailySpread::TSpreadCandles::Set(std::size_t i, double open, double cl
   Close.at(i) = close;
 }
 
-TfraGDailySpread::TfraGDailySpread(QWidget* owner) : TfraGDailyComparison(owner) {
+TfraGDailySpread::TfraGDailySpread(QWidget* owner, GStyle style, const TFrameContext& context)
+    : TfraGDailyComparison(owner, style, context) {
   setObjectName("fraGDailySpread");
   LiveBenchmark.CodDB = "NoData";
   CreateSeries();
@@ -540,7 +541,7 @@ void TfraGDailySpread::LoadEventiClick(QObject* Sender) {
 
 void TfraGDailySpread::ReadEventiFile(int Layer, std::function<void()> Then) {
   const std::string name = Layer == 1 ? "EVENTI.txt" : "EVENTI2.txt";
-  const auto path = SafePathIn(DownloadDir, name);
+  const auto path = SafePathIn(Context().DownloadDir, name);
   // The days of the first instrument, as drawn; none before a drawing.
   std::vector<double> days;
   if (roles_.A >= 0) days = Entries()[static_cast<std::size_t>(roles_.A)].AlignedDates;

@@ -33,7 +33,7 @@ class TfraGDailySpread : public TfraGDailyComparison {
       "Impossibile visualizzare il grafico con i titoli ed il lasso temporale selezionato.";
   static constexpr const char* LiveFailedText = "Aggiornamento da Realtime ... delle : ";
 
-  explicit TfraGDailySpread(QWidget* owner);
+  explicit TfraGDailySpread(QWidget* owner, GStyle style, const TFrameContext& context);
   ~TfraGDailySpread() override;
 
   // ================= components =================

@@ -135,7 +135,8 @@ const char* TfraGHLOC::SeriesTitle(int index) {
   return index >= 0 && index < SeriesCount ? Titles[index] : "";
 }
 
-TfraGHLOC::TfraGHLOC(QWidget* owner) : TfraGBarTools(owner), view_(std::make_unique<TBarView>(*this)) {
+TfraGHLOC::TfraGHLOC(QWidget* owner, GStyle style, const TFrameContext& context)
+    : TfraGBarTools(owner, style, context), view_(std::make_unique<TBarView>(*this)) {
   setObjectName("fraGHLOC");
   VerticalLineEndsRedraw = false;
   CreatePanes();
@@ -1298,7 +1299,7 @@ void TfraGHLOC::LoadTradesClick() {
 void TfraGHLOC::ReadTradesFile() { ReadTradesFile(0, {}); }
 
 void TfraGHLOC::ReadTradesFile(int Again, std::function<void()> Then) {
-  const auto path = SafePathIn(DownloadDir, "TRADES.txt");
+  const auto path = SafePathIn(Context().DownloadDir, "TRADES.txt");
   ReadFile(
       TradesReadSlot, "TfraGHLOC.ReadTradesFile", "TRADES.txt", Again,
       [path, code = SymbolCode](const TBarTimes& bars, TBadLines& bad, const std::atomic<bool>& cancelled) {
@@ -1354,7 +1355,7 @@ void TfraGHLOC::ReadEventiFile(std::uint8_t Layer) { ReadEventiFile(Layer, 0, {}
 
 void TfraGHLOC::ReadEventiFile(std::uint8_t Layer, int Again, std::function<void()> Then) {
   const std::string name = Layer == 1 ? "EVENTI.txt" : "EVENTI2.txt";
-  const auto path = SafePathIn(DownloadDir, name);
+  const auto path = SafePathIn(Context().DownloadDir, name);
   ReadFile(
       EventsReadSlot + (Layer == 1 ? 0 : 1), "TfraGHLOC.ReadEventiFile", name, Again,
       [path](const TBarTimes& bars, TBadLines& bad, const std::atomic<bool>& cancelled) {
@@ -1457,7 +1458,7 @@ TServerDownload* TfraGHLOC::ServerStep(int Kind) {
     const char* prefix = Kind < BarColoursSlot    ? "TfraGHLOC.DownloadAcFromServer"
                          : Kind == BarColoursSlot ? "TfraGHLOC.DownloadBarColorsFromServer"
                                                   : "TfraGHLOC.DownloadAndReadFromHTTP";
-    step = new TServerDownload(this, prefix);
+    step = new TServerDownload(this, prefix, Context().DownloadDir);
     step->ShowStatus = [this](const std::string& t) { SB->SetText(1, t); };
     // A closed window starts no run.
     step->Blocked = [this] { return Closed(); };
@@ -1551,7 +1552,7 @@ void TfraGHLOC::SetupLiteStep(TServerDownload& step) {
   step.Files = [this] {
     const std::string folder = GraphRec.Style == BARRE_B_PIU_LIVELLI ? "barreB_lite/" : "barreA_lite/";
     return std::vector<TServerFile>{
-        {ServerFileUrl(CurProfile.BaseUrl + TBarOverlays::AccFolder + folder, ServerBarFile), ServerBarFile}};
+        {ServerFileUrl(Profile().BaseUrl + TBarOverlays::AccFolder + folder, ServerBarFile), ServerBarFile}};
   };
   step.Read = [this](const std::vector<TServerFileResult>&) {
     if (!Closed()) ReadBarreLiteFile();

@@ -70,7 +70,7 @@ class TfraGHLOC : public TfraGBarTools {
   static constexpr std::uint32_t VolatilityFalling = 0x000000FF;
   static constexpr const char* TickLoadingText = "Lettura storico Tick by Tick in corso...";
 
-  explicit TfraGHLOC(QWidget* owner);
+  explicit TfraGHLOC(QWidget* owner, GStyle style, const TFrameContext& context);
   ~TfraGHLOC() override;
 
   // ================= components =================

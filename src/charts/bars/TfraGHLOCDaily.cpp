@@ -86,7 +86,8 @@ const char* TfraGHLOCDaily::DailySeriesTitle(int index) {
   return index >= 0 && index < DailySeriesCount ? DailyTitles[index] : "";
 }
 
-TfraGHLOCDaily::TfraGHLOCDaily(QWidget* owner) : TfraGHLOC(owner) {
+TfraGHLOCDaily::TfraGHLOCDaily(QWidget* owner, GStyle style, const TFrameContext& context)
+    : TfraGHLOC(owner, style, context) {
   setObjectName("fraGHLOCDaily");
   LowerPaneEnd = 70;
   if (lowerIn_) column_->setRowStretchFactors({70, 30});
@@ -836,7 +837,7 @@ bool TfraGHLOCDaily::PeakLinesAt(QPointF Pixel) {
 
 void TfraGHLOCDaily::ReadEventiFile(int Layer, int Again, std::function<void()> Then) {
   const std::string name = Layer == 1 ? "EVENTI.txt" : "EVENTI2.txt";
-  const auto path = SafePathIn(DownloadDir, name);
+  const auto path = SafePathIn(Context().DownloadDir, name);
   ReadFile(
       EventsReadSlot + (Layer == 1 ? 0 : 1), "TfraGHLOC.ReadEventiFile", name, Again,
       [path](const TBarTimes& days, TBadLines& bad, const std::atomic<bool>& cancelled) {

@@ -41,7 +41,7 @@ class TfraGHLOCDaily : public TfraGHLOC {
   // Trend-line colours of the colour images (0x00BBGGRR).
   static constexpr TColor TrendWhite = 0xFFFFFF, TrendRed = 0x0000FF, TrendAzure = 0xF0CAA6, TrendViolet = 0xFF00FF;
 
-  explicit TfraGHLOCDaily(QWidget* owner);
+  explicit TfraGHLOCDaily(QWidget* owner, GStyle style, const TFrameContext& context);
   ~TfraGHLOCDaily() override;
 
   // ================= components =================

@@ -38,15 +38,16 @@ std::int64_t WholeMs(DateTime t) { return static_cast<std::int64_t>(std::llround
 bool SourceActive() { return ActiveSource != TActiveSource::None; }
 
 // The profile's number of past days of the trend-volume charts.
-std::int32_t QorvPeriods() {
+std::int32_t QorvPeriods(const TProfileRec& profile) {
   std::string text = "80";
-  if (!CurProfile.Nome.empty()) ReadIniString(CliProfilesIni, CurProfile.Nome, "QorvPeriods", "80", text);
+  if (!profile.Nome.empty()) ReadIniString(CliProfilesIni, profile.Nome, "QorvPeriods", "80", text);
   return static_cast<std::int32_t>(TextToInt(text).value_or(80));
 }
 
-const db::ConnectionSettings& ReaderSettings() {
-  if (!Store) throw std::runtime_error("archivio dati non creato");
-  return Store->ConnectionSettings();
+const db::ConnectionSettings& ReaderSettings(const TFrameContext& context) {
+  TQVDatabase* store = context.Store ? context.Store() : nullptr;
+  if (!store) throw std::runtime_error("archivio dati non creato");
+  return store->ConnectionSettings();
 }
 
 // "Historical" removed wherever it stands, in any letter case.
@@ -84,7 +85,7 @@ void TfraGBase::LoadHistory(const TRecSymbol& Symbol) {
   in.DateTo = GraphRec.DateTo;
   in.FullHistory = FullHistory;
   if (const TStyleRow* row = FindStyleRow(GraphRec.Style); row && row->History.Days == QorvHistoryDays)
-    in.QorvPeriods = QorvPeriods();
+    in.QorvPeriods = QorvPeriods(Profile());
   in.Now = loadStart_;
   THistoryWindow w{HistoryTable, HistoryDays, StartDate, EndDate, TodayStart, IncludeToday};
   ChooseHistoryWindow(in, w);
@@ -122,31 +123,31 @@ IstoRequest TfraGBase::BaseIstoRequest(HistoryFilter Filter) const {
 
 void TfraGBase::StartLineReader(const HistoryRequest& Request) {
   LineReader.Cancel();
-  LineReader = TLinDBThread::Start(ReaderSettings(), Request, *this, *this);
+  LineReader = TLinDBThread::Start(ReaderSettings(Context()), Request, *this, *this);
   SB->SetText(1, LoadingText);
 }
 
 void TfraGBase::StartBarReader(const HistoryRequest& Request) {
   BarReader.Cancel();
-  BarReader = TBarDBThread::Start(ReaderSettings(), Request, *this, *this);
+  BarReader = TBarDBThread::Start(ReaderSettings(Context()), Request, *this, *this);
   SB->SetText(1, LoadingText);
 }
 
 void TfraGBase::StartDailyReader(const HistoryRequest& Request) {
   DailyReader.Cancel();
-  DailyReader = TBarDailyDBThread::Start(ReaderSettings(), Request, *this, *this);
+  DailyReader = TBarDailyDBThread::Start(ReaderSettings(Context()), Request, *this, *this);
   SB->SetText(1, LoadingText);
 }
 
 void TfraGBase::StartHistReader(const IstoRequest& Request) {
   HistReader.Cancel();
-  HistReader = TIstoDBThread::Start(ReaderSettings(), Request, *this, *this);
+  HistReader = TIstoDBThread::Start(ReaderSettings(Context()), Request, *this, *this);
   SB->SetText(1, LoadingText);
 }
 
 void TfraGBase::StartNewestReader(qv::HistoryTable Table, const std::string& Code) {
   HistReader.Cancel();
-  HistReader = TNewestDBThread::Start(ReaderSettings(), Table, Code, *this, *this);
+  HistReader = TNewestDBThread::Start(ReaderSettings(Context()), Table, Code, *this, *this);
   SB->SetText(1, LoadingText);
 }
 

@@ -356,7 +356,7 @@ void TfraGBase::ImgIstHClick(QObject* Sender) {
 }
 
 std::filesystem::path TfraGBase::PictureFile() const {
-  const std::string folder = !CurProfile.PathImg.empty() ? CurProfile.PathImg : ImgDefDir;
+  const std::string folder = !Profile().PathImg.empty() ? Profile().PathImg : ImgDefDir;
   const DateTimeParts t = DecodeDateTime(Now());
   std::string name = SafeFileName(GraphRec.Symbol.CodDB);
   for (int part : {t.year, t.month, t.day, t.hour, t.minute, t.second}) name += std::to_string(part);

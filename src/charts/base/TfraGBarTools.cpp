@@ -71,7 +71,8 @@ QLabel* ChartImage(QWidget* Parent, const char* Name, const QPixmap& Picture, bo
   return l;
 }
 
-TfraGBarTools::TfraGBarTools(QWidget* owner) : TfraGBase(owner) {}
+TfraGBarTools::TfraGBarTools(QWidget* owner, GStyle style, const TFrameContext& context)
+    : TfraGBase(owner, style, context) {}
 
 TfraGBarTools::~TfraGBarTools() = default;
 
@@ -643,7 +644,7 @@ void TfraGBarTools::ToolClickAt(double X, double Y) {
       std::string text;
       for (const std::string& l : lines) text += l + "\r\n";
       // Safe name, temporary name and rename: another program reads the folder.
-      TEngineFileExport(DownloadDir)
+      TEngineFileExport(Context().DownloadDir)
           .RewriteFile("ForzaResSup_" + SafeFileName(SymbolCode) + FormatDateTime("yyyymmdd_hhnnsszzz", Now()) + ".txt",
                        text);
       ShowStatusMessage(2, "Salvate informazioni forza Resistenze Supporti");

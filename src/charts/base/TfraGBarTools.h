@@ -68,7 +68,7 @@ class TfraGBarTools : public TfraGBase {
       "Selezionare i due punti su cui calcolare le percentuali, cliccando con il tasto DESTRO del mouse.";
   static constexpr const char* ForzaResSupPrompt = "Selezionare i due punti per il calcolo della Forza RES/SUP";
 
-  explicit TfraGBarTools(QWidget* owner);
+  explicit TfraGBarTools(QWidget* owner, GStyle style, const TFrameContext& context);
   ~TfraGBarTools() override;
 
   // ================= components =================

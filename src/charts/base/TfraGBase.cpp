@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include <functional>
+#include <stdexcept>
 
 #include "FrameServices.h"
 #include "FrameShell.h"
@@ -26,10 +27,7 @@
 #include "TFrameStatusBar.h"
 #include "TTrendLineTool.h"
 #include "app/Globals.h"
-#include "dispatch/SelectedGraph.h"
-#include "sources/TIBClass.h"
-#include "sources/TIWClass.h"
-#include "sources/TOpVClass.h"
+#include "dispatch/SubscriptionsReset.h"
 #include "util/Trace.h"
 
 namespace qv {
@@ -127,9 +125,11 @@ QWidget* Panel(QWidget* parent, const char* name, bool visible) {
 
 }  // namespace
 
-TfraGBase::TfraGBase(QWidget* owner) : QWidget(owner) {
+TfraGBase::TfraGBase(QWidget* owner, GStyle style, const TFrameContext& context)
+    : QWidget(owner), context_(context) {
+  if (!context_.Profile) throw std::invalid_argument("TfraGBase.Create : contesto senza profilo");
   CreateComponents();
-  NewEngine(SelectedGraph.Style);
+  NewEngine(style);
   InitHeaders();
   ResetVisibleCount();
   CursorOff = true;
@@ -138,11 +138,8 @@ TfraGBase::TfraGBase(QWidget* owner) : QWidget(owner) {
     SB->Panel(0)->setPalette(SB->Panel(1)->palette());
   }
   FullHistory = false;
-  // The charts' link to the sources: a reset of the live set needs a new subscription.
-  for (TCommonDataClass* source : {static_cast<TCommonDataClass*>(IBSource),
-                                   static_cast<TCommonDataClass*>(VisualTraderSource),
-                                   static_cast<TCommonDataClass*>(IWSource)})
-    if (source) connect(source, &TCommonDataClass::SourceReset, this, [this] { RenewSubscription(); });
+  // A reset of the live set, by whichever source, needs a new subscription.
+  connect(&SubscriptionsReset(), &TSubscriptionsReset::Reset, this, [this] { RenewSubscription(); });
 }
 
 void TfraGBase::FinishCreate() {
@@ -377,8 +374,8 @@ void TfraGBase::NewEngine(GStyle Style) {
   RemoveSubscriptions();
   pick_.CancelAll();  // the picks select points of the engine in place
   Calc = std::make_unique<TCalcClass>(Style, InstalledEngineServices());
-  Calc->SetCapacity(CurProfile.GMaxLinearData, CurProfile.GSwapLinearData);
-  std::string closeTime = CurProfile.GLineareIstDivision;
+  Calc->SetCapacity(Profile().GMaxLinearData, Profile().GSwapLinearData);
+  std::string closeTime = Profile().GLineareIstDivision;
   for (char& c : closeTime)
     if (c == '.') c = ':';
   // A profile without a division time keeps the engine's own; a frame is built anyway.
@@ -387,6 +384,10 @@ void TfraGBase::NewEngine(GStyle Style) {
 }
 
 DateTime TfraGBase::Now() const { return FrameNow(); }
+
+std::filesystem::path TfraGBase::DownloadPath(std::string_view Name) const {
+  return std::filesystem::path(context_.DownloadDir) / Name;
+}
 
 std::string TfraGBase::ClassName() const {
   const std::string name = metaObject()->className();

@@ -30,6 +30,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ChartRecords.h"
@@ -37,7 +38,9 @@
 #include "GStyle.h"
 #include "MarketRecords.h"
 #include "TChartPick.h"
+#include "TFrameContext.h"
 #include "TLiveSubscription.h"
+#include "app/ProfileRec.h"
 #include "store/HistoryRequest.h"
 #include "store/ReaderHandle.h"
 
@@ -116,9 +119,9 @@ class TfraGBase : public QWidget, public HRealtimeDispatcher, public IDispatcher
   // At most one immediate repaint within this many milliseconds.
   static constexpr int MinRepaintGapMs = 500;
 
-  // Create: the engine for the chart style of the global SelectedGraph (the chart window
-  // stores the request's style there first), the fixed tools, the defaults.
-  explicit TfraGBase(QWidget* owner);
+  // Create: the engine for the chart style, the fixed tools, the defaults. The context
+  // is what the frame reads of the program around it.
+  TfraGBase(QWidget* owner, GStyle style, const TFrameContext& context);
   // Destroy: readers cancelled, subscriptions removed, then the engine and the frame.
   ~TfraGBase() override;
   // The steps of Create that call virtual operations (InitTools, ClearChart), once the
@@ -313,6 +316,11 @@ class TfraGBase : public QWidget, public HRealtimeDispatcher, public IDispatcher
   virtual void WindowActivated();
 
   // ================= plain operations =================
+  // What the frame reads of the program around it, given at creation.
+  const TFrameContext& Context() const { return context_; }
+  const TProfileRec& Profile() const { return *context_.Profile; }
+  // A file of the frame's download folder.
+  std::filesystem::path DownloadPath(std::string_view Name) const;
   void SetSelectedGraph(const TSelectedGraph& Rec) { GraphRec = Rec; }
   void SetVisibleCount(std::int32_t N) { VisibleCount = N; }
   void ResetVisibleCount() { VisibleCount = 200; }
@@ -444,16 +452,18 @@ class TfraGBase : public QWidget, public HRealtimeDispatcher, public IDispatcher
   void RemoveSubscriptions();
   TLiveSubscription Subscribe(std::int32_t Index, IDispatcher& Subscriber);
 
+  TFrameContext context_;
   DateTime loadStart_ = 0;
   bool loadEnded_ = false;
   bool closed_ = false;
   TChartPick pick_;
 };
 
-// Creates a chart frame of class T owned by the chart window (or any parent).
+// Creates a chart frame of class T for the style, owned by the chart window (or any
+// parent), reading the program through context.
 template <class T>
-T* CreateFrame(QWidget* owner) {
-  auto* frame = new T(owner);
+T* CreateFrame(QWidget* owner, GStyle style, const TFrameContext& context) {
+  auto* frame = new T(owner, style, context);
   frame->FinishCreate();
   return frame;
 }

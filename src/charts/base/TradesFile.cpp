@@ -5,7 +5,6 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "app/Globals.h"
 #include "util/BadLines.h"
 #include "util/SafeNames.h"
 
@@ -76,8 +75,8 @@ std::vector<TEventLine> ParseEventsText(std::string_view text, std::string* firs
   return ParseLines<TEventLine>(text, "ReadEventiFile", "EVENTI", firstBad, EventOfLine);
 }
 
-std::optional<std::string> ReadDownloadText(std::string_view name) {
-  const auto path = SafePathIn(DownloadDir, name);
+std::optional<std::string> ReadDownloadText(const std::string& folder, std::string_view name) {
+  const auto path = SafePathIn(folder, name);
   if (!path || !std::filesystem::exists(*path)) return std::nullopt;
   std::ifstream in(*path, std::ios::binary);
   if (!in) throw std::runtime_error("lettura non riuscita");

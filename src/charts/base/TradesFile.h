@@ -40,7 +40,7 @@ std::optional<TEventLine> EventOfLine(std::string_view line, bool& bad);
 
 // The whole file name in the download folder; none when it is missing. Throws when it
 // exists but cannot be read.
-std::optional<std::string> ReadDownloadText(std::string_view name);
+std::optional<std::string> ReadDownloadText(const std::string& folder, std::string_view name);
 // The text holds at least one line.
 bool HasLines(std::string_view text);
 

@@ -96,15 +96,16 @@ std::vector<TServerRow> ParseSessionFile(const std::vector<std::string>& lines) 
 
 // ---- form ----
 
-TfraGIst10::TfraGIst10(QWidget* owner) : TfraGIst10(owner, TForm{.EditorOnDoubleClick = true}) {}
+TfraGIst10::TfraGIst10(QWidget* owner, GStyle style, const TFrameContext& context)
+    : TfraGIst10(owner, style, context, TForm{.EditorOnDoubleClick = true}) {}
 
 void TfraGIst10::GDblClick(QObject* Sender) {
   TfraGIstBase::GDblClick(Sender);
   if (form_.EditorOnDoubleClick) OpenChartEditor();
 }
 
-TfraGIst10::TfraGIst10(QWidget* owner, const TForm& form)
-    : TfraGIstBase(owner, 10, TenSpans(), TenPercents()), form_(form) {
+TfraGIst10::TfraGIst10(QWidget* owner, GStyle style, const TFrameContext& context, const TForm& form)
+    : TfraGIstBase(owner, style, context, 10, TenSpans(), TenPercents()), form_(form) {
   BandPercent = 7;
   TmrReqToIB->setInterval(ReqToIBIntervalMs);
   pnl10Ist->show();
@@ -148,13 +149,13 @@ void TfraGIst10::CreateServerParts() {
   pnlRefresh->hide();
   connect(BitBtn1, &QPushButton::clicked, this, [this] { guarded("TfraGIst10.BitBtn1Click", [&] { BitBtn1Click(); }); });
 
-  download_ = new TServerDownload(this, "TfraGIst10.DownloadAndReadFromHTTP");
+  download_ = new TServerDownload(this, "TfraGIst10.DownloadAndReadFromHTTP", Context().DownloadDir);
   download_->PeriodMs = ServerPeriodMs;
   download_->TraceTransferFailures = true;
   download_->ClearStatusAtEnd = false;  // the end of the read clears it
   download_->Files = [this] {
     return std::vector<TServerFile>{
-        {ServerFileUrl(CurProfile.BaseUrl + ServerFolder, ServerFileName), LocalPrefix + ServerFileName}};
+        {ServerFileUrl(Profile().BaseUrl + ServerFolder, ServerFileName), LocalPrefix + ServerFileName}};
   };
   download_->Read = [this](const std::vector<TServerFileResult>& results) {
     // A transfer that failed left no copy: the last drawing stays.
@@ -349,7 +350,8 @@ void TfraGIst10::EndOfServerRead() {
 
 // ---- ten weeks ----
 
-TfraGIst10Week::TfraGIst10Week(QWidget* owner) : TfraGIst10(owner, TForm{false, true, false}) {}
+TfraGIst10Week::TfraGIst10Week(QWidget* owner, GStyle style, const TFrameContext& context)
+    : TfraGIst10(owner, style, context, TForm{false, true, false}) {}
 
 DateTime TfraGIst10Week::MondayOfWeek(DateTime date) {
   // Sunday 1, Monday 2: a Sunday goes forward to the Monday after it.
@@ -369,7 +371,8 @@ std::string TfraGIst10Week::ColumnTitleOf(const TArrIstOggiIeri& s) const {
 
 // ---- ten months ----
 
-TfraGIst10Months::TfraGIst10Months(QWidget* owner) : TfraGIst10(owner, TForm{false, true, false}) {}
+TfraGIst10Months::TfraGIst10Months(QWidget* owner, GStyle style, const TFrameContext& context)
+    : TfraGIst10(owner, style, context, TForm{false, true, false}) {}
 
 void TfraGIst10Months::AddStoredRow(const TBlockRT& row) { Calc->AddIstoRowM10(row); }
 void TfraGIst10Months::AddTickRow(const TBlockRT& row) { Calc->AddTickRowM10(row); }
@@ -384,7 +387,8 @@ std::string TfraGIst10Months::ColumnTitleOf(const TArrIstOggiIeri& s) const {
 
 // ---- ten hours ----
 
-TfraGIst10Hours::TfraGIst10Hours(QWidget* owner) : TfraGIst10(owner, TForm{true, false, true}) {
+TfraGIst10Hours::TfraGIst10Hours(QWidget* owner, GStyle style, const TFrameContext& context)
+    : TfraGIst10(owner, style, context, TForm{true, false, true}) {
   for (int c = 0; c < ColumnCount(); ++c)
     CandlesT[static_cast<std::size_t>(c)]->setName("Candle" + QString::number(c + 1) + "h Triangolo");
   btnCandle->setIcon(QIcon());

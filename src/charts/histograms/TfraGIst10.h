@@ -16,7 +16,7 @@ class TfraGIst10 : public TfraGIstBase {
   Q_OBJECT
 
  public:
-  explicit TfraGIst10(QWidget* owner);
+  explicit TfraGIst10(QWidget* owner, GStyle style, const TFrameContext& context);
 
   static constexpr int ReqToIBIntervalMs = 5000;
   static constexpr int ServerPeriodMs = 300000;
@@ -58,7 +58,7 @@ class TfraGIst10 : public TfraGIstBase {
     bool FillZeroClose = true;   // a session close of 0 shows the last price
     bool EditorOnDoubleClick = false;  // a double click opens the chart editor
   };
-  TfraGIst10(QWidget* owner, const TForm& form);
+  TfraGIst10(QWidget* owner, GStyle style, const TFrameContext& context, const TForm& form);
 
   void ClearSlots() override;
   void CloseSlots() override;
@@ -90,7 +90,7 @@ class TfraGIst10Week : public TfraGIst10 {
   Q_OBJECT
 
  public:
-  explicit TfraGIst10Week(QWidget* owner);
+  explicit TfraGIst10Week(QWidget* owner, GStyle style, const TFrameContext& context);
   // The Monday of date's week; a Sunday gives the Monday after it. The time stays.
   static DateTime MondayOfWeek(DateTime date);
 
@@ -108,7 +108,7 @@ class TfraGIst10Months : public TfraGIst10 {
   Q_OBJECT
 
  public:
-  explicit TfraGIst10Months(QWidget* owner);
+  explicit TfraGIst10Months(QWidget* owner, GStyle style, const TFrameContext& context);
 
  protected:
   int HistoryDaysBack() const override { return 310; }
@@ -125,7 +125,7 @@ class TfraGIst10Hours : public TfraGIst10 {
   Q_OBJECT
 
  public:
-  explicit TfraGIst10Hours(QWidget* owner);
+  explicit TfraGIst10Hours(QWidget* owner, GStyle style, const TFrameContext& context);
 
   void LoadHistory(const TRecSymbol& Symbol) override;
   void ApplyCandleMode() override;

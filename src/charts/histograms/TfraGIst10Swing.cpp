@@ -32,8 +32,8 @@ QLabel* Annotation(QWidget* parent, const char* name) {
 
 }  // namespace
 
-TfraGIst10Swing::TfraGIst10Swing(QWidget* owner)
-    : TfraGIst10(owner, TForm{true, false, true}) {
+TfraGIst10Swing::TfraGIst10Swing(QWidget* owner, GStyle style, const TFrameContext& context)
+    : TfraGIst10(owner, style, context, TForm{true, false, true}) {
   // No candles here, and no session file to fetch.
   PanTest->hide();
   pnlRefresh->hide();

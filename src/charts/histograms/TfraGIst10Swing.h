@@ -27,7 +27,7 @@ class TfraGIst10Swing : public TfraGIst10 {
   static constexpr const char* CoarseLoadingText = "Lettura storico BarreB in corso ...";
   static constexpr const char* FineLoadingText = "Lettura storico BarreA in corso ...";
 
-  explicit TfraGIst10Swing(QWidget* owner);
+  explicit TfraGIst10Swing(QWidget* owner, GStyle style, const TFrameContext& context);
   ~TfraGIst10Swing() override;
 
   // ---- state ----

@@ -2,6 +2,7 @@
 
 namespace qv {
 
-TfraGIst2Days::TfraGIst2Days(QWidget* owner) : TfraGIst5(owner, 2, {{0, 45}, {50, 100}}, {5, 50}) {}
+TfraGIst2Days::TfraGIst2Days(QWidget* owner, GStyle style, const TFrameContext& context)
+    : TfraGIst5(owner, style, context, 2, {{0, 45}, {50, 100}}, {5, 50}) {}
 
 }  // namespace qv

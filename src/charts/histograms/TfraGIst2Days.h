@@ -10,7 +10,7 @@ class TfraGIst2Days : public TfraGIst5 {
   Q_OBJECT
 
  public:
-  explicit TfraGIst2Days(QWidget* owner);
+  explicit TfraGIst2Days(QWidget* owner, GStyle style, const TFrameContext& context);
 
  protected:
   std::string TracePrefix() const override { return "TfraGIst5"; }

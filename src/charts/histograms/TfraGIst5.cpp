@@ -23,13 +23,14 @@
 
 namespace qv {
 
-TfraGIst5::TfraGIst5(QWidget* owner)
-    : TfraGIst5(owner, 5, {{0, 15}, {20, 35}, {40, 55}, {60, 75}, {80, 95}}, {5, 23, 41, 59, 77}) {
+TfraGIst5::TfraGIst5(QWidget* owner, GStyle style, const TFrameContext& context)
+    : TfraGIst5(owner, style, context, 5, {{0, 15}, {20, 35}, {40, 55}, {60, 75}, {80, 95}}, {5, 23, 41, 59, 77}) {
   pnl10Ist->show();
 }
 
-TfraGIst5::TfraGIst5(QWidget* owner, int columns, std::vector<TColumnSpan> spans, std::vector<int> percent)
-    : TfraGIstBase(owner, columns, std::move(spans), std::move(percent)) {
+TfraGIst5::TfraGIst5(QWidget* owner, GStyle style, const TFrameContext& context,
+                     int columns, std::vector<TColumnSpan> spans, std::vector<int> percent)
+    : TfraGIstBase(owner, style, context, columns, std::move(spans), std::move(percent)) {
   CreateDiagnostics();
 }
 
@@ -151,7 +152,7 @@ void TfraGIst5::Button1Click() {
     mark(s.Flessi.ValleyValues, s.Flessi.ValleyIndexes, s.Flessi.ValleyTexts);
     if (s.Flessi.Lines.empty()) continue;
     // The symbol code names the file: it stays inside the download folder whatever it holds.
-    const auto path = SafePathIn(DownloadDir, SymbolCode + std::to_string(p) + ".txt");
+    const auto path = SafePathIn(Context().DownloadDir, SymbolCode + std::to_string(p) + ".txt");
     if (!path || !WriteFileAtomic(*path, DumpText(s, PriceFormat)))
       throw std::runtime_error("impossibile scrivere " + (path ? path->string() : SymbolCode));
   }

@@ -13,7 +13,7 @@ class TfraGIst5 : public TfraGIstBase {
   Q_OBJECT
 
  public:
-  explicit TfraGIst5(QWidget* owner);
+  explicit TfraGIst5(QWidget* owner, GStyle style, const TFrameContext& context);
 
   // ---- diagnostics: the smoothed profiles, their turning points and the level report ----
   static constexpr int MaxSmoothingPasses = 50;
@@ -36,7 +36,8 @@ class TfraGIst5 : public TfraGIstBase {
 
  protected:
   // The two-day chart: the same frame with two columns.
-  TfraGIst5(QWidget* owner, int columns, std::vector<TColumnSpan> spans, std::vector<int> percent);
+  TfraGIst5(QWidget* owner, GStyle style, const TFrameContext& context,
+            int columns, std::vector<TColumnSpan> spans, std::vector<int> percent);
 
   void AddStoredRow(const TBlockRT& row) override;
   void AddTickRow(const TBlockRT& row) override;

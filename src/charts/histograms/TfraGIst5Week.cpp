@@ -12,8 +12,8 @@
 
 namespace qv {
 
-TfraGIst5Week::TfraGIst5Week(QWidget* owner)
-    : TfraGIstBase(owner, 5, {{0, 15}, {20, 35}, {40, 55}, {60, 75}, {80, 95}}, {5, 23, 41, 59, 77}) {
+TfraGIst5Week::TfraGIst5Week(QWidget* owner, GStyle style, const TFrameContext& context)
+    : TfraGIstBase(owner, style, context, 5, {{0, 15}, {20, 35}, {40, 55}, {60, 75}, {80, 95}}, {5, 23, 41, 59, 77}) {
   pnl10Ist->show();
   PanTest->hide();
   for (int c = 0; c < ColumnCount(); ++c) {

@@ -11,7 +11,7 @@ class TfraGIst5Week : public TfraGIstBase {
   Q_OBJECT
 
  public:
-  explicit TfraGIst5Week(QWidget* owner);
+  explicit TfraGIst5Week(QWidget* owner, GStyle style, const TFrameContext& context);
 
   std::vector<QCPGraph*> PosSeries;  // "Pos1Giorno".."Pos5Giorno", inactive
 

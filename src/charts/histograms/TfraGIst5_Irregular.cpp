@@ -49,8 +49,8 @@ const QColor MoneyGreen(0xC0, 0xDC, 0xC0);
 
 }  // namespace
 
-TfraGIst5_Irregular::TfraGIst5_Irregular(QWidget* owner)
-    : TfraGIst5(owner, 5, {{0, 15}, {20, 35}, {40, 55}, {60, 75}, {80, 95}}, {5, 23, 41, 59, 77}) {
+TfraGIst5_Irregular::TfraGIst5_Irregular(QWidget* owner, GStyle style, const TFrameContext& context)
+    : TfraGIst5(owner, style, context, 5, {{0, 15}, {20, 35}, {40, 55}, {60, 75}, {80, 95}}, {5, 23, 41, 59, 77}) {
   pnl10Ist->hide();
   // No candles here: the test strip keeps only "@", its passes and ">>".
   btnCandle->hide();

@@ -26,7 +26,7 @@ class TfraGIst5_Irregular : public TfraGIst5 {
   static constexpr const char* EmptyTitle = "-----";
   static constexpr const char* PanelHint = "Doppio click per cambiare date";
 
-  explicit TfraGIst5_Irregular(QWidget* owner);
+  explicit TfraGIst5_Irregular(QWidget* owner, GStyle style, const TFrameContext& context);
 
   // ---- state ----
   int RangeIndex = NoRangeLeft;  // 0 while the newest stored day is asked for

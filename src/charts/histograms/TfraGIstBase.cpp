@@ -108,8 +108,9 @@ QColor CandleColor(double close, double open) {
   return Qt::red;
 }
 
-TfraGIstBase::TfraGIstBase(QWidget* owner, int columns, std::vector<TColumnSpan> spans, std::vector<int> percent)
-    : TfraGBase(owner), ColumnPercent(std::move(percent)) {
+TfraGIstBase::TfraGIstBase(QWidget* owner, GStyle style, const TFrameContext& context,
+                           int columns, std::vector<TColumnSpan> spans, std::vector<int> percent)
+    : TfraGBase(owner, style, context), ColumnPercent(std::move(percent)) {
   Columns.resize(static_cast<std::size_t>(columns));
   G->setBackground(Qt::black);
   G->axisRect()->setBackground(Qt::black);

@@ -144,7 +144,8 @@ class TfraGIstBase : public TfraGBase {
 
  protected:
   // columns: N of the member; spans of the volume axes in percent of the plot width.
-  TfraGIstBase(QWidget* owner, int columns, std::vector<TColumnSpan> spans, std::vector<int> percent);
+  TfraGIstBase(QWidget* owner, GStyle style, const TFrameContext& context,
+               int columns, std::vector<TColumnSpan> spans, std::vector<int> percent);
 
   // ---- what a member chooses ----
   virtual int HistoryDaysBack() const { return 30; }

@@ -58,7 +58,8 @@ std::string Number(double v) { return calcfmt::FloatToStr(v); }
 
 }  // namespace
 
-TfraGIstOverShooting::TfraGIstOverShooting(QWidget* owner) : TfraGBase(owner) {
+TfraGIstOverShooting::TfraGIstOverShooting(QWidget* owner, GStyle style, const TFrameContext& context)
+    : TfraGBase(owner, style, context) {
   CreateSeries();
   CreateSettingsPanel();
   G->installEventFilter(this);
@@ -424,8 +425,9 @@ void TfraGIstOverShooting::GMouseUp(QMouseEvent*) {
 
 std::optional<std::filesystem::path> TfraGIstOverShooting::ExportFile() const {
   if (Calc->OverShootDays.empty()) return std::nullopt;
-  return SafePathIn(DownloadDir, LoadedSymbol.CodDB + FormatDateTime("yyyymmdd", Calc->OverShootDays.front().Day) + "_A_" +
-                                     FormatDateTime("yyyymmdd", Calc->OverShootDays.back().Day) + ".txt");
+  return SafePathIn(Context().DownloadDir,
+                    LoadedSymbol.CodDB + FormatDateTime("yyyymmdd", Calc->OverShootDays.front().Day) + "_A_" +
+                        FormatDateTime("yyyymmdd", Calc->OverShootDays.back().Day) + ".txt");
 }
 
 std::string TfraGIstOverShooting::ExportText() const {
@@ -441,7 +443,7 @@ std::string TfraGIstOverShooting::ExportText() const {
 
 std::filesystem::path TfraGIstOverShooting::ExtraLogFile() const {
   // The code made safe; the fixed part keeps its blank.
-  return std::filesystem::path(DownloadDir) /
+  return std::filesystem::path(Context().DownloadDir) /
          (SafeFileName(LoadedSymbol.CodDB) + FormatDateTime("yyyymmdd_hhnnsszzz", Now()) + " IstOverShootingExtraInfo.txt");
 }
 
@@ -473,7 +475,7 @@ void TfraGIstOverShooting::cmdExportClick() {
 
 void TfraGIstOverShooting::cmdExtraLogClick() {
   const std::filesystem::path path = ExtraLogFile();
-  if (!IsStrictlyBelow(path, DownloadDir)) throw std::runtime_error("percorso non valido: " + path.string());
+  if (!IsStrictlyBelow(path, Context().DownloadDir)) throw std::runtime_error("percorso non valido: " + path.string());
   cmdExtraLog->setEnabled(false);
   const bool ok = WriteFileAtomic(path, ExtraLogText());
   cmdExtraLog->setEnabled(true);

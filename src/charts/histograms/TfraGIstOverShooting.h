@@ -34,7 +34,7 @@ class TfraGIstOverShooting : public TfraGBase {
   // A range without trades draws nothing: the status bar says so.
   static std::string NoTradesText(DateTime From, DateTime To);
 
-  explicit TfraGIstOverShooting(QWidget* owner);
+  explicit TfraGIstOverShooting(QWidget* owner, GStyle style, const TFrameContext& context);
 
   // ---- state ----
   bool DetailMode = false;

@@ -17,14 +17,16 @@ namespace qv {
 namespace {
 
 // A file of the download folder named after the symbol (a code is outside text).
-std::string DownloadFile(const std::string& name) {
-  const auto path = SafePathIn(DownloadDir, name);
+std::string DownloadFile(const std::string& folder, const std::string& name) {
+  const auto path = SafePathIn(folder, name);
   return path ? path->string() : std::string();
 }
 
 }  // namespace
 
-std::string TfraGLineare::DownloadFilePath(const std::string& name) { return DownloadFile(name); }
+std::string TfraGLineare::DownloadFilePath(const std::string& name) const {
+  return DownloadFile(Context().DownloadDir, name);
+}
 
 void TfraGLineare::LoadHistory(const TRecSymbol& Symbol) {
   TfraGBase::LoadHistory(Symbol);
@@ -34,7 +36,7 @@ void TfraGLineare::LoadHistory(const TRecSymbol& Symbol) {
   PriceColor->setVisible(true);
   ApplyStoredOptions();
   SymbolCode = Symbol.CodDB;
-  Calc->ExportMM30File = DownloadFile("MM" + Symbol.CodDB + ".txt");
+  Calc->ExportMM30File = DownloadFilePath("MM" + Symbol.CodDB + ".txt");
   LoadStart = Now();
   // Rows of one time in the order they were recorded: a quote and the trade it
   // classifies keep their order.
@@ -45,7 +47,7 @@ void TfraGLineare::LoadHistory(const TRecSymbol& Symbol) {
   SameHistAxis = false;
   TrendColour = 0xFFFFFF;
   pnlAccSuGiu->setVisible(true);
-  Acc30FileName = DownloadFile(Symbol.CodDB + "acc30minuti.txt");
+  Acc30FileName = DownloadFilePath(Symbol.CodDB + "acc30minuti.txt");
 }
 
 void TfraGLineare::SendData(const TBlockRT& row) {

@@ -293,7 +293,7 @@ void TfraGLineare::ReadTradesFile() {
   ShortTrades->data()->clear();
   TradeMarks.clear();
   try {
-    const std::optional<std::string> text = ReadDownloadText("TRADES.txt");
+    const std::optional<std::string> text = ReadDownloadText(Context().DownloadDir, "TRADES.txt");
     if (!text) {
       ShowStatusMessage(0, "File TRADES.txt non trovato!");
       return;
@@ -349,7 +349,7 @@ void TfraGLineare::ImgRotateBuySellClick() {
 // ---- alert, debug log, export files ----
 
 void TfraGLineare::BlockTradeAlert() {
-  if (!CurProfile.GEnableLinearBlockTrade || !Calc->BlockTradeFlag || Calc->PointCount == 0) return;
+  if (!Profile().GEnableLinearBlockTrade || !Calc->BlockTradeFlag || Calc->PointCount == 0) return;
   const auto k = static_cast<std::size_t>(Calc->PointCount - 1);
   const std::string text = "Titolo: " + SymbolCode + "\r\n" + "Ora   : " +
                            FormatDateTime("hh:nn:ss", Calc->PointTime[k]) + "\r\n" + "Prezzo : " +

@@ -97,7 +97,8 @@ const TSeriesPreset* FindSeriesPreset(std::int32_t code) {
   return nullptr;
 }
 
-TfraGLineare::TfraGLineare(QWidget* owner) : TfraGBase(owner) {
+TfraGLineare::TfraGLineare(QWidget* owner, GStyle style, const TFrameContext& context)
+    : TfraGBase(owner, style, context) {
   setObjectName("fraGLineare");
   resize(891, 454);
   G->Tag = VisibleDefault;

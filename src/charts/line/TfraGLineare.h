@@ -76,7 +76,7 @@ class TfraGLineare : public TfraGBase {
   static constexpr int SeriesCount = 25;
   static constexpr int VisibleDefault = 10000;  // the chart's Tag as the frame is built
 
-  explicit TfraGLineare(QWidget* owner);
+  explicit TfraGLineare(QWidget* owner, GStyle style, const TFrameContext& context);
   ~TfraGLineare() override;
 
   // ================= components =================
@@ -199,7 +199,7 @@ class TfraGLineare : public TfraGBase {
   void DispatchOfflineData(TBlockRT rec) override;
   void btnSendClick();
   // A file of the download folder; empty when the name would leave it.
-  static std::string DownloadFilePath(const std::string& name);
+  std::string DownloadFilePath(const std::string& name) const;
 
   // ================= drawing =================
   void DisegnaGraficoDaStorico();

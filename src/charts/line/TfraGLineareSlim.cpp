@@ -21,7 +21,8 @@
 
 namespace qv {
 
-TfraGLineareSlim::TfraGLineareSlim(QWidget* owner) : TfraGLineare(owner) {
+TfraGLineareSlim::TfraGLineareSlim(QWidget* owner, GStyle style, const TFrameContext& context)
+    : TfraGLineare(owner, style, context) {
   setObjectName("fraGLineareSlim");
   resize(853, 484);
   LineHistograms = false;

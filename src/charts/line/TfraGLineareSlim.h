@@ -13,7 +13,7 @@ class TfraGLineareSlim : public TfraGLineare {
  public:
   static constexpr int MinPeakPanelWidth = 100;
 
-  explicit TfraGLineareSlim(QWidget* owner);
+  explicit TfraGLineareSlim(QWidget* owner, GStyle style, const TFrameContext& context);
 
   void LoadHistory(const TRecSymbol& Symbol) override;
   void SendDataDone() override;

@@ -52,7 +52,7 @@ QLabel* HandImage(QWidget* parent, const char* name, bool down, bool visible) {
 
 }  // namespace
 
-TfraGQorv::TfraGQorv(QWidget* owner) : TfraGBase(owner) {
+TfraGQorv::TfraGQorv(QWidget* owner, GStyle style, const TFrameContext& context) : TfraGBase(owner, style, context) {
   setObjectName("fraGQorv");
   CreateTrendComponents();
   RecomputePeriod = 120;

@@ -37,7 +37,7 @@ class TfraGQorv : public TfraGBase {
   // The chart's help panel stands right of the base's line-mode pictures.
   static constexpr int HelpPanelLeft = 90;
 
-  explicit TfraGQorv(QWidget* owner);
+  explicit TfraGQorv(QWidget* owner, GStyle style, const TFrameContext& context);
 
   // ================= components =================
   QWidget* PnlTop;

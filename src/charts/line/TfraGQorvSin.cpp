@@ -25,7 +25,8 @@
 
 namespace qv {
 
-TfraGQorvSin::TfraGQorvSin(QWidget* owner) : TfraGBase(owner) {
+TfraGQorvSin::TfraGQorvSin(QWidget* owner, GStyle style, const TFrameContext& context)
+    : TfraGBase(owner, style, context) {
   setObjectName("fraGQorvSin");
   PnlTop = NewTrendTopPanel();
   auto* topLayout = new QVBoxLayout(PnlTop);
@@ -80,7 +81,7 @@ void TfraGQorvSin::PlaceTopControls() {
 void TfraGQorvSin::LoadHistory(const TRecSymbol& Symbol) {
   TfraGBase::LoadHistory(Symbol);
   std::string list;
-  if (!ReadIniString(CliProfilesIni, CurProfile.Nome, "QorvList", "", list)) list.clear();
+  if (!ReadIniString(CliProfilesIni, Profile().Nome, "QorvList", "", list)) list.clear();
   if (Trim(list).empty()) {
     ShowStatusMessage(0, NoListText);
     SB->SetText(1, NoListHint);
@@ -202,7 +203,7 @@ void TfraGQorvSin::RefreshSinGrid() {
 
 void TfraGQorvSin::SaveFile(const std::string& Text) {
   // Other programs read the file: it is replaced whole, never seen half written.
-  const auto path = SafePathIn(std::filesystem::path(DownloadDir), FileName);
+  const auto path = SafePathIn(std::filesystem::path(Context().DownloadDir), FileName);
   if (!path || !WriteFileAtomic(*path, Text))
     WriteTrace(objectName().toStdString() + " " + " error while saving file Sinottico.");
 }

@@ -27,7 +27,7 @@ class TfraGQorvSin : public TfraGBase {
   static constexpr const char* FileName = "Sinottico.txt";
   static constexpr int FirstCountdown = 3;
 
-  explicit TfraGQorvSin(QWidget* owner);
+  explicit TfraGQorvSin(QWidget* owner, GStyle style, const TFrameContext& context);
 
   // ================= components =================
   QWidget* PnlTop;

@@ -36,7 +36,14 @@ void SetServerDownloadLimits(const net::NetLimits& limits) { Limits() = limits; 
 const net::NetLimits& ServerDownloadLimits() { return Limits(); }
 
 TServerDownload::TServerDownload(QObject* owner, std::string tracePrefix)
-    : QObject(owner), TracePrefix(std::move(tracePrefix)), timer_(new QTimer(this)), http_(new net::HttpClient(this)) {
+    : TServerDownload(owner, std::move(tracePrefix), DownloadDir) {}
+
+TServerDownload::TServerDownload(QObject* owner, std::string tracePrefix, std::string folder)
+    : QObject(owner),
+      TracePrefix(std::move(tracePrefix)),
+      folder_(std::move(folder)),
+      timer_(new QTimer(this)),
+      http_(new net::HttpClient(this)) {
   timer_->setObjectName("TmrDownloadHTTP");
   timer_->setInterval(FirstRunDelayMs);
   http_->SetLimits(ServerDownloadLimits());
@@ -111,7 +118,7 @@ void TServerDownload::NextFile() {
     FileDone({file, {}, net::NetError::Refused, "nome file non valido: " + file.LocalName});
     return;
   }
-  const std::filesystem::path local = DownloadPath(file.LocalName);
+  const std::filesystem::path local = std::filesystem::path(folder_) / file.LocalName;
   std::error_code ec;
   std::filesystem::create_directories(local.parent_path(), ec);  // a fresh program folder has none yet
   DeleteLocalCopy(local);

@@ -56,7 +56,7 @@ struct TServerFile {
 
 struct TServerFileResult {
   TServerFile File;
-  std::filesystem::path LocalPath;  // DownloadDir + LocalName; empty for a refused name
+  std::filesystem::path LocalPath;  // the folder + LocalName; empty for a refused name
   net::NetError Error = net::NetError::None;
   std::string ErrorText;
   bool Unchanged = false;  // Last-Modified check: the server's copy is the one shown
@@ -100,7 +100,10 @@ class TServerDownload : public QObject {
     EndListThenRead,
   };
 
+  // The local copies go to folder (a frame's download folder); without it, to the
+  // program's DownloadDir.
   TServerDownload(QObject* owner, std::string tracePrefix);
+  TServerDownload(QObject* owner, std::string tracePrefix, std::string folder);
   ~TServerDownload() override;
 
   // ---- set by the user before Start ----
@@ -188,6 +191,7 @@ class TServerDownload : public QObject {
   void CancelRun();
   void DeleteLocalCopy(const std::filesystem::path& local);
 
+  std::string folder_;
   QTimer* timer_;
   net::HttpClient* http_;
   bool running_ = false;

@@ -12,10 +12,10 @@
 
 namespace qv {
 
-TfraG30Statistiche::TfraG30Statistiche(QWidget* owner)
-    : TfraGServerFileFrame(owner),
+TfraG30Statistiche::TfraG30Statistiche(QWidget* owner, GStyle style, const TFrameContext& context)
+    : TfraGServerFileFrame(owner, style, context),
       // Its trace lines carry the prefix it shares with the intraday heat map.
-      download_(new TServerDownload(this, "TfraGHeatMapGIF_Intraday.DownloadAndReadFromHTTP")) {
+      download_(new TServerDownload(this, "TfraGHeatMapGIF_Intraday.DownloadAndReadFromHTTP", Context().DownloadDir)) {
   memoStatistiche = new QPlainTextEdit;
   memoStatistiche->setObjectName("memoStatistiche");
   memoStatistiche->setReadOnly(true);
@@ -26,7 +26,7 @@ TfraG30Statistiche::TfraG30Statistiche(QWidget* owner)
 
   download_->PeriodMs = PeriodMs;
   download_->Files = [this] {
-    return std::vector<TServerFile>{{ServerFileUrl(CurProfile.BaseUrl + AccCumFolder, FileName()), FileName()}};
+    return std::vector<TServerFile>{{ServerFileUrl(Profile().BaseUrl + AccCumFolder, FileName()), FileName()}};
   };
   // The head of the text is read off the GUI thread; nothing came, or an empty copy: the
   // memo keeps its text.

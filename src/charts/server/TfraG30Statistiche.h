@@ -25,7 +25,7 @@ class TfraG30Statistiche : public TfraGServerFileFrame {
   static constexpr std::size_t MaxLineChars = 1000;
   static constexpr std::size_t MaxBytes = 256 * 1024;
 
-  explicit TfraG30Statistiche(QWidget* owner);
+  explicit TfraG30Statistiche(QWidget* owner, GStyle style, const TFrameContext& context);
 
   QPlainTextEdit* memoStatistiche;
 

@@ -19,7 +19,8 @@ std::string KindFile(const std::string& productId, const std::string& kind) { re
 
 }  // namespace
 
-TfraGAccCumulate1Prod::TfraGAccCumulate1Prod(QWidget* owner) : TfraGAccCumulate8gg(owner) {
+TfraGAccCumulate1Prod::TfraGAccCumulate1Prod(QWidget* owner, GStyle style, const TFrameContext& context)
+    : TfraGAccCumulate8gg(owner, style, context) {
   BitBtn2->hide();  // the last prices restart with the next profile run
   ProfileDownload()->Guard = TServerDownload::ListGuard::EndListThenRead;
   QCPAxisRect* first = ProfileRect(0);
@@ -73,7 +74,7 @@ std::vector<TServerFile> TfraGAccCumulate1Prod::ProfileFiles() const {
   if (!Scheduled() || ProductId.empty()) return files;
   for (const std::string& kind : ShownKinds()) {
     const std::string name = KindFile(ProductId, kind);
-    files.push_back({ServerFileUrl(CurProfile.BaseUrl + "ita/AccCum/", name), name});
+    files.push_back({ServerFileUrl(Profile().BaseUrl + "ita/AccCum/", name), name});
   }
   return files;
 }

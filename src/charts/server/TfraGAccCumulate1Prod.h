@@ -18,7 +18,7 @@ class TfraGAccCumulate1Prod : public TfraGAccCumulate8gg {
  public:
   static constexpr const char* CaptionSuffix = " Acc 1Prod";
 
-  explicit TfraGAccCumulate1Prod(QWidget* owner);
+  explicit TfraGAccCumulate1Prod(QWidget* owner, GStyle style, const TFrameContext& context);
 
   // ================= fields =================
   std::string SymbolCode;

@@ -4,7 +4,8 @@
 
 namespace qv {
 
-TfraGAccCumulate2::TfraGAccCumulate2(QWidget* owner) : TfraGAccCumulate8gg(owner) {
+TfraGAccCumulate2::TfraGAccCumulate2(QWidget* owner, GStyle style, const TFrameContext& context)
+    : TfraGAccCumulate8gg(owner, style, context) {
   ProfileDownload()->Guard = TServerDownload::ListGuard::EndListThenRead;
 }
 

@@ -14,7 +14,7 @@ class TfraGAccCumulate2 : public TfraGAccCumulate8gg {
  public:
   static constexpr std::size_t GroupStart = 9;
 
-  explicit TfraGAccCumulate2(QWidget* owner);
+  explicit TfraGAccCumulate2(QWidget* owner, GStyle style, const TFrameContext& context);
   // The base's step, then the chart editor (only this one of the profile frames).
   void GDblClick(QObject* Sender) override;
 

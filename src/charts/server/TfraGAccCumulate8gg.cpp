@@ -35,7 +35,7 @@ const QColor ProfileColour(0x00, 0x80, 0xFF);  // $FF8000
 const QColor MarkerColour(0xFF, 0x00, 0x00);   // 255
 const QString MarkerLabelName = QStringLiteral("LastPriceLabel");
 
-std::string FolderUrl() { return CurProfile.BaseUrl + "ita/AccCum/"; }
+std::string FolderUrl(const TProfileRec& profile) { return profile.BaseUrl + "ita/AccCum/"; }
 
 int TitleIndex(const std::vector<std::string>& titles, const std::string& title) {
   for (std::size_t i = 0; i < titles.size(); ++i)
@@ -54,10 +54,10 @@ double SmallestGap(const std::vector<TAccLevel>& levels) {
 
 }  // namespace
 
-TfraGAccCumulate8gg::TfraGAccCumulate8gg(QWidget* owner)
-    : TfraGServerFileFrame(owner),
-      download_(new TServerDownload(this, AccCumulate8ggTrace)),
-      lastPrice_(new TServerDownload(this, "TfraGAccCumulate8gg.ReadLastServerUpdate")) {
+TfraGAccCumulate8gg::TfraGAccCumulate8gg(QWidget* owner, GStyle style, const TFrameContext& context)
+    : TfraGServerFileFrame(owner, style, context),
+      download_(new TServerDownload(this, AccCumulate8ggTrace, Context().DownloadDir)),
+      lastPrice_(new TServerDownload(this, "TfraGAccCumulate8gg.ReadLastServerUpdate", Context().DownloadDir)) {
   PanTest = new QWidget(this);
   PanTest->setObjectName("PanTest");
   auto* buttons = new QHBoxLayout(PanTest);
@@ -96,7 +96,9 @@ TfraGAccCumulate8gg::TfraGAccCumulate8gg(QWidget* owner)
   lastPrice_->PeriodMs = LastPricePeriodMs;
   lastPrice_->StatusText.clear();
   lastPrice_->Timer()->setInterval(LastPricePeriodMs);
-  lastPrice_->Files = [] { return std::vector<TServerFile>{{ServerFileUrl(FolderUrl(), LastPriceFile), LastPriceFile}}; };
+  lastPrice_->Files = [this] {
+    return std::vector<TServerFile>{{ServerFileUrl(FolderUrl(Profile()), LastPriceFile), LastPriceFile}};
+  };
   lastPrice_->Parser = [this] { return LastPriceParser(); };
   // Never beside a profile run: the tick waits for the next interval.
   lastPrice_->Blocked = [this] { return Closed() || download_->Busy(); };
@@ -275,13 +277,13 @@ std::vector<TServerFile> TfraGAccCumulate8gg::ProfileFiles() const {
   std::vector<TServerFile> files;
   if (!scheduled_ || !NamesFiles()) return files;
   if (SidePanel()) {
-    files.push_back({ServerFileUrl(FolderUrl(), FileStem + ".txt"), FileStem + ".txt"});
+    files.push_back({ServerFileUrl(FolderUrl(Profile()), FileStem + ".txt"), FileStem + ".txt"});
     return files;
   }
   // Asked for by number: the entries of a group carry those numbers as ids, in order.
   for (std::size_t n = FirstProduct() + 1; n <= FirstProduct() + ProfileCount && n <= AccProductList.size(); ++n) {
     const std::string name = std::to_string(n) + "_" + FileStem + ".txt";
-    files.push_back({ServerFileUrl(FolderUrl(), name), name});
+    files.push_back({ServerFileUrl(FolderUrl(Profile()), name), name});
   }
   return files;
 }

@@ -37,7 +37,7 @@ class TfraGAccCumulate8gg : public TfraGServerFileFrame {
   static constexpr const char* LastPriceFile = "LastServerUpdate.txt";
   static constexpr const char* NoLastPriceText = "Update Last Price is not enable!";
 
-  explicit TfraGAccCumulate8gg(QWidget* owner);
+  explicit TfraGAccCumulate8gg(QWidget* owner, GStyle style, const TFrameContext& context);
   ~TfraGAccCumulate8gg() override;
 
   // ================= components =================

@@ -46,8 +46,9 @@ std::map<int, std::string> TabsOfList(const std::vector<TNamedId>& list) {
 
 }  // namespace
 
-TfraGAccTbT::TfraGAccTbT(QWidget* owner)
-    : TfraGServerFileFrame(owner), download_(new TServerDownload(this, AccTbTTrace)) {
+TfraGAccTbT::TfraGAccTbT(QWidget* owner, GStyle style, const TFrameContext& context)
+    : TfraGServerFileFrame(owner, style, context),
+      download_(new TServerDownload(this, AccTbTTrace, Context().DownloadDir)) {
   PnlTop = new QWidget;
   PnlTop->setObjectName("PnlTop");
   PnlTop->setStyleSheet("#PnlTop { background: black; }");

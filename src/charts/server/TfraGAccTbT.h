@@ -30,7 +30,7 @@ class TfraGAccTbT : public TfraGServerFileFrame {
   static constexpr const char* CaptionText = "Accelerazione Tick By Tick";
   static constexpr int HelpTag = 25;
 
-  explicit TfraGAccTbT(QWidget* owner);
+  explicit TfraGAccTbT(QWidget* owner, GStyle style, const TFrameContext& context);
 
   // ================= components =================
   QWidget* PnlTop;

@@ -46,10 +46,10 @@ bool OneOf(const std::string& s, std::initializer_list<const char*> set) {
 
 }  // namespace
 
-TfraGFiltri1Minuto::TfraGFiltri1Minuto(QWidget* owner)
-    : TfraGServerFileFrame(owner),
+TfraGFiltri1Minuto::TfraGFiltri1Minuto(QWidget* owner, GStyle style, const TFrameContext& context)
+    : TfraGServerFileFrame(owner, style, context),
       // Its trace lines carry the prefix it shares with the tick-by-tick pictures.
-      download_(new TServerDownload(this, "TfraGAccTbT.DownloadAndReadFromHTTP")) {
+      download_(new TServerDownload(this, "TfraGAccTbT.DownloadAndReadFromHTTP", Context().DownloadDir)) {
   auto* view = new QWidget;
   auto* layout = new QVBoxLayout(view);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -87,8 +87,8 @@ TfraGFiltri1Minuto::TfraGFiltri1Minuto(QWidget* owner)
   download_->CheckLastModified = true;
   download_->StatusText = CheckingText;
   download_->PeriodMs = 0;  // the tuning timer asks; nothing re-arms
-  download_->Files = [] {
-    return std::vector<TServerFile>{{ServerFileUrl(CurProfile.BaseUrl + Folder, FileName), FileName}};
+  download_->Files = [this] {
+    return std::vector<TServerFile>{{ServerFileUrl(Profile().BaseUrl + Folder, FileName), FileName}};
   };
   // Read off the GUI thread against the alert settings of the run's end; a version that
   // does not read leaves the list that was shown, and the status says since when.
@@ -192,22 +192,22 @@ void TfraGFiltri1Minuto::ShowReading(TReading& Reading) {
 }
 
 void TfraGFiltri1Minuto::SoundAlerts() {
-  if (!SoundsEnabled || !CurProfile.AL_FiltriVolumi1MinutoEnable || !AlertAny) return;
+  if (!SoundsEnabled || !Profile().AL_FiltriVolumi1MinutoEnable || !AlertAny) return;
   ISoundPlayer* player = InstalledEngineServices().Sound;
   if (!player) return;
   for (std::size_t j = 0; j < AlertMatch.size(); ++j) {
-    const std::string sound = Trim(CurProfile.AL_FiltriVol1MinAlarms[j]);
+    const std::string sound = Trim(Profile().AL_FiltriVol1MinAlarms[j]);
     if (AlertMatch[j] && !sound.empty()) player->PlayAsync(sound);
   }
 }
 
 TfraGFiltri1Minuto::TAlertSettings TfraGFiltri1Minuto::AlertSettings() const {
   TAlertSettings a;
-  a.On = SoundsEnabled && CurProfile.AL_FiltriVolumi1MinutoEnable;
+  a.On = SoundsEnabled && Profile().AL_FiltriVolumi1MinutoEnable;
   a.Now = TimeOf(FrameNow());
   for (std::size_t j = 0; j < a.Symbols.size(); ++j) {
-    a.Symbols[j] = CurProfile.AL_FiltriVol1MinSymbols[j];
-    a.Types[j] = CurProfile.AL_FiltriVol1MinTypes[j];
+    a.Symbols[j] = Profile().AL_FiltriVol1MinSymbols[j];
+    a.Types[j] = Profile().AL_FiltriVol1MinTypes[j];
   }
   return a;
 }

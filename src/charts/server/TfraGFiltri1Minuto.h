@@ -77,7 +77,7 @@ class TfraGFiltri1Minuto : public TfraGServerFileFrame {
   // not read.
   static TReading ReadSignalLines(const std::vector<std::string>& Lines, const TAlertSettings& Alerts);
 
-  explicit TfraGFiltri1Minuto(QWidget* owner);
+  explicit TfraGFiltri1Minuto(QWidget* owner, GStyle style, const TFrameContext& context);
 
   // ================= components =================
   QTextEdit* RC;

@@ -7,7 +7,7 @@
 namespace qv {
 
 std::string TfraGAcc30PercentiliStorici::PictureFolder() const {
-  return CurProfile.BaseUrl + "ita/" + net::PercentEncodeSegment(CurProfile.Acc30PercentiliFolder) + "/";
+  return Profile().BaseUrl + "ita/" + net::PercentEncodeSegment(Profile().Acc30PercentiliFolder) + "/";
 }
 
 }  // namespace qv

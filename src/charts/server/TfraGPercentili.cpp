@@ -51,8 +51,8 @@ std::string DayTimeLabel(double t) { return std::isnan(t) ? std::string() : Form
 
 }  // namespace
 
-TfraGPercentili::TfraGPercentili(QWidget* owner)
-    : TfraGBarTools(owner), download_(new TServerDownload(this, PercentiliTrace)) {
+TfraGPercentili::TfraGPercentili(QWidget* owner, GStyle style, const TFrameContext& context)
+    : TfraGBarTools(owner, style, context), download_(new TServerDownload(this, PercentiliTrace, Context().DownloadDir)) {
   setObjectName("fraGPercentili");
   const TValueStrip strip = BuildValueStrip(*this, [this] { BitBtn1Click(); });
   pnlAdditionalInformations = strip.pnlAdditionalInformations;
@@ -304,7 +304,7 @@ bool TfraGPercentili::ReadStudySettings(std::string& error) {
 }
 
 std::string TfraGPercentili::PercentUrl() const {
-  return ServerFileUrl(CurProfile.BaseUrl + "Analisi1minuto/", SymbolCode + "_acc30.txt");
+  return ServerFileUrl(Profile().BaseUrl + "Analisi1minuto/", SymbolCode + "_acc30.txt");
 }
 
 std::string TfraGPercentili::PercentLocalName() const { return SafeFileName(SymbolCode + "_acc30.txt"); }

@@ -50,7 +50,7 @@ class TfraGPercentili : public TfraGBarTools {
   static constexpr std::array<const char*, SeriesCount> SeriesTitles = {
       "Prezzo", "4 Anni", "2 Anni", "80 Sessioni", "20 Sessioni", "Acc 30 Minuti"};
 
-  explicit TfraGPercentili(QWidget* owner);
+  explicit TfraGPercentili(QWidget* owner, GStyle style, const TFrameContext& context);
   ~TfraGPercentili() override;
 
   // ================= components =================

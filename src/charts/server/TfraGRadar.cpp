@@ -47,8 +47,8 @@ const std::array<SeriesLook, TfraGRadar::SeriesCount> Looks = {{
 
 }  // namespace
 
-TfraGRadar::TfraGRadar(QWidget* owner)
-    : TfraGBarTools(owner), download_(new TServerDownload(this, RadarTrace)) {
+TfraGRadar::TfraGRadar(QWidget* owner, GStyle style, const TFrameContext& context)
+    : TfraGBarTools(owner, style, context), download_(new TServerDownload(this, RadarTrace, Context().DownloadDir)) {
   setObjectName("fraGRadar");
   const TValueStrip strip = BuildValueStrip(*this, [this] { BitBtn1Click(); });
   pnlAdditionalInformations = strip.pnlAdditionalInformations;
@@ -117,7 +117,7 @@ void TfraGRadar::BuildChart() {
 }
 
 std::string TfraGRadar::RadarUrl() const {
-  return ServerFileUrl(CurProfile.BaseUrl + "Analisi1minuto/", SymbolCode + "_radar.txt");
+  return ServerFileUrl(Profile().BaseUrl + "Analisi1minuto/", SymbolCode + "_radar.txt");
 }
 
 std::string TfraGRadar::RadarLocalName() const { return SafeFileName(SymbolCode + "_radar.txt"); }

@@ -36,7 +36,7 @@ class TfraGRadar : public TfraGBarTools {
       "TrueRange bianca", "VOLUME azzurra", "DIREZ fucsia", "SWING gialla", "MULTIPLIER rossa"};
   static constexpr int FirstDimensionField = 3;
 
-  explicit TfraGRadar(QWidget* owner);
+  explicit TfraGRadar(QWidget* owner, GStyle style, const TFrameContext& context);
   ~TfraGRadar() override;
 
   // ================= components =================

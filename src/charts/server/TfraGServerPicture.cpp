@@ -38,10 +38,11 @@ QPushButton* Button(QWidget* parent, const char* name, const char* text, bool bo
 
 }  // namespace
 
-TfraGServerPicture::TfraGServerPicture(QWidget* owner, std::string file, std::string traceClass)
-    : TfraGServerFileFrame(owner),
+TfraGServerPicture::TfraGServerPicture(QWidget* owner, GStyle style, const TFrameContext& context,
+                                       std::string file, std::string traceClass)
+    : TfraGServerFileFrame(owner, style, context),
       file_(std::move(file)),
-      download_(new TServerDownload(this, traceClass + ".DownloadAndReadFromHTTP")) {
+      download_(new TServerDownload(this, traceClass + ".DownloadAndReadFromHTTP", Context().DownloadDir)) {
   BuildComponents();
   download_->PeriodMs = PeriodMs;
   download_->Files = [this] { return std::vector<TServerFile>{{PictureUrl(), file_}}; };

@@ -62,7 +62,8 @@ class TfraGServerPicture : public TfraGServerFileFrame {
 
  protected:
   // traceClass: the class text of the frame's trace lines.
-  TfraGServerPicture(QWidget* owner, std::string file, std::string traceClass);
+  TfraGServerPicture(QWidget* owner, GStyle style, const TFrameContext& context,
+                     std::string file, std::string traceClass);
   // The folder URL of the picture, asked at each run.
   virtual std::string PictureFolder() const;
   bool eventFilter(QObject* watched, QEvent* event) override;

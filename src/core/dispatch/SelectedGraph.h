@@ -1,6 +1,6 @@
 #pragma once
-// The request of the chart window being built; the chart window sets it, its frames
-// read it while they are created. GUI thread only.
+// The request the chart chooser and the main window's chart commands fill before they
+// open a chart window; the window takes its own copy. GUI thread only.
 
 #include "ChartRecords.h"
 

@@ -64,8 +64,6 @@ class TCommonDataClass : public QObject {
   void OnResubscribeTimer();
 
  signals:
-  // The live set was reset by this source: every chart must subscribe again.
-  void SourceReset();
   // The source's connection changed; connected is true when a source is connected now.
   void SourceStateChanged(bool connected);
 

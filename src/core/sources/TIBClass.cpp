@@ -6,6 +6,7 @@
 #include "EngineLimits.h"
 #include "app/Globals.h"
 #include "dispatch/SourceRequests.h"
+#include "dispatch/SubscriptionsReset.h"
 #include "dispatch/SymbolMaster.h"
 #include "dispatch/TSubscribeItems.h"
 #include "sources/TwsStartUp.h"
@@ -140,7 +141,7 @@ void TIBClass::ConnectionStateChanged(TIABConnection state) {
         }
         SetWatchdog(true);
         // The charts' subscriptions went with the reset: they subscribe again.
-        if (ProgramMode != TProgramMode::Recorder) emit SourceReset();
+        if (ProgramMode != TProgramMode::Recorder) RaiseSubscriptionsReset();
         break;
       case twsFailed:
         ActiveSource = TActiveSource::None;

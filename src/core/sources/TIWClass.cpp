@@ -6,6 +6,7 @@
 
 #include "app/Globals.h"
 #include "dispatch/SourceRequests.h"
+#include "dispatch/SubscriptionsReset.h"
 #include "dispatch/TSubscribeItems.h"
 #include "sources/TIWSocket.h"
 #include "sources/WindowSearches.h"
@@ -160,7 +161,7 @@ void TIWClass::TestConnected() {
     RegisterStore();
   }
   SetWatchdog(true);
-  emit SourceReset();
+  RaiseSubscriptionsReset();
 }
 
 void TIWClass::TestLost(bool failedConnect) {

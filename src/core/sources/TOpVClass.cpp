@@ -5,6 +5,7 @@
 
 #include "app/Globals.h"
 #include "dispatch/SourceRequests.h"
+#include "dispatch/SubscriptionsReset.h"
 #include "dispatch/SymbolMaster.h"
 #include "dispatch/TSubscribeItems.h"
 #include "sources/WindowSearches.h"
@@ -101,7 +102,7 @@ void TOpVClass::VTMessageReceived(int iMessage) {
           Resubscribe();
         }
         SetWatchdog(true);
-        emit SourceReset();  // the live set was rebuilt: every chart subscribes again
+        RaiseSubscriptionsReset();  // the live set was rebuilt: every chart subscribes again
         break;
       case 2:
       case 3:

@@ -1,0 +1,13 @@
+#pragma once
+// The context a test's frames read: the profile, download folder and store the test set
+// up. A test that checks what a frame takes from its context builds one of its own.
+
+#include "TFrameContext.h"
+#include "app/Globals.h"
+#include "store/TQVDatabase.h"
+
+namespace qvtest {
+
+inline qv::TFrameContext TestContext() { return {&qv::CurProfile, qv::DownloadDir, [] { return qv::Store; }}; }
+
+}  // namespace qvtest
