@@ -363,8 +363,6 @@ void TfraGBase::HelpImageClick(QObject* Image) {
 
 void TfraGBase::InitHeaders() {
   LineHeader = "Time\r\nLast\r\nOscill PB\r\nOS_Up\r\nMMClose\r\nOS_Down\r\nTotVolume\r\nVolume\r\nAcc.";
-  BarHeader = "Time\r\nOP\r\nHI\r\nLO\r\nCL\r\nOS_Up\r\nMMClose\r\nOS_Down\r\nBVOL\r\nTVOL\r\nVSI ";
-  DailyHeader = "Time\r\nOP\r\nHI\r\nLO\r\nCL\r\n BVOL\r\nMM1\r\nMM2\r\nMM3";
   PercHeader = "Time\r\nPrice\r\n1%\r\n2%\r\n3%\r\n4%\r\nAcc30";
 }
 

@@ -189,7 +189,6 @@ class TfraGBase : public QWidget, public HRealtimeDispatcher, public IDispatcher
   bool AlarmSoundOn = true;
   bool RangeMarkersOn = false;
   std::int32_t Decimals = 0;
-  std::int32_t ClickedLevel = 0;
   bool PopupWanted = false;
   bool ChannelMode = false;
   bool SpeedLinesMode = false;
@@ -207,7 +206,6 @@ class TfraGBase : public QWidget, public HRealtimeDispatcher, public IDispatcher
   double AutoPercentHigh = 0;
   double AutoPercentLow = 0;
   bool LevelLineMode = false;
-  bool PointMode = false;
   bool AccPeakLineMode = false;
   bool FullHistory = false;
   bool ReloadPending = false;
@@ -228,8 +226,6 @@ class TfraGBase : public QWidget, public HRealtimeDispatcher, public IDispatcher
   ReaderHandle DailyReader;
   QObject* ClickedObject = nullptr;
   std::string LineHeader;
-  std::string BarHeader;
-  std::string DailyHeader;
   std::string PercHeader;
   bool CursorOff = true;
   std::int32_t FadeStep = 0;
