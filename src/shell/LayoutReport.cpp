@@ -12,7 +12,7 @@ void TLayoutReport::Add(const char* what, std::string_view example) {
     if (std::strcmp(k.what, what) == 0) kind = &k;
   if (!kind) kind = &kinds_.emplace_back(Kind{what, 0, {}});
   ++kind->count;
-  if (kind->examples.size() < Examples) kind->examples.emplace_back(example.substr(0, ExampleChars));
+  if (kind->examples.size() < Examples) kind->examples.push_back(TBadLines::Shown(example));
 }
 
 std::size_t TLayoutReport::Count(const char* what) const {

@@ -9,19 +9,23 @@
 #include <string_view>
 #include <vector>
 
+#include "util/BadLines.h"
+
 namespace qv {
 
 class TLayoutReport {
  public:
-  static constexpr std::size_t Examples = 3;
-  static constexpr std::size_t ExampleChars = 200;
+  // Examples are kept and cut as a file reader's bad lines are.
+  static constexpr std::size_t Examples = TBadLines::KeptLines;
+  static constexpr std::size_t ExampleChars = TBadLines::MaxLineChars;
 
   explicit TLayoutReport(std::string file) : file_(std::move(file)) {}
   ~TLayoutReport() { Flush(); }
   TLayoutReport(const TLayoutReport&) = delete;
   TLayoutReport& operator=(const TLayoutReport&) = delete;
 
-  // One more finding of the kind what ("valori scartati", ...), with its example.
+  // One more finding of the kind what ("valori scartati", ...), with its example (cut to
+  // ExampleChars, control characters shown as "?": one trace line whatever the file holds).
   void Add(const char* what, std::string_view example);
   std::size_t Count(const char* what) const;
   // The trace line of everything found since the last one, when anything was: the file,

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QImageReader>
+#include <QLabel>
 #include <QMdiSubWindow>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -214,7 +215,9 @@ TEST_F(FrameSettingsTest, OpenChartWindowMovesWeekendsToFriday) {
   frame->OpenChartWindow(IST_10, false);
   EXPECT_DOUBLE_EQ(shell.opened.back().DateTo, EncodeDateTime(2026, 3, 6, 9, 0, 0, 0));
   // The image's tag names the style.
-  frame->ImgIstHClick(frame->ImgIstW);
+  QLabel weekly;
+  weekly.setProperty("Tag", static_cast<int>(IST_10WEEKS));
+  frame->ImgIstHClick(&weekly);
   EXPECT_EQ(shell.opened.back().Style, IST_10WEEKS);
 }
 

@@ -776,18 +776,18 @@ TEST_F(LineToolsTest, ABlockTradeAlertsOnlyWithTheProfileSwitchOn) {
 }
 
 TEST_F(LineToolsTest, TheAcc30FileIsReplacedWholeAndACodeCannotLeaveTheDownloadFolder) {
+  TfraGLineare& f = MakeFrame();
   // A code that names another folder is not taken as it is: the file stays in the folder.
   for (const std::string code : {"../x", "../../x", "/etc/x", ".."}) {
     SCOPED_TRACE(code);
-    const std::filesystem::path p = TfraGLineare::DownloadFilePath(code + "acc30minuti.txt");
+    const std::filesystem::path p = f.DownloadFilePath(code + "acc30minuti.txt");
     if (p.empty()) continue;
     EXPECT_EQ(p.parent_path(), std::filesystem::path(dir.path().toStdString()));
     EXPECT_EQ(p.filename().string().find('/'), std::string::npos);
     EXPECT_NE(p.filename().string().rfind(".", 0), 0u);
   }
-  const std::string file = TfraGLineare::DownloadFilePath("FIBacc30minuti.txt");
+  const std::string file = f.DownloadFilePath("FIBacc30minuti.txt");
   ASSERT_EQ(std::filesystem::path(file).parent_path(), std::filesystem::path(dir.path().toStdString()));
-  TfraGLineare& f = MakeFrame();
   f.Acc30FileName = file;
   Feed(f, 5);
   Feed(f, 1, 5);

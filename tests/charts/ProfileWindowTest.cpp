@@ -91,7 +91,7 @@ TEST_F(ProfileWindowTest, OnlyTheFiveDayChartOffersItsLevelReportAndEveryShortcu
     ASSERT_NE(dynamic_cast<TfraGIstBase*>(w->Frames[0]), nullptr);
     // Only the five-day chart offers its level report.
     EXPECT_EQ(w->PopCharts->findChild<QAction*>("mnuMarketNavigator")->isEnabled(), style == IST_5);
-    TfraGBase& f = *w->Frames[0];
+    auto& f = dynamic_cast<TfraGIstBase&>(*w->Frames[0]);
     for (QLabel* image : {f.ImgIstH, f.ImgIstD, f.ImgIstW, f.ImgIstM}) {
       SCOPED_TRACE(image->objectName().toStdString());
       const auto target = static_cast<GStyle>(image->property("Tag").toInt());
@@ -124,7 +124,7 @@ TEST_F(ProfileWindowTest, EveryProfileChartReachesItsCommandsThroughThePopUpMenu
     auto w = std::make_unique<TfrmContainer>();
     w->CreateGraph(Request(c.style), true);
     w->show();
-    TfraGBase& f = *w->Frames.at(0);
+    auto& f = dynamic_cast<TfraGIstBase&>(*w->Frames.at(0));
     QLabel* shown = c.popupOn ? f.ImgTrendSI : f.ImgTrendNO;
     EXPECT_TRUE(shown->isVisibleTo(&f));
     EXPECT_FALSE((c.popupOn ? f.ImgTrendNO : f.ImgTrendSI)->isVisibleTo(&f));

@@ -537,7 +537,7 @@ TEST_F(ProfileLayoutTest, TheListOfOpenWindowsIsBoundedAndItsBadLinesCountedOnce
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_LT(lines[0].size(), 4 * TLayoutReport::ExampleChars);
   EXPECT_NE(lines[0].find("106 righe scartate (" + longLine.substr(0, TLayoutReport::ExampleChars) +
-                          "; 1 (ripetuta); [x]; ...)"),
+                          "...; 1 (ripetuta); [x]; ...)"),
             std::string::npos)
       << lines[0];
 
@@ -546,6 +546,17 @@ TEST_F(ProfileLayoutTest, TheListOfOpenWindowsIsBoundedAndItsBadLinesCountedOnce
   TLayoutReport report(ActiveWindowsName);
   EXPECT_TRUE(ReadActiveWindows(ActiveFile(), report).empty());
   EXPECT_EQ(report.Count(BadLinesText), 1u);
+  report.Flush();
+
+  // A control character of a bad line never reaches the trace: it stays one line.
+  qvtest::TempAppPath::WriteFile(ActiveFile(), "1\r\n[x\x1b\ry]\r\n");
+  {
+    TLayoutReport escaped(ActiveWindowsName);
+    EXPECT_EQ(ReadActiveWindows(ActiveFile(), escaped).size(), 1u);
+  }
+  const std::vector<std::string> traced = TraceLinesOf(ActiveWindowsName);
+  ASSERT_FALSE(traced.empty());
+  EXPECT_NE(traced.back().find("1 righe scartate ([x??y])"), std::string::npos) << traced.back();
 }
 
 TEST_F(ProfileLayoutTest, AnOversizedDescriptionFileReopensNothing) {
@@ -599,7 +610,7 @@ TEST_F(ProfileLayoutTest, RestoreOrderFollowsLoadEndsAndTheDelayAndSkipsAFailing
   EXPECT_EQ(opened, (std::vector<std::string>{"a", "bad", "b", "c"}));
 }
 
-qv::TfraGBase* NoFrame(QWidget*) { throw std::runtime_error("grafico non creato"); }
+qv::TfraGBase* NoFrame(QWidget*, qv::GStyle, const qv::TFrameContext&) { throw std::runtime_error("grafico non creato"); }
 
 TEST_F(ProfileLayoutTest, EachRestoredWindowOpensAfterThePreviousOneLoaded) {
   qvtest::TempAppPath::WriteFile(InfoFile(),

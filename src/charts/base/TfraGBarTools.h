@@ -106,6 +106,8 @@ class TfraGBarTools : public TfraGBase {
   bool LevelClickMode = false;
   // RedrawTrendLines stops at a vertical line (false: leaves it and goes on).
   bool VerticalLineEndsRedraw = true;
+  // The data window's row titles of the percentile reading.
+  std::string PercHeader = "Time\r\nPrice\r\n1%\r\n2%\r\n3%\r\n4%\r\nAcc30";
 
   // ================= view window =================
   void InitSBG();

@@ -130,7 +130,6 @@ TfraGBase::TfraGBase(QWidget* owner, GStyle style, const TFrameContext& context)
   if (!context_.Profile) throw std::invalid_argument("TfraGBase.Create : contesto senza profilo");
   CreateComponents();
   NewEngine(style);
-  InitHeaders();
   ResetVisibleCount();
   CursorOff = true;
   if (HideBrand) {
@@ -176,12 +175,6 @@ void TfraGBase::CreateComponents() {
   G = new TChart(chartArea);
   G->setObjectName("G");
   chartLayout->addWidget(G);
-  pnlWeb = Panel(chartArea, "pnlWeb", false);
-  WebBrowser = new QLabel(pnlWeb);
-  WebBrowser->setObjectName("WebBrowser");
-  WebBrowser->setAlignment(Qt::AlignCenter);
-  (new QVBoxLayout(pnlWeb))->addWidget(WebBrowser);
-  chartLayout->addWidget(pnlWeb);
 
   pnlAdditonalInfo = Panel(splitterPeakMonitor, "pnlAdditonalInfo", false);
   pnlAdditonalInfo->setFixedWidth(229);
@@ -253,15 +246,6 @@ void TfraGBase::CreateComponents() {
   EdtTicksLinear->setObjectName("EdtTicksLinear");
   (new QHBoxLayout(pnlRecVisible))->addWidget(UpdTicks);
 
-  pnl10Ist = Panel(G, "pnl10Ist", false);
-  auto* istLayout = new QHBoxLayout(pnl10Ist);
-  istLayout->setContentsMargins(0, 0, 0, 0);
-  ImgIstH = Image(pnl10Ist, "ImgIstH", DrawGlyph({14, 15}, Glyph::Letter, true, "H"), true, 15);
-  ImgIstD = Image(pnl10Ist, "ImgIstD", DrawGlyph({14, 15}, Glyph::Letter, true, "D"), true, 8);
-  ImgIstW = Image(pnl10Ist, "ImgIstW", DrawGlyph({14, 15}, Glyph::Letter, true, "W"), true, 11);
-  ImgIstM = Image(pnl10Ist, "ImgIstM", DrawGlyph({14, 15}, Glyph::Letter, true, "M"), true, 17);
-  for (QLabel* l : {ImgIstH, ImgIstD, ImgIstW, ImgIstM}) istLayout->addWidget(l);
-
   // The chart editor's picture, in the chart's bottom left corner.
   pnlEditor = Panel(G, "pnlEditor", true);
   imgEditor = Image(pnlEditor, "imgEditor", DrawGlyph({14, 15}, Glyph::Letter, true, "E"), true, 15);
@@ -325,8 +309,6 @@ bool TfraGBase::eventFilter(QObject* watched, QEvent* event) {
       ImgTrendSIClick(watched);
     else if (watched->parent() == Panel14)
       CustomImagesClick(watched);
-    else if (watched->parent() == pnl10Ist)
-      ImgIstHClick(watched);
     else if (watched == imgEditor)
       imgEditorClick(watched);
     else if (watched->property(HelpTopicProperty).isValid())
@@ -335,6 +317,12 @@ bool TfraGBase::eventFilter(QObject* watched, QEvent* event) {
       mine = false;
   });
   return mine;
+}
+
+QLabel* TfraGBase::AddLetterImage(QWidget* Parent, const char* Name, const QString& Letter, int Tag) {
+  QLabel* image = Image(Parent, Name, DrawGlyph({14, 15}, Glyph::Letter, true, Letter), true, Tag);
+  image->installEventFilter(this);
+  return image;
 }
 
 QWidget* TfraGBase::AddHelpPanel(QWidget* Parent, const char* PanelName, const char* ImageName, int Topic,
@@ -359,11 +347,6 @@ void TfraGBase::HelpImageClick(QObject* Image) {
   if (IFrameShell* shell = InstalledFrameShell())
     if (auto* w = qobject_cast<QWidget*>(Image))
       shell->ShowHelp(w->property(HelpTopicProperty).toInt(), w->toolTip().toStdString());
-}
-
-void TfraGBase::InitHeaders() {
-  LineHeader = "Time\r\nLast\r\nOscill PB\r\nOS_Up\r\nMMClose\r\nOS_Down\r\nTotVolume\r\nVolume\r\nAcc.";
-  PercHeader = "Time\r\nPrice\r\n1%\r\n2%\r\n3%\r\n4%\r\nAcc30";
 }
 
 void TfraGBase::NewEngine(GStyle Style) {

@@ -162,17 +162,10 @@ class TfraGBase : public QWidget, public HRealtimeDispatcher, public IDispatcher
   QLineEdit* EdtTicksLinear;  // the text part of UpdTicks
   QSpinBox* UpdTicks;
   QTimer* TmrRepaint;
-  QWidget* pnl10Ist;
-  QLabel* ImgIstH;
-  QLabel* ImgIstD;
-  QLabel* ImgIstW;
-  QLabel* ImgIstM;
   QTimer* TmrNotifyEnd;
   QWidget* pnlAdditonalInfo;
   QTreeWidget* listPeakMonitor;
   QSplitter* splitterPeakMonitor;  // the chart beside the peak-monitor panel
-  QWidget* pnlWeb;
-  QLabel* WebBrowser;  // the picture view of the server-picture frames
   QTimer* TmrExportPeakMonitor;
   QWidget* pnlEditor;  // the chart editor's picture, at the chart's bottom left
   QLabel* imgEditor;
@@ -203,12 +196,7 @@ class TfraGBase : public QWidget, public HRealtimeDispatcher, public IDispatcher
   std::int32_t ResSupState = 1;
   std::int32_t IstState = -1;
   bool EraserMode = false;
-  double AutoPercentHigh = 0;
-  double AutoPercentLow = 0;
-  bool LevelLineMode = false;
-  bool AccPeakLineMode = false;
   bool FullHistory = false;
-  bool ReloadPending = false;
   std::optional<qv::HistoryTable> HistoryTable;  // none until a style that names one loads
   DateTime StartDate = 0;
   DateTime EndDate = 0;
@@ -225,8 +213,6 @@ class TfraGBase : public QWidget, public HRealtimeDispatcher, public IDispatcher
   ReaderHandle HistReader;
   ReaderHandle DailyReader;
   QObject* ClickedObject = nullptr;
-  std::string LineHeader;
-  std::string PercHeader;
   bool CursorOff = true;
   std::int32_t FadeStep = 0;
   std::string PriceFormat;
@@ -239,11 +225,6 @@ class TfraGBase : public QWidget, public HRealtimeDispatcher, public IDispatcher
   std::vector<TTrendLineItem> TrendLines;
   TInfoForm Info;  // the description SaveSettings fills
   DateTime LastRepaint = 0;
-  // The profile charts: volume axes scaled per column, range panels shown, the price of
-  // the last read-out click (0 before the first).
-  bool VolumeAxesAutomatic = false;
-  bool RangePanelsShown = false;
-  double LastClickPrice = 0;
   std::vector<TPeakMonitorHistory> PeakHistory;
   // The chart window holding the frame; null for a frame on its own (tests, benchmarks).
   IChartWindow* ChartWindow = nullptr;
@@ -395,6 +376,7 @@ class TfraGBase : public QWidget, public HRealtimeDispatcher, public IDispatcher
   // Settings, exports and peak monitor.
   void ConfigureAlarms();
   void OpenChartWindow(GStyle Style, bool Beside);
+  // Opens a chart of the style the clicked picture's Tag names.
   void ImgIstHClick(QObject* Sender);
   // Update: the last entry of that kind takes the values (a new one when there is none).
   void AddPeakMonitorEntry(char Kind, Volume TotVolume, double Price, DateTime Time, double Acc, bool Update);
@@ -407,6 +389,9 @@ class TfraGBase : public QWidget, public HRealtimeDispatcher, public IDispatcher
   void TmrExportPeakMonitorTimer();
 
  protected:
+  // A clickable picture of a letter on Parent, its Tag set (a frame's own shortcuts).
+  QLabel* AddLetterImage(QWidget* Parent, const char* Name, const QString& Letter, int Tag);
+
   // ---- what a frame's load and intake call ----
   // The request over the chosen table and window for the loaded symbol's code.
   HistoryRequest BaseHistoryRequest(HistoryFilter Filter = HistoryFilter::None) const;
@@ -440,7 +425,6 @@ class TfraGBase : public QWidget, public HRealtimeDispatcher, public IDispatcher
  private:
   static constexpr const char* HelpTopicProperty = "helpTopic";
   void CreateComponents();
-  void InitHeaders();
   void FillPeakMonitorList();
   // The chart's automatic pop-up menu, where it has one (the chart window's).
   bool HasPopupMenu() const;

@@ -108,10 +108,24 @@ QColor CandleColor(double close, double open) {
   return Qt::red;
 }
 
+void TfraGIstBase::CreateShortcuts() {
+  pnl10Ist = new QWidget(G);
+  pnl10Ist->setObjectName("pnl10Ist");
+  pnl10Ist->hide();
+  auto* layout = new QHBoxLayout(pnl10Ist);
+  layout->setContentsMargins(0, 0, 0, 0);
+  ImgIstH = AddLetterImage(pnl10Ist, "ImgIstH", "H", IST_10HOURS);
+  ImgIstD = AddLetterImage(pnl10Ist, "ImgIstD", "D", IST_10);
+  ImgIstW = AddLetterImage(pnl10Ist, "ImgIstW", "W", IST_10WEEKS);
+  ImgIstM = AddLetterImage(pnl10Ist, "ImgIstM", "M", IST_10MONTHS);
+  for (QLabel* l : {ImgIstH, ImgIstD, ImgIstW, ImgIstM}) layout->addWidget(l);
+}
+
 TfraGIstBase::TfraGIstBase(QWidget* owner, GStyle style, const TFrameContext& context,
                            int columns, std::vector<TColumnSpan> spans, std::vector<int> percent)
     : TfraGBase(owner, style, context), ColumnPercent(std::move(percent)) {
   Columns.resize(static_cast<std::size_t>(columns));
+  CreateShortcuts();
   G->setBackground(Qt::black);
   G->axisRect()->setBackground(Qt::black);
   G->plotLayout()->setMargins(QMargins(5, 10, 5, 0));
@@ -768,6 +782,10 @@ bool TfraGIstBase::eventFilter(QObject* watched, QEvent* event) {
   if (watched == G) {
     if (event->type() == QEvent::Resize) guarded(ClassName() + ".FrameResize", [&] { LayoutColumns(); });
     return false;
+  }
+  if (event->type() == QEvent::MouseButtonRelease && watched->parent() == pnl10Ist) {
+    guarded("TfraGBase.ImageClick", [&] { ImgIstHClick(watched); });
+    return true;
   }
   auto* label = qobject_cast<QLabel*>(watched);
   const bool info = label && label->objectName().startsWith("lblInfo");

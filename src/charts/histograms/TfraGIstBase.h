@@ -62,7 +62,20 @@ class TfraGIstBase : public TfraGBase {
   int LoadPhase = 0;
   std::string SymbolCode;
 
+  // Volume axes scaled per column, range panels shown, the price of the last read-out
+  // click (0 before the first), a load asked for by a trade of a later period.
+  bool VolumeAxesAutomatic = false;
+  bool RangePanelsShown = false;
+  double LastClickPrice = 0;
+  bool ReloadPending = false;
+
   // ---- components ----
+  // The shortcuts to the other profile charts: hour, day, week and month profiles.
+  QWidget* pnl10Ist = nullptr;
+  QLabel* ImgIstH = nullptr;
+  QLabel* ImgIstD = nullptr;
+  QLabel* ImgIstW = nullptr;
+  QLabel* ImgIstM = nullptr;
   std::vector<TColumnAxes> Axes;        // per column: price axis, volume axis
   std::vector<QCPGraph*> Marks1;        // first-session open and close
   std::vector<QCPGraph*> Marks2;        // second-session open and close
@@ -93,6 +106,7 @@ class TfraGIstBase : public TfraGBase {
   virtual const TArrIstOggiIeri& Slot(int c) const;
 
   // ---- the family's routines ----
+  void CreateShortcuts();
   void InitColumns();
   virtual void LayoutColumns();
   // The label's font shrinks (down to 7 pixels) until its lines fit its width.

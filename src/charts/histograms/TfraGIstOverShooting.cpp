@@ -231,8 +231,8 @@ void TfraGIstOverShooting::ToggleSettingsPanel() {
 }
 
 void TfraGIstOverShooting::Rescale() {
-  SetAxesAutomatic(VolumeAxesAutomatic);
-  volumeAxesAutomatic_ = VolumeAxesAutomatic;
+  SetAxesAutomatic(false);
+  volumeAxesAutomatic_ = false;
   DrawOvershootDistribution();
 }
 

@@ -186,6 +186,13 @@ class TfraGLineare : public TfraGBase {
   std::string Acc30FileName;
   TAccStyle AccStyle = TAccStyle::Normal;
   TAccStyle Acc10Style = TAccStyle::Normal;
+  // The automatic percentage tool's extremes; the right-click line modes.
+  double AutoPercentHigh = 0;
+  double AutoPercentLow = 0;
+  bool LevelLineMode = false;
+  bool AccPeakLineMode = false;
+  // The data window's row titles.
+  std::string LineHeader = "Time\r\nLast\r\nOscill PB\r\nOS_Up\r\nMMClose\r\nOS_Down\r\nTotVolume\r\nVolume\r\nAcc.";
 
   // ================= history and live =================
   void LoadHistory(const TRecSymbol& Symbol) override;

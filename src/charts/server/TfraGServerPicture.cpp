@@ -105,8 +105,14 @@ void TfraGServerPicture::BuildComponents() {
   ImgArea->setParent(G->parentWidget());
   area->insertWidget(0, pnlChangeDate);
   area->insertWidget(1, ImgArea, 1);
-  area->setStretchFactor(pnlWeb, 1);
+  pnlWeb = new QWidget(G->parentWidget());
+  pnlWeb->setObjectName("pnlWeb");
+  pnlWeb->hide();
+  WebBrowser = new QLabel(pnlWeb);
+  WebBrowser->setObjectName("WebBrowser");
   WebBrowser->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  (new QVBoxLayout(pnlWeb))->addWidget(WebBrowser);
+  area->addWidget(pnlWeb, 1);
 
   connect(BitBtn1, &QPushButton::clicked, this, [this] { guarded(ClassName() + ".BitBtn1Click", [&] { BitBtn1Click(); }); });
   for (QPushButton* b : {btnPiu, btnMeno})

@@ -37,6 +37,8 @@ class TfraGServerPicture : public TfraGServerFileFrame {
   QPushButton* btnMeno;
   QLabel* stPerc;
   QPushButton* btnBrowser;  // "Switch"
+  QWidget* pnlWeb;          // the second, plain view of the picture
+  QLabel* WebBrowser;
 
   // ================= fields =================
   bool FirstLoad = false;
