@@ -750,7 +750,10 @@ TTimerClass::TTimerClass(int intervalMs, QObject* parent) : QObject(parent), Res
   connect(RestoreTimer, &QTimer::timeout, this, [this] { OnRestoreTimer(); });
 }
 
-TTimerClass::~TTimerClass() = default;
+TTimerClass::~TTimerClass() {
+  // The application owns the timer and deletes it when it ends: no dangling global.
+  if (ProfileRestoreTimer == this) ProfileRestoreTimer = nullptr;
+}
 
 void TTimerClass::Start(std::vector<std::string> keys, std::shared_ptr<const IniFile> info) {
   RestoreTimer->stop();
