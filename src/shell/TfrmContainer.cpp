@@ -28,6 +28,7 @@
 #include "TfraGBase.h"
 #include "TfrmMain.h"
 #include "app/Globals.h"
+#include "dispatch/SelectedGraph.h"
 #include "engineio/ChartAlarmsFile.h"
 #include "store/TQVDatabase.h"
 #include "util/Trace.h"
@@ -393,6 +394,7 @@ TfrmContainer* TfrmContainer::Open(const TSelectedGraph& request, QWidget* owner
 void TfrmContainer::CreateGraph(const TSelectedGraph& Request, bool Resize) {
   SelGraph = Request;
   Frames.clear();
+  SelectedGraph.Style = Request.Style;  // the program's last chart request, as before
   const TChartStyleRow* row = FindChartStyle(Request.Style);
   if (row && !row->Enabled())
     WriteTrace("TfrmContainer.CreateGraph : nessun grafico per lo stile " + std::to_string(Request.Style) + " (" +
