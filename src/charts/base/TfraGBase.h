@@ -130,7 +130,6 @@ class TfraGBase : public QWidget, public HRealtimeDispatcher, public IDispatcher
 
   // ================= components =================
   TFrameStatusBar* SB;  // panel 0: brand text; panel 1: load status and errors
-  QTimer* tmrFading;
   TChart* G;
   QLabel* ImgHideToolB;
   QLabel* ImgShowToolB;
@@ -141,13 +140,8 @@ class TfraGBase : public QWidget, public HRealtimeDispatcher, public IDispatcher
   TAnnotationTool* ChartTool5;
   QTimer* TmrReqToIB;
   QTimer* tmrPopUp;
-  QWidget* Panel13;  // the hidden test entry
-  QLabel* lblPrezzoTest;
   QLineEdit* edtPrice;
-  QLabel* lblVolumeTest;
   QLineEdit* edtVolume;
-  QPushButton* btnSend;
-  QWidget* Panel14;  // the line-mode switch
   QLabel* ImgSingolaON;
   QLabel* ImgSingolaOFF;
   QLabel* ImgCanaleON;
@@ -163,15 +157,10 @@ class TfraGBase : public QWidget, public HRealtimeDispatcher, public IDispatcher
   QSpinBox* UpdTicks;
   QTimer* TmrRepaint;
   QTimer* TmrNotifyEnd;
-  QWidget* pnlAdditonalInfo;
   QTreeWidget* listPeakMonitor;
-  QSplitter* splitterPeakMonitor;  // the chart beside the peak-monitor panel
   QTimer* TmrExportPeakMonitor;
   QWidget* pnlEditor;  // the chart editor's picture, at the chart's bottom left
   QLabel* imgEditor;
-  // A control of the frame in the chart's bottom left corner: the editor's picture
-  // stands right of it.
-  QWidget* EditorPictureAfter = nullptr;
 
   // ================= fields =================
   // The single-symbol subscription (its Token() is the dispatcher's "tok_N").
@@ -179,7 +168,6 @@ class TfraGBase : public QWidget, public HRealtimeDispatcher, public IDispatcher
   TSelectedGraph GraphRec;  // the frame's copy of the chart request
   std::int32_t VisibleCount = 200;
   bool ShowInfo = false;
-  bool AlarmSoundOn = true;
   bool RangeMarkersOn = false;
   std::int32_t Decimals = 0;
   bool PopupWanted = false;
@@ -224,7 +212,6 @@ class TfraGBase : public QWidget, public HRealtimeDispatcher, public IDispatcher
   std::vector<TLiveSubscription> TokenList;
   std::vector<TTrendLineItem> TrendLines;
   TInfoForm Info;  // the description SaveSettings fills
-  DateTime LastRepaint = 0;
   std::vector<TPeakMonitorHistory> PeakHistory;
   // The chart window holding the frame; null for a frame on its own (tests, benchmarks).
   IChartWindow* ChartWindow = nullptr;
@@ -391,6 +378,21 @@ class TfraGBase : public QWidget, public HRealtimeDispatcher, public IDispatcher
  protected:
   // A clickable picture of a letter on Parent, its Tag set (a frame's own shortcuts).
   QLabel* AddLetterImage(QWidget* Parent, const char* Name, const QString& Letter, int Tag);
+
+  // ---- what only the frames themselves reach ----
+  QTimer* tmrFading;
+  QWidget* Panel13;  // the hidden test entry
+  QLabel* lblPrezzoTest;
+  QLabel* lblVolumeTest;
+  QPushButton* btnSend;
+  QWidget* Panel14;  // the line-mode switch
+  QWidget* pnlAdditonalInfo;
+  QSplitter* splitterPeakMonitor;  // the chart beside the peak-monitor panel
+  // A control of the frame in the chart's bottom left corner: the editor's picture
+  // stands right of it.
+  QWidget* EditorPictureAfter = nullptr;
+  bool AlarmSoundOn = true;
+  DateTime LastRepaint = 0;
 
   // ---- what a frame's load and intake call ----
   // The request over the chosen table and window for the loaded symbol's code.
