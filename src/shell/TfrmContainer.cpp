@@ -30,7 +30,6 @@
 #include "app/Globals.h"
 #include "dispatch/SelectedGraph.h"
 #include "engineio/ChartAlarmsFile.h"
-#include "store/TQVDatabase.h"
 #include "util/Trace.h"
 
 namespace qv {
@@ -412,8 +411,7 @@ void TfrmContainer::CreateGraph(const TSelectedGraph& Request, bool Resize) {
 }
 
 void TfrmContainer::CreateFrames(const TChartStyleRow& row) {
-  // The frames read the program's profile, download folder and store through this.
-  const TFrameContext context{&CurProfile, DownloadDir, [] { return Store; }};
+  const TFrameContext context = ProgramFrameContext();
   Frames.push_back(row.Frame(Splitter1, SelGraph.Style, context));
   if (row.SideFrameClass) Frames.push_back(row.SideFrame(Splitter1, SelGraph.Style, context));
   for (TfraGBase* f : Frames) f->ChartWindow = this;

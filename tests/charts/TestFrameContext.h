@@ -3,11 +3,9 @@
 // up. A test that checks what a frame takes from its context builds one of its own.
 
 #include "TFrameContext.h"
-#include "app/Globals.h"
-#include "store/TQVDatabase.h"
 
 namespace qvtest {
 
-inline qv::TFrameContext TestContext() { return {&qv::CurProfile, qv::DownloadDir, [] { return qv::Store; }}; }
+inline qv::TFrameContext TestContext() { return qv::ProgramFrameContext(); }
 
 }  // namespace qvtest

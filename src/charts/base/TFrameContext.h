@@ -21,4 +21,7 @@ struct TFrameContext {
   std::function<TQVDatabase*()> Store;
 };
 
+// The program's own: its profile in use, its download folder and its store.
+TFrameContext ProgramFrameContext();
+
 }  // namespace qv

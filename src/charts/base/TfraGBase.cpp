@@ -28,6 +28,7 @@
 #include "TTrendLineTool.h"
 #include "app/Globals.h"
 #include "dispatch/SubscriptionsReset.h"
+#include "store/TQVDatabase.h"
 #include "util/Trace.h"
 
 namespace qv {
@@ -365,6 +366,8 @@ void TfraGBase::NewEngine(GStyle Style) {
 }
 
 DateTime TfraGBase::Now() const { return FrameNow(); }
+
+TFrameContext ProgramFrameContext() { return {&CurProfile, DownloadDir, [] { return Store; }}; }
 
 std::filesystem::path TfraGBase::DownloadPath(std::string_view Name) const {
   return std::filesystem::path(context_.DownloadDir) / Name;

@@ -14,18 +14,10 @@
 
 namespace qv {
 
-namespace {
-
 // A file of the download folder named after the symbol (a code is outside text).
-std::string DownloadFile(const std::string& folder, const std::string& name) {
-  const auto path = SafePathIn(folder, name);
-  return path ? path->string() : std::string();
-}
-
-}  // namespace
-
 std::string TfraGLineare::DownloadFilePath(const std::string& name) const {
-  return DownloadFile(Context().DownloadDir, name);
+  const auto path = SafePathIn(Context().DownloadDir, name);
+  return path ? path->string() : std::string();
 }
 
 void TfraGLineare::LoadHistory(const TRecSymbol& Symbol) {
