@@ -121,10 +121,17 @@ bool TCalcClass::RebuildAccWindow(std::int32_t k, std::int64_t tk) {
   w.StartMs = w.Start10Ms = tk;
   bool accOpen = true, tenOpen = true;
   std::int64_t next = tk;
+  accBlockedAt_ = -1;
   for (std::int32_t i = k; i >= 1 && (accOpen || tenOpen); --i) {
+    ++accWindowSteps_;
     const std::int64_t ti = i == k ? tk : ExactMs(PointTime[i]);
     // Out of order, off the millisecond or a day or more back: only the walk is exact.
-    if (ti < 0 || ti > next || tk - ti >= calcdate::MSecsPerDay) return false;
+    if (ti < 0 || ti > next || tk - ti >= calcdate::MSecsPerDay) {
+      accBlockedAt_ = i;
+      accBlockedNextMs_ = next;
+      accBlockedNewestMs_ = tk;
+      return false;
+    }
     pointMs_[static_cast<std::size_t>(i)] = ti;
     next = ti;
     const std::int64_t sec = (tk - ti) / 1000;
@@ -170,6 +177,15 @@ bool TCalcClass::UpdateAccWindow(std::int32_t k) {
   const bool follows = w.Valid && w.Newest == k - 1 && !Shifted && w.SecIndVolumi == SecIndVolumi &&
                        w.BlockTrade == BlockTrade && tk >= w.NewestMs && PointTime[k - 1] == w.NewestTime;
   if (!follows) {
+    // Times only fall walking back, so a window still open at the point after the failed
+    // one reaches it again (a shift moved the points: the walk is taken again).
+    if (accBlockedAt_ >= 1 && accBlockedAt_ < k && !Shifted && tk >= accBlockedNewestMs_) {
+      const std::int64_t sec = (tk - accBlockedNextMs_) / 1000;
+      if (sec <= SecIndVolumi || sec < Vol10StopSeconds) {
+        w.Valid = false;
+        return false;
+      }
+    }
     w.Valid = RebuildAccWindow(k, tk);
     return w.Valid;
   }

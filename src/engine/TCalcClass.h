@@ -418,6 +418,9 @@ class TCalcClass {
 
   bool BPVTodayStarted = false;  // today's running average has restarted
 
+  // Points the rebuilds of the acceleration window sums have visited so far.
+  std::int64_t AccWindowSteps() const { return accWindowSteps_; }
+
  private:
   // Line intake steps.
   void TakeLineTrade(const TBlockRT& row, bool live);
@@ -483,6 +486,12 @@ class TCalcClass {
   bool pointArraysReserved_ = false;
   std::array<bool, static_cast<std::size_t>(TraceOnceKind::Count)> tracedOnce_{};
   TAccWindow accWindow_;
+  // Where the last rebuild of the window sums failed (a point a day or more back, off the
+  // millisecond or out of order) and the time of the point after it: while a window still
+  // reaches that point, every rebuild fails there again, so none is walked.
+  std::int32_t accBlockedAt_ = -1;
+  std::int64_t accBlockedNextMs_ = 0, accBlockedNewestMs_ = 0;
+  std::int64_t accWindowSteps_ = 0;
   // Book-pressure window of the newest point: the point where the walk back stops, and
   // the contracts and the buyer-initiated contracts after it.
   struct TPressWindow {

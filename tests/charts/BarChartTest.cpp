@@ -11,6 +11,7 @@
 #include <QScrollBar>
 
 #include <cmath>
+#include <map>
 #include <memory>
 
 #include "engine/BarsFixture.h"
@@ -25,6 +26,7 @@
 #include "TChart.h"
 #include "TFrameStatusBar.h"
 #include "THorizontalLineTool.h"
+#include "TTrendLineTool.h"
 #include "BarViewExtremes.h"
 #include "TBarView.h"
 #include "TfraGHLOC.h"
@@ -585,6 +587,63 @@ TEST_F(BarViewTest, AxesKeptThroughLiveTradesEqualAScanOfTheWindow) {
     EXPECT_TRUE(AxesOf(*pair[0]) == AxesOf(*pair[1]));
     frames.clear();
   }
+}
+
+// Counts the paint events of the widgets it watches.
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(std::initializer_list<QWidget*> watched) {
+    for (QWidget* w : watched) w->installEventFilter(this);
+  }
+  int Of(const QObject* w) const { return counts_.count(w) ? counts_.at(w) : 0; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++counts_[watched];
+    return false;
+  }
+
+ private:
+  std::map<const QObject*, int> counts_;
+};
+
+// Live bar closes with a user line on the chart: the line reaches the new bar and the
+// scroll bar takes it at once, but the chart and the scroll bar are painted with the
+// throttled repaint, not once per close.
+TEST_F(BarViewTest, LiveBarClosesArePaintedWithTheThrottledRepaintOnly) {
+  TfraGHLOC& f = MakeFrame();
+  f.SetVisibleCount(40);
+  Feed(f, 150, 100, 0.25, 3);
+  f.SendDataDone();
+  f.ChartTool2->AddLine(f.AxBottom, f.AxRight, {10, 95}, {20, 100});
+  f.TmrRepaintTimer();
+  qvtest::Pump(std::chrono::milliseconds(20));
+  const TCalcClass& e = *f.Calc;
+  ASSERT_GT(e.BarSize, 0);
+  const int before = e.BarCount;
+  PaintCounter paints{f.G, f.SBG};
+  Volume cum = 1000;
+  for (int k = 0; k < 30; ++k) {
+    TBlockRT t;
+    t.CodDB = "FIB";
+    t.Time = e.LastTime + 1.0 / 86400;
+    t.Last = e.LastPrice + (k % 2 ? -0.25 : 0.5);
+    cum += e.BarSize;
+    t.CumVolume = cum;
+    t.InBand = 1;  // a block of contracts is a trade here
+    f.DispatchData(t);
+    qvtest::Pump(std::chrono::milliseconds(1));
+  }
+  ASSERT_GE(e.BarCount, before + 29);
+  EXPECT_EQ(f.ChartTool2->End(0).x(), e.BarCount - 1);
+  EXPECT_EQ(f.SBG->maximum(), e.BarCount);
+  EXPECT_EQ(f.SBG->value(), e.BarCount);
+  EXPECT_EQ(paints.Of(f.G), 0);
+  EXPECT_EQ(paints.Of(f.SBG), 0);
+  f.TmrRepaintTimer();
+  qvtest::Pump(std::chrono::milliseconds(20));
+  EXPECT_EQ(paints.Of(f.G), 1);
+  EXPECT_EQ(paints.Of(f.SBG), 1);
 }
 
 TEST_F(BarViewTest, NoBarsLeaveTheAxesAsTheyAre) {

@@ -367,6 +367,7 @@ TEST_F(DailyBarChartTest, LiveTradesMatchAFullDraw) {
   EXPECT_EQ(f.VWapSeries->PointCount(), bars);
   for (int i = bars; i < c.BarCount; ++i)
     EXPECT_EQ(liveVolume[static_cast<std::size_t>(i)], c.BarVolume[static_cast<std::size_t>(i)] / 100);
+  f.G->replot();  // the live title is written at the repaint
   EXPECT_EQ(f.G->Title()->text().toStdString(), " L:" + calcfmt::FormatFloat(f.PriceFormat, c.LastPrice));
   // What the incremental draws show, then the same after a full draw.
   auto shown = [&] {

@@ -248,6 +248,7 @@ struct KeptLineAxesCase {
   int window;
   int bandsAt;   // trade at which the bands are shown (-1 never)
   int capacity;  // points the engine keeps (0: its default)
+  int repaintEvery = 1;  // trades between two repaints (the axes are scaled at a repaint)
 };
 
 std::vector<QCPRange> LineAxesOf(const TfraGLineare& f) {
@@ -261,6 +262,8 @@ TEST_F(LineChartTest, AxesKeptThroughLiveTradesEqualAScanOfTheWindow) {
       {"a window of 12 points", 12, -1, 0},
       {"the bands shown midway", 100, 700, 0},
       {"the oldest points dropped at the capacity", 150, -1, 900},
+      {"repainted every 37 trades", 250, -1, 0, 37},
+      {"repainted every 61 trades, the oldest points dropped", 150, 700, 900, 61},
   };
   const DateTime nine = qv::test::kFixtureToday + 9.0 / 24;
   for (const KeptLineAxesCase& c : cases) {
@@ -292,12 +295,15 @@ TEST_F(LineChartTest, AxesKeptThroughLiveTradesEqualAScanOfTheWindow) {
       b.Low = price - 3;
       b.CumVolume = cum;
       b.Tipo = static_cast<std::uint8_t>(next(2));
-      pair[1]->ViewExtremes().Reset();  // the second frame scans its window
       for (TfraGLineare* f : pair) f->DispatchData(b);
       ASSERT_EQ(pair[0]->DrawnCount(), pair[1]->DrawnCount());
+      if ((k + 1) % c.repaintEvery != 0) continue;
+      pair[1]->ViewExtremes().Reset();  // the second frame scans its window
+      for (TfraGLineare* f : pair) f->PrepareRepaint();  // what a repaint does before it draws
       ASSERT_EQ(LineAxesOf(*pair[0]), LineAxesOf(*pair[1])) << "trade " << k;
     }
     if (c.capacity > 0) EXPECT_LT(pair[0]->Calc->PointCount, 2000);
+    pair[0]->PrepareRepaint();
     const std::vector<QCPRange> live = LineAxesOf(*pair[0]);
     pair[0]->DisegnaGraficoDaStorico();
     EXPECT_EQ(live, LineAxesOf(*pair[0]));

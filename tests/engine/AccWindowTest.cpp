@@ -150,6 +150,38 @@ TEST_P(AccWindowTest, RunningSumsEqualTheWalk) {
   EXPECT_TRUE(e.Shifted || e.PointCount < e.Capacity);
 }
 
+// Monday's first trades after Friday's stored afternoon: the walk, which ignores whole
+// days, finds Friday's later hours ahead of Monday's morning and never stops, and the
+// window sums cannot describe that. Each trade then takes the walk alone; no rebuild of the sums walks
+// back over the day's points again (a cost that grew with every trade of the window).
+TEST(AccWindowOverTheWeekend, TradesWithinTheWindowOfTheFirstTradeWalkNoRebuildAgain) {
+  FixedClock clock{40000.5};
+  TCalcClass e(LINEARE, EngineServices{&clock, nullptr, nullptr});
+  e.BarSize = 100;
+  e.BlockTrade = 40;
+  e.PressBook = 50;
+  e.SecIndVolumi = 600;
+  e.PressDecayRate = 0.6 / 600;
+  Volume cum = 1000;
+  const double friday = 39990, monday = friday + 3;
+  for (int n = 0; n < 200; ++n) {
+    cum += 1 + n % 7;
+    e.AddLineHistRow(Trade(friday + (17.0 * 3600 + n) / 86400, 100 + (n % 5) * 0.25, cum));
+  }
+  const std::int64_t before = e.AccWindowSteps();
+  constexpr int Trades = 3000;  // 100 ms apart: all within 600 s of the first
+  for (int n = 0; n < Trades; ++n) {
+    cum += 1 + n % 5;
+    e.AddLineHistRow(Trade(monday + (9.0 * 3600 * 1000 + n * 100) / 86400000, 101 + (n % 3) * 0.25, cum));
+    if (n % 97 != 0) continue;
+    const Walk w = WalkWindow(e);
+    const std::int32_t k = e.PointCount - 1;
+    ASSERT_NEAR(e.PointAccelerazione[k], w.Acc, 1e-9 * std::max(1.0, std::fabs(w.Acc))) << "trade " << n;
+    ASSERT_EQ(e.PointSommaVol10[k], w.Vol10) << "trade " << n;
+  }
+  EXPECT_LT(e.AccWindowSteps() - before, 4 * Trades);
+}
+
 // The second case holds more than 30 minutes of points, so that the 30-minute window moves.
 INSTANTIATE_TEST_SUITE_P(Series, AccWindowTest,
                          ::testing::Values(SeriesCase{1000, 300, 900}, SeriesCase{3000, 1000, 4000}));

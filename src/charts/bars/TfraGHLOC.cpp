@@ -709,12 +709,13 @@ void TfraGHLOC::RidisegnaGrafico() {
     if (e.BarCount > 0) {
       ShowBars();
       Overlays().ApplyBarFileColours(e.BarClosed ? e.BarCount - 1 - e.NewBarCount : e.BarCount - 1);
-      // Lines anchored on bars follow a bar close.
-      if (e.BarClosed) RedrawTrendLines();
+      // Lines anchored on bars follow a bar close, shown by the throttled repaint below.
+      if (e.BarClosed) ExtendLinesToNewestBar();
       PlaceLastPrice(e.LastPrice);
       ChartTool6->SetValue(e.LastPrice);
       // Shown at the next repaint: written there, once (PrepareRepaint).
       titleDue_ = true;
+      if (e.BarClosed) HoldScrollBarRepaint();
       UpdateScrollBar(e.BarCount);
     }
   } catch (...) {
@@ -1183,8 +1184,8 @@ void TfraGHLOC::UpdateHeikinAshiAnnotation(std::int32_t BarIndex) {
 
 std::int32_t TfraGHLOC::TrendEndIndex() { return Calc->BarCount - 1; }
 
-void TfraGHLOC::RedrawTrendLines() {
-  TfraGBarTools::RedrawTrendLines();
+void TfraGHLOC::ExtendLinesToNewestBar() {
+  TfraGBarTools::ExtendLinesToNewestBar();
   Overlays().ExtendAccLevelLines();
 }
 

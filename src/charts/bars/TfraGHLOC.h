@@ -282,7 +282,7 @@ class TfraGHLOC : public TfraGBarTools {
   // ================= user trend lines =================
   QLabel* Image6;
   QLabel* ImgCancOrizz;
-  void RedrawTrendLines() override;
+  void ExtendLinesToNewestBar() override;
   void SaveTrendLines() override;
   void RestoreTrendLines() override;
   void ImgCancOrizzClick();

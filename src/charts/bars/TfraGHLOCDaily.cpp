@@ -95,6 +95,12 @@ TfraGHLOCDaily::TfraGHLOCDaily(QWidget* owner, GStyle style, const TFrameContext
   CreateDailySeries();
   CreateDailyControls();
   BindDaily();
+  // The live price in the title shows at the next repaint: written there, once.
+  connect(G, &QCustomPlot::beforeReplot, this, [this] {
+    if (!liveTitleDue_ || Calc->BarCount <= 0) return;
+    liveTitleDue_ = false;
+    G->Title()->setText(QString::fromStdString(TitleText(Calc->LastPrice, true)));
+  });
 }
 
 TfraGHLOCDaily::~TfraGHLOCDaily() = default;
@@ -405,6 +411,7 @@ void TfraGHLOCDaily::DisegnaGraficoDaStorico() {
   G->SetAutoRepaint(true);
   const double close = e.BarClose[static_cast<std::size_t>(n - 1)];
   ChartTool6->SetValue(close);
+  liveTitleDue_ = false;
   G->Title()->setText(QString::fromStdString(TitleText(close, false)));
   G->Repaint();
   LastRepaint = Now();
@@ -435,7 +442,7 @@ void TfraGHLOCDaily::RidisegnaGrafico() {
       }
       PlaceLastPrice(e.LastPrice);
       ChartTool6->SetValue(e.LastPrice);
-      G->Title()->setText(QString::fromStdString(TitleText(e.LastPrice, true)));
+      liveTitleDue_ = true;
       UpdateScrollBar(n);
     }
   } catch (...) {

@@ -178,6 +178,7 @@ class TfraGHLOCDaily : public TfraGHLOC {
   void FitDailyPane();
 
   std::vector<double> volume_, volumeBase_, close_, vwap_;
+  bool liveTitleDue_ = false;  // the live title waits for the next repaint
 };
 
 }  // namespace qv

@@ -120,6 +120,8 @@ void TfraGBarTools::CreateBarToolControls() {
   SBG->setFixedHeight(14);
   if (auto* l = qobject_cast<QVBoxLayout*>(G->parentWidget()->layout())) l->insertWidget(l->indexOf(G) + 1, SBG);
   connect(SBG, &QScrollBar::valueChanged, this, [this] { guarded("TfraGBarTools.SBGChange", [&] { SBGChange(); }); });
+  connect(SBG, &QAbstractSlider::actionTriggered, this, [this] { ReleaseScrollBarRepaint(); });
+  connect(G, &QCustomPlot::beforeReplot, this, [this] { ReleaseScrollBarRepaint(); });
 
   ImgUnlock = ChartImage(G, "ImgUnlock", ChartIcon(QColor(0x80, 0xFF, 0x80), "U"), true, {2, 0});
   ImgLock = ChartImage(G, "ImgLock", ChartIcon(QColor(0xFF, 0x80, 0x80), "L"), false, {2, 0});
@@ -254,6 +256,18 @@ void TfraGBarTools::UpdateScrollBar(std::int32_t N) {
     SBG->setRange(VisibleCount, VisibleCount);
   }
   SetViewWindow(N, false);
+}
+
+void TfraGBarTools::HoldScrollBarRepaint() {
+  if (scrollBarHeld_ || !SBG->updatesEnabled()) return;
+  scrollBarHeld_ = true;
+  SBG->setUpdatesEnabled(false);
+}
+
+void TfraGBarTools::ReleaseScrollBarRepaint() {
+  if (!scrollBarHeld_) return;
+  scrollBarHeld_ = false;
+  SBG->setUpdatesEnabled(true);  // repaints it once
 }
 
 void TfraGBarTools::SBGChange() { SetViewWindow(SBG->value(), false); }
@@ -481,6 +495,11 @@ void TfraGBarTools::TrendLineCommand(std::int32_t Tag) {
 std::int32_t TfraGBarTools::TrendEndIndex() { return LastPointIndex(); }
 
 void TfraGBarTools::RedrawTrendLines() {
+  ExtendLinesToNewestBar();
+  G->RepaintTools();
+}
+
+void TfraGBarTools::ExtendLinesToNewestBar() {
   TfraGBase::RedrawTrendLines();
   const double last = TrendEndIndex();
   std::vector<TTrendLineTool*> tools = {ChartTool2, ChartTool9, ChartTool10, ChartTool11};
@@ -499,7 +518,6 @@ void TfraGBarTools::RedrawTrendLines() {
         t->SetEnds(i, a, {last, a.y() + m * (last - a.x())});
       }
   });
-  G->RepaintTools();
 }
 
 void TfraGBarTools::SaveTrendLines() {

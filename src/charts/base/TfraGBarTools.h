@@ -114,6 +114,9 @@ class TfraGBarTools : public TfraGBase {
   bool Locked() const;
   // The scroll bar for N points, the view moved to the end; nothing while locked.
   void UpdateScrollBar(std::int32_t N);
+  // The scroll bar's changes show with the chart's next repaint, not with a repaint of
+  // their own at every live bar close; a user's move on it shows at once.
+  void HoldScrollBarRepaint();
   void SBGChange();
   void ImgUnlockClick();
   void st250Click(QObject* Sender);
@@ -138,7 +141,11 @@ class TfraGBarTools : public TfraGBase {
   // The status read-out of line Index of tool 1.
   std::string TrendLineReadout(int Index) const;
   void TrendLineCommand(std::int32_t Tag) override;
+  // The lines moved to the newest bar, then the tool layer repainted.
   void RedrawTrendLines() override;
+  // The lines moved to the newest bar, nothing repainted: a live bar close repaints with
+  // its throttled replot (a repaint per close would repaint the whole window).
+  virtual void ExtendLinesToNewestBar();
   void SaveTrendLines() override;
   // The drawing tool at a chart tool index (1, 7..10, 15 on), null for others.
   TTrendLineTool* DrawingTool(int Index) const;
@@ -215,6 +222,9 @@ class TfraGBarTools : public TfraGBase {
 
  private:
   bool BarToolEvent(QObject* Watched, QEvent* Event);
+  void ReleaseScrollBarRepaint();
+
+  bool scrollBarHeld_ = false;
 };
 
 }  // namespace qv

@@ -91,7 +91,7 @@ void TfraGLineare::DisegnaGraficoDaStorico() {
       s->SetCount(n);
     drawn_ = n;
     if (dropped > 0) MoveUserLines(dropped);
-    liveTextsDue_ = histogramsDue_ = false;
+    liveTextsDue_ = histogramsDue_ = axesDue_ = false;
     SetTimeLabels();
     PlaceMarkers(first);
     AutoscaleVisible();
@@ -124,9 +124,9 @@ void TfraGLineare::DisegnaGraficoRealtime() {
   // Written at the next repaint: a file write per trade would cost more than the draw.
   if (Acc30Export) acc30Pending_ = true;
   PlaceMarkers(FirstVisible(n, G->Tag));
-  ScaleVisibleAxes(true);
-  // The time labels, the title and the histograms show only at the next repaint: they
-  // are built there, once, from the newest point (PrepareRepaint).
+  // The axes, the time labels, the title and the histograms show only at the next
+  // repaint: they are built there, once, from the newest point (PrepareRepaint).
+  axesDue_ = true;
   liveTextsDue_ = true;
   ChartTool6->SetValue(Calc->LastPrice);
   if (ChartTool16) ChartTool16->SetValue(Calc->LastPrice);
@@ -170,6 +170,10 @@ void TfraGLineare::AutoscaleVisible() {
 }
 
 void TfraGLineare::PrepareRepaint() {
+  if (axesDue_) {
+    axesDue_ = false;
+    ScaleVisibleAxes(true);
+  }
   if (liveTextsDue_) {
     liveTextsDue_ = false;
     guarded("TfraGLineare.DisegnaGraficoRealtime", [&] {
@@ -335,7 +339,7 @@ void TfraGLineare::ClearChart() {
   for (TUserLinesTool* t : {ChartTool7, ChartTool10, ChartTool11, ChartTool12, ChartTool13}) t->Clear();
   drawn_ = 0;
   timeLabels_.clear();
-  liveTextsDue_ = histogramsDue_ = false;
+  liveTextsDue_ = histogramsDue_ = axesDue_ = false;
 }
 
 // The real-time BVP lines over the visible window: the series is pointed at its window

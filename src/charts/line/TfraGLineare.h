@@ -401,6 +401,7 @@ class TfraGLineare : public TfraGBase {
   bool acc30Pending_ = false;  // the newest point's line waits for the next repaint
   bool liveTextsDue_ = false;   // time labels and title wait for the next repaint
   bool histogramsDue_ = false;  // so do the histograms
+  bool axesDue_ = false;        // and the axes' scaling
 };
 
 }  // namespace qv
