@@ -8,10 +8,14 @@
 #include "EngineDates.h"
 #include "ChartStyleTable.h"
 #include "EngineLimits.h"
+#include "PagePrefault.h"
 
 namespace qv {
 
 namespace {
+
+// Points whose room is mapped at once, ahead of the appends.
+constexpr std::size_t PrefaultPoints = 4096;
 
 // What the engine computes for a chart type; nothing special for a value that is no style.
 TEngineFacts FactsOf(std::uint8_t chartType) {
@@ -146,6 +150,9 @@ void TCalcClass::MakeRoom() {
   } else {
     Shifted = false;
   }
+  // The room of the next block of points mapped at once, not a page fault at a time.
+  if (PointIndex.size() % PrefaultPoints == 0)
+    ForEachPointArray([](const auto& a) { PrefaultAhead(a, PrefaultPoints); });
   ForEachPointArray([](auto& a) { a.emplace_back(); });
 }
 
