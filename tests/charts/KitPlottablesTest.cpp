@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "TArrayLine.h"
+#include "TChart.h"
 #include "THorizontalBars.h"
 #include "TNumberTicker.h"
 #include "support/GuiApp.h"
@@ -159,6 +160,44 @@ TEST(KitPlottablesTest, NumberLabelsNeverRepeat) {
     for (int i = 0; i < ticks.size(); ++i) {
       EXPECT_NEAR(ticks[i] / unit, std::round(ticks[i] / unit), 1e-6) << ticks[i];
       if (i > 0) EXPECT_NE(labels[i], labels[i - 1]) << labels.join(' ').toStdString();
+    }
+  }
+}
+
+// The chart's title keeps its measured size between replots; the layout it gets is the
+// one a plain text element of the same text and font gets, as the text and font change.
+TEST(ChartTitle, TakesTheLayoutOfAPlainTextElementAsItsTextChanges) {
+  qvtest::GuiApp();
+  TChart chart;
+  chart.resize(600, 350);
+  QCustomPlot plain;
+  plain.resize(600, 350);
+  plain.plotLayout()->insertRow(0);
+  auto* reference = new QCPTextElement(&plain, QString(), QFont("Tahoma", 13, QFont::Bold));
+  reference->setTextFlags(Qt::AlignRight | Qt::AlignVCenter);
+  plain.plotLayout()->addElement(0, 0, reference);
+  const struct {
+    QString text;
+    int pointSize;
+  } steps[] = {
+      {"", 13},
+      {"MM 4500.25 H 4510 L 4490.5 C 4501", 13},
+      {"MM 4500.25 H 4510 L 4490.5 C 4501\n{1200} DifMM 3 -2 Vol 81234\nBVP 4499.75 Next Swap : 34000", 13},
+      {"MM 4500.25 H 4510 L 4490.5 C 4501\n{1200} DifMM 3 -2 Vol 81234\nBVP 4499.75 Next Swap : 34000", 9},
+      {"L:4501.5", 9},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.text.toStdString());
+    QFont font("Tahoma", s.pointSize, QFont::Bold);
+    chart.Title()->setFont(font);
+    chart.Title()->setText(s.text);
+    reference->setFont(font);
+    reference->setText(s.text);
+    for (int twice = 0; twice < 2; ++twice) {
+      chart.replot();
+      plain.replot();
+      EXPECT_EQ(chart.Title()->outerRect(), reference->outerRect());
+      EXPECT_EQ(chart.axisRect()->outerRect(), plain.axisRect()->outerRect());
     }
   }
 }

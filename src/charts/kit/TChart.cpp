@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <QFontMetrics>
+
 #include "PaneStyle.h"
 #include "TLabelPaintCache.h"
 #include "TSizedLegendItem.h"
@@ -86,10 +88,52 @@ void TChart::ClearSeries() {
   }
 }
 
+namespace {
+
+// A title measured once per text and font, the same size a plain text element finds: the
+// layout asks for its size twice at every replot, and a live title changes at most once
+// per repaint.
+class TTitleElement : public QCPTextElement {
+ public:
+  using QCPTextElement::QCPTextElement;
+
+ protected:
+  QSize minimumOuterSizeHint() const override {
+    QSize s = TextSize();
+    s.rwidth() += mMargins.left() + mMargins.right();
+    s.rheight() += mMargins.top() + mMargins.bottom();
+    return s;
+  }
+  QSize maximumOuterSizeHint() const override {
+    QSize s = TextSize();
+    s.setWidth(QWIDGETSIZE_MAX);
+    s.rheight() += mMargins.top() + mMargins.bottom();
+    return s;
+  }
+
+ private:
+  QSize TextSize() const {
+    if (!measured_ || mText != text_ || mFont != font_) {
+      text_ = mText;
+      font_ = mFont;
+      size_ = QFontMetrics(mFont).boundingRect(0, 0, 0, 0, Qt::TextDontClip, mText).size();
+      measured_ = true;
+    }
+    return size_;
+  }
+
+  mutable bool measured_ = false;
+  mutable QString text_;
+  mutable QFont font_;
+  mutable QSize size_;
+};
+
+}  // namespace
+
 QCPTextElement* TChart::Title() {
   if (!title_) {
     plotLayout()->insertRow(0);
-    title_ = new QCPTextElement(this, QString(), QFont("Tahoma", 13, QFont::Bold));
+    title_ = new TTitleElement(this, QString(), QFont("Tahoma", 13, QFont::Bold));
     title_->setTextColor(Qt::cyan);
     title_->setTextFlags(Qt::AlignRight | Qt::AlignVCenter);
     plotLayout()->addElement(0, 0, title_);
