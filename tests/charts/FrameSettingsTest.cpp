@@ -1,6 +1,6 @@
-// The base frame's settings, picture and peak monitor: the window description it fills
-// (and the key it gives a window without one), the picture as a real GIF under its
-// lower-case name, the peak-monitor list and its export file, the chart windows it opens.
+// The base frame's settings and picture: the window description it fills (and the key it
+// gives a window without one), the picture as a real GIF under its lower-case name, the
+// chart windows it opens; the line chart's peak-monitor list and its export file.
 
 #include <gtest/gtest.h>
 
@@ -23,6 +23,7 @@
 #include "TChartTools.h"
 #include "TTestChartWindow.h"
 #include "TTestFrame.h"
+#include "TfraGLineare.h"
 #include "app/Globals.h"
 #include "dispatch/SelectedGraph.h"
 #include "engineio/TEngineFileExport.h"
@@ -71,14 +72,17 @@ class FrameSettingsTest : public ::testing::Test {
     InstallEngineServices({&clock, nullptr, nullptr, &exporter});
     frame = Make(LINEARE);
   }
+  // The line chart, which holds the peak monitor.
+  static std::unique_ptr<TfraGLineare> MakeLine() { return Make<TfraGLineare>(LINEARE); }
   void TearDown() override {
     frame.reset();
     InstallFrameShell(nullptr);
     InstallEngineServices({});
     CurProfile.PathImg.clear();
   }
-  static std::unique_ptr<TRangeFrame> Make(GStyle style) {
-    std::unique_ptr<TRangeFrame> f(CreateFrame<TRangeFrame>(nullptr, style, qvtest::TestContext()));
+  template <class T = TRangeFrame>
+  static std::unique_ptr<T> Make(GStyle style) {
+    std::unique_ptr<T> f(CreateFrame<T>(nullptr, style, qvtest::TestContext()));
     TSelectedGraph request;
     request.Style = style;
     request.Symbol = qvtest::Instrument("FDAX");
@@ -155,16 +159,17 @@ TEST_F(FrameSettingsTest, PictureIsAGifUnderItsLowerCaseName) {
 }
 
 TEST_F(FrameSettingsTest, PeakMonitorEntriesAndUpdate) {
-  frame->SetDecimals(1);
+  const auto line = MakeLine();
+  line->SetDecimals(1);
   const DateTime t = EncodeDateTime(2026, 3, 2, 10, 0, 5, 0);
-  frame->AddPeakMonitorEntry('x', 98000, 21850, t, 1520.9, false);
-  frame->AddPeakMonitorEntry('\n', 99000, 21851.5, t + 1.0 / 86400, 40, true);  // none of its kind: appended
-  ASSERT_EQ(frame->PeakHistory.size(), 2u);
-  frame->AddPeakMonitorEntry('x', 99500, 21860, t + 2.0 / 86400, 1600, true);  // replaces the 'x' entry
-  ASSERT_EQ(frame->PeakHistory.size(), 2u);
-  EXPECT_EQ(frame->PeakHistory[0].Price, 21860);
-  EXPECT_EQ(frame->PeakHistory[0].TimeText, "10:00:07");
-  QTreeWidget* list = frame->listPeakMonitor;
+  line->AddPeakMonitorEntry('x', 98000, 21850, t, 1520.9, false);
+  line->AddPeakMonitorEntry('\n', 99000, 21851.5, t + 1.0 / 86400, 40, true);  // none of its kind: appended
+  ASSERT_EQ(line->PeakHistory.size(), 2u);
+  line->AddPeakMonitorEntry('x', 99500, 21860, t + 2.0 / 86400, 1600, true);  // replaces the 'x' entry
+  ASSERT_EQ(line->PeakHistory.size(), 2u);
+  EXPECT_EQ(line->PeakHistory[0].Price, 21860);
+  EXPECT_EQ(line->PeakHistory[0].TimeText, "10:00:07");
+  QTreeWidget* list = line->listPeakMonitor;
   ASSERT_EQ(list->topLevelItemCount(), 2);
   // Newest first: the 10-second peak shows its price under 'Pr10'.
   const QStringList newest{"---", "21851.5", "40", "10:00:06", "99000"};
@@ -177,25 +182,29 @@ TEST_F(FrameSettingsTest, PeakMonitorEntriesAndUpdate) {
   EXPECT_GE(list->columnWidth(0), fm.horizontalAdvance("Pr.120") + 10);
   EXPECT_GE(list->columnWidth(1), fm.horizontalAdvance("21851.5") + 15);
 
-  frame->AddPeakMonitorEntry('x', 1, 2, t, 3, false);
-  EXPECT_EQ(frame->PeakHistory.size(), 3u);
+  line->AddPeakMonitorEntry('x', 1, 2, t, 3, false);
+  EXPECT_EQ(line->PeakHistory.size(), 3u);
   EXPECT_EQ(list->topLevelItemCount(), 3);
 }
 
 TEST_F(FrameSettingsTest, PeakMonitorExportFile) {
+  const auto line = MakeLine();
   const std::string file = dir.path().toStdString() + "/FDAX_peakmonitor.txt";
-  frame->ExportPeakMonitor();
+  line->ExportPeakMonitor();
   EXPECT_TRUE(std::filesystem::exists(file));
   EXPECT_EQ(qvtest::ReadFile(file), "");  // no entries: an empty file
-  frame->AddPeakMonitorEntry('x', 98000, 21850, 46001.4375, 1520, false);
-  frame->AddPeakMonitorEntry('\n', 99000, 21850.5, 46001.5, 40, false);
-  frame->ExportPeakMonitor();
+  line->AddPeakMonitorEntry('x', 98000, 21850, 46001.4375, 1520, false);
+  line->AddPeakMonitorEntry('\n', 99000, 21850.5, 46001.5, 40, false);
+  line->ExportPeakMonitor();
   EXPECT_EQ(qvtest::ReadFile(file), "FDAX|46001.4375|21850|1520||98000\r\nFDAX|46001.5|21850.5||40|99000\r\n");
-  frame->EnablePeakMonitorExport(true);
-  EXPECT_TRUE(frame->TmrExportPeakMonitor->isActive());
-  EXPECT_EQ(frame->TmrExportPeakMonitor->interval(), 60000);
-  frame->EnablePeakMonitorExport(false);
-  EXPECT_FALSE(frame->TmrExportPeakMonitor->isActive());
+  line->EnablePeakMonitorExport(true);
+  EXPECT_TRUE(line->TmrExportPeakMonitor->isActive());
+  EXPECT_EQ(line->TmrExportPeakMonitor->interval(), 60000);
+  line->EnablePeakMonitorExport(false);
+  EXPECT_FALSE(line->TmrExportPeakMonitor->isActive());
+  line->EnablePeakMonitorExport(true);
+  line->Close();  // the window closes: no export after it
+  EXPECT_FALSE(line->TmrExportPeakMonitor->isActive());
 }
 
 TEST_F(FrameSettingsTest, OpenChartWindowMovesWeekendsToFriday) {

@@ -235,8 +235,12 @@ void TfraGBase::RenewSubscription() {
 void TfraGBase::Close() {
   closed_ = true;
   CancelReaders();
-  for (QTimer* t : {tmrFading, TmrReqToIB, tmrPopUp, TmrRepaint, TmrNotifyEnd, TmrExportPeakMonitor}) t->stop();
+  StopTimers();
   UnsubscribeRealtime();
+}
+
+void TfraGBase::StopTimers() {
+  for (QTimer* t : {tmrFading, TmrReqToIB, tmrPopUp, TmrRepaint, TmrNotifyEnd}) t->stop();
 }
 
 // ---- offline replay ----

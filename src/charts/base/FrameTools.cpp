@@ -1,10 +1,9 @@
-// The frame's drawing tools, settings, pictures and peak monitor.
+// The frame's drawing tools, settings and pictures.
 
 #include <QLabel>
 #include <QPointer>
 #include <QSpinBox>
 #include <QTimer>
-#include <QTreeWidget>
 
 #include <algorithm>
 #include <cctype>
@@ -278,7 +277,7 @@ void TfraGBase::ShowGapList(bool PlainBars) {
   if (IFrameShell* shell = InstalledFrameShell()) shell->ShowList(lines, "Lista Gaps", 400);
 }
 
-// ---- settings, exports, peak monitor ----
+// ---- settings and exports ----
 
 void TfraGBase::SaveSettings() {
   Info.Type = GraphRec.Style;
@@ -374,75 +373,5 @@ void TfraGBase::SaveAsGif() {
   std::filesystem::create_directories(file.parent_path());
   SaveGif(G->toPixmap().toImage(), file);
 }
-
-void TfraGBase::AddPeakMonitorEntry(char Kind, Volume TotVolume, double Price, DateTime Time, double Acc,
-                                    bool Update) {
-  std::size_t index = PeakHistory.size();
-  if (Update)
-    for (std::size_t i = PeakHistory.size(); i-- > 0;)
-      if (PeakHistory[i].Kind == Kind) {
-        index = i;
-        break;
-      }
-  if (index == PeakHistory.size()) PeakHistory.emplace_back();
-  TPeakMonitorHistory& e = PeakHistory[index];
-  e.Kind = Kind;
-  e.TimeText = FormatDateTime(FmtTime, Time);
-  e.Time = Time;
-  e.PriceText = calcfmt::FormatFloat(PriceFormat, Price);
-  e.Price = Price;
-  // A value no integer holds counts as 0 rather than as garbage.
-  e.AccVolume = std::isfinite(Acc) && std::fabs(Acc) < 9e18 ? static_cast<Volume>(std::trunc(Acc)) : 0;
-  e.TotVolume = TotVolume;
-  FillPeakMonitorList();
-}
-
-void TfraGBase::FillPeakMonitorList() {
-  QTreeWidget* list = listPeakMonitor;
-  list->clear();
-  list->setUpdatesEnabled(false);
-  const int columns = list->columnCount();
-  for (int c = 0; c < columns; ++c) list->setColumnWidth(c, 10);
-  for (auto it = PeakHistory.rbegin(); it != PeakHistory.rend(); ++it) {
-    const bool long120 = it->Kind == 'x';
-    const QString price = QString::fromStdString(it->PriceText);
-    new QTreeWidgetItem(list, {long120 ? price : "---", long120 ? "---" : price, QString::number(it->AccVolume),
-                               QString::fromStdString(it->TimeText), QString::number(it->TotVolume)});
-  }
-  list->setUpdatesEnabled(true);
-  const QFontMetrics fm(list->font());
-  for (int c = 0; c < columns; ++c) {
-    int widest = fm.horizontalAdvance(list->headerItem()->text(c));
-    for (int r = 0; r < list->topLevelItemCount(); ++r)
-      widest = std::max(widest, fm.horizontalAdvance(list->topLevelItem(r)->text(c)));
-    list->setColumnWidth(c, std::max(list->columnWidth(c), widest + (c == 0 ? 10 : 15)));
-  }
-}
-
-std::string TfraGBase::PeakMonitorText() const {
-  std::string text;
-  const std::string& code = GraphRec.Symbol.CodDB;
-  for (const TPeakMonitorHistory& e : PeakHistory) {
-    const std::string acc = std::to_string(e.AccVolume);
-    text += code + "|" + calcfmt::FloatToStr(e.Time) + "|" + calcfmt::FloatToStr(e.Price) + "|" +
-            (e.Kind == 'x' ? acc : "") + "|" + (e.Kind == '\n' ? acc : "") + "|" + std::to_string(e.TotVolume) + "\r\n";
-  }
-  return text;
-}
-
-void TfraGBase::ExportPeakMonitor() {
-  IFileExport* out = InstalledEngineServices().Export;
-  if (!out) return;  // a frame on its own exports nothing
-  out->RewriteFile(GraphRec.Symbol.CodDB + "_peakmonitor.txt", PeakMonitorText());
-}
-
-void TfraGBase::EnablePeakMonitorExport(bool On) {
-  if (On)
-    TmrExportPeakMonitor->start();
-  else
-    TmrExportPeakMonitor->stop();
-}
-
-void TfraGBase::TmrExportPeakMonitorTimer() { ExportPeakMonitor(); }
 
 }  // namespace qv

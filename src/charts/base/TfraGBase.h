@@ -21,7 +21,7 @@
 //
 // The operations' bodies live in three files: TfraGBase.cpp (components, creation and
 // the plain settings), FrameLifeCycle.cpp (history, subscription, repaint, fading, end
-// of load), FrameTools.cpp (drawing tools, settings, pictures, peak monitor).
+// of load), FrameTools.cpp (drawing tools, settings, pictures).
 
 #include <QWidget>
 
@@ -48,9 +48,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
-class QSplitter;
 class QTimer;
-class QTreeWidget;
 
 namespace qv {
 
@@ -63,17 +61,6 @@ class TColorLineTool;
 class TCursorTool;
 class TFrameStatusBar;
 class TTrendLineTool;
-
-// One peak-monitor entry.
-struct TPeakMonitorHistory {
-  char Kind = 'x';  // 'x': a 120-second acceleration peak; '\n' (10): a 10-second volume peak
-  std::string TimeText;  // "hh:nn:ss"
-  DateTime Time = 0;
-  std::string PriceText;  // in the frame's PriceFormat
-  double Price = 0;
-  Volume AccVolume = 0;  // the peak's acceleration volume, truncated
-  Volume TotVolume = 0;
-};
 
 // Passed from GetVisibleRange of one frame to SetVisibleRange of a frame opened beside it.
 struct TVisibleRange {
@@ -115,7 +102,6 @@ class TfraGBase : public QWidget, public HRealtimeDispatcher, public IDispatcher
   static constexpr int PopUpIntervalMs = 1000;
   static constexpr int RepaintIntervalMs = 750;
   static constexpr int NotifyEndIntervalMs = 100;
-  static constexpr int ExportPeakMonitorIntervalMs = 60000;
   // At most one immediate repaint within this many milliseconds.
   static constexpr int MinRepaintGapMs = 500;
 
@@ -157,8 +143,6 @@ class TfraGBase : public QWidget, public HRealtimeDispatcher, public IDispatcher
   QSpinBox* UpdTicks;
   QTimer* TmrRepaint;
   QTimer* TmrNotifyEnd;
-  QTreeWidget* listPeakMonitor;
-  QTimer* TmrExportPeakMonitor;
   QWidget* pnlEditor;  // the chart editor's picture, at the chart's bottom left
   QLabel* imgEditor;
 
@@ -212,7 +196,6 @@ class TfraGBase : public QWidget, public HRealtimeDispatcher, public IDispatcher
   std::vector<TLiveSubscription> TokenList;
   std::vector<TTrendLineItem> TrendLines;
   TInfoForm Info;  // the description SaveSettings fills
-  std::vector<TPeakMonitorHistory> PeakHistory;
   // The chart window holding the frame; null for a frame on its own (tests, benchmarks).
   IChartWindow* ChartWindow = nullptr;
 
@@ -360,20 +343,13 @@ class TfraGBase : public QWidget, public HRealtimeDispatcher, public IDispatcher
   // The chart editor on G, shown modal (without an event loop of its own); it goes with
   // the frame.
   TChartEditor* OpenChartEditor();
-  // Settings, exports and peak monitor.
+  // Settings and exports.
   void ConfigureAlarms();
   void OpenChartWindow(GStyle Style, bool Beside);
   // Opens a chart of the style the clicked picture's Tag names.
   void ImgIstHClick(QObject* Sender);
-  // Update: the last entry of that kind takes the values (a new one when there is none).
-  void AddPeakMonitorEntry(char Kind, Volume TotVolume, double Price, DateTime Time, double Acc, bool Update);
-  void ExportPeakMonitor();
-  // The export file's text: one line per entry, oldest first.
-  std::string PeakMonitorText() const;
   // Where SaveAsGif writes now: the picture folder, the code and the time's digits.
   std::filesystem::path PictureFile() const;
-  void EnablePeakMonitorExport(bool On);
-  void TmrExportPeakMonitorTimer();
 
  protected:
   // A clickable picture of a letter on Parent, its Tag set (a frame's own shortcuts).
@@ -386,8 +362,6 @@ class TfraGBase : public QWidget, public HRealtimeDispatcher, public IDispatcher
   QLabel* lblVolumeTest;
   QPushButton* btnSend;
   QWidget* Panel14;  // the line-mode switch
-  QWidget* pnlAdditonalInfo;
-  QSplitter* splitterPeakMonitor;  // the chart beside the peak-monitor panel
   // A control of the frame in the chart's bottom left corner: the editor's picture
   // stands right of it.
   QWidget* EditorPictureAfter = nullptr;
@@ -420,6 +394,8 @@ class TfraGBase : public QWidget, public HRealtimeDispatcher, public IDispatcher
   // The installed clock's time.
   DateTime Now() const;
 
+  // Close's timers; a frame with timers of its own stops them too.
+  virtual void StopTimers();
   void resizeEvent(QResizeEvent* event) override;
   // Clicks on the frame's images.
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -427,7 +403,6 @@ class TfraGBase : public QWidget, public HRealtimeDispatcher, public IDispatcher
  private:
   static constexpr const char* HelpTopicProperty = "helpTopic";
   void CreateComponents();
-  void FillPeakMonitorList();
   // The chart's automatic pop-up menu, where it has one (the chart window's).
   bool HasPopupMenu() const;
   void SetAutoPopup(bool on);

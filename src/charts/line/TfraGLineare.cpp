@@ -101,6 +101,7 @@ TfraGLineare::TfraGLineare(QWidget* owner, GStyle style, const TFrameContext& co
     : TfraGBase(owner, style, context) {
   setObjectName("fraGLineare");
   resize(891, 454);
+  CreatePeakMonitorPanel();
   G->Tag = VisibleDefault;
   CreatePanes();
   CreateSeries();
