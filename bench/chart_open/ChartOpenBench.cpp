@@ -67,7 +67,7 @@ void BM_OpenChart(benchmark::State& state) {
     f->Calc->SetCapacity(Rows + 10'000, 10'000);
     f->Calc->SetSymbolParameters(request.Symbol);
     f->SetDecimals(2);
-    f->G->setFixedSize(891, 454);
+    f->Chart()->setFixedSize(891, 454);
     f->resize(891, 500);
     f->show();
     QCoreApplication::processEvents();

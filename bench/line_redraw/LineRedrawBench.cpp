@@ -58,11 +58,11 @@ void BuildFrame() {
   Frame->Calc->SetCapacity(Points + 20'000, 10'000);
   Frame->Calc->SetSymbolParameters(Symbol());
   Frame->SetDecimals(2);
-  Frame->G->setFixedSize(Width, Height);
+  Frame->Chart()->setFixedSize(Width, Height);
   Frame->resize(Width, Height + 40);
   Frame->show();
   for (int k = 0; k < Points; ++k) Frame->Calc->AddLineHistRow(Trade(k));
-  Frame->G->Tag = Window;
+  Frame->Chart()->Tag = Window;
   Frame->SendDataDone();  // the first full draw; the frame takes live trades from now on
   QCoreApplication::processEvents();
 
@@ -110,7 +110,7 @@ struct LiveResult {
 LiveResult RunLive(int offset) {
   LiveResult out;
   int replots = 0;
-  auto conn = QObject::connect(Frame->G, &QCustomPlot::afterReplot, [&] { ++replots; });
+  auto conn = QObject::connect(Frame->Chart(), &QCustomPlot::afterReplot, [&] { ++replots; });
   QElapsedTimer clock;
   clock.start();
   qint64 busyNs = 0;

@@ -154,7 +154,7 @@ bool TfrmContainer::eventFilter(QObject* watched, QEvent* event) {
 
 bool TfrmContainer::IsFrameChart(const QObject* Object) const {
   for (const TfraGBase* f : Frames)
-    if (f->G == Object) return true;
+    if (f->Chart() == Object) return true;
   return false;
 }
 
@@ -186,7 +186,7 @@ void TfrmContainer::EdtTicksLinearChange() {
   const int count = EdtTicksLinear->text().trimmed().toInt(&ok);
   if (!ok || count < UpdTicks->minimum()) return;
   for (TfraGBase* f : Frames) {
-    f->G->Tag = count;
+    f->Chart()->Tag = count;
     f->SetVisibleCount(count);
     f->AutoBarWidth();
     f->Rescale();
@@ -445,7 +445,7 @@ void TfrmContainer::mnuGommaClick() {
 }
 
 void TfrmContainer::mnuMostraInfoClick() {
-  for (TfraGBase* f : Frames) f->SB->SetText(1, "");
+  for (TfraGBase* f : Frames) f->StatusBar()->SetText(1, "");
 }
 
 void TfrmContainer::HorizontalLineItemClick(QAction* Item) {

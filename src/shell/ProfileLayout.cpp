@@ -393,7 +393,7 @@ TInfoForm DescribeWindow(TfrmContainer& window) {
   else
     info.NIrregularDate = 0;
 
-  TChart& g = *frame.G;
+  TChart& g = *frame.Chart();
   auto seriesActive = [&](int i) { return i < g.plottableCount() && g.plottable(i)->visible(); };
   if (IsLineStyle(style)) {
     // The first visible of each group of style pictures, where the frame has them. Shown

@@ -534,10 +534,10 @@ void TfrmContainer::SetUpFrame(TfraGBase& frame) {
   PanOffline->setEnabled(SelGraph.Offline);
   DtHistD->setDate(ToQDate(LastDate));
   dtHistT->setTime(ToQTime(EndOfDay));
-  frame.G->installEventFilter(this);  // the wheel over the chart
-  frame.G->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(frame.G, &QWidget::customContextMenuRequested, PopCharts,
-          [this, chart = frame.G](const QPoint& at) { PopCharts->popup(chart->mapToGlobal(at)); });
+  frame.Chart()->installEventFilter(this);  // the wheel over the chart
+  frame.Chart()->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(frame.Chart(), &QWidget::customContextMenuRequested, PopCharts,
+          [this, chart = frame.Chart()](const QPoint& at) { PopCharts->popup(chart->mapToGlobal(at)); });
   SetupEngine(frame);
   frame.SetSelectedGraph(SelGraph);
   frame.OverShootingPanel = stOverShooting;
@@ -651,7 +651,7 @@ void TfrmContainer::MergeStudiMenu(bool active) {
 
 void TfrmContainer::resizeEvent(QResizeEvent* event) {
   TDAV_BaseForm::resizeEvent(event);
-  for (TfraGBase* f : Frames) f->G->Repaint();
+  for (TfraGBase* f : Frames) f->Chart()->Repaint();
 }
 
 void TfrmContainer::closeEvent(QCloseEvent* event) {

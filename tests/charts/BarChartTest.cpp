@@ -38,6 +38,7 @@
 #include "support/GuiApp.h"
 #include "support/TestDatabase.h"
 #include "util/DateTimeSerial.h"
+#include "support/NamedChild.h"
 
 namespace qv {
 namespace {
@@ -183,7 +184,7 @@ TEST_F(BarChartTest, StoredBarsAndTodaysTradesFillEverySeriesFromTheEngineArrays
   StoreFixture();
   TfraGHLOC& f = MakeFrame();
   int replots = 0;
-  QObject::connect(f.G, &QCustomPlot::afterReplot, [&] { ++replots; });
+  QObject::connect(f.Chart(), &QCustomPlot::afterReplot, [&] { ++replots; });
   Load(f);
   ASSERT_TRUE(f.IncludeToday);
   EXPECT_EQ(f.LoadPhase, 2);
@@ -201,17 +202,17 @@ TEST_F(BarChartTest, StoredBarsAndTodaysTradesFillEverySeriesFromTheEngineArrays
   EXPECT_TRUE(std::count_if(c.ResLev1.begin(), c.ResLev1.end(), [](double v) { return v != 0; }) > 0);
 
   const double close = c.BarClose.back();
-  EXPECT_EQ(f.G->Title()->text().toStdString(), ExpectedTitle(f, c, close));
+  EXPECT_EQ(f.Chart()->Title()->text().toStdString(), ExpectedTitle(f, c, close));
   ASSERT_EQ(f.Series5->dataCount(), 1);
   EXPECT_EQ(f.Series5->data()->at(0)->key, c.BarCount - 0.5);
   EXPECT_EQ(f.Series5->data()->at(0)->value, c.LastPrice);
   EXPECT_EQ(f.ChartTool6->Value(), close);
-  EXPECT_EQ(f.SB->Text(1), "");
-  EXPECT_TRUE(f.TmrReqToIB->isActive());  // waits for a source
+  EXPECT_EQ(f.StatusBar()->Text(1), "");
+  EXPECT_TRUE(qvtest::Child<QTimer>(f, "TmrReqToIB")->isActive());  // waits for a source
   qvtest::Pump(std::chrono::milliseconds(30));
   EXPECT_EQ(replots, 1);
   // Up and down candles in the price pane's picture.
-  const QImage picture = f.G->toPixmap().toImage();
+  const QImage picture = f.Chart()->toPixmap().toImage();
   const QRect pane = f.PriceRect->rect();
   int up = 0, down = 0;
   for (int y = pane.top(); y <= pane.bottom(); ++y)
@@ -236,7 +237,7 @@ TEST_F(BarChartTest, EveryShownScaleCarriesAShownSeriesWithItsLabels) {
   Load(f);
   auto check = [&] {
     qvtest::ExpectLabelledScales(
-        *f.G, {{"price", f.AxRight}, {"VSI", f.AxLeft}, {"volatility", f.Custom[0]}, {"acceleration", f.Custom[1]}});
+        *f.Chart(), {{"price", f.AxRight}, {"VSI", f.AxLeft}, {"volatility", f.Custom[0]}, {"acceleration", f.Custom[1]}});
   };
   {
     SCOPED_TRACE("as loaded");
@@ -269,10 +270,10 @@ TEST_F(BarChartTest, AFailedQueryShowsTheErrorAndDrawsNothing) {
   db->Execute("DROP TABLE barreA");
   TfraGHLOC& f = MakeFrame();
   f.LoadHistory(SymbolMaster[0]);
-  ASSERT_TRUE(WaitFor([&] { return f.SB->Text(1).rfind("Errore: ", 0) == 0; }));
+  ASSERT_TRUE(WaitFor([&] { return f.StatusBar()->Text(1).rfind("Errore: ", 0) == 0; }));
   EXPECT_FALSE(f.LoadEnded());
   EXPECT_EQ(f.DrawnCount(), 0);
-  EXPECT_FALSE(f.TmrReqToIB->isActive());
+  EXPECT_FALSE(qvtest::Child<QTimer>(f, "TmrReqToIB")->isActive());
 }
 
 // What the chart shows, for comparing two ways of drawing.
@@ -288,7 +289,7 @@ struct Shown {
 
 // What the screen shows: a live trade leaves its title to the repaint.
 Shown Snapshot(TfraGHLOC& f) {
-  f.G->replot();
+  f.Chart()->replot();
   Shown s;
   s.n = f.DrawnCount();
   for (int i = 0; i < s.n; ++i) {
@@ -303,7 +304,7 @@ Shown Snapshot(TfraGHLOC& f) {
       s.colours.push_back(l->ColourAt(i));
     }
   }
-  s.title = f.G->Title()->text().toStdString();
+  s.title = f.Chart()->Title()->text().toStdString();
   if (f.Series5->dataCount() == 1) {
     s.markerKey = f.Series5->data()->at(0)->key;
     s.marker = f.Series5->data()->at(0)->value;
@@ -731,13 +732,13 @@ TEST_F(BarViewTest, TheTestTradeRefusesTextThatIsNoNumber) {
   TfraGHLOC& f = MakeFrame();
   Feed(f, 3, 100);
   f.DisegnaGraficoDaStorico();
-  f.edtPrice->setText("abc");
-  f.edtVolume->setText("10");
+  qvtest::Child<QLineEdit>(f, "edtPrice")->setText("abc");
+  qvtest::Child<QLineEdit>(f, "edtVolume")->setText("10");
   EXPECT_THROW(f.btnSendClick(), std::invalid_argument);
-  f.edtPrice->setText("100");
-  f.edtVolume->setText("1x");
+  qvtest::Child<QLineEdit>(f, "edtPrice")->setText("100");
+  qvtest::Child<QLineEdit>(f, "edtVolume")->setText("1x");
   EXPECT_THROW(f.btnSendClick(), std::invalid_argument);
-  EXPECT_EQ(f.edtVolume->text(), "1x");
+  EXPECT_EQ(qvtest::Child<QLineEdit>(f, "edtVolume")->text(), "1x");
 }
 
 TEST_F(BarChartTest, AReloadDuringALoadFeedsTheEngineOneLoad) {
@@ -770,7 +771,7 @@ TEST_F(BarChartTest, AWindowClosedDuringItsLoad) {
   TfraGHLOC& f = MakeFrame();
   Load(f);
   EXPECT_GT(f.DrawnCount(), 0);
-  EXPECT_EQ(f.SB->Text(1).rfind("Errore", 0), std::string::npos);
+  EXPECT_EQ(f.StatusBar()->Text(1).rfind("Errore", 0), std::string::npos);
 }
 
 }  // namespace

@@ -47,6 +47,7 @@
 #include "util/Ini.h"
 #ifdef QV_TEST_WITH_SHELL
 #include "ProfileLayout.h"
+#include "support/NamedChild.h"
 #endif
 
 namespace qv {
@@ -167,7 +168,7 @@ class BarToolsTest : public ::testing::Test {
   static void WideView(TfraGHLOC& f) {
     for (QCPAxis* a : {f.AxBottom, f.AxTop, f.Custom[2]}) a->setRange(-1, f.Calc->BarCount + 10);
     f.AxRight->setRange(-5, 120);
-    f.G->replot();
+    f.Chart()->replot();
   }
 
   static QPointF At(TfraGHLOC& f, double bar, double price = 50) {
@@ -176,8 +177,8 @@ class BarToolsTest : public ::testing::Test {
 
   static void Mouse(TfraGHLOC& f, QEvent::Type type, Qt::MouseButton b, QPointF p) {
     const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(b);
-    QMouseEvent e(type, p, f.G->mapToGlobal(p), type == QEvent::MouseMove ? Qt::NoButton : b, held, Qt::NoModifier);
-    QCoreApplication::sendEvent(f.G, &e);
+    QMouseEvent e(type, p, f.Chart()->mapToGlobal(p), type == QEvent::MouseMove ? Qt::NoButton : b, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(f.Chart(), &e);
   }
   static void Click(TfraGHLOC& f, Qt::MouseButton b, QPointF p) {
     Mouse(f, QEvent::MouseButtonPress, b, p);
@@ -257,14 +258,14 @@ TEST_F(BarToolsTest, EachToolTakesItsClicksByItsRules) {
   for (const ToolCase& c : cases) {
     SCOPED_TRACE(c.name);
     c.arm(f);
-    EXPECT_TRUE(f.ChartTool5->Active());  // the prompt
+    EXPECT_TRUE(f.AnnotationTool()->Active());  // the prompt
     for (const ToolStep& s : c.steps) {
       SCOPED_TRACE(std::to_string(s.button) + " at bar " + std::to_string(s.bar));
       QPointF p = At(f, s.bar, s.price);
       if (s.price == 0) {
         // Exactly 0: the middle of a range symmetric about 0.
         f.AxRight->setRange(-100, 100);
-        f.G->replot();
+        f.Chart()->replot();
         p.setY(f.PriceRect->bottom() - f.PriceRect->height() / 2.0);
         ASSERT_EQ(f.AxRight->pixelToCoord(p.y()), 0.0);
       }
@@ -272,8 +273,8 @@ TEST_F(BarToolsTest, EachToolTakesItsClicksByItsRules) {
       if (s.price == 0) WideView(f);
       EXPECT_EQ(c.state(f), std::make_pair(s.first, s.second));
     }
-    EXPECT_FALSE(f.ChartTool5->Active());
-    EXPECT_TRUE(f.tmrPopUp->isActive());
+    EXPECT_FALSE(f.AnnotationTool()->Active());
+    EXPECT_TRUE(qvtest::Child<QTimer>(f, "tmrPopUp")->isActive());
   }
   EXPECT_FALSE(f.Pick().Armed(TPickTool::Regression) || f.Pick().Armed(TPickTool::ForzaResSup) ||
                f.Pick().Armed(TPickTool::Percent));
@@ -319,15 +320,15 @@ TEST_F(BarToolsTest, RegressionChannelIsTheClosesLeastSquaresLineAndTheSpreadOfI
   double ss = 0;
   for (double v : r) ss += (v - mean) * (v - mean);
   const double width = std::sqrt(ss / (n - 1));
-  ASSERT_EQ(f.ChartTool2->Count(), 3);
+  ASSERT_EQ(f.TrendLineTool()->Count(), 3);
   const double offsets[] = {0, -width, width};
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(f.ChartTool2->Line(i)->start->valueAxis(), f.AxRight);  // on the prices
-    EXPECT_DOUBLE_EQ(f.ChartTool2->Start(i).x(), a);
-    EXPECT_DOUBLE_EQ(f.ChartTool2->End(i).x(), b);
-    EXPECT_NEAR(f.ChartTool2->Start(i).y(), intercept + slope * a + offsets[i], 1e-9);
-    EXPECT_NEAR(f.ChartTool2->End(i).y(), intercept + slope * b + offsets[i], 1e-9);
+    EXPECT_EQ(f.TrendLineTool()->Line(i)->start->valueAxis(), f.AxRight);  // on the prices
+    EXPECT_DOUBLE_EQ(f.TrendLineTool()->Start(i).x(), a);
+    EXPECT_DOUBLE_EQ(f.TrendLineTool()->End(i).x(), b);
+    EXPECT_NEAR(f.TrendLineTool()->Start(i).y(), intercept + slope * a + offsets[i], 1e-9);
+    EXPECT_NEAR(f.TrendLineTool()->End(i).y(), intercept + slope * b + offsets[i], 1e-9);
   }
 }
 
@@ -360,13 +361,13 @@ TEST_F(BarToolsTest, CursorModeFiveShowsTheCursorsOnlyWhileAButtonIsHeld) {
   QV_SKIP_WITHOUT_TEST_DB();
   TfraGHLOC& f = LoadedFrame();
   f.SetCursorMode(5);
-  EXPECT_FALSE(f.ChartTool1->Active());
+  EXPECT_FALSE(f.CursorTool()->Active());
   EXPECT_FALSE(f.ChartTool7->Active());
   Mouse(f, QEvent::MouseButtonPress, Qt::RightButton, At(f, 30));
-  EXPECT_TRUE(f.ChartTool1->Active() && f.ChartTool7->Active());
-  EXPECT_EQ(f.ClickedObject, f.G);
+  EXPECT_TRUE(f.CursorTool()->Active() && f.ChartTool7->Active());
+  EXPECT_EQ(f.ClickedObject, f.Chart());
   Mouse(f, QEvent::MouseButtonRelease, Qt::RightButton, At(f, 30));
-  EXPECT_FALSE(f.ChartTool1->Active() || f.ChartTool7->Active());
+  EXPECT_FALSE(f.CursorTool()->Active() || f.ChartTool7->Active());
   EXPECT_EQ(f.ClickedObject, nullptr);
 }
 
@@ -387,7 +388,7 @@ TEST_F(BarToolsTest, PeakLinesMarkEachRunAboveTheClickedAcceleration) {
   QCPAxis* key = f.Series17->keyAxis();
   QCPAxis* value = f.Series17->valueAxis();
   value->setRange(-10, 60);
-  f.G->replot();
+  f.Chart()->replot();
   f.PeakLinesMode = true;
   struct Case {
     const char* name;
@@ -401,14 +402,14 @@ TEST_F(BarToolsTest, PeakLinesMarkEachRunAboveTheClickedAcceleration) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    f.ChartTool2->Clear();
+    f.TrendLineTool()->Clear();
     const QPointF p(key->coordToPixel(c.bar + 0.25), value->coordToPixel(c.level));
     Click(f, Qt::RightButton, p);
-    ASSERT_EQ(f.ChartTool2->Count(), static_cast<int>(c.peaks.size()));
+    ASSERT_EQ(f.TrendLineTool()->Count(), static_cast<int>(c.peaks.size()));
     for (std::size_t k = 0; k < c.peaks.size(); ++k) {
       const double close = f.Calc->BarClose[static_cast<std::size_t>(c.peaks[k])];
-      EXPECT_EQ(f.ChartTool2->Start(static_cast<int>(k)), QPointF(c.peaks[k], close));
-      EXPECT_EQ(f.ChartTool2->End(static_cast<int>(k)), QPointF(c.peaks[k] + 600, close));
+      EXPECT_EQ(f.TrendLineTool()->Start(static_cast<int>(k)), QPointF(c.peaks[k], close));
+      EXPECT_EQ(f.TrendLineTool()->End(static_cast<int>(k)), QPointF(c.peaks[k] + 600, close));
     }
   }
 }
@@ -602,11 +603,11 @@ TEST_F(BarToolsTest, DrawnLinesGoToTheirColourToolAndOnlyWhiteOnesAreSaved) {
   QV_SKIP_WITHOUT_TEST_DB();
   TfraGHLOC& f = LoadedFrame();
   Drag(f, At(f, 10, 90), At(f, 40, 105));
-  ASSERT_EQ(f.ChartTool2->Count(), 1);  // white stays on the user tool
+  ASSERT_EQ(f.TrendLineTool()->Count(), 1);  // white stays on the user tool
   f.ImgTrendColorsClick(f.ImgGialloOFF);
   EXPECT_TRUE(f.ImgGialloOFF->isHidden() && !f.ImgGialloON->isHidden() && f.ImgBiancoON->isHidden());
   Drag(f, At(f, 20, 80), At(f, 50, 85));
-  EXPECT_EQ(f.ChartTool2->Count(), 1);
+  EXPECT_EQ(f.TrendLineTool()->Count(), 1);
   ASSERT_EQ(f.ChartTool9->Count(), 1);  // yellow moved to tool 8
   EXPECT_EQ(f.ChartTool9->Line(0)->pen().color(), QColor(Qt::yellow));
   f.SegmentMode = true;
@@ -622,7 +623,7 @@ TEST_F(BarToolsTest, DrawnLinesGoToTheirColourToolAndOnlyWhiteOnesAreSaved) {
   EXPECT_NEAR(f.ChartTool9->End(0).y(), yellowStart.y() + m * (kBars - 1 - yellowStart.x()), 1e-9);
   f.SaveTrendLines();
   ASSERT_EQ(f.TrendLines.size(), 1u);
-  const QPointF a = f.ChartTool2->Start(0);
+  const QPointF a = f.TrendLineTool()->Start(0);
   EXPECT_EQ(f.TrendLines[0].date, f.Calc->BarTime[static_cast<std::size_t>(std::trunc(a.x()))]);
   EXPECT_EQ(f.TrendLines[0].y0, a.y());
   // The ON image switches every colour tool off and keeps the colour.
@@ -634,33 +635,33 @@ TEST_F(BarToolsTest, DrawnLinesGoToTheirColourToolAndOnlyWhiteOnesAreSaved) {
 TEST_F(BarToolsTest, SavedLinesComeBackAfterAReloadFromTheFirstBarOn) {
   QV_SKIP_WITHOUT_TEST_DB();
   TfraGHLOC& f = LoadedFrame();
-  f.ChartTool2->AddLine(f.AxBottom, f.AxRight, {0, 95}, {10, 100});
-  f.ChartTool2->AddLine(f.AxBottom, f.AxRight, {50, 101}, {60, 99});
-  f.ChartTool2->AddLine(f.AxBottom, f.AxRight, {70, 98}, {70, 104});  // vertical: not saved
+  f.TrendLineTool()->AddLine(f.AxBottom, f.AxRight, {0, 95}, {10, 100});
+  f.TrendLineTool()->AddLine(f.AxBottom, f.AxRight, {50, 101}, {60, 99});
+  f.TrendLineTool()->AddLine(f.AxBottom, f.AxRight, {70, 98}, {70, 104});  // vertical: not saved
   f.SaveTrendLines();
   ASSERT_EQ(f.TrendLines.size(), 2u);
   f.TmrReloadChartTimer();
   ASSERT_TRUE(WaitFor([&] { return f.LoadEnded(); }));
-  ASSERT_EQ(f.ChartTool2->Count(), 2);
+  ASSERT_EQ(f.TrendLineTool()->Count(), 2);
   const double last = kBars - 1;
-  EXPECT_EQ(f.ChartTool2->Start(0), QPointF(0, 95));
-  EXPECT_EQ(f.ChartTool2->End(0).x(), last);
-  EXPECT_NEAR(f.ChartTool2->End(0).y(), 95 + 0.5 * last, 1e-9);
-  EXPECT_EQ(f.ChartTool2->Start(1), QPointF(50, 101));
-  EXPECT_NEAR(f.ChartTool2->End(1).y(), 101 - 0.2 * (last - 50), 1e-9);
+  EXPECT_EQ(f.TrendLineTool()->Start(0), QPointF(0, 95));
+  EXPECT_EQ(f.TrendLineTool()->End(0).x(), last);
+  EXPECT_NEAR(f.TrendLineTool()->End(0).y(), 95 + 0.5 * last, 1e-9);
+  EXPECT_EQ(f.TrendLineTool()->Start(1), QPointF(50, 101));
+  EXPECT_NEAR(f.TrendLineTool()->End(1).y(), 101 - 0.2 * (last - 50), 1e-9);
   // A line whose bar is gone is not restored.
   f.TrendLines.push_back({kDay - 10, 100, 0});
   f.TmrReloadChartTimer();
   ASSERT_TRUE(WaitFor([&] { return f.LoadEnded(); }));
-  EXPECT_EQ(f.ChartTool2->Count(), 2);
+  EXPECT_EQ(f.TrendLineTool()->Count(), 2);
 }
 
 #ifdef QV_TEST_WITH_SHELL
 TEST_F(BarToolsTest, WhiteLinesComeBackThroughTheSavedWindowDescription) {
   QV_SKIP_WITHOUT_TEST_DB();
   TfraGHLOC& f = LoadedFrame();
-  f.ChartTool2->AddLine(f.AxBottom, f.AxRight, {0, 95.25}, {10, 100.5});
-  f.ChartTool2->AddLine(f.AxBottom, f.AxRight, {77, 101}, {90, 99.75});
+  f.TrendLineTool()->AddLine(f.AxBottom, f.AxRight, {0, 95.25}, {10, 100.5});
+  f.TrendLineTool()->AddLine(f.AxBottom, f.AxRight, {77, 101}, {90, 99.75});
   f.ChartTool9->AddLine(f.AxBottom, f.AxRight, {30, 101}, {40, 99});  // yellow: not saved
   f.SaveTrendLines();
   TInfoForm info = f.Info;
@@ -675,10 +676,10 @@ TEST_F(BarToolsTest, WhiteLinesComeBackThroughTheSavedWindowDescription) {
   ASSERT_EQ(f.TrendLines.size(), 2u);
   f.TmrReloadChartTimer();
   ASSERT_TRUE(WaitFor([&] { return f.LoadEnded(); }));
-  ASSERT_EQ(f.ChartTool2->Count(), 2);
-  EXPECT_EQ(f.ChartTool2->Start(0), QPointF(0, 95.25));
-  EXPECT_EQ(f.ChartTool2->Start(1), QPointF(77, 101));
-  EXPECT_NEAR(f.ChartTool2->End(1).y(), 101 - 1.25 / 13 * (kBars - 1 - 77), 1e-9);
+  ASSERT_EQ(f.TrendLineTool()->Count(), 2);
+  EXPECT_EQ(f.TrendLineTool()->Start(0), QPointF(0, 95.25));
+  EXPECT_EQ(f.TrendLineTool()->Start(1), QPointF(77, 101));
+  EXPECT_NEAR(f.TrendLineTool()->End(1).y(), 101 - 1.25 / 13 * (kBars - 1 - 77), 1e-9);
 }
 #endif
 
@@ -687,16 +688,16 @@ TEST_F(BarToolsTest, AHundredBarsRestoreNothing) {
   TfraGHLOC& f = LoadedFrame(101);  // last bar 100
   f.TrendLines = {{BarTimeOf(5), 100, 0.1}};
   f.RestoreTrendLines();
-  EXPECT_EQ(f.ChartTool2->Count(), 0);
+  EXPECT_EQ(f.TrendLineTool()->Count(), 0);
 }
 
 TEST_F(BarToolsTest, LineReadoutsWithLargeBars) {
   QV_SKIP_WITHOUT_TEST_DB();
   TfraGHLOC& f = LoadedFrame();
   f.Calc->BarSize = 2000000000;
-  f.ChartTool2->AddLine(f.AxBottom, f.AxRight, {2.4, 100}, {10.7, 101.5});
-  f.ChartTool2->AddLine(f.AxBottom, f.AxRight, {140, 100}, {160, 104});
-  f.ChartTool2->AddLine(f.AxBottom, f.AxRight, {155, 100}, {155, 104});
+  f.TrendLineTool()->AddLine(f.AxBottom, f.AxRight, {2.4, 100}, {10.7, 101.5});
+  f.TrendLineTool()->AddLine(f.AxBottom, f.AxRight, {140, 100}, {160, 104});
+  f.TrendLineTool()->AddLine(f.AxBottom, f.AxRight, {155, 100}, {155, 104});
   EXPECT_EQ(f.TrendLineReadout(0), " Prezzo finale: 101.5 Volumi scambiati: 16000000000 Differenza Y Trend: 1.5");
   // Past the last bar (149): the value there, the start, the bars to the last.
   EXPECT_EQ(f.TrendLineReadout(1),
@@ -707,30 +708,30 @@ TEST_F(BarToolsTest, LineReadoutsWithLargeBars) {
         QPointF(f.AxBottom->coordToPixel(6.55), f.AxRight->coordToPixel(100.75)));
   Mouse(f, QEvent::MouseButtonRelease, Qt::LeftButton,
         QPointF(f.AxBottom->coordToPixel(6.55), f.AxRight->coordToPixel(100.75)));
-  EXPECT_EQ(f.SB->Text(1), f.TrendLineReadout(0));
+  EXPECT_EQ(f.StatusBar()->Text(1), f.TrendLineReadout(0));
 }
 
 TEST_F(BarToolsTest, LineCommandsOnTheColourTools) {
   QV_SKIP_WITHOUT_TEST_DB();
   TfraGHLOC& f = LoadedFrame();
   f.ChartTool9->AddLine(f.AxBottom, f.AxRight, {20, 90}, {30, 95});
-  f.ChartTool2->AddLine(f.AxBottom, f.AxRight, {20, 99}, {30, 99});
-  f.ChartTool2->AddLine(f.AxBottom, f.AxRight, {40, 97}, {50, 97});
-  f.ChartTool2->AddLine(f.AxBottom, f.AxRight, {40, 97}, {50, 98});
+  f.TrendLineTool()->AddLine(f.AxBottom, f.AxRight, {20, 99}, {30, 99});
+  f.TrendLineTool()->AddLine(f.AxBottom, f.AxRight, {40, 97}, {50, 97});
+  f.TrendLineTool()->AddLine(f.AxBottom, f.AxRight, {40, 97}, {50, 98});
   f.ChartTool9->Select(0);
   f.TrendLineCommand(3);
   ASSERT_EQ(f.ChartTool9->Count(), 2);
   EXPECT_EQ(f.ChartTool9->Start(1), QPointF(17, 90));
   EXPECT_EQ(f.ChartTool9->End(1), QPointF(27, 95));
   f.TrendLineCommand(-1);
-  EXPECT_FALSE(f.ChartTool9->Active() || f.ChartTool2->Active());
+  EXPECT_FALSE(f.ChartTool9->Active() || f.TrendLineTool()->Active());
   f.TrendLineCommand(0);
-  EXPECT_TRUE(f.ChartTool9->Active() && f.ChartTool2->Active());
+  EXPECT_TRUE(f.ChartTool9->Active() && f.TrendLineTool()->Active());
   f.ImgCancOrizzClick();  // the two horizontal lines go
-  ASSERT_EQ(f.ChartTool2->Count(), 1);
-  EXPECT_EQ(f.ChartTool2->End(0).y(), 98);
+  ASSERT_EQ(f.TrendLineTool()->Count(), 1);
+  EXPECT_EQ(f.TrendLineTool()->End(0).y(), 98);
   f.TrendLineCommand(1);
-  EXPECT_EQ(f.ChartTool9->Count() + f.ChartTool2->Count(), 0);
+  EXPECT_EQ(f.ChartTool9->Count() + f.TrendLineTool()->Count(), 0);
 }
 
 // ---- marks from files ----
@@ -878,8 +879,8 @@ TEST_F(BarToolsTest, DisplayStatesRotate) {
   WriteFile("EVENTI.txt", Serial(f.Calc->BarTime.at(10)) + "|ev\r\n");
   auto texts = [&] {
     std::vector<std::string> out;
-    for (int i = 0; i < f.G->itemCount(); ++i)
-      if (auto* t = qobject_cast<QCPItemText*>(f.G->item(i));
+    for (int i = 0; i < f.Chart()->itemCount(); ++i)
+      if (auto* t = qobject_cast<QCPItemText*>(f.Chart()->item(i));
           t && (t->position->keyAxis() == f.AxTop || t->position->keyAxis() == f.Custom[2]))
         out.push_back(t->text().toStdString());
     return out;
@@ -931,8 +932,8 @@ TEST_F(BarToolsTest, MarksAreDrawnWhereTheirBarsAre) {
   ASSERT_TRUE(ReadsDone(f));
   f.LoadEventiClick();
   ASSERT_TRUE(ReadsDone(f));
-  f.G->replot();
-  const QImage picture = f.G->toPixmap().toImage();
+  f.Chart()->replot();
+  const QImage picture = f.Chart()->toPixmap().toImage();
   auto colourNear = [&](QPointF at, QColor want) {
     for (int dx = -2; dx <= 2; ++dx)
       for (int dy = -2; dy <= 2; ++dy)

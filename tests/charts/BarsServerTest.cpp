@@ -643,7 +643,7 @@ TEST_F(BarsServerTest, ServerProductTakesItsInstrumentsBand) {
     for (int k = 0; k < c.averaged; ++k) sum += e.BarClose[last - 1 - static_cast<std::size_t>(k)];
     EXPECT_NEAR(e.CloseMM[last], sum / c.averaged, 1e-9) << "the instrument's number of bars in the average";
     EXPECT_EQ(f->edtDynamicOS->text().toStdString(), c.band == 0 ? "0" : "10");
-    const std::string title = f->G->Title()->text().toStdString();
+    const std::string title = f->Chart()->Title()->text().toStdString();
     EXPECT_EQ(title.rfind("MM:", 0), 0u) << title;
     if (c.band != 0) {
       EXPECT_EQ(f->PriceFormat, "0.##");
@@ -883,8 +883,8 @@ TEST_F(BarsServerTest, HostileFilesAreBoundedTracedOnceAndKeepTheChart) {
   far.Time = 1e308;
   g.SendData(far);
   g.DisegnaGraficoDaStorico();
-  g.G->replot();
-  EXPECT_FALSE(g.G->toPixmap().isNull());
+  g.Chart()->replot();
+  EXPECT_FALSE(g.Chart()->toPixmap().isNull());
   EXPECT_EQ(g.Calc->BarCount, count);
   EXPECT_EQ(FormatDateTime("hh:nn", 1e308), "--");
 }

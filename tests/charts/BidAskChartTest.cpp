@@ -27,6 +27,7 @@
 #include "support/EventLoop.h"
 #include "support/GuiApp.h"
 #include "support/TestDatabase.h"
+#include "support/NamedChild.h"
 
 namespace qv {
 namespace {
@@ -128,7 +129,7 @@ class BidAskChartTest : public ::testing::Test {
 TEST_F(BidAskChartTest, HistorySumsOfTheStoredRows) {
   TfraGBidAsk& f = MakeFrame(BIDASK_H);
   f.LoadHistory(SymbolMaster[0]);
-  EXPECT_EQ(f.SB->Text(1), TfraGBase::LoadingText);
+  EXPECT_EQ(f.StatusBar()->Text(1), TfraGBase::LoadingText);
   ASSERT_TRUE(WaitFor([&] { return f.LoadEnded(); }));
   const auto [ask, bid] = ExpectedSums();
   ASSERT_GT(ask, 0);
@@ -137,9 +138,9 @@ TEST_F(BidAskChartTest, HistorySumsOfTheStoredRows) {
   EXPECT_EQ(f.BidShown(), bid);
   EXPECT_EQ(f.Calc->AskVolume, ask);
   EXPECT_EQ(f.Calc->BidVolume, bid);
-  EXPECT_EQ(f.SB->Text(1), "");
-  EXPECT_TRUE(f.TmrReqToIB->isActive()) << "waits for a source";
-  EXPECT_FALSE(f.TmrNotifyEnd->isActive()) << "the load ends no restore step";
+  EXPECT_EQ(f.StatusBar()->Text(1), "");
+  EXPECT_TRUE(qvtest::Child<QTimer>(f, "TmrReqToIB")->isActive()) << "waits for a source";
+  EXPECT_FALSE(qvtest::Child<QTimer>(f, "TmrNotifyEnd")->isActive()) << "the load ends no restore step";
   EXPECT_EQ(ChartCaption(f.GraphRec), "FDAX BAH");
   ASSERT_NE(FindChartStyle(BIDASK_H), nullptr);
   EXPECT_TRUE(FindChartStyle(BIDASK_H)->Enabled());
@@ -179,9 +180,9 @@ TEST_F(BidAskChartTest, LiveChartWaitsForTheReconnect) {
   f.LoadHistory(SymbolMaster[0]);
   EXPECT_EQ(f.AskShown(), 0);
   EXPECT_EQ(f.BidShown(), 0);
-  EXPECT_EQ(f.SB->Text(1), "");
+  EXPECT_EQ(f.StatusBar()->Text(1), "");
   EXPECT_TRUE(f.LiveToken.Empty()) << "no source: not subscribed";
-  EXPECT_FALSE(f.TmrReqToIB->isActive()) << "only the reconnect subscribes it";
+  EXPECT_FALSE(qvtest::Child<QTimer>(f, "TmrReqToIB")->isActive()) << "only the reconnect subscribes it";
   qvtest::Pump(std::chrono::milliseconds(50));
   EXPECT_EQ(f.AskShown(), 0);
 
@@ -205,7 +206,7 @@ TEST_F(BidAskChartTest, ManyTradesInOnePassRepaintOnce) {
   f.LoadHistory(SymbolMaster[0]);
   qvtest::Pump(std::chrono::milliseconds(100));
   int replots = 0;
-  QObject::connect(f.G, &QCustomPlot::afterReplot, [&] { ++replots; });
+  QObject::connect(f.Chart(), &QCustomPlot::afterReplot, [&] { ++replots; });
   for (int i = 0; i < 500; ++i) {
     TBlockRT t = Live(static_cast<std::uint8_t>(i % 2), 2);
     f.DispatchData(t);

@@ -248,10 +248,10 @@ TEST_P(DailyStyles, StoredDaysAndTodaysTradesFillEverySeries) {
   EXPECT_EQ(f.LabelFormat, GetParam().Format);
   ExpectFullDraw(f, c);
   const double close = c.BarClose[static_cast<std::size_t>(c.BarCount - 1)];
-  EXPECT_EQ(f.G->Title()->text().toStdString(), "L:" + calcfmt::FormatFloat(f.PriceFormat, close));
+  EXPECT_EQ(f.Chart()->Title()->text().toStdString(), "L:" + calcfmt::FormatFloat(f.PriceFormat, close));
   // Up and down candles in the price pane, volume columns in the lower pane.
   f.SetACCMini(1);
-  const QImage picture = f.G->toPixmap().toImage();
+  const QImage picture = f.Chart()->toPixmap().toImage();
   auto count = [&](const QRect& pane, QRgb colour) {
     int k = 0;
     for (int y = pane.top(); y <= pane.bottom(); ++y)
@@ -367,7 +367,7 @@ TEST_F(DailyBarChartTest, LiveTradesMatchAFullDraw) {
   EXPECT_EQ(f.VWapSeries->PointCount(), bars);
   for (int i = bars; i < c.BarCount; ++i)
     EXPECT_EQ(liveVolume[static_cast<std::size_t>(i)], c.BarVolume[static_cast<std::size_t>(i)] / 100);
-  EXPECT_EQ(f.G->Title()->text().toStdString(), " L:" + calcfmt::FormatFloat(f.PriceFormat, c.LastPrice));
+  EXPECT_EQ(f.Chart()->Title()->text().toStdString(), " L:" + calcfmt::FormatFloat(f.PriceFormat, c.LastPrice));
   // What the incremental draws show, then the same after a full draw.
   auto shown = [&] {
     std::vector<double> v;
@@ -507,7 +507,7 @@ TEST_F(DailyBarChartTest, PaneStates) {
     EXPECT_EQ(f.View().CandleWidth(), 4);
     // A scale shows beside its series only (no VSI on day bars).
     qvtest::ExpectLabelledScales(
-        *f.G, {{"price", f.AxRight}, {"VSI", f.AxLeft}, {"volatility", f.Custom[0]}, {"volumes", f.Custom[1]}});
+        *f.Chart(), {{"price", f.AxRight}, {"VSI", f.AxLeft}, {"volatility", f.Custom[0]}, {"volumes", f.Custom[1]}});
   }
   f.SetVSIState(9);  // nothing but the candle width
   EXPECT_EQ(f.SeriesActive(TfraGHLOCDaily::IdxVolumes), true);
@@ -522,12 +522,12 @@ TEST_F(DailyBarChartTest, PaneStates) {
 TEST_F(DailyBarChartTest, TrendLinesFollowABarCloseUntilAVerticalLine) {
   TfraGHLOCDaily& f = MakeFrame(CVBARS_DAILY);
   for (int i = 0; i < 5; ++i) f.Calc->AddDailyBarRow(DayRow(kDailyRows[static_cast<std::size_t>(i)]));
-  f.ChartTool2->AddLine(f.AxBottom, f.AxRight, QPointF(0, 10), QPointF(2, 14));
-  f.ChartTool2->AddLine(f.AxBottom, f.AxRight, QPointF(1, 10), QPointF(1, 20));
+  f.TrendLineTool()->AddLine(f.AxBottom, f.AxRight, QPointF(0, 10), QPointF(2, 14));
+  f.TrendLineTool()->AddLine(f.AxBottom, f.AxRight, QPointF(1, 10), QPointF(1, 20));
   f.ChartTool9->AddLine(f.AxBottom, f.AxRight, QPointF(0, 10), QPointF(1, 11));
   f.ExtendTrendLines();
-  EXPECT_EQ(f.ChartTool2->End(0), QPointF(4, 18));
-  EXPECT_EQ(f.ChartTool2->End(1), QPointF(1, 20));
+  EXPECT_EQ(f.TrendLineTool()->End(0), QPointF(4, 18));
+  EXPECT_EQ(f.TrendLineTool()->End(1), QPointF(1, 20));
   EXPECT_EQ(f.ChartTool9->End(0), QPointF(1, 11));  // after the vertical line: unchanged
 }
 
@@ -541,22 +541,22 @@ TEST_F(DailyBarChartTest, NewLinesMoveToTheToolOfTheirColour) {
   } cases[] = {{f.ImgColourOFF[1], false, f.ChartTool9, TfraGHLOCDaily::TrendRed},
                {f.ImgColourOFF[2], false, f.ChartTool10, TfraGHLOCDaily::TrendAzure},
                {f.ImgColourOFF[3], false, f.ChartTool11, TfraGHLOCDaily::TrendViolet},
-               {f.ImgColourOFF[0], false, f.ChartTool2, TfraGHLOCDaily::TrendWhite},
+               {f.ImgColourOFF[0], false, f.TrendLineTool(), TfraGHLOCDaily::TrendWhite},
                {f.ImgColourOFF[1], true, f.ChartTool8, TfraGHLOCDaily::TrendRed}};
   for (const Case& k : cases) {
     f.ImgTrendColorsClick(k.Image);
     EXPECT_EQ(f.NextTrendColor, k.Colour);
     f.SegmentMode = k.Segment;
     const int before = k.Target->Count();
-    f.ChartTool2->AddLine(f.AxBottom, f.AxRight, QPointF(0, 1), QPointF(3, 2));
-    f.NewTrendLine(f.ChartTool2);
+    f.TrendLineTool()->AddLine(f.AxBottom, f.AxRight, QPointF(0, 1), QPointF(3, 2));
+    f.NewTrendLine(f.TrendLineTool());
     ASSERT_EQ(k.Target->Count(), before + 1);
     EXPECT_EQ(k.Target->End(before), QPointF(3, 2));
-    if (k.Target != f.ChartTool2) {
+    if (k.Target != f.TrendLineTool()) {
       EXPECT_EQ(k.Target->Line(before)->pen().color(), BgrColour(k.Colour));
     }
   }
-  EXPECT_EQ(f.ChartTool2->Count(), 1);
+  EXPECT_EQ(f.TrendLineTool()->Count(), 1);
 }
 
 TEST_F(DailyBarChartTest, VolumePeakLinesAndTheDataWindow) {
@@ -576,16 +576,16 @@ TEST_F(DailyBarChartTest, VolumePeakLinesAndTheDataWindow) {
   }
   ASSERT_FALSE(peaks.empty());
   ASSERT_EQ(f.SpikePoints->dataCount(), static_cast<int>(peaks.size()));
-  ASSERT_EQ(f.ChartTool2->Count(), static_cast<int>(peaks.size()));
+  ASSERT_EQ(f.TrendLineTool()->Count(), static_cast<int>(peaks.size()));
   for (std::size_t k = 0; k < peaks.size(); ++k) {
     const auto p = static_cast<std::size_t>(peaks[k]);
     EXPECT_EQ(f.SpikePoints->data()->at(static_cast<int>(k))->key, peaks[k]);
-    EXPECT_EQ(f.ChartTool2->Start(static_cast<int>(k)), QPointF(peaks[k], c.BarClose[p]));
-    EXPECT_EQ(f.ChartTool2->End(static_cast<int>(k)), QPointF(peaks[k] + 600, c.BarClose[p]));
+    EXPECT_EQ(f.TrendLineTool()->Start(static_cast<int>(k)), QPointF(peaks[k], c.BarClose[p]));
+    EXPECT_EQ(f.TrendLineTool()->End(static_cast<int>(k)), QPointF(peaks[k] + 600, c.BarClose[p]));
   }
   // The mouse handlers' hook takes the click on the volume pane.
   f.SetACCMini(1);
-  f.G->replot();
+  f.Chart()->replot();
   QCPAxis* key = f.Volumes->keyAxis();
   TfraGHLOC& core = f;
   EXPECT_TRUE(core.PeakLinesAt(QPointF(key->coordToPixel(0.5), f.Custom[1]->coordToPixel(level))));
@@ -610,14 +610,14 @@ TEST_F(DailyBarChartTest, VolumePeakLinesAndTheDataWindow) {
   QCoreApplication::processEvents();
   f.AxBottom->setRange(0, 12);
   f.AxRight->setRange(c.BarClose[3] - 100, c.BarClose[3] + 100);
-  f.G->replot();
+  f.Chart()->replot();
   const QPointF over(f.AxBottom->coordToPixel(3.2), f.AxRight->coordToPixel(c.BarClose[3]));
-  QMouseEvent move(QEvent::MouseMove, over, f.G->mapToGlobal(over), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QMouseEvent move(QEvent::MouseMove, over, f.Chart()->mapToGlobal(over), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
   f.GMouseMove(&move);
   EXPECT_EQ(shell.data, (std::vector<std::string>{"FIB", TfraGHLOCDaily::DailyDataWindowNames, expected}));
   f.PeakLinesMode = true;
   const QPointF click(key->coordToPixel(0.5), f.Custom[1]->coordToPixel(level));
-  QMouseEvent up(QEvent::MouseButtonRelease, click, f.G->mapToGlobal(click), Qt::RightButton, Qt::NoButton,
+  QMouseEvent up(QEvent::MouseButtonRelease, click, f.Chart()->mapToGlobal(click), Qt::RightButton, Qt::NoButton,
                  Qt::NoModifier);
   f.GMouseUp(&up);
   EXPECT_EQ(f.SpikePoints->dataCount(), 3 * static_cast<int>(peaks.size()));

@@ -148,8 +148,8 @@ TEST_F(FrameSettingsTest, PictureIsAGifUnderItsLowerCaseName) {
   EXPECT_EQ(reader.format(), "gif");
   const QImage image = reader.read();
   ASSERT_FALSE(image.isNull()) << reader.errorString().toStdString();
-  EXPECT_EQ(image.size(), frame->G->size());
-  EXPECT_EQ(image.pixelColor(frame->G->axisRect()->rect().center() + QPoint(0, 5)), QColor(Qt::black));
+  EXPECT_EQ(image.size(), frame->Chart()->size());
+  EXPECT_EQ(image.pixelColor(frame->Chart()->axisRect()->rect().center() + QPoint(0, 5)), QColor(Qt::black));
   // The profile's folder wins; only the name is lower-cased; a hostile code stays inside.
   CurProfile.PathImg = dir.path().toStdString() + "/Pictures\\Mine";
   frame->GraphRec.Symbol.CodDB = "../X";

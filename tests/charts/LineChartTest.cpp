@@ -41,6 +41,7 @@
 #include "support/GuiApp.h"
 #include "support/TestDatabase.h"
 #include "util/DateTimeSerial.h"
+#include "support/NamedChild.h"
 
 namespace qv {
 namespace {
@@ -65,7 +66,7 @@ class LineChartTest : public ::testing::Test {
 
   TfraGLineare& MakeFrame() {
     std::unique_ptr<TfraGLineare> f(qvtest::NewFrame<TfraGLineare>(qvtest::FrameRequest(LINEARE), 2));
-    f->G->setFixedSize(891, 454);
+    f->Chart()->setFixedSize(891, 454);
     f->resize(891, 520);
     f->show();
     qvtest::Pump(std::chrono::milliseconds(20));
@@ -135,7 +136,7 @@ TEST_F(LineChartTest, TheFixtureDayLoadedThroughTheDatabaseFillsEverySeriesFromI
   StoreFixture();
   TfraGLineare& f = MakeFrame();
   int replots = 0;
-  QObject::connect(f.G, &QCustomPlot::afterReplot, [&] { ++replots; });
+  QObject::connect(f.Chart(), &QCustomPlot::afterReplot, [&] { ++replots; });
   Load(f);
   const auto e = ExpectedEngine(f);
   const TCalcClass& c = *f.Calc;
@@ -178,8 +179,8 @@ TEST_F(LineChartTest, TheFixtureDayLoadedThroughTheDatabaseFillsEverySeriesFromI
   EXPECT_EQ(f.Series5->data()->at(0)->value, e->IstoOggi.LastPrice);
   // One paint for the whole load, then the frame waits for a source.
   EXPECT_EQ(replots, 1);
-  EXPECT_TRUE(f.TmrReqToIB->isActive());
-  EXPECT_EQ(f.SB->Text(1), "");
+  EXPECT_TRUE(qvtest::Child<QTimer>(f, "TmrReqToIB")->isActive());
+  EXPECT_EQ(f.StatusBar()->Text(1), "");
 }
 
 // The chart's visible state, for comparing two ways of drawing.
@@ -194,7 +195,7 @@ struct DrawnState {
 
 // What the screen shows: a live trade leaves its title and time labels to the repaint.
 DrawnState StateOf(TfraGLineare& f) {
-  f.G->replot();
+  f.Chart()->replot();
   DrawnState s;
   for (TArrayLine* l : {f.Series1, f.Series10, f.Series11, f.Series12, f.Series13, f.Series14, f.Series15,
                         f.Series20, f.Series21})
@@ -203,7 +204,7 @@ DrawnState StateOf(TfraGLineare& f) {
   s.right = f.AxRight->range();
   s.acc = f.Custom[1]->range();
   s.somma30 = f.Custom[10]->range();
-  s.title = f.G->Title()->text();
+  s.title = f.Chart()->Title()->text();
   s.labels = f.TimeLabels();
   s.accMarker = f.Series7->dataCount() ? f.Series7->data()->at(0)->key : -1;
   s.pricePos = f.Series6->data()->at(0)->key;
@@ -269,7 +270,7 @@ TEST_F(LineChartTest, AxesKeptThroughLiveTradesEqualAScanOfTheWindow) {
     for (TfraGLineare* f : pair) {
       if (c.capacity > 0) f->Calc->SetCapacity(c.capacity, 100);
       f->SetSeriesPreset(12);
-      f->G->Tag = c.window;
+      f->Chart()->Tag = c.window;
       f->SendDataDone();  // an empty history: the frame takes live trades
     }
     std::uint64_t seed = 3;
@@ -339,9 +340,9 @@ TEST_F(LineChartTest, TimeLabelsAndTitleOfADayAreTheTextsOfTheNewestPoint) {
       F(c.IstoOggi.Prezzi[static_cast<std::size_t>(c.IstoOggi.POCIndex)]) + " Last 4509.5\r\n BVP " + F(c.PointBPV[k]) +
       " Next Swap : " + std::to_string(c.Capacity - 20);
   EXPECT_EQ(f.TitleText("DisegnaGraficoRealtime"), expected);
-  f.G->replot();  // the repaint shows the title of the newest point
-  EXPECT_EQ(f.G->Title()->text().replace("\n", "\r\n").toStdString(), expected);
-  EXPECT_EQ(f.G->Title()->textColor(), c.LastSide != 0 ? QColor(0, 255, 0) : QColor(255, 0, 0));
+  f.Chart()->replot();  // the repaint shows the title of the newest point
+  EXPECT_EQ(f.Chart()->Title()->text().replace("\n", "\r\n").toStdString(), expected);
+  EXPECT_EQ(f.Chart()->Title()->textColor(), c.LastSide != 0 ? QColor(0, 255, 0) : QColor(255, 0, 0));
 }
 
 TEST_F(LineChartTest, AutoscaleTakesTheBandsOnlyWhileTheyAreShown) {
@@ -349,7 +350,7 @@ TEST_F(LineChartTest, AutoscaleTakesTheBandsOnlyWhileTheyAreShown) {
   StoreFixture();
   TfraGLineare& f = MakeFrame();
   Load(f);
-  f.G->Tag = 250;
+  f.Chart()->Tag = 250;
   const TCalcClass& c = *f.Calc;
   const int L = f.DrawnCount() - 1, first = L - 250, last = L - 1;
   auto range = [&](std::initializer_list<const std::vector<double>*> hi, std::initializer_list<const std::vector<double>*> lo) {
@@ -389,7 +390,7 @@ TEST_F(LineChartTest, TrendLinesReachTheNewestPointAndAVerticalLineEndsThePass) 
     f.DispatchData(b);
   }
   const double n = f.Calc->PointCount;
-  TUserLinesTool& t = *f.ChartTool2;
+  TUserLinesTool& t = *f.TrendLineTool();
   t.AddLine(f.AxBottom, f.AxRight, {10, 100}, {20, 110});   // slope 1
   t.AddLine(f.AxBottom, f.AxRight, {25, 100}, {25, 130});   // vertical
   t.AddLine(f.AxBottom, f.AxRight, {5, 100}, {15, 90});     // after it: untouched
@@ -522,7 +523,7 @@ TEST_F(LineChartTest, ThePictureHasTheSingleColouredPriceOnlyInItsPaneAndTheBars
   f.ImgAccBoldClick(f.ImgAccNormal);
   f.ImgAccBoldClick(f.ImgAccBold);
   ASSERT_TRUE(f.AccSingleColour);
-  const QImage img = f.G->toPixmap(891, 454).toImage();
+  const QImage img = f.Chart()->toPixmap(891, 454).toImage();
   ASSERT_EQ(img.size(), QSize(891, 454));
   const QRgb lime = qRgb(0, 255, 0), silver = qRgb(192, 192, 192);
   const QRect price = f.PriceRect->rect(), acc = f.AccRect->rect(), h1 = f.Hist1Rect->rect(), h2 = f.Hist2Rect->rect();
@@ -557,17 +558,17 @@ TEST_F(LineChartTest, TheEndOfTheLoadPaintsTheHeaderAndTheHistogramsWithTheirSca
         style == LINEARE ? qvtest::NewFrame<TfraGLineare>(qvtest::FrameRequest(style), 2)
                          : qvtest::NewFrame<TfraGLineareSlim>(qvtest::FrameRequest(style), 2));
     TfraGLineare& f = *owned;
-    f.G->setFixedSize(891, 454);
+    f.Chart()->setFixedSize(891, 454);
     f.resize(891, 520);
     f.show();
     qvtest::Pump(std::chrono::milliseconds(20));
     Load(f);
     qvtest::Pump(std::chrono::milliseconds(30));
-    const QImage shown = f.G->grab().toImage();
+    const QImage shown = f.Chart()->grab().toImage();
 
-    const QString title = f.G->Title()->text();
+    const QString title = f.Chart()->Title()->text();
     EXPECT_EQ(title.count('\n'), 2) << title.toStdString();
-    const QRect header = f.G->Title()->outerRect();
+    const QRect header = f.Chart()->Title()->outerRect();
     EXPECT_GT(header.height(), 30);
     EXPECT_GT(CountLit(shown, header), 200);
     if (style == LINEARE_SLIM) continue;
@@ -581,7 +582,7 @@ TEST_F(LineChartTest, TheEndOfTheLoadPaintsTheHeaderAndTheHistogramsWithTheirSca
     const TCalcClass& c = *f.Calc;
     const double low = std::min(c.IstoOggi.Low, c.IstoIeri.Low), high = std::max(c.IstoOggi.High, c.IstoIeri.High);
     for (QCPAxis* prices : {f.Custom[3], f.Custom[5]}) EXPECT_EQ(prices->range(), QCPRange(low, high));
-    qvtest::ExpectLabelledScales(*f.G, {{"yesterday's prices", f.Custom[3]},
+    qvtest::ExpectLabelledScales(*f.Chart(), {{"yesterday's prices", f.Custom[3]},
                                         {"yesterday's volumes", f.Custom[2]},
                                         {"today's prices", f.Custom[5]},
                                         {"today's volumes", f.Custom[4]}});
@@ -596,8 +597,8 @@ TEST_F(LineChartTest, TheStyleTableCreatesTheLineFrame) {
   ASSERT_TRUE(row->Enabled());
   std::unique_ptr<TfraGBase> f(row->Frame(nullptr, LINEARE, qvtest::TestContext()));
   EXPECT_NE(dynamic_cast<TfraGLineare*>(f.get()), nullptr);
-  EXPECT_EQ(f->G->ToolCount(), 15);
-  EXPECT_EQ(f->G->Tag, TfraGLineare::VisibleDefault);
+  EXPECT_EQ(f->Chart()->ToolCount(), 15);
+  EXPECT_EQ(f->Chart()->Tag, TfraGLineare::VisibleDefault);
 }
 
 // The help pictures: hidden panels the program's help switch shows, two of them at the

@@ -45,6 +45,7 @@
 #include "support/TestDatabase.h"
 #include "util/DateTimeSerial.h"
 #include "util/Text.h"
+#include "support/NamedChild.h"
 
 namespace qv {
 namespace {
@@ -97,11 +98,11 @@ TEST(LineChartWindowTest, TheLineChartOpensFromItsRowAndMovesWithT3PeerTrades) {
     ASSERT_TRUE(WaitFor([&] { return f->LoadEnded(); }));
     EXPECT_EQ(f->Calc->PointCount, 200);
     EXPECT_EQ(f->DrawnCount(), 200);
-    EXPECT_FALSE(f->G->Title()->text().isEmpty());
+    EXPECT_FALSE(f->Chart()->Title()->text().isEmpty());
     ASSERT_TRUE(server.WaitForSubscription("IW.FDAX", 5000));
 
     int replots = 0;
-    QObject::connect(f->G, &QCustomPlot::afterReplot, [&] { ++replots; });
+    QObject::connect(f->Chart(), &QCustomPlot::afterReplot, [&] { ++replots; });
     // The first line only sets the quotes; then each line is a trade.
     std::vector<std::string> lines = {"IW.FDAX|4501|4500||1000"};
     for (int i = 1; i <= 5; ++i)
@@ -111,7 +112,7 @@ TEST(LineChartWindowTest, TheLineChartOpensFromItsRowAndMovesWithT3PeerTrades) {
     EXPECT_EQ(f->DrawnCount(), 205);
     EXPECT_EQ(f->Series1->Value(204), 4515);
     // Painted through the throttle: the last change reaches the screen.
-    ASSERT_TRUE(WaitFor([&] { return replots >= 1 && !f->TmrRepaint->isActive(); }, 3000));
+    ASSERT_TRUE(WaitFor([&] { return replots >= 1 && !qvtest::Child<QTimer>(f, "TmrRepaint")->isActive(); }, 3000));
     EXPECT_LE(replots, 3);
     w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -143,8 +144,8 @@ TEST(LineChartWindowTest, TheReadOutBoxFollowsTheMouseAtEverySize) {
       if (maximised) sub->showMaximized();
       qvtest::Pump(std::chrono::milliseconds(50));
       auto move = [&](QPointF p) {
-        QMouseEvent e(QEvent::MouseMove, p, f->G->mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(f->G, &e);
+        QMouseEvent e(QEvent::MouseMove, p, f->Chart()->mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(f->Chart(), &e);
         return w->stCursorPos->text().toStdString();
       };
       const QRect price = f->PriceRect->rect();
@@ -203,14 +204,14 @@ TEST(LineChartWindowTest, AnOfflineLineChartMovesTradeByTradeWhileItsDayIsReplay
     ASSERT_TRUE(AddSubscriber(OfflineItems.DispatcherAt(0), &probe, token));
 
     int replots = 0;
-    QObject::connect(f->G, &QCustomPlot::afterReplot, [&] { ++replots; });
+    QObject::connect(f->Chart(), &QCustomPlot::afterReplot, [&] { ++replots; });
     QElapsedTimer took;
     took.start();
     TReplay& replay = Store->Replay();
     replay.PlayOffline(0, db.Settings(), start);
     replay.SetPlaySpeed(6);  // 20 ms a row
     ASSERT_TRUE(WaitFor([&] { return !replay.Running(); }, 30000));
-    ASSERT_TRUE(WaitFor([&] { return !f->TmrRepaint->isActive(); }, 3000));
+    ASSERT_TRUE(WaitFor([&] { return !qvtest::Child<QTimer>(f, "TmrRepaint")->isActive(); }, 3000));
     const double seconds = took.elapsed() / 1000.0;
 
     ASSERT_EQ(static_cast<int>(probe.drawn.size()), replayed);

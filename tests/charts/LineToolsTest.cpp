@@ -105,7 +105,7 @@ class LineToolsTest : public ::testing::Test {
     f->Calc->SetSymbolParameters(request.Symbol);
     f->SymbolCode = "FIB";
     f->SetDecimals(2);
-    f->G->setFixedSize(891, 454);
+    f->Chart()->setFixedSize(891, 454);
     f->resize(891, 520);
     f->show();
     qvtest::Pump(std::chrono::milliseconds(20));
@@ -131,7 +131,7 @@ class LineToolsTest : public ::testing::Test {
   // The key axis from 0 to 60, so that points past the newest lie inside the chart.
   static void WideKeys(TfraGLineare& f) {
     f.AxBottom->setRange(0, 60);
-    f.G->replot();
+    f.Chart()->replot();
   }
 
   static QPointF At(TfraGLineare& f, double index, double y = -1) {
@@ -140,12 +140,12 @@ class LineToolsTest : public ::testing::Test {
 
   static void Press(TfraGLineare& f, Qt::MouseButton b, double index) {
     const QPointF p = At(f, index);
-    QMouseEvent e(QEvent::MouseButtonPress, p, f.G->mapToGlobal(p), b, b, Qt::NoModifier);
+    QMouseEvent e(QEvent::MouseButtonPress, p, f.Chart()->mapToGlobal(p), b, b, Qt::NoModifier);
     f.GMouseDown(&e);
   }
 
   static void Release(TfraGLineare& f, Qt::MouseButton b, QPointF p) {
-    QMouseEvent e(QEvent::MouseButtonRelease, p, f.G->mapToGlobal(p), b, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent e(QEvent::MouseButtonRelease, p, f.Chart()->mapToGlobal(p), b, Qt::NoButton, Qt::NoModifier);
     f.GMouseUp(&e);
   }
 
@@ -187,7 +187,7 @@ std::vector<PickCase> PickCases() {
          f.StartRegressionTool();
        },
        [](TfraGLineare& f) { return Picks(f, TPickTool::Regression); }, twoPicks,
-       [](TfraGLineare& f) { return !f.Pick().Armed(TPickTool::Regression) && f.ChartTool2->Count() == 3; }},
+       [](TfraGLineare& f) { return !f.Pick().Armed(TPickTool::Regression) && f.TrendLineTool()->Count() == 3; }},
       {"range read-out",
        [](TfraGLineare& f) {
          f.Pick().Arm(TPickTool::AccRange);
@@ -195,8 +195,8 @@ std::vector<PickCase> PickCases() {
        },
        [](TfraGLineare& f) { return Picks(f, TPickTool::AccRange); }, twoPicks,
        [](TfraGLineare& f) {
-         return !f.Pick().Armed(TPickTool::AccRange) && f.ChartTool5->Active() &&
-                f.ChartTool5->Text().toStdString().find(" BvpOff: ") != std::string::npos;
+         return !f.Pick().Armed(TPickTool::AccRange) && f.AnnotationTool()->Active() &&
+                f.AnnotationTool()->Text().toStdString().find(" BvpOff: ") != std::string::npos;
        }},
       {"range histogram",
        [](TfraGLineare& f) {
@@ -243,7 +243,7 @@ TEST_F(LineToolsTest, EachToolPicksByItsRulesAndCompletesOnTheSecondAcceptablePi
     ASSERT_EQ(f.Calc->PointCount, 40);
     WideKeys(f);
     c.arm(f);
-    EXPECT_TRUE(f.ChartTool5->Active());  // the prompt
+    EXPECT_TRUE(f.AnnotationTool()->Active());  // the prompt
     for (const PickStep& s : c.steps) {
       SCOPED_TRACE(std::to_string(s.button) + " at " + std::to_string(s.index));
       Press(f, s.button, s.index);
@@ -273,7 +273,7 @@ TEST_F(LineToolsTest, TheSlimChartHasNoHistogramPicks) {
   Press(f, Qt::RightButton, 10);
   Press(f, Qt::MiddleButton, 20);
   EXPECT_EQ(f.Pick().Second(TPickTool::Regression), 20);
-  EXPECT_EQ(f.ChartTool2->Count(), 3);
+  EXPECT_EQ(f.TrendLineTool()->Count(), 3);
 }
 
 // ---- read-outs ----
@@ -306,7 +306,7 @@ TEST_F(LineToolsTest, CursorReadOutNamesThePaneUnderTheMouseBoundsIncluded) {
     for (int pane = 0; pane < 5; ++pane) {
       const auto& b = f.PaneRects[static_cast<std::size_t>(pane)];
       if (pane == 4 && !acc10) {
-        EXPECT_GT(b.YMin, f.G->height());  // out of the chart
+        EXPECT_GT(b.YMin, f.Chart()->height());  // out of the chart
         continue;
       }
       const int midX = (b.XMin + b.XMax) / 2, midY = (b.YMin + b.YMax) / 2;
@@ -323,7 +323,7 @@ TEST_F(LineToolsTest, CursorReadOutNamesThePaneUnderTheMouseBoundsIncluded) {
       }
     }
     // The lower price pane: price while 'SommaVol_10' is off, the volume sum while on.
-    const int X = static_cast<int>(f.AxBottom->coordToPixel(12.5)), Y = f.G->height() * 85 / 100;
+    const int X = static_cast<int>(f.AxBottom->coordToPixel(12.5)), Y = f.Chart()->height() * 85 / 100;
     const std::string text = f.CursorPaneText(X, Y);
     EXPECT_EQ(text, expected(acc10 ? 4 : 0, X, Y));
     EXPECT_EQ(text.rfind(timeOf(12), 0), 0u);
@@ -347,8 +347,8 @@ TEST_F(LineToolsTest, TheReadOutBoxFollowsTheMouseOverTheChart) {
   f.CursorPosPanel = &box;
   f.SetCursorMode(0);
   auto move = [&](QPointF p) {
-    QMouseEvent e(QEvent::MouseMove, p, f.G->mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(f.G, &e);
+    QMouseEvent e(QEvent::MouseMove, p, f.Chart()->mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(f.Chart(), &e);
     return box.text().toStdString();
   };
   const QPointF price = At(f, 12);
@@ -378,12 +378,12 @@ TEST_F(LineToolsTest, TheCursorOnDemandShowsWhileAButtonIsDown) {
     Feed(f, 40);
     WideKeys(f);
     f.SetCursorMode(c.mode);
-    EXPECT_EQ(f.ChartTool1->Active(), c.before);
+    EXPECT_EQ(f.CursorTool()->Active(), c.before);
     for (Qt::MouseButton b : {Qt::RightButton, Qt::MiddleButton}) {
       Press(f, b, 12);
-      EXPECT_EQ(f.ChartTool1->Active(), c.pressed);
+      EXPECT_EQ(f.CursorTool()->Active(), c.pressed);
       Release(f, b, At(f, 12));
-      EXPECT_EQ(f.ChartTool1->Active(), c.released);
+      EXPECT_EQ(f.CursorTool()->Active(), c.released);
     }
     frames.clear();
   }
@@ -396,7 +396,7 @@ TEST_F(LineToolsTest, TheDataWindowFollowsTheMouseWithThePointsNineValues) {
   f.SetShowInfo(true);
   auto move = [&](double index) {
     const QPointF p = At(f, index);
-    QMouseEvent e(QEvent::MouseMove, p, f.G->mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent e(QEvent::MouseMove, p, f.Chart()->mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     f.GMouseMove(&e);
   };
   move(7);
@@ -425,12 +425,12 @@ TEST_F(LineToolsTest, RightReleasesDrawLevelLinesAtThePointAndAtTheAccelerationP
     f.ImgAccOFFClick(f.ImgAccOFF);
     ASSERT_TRUE(f.LevelLineMode);
     Release(f, Qt::LeftButton, At(f, 10));
-    EXPECT_EQ(f.ChartTool2->Count(), 0);
+    EXPECT_EQ(f.TrendLineTool()->Count(), 0);
     Release(f, Qt::RightButton, At(f, 10));
-    ASSERT_EQ(f.ChartTool2->Count(), 1);
+    ASSERT_EQ(f.TrendLineTool()->Count(), 1);
     const double p10 = f.Calc->PointPrice[10];
-    EXPECT_EQ(f.ChartTool2->Start(0), QPointF(10, p10));
-    EXPECT_EQ(f.ChartTool2->End(0), QPointF(610, p10));
+    EXPECT_EQ(f.TrendLineTool()->Start(0), QPointF(10, p10));
+    EXPECT_EQ(f.TrendLineTool()->End(0), QPointF(610, p10));
     // Acceleration peaks over the level 50: an excursion ending draws its peak's line,
     // one still above at the newest point draws none.
     f.ImgViolaONMouseDown(f.ImgOrangeOFF);
@@ -446,7 +446,7 @@ TEST_F(LineToolsTest, RightReleasesDrawLevelLinesAtThePointAndAtTheAccelerationP
     for (const auto& [i, a] : excursions) acc[static_cast<std::size_t>(i)] = a;
     for (int i = 32; i < 40; ++i) acc[static_cast<std::size_t>(i)] = 60;
     f.Custom[1]->setRange(0, 100);
-    f.G->replot();
+    f.Chart()->replot();
     Release(f, Qt::RightButton, At(f, 10, f.Custom[1]->coordToPixel(50)));
     TUserLinesTool& orange = *f.ChartTool12;
     ASSERT_EQ(orange.Count(), 2);
@@ -459,10 +459,10 @@ TEST_F(LineToolsTest, RightReleasesDrawLevelLinesAtThePointAndAtTheAccelerationP
     // 'Delete Last' of the orange icon's menu, then the horizontal lines of tool 1 go.
     f.DeleteLast1Click();
     EXPECT_EQ(orange.Count(), 1);
-    f.ChartTool2->AddLine(f.AxBottom, f.AxRight, {1, 100}, {5, 104});
+    f.TrendLineTool()->AddLine(f.AxBottom, f.AxRight, {1, 100}, {5, 104});
     f.ImgCancOrizzClick();
-    ASSERT_EQ(f.ChartTool2->Count(), 1);
-    EXPECT_EQ(f.ChartTool2->End(0), QPointF(5, 104));
+    ASSERT_EQ(f.TrendLineTool()->Count(), 1);
+    EXPECT_EQ(f.TrendLineTool()->End(0), QPointF(5, 104));
     frames.clear();
   }
 }
@@ -473,23 +473,23 @@ TEST_F(LineToolsTest, ANewUserLineMovesToTheToolOfItsColour) {
     QLabel* icon;
     TUserLinesTool* target;
   } cases[] = {{f.ImgGialloOFF, f.ChartTool11}, {f.ImgOrangeOFF, f.ChartTool12}, {f.ImgViolaOFF, f.ChartTool13},
-               {f.ImgBiancoOFF, f.ChartTool2}};
+               {f.ImgBiancoOFF, f.TrendLineTool()}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.icon->objectName().toStdString());
     f.ImgTrendColorsClick(c.icon);
     const int before = c.target->Count();
-    f.ChartTool2->AddLine(f.AxBottom, f.AxRight, {3, 100}, {9, 102});
-    f.NewTrendLine(f.ChartTool2);
+    f.TrendLineTool()->AddLine(f.AxBottom, f.AxRight, {3, 100}, {9, 102});
+    f.NewTrendLine(f.TrendLineTool());
     ASSERT_EQ(c.target->Count(), before + 1);
     EXPECT_EQ(c.target->Line(c.target->Count() - 1)->end->coords(), QPointF(9, 102));
-    if (c.target == f.ChartTool2) continue;  // white: the line stays where it was drawn
+    if (c.target == f.TrendLineTool()) continue;  // white: the line stays where it was drawn
     EXPECT_EQ(c.target->Line(c.target->Count() - 1)->pen().color(), BgrColour(f.TrendColour));
-    EXPECT_EQ(f.ChartTool2->Count(), 0);
+    EXPECT_EQ(f.TrendLineTool()->Count(), 0);
   }
   // 'Delete All' after a press on the white icon clears tool 1.
   f.ImgViolaONMouseDown(f.ImgBiancoON);
   f.DeleteAll1Click();
-  EXPECT_EQ(f.ChartTool2->Count(), 0);
+  EXPECT_EQ(f.TrendLineTool()->Count(), 0);
   EXPECT_EQ(f.ChartTool11->Count(), 1);
 }
 
@@ -887,7 +887,7 @@ TEST_F(LineToolsTest, TheSlimPricePaneTakesTheWidthOfTheLineChartsHistograms) {
     Feed(f, 200);
     f.PriceGreenClick();
     f.DisegnaGraficoDaStorico();
-    const QImage img = f.G->toPixmap(891, 454).toImage();
+    const QImage img = f.Chart()->toPixmap(891, 454).toImage();
     // Right of the middle, at the price pane's height (the title above is green too).
     const QRect right(891 * 65 / 100, f.PriceRect->rect().top(), 891 * 30 / 100, f.PriceRect->rect().height());
     const int limePixels = CountColour(img, right, lime);

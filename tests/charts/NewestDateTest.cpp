@@ -95,7 +95,7 @@ TEST_F(NewestDateTest, BarsBCountBackFromTheNewestStoredTick) {
   std::unique_ptr<TfraGBase> f(Frames[0].make(qvtest::FrameRequest(CVBARS_B)));
   f->ApplyViewSettings();
   f->LoadHistory(f->GraphRec.Symbol);
-  ASSERT_TRUE(qvtest::LoadedOrFailed(*f)) << f->SB->Text(1);
+  ASSERT_TRUE(qvtest::LoadedOrFailed(*f)) << f->StatusBar()->Text(1);
   const TCalcClass& e = *f->Calc;
   ASSERT_EQ(f->HistoryDays, 455);
   ASSERT_EQ(e.BarCount, 456) << "the bars of the 455 days before the newest tick and of its day";

@@ -104,7 +104,7 @@ class DiagnosticsTest : public ::testing::Test {
     frame->show();
     frame->ApplyViewSettings();
     frame->LoadHistory(request.Symbol);
-    ASSERT_TRUE(qvtest::LoadedOrFailed(*frame)) << frame->SB->Text(1);
+    ASSERT_TRUE(qvtest::LoadedOrFailed(*frame)) << frame->StatusBar()->Text(1);
   }
 
   static std::string ReadFile(const std::filesystem::path& p) { return qvtest::TempAppPath::ReadFile(p); }

@@ -134,8 +134,8 @@ TEST_F(SwingChartTest, TenSwingPointsGiveTenProfilesSpreadFromTheFineBars) {
     TRecSymbol s = SymbolMaster[0];
     s.Tick = c.tick;
     Open(s);
-    ASSERT_TRUE(WaitFor([&] { return frame->LoadEnded() || frame->SB->Text(1) == TfraGIst10Swing::TooFewText; }));
-    ASSERT_TRUE(frame->LoadEnded()) << frame->SB->Text(1);
+    ASSERT_TRUE(WaitFor([&] { return frame->LoadEnded() || frame->StatusBar()->Text(1) == TfraGIst10Swing::TooFewText; }));
+    ASSERT_TRUE(frame->LoadEnded()) << frame->StatusBar()->Text(1);
     EXPECT_EQ(frame->LoadPhase, 2);
     const double top = (118 + c.above) * c.tick, bottom = (98 - c.below) * c.tick;
     const double share = 200 / c.levels;
@@ -173,8 +173,8 @@ TEST_F(SwingChartTest, SharesOfTheBlockSizeOrMoreOnlyOpenTheSwings) {
   TRecSymbol s = SymbolMaster[0];
   s.BlockTrade = 60;  // each level's share is 200 div 3 = 66
   Open(s);
-  ASSERT_TRUE(WaitFor([&] { return frame->LoadEnded() || frame->SB->Text(1) == TfraGIst10Swing::TooFewText; }));
-  ASSERT_TRUE(frame->LoadEnded()) << frame->SB->Text(1);
+  ASSERT_TRUE(WaitFor([&] { return frame->LoadEnded() || frame->StatusBar()->Text(1) == TfraGIst10Swing::TooFewText; }));
+  ASSERT_TRUE(frame->LoadEnded()) << frame->StatusBar()->Text(1);
   for (int k = 0; k < 10; ++k) {
     SCOPED_TRACE("swing " + std::to_string(k));
     const TArrIstOggiIeri& slot = frame->Calc->Isto10[static_cast<std::size_t>(k)];
@@ -190,8 +190,8 @@ TEST_F(SwingChartTest, ALiveTradeRevealingANewSwingShiftsTheColumns) {
   QV_SKIP_WITHOUT_TEST_DB();
   Bars(11);
   Open(SymbolMaster[0]);
-  ASSERT_TRUE(WaitFor([&] { return frame->LoadEnded() || frame->SB->Text(1) == TfraGIst10Swing::TooFewText; }));
-  ASSERT_TRUE(frame->LoadEnded()) << frame->SB->Text(1);
+  ASSERT_TRUE(WaitFor([&] { return frame->LoadEnded() || frame->StatusBar()->Text(1) == TfraGIst10Swing::TooFewText; }));
+  ASSERT_TRUE(frame->LoadEnded()) << frame->StatusBar()->Text(1);
   const std::vector<double> mid = LegMids(13);
   Volume cum = 0;
   DateTime t = FirstBar + BarStep * 220;
@@ -225,7 +225,7 @@ TEST_F(SwingChartTest, NineSwingPointsOrNoTickSizeLoadNothing) {
   QV_SKIP_WITHOUT_TEST_DB();
   Bars(10);
   Open(SymbolMaster[0]);
-  ASSERT_TRUE(WaitFor([&] { return frame->SB->Text(1) == TfraGIst10Swing::TooFewText; }));
+  ASSERT_TRUE(WaitFor([&] { return frame->StatusBar()->Text(1) == TfraGIst10Swing::TooFewText; }));
   EXPECT_EQ(frame->LoadPhase, 1);
   qvtest::Pump(std::chrono::milliseconds(100));
   EXPECT_FALSE(frame->LoadEnded());
@@ -234,7 +234,7 @@ TEST_F(SwingChartTest, NineSwingPointsOrNoTickSizeLoadNothing) {
   TRecSymbol noTick = SymbolMaster[0];
   noTick.Tick = 0;
   Open(noTick);
-  EXPECT_EQ(frame->SB->Text(1), TfraGIst10Swing::NoTickText);
+  EXPECT_EQ(frame->StatusBar()->Text(1), TfraGIst10Swing::NoTickText);
   EXPECT_FALSE(frame->BarReader.Active());
   EXPECT_EQ(frame->SwingEngine, nullptr);
 }

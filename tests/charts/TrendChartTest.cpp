@@ -38,6 +38,7 @@
 #include "support/EventLoop.h"
 #include "support/GuiApp.h"
 #include "util/DateTimeSerial.h"
+#include "support/NamedChild.h"
 
 namespace qv {
 namespace {
@@ -147,10 +148,10 @@ TEST_F(TrendChartTest, BeforeAnyLiveTradeTheGridSaysNoDataAndNothingIsDrawn) {
   QV_SKIP_WITHOUT_TEST_DB();
   Database();
   Open();
-  EXPECT_EQ(frame->SB->Text(1), TfraGBase::LoadingText);
-  ASSERT_TRUE(Loaded()) << frame->SB->Text(1);
+  EXPECT_EQ(frame->StatusBar()->Text(1), TfraGBase::LoadingText);
+  ASSERT_TRUE(Loaded()) << frame->StatusBar()->Text(1);
   // No live trade yet: the empty chart says what it waits for.
-  EXPECT_EQ(frame->SB->Text(1), TfraGQorv::NoLiveTradeText);
+  EXPECT_EQ(frame->StatusBar()->Text(1), TfraGQorv::NoLiveTradeText);
   // Every stored bar reached the engine; the day before today is the newest, never counted.
   std::size_t bars = 0;
   for (const auto& day : qvtest::kTrendBarTimes) bars += day.size();
@@ -159,14 +160,14 @@ TEST_F(TrendChartTest, BeforeAnyLiveTradeTheGridSaysNoDataAndNothingIsDrawn) {
   EXPECT_EQ(Row(0), (std::vector<std::string>{"Orario", "QV°", "LB", "MB", "UB", "Rank Down", "Rank Up", "Rank %"}));
   EXPECT_EQ(frame->Countdown, 3);
   EXPECT_TRUE(frame->TmrNextData->isActive());
-  EXPECT_TRUE(frame->TmrReqToIB->isActive());  // no source yet
+  EXPECT_TRUE(qvtest::Child<QTimer>(frame, "TmrReqToIB")->isActive());  // no source yet
   RunCycle();
   EXPECT_EQ(Row(1), (std::vector<std::string>{"NO DATA", "....", "....", "....", "....", "....", "....", "...."}));
   EXPECT_EQ(frame->SG->rowCount(), 2);
   EXPECT_EQ(frame->SeriesUp->dataCount(), 0);
   EXPECT_TRUE(frame->TmrNextData->isActive());
   EXPECT_EQ(frame->Countdown, 120);
-  EXPECT_EQ(frame->SB->Text(1), TfraGQorv::NoLiveTradeText);
+  EXPECT_EQ(frame->StatusBar()->Text(1), TfraGQorv::NoLiveTradeText);
 }
 
 // The status bar follows each computation: why there is no point, or nothing once there is.
@@ -189,7 +190,7 @@ TEST_F(TrendChartTest, TheStatusSaysWhyNoTrendPointIsDrawn) {
     SCOPED_TRACE(step.live);
     Live(TrendCaseNamed(step.live));
     RunCycle();
-    EXPECT_EQ(frame->SB->Text(1), step.status);
+    EXPECT_EQ(frame->StatusBar()->Text(1), step.status);
   }
 }
 
@@ -260,7 +261,7 @@ TEST_F(TrendChartTest, LiveTradesGiveTrendPointsAndGridRowsNewestOnTop) {
   EXPECT_EQ(frame->SeriesUp->data()->at(2)->key, 2);
 
   // The picture: the price line is azure on the black chart.
-  const QImage img = frame->G->toPixmap().toImage();
+  const QImage img = frame->Chart()->toPixmap().toImage();
   bool azure = false;
   for (int x = 0; x < img.width() && !azure; ++x)
     for (int y = 0; y < img.height() && !azure; ++y) azure = img.pixelColor(x, y) == QColor(0, 128, 255);
@@ -358,9 +359,9 @@ TEST_F(TrendChartTest, TheGridSplitterStopsAtSeventy) {
 TEST_F(TrendChartTest, ToolsSeriesSwitchesAndUserLinesFollowTheChartsRules) {
   frame.reset(CreateFrame<TfraGQorv>(nullptr, VOL_TEND, qvtest::TestContext()));
   EXPECT_FALSE(frame->CursorOff);
-  EXPECT_TRUE(frame->ChartTool2->Active());
-  EXPECT_EQ(frame->ChartTool2->PenColor(), QColor(Qt::white));
-  EXPECT_FALSE(frame->ChartTool3->Active());
+  EXPECT_TRUE(frame->TrendLineTool()->Active());
+  EXPECT_EQ(frame->TrendLineTool()->PenColor(), QColor(Qt::white));
+  EXPECT_FALSE(frame->RangeMarker(0)->Active());
   // 29 hides the series after "Up", 28 shows them again; other values change nothing.
   for (const auto& [tag, shown] : {std::pair{29, false}, {27, false}, {28, true}, {30, true}}) {
     frame->SetOSMini(tag);
@@ -369,16 +370,16 @@ TEST_F(TrendChartTest, ToolsSeriesSwitchesAndUserLinesFollowTheChartsRules) {
     EXPECT_TRUE(frame->SeriesUp->visible());
   }
   frame->StartRegressionTool();
-  EXPECT_TRUE(frame->ChartTool5->Active());
-  EXPECT_EQ(frame->ChartTool5->Text().toStdString(), "Selezionare i due punti della retta di regressione");
+  EXPECT_TRUE(frame->AnnotationTool()->Active());
+  EXPECT_EQ(frame->AnnotationTool()->Text().toStdString(), "Selezionare i due punti della retta di regressione");
   // A user line goes on along its slope to the newest bar; a vertical one stays.
-  frame->ChartTool2->AddLineLike(-1, {1, 10}, {3, 30});
-  frame->ChartTool2->AddLineLike(-1, {2, 10}, {2, 30});
+  frame->TrendLineTool()->AddLineLike(-1, {1, 10}, {3, 30});
+  frame->TrendLineTool()->AddLineLike(-1, {2, 10}, {2, 30});
   frame->Calc->BarCount = 11;
   frame->RedrawTrendLines();
-  EXPECT_EQ(frame->ChartTool2->Start(0), QPointF(1, 10));
-  EXPECT_EQ(frame->ChartTool2->End(0), QPointF(10, 100));
-  EXPECT_EQ(frame->ChartTool2->End(1), QPointF(2, 30));
+  EXPECT_EQ(frame->TrendLineTool()->Start(0), QPointF(1, 10));
+  EXPECT_EQ(frame->TrendLineTool()->End(0), QPointF(10, 100));
+  EXPECT_EQ(frame->TrendLineTool()->End(1), QPointF(2, 30));
 }
 
 }  // namespace

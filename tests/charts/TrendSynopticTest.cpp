@@ -39,6 +39,7 @@
 #include "util/DateTimeSerial.h"
 #include "util/Reports.h"
 #include "util/Trace.h"
+#include "support/NamedChild.h"
 
 namespace qv {
 namespace {
@@ -202,8 +203,8 @@ TEST_F(TrendSynopticTest, WithoutAListNothingLoads) {
     ASSERT_EQ(sink.messages.size(), 1u);
     EXPECT_EQ(sink.messages[0], (std::pair<int, std::string>{0, TfraGQorvSin::NoListText}));
     // The fading message goes; the frame's status keeps saying where the list is set.
-    EXPECT_EQ(frame->SB->Text(1), TfraGQorvSin::NoListHint);
-    EXPECT_FALSE(frame->SB->isHidden());
+    EXPECT_EQ(frame->StatusBar()->Text(1), TfraGQorvSin::NoListHint);
+    EXPECT_FALSE(frame->StatusBar()->isHidden());
     EXPECT_FALSE(frame->BarReader.Active());
     EXPECT_FALSE(frame->TmrNextData->isActive());
     EXPECT_EQ(frame->SG->rowCount(), 2);
@@ -226,14 +227,14 @@ TEST_F(TrendSynopticTest, TheListsCodesLoadOneAfterAnotherAndGiveRowsAndFileLine
   ASSERT_TRUE(frame->SymbolList);
   EXPECT_EQ(*frame->SymbolList, (std::vector<std::string>{"FDAX", "FESX", "XXX"}));
   EXPECT_EQ(window.window.height(), 4 * 22 + 50);
-  EXPECT_EQ(frame->SB->Text(1), "Lettura storico in corso per titolo FDAX ...");
-  ASSERT_TRUE(Loaded()) << frame->SB->Text(1);
+  EXPECT_EQ(frame->StatusBar()->Text(1), "Lettura storico in corso per titolo FDAX ...");
+  ASSERT_TRUE(Loaded()) << frame->StatusBar()->Text(1);
   // One reader after another, each named while it loads.
   EXPECT_EQ(frame->rowCodes, (std::vector<std::string>{"FDAX", "FESX"}));
   EXPECT_EQ(frame->doneTexts, (std::vector<std::string>{"Lettura storico in corso per titolo FDAX ...",
                                                         "Lettura storico in corso per titolo FESX ...",
                                                         "Lettura storico in corso per titolo XXX ..."}));
-  EXPECT_EQ(frame->SB->Text(1), "");
+  EXPECT_EQ(frame->StatusBar()->Text(1), "");
   EXPECT_EQ(frame->Countdown, 3);
   EXPECT_TRUE(frame->TmrNextData->isActive());
   EXPECT_EQ(frame->Calc->SinTendenziale.Entries.at(0).BarSize, 100);
@@ -272,7 +273,7 @@ TEST_F(TrendSynopticTest, HistoricalIsDroppedFromTheCodesAndUnknownCodesShowNoDa
   Database();
   SetList("FDAX Historical;fesx HISTORICAL ; XXX;Historical");
   Open();
-  ASSERT_TRUE(Loaded()) << frame->SB->Text(1);
+  ASSERT_TRUE(Loaded()) << frame->StatusBar()->Text(1);
   EXPECT_EQ(*frame->SymbolList, (std::vector<std::string>{"FDAX", "fesx", "XXX", ""}));
   const qvtest::TrendCase& fdax = qvtest::kTrendSinCases[0];
   TBlockRT a = TrendTrade("FDAX", fdax.LiveTime, fdax.LiveVolume, fdax.LivePrice);
@@ -314,7 +315,7 @@ TEST_F(TrendSynopticTest, AReaderErrorStopsTheChain) {
   Store->UseConnectionSettings(wrong);
   Open();
   ASSERT_FALSE(Loaded());
-  EXPECT_EQ(frame->SB->Text(1).rfind("Errore: ", 0), 0u) << frame->SB->Text(1);
+  EXPECT_EQ(frame->StatusBar()->Text(1).rfind("Errore: ", 0), 0u) << frame->StatusBar()->Text(1);
   EXPECT_TRUE(qvtest::WaitFor([] { return ReaderThreads::Instance().Running() == 0; }));
   EXPECT_EQ(frame->LoadIndex, 0);
   EXPECT_TRUE(frame->doneTexts.empty());
@@ -336,12 +337,12 @@ TEST_F(TrendSynopticTest, ForceReconnectSubscribesAgainOnceASourceIsActive) {
   frame->btnForceReconnect->click();
   EXPECT_TRUE(frame->TokenList[0].Empty());
   EXPECT_TRUE(frame->TokenList[2].Empty());
-  EXPECT_TRUE(frame->TmrReqToIB->isActive());
+  EXPECT_TRUE(qvtest::Child<QTimer>(frame, "TmrReqToIB")->isActive());
   frame->TmrReqToIBTimer();  // still no source
   EXPECT_TRUE(frame->TokenList[0].Empty());
   ActiveSource = TActiveSource::IB;
   frame->TmrReqToIBTimer();
-  EXPECT_FALSE(frame->TmrReqToIB->isActive());
+  EXPECT_FALSE(qvtest::Child<QTimer>(frame, "TmrReqToIB")->isActive());
   EXPECT_FALSE(frame->TokenList[0].Empty());
   EXPECT_FALSE(frame->TokenList[2].Empty());
 }

@@ -52,6 +52,7 @@
 #include "support/TestDatabase.h"
 #include "util/DateTimeSerial.h"
 #include "util/Text.h"
+#include "support/NamedChild.h"
 
 namespace qv {
 namespace {
@@ -471,7 +472,7 @@ class RecordedDayTest : public ::testing::Test {
     }
     ASSERT_TRUE(Store->Recorder()->Queue().WaitIdle(60s));
     // Whatever the repaint throttle still holds reaches the screen.
-    ASSERT_TRUE(WaitFor([&] { return !live.Frame(TKind::Line, 0)->TmrRepaint->isActive(); }, 3000));
+    ASSERT_TRUE(WaitFor([&] { return !qvtest::Child<QTimer>(live.Frame(TKind::Line, 0), "TmrRepaint")->isActive(); }, 3000));
   }
 
   TDayClock clock;
@@ -596,7 +597,7 @@ TEST_F(RecordedDayTest, ARecordedDayRedrawsAndReplaysIntoTheChartsItDrewLive) {
       control->close();
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    ASSERT_TRUE(WaitFor([&] { return !other.Frame(TKind::Line, 0)->TmrRepaint->isActive(); }, 3000));
+    ASSERT_TRUE(WaitFor([&] { return !qvtest::Child<QTimer>(other.Frame(TKind::Line, 0), "TmrRepaint")->isActive(); }, 3000));
     ExpectDesksAlike(live, other, "replay");
     // The profile charts draw no replayed rows: an offline profile ending today keeps what it
     // read of today's trades from the store when it opened.

@@ -235,7 +235,7 @@ TEST_F(ContainerCommandsTest, VisibleCountMaxDataWheelAndMouseButtons) {
   w.EdtTicksLinear->setText("300");
   w.EdtTicksLinearChange();
   EXPECT_EQ(f.VisibleCount, 300);
-  EXPECT_EQ(f.G->Tag, 300);
+  EXPECT_EQ(f.Chart()->Tag, 300);
   EXPECT_TRUE(f.HasCall("AutoBarWidth", 0));
   EXPECT_TRUE(f.HasCall("Rescale", 0));
 
@@ -286,7 +286,7 @@ TEST_F(ContainerCommandsTest, TheWheelOverAChartStepsTheVisibleCountOfEveryFrame
     ASSERT_GT(w.Frames.size(), c.under);
     w.UpdTicks->setValue(1000);
     auto wheel = [&](int delta) {
-      QCustomPlot* chart = w.Frames[c.under]->G;
+      QCustomPlot* chart = w.Frames[c.under]->Chart();
       const QPointF at(chart->width() / 2.0, chart->height() / 2.0);
       QWheelEvent e(at, chart->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
                     Qt::NoScrollPhase, false);
@@ -301,7 +301,7 @@ TEST_F(ContainerCommandsTest, TheWheelOverAChartStepsTheVisibleCountOfEveryFrame
     wheel(120);
     wheel(120);
     EXPECT_EQ(w.UpdTicks->value(), 1000 + step);
-    for (TRecordingFrame* f : FramesOf(w)) EXPECT_EQ(f->G->Tag, 1000 + step);
+    for (TRecordingFrame* f : FramesOf(w)) EXPECT_EQ(f->Chart()->Tag, 1000 + step);
   }
 }
 
@@ -342,7 +342,7 @@ TEST_F(ContainerCommandsTest, HistogramButtonsOfTheLineChart) {
   CurProfile.GLineareIstDivision = "";
   w.ToolBTimeIst->click();
   EXPECT_EQ(f.CountOf("ShowHistTwoDays"), 0);
-  EXPECT_NE(f.ChartTool5->Text(), "Salvare un'orario per dividere gli istogrammi");
+  EXPECT_NE(f.AnnotationTool()->Text(), "Salvare un'orario per dividere gli istogrammi");
 
   f.Calc->TodayFirstPoint = 10;
   struct Case {
@@ -374,7 +374,7 @@ TEST_F(ContainerCommandsTest, HistogramButtonsOfTheLineChart) {
     EXPECT_TRUE(collapsed());
   }
   EXPECT_TRUE(f.Pick().Armed(TPickTool::AccRange));
-  EXPECT_EQ(f.ChartTool5->Text(), "Salvare un'orario per dividere gli istogrammi");
+  EXPECT_EQ(f.AnnotationTool()->Text(), "Salvare un'orario per dividere gli istogrammi");
   EXPECT_EQ(f.Calc->IstoDays, 2);
 
   ClearCalls(w);

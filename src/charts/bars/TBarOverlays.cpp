@@ -129,7 +129,7 @@ int TBarOverlays::AccState(int N) const { return Tag(AccDisplayImage(N)); }
 TBarOverlays::TBarOverlays(TfraGHLOC& Frame) : QObject(&Frame), frame_(Frame) { CreateControls(); }
 
 void TBarOverlays::CreateControls() {
-  TChart* const G = frame_.G;
+  TChart* const G = frame_.Chart();
   auto* clicks = new TClicks(this);
   auto on = [&](QLabel* l, const char* where, std::function<void()> f) {
     clicks->On(l, [this, where, f = std::move(f)] {
@@ -348,7 +348,7 @@ void TBarOverlays::ShowAccBarreFile(std::uint8_t N, bool Refresh, const std::str
   }
   accTag_ = N;
   for (const TOverlayMark& m : Read.Levels) DrawAccLevelLine(m.Colour, m.LineType, m.Width, m.Price, m.Bar, last);
-  frame_.G->replot(QCustomPlot::rpQueuedReplot);
+  frame_.Chart()->replot(QCustomPlot::rpQueuedReplot);
   if (!Read.Error.empty()) {
     ShowStatusMessage(0, "Errore lettura file " + Name + " : " + Read.Error);
     return;
@@ -362,12 +362,12 @@ void TBarOverlays::DrawAccLevelLine(TColor Colour, std::int32_t LineType, std::i
   if (LineType == 0) return;
   // One tool holds every line of the overlay.
   TAccLevelTool* tool = nullptr;
-  for (int i = 0; i < frame_.G->ToolCount() && !tool; ++i)
-    if (auto* t = dynamic_cast<TAccLevelTool*>(frame_.G->Tool(i)); t && t->Tag == accTag_) tool = t;
+  for (int i = 0; i < frame_.Chart()->ToolCount() && !tool; ++i)
+    if (auto* t = dynamic_cast<TAccLevelTool*>(frame_.Chart()->Tool(i)); t && t->Tag == accTag_) tool = t;
   if (!tool) {
-    tool = new TAccLevelTool(*frame_.G, accTag_);
+    tool = new TAccLevelTool(*frame_.Chart(), accTag_);
     tool->SetActive(true);
-    frame_.G->AddTool(tool);
+    frame_.Chart()->AddTool(tool);
   }
   QCPItemLine* line = tool->AddLine(frame_.AxBottom, frame_.AxRight, {static_cast<double>(FromBar), Price},
                                     {static_cast<double>(ToBar), Price});
@@ -378,32 +378,32 @@ void TBarOverlays::DrawAccLevelLine(TColor Colour, std::int32_t LineType, std::i
 }
 
 void TBarOverlays::DeleteAccLevelLines(std::uint8_t N) {
-  for (int i = 0; i < frame_.G->ToolCount();) {
-    const auto* tool = dynamic_cast<const TAccLevelTool*>(frame_.G->Tool(i));
+  for (int i = 0; i < frame_.Chart()->ToolCount();) {
+    const auto* tool = dynamic_cast<const TAccLevelTool*>(frame_.Chart()->Tool(i));
     if (tool && tool->Tag == N)
-      frame_.G->RemoveTool(i);
+      frame_.Chart()->RemoveTool(i);
     else
       ++i;
   }
 }
 
 void TBarOverlays::ShowAccLevelLines(std::uint8_t N, bool Active) {
-  for (int i = 0; i < frame_.G->ToolCount(); ++i)
-    if (auto* tool = dynamic_cast<TAccLevelTool*>(frame_.G->Tool(i)); tool && tool->Tag == N) tool->SetActive(Active);
+  for (int i = 0; i < frame_.Chart()->ToolCount(); ++i)
+    if (auto* tool = dynamic_cast<TAccLevelTool*>(frame_.Chart()->Tool(i)); tool && tool->Tag == N) tool->SetActive(Active);
 }
 
 std::vector<QCPItemLine*> TBarOverlays::AccLevelLines(std::uint8_t N) const {
   std::vector<QCPItemLine*> lines;
-  for (int i = 0; i < frame_.G->ToolCount(); ++i)
-    if (const auto* tool = dynamic_cast<const TAccLevelTool*>(frame_.G->Tool(i)); tool && tool->Tag == N)
+  for (int i = 0; i < frame_.Chart()->ToolCount(); ++i)
+    if (const auto* tool = dynamic_cast<const TAccLevelTool*>(frame_.Chart()->Tool(i)); tool && tool->Tag == N)
       for (int k = 0; k < tool->Count(); ++k) lines.push_back(tool->Line(k));
   return lines;
 }
 
 void TBarOverlays::ExtendAccLevelLines() {
   const double last = frame_.Calc->BarCount - 1;
-  for (int i = 0; i < frame_.G->ToolCount(); ++i)
-    if (const auto* tool = dynamic_cast<const TAccLevelTool*>(frame_.G->Tool(i)))
+  for (int i = 0; i < frame_.Chart()->ToolCount(); ++i)
+    if (const auto* tool = dynamic_cast<const TAccLevelTool*>(frame_.Chart()->Tool(i)))
       for (int k = 0; k < tool->Count(); ++k) {
         QCPItemLine* line = tool->Line(k);
         line->end->setCoords(last, line->end->coords().y());
@@ -439,7 +439,7 @@ void TBarOverlays::ImgRotateAcc1Click(QObject* Sender) {
   SetTag(AccDisplayImage(n), state);
   ShowAccLevelLines(static_cast<std::uint8_t>(n), points->visible());
   frame_.FitPricePane();
-  frame_.G->replot(QCustomPlot::rpQueuedReplot);
+  frame_.Chart()->replot(QCustomPlot::rpQueuedReplot);
 }
 
 void TBarOverlays::ImgCanAcc1Click(QObject* Sender) {
@@ -457,7 +457,7 @@ void TBarOverlays::ImgCanAcc1Click(QObject* Sender) {
   SetTag(AccDisplayImage(n), -1);
   DeleteAccLevelLines(static_cast<std::uint8_t>(n));
   frame_.FitPricePane();
-  frame_.G->replot(QCustomPlot::rpQueuedReplot);
+  frame_.Chart()->replot(QCustomPlot::rpQueuedReplot);
 }
 
 void TBarOverlays::RestoreAccOverlays() {
@@ -505,7 +505,7 @@ void TBarOverlays::SPRedONClick(QObject* Sender) {
     QCPGraph* series = SpezzataSeries(p.s);
     if (!switchOn) {
       series->setVisible(false);
-      frame_.G->replot(QCustomPlot::rpQueuedReplot);
+      frame_.Chart()->replot(QCustomPlot::rpQueuedReplot);
       return;
     }
     p.on->setEnabled(false);
@@ -567,7 +567,7 @@ void TBarOverlays::ShowBrokenLine(const std::string& S, const std::string& Name,
   } else {
     ShowStatusMessage(0, "Errore lettura file " + Name + " : " + Read.Error);
   }
-  frame_.G->replot(QCustomPlot::rpQueuedReplot);
+  frame_.Chart()->replot(QCustomPlot::rpQueuedReplot);
 }
 
 // ---------------------------------------------------------------- bar colours
@@ -603,7 +603,7 @@ void TBarOverlays::ShowBarColours(const std::string& Name, const TBarColoursRead
   for (std::int32_t i : Read.Candles)
     if (i < n) frame_.Series1->SetCandleColour(i, clAqua);
   if (!Read.Error.empty()) ShowStatusMessage(0, "Errore lettura file " + Name + " : " + Read.Error);
-  frame_.G->replot(QCustomPlot::rpQueuedReplot);
+  frame_.Chart()->replot(QCustomPlot::rpQueuedReplot);
 }
 
 void TBarOverlays::ApplyBarFileColours(int From) {

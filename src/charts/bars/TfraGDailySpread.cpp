@@ -305,7 +305,7 @@ void TfraGDailySpread::DisegnaGraficoDaStorico() {
   struct Show {
     TfraGDailySpread* f;
     ~Show() {
-      f->G->setVisible(true);
+      f->Chart()->setVisible(true);
       f->Busy = false;
     }
   } show{this};

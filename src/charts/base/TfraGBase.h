@@ -114,37 +114,16 @@ class TfraGBase : public QWidget, public HRealtimeDispatcher, public IDispatcher
   // whole frame exists. CreateFrame runs it.
   void FinishCreate();
 
-  // ================= components =================
-  TFrameStatusBar* SB;  // panel 0: brand text; panel 1: load status and errors
-  TChart* G;
-  QLabel* ImgHideToolB;
-  QLabel* ImgShowToolB;
-  TCursorTool* ChartTool1;
-  TTrendLineTool* ChartTool2;
-  TColorLineTool* ChartTool3;
-  TColorLineTool* ChartTool4;
-  TAnnotationTool* ChartTool5;
-  QTimer* TmrReqToIB;
-  QTimer* tmrPopUp;
-  QLineEdit* edtPrice;
-  QLineEdit* edtVolume;
-  QLabel* ImgSingolaON;
-  QLabel* ImgSingolaOFF;
-  QLabel* ImgCanaleON;
-  QLabel* ImgCanaleOFF;
-  QLabel* ImgTrendOrizON;
-  QLabel* ImgTrendOrizOFF;
-  QLabel* ImgGommaON;
-  QLabel* ImgGommaOFF;
-  QLabel* ImgTrendNO;
-  QLabel* ImgTrendSI;
-  QWidget* pnlRecVisible;
-  QLineEdit* EdtTicksLinear;  // the text part of UpdTicks
-  QSpinBox* UpdTicks;
-  QTimer* TmrRepaint;
-  QTimer* TmrNotifyEnd;
-  QWidget* pnlEditor;  // the chart editor's picture, at the chart's bottom left
-  QLabel* imgEditor;
+  // ================= components the chart window and the tests reach =================
+  TChart* Chart() const { return G; }
+  // Panel 0: brand text; panel 1: load status and errors.
+  TFrameStatusBar* StatusBar() const { return SB; }
+  // The fixed tools.
+  TCursorTool* CursorTool() const { return ChartTool1; }
+  TTrendLineTool* TrendLineTool() const { return ChartTool2; }
+  // Index 0 or 1: the two range markers.
+  TColorLineTool* RangeMarker(int Index) const { return Index == 0 ? ChartTool3 : ChartTool4; }
+  TAnnotationTool* AnnotationTool() const { return ChartTool5; }
 
   // ================= fields =================
   // The single-symbol subscription (its Token() is the dispatcher's "tok_N").
@@ -355,7 +334,37 @@ class TfraGBase : public QWidget, public HRealtimeDispatcher, public IDispatcher
   // A clickable picture of a letter on Parent, its Tag set (a frame's own shortcuts).
   QLabel* AddLetterImage(QWidget* Parent, const char* Name, const QString& Letter, int Tag);
 
-  // ---- what only the frames themselves reach ----
+  // ---- what only the frames themselves reach (tests find the widgets by name) ----
+  TFrameStatusBar* SB;
+  TChart* G;
+  QLabel* ImgHideToolB;
+  QLabel* ImgShowToolB;
+  TCursorTool* ChartTool1;
+  TTrendLineTool* ChartTool2;
+  TColorLineTool* ChartTool3;
+  TColorLineTool* ChartTool4;
+  TAnnotationTool* ChartTool5;
+  QTimer* TmrReqToIB;
+  QTimer* tmrPopUp;
+  QLineEdit* edtPrice;
+  QLineEdit* edtVolume;
+  QLabel* ImgSingolaON;
+  QLabel* ImgSingolaOFF;
+  QLabel* ImgCanaleON;
+  QLabel* ImgCanaleOFF;
+  QLabel* ImgTrendOrizON;
+  QLabel* ImgTrendOrizOFF;
+  QLabel* ImgGommaON;
+  QLabel* ImgGommaOFF;
+  QLabel* ImgTrendNO;
+  QLabel* ImgTrendSI;
+  QWidget* pnlRecVisible;
+  QLineEdit* EdtTicksLinear;  // the text part of UpdTicks
+  QSpinBox* UpdTicks;
+  QTimer* TmrRepaint;
+  QTimer* TmrNotifyEnd;
+  QWidget* pnlEditor;  // the chart editor's picture, at the chart's bottom left
+  QLabel* imgEditor;
   QTimer* tmrFading;
   QWidget* Panel13;  // the hidden test entry
   QLabel* lblPrezzoTest;
