@@ -101,10 +101,10 @@ class BarChartTest : public ::testing::Test {
     e->SetSymbolParameters(SymbolMaster[0]);
     if (style == CVBARS_A)
       for (const test::StoredBar& b : kStoredBars)
-        if (b.Time >= f.StartDate && b.Time <= f.EndDate) e->AddBarRow(test::StoredBarRow(b));
-    if (f.IncludeToday) {
+        if (b.Time >= f.StartDate() && b.Time <= f.EndDate()) e->AddBarRow(test::StoredBarRow(b));
+    if (f.IncludeToday()) {
       for (TBlockRT r : test::TickFixtureRows()) {
-        if (r.Tipo != 2 || r.Time < f.TodayStart || r.Time > clock.now) continue;
+        if (r.Tipo != 2 || r.Time < f.TodayStart() || r.Time > clock.now) continue;
         r.InBand = InBlockTradeBand(r.Time) ? 1 : 0;
         r.High = r.Low = r.Open = 0;
         e->AddBarTick(r);
@@ -126,7 +126,7 @@ void ExpectSeriesFromEngine(const TfraGHLOC& f, const TCalcClass& e) {
   ASSERT_EQ(f.DrawnCount(), n);
   ASSERT_EQ(f.Series1->Count(), n);
   ASSERT_EQ(f.Series18->Count(), n);
-  const bool coloured = f.GraphRec.Style != CVBARS_TT;
+  const bool coloured = f.SelectedGraph().Style != CVBARS_TT;
   for (int i = 0; i < n; ++i) {
     SCOPED_TRACE(::testing::Message() << "bar " << i);
     const auto k = static_cast<std::size_t>(i);
@@ -173,7 +173,7 @@ void ExpectSeriesFromEngine(const TfraGHLOC& f, const TCalcClass& e) {
 
 std::string ExpectedTitle(const TfraGHLOC& f, const TCalcClass& e, double close) {
   const auto l = static_cast<std::size_t>(e.BarCount - 1);
-  auto F = [&](double v) { return calcfmt::FormatFloat(f.PriceFormat, v); };
+  auto F = [&](double v) { return calcfmt::FormatFloat(f.PriceFormat(), v); };
   return "MM:" + F(e.CloseMM[l]) + " Sup:" + F(e.BoolUP[l]) + " Inf:" + F(e.BoolDOWN[l]) +
          " B:" + calcfmt::FloatToStr(static_cast<double>(e.BarSize) - e.BarVolume[l]) + " L-MM:" +
          F(close - e.CloseMM[l]) + " L:" + F(close);
@@ -186,10 +186,10 @@ TEST_F(BarChartTest, StoredBarsAndTodaysTradesFillEverySeriesFromTheEngineArrays
   int replots = 0;
   QObject::connect(f.Chart(), &QCustomPlot::afterReplot, [&] { ++replots; });
   Load(f);
-  ASSERT_TRUE(f.IncludeToday);
+  ASSERT_TRUE(f.IncludeToday());
   EXPECT_EQ(f.LoadPhase, 2);
   const auto e = ExpectedEngine(f);
-  const TCalcClass& c = *f.Calc;
+  const TCalcClass& c = *f.Engine();
   ASSERT_EQ(c.BarCount, e->BarCount);
   ASSERT_GT(c.BarCount, static_cast<int>(std::size(kStoredBars)));  // today's trades added bars
   EXPECT_EQ(c.BarClose, e->BarClose);
@@ -256,12 +256,12 @@ TEST_F(BarChartTest, ARangeEndingYesterdayReadsTheStoredBarsAlone) {
   StoreFixture();
   TfraGHLOC& f = MakeFrame(CVBARS_A, true, kFixtureToday - 1 + 0.9);
   Load(f);
-  EXPECT_FALSE(f.IncludeToday);
+  EXPECT_FALSE(f.IncludeToday());
   EXPECT_EQ(f.LoadPhase, 1);
   const auto e = ExpectedEngine(f);
-  ASSERT_EQ(f.Calc->BarCount, static_cast<int>(std::size(kStoredBars)));
-  EXPECT_EQ(f.Calc->BarClose, e->BarClose);
-  ExpectSeriesFromEngine(f, *f.Calc);
+  ASSERT_EQ(f.Engine()->BarCount, static_cast<int>(std::size(kStoredBars)));
+  EXPECT_EQ(f.Engine()->BarClose, e->BarClose);
+  ExpectSeriesFromEngine(f, *f.Engine());
 }
 
 TEST_F(BarChartTest, AFailedQueryShowsTheErrorAndDrawsNothing) {
@@ -335,7 +335,7 @@ TEST_F(BarChartTest, LiveTradesDrawWhatAFullDrawShows) {
     SCOPED_TRACE(c.name);
     TfraGHLOC& f = MakeFrame(c.style);
     Load(f);
-    TCalcClass& e = *f.Calc;
+    TCalcClass& e = *f.Engine();
     ASSERT_GT(e.BarCount, 0);
     const int before = e.BarCount;
     Volume cum = e.LastCumVolume;
@@ -371,7 +371,7 @@ TEST_F(BarChartTest, ReplayedQuotesChangeNothingAndReplayedTradesDraw) {
   StoreFixture();
   TfraGHLOC& f = MakeFrame(CVBARS_A, true, kFixtureToday + 0.45);
   Load(f);
-  TCalcClass& e = *f.Calc;
+  TCalcClass& e = *f.Engine();
   const Shown start = Snapshot(f);
   const int bars = e.BarCount;
   TBlockRT q;
@@ -410,7 +410,7 @@ class BarViewTest : public BarChartTest {
       r.Last = p + 0.5;
       r.High = p + range / 2;
       r.Low = p - range / 2;
-      f.Calc->AddBarRow(r);
+      f.Engine()->AddBarRow(r);
     }
   }
 };
@@ -483,7 +483,7 @@ TEST_F(BarViewTest, ThePriceAxisGrowsAtOnceAndShrinksOnlyWhenForced) {
   // Prices at or below 0 never reach the price axis.
   const QCPRange kept = f.AxRight->range();
   Feed(f, 3, 0.5, 0, 1);  // lows at 0
-  ASSERT_EQ(f.Calc->BarCount, 104);
+  ASSERT_EQ(f.Engine()->BarCount, 104);
   f.DisegnaGraficoDaStorico();  // a forced rescale over all bars
   EXPECT_EQ(f.AxRight->range(), kept);
   // Heikin-Ashi alone: the axis follows those candles.
@@ -548,7 +548,7 @@ TEST_F(BarViewTest, AxesKeptThroughLiveTradesEqualAScanOfTheWindow) {
       }
       f->SendDataDone();  // drawn; live trades are taken from now on
     }
-    const TCalcClass& e = *pair[0]->Calc;
+    const TCalcClass& e = *pair[0]->Engine();
     ASSERT_GT(e.BarSize, 0);
     Volume cum = 1000;
     double price = e.BarClose.back();
@@ -573,11 +573,11 @@ TEST_F(BarViewTest, AxesKeptThroughLiveTradesEqualAScanOfTheWindow) {
       if (k == c.widenAt)
         for (TfraGHLOC* f : pair) {
           f->SetVisibleCount(c.visible * 2);
-          f->SetViewWindow(f->Calc->BarCount, false);
+          f->SetViewWindow(f->Engine()->BarCount, false);
         }
       pair[1]->View().Extremes().Reset();  // the second frame scans its window
       for (TfraGHLOC* f : pair) f->DispatchData(t);
-      ASSERT_EQ(pair[0]->Calc->BarCount, pair[1]->Calc->BarCount);
+      ASSERT_EQ(pair[0]->Engine()->BarCount, pair[1]->Engine()->BarCount);
       ASSERT_TRUE(AxesOf(*pair[0]) == AxesOf(*pair[1])) << "trade " << k;
     }
     EXPECT_GT(e.BarCount, 150 + 40);
@@ -643,7 +643,7 @@ TEST_F(BarViewTest, VSILayouts) {
     EXPECT_EQ(f.SeriesActive(16), r.acc);
     EXPECT_EQ(f.PriceAxesEnd(), r.end);
     EXPECT_EQ(f.View().CandleWidth(), 4);
-    EXPECT_EQ(f.VSIState, r.state);
+    EXPECT_EQ(f.VSIState(), r.state);
   }
   // 9 only sets the candle width.
   f.SetVSIState(1);
@@ -671,7 +671,7 @@ TEST_F(BarViewTest, ModesAreSavedAndAppliedAgain) {
   f.ImgACCMiniMouseDown(Qt::LeftButton);       // 2 -> 1: acceleration on
   f.SetBarStyle(2);
   f.SaveSettings();
-  const TInfoForm saved = f.Info;
+  const TInfoForm saved = f.Info();
   EXPECT_EQ(saved.HLOCOS, 28);
   EXPECT_EQ(saved.HLOCRS, 2);
   EXPECT_EQ(saved.HLOCBB, 2);
@@ -684,7 +684,7 @@ TEST_F(BarViewTest, ModesAreSavedAndAppliedAgain) {
   std::array<bool, TfraGHLOC::SeriesCount> shown{};
   for (int i = 0; i < TfraGHLOC::SeriesCount; ++i) shown[static_cast<std::size_t>(i)] = f.SeriesActive(i);
   TfraGHLOC& g = MakeFrame();
-  TSelectedGraph request = g.GraphRec;
+  TSelectedGraph request = g.SelectedGraph();
   request.Info = saved;
   g.SetSelectedGraph(request);
   g.SetBarStyle(saved.BarStyle);
@@ -698,7 +698,7 @@ TEST_F(BarViewTest, ModesAreSavedAndAppliedAgain) {
   // A window saved without Bollinger mode touches none of its series.
   TfraGHLOC& h = MakeFrame();
   h.SetBBMini(1);
-  TSelectedGraph blank = h.GraphRec;
+  TSelectedGraph blank = h.SelectedGraph();
   blank.Info.HLOCBB = 0;
   blank.Info.HLOCOS = 29;
   blank.Info.HLOCRS = 1;
@@ -717,7 +717,7 @@ TEST_F(BarViewTest, VolatilityColoursNeverReadBeforeTheFirstBar) {
   for (int period : {1, 2}) {
     SCOPED_TRACE(period);
     TfraGHLOC& f = MakeFrame();
-    f.Calc->BollingerPeriod = period;
+    f.Engine()->BollingerPeriod = period;
     Feed(f, 5, 100, 1, 2);
     f.DisegnaGraficoDaStorico();
     EXPECT_TRUE(f.Series16->IsNull(0));
@@ -750,9 +750,9 @@ TEST_F(BarChartTest, AReloadDuringALoadFeedsTheEngineOneLoad) {
   ASSERT_TRUE(WaitFor([&] { return f.LoadEnded(); }));
   qvtest::Pump(std::chrono::milliseconds(50));
   const auto e = ExpectedEngine(f);
-  EXPECT_EQ(f.Calc->BarCount, e->BarCount);
-  EXPECT_EQ(f.Calc->BarClose, e->BarClose);
-  ExpectSeriesFromEngine(f, *f.Calc);
+  EXPECT_EQ(f.Engine()->BarCount, e->BarCount);
+  EXPECT_EQ(f.Engine()->BarClose, e->BarClose);
+  ExpectSeriesFromEngine(f, *f.Engine());
 }
 
 TEST_F(BarChartTest, AWindowClosedDuringItsLoad) {

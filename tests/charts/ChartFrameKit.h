@@ -60,7 +60,7 @@ template <class Frame>
 Frame* NewFrame(const qv::TSelectedGraph& request, int decimals) {
   Frame* f = qv::CreateFrame<Frame>(nullptr, request.Style, qvtest::TestContext());
   f->SetSelectedGraph(request);
-  f->Calc->SetSymbolParameters(request.Symbol);
+  f->Engine()->SetSymbolParameters(request.Symbol);
   f->SetDecimals(decimals);
   return f;
 }

@@ -193,7 +193,7 @@ class DailyComparisonTest : public ::testing::Test {
   TSinottico& Sinottico(const TDailyPercInfo& info) { return Make<TSinottico>(info, DAILY_PERCSINOTTICO); }
 
   static bool ChainEnded(const TfraGDailyComparison& f) {
-    return !f.DailyReader.Active() && f.StatusBar()->Text(1).empty();
+    return !f.DailyReader().Active() && f.StatusBar()->Text(1).empty();
   }
   void Load(TfraGDailyComparison& f) {
     f.LoadHistory(TRecSymbol{});
@@ -304,8 +304,8 @@ TEST_F(DailyComparisonTest, PickersOnANewWindow) {
   shell.Next = Settings({"FDAX", "FESX"}, "", kFirst - 3, kFirst + 10);
   auto& spread = Spread(none);
   Load(spread);
-  EXPECT_EQ(spread.DailyInfo.DP_DTFrom, kFirst + 10 - spread.HistoryDays);
-  EXPECT_EQ(spread.HistoryDays, 5400);
+  EXPECT_EQ(spread.DailyInfo.DP_DTFrom, kFirst + 10 - spread.HistoryDays());
+  EXPECT_EQ(spread.HistoryDays(), 5400);
   auto& syn = Sinottico(none);
   Load(syn);
   EXPECT_EQ(syn.DailyInfo.DP_DTFrom, kFirst - 3);
@@ -360,7 +360,7 @@ TEST_F(DailyComparisonTest, PeriodButtonsReloadAndAreIgnoredDuringALoad) {
     ASSERT_NE(d, nullptr) << code;
     EXPECT_EQ(d->SubscriberCount(), 1u) << code;
   }
-  EXPECT_EQ(f.TokenList.size(), 2u);
+  EXPECT_EQ(f.TokenList().size(), 2u);
 }
 
 TEST_F(DailyComparisonTest, ANewChoiceDuringALoadStartsOneCleanChain) {
@@ -477,7 +477,7 @@ TEST_F(DailyComparisonTest, SpreadTitleLabelsAndViewWindow) {
   EXPECT_DOUBLE_EQ(f.Chart()->yAxis2->range().lower, 1198 - 1198 * 0.25 / 1000);
   EXPECT_DOUBLE_EQ(f.Chart()->yAxis2->range().upper, 1399 + 1399 * 0.25 / 1000);
   EXPECT_EQ(f.Chart()->Title()->text().toStdString(),
-            "FDAX " + calcfmt::FormatFloat(f.PriceFormat, 1500) + " / FESX " + calcfmt::FormatFloat(f.PriceFormat, 100) +
+            "FDAX " + calcfmt::FormatFloat(f.PriceFormat(), 1500) + " / FESX " + calcfmt::FormatFloat(f.PriceFormat(), 100) +
                 " = 1400");
   // The candles are drawn in red inside the plot.
   const QImage picture = f.Chart()->toPixmap(f.Chart()->width(), f.Chart()->height()).toImage();
@@ -752,7 +752,9 @@ TEST_F(DailyComparisonTest, ShowLineSettingRankingAndStatisticTable) {
   StoreLinear("FDAX", days, 100, 1);
   StoreLinear("FESX", days, 50, 1);
   TfraGDailySpread& f = Spread(Settings({"FDAX", "FESX"}, "", kFirst, kFirst + 10, 3));
-  f.GraphRec.Info.DailySpreadShowLine = true;
+  TSelectedGraph request = f.SelectedGraph();
+  request.Info.DailySpreadShowLine = true;
+  f.SetSelectedGraph(request);
   f.Image12Click();  // nothing loaded: no window
   EXPECT_TRUE(shell.SortCaption.empty());
   Load(f);
@@ -793,9 +795,9 @@ TEST_F(DailyComparisonTest, ATrendLineOutsideAShorterPeriodComesBackWithALongerO
   // Saved for the profile by day; a line without width is left out.
   f.TrendLineTool()->AddLine(f.Chart()->xAxis, f.Chart()->yAxis2, QPointF(5, 1), QPointF(5, 2));
   f.SaveTrendLines();
-  ASSERT_EQ(f.TrendLines.size(), 1u);
-  EXPECT_EQ(f.TrendLines[0].date, days[start]);
-  EXPECT_EQ(f.TrendLines[0].incli, 1);
+  ASSERT_EQ(f.TrendLines().size(), 1u);
+  EXPECT_EQ(f.TrendLines()[0].date, days[start]);
+  EXPECT_EQ(f.TrendLines()[0].incli, 1);
 }
 
 // Line commands, a new red line, the pass that stops at a line without width, the mouse.

@@ -108,7 +108,7 @@ TEST_F(DragMarksTest, EventTextsFollowTheDragAndTheirMarksStay) {
     SCOPED_TRACE(c.name);
     TfraGHLOC& f = c.style == CVBARS_DAILY ? Bars<TfraGHLOCDaily>(c.style) : Bars<TfraGHLOC>(c.style);
     const std::string file = c.layer == 1 ? "EVENTI.txt" : "EVENTI2.txt";
-    WriteDownload(file, FloatToText(f.Calc->BarTime.at(4) + (c.style == CVBARS_DAILY ? 0 : 0.5 * Minute)) +
+    WriteDownload(file, FloatToText(f.Engine()->BarTime.at(4) + (c.style == CVBARS_DAILY ? 0 : 0.5 * Minute)) +
                             "|evento\r\n");
     QCPGraph* series = c.layer == 1 ? f.Eventi : f.Eventi2;
     QLabel* load = c.layer == 1 ? f.LoadEventi : f.LoadEventi2;

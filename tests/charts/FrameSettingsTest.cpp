@@ -104,37 +104,37 @@ class FrameSettingsTest : public ::testing::Test {
 TEST_F(FrameSettingsTest, SaveSettingsFillsInfoAndGivesTheWindowAKey) {
   TWindow window;
   window.window.setGeometry(30, 40, 500, 350);
-  frame->ChartWindow = &window;
+  frame->SetChartWindow(&window);
   frame->SetVisibleCount(750);
   frame->TfraGBase::SetColorScheme(1);
   frame->TfraGBase::SetCursorMode(0);
   frame->SaveSettings();
-  EXPECT_EQ(frame->Info.Type, LINEARE);
-  EXPECT_EQ(frame->Info.DBCode, "FDAX");
-  EXPECT_EQ(frame->Info.WindowKey, "K0_1");
+  EXPECT_EQ(frame->Info().Type, LINEARE);
+  EXPECT_EQ(frame->Info().DBCode, "FDAX");
+  EXPECT_EQ(frame->Info().WindowKey, "K0_1");
   EXPECT_EQ(window.key, "K0_1");
-  EXPECT_EQ(frame->Info.Left, window.window.x());
-  EXPECT_EQ(frame->Info.Width, 500);
-  EXPECT_EQ(frame->Info.Height, 350);
-  EXPECT_EQ(frame->Info.ColoreSfondo, 0xFFFFFFu);
-  EXPECT_TRUE(frame->Info.UsaCursore);
-  EXPECT_EQ(frame->Info.NBTicks, 750);
-  EXPECT_TRUE(frame->Info.ToolBarVisible);
-  EXPECT_FALSE(frame->Info.MedieMobili.Visible[0]);  // only the daily and weekly bars keep them
+  EXPECT_EQ(frame->Info().Left, window.window.x());
+  EXPECT_EQ(frame->Info().Width, 500);
+  EXPECT_EQ(frame->Info().Height, 350);
+  EXPECT_EQ(frame->Info().ColoreSfondo, 0xFFFFFFu);
+  EXPECT_TRUE(frame->Info().UsaCursore);
+  EXPECT_EQ(frame->Info().NBTicks, 750);
+  EXPECT_TRUE(frame->Info().ToolBarVisible);
+  EXPECT_FALSE(frame->Info().MedieMobili.Visible[0]);  // only the daily and weekly bars keep them
   // The key stays for later saves.
   frame->SaveSettings();
-  EXPECT_EQ(frame->Info.WindowKey, "K0_1");
+  EXPECT_EQ(frame->Info().WindowKey, "K0_1");
   EXPECT_EQ(shell.keys, 1);
-  frame->ChartWindow = nullptr;
+  frame->SetChartWindow(nullptr);
 
   auto daily = Make(CVBARS_DAILY);
   daily->SaveSettings();
-  EXPECT_EQ(daily->Info.MedieMobili.Periodi[0], 33);
+  EXPECT_EQ(daily->Info().MedieMobili.Periodi[0], 33);
   auto overshoot = Make(IST_OVERSHOOTING);
   overshoot->SaveSettings();
-  EXPECT_EQ(overshoot->Info.Type, IST_OVERSHOOTING);
-  EXPECT_TRUE(overshoot->Info.DBCode.empty());
-  EXPECT_TRUE(overshoot->Info.WindowKey.empty());
+  EXPECT_EQ(overshoot->Info().Type, IST_OVERSHOOTING);
+  EXPECT_TRUE(overshoot->Info().DBCode.empty());
+  EXPECT_TRUE(overshoot->Info().WindowKey.empty());
 }
 
 TEST_F(FrameSettingsTest, PictureIsAGifUnderItsLowerCaseName) {
@@ -152,7 +152,9 @@ TEST_F(FrameSettingsTest, PictureIsAGifUnderItsLowerCaseName) {
   EXPECT_EQ(image.pixelColor(frame->Chart()->axisRect()->rect().center() + QPoint(0, 5)), QColor(Qt::black));
   // The profile's folder wins; only the name is lower-cased; a hostile code stays inside.
   CurProfile.PathImg = dir.path().toStdString() + "/Pictures\\Mine";
-  frame->GraphRec.Symbol.CodDB = "../X";
+  TSelectedGraph hostile = frame->SelectedGraph();
+  hostile.Symbol.CodDB = "../X";
+  frame->SetSelectedGraph(hostile);
   EXPECT_EQ(frame->PictureFile().string(), dir.path().toStdString() + "/Pictures/Mine/_._x2024112817459.gif");
   frame->SaveAsGif();
   EXPECT_TRUE(std::filesystem::exists(frame->PictureFile()));
@@ -212,7 +214,7 @@ TEST_F(FrameSettingsTest, OpenChartWindowMovesWeekendsToFriday) {
     GStyle code;
     DateTime want;
   };
-  const DateTime sunday = frame->GraphRec.DateTo;
+  const DateTime sunday = frame->SelectedGraph().DateTo;
   const DateTime friday = EncodeDateTime(2026, 3, 6, 15, 30, 0, 0);
   for (const Case& c : {Case{IST_5, friday}, Case{IST_5WEEKLY, friday}, Case{IST_10, friday},
                         Case{IST_10WEEKS, friday}, Case{IST_10HOURS, sunday}, Case{CVBARS_A, sunday}}) {
@@ -220,7 +222,9 @@ TEST_F(FrameSettingsTest, OpenChartWindowMovesWeekendsToFriday) {
     EXPECT_EQ(shell.opened.back().Style, c.code);
     EXPECT_DOUBLE_EQ(shell.opened.back().DateTo, c.want) << c.code;
   }
-  frame->GraphRec.DateTo = EncodeDateTime(2026, 3, 7, 9, 0, 0, 0);  // a Saturday
+  TSelectedGraph saturday = frame->SelectedGraph();
+  saturday.DateTo = EncodeDateTime(2026, 3, 7, 9, 0, 0, 0);
+  frame->SetSelectedGraph(saturday);
   frame->OpenChartWindow(IST_10, false);
   EXPECT_DOUBLE_EQ(shell.opened.back().DateTo, EncodeDateTime(2026, 3, 6, 9, 0, 0, 0));
   // The image's tag names the style.
@@ -233,7 +237,7 @@ TEST_F(FrameSettingsTest, OpenChartWindowMovesWeekendsToFriday) {
 TEST_F(FrameSettingsTest, OpenChartWindowBesideTakesPlaceAndRange) {
   TWindow mine, other;
   mine.window.setGeometry(10, 20, 300, 200);
-  frame->ChartWindow = &mine;
+  frame->SetChartWindow(&mine);
   frame->OpenChartWindow(IST_10HOURS, true);
   ASSERT_TRUE(shell.place);
   auto second = Make(IST_10HOURS);
@@ -241,7 +245,7 @@ TEST_F(FrameSettingsTest, OpenChartWindowBesideTakesPlaceAndRange) {
   EXPECT_EQ(other.window.geometry(), QRect(mine.window.x() + 305, mine.window.y(), 300, 200));
   EXPECT_TRUE(second->got.Valid);
   EXPECT_EQ(second->got.ToDate, 20);
-  frame->ChartWindow = nullptr;
+  frame->SetChartWindow(nullptr);
 }
 
 }  // namespace

@@ -256,9 +256,9 @@ TEST_F(FrameToolsTest, LineModeImagesAreExclusive) {
     QMouseEvent up(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::NoButton,
                    Qt::NoModifier);
     QCoreApplication::sendEvent(c.clicked, &up);
-    EXPECT_EQ(f.ChannelMode, c.channel);
-    EXPECT_EQ(f.HorizontalMode, c.horizontal);
-    EXPECT_EQ(f.EraserMode, c.eraser);
+    EXPECT_EQ(f.ChannelMode(), c.channel);
+    EXPECT_EQ(f.HorizontalMode(), c.horizontal);
+    EXPECT_EQ(f.EraserMode(), c.eraser);
     const std::tuple<QLabel*, QLabel*, bool> pairs[] = {{qvtest::Child<QLabel>(f, "ImgSingolaON"), qvtest::Child<QLabel>(f, "ImgSingolaOFF"), c.single},
                                                         {qvtest::Child<QLabel>(f, "ImgCanaleON"), qvtest::Child<QLabel>(f, "ImgCanaleOFF"), c.channel},
                                                         {qvtest::Child<QLabel>(f, "ImgTrendOrizON"), qvtest::Child<QLabel>(f, "ImgTrendOrizOFF"), c.horizontal},
@@ -276,10 +276,10 @@ TEST_F(FrameToolsTest, PopupSwitchAndItsTimer) {
   frame->ImgTrendSIClick(qvtest::Child<QLabel>(frame, "ImgTrendSI"));
   EXPECT_TRUE(qvtest::Child<QLabel>(frame, "ImgTrendSI")->isHidden());
   EXPECT_FALSE(qvtest::Child<QLabel>(frame, "ImgTrendNO")->isHidden());
-  EXPECT_FALSE(frame->PopupWanted);
+  EXPECT_FALSE(frame->PopupWanted());
   EXPECT_EQ(frame->Chart()->contextMenuPolicy(), Qt::PreventContextMenu);
   frame->ImgTrendSIClick(qvtest::Child<QLabel>(frame, "ImgTrendNO"));
-  EXPECT_TRUE(frame->PopupWanted);
+  EXPECT_TRUE(frame->PopupWanted());
   EXPECT_EQ(frame->Chart()->contextMenuPolicy(), Qt::CustomContextMenu);
   // A mouse tool switches the menu off for a while; the timer gives it back once.
   frame->Chart()->setContextMenuPolicy(Qt::PreventContextMenu);
@@ -303,7 +303,7 @@ TEST_F(FrameToolsTest, AnnotationAndRangeMarkers) {
   EXPECT_TRUE(frame->AnnotationTool()->Text().isEmpty());
   EXPECT_FALSE(frame->RangeMarker(0)->Active());  // off from the start
   frame->ShowRangeMarkers(true);
-  EXPECT_TRUE(frame->RangeMarkersOn);
+  EXPECT_TRUE(frame->RangeMarkersOn());
   EXPECT_TRUE(frame->RangeMarker(0)->Active() && frame->RangeMarker(1)->Active());
   frame->ShowRangeMarkers(false);
   EXPECT_FALSE(frame->RangeMarker(0)->Active() || frame->RangeMarker(1)->Active());
@@ -311,11 +311,11 @@ TEST_F(FrameToolsTest, AnnotationAndRangeMarkers) {
 
 TEST_F(FrameToolsTest, CursorModes) {
   frame->TfraGBase::SetCursorMode(5);
-  EXPECT_TRUE(frame->CursorOff);
+  EXPECT_TRUE(frame->CursorOff());
   EXPECT_TRUE(frame->CursorTool()->VerticalOnly());
   EXPECT_FALSE(frame->CursorTool()->Active());
   frame->TfraGBase::SetCursorMode(0);
-  EXPECT_FALSE(frame->CursorOff);
+  EXPECT_FALSE(frame->CursorOff());
   EXPECT_FALSE(frame->CursorTool()->VerticalOnly());
   EXPECT_TRUE(frame->CursorTool()->Active());
 }
@@ -329,9 +329,9 @@ TEST_F(FrameToolsTest, DecimalsGiveThePriceFormats) {
   for (const Case& c : {Case{0, "0.####", "0.#####"}, Case{2, "0.##", "0.###"}, Case{9, "0.#########", "0.##########"},
                         Case{10, "0.####", "0.#####"}, Case{12, "0.####", "0.#####"}, Case{-1, "0.####", "0.#####"}}) {
     frame->SetDecimals(c.n);
-    EXPECT_EQ(frame->Decimals, c.n);
-    EXPECT_EQ(frame->PriceFormat, c.format) << c.n;
-    EXPECT_EQ(frame->PriceFormatLong, c.longFormat) << c.n;
+    EXPECT_EQ(frame->Decimals(), c.n);
+    EXPECT_EQ(frame->PriceFormat(), c.format) << c.n;
+    EXPECT_EQ(frame->PriceFormatLong(), c.longFormat) << c.n;
   }
 }
 
@@ -401,8 +401,10 @@ TEST_F(FrameToolsTest, ToolBarSwitchHandsTheVisibleCountOver) {
   count.setRange(5, 5000);
   count.setSingleStep(25);
   count.setValue(300);
-  frame->ChartWindow = &window;
-  frame->GraphRec.Info.ToolBarVisible = false;
+  frame->SetChartWindow(&window);
+  TSelectedGraph request = frame->SelectedGraph();
+  request.Info.ToolBarVisible = false;
+  frame->SetSelectedGraph(request);
   frame->TfraGBase::ApplyViewSettings();  // a window saved with its tool bar hidden
   EXPECT_FALSE(window.toolBar);
   EXPECT_TRUE(qvtest::Child<QLabel>(frame, "ImgHideToolB")->isHidden());
@@ -415,7 +417,7 @@ TEST_F(FrameToolsTest, ToolBarSwitchHandsTheVisibleCountOver) {
   EXPECT_TRUE(window.toolBar);
   EXPECT_TRUE(qvtest::Child<QWidget>(frame, "pnlRecVisible")->isHidden());
   EXPECT_EQ(count.value(), 550);
-  frame->ChartWindow = nullptr;
+  frame->SetChartWindow(nullptr);
 }
 
 TEST_F(FrameToolsTest, LastPointIndexCountsSeriesZero) {
@@ -487,16 +489,16 @@ TEST_F(FrameToolsTest, GapListAsATable) {
   frame->SetDecimals(2);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    SetBars(*frame->Calc, c.high, c.low, c.high2, c.low2);
+    SetBars(*frame->Engine(), c.high, c.low, c.high2, c.low2);
     frame->ShowGapList(c.plain);
     EXPECT_EQ(shell.Lines, c.want);
     EXPECT_EQ(shell.Caption, "Lista Gaps");
     EXPECT_EQ(shell.Width, 400);
   }
   // A count past the arrays reads only what is there.
-  SetBars(*frame->Calc, {10, 14}, {9, 12});
-  frame->Calc->BarCount = 50;
-  EXPECT_EQ(GapListLines(*frame->Calc, true, "0").size(), 1u);
+  SetBars(*frame->Engine(), {10, 14}, {9, 12});
+  frame->Engine()->BarCount = 50;
+  EXPECT_EQ(GapListLines(*frame->Engine(), true, "0").size(), 1u);
 }
 
 // The point index under an axis value: towards zero, and a value no index holds stops at

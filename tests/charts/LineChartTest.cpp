@@ -90,12 +90,12 @@ class LineChartTest : public ::testing::Test {
   // before today, every row of today.
   std::unique_ptr<TCalcClass> ExpectedEngine(const TfraGLineare& f) {
     auto e = std::make_unique<TCalcClass>(LINEARE, InstalledEngineServices());
-    e->SetCapacity(f.Calc->Capacity, f.Calc->ShiftChunk);
-    e->CloseTime = f.Calc->CloseTime;
+    e->SetCapacity(f.Engine()->Capacity, f.Engine()->ShiftChunk);
+    e->CloseTime = f.Engine()->CloseTime;
     e->SetSymbolParameters(SymbolMaster[0]);
     for (TBlockRT r : qv::test::TickFixtureRows()) {
       if (r.Tipo != 2 && r.Time < qv::test::kFixtureToday) continue;
-    if (r.Time < f.StartDate || r.Time >= f.EndDate) continue;
+    if (r.Time < f.StartDate() || r.Time >= f.EndDate()) continue;
       r.InBand = InBlockTradeBand(r.Time) ? 1 : 0;
       r.High = r.Low = 0;
       e->AddLineHistRow(r);
@@ -139,7 +139,7 @@ TEST_F(LineChartTest, TheFixtureDayLoadedThroughTheDatabaseFillsEverySeriesFromI
   QObject::connect(f.Chart(), &QCustomPlot::afterReplot, [&] { ++replots; });
   Load(f);
   const auto e = ExpectedEngine(f);
-  const TCalcClass& c = *f.Calc;
+  const TCalcClass& c = *f.Engine();
   const int n = c.PointCount;
   ASSERT_EQ(n, e->PointCount);
   ASSERT_GT(n, 100);
@@ -219,12 +219,12 @@ TEST_F(LineChartTest, LiveTradesDrawnOneByOneEqualAFullDrawOfTheSameEngine) {
   Load(live);
   Load(full);
   for (int k = 0; k < 300; ++k) {
-    TBlockRT b = NextTrade(*live.Calc, k);
+    TBlockRT b = NextTrade(*live.Engine(), k);
     live.DispatchData(b);
-    full.Calc->AddLineLiveTick(b);
+    full.Engine()->AddLineLiveTick(b);
   }
   full.DisegnaGraficoDaStorico();
-  EXPECT_EQ(live.Calc->PointCount, full.Calc->PointCount);
+  EXPECT_EQ(live.Engine()->PointCount, full.Engine()->PointCount);
   const DrawnState a = StateOf(live), b = StateOf(full);
   EXPECT_EQ(a.counts, b.counts);
   EXPECT_EQ(a.bottom.lower, b.bottom.lower);
@@ -268,7 +268,7 @@ TEST_F(LineChartTest, AxesKeptThroughLiveTradesEqualAScanOfTheWindow) {
     SCOPED_TRACE(c.name);
     TfraGLineare* pair[2] = {&MakeFrame(), &MakeFrame()};
     for (TfraGLineare* f : pair) {
-      if (c.capacity > 0) f->Calc->SetCapacity(c.capacity, 100);
+      if (c.capacity > 0) f->Engine()->SetCapacity(c.capacity, 100);
       f->SetSeriesPreset(12);
       f->Chart()->Tag = c.window;
       f->SendDataDone();  // an empty history: the frame takes live trades
@@ -298,7 +298,7 @@ TEST_F(LineChartTest, AxesKeptThroughLiveTradesEqualAScanOfTheWindow) {
       ASSERT_EQ(pair[0]->DrawnCount(), pair[1]->DrawnCount());
       ASSERT_EQ(LineAxesOf(*pair[0]), LineAxesOf(*pair[1])) << "trade " << k;
     }
-    if (c.capacity > 0) EXPECT_LT(pair[0]->Calc->PointCount, 2000);
+    if (c.capacity > 0) EXPECT_LT(pair[0]->Engine()->PointCount, 2000);
     const std::vector<QCPRange> live = LineAxesOf(*pair[0]);
     pair[0]->DisegnaGraficoDaStorico();
     EXPECT_EQ(live, LineAxesOf(*pair[0]));
@@ -330,7 +330,7 @@ TEST_F(LineChartTest, TimeLabelsAndTitleOfADayAreTheTextsOfTheNewestPoint) {
   const std::vector<std::pair<int, std::string>> labels = {{0, "09:00"}, {2, "09:02"},  {4, "09:04"}, {6, "09:06"},
                                                            {8, "09:08"}, {10, "09:10"}, {15, "09:15"}};
   EXPECT_EQ(f.TimeLabels(), labels);
-  const TCalcClass& c = *f.Calc;
+  const TCalcClass& c = *f.Engine();
   auto F = [](double v) { return calcfmt::FormatFloat("0.##", v); };
   const std::size_t k = 19;
   const std::string expected =
@@ -351,7 +351,7 @@ TEST_F(LineChartTest, AutoscaleTakesTheBandsOnlyWhileTheyAreShown) {
   TfraGLineare& f = MakeFrame();
   Load(f);
   f.Chart()->Tag = 250;
-  const TCalcClass& c = *f.Calc;
+  const TCalcClass& c = *f.Engine();
   const int L = f.DrawnCount() - 1, first = L - 250, last = L - 1;
   auto range = [&](std::initializer_list<const std::vector<double>*> hi, std::initializer_list<const std::vector<double>*> lo) {
     double mx = -1e300, mn = 1e300;
@@ -389,7 +389,7 @@ TEST_F(LineChartTest, TrendLinesReachTheNewestPointAndAVerticalLineEndsThePass) 
     b.CumVolume = 10 + k;
     f.DispatchData(b);
   }
-  const double n = f.Calc->PointCount;
+  const double n = f.Engine()->PointCount;
   TUserLinesTool& t = *f.TrendLineTool();
   t.AddLine(f.AxBottom, f.AxRight, {10, 100}, {20, 110});   // slope 1
   t.AddLine(f.AxBottom, f.AxRight, {25, 100}, {25, 130});   // vertical
@@ -413,7 +413,7 @@ TEST_F(LineChartTest, SeriesPresetsSwitchTheirSeriesAndUnknownCodesOnlyKeepTheCo
       SCOPED_TRACE(std::to_string(k.code) + (before ? " from on" : " from off"));
       for (int i : {0, 1, 2, 10, 11}) f.SetSeriesActive(i, before);
       f.SetSeriesPreset(k.code);
-      EXPECT_EQ(f.BollState, k.code);
+      EXPECT_EQ(f.BollState(), k.code);
       auto want = [&](int state) { return state < 0 ? before : state != 0; };
       EXPECT_EQ(f.SeriesActive(0), want(k.price));
       EXPECT_EQ(f.SeriesActive(1), want(k.tab));
@@ -453,10 +453,12 @@ TEST_F(LineChartTest, AccelerationStylesCycleByTheirIconsAndStoredCodesReachThei
     TAccStyle style;
   } stored[] = {{0, TAccStyle::Normal}, {1, TAccStyle::Bold}, {2, TAccStyle::SingleColorBold}, {3, TAccStyle::SingleColor}};
   for (const Stored& s : stored) {
-    f.GraphRec.Info.Acc120Stile = s.code;
-    f.GraphRec.Info.Acc10Stile = s.code;
-    f.GraphRec.Info.BVPVisible = true;
-    f.GraphRec.Info.Acc10Visible = true;
+    TSelectedGraph request = f.SelectedGraph();
+    request.Info.Acc120Stile = s.code;
+    request.Info.Acc10Stile = s.code;
+    request.Info.BVPVisible = true;
+    request.Info.Acc10Visible = true;
+    f.SetSelectedGraph(request);
     for (int load = 0; load < 2; ++load) {
       f.ApplyStoredOptions();
       EXPECT_EQ(f.AccStyle, s.style);
@@ -469,7 +471,7 @@ TEST_F(LineChartTest, AccelerationStylesCycleByTheirIconsAndStoredCodesReachThei
 
 TEST_F(LineChartTest, AUserLineFollowsItsPointsAcrossAShiftAndALineWhollyOutGoes) {
   TfraGLineare& f = MakeFrame();
-  f.Calc->SetCapacity(100, 50);
+  f.Engine()->SetCapacity(100, 50);
   f.SendDataDone();
   auto trade = [&](int k) {
     TBlockRT b;
@@ -479,13 +481,13 @@ TEST_F(LineChartTest, AUserLineFollowsItsPointsAcrossAShiftAndALineWhollyOutGoes
     f.DispatchData(b);
   };
   for (int k = 0; k < 100; ++k) trade(k);
-  ASSERT_EQ(f.Calc->PointCount, 100);
+  ASSERT_EQ(f.Engine()->PointCount, 100);
   f.ChartTool7->AddLine(f.AxBottom, f.AxRight, {60, 101}, {80, 105});
   f.ChartTool7->AddLine(f.AxBottom, f.AxRight, {10, 101}, {20, 105});
   f.ChartTool11->AddLine(f.AxBottom, f.AxRight, {40, 101}, {70, 105});
   trade(100);
-  ASSERT_TRUE(f.Calc->Shifted);
-  ASSERT_EQ(f.Calc->PointCount, 51);  // 50 points dropped
+  ASSERT_TRUE(f.Engine()->Shifted);
+  ASSERT_EQ(f.Engine()->PointCount, 51);  // 50 points dropped
   ASSERT_EQ(f.ChartTool7->Count(), 1);
   EXPECT_EQ(f.ChartTool7->Line(0)->start->coords(), QPointF(10, 101));
   EXPECT_EQ(f.ChartTool7->Line(0)->end->coords(), QPointF(30, 105));
@@ -574,12 +576,12 @@ TEST_F(LineChartTest, TheEndOfTheLoadPaintsTheHeaderAndTheHistogramsWithTheirSca
     if (style == LINEARE_SLIM) continue;
 
     const QRgb silver = qRgb(192, 192, 192);
-    ASSERT_FALSE(f.Calc->IstoOggi.Empty);
-    ASSERT_FALSE(f.Calc->IstoIeri.Empty);
+    ASSERT_FALSE(f.Engine()->IstoOggi.Empty);
+    ASSERT_FALSE(f.Engine()->IstoIeri.Empty);
     EXPECT_GT(CountColour(shown, f.Hist1Rect->rect(), silver), 100);
     EXPECT_GT(CountColour(shown, f.Hist2Rect->rect(), silver), 100);
     // Two days side by side on one price range, the days' own range (not the empty 0..5).
-    const TCalcClass& c = *f.Calc;
+    const TCalcClass& c = *f.Engine();
     const double low = std::min(c.IstoOggi.Low, c.IstoIeri.Low), high = std::max(c.IstoOggi.High, c.IstoIeri.High);
     for (QCPAxis* prices : {f.Custom[3], f.Custom[5]}) EXPECT_EQ(prices->range(), QCPRange(low, high));
     qvtest::ExpectLabelledScales(*f.Chart(), {{"yesterday's prices", f.Custom[3]},

@@ -96,7 +96,7 @@ TEST(LineChartWindowTest, TheLineChartOpensFromItsRowAndMovesWithT3PeerTrades) {
     auto* f = dynamic_cast<TfraGLineare*>(w->Frames[0]);
     ASSERT_NE(f, nullptr);
     ASSERT_TRUE(WaitFor([&] { return f->LoadEnded(); }));
-    EXPECT_EQ(f->Calc->PointCount, 200);
+    EXPECT_EQ(f->Engine()->PointCount, 200);
     EXPECT_EQ(f->DrawnCount(), 200);
     EXPECT_FALSE(f->Chart()->Title()->text().isEmpty());
     ASSERT_TRUE(server.WaitForSubscription("IW.FDAX", 5000));
@@ -108,7 +108,7 @@ TEST(LineChartWindowTest, TheLineChartOpensFromItsRowAndMovesWithT3PeerTrades) {
     for (int i = 1; i <= 5; ++i)
       lines.push_back("IW.FDAX|4511|4510|" + std::to_string(4510 + i) + "|" + std::to_string(1000 + i));
     ASSERT_TRUE(server.SendLines("IW.FDAX", lines));
-    ASSERT_TRUE(WaitFor([&] { return f->Calc->PointCount == 205; }));
+    ASSERT_TRUE(WaitFor([&] { return f->Engine()->PointCount == 205; }));
     EXPECT_EQ(f->DrawnCount(), 205);
     EXPECT_EQ(f->Series1->Value(204), 4515);
     // Painted through the throttle: the last change reaches the screen.
@@ -136,7 +136,7 @@ TEST(LineChartWindowTest, TheReadOutBoxFollowsTheMouseAtEverySize) {
     auto* f = dynamic_cast<TfraGLineare*>(w->Frames.at(0));
     ASSERT_NE(f, nullptr);
     ASSERT_TRUE(WaitFor([&] { return f->LoadEnded(); }, 10000));
-    ASSERT_GT(f->Calc->PointCount, 10);
+    ASSERT_GT(f->Engine()->PointCount, 10);
     auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
     ASSERT_NE(sub, nullptr);
     for (const bool maximised : {false, true}) {
@@ -182,7 +182,7 @@ TEST(LineChartWindowTest, AnOfflineLineChartMovesTradeByTradeWhileItsDayIsReplay
     void DispatchOfflineData(TBlockRT rec) override {
       if (rec.Tipo != 2) return;
       drawn.push_back(f->DrawnCount());
-      if (f->DrawnCount() != f->Calc->PointCount) ++outOfStep;
+      if (f->DrawnCount() != f->Engine()->PointCount) ++outOfStep;
     }
   } probe;
 
@@ -195,10 +195,10 @@ TEST(LineChartWindowTest, AnOfflineLineChartMovesTradeByTradeWhileItsDayIsReplay
     auto* f = dynamic_cast<TfraGLineare*>(w->Frames.at(0));
     ASSERT_NE(f, nullptr);
     ASSERT_TRUE(WaitFor([&] { return f->LoadEnded(); }, 10000));
-    const int loaded = f->Calc->PointCount;
+    const int loaded = f->Engine()->PointCount;
     ASSERT_GT(loaded, 0);
     EXPECT_EQ(f->DrawnCount(), loaded);
-    EXPECT_LT(f->Calc->PointTime.at(static_cast<std::size_t>(loaded - 1)), start);
+    EXPECT_LT(f->Engine()->PointTime.at(static_cast<std::size_t>(loaded - 1)), start);
     probe.f = f;
     std::string token;
     ASSERT_TRUE(AddSubscriber(OfflineItems.DispatcherAt(0), &probe, token));
@@ -219,9 +219,9 @@ TEST(LineChartWindowTest, AnOfflineLineChartMovesTradeByTradeWhileItsDayIsReplay
     // One point per trade: the chart moved by steps, not once at the end.
     const std::set<int> steps(probe.drawn.begin(), probe.drawn.end());
     EXPECT_GT(static_cast<int>(steps.size()), replayed / 2);
-    EXPECT_GT(f->Calc->PointCount, loaded + replayed / 2);
-    EXPECT_EQ(f->DrawnCount(), f->Calc->PointCount);
-    EXPECT_EQ(f->Series1->Value(f->DrawnCount() - 1), f->Calc->LastPrice);
+    EXPECT_GT(f->Engine()->PointCount, loaded + replayed / 2);
+    EXPECT_EQ(f->DrawnCount(), f->Engine()->PointCount);
+    EXPECT_EQ(f->Series1->Value(f->DrawnCount() - 1), f->Engine()->LastPrice);
     EXPECT_GE(replots, 1);
     EXPECT_LE(replots, 2 * seconds + 2) << seconds << " s";
     RemoveSubscriber(OfflineItems.DispatcherAt(0), token);

@@ -88,8 +88,8 @@ class OvershootChartTest : public ::testing::Test {
     request.DateFrom = DayA;
     request.DateTo = EncodeDate(2026, 3, 4);
     frame->SetSelectedGraph(request);
-    frame->Calc->SetSymbolParameters(s);
-    frame->LoadedSymbol = s;
+    frame->Engine()->SetSymbolParameters(s);
+    frame->SetLoadedSymbol(s);
     frame->SetDecimals(1);
     frame->resize(1000, 500);
     frame->show();
@@ -103,7 +103,7 @@ class OvershootChartTest : public ::testing::Test {
   }
 
   void Loaded(std::vector<TOverShootArray> days) {
-    frame->Calc->OverShootDays = std::move(days);
+    frame->Engine()->OverShootDays = std::move(days);
     frame->UpdateOvershootDays();
   }
 
@@ -360,7 +360,7 @@ TEST_F(OvershootChartTest, StoredTradesLoadDayByDayAndTheExtraLogHoldsTheLastDay
            row(1, 9, 0, 4199, 0) + ", " + row(2, 9, 1, 4201, 1010) + ", " + row(2, 9, 2, 4198, 1030);
   }
   db->Execute(sql);
-  frame->LoadHistory(frame->GraphRec.Symbol);
+  frame->LoadHistory(frame->SelectedGraph().Symbol);
   EXPECT_EQ(frame->StatusBar()->Text(1), TfraGBase::LoadingText);
   ASSERT_TRUE(WaitFor([&] { return frame->DaysHigh >= 0; }));
   EXPECT_EQ(frame->DaysHigh, 2);
@@ -368,7 +368,7 @@ TEST_F(OvershootChartTest, StoredTradesLoadDayByDayAndTheExtraLogHoldsTheLastDay
   EXPECT_EQ(frame->LastDay, DayA + 2);
   EXPECT_EQ(frame->StatusBar()->Text(1), "");
   EXPECT_FALSE(frame->ImgShowPanel->isHidden());
-  for (const TOverShootArray& day : frame->Calc->OverShootDays) {
+  for (const TOverShootArray& day : frame->Engine()->OverShootDays) {
     EXPECT_EQ(day.Values, (std::vector<double>{0, 1, -2}));
     EXPECT_EQ(day.Volumes, (std::vector<double>{0, 10, 20}));
   }
@@ -379,7 +379,7 @@ TEST_F(OvershootChartTest, StoredTradesLoadDayByDayAndTheExtraLogHoldsTheLastDay
   // The end of the load neither subscribes nor reports the end.
   EXPECT_FALSE(frame->LoadEnded());
   frame->SubscribeRealtime();
-  EXPECT_TRUE(frame->LiveToken.Empty());
+  EXPECT_TRUE(frame->LiveSubscription().Empty());
 
   frame->cmdExtraLog->click();
   const auto file = std::filesystem::path(DownloadDir) / "FDAX20260309_100000000 IstOverShootingExtraInfo.txt";
@@ -399,7 +399,7 @@ TEST_F(OvershootChartTest, ARangeWithoutTradesSaysSoOnTheStatusBar) {
   // A trade outside the range and a quote inside it: neither is a trade of the range.
   db->Execute("INSERT INTO REALTIME (CodIB, Tipo, Data, Prezzo, Volume) VALUES ('FDAX', 2, " +
               std::to_string(DayA - 3 + 0.4) + ", 4100, 10), ('FDAX', 1, " + std::to_string(DayA + 0.4) + ", 4100, 0)");
-  frame->LoadHistory(frame->GraphRec.Symbol);
+  frame->LoadHistory(frame->SelectedGraph().Symbol);
   ASSERT_TRUE(WaitFor([&] { return frame->StatusBar()->Text(1) != TfraGBase::LoadingText; }));
   EXPECT_EQ(frame->StatusBar()->Text(1), "Nessun trade dal 02/03/2026 al 04/03/2026: scegliere altre date con \"Nuovo Grafico\"");
   EXPECT_EQ(frame->DaysHigh, -1);

@@ -144,7 +144,7 @@ TEST_F(Profile10Test, TenDaysEndingTodayShowNineStoredDaysAndTodayAndGoLive) {
   Open<TfraGIst10>(IST_10, clock.now);
   EXPECT_EQ(frame->StatusBar()->Text(1), TfraGIstBase::IstoLoadingText);
   ASSERT_TRUE(Loaded()) << frame->StatusBar()->Text(1);
-  EXPECT_TRUE(frame->IncludeToday);
+  EXPECT_TRUE(frame->IncludeToday());
   EXPECT_EQ(qvtest::Child<QTimer>(frame, "TmrReqToIB")->interval(), 5000);
   // Nine newest stored days (3 .. 11), then today.
   for (int c = 0; c < 9; ++c) {
@@ -175,7 +175,7 @@ TEST_F(Profile10Test, TenDaysEndingTodayShowNineStoredDaysAndTodayAndGoLive) {
   }
   // Today: 4210 x 21, 4211 x 10, 4212 x 5; the slot being filled shows the last trade
   // at the end of its bar, not a close.
-  EXPECT_EQ(frame->Calc->IstoCurrent, 9);
+  EXPECT_EQ(frame->Engine()->IstoCurrent, 9);
   const TProfileBars* today = frame->Columns[9].Series;
   ASSERT_EQ(today->LevelCount(), 3);
   EXPECT_DOUBLE_EQ(today->Volume(0), 21);
@@ -199,7 +199,7 @@ TEST_F(Profile10Test, TenDaysEndingTodayShowNineStoredDaysAndTodayAndGoLive) {
   // Bands 7 % wide from 5 + 9c %.
   EXPECT_EQ(frame->Columns[3].X1, frame->Chart()->width() * 32 / 100);
   EXPECT_EQ(frame->Columns[3].X2, frame->Chart()->width() * 39 / 100);
-  EXPECT_FALSE(frame->LiveToken.Empty());
+  EXPECT_FALSE(frame->LiveSubscription().Empty());
 
   // A live trade grows today's column.
   TBlockRT tr = Trade(46087 + 11.0 / 24, 4213, 1100);
@@ -214,7 +214,7 @@ TEST_F(Profile10Test, TenDaysEndingTodayShowNineStoredDaysAndTodayAndGoLive) {
   clock.now = monday.Time;
   frame->DispatchData(monday);
   EXPECT_TRUE(frame->ReloadPending);
-  EXPECT_EQ(DateOf(frame->GraphRec.DateTo), 46090);
+  EXPECT_EQ(DateOf(frame->SelectedGraph().DateTo), 46090);
 }
 
 TEST_F(Profile10Test, TenDaysEndingBeforeTodayShowTheTenNewestAndStayStill) {
@@ -223,19 +223,19 @@ TEST_F(Profile10Test, TenDaysEndingBeforeTodayShowTheTenNewestAndStayStill) {
   for (int d = 0; d < 12; ++d) StoredDay(d, TwelveDays[d]);
   Open<TfraGIst10>(IST_10, TwelveDays[11] + 0.75);
   ASSERT_TRUE(Loaded()) << frame->StatusBar()->Text(1);
-  EXPECT_FALSE(frame->IncludeToday);
+  EXPECT_FALSE(frame->IncludeToday());
   for (int c = 0; c < 10; ++c) EXPECT_EQ(Title(c), FormatDateTime("dd-mmm", TwelveDays[c + 2]));
   // Older columns show their close; the newest slot is still the engine's current one
   // and shows its last row's price at the end of that row's bar.
   EXPECT_DOUBLE_EQ(frame->Marks1[8]->data()->at(1)->value, 4204 + 10);
-  EXPECT_EQ(frame->Calc->IstoCurrent, 9);
+  EXPECT_EQ(frame->Engine()->IstoCurrent, 9);
   // (The series keeps its points by volume: the last trade's bar is the shorter here.)
   ASSERT_EQ(frame->Marks1[9]->dataCount(), 2);
   EXPECT_DOUBLE_EQ(frame->Marks1[9]->data()->at(0)->key, frame->Slot(9).LastVolume);
   EXPECT_DOUBLE_EQ(frame->Marks1[9]->data()->at(0)->value, frame->Slot(9).LastPrice);
   EXPECT_DOUBLE_EQ(frame->Marks1[9]->data()->at(1)->value, 4201 + 11);
   EXPECT_FALSE(qvtest::Child<QTimer>(frame, "TmrReqToIB")->isActive());
-  EXPECT_TRUE(frame->LiveToken.Empty());
+  EXPECT_TRUE(frame->LiveSubscription().Empty());
 }
 
 TEST_F(Profile10Test, MondayOfWeek) {

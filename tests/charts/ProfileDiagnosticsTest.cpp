@@ -214,7 +214,7 @@ TEST_F(DiagnosticsTest, LevelReports) {
   EXPECT_EQ(shell.Lines, before);
 
   // With the last price below them, the newest period's peak is listed, older lower ones not.
-  TArrIstOggiIeri& newest = frame->Calc->Isto5[4];
+  TArrIstOggiIeri& newest = frame->Engine()->Isto5[4];
   newest.LastPrice = 4100;
   frame->MarketNavigator();
   std::vector<std::string> below = {"Title: FDAX", "Time: 05/03 00.00", "Last: 4100", ""};

@@ -116,7 +116,7 @@ class ProfileTest : public ::testing::Test {
     request.DateFrom = dateTo - 10;
     request.DateTo = dateTo;
     frame.reset(qvtest::NewFrame<Frame>(request, 1));
-    frame->CursorPosPanel = readOutLabel.get();
+    frame->SetCursorPosPanel(readOutLabel.get());
     frame->resize(1000, 500);
     frame->show();
     frame->ApplyViewSettings();
@@ -187,7 +187,7 @@ TEST_F(ProfileTest, FiveDaysEndingYesterdayShowTheFiveNewestStoredDays) {
   Open<TfraGIst5>(IST_5, EncodeDateTime(2026, 3, 5, 18, 0, 0, 0));
   EXPECT_EQ(frame->StatusBar()->Text(1), TfraGIstBase::IstoLoadingText);
   ASSERT_TRUE(Loaded()) << frame->StatusBar()->Text(1);
-  EXPECT_FALSE(frame->IncludeToday);
+  EXPECT_FALSE(frame->IncludeToday());
   for (int c = 0; c < 5; ++c) ExpectStoredDay(c, c + 1);
   // One price scale: the lowest low and highest high of all five days.
   for (int c = 0; c < 5; ++c) {
@@ -207,7 +207,7 @@ TEST_F(ProfileTest, FiveDaysEndingYesterdayShowTheFiveNewestStoredDays) {
   EXPECT_FALSE(qvtest::Child<QTimer>(frame, "TmrReqToIB")->isActive());
   ActiveSource = TActiveSource::IB;
   frame->SubscribeRealtime();
-  EXPECT_TRUE(frame->LiveToken.Empty());
+  EXPECT_TRUE(frame->LiveSubscription().Empty());
   EXPECT_FALSE(frame->LastPriceLine()->Active());
 }
 
@@ -240,7 +240,7 @@ TEST_F(ProfileTest, FiveDaysEndingTodayAddTodayFromItsTradesAndGoLive) {
   Open<TfraGIst5>(IST_5, clock.now);
   ASSERT_TRUE(WaitFor([&] { return frame->LoadPhase == 2; }));
   ASSERT_TRUE(Loaded()) << frame->StatusBar()->Text(1);
-  EXPECT_TRUE(frame->IncludeToday);
+  EXPECT_TRUE(frame->IncludeToday());
   for (int c = 0; c < 4; ++c) ExpectStoredDay(c, c + 2);
   const TProfileBars* today = frame->Columns[4].Series;
   ASSERT_EQ(today->LevelCount(), 3);
@@ -254,7 +254,7 @@ TEST_F(ProfileTest, FiveDaysEndingTodayAddTodayFromItsTradesAndGoLive) {
   EXPECT_DOUBLE_EQ(PriceRange(0).lower, 4202);
   // Today's candles close at the last price.
   EXPECT_DOUBLE_EQ(frame->CandlesT[4]->data()->at(0)->close, 4212);
-  EXPECT_FALSE(frame->LiveToken.Empty());
+  EXPECT_FALSE(frame->LiveSubscription().Empty());
   EXPECT_TRUE(frame->LastPriceLine()->Active());
 }
 
@@ -429,10 +429,10 @@ TEST_F(ProfileTest, FiveWeeksEndingTodayJoinTodayToItsWeekAndWaitForASource) {
   EXPECT_DOUBLE_EQ(frame->Slot(1).LastPrice, 4212);
   // No source: the chart waits; once one is there it subscribes, its line still hidden.
   ASSERT_TRUE(qvtest::Child<QTimer>(frame, "TmrReqToIB")->isActive());
-  EXPECT_TRUE(frame->LiveToken.Empty());
+  EXPECT_TRUE(frame->LiveSubscription().Empty());
   qvtest::Child<QTimer>(frame, "TmrReqToIB")->setInterval(5);
   ActiveSource = TActiveSource::IB;
-  ASSERT_TRUE(WaitFor([&] { return !frame->LiveToken.Empty(); }));
+  ASSERT_TRUE(WaitFor([&] { return !frame->LiveSubscription().Empty(); }));
   EXPECT_FALSE(qvtest::Child<QTimer>(frame, "TmrReqToIB")->isActive());
   EXPECT_FALSE(frame->LastPriceLine()->Active());
   frame->SubscribeRealtime();
@@ -460,7 +460,7 @@ TEST_F(ProfileTest, ATickReaderErrorAfterTheStoredDaysLeavesTheChartUndrawn) {
   EXPECT_GT(frame->StatusBar()->Text(1).size(), std::string("Errore: ").size());
   EXPECT_EQ(frame->LoadPhase, 2);
   EXPECT_FALSE(frame->LoadEnded());
-  EXPECT_TRUE(frame->LiveToken.Empty());
+  EXPECT_TRUE(frame->LiveSubscription().Empty());
   EXPECT_EQ(frame->Columns[0].Series->LevelCount(), 0);
   EXPECT_EQ(Title(0), " ");
 }
@@ -519,8 +519,8 @@ TEST_F(ProfileTest, ReadOutRangeStatisticsAndLevelLines) {
   ASSERT_EQ(frame->LevelLineCount(), 2);
   EXPECT_DOUBLE_EQ(frame->LevelLine(0)->Price(), 0.95);
   frame->SaveTrendLines();
-  ASSERT_EQ(frame->TrendLines.size(), 2u);
-  EXPECT_DOUBLE_EQ(frame->TrendLines[1].y0, 4200.5);
+  ASSERT_EQ(frame->TrendLines().size(), 2u);
+  EXPECT_DOUBLE_EQ(frame->TrendLines()[1].y0, 4200.5);
   for (int load = 0; load < 2; ++load) {
     frame->LoadHistory(SymbolMaster[0]);
     ASSERT_TRUE(Loaded());
@@ -556,7 +556,7 @@ TEST_F(ProfileTest, CandleModesCycleAndAreSaved) {
   EXPECT_EQ(frame->CandleMode(), 2);
   frame->btnCandle->click();
   frame->SaveSettings();
-  EXPECT_EQ(frame->Info.IstCandleTag, 3);
+  EXPECT_EQ(frame->Info().IstCandleTag, 3);
   frame->UpDown2->setValue(7);
   EXPECT_DOUBLE_EQ(frame->CandlesR[1]->width(), 7);
 }
@@ -626,12 +626,12 @@ TEST_F(ProfileTest, TheVolumeAxesButtonLetsEachColumnFillItsWidth) {
   ASSERT_TRUE(Loaded());
   // The chart window's button inverts SharedAxes and rescales: each column ends at its own
   // largest bin (day d: 4,000 x (d + 1)).
-  frame->SharedAxes = true;
+  frame->SetSharedAxes(true);
   frame->Rescale();
   EXPECT_TRUE(frame->VolumeAxesAutomatic);
   for (int c = 0; c < 5; ++c) EXPECT_DOUBLE_EQ(VolumeRange(c).upper, 4000.0 * (c + 2)) << c;
   // And back: one scale, the largest bin of all.
-  frame->SharedAxes = false;
+  frame->SetSharedAxes(false);
   frame->Rescale();
   for (int c = 0; c < 5; ++c) EXPECT_DOUBLE_EQ(VolumeRange(c).upper, 4000.0 * 6) << c;
 }

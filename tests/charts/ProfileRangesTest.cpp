@@ -98,7 +98,7 @@ class ProfileRangesTest : public ::testing::Test {
     request.DateTo = clock.now;
     request.Info = info;
     frame->SetSelectedGraph(request);
-    frame->Calc->SetSymbolParameters(request.Symbol);
+    frame->Engine()->SetSymbolParameters(request.Symbol);
     frame->SetDecimals(1);
     frame->resize(1000, 500);
     frame->show();
@@ -142,7 +142,7 @@ class ProfileRangesTest : public ::testing::Test {
   }
   void ExpectEmptyColumn(int c) {
     SCOPED_TRACE("column " + std::to_string(c));
-    EXPECT_TRUE(frame->Calc->Isto5[static_cast<std::size_t>(c)].Empty);
+    EXPECT_TRUE(frame->Engine()->Isto5[static_cast<std::size_t>(c)].Empty);
     EXPECT_EQ(frame->Columns[static_cast<std::size_t>(c)].Series->LevelCount(), 0);
     EXPECT_EQ(Title(c), "-----");
   }
@@ -166,7 +166,7 @@ TEST_F(ProfileRangesTest, NoKeptRangesEndAtOnceWithFiveEmptyColumnsAndTheLatestD
     EXPECT_FALSE(frame->DtFrom[static_cast<std::size_t>(i)]->isEnabled());
   }
   // The end of a run takes no live trades.
-  EXPECT_TRUE(frame->LiveToken.Empty());
+  EXPECT_TRUE(frame->LiveSubscription().Empty());
   EXPECT_FALSE(qvtest::Child<QTimer>(frame, "TmrReqToIB")->isActive());
 }
 
@@ -314,7 +314,7 @@ TEST_F(ProfileRangesTest, AHandedOverRangeWaitsForAvvia) {
   EXPECT_EQ(frame->DtTo[0]->date(), QMarch(5));
   qvtest::Pump(std::chrono::milliseconds(200));
   EXPECT_FALSE(frame->LoadEnded());
-  EXPECT_FALSE(frame->HistReader.Active());
+  EXPECT_FALSE(frame->HistReader().Active());
   frame->AvviaBtn->click();
   ASSERT_TRUE(RunEnded());
   ExpectColumn(0, 3, 5);

@@ -157,7 +157,7 @@ TEST_F(ProfileWindowTest, TheLevelReportTakesTheChartWindowsCaption) {
   ASSERT_NE(qobject_cast<QMdiSubWindow*>(w->parentWidget()), nullptr);
   auto& f = dynamic_cast<TfraGIst5&>(*w->Frames.at(0));
   f.SymbolCode = "FDAX";  // as its load sets it
-  TArrIstOggiIeri& newest = f.Calc->Isto5[4];
+  TArrIstOggiIeri& newest = f.Engine()->Isto5[4];
   newest.Empty = false;
   newest.Data = EncodeDateTime(2026, 3, 2, 17, 30, 0, 0);
   newest.LastPrice = newest.High = newest.Low = 4200;
@@ -171,7 +171,7 @@ TEST_F(ProfileWindowTest, TheLevelReportTakesTheChartWindowsCaption) {
 TEST_F(ProfileWindowTest, TheReadOutTakesOnlyPointsInsideThePlottingRectangle) {
   std::unique_ptr<TfraGIst5> frame(CreateFrame<TfraGIst5>(nullptr, IST_5, qvtest::TestContext()));
   QLabel readOut;
-  frame->CursorPosPanel = &readOut;
+  frame->SetCursorPosPanel(&readOut);
   frame->SetDecimals(1);
   frame->resize(1000, 500);
   frame->show();

@@ -367,7 +367,7 @@ class AccCumulateMore : public AccCumulate {
   T* NewOf(qv::GStyle style, const std::string& code = "", std::int32_t kind = 0) {
     T* f = qv::CreateFrame<T>(&host_, style, qvtest::TestContext());
     frame_.reset(f);
-    f->ChartWindow = &host_;
+    f->SetChartWindow(&host_);
     qv::TSelectedGraph request;
     request.Style = style;
     request.Symbol.CodDB = code;
@@ -459,7 +459,7 @@ TEST_F(AccCumulateMore, OneProductFindsItsEntryByTheCodeAndTwoMoreCharacters) {
   }
   EXPECT_TRUE(f->BitBtn2->isHidden());
   f->SaveSettings();
-  EXPECT_EQ(f->Info.AccCumulatID, 0);
+  EXPECT_EQ(f->Info().AccCumulatID, 0);
 
   // No entry for the symbol: an empty chart under the window's caption, nothing fetched.
   const std::size_t requests = http_.Requests().size();

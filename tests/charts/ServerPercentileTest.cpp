@@ -257,7 +257,7 @@ TEST_F(Percentile, ValuePanelsFromTheLastPointAndTheLastLine) {
 TEST_F(Percentile, TheViewFollowsTheFileUnlessLocked) {
   Serve(FileOf(300));
   auto* f = Open();
-  ASSERT_EQ(f->VisibleCount, 200);
+  ASSERT_EQ(f->VisibleCount(), 200);
   EXPECT_EQ(f->AxBottom->range(), QCPRange(99, 300)) << "ends one beyond the last line";
   EXPECT_EQ(f->SBG->value(), 300);
   EXPECT_EQ(f->SBG->minimum(), 200);
@@ -457,18 +457,18 @@ TEST_F(Percentile, TrendLinesAreDatedByTheirStartPointsLabel) {
   f->TrendLineTool()->AddLine(f->AxBottom, f->AxRight, {-2, 5003}, {3, 5010});   // no label there
   f->TrendLineTool()->AddLine(f->AxBottom, f->AxRight, {2, 5004}, {2, 5010});    // vertical: no slope, not kept
   f->SaveTrendLines();
-  ASSERT_EQ(f->TrendLines.size(), 2u);
-  EXPECT_DOUBLE_EQ(f->TrendLines[0].date, qv::EncodeDateTime(year, 12, 12, 10, 1, 0, 0));
-  EXPECT_DOUBLE_EQ(f->TrendLines[0].y0, 5001);
-  EXPECT_DOUBLE_EQ(f->TrendLines[0].incli, 5);
-  EXPECT_EQ(f->TrendLines[1].date, 0);
-  EXPECT_EQ(f->TrendLines[1].incli, 0);
-  EXPECT_DOUBLE_EQ(f->TrendLines[1].y0, 5003);
+  ASSERT_EQ(f->TrendLines().size(), 2u);
+  EXPECT_DOUBLE_EQ(f->TrendLines()[0].date, qv::EncodeDateTime(year, 12, 12, 10, 1, 0, 0));
+  EXPECT_DOUBLE_EQ(f->TrendLines()[0].y0, 5001);
+  EXPECT_DOUBLE_EQ(f->TrendLines()[0].incli, 5);
+  EXPECT_EQ(f->TrendLines()[1].date, 0);
+  EXPECT_EQ(f->TrendLines()[1].incli, 0);
+  EXPECT_DOUBLE_EQ(f->TrendLines()[1].y0, 5003);
   // The read-out: the label of X and the value in the frame's price format.
-  f->PriceFormat = "0.00";
+  f->SetPriceFormat("0.00");
   EXPECT_EQ(f->CursorReadout(3.9, 55.5), "12/12 10.03 - 55.50");
   EXPECT_EQ(f->MouseSeries(), f->SpezzataGialla);
-  f->CursorOff = true;
+  f->SetCursorMode(5);  // the cursor off
   EXPECT_EQ(f->CursorReadout(3.9, 55.5), "") << "the read-out switched off";
 }
 

@@ -30,7 +30,7 @@ using qvtest::HostWindow;
 template <class T>
 T* NewPicture(HostWindow& host, qv::GStyle style, bool restored = false) {
   T* frame = qv::CreateFrame<T>(&host, style, qvtest::TestContext());
-  frame->ChartWindow = &host;
+  frame->SetChartWindow(&host);
   qv::TSelectedGraph request;
   request.Style = style;
   request.Restored = restored;

@@ -55,7 +55,7 @@ class SignalList : public qvtest::ServerTest {
   }
   TfraGFiltri1Minuto* New(bool restored = false) {
     frame_.reset(qv::CreateFrame<TfraGFiltri1Minuto>(&host_, qv::FILTRI_VOL_1_MINUTO, qvtest::TestContext()));
-    frame_->ChartWindow = &host_;
+    frame_->SetChartWindow(&host_);
     qv::TSelectedGraph request;
     request.Style = qv::FILTRI_VOL_1_MINUTO;
     request.Restored = restored;

@@ -204,7 +204,7 @@ TEST_P(ToolLayer, ARightClickLeftOfZeroNeitherMovesTheCursorsNorPicks) {
 TEST_P(ToolLayer, CursorModeFiveShowsTheCursorsOnlyWhileTheButtonIsHeld) {
   auto& f = *frame_;
   QLabel readout;
-  f.CursorPosPanel = &readout;
+  f.SetCursorPosPanel(&readout);
   f.SetCursorMode(5);
   Mouse(QEvent::MouseMove, Qt::NoButton, At(2.5));
   EXPECT_EQ(readout.text(), "");
@@ -218,7 +218,7 @@ TEST_P(ToolLayer, CursorModeFiveShowsTheCursorsOnlyWhileTheButtonIsHeld) {
   f.SetCursorMode(0);
   Mouse(QEvent::MouseMove, Qt::NoButton, At(2.5, 40));
   EXPECT_FALSE(readout.text().isEmpty());
-  f.CursorPosPanel = nullptr;
+  f.SetCursorPosPanel(nullptr);
 }
 
 TEST_P(ToolLayer, StudyToolsFindNoBarAndNeverComplete) {
@@ -352,7 +352,7 @@ TEST_P(ToolLayer, ALockedViewIgnoresTheScrollBarUpdate) {
 
 TEST_P(ToolLayer, TheDataWindowListsThePointsLabelAndEachSeriesValue) {
   auto& f = *frame_;
-  f.ShowInfo = true;
+  f.SetShowInfo(true);
   Mouse(QEvent::MouseMove, Qt::NoButton, At(2.3));
   ASSERT_FALSE(shell_.data.empty());
   const std::vector<std::string>& d = shell_.data.back();
@@ -361,7 +361,7 @@ TEST_P(ToolLayer, TheDataWindowListsThePointsLabelAndEachSeriesValue) {
   std::string expected = ":" + f.PointLabel(2) + "\r\n";
   for (int s = 0; s < 6; ++s) {
     double v = 0;
-    if (f.PointValue(s, 2, v)) expected += ":" + qv::calcfmt::FormatFloat(f.PriceFormat, v) + "\r\n";
+    if (f.PointValue(s, 2, v)) expected += ":" + qv::calcfmt::FormatFloat(f.PriceFormat(), v) + "\r\n";
   }
   EXPECT_EQ(d[2], expected);
   EXPECT_FALSE(f.PointLabel(2).empty());
@@ -378,7 +378,7 @@ TEST_P(ToolLayer, AUserLineReadsOutAgainstNoBar) {
   f.TrendLineTool()->Select(0);
   f.SelectTrendLine(f.TrendLineTool());
   // The engine's last bar is -1: the line's value there, and no volume traded.
-  auto F = [&](double v) { return qv::calcfmt::FormatFloat(f.PriceFormat, v); };
+  auto F = [&](double v) { return qv::calcfmt::FormatFloat(f.PriceFormat(), v); };
   EXPECT_EQ(f.StatusBar()->Text(1), "Prezzo finale: " + F(6) + " Prezzo iniziale: " + F(10) +
                                " Volumi scambiati: 0 Differenza Y Trend: 4");
 }

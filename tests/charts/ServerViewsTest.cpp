@@ -83,7 +83,7 @@ TEST_F(ServerViews, DefaultDayOfTheTickByTickPictures) {
     EXPECT_EQ(f->dtDate->date().toString("yyyyMMdd").toStdString(), c.day);
     EXPECT_EQ(host_.windowTitle().toStdString(), std::string("Accelerazione Tick By Tick [") + c.day + "]");
     f->SaveSettings();
-    EXPECT_EQ(f->Info.AccTbTDate, c.day);
+    EXPECT_EQ(f->Info().AccTbTDate, c.day);
   }
 }
 
@@ -184,7 +184,7 @@ TEST_F(ServerViews, StatisticsKeepTheirTextWhenTheServerNoLongerHasIt) {
   EXPECT_EQ(b->memoStatistiche->toPlainText(), "nuovo FESX\n");
   EXPECT_EQ(a->memoStatistiche->toPlainText(), "Acc30 FDAX\nriga due\n");
   a->SaveSettings();
-  EXPECT_EQ(a->Info.AccTbTDate, "");
+  EXPECT_EQ(a->Info().AccTbTDate, "");
 }
 
 TEST_F(ServerViews, ShortPeriodsRunAgainOnePeriodAfterAFailure) {

@@ -102,7 +102,7 @@ class SwingChartTest : public ::testing::Test {
     request.DateFrom = FirstBar;
     request.DateTo = clock.now;
     frame->SetSelectedGraph(request);
-    frame->Calc->SetSymbolParameters(s);
+    frame->Engine()->SetSymbolParameters(s);
     frame->SetDecimals(0);
     frame->resize(1200, 500);
     frame->show();
@@ -145,7 +145,7 @@ TEST_F(SwingChartTest, TenSwingPointsGiveTenProfilesSpreadFromTheFineBars) {
       EXPECT_EQ(frame->SwingPoints[i].BarIndex, 17 + 20 * k);
       EXPECT_NEAR(frame->SwingPoints[i].Price, k % 2 == 0 ? top : bottom, 1e-9);
       EXPECT_EQ(frame->SwingStarts[i].BarIndex, 17 + 20 * k);
-      const TArrIstOggiIeri& slot = frame->Calc->Isto10[i];
+      const TArrIstOggiIeri& slot = frame->Engine()->Isto10[i];
       ASSERT_FALSE(slot.Empty);
       // The bar at the next swing's start is in both swings. The first level of the
       // first swing counts its share, that of the others 1.
@@ -177,7 +177,7 @@ TEST_F(SwingChartTest, SharesOfTheBlockSizeOrMoreOnlyOpenTheSwings) {
   ASSERT_TRUE(frame->LoadEnded()) << frame->StatusBar()->Text(1);
   for (int k = 0; k < 10; ++k) {
     SCOPED_TRACE("swing " + std::to_string(k));
-    const TArrIstOggiIeri& slot = frame->Calc->Isto10[static_cast<std::size_t>(k)];
+    const TArrIstOggiIeri& slot = frame->Engine()->Isto10[static_cast<std::size_t>(k)];
     ASSERT_FALSE(slot.Empty);
     EXPECT_EQ(slot.TotVolume, k == 0 ? 66 : 1);
     EXPECT_EQ(slot.LevelCount(), 1);
@@ -215,9 +215,9 @@ TEST_F(SwingChartTest, ALiveTradeRevealingANewSwingShiftsTheColumns) {
   EXPECT_EQ(frame->SwingPoints[9].Price, 119);
   EXPECT_EQ(frame->SwingStarts[8].Time, FirstBar + BarStep * 197);
   // The swing of bar 37 is the oldest now; the newest starts at the new top.
-  EXPECT_EQ(frame->Calc->Isto10[0].Data, FirstBar + BarStep * 37);
-  EXPECT_EQ(frame->Calc->Isto10[8].Data, FirstBar + BarStep * 197);
-  EXPECT_EQ(frame->Calc->Isto10[9].Data, frame->SwingStarts[9].Time);
+  EXPECT_EQ(frame->Engine()->Isto10[0].Data, FirstBar + BarStep * 37);
+  EXPECT_EQ(frame->Engine()->Isto10[8].Data, FirstBar + BarStep * 197);
+  EXPECT_EQ(frame->Engine()->Isto10[9].Data, frame->SwingStarts[9].Time);
   EXPECT_EQ(frame->SwingStarts[9].Price, 119);
 }
 
@@ -229,13 +229,13 @@ TEST_F(SwingChartTest, NineSwingPointsOrNoTickSizeLoadNothing) {
   EXPECT_EQ(frame->LoadPhase, 1);
   qvtest::Pump(std::chrono::milliseconds(100));
   EXPECT_FALSE(frame->LoadEnded());
-  for (const TArrIstOggiIeri& s : frame->Calc->Isto10) EXPECT_TRUE(s.Empty);
+  for (const TArrIstOggiIeri& s : frame->Engine()->Isto10) EXPECT_TRUE(s.Empty);
 
   TRecSymbol noTick = SymbolMaster[0];
   noTick.Tick = 0;
   Open(noTick);
   EXPECT_EQ(frame->StatusBar()->Text(1), TfraGIst10Swing::NoTickText);
-  EXPECT_FALSE(frame->BarReader.Active());
+  EXPECT_FALSE(frame->BarReader().Active());
   EXPECT_EQ(frame->SwingEngine, nullptr);
 }
 

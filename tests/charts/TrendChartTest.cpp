@@ -91,10 +91,10 @@ class TrendChartTest : public ::testing::Test {
 
   void Open(bool withWindow = false) {
     frame.reset(CreateFrame<TfraGQorv>(withWindow ? &window.window : nullptr, VOL_TEND, qvtest::TestContext()));
-    if (withWindow) frame->ChartWindow = &window;
+    if (withWindow) frame->SetChartWindow(&window);
     const TSelectedGraph request = qvtest::FrameRequest(VOL_TEND);
     frame->SetSelectedGraph(request);
-    frame->Calc->SetSymbolParameters(request.Symbol);
+    frame->Engine()->SetSymbolParameters(request.Symbol);
     frame->resize(700, 400);
     if (withWindow) {
       window.window.resize(700, 100);
@@ -155,8 +155,8 @@ TEST_F(TrendChartTest, BeforeAnyLiveTradeTheGridSaysNoDataAndNothingIsDrawn) {
   // Every stored bar reached the engine; the day before today is the newest, never counted.
   std::size_t bars = 0;
   for (const auto& day : qvtest::kTrendBarTimes) bars += day.size();
-  EXPECT_EQ(frame->Calc->Tendenziale.BarTimes.size(), bars);
-  EXPECT_EQ(frame->Calc->Tendenziale.DayEnds.size(), qvtest::kTrendBarTimes.size() - 1);
+  EXPECT_EQ(frame->Engine()->Tendenziale.BarTimes.size(), bars);
+  EXPECT_EQ(frame->Engine()->Tendenziale.DayEnds.size(), qvtest::kTrendBarTimes.size() - 1);
   EXPECT_EQ(Row(0), (std::vector<std::string>{"Orario", "QV°", "LB", "MB", "UB", "Rank Down", "Rank Up", "Rank %"}));
   EXPECT_EQ(frame->Countdown, 3);
   EXPECT_TRUE(frame->TmrNextData->isActive());
@@ -223,7 +223,7 @@ TEST_F(TrendChartTest, LiveTradesGiveTrendPointsAndGridRowsNewestOnTop) {
   const qvtest::TrendCase& second = TrendCaseNamed("three days");
   Live(first);
   RunCycle();
-  ASSERT_EQ(frame->Calc->Tendenziale.PointCount, 1);
+  ASSERT_EQ(frame->Engine()->Tendenziale.PointCount, 1);
   ASSERT_EQ(frame->SG->rowCount(), 2);
   EXPECT_EQ(Row(1), ExpectedRow(first));
   EXPECT_EQ(Row(1)[7], "29%");  // 2 below, 5 above
@@ -251,7 +251,7 @@ TEST_F(TrendChartTest, LiveTradesGiveTrendPointsAndGridRowsNewestOnTop) {
   TBlockRT late = TrendTrade("FDAX", qvtest::TrendToday + 0.9999, 1, 4400);  // after every day's end
   frame->DispatchData(late);
   RunCycle();
-  ASSERT_EQ(frame->Calc->Tendenziale.PointCount, 2);
+  ASSERT_EQ(frame->Engine()->Tendenziale.PointCount, 2);
   ASSERT_EQ(frame->SG->rowCount(), 3);
   std::vector<std::string> repeated = ExpectedRow(second);
   repeated[1] = "1";
@@ -277,11 +277,11 @@ TEST_F(TrendChartTest, RankPercentWithoutADayAboveOrBelowIsDashes) {
   Live(TrendCaseNamed("three days"));
   RunCycle();
   EXPECT_EQ(Row(1)[7], "0%");  // three days above, none below
-  frame->Calc->Tendenziale.AboveCount = 0;
+  frame->Engine()->Tendenziale.AboveCount = 0;
   frame->RefreshTrendGrid();
   EXPECT_EQ(Row(1)[7], "----");
-  EXPECT_EQ(Row(1)[6], "0 " + Whole(frame->Calc->Tendenziale.AboveVolume) + " " +
-                           Whole(frame->Calc->Tendenziale.AboveTotal));
+  EXPECT_EQ(Row(1)[6], "0 " + Whole(frame->Engine()->Tendenziale.AboveVolume) + " " +
+                           Whole(frame->Engine()->Tendenziale.AboveTotal));
 }
 
 TEST_F(TrendChartTest, AComputationThatThrowsStillStartsTheNextCycle) {
@@ -291,9 +291,9 @@ TEST_F(TrendChartTest, AComputationThatThrowsStillStartsTheNextCycle) {
   ASSERT_TRUE(Loaded());
   Live(TrendCaseNamed("three days"));
   // A day end beyond the bars: the engine refuses the state with an exception.
-  frame->Calc->Tendenziale.DayEnds.push_back(1 << 30);
+  frame->Engine()->Tendenziale.DayEnds.push_back(1 << 30);
   RunCycle();
-  EXPECT_EQ(frame->Calc->Tendenziale.PointCount, 0);
+  EXPECT_EQ(frame->Engine()->Tendenziale.PointCount, 0);
   EXPECT_TRUE(frame->TmrNextData->isActive());
   EXPECT_EQ(frame->Countdown, 120);
   EXPECT_TRUE(frame->stNextData->isHidden());
@@ -316,7 +316,7 @@ TEST_F(TrendChartTest, ReplayedTradesAddNoCopyOfAnOldPoint) {
   quote.Tipo = 1;
   frame->DispatchOfflineData(quote);
   EXPECT_EQ(frame->SeriesUp->dataCount(), 1);
-  EXPECT_EQ(frame->Calc->Tendenziale.PointCount, 1);
+  EXPECT_EQ(frame->Engine()->Tendenziale.PointCount, 1);
 }
 
 TEST_F(TrendChartTest, TheGridImagesSizeTheWindowUnlessItIsMaximised) {
@@ -358,7 +358,7 @@ TEST_F(TrendChartTest, TheGridSplitterStopsAtSeventy) {
 
 TEST_F(TrendChartTest, ToolsSeriesSwitchesAndUserLinesFollowTheChartsRules) {
   frame.reset(CreateFrame<TfraGQorv>(nullptr, VOL_TEND, qvtest::TestContext()));
-  EXPECT_FALSE(frame->CursorOff);
+  EXPECT_FALSE(frame->CursorOff());
   EXPECT_TRUE(frame->TrendLineTool()->Active());
   EXPECT_EQ(frame->TrendLineTool()->PenColor(), QColor(Qt::white));
   EXPECT_FALSE(frame->RangeMarker(0)->Active());
@@ -375,7 +375,7 @@ TEST_F(TrendChartTest, ToolsSeriesSwitchesAndUserLinesFollowTheChartsRules) {
   // A user line goes on along its slope to the newest bar; a vertical one stays.
   frame->TrendLineTool()->AddLineLike(-1, {1, 10}, {3, 30});
   frame->TrendLineTool()->AddLineLike(-1, {2, 10}, {2, 30});
-  frame->Calc->BarCount = 11;
+  frame->Engine()->BarCount = 11;
   frame->RedrawTrendLines();
   EXPECT_EQ(frame->TrendLineTool()->Start(0), QPointF(1, 10));
   EXPECT_EQ(frame->TrendLineTool()->End(0), QPointF(10, 100));

@@ -341,7 +341,7 @@ void TBarOverlays::ShowAccBarreFile(std::uint8_t N, bool Refresh, const std::str
   DeleteAccLevelLines(N);
   // An empty file still re-arms the timer.
   if (!HasLinesToShow("File : " + Name, Read.Found, Read.Empty) && !Read.Found) return;
-  const int last = std::max(frame_.Calc->BarCount, 0) - 1;
+  const int last = std::max(frame_.Engine()->BarCount, 0) - 1;
   for (const TOverlayMark& m : Read.Marks) {
     points->AddMark(m.Bar, m.Price, m.Colour, QString::fromStdString(m.Label));
     bars->AddMark(m.Bar, m.Number, m.Colour, QString::number(m.Number));
@@ -353,7 +353,7 @@ void TBarOverlays::ShowAccBarreFile(std::uint8_t N, bool Refresh, const std::str
     ShowStatusMessage(0, "Errore lettura file " + Name + " : " + Read.Error);
     return;
   }
-  frame_.SetViewWindow(frame_.Calc->BarCount, true);
+  frame_.SetViewWindow(frame_.Engine()->BarCount, true);
   if (QTimer* t = AccTimer(N)) t->start();
 }
 
@@ -401,7 +401,7 @@ std::vector<QCPItemLine*> TBarOverlays::AccLevelLines(std::uint8_t N) const {
 }
 
 void TBarOverlays::ExtendAccLevelLines() {
-  const double last = frame_.Calc->BarCount - 1;
+  const double last = frame_.Engine()->BarCount - 1;
   for (int i = 0; i < frame_.Chart()->ToolCount(); ++i)
     if (const auto* tool = dynamic_cast<const TAccLevelTool*>(frame_.Chart()->Tool(i)))
       for (int k = 0; k < tool->Count(); ++k) {
@@ -461,7 +461,7 @@ void TBarOverlays::ImgCanAcc1Click(QObject* Sender) {
 }
 
 void TBarOverlays::RestoreAccOverlays() {
-  const std::int32_t saved[] = {frame_.GraphRec.Info.Acc1, frame_.GraphRec.Info.Acc2};
+  const std::int32_t saved[] = {frame_.SelectedGraph().Info.Acc1, frame_.SelectedGraph().Info.Acc2};
   for (int n = 1; n <= 2; ++n) {
     const std::int32_t s = saved[n - 1];
     if (s == -1) {
@@ -599,7 +599,7 @@ void TBarOverlays::ShowBarColours(const std::string& Name, const TBarColoursRead
   BarColourRanges.clear();
   if (!HasLinesToShow("File : " + Name, Read.Found, Read.Empty)) return;
   BarColourRanges = Read.Ranges;
-  const int n = std::max(frame_.Calc->BarCount, 0);
+  const int n = std::max(frame_.Engine()->BarCount, 0);
   for (std::int32_t i : Read.Candles)
     if (i < n) frame_.Series1->SetCandleColour(i, clAqua);
   if (!Read.Error.empty()) ShowStatusMessage(0, "Errore lettura file " + Name + " : " + Read.Error);
@@ -607,7 +607,7 @@ void TBarOverlays::ShowBarColours(const std::string& Name, const TBarColoursRead
 }
 
 void TBarOverlays::ApplyBarFileColours(int From) {
-  const TCalcClass& e = *frame_.Calc;
+  const TCalcClass& e = *frame_.Engine();
   const int n = std::min(e.BarCount, static_cast<int>(e.BarTime.size()));
   if (BarColourRanges.empty() || n < 2) return;
   const double last = e.BarTime[static_cast<std::size_t>(n - 1)];

@@ -130,12 +130,12 @@ TfraGBase::TfraGBase(QWidget* owner, GStyle style, const TFrameContext& context)
   CreateComponents();
   NewEngine(style);
   ResetVisibleCount();
-  CursorOff = true;
+  cursorOff_ = true;
   if (HideBrand) {
     SB->SetText(0, "");
     SB->Panel(0)->setPalette(SB->Panel(1)->palette());
   }
-  FullHistory = false;
+  fullHistory_ = false;
   // A reset of the live set, by whichever source, needs a new subscription.
   connect(&SubscriptionsReset(), &TSubscriptionsReset::Reset, this, [this] { RenewSubscription(); });
 }
@@ -344,6 +344,12 @@ void TfraGBase::NewEngine(GStyle Style) {
   // A profile without a division time keeps the engine's own; a frame is built anyway.
   if (!closeTime.empty())
     guarded("TfraGBase.Create", [&] { Calc->SetCloseTime(closeTime); });
+}
+
+std::unique_ptr<TCalcClass> TfraGBase::ReplaceEngine(GStyle Style) {
+  std::unique_ptr<TCalcClass> previous = std::move(Calc);
+  NewEngine(Style);
+  return previous;
 }
 
 DateTime TfraGBase::Now() const { return FrameNow(); }

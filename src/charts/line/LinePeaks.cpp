@@ -232,7 +232,7 @@ void TfraGLineare::AddPeakMonitorEntry(char Kind, Volume TotVolume, double Price
   e.Kind = Kind;
   e.TimeText = FormatDateTime(FmtTime, Time);
   e.Time = Time;
-  e.PriceText = calcfmt::FormatFloat(PriceFormat, Price);
+  e.PriceText = calcfmt::FormatFloat(priceFormat_, Price);
   e.Price = Price;
   // A value no integer holds counts as 0 rather than as garbage.
   e.AccVolume = std::isfinite(Acc) && std::fabs(Acc) < 9e18 ? static_cast<Volume>(std::trunc(Acc)) : 0;
@@ -350,7 +350,7 @@ void TfraGLineare::ShowPeakStatus() { SB->SetText(1, PeakMonitorStatus(*Calc)); 
 
 void TfraGLineare::TmrPeakMonitorTimer() {
   TmrPeakMonitor->stop();
-  for (const TPeakReport& r : PeakMonitorScan(*Calc, PriceFormat)) DrawPeakReport(r);
+  for (const TPeakReport& r : PeakMonitorScan(*Calc, priceFormat_)) DrawPeakReport(r);
   ShowPeakStatus();
   G->SetAutoPopup(true);
   Calc->PeakMonitorState.PMScanned = true;
@@ -358,7 +358,7 @@ void TfraGLineare::TmrPeakMonitorTimer() {
 }
 
 void TfraGLineare::PeakMonitorLiveStep() {
-  for (const TPeakReport& r : PeakMonitorLive(*Calc, PriceFormat)) DrawPeakReport(r);
+  for (const TPeakReport& r : PeakMonitorLive(*Calc, priceFormat_)) DrawPeakReport(r);
   ShowPeakStatus();
 }
 
@@ -428,7 +428,7 @@ void TfraGLineare::ShowTradeTexts() {
   const int tag = ImgRotateBuySell->property("Tag").toInt();
   if (tag < 2 || tag > 4) return;
   for (const TTradeMark& m : TradeMarks) {
-    const std::string value = calcfmt::FormatFloat(PriceFormat, m.Price);
+    const std::string value = calcfmt::FormatFloat(priceFormat_, m.Price);
     const std::string text = tag == 2 ? value : tag == 3 ? m.Label + " " + value : m.Label;
     auto* t = new QCPItemText(G);
     t->position->setAxes(AxBottom, AxRight);
@@ -460,7 +460,7 @@ void TfraGLineare::BlockTradeAlert() {
   const auto k = static_cast<std::size_t>(Calc->PointCount - 1);
   const std::string text = "Titolo: " + SymbolCode + "\r\n" + "Ora   : " +
                            FormatDateTime("hh:nn:ss", Calc->PointTime[k]) + "\r\n" + "Prezzo : " +
-                           calcfmt::FormatFloat(PriceFormat, Calc->PointPrice[k]) + "\r\n" +
+                           calcfmt::FormatFloat(priceFormat_, Calc->PointPrice[k]) + "\r\n" +
                            "Volume: " + std::to_string(Calc->BlockTradeVolume);
   if (ILineChartShell* shell = InstalledLineChartShell()) shell->ShowAlert(text, "Info Block Trade");
 }
@@ -476,7 +476,7 @@ void TfraGLineare::AddDebugLine(const TBlockRT& Block) {
     return;
   }
   const QString line = QString::fromStdString(FormatDateTime("hh:nn.ss.zzz", Block.Time) + "  " +
-                                              calcfmt::FormatFloat(PriceFormat, Block.Last));
+                                              calcfmt::FormatFloat(priceFormat_, Block.Last));
   QTextCursor c(memDebug->document());
   c.movePosition(QTextCursor::Start);
   c.insertText(memDebug->document()->isEmpty() ? line : line + "\n");

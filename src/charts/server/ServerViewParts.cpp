@@ -31,12 +31,12 @@ void PlaceInChartArea(TfraGBase& frame, QWidget* view) {
 }
 
 void SetWindowCaption(TfraGBase& frame, const std::string& caption) {
-  if (frame.ChartWindow) frame.ChartWindow->Window()->setWindowTitle(QString::fromStdString(caption));
+  if (frame.ChartWindow()) frame.ChartWindow()->Window()->setWindowTitle(QString::fromStdString(caption));
 }
 
 void ResizeChartWindow(TfraGBase& frame, int width, int height) {
-  if (!frame.ChartWindow) return;
-  QWidget* window = OuterWindow(*frame.ChartWindow);
+  if (!frame.ChartWindow()) return;
+  QWidget* window = OuterWindow(*frame.ChartWindow());
   window->resize(window->width(), height);
   window->resize(width, height);
 }
