@@ -151,10 +151,8 @@ class TfraGBase : public QWidget, public HRealtimeDispatcher, public IDispatcher
   bool EraserMode() const { return eraserMode_; }
   bool SharedAxes() const { return sharedAxes_; }
   void SetSharedAxes(bool On) { sharedAxes_ = On; }
-  const std::string& WindowKey() const { return windowKey_; }
   std::int32_t VSIState() const { return vsiState_; }
   std::int32_t BollState() const { return bollState_; }
-  std::int32_t ResSupState() const { return resSupState_; }
   std::int32_t IstState() const { return istState_; }
   void SetIstState(std::int32_t State) { istState_ = State; }
   // The window of the last load.
@@ -364,28 +362,16 @@ class TfraGBase : public QWidget, public HRealtimeDispatcher, public IDispatcher
   QTimer* tmrPopUp;
   QLineEdit* edtPrice;
   QLineEdit* edtVolume;
-  QLabel* ImgSingolaON;
-  QLabel* ImgSingolaOFF;
-  QLabel* ImgCanaleON;
-  QLabel* ImgCanaleOFF;
-  QLabel* ImgTrendOrizON;
-  QLabel* ImgTrendOrizOFF;
-  QLabel* ImgGommaON;
-  QLabel* ImgGommaOFF;
   QLabel* ImgTrendNO;
   QLabel* ImgTrendSI;
-  QWidget* pnlRecVisible;
   QLineEdit* EdtTicksLinear;  // the text part of UpdTicks
   QSpinBox* UpdTicks;
-  QTimer* TmrRepaint;
-  QTimer* TmrNotifyEnd;
-  QWidget* pnlEditor;  // the chart editor's picture, at the chart's bottom left
-  QLabel* imgEditor;
-  QTimer* tmrFading;
+  QPushButton* btnSend;
+  QWidget* Panel14;  // the line-mode switch
+  // A control of the frame in the chart's bottom left corner: the editor's picture
+  // stands right of it.
+  QWidget* EditorPictureAfter = nullptr;
 
-  // ---- fields ----
-  // The single-symbol subscription (its Token() is the dispatcher's "tok_N").
-  TLiveSubscription LiveToken;
   TSelectedGraph GraphRec;  // the frame's copy of the chart request
   std::int32_t visibleCount_ = 200;
   bool showInfo_ = false;
@@ -395,15 +381,12 @@ class TfraGBase : public QWidget, public HRealtimeDispatcher, public IDispatcher
   bool channelMode_ = false;
   bool speedLinesMode_ = false;
   bool segmentMode_ = false;
-  bool horizontalMode_ = false;
   // The histogram frames lay out their columns on shared axes (the chart window's
   // ToolBIstCAxes inverts it).
   bool sharedAxes_ = false;
-  std::string windowKey_;
   std::int32_t vsiState_ = 6;
   std::int32_t bollState_ = 9;  // the line charts' series preset
   std::int32_t resSupState_ = 1;
-  std::int32_t istState_ = -1;
   bool eraserMode_ = false;
   bool fullHistory_ = false;
   std::optional<qv::HistoryTable> HistoryTable;  // none until a style that names one loads
@@ -411,37 +394,21 @@ class TfraGBase : public QWidget, public HRealtimeDispatcher, public IDispatcher
   DateTime endDate_ = 0;
   DateTime todayStart_ = 0;
   bool includeToday_ = false;  // set by a load, never cleared
-  QLabel* overShootingPanel_ = nullptr;  // the chart window's stOverShooting
-  QLabel* cursorPosPanel_ = nullptr;     // the chart window's stCursorPos
+  QLabel* cursorPosPanel_ = nullptr;  // the chart window's stCursorPos
   TRecSymbol loadedSymbol_;
   std::unique_ptr<TCalcClass> Calc;
-  ReaderHandle lineReader_;
-  ReaderHandle barReader_;
-  ReaderHandle histReader_;
   ReaderHandle dailyReader_;
   QObject* clickedObject_ = nullptr;
   bool cursorOff_ = true;
-  std::int32_t FadeStep = 0;
   std::string priceFormat_;
   std::string priceFormatLong_;
   std::int32_t historyDays_ = 0;
   // Codes of a multi-symbol frame; none for a single-symbol frame.
   std::optional<std::vector<std::string>> symbolList_;
-  // One subscription per entry of SymbolList, empty where the code is not in the master.
-  std::vector<TLiveSubscription> tokenList_;
   std::vector<TTrendLineItem> trendLines_;
   TInfoForm info_;  // the description SaveSettings fills
   // The chart window holding the frame; null for a frame on its own (tests, benchmarks).
   IChartWindow* chartWindow_ = nullptr;
-  QWidget* Panel13;  // the hidden test entry
-  QLabel* lblPrezzoTest;
-  QLabel* lblVolumeTest;
-  QPushButton* btnSend;
-  QWidget* Panel14;  // the line-mode switch
-  // A control of the frame in the chart's bottom left corner: the editor's picture
-  // stands right of it.
-  QWidget* EditorPictureAfter = nullptr;
-  bool AlarmSoundOn = true;
   DateTime LastRepaint = 0;
 
   // ---- what a frame's load and intake call ----
@@ -484,6 +451,38 @@ class TfraGBase : public QWidget, public HRealtimeDispatcher, public IDispatcher
   void SetAutoPopup(bool on);
   void RemoveSubscriptions();
   TLiveSubscription Subscribe(std::int32_t Index, IDispatcher& Subscriber);
+
+  // Widgets and state only the base reaches (tests find the widgets by name).
+  QLabel* ImgSingolaON;
+  QLabel* ImgSingolaOFF;
+  QLabel* ImgCanaleON;
+  QLabel* ImgCanaleOFF;
+  QLabel* ImgTrendOrizON;
+  QLabel* ImgTrendOrizOFF;
+  QLabel* ImgGommaON;
+  QLabel* ImgGommaOFF;
+  QWidget* pnlRecVisible;
+  QTimer* TmrRepaint;
+  QTimer* TmrNotifyEnd;
+  QWidget* pnlEditor;  // the chart editor's picture, at the chart's bottom left
+  QLabel* imgEditor;
+  QTimer* tmrFading;
+  // The single-symbol subscription (its Token() is the dispatcher's "tok_N").
+  TLiveSubscription LiveToken;
+  bool horizontalMode_ = false;
+  std::string windowKey_;
+  std::int32_t istState_ = -1;
+  QLabel* overShootingPanel_ = nullptr;  // the chart window's stOverShooting
+  ReaderHandle lineReader_;
+  ReaderHandle barReader_;
+  ReaderHandle histReader_;
+  std::int32_t FadeStep = 0;
+  // One subscription per entry of SymbolList, empty where the code is not in the master.
+  std::vector<TLiveSubscription> tokenList_;
+  QWidget* Panel13;  // the hidden test entry
+  QLabel* lblPrezzoTest;
+  QLabel* lblVolumeTest;
+  bool AlarmSoundOn = true;
 
   TFrameContext context_;
   DateTime loadStart_ = 0;
