@@ -244,11 +244,12 @@ TEST_F(FrameToolsTest, LineModeImagesAreExclusive) {
     QLabel* clicked;
     bool single, channel, horizontal, eraser;
   };
+  const auto image = [&f](const char* name) { return qvtest::Child<QLabel>(f, name); };
   const std::vector<Case> cases{
-      {qvtest::Child<QLabel>(f, "ImgCanaleOFF"), false, true, false, false},   {qvtest::Child<QLabel>(f, "ImgTrendOrizOFF"), false, false, true, false},
-      {qvtest::Child<QLabel>(f, "ImgGommaOFF"), false, false, false, true},    {qvtest::Child<QLabel>(f, "ImgGommaON"), false, false, false, false},
-      {qvtest::Child<QLabel>(f, "ImgSingolaOFF"), true, false, false, false},  {qvtest::Child<QLabel>(f, "ImgSingolaON"), false, false, false, false},
-      {qvtest::Child<QLabel>(f, "ImgCanaleOFF"), false, true, false, false},   {qvtest::Child<QLabel>(f, "ImgCanaleON"), false, false, false, false},
+      {image("ImgCanaleOFF"), false, true, false, false},   {image("ImgTrendOrizOFF"), false, false, true, false},
+      {image("ImgGommaOFF"), false, false, false, true},    {image("ImgGommaON"), false, false, false, false},
+      {image("ImgSingolaOFF"), true, false, false, false},  {image("ImgSingolaON"), false, false, false, false},
+      {image("ImgCanaleOFF"), false, true, false, false},   {image("ImgCanaleON"), false, false, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.clicked->objectName().toStdString());
@@ -259,10 +260,10 @@ TEST_F(FrameToolsTest, LineModeImagesAreExclusive) {
     EXPECT_EQ(f.ChannelMode(), c.channel);
     EXPECT_EQ(f.HorizontalMode(), c.horizontal);
     EXPECT_EQ(f.EraserMode(), c.eraser);
-    const std::tuple<QLabel*, QLabel*, bool> pairs[] = {{qvtest::Child<QLabel>(f, "ImgSingolaON"), qvtest::Child<QLabel>(f, "ImgSingolaOFF"), c.single},
-                                                        {qvtest::Child<QLabel>(f, "ImgCanaleON"), qvtest::Child<QLabel>(f, "ImgCanaleOFF"), c.channel},
-                                                        {qvtest::Child<QLabel>(f, "ImgTrendOrizON"), qvtest::Child<QLabel>(f, "ImgTrendOrizOFF"), c.horizontal},
-                                                        {qvtest::Child<QLabel>(f, "ImgGommaON"), qvtest::Child<QLabel>(f, "ImgGommaOFF"), c.eraser}};
+    const std::tuple<QLabel*, QLabel*, bool> pairs[] = {{image("ImgSingolaON"), image("ImgSingolaOFF"), c.single},
+                                                        {image("ImgCanaleON"), image("ImgCanaleOFF"), c.channel},
+                                                        {image("ImgTrendOrizON"), image("ImgTrendOrizOFF"), c.horizontal},
+                                                        {image("ImgGommaON"), image("ImgGommaOFF"), c.eraser}};
     for (const auto& [on, off, lit] : pairs) {
       EXPECT_EQ(!on->isHidden(), lit) << on->objectName().toStdString();
       EXPECT_EQ(!off->isHidden(), !lit) << off->objectName().toStdString();

@@ -389,7 +389,8 @@ void TBarOverlays::DeleteAccLevelLines(std::uint8_t N) {
 
 void TBarOverlays::ShowAccLevelLines(std::uint8_t N, bool Active) {
   for (int i = 0; i < frame_.Chart()->ToolCount(); ++i)
-    if (auto* tool = dynamic_cast<TAccLevelTool*>(frame_.Chart()->Tool(i)); tool && tool->Tag == N) tool->SetActive(Active);
+    if (auto* tool = dynamic_cast<TAccLevelTool*>(frame_.Chart()->Tool(i)); tool && tool->Tag == N)
+      tool->SetActive(Active);
 }
 
 std::vector<QCPItemLine*> TBarOverlays::AccLevelLines(std::uint8_t N) const {

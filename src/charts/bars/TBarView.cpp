@@ -105,7 +105,8 @@ void TBarView::WidenToVisiblePrices(const TArrayCandles& C, std::int32_t First, 
   TBarViewExtremes::TBand bands[2];
   int n = 0;
   if (frame_.SeriesActive(1)) bands[n++] = {frame_.Series3, frame_.Series4, 1};
-  if (frame_.SeriesActive(7)) bands[n++] = {frame_.Series8, frame_.Series9, std::max(frame_.Engine()->BollingerPeriod - 1, 0)};
+  if (frame_.SeriesActive(7))
+    bands[n++] = {frame_.Series8, frame_.Series9, std::max(frame_.Engine()->BollingerPeriod - 1, 0)};
   extremes_.WidenToPrices(C, C.visible(), bands, n, First + 1, Last, Bars, Hi, Lo);
 }
 
