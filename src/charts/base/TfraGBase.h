@@ -191,7 +191,6 @@ class TfraGBase : public QWidget, public HRealtimeDispatcher, public IDispatcher
   IChartWindow* ChartWindow() const { return chartWindow_; }
   void SetChartWindow(IChartWindow* Window) { chartWindow_ = Window; }
 
-
   // ================= virtual operations =================
   virtual void GDblClick(QObject* Sender);
   virtual void InitFrame();
