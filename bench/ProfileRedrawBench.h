@@ -68,13 +68,13 @@ struct Chart {
     s.BlockTrade = 1000;
     s.OraOpen1 = s.OraOpen2 = 9.0 / 24;
     s.OraClose1 = s.OraClose2 = 17.5 / 24;
-    frame->Calc->SetSymbolParameters(s);
+    frame->Engine()->SetSymbolParameters(s);
     frame->SetDecimals(1);
     frame->resize(1200, 600);
     frame->show();
     frame->ApplyViewSettings();
     // Stored days, the newest today, each with a bell of volume over its levels.
-    qv::TCalcClass& e = *frame->Calc;
+    qv::TCalcClass& e = *frame->Engine();
     for (int d = Traits::Slots - 1; d >= 0; --d)
       for (int i = 0; i < kLevels; ++i) {
         const double x = (i - kLevels / 2.0) / (kLevels / 6.0);

@@ -64,11 +64,11 @@ qv::TBlockRT Bar(int k) {
 
 std::unique_ptr<qv::TfraGHLOC> MakeFrame(int bars, int window) {
   std::unique_ptr<qv::TfraGHLOC> f(qv::CreateFrame<qv::TfraGHLOC>(nullptr, qv::CVBARS_A, qvbench::FrameContext()));
-  f->Calc->SetSymbolParameters(Symbol());
+  f->Engine()->SetSymbolParameters(Symbol());
   f->SetDecimals(2);
   f->resize(Width, Height);
   f->show();
-  for (int k = 0; k < bars; ++k) f->Calc->AddBarRow(Bar(k));
+  for (int k = 0; k < bars; ++k) f->Engine()->AddBarRow(Bar(k));
   f->SetVisibleCount(window);
   // The bands and levels on, as a chart with every study shows them.
   for (int i : {1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12, 15, 16}) f->SetSeriesActive(i, true);
@@ -91,13 +91,13 @@ std::map<int, std::unique_ptr<qv::bench::BareBarPlot>> Bares;
 
 // Trades of 7 contracts: a bar closes every 28 or 29 trades.
 double LiveUsPerTrade(qv::TfraGHLOC& f, int trades) {
-  if (f.Calc->LastCumVolume == 0) {
-    f.Calc->AddBarTick(Bar(0));  // the first trade only sets the volume base
+  if (f.Engine()->LastCumVolume == 0) {
+    f.Engine()->AddBarTick(Bar(0));  // the first trade only sets the volume base
     f.SendDataDone();
   }
-  qv::TBlockRT t = Bar(f.Calc->BarCount);
-  t.Time = std::max(t.Time, f.Calc->LastTime);  // a second stream goes on from the first
-  qv::Volume cum = f.Calc->LastCumVolume;
+  qv::TBlockRT t = Bar(f.Engine()->BarCount);
+  t.Time = std::max(t.Time, f.Engine()->LastTime);  // a second stream goes on from the first
+  qv::Volume cum = f.Engine()->LastCumVolume;
   const double us = qv::bench::MeanUsPerTrade(trades, [&](int k) {
     t.Time += 1.0 / 86400;
     t.Last = PriceAt(k * 3);
@@ -105,7 +105,7 @@ double LiveUsPerTrade(qv::TfraGHLOC& f, int trades) {
     t.CumVolume = cum;
     f.DispatchData(t);
   });
-  Checksum += f.Calc->BarCount;
+  Checksum += f.Engine()->BarCount;
   return us;
 }
 
@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
   for (int n : sizes) {
     Frames[n] = MakeFrame(n, Window);
     Bares[n] = std::make_unique<qv::bench::BareBarPlot>(Width, Height, 2, 15, 0);
-    if (Frames[n]->Calc->BarCount != n) return 1;
+    if (Frames[n]->Engine()->BarCount != n) return 1;
   }
   qv::bench::BestOfRuns best;
   qv::bench::RunFullAgainstBare(
@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
         Checksum += f.AxRight->range().upper;
       },
       [](int n) {
-        FillBare(*Bares.at(n), *Frames.at(n)->Calc);
+        FillBare(*Bares.at(n), *Frames.at(n)->Engine());
         Checksum += Bares.at(n)->plot.yAxis2->range().upper;
       },
       best);

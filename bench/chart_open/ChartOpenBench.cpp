@@ -64,10 +64,10 @@ void BM_OpenChart(benchmark::State& state) {
     request.SymbolIndex = 0;
     request.Symbol = Symbol();
     f->SetSelectedGraph(request);
-    f->Calc->SetCapacity(Rows + 10'000, 10'000);
-    f->Calc->SetSymbolParameters(request.Symbol);
+    f->Engine()->SetCapacity(Rows + 10'000, 10'000);
+    f->Engine()->SetSymbolParameters(request.Symbol);
     f->SetDecimals(2);
-    f->G->setFixedSize(891, 454);
+    f->Chart()->setFixedSize(891, 454);
     f->resize(891, 500);
     f->show();
     QCoreApplication::processEvents();
@@ -95,7 +95,7 @@ void BM_OpenChart(benchmark::State& state) {
     stall = std::max(stall, clock.elapsed() - lastTick);
     ticker.stop();
     state.SetIterationTime(ms / 1000);
-    const bool filled = f->Calc->PointCount == Rows && f->Series1->Count() == Rows && f->Series21->Count() == Rows;
+    const bool filled = f->Engine()->PointCount == Rows && f->Series1->Count() == Rows && f->Series21->Count() == Rows;
     Checksum += f->AxRight->range().upper;
     delete f;
     qv::ReaderThreads::Instance().CancelAndJoinAll();

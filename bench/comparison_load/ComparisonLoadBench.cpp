@@ -95,7 +95,7 @@ void BM_Chart(benchmark::State& state) {
     QElapsedTimer clock;
     clock.start();
     f->LoadHistory(qv::TRecSymbol{});
-    while (f->DailyReader.Active() || !f->SB->Text(1).empty())
+    while (f->DailyReader().Active() || !f->StatusBar()->Text(1).empty())
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     const double ms = clock.nsecsElapsed() / 1e6;
     state.SetIterationTime(ms / 1000);

@@ -77,11 +77,11 @@ std::unique_ptr<qv::TfraGHLOCDaily> MakeFrame() {
     request.Info.MedieMobili.Periodi[k] = 20 * (k + 1);
   }
   f->SetSelectedGraph(request);
-  f->Calc->SetSymbolParameters(request.Symbol);
+  f->Engine()->SetSymbolParameters(request.Symbol);
   f->SetDecimals(2);
   f->resize(Width, Height);
   f->show();
-  for (int k = 0; k < Bars; ++k) f->Calc->AddDailyBarRow(Day(k));
+  for (int k = 0; k < Bars; ++k) f->Engine()->AddDailyBarRow(Day(k));
   f->SetVisibleCount(Window);
   // Every pane and line on, as a chart with every study shows them.
   for (int i = 0; i < qv::TfraGHLOCDaily::DailySeriesCount; ++i)
@@ -92,7 +92,7 @@ std::unique_ptr<qv::TfraGHLOCDaily> MakeFrame() {
 }
 
 void FillBare(qv::bench::BareBarPlot& b, const qv::TfraGHLOCDaily& f) {
-  const qv::TCalcClass& e = *f.Calc;
+  const qv::TCalcClass& e = *f.Engine();
   b.Fill(e.BarCount, {{&e.BarOpen, &e.BarHigh, &e.BarLow, &e.BarClose}, {&e.HAOpen, &e.HAHigh, &e.HALow, &e.HAClose}},
          {&e.CloseMM, &e.BoolUP, &e.BoolDOWN, &e.RealBollingerM, &e.RealBollingerUP, &e.RealBollingerDOWN, &e.ResLev1,
           &e.SupLev1, &e.ResLev2, &e.SupLev2, &e.ResLev3, &e.SupLev3, &e.BarClose, &e.BarVWap, &f.MMValues[0],
@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   std::unique_ptr<qv::TfraGHLOCDaily> frame = MakeFrame();
-  if (frame->Calc->BarCount != Bars) return 1;
+  if (frame->Engine()->BarCount != Bars) return 1;
   frame->DisegnaGraficoDaStorico();  // the averages the floor plots too
   auto bare = std::make_unique<qv::bench::BareBarPlot>(Width, Height, 2, 19, 1, 2);
   qv::bench::BestOfRuns best;
@@ -141,8 +141,8 @@ int main(int argc, char** argv) {
     t.CumVolume = cum;
     frame->DispatchData(t);
   });
-  Checksum += frame->Calc->BarCount;
-  std::fprintf(stderr, "daily_redraw: %d bars after the trades, checksum %.2f\n", frame->Calc->BarCount, Checksum);
+  Checksum += frame->Engine()->BarCount;
+  std::fprintf(stderr, "daily_redraw: %d bars after the trades, checksum %.2f\n", frame->Engine()->BarCount, Checksum);
   std::printf("daily_redraw: %d bars full %.2f ms (%.2fx bare), live %.1f us/trade\n", Bars, full, full / floor, live);
   frame.reset();
   return 0;

@@ -55,14 +55,14 @@ qv::TRecSymbol Symbol() { return qvbench::LineSymbol("ES"); }
 
 void BuildFrame() {
   Frame = qv::CreateFrame<qv::TfraGLineare>(nullptr, qv::LINEARE, qvbench::FrameContext());
-  Frame->Calc->SetCapacity(Points + 20'000, 10'000);
-  Frame->Calc->SetSymbolParameters(Symbol());
+  Frame->Engine()->SetCapacity(Points + 20'000, 10'000);
+  Frame->Engine()->SetSymbolParameters(Symbol());
   Frame->SetDecimals(2);
-  Frame->G->setFixedSize(Width, Height);
+  Frame->Chart()->setFixedSize(Width, Height);
   Frame->resize(Width, Height + 40);
   Frame->show();
-  for (int k = 0; k < Points; ++k) Frame->Calc->AddLineHistRow(Trade(k));
-  Frame->G->Tag = Window;
+  for (int k = 0; k < Points; ++k) Frame->Engine()->AddLineHistRow(Trade(k));
+  Frame->Chart()->Tag = Window;
   Frame->SendDataDone();  // the first full draw; the frame takes live trades from now on
   QCoreApplication::processEvents();
 
@@ -72,7 +72,7 @@ void BuildFrame() {
   QVector<double> keys(Points), values(Points);
   for (int k = 0; k < Points; ++k) {
     keys[k] = k;
-    values[k] = Frame->Calc->PointPrice[static_cast<std::size_t>(k)];
+    values[k] = Frame->Engine()->PointPrice[static_cast<std::size_t>(k)];
   }
   g->setData(keys, values, true);
   Bare->show();
@@ -110,7 +110,7 @@ struct LiveResult {
 LiveResult RunLive(int offset) {
   LiveResult out;
   int replots = 0;
-  auto conn = QObject::connect(Frame->G, &QCustomPlot::afterReplot, [&] { ++replots; });
+  auto conn = QObject::connect(Frame->Chart(), &QCustomPlot::afterReplot, [&] { ++replots; });
   QElapsedTimer clock;
   clock.start();
   qint64 busyNs = 0;
@@ -149,9 +149,9 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   const auto start = std::chrono::steady_clock::now();
   BuildFrame();
-  std::cerr << "line_redraw: " << Frame->Calc->PointCount << " points built in "
+  std::cerr << "line_redraw: " << Frame->Engine()->PointCount << " points built in "
             << std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() << " s\n";
-  if (Frame->Calc->PointCount != Points) return 1;
+  if (Frame->Engine()->PointCount != Points) return 1;
 
   for (int round = 0; round < 3; ++round) {
     benchmark::RegisterBenchmark("BareGraph", BM_BareGraph)->Iterations(20)->Unit(benchmark::kMillisecond);

@@ -184,7 +184,7 @@ TResult RunPhase(peers::TT3LineServer& server, const std::vector<TfrmContainer*>
   std::vector<QMetaObject::Connection> counted;
   for (TfrmContainer* c : desk)
     for (TfraGBase* f : c->Frames)
-      counted.push_back(QObject::connect(f->G, &QCustomPlot::afterReplot, [&replots] { ++replots; }));
+      counted.push_back(QObject::connect(f->Chart(), &QCustomPlot::afterReplot, [&replots] { ++replots; }));
 
   const std::uint64_t total = static_cast<std::uint64_t>(rate) * static_cast<std::uint64_t>(seconds);
   std::vector<std::vector<std::string>> lines(total);

@@ -35,7 +35,7 @@ std::unique_ptr<qv::TfraGIstOverShooting>& Frame() {
 void Load() {
   Frame().reset(qv::CreateFrame<qv::TfraGIstOverShooting>(nullptr, qv::IST_OVERSHOOTING, qvbench::FrameContext()));
   qv::TfraGIstOverShooting& f = *Frame();
-  f.Calc->SetSymbolParameters(qv::bench::BusyFuture());
+  f.Engine()->SetSymbolParameters(qv::bench::BusyFuture());
   f.SetDecimals(1);
   f.resize(1200, 600);
   f.show();
@@ -88,7 +88,7 @@ void BM_Draw(benchmark::State& state) {
 void BM_TextWalk(benchmark::State& state) {
   qv::TfraGIstOverShooting& f = *Frame();
   double sink = 0;
-  for (auto _ : state) sink += TextWalk(f.ClassArrays.Bounds, f.Calc->OverShootDays);
+  for (auto _ : state) sink += TextWalk(f.ClassArrays.Bounds, f.Engine()->OverShootDays);
   benchmark::DoNotOptimize(sink);
 }
 

@@ -121,7 +121,7 @@ Measure Run(qv::TServerDownload& step, qv::TfraGBase& frame, const std::function
     qvtest::LongestPause pause;
     start();
     if (!qvtest::RunUntil([&] { return ended; }, 120000)) std::fprintf(stderr, "server_parse: a run did not end\n");
-    frame.G->replot();
+    frame.Chart()->replot();
     qvtest::RunUntil([] { return false; }, 50);
     m.stallMs = static_cast<double>(pause.Ms());
   }

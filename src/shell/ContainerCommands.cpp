@@ -154,14 +154,14 @@ bool TfrmContainer::eventFilter(QObject* watched, QEvent* event) {
 
 bool TfrmContainer::IsFrameChart(const QObject* Object) const {
   for (const TfraGBase* f : Frames)
-    if (f->G == Object) return true;
+    if (f->Chart() == Object) return true;
   return false;
 }
 
 std::vector<TfraGBase*> TfrmContainer::LineFrames() const {
   std::vector<TfraGBase*> out;
   for (TfraGBase* f : Frames)
-    if (f->Calc && IsLineStyle(f->Calc->ChartType)) out.push_back(f);
+    if (f->Engine() && IsLineStyle(f->Engine()->ChartType)) out.push_back(f);
   return out;
 }
 
@@ -186,7 +186,7 @@ void TfrmContainer::EdtTicksLinearChange() {
   const int count = EdtTicksLinear->text().trimmed().toInt(&ok);
   if (!ok || count < UpdTicks->minimum()) return;
   for (TfraGBase* f : Frames) {
-    f->G->Tag = count;
+    f->Chart()->Tag = count;
     f->SetVisibleCount(count);
     f->AutoBarWidth();
     f->Rescale();
@@ -237,7 +237,7 @@ void TfrmContainer::ToolBSaveGraphClick() {
 void TfrmContainer::ToolBIstCAxesClick() {
   SetImage(ToolBIstCAxes, ImageOf(ToolBIstCAxes) == 34 ? 35 : 34);
   for (TfraGBase* f : Frames) {
-    f->SharedAxes = !f->SharedAxes;
+    f->SetSharedAxes(!f->SharedAxes());
     f->Rescale();
   }
 }
@@ -259,9 +259,8 @@ void TfrmContainer::SpeedOFFClick() {
   const DateTime time = FromQTime(dtHistT->time());
   for (TfraGBase* f : Frames) {
     // The old engine outlives the frame's reload: until then the chart may still draw
-    // from its arrays. NewEngine stops the readers of the old load first.
-    std::unique_ptr<TCalcClass> previous = std::move(f->Calc);
-    f->NewEngine(static_cast<GStyle>(previous->ChartType));
+    // from its arrays. The new engine stops the readers of the old load first.
+    std::unique_ptr<TCalcClass> previous = f->ReplaceEngine(static_cast<GStyle>(f->Engine()->ChartType));
     SetupEngine(*f);
     EdtTicksLinear->setText(QString::number(UpdTicks->minimum()));
     EdtTicksLinearChange();
@@ -302,7 +301,7 @@ void TfrmContainer::ToolBOggiClick(QObject* Sender) {
   };
   auto noPointToday = [&] {
     for (TfraGBase* f : lines)
-      if (f->Calc->TodayFirstPoint < 0) return true;
+      if (f->Engine()->TodayFirstPoint < 0) return true;
     return false;
   };
   auto twoDays = [&] {
@@ -310,8 +309,8 @@ void TfrmContainer::ToolBOggiClick(QObject* Sender) {
     if (noPointToday()) return false;
     for (TfraGBase* f : lines) {
       f->HideAnnotation();
-      f->Calc->IstoDays = 2;
-      f->Calc->IstoKind = 0;
+      f->Engine()->IstoDays = 2;
+      f->Engine()->IstoKind = 0;
       f->ShowHistTwoDays();
     }
     return true;
@@ -322,8 +321,8 @@ void TfrmContainer::ToolBOggiClick(QObject* Sender) {
     if (noPointToday()) return;
     for (TfraGBase* f : lines) {
       f->HideAnnotation();
-      f->Calc->IstoDays = 1;
-      f->Calc->IstoKind = 0;
+      f->Engine()->IstoDays = 1;
+      f->Engine()->IstoKind = 0;
       f->ShowHistToday();
     }
   } else if (Sender == ToolB2GG) {
@@ -333,7 +332,7 @@ void TfrmContainer::ToolBOggiClick(QObject* Sender) {
     PauseDayButtons();
     for (TfraGBase* f : lines) {
       f->HideAnnotation();
-      f->Calc->IstoKind = 1;
+      f->Engine()->IstoKind = 1;
       f->StartHistRange();
     }
   } else if (Sender == ToolBIstON) {
@@ -341,7 +340,7 @@ void TfrmContainer::ToolBOggiClick(QObject* Sender) {
     PauseDayButtons();
     for (TfraGBase* f : lines) {
       f->HideAnnotation();
-      f->Calc->IstoKind = 2;
+      f->Engine()->IstoKind = 2;
       f->StartHistFromPoint();
     }
   } else if (Sender == ToolBOffAcc) {
@@ -366,7 +365,7 @@ void TfrmContainer::ToolBOggiClick(QObject* Sender) {
       if (noPointToday()) return;
       for (TfraGBase* f : lines) {
         f->HideAnnotation();
-        f->Calc->IstoKind = 3;
+        f->Engine()->IstoKind = 3;
         f->PrepareTimeHistograms();
         f->DrawTimeHistograms();
       }
@@ -431,7 +430,7 @@ void TfrmContainer::mnuSpeedLinesClick() {
 void TfrmContainer::mnuSegmentoClick() {
   const bool on = PopChartsItem("mnuSegmento")->isChecked();
   for (TfraGBase* f : Frames) {
-    f->SegmentMode = on;
+    f->SetSegmentMode(on);
     f->TrendLineCommand(7);
   }
 }
@@ -445,7 +444,7 @@ void TfrmContainer::mnuGommaClick() {
 }
 
 void TfrmContainer::mnuMostraInfoClick() {
-  for (TfraGBase* f : Frames) f->SB->SetText(1, "");
+  for (TfraGBase* f : Frames) f->StatusBar()->SetText(1, "");
 }
 
 void TfrmContainer::HorizontalLineItemClick(QAction* Item) {

@@ -373,9 +373,9 @@ TInfoForm DescribeWindow(TfrmContainer& window) {
   if (window.Frames.empty()) throw std::runtime_error("finestra senza grafico");
   TfraGBase& frame = *window.Frames[0];
   frame.SaveSettings();
-  TInfoForm info = frame.Info;
+  TInfoForm info = frame.Info();
   frame.SaveTrendLines();
-  info.TrendLines = frame.TrendLines;
+  info.TrendLines = frame.TrendLines();
   const GStyle style = window.SelGraph.Style;
   if (window.WindowKey.empty()) window.WindowKey = MakeWindowKey(style);
   info.WindowKey = window.WindowKey;
@@ -393,7 +393,7 @@ TInfoForm DescribeWindow(TfrmContainer& window) {
   else
     info.NIrregularDate = 0;
 
-  TChart& g = *frame.G;
+  TChart& g = *frame.Chart();
   auto seriesActive = [&](int i) { return i < g.plottableCount() && g.plottable(i)->visible(); };
   if (IsLineStyle(style)) {
     // The first visible of each group of style pictures, where the frame has them. Shown
@@ -732,7 +732,7 @@ TfrmContainer* RestoreWindow(const std::string& Key, const IniFile* info, TLayou
     RestorePlacement(*window, Section(ini, Key, report), *report);
     window->CreateGraph(SelectedGraph, false);
     if (window->Frames.empty()) throw std::runtime_error("finestra senza grafico");
-    window->Frames[0]->TrendLines = ReadTrendLines(ini, Key, report);
+    window->Frames[0]->SetTrendLines(ReadTrendLines(ini, Key, report));
   } catch (...) {
     delete window;  // no half-built window stays behind
     throw;

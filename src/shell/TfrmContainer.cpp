@@ -414,7 +414,7 @@ void TfrmContainer::CreateFrames(const TChartStyleRow& row) {
   const TFrameContext context = ProgramFrameContext();
   Frames.push_back(row.Frame(Splitter1, SelGraph.Style, context));
   if (row.SideFrameClass) Frames.push_back(row.SideFrame(Splitter1, SelGraph.Style, context));
-  for (TfraGBase* f : Frames) f->ChartWindow = this;
+  for (TfraGBase* f : Frames) f->SetChartWindow(this);
 }
 
 void TfrmContainer::ApplyControlProfile(const TChartStyleRow& row) {
@@ -442,7 +442,7 @@ void TfrmContainer::ApplyControlProfile(const TChartStyleRow& row) {
       SetImage(ToolBHideLinearSeries, preset);
       for (TfraGBase* f : Frames) {
         f->SetSeriesPreset(preset);
-        if (p == P::Line) f->IstState = SelGraph.Info.IstState;
+        if (p == P::Line) f->SetIstState(SelGraph.Info.IstState);
       }
       RemoveBarStyleItems();
       break;
@@ -513,7 +513,7 @@ void TfrmContainer::RemoveBarStyleItems() {
 
 void TfrmContainer::SetUpFrame(TfraGBase& frame) {
   const TInfoForm& info = SelGraph.Info;
-  frame.Info = info;  // what the window opened with, until the frame saves its own
+  frame.SetInfo(info);  // what the window opened with, until the frame saves its own
   frame.SetColorScheme(info.ColoreSfondo != 0 ? 1 : 0);
   frame.SetCursorMode(info.UsaCursore ? 0 : 5);
   SetImage(ToolBCursor, info.UsaCursore ? 6 : 5);
@@ -534,23 +534,23 @@ void TfrmContainer::SetUpFrame(TfraGBase& frame) {
   PanOffline->setEnabled(SelGraph.Offline);
   DtHistD->setDate(ToQDate(LastDate));
   dtHistT->setTime(ToQTime(EndOfDay));
-  frame.G->installEventFilter(this);  // the wheel over the chart
-  frame.G->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(frame.G, &QWidget::customContextMenuRequested, PopCharts,
-          [this, chart = frame.G](const QPoint& at) { PopCharts->popup(chart->mapToGlobal(at)); });
+  frame.Chart()->installEventFilter(this);  // the wheel over the chart
+  frame.Chart()->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(frame.Chart(), &QWidget::customContextMenuRequested, PopCharts,
+          [this, chart = frame.Chart()](const QPoint& at) { PopCharts->popup(chart->mapToGlobal(at)); });
   SetupEngine(frame);
   frame.SetSelectedGraph(SelGraph);
-  frame.OverShootingPanel = stOverShooting;
-  frame.CursorPosPanel = stCursorPos;
+  frame.SetOverShootingPanel(stOverShooting);
+  frame.SetCursorPosPanel(stCursorPos);
   frame.SetDecimals(SelGraph.Symbol.NumDecimali);
   frame.ApplyViewSettings();
   DockFrames();
   if (!UpdTicks->isHidden()) EdtTicksLinearChange();
-  LoadChartAlarms(*frame.Calc, WindowKey);
+  LoadChartAlarms(*frame.Engine(), WindowKey);
 }
 
 void TfrmContainer::SetupEngine(TfraGBase& Frame) {
-  Frame.Calc->SetSymbolParameters(SelGraph.Symbol);
+  Frame.Engine()->SetSymbolParameters(SelGraph.Symbol);
   if (const TChartStyleRow* row = FindChartStyle(SelGraph.Style)) {
     UpdTicks->setMinimum(row->VisibleCount.Minimum);
     UpdTicks->setSingleStep(row->VisibleCount.Step);
@@ -651,7 +651,7 @@ void TfrmContainer::MergeStudiMenu(bool active) {
 
 void TfrmContainer::resizeEvent(QResizeEvent* event) {
   TDAV_BaseForm::resizeEvent(event);
-  for (TfraGBase* f : Frames) f->G->Repaint();
+  for (TfraGBase* f : Frames) f->Chart()->Repaint();
 }
 
 void TfrmContainer::closeEvent(QCloseEvent* event) {

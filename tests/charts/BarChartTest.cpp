@@ -40,6 +40,7 @@
 #include "support/GuiApp.h"
 #include "support/TestDatabase.h"
 #include "util/DateTimeSerial.h"
+#include "support/NamedChild.h"
 
 namespace qv {
 namespace {
@@ -102,10 +103,10 @@ class BarChartTest : public ::testing::Test {
     e->SetSymbolParameters(SymbolMaster[0]);
     if (style == CVBARS_A)
       for (const test::StoredBar& b : kStoredBars)
-        if (b.Time >= f.StartDate && b.Time <= f.EndDate) e->AddBarRow(test::StoredBarRow(b));
-    if (f.IncludeToday) {
+        if (b.Time >= f.StartDate() && b.Time <= f.EndDate()) e->AddBarRow(test::StoredBarRow(b));
+    if (f.IncludeToday()) {
       for (TBlockRT r : test::TickFixtureRows()) {
-        if (r.Tipo != 2 || r.Time < f.TodayStart || r.Time > clock.now) continue;
+        if (r.Tipo != 2 || r.Time < f.TodayStart() || r.Time > clock.now) continue;
         r.InBand = InBlockTradeBand(r.Time) ? 1 : 0;
         r.High = r.Low = r.Open = 0;
         e->AddBarTick(r);
@@ -127,7 +128,7 @@ void ExpectSeriesFromEngine(const TfraGHLOC& f, const TCalcClass& e) {
   ASSERT_EQ(f.DrawnCount(), n);
   ASSERT_EQ(f.Series1->Count(), n);
   ASSERT_EQ(f.Series18->Count(), n);
-  const bool coloured = f.GraphRec.Style != CVBARS_TT;
+  const bool coloured = f.SelectedGraph().Style != CVBARS_TT;
   for (int i = 0; i < n; ++i) {
     SCOPED_TRACE(::testing::Message() << "bar " << i);
     const auto k = static_cast<std::size_t>(i);
@@ -174,7 +175,7 @@ void ExpectSeriesFromEngine(const TfraGHLOC& f, const TCalcClass& e) {
 
 std::string ExpectedTitle(const TfraGHLOC& f, const TCalcClass& e, double close) {
   const auto l = static_cast<std::size_t>(e.BarCount - 1);
-  auto F = [&](double v) { return calcfmt::FormatFloat(f.PriceFormat, v); };
+  auto F = [&](double v) { return calcfmt::FormatFloat(f.PriceFormat(), v); };
   return "MM:" + F(e.CloseMM[l]) + " Sup:" + F(e.BoolUP[l]) + " Inf:" + F(e.BoolDOWN[l]) +
          " B:" + calcfmt::FloatToStr(static_cast<double>(e.BarSize) - e.BarVolume[l]) + " L-MM:" +
          F(close - e.CloseMM[l]) + " L:" + F(close);
@@ -185,12 +186,12 @@ TEST_F(BarChartTest, StoredBarsAndTodaysTradesFillEverySeriesFromTheEngineArrays
   StoreFixture();
   TfraGHLOC& f = MakeFrame();
   int replots = 0;
-  QObject::connect(f.G, &QCustomPlot::afterReplot, [&] { ++replots; });
+  QObject::connect(f.Chart(), &QCustomPlot::afterReplot, [&] { ++replots; });
   Load(f);
-  ASSERT_TRUE(f.IncludeToday);
+  ASSERT_TRUE(f.IncludeToday());
   EXPECT_EQ(f.LoadPhase, 2);
   const auto e = ExpectedEngine(f);
-  const TCalcClass& c = *f.Calc;
+  const TCalcClass& c = *f.Engine();
   ASSERT_EQ(c.BarCount, e->BarCount);
   ASSERT_GT(c.BarCount, static_cast<int>(std::size(kStoredBars)));  // today's trades added bars
   EXPECT_EQ(c.BarClose, e->BarClose);
@@ -203,17 +204,17 @@ TEST_F(BarChartTest, StoredBarsAndTodaysTradesFillEverySeriesFromTheEngineArrays
   EXPECT_TRUE(std::count_if(c.ResLev1.begin(), c.ResLev1.end(), [](double v) { return v != 0; }) > 0);
 
   const double close = c.BarClose.back();
-  EXPECT_EQ(f.G->Title()->text().toStdString(), ExpectedTitle(f, c, close));
+  EXPECT_EQ(f.Chart()->Title()->text().toStdString(), ExpectedTitle(f, c, close));
   ASSERT_EQ(f.Series5->dataCount(), 1);
   EXPECT_EQ(f.Series5->data()->at(0)->key, c.BarCount - 0.5);
   EXPECT_EQ(f.Series5->data()->at(0)->value, c.LastPrice);
   EXPECT_EQ(f.ChartTool6->Value(), close);
-  EXPECT_EQ(f.SB->Text(1), "");
-  EXPECT_TRUE(f.TmrReqToIB->isActive());  // waits for a source
+  EXPECT_EQ(f.StatusBar()->Text(1), "");
+  EXPECT_TRUE(qvtest::Child<QTimer>(f, "TmrReqToIB")->isActive());  // waits for a source
   qvtest::Pump(std::chrono::milliseconds(30));
   EXPECT_EQ(replots, 1);
   // Up and down candles in the price pane's picture.
-  const QImage picture = f.G->toPixmap().toImage();
+  const QImage picture = f.Chart()->toPixmap().toImage();
   const QRect pane = f.PriceRect->rect();
   int up = 0, down = 0;
   for (int y = pane.top(); y <= pane.bottom(); ++y)
@@ -238,7 +239,7 @@ TEST_F(BarChartTest, EveryShownScaleCarriesAShownSeriesWithItsLabels) {
   Load(f);
   auto check = [&] {
     qvtest::ExpectLabelledScales(
-        *f.G, {{"price", f.AxRight}, {"VSI", f.AxLeft}, {"volatility", f.Custom[0]}, {"acceleration", f.Custom[1]}});
+        *f.Chart(), {{"price", f.AxRight}, {"VSI", f.AxLeft}, {"volatility", f.Custom[0]}, {"acceleration", f.Custom[1]}});
   };
   {
     SCOPED_TRACE("as loaded");
@@ -257,12 +258,12 @@ TEST_F(BarChartTest, ARangeEndingYesterdayReadsTheStoredBarsAlone) {
   StoreFixture();
   TfraGHLOC& f = MakeFrame(CVBARS_A, true, kFixtureToday - 1 + 0.9);
   Load(f);
-  EXPECT_FALSE(f.IncludeToday);
+  EXPECT_FALSE(f.IncludeToday());
   EXPECT_EQ(f.LoadPhase, 1);
   const auto e = ExpectedEngine(f);
-  ASSERT_EQ(f.Calc->BarCount, static_cast<int>(std::size(kStoredBars)));
-  EXPECT_EQ(f.Calc->BarClose, e->BarClose);
-  ExpectSeriesFromEngine(f, *f.Calc);
+  ASSERT_EQ(f.Engine()->BarCount, static_cast<int>(std::size(kStoredBars)));
+  EXPECT_EQ(f.Engine()->BarClose, e->BarClose);
+  ExpectSeriesFromEngine(f, *f.Engine());
 }
 
 TEST_F(BarChartTest, AFailedQueryShowsTheErrorAndDrawsNothing) {
@@ -271,10 +272,10 @@ TEST_F(BarChartTest, AFailedQueryShowsTheErrorAndDrawsNothing) {
   db->Execute("DROP TABLE barreA");
   TfraGHLOC& f = MakeFrame();
   f.LoadHistory(SymbolMaster[0]);
-  ASSERT_TRUE(WaitFor([&] { return f.SB->Text(1).rfind("Errore: ", 0) == 0; }));
+  ASSERT_TRUE(WaitFor([&] { return f.StatusBar()->Text(1).rfind("Errore: ", 0) == 0; }));
   EXPECT_FALSE(f.LoadEnded());
   EXPECT_EQ(f.DrawnCount(), 0);
-  EXPECT_FALSE(f.TmrReqToIB->isActive());
+  EXPECT_FALSE(qvtest::Child<QTimer>(f, "TmrReqToIB")->isActive());
 }
 
 // What the chart shows, for comparing two ways of drawing.
@@ -290,7 +291,7 @@ struct Shown {
 
 // What the screen shows: a live trade leaves its title to the repaint.
 Shown Snapshot(TfraGHLOC& f) {
-  f.G->replot();
+  f.Chart()->replot();
   Shown s;
   s.n = f.DrawnCount();
   for (int i = 0; i < s.n; ++i) {
@@ -305,7 +306,7 @@ Shown Snapshot(TfraGHLOC& f) {
       s.colours.push_back(l->ColourAt(i));
     }
   }
-  s.title = f.G->Title()->text().toStdString();
+  s.title = f.Chart()->Title()->text().toStdString();
   if (f.Series5->dataCount() == 1) {
     s.markerKey = f.Series5->data()->at(0)->key;
     s.marker = f.Series5->data()->at(0)->value;
@@ -336,7 +337,7 @@ TEST_F(BarChartTest, LiveTradesDrawWhatAFullDrawShows) {
     SCOPED_TRACE(c.name);
     TfraGHLOC& f = MakeFrame(c.style);
     Load(f);
-    TCalcClass& e = *f.Calc;
+    TCalcClass& e = *f.Engine();
     ASSERT_GT(e.BarCount, 0);
     const int before = e.BarCount;
     Volume cum = e.LastCumVolume;
@@ -372,7 +373,7 @@ TEST_F(BarChartTest, ReplayedQuotesChangeNothingAndReplayedTradesDraw) {
   StoreFixture();
   TfraGHLOC& f = MakeFrame(CVBARS_A, true, kFixtureToday + 0.45);
   Load(f);
-  TCalcClass& e = *f.Calc;
+  TCalcClass& e = *f.Engine();
   const Shown start = Snapshot(f);
   const int bars = e.BarCount;
   TBlockRT q;
@@ -411,7 +412,7 @@ class BarViewTest : public BarChartTest {
       r.Last = p + 0.5;
       r.High = p + range / 2;
       r.Low = p - range / 2;
-      f.Calc->AddBarRow(r);
+      f.Engine()->AddBarRow(r);
     }
   }
 };
@@ -484,7 +485,7 @@ TEST_F(BarViewTest, ThePriceAxisGrowsAtOnceAndShrinksOnlyWhenForced) {
   // Prices at or below 0 never reach the price axis.
   const QCPRange kept = f.AxRight->range();
   Feed(f, 3, 0.5, 0, 1);  // lows at 0
-  ASSERT_EQ(f.Calc->BarCount, 104);
+  ASSERT_EQ(f.Engine()->BarCount, 104);
   f.DisegnaGraficoDaStorico();  // a forced rescale over all bars
   EXPECT_EQ(f.AxRight->range(), kept);
   // Heikin-Ashi alone: the axis follows those candles.
@@ -549,7 +550,7 @@ TEST_F(BarViewTest, AxesKeptThroughLiveTradesEqualAScanOfTheWindow) {
       }
       f->SendDataDone();  // drawn; live trades are taken from now on
     }
-    const TCalcClass& e = *pair[0]->Calc;
+    const TCalcClass& e = *pair[0]->Engine();
     ASSERT_GT(e.BarSize, 0);
     Volume cum = 1000;
     double price = e.BarClose.back();
@@ -574,11 +575,11 @@ TEST_F(BarViewTest, AxesKeptThroughLiveTradesEqualAScanOfTheWindow) {
       if (k == c.widenAt)
         for (TfraGHLOC* f : pair) {
           f->SetVisibleCount(c.visible * 2);
-          f->SetViewWindow(f->Calc->BarCount, false);
+          f->SetViewWindow(f->Engine()->BarCount, false);
         }
       pair[1]->View().Extremes().Reset();  // the second frame scans its window
       for (TfraGHLOC* f : pair) f->DispatchData(t);
-      ASSERT_EQ(pair[0]->Calc->BarCount, pair[1]->Calc->BarCount);
+      ASSERT_EQ(pair[0]->Engine()->BarCount, pair[1]->Engine()->BarCount);
       ASSERT_TRUE(AxesOf(*pair[0]) == AxesOf(*pair[1])) << "trade " << k;
     }
     EXPECT_GT(e.BarCount, 150 + 40);
@@ -615,13 +616,13 @@ TEST_F(BarViewTest, LiveBarClosesArePaintedWithTheThrottledRepaintOnly) {
   f.SetVisibleCount(40);
   Feed(f, 150, 100, 0.25, 3);
   f.SendDataDone();
-  f.ChartTool2->AddLine(f.AxBottom, f.AxRight, {10, 95}, {20, 100});
+  f.TrendLineTool()->AddLine(f.AxBottom, f.AxRight, {10, 95}, {20, 100});
   f.TmrRepaintTimer();
   qvtest::Pump(std::chrono::milliseconds(20));
-  const TCalcClass& e = *f.Calc;
+  const TCalcClass& e = *f.Engine();
   ASSERT_GT(e.BarSize, 0);
   const int before = e.BarCount;
-  PaintCounter paints{f.G, f.SBG};
+  PaintCounter paints{f.Chart(), f.SBG};
   Volume cum = 1000;
   for (int k = 0; k < 30; ++k) {
     TBlockRT t;
@@ -635,14 +636,14 @@ TEST_F(BarViewTest, LiveBarClosesArePaintedWithTheThrottledRepaintOnly) {
     qvtest::Pump(std::chrono::milliseconds(1));
   }
   ASSERT_GE(e.BarCount, before + 29);
-  EXPECT_EQ(f.ChartTool2->End(0).x(), e.BarCount - 1);
+  EXPECT_EQ(f.TrendLineTool()->End(0).x(), e.BarCount - 1);
   EXPECT_EQ(f.SBG->maximum(), e.BarCount);
   EXPECT_EQ(f.SBG->value(), e.BarCount);
-  EXPECT_EQ(paints.Of(f.G), 0);
+  EXPECT_EQ(paints.Of(f.Chart()), 0);
   EXPECT_EQ(paints.Of(f.SBG), 0);
   f.TmrRepaintTimer();
   qvtest::Pump(std::chrono::milliseconds(20));
-  EXPECT_EQ(paints.Of(f.G), 1);
+  EXPECT_EQ(paints.Of(f.Chart()), 1);
   EXPECT_EQ(paints.Of(f.SBG), 1);
 }
 
@@ -701,7 +702,7 @@ TEST_F(BarViewTest, VSILayouts) {
     EXPECT_EQ(f.SeriesActive(16), r.acc);
     EXPECT_EQ(f.PriceAxesEnd(), r.end);
     EXPECT_EQ(f.View().CandleWidth(), 4);
-    EXPECT_EQ(f.VSIState, r.state);
+    EXPECT_EQ(f.VSIState(), r.state);
   }
   // 9 only sets the candle width.
   f.SetVSIState(1);
@@ -729,7 +730,7 @@ TEST_F(BarViewTest, ModesAreSavedAndAppliedAgain) {
   f.ImgACCMiniMouseDown(Qt::LeftButton);       // 2 -> 1: acceleration on
   f.SetBarStyle(2);
   f.SaveSettings();
-  const TInfoForm saved = f.Info;
+  const TInfoForm saved = f.Info();
   EXPECT_EQ(saved.HLOCOS, 28);
   EXPECT_EQ(saved.HLOCRS, 2);
   EXPECT_EQ(saved.HLOCBB, 2);
@@ -742,7 +743,7 @@ TEST_F(BarViewTest, ModesAreSavedAndAppliedAgain) {
   std::array<bool, TfraGHLOC::SeriesCount> shown{};
   for (int i = 0; i < TfraGHLOC::SeriesCount; ++i) shown[static_cast<std::size_t>(i)] = f.SeriesActive(i);
   TfraGHLOC& g = MakeFrame();
-  TSelectedGraph request = g.GraphRec;
+  TSelectedGraph request = g.SelectedGraph();
   request.Info = saved;
   g.SetSelectedGraph(request);
   g.SetBarStyle(saved.BarStyle);
@@ -756,7 +757,7 @@ TEST_F(BarViewTest, ModesAreSavedAndAppliedAgain) {
   // A window saved without Bollinger mode touches none of its series.
   TfraGHLOC& h = MakeFrame();
   h.SetBBMini(1);
-  TSelectedGraph blank = h.GraphRec;
+  TSelectedGraph blank = h.SelectedGraph();
   blank.Info.HLOCBB = 0;
   blank.Info.HLOCOS = 29;
   blank.Info.HLOCRS = 1;
@@ -775,7 +776,7 @@ TEST_F(BarViewTest, VolatilityColoursNeverReadBeforeTheFirstBar) {
   for (int period : {1, 2}) {
     SCOPED_TRACE(period);
     TfraGHLOC& f = MakeFrame();
-    f.Calc->BollingerPeriod = period;
+    f.Engine()->BollingerPeriod = period;
     Feed(f, 5, 100, 1, 2);
     f.DisegnaGraficoDaStorico();
     EXPECT_TRUE(f.Series16->IsNull(0));
@@ -790,13 +791,13 @@ TEST_F(BarViewTest, TheTestTradeRefusesTextThatIsNoNumber) {
   TfraGHLOC& f = MakeFrame();
   Feed(f, 3, 100);
   f.DisegnaGraficoDaStorico();
-  f.edtPrice->setText("abc");
-  f.edtVolume->setText("10");
+  qvtest::Child<QLineEdit>(f, "edtPrice")->setText("abc");
+  qvtest::Child<QLineEdit>(f, "edtVolume")->setText("10");
   EXPECT_THROW(f.btnSendClick(), std::invalid_argument);
-  f.edtPrice->setText("100");
-  f.edtVolume->setText("1x");
+  qvtest::Child<QLineEdit>(f, "edtPrice")->setText("100");
+  qvtest::Child<QLineEdit>(f, "edtVolume")->setText("1x");
   EXPECT_THROW(f.btnSendClick(), std::invalid_argument);
-  EXPECT_EQ(f.edtVolume->text(), "1x");
+  EXPECT_EQ(qvtest::Child<QLineEdit>(f, "edtVolume")->text(), "1x");
 }
 
 TEST_F(BarChartTest, AReloadDuringALoadFeedsTheEngineOneLoad) {
@@ -808,9 +809,9 @@ TEST_F(BarChartTest, AReloadDuringALoadFeedsTheEngineOneLoad) {
   ASSERT_TRUE(WaitFor([&] { return f.LoadEnded(); }));
   qvtest::Pump(std::chrono::milliseconds(50));
   const auto e = ExpectedEngine(f);
-  EXPECT_EQ(f.Calc->BarCount, e->BarCount);
-  EXPECT_EQ(f.Calc->BarClose, e->BarClose);
-  ExpectSeriesFromEngine(f, *f.Calc);
+  EXPECT_EQ(f.Engine()->BarCount, e->BarCount);
+  EXPECT_EQ(f.Engine()->BarClose, e->BarClose);
+  ExpectSeriesFromEngine(f, *f.Engine());
 }
 
 TEST_F(BarChartTest, AWindowClosedDuringItsLoad) {
@@ -829,7 +830,7 @@ TEST_F(BarChartTest, AWindowClosedDuringItsLoad) {
   TfraGHLOC& f = MakeFrame();
   Load(f);
   EXPECT_GT(f.DrawnCount(), 0);
-  EXPECT_EQ(f.SB->Text(1).rfind("Errore", 0), std::string::npos);
+  EXPECT_EQ(f.StatusBar()->Text(1).rfind("Errore", 0), std::string::npos);
 }
 
 }  // namespace

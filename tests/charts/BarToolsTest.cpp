@@ -47,6 +47,7 @@
 #include "util/Ini.h"
 #ifdef QV_TEST_WITH_SHELL
 #include "ProfileLayout.h"
+#include "support/NamedChild.h"
 #endif
 
 namespace qv {
@@ -146,7 +147,7 @@ class BarToolsTest : public ::testing::Test {
     request.SymbolIndex = 0;
     request.Symbol = SymbolMaster[0];
     f->SetSelectedGraph(request);
-    f->Calc->SetSymbolParameters(request.Symbol);
+    f->Engine()->SetSymbolParameters(request.Symbol);
     f->SetDecimals(2);
     f->resize(1000, 520);
     f->show();
@@ -155,7 +156,7 @@ class BarToolsTest : public ::testing::Test {
     TfraGHLOC& r = *frames.back();
     r.LoadHistory(SymbolMaster[0]);
     EXPECT_TRUE(WaitFor([&] { return r.LoadEnded(); }));
-    EXPECT_EQ(r.Calc->BarCount, n);
+    EXPECT_EQ(r.Engine()->BarCount, n);
     WideView(r);
     return r;
   }
@@ -165,9 +166,9 @@ class BarToolsTest : public ::testing::Test {
 
   // The bar axes as the view window sets them.
   static void WideView(TfraGHLOC& f) {
-    for (QCPAxis* a : {f.AxBottom, f.AxTop, f.Custom[2]}) a->setRange(-1, f.Calc->BarCount + 10);
+    for (QCPAxis* a : {f.AxBottom, f.AxTop, f.Custom[2]}) a->setRange(-1, f.Engine()->BarCount + 10);
     f.AxRight->setRange(-5, 120);
-    f.G->replot();
+    f.Chart()->replot();
   }
 
   static QPointF At(TfraGHLOC& f, double bar, double price = 50) {
@@ -176,8 +177,8 @@ class BarToolsTest : public ::testing::Test {
 
   static void Mouse(TfraGHLOC& f, QEvent::Type type, Qt::MouseButton b, QPointF p) {
     const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(b);
-    QMouseEvent e(type, p, f.G->mapToGlobal(p), type == QEvent::MouseMove ? Qt::NoButton : b, held, Qt::NoModifier);
-    QCoreApplication::sendEvent(f.G, &e);
+    QMouseEvent e(type, p, f.Chart()->mapToGlobal(p), type == QEvent::MouseMove ? Qt::NoButton : b, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(f.Chart(), &e);
   }
   static void Click(TfraGHLOC& f, Qt::MouseButton b, QPointF p) {
     Mouse(f, QEvent::MouseButtonPress, b, p);
@@ -257,14 +258,14 @@ TEST_F(BarToolsTest, EachToolTakesItsClicksByItsRules) {
   for (const ToolCase& c : cases) {
     SCOPED_TRACE(c.name);
     c.arm(f);
-    EXPECT_TRUE(f.ChartTool5->Active());  // the prompt
+    EXPECT_TRUE(f.AnnotationTool()->Active());  // the prompt
     for (const ToolStep& s : c.steps) {
       SCOPED_TRACE(std::to_string(s.button) + " at bar " + std::to_string(s.bar));
       QPointF p = At(f, s.bar, s.price);
       if (s.price == 0) {
         // Exactly 0: the middle of a range symmetric about 0.
         f.AxRight->setRange(-100, 100);
-        f.G->replot();
+        f.Chart()->replot();
         p.setY(f.PriceRect->bottom() - f.PriceRect->height() / 2.0);
         ASSERT_EQ(f.AxRight->pixelToCoord(p.y()), 0.0);
       }
@@ -272,19 +273,19 @@ TEST_F(BarToolsTest, EachToolTakesItsClicksByItsRules) {
       if (s.price == 0) WideView(f);
       EXPECT_EQ(c.state(f), std::make_pair(s.first, s.second));
     }
-    EXPECT_FALSE(f.ChartTool5->Active());
-    EXPECT_TRUE(f.tmrPopUp->isActive());
+    EXPECT_FALSE(f.AnnotationTool()->Active());
+    EXPECT_TRUE(qvtest::Child<QTimer>(f, "tmrPopUp")->isActive());
   }
   EXPECT_FALSE(f.Pick().Armed(TPickTool::Regression) || f.Pick().Armed(TPickTool::ForzaResSup) ||
                f.Pick().Armed(TPickTool::Percent));
   // The percentage window: the two bars' times, the clicked prices, the last close.
   ASSERT_EQ(shell.info.size(), 1u);
   EXPECT_EQ(shell.info[0].first, "FIB :Tool Percentuale");
-  const TCalcClass& e = *f.Calc;
+  const TCalcClass& e = *f.Engine();
   EXPECT_EQ(shell.info[0].second, PercentToolLines(FormatDateTime("dd/mm/yy-hh:nn:ss", e.BarTime[5]),
                                                    FormatDateTime("dd/mm/yy-hh:nn:ss", e.BarTime[20]),
                                                    f.Pick().FirstValue(TPickTool::Percent), f.Pick().SecondValue(TPickTool::Percent),
-                                                   e.BarClose[kBars - 1], f.PriceFormat));
+                                                   e.BarClose[kBars - 1], f.PriceFormat()));
   EXPECT_NEAR(f.Pick().FirstValue(TPickTool::Percent), 100, 0.5);
   EXPECT_NEAR(f.Pick().SecondValue(TPickTool::Percent), 80, 0.5);
 }
@@ -319,15 +320,15 @@ TEST_F(BarToolsTest, RegressionChannelIsTheClosesLeastSquaresLineAndTheSpreadOfI
   double ss = 0;
   for (double v : r) ss += (v - mean) * (v - mean);
   const double width = std::sqrt(ss / (n - 1));
-  ASSERT_EQ(f.ChartTool2->Count(), 3);
+  ASSERT_EQ(f.TrendLineTool()->Count(), 3);
   const double offsets[] = {0, -width, width};
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(f.ChartTool2->Line(i)->start->valueAxis(), f.AxRight);  // on the prices
-    EXPECT_DOUBLE_EQ(f.ChartTool2->Start(i).x(), a);
-    EXPECT_DOUBLE_EQ(f.ChartTool2->End(i).x(), b);
-    EXPECT_NEAR(f.ChartTool2->Start(i).y(), intercept + slope * a + offsets[i], 1e-9);
-    EXPECT_NEAR(f.ChartTool2->End(i).y(), intercept + slope * b + offsets[i], 1e-9);
+    EXPECT_EQ(f.TrendLineTool()->Line(i)->start->valueAxis(), f.AxRight);  // on the prices
+    EXPECT_DOUBLE_EQ(f.TrendLineTool()->Start(i).x(), a);
+    EXPECT_DOUBLE_EQ(f.TrendLineTool()->End(i).x(), b);
+    EXPECT_NEAR(f.TrendLineTool()->Start(i).y(), intercept + slope * a + offsets[i], 1e-9);
+    EXPECT_NEAR(f.TrendLineTool()->End(i).y(), intercept + slope * b + offsets[i], 1e-9);
   }
 }
 
@@ -344,7 +345,7 @@ TEST_F(BarToolsTest, StrengthFileIsWrittenUnderASafeNameOnTheClock) {
   const std::filesystem::path file = dir.path().toStdString() + "/ForzaResSup_FI_B20260304_150709042.txt";
   ASSERT_TRUE(std::filesystem::exists(file));
   std::vector<std::string> expected;
-  f.Calc->CalcForzaResSup(3, 60, expected, f.PriceFormat);
+  f.Engine()->CalcForzaResSup(3, 60, expected, f.PriceFormat());
   std::ifstream in(file);
   std::vector<std::string> lines;
   for (std::string l; std::getline(in, l);) lines.push_back(l.substr(0, l.find('\r')));
@@ -360,14 +361,14 @@ TEST_F(BarToolsTest, CursorModeFiveShowsTheCursorsOnlyWhileAButtonIsHeld) {
   QV_SKIP_WITHOUT_TEST_DB();
   TfraGHLOC& f = LoadedFrame();
   f.SetCursorMode(5);
-  EXPECT_FALSE(f.ChartTool1->Active());
+  EXPECT_FALSE(f.CursorTool()->Active());
   EXPECT_FALSE(f.ChartTool7->Active());
   Mouse(f, QEvent::MouseButtonPress, Qt::RightButton, At(f, 30));
-  EXPECT_TRUE(f.ChartTool1->Active() && f.ChartTool7->Active());
-  EXPECT_EQ(f.ClickedObject, f.G);
+  EXPECT_TRUE(f.CursorTool()->Active() && f.ChartTool7->Active());
+  EXPECT_EQ(f.ClickedObject(), f.Chart());
   Mouse(f, QEvent::MouseButtonRelease, Qt::RightButton, At(f, 30));
-  EXPECT_FALSE(f.ChartTool1->Active() || f.ChartTool7->Active());
-  EXPECT_EQ(f.ClickedObject, nullptr);
+  EXPECT_FALSE(f.CursorTool()->Active() || f.ChartTool7->Active());
+  EXPECT_EQ(f.ClickedObject(), nullptr);
 }
 
 // ---- click-made lines ----
@@ -377,7 +378,7 @@ TEST_F(BarToolsTest, PeakLinesMarkEachRunAboveTheClickedAcceleration) {
   TfraGHLOC& f = LoadedFrame();
   f.SetSeriesActive(16, true);
   f.FitPricePane();
-  std::vector<double>& acc = f.Calc->AccelerazioneBarre;
+  std::vector<double>& acc = f.Engine()->AccelerazioneBarre;
   // Runs above 10 at bars 51-53 (peak 52), 60 (peak 60), 70-72 (peak 72), and an open
   // run at the end.
   std::fill(acc.begin(), acc.end(), 0);
@@ -387,7 +388,7 @@ TEST_F(BarToolsTest, PeakLinesMarkEachRunAboveTheClickedAcceleration) {
   QCPAxis* key = f.Series17->keyAxis();
   QCPAxis* value = f.Series17->valueAxis();
   value->setRange(-10, 60);
-  f.G->replot();
+  f.Chart()->replot();
   f.PeakLinesMode = true;
   struct Case {
     const char* name;
@@ -401,14 +402,14 @@ TEST_F(BarToolsTest, PeakLinesMarkEachRunAboveTheClickedAcceleration) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    f.ChartTool2->Clear();
+    f.TrendLineTool()->Clear();
     const QPointF p(key->coordToPixel(c.bar + 0.25), value->coordToPixel(c.level));
     Click(f, Qt::RightButton, p);
-    ASSERT_EQ(f.ChartTool2->Count(), static_cast<int>(c.peaks.size()));
+    ASSERT_EQ(f.TrendLineTool()->Count(), static_cast<int>(c.peaks.size()));
     for (std::size_t k = 0; k < c.peaks.size(); ++k) {
-      const double close = f.Calc->BarClose[static_cast<std::size_t>(c.peaks[k])];
-      EXPECT_EQ(f.ChartTool2->Start(static_cast<int>(k)), QPointF(c.peaks[k], close));
-      EXPECT_EQ(f.ChartTool2->End(static_cast<int>(k)), QPointF(c.peaks[k] + 600, close));
+      const double close = f.Engine()->BarClose[static_cast<std::size_t>(c.peaks[k])];
+      EXPECT_EQ(f.TrendLineTool()->Start(static_cast<int>(k)), QPointF(c.peaks[k], close));
+      EXPECT_EQ(f.TrendLineTool()->End(static_cast<int>(k)), QPointF(c.peaks[k] + 600, close));
     }
   }
 }
@@ -423,7 +424,7 @@ TEST_F(BarToolsTest, BarLinesGoToTheChosenToolInTheChosenColour) {
   Click(f, Qt::RightButton, At(f, 7));
   Click(f, Qt::RightButton, At(f, kBars + 2));  // past the last bar: nothing
   ASSERT_EQ(f.ChartTool9->Count(), 1);
-  const double close = f.Calc->BarClose[7];
+  const double close = f.Engine()->BarClose[7];
   EXPECT_EQ(f.ChartTool9->Start(0), QPointF(7, close));
   EXPECT_EQ(f.ChartTool9->End(0), QPointF(607, close));
   EXPECT_EQ(f.ChartTool9->Line(0)->pen().color(), QColor(Qt::yellow));
@@ -462,10 +463,10 @@ TEST_F(BarToolsTest, DataWindowAndCursorPanelFollowTheMouse) {
   QV_SKIP_WITHOUT_TEST_DB();
   TfraGHLOC& f = LoadedFrame();
   QLabel panel;
-  f.CursorPosPanel = &panel;
+  f.SetCursorPosPanel(&panel);
   f.SetShowInfo(true);
-  const TCalcClass& e = *f.Calc;
-  const auto P = [&](double v) { return calcfmt::FormatFloat(f.PriceFormat, v); };
+  const TCalcClass& e = *f.Engine();
+  const auto P = [&](double v) { return calcfmt::FormatFloat(f.PriceFormat(), v); };
   Mouse(f, QEvent::MouseMove, Qt::NoButton, At(f, 3, 100));
   ASSERT_EQ(shell.data.size(), 1u);
   EXPECT_EQ(shell.data[0][0], "FIB");
@@ -494,7 +495,7 @@ TEST_F(BarToolsTest, AutomaticPercentagesOverTheVisibleBarsTakeTheLaterOfTies) {
   EXPECT_EQ(shell.info[0].first, "FIB :Tool Percentuale");
   const std::vector<std::string>& l = shell.info[0].second;
   ASSERT_EQ(l.size(), 8u);
-  const TCalcClass& e = *f.Calc;
+  const TCalcClass& e = *f.Engine();
   EXPECT_EQ(l[0], FormatDateTime("dd/mm/yy-hh:nn:ss", e.BarTime[30]) + " : 110");
   EXPECT_EQ(l[1], FormatDateTime("dd/mm/yy-hh:nn:ss", e.BarTime[35]) + " : 90");
   EXPECT_EQ(l[2], "Diff : 20");
@@ -517,11 +518,11 @@ TEST_F(BarToolsTest, HeikinAshiSwitchAndBodyReadout) {
   EXPECT_TRUE(f.SeriesActive(30));
   EXPECT_TRUE(f.HA_Off->isHidden());
   EXPECT_FALSE(f.HA_On->isHidden());
-  const TCalcClass& e = *f.Calc;
+  const TCalcClass& e = *f.Engine();
   auto bodies = [&](int b) {
     std::string t;
     for (int j = b - 1; j >= b - 6 && j >= 0; --j)
-      t += calcfmt::FormatFloat(f.PriceFormatLong, std::fabs(e.HAOpen[static_cast<std::size_t>(j)] -
+      t += calcfmt::FormatFloat(f.PriceFormatLong(), std::fabs(e.HAOpen[static_cast<std::size_t>(j)] -
                                                               e.HAClose[static_cast<std::size_t>(j)])) + " ";
     return std::string(8, ' ') + t;
   };
@@ -544,7 +545,7 @@ TEST_F(BarToolsTest, HeikinAshiSwitchAndBodyReadout) {
 TEST_F(BarToolsTest, MarketNavigatorListsTheLevelsBeyondThePrice) {
   QV_SKIP_WITHOUT_TEST_DB();
   TfraGHLOC& f = LoadedFrame();
-  TCalcClass& e = *f.Calc;
+  TCalcClass& e = *f.Engine();
   e.LastPrice = 100;
   e.LastTime = BarTimeOf(kBars - 1);
   const auto T = [&](int i) { return FormatDateTime("dd/mm hh.nn", BarTimeOf(i)); };
@@ -592,7 +593,7 @@ TEST_F(BarToolsTest, MarketNavigatorListsTheLevelsBeyondThePrice) {
     std::vector<std::int32_t> want = c.kinds;
     std::sort(want.begin(), want.end());
     EXPECT_EQ(kinds, want);
-    EXPECT_EQ(shell.navigatorFormat, f.PriceFormat);
+    EXPECT_EQ(shell.navigatorFormat, f.PriceFormat());
   }
 }
 
@@ -602,16 +603,16 @@ TEST_F(BarToolsTest, DrawnLinesGoToTheirColourToolAndOnlyWhiteOnesAreSaved) {
   QV_SKIP_WITHOUT_TEST_DB();
   TfraGHLOC& f = LoadedFrame();
   Drag(f, At(f, 10, 90), At(f, 40, 105));
-  ASSERT_EQ(f.ChartTool2->Count(), 1);  // white stays on the user tool
+  ASSERT_EQ(f.TrendLineTool()->Count(), 1);  // white stays on the user tool
   f.ImgTrendColorsClick(f.ImgGialloOFF);
   EXPECT_TRUE(f.ImgGialloOFF->isHidden() && !f.ImgGialloON->isHidden() && f.ImgBiancoON->isHidden());
   Drag(f, At(f, 20, 80), At(f, 50, 85));
-  EXPECT_EQ(f.ChartTool2->Count(), 1);
+  EXPECT_EQ(f.TrendLineTool()->Count(), 1);
   ASSERT_EQ(f.ChartTool9->Count(), 1);  // yellow moved to tool 8
   EXPECT_EQ(f.ChartTool9->Line(0)->pen().color(), QColor(Qt::yellow));
-  f.SegmentMode = true;
+  f.SetSegmentMode(true);
   Drag(f, At(f, 30, 70), At(f, 60, 75));
-  f.SegmentMode = false;
+  f.SetSegmentMode(false);
   ASSERT_EQ(f.ChartTool8->Count(), 1);  // segments on tool 7 whatever the colour
   const QPointF segmentEnd = f.ChartTool8->End(0);
   const QPointF yellowStart = f.ChartTool9->Start(0), yellowEnd = f.ChartTool9->End(0);
@@ -621,10 +622,10 @@ TEST_F(BarToolsTest, DrawnLinesGoToTheirColourToolAndOnlyWhiteOnesAreSaved) {
   EXPECT_DOUBLE_EQ(f.ChartTool9->End(0).x(), kBars - 1);
   EXPECT_NEAR(f.ChartTool9->End(0).y(), yellowStart.y() + m * (kBars - 1 - yellowStart.x()), 1e-9);
   f.SaveTrendLines();
-  ASSERT_EQ(f.TrendLines.size(), 1u);
-  const QPointF a = f.ChartTool2->Start(0);
-  EXPECT_EQ(f.TrendLines[0].date, f.Calc->BarTime[static_cast<std::size_t>(std::trunc(a.x()))]);
-  EXPECT_EQ(f.TrendLines[0].y0, a.y());
+  ASSERT_EQ(f.TrendLines().size(), 1u);
+  const QPointF a = f.TrendLineTool()->Start(0);
+  EXPECT_EQ(f.TrendLines()[0].date, f.Engine()->BarTime[static_cast<std::size_t>(std::trunc(a.x()))]);
+  EXPECT_EQ(f.TrendLines()[0].y0, a.y());
   // The ON image switches every colour tool off and keeps the colour.
   f.ImgTrendColorsClick(f.ImgGialloON);
   EXPECT_FALSE(f.ChartTool9->MouseSelect());
@@ -634,69 +635,71 @@ TEST_F(BarToolsTest, DrawnLinesGoToTheirColourToolAndOnlyWhiteOnesAreSaved) {
 TEST_F(BarToolsTest, SavedLinesComeBackAfterAReloadFromTheFirstBarOn) {
   QV_SKIP_WITHOUT_TEST_DB();
   TfraGHLOC& f = LoadedFrame();
-  f.ChartTool2->AddLine(f.AxBottom, f.AxRight, {0, 95}, {10, 100});
-  f.ChartTool2->AddLine(f.AxBottom, f.AxRight, {50, 101}, {60, 99});
-  f.ChartTool2->AddLine(f.AxBottom, f.AxRight, {70, 98}, {70, 104});  // vertical: not saved
+  f.TrendLineTool()->AddLine(f.AxBottom, f.AxRight, {0, 95}, {10, 100});
+  f.TrendLineTool()->AddLine(f.AxBottom, f.AxRight, {50, 101}, {60, 99});
+  f.TrendLineTool()->AddLine(f.AxBottom, f.AxRight, {70, 98}, {70, 104});  // vertical: not saved
   f.SaveTrendLines();
-  ASSERT_EQ(f.TrendLines.size(), 2u);
+  ASSERT_EQ(f.TrendLines().size(), 2u);
   f.TmrReloadChartTimer();
   ASSERT_TRUE(WaitFor([&] { return f.LoadEnded(); }));
-  ASSERT_EQ(f.ChartTool2->Count(), 2);
+  ASSERT_EQ(f.TrendLineTool()->Count(), 2);
   const double last = kBars - 1;
-  EXPECT_EQ(f.ChartTool2->Start(0), QPointF(0, 95));
-  EXPECT_EQ(f.ChartTool2->End(0).x(), last);
-  EXPECT_NEAR(f.ChartTool2->End(0).y(), 95 + 0.5 * last, 1e-9);
-  EXPECT_EQ(f.ChartTool2->Start(1), QPointF(50, 101));
-  EXPECT_NEAR(f.ChartTool2->End(1).y(), 101 - 0.2 * (last - 50), 1e-9);
+  EXPECT_EQ(f.TrendLineTool()->Start(0), QPointF(0, 95));
+  EXPECT_EQ(f.TrendLineTool()->End(0).x(), last);
+  EXPECT_NEAR(f.TrendLineTool()->End(0).y(), 95 + 0.5 * last, 1e-9);
+  EXPECT_EQ(f.TrendLineTool()->Start(1), QPointF(50, 101));
+  EXPECT_NEAR(f.TrendLineTool()->End(1).y(), 101 - 0.2 * (last - 50), 1e-9);
   // A line whose bar is gone is not restored.
-  f.TrendLines.push_back({kDay - 10, 100, 0});
+  std::vector<TTrendLineItem> lines = f.TrendLines();
+  lines.push_back({kDay - 10, 100, 0});
+  f.SetTrendLines(lines);
   f.TmrReloadChartTimer();
   ASSERT_TRUE(WaitFor([&] { return f.LoadEnded(); }));
-  EXPECT_EQ(f.ChartTool2->Count(), 2);
+  EXPECT_EQ(f.TrendLineTool()->Count(), 2);
 }
 
 #ifdef QV_TEST_WITH_SHELL
 TEST_F(BarToolsTest, WhiteLinesComeBackThroughTheSavedWindowDescription) {
   QV_SKIP_WITHOUT_TEST_DB();
   TfraGHLOC& f = LoadedFrame();
-  f.ChartTool2->AddLine(f.AxBottom, f.AxRight, {0, 95.25}, {10, 100.5});
-  f.ChartTool2->AddLine(f.AxBottom, f.AxRight, {77, 101}, {90, 99.75});
+  f.TrendLineTool()->AddLine(f.AxBottom, f.AxRight, {0, 95.25}, {10, 100.5});
+  f.TrendLineTool()->AddLine(f.AxBottom, f.AxRight, {77, 101}, {90, 99.75});
   f.ChartTool9->AddLine(f.AxBottom, f.AxRight, {30, 101}, {40, 99});  // yellow: not saved
   f.SaveTrendLines();
-  TInfoForm info = f.Info;
+  TInfoForm info = f.Info();
   info.WindowKey = "Bars1";
   info.Type = CVBARS_A;
-  info.TrendLines = f.TrendLines;
+  info.TrendLines = f.TrendLines();
   IniFile written;
   WriteWindowInfo(written, info, true);
   IniFile read;
   read.Parse(written.Text());
-  f.TrendLines = ReadTrendLines(read, "Bars1");
-  ASSERT_EQ(f.TrendLines.size(), 2u);
+  f.SetTrendLines(ReadTrendLines(read, "Bars1"));
+  ASSERT_EQ(f.TrendLines().size(), 2u);
   f.TmrReloadChartTimer();
   ASSERT_TRUE(WaitFor([&] { return f.LoadEnded(); }));
-  ASSERT_EQ(f.ChartTool2->Count(), 2);
-  EXPECT_EQ(f.ChartTool2->Start(0), QPointF(0, 95.25));
-  EXPECT_EQ(f.ChartTool2->Start(1), QPointF(77, 101));
-  EXPECT_NEAR(f.ChartTool2->End(1).y(), 101 - 1.25 / 13 * (kBars - 1 - 77), 1e-9);
+  ASSERT_EQ(f.TrendLineTool()->Count(), 2);
+  EXPECT_EQ(f.TrendLineTool()->Start(0), QPointF(0, 95.25));
+  EXPECT_EQ(f.TrendLineTool()->Start(1), QPointF(77, 101));
+  EXPECT_NEAR(f.TrendLineTool()->End(1).y(), 101 - 1.25 / 13 * (kBars - 1 - 77), 1e-9);
 }
 #endif
 
 TEST_F(BarToolsTest, AHundredBarsRestoreNothing) {
   QV_SKIP_WITHOUT_TEST_DB();
   TfraGHLOC& f = LoadedFrame(101);  // last bar 100
-  f.TrendLines = {{BarTimeOf(5), 100, 0.1}};
+  f.SetTrendLines({{BarTimeOf(5), 100, 0.1}});
   f.RestoreTrendLines();
-  EXPECT_EQ(f.ChartTool2->Count(), 0);
+  EXPECT_EQ(f.TrendLineTool()->Count(), 0);
 }
 
 TEST_F(BarToolsTest, LineReadoutsWithLargeBars) {
   QV_SKIP_WITHOUT_TEST_DB();
   TfraGHLOC& f = LoadedFrame();
-  f.Calc->BarSize = 2000000000;
-  f.ChartTool2->AddLine(f.AxBottom, f.AxRight, {2.4, 100}, {10.7, 101.5});
-  f.ChartTool2->AddLine(f.AxBottom, f.AxRight, {140, 100}, {160, 104});
-  f.ChartTool2->AddLine(f.AxBottom, f.AxRight, {155, 100}, {155, 104});
+  f.Engine()->BarSize = 2000000000;
+  f.TrendLineTool()->AddLine(f.AxBottom, f.AxRight, {2.4, 100}, {10.7, 101.5});
+  f.TrendLineTool()->AddLine(f.AxBottom, f.AxRight, {140, 100}, {160, 104});
+  f.TrendLineTool()->AddLine(f.AxBottom, f.AxRight, {155, 100}, {155, 104});
   EXPECT_EQ(f.TrendLineReadout(0), " Prezzo finale: 101.5 Volumi scambiati: 16000000000 Differenza Y Trend: 1.5");
   // Past the last bar (149): the value there, the start, the bars to the last.
   EXPECT_EQ(f.TrendLineReadout(1),
@@ -707,30 +710,30 @@ TEST_F(BarToolsTest, LineReadoutsWithLargeBars) {
         QPointF(f.AxBottom->coordToPixel(6.55), f.AxRight->coordToPixel(100.75)));
   Mouse(f, QEvent::MouseButtonRelease, Qt::LeftButton,
         QPointF(f.AxBottom->coordToPixel(6.55), f.AxRight->coordToPixel(100.75)));
-  EXPECT_EQ(f.SB->Text(1), f.TrendLineReadout(0));
+  EXPECT_EQ(f.StatusBar()->Text(1), f.TrendLineReadout(0));
 }
 
 TEST_F(BarToolsTest, LineCommandsOnTheColourTools) {
   QV_SKIP_WITHOUT_TEST_DB();
   TfraGHLOC& f = LoadedFrame();
   f.ChartTool9->AddLine(f.AxBottom, f.AxRight, {20, 90}, {30, 95});
-  f.ChartTool2->AddLine(f.AxBottom, f.AxRight, {20, 99}, {30, 99});
-  f.ChartTool2->AddLine(f.AxBottom, f.AxRight, {40, 97}, {50, 97});
-  f.ChartTool2->AddLine(f.AxBottom, f.AxRight, {40, 97}, {50, 98});
+  f.TrendLineTool()->AddLine(f.AxBottom, f.AxRight, {20, 99}, {30, 99});
+  f.TrendLineTool()->AddLine(f.AxBottom, f.AxRight, {40, 97}, {50, 97});
+  f.TrendLineTool()->AddLine(f.AxBottom, f.AxRight, {40, 97}, {50, 98});
   f.ChartTool9->Select(0);
   f.TrendLineCommand(3);
   ASSERT_EQ(f.ChartTool9->Count(), 2);
   EXPECT_EQ(f.ChartTool9->Start(1), QPointF(17, 90));
   EXPECT_EQ(f.ChartTool9->End(1), QPointF(27, 95));
   f.TrendLineCommand(-1);
-  EXPECT_FALSE(f.ChartTool9->Active() || f.ChartTool2->Active());
+  EXPECT_FALSE(f.ChartTool9->Active() || f.TrendLineTool()->Active());
   f.TrendLineCommand(0);
-  EXPECT_TRUE(f.ChartTool9->Active() && f.ChartTool2->Active());
+  EXPECT_TRUE(f.ChartTool9->Active() && f.TrendLineTool()->Active());
   f.ImgCancOrizzClick();  // the two horizontal lines go
-  ASSERT_EQ(f.ChartTool2->Count(), 1);
-  EXPECT_EQ(f.ChartTool2->End(0).y(), 98);
+  ASSERT_EQ(f.TrendLineTool()->Count(), 1);
+  EXPECT_EQ(f.TrendLineTool()->End(0).y(), 98);
   f.TrendLineCommand(1);
-  EXPECT_EQ(f.ChartTool9->Count() + f.ChartTool2->Count(), 0);
+  EXPECT_EQ(f.ChartTool9->Count() + f.TrendLineTool()->Count(), 0);
 }
 
 // ---- marks from files ----
@@ -761,35 +764,35 @@ TEST_F(BarToolsTest, TradeMarksFollowThePlacementRuleAndTheGap) {
     std::string message;
   } cases[] = {
       {"before the first bar, on a bar time, in one interval twice, at and after the last", nullptr,
-       {"FIB|" + Serial(f.Calc->BarTime.at(0) - minute) + "|1|B|a|b", "FIB|" + Serial(f.Calc->BarTime.at(4)) + "|2|B|a|b",
-        "FIB|" + Serial(f.Calc->BarTime.at(6) + 0.5 * minute) + "|3|S|a|b",
-        "FIB|" + Serial(f.Calc->BarTime.at(6) + 1.5 * minute) + "|4|S|a|b", "FIB|" + Serial(f.Calc->BarTime.at(kBars - 1)) + "|5|B|a|b",
-        "FIB|" + Serial(f.Calc->BarTime.at(kBars - 1) + minute) + "|6|B|a|b"},
+       {"FIB|" + Serial(f.Engine()->BarTime.at(0) - minute) + "|1|B|a|b", "FIB|" + Serial(f.Engine()->BarTime.at(4)) + "|2|B|a|b",
+        "FIB|" + Serial(f.Engine()->BarTime.at(6) + 0.5 * minute) + "|3|S|a|b",
+        "FIB|" + Serial(f.Engine()->BarTime.at(6) + 1.5 * minute) + "|4|S|a|b", "FIB|" + Serial(f.Engine()->BarTime.at(kBars - 1)) + "|5|B|a|b",
+        "FIB|" + Serial(f.Engine()->BarTime.at(kBars - 1) + minute) + "|6|B|a|b"},
        {{5, 2}},
        {{7, 3}},
        ""},
       {"another instrument does not move the index; \"b\" is a sell; \",\" decimals", nullptr,
-       {"FIB|" + Serial(f.Calc->BarTime.at(10)) + "|1|B|a|b", "XYZ|" + Serial(f.Calc->BarTime.at(50)) + "|9|B|a|b",
-        "FIB|" + Comma(f.Calc->BarTime.at(20)) + "|2,5|b|a|b"},
+       {"FIB|" + Serial(f.Engine()->BarTime.at(10)) + "|1|B|a|b", "XYZ|" + Serial(f.Engine()->BarTime.at(50)) + "|9|B|a|b",
+        "FIB|" + Comma(f.Engine()->BarTime.at(20)) + "|2,5|b|a|b"},
        {{11, 1}},
        {{21, 2.5}},
        ""},
       {"a bad line is skipped and named", nullptr,
-       {"FIB|" + Serial(f.Calc->BarTime.at(10)) + "|1|B|a|b", "FIB|abc|1|B|a|b", "FIB|" + Serial(f.Calc->BarTime.at(20)) + "|2|B|a|b"},
+       {"FIB|" + Serial(f.Engine()->BarTime.at(10)) + "|1|B|a|b", "FIB|abc|1|B|a|b", "FIB|" + Serial(f.Engine()->BarTime.at(20)) + "|2|B|a|b"},
        {{11, 1}, {21, 2}},
        {},
        "Errore lettura file TRADES.txt:riga non valida: FIB|abc|1|B|a|b"},
       {"Gap 1: 09:30 is placed as 10:30", "[Fuso_orario]\nGap=1\n",
-       {"FIB|" + Serial(f.Calc->BarTime.at(15) + 0.5 * minute) + "|1|B|a|b"},
+       {"FIB|" + Serial(f.Engine()->BarTime.at(15) + 0.5 * minute) + "|1|B|a|b"},
        {{46, 1}},
        {},
        ""},
       {"Gap not a whole number counts as 0", "[Fuso_orario]\nGap=1.5\n",
-       {"FIB|" + Serial(f.Calc->BarTime.at(15) + 0.5 * minute) + "|1|B|a|b"},
+       {"FIB|" + Serial(f.Engine()->BarTime.at(15) + 0.5 * minute) + "|1|B|a|b"},
        {{16, 1}},
        {},
        ""},
-      {"Gap empty", "[Fuso_orario]\nGap=\n", {"FIB|" + Serial(f.Calc->BarTime.at(15) + 0.5 * minute) + "|1|B|a|b"}, {{16, 1}}, {}, ""},
+      {"Gap empty", "[Fuso_orario]\nGap=\n", {"FIB|" + Serial(f.Engine()->BarTime.at(15) + 0.5 * minute) + "|1|B|a|b"}, {{16, 1}}, {}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -846,10 +849,10 @@ TEST_F(BarToolsTest, EventMarksSitOnTheHighsWithTheirLines) {
   qvtest::StatusRecorder status;
   TfraGHLOC& f = LoadedFrame();
   const double minute = 1 / 1440.0;
-  WriteFile("EVENTI.txt", Serial(f.Calc->BarTime.at(6) + 0.5 * minute) + "|first#second\r\n" +
-                              Serial(f.Calc->BarTime.at(6) + 1.5 * minute) + "|same bar\r\n" + "zz|bad\r\n" +
-                              Comma(f.Calc->BarTime.at(30)) + "|later\r\n");
-  WriteFile("EVENTI2.txt", Serial(f.Calc->BarTime.at(8)) + "|two\r\n");
+  WriteFile("EVENTI.txt", Serial(f.Engine()->BarTime.at(6) + 0.5 * minute) + "|first#second\r\n" +
+                              Serial(f.Engine()->BarTime.at(6) + 1.5 * minute) + "|same bar\r\n" + "zz|bad\r\n" +
+                              Comma(f.Engine()->BarTime.at(30)) + "|later\r\n");
+  WriteFile("EVENTI2.txt", Serial(f.Engine()->BarTime.at(8)) + "|two\r\n");
   f.LoadEventiClick();
   ASSERT_TRUE(ReadsDone(f));
   f.LoadEventi2Click();
@@ -859,7 +862,7 @@ TEST_F(BarToolsTest, EventMarksSitOnTheHighsWithTheirLines) {
   const std::pair<int, std::string> want[] = {{7, "first\nsecond"}, {7, "same bar"}, {31, "later"}};
   for (std::size_t k = 0; k < 3; ++k) {
     EXPECT_EQ(marks[k].X, want[k].first);
-    EXPECT_EQ(marks[k].Y, f.Calc->BarHigh[static_cast<std::size_t>(want[k].first)]);
+    EXPECT_EQ(marks[k].Y, f.Engine()->BarHigh[static_cast<std::size_t>(want[k].first)]);
     EXPECT_EQ(marks[k].Label, want[k].second);
   }
   EXPECT_EQ(status.status, (std::vector<std::pair<int, std::string>>{{0, "Errore lettura file EVENTI.txt:riga non valida: zz|bad"}}));
@@ -874,12 +877,12 @@ TEST_F(BarToolsTest, EventMarksSitOnTheHighsWithTheirLines) {
 TEST_F(BarToolsTest, DisplayStatesRotate) {
   QV_SKIP_WITHOUT_TEST_DB();
   TfraGHLOC& f = LoadedFrame();
-  WriteFile("TRADES.txt", "FIB|" + Serial(f.Calc->BarTime.at(10)) + "|101.25|B|x|y\r\n");
-  WriteFile("EVENTI.txt", Serial(f.Calc->BarTime.at(10)) + "|ev\r\n");
+  WriteFile("TRADES.txt", "FIB|" + Serial(f.Engine()->BarTime.at(10)) + "|101.25|B|x|y\r\n");
+  WriteFile("EVENTI.txt", Serial(f.Engine()->BarTime.at(10)) + "|ev\r\n");
   auto texts = [&] {
     std::vector<std::string> out;
-    for (int i = 0; i < f.G->itemCount(); ++i)
-      if (auto* t = qobject_cast<QCPItemText*>(f.G->item(i));
+    for (int i = 0; i < f.Chart()->itemCount(); ++i)
+      if (auto* t = qobject_cast<QCPItemText*>(f.Chart()->item(i));
           t && (t->position->keyAxis() == f.AxTop || t->position->keyAxis() == f.Custom[2]))
         out.push_back(t->text().toStdString());
     return out;
@@ -924,22 +927,22 @@ TEST_F(BarToolsTest, MarksAreDrawnWhereTheirBarsAre) {
   QV_SKIP_WITHOUT_TEST_DB();
   TfraGHLOC& f = LoadedFrame();
   const double halfMinute = 0.5 / 1440;  // inside the interval, clear of the bar times
-  WriteFile("TRADES.txt", "FIB|" + Serial(f.Calc->BarTime.at(40) + halfMinute) + "|60|B|x|y\r\nFIB|" +
-                              Serial(f.Calc->BarTime.at(60) + halfMinute) + "|40|S|x|y\r\n");
-  WriteFile("EVENTI.txt", Serial(f.Calc->BarTime.at(80) + halfMinute) + "|ev\r\n");
+  WriteFile("TRADES.txt", "FIB|" + Serial(f.Engine()->BarTime.at(40) + halfMinute) + "|60|B|x|y\r\nFIB|" +
+                              Serial(f.Engine()->BarTime.at(60) + halfMinute) + "|40|S|x|y\r\n");
+  WriteFile("EVENTI.txt", Serial(f.Engine()->BarTime.at(80) + halfMinute) + "|ev\r\n");
   f.LoadTradesClick();
   ASSERT_TRUE(ReadsDone(f));
   f.LoadEventiClick();
   ASSERT_TRUE(ReadsDone(f));
-  f.G->replot();
-  const QImage picture = f.G->toPixmap().toImage();
+  f.Chart()->replot();
+  const QImage picture = f.Chart()->toPixmap().toImage();
   auto colourNear = [&](QPointF at, QColor want) {
     for (int dx = -2; dx <= 2; ++dx)
       for (int dy = -2; dy <= 2; ++dy)
         if (picture.pixelColor(static_cast<int>(at.x()) + dx, static_cast<int>(at.y()) + dy) == want) return true;
     return false;
   };
-  const double high80 = f.Calc->BarHigh[80];
+  const double high80 = f.Engine()->BarHigh[80];
   EXPECT_TRUE(colourNear({f.AxBottom->coordToPixel(41), f.AxRight->coordToPixel(60)}, QColor(0, 0xFF, 0xFF)));
   EXPECT_TRUE(colourNear({f.AxBottom->coordToPixel(61), f.AxRight->coordToPixel(40)}, QColor(0xFF, 0xFF, 0)));
   EXPECT_TRUE(colourNear({f.AxBottom->coordToPixel(81), f.AxRight->coordToPixel(high80)}, QColor(0xFF, 0, 0xFF)));
@@ -951,7 +954,7 @@ TEST_F(BarToolsTest, MarksAreDrawnWhereTheirBarsAre) {
 TEST_F(BarToolsTest, BandBoxTakesOnlyANonZeroNumber) {
   QV_SKIP_WITHOUT_TEST_DB();
   TfraGHLOC& f = LoadedFrame();
-  TCalcClass& e = *f.Calc;
+  TCalcClass& e = *f.Engine();
   const double before = e.Overshooting;
   const std::vector<double> up = e.BoolUP;
   struct Case {
@@ -978,17 +981,17 @@ TEST_F(BarToolsTest, BandBoxTakesOnlyANonZeroNumber) {
 TEST_F(BarToolsTest, LongHistoryReloadReadsFiveThousandFourHundredDaysAndKeepsTheFlag) {
   QV_SKIP_WITHOUT_TEST_DB();
   TfraGHLOC& f = LoadedFrame(kBars, CVBARS_B);
-  EXPECT_EQ(f.HistoryDays, 455);
+  EXPECT_EQ(f.HistoryDays(), 455);
   f.ImgHistClick();
-  EXPECT_TRUE(f.FullHistory);
+  EXPECT_TRUE(f.FullHistory());
   EXPECT_FALSE(f.YearToDate);
   EXPECT_TRUE(f.TmrReloadChart->isActive());
   ASSERT_TRUE(WaitFor([&] { return !f.TmrReloadChart->isActive() && f.LoadEnded(); }));
-  EXPECT_EQ(f.HistoryDays, 5400);
+  EXPECT_EQ(f.HistoryDays(), 5400);
   f.TmrReloadChartTimer();
   ASSERT_TRUE(WaitFor([&] { return f.LoadEnded(); }));
-  EXPECT_EQ(f.HistoryDays, 5400);
-  EXPECT_TRUE(f.FullHistory);
+  EXPECT_EQ(f.HistoryDays(), 5400);
+  EXPECT_TRUE(f.FullHistory());
 }
 
 }  // namespace

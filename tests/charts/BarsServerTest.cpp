@@ -321,8 +321,10 @@ TEST_F(BarsServerTest, RestoreAccOverlaysFromTheWindowSettings) {
   for (const auto& [saved, shown] : cases) {
     SCOPED_TRACE(saved);
     TfraGHLOC& f = MakeFrame();
-    f.GraphRec.Info.Acc1 = saved;
-    f.GraphRec.Info.Acc2 = -1;
+    TSelectedGraph request = f.SelectedGraph();
+    request.Info.Acc1 = saved;
+    request.Info.Acc2 = -1;
+    f.SetSelectedGraph(request);
     f.Overlays().RestoreAccOverlays();
     if (saved >= 0) {
       ASSERT_TRUE(Settled(f, 0));
@@ -347,8 +349,8 @@ TEST_F(BarsServerTest, LevelLineFollowsABarClosedLive) {
   ASSERT_TRUE(ReadsDone(f));
   ASSERT_EQ(f.Overlays().AccLevelLines(1).size(), 1u);
   EXPECT_EQ(f.Overlays().AccLevelLines(1)[0]->end->coords().x(), Bars - 1);
-  f.Calc->AddBarRow(Bar(Bars));
-  f.Calc->BarClosed = true;
+  f.Engine()->AddBarRow(Bar(Bars));
+  f.Engine()->BarClosed = true;
   f.RidisegnaGrafico();
   EXPECT_EQ(f.Overlays().AccLevelLines(1)[0]->end->coords().x(), Bars);
   EXPECT_EQ(f.Overlays().AccLevelLines(1)[0]->end->coords().y(), 103);
@@ -433,7 +435,7 @@ TEST_F(BarsServerTest, BarColoursNeverPastTheLastCandle) {
 
 TEST_F(BarsServerTest, ALiveCandleTakesItsBarFileColourAtOnce) {
   TfraGHLOC& f = MakeFrame(CVBARS_A, 0);
-  TCalcClass& e = *f.Calc;
+  TCalcClass& e = *f.Engine();
   e.SetSymbolParameters(qvtest::Instrument("FDAX"));
   f.LoadPhase = 1;
   for (int i = 0; i < Bars; ++i) f.SendData(Bar(i));
@@ -508,7 +510,7 @@ TEST_F(BarsServerTest, BarFileLinesUnderTwoLocales) {
     ASSERT_TRUE(ReadsDone(f));
     std::setlocale(LC_ALL, before.c_str());
     QLocale::setDefault(QLocale::c());
-    const TCalcClass& e = *f.Calc;
+    const TCalcClass& e = *f.Engine();
     ASSERT_EQ(e.BarCount, 2) << "the bad line is skipped";
     EXPECT_EQ(e.BarOpen[0], 100.5);
     EXPECT_EQ(e.BarHigh[0], 101.5);
@@ -530,7 +532,7 @@ TEST_F(BarsServerTest, BarFileLinesUnderTwoLocales) {
   WriteLocal("FDAXtxt", "rotta|x\r\n\r\n");
   f.ReadBarreLiteFile();
   ASSERT_TRUE(ReadsDone(f));
-  EXPECT_EQ(f.Calc->BarCount, 4);
+  EXPECT_EQ(f.Engine()->BarCount, 4);
   EXPECT_EQ(f.DrawnCount(), 4);
 
   EXPECT_EQ(TfraGHLOC::ParseServerFloat(""), 0);
@@ -568,7 +570,7 @@ TEST_F(BarsServerTest, BarFileDownloadsKeepTheUsersLines) {
   EXPECT_TRUE(f.TmrDownloadHTTP->isActive());
   EXPECT_EQ(f.TmrDownloadHTTP->interval(), 200);
   ASSERT_TRUE(WaitFor([&] { return !f.FirstServerLoad; }, 15000));
-  EXPECT_EQ(f.Calc->BarCount, 2);
+  EXPECT_EQ(f.Engine()->BarCount, 2);
   EXPECT_EQ(f.saves, 0) << "the first download saves no lines";
   EXPECT_EQ(f.restores, 1);
   EXPECT_FALSE(f.LiteDownloadBusy);
@@ -580,7 +582,7 @@ TEST_F(BarsServerTest, BarFileDownloadsKeepTheUsersLines) {
                                    "0|2|4|1|3|" + S(BarAt(2)) + "|2"})});
   f.BitBtn1Click();
   ASSERT_TRUE(Settled(f, 8));
-  EXPECT_EQ(f.Calc->BarCount, 3);
+  EXPECT_EQ(f.Engine()->BarCount, 3);
   EXPECT_EQ(f.saves, 1);
   EXPECT_EQ(f.restores, 2);
   EXPECT_EQ(http_.Hits(path), 2);
@@ -590,7 +592,7 @@ TEST_F(BarsServerTest, BarFileDownloadsKeepTheUsersLines) {
   http_.Serve("/ita/AccCum/barreB_lite/FDAXtxt", {.body = Join({"0|1|2|0,5|1,5|" + S(BarAt(0)) + "|1"})});
   b.LoadHistory(qvtest::Instrument("FDAX"));
   ASSERT_TRUE(WaitFor([&] { return !b.FirstServerLoad; }, 15000));
-  EXPECT_EQ(b.Calc->BarCount, 1);
+  EXPECT_EQ(b.Engine()->BarCount, 1);
 }
 
 // A server product opened from the chooser carries only its code: the band and the
@@ -630,11 +632,11 @@ TEST_F(BarsServerTest, ServerProductTakesItsInstrumentsBand) {
     request.Symbol.CodDB = "FDAX";
     request.Info.Acc1 = request.Info.Acc2 = -1;
     f->SetSelectedGraph(request);
-    f->Calc->SetSymbolParameters(request.Symbol);
+    f->Engine()->SetSymbolParameters(request.Symbol);
     f->ApplyViewSettings();
     f->LoadHistory(request.Symbol);
     ASSERT_TRUE(WaitFor([&] { return !f->FirstServerLoad; }, 15000));
-    const TCalcClass& e = *f->Calc;
+    const TCalcClass& e = *f->Engine();
     ASSERT_EQ(e.BarCount, 12);
     const auto last = static_cast<std::size_t>(e.BarCount - 1);
     EXPECT_DOUBLE_EQ(e.BoolUP[last] - e.CloseMM[last], c.band);
@@ -643,13 +645,13 @@ TEST_F(BarsServerTest, ServerProductTakesItsInstrumentsBand) {
     for (int k = 0; k < c.averaged; ++k) sum += e.BarClose[last - 1 - static_cast<std::size_t>(k)];
     EXPECT_NEAR(e.CloseMM[last], sum / c.averaged, 1e-9) << "the instrument's number of bars in the average";
     EXPECT_EQ(f->edtDynamicOS->text().toStdString(), c.band == 0 ? "0" : "10");
-    const std::string title = f->G->Title()->text().toStdString();
+    const std::string title = f->Chart()->Title()->text().toStdString();
     EXPECT_EQ(title.rfind("MM:", 0), 0u) << title;
     if (c.band != 0) {
-      EXPECT_EQ(f->PriceFormat, "0.##");
+      EXPECT_EQ(f->PriceFormat(), "0.##");
       EXPECT_EQ(title.find("Sup:" + calcfmt::FormatFloat("0.##", e.CloseMM[last])), std::string::npos) << title;
     }
-    EXPECT_EQ(f->GraphRec.Symbol.CodDB, "FDAX") << "the window keeps its code";
+    EXPECT_EQ(f->SelectedGraph().Symbol.CodDB, "FDAX") << "the window keeps its code";
   }
   SymbolMaster.clear();
 }
@@ -675,7 +677,7 @@ TEST_F(BarsServerTest, BarFileFaultsKeepTheChart) {
     TCountingHLOC& f = MakeFrame(BARRE_A_PIU_LIVELLI, 0);
     f.LoadHistory(qvtest::Instrument("FDAX"));
     ASSERT_TRUE(WaitFor([&] { return !f.FirstServerLoad; }, 15000));
-    ASSERT_EQ(f.Calc->BarCount, 2);
+    ASSERT_EQ(f.Engine()->BarCount, 2);
     http_.Serve(path, c.route);
     int ticks = 0;
     QTimer beat;
@@ -684,7 +686,7 @@ TEST_F(BarsServerTest, BarFileFaultsKeepTheChart) {
     f.BitBtn1Click();
     EXPECT_TRUE(f.LiteDownloadBusy);
     ASSERT_TRUE(Settled(f, 8));
-    EXPECT_EQ(f.Calc->BarCount, 2) << "the chart keeps its bars";
+    EXPECT_EQ(f.Engine()->BarCount, 2) << "the chart keeps its bars";
     EXPECT_EQ(f.DrawnCount(), 2);
     EXPECT_FALSE(f.LiteDownloadBusy);
     EXPECT_TRUE(f.TmrDownloadHTTP->isActive()) << "the next refresh a period later";
@@ -743,7 +745,7 @@ TEST_F(BarsServerTest, HostileFilesAreBoundedTracedOnceAndKeepTheChart) {
        [&](TCountingHLOC& f, const std::string& body) {
          serve(f, "/ita/AccCum/barreA_lite/FDAXtxt", body, TfraGHLOC::LiteReadSlot, [&] { f.BitBtn1Click(); });
        },
-       [](TCountingHLOC& f) { return static_cast<std::size_t>(f.Calc->BarCount); }, MaxServerBars},
+       [](TCountingHLOC& f) { return static_cast<std::size_t>(f.Engine()->BarCount); }, MaxServerBars},
       {"acceleration overlay", "TfraGHLOC.ReadAccBarreFile",
        [&](int k) { return AccLine(BarAt(k % (Bars - 1)) + 30 * Second, 100 + k % 7, "2", 1 + k % 3, 1, k % 9, "L"); },
        [&] {
@@ -837,12 +839,12 @@ TEST_F(BarsServerTest, HostileFilesAreBoundedTracedOnceAndKeepTheChart) {
     if (barFile) {
       f.ServerBarFile = "FDAXtxt";
       r.run(f, Join({r.good(1), r.good(2), r.good(3)}));
-      ASSERT_EQ(f.Calc->BarCount, 3);
+      ASSERT_EQ(f.Engine()->BarCount, 3);
     }
     for (const Body& b : bodies) {
       SCOPED_TRACE(std::string(r.name) + ", " + b.name);
       const std::string text = b.text(r);
-      const std::size_t barsBefore = static_cast<std::size_t>(f.Calc->BarCount);
+      const std::size_t barsBefore = static_cast<std::size_t>(f.Engine()->BarCount);
       const std::string traceBefore = Trace();
       // The longest time the GUI thread was away while the file was read and shown.
       QElapsedTimer beat;
@@ -858,8 +860,8 @@ TEST_F(BarsServerTest, HostileFilesAreBoundedTracedOnceAndKeepTheChart) {
       longest = std::max(longest, beat.elapsed());
       EXPECT_LT(longest, qvtest::BudgetMs(750)) << "ms the GUI thread was held";
       EXPECT_LE(r.shown(f), r.limit);
-      if (barFile && !b.anyGood) EXPECT_EQ(static_cast<std::size_t>(f.Calc->BarCount), barsBefore) << "the chart is kept";
-      if (barFile) EXPECT_EQ(static_cast<std::size_t>(f.DrawnCount()), static_cast<std::size_t>(f.Calc->BarCount));
+      if (barFile && !b.anyGood) EXPECT_EQ(static_cast<std::size_t>(f.Engine()->BarCount), barsBefore) << "the chart is kept";
+      if (barFile) EXPECT_EQ(static_cast<std::size_t>(f.DrawnCount()), static_cast<std::size_t>(f.Engine()->BarCount));
       // The summary may be written by the reader's thread a moment after the chart shows.
       if (b.anyBad)
         WaitFor([&] { return Trace().find(r.trace, traceBefore.size()) != std::string::npos; }, 5000);
@@ -878,14 +880,14 @@ TEST_F(BarsServerTest, HostileFilesAreBoundedTracedOnceAndKeepTheChart) {
   // A bar whose time no date has never becomes a bar (the engine refuses the record);
   // the chart draws what it has, and its time labels stay defined.
   TfraGHLOC& g = MakeFrame();
-  const int count = g.Calc->BarCount;
+  const int count = g.Engine()->BarCount;
   TBlockRT far = Bar(Bars);
   far.Time = 1e308;
   g.SendData(far);
   g.DisegnaGraficoDaStorico();
-  g.G->replot();
-  EXPECT_FALSE(g.G->toPixmap().isNull());
-  EXPECT_EQ(g.Calc->BarCount, count);
+  g.Chart()->replot();
+  EXPECT_FALSE(g.Chart()->toPixmap().isNull());
+  EXPECT_EQ(g.Engine()->BarCount, count);
   EXPECT_EQ(FormatDateTime("hh:nn", 1e308), "--");
 }
 
@@ -908,7 +910,7 @@ TEST_F(BarsServerTest, NamesLeavingTheDownloadFolderAreRefused) {
   f.LoadHistory(qvtest::Instrument("../x"));
   EXPECT_EQ(f.ServerBarFile, "../x25.txt");
   ASSERT_TRUE(WaitFor([&] { return !f.FirstServerLoad; }, 15000));
-  EXPECT_EQ(f.Calc->BarCount, 0);
+  EXPECT_EQ(f.Engine()->BarCount, 0);
   EXPECT_TRUE(f.TmrDownloadHTTP->isActive());
   TfraGHLOC& g = MakeFrame();
   g.SymbolCode = "../x";

@@ -27,6 +27,7 @@
 #include "support/EventLoop.h"
 #include "support/GuiApp.h"
 #include "support/TestDatabase.h"
+#include "support/NamedChild.h"
 
 namespace qv {
 namespace {
@@ -86,7 +87,7 @@ class BidAskChartTest : public ::testing::Test {
     request.SymbolIndex = symbol;
     request.Symbol = SymbolMaster[static_cast<std::size_t>(symbol)];
     f->SetSelectedGraph(request);
-    f->Calc->SetSymbolParameters(request.Symbol);
+    f->Engine()->SetSymbolParameters(request.Symbol);
     f->resize(300, 300);
     f->show();
     frames.push_back(std::move(f));
@@ -128,19 +129,19 @@ class BidAskChartTest : public ::testing::Test {
 TEST_F(BidAskChartTest, HistorySumsOfTheStoredRows) {
   TfraGBidAsk& f = MakeFrame(BIDASK_H);
   f.LoadHistory(SymbolMaster[0]);
-  EXPECT_EQ(f.SB->Text(1), TfraGBase::LoadingText);
+  EXPECT_EQ(f.StatusBar()->Text(1), TfraGBase::LoadingText);
   ASSERT_TRUE(WaitFor([&] { return f.LoadEnded(); }));
   const auto [ask, bid] = ExpectedSums();
   ASSERT_GT(ask, 0);
   ASSERT_GT(bid, 0);
   EXPECT_EQ(f.AskShown(), ask);
   EXPECT_EQ(f.BidShown(), bid);
-  EXPECT_EQ(f.Calc->AskVolume, ask);
-  EXPECT_EQ(f.Calc->BidVolume, bid);
-  EXPECT_EQ(f.SB->Text(1), "");
-  EXPECT_TRUE(f.TmrReqToIB->isActive()) << "waits for a source";
-  EXPECT_FALSE(f.TmrNotifyEnd->isActive()) << "the load ends no restore step";
-  EXPECT_EQ(ChartCaption(f.GraphRec), "FDAX BAH");
+  EXPECT_EQ(f.Engine()->AskVolume, ask);
+  EXPECT_EQ(f.Engine()->BidVolume, bid);
+  EXPECT_EQ(f.StatusBar()->Text(1), "");
+  EXPECT_TRUE(qvtest::Child<QTimer>(f, "TmrReqToIB")->isActive()) << "waits for a source";
+  EXPECT_FALSE(qvtest::Child<QTimer>(f, "TmrNotifyEnd")->isActive()) << "the load ends no restore step";
+  EXPECT_EQ(ChartCaption(f.SelectedGraph()), "FDAX BAH");
   ASSERT_NE(FindChartStyle(BIDASK_H), nullptr);
   EXPECT_TRUE(FindChartStyle(BIDASK_H)->Enabled());
   EXPECT_TRUE(FindChartStyle(BIDASK_R)->Enabled());
@@ -179,15 +180,15 @@ TEST_F(BidAskChartTest, LiveChartWaitsForTheReconnect) {
   f.LoadHistory(SymbolMaster[0]);
   EXPECT_EQ(f.AskShown(), 0);
   EXPECT_EQ(f.BidShown(), 0);
-  EXPECT_EQ(f.SB->Text(1), "");
-  EXPECT_TRUE(f.LiveToken.Empty()) << "no source: not subscribed";
-  EXPECT_FALSE(f.TmrReqToIB->isActive()) << "only the reconnect subscribes it";
+  EXPECT_EQ(f.StatusBar()->Text(1), "");
+  EXPECT_TRUE(f.LiveSubscription().Empty()) << "no source: not subscribed";
+  EXPECT_FALSE(qvtest::Child<QTimer>(f, "TmrReqToIB")->isActive()) << "only the reconnect subscribes it";
   qvtest::Pump(std::chrono::milliseconds(50));
   EXPECT_EQ(f.AskShown(), 0);
 
   ActiveSource = TActiveSource::IB;
   f.RenewSubscription();
-  EXPECT_FALSE(f.LiveToken.Empty());
+  EXPECT_FALSE(f.LiveSubscription().Empty());
   TBlockRT t = Live(1, 3);
   f.DispatchData(t);
   EXPECT_EQ(f.AskShown(), 3);
@@ -196,7 +197,7 @@ TEST_F(BidAskChartTest, LiveChartWaitsForTheReconnect) {
   // A live chart opened while a source runs subscribes at once.
   TfraGBidAsk& g = MakeFrame(BIDASK_R);
   g.LoadHistory(SymbolMaster[0]);
-  EXPECT_FALSE(g.LiveToken.Empty());
+  EXPECT_FALSE(g.LiveSubscription().Empty());
 }
 
 TEST_F(BidAskChartTest, ManyTradesInOnePassRepaintOnce) {
@@ -205,7 +206,7 @@ TEST_F(BidAskChartTest, ManyTradesInOnePassRepaintOnce) {
   f.LoadHistory(SymbolMaster[0]);
   qvtest::Pump(std::chrono::milliseconds(100));
   int replots = 0;
-  QObject::connect(f.G, &QCustomPlot::afterReplot, [&] { ++replots; });
+  QObject::connect(f.Chart(), &QCustomPlot::afterReplot, [&] { ++replots; });
   for (int i = 0; i < 500; ++i) {
     TBlockRT t = Live(static_cast<std::uint8_t>(i % 2), 2);
     f.DispatchData(t);

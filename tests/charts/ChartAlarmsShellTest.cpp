@@ -51,8 +51,8 @@ TEST(ChartAlarmsShell, ConfigureSavesAndReloadsTheEngine) {
   InstallFrameShell(&shell);
   std::unique_ptr<qvtest::TTestFrame> frame(CreateFrame<qvtest::TTestFrame>(nullptr, LINEARE, qvtest::TestContext()));
   TWindow window;
-  frame->ChartWindow = &window;
-  frame->Calc->Alarms.SoundOn = false;
+  frame->SetChartWindow(&window);
+  frame->Engine()->Alarms.SoundOn = false;
 
   frame->ConfigureAlarms();
   TfrmAllarmi* editor = OpenEditor();
@@ -70,8 +70,8 @@ TEST(ChartAlarmsShell, ConfigureSavesAndReloadsTheEngine) {
 
   EXPECT_EQ(OpenEditor(), nullptr);
   EXPECT_EQ(ReadChartAlarms(WindowsInfoFile(), "LIN_1").size(), 1u);
-  EXPECT_EQ(frame->Calc->Alarms.Count, 1);
-  EXPECT_TRUE(frame->Calc->Alarms.SoundOn);
+  EXPECT_EQ(frame->Engine()->Alarms.Count, 1);
+  EXPECT_TRUE(frame->Engine()->Alarms.SoundOn);
 
   // Cancel changes nothing.
   frame->ConfigureAlarms();
@@ -80,8 +80,8 @@ TEST(ChartAlarmsShell, ConfigureSavesAndReloadsTheEngine) {
   editor->btnElimina->click();
   editor->BitBtn2->click();
   qvtest::Pump(std::chrono::milliseconds(20));
-  EXPECT_EQ(frame->Calc->Alarms.Count, 1);
-  frame->ChartWindow = nullptr;
+  EXPECT_EQ(frame->Engine()->Alarms.Count, 1);
+  frame->SetChartWindow(nullptr);
   frame.reset();
   InstallFrameShell(nullptr);
   CurProfile.ProfileDir.clear();
@@ -105,12 +105,12 @@ TEST(ChartAlarmsShell, SaveSettingsRoundTripsThroughWindowInfo) {
   frame->SetSelectedGraph(request);
   TWindow window;
   window.key.clear();
-  frame->ChartWindow = &window;
+  frame->SetChartWindow(&window);
   frame->SetVisibleCount(325);
   frame->TfraGBase::SetColorScheme(1);
   frame->TfraGBase::SetCursorMode(5);
   frame->SaveSettings();
-  const TInfoForm& info = frame->Info;
+  const TInfoForm& info = frame->Info();
   EXPECT_FALSE(info.WindowKey.empty());
   EXPECT_EQ(window.key, info.WindowKey);
 
@@ -126,7 +126,7 @@ TEST(ChartAlarmsShell, SaveSettingsRoundTripsThroughWindowInfo) {
   EXPECT_EQ(back.Info.MedieMobili.Visible[1], true);
   EXPECT_EQ(back.Info.MedieMobili.Periodi[1], 60);
   EXPECT_EQ(back.Info.MedieMobili.Colore[1], 0x0000FFu);
-  frame->ChartWindow = nullptr;
+  frame->SetChartWindow(nullptr);
   frame.reset();
   SetWindowKeySources(nullptr, nullptr);
   InstallFrameShell(nullptr);

@@ -28,6 +28,7 @@
 #include "dispatch/SelectedGraph.h"
 #include "support/GuiApp.h"
 #include "util/DateTimeSerial.h"
+#include "support/NamedChild.h"
 
 namespace qv {
 namespace {
@@ -53,7 +54,7 @@ class ChartEditorTest : public ::testing::Test {
     f.LoadPhase = 1;
     for (int i = 0; i < 10; ++i) f.SendData(qvtest::RisingBar("FDAX", i, EncodeDateTime(2026, 3, 2, 9, i, 0, 0)));
     f.DisegnaGraficoDaStorico();
-    f.G->replot();
+    f.Chart()->replot();
     return f;
   }
 
@@ -84,7 +85,7 @@ class ChartEditorTest : public ::testing::Test {
   }
   // Pixels of colour c inside the price pane of the rendered chart.
   static int PixelsOf(TfraGHLOC& f, const QColor& c) {
-    const QImage image = f.G->toPixmap().toImage();
+    const QImage image = f.Chart()->toPixmap().toImage();
     const QRect pane = f.PriceRect->rect();
     int n = 0;
     for (int y = pane.top(); y <= pane.bottom(); ++y)
@@ -93,7 +94,7 @@ class ChartEditorTest : public ::testing::Test {
     return n;
   }
   TChartEditor* OpenWithPicture(TfraGBase& f) {
-    Click(f.imgEditor);
+    Click(qvtest::Child<QLabel>(f, "imgEditor"));
     return f.findChild<TChartEditor*>();
   }
 
@@ -105,10 +106,10 @@ TEST_F(ChartEditorTest, ChangesShowAtOnceAndAnnullaPutsTheChartBack) {
   const QColor candleColour = TChartEditor::SeriesColour(*f.Series1);
   const QColor lineColour = TChartEditor::SeriesColour(*f.Series2);
   const QCPRange range = f.AxRight->range();
-  const QBrush background = f.G->BackgroundBrush();
+  const QBrush background = f.Chart()->BackgroundBrush();
   const double width = f.Series2->pen().widthF();
   ASSERT_EQ(PixelsOf(f, Magenta), 0);
-  ASSERT_TRUE(f.imgEditor->isVisibleTo(&f));
+  ASSERT_TRUE(qvtest::Child<QLabel>(f, "imgEditor")->isVisibleTo(&f));
 
   TChartEditor* editor = OpenWithPicture(f);
   ASSERT_NE(editor, nullptr);
@@ -119,7 +120,7 @@ TEST_F(ChartEditorTest, ChangesShowAtOnceAndAnnullaPutsTheChartBack) {
   editor->SeriesList->setCurrentRow(Row(editor->SeriesList, "Prezzo"));
   PickColour(*editor, editor->btnColour, Magenta);
   EXPECT_EQ(TChartEditor::SeriesColour(*f.Series1), Magenta);
-  f.G->replot();
+  f.Chart()->replot();
   EXPECT_GT(PixelsOf(f, Magenta), 0);
   // A line: colour, width, title, hidden.
   const int line = Row(editor->SeriesList, "CloseMM");
@@ -149,9 +150,9 @@ TEST_F(ChartEditorTest, ChangesShowAtOnceAndAnnullaPutsTheChartBack) {
   // Background and legend.
   PickColour(*editor, editor->btnBackground, Navy);
   editor->chkLegend->setChecked(true);
-  EXPECT_EQ(f.G->BackgroundBrush().color(), Navy);
+  EXPECT_EQ(f.Chart()->BackgroundBrush().color(), Navy);
   EXPECT_EQ(f.PriceRect->backgroundBrush().color(), Navy);
-  EXPECT_TRUE(f.G->legend->visible());
+  EXPECT_TRUE(f.Chart()->legend->visible());
 
   editor->Buttons->button(QDialogButtonBox::Cancel)->click();
   EXPECT_EQ(TChartEditor::SeriesColour(*f.Series1), candleColour);
@@ -161,9 +162,9 @@ TEST_F(ChartEditorTest, ChangesShowAtOnceAndAnnullaPutsTheChartBack) {
   EXPECT_EQ(f.AxRight->range(), range);
   EXPECT_TRUE(f.AxRight->tickLabels());
   EXPECT_TRUE(AxisAutomatic(f.AxRight).Automatic);
-  EXPECT_EQ(f.G->BackgroundBrush(), background);
-  EXPECT_FALSE(f.G->legend->visible());
-  f.G->replot();
+  EXPECT_EQ(f.Chart()->BackgroundBrush(), background);
+  EXPECT_FALSE(f.Chart()->legend->visible());
+  f.Chart()->replot();
   EXPECT_EQ(PixelsOf(f, Magenta), 0);
 }
 
@@ -214,20 +215,20 @@ TEST_F(ChartEditorTest, ThePictureOpensItOnEveryChartAndADoubleClickWhereTheChar
   for (const EditorCase& c : cases) {
     SCOPED_TRACE(FindChartStyle(c.style)->FrameClass);
     Shown(c.style);
-    DoubleClick(frame->G);
+    DoubleClick(frame->Chart());
     EXPECT_EQ(frame->findChild<TChartEditor*>() != nullptr, c.onDoubleClick);
     delete frame->findChild<TChartEditor*>();
     // The picture shows in the chart's bottom left corner, under none of the chart's
     // other controls.
-    EXPECT_TRUE(frame->imgEditor->isVisibleTo(frame.get()));
-    const QRect picture = frame->pnlEditor->geometry();
-    EXPECT_EQ(picture.bottom(), frame->G->height() - 1);
-    for (QWidget* w : frame->G->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-      if (w != frame->pnlEditor && w->isVisibleTo(frame->G))
+    EXPECT_TRUE(qvtest::Child<QLabel>(frame, "imgEditor")->isVisibleTo(frame.get()));
+    const QRect picture = qvtest::Child<QWidget>(frame, "pnlEditor")->geometry();
+    EXPECT_EQ(picture.bottom(), frame->Chart()->height() - 1);
+    for (QWidget* w : frame->Chart()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      if (w != qvtest::Child<QWidget>(frame, "pnlEditor") && w->isVisibleTo(frame->Chart()))
         EXPECT_FALSE(w->geometry().intersects(picture)) << w->objectName().toStdString();
     TChartEditor* editor = OpenWithPicture(*frame);
     ASSERT_NE(editor, nullptr);
-    EXPECT_EQ(editor->SeriesList->count(), frame->G->plottableCount());
+    EXPECT_EQ(editor->SeriesList->count(), frame->Chart()->plottableCount());
     frame.reset();
   }
 }

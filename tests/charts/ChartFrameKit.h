@@ -60,7 +60,7 @@ template <class Frame>
 Frame* NewFrame(const qv::TSelectedGraph& request, int decimals) {
   Frame* f = qv::CreateFrame<Frame>(nullptr, request.Style, qvtest::TestContext());
   f->SetSelectedGraph(request);
-  f->Calc->SetSymbolParameters(request.Symbol);
+  f->Engine()->SetSymbolParameters(request.Symbol);
   f->SetDecimals(decimals);
   return f;
 }
@@ -83,7 +83,7 @@ inline std::unique_ptr<qv::TfraGBase> ShownFrame(qv::GStyle style, const qv::TRe
 // ended.
 template <class Frame>
 bool LoadedOrFailed(const Frame& f) {
-  return WaitFor([&] { return f.LoadEnded() || f.SB->Text(1).rfind("Errore", 0) == 0; }) && f.LoadEnded();
+  return WaitFor([&] { return f.LoadEnded() || f.StatusBar()->Text(1).rfind("Errore", 0) == 0; }) && f.LoadEnded();
 }
 
 // The program's store on the test database.

@@ -51,7 +51,7 @@ std::vector<TPlaced> ControlsOverCharts(TfrmContainer& w) {
     out.push_back({c->objectName().toStdString(), QRect(c->parentWidget()->mapTo(&w, shown.topLeft()), shown.size())});
   };
   for (TfraGBase* f : w.Frames)
-    for (QObject* o : f->G->children())
+    for (QObject* o : f->Chart()->children())
       if (auto* c = qobject_cast<QWidget*>(o)) add(c);
   add(w.pnlButtonLinear);
   return out;

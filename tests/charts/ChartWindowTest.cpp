@@ -206,7 +206,7 @@ TEST_F(ChartWindowTest, CaptionsProfilesAndVisibleCountStepsPerStyle) {
     EXPECT_EQ(w->windowTitle().toStdString(), c.caption);
     ASSERT_EQ(w->Frames.size(), c.frames);
     EXPECT_EQ(SelectedGraph.Style, c.style);
-    EXPECT_EQ(FrameOf(*w)->Calc->ChartType, c.style);  // created with the request's style
+    EXPECT_EQ(FrameOf(*w)->Engine()->ChartType, c.style);  // created with the request's style
     EXPECT_EQ(w->UpdTicks->minimum(), c.minimum);
     EXPECT_EQ(w->UpdTicks->singleStep(), c.step);
     const int expectedCount = c.ticks ? std::clamp(request.Info.NBTicks, c.minimum, 30250) : 1000;
@@ -219,11 +219,11 @@ TEST_F(ChartWindowTest, CaptionsProfilesAndVisibleCountStepsPerStyle) {
     EXPECT_EQ(w->PopGStyle->actions().size(), c.styleItems);
     EXPECT_EQ(w->WindowSize(), OpeningSize(c.style, *w));
     for (TfraGBase* f : w->Frames) {
-      EXPECT_EQ(f->GraphRec.Style, c.style);
-      EXPECT_EQ(f->OverShootingPanel, w->stOverShooting);
-      EXPECT_EQ(f->CursorPosPanel, w->stCursorPos);
-      EXPECT_EQ(f->ChartWindow, w.get());
-      EXPECT_EQ(f->PriceFormat, "0.#");
+      EXPECT_EQ(f->SelectedGraph().Style, c.style);
+      EXPECT_EQ(f->OverShootingPanel(), w->stOverShooting);
+      EXPECT_EQ(f->CursorPosPanel(), w->stCursorPos);
+      EXPECT_EQ(f->ChartWindow(), w.get());
+      EXPECT_EQ(f->PriceFormat(), "0.#");
       EXPECT_TRUE(Called(*FrameOf(*w), "ApplyViewSettings", 0));
     }
   }
@@ -271,12 +271,12 @@ TEST_F(ChartWindowTest, StoredSettingsReachTheFrames) {
        [](TfrmContainer& w, TTestFrame& f) {
          EXPECT_EQ(w.ToolBHideLinearSeries->property("ImageIndex").toInt(), 9);
          EXPECT_TRUE(Called(f, "SetSeriesPreset", 9));
-         EXPECT_EQ(f.IstState, 2);
+         EXPECT_EQ(f.IstState(), 2);
          EXPECT_FALSE(w.ToolBOggi->isHidden());
        }},
       {"slim line keeps its histogram state", LINEARE_SLIM, [](TInfoForm& i) { i.IstState = 2; },
        [](TfrmContainer& w, TTestFrame& f) {
-         EXPECT_EQ(f.IstState, -1);
+         EXPECT_EQ(f.IstState(), -1);
          EXPECT_TRUE(w.ToolBOggi->isHidden());
          EXPECT_FALSE(w.ToolBShowRange->isHidden());
        }},
@@ -372,7 +372,7 @@ TEST_F(ChartWindowTest, EngineParametersComeFromTheInstrument) {
     TfrmContainer w;
     w.CreateGraph(r, true);
     ASSERT_EQ(w.Frames.size(), 1u);
-    const TCalcClass& e = *w.Frames[0]->Calc;
+    const TCalcClass& e = *w.Frames[0]->Engine();
     EXPECT_EQ(e.PressDecayRate, c.rate) << c.decayPress << " " << c.seconds;
     EXPECT_EQ(e.BarSize, 200);
     EXPECT_EQ(e.BlockTrade, 100000);
@@ -444,7 +444,7 @@ TEST_F(ChartWindowTest, TheStartTimerLoadsEveryFrameHalfASecondLater) {
   EXPECT_EQ(w->tmrStartThread->interval(), 500);
   EXPECT_TRUE(w->tmrStartThread->isSingleShot());
   ASSERT_TRUE(WaitFor([&] { return FrameOf(*w, 0)->Dones == 1 && FrameOf(*w, 1)->Dones == 1; }));
-  EXPECT_EQ(FrameOf(*w, 0)->LoadedSymbol.CodDB, "FDAX");
+  EXPECT_EQ(FrameOf(*w, 0)->LoadedSymbol().CodDB, "FDAX");
   EXPECT_FALSE(w->tmrStartThread->isActive());
 }
 
@@ -482,9 +482,9 @@ TEST_F(ChartWindowTest, TheProgramsServicesReachEveryNewEngineWhileInstalled) {
     ASSERT_NE(s.Export, nullptr);
     TfrmContainer w;
     w.CreateGraph(Request(LINEARE), true);
-    EXPECT_EQ(w.Frames[0]->Calc->Services().Sound, s.Sound);
-    EXPECT_EQ(w.Frames[0]->Calc->Alarms.Player, s.Sound);
-    EXPECT_EQ(w.Frames[0]->Calc->Services().Export, s.Export);
+    EXPECT_EQ(w.Frames[0]->Engine()->Services().Sound, s.Sound);
+    EXPECT_EQ(w.Frames[0]->Engine()->Alarms.Player, s.Sound);
+    EXPECT_EQ(w.Frames[0]->Engine()->Services().Export, s.Export);
   }
   EXPECT_EQ(InstalledEngineServices().Sound, nullptr);
   EXPECT_EQ(InstalledEngineServices().Clock, &SystemClock());  // the defaults stay
@@ -793,7 +793,7 @@ TEST_F(ChartWindowTest, AChartFollowsTheT3PeerAcrossAReconnectionAndTheReconnect
   };
   ASSERT_TRUE(trades(1000, 3));
   ASSERT_TRUE(WaitFor([&] { return f.Live.size() == 3; }));
-  EXPECT_EQ(f.Calc->PointCount, 203);
+  EXPECT_EQ(f.Engine()->PointCount, 203);
   ASSERT_TRUE(WaitFor([&] { return f.PriceGraph()->dataCount() == 203; }));
 
   // The source goes and comes back: the live set is reset and the chart subscribes again.

@@ -238,9 +238,9 @@ TEST_P(DailyStyles, StoredDaysAndTodaysTradesFillEverySeries) {
   StoreFixture();
   TfraGHLOCDaily& f = MakeFrame(GetParam().Style);
   Load(f);
-  ASSERT_TRUE(f.IncludeToday);
+  ASSERT_TRUE(f.IncludeToday());
   EXPECT_EQ(f.LoadPhase, 2);
-  const TCalcClass& c = *f.Calc;
+  const TCalcClass& c = *f.Engine();
   const auto e = ExpectedEngine(GetParam().Style, std::size(kDailyRows), true);
   ASSERT_EQ(c.BarCount, e->BarCount);
   EXPECT_EQ(std::vector<double>(c.BarClose.begin(), c.BarClose.begin() + c.BarCount),
@@ -248,10 +248,10 @@ TEST_P(DailyStyles, StoredDaysAndTodaysTradesFillEverySeries) {
   EXPECT_EQ(f.LabelFormat, GetParam().Format);
   ExpectFullDraw(f, c);
   const double close = c.BarClose[static_cast<std::size_t>(c.BarCount - 1)];
-  EXPECT_EQ(f.G->Title()->text().toStdString(), "L:" + calcfmt::FormatFloat(f.PriceFormat, close));
+  EXPECT_EQ(f.Chart()->Title()->text().toStdString(), "L:" + calcfmt::FormatFloat(f.PriceFormat(), close));
   // Up and down candles in the price pane, volume columns in the lower pane.
   f.SetACCMini(1);
-  const QImage picture = f.G->toPixmap().toImage();
+  const QImage picture = f.Chart()->toPixmap().toImage();
   auto count = [&](const QRect& pane, QRgb colour) {
     int k = 0;
     for (int y = pane.top(); y <= pane.bottom(); ++y)
@@ -297,7 +297,7 @@ TEST_F(DailyBarChartTest, ZeroVolumesTakeASubstituteInTheFullDrawOnly) {
   clock.now = kToday + 0.3;
   TfraGHLOCDaily& f = MakeFrame(CVBARS_DAILY);
   Load(f);
-  const TCalcClass& c = *f.Calc;
+  const TCalcClass& c = *f.Engine();
   ASSERT_EQ(c.BarCount, 10);
   ASSERT_EQ(c.BarVolume[0], 0);
   double largest = 0;
@@ -331,7 +331,7 @@ TEST_F(DailyBarChartTest, LoadRangeFromTheNewestStoredDay) {
     Load(first);
     // A day just inside the range counted back from the newest stored day, and just
     // outside the one counted back from today; seen by the next frame's load.
-    const DateTime oldest = kDailyRows[std::size(kDailyRows) - 1].Time - first.HistoryDays + 0.5;
+    const DateTime oldest = kDailyRows[std::size(kDailyRows) - 1].Time - first.HistoryDays() + 0.5;
     frames.clear();
     if (k.Stored)
       db->Execute("INSERT INTO barreD (CodIB, OP, HI, LO, CL, Data, Volume, OP2, HI2, LO2, CL2, vWap) VALUES "
@@ -339,11 +339,11 @@ TEST_F(DailyBarChartTest, LoadRangeFromTheNewestStoredDay) {
     TfraGHLOCDaily& f = MakeFrame(CVBARS_DAILY);
     Load(f);
     const DateTime yesterdayEnd = kToday - 1 + EncodeTime(23, 59, 59, 999);
-    EXPECT_NEAR(f.EndDate, yesterdayEnd + (k.ReqToIB ? 0 : 1), 1e-9);
-    EXPECT_LT(f.StartDate, kToday - 19000);
-    EXPECT_GT(f.StartDate, oldest);
-    EXPECT_EQ(f.Calc->BarCount, k.Stored ? static_cast<int>(std::size(kDailyRows)) + 1 : 0);
-    if (k.Stored) EXPECT_EQ(DateOf(f.Calc->BarTime[0]), DateOf(oldest));
+    EXPECT_NEAR(f.EndDate(), yesterdayEnd + (k.ReqToIB ? 0 : 1), 1e-9);
+    EXPECT_LT(f.StartDate(), kToday - 19000);
+    EXPECT_GT(f.StartDate(), oldest);
+    EXPECT_EQ(f.Engine()->BarCount, k.Stored ? static_cast<int>(std::size(kDailyRows)) + 1 : 0);
+    if (k.Stored) EXPECT_EQ(DateOf(f.Engine()->BarTime[0]), DateOf(oldest));
     frames.clear();
   }
 }
@@ -354,12 +354,12 @@ TEST_F(DailyBarChartTest, LiveTradesMatchAFullDraw) {
   clock.now = kToday + 0.3;
   TfraGHLOCDaily& f = MakeFrame(CVBARS_DAILY);
   Load(f);
-  int bars = f.Calc->BarCount;
+  int bars = f.Engine()->BarCount;
   for (const test::LiveTrade& t : kLiveTrades) {
     TBlockRT r = LiveRow(t);
     f.DispatchData(r);
   }
-  const TCalcClass& c = *f.Calc;
+  const TCalcClass& c = *f.Engine();
   ASSERT_GT(c.BarCount, bars + 1);  // new days opened bars
   // The candles, the close line and the average match a full draw; live volumes have no
   // substitutes and live bars no VWAP point.
@@ -367,8 +367,8 @@ TEST_F(DailyBarChartTest, LiveTradesMatchAFullDraw) {
   EXPECT_EQ(f.VWapSeries->PointCount(), bars);
   for (int i = bars; i < c.BarCount; ++i)
     EXPECT_EQ(liveVolume[static_cast<std::size_t>(i)], c.BarVolume[static_cast<std::size_t>(i)] / 100);
-  f.G->replot();  // the live title is written at the repaint
-  EXPECT_EQ(f.G->Title()->text().toStdString(), " L:" + calcfmt::FormatFloat(f.PriceFormat, c.LastPrice));
+  f.Chart()->replot();  // the live title is written at the repaint
+  EXPECT_EQ(f.Chart()->Title()->text().toStdString(), " L:" + calcfmt::FormatFloat(f.PriceFormat(), c.LastPrice));
   // What the incremental draws show, then the same after a full draw.
   auto shown = [&] {
     std::vector<double> v;
@@ -418,7 +418,7 @@ TEST_F(DailyBarChartTest, MovingAverages) {
   mm.Periodi[2] = 0;  // an edited profile
   TfraGHLOCDaily& f = MakeFrame(CVBARS_DAILY, mm);
   Load(f);
-  const TCalcClass& c = *f.Calc;
+  const TCalcClass& c = *f.Engine();
   ASSERT_EQ(c.BarCount, 15);
   for (int i = 0; i < 15; ++i) {
     EXPECT_TRUE(f.MM[0]->IsNull(i));
@@ -445,7 +445,7 @@ TEST_F(DailyBarChartTest, MovingAverages) {
   EXPECT_NEAR(f.MM[0]->Y(15), sum / 16, 1e-9);
   // The data window with the averages on and off.
   const std::string text = f.DataWindowText(15);
-  EXPECT_NE(text.find(":" + calcfmt::FormatFloat(f.PriceFormat, f.MMValues[0][15]) + "\r\n"), std::string::npos);
+  EXPECT_NE(text.find(":" + calcfmt::FormatFloat(f.PriceFormat(), f.MMValues[0][15]) + "\r\n"), std::string::npos);
   EXPECT_EQ(f.DataWindowText(16), "");
   // Hidden in the dialog: values and points stay; shown again: recomputed.
   mm.Visible[1] = false;
@@ -470,16 +470,16 @@ TEST_F(DailyBarChartTest, LabelsFollowTheVisibleCount) {
   EXPECT_EQ(f.DrawLabelFormat(251), "dd/mm");
   EXPECT_EQ(f.DrawLabelFormat(252), "mm/yy");
   f.SetVisibleCount(300);
-  f.SetViewWindow(f.Calc->BarCount, true);
+  f.SetViewWindow(f.Engine()->BarCount, true);
   EXPECT_EQ(f.LabelFormat, "mm/yy");
   EXPECT_EQ(f.BarLabel(0), FormatDateTime("mm/yy", kDailyRows[0].Time));
   f.Weekly = true;
   f.SetVisibleCount(200);
-  f.SetViewWindow(f.Calc->BarCount, true);
+  f.SetViewWindow(f.Engine()->BarCount, true);
   EXPECT_EQ(f.LabelFormat, "mm/yyyy");
   // Room above the highest volume column.
   f.SetACCMini(1);
-  f.SetViewWindow(f.Calc->BarCount, true);
+  f.SetViewWindow(f.Engine()->BarCount, true);
   double hi = 0;
   for (int i = 0; i < f.Volumes->Count(); ++i) hi = std::max(hi, f.Volumes->Close(i));
   EXPECT_NEAR(f.Custom[1]->range().upper, hi * 1.25, 1e-9);
@@ -508,7 +508,7 @@ TEST_F(DailyBarChartTest, PaneStates) {
     EXPECT_EQ(f.View().CandleWidth(), 4);
     // A scale shows beside its series only (no VSI on day bars).
     qvtest::ExpectLabelledScales(
-        *f.G, {{"price", f.AxRight}, {"VSI", f.AxLeft}, {"volatility", f.Custom[0]}, {"volumes", f.Custom[1]}});
+        *f.Chart(), {{"price", f.AxRight}, {"VSI", f.AxLeft}, {"volatility", f.Custom[0]}, {"volumes", f.Custom[1]}});
   }
   f.SetVSIState(9);  // nothing but the candle width
   EXPECT_EQ(f.SeriesActive(TfraGHLOCDaily::IdxVolumes), true);
@@ -522,13 +522,13 @@ TEST_F(DailyBarChartTest, PaneStates) {
 
 TEST_F(DailyBarChartTest, TrendLinesFollowABarCloseUntilAVerticalLine) {
   TfraGHLOCDaily& f = MakeFrame(CVBARS_DAILY);
-  for (int i = 0; i < 5; ++i) f.Calc->AddDailyBarRow(DayRow(kDailyRows[static_cast<std::size_t>(i)]));
-  f.ChartTool2->AddLine(f.AxBottom, f.AxRight, QPointF(0, 10), QPointF(2, 14));
-  f.ChartTool2->AddLine(f.AxBottom, f.AxRight, QPointF(1, 10), QPointF(1, 20));
+  for (int i = 0; i < 5; ++i) f.Engine()->AddDailyBarRow(DayRow(kDailyRows[static_cast<std::size_t>(i)]));
+  f.TrendLineTool()->AddLine(f.AxBottom, f.AxRight, QPointF(0, 10), QPointF(2, 14));
+  f.TrendLineTool()->AddLine(f.AxBottom, f.AxRight, QPointF(1, 10), QPointF(1, 20));
   f.ChartTool9->AddLine(f.AxBottom, f.AxRight, QPointF(0, 10), QPointF(1, 11));
   f.ExtendTrendLines();
-  EXPECT_EQ(f.ChartTool2->End(0), QPointF(4, 18));
-  EXPECT_EQ(f.ChartTool2->End(1), QPointF(1, 20));
+  EXPECT_EQ(f.TrendLineTool()->End(0), QPointF(4, 18));
+  EXPECT_EQ(f.TrendLineTool()->End(1), QPointF(1, 20));
   EXPECT_EQ(f.ChartTool9->End(0), QPointF(1, 11));  // after the vertical line: unchanged
 }
 
@@ -542,28 +542,28 @@ TEST_F(DailyBarChartTest, NewLinesMoveToTheToolOfTheirColour) {
   } cases[] = {{f.ImgColourOFF[1], false, f.ChartTool9, TfraGHLOCDaily::TrendRed},
                {f.ImgColourOFF[2], false, f.ChartTool10, TfraGHLOCDaily::TrendAzure},
                {f.ImgColourOFF[3], false, f.ChartTool11, TfraGHLOCDaily::TrendViolet},
-               {f.ImgColourOFF[0], false, f.ChartTool2, TfraGHLOCDaily::TrendWhite},
+               {f.ImgColourOFF[0], false, f.TrendLineTool(), TfraGHLOCDaily::TrendWhite},
                {f.ImgColourOFF[1], true, f.ChartTool8, TfraGHLOCDaily::TrendRed}};
   for (const Case& k : cases) {
     f.ImgTrendColorsClick(k.Image);
     EXPECT_EQ(f.NextTrendColor, k.Colour);
-    f.SegmentMode = k.Segment;
+    f.SetSegmentMode(k.Segment);
     const int before = k.Target->Count();
-    f.ChartTool2->AddLine(f.AxBottom, f.AxRight, QPointF(0, 1), QPointF(3, 2));
-    f.NewTrendLine(f.ChartTool2);
+    f.TrendLineTool()->AddLine(f.AxBottom, f.AxRight, QPointF(0, 1), QPointF(3, 2));
+    f.NewTrendLine(f.TrendLineTool());
     ASSERT_EQ(k.Target->Count(), before + 1);
     EXPECT_EQ(k.Target->End(before), QPointF(3, 2));
-    if (k.Target != f.ChartTool2) {
+    if (k.Target != f.TrendLineTool()) {
       EXPECT_EQ(k.Target->Line(before)->pen().color(), BgrColour(k.Colour));
     }
   }
-  EXPECT_EQ(f.ChartTool2->Count(), 1);
+  EXPECT_EQ(f.TrendLineTool()->Count(), 1);
 }
 
 TEST_F(DailyBarChartTest, VolumePeakLinesAndTheDataWindow) {
   TfraGHLOCDaily& f = MakeFrame(CVBARS_DAILY);
-  for (int i = 0; i < 12; ++i) f.Calc->AddDailyBarRow(DayRow(kDailyRows[static_cast<std::size_t>(i)]));
-  const TCalcClass& c = *f.Calc;
+  for (int i = 0; i < 12; ++i) f.Engine()->AddDailyBarRow(DayRow(kDailyRows[static_cast<std::size_t>(i)]));
+  const TCalcClass& c = *f.Engine();
   // Runs of volumes above the level each give one line at their highest bar.
   const double level = 300;
   f.VolumePeakLines(0.5, level);
@@ -577,23 +577,23 @@ TEST_F(DailyBarChartTest, VolumePeakLinesAndTheDataWindow) {
   }
   ASSERT_FALSE(peaks.empty());
   ASSERT_EQ(f.SpikePoints->dataCount(), static_cast<int>(peaks.size()));
-  ASSERT_EQ(f.ChartTool2->Count(), static_cast<int>(peaks.size()));
+  ASSERT_EQ(f.TrendLineTool()->Count(), static_cast<int>(peaks.size()));
   for (std::size_t k = 0; k < peaks.size(); ++k) {
     const auto p = static_cast<std::size_t>(peaks[k]);
     EXPECT_EQ(f.SpikePoints->data()->at(static_cast<int>(k))->key, peaks[k]);
-    EXPECT_EQ(f.ChartTool2->Start(static_cast<int>(k)), QPointF(peaks[k], c.BarClose[p]));
-    EXPECT_EQ(f.ChartTool2->End(static_cast<int>(k)), QPointF(peaks[k] + 600, c.BarClose[p]));
+    EXPECT_EQ(f.TrendLineTool()->Start(static_cast<int>(k)), QPointF(peaks[k], c.BarClose[p]));
+    EXPECT_EQ(f.TrendLineTool()->End(static_cast<int>(k)), QPointF(peaks[k] + 600, c.BarClose[p]));
   }
   // The mouse handlers' hook takes the click on the volume pane.
   f.SetACCMini(1);
-  f.G->replot();
+  f.Chart()->replot();
   QCPAxis* key = f.Volumes->keyAxis();
   TfraGHLOC& core = f;
   EXPECT_TRUE(core.PeakLinesAt(QPointF(key->coordToPixel(0.5), f.Custom[1]->coordToPixel(level))));
   EXPECT_EQ(f.SpikePoints->dataCount(), 2 * static_cast<int>(peaks.size()));
   // The data window: T2 shows the second set, whatever its values.
   f.ImgT1Click(f.ImgT2);
-  auto P = [&](double v) { return ":" + calcfmt::FormatFloat(f.PriceFormat, v) + "\r\n"; };
+  auto P = [&](double v) { return ":" + calcfmt::FormatFloat(f.PriceFormat(), v) + "\r\n"; };
   const std::string expected = ":" + FormatDateTime("dd/mm/yy-hh:nn:ss", c.BarTime[3]) + "\r\n" + P(c.BarOpen2[3]) +
                                P(c.BarHigh2[3]) + P(c.BarLow2[3]) + P(c.BarClose2[3]) + ":" +
                                calcfmt::FloatToStr(c.BarVolume[3]) + "\r\n\r\n\r\n\r\n";
@@ -605,20 +605,20 @@ TEST_F(DailyBarChartTest, VolumePeakLinesAndTheDataWindow) {
   // The same through the shared mouse handlers: a move over bar 3 shows the daily data
   // window; a right click in the peak-lines mode runs the volume pane's scan.
   shell.data.clear();
-  f.ShowInfo = true;
+  f.SetShowInfo(true);
   f.resize(1000, 520);
   f.show();
   QCoreApplication::processEvents();
   f.AxBottom->setRange(0, 12);
   f.AxRight->setRange(c.BarClose[3] - 100, c.BarClose[3] + 100);
-  f.G->replot();
+  f.Chart()->replot();
   const QPointF over(f.AxBottom->coordToPixel(3.2), f.AxRight->coordToPixel(c.BarClose[3]));
-  QMouseEvent move(QEvent::MouseMove, over, f.G->mapToGlobal(over), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QMouseEvent move(QEvent::MouseMove, over, f.Chart()->mapToGlobal(over), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
   f.GMouseMove(&move);
   EXPECT_EQ(shell.data, (std::vector<std::string>{"FIB", TfraGHLOCDaily::DailyDataWindowNames, expected}));
   f.PeakLinesMode = true;
   const QPointF click(key->coordToPixel(0.5), f.Custom[1]->coordToPixel(level));
-  QMouseEvent up(QEvent::MouseButtonRelease, click, f.G->mapToGlobal(click), Qt::RightButton, Qt::NoButton,
+  QMouseEvent up(QEvent::MouseButtonRelease, click, f.Chart()->mapToGlobal(click), Qt::RightButton, Qt::NoButton,
                  Qt::NoModifier);
   f.GMouseUp(&up);
   EXPECT_EQ(f.SpikePoints->dataCount(), 3 * static_cast<int>(peaks.size()));
@@ -628,7 +628,7 @@ TEST_F(DailyBarChartTest, EventsGoOnTheirDays) {
   qvtest::TempAppPath app;
   app.SetDefaults();
   TfraGHLOCDaily& f = MakeFrame(CVBARS_DAILY);
-  for (int i = 0; i < 5; ++i) f.Calc->AddDailyBarRow(DayRow(kDailyRows[static_cast<std::size_t>(i)]));
+  for (int i = 0; i < 5; ++i) f.Engine()->AddDailyBarRow(DayRow(kDailyRows[static_cast<std::size_t>(i)]));
   const double d0 = kDailyRows[0].Time, d2 = kDailyRows[2].Time, d4 = kDailyRows[4].Time;
   qvtest::TempAppPath::WriteFile(std::filesystem::path(DownloadDir) / "EVENTI.txt",
                                  calcfmt::FloatToStr(d0 - 3) + "|before\r\n" + calcfmt::FloatToStr(d2 + 0.5) +
@@ -648,12 +648,12 @@ TEST_F(DailyBarChartTest, SettingsSavedAndApplied) {
   f.VWapHideClick();
   f.ImgT1Click(f.ImgT2);
   f.SaveSettings();
-  EXPECT_FALSE(f.Info.DailyWap);
-  EXPECT_TRUE(f.Info.DailyClose);
-  EXPECT_FALSE(f.Info.DailyT1);
-  EXPECT_EQ(f.Info.HLOCBB, 3);
-  TSelectedGraph again = f.GraphRec;
-  again.Info = f.Info;
+  EXPECT_FALSE(f.Info().DailyWap);
+  EXPECT_TRUE(f.Info().DailyClose);
+  EXPECT_FALSE(f.Info().DailyT1);
+  EXPECT_EQ(f.Info().HLOCBB, 3);
+  TSelectedGraph again = f.SelectedGraph();
+  again.Info = f.Info();
   std::unique_ptr<TfraGHLOCDaily> g(CreateFrame<TfraGHLOCDaily>(nullptr, CVBARS_DAILY, qvtest::TestContext()));
   g->SetSelectedGraph(again);
   g->ApplyViewSettings();

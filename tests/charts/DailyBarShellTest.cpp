@@ -44,7 +44,7 @@ class DailyBarShellTest : public ::testing::Test {
     request.Style = CVBARS_DAILY;
     request.Symbol = test::DailyTestSymbol();
     frame->SetSelectedGraph(request);
-    frame->Calc->SetSymbolParameters(request.Symbol);
+    frame->Engine()->SetSymbolParameters(request.Symbol);
     frame->SymbolCode = "FIB";
     for (const test::DailyRow& r : test::kDailyRows) {
       TBlockRT b;
@@ -58,7 +58,7 @@ class DailyBarShellTest : public ::testing::Test {
       b.LowEx = r.Low2;
       b.CloseEx = r.Close2;
       b.CumVolume = r.Vol;
-      frame->Calc->AddDailyBarRow(b);
+      frame->Engine()->AddDailyBarRow(b);
     }
     frame->DisegnaGraficoDaStorico();
   }
@@ -89,7 +89,7 @@ TEST_F(DailyBarShellTest, TheDialogChangesTheAveragesOnOkOnly) {
   EXPECT_TRUE(frame->MedieMobili().Visible[0]);
   EXPECT_EQ(frame->MedieMobili().Periodi[0], 3);
   EXPECT_TRUE(frame->SeriesActive(TfraGHLOCDaily::IdxMM1));
-  const auto& close = frame->Calc->BarClose;
+  const auto& close = frame->Engine()->BarClose;
   EXPECT_NEAR(frame->MM[0]->Y(5), (close[3] + close[4] + close[5]) / 3, 1e-9);
   EXPECT_TRUE(frame->MM[0]->IsNull(1));
   QApplication::processEvents();

@@ -193,15 +193,15 @@ class DailyComparisonTest : public ::testing::Test {
   TSinottico& Sinottico(const TDailyPercInfo& info) { return Make<TSinottico>(info, DAILY_PERCSINOTTICO); }
 
   static bool ChainEnded(const TfraGDailyComparison& f) {
-    return !f.DailyReader.Active() && f.SB->Text(1).empty();
+    return !f.DailyReader().Active() && f.StatusBar()->Text(1).empty();
   }
   void Load(TfraGDailyComparison& f) {
     f.LoadHistory(TRecSymbol{});
-    ASSERT_TRUE(WaitFor([&] { return ChainEnded(f); })) << f.SB->Text(1);
+    ASSERT_TRUE(WaitFor([&] { return ChainEnded(f); })) << f.StatusBar()->Text(1);
   }
   void Period(TfraGDailyComparison& f, int tag) {
     f.CommonPeriodImagesClick(f.PeriodImages.at(static_cast<std::size_t>(tag)));
-    ASSERT_TRUE(WaitFor([&] { return ChainEnded(f); })) << f.SB->Text(1);
+    ASSERT_TRUE(WaitFor([&] { return ChainEnded(f); })) << f.StatusBar()->Text(1);
   }
   static std::vector<std::string> Codes(const TfraGDailyComparison& f) {
     std::vector<std::string> out;
@@ -304,8 +304,8 @@ TEST_F(DailyComparisonTest, PickersOnANewWindow) {
   shell.Next = Settings({"FDAX", "FESX"}, "", kFirst - 3, kFirst + 10);
   auto& spread = Spread(none);
   Load(spread);
-  EXPECT_EQ(spread.DailyInfo.DP_DTFrom, kFirst + 10 - spread.HistoryDays);
-  EXPECT_EQ(spread.HistoryDays, 5400);
+  EXPECT_EQ(spread.DailyInfo.DP_DTFrom, kFirst + 10 - spread.HistoryDays());
+  EXPECT_EQ(spread.HistoryDays(), 5400);
   auto& syn = Sinottico(none);
   Load(syn);
   EXPECT_EQ(syn.DailyInfo.DP_DTFrom, kFirst - 3);
@@ -360,7 +360,7 @@ TEST_F(DailyComparisonTest, PeriodButtonsReloadAndAreIgnoredDuringALoad) {
     ASSERT_NE(d, nullptr) << code;
     EXPECT_EQ(d->SubscriberCount(), 1u) << code;
   }
-  EXPECT_EQ(f.TokenList.size(), 2u);
+  EXPECT_EQ(f.TokenList().size(), 2u);
 }
 
 TEST_F(DailyComparisonTest, ANewChoiceDuringALoadStartsOneCleanChain) {
@@ -464,24 +464,24 @@ TEST_F(DailyComparisonTest, SpreadTitleLabelsAndViewWindow) {
   f.SetDecimals(1);
   Load(f);
   ASSERT_EQ(f.LastAligned(), 500);
-  EXPECT_EQ(f.G->xAxis->range().lower, 299);
+  EXPECT_EQ(f.Chart()->xAxis->range().lower, 299);
   // Slots 299..500 fill 98 % of the plot: the last candle stands whole inside it.
-  EXPECT_DOUBLE_EQ(f.G->xAxis->range().upper, 500 + 201 * 2.0 / 98);
-  EXPECT_EQ(f.CustomAxis3->range(), f.G->xAxis->range());
+  EXPECT_DOUBLE_EQ(f.Chart()->xAxis->range().upper, 500 + 201 * 2.0 / 98);
+  EXPECT_EQ(f.CustomAxis3->range(), f.Chart()->xAxis->range());
   TVisibleRange visible;
   f.GetVisibleRange(visible);
   EXPECT_TRUE(visible.Valid);
   EXPECT_EQ(visible.FromDate, days[299]);
   EXPECT_EQ(visible.ToDate, days[499]);
   // Candles 300 to 499: from the open of 300 to the close of 499.
-  EXPECT_DOUBLE_EQ(f.G->yAxis2->range().lower, 1198 - 1198 * 0.25 / 1000);
-  EXPECT_DOUBLE_EQ(f.G->yAxis2->range().upper, 1399 + 1399 * 0.25 / 1000);
-  EXPECT_EQ(f.G->Title()->text().toStdString(),
-            "FDAX " + calcfmt::FormatFloat(f.PriceFormat, 1500) + " / FESX " + calcfmt::FormatFloat(f.PriceFormat, 100) +
+  EXPECT_DOUBLE_EQ(f.Chart()->yAxis2->range().lower, 1198 - 1198 * 0.25 / 1000);
+  EXPECT_DOUBLE_EQ(f.Chart()->yAxis2->range().upper, 1399 + 1399 * 0.25 / 1000);
+  EXPECT_EQ(f.Chart()->Title()->text().toStdString(),
+            "FDAX " + calcfmt::FormatFloat(f.PriceFormat(), 1500) + " / FESX " + calcfmt::FormatFloat(f.PriceFormat(), 100) +
                 " = 1400");
   // The candles are drawn in red inside the plot.
-  const QImage picture = f.G->toPixmap(f.G->width(), f.G->height()).toImage();
-  const QRect plot = f.G->axisRect()->rect();
+  const QImage picture = f.Chart()->toPixmap(f.Chart()->width(), f.Chart()->height()).toImage();
+  const QRect plot = f.Chart()->axisRect()->rect();
   int red = 0;
   for (int y = plot.top(); y < plot.bottom(); ++y)
     for (int x = plot.left(); x < plot.right(); ++x) red += picture.pixelColor(x, y) == QColor(255, 0, 0);
@@ -494,7 +494,7 @@ TEST_F(DailyComparisonTest, SpreadTitleLabelsAndViewWindow) {
   f.Rescale();
   EXPECT_EQ(f.DateFormat, "mm/yy");
   EXPECT_EQ(f.Labels[10].toStdString(), FormatDateTime("mm/yy", days[10]));
-  EXPECT_EQ(f.G->xAxis->range().lower, 199);
+  EXPECT_EQ(f.Chart()->xAxis->range().lower, 199);
 }
 
 // Every drawn series has a labelled scale of its own; a scale without a series is not shown.
@@ -521,7 +521,7 @@ TEST_F(DailyComparisonTest, SpreadScalesCarryTheSeriesTheyShow) {
   // values the scale is fitted to (every day but the newest).
   auto expectScale = [](TfraGDailySpread& f, QCPAxis* axis, std::vector<double> values, int maxDecimals) {
     values.pop_back();
-    const QStringList labels = qvtest::ShownTickLabels(*f.G, axis);
+    const QStringList labels = qvtest::ShownTickLabels(*f.Chart(), axis);
     ASSERT_GE(labels.size(), 2) << labels.join(' ').toStdString();
     for (const QString& l : labels) {
       double v = 0;
@@ -537,20 +537,20 @@ TEST_F(DailyComparisonTest, SpreadScalesCarryTheSeriesTheyShow) {
     auto& f = Spread(Settings(c.titles, c.bench, kFirst, kFirst + 20, 0));
     Load(f);
     ASSERT_EQ(f.LastAligned(), 11);
-    expectScale(f, f.G->yAxis2, f.Pair1.Close, 10);
+    expectScale(f, f.Chart()->yAxis2, f.Pair1.Close, 10);
     if (c.pair2)
       expectScale(f, f.CustomAxis2, f.Pair2.Close, 10);
     else
-      EXPECT_TRUE(qvtest::ShownTickLabels(*f.G, f.CustomAxis2).isEmpty());
+      EXPECT_TRUE(qvtest::ShownTickLabels(*f.Chart(), f.CustomAxis2).isEmpty());
     if (c.benchLine) {
       std::vector<double> closes;
       for (int i = 0; i < f.BenchMark->dataCount(); ++i) closes.push_back(f.BenchMark->data()->at(i)->value);
-      expectScale(f, f.G->yAxis, closes, 6);
+      expectScale(f, f.Chart()->yAxis, closes, 6);
     } else {
-      EXPECT_TRUE(qvtest::ShownTickLabels(*f.G, f.G->yAxis).isEmpty());
+      EXPECT_TRUE(qvtest::ShownTickLabels(*f.Chart(), f.Chart()->yAxis).isEmpty());
     }
     // The newest candle (3 pixels wide) stands whole left of the plot's right edge.
-    EXPECT_GE(f.G->axisRect()->rect().right() - f.G->xAxis->coordToPixel(11), 2.0);
+    EXPECT_GE(f.Chart()->axisRect()->rect().right() - f.Chart()->xAxis->coordToPixel(11), 2.0);
   }
 }
 
@@ -565,7 +565,7 @@ TEST_F(DailyComparisonTest, SynopticPercentagesAndBenchmarkHaveTheirOwnLabelledS
     SCOPED_TRACE(bench);
     auto& f = Sinottico(Settings({"FDAX", "FESX"}, bench, kFirst, kFirst + 20));
     Load(f);
-    const QStringList right = qvtest::ShownTickLabels(*f.G, f.G->yAxis2);
+    const QStringList right = qvtest::ShownTickLabels(*f.Chart(), f.Chart()->yAxis2);
     ASSERT_GE(right.size(), 2);
     for (const QString& l : right) {
       double v = 0;
@@ -575,13 +575,13 @@ TEST_F(DailyComparisonTest, SynopticPercentagesAndBenchmarkHaveTheirOwnLabelledS
     }
     for (int line = 0; line < 2; ++line)
       for (int k = 0; k < f.Line(line)->dataCount(); ++k)
-        EXPECT_TRUE(f.G->yAxis2->range().contains(f.Line(line)->data()->at(k)->value));
+        EXPECT_TRUE(f.Chart()->yAxis2->range().contains(f.Line(line)->data()->at(k)->value));
     // The left scale carries the benchmark's closes, and shows only with a benchmark.
-    const QStringList left = qvtest::ShownTickLabels(*f.G, f.G->yAxis);
+    const QStringList left = qvtest::ShownTickLabels(*f.Chart(), f.Chart()->yAxis);
     EXPECT_EQ(left.isEmpty(), std::string(bench).empty()) << left.join(' ').toStdString();
     if (!left.isEmpty())
       for (int k = 0; k < f.Line(f.BenchmarkSeries)->dataCount(); ++k)
-        EXPECT_TRUE(f.G->yAxis->range().contains(f.Line(f.BenchmarkSeries)->data()->at(k)->value));
+        EXPECT_TRUE(f.Chart()->yAxis->range().contains(f.Line(f.BenchmarkSeries)->data()->at(k)->value));
   }
 }
 
@@ -643,7 +643,7 @@ TEST_F(DailyComparisonTest, TodaysCandle) {
         EXPECT_EQ(f.Marks[0]->data()->at(f.Marks[0]->dataCount() - 1)->value, s.close);
         EXPECT_EQ(f.SpreadClose1->data()->at(f.SpreadClose1->dataCount() - 1)->key, 2);
       }
-      EXPECT_EQ(f.SB->Text(1).find("FALLITO") != std::string::npos, s.failed) << f.SB->Text(1);
+      EXPECT_EQ(f.StatusBar()->Text(1).find("FALLITO") != std::string::npos, s.failed) << f.StatusBar()->Text(1);
     }
     EXPECT_EQ(f.BenchMark->dataCount(), c.benchPoints);
   }
@@ -652,7 +652,7 @@ TEST_F(DailyComparisonTest, TodaysCandle) {
   Load(empty);
   for (TBlockRT r : {record("FDAX", 110, 100), record("FESX", 55, 50)}) empty.DispatchData(r);
   EXPECT_TRUE(empty.Pair1.Close.empty());
-  EXPECT_EQ(empty.SB->Text(1), "");
+  EXPECT_EQ(empty.StatusBar()->Text(1), "");
 }
 
 // Trades of A and B from the T3 test peer make today's candle and then move it.
@@ -681,7 +681,7 @@ TEST_F(DailyComparisonTest, T3PeerTradesMoveTodaysSpreadCandle) {
     EXPECT_EQ(f.Pair1.Close.size(), 4u);
     EXPECT_EQ(f.Candles[0]->Count(), 4);
     EXPECT_EQ(f.SpreadClose1->dataCount(), 3 + 2);
-    EXPECT_EQ(f.G->Title()->text().toStdString().rfind("FDAX ", 0), 0u);
+    EXPECT_EQ(f.Chart()->Title()->text().toStdString().rfind("FDAX ", 0), 0u);
   }
   frames.clear();
   qvtest::DisconnectT3Peer(source);
@@ -752,7 +752,9 @@ TEST_F(DailyComparisonTest, ShowLineSettingRankingAndStatisticTable) {
   StoreLinear("FDAX", days, 100, 1);
   StoreLinear("FESX", days, 50, 1);
   TfraGDailySpread& f = Spread(Settings({"FDAX", "FESX"}, "", kFirst, kFirst + 10, 3));
-  f.GraphRec.Info.DailySpreadShowLine = true;
+  TSelectedGraph request = f.SelectedGraph();
+  request.Info.DailySpreadShowLine = true;
+  f.SetSelectedGraph(request);
   f.Image12Click();  // nothing loaded: no window
   EXPECT_TRUE(shell.SortCaption.empty());
   Load(f);
@@ -780,22 +782,22 @@ TEST_F(DailyComparisonTest, ATrendLineOutsideAShorterPeriodComesBackWithALongerO
   auto& f = Spread(Settings({"FDAX", "FESX"}, "", days.front(), days.back(), 3));
   Load(f);
   const int start = 20;  // months before the end
-  f.ChartTool2->AddLine(f.G->xAxis, f.G->yAxis2, QPointF(start, 10), QPointF(start + 10, 20));
+  f.TrendLineTool()->AddLine(f.Chart()->xAxis, f.Chart()->yAxis2, QPointF(start, 10), QPointF(start + 10, 20));
   Period(f, 0);  // one month: the start day is not shown
-  EXPECT_EQ(f.ChartTool2->Count(), 0);
+  EXPECT_EQ(f.TrendLineTool()->Count(), 0);
   ASSERT_EQ(f.PendingTrendLines.size(), 1u);
   EXPECT_EQ(f.PendingTrendLines[0].date, days[start]);
   Period(f, 3);  // one year: back, extended to the last day with its slope
-  ASSERT_EQ(f.ChartTool2->Count(), 1);
-  EXPECT_EQ(f.ChartTool2->Start(0), QPointF(start, 10));
-  EXPECT_EQ(f.ChartTool2->End(0), QPointF(f.LastAligned(), 10 + (f.LastAligned() - start)));
+  ASSERT_EQ(f.TrendLineTool()->Count(), 1);
+  EXPECT_EQ(f.TrendLineTool()->Start(0), QPointF(start, 10));
+  EXPECT_EQ(f.TrendLineTool()->End(0), QPointF(f.LastAligned(), 10 + (f.LastAligned() - start)));
   EXPECT_TRUE(f.PendingTrendLines[0].Placed);
   // Saved for the profile by day; a line without width is left out.
-  f.ChartTool2->AddLine(f.G->xAxis, f.G->yAxis2, QPointF(5, 1), QPointF(5, 2));
+  f.TrendLineTool()->AddLine(f.Chart()->xAxis, f.Chart()->yAxis2, QPointF(5, 1), QPointF(5, 2));
   f.SaveTrendLines();
-  ASSERT_EQ(f.TrendLines.size(), 1u);
-  EXPECT_EQ(f.TrendLines[0].date, days[start]);
-  EXPECT_EQ(f.TrendLines[0].incli, 1);
+  ASSERT_EQ(f.TrendLines().size(), 1u);
+  EXPECT_EQ(f.TrendLines()[0].date, days[start]);
+  EXPECT_EQ(f.TrendLines()[0].incli, 1);
 }
 
 // Line commands, a new red line, the pass that stops at a line without width, the mouse.
@@ -812,19 +814,19 @@ TEST_F(DailyComparisonTest, SpreadLineCommandsAndMouse) {
   f.ImgTrendColorsClick(f.ImgRossoOFF);
   EXPECT_EQ(f.TrendLineColour, TfraGDailyComparison::TrendRed);
   EXPECT_FALSE(f.ImgRossoON->isHidden());
-  f.ChartTool2->AddLine(f.G->xAxis, f.G->yAxis2, QPointF(2, 5), QPointF(4, 7));
-  f.NewTrendLine(f.ChartTool2);
-  EXPECT_EQ(f.ChartTool2->Count(), 0);
+  f.TrendLineTool()->AddLine(f.Chart()->xAxis, f.Chart()->yAxis2, QPointF(2, 5), QPointF(4, 7));
+  f.NewTrendLine(f.TrendLineTool());
+  EXPECT_EQ(f.TrendLineTool()->Count(), 0);
   ASSERT_EQ(f.ColourTools[1]->Count(), 1);
   EXPECT_EQ(f.ColourTools[1]->Line(0)->pen().color(), QColor(255, 0, 0));
   // Extended to the last day; a line without width ends the pass before the next one.
-  f.ChartTool2->AddLine(f.G->xAxis, f.G->yAxis2, QPointF(3, 1), QPointF(3, 2));
-  f.ChartTool2->AddLine(f.G->xAxis, f.G->yAxis2, QPointF(1, 1), QPointF(2, 2));
+  f.TrendLineTool()->AddLine(f.Chart()->xAxis, f.Chart()->yAxis2, QPointF(3, 1), QPointF(3, 2));
+  f.TrendLineTool()->AddLine(f.Chart()->xAxis, f.Chart()->yAxis2, QPointF(1, 1), QPointF(2, 2));
   f.RedrawTrendLines();
-  EXPECT_EQ(f.ChartTool2->End(1), QPointF(2, 2));
-  f.ChartTool2->RemoveLine(0);
+  EXPECT_EQ(f.TrendLineTool()->End(1), QPointF(2, 2));
+  f.TrendLineTool()->RemoveLine(0);
   f.RedrawTrendLines();
-  EXPECT_EQ(f.ChartTool2->End(0), QPointF(n, 1 + (n - 1)));
+  EXPECT_EQ(f.TrendLineTool()->End(0), QPointF(n, 1 + (n - 1)));
   EXPECT_EQ(f.ColourTools[1]->End(0), QPointF(n, 5 + (n - 2)));
   f.SavedTrendLines.push_back({});
   f.PendingTrendLines.push_back({});
@@ -833,22 +835,22 @@ TEST_F(DailyComparisonTest, SpreadLineCommandsAndMouse) {
   EXPECT_TRUE(f.SavedTrendLines.empty());
   EXPECT_TRUE(f.PendingTrendLines.empty());
   // A left press forgets the chart; a right press inside the plot shows the cursor.
-  f.G->Repaint();
-  const QPointF inside = f.G->axisRect()->rect().center();
-  QMouseEvent right(QEvent::MouseButtonPress, inside, f.G->mapToGlobal(inside), Qt::RightButton, Qt::RightButton,
+  f.Chart()->Repaint();
+  const QPointF inside = f.Chart()->axisRect()->rect().center();
+  QMouseEvent right(QEvent::MouseButtonPress, inside, f.Chart()->mapToGlobal(inside), Qt::RightButton, Qt::RightButton,
                     Qt::NoModifier);
   f.GMouseDown(&right);
-  EXPECT_EQ(f.MouseChart, f.G);
-  EXPECT_TRUE(f.ChartTool1->Active());
-  QMouseEvent left(QEvent::MouseButtonPress, inside, f.G->mapToGlobal(inside), Qt::LeftButton, Qt::LeftButton,
+  EXPECT_EQ(f.MouseChart, f.Chart());
+  EXPECT_TRUE(f.CursorTool()->Active());
+  QMouseEvent left(QEvent::MouseButtonPress, inside, f.Chart()->mapToGlobal(inside), Qt::LeftButton, Qt::LeftButton,
                    Qt::NoModifier);
   f.GMouseDown(&left);
   EXPECT_EQ(f.MouseChart, nullptr);
   // The data window follows the mouse with every entry's values of the day.
   f.SetShowInfo(true);
-  QMouseEvent move(QEvent::MouseMove, inside, f.G->mapToGlobal(inside), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QMouseEvent move(QEvent::MouseMove, inside, f.Chart()->mapToGlobal(inside), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
   f.GMouseMove(&move);
-  const int day = static_cast<int>(std::trunc(f.G->xAxis->pixelToCoord(inside.x())));
+  const int day = static_cast<int>(std::trunc(f.Chart()->xAxis->pixelToCoord(inside.x())));
   EXPECT_EQ(shell.Data, f.DayValuesText(day));
   EXPECT_EQ(shell.Data.rfind(":" + FormatDateTime("dd/mm/yy", days[static_cast<std::size_t>(day)]), 0), 0u) << shell.Data;
 }
@@ -867,19 +869,19 @@ TEST_F(DailyComparisonTest, SynopticSeriesForTwoInstruments) {
   StoreLinear("BEN", benchDays, 1000, 10);
   auto& f = Sinottico(Settings({"FDAX", "FESX"}, "BEN", kFirst, kFirst + 10));
   Load(f);
-  ASSERT_EQ(f.G->plottableCount(), 6);
+  ASSERT_EQ(f.Chart()->plottableCount(), 6);
   EXPECT_EQ(f.BenchmarkSeries, 2);
   EXPECT_EQ(f.LastAligned(), 4);
   const std::string titles[] = {"FDAX", "FESX", "BEN@B", "", "", ""};
   for (int i = 0; i < 6; ++i) {
     SCOPED_TRACE(i);
-    EXPECT_TRUE(f.G->plottable(i)->visible());
-    if (i < 3) EXPECT_EQ(f.G->plottable(i)->name().toStdString(), titles[i]);
+    EXPECT_TRUE(f.Chart()->plottable(i)->visible());
+    if (i < 3) EXPECT_EQ(f.Chart()->plottable(i)->name().toStdString(), titles[i]);
     EXPECT_EQ(f.Line(i)->dataCount(), i < 3 ? 5 : 1);
   }
   EXPECT_EQ(f.Line(0)->data()->at(0)->value, 0);
   EXPECT_DOUBLE_EQ(f.Line(1)->data()->at(1)->value, 2.0 / 50 * 100);
-  EXPECT_EQ(f.Line(2)->valueAxis(), f.G->yAxis);
+  EXPECT_EQ(f.Line(2)->valueAxis(), f.Chart()->yAxis);
   EXPECT_EQ(f.Line(2)->data()->at(0)->value, 1000);
   EXPECT_EQ(f.Line(5)->data()->at(0)->value, f.Entries()[2].AlignedCloses.back());
   EXPECT_EQ(f.Line(0)->pen().color(), QColor(255, 0, 0));
@@ -903,12 +905,12 @@ TEST_F(DailyComparisonTest, SynopticWithoutRowsOfBAndWithTwentyInstruments) {
   }
   auto& f = Sinottico(Settings(codes, "", kFirst, kFirst + 10));
   Load(f);
-  ASSERT_EQ(f.G->plottableCount(), 42);
+  ASSERT_EQ(f.Chart()->plottableCount(), 42);
   EXPECT_EQ(f.Entries().size(), 19u);
   // B has no rows: the entries after it move up one line, the last line stays empty.
-  EXPECT_EQ(f.G->plottable(1)->name().toStdString(), "I2");
-  EXPECT_FALSE(f.G->plottable(19)->visible());
-  EXPECT_TRUE(f.G->plottable(19)->name().isEmpty());
+  EXPECT_EQ(f.Chart()->plottable(1)->name().toStdString(), "I2");
+  EXPECT_FALSE(f.Chart()->plottable(19)->visible());
+  EXPECT_TRUE(f.Chart()->plottable(19)->name().isEmpty());
   EXPECT_EQ(f.Line(19)->pen().color(), QColor(0, 0, 0x80));  // navy
   EXPECT_EQ(f.Line(40)->pen().color(), QColor(0, 0, 0x80));  // its marker
   EXPECT_EQ(f.LineColour(20), f.LineColour(0));

@@ -76,7 +76,7 @@ TEST(DailyComparisonWindowTest, WindowsWithSettingsLoadWithoutThePicker) {
       ASSERT_EQ(w->Frames.size(), 1u);
       auto* f = dynamic_cast<TfraGDailyComparison*>(w->Frames[0]);
       ASSERT_NE(f, nullptr);
-      ASSERT_TRUE(WaitFor([&] { return f->LoadEnded() && !f->Busy; })) << f->SB->Text(1);
+      ASSERT_TRUE(WaitFor([&] { return f->LoadEnded() && !f->Busy; })) << f->StatusBar()->Text(1);
       EXPECT_EQ(w->windowTitle().toStdString(), "Confronto FDAX FESX");
       EXPECT_EQ(f->LastAligned(), 4);
       if (auto* s = dynamic_cast<TfraGDailySpread*>(f)) {

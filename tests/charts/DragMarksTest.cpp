@@ -51,7 +51,7 @@ class DragMarksTest : public ::testing::Test {
     const double step = style == CVBARS_DAILY ? 1.0 : Minute;
     for (int i = 0; i < 10; ++i) f.SendData(qvtest::RisingBar("FDAX", i, T0 + i * step));
     f.DisegnaGraficoDaStorico();
-    f.G->replot();
+    f.Chart()->replot();
     return f;
   }
 
@@ -80,8 +80,8 @@ class DragMarksTest : public ::testing::Test {
   }
   static int UserLines(const TfraGBase& f) {
     int n = 0;
-    for (int i = 0; i < f.G->ToolCount(); ++i)
-      if (auto* t = f.G->ToolAs<TUserLinesTool>(i)) n += t->Count();
+    for (int i = 0; i < f.Chart()->ToolCount(); ++i)
+      if (auto* t = f.Chart()->ToolAs<TUserLinesTool>(i)) n += t->Count();
     return n;
   }
 
@@ -108,7 +108,7 @@ TEST_F(DragMarksTest, EventTextsFollowTheDragAndTheirMarksStay) {
     SCOPED_TRACE(c.name);
     TfraGHLOC& f = c.style == CVBARS_DAILY ? Bars<TfraGHLOCDaily>(c.style) : Bars<TfraGHLOC>(c.style);
     const std::string file = c.layer == 1 ? "EVENTI.txt" : "EVENTI2.txt";
-    WriteDownload(file, FloatToText(f.Calc->BarTime.at(4) + (c.style == CVBARS_DAILY ? 0 : 0.5 * Minute)) +
+    WriteDownload(file, FloatToText(f.Engine()->BarTime.at(4) + (c.style == CVBARS_DAILY ? 0 : 0.5 * Minute)) +
                             "|evento\r\n");
     QCPGraph* series = c.layer == 1 ? f.Eventi : f.Eventi2;
     QLabel* load = c.layer == 1 ? f.LoadEventi : f.LoadEventi2;
@@ -122,14 +122,14 @@ TEST_F(DragMarksTest, EventTextsFollowTheDragAndTheirMarksStay) {
     click(load);    // the marks without texts, once the file is read
     ASSERT_TRUE(qvtest::WaitFor([&] { return !f.ReadsBusy(); }));
     click(rotate);  // the texts
-    f.G->replot();
+    f.Chart()->replot();
     ASSERT_EQ(series->dataCount(), 1);
     const double key = series->data()->at(0)->key, value = series->data()->at(0)->value;
-    QCPItemText* text = TextItem(f.G, "evento");
+    QCPItemText* text = TextItem(f.Chart(), "evento");
     ASSERT_NE(text, nullptr);
     const QPointF before = Centre(text);
 
-    DragFrom(f.G, before);
+    DragFrom(f.Chart(), before);
     EXPECT_EQ(Centre(text), before + Drag);
     EXPECT_EQ(series->data()->at(0)->key, key);
     EXPECT_EQ(series->data()->at(0)->value, value);
@@ -138,8 +138,8 @@ TEST_F(DragMarksTest, EventTextsFollowTheDragAndTheirMarksStay) {
 
     // Hidden and shown again: the text comes back where it was dragged.
     for (int i = 0; i < 3; ++i) click(rotate);
-    f.G->replot();
-    text = TextItem(f.G, "evento");
+    f.Chart()->replot();
+    text = TextItem(f.Chart(), "evento");
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(Centre(text), before + Drag);
     frame.reset();
@@ -157,14 +157,14 @@ TEST_F(DragMarksTest, OverlayBarLabelsFollowTheDrag) {
   // The labels of both marks inside the overlay pane, whatever its size.
   bars->keyAxis()->setRange(0, 10);
   bars->valueAxis()->setRange(0, 40);
-  f.G->replot();
+  f.Chart()->replot();
   // The label sits above its bar: find it by the tool's own hit test.
   const QPointF top(bars->keyAxis()->coordToPixel(6), bars->valueAxis()->coordToPixel(8));
   QPointF on;
   for (int dy = 1; dy < 30 && bars->TextAt(on = top - QPointF(0, dy)) != 1; ++dy) {
   }
   ASSERT_EQ(bars->TextAt(on), 1);
-  DragFrom(f.G, on);
+  DragFrom(f.Chart(), on);
   EXPECT_EQ(bars->Marks()[1].TextOffset, Drag);
   EXPECT_EQ(bars->Marks()[0].TextOffset, QPointF());
   EXPECT_EQ(bars->Marks()[1].Key, 6);
@@ -178,22 +178,22 @@ TEST_F(DragMarksTest, OverlayBarLabelsFollowTheDrag) {
 
 TEST_F(DragMarksTest, DailySpreadEventTextsFollowTheDrag) {
   TfraGDailySpread& f = Make<TfraGDailySpread>(DAILY_SPREAD);
-  f.G->xAxis->setRange(0, 10);
-  f.G->yAxis2->setRange(0, 10);
-  f.G->replot();
-  ASSERT_NE(f.G->ToolAs<TDragMarksTool>(11), nullptr);
-  ASSERT_NE(f.G->ToolAs<TDragMarksTool>(12), nullptr);
+  f.Chart()->xAxis->setRange(0, 10);
+  f.Chart()->yAxis2->setRange(0, 10);
+  f.Chart()->replot();
+  ASSERT_NE(f.Chart()->ToolAs<TDragMarksTool>(11), nullptr);
+  ASSERT_NE(f.Chart()->ToolAs<TDragMarksTool>(12), nullptr);
   for (int index : {TfraGDailySpread::EventiIndex, TfraGDailySpread::Eventi2Index}) {
     SCOPED_TRACE(index);
     QCPGraph* series = index == TfraGDailySpread::EventiIndex ? f.Eventi : f.Eventi2;
     series->addData(5, 5);
     TPointMarks& marks = f.SeriesMarks[static_cast<std::size_t>(index)];
-    marks.Add(series, f.G->xAxis, f.G->yAxis2, 5, 5, "fatto " + std::to_string(index));
-    f.G->replot();
-    QCPItemText* text = TextItem(f.G, QString::fromStdString("fatto " + std::to_string(index)));
+    marks.Add(series, f.Chart()->xAxis, f.Chart()->yAxis2, 5, 5, "fatto " + std::to_string(index));
+    f.Chart()->replot();
+    QCPItemText* text = TextItem(f.Chart(), QString::fromStdString("fatto " + std::to_string(index)));
     ASSERT_NE(text, nullptr);
     const QPointF before = Centre(text);
-    DragFrom(f.G, before);
+    DragFrom(f.Chart(), before);
     EXPECT_EQ(Centre(text), before + Drag);
     EXPECT_EQ(marks.Texts().Point(0), QPointF(5, 5));
     EXPECT_EQ(marks.Texts().Offset(0), Drag);

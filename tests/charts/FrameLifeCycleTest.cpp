@@ -31,6 +31,7 @@
 #include "support/GuiApp.h"
 #include "support/TestDatabase.h"
 #include "util/DateTimeSerial.h"
+#include "support/NamedChild.h"
 
 namespace qv {
 namespace {
@@ -88,7 +89,7 @@ class FrameTest : public ::testing::Test {
     request.Offline = offline;
     request.OfflineStart = clock.now - 1;
     f->SetSelectedGraph(request);
-    f->Calc->SetSymbolParameters(request.Symbol);
+    f->Engine()->SetSymbolParameters(request.Symbol);
     f->resize(781, 450);
     f->show();
     qvtest::Pump(std::chrono::milliseconds(20));  // the first layout and its paint
@@ -131,12 +132,12 @@ TEST_F(FrameTest, LoadChoosesItsWindowOnTheInstalledClock) {
   QV_SKIP_WITHOUT_TEST_DB();
   Database();
   frame->LoadHistory(SymbolMaster[0]);
-  EXPECT_EQ(frame->HistoryTable, HistoryTable::Realtime);
-  EXPECT_EQ(frame->HistoryDays, 1);
-  EXPECT_NEAR(frame->StartDate, EncodeDateTime(2026, 2, 27, 0, 1, 0, 0), 1e-9);  // Friday
-  EXPECT_NEAR(frame->EndDate, clock.now, 1e-9);
-  EXPECT_EQ(frame->SB->Text(1), TfraGBase::LoadingText);
-  EXPECT_EQ(frame->LoadedSymbol.CodDB, "FDAX");
+  EXPECT_EQ(frame->Table(), HistoryTable::Realtime);
+  EXPECT_EQ(frame->HistoryDays(), 1);
+  EXPECT_NEAR(frame->StartDate(), EncodeDateTime(2026, 2, 27, 0, 1, 0, 0), 1e-9);  // Friday
+  EXPECT_NEAR(frame->EndDate(), clock.now, 1e-9);
+  EXPECT_EQ(frame->StatusBar()->Text(1), TfraGBase::LoadingText);
+  EXPECT_EQ(frame->LoadedSymbol().CodDB, "FDAX");
   ASSERT_TRUE(WaitFor([&] { return frame->Dones == 1; }));
 }
 
@@ -156,22 +157,22 @@ TEST_F(FrameTest, HistoryFillsWithoutPaintingAndPaintsOnceAtItsEnd) {
       "SELECT 'FDAX', 2, 46079 + 0.5 + seq / 86400.0, 4400, seq FROM seq_1_to_50");
   ASSERT_NEAR(DateOf(clock.now), 46083, 0);
   int replots = 0;
-  QObject::connect(frame->G, &QCustomPlot::afterReplot, [&] { ++replots; });
+  QObject::connect(frame->Chart(), &QCustomPlot::afterReplot, [&] { ++replots; });
 
   frame->LoadHistory(SymbolMaster[0]);
   ASSERT_TRUE(WaitFor([&] { return frame->Dones == 1; }));
 
   EXPECT_EQ(frame->Rows.size(), 9000u);
   EXPECT_GE(frame->Batches, 3);
-  EXPECT_EQ(frame->Calc->PointCount, 9000);
+  EXPECT_EQ(frame->Engine()->PointCount, 9000);
   EXPECT_EQ(frame->PriceGraph()->dataCount(), 9000);
   EXPECT_EQ(frame->FullDraws, 1);
   EXPECT_EQ(replots, 1);
-  EXPECT_EQ(frame->SB->Text(1), "");
+  EXPECT_EQ(frame->StatusBar()->Text(1), "");
   EXPECT_TRUE(frame->Errors.empty());
   // No source yet: the frame waits for one instead of subscribing.
   EXPECT_EQ(frame->Subscribes, 0);
-  EXPECT_TRUE(frame->TmrReqToIB->isActive());
+  EXPECT_TRUE(qvtest::Child<QTimer>(frame, "TmrReqToIB")->isActive());
   EXPECT_TRUE(frame->LoadEnded());
 }
 
@@ -208,10 +209,10 @@ TEST_F(FrameTest, AFrameClosedOrDestroyedDuringItsLoadReceivesNothingMore) {
 
 TEST_F(FrameTest, AReaderErrorIsShownAndTheFrameStaysUnsubscribed) {
   frame->SendDataError("Lost connection to server");
-  EXPECT_EQ(frame->SB->Text(1), "Errore: Lost connection to server");
+  EXPECT_EQ(frame->StatusBar()->Text(1), "Errore: Lost connection to server");
   EXPECT_FALSE(frame->LoadEnded());
-  EXPECT_FALSE(frame->TmrReqToIB->isActive());
-  EXPECT_FALSE(frame->TmrNotifyEnd->isActive());
+  EXPECT_FALSE(qvtest::Child<QTimer>(frame, "TmrReqToIB")->isActive());
+  EXPECT_FALSE(qvtest::Child<QTimer>(frame, "TmrNotifyEnd")->isActive());
   EXPECT_EQ(frame->Subscribes, 0);
 }
 
@@ -235,10 +236,10 @@ TEST_F(FrameTest, InEccomiModeTheLoadTimeStaysInTheStatusBar) {
   clock.AdvanceMs(3127);
   idle->SendDataDone();
   EccomiMode = false;
-  EXPECT_EQ(idle->SB->Text(1), "0.0.3.127");
+  EXPECT_EQ(idle->StatusBar()->Text(1), "0.0.3.127");
   clock.AdvanceMs(2 * 3600000.0 + 61000);
   idle->SendDataDone();
-  EXPECT_EQ(idle->SB->Text(1), "");
+  EXPECT_EQ(idle->StatusBar()->Text(1), "");
 }
 
 // ---- live trades and the repaint throttle ----
@@ -246,26 +247,26 @@ TEST_F(FrameTest, InEccomiModeTheLoadTimeStaysInTheStatusBar) {
 TEST_F(FrameTest, FiveHundredTradesInASecondPaintTwiceAndOnceMoreAfter750Ms) {
   frame->SendDataDone();
   int replots = 0;
-  QObject::connect(frame->G, &QCustomPlot::afterReplot, [&] { ++replots; });
+  QObject::connect(frame->Chart(), &QCustomPlot::afterReplot, [&] { ++replots; });
   clock.AdvanceMs(1000);
   for (int i = 0; i < 500; ++i) Trade(*frame, 2);
-  EXPECT_EQ(frame->Calc->PointCount, 500);
+  EXPECT_EQ(frame->Engine()->PointCount, 500);
   EXPECT_EQ(frame->PriceGraph()->dataCount(), 500);
   EXPECT_EQ(replots, 2);  // the first trade and the first after 500 ms
-  EXPECT_TRUE(frame->TmrRepaint->isActive());
+  EXPECT_TRUE(qvtest::Child<QTimer>(frame, "TmrRepaint")->isActive());
   QElapsedTimer elapsed;
   elapsed.start();
   ASSERT_TRUE(WaitFor([&] { return replots == 3; }, 3000));
   EXPECT_GE(elapsed.elapsed(), 500);
   qvtest::Pump(std::chrono::milliseconds(900));
   EXPECT_EQ(replots, 3);
-  EXPECT_FALSE(frame->TmrRepaint->isActive());
+  EXPECT_FALSE(qvtest::Child<QTimer>(frame, "TmrRepaint")->isActive());
 }
 
 TEST_F(FrameTest, ASecondTradeWithin500MsIsPaintedByTheTimer) {
   frame->SendDataDone();
   int replots = 0;
-  QObject::connect(frame->G, &QCustomPlot::afterReplot, [&] { ++replots; });
+  QObject::connect(frame->Chart(), &QCustomPlot::afterReplot, [&] { ++replots; });
   Trade(*frame, 1000);
   EXPECT_EQ(replots, 1);
   Trade(*frame, 100);
@@ -283,9 +284,9 @@ TEST_F(FrameTest, ASecondTradeWithin500MsIsPaintedByTheTimer) {
 
 TEST_F(FrameTest, SubscribingAgainReplacesTheRegistrationAndTheFrameTakesItAlong) {
   frame->SubscribeRealtime();
-  const std::string first = frame->LiveToken.Token();
+  const std::string first = frame->LiveSubscription().Token();
   frame->SubscribeRealtime();
-  EXPECT_NE(frame->LiveToken.Token(), first);
+  EXPECT_NE(frame->LiveSubscription().Token(), first);
   EXPECT_EQ(Subscribers(RTItems, 0), 1);
   frame.reset();
   EXPECT_EQ(Subscribers(RTItems, 0), 0);
@@ -316,13 +317,13 @@ TEST_F(FrameTest, ATokenFromBeforeAResetRemovesNobodyElse) {
 TEST_F(FrameTest, ASymbolListSubscribesTheCodesFoundAndKeepsItsEntriesAligned) {
   auto multi = MakeFrame(SIN_QORVEND, false);
   multi->SetSymbolList("ABC;XYZ Historical; DEF;FDAX hIsToRiCaL ");
-  ASSERT_TRUE(multi->SymbolList.has_value());
-  EXPECT_EQ(*multi->SymbolList, (std::vector<std::string>{"ABC", "XYZ", "DEF", "FDAX"}));
+  ASSERT_TRUE(multi->SymbolList().has_value());
+  EXPECT_EQ(*multi->SymbolList(), (std::vector<std::string>{"ABC", "XYZ", "DEF", "FDAX"}));
   multi->AddSubscriptionList(*multi);
-  ASSERT_EQ(multi->TokenList.size(), 4u);
-  EXPECT_FALSE(multi->TokenList[0].Empty());
-  EXPECT_TRUE(multi->TokenList[1].Empty());
-  EXPECT_FALSE(multi->TokenList[2].Empty());
+  ASSERT_EQ(multi->TokenList().size(), 4u);
+  EXPECT_FALSE(multi->TokenList()[0].Empty());
+  EXPECT_TRUE(multi->TokenList()[1].Empty());
+  EXPECT_FALSE(multi->TokenList()[2].Empty());
   for (std::int32_t i : {0, 1, 2}) EXPECT_EQ(Subscribers(RTItems, i), 1) << i;
   multi->AddSubscriptionList(*multi);  // again: still once each
   for (std::int32_t i : {0, 1, 2}) EXPECT_EQ(Subscribers(RTItems, i), 1) << i;
@@ -335,14 +336,14 @@ TEST_F(FrameTest, ASymbolListSubscribesTheCodesFoundAndKeepsItsEntriesAligned) {
 
 TEST_F(FrameTest, WithoutASourceTheFrameSubscribesOnceOneConnects) {
   frame->SendDataDone();
-  EXPECT_TRUE(frame->TmrReqToIB->isActive());
-  EXPECT_EQ(frame->TmrReqToIB->interval(), 10000);
-  frame->TmrReqToIB->setInterval(5);
+  EXPECT_TRUE(qvtest::Child<QTimer>(frame, "TmrReqToIB")->isActive());
+  EXPECT_EQ(qvtest::Child<QTimer>(frame, "TmrReqToIB")->interval(), 10000);
+  qvtest::Child<QTimer>(frame, "TmrReqToIB")->setInterval(5);
   qvtest::Pump(std::chrono::milliseconds(60));
   EXPECT_EQ(frame->Subscribes, 0);
   ActiveSource = TActiveSource::IWT3Open;
   ASSERT_TRUE(WaitFor([&] { return frame->Subscribes == 1; }));
-  EXPECT_FALSE(frame->TmrReqToIB->isActive());
+  EXPECT_FALSE(qvtest::Child<QTimer>(frame, "TmrReqToIB")->isActive());
   EXPECT_EQ(Subscribers(RTItems, 0), 1);
 }
 
@@ -402,8 +403,8 @@ TEST_F(FrameTest, AFrameTakesItsStyleAndContextAtCreationNotFromTheProgramsState
   Database();  // the program has a store
 
   std::unique_ptr<TTestFrame> f(CreateFrame<TTestFrame>(nullptr, LINEARE, context));
-  EXPECT_EQ(f->Calc->ChartType, LINEARE);
-  EXPECT_EQ(f->Calc->Capacity, 50000);
+  EXPECT_EQ(f->Engine()->ChartType, LINEARE);
+  EXPECT_EQ(f->Engine()->Capacity, 50000);
   EXPECT_EQ(f->PictureFile().parent_path(), std::filesystem::path(pictures.path().toStdString()));
   EXPECT_EQ(f->DownloadPath("a.txt"), std::filesystem::path(downloads.path().toStdString()) / "a.txt");
   // Its context has no store, whatever the program has: the load fails with its error.

@@ -1,6 +1,6 @@
-// The base frame's settings, picture and peak monitor: the window description it fills
-// (and the key it gives a window without one), the picture as a real GIF under its
-// lower-case name, the peak-monitor list and its export file, the chart windows it opens.
+// The base frame's settings and picture: the window description it fills (and the key it
+// gives a window without one), the picture as a real GIF under its lower-case name, the
+// chart windows it opens; the line chart's peak-monitor list and its export file.
 
 #include <gtest/gtest.h>
 
@@ -23,6 +23,7 @@
 #include "TChartTools.h"
 #include "TTestChartWindow.h"
 #include "TTestFrame.h"
+#include "TfraGLineare.h"
 #include "app/Globals.h"
 #include "dispatch/SelectedGraph.h"
 #include "engineio/TEngineFileExport.h"
@@ -71,14 +72,17 @@ class FrameSettingsTest : public ::testing::Test {
     InstallEngineServices({&clock, nullptr, nullptr, &exporter});
     frame = Make(LINEARE);
   }
+  // The line chart, which holds the peak monitor.
+  static std::unique_ptr<TfraGLineare> MakeLine() { return Make<TfraGLineare>(LINEARE); }
   void TearDown() override {
     frame.reset();
     InstallFrameShell(nullptr);
     InstallEngineServices({});
     CurProfile.PathImg.clear();
   }
-  static std::unique_ptr<TRangeFrame> Make(GStyle style) {
-    std::unique_ptr<TRangeFrame> f(CreateFrame<TRangeFrame>(nullptr, style, qvtest::TestContext()));
+  template <class T = TRangeFrame>
+  static std::unique_ptr<T> Make(GStyle style) {
+    std::unique_ptr<T> f(CreateFrame<T>(nullptr, style, qvtest::TestContext()));
     TSelectedGraph request;
     request.Style = style;
     request.Symbol = qvtest::Instrument("FDAX");
@@ -100,37 +104,37 @@ class FrameSettingsTest : public ::testing::Test {
 TEST_F(FrameSettingsTest, SaveSettingsFillsInfoAndGivesTheWindowAKey) {
   TWindow window;
   window.window.setGeometry(30, 40, 500, 350);
-  frame->ChartWindow = &window;
+  frame->SetChartWindow(&window);
   frame->SetVisibleCount(750);
   frame->TfraGBase::SetColorScheme(1);
   frame->TfraGBase::SetCursorMode(0);
   frame->SaveSettings();
-  EXPECT_EQ(frame->Info.Type, LINEARE);
-  EXPECT_EQ(frame->Info.DBCode, "FDAX");
-  EXPECT_EQ(frame->Info.WindowKey, "K0_1");
+  EXPECT_EQ(frame->Info().Type, LINEARE);
+  EXPECT_EQ(frame->Info().DBCode, "FDAX");
+  EXPECT_EQ(frame->Info().WindowKey, "K0_1");
   EXPECT_EQ(window.key, "K0_1");
-  EXPECT_EQ(frame->Info.Left, window.window.x());
-  EXPECT_EQ(frame->Info.Width, 500);
-  EXPECT_EQ(frame->Info.Height, 350);
-  EXPECT_EQ(frame->Info.ColoreSfondo, 0xFFFFFFu);
-  EXPECT_TRUE(frame->Info.UsaCursore);
-  EXPECT_EQ(frame->Info.NBTicks, 750);
-  EXPECT_TRUE(frame->Info.ToolBarVisible);
-  EXPECT_FALSE(frame->Info.MedieMobili.Visible[0]);  // only the daily and weekly bars keep them
+  EXPECT_EQ(frame->Info().Left, window.window.x());
+  EXPECT_EQ(frame->Info().Width, 500);
+  EXPECT_EQ(frame->Info().Height, 350);
+  EXPECT_EQ(frame->Info().ColoreSfondo, 0xFFFFFFu);
+  EXPECT_TRUE(frame->Info().UsaCursore);
+  EXPECT_EQ(frame->Info().NBTicks, 750);
+  EXPECT_TRUE(frame->Info().ToolBarVisible);
+  EXPECT_FALSE(frame->Info().MedieMobili.Visible[0]);  // only the daily and weekly bars keep them
   // The key stays for later saves.
   frame->SaveSettings();
-  EXPECT_EQ(frame->Info.WindowKey, "K0_1");
+  EXPECT_EQ(frame->Info().WindowKey, "K0_1");
   EXPECT_EQ(shell.keys, 1);
-  frame->ChartWindow = nullptr;
+  frame->SetChartWindow(nullptr);
 
   auto daily = Make(CVBARS_DAILY);
   daily->SaveSettings();
-  EXPECT_EQ(daily->Info.MedieMobili.Periodi[0], 33);
+  EXPECT_EQ(daily->Info().MedieMobili.Periodi[0], 33);
   auto overshoot = Make(IST_OVERSHOOTING);
   overshoot->SaveSettings();
-  EXPECT_EQ(overshoot->Info.Type, IST_OVERSHOOTING);
-  EXPECT_TRUE(overshoot->Info.DBCode.empty());
-  EXPECT_TRUE(overshoot->Info.WindowKey.empty());
+  EXPECT_EQ(overshoot->Info().Type, IST_OVERSHOOTING);
+  EXPECT_TRUE(overshoot->Info().DBCode.empty());
+  EXPECT_TRUE(overshoot->Info().WindowKey.empty());
 }
 
 TEST_F(FrameSettingsTest, PictureIsAGifUnderItsLowerCaseName) {
@@ -144,27 +148,30 @@ TEST_F(FrameSettingsTest, PictureIsAGifUnderItsLowerCaseName) {
   EXPECT_EQ(reader.format(), "gif");
   const QImage image = reader.read();
   ASSERT_FALSE(image.isNull()) << reader.errorString().toStdString();
-  EXPECT_EQ(image.size(), frame->G->size());
-  EXPECT_EQ(image.pixelColor(frame->G->axisRect()->rect().center() + QPoint(0, 5)), QColor(Qt::black));
+  EXPECT_EQ(image.size(), frame->Chart()->size());
+  EXPECT_EQ(image.pixelColor(frame->Chart()->axisRect()->rect().center() + QPoint(0, 5)), QColor(Qt::black));
   // The profile's folder wins; only the name is lower-cased; a hostile code stays inside.
   CurProfile.PathImg = dir.path().toStdString() + "/Pictures\\Mine";
-  frame->GraphRec.Symbol.CodDB = "../X";
+  TSelectedGraph hostile = frame->SelectedGraph();
+  hostile.Symbol.CodDB = "../X";
+  frame->SetSelectedGraph(hostile);
   EXPECT_EQ(frame->PictureFile().string(), dir.path().toStdString() + "/Pictures/Mine/_._x2024112817459.gif");
   frame->SaveAsGif();
   EXPECT_TRUE(std::filesystem::exists(frame->PictureFile()));
 }
 
 TEST_F(FrameSettingsTest, PeakMonitorEntriesAndUpdate) {
-  frame->SetDecimals(1);
+  const auto line = MakeLine();
+  line->SetDecimals(1);
   const DateTime t = EncodeDateTime(2026, 3, 2, 10, 0, 5, 0);
-  frame->AddPeakMonitorEntry('x', 98000, 21850, t, 1520.9, false);
-  frame->AddPeakMonitorEntry('\n', 99000, 21851.5, t + 1.0 / 86400, 40, true);  // none of its kind: appended
-  ASSERT_EQ(frame->PeakHistory.size(), 2u);
-  frame->AddPeakMonitorEntry('x', 99500, 21860, t + 2.0 / 86400, 1600, true);  // replaces the 'x' entry
-  ASSERT_EQ(frame->PeakHistory.size(), 2u);
-  EXPECT_EQ(frame->PeakHistory[0].Price, 21860);
-  EXPECT_EQ(frame->PeakHistory[0].TimeText, "10:00:07");
-  QTreeWidget* list = frame->listPeakMonitor;
+  line->AddPeakMonitorEntry('x', 98000, 21850, t, 1520.9, false);
+  line->AddPeakMonitorEntry('\n', 99000, 21851.5, t + 1.0 / 86400, 40, true);  // none of its kind: appended
+  ASSERT_EQ(line->PeakHistory.size(), 2u);
+  line->AddPeakMonitorEntry('x', 99500, 21860, t + 2.0 / 86400, 1600, true);  // replaces the 'x' entry
+  ASSERT_EQ(line->PeakHistory.size(), 2u);
+  EXPECT_EQ(line->PeakHistory[0].Price, 21860);
+  EXPECT_EQ(line->PeakHistory[0].TimeText, "10:00:07");
+  QTreeWidget* list = line->listPeakMonitor;
   ASSERT_EQ(list->topLevelItemCount(), 2);
   // Newest first: the 10-second peak shows its price under 'Pr10'.
   const QStringList newest{"---", "21851.5", "40", "10:00:06", "99000"};
@@ -177,25 +184,29 @@ TEST_F(FrameSettingsTest, PeakMonitorEntriesAndUpdate) {
   EXPECT_GE(list->columnWidth(0), fm.horizontalAdvance("Pr.120") + 10);
   EXPECT_GE(list->columnWidth(1), fm.horizontalAdvance("21851.5") + 15);
 
-  frame->AddPeakMonitorEntry('x', 1, 2, t, 3, false);
-  EXPECT_EQ(frame->PeakHistory.size(), 3u);
+  line->AddPeakMonitorEntry('x', 1, 2, t, 3, false);
+  EXPECT_EQ(line->PeakHistory.size(), 3u);
   EXPECT_EQ(list->topLevelItemCount(), 3);
 }
 
 TEST_F(FrameSettingsTest, PeakMonitorExportFile) {
+  const auto line = MakeLine();
   const std::string file = dir.path().toStdString() + "/FDAX_peakmonitor.txt";
-  frame->ExportPeakMonitor();
+  line->ExportPeakMonitor();
   EXPECT_TRUE(std::filesystem::exists(file));
   EXPECT_EQ(qvtest::ReadFile(file), "");  // no entries: an empty file
-  frame->AddPeakMonitorEntry('x', 98000, 21850, 46001.4375, 1520, false);
-  frame->AddPeakMonitorEntry('\n', 99000, 21850.5, 46001.5, 40, false);
-  frame->ExportPeakMonitor();
+  line->AddPeakMonitorEntry('x', 98000, 21850, 46001.4375, 1520, false);
+  line->AddPeakMonitorEntry('\n', 99000, 21850.5, 46001.5, 40, false);
+  line->ExportPeakMonitor();
   EXPECT_EQ(qvtest::ReadFile(file), "FDAX|46001.4375|21850|1520||98000\r\nFDAX|46001.5|21850.5||40|99000\r\n");
-  frame->EnablePeakMonitorExport(true);
-  EXPECT_TRUE(frame->TmrExportPeakMonitor->isActive());
-  EXPECT_EQ(frame->TmrExportPeakMonitor->interval(), 60000);
-  frame->EnablePeakMonitorExport(false);
-  EXPECT_FALSE(frame->TmrExportPeakMonitor->isActive());
+  line->EnablePeakMonitorExport(true);
+  EXPECT_TRUE(line->TmrExportPeakMonitor->isActive());
+  EXPECT_EQ(line->TmrExportPeakMonitor->interval(), 60000);
+  line->EnablePeakMonitorExport(false);
+  EXPECT_FALSE(line->TmrExportPeakMonitor->isActive());
+  line->EnablePeakMonitorExport(true);
+  line->Close();  // the window closes: no export after it
+  EXPECT_FALSE(line->TmrExportPeakMonitor->isActive());
 }
 
 TEST_F(FrameSettingsTest, OpenChartWindowMovesWeekendsToFriday) {
@@ -203,7 +214,7 @@ TEST_F(FrameSettingsTest, OpenChartWindowMovesWeekendsToFriday) {
     GStyle code;
     DateTime want;
   };
-  const DateTime sunday = frame->GraphRec.DateTo;
+  const DateTime sunday = frame->SelectedGraph().DateTo;
   const DateTime friday = EncodeDateTime(2026, 3, 6, 15, 30, 0, 0);
   for (const Case& c : {Case{IST_5, friday}, Case{IST_5WEEKLY, friday}, Case{IST_10, friday},
                         Case{IST_10WEEKS, friday}, Case{IST_10HOURS, sunday}, Case{CVBARS_A, sunday}}) {
@@ -211,7 +222,9 @@ TEST_F(FrameSettingsTest, OpenChartWindowMovesWeekendsToFriday) {
     EXPECT_EQ(shell.opened.back().Style, c.code);
     EXPECT_DOUBLE_EQ(shell.opened.back().DateTo, c.want) << c.code;
   }
-  frame->GraphRec.DateTo = EncodeDateTime(2026, 3, 7, 9, 0, 0, 0);  // a Saturday
+  TSelectedGraph saturday = frame->SelectedGraph();
+  saturday.DateTo = EncodeDateTime(2026, 3, 7, 9, 0, 0, 0);
+  frame->SetSelectedGraph(saturday);
   frame->OpenChartWindow(IST_10, false);
   EXPECT_DOUBLE_EQ(shell.opened.back().DateTo, EncodeDateTime(2026, 3, 6, 9, 0, 0, 0));
   // The image's tag names the style.
@@ -224,7 +237,7 @@ TEST_F(FrameSettingsTest, OpenChartWindowMovesWeekendsToFriday) {
 TEST_F(FrameSettingsTest, OpenChartWindowBesideTakesPlaceAndRange) {
   TWindow mine, other;
   mine.window.setGeometry(10, 20, 300, 200);
-  frame->ChartWindow = &mine;
+  frame->SetChartWindow(&mine);
   frame->OpenChartWindow(IST_10HOURS, true);
   ASSERT_TRUE(shell.place);
   auto second = Make(IST_10HOURS);
@@ -232,7 +245,7 @@ TEST_F(FrameSettingsTest, OpenChartWindowBesideTakesPlaceAndRange) {
   EXPECT_EQ(other.window.geometry(), QRect(mine.window.x() + 305, mine.window.y(), 300, 200));
   EXPECT_TRUE(second->got.Valid);
   EXPECT_EQ(second->got.ToDate, 20);
-  frame->ChartWindow = nullptr;
+  frame->SetChartWindow(nullptr);
 }
 
 }  // namespace

@@ -31,6 +31,7 @@
 #include "support/EventLoop.h"
 #include "support/GuiApp.h"
 #include "util/DateTimeSerial.h"
+#include "support/NamedChild.h"
 
 namespace qv {
 namespace {
@@ -80,23 +81,23 @@ class FrameToolsTest : public ::testing::Test {
     request.Symbol = qvtest::Instrument("FDAX");
     f->SetSelectedGraph(request);
     f->resize(600, 400);
-    f->G->xAxis->setRange(0, 1000);
-    f->G->yAxis->setRange(0, 200);
+    f->Chart()->xAxis->setRange(0, 1000);
+    f->Chart()->yAxis->setRange(0, 200);
     f->show();
-    f->G->replot();
+    f->Chart()->replot();
     return f;
   }
 
-  TTrendLineTool& Lines() { return *frame->ChartTool2; }
+  TTrendLineTool& Lines() { return *frame->TrendLineTool(); }
   QCPItemLine* Add(QPointF a, QPointF b) { return Lines().AddLineLike(-1, a, b); }
   QPointF Pixel(QPointF coords) const {
-    return {frame->G->xAxis->coordToPixel(coords.x()), frame->G->yAxis->coordToPixel(coords.y())};
+    return {frame->Chart()->xAxis->coordToPixel(coords.x()), frame->Chart()->yAxis->coordToPixel(coords.y())};
   }
   void Mouse(QEvent::Type type, QPointF coords) {
     const QPointF at = Pixel(coords);
-    QMouseEvent e(type, at, frame->G->mapToGlobal(at), Qt::LeftButton,
+    QMouseEvent e(type, at, frame->Chart()->mapToGlobal(at), Qt::LeftButton,
                   type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(frame->G, &e);
+    QCoreApplication::sendEvent(frame->Chart(), &e);
   }
   void Draw(QPointF from, QPointF to) {
     Mouse(QEvent::MouseButtonPress, from);
@@ -243,11 +244,12 @@ TEST_F(FrameToolsTest, LineModeImagesAreExclusive) {
     QLabel* clicked;
     bool single, channel, horizontal, eraser;
   };
+  const auto image = [&f](const char* name) { return qvtest::Child<QLabel>(f, name); };
   const std::vector<Case> cases{
-      {f.ImgCanaleOFF, false, true, false, false},   {f.ImgTrendOrizOFF, false, false, true, false},
-      {f.ImgGommaOFF, false, false, false, true},    {f.ImgGommaON, false, false, false, false},
-      {f.ImgSingolaOFF, true, false, false, false},  {f.ImgSingolaON, false, false, false, false},
-      {f.ImgCanaleOFF, false, true, false, false},   {f.ImgCanaleON, false, false, false, false},
+      {image("ImgCanaleOFF"), false, true, false, false},   {image("ImgTrendOrizOFF"), false, false, true, false},
+      {image("ImgGommaOFF"), false, false, false, true},    {image("ImgGommaON"), false, false, false, false},
+      {image("ImgSingolaOFF"), true, false, false, false},  {image("ImgSingolaON"), false, false, false, false},
+      {image("ImgCanaleOFF"), false, true, false, false},   {image("ImgCanaleON"), false, false, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.clicked->objectName().toStdString());
@@ -255,13 +257,13 @@ TEST_F(FrameToolsTest, LineModeImagesAreExclusive) {
     QMouseEvent up(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::NoButton,
                    Qt::NoModifier);
     QCoreApplication::sendEvent(c.clicked, &up);
-    EXPECT_EQ(f.ChannelMode, c.channel);
-    EXPECT_EQ(f.HorizontalMode, c.horizontal);
-    EXPECT_EQ(f.EraserMode, c.eraser);
-    const std::tuple<QLabel*, QLabel*, bool> pairs[] = {{f.ImgSingolaON, f.ImgSingolaOFF, c.single},
-                                                        {f.ImgCanaleON, f.ImgCanaleOFF, c.channel},
-                                                        {f.ImgTrendOrizON, f.ImgTrendOrizOFF, c.horizontal},
-                                                        {f.ImgGommaON, f.ImgGommaOFF, c.eraser}};
+    EXPECT_EQ(f.ChannelMode(), c.channel);
+    EXPECT_EQ(f.HorizontalMode(), c.horizontal);
+    EXPECT_EQ(f.EraserMode(), c.eraser);
+    const std::tuple<QLabel*, QLabel*, bool> pairs[] = {{image("ImgSingolaON"), image("ImgSingolaOFF"), c.single},
+                                                        {image("ImgCanaleON"), image("ImgCanaleOFF"), c.channel},
+                                                        {image("ImgTrendOrizON"), image("ImgTrendOrizOFF"), c.horizontal},
+                                                        {image("ImgGommaON"), image("ImgGommaOFF"), c.eraser}};
     for (const auto& [on, off, lit] : pairs) {
       EXPECT_EQ(!on->isHidden(), lit) << on->objectName().toStdString();
       EXPECT_EQ(!off->isHidden(), !lit) << off->objectName().toStdString();
@@ -270,22 +272,22 @@ TEST_F(FrameToolsTest, LineModeImagesAreExclusive) {
 }
 
 TEST_F(FrameToolsTest, PopupSwitchAndItsTimer) {
-  frame->G->setContextMenuPolicy(Qt::CustomContextMenu);  // the chart window's menu
-  frame->ImgTrendSI->show();
-  frame->ImgTrendSIClick(frame->ImgTrendSI);
-  EXPECT_TRUE(frame->ImgTrendSI->isHidden());
-  EXPECT_FALSE(frame->ImgTrendNO->isHidden());
-  EXPECT_FALSE(frame->PopupWanted);
-  EXPECT_EQ(frame->G->contextMenuPolicy(), Qt::PreventContextMenu);
-  frame->ImgTrendSIClick(frame->ImgTrendNO);
-  EXPECT_TRUE(frame->PopupWanted);
-  EXPECT_EQ(frame->G->contextMenuPolicy(), Qt::CustomContextMenu);
+  frame->Chart()->setContextMenuPolicy(Qt::CustomContextMenu);  // the chart window's menu
+  qvtest::Child<QLabel>(frame, "ImgTrendSI")->show();
+  frame->ImgTrendSIClick(qvtest::Child<QLabel>(frame, "ImgTrendSI"));
+  EXPECT_TRUE(qvtest::Child<QLabel>(frame, "ImgTrendSI")->isHidden());
+  EXPECT_FALSE(qvtest::Child<QLabel>(frame, "ImgTrendNO")->isHidden());
+  EXPECT_FALSE(frame->PopupWanted());
+  EXPECT_EQ(frame->Chart()->contextMenuPolicy(), Qt::PreventContextMenu);
+  frame->ImgTrendSIClick(qvtest::Child<QLabel>(frame, "ImgTrendNO"));
+  EXPECT_TRUE(frame->PopupWanted());
+  EXPECT_EQ(frame->Chart()->contextMenuPolicy(), Qt::CustomContextMenu);
   // A mouse tool switches the menu off for a while; the timer gives it back once.
-  frame->G->setContextMenuPolicy(Qt::PreventContextMenu);
-  frame->tmrPopUp->start();
+  frame->Chart()->setContextMenuPolicy(Qt::PreventContextMenu);
+  qvtest::Child<QTimer>(frame, "tmrPopUp")->start();
   frame->tmrPopUpTimer();
-  EXPECT_FALSE(frame->tmrPopUp->isActive());
-  EXPECT_EQ(frame->G->contextMenuPolicy(), Qt::CustomContextMenu);
+  EXPECT_FALSE(qvtest::Child<QTimer>(frame, "tmrPopUp")->isActive());
+  EXPECT_EQ(frame->Chart()->contextMenuPolicy(), Qt::CustomContextMenu);
 }
 
 TEST_F(FrameToolsTest, RegressionChannelIsThreeParallelLines) {
@@ -295,28 +297,28 @@ TEST_F(FrameToolsTest, RegressionChannelIsThreeParallelLines) {
 
 TEST_F(FrameToolsTest, AnnotationAndRangeMarkers) {
   frame->ShowAnnotation("Selezionare i due punti della retta di regressione");
-  EXPECT_TRUE(frame->ChartTool5->Active());
-  EXPECT_EQ(frame->ChartTool5->Text(), "Selezionare i due punti della retta di regressione");
+  EXPECT_TRUE(frame->AnnotationTool()->Active());
+  EXPECT_EQ(frame->AnnotationTool()->Text(), "Selezionare i due punti della retta di regressione");
   frame->HideAnnotation();
-  EXPECT_FALSE(frame->ChartTool5->Active());
-  EXPECT_TRUE(frame->ChartTool5->Text().isEmpty());
-  EXPECT_FALSE(frame->ChartTool3->Active());  // off from the start
+  EXPECT_FALSE(frame->AnnotationTool()->Active());
+  EXPECT_TRUE(frame->AnnotationTool()->Text().isEmpty());
+  EXPECT_FALSE(frame->RangeMarker(0)->Active());  // off from the start
   frame->ShowRangeMarkers(true);
-  EXPECT_TRUE(frame->RangeMarkersOn);
-  EXPECT_TRUE(frame->ChartTool3->Active() && frame->ChartTool4->Active());
+  EXPECT_TRUE(frame->RangeMarkersOn());
+  EXPECT_TRUE(frame->RangeMarker(0)->Active() && frame->RangeMarker(1)->Active());
   frame->ShowRangeMarkers(false);
-  EXPECT_FALSE(frame->ChartTool3->Active() || frame->ChartTool4->Active());
+  EXPECT_FALSE(frame->RangeMarker(0)->Active() || frame->RangeMarker(1)->Active());
 }
 
 TEST_F(FrameToolsTest, CursorModes) {
   frame->TfraGBase::SetCursorMode(5);
-  EXPECT_TRUE(frame->CursorOff);
-  EXPECT_TRUE(frame->ChartTool1->VerticalOnly());
-  EXPECT_FALSE(frame->ChartTool1->Active());
+  EXPECT_TRUE(frame->CursorOff());
+  EXPECT_TRUE(frame->CursorTool()->VerticalOnly());
+  EXPECT_FALSE(frame->CursorTool()->Active());
   frame->TfraGBase::SetCursorMode(0);
-  EXPECT_FALSE(frame->CursorOff);
-  EXPECT_FALSE(frame->ChartTool1->VerticalOnly());
-  EXPECT_TRUE(frame->ChartTool1->Active());
+  EXPECT_FALSE(frame->CursorOff());
+  EXPECT_FALSE(frame->CursorTool()->VerticalOnly());
+  EXPECT_TRUE(frame->CursorTool()->Active());
 }
 
 TEST_F(FrameToolsTest, DecimalsGiveThePriceFormats) {
@@ -328,9 +330,9 @@ TEST_F(FrameToolsTest, DecimalsGiveThePriceFormats) {
   for (const Case& c : {Case{0, "0.####", "0.#####"}, Case{2, "0.##", "0.###"}, Case{9, "0.#########", "0.##########"},
                         Case{10, "0.####", "0.#####"}, Case{12, "0.####", "0.#####"}, Case{-1, "0.####", "0.#####"}}) {
     frame->SetDecimals(c.n);
-    EXPECT_EQ(frame->Decimals, c.n);
-    EXPECT_EQ(frame->PriceFormat, c.format) << c.n;
-    EXPECT_EQ(frame->PriceFormatLong, c.longFormat) << c.n;
+    EXPECT_EQ(frame->Decimals(), c.n);
+    EXPECT_EQ(frame->PriceFormat(), c.format) << c.n;
+    EXPECT_EQ(frame->PriceFormatLong(), c.longFormat) << c.n;
   }
 }
 
@@ -350,26 +352,26 @@ TEST_F(FrameToolsTest, ColourSchemeThereAndBack) {
   };
   std::vector<QCPGraph*> graphs;
   for (const Case& c : cases) {
-    graphs.push_back(frame->G->addGraph());
+    graphs.push_back(frame->Chart()->addGraph());
     graphs.back()->setPen(QPen(Ref(c.start)));
   }
   Add({1, 1}, {2, 2});
   frame->TfraGBase::SetColorScheme(WhiteScheme);
   for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(graphs[i]->pen().color(), Ref(cases[i].white)) << i;
-  EXPECT_EQ(frame->G->xAxis->tickLabelColor(), QColor(Qt::black));
-  EXPECT_EQ(frame->G->yAxis->basePen().color(), QColor(Qt::black));
+  EXPECT_EQ(frame->Chart()->xAxis->tickLabelColor(), QColor(Qt::black));
+  EXPECT_EQ(frame->Chart()->yAxis->basePen().color(), QColor(Qt::black));
   EXPECT_EQ(Lines().Line(0)->pen().color(), QColor(Qt::black));
   // What the user sees: a white plot area.
-  const QImage white = frame->G->toPixmap(400, 300).toImage();
-  const QRect plot = frame->G->axisRect()->rect();
+  const QImage white = frame->Chart()->toPixmap(400, 300).toImage();
+  const QRect plot = frame->Chart()->axisRect()->rect();
   EXPECT_EQ(white.pixelColor(plot.center()), QColor(Qt::white));
 
   frame->TfraGBase::SetColorScheme(BlackScheme);
   for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(graphs[i]->pen().color(), Ref(cases[i].back)) << i;
-  EXPECT_EQ(frame->G->xAxis->tickLabelColor(), QColor(Qt::white));
+  EXPECT_EQ(frame->Chart()->xAxis->tickLabelColor(), QColor(Qt::white));
   EXPECT_EQ(Lines().Line(0)->pen().color(), QColor(Qt::white));
   // A series that starts in a white-scheme colour changes in the black scheme.
-  QCPGraph* blue = frame->G->addGraph();
+  QCPGraph* blue = frame->Chart()->addGraph();
   blue->setPen(QPen(Ref(0xFF8000)));
   frame->TfraGBase::SetColorScheme(BlackScheme);
   EXPECT_EQ(blue->pen().color(), Ref(0xFFFF80));
@@ -380,17 +382,17 @@ TEST_F(FrameToolsTest, ColourSchemeThereAndBack) {
 
 TEST_F(FrameToolsTest, AxesAutomaticAndTitleColour) {
   frame->SetAxesAutomatic(false);
-  const TAxisAutomatic a = AxisAutomatic(frame->G->xAxis);
+  const TAxisAutomatic a = AxisAutomatic(frame->Chart()->xAxis);
   EXPECT_FALSE(a.Automatic);
   EXPECT_FALSE(a.AutomaticMaximum);
   EXPECT_FALSE(a.AutomaticMinimum);
   frame->SetAxesAutomatic(true);
-  EXPECT_TRUE(AxisAutomatic(frame->G->xAxis).Automatic);
-  EXPECT_FALSE(AxisAutomatic(frame->G->xAxis).AutomaticMinimum);
-  frame->G->Title()->setText("FDAX");
+  EXPECT_TRUE(AxisAutomatic(frame->Chart()->xAxis).Automatic);
+  EXPECT_FALSE(AxisAutomatic(frame->Chart()->xAxis).AutomaticMinimum);
+  frame->Chart()->Title()->setText("FDAX");
   frame->SetTitleColor(Ref(0xFF8000));
-  EXPECT_EQ(frame->G->Title()->textColor(), Ref(0xFF8000));
-  EXPECT_EQ(frame->G->xAxis->labelColor(), Ref(0xFF8000));
+  EXPECT_EQ(frame->Chart()->Title()->textColor(), Ref(0xFF8000));
+  EXPECT_EQ(frame->Chart()->xAxis->labelColor(), Ref(0xFF8000));
 }
 
 TEST_F(FrameToolsTest, ToolBarSwitchHandsTheVisibleCountOver) {
@@ -400,21 +402,23 @@ TEST_F(FrameToolsTest, ToolBarSwitchHandsTheVisibleCountOver) {
   count.setRange(5, 5000);
   count.setSingleStep(25);
   count.setValue(300);
-  frame->ChartWindow = &window;
-  frame->GraphRec.Info.ToolBarVisible = false;
+  frame->SetChartWindow(&window);
+  TSelectedGraph request = frame->SelectedGraph();
+  request.Info.ToolBarVisible = false;
+  frame->SetSelectedGraph(request);
   frame->TfraGBase::ApplyViewSettings();  // a window saved with its tool bar hidden
   EXPECT_FALSE(window.toolBar);
-  EXPECT_TRUE(frame->ImgHideToolB->isHidden());
-  EXPECT_FALSE(frame->ImgShowToolB->isHidden());
-  EXPECT_FALSE(frame->pnlRecVisible->isHidden());
-  EXPECT_EQ(frame->UpdTicks->value(), 300);
-  EXPECT_EQ(frame->UpdTicks->singleStep(), 25);
-  frame->UpdTicks->setValue(550);
-  frame->ImgHideToolBClick(frame->ImgShowToolB);
+  EXPECT_TRUE(qvtest::Child<QLabel>(frame, "ImgHideToolB")->isHidden());
+  EXPECT_FALSE(qvtest::Child<QLabel>(frame, "ImgShowToolB")->isHidden());
+  EXPECT_FALSE(qvtest::Child<QWidget>(frame, "pnlRecVisible")->isHidden());
+  EXPECT_EQ(qvtest::Child<QSpinBox>(frame, "UpdTicks")->value(), 300);
+  EXPECT_EQ(qvtest::Child<QSpinBox>(frame, "UpdTicks")->singleStep(), 25);
+  qvtest::Child<QSpinBox>(frame, "UpdTicks")->setValue(550);
+  frame->ImgHideToolBClick(qvtest::Child<QLabel>(frame, "ImgShowToolB"));
   EXPECT_TRUE(window.toolBar);
-  EXPECT_TRUE(frame->pnlRecVisible->isHidden());
+  EXPECT_TRUE(qvtest::Child<QWidget>(frame, "pnlRecVisible")->isHidden());
   EXPECT_EQ(count.value(), 550);
-  frame->ChartWindow = nullptr;
+  frame->SetChartWindow(nullptr);
 }
 
 TEST_F(FrameToolsTest, LastPointIndexCountsSeriesZero) {
@@ -486,16 +490,16 @@ TEST_F(FrameToolsTest, GapListAsATable) {
   frame->SetDecimals(2);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    SetBars(*frame->Calc, c.high, c.low, c.high2, c.low2);
+    SetBars(*frame->Engine(), c.high, c.low, c.high2, c.low2);
     frame->ShowGapList(c.plain);
     EXPECT_EQ(shell.Lines, c.want);
     EXPECT_EQ(shell.Caption, "Lista Gaps");
     EXPECT_EQ(shell.Width, 400);
   }
   // A count past the arrays reads only what is there.
-  SetBars(*frame->Calc, {10, 14}, {9, 12});
-  frame->Calc->BarCount = 50;
-  EXPECT_EQ(GapListLines(*frame->Calc, true, "0").size(), 1u);
+  SetBars(*frame->Engine(), {10, 14}, {9, 12});
+  frame->Engine()->BarCount = 50;
+  EXPECT_EQ(GapListLines(*frame->Engine(), true, "0").size(), 1u);
 }
 
 // The point index under an axis value: towards zero, and a value no index holds stops at

@@ -133,7 +133,7 @@ class LineChartLayoutTest : public ::testing::Test {
 TEST_F(LineChartLayoutTest, DisplaySwitchesOfAMinimisedLineChartComeBackWithTheRestoredWindow) {
   if (!Start()) QV_SKIP_OR_FAIL("QV_TEST_DB_HOST not set");
   TfraGLineare& f = OpenLoaded();
-  ASSERT_GT(f.Calc->PointCount, 0);
+  ASSERT_GT(f.Engine()->PointCount, 0);
   TfrmContainer& w = Window(f);
   auto* sub = qobject_cast<QMdiSubWindow*>(w.parentWidget());
   ASSERT_NE(sub, nullptr);
@@ -144,7 +144,7 @@ TEST_F(LineChartLayoutTest, DisplaySwitchesOfAMinimisedLineChartComeBackWithTheR
   f.ToggleBVP();
   f.ToggleAcc10();
   w.EdtTicksLinear->setText("300");
-  ASSERT_EQ(f.G->Tag, 300);
+  ASSERT_EQ(f.Chart()->Tag, 300);
 
   // Minimised in the MDI area, the window's pictures are not on screen.
   sub->showMinimized();
@@ -178,8 +178,8 @@ TEST_F(LineChartLayoutTest, DisplaySwitchesOfAMinimisedLineChartComeBackWithTheR
   EXPECT_TRUE(g.Acc10SingleColour);
   EXPECT_TRUE(g.SeriesActive(13));
   EXPECT_TRUE(g.SeriesActive(14));
-  EXPECT_EQ(g.G->Tag, 300);
-  EXPECT_EQ(g.DrawnCount(), g.Calc->PointCount);
+  EXPECT_EQ(g.Chart()->Tag, 300);
+  EXPECT_EQ(g.DrawnCount(), g.Engine()->PointCount);
   EXPECT_EQ(back->EdtTicksLinear->text(), "300");
 }
 

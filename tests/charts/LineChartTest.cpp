@@ -41,6 +41,7 @@
 #include "support/GuiApp.h"
 #include "support/TestDatabase.h"
 #include "util/DateTimeSerial.h"
+#include "support/NamedChild.h"
 
 namespace qv {
 namespace {
@@ -65,7 +66,7 @@ class LineChartTest : public ::testing::Test {
 
   TfraGLineare& MakeFrame() {
     std::unique_ptr<TfraGLineare> f(qvtest::NewFrame<TfraGLineare>(qvtest::FrameRequest(LINEARE), 2));
-    f->G->setFixedSize(891, 454);
+    f->Chart()->setFixedSize(891, 454);
     f->resize(891, 520);
     f->show();
     qvtest::Pump(std::chrono::milliseconds(20));
@@ -89,12 +90,12 @@ class LineChartTest : public ::testing::Test {
   // before today, every row of today.
   std::unique_ptr<TCalcClass> ExpectedEngine(const TfraGLineare& f) {
     auto e = std::make_unique<TCalcClass>(LINEARE, InstalledEngineServices());
-    e->SetCapacity(f.Calc->Capacity, f.Calc->ShiftChunk);
-    e->CloseTime = f.Calc->CloseTime;
+    e->SetCapacity(f.Engine()->Capacity, f.Engine()->ShiftChunk);
+    e->CloseTime = f.Engine()->CloseTime;
     e->SetSymbolParameters(SymbolMaster[0]);
     for (TBlockRT r : qv::test::TickFixtureRows()) {
       if (r.Tipo != 2 && r.Time < qv::test::kFixtureToday) continue;
-    if (r.Time < f.StartDate || r.Time >= f.EndDate) continue;
+    if (r.Time < f.StartDate() || r.Time >= f.EndDate()) continue;
       r.InBand = InBlockTradeBand(r.Time) ? 1 : 0;
       r.High = r.Low = 0;
       e->AddLineHistRow(r);
@@ -135,10 +136,10 @@ TEST_F(LineChartTest, TheFixtureDayLoadedThroughTheDatabaseFillsEverySeriesFromI
   StoreFixture();
   TfraGLineare& f = MakeFrame();
   int replots = 0;
-  QObject::connect(f.G, &QCustomPlot::afterReplot, [&] { ++replots; });
+  QObject::connect(f.Chart(), &QCustomPlot::afterReplot, [&] { ++replots; });
   Load(f);
   const auto e = ExpectedEngine(f);
-  const TCalcClass& c = *f.Calc;
+  const TCalcClass& c = *f.Engine();
   const int n = c.PointCount;
   ASSERT_EQ(n, e->PointCount);
   ASSERT_GT(n, 100);
@@ -178,8 +179,8 @@ TEST_F(LineChartTest, TheFixtureDayLoadedThroughTheDatabaseFillsEverySeriesFromI
   EXPECT_EQ(f.Series5->data()->at(0)->value, e->IstoOggi.LastPrice);
   // One paint for the whole load, then the frame waits for a source.
   EXPECT_EQ(replots, 1);
-  EXPECT_TRUE(f.TmrReqToIB->isActive());
-  EXPECT_EQ(f.SB->Text(1), "");
+  EXPECT_TRUE(qvtest::Child<QTimer>(f, "TmrReqToIB")->isActive());
+  EXPECT_EQ(f.StatusBar()->Text(1), "");
 }
 
 // The chart's visible state, for comparing two ways of drawing.
@@ -194,7 +195,7 @@ struct DrawnState {
 
 // What the screen shows: a live trade leaves its title and time labels to the repaint.
 DrawnState StateOf(TfraGLineare& f) {
-  f.G->replot();
+  f.Chart()->replot();
   DrawnState s;
   for (TArrayLine* l : {f.Series1, f.Series10, f.Series11, f.Series12, f.Series13, f.Series14, f.Series15,
                         f.Series20, f.Series21})
@@ -203,7 +204,7 @@ DrawnState StateOf(TfraGLineare& f) {
   s.right = f.AxRight->range();
   s.acc = f.Custom[1]->range();
   s.somma30 = f.Custom[10]->range();
-  s.title = f.G->Title()->text();
+  s.title = f.Chart()->Title()->text();
   s.labels = f.TimeLabels();
   s.accMarker = f.Series7->dataCount() ? f.Series7->data()->at(0)->key : -1;
   s.pricePos = f.Series6->data()->at(0)->key;
@@ -218,12 +219,12 @@ TEST_F(LineChartTest, LiveTradesDrawnOneByOneEqualAFullDrawOfTheSameEngine) {
   Load(live);
   Load(full);
   for (int k = 0; k < 300; ++k) {
-    TBlockRT b = NextTrade(*live.Calc, k);
+    TBlockRT b = NextTrade(*live.Engine(), k);
     live.DispatchData(b);
-    full.Calc->AddLineLiveTick(b);
+    full.Engine()->AddLineLiveTick(b);
   }
   full.DisegnaGraficoDaStorico();
-  EXPECT_EQ(live.Calc->PointCount, full.Calc->PointCount);
+  EXPECT_EQ(live.Engine()->PointCount, full.Engine()->PointCount);
   const DrawnState a = StateOf(live), b = StateOf(full);
   EXPECT_EQ(a.counts, b.counts);
   EXPECT_EQ(a.bottom.lower, b.bottom.lower);
@@ -270,9 +271,9 @@ TEST_F(LineChartTest, AxesKeptThroughLiveTradesEqualAScanOfTheWindow) {
     SCOPED_TRACE(c.name);
     TfraGLineare* pair[2] = {&MakeFrame(), &MakeFrame()};
     for (TfraGLineare* f : pair) {
-      if (c.capacity > 0) f->Calc->SetCapacity(c.capacity, 100);
+      if (c.capacity > 0) f->Engine()->SetCapacity(c.capacity, 100);
       f->SetSeriesPreset(12);
-      f->G->Tag = c.window;
+      f->Chart()->Tag = c.window;
       f->SendDataDone();  // an empty history: the frame takes live trades
     }
     std::uint64_t seed = 3;
@@ -302,7 +303,7 @@ TEST_F(LineChartTest, AxesKeptThroughLiveTradesEqualAScanOfTheWindow) {
       for (TfraGLineare* f : pair) f->PrepareRepaint();  // what a repaint does before it draws
       ASSERT_EQ(LineAxesOf(*pair[0]), LineAxesOf(*pair[1])) << "trade " << k;
     }
-    if (c.capacity > 0) EXPECT_LT(pair[0]->Calc->PointCount, 2000);
+    if (c.capacity > 0) EXPECT_LT(pair[0]->Engine()->PointCount, 2000);
     pair[0]->PrepareRepaint();
     const std::vector<QCPRange> live = LineAxesOf(*pair[0]);
     pair[0]->DisegnaGraficoDaStorico();
@@ -335,7 +336,7 @@ TEST_F(LineChartTest, TimeLabelsAndTitleOfADayAreTheTextsOfTheNewestPoint) {
   const std::vector<std::pair<int, std::string>> labels = {{0, "09:00"}, {2, "09:02"},  {4, "09:04"}, {6, "09:06"},
                                                            {8, "09:08"}, {10, "09:10"}, {15, "09:15"}};
   EXPECT_EQ(f.TimeLabels(), labels);
-  const TCalcClass& c = *f.Calc;
+  const TCalcClass& c = *f.Engine();
   auto F = [](double v) { return calcfmt::FormatFloat("0.##", v); };
   const std::size_t k = 19;
   const std::string expected =
@@ -345,9 +346,9 @@ TEST_F(LineChartTest, TimeLabelsAndTitleOfADayAreTheTextsOfTheNewestPoint) {
       F(c.IstoOggi.Prezzi[static_cast<std::size_t>(c.IstoOggi.POCIndex)]) + " Last 4509.5\r\n BVP " + F(c.PointBPV[k]) +
       " Next Swap : " + std::to_string(c.Capacity - 20);
   EXPECT_EQ(f.TitleText("DisegnaGraficoRealtime"), expected);
-  f.G->replot();  // the repaint shows the title of the newest point
-  EXPECT_EQ(f.G->Title()->text().replace("\n", "\r\n").toStdString(), expected);
-  EXPECT_EQ(f.G->Title()->textColor(), c.LastSide != 0 ? QColor(0, 255, 0) : QColor(255, 0, 0));
+  f.Chart()->replot();  // the repaint shows the title of the newest point
+  EXPECT_EQ(f.Chart()->Title()->text().replace("\n", "\r\n").toStdString(), expected);
+  EXPECT_EQ(f.Chart()->Title()->textColor(), c.LastSide != 0 ? QColor(0, 255, 0) : QColor(255, 0, 0));
 }
 
 TEST_F(LineChartTest, AutoscaleTakesTheBandsOnlyWhileTheyAreShown) {
@@ -355,8 +356,8 @@ TEST_F(LineChartTest, AutoscaleTakesTheBandsOnlyWhileTheyAreShown) {
   StoreFixture();
   TfraGLineare& f = MakeFrame();
   Load(f);
-  f.G->Tag = 250;
-  const TCalcClass& c = *f.Calc;
+  f.Chart()->Tag = 250;
+  const TCalcClass& c = *f.Engine();
   const int L = f.DrawnCount() - 1, first = L - 250, last = L - 1;
   auto range = [&](std::initializer_list<const std::vector<double>*> hi, std::initializer_list<const std::vector<double>*> lo) {
     double mx = -1e300, mn = 1e300;
@@ -394,8 +395,8 @@ TEST_F(LineChartTest, TrendLinesReachTheNewestPointAndAVerticalLineEndsThePass) 
     b.CumVolume = 10 + k;
     f.DispatchData(b);
   }
-  const double n = f.Calc->PointCount;
-  TUserLinesTool& t = *f.ChartTool2;
+  const double n = f.Engine()->PointCount;
+  TUserLinesTool& t = *f.TrendLineTool();
   t.AddLine(f.AxBottom, f.AxRight, {10, 100}, {20, 110});   // slope 1
   t.AddLine(f.AxBottom, f.AxRight, {25, 100}, {25, 130});   // vertical
   t.AddLine(f.AxBottom, f.AxRight, {5, 100}, {15, 90});     // after it: untouched
@@ -418,7 +419,7 @@ TEST_F(LineChartTest, SeriesPresetsSwitchTheirSeriesAndUnknownCodesOnlyKeepTheCo
       SCOPED_TRACE(std::to_string(k.code) + (before ? " from on" : " from off"));
       for (int i : {0, 1, 2, 10, 11}) f.SetSeriesActive(i, before);
       f.SetSeriesPreset(k.code);
-      EXPECT_EQ(f.BollState, k.code);
+      EXPECT_EQ(f.BollState(), k.code);
       auto want = [&](int state) { return state < 0 ? before : state != 0; };
       EXPECT_EQ(f.SeriesActive(0), want(k.price));
       EXPECT_EQ(f.SeriesActive(1), want(k.tab));
@@ -458,10 +459,12 @@ TEST_F(LineChartTest, AccelerationStylesCycleByTheirIconsAndStoredCodesReachThei
     TAccStyle style;
   } stored[] = {{0, TAccStyle::Normal}, {1, TAccStyle::Bold}, {2, TAccStyle::SingleColorBold}, {3, TAccStyle::SingleColor}};
   for (const Stored& s : stored) {
-    f.GraphRec.Info.Acc120Stile = s.code;
-    f.GraphRec.Info.Acc10Stile = s.code;
-    f.GraphRec.Info.BVPVisible = true;
-    f.GraphRec.Info.Acc10Visible = true;
+    TSelectedGraph request = f.SelectedGraph();
+    request.Info.Acc120Stile = s.code;
+    request.Info.Acc10Stile = s.code;
+    request.Info.BVPVisible = true;
+    request.Info.Acc10Visible = true;
+    f.SetSelectedGraph(request);
     for (int load = 0; load < 2; ++load) {
       f.ApplyStoredOptions();
       EXPECT_EQ(f.AccStyle, s.style);
@@ -474,7 +477,7 @@ TEST_F(LineChartTest, AccelerationStylesCycleByTheirIconsAndStoredCodesReachThei
 
 TEST_F(LineChartTest, AUserLineFollowsItsPointsAcrossAShiftAndALineWhollyOutGoes) {
   TfraGLineare& f = MakeFrame();
-  f.Calc->SetCapacity(100, 50);
+  f.Engine()->SetCapacity(100, 50);
   f.SendDataDone();
   auto trade = [&](int k) {
     TBlockRT b;
@@ -484,13 +487,13 @@ TEST_F(LineChartTest, AUserLineFollowsItsPointsAcrossAShiftAndALineWhollyOutGoes
     f.DispatchData(b);
   };
   for (int k = 0; k < 100; ++k) trade(k);
-  ASSERT_EQ(f.Calc->PointCount, 100);
+  ASSERT_EQ(f.Engine()->PointCount, 100);
   f.ChartTool7->AddLine(f.AxBottom, f.AxRight, {60, 101}, {80, 105});
   f.ChartTool7->AddLine(f.AxBottom, f.AxRight, {10, 101}, {20, 105});
   f.ChartTool11->AddLine(f.AxBottom, f.AxRight, {40, 101}, {70, 105});
   trade(100);
-  ASSERT_TRUE(f.Calc->Shifted);
-  ASSERT_EQ(f.Calc->PointCount, 51);  // 50 points dropped
+  ASSERT_TRUE(f.Engine()->Shifted);
+  ASSERT_EQ(f.Engine()->PointCount, 51);  // 50 points dropped
   ASSERT_EQ(f.ChartTool7->Count(), 1);
   EXPECT_EQ(f.ChartTool7->Line(0)->start->coords(), QPointF(10, 101));
   EXPECT_EQ(f.ChartTool7->Line(0)->end->coords(), QPointF(30, 105));
@@ -528,7 +531,7 @@ TEST_F(LineChartTest, ThePictureHasTheSingleColouredPriceOnlyInItsPaneAndTheBars
   f.ImgAccBoldClick(f.ImgAccNormal);
   f.ImgAccBoldClick(f.ImgAccBold);
   ASSERT_TRUE(f.AccSingleColour);
-  const QImage img = f.G->toPixmap(891, 454).toImage();
+  const QImage img = f.Chart()->toPixmap(891, 454).toImage();
   ASSERT_EQ(img.size(), QSize(891, 454));
   const QRgb lime = qRgb(0, 255, 0), silver = qRgb(192, 192, 192);
   const QRect price = f.PriceRect->rect(), acc = f.AccRect->rect(), h1 = f.Hist1Rect->rect(), h2 = f.Hist2Rect->rect();
@@ -563,31 +566,31 @@ TEST_F(LineChartTest, TheEndOfTheLoadPaintsTheHeaderAndTheHistogramsWithTheirSca
         style == LINEARE ? qvtest::NewFrame<TfraGLineare>(qvtest::FrameRequest(style), 2)
                          : qvtest::NewFrame<TfraGLineareSlim>(qvtest::FrameRequest(style), 2));
     TfraGLineare& f = *owned;
-    f.G->setFixedSize(891, 454);
+    f.Chart()->setFixedSize(891, 454);
     f.resize(891, 520);
     f.show();
     qvtest::Pump(std::chrono::milliseconds(20));
     Load(f);
     qvtest::Pump(std::chrono::milliseconds(30));
-    const QImage shown = f.G->grab().toImage();
+    const QImage shown = f.Chart()->grab().toImage();
 
-    const QString title = f.G->Title()->text();
+    const QString title = f.Chart()->Title()->text();
     EXPECT_EQ(title.count('\n'), 2) << title.toStdString();
-    const QRect header = f.G->Title()->outerRect();
+    const QRect header = f.Chart()->Title()->outerRect();
     EXPECT_GT(header.height(), 30);
     EXPECT_GT(CountLit(shown, header), 200);
     if (style == LINEARE_SLIM) continue;
 
     const QRgb silver = qRgb(192, 192, 192);
-    ASSERT_FALSE(f.Calc->IstoOggi.Empty);
-    ASSERT_FALSE(f.Calc->IstoIeri.Empty);
+    ASSERT_FALSE(f.Engine()->IstoOggi.Empty);
+    ASSERT_FALSE(f.Engine()->IstoIeri.Empty);
     EXPECT_GT(CountColour(shown, f.Hist1Rect->rect(), silver), 100);
     EXPECT_GT(CountColour(shown, f.Hist2Rect->rect(), silver), 100);
     // Two days side by side on one price range, the days' own range (not the empty 0..5).
-    const TCalcClass& c = *f.Calc;
+    const TCalcClass& c = *f.Engine();
     const double low = std::min(c.IstoOggi.Low, c.IstoIeri.Low), high = std::max(c.IstoOggi.High, c.IstoIeri.High);
     for (QCPAxis* prices : {f.Custom[3], f.Custom[5]}) EXPECT_EQ(prices->range(), QCPRange(low, high));
-    qvtest::ExpectLabelledScales(*f.G, {{"yesterday's prices", f.Custom[3]},
+    qvtest::ExpectLabelledScales(*f.Chart(), {{"yesterday's prices", f.Custom[3]},
                                         {"yesterday's volumes", f.Custom[2]},
                                         {"today's prices", f.Custom[5]},
                                         {"today's volumes", f.Custom[4]}});
@@ -602,8 +605,8 @@ TEST_F(LineChartTest, TheStyleTableCreatesTheLineFrame) {
   ASSERT_TRUE(row->Enabled());
   std::unique_ptr<TfraGBase> f(row->Frame(nullptr, LINEARE, qvtest::TestContext()));
   EXPECT_NE(dynamic_cast<TfraGLineare*>(f.get()), nullptr);
-  EXPECT_EQ(f->G->ToolCount(), 15);
-  EXPECT_EQ(f->G->Tag, TfraGLineare::VisibleDefault);
+  EXPECT_EQ(f->Chart()->ToolCount(), 15);
+  EXPECT_EQ(f->Chart()->Tag, TfraGLineare::VisibleDefault);
 }
 
 // The help pictures: hidden panels the program's help switch shows, two of them at the

@@ -45,6 +45,7 @@
 #include "support/TestDatabase.h"
 #include "util/DateTimeSerial.h"
 #include "util/Text.h"
+#include "support/NamedChild.h"
 
 namespace qv {
 namespace {
@@ -95,23 +96,23 @@ TEST(LineChartWindowTest, TheLineChartOpensFromItsRowAndMovesWithT3PeerTrades) {
     auto* f = dynamic_cast<TfraGLineare*>(w->Frames[0]);
     ASSERT_NE(f, nullptr);
     ASSERT_TRUE(WaitFor([&] { return f->LoadEnded(); }));
-    EXPECT_EQ(f->Calc->PointCount, 200);
+    EXPECT_EQ(f->Engine()->PointCount, 200);
     EXPECT_EQ(f->DrawnCount(), 200);
-    EXPECT_FALSE(f->G->Title()->text().isEmpty());
+    EXPECT_FALSE(f->Chart()->Title()->text().isEmpty());
     ASSERT_TRUE(server.WaitForSubscription("IW.FDAX", 5000));
 
     int replots = 0;
-    QObject::connect(f->G, &QCustomPlot::afterReplot, [&] { ++replots; });
+    QObject::connect(f->Chart(), &QCustomPlot::afterReplot, [&] { ++replots; });
     // The first line only sets the quotes; then each line is a trade.
     std::vector<std::string> lines = {"IW.FDAX|4501|4500||1000"};
     for (int i = 1; i <= 5; ++i)
       lines.push_back("IW.FDAX|4511|4510|" + std::to_string(4510 + i) + "|" + std::to_string(1000 + i));
     ASSERT_TRUE(server.SendLines("IW.FDAX", lines));
-    ASSERT_TRUE(WaitFor([&] { return f->Calc->PointCount == 205; }));
+    ASSERT_TRUE(WaitFor([&] { return f->Engine()->PointCount == 205; }));
     EXPECT_EQ(f->DrawnCount(), 205);
     EXPECT_EQ(f->Series1->Value(204), 4515);
     // Painted through the throttle: the last change reaches the screen.
-    ASSERT_TRUE(WaitFor([&] { return replots >= 1 && !f->TmrRepaint->isActive(); }, 3000));
+    ASSERT_TRUE(WaitFor([&] { return replots >= 1 && !qvtest::Child<QTimer>(f, "TmrRepaint")->isActive(); }, 3000));
     EXPECT_LE(replots, 3);
     w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -135,7 +136,7 @@ TEST(LineChartWindowTest, TheReadOutBoxFollowsTheMouseAtEverySize) {
     auto* f = dynamic_cast<TfraGLineare*>(w->Frames.at(0));
     ASSERT_NE(f, nullptr);
     ASSERT_TRUE(WaitFor([&] { return f->LoadEnded(); }, 10000));
-    ASSERT_GT(f->Calc->PointCount, 10);
+    ASSERT_GT(f->Engine()->PointCount, 10);
     auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
     ASSERT_NE(sub, nullptr);
     for (const bool maximised : {false, true}) {
@@ -143,8 +144,8 @@ TEST(LineChartWindowTest, TheReadOutBoxFollowsTheMouseAtEverySize) {
       if (maximised) sub->showMaximized();
       qvtest::Pump(std::chrono::milliseconds(50));
       auto move = [&](QPointF p) {
-        QMouseEvent e(QEvent::MouseMove, p, f->G->mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(f->G, &e);
+        QMouseEvent e(QEvent::MouseMove, p, f->Chart()->mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(f->Chart(), &e);
         return w->stCursorPos->text().toStdString();
       };
       const QRect price = f->PriceRect->rect();
@@ -181,7 +182,7 @@ TEST(LineChartWindowTest, AnOfflineLineChartMovesTradeByTradeWhileItsDayIsReplay
     void DispatchOfflineData(TBlockRT rec) override {
       if (rec.Tipo != 2) return;
       drawn.push_back(f->DrawnCount());
-      if (f->DrawnCount() != f->Calc->PointCount) ++outOfStep;
+      if (f->DrawnCount() != f->Engine()->PointCount) ++outOfStep;
     }
   } probe;
 
@@ -194,23 +195,23 @@ TEST(LineChartWindowTest, AnOfflineLineChartMovesTradeByTradeWhileItsDayIsReplay
     auto* f = dynamic_cast<TfraGLineare*>(w->Frames.at(0));
     ASSERT_NE(f, nullptr);
     ASSERT_TRUE(WaitFor([&] { return f->LoadEnded(); }, 10000));
-    const int loaded = f->Calc->PointCount;
+    const int loaded = f->Engine()->PointCount;
     ASSERT_GT(loaded, 0);
     EXPECT_EQ(f->DrawnCount(), loaded);
-    EXPECT_LT(f->Calc->PointTime.at(static_cast<std::size_t>(loaded - 1)), start);
+    EXPECT_LT(f->Engine()->PointTime.at(static_cast<std::size_t>(loaded - 1)), start);
     probe.f = f;
     std::string token;
     ASSERT_TRUE(AddSubscriber(OfflineItems.DispatcherAt(0), &probe, token));
 
     int replots = 0;
-    QObject::connect(f->G, &QCustomPlot::afterReplot, [&] { ++replots; });
+    QObject::connect(f->Chart(), &QCustomPlot::afterReplot, [&] { ++replots; });
     QElapsedTimer took;
     took.start();
     TReplay& replay = Store->Replay();
     replay.PlayOffline(0, db.Settings(), start);
     replay.SetPlaySpeed(6);  // 20 ms a row
     ASSERT_TRUE(WaitFor([&] { return !replay.Running(); }, 30000));
-    ASSERT_TRUE(WaitFor([&] { return !f->TmrRepaint->isActive(); }, 3000));
+    ASSERT_TRUE(WaitFor([&] { return !qvtest::Child<QTimer>(f, "TmrRepaint")->isActive(); }, 3000));
     const double seconds = took.elapsed() / 1000.0;
 
     ASSERT_EQ(static_cast<int>(probe.drawn.size()), replayed);
@@ -218,9 +219,9 @@ TEST(LineChartWindowTest, AnOfflineLineChartMovesTradeByTradeWhileItsDayIsReplay
     // One point per trade: the chart moved by steps, not once at the end.
     const std::set<int> steps(probe.drawn.begin(), probe.drawn.end());
     EXPECT_GT(static_cast<int>(steps.size()), replayed / 2);
-    EXPECT_GT(f->Calc->PointCount, loaded + replayed / 2);
-    EXPECT_EQ(f->DrawnCount(), f->Calc->PointCount);
-    EXPECT_EQ(f->Series1->Value(f->DrawnCount() - 1), f->Calc->LastPrice);
+    EXPECT_GT(f->Engine()->PointCount, loaded + replayed / 2);
+    EXPECT_EQ(f->DrawnCount(), f->Engine()->PointCount);
+    EXPECT_EQ(f->Series1->Value(f->DrawnCount() - 1), f->Engine()->LastPrice);
     EXPECT_GE(replots, 1);
     EXPECT_LE(replots, 2 * seconds + 2) << seconds << " s";
     RemoveSubscriber(OfflineItems.DispatcherAt(0), token);

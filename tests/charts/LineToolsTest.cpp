@@ -102,10 +102,10 @@ class LineToolsTest : public ::testing::Test {
     request.SymbolIndex = 0;
     request.Symbol = SymbolMaster[0];
     f->SetSelectedGraph(request);
-    f->Calc->SetSymbolParameters(request.Symbol);
+    f->Engine()->SetSymbolParameters(request.Symbol);
     f->SymbolCode = "FIB";
     f->SetDecimals(2);
-    f->G->setFixedSize(891, 454);
+    f->Chart()->setFixedSize(891, 454);
     f->resize(891, 520);
     f->show();
     qvtest::Pump(std::chrono::milliseconds(20));
@@ -131,7 +131,7 @@ class LineToolsTest : public ::testing::Test {
   // The key axis from 0 to 60, so that points past the newest lie inside the chart.
   static void WideKeys(TfraGLineare& f) {
     f.AxBottom->setRange(0, 60);
-    f.G->replot();
+    f.Chart()->replot();
   }
 
   static QPointF At(TfraGLineare& f, double index, double y = -1) {
@@ -140,12 +140,12 @@ class LineToolsTest : public ::testing::Test {
 
   static void Press(TfraGLineare& f, Qt::MouseButton b, double index) {
     const QPointF p = At(f, index);
-    QMouseEvent e(QEvent::MouseButtonPress, p, f.G->mapToGlobal(p), b, b, Qt::NoModifier);
+    QMouseEvent e(QEvent::MouseButtonPress, p, f.Chart()->mapToGlobal(p), b, b, Qt::NoModifier);
     f.GMouseDown(&e);
   }
 
   static void Release(TfraGLineare& f, Qt::MouseButton b, QPointF p) {
-    QMouseEvent e(QEvent::MouseButtonRelease, p, f.G->mapToGlobal(p), b, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent e(QEvent::MouseButtonRelease, p, f.Chart()->mapToGlobal(p), b, Qt::NoButton, Qt::NoModifier);
     f.GMouseUp(&e);
   }
 
@@ -187,7 +187,7 @@ std::vector<PickCase> PickCases() {
          f.StartRegressionTool();
        },
        [](TfraGLineare& f) { return Picks(f, TPickTool::Regression); }, twoPicks,
-       [](TfraGLineare& f) { return !f.Pick().Armed(TPickTool::Regression) && f.ChartTool2->Count() == 3; }},
+       [](TfraGLineare& f) { return !f.Pick().Armed(TPickTool::Regression) && f.TrendLineTool()->Count() == 3; }},
       {"range read-out",
        [](TfraGLineare& f) {
          f.Pick().Arm(TPickTool::AccRange);
@@ -195,24 +195,24 @@ std::vector<PickCase> PickCases() {
        },
        [](TfraGLineare& f) { return Picks(f, TPickTool::AccRange); }, twoPicks,
        [](TfraGLineare& f) {
-         return !f.Pick().Armed(TPickTool::AccRange) && f.ChartTool5->Active() &&
-                f.ChartTool5->Text().toStdString().find(" BvpOff: ") != std::string::npos;
+         return !f.Pick().Armed(TPickTool::AccRange) && f.AnnotationTool()->Active() &&
+                f.AnnotationTool()->Text().toStdString().find(" BvpOff: ") != std::string::npos;
        }},
       {"range histogram",
        [](TfraGLineare& f) {
-         f.Calc->IstoKind = 1;
+         f.Engine()->IstoKind = 1;
          f.StartHistRange();
        },
        [](TfraGLineare& f) { return Picks(f, TPickTool::HistRange); }, twoPicks,
-       [](TfraGLineare& f) { return !f.Calc->IstoRange.Empty; }},
+       [](TfraGLineare& f) { return !f.Engine()->IstoRange.Empty; }},
       {"from-point histogram",
        [](TfraGLineare& f) {
-         f.Calc->IstoKind = 2;
+         f.Engine()->IstoKind = 2;
          f.StartHistFromPoint();
        },
        [](TfraGLineare& f) { return Picks(f, TPickTool::HistRange); },
        {{L, 12, 0, 0}, {R, 0, 0, 0}, {R, 45, 0, 0}, {M, 12, 12, 0}, {R, 20, 12, 0}},
-       [](TfraGLineare& f) { return f.Calc->IstoFromPoint.Active && !f.Calc->IstoFromPoint.Empty; }},
+       [](TfraGLineare& f) { return f.Engine()->IstoFromPoint.Active && !f.Engine()->IstoFromPoint.Empty; }},
       {"percentage",
        [](TfraGLineare& f) {
          f.Pick().Arm(TPickTool::Percent);
@@ -221,17 +221,17 @@ std::vector<PickCase> PickCases() {
        [](TfraGLineare& f) { return Picks(f, TPickTool::Percent); },
        {{L, 5, 0, 0}, {R, 5, 5, 0}, {R, 45, 5, 0}, {M, 20, 5, 20}, {R, 30, 5, 20}},
        [](TfraGLineare& f) {
-         return !f.Pick().Armed(TPickTool::Percent) && f.Pick().FirstValue(TPickTool::Percent) == f.Calc->PointPrice[5] &&
-                f.Pick().SecondValue(TPickTool::Percent) == f.Calc->PointPrice[20];
+         return !f.Pick().Armed(TPickTool::Percent) && f.Pick().FirstValue(TPickTool::Percent) == f.Engine()->PointPrice[5] &&
+                f.Pick().SecondValue(TPickTool::Percent) == f.Engine()->PointPrice[20];
        }},
       {"BVP RT anchor", [](TfraGLineare& f) { f.BvpRTOnClick(f.BvpRTOff); },
-       [](TfraGLineare& f) { return std::pair<int, int>{f.BVPRTAnchor, f.Calc->BVPRTStart}; },
+       [](TfraGLineare& f) { return std::pair<int, int>{f.BVPRTAnchor, f.Engine()->BVPRTStart}; },
        {{R, 0, 0, 0}, {L, 15, 0, 0}, {R, 45, 0, 0}, {R, 15, 15, 15}, {R, 20, 15, 15}},
-       [](TfraGLineare& f) { return f.Calc->BVPRTOn && f.SeriesActive(16) && f.Calc->BVPRTDone; }},
+       [](TfraGLineare& f) { return f.Engine()->BVPRTOn && f.SeriesActive(16) && f.Engine()->BVPRTDone; }},
       {"BVP RT2 anchor", [](TfraGLineare& f) { f.BvpRt2OffClick(f.BvpRt2Off); },
-       [](TfraGLineare& f) { return std::pair<int, int>{f.BVPRT2Anchor, f.Calc->BVPRT2Start}; },
+       [](TfraGLineare& f) { return std::pair<int, int>{f.BVPRT2Anchor, f.Engine()->BVPRT2Start}; },
        {{R, 0, 0, 0}, {L, 15, 0, 0}, {M, 15, 15, 15}, {R, 20, 15, 15}},
-       [](TfraGLineare& f) { return f.Calc->BVPRT2On && f.SeriesActive(18) && f.Calc->BVPRT2Done; }},
+       [](TfraGLineare& f) { return f.Engine()->BVPRT2On && f.SeriesActive(18) && f.Engine()->BVPRT2Done; }},
   };
 }
 
@@ -240,10 +240,10 @@ TEST_F(LineToolsTest, EachToolPicksByItsRulesAndCompletesOnTheSecondAcceptablePi
     SCOPED_TRACE(c.name);
     TfraGLineare& f = MakeFrame();
     Feed(f, 40);
-    ASSERT_EQ(f.Calc->PointCount, 40);
+    ASSERT_EQ(f.Engine()->PointCount, 40);
     WideKeys(f);
     c.arm(f);
-    EXPECT_TRUE(f.ChartTool5->Active());  // the prompt
+    EXPECT_TRUE(f.AnnotationTool()->Active());  // the prompt
     for (const PickStep& s : c.steps) {
       SCOPED_TRACE(std::to_string(s.button) + " at " + std::to_string(s.index));
       Press(f, s.button, s.index);
@@ -259,13 +259,13 @@ TEST_F(LineToolsTest, TheSlimChartHasNoHistogramPicks) {
   Feed(f, 40);
   WideKeys(f);
   for (std::uint8_t kind : {1, 2}) {
-    f.Calc->IstoKind = kind;
+    f.Engine()->IstoKind = kind;
     f.StartHistRange();
     Press(f, Qt::RightButton, 10);
     Press(f, Qt::RightButton, 20);
     EXPECT_EQ(f.Pick().First(TPickTool::HistRange), 0);
-    EXPECT_TRUE(f.Calc->IstoRange.Empty);
-    EXPECT_TRUE(f.Calc->IstoFromPoint.Empty);
+    EXPECT_TRUE(f.Engine()->IstoRange.Empty);
+    EXPECT_TRUE(f.Engine()->IstoFromPoint.Empty);
   }
   // The other tools pick as on the line chart.
   f.Pick().Arm(TPickTool::Regression);
@@ -273,7 +273,7 @@ TEST_F(LineToolsTest, TheSlimChartHasNoHistogramPicks) {
   Press(f, Qt::RightButton, 10);
   Press(f, Qt::MiddleButton, 20);
   EXPECT_EQ(f.Pick().Second(TPickTool::Regression), 20);
-  EXPECT_EQ(f.ChartTool2->Count(), 3);
+  EXPECT_EQ(f.TrendLineTool()->Count(), 3);
 }
 
 // ---- read-outs ----
@@ -282,9 +282,9 @@ TEST_F(LineToolsTest, CursorReadOutNamesThePaneUnderTheMouseBoundsIncluded) {
   TfraGLineare& f = MakeFrame();
   Feed(f, 40);
   WideKeys(f);
-  const std::int32_t n = f.Calc->PointCount;
-  auto F = [&](double v) { return calcfmt::FormatFloat(f.PriceFormat, v); };
-  auto timeOf = [&](double x) { return FormatDateTime(FmtTime, f.Calc->PointTime[static_cast<std::size_t>(x)]); };
+  const std::int32_t n = f.Engine()->PointCount;
+  auto F = [&](double v) { return calcfmt::FormatFloat(f.PriceFormat(), v); };
+  auto timeOf = [&](double x) { return FormatDateTime(FmtTime, f.Engine()->PointTime[static_cast<std::size_t>(x)]); };
   // What each pane shows at (X, Y), worked out on the series' own axes.
   auto expected = [&](int pane, int X, int Y) -> std::string {
     QCPAbstractPlottable* s = f.Series[static_cast<std::size_t>(f.PaneReadouts[static_cast<std::size_t>(pane)].Series)];
@@ -306,7 +306,7 @@ TEST_F(LineToolsTest, CursorReadOutNamesThePaneUnderTheMouseBoundsIncluded) {
     for (int pane = 0; pane < 5; ++pane) {
       const auto& b = f.PaneRects[static_cast<std::size_t>(pane)];
       if (pane == 4 && !acc10) {
-        EXPECT_GT(b.YMin, f.G->height());  // out of the chart
+        EXPECT_GT(b.YMin, f.Chart()->height());  // out of the chart
         continue;
       }
       const int midX = (b.XMin + b.XMax) / 2, midY = (b.YMin + b.YMax) / 2;
@@ -323,7 +323,7 @@ TEST_F(LineToolsTest, CursorReadOutNamesThePaneUnderTheMouseBoundsIncluded) {
       }
     }
     // The lower price pane: price while 'SommaVol_10' is off, the volume sum while on.
-    const int X = static_cast<int>(f.AxBottom->coordToPixel(12.5)), Y = f.G->height() * 85 / 100;
+    const int X = static_cast<int>(f.AxBottom->coordToPixel(12.5)), Y = f.Chart()->height() * 85 / 100;
     const std::string text = f.CursorPaneText(X, Y);
     EXPECT_EQ(text, expected(acc10 ? 4 : 0, X, Y));
     EXPECT_EQ(text.rfind(timeOf(12), 0), 0u);
@@ -344,17 +344,17 @@ TEST_F(LineToolsTest, TheReadOutBoxFollowsTheMouseOverTheChart) {
   Feed(f, 40);
   WideKeys(f);
   QLabel box;
-  f.CursorPosPanel = &box;
+  f.SetCursorPosPanel(&box);
   f.SetCursorMode(0);
   auto move = [&](QPointF p) {
-    QMouseEvent e(QEvent::MouseMove, p, f.G->mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(f.G, &e);
+    QMouseEvent e(QEvent::MouseMove, p, f.Chart()->mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(f.Chart(), &e);
     return box.text().toStdString();
   };
   const QPointF price = At(f, 12);
   const double y = f.AxRight->pixelToCoord(price.y());
-  EXPECT_EQ(move(price), FormatDateTime("hh:nn:ss", f.Calc->PointTime[12]) + " - " +
-                             calcfmt::FormatFloat(f.PriceFormat, y));
+  EXPECT_EQ(move(price), FormatDateTime("hh:nn:ss", f.Engine()->PointTime[12]) + " - " +
+                             calcfmt::FormatFloat(f.PriceFormat(), y));
   const QRect h = f.Hist2Rect->rect();
   const std::string histogram = move(h.center());
   EXPECT_NE(histogram.find(" - "), std::string::npos) << histogram;
@@ -378,12 +378,12 @@ TEST_F(LineToolsTest, TheCursorOnDemandShowsWhileAButtonIsDown) {
     Feed(f, 40);
     WideKeys(f);
     f.SetCursorMode(c.mode);
-    EXPECT_EQ(f.ChartTool1->Active(), c.before);
+    EXPECT_EQ(f.CursorTool()->Active(), c.before);
     for (Qt::MouseButton b : {Qt::RightButton, Qt::MiddleButton}) {
       Press(f, b, 12);
-      EXPECT_EQ(f.ChartTool1->Active(), c.pressed);
+      EXPECT_EQ(f.CursorTool()->Active(), c.pressed);
       Release(f, b, At(f, 12));
-      EXPECT_EQ(f.ChartTool1->Active(), c.released);
+      EXPECT_EQ(f.CursorTool()->Active(), c.released);
     }
     frames.clear();
   }
@@ -396,7 +396,7 @@ TEST_F(LineToolsTest, TheDataWindowFollowsTheMouseWithThePointsNineValues) {
   f.SetShowInfo(true);
   auto move = [&](double index) {
     const QPointF p = At(f, index);
-    QMouseEvent e(QEvent::MouseMove, p, f.G->mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent e(QEvent::MouseMove, p, f.Chart()->mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     f.GMouseMove(&e);
   };
   move(7);
@@ -405,8 +405,8 @@ TEST_F(LineToolsTest, TheDataWindowFollowsTheMouseWithThePointsNineValues) {
   EXPECT_EQ(shell.data[0][1], f.LineHeader);
   const std::string& v = shell.data[0][2];
   EXPECT_EQ(std::count(v.begin(), v.end(), '\n'), 8);
-  EXPECT_EQ(v.rfind(":" + FormatDateTime(FmtTimeDate, f.Calc->PointTime[7]) + "\r\n:" +
-                        calcfmt::FormatFloat(f.PriceFormat, f.Calc->PointPrice[7]),
+  EXPECT_EQ(v.rfind(":" + FormatDateTime(FmtTimeDate, f.Engine()->PointTime[7]) + "\r\n:" +
+                        calcfmt::FormatFloat(f.PriceFormat(), f.Engine()->PointPrice[7]),
                     0),
             0u);
   move(50);  // past the newest point
@@ -425,12 +425,12 @@ TEST_F(LineToolsTest, RightReleasesDrawLevelLinesAtThePointAndAtTheAccelerationP
     f.ImgAccOFFClick(f.ImgAccOFF);
     ASSERT_TRUE(f.LevelLineMode);
     Release(f, Qt::LeftButton, At(f, 10));
-    EXPECT_EQ(f.ChartTool2->Count(), 0);
+    EXPECT_EQ(f.TrendLineTool()->Count(), 0);
     Release(f, Qt::RightButton, At(f, 10));
-    ASSERT_EQ(f.ChartTool2->Count(), 1);
-    const double p10 = f.Calc->PointPrice[10];
-    EXPECT_EQ(f.ChartTool2->Start(0), QPointF(10, p10));
-    EXPECT_EQ(f.ChartTool2->End(0), QPointF(610, p10));
+    ASSERT_EQ(f.TrendLineTool()->Count(), 1);
+    const double p10 = f.Engine()->PointPrice[10];
+    EXPECT_EQ(f.TrendLineTool()->Start(0), QPointF(10, p10));
+    EXPECT_EQ(f.TrendLineTool()->End(0), QPointF(610, p10));
     // Acceleration peaks over the level 50: an excursion ending draws its peak's line,
     // one still above at the newest point draws none.
     f.ImgViolaONMouseDown(f.ImgOrangeOFF);
@@ -439,30 +439,30 @@ TEST_F(LineToolsTest, RightReleasesDrawLevelLinesAtThePointAndAtTheAccelerationP
     f.ImgOrizViolaOffClick(f.ImgOrizViolaOff);
     ASSERT_TRUE(f.AccPeakLineMode);
     EXPECT_FALSE(f.LevelLineMode);
-    auto& acc = f.Calc->PointAccelerazione;
+    auto& acc = f.Engine()->PointAccelerazione;
     for (int i = 0; i < 40; ++i) acc[static_cast<std::size_t>(i)] = 10;
     const std::pair<int, double> excursions[] = {{12, 60}, {13, 70}, {14, 40}, {16, 80}, {17, 90}, {18, 50},
                                                  {19, 30}, {30, 70}, {31, 75}};
     for (const auto& [i, a] : excursions) acc[static_cast<std::size_t>(i)] = a;
     for (int i = 32; i < 40; ++i) acc[static_cast<std::size_t>(i)] = 60;
     f.Custom[1]->setRange(0, 100);
-    f.G->replot();
+    f.Chart()->replot();
     Release(f, Qt::RightButton, At(f, 10, f.Custom[1]->coordToPixel(50)));
     TUserLinesTool& orange = *f.ChartTool12;
     ASSERT_EQ(orange.Count(), 2);
     for (int k = 0; k < 2; ++k) {
       const int at = k == 0 ? 13 : 17;
-      EXPECT_EQ(orange.Line(k)->start->coords(), QPointF(at, f.Calc->PointPrice[static_cast<std::size_t>(at)]));
+      EXPECT_EQ(orange.Line(k)->start->coords(), QPointF(at, f.Engine()->PointPrice[static_cast<std::size_t>(at)]));
       // The slim chart draws them in the trend colour, the line chart in the tool's pen.
       EXPECT_EQ(orange.Line(k)->pen().color() == BgrColour(0xBFBF00), slim);
     }
     // 'Delete Last' of the orange icon's menu, then the horizontal lines of tool 1 go.
     f.DeleteLast1Click();
     EXPECT_EQ(orange.Count(), 1);
-    f.ChartTool2->AddLine(f.AxBottom, f.AxRight, {1, 100}, {5, 104});
+    f.TrendLineTool()->AddLine(f.AxBottom, f.AxRight, {1, 100}, {5, 104});
     f.ImgCancOrizzClick();
-    ASSERT_EQ(f.ChartTool2->Count(), 1);
-    EXPECT_EQ(f.ChartTool2->End(0), QPointF(5, 104));
+    ASSERT_EQ(f.TrendLineTool()->Count(), 1);
+    EXPECT_EQ(f.TrendLineTool()->End(0), QPointF(5, 104));
     frames.clear();
   }
 }
@@ -473,23 +473,23 @@ TEST_F(LineToolsTest, ANewUserLineMovesToTheToolOfItsColour) {
     QLabel* icon;
     TUserLinesTool* target;
   } cases[] = {{f.ImgGialloOFF, f.ChartTool11}, {f.ImgOrangeOFF, f.ChartTool12}, {f.ImgViolaOFF, f.ChartTool13},
-               {f.ImgBiancoOFF, f.ChartTool2}};
+               {f.ImgBiancoOFF, f.TrendLineTool()}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.icon->objectName().toStdString());
     f.ImgTrendColorsClick(c.icon);
     const int before = c.target->Count();
-    f.ChartTool2->AddLine(f.AxBottom, f.AxRight, {3, 100}, {9, 102});
-    f.NewTrendLine(f.ChartTool2);
+    f.TrendLineTool()->AddLine(f.AxBottom, f.AxRight, {3, 100}, {9, 102});
+    f.NewTrendLine(f.TrendLineTool());
     ASSERT_EQ(c.target->Count(), before + 1);
     EXPECT_EQ(c.target->Line(c.target->Count() - 1)->end->coords(), QPointF(9, 102));
-    if (c.target == f.ChartTool2) continue;  // white: the line stays where it was drawn
+    if (c.target == f.TrendLineTool()) continue;  // white: the line stays where it was drawn
     EXPECT_EQ(c.target->Line(c.target->Count() - 1)->pen().color(), BgrColour(f.TrendColour));
-    EXPECT_EQ(f.ChartTool2->Count(), 0);
+    EXPECT_EQ(f.TrendLineTool()->Count(), 0);
   }
   // 'Delete All' after a press on the white icon clears tool 1.
   f.ImgViolaONMouseDown(f.ImgBiancoON);
   f.DeleteAll1Click();
-  EXPECT_EQ(f.ChartTool2->Count(), 0);
+  EXPECT_EQ(f.TrendLineTool()->Count(), 0);
   EXPECT_EQ(f.ChartTool11->Count(), 1);
 }
 
@@ -603,7 +603,7 @@ TEST_F(LineToolsTest, ThePeakMonitorSwitchedOnScansFromARightPressAndListsItsPea
   // Cancelled: nothing changes.
   shell.confirm = false;
   f.ImgPM_OffClick(f.ImgPM_Off);
-  EXPECT_FALSE(f.Calc->PeakMonitorState.PMOn);
+  EXPECT_FALSE(f.Engine()->PeakMonitorState.PMOn);
   EXPECT_FALSE(f.ImgPM_Off->isHidden());
   shell.confirm = true;
   shell.answer.Acc120 = 50;
@@ -611,41 +611,41 @@ TEST_F(LineToolsTest, ThePeakMonitorSwitchedOnScansFromARightPressAndListsItsPea
   shell.answer.Secondi120 = 2;
   shell.answer.Secondi10 = 2;
   f.ImgPM_OffClick(f.ImgPM_Off);
-  ASSERT_TRUE(f.Calc->PeakMonitorState.PMOn);
+  ASSERT_TRUE(f.Engine()->PeakMonitorState.PMOn);
   EXPECT_TRUE(f.ImgPM_Off->isHidden());
   EXPECT_TRUE(f.ChartTool14->Active());
   EXPECT_EQ(f.ChartTool14->Value(), 50);
   EXPECT_FALSE(f.ChartTool15->Active());  // 'SommaVol_10' hidden
-  auto& acc = f.Calc->PointAccelerazione;
+  auto& acc = f.Engine()->PointAccelerazione;
   for (double& a : acc) a = 10;
   acc[8] = 60;  // before the scan start: not seen
   acc[20] = 70;
   acc[30] = 80;
   Press(f, Qt::RightButton, 15);
-  EXPECT_EQ(f.Calc->PeakMonitorState.PMScanStart, 15);
-  ASSERT_TRUE(WaitFor([&] { return f.Calc->PeakMonitorState.PMScanned; }));
+  EXPECT_EQ(f.Engine()->PeakMonitorState.PMScanStart, 15);
+  ASSERT_TRUE(WaitFor([&] { return f.Engine()->PeakMonitorState.PMScanned; }));
   ASSERT_EQ(f.ChartTool13->Count(), 2);
-  EXPECT_EQ(f.ChartTool13->Line(0)->start->coords(), QPointF(20, f.Calc->PointPrice[20]));
+  EXPECT_EQ(f.ChartTool13->Line(0)->start->coords(), QPointF(20, f.Engine()->PointPrice[20]));
   ASSERT_EQ(f.PeakHistory.size(), 2u);
   EXPECT_EQ(f.PeakHistory[1].AccVolume, 80);
   EXPECT_EQ(f.listPeakMonitor->topLevelItemCount(), 2);
   // A second press does not scan again.
   acc[35] = 99;
   Press(f, Qt::RightButton, 33);
-  EXPECT_EQ(f.Calc->PeakMonitorState.PMScanStart, 15);
+  EXPECT_EQ(f.Engine()->PeakMonitorState.PMScanStart, 15);
   // Live points extend the lines to the newest point; a peak on the newest point adds one.
-  f.Calc->PeakMonitorState.Acc120 = 1e12;  // the fed point's own value reports nothing
+  f.Engine()->PeakMonitorState.Acc120 = 1e12;  // the fed point's own value reports nothing
   Feed(f, 1, 40);
-  f.Calc->PeakMonitorState.Acc120 = 50;
-  f.Calc->PointAccelerazione.back() = 77;
+  f.Engine()->PeakMonitorState.Acc120 = 50;
+  f.Engine()->PointAccelerazione.back() = 77;
   f.PeakMonitorLiveStep();
   f.ExtendPeakLines();
   EXPECT_EQ(f.ChartTool13->Count(), 3);
-  EXPECT_EQ(f.ChartTool13->Line(0)->end->coords().x(), f.Calc->PointCount);
+  EXPECT_EQ(f.ChartTool13->Line(0)->end->coords().x(), f.Engine()->PointCount);
   // Off: history, scan flag and levels cleared.
   f.ImgPM_OffClick(f.ImgPM_On);
-  EXPECT_FALSE(f.Calc->PeakMonitorState.PMOn);
-  EXPECT_FALSE(f.Calc->PeakMonitorState.PMScanned);
+  EXPECT_FALSE(f.Engine()->PeakMonitorState.PMOn);
+  EXPECT_FALSE(f.Engine()->PeakMonitorState.PMScanned);
   EXPECT_TRUE(f.PeakHistory.empty());
   EXPECT_FALSE(f.ChartTool14->Active());
 }
@@ -653,7 +653,7 @@ TEST_F(LineToolsTest, ThePeakMonitorSwitchedOnScansFromARightPressAndListsItsPea
 TEST_F(LineToolsTest, ExtendingPeakLinesStopsAtAVerticalLine) {
   TfraGLineare& f = MakeFrame();
   Feed(f, 40);
-  const double n = f.Calc->PointCount;
+  const double n = f.Engine()->PointCount;
   f.ChartTool13->AddLine(f.AxBottom, f.AxRight, {10, 100}, {20, 110});
   f.ChartTool13->AddLine(f.AxBottom, f.AxRight, {25, 100}, {25, 130});
   f.ChartTool13->AddLine(f.AxBottom, f.AxRight, {5, 100}, {15, 90});
@@ -716,7 +716,7 @@ TEST_F(LineToolsTest, TheTradesFilePutsItsMarksAndAFullRedrawPlacesThemAgain) {
   f.ReadTradesFile();  // no file: nothing
   EXPECT_EQ(f.LongTrades->dataCount() + f.ShortTrades->dataCount(), 0);
   // Between points 10 and 11, and 20 and 21.
-  const DateTime t10 = f.Calc->PointTime[10] + 0.4 / 86400, t20 = f.Calc->PointTime[20] + 0.4 / 86400;
+  const DateTime t10 = f.Engine()->PointTime[10] + 0.4 / 86400, t20 = f.Engine()->PointTime[20] + 0.4 / 86400;
   std::ofstream(DownloadDir + "TRADES.txt") << "FIB|" << calcfmt::FloatToStr(t10) << "|101|B|L1|x\n"
                                             << "FIB|" << calcfmt::FloatToStr(t20) << "|102|S|S1|y\n"
                                             << "FIB|broken\n";
@@ -736,7 +736,7 @@ TEST_F(LineToolsTest, TheTradesFilePutsItsMarksAndAFullRedrawPlacesThemAgain) {
   f.ImgRotateBuySellClick();
   EXPECT_TRUE(f.LongTrades->visible());
   EXPECT_TRUE(f.TradeTexts.empty());
-  const std::string value = calcfmt::FormatFloat(f.PriceFormat, 101);
+  const std::string value = calcfmt::FormatFloat(f.PriceFormat(), 101);
   for (const std::string& want : {value, "+ L1 / x " + value, std::string("+ L1 / x")}) {
     f.ImgRotateBuySellClick();
     ASSERT_EQ(f.TradeTexts.size(), 2u);
@@ -758,17 +758,17 @@ TEST_F(LineToolsTest, ABlockTradeAlertsOnlyWithTheProfileSwitchOn) {
     EXPECT_TRUE(shell.alerts.empty());
     TBlockRT b;
     b.CodDB = "FIB";
-    b.Time = f.Calc->LastTime + 1 / 86400.0;
+    b.Time = f.Engine()->LastTime + 1 / 86400.0;
     b.Last = 200;
-    b.CumVolume = f.Calc->ArTotVolume.back() + qv::test::kFixtureBlockTrade + 5;
+    b.CumVolume = f.Engine()->ArTotVolume.back() + qv::test::kFixtureBlockTrade + 5;
     f.DispatchData(b);
-    ASSERT_TRUE(f.Calc->BlockTradeFlag);
+    ASSERT_TRUE(f.Engine()->BlockTradeFlag);
     ASSERT_EQ(shell.alerts.size(), on ? 1u : 0u);
     if (on) {
       EXPECT_EQ(shell.alerts[0].second, "Info Block Trade");
       EXPECT_EQ(shell.alerts[0].first,
-                "Titolo: FIB\r\nOra   : " + FormatDateTime("hh:nn:ss", f.Calc->PointTime.back()) + "\r\nPrezzo : " +
-                    calcfmt::FormatFloat(f.PriceFormat, f.Calc->PointPrice.back()) + "\r\nVolume: " +
+                "Titolo: FIB\r\nOra   : " + FormatDateTime("hh:nn:ss", f.Engine()->PointTime.back()) + "\r\nPrezzo : " +
+                    calcfmt::FormatFloat(f.PriceFormat(), f.Engine()->PointPrice.back()) + "\r\nVolume: " +
                     std::to_string(qv::test::kFixtureBlockTrade + 5));
     }
     frames.clear();
@@ -792,10 +792,10 @@ TEST_F(LineToolsTest, TheAcc30FileIsReplacedWholeAndACodeCannotLeaveTheDownloadF
   Feed(f, 5);
   Feed(f, 1, 5);
   // Written at the repaint that follows the trades: the newest point's line, alone.
-  const std::size_t k = static_cast<std::size_t>(f.Calc->PointCount - 1);
-  const std::string want = calcfmt::DateTimeToStr(clock.now) + "|" + calcfmt::FloatToStr(f.Calc->PointSomma30Minuti[k]) +
-                           "|" + calcfmt::FloatToStr(f.Calc->PointPrice[k]) + "|" +
-                           std::to_string(f.Calc->ArTotVolume[k]) + "\r";
+  const std::size_t k = static_cast<std::size_t>(f.Engine()->PointCount - 1);
+  const std::string want = calcfmt::DateTimeToStr(clock.now) + "|" + calcfmt::FloatToStr(f.Engine()->PointSomma30Minuti[k]) +
+                           "|" + calcfmt::FloatToStr(f.Engine()->PointPrice[k]) + "|" +
+                           std::to_string(f.Engine()->ArTotVolume[k]) + "\r";
   std::string first, second;
   ASSERT_TRUE(WaitFor([&] {
     std::ifstream in(file);
@@ -821,7 +821,7 @@ TEST_F(LineToolsTest, TheDebugLogKeepsAtMostItsLimitOfLines) {
   Feed(f, 3);
   EXPECT_EQ(f.memDebug->document()->blockCount(), 3);
   EXPECT_EQ(f.memDebug->document()->firstBlock().text().toStdString(),
-            FormatDateTime("hh:nn.ss.zzz", f.Calc->LastTime) + "  " + calcfmt::FormatFloat(f.PriceFormat, f.Calc->LastPrice));
+            FormatDateTime("hh:nn.ss.zzz", f.Engine()->LastTime) + "  " + calcfmt::FormatFloat(f.PriceFormat(), f.Engine()->LastPrice));
   QString many;
   for (int i = 0; i < 9999; ++i) many += "x\n";
   f.memDebug->setPlainText(many);  // 10000 lines
@@ -844,11 +844,11 @@ TEST_F(LineToolsTest, TheSlimChartHasItsTitleThreePanesAndVolumesAsSeries20) {
   EXPECT_TRUE(f.ChartTool14->Active());
   EXPECT_EQ(f.ChartTool14->Value(), 640);
   EXPECT_EQ(f.ChartTool15->Value(), 818);
-  EXPECT_EQ(f.ChartTool16->Value(), f.Calc->LastPrice);
+  EXPECT_EQ(f.ChartTool16->Value(), f.Engine()->LastPrice);
   // Title: no "MM " lead, no POC parts, colon forms.
   const std::string t = f.TitleText("DisegnaGraficoRealtime");
   EXPECT_EQ(t.rfind("H:", 0), 0u);
-  EXPECT_NE(t.find(" Last:" + calcfmt::FormatFloat(f.PriceFormat, f.Calc->LastPrice) + "\r\n"), std::string::npos);
+  EXPECT_NE(t.find(" Last:" + calcfmt::FormatFloat(f.PriceFormat(), f.Engine()->LastPrice) + "\r\n"), std::string::npos);
   EXPECT_EQ(t.find("Poc"), std::string::npos);
   EXPECT_NE(t.find(" BVP:"), std::string::npos);
   EXPECT_NE(t.find(" Next Swap : "), std::string::npos);
@@ -856,7 +856,7 @@ TEST_F(LineToolsTest, TheSlimChartHasItsTitleThreePanesAndVolumesAsSeries20) {
   const auto& acc = f.PaneRects[1];
   EXPECT_NE(f.CursorPaneText((acc.XMin + acc.XMax) / 2, (acc.YMin + acc.YMax) / 2).find(" - "), std::string::npos);
   // The histogram buttons reach the base frame: nothing is drawn.
-  f.Calc->IstoDays = 1;
+  f.Engine()->IstoDays = 1;
   f.ShowHistToday();
   f.ShowHistTwoDays();
   EXPECT_FALSE(f.SeriesActive(4));
@@ -887,7 +887,7 @@ TEST_F(LineToolsTest, TheSlimPricePaneTakesTheWidthOfTheLineChartsHistograms) {
     Feed(f, 200);
     f.PriceGreenClick();
     f.DisegnaGraficoDaStorico();
-    const QImage img = f.G->toPixmap(891, 454).toImage();
+    const QImage img = f.Chart()->toPixmap(891, 454).toImage();
     // Right of the middle, at the price pane's height (the title above is green too).
     const QRect right(891 * 65 / 100, f.PriceRect->rect().top(), 891 * 30 / 100, f.PriceRect->rect().height());
     const int limePixels = CountColour(img, right, lime);
@@ -906,7 +906,7 @@ TEST_F(LineToolsTest, TheStyleTableCreatesTheSlimFrame) {
   EXPECT_STREQ(row->CaptionText, " LinS");
   std::unique_ptr<TfraGBase> f(row->Frame(nullptr, LINEARE_SLIM, qvtest::TestContext()));
   EXPECT_NE(dynamic_cast<TfraGLineareSlim*>(f.get()), nullptr);
-  EXPECT_TRUE(f->Calc->Slim);
+  EXPECT_TRUE(f->Engine()->Slim);
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ TEST_F(NewestDateTest, ASilentDatabaseHoldsNoWindowWhileFramesLoad) {
     std::unique_ptr<TfraGBase> f(c.make(qvtest::FrameRequest(c.style)));
     f->ApplyViewSettings();
     const auto start = Clock::now();
-    f->LoadHistory(f->GraphRec.Symbol);
+    f->LoadHistory(f->SelectedGraph().Symbol);
     // The store's own link waits 20 s for an answer; a reader's wait is not the window's.
     EXPECT_LT(Clock::now() - start, qvtest::Budget(2s));
     EXPECT_TRUE(qvtest::WaitFor([&] { return silent.Accepted() > 0; }, 5000)) << "the reader went to the server";
@@ -94,10 +94,10 @@ TEST_F(NewestDateTest, BarsBCountBackFromTheNewestStoredTick) {
   db.Execute(bars);
   std::unique_ptr<TfraGBase> f(Frames[0].make(qvtest::FrameRequest(CVBARS_B)));
   f->ApplyViewSettings();
-  f->LoadHistory(f->GraphRec.Symbol);
-  ASSERT_TRUE(qvtest::LoadedOrFailed(*f)) << f->SB->Text(1);
-  const TCalcClass& e = *f->Calc;
-  ASSERT_EQ(f->HistoryDays, 455);
+  f->LoadHistory(f->SelectedGraph().Symbol);
+  ASSERT_TRUE(qvtest::LoadedOrFailed(*f)) << f->StatusBar()->Text(1);
+  const TCalcClass& e = *f->Engine();
+  ASSERT_EQ(f->HistoryDays(), 455);
   ASSERT_EQ(e.BarCount, 456) << "the bars of the 455 days before the newest tick and of its day";
   EXPECT_EQ(e.BarTime[0], DateOf(newest) - 455 + 0.5);
   EXPECT_EQ(e.BarTime[455], DateOf(newest) + 0.5);

@@ -88,8 +88,8 @@ class OvershootChartTest : public ::testing::Test {
     request.DateFrom = DayA;
     request.DateTo = EncodeDate(2026, 3, 4);
     frame->SetSelectedGraph(request);
-    frame->Calc->SetSymbolParameters(s);
-    frame->LoadedSymbol = s;
+    frame->Engine()->SetSymbolParameters(s);
+    frame->SetLoadedSymbol(s);
     frame->SetDecimals(1);
     frame->resize(1000, 500);
     frame->show();
@@ -103,11 +103,11 @@ class OvershootChartTest : public ::testing::Test {
   }
 
   void Loaded(std::vector<TOverShootArray> days) {
-    frame->Calc->OverShootDays = std::move(days);
+    frame->Engine()->OverShootDays = std::move(days);
     frame->UpdateOvershootDays();
   }
 
-  std::string Title() const { return frame->G->Title()->text().toStdString(); }
+  std::string Title() const { return frame->Chart()->Title()->text().toStdString(); }
 
   qvtest::TTestClock clock;
   QTemporaryDir downloads;
@@ -224,7 +224,7 @@ TEST_F(OvershootChartTest, TheReadOutShowsTheSharesOfTheClassUnderTheMouse) {
     EXPECT_EQ(Text(frame->EdTNVW), "12");
   }
   // Silver bars in both panes of the picture.
-  const QImage picture = frame->G->toPixmap().toImage();
+  const QImage picture = frame->Chart()->toPixmap().toImage();
   if (const char* out = std::getenv("QV_TEST_PICTURES")) picture.save(QString(out) + "/overshoot.png");
   for (const TColumnAxes& pane : frame->Axes) {
     const QRect r = pane.Rect->rect();
@@ -242,26 +242,26 @@ TEST_F(OvershootChartTest, TheReadOutShowsTheSharesOfTheClassUnderTheMouse) {
 TEST_F(OvershootChartTest, TheRightButtonReadsTheValueUnderTheMouseIntoThePanel) {
   Loaded(ThreeDays());
   frame->DrawOvershootDistribution();
-  frame->G->replot();
+  frame->Chart()->replot();
   frame->ToggleSettingsPanel();
   const TColumnAxes& vw = frame->Axes[0];
   const QPointF at(vw.Key->coordToPixel(3), vw.Value->coordToPixel(2.51));
-  QMouseEvent press(QEvent::MouseButtonPress, at, frame->G->mapToGlobal(at), Qt::RightButton, Qt::RightButton,
+  QMouseEvent press(QEvent::MouseButtonPress, at, frame->Chart()->mapToGlobal(at), Qt::RightButton, Qt::RightButton,
                     Qt::NoModifier);
   frame->GMouseDown(&press);
-  EXPECT_TRUE(frame->ChartTool1->Active());
+  EXPECT_TRUE(frame->CursorTool()->Active());
   EXPECT_TRUE(frame->ChartTool6->Active());
   EXPECT_EQ(Text(frame->edtValue), "2.5");  // the price format of one decimal
   EXPECT_EQ(Text(frame->edTPPerc), "59.09");
   EXPECT_EQ(Text(frame->EdTNVW), "12");
-  QMouseEvent release(QEvent::MouseButtonRelease, at, frame->G->mapToGlobal(at), Qt::RightButton, Qt::NoButton,
+  QMouseEvent release(QEvent::MouseButtonRelease, at, frame->Chart()->mapToGlobal(at), Qt::RightButton, Qt::NoButton,
                       Qt::NoModifier);
   frame->GMouseUp(&release);
-  EXPECT_FALSE(frame->ChartTool1->Active());
+  EXPECT_FALSE(frame->CursorTool()->Active());
   EXPECT_FALSE(frame->ChartTool6->Active());
   // The left button reads nothing.
   frame->edtValue->setText("0");
-  QMouseEvent left(QEvent::MouseButtonPress, at, frame->G->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+  QMouseEvent left(QEvent::MouseButtonPress, at, frame->Chart()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
                    Qt::NoModifier);
   frame->GMouseDown(&left);
   EXPECT_EQ(Text(frame->edtValue), "0");
@@ -360,15 +360,15 @@ TEST_F(OvershootChartTest, StoredTradesLoadDayByDayAndTheExtraLogHoldsTheLastDay
            row(1, 9, 0, 4199, 0) + ", " + row(2, 9, 1, 4201, 1010) + ", " + row(2, 9, 2, 4198, 1030);
   }
   db->Execute(sql);
-  frame->LoadHistory(frame->GraphRec.Symbol);
-  EXPECT_EQ(frame->SB->Text(1), TfraGBase::LoadingText);
+  frame->LoadHistory(frame->SelectedGraph().Symbol);
+  EXPECT_EQ(frame->StatusBar()->Text(1), TfraGBase::LoadingText);
   ASSERT_TRUE(WaitFor([&] { return frame->DaysHigh >= 0; }));
   EXPECT_EQ(frame->DaysHigh, 2);
   EXPECT_EQ(frame->FirstDay, DayA);
   EXPECT_EQ(frame->LastDay, DayA + 2);
-  EXPECT_EQ(frame->SB->Text(1), "");
+  EXPECT_EQ(frame->StatusBar()->Text(1), "");
   EXPECT_FALSE(frame->ImgShowPanel->isHidden());
-  for (const TOverShootArray& day : frame->Calc->OverShootDays) {
+  for (const TOverShootArray& day : frame->Engine()->OverShootDays) {
     EXPECT_EQ(day.Values, (std::vector<double>{0, 1, -2}));
     EXPECT_EQ(day.Volumes, (std::vector<double>{0, 10, 20}));
   }
@@ -379,7 +379,7 @@ TEST_F(OvershootChartTest, StoredTradesLoadDayByDayAndTheExtraLogHoldsTheLastDay
   // The end of the load neither subscribes nor reports the end.
   EXPECT_FALSE(frame->LoadEnded());
   frame->SubscribeRealtime();
-  EXPECT_TRUE(frame->LiveToken.Empty());
+  EXPECT_TRUE(frame->LiveSubscription().Empty());
 
   frame->cmdExtraLog->click();
   const auto file = std::filesystem::path(DownloadDir) / "FDAX20260309_100000000 IstOverShootingExtraInfo.txt";
@@ -399,9 +399,9 @@ TEST_F(OvershootChartTest, ARangeWithoutTradesSaysSoOnTheStatusBar) {
   // A trade outside the range and a quote inside it: neither is a trade of the range.
   db->Execute("INSERT INTO REALTIME (CodIB, Tipo, Data, Prezzo, Volume) VALUES ('FDAX', 2, " +
               std::to_string(DayA - 3 + 0.4) + ", 4100, 10), ('FDAX', 1, " + std::to_string(DayA + 0.4) + ", 4100, 0)");
-  frame->LoadHistory(frame->GraphRec.Symbol);
-  ASSERT_TRUE(WaitFor([&] { return frame->SB->Text(1) != TfraGBase::LoadingText; }));
-  EXPECT_EQ(frame->SB->Text(1), "Nessun trade dal 02/03/2026 al 04/03/2026: scegliere altre date con \"Nuovo Grafico\"");
+  frame->LoadHistory(frame->SelectedGraph().Symbol);
+  ASSERT_TRUE(WaitFor([&] { return frame->StatusBar()->Text(1) != TfraGBase::LoadingText; }));
+  EXPECT_EQ(frame->StatusBar()->Text(1), "Nessun trade dal 02/03/2026 al 04/03/2026: scegliere altre date con \"Nuovo Grafico\"");
   EXPECT_EQ(frame->DaysHigh, -1);
   EXPECT_TRUE(frame->ImgShowPanel->isHidden());
   EXPECT_EQ(frame->SerieVW->dataCount(), 0);

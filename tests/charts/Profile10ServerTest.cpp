@@ -155,8 +155,8 @@ TEST_F(SessionServer, TheFileIsReadAsTheChartShowsIt) {
   EXPECT_TRUE(f->Download()->Timer()->isActive());
   EXPECT_EQ(f->Download()->Timer()->interval(), TfraGIst10::ServerPeriodMs);
   EXPECT_FALSE(f->LoadEnded());
-  EXPECT_TRUE(f->LiveToken.Empty());
-  EXPECT_EQ(f->SB->Text(1), "");
+  EXPECT_TRUE(f->LiveSubscription().Empty());
+  EXPECT_EQ(f->StatusBar()->Text(1), "");
 }
 
 TEST_F(SessionServer, TheEleventhDayEndsTheReading) {

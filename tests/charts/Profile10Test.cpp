@@ -28,6 +28,7 @@
 #include "support/GuiApp.h"
 #include "support/TestDatabase.h"
 #include "util/DateTimeSerial.h"
+#include "support/NamedChild.h"
 
 namespace qv {
 namespace {
@@ -120,8 +121,8 @@ class Profile10Test : public ::testing::Test {
     return t;
   }
   bool HasSeries(const QString& name) const {
-    for (int i = 0; i < frame->G->plottableCount(); ++i)
-      if (frame->G->plottable(i)->name() == name) return true;
+    for (int i = 0; i < frame->Chart()->plottableCount(); ++i)
+      if (frame->Chart()->plottable(i)->name() == name) return true;
     return false;
   }
 
@@ -141,10 +142,10 @@ TEST_F(Profile10Test, TenDaysEndingTodayShowNineStoredDaysAndTodayAndGoLive) {
   DayTrades(46087);
   ActiveSource = TActiveSource::IB;
   Open<TfraGIst10>(IST_10, clock.now);
-  EXPECT_EQ(frame->SB->Text(1), TfraGIstBase::IstoLoadingText);
-  ASSERT_TRUE(Loaded()) << frame->SB->Text(1);
-  EXPECT_TRUE(frame->IncludeToday);
-  EXPECT_EQ(frame->TmrReqToIB->interval(), 5000);
+  EXPECT_EQ(frame->StatusBar()->Text(1), TfraGIstBase::IstoLoadingText);
+  ASSERT_TRUE(Loaded()) << frame->StatusBar()->Text(1);
+  EXPECT_TRUE(frame->IncludeToday());
+  EXPECT_EQ(qvtest::Child<QTimer>(frame, "TmrReqToIB")->interval(), 5000);
   // Nine newest stored days (3 .. 11), then today.
   for (int c = 0; c < 9; ++c) {
     SCOPED_TRACE("column " + std::to_string(c));
@@ -174,7 +175,7 @@ TEST_F(Profile10Test, TenDaysEndingTodayShowNineStoredDaysAndTodayAndGoLive) {
   }
   // Today: 4210 x 21, 4211 x 10, 4212 x 5; the slot being filled shows the last trade
   // at the end of its bar, not a close.
-  EXPECT_EQ(frame->Calc->IstoCurrent, 9);
+  EXPECT_EQ(frame->Engine()->IstoCurrent, 9);
   const TProfileBars* today = frame->Columns[9].Series;
   ASSERT_EQ(today->LevelCount(), 3);
   EXPECT_DOUBLE_EQ(today->Volume(0), 21);
@@ -196,9 +197,9 @@ TEST_F(Profile10Test, TenDaysEndingTodayShowNineStoredDaysAndTodayAndGoLive) {
   EXPECT_FALSE(HasSeries("LastPrice"));
   EXPECT_TRUE(HasSeries("Candle 10G Rombo"));
   // Bands 7 % wide from 5 + 9c %.
-  EXPECT_EQ(frame->Columns[3].X1, frame->G->width() * 32 / 100);
-  EXPECT_EQ(frame->Columns[3].X2, frame->G->width() * 39 / 100);
-  EXPECT_FALSE(frame->LiveToken.Empty());
+  EXPECT_EQ(frame->Columns[3].X1, frame->Chart()->width() * 32 / 100);
+  EXPECT_EQ(frame->Columns[3].X2, frame->Chart()->width() * 39 / 100);
+  EXPECT_FALSE(frame->LiveSubscription().Empty());
 
   // A live trade grows today's column.
   TBlockRT tr = Trade(46087 + 11.0 / 24, 4213, 1100);
@@ -213,7 +214,7 @@ TEST_F(Profile10Test, TenDaysEndingTodayShowNineStoredDaysAndTodayAndGoLive) {
   clock.now = monday.Time;
   frame->DispatchData(monday);
   EXPECT_TRUE(frame->ReloadPending);
-  EXPECT_EQ(DateOf(frame->GraphRec.DateTo), 46090);
+  EXPECT_EQ(DateOf(frame->SelectedGraph().DateTo), 46090);
 }
 
 TEST_F(Profile10Test, TenDaysEndingBeforeTodayShowTheTenNewestAndStayStill) {
@@ -221,20 +222,20 @@ TEST_F(Profile10Test, TenDaysEndingBeforeTodayShowTheTenNewestAndStayStill) {
   Database();
   for (int d = 0; d < 12; ++d) StoredDay(d, TwelveDays[d]);
   Open<TfraGIst10>(IST_10, TwelveDays[11] + 0.75);
-  ASSERT_TRUE(Loaded()) << frame->SB->Text(1);
-  EXPECT_FALSE(frame->IncludeToday);
+  ASSERT_TRUE(Loaded()) << frame->StatusBar()->Text(1);
+  EXPECT_FALSE(frame->IncludeToday());
   for (int c = 0; c < 10; ++c) EXPECT_EQ(Title(c), FormatDateTime("dd-mmm", TwelveDays[c + 2]));
   // Older columns show their close; the newest slot is still the engine's current one
   // and shows its last row's price at the end of that row's bar.
   EXPECT_DOUBLE_EQ(frame->Marks1[8]->data()->at(1)->value, 4204 + 10);
-  EXPECT_EQ(frame->Calc->IstoCurrent, 9);
+  EXPECT_EQ(frame->Engine()->IstoCurrent, 9);
   // (The series keeps its points by volume: the last trade's bar is the shorter here.)
   ASSERT_EQ(frame->Marks1[9]->dataCount(), 2);
   EXPECT_DOUBLE_EQ(frame->Marks1[9]->data()->at(0)->key, frame->Slot(9).LastVolume);
   EXPECT_DOUBLE_EQ(frame->Marks1[9]->data()->at(0)->value, frame->Slot(9).LastPrice);
   EXPECT_DOUBLE_EQ(frame->Marks1[9]->data()->at(1)->value, 4201 + 11);
-  EXPECT_FALSE(frame->TmrReqToIB->isActive());
-  EXPECT_TRUE(frame->LiveToken.Empty());
+  EXPECT_FALSE(qvtest::Child<QTimer>(frame, "TmrReqToIB")->isActive());
+  EXPECT_TRUE(frame->LiveSubscription().Empty());
 }
 
 TEST_F(Profile10Test, MondayOfWeek) {
@@ -272,7 +273,7 @@ TEST_F(Profile10Test, TenWeeksCountNineOrTenStoredWeeksByTodaysWeek) {
     clock.now = k.today + 10.0 / 24;
     DayTrades(k.today, 4230);
     Open<TfraGIst10Week>(IST_10WEEKS, clock.now);
-    ASSERT_TRUE(Loaded()) << frame->SB->Text(1);
+    ASSERT_TRUE(Loaded()) << frame->StatusBar()->Text(1);
     EXPECT_EQ(Title(9), k.lastTitle);
     // The first column: the oldest week kept.
     const int first = 12 - k.storedWeeks;
@@ -301,7 +302,7 @@ TEST_F(Profile10Test, TenMonthsAreTitledMonthAndYear) {
     StoredDay(m, EncodeDate(year, month, 15));
   }
   Open<TfraGIst10Months>(IST_10MONTHS, EncodeDateTime(2024, 3, 29, 18, 0, 0, 0));
-  ASSERT_TRUE(Loaded()) << frame->SB->Text(1);
+  ASSERT_TRUE(Loaded()) << frame->StatusBar()->Text(1);
   const std::vector<std::string> titles = {"06-23", "07-23", "08-23", "09-23", "10-23",
                                            "11-23", "12-23", "01-24", "02-24", "03-24"};
   EXPECT_EQ(Titles(), titles);
@@ -344,7 +345,7 @@ TEST_F(Profile10HoursTest, TenHoursFromStoredTradesThenLiveRollTheColumns) {
   StoredHours();
   clock.now = EncodeDateTime(2026, 4, 14, 14, 50, 0, 0);
   Open<TfraGIst10Hours>(IST_10HOURS, clock.now);
-  ASSERT_TRUE(Loaded()) << frame->SB->Text(1);
+  ASSERT_TRUE(Loaded()) << frame->StatusBar()->Text(1);
   // The 07:00 quote opens no hour; 09:59:59 and 10:00:00 are two hours.
   const std::vector<std::string> titles = {"13-09", "13-14", "13-16", "14-08", "14-09",
                                            "14-10", "14-11", "14-12", "14-13", "14-14"};
@@ -368,7 +369,7 @@ TEST_F(Profile10HoursTest, TenHoursFromStoredTradesThenLiveRollTheColumns) {
   EXPECT_EQ(frame->CandlesT[9]->brushPositive().color(), QColor(255, 255, 255));
   // The drawing does not write closes into the engine.
   EXPECT_DOUBLE_EQ(frame->Slot(5).CL1, 0);
-  EXPECT_TRUE(frame->TmrReqToIB->isActive()) << "no source: waits for one, whatever the range";
+  EXPECT_TRUE(qvtest::Child<QTimer>(frame, "TmrReqToIB")->isActive()) << "no source: waits for one, whatever the range";
 
   // EccomiMode: the candle stands 30 right of the longest bar.
   EccomiMode = true;

@@ -104,7 +104,7 @@ class DiagnosticsTest : public ::testing::Test {
     frame->show();
     frame->ApplyViewSettings();
     frame->LoadHistory(request.Symbol);
-    ASSERT_TRUE(qvtest::LoadedOrFailed(*frame)) << frame->SB->Text(1);
+    ASSERT_TRUE(qvtest::LoadedOrFailed(*frame)) << frame->StatusBar()->Text(1);
   }
 
   static std::string ReadFile(const std::filesystem::path& p) { return qvtest::TempAppPath::ReadFile(p); }
@@ -214,7 +214,7 @@ TEST_F(DiagnosticsTest, LevelReports) {
   EXPECT_EQ(shell.Lines, before);
 
   // With the last price below them, the newest period's peak is listed, older lower ones not.
-  TArrIstOggiIeri& newest = frame->Calc->Isto5[4];
+  TArrIstOggiIeri& newest = frame->Engine()->Isto5[4];
   newest.LastPrice = 4100;
   frame->MarketNavigator();
   std::vector<std::string> below = {"Title: FDAX", "Time: 05/03 00.00", "Last: 4100", ""};

@@ -37,6 +37,7 @@
 #include "support/GuiApp.h"
 #include "support/TestDatabase.h"
 #include "util/DateTimeSerial.h"
+#include "support/NamedChild.h"
 
 namespace qv {
 namespace {
@@ -115,7 +116,7 @@ class ProfileTest : public ::testing::Test {
     request.DateFrom = dateTo - 10;
     request.DateTo = dateTo;
     frame.reset(qvtest::NewFrame<Frame>(request, 1));
-    frame->CursorPosPanel = readOutLabel.get();
+    frame->SetCursorPosPanel(readOutLabel.get());
     frame->resize(1000, 500);
     frame->show();
     frame->ApplyViewSettings();
@@ -184,9 +185,9 @@ TEST_F(ProfileTest, FiveDaysEndingYesterdayShowTheFiveNewestStoredDays) {
   Database();
   StoredDays();
   Open<TfraGIst5>(IST_5, EncodeDateTime(2026, 3, 5, 18, 0, 0, 0));
-  EXPECT_EQ(frame->SB->Text(1), TfraGIstBase::IstoLoadingText);
-  ASSERT_TRUE(Loaded()) << frame->SB->Text(1);
-  EXPECT_FALSE(frame->IncludeToday);
+  EXPECT_EQ(frame->StatusBar()->Text(1), TfraGIstBase::IstoLoadingText);
+  ASSERT_TRUE(Loaded()) << frame->StatusBar()->Text(1);
+  EXPECT_FALSE(frame->IncludeToday());
   for (int c = 0; c < 5; ++c) ExpectStoredDay(c, c + 1);
   // One price scale: the lowest low and highest high of all five days.
   for (int c = 0; c < 5; ++c) {
@@ -203,10 +204,10 @@ TEST_F(ProfileTest, FiveDaysEndingYesterdayShowTheFiveNewestStoredDays) {
   EXPECT_TRUE(frame->Columns[0].InfoLabel->isVisible());
   // Nothing to wait for: no tick phase, no subscription, no retry timer.
   EXPECT_EQ(frame->LoadPhase, 1);
-  EXPECT_FALSE(frame->TmrReqToIB->isActive());
+  EXPECT_FALSE(qvtest::Child<QTimer>(frame, "TmrReqToIB")->isActive());
   ActiveSource = TActiveSource::IB;
   frame->SubscribeRealtime();
-  EXPECT_TRUE(frame->LiveToken.Empty());
+  EXPECT_TRUE(frame->LiveSubscription().Empty());
   EXPECT_FALSE(frame->LastPriceLine()->Active());
 }
 
@@ -216,7 +217,7 @@ TEST_F(ProfileTest, TheDrawnPictureShowsThePointOfControlAndTheValueArea) {
   StoredDays();
   Open<TfraGIst5>(IST_5, EncodeDateTime(2026, 3, 5, 18, 0, 0, 0));
   ASSERT_TRUE(Loaded());
-  const QImage img = frame->G->toPixmap().toImage();
+  const QImage img = frame->Chart()->toPixmap().toImage();
   // Column 2 (day 3): the row of the point of control is red near the volume origin,
   // a value-area row dark green, an outer row azure.
   const TColumnAxes& a = frame->Axes[2];
@@ -238,8 +239,8 @@ TEST_F(ProfileTest, FiveDaysEndingTodayAddTodayFromItsTradesAndGoLive) {
   ActiveSource = TActiveSource::IB;
   Open<TfraGIst5>(IST_5, clock.now);
   ASSERT_TRUE(WaitFor([&] { return frame->LoadPhase == 2; }));
-  ASSERT_TRUE(Loaded()) << frame->SB->Text(1);
-  EXPECT_TRUE(frame->IncludeToday);
+  ASSERT_TRUE(Loaded()) << frame->StatusBar()->Text(1);
+  EXPECT_TRUE(frame->IncludeToday());
   for (int c = 0; c < 4; ++c) ExpectStoredDay(c, c + 2);
   const TProfileBars* today = frame->Columns[4].Series;
   ASSERT_EQ(today->LevelCount(), 3);
@@ -253,7 +254,7 @@ TEST_F(ProfileTest, FiveDaysEndingTodayAddTodayFromItsTradesAndGoLive) {
   EXPECT_DOUBLE_EQ(PriceRange(0).lower, 4202);
   // Today's candles close at the last price.
   EXPECT_DOUBLE_EQ(frame->CandlesT[4]->data()->at(0)->close, 4212);
-  EXPECT_FALSE(frame->LiveToken.Empty());
+  EXPECT_FALSE(frame->LiveSubscription().Empty());
   EXPECT_TRUE(frame->LastPriceLine()->Active());
 }
 
@@ -346,7 +347,7 @@ TEST_F(ProfileTest, ATradeOfANewWeekReloadsTheFiveWeekChartOntoThatWeek) {
                 std::to_string(day) + ", 100, 0, 0, 0, 0)");
   TodaysTrades();
   Open<TfraGIst5Week>(IST_5WEEKLY, clock.now);
-  ASSERT_TRUE(Loaded()) << frame->SB->Text(1);
+  ASSERT_TRUE(Loaded()) << frame->StatusBar()->Text(1);
   ASSERT_EQ(Title(0), "05-feb");
   ASSERT_EQ(Title(4), "02-mar");
   // Monday 9 March, a new week with every column full: the chart loads again onto it.
@@ -355,7 +356,7 @@ TEST_F(ProfileTest, ATradeOfANewWeekReloadsTheFiveWeekChartOntoThatWeek) {
   TBlockRT t = Trade(46090.375, 4230, 70);
   frame->DispatchData(t);
   ASSERT_TRUE(WaitFor([&] { return !frame->LoadEnded(); }));
-  ASSERT_TRUE(Loaded()) << frame->SB->Text(1);
+  ASSERT_TRUE(Loaded()) << frame->StatusBar()->Text(1);
   EXPECT_EQ(Title(0), "12-feb");
   EXPECT_EQ(Title(3), "02-mar");
   EXPECT_EQ(Title(4), "09-mar");
@@ -368,7 +369,7 @@ TEST_F(ProfileTest, TwoDaysShowYesterdayAndToday) {
   StoredDays();
   TodaysTrades();
   Open<TfraGIst2Days>(IST_2DAYS, clock.now);
-  ASSERT_TRUE(Loaded()) << frame->SB->Text(1);
+  ASSERT_TRUE(Loaded()) << frame->StatusBar()->Text(1);
   ASSERT_EQ(frame->ColumnCount(), 2);
   ExpectStoredDay(0, 5);
   EXPECT_EQ(Title(1), "06-mar");
@@ -377,14 +378,14 @@ TEST_F(ProfileTest, TwoDaysShowYesterdayAndToday) {
   EXPECT_DOUBLE_EQ(frame->LastPriceMark->data()->at(0)->value, 4212);
   EXPECT_FALSE(frame->pnl10Ist->isVisibleTo(frame.get()));
   // The bands: 5-20 % and 50-65 % of the chart's width.
-  EXPECT_EQ(frame->Columns[1].X1, frame->G->width() * 50 / 100);
-  EXPECT_EQ(frame->Columns[1].X2, frame->G->width() * 65 / 100);
+  EXPECT_EQ(frame->Columns[1].X1, frame->Chart()->width() * 50 / 100);
+  EXPECT_EQ(frame->Columns[1].X2, frame->Chart()->width() * 65 / 100);
   // A larger window: the bands and the labels over them follow the chart's new width.
   const int before = frame->Columns[1].X1;
   frame->resize(1400, 600);
   qvtest::Pump(std::chrono::milliseconds(50));
   EXPECT_GT(frame->Columns[1].X1, before);
-  EXPECT_EQ(frame->Columns[1].X1, frame->G->width() * 50 / 100);
+  EXPECT_EQ(frame->Columns[1].X1, frame->Chart()->width() * 50 / 100);
   EXPECT_EQ(frame->Columns[1].InfoLabel->x(), frame->Columns[1].X1);
 }
 
@@ -393,7 +394,7 @@ TEST_F(ProfileTest, FiveWeeksGroupTheStoredDaysByWeek) {
   Database();
   StoredDays();
   Open<TfraGIst5Week>(IST_5WEEKLY, EncodeDateTime(2026, 3, 5, 18, 0, 0, 0));
-  ASSERT_TRUE(Loaded()) << frame->SB->Text(1);
+  ASSERT_TRUE(Loaded()) << frame->StatusBar()->Text(1);
   // Week 9 (26-27 Feb) and week 10 (2-5 Mar); the rest "-----".
   EXPECT_EQ(Title(0), "26-feb");
   EXPECT_EQ(Title(1), "02-mar");
@@ -420,19 +421,19 @@ TEST_F(ProfileTest, FiveWeeksEndingTodayJoinTodayToItsWeekAndWaitForASource) {
   StoredDays();
   TodaysTrades();
   Open<TfraGIst5Week>(IST_5WEEKLY, clock.now);
-  ASSERT_TRUE(Loaded()) << frame->SB->Text(1);
+  ASSERT_TRUE(Loaded()) << frame->StatusBar()->Text(1);
   EXPECT_EQ(Title(1), "02-mar");
   EXPECT_EQ(Title(2), "-----");
   // Monday to Thursday's levels 4202 .. 4210 by 0.5, and today's 4211 and 4212.
   EXPECT_EQ(frame->Slot(1).LevelCount(), 19);
   EXPECT_DOUBLE_EQ(frame->Slot(1).LastPrice, 4212);
   // No source: the chart waits; once one is there it subscribes, its line still hidden.
-  ASSERT_TRUE(frame->TmrReqToIB->isActive());
-  EXPECT_TRUE(frame->LiveToken.Empty());
-  frame->TmrReqToIB->setInterval(5);
+  ASSERT_TRUE(qvtest::Child<QTimer>(frame, "TmrReqToIB")->isActive());
+  EXPECT_TRUE(frame->LiveSubscription().Empty());
+  qvtest::Child<QTimer>(frame, "TmrReqToIB")->setInterval(5);
   ActiveSource = TActiveSource::IB;
-  ASSERT_TRUE(WaitFor([&] { return !frame->LiveToken.Empty(); }));
-  EXPECT_FALSE(frame->TmrReqToIB->isActive());
+  ASSERT_TRUE(WaitFor([&] { return !frame->LiveSubscription().Empty(); }));
+  EXPECT_FALSE(qvtest::Child<QTimer>(frame, "TmrReqToIB")->isActive());
   EXPECT_FALSE(frame->LastPriceLine()->Active());
   frame->SubscribeRealtime();
   EXPECT_TRUE(frame->LastPriceLine()->Active());
@@ -443,7 +444,7 @@ TEST_F(ProfileTest, AReaderErrorShowsItsText) {
   Database();
   db->Execute("DROP TABLE ISTO");
   Open<TfraGIst5>(IST_5, EncodeDateTime(2026, 3, 5, 18, 0, 0, 0));
-  ASSERT_TRUE(WaitFor([&] { return frame->SB->Text(1).rfind("Errore: ", 0) == 0; }));
+  ASSERT_TRUE(WaitFor([&] { return frame->StatusBar()->Text(1).rfind("Errore: ", 0) == 0; }));
   EXPECT_FALSE(frame->LoadEnded());
 }
 
@@ -454,12 +455,12 @@ TEST_F(ProfileTest, ATickReaderErrorAfterTheStoredDaysLeavesTheChartUndrawn) {
   db->Execute("DROP TABLE REALTIME");
   ActiveSource = TActiveSource::IB;
   Open<TfraGIst5>(IST_5, clock.now);
-  ASSERT_TRUE(WaitFor([&] { return frame->SB->Text(1).rfind("Errore: ", 0) == 0; }));
+  ASSERT_TRUE(WaitFor([&] { return frame->StatusBar()->Text(1).rfind("Errore: ", 0) == 0; }));
   // The reader's own text follows the prefix.
-  EXPECT_GT(frame->SB->Text(1).size(), std::string("Errore: ").size());
+  EXPECT_GT(frame->StatusBar()->Text(1).size(), std::string("Errore: ").size());
   EXPECT_EQ(frame->LoadPhase, 2);
   EXPECT_FALSE(frame->LoadEnded());
-  EXPECT_TRUE(frame->LiveToken.Empty());
+  EXPECT_TRUE(frame->LiveSubscription().Empty());
   EXPECT_EQ(frame->Columns[0].Series->LevelCount(), 0);
   EXPECT_EQ(Title(0), " ");
 }
@@ -470,13 +471,13 @@ TEST_F(ProfileTest, ReadOutRangeStatisticsAndLevelLines) {
   StoredDays();
   Open<TfraGIst5>(IST_5, EncodeDateTime(2026, 3, 5, 18, 0, 0, 0));
   ASSERT_TRUE(Loaded());
-  frame->G->replot();
+  frame->Chart()->replot();
   const TColumnAxes& a = frame->Axes[3];
   auto at = [&](double volume, double price) {
     return QPointF(a.Key->coordToPixel(volume), a.Value->coordToPixel(price));
   };
   auto click = [&](Qt::MouseButton b, QPointF p) {
-    QMouseEvent e(QEvent::MouseButtonPress, p, frame->G->mapToGlobal(p), b, b, Qt::NoModifier);
+    QMouseEvent e(QEvent::MouseButtonPress, p, frame->Chart()->mapToGlobal(p), b, b, Qt::NoModifier);
     frame->GMouseDown(&e);
   };
   // A right click in column 3 reads price and volume under the pointer.
@@ -484,8 +485,8 @@ TEST_F(ProfileTest, ReadOutRangeStatisticsAndLevelLines) {
   EXPECT_TRUE(readOutLabel->text().startsWith("4206.3 | 123")) << readOutLabel->text().toStdString();
   EXPECT_NEAR(frame->LastClickPrice, 4206.3, 0.05);
   EXPECT_TRUE(frame->ClickLine()->Active());
-  EXPECT_TRUE(frame->ChartTool1->Active());
-  QMouseEvent up(QEvent::MouseButtonRelease, at(1234, 4206.3), frame->G->mapToGlobal(at(1234, 4206.3)),
+  EXPECT_TRUE(frame->CursorTool()->Active());
+  QMouseEvent up(QEvent::MouseButtonRelease, at(1234, 4206.3), frame->Chart()->mapToGlobal(at(1234, 4206.3)),
                  Qt::RightButton, Qt::NoButton, Qt::NoModifier);
   frame->GMouseUp(&up);
   EXPECT_FALSE(frame->ClickLine()->Active());
@@ -518,8 +519,8 @@ TEST_F(ProfileTest, ReadOutRangeStatisticsAndLevelLines) {
   ASSERT_EQ(frame->LevelLineCount(), 2);
   EXPECT_DOUBLE_EQ(frame->LevelLine(0)->Price(), 0.95);
   frame->SaveTrendLines();
-  ASSERT_EQ(frame->TrendLines.size(), 2u);
-  EXPECT_DOUBLE_EQ(frame->TrendLines[1].y0, 4200.5);
+  ASSERT_EQ(frame->TrendLines().size(), 2u);
+  EXPECT_DOUBLE_EQ(frame->TrendLines()[1].y0, 4200.5);
   for (int load = 0; load < 2; ++load) {
     frame->LoadHistory(SymbolMaster[0]);
     ASSERT_TRUE(Loaded());
@@ -528,7 +529,7 @@ TEST_F(ProfileTest, ReadOutRangeStatisticsAndLevelLines) {
   // Deleting takes the level lines and keeps the fixed tools.
   frame->HorizontalLineCommand(1);
   EXPECT_EQ(frame->LevelLineCount(), 0);
-  EXPECT_EQ(frame->G->ToolCount(), TfraGIstBase::FirstLevelTool);
+  EXPECT_EQ(frame->Chart()->ToolCount(), TfraGIstBase::FirstLevelTool);
 }
 
 TEST_F(ProfileTest, CandleModesCycleAndAreSaved) {
@@ -555,7 +556,7 @@ TEST_F(ProfileTest, CandleModesCycleAndAreSaved) {
   EXPECT_EQ(frame->CandleMode(), 2);
   frame->btnCandle->click();
   frame->SaveSettings();
-  EXPECT_EQ(frame->Info.IstCandleTag, 3);
+  EXPECT_EQ(frame->Info().IstCandleTag, 3);
   frame->UpDown2->setValue(7);
   EXPECT_DOUBLE_EQ(frame->CandlesR[1]->width(), 7);
 }
@@ -605,7 +606,7 @@ TEST_F(ProfileTest, TwoDaysAndFiveWeeksShareOnePriceAndOneVolumeScale) {
       Open<TfraGIst2Days>(c.style, EncodeDateTime(2026, 3, 5, 18, 0, 0, 0));
     else
       Open<TfraGIst5Week>(c.style, EncodeDateTime(2026, 3, 5, 18, 0, 0, 0));
-    ASSERT_TRUE(Loaded()) << frame->SB->Text(1);
+    ASSERT_TRUE(Loaded()) << frame->StatusBar()->Text(1);
     for (int col = 0; col < frame->ColumnCount(); ++col) {
       SCOPED_TRACE(col);
       if (!frame->Slot(col).Empty) {
@@ -625,12 +626,12 @@ TEST_F(ProfileTest, TheVolumeAxesButtonLetsEachColumnFillItsWidth) {
   ASSERT_TRUE(Loaded());
   // The chart window's button inverts SharedAxes and rescales: each column ends at its own
   // largest bin (day d: 4,000 x (d + 1)).
-  frame->SharedAxes = true;
+  frame->SetSharedAxes(true);
   frame->Rescale();
   EXPECT_TRUE(frame->VolumeAxesAutomatic);
   for (int c = 0; c < 5; ++c) EXPECT_DOUBLE_EQ(VolumeRange(c).upper, 4000.0 * (c + 2)) << c;
   // And back: one scale, the largest bin of all.
-  frame->SharedAxes = false;
+  frame->SetSharedAxes(false);
   frame->Rescale();
   for (int c = 0; c < 5; ++c) EXPECT_DOUBLE_EQ(VolumeRange(c).upper, 4000.0 * 6) << c;
 }
@@ -642,7 +643,7 @@ TEST_F(ProfileTest, ANewLoadCancelsTheRunningReaders) {
   Open<TfraGIst5>(IST_5, EncodeDateTime(2026, 3, 5, 18, 0, 0, 0));
   // "Play Offline" while the first load still reads: only the new load's rows count.
   frame->PlayOffline(EncodeDate(2026, 3, 5), EncodeTime(18, 0, 0, 0));
-  ASSERT_TRUE(Loaded()) << frame->SB->Text(1);
+  ASSERT_TRUE(Loaded()) << frame->StatusBar()->Text(1);
   for (int c = 0; c < 5; ++c) ExpectStoredDay(c, c + 1);
   // Nothing of the first load arrives late.
   qvtest::Pump(std::chrono::milliseconds(200));

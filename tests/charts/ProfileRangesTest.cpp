@@ -36,6 +36,7 @@
 #include "support/GuiApp.h"
 #include "support/TestDatabase.h"
 #include "util/DateTimeSerial.h"
+#include "support/NamedChild.h"
 
 namespace qv {
 namespace {
@@ -97,7 +98,7 @@ class ProfileRangesTest : public ::testing::Test {
     request.DateTo = clock.now;
     request.Info = info;
     frame->SetSelectedGraph(request);
-    frame->Calc->SetSymbolParameters(request.Symbol);
+    frame->Engine()->SetSymbolParameters(request.Symbol);
     frame->SetDecimals(1);
     frame->resize(1000, 500);
     frame->show();
@@ -108,7 +109,7 @@ class ProfileRangesTest : public ::testing::Test {
 
   bool RunEnded() {
     return WaitFor([&] {
-      return frame->RangeIndex == TfraGIst5_Irregular::NoRangeLeft || frame->SB->Text(1).rfind("Errore", 0) == 0;
+      return frame->RangeIndex == TfraGIst5_Irregular::NoRangeLeft || frame->StatusBar()->Text(1).rfind("Errore", 0) == 0;
     }) && frame->RangeIndex == TfraGIst5_Irregular::NoRangeLeft;
   }
 
@@ -141,7 +142,7 @@ class ProfileRangesTest : public ::testing::Test {
   }
   void ExpectEmptyColumn(int c) {
     SCOPED_TRACE("column " + std::to_string(c));
-    EXPECT_TRUE(frame->Calc->Isto5[static_cast<std::size_t>(c)].Empty);
+    EXPECT_TRUE(frame->Engine()->Isto5[static_cast<std::size_t>(c)].Empty);
     EXPECT_EQ(frame->Columns[static_cast<std::size_t>(c)].Series->LevelCount(), 0);
     EXPECT_EQ(Title(c), "-----");
   }
@@ -165,8 +166,8 @@ TEST_F(ProfileRangesTest, NoKeptRangesEndAtOnceWithFiveEmptyColumnsAndTheLatestD
     EXPECT_FALSE(frame->DtFrom[static_cast<std::size_t>(i)]->isEnabled());
   }
   // The end of a run takes no live trades.
-  EXPECT_TRUE(frame->LiveToken.Empty());
-  EXPECT_FALSE(frame->TmrReqToIB->isActive());
+  EXPECT_TRUE(frame->LiveSubscription().Empty());
+  EXPECT_FALSE(qvtest::Child<QTimer>(frame, "TmrReqToIB")->isActive());
 }
 
 // "Avvia" with the panel's ranges: a message, a question, or a run.
@@ -226,8 +227,8 @@ TEST_F(ProfileRangesTest, EachEnabledRangeFillsItsOwnColumnWithItsTitle) {
   // Only range 3.
   SetRanges({{}, {}, {3, 9}});
   frame->AvviaBtnClick();
-  EXPECT_TRUE(frame->SB->Text(1).rfind("Lettura storico Istogramma nr\xc2\xb0 3 in corso...", 0) == 0)
-      << frame->SB->Text(1);
+  EXPECT_TRUE(frame->StatusBar()->Text(1).rfind("Lettura storico Istogramma nr\xc2\xb0 3 in corso...", 0) == 0)
+      << frame->StatusBar()->Text(1);
   ASSERT_TRUE(RunEnded());
   ExpectColumn(2, 3, 9);
   EXPECT_EQ(Title(2), "03/03/26-09/03/26");
@@ -313,7 +314,7 @@ TEST_F(ProfileRangesTest, AHandedOverRangeWaitsForAvvia) {
   EXPECT_EQ(frame->DtTo[0]->date(), QMarch(5));
   qvtest::Pump(std::chrono::milliseconds(200));
   EXPECT_FALSE(frame->LoadEnded());
-  EXPECT_FALSE(frame->HistReader.Active());
+  EXPECT_FALSE(frame->HistReader().Active());
   frame->AvviaBtn->click();
   ASSERT_TRUE(RunEnded());
   ExpectColumn(0, 3, 5);
@@ -324,13 +325,13 @@ TEST_F(ProfileRangesTest, ADoubleClickOnTheStatusBarOpensAndClosesThePanel) {
   frame->resize(800, 400);
   frame->show();
   frame->ApplyViewSettings();
-  EXPECT_EQ(frame->SB->Text(0), TfraGIst5_Irregular::PanelHint);
+  EXPECT_EQ(frame->StatusBar()->Text(0), TfraGIst5_Irregular::PanelHint);
   ASSERT_TRUE(frame->pnlChangeDate->isHidden());
   QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(3, 3), QPointF(3, 3), Qt::LeftButton, Qt::LeftButton,
                   Qt::NoModifier);
-  QCoreApplication::sendEvent(frame->SB->Panel(1), &dbl);
+  QCoreApplication::sendEvent(frame->StatusBar()->Panel(1), &dbl);
   EXPECT_FALSE(frame->pnlChangeDate->isHidden());
-  QCoreApplication::sendEvent(frame->SB->Panel(0), &dbl);
+  QCoreApplication::sendEvent(frame->StatusBar()->Panel(0), &dbl);
   EXPECT_TRUE(frame->pnlChangeDate->isHidden());
   // A range's two boxes switch its pickers by their own state.
   frame->CustCheck[2]->setChecked(true);

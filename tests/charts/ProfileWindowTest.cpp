@@ -36,6 +36,7 @@
 #include "dispatch/SymbolMaster.h"
 #include "util/DateTimeSerial.h"
 #include "support/GuiApp.h"
+#include "support/NamedChild.h"
 
 namespace qv {
 namespace {
@@ -125,19 +126,19 @@ TEST_F(ProfileWindowTest, EveryProfileChartReachesItsCommandsThroughThePopUpMenu
     w->CreateGraph(Request(c.style), true);
     w->show();
     auto& f = dynamic_cast<TfraGIstBase&>(*w->Frames.at(0));
-    QLabel* shown = c.popupOn ? f.ImgTrendSI : f.ImgTrendNO;
+    QLabel* shown = c.popupOn ? qvtest::Child<QLabel>(f, "ImgTrendSI") : qvtest::Child<QLabel>(f, "ImgTrendNO");
     EXPECT_TRUE(shown->isVisibleTo(&f));
-    EXPECT_FALSE((c.popupOn ? f.ImgTrendNO : f.ImgTrendSI)->isVisibleTo(&f));
+    EXPECT_FALSE((c.popupOn ? qvtest::Child<QLabel>(f, "ImgTrendNO") : qvtest::Child<QLabel>(f, "ImgTrendSI"))->isVisibleTo(&f));
     EXPECT_EQ(f.pnl10Ist->isVisibleTo(&f), c.shortcuts);
     if (c.shortcuts) EXPECT_FALSE(f.pnl10Ist->geometry().intersects(shown->geometry()));
-    EXPECT_EQ(f.G->contextMenuPolicy(), c.popupOn ? Qt::CustomContextMenu : Qt::PreventContextMenu);
+    EXPECT_EQ(f.Chart()->contextMenuPolicy(), c.popupOn ? Qt::CustomContextMenu : Qt::PreventContextMenu);
     if (!c.popupOn) {
       Click(shown);
-      EXPECT_EQ(f.G->contextMenuPolicy(), Qt::CustomContextMenu);
-      EXPECT_TRUE(f.ImgTrendSI->isVisibleTo(&f));
+      EXPECT_EQ(f.Chart()->contextMenuPolicy(), Qt::CustomContextMenu);
+      EXPECT_TRUE(qvtest::Child<QLabel>(f, "ImgTrendSI")->isVisibleTo(&f));
     }
     // A right click opens the window's menu with the profile charts' commands.
-    emit f.G->customContextMenuRequested(QPoint(50, 50));
+    emit f.Chart()->customContextMenuRequested(QPoint(50, 50));
     ASSERT_TRUE(w->PopCharts->isVisible());
     for (const char* item : {"NewTrendOrizzontale", "mnuDelTrendOrizz"})
       EXPECT_TRUE(w->PopCharts->findChild<QAction*>(item)->isEnabled()) << item;
@@ -156,7 +157,7 @@ TEST_F(ProfileWindowTest, TheLevelReportTakesTheChartWindowsCaption) {
   ASSERT_NE(qobject_cast<QMdiSubWindow*>(w->parentWidget()), nullptr);
   auto& f = dynamic_cast<TfraGIst5&>(*w->Frames.at(0));
   f.SymbolCode = "FDAX";  // as its load sets it
-  TArrIstOggiIeri& newest = f.Calc->Isto5[4];
+  TArrIstOggiIeri& newest = f.Engine()->Isto5[4];
   newest.Empty = false;
   newest.Data = EncodeDateTime(2026, 3, 2, 17, 30, 0, 0);
   newest.LastPrice = newest.High = newest.Low = 4200;
@@ -170,7 +171,7 @@ TEST_F(ProfileWindowTest, TheLevelReportTakesTheChartWindowsCaption) {
 TEST_F(ProfileWindowTest, TheReadOutTakesOnlyPointsInsideThePlottingRectangle) {
   std::unique_ptr<TfraGIst5> frame(CreateFrame<TfraGIst5>(nullptr, IST_5, qvtest::TestContext()));
   QLabel readOut;
-  frame->CursorPosPanel = &readOut;
+  frame->SetCursorPosPanel(&readOut);
   frame->SetDecimals(1);
   frame->resize(1000, 500);
   frame->show();
@@ -179,11 +180,11 @@ TEST_F(ProfileWindowTest, TheReadOutTakesOnlyPointsInsideThePlottingRectangle) {
     a.Key->setRange(0, 1000);
   }
   frame->LayoutColumns();
-  frame->G->replot();
+  frame->Chart()->replot();
   const TColumnAxes& a = frame->Axes[3];
   const QRect rect = a.Rect->rect();
   auto press = [&](QPointF at) {
-    QMouseEvent e(QEvent::MouseButtonPress, at, frame->G->mapToGlobal(at), Qt::RightButton, Qt::RightButton,
+    QMouseEvent e(QEvent::MouseButtonPress, at, frame->Chart()->mapToGlobal(at), Qt::RightButton, Qt::RightButton,
                   Qt::NoModifier);
     frame->GMouseDown(&e);
   };

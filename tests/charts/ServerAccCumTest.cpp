@@ -161,7 +161,7 @@ TEST_F(AccCumulate, FiveProductsFiveProfilesByIdMarkersByTitle) {
   EXPECT_DOUBLE_EQ(f->Levels(1).front().Price, 2000);
   EXPECT_EQ(f->ProfileRect(1)->axis(QCPAxis::atBottom)->label(), "FESX");
   EXPECT_EQ(f->ProfileTitles.size(), 5u);
-  EXPECT_EQ(f->SB->Text(1).rfind("Last Update Server : agg 10:00 Local Time Last Update : ", 0), 0u) << f->SB->Text(1);
+  EXPECT_EQ(f->StatusBar()->Text(1).rfind("Last Update Server : agg 10:00 Local Time Last Update : ", 0), 0u) << f->StatusBar()->Text(1);
   EXPECT_TRUE(f->ProfileDownload()->Timer()->isActive());
   EXPECT_EQ(f->ProfileDownload()->Timer()->interval(), TfraGAccCumulate8gg::PeriodMs);
   EXPECT_TRUE(f->LastPriceDownload()->Timer()->isActive()) << "the last prices start after the first run";
@@ -188,9 +188,9 @@ TEST_F(AccCumulate, FiveProductsFiveProfilesByIdMarkersByTitle) {
   }
   EXPECT_EQ(f->MarkerLabel(3), nullptr) << "no last price for EURUSD";
   // What a user sees: profile bars and the red marker inside the profile's own column.
-  f->G->resize(900, 400);
-  f->G->replot();
-  const QImage shown = f->G->toPixmap().toImage();
+  f->Chart()->resize(900, 400);
+  f->Chart()->replot();
+  const QImage shown = f->Chart()->toPixmap().toImage();
   auto pixels = [&](const QRect& r, const QColor& c) {
     int n = 0;
     for (int y = r.top(); y <= r.bottom(); ++y)
@@ -224,7 +224,7 @@ TEST_F(AccCumulate, AMissingFileHidesItsProfileAndShiftsNoMarker) {
   EXPECT_FALSE(RunOnce(*f)) << "the second file stops the run";
   EXPECT_EQ(http_.Hits("/ita/AccCum/3_acc9.txt"), 0);
   EXPECT_TRUE(f->ProfileDownload()->Timer()->isActive()) << "a failed run stops no refresh";
-  EXPECT_EQ(f->SB->Text(1), "Nessun dato dal server (HTTP 404)") << "the status says why nothing is drawn";
+  EXPECT_EQ(f->StatusBar()->Text(1), "Nessun dato dal server (HTTP 404)") << "the status says why nothing is drawn";
 
   Serve("2_acc9.txt", "");  // an empty file: under two lines, traced, nothing drawn
   ASSERT_TRUE(RunOnce(*f));
@@ -265,8 +265,8 @@ TEST_F(AccCumulate, SidePanelTheSymbolsBarreAProfile) {
   EXPECT_EQ(ticker->ticks().last(), "4024");
   EXPECT_EQ(f->LastServerStamp, "st");
   // The one profile has the panel's whole width.
-  f->G->setViewport(QRect(0, 0, 240, 400));
-  f->G->replot();
+  f->Chart()->setViewport(QRect(0, 0, 240, 400));
+  f->Chart()->replot();
   EXPECT_GE(f->ProfileRect(0)->outerRect().width(), 236);
 
   // No entry for the symbol: the status says so and nothing is fetched.
@@ -274,7 +274,7 @@ TEST_F(AccCumulate, SidePanelTheSymbolsBarreAProfile) {
   qv::TRecSymbol other;
   other.CodDB = "ALTRO";
   g->LoadHistory(other);
-  EXPECT_EQ(g->SB->Text(1), "No Isto Data Found for item: ALTRO");
+  EXPECT_EQ(g->StatusBar()->Text(1), "No Isto Data Found for item: ALTRO");
   qvtest::Pump(std::chrono::milliseconds(400));
   EXPECT_EQ(http_.Hits("/ita/AccCum/4_barreA.txt"), 1);
 }
@@ -304,7 +304,7 @@ TEST_F(AccCumulate, RangePanelsOverTheColumns) {
   auto* f = NewFrame(qv::ACCCUM_8GG);
   f->resize(1000, 500);
   f->show();
-  f->G->resize(1000, 400);
+  f->Chart()->resize(1000, 400);
   f->SetLegendMode(1);
   for (int i = 0; i < 9; ++i) {
     SCOPED_TRACE(i);
@@ -367,7 +367,7 @@ class AccCumulateMore : public AccCumulate {
   T* NewOf(qv::GStyle style, const std::string& code = "", std::int32_t kind = 0) {
     T* f = qv::CreateFrame<T>(&host_, style, qvtest::TestContext());
     frame_.reset(f);
-    f->ChartWindow = &host_;
+    f->SetChartWindow(&host_);
     qv::TSelectedGraph request;
     request.Style = style;
     request.Symbol.CodDB = code;
@@ -432,7 +432,7 @@ TEST_F(AccCumulateMore, SecondGroupFilesAndProfiles) {
       if (fresh) EXPECT_DOUBLE_EQ(f->Levels(p).front().Price, 100.0 * (p + 10));
       if (older) EXPECT_DOUBLE_EQ(f->Levels(p).front().Price, 10.0 * (p + 10));
     }
-    EXPECT_EQ(f->SB->Text(1).rfind("Last Update Server : ", 0), 0u) << "every run writes the last-update text";
+    EXPECT_EQ(f->StatusBar()->Text(1).rfind("Last Update Server : ", 0), 0u) << "every run writes the last-update text";
     EXPECT_TRUE(f->ProfileDownload()->Timer()->isActive()) << "the next run two minutes later, also after a failure";
     EXPECT_EQ(f->ProfileDownload()->Timer()->interval(), TfraGAccCumulate2::PeriodMs);
   }
@@ -459,7 +459,7 @@ TEST_F(AccCumulateMore, OneProductFindsItsEntryByTheCodeAndTwoMoreCharacters) {
   }
   EXPECT_TRUE(f->BitBtn2->isHidden());
   f->SaveSettings();
-  EXPECT_EQ(f->Info.AccCumulatID, 0);
+  EXPECT_EQ(f->Info().AccCumulatID, 0);
 
   // No entry for the symbol: an empty chart under the window's caption, nothing fetched.
   const std::size_t requests = http_.Requests().size();
@@ -506,8 +506,8 @@ TEST_F(AccCumulateMore, OneProductLastPricesByCodePrefixOnEveryProfile) {
   EXPECT_DOUBLE_EQ(f->LastTradeLine()->point1->value(), 4525);
   EXPECT_EQ(f->LastTradeLine()->clipAxisRect(), f->ProfileRect(0));
   // Drawn across the first column at the price.
-  f->G->setViewport(QRect(0, 0, 900, 400));
-  f->G->replot();
+  f->Chart()->setViewport(QRect(0, 0, 900, 400));
+  f->Chart()->replot();
   const QRect column = f->ProfileRect(0)->rect();
   const QPointF from = f->LastTradeLine()->point1->pixelPosition();
   const QPointF to = f->LastTradeLine()->point2->pixelPosition();

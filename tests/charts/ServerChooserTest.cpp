@@ -266,7 +266,7 @@ TEST_F(ServerChooser, PercentileWindowDrawsTheInstrumentsFile) {
   ASSERT_TRUE(qvtest::WaitFor([&] { return chart->Series1->Count() == 2; }));
   EXPECT_EQ(chart->ValuePanels[0]->text(), "4201");
   EXPECT_EQ(chart->ValuePanels[6]->text(), "10:01");
-  EXPECT_EQ(chart->SB->Text(1), TfraGPercentili::DataOkText);
+  EXPECT_EQ(chart->StatusBar()->Text(1), TfraGPercentili::DataOkText);
 }
 
 // The instrument menus' commands: an item's caption, or its menu's caption and its tag.

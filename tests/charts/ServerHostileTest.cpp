@@ -203,7 +203,7 @@ TEST_F(Hostile, RadarAnswers) {
     for (const auto& p : f->Series[0]->Points()) first.push_back(p.Value);
     EXPECT_EQ(first, c.first);
     EXPECT_EQ(f->ValuePanels[0]->text().toStdString(), c.panel0) << "the panels show what is drawn";
-    EXPECT_EQ(f->SB->Text(1).rfind(qv::TfraGRadar::ReadErrorText, 0) == 0, c.error) << f->SB->Text(1);
+    EXPECT_EQ(f->StatusBar()->Text(1).rfind(qv::TfraGRadar::ReadErrorText, 0) == 0, c.error) << f->StatusBar()->Text(1);
     EXPECT_EQ(SummaryLines(mark, "FDAX_radar.txt"), c.error ? 1 : 0);
     EXPECT_LT(Trace().size() - mark, 2000u) << "a bad line is traced cut";
   }
@@ -262,12 +262,12 @@ TEST_F(Hostile, ProfileAnswers) {
     qint64 pause = Run(*f->ProfileDownload(), [&] { f->BitBtn1Click(); });
     // A repaint of what is drawn costs little too.
     qvtest::LongestPause repaint;
-    f->G->replot();
+    f->Chart()->replot();
     pause = std::max(pause, repaint.Ms());
     EXPECT_LT(pause, MaxPauseMs);
     EXPECT_EQ(f->ProfileBars(0)->data()->size(), c.bars < 0 ? 21 : c.bars);
     // Texts only where the column has room: a row of text each.
-    EXPECT_LE(ItemTexts(*f->G), f->ProfileRect(0)->height() / 10 + 2);
+    EXPECT_LE(ItemTexts(*f->Chart()), f->ProfileRect(0)->height() / 10 + 2);
     EXPECT_EQ(SummaryLines(mark, "1_acc9.txt"), c.summaries) << Trace().substr(mark);
   }
   EXPECT_NE(Trace().find("95000 livelli oltre il limite"), std::string::npos);
@@ -380,7 +380,7 @@ TEST_F(Hostile, SignalListAnswers) {
     http_.Serve(path, c.route);
     EXPECT_LT(Run(*f->Download(), [&] { f->btnRefreshClick(); }), MaxPauseMs);
     EXPECT_EQ(f->RC->document()->blockCount(), c.blocks);
-    EXPECT_EQ(f->SB->Text(1).rfind("Dati non aggiornati dalle ", 0) == 0, c.stale) << f->SB->Text(1);
+    EXPECT_EQ(f->StatusBar()->Text(1).rfind("Dati non aggiornati dalle ", 0) == 0, c.stale) << f->StatusBar()->Text(1);
   }
 }
 
@@ -410,7 +410,7 @@ TEST_F(Hostile, PictureAnswers) {
     http_.Serve("/ita/AccCum/heatmap.gif", {.body = c.body});
     EXPECT_LT(Run(*f->Download(), [&] { f->DownloadAndReadFromHTTP(); }), MaxPauseMs);
     EXPECT_EQ(!f->ImgHeatMap->pixmap().isNull(), c.shown);
-    EXPECT_EQ(f->SB->Text(1).empty(), c.shown) << "a picture that does not come says since when";
+    EXPECT_EQ(f->StatusBar()->Text(1).empty(), c.shown) << "a picture that does not come says since when";
   }
 }
 

@@ -134,11 +134,11 @@ TEST_F(Percentile, ReadingTheFileLineByLine) {
       Serve(Line(0, "5000") + c.line + Line(2, "5002"));
       Reload(*f);
       if (!c.message.empty()) {
-        EXPECT_EQ(f->SB->Text(1), std::string(TfraGPercentili::ReadErrorText) + c.message);
+        EXPECT_EQ(f->StatusBar()->Text(1), std::string(TfraGPercentili::ReadErrorText) + c.message);
         EXPECT_EQ(Counts(*f), c.counts) << "what came before the failure stays";
         continue;
       }
-      EXPECT_EQ(f->SB->Text(1), TfraGPercentili::DataOkText);
+      EXPECT_EQ(f->StatusBar()->Text(1), TfraGPercentili::DataOkText);
       EXPECT_EQ(f->PointLabel(0), "12/12 10.00");
       EXPECT_EQ(f->PointLabel(2), "12/12 10.02");
       if (c.price == 0) {
@@ -207,13 +207,13 @@ TEST_F(Percentile, TheStudyColoursTheThreeSeriesAndTheBoxesTakeEffectOnTheNextLo
   const int hits = http_.Hits(Path);
   f->edtMinute->setText("");
   Reload(*f);
-  EXPECT_EQ(f->SB->Text(1), std::string(TfraGPercentili::ReadErrorText) + "'' is not a valid integer value");
+  EXPECT_EQ(f->StatusBar()->Text(1), std::string(TfraGPercentili::ReadErrorText) + "'' is not a valid integer value");
   EXPECT_EQ(http_.Hits(Path), hits);
   EXPECT_EQ(Coloured(*f->Series1), (std::vector<int>{4}));
   EXPECT_EQ(f->Series1->Count(), 6);
   EXPECT_TRUE(f->TmrReloadChart->isActive());
   EXPECT_EQ(f->TmrReloadChart->interval(), TfraGPercentili::PeriodMs);
-  EXPECT_TRUE(f->G->AutoRepaint());
+  EXPECT_TRUE(f->Chart()->AutoRepaint());
 }
 
 TEST_F(Percentile, ValuePanelsFromTheLastPointAndTheLastLine) {
@@ -224,7 +224,7 @@ TEST_F(Percentile, ValuePanelsFromTheLastPointAndTheLastLine) {
   // The last line is skipped (too few fields) but still gives the time.
   Serve(Line(0, "5000") + Line(1, "5000,25", 61, -7) + "12/12/2026|10:02\r\n");
   Reload(*f);
-  EXPECT_EQ(f->SB->Text(1), TfraGPercentili::DataOkText);
+  EXPECT_EQ(f->StatusBar()->Text(1), TfraGPercentili::DataOkText);
   EXPECT_EQ(Captions(*f), (std::vector<QString>{"5000.25", "40", "45", "61", "55", "-7", "10:02"}));
   EXPECT_EQ(f->ValuePanels[5]->palette().color(QPalette::WindowText), QColor(255, 0, 0));
   EXPECT_EQ(f->ValuePanels[6]->palette().color(QPalette::WindowText), QColor(Qt::white));
@@ -243,12 +243,12 @@ TEST_F(Percentile, ValuePanelsFromTheLastPointAndTheLastLine) {
   // A last line of one field: pnl0 .. pnl5 are written, then the reading stops.
   Serve(Line(0, "4999") + "fine\r\n");
   Reload(*f);
-  EXPECT_EQ(f->SB->Text(1), std::string(TfraGPercentili::ReadErrorText) + "List index out of bounds (1)");
+  EXPECT_EQ(f->StatusBar()->Text(1), std::string(TfraGPercentili::ReadErrorText) + "List index out of bounds (1)");
   EXPECT_EQ(Captions(*f), (std::vector<QString>{"4999", "40", "45", "50", "55", "20", "10:02"}));
   // No used line at all: no reading, the drawing and the panels stay.
   Serve("Data|Ora\r\n" + Line(1, "0"));
   Reload(*f);
-  EXPECT_EQ(f->SB->Text(1), std::string(TfraGPercentili::ReadErrorText) + "no data line");
+  EXPECT_EQ(f->StatusBar()->Text(1), std::string(TfraGPercentili::ReadErrorText) + "no data line");
   EXPECT_EQ(Captions(*f), (std::vector<QString>{"4999", "40", "45", "50", "55", "20", "10:02"}));
   EXPECT_EQ(f->Series1->Count(), 1);
   EXPECT_EQ(f->pnlPercentili->findChildren<QLabel*>().size(), 7u) << "panels are built once";
@@ -257,7 +257,7 @@ TEST_F(Percentile, ValuePanelsFromTheLastPointAndTheLastLine) {
 TEST_F(Percentile, TheViewFollowsTheFileUnlessLocked) {
   Serve(FileOf(300));
   auto* f = Open();
-  ASSERT_EQ(f->VisibleCount, 200);
+  ASSERT_EQ(f->VisibleCount(), 200);
   EXPECT_EQ(f->AxBottom->range(), QCPRange(99, 300)) << "ends one beyond the last line";
   EXPECT_EQ(f->SBG->value(), 300);
   EXPECT_EQ(f->SBG->minimum(), 200);
@@ -292,7 +292,7 @@ TEST_F(Percentile, TheViewFollowsTheFileUnlessLocked) {
 TEST_F(Percentile, SetVisiblePointsShowsTheLastPointsOfTheChartsCount) {
   Serve(FileOf(300));
   auto* f = Open();
-  f->G->Tag = 50;
+  f->Chart()->Tag = 50;
   f->Rescale();
   EXPECT_EQ(f->AxBottom->range(), QCPRange(249, 298));
   EXPECT_GT(f->AxRight->range().lower, 5240);
@@ -329,7 +329,7 @@ TEST_F(Percentile, TheTrackBarSplitsThePanes) {
     f->TrackGraph->setValue(c.position);
     EXPECT_EQ(f->PriceEndPercent(), c.priceEnd);
     EXPECT_EQ(f->LowerStartPercent(), c.lowerStart);
-    f->G->replot();
+    f->Chart()->replot();
     const double height = f->LowerRect->outerRect().bottom() - f->PriceRect->outerRect().top();
     EXPECT_NEAR(100.0 * (f->PriceRect->outerRect().bottom() - f->PriceRect->outerRect().top()) / height, c.priceEnd, 1.5);
     EXPECT_NEAR(100.0 * (f->LowerRect->outerRect().top() - f->PriceRect->outerRect().top()) / height, c.lowerStart, 1.5);
@@ -408,10 +408,10 @@ TEST_F(Percentile, BadAnswersKeepTheDrawingAndTheSchedule) {
     EXPECT_LT(pause.Ms(), qvtest::BudgetMs(300)) << "the window kept answering";
     EXPECT_EQ(Counts(*f), (std::vector<int>{5, 5, 5, 5, 5, 5}));
     EXPECT_EQ(Captions(*f), shown);
-    EXPECT_EQ(f->SB->Text(1), c.status);
+    EXPECT_EQ(f->StatusBar()->Text(1), c.status);
     EXPECT_TRUE(f->TmrReloadChart->isActive());
     EXPECT_EQ(f->TmrReloadChart->interval(), TfraGPercentili::PeriodMs);
-    EXPECT_TRUE(f->G->AutoRepaint()) << "every run ends with the chart repainting";
+    EXPECT_TRUE(f->Chart()->AutoRepaint()) << "every run ends with the chart repainting";
   }
   // The server down, on a shortened period: the next run comes one period after the end
   // of a timed one, and again nothing changes.
@@ -426,14 +426,14 @@ TEST_F(Percentile, BadAnswersKeepTheDrawingAndTheSchedule) {
   EXPECT_GE(std::chrono::steady_clock::now() - ended, std::chrono::milliseconds(380));
   EXPECT_EQ(Counts(*f), (std::vector<int>{5, 5, 5, 5, 5, 5}));
   EXPECT_EQ(Captions(*f), shown);
-  EXPECT_EQ(f->SB->Text(1), TfraGPercentili::ServerLoadingText);
+  EXPECT_EQ(f->StatusBar()->Text(1), TfraGPercentili::ServerLoadingText);
 }
 
 TEST_F(Percentile, AnEmptyAnswerStaysOnDiskAndTheReadCopyGoes) {
   Serve("");
   auto* f = Open();
   EXPECT_TRUE(std::filesystem::exists(Local("FDAX_acc30.txt")));
-  EXPECT_EQ(f->SB->Text(1), TfraGPercentili::ServerLoadingText);
+  EXPECT_EQ(f->StatusBar()->Text(1), TfraGPercentili::ServerLoadingText);
   EXPECT_TRUE(f->TmrReloadChart->isActive());
   Serve(FileOf(2));
   Reload(*f);
@@ -453,22 +453,22 @@ TEST_F(Percentile, TrendLinesAreDatedByTheirStartPointsLabel) {
   Serve(FileOf(5));
   auto* f = Open();
   const int year = qv::DecodeDateTime(qv::Now()).year;
-  f->ChartTool2->AddLine(f->AxBottom, f->AxRight, {1.7, 5001}, {3.7, 5011});
-  f->ChartTool2->AddLine(f->AxBottom, f->AxRight, {-2, 5003}, {3, 5010});   // no label there
-  f->ChartTool2->AddLine(f->AxBottom, f->AxRight, {2, 5004}, {2, 5010});    // vertical: no slope, not kept
+  f->TrendLineTool()->AddLine(f->AxBottom, f->AxRight, {1.7, 5001}, {3.7, 5011});
+  f->TrendLineTool()->AddLine(f->AxBottom, f->AxRight, {-2, 5003}, {3, 5010});   // no label there
+  f->TrendLineTool()->AddLine(f->AxBottom, f->AxRight, {2, 5004}, {2, 5010});    // vertical: no slope, not kept
   f->SaveTrendLines();
-  ASSERT_EQ(f->TrendLines.size(), 2u);
-  EXPECT_DOUBLE_EQ(f->TrendLines[0].date, qv::EncodeDateTime(year, 12, 12, 10, 1, 0, 0));
-  EXPECT_DOUBLE_EQ(f->TrendLines[0].y0, 5001);
-  EXPECT_DOUBLE_EQ(f->TrendLines[0].incli, 5);
-  EXPECT_EQ(f->TrendLines[1].date, 0);
-  EXPECT_EQ(f->TrendLines[1].incli, 0);
-  EXPECT_DOUBLE_EQ(f->TrendLines[1].y0, 5003);
+  ASSERT_EQ(f->TrendLines().size(), 2u);
+  EXPECT_DOUBLE_EQ(f->TrendLines()[0].date, qv::EncodeDateTime(year, 12, 12, 10, 1, 0, 0));
+  EXPECT_DOUBLE_EQ(f->TrendLines()[0].y0, 5001);
+  EXPECT_DOUBLE_EQ(f->TrendLines()[0].incli, 5);
+  EXPECT_EQ(f->TrendLines()[1].date, 0);
+  EXPECT_EQ(f->TrendLines()[1].incli, 0);
+  EXPECT_DOUBLE_EQ(f->TrendLines()[1].y0, 5003);
   // The read-out: the label of X and the value in the frame's price format.
-  f->PriceFormat = "0.00";
+  f->SetPriceFormat("0.00");
   EXPECT_EQ(f->CursorReadout(3.9, 55.5), "12/12 10.03 - 55.50");
   EXPECT_EQ(f->MouseSeries(), f->SpezzataGialla);
-  f->CursorOff = true;
+  f->SetCursorMode(5);  // the cursor off
   EXPECT_EQ(f->CursorReadout(3.9, 55.5), "") << "the read-out switched off";
 }
 
@@ -482,10 +482,10 @@ TEST_F(Percentile, LevelClicksStandAtThePriceInThePricePane) {
   f->resize(800, 600);
   f->show();
   qvtest::Pump(std::chrono::milliseconds(50));
-  f->G->replot();
+  f->Chart()->replot();
   f->LevelClickMode = true;
   const QPointF at(f->AxBottom->coordToPixel(12.7), f->PriceRect->center().y());
-  QMouseEvent release(QEvent::MouseButtonRelease, at, f->G->mapToGlobal(at), Qt::RightButton, Qt::NoButton,
+  QMouseEvent release(QEvent::MouseButtonRelease, at, f->Chart()->mapToGlobal(at), Qt::RightButton, Qt::NoButton,
                       Qt::NoModifier);
   f->GMouseUp(&release);
   qv::TTrendLineTool* tool = f->DrawingTool(f->LevelToolIndex);
@@ -503,17 +503,17 @@ TEST_F(Percentile, TheStudyMarkShowsInThePricePane) {
   Serve(body);
   auto* f = Open();
   ASSERT_EQ(Coloured(*f->Series1), (std::vector<int>{12}));
-  f->G->resize(600, 500);
-  f->G->replot();
-  const QImage shown = f->G->toPixmap(600, 500).toImage();
+  f->Chart()->resize(600, 500);
+  f->Chart()->replot();
+  const QImage shown = f->Chart()->toPixmap(600, 500).toImage();
   int yellow = 0;
   for (int y = 0; y < shown.height() / 2; ++y)
     for (int x = 0; x < shown.width(); ++x) yellow += shown.pixelColor(x, y) == QColor(255, 255, 0) ? 1 : 0;
   EXPECT_GT(yellow, 20);
   f->chkEnableStudies->setChecked(false);
   Reload(*f);
-  f->G->replot();
-  const QImage plain = f->G->toPixmap(600, 500).toImage();
+  f->Chart()->replot();
+  const QImage plain = f->Chart()->toPixmap(600, 500).toImage();
   yellow = 0;
   for (int y = 0; y < plain.height() / 2; ++y)
     for (int x = 0; x < plain.width(); ++x) yellow += plain.pixelColor(x, y) == QColor(255, 255, 0) ? 1 : 0;

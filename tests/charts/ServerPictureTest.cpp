@@ -30,7 +30,7 @@ using qvtest::HostWindow;
 template <class T>
 T* NewPicture(HostWindow& host, qv::GStyle style, bool restored = false) {
   T* frame = qv::CreateFrame<T>(&host, style, qvtest::TestContext());
-  frame->ChartWindow = &host;
+  frame->SetChartWindow(&host);
   qv::TSelectedGraph request;
   request.Style = style;
   request.Restored = restored;
@@ -82,7 +82,7 @@ TEST_F(Picture, FirstGoodPictureSizesTheWindowAndTheZoom) {
   EXPECT_EQ(ShownColour(*f, 0.5, 0.9), QColor(0, 0, 255));
   EXPECT_TRUE(f->Download()->Timer()->isActive());
   EXPECT_EQ(f->Download()->Timer()->interval(), TfraGServerPicture::PeriodMs);
-  EXPECT_EQ(f->SB->Text(1), "");
+  EXPECT_EQ(f->StatusBar()->Text(1), "");
 
   for (int i = 0; i < 3; ++i) f->btnPiu->click();
   EXPECT_EQ(f->ZoomPercent, 115);
@@ -168,7 +168,7 @@ TEST_P(PictureFaults, EmptyPictureNextRunInTenMinutesAGoodOneSizesLater) {
   EXPECT_EQ(f->ZoomPercent, 0);
   EXPECT_TRUE(f->FirstLoad);
   EXPECT_TRUE(f->pnlChangeDate->isEnabled());
-  EXPECT_EQ(f->SB->Text(1).rfind("Nessun dato dal server (", 0), 0u) << "the status says why it is empty";
+  EXPECT_EQ(f->StatusBar()->Text(1).rfind("Nessun dato dal server (", 0), 0u) << "the status says why it is empty";
   EXPECT_TRUE(f->Download()->Timer()->isActive());
   EXPECT_EQ(f->Download()->Timer()->interval(), TfraGServerPicture::PeriodMs);
   EXPECT_EQ(std::filesystem::exists(Local("heatmap1minuto.gif")), GetParam().cameWhole);

@@ -84,7 +84,7 @@ TEST_F(Radar, SixLinesFivePolygonsAndTheLastLineInThePanels) {
   auto* f = Open();
   EXPECT_EQ(PointCounts(*f), (std::vector<int>{5, 5, 5, 5, 5}));
   EXPECT_EQ(Captions(*f), (std::vector<QString>{"10", "20", "30", "40", "50", "12:30"}));
-  EXPECT_EQ(f->SB->Text(1), TfraGRadar::DataOkText);
+  EXPECT_EQ(f->StatusBar()->Text(1), TfraGRadar::DataOkText);
   // Series k is line k; point d is field 3 + d with its dimension's label.
   EXPECT_DOUBLE_EQ(f->Series[1]->Points()[2].Value, 13);
   EXPECT_EQ(f->Series[1]->Points()[4].Label, "MULTIPLIER rossa");
@@ -92,7 +92,7 @@ TEST_F(Radar, SixLinesFivePolygonsAndTheLastLineInThePanels) {
   EXPECT_FALSE(std::filesystem::exists(Local("FDAX_radar.txt"))) << "the local copy goes once read";
   EXPECT_TRUE(f->TmrReloadChart->isActive());
   EXPECT_EQ(f->TmrReloadChart->interval(), TfraGRadar::PeriodMs);
-  EXPECT_TRUE(f->G->AutoRepaint());
+  EXPECT_TRUE(f->Chart()->AutoRepaint());
 
   // The strip reads pnl0 .. pnl5 from left to right, in their widths.
   f->resize(600, 400);
@@ -121,7 +121,7 @@ TEST_F(Radar, SixLinesFivePolygonsAndTheLastLineInThePanels) {
   Reload(*f);
   EXPECT_EQ(PointCounts(*f), (std::vector<int>{0, 0, 0, 0, 0}));
   EXPECT_EQ(Captions(*f), (std::vector<QString>{"1", "2", "3", "4", "5", "09:15"}));
-  EXPECT_EQ(f->SB->Text(1), TfraGRadar::DataOkText);
+  EXPECT_EQ(f->StatusBar()->Text(1), TfraGRadar::DataOkText);
   EXPECT_EQ(f->ValuePanels[0]->parentWidget()->findChildren<QLabel*>().size(), 6u) << "panels are built once";
 }
 
@@ -150,7 +150,7 @@ TEST_F(Radar, ReadingErrorsKeepWhatCameBefore) {
     ASSERT_EQ(Captions(*f), (std::vector<QString>{"10", "20", "30", "40", "50", "12:30"}));
     Serve(c.body);
     Reload(*f);
-    EXPECT_EQ(f->SB->Text(1), std::string(TfraGRadar::ReadErrorText) + c.message);
+    EXPECT_EQ(f->StatusBar()->Text(1), std::string(TfraGRadar::ReadErrorText) + c.message);
     EXPECT_EQ(PointCounts(*f), c.points);
     EXPECT_EQ(Captions(*f), (std::vector<QString>{"10", "20", "30", "40", "50", "12:30"}));
     EXPECT_TRUE(f->TmrReloadChart->isActive());
@@ -162,13 +162,13 @@ TEST_F(Radar, NumbersReadInTheRegionalDecimalSeparator) {
   QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
   Serve("x|10:00|y|12,5|20|30|40|50\r\nfine\r\n");
   auto* f = Open();
-  EXPECT_EQ(f->SB->Text(1), TfraGRadar::DataOkText);
+  EXPECT_EQ(f->StatusBar()->Text(1), TfraGRadar::DataOkText);
   ASSERT_EQ(f->Series[0]->Points().size(), 5u);
   EXPECT_DOUBLE_EQ(f->Series[0]->Points()[0].Value, 12.5);
   EXPECT_EQ(f->ValuePanels[0]->text(), "12,5") << "a panel shows the field as written";
   Serve("x|10:00|y|12.5|20|30|40|50\r\nfine\r\n");
   Reload(*f);
-  EXPECT_EQ(f->SB->Text(1).rfind(TfraGRadar::ReadErrorText, 0), 0u) << f->SB->Text(1);
+  EXPECT_EQ(f->StatusBar()->Text(1).rfind(TfraGRadar::ReadErrorText, 0), 0u) << f->StatusBar()->Text(1);
 }
 
 // Answers that bring no reading: the chart and the panels stay, the status keeps the
@@ -193,10 +193,10 @@ TEST_F(Radar, BadAnswersKeepTheDrawingAndTheSchedule) {
     Reload(*f);
     EXPECT_EQ(PointCounts(*f), (std::vector<int>{5, 5, 5, 5, 5}));
     EXPECT_EQ(Captions(*f), (std::vector<QString>{"10", "20", "30", "40", "50", "12:30"}));
-    EXPECT_EQ(f->SB->Text(1), TfraGRadar::ServerLoadingText);
+    EXPECT_EQ(f->StatusBar()->Text(1), TfraGRadar::ServerLoadingText);
     EXPECT_TRUE(f->TmrReloadChart->isActive());
     EXPECT_EQ(f->TmrReloadChart->interval(), TfraGRadar::PeriodMs);
-    EXPECT_TRUE(f->G->AutoRepaint()) << "every run ends with the chart repainting";
+    EXPECT_TRUE(f->Chart()->AutoRepaint()) << "every run ends with the chart repainting";
   }
   EXPECT_TRUE(std::filesystem::exists(Local("FDAX_radar.txt")) == false ||
               std::filesystem::file_size(Local("FDAX_radar.txt")) == 0);
@@ -206,7 +206,7 @@ TEST_F(Radar, AnEmptyAnswerStaysOnDiskUnread) {
   Serve("");
   auto* f = Open();
   EXPECT_TRUE(std::filesystem::exists(Local("FDAX_radar.txt")));
-  EXPECT_EQ(f->SB->Text(1), TfraGRadar::ServerLoadingText);
+  EXPECT_EQ(f->StatusBar()->Text(1), TfraGRadar::ServerLoadingText);
   EXPECT_EQ(PointCounts(*f), (std::vector<int>{0, 0, 0, 0, 0}));
   EXPECT_EQ(Captions(*f), (std::vector<QString>{"0", "1", "2", "3", "4", "5"})) << "each panel its number";
 }
@@ -226,7 +226,7 @@ TEST_F(Radar, TheServerDownAndTheGuiLoopTurnsWhileItStalls) {
   qv::CurProfile.BaseUrl = "http://127.0.0.1:1/";
   Reload(*f);
   EXPECT_EQ(PointCounts(*f), (std::vector<int>{5, 5, 5, 5, 5}));
-  EXPECT_EQ(f->SB->Text(1), TfraGRadar::ServerLoadingText);
+  EXPECT_EQ(f->StatusBar()->Text(1), TfraGRadar::ServerLoadingText);
   EXPECT_TRUE(f->TmrReloadChart->isActive());
 }
 
@@ -235,7 +235,7 @@ TEST_F(Radar, TheSymbolCodeIsEncodedInTheAddressAndMadeSafeOnDisk) {
   auto* f = Open("FD AX/../x");
   EXPECT_EQ(f->RadarLocalName(), "FD_AX_.._x_radar.txt");
   EXPECT_EQ(http_.Requests(), (std::vector<std::string>{"GET /Analisi1minuto/FD%20AX%2F..%2Fx_radar.txt"}));
-  EXPECT_EQ(f->SB->Text(1), TfraGRadar::DataOkText);
+  EXPECT_EQ(f->StatusBar()->Text(1), TfraGRadar::DataOkText);
   EXPECT_EQ(PointCounts(*f), (std::vector<int>{5, 0, 0, 0, 0}));
 }
 
@@ -249,9 +249,9 @@ TEST_F(Radar, EachPresentPolygonShowsInItsColour) {
   s.CodDB = "FDAX";
   Await(*f, [&] { f->LoadHistory(s); });
   ASSERT_EQ(PointCounts(*f), (std::vector<int>{5, 5, 5, 0, 0}));
-  f->G->resize(600, 500);
-  f->G->replot();
-  const QImage shown = f->G->toPixmap(600, 500).toImage();
+  f->Chart()->resize(600, 500);
+  f->Chart()->replot();
+  const QImage shown = f->Chart()->toPixmap(600, 500).toImage();
   auto pixels = [&](const QColor& c) {
     int n = 0;
     for (int y = 0; y < shown.height(); ++y)

@@ -124,7 +124,7 @@ std::vector<RefreshCase> Frames() {
        [](qv::TfraGBase* f) { static_cast<H*>(f)->BitBtn1Click(); },
        // The picture of a failed run is cleared (the browser view keeps it); the status says why.
        [](qv::TfraGBase* f) { return std::to_string(static_cast<H*>(f)->WebBrowser->pixmap().width()); },
-       [](qv::TfraGBase* f) { return f->SB->Text(1); }},
+       [](qv::TfraGBase* f) { return f->StatusBar()->Text(1); }},
       {"Statistics", "/ita/AccCum/FDAX_acc30statistiche.txt", "Acc30\r\n",
        [fdax](ServerRefresh& t) -> qv::TfraGBase* {
          auto* f = t.template New<S>(qv::STATISTICHE_ACC30);
@@ -134,7 +134,7 @@ std::vector<RefreshCase> Frames() {
        [](qv::TfraGBase* f) { return static_cast<S*>(f)->Download(); },
        [](qv::TfraGBase* f) { static_cast<S*>(f)->DownloadAndReadFromHTTP(); },
        [](qv::TfraGBase* f) { return static_cast<S*>(f)->memoStatistiche->toPlainText().toStdString(); },
-       [](qv::TfraGBase* f) { return f->SB->Text(1); }},
+       [](qv::TfraGBase* f) { return f->StatusBar()->Text(1); }},
       {"CumulativeProfiles", "/ita/AccCum/1_acc9.txt", "5000|x|10|\r\n5010|x|12|L\r\nstamp\r\nProfilo FDAX\r\n",
        [fdax](ServerRefresh& t) -> qv::TfraGBase* {
          qv::AccumulateList = {{"acc9", "Nove prodotti"}};
@@ -146,7 +146,7 @@ std::vector<RefreshCase> Frames() {
        [](qv::TfraGBase* f) { return static_cast<A*>(f)->ProfileDownload(); },
        [](qv::TfraGBase* f) { static_cast<A*>(f)->BitBtn1Click(); },
        [](qv::TfraGBase* f) { return std::to_string(static_cast<A*>(f)->ProfileBars(0)->data()->size()); },
-       [](qv::TfraGBase* f) { return f->SB->Text(1); }},
+       [](qv::TfraGBase* f) { return f->StatusBar()->Text(1); }},
       {"SignalList", "/Analisi1minuto/test_filtri_vol1minuto.txt", "15/1210:00:00|ES|3|segnale\r\n",
        [fdax](ServerRefresh& t) -> qv::TfraGBase* {
          auto* f = t.template New<F>(qv::FILTRI_VOL_1_MINUTO);
@@ -157,7 +157,7 @@ std::vector<RefreshCase> Frames() {
        [](qv::TfraGBase* f) { return static_cast<F*>(f)->Download(); },
        [](qv::TfraGBase* f) { static_cast<F*>(f)->btnRefreshClick(); },
        [](qv::TfraGBase* f) { return static_cast<F*>(f)->RC->toPlainText().toStdString(); },
-       [](qv::TfraGBase* f) { return f->SB->Text(1); }},
+       [](qv::TfraGBase* f) { return f->StatusBar()->Text(1); }},
   };
 }
 
@@ -225,12 +225,12 @@ TEST_F(ServerRefresh, TheCumulativeProfileFillsItsWindowWithItsButtonsBottomLeft
     SCOPED_TRACE(size.width());
     f->resize(size);
     qvtest::Pump(std::chrono::milliseconds(50));
-    QWidget* area = f->G->parentWidget();
+    QWidget* area = f->Chart()->parentWidget();
     EXPECT_LE(f->PanTest->x(), 2) << "at the left edge";
     EXPECT_GE(f->PanTest->geometry().bottom(), area->height() - 4) << "at the bottom";
     EXPECT_LE(f->PanTest->width(), 260) << "a small panel, not a strip";
-    EXPECT_GE(f->G->height() + f->PanTest->height() + 12, area->height()) << "the chart takes the rest";
-    EXPECT_LE(f->G->geometry().bottom(), f->PanTest->y());
+    EXPECT_GE(f->Chart()->height() + f->PanTest->height() + 12, area->height()) << "the chart takes the rest";
+    EXPECT_LE(f->Chart()->geometry().bottom(), f->PanTest->y());
   }
 }
 
@@ -252,7 +252,7 @@ TEST_F(ServerRefresh, TheTenSessionRefreshStandsBesideTheCandleControls) {
     ASSERT_TRUE(f->pnlRefresh->isVisible());
     EXPECT_EQ(f->pnlRefresh->x(), f->PanTest->geometry().right() + 3) << "beside the candle controls";
     EXPECT_EQ(f->pnlRefresh->geometry().bottom(), f->PanTest->geometry().bottom()) << "on the same bottom line";
-    EXPECT_GE(f->PanTest->geometry().bottom(), f->G->height() - 2) << "at the chart's bottom";
+    EXPECT_GE(f->PanTest->geometry().bottom(), f->Chart()->height() - 2) << "at the chart's bottom";
   }
 }
 

@@ -55,7 +55,7 @@ class SignalList : public qvtest::ServerTest {
   }
   TfraGFiltri1Minuto* New(bool restored = false) {
     frame_.reset(qv::CreateFrame<TfraGFiltri1Minuto>(&host_, qv::FILTRI_VOL_1_MINUTO, qvtest::TestContext()));
-    frame_->ChartWindow = &host_;
+    frame_->SetChartWindow(&host_);
     qv::TSelectedGraph request;
     request.Style = qv::FILTRI_VOL_1_MINUTO;
     request.Restored = restored;
@@ -215,7 +215,7 @@ TEST_F(SignalList, LastModifiedDecidesTheDownload) {
   http_.Serve(SignalPath, {.body = std::string(3000, 'x'), .fault = Fault::ShortBody, .lastModified = lm2});
   EXPECT_FALSE(Check(*f));
   EXPECT_EQ(f->RC->document()->blockCount(), 2);
-  EXPECT_EQ(f->SB->Text(1).rfind("Dati non aggiornati dalle ", 0), 0u) << f->SB->Text(1);
+  EXPECT_EQ(f->StatusBar()->Text(1).rfind("Dati non aggiornati dalle ", 0), 0u) << f->StatusBar()->Text(1);
   http_.Serve(SignalPath, {.body = Signal(5, "NQ", "2") + "\r\n", .lastModified = lm2});
   ASSERT_TRUE(Check(*f));
   EXPECT_EQ(Gets(), 3);
@@ -271,8 +271,8 @@ TEST_F(SignalList, BadAnswersKeepTheListSayWhyAndTheLoopTurns) {
     EXPECT_FALSE(Check(*f));
     EXPECT_LT(pause.Ms(), qvtest::BudgetMs(500));
     EXPECT_TRUE(f->RC->toPlainText().contains("ES")) << "the list shown stays";
-    EXPECT_EQ(f->SB->Text(1), f->Download()->StaleText());
-    EXPECT_EQ(f->SB->Text(1).rfind("Dati non aggiornati dalle ", 0), 0u);
+    EXPECT_EQ(f->StatusBar()->Text(1), f->Download()->StaleText());
+    EXPECT_EQ(f->StatusBar()->Text(1).rfind("Dati non aggiornati dalle ", 0), 0u);
     EXPECT_TRUE(f->TmrTuning->isActive()) << "the next check at the next second 12";
   }
 }

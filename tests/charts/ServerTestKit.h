@@ -127,7 +127,7 @@ class HostWindow : private GuiAppFirst, public QWidget, public qv::IChartWindow 
 template <class T>
 T* NewServerFrame(HostWindow& host, qv::GStyle style, const std::string& code = "", std::int32_t kind = 0) {
   T* f = qv::CreateFrame<T>(&host, style, qvtest::TestContext());
-  f->ChartWindow = &host;
+  f->SetChartWindow(&host);
   qv::TSelectedGraph request;
   request.Style = style;
   request.Symbol.CodDB = code;

@@ -31,6 +31,7 @@
 #include "support/TestFiles.h"
 #include "dispatch/SelectedGraph.h"
 #include "util/Trace.h"
+#include "support/NamedChild.h"
 
 namespace {
 
@@ -141,7 +142,7 @@ class ToolLayer : public qvtest::ServerTest, public testing::WithParamInterface<
     qvtest::Pump(std::chrono::milliseconds(30));
     // Room left of point 0, so that a click can land there.
     Series()->keyAxis()->setRange(-5, Last() + 5);
-    f.G->replot();
+    f.Chart()->replot();
   }
   void TearDown() override {
     frame_.reset();
@@ -155,9 +156,9 @@ class ToolLayer : public qvtest::ServerTest, public testing::WithParamInterface<
   }
   void Mouse(QEvent::Type type, Qt::MouseButton b, QPointF p) {
     const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(b);
-    QMouseEvent e(type, p, frame_->G->mapToGlobal(p), type == QEvent::MouseMove ? Qt::NoButton : b, held,
+    QMouseEvent e(type, p, frame_->Chart()->mapToGlobal(p), type == QEvent::MouseMove ? Qt::NoButton : b, held,
                   Qt::NoModifier);
-    QCoreApplication::sendEvent(frame_->G, &e);
+    QCoreApplication::sendEvent(frame_->Chart(), &e);
   }
   void RightClick(QPointF p) {
     Mouse(QEvent::MouseButtonPress, Qt::RightButton, p);
@@ -178,15 +179,15 @@ TEST_P(ToolLayer, ARightClickLeftOfZeroNeitherMovesTheCursorsNorPicks) {
   auto& f = *frame_;
   f.Pick().Arm(TPickTool::Percent);
   f.StartPercentTool();
-  f.ChartTool1->SetActive(false);
+  f.CursorTool()->SetActive(false);
   Mouse(QEvent::MouseButtonPress, Qt::RightButton, At(-1));
-  EXPECT_FALSE(f.ChartTool1->Active());
+  EXPECT_FALSE(f.CursorTool()->Active());
   EXPECT_FALSE(f.ChartTool7->Active());
   EXPECT_EQ(f.Pick().FirstValue(TPickTool::Percent), 0);
   // Right of zero the cursors come and the percent tool takes its first pick; the
   // second ends the tool without a window: no point is a bar to name the picks by.
   Mouse(QEvent::MouseButtonPress, Qt::RightButton, At(1.5, 40));
-  EXPECT_TRUE(f.ChartTool1->Active());
+  EXPECT_TRUE(f.CursorTool()->Active());
   EXPECT_TRUE(f.ChartTool7->Active());
   EXPECT_TRUE(f.Pick().Armed(TPickTool::Percent));
   EXPECT_EQ(f.Pick().First(TPickTool::Percent), 1);
@@ -195,46 +196,46 @@ TEST_P(ToolLayer, ARightClickLeftOfZeroNeitherMovesTheCursorsNorPicks) {
   Mouse(QEvent::MouseButtonPress, Qt::RightButton, At(3.5, 60));
   EXPECT_FALSE(f.Pick().Armed(TPickTool::Percent));
   EXPECT_EQ(f.Pick().Second(TPickTool::Percent), 3);
-  EXPECT_FALSE(f.ChartTool5->Active()) << "the prompt goes";
-  EXPECT_TRUE(f.tmrPopUp->isActive());
+  EXPECT_FALSE(f.AnnotationTool()->Active()) << "the prompt goes";
+  EXPECT_TRUE(qvtest::Child<QTimer>(f, "tmrPopUp")->isActive());
   EXPECT_TRUE(shell_.info.empty()) << "no percentage window";
 }
 
 TEST_P(ToolLayer, CursorModeFiveShowsTheCursorsOnlyWhileTheButtonIsHeld) {
   auto& f = *frame_;
   QLabel readout;
-  f.CursorPosPanel = &readout;
+  f.SetCursorPosPanel(&readout);
   f.SetCursorMode(5);
   Mouse(QEvent::MouseMove, Qt::NoButton, At(2.5));
   EXPECT_EQ(readout.text(), "");
   Mouse(QEvent::MouseButtonPress, Qt::RightButton, At(2.5));
-  EXPECT_TRUE(f.ChartTool1->Active());
+  EXPECT_TRUE(f.CursorTool()->Active());
   EXPECT_TRUE(f.ChartTool7->Active());
   Mouse(QEvent::MouseButtonRelease, Qt::RightButton, At(2.5));
-  EXPECT_FALSE(f.ChartTool1->Active());
+  EXPECT_FALSE(f.CursorTool()->Active());
   EXPECT_FALSE(f.ChartTool7->Active());
   // Back to the normal cursor: the read-out shows the value under the mouse.
   f.SetCursorMode(0);
   Mouse(QEvent::MouseMove, Qt::NoButton, At(2.5, 40));
   EXPECT_FALSE(readout.text().isEmpty());
-  f.CursorPosPanel = nullptr;
+  f.SetCursorPosPanel(nullptr);
 }
 
 TEST_P(ToolLayer, StudyToolsFindNoBarAndNeverComplete) {
   auto& f = *frame_;
-  f.G->setContextMenuPolicy(Qt::CustomContextMenu);
-  const int lines = f.ChartTool2->Count();
+  f.Chart()->setContextMenuPolicy(Qt::CustomContextMenu);
+  const int lines = f.TrendLineTool()->Count();
   f.Pick().Arm(TPickTool::Regression);
   f.StartRegressionTool();
-  EXPECT_TRUE(f.ChartTool5->Active());
-  EXPECT_EQ(f.ChartTool5->Text().toStdString(), TfraGBarTools::RegressionPrompt);
+  EXPECT_TRUE(f.AnnotationTool()->Active());
+  EXPECT_EQ(f.AnnotationTool()->Text().toStdString(), TfraGBarTools::RegressionPrompt);
   RightClick(At(1));
   RightClick(At(3));
   EXPECT_EQ(f.Pick().First(TPickTool::Regression), 0);
-  EXPECT_EQ(f.ChartTool2->Count(), lines) << "no channel drawn";
+  EXPECT_EQ(f.TrendLineTool()->Count(), lines) << "no channel drawn";
   EXPECT_TRUE(f.Pick().Armed(TPickTool::Regression));
-  EXPECT_TRUE(f.ChartTool5->Active()) << "the prompt stays";
-  EXPECT_EQ(f.G->contextMenuPolicy(), Qt::PreventContextMenu) << "right clicks open no menu";
+  EXPECT_TRUE(f.AnnotationTool()->Active()) << "the prompt stays";
+  EXPECT_EQ(f.Chart()->contextMenuPolicy(), Qt::PreventContextMenu) << "right clicks open no menu";
 
   // The automatic percentages find no bar in view: no window.
   f.AutoPercentTool();
@@ -260,18 +261,18 @@ TEST_P(ToolLayer, AVioletLineMovesToItsToolAndAWhiteOneGoesWithTheNextDownload) 
   EXPECT_EQ(f.NextTrendColor, TfraGBarTools::TrendViolet);
   EXPECT_TRUE(f.ImgViolaON->isVisibleTo(&f) || !f.pnlTrendLines->isVisibleTo(&f));
   EXPECT_TRUE(f.ChartTool11->MouseSelect());
-  f.ChartTool2->AddLine(Series()->keyAxis(), Series()->valueAxis(), {0, 20}, {2, 30});
-  f.NewTrendLine(f.ChartTool2);
+  f.TrendLineTool()->AddLine(Series()->keyAxis(), Series()->valueAxis(), {0, 20}, {2, 30});
+  f.NewTrendLine(f.TrendLineTool());
   ASSERT_EQ(f.ChartTool11->Count(), 1);
-  EXPECT_EQ(f.ChartTool2->Count(), 0);
+  EXPECT_EQ(f.TrendLineTool()->Count(), 0);
   EXPECT_EQ(f.ChartTool11->Line(0)->pen().color(), qv::BgrColour(TfraGBarTools::TrendViolet));
 
   f.ImgTrendColorsClick(f.ImgBiancoOFF);
-  f.ChartTool2->AddLine(Series()->keyAxis(), Series()->valueAxis(), {0, 40}, {2, 45});
-  f.NewTrendLine(f.ChartTool2);
-  EXPECT_EQ(f.ChartTool2->Count(), 1) << "white stays in the user tool";
+  f.TrendLineTool()->AddLine(Series()->keyAxis(), Series()->valueAxis(), {0, 40}, {2, 45});
+  f.NewTrendLine(f.TrendLineTool());
+  EXPECT_EQ(f.TrendLineTool()->Count(), 1) << "white stays in the user tool";
   GetParam().reload(f);
-  EXPECT_EQ(f.ChartTool2->Count(), 0);
+  EXPECT_EQ(f.TrendLineTool()->Count(), 0);
   EXPECT_EQ(f.ChartTool11->Count(), 1);
 }
 
@@ -298,12 +299,12 @@ TEST_P(ToolLayer, RedrawReachesTheLastPointAndStopsAtAVerticalLine) {
   ASSERT_GT(last, 2);
   QCPAxis* x = Series()->keyAxis();
   QCPAxis* y = Series()->valueAxis();
-  f.ChartTool2->AddLine(x, y, {1, 10}, {2, 12});
+  f.TrendLineTool()->AddLine(x, y, {1, 10}, {2, 12});
   f.ChartTool8->AddLine(x, y, {0, 5}, {1, 6});   // segments stay as drawn
   f.ChartTool9->AddLine(x, y, {2, 10}, {2, 20});  // vertical: the pass ends here
   f.ChartTool10->AddLine(x, y, {0, 1}, {1, 2});
   f.RedrawTrendLines();
-  EXPECT_EQ(f.ChartTool2->End(0), QPointF(last, 10 + (last - 1) * 2));
+  EXPECT_EQ(f.TrendLineTool()->End(0), QPointF(last, 10 + (last - 1) * 2));
   EXPECT_EQ(f.ChartTool8->End(0), QPointF(1, 6));
   EXPECT_EQ(f.ChartTool9->End(0), QPointF(2, 20));
   EXPECT_EQ(f.ChartTool10->End(0), QPointF(1, 2));
@@ -319,14 +320,14 @@ TEST_P(ToolLayer, ALevelClickDrawsFromTheClickedPointSixHundredAhead) {
   EXPECT_TRUE(f.ImgAccON->isHidden() == false || f.ImgAccOFF->isHidden());
   const std::int32_t i = std::min(12, Last() - 1);
   RightClick(At(i + 0.7));
-  ASSERT_EQ(f.ChartTool2->Count(), 1);
-  EXPECT_EQ(f.ChartTool2->Start(0), QPointF(i, Value0(i)));
-  EXPECT_EQ(f.ChartTool2->End(0), QPointF(i + 600, Value0(i)));
+  ASSERT_EQ(f.TrendLineTool()->Count(), 1);
+  EXPECT_EQ(f.TrendLineTool()->Start(0), QPointF(i, Value0(i)));
+  EXPECT_EQ(f.TrendLineTool()->End(0), QPointF(i + 600, Value0(i)));
   // Off again: a right click draws nothing.
   f.ImgAccOFFClick(f.ImgAccON);
   EXPECT_FALSE(f.LevelClickMode);
   RightClick(At(i + 0.7));
-  EXPECT_EQ(f.ChartTool2->Count(), 1);
+  EXPECT_EQ(f.TrendLineTool()->Count(), 1);
 }
 
 TEST_P(ToolLayer, ALockedViewIgnoresTheScrollBarUpdate) {
@@ -351,7 +352,7 @@ TEST_P(ToolLayer, ALockedViewIgnoresTheScrollBarUpdate) {
 
 TEST_P(ToolLayer, TheDataWindowListsThePointsLabelAndEachSeriesValue) {
   auto& f = *frame_;
-  f.ShowInfo = true;
+  f.SetShowInfo(true);
   Mouse(QEvent::MouseMove, Qt::NoButton, At(2.3));
   ASSERT_FALSE(shell_.data.empty());
   const std::vector<std::string>& d = shell_.data.back();
@@ -360,7 +361,7 @@ TEST_P(ToolLayer, TheDataWindowListsThePointsLabelAndEachSeriesValue) {
   std::string expected = ":" + f.PointLabel(2) + "\r\n";
   for (int s = 0; s < 6; ++s) {
     double v = 0;
-    if (f.PointValue(s, 2, v)) expected += ":" + qv::calcfmt::FormatFloat(f.PriceFormat, v) + "\r\n";
+    if (f.PointValue(s, 2, v)) expected += ":" + qv::calcfmt::FormatFloat(f.PriceFormat(), v) + "\r\n";
   }
   EXPECT_EQ(d[2], expected);
   EXPECT_FALSE(f.PointLabel(2).empty());
@@ -373,12 +374,12 @@ TEST_P(ToolLayer, TheDataWindowListsThePointsLabelAndEachSeriesValue) {
 
 TEST_P(ToolLayer, AUserLineReadsOutAgainstNoBar) {
   auto& f = *frame_;
-  f.ChartTool2->AddLine(Series()->keyAxis(), Series()->valueAxis(), {1, 10}, {3, 14});
-  f.ChartTool2->Select(0);
-  f.SelectTrendLine(f.ChartTool2);
+  f.TrendLineTool()->AddLine(Series()->keyAxis(), Series()->valueAxis(), {1, 10}, {3, 14});
+  f.TrendLineTool()->Select(0);
+  f.SelectTrendLine(f.TrendLineTool());
   // The engine's last bar is -1: the line's value there, and no volume traded.
-  auto F = [&](double v) { return qv::calcfmt::FormatFloat(f.PriceFormat, v); };
-  EXPECT_EQ(f.SB->Text(1), "Prezzo finale: " + F(6) + " Prezzo iniziale: " + F(10) +
+  auto F = [&](double v) { return qv::calcfmt::FormatFloat(f.PriceFormat(), v); };
+  EXPECT_EQ(f.StatusBar()->Text(1), "Prezzo finale: " + F(6) + " Prezzo iniziale: " + F(10) +
                                " Volumi scambiati: 0 Differenza Y Trend: 4");
 }
 

@@ -83,7 +83,7 @@ TEST_F(ServerViews, DefaultDayOfTheTickByTickPictures) {
     EXPECT_EQ(f->dtDate->date().toString("yyyyMMdd").toStdString(), c.day);
     EXPECT_EQ(host_.windowTitle().toStdString(), std::string("Accelerazione Tick By Tick [") + c.day + "]");
     f->SaveSettings();
-    EXPECT_EQ(f->Info.AccTbTDate, c.day);
+    EXPECT_EQ(f->Info().AccTbTDate, c.day);
   }
 }
 
@@ -110,7 +110,7 @@ TEST_F(ServerViews, TabsFromTheFutureListAndOnePictureEach) {
   EXPECT_TRUE(f->TabImage(1)->pixmap().isNull()) << "missing on the server";
   EXPECT_TRUE(f->TabImage(2)->pixmap().isNull()) << "not a GIF";
   EXPECT_TRUE(f->pnlChangeDate->isEnabled());
-  EXPECT_EQ(f->SB->Text(1), "");
+  EXPECT_EQ(f->StatusBar()->Text(1), "");
   EXPECT_EQ(f->Download()->Timer()->interval(), TfraGAccTbT::PeriodMs);
   EXPECT_TRUE(f->Download()->Timer()->isActive());
 
@@ -132,7 +132,7 @@ TEST_F(ServerViews, AnEmptyFutureListGivesNoTabsAndRunsOnlyTheStatus) {
   EXPECT_EQ(f->PageControl->count(), 0);
   EXPECT_TRUE(RunOnce(f->Download(), [&] { f->DownloadAndReadFromHTTP(); }));
   EXPECT_TRUE(http_.Requests().empty());
-  EXPECT_EQ(f->SB->Text(1), "");
+  EXPECT_EQ(f->StatusBar()->Text(1), "");
 }
 
 TEST_F(ServerViews, StatisticsKeepTheirTextWhenTheServerNoLongerHasIt) {
@@ -140,7 +140,7 @@ TEST_F(ServerViews, StatisticsKeepTheirTextWhenTheServerNoLongerHasIt) {
   ServeText("FESX_acc30statistiche.txt", {.body = "Acc30 FESX\r\n"});
   auto* a = New<TfraG30Statistiche>(qv::STATISTICHE_ACC30, "FDAX");
   auto* b = New<TfraG30Statistiche>(qv::STATISTICHE_ACC30, "FESX");
-  EXPECT_TRUE(a->G->isHidden());
+  EXPECT_TRUE(a->Chart()->isHidden());
   EXPECT_TRUE(a->memoStatistiche->isReadOnly());
   EXPECT_EQ(a->memoStatistiche->lineWrapMode(), QPlainTextEdit::NoWrap);
   a->LoadHistory({});
@@ -171,9 +171,9 @@ TEST_F(ServerViews, StatisticsKeepTheirTextWhenTheServerNoLongerHasIt) {
     EXPECT_EQ(a->memoStatistiche->toPlainText(), "Acc30 FDAX\nriga due\n");
     // The text is old: the status says since when, unless the server sent an empty file.
     if (std::string(c.name) == "EmptyFile")
-      EXPECT_EQ(a->SB->Text(1), "");
+      EXPECT_EQ(a->StatusBar()->Text(1), "");
     else
-      EXPECT_EQ(a->SB->Text(1).rfind("Dati non aggiornati dalle ", 0), 0u) << a->SB->Text(1);
+      EXPECT_EQ(a->StatusBar()->Text(1).rfind("Dati non aggiornati dalle ", 0), 0u) << a->StatusBar()->Text(1);
     EXPECT_EQ(a->Download()->Timer()->interval(), TfraG30Statistiche::PeriodMs) << "the next run ten minutes later";
   }
   // Each window keeps fetching its own symbol's file.
@@ -184,7 +184,7 @@ TEST_F(ServerViews, StatisticsKeepTheirTextWhenTheServerNoLongerHasIt) {
   EXPECT_EQ(b->memoStatistiche->toPlainText(), "nuovo FESX\n");
   EXPECT_EQ(a->memoStatistiche->toPlainText(), "Acc30 FDAX\nriga due\n");
   a->SaveSettings();
-  EXPECT_EQ(a->Info.AccTbTDate, "");
+  EXPECT_EQ(a->Info().AccTbTDate, "");
 }
 
 TEST_F(ServerViews, ShortPeriodsRunAgainOnePeriodAfterAFailure) {

@@ -102,7 +102,7 @@ class SwingChartTest : public ::testing::Test {
     request.DateFrom = FirstBar;
     request.DateTo = clock.now;
     frame->SetSelectedGraph(request);
-    frame->Calc->SetSymbolParameters(s);
+    frame->Engine()->SetSymbolParameters(s);
     frame->SetDecimals(0);
     frame->resize(1200, 500);
     frame->show();
@@ -134,8 +134,8 @@ TEST_F(SwingChartTest, TenSwingPointsGiveTenProfilesSpreadFromTheFineBars) {
     TRecSymbol s = SymbolMaster[0];
     s.Tick = c.tick;
     Open(s);
-    ASSERT_TRUE(WaitFor([&] { return frame->LoadEnded() || frame->SB->Text(1) == TfraGIst10Swing::TooFewText; }));
-    ASSERT_TRUE(frame->LoadEnded()) << frame->SB->Text(1);
+    ASSERT_TRUE(WaitFor([&] { return frame->LoadEnded() || frame->StatusBar()->Text(1) == TfraGIst10Swing::TooFewText; }));
+    ASSERT_TRUE(frame->LoadEnded()) << frame->StatusBar()->Text(1);
     EXPECT_EQ(frame->LoadPhase, 2);
     const double top = (118 + c.above) * c.tick, bottom = (98 - c.below) * c.tick;
     const double share = 200 / c.levels;
@@ -145,7 +145,7 @@ TEST_F(SwingChartTest, TenSwingPointsGiveTenProfilesSpreadFromTheFineBars) {
       EXPECT_EQ(frame->SwingPoints[i].BarIndex, 17 + 20 * k);
       EXPECT_NEAR(frame->SwingPoints[i].Price, k % 2 == 0 ? top : bottom, 1e-9);
       EXPECT_EQ(frame->SwingStarts[i].BarIndex, 17 + 20 * k);
-      const TArrIstOggiIeri& slot = frame->Calc->Isto10[i];
+      const TArrIstOggiIeri& slot = frame->Engine()->Isto10[i];
       ASSERT_FALSE(slot.Empty);
       // The bar at the next swing's start is in both swings. The first level of the
       // first swing counts its share, that of the others 1.
@@ -173,11 +173,11 @@ TEST_F(SwingChartTest, SharesOfTheBlockSizeOrMoreOnlyOpenTheSwings) {
   TRecSymbol s = SymbolMaster[0];
   s.BlockTrade = 60;  // each level's share is 200 div 3 = 66
   Open(s);
-  ASSERT_TRUE(WaitFor([&] { return frame->LoadEnded() || frame->SB->Text(1) == TfraGIst10Swing::TooFewText; }));
-  ASSERT_TRUE(frame->LoadEnded()) << frame->SB->Text(1);
+  ASSERT_TRUE(WaitFor([&] { return frame->LoadEnded() || frame->StatusBar()->Text(1) == TfraGIst10Swing::TooFewText; }));
+  ASSERT_TRUE(frame->LoadEnded()) << frame->StatusBar()->Text(1);
   for (int k = 0; k < 10; ++k) {
     SCOPED_TRACE("swing " + std::to_string(k));
-    const TArrIstOggiIeri& slot = frame->Calc->Isto10[static_cast<std::size_t>(k)];
+    const TArrIstOggiIeri& slot = frame->Engine()->Isto10[static_cast<std::size_t>(k)];
     ASSERT_FALSE(slot.Empty);
     EXPECT_EQ(slot.TotVolume, k == 0 ? 66 : 1);
     EXPECT_EQ(slot.LevelCount(), 1);
@@ -190,8 +190,8 @@ TEST_F(SwingChartTest, ALiveTradeRevealingANewSwingShiftsTheColumns) {
   QV_SKIP_WITHOUT_TEST_DB();
   Bars(11);
   Open(SymbolMaster[0]);
-  ASSERT_TRUE(WaitFor([&] { return frame->LoadEnded() || frame->SB->Text(1) == TfraGIst10Swing::TooFewText; }));
-  ASSERT_TRUE(frame->LoadEnded()) << frame->SB->Text(1);
+  ASSERT_TRUE(WaitFor([&] { return frame->LoadEnded() || frame->StatusBar()->Text(1) == TfraGIst10Swing::TooFewText; }));
+  ASSERT_TRUE(frame->LoadEnded()) << frame->StatusBar()->Text(1);
   const std::vector<double> mid = LegMids(13);
   Volume cum = 0;
   DateTime t = FirstBar + BarStep * 220;
@@ -215,9 +215,9 @@ TEST_F(SwingChartTest, ALiveTradeRevealingANewSwingShiftsTheColumns) {
   EXPECT_EQ(frame->SwingPoints[9].Price, 119);
   EXPECT_EQ(frame->SwingStarts[8].Time, FirstBar + BarStep * 197);
   // The swing of bar 37 is the oldest now; the newest starts at the new top.
-  EXPECT_EQ(frame->Calc->Isto10[0].Data, FirstBar + BarStep * 37);
-  EXPECT_EQ(frame->Calc->Isto10[8].Data, FirstBar + BarStep * 197);
-  EXPECT_EQ(frame->Calc->Isto10[9].Data, frame->SwingStarts[9].Time);
+  EXPECT_EQ(frame->Engine()->Isto10[0].Data, FirstBar + BarStep * 37);
+  EXPECT_EQ(frame->Engine()->Isto10[8].Data, FirstBar + BarStep * 197);
+  EXPECT_EQ(frame->Engine()->Isto10[9].Data, frame->SwingStarts[9].Time);
   EXPECT_EQ(frame->SwingStarts[9].Price, 119);
 }
 
@@ -225,17 +225,17 @@ TEST_F(SwingChartTest, NineSwingPointsOrNoTickSizeLoadNothing) {
   QV_SKIP_WITHOUT_TEST_DB();
   Bars(10);
   Open(SymbolMaster[0]);
-  ASSERT_TRUE(WaitFor([&] { return frame->SB->Text(1) == TfraGIst10Swing::TooFewText; }));
+  ASSERT_TRUE(WaitFor([&] { return frame->StatusBar()->Text(1) == TfraGIst10Swing::TooFewText; }));
   EXPECT_EQ(frame->LoadPhase, 1);
   qvtest::Pump(std::chrono::milliseconds(100));
   EXPECT_FALSE(frame->LoadEnded());
-  for (const TArrIstOggiIeri& s : frame->Calc->Isto10) EXPECT_TRUE(s.Empty);
+  for (const TArrIstOggiIeri& s : frame->Engine()->Isto10) EXPECT_TRUE(s.Empty);
 
   TRecSymbol noTick = SymbolMaster[0];
   noTick.Tick = 0;
   Open(noTick);
-  EXPECT_EQ(frame->SB->Text(1), TfraGIst10Swing::NoTickText);
-  EXPECT_FALSE(frame->BarReader.Active());
+  EXPECT_EQ(frame->StatusBar()->Text(1), TfraGIst10Swing::NoTickText);
+  EXPECT_FALSE(frame->BarReader().Active());
   EXPECT_EQ(frame->SwingEngine, nullptr);
 }
 

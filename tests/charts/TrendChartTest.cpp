@@ -38,6 +38,7 @@
 #include "support/EventLoop.h"
 #include "support/GuiApp.h"
 #include "util/DateTimeSerial.h"
+#include "support/NamedChild.h"
 
 namespace qv {
 namespace {
@@ -90,10 +91,10 @@ class TrendChartTest : public ::testing::Test {
 
   void Open(bool withWindow = false) {
     frame.reset(CreateFrame<TfraGQorv>(withWindow ? &window.window : nullptr, VOL_TEND, qvtest::TestContext()));
-    if (withWindow) frame->ChartWindow = &window;
+    if (withWindow) frame->SetChartWindow(&window);
     const TSelectedGraph request = qvtest::FrameRequest(VOL_TEND);
     frame->SetSelectedGraph(request);
-    frame->Calc->SetSymbolParameters(request.Symbol);
+    frame->Engine()->SetSymbolParameters(request.Symbol);
     frame->resize(700, 400);
     if (withWindow) {
       window.window.resize(700, 100);
@@ -147,26 +148,26 @@ TEST_F(TrendChartTest, BeforeAnyLiveTradeTheGridSaysNoDataAndNothingIsDrawn) {
   QV_SKIP_WITHOUT_TEST_DB();
   Database();
   Open();
-  EXPECT_EQ(frame->SB->Text(1), TfraGBase::LoadingText);
-  ASSERT_TRUE(Loaded()) << frame->SB->Text(1);
+  EXPECT_EQ(frame->StatusBar()->Text(1), TfraGBase::LoadingText);
+  ASSERT_TRUE(Loaded()) << frame->StatusBar()->Text(1);
   // No live trade yet: the empty chart says what it waits for.
-  EXPECT_EQ(frame->SB->Text(1), TfraGQorv::NoLiveTradeText);
+  EXPECT_EQ(frame->StatusBar()->Text(1), TfraGQorv::NoLiveTradeText);
   // Every stored bar reached the engine; the day before today is the newest, never counted.
   std::size_t bars = 0;
   for (const auto& day : qvtest::kTrendBarTimes) bars += day.size();
-  EXPECT_EQ(frame->Calc->Tendenziale.BarTimes.size(), bars);
-  EXPECT_EQ(frame->Calc->Tendenziale.DayEnds.size(), qvtest::kTrendBarTimes.size() - 1);
+  EXPECT_EQ(frame->Engine()->Tendenziale.BarTimes.size(), bars);
+  EXPECT_EQ(frame->Engine()->Tendenziale.DayEnds.size(), qvtest::kTrendBarTimes.size() - 1);
   EXPECT_EQ(Row(0), (std::vector<std::string>{"Orario", "QV°", "LB", "MB", "UB", "Rank Down", "Rank Up", "Rank %"}));
   EXPECT_EQ(frame->Countdown, 3);
   EXPECT_TRUE(frame->TmrNextData->isActive());
-  EXPECT_TRUE(frame->TmrReqToIB->isActive());  // no source yet
+  EXPECT_TRUE(qvtest::Child<QTimer>(frame, "TmrReqToIB")->isActive());  // no source yet
   RunCycle();
   EXPECT_EQ(Row(1), (std::vector<std::string>{"NO DATA", "....", "....", "....", "....", "....", "....", "...."}));
   EXPECT_EQ(frame->SG->rowCount(), 2);
   EXPECT_EQ(frame->SeriesUp->dataCount(), 0);
   EXPECT_TRUE(frame->TmrNextData->isActive());
   EXPECT_EQ(frame->Countdown, 120);
-  EXPECT_EQ(frame->SB->Text(1), TfraGQorv::NoLiveTradeText);
+  EXPECT_EQ(frame->StatusBar()->Text(1), TfraGQorv::NoLiveTradeText);
 }
 
 // The status bar follows each computation: why there is no point, or nothing once there is.
@@ -189,7 +190,7 @@ TEST_F(TrendChartTest, TheStatusSaysWhyNoTrendPointIsDrawn) {
     SCOPED_TRACE(step.live);
     Live(TrendCaseNamed(step.live));
     RunCycle();
-    EXPECT_EQ(frame->SB->Text(1), step.status);
+    EXPECT_EQ(frame->StatusBar()->Text(1), step.status);
   }
 }
 
@@ -222,7 +223,7 @@ TEST_F(TrendChartTest, LiveTradesGiveTrendPointsAndGridRowsNewestOnTop) {
   const qvtest::TrendCase& second = TrendCaseNamed("three days");
   Live(first);
   RunCycle();
-  ASSERT_EQ(frame->Calc->Tendenziale.PointCount, 1);
+  ASSERT_EQ(frame->Engine()->Tendenziale.PointCount, 1);
   ASSERT_EQ(frame->SG->rowCount(), 2);
   EXPECT_EQ(Row(1), ExpectedRow(first));
   EXPECT_EQ(Row(1)[7], "29%");  // 2 below, 5 above
@@ -250,7 +251,7 @@ TEST_F(TrendChartTest, LiveTradesGiveTrendPointsAndGridRowsNewestOnTop) {
   TBlockRT late = TrendTrade("FDAX", qvtest::TrendToday + 0.9999, 1, 4400);  // after every day's end
   frame->DispatchData(late);
   RunCycle();
-  ASSERT_EQ(frame->Calc->Tendenziale.PointCount, 2);
+  ASSERT_EQ(frame->Engine()->Tendenziale.PointCount, 2);
   ASSERT_EQ(frame->SG->rowCount(), 3);
   std::vector<std::string> repeated = ExpectedRow(second);
   repeated[1] = "1";
@@ -260,7 +261,7 @@ TEST_F(TrendChartTest, LiveTradesGiveTrendPointsAndGridRowsNewestOnTop) {
   EXPECT_EQ(frame->SeriesUp->data()->at(2)->key, 2);
 
   // The picture: the price line is azure on the black chart.
-  const QImage img = frame->G->toPixmap().toImage();
+  const QImage img = frame->Chart()->toPixmap().toImage();
   bool azure = false;
   for (int x = 0; x < img.width() && !azure; ++x)
     for (int y = 0; y < img.height() && !azure; ++y) azure = img.pixelColor(x, y) == QColor(0, 128, 255);
@@ -276,11 +277,11 @@ TEST_F(TrendChartTest, RankPercentWithoutADayAboveOrBelowIsDashes) {
   Live(TrendCaseNamed("three days"));
   RunCycle();
   EXPECT_EQ(Row(1)[7], "0%");  // three days above, none below
-  frame->Calc->Tendenziale.AboveCount = 0;
+  frame->Engine()->Tendenziale.AboveCount = 0;
   frame->RefreshTrendGrid();
   EXPECT_EQ(Row(1)[7], "----");
-  EXPECT_EQ(Row(1)[6], "0 " + Whole(frame->Calc->Tendenziale.AboveVolume) + " " +
-                           Whole(frame->Calc->Tendenziale.AboveTotal));
+  EXPECT_EQ(Row(1)[6], "0 " + Whole(frame->Engine()->Tendenziale.AboveVolume) + " " +
+                           Whole(frame->Engine()->Tendenziale.AboveTotal));
 }
 
 TEST_F(TrendChartTest, AComputationThatThrowsStillStartsTheNextCycle) {
@@ -290,9 +291,9 @@ TEST_F(TrendChartTest, AComputationThatThrowsStillStartsTheNextCycle) {
   ASSERT_TRUE(Loaded());
   Live(TrendCaseNamed("three days"));
   // A day end beyond the bars: the engine refuses the state with an exception.
-  frame->Calc->Tendenziale.DayEnds.push_back(1 << 30);
+  frame->Engine()->Tendenziale.DayEnds.push_back(1 << 30);
   RunCycle();
-  EXPECT_EQ(frame->Calc->Tendenziale.PointCount, 0);
+  EXPECT_EQ(frame->Engine()->Tendenziale.PointCount, 0);
   EXPECT_TRUE(frame->TmrNextData->isActive());
   EXPECT_EQ(frame->Countdown, 120);
   EXPECT_TRUE(frame->stNextData->isHidden());
@@ -315,7 +316,7 @@ TEST_F(TrendChartTest, ReplayedTradesAddNoCopyOfAnOldPoint) {
   quote.Tipo = 1;
   frame->DispatchOfflineData(quote);
   EXPECT_EQ(frame->SeriesUp->dataCount(), 1);
-  EXPECT_EQ(frame->Calc->Tendenziale.PointCount, 1);
+  EXPECT_EQ(frame->Engine()->Tendenziale.PointCount, 1);
 }
 
 TEST_F(TrendChartTest, TheGridImagesSizeTheWindowUnlessItIsMaximised) {
@@ -357,10 +358,10 @@ TEST_F(TrendChartTest, TheGridSplitterStopsAtSeventy) {
 
 TEST_F(TrendChartTest, ToolsSeriesSwitchesAndUserLinesFollowTheChartsRules) {
   frame.reset(CreateFrame<TfraGQorv>(nullptr, VOL_TEND, qvtest::TestContext()));
-  EXPECT_FALSE(frame->CursorOff);
-  EXPECT_TRUE(frame->ChartTool2->Active());
-  EXPECT_EQ(frame->ChartTool2->PenColor(), QColor(Qt::white));
-  EXPECT_FALSE(frame->ChartTool3->Active());
+  EXPECT_FALSE(frame->CursorOff());
+  EXPECT_TRUE(frame->TrendLineTool()->Active());
+  EXPECT_EQ(frame->TrendLineTool()->PenColor(), QColor(Qt::white));
+  EXPECT_FALSE(frame->RangeMarker(0)->Active());
   // 29 hides the series after "Up", 28 shows them again; other values change nothing.
   for (const auto& [tag, shown] : {std::pair{29, false}, {27, false}, {28, true}, {30, true}}) {
     frame->SetOSMini(tag);
@@ -369,16 +370,16 @@ TEST_F(TrendChartTest, ToolsSeriesSwitchesAndUserLinesFollowTheChartsRules) {
     EXPECT_TRUE(frame->SeriesUp->visible());
   }
   frame->StartRegressionTool();
-  EXPECT_TRUE(frame->ChartTool5->Active());
-  EXPECT_EQ(frame->ChartTool5->Text().toStdString(), "Selezionare i due punti della retta di regressione");
+  EXPECT_TRUE(frame->AnnotationTool()->Active());
+  EXPECT_EQ(frame->AnnotationTool()->Text().toStdString(), "Selezionare i due punti della retta di regressione");
   // A user line goes on along its slope to the newest bar; a vertical one stays.
-  frame->ChartTool2->AddLineLike(-1, {1, 10}, {3, 30});
-  frame->ChartTool2->AddLineLike(-1, {2, 10}, {2, 30});
-  frame->Calc->BarCount = 11;
+  frame->TrendLineTool()->AddLineLike(-1, {1, 10}, {3, 30});
+  frame->TrendLineTool()->AddLineLike(-1, {2, 10}, {2, 30});
+  frame->Engine()->BarCount = 11;
   frame->RedrawTrendLines();
-  EXPECT_EQ(frame->ChartTool2->Start(0), QPointF(1, 10));
-  EXPECT_EQ(frame->ChartTool2->End(0), QPointF(10, 100));
-  EXPECT_EQ(frame->ChartTool2->End(1), QPointF(2, 30));
+  EXPECT_EQ(frame->TrendLineTool()->Start(0), QPointF(1, 10));
+  EXPECT_EQ(frame->TrendLineTool()->End(0), QPointF(10, 100));
+  EXPECT_EQ(frame->TrendLineTool()->End(1), QPointF(2, 30));
 }
 
 }  // namespace

@@ -39,6 +39,7 @@
 #include "util/DateTimeSerial.h"
 #include "util/Reports.h"
 #include "util/Trace.h"
+#include "support/NamedChild.h"
 
 namespace qv {
 namespace {
@@ -140,7 +141,7 @@ class TrendSynopticTest : public ::testing::Test {
 
   void Open() {
     frame.reset(CreateFrame<TRecordingSin>(&window.window, SIN_QORVEND, qvtest::TestContext()));
-    frame->ChartWindow = &window;
+    frame->SetChartWindow(&window);
     TSelectedGraph request;
     request.Style = SIN_QORVEND;
     request.SymbolIndex = -1;
@@ -202,9 +203,9 @@ TEST_F(TrendSynopticTest, WithoutAListNothingLoads) {
     ASSERT_EQ(sink.messages.size(), 1u);
     EXPECT_EQ(sink.messages[0], (std::pair<int, std::string>{0, TfraGQorvSin::NoListText}));
     // The fading message goes; the frame's status keeps saying where the list is set.
-    EXPECT_EQ(frame->SB->Text(1), TfraGQorvSin::NoListHint);
-    EXPECT_FALSE(frame->SB->isHidden());
-    EXPECT_FALSE(frame->BarReader.Active());
+    EXPECT_EQ(frame->StatusBar()->Text(1), TfraGQorvSin::NoListHint);
+    EXPECT_FALSE(frame->StatusBar()->isHidden());
+    EXPECT_FALSE(frame->BarReader().Active());
     EXPECT_FALSE(frame->TmrNextData->isActive());
     EXPECT_EQ(frame->SG->rowCount(), 2);
     EXPECT_EQ(CellText(*frame->SG, 0, 0), "Titolo");
@@ -223,22 +224,22 @@ TEST_F(TrendSynopticTest, TheListsCodesLoadOneAfterAnotherAndGiveRowsAndFileLine
   Database();
   SetList("FDAX;FESX;XXX");
   Open();
-  ASSERT_TRUE(frame->SymbolList);
-  EXPECT_EQ(*frame->SymbolList, (std::vector<std::string>{"FDAX", "FESX", "XXX"}));
+  ASSERT_TRUE(frame->SymbolList());
+  EXPECT_EQ(*frame->SymbolList(), (std::vector<std::string>{"FDAX", "FESX", "XXX"}));
   EXPECT_EQ(window.window.height(), 4 * 22 + 50);
-  EXPECT_EQ(frame->SB->Text(1), "Lettura storico in corso per titolo FDAX ...");
-  ASSERT_TRUE(Loaded()) << frame->SB->Text(1);
+  EXPECT_EQ(frame->StatusBar()->Text(1), "Lettura storico in corso per titolo FDAX ...");
+  ASSERT_TRUE(Loaded()) << frame->StatusBar()->Text(1);
   // One reader after another, each named while it loads.
   EXPECT_EQ(frame->rowCodes, (std::vector<std::string>{"FDAX", "FESX"}));
   EXPECT_EQ(frame->doneTexts, (std::vector<std::string>{"Lettura storico in corso per titolo FDAX ...",
                                                         "Lettura storico in corso per titolo FESX ...",
                                                         "Lettura storico in corso per titolo XXX ..."}));
-  EXPECT_EQ(frame->SB->Text(1), "");
+  EXPECT_EQ(frame->StatusBar()->Text(1), "");
   EXPECT_EQ(frame->Countdown, 3);
   EXPECT_TRUE(frame->TmrNextData->isActive());
-  EXPECT_EQ(frame->Calc->SinTendenziale.Entries.at(0).BarSize, 100);
-  EXPECT_EQ(frame->Calc->SinTendenziale.Entries.at(1).BarSize, 50);
-  EXPECT_EQ(frame->Calc->SinTendenziale.Entries.at(2).BarSize, 0);
+  EXPECT_EQ(frame->Engine()->SinTendenziale.Entries.at(0).BarSize, 100);
+  EXPECT_EQ(frame->Engine()->SinTendenziale.Entries.at(1).BarSize, 50);
+  EXPECT_EQ(frame->Engine()->SinTendenziale.Entries.at(2).BarSize, 0);
 
   // The engine tests' synoptic cases: FIB's seven days at bar size 100, fdax's three days
   // at bar size 50.
@@ -272,8 +273,8 @@ TEST_F(TrendSynopticTest, HistoricalIsDroppedFromTheCodesAndUnknownCodesShowNoDa
   Database();
   SetList("FDAX Historical;fesx HISTORICAL ; XXX;Historical");
   Open();
-  ASSERT_TRUE(Loaded()) << frame->SB->Text(1);
-  EXPECT_EQ(*frame->SymbolList, (std::vector<std::string>{"FDAX", "fesx", "XXX", ""}));
+  ASSERT_TRUE(Loaded()) << frame->StatusBar()->Text(1);
+  EXPECT_EQ(*frame->SymbolList(), (std::vector<std::string>{"FDAX", "fesx", "XXX", ""}));
   const qvtest::TrendCase& fdax = qvtest::kTrendSinCases[0];
   TBlockRT a = TrendTrade("FDAX", fdax.LiveTime, fdax.LiveVolume, fdax.LivePrice);
   frame->DispatchData(a);
@@ -314,7 +315,7 @@ TEST_F(TrendSynopticTest, AReaderErrorStopsTheChain) {
   Store->UseConnectionSettings(wrong);
   Open();
   ASSERT_FALSE(Loaded());
-  EXPECT_EQ(frame->SB->Text(1).rfind("Errore: ", 0), 0u) << frame->SB->Text(1);
+  EXPECT_EQ(frame->StatusBar()->Text(1).rfind("Errore: ", 0), 0u) << frame->StatusBar()->Text(1);
   EXPECT_TRUE(qvtest::WaitFor([] { return ReaderThreads::Instance().Running() == 0; }));
   EXPECT_EQ(frame->LoadIndex, 0);
   EXPECT_TRUE(frame->doneTexts.empty());
@@ -328,22 +329,22 @@ TEST_F(TrendSynopticTest, ForceReconnectSubscribesAgainOnceASourceIsActive) {
   ActiveSource = TActiveSource::IB;
   Open();
   ASSERT_TRUE(Loaded());
-  ASSERT_EQ(frame->TokenList.size(), 3u);
-  EXPECT_FALSE(frame->TokenList[0].Empty());
-  EXPECT_TRUE(frame->TokenList[1].Empty());  // not in the master
-  EXPECT_FALSE(frame->TokenList[2].Empty());
+  ASSERT_EQ(frame->TokenList().size(), 3u);
+  EXPECT_FALSE(frame->TokenList()[0].Empty());
+  EXPECT_TRUE(frame->TokenList()[1].Empty());  // not in the master
+  EXPECT_FALSE(frame->TokenList()[2].Empty());
   ActiveSource = TActiveSource::None;
   frame->btnForceReconnect->click();
-  EXPECT_TRUE(frame->TokenList[0].Empty());
-  EXPECT_TRUE(frame->TokenList[2].Empty());
-  EXPECT_TRUE(frame->TmrReqToIB->isActive());
+  EXPECT_TRUE(frame->TokenList()[0].Empty());
+  EXPECT_TRUE(frame->TokenList()[2].Empty());
+  EXPECT_TRUE(qvtest::Child<QTimer>(frame, "TmrReqToIB")->isActive());
   frame->TmrReqToIBTimer();  // still no source
-  EXPECT_TRUE(frame->TokenList[0].Empty());
+  EXPECT_TRUE(frame->TokenList()[0].Empty());
   ActiveSource = TActiveSource::IB;
   frame->TmrReqToIBTimer();
-  EXPECT_FALSE(frame->TmrReqToIB->isActive());
-  EXPECT_FALSE(frame->TokenList[0].Empty());
-  EXPECT_FALSE(frame->TokenList[2].Empty());
+  EXPECT_FALSE(qvtest::Child<QTimer>(frame, "TmrReqToIB")->isActive());
+  EXPECT_FALSE(frame->TokenList()[0].Empty());
+  EXPECT_FALSE(frame->TokenList()[2].Empty());
 }
 
 TEST_F(TrendSynopticTest, AMaximisedWindowKeepsItsWidth) {
@@ -366,7 +367,7 @@ TEST_F(TrendSynopticTest, ClosingDuringTheLoadStartsNoFurtherReader) {
   SetList("FDAX;FESX;FDAX");
   Open();
   frame->Close();
-  EXPECT_FALSE(frame->BarReader.Active());
+  EXPECT_FALSE(frame->BarReader().Active());
   ASSERT_TRUE(qvtest::WaitFor([] { return ReaderThreads::Instance().Running() == 0; }));
   EXPECT_TRUE(frame->doneTexts.empty());
   EXPECT_EQ(frame->LoadIndex, 0);

@@ -92,7 +92,7 @@ TEST(TrendWindowTest, T3PeerTradesGiveATrendPointAndSynopticRows) {
     auto* f = dynamic_cast<TfraGQorv*>(w->Frames[0]);
     ASSERT_NE(f, nullptr);
     ASSERT_TRUE(WaitFor([&] { return f->LoadEnded(); }));
-    EXPECT_GE(f->Calc->Tendenziale.BarTimes.size(), 4u * 145);  // yesterday up to this time of day
+    EXPECT_GE(f->Engine()->Tendenziale.BarTimes.size(), 4u * 145);  // yesterday up to this time of day
 
     TSelectedGraph rs;
     rs.Confirmed = true;
@@ -112,13 +112,13 @@ TEST(TrendWindowTest, T3PeerTradesGiveATrendPointAndSynopticRows) {
       lines.push_back("IW.FDAX|4511|4510|" + std::to_string(4510 + i) + "|" + std::to_string(1000 + 10 * i));
     ASSERT_TRUE(server.SendLines("IW.FDAX", lines));
     ASSERT_TRUE(WaitFor([&] {
-      return f->Calc->Tendenziale.LiveCumVolume == 1030 && fs->Calc->SinTendenziale.Entries.at(0).LiveCumVolume == 1030;
+      return f->Engine()->Tendenziale.LiveCumVolume == 1030 && fs->Engine()->SinTendenziale.Entries.at(0).LiveCumVolume == 1030;
     }));
     for (int i = 0; i < 3; ++i) {
       f->TmrNextDataTimer();
       fs->TmrNextDataTimer();
     }
-    const TVolumeTendenziale& t = f->Calc->Tendenziale;
+    const TVolumeTendenziale& t = f->Engine()->Tendenziale;
     ASSERT_EQ(t.PointCount, 1);
     EXPECT_EQ(t.PointPrices[0], 4513);
     ASSERT_EQ(f->SeriesMiddle->dataCount(), 1);
@@ -127,7 +127,7 @@ TEST(TrendWindowTest, T3PeerTradesGiveATrendPointAndSynopticRows) {
     for (int c = 0; c < 8; ++c) EXPECT_EQ(CellText(*f->SG, 1, c), cells[static_cast<std::size_t>(c)]) << c;
     EXPECT_EQ(CellText(*f->SG, 1, 1), "1030");
 
-    ASSERT_EQ(fs->Calc->SinTendenziale.Entries.at(0).PointCount, 1);
+    ASSERT_EQ(fs->Engine()->SinTendenziale.Entries.at(0).PointCount, 1);
     EXPECT_EQ(CellText(*fs->SG, 1, 0), "FDAX");
     EXPECT_EQ(CellText(*fs->SG, 1, 2), "1030");
     EXPECT_EQ(CellText(*fs->SG, 2, 1), "NODATA");

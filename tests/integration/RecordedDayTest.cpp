@@ -52,6 +52,7 @@
 #include "support/TestDatabase.h"
 #include "util/DateTimeSerial.h"
 #include "util/Text.h"
+#include "support/NamedChild.h"
 
 namespace qv {
 namespace {
@@ -247,7 +248,7 @@ enum class TKind { Line, Bars, Profile };
 const GStyle KindStyle[] = {LINEARE, CVBARS_A, IST_5};
 
 TArrays ArraysOf(TKind kind, TfraGBase* f) {
-  TCalcClass& e = *f->Calc;
+  TCalcClass& e = *f->Engine();
   switch (kind) {
     case TKind::Line: return LineArrays(e);
     case TKind::Bars: return BarArrays(e);
@@ -471,7 +472,7 @@ class RecordedDayTest : public ::testing::Test {
     }
     ASSERT_TRUE(Store->Recorder()->Queue().WaitIdle(60s));
     // Whatever the repaint throttle still holds reaches the screen.
-    ASSERT_TRUE(WaitFor([&] { return !live.Frame(TKind::Line, 0)->TmrRepaint->isActive(); }, 3000));
+    ASSERT_TRUE(WaitFor([&] { return !qvtest::Child<QTimer>(live.Frame(TKind::Line, 0), "TmrRepaint")->isActive(); }, 3000));
   }
 
   TDayClock clock;
@@ -544,14 +545,14 @@ TEST_F(RecordedDayTest, ARecordedDayRedrawsAndReplaysIntoTheChartsItDrewLive) {
   ASSERT_NO_FATAL_FAILURE(PlayTheDay());
   // What the day holds: a fall, one block trade outside the band, none inside it.
   for (int i = 0; i < InstrumentCount; ++i) {
-    const TCalcClass& e = *live.Frame(TKind::Line, i)->Calc;
+    const TCalcClass& e = *live.Frame(TKind::Line, i)->Engine();
     // The trade after the fall counts from the lower volume: the fall less its size.
     EXPECT_GT(e.VolumeDropTotal, 40 - 13);
     EXPECT_LT(e.VolumeDropTotal, 40);
     EXPECT_EQ(e.VolumeSkipTotal, 150);
     EXPECT_GT(e.PointCount, 600);
     EXPECT_EQ(e.PointTime.back(), Day + Close1);
-    EXPECT_GT(live.Frame(TKind::Bars, i)->Calc->BarCount, 15);
+    EXPECT_GT(live.Frame(TKind::Bars, i)->Engine()->BarCount, 15);
   }
 
   // 1. Charts of the same styles opened from the store.
@@ -564,7 +565,7 @@ TEST_F(RecordedDayTest, ARecordedDayRedrawsAndReplaysIntoTheChartsItDrewLive) {
   // 3. The recorder's bars against the live chart's.
   for (int i = 0; i < InstrumentCount; ++i) {
     SCOPED_TRACE(Instruments[i].code);
-    ExpectRecordedBars(StoredBars(*db, Instruments[i].code), BarArrays(*live.Frame(TKind::Bars, i)->Calc),
+    ExpectRecordedBars(StoredBars(*db, Instruments[i].code), BarArrays(*live.Frame(TKind::Bars, i)->Engine()),
                        script.groups[1 + FallAt].time);
   }
 
@@ -596,7 +597,7 @@ TEST_F(RecordedDayTest, ARecordedDayRedrawsAndReplaysIntoTheChartsItDrewLive) {
       control->close();
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    ASSERT_TRUE(WaitFor([&] { return !other.Frame(TKind::Line, 0)->TmrRepaint->isActive(); }, 3000));
+    ASSERT_TRUE(WaitFor([&] { return !qvtest::Child<QTimer>(other.Frame(TKind::Line, 0), "TmrRepaint")->isActive(); }, 3000));
     ExpectDesksAlike(live, other, "replay");
     // The profile charts draw no replayed rows: an offline profile ending today keeps what it
     // read of today's trades from the store when it opened.

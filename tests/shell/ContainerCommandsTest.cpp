@@ -159,10 +159,10 @@ TEST_F(ContainerCommandsTest, EachControlReachesEveryFrameWithItsArgument) {
     EXPECT_TRUE(f->Pick().Armed(TPickTool::Regression));
     EXPECT_TRUE(f->Pick().Armed(TPickTool::Percent));
     EXPECT_TRUE(f->Pick().Armed(TPickTool::ForzaResSup));
-    EXPECT_TRUE(f->SegmentMode);
-    EXPECT_TRUE(f->EraserMode);
-    EXPECT_TRUE(f->ChannelMode);
-    EXPECT_TRUE(f->SpeedLinesMode);
+    EXPECT_TRUE(f->SegmentMode());
+    EXPECT_TRUE(f->EraserMode());
+    EXPECT_TRUE(f->ChannelMode());
+    EXPECT_TRUE(f->SpeedLinesMode());
   }
   // The two "Attive" and "Non Attive" items follow each other.
   EXPECT_TRUE(Item(w, "AbilitaTrendLine")->isChecked());
@@ -190,11 +190,11 @@ TEST_F(ContainerCommandsTest, EachControlReachesEveryFrameWithItsArgument) {
     for (TRecordingFrame* f : FramesOf(w)) EXPECT_TRUE(f->HasCall(b.operation, b.arg));
   }
   EXPECT_EQ(TfrmContainer::ImageOf(w.ToolBIstCAxes), 35);
-  for (TRecordingFrame* f : FramesOf(w)) EXPECT_TRUE(f->SharedAxes);
+  for (TRecordingFrame* f : FramesOf(w)) EXPECT_TRUE(f->SharedAxes());
   w.ToolDisplayForm->click();
-  for (TRecordingFrame* f : FramesOf(w)) EXPECT_TRUE(f->ShowInfo);
+  for (TRecordingFrame* f : FramesOf(w)) EXPECT_TRUE(f->ShowInfo());
   w.ToolDisplayForm->click();
-  for (TRecordingFrame* f : FramesOf(w)) EXPECT_FALSE(f->ShowInfo);
+  for (TRecordingFrame* f : FramesOf(w)) EXPECT_FALSE(f->ShowInfo());
 }
 
 TEST_F(ContainerCommandsTest, ColourSchemeItemsAndConfirmationOfDeleteAll) {
@@ -224,27 +224,27 @@ TEST_F(ContainerCommandsTest, VisibleCountMaxDataWheelAndMouseButtons) {
   TfrmContainer& w = Open(LINEARE);
   TRecordingFrame& f = *FramesOf(w)[0];
   ASSERT_EQ(w.UpdTicks->minimum(), 250);
-  const std::int32_t before = f.VisibleCount;
+  const std::int32_t before = f.VisibleCount();
   w.EdtTicksLinear->setText("100");
   w.EdtTicksLinearChange();
-  EXPECT_EQ(f.VisibleCount, before);
+  EXPECT_EQ(f.VisibleCount(), before);
   w.EdtTicksLinear->setText("abc");
   w.EdtTicksLinearChange();
-  EXPECT_EQ(f.VisibleCount, before);
+  EXPECT_EQ(f.VisibleCount(), before);
   ClearCalls(w);
   w.EdtTicksLinear->setText("300");
   w.EdtTicksLinearChange();
-  EXPECT_EQ(f.VisibleCount, 300);
-  EXPECT_EQ(f.G->Tag, 300);
+  EXPECT_EQ(f.VisibleCount(), 300);
+  EXPECT_EQ(f.Chart()->Tag, 300);
   EXPECT_TRUE(f.HasCall("AutoBarWidth", 0));
   EXPECT_TRUE(f.HasCall("Rescale", 0));
 
   f.LastPoint = 0;
   w.toolbMaxData->click();
-  EXPECT_EQ(f.VisibleCount, 300);
+  EXPECT_EQ(f.VisibleCount(), 300);
   f.LastPoint = 45000;
   w.toolbMaxData->click();
-  EXPECT_EQ(f.VisibleCount, 45000);
+  EXPECT_EQ(f.VisibleCount(), 45000);
 
   w.UpdTicks->setValue(1000);
   QWheelEvent down(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
@@ -252,7 +252,7 @@ TEST_F(ContainerCommandsTest, VisibleCountMaxDataWheelAndMouseButtons) {
   QApplication::sendEvent(&w, &down);
   EXPECT_TRUE(down.isAccepted());
   EXPECT_EQ(w.UpdTicks->value(), 750);
-  EXPECT_EQ(f.VisibleCount, 750);
+  EXPECT_EQ(f.VisibleCount(), 750);
 
   // The series presets step forward with the left button, back with the right one.
   w.ToolBHideLinearSeries->setProperty("ImageIndex", 9);
@@ -286,7 +286,7 @@ TEST_F(ContainerCommandsTest, TheWheelOverAChartStepsTheVisibleCountOfEveryFrame
     ASSERT_GT(w.Frames.size(), c.under);
     w.UpdTicks->setValue(1000);
     auto wheel = [&](int delta) {
-      QCustomPlot* chart = w.Frames[c.under]->G;
+      QCustomPlot* chart = w.Frames[c.under]->Chart();
       const QPointF at(chart->width() / 2.0, chart->height() / 2.0);
       QWheelEvent e(at, chart->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
                     Qt::NoScrollPhase, false);
@@ -297,11 +297,11 @@ TEST_F(ContainerCommandsTest, TheWheelOverAChartStepsTheVisibleCountOfEveryFrame
     ASSERT_GT(step, 0);
     wheel(-120);
     EXPECT_EQ(w.UpdTicks->value(), 1000 - step);
-    for (TRecordingFrame* f : FramesOf(w)) EXPECT_EQ(f->VisibleCount, 1000 - step);
+    for (TRecordingFrame* f : FramesOf(w)) EXPECT_EQ(f->VisibleCount(), 1000 - step);
     wheel(120);
     wheel(120);
     EXPECT_EQ(w.UpdTicks->value(), 1000 + step);
-    for (TRecordingFrame* f : FramesOf(w)) EXPECT_EQ(f->G->Tag, 1000 + step);
+    for (TRecordingFrame* f : FramesOf(w)) EXPECT_EQ(f->Chart()->Tag, 1000 + step);
   }
 }
 
@@ -310,14 +310,14 @@ TEST_F(ContainerCommandsTest, SwitchingTheInfoOffClosesTheDataWindow) {
   TfrmContainer& w = Open(LINEARE);
   const int start = TfrmContainer::ImageOf(w.ToolDisplayForm);
   w.ToolDisplayForm->click();
-  ASSERT_TRUE(FramesOf(w)[0]->ShowInfo);
+  ASSERT_TRUE(FramesOf(w)[0]->ShowInfo());
   TfrmShowData* data = DataWindow();
   data->ShowValues("FDAX", "Time\r\nLast", ":10:00:00\r\n:4500");
   data->show();
   ASSERT_TRUE(data->isVisible());
   w.ToolDisplayForm->click();
   EXPECT_EQ(TfrmContainer::ImageOf(w.ToolDisplayForm), start);
-  EXPECT_FALSE(FramesOf(w)[0]->ShowInfo);
+  EXPECT_FALSE(FramesOf(w)[0]->ShowInfo());
   EXPECT_FALSE(data->isVisible());
   // Switched on again, the next mouse move shows the same window.
   w.ToolDisplayForm->click();
@@ -332,7 +332,7 @@ TEST_F(ContainerCommandsTest, HistogramButtonsOfTheLineChart) {
   auto image = [&](QToolButton* b) { return TfrmContainer::ImageOf(b); };
 
   // No point of today yet: the day buttons change their pictures and do nothing else.
-  f.Calc->TodayFirstPoint = -1;
+  f.Engine()->TodayFirstPoint = -1;
   open();
   ClearCalls(w);
   w.ToolBOggi->click();
@@ -342,9 +342,9 @@ TEST_F(ContainerCommandsTest, HistogramButtonsOfTheLineChart) {
   CurProfile.GLineareIstDivision = "";
   w.ToolBTimeIst->click();
   EXPECT_EQ(f.CountOf("ShowHistTwoDays"), 0);
-  EXPECT_NE(f.ChartTool5->Text(), "Salvare un'orario per dividere gli istogrammi");
+  EXPECT_NE(f.AnnotationTool()->Text(), "Salvare un'orario per dividere gli istogrammi");
 
-  f.Calc->TodayFirstPoint = 10;
+  f.Engine()->TodayFirstPoint = 10;
   struct Case {
     QToolButton* button;
     const char* division;
@@ -369,13 +369,13 @@ TEST_F(ContainerCommandsTest, HistogramButtonsOfTheLineChart) {
     c.button->click();
     for (const char* op : c.operations) EXPECT_TRUE(f.HasCall(op, 0)) << op;
     if (c.operations.empty()) EXPECT_TRUE(f.Calls.empty());
-    EXPECT_EQ(f.Calc->IstoKind, c.istoKind);
+    EXPECT_EQ(f.Engine()->IstoKind, c.istoKind);
     for (const auto& [b, i] : c.images) EXPECT_EQ(image(b), i) << b->objectName().toStdString();
     EXPECT_TRUE(collapsed());
   }
   EXPECT_TRUE(f.Pick().Armed(TPickTool::AccRange));
-  EXPECT_EQ(f.ChartTool5->Text(), "Salvare un'orario per dividere gli istogrammi");
-  EXPECT_EQ(f.Calc->IstoDays, 2);
+  EXPECT_EQ(f.AnnotationTool()->Text(), "Salvare un'orario per dividere gli istogrammi");
+  EXPECT_EQ(f.Engine()->IstoDays, 2);
 
   ClearCalls(w);
   open();
@@ -384,7 +384,7 @@ TEST_F(ContainerCommandsTest, HistogramButtonsOfTheLineChart) {
   EXPECT_TRUE(collapsed());
   open();
   w.ToolBShowRange->click();
-  EXPECT_TRUE(f.RangeMarkersOn);
+  EXPECT_TRUE(f.RangeMarkersOn());
   EXPECT_TRUE(collapsed());
 }
 
@@ -396,8 +396,8 @@ TEST_F(ContainerCommandsTest, PlayOfflineGivesEveryFrameANewEngineUnlessAReplayR
   EXPECT_EQ(EndOfDay, EncodeTime(9, 30, 0, 0));
   std::vector<TCalcClass*> engines;
   for (TRecordingFrame* f : FramesOf(w)) {
-    f->Calc->ExportMM30 = true;  // a mark of the old engine
-    engines.push_back(f->Calc.get());
+    f->Engine()->ExportMM30 = true;  // a mark of the old engine
+    engines.push_back(f->Engine());
   }
   w.UpdTicks->setValue(500);
   w.SpeedOFF->setEnabled(true);
@@ -405,12 +405,12 @@ TEST_F(ContainerCommandsTest, PlayOfflineGivesEveryFrameANewEngineUnlessAReplayR
   w.SpeedOFF->click();
   for (std::size_t i = 0; i < w.Frames.size(); ++i) {
     TRecordingFrame& f = *FramesOf(w)[i];
-    EXPECT_FALSE(f.Calc->ExportMM30);
-    EXPECT_EQ(f.Calc->ChartType, CVBARS_B_FULL);
-    EXPECT_EQ(f.Calc->BlockTrade, SymbolMaster[0].BlockTrade);
+    EXPECT_FALSE(f.Engine()->ExportMM30);
+    EXPECT_EQ(f.Engine()->ChartType, CVBARS_B_FULL);
+    EXPECT_EQ(f.Engine()->BlockTrade, SymbolMaster[0].BlockTrade);
     EXPECT_EQ(f.CountOf("PlayOffline"), 1);
     EXPECT_DOUBLE_EQ(f.PlayedAt, EncodeDateTime(2026, 3, 2, 9, 30, 0, 0));
-    EXPECT_EQ(f.VisibleCount, w.UpdTicks->minimum());
+    EXPECT_EQ(f.VisibleCount(), w.UpdTicks->minimum());
   }
 
   // While a replay runs the charts stay as they are.
@@ -454,22 +454,22 @@ TEST_F(ContainerCommandsTest, PlayOfflineStopsTheEarlierLoadBeforeTheEngineIsRep
   f->DeliveryCounter = &deliveries;
   w->tmrStartThreadTimer();
   ASSERT_TRUE(qvtest::WaitFor([&] { return deliveries >= 1; }));
-  ASSERT_TRUE(f->LineReader.Active());  // the first load is still running
-  const ReaderHandle first = f->LineReader;
-  f->Calc->ExportMM30 = true;  // a mark of the old engine
+  ASSERT_TRUE(f->LineReader().Active());  // the first load is still running
+  const ReaderHandle first = f->LineReader();
+  f->Engine()->ExportMM30 = true;  // a mark of the old engine
   const std::size_t before = f->Rows.size();
 
   w->DtHistD->setDate(QDate(2026, 3, 2));
   w->dtHistT->setTime(QTime(9, 0, 30));
   w->SpeedOFFClick();
   EXPECT_FALSE(first.Active());
-  EXPECT_FALSE(f->Calc->ExportMM30);
+  EXPECT_FALSE(f->Engine()->ExportMM30);
   ASSERT_TRUE(qvtest::WaitFor([&] { return f->Dones == 1; }, 20000));
   qvtest::WaitFor([] { return false; }, 300);  // anything late of the first load would come now
   ASSERT_GT(f->Rows.size(), before);
   const DateTime limit = EncodeDateTime(2026, 3, 2, 9, 0, 30, 0) + 1e-9;
   for (std::size_t i = before; i < f->Rows.size(); ++i) ASSERT_LE(f->Rows[i].Time, limit) << i;
-  EXPECT_EQ(f->Calc->PointCount, static_cast<int>(f->Rows.size() - before));
+  EXPECT_EQ(f->Engine()->PointCount, static_cast<int>(f->Rows.size() - before));
   EXPECT_EQ(f->Dones, 1);
   InstallEngineServices({});
 }
@@ -477,7 +477,9 @@ TEST_F(ContainerCommandsTest, PlayOfflineStopsTheEarlierLoadBeforeTheEngineIsRep
 TEST_F(ContainerCommandsTest, SaveSettingsWritesTheWindowsSectionKeepingItsAlarms) {
   TfrmContainer& a = Open(LINEARE);
   a.WindowKey = "501";
-  FramesOf(a)[0]->Info.NBTicks = 444;
+  TInfoForm info = FramesOf(a)[0]->Info();
+  info.NBTicks = 444;
+  FramesOf(a)[0]->SetInfo(info);
   qvtest::TempAppPath::WriteFile(ProfileWindowsInfoFile(), "[501]\r\nAlarmsCount=1\r\n");
   a.ToolBSaveSettings->click();
   IniFile ini;

@@ -165,25 +165,34 @@ TEST_F(ProfileLayoutTest, SavedWindowsReopenWithStylesSymbolsPlacementSettingsAn
   TfrmContainer* line = OpenWindow(LINEARE, 0, {10, 20, 640, 400});
   line->WindowKey = "1000";
   TRecordingFrame& lf = Frame(line);
-  lf.Info.NBTicks = 300;
-  lf.Info.ColoreSfondo = clWhite;
-  lf.Info.UsaCursore = true;
-  lf.Info.PeakMonitor.Acc120 = 12.5;
-  lf.Info.PeakMonitor.Secondi10 = 7;
-  lf.TrendLines = {{EncodeDateTime(2026, 3, 2, 10, 0, 0, 0), 16123.5, -0.25}, {46083.5, 100, 2}};
+  TInfoForm lineInfo = lf.Info();
+  lineInfo.NBTicks = 300;
+  lineInfo.ColoreSfondo = clWhite;
+  lineInfo.UsaCursore = true;
+  lineInfo.PeakMonitor.Acc120 = 12.5;
+  lineInfo.PeakMonitor.Secondi10 = 7;
+  lf.SetInfo(lineInfo);
+  lf.SetTrendLines({{EncodeDateTime(2026, 3, 2, 10, 0, 0, 0), 16123.5, -0.25}, {46083.5, 100, 2}});
 
   TfrmContainer* bars = OpenWindow(CVBARS_A, 1, {50, 60, 500, 300});
-  Frame(bars).Info.BarStyle = 0;
-  Frame(bars).Info.MedieMobili.Periodi[1] = 55;  // not a daily chart: not saved
+  TInfoForm bi = Frame(bars).Info();
+  bi.BarStyle = 0;
+  bi.MedieMobili.Periodi[1] = 55;  // not a daily chart: not saved
+  Frame(bars).SetInfo(bi);
 
   TfrmContainer* daily = OpenWindow(CVBARS_DAILY, 1, {70, 80, 520, 310});
-  Frame(daily).Info.MedieMobili = {{true, false, true}, {10, 20, 30}, {clRed, clLime, 0x123456}};
+  TInfoForm di = Frame(daily).Info();
+  di.MedieMobili = {{true, false, true}, {10, 20, 30}, {clRed, clLime, 0x123456}};
+  Frame(daily).SetInfo(di);
 
   TfrmContainer* full = OpenWindow(CVBARS_B_FULL, 0, {5, 6, 700, 420});
-  Frame(full, 1).Info.NBTicks = 1;  // frame 1 is not saved
+  TInfoForm fi = Frame(full, 1).Info();
+  fi.NBTicks = 1;  // frame 1 is not saved
+  Frame(full, 1).SetInfo(fi);
 
   TfrmContainer* spread = OpenWindow(DAILY_SPREAD, 0, {1, 2, 400, 300});
-  TDailyPercInfo& dp = Frame(spread).Info.DailyPerc;
+  TInfoForm si = Frame(spread).Info();
+  TDailyPercInfo& dp = si.DailyPerc;
   dp.Titles = std::make_shared<std::vector<std::string>>(std::vector<std::string>{"FDAX", "FESX"});
   dp.Analyses = std::make_shared<std::vector<std::string>>(std::vector<std::string>{"A1", ""});
   dp.DP_Ben = "FDAX";
@@ -191,6 +200,7 @@ TEST_F(ProfileLayoutTest, SavedWindowsReopenWithStylesSymbolsPlacementSettingsAn
   dp.DP_DateTo = EncodeDate(2026, 2, 6);
   dp.DB_LastToday = false;
   dp.DP_Operator = 3;
+  Frame(spread).SetInfo(si);
 
   TfrmContainer* overshoot = OpenWindow(IST_OVERSHOOTING, 0, {0, 0, 300, 200});
   overshoot->WindowKey = "999";  // its old section goes as well
@@ -256,11 +266,11 @@ TEST_F(ProfileLayoutTest, SavedWindowsReopenWithStylesSymbolsPlacementSettingsAn
   EXPECT_DOUBLE_EQ(li.PeakMonitor.Acc120, 12.5);
   EXPECT_EQ(li.PeakMonitor.Secondi10, 7);
   EXPECT_EQ(li.PeakMonitor.Confirmed, 1);
-  ASSERT_EQ(back[0]->Frames[0]->TrendLines.size(), 2u);
-  EXPECT_DOUBLE_EQ(back[0]->Frames[0]->TrendLines[0].y0, 16123.5);
-  EXPECT_DOUBLE_EQ(back[0]->Frames[0]->TrendLines[0].incli, -0.25);
-  EXPECT_DOUBLE_EQ(back[0]->Frames[0]->TrendLines[0].date, EncodeDateTime(2026, 3, 2, 10, 0, 0, 0));
-  EXPECT_TRUE(back[1]->Frames[0]->TrendLines.empty());
+  ASSERT_EQ(back[0]->Frames[0]->TrendLines().size(), 2u);
+  EXPECT_DOUBLE_EQ(back[0]->Frames[0]->TrendLines()[0].y0, 16123.5);
+  EXPECT_DOUBLE_EQ(back[0]->Frames[0]->TrendLines()[0].incli, -0.25);
+  EXPECT_DOUBLE_EQ(back[0]->Frames[0]->TrendLines()[0].date, EncodeDateTime(2026, 3, 2, 10, 0, 0, 0));
+  EXPECT_TRUE(back[1]->Frames[0]->TrendLines().empty());
   EXPECT_EQ(back[1]->SelGraph.Info.BarStyle, 0);
   EXPECT_EQ(back[1]->SelGraph.Info.MedieMobili.Periodi[1], 0);
   const TMedieMobiliRec& mm = back[2]->SelGraph.Info.MedieMobili;
@@ -268,7 +278,7 @@ TEST_F(ProfileLayoutTest, SavedWindowsReopenWithStylesSymbolsPlacementSettingsAn
   EXPECT_FALSE(mm.Visible[1]);
   EXPECT_EQ(mm.Periodi[2], 30);
   EXPECT_EQ(mm.Colore[2], 0x123456u);
-  EXPECT_EQ(back[3]->SelGraph.Info.NBTicks, Frame(back[3]).Info.NBTicks);
+  EXPECT_EQ(back[3]->SelGraph.Info.NBTicks, Frame(back[3]).Info().NBTicks);
   const TDailyPercInfo& rp = back[4]->SelGraph.Info.DailyPerc;
   ASSERT_TRUE(rp.Titles && rp.Analyses);
   EXPECT_EQ(*rp.Titles, (std::vector<std::string>{"FDAX", "FESX"}));
@@ -301,7 +311,9 @@ TEST_F(ProfileLayoutTest, SaveFailureShowsTheRedStatus) {
 TEST_F(ProfileLayoutTest, SaveAsCopiesTheProfileWithPlacementsOnly) {
   TfrmContainer* a = OpenWindow(LINEARE, 0, {10, 20, 640, 400});
   a->WindowKey = "77";
-  Frame(a).Info.NBTicks = 300;
+  TInfoForm ai = Frame(a).Info();
+  ai.NBTicks = 300;
+  Frame(a).SetInfo(ai);
   TfrmContainer* b = OpenWindow(IST_OVERSHOOTING, 1, {1, 2, 300, 200});
   ASSERT_TRUE(ProfileOperations().SaveProfileAs("Copia"));
   EXPECT_TRUE(Load(CliProfilesIni).HasKey("Profiles", "Copia"));

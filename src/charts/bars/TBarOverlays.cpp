@@ -129,7 +129,7 @@ int TBarOverlays::AccState(int N) const { return Tag(AccDisplayImage(N)); }
 TBarOverlays::TBarOverlays(TfraGHLOC& Frame) : QObject(&Frame), frame_(Frame) { CreateControls(); }
 
 void TBarOverlays::CreateControls() {
-  TChart* const G = frame_.G;
+  TChart* const G = frame_.Chart();
   auto* clicks = new TClicks(this);
   auto on = [&](QLabel* l, const char* where, std::function<void()> f) {
     clicks->On(l, [this, where, f = std::move(f)] {
@@ -341,19 +341,19 @@ void TBarOverlays::ShowAccBarreFile(std::uint8_t N, bool Refresh, const std::str
   DeleteAccLevelLines(N);
   // An empty file still re-arms the timer.
   if (!HasLinesToShow("File : " + Name, Read.Found, Read.Empty) && !Read.Found) return;
-  const int last = std::max(frame_.Calc->BarCount, 0) - 1;
+  const int last = std::max(frame_.Engine()->BarCount, 0) - 1;
   for (const TOverlayMark& m : Read.Marks) {
     points->AddMark(m.Bar, m.Price, m.Colour, QString::fromStdString(m.Label));
     bars->AddMark(m.Bar, m.Number, m.Colour, QString::number(m.Number));
   }
   accTag_ = N;
   for (const TOverlayMark& m : Read.Levels) DrawAccLevelLine(m.Colour, m.LineType, m.Width, m.Price, m.Bar, last);
-  frame_.G->replot(QCustomPlot::rpQueuedReplot);
+  frame_.Chart()->replot(QCustomPlot::rpQueuedReplot);
   if (!Read.Error.empty()) {
     ShowStatusMessage(0, "Errore lettura file " + Name + " : " + Read.Error);
     return;
   }
-  frame_.SetViewWindow(frame_.Calc->BarCount, true);
+  frame_.SetViewWindow(frame_.Engine()->BarCount, true);
   if (QTimer* t = AccTimer(N)) t->start();
 }
 
@@ -362,12 +362,12 @@ void TBarOverlays::DrawAccLevelLine(TColor Colour, std::int32_t LineType, std::i
   if (LineType == 0) return;
   // One tool holds every line of the overlay.
   TAccLevelTool* tool = nullptr;
-  for (int i = 0; i < frame_.G->ToolCount() && !tool; ++i)
-    if (auto* t = dynamic_cast<TAccLevelTool*>(frame_.G->Tool(i)); t && t->Tag == accTag_) tool = t;
+  for (int i = 0; i < frame_.Chart()->ToolCount() && !tool; ++i)
+    if (auto* t = dynamic_cast<TAccLevelTool*>(frame_.Chart()->Tool(i)); t && t->Tag == accTag_) tool = t;
   if (!tool) {
-    tool = new TAccLevelTool(*frame_.G, accTag_);
+    tool = new TAccLevelTool(*frame_.Chart(), accTag_);
     tool->SetActive(true);
-    frame_.G->AddTool(tool);
+    frame_.Chart()->AddTool(tool);
   }
   QCPItemLine* line = tool->AddLine(frame_.AxBottom, frame_.AxRight, {static_cast<double>(FromBar), Price},
                                     {static_cast<double>(ToBar), Price});
@@ -378,32 +378,33 @@ void TBarOverlays::DrawAccLevelLine(TColor Colour, std::int32_t LineType, std::i
 }
 
 void TBarOverlays::DeleteAccLevelLines(std::uint8_t N) {
-  for (int i = 0; i < frame_.G->ToolCount();) {
-    const auto* tool = dynamic_cast<const TAccLevelTool*>(frame_.G->Tool(i));
+  for (int i = 0; i < frame_.Chart()->ToolCount();) {
+    const auto* tool = dynamic_cast<const TAccLevelTool*>(frame_.Chart()->Tool(i));
     if (tool && tool->Tag == N)
-      frame_.G->RemoveTool(i);
+      frame_.Chart()->RemoveTool(i);
     else
       ++i;
   }
 }
 
 void TBarOverlays::ShowAccLevelLines(std::uint8_t N, bool Active) {
-  for (int i = 0; i < frame_.G->ToolCount(); ++i)
-    if (auto* tool = dynamic_cast<TAccLevelTool*>(frame_.G->Tool(i)); tool && tool->Tag == N) tool->SetActive(Active);
+  for (int i = 0; i < frame_.Chart()->ToolCount(); ++i)
+    if (auto* tool = dynamic_cast<TAccLevelTool*>(frame_.Chart()->Tool(i)); tool && tool->Tag == N)
+      tool->SetActive(Active);
 }
 
 std::vector<QCPItemLine*> TBarOverlays::AccLevelLines(std::uint8_t N) const {
   std::vector<QCPItemLine*> lines;
-  for (int i = 0; i < frame_.G->ToolCount(); ++i)
-    if (const auto* tool = dynamic_cast<const TAccLevelTool*>(frame_.G->Tool(i)); tool && tool->Tag == N)
+  for (int i = 0; i < frame_.Chart()->ToolCount(); ++i)
+    if (const auto* tool = dynamic_cast<const TAccLevelTool*>(frame_.Chart()->Tool(i)); tool && tool->Tag == N)
       for (int k = 0; k < tool->Count(); ++k) lines.push_back(tool->Line(k));
   return lines;
 }
 
 void TBarOverlays::ExtendAccLevelLines() {
-  const double last = frame_.Calc->BarCount - 1;
-  for (int i = 0; i < frame_.G->ToolCount(); ++i)
-    if (const auto* tool = dynamic_cast<const TAccLevelTool*>(frame_.G->Tool(i)))
+  const double last = frame_.Engine()->BarCount - 1;
+  for (int i = 0; i < frame_.Chart()->ToolCount(); ++i)
+    if (const auto* tool = dynamic_cast<const TAccLevelTool*>(frame_.Chart()->Tool(i)))
       for (int k = 0; k < tool->Count(); ++k) {
         QCPItemLine* line = tool->Line(k);
         line->end->setCoords(last, line->end->coords().y());
@@ -439,7 +440,7 @@ void TBarOverlays::ImgRotateAcc1Click(QObject* Sender) {
   SetTag(AccDisplayImage(n), state);
   ShowAccLevelLines(static_cast<std::uint8_t>(n), points->visible());
   frame_.FitPricePane();
-  frame_.G->replot(QCustomPlot::rpQueuedReplot);
+  frame_.Chart()->replot(QCustomPlot::rpQueuedReplot);
 }
 
 void TBarOverlays::ImgCanAcc1Click(QObject* Sender) {
@@ -457,11 +458,11 @@ void TBarOverlays::ImgCanAcc1Click(QObject* Sender) {
   SetTag(AccDisplayImage(n), -1);
   DeleteAccLevelLines(static_cast<std::uint8_t>(n));
   frame_.FitPricePane();
-  frame_.G->replot(QCustomPlot::rpQueuedReplot);
+  frame_.Chart()->replot(QCustomPlot::rpQueuedReplot);
 }
 
 void TBarOverlays::RestoreAccOverlays() {
-  const std::int32_t saved[] = {frame_.GraphRec.Info.Acc1, frame_.GraphRec.Info.Acc2};
+  const std::int32_t saved[] = {frame_.SelectedGraph().Info.Acc1, frame_.SelectedGraph().Info.Acc2};
   for (int n = 1; n <= 2; ++n) {
     const std::int32_t s = saved[n - 1];
     if (s == -1) {
@@ -505,7 +506,7 @@ void TBarOverlays::SPRedONClick(QObject* Sender) {
     QCPGraph* series = SpezzataSeries(p.s);
     if (!switchOn) {
       series->setVisible(false);
-      frame_.G->replot(QCustomPlot::rpQueuedReplot);
+      frame_.Chart()->replot(QCustomPlot::rpQueuedReplot);
       return;
     }
     p.on->setEnabled(false);
@@ -567,7 +568,7 @@ void TBarOverlays::ShowBrokenLine(const std::string& S, const std::string& Name,
   } else {
     ShowStatusMessage(0, "Errore lettura file " + Name + " : " + Read.Error);
   }
-  frame_.G->replot(QCustomPlot::rpQueuedReplot);
+  frame_.Chart()->replot(QCustomPlot::rpQueuedReplot);
 }
 
 // ---------------------------------------------------------------- bar colours
@@ -599,15 +600,15 @@ void TBarOverlays::ShowBarColours(const std::string& Name, const TBarColoursRead
   BarColourRanges.clear();
   if (!HasLinesToShow("File : " + Name, Read.Found, Read.Empty)) return;
   BarColourRanges = Read.Ranges;
-  const int n = std::max(frame_.Calc->BarCount, 0);
+  const int n = std::max(frame_.Engine()->BarCount, 0);
   for (std::int32_t i : Read.Candles)
     if (i < n) frame_.Series1->SetCandleColour(i, clAqua);
   if (!Read.Error.empty()) ShowStatusMessage(0, "Errore lettura file " + Name + " : " + Read.Error);
-  frame_.G->replot(QCustomPlot::rpQueuedReplot);
+  frame_.Chart()->replot(QCustomPlot::rpQueuedReplot);
 }
 
 void TBarOverlays::ApplyBarFileColours(int From) {
-  const TCalcClass& e = *frame_.Calc;
+  const TCalcClass& e = *frame_.Engine();
   const int n = std::min(e.BarCount, static_cast<int>(e.BarTime.size()));
   if (BarColourRanges.empty() || n < 2) return;
   const double last = e.BarTime[static_cast<std::size_t>(n - 1)];

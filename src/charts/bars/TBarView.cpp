@@ -26,7 +26,7 @@ double Below(double v) { return v - std::fabs(v) * AxisMarginPerMille / 1000; }
 void TBarView::WidenToPrices(const TArrayCandles& C, std::int32_t First, std::int32_t Last, double& Hi,
                              double& Lo) const {
   const bool candles = C.visible(), mm = frame_.SeriesActive(1), boll = frame_.SeriesActive(7);
-  const std::int32_t bollFrom = frame_.Calc->BollingerPeriod - 1;
+  const std::int32_t bollFrom = frame_.Engine()->BollingerPeriod - 1;
   for (std::int32_t w = First + 1; w <= Last; ++w) {
     if (candles) {
       Hi = std::max(Hi, C.High(w));
@@ -44,13 +44,13 @@ void TBarView::WidenToPrices(const TArrayCandles& C, std::int32_t First, std::in
 }
 
 void TBarView::SetWindow(std::int32_t LastIndex, bool Force) {
-  const std::int32_t First = frame_.VisibleCount < LastIndex ? LastIndex - frame_.VisibleCount - 1 : -1;
+  const std::int32_t First = frame_.VisibleCount() < LastIndex ? LastIndex - frame_.VisibleCount() - 1 : -1;
   const bool haOnly = !frame_.SeriesActive(0) && frame_.SeriesActive(30);
   const TArrayCandles& c = haOnly ? *frame_.Series18 : *frame_.Series1;
   // No bar at the window's start yet: nothing to scale to.
   if (First + 1 >= c.Count()) return;
   const std::int32_t last = std::min(LastIndex - 1, c.Count() - 1);
-  const std::int32_t bars = frame_.Calc->BarCount;
+  const std::int32_t bars = frame_.Engine()->BarCount;
 
   Step([&] {
     for (QCPAxis* a : {frame_.AxBottom, frame_.AxTop, frame_.Custom[2]}) SetRangeIfChanged(a, First, LastIndex);
@@ -105,7 +105,8 @@ void TBarView::WidenToVisiblePrices(const TArrayCandles& C, std::int32_t First, 
   TBarViewExtremes::TBand bands[2];
   int n = 0;
   if (frame_.SeriesActive(1)) bands[n++] = {frame_.Series3, frame_.Series4, 1};
-  if (frame_.SeriesActive(7)) bands[n++] = {frame_.Series8, frame_.Series9, std::max(frame_.Calc->BollingerPeriod - 1, 0)};
+  if (frame_.SeriesActive(7))
+    bands[n++] = {frame_.Series8, frame_.Series9, std::max(frame_.Engine()->BollingerPeriod - 1, 0)};
   extremes_.WidenToPrices(C, C.visible(), bands, n, First + 1, Last, Bars, Hi, Lo);
 }
 
@@ -127,8 +128,8 @@ int TBarView::CandleWidthFor(double PixelsPerBar) {
 }
 
 void TBarView::AutoWidth() {
-  const int w = frame_.Calc && frame_.VisibleCount > 0
-                    ? CandleWidthFor(static_cast<double>(frame_.width()) / frame_.VisibleCount)
+  const int w = frame_.Engine() && frame_.VisibleCount() > 0
+                    ? CandleWidthFor(static_cast<double>(frame_.width()) / frame_.VisibleCount())
                     : 2;
   SetCandleWidth(w);
 }
@@ -144,7 +145,7 @@ int TBarView::CandleWidth() const { return frame_.Series1->Width(); }
 void TBarView::edtCandleWidthChange() { frame_.Series1->SetWidth(frame_.UpDown1->value()); }
 
 void TBarView::GetVisibleRange(TVisibleRange& R) const {
-  const TCalcClass& e = *frame_.Calc;
+  const TCalcClass& e = *frame_.Engine();
   if (e.BarCount <= 0) {
     R.Valid = false;
     return;

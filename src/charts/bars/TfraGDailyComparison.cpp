@@ -208,7 +208,7 @@ int TfraGDailyComparison::LastAligned() const {
 }
 
 void TfraGDailyComparison::ShowCaption() {
-  if (ChartWindow) ChartWindow->Window()->setWindowTitle(QString::fromStdString(DailyInfo.DP_Caption));
+  if (chartWindow_) chartWindow_->Window()->setWindowTitle(QString::fromStdString(DailyInfo.DP_Caption));
 }
 
 void TfraGDailyComparison::SetProgress(int Position, bool Visible) {
@@ -218,7 +218,7 @@ void TfraGDailyComparison::SetProgress(int Position, bool Visible) {
 
 void TfraGDailyComparison::ResetChain() {
   // The old chain's reader delivers nothing more into the emptied store.
-  DailyReader.Cancel();
+  dailyReader_.Cancel();
   ClearSeriesForLoad();
   Calc->ClearPercDaily();
   SymbolIndex = 0;
@@ -236,7 +236,7 @@ void TfraGDailyComparison::PickSymbols(std::function<void(bool)> Done) {
 
 void TfraGDailyComparison::LoadHistory(const TRecSymbol& Symbol) {
   TfraGBase::LoadHistory(Symbol);
-  DailyReader.Cancel();
+  dailyReader_.Cancel();
   ClearSeriesForLoad();
   Calc->ClearPercDaily();
   PeriodChanged = false;
@@ -252,7 +252,7 @@ void TfraGDailyComparison::LoadHistory(const TRecSymbol& Symbol) {
   }
   PickSymbols([this, afterStart](bool ok) {
     if (!ok) return;
-    if (RecomputeStartAfterPick()) DailyInfo.DP_DTFrom = DailyInfo.DP_DateTo - HistoryDays;
+    if (RecomputeStartAfterPick()) DailyInfo.DP_DTFrom = DailyInfo.DP_DateTo - historyDays_;
     StartLoad();
     afterStart();
   });
@@ -333,7 +333,7 @@ void TfraGDailyComparison::UnsubscribeRealtime() { TfraGBase::UnsubscribeRealtim
 
 void TfraGDailyComparison::SaveSettings() {
   TfraGBase::SaveSettings();
-  Info.DailyPerc = DailyInfo;
+  info_.DailyPerc = DailyInfo;
 }
 
 // ---- header buttons ----
@@ -341,7 +341,7 @@ void TfraGDailyComparison::SaveSettings() {
 void TfraGDailyComparison::lstTitoliClick() {
   PickSymbols([this](bool ok) {
     if (!ok) return;
-    if (RecomputeStartAfterPick()) DailyInfo.DP_DTFrom = DailyInfo.DP_DateTo - HistoryDays;
+    if (RecomputeStartAfterPick()) DailyInfo.DP_DTFrom = DailyInfo.DP_DateTo - historyDays_;
     UnsubscribeRealtime();
     PeriodChanged = false;
     ResetChain();
@@ -481,7 +481,7 @@ std::pair<std::string, std::string> TfraGDailyComparison::RankingTexts(const std
 
 void TfraGDailyComparison::ShowRanking(bool Descending, int ExtraLines) {
   if (LastAligned() < 0) return;  // nothing loaded yet
-  const auto [left, right] = RankingTexts(Entries(), Descending, PriceFormat);
+  const auto [left, right] = RankingTexts(Entries(), Descending, priceFormat_);
   if (IDailyComparisonShell* shell = InstalledDailyComparisonShell())
     shell->ShowSortData("Sort data", left, right, static_cast<int>(Entries().size()) + ExtraLines);
 }
@@ -500,7 +500,7 @@ std::string TfraGDailyComparison::DayValuesText(int p) const {
     const auto k = static_cast<std::size_t>(p);
     if (k >= s.PercChange.size()) continue;
     text += ": %= " + calcfmt::FormatFloat("0.000000", s.PercChange[k]) + " C= " +
-            calcfmt::FormatFloat(PriceFormat, s.AlignedCloses[k]) + "\r\n";
+            calcfmt::FormatFloat(priceFormat_, s.AlignedCloses[k]) + "\r\n";
   }
   return text;
 }
@@ -531,17 +531,17 @@ void TfraGDailyComparison::GMouseMove(QMouseEvent* Event) {
   if (x < 0) return;
   const int i = static_cast<int>(std::trunc(x));
   const int n = LastAligned();
-  if (CursorPosPanel) {
+  if (cursorPosPanel_) {
     std::string text;
     if (!CursorOnDemand) {
-      text = calcfmt::FormatFloat(PriceFormat, y);
+      text = calcfmt::FormatFloat(priceFormat_, y);
       if (i <= n)
         text = FormatDateTime(FmtDayTime, Entries().front().AlignedDates[static_cast<std::size_t>(i)]) + " - " + text;
     }
-    CursorPosPanel->setText(QString::fromStdString(text));
+    cursorPosPanel_->setText(QString::fromStdString(text));
   }
   ChartTool1->MoveTo(pos);
-  if (ShowInfo && i <= n) {
+  if (showInfo_ && i <= n) {
     if (IDailyComparisonShell* shell = InstalledDailyComparisonShell())
       shell->ShowData(GraphRec.Symbol.CodDB, DataWindowNames, DayValuesText(i),
                       static_cast<int>(Entries().size()) + DataWindowLines());
@@ -583,8 +583,8 @@ std::vector<TTrendLineInfo> TfraGDailyComparison::CollectTrendLines() const {
 }
 
 void TfraGDailyComparison::SaveTrendLines() {
-  TrendLines.clear();
-  for (const TTrendLineInfo& l : CollectTrendLines()) TrendLines.push_back({l.date, l.y0, l.incli});
+  trendLines_.clear();
+  for (const TTrendLineInfo& l : CollectTrendLines()) trendLines_.push_back({l.date, l.y0, l.incli});
 }
 
 void TfraGDailyComparison::SavePeriodTrendLines() { SavedTrendLines = CollectTrendLines(); }
@@ -596,7 +596,7 @@ void TfraGDailyComparison::AddTrendLine(TTrendLineTool& Tool, int Slot, double Y
 }
 
 void TfraGDailyComparison::RestoreTrendLines() {
-  for (const TTrendLineItem& item : TrendLines) {
+  for (const TTrendLineItem& item : trendLines_) {
     const int s = FindDaySlot(item.date);
     if (s >= 0) AddTrendLine(*ChartTool2, s, item.y0, item.incli);
   }

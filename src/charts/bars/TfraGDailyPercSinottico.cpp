@@ -136,7 +136,7 @@ void TfraGDailyPercSinottico::DisegnaGraficoDaStorico() {
   struct Show {
     TfraGDailyPercSinottico* f;
     ~Show() {
-      f->G->setVisible(true);
+      f->Chart()->setVisible(true);
       f->Busy = false;
     }
   } show{this};

@@ -305,7 +305,7 @@ void TfraGDailySpread::DisegnaGraficoDaStorico() {
   struct Show {
     TfraGDailySpread* f;
     ~Show() {
-      f->G->setVisible(true);
+      f->Chart()->setVisible(true);
       f->Busy = false;
     }
   } show{this};
@@ -372,8 +372,8 @@ void TfraGDailySpread::DisegnaGraficoDaStorico() {
       SeriesMarks[MarkBenchIndex].Add(MarkBench, CustomAxis3, G->yAxis, n, bench->AlignedCloses[last], bench->Code);
     }
     G->Title()->setText(QString::fromStdString(
-        a.Code + " " + calcfmt::FormatFloat(PriceFormat, a.AlignedCloses[last]) + " / " + b.Code + " " +
-        calcfmt::FormatFloat(PriceFormat, b.AlignedCloses[last]) + " = " +
+        a.Code + " " + calcfmt::FormatFloat(priceFormat_, a.AlignedCloses[last]) + " / " + b.Code + " " +
+        calcfmt::FormatFloat(priceFormat_, b.AlignedCloses[last]) + " = " +
         calcfmt::FormatFloat("0.######", Pair1.Close[last])));
   }
   ShowScales();
@@ -405,10 +405,10 @@ void TfraGDailySpread::RelabelDays() {
 }
 
 void TfraGDailySpread::SetViewWindow(std::int32_t L, bool Force) {
-  const int first = VisibleCount < L ? L - VisibleCount - 1 : -1;
+  const int first = visibleCount_ < L ? L - visibleCount_ - 1 : -1;
   if (L < G->xAxis->range().lower) G->xAxis->setRangeLower(L - 1);
   SetDayAxis(first, L, CustomAxis3);
-  const std::string want = VisibleCount > 250 ? "mm/yy" : "dd/mm";
+  const std::string want = visibleCount_ > 250 ? "mm/yy" : "dd/mm";
   if (DateFormat != want) {
     DateFormat = want;
     RelabelDays();
@@ -490,9 +490,9 @@ void TfraGDailySpread::UpdateTodayCandle(const TBlockRT& Record) {
     }
     Candles[0]->SetCount(static_cast<int>(Pair1.Close.size()));
     Ticker->Labels = Labels;
-    G->Title()->setText(QString::fromStdString(LiveA.CodDB + " " + calcfmt::FormatFloat(PriceFormat, LiveA.Last) +
+    G->Title()->setText(QString::fromStdString(LiveA.CodDB + " " + calcfmt::FormatFloat(priceFormat_, LiveA.Last) +
                                                " / " + LiveB.CodDB + " " +
-                                               calcfmt::FormatFloat(PriceFormat, LiveB.Last) + " = " +
+                                               calcfmt::FormatFloat(priceFormat_, LiveB.Last) + " = " +
                                                calcfmt::FormatFloat("0.######", close)));
     ThrottledRepaint();
   } catch (const std::exception& ex) {
@@ -627,7 +627,7 @@ void TfraGDailySpread::NewTrendLine(QObject* Sender) {
   const int last = from.Count() - 1;
   if (last < 0) return;
   TTrendLineTool* to = nullptr;
-  if (SegmentMode)
+  if (segmentMode_)
     to = ColourTools[0];
   else if (TrendLineColour == TrendRed)
     to = ColourTools[1];

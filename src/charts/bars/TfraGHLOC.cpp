@@ -161,7 +161,7 @@ TfraGHLOC::~TfraGHLOC() = default;
 // The price pane over the lower pane; the lower pane leaves the layout while none of its
 // series is shown.
 void TfraGHLOC::CreatePanes() {
-  G->Tag = VisibleCount;
+  G->Tag = visibleCount_;
   G->setInteractions({});
   PriceRect = G->axisRect();
   G->plotLayout()->take(PriceRect);
@@ -500,7 +500,7 @@ void TfraGHLOC::resizeEvent(QResizeEvent* event) {
 
 void TfraGHLOC::LoadHistory(const TRecSymbol& Symbol) {
   // Today's ticks belong to this load only when its own window reaches today.
-  IncludeToday = false;
+  includeToday_ = false;
   TfraGBase::LoadHistory(Symbol);
   ReadGapHours();
   ClearChart();
@@ -508,7 +508,7 @@ void TfraGHLOC::LoadHistory(const TRecSymbol& Symbol) {
   const GStyle style = GraphRec.Style;
   const bool fromNewestTick = (style == CVBARS_B || style == CVBARS_B_FULL) && !YearToDate;
   if ((style == CVBARS_B || style == CVBARS_B_FULL) && YearToDate)
-    StartDate = EncodeDate(DecodeDateTime(EndDate).year, 1, 1);
+    startDate_ = EncodeDate(DecodeDateTime(endDate_).year, 1, 1);
   if (style == BARRE_A_PIU_LIVELLI || style == BARRE_B_PIU_LIVELLI) {
     // Their bars come from the analysis server's file.
     ChooseServerBarFile(Symbol.CodDB);
@@ -524,7 +524,7 @@ void TfraGHLOC::LoadHistory(const TRecSymbol& Symbol) {
   HistoryRequest request = BaseHistoryRequest();
   request.order = HistoryOrder::DataId;
   // Counted back from the symbol's newest stored tick, which the reader asks for.
-  if (fromNewestTick) request.fromNewest = NewestAnchor{HistoryTable::Realtime, static_cast<double>(HistoryDays)};
+  if (fromNewestTick) request.fromNewest = NewestAnchor{HistoryTable::Realtime, static_cast<double>(historyDays_)};
   StartBarReader(request);
   NextTrendColor = 0xFFFFFF;
   pnlTrendLines->show();
@@ -546,12 +546,12 @@ void TfraGHLOC::SendDataBatch(std::span<const TBlockRT> rows) {
 }
 
 bool TfraGHLOC::StartTodayPhase() {
-  if (!IncludeToday || LoadPhase != 1) return false;
+  if (!includeToday_ || LoadPhase != 1) return false;
   LoadPhase = 2;
   HistoryRequest r;
   r.table = HistoryTable::Realtime;
   r.code = SymbolCode;
-  r.from = TodayStart;
+  r.from = todayStart_;
   // A replay starts at its own moment: later trades reach the chart through the replay.
   r.to = IsOffline() ? std::min(Now(), GraphRec.OfflineStart) : Now();
   r.filter = HistoryFilter::TradesOnly;
@@ -599,7 +599,7 @@ void TfraGHLOC::btnSendClick() {
   b.Last = *price;
   b.CumVolume = *volume;
   // The next click makes a trade just below the block-trade size.
-  edtVolume->setText(QString::number(b.CumVolume + LoadedSymbol.BlockTrade - 1));
+  edtVolume->setText(QString::number(b.CumVolume + loadedSymbol_.BlockTrade - 1));
   DispatchData(b);
 }
 
@@ -610,7 +610,7 @@ void TfraGHLOC::TmrReloadChartTimer() {
   CancelReaders();
   UnsubscribeRealtime();
   Calc->ClearBars();
-  LoadHistory(LoadedSymbol);
+  LoadHistory(loadedSymbol_);
 }
 
 void TfraGHLOC::ClearChart() {
@@ -659,7 +659,7 @@ std::string TfraGHLOC::TitleText(double Close) const {
   const TCalcClass& e = *Calc;
   const auto last = static_cast<std::size_t>(e.BarCount - 1);
   auto at = [last](const std::vector<double>& a) { return last < a.size() ? a[last] : 0.0; };
-  auto F = [&](double v) { return calcfmt::FormatFloat(PriceFormat, v); };
+  auto F = [&](double v) { return calcfmt::FormatFloat(priceFormat_, v); };
   const double mm = at(e.CloseMM);
   return "MM:" + F(mm) + " Sup:" + F(at(e.BoolUP)) + " Inf:" + F(at(e.BoolDOWN)) +
          " B:" + calcfmt::FloatToStr(static_cast<double>(e.BarSize) - at(e.BarVolume)) + " L-MM:" + F(Close - mm) +
@@ -680,7 +680,7 @@ void TfraGHLOC::DisegnaGraficoDaStorico() {
   PlaceLastPrice(e.LastPrice);
   if (YearToDate) {
     // The whole year in the window.
-    if (QSpinBox* edit = ChartWindow ? ChartWindow->VisibleCountControl() : nullptr) {
+    if (QSpinBox* edit = chartWindow_ ? chartWindow_->VisibleCountControl() : nullptr) {
       const QSignalBlocker quiet(edit);
       edit->setValue(e.BarCount);
     }
@@ -753,7 +753,7 @@ void TfraGHLOC::FitPricePane() {
 
 void TfraGHLOC::SetOSMini(std::int32_t Tag) {
   TfraGBase::SetOSMini(Tag);
-  BollState = Tag;
+  bollState_ = Tag;
   if (Tag != 28 && Tag != 29) return;
   for (int i : {1, 2, 3}) SetSeriesActive(i, Tag == 28);
 }
@@ -789,7 +789,7 @@ void TfraGHLOC::SetACCMini(std::int32_t Mode) {
 
 void TfraGHLOC::SetRSMini(std::int32_t Mode) {
   TfraGBase::SetRSMini(Mode);
-  ResSupState = Mode;
+  resSupState_ = Mode;
   if (Mode < 0 || Mode > 2) return;
   for (int i : {9, 10, 11, 12}) SetSeriesActive(i, false);
   for (TBarLine* s : {Series14, Series15}) {
@@ -800,7 +800,7 @@ void TfraGHLOC::SetRSMini(std::int32_t Mode) {
 
 void TfraGHLOC::SetVSIState(std::int32_t State) {
   TfraGBase::SetVSIState(State);
-  VSIState = State;
+  vsiState_ = State;
   for (const TVSILayout& l : VSILayouts) {
     if (l.State != State) continue;
     SetSeriesActive(0, l.Price == 1);
@@ -869,21 +869,21 @@ void TfraGHLOC::ShowInstrumentSettings() {
 }
 
 void TfraGHLOC::SaveModeImages() {
-  Info.BarStyle = static_cast<std::int32_t>(Series1->Style());
-  Info.VSIState = VSIState;
-  Info.BollState = BollState;
-  Info.ResSupState = ResSupState;
-  Info.HLOCBB = static_cast<std::uint8_t>(Tag(ImgBBMini));
-  Info.HLOCVSI = static_cast<std::uint8_t>(Tag(ImgVSIMini));
-  Info.HLOCOS = static_cast<std::uint8_t>(Tag(ImgOSMini));
-  Info.HLOCRS = static_cast<std::uint8_t>(Tag(ImgRSMini));
-  Info.HLOCACC = static_cast<std::uint8_t>(Tag(ImgACCMini));
+  info_.BarStyle = static_cast<std::int32_t>(Series1->Style());
+  info_.VSIState = vsiState_;
+  info_.BollState = bollState_;
+  info_.ResSupState = resSupState_;
+  info_.HLOCBB = static_cast<std::uint8_t>(Tag(ImgBBMini));
+  info_.HLOCVSI = static_cast<std::uint8_t>(Tag(ImgVSIMini));
+  info_.HLOCOS = static_cast<std::uint8_t>(Tag(ImgOSMini));
+  info_.HLOCRS = static_cast<std::uint8_t>(Tag(ImgRSMini));
+  info_.HLOCACC = static_cast<std::uint8_t>(Tag(ImgACCMini));
 }
 
 void TfraGHLOC::SaveSettings() {
   SaveModeImages();
-  Info.Acc1 = Tag(ImgRotateAcc1);
-  Info.Acc2 = Tag(ImgRotateAcc2);
+  info_.Acc1 = Tag(ImgRotateAcc1);
+  info_.Acc2 = Tag(ImgRotateAcc2);
   TfraGBase::SaveSettings();
 }
 
@@ -927,7 +927,7 @@ void TfraGHLOC::ImgOrizViolaOffClick(QObject* Sender) {
   ImgOrizViolaAttivo->setVisible(PeakLinesMode);
   ImgOrizViolaOff->setVisible(!PeakLinesMode);
   G->SetAutoPopup(!PeakLinesMode);
-  PopupWanted = G->AutoPopup();
+  popupWanted_ = G->AutoPopup();
 }
 
 void TfraGHLOC::ImgPointOFFClick() {
@@ -935,7 +935,7 @@ void TfraGHLOC::ImgPointOFFClick() {
   ImpPointON->setVisible(PointLinesMode);
   ImgPointOFF->setVisible(!PointLinesMode);
   G->SetAutoPopup(!PointLinesMode);
-  PopupWanted = G->AutoPopup();
+  popupWanted_ = G->AutoPopup();
 }
 
 void TfraGHLOC::CandleClick() {
@@ -1079,9 +1079,9 @@ bool TfraGHLOC::ToolControlEvent(QObject* Watched, QEvent* Event) {
 // the acceleration peak lines and the Heikin-Ashi body read-out.
 
 std::string TfraGHLOC::CursorReadout(double X, double Y) const {
-  if (CursorOff) return {};
+  if (cursorOff_) return {};
   const std::int32_t bar = Trunc(X);
-  const std::string price = calcfmt::FormatFloat(PriceFormat, Y);
+  const std::string price = calcfmt::FormatFloat(priceFormat_, Y);
   if (bar < 0 || bar > Calc->BarCount - 1) return price;
   return FormatDateTime(FmtDayTime, Calc->BarTime[static_cast<std::size_t>(bar)]) + " - " + price;
 }
@@ -1090,7 +1090,7 @@ std::string TfraGHLOC::DataWindowValues(std::int32_t Bar) const {
   const TCalcClass& c = *Calc;
   if (Bar < 0 || Bar > c.BarCount - 1) return {};
   const auto k = static_cast<std::size_t>(Bar);
-  auto P = [&](const std::vector<double>& a) { return "\r\n:" + calcfmt::FormatFloat(PriceFormat, a.at(k)); };
+  auto P = [&](const std::vector<double>& a) { return "\r\n:" + calcfmt::FormatFloat(priceFormat_, a.at(k)); };
   try {
     return ":" + FormatDateTime(FmtDateTimeStamp, c.BarTime.at(k)) + P(c.BarOpen) + P(c.BarHigh) + P(c.BarLow) +
            P(c.BarClose) + P(c.BoolUP) + P(c.CloseMM) + P(c.BoolDOWN) + "\r\n:" + calcfmt::FloatToStr(c.BarVolume.at(k)) +
@@ -1173,7 +1173,7 @@ void TfraGHLOC::UpdateHeikinAshiAnnotation(std::int32_t BarIndex) {
   std::string text;
   for (std::int32_t j = BarIndex - 1; j >= BarIndex - 6 && j >= 0; --j) {
     const auto k = static_cast<std::size_t>(j);
-    text += calcfmt::FormatFloat(PriceFormatLong, std::fabs(c.HAOpen.at(k) - c.HAClose.at(k))) + " ";
+    text += calcfmt::FormatFloat(priceFormatLong_, std::fabs(c.HAOpen.at(k) - c.HAClose.at(k))) + " ";
   }
   if (!text.empty()) HeinkiAnnotation->SetText(QString::fromStdString(std::string(8, ' ') + text));
 }
@@ -1198,21 +1198,21 @@ void TfraGHLOC::ImgCancOrizzClick() {
 // ---- saved lines ----
 
 void TfraGHLOC::SaveTrendLines() {
-  TrendLines.clear();
+  trendLines_.clear();
   const TCalcClass& c = *Calc;
   for (int i = 0; i < ChartTool2->Count(); ++i) {
     const QPointF a = ChartTool2->Start(i), b = ChartTool2->End(i);
     const std::int32_t bar = Trunc(a.x());
     if (a.x() == b.x() || a.x() < 0 || bar > c.BarCount - 1) continue;
-    TrendLines.push_back({c.BarTime[static_cast<std::size_t>(bar)], a.y(), (a.y() - b.y()) / (a.x() - b.x())});
+    trendLines_.push_back({c.BarTime[static_cast<std::size_t>(bar)], a.y(), (a.y() - b.y()) / (a.x() - b.x())});
   }
 }
 
 void TfraGHLOC::RestoreTrendLines() {
   const TCalcClass& c = *Calc;
   const std::int32_t last = c.BarCount - 1;
-  if (TrendLines.empty() || last <= 100) return;
-  for (const TTrendLineItem& item : TrendLines)
+  if (trendLines_.empty() || last <= 100) return;
+  for (const TTrendLineItem& item : trendLines_)
     // Down to bar 0: a line anchored on the first bar is kept too.
     for (std::int32_t k = last; k >= 0; --k) {
       if (!FloatEQ(c.BarTime[static_cast<std::size_t>(k)], item.date)) continue;
@@ -1402,14 +1402,14 @@ void TfraGHLOC::ImgCancEventiClick(QObject* Sender) {
 
 void TfraGHLOC::ImgHistClick() {
   UnsubscribeRealtime();
-  FullHistory = true;
+  fullHistory_ = true;
   YearToDate = false;
   TmrReloadChart->start();
 }
 
 void TfraGHLOC::ImgYtdClick() {
   UnsubscribeRealtime();
-  FullHistory = false;
+  fullHistory_ = false;
   YearToDate = true;
   TmrReloadChart->start();
 }
@@ -1424,7 +1424,7 @@ void TfraGHLOC::edtDynamicOSKeyDown(int Key) {
   if (!x || *x == 0) return;  // not a number: nothing changes, no message
   Calc->SetBarBandWidth(*x);
   G->Repaint();
-  if (QSpinBox* edit = ChartWindow ? ChartWindow->VisibleCountControl() : nullptr) edit->setFocus();
+  if (QSpinBox* edit = chartWindow_ ? chartWindow_->VisibleCountControl() : nullptr) edit->setFocus();
 }
 
 // ================ bar files of the analysis server and file reads ================
@@ -1521,8 +1521,8 @@ void TfraGHLOC::ChooseServerBarFile(const std::string& Code) {
     if (p.Name.size() < 2 || p.Name.substr(0, p.Name.size() - 2) != Code) continue;
     ServerBarFile = p.Name + ".txt";
     SymbolCode = p.Name;
-    if (ChartWindow)
-      ChartWindow->Window()->setWindowTitle(
+    if (chartWindow_)
+      chartWindow_->Window()->setWindowTitle(
           QString::fromStdString(p.Name + (a ? " Barre A + Livelli" : " Barre B + Livelli")));
     return;
   }

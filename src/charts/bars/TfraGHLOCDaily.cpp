@@ -262,18 +262,18 @@ bool TfraGHLOCDaily::eventFilter(QObject* watched, QEvent* event) {
 // live and replayed trades.
 
 void TfraGHLOCDaily::LoadHistory(const TRecSymbol& Symbol) {
-  IncludeToday = false;
+  includeToday_ = false;
   TfraGBase::LoadHistory(Symbol);
   ShowTradingHours(Symbol);
   ClearChart();
   SymbolCode = Symbol.CodDB;
   Weekly = GraphRec.Style == CVBARS_WEEKLY;
-  if (Symbol.ReqToIB == 0) EndDate += 1;
+  if (Symbol.ReqToIB == 0) endDate_ += 1;
   LoadPhase = 1;
   HistoryRequest request = BaseHistoryRequest();
   // The window reaches back from the newest stored day, whatever today is; the reader
   // asks for it.
-  request.fromNewest = NewestAnchor{HistoryTable::BarreD, static_cast<double>(HistoryDays)};
+  request.fromNewest = NewestAnchor{HistoryTable::BarreD, static_cast<double>(historyDays_)};
   StartDailyReader(request);
   NextTrendColor = TrendWhite;
   pnlTrendLines->setVisible(EccomiMode);
@@ -372,12 +372,12 @@ std::string TfraGHLOCDaily::DrawLabelFormat(int Bars) const {
 }
 
 std::string TfraGHLOCDaily::ViewLabelFormat() const {
-  if (VisibleCount > 250) return "mm/yy";
+  if (visibleCount_ > 250) return "mm/yy";
   return Weekly ? "mm/yyyy" : "dd/mm";
 }
 
 std::string TfraGHLOCDaily::TitleText(double Price, bool Live) const {
-  return (Live ? " L:" : "L:") + calcfmt::FormatFloat(PriceFormat, Price);
+  return (Live ? " L:" : "L:") + calcfmt::FormatFloat(priceFormat_, Price);
 }
 
 void TfraGHLOCDaily::DisegnaGraficoDaStorico() {
@@ -574,7 +574,7 @@ void TfraGHLOCDaily::HA_OffClick(QObject* Sender) {
 // the bar chart's.
 
 void TfraGHLOCDaily::SetViewWindow(std::int32_t LastIndex, bool Force) {
-  const std::int32_t First = VisibleCount < LastIndex ? LastIndex - VisibleCount - 1 : -1;
+  const std::int32_t First = visibleCount_ < LastIndex ? LastIndex - visibleCount_ - 1 : -1;
   const bool haOnly = !SeriesActive(0) && SeriesActive(IdxHeikinAshi);
   const TArrayCandles& c = haOnly ? *Series18 : *Series1;
   if (First + 1 >= c.Count()) return;
@@ -661,7 +661,7 @@ void TfraGHLOCDaily::ShowVSISeries(bool Visible) { TfraGBase::ShowVSISeries(Visi
 
 void TfraGHLOCDaily::SetVSIState(std::int32_t State) {
   TfraGBase::SetVSIState(State);
-  VSIState = State;
+  vsiState_ = State;
   for (const TDailyLayout& l : DailyLayouts) {
     if (l.State != State) continue;
     SetSeriesActive(0, l.Price);
@@ -697,9 +697,9 @@ void TfraGHLOCDaily::ApplyViewSettings() {
 void TfraGHLOCDaily::SaveSettings() {
   TfraGBase::SaveSettings();
   SaveModeImages();
-  Info.DailyWap = SeriesActive(IdxVWap);
-  Info.DailyClose = SeriesActive(IdxCloseSeries);
-  Info.DailyT1 = ShowT1;
+  info_.DailyWap = SeriesActive(IdxVWap);
+  info_.DailyClose = SeriesActive(IdxCloseSeries);
+  info_.DailyT1 = ShowT1;
 }
 
 void TfraGHLOCDaily::ImgOrizViolaOffClick(QObject* Sender) {
@@ -728,7 +728,7 @@ void TfraGHLOCDaily::ImgTrendColorsClick(QObject* Sender) {
 void TfraGHLOCDaily::NewTrendLine(QObject* Sender) {
   TfraGBase::NewTrendLine(Sender);
   TTrendLineTool* target = nullptr;
-  if (SegmentMode)
+  if (segmentMode_)
     target = ChartTool8;
   else if (NextTrendColor == TrendRed)
     target = ChartTool9;
@@ -750,11 +750,11 @@ void TfraGHLOCDaily::NewTrendLine(QObject* Sender) {
 void TfraGHLOCDaily::SelectTrendLine(QObject* Sender) {
   TfraGBase::SelectTrendLine(Sender);
   const int sel = ChartTool2->Selected();
-  if (EraserMode || sel < 0) return;
+  if (eraserMode_ || sel < 0) return;
   const QPointF a = ChartTool2->Start(sel), b = ChartTool2->End(sel);
   const double X0 = a.x(), Y0 = a.y(), X1 = b.x(), Y1 = b.y();
   const double m = X0 == X1 ? 0 : (Y0 - Y1) / (X0 - X1);
-  auto F = [&](double v) { return calcfmt::FormatFloat(PriceFormat, v); };
+  auto F = [&](double v) { return calcfmt::FormatFloat(priceFormat_, v); };
   const std::int64_t size = Calc->BarSize;
   const int lastBar = Calc->BarCount - 1;
   std::string text;
@@ -786,7 +786,7 @@ std::string TfraGHLOCDaily::DataWindowText(int Bar) const {
   const TCalcClass& e = *Calc;
   if (Bar < 0 || Bar > e.BarCount - 1) return "";
   const auto b = static_cast<std::size_t>(Bar);
-  auto P = [&](double v) { return ":" + calcfmt::FormatFloat(PriceFormat, v) + "\r\n"; };
+  auto P = [&](double v) { return ":" + calcfmt::FormatFloat(priceFormat_, v) + "\r\n"; };
   std::string t = ":" + FormatDateTime("dd/mm/yy-hh:nn:ss", e.BarTime[b]) + "\r\n";
   if (ShowT1)
     t += P(e.BarOpen[b]) + P(e.BarHigh[b]) + P(e.BarLow[b]) + P(e.BarClose[b]);

@@ -73,7 +73,7 @@ void TfraGBase::LoadHistory(const TRecSymbol& Symbol) {
   TmrReqToIB->stop();
   RemoveSubscriptions();
   loadEnded_ = false;
-  LoadedSymbol = Symbol;
+  loadedSymbol_ = Symbol;
   loadStart_ = Now();
 
   THistoryWindowInput in;
@@ -83,27 +83,27 @@ void TfraGBase::LoadHistory(const TRecSymbol& Symbol) {
   in.AddDays = GraphRec.AddDays;
   in.DateFrom = GraphRec.DateFrom;
   in.DateTo = GraphRec.DateTo;
-  in.FullHistory = FullHistory;
+  in.FullHistory = fullHistory_;
   if (const TStyleRow* row = FindStyleRow(GraphRec.Style); row && row->History.Days == QorvHistoryDays)
     in.QorvPeriods = QorvPeriods(Profile());
   in.Now = loadStart_;
-  THistoryWindow w{HistoryTable, HistoryDays, StartDate, EndDate, TodayStart, IncludeToday};
+  THistoryWindow w{HistoryTable, historyDays_, startDate_, endDate_, todayStart_, includeToday_};
   ChooseHistoryWindow(in, w);
   HistoryTable = w.Table;
-  HistoryDays = w.HistoryDays;
-  StartDate = w.StartDate;
-  EndDate = w.EndDate;
-  TodayStart = w.TodayStart;
-  IncludeToday = w.IncludeToday;
+  historyDays_ = w.HistoryDays;
+  startDate_ = w.StartDate;
+  endDate_ = w.EndDate;
+  todayStart_ = w.TodayStart;
+  includeToday_ = w.IncludeToday;
 }
 
 HistoryRequest TfraGBase::BaseHistoryRequest(HistoryFilter Filter) const {
   if (!HistoryTable) throw std::logic_error("nessuna tabella storica per lo stile del grafico");
   HistoryRequest r;
   r.table = *HistoryTable;
-  r.code = LoadedSymbol.CodDB;
-  r.from = StartDate;
-  r.to = EndDate;
+  r.code = loadedSymbol_.CodDB;
+  r.from = startDate_;
+  r.to = endDate_;
   r.filter = Filter;
   return r;
 }
@@ -111,48 +111,48 @@ HistoryRequest TfraGBase::BaseHistoryRequest(HistoryFilter Filter) const {
 IstoRequest TfraGBase::BaseIstoRequest(HistoryFilter Filter) const {
   IstoRequest r;
   r.range.table = qv::HistoryTable::Isto;
-  r.range.code = LoadedSymbol.CodDB;
-  r.range.from = StartDate;
-  r.range.to = EndDate;
+  r.range.code = loadedSymbol_.CodDB;
+  r.range.from = startDate_;
+  r.range.to = endDate_;
   r.range.filter = Filter;
   r.chartCode = GraphRec.Style;
-  r.refDate = EndDate;
-  r.todayFromTicks = IncludeToday;
+  r.refDate = endDate_;
+  r.todayFromTicks = includeToday_;
   return r;
 }
 
 void TfraGBase::StartLineReader(const HistoryRequest& Request) {
-  LineReader.Cancel();
-  LineReader = TLinDBThread::Start(ReaderSettings(Context()), Request, *this, *this);
+  lineReader_.Cancel();
+  lineReader_ = TLinDBThread::Start(ReaderSettings(Context()), Request, *this, *this);
   SB->SetText(1, LoadingText);
 }
 
 void TfraGBase::StartBarReader(const HistoryRequest& Request) {
-  BarReader.Cancel();
-  BarReader = TBarDBThread::Start(ReaderSettings(Context()), Request, *this, *this);
+  barReader_.Cancel();
+  barReader_ = TBarDBThread::Start(ReaderSettings(Context()), Request, *this, *this);
   SB->SetText(1, LoadingText);
 }
 
 void TfraGBase::StartDailyReader(const HistoryRequest& Request) {
-  DailyReader.Cancel();
-  DailyReader = TBarDailyDBThread::Start(ReaderSettings(Context()), Request, *this, *this);
+  dailyReader_.Cancel();
+  dailyReader_ = TBarDailyDBThread::Start(ReaderSettings(Context()), Request, *this, *this);
   SB->SetText(1, LoadingText);
 }
 
 void TfraGBase::StartHistReader(const IstoRequest& Request) {
-  HistReader.Cancel();
-  HistReader = TIstoDBThread::Start(ReaderSettings(Context()), Request, *this, *this);
+  histReader_.Cancel();
+  histReader_ = TIstoDBThread::Start(ReaderSettings(Context()), Request, *this, *this);
   SB->SetText(1, LoadingText);
 }
 
 void TfraGBase::StartNewestReader(qv::HistoryTable Table, const std::string& Code) {
-  HistReader.Cancel();
-  HistReader = TNewestDBThread::Start(ReaderSettings(Context()), Table, Code, *this, *this);
+  histReader_.Cancel();
+  histReader_ = TNewestDBThread::Start(ReaderSettings(Context()), Table, Code, *this, *this);
   SB->SetText(1, LoadingText);
 }
 
 void TfraGBase::CancelReaders() {
-  for (ReaderHandle* r : {&LineReader, &BarReader, &HistReader, &DailyReader}) r->Cancel();
+  for (ReaderHandle* r : {&lineReader_, &barReader_, &histReader_, &dailyReader_}) r->Cancel();
 }
 
 void TfraGBase::HistoryLoaded() {
@@ -198,27 +198,27 @@ void TfraGBase::AddSubscription(IDispatcher& Subscriber) {
 void TfraGBase::AddSubscriptionList(IDispatcher& Subscriber) {
   TmrReqToIB->stop();
   RemoveSubscriptions();
-  TokenList.clear();
-  if (!SymbolList) return;
-  for (const std::string& code : *SymbolList) {
+  tokenList_.clear();
+  if (!symbolList_) return;
+  for (const std::string& code : *symbolList_) {
     const std::int32_t index = FindSymbolIndex(code);
     // A code missing from the master keeps an empty entry: the lists stay aligned.
-    TokenList.push_back(index >= 0 ? Subscribe(index, Subscriber) : TLiveSubscription());
+    tokenList_.push_back(index >= 0 ? Subscribe(index, Subscriber) : TLiveSubscription());
   }
 }
 
 void TfraGBase::SetSymbolList(const std::string& List) {
   std::vector<std::string> codes;
   for (const std::string& entry : SplitString(';', List)) codes.push_back(WithoutHistorical(entry));
-  SymbolList = std::move(codes);
-  TokenList.clear();  // the old registrations leave with their handles
+  symbolList_ = std::move(codes);
+  tokenList_.clear();  // the old registrations leave with their handles
 }
 
 void TfraGBase::UnsubscribeRealtime() { RemoveSubscriptions(); }
 
 void TfraGBase::RemoveSubscriptions() {
   LiveToken.Remove();
-  for (TLiveSubscription& s : TokenList) s.Remove();
+  for (TLiveSubscription& s : tokenList_) s.Remove();
 }
 
 void TfraGBase::TmrReqToIBTimer() {
@@ -235,14 +235,18 @@ void TfraGBase::RenewSubscription() {
 void TfraGBase::Close() {
   closed_ = true;
   CancelReaders();
-  for (QTimer* t : {tmrFading, TmrReqToIB, tmrPopUp, TmrRepaint, TmrNotifyEnd, TmrExportPeakMonitor}) t->stop();
+  StopTimers();
   UnsubscribeRealtime();
+}
+
+void TfraGBase::StopTimers() {
+  for (QTimer* t : {tmrFading, TmrReqToIB, tmrPopUp, TmrRepaint, TmrNotifyEnd}) t->stop();
 }
 
 // ---- offline replay ----
 
 void TfraGBase::EnableOfflinePanel(bool Enabled) {
-  if (IsOffline() && ChartWindow) ChartWindow->SetOfflinePanelEnabled(Enabled);
+  if (IsOffline() && chartWindow_) chartWindow_->SetOfflinePanelEnabled(Enabled);
 }
 
 void TfraGBase::PlayOffline(DateTime ADate, DateTime ATime) {
@@ -286,14 +290,14 @@ void TfraGBase::StartFading(bool Flag) {
 
 void TfraGBase::tmrFadingTimer() {
   ++FadeStep;
-  if (OverShootingPanel) {
+  if (overShootingPanel_) {
     // From green to white over FadingSteps steps.
     const TColor c = BlendColors(clLime, clWhite, FadeStep, 0, FadingSteps);
-    QPalette p = OverShootingPanel->palette();
+    QPalette p = overShootingPanel_->palette();
     p.setColor(QPalette::Window, QColor(static_cast<int>(c & 0xFF), static_cast<int>(c >> 8 & 0xFF),
                                         static_cast<int>(c >> 16 & 0xFF)));
-    OverShootingPanel->setAutoFillBackground(true);
-    OverShootingPanel->setPalette(p);
+    overShootingPanel_->setAutoFillBackground(true);
+    overShootingPanel_->setPalette(p);
   }
   if (FadeStep >= FadingSteps) {
     tmrFading->stop();

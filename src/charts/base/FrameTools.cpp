@@ -1,10 +1,9 @@
-// The frame's drawing tools, settings, pictures and peak monitor.
+// The frame's drawing tools, settings and pictures.
 
 #include <QLabel>
 #include <QPointer>
 #include <QSpinBox>
 #include <QTimer>
-#include <QTreeWidget>
 
 #include <algorithm>
 #include <cctype>
@@ -109,16 +108,16 @@ void TfraGBase::TrendLineCommand(std::int32_t Tag) {
 }
 
 void TfraGBase::NewTrendLine(QObject*) {
-  if (ChannelMode)
+  if (channelMode_)
     TrendLineCommand(5);
-  else if (SpeedLinesMode)
+  else if (speedLinesMode_)
     TrendLineCommand(6);
-  else if (HorizontalMode)
+  else if (horizontalMode_)
     TrendLineCommand(7);
 }
 
 void TfraGBase::SelectTrendLine(QObject* Sender) {
-  if (!EraserMode) return;
+  if (!eraserMode_) return;
   if (auto* tool = qobject_cast<TTrendLineTool*>(Sender); tool && tool->RemoveSelected()) G->RepaintTools();
 }
 
@@ -148,7 +147,7 @@ void TfraGBase::CustomImagesClick(QObject* Sender) {
                                                 {ImgCanaleON, ImgCanaleOFF},
                                                 {ImgTrendOrizON, ImgTrendOrizOFF},
                                                 {ImgGommaON, ImgGommaOFF}};
-  const bool on[] = {single, ChannelMode, HorizontalMode, EraserMode};
+  const bool on[] = {single, channelMode_, horizontalMode_, eraserMode_};
   for (std::size_t i = 0; i < std::size(images); ++i) {
     images[i].first->setVisible(on[i]);
     images[i].second->setVisible(!on[i]);
@@ -164,21 +163,21 @@ void TfraGBase::ImgTrendSIClick(QObject*) {
   ImgTrendSI->setVisible(ImgTrendSI->isHidden());
   if (!HasPopupMenu()) return;
   SetAutoPopup(!ImgTrendSI->isHidden());
-  PopupWanted = !ImgTrendSI->isHidden();
+  popupWanted_ = !ImgTrendSI->isHidden();
 }
 
 void TfraGBase::tmrPopUpTimer() {
   tmrPopUp->stop();
-  if (PopupWanted) SetAutoPopup(true);
+  if (popupWanted_) SetAutoPopup(true);
 }
 
 // ---- cursor, colours, formats, axes ----
 
 void TfraGBase::SetCursorMode(std::int32_t Mode) {
-  CursorOff = Mode == 5;
-  ChartTool1->SetVerticalOnly(CursorOff);
-  ChartTool1->SetDotted(!CursorOff);
-  ChartTool1->SetActive(!CursorOff);
+  cursorOff_ = Mode == 5;
+  ChartTool1->SetVerticalOnly(cursorOff_);
+  ChartTool1->SetDotted(!cursorOff_);
+  ChartTool1->SetActive(!cursorOff_);
 }
 
 void TfraGBase::SetColorScheme(std::uint8_t Scheme) {
@@ -187,9 +186,9 @@ void TfraGBase::SetColorScheme(std::uint8_t Scheme) {
 }
 
 void TfraGBase::SetDecimals(std::int32_t N) {
-  Decimals = N;
-  PriceFormat = N > 0 && N < 10 ? "0." + std::string(static_cast<std::size_t>(N), '#') : "0.####";
-  PriceFormatLong = PriceFormat + "#";
+  decimals_ = N;
+  priceFormat_ = N > 0 && N < 10 ? "0." + std::string(static_cast<std::size_t>(N), '#') : "0.####";
+  priceFormatLong_ = priceFormat_ + "#";
 }
 
 void TfraGBase::SetAxesAutomatic(bool On) {
@@ -219,10 +218,10 @@ void TfraGBase::ImgHideToolBClick(QObject*) {
   const bool show = ImgHideToolB->isHidden();  // the tool bar is hidden now
   ImgHideToolB->setVisible(show);
   ImgShowToolB->setVisible(!show);
-  if (ChartWindow) ChartWindow->SetToolBarVisible(show);
+  if (chartWindow_) chartWindow_->SetToolBarVisible(show);
   if (!HasVisibleCountEditor(GraphRec.Style)) return;
   pnlRecVisible->setVisible(!show);
-  QSpinBox* outer = ChartWindow ? ChartWindow->VisibleCountControl() : nullptr;
+  QSpinBox* outer = chartWindow_ ? chartWindow_->VisibleCountControl() : nullptr;
   if (!outer) return;
   QSpinBox* from = show ? UpdTicks : outer;
   QSpinBox* to = show ? outer : UpdTicks;
@@ -259,7 +258,7 @@ void TfraGBase::HideAnnotation() {
 }
 
 void TfraGBase::ShowRangeMarkers(bool On) {
-  RangeMarkersOn = On;
+  rangeMarkersOn_ = On;
   ChartTool4->SetActive(On);
   ChartTool3->SetActive(On);
 }
@@ -268,56 +267,56 @@ void TfraGBase::ShowRangeMarkers(bool On) {
 
 void TfraGBase::ShowPercentTool(const std::string& HighText, const std::string& LowText, double High, double Low,
                                 double Last) {
-  const auto lines = PercentToolLines(HighText, LowText, High, Low, Last, PriceFormat);
+  const auto lines = PercentToolLines(HighText, LowText, High, Low, Last, priceFormat_);
   if (IFrameShell* shell = InstalledFrameShell())
     shell->ShowAdditionalInfo(GraphRec.Symbol.CodDB + " :Tool Percentuale", lines);
 }
 
 void TfraGBase::ShowGapList(bool PlainBars) {
-  const auto lines = GapListLines(*Calc, PlainBars, PriceFormat);
+  const auto lines = GapListLines(*Calc, PlainBars, priceFormat_);
   if (IFrameShell* shell = InstalledFrameShell()) shell->ShowList(lines, "Lista Gaps", 400);
 }
 
-// ---- settings, exports, peak monitor ----
+// ---- settings and exports ----
 
 void TfraGBase::SaveSettings() {
-  Info.Type = GraphRec.Style;
+  info_.Type = GraphRec.Style;
   if (GraphRec.Style != IST_OVERSHOOTING) {
-    Info.DBCode = GraphRec.Symbol.CodDB;
-    if (ChartWindow) {
-      const QWidget* w = OuterWindow(*ChartWindow);
-      Info.Left = w->x();
-      Info.Top = w->y();
-      Info.Width = w->width();
-      Info.Height = w->height();
-      WindowKey = ChartWindow->ChartWindowKey();
+    info_.DBCode = GraphRec.Symbol.CodDB;
+    if (chartWindow_) {
+      const QWidget* w = OuterWindow(*chartWindow_);
+      info_.Left = w->x();
+      info_.Top = w->y();
+      info_.Width = w->width();
+      info_.Height = w->height();
+      windowKey_ = chartWindow_->ChartWindowKey();
     }
-    if (WindowKey.empty()) {
-      if (IFrameShell* shell = InstalledFrameShell()) WindowKey = shell->MakeWindowKey(Info.Type);
-      if (ChartWindow) ChartWindow->ChartWindowKey() = WindowKey;
+    if (windowKey_.empty()) {
+      if (IFrameShell* shell = InstalledFrameShell()) windowKey_ = shell->MakeWindowKey(info_.Type);
+      if (chartWindow_) chartWindow_->ChartWindowKey() = windowKey_;
     }
-    Info.WindowKey = WindowKey;
+    info_.WindowKey = windowKey_;
     const QColor back = G->axisRect()->backgroundBrush().color();
-    Info.ColoreSfondo = static_cast<TColor>(back.red()) | static_cast<TColor>(back.green()) << 8 |
+    info_.ColoreSfondo = static_cast<TColor>(back.red()) | static_cast<TColor>(back.green()) << 8 |
                         static_cast<TColor>(back.blue()) << 16;
-    Info.UsaCursore = !ChartTool1->VerticalOnly();
-    Info.NBTicks = VisibleCount;
+    info_.UsaCursore = !ChartTool1->VerticalOnly();
+    info_.NBTicks = visibleCount_;
   }
-  Info.MedieMobili = {};
+  info_.MedieMobili = {};
   if (const TStyleRow* row = FindStyleRow(GraphRec.Style); row && row->KeepsMovingAverages)
-    Info.MedieMobili = GraphRec.Info.MedieMobili;
-  Info.ToolBarVisible = !ImgHideToolB->isHidden();
+    info_.MedieMobili = GraphRec.Info.MedieMobili;
+  info_.ToolBarVisible = !ImgHideToolB->isHidden();
 }
 
 void TfraGBase::ConfigureAlarms() {
   IFrameShell* shell = InstalledFrameShell();
   if (!shell) return;
-  std::string key = ChartWindow ? ChartWindow->ChartWindowKey() : WindowKey;
+  std::string key = chartWindow_ ? chartWindow_->ChartWindowKey() : windowKey_;
   if (key.empty()) {
     key = shell->MakeWindowKey(GraphRec.Style);
-    if (ChartWindow) ChartWindow->ChartWindowKey() = key;  // the profile save uses the same section
+    if (chartWindow_) chartWindow_->ChartWindowKey() = key;  // the profile save uses the same section
   }
-  WindowKey = key;
+  windowKey_ = key;
   QPointer<TfraGBase> self(this);
   shell->EditChartAlarms(key, [self, key] {
     if (!self || self->Closed()) return;
@@ -338,8 +337,8 @@ void TfraGBase::OpenChartWindow(GStyle Code, bool Beside) {
     if (weekday >= 6) copy.DateTo -= weekday - 5;  // the Friday before, same time of day
   }
   shell->OpenChartWindow(copy, [this, Beside](IChartWindow& window, TfraGBase* first) {
-    if (!Beside || !ChartWindow) return;
-    const QWidget* mine = OuterWindow(*ChartWindow);
+    if (!Beside || !chartWindow_) return;
+    const QWidget* mine = OuterWindow(*chartWindow_);
     QWidget* other = OuterWindow(window);
     other->setGeometry(mine->x() + mine->width() + 5, mine->y(), mine->width(), mine->height());
     if (!first) return;
@@ -374,75 +373,5 @@ void TfraGBase::SaveAsGif() {
   std::filesystem::create_directories(file.parent_path());
   SaveGif(G->toPixmap().toImage(), file);
 }
-
-void TfraGBase::AddPeakMonitorEntry(char Kind, Volume TotVolume, double Price, DateTime Time, double Acc,
-                                    bool Update) {
-  std::size_t index = PeakHistory.size();
-  if (Update)
-    for (std::size_t i = PeakHistory.size(); i-- > 0;)
-      if (PeakHistory[i].Kind == Kind) {
-        index = i;
-        break;
-      }
-  if (index == PeakHistory.size()) PeakHistory.emplace_back();
-  TPeakMonitorHistory& e = PeakHistory[index];
-  e.Kind = Kind;
-  e.TimeText = FormatDateTime(FmtTime, Time);
-  e.Time = Time;
-  e.PriceText = calcfmt::FormatFloat(PriceFormat, Price);
-  e.Price = Price;
-  // A value no integer holds counts as 0 rather than as garbage.
-  e.AccVolume = std::isfinite(Acc) && std::fabs(Acc) < 9e18 ? static_cast<Volume>(std::trunc(Acc)) : 0;
-  e.TotVolume = TotVolume;
-  FillPeakMonitorList();
-}
-
-void TfraGBase::FillPeakMonitorList() {
-  QTreeWidget* list = listPeakMonitor;
-  list->clear();
-  list->setUpdatesEnabled(false);
-  const int columns = list->columnCount();
-  for (int c = 0; c < columns; ++c) list->setColumnWidth(c, 10);
-  for (auto it = PeakHistory.rbegin(); it != PeakHistory.rend(); ++it) {
-    const bool long120 = it->Kind == 'x';
-    const QString price = QString::fromStdString(it->PriceText);
-    new QTreeWidgetItem(list, {long120 ? price : "---", long120 ? "---" : price, QString::number(it->AccVolume),
-                               QString::fromStdString(it->TimeText), QString::number(it->TotVolume)});
-  }
-  list->setUpdatesEnabled(true);
-  const QFontMetrics fm(list->font());
-  for (int c = 0; c < columns; ++c) {
-    int widest = fm.horizontalAdvance(list->headerItem()->text(c));
-    for (int r = 0; r < list->topLevelItemCount(); ++r)
-      widest = std::max(widest, fm.horizontalAdvance(list->topLevelItem(r)->text(c)));
-    list->setColumnWidth(c, std::max(list->columnWidth(c), widest + (c == 0 ? 10 : 15)));
-  }
-}
-
-std::string TfraGBase::PeakMonitorText() const {
-  std::string text;
-  const std::string& code = GraphRec.Symbol.CodDB;
-  for (const TPeakMonitorHistory& e : PeakHistory) {
-    const std::string acc = std::to_string(e.AccVolume);
-    text += code + "|" + calcfmt::FloatToStr(e.Time) + "|" + calcfmt::FloatToStr(e.Price) + "|" +
-            (e.Kind == 'x' ? acc : "") + "|" + (e.Kind == '\n' ? acc : "") + "|" + std::to_string(e.TotVolume) + "\r\n";
-  }
-  return text;
-}
-
-void TfraGBase::ExportPeakMonitor() {
-  IFileExport* out = InstalledEngineServices().Export;
-  if (!out) return;  // a frame on its own exports nothing
-  out->RewriteFile(GraphRec.Symbol.CodDB + "_peakmonitor.txt", PeakMonitorText());
-}
-
-void TfraGBase::EnablePeakMonitorExport(bool On) {
-  if (On)
-    TmrExportPeakMonitor->start();
-  else
-    TmrExportPeakMonitor->stop();
-}
-
-void TfraGBase::TmrExportPeakMonitorTimer() { ExportPeakMonitor(); }
 
 }  // namespace qv

@@ -240,10 +240,10 @@ bool TfraGBarTools::Locked() const { return ImgLock && !ImgLock->isHidden(); }
 
 void TfraGBarTools::UpdateScrollBar(std::int32_t N) {
   if (Locked()) return;
-  if (N > VisibleCount) {
+  if (N > visibleCount_) {
     {
       const QSignalBlocker quiet(SBG);
-      SBG->setRange(VisibleCount, N);
+      SBG->setRange(visibleCount_, N);
     }
     if (SBG->value() == N)
       SetViewWindow(N, false);
@@ -253,7 +253,7 @@ void TfraGBarTools::UpdateScrollBar(std::int32_t N) {
   }
   {
     const QSignalBlocker quiet(SBG);
-    SBG->setRange(VisibleCount, VisibleCount);
+    SBG->setRange(visibleCount_, visibleCount_);
   }
   SetViewWindow(N, false);
 }
@@ -295,7 +295,7 @@ void TfraGBarTools::ImgUnlockClick() {
 
 void TfraGBarTools::st250Click(QObject* Sender) {
   // The chart window hands the count to all its frames.
-  if (QSpinBox* edit = ChartWindow ? ChartWindow->VisibleCountControl() : nullptr) edit->setValue(Tag(Sender));
+  if (QSpinBox* edit = chartWindow_ ? chartWindow_->VisibleCountControl() : nullptr) edit->setValue(Tag(Sender));
 }
 
 // ---- set-up ----
@@ -305,7 +305,7 @@ void TfraGBarTools::InitTools() {
   ChartTool1->SetVerticalOnly(false);
   ChartTool1->SetDotted(true);
   ChartTool1->SetPenColor(Qt::white);
-  CursorOff = false;
+  cursorOff_ = false;
   ChartTool2->SetPenColor(Qt::white);
   ChartTool2->SetActive(true);
   if (ChartTool7) {
@@ -333,9 +333,9 @@ void TfraGBarTools::ApplyViewSettings() {
 }
 
 void TfraGBarTools::SaveSettings() {
-  Info.VSIState = VSIState;
-  Info.BollState = BollState;
-  Info.ResSupState = ResSupState;
+  info_.VSIState = vsiState_;
+  info_.BollState = bollState_;
+  info_.ResSupState = resSupState_;
   TfraGBase::SaveSettings();
 }
 
@@ -406,16 +406,16 @@ void TfraGBarTools::ImgAccOFFClick(QObject* Sender) {
   ImgAccOFF->setVisible(!LevelClickMode);
   // A right button that draws a level line opens no menu.
   G->SetAutoPopup(!LevelClickMode);
-  PopupWanted = G->AutoPopup();
+  popupWanted_ = G->AutoPopup();
 }
 
 // ---- new and selected lines ----
 
 void TfraGBarTools::NewTrendLine(QObject* Sender) {
   TfraGBase::NewTrendLine(Sender);
-  if (ChannelMode || SpeedLinesMode) return;
+  if (channelMode_ || speedLinesMode_) return;
   int target = 1;
-  if (SegmentMode)
+  if (segmentMode_)
     target = 7;
   else if (NextTrendColor == TrendYellow)
     target = 8;
@@ -433,7 +433,7 @@ std::string TfraGBarTools::TrendLineReadout(int Index) const {
   const QPointF a = ChartTool2->Start(Index), b = ChartTool2->End(Index);
   const std::int32_t last = Calc->BarCount - 1;
   const Volume barSize = Calc->BarSize;
-  auto F = [&](double v) { return calcfmt::FormatFloat(PriceFormat, v); };
+  auto F = [&](double v) { return calcfmt::FormatFloat(priceFormat_, v); };
   const std::string diff = " Differenza Y Trend: " + calcfmt::FormatFloat("0.#######", b.y() - a.y());
   // A vertical line has no value at the last bar: it reads as one that ends on a bar.
   if (Trunc(b.x()) <= last || a.x() == b.x())
@@ -446,13 +446,13 @@ std::string TfraGBarTools::TrendLineReadout(int Index) const {
 
 void TfraGBarTools::SelectTrendLine(QObject* Sender) {
   TfraGBase::SelectTrendLine(Sender);
-  if (EraserMode) return;
+  if (eraserMode_) return;
   const int i = ChartTool2->Selected();
   if (i >= 0) SB->SetText(1, TrendLineReadout(i));
 }
 
 void TfraGBarTools::OnLocalSelectTrendLines(QObject* Sender) {
-  if (!EraserMode) return;
+  if (!eraserMode_) return;
   if (auto* tool = qobject_cast<TTrendLineTool*>(Sender); tool && tool->RemoveSelected()) G->RepaintTools();
 }
 
@@ -521,7 +521,7 @@ void TfraGBarTools::ExtendLinesToNewestBar() {
 }
 
 void TfraGBarTools::SaveTrendLines() {
-  TrendLines.clear();
+  trendLines_.clear();
   const TCalcClass& c = *Calc;
   for (int i = 0; i < ChartTool2->Count(); ++i) {
     const QPointF a = ChartTool2->Start(i), b = ChartTool2->End(i);
@@ -529,7 +529,7 @@ void TfraGBarTools::SaveTrendLines() {
     // A line that starts where the engine has no bar keeps date 0: nothing to date it by.
     const std::int32_t bar = Trunc(a.x());
     const DateTime date = bar >= 0 && bar < c.BarCount ? c.BarTime[static_cast<std::size_t>(bar)] : 0;
-    TrendLines.push_back({date, a.y(), (a.y() - b.y()) / (a.x() - b.x())});
+    trendLines_.push_back({date, a.y(), (a.y() - b.y()) / (a.x() - b.x())});
   }
 }
 
@@ -552,8 +552,8 @@ void TfraGBarTools::ArmTool(const char* Prompt) {
   ChartTool3->SetActive(false);
   ChartTool4->SetActive(false);
   // The right button picks points while a tool is armed: no context menu until tmrPopUp.
-  PopupWanted = G->contextMenuPolicy() == Qt::CustomContextMenu;
-  if (PopupWanted) G->setContextMenuPolicy(Qt::PreventContextMenu);
+  popupWanted_ = G->contextMenuPolicy() == Qt::CustomContextMenu;
+  if (popupWanted_) G->setContextMenuPolicy(Qt::PreventContextMenu);
 }
 
 void TfraGBarTools::StartRegressionTool() {
@@ -601,11 +601,11 @@ bool TfraGBarTools::MouseValues(const QPointF& Pos, QPointF& Values) const {
 void TfraGBarTools::GMouseDown(QMouseEvent* Event) {
   const Qt::MouseButton button = Event->button();
   if (button == Qt::LeftButton) {
-    ClickedObject = nullptr;
+    clickedObject_ = nullptr;
     return;
   }
   if (button != Qt::RightButton && button != Qt::MiddleButton) return;
-  ClickedObject = G;
+  clickedObject_ = G;
   const QPointF pos = Event->position();
   QPointF v;
   if (!MouseValues(pos, v) || v.x() < 0) return;
@@ -647,7 +647,7 @@ void TfraGBarTools::ToolClickAt(double X, double Y) {
   if (step == TChartPick::TStep::Refused) return;
   TColorLineTool* marker = step == TChartPick::TStep::First ? ChartTool3 : ChartTool4;
   marker->SetValue(bar);
-  if (RangeMarkersOn) marker->SetActive(true);
+  if (rangeMarkersOn_) marker->SetActive(true);
   if (step == TChartPick::TStep::First) return;
   const std::int32_t first = pick.First(Regression);
   if (regression) {
@@ -657,7 +657,7 @@ void TfraGBarTools::ToolClickAt(double X, double Y) {
   }
   if (strength) {
     std::vector<std::string> lines;
-    c.CalcForzaResSup(first, bar, lines, PriceFormat);
+    c.CalcForzaResSup(first, bar, lines, priceFormat_);
     if (!lines.empty()) {
       std::string text;
       for (const std::string& l : lines) text += l + "\r\n";
@@ -674,8 +674,8 @@ void TfraGBarTools::ToolClickAt(double X, double Y) {
 }
 
 std::string TfraGBarTools::CursorReadout(double, double Y) const {
-  if (CursorOff) return {};
-  return calcfmt::FormatFloat(PriceFormat, Y);
+  if (cursorOff_) return {};
+  return calcfmt::FormatFloat(priceFormat_, Y);
 }
 
 std::string TfraGBarTools::DataWindowText(std::int32_t I) const {
@@ -684,7 +684,7 @@ std::string TfraGBarTools::DataWindowText(std::int32_t I) const {
   try {
     std::string text = ":" + PointLabel(I) + "\r\n";
     for (int s = 0; s < std::min(6, G->plottableCount()); ++s)
-      if (PointValue(s, I, v)) text += ":" + calcfmt::FormatFloat(PriceFormat, v) + "\r\n";
+      if (PointValue(s, I, v)) text += ":" + calcfmt::FormatFloat(priceFormat_, v) + "\r\n";
     return text;
   } catch (const std::exception&) {
     return "Errore lettura dato";
@@ -701,10 +701,10 @@ void TfraGBarTools::GMouseMove(QMouseEvent* Event) {
     QPointF v;
     if (!MouseValues(pos, v) || v.x() < 0) return;
     const std::int32_t i = Trunc(v.x());
-    if (CursorPosPanel) CursorPosPanel->setText(QString::fromStdString(CursorReadout(v.x(), v.y())));
+    if (cursorPosPanel_) cursorPosPanel_->setText(QString::fromStdString(CursorReadout(v.x(), v.y())));
     ChartTool1->MoveTo(pos);
     ChartTool7->MoveTo(pos);
-    if (ShowInfo) DataWindowAt(i);
+    if (showInfo_) DataWindowAt(i);
     MouseMovedAt(i);
     G->RepaintTools();
   } catch (...) {  // a read-out never interrupts the mouse
@@ -725,10 +725,10 @@ void TfraGBarTools::GMouseUp(QMouseEvent* Event) {
       if (LevelClickValue(Trunc(x), v)) AddLevelLine(Trunc(x), v);
     }
     if (right && MouseReleasedAt(pos)) return;
-    if (CursorOff) {
+    if (cursorOff_) {
       ChartTool1->SetActive(false);
       ChartTool7->SetActive(false);
-      ClickedObject = nullptr;
+      clickedObject_ = nullptr;
     }
     MouseReleased();
     G->RepaintTools();
@@ -757,7 +757,7 @@ std::vector<std::string> TfraGBarTools::AutoPercentLines(std::int32_t From, std:
     }
   }
   if (!any) return {};
-  auto F = [&](double v) { return calcfmt::FormatFloat(PriceFormat, v); };
+  auto F = [&](double v) { return calcfmt::FormatFloat(priceFormat_, v); };
   const double d = high - low, ad = std::fabs(d);
   return {FormatDateTime(FmtDateTimeStamp, highTime) + " : " + F(high),
           FormatDateTime(FmtDateTimeStamp, lowTime) + " : " + F(low),
@@ -793,9 +793,9 @@ bool TfraGBarTools::MarketNavigatorReport(TMarketNavigatorReport& Report) const 
     refTime = c.BarTime.at(last);
   }
   if (ref == 0) return false;
-  auto F = [&](double v) { return calcfmt::FormatFloat(PriceFormat, v); };
+  auto F = [&](double v) { return calcfmt::FormatFloat(priceFormat_, v); };
   const std::string timeText = FormatDateTime(FmtDayTime, refTime);
-  const std::string caption = ChartWindow ? ChartWindow->Window()->windowTitle().toStdString() : std::string();
+  const std::string caption = chartWindow_ ? chartWindow_->Window()->windowTitle().toStdString() : std::string();
   Report = {};
   Report.Header = "MN: " + caption + ":" + timeText;
   Report.Lines = {"Title: " + SymbolCode, "Time: " + timeText, "Last: " + F(ref)};
@@ -846,7 +846,7 @@ void TfraGBarTools::MarketNavigator() {
     return;
   }
   if (IFrameShell* shell = InstalledFrameShell())
-    shell->ShowMarketNavigatorRows(report.Header, report.Lines, PriceFormat, report.Values);
+    shell->ShowMarketNavigatorRows(report.Header, report.Lines, priceFormat_, report.Values);
 }
 
 }  // namespace qv

@@ -11,9 +11,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QSplitter>
 #include <QTimer>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -132,12 +130,12 @@ TfraGBase::TfraGBase(QWidget* owner, GStyle style, const TFrameContext& context)
   CreateComponents();
   NewEngine(style);
   ResetVisibleCount();
-  CursorOff = true;
+  cursorOff_ = true;
   if (HideBrand) {
     SB->SetText(0, "");
     SB->Panel(0)->setPalette(SB->Panel(1)->palette());
   }
-  FullHistory = false;
+  fullHistory_ = false;
   // A reset of the live set, by whichever source, needs a new subscription.
   connect(&SubscriptionsReset(), &TSubscriptionsReset::Reset, this, [this] { RenewSubscription(); });
 }
@@ -166,33 +164,18 @@ void TfraGBase::CreateComponents() {
   SB->SetText(0, BrandText);
   tmrFading = Timer(this, "tmrFading", FadingIntervalMs);
 
-  splitterPeakMonitor = new QSplitter(Qt::Horizontal, this);
-  splitterPeakMonitor->setObjectName("splitterPeakMonitor");
-  splitterPeakMonitor->setHandleWidth(8);
-  splitterPeakMonitor->setStyleSheet("QSplitter::handle { background: maroon; }");
-  auto* chartArea = new QWidget(splitterPeakMonitor);
+  // The chart stands in an area of its own: a family adds its panels and bars beside it.
+  auto* chartArea = new QWidget(this);
   auto* chartLayout = new QVBoxLayout(chartArea);
   chartLayout->setContentsMargins(0, 0, 0, 0);
   G = new TChart(chartArea);
   G->setObjectName("G");
   chartLayout->addWidget(G);
 
-  pnlAdditonalInfo = Panel(splitterPeakMonitor, "pnlAdditonalInfo", false);
-  pnlAdditonalInfo->setFixedWidth(229);
-  listPeakMonitor = new QTreeWidget(pnlAdditonalInfo);
-  listPeakMonitor->setObjectName("listPeakMonitor");
-  listPeakMonitor->setRootIsDecorated(false);
-  listPeakMonitor->setHeaderLabels({"Pr.120", "Pr10", "VolAcc", "Time", "Vol Tot."});
-  listPeakMonitor->setStyleSheet("QTreeView::item { border: 1px solid #d0d0d0; }");
-  (new QVBoxLayout(pnlAdditonalInfo))->addWidget(listPeakMonitor);
-  splitterPeakMonitor->addWidget(chartArea);
-  splitterPeakMonitor->addWidget(pnlAdditonalInfo);
-  splitterPeakMonitor->setStretchFactor(0, 1);
-
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  layout->addWidget(splitterPeakMonitor, 1);
+  layout->addWidget(chartArea, 1);
   layout->addWidget(SB);
 
   // The fixed tools, at their indexes.
@@ -276,7 +259,6 @@ void TfraGBase::CreateComponents() {
   tmrPopUp = Timer(this, "tmrPopUp", PopUpIntervalMs);
   TmrRepaint = Timer(this, "TmrRepaint", RepaintIntervalMs);
   TmrNotifyEnd = Timer(this, "TmrNotifyEnd", NotifyEndIntervalMs);
-  TmrExportPeakMonitor = Timer(this, "TmrExportPeakMonitor", ExportPeakMonitorIntervalMs);
   auto onTimer = [this](QTimer* t, const char* handler, void (TfraGBase::*run)()) {
     connect(t, &QTimer::timeout, this, [this, handler, run] {
       guarded(std::string("Errore Timer: ") + handler, [&] { (this->*run)(); });
@@ -287,7 +269,6 @@ void TfraGBase::CreateComponents() {
   onTimer(tmrPopUp, "tmrPopUpTimer", &TfraGBase::tmrPopUpTimer);
   onTimer(TmrRepaint, "TmrRepaintTimer", &TfraGBase::TmrRepaintTimer);
   onTimer(TmrNotifyEnd, "TmrNotifyEndTimer", &TfraGBase::TmrNotifyEndTimer);
-  onTimer(TmrExportPeakMonitor, "TmrExportPeakMonitorTimer", &TfraGBase::TmrExportPeakMonitorTimer);
 
   connect(G, &QCustomPlot::mouseDoubleClick, this,
           [this] { guarded(ClassName() + ".GDblClick", [&] { GDblClick(G); }); });
@@ -363,6 +344,12 @@ void TfraGBase::NewEngine(GStyle Style) {
   // A profile without a division time keeps the engine's own; a frame is built anyway.
   if (!closeTime.empty())
     guarded("TfraGBase.Create", [&] { Calc->SetCloseTime(closeTime); });
+}
+
+std::unique_ptr<TCalcClass> TfraGBase::ReplaceEngine(GStyle Style) {
+  std::unique_ptr<TCalcClass> previous = std::move(Calc);
+  NewEngine(Style);
+  return previous;
 }
 
 DateTime TfraGBase::Now() const { return FrameNow(); }

@@ -21,7 +21,7 @@
 //
 // The operations' bodies live in three files: TfraGBase.cpp (components, creation and
 // the plain settings), FrameLifeCycle.cpp (history, subscription, repaint, fading, end
-// of load), FrameTools.cpp (drawing tools, settings, pictures, peak monitor).
+// of load), FrameTools.cpp (drawing tools, settings, pictures).
 
 #include <QWidget>
 
@@ -48,9 +48,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
-class QSplitter;
 class QTimer;
-class QTreeWidget;
 
 namespace qv {
 
@@ -63,17 +61,6 @@ class TColorLineTool;
 class TCursorTool;
 class TFrameStatusBar;
 class TTrendLineTool;
-
-// One peak-monitor entry.
-struct TPeakMonitorHistory {
-  char Kind = 'x';  // 'x': a 120-second acceleration peak; '\n' (10): a 10-second volume peak
-  std::string TimeText;  // "hh:nn:ss"
-  DateTime Time = 0;
-  std::string PriceText;  // in the frame's PriceFormat
-  double Price = 0;
-  Volume AccVolume = 0;  // the peak's acceleration volume, truncated
-  Volume TotVolume = 0;
-};
 
 // Passed from GetVisibleRange of one frame to SetVisibleRange of a frame opened beside it.
 struct TVisibleRange {
@@ -115,7 +102,6 @@ class TfraGBase : public QWidget, public HRealtimeDispatcher, public IDispatcher
   static constexpr int PopUpIntervalMs = 1000;
   static constexpr int RepaintIntervalMs = 750;
   static constexpr int NotifyEndIntervalMs = 100;
-  static constexpr int ExportPeakMonitorIntervalMs = 60000;
   // At most one immediate repaint within this many milliseconds.
   static constexpr int MinRepaintGapMs = 500;
 
@@ -128,93 +114,82 @@ class TfraGBase : public QWidget, public HRealtimeDispatcher, public IDispatcher
   // whole frame exists. CreateFrame runs it.
   void FinishCreate();
 
-  // ================= components =================
-  TFrameStatusBar* SB;  // panel 0: brand text; panel 1: load status and errors
-  TChart* G;
-  QLabel* ImgHideToolB;
-  QLabel* ImgShowToolB;
-  TCursorTool* ChartTool1;
-  TTrendLineTool* ChartTool2;
-  TColorLineTool* ChartTool3;
-  TColorLineTool* ChartTool4;
-  TAnnotationTool* ChartTool5;
-  QTimer* TmrReqToIB;
-  QTimer* tmrPopUp;
-  QLineEdit* edtPrice;
-  QLineEdit* edtVolume;
-  QLabel* ImgSingolaON;
-  QLabel* ImgSingolaOFF;
-  QLabel* ImgCanaleON;
-  QLabel* ImgCanaleOFF;
-  QLabel* ImgTrendOrizON;
-  QLabel* ImgTrendOrizOFF;
-  QLabel* ImgGommaON;
-  QLabel* ImgGommaOFF;
-  QLabel* ImgTrendNO;
-  QLabel* ImgTrendSI;
-  QWidget* pnlRecVisible;
-  QLineEdit* EdtTicksLinear;  // the text part of UpdTicks
-  QSpinBox* UpdTicks;
-  QTimer* TmrRepaint;
-  QTimer* TmrNotifyEnd;
-  QTreeWidget* listPeakMonitor;
-  QTimer* TmrExportPeakMonitor;
-  QWidget* pnlEditor;  // the chart editor's picture, at the chart's bottom left
-  QLabel* imgEditor;
+  // ================= components the chart window and the tests reach =================
+  TChart* Chart() const { return G; }
+  // Panel 0: brand text; panel 1: load status and errors.
+  TFrameStatusBar* StatusBar() const { return SB; }
+  // The fixed tools.
+  TCursorTool* CursorTool() const { return ChartTool1; }
+  TTrendLineTool* TrendLineTool() const { return ChartTool2; }
+  // Index 0 or 1: the two range markers.
+  TColorLineTool* RangeMarker(int Index) const { return Index == 0 ? ChartTool3 : ChartTool4; }
+  TAnnotationTool* AnnotationTool() const { return ChartTool5; }
 
-  // ================= fields =================
-  // The single-symbol subscription (its Token() is the dispatcher's "tok_N").
-  TLiveSubscription LiveToken;
-  TSelectedGraph GraphRec;  // the frame's copy of the chart request
-  std::int32_t VisibleCount = 200;
-  bool ShowInfo = false;
-  bool RangeMarkersOn = false;
-  std::int32_t Decimals = 0;
-  bool PopupWanted = false;
-  bool ChannelMode = false;
-  bool SpeedLinesMode = false;
-  bool SegmentMode = false;
-  bool HorizontalMode = false;
-  // The histogram frames lay out their columns on shared axes (the chart window's
-  // ToolBIstCAxes inverts it).
-  bool SharedAxes = false;
-  std::string WindowKey;
-  std::int32_t VSIState = 6;
-  std::int32_t BollState = 9;  // the line charts' series preset
-  std::int32_t ResSupState = 1;
-  std::int32_t IstState = -1;
-  bool EraserMode = false;
-  bool FullHistory = false;
-  std::optional<qv::HistoryTable> HistoryTable;  // none until a style that names one loads
-  DateTime StartDate = 0;
-  DateTime EndDate = 0;
-  DateTime TodayStart = 0;
-  bool IncludeToday = false;  // set by a load, never cleared
-  QLabel* OverShootingPanel = nullptr;  // the chart window's stOverShooting
-  QLabel* CursorPosPanel = nullptr;     // the chart window's stCursorPos
-  TRecSymbol LoadedSymbol;
-  std::unique_ptr<TCalcClass> Calc;
+  // ================= state the chart window and the tests read or set =================
   // The study tools' two-click picks; a new engine ends the armed ones.
   TChartPick& Pick() { return pick_; }
-  ReaderHandle LineReader;
-  ReaderHandle BarReader;
-  ReaderHandle HistReader;
-  ReaderHandle DailyReader;
-  QObject* ClickedObject = nullptr;
-  bool CursorOff = true;
-  std::int32_t FadeStep = 0;
-  std::string PriceFormat;
-  std::string PriceFormatLong;
-  std::int32_t HistoryDays = 0;
-  // Codes of a multi-symbol frame; none for a single-symbol frame.
-  std::optional<std::vector<std::string>> SymbolList;
-  // One subscription per entry of SymbolList, empty where the code is not in the master.
-  std::vector<TLiveSubscription> TokenList;
-  std::vector<TTrendLineItem> TrendLines;
-  TInfoForm Info;  // the description SaveSettings fills
-  std::vector<TPeakMonitorHistory> PeakHistory;
-  // The chart window holding the frame; null for a frame on its own (tests, benchmarks).
-  IChartWindow* ChartWindow = nullptr;
+  // The frame's engine.
+  TCalcClass* Engine() const { return Calc.get(); }
+  // A new engine for the style; the previous one is handed back, so the chart may still
+  // draw from its arrays until the frame loads again.
+  std::unique_ptr<TCalcClass> ReplaceEngine(GStyle Style);
+  const TSelectedGraph& SelectedGraph() const { return GraphRec; }
+  // The single-symbol subscription (its Token() is the dispatcher's "tok_N").
+  const TLiveSubscription& LiveSubscription() const { return LiveToken; }
+  // The table the last load read; none until a style that names one loads.
+  std::optional<qv::HistoryTable> Table() const { return HistoryTable; }
+  std::int32_t VisibleCount() const { return visibleCount_; }
+  bool ShowInfo() const { return showInfo_; }
+  bool RangeMarkersOn() const { return rangeMarkersOn_; }
+  std::int32_t Decimals() const { return decimals_; }
+  bool PopupWanted() const { return popupWanted_; }
+  bool ChannelMode() const { return channelMode_; }
+  bool SpeedLinesMode() const { return speedLinesMode_; }
+  bool SegmentMode() const { return segmentMode_; }
+  void SetSegmentMode(bool On) { segmentMode_ = On; }
+  bool HorizontalMode() const { return horizontalMode_; }
+  bool EraserMode() const { return eraserMode_; }
+  bool SharedAxes() const { return sharedAxes_; }
+  void SetSharedAxes(bool On) { sharedAxes_ = On; }
+  std::int32_t VSIState() const { return vsiState_; }
+  std::int32_t BollState() const { return bollState_; }
+  std::int32_t IstState() const { return istState_; }
+  void SetIstState(std::int32_t State) { istState_ = State; }
+  // The window of the last load.
+  bool FullHistory() const { return fullHistory_; }
+  DateTime StartDate() const { return startDate_; }
+  DateTime EndDate() const { return endDate_; }
+  DateTime TodayStart() const { return todayStart_; }
+  bool IncludeToday() const { return includeToday_; }
+  std::int32_t HistoryDays() const { return historyDays_; }
+  // The chart window's read-out labels.
+  QLabel* OverShootingPanel() const { return overShootingPanel_; }
+  void SetOverShootingPanel(QLabel* Label) { overShootingPanel_ = Label; }
+  QLabel* CursorPosPanel() const { return cursorPosPanel_; }
+  void SetCursorPosPanel(QLabel* Label) { cursorPosPanel_ = Label; }
+  const TRecSymbol& LoadedSymbol() const { return loadedSymbol_; }
+  // The symbol a load would set, for a frame drawn without one.
+  void SetLoadedSymbol(const TRecSymbol& Symbol) { loadedSymbol_ = Symbol; }
+  const ReaderHandle& LineReader() const { return lineReader_; }
+  const ReaderHandle& BarReader() const { return barReader_; }
+  const ReaderHandle& HistReader() const { return histReader_; }
+  const ReaderHandle& DailyReader() const { return dailyReader_; }
+  QObject* ClickedObject() const { return clickedObject_; }
+  bool CursorOff() const { return cursorOff_; }
+  const std::string& PriceFormat() const { return priceFormat_; }
+  const std::string& PriceFormatLong() const { return priceFormatLong_; }
+  // A format of its own, where SetDecimals' does not fit.
+  void SetPriceFormat(const std::string& Format) { priceFormat_ = Format; }
+  const std::optional<std::vector<std::string>>& SymbolList() const { return symbolList_; }
+  const std::vector<TLiveSubscription>& TokenList() const { return tokenList_; }
+  // The user lines SaveTrendLines keeps and RestoreTrendLines draws.
+  const std::vector<TTrendLineItem>& TrendLines() const { return trendLines_; }
+  void SetTrendLines(std::vector<TTrendLineItem> Lines) { trendLines_ = std::move(Lines); }
+  // The description SaveSettings fills; the chart window sets what it opened with.
+  const TInfoForm& Info() const { return info_; }
+  void SetInfo(const TInfoForm& Form) { info_ = Form; }
+  IChartWindow* ChartWindow() const { return chartWindow_; }
+  void SetChartWindow(IChartWindow* Window) { chartWindow_ = Window; }
 
   // ================= virtual operations =================
   virtual void GDblClick(QObject* Sender);
@@ -286,9 +261,9 @@ class TfraGBase : public QWidget, public HRealtimeDispatcher, public IDispatcher
   // A file of the frame's download folder.
   std::filesystem::path DownloadPath(std::string_view Name) const;
   void SetSelectedGraph(const TSelectedGraph& Rec) { GraphRec = Rec; }
-  void SetVisibleCount(std::int32_t N) { VisibleCount = N; }
-  void ResetVisibleCount() { VisibleCount = 200; }
-  void SetShowInfo(bool On) { ShowInfo = On; }
+  void SetVisibleCount(std::int32_t N) { visibleCount_ = N; }
+  void ResetVisibleCount() { visibleCount_ = 200; }
+  void SetShowInfo(bool On) { showInfo_ = On; }
 
   // Subscriptions. Each first removes what the frame holds and stops TmrReqToIB, so a
   // frame is never subscribed twice; an offline frame uses the replay set.
@@ -324,10 +299,10 @@ class TfraGBase : public QWidget, public HRealtimeDispatcher, public IDispatcher
   void RenewSubscription();
 
   // Drawing tools and settings.
-  void SetChannelMode(bool On) { ChannelMode = On; }
-  void SetSpeedLinesMode(bool On) { SpeedLinesMode = On; }
-  void SetHorizontalMode(bool On) { HorizontalMode = On; }
-  void SetEraserMode(bool On) { EraserMode = On; }
+  void SetChannelMode(bool On) { channelMode_ = On; }
+  void SetSpeedLinesMode(bool On) { speedLinesMode_ = On; }
+  void SetHorizontalMode(bool On) { horizontalMode_ = On; }
+  void SetEraserMode(bool On) { eraserMode_ = On; }
   void CustomImagesClick(QObject* Sender);
   void ImgTrendSIClick(QObject* Sender);
   void tmrPopUpTimer();
@@ -360,38 +335,79 @@ class TfraGBase : public QWidget, public HRealtimeDispatcher, public IDispatcher
   // The chart editor on G, shown modal (without an event loop of its own); it goes with
   // the frame.
   TChartEditor* OpenChartEditor();
-  // Settings, exports and peak monitor.
+  // Settings and exports.
   void ConfigureAlarms();
   void OpenChartWindow(GStyle Style, bool Beside);
   // Opens a chart of the style the clicked picture's Tag names.
   void ImgIstHClick(QObject* Sender);
-  // Update: the last entry of that kind takes the values (a new one when there is none).
-  void AddPeakMonitorEntry(char Kind, Volume TotVolume, double Price, DateTime Time, double Acc, bool Update);
-  void ExportPeakMonitor();
-  // The export file's text: one line per entry, oldest first.
-  std::string PeakMonitorText() const;
   // Where SaveAsGif writes now: the picture folder, the code and the time's digits.
   std::filesystem::path PictureFile() const;
-  void EnablePeakMonitorExport(bool On);
-  void TmrExportPeakMonitorTimer();
 
  protected:
   // A clickable picture of a letter on Parent, its Tag set (a frame's own shortcuts).
   QLabel* AddLetterImage(QWidget* Parent, const char* Name, const QString& Letter, int Tag);
 
-  // ---- what only the frames themselves reach ----
-  QTimer* tmrFading;
-  QWidget* Panel13;  // the hidden test entry
-  QLabel* lblPrezzoTest;
-  QLabel* lblVolumeTest;
+  // ---- what only the frames themselves reach (tests find the widgets by name) ----
+  TFrameStatusBar* SB;
+  TChart* G;
+  QLabel* ImgHideToolB;
+  QLabel* ImgShowToolB;
+  TCursorTool* ChartTool1;
+  TTrendLineTool* ChartTool2;
+  TColorLineTool* ChartTool3;
+  TColorLineTool* ChartTool4;
+  TAnnotationTool* ChartTool5;
+  QTimer* TmrReqToIB;
+  QTimer* tmrPopUp;
+  QLineEdit* edtPrice;
+  QLineEdit* edtVolume;
+  QLabel* ImgTrendNO;
+  QLabel* ImgTrendSI;
+  QLineEdit* EdtTicksLinear;  // the text part of UpdTicks
+  QSpinBox* UpdTicks;
   QPushButton* btnSend;
   QWidget* Panel14;  // the line-mode switch
-  QWidget* pnlAdditonalInfo;
-  QSplitter* splitterPeakMonitor;  // the chart beside the peak-monitor panel
   // A control of the frame in the chart's bottom left corner: the editor's picture
   // stands right of it.
   QWidget* EditorPictureAfter = nullptr;
-  bool AlarmSoundOn = true;
+
+  TSelectedGraph GraphRec;  // the frame's copy of the chart request
+  std::int32_t visibleCount_ = 200;
+  bool showInfo_ = false;
+  bool rangeMarkersOn_ = false;
+  std::int32_t decimals_ = 0;
+  bool popupWanted_ = false;
+  bool channelMode_ = false;
+  bool speedLinesMode_ = false;
+  bool segmentMode_ = false;
+  // The histogram frames lay out their columns on shared axes (the chart window's
+  // ToolBIstCAxes inverts it).
+  bool sharedAxes_ = false;
+  std::int32_t vsiState_ = 6;
+  std::int32_t bollState_ = 9;  // the line charts' series preset
+  std::int32_t resSupState_ = 1;
+  bool eraserMode_ = false;
+  bool fullHistory_ = false;
+  std::optional<qv::HistoryTable> HistoryTable;  // none until a style that names one loads
+  DateTime startDate_ = 0;
+  DateTime endDate_ = 0;
+  DateTime todayStart_ = 0;
+  bool includeToday_ = false;  // set by a load, never cleared
+  QLabel* cursorPosPanel_ = nullptr;  // the chart window's stCursorPos
+  TRecSymbol loadedSymbol_;
+  std::unique_ptr<TCalcClass> Calc;
+  ReaderHandle dailyReader_;
+  QObject* clickedObject_ = nullptr;
+  bool cursorOff_ = true;
+  std::string priceFormat_;
+  std::string priceFormatLong_;
+  std::int32_t historyDays_ = 0;
+  // Codes of a multi-symbol frame; none for a single-symbol frame.
+  std::optional<std::vector<std::string>> symbolList_;
+  std::vector<TTrendLineItem> trendLines_;
+  TInfoForm info_;  // the description SaveSettings fills
+  // The chart window holding the frame; null for a frame on its own (tests, benchmarks).
+  IChartWindow* chartWindow_ = nullptr;
   DateTime LastRepaint = 0;
 
   // ---- what a frame's load and intake call ----
@@ -420,6 +436,8 @@ class TfraGBase : public QWidget, public HRealtimeDispatcher, public IDispatcher
   // The installed clock's time.
   DateTime Now() const;
 
+  // Close's timers; a frame with timers of its own stops them too.
+  virtual void StopTimers();
   void resizeEvent(QResizeEvent* event) override;
   // Clicks on the frame's images.
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -427,12 +445,43 @@ class TfraGBase : public QWidget, public HRealtimeDispatcher, public IDispatcher
  private:
   static constexpr const char* HelpTopicProperty = "helpTopic";
   void CreateComponents();
-  void FillPeakMonitorList();
   // The chart's automatic pop-up menu, where it has one (the chart window's).
   bool HasPopupMenu() const;
   void SetAutoPopup(bool on);
   void RemoveSubscriptions();
   TLiveSubscription Subscribe(std::int32_t Index, IDispatcher& Subscriber);
+
+  // Widgets and state only the base reaches (tests find the widgets by name).
+  QLabel* ImgSingolaON;
+  QLabel* ImgSingolaOFF;
+  QLabel* ImgCanaleON;
+  QLabel* ImgCanaleOFF;
+  QLabel* ImgTrendOrizON;
+  QLabel* ImgTrendOrizOFF;
+  QLabel* ImgGommaON;
+  QLabel* ImgGommaOFF;
+  QWidget* pnlRecVisible;
+  QTimer* TmrRepaint;
+  QTimer* TmrNotifyEnd;
+  QWidget* pnlEditor;  // the chart editor's picture, at the chart's bottom left
+  QLabel* imgEditor;
+  QTimer* tmrFading;
+  // The single-symbol subscription (its Token() is the dispatcher's "tok_N").
+  TLiveSubscription LiveToken;
+  bool horizontalMode_ = false;
+  std::string windowKey_;
+  std::int32_t istState_ = -1;
+  QLabel* overShootingPanel_ = nullptr;  // the chart window's stOverShooting
+  ReaderHandle lineReader_;
+  ReaderHandle barReader_;
+  ReaderHandle histReader_;
+  std::int32_t FadeStep = 0;
+  // One subscription per entry of SymbolList, empty where the code is not in the master.
+  std::vector<TLiveSubscription> tokenList_;
+  QWidget* Panel13;  // the hidden test entry
+  QLabel* lblPrezzoTest;
+  QLabel* lblVolumeTest;
+  bool AlarmSoundOn = true;
 
   TFrameContext context_;
   DateTime loadStart_ = 0;

@@ -25,12 +25,12 @@ inline DateTime FromPickerDate(const QDate& d) { return EncodeDate(d.year(), d.m
 // moves leaves the read-out as it was.
 template <class Frame>
 void ConnectChartMouse(Frame* frame) {
-  QObject::connect(frame->G, &QCustomPlot::mousePress, frame, [frame](QMouseEvent* e) {
+  QObject::connect(frame->Chart(), &QCustomPlot::mousePress, frame, [frame](QMouseEvent* e) {
     guarded(frame->ClassName() + ".GMouseDown", [&] { frame->GMouseDown(e); });
   });
-  QObject::connect(frame->G, &QCustomPlot::mouseMove, frame,
+  QObject::connect(frame->Chart(), &QCustomPlot::mouseMove, frame,
                    [frame](QMouseEvent* e) { quietly([&] { frame->GMouseMove(e); }); });
-  QObject::connect(frame->G, &QCustomPlot::mouseRelease, frame,
+  QObject::connect(frame->Chart(), &QCustomPlot::mouseRelease, frame,
                    [frame](QMouseEvent* e) { quietly([&] { frame->GMouseUp(e); }); });
 }
 

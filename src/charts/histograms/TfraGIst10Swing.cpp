@@ -96,10 +96,10 @@ void TfraGIst10Swing::LoadHistory(const TRecSymbol& Symbol) {
   HistoryRequest r;
   r.table = HistoryTable::BarreB;
   r.code = SymbolCode;
-  r.from = StartDate;
+  r.from = startDate_;
   r.to = Now();
   // Counted back from the newest stored tick, which the reader asks for.
-  r.fromNewest = NewestAnchor{HistoryTable::Realtime, static_cast<double>(HistoryDays)};
+  r.fromNewest = NewestAnchor{HistoryTable::Realtime, static_cast<double>(historyDays_)};
   try {
     StartBarReader(r);
   } catch (const std::exception& e) {
@@ -160,11 +160,11 @@ int TfraGIst10Swing::MatchSwingStarts(int from, int to) {
 void TfraGIst10Swing::SpreadBar(std::int32_t j, bool newSwing) {
   const TCalcClass& e = *SwingEngine;
   const auto b = static_cast<std::size_t>(j);
-  const double tick = LoadedSymbol.Tick;
+  const double tick = loadedSymbol_.Tick;
   // Rounded: (0.3 - 0) / 0.1 is 2.999..., four levels and not three.
   const auto n = static_cast<std::int64_t>(std::llround((e.BarHigh[b] - e.BarLow[b]) / tick + 1));
   if (n < 1) return;
-  const Volume share = static_cast<Volume>(LoadedSymbol.BarreA) / n;
+  const Volume share = static_cast<Volume>(loadedSymbol_.BarreA) / n;
   SpreadTick.Time = e.BarTime[b];
   SpreadTick.Last = e.BarLow[b];
   SpreadTick.CumVolume += share;

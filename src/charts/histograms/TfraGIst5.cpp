@@ -123,7 +123,7 @@ void TfraGIst5::Button1Click() {
     TArrIstOggiIeri& s = Calc->Isto5[k];
     QCPCurve* line = Spezzata[k];
     line->data()->clear();
-    Calc->FindPeaksValleys(s, passes, PriceFormat);
+    Calc->FindPeaksValleys(s, passes, priceFormat_);
     for (std::size_t j = 0; j < s.Spezzata.size() && j < s.Prezzi.size(); ++j) line->addData(s.Spezzata[j], s.Prezzi[j]);
     QCPGraph* marks = ResSup[k];
     marks->data()->clear();
@@ -153,7 +153,7 @@ void TfraGIst5::Button1Click() {
     if (s.Flessi.Lines.empty()) continue;
     // The symbol code names the file: it stays inside the download folder whatever it holds.
     const auto path = SafePathIn(Context().DownloadDir, SymbolCode + std::to_string(p) + ".txt");
-    if (!path || !WriteFileAtomic(*path, DumpText(s, PriceFormat)))
+    if (!path || !WriteFileAtomic(*path, DumpText(s, priceFormat_)))
       throw std::runtime_error("impossibile scrivere " + (path ? path->string() : SymbolCode));
   }
   G->Repaint();
@@ -184,7 +184,7 @@ std::vector<std::string> TfraGIst5::LevelReport(DateTime& newest) const {
   if (k < 0) return {};
   const TArrIstOggiIeri& last = Slot(k);
   newest = last.Data;
-  auto price = [&](double v) { return calcfmt::FormatFloat(PriceFormat, v); };
+  auto price = [&](double v) { return calcfmt::FormatFloat(priceFormat_, v); };
   std::vector<std::string> lines = {"Title: " + SymbolCode, "Time: " + FormatDateTime("dd/mm hh.nn", last.Data),
                                     "Last: " + price(last.LastPrice), ""};
   double runPeak = last.LastPrice, runValley = last.LastPrice;
@@ -221,7 +221,7 @@ void TfraGIst5::MarketNavigator() {
   const std::vector<std::string> lines = LevelReport(newest);
   if (lines.empty()) return;
   // The chart window's caption: inside the main window's MDI area window() is the main one.
-  const QWidget* owner = ChartWindow ? ChartWindow->Window() : window();
+  const QWidget* owner = chartWindow_ ? chartWindow_->Window() : window();
   if (IFrameShell* shell = InstalledFrameShell())
     shell->ShowMarketNavigator("MN: " + owner->windowTitle().toStdString() + ":" + FormatDateTime("dd/mm hh.nn", newest),
                                lines);

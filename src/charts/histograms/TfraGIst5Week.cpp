@@ -33,7 +33,7 @@ TfraGIst5Week::TfraGIst5Week(QWidget* owner, GStyle style, const TFrameContext& 
     guarded("Errore Timer: TmrReqToIBTimer", [&] {
       if (ActiveSource == TActiveSource::None) return;
       TmrReqToIB->stop();
-      if (IncludeToday) AddSubscription(*this);
+      if (includeToday_) AddSubscription(*this);
     });
   });
 }

@@ -365,7 +365,7 @@ void TfraGIstBase::LoadHistory(const TRecSymbol& Symbol) {
   ReloadPending = false;
   if (!GraphRec.Info.PeakMonitor.Confirmed) SetColorScheme(1);
   SymbolCode = Symbol.CodDB;
-  StartDate = EndDate - HistoryDaysBack();
+  startDate_ = endDate_ - HistoryDaysBack();
   LoadPhase = 1;
   // A new load starts from empty periods (the engine fills slots only from nothing).
   ClearSlots();
@@ -393,7 +393,7 @@ void TfraGIstBase::SendData(const TBlockRT& row) {
 }
 
 void TfraGIstBase::SendDataDone() {
-  if (IncludeToday && LoadPhase == 1) {
+  if (includeToday_ && LoadPhase == 1) {
     guarded(TracePrefix() + ".SendDataDone", [&] { StartTickPhase(); });
     return;
   }
@@ -405,7 +405,7 @@ void TfraGIstBase::StartTickPhase() {
   HistoryRequest r;
   r.table = HistoryTable::Realtime;
   r.code = SymbolCode;
-  r.from = TodayStart;
+  r.from = todayStart_;
   r.to = Now();
   r.filter = HistoryFilter::TradesOnly;
   r.order = HistoryOrder::DataId;
@@ -541,7 +541,7 @@ void TfraGIstBase::FitVolumeAxis() {
 
 void TfraGIstBase::Rescale() {
   // The chart window's axes button inverts SharedAxes.
-  VolumeAxesAutomatic = SharedAxes;
+  VolumeAxesAutomatic = sharedAxes_;
   SetAxesAutomatic(VolumeAxesAutomatic);
   volumeAxesAutomatic_ = VolumeAxesAutomatic;
   DisegnaGraficoDaStorico();
@@ -559,7 +559,7 @@ void TfraGIstBase::UpdateInfoLabels() {
     in.Close = fill ? ShownClose(s.CL2, s.LastPrice) : s.CL2;
     in.LeadingBlank = LabelsLeadingBlank();
     QLabel& label = *Columns[static_cast<std::size_t>(c)].InfoLabel;
-    const QString text = QString::fromStdString(InfoLabelText(s, in, PriceFormat));
+    const QString text = QString::fromStdString(InfoLabelText(s, in, priceFormat_));
     if (text == label.text()) continue;
     label.setText(text);
     FitInfoLabelFont(label);
@@ -598,7 +598,7 @@ void TfraGIstBase::ReloadForNewPeriod(DateTime time) {
   SaveTrendLines();  // the lines drawn since the last save come back too
   QTimer::singleShot(0, this, [this] {
     if (Closed()) return;
-    guarded(TracePrefix() + ".LoadHistory", [&] { LoadHistory(LoadedSymbol); });
+    guarded(TracePrefix() + ".LoadHistory", [&] { LoadHistory(loadedSymbol_); });
   });
 }
 
@@ -639,7 +639,7 @@ void TfraGIstBase::FollowPopupSwitch() {
 }
 
 void TfraGIstBase::SaveSettings() {
-  Info.IstCandleTag = CandleMode();
+  info_.IstCandleTag = CandleMode();
   TfraGBase::SaveSettings();
 }
 
@@ -673,7 +673,7 @@ bool TfraGIstBase::HitColumn(const QPointF& pos, int& column, double& volume, do
 
 bool TfraGIstBase::ReadOut(const QPointF& pos, int& column, double& volume, double& price) {
   if (!HitColumn(pos, column, volume, price)) return false;
-  if (CursorPosPanel) CursorPosPanel->setText(QString::fromStdString(CursorReadOut(price, volume, PriceFormat)));
+  if (cursorPosPanel_) cursorPosPanel_->setText(QString::fromStdString(CursorReadOut(price, volume, priceFormat_)));
   return true;
 }
 
@@ -730,7 +730,7 @@ void TfraGIstBase::ShowRangeStatistics(double Price1, double Price2) {
     text->clear();
     const TArrIstOggiIeri& s = Slot(c);
     if (!RangeChecks[static_cast<std::size_t>(c)]->isChecked() || s.LevelCount() < 2) continue;
-    text->setText(QString::fromStdString(RangeStatisticsText(s, hi, lo, PriceFormat)));
+    text->setText(QString::fromStdString(RangeStatisticsText(s, hi, lo, priceFormat_)));
   }
   G->RepaintTools();
 }
@@ -837,22 +837,22 @@ void TfraGIstBase::HorizontalLineCommand(std::int32_t Tag) {
 }
 
 void TfraGIstBase::SaveTrendLines() {
-  TrendLines.clear();
+  trendLines_.clear();
   try {
     for (int i = 0; i < LevelLineCount(); ++i) {
       TTrendLineItem item;
       item.y0 = LevelLine(i)->Price();
-      TrendLines.push_back(item);
+      trendLines_.push_back(item);
     }
   } catch (...) {
-    TrendLines.clear();
+    trendLines_.clear();
   }
 }
 
 void TfraGIstBase::RestoreTrendLines() {
   // A second load (offline replay, a new day) would show each saved line twice.
   RemoveLevelLines();
-  for (const TTrendLineItem& item : TrendLines) AddLevelLine(item.y0);
+  for (const TTrendLineItem& item : trendLines_) AddLevelLine(item.y0);
 }
 
 // ---- candles ----

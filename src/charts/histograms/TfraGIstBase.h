@@ -188,7 +188,7 @@ class TfraGIstBase : public TfraGBase {
   // A live trade of a period after the last column's: the chart loads again.
   virtual bool NeedsReload(const TBlockRT& rec) const;
   // Live after the load (a range ending today; the ten-hour chart always).
-  virtual bool GoesLive() const { return IncludeToday; }
+  virtual bool GoesLive() const { return includeToday_; }
   // Close the slots, draw, labels, level lines, then the common end of the load.
   void EndOfHistory();
   // Band width of a column in percent of the chart's width.

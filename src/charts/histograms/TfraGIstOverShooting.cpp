@@ -260,7 +260,7 @@ void TfraGIstOverShooting::SendData(const TBlockRT& row) {
 void TfraGIstOverShooting::SendDataDone() {
   guarded("TfraGIstOverShooting.SendDataDone", [&] {
     UpdateOvershootDays();
-    SB->SetText(1, DaysHigh >= 0 ? "" : NoTradesText(StartDate, EndDate));
+    SB->SetText(1, DaysHigh >= 0 ? "" : NoTradesText(startDate_, endDate_));
     if (DaysHigh >= 0) DrawOvershootDistribution();
     EnableOfflinePanel(false);
   });
@@ -297,7 +297,7 @@ void TfraGIstOverShooting::DrawOvershootDistribution() {
   in.Detail = DetailMode;
   in.DetailFrom = DetailFrom;
   in.DetailTo = DetailTo;
-  in.Decimals = Decimals;
+  in.Decimals = decimals_;
   TOvershootClassResult r = BuildOvershootClasses(Calc->OverShootDays, in);
   ClassArrays = std::move(r.Classes);
   TotVW = r.TotVW;
@@ -402,14 +402,14 @@ void TfraGIstOverShooting::PlaceCursors(const QPointF& pos, bool activate) {
   ChartTool1->MoveTo(pos);
   ChartTool6->MoveTo(QPointF(Axes[1].Key->coordToPixel(x), pos.y()));
   if (pnlSettings->isVisible()) {
-    edtValue->setText(QString::fromStdString(calcfmt::FormatFloat(PriceFormat, y)));
-    ShowExtraInfo(Rounded(y, Decimals));
+    edtValue->setText(QString::fromStdString(calcfmt::FormatFloat(priceFormat_, y)));
+    ShowExtraInfo(Rounded(y, decimals_));
   }
 }
 
 void TfraGIstOverShooting::GMouseDown(QMouseEvent* e) {
   if (e->button() == Qt::LeftButton) return;
-  ClickedObject = G;
+  clickedObject_ = G;
   PlaceCursors(e->position(), true);
 }
 
@@ -418,7 +418,7 @@ void TfraGIstOverShooting::GMouseMove(QMouseEvent* e) { PlaceCursors(e->position
 void TfraGIstOverShooting::GMouseUp(QMouseEvent*) {
   ChartTool1->SetActive(false);
   ChartTool6->SetActive(false);
-  ClickedObject = nullptr;
+  clickedObject_ = nullptr;
 }
 
 // ---- files ----
@@ -426,7 +426,7 @@ void TfraGIstOverShooting::GMouseUp(QMouseEvent*) {
 std::optional<std::filesystem::path> TfraGIstOverShooting::ExportFile() const {
   if (Calc->OverShootDays.empty()) return std::nullopt;
   return SafePathIn(Context().DownloadDir,
-                    LoadedSymbol.CodDB + FormatDateTime("yyyymmdd", Calc->OverShootDays.front().Day) + "_A_" +
+                    loadedSymbol_.CodDB + FormatDateTime("yyyymmdd", Calc->OverShootDays.front().Day) + "_A_" +
                         FormatDateTime("yyyymmdd", Calc->OverShootDays.back().Day) + ".txt");
 }
 
@@ -444,7 +444,7 @@ std::string TfraGIstOverShooting::ExportText() const {
 std::filesystem::path TfraGIstOverShooting::ExtraLogFile() const {
   // The code made safe; the fixed part keeps its blank.
   return std::filesystem::path(Context().DownloadDir) /
-         (SafeFileName(LoadedSymbol.CodDB) + FormatDateTime("yyyymmdd_hhnnsszzz", Now()) + " IstOverShootingExtraInfo.txt");
+         (SafeFileName(loadedSymbol_.CodDB) + FormatDateTime("yyyymmdd_hhnnsszzz", Now()) + " IstOverShootingExtraInfo.txt");
 }
 
 std::string TfraGIstOverShooting::ExtraLogText() const {

@@ -262,7 +262,7 @@ void TfraGLineare::SetTimeLabels() {
 std::string TfraGLineare::TitleText(const char* routine) {
   const TCalcClass& c = *Calc;
   const std::size_t k = static_cast<std::size_t>(c.PointCount - 1);
-  auto F = [&](double v) { return calcfmt::FormatFloat(PriceFormat, v); };
+  auto F = [&](double v) { return calcfmt::FormatFloat(priceFormat_, v); };
   std::string t = "MM " + F(c.PointMM[k]) + " H " + F(c.LastHigh) + " L " + F(c.LastLow) + " C " + F(c.PointPrice[k]) +
                   " L-MM " + F(c.PointPrice[k] - c.PointMM[k]) + " Acc " + F(c.PointAccelerazione[k]) + " Osc PB " +
                   F(c.PointPressBook[k]) + "\r\n";

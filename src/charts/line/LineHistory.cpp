@@ -118,7 +118,7 @@ void TfraGLineare::btnSendClick() {
   if (!price || !volume) throw std::invalid_argument("prezzo o volume non validi");
   b.Last = *price;
   b.CumVolume = *volume;
-  edtVolume->setText(QString::number(b.CumVolume + LoadedSymbol.BlockTrade - 1));
+  edtVolume->setText(QString::number(b.CumVolume + loadedSymbol_.BlockTrade - 1));
   DispatchData(b);
 }
 

@@ -43,8 +43,8 @@ struct ColourIcon {
 // ---- arming ----
 
 void TfraGLineare::SuspendPopup() {
-  PopupWanted = G->AutoPopup();
-  if (PopupWanted) G->SetAutoPopup(false);
+  popupWanted_ = G->AutoPopup();
+  if (popupWanted_) G->SetAutoPopup(false);
 }
 
 void TfraGLineare::ArmTool(const char* prompt) {
@@ -158,7 +158,7 @@ QPointF TfraGLineare::CursorValues(QCPAbstractPlottable* s, double X, double Y) 
 void TfraGLineare::MarkerAt(int marker, int r) {
   TColorLineTool* t = marker == 2 ? ChartTool3 : ChartTool4;
   t->SetValue(r);
-  if (RangeMarkersOn) t->SetActive(true);
+  if (rangeMarkersOn_) t->SetActive(true);
 }
 
 void TfraGLineare::GMouseDown(QMouseEvent* Event) {
@@ -166,10 +166,10 @@ void TfraGLineare::GMouseDown(QMouseEvent* Event) {
   MouseX = static_cast<int>(pos.x());
   MouseY = static_cast<int>(pos.y());
   if (Event->button() == Qt::LeftButton) {
-    ClickedObject = nullptr;
+    clickedObject_ = nullptr;
     return;
   }
-  ClickedObject = G;
+  clickedObject_ = G;
   if (!InPlotRect(pos)) return;
   const QPointF v = CursorValues(Series1, pos.x(), pos.y());
   if (v.x() < 0) return;
@@ -281,7 +281,7 @@ void TfraGLineare::PickAt(double x) {
 
 std::string TfraGLineare::CursorPaneText(int X, int Y) {
   const std::int32_t n = Calc->PointCount;
-  auto F = [&](double v) { return calcfmt::FormatFloat(PriceFormat, v); };
+  auto F = [&](double v) { return calcfmt::FormatFloat(priceFormat_, v); };
   for (std::size_t p = 0; p < PaneReadouts.size() && p < PaneRects.size(); ++p) {
     const TPaneRect& b = PaneRects[p];
     if (X < b.XMin || X > b.XMax || Y < b.YMin || Y > b.YMax) continue;
@@ -310,7 +310,7 @@ std::string TfraGLineare::DataWindowValues(int idx) {
   if (idx < 0 || idx > Calc->PointCount - 1) return {};
   const TCalcClass& c = *Calc;
   const auto k = static_cast<std::size_t>(idx);
-  auto F = [&](double v) { return ":" + calcfmt::FormatFloat(PriceFormat, v); };
+  auto F = [&](double v) { return ":" + calcfmt::FormatFloat(priceFormat_, v); };
   try {
     return ":" + FormatDateTime(FmtTimeDate, c.PointTime.at(k)) + "\r\n" + F(c.PointPrice.at(k)) + "\r\n" +
            F(c.PointPressBook.at(k)) + "\r\n" + F(c.PointBollUP.at(k)) + "\r\n" + F(c.PointMM.at(k)) + "\r\n" +
@@ -329,10 +329,10 @@ void TfraGLineare::GMouseMove(QMouseEvent* Event) {
     ChartTool1->MoveTo(pos);
     if (v.x() >= 0) idx = Trunc(v.x());
   }
-  if (CursorPosPanel)
-    CursorPosPanel->setText(
-        CursorOff ? QString() : QString::fromStdString(CursorPaneText(static_cast<int>(pos.x()), static_cast<int>(pos.y()))));
-  if (!ShowInfo) return;
+  if (cursorPosPanel_)
+    cursorPosPanel_->setText(
+        cursorOff_ ? QString() : QString::fromStdString(CursorPaneText(static_cast<int>(pos.x()), static_cast<int>(pos.y()))));
+  if (!showInfo_) return;
   if (ILineChartShell* shell = InstalledLineChartShell())
     shell->ShowData(GraphRec.Symbol.CodDB, LineHeader, DataWindowValues(idx));
 }
@@ -340,7 +340,7 @@ void TfraGLineare::GMouseMove(QMouseEvent* Event) {
 void TfraGLineare::GMouseUp(QMouseEvent* Event) {
   const QPointF pos = Event->position();
   const std::int32_t n = Calc->PointCount;
-  auto F = [&](double v) { return calcfmt::FormatFloat(PriceFormat, v); };
+  auto F = [&](double v) { return calcfmt::FormatFloat(priceFormat_, v); };
   TUserLinesTool* tool = UserLineTool(LineToolIndex);
   auto levelLine = [&](std::int32_t at, bool trendColour) {
     const double p = Calc->PointPrice[static_cast<std::size_t>(at)];
@@ -374,9 +374,9 @@ void TfraGLineare::GMouseUp(QMouseEvent* Event) {
       }
     }
   }
-  if (CursorOff) {
+  if (cursorOff_) {
     ChartTool1->SetActive(false);
-    ClickedObject = nullptr;
+    clickedObject_ = nullptr;
   }
   G->RepaintTools();
 }
@@ -394,7 +394,7 @@ void TfraGLineare::ImgAccOFFClick(QObject* Sender) {
     ImgOrizViolaAttivo->setVisible(false);
   }
   G->SetAutoPopup(Shown(ImgAccOFF));
-  PopupWanted = Shown(ImgAccOFF);
+  popupWanted_ = Shown(ImgAccOFF);
 }
 
 void TfraGLineare::ImgOrizViolaOffClick(QObject* Sender) {
@@ -408,7 +408,7 @@ void TfraGLineare::ImgOrizViolaOffClick(QObject* Sender) {
     ImgAccON->setVisible(false);
   }
   G->SetAutoPopup(Shown(ImgOrizViolaOff));
-  PopupWanted = Shown(ImgOrizViolaOff);
+  popupWanted_ = Shown(ImgOrizViolaOff);
 }
 
 void TfraGLineare::ImgCancOrizzClick() {
@@ -465,11 +465,11 @@ void TfraGLineare::DeleteAll1Click() {
 
 void TfraGLineare::NewTrendLine(QObject* Sender) {
   TfraGBase::NewTrendLine(Sender);
-  if (ChannelMode || SpeedLinesMode) return;
+  if (channelMode_ || speedLinesMode_) return;
   const int last = ChartTool2->Count() - 1;
   if (last < 0) return;
   int target = 1;
-  if (SegmentMode)
+  if (segmentMode_)
     target = 9;
   else if (TrendColour == clYellow)
     target = 10;

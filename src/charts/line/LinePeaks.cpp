@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QSplitter>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTimer>
@@ -23,6 +24,7 @@
 #include <sstream>
 
 #include "EngineFormat.h"
+#include "FrameServices.h"
 #include "LineChartShell.h"
 #include "LineIcons.h"
 #include "PeakMonitor.h"
@@ -181,6 +183,111 @@ bool TfraGLineare::ToolIconEvent(QObject* watched, QEvent* event) {
 
 // ---- peak monitor ----
 
+// The chart beside the peak-monitor panel, a splitter between them; the panel shows
+// on the trend-lines icon.
+void TfraGLineare::CreatePeakMonitorPanel() {
+  QWidget* chartArea = G->parentWidget();
+  splitterPeakMonitor = new QSplitter(Qt::Horizontal, this);
+  splitterPeakMonitor->setObjectName("splitterPeakMonitor");
+  splitterPeakMonitor->setHandleWidth(8);
+  splitterPeakMonitor->setStyleSheet("QSplitter::handle { background: maroon; }");
+  delete layout()->replaceWidget(chartArea, splitterPeakMonitor);
+  pnlAdditonalInfo = new QWidget(splitterPeakMonitor);
+  pnlAdditonalInfo->setObjectName("pnlAdditonalInfo");
+  pnlAdditonalInfo->setVisible(false);
+  pnlAdditonalInfo->setFixedWidth(229);
+  listPeakMonitor = new QTreeWidget(pnlAdditonalInfo);
+  listPeakMonitor->setObjectName("listPeakMonitor");
+  listPeakMonitor->setRootIsDecorated(false);
+  listPeakMonitor->setHeaderLabels({"Pr.120", "Pr10", "VolAcc", "Time", "Vol Tot."});
+  listPeakMonitor->setStyleSheet("QTreeView::item { border: 1px solid #d0d0d0; }");
+  (new QVBoxLayout(pnlAdditonalInfo))->addWidget(listPeakMonitor);
+  splitterPeakMonitor->addWidget(chartArea);
+  splitterPeakMonitor->addWidget(pnlAdditonalInfo);
+  splitterPeakMonitor->setStretchFactor(0, 1);
+  TmrExportPeakMonitor = new QTimer(this);
+  TmrExportPeakMonitor->setObjectName("TmrExportPeakMonitor");
+  TmrExportPeakMonitor->setInterval(ExportPeakMonitorIntervalMs);
+  connect(TmrExportPeakMonitor, &QTimer::timeout, this, [this] {
+    guarded("Errore Timer: TmrExportPeakMonitorTimer", [&] { TmrExportPeakMonitorTimer(); });
+  });
+}
+
+void TfraGLineare::StopTimers() {
+  TfraGBase::StopTimers();
+  TmrExportPeakMonitor->stop();
+}
+
+void TfraGLineare::AddPeakMonitorEntry(char Kind, Volume TotVolume, double Price, DateTime Time, double Acc,
+                                    bool Update) {
+  std::size_t index = PeakHistory.size();
+  if (Update)
+    for (std::size_t i = PeakHistory.size(); i-- > 0;)
+      if (PeakHistory[i].Kind == Kind) {
+        index = i;
+        break;
+      }
+  if (index == PeakHistory.size()) PeakHistory.emplace_back();
+  TPeakMonitorHistory& e = PeakHistory[index];
+  e.Kind = Kind;
+  e.TimeText = FormatDateTime(FmtTime, Time);
+  e.Time = Time;
+  e.PriceText = calcfmt::FormatFloat(priceFormat_, Price);
+  e.Price = Price;
+  // A value no integer holds counts as 0 rather than as garbage.
+  e.AccVolume = std::isfinite(Acc) && std::fabs(Acc) < 9e18 ? static_cast<Volume>(std::trunc(Acc)) : 0;
+  e.TotVolume = TotVolume;
+  FillPeakMonitorList();
+}
+
+void TfraGLineare::FillPeakMonitorList() {
+  QTreeWidget* list = listPeakMonitor;
+  list->clear();
+  list->setUpdatesEnabled(false);
+  const int columns = list->columnCount();
+  for (int c = 0; c < columns; ++c) list->setColumnWidth(c, 10);
+  for (auto it = PeakHistory.rbegin(); it != PeakHistory.rend(); ++it) {
+    const bool long120 = it->Kind == 'x';
+    const QString price = QString::fromStdString(it->PriceText);
+    new QTreeWidgetItem(list, {long120 ? price : "---", long120 ? "---" : price, QString::number(it->AccVolume),
+                               QString::fromStdString(it->TimeText), QString::number(it->TotVolume)});
+  }
+  list->setUpdatesEnabled(true);
+  const QFontMetrics fm(list->font());
+  for (int c = 0; c < columns; ++c) {
+    int widest = fm.horizontalAdvance(list->headerItem()->text(c));
+    for (int r = 0; r < list->topLevelItemCount(); ++r)
+      widest = std::max(widest, fm.horizontalAdvance(list->topLevelItem(r)->text(c)));
+    list->setColumnWidth(c, std::max(list->columnWidth(c), widest + (c == 0 ? 10 : 15)));
+  }
+}
+
+std::string TfraGLineare::PeakMonitorText() const {
+  std::string text;
+  const std::string& code = GraphRec.Symbol.CodDB;
+  for (const TPeakMonitorHistory& e : PeakHistory) {
+    const std::string acc = std::to_string(e.AccVolume);
+    text += code + "|" + calcfmt::FloatToStr(e.Time) + "|" + calcfmt::FloatToStr(e.Price) + "|" +
+            (e.Kind == 'x' ? acc : "") + "|" + (e.Kind == '\n' ? acc : "") + "|" + std::to_string(e.TotVolume) + "\r\n";
+  }
+  return text;
+}
+
+void TfraGLineare::ExportPeakMonitor() {
+  IFileExport* out = InstalledEngineServices().Export;
+  if (!out) return;  // a frame on its own exports nothing
+  out->RewriteFile(GraphRec.Symbol.CodDB + "_peakmonitor.txt", PeakMonitorText());
+}
+
+void TfraGLineare::EnablePeakMonitorExport(bool On) {
+  if (On)
+    TmrExportPeakMonitor->start();
+  else
+    TmrExportPeakMonitor->stop();
+}
+
+void TfraGLineare::TmrExportPeakMonitorTimer() { ExportPeakMonitor(); }
+
 void TfraGLineare::ImgPM_OffClick(QObject* Sender) {
   TPeakMonitorState& pm = Calc->PeakMonitorState;
   if (Sender == ImgPM_Off) {
@@ -243,7 +350,7 @@ void TfraGLineare::ShowPeakStatus() { SB->SetText(1, PeakMonitorStatus(*Calc)); 
 
 void TfraGLineare::TmrPeakMonitorTimer() {
   TmrPeakMonitor->stop();
-  for (const TPeakReport& r : PeakMonitorScan(*Calc, PriceFormat)) DrawPeakReport(r);
+  for (const TPeakReport& r : PeakMonitorScan(*Calc, priceFormat_)) DrawPeakReport(r);
   ShowPeakStatus();
   G->SetAutoPopup(true);
   Calc->PeakMonitorState.PMScanned = true;
@@ -251,7 +358,7 @@ void TfraGLineare::TmrPeakMonitorTimer() {
 }
 
 void TfraGLineare::PeakMonitorLiveStep() {
-  for (const TPeakReport& r : PeakMonitorLive(*Calc, PriceFormat)) DrawPeakReport(r);
+  for (const TPeakReport& r : PeakMonitorLive(*Calc, priceFormat_)) DrawPeakReport(r);
   ShowPeakStatus();
 }
 
@@ -321,7 +428,7 @@ void TfraGLineare::ShowTradeTexts() {
   const int tag = ImgRotateBuySell->property("Tag").toInt();
   if (tag < 2 || tag > 4) return;
   for (const TTradeMark& m : TradeMarks) {
-    const std::string value = calcfmt::FormatFloat(PriceFormat, m.Price);
+    const std::string value = calcfmt::FormatFloat(priceFormat_, m.Price);
     const std::string text = tag == 2 ? value : tag == 3 ? m.Label + " " + value : m.Label;
     auto* t = new QCPItemText(G);
     t->position->setAxes(AxBottom, AxRight);
@@ -353,7 +460,7 @@ void TfraGLineare::BlockTradeAlert() {
   const auto k = static_cast<std::size_t>(Calc->PointCount - 1);
   const std::string text = "Titolo: " + SymbolCode + "\r\n" + "Ora   : " +
                            FormatDateTime("hh:nn:ss", Calc->PointTime[k]) + "\r\n" + "Prezzo : " +
-                           calcfmt::FormatFloat(PriceFormat, Calc->PointPrice[k]) + "\r\n" +
+                           calcfmt::FormatFloat(priceFormat_, Calc->PointPrice[k]) + "\r\n" +
                            "Volume: " + std::to_string(Calc->BlockTradeVolume);
   if (ILineChartShell* shell = InstalledLineChartShell()) shell->ShowAlert(text, "Info Block Trade");
 }
@@ -369,7 +476,7 @@ void TfraGLineare::AddDebugLine(const TBlockRT& Block) {
     return;
   }
   const QString line = QString::fromStdString(FormatDateTime("hh:nn.ss.zzz", Block.Time) + "  " +
-                                              calcfmt::FormatFloat(PriceFormat, Block.Last));
+                                              calcfmt::FormatFloat(priceFormat_, Block.Last));
   QTextCursor c(memDebug->document());
   c.movePosition(QTextCursor::Start);
   c.insertText(memDebug->document()->isEmpty() ? line : line + "\n");

@@ -101,6 +101,7 @@ TfraGLineare::TfraGLineare(QWidget* owner, GStyle style, const TFrameContext& co
     : TfraGBase(owner, style, context) {
   setObjectName("fraGLineare");
   resize(891, 454);
+  CreatePeakMonitorPanel();
   G->Tag = VisibleDefault;
   CreatePanes();
   CreateSeries();
@@ -465,13 +466,13 @@ void TfraGLineare::SetSeriesActive(int i, bool on) { Series.at(static_cast<std::
 void TfraGLineare::InitTools() {
   TfraGBase::InitTools();
   ChartTool1->SetDotted(true);
-  CursorOff = false;
+  cursorOff_ = false;
   for (TUserLinesTool* t : std::initializer_list<TUserLinesTool*>{ChartTool2, ChartTool7}) t->SetActive(true);
 }
 
 void TfraGLineare::SetSeriesPreset(std::int32_t Code) {
   TfraGBase::SetSeriesPreset(Code);
-  BollState = Code;
+  bollState_ = Code;
   if (const TSeriesPreset* p = FindSeriesPreset(Code)) {
     auto apply = [&](int state, std::initializer_list<int> series) {
       if (state < 0) return;
@@ -603,12 +604,12 @@ void TfraGLineare::ApplyViewSettings() {
 }
 
 void TfraGLineare::SaveSettings() {
-  Info.BollState = BollState;
-  Info.IstState = Calc->IstoDays;
-  Info.PeakMonitor.Acc120 = Calc->PeakMonitorState.Acc120;
-  Info.PeakMonitor.Acc10 = Calc->PeakMonitorState.Acc10;
-  Info.PeakMonitor.Secondi120 = Calc->PeakMonitorState.Secondi120;
-  Info.PeakMonitor.Secondi10 = Calc->PeakMonitorState.Secondi10;
+  info_.BollState = bollState_;
+  info_.IstState = Calc->IstoDays;
+  info_.PeakMonitor.Acc120 = Calc->PeakMonitorState.Acc120;
+  info_.PeakMonitor.Acc10 = Calc->PeakMonitorState.Acc10;
+  info_.PeakMonitor.Secondi120 = Calc->PeakMonitorState.Secondi120;
+  info_.PeakMonitor.Secondi10 = Calc->PeakMonitorState.Secondi10;
   TfraGBase::SaveSettings();
 }
 

@@ -33,7 +33,9 @@ class QCPLayoutGrid;
 class QMenu;
 class QMouseEvent;
 class QPlainTextEdit;
+class QSplitter;
 class QTimer;
+class QTreeWidget;
 
 namespace qv {
 
@@ -45,6 +47,17 @@ class TUserLinesTool;
 class THorizontalLineTool;
 struct TArrIstOggiIeri;
 struct TPeakReport;
+
+// One peak-monitor entry.
+struct TPeakMonitorHistory {
+  char Kind = 'x';  // 'x': a 120-second acceleration peak; '\n' (10): a 10-second volume peak
+  std::string TimeText;  // "hh:nn:ss"
+  DateTime Time = 0;
+  std::string PriceText;  // in the frame's PriceFormat
+  double Price = 0;
+  Volume AccVolume = 0;  // the peak's acceleration volume, truncated
+  Volume TotVolume = 0;
+};
 
 // The four drawing styles of the acceleration and of 'SommaVol_10', in click order.
 enum class TAccStyle : std::uint8_t { Normal, Bold, SingleColor, SingleColorBold };
@@ -311,6 +324,14 @@ class TfraGLineare : public TfraGBase {
   void BlockTradeAlert();
   void AddDebugLine(const TBlockRT& Block);
   void WriteAcc30File();
+  // The peak-monitor list: Update: the last entry of that kind takes the values (a new
+  // one when there is none).
+  void AddPeakMonitorEntry(char Kind, Volume TotVolume, double Price, DateTime Time, double Acc, bool Update);
+  void ExportPeakMonitor();
+  // The export file's text: one line per entry, oldest first.
+  std::string PeakMonitorText() const;
+  void EnablePeakMonitorExport(bool On);
+  void TmrExportPeakMonitorTimer();
 
   // Tool icons and peak-monitor parts (made by CreateToolIcons).
   QLabel* BvpRTOff;
@@ -343,6 +364,10 @@ class TfraGLineare : public TfraGBase {
   QWidget* pnlDebug = nullptr;
   QPlainTextEdit* memDebug = nullptr;
   QTimer* TmrPeakMonitor;
+  QTreeWidget* listPeakMonitor;
+  static constexpr int ExportPeakMonitorIntervalMs = 60000;
+  QTimer* TmrExportPeakMonitor;
+  std::vector<TPeakMonitorHistory> PeakHistory;
   // The "TRADES.txt" lines of this symbol last read, and the marks placed from them.
   std::vector<TTradeLine> TradeLines;
   std::vector<TTradeMark> TradeMarks;
@@ -356,6 +381,10 @@ class TfraGLineare : public TfraGBase {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void StopTimers() override;
+
+  QWidget* pnlAdditonalInfo;
+  QSplitter* splitterPeakMonitor;  // the chart beside the peak-monitor panel
 
  private:
   void CreateSeries();
@@ -388,6 +417,8 @@ class TfraGLineare : public TfraGBase {
   void SuspendPopup();
   void ArmTool(const char* prompt);
   void MarkerAt(int marker, int r);
+  void CreatePeakMonitorPanel();
+  void FillPeakMonitorList();
   void DrawPeakReport(const TPeakReport& r);
   void ShowPeakStatus();
 

@@ -88,9 +88,9 @@ void TfraGLineareSlim::SendDataDone() {
 }
 
 void TfraGLineareSlim::SaveSettings() {
-  const std::int32_t kept = Info.IstState;
+  const std::int32_t kept = info_.IstState;
   TfraGLineare::SaveSettings();
-  Info.IstState = kept;
+  info_.IstState = kept;
 }
 
 void TfraGLineareSlim::ToggleAcc10() {
@@ -119,7 +119,7 @@ void TfraGLineareSlim::LayoutPanes() {
 std::string TfraGLineareSlim::TitleText(const char*) {
   const TCalcClass& c = *Calc;
   const std::size_t k = static_cast<std::size_t>(c.PointCount - 1);
-  auto F = [&](double v) { return calcfmt::FormatFloat(PriceFormat, v); };
+  auto F = [&](double v) { return calcfmt::FormatFloat(priceFormat_, v); };
   std::string t = "H:" + F(c.LastHigh) + " L:" + F(c.LastLow) + " C:" + F(c.PointPrice[k]) + " L-MM:" +
                   F(c.PointPrice[k] - c.PointMM[k]) + " Acc:" + F(c.PointAccelerazione[k]) + " Osc PB:" +
                   F(c.PointPressBook[k]) + "\r\n";

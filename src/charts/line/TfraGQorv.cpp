@@ -153,7 +153,7 @@ QCPGraph* TfraGQorv::AddSeries(const char* title, const QColor& color, bool righ
 
 void TfraGQorv::LoadHistory(const TRecSymbol& Symbol) {
   TfraGBase::LoadHistory(Symbol);
-  EndDate -= 1;  // the same time of day, one day back: today comes live
+  endDate_ -= 1;  // the same time of day, one day back: today comes live
   StartBarReader(BaseHistoryRequest());
 }
 
@@ -169,7 +169,7 @@ void TfraGQorv::InitTools() {
   ChartTool1->SetVerticalOnly(false);
   ChartTool1->SetPenColor(Qt::white);
   ChartTool1->SetDotted(true);
-  CursorOff = false;
+  cursorOff_ = false;
   ChartTool2->SetPenColor(Qt::white);
   ChartTool2->SetActive(true);
 }
@@ -328,7 +328,7 @@ void TfraGQorv::RefreshTrendGrid() {
 // ---- panels ----
 
 void TfraGQorv::ImgDownClick(QObject* Sender) {
-  QWidget* window = ChartWindow ? ChartWindow->Window() : nullptr;
+  QWidget* window = chartWindow_ ? chartWindow_->Window() : nullptr;
   if (window && window->isMaximized()) return;
   const bool expand = Sender == ImgDown;
   if (window) window->resize(window->width(), expand ? 450 : 100);

@@ -88,10 +88,10 @@ void TfraGQorvSin::LoadHistory(const TRecSymbol& Symbol) {
     return;
   }
   SetSymbolList(list);
-  EndDate -= 1;  // the same time of day, one day back: today comes live
+  endDate_ -= 1;  // the same time of day, one day back: today comes live
   InitSinGrid();
   std::vector<TSinSymbol> symbols;
-  for (const std::string& code : *SymbolList) {
+  for (const std::string& code : *symbolList_) {
     TSinSymbol s{code, std::nullopt};
     for (const TRecSymbol& m : SymbolMaster)
       if (m.CodDB == code) {
@@ -108,16 +108,16 @@ void TfraGQorvSin::LoadHistory(const TRecSymbol& Symbol) {
 void TfraGQorvSin::LoadSymbol(std::int32_t Index) {
   // The code is user text: it goes into the request as a bound value.
   HistoryRequest request = BaseHistoryRequest();
-  request.code = (*SymbolList)[static_cast<std::size_t>(Index)];
+  request.code = (*symbolList_)[static_cast<std::size_t>(Index)];
   StartBarReader(request);
   SB->SetText(1, LoadingSymbolText + request.code + " ...");
 }
 
 void TfraGQorvSin::InitSinGrid() {
-  const int count = SymbolList ? static_cast<int>(SymbolList->size()) : 0;
+  const int count = symbolList_ ? static_cast<int>(symbolList_->size()) : 0;
   SG->setRowCount(count + 1);
-  for (int i = 0; i < count; ++i) SetCell(*SG, i + 1, 0, (*SymbolList)[static_cast<std::size_t>(i)]);
-  if (QWidget* window = ChartWindow ? ChartWindow->Window() : nullptr)
+  for (int i = 0; i < count; ++i) SetCell(*SG, i + 1, 0, (*symbolList_)[static_cast<std::size_t>(i)]);
+  if (QWidget* window = chartWindow_ ? chartWindow_->Window() : nullptr)
     window->resize(window->width(), SG->rowCount() * 22 + 50);
 }
 
@@ -126,9 +126,9 @@ void TfraGQorvSin::SendData(const TBlockRT& Row) {
 }
 
 void TfraGQorvSin::SendDataDone() {
-  if (Closed() || !SymbolList) return;
+  if (Closed() || !symbolList_) return;
   LoadIndex += 1;
-  if (LoadIndex < static_cast<std::int32_t>(SymbolList->size())) {
+  if (LoadIndex < static_cast<std::int32_t>(symbolList_->size())) {
     LoadSymbol(LoadIndex);
     return;
   }
@@ -154,7 +154,7 @@ void TfraGQorvSin::ApplyViewSettings() {
   TfraGBase::ApplyViewSettings();
   SetSinGridHeader();
   PnlTop->setAutoFillBackground(true);
-  if (ChartWindow) ChartWindow->SetToolBarVisible(false);
+  if (chartWindow_) chartWindow_->SetToolBarVisible(false);
 }
 
 // ---- recompute cycle ----
@@ -196,7 +196,7 @@ void TfraGQorvSin::RefreshSinGrid() {
   }
   if (!text.empty()) SaveFile(text);
   const int widest = FitColumns(*SG);
-  QWidget* window = ChartWindow ? ChartWindow->Window() : nullptr;
+  QWidget* window = chartWindow_ ? chartWindow_->Window() : nullptr;
   if (window && !(window->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)))
     window->resize(widest + 150, window->height());
 }

@@ -24,19 +24,19 @@
 namespace qv {
 
 void PlaceInChartArea(TfraGBase& frame, QWidget* view) {
-  frame.G->hide();
-  QWidget* area = frame.G->parentWidget();
+  frame.Chart()->hide();
+  QWidget* area = frame.Chart()->parentWidget();
   view->setParent(area);
   if (auto* layout = qobject_cast<QBoxLayout*>(area->layout())) layout->insertWidget(0, view, 1);
 }
 
 void SetWindowCaption(TfraGBase& frame, const std::string& caption) {
-  if (frame.ChartWindow) frame.ChartWindow->Window()->setWindowTitle(QString::fromStdString(caption));
+  if (frame.ChartWindow()) frame.ChartWindow()->Window()->setWindowTitle(QString::fromStdString(caption));
 }
 
 void ResizeChartWindow(TfraGBase& frame, int width, int height) {
-  if (!frame.ChartWindow) return;
-  QWidget* window = OuterWindow(*frame.ChartWindow);
+  if (!frame.ChartWindow()) return;
+  QWidget* window = OuterWindow(*frame.ChartWindow());
   window->resize(window->width(), height);
   window->resize(width, height);
 }
@@ -129,8 +129,8 @@ TValueStrip BuildValueStrip(TfraGBase& frame, std::function<void()> refresh) {
   strip->addWidget(s.pnlPercentili, 1);
   strip->addWidget(s.stStale);
   strip->addWidget(s.pnlbtnRefresh);
-  if (auto* area = qobject_cast<QBoxLayout*>(frame.G->parentWidget()->layout())) {
-    s.pnlAdditionalInformations->setParent(frame.G->parentWidget());
+  if (auto* area = qobject_cast<QBoxLayout*>(frame.Chart()->parentWidget()->layout())) {
+    s.pnlAdditionalInformations->setParent(frame.Chart()->parentWidget());
     area->addWidget(s.pnlAdditionalInformations);
   }
   const std::string where = frame.ClassName() + ".BitBtn1Click";
@@ -171,13 +171,13 @@ QTimer* ConfigureReload(TfraGBase& frame, TServerDownload& download, int periodM
   download.PeriodMs = periodMs;
   download.StatusText = loadingText;
   download.ClearStatusAtEnd = false;  // the reader writes its own text; a failure leaves this one
-  download.ShowStatus = [&frame](const std::string& t) { frame.SB->SetText(1, t); };
+  download.ShowStatus = [&frame](const std::string& t) { frame.StatusBar()->SetText(1, t); };
   // Nothing is repainted while the series fill; every run ends with one repaint.
   download.RunningChanged = [&frame](bool running) {
     if (running)
-      frame.G->SetAutoRepaint(false);
+      frame.Chart()->SetAutoRepaint(false);
     else
-      frame.G->Repaint();
+      frame.Chart()->Repaint();
   };
   download.Blocked = [&frame] { return frame.Closed(); };
   download.RetryWhenBlocked = false;

@@ -58,7 +58,7 @@ void TfraG30Statistiche::LoadHistory(const TRecSymbol& Symbol) {
 
 void TfraG30Statistiche::SaveSettings() {
   TfraGBase::SaveSettings();
-  Info.AccTbTDate.clear();
+  info_.AccTbTDate.clear();
 }
 
 void TfraG30Statistiche::DownloadAndReadFromHTTP() { download_->Refresh(); }

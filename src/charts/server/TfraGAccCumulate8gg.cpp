@@ -603,7 +603,7 @@ bool TfraGAccCumulate8gg::ProfileVisible(int profile) const {
 
 void TfraGAccCumulate8gg::SaveSettings() {
   TfraGBase::SaveSettings();
-  Info.AccCumulatID = KindIndex;
+  info_.AccCumulatID = KindIndex;
 }
 
 void TfraGAccCumulate8gg::SubscribeRealtime() { AddSubscription(*this); }

@@ -125,7 +125,7 @@ TfraGAccTbT::TfraGAccTbT(QWidget* owner, GStyle style, const TFrameContext& cont
 
 void TfraGAccTbT::ApplyViewSettings() {
   TfraGBase::ApplyViewSettings();
-  if (ChartWindow) ChartWindow->SetToolBarVisible(false);
+  if (chartWindow_) chartWindow_->SetToolBarVisible(false);
   BuildFutureTabs();
 }
 
@@ -165,7 +165,7 @@ void TfraGAccTbT::ShowDayCaption() { SetWindowCaption(*this, std::string(Caption
 
 void TfraGAccTbT::SaveSettings() {
   TfraGBase::SaveSettings();
-  Info.AccTbTDate = DayText;
+  info_.AccTbTDate = DayText;
 }
 
 void TfraGAccTbT::DownloadAndReadFromHTTP() { download_->Refresh(); }

@@ -131,7 +131,7 @@ void TfraGFiltri1Minuto::LoadHistory(const TRecSymbol& Symbol) {
 
 void TfraGFiltri1Minuto::SaveSettings() {
   TfraGBase::SaveSettings();
-  Info.AccTbTDate.clear();
+  info_.AccTbTDate.clear();
 }
 
 bool TfraGFiltri1Minuto::DownloadBusy() const { return download_->Busy(); }

@@ -415,7 +415,7 @@ void TfraGPercentili::FitAxis(QCPAxis* axis, const TColouredLine* series, int se
 }
 
 void TfraGPercentili::SetViewWindow(std::int32_t LastIndex, bool Force) {
-  const std::int32_t first = VisibleCount < LastIndex ? LastIndex - VisibleCount - 1 : -1;
+  const std::int32_t first = visibleCount_ < LastIndex ? LastIndex - visibleCount_ - 1 : -1;
   AxBottom->setRange(first, LastIndex);
   AxTop->setRange(first, LastIndex);
   FitAxis(AxRight, Series1, first + 1, first + 1, first + 1, LastIndex - 1, true, Force);
@@ -454,14 +454,14 @@ std::int32_t TfraGPercentili::LastPointIndex() {
 }
 
 std::string TfraGPercentili::CursorReadout(double X, double Y) const {
-  if (CursorOff) return {};
-  return PointLabel(static_cast<std::int32_t>(std::trunc(X))) + " - " + calcfmt::FormatFloat(PriceFormat, Y);
+  if (cursorOff_) return {};
+  return PointLabel(static_cast<std::int32_t>(std::trunc(X))) + " - " + calcfmt::FormatFloat(priceFormat_, Y);
 }
 
 void TfraGPercentili::SaveTrendLines() {
   // A label carries day, month and time; the year is taken as the current one.
   const int year = DecodeDateTime(Now()).year;
-  TrendLines.clear();
+  trendLines_.clear();
   for (int i = 0; i < ChartTool2->Count(); ++i) {
     const QPointF a = ChartTool2->Start(i), b = ChartTool2->End(i);
     if (a.x() == b.x()) continue;  // no slope to keep
@@ -477,7 +477,7 @@ void TfraGPercentili::SaveTrendLines() {
       item.date = *when;
       item.incli = (a.y() - b.y()) / (a.x() - b.x());
     }
-    TrendLines.push_back(item);
+    trendLines_.push_back(item);
   }
 }
 

@@ -133,7 +133,7 @@ void TfraGServerPicture::LoadHistory(const TRecSymbol& Symbol) {
 
 void TfraGServerPicture::SaveSettings() {
   TfraGBase::SaveSettings();
-  Info.AccTbTDate.clear();
+  info_.AccTbTDate.clear();
 }
 
 void TfraGServerPicture::WindowActivated() {
@@ -179,8 +179,8 @@ void TfraGServerPicture::ShowPicture(const QImage& picture) {
 }
 
 void TfraGServerPicture::SizeWindowOnce() {
-  if (GraphRec.Restored || !ChartWindow) return;
-  QWidget* window = ChartWindow->Window();
+  if (GraphRec.Restored || !chartWindow_) return;
+  QWidget* window = chartWindow_->Window();
   if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget())) window = sub;
   // A maximised window keeps its whole area: resized, it would paint only part of it.
   if (window->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)) return;
