@@ -1,17 +1,37 @@
-// Components of the line chart and the handlers that only switch what it shows.
+// The line chart frame: its components and the handlers that only switch what it shows,
+// then its history and live trades, drawing, mouse tools, and side functions.
 
 #include "TfraGLineare.h"
-
-#include "LineIcons.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QSpinBox>
+#include <QSplitter>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+
+#include "LineIcons.h"
 #include "LineViewExtremes.h"
 #include "PaneStyle.h"
 #include "TArrayLine.h"
@@ -27,6 +47,16 @@
 #include "util/TLatestFileWriter.h"
 #include "util/Text.h"
 #include "util/Trace.h"
+#include "app/Globals.h"
+#include "util/DateTimeSerial.h"
+#include "util/SafeNames.h"
+#include "ChartNumbers.h"
+#include "LineChartShell.h"
+#include "TTrendLineTool.h"
+#include "TFrameStatusBar.h"
+#include "FrameServices.h"
+#include "PeakMonitor.h"
+#include "util/Reports.h"
 
 namespace qv {
 
@@ -665,6 +695,1589 @@ void TfraGLineare::LayoutPanes() {
   pnlImage03->move(pnlImage03->x(), PaneRects[0].YMax / 2);
   Panel6->move(PaneRects[1].XMin, PaneRects[1].YMin);
   Panel7->move(PaneRects[2].XMin, PaneRects[2].YMin);
+}
+
+}  // namespace qv
+
+// ================ history and live trades ================
+// The line chart's history load and live intake.
+
+namespace qv {
+
+// A file of the download folder named after the symbol (a code is outside text).
+std::string TfraGLineare::DownloadFilePath(const std::string& name) const {
+  const auto path = SafePathIn(Context().DownloadDir, name);
+  return path ? path->string() : std::string();
+}
+
+void TfraGLineare::LoadHistory(const TRecSymbol& Symbol) {
+  TfraGBase::LoadHistory(Symbol);
+  AccSingleColour = Acc10SingleColour = PriceSingleColour = false;
+  Series1->SetSingleColour(false);
+  PriceGreen->setVisible(false);
+  PriceColor->setVisible(true);
+  ApplyStoredOptions();
+  SymbolCode = Symbol.CodDB;
+  Calc->ExportMM30File = DownloadFilePath("MM" + Symbol.CodDB + ".txt");
+  LoadStart = Now();
+  // Rows of one time in the order they were recorded: a quote and the trade it
+  // classifies keep their order.
+  HistoryRequest request = BaseHistoryRequest(HistoryFilter::TradesBeforeLastDay);
+  request.order = HistoryOrder::DataId;
+  StartLineReader(request);
+  LayoutPanes();
+  SameHistAxis = false;
+  TrendColour = 0xFFFFFF;
+  pnlAccSuGiu->setVisible(true);
+  Acc30FileName = DownloadFilePath(Symbol.CodDB + "acc30minuti.txt");
+}
+
+void TfraGLineare::SendData(const TBlockRT& row) {
+  guarded("TfraGLineare.SendData", [&] { Calc->AddLineHistRow(row); });
+}
+
+void TfraGLineare::SendDataBatch(std::span<const TBlockRT> rows) {
+  if (Closed()) return;
+  G->SetAutoRepaint(false);  // the series fill without painting; the draw at Done paints
+  for (const TBlockRT& r : rows) SendData(r);
+}
+
+void TfraGLineare::SendDataDone() {
+  if (Closed()) return;
+  guarded("TfraGLineare.DisegnaGraficoDaStorico", [&] { DisegnaGraficoDaStorico(); });
+  // The stored histogram button: today's or the two days' histograms.
+  if (GraphRec.Info.IstState == 1 || GraphRec.Info.IstState == 2) {
+    guarded("TfraGLineare.SendDataDone", [&] {
+      if (Calc->IstoOggi.Empty) return;  // no point of today yet: nothing to switch
+      Calc->IstoDays = static_cast<std::uint8_t>(GraphRec.Info.IstState);
+      if (Calc->IstoDays == 1)
+        ShowHistToday();
+      else
+        ShowHistTwoDays();
+      G->Repaint();
+    });
+  }
+  HistoryLoaded();
+}
+
+void TfraGLineare::SendDataError(const std::string& text) { HistoryFailed(text); }
+
+void TfraGLineare::SubscribeRealtime() { AddSubscription(*this); }
+
+// One trade of the live feed or of a replay: the engine, the alarms and the alert, then
+// the newest-point draw or, after the engine dropped its oldest points, the full one.
+void TfraGLineare::TakeLive(const TBlockRT& rec, bool offline) {
+  guarded(offline ? "TfraGLineare.DispatchOfflineData" : "TfraGLineare.DispatchData(var PBlockRT: TBlockRT)", [&] {
+    if (offline)
+      Calc->AddLineHistRow(rec);
+    else
+      Calc->AddLineLiveTick(rec);
+    if (!offline) AddDebugLine(rec);
+    Calc->Alarms.CheckAlarms();
+    BlockTradeAlert();
+  });
+  if (offline && rec.Tipo != 2) return;
+  StartFading(Calc->InOverShooting);
+  guarded("TfraGLineare.RidisegnaGrafico", [&] {
+    if (Calc->Shifted)
+      DisegnaGraficoDaStorico();
+    else
+      DisegnaGraficoRealtime();
+  });
+  if (Calc->Shifted) return;  // the full draw painted
+  ThrottledRepaint();
+}
+
+void TfraGLineare::DispatchData(TBlockRT& rec) {
+  if (Closed() || !LoadEnded()) return;
+  TakeLive(rec, false);
+}
+
+void TfraGLineare::DispatchBidAsk(TBlockBA) {}
+
+void TfraGLineare::DispatchOfflineData(TBlockRT rec) {
+  if (Closed() || !LoadEnded()) return;
+  TakeLive(rec, true);
+}
+
+void TfraGLineare::btnSendClick() {
+  TBlockRT b;
+  b.Time = EncodeDateTime(2012, 10, 31, 0, 0, 0, 0) + TimeOf(Now());
+  const auto price = TextToFloat(edtPrice->text().toStdString());
+  const auto volume = TextToInt(edtVolume->text().toStdString());
+  if (!price || !volume) throw std::invalid_argument("prezzo o volume non validi");
+  b.Last = *price;
+  b.CumVolume = *volume;
+  edtVolume->setText(QString::number(b.CumVolume + loadedSymbol_.BlockTrade - 1));
+  DispatchData(b);
+}
+
+}  // namespace qv
+
+// ================ drawing ================
+// The line chart's draws: the full draw from the engine's arrays, the newest point, the
+// scaling of the visible window, the time labels, the title and the histograms.
+
+namespace qv {
+
+namespace {
+
+// The first point of the visible window of N points out of n.
+int FirstVisible(int n, int N) { return N < n ? n - N : 0; }
+
+void OnePoint(QCPGraph* g, double key, double value) {
+  g->data()->clear();
+  g->addData(key, value);
+}
+
+// Restores the chart's automatic repaint when a step of a draw throws.
+struct RepaintOff {
+  explicit RepaintOff(TChart* c) : chart(c) { chart->SetAutoRepaint(false); }
+  ~RepaintOff() {
+    if (!chart->AutoRepaint()) chart->SetAutoRepaint(true);
+  }
+  TChart* chart;
+};
+
+// A full draw paints once when it ends, also when a step threw: what was drawn shows.
+struct PaintWhenDone {
+  explicit PaintWhenDone(TChart* c) : chart(c) { chart->SetAutoRepaint(false); }
+  // A destructor never throws; the step's own error is already on its way.
+  ~PaintWhenDone() { quietly([this] { chart->Repaint(); }); }
+  TChart* chart;
+};
+
+}  // namespace
+
+int TfraGLineare::DrawnCount() const { return Series1->Count(); }
+
+// Every line series reads its engine array; done before each draw, so that a new
+// engine is picked up.
+void TfraGLineare::BindEngine() {
+  TCalcClass& c = *Calc;
+  Series1->SetValues(&c.PointPrice);
+  Series1->SetColours(&c.PointColour);
+  Series10->SetValues(&c.PointTAB);
+  Series11->SetValues(&c.PointMM);
+  Series12->SetValues(&c.PointAccelerazione);
+  Series12->SetColours(&c.PointAccColour);
+  Series8->SetValues(&c.PointBollUP);
+  Series9->SetValues(&c.PointBollDOWN);
+  Series13->SetValues(&c.PointPressBook);
+  Series14->SetValues(&c.PointBPV);
+  Series15->SetValues(&c.PointSommaVol10);
+  Series15->SetColours(&c.PointSommaVol10Colour);
+  Series17->SetValues(&c.PointBVPRT);
+  Series19->SetValues(&c.PointBVPRT2);
+  Series20->SetValues(&c.PointVolume);
+  Series21->SetValues(&c.PointSomma30Minuti);
+}
+
+void TfraGLineare::DisegnaGraficoDaStorico() {
+  const int n = Calc->PointCount;
+  if (n == 0) return;
+  // The user's lines stay; after a shift they move left by the points dropped.
+  // A shift leaves fewer points than the chart showed; a redraw in step (band change,
+  // preset) moves nothing even while the engine's Shifted is still set.
+  const int dropped = Calc->Shifted && drawn_ > n ? drawn_ + 1 - n : 0;
+  const int first = FirstVisible(n, G->Tag);
+  {
+    PaintWhenDone paint(G);
+    BindEngine();
+    ViewExtremes().Reset();
+    for (TArrayLine* s : {Series1, Series10, Series11, Series12, Series13, Series8, Series9, Series14, Series15,
+                          Series20, Series21})
+      s->SetCount(n);
+    drawn_ = n;
+    if (dropped > 0) MoveUserLines(dropped);
+    liveTextsDue_ = histogramsDue_ = axesDue_ = false;
+    SetTimeLabels();
+    PlaceMarkers(first);
+    AutoscaleVisible();
+    ShowTitle("DisegnaGraficoDaStorico");
+    ChartTool6->SetValue(Calc->LastPrice);
+    if (ChartTool16) ChartTool16->SetValue(Calc->LastPrice);
+    PlaceTradeMarks();
+    OnePoint(Series6, n, Calc->LastPrice);
+    RedrawTrendLines();
+    DrawHistograms();
+    if (Calc->BVPRTOn) DrawBVPRT();
+  }  // painted here, after the header, the last-price line and the histograms
+  LastRepaint = Now();
+}
+
+void TfraGLineare::DisegnaGraficoRealtime() {
+  const int n = Calc->PointCount;
+  if (n == 0) return;
+  struct Throttle {
+    TfraGLineare* f;
+    ~Throttle() { f->ThrottledRepaint(); }
+  } throttle{this};
+  RepaintOff off(G);
+  const int x = drawn_;  // n - 1 while the chart is in step with the engine
+  BindEngine();
+  for (TArrayLine* s : {Series1, Series10, Series11, Series12, Series13, Series8, Series9, Series14, Series15,
+                        Series20, Series21})
+    s->SetCount(n);
+  drawn_ = n;
+  // Written at the next repaint: a file write per trade would cost more than the draw.
+  if (Acc30Export) acc30Pending_ = true;
+  PlaceMarkers(FirstVisible(n, G->Tag));
+  // The axes, the time labels, the title and the histograms show only at the next
+  // repaint: they are built there, once, from the newest point (PrepareRepaint).
+  axesDue_ = true;
+  liveTextsDue_ = true;
+  ChartTool6->SetValue(Calc->LastPrice);
+  if (ChartTool16) ChartTool16->SetValue(Calc->LastPrice);
+  OnePoint(Series6, x, Calc->LastPrice);
+  RedrawTrendLines();
+  if (Calc->PeakMonitorState.PMOn) {
+    PeakMonitorLiveStep();
+    ExtendPeakLines();
+  }
+  histogramsDue_ = true;
+  if (Calc->BVPRTOn) DrawBVPRT();
+  if (Calc->BVPRT2On) DrawBVPRT2();
+}
+
+// The acceleration and 30-minute markers; each placed on its own, a failing one
+// reported and the others drawn.
+void TfraGLineare::PlaceMarkers(int first) {
+  const int n = Calc->PointCount;
+  for (QCPGraph* g : {Series7, Series18, Series22, Series23}) g->data()->clear();
+  guarded("TfraGLineare.PlaceMarkers", [&] {
+    const int m = n - 1 - Calc->AccPointCount;
+    if (m >= first && m >= 0 && m < n) {
+      OnePoint(Series7, m, Calc->PointAccelerazione.at(static_cast<std::size_t>(m)));
+      OnePoint(Series18, m, Calc->PointPrice.at(static_cast<std::size_t>(m)));
+    }
+  });
+  guarded("TfraGLineare.PlaceMarkers", [&] {
+    const int h = Calc->Start30;
+    if (h >= first && h < n) {
+      OnePoint(Series22, h, Calc->PointPrice.at(static_cast<std::size_t>(h)));
+      OnePoint(Series23, h, Calc->PointSomma30Minuti.at(static_cast<std::size_t>(h)));
+    }
+  });
+}
+
+void TfraGLineare::SetKeyRange(double lower, double upper) { AxBottom->setRange(lower, upper); }
+
+void TfraGLineare::AutoscaleVisible() {
+  ScaleVisibleAxes(false);
+  SetTimeLabels();
+}
+
+void TfraGLineare::PrepareRepaint() {
+  if (axesDue_) {
+    axesDue_ = false;
+    ScaleVisibleAxes(true);
+  }
+  if (liveTextsDue_) {
+    liveTextsDue_ = false;
+    guarded("TfraGLineare.DisegnaGraficoRealtime", [&] {
+      SetTimeLabels();
+      ShowTitle("DisegnaGraficoRealtime");
+    });
+  }
+  if (histogramsDue_) {
+    histogramsDue_ = false;
+    guarded("TfraGLineare.DisegnaGraficoRealtime", [&] { DrawHistograms(); });
+  }
+}
+
+void TfraGLineare::ScaleVisibleAxes(bool Kept) {
+  const int n = Calc->PointCount;
+  if (n == 0 || DrawnCount() == 0) return;
+  const int L = DrawnCount() - 1;
+  const int N = G->Tag;
+  const int first = N < L ? L - N : 0;
+  const int last = L - 1;  // the newest point lies right of the axis end
+  SetKeyRange(first, std::max(last, first));
+  // Every point but the newest keeps its value until the next full draw. A live trade
+  // reads the kept extremes; a full draw or a rescale scans its window once.
+  const int settled = n - 1;
+  auto range = [&](const TArrayLine& s, double& l, double& h) {
+    return Kept ? ViewExtremes().Range(s, first, last, settled, l, h) : s.MinMax(first, last, l, h);
+  };
+  auto scale = [&](std::initializer_list<TArrayLine*> maxOf, std::initializer_list<TArrayLine*> minOf,
+                   std::initializer_list<QCPAxis*> axes) {
+    if (last < first || last < 0) return;
+    double hi = (*maxOf.begin())->Value(last), lo = (*minOf.begin())->Value(last);
+    for (TArrayLine* s : maxOf) {
+      double l = 0, h = 0;
+      if (range(*s, l, h)) hi = std::max(hi, h);
+    }
+    for (TArrayLine* s : minOf) {
+      double l = 0, h = 0;
+      if (range(*s, l, h)) lo = std::min(lo, l);
+    }
+    double upper = hi + std::fabs(hi) * AxisMarginPerMille / 1000;
+    double lower = lo - AxisMarginPerMille * std::fabs(lo) / 1000;
+    if (upper <= lower) {  // a flat series: an axis of no height shows nothing
+      upper += 0.5;
+      lower -= 0.5;
+    }
+    for (QCPAxis* a : axes) a->setRange(lower, upper);
+  };
+  if (SeriesActive(10))
+    scale({Series1, Series8}, {Series1, Series9}, {AxRight});
+  else
+    scale({Series1}, {Series1}, {AxRight});
+  scale({Series10}, {Series10}, {AxLeft});
+  scale({Series12}, {Series12}, {Custom[1], Custom[8]});
+  scale({Series15}, {Series15}, {Custom[7]});
+  scale({Series20}, {Series20}, {Custom[9]});
+  scale({Series21}, {Series21}, {Custom[10]});
+}
+
+std::vector<std::pair<int, std::string>> TfraGLineare::NewestTimeLabels() const {
+  std::vector<std::pair<int, std::string>> labels;
+  const int n = Calc->PointCount;
+  if (n <= 10) return labels;
+  const int first = FirstVisible(n, G->Tag);
+  const int step = (n - first) / 7;
+  auto label = [&](int k) {
+    labels.emplace_back(k, FormatDateTime("hh:nn", Calc->PointTime.at(static_cast<std::size_t>(k))));
+  };
+  for (int j = 0; j <= 5; ++j) label(first + j * step);
+  label(n - 5);
+  return labels;
+}
+
+std::vector<std::pair<int, std::string>> TfraGLineare::TimeLabels() const {
+  return liveTextsDue_ ? NewestTimeLabels() : timeLabels_;
+}
+
+void TfraGLineare::SetTimeLabels() {
+  if (Calc->PointCount <= 10) return;
+  timeLabels_ = NewestTimeLabels();
+  auto ticker = AxBottom->ticker().dynamicCast<QCPAxisTickerText>();
+  if (!ticker) return;
+  ticker->clear();
+  for (const auto& [k, text] : timeLabels_) ticker->addTick(k, QString::fromStdString(text));
+}
+
+std::string TfraGLineare::TitleText(const char* routine) {
+  const TCalcClass& c = *Calc;
+  const std::size_t k = static_cast<std::size_t>(c.PointCount - 1);
+  auto F = [&](double v) { return calcfmt::FormatFloat(priceFormat_, v); };
+  std::string t = "MM " + F(c.PointMM[k]) + " H " + F(c.LastHigh) + " L " + F(c.LastLow) + " C " + F(c.PointPrice[k]) +
+                  " L-MM " + F(c.PointPrice[k] - c.PointMM[k]) + " Acc " + F(c.PointAccelerazione[k]) + " Osc PB " +
+                  F(c.PointPressBook[k]) + "\r\n";
+  t += "{" + F(c.PointSomma30Minuti[k]) + "} ";
+  if (c.HasDifMM) t += "DifMM " + F(c.DifMMHigh) + " " + F(c.DifMMLow);
+  t += " Vol " + calcfmt::FormatFloat("0.#", static_cast<double>(c.ArTotVolume[k]));
+  guarded(std::string("TfraGLineare.") + routine + "  Errore Isto", [&] {
+    if (!c.IstoIeri.Empty) t += " Poc I " + F(c.IstoIeri.Prezzi.at(static_cast<std::size_t>(c.IstoIeri.POCIndex)));
+    if (!c.IstoOggi.Empty) t += " Poc O " + F(c.IstoOggi.Prezzi.at(static_cast<std::size_t>(c.IstoOggi.POCIndex)));
+  });
+  t += " Last " + F(c.PointPrice[k]) + "\r\n";
+  if (c.PeakMonitorState.PMOn)
+    t += "120S: " + std::to_string(static_cast<long long>(std::trunc(c.PeakMonitorState.Acc120))) +
+         " 10S: " + std::to_string(static_cast<long long>(std::trunc(c.PeakMonitorState.Acc10)));
+  t += " BVP " + F(c.PointBPV[k]) + " Next Swap : " + std::to_string(c.FreePoints);
+  return t;
+}
+
+void TfraGLineare::ShowTitle(const char* routine) {
+  QCPTextElement* title = G->Title();
+  QString text = QString::fromStdString(TitleText(routine));
+  text.replace("\r\n", "\n");
+  title->setText(text);
+  title->setTextColor(Calc->LastSide != 0 ? QColor(0, 0xFF, 0) : QColor(0xFF, 0, 0));
+}
+
+void TfraGLineare::Rescale() {
+  TfraGBase::Rescale();
+  AutoscaleVisible();
+  G->Repaint();
+}
+
+// Every line of tool 1 reaches the newest point. A vertical line ends the pass: its
+// slope has no value, and the lines after it keep their ends.
+void TfraGLineare::RedrawTrendLines() {
+  TfraGBase::RedrawTrendLines();
+  const double n = Calc->PointCount;
+  for (int i = 0; i < ChartTool2->Count(); ++i) {
+    QCPItemLine* l = ChartTool2->Line(i);
+    const QPointF a = l->start->coords(), b = l->end->coords();
+    if (a.x() == b.x()) return;
+    const double slope = (a.y() - b.y()) / (a.x() - b.x());
+    const double y = a.y() + slope * (n - a.x());
+    if (!std::isfinite(y)) return;
+    l->end->setCoords(n, y);
+  }
+}
+
+// Lines of tools 1, 6 and 9-12 after the engine dropped its oldest points: moved left
+// by the points dropped; a line wholly left of the first point goes.
+void TfraGLineare::MoveUserLines(int dropped) {
+  for (TUserLinesTool* t : std::initializer_list<TUserLinesTool*>{ChartTool2, ChartTool7, ChartTool10, ChartTool11, ChartTool12, ChartTool13}) {
+    for (int i = t->Count() - 1; i >= 0; --i) {
+      QCPItemLine* l = t->Line(i);
+      const QPointF a = l->start->coords() - QPointF(dropped, 0), b = l->end->coords() - QPointF(dropped, 0);
+      if (a.x() < 0 && b.x() < 0) {
+        t->RemoveLine(i);
+        continue;
+      }
+      l->start->setCoords(a);
+      l->end->setCoords(b);
+    }
+  }
+}
+
+TLineViewExtremes& TfraGLineare::ViewExtremes() {
+  if (!viewExtremes_) viewExtremes_ = std::make_unique<TLineViewExtremes>();
+  return *viewExtremes_;
+}
+
+void TfraGLineare::ClearChart() {
+  TfraGBase::ClearChart();
+  ViewExtremes().Reset();
+  for (TUserLinesTool* t : {ChartTool7, ChartTool10, ChartTool11, ChartTool12, ChartTool13}) t->Clear();
+  drawn_ = 0;
+  timeLabels_.clear();
+  liveTextsDue_ = histogramsDue_ = axesDue_ = false;
+}
+
+// The real-time BVP lines over the visible window: the series is pointed at its window
+// of the engine's array, nothing is copied.
+void TfraGLineare::DrawBVPRT() {
+  if (!Calc->BVPRTDone) return;
+  const int n = Calc->PointCount;
+  Series17->SetValues(&Calc->PointBVPRT);
+  Series17->SetFirst(FirstVisible(n, G->Tag));
+  Series17->SetCount(n);
+}
+
+void TfraGLineare::DrawBVPRT2() {
+  if (!Calc->BVPRT2Done) return;
+  const int n = Calc->PointCount;
+  Series19->SetValues(&Calc->PointBVPRT2);
+  Series19->SetFirst(FirstVisible(n, G->Tag));
+  Series19->SetCount(n);
+}
+
+// ---- histograms ----
+
+void TfraGLineare::DrawHistograms() {
+  if (!LineHistograms) return;
+  if (Calc->IstoDays == 1)
+    ShowHistToday();
+  else if (Calc->IstoDays == 2)
+    ShowHistTwoDays();
+  if (Calc->IstoKind == 2 && Calc->IstoFromPoint.Active)
+    DrawFromPointHistogram();
+  else if (Calc->IstoKind == 3)
+    DrawTimeHistograms();
+}
+
+void TfraGLineare::FillHistogram(THorizontalBars* s, const TArrIstOggiIeri& h) {
+  s->setVisible(false);
+  s->SetLevels(h.Prezzi, h.Volumi);
+  s->setVisible(true);
+}
+
+void TfraGLineare::HistogramMarker(QCPGraph* m, const TArrIstOggiIeri& h) { OnePoint(m, h.LastVolume, h.LastPrice); }
+
+void TfraGLineare::SameAxisStep() {
+  if (SameHistAxis) {
+    const double top = std::max(Custom[2]->range().upper, Custom[4]->range().upper);
+    Custom[2]->setRange(0, top);
+    Custom[4]->setRange(0, top);
+  } else {
+    Series2->rescaleValueAxis(false, false);
+    Series3->rescaleValueAxis(false, false);
+    for (QCPAxis* a : {Custom[2], Custom[4]}) a->setRangeLower(0);
+  }
+}
+
+namespace {
+QCPRange PriceRange(double low, double high) {
+  if (high <= low) return QCPRange(low - 0.5, high + 0.5);
+  return QCPRange(low, high);
+}
+}  // namespace
+
+void TfraGLineare::ShowHistToday() {
+  const TCalcClass& c = *Calc;
+  if (!c.IstoOggi.Empty) {
+    FillHistogram(Series2, c.IstoOggi);
+    Custom[3]->setRange(PriceRange(c.IstoOggi.Low, c.IstoOggi.High));
+    HistogramMarker(Series4, c.IstoOggi);
+    OnePoint(Series16, c.IstoOggi.LastVolume, c.PointCount > 0 ? c.PointBPV[static_cast<std::size_t>(c.PointCount - 1)] : 0);
+  }
+  if (c.IstoKind == 0 && !c.IstoIeri.Empty) {
+    FillHistogram(Series3, c.IstoIeri);
+    double low = c.IstoIeri.Low;
+    if (low > c.IstoIeri.High) low = c.IstoIeri.High - 100;
+    Custom[5]->setRange(PriceRange(low, c.IstoIeri.High));
+    HistogramMarker(Series5, c.IstoIeri);
+  }
+  SameAxisStep();
+}
+
+// Yesterday left, today right, on one price range.
+void TfraGLineare::ShowHistTwoDays() {
+  const TCalcClass& c = *Calc;
+  const double bpv = c.PointCount > 0 ? c.PointBPV[static_cast<std::size_t>(c.PointCount - 1)] : 0;
+  if (c.IstoKind != 0) {
+    if (!c.IstoOggi.Empty) {
+      FillHistogram(Series2, c.IstoOggi);
+      Custom[3]->setRange(PriceRange(c.IstoOggi.Low, c.IstoOggi.High));
+      HistogramMarker(Series4, c.IstoOggi);
+      OnePoint(Series16, c.IstoOggi.LastVolume, bpv);
+    }
+    SameAxisStep();
+    return;
+  }
+  double low = c.IstoOggi.Empty ? c.IstoIeri.Low : c.IstoOggi.Low;
+  double high = c.IstoOggi.Empty ? c.IstoIeri.High : c.IstoOggi.High;
+  if (!c.IstoIeri.Empty) {
+    low = std::min(low, c.IstoIeri.Low);
+    high = std::max(high, c.IstoIeri.High);
+    FillHistogram(Series2, c.IstoIeri);
+    Custom[3]->setRange(PriceRange(low, high));
+    HistogramMarker(Series4, c.IstoIeri);
+  }
+  if (!c.IstoOggi.Empty) {
+    FillHistogram(Series3, c.IstoOggi);
+    Custom[5]->setRange(PriceRange(low, high));
+    HistogramMarker(Series5, c.IstoOggi);
+    OnePoint(Series16, c.IstoOggi.LastVolume, bpv);
+  }
+  SameAxisStep();
+}
+
+void TfraGLineare::DrawTimeHistograms() {
+  const TCalcClass& c = *Calc;
+  const TArrIstOggiIeri& a = c.IstoSessione;
+  const TArrIstOggiIeri& b = c.IstoDopoChiusura;
+  double low = a.Empty ? b.Low : a.Low, high = a.Empty ? b.High : a.High;
+  if (!b.Empty) {
+    low = std::min(low, b.Low);
+    high = std::max(high, b.High);
+  }
+  if (!a.Empty) {
+    FillHistogram(Series2, a);
+    Custom[3]->setRange(b.Empty ? PriceRange(a.Low, a.High) : PriceRange(low, high));
+    HistogramMarker(Series4, a);
+  }
+  if (!b.Empty) {
+    FillHistogram(Series3, b);
+    HistogramMarker(Series5, b);
+  }
+  Custom[5]->setRange(PriceRange(low, high));
+  SameAxisStep();
+}
+
+void TfraGLineare::PrepareTimeHistograms() {
+  TfraGBase::PrepareTimeHistograms();
+  for (TArrIstOggiIeri* h : {&Calc->IstoRange, &Calc->IstoFromPoint}) {
+    h->Empty = true;
+    h->Active = true;
+  }
+}
+
+void TfraGLineare::SetSameHistAxis(bool Checked) {
+  TfraGBase::SetSameHistAxis(Checked);
+  SameHistAxis = Checked;
+  if (Calc->IstoKind == 3)
+    DrawTimeHistograms();
+  else if (Calc->IstoDays == 2)
+    ShowHistTwoDays();
+  G->Repaint();
+}
+
+void TfraGLineare::DrawRangeHistogram() {
+  Series3->data()->clear();
+  const TArrIstOggiIeri& h = Calc->IstoRange;
+  if (h.Empty) return;
+  FillHistogram(Series3, h);
+  Custom[5]->setRange(PriceRange(h.Low, h.High));
+  HistogramMarker(Series5, h);
+}
+
+void TfraGLineare::DrawFromPointHistogram() {
+  Series3->data()->clear();
+  const TArrIstOggiIeri& h = Calc->IstoFromPoint;
+  if (h.Empty) return;
+  FillHistogram(Series3, h);
+  Custom[5]->setRange(PriceRange(h.Low, h.High));
+  HistogramMarker(Series5, h);
+}
+
+}  // namespace qv
+
+// ================ mouse tools, read-outs and user lines ================
+// The line chart's two-click tools, the cursor read-outs, the level lines and the coloured
+// user lines.
+
+namespace qv {
+
+namespace {
+
+constexpr TColor clThirdBgr = 0xBFBF00;
+
+bool Shown(const QWidget* w) { return !w->isHidden(); }
+
+
+// One colour icon: its two images, its tag, the colour and the tool it draws on.
+struct ColourIcon {
+  QLabel* off;
+  QLabel* on;
+  TColor colour;
+  int tool;
+};
+
+}  // namespace
+
+// ---- arming ----
+
+void TfraGLineare::SuspendPopup() {
+  popupWanted_ = G->AutoPopup();
+  if (popupWanted_) G->SetAutoPopup(false);
+}
+
+void TfraGLineare::ArmTool(const char* prompt) {
+  ShowAnnotation(prompt);
+  ChartTool3->SetActive(false);
+  ChartTool4->SetActive(false);
+  SuspendPopup();
+}
+
+void TfraGLineare::StartHistRange() {
+  TfraGBase::StartHistRange();
+  ArmTool("Selezionare i due punti del range");
+  Pick().Restart(TPickTool::HistRange);
+  Calc->IstoRange.Clear();
+}
+
+void TfraGLineare::StartHistFromPoint() {
+  TfraGBase::StartHistFromPoint();
+  ArmTool("Selezionare il punto di partenza");
+  Pick().Restart(TPickTool::HistRange);
+  Calc->IstoFromPoint.Clear();
+  Calc->IstoFromPoint.Active = false;
+}
+
+void TfraGLineare::StartAccRange() {
+  TfraGBase::StartAccRange();
+  ArmTool("Selezionare i due punti del range");
+  Pick().Restart(TPickTool::AccRange);
+}
+
+void TfraGLineare::StartRegressionTool() {
+  ArmTool("Selezionare i due punti della retta di regressione, cliccando con il tasto DESTRO del mouse.");
+  Pick().Restart(TPickTool::Regression);
+}
+
+void TfraGLineare::StartPercentTool() {
+  ArmTool("Selezionare i due punti su cui calcolare le percentuali, cliccando con il tasto DESTRO del mouse.");
+  Pick().Restart(TPickTool::Percent);
+}
+
+void TfraGLineare::SetBVPRealtimeMode(bool On) {
+  TfraGBase::SetBVPRealtimeMode(On);
+  ShowAnnotation("Selezionare il punto di partenza per il calcolo del BVP Realtime, cliccando con il tasto DESTRO "
+                 "del mouse.");
+  ChartTool5->SetActive(On);
+  ChartTool3->SetActive(false);
+  ChartTool4->SetActive(false);
+  BVPRTAnchor = 0;
+  if (!On) SetSeriesActive(16, false);
+  if (On) SuspendPopup();
+}
+
+void TfraGLineare::SetBVP2RealtimeMode(bool On) {
+  TfraGBase::SetBVP2RealtimeMode(On);
+  ShowAnnotation("Selezionare il punto di partenza per il calcolo del BVP2 Realtime, cliccando con il tasto DESTRO "
+                 "del mouse.");
+  ChartTool5->SetActive(On);
+  ChartTool3->SetActive(false);
+  ChartTool4->SetActive(false);
+  BVPRT2Anchor = 0;
+  if (!On) SetSeriesActive(18, false);
+  if (On) SuspendPopup();
+}
+
+void TfraGLineare::BvpRTOnClick(QObject* Sender) {
+  BvpRTOn->setVisible(Sender == BvpRTOff);
+  BvpRTOff->setVisible(Sender != BvpRTOff);
+  HideAnnotation();
+  Calc->BVPRTOn = Shown(BvpRTOn);
+  Calc->BVPRTDone = false;
+  SetBVPRealtimeMode(Shown(BvpRTOn));
+}
+
+void TfraGLineare::BvpRt2OffClick(QObject* Sender) {
+  BvpRT2On->setVisible(Sender == BvpRt2Off);
+  BvpRt2Off->setVisible(Sender != BvpRt2Off);
+  HideAnnotation();
+  Calc->BVPRT2On = Shown(BvpRT2On);
+  Calc->BVPRT2Done = false;
+  SetBVP2RealtimeMode(Shown(BvpRT2On));
+}
+
+void TfraGLineare::AutoPercentTool() {
+  const std::int32_t n = Calc->PointCount;
+  if (n == 0) return;
+  const std::int32_t N = G->Tag;
+  const std::int32_t first = N >= n ? 0 : n - N;
+  const auto begin = Calc->PointPrice.begin() + first, end = Calc->PointPrice.begin() + n;
+  AutoPercentHigh = *std::max_element(begin, end);
+  AutoPercentLow = *std::min_element(begin, end);
+  ShowPercentTool(FormatDateTime(FmtDateTimeStamp, Calc->PointTime[static_cast<std::size_t>(first)]),
+                  FormatDateTime(FmtDateTimeStamp, Calc->PointTime[static_cast<std::size_t>(n - 1)]), AutoPercentHigh,
+                  AutoPercentLow, Calc->LastPrice);
+}
+
+// ---- picks ----
+
+bool TfraGLineare::InPlotRect(const QPointF& pos) const {
+  for (QCPAxisRect* r : {AccRect, PriceRect, VolRect, Hist1Rect, Hist2Rect})
+    if (r->visible() && r->layout() && QRectF(r->rect()).adjusted(0, 0, 1, 1).contains(pos)) return true;
+  return false;
+}
+
+QPointF TfraGLineare::CursorValues(QCPAbstractPlottable* s, double X, double Y) const {
+  QCPAxis* key = s->keyAxis();
+  QCPAxis* value = s->valueAxis();
+  if (key->orientation() == Qt::Horizontal) return {key->pixelToCoord(X), value->pixelToCoord(Y)};
+  return {value->pixelToCoord(X), key->pixelToCoord(Y)};
+}
+
+void TfraGLineare::MarkerAt(int marker, int r) {
+  TColorLineTool* t = marker == 2 ? ChartTool3 : ChartTool4;
+  t->SetValue(r);
+  if (rangeMarkersOn_) t->SetActive(true);
+}
+
+void TfraGLineare::GMouseDown(QMouseEvent* Event) {
+  const QPointF pos = Event->position();
+  MouseX = static_cast<int>(pos.x());
+  MouseY = static_cast<int>(pos.y());
+  if (Event->button() == Qt::LeftButton) {
+    clickedObject_ = nullptr;
+    return;
+  }
+  clickedObject_ = G;
+  if (!InPlotRect(pos)) return;
+  const QPointF v = CursorValues(Series1, pos.x(), pos.y());
+  if (v.x() < 0) return;
+  ChartTool1->SetActive(true);  // a cursor on demand shows while the button is down
+  ChartTool1->MoveTo(pos);
+  PickAt(v.x());
+  G->RepaintTools();
+}
+
+// Index 0 is no pick; a second pick must lie right of the first and not past the newest
+// point (the percentages take any point held).
+void TfraGLineare::PickAt(double x) {
+  TCalcClass& c = *Calc;
+  TChartPick& pick = Pick();
+  using enum TPickTool;
+  using TStep = TChartPick::TStep;
+  const std::int32_t r = Trunc(x);
+  const std::int32_t last = c.PointCount - 1;
+  const bool held = r >= 0 && r <= last;
+  // A range pick marks its two points; true at the second.
+  auto range = [&](TPickTool tool) {
+    const TStep step = pick.Take(tool, r, last);
+    if (step != TStep::Refused) MarkerAt(step == TStep::First ? 2 : 3, r);
+    return step == TStep::Second;
+  };
+
+  if (pick.Armed(Percent)) {
+    const double price = held ? c.PointPrice[static_cast<std::size_t>(r)] : 0;
+    if (pick.Take(Percent, r, last, price) == TStep::Second) {
+      pick.Cancel(Percent);
+      HideAnnotation();
+      auto timeOf = [&](std::int32_t i) { return FormatDateTime(FmtDateTimeStamp, c.PointTime[static_cast<std::size_t>(i)]); };
+      ShowPercentTool(timeOf(pick.First(Percent)), timeOf(pick.Second(Percent)), pick.FirstValue(Percent),
+                      pick.SecondValue(Percent), c.LastPrice);
+      tmrPopUp->start();
+    }
+  } else if (pick.Armed(Regression) && range(Regression)) {
+    const std::int32_t from = pick.First(Regression);
+    double slope = 0, intercept = 0, stdDev = 0;
+    if (c.CalcRegressionLine(from, r, slope, intercept, stdDev)) DrawRegressionChannel(from, r, slope, intercept, stdDev);
+    pick.Cancel(Regression);
+    HideAnnotation();
+    tmrPopUp->start();
+  }
+
+  if (pick.Armed(AccRange) && range(AccRange)) {
+    ChartTool5->SetActive(false);
+    std::string info, bpv;
+    c.RangeInfoText(pick.First(AccRange), r, info);
+    c.CalcRangeBPV(pick.First(AccRange), r, bpv);
+    ShowAnnotation(info + " BvpOff: " + bpv);
+    pick.Cancel(AccRange);
+    tmrPopUp->start();
+  }
+
+  if (c.IstoKind != 0 && LineHistograms) {
+    if ((c.IstoKind == 1 && c.IstoRange.Empty) || pick.Armed(AccRange)) {
+      if (range(HistRange)) {
+        ChartTool5->SetActive(false);
+        if (c.IstoKind == 1) {
+          if (c.CalcIstoRange(pick.First(HistRange), r)) DrawRangeHistogram();
+          tmrPopUp->start();
+        } else {
+          std::string info;
+          c.RangeInfoText(pick.First(HistRange), r, info);
+          ShowAnnotation(info);
+        }
+      }
+    } else if (c.IstoKind == 2 && c.IstoFromPoint.Empty && pick.First(HistRange) == 0 &&
+               pick.Take(HistRange, r, last) == TStep::First) {
+      MarkerAt(2, r);
+      ChartTool5->SetActive(false);
+      c.CalcIstoFromPoint(r);
+      DrawFromPointHistogram();
+      c.IstoFromPoint.Active = true;
+      tmrPopUp->start();
+    }
+  }
+
+  if (c.BVPRTOn && BVPRTAnchor == 0 && r > 0 && held) {
+    BVPRTAnchor = r;
+    MarkerAt(2, r);
+    c.BVPRTStart = r;
+    c.BVPRTRecompute = true;
+    c.CalcBVPRT();
+    DrawBVPRT();
+    tmrPopUp->start();
+    SetSeriesActive(16, true);
+    ChartTool5->SetActive(false);
+  }
+  if (c.BVPRT2On && BVPRT2Anchor == 0 && r > 0 && held) {
+    BVPRT2Anchor = r;
+    MarkerAt(2, r);
+    c.BVPRT2Start = r;
+    c.BVPRT2Recompute = true;
+    c.CalcBVPRT2();
+    DrawBVPRT2();
+    tmrPopUp->start();
+    SetSeriesActive(18, true);
+    ChartTool5->SetActive(false);
+  }
+  if (c.PeakMonitorState.PMOn && !c.PeakMonitorState.PMScanned) {
+    c.PeakMonitorState.PMScanStart = r;
+    TmrPeakMonitor->start();
+  }
+}
+
+// ---- read-outs ----
+
+std::string TfraGLineare::CursorPaneText(int X, int Y) {
+  const std::int32_t n = Calc->PointCount;
+  auto F = [&](double v) { return calcfmt::FormatFloat(priceFormat_, v); };
+  for (std::size_t p = 0; p < PaneReadouts.size() && p < PaneRects.size(); ++p) {
+    const TPaneRect& b = PaneRects[p];
+    if (X < b.XMin || X > b.XMax || Y < b.YMin || Y > b.YMax) continue;
+    const TPaneReadout& pane = PaneReadouts[p];
+    const QPointF v = CursorValues(Series.at(static_cast<std::size_t>(pane.Series)), X, Y);
+    const std::int32_t i = Trunc(v.x());
+    switch (pane.Text) {
+      case TPaneText::TimePrice:
+        if (i >= 0 && i <= n - 1)
+          return FormatDateTime(FmtTime, Calc->PointTime[static_cast<std::size_t>(i)]) + " - " + F(v.y());
+        break;
+      case TPaneText::PriceVolume:
+        if (i >= 0) return F(v.y()) + " - " + std::to_string(i);
+        break;
+      case TPaneText::TimeValue:
+        if (i >= 0 && i <= n - 1)
+          return FormatDateTime(FmtTime, Calc->PointTime[static_cast<std::size_t>(i)]) + " - " +
+                 std::to_string(Trunc(v.y()));
+        break;
+    }
+  }
+  return {};
+}
+
+std::string TfraGLineare::DataWindowValues(int idx) {
+  if (idx < 0 || idx > Calc->PointCount - 1) return {};
+  const TCalcClass& c = *Calc;
+  const auto k = static_cast<std::size_t>(idx);
+  auto F = [&](double v) { return ":" + calcfmt::FormatFloat(priceFormat_, v); };
+  try {
+    return ":" + FormatDateTime(FmtTimeDate, c.PointTime.at(k)) + "\r\n" + F(c.PointPrice.at(k)) + "\r\n" +
+           F(c.PointPressBook.at(k)) + "\r\n" + F(c.PointBollUP.at(k)) + "\r\n" + F(c.PointMM.at(k)) + "\r\n" +
+           F(c.PointBollDOWN.at(k)) + "\r\n:" + std::to_string(c.ArTotVolume.at(k)) + "\r\n:" +
+           std::to_string(c.PointVolume.at(k)) + "\r\n" + F(c.PointAccelerazione.at(k));
+  } catch (const std::exception&) {
+    return "Errore lettura dato";
+  }
+}
+
+void TfraGLineare::GMouseMove(QMouseEvent* Event) {
+  const QPointF pos = Event->position();
+  std::int32_t idx = -1;
+  if (InPlotRect(pos)) {
+    const QPointF v = CursorValues(Series1, pos.x(), pos.y());
+    ChartTool1->MoveTo(pos);
+    if (v.x() >= 0) idx = Trunc(v.x());
+  }
+  if (cursorPosPanel_)
+    cursorPosPanel_->setText(
+        cursorOff_ ? QString() : QString::fromStdString(CursorPaneText(static_cast<int>(pos.x()), static_cast<int>(pos.y()))));
+  if (!showInfo_) return;
+  if (ILineChartShell* shell = InstalledLineChartShell())
+    shell->ShowData(GraphRec.Symbol.CodDB, LineHeader, DataWindowValues(idx));
+}
+
+void TfraGLineare::GMouseUp(QMouseEvent* Event) {
+  const QPointF pos = Event->position();
+  const std::int32_t n = Calc->PointCount;
+  auto F = [&](double v) { return calcfmt::FormatFloat(priceFormat_, v); };
+  TUserLinesTool* tool = UserLineTool(LineToolIndex);
+  auto levelLine = [&](std::int32_t at, bool trendColour) {
+    const double p = Calc->PointPrice[static_cast<std::size_t>(at)];
+    if (!tool) return;
+    QCPItemLine* l = tool->AddLine(AxBottom, AxRight, {static_cast<double>(at), p}, {at + 600.0, p});
+    if (trendColour) l->setPen(QPen(BgrColour(TrendColour)));
+  };
+  if (Event->button() == Qt::RightButton && LevelLineMode) {
+    const std::int32_t idx = Trunc(CursorValues(Series1, pos.x(), pos.y()).x());
+    if (idx >= 0 && idx <= n - 1) {
+      levelLine(idx, true);
+      SB->SetText(1, F(Calc->PointPrice[static_cast<std::size_t>(idx)]));
+    }
+  }
+  if (Event->button() == Qt::RightButton && AccPeakLineMode) {
+    const QPointF v = CursorValues(Series12, pos.x(), pos.y());
+    if (v.x() < 0) return;
+    const double level = v.y();
+    double peak = 0;
+    std::int32_t at = 0;
+    for (std::int32_t i = Trunc(v.x()) + 1; i <= n - 1; ++i) {
+      const double a = Calc->PointAccelerazione[static_cast<std::size_t>(i)];
+      if (a > level) {
+        if (a > peak) {
+          peak = a;
+          at = i;
+        }
+      } else if (a < level) {
+        if (peak != 0) levelLine(at, AccPeakLinesInTrendColour);
+        peak = 0;
+      }
+    }
+  }
+  if (cursorOff_) {
+    ChartTool1->SetActive(false);
+    clickedObject_ = nullptr;
+  }
+  G->RepaintTools();
+}
+
+// ---- level-line icons ----
+
+void TfraGLineare::ImgAccOFFClick(QObject* Sender) {
+  const bool on = Sender == ImgAccOFF;
+  LevelLineMode = on;
+  ImgAccON->setVisible(on);
+  ImgAccOFF->setVisible(!on);
+  if (on && AccPeakLineMode) {
+    AccPeakLineMode = false;
+    ImgOrizViolaOff->setVisible(true);
+    ImgOrizViolaAttivo->setVisible(false);
+  }
+  G->SetAutoPopup(Shown(ImgAccOFF));
+  popupWanted_ = Shown(ImgAccOFF);
+}
+
+void TfraGLineare::ImgOrizViolaOffClick(QObject* Sender) {
+  const int tag = Sender->property("Tag").toInt();
+  ImgOrizViolaOff->setVisible(tag == 1);
+  ImgOrizViolaAttivo->setVisible(tag == 0);
+  AccPeakLineMode = Shown(ImgOrizViolaAttivo);
+  if (AccPeakLineMode && LevelLineMode) {
+    LevelLineMode = false;
+    ImgAccOFF->setVisible(true);
+    ImgAccON->setVisible(false);
+  }
+  G->SetAutoPopup(Shown(ImgOrizViolaOff));
+  popupWanted_ = Shown(ImgOrizViolaOff);
+}
+
+void TfraGLineare::ImgCancOrizzClick() {
+  for (int i = ChartTool2->Count() - 1; i >= 0; --i)
+    if (ChartTool2->Start(i).y() == ChartTool2->End(i).y()) ChartTool2->RemoveLine(i);
+  G->RepaintTools();
+}
+
+// ---- colour icons and line tools ----
+
+TUserLinesTool* TfraGLineare::UserLineTool(int index) const {
+  switch (index) {
+    case 1: return ChartTool2;
+    case 6: return ChartTool7;
+    case 9: return ChartTool10;
+    case 10: return ChartTool11;
+    case 11: return ChartTool12;
+    case 12: return ChartTool13;
+    default: return nullptr;
+  }
+}
+
+// Only tool 1 draws with the mouse; the colour chosen here sends each new line to its
+// colour's tool (NewTrendLine).
+void TfraGLineare::ImgTrendColorsClick(QObject* Sender) {
+  const ColourIcon icons[] = {{ImgBiancoOFF, ImgBiancoON, clWhite, 9},
+                              {ImgGialloOFF, ImgGialloON, clYellow, 10},
+                              {ImgOrangeOFF, ImgOrangeON, clThirdBgr, 11},
+                              {ImgViolaOFF, ImgViolaON, clFuchsia, 12}};
+  for (const ColourIcon& i : icons) {
+    if (Sender != i.off) continue;
+    TrendColour = i.colour;
+    for (const ColourIcon& j : icons) {
+      j.on->setVisible(&j == &i);
+      j.off->setVisible(&j != &i);
+    }
+  }
+}
+
+void TfraGLineare::ImgViolaONMouseDown(QObject* Sender) {
+  LineToolIndex = static_cast<std::uint8_t>(Sender->property("Tag").toInt());
+}
+
+void TfraGLineare::DeleteLast1Click() {
+  TUserLinesTool* t = UserLineTool(LineToolIndex);
+  if (t && t->Count() > 0) t->RemoveLine(t->Count() - 1);
+  G->RepaintTools();
+}
+
+void TfraGLineare::DeleteAll1Click() {
+  if (TUserLinesTool* t = UserLineTool(LineToolIndex)) t->Clear();
+  G->RepaintTools();
+}
+
+void TfraGLineare::NewTrendLine(QObject* Sender) {
+  TfraGBase::NewTrendLine(Sender);
+  if (channelMode_ || speedLinesMode_) return;
+  const int last = ChartTool2->Count() - 1;
+  if (last < 0) return;
+  int target = 1;
+  if (segmentMode_)
+    target = 9;
+  else if (TrendColour == clYellow)
+    target = 10;
+  else if (TrendColour == clThirdBgr)
+    target = 11;
+  else if (TrendColour == clFuchsia)
+    target = 12;
+  if (target == 1) return;
+  QCPItemLine* l = ChartTool2->Line(last);
+  QCPItemLine* copy = UserLineTool(target)->AddLine(l->start->keyAxis(), l->start->valueAxis(), l->start->coords(),
+                                                    l->end->coords());
+  ChartTool2->RemoveLine(last);
+  copy->setPen(QPen(BgrColour(TrendColour)));
+  G->RepaintTools();
+}
+
+void TfraGLineare::TrendLineCommand(std::int32_t Tag) {
+  TfraGBase::TrendLineCommand(Tag);
+  TUserLinesTool& t = *ChartTool7;
+  const double s = TrendLineShift();
+  switch (Tag) {
+    case 0:
+    case -1:
+      t.SetActive(Tag == 0);
+      break;
+    case 1:
+      for (TUserLinesTool* u : {ChartTool7, ChartTool10, ChartTool11, ChartTool12, ChartTool13}) u->Clear();
+      G->Repaint();
+      return;
+    case 5: {
+      // Tool 6 has no selection: tags 2 and 3 find no line to act on.
+      if (t.Count() == 0) return;
+      QCPItemLine* l = t.Line(t.Count() - 1);
+      const QPointF a = l->start->coords(), b = l->end->coords();
+      const double lower = a.y() == b.y() ? a.y() / 100 : 0;
+      QCPItemLine* copy = t.AddLine(l->start->keyAxis(), l->start->valueAxis(), {a.x() - s, a.y() - lower},
+                                    {b.x() - s, b.y() - lower});
+      copy->setPen(l->pen());
+      break;
+    }
+    default:
+      return;
+  }
+  G->RepaintTools();
+}
+
+}  // namespace qv
+
+// ================ side functions ================
+// The line chart's side functions: the peak monitor, the trades marks, the block-trade
+// alert, the debug log, the 30-minute sum file and the moving-average file; and the strip
+// of tool icons that switch them and the mouse tools.
+
+namespace qv {
+
+namespace {
+
+constexpr TColor cl120Bgr = 0xFF00FF, cl10Bgr = 8257535;
+constexpr int DebugMaxLines = 10000;
+
+}  // namespace
+
+// ---- the icon strip ----
+
+void TfraGLineare::CreateToolIcons() {
+  struct IconDef {
+    QLabel*& field;
+    const char* name;
+    QColor colour;
+    const char* letter;
+    bool visible;
+    QPoint at;
+    int tag;
+  };
+  const QColor red(0xFF, 0, 0), lime(0, 0xFF, 0), white(Qt::white), violet(0xFF, 0, 0xFF);
+  const QColor yellow(0xFF, 0xFF, 0), third(0, 0xBF, 0xBF), aqua(0, 0xFF, 0xFF);
+  const IconDef icons[] = {
+      {BvpRTOff, "BvpRTOff", red, "R1", true, {20, 20}, 0},
+      {BvpRTOn, "BvpRTOn", red, "R1", false, {20, 20}, 0},
+      {BvpRt2Off, "BvpRt2Off", lime, "R2", true, {38, 20}, 0},
+      {BvpRT2On, "BvpRT2On", lime, "R2", false, {38, 20}, 0},
+      {ImgAccOFF, "ImgAccOFF", white, "-", true, {56, 20}, 0},
+      {ImgAccON, "ImgAccON", white, "-", false, {56, 20}, 0},
+      {ImgOrizViolaOff, "ImgOrizViolaOff", violet, "=", true, {74, 20}, 0},
+      {ImgOrizViolaAttivo, "ImgOrizViolaAttivo", violet, "=", false, {74, 20}, 1},
+      {ImgCancOrizz, "ImgCancOrizz", white, "x", true, {92, 20}, 0},
+      {ImgPM_Off, "ImgPM_Off", aqua, "PM", true, {110, 20}, 0},
+      {ImgPM_On, "ImgPM_On", aqua, "PM", false, {110, 20}, 0},
+      {Image17, "Image17", aqua, "xP", true, {128, 20}, 0},
+      {ImtTrendLines, "ImtTrendLines", aqua, "L", true, {146, 20}, 0},
+      {LoadTrades, "LoadTrades", yellow, "T", true, {164, 20}, 0},
+      {ImgRotateBuySell, "ImgRotateBuySell", yellow, "BS", true, {182, 20}, 0},
+      {M30Off, "M30Off", yellow, "M", true, {200, 20}, 0},
+      {M30On, "M30On", yellow, "M", false, {200, 20}, 0},
+  };
+  for (const IconDef& d : icons) {
+    d.field = LineImageLabel(G, d.name, LineIcon(d.colour, d.letter, !d.visible || d.tag == 1), d.visible, d.at);
+    d.field->setProperty("Tag", d.tag);
+    d.field->installEventFilter(this);
+  }
+  pnlTrendLines = new QWidget(G);
+  pnlTrendLines->setObjectName("pnlTrendLines");
+  pnlTrendLines->setGeometry(218, 20, 72, 15);
+  PopTrends = new QMenu(this);
+  PopTrends->setObjectName("PopTrends");
+  connect(PopTrends->addAction("Delete Last"), &QAction::triggered, this,
+          [this] { guarded("TfraGLineare.DeleteLast1Click", [&] { DeleteLast1Click(); }); });
+  connect(PopTrends->addAction("Delete All"), &QAction::triggered, this,
+          [this] { guarded("TfraGLineare.DeleteAll1Click", [&] { DeleteAll1Click(); }); });
+  const IconDef colours[] = {
+      {ImgBiancoOFF, "ImgBiancoOFF", white, "", false, {0, 0}, 1},
+      {ImgBiancoON, "ImgBiancoON", white, "", true, {0, 0}, 1},
+      {ImgGialloOFF, "ImgGialloOFF", yellow, "", true, {18, 0}, 10},
+      {ImgGialloON, "ImgGialloON", yellow, "", false, {18, 0}, 10},
+      {ImgOrangeOFF, "ImgOrangeOFF", third, "", true, {36, 0}, 11},
+      {ImgOrangeON, "ImgOrangeON", third, "", false, {36, 0}, 11},
+      {ImgViolaOFF, "ImgViolaOFF", violet, "", true, {54, 0}, 12},
+      {ImgViolaON, "ImgViolaON", violet, "", false, {54, 0}, 12},
+  };
+  for (const IconDef& d : colours) {
+    const bool isOn = QByteArray(d.name).endsWith("ON");
+    d.field = LineImageLabel(pnlTrendLines, d.name, LineIcon(d.colour, isOn ? "o" : "", isOn), d.visible, d.at);
+    d.field->setProperty("Tag", d.tag);
+    d.field->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(d.field, &QWidget::customContextMenuRequested, this,
+            [this, l = d.field](const QPoint& p) { PopTrends->popup(l->mapToGlobal(p)); });
+    d.field->installEventFilter(this);
+  }
+  TmrPeakMonitor = new QTimer(this);
+  TmrPeakMonitor->setObjectName("TmrPeakMonitor");
+  TmrPeakMonitor->setInterval(200);
+  TmrPeakMonitor->setSingleShot(true);
+  connect(TmrPeakMonitor, &QTimer::timeout, this,
+          [this] { guarded("TfraGLineare.TmrPeakMonitorTimer", [&] { TmrPeakMonitorTimer(); }); });
+  // The debug log of live trades, switched from the status bar's menu.
+  pnlDebug = new QWidget(this);
+  pnlDebug->setObjectName("pnlDebug");
+  pnlDebug->setGeometry(0, 0, 200, 300);
+  memDebug = new QPlainTextEdit(pnlDebug);
+  memDebug->setObjectName("memDebug");
+  memDebug->setReadOnly(true);
+  (new QVBoxLayout(pnlDebug))->addWidget(memDebug);
+  pnlDebug->hide();
+  SB->setContextMenuPolicy(Qt::CustomContextMenu);
+  auto* popupDebug = new QMenu(this);
+  popupDebug->setObjectName("PopupDebug");
+  connect(popupDebug->addAction("Debug"), &QAction::triggered, this,
+          [this] { guarded("TfraGLineare.Debug1Click", [&] { Debug1Click(); }); });
+  connect(SB, &QWidget::customContextMenuRequested, this,
+          [this, popupDebug](const QPoint& p) { popupDebug->popup(SB->mapToGlobal(p)); });
+}
+
+bool TfraGLineare::ToolIconEvent(QObject* watched, QEvent* event) {
+  const bool press = event->type() == QEvent::MouseButtonPress;
+  if (!press && event->type() != QEvent::MouseButtonRelease) return false;
+  auto* label = qobject_cast<QLabel*>(watched);
+  if (!label) return false;
+  if (label->parentWidget() == pnlTrendLines) {
+    if (press)
+      guarded("TfraGLineare.ImgViolaONMouseDown", [&] { ImgViolaONMouseDown(label); });
+    else if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+      guarded("TfraGLineare.ImgTrendColorsClick", [&] { ImgTrendColorsClick(label); });
+    return true;
+  }
+  if (press) return false;
+  struct Handler {
+    std::vector<QLabel*> labels;
+    std::function<void()> run;
+  };
+  const Handler handlers[] = {
+      {{BvpRTOff, BvpRTOn}, [&] { BvpRTOnClick(label); }},
+      {{BvpRt2Off, BvpRT2On}, [&] { BvpRt2OffClick(label); }},
+      {{ImgAccOFF, ImgAccON}, [&] { ImgAccOFFClick(label); }},
+      {{ImgOrizViolaOff, ImgOrizViolaAttivo}, [&] { ImgOrizViolaOffClick(label); }},
+      {{ImgCancOrizz}, [&] { ImgCancOrizzClick(); }},
+      {{ImgPM_Off, ImgPM_On}, [&] { ImgPM_OffClick(label); }},
+      {{Image17}, [&] { Image17Click(); }},
+      {{ImtTrendLines}, [&] { ImtTrendLinesClick(); }},
+      {{LoadTrades}, [&] { LoadTradesClick(); }},
+      {{ImgRotateBuySell}, [&] { ImgRotateBuySellClick(); }},
+      {{M30Off, M30On}, [&] { M30OffClick(label); }},
+  };
+  for (const Handler& h : handlers)
+    for (QLabel* l : h.labels)
+      if (l == label) {
+        guarded("TfraGLineare." + label->objectName().toStdString() + "Click", h.run);
+        return true;
+      }
+  return false;
+}
+
+// ---- peak monitor ----
+
+// The chart beside the peak-monitor panel, a splitter between them; the panel shows
+// on the trend-lines icon.
+void TfraGLineare::CreatePeakMonitorPanel() {
+  QWidget* chartArea = G->parentWidget();
+  splitterPeakMonitor = new QSplitter(Qt::Horizontal, this);
+  splitterPeakMonitor->setObjectName("splitterPeakMonitor");
+  splitterPeakMonitor->setHandleWidth(8);
+  splitterPeakMonitor->setStyleSheet("QSplitter::handle { background: maroon; }");
+  delete layout()->replaceWidget(chartArea, splitterPeakMonitor);
+  pnlAdditonalInfo = new QWidget(splitterPeakMonitor);
+  pnlAdditonalInfo->setObjectName("pnlAdditonalInfo");
+  pnlAdditonalInfo->setVisible(false);
+  pnlAdditonalInfo->setFixedWidth(229);
+  listPeakMonitor = new QTreeWidget(pnlAdditonalInfo);
+  listPeakMonitor->setObjectName("listPeakMonitor");
+  listPeakMonitor->setRootIsDecorated(false);
+  listPeakMonitor->setHeaderLabels({"Pr.120", "Pr10", "VolAcc", "Time", "Vol Tot."});
+  listPeakMonitor->setStyleSheet("QTreeView::item { border: 1px solid #d0d0d0; }");
+  (new QVBoxLayout(pnlAdditonalInfo))->addWidget(listPeakMonitor);
+  splitterPeakMonitor->addWidget(chartArea);
+  splitterPeakMonitor->addWidget(pnlAdditonalInfo);
+  splitterPeakMonitor->setStretchFactor(0, 1);
+  TmrExportPeakMonitor = new QTimer(this);
+  TmrExportPeakMonitor->setObjectName("TmrExportPeakMonitor");
+  TmrExportPeakMonitor->setInterval(ExportPeakMonitorIntervalMs);
+  connect(TmrExportPeakMonitor, &QTimer::timeout, this, [this] {
+    guarded("Errore Timer: TmrExportPeakMonitorTimer", [&] { TmrExportPeakMonitorTimer(); });
+  });
+}
+
+void TfraGLineare::StopTimers() {
+  TfraGBase::StopTimers();
+  TmrExportPeakMonitor->stop();
+}
+
+void TfraGLineare::AddPeakMonitorEntry(char Kind, Volume TotVolume, double Price, DateTime Time, double Acc,
+                                    bool Update) {
+  std::size_t index = PeakHistory.size();
+  if (Update)
+    for (std::size_t i = PeakHistory.size(); i-- > 0;)
+      if (PeakHistory[i].Kind == Kind) {
+        index = i;
+        break;
+      }
+  if (index == PeakHistory.size()) PeakHistory.emplace_back();
+  TPeakMonitorHistory& e = PeakHistory[index];
+  e.Kind = Kind;
+  e.TimeText = FormatDateTime(FmtTime, Time);
+  e.Time = Time;
+  e.PriceText = calcfmt::FormatFloat(priceFormat_, Price);
+  e.Price = Price;
+  // A value no integer holds counts as 0 rather than as garbage.
+  e.AccVolume = std::isfinite(Acc) && std::fabs(Acc) < 9e18 ? static_cast<Volume>(std::trunc(Acc)) : 0;
+  e.TotVolume = TotVolume;
+  FillPeakMonitorList();
+}
+
+void TfraGLineare::FillPeakMonitorList() {
+  QTreeWidget* list = listPeakMonitor;
+  list->clear();
+  list->setUpdatesEnabled(false);
+  const int columns = list->columnCount();
+  for (int c = 0; c < columns; ++c) list->setColumnWidth(c, 10);
+  for (auto it = PeakHistory.rbegin(); it != PeakHistory.rend(); ++it) {
+    const bool long120 = it->Kind == 'x';
+    const QString price = QString::fromStdString(it->PriceText);
+    new QTreeWidgetItem(list, {long120 ? price : "---", long120 ? "---" : price, QString::number(it->AccVolume),
+                               QString::fromStdString(it->TimeText), QString::number(it->TotVolume)});
+  }
+  list->setUpdatesEnabled(true);
+  const QFontMetrics fm(list->font());
+  for (int c = 0; c < columns; ++c) {
+    int widest = fm.horizontalAdvance(list->headerItem()->text(c));
+    for (int r = 0; r < list->topLevelItemCount(); ++r)
+      widest = std::max(widest, fm.horizontalAdvance(list->topLevelItem(r)->text(c)));
+    list->setColumnWidth(c, std::max(list->columnWidth(c), widest + (c == 0 ? 10 : 15)));
+  }
+}
+
+std::string TfraGLineare::PeakMonitorText() const {
+  std::string text;
+  const std::string& code = GraphRec.Symbol.CodDB;
+  for (const TPeakMonitorHistory& e : PeakHistory) {
+    const std::string acc = std::to_string(e.AccVolume);
+    text += code + "|" + calcfmt::FloatToStr(e.Time) + "|" + calcfmt::FloatToStr(e.Price) + "|" +
+            (e.Kind == 'x' ? acc : "") + "|" + (e.Kind == '\n' ? acc : "") + "|" + std::to_string(e.TotVolume) + "\r\n";
+  }
+  return text;
+}
+
+void TfraGLineare::ExportPeakMonitor() {
+  IFileExport* out = InstalledEngineServices().Export;
+  if (!out) return;  // a frame on its own exports nothing
+  out->RewriteFile(GraphRec.Symbol.CodDB + "_peakmonitor.txt", PeakMonitorText());
+}
+
+void TfraGLineare::EnablePeakMonitorExport(bool On) {
+  if (On)
+    TmrExportPeakMonitor->start();
+  else
+    TmrExportPeakMonitor->stop();
+}
+
+void TfraGLineare::TmrExportPeakMonitorTimer() { ExportPeakMonitor(); }
+
+void TfraGLineare::ImgPM_OffClick(QObject* Sender) {
+  TPeakMonitorState& pm = Calc->PeakMonitorState;
+  if (Sender == ImgPM_Off) {
+    PeakSettings.Acc120 = pm.Acc120;
+    PeakSettings.Acc10 = pm.Acc10;
+    PeakSettings.Secondi120 = pm.Secondi120;
+    PeakSettings.Secondi10 = pm.Secondi10;
+    PeakSettings.Confirmed = 0;
+    if (ILineChartShell* shell = InstalledLineChartShell()) {
+      QPointer<TfraGLineare> self(this);
+      shell->EditPeakSettings(PeakSettings, [self](const TPeakMonitorSettings& s) {
+        if (!self || self->Closed() || s.Confirmed != 1) return;
+        guarded("TfraGLineare.ImgPM_OffClick", [&] {
+          TfraGLineare& f = *self;
+          f.PeakSettings = s;
+          if (s.AfterClose) f.Image17Click();
+          f.ImgPM_Off->hide();
+          f.ImgPM_On->show();
+          f.ChartTool14->SetValue(s.Acc120);
+          f.ChartTool14->SetActive(true);
+          f.ChartTool15->SetValue(s.Acc10);
+          f.ChartTool15->SetActive(f.SeriesActive(14));
+          TPeakMonitorState& state = f.Calc->PeakMonitorState;
+          state.PMOn = true;
+          state.Acc120 = s.Acc120;
+          state.Acc10 = s.Acc10;
+          state.Secondi120 = s.Secondi120;
+          state.Secondi10 = s.Secondi10;
+          f.EnablePeakMonitorExport(s.EsportaPeakMonitor);
+          f.G->Repaint();
+        });
+      });
+    }
+  } else {
+    EnablePeakMonitorExport(false);
+    ImgPM_Off->show();
+    ImgPM_On->hide();
+    ChartTool14->SetActive(false);
+    ChartTool15->SetActive(false);
+    pm.PMOn = false;
+    pm.PMScanned = false;
+    SB->SetText(1, "");
+    PeakHistory.clear();
+    listPeakMonitor->clear();
+    G->RepaintTools();
+  }
+  SuspendPopup();
+}
+
+void TfraGLineare::DrawPeakReport(const TPeakReport& r) {
+  if (!r.Draw) return;
+  TUserLinesTool* tool = r.Kind == 120 ? ChartTool13 : ChartTool11;
+  if (r.Replace && tool->Count() > 0) tool->RemoveLine(tool->Count() - 1);
+  QCPItemLine* l = tool->AddLine(AxBottom, AxRight, {static_cast<double>(r.Index), r.Price}, {r.LineEnd, r.Price});
+  l->setPen(QPen(BgrColour(r.Kind == 120 ? cl120Bgr : cl10Bgr)));
+  AddPeakMonitorEntry(r.Kind == 120 ? 'x' : '\n', r.TotVolume, r.EntryPrice, r.EntryTime, r.Acc, r.Replace);
+}
+
+void TfraGLineare::ShowPeakStatus() { SB->SetText(1, PeakMonitorStatus(*Calc)); }
+
+void TfraGLineare::TmrPeakMonitorTimer() {
+  TmrPeakMonitor->stop();
+  for (const TPeakReport& r : PeakMonitorScan(*Calc, priceFormat_)) DrawPeakReport(r);
+  ShowPeakStatus();
+  G->SetAutoPopup(true);
+  Calc->PeakMonitorState.PMScanned = true;
+  G->RepaintTools();
+}
+
+void TfraGLineare::PeakMonitorLiveStep() {
+  for (const TPeakReport& r : PeakMonitorLive(*Calc, priceFormat_)) DrawPeakReport(r);
+  ShowPeakStatus();
+}
+
+// The peak lines reach the newest point. A vertical line ends the pass: its slope has no
+// value.
+void TfraGLineare::ExtendPeakLines() {
+  const double n = Calc->PointCount;
+  for (TUserLinesTool* t : {ChartTool11, ChartTool13})
+    for (int i = 0; i < t->Count(); ++i) {
+      QCPItemLine* l = t->Line(i);
+      const QPointF a = l->start->coords(), b = l->end->coords();
+      if (a.x() == b.x()) return;
+      const double y = a.y() + (a.y() - b.y()) / (a.x() - b.x()) * (n - a.x());
+      if (!std::isfinite(y)) return;
+      l->end->setCoords(n, y);
+    }
+}
+
+void TfraGLineare::Image17Click() {
+  for (TUserLinesTool* t : {ChartTool11, ChartTool12, ChartTool13}) t->Clear();
+  G->RepaintTools();
+}
+
+void TfraGLineare::ImtTrendLinesClick() {
+  pnlAdditonalInfo->setVisible(pnlAdditonalInfo->isHidden());
+  G->Repaint();
+}
+
+// ---- trades file ----
+
+void TfraGLineare::LoadTradesClick() {
+  LoadTrades->setEnabled(false);
+  ReadTradesFile();
+  LoadTrades->setEnabled(true);
+}
+
+void TfraGLineare::ReadTradesFile() {
+  LongTrades->data()->clear();
+  ShortTrades->data()->clear();
+  TradeMarks.clear();
+  try {
+    const std::optional<std::string> text = ReadDownloadText(Context().DownloadDir, "TRADES.txt");
+    if (!text) {
+      ShowStatusMessage(0, "File TRADES.txt non trovato!");
+      return;
+    }
+    if (!HasLines(*text)) ShowStatusMessage(0, "File TRADES.txt vuoto!");
+    TradeLines = ParseTradesText(*text, SymbolCode);
+    PlaceTradeMarks();
+    G->Repaint();
+  } catch (const std::exception& e) {
+    ShowStatusMessage(0, std::string("Errore lettura file TRADES.txt:") + e.what());
+  }
+}
+
+void TfraGLineare::PlaceTradeMarks() {
+  LongTrades->data()->clear();
+  ShortTrades->data()->clear();
+  TradeMarks = PlaceTrades(TradeLines, Calc->PointTime, Calc->PointCount);
+  for (const TTradeMark& m : TradeMarks) (m.Long ? LongTrades : ShortTrades)->addData(m.X, m.Price);
+  ShowTradeTexts();
+}
+
+void TfraGLineare::ShowTradeTexts() {
+  for (QCPItemText* t : TradeTexts) G->removeItem(t);
+  TradeTexts.clear();
+  const int tag = ImgRotateBuySell->property("Tag").toInt();
+  if (tag < 2 || tag > 4) return;
+  for (const TTradeMark& m : TradeMarks) {
+    const std::string value = calcfmt::FormatFloat(priceFormat_, m.Price);
+    const std::string text = tag == 2 ? value : tag == 3 ? m.Label + " " + value : m.Label;
+    auto* t = new QCPItemText(G);
+    t->position->setAxes(AxBottom, AxRight);
+    t->position->setCoords(m.X, m.Price);
+    t->setClipAxisRect(PriceRect);
+    t->setPositionAlignment(Qt::AlignHCenter | (m.Long ? Qt::AlignTop : Qt::AlignBottom));
+    t->setColor(m.Long ? QColor(0, 0xFF, 0xFF) : QColor(0xFF, 0xFF, 0));
+    t->setFont(QFont("Tahoma", 7));
+    t->setText(QString::fromStdString(text));
+    TradeTexts.push_back(t);
+  }
+}
+
+// Tag 0 both hidden, 1 both shown, 2 with the value, 3 label and value, 4 label only.
+void TfraGLineare::ImgRotateBuySellClick() {
+  const int tag = ImgRotateBuySell->property("Tag").toInt();
+  const int next = tag >= 0 && tag <= 3 ? tag + 1 : 0;
+  ImgRotateBuySell->setProperty("Tag", next);
+  LongTrades->setVisible(next != 0);
+  ShortTrades->setVisible(next != 0);
+  ShowTradeTexts();
+  G->Repaint();
+}
+
+// ---- alert, debug log, export files ----
+
+void TfraGLineare::BlockTradeAlert() {
+  if (!Profile().GEnableLinearBlockTrade || !Calc->BlockTradeFlag || Calc->PointCount == 0) return;
+  const auto k = static_cast<std::size_t>(Calc->PointCount - 1);
+  const std::string text = "Titolo: " + SymbolCode + "\r\n" + "Ora   : " +
+                           FormatDateTime("hh:nn:ss", Calc->PointTime[k]) + "\r\n" + "Prezzo : " +
+                           calcfmt::FormatFloat(priceFormat_, Calc->PointPrice[k]) + "\r\n" +
+                           "Volume: " + std::to_string(Calc->BlockTradeVolume);
+  if (ILineChartShell* shell = InstalledLineChartShell()) shell->ShowAlert(text, "Info Block Trade");
+}
+
+void TfraGLineare::Debug1Click() {
+  if (pnlDebug) pnlDebug->setVisible(pnlDebug->isHidden());
+}
+
+void TfraGLineare::AddDebugLine(const TBlockRT& Block) {
+  if (!pnlDebug || pnlDebug->isHidden()) return;
+  if (memDebug->document()->blockCount() > DebugMaxLines) {
+    memDebug->clear();
+    return;
+  }
+  const QString line = QString::fromStdString(FormatDateTime("hh:nn.ss.zzz", Block.Time) + "  " +
+                                              calcfmt::FormatFloat(priceFormat_, Block.Last));
+  QTextCursor c(memDebug->document());
+  c.movePosition(QTextCursor::Start);
+  c.insertText(memDebug->document()->isEmpty() ? line : line + "\n");
+}
+
+void TfraGLineare::WriteAcc30File() {
+  if (Calc->PointCount == 0 || Acc30FileName.empty()) return;
+  const auto k = static_cast<std::size_t>(Calc->PointCount - 1);
+  if (Acc30Lines.empty()) Acc30Lines.emplace_back();
+  Acc30Lines[0] = calcfmt::DateTimeToStr(Now()) + "|" + calcfmt::FloatToStr(Calc->PointSomma30Minuti[k]) + "|" +
+                  calcfmt::FloatToStr(Calc->PointPrice[k]) + "|" + std::to_string(Calc->ArTotVolume[k]);
+  std::string text;
+  for (const std::string& l : Acc30Lines) text += l + "\r\n";
+  // Read by other programs: a whole file or none. Rewritten at every repaint, it needs no
+  // sync, and the GUI thread does not wait for the disk.
+  if (!acc30Writer_) acc30Writer_ = std::make_unique<TLatestFileWriter>();
+  acc30Writer_->Write(Acc30FileName, std::move(text));
+  if (const std::optional<std::string> failed = acc30Writer_->TakeFailure())
+    throw std::runtime_error("scrittura di " + *failed + " non riuscita");
+}
+
+void TfraGLineare::M30OffClick(QObject* Sender) {
+  const bool on = Sender == M30Off;
+  M30On->setVisible(on);
+  M30Off->setVisible(!on);
+  MM30Export = on;
+  Calc->ExportMM30 = on;
+  if (on) Calc->EsportaMM30();
 }
 
 }  // namespace qv
