@@ -8,10 +8,10 @@
 // many points each shows, the markers, the axes and the title. Indexes of series and
 // tools are those the chart's other parts (mouse tools, peak monitor, slim chart) use.
 //
-// Bodies: TfraGLineare.cpp (components, handlers that switch the display),
-// LineHistory.cpp (load and live intake), LineDrawing.cpp (the draws, scaling, labels,
-// title and histograms), LineMouse.cpp (mouse tools, read-outs, user lines),
-// LinePeaks.cpp (peak monitor, trades marks, alert, debug log, export files).
+// TfraGLineare.cpp holds the body in titled sections: components and the handlers that
+// switch the display; history and live trades; drawing (the draws, scaling, labels, title
+// and histograms); mouse tools, read-outs and user lines; side functions (peak monitor,
+// trades marks, alert, debug log, export files).
 
 #include <array>
 #include <cstdint>
@@ -274,7 +274,7 @@ class TfraGLineare : public TfraGBase {
   bool SeriesActive(int i) const;
   void SetSeriesActive(int i, bool on);
 
-  // ================= mouse tools and read-outs (LineMouse.cpp) =================
+  // ================= mouse tools and read-outs =================
   void GMouseDown(QMouseEvent* Event);
   void GMouseMove(QMouseEvent* Event);
   void GMouseUp(QMouseEvent* Event);
@@ -306,7 +306,7 @@ class TfraGLineare : public TfraGBase {
   // The user-line tool at a chart tool index (1, 6, 9-12); null for others.
   TUserLinesTool* UserLineTool(int index) const;
 
-  // ================= peak monitor, trades, alerts, exports (LinePeaks.cpp) =================
+  // ================= peak monitor, trades, alerts, exports =================
   void ImgPM_OffClick(QObject* Sender);
   void TmrPeakMonitorTimer();
   void PeakMonitorLiveStep();
