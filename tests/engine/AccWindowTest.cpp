@@ -72,6 +72,15 @@ Window30 Step30(const TCalcClass& e, std::int32_t start) {
   return {j, v < 0 ? 0.0 : static_cast<double>(v)};
 }
 
+// The line engine's sizes for these cases, with a window of `seconds`.
+void SetWindowParameters(TCalcClass& e, std::int32_t seconds) {
+  e.BarSize = 100;
+  e.BlockTrade = 40;
+  e.PressBook = 50;
+  e.SecIndVolumi = seconds;
+  e.PressDecayRate = 0.6 / seconds;
+}
+
 // Points a step apart of up to `step` ms (a tenth of them up to 20 s), `capacity` kept.
 struct SeriesCase {
   std::int32_t capacity, chunk;
@@ -84,11 +93,7 @@ TEST_P(AccWindowTest, RunningSumsEqualTheWalk) {
   const SeriesCase c = GetParam();
   FixedClock clock{40000.5};
   TCalcClass e(LINEARE, EngineServices{&clock, nullptr, nullptr});
-  e.BarSize = 100;
-  e.BlockTrade = 40;
-  e.PressBook = 50;
-  e.SecIndVolumi = 30;
-  e.PressDecayRate = 0.6 / 30;
+  SetWindowParameters(e, 30);
   e.SetCapacity(c.capacity, c.chunk);
 
   std::uint64_t seed = 99;
@@ -157,11 +162,7 @@ TEST_P(AccWindowTest, RunningSumsEqualTheWalk) {
 TEST(AccWindowOverTheWeekend, TradesWithinTheWindowOfTheFirstTradeWalkNoRebuildAgain) {
   FixedClock clock{40000.5};
   TCalcClass e(LINEARE, EngineServices{&clock, nullptr, nullptr});
-  e.BarSize = 100;
-  e.BlockTrade = 40;
-  e.PressBook = 50;
-  e.SecIndVolumi = 600;
-  e.PressDecayRate = 0.6 / 600;
+  SetWindowParameters(e, 600);
   Volume cum = 1000;
   const double friday = 39990, monday = friday + 3;
   for (int n = 0; n < 200; ++n) {

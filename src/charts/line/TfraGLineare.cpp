@@ -1380,25 +1380,22 @@ void TfraGLineare::StartPercentTool() {
 
 void TfraGLineare::SetBVPRealtimeMode(bool On) {
   TfraGBase::SetBVPRealtimeMode(On);
-  ShowAnnotation("Selezionare il punto di partenza per il calcolo del BVP Realtime, cliccando con il tasto DESTRO "
-                 "del mouse.");
-  ChartTool5->SetActive(On);
-  ChartTool3->SetActive(false);
-  ChartTool4->SetActive(false);
-  BVPRTAnchor = 0;
-  if (!On) SetSeriesActive(16, false);
-  if (On) SuspendPopup();
+  ArmBVPAnchor(On, "BVP", BVPRTAnchor, 16);
 }
 
 void TfraGLineare::SetBVP2RealtimeMode(bool On) {
   TfraGBase::SetBVP2RealtimeMode(On);
-  ShowAnnotation("Selezionare il punto di partenza per il calcolo del BVP2 Realtime, cliccando con il tasto DESTRO "
-                 "del mouse.");
+  ArmBVPAnchor(On, "BVP2", BVPRT2Anchor, 18);
+}
+
+void TfraGLineare::ArmBVPAnchor(bool On, const char* Name, std::int32_t& Anchor, int Series) {
+  ShowAnnotation(std::string("Selezionare il punto di partenza per il calcolo del ") + Name +
+                 " Realtime, cliccando con il tasto DESTRO del mouse.");
   ChartTool5->SetActive(On);
   ChartTool3->SetActive(false);
   ChartTool4->SetActive(false);
-  BVPRT2Anchor = 0;
-  if (!On) SetSeriesActive(18, false);
+  Anchor = 0;
+  if (!On) SetSeriesActive(Series, false);
   if (On) SuspendPopup();
 }
 

@@ -415,6 +415,9 @@ class TfraGLineare : public TfraGBase {
   QPointF CursorValues(QCPAbstractPlottable* s, double X, double Y) const;
   bool InPlotRect(const QPointF& pos) const;
   void SuspendPopup();
+  // The real-time BVP mode (Name "BVP" or "BVP2") on or off: its prompt, the anchor
+  // cleared, its series hidden when off.
+  void ArmBVPAnchor(bool On, const char* Name, std::int32_t& Anchor, int Series);
   void ArmTool(const char* prompt);
   void MarkerAt(int marker, int r);
   void CreatePeakMonitorPanel();
