@@ -34,6 +34,7 @@
 #include "TFrameStatusBar.h"
 #include "TNumberTicker.h"
 #include "TTrendLineTool.h"
+#include "TViewScrollBar.h"
 #include "app/Globals.h"
 #include "engineio/TEngineFileExport.h"
 #include "util/DateTimeSerial.h"
@@ -115,13 +116,13 @@ void TfraGBarTools::CreateColourTools() {
 
 void TfraGBarTools::CreateBarToolControls() {
   // The scroll bar under the chart.
-  SBG = new QScrollBar(Qt::Horizontal, G->parentWidget());
+  SBG = new TViewScrollBar(Qt::Horizontal, G->parentWidget());
   SBG->setObjectName("SBG");
   SBG->setFixedHeight(14);
   if (auto* l = qobject_cast<QVBoxLayout*>(G->parentWidget()->layout())) l->insertWidget(l->indexOf(G) + 1, SBG);
   connect(SBG, &QScrollBar::valueChanged, this, [this] { guarded("TfraGBarTools.SBGChange", [&] { SBGChange(); }); });
-  connect(SBG, &QAbstractSlider::actionTriggered, this, [this] { ReleaseScrollBarRepaint(); });
-  connect(G, &QCustomPlot::beforeReplot, this, [this] { ReleaseScrollBarRepaint(); });
+  connect(SBG, &QAbstractSlider::actionTriggered, SBG, &TViewScrollBar::Release);
+  connect(G, &QCustomPlot::beforeReplot, SBG, &TViewScrollBar::Release);
 
   ImgUnlock = ChartImage(G, "ImgUnlock", ChartIcon(QColor(0x80, 0xFF, 0x80), "U"), true, {2, 0});
   ImgLock = ChartImage(G, "ImgLock", ChartIcon(QColor(0xFF, 0x80, 0x80), "L"), false, {2, 0});
@@ -258,17 +259,7 @@ void TfraGBarTools::UpdateScrollBar(std::int32_t N) {
   SetViewWindow(N, false);
 }
 
-void TfraGBarTools::HoldScrollBarRepaint() {
-  if (scrollBarHeld_ || !SBG->updatesEnabled()) return;
-  scrollBarHeld_ = true;
-  SBG->setUpdatesEnabled(false);
-}
-
-void TfraGBarTools::ReleaseScrollBarRepaint() {
-  if (!scrollBarHeld_) return;
-  scrollBarHeld_ = false;
-  SBG->setUpdatesEnabled(true);  // repaints it once
-}
+void TfraGBarTools::HoldScrollBarRepaint() { SBG->Hold(); }
 
 void TfraGBarTools::SBGChange() { SetViewWindow(SBG->value(), false); }
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "TViewScrollBar.h"
 #include "TfraGBase.h"
 
 class QAction;
@@ -23,7 +24,6 @@ class QLabel;
 class QMenu;
 class QMouseEvent;
 class QPixmap;
-class QScrollBar;
 
 namespace qv {
 
@@ -77,7 +77,7 @@ class TfraGBarTools : public TfraGBase {
   TTrendLineTool* ChartTool9 = nullptr;  // 8 yellow
   TTrendLineTool* ChartTool10 = nullptr; // 9 $BFBF00
   TTrendLineTool* ChartTool11 = nullptr; // 10 $FF00FF
-  QScrollBar* SBG = nullptr;
+  TViewScrollBar* SBG = nullptr;
   QLabel* ImgUnlock = nullptr;
   QLabel* ImgLock = nullptr;
   QLabel* st250 = nullptr;
@@ -222,9 +222,6 @@ class TfraGBarTools : public TfraGBase {
 
  private:
   bool BarToolEvent(QObject* Watched, QEvent* Event);
-  void ReleaseScrollBarRepaint();
-
-  bool scrollBarHeld_ = false;
 };
 
 }  // namespace qv

@@ -1,0 +1,93 @@
+// The scroll bar under a live chart: its range and value follow at once, but it is
+// painted only when its handle or ends look different, and while held not before its
+// release.
+#include <gtest/gtest.h>
+
+#include <QEvent>
+#include <QObject>
+
+#include "TViewScrollBar.h"
+#include "support/EventLoop.h"
+#include "support/GuiApp.h"
+
+namespace qv {
+namespace {
+
+class PaintCount : public QObject {
+ public:
+  explicit PaintCount(QWidget* w) { w->installEventFilter(this); }
+  int n = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) ++n;
+    return false;
+  }
+};
+
+struct ScrollBarFixture : ::testing::Test {
+  void SetUp() override {
+    bar.resize(600, 14);
+    bar.setPageStep(5);
+    bar.setRange(250, 30000);
+    bar.setValue(30000);
+    bar.show();
+    qvtest::Pump(std::chrono::milliseconds(30));
+    paints.n = 0;
+  }
+  // A live bar close: the range grows by one, the view stays at the end.
+  void Close() {
+    bar.setRange(bar.minimum(), bar.maximum() + 1);
+    bar.setValue(bar.maximum());
+  }
+  const bool app = (qvtest::GuiApp(), true);
+  TViewScrollBar bar{Qt::Horizontal};
+  PaintCount paints{&bar};
+};
+
+TEST_F(ScrollBarFixture, ClosesThatMoveTheHandleLessThanAPixelAreNotPainted) {
+  for (int k = 0; k < 20; ++k) {
+    Close();
+    qvtest::Pump(std::chrono::milliseconds(2));
+  }
+  EXPECT_EQ(bar.maximum(), 30020);
+  EXPECT_EQ(bar.value(), 30020);
+  EXPECT_EQ(paints.n, 0);
+  // A range a fraction of the old one: a longer handle, painted once.
+  bar.setRange(250, 260);
+  qvtest::Pump(std::chrono::milliseconds(30));
+  EXPECT_EQ(paints.n, 1);
+  // Off the end: the handle and its end change.
+  bar.setValue(255);
+  qvtest::Pump(std::chrono::milliseconds(30));
+  EXPECT_EQ(paints.n, 2);
+}
+
+TEST_F(ScrollBarFixture, AHeldBarTakesItsChangesAndPaintsThemAtItsRelease) {
+  struct Case {
+    const char* name;
+    int maximum;  // set while held
+    int paintsAtRelease;
+  };
+  const Case cases[] = {{"a longer handle", 260, 1}, {"less than a pixel", 30001, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bar.setRange(250, 30000);
+    bar.setValue(30000);
+    qvtest::Pump(std::chrono::milliseconds(30));
+    paints.n = 0;
+    bar.Hold();
+    bar.setRange(250, c.maximum);
+    bar.setValue(c.maximum);
+    qvtest::Pump(std::chrono::milliseconds(30));
+    EXPECT_EQ(bar.value(), c.maximum);
+    EXPECT_EQ(paints.n, 0);
+    bar.Release();
+    EXPECT_FALSE(bar.Held());
+    qvtest::Pump(std::chrono::milliseconds(30));
+    EXPECT_EQ(paints.n, c.paintsAtRelease);
+  }
+}
+
+}  // namespace
+}  // namespace qv
