@@ -38,6 +38,12 @@ TEST(LabelPaintCacheTest, LabelsFromTheirPicturesLookAsPaintedAndFollowTheirText
        },
        [](QLabel& l) { l.setText("2500"); }},
       {"a picture", [&](QLabel& l) { l.setPixmap(icon(Qt::yellow)); }, [&](QLabel& l) { l.setPixmap(icon(Qt::cyan)); }},
+      {"a text over the chart with its colour from a style sheet",
+       [](QLabel& l) {
+         l.setStyleSheet("color: white");
+         l.setText("3000");
+       },
+       [](QLabel& l) { l.setText("300"); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

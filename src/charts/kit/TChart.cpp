@@ -22,7 +22,11 @@ TChart::TChart(QWidget* parent) : QCustomPlot(parent) {
   yAxis2->setVisible(true);
   yAxis2->setTicks(false);
   yAxis2->setTickLabels(false);
-  addLayer(ToolLayer, layer("overlay"), QCustomPlot::limBelow);
+  // The tools' layer on top, in a picture of its own for the cursor's moves. The overlay
+  // layer (an unused selection rectangle) joins the others' picture: each picture is
+  // cleared at every replot and laid over the chart at every paint.
+  layer("overlay")->setMode(QCPLayer::lmLogical);
+  addLayer(ToolLayer, layer("overlay"), QCustomPlot::limAbove);
   layer(ToolLayer)->setMode(QCPLayer::lmBuffered);
   // The frames' images and texts over the chart repaint with it: from pictures.
   new TLabelPaintCache(this);

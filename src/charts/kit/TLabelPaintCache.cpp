@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
+#include <QWidget>
 
 namespace qv {
 
@@ -95,9 +96,16 @@ void TLabelPaintCache::TakePicture(QLabel* l) {
   TEntry& e = it.value();
   e.Taking = false;
   if (!l->isVisible() || l->width() <= 0 || l->height() <= 0) return;
+  // Rendered on a clear picture, as the label paints itself over the chart: a grab would
+  // lay the window's colour under a text that the chart shows through.
+  const qreal ratio = l->devicePixelRatioF();
+  QPixmap picture(l->size() * ratio);
+  picture.setDevicePixelRatio(ratio);
+  picture.fill(Qt::transparent);
   grabbing_ = true;
-  e.Picture = l->grab();
+  l->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
   grabbing_ = false;
+  e.Picture = picture;
   e.Look = LookOf(*l);
 }
 
