@@ -815,6 +815,16 @@ TEST_F(LineToolsTest, TheAcc30FileIsReplacedWholeAndACodeCannotLeaveTheDownloadF
   EXPECT_FALSE(std::filesystem::exists(file));
 }
 
+// A fresh program folder has no download folder: the first write makes it.
+TEST_F(LineToolsTest, TheAcc30FileMakesItsFolder) {
+  TfraGLineare& f = MakeFrame();
+  const std::filesystem::path file = std::filesystem::path(dir.path().toStdString()) / "QVDownload" / "FIBacc30minuti.txt";
+  f.Acc30FileName = file.string();
+  Feed(f, 5);
+  Feed(f, 1, 5);
+  EXPECT_TRUE(WaitFor([&] { return std::filesystem::exists(file); }));
+}
+
 TEST_F(LineToolsTest, TheDebugLogKeepsAtMostItsLimitOfLines) {
   TfraGLineare& f = MakeFrame();
   f.Debug1Click();

@@ -373,6 +373,22 @@ TEST(LatestFileWriter, TheLastContentArrivesWholeAndAFailureIsReported) {
   w.Flush();
   EXPECT_EQ(w.TakeFailure(), missing);
   EXPECT_FALSE(w.TakeFailure());  // reported once
+  // Written again at every repaint, it is not told again while it keeps failing...
+  for (int k = 0; k < 3; ++k) {
+    w.Write(missing, "x");
+    w.Flush();
+    EXPECT_FALSE(w.TakeFailure());
+  }
+  // ...but once more after a write of it succeeded.
+  std::filesystem::create_directories(dir / "no-such-folder");
+  w.Write(missing, "y");
+  w.Flush();
+  EXPECT_FALSE(w.TakeFailure());
+  EXPECT_EQ(read(missing), "y");
+  std::filesystem::remove_all(dir / "no-such-folder");
+  w.Write(missing, "z");
+  w.Flush();
+  EXPECT_EQ(w.TakeFailure(), missing);
   std::filesystem::remove_all(dir);
 }
 

@@ -2262,7 +2262,12 @@ void TfraGLineare::WriteAcc30File() {
   for (const std::string& l : Acc30Lines) text += l + "\r\n";
   // Read by other programs: a whole file or none. Rewritten at every repaint, it needs no
   // sync, and the GUI thread does not wait for the disk.
-  if (!acc30Writer_) acc30Writer_ = std::make_unique<TLatestFileWriter>();
+  if (!acc30Writer_) {
+    // A fresh program folder has no download folder yet.
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(Acc30FileName).parent_path(), ec);
+    acc30Writer_ = std::make_unique<TLatestFileWriter>();
+  }
   acc30Writer_->Write(Acc30FileName, std::move(text));
   if (const std::optional<std::string> failed = acc30Writer_->TakeFailure())
     throw std::runtime_error("scrittura di " + *failed + " non riuscita");

@@ -47,7 +47,13 @@ void TLatestFileWriter::Run() {
     const bool ok = WriteFileAtomicUnsynced(path, content);
     lock.lock();
     busy_ = false;
-    if (!ok) failed_ = path;
+    // A file that keeps failing (its folder gone, a full disk) is reported once, and again
+    // only after a write of it succeeded.
+    if (ok) {
+      failing_.erase(path);
+    } else if (failing_.insert(path).second) {
+      failed_ = path;
+    }
     idle_.notify_all();
   }
 }

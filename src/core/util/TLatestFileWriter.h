@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -21,7 +22,8 @@ class TLatestFileWriter {
 
   // Queues path's new content, replacing what still waits; starts the thread on first use.
   void Write(std::string path, std::string content);
-  // The path of the last write that failed since the previous call, if any.
+  // The path of the last write that failed since the previous call, if any; a path that
+  // keeps failing is told once, until a write of it succeeds.
   std::optional<std::string> TakeFailure();
   // Returns when everything queued so far is on its way to the disk (tests).
   void Flush();
@@ -34,6 +36,7 @@ class TLatestFileWriter {
   std::condition_variable idle_;
   std::optional<std::pair<std::string, std::string>> waiting_;
   std::optional<std::string> failed_;
+  std::set<std::string> failing_;
   bool busy_ = false;
   bool stopping_ = false;
   std::thread thread_;
