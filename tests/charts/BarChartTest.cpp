@@ -11,7 +11,6 @@
 #include <QScrollBar>
 
 #include <cmath>
-#include <map>
 #include <memory>
 
 #include "engine/BarsFixture.h"
@@ -41,6 +40,7 @@
 #include "support/TestDatabase.h"
 #include "util/DateTimeSerial.h"
 #include "support/NamedChild.h"
+#include "support/PaintCounter.h"
 
 namespace qv {
 namespace {
@@ -590,24 +590,6 @@ TEST_F(BarViewTest, AxesKeptThroughLiveTradesEqualAScanOfTheWindow) {
   }
 }
 
-// Counts the paint events of the widgets it watches.
-class PaintCounter : public QObject {
- public:
-  explicit PaintCounter(std::initializer_list<QWidget*> watched) {
-    for (QWidget* w : watched) w->installEventFilter(this);
-  }
-  int Of(const QObject* w) const { return counts_.count(w) ? counts_.at(w) : 0; }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint) ++counts_[watched];
-    return false;
-  }
-
- private:
-  std::map<const QObject*, int> counts_;
-};
-
 // Live bar closes with a user line on the chart: the line reaches the new bar and the
 // scroll bar takes it at once, but the chart and the scroll bar are painted with the
 // throttled repaint, not once per close.
@@ -622,7 +604,7 @@ TEST_F(BarViewTest, LiveBarClosesArePaintedWithTheThrottledRepaintOnly) {
   const TCalcClass& e = *f.Engine();
   ASSERT_GT(e.BarSize, 0);
   const int before = e.BarCount;
-  PaintCounter paints{f.Chart(), f.SBG};
+  qvtest::PaintCounter paints{f.Chart(), f.SBG};
   Volume cum = 1000;
   for (int k = 0; k < 30; ++k) {
     TBlockRT t;

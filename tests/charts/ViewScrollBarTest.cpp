@@ -3,27 +3,13 @@
 // release.
 #include <gtest/gtest.h>
 
-#include <QEvent>
-#include <QObject>
-
 #include "TViewScrollBar.h"
 #include "support/EventLoop.h"
 #include "support/GuiApp.h"
+#include "support/PaintCounter.h"
 
 namespace qv {
 namespace {
-
-class PaintCount : public QObject {
- public:
-  explicit PaintCount(QWidget* w) { w->installEventFilter(this); }
-  int n = 0;
-
- protected:
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::Paint) ++n;
-    return false;
-  }
-};
 
 struct ScrollBarFixture : ::testing::Test {
   void SetUp() override {
@@ -33,7 +19,7 @@ struct ScrollBarFixture : ::testing::Test {
     bar.setValue(30000);
     bar.show();
     qvtest::Pump(std::chrono::milliseconds(30));
-    paints.n = 0;
+    paints.Clear();
   }
   // A live bar close: the range grows by one, the view stays at the end.
   void Close() {
@@ -42,7 +28,7 @@ struct ScrollBarFixture : ::testing::Test {
   }
   const bool app = (qvtest::GuiApp(), true);
   TViewScrollBar bar{Qt::Horizontal};
-  PaintCount paints{&bar};
+  qvtest::PaintCounter paints{&bar};
 };
 
 TEST_F(ScrollBarFixture, ClosesThatMoveTheHandleLessThanAPixelAreNotPainted) {
@@ -52,15 +38,15 @@ TEST_F(ScrollBarFixture, ClosesThatMoveTheHandleLessThanAPixelAreNotPainted) {
   }
   EXPECT_EQ(bar.maximum(), 30020);
   EXPECT_EQ(bar.value(), 30020);
-  EXPECT_EQ(paints.n, 0);
+  EXPECT_EQ(paints.Of(&bar), 0);
   // A range a fraction of the old one: a longer handle, painted once.
   bar.setRange(250, 260);
   qvtest::Pump(std::chrono::milliseconds(30));
-  EXPECT_EQ(paints.n, 1);
+  EXPECT_EQ(paints.Of(&bar), 1);
   // Off the end: the handle and its end change.
   bar.setValue(255);
   qvtest::Pump(std::chrono::milliseconds(30));
-  EXPECT_EQ(paints.n, 2);
+  EXPECT_EQ(paints.Of(&bar), 2);
 }
 
 TEST_F(ScrollBarFixture, AHeldBarTakesItsChangesAndPaintsThemAtItsRelease) {
@@ -75,17 +61,17 @@ TEST_F(ScrollBarFixture, AHeldBarTakesItsChangesAndPaintsThemAtItsRelease) {
     bar.setRange(250, 30000);
     bar.setValue(30000);
     qvtest::Pump(std::chrono::milliseconds(30));
-    paints.n = 0;
+    paints.Clear();
     bar.Hold();
     bar.setRange(250, c.maximum);
     bar.setValue(c.maximum);
     qvtest::Pump(std::chrono::milliseconds(30));
     EXPECT_EQ(bar.value(), c.maximum);
-    EXPECT_EQ(paints.n, 0);
+    EXPECT_EQ(paints.Of(&bar), 0);
     bar.Release();
     EXPECT_FALSE(bar.Held());
     qvtest::Pump(std::chrono::milliseconds(30));
-    EXPECT_EQ(paints.n, c.paintsAtRelease);
+    EXPECT_EQ(paints.Of(&bar), c.paintsAtRelease);
   }
 }
 

@@ -1065,19 +1065,31 @@ std::string TfraGLineare::TitleText(const char* routine) {
   std::string t = "MM " + F(c.PointMM[k]) + " H " + F(c.LastHigh) + " L " + F(c.LastLow) + " C " + F(c.PointPrice[k]) +
                   " L-MM " + F(c.PointPrice[k] - c.PointMM[k]) + " Acc " + F(c.PointAccelerazione[k]) + " Osc PB " +
                   F(c.PointPressBook[k]) + "\r\n";
-  t += "{" + F(c.PointSomma30Minuti[k]) + "} ";
-  if (c.HasDifMM) t += "DifMM " + F(c.DifMMHigh) + " " + F(c.DifMMLow);
-  t += " Vol " + calcfmt::FormatFloat("0.#", static_cast<double>(c.ArTotVolume[k]));
+  t += TitleVolumeText(k);
   guarded(std::string("TfraGLineare.") + routine + "  Errore Isto", [&] {
     if (!c.IstoIeri.Empty) t += " Poc I " + F(c.IstoIeri.Prezzi.at(static_cast<std::size_t>(c.IstoIeri.POCIndex)));
     if (!c.IstoOggi.Empty) t += " Poc O " + F(c.IstoOggi.Prezzi.at(static_cast<std::size_t>(c.IstoOggi.POCIndex)));
   });
   t += " Last " + F(c.PointPrice[k]) + "\r\n";
-  if (c.PeakMonitorState.PMOn)
-    t += "120S: " + std::to_string(static_cast<long long>(std::trunc(c.PeakMonitorState.Acc120))) +
-         " 10S: " + std::to_string(static_cast<long long>(std::trunc(c.PeakMonitorState.Acc10)));
+  t += TitlePeaksText();
   t += " BVP " + F(c.PointBPV[k]) + " Next Swap : " + std::to_string(c.FreePoints);
   return t;
+}
+
+// The pieces both line charts' titles share, in their words.
+std::string TfraGLineare::TitleVolumeText(std::size_t k) const {
+  const TCalcClass& c = *Calc;
+  auto F = [&](double v) { return calcfmt::FormatFloat(priceFormat_, v); };
+  std::string t = "{" + F(c.PointSomma30Minuti[k]) + "} ";
+  if (c.HasDifMM) t += "DifMM " + F(c.DifMMHigh) + " " + F(c.DifMMLow);
+  return t + " Vol " + calcfmt::FormatFloat("0.#", static_cast<double>(c.ArTotVolume[k]));
+}
+
+std::string TfraGLineare::TitlePeaksText() const {
+  const TPeakMonitorState& p = Calc->PeakMonitorState;
+  if (!p.PMOn) return {};
+  return "120S: " + std::to_string(static_cast<long long>(std::trunc(p.Acc120))) +
+         " 10S: " + std::to_string(static_cast<long long>(std::trunc(p.Acc10)));
 }
 
 void TfraGLineare::ShowTitle(const char* routine) {
@@ -1143,20 +1155,19 @@ void TfraGLineare::ClearChart() {
 
 // The real-time BVP lines over the visible window: the series is pointed at its window
 // of the engine's array, nothing is copied.
-void TfraGLineare::DrawBVPRT() {
-  if (!Calc->BVPRTDone) return;
+void TfraGLineare::ShowBVPRT(TArrayLine* Series, const std::vector<double>& Values) {
   const int n = Calc->PointCount;
-  Series17->SetValues(&Calc->PointBVPRT);
-  Series17->SetFirst(FirstVisible(n, G->Tag));
-  Series17->SetCount(n);
+  Series->SetValues(&Values);
+  Series->SetFirst(FirstVisible(n, G->Tag));
+  Series->SetCount(n);
+}
+
+void TfraGLineare::DrawBVPRT() {
+  if (Calc->BVPRTDone) ShowBVPRT(Series17, Calc->PointBVPRT);
 }
 
 void TfraGLineare::DrawBVPRT2() {
-  if (!Calc->BVPRT2Done) return;
-  const int n = Calc->PointCount;
-  Series19->SetValues(&Calc->PointBVPRT2);
-  Series19->SetFirst(FirstVisible(n, G->Tag));
-  Series19->SetCount(n);
+  if (Calc->BVPRT2Done) ShowBVPRT(Series19, Calc->PointBVPRT2);
 }
 
 // ---- histograms ----

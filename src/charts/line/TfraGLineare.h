@@ -380,6 +380,9 @@ class TfraGLineare : public TfraGBase {
   int VolumesIndex = 21;
 
  protected:
+  // The pieces both line charts' titles share.
+  std::string TitleVolumeText(std::size_t k) const;
+  std::string TitlePeaksText() const;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void StopTimers() override;
 
@@ -387,6 +390,7 @@ class TfraGLineare : public TfraGBase {
   QSplitter* splitterPeakMonitor;  // the chart beside the peak-monitor panel
 
  private:
+  void ShowBVPRT(TArrayLine* Series, const std::vector<double>& Values);
   void CreateSeries();
   void CreatePanes();
   void CreateIcons();

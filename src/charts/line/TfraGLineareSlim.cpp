@@ -123,13 +123,9 @@ std::string TfraGLineareSlim::TitleText(const char*) {
   std::string t = "H:" + F(c.LastHigh) + " L:" + F(c.LastLow) + " C:" + F(c.PointPrice[k]) + " L-MM:" +
                   F(c.PointPrice[k] - c.PointMM[k]) + " Acc:" + F(c.PointAccelerazione[k]) + " Osc PB:" +
                   F(c.PointPressBook[k]) + "\r\n";
-  t += "{" + F(c.PointSomma30Minuti[k]) + "} ";
-  if (c.HasDifMM) t += "DifMM " + F(c.DifMMHigh) + " " + F(c.DifMMLow);
-  t += " Vol " + calcfmt::FormatFloat("0.#", static_cast<double>(c.ArTotVolume[k]));
+  t += TitleVolumeText(k);
   t += " Last:" + F(c.PointPrice[k]) + "\r\n";
-  if (c.PeakMonitorState.PMOn)
-    t += "120S: " + std::to_string(static_cast<long long>(std::trunc(c.PeakMonitorState.Acc120))) +
-         " 10S: " + std::to_string(static_cast<long long>(std::trunc(c.PeakMonitorState.Acc10)));
+  t += TitlePeaksText();
   t += " BVP:" + F(c.PointBPV[k]) + " Next Swap : " + std::to_string(c.FreePoints);
   return t;
 }
