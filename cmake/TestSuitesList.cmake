@@ -1,11 +1,12 @@
 # Run by ctest (see TestSuites.cmake): lists the suites of one test program into
-# QV_SUITES_FILE when the program is newer than the list, then adds its tests.
+# QV_SUITES_FILE when the program (or this script) is newer than the list, then adds its tests.
 if(NOT EXISTS "${QV_SUITES_EXE}")
   add_test("${QV_SUITES_TARGET}_NOT_BUILT" "${QV_SUITES_TARGET}_NOT_BUILT")
   return()
 endif()
 
-if(NOT EXISTS "${QV_SUITES_FILE}" OR "${QV_SUITES_EXE}" IS_NEWER_THAN "${QV_SUITES_FILE}")
+if(NOT EXISTS "${QV_SUITES_FILE}" OR "${QV_SUITES_EXE}" IS_NEWER_THAN "${QV_SUITES_FILE}"
+   OR "${CMAKE_CURRENT_LIST_FILE}" IS_NEWER_THAN "${QV_SUITES_FILE}")
   execute_process(COMMAND "${QV_SUITES_EXE}" --gtest_list_tests
     WORKING_DIRECTORY "${QV_SUITES_DIR}"
     TIMEOUT 120
@@ -24,12 +25,10 @@ if(NOT EXISTS "${QV_SUITES_FILE}" OR "${QV_SUITES_EXE}" IS_NEWER_THAN "${QV_SUIT
       set(suite "${CMAKE_MATCH_1}")
       set(name "${QV_SUITES_TARGET}.${suite}")
       string(APPEND script
-        "add_test([==[${name}]==] [==[${QV_SUITES_EXE}]==] [==[--gtest_filter=${suite}.*]==]"
-        " --gtest_also_run_disabled_tests)\n"
+        "add_test([==[${name}]==] [==[${QV_SUITES_EXE}]==] [==[--gtest_filter=${suite}.*]==])\n"
         "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${QV_SUITES_DIR}]==]"
         " LABELS [==[${QV_SUITES_LABEL}]==] TIMEOUT ${QV_SUITES_TIMEOUT}"
-        # Every test of the suite skipped (no test server): the suite is shown as skipped.
-        " SKIP_REGULAR_EXPRESSION [==[\\[  PASSED  \\] 0 tests\\.]==]")
+        " SKIP_RETURN_CODE ${QV_SUITES_SKIPPED}")
       if(QV_SUITES_SERIAL)
         string(APPEND script " RUN_SERIAL TRUE")
       endif()

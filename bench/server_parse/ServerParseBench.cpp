@@ -95,9 +95,14 @@ int StartServer() {
   char* argv[] = {name, nullptr};
   QCoreApplication app(argc, argv);
   auto* http = new qvtest::HttpTestServer;
-  http->Serve("/Analisi1minuto/FDAX_acc30.txt", {.body = PercentFile()});
-  http->Serve("/ita/AccCum/1_acc9.txt", {.body = ProfileFile()});
-  http->Serve("/ita/AccCum/LastServerUpdate.txt", {.body = BadFile()});
+  const auto answer = [](std::string body) {
+    qvtest::HttpRoute route;
+    route.body = std::move(body);
+    return route;
+  };
+  http->Serve("/Analisi1minuto/FDAX_acc30.txt", answer(PercentFile()));
+  http->Serve("/ita/AccCum/1_acc9.txt", answer(ProfileFile()));
+  http->Serve("/ita/AccCum/LastServerUpdate.txt", answer(BadFile()));
   const int port = http->Port();
   if (write(portPipe[1], &port, sizeof port) != sizeof port) std::abort();
   for (;;) pause();

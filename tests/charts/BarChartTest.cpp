@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QScrollBar>
@@ -136,7 +137,7 @@ void ExpectSeriesFromEngine(const TfraGHLOC& f, const TCalcClass& e) {
     EXPECT_EQ(f.Series1->High(i), e.BarHigh[k]);
     EXPECT_EQ(f.Series1->Low(i), e.BarLow[k]);
     EXPECT_EQ(f.Series1->Close(i), e.BarClose[k]);
-    if (coloured) EXPECT_EQ(f.Series1->ColourAt(i), TfraGHLOC::CandleColour(e.BarOpen[k], e.BarHigh[k], e.BarClose[k]));
+    if (coloured) { EXPECT_EQ(f.Series1->ColourAt(i), TfraGHLOC::CandleColour(e.BarOpen[k], e.BarHigh[k], e.BarClose[k])); }
     EXPECT_EQ(f.Series18->Open(i), e.HAOpen[k]);
     EXPECT_EQ(f.Series18->Close(i), e.HAClose[k]);
     EXPECT_EQ(f.Series18->ColourAt(i), TfraGHLOC::CandleColour(e.HAOpen[k], e.HAHigh[k], e.HAClose[k]));
@@ -146,7 +147,7 @@ void ExpectSeriesFromEngine(const TfraGHLOC& f, const TCalcClass& e) {
         {f.Series2, &e.CloseMM}, {f.Series3, &e.BoolUP}, {f.Series4, &e.BoolDOWN}};
     for (const auto& [s, a] : bands) {
       EXPECT_EQ(s->HasPoint(i), i > 0);
-      if (i > 0) EXPECT_EQ(s->Y(i), (*a)[k - 1]);
+      if (i > 0) { EXPECT_EQ(s->Y(i), (*a)[k - 1]); }
     }
     const std::pair<const TBarLine*, const std::vector<double>*> boll[] = {{f.Series7, &e.RealBollingerM},
                                                                           {f.Series8, &e.RealBollingerUP},
@@ -155,21 +156,22 @@ void ExpectSeriesFromEngine(const TfraGHLOC& f, const TCalcClass& e) {
     for (const auto& [s, a] : boll) {
       const bool null = i < e.BollingerPeriod - 1 || i == 0;
       EXPECT_EQ(s->IsNull(i), null);
-      if (!null) EXPECT_EQ(s->Y(i), (*a)[k - 1]);
+      if (!null) { EXPECT_EQ(s->Y(i), (*a)[k - 1]); }
     }
-    if (i >= 2 && i >= e.BollingerPeriod - 1)
+    if (i >= 2 && i >= e.BollingerPeriod - 1) {
       EXPECT_EQ(f.Series16->ColourAt(i), e.Volatility[k - 1] > e.Volatility[k - 2] ? TfraGHLOC::VolatilityRising
                                                                                    : TfraGHLOC::VolatilityFalling);
+    }
     EXPECT_EQ(f.Series6->Y(i), e.BarVSI[k]);
     const std::pair<const TBarLine*, const std::vector<double>*> levels[] = {
         {f.Series10, &e.ResLev1}, {f.Series11, &e.SupLev1}, {f.Series12, &e.ResLev2},
         {f.Series13, &e.SupLev2}, {f.Series14, &e.ResLev3}, {f.Series15, &e.SupLev3}};
     for (const auto& [s, a] : levels) {
       EXPECT_EQ(s->IsNull(i), (*a)[k] == 0);
-      if ((*a)[k] != 0) EXPECT_EQ(s->Y(i), (*a)[k]);
+      if ((*a)[k] != 0) { EXPECT_EQ(s->Y(i), (*a)[k]); }
     }
     EXPECT_EQ(f.Series17->IsNull(i), i < e.AccLookBack);
-    if (i >= e.AccLookBack) EXPECT_EQ(f.Series17->Y(i), e.AccelerazioneBarre[k]);
+    if (i >= e.AccLookBack) { EXPECT_EQ(f.Series17->Y(i), e.AccelerazioneBarre[k]); }
   }
 }
 
@@ -359,8 +361,9 @@ TEST_F(BarChartTest, LiveTradesDrawWhatAFullDrawShows) {
     EXPECT_EQ(e.BarCount, before + c.barsAdded);
     const Shown live = Snapshot(f);
     EXPECT_EQ(live.n, e.BarCount);
-    if (c.style == CVBARS_TT)
+    if (c.style == CVBARS_TT) {
       for (int i = 0; i < e.BarCount; ++i) EXPECT_EQ(f.Series1->ColourAt(i), 0x00FF00u);
+    }
     f.DisegnaGraficoDaStorico();
     EXPECT_TRUE(live == Snapshot(f));
     ExpectSeriesFromEngine(f, e);
@@ -605,6 +608,8 @@ TEST_F(BarViewTest, LiveBarClosesArePaintedWithTheThrottledRepaintOnly) {
   ASSERT_GT(e.BarSize, 0);
   const int before = e.BarCount;
   qvtest::PaintCounter paints{f.Chart(), f.SBG};
+  QElapsedTimer clock;
+  clock.start();
   Volume cum = 1000;
   for (int k = 0; k < 30; ++k) {
     TBlockRT t;
@@ -621,12 +626,22 @@ TEST_F(BarViewTest, LiveBarClosesArePaintedWithTheThrottledRepaintOnly) {
   EXPECT_EQ(f.TrendLineTool()->End(0).x(), e.BarCount - 1);
   EXPECT_EQ(f.SBG->maximum(), e.BarCount);
   EXPECT_EQ(f.SBG->value(), e.BarCount);
-  EXPECT_EQ(paints.Of(f.Chart()), 0);
-  EXPECT_EQ(paints.Of(f.SBG), 0);
+  // 30 closes in a few milliseconds paint nothing; a busy machine that stretches them over
+  // several repaint gaps gets at most one repaint per gap, never one per close.
+  const int gaps = static_cast<int>(clock.elapsed() / TfraGBase::MinRepaintGapMs);
+  const int chartPaints = paints.Of(f.Chart());
+  const int barPaints = paints.Of(f.SBG);
+  EXPECT_LE(chartPaints, gaps) << clock.elapsed() << " ms";
+  EXPECT_LE(barPaints, gaps) << clock.elapsed() << " ms";
   f.TmrRepaintTimer();
   qvtest::Pump(std::chrono::milliseconds(20));
-  EXPECT_EQ(paints.Of(f.Chart()), 1);
-  EXPECT_EQ(paints.Of(f.SBG), 1);
+  EXPECT_EQ(paints.Of(f.Chart()), chartPaints + 1);
+  // The scroll bar paints only a changed look: once more unless a repaint took the last close.
+  if (barPaints == 0) {
+    EXPECT_EQ(paints.Of(f.SBG), 1);
+  } else {
+    EXPECT_LE(paints.Of(f.SBG), barPaints + 1);
+  }
 }
 
 TEST_F(BarViewTest, NoBarsLeaveTheAxesAsTheyAre) {

@@ -972,7 +972,7 @@ TEST_F(BarToolsTest, BandBoxTakesOnlyANonZeroNumber) {
     QKeyEvent key(QEvent::KeyPress, c.key, Qt::NoModifier);
     QCoreApplication::sendEvent(f.edtDynamicOS, &key);
     EXPECT_EQ(e.Overshooting, c.changes ? 2.5 : before);
-    if (!c.changes) EXPECT_EQ(e.BoolUP, up);
+    if (!c.changes) { EXPECT_EQ(e.BoolUP, up); }
   }
   EXPECT_EQ(e.BoolUP[40], e.CloseMM[40] + 2.5);
   EXPECT_EQ(e.BoolDOWN[40], e.CloseMM[40] - 2.5);

@@ -860,8 +860,8 @@ TEST_F(BarsServerTest, HostileFilesAreBoundedTracedOnceAndKeepTheChart) {
       longest = std::max(longest, beat.elapsed());
       EXPECT_LT(longest, qvtest::BudgetMs(750)) << "ms the GUI thread was held";
       EXPECT_LE(r.shown(f), r.limit);
-      if (barFile && !b.anyGood) EXPECT_EQ(static_cast<std::size_t>(f.Engine()->BarCount), barsBefore) << "the chart is kept";
-      if (barFile) EXPECT_EQ(static_cast<std::size_t>(f.DrawnCount()), static_cast<std::size_t>(f.Engine()->BarCount));
+      if (barFile && !b.anyGood) { EXPECT_EQ(static_cast<std::size_t>(f.Engine()->BarCount), barsBefore) << "the chart is kept"; }
+      if (barFile) { EXPECT_EQ(static_cast<std::size_t>(f.DrawnCount()), static_cast<std::size_t>(f.Engine()->BarCount)); }
       // The summary may be written by the reader's thread a moment after the chart shows.
       if (b.anyBad)
         WaitFor([&] { return Trace().find(r.trace, traceBefore.size()) != std::string::npos; }, 5000);
@@ -870,7 +870,7 @@ TEST_F(BarsServerTest, HostileFilesAreBoundedTracedOnceAndKeepTheChart) {
       for (std::size_t at = added.find(r.trace); at != std::string::npos; at = added.find(r.trace, at + 1)) ++lines;
       EXPECT_LE(lines, 1u) << added.substr(0, 600);
       EXPECT_LE(added.size(), 4096u) << "trace bytes of one read";
-      if (b.anyBad) EXPECT_EQ(lines, 1u) << "the bad lines said once";
+      if (b.anyBad) { EXPECT_EQ(lines, 1u) << "the bad lines said once"; }
     }
     // The same faults read again are not traced again.
     const std::string before = Trace();

@@ -224,8 +224,9 @@ TEST_F(ChartEditorTest, ThePictureOpensItOnEveryChartAndADoubleClickWhereTheChar
     const QRect picture = qvtest::Child<QWidget>(frame, "pnlEditor")->geometry();
     EXPECT_EQ(picture.bottom(), frame->Chart()->height() - 1);
     for (QWidget* w : frame->Chart()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-      if (w != qvtest::Child<QWidget>(frame, "pnlEditor") && w->isVisibleTo(frame->Chart()))
+      if (w != qvtest::Child<QWidget>(frame, "pnlEditor") && w->isVisibleTo(frame->Chart())) {
         EXPECT_FALSE(w->geometry().intersects(picture)) << w->objectName().toStdString();
+      }
     TChartEditor* editor = OpenWithPicture(*frame);
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->SeriesList->count(), frame->Chart()->plottableCount());

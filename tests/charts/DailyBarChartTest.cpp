@@ -343,7 +343,7 @@ TEST_F(DailyBarChartTest, LoadRangeFromTheNewestStoredDay) {
     EXPECT_LT(f.StartDate(), kToday - 19000);
     EXPECT_GT(f.StartDate(), oldest);
     EXPECT_EQ(f.Engine()->BarCount, k.Stored ? static_cast<int>(std::size(kDailyRows)) + 1 : 0);
-    if (k.Stored) EXPECT_EQ(DateOf(f.Engine()->BarTime[0]), DateOf(oldest));
+    if (k.Stored) { EXPECT_EQ(DateOf(f.Engine()->BarTime[0]), DateOf(oldest)); }
     frames.clear();
   }
 }

@@ -417,8 +417,8 @@ TEST_F(DailyComparisonTest, SpreadDrawingByEntries) {
     EXPECT_EQ(f.SeriesActive(TfraGDailySpread::BenchMarkIndex), c.benchLine);
     EXPECT_EQ(f.SeriesActive(TfraGDailySpread::MarkBenchIndex), c.benchLine);
     EXPECT_EQ(f.BenchMark->dataCount(), c.benchLine ? 4 : 0);
-    if (c.benchLine) EXPECT_EQ(f.SeriesTitle(TfraGDailySpread::BenchMarkIndex), "BEN@B");
-    if (c.pair2) EXPECT_EQ(f.SeriesTitle(1), "FIB - FGBL");
+    if (c.benchLine) { EXPECT_EQ(f.SeriesTitle(TfraGDailySpread::BenchMarkIndex), "BEN@B"); }
+    if (c.pair2) { EXPECT_EQ(f.SeriesTitle(1), "FIB - FGBL"); }
     if (c.op == 0) {
       EXPECT_DOUBLE_EQ(f.Pair1.Close[0], 105.0 / 100);
       EXPECT_EQ(f.Pair1.Close[2], 0);  // division by a close of 0
@@ -579,9 +579,10 @@ TEST_F(DailyComparisonTest, SynopticPercentagesAndBenchmarkHaveTheirOwnLabelledS
     // The left scale carries the benchmark's closes, and shows only with a benchmark.
     const QStringList left = qvtest::ShownTickLabels(*f.Chart(), f.Chart()->yAxis);
     EXPECT_EQ(left.isEmpty(), std::string(bench).empty()) << left.join(' ').toStdString();
-    if (!left.isEmpty())
+    if (!left.isEmpty()) {
       for (int k = 0; k < f.Line(f.BenchmarkSeries)->dataCount(); ++k)
         EXPECT_TRUE(f.Chart()->yAxis->range().contains(f.Line(f.BenchmarkSeries)->data()->at(k)->value));
+    }
   }
 }
 
@@ -876,7 +877,7 @@ TEST_F(DailyComparisonTest, SynopticSeriesForTwoInstruments) {
   for (int i = 0; i < 6; ++i) {
     SCOPED_TRACE(i);
     EXPECT_TRUE(f.Chart()->plottable(i)->visible());
-    if (i < 3) EXPECT_EQ(f.Chart()->plottable(i)->name().toStdString(), titles[i]);
+    if (i < 3) { EXPECT_EQ(f.Chart()->plottable(i)->name().toStdString(), titles[i]); }
     EXPECT_EQ(f.Line(i)->dataCount(), i < 3 ? 5 : 1);
   }
   EXPECT_EQ(f.Line(0)->data()->at(0)->value, 0);

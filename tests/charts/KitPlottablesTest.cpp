@@ -74,7 +74,7 @@ TEST(KitPlottablesTest, ArrayLineKeepsEveryColumnsExtremes) {
     const int to = static_cast<int>(std::lround(hi[static_cast<std::size_t>(x)])) - 1;
     for (int y = std::max(from, 0); y <= std::min(to, H - 1); ++y) ASSERT_TRUE(Lit(img, x, y)) << x << "," << y;
     for (int y = 0; y < H; ++y)
-      if (y < top || y > bottom) ASSERT_FALSE(Lit(img, x, y)) << x << "," << y;
+      if (y < top || y > bottom) { ASSERT_FALSE(Lit(img, x, y)) << x << "," << y; }
   }
   const int spike = static_cast<int>(std::floor(plot->xAxis->coordToPixel(12345)));
   EXPECT_TRUE(Lit(img, spike, static_cast<int>(std::lround(plot->yAxis->coordToPixel(95)))));
@@ -159,7 +159,7 @@ TEST(KitPlottablesTest, NumberLabelsNeverRepeat) {
     const double unit = std::pow(10.0, -c.decimals);
     for (int i = 0; i < ticks.size(); ++i) {
       EXPECT_NEAR(ticks[i] / unit, std::round(ticks[i] / unit), 1e-6) << ticks[i];
-      if (i > 0) EXPECT_NE(labels[i], labels[i - 1]) << labels.join(' ').toStdString();
+      if (i > 0) { EXPECT_NE(labels[i], labels[i - 1]) << labels.join(' ').toStdString(); }
     }
   }
 }

@@ -303,7 +303,7 @@ TEST_F(LineChartTest, AxesKeptThroughLiveTradesEqualAScanOfTheWindow) {
       for (TfraGLineare* f : pair) f->PrepareRepaint();  // what a repaint does before it draws
       ASSERT_EQ(LineAxesOf(*pair[0]), LineAxesOf(*pair[1])) << "trade " << k;
     }
-    if (c.capacity > 0) EXPECT_LT(pair[0]->Engine()->PointCount, 2000);
+    if (c.capacity > 0) { EXPECT_LT(pair[0]->Engine()->PointCount, 2000); }
     pair[0]->PrepareRepaint();
     const std::vector<QCPRange> live = LineAxesOf(*pair[0]);
     pair[0]->DisegnaGraficoDaStorico();

@@ -177,7 +177,7 @@ TEST_F(OvershootChartTest, TheClassesOfTheThreeDaysInNormalAndDetailMode) {
     const int bars = c.expected.rows.empty() ? 0 : c.K + 1;
     EXPECT_EQ(frame->SerieVW->dataCount(), bars);
     EXPECT_EQ(frame->SerieNVW->dataCount(), bars);
-    if (bars) EXPECT_EQ(frame->ClassLabels[static_cast<std::size_t>(c.K / 2 + 1)], c.K == 500 ? "0.02" : c.K == 200 ? "0.05" : "0.2");
+    if (bars) { EXPECT_EQ(frame->ClassLabels[static_cast<std::size_t>(c.K / 2 + 1)], c.K == 500 ? "0.02" : c.K == 200 ? "0.05" : "0.2"); }
   }
 }
 

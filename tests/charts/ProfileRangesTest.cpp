@@ -197,8 +197,8 @@ TEST_F(ProfileRangesTest, AvviaRefusesReversedRangesAndAsksAboutSharedBoundaryDa
     QMessageBox* box = frame->OpenMessage();
     if (c.message || c.asked) {
       ASSERT_NE(box, nullptr);
-      if (c.message) EXPECT_EQ(box->text().toStdString(), c.message);
-      if (c.asked) EXPECT_EQ(box->text().toStdString(), TfraGIst5_Irregular::OverlapQuestion);
+      if (c.message) { EXPECT_EQ(box->text().toStdString(), c.message); }
+      if (c.asked) { EXPECT_EQ(box->text().toStdString(), TfraGIst5_Irregular::OverlapQuestion); }
       // Nothing started: the panel's last run stays finished.
       EXPECT_EQ(frame->RangeIndex, TfraGIst5_Irregular::NoRangeLeft);
       box->button(c.asked ? QMessageBox::No : QMessageBox::Ok)->click();

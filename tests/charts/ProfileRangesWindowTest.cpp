@@ -63,7 +63,7 @@ TEST_F(ProfileRangesWindowTest, BarreBFullPairsTheBarChartWithTheRangeChart) {
     EXPECT_EQ(w->windowTitle().toStdString(), c.caption);
     TfraGBase* ranges = w->Frames.back();
     ASSERT_NE(dynamic_cast<TfraGIst5_Irregular*>(ranges), nullptr);
-    if (c.frames == 2) EXPECT_NE(dynamic_cast<TfraGHLOC*>(w->Frames[0]), nullptr);
+    if (c.frames == 2) { EXPECT_NE(dynamic_cast<TfraGHLOC*>(w->Frames[0]), nullptr); }
     // The chooser entries of the window's menu are enabled.
     QAction* item = w->PopCharts->findChild<QAction*>(c.style == CVBARS_B_FULL ? "mnuBarreBFull" : "Ist5periodicustom1");
     ASSERT_NE(item, nullptr);

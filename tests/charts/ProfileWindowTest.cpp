@@ -130,7 +130,7 @@ TEST_F(ProfileWindowTest, EveryProfileChartReachesItsCommandsThroughThePopUpMenu
     EXPECT_TRUE(shown->isVisibleTo(&f));
     EXPECT_FALSE((c.popupOn ? qvtest::Child<QLabel>(f, "ImgTrendNO") : qvtest::Child<QLabel>(f, "ImgTrendSI"))->isVisibleTo(&f));
     EXPECT_EQ(f.pnl10Ist->isVisibleTo(&f), c.shortcuts);
-    if (c.shortcuts) EXPECT_FALSE(f.pnl10Ist->geometry().intersects(shown->geometry()));
+    if (c.shortcuts) { EXPECT_FALSE(f.pnl10Ist->geometry().intersects(shown->geometry())); }
     EXPECT_EQ(f.Chart()->contextMenuPolicy(), c.popupOn ? Qt::CustomContextMenu : Qt::PreventContextMenu);
     if (!c.popupOn) {
       Click(shown);

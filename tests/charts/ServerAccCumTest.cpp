@@ -429,8 +429,8 @@ TEST_F(AccCumulateMore, SecondGroupFilesAndProfiles) {
       const bool fresh = std::count(c.drawnFresh.begin(), c.drawnFresh.end(), p) > 0;
       const bool older = std::count(c.drawnOlder.begin(), c.drawnOlder.end(), p) > 0;
       EXPECT_EQ(f->ProfileVisible(p), fresh || older);
-      if (fresh) EXPECT_DOUBLE_EQ(f->Levels(p).front().Price, 100.0 * (p + 10));
-      if (older) EXPECT_DOUBLE_EQ(f->Levels(p).front().Price, 10.0 * (p + 10));
+      if (fresh) { EXPECT_DOUBLE_EQ(f->Levels(p).front().Price, 100.0 * (p + 10)); }
+      if (older) { EXPECT_DOUBLE_EQ(f->Levels(p).front().Price, 10.0 * (p + 10)); }
     }
     EXPECT_EQ(f->StatusBar()->Text(1).rfind("Last Update Server : ", 0), 0u) << "every run writes the last-update text";
     EXPECT_TRUE(f->ProfileDownload()->Timer()->isActive()) << "the next run two minutes later, also after a failure";
@@ -574,7 +574,7 @@ TEST_F(AccCumulateMore, OneProductBadAnswers) {
         << "the next run one period later";
     EXPECT_LT(pause.Ms(), qvtest::BudgetMs(500)) << "the GUI loop keeps turning";
     EXPECT_EQ(f->ProfileVisible(0), c.shown);
-    if (c.shown) EXPECT_EQ(f->Levels(0).size(), 5u) << "the line that does not read is skipped";
+    if (c.shown) { EXPECT_EQ(f->Levels(0).size(), 5u) << "the line that does not read is skipped"; }
     EXPECT_EQ(http_.Hits("/ita/AccCum/2_B.txt") > 0, c.shown) << "a failed file ends the list";
   }
 }

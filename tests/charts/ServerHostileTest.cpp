@@ -160,7 +160,7 @@ TEST_F(Hostile, PercentileAnswers) {
     }
     EXPECT_EQ(SummaryLines(mark, "FDAX_acc30.txt"), c.summaries) << Trace().substr(mark);
     EXPECT_EQ(f->stStale->isVisibleTo(f), c.stale);
-    if (c.stale) EXPECT_EQ(f->stStale->text().toStdString(), f->Download()->StaleText());
+    if (c.stale) { EXPECT_EQ(f->stStale->text().toStdString(), f->Download()->StaleText()); }
   }
   EXPECT_NE(Trace().find("righe oltre il limite"), std::string::npos);
 }

@@ -181,7 +181,7 @@ TEST_F(ServerRefresh, AFailedReloadKeepsTheDrawingAndSaysSinceWhen) {
     for (const HttpRoute& down : {HttpRoute{.status = 404}, HttpRoute{.fault = Fault::Drop}}) {
       http_.Serve(c.path, down);
       Run(*step, [&] { c.refresh(f); });
-      if (std::string(c.name) != "HeatMap") EXPECT_EQ(c.drawing(f), drawn) << "the drawing stays";
+      if (std::string(c.name) != "HeatMap") { EXPECT_EQ(c.drawing(f), drawn) << "the drawing stays"; }
       EXPECT_EQ(c.stale(f).rfind("Dati non aggiornati dalle " + since + " (", 0), 0u) << c.stale(f);
     }
     http_.Serve(c.path, {.body = c.good});

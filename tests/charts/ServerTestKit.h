@@ -16,6 +16,7 @@
 #include <QWidget>
 
 #include "ChartWindow.h"
+#include "support/TimeBudget.h"
 #include "TestFrameContext.h"
 #include "TServerDownload.h"
 #include "TfraGBase.h"
@@ -33,9 +34,11 @@ namespace qvtest {
 inline qv::net::NetLimits ShortServerLimits() {
   using namespace std::chrono_literals;
   qv::net::NetLimits l;
-  l.connectTimeout = 2s;
+  // Short, so that a stalled answer ends soon; stretched like every bound, so that a busy
+  // machine's slow transfer is not taken for a stall.
+  l.connectTimeout = qvtest::Budget(2s);
   l.lowSpeedBytesPerSecond = 1024;
-  l.lowSpeedTime = 1s;
+  l.lowSpeedTime = qvtest::Budget(1s);
   l.maxBytes = 1 << 20;
   return l;
 }

@@ -17,6 +17,7 @@
 #include "app/Globals.h"
 #include "util/Reports.h"
 #include "util/Trace.h"
+#include "support/TimeBudget.h"
 
 using qvtest::TempAppPath;
 
@@ -63,7 +64,7 @@ class RecordingSink : public qv::IReportSink {
 void PumpUntil(const std::function<bool()>& done, int ms = 5000) {
   QElapsedTimer t;
   t.start();
-  while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  while (!done() && t.elapsed() < qvtest::BudgetMs(ms)) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
 TEST(BlendColors, TableOfCases) {

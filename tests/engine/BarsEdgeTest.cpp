@@ -14,6 +14,7 @@
 
 #include "BarsFixture.h"
 #include "EngineTestKit.h"
+#include "support/TimeBudget.h"
 
 namespace qv::test {
 namespace {
@@ -336,8 +337,8 @@ TEST(MovingAverageTest, AverageOverEveryBarOfALongDayStaysFast) {
   // The best of up to three loads, so that a busy machine sharing the core does not count.
   SCOPED_TRACE("overshoot");
   double best = LoadLongDay(IST_OVERSHOOTING);
-  for (int run = 1; run < 3 && best >= 1.0; ++run) best = std::min(best, LoadLongDay(IST_OVERSHOOTING));
-  EXPECT_LT(best, 1.0);
+  for (int run = 1; run < 3 && best >= qvtest::BudgetSeconds(1.0); ++run) best = std::min(best, LoadLongDay(IST_OVERSHOOTING));
+  EXPECT_LT(best, qvtest::BudgetSeconds(1.0));
 }
 
 TEST(MovingAverageTest, WeightSumOfZeroIsTracedOnceAndLeavesZero) {

@@ -191,8 +191,8 @@ TEST(ReadoutsTest, AnchorSetAfterTheHistoryRecomputesFromTheAnchor) {
   ASSERT_EQ(e.PointBVPRT.size(), std::size(kExpectedBVPRT));
   for (std::int32_t i = 0; i < e.PointCount; ++i) {
     SCOPED_TRACE(i);
-    if (i < kAnchorPoint) EXPECT_EQ(e.PointBVPRT[i], e.PointBPV[i]);
-    if (i == kAnchorPoint) EXPECT_EQ(e.PointBVPRT[i], e.PointPrice[i]);
+    if (i < kAnchorPoint) { EXPECT_EQ(e.PointBVPRT[i], e.PointBPV[i]); }
+    if (i == kAnchorPoint) { EXPECT_EQ(e.PointBVPRT[i], e.PointPrice[i]); }
     EXPECT_NEAR(e.PointBVPRT[i], kExpectedBVPRT[i], 1e-9);
   }
   EXPECT_EQ(e.PointBVPRT2, bpv2Before);  // the second anchor is apart

@@ -593,7 +593,7 @@ TEST_F(RecordedDayTest, ARecordedDayRedrawsAndReplaysIntoTheChartsItDrewLive) {
       control->Button(speed)->click();
       ASSERT_TRUE(WaitFor([&] { return !replay.Running(); }, 120000));
       EXPECT_EQ(replay.Delay(), delays[speed - 3]);
-      if (speed != 7) EXPECT_EQ(fast.delays, (std::set<int>{1, 1 + delays[speed - 3]}));
+      if (speed != 7) { EXPECT_EQ(fast.delays, (std::set<int>{1, 1 + delays[speed - 3]})); }
       control->close();
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

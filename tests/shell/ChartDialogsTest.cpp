@@ -37,7 +37,7 @@ class ChartDialogsTest : public ::testing::Test {
 
 void Type(QLineEdit* e, const QString& keys) {
   for (QChar c : keys) {
-    const int key = c == '\b' ? Qt::Key_Backspace : c.unicode();
+    const int key = c == '\b' ? static_cast<int>(Qt::Key_Backspace) : c.unicode();
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, c == '\b' ? QString() : QString(c));
     QCoreApplication::sendEvent(e, &press);
   }

@@ -151,7 +151,7 @@ TEST_F(ContainerCommandsTest, EachControlReachesEveryFrameWithItsArgument) {
     a->setEnabled(true);
     a->trigger();
     for (TRecordingFrame* f : FramesOf(w)) {
-      if (c.operation) EXPECT_TRUE(f->HasCall(c.operation, c.arg));
+      if (c.operation) { EXPECT_TRUE(f->HasCall(c.operation, c.arg)); }
       EXPECT_EQ(f->CountOf("TrendLineCommand"), c.trendLineCommand ? 1 : 0);
     }
   }
@@ -368,7 +368,7 @@ TEST_F(ContainerCommandsTest, HistogramButtonsOfTheLineChart) {
     ClearCalls(w);
     c.button->click();
     for (const char* op : c.operations) EXPECT_TRUE(f.HasCall(op, 0)) << op;
-    if (c.operations.empty()) EXPECT_TRUE(f.Calls.empty());
+    if (c.operations.empty()) { EXPECT_TRUE(f.Calls.empty()); }
     EXPECT_EQ(f.Engine()->IstoKind, c.istoKind);
     for (const auto& [b, i] : c.images) EXPECT_EQ(image(b), i) << b->objectName().toStdString();
     EXPECT_TRUE(collapsed());
@@ -465,7 +465,7 @@ TEST_F(ContainerCommandsTest, PlayOfflineStopsTheEarlierLoadBeforeTheEngineIsRep
   EXPECT_FALSE(first.Active());
   EXPECT_FALSE(f->Engine()->ExportMM30);
   ASSERT_TRUE(qvtest::WaitFor([&] { return f->Dones == 1; }, 20000));
-  qvtest::WaitFor([] { return false; }, 300);  // anything late of the first load would come now
+  qvtest::Pump(std::chrono::milliseconds(300));  // anything late of the first load would come now
   ASSERT_GT(f->Rows.size(), before);
   const DateTime limit = EncodeDateTime(2026, 3, 2, 9, 0, 30, 0) + 1e-9;
   for (std::size_t i = before; i < f->Rows.size(); ++i) ASSERT_LE(f->Rows[i].Time, limit) << i;

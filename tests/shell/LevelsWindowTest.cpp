@@ -196,7 +196,7 @@ TEST(FtpSettings, ReadWithDefaultsAndMissingKeysWrittenOwnerOnly) {
       EXPECT_EQ(st.st_mode & 0777, 0600u);
     } else {
       EXPECT_EQ(ini.HasKey("IB", "IP"), std::string(c.file).find("[IB]") != std::string::npos) << "the rest stays";
-      if (std::string(c.file).find("Port=porta") != std::string::npos) EXPECT_EQ(ini.Get("FTP", "Port", ""), "porta");
+      if (std::string(c.file).find("Port=porta") != std::string::npos) { EXPECT_EQ(ini.Get("FTP", "Port", ""), "porta"); }
     }
   }
   EXPECT_EQ(qvtest::ReadFile(qv::TraceFilePath()).find("t5hb2cyx"), std::string::npos);

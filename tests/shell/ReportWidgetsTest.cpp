@@ -120,7 +120,7 @@ TEST_F(StatusFade, TheTimerClearsTheMessageAfterThreeSeconds) {
   QElapsedTimer clock;
   clock.start();
   msg.Show(0, "Errore");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return panel.text().isEmpty(); }, 6000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return panel.text().isEmpty(); }, static_cast<int>(qvtest::BudgetMs(6000))));
   const qint64 ms = clock.elapsed();
   EXPECT_GE(ms, qv::StatusFadeSteps * qv::TStatusMessage::FadeIntervalMs - 50);
   EXPECT_LT(ms, qvtest::BudgetMs(5500));
@@ -234,7 +234,7 @@ TEST_F(MainWindow, RegistersItsPanelsAndTheLogWhenFirstShown) {
   // From a worker thread the call waits for the GUI thread.
   std::thread([] { qv::ShowStatusMessage(1, "dal thread"); }).join();
   EXPECT_NE(main->StatusPanel(1)->text(), "dal thread");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return main->StatusPanel(1)->text() == "dal thread"; }, 3000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return main->StatusPanel(1)->text() == "dal thread"; }, static_cast<int>(qvtest::BudgetMs(3000))));
   EXPECT_EQ(PanelColor(main->StatusPanel(1)), qv::clYellow);
 
   // Once the window is gone, the text goes back to the trace.
@@ -260,8 +260,6 @@ TEST_F(MainWindow, IsFormOpenFindsTopLevelAndMdiWindowsByExactClass) {
   EXPECT_FALSE(qv::IsFormOpen("TfrmMain"));
 }
 
-}  // namespace
-
 TEST_F(Widgets, FailedTraceWritesShowOneMessageBoxAndTheNextLineIsWritten) {
   qv::InstallTraceFailureBox();
   const std::string file = qv::TraceFilePath();
@@ -285,3 +283,5 @@ TEST_F(Widgets, FailedTraceWritesShowOneMessageBoxAndTheNextLineIsWritten) {
   for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_EQ(qobject_cast<QMessageBox*>(w), nullptr);
   EXPECT_NE(Trace().find(" next line\n"), std::string::npos);
 }
+
+}  // namespace

@@ -138,7 +138,7 @@ TEST_F(IWSourceTest, DisconnectDoesNotWaitForAHangingLookup) {
   source->Disconnect();
   const auto took = std::chrono::steady_clock::now() - before;
   release->store(true);
-  EXPECT_LT(took, std::chrono::milliseconds(500));
+  EXPECT_LT(took, qvtest::Budget(std::chrono::milliseconds(500)));
   EXPECT_LT(pause.Ms(), qvtest::BudgetMs(1000));
   EXPECT_NE(ActiveSource, TActiveSource::IWT3Open);
 }

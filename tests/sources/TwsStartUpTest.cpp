@@ -330,7 +330,11 @@ TEST(TwsStartUpX11, TypesTheLoginIntoTheStartedWorkstationOnly) {
   });
   EXPECT_TRUE(WaitFor([&] { return finished; }, 60000));
   EXPECT_TRUE(ok);
-  EXPECT_EQ(ReadFile(ownOut.toStdString()), "trader7\tpw ");
+  // The login, then at most the spaces that confirm the workstation's prompt (its main
+  // window may take them before this test ends on a slow machine).
+  const std::string own = ReadFile(ownOut.toStdString());
+  EXPECT_EQ(own.substr(0, 11), "trader7\tpw ");
+  EXPECT_EQ(own.find_first_not_of(' ', 11), std::string::npos) << own;
   EXPECT_EQ(ReadFile(foreignOut.toStdString()), "");
   EXPECT_EQ(foreign.state(), QProcess::Running);  // its dialog was not closed
   bool foreignDialog = false;

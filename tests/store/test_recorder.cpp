@@ -159,7 +159,7 @@ TEST(Recorder, CommitOfUnknownOutcomeIsCheckedBeforeWritingAgain) {
       // fast or slow the writer is, so both injected failures are met.
       for (int i = 1; i <= 1000; ++i) {
         Feed(rec, b, i * 3, 100 + i % 5, 46000 + i / 100000.0);
-        if (i == 500) ASSERT_TRUE(rec.Queue().WaitIdle(30s));
+        if (i == 500) { ASSERT_TRUE(rec.Queue().WaitIdle(30s)); }
       }
       ASSERT_TRUE(rec.Queue().WaitIdle(30s));
       EXPECT_EQ(rec.Queue().Written(), static_cast<std::uint64_t>(db->Number("SELECT COUNT(*) FROM REALTIME") +

@@ -328,7 +328,7 @@ TEST_F(ReplayTest, StopWhileTheDayIsReadDropsItsRows) {
   EXPECT_FALSE(replay.Running());
   EXPECT_EQ(finished, 1);
   replay.Play(0, Rows(2));  // a new replay before the stopped read came back
-  qvtest::WaitFor([] { return false; }, 300);
+  qvtest::Pump(std::chrono::milliseconds(300));
   timer.Advance(100000);
   ASSERT_EQ(receiver.got.size(), 2u);
   EXPECT_EQ(receiver.got[1].row.CumVolume, 1);  // the new replay's rows, not the stored one

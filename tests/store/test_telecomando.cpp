@@ -13,6 +13,7 @@
 #include <functional>
 #include <vector>
 
+#include "support/EventLoop.h"
 #include "support/TestDatabase.h"
 #include "TfrmTelecomando.h"
 #include "app/Globals.h"
@@ -79,11 +80,7 @@ class Telecomando : public ::testing::Test {
   // PLAY, then the event loop until the day is read.
   void PlayAndLoad() {
     Click(2);
-    for (int i = 0; i < 2000 && replay.Loading(); ++i) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-      QThread::msleep(1);
-    }
-    ASSERT_FALSE(replay.Loading());
+    ASSERT_TRUE(qvtest::WaitFor([&] { return !replay.Loading(); }, 10000));
   }
   void StoreDay(const qvtest::TestDatabase& db, int rows) {
     db::Connection c;

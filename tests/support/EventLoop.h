@@ -11,6 +11,8 @@
 #include <functional>
 #include <thread>
 
+#include "support/TimeBudget.h"
+
 namespace qvtest {
 
 // The process's QCoreApplication, created on first use by the calling (main) thread.
@@ -23,10 +25,13 @@ inline QCoreApplication& CoreApp() {
   return *app;
 }
 
+// The waits below end early when their condition holds; their time-out only catches a hang,
+// so it stretches with the build and a busy machine (TimeBudget.h).
+
 // Processes events until done() holds or the time runs out; returns done().
 inline bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
   CoreApp();
-  const auto until = std::chrono::steady_clock::now() + timeout;
+  const auto until = std::chrono::steady_clock::now() + Budget(timeout);
   while (!done()) {
     if (std::chrono::steady_clock::now() > until) return done();
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -44,7 +49,7 @@ inline bool WaitFor(const std::function<bool()>& done, int ms = 10000) {
 // Waits until another thread made done() hold, processing no events: what that thread
 // posted stays queued. Returns done().
 inline bool WaitWithoutEvents(const std::function<bool()>& done, int ms = 10000) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  const auto until = std::chrono::steady_clock::now() + Budget(std::chrono::milliseconds(ms));
   while (!done()) {
     if (std::chrono::steady_clock::now() > until) return done();
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -54,8 +59,13 @@ inline bool WaitWithoutEvents(const std::function<bool()>& done, int ms = 10000)
 
 // Processes events for a while (to show that nothing more arrives).
 inline void Pump(std::chrono::milliseconds time) {
+  CoreApp();
   const auto until = std::chrono::steady_clock::now() + time;
-  WaitUntil([&] { return std::chrono::steady_clock::now() > until; }, time + std::chrono::seconds(1));
+  while (std::chrono::steady_clock::now() <= until) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::sendPostedEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 // Runs the thread's event loop as the program does (exec, not processEvents: Qt gives
@@ -69,7 +79,7 @@ inline bool RunUntil(const std::function<bool()>& done, int ms = 10000) {
     if (done()) loop.quit();
   });
   poll.start(5);
-  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  QTimer::singleShot(BudgetMs(ms), &loop, &QEventLoop::quit);
   loop.exec();
   return done();
 }

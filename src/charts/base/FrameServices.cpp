@@ -54,6 +54,8 @@ DateTime FrameNow() { return ServicesSlot().Clock->Now(); }
 
 void SetLoadEndHook(std::function<void()> hook) { LoadEndHook() = std::move(hook); }
 
+const std::function<void()>& InstalledLoadEndHook() { return LoadEndHook(); }
+
 void RunLoadEndHook() {
   if (LoadEndHook()) LoadEndHook()();
 }

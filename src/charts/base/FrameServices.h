@@ -26,6 +26,7 @@ ITraceSink& ProgramTraceSink();
 // Called 100 ms after a frame ended its load (the profile restore opens the next
 // window). Empty: nothing.
 void SetLoadEndHook(std::function<void()> hook);
+const std::function<void()>& InstalledLoadEndHook();
 void RunLoadEndHook();
 
 }  // namespace qv

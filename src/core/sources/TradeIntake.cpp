@@ -92,8 +92,19 @@ TradeOutcome AccountVolume(TBlockRT& rt, Volume n, Volume blockTrade, bool sourc
   return TradeOutcome::FirstTrade;
 }
 
+// Program-wide: a bad feed is traced once per interval whichever instrument it hits.
+struct TIntakeTraces {
+  TTraceLimit refused, beyond;
+};
+
+TIntakeTraces& IntakeTraces() {
+  static TIntakeTraces traces;
+  return traces;
+}
+
 void TraceOutcome(const TBlockRT& rt, TradeOutcome outcome, Volume n, Volume before) {
-  static TTraceLimit refusedTrace, beyondTrace;
+  TTraceLimit& refusedTrace = IntakeTraces().refused;
+  TTraceLimit& beyondTrace = IntakeTraces().beyond;
   if (outcome == TradeOutcome::Refused && refusedTrace.Count())
     WriteTrace("ApplyTradeVolume : " + rt.CodDB + " : volume " + std::to_string(n) +
                " rifiutato (oltre i limiti di mercato), " + std::to_string(refusedTrace.Total()) + " in tutto");
@@ -104,6 +115,8 @@ void TraceOutcome(const TBlockRT& rt, TradeOutcome outcome, Volume n, Volume bef
 }
 
 }  // namespace
+
+void ResetTradeIntakeTraces() { IntakeTraces() = TIntakeTraces(); }
 
 TradeOutcome ApplyTradeVolume(TSubscribeItems& set, std::int32_t Index, Volume NewCumVolume, bool sourceInBand) {
   if (!set.HasSlot(Index) || static_cast<std::size_t>(Index) >= set.BlockRT.size()) return TradeOutcome::NoSlot;

@@ -39,6 +39,8 @@ enum class TradeOutcome : std::uint8_t {
 // no jump is a block trade). Dispatches to the slot's subscribers, then sets
 // PrevCumVolume.
 TradeOutcome ApplyTradeVolume(TSubscribeItems& set, std::int32_t Index, Volume NewCumVolume, bool sourceInBand);
+// Starts the intake's trace limits afresh, as at the program's start.
+void ResetTradeIntakeTraces();
 
 // The quote step for one side of slot Index, ending with the fan-out of the quote record.
 // False for an index without a slot.

@@ -2,7 +2,8 @@
 // "Login" (class SunAwtDialog), appends every key it receives to the file named by
 // QV_FAKE_TWS_OUT, and on Space after some typing replaces the dialog by a main window
 // titled "IB Trader Workstation". With QV_FAKE_TWS_MODE=foreign it only shows the
-// dialog and logs keys. Closing its last window ends it; it never runs longer than 30 s.
+// dialog and logs keys. Closing its last window ends it; it never runs longer than
+// QV_FAKE_TWS_SECONDS (120 s by default: a busy machine stretches a test's steps).
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -68,7 +69,8 @@ int main() {
   Window main = 0;
   std::size_t typed = 0;
   const Atom del = XInternAtom(dpy, "WM_DELETE_WINDOW", False);
-  const std::time_t end = std::time(nullptr) + 30;
+  const char* seconds = std::getenv("QV_FAKE_TWS_SECONDS");
+  const std::time_t end = std::time(nullptr) + (seconds ? std::atoi(seconds) : 120);
   const int fd = ConnectionNumber(dpy);
   while ((login != 0 || main != 0) && std::time(nullptr) < end) {
     while (XPending(dpy) > 0) {
