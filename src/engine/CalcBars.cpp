@@ -414,7 +414,8 @@ namespace {
 
 bool TCalcClass::TraceTradeBound(Volume rise, const char* routine) {
   TraceOnce(TraceOnceKind::TradeBound, std::string("TCalcClass.") + routine + " : a rise of " + std::to_string(rise) +
-                                           " contracts, more than one trade of any market, taken as no trade");
+                                           " contracts, more than one trade of the instrument (at most " +
+                                           std::to_string(TradeBound) + "), taken as no trade");
   return true;
 }
 

@@ -32,27 +32,27 @@ void TCalcClass::AddBidAskHistRow(const TBlockRT& row) {
 
 // Stored rows carry the day's cumulative volume only: a trade's size is its rise, by the
 // live intake's rules (a day's first trade 1, a fall restarts the count, a block jump
-// outside a band or a rise past one trade of any market 0). A row that carries its size
+// outside a band or a rise past one trade of the instrument 0). A row that carries its size
 // keeps it.
 Volume TCalcClass::StoredTradeSize(const TBlockRT& row) {
   // A volume no market reaches leaves the count as it was.
-  if (!IsMarketVolume(row.CumVolume)) return IsMarketTrade(row.TradeSize) ? row.TradeSize : 0;
+  if (!IsMarketVolume(row.CumVolume)) return IsOneTrade(row.TradeSize, TradeBound) ? row.TradeSize : 0;
   const std::int64_t day = calcdate::DayNumber(row.Time);
   const Volume prev = bidAskPrevCum_;
   const bool firstOfDay = day != bidAskPrevDay_;
   bidAskPrevDay_ = day;
   bidAskPrevCum_ = row.CumVolume;
-  if (row.TradeSize > 0) return IsMarketTrade(row.TradeSize) ? row.TradeSize : 0;
+  if (row.TradeSize > 0) return IsOneTrade(row.TradeSize, TradeBound) ? row.TradeSize : 0;
   if (firstOfDay) return 1;
   const Volume jump = row.CumVolume - prev;
   if (jump < 0) return 0;
-  return IsOrdinaryTrade(jump, BlockTrade, row.InBand != 0) ? jump : 0;
+  return IsOrdinaryTrade(jump, BlockTrade, row.InBand != 0, TradeBound) ? jump : 0;
 }
 
-// The source's trade size; a size no trade of any market has counts nothing.
+// The source's trade size; a size no trade of the instrument has counts nothing.
 void TCalcClass::AddBidAskLiveTick(const TBlockRT& row) {
   LastSide = row.Tipo;
-  AddSideVolume(*this, IsMarketTrade(row.TradeSize) ? row.TradeSize : 0);
+  AddSideVolume(*this, IsOneTrade(row.TradeSize, TradeBound) ? row.TradeSize : 0);
 }
 
 void TCalcClass::CalcHeikinAshi(std::int32_t i, bool openBar) {

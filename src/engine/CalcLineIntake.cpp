@@ -55,23 +55,43 @@ void TCalcClass::TakeLineTrade(const TBlockRT& row, bool live) {
   if (TodayFirstPoint == -1 && calcdate::DayNumber(row.Time) != firstPointDate_) TodayFirstPoint = PointCount;
 
   const Volume d = row.CumVolume - ArTotVolume[i];
+  const char* routine = live ? "AddLineLiveTick" : "AddLineHistRow";
   if (d < 0) {
     AddToVolumeTotal(VolumeDropTotal, -d);
-    ArTotVolume[i] = row.CumVolume;
+    MoveNewestCum(i, row.CumVolume);
   } else if (!(d < BlockTrade || row.InBand != 0)) {
     AddToVolumeTotal(VolumeSkipTotal, d);
-    ArTotVolume[i] = row.CumVolume;
-    // A jump no trade of any market makes is not shown as a block trade.
-    if (IsMarketTrade(d)) {
+    // A jump no trade of the instrument makes is not shown as a block trade, nor counted
+    // in the studies.
+    if (d <= TradeBound) {
+      MoveNewestCum(i, row.CumVolume);
       BlockTradeVolume = d;
       BlockTradeFlag = true;
+    } else {
+      RefuseRise(i, row.CumVolume);
     }
-  } else if (BeyondOneTrade(d, live ? "AddLineLiveTick" : "AddLineHistRow") ||
-             OpensTooManyBars(row.CumVolume, live ? "AddLineLiveTick" : "AddLineHistRow")) {
+  } else if (BeyondOneTrade(d, routine) || OpensTooManyBars(row.CumVolume, routine)) {
     AddToVolumeTotal(VolumeSkipTotal, d);
-    ArTotVolume[i] = row.CumVolume;
+    RefuseRise(i, row.CumVolume);
   } else {
     AppendPoint(row, live);
+  }
+}
+
+void TCalcClass::MoveNewestCum(std::int32_t i, Volume cum) {
+  ArTotVolume[i] = cum;
+  studyCum_[i] = cum - refusedVolume_;
+}
+
+void TCalcClass::RefuseRise(std::int32_t i, Volume cum) {
+  const Volume rise = cum - ArTotVolume[i];  // 0 .. the largest day volume
+  ArTotVolume[i] = cum;
+  if (refusedVolume_ <= MaxRunningVolume - rise) {
+    refusedVolume_ += rise;  // the point's study volume stays as it was
+  } else {
+    // Past a thousand days of refused volume the base stays put and the rise counts.
+    refusedVolume_ = MaxRunningVolume;
+    studyCum_[i] = cum - refusedVolume_;
   }
 }
 
@@ -80,6 +100,7 @@ void TCalcClass::AppendPoint(const TBlockRT& row, bool live) {
   const std::int32_t k = PointCount - 1;
   PointIndex[k] = PointCount;
   ArTotVolume[k] = row.CumVolume;
+  studyCum_[k] = row.CumVolume - refusedVolume_;
   PointPrice[k] = row.Last;
   PointTime[k] = row.Time;
   LastPrice = row.Last;

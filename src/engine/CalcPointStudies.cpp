@@ -31,7 +31,7 @@ TColor MoveColour(const std::vector<double>& price, const std::vector<TColor>& c
 Volume TCalcClass::PointV(std::int32_t i) const { return ArTotVolume[i] - ArTotVolume[i - 1]; }
 
 bool TCalcClass::PointCounts(std::int32_t i) const {
-  const Volume v = PointV(i);
+  const Volume v = StudyV(i);
   return v >= 0 && v <= BlockTrade;
 }
 
@@ -56,8 +56,8 @@ void TCalcClass::CalcAccelerazione() {
     AccPointCount = (k - w.Start + 1) + (w.Start >= 2 ? 1 : 0);
     const std::int64_t tk = w.NewestMs - w.BaseMs;
     // Counted volume of the window points whose millisecond within the second is above t(k)'s.
-    const Volume later = w.V - w.UpToMs(static_cast<std::int32_t>(tk % 1000));
-    const Volume secondsTimesVolume = (tk / 1000) * w.V - w.A - later;
+    const WideVolume later = w.V - w.UpToMs(static_cast<std::int32_t>(tk % 1000));
+    const WideVolume secondsTimesVolume = (tk / 1000) * w.V - w.A - later;
     PointAccelerazione[k] = static_cast<double>(w.V) - static_cast<double>(secondsTimesVolume) * PressDecayRate;
     PointSommaVol10[k] = static_cast<double>(w.V10);
     LastAccTime = now;
@@ -67,14 +67,14 @@ void TCalcClass::CalcAccelerazione() {
       AccPointCount += 1;
       const std::int64_t s = calcdate::ElapsedSeconds(LastTime, PointTime[i]);
       if (s > SecIndVolumi) break;
-      if (PointCounts(i)) sum += (1 - static_cast<double>(s) * PressDecayRate) * static_cast<double>(PointV(i));
+      if (PointCounts(i)) sum += (1 - static_cast<double>(s) * PressDecayRate) * static_cast<double>(StudyV(i));
     }
     PointAccelerazione[k] = sum;
 
     double w = 0;
     for (std::int32_t i = k; i >= 1; --i) {
       if (calcdate::ElapsedSeconds(LastTime, PointTime[i]) >= Vol10StopSeconds) break;
-      if (PointCounts(i)) w += static_cast<double>(PointV(i));
+      if (PointCounts(i)) w += static_cast<double>(StudyV(i));
     }
     PointSommaVol10[k] = w;
     LastAccTime = now;
@@ -115,7 +115,7 @@ bool TCalcClass::RebuildAccWindow(std::int32_t k, std::int64_t tk) {
   w.Newest = k;
   w.NewestTime = PointTime[k];
   w.NewestMs = tk;
-  w.NewestV = PointV(k);
+  w.NewestV = StudyV(k);
   w.NewestCounted = PointCounts(k);
   w.Start = w.Start10 = k;
   w.StartMs = w.Start10Ms = tk;
@@ -125,18 +125,21 @@ bool TCalcClass::RebuildAccWindow(std::int32_t k, std::int64_t tk) {
   for (std::int32_t i = k; i >= 1 && (accOpen || tenOpen); --i) {
     ++accWindowSteps_;
     const std::int64_t ti = i == k ? tk : ExactMs(PointTime[i]);
-    // Out of order, off the millisecond or a day or more back: only the walk is exact.
-    if (ti < 0 || ti > next || tk - ti >= calcdate::MSecsPerDay) {
+    // Out of order, off the millisecond, or a day or more back where the walk does not
+    // stop as the sums do: only the walk is exact.
+    const bool dayBack = ti >= 0 && tk - ti >= calcdate::MSecsPerDay;
+    if (ti < 0 || ti > next || (dayBack && !WalkStopsAtDayBack(i, tk, ti, accOpen, tenOpen))) {
       accBlockedAt_ = i;
       accBlockedNextMs_ = next;
       accBlockedNewestMs_ = tk;
+      accBlockedDayBack_ = dayBack && ti <= next;
       return false;
     }
     pointMs_[static_cast<std::size_t>(i)] = ti;
     next = ti;
     const std::int64_t sec = (tk - ti) / 1000;
     const bool counted = PointCounts(i);
-    const Volume v = PointV(i);
+    const Volume v = StudyV(i);
     if (accOpen && sec > SecIndVolumi) {
       accOpen = false;
       w.StopMs = ti;
@@ -150,7 +153,7 @@ bool TCalcClass::RebuildAccWindow(std::int32_t k, std::int64_t tk) {
       w.StartMs = ti;
       if (counted) {
         w.V += v;
-        w.A += ((ti - w.BaseMs) / 1000) * v;
+        w.A += static_cast<WideVolume>((ti - w.BaseMs) / 1000) * v;
         w.AddByMs(static_cast<std::int32_t>(ti % 1000), v);
       }
     }
@@ -181,7 +184,12 @@ bool TCalcClass::UpdateAccWindow(std::int32_t k) {
     // one reaches it again (a shift moved the points: the walk is taken again).
     if (accBlockedAt_ >= 1 && accBlockedAt_ < k && !Shifted && tk >= accBlockedNewestMs_) {
       const std::int64_t sec = (tk - accBlockedNextMs_) / 1000;
-      if (sec <= SecIndVolumi || sec < Vol10StopSeconds) {
+      const bool accOpen = sec <= SecIndVolumi, tenOpen = sec < Vol10StopSeconds;
+      // A point a day or more back fails again unless the walk now stops there, its
+      // elapsed time of day having moved on with the newest point.
+      if ((accOpen || tenOpen) &&
+          !(accBlockedDayBack_ &&
+            WalkStopsAtDayBack(accBlockedAt_, tk, ExactMs(PointTime[accBlockedAt_]), accOpen, tenOpen))) {
         w.Valid = false;
         return false;
       }
@@ -191,16 +199,16 @@ bool TCalcClass::UpdateAccWindow(std::int32_t k) {
   }
   // The sums are kept in locals and stored once: stores of V and A closely followed by a
   // load of both stall the store forwarding.
-  Volume sumV = w.V, sumA = w.A, sumV10 = w.V10;
+  WideVolume sumV = w.V, sumA = w.A, sumV10 = w.V10;
   auto addAcc = [&](std::int64_t ti, Volume v) {
     sumV += v;
-    sumA += ((ti - w.BaseMs) / 1000) * v;
+    sumA += static_cast<WideVolume>((ti - w.BaseMs) / 1000) * v;
     w.AddByMs(static_cast<std::int32_t>(ti % 1000), v);
   };
   // The previous newest point's volume may have been reset by a fall or a block since.
   const std::int32_t p = k - 1;
   if (p >= 1) {
-    const Volume v = PointV(p);
+    const Volume v = StudyV(p);
     const bool counted = PointCounts(p);
     if (counted != w.NewestCounted || (counted && v != w.NewestV)) {
       if (w.NewestCounted) {
@@ -216,7 +224,7 @@ bool TCalcClass::UpdateAccWindow(std::int32_t k) {
   w.Newest = k;
   w.NewestTime = PointTime[k];
   w.NewestMs = tk;
-  w.NewestV = PointV(k);
+  w.NewestV = StudyV(k);
   w.NewestCounted = PointCounts(k);
   pointMs_[static_cast<std::size_t>(k)] = tk;
   if (w.NewestCounted) {
@@ -227,7 +235,7 @@ bool TCalcClass::UpdateAccWindow(std::int32_t k) {
   std::int32_t start = w.Start;
   std::int64_t startMs = w.StartMs;
   while (start < k && (tk - startMs) / 1000 > SecIndVolumi) {
-    if (PointCounts(start)) addAcc(startMs, -PointV(start));
+    if (PointCounts(start)) addAcc(startMs, -StudyV(start));
     w.StopMs = startMs;
     ++start;
     startMs = pointMs_[static_cast<std::size_t>(start)];
@@ -237,7 +245,7 @@ bool TCalcClass::UpdateAccWindow(std::int32_t k) {
   std::int32_t start10 = w.Start10;
   std::int64_t start10Ms = w.Start10Ms;
   while (start10 < k && (tk - start10Ms) / 1000 >= Vol10StopSeconds) {
-    if (PointCounts(start10)) sumV10 -= PointV(start10);
+    if (PointCounts(start10)) sumV10 -= StudyV(start10);
     w.Stop10Ms = start10Ms;
     ++start10;
     start10Ms = pointMs_[static_cast<std::size_t>(start10)];
@@ -247,14 +255,28 @@ bool TCalcClass::UpdateAccWindow(std::int32_t k) {
   w.V = sumV;
   w.A = sumA;
   w.V10 = sumV10;
-  // The walk ignores whole days: the point before each window must lie within a day of
-  // the newest for the walk to stop there as the sums do.
-  if ((w.StopMs >= 0 && tk - w.StopMs >= calcdate::MSecsPerDay) ||
-      (w.Stop10Ms >= 0 && tk - w.Stop10Ms >= calcdate::MSecsPerDay)) {
+  // The walk ignores whole days: it weighs a window point a day or more back by its time
+  // of day, and it stops at the point before each window only where that point's time of
+  // day passes the window too.
+  const std::int64_t day = calcdate::MSecsPerDay;
+  if (tk - startMs >= day || (w.StopMs >= 0 && tk - w.StopMs >= day &&
+                              !WalkStopsAtDayBack(start - 1, tk, w.StopMs, true, false)) ||
+      (w.Stop10Ms >= 0 && tk - w.Stop10Ms >= day &&
+       !WalkStopsAtDayBack(start10 - 1, tk, w.Stop10Ms, false, true))) {
     w.Valid = false;
     return false;
   }
   return true;
+}
+
+// The walk back from the newest point (time tk) stops at point i, a day or more back at
+// ti, for each window still open there, as the sums do: by the whole elapsed seconds and
+// by the elapsed time of day the walk measures.
+bool TCalcClass::WalkStopsAtDayBack(std::int32_t i, std::int64_t tk, std::int64_t ti, bool acc, bool ten) const {
+  const std::int64_t whole = (tk - ti) / 1000;
+  const std::int64_t ofDay = calcdate::ElapsedSeconds(LastTime, PointTime[i]);
+  return (!acc || (whole > SecIndVolumi && ofDay > SecIndVolumi)) &&
+         (!ten || (whole >= Vol10StopSeconds && ofDay >= Vol10StopSeconds));
 }
 
 namespace {
@@ -306,7 +328,7 @@ void TCalcClass::CalcSomma30Minuti() {
   }
   while (j - 1 >= Start30 && PointTime[j - 1] == PointTime[j]) --j;
   Start30 = j;
-  const Volume v = ArTotVolume[k] - ArTotVolume[Start30];
+  const Volume v = studyCum_[k] - studyCum_[Start30];
   PointSomma30Minuti[k] = v < 0 ? 0.0 : static_cast<double>(v);
 }
 
@@ -322,16 +344,16 @@ void TCalcClass::CalcPressBook() {
   // reached; that point only moves forward as points arrive, so the window is carried
   // over unless the points or the parameters changed under it.
   const bool follows = w.Valid && k >= 1 && w.Newest == k - 1 && !Shifted && w.PressBook == PressBook &&
-                       w.BlockTrade == BlockTrade && ArTotVolume[k - 1] == w.NewestCum;
+                       w.BlockTrade == BlockTrade && studyCum_[k - 1] == w.NewestCum;
   if (follows) {
-    const Volume v = PointV(k);
+    const Volume v = StudyV(k);
     if (v >= 0 && v <= BlockTrade) {
       w.Acc += v;
       if (PointSide[k] == 1) w.Buy += v;
     }
     while (w.Acc >= PressBook) {
       const std::int32_t i = ++w.Stop;
-      const Volume vi = PointV(i);
+      const Volume vi = StudyV(i);
       if (vi < 0 || vi > BlockTrade) continue;
       w.Acc -= vi;
       if (PointSide[i] == 1) w.Buy -= vi;
@@ -341,7 +363,7 @@ void TCalcClass::CalcPressBook() {
   }
   w.Valid = true;
   w.Newest = k;
-  w.NewestCum = ArTotVolume[k];
+  w.NewestCum = studyCum_[k];
   w.PressBook = PressBook;
   w.BlockTrade = BlockTrade;
   Volume buy = w.Buy;
@@ -357,12 +379,12 @@ void TCalcClass::WalkPressBook(std::int32_t k) {
   w.Stop = 0;
   w.Acc = 0;
   w.Buy = 0;
-  const Volume* cum = ArTotVolume.data();
+  const Volume* cum = studyCum_.data();
   const std::uint8_t* side = PointSide.data();
   Volume newer = k >= 1 ? cum[k] : 0;
   for (std::int32_t i = k; i >= 1; --i) {
     const Volume older = cum[i - 1];
-    const Volume v = newer - older;  // PointV(i)
+    const Volume v = newer - older;  // StudyV(i)
     newer = older;
     if (v < 0 || v > BlockTrade) continue;
     if (w.Acc + v >= PressBook) {

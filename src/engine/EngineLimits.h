@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
 
 #include "MarketLimits.h"
@@ -19,6 +20,25 @@ namespace qv {
 // contracts at once; a larger rise of the cumulative volume is a broken feed or row, and
 // every intake takes it as no trade, as it takes a block jump.
 inline constexpr Volume MaxTradeVolume = 10'000'000'000;
+
+// The most constant-volume bars one trade may make in any bar series of its instrument.
+// A market's largest single trade makes a few hundred; more is a broken feed or row, and
+// its bars would flood the charts and the tables.
+inline constexpr std::int32_t MaxBarsOfOneTrade = 5000;
+
+// The largest rise of the cumulative volume that one trade of an instrument makes:
+// MaxBarsOfOneTrade bars of its smallest bar size, never past MaxTradeVolume. Every
+// intake of trades, the rebuild and the recorder's bars judge a trade by this one bound,
+// so that no window shows a print that another refuses.
+inline Volume OneTradeBound(Volume barreTT, Volume barreA, Volume barreB) {
+  Volume smallest = 0;
+  for (const Volume b : {barreTT, barreA, barreB})
+    if (b > 0 && (smallest == 0 || b < smallest)) smallest = b;
+  Volume bound = 0;
+  if (smallest == 0 || __builtin_mul_overflow(smallest, Volume{MaxBarsOfOneTrade}, &bound)) return MaxTradeVolume;
+  return std::min(bound, MaxTradeVolume);
+}
+inline Volume OneTradeBound(const TRecSymbol& s) { return OneTradeBound(s.BarreTT, s.BarreA, s.BarreB); }
 
 // Running sums of volumes (falls, block jumps, refused trades, VSI) stay within a
 // thousand days of the largest day volume, far below the int64 limit that the bar
@@ -37,11 +57,14 @@ inline bool IsMarketTime(DateTime t) { return std::fabs(t) <= MaxTimeSerial; }  
 // A rise of the cumulative volume that one trade can make.
 inline bool IsMarketTrade(Volume rise) { return rise >= 0 && rise <= MaxTradeVolume; }
 
-// A rise that is an ordinary trade: one trade's size, below the block-trade threshold or
-// inside a block-trade band. A fall, a block jump outside a band and a rise no trade makes
-// only move the bar boundaries.
-inline bool IsOrdinaryTrade(Volume rise, Volume blockTrade, bool inBand) {
-  return IsMarketTrade(rise) && (rise < blockTrade || inBand);
+// A rise that one trade of an instrument makes (its OneTradeBound).
+inline bool IsOneTrade(Volume rise, Volume tradeBound) { return rise >= 0 && rise <= tradeBound; }
+
+// A rise that is an ordinary trade: one trade of the instrument, below the block-trade
+// threshold or inside a block-trade band. A fall, a block jump outside a band and a rise
+// no trade makes only move the bar boundaries.
+inline bool IsOrdinaryTrade(Volume rise, Volume blockTrade, bool inBand, Volume tradeBound) {
+  return IsOneTrade(rise, tradeBound) && (rise < blockTrade || inBand);
 }
 
 // A running sum of volumes a market can reach, also as a double (a VSI).

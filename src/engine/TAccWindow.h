@@ -11,6 +11,10 @@
 
 namespace qv {
 
+// The window sums: seconds times volumes of a window of any length, and block jumps of up
+// to the largest day volume that count, stay far inside 128 bits.
+__extension__ typedef __int128 WideVolume;
+
 struct TAccWindow {
   bool Valid = false;
   std::int32_t Newest = -1;  // the point the sums describe
@@ -25,15 +29,15 @@ struct TAccWindow {
   std::int64_t StopMs = -1, Stop10Ms = -1;  // times of the points before them, -1 none
   std::int32_t SecIndVolumi = 0;  // window lengths and limit the sums were built with
   Volume BlockTrade = 0;
-  Volume V = 0;    // counted volume of the acceleration window
-  Volume A = 0;    // sum of whole seconds (time / 1000) x volume over it
-  Volume V10 = 0;  // counted volume of the 10-second window
+  WideVolume V = 0;    // counted volume of the acceleration window
+  WideVolume A = 0;    // sum of whole seconds (time / 1000) x volume over it
+  WideVolume V10 = 0;  // counted volume of the 10-second window
   // Counted volume of the acceleration window by millisecond within the second, and the
   // same by block of 32 milliseconds: an update touches two cells, a query adds at most
   // 31 blocks and 32 cells that lie together.
   static constexpr std::int32_t BlockBits = 5;
-  std::array<Volume, 1024> ByMs{};
-  std::array<Volume, 32> ByBlock{};
+  std::array<WideVolume, 1024> ByMs{};
+  std::array<WideVolume, 32> ByBlock{};
 
   void Clear() { *this = TAccWindow{}; }
   void AddByMs(std::int32_t ms, Volume v) {
@@ -41,9 +45,9 @@ struct TAccWindow {
     ByBlock[static_cast<std::size_t>(ms >> BlockBits)] += v;
   }
   // Counted volume of the window points whose millisecond within the second is <= ms.
-  Volume UpToMs(std::int32_t ms) const {
+  WideVolume UpToMs(std::int32_t ms) const {
     const std::int32_t block = ms >> BlockBits;
-    Volume s = 0;
+    WideVolume s = 0;
     for (std::int32_t b = 0; b < block; ++b) s += ByBlock[static_cast<std::size_t>(b)];
     for (std::int32_t i = block << BlockBits; i <= ms; ++i) s += ByMs[static_cast<std::size_t>(i)];
     return s;

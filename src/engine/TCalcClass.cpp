@@ -95,6 +95,7 @@ bool TCalcClass::UsesBarSize() const {
 void TCalcClass::SetSymbolParameters(const TRecSymbol& s) {
   // Master values no market has never reach the studies (EngineLimits.h).
   BlockTrade = MasterVolume(s.BlockTrade);
+  TradeBound = OneTradeBound(s);
   const TEngineFacts facts = FactsOf(ChartType);
   switch (facts.BarSize) {
     case BarSizeSource::BarreA:
@@ -141,6 +142,7 @@ void TCalcClass::SetSymbolParameters(const TRecSymbol& s) {
 void TCalcClass::MakeRoom() {
   if (!pointArraysReserved_) {
     ForEachPointArray([this](auto& a) { a.reserve(static_cast<std::size_t>(Capacity) + 1); });
+    studyCum_.reserve(static_cast<std::size_t>(Capacity) + 1);
     pointArraysReserved_ = true;
   }
   PointCount += 1;
@@ -154,6 +156,7 @@ void TCalcClass::MakeRoom() {
   if (PointIndex.size() % PrefaultPoints == 0)
     ForEachPointArray([](const auto& a) { PrefaultAhead(a, PrefaultPoints); });
   ForEachPointArray([](auto& a) { a.emplace_back(); });
+  studyCum_.emplace_back();
 }
 
 void TCalcClass::ShiftPoints() {
@@ -170,6 +173,7 @@ void TCalcClass::ShiftPoints() {
       a.erase(a.begin(), a.begin() + drop);
     }
   });
+  studyCum_.erase(studyCum_.begin(), studyCum_.begin() + drop);
   PointCount = keep + 1;
   FreePoints = Capacity - PointCount;
 

@@ -241,10 +241,10 @@ class TCalcClass {
     Count
   };
   void TraceOnce(TraceOnceKind which, std::string_view text);
-  // A rise of the cumulative volume past the largest trade of any market (MaxTradeVolume):
-  // no trade for any intake, traced once.
+  // A rise of the cumulative volume past one trade of the instrument (TradeBound): no
+  // trade for any intake, traced once.
   bool BeyondOneTrade(Volume rise, const char* routine) {
-    return rise > MaxTradeVolume && TraceTradeBound(rise, routine);
+    return rise > TradeBound && TraceTradeBound(rise, routine);
   }
   const EngineServices& Services() const { return services_; }
 
@@ -284,7 +284,10 @@ class TCalcClass {
   Volume BarVolumeBase = 0;  // cumulative volume at which the first bar starts
   // The most constant-volume bars one trade may open; a larger rise is no trade (a rise
   // of millions of bars would freeze the chart and fill the memory).
-  std::int32_t MaxBarsPerTrade = 5000;
+  std::int32_t MaxBarsPerTrade = MaxBarsOfOneTrade;
+  // The largest rise one trade of the instrument makes (OneTradeBound), set with the
+  // instrument's parameters.
+  Volume TradeBound = MaxTradeVolume;
   double Overshooting = 0;
   bool InOverShooting = false;
   double LastHigh = 0, LastLow = 0;
@@ -477,6 +480,14 @@ class TCalcClass {
   // Traces a rise past one trade (CalcBars.cpp); true.
   [[gnu::cold]] bool TraceTradeBound(Volume rise, const char* routine);
   Volume PointV(std::int32_t i) const;
+  // The volume of point i that the studies count: rises refused as beyond one trade left
+  // out (studyCum_).
+  Volume StudyV(std::int32_t i) const { return studyCum_[i] - studyCum_[i - 1]; }
+  // The newest point i takes the cumulative volume cum after a record that made no point:
+  // a fall or a block jump moves the studies' base with it, a rise refused as beyond one
+  // trade does not.
+  void MoveNewestCum(std::int32_t i, Volume cum);
+  void RefuseRise(std::int32_t i, Volume cum);
 
   EngineServices services_;
   std::int64_t firstPointDate_ = 0;  // whole date of the first point
@@ -485,12 +496,20 @@ class TCalcClass {
   std::int64_t bidAskPrevDay_ = -1;
   bool pointArraysReserved_ = false;
   std::array<bool, static_cast<std::size_t>(TraceOnceKind::Count)> tracedOnce_{};
+  // Per point, the cumulative volume less the rises refused as beyond one trade before
+  // it (refusedVolume_): the base the studies difference against, so that a refused rise
+  // reaches no study. Sized and shifted with the point arrays.
+  std::vector<Volume> studyCum_;
+  Volume refusedVolume_ = 0;  // held within MaxRunningVolume
   TAccWindow accWindow_;
-  // Where the last rebuild of the window sums failed (a point a day or more back, off the
-  // millisecond or out of order) and the time of the point after it: while a window still
-  // reaches that point, every rebuild fails there again, so none is walked.
+  // Where the last rebuild of the window sums failed (a point a day or more back where the
+  // walk goes on, off the millisecond or out of order) and the time of the point after
+  // it: while a window still reaches that point, every rebuild fails there again, so none
+  // is walked.
   std::int32_t accBlockedAt_ = -1;
   std::int64_t accBlockedNextMs_ = 0, accBlockedNewestMs_ = 0;
+  bool accBlockedDayBack_ = false;  // ... at a point a day or more back
+  bool WalkStopsAtDayBack(std::int32_t i, std::int64_t tk, std::int64_t ti, bool acc, bool ten) const;
   std::int64_t accWindowSteps_ = 0;
   // Book-pressure window of the newest point: the point where the walk back stops, and
   // the contracts and the buyer-initiated contracts after it.

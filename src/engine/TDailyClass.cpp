@@ -22,10 +22,10 @@ struct TSession {
 };
 
 // The session takes a trade at time of day t: the first one at or after the open opens
-// it, later ones with a higher cumulative volume (by at most one trade of any market) add
+// it, later ones with a higher cumulative volume (by at most one trade of the instrument) add
 // their volume; the first of those at or after the close closes it and the session takes
 // nothing more. Returns true when this trade closed it.
-bool SessionTrade(TSession s, std::int64_t t, double p, Volume c) {
+bool SessionTrade(TSession s, std::int64_t t, double p, Volume c, Volume tradeBound) {
   if (t < s.OpenMs) return false;
   if (!s.IsOpen) {
     // The opening trade counts as one contract at its price: the rebuild gives no trade
@@ -39,9 +39,9 @@ bool SessionTrade(TSession s, std::int64_t t, double p, Volume c) {
   }
   const bool closing = t >= s.CloseMs;
   if (closing && s.Done) return false;
-  // A fall adds nothing; nor does a rise no trade of any market makes, which is left out
-  // whole so that the trades after it count from the volume before it.
-  if (c <= s.LastCum || !IsMarketTrade(c - s.LastCum)) return false;
+  // A fall adds nothing; nor does a rise no trade of the instrument makes, which is left
+  // out whole so that the trades after it count from the volume before it.
+  if (c <= s.LastCum || !IsOneTrade(c - s.LastCum, tradeBound)) return false;
   if (closing) {
     s.Done = true;
     s.Close = p;
@@ -67,7 +67,8 @@ TDailyClass::TDailyClass(const TRecSymbol& symbol)
       open1Ms_(calcdate::TimeOfDayMs(symbol.OraOpen1)),
       close1Ms_(calcdate::TimeOfDayMs(symbol.OraClose1)),
       open2Ms_(calcdate::TimeOfDayMs(symbol.OraOpen2)),
-      close2Ms_(calcdate::TimeOfDayMs(symbol.OraClose2)) {}
+      close2Ms_(calcdate::TimeOfDayMs(symbol.OraClose2)),
+      tradeBound_(OneTradeBound(symbol)) {}
 
 void TDailyClass::NewDay(std::int64_t day) {
   DayCount += 1;
@@ -97,10 +98,10 @@ void TDailyClass::AddTick(const TBlockRT& tick) {
   DayLastPrice[d] = p;
   SessionTrade({open1Ms_, close1Ms_, Open1[d], High1[d], Low1[d], Close1[d], Volume1[d], VWAP1[d], PriceVolume1,
                 Session1Open, Session1Done, LastCumVolume1},
-               t, p, c);
+               t, p, c, tradeBound_);
   if (SessionTrade({open2Ms_, close2Ms_, Open2[d], High2[d], Low2[d], Close2[d], Volume2[d], VWAP2[d], PriceVolume2,
                     Session2Open, Session2Done, LastCumVolume2},
-                   t, p, c))
+                   t, p, c, tradeBound_))
     Session2Closed[d] = true;
 }
 

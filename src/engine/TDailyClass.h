@@ -51,6 +51,7 @@ class TDailyClass {
 
   std::int64_t open1Ms_, close1Ms_, open2Ms_, close2Ms_;  // session times, ms after midnight
   std::int64_t dayNumber_ = 0;                            // the newest day
+  Volume tradeBound_;  // the largest rise one trade of the instrument makes
 };
 
 }  // namespace qv

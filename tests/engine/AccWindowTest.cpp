@@ -155,9 +155,7 @@ TEST_P(AccWindowTest, RunningSumsEqualTheWalk) {
   EXPECT_TRUE(e.Shifted || e.PointCount < e.Capacity);
 }
 
-// Monday's first trades after Friday's stored afternoon: the walk, which ignores whole
-// days, finds Friday's later hours ahead of Monday's morning and never stops, and the
-// window sums cannot describe that. Each trade then takes the walk alone; no rebuild of the sums walks
+// Monday's first trades after Friday's stored afternoon: no rebuild of the sums walks
 // back over the day's points again (a cost that grew with every trade of the window).
 TEST(AccWindowOverTheWeekend, TradesWithinTheWindowOfTheFirstTradeWalkNoRebuildAgain) {
   FixedClock clock{40000.5};
@@ -186,6 +184,52 @@ TEST(AccWindowOverTheWeekend, TradesWithinTheWindowOfTheFirstTradeWalkNoRebuildA
 // The second case holds more than 30 minutes of points, so that the 30-minute window moves.
 INSTANTIATE_TEST_SUITE_P(Series, AccWindowTest,
                          ::testing::Values(SeriesCase{1000, 300, 900}, SeriesCase{3000, 1000, 4000}));
+
+
+// Monday's first window after Friday's trades. The walk measures the time of day only: it
+// stops at Friday's last trade where that lies more than the window back in the day,
+// and where it does not (Friday's trades at Monday's hour) it goes on into Friday. The
+// sums stand for the walk wherever it stops, and every point equals the walk.
+struct WeekendCase {
+  const char* Name;
+  int FridayEndMinute;  // Friday's last trade, minutes after midnight
+};
+
+class AccWindowWeekendTest : public ::testing::TestWithParam<WeekendCase> {};
+
+TEST_P(AccWindowWeekendTest, SumsEqualTheWalkAcrossTheGap) {
+  const WeekendCase c = GetParam();
+  FixedClock clock{40000.5};
+  TCalcClass e(LINEARE, EngineServices{&clock, nullptr, nullptr});
+  SetWindowParameters(e, 600);
+  Volume cum = 1000;
+  const double friday = 39990, monday = friday + 3;
+  for (int n = 59; n >= 0; --n) {
+    cum += 1 + n % 7;
+    e.AddLineHistRow(Trade(friday + (c.FridayEndMinute * 60.0 - n * 10) / 86400, 100 + (n % 5) * 0.25, cum));
+  }
+  for (int n = 0; n < 2400; ++n) {  // 500 ms apart from 09:00
+    if (n % 3 == 0) e.AddLineHistRow(Trade(monday + (9.0 * 3600 * 1000 + n * 500) / 86400000, 101, cum, 0, static_cast<std::uint8_t>(n % 2)));
+    cum += 1 + n % 5;
+    e.AddLineHistRow(Trade(monday + (9.0 * 3600 * 1000 + n * 500) / 86400000, 101 + (n % 3) * 0.25, cum));
+    const Walk w = WalkWindow(e);
+    const std::int32_t k = e.PointCount - 1;
+    SCOPED_TRACE(::testing::Message() << "Monday trade " << n);
+    ASSERT_NEAR(e.PointAccelerazione[k], w.Acc, 1e-9 * std::max(1.0, std::fabs(w.Acc)));
+    ASSERT_EQ(e.PointSommaVol10[k], w.Vol10);
+    ASSERT_EQ(e.AccPointCount, w.Count);
+    ASSERT_EQ(e.PointPressBook[k], w.Press);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Weekend, AccWindowWeekendTest,
+    ::testing::Values(WeekendCase{"FridayAfternoon", 17 * 60 + 30},
+                      // Monday 09:00 - 09:05 reaches Friday 08:55 by the time of day.
+                      WeekendCase{"FridayBeforeMondaysHour", 8 * 60 + 55},
+                      // Friday 09:02 lies a day back until Monday reaches 09:02.
+                      WeekendCase{"FridayAfterMondaysFirstTrade", 9 * 60 + 2}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace
 }  // namespace qv::test

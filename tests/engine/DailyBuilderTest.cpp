@@ -85,7 +85,9 @@ TEST(DailyBuilderTest, PriceLevelRowsWithAndWithoutSessionPrices) {
 }
 
 TEST(DailyBuilderTest, VolumesBeyond32Bits) {
-  TDailyClass b(DailyTestSymbol());
+  TRecSymbol s = DailyTestSymbol();
+  s.BarreA = 2'000'000;  // 5000 of its bars hold the trade of 2^33 contracts
+  TDailyClass b(s);
   const Volume base = Volume{3} << 32;
   TBlockRT r;
   r.Time = 46400 + 10.0 / 24;

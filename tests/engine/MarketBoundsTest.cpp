@@ -101,10 +101,63 @@ TEST(TradeBoundTest, NoIntakeTakesARisePastOneTrade) {
         EXPECT_TRUE(traces.Lines.empty());
       } else {
         ASSERT_EQ(traces.Lines.size(), 1u);
-        EXPECT_NE(traces.Lines[0].find("contracts, more than one trade of any market, taken as no trade"),
+        EXPECT_NE(traces.Lines[0].find("contracts, more than one trade of the instrument (at most 10000000000), taken as no trade"),
                   std::string::npos);
       }
     }
+  }
+}
+
+// One trade is judged by one bound in every window: 5000 bars of the instrument's
+// smallest bar size (here 100), so that a garbled print inside a band, below the largest
+// trade of any market, reaches no line, bar or profile intake, nor the daily builder.
+TRecSymbol BoundInstrument() {
+  TRecSymbol s;
+  s.CodDB = "FIB";
+  s.BlockTrade = 500;
+  s.BarreTT = 0;  // a series without bars does not bound the trade
+  s.BarreA = 100;
+  s.BarreB = 1000;
+  s.PressBook = 100;
+  s.SecIndVolumi = 60;
+  s.OraOpen1 = s.OraOpen2 = 9.0 / 24;
+  s.OraClose1 = s.OraClose2 = 17.5 / 24;
+  return s;
+}
+
+const RiseCase kInstrumentRises[] = {{500'000, true}, {500'001, false}, {9'999'999'999, false}};
+
+TEST(TradeBoundTest, EveryIntakeJudgesATradeByTheInstrumentsBound) {
+  EXPECT_EQ(OneTradeBound(BoundInstrument()), 500'000);
+  for (const TradeIntakeCase& in : TradeIntakes()) {
+    SCOPED_TRACE(in.Name);
+    for (const RiseCase& c : kInstrumentRises) {
+      SCOPED_TRACE(c.Rise);
+      TCalcClass e(in.Style);
+      e.SetSymbolParameters(BoundInstrument());
+      double t = At(kDay, 10, 0);
+      auto trade = [&](Volume v) { in.Feed(e, Trade(t += 1e-5, 100, v, /*inBand*/ 1)); };
+      trade(1000);
+      trade(1010);
+      const double before = in.Taken(e);
+      trade(1010 + c.Rise);
+      trade(1020 + c.Rise);
+      EXPECT_EQ(in.Taken(e) - before, c.Taken ? static_cast<double>(c.Rise) + 10 : 10.0);
+    }
+  }
+}
+
+TEST(TradeBoundTest, TheDailyBuilderJudgesATradeByTheInstrumentsBound) {
+  for (const RiseCase& c : kInstrumentRises) {
+    SCOPED_TRACE(c.Rise);
+    TDailyClass b(BoundInstrument());
+    double t = At(kDay, 10, 0);
+    for (const Volume v : {Volume{1000}, Volume{1010}, 1010 + c.Rise, 1020 + c.Rise})
+      b.AddTick(Trade(t += 1e-5, 100, v, /*inBand*/ 1));
+    // The opening trade counts one contract; a refused rise is left out whole, and the
+    // trade after it, counted from the volume before it, is past the bound too.
+    ASSERT_EQ(b.DayCount, 1);
+    EXPECT_EQ(b.Volume1[0], c.Taken ? 1 + 10 + c.Rise + 10 : 1 + 10);
   }
 }
 

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "EngineTestKit.h"
 #include "TickFixture.h"
 
@@ -260,6 +263,86 @@ TEST(LineHistogramTest, SessionHistogramsTakeOnlyTodaysPoints) {
   EXPECT_TRUE(t.E.IstoDopoChiusura.Empty);
   EXPECT_TRUE(t.E.IstoOggi.Empty);
   EXPECT_FALSE(t.E.IstoIeri.Empty);
+}
+
+
+// A rise refused as no trade moves the base the studies difference against: one trade of
+// 10 contracts a minute keeps 300 in the 30-minute volume and 110 in the acceleration
+// (eleven trades within 600 s). An ordinary block jump outside a band stays in the
+// 30-minute volume, and the point that took it drops out of the acceleration, as a
+// difference of the cumulative volumes gives.
+struct RefusedRiseCase {
+  const char* Name;
+  Volume Rise;
+  std::uint8_t InBand;
+  Volume In30;    // added to the 30-minute volume while the rise lies in its window
+  bool DropsOwn;  // the 09:45 point leaves the acceleration after the rise
+};
+
+TEST(RefusedRiseTest, NoStudyCountsARefusedRise) {
+  const RefusedRiseCase cases[] = {
+      {"past one trade of any market, in a band", 100'000'000'000, 1, 0, false},
+      {"past one trade of any market, outside a band", 100'000'000'000, 0, 0, false},
+      {"past 5000 bars of the instrument, in a band", 500'001, 1, 0, false},
+      {"an ordinary block jump outside a band", 600, 0, 600, true},
+  };
+  for (const RefusedRiseCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    FixedClock clock{kStudyDay + 0.9};
+    TCalcClass e(LINEARE, EngineServices{&clock, nullptr, nullptr});
+    TRecSymbol s;
+    s.BarreA = 100;
+    s.BlockTrade = 500;
+    s.PressBook = 100;
+    s.SecIndVolumi = 600;
+    e.SetSymbolParameters(s);
+    Volume cum = 1000;
+    for (int m = 0; m <= 90; ++m) {
+      e.AddLineHistRow(Trade(At(kStudyDay, 9, m), 100 + m % 3, cum += 10));
+      if (m == 45) e.AddLineHistRow(Trade(At(kStudyDay, 9, 45, 30), 100, cum += c.Rise, c.InBand));
+    }
+    ASSERT_EQ(e.PointCount, 91);  // one point a minute: the rise made none
+    for (int m = 30; m <= 90; ++m) {
+      const bool in30 = m > 45 && m < 75;
+      EXPECT_EQ(e.PointSomma30Minuti[m], 300.0 + static_cast<double>(in30 ? c.In30 : 0)) << "minute " << m;
+      const bool dropped = c.DropsOwn && m > 45 && m <= 55;
+      EXPECT_EQ(e.PointAccelerazione[m], dropped ? 100.0 : 110.0) << "minute " << m;
+    }
+  }
+}
+
+// Near the clamps of the master (a block-trade threshold and bar size of the largest day
+// volume, a window of a whole day) the window sums hold: trades of the largest size one
+// trade has, and a refused rise below the threshold, against a direct sum.
+TEST(RefusedRiseTest, WindowSumsNearTheClampsEqualADirectSum) {
+  FixedClock clock{kStudyDay + 0.9};
+  TCalcClass e(LINEARE, EngineServices{&clock, nullptr, nullptr});
+  TRecSymbol s;
+  s.BarreA = MaxMarketVolume;
+  s.BlockTrade = MaxMarketVolume;
+  s.PressBook = 100;
+  s.SecIndVolumi = 86399;
+  s.DecayPress = 0.5;
+  e.SetSymbolParameters(s);
+  ASSERT_EQ(e.TradeBound, MaxTradeVolume);
+  constexpr int Trades = 20000;  // 4 s apart: all within the window of the last
+  std::vector<std::int64_t> ms;
+  Volume cum = 0;
+  for (int n = 0; n < Trades; ++n) {
+    ms.push_back((1 + 4LL * n) * 1000);
+    e.AddLineHistRow(Trade(kStudyDay + static_cast<double>(ms.back()) / 86400000.0, 100, cum += MaxTradeVolume));
+    if (n == 100) e.AddLineHistRow(Trade(kStudyDay + (ms.back() + 500) / 86400000.0, 100, cum += 100'000'000'000'000));
+  }
+  ASSERT_EQ(e.PointCount, Trades);
+  for (int k = 1000; k < Trades; k += 1000) {
+    SCOPED_TRACE(k);
+    // The acceleration of point k as it was computed, when point k was the newest.
+    double direct = 0;
+    for (int i = k; i >= 1; --i)
+      direct += (1 - static_cast<double>((ms[k] - ms[i]) / 1000) * e.PressDecayRate) * static_cast<double>(MaxTradeVolume);
+    EXPECT_NEAR(e.PointAccelerazione[k], direct, 1e-9 * direct);
+    EXPECT_EQ(e.PointSommaVol10[k], 3.0 * static_cast<double>(MaxTradeVolume));  // 0, 4 and 8 s back
+  }
 }
 
 }  // namespace

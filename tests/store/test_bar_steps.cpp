@@ -9,6 +9,7 @@
 
 #include "MarketLimits.h"
 #include "store/BarSteps.h"
+#include "store/IstoDayBuilder.h"
 
 namespace qv {
 namespace {
@@ -254,6 +255,58 @@ TEST(BarSteps, VolumesBeyondThirtyTwoBits) {
   Feed(rec, {base + 3000000005, 101, 2}, sink);
   EXPECT_EQ(rec.Bars[0].BarCount, 4);
   EXPECT_EQ(rec.Bars[0].VolumeBase, base);
+}
+
+
+// One trade is judged by one bound in the recorder's bars and in the rebuild of the day's
+// profile: 5000 bars of the instrument's smallest bar size (50 here, so 250000). A print
+// past it, inside a band, enters no series and no level, and the trade after it counts
+// from the volume it left.
+struct BoundCase {
+  Volume rise;
+  bool taken;
+};
+
+TEST(OneTradeBound, TheBarsAndTheRebuildRefuseTheSamePrint) {
+  for (const BoundCase c : {BoundCase{250000, true}, BoundCase{250001, false}, BoundCase{9999999999, false}}) {
+    SCOPED_TRACE(c.rise);
+    TBlockRT rec = Record(50, 100, 1000);
+    EXPECT_EQ(OneTradeBound(50, 100, 1000), 250000);
+    RecordingSink sink;
+    Feed(rec, {1000, 100, 1}, sink);
+    Feed(rec, {1010, 100, 2}, sink);
+    Feed(rec, {1010 + c.rise, 200, 3}, sink);
+    for (int s = 0; s < 3; ++s) {
+      EXPECT_EQ(rec.Bars[s].BarCount > 1, c.taken) << "series " << s + 1;
+      EXPECT_EQ(rec.Bars[s].High, c.taken ? 200 : 100) << "series " << s + 1;
+    }
+    if (!c.taken) {
+      EXPECT_EQ(sink.events.size(), 3u);  // reported once per series it would have closed bars in
+      for (const std::string& ev : sink.events) EXPECT_EQ(ev[0], 'R') << ev;
+    }
+
+    TRecSymbol symbol;
+    symbol.BarreTT = 50;
+    symbol.BarreA = 100;
+    symbol.BarreB = 1000;
+    symbol.BlockTrade = 500;
+    TIstoDayBuilder isto(symbol);
+    TBlockRT trade;
+    trade.Time = 46363.4;
+    trade.InBand = 1;
+    for (const Trade& t : {Trade{1000, 100, 0}, Trade{1010, 100, 0}, Trade{1010 + c.rise, 200, 0},
+                           Trade{1020 + c.rise, 100, 0}}) {
+      trade.CumVolume = t.cum;
+      trade.Last = t.price;
+      trade.Time += 1e-5;
+      isto.AddTrade(trade);
+    }
+    ASSERT_EQ(isto.Levels.size(), c.taken ? 2u : 1u);
+    EXPECT_EQ(isto.Levels[0].Vol, 1 + 10 + 10);
+    if (c.taken) {
+      EXPECT_EQ(isto.Levels[1].Vol, c.rise);
+    }
+  }
 }
 
 }  // namespace

@@ -49,10 +49,14 @@ Volume NewBarsOf(const TBlockRT& block, const TBarState& b) { return CeilDiv(blo
 
 // A trade left out of the series moves the end of the bar up by its size, as a block
 // trade's volume does, so the next trade counts from it.
+void LeaveOut(TBarState& b, const TBlockRT& block) {
+  b.VolumeBase = std::min(b.VolumeBase + std::clamp<Volume>(block.TradeSize, 0, MaxTradeVolume), MaxRunningVolume);
+}
+
 void RefuseTrade(TBlockRT& block, int series, IBarSink& sink) {
   TBarState& b = BarOf(block, series);
   sink.RefusedTrade(block, series, NewBarsOf(block, b));
-  b.VolumeBase = std::min(b.VolumeBase + std::clamp<Volume>(block.TradeSize, 0, MaxTradeVolume), MaxRunningVolume);
+  LeaveOut(b, block);
 }
 
 // The cumulative volume at which the open bar is full, taken wide and held well inside the
@@ -80,13 +84,15 @@ bool IsBarComplete(TBlockRT& block, int series) {
 
 void AdvanceBarStates(TBlockRT& block, IBarSink& sink) {
   if (block.IsBlockTrade) return;
+  const bool beyond =
+      block.TradeSize > OneTradeBound(BarOf(block, 1).BarSize, BarOf(block, 2).BarSize, BarOf(block, 3).BarSize);
   for (int s = 1; s <= BarSeriesCount; ++s) {
     TBarState& b = BarOf(block, s);
     if (b.BarCount <= 0)
       OpenFirstBar(b, block);
     else if (!IsBarComplete(block, s))
-      TakeTrade(b, block);
-    else if (b.NewBars < 0 || b.NewBars > MaxBarsPerTrade ||
+      beyond ? LeaveOut(b, block) : TakeTrade(b, block);
+    else if (beyond || b.NewBars < 0 || b.NewBars > MaxBarsPerTrade ||
              b.BarCount > std::numeric_limits<std::int32_t>::max() - b.NewBars)
       RefuseTrade(block, s, sink);
     else

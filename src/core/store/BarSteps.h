@@ -2,16 +2,15 @@
 // The three constant-volume bar series of a live record, advanced one trade at a time.
 // Plain C++: the recorder turns what these steps produce into rows.
 
+#include "EngineLimits.h"
 #include "MarketRecords.h"
 
 namespace qv {
 
 inline constexpr int BarSeriesCount = 3;  // series 1 BarreTT, 2 BarreA, 3 BarreB
 
-// The most bars one trade may complete in a series. A market's largest single trade
-// completes a few hundred; a rise beyond this is a broken feed, and its one-trade bars
-// would flood the table.
-inline constexpr std::int32_t MaxBarsPerTrade = 5000;
+// The most bars one trade may complete in a series (EngineLimits.h).
+inline constexpr std::int32_t MaxBarsPerTrade = MaxBarsOfOneTrade;
 
 // Receives the bars that one trade closes, in the order they go to the table.
 class IBarSink {
@@ -42,8 +41,10 @@ bool IsBarComplete(TBlockRT& block, int series);
 
 // Advances the three series by the trade in block (the symbol's shared record): the
 // first trade opens every series, later trades extend or close bars. A block trade
-// leaves the bars untouched; so does, in one series, a trade that would complete more
-// than MaxBarsPerTrade bars there.
+// leaves the bars untouched; so does, in every series, a trade past one trade of the
+// instrument (OneTradeBound of the three bar sizes), reported where it would have closed
+// bars, and in one series a trade that would complete more than MaxBarsPerTrade bars
+// there.
 void AdvanceBarStates(TBlockRT& block, IBarSink& sink);
 
 }  // namespace qv

@@ -17,6 +17,7 @@ double Round4(double x) { return std::nearbyint(x * 10000) / 10000; }
 
 TIstoDayBuilder::TIstoDayBuilder(const TRecSymbol& symbol)
     : blockTrade_(MasterVolume(symbol.BlockTrade)),
+      tradeBound_(OneTradeBound(symbol)),
       markerMs_{calcdate::TimeOfDayMs(symbol.OraOpen1), calcdate::TimeOfDayMs(symbol.OraOpen2),
                 calcdate::TimeOfDayMs(symbol.OraClose1), calcdate::TimeOfDayMs(symbol.OraClose2)} {}
 
@@ -31,8 +32,8 @@ void TIstoDayBuilder::AddTrade(const TBlockRT& trade) {
   } else {
     const Volume delta = trade.CumVolume - prevVolume_;
     // A fall adds nothing; a jump of BlockTrade or more outside a band, or past one trade of
-    // any market, is no trade.
-    if (delta > 0 && IsOrdinaryTrade(delta, blockTrade_, trade.InBand != 0)) AddVolume(trade.Last, delta);
+    // the instrument, is no trade.
+    if (delta > 0 && IsOrdinaryTrade(delta, blockTrade_, trade.InBand != 0, tradeBound_)) AddVolume(trade.Last, delta);
   }
   prevVolume_ = trade.CumVolume;
 }

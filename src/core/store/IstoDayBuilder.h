@@ -43,6 +43,7 @@ class TIstoDayBuilder {
   void AddVolume(double price, Volume v);
 
   Volume blockTrade_;
+  Volume tradeBound_;  // the largest rise one trade of the instrument makes
   std::array<std::int64_t, 4> markerMs_;  // OraOpen1, OraOpen2, OraClose1, OraClose2 (ms of day)
   std::array<bool, 4> markerDone_{};
   std::map<double, std::size_t> levelOf_;  // price -> index in Levels
