@@ -1,7 +1,8 @@
 // 1,000,000 stored trades through a line chart's engine (points and their studies, line
 // histograms, constant-volume bars, weighted moving averages and bands), against a bare
 // loop that reads the same trades and sums their volume; the same trades arriving live
-// are reported on a line of their own.
+// are reported on a line of their own, and so is a Monday whose first window holds 50,000
+// trades after a weekend, against the same day after a weekday.
 // Prints "engine_intake: <trades/s>, <ratio> of bare loop" for the stored trades.
 #include <benchmark/benchmark.h>
 
@@ -93,6 +94,57 @@ void BM_LineLiveIntake(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * Trades);
 }
 
+// A day after a previous session of 2,000 trades ending at 17:30, `daysBack` days before:
+// 50,000 trades in its first 600 s window from 09:00. The acceleration's window sums stand
+// for the day-blind walk across a weekend as after a weekday.
+constexpr int MondayTrades = 50000;
+
+std::vector<Tick> MondayMorning(int daysBack) {
+  std::vector<Tick> out;
+  const double monday = 46363;
+  qv::Volume cum = 0;
+  for (int n = 1999; n >= 0; --n) {
+    cum += 1 + n % 12;
+    out.push_back({monday - daysBack + (17.5 * 3600 - n * 10.0) / 86400, 4500 + (n % 9) * 0.25, cum, 0});
+  }
+  cum = 0;
+  for (int n = 0; n < MondayTrades; ++n) {
+    cum += 1 + n % 12;
+    out.push_back({monday + (9.0 * 3600 * 1000 + n * 12) / 86400000, 4510 + (n % 7) * 0.25, cum, 0});
+  }
+  return out;
+}
+
+void LoadMonday(benchmark::State& state, int daysBack) {
+  const std::vector<Tick> trades = MondayMorning(daysBack);
+  Clock clock;
+  qv::TRecSymbol symbol = Instrument();
+  symbol.SecIndVolumi = 600;
+  double sink = 0;
+  for (auto _ : state) {
+    qv::TCalcClass engine(qv::LINEARE, qv::EngineServices{&clock, nullptr, nullptr});
+    engine.SetCapacity(4 * MondayTrades, ProfileShiftChunk);  // no shift inside the window
+    engine.SetSymbolParameters(symbol);
+    engine.SetCloseTime("17:30");
+    qv::TBlockRT row;
+    row.CodDB = "FDAX";
+    row.Tipo = 2;
+    for (const Tick& t : trades) {
+      row.Time = t.Time;
+      row.Last = row.High = row.Low = t.Price;
+      row.CumVolume = t.CumVolume;
+      row.InBand = t.InBand;
+      engine.AddLineHistRow(row);
+    }
+    sink += engine.PointAccelerazione.back();
+  }
+  benchmark::DoNotOptimize(sink);
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(trades.size()));
+}
+
+void BM_MondayAfterWeekend(benchmark::State& state) { LoadMonday(state, 3); }
+void BM_MondayAfterWeekday(benchmark::State& state) { LoadMonday(state, 1); }
+
 void BM_BareLoop(benchmark::State& state) {
   const std::vector<Tick>& trades = TradeList();
   for (auto _ : state) {
@@ -112,6 +164,8 @@ void BM_BareLoop(benchmark::State& state) {
 BENCHMARK(BM_LineIntake)->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(BM_LineLiveIntake)->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(BM_BareLoop)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_MondayAfterWeekend)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_MondayAfterWeekday)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
 }  // namespace
 
@@ -126,6 +180,11 @@ int main(int argc, char** argv) {
   if (reporter.Time.count("BM_LineLiveIntake")) {
     const double liveSec = reporter.Time["BM_LineLiveIntake"] / 1e3;
     std::printf("engine_intake live trades: %.0f trades/s, %.4f of bare loop\n", Trades / liveSec, bareSec / liveSec);
+  }
+  if (reporter.Time.count("BM_MondayAfterWeekend") && reporter.Time.count("BM_MondayAfterWeekday")) {
+    const double weekend = reporter.Time["BM_MondayAfterWeekend"] / 1e3, weekday = reporter.Time["BM_MondayAfterWeekday"] / 1e3;
+    std::printf("engine_intake Monday window (%d trades in 600 s): %.3f s after a weekend, %.3f s after a weekday, %.2fx\n",
+                MondayTrades, weekend, weekday, weekend / weekday);
   }
   std::printf("engine_intake: %.0f trades/s, %.4f of bare loop\n", Trades / engineSec, bareSec / engineSec);
   benchmark::Shutdown();
