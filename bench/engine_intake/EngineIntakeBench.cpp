@@ -1,9 +1,10 @@
 // 1,000,000 stored trades through a line chart's engine (points and their studies, line
 // histograms, constant-volume bars, weighted moving averages and bands), against a bare
 // loop that reads the same trades and sums their volume; the same trades arriving live
-// are reported on a line of their own, and so is a Monday whose first window holds 50,000
-// trades after a weekend, against the same day after a weekday.
-// Prints "engine_intake: <trades/s>, <ratio> of bare loop" for the stored trades.
+// are reported on a line of their own. A Monday whose first window holds 50,000 trades
+// is loaded after a weekend and after a weekday: the gap must cost no walk per trade.
+// Prints "engine_intake: <trades/s>, <ratio> of bare loop, Monday window <s> s after a
+// weekend, <s> s after a weekday (<ratio>x)" for the stored trades.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -181,12 +182,15 @@ int main(int argc, char** argv) {
     const double liveSec = reporter.Time["BM_LineLiveIntake"] / 1e3;
     std::printf("engine_intake live trades: %.0f trades/s, %.4f of bare loop\n", Trades / liveSec, bareSec / liveSec);
   }
+  std::printf("engine_intake: %.0f trades/s, %.4f of bare loop", Trades / engineSec, bareSec / engineSec);
+  // The Monday window on the summary line too, where scripts/bench shows it.
   if (reporter.Time.count("BM_MondayAfterWeekend") && reporter.Time.count("BM_MondayAfterWeekday")) {
-    const double weekend = reporter.Time["BM_MondayAfterWeekend"] / 1e3, weekday = reporter.Time["BM_MondayAfterWeekday"] / 1e3;
-    std::printf("engine_intake Monday window (%d trades in 600 s): %.3f s after a weekend, %.3f s after a weekday, %.2fx\n",
-                MondayTrades, weekend, weekday, weekend / weekday);
+    const double weekend = reporter.Time["BM_MondayAfterWeekend"] / 1e3;
+    const double weekday = reporter.Time["BM_MondayAfterWeekday"] / 1e3;
+    std::printf(", Monday window %.3f s after a weekend, %.3f s after a weekday (%.2fx)", weekend, weekday,
+                weekend / weekday);
   }
-  std::printf("engine_intake: %.0f trades/s, %.4f of bare loop\n", Trades / engineSec, bareSec / engineSec);
+  std::printf("\n");
   benchmark::Shutdown();
   return 0;
 }
