@@ -237,7 +237,7 @@ class TCalcClass {
     AnchoredAverage,  // an anchored average over no volume
     PercDaily,        // a daily comparison whose first common close is 0
     BarFlood,         // a rise that would open more than MaxBarsPerTrade bars was no trade
-    TradeBound,       // a rise past the largest trade of any market was no trade
+    TradeBound,       // a rise past one trade of the instrument (TradeBound) was no trade
     Count
   };
   void TraceOnce(TraceOnceKind which, std::string_view text);
