@@ -71,6 +71,7 @@ void TCalcClass::AddDailyBarRow(const TBlockRT& row) {
               "TCalcClass.AddDailyBarRow : daily bar without valid prices, time or volume skipped");
     return;
   }
+  KeepBarRoom();
   BarCount += 1;
   SizeChartBars();
   const std::int32_t j = BarCount - 1;
@@ -86,6 +87,7 @@ void TCalcClass::AddWeeklyBarRow(const TBlockRT& row) {
               "TCalcClass.AddWeeklyBarRow : daily bar without valid prices, time or volume skipped");
     return;
   }
+  KeepBarRoom();
   // The days of one ISO week share a bar, also across the year end; the same week number a
   // year later is another week.
   if (BarCount > 0 && calcdate::IsoWeekMonday(BarTime[BarCount - 1]) == calcdate::IsoWeekMonday(row.Time)) {
@@ -164,6 +166,7 @@ void TCalcClass::TakeLivePeriodTrade(const TBlockRT& trade, bool weekly) {
   }
   const bool first = PointCount <= 0;
   if (!TakeBarTrade(trade)) return;
+  KeepBarRoom();
   if (first) BarVolumeBase = 0;  // the first trade brings the whole day so far
   TickVolume = first ? LastCumVolume - BarVolumeBase : LastCumVolume - PrevCumVolume;
 
