@@ -94,6 +94,7 @@ void TCalcClass::CalcolaNewBarLinea() {
       TraceOnce(TraceOnceKind::BarSize, "TCalcClass.CalcolaNewBarLinea : BarSize 0, no constant-volume bars");
     return;
   }
+  KeepBarRoom();
   const std::int32_t k = PointCount - 1;
   if (TickBarCount == 0) {
     closeMean_.Reset();
@@ -234,6 +235,7 @@ void TCalcClass::AddBarRow(const TBlockRT& row) {
     TraceOnce(TraceOnceKind::BadRecord, "TCalcClass.AddBarRow : bar without valid prices or time skipped");
     return;
   }
+  KeepBarRoom();
   BarCount += 1;
   SizeChartBars();
   const std::int32_t j = BarCount - 1;
@@ -328,6 +330,7 @@ double TCalcClass::CalcVSIStep(double volume, double prevVSI, double prevLow, do
 }
 
 void TCalcClass::CalcolaNewBar() {
+  KeepBarRoom();
   if (TickBarCount == 0) {
     BarClosed = true;
     TickBarCount = 1;

@@ -56,7 +56,8 @@ void MergeIntoWeek(TCalcClass& e, std::int32_t j, const TBlockRT& row) {
   e.CalcHeikinAshi(j, true);
   e.BarVolume[j] += static_cast<double>(row.CumVolume);
   e.BarVSI[j] += row.VSI;
-  e.BarClose2[j] = row.CloseEx;
+  // A day without a second session does not end the week's second session at 0.
+  if (row.CloseEx != 0) e.BarClose2[j] = row.CloseEx;
   e.BarHigh2[j] = MergeHigh(e.BarHigh2[j], row.HighEx);
   e.BarLow2[j] = MergeLow(e.BarLow2[j], row.LowEx);
   e.BarVWap[j] = row.Last;
@@ -70,6 +71,7 @@ void TCalcClass::AddDailyBarRow(const TBlockRT& row) {
               "TCalcClass.AddDailyBarRow : daily bar without valid prices, time or volume skipped");
     return;
   }
+  KeepBarRoom();
   BarCount += 1;
   SizeChartBars();
   const std::int32_t j = BarCount - 1;
@@ -85,6 +87,7 @@ void TCalcClass::AddWeeklyBarRow(const TBlockRT& row) {
               "TCalcClass.AddWeeklyBarRow : daily bar without valid prices, time or volume skipped");
     return;
   }
+  KeepBarRoom();
   // The days of one ISO week share a bar, also across the year end; the same week number a
   // year later is another week.
   if (BarCount > 0 && calcdate::IsoWeekMonday(BarTime[BarCount - 1]) == calcdate::IsoWeekMonday(row.Time)) {
@@ -136,8 +139,9 @@ void ExtendLiveBar(TCalcClass& e, std::int32_t j) {
   e.BarClose[j] = e.BarClose2[j] = p;
   e.BarHigh[j] = std::max(e.BarHigh[j], p);
   e.BarLow[j] = std::min(e.BarLow[j], p);
-  e.BarHigh2[j] = std::max(e.BarHigh2[j], p);
-  e.BarLow2[j] = std::min(e.BarLow2[j], p);
+  // A stored bar without a second session holds 0 there: no low.
+  e.BarHigh2[j] = MergeHigh(e.BarHigh2[j], p);
+  e.BarLow2[j] = MergeLow(e.BarLow2[j], p);
   e.CalcHeikinAshi(j, true);
   e.BarTime[j] = e.LastTime;
   e.BarVolume[j] += static_cast<double>(e.TickVolume);
@@ -162,6 +166,7 @@ void TCalcClass::TakeLivePeriodTrade(const TBlockRT& trade, bool weekly) {
   }
   const bool first = PointCount <= 0;
   if (!TakeBarTrade(trade)) return;
+  KeepBarRoom();
   if (first) BarVolumeBase = 0;  // the first trade brings the whole day so far
   TickVolume = first ? LastCumVolume - BarVolumeBase : LastCumVolume - PrevCumVolume;
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 
 #include "EngineDates.h"
 #include "ChartStyleTable.h"
@@ -157,6 +158,102 @@ void TCalcClass::MakeRoom() {
     ForEachPointArray([](const auto& a) { PrefaultAhead(a, PrefaultPoints); });
   ForEachPointArray([](auto& a) { a.emplace_back(); });
   studyCum_.emplace_back();
+}
+
+namespace {
+
+// Bar-array elements written ahead at once. The first write to a page costs far more than
+// the write itself (in a virtual machine some tens of microseconds a page, whether or not
+// the system mapped the page beforehand); in blocks, spread over the records, a record
+// pays for one block at most.
+constexpr std::size_t RoomBlock = 2048;
+
+struct TRoomScan {
+  bool Stepped = false;  // this record's step is taken
+  std::size_t Slack;     // bars until an array needs a step
+};
+
+// One array's upkeep: `next` is the larger room it moves into, `touched` how far its
+// present room is written. At most one step per record; the others wait for a later one.
+template <class T>
+void KeepRoom(std::vector<T>& a, std::vector<T>& next, const void*& data, std::size_t& touched, TRoomScan& scan) {
+  const std::size_t n = a.size(), cap = a.capacity();
+  if (n == 0) {  // an array this chart does not fill, or bars emptied
+    if (next.capacity() != 0) std::vector<T>().swap(next);
+    return;
+  }
+  if (data != a.data()) {  // a room of its own growth: written up to its elements
+    data = a.data();
+    touched = n;
+  }
+  auto step = [&scan] {
+    if (scan.Stepped) {
+      scan.Slack = 0;
+      return false;
+    }
+    scan.Stepped = true;
+    scan.Slack = 0;
+    return true;
+  };
+  if (n > cap / 2) {
+    // Past half its room: the next room is written block by block, then the elements move.
+    if (!step()) return;
+    if (next.capacity() < 2 * cap) {
+      std::vector<T>().swap(next);
+      next.reserve(2 * cap);
+    }
+    if (next.size() < std::min(n + RoomBlock, next.capacity())) {
+      next.resize(std::min(next.size() + RoomBlock, next.capacity()));
+      return;
+    }
+    touched = next.size();
+    std::copy(a.begin(), a.end(), next.begin());
+    next.resize(n);
+    a.swap(next);  // the old room goes at a later record's step
+    data = a.data();
+    return;
+  }
+  if (next.capacity() != 0) {  // the old room, or a next one the array outgrew by itself
+    if (step()) std::vector<T>().swap(next);
+    return;
+  }
+  if (touched < std::min(cap, n + RoomBlock / 2)) {
+    if (!step()) return;
+    touched = std::min(cap, n + RoomBlock);
+    a.resize(touched);  // written, then given back: the room stays
+    a.resize(n);
+    return;
+  }
+  const std::size_t toHalf = cap / 2 - n + 1;
+  scan.Slack = std::min({scan.Slack, toHalf, touched >= cap ? toHalf : touched - n - RoomBlock / 2 + 1});
+}
+
+}  // namespace
+
+// A vector that runs out of room copies all its elements into a new allocation at once;
+// over the thirty-odd bar arrays of a chart of a hundred thousand bars that stalled the
+// trade crossing the doubling for tenths of a second, most of it in first writes to fresh
+// pages. So each array gets its room ahead of need, a step per record: past half its room
+// it moves into twice the room, written block by block before the move, and its present
+// room is written a block ahead of its bars. A record that opens more bars than the room
+// ahead still grows the arrays it fills, as a vector does.
+void TCalcClass::KeepBarRoom() {
+  const std::size_t bars = BarTime.size();
+  if (bars >= barRoomSeen_ && bars < barRoomScanAt_) return;
+  barRoomSeen_ = bars;
+  // A scan at least every 1,024 bars also finds an array that a study has started to fill.
+  TRoomScan scan{false, 1024};
+  std::size_t i = 0;
+  ForEachBarArray([&](auto& a) {
+    TBarRoom& room = barRoom_[i];
+    if constexpr (std::is_same_v<std::decay_t<decltype(a)>, std::vector<double>>) {
+      KeepRoom(a, barRoomNext_[i], room.Data, room.Touched, scan);
+    } else {
+      KeepRoom(a, runningRoomNext_, room.Data, room.Touched, scan);
+    }
+    ++i;
+  });
+  barRoomScanAt_ = bars + scan.Slack;
 }
 
 void TCalcClass::ShiftPoints() {

@@ -251,6 +251,9 @@ class TCalcClass {
   // Runs fn(vector) for every point array, in the order of the data model.
   template <class F>
   void ForEachPointArray(F&& fn);
+  // Runs fn(vector) for every bar array and for the running sums of the average.
+  template <class F>
+  void ForEachBarArray(F&& fn);
 
   // ================= data model =================
   std::uint8_t ChartType = LINEARE;
@@ -435,6 +438,19 @@ class TCalcClass {
   Volume StoredTradeSize(const TBlockRT& row);
   void MakeRoom();
   void ShiftPoints();
+  // Room of the bar arrays ahead of their bars; once per record that may open bars
+  // (TCalcClass.cpp).
+  void KeepBarRoom();
+  static constexpr std::size_t BarArrayCount = 38;
+  struct TBarRoom {
+    const void* Data = nullptr;  // the allocation written up to Touched
+    std::size_t Touched = 0;     // elements
+  };
+  std::array<TBarRoom, BarArrayCount> barRoom_{};
+  // The larger room each bar array moves into, written ahead of the move.
+  std::array<std::vector<double>, BarArrayCount - 1> barRoomNext_;
+  std::vector<TWeightedMean::TRunning> runningRoomNext_;
+  std::size_t barRoomScanAt_ = 0, barRoomSeen_ = 0;  // bar counts (BarTime elements)
   void SetPointVolumeAndBPV(std::int32_t k);
   void ColourPoint(std::int32_t k);
   void TrackDifMM(std::int32_t k);
@@ -585,6 +601,17 @@ void TCalcClass::ForEachPointArray(F&& fn) {
   fn(PointSommaVol10Colour);
   fn(PointSomma30Minuti);
   fn(PointPressBook);
+}
+
+template <class F>
+void TCalcClass::ForEachBarArray(F&& fn) {
+  for (auto* a : {&LineBuyVolume, &LineSellVolume, &LineDelta, &LineCumDelta, &LineTotVolume, &BarOpen, &BarHigh,
+                  &BarLow, &BarClose, &BarOpen2, &BarClose2, &BarHigh2, &BarLow2, &HAOpen, &HAHigh, &HALow, &HAClose,
+                  &BarVWap, &BarVolume, &BarCumVolume, &BarTime, &CloseMM, &CloseMMToday, &BoolUP, &BoolDOWN,
+                  &RealBollingerM, &RealBollingerUP, &RealBollingerDOWN, &Volatility, &AccelerazioneBarre, &BarVSI,
+                  &ResLev1, &SupLev1, &ResLev2, &SupLev2, &ResLev3, &SupLev3})
+    fn(*a);
+  fn(closeMean_.Running());
 }
 
 }  // namespace qv

@@ -5,8 +5,11 @@
 //
 // Up to WalkBars closes are summed from the newest back, term by term. A longer average
 // comes from running sums kept per close, S(i) = c(i) + keep x S(i - 1) (and the same for
-// the weights), so that a new bar costs the same over a day of 200,000 bars as over 20;
-// its value is that of the term-by-term sum within rounding.
+// the weights), so that a new bar costs the same over a day of a million bars as over 20.
+// A window's sum is the difference of two running sums that may be a thousand times
+// larger than it, so each running sum is kept as a pair of doubles (the rounded sum and
+// its rounding error) and the difference is taken with the pairs: the sums, and the
+// average, are within 1e-13 relative of the exact ones at any length of series or window.
 
 #include <cstdint>
 #include <vector>
@@ -26,12 +29,25 @@ class TWeightedMean {
   // Forgets the series (the bars were emptied).
   void Reset();
 
+  // A double and its rounding error: Hi + Lo with |Lo| below half a unit of Hi's last place.
+  struct TPair {
+    double Hi = 0, Lo = 0;
+  };
+  struct TRunning {
+    TPair Sum, Weight;
+  };
+  // The running sums, one per close folded in (the room keeper of the bar arrays grows it).
+  std::vector<TRunning>& Running() { return running_; }
+
  private:
   void Fold(const std::vector<double>& closes, std::int32_t last, double keep);
+  TPair Fade(double keep, double span);
 
   double keep_ = 0;
-  std::vector<double> sum_, weight_;  // running sums per close, in the order of the closes
-  double lastClose_ = 0;              // the newest close folded in
+  std::vector<TRunning> running_;  // in the order of the closes
+  double lastClose_ = 0;           // the newest close folded in
+  double fadeKeep_ = -1, fadeSpan_ = -1;
+  TPair fade_;  // keep^span for the last window
 };
 
 }  // namespace qv

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <span>
+#include <vector>
 
 #include "BarChecks.h"
 #include "DailyFixture.h"
@@ -195,6 +196,62 @@ TEST(WeeklyBarsTest, LiveTradesGoIntoTheBarOfTheirWeek) {
     EXPECT_EQ(e.BarCumVolume.back(), e.BarCumVolume[e.BarCount - 2] + e.BarVolume.back());
   }
   EXPECT_EQ(e.TickBarCount, 1);
+}
+
+// The second session of a week: days without one (0 in all four columns) and live trades
+// later in the week, against the week computed from the days and trades directly.
+TEST(WeeklyBarsTest, DaysWithoutASecondSessionLeaveItsValuesAlone) {
+  using calcdate::EncodeDate;
+  struct Second {
+    double Open, Close, High, Low;
+  };
+  struct Case {
+    const char* Name;
+    std::vector<Second> Days;    // stored days from Monday 18 January 2027 on
+    std::vector<double> Trades;  // live prices on Thursday of the same week
+  };
+  const Second none{0, 0, 0, 0};
+  const Case cases[] = {
+      {"whole week", {{4600, 4610, 4615, 4595}, {4611, 4620, 4625, 4601}}, {}},
+      {"last day without", {{4600, 4610, 4615, 4595}, none}, {}},
+      {"middle day without", {{4600, 4610, 4615, 4595}, none, {4605, 4590, 4606, 4588}}, {}},
+      {"first day without", {none, {4605, 4620, 4625, 4601}}, {}},
+      {"none in the week, then trades", {none, none}, {4610, 4590, 4600}},
+      {"last day without, then trades", {{4600, 4610, 4615, 4595}, none}, {4630, 4580, 4601}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    DailyEngine t(CVBARS_WEEKLY);
+    TCalcClass& e = t.E;
+    // The week as the days and trades make it: the first day's open; the newest close, the
+    // highest high and the lowest low of the days that had the session and of the trades.
+    double open = c.Days.front().Open, close = 0, high = 0, low = 0;
+    auto take = [&](double cl, double hi, double lo) {
+      if (cl != 0) close = cl;
+      if (hi != 0) high = high == 0 ? hi : std::max(high, hi);
+      if (lo != 0) low = low == 0 ? lo : std::min(low, lo);
+    };
+    for (std::size_t d = 0; d < c.Days.size(); ++d) {
+      TBlockRT row = ToRow(kDailyRows[0]);
+      row.Time = EncodeDate(2027, 1, 18) + static_cast<double>(d);
+      row.OpenEx = c.Days[d].Open;
+      row.CloseEx = c.Days[d].Close;
+      row.HighEx = c.Days[d].High;
+      row.LowEx = c.Days[d].Low;
+      e.AddWeeklyBarRow(row);
+      take(row.CloseEx, row.HighEx, row.LowEx);
+    }
+    for (std::size_t k = 0; k < c.Trades.size(); ++k) {
+      e.AddWeeklyLiveTick(Trade(At(EncodeDate(2027, 1, 21), 9, 0, static_cast<int>(k)), c.Trades[k],
+                                1000 + static_cast<Volume>(k), 0, 1));
+      take(c.Trades[k], c.Trades[k], c.Trades[k]);
+    }
+    ASSERT_EQ(e.BarCount, 1);
+    EXPECT_EQ(e.BarOpen2[0], open);
+    EXPECT_EQ(e.BarClose2[0], close);
+    EXPECT_EQ(e.BarHigh2[0], high);
+    EXPECT_EQ(e.BarLow2[0], low);
+  }
 }
 
 struct IsoWeekCase {

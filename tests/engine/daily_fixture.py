@@ -173,7 +173,8 @@ class DailyChart(BarChart):
             b["t"][j], b["tms"][j] = to_serial(t_ms), t_ms
             heikin_ashi(b, j, True)
             b["vol"][j] += vol
-            b["c2"][j] = c2
+            if c2 != 0:  # a day without a second session keeps the week's close
+                b["c2"][j] = c2
             b["h2"][j] = hi(b["h2"][j], h2)
             b["l2"][j] = lo_(b["l2"][j], l2)
             b["vwap"][j] = c
@@ -259,8 +260,8 @@ class DailyChart(BarChart):
         b["c"][j] = b["c2"][j] = p
         b["h"][j] = max(b["h"][j], p)
         b["l"][j] = min(b["l"][j], p)
-        b["h2"][j] = max(b["h2"][j], p)
-        b["l2"][j] = min(b["l2"][j], p)
+        b["h2"][j] = p if b["h2"][j] == 0 else max(b["h2"][j], p)  # 0: no second session stored
+        b["l2"][j] = p if b["l2"][j] == 0 else min(b["l2"][j], p)
         heikin_ashi(b, j, True)
         b["t"][j], b["tms"][j] = to_serial(t_ms), t_ms
         b["vol"][j] += self.tick
