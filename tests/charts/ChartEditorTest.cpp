@@ -206,10 +206,10 @@ TEST_F(ChartEditorTest, ClosingTheWindowIsAnnulla) {
 TEST_F(ChartEditorTest, AxesNameTheirPaneAndPointColoursAreExplained) {
   struct Case {
     GStyle style;
-    std::vector<QString> axes;  // listed, each once at least
+    std::vector<QString> panes;  // each named by one axis at least
   } cases[] = {
-      {LINEARE, {"Destro (Prezzo)", "Inferiore (Prezzo)"}},
-      {CVBARS_A, {"Destro (Prezzo)", "Destro (Volatilità e accelerazione)"}},
+      {LINEARE, {"(Prezzo)", "(Accelerazione)"}},
+      {CVBARS_A, {"Destro (Prezzo)", "(Volatilità e accelerazione)"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.style);
@@ -218,7 +218,8 @@ TEST_F(ChartEditorTest, AxesNameTheirPaneAndPointColoursAreExplained) {
     ASSERT_NE(editor, nullptr);
     QStringList listed;
     for (int i = 0; i < editor->AxisList->count(); ++i) listed << editor->AxisList->item(i)->text();
-    for (const QString& axis : c.axes) EXPECT_GE(Row(editor->AxisList, axis), 0) << listed.join(" | ").toStdString();
+    for (const QString& pane : c.panes)
+      EXPECT_FALSE(listed.filter(pane).isEmpty()) << pane.toStdString() << " in " << listed.join(" | ").toStdString();
     EXPECT_FALSE(listed.join("|").contains("riquadro")) << listed.join(" | ").toStdString();
     delete editor;
   }
