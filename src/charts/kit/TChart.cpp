@@ -62,7 +62,7 @@ void TChart::RemoveTool(int index) {
   tools_.erase(tools_.begin() + index);
 }
 
-QString TChart::PaneName(const QCPAxisRect* Pane) const {
+QString TChart::PaneName(const QCPAxisRect* Pane) {
   const QString own = Pane->property("PaneName").toString();
   if (!own.isEmpty()) return own;
   for (int i = 0; i < plottableCount(); ++i) {

@@ -88,7 +88,7 @@ class TChart : public QCustomPlot {
   // The name a pane goes by where the user picks one (the chart editor's axes); a pane
   // without one is named after its first series.
   static void NamePane(QCPAxisRect* Pane, const QString& Name) { Pane->setProperty("PaneName", Name); }
-  QString PaneName(const QCPAxisRect* Pane) const;
+  QString PaneName(const QCPAxisRect* Pane);
 
   // The visible count the chart window hands over (the chart's Tag in the frames).
   int Tag = 0;
