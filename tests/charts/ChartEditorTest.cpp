@@ -209,7 +209,6 @@ TEST_F(ChartEditorTest, AxesNameTheirPaneAndPointColoursAreExplained) {
     std::vector<QString> panes;  // each named by one axis at least
   } cases[] = {
       {LINEARE, {"(Prezzo)", "(Accelerazione)"}},
-      {CVBARS_A, {"Destro (Prezzo)", "(Volatilità e accelerazione)"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.style);

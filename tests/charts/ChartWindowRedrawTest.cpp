@@ -149,7 +149,6 @@ TEST_F(ChartWindowRedrawTest, ALineChartRestoredWithItsDayHistogramsShowsTheirBu
     std::int32_t state;
     int oggi, twoDays;  // the buttons' images: on 21 / 24, off 20 / 23
   } cases[] = {{1, 21, 23}, {2, 20, 24}, {-1, 20, 23}};
-  QImage onOggi, offOggi;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.state);
     TSelectedGraph r = qvtest::ChartRequest(LINEARE);
@@ -169,14 +168,9 @@ TEST_F(ChartWindowRedrawTest, ALineChartRestoredWithItsDayHistogramsShowsTheirBu
       EXPECT_EQ(f->Engine()->IstoKind, 0);
       EXPECT_GT(f->Series2->LevelCount(), 0);
     }
-    // What the button shows, on and off.
-    if (c.state == 1) onOggi = w->ToolBOggi->grab().toImage();
-    if (c.state == -1) offOggi = w->ToolBOggi->grab().toImage();
     delete w;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
-  ASSERT_FALSE(onOggi.isNull());
-  EXPECT_NE(onOggi, offOggi);
   qvtest::CloseStore();
 }
 

@@ -136,7 +136,7 @@ TEST_F(Telecomando, DateAndTimeTakeTypedDigitsAfterOneClick) {
     ASSERT_NE(text, nullptr);
     // Where the click puts the cursor: between two characters of the section.
     const int x = text->fontMetrics().horizontalAdvance(text->text().left(c.at)) + text->textMargins().left() + 2;
-    const QPoint at(x + text->cursorRect().width() / 2, text->height() / 2);
+    const QPoint at(x, text->height() / 2);
     QTest::mouseClick(text, Qt::LeftButton, {}, at);
     QTest::keyClicks(c.picker, c.digits);
     if (auto* date = qobject_cast<QDateEdit*>(c.picker)) {
