@@ -7,7 +7,7 @@ QV_JOBS="${QV_JOBS:-$(nproc)}"
 # Debian packages the project builds, runs and tests with.
 QV_PACKAGES=(
   cmake ninja-build g++ pkg-config git
-  qt6-base-dev qt6-multimedia-dev libqcustomplot-dev
+  qt6-base-dev qt6-multimedia-dev qt6-translations-l10n libqcustomplot-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   gstreamer1.0-plugins-ugly gstreamer1.0-libav timgm6mb-soundfont
   libmariadb-dev mariadb-server mariadb-client

@@ -1,6 +1,11 @@
 #!/usr/bin/env python3
 """Generates the demo analysis server's files (lists, profiles, radar and percentile readings, last prices,
-pictures, bar-chart overlays and bar files) into a folder and serves it on 127.0.0.1. Usage: demo-analysis.py FOLDER PORT"""
+pictures, bar-chart overlays and bar files) into a folder and serves it on 127.0.0.1.
+It also stands for the program that writes the trade and event marks of the bar charts ("TRADES.txt",
+"EVENTI.txt", "EVENTI2.txt"): it serves them under marks/ and, given the client's download folder, writes
+them there, where the charts read them. With the store's bars (lines code<TAB>time<TAB>close) the marks
+stand on those bars; without, on the demo days at the demo's prices.
+Usage: demo-analysis.py FOLDER PORT [--download FOLDER] [--bars FILE] [--once]"""
 import bisect
 import http.server
 import math
@@ -236,6 +241,87 @@ def percentiles(centre, step, rnd, count=300):
     return "\n".join(lines) + "\n"
 
 
+# The demo store's instruments: code, first price and tick (scripts/demo-data.awk).
+STORE = [("FDAX", 15000.0, 0.5), ("FESX", 4200.0, 1.0), ("FIB", 28000.0, 5.0)]
+MARK_FILES = ("TRADES.txt", "EVENTI.txt", "EVENTI2.txt")
+
+
+def read_bars(path):
+    """The store's bars as {code: [(time, close), ...]} in time order; unreadable lines skipped."""
+    bars = {}
+    if not path:
+        return bars
+    try:
+        with open(path, encoding="utf-8", errors="replace") as f:
+            for line in f:
+                parts = line.strip().split("\t")
+                if len(parts) != 3:
+                    continue
+                try:
+                    t, close = float(parts[1]), float(parts[2])
+                except ValueError:
+                    continue
+                if math.isfinite(t) and math.isfinite(close) and close > 0:
+                    bars.setdefault(parts[0], []).append((t, close))
+    except OSError:
+        return {}
+    for code in bars:
+        bars[code].sort()
+    return bars
+
+
+def demo_bars():
+    """Without the store's bars: one every half hour of the demo days at the day's price."""
+    bars = {}
+    for code, start, tick in STORE:
+        for n, d in enumerate(weekdays(5), 1):
+            price = start + (n - 3) * 20 * tick
+            bars[code] = bars.get(code, []) + [(d + (9 + h / 2) / 24, price) for h in range(17)]
+    return bars
+
+
+def mark_files(bars):
+    """A few trades per instrument and day on bars of the day, bought and sold in turn, and
+    a few events per day on the first instrument's bars (the event files name no
+    instrument). A time in a file lands on the bar that closes after it: each mark's time
+    lies halfway between its bar's close time and the one before."""
+    trades, events, events2 = [], [], []
+    first = min(bars) if bars else None
+    for code in sorted(bars):
+        series = bars[code]
+        by_day = {}
+        for j, (t, _) in enumerate(series):
+            if j > 0:
+                by_day.setdefault(int(t), []).append(j)
+        for day in sorted(by_day)[-5:]:
+            ids = by_day[day]
+
+            def at(i):
+                j = ids[i]
+                return (series[j - 1][0] + series[j][0]) / 2, series[j][1]
+            for k, i in enumerate(sorted({len(ids) * k // 5 for k in range(1, 5)}), 1):
+                t, close = at(i)
+                side = "B" if k % 2 else "S"
+                trades.append((t, f"{code}|{t!r}|{close:g}|{side}|{'Acquisto' if side == 'B' else 'Vendita'}|{k}"))
+            if code == first:
+                for i, text in zip(sorted({len(ids) * k // 4 for k in range(1, 4)}),
+                                   ["Apertura#mercati", "Dato macro", "Asta"]):
+                    t = at(i)[0]
+                    events.append((t, f"{t!r}|{text}"))
+                t = at(len(ids) * 2 // 3)[0]
+                events2.append((t, f"{t!r}|Notizia#{time.strftime('%d/%m', time.gmtime((day - 25569) * 86400))}"))
+    # The files are read in time order.
+    return {name: "".join(line + "\n" for _, line in sorted(lines))
+            for name, lines in zip(MARK_FILES, (trades, events, events2))}
+
+
+def write_marks(root, download, bars):
+    for name, text in mark_files(bars).items():
+        write_if_changed(root, "marks/" + name, text)
+        if download:
+            write_if_changed(download, name, text)
+
+
 def server_price(name, price):
     # The server writes the prices the client scales back ("ES" x100, "EUR" x10000 ...).
     for text, factor in (("BTP", 100), ("DAX", 1), ("ESTX", 1), ("ES", 100), ("EUR", 10000), ("GBL", 100)):
@@ -326,8 +412,24 @@ class Handler(http.server.SimpleHTTPRequestHandler):
 
 def main():
     root, port = sys.argv[1], int(sys.argv[2])
+    options = {"--download": None, "--bars": None}
+    once = False
+    args = sys.argv[3:]
+    while args:
+        arg = args.pop(0)
+        if arg == "--once":
+            once = True
+        elif arg in options and args:
+            options[arg] = args.pop(0)
+        else:
+            sys.exit(f"demo-analysis.py: unknown argument {arg}")
     os.makedirs(root, exist_ok=True)
     generate(root)
+    if options["--download"]:
+        os.makedirs(options["--download"], exist_ok=True)
+    write_marks(root, options["--download"], read_bars(options["--bars"]) or demo_bars())
+    if once:
+        return
     Handler.last = time.time()  # just written: the first requests need no new round
     handler = lambda *a, **k: Handler(*a, directory=root, **k)  # noqa: E731
     http.server.ThreadingHTTPServer(("127.0.0.1", port), handler).serve_forever()

@@ -294,6 +294,13 @@ void TfrmContainer::PauseDayButtons() {
     SetImage(ToolB2GG, 25);
 }
 
+bool TfrmContainer::PressDayHistogramButton(std::int32_t IstState) {
+  QToolButton* button = IstState == 1 ? ToolBOggi : IstState == 2 ? ToolB2GG : nullptr;
+  if (!button || !button->isVisibleTo(this)) return false;
+  ToolBOggiClick(button);
+  return true;
+}
+
 void TfrmContainer::ToolBOggiClick(QObject* Sender) {
   const std::vector<TfraGBase*> lines = LineFrames();
   auto images = [](std::initializer_list<std::pair<QToolButton*, int>> set) {

@@ -1,5 +1,6 @@
 #include "TApplication.h"
 
+#include <QLibraryInfo>
 #include <stdexcept>
 #include <string>
 
@@ -25,6 +26,17 @@ void ApplicationException(const QObject* sender, const std::exception& e) {
   ShowStatusMessage(0, text);
   WriteTrace(text);
 }
+
+bool InstallQtItalian(QTranslator& Translator) {
+  const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+  if (!Translator.load("qtbase_it", folder)) {
+    WriteTrace("Traduzioni di Qt non trovate: qtbase_it in " + folder.toStdString());
+    return false;
+  }
+  return QCoreApplication::installTranslator(&Translator);
+}
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) { InstallQtItalian(qtItalian_); }
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {
   bool handled = false;

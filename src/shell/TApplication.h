@@ -3,6 +3,7 @@
 // the application-wide handler instead of ending the program.
 
 #include <QApplication>
+#include <QTranslator>
 #include <exception>
 
 namespace qv {
@@ -24,11 +25,19 @@ void GlobalGuard(const QObject* sender, F&& f) noexcept {
   }
 }
 
+// Qt's own texts (the colour and file dialogs, standard buttons) in Italian, as the rest
+// of the program: Qt's "qtbase_it" catalogue loaded into Translator and installed. False
+// (and a trace line) when the catalogue is not there; Qt's texts then stay English.
+bool InstallQtItalian(QTranslator& Translator);
+
 class TApplication : public QApplication {
   Q_OBJECT
  public:
-  TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+  TApplication(int& argc, char** argv);
   bool notify(QObject* receiver, QEvent* event) override;
+
+ private:
+  QTranslator qtItalian_;
 };
 
 }  // namespace qv

@@ -12,6 +12,7 @@
 #include "util/DateTimeSerial.h"
 #include "util/Ini.h"
 #include "util/Text.h"
+#include "TypedDatePicker.h"
 
 namespace qv {
 
@@ -53,6 +54,7 @@ TfraProf::TfraProf(QWidget* parent) : TfraSettingsBase(parent) {
   dtLogout = new QTimeEdit(logout);
   dtLogout->setObjectName("dtLogout");
   dtLogout->setDisplayFormat("HH:mm:ss");
+  TakeTypedDigits(dtLogout);
   dtLogout->setEnabled(false);
   ll->addWidget(CheckLogoutEnable);
   ll->addWidget(dtLogout, 1);

@@ -17,6 +17,7 @@
 #include "app/Globals.h"
 #include "util/DateTimeSerial.h"
 #include "util/Ini.h"
+#include "TypedDatePicker.h"
 
 namespace qv {
 
@@ -78,6 +79,7 @@ TfraSettGLineare::TfraSettGLineare(QWidget* parent) : TfraSettingsBase(parent) {
   DtPDivIst = new QTimeEdit(this);
   DtPDivIst->setObjectName("DtPDivIst");
   DtPDivIst->setDisplayFormat("HH:mm:ss");
+  TakeTypedDigits(DtPDivIst);
   division->addWidget(DtPDivIst, 1);
   main->addLayout(division);
 

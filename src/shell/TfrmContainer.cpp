@@ -31,6 +31,7 @@
 #include "dispatch/SelectedGraph.h"
 #include "engineio/ChartAlarmsFile.h"
 #include "util/Trace.h"
+#include "TypedDatePicker.h"
 
 namespace qv {
 
@@ -188,6 +189,8 @@ void TfrmContainer::BuildToolBar() {
   dtHistT = new QTimeEdit(PanOffline);
   dtHistT->setObjectName("dtHistT");
   dtHistT->setDisplayFormat("HH:mm:ss");
+  TakeTypedDigits(DtHistD);
+  TakeTypedDigits(dtHistT);
   offline->addWidget(SpeedOFF);
   offline->addWidget(DtHistD);
   offline->addWidget(dtHistT);

@@ -193,6 +193,7 @@ class TfrmContainer : public TDAV_BaseForm, public IChartWindow {
   void SetToolBarVisible(bool visible) override;
   bool ToolBarVisible() const override;
   QSpinBox* VisibleCountControl() override { return UpdTicks; }
+  bool PressDayHistogramButton(std::int32_t IstState) override;
 
  protected:
   void closeEvent(QCloseEvent* event) override;

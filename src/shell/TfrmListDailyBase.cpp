@@ -22,6 +22,7 @@
 #include "dispatch/SymbolMaster.h"
 #include "util/DateTimeSerial.h"
 #include "util/Reports.h"
+#include "TypedDatePicker.h"
 
 namespace qv {
 
@@ -41,6 +42,7 @@ QDateEdit* DateControl(QWidget* parent, const char* name) {
   d->setObjectName(name);
   d->setCalendarPopup(true);
   d->setDate(QDate(2007, 10, 9));
+  TakeTypedDigits(d);
   return d;
 }
 

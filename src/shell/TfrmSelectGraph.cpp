@@ -29,6 +29,7 @@
 #include "util/Ini.h"
 #include "util/Reports.h"
 #include "util/Trace.h"
+#include "TypedDatePicker.h"
 
 namespace qv {
 
@@ -113,6 +114,8 @@ void TfrmSelectGraph::BuildForm() {
   dtHistT->setObjectName("dtHistT");
   dtHistT->setDisplayFormat("HH:mm:ss");
   dtHistT->setEnabled(false);
+  TakeTypedDigits(DtHistD);
+  TakeTypedDigits(dtHistT);
   UpDown1 = new QSpinBox(pnlTipoAnalisi);
   UpDown1->setObjectName("UpDown1");
   UpDown1->setRange(0, 10);
@@ -143,6 +146,7 @@ void TfrmSelectGraph::BuildForm() {
   for (QDateEdit* d : {DtmStart, DtmEnd}) {
     d->setCalendarPopup(true);
     d->setDisplayFormat("dd/MM/yyyy");
+    TakeTypedDigits(d);
   }
   cmbAccType = new QComboBox(PanelIsto);
   cmbAccType->setObjectName("cmbAccType");

@@ -331,7 +331,33 @@ void TfrmSelectProfile::cmdSalvaClick() {
     SaveProfileSettings(Text(edtProfilo));
     return;
   }
-  if (Text(edtBaseHttp).empty()) memInfo->setPlainText(BaseHttpMissingText);
+  // The yellow fields alone do not say why nothing was saved.
+  QString text = MissingInputsText + MissingInputs().join(", ") + ".";
+  if (Text(edtBaseHttp).empty()) text += QString("\n") + BaseHttpMissingText;
+  ShowSaveWarning(text);
+}
+
+QStringList TfrmSelectProfile::MissingInputs() const {
+  QStringList names;
+  for (const QLabel* label : findChildren<QLabel*>()) {
+    const QWidget* input = label->buddy();
+    if (input == cmbProfilo) continue;  // choosing is not saving
+    const auto* edit = qobject_cast<const QLineEdit*>(input);
+    const auto* list = qobject_cast<const QComboBox*>(input);
+    if ((edit && edit->text().trimmed().isEmpty()) || (list && list->currentIndex() < 0)) names << label->text();
+  }
+  return names;
+}
+
+void TfrmSelectProfile::ShowSaveWarning(const QString& text) {
+  saveWarning_ = text;
+  memInfo->setPlainText(text);
+}
+
+void TfrmSelectProfile::ClearSaveWarning() {
+  // Only the warning goes: a repair's messages stay.
+  if (!saveWarning_.isEmpty() && memInfo->toPlainText() == saveWarning_) memInfo->clear();
+  saveWarning_.clear();
 }
 
 bool TfrmSelectProfile::ValidateInputs() {
@@ -395,6 +421,7 @@ void TfrmSelectProfile::WriteProfileSettings(const std::string& Name,
     WriteTrace("Errore scrittura file INI: " + CliProfilesIni + " [" + Name + "]");
     return;
   }
+  ClearSaveWarning();
   FillProfileList();
   // The saved profile becomes the selected one (the last of the list when it is new).
   cmbProfilo->setCurrentIndex(cmbProfilo->findText(Q(Name), Qt::MatchFixedString));

@@ -3,6 +3,8 @@
 // selected one current, creates, overwrites and deletes profiles. Modal over the main
 // window without a nested event loop: finished() tells how it closed.
 
+#include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <string>
 
@@ -22,6 +24,7 @@ class TfrmSelectProfile : public TDAV_BaseForm {
   static constexpr int StartProfileDelayMs = 1000;
   static constexpr const char* InvalidProfileText = "Nome profilo non valido";
   static constexpr const char* BaseHttpMissingText = "Inserire in Base Http l'indirizzo del server di analisi";
+  static constexpr const char* MissingInputsText = "Profilo non salvato: compilare i campi in giallo: ";
 
   // Deletes itself when it closes.
   explicit TfrmSelectProfile(QWidget* owner);
@@ -59,6 +62,10 @@ class TfrmSelectProfile : public TDAV_BaseForm {
   void BuildComponents();
   void WriteProfileSettings(const std::string& Name, const std::vector<std::pair<std::string, std::string>>& keys);
   std::string Text(const QLineEdit* edit) const;
+  // The captions of the blank edits and of the lists without a choice, in form order.
+  QStringList MissingInputs() const;
+  void ShowSaveWarning(const QString& text);
+  void ClearSaveWarning();
   // The listed profile and the loaded one's name are folder names and CurProfile has that
   // folder; otherwise the chooser says so and false.
   bool HasUsableFolder(const std::string& listed);
@@ -88,6 +95,7 @@ class TfrmSelectProfile : public TDAV_BaseForm {
   QTimer tmrStartProfile_;
   int modalResult_ = 0;
   bool finished_ = false;
+  QString saveWarning_;  // what "Salva" last wrote into memInfo
 };
 
 }  // namespace qv

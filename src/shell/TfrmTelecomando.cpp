@@ -16,6 +16,7 @@
 #include "store/TReplay.h"
 #include "util/DateTimeSerial.h"
 #include "util/Trace.h"
+#include "TypedDatePicker.h"
 
 namespace qv {
 
@@ -66,6 +67,8 @@ void TfrmTelecomando::BuildForm() {
   dtHistT = new QTimeEdit(client);
   dtHistT->setObjectName("dtHistT");
   dtHistT->setDisplayFormat("HH:mm:ss");
+  TakeTypedDigits(DtHistD);
+  TakeTypedDigits(dtHistT);
   cmbTitolo = new QComboBox(client);
   cmbTitolo->setObjectName("cmbTitolo");
   grid->addWidget(DtHistD, 1, 0);

@@ -8,9 +8,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include <QProcess>
+
 #include "BarFiles.h"
 #include "util/BadLines.h"
 #include "util/Text.h"
+#include "support/TestFiles.h"
+#include "support/TimeBudget.h"
 
 namespace qv {
 namespace {
@@ -88,6 +92,60 @@ TEST_F(BarFilesTest, DayEventsKeepTheNewestTheChartShows) {
   const std::atomic<bool> cancelled{true};
   TBadLines other("T.Read", "EVENTI.txt");
   EXPECT_TRUE(ReadDayEvents(Write(text), Days, other, cancelled).Events.empty());
+}
+
+// The demo's trade and event marks, as the demo analysis server writes them for the store's
+// bars: every line of the three files lands on a bar, the trades at their bar's close.
+TEST_F(BarFilesTest, TheDemoMarkFilesLandOnTheStoresBars) {
+  // Bars every ten minutes from 09:00 to 17:20 on five days, two instruments.
+  std::vector<double> times;
+  std::string bars;
+  for (int day = 46000; day < 46005; ++day)
+    for (int k = 0; k < 50; ++k) {
+      const double t = day + (9.0 + k / 6.0) / 24;
+      times.push_back(t);
+      bars += "FIB\t" + FloatToText(t) + "\t" + std::to_string(28000 + 5 * k) + "\n";
+      bars += "FDAX\t" + FloatToText(t) + "\t" + std::to_string(15000 + k) + ".5\n";
+    }
+  std::ofstream(dir_ / "bars.txt", std::ios::binary) << bars;
+  auto path = [&](const char* name) { return QString::fromStdString((dir_ / name).string()); };
+  QProcess demo;
+  demo.start("python3", {QString(QV_SOURCE_DIR) + "/scripts/demo-analysis.py", path("srv"), "0", "--download",
+                         path("dl"), "--bars", path("bars.txt"), "--once"});
+  ASSERT_TRUE(demo.waitForFinished(static_cast<int>(qvtest::BudgetSeconds(30) * 1000)));
+  ASSERT_EQ(demo.exitCode(), 0) << demo.readAllStandardError().toStdString();
+
+  const TBarTimes placed{times, 0};
+  const std::atomic<bool> running{false};
+  struct Case {
+    const char* file;
+    std::size_t marks;  // per instrument where the file names one
+  } cases[] = {{"TRADES.txt", 4 * 5}, {"EVENTI.txt", 3 * 5}, {"EVENTI2.txt", 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    // The served copy is the one the charts read.
+    EXPECT_EQ(qvtest::ReadFile((dir_ / "srv" / "marks" / c.file).string()),
+              qvtest::ReadFile((dir_ / "dl" / c.file).string()));
+    TBadLines bad("T.Read", c.file);
+    const TMarksRead read = std::string(c.file) == "TRADES.txt"
+                                ? ReadTradeMarks(dir_ / "dl" / c.file, "FIB", placed, bad, running)
+                                : ReadEventMarks(dir_ / "dl" / c.file, placed, bad, running);
+    EXPECT_TRUE(read.Found);
+    EXPECT_TRUE(bad.Empty()) << bad.Summary();
+    EXPECT_TRUE(read.FirstBad.empty()) << read.FirstBad;
+    ASSERT_EQ(read.Marks.size(), c.marks);
+    int longs = 0;
+    for (const TFileMark& m : read.Marks) {
+      ASSERT_GE(m.Bar, 0);
+      ASSERT_LT(m.Bar, static_cast<int>(times.size()));
+      EXPECT_FALSE(m.Label.empty());
+      if (std::string(c.file) == "TRADES.txt") {
+        EXPECT_EQ(m.Price, 28000 + 5 * (m.Bar % 50));
+        longs += m.Long;
+      }
+    }
+    if (std::string(c.file) == "TRADES.txt") { EXPECT_EQ(longs, 2 * 5); }
+  }
 }
 
 }  // namespace

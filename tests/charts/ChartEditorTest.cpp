@@ -21,6 +21,7 @@
 #include "ChartStyles.h"
 #include "ChartFrameKit.h"
 #include "ChartTestKit.h"
+#include "TArrayLine.h"
 #include "TBarSeries.h"
 #include "TChart.h"
 #include "TChartEditor.h"
@@ -198,6 +199,55 @@ TEST_F(ChartEditorTest, ClosingTheWindowIsAnnulla) {
   PickColour(*editor, editor->btnColour, Magenta);
   editor->close();
   EXPECT_EQ(TChartEditor::SeriesColour(*f.Series1), before);
+}
+
+// The axes go by the pane they scale; a series painted in its points' own colours says
+// that the colour chosen does not show, and one of a single colour does not.
+TEST_F(ChartEditorTest, AxesNameTheirPaneAndPointColoursAreExplained) {
+  struct Case {
+    GStyle style;
+    std::vector<QString> panes;  // each named by one axis at least
+  } cases[] = {
+      {LINEARE, {"(Prezzo)", "(Accelerazione)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.style);
+    TfraGBase& f = Shown(c.style);
+    TChartEditor* editor = OpenWithPicture(f);
+    ASSERT_NE(editor, nullptr);
+    QStringList listed;
+    for (int i = 0; i < editor->AxisList->count(); ++i) listed << editor->AxisList->item(i)->text();
+    for (const QString& pane : c.panes)
+      EXPECT_FALSE(listed.filter(pane).isEmpty()) << pane.toStdString() << " in " << listed.join(" | ").toStdString();
+    EXPECT_FALSE(listed.join("|").contains("riquadro")) << listed.join(" | ").toStdString();
+    delete editor;
+  }
+
+  TfraGBase& f = Shown(LINEARE);
+  // The price line's colours per point, as a draw binds the engine's.
+  TArrayLine* price = nullptr;
+  for (int i = 0; i < f.Chart()->plottableCount() && !price; ++i)
+    if (f.Chart()->plottable(i)->name() == "Prezzo") price = dynamic_cast<TArrayLine*>(f.Chart()->plottable(i));
+  ASSERT_NE(price, nullptr);
+  const std::vector<std::uint32_t> colours(3, 0x0000FF00);
+  price->SetColours(&colours);
+  TChartEditor* editor = OpenWithPicture(f);
+  ASSERT_NE(editor, nullptr);
+  struct Note {
+    const char* series;
+    bool shown;
+  } notes[] = {{"Prezzo", true}, {"Media Close", false}, {"Prezzo", true}};
+  for (const Note& n : notes) {
+    SCOPED_TRACE(n.series);
+    editor->SeriesList->setCurrentRow(Row(editor->SeriesList, n.series));
+    EXPECT_EQ(editor->lblColourNote->isVisibleTo(editor), n.shown);
+  }
+  EXPECT_EQ(editor->lblColourNote->text(), TChartEditor::ColourNoteText);
+  // In the price series' single colour the chosen colour shows: no note.
+  price->SetSingleColour(true);
+  editor->SeriesList->setCurrentRow(Row(editor->SeriesList, "Media Close"));
+  editor->SeriesList->setCurrentRow(Row(editor->SeriesList, "Prezzo"));
+  EXPECT_FALSE(editor->lblColourNote->isVisibleTo(editor));
 }
 
 TEST_F(ChartEditorTest, ThePictureOpensItOnEveryChartAndADoubleClickWhereTheChartSaysSo) {

@@ -8,12 +8,18 @@ server=""
 trap '[ -n "$server" ] && kill "$server" 2>/dev/null; rm -rf "$tmp"' EXIT
 
 port="$(qv_free_port)"
-python3 "$QV_ROOT/scripts/demo-analysis.py" "$tmp/analysis" "$port" &
+python3 "$QV_ROOT/scripts/demo-analysis.py" "$tmp/analysis" "$port" --download "$tmp/download" &
 server=$!
 qv_wait_http "$port" "$server" || { echo "FAIL: no answer from the demo server"; exit 1; }
 for list in NomiGraficiAccCumulate9Prodotti.txt NomiGraficiAccCumulate1prodotto.txt; do
   body="$(python3 -c "import urllib.request as u, sys; sys.stdout.write(u.urlopen('http://127.0.0.1:$port/ita/AccCum/$list', timeout=5).read().decode())")"
   [ -n "$body" ] || { echo "FAIL: $list empty right after the wait"; exit 1; }
+done
+# The bar charts' marks: served, and the same in the client's download folder.
+for marks in TRADES.txt EVENTI.txt EVENTI2.txt; do
+  python3 -c "import urllib.request as u, sys; sys.stdout.buffer.write(u.urlopen('http://127.0.0.1:$port/marks/$marks', timeout=5).read())" >"$tmp/$marks"
+  [ -s "$tmp/$marks" ] || { echo "FAIL: $marks not served"; exit 1; }
+  cmp -s "$tmp/$marks" "$tmp/download/$marks" || { echo "FAIL: $marks differs from the download folder's"; exit 1; }
 done
 
 # Nothing listens on the port and the process is gone.

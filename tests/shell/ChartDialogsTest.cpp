@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QColorDialog>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,10 +16,12 @@
 #include <QSpinBox>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QTranslator>
 
 #include <optional>
 
 #include "ShellTestKit.h"
+#include "TApplication.h"
 #include "TfrmAdditonalInfo.h"
 #include "TfrmAlerts.h"
 #include "TfrmListToShow.h"
@@ -250,6 +254,32 @@ TEST_F(ChartDialogsTest, MarketNavigatorOrderColoursAndCount) {
   w = TfrmMarketNavigator::Execute("X", {}, "0", over);
   EXPECT_EQ(Lines(w->Rich).filter("02/03 ").size(), 2);
   delete w;
+}
+
+// Qt's own dialogs and buttons (the colour picker of the chart editor, the folder picker)
+// in Italian, as the rest of the program; English again once the catalogue is removed.
+TEST_F(ChartDialogsTest, QtsOwnDialogsSpeakItalian) {
+  QTranslator italian;
+  ASSERT_TRUE(qv::InstallQtItalian(italian));
+  auto buttonTexts = [](QWidget& dialog) {
+    QStringList texts;
+    for (const QPushButton* b : dialog.findChildren<QPushButton*>()) texts << b->text().remove('&');
+    return texts;
+  };
+  {
+    QColorDialog colours;
+    colours.setOption(QColorDialog::DontUseNativeDialog);
+    EXPECT_TRUE(buttonTexts(colours).contains("Annulla")) << buttonTexts(colours).join(",").toStdString();
+  }
+  {
+    QFileDialog files;
+    files.setOption(QFileDialog::DontUseNativeDialog);
+    EXPECT_TRUE(buttonTexts(files).contains("Annulla")) << buttonTexts(files).join(",").toStdString();
+  }
+  QCoreApplication::removeTranslator(&italian);
+  QColorDialog english;
+  english.setOption(QColorDialog::DontUseNativeDialog);
+  EXPECT_TRUE(buttonTexts(english).contains("Cancel"));
 }
 
 }  // namespace

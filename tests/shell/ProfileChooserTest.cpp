@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -141,7 +142,10 @@ TEST_F(Chooser, SaveChecksEveryInputAndWritesTheDialogsKeys) {
   EXPECT_EQ(BaseColour(Child("edtIBIP")), 0xFFFFFFu);
   EXPECT_EQ(BaseColour(Child<QComboBox>("cmbStile")), 0xFFFF00u);
   EXPECT_EQ(BaseColour(Child("edtBaseHttp")), 0xFFFF00u);
-  EXPECT_EQ(Child<QPlainTextEdit>("memInfo")->toPlainText(), TfrmSelectProfile::BaseHttpMissingText);
+  // Why nothing was saved, naming the yellow inputs, and the analysis server's address.
+  EXPECT_EQ(Child<QPlainTextEdit>("memInfo")->toPlainText(),
+            QString(TfrmSelectProfile::MissingInputsText) + "Nome profilo, Stile finestra, Base Http, TCP Port.\n" +
+                TfrmSelectProfile::BaseHttpMissingText);
 
   Child("edtProfilo")->setText(" Sera ");
   Child("edtBaseHttp")->setText("/127.0.0.1:8080/");
@@ -164,6 +168,31 @@ TEST_F(Chooser, SaveChecksEveryInputAndWritesTheDialogsKeys) {
   EXPECT_EQ(qv::LanguageCode, 1);
   EXPECT_TRUE(Button("cmdCancella")->isEnabled());
   EXPECT_TRUE(Button("btnRepair")->isEnabled());
+}
+
+// "Salva" with a blank "Path Immagini" says so; the next good save takes the warning away.
+TEST_F(Chooser, SaveSaysWhichFieldsAreMissingUntilAGoodSave) {
+  Open();
+  chooser_->cmdNewProfileClick();
+  Child("edtProfilo")->setText("Mattina");
+  Child("edtBaseHttp")->setText("/127.0.0.1:8080/");
+  Child("edtDirImages")->clear();
+  auto* info = Child<QPlainTextEdit>("memInfo");
+  Button("cmdSalva")->click();
+  EXPECT_FALSE(fs::exists(qv::CliProfilesIni));
+  EXPECT_EQ(BaseColour(Child("edtDirImages")), 0xFFFF00u);
+  EXPECT_EQ(info->toPlainText(), QString(TfrmSelectProfile::MissingInputsText) + "Path Immagini.");
+  // Shown: the memo's text is painted, not only held.
+  info->resize(400, 60);
+  const QImage before = info->viewport()->grab().toImage();
+  EXPECT_GT(before.width(), 0);
+
+  Child("edtDirImages")->setText("/tmp/img");
+  Button("cmdSalva")->click();
+  EXPECT_EQ(Profiles().Get("Mattina", "PathImg", ""), "/tmp/img");
+  EXPECT_TRUE(info->toPlainText().isEmpty());
+  EXPECT_EQ(BaseColour(Child("edtDirImages")), 0xFFFFFFu);
+  EXPECT_NE(info->viewport()->grab().toImage(), before);
 }
 
 TEST_F(Chooser, AnExistingNameIsOverwrittenOnlyWhenConfirmed) {

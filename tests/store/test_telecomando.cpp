@@ -6,7 +6,9 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
+#include <QTest>
 #include <QThread>
 #include <QTimeEdit>
 #include <QToolButton>
@@ -111,6 +113,38 @@ TEST_F(Telecomando, OpensIdleWithTheInstrumentsAndTheLastChoice) {
   EXPECT_TRUE(form->windowFlags() & Qt::WindowStaysOnTopHint);
   EXPECT_TRUE(form->windowTitle().isEmpty());
   EXPECT_EQ(form->Button(4)->toolTip(), "4x");
+}
+
+// One click inside a section of DATA or ORA, then digits typed: the section takes them.
+TEST_F(Telecomando, DateAndTimeTakeTypedDigitsAfterOneClick) {
+  Open({});
+  form->activateWindow();
+  struct Case {
+    QDateTimeEdit* picker;
+    int at;  // a character inside the section clicked
+    const char* digits;
+    QDateTime want;
+  } cases[] = {
+      {form->DtHistD, 1, "25", QDateTime(QDate(2026, 3, 25), QTime(0, 0))},  // day of 10/03/2026
+      {form->DtHistD, 7, "2027", QDateTime(QDate(2027, 3, 25), QTime(0, 0))},
+      {form->dtHistT, 1, "09", QDateTime(QDate(2000, 1, 1), QTime(9, 0))},  // hour of 14:00:00
+      {form->dtHistT, 4, "45", QDateTime(QDate(2000, 1, 1), QTime(9, 45))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.digits);
+    auto* text = c.picker->findChild<QLineEdit*>();
+    ASSERT_NE(text, nullptr);
+    // Where the click puts the cursor: between two characters of the section.
+    const int x = text->fontMetrics().horizontalAdvance(text->text().left(c.at)) + text->textMargins().left() + 2;
+    const QPoint at(x, text->height() / 2);
+    QTest::mouseClick(text, Qt::LeftButton, {}, at);
+    QTest::keyClicks(c.picker, c.digits);
+    if (auto* date = qobject_cast<QDateEdit*>(c.picker)) {
+      EXPECT_EQ(date->date(), c.want.date()) << text->text().toStdString();
+    } else {
+      EXPECT_EQ(c.picker->time(), c.want.time()) << text->text().toStdString();
+    }
+  }
 }
 
 TEST_F(Telecomando, PlayWithoutAnInstrumentDoesNothing) {

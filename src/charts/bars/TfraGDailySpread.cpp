@@ -439,7 +439,9 @@ void TfraGDailySpread::SetViewWindow(std::int32_t L, bool Force) {
 void TfraGDailySpread::Rescale() {
   TfraGBase::Rescale();
   const int n = LastAligned();
-  if (n > 0) SetViewWindow(n, true);
+  if (n <= 0) return;
+  SetViewWindow(n, true);
+  G->Repaint();
 }
 
 // ---- today's candle ----

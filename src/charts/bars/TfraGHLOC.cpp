@@ -170,6 +170,8 @@ void TfraGHLOC::CreatePanes() {
   G->plotLayout()->addElement(0, 0, column_);
   LowerRect = new QCPAxisRect(G);
   LowerRect->setBackground(Qt::black);
+  TChart::NamePane(PriceRect, "Prezzo");
+  TChart::NamePane(LowerRect, "Volatilità e accelerazione");
   column_->addElement(0, 0, PriceRect);
   column_->addElement(1, 0, LowerRect);
   column_->setRowStretchFactors({80, 20});
@@ -424,7 +426,10 @@ void TfraGHLOC::SetViewWindow(std::int32_t LastIndex, bool Force) { view_->SetWi
 
 void TfraGHLOC::Rescale() {
   TfraGBase::Rescale();
-  if (Calc->BarCount > 0) SetViewWindow(Calc->BarCount, true);
+  if (Calc->BarCount <= 0) return;
+  SetViewWindow(Calc->BarCount, true);
+  // A new window size or axis choice shows at once, not at the next resize.
+  G->Repaint();
 }
 
 void TfraGHLOC::AutoBarWidth() {

@@ -3,6 +3,7 @@
 // hands itself to every frame it creates (TfraGBase::ChartWindow); a frame on its own
 // (tests, benchmarks) has none and skips these steps.
 
+#include <cstdint>
 #include <string>
 
 class QSpinBox;
@@ -24,6 +25,10 @@ class IChartWindow {
   virtual bool ToolBarVisible() const = 0;
   // The visible-count control of the tool bar (UpdTicks); null when the window has none.
   virtual QSpinBox* VisibleCountControl() { return nullptr; }
+  // A line chart restored with its day histograms on (1 today, 2 two days) presses the
+  // window's matching button, so the buttons and the frames agree. False when the window
+  // has no such button.
+  virtual bool PressDayHistogramButton(std::int32_t /*IstState*/) { return false; }
 };
 
 }  // namespace qv

@@ -20,6 +20,7 @@
 #include "TPriceLineTool.h"
 #include "util/DateTimeSerial.h"
 #include "util/Trace.h"
+#include "TypedDatePicker.h"
 
 namespace qv {
 
@@ -85,6 +86,8 @@ void TfraGIst5_Irregular::CreateRangePanel() {
     from->setObjectName("DtFrom" + n);
     auto* to = new QDateEdit(pnlChangeDate);
     to->setObjectName("DtTo" + n);
+    TakeTypedDigits(from);
+    TakeTypedDigits(to);
     auto* last = new QCheckBox("Last", pnlChangeDate);
     last->setObjectName("checkLast" + n);
     last->setFont(small);

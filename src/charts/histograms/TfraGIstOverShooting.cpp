@@ -23,6 +23,7 @@
 #include "util/DateTimeSerial.h"
 #include "util/SafeNames.h"
 #include "util/Trace.h"
+#include "TypedDatePicker.h"
 
 namespace qv {
 
@@ -143,6 +144,7 @@ void TfraGIstOverShooting::CreateSettingsPanel() {
   for (QDateEdit* e : {DtFrom, DTTo}) {
     e->setDisplayFormat("dd/MM/yyyy");
     e->setCalendarPopup(true);
+    TakeTypedDigits(e);
     e->setMinimumDate(QDate(1899, 12, 30));
   }
   cmdApplica = new QPushButton("OK", pnlSettings);

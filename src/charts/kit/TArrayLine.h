@@ -50,6 +50,7 @@ class TArrayLine : public QCPAbstractPlottable, public TKitPlottable {
   std::uint32_t ColourAt(int i) const;
 
   void ClearData() override { count_ = 0; first_ = 0; }
+  bool PointColoursWin() const override { return colours_ && !singleColour_; }
 
   // QCPAbstractPlottable
   double selectTest(const QPointF& pos, bool onlySelectable, QVariant* details = nullptr) const override;

@@ -62,6 +62,16 @@ void TChart::RemoveTool(int index) {
   tools_.erase(tools_.begin() + index);
 }
 
+QString TChart::PaneName(const QCPAxisRect* Pane) {
+  const QString own = Pane->property("PaneName").toString();
+  if (!own.isEmpty()) return own;
+  for (int i = 0; i < plottableCount(); ++i) {
+    const QCPAbstractPlottable* p = plottable(i);
+    if (p->valueAxis() && p->valueAxis()->axisRect() == Pane && !p->name().trimmed().isEmpty()) return p->name().trimmed();
+  }
+  return {};
+}
+
 void TChart::Repaint() {
   autoRepaint_ = true;
   replot(QCustomPlot::rpQueuedRefresh);

@@ -29,6 +29,8 @@ class TKitPlottable {
   virtual void SetOwnColour(const QColor&) {}
   // False where the plottable draws its lines one pixel wide whatever its pen says.
   virtual bool FollowsPenWidth() const { return true; }
+  // True while colours of its own per point hide the series colour.
+  virtual bool PointColoursWin() const { return false; }
 };
 
 class TChart : public QCustomPlot {
@@ -82,6 +84,11 @@ class TChart : public QCustomPlot {
 
   // The brush the chart's background is filled with (QCustomPlot only sets it).
   QBrush BackgroundBrush() const { return mBackgroundBrush; }
+
+  // The name a pane goes by where the user picks one (the chart editor's axes); a pane
+  // without one is named after its first series.
+  static void NamePane(QCPAxisRect* Pane, const QString& Name) { Pane->setProperty("PaneName", Name); }
+  QString PaneName(const QCPAxisRect* Pane);
 
   // The visible count the chart window hands over (the chart's Tag in the frames).
   int Tag = 0;

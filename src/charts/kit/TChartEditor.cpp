@@ -7,6 +7,7 @@
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -97,7 +98,7 @@ QString ShapeName(QCPScatterStyle::ScatterShape s) {
   }
 }
 
-QString AxisName(const QCPAxis& a, int rectIndex, int rectCount, int sameSide) {
+QString AxisName(const QCPAxis& a, const QString& pane, int rectIndex, int rectCount, int sameSide) {
   QString name;
   switch (a.axisType()) {
     case QCPAxis::atLeft: name = "Sinistro"; break;
@@ -106,7 +107,7 @@ QString AxisName(const QCPAxis& a, int rectIndex, int rectCount, int sameSide) {
     case QCPAxis::atBottom: name = "Inferiore"; break;
   }
   if (sameSide > 0) name += " " + QString::number(sameSide + 1);
-  if (rectCount > 1) name += " (riquadro " + QString::number(rectIndex + 1) + ")";
+  if (rectCount > 1) name += " (" + (pane.isEmpty() ? "riquadro " + QString::number(rectIndex + 1) : pane) + ")";
   if (!a.label().trimmed().isEmpty()) name += " - " + a.label().trimmed();
   return name;
 }
@@ -195,7 +196,8 @@ void TChartEditor::SaveChart() {
       for (int k = 0; k < axes.size(); ++k) {
         QCPAxis* a = axes[k];
         if (!a->visible()) continue;
-        axes_.push_back({a, AxisName(*a, r, static_cast<int>(rects.size()), k), a->range(), a->tickLabels(),
+        axes_.push_back({a, AxisName(*a, g.PaneName(rects[r]), r, static_cast<int>(rects.size()), k), a->range(),
+                         a->tickLabels(),
                          a->grid()->visible(), AxisAutomatic(a)});
       }
     }
@@ -257,6 +259,11 @@ void TChartEditor::CreateSeriesPage() {
   cmbPoints->addItem("Altro", -1);  // the series' own style
   form->addRow("Titolo", edtTitle);
   form->addRow("Colore", btnColour);
+  lblColourNote = new QLabel(ColourNoteText, page);
+  lblColourNote->setObjectName("lblColourNote");
+  lblColourNote->setWordWrap(true);
+  lblColourNote->setVisible(false);
+  form->addRow(lblColourNote);
   form->addRow("Spessore linea", edtWidth);
   form->addRow("Punti", cmbPoints);
   row->addLayout(form, 1);
@@ -320,10 +327,12 @@ void TChartEditor::ShowSeries(int row) {
   QCPAbstractPlottable* p = SeriesAt(row);
   filling_ = true;
   for (QWidget* w : std::initializer_list<QWidget*>{edtTitle, btnColour, edtWidth, cmbPoints}) w->setEnabled(p);
+  lblColourNote->setVisible(false);
   if (p) {
     edtTitle->setText(p->name());
     ShowColour(*btnColour, SeriesColour(*p));
     const TKitPlottable* k = Kit(*p);
+    lblColourNote->setVisible(k && k->PointColoursWin());
     edtWidth->setEnabled(!k || k->FollowsPenWidth());
     edtWidth->setValue(std::clamp(static_cast<int>(std::lround(p->pen().widthF())), 1, MaxWidth));
     QCPScatterStyle buffer;

@@ -20,6 +20,7 @@ class QCheckBox;
 class QComboBox;
 class QDialogButtonBox;
 class QDoubleSpinBox;
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -48,6 +49,11 @@ class TChartEditor : public QDialog {
   QListWidget* SeriesList;
   QLineEdit* edtTitle;
   QPushButton* btnColour;
+  // Shown under the colour for a series whose points carry colours of their own.
+  QLabel* lblColourNote;
+  static constexpr const char* ColourNoteText =
+      "Questa serie ha un colore per ogni punto: il colore scelto si vede solo quando il grafico la disegna "
+      "in un colore unico.";
   QSpinBox* edtWidth;
   QComboBox* cmbPoints;
   // "Assi": the list of visible axes and the selected axis.

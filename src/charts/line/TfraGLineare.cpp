@@ -212,6 +212,12 @@ void TfraGLineare::CreatePanes() {
     for (QCPAxis* a : r->axes()) WhitePaneAxis(a);
   }
   for (QCPAxis* a : PriceRect->axes()) WhitePaneAxis(a);
+  const std::pair<QCPAxisRect*, const char*> names[] = {{PriceRect, "Prezzo"},
+                                                        {AccRect, "Accelerazione"},
+                                                        {VolRect, "Volumi"},
+                                                        {Hist1Rect, "Istogramma oggi"},
+                                                        {Hist2Rect, "Istogramma ieri"}};
+  for (const auto& [pane, name] : names) TChart::NamePane(pane, name);
   priceColumn_ = new QCPLayoutGrid;
   priceColumn_->addElement(0, 0, PriceRect);
   priceColumn_->addElement(1, 0, VolRect);
@@ -748,7 +754,13 @@ void TfraGLineare::SendDataDone() {
   // The stored histogram button: today's or the two days' histograms.
   if (GraphRec.Info.IstState == 1 || GraphRec.Info.IstState == 2) {
     guarded("TfraGLineare.SendDataDone", [&] {
+      // The window's button sets the tool state of every line frame and shows itself on.
+      if (ChartWindow() && ChartWindow()->PressDayHistogramButton(GraphRec.Info.IstState)) {
+        G->Repaint();
+        return;
+      }
       if (Calc->IstoOggi.Empty) return;  // no point of today yet: nothing to switch
+      Calc->IstoKind = 0;
       Calc->IstoDays = static_cast<std::uint8_t>(GraphRec.Info.IstState);
       if (Calc->IstoDays == 1)
         ShowHistToday();

@@ -20,6 +20,7 @@
 #include "app/ServerLists.h"
 #include "util/DateTimeSerial.h"
 #include "util/Trace.h"
+#include "TypedDatePicker.h"
 
 namespace qv {
 
@@ -67,6 +68,7 @@ TfraGAccTbT::TfraGAccTbT(QWidget* owner, GStyle style, const TFrameContext& cont
   dtDate->setObjectName("dtDate");
   dtDate->setCalendarPopup(true);
   dtDate->setDisplayFormat("dd/MM/yyyy");
+  TakeTypedDigits(dtDate);
   BitBtn1 = new QPushButton("Mostra", pnlChangeDate);
   BitBtn1->setObjectName("BitBtn1");
   row->addWidget(dtDate);

@@ -1,0 +1,178 @@
+// What a chart window shows right after its commands, without a resize or another
+// repaint: the bar chart's candles after the wheel over it, and a line chart restored
+// with its day histograms on, its window's buttons and its frame in one state.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QWheelEvent>
+
+#include <memory>
+
+#include "ChartStyles.h"
+#include "ChartFrameKit.h"
+#include "ChartTestKit.h"
+#include "FrameServices.h"
+#include "TAppServices.h"
+#include "TArrayLine.h"
+#include "TBarSeries.h"
+#include "TCalcClass.h"
+#include "TChart.h"
+#include "THorizontalBars.h"
+#include "TfraGHLOC.h"
+#include "TfraGLineare.h"
+#include "TfrmContainer.h"
+#include "TfrmMain.h"
+#include "app/Globals.h"
+#include "core/TempAppPath.h"
+#include "dispatch/SymbolMaster.h"
+#include "engine/TickFixture.h"
+#include "support/EventLoop.h"
+#include "support/GuiApp.h"
+#include "support/TestDatabase.h"
+
+namespace qv {
+namespace {
+
+using qvtest::WaitFor;
+
+class ChartWindowRedrawTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    qvtest::GuiApp();
+    dir_.SetDefaults();
+    ActiveSource = TActiveSource::None;
+  }
+  void TearDown() override {
+    for (TfrmContainer* w : TfrmContainer::OpenChartWindows()) delete w;
+    main_.reset();
+    frmMain = nullptr;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    InstallEngineServices({});
+  }
+  void MakeMain() {
+    main_ = std::make_unique<TfrmMain>();
+    frmMain = main_.get();
+    main_->resize(1200, 900);
+    main_->show();
+    main_->Services()->tmrShowProfile().stop();
+  }
+
+  qvtest::TempAppPath dir_;
+  qvtest::TTestClock clock_;
+  std::unique_ptr<TfrmMain> main_;
+};
+
+// The candles painted across the price pane: runs of the up colour along the row
+// through the middle of their bodies.
+int PaintedCandles(TfraGHLOC& f, double bodyMiddle) {
+  const QImage img = f.Chart()->grab().toImage();
+  const int y = static_cast<int>(f.AxRight->coordToPixel(bodyMiddle));
+  const QRect pane = f.AxRight->axisRect()->rect();
+  const QRgb up = BgrColour(TfraGHLOC::BarUpColour).rgb() & 0xFFFFFF;
+  int runs = 0;
+  bool in = false;
+  for (int x = pane.left(); x <= pane.right(); ++x) {
+    const bool candle = (img.pixel(x, y) & 0xFFFFFF) == up;
+    if (candle && !in) ++runs;
+    in = candle;
+  }
+  return runs;
+}
+
+// "Barre A": every step of the wheel over the chart shows the new number of bars at
+// once, as the line chart does.
+TEST_F(ChartWindowRedrawTest, TheWheelOverABarChartRedrawsItsWindowAtOnce) {
+  clock_.now = test::kFixtureToday + 0.5;
+  InstallEngineServices({&clock_, nullptr, nullptr, nullptr});
+  qvtest::OnlyInstrument(qvtest::SessionInstrument("FIB"));
+  MakeMain();
+  TfrmContainer* w = TfrmContainer::Open(qvtest::ChartRequest(CVBARS_A), main_.get());
+  w->tmrStartThread->stop();
+  auto* f = dynamic_cast<TfraGHLOC*>(w->Frames.at(0));
+  ASSERT_NE(f, nullptr);
+  // Flat up candles: 100 to 100.5, wicks 99 to 101.
+  for (int i = 0; i < 600; ++i) {
+    TBlockRT r;
+    r.CodDB = "FIB";
+    r.Time = test::kFixtureToday - 2 + i / 1440.0;
+    r.Open = 100;
+    r.Last = 100.5;
+    r.High = 101;
+    r.Low = 99;
+    f->Engine()->AddBarRow(r);
+  }
+  const int step = w->UpdTicks->singleStep();
+  const int start = w->UpdTicks->minimum() + 3 * step;
+  w->UpdTicks->setValue(start);
+  f->DisegnaGraficoDaStorico();
+  qvtest::Pump(std::chrono::milliseconds(30));
+  const QSize size = f->Chart()->size();
+  EXPECT_NEAR(PaintedCandles(*f, 100.25), start, 2);
+
+  auto wheel = [&](int delta) {
+    QCustomPlot* chart = f->Chart();
+    const QPointF at(chart->width() / 2.0, chart->height() / 2.0);
+    QWheelEvent e(at, chart->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
+    QApplication::sendEvent(chart, &e);
+    qvtest::Pump(std::chrono::milliseconds(30));
+  };
+  for (int n = 1; n <= 3; ++n) {
+    wheel(-120);
+    const int visible = start - n * step;
+    SCOPED_TRACE(visible);
+    ASSERT_EQ(f->VisibleCount(), visible);
+    EXPECT_EQ(f->AxBottom->range().upper - f->AxBottom->range().lower, visible + 1);
+    EXPECT_NEAR(PaintedCandles(*f, 100.25), visible, 2);
+  }
+  wheel(120);
+  EXPECT_NEAR(PaintedCandles(*f, 100.25), w->UpdTicks->minimum() + step, 2);
+  EXPECT_EQ(f->Chart()->size(), size);  // no resize took part
+}
+
+// Restored with today's or the two days' histograms on, the line chart's window shows the
+// matching button on, the other off, and the tool state is the day histograms'.
+TEST_F(ChartWindowRedrawTest, ALineChartRestoredWithItsDayHistogramsShowsTheirButtonOn) {
+  QV_SKIP_WITHOUT_TEST_DB();
+  clock_.now = test::kFixtureToday + 0.9;
+  InstallEngineServices({&clock_, nullptr, nullptr, nullptr});
+  qvtest::OnlyInstrument(test::TickFixtureSymbol());
+  qvtest::TestDatabase db;
+  qvtest::StoreTickRows(db);
+  qvtest::OpenStore(db);
+  MakeMain();
+  struct Case {
+    std::int32_t state;
+    int oggi, twoDays;  // the buttons' images: on 21 / 24, off 20 / 23
+  } cases[] = {{1, 21, 23}, {2, 20, 24}, {-1, 20, 23}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.state);
+    TSelectedGraph r = qvtest::ChartRequest(LINEARE);
+    r.Info.IstState = c.state;
+    TfrmContainer* w = TfrmContainer::Open(r, main_.get());
+    auto* f = dynamic_cast<TfraGLineare*>(w->Frames.at(0));
+    ASSERT_NE(f, nullptr);
+    // Left by a tool that pauses the day buttons.
+    f->Engine()->IstoKind = 2;
+    ASSERT_TRUE(WaitFor([&] { return f->LoadEnded(); }, 10000));
+    ASSERT_GE(f->Engine()->TodayFirstPoint, 0);
+    qvtest::Pump(std::chrono::milliseconds(20));
+    EXPECT_EQ(TfrmContainer::ImageOf(w->ToolBOggi), c.oggi);
+    EXPECT_EQ(TfrmContainer::ImageOf(w->ToolB2GG), c.twoDays);
+    if (c.state == 1 || c.state == 2) {
+      EXPECT_EQ(f->Engine()->IstoDays, c.state);
+      EXPECT_EQ(f->Engine()->IstoKind, 0);
+      EXPECT_GT(f->Series2->LevelCount(), 0);
+    }
+    delete w;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  qvtest::CloseStore();
+}
+
+}  // namespace
+}  // namespace qv
