@@ -175,8 +175,14 @@ bool TCalcClass::UpdateAccWindow(std::int32_t k) {
     w.Valid = false;
     return false;
   }
-  if (pointMs_.size() <= static_cast<std::size_t>(k))
-    pointMs_.resize(std::max(static_cast<std::size_t>(k) + 1, static_cast<std::size_t>(Capacity) + 1));
+  if (pointMs_.size() <= static_cast<std::size_t>(k)) {
+    // Room for every point kept at once, filled a block at a time: the first point of a
+    // load does not clear the times of a whole capacity in one go.
+    constexpr std::size_t Block = 4096;
+    const std::size_t room = static_cast<std::size_t>(Capacity) + 1;
+    if (pointMs_.capacity() < room) pointMs_.reserve(room);
+    pointMs_.resize(std::max(static_cast<std::size_t>(k) + 1, std::min(static_cast<std::size_t>(k) + Block, room)));
+  }
   const bool follows = w.Valid && w.Newest == k - 1 && !Shifted && w.SecIndVolumi == SecIndVolumi &&
                        w.BlockTrade == BlockTrade && tk >= w.NewestMs && PointTime[k - 1] == w.NewestTime;
   if (!follows) {

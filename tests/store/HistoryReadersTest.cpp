@@ -2,7 +2,9 @@
 // how they reach the receiver, cancelling, lost connections and time-outs.
 #include <gtest/gtest.h>
 
+#include <QEventLoop>
 #include <QThread>
+#include <QTimer>
 
 #include <chrono>
 #include <memory>
@@ -341,6 +343,39 @@ TEST_F(HistoryReaders, ALongLoadArrivesInBatchesOnTheReceiversThread) {
       << "no bands, no row in a band";
   EXPECT_TRUE(std::is_sorted(rec.rows.begin(), rec.rows.end(),
                              [](const TBlockRT& a, const TBlockRT& b) { return a.Time < b.Time; }));
+}
+
+// Batches that wait together reach the receiver one per turn of the event loop, and the
+// end in a turn of its own: a timer of the receiver's thread ticks between any two. The
+// receiver dwells on its first batch, so that the reader fills its queue meanwhile.
+TEST_F(HistoryReaders, BatchesThatWaitTogetherArriveOnePerTurnOfTheEventLoop) {
+  RecordingReceiver rec;
+  int ticks = 0;
+  std::vector<int> ticksAtBatch;
+  int ticksAtDone = -1;
+  rec.onBatch = [&] {
+    ticksAtBatch.push_back(ticks);
+    if (ticksAtBatch.size() == 1) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  };
+  rec.onDone = [&] { ticksAtDone = ticks; };
+  QEventLoop loop;
+  QTimer ticker;
+  ticker.setInterval(0);
+  QObject::connect(&ticker, &QTimer::timeout, [&] {
+    ++ticks;
+    if (rec.Ended()) loop.quit();
+  });
+  QTimer::singleShot(qvtest::Budget(std::chrono::seconds(60)), &loop, &QEventLoop::quit);  // a hang
+  ticker.start();
+  TLinDBThread::Start(db_->Settings(), Req(HistoryTable::Realtime, "BIG", BigDay, BigDay + 1), rec, rec);
+  loop.exec();
+  ticker.stop();
+  ASSERT_EQ(rec.done, 1);
+  ASSERT_EQ(rec.rows.size(), static_cast<std::size_t>(BigRows));
+  ASSERT_GT(ticksAtBatch.size(), 5u);
+  for (std::size_t k = 1; k < ticksAtBatch.size(); ++k)
+    EXPECT_GT(ticksAtBatch[k], ticksAtBatch[k - 1]) << "batches " << k - 1 << " and " << k << " in one turn";
+  EXPECT_GT(ticksAtDone, ticksAtBatch.back()) << "the last batch and the end in one turn";
 }
 
 TEST_F(HistoryReaders, ACancelledReaderDeliversNothingMoreAndStops) {

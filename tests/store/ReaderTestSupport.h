@@ -23,6 +23,7 @@ class RecordingReceiver : public QObject, public qv::HRealtimeDispatcher {
   int done = 0;
   std::vector<std::string> errors;
   std::function<void()> onBatch;  // called after each batch was recorded
+  std::function<void()> onDone;   // called after the end was recorded
 
   void SendData(const qv::TBlockRT& row) override { rows.push_back(row); }
   void SendDataBatch(std::span<const qv::TBlockRT> batch) override {
@@ -30,7 +31,10 @@ class RecordingReceiver : public QObject, public qv::HRealtimeDispatcher {
     rows.insert(rows.end(), batch.begin(), batch.end());
     if (onBatch) onBatch();
   }
-  void SendDataDone() override { ++done; }
+  void SendDataDone() override {
+    ++done;
+    if (onDone) onDone();
+  }
   void SendDataError(const std::string& text) override { errors.push_back(text); }
   bool Ended() const { return done + errors.size() > 0; }
   std::vector<double> Times() const {

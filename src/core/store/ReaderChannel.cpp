@@ -61,15 +61,32 @@ bool ReaderChannel::ReceiverGone() const { return Cancelled() || receiverObject_
 bool ReaderChannel::Active() const { return !ReceiverGone(); }
 
 bool ReaderChannel::Deliver() {
+  // One batch, or the end, per call: the receiver's work on one turn of the event loop
+  // stays that of one batch, and timers and paints run between batches. What is left is
+  // posted again behind the events waiting meanwhile.
   std::deque<Item> items;
-  bool finished = false;
+  bool finished = false, more = false;
   {
     std::lock_guard lock(mutex_);
-    items.swap(pending_);
+    auto dropFinishedMarks = [&] {
+      while (!pending_.empty() && pending_.front().kind == Kind::Finished) pending_.pop_front();
+    };
+    dropFinishedMarks();
+    if (ReceiverGone()) {
+      items.swap(pending_);  // dropped below, all at once
+    } else if (!pending_.empty()) {
+      items.push_back(std::move(pending_.front()));
+      pending_.pop_front();
+      dropFinishedMarks();
+    }
     pendingBatches_ = 0;
-    finished = finished_;
+    for (const Item& item : pending_)
+      if (item.kind == Kind::Batch) ++pendingBatches_;
+    more = !pending_.empty();
+    finished = finished_ && !more;
   }
   roomForBatch_.notify_all();
+  if (more) notify_();
   // The receiver may cancel, start other readers or be destroyed from inside its calls:
   // check before each item.
   for (Item& item : items) {

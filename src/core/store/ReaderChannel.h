@@ -1,7 +1,7 @@
 #pragma once
 // The hand-over between one history reader thread and its receiver on the GUI thread.
 // The worker pushes batches and one end (done or error); the GUI thread delivers them
-// in order. After Cancel, or once the receiver object is destroyed, nothing more reaches
+// in order, one per turn of its event loop. After Cancel, or once the receiver object is destroyed, nothing more reaches
 // the receiver. All state shared by the two threads sits behind the mutex.
 
 #include <QPointer>
@@ -29,7 +29,7 @@ class ReaderChannel {
   static constexpr std::size_t MaxPendingBatches = 4;
 
   // GUI thread. notify is called from the worker whenever there is something new to
-  // deliver and nothing was pending before.
+  // deliver and nothing was pending before, and from Deliver while more is pending.
   ReaderChannel(HRealtimeDispatcher& receiver, QObject& receiverObject, std::function<void()> notify);
 
   // Worker side.
@@ -49,8 +49,9 @@ class ReaderChannel {
 
   // GUI side.
   void Cancel();
-  // Hands the pending items to the receiver. True once the worker has finished and
-  // everything was delivered or dropped.
+  // Hands the next pending batch, or the end, to the receiver, and asks through notify
+  // for another call while more is pending; drops everything once the receiver is gone.
+  // True once the worker has finished and everything was delivered or dropped.
   bool Deliver();
   bool Active() const;  // neither ended nor cancelled
 

@@ -23,6 +23,7 @@ ReaderThreads& ReaderThreads::Instance() {
 void ReaderThreads::Notify() {
   // By name and without arguments: nothing but the call itself crosses the thread
   // boundary through the event queue; the data travel through the channel's mutex.
+  if (posted_.exchange(true)) return;
   QMetaObject::invokeMethod(this, "DeliverPending", Qt::QueuedConnection);
 }
 
@@ -55,7 +56,8 @@ ReaderHandle ReaderThreads::Start(HRealtimeDispatcher& receiver, QObject& receiv
 
 void ReaderThreads::DeliverPending() {
   // The receivers may start readers from inside their calls: walk by index over a list
-  // that can grow meanwhile.
+  // that can grow meanwhile. Cleared first: what arrives from now on posts again.
+  posted_.store(false);
   delivering_ = true;
   for (std::size_t k = 0; k < workers_.size(); ++k) {
     if (workers_[k].complete) continue;

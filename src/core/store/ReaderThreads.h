@@ -51,6 +51,9 @@ class ReaderThreads : public QObject {
 
   std::vector<Worker> workers_;
   bool delivering_ = false;
+  // A delivery is posted and has not started: one at a time, however many channels
+  // have something new.
+  std::atomic<bool> posted_{false};
 };
 
 }  // namespace qv
