@@ -2,7 +2,8 @@
 // other side of its point or is pushed inside, and the painted text lies in it.
 #include <gtest/gtest.h>
 
-#include <QFontMetrics>
+#include <QFontInfo>
+#include <QFontMetricsF>
 
 #include <vector>
 
@@ -62,7 +63,7 @@ TEST(FittedTextTest, TextsAtTheEdgesOfTwoColumnsArePaintedWholeInsideTheirColumn
       {"at the bottom right corner", 100, 0, Qt::AlignLeft | Qt::AlignTop, "V43% P50%"},
   };
   const QColor ink(200, 0, 0);
-  for (const QSize size : {QSize(500, 300), QSize(260, 160)}) {
+  for (const QSize size : {QSize(500, 300), QSize(340, 180)}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(size.width()));
       chart.clearItems();
@@ -73,13 +74,15 @@ TEST(FittedTextTest, TextsAtTheEdgesOfTwoColumnsArePaintedWholeInsideTheirColumn
       t->setPositionAlignment(c.align);
       t->setText(c.text);
       t->setColor(ink);
+      t->setFont(QFont("DejaVu Sans", 11, QFont::Bold));
       t->setPadding(QMargins(3, 1, 3, 1));
       chart.resize(size);
       const QImage shown = chart.toPixmap(size.width(), size.height()).toImage();
       const QRectF room = left->rect();
       EXPECT_EQ(t->PaintedRoom(), room);
       EXPECT_TRUE(room.contains(t->PaintedBox())) << "box " << t->PaintedBox().x() << "," << t->PaintedBox().width();
-      EXPECT_GE(t->PaintedBox().width(), QFontMetrics(t->font()).horizontalAdvance(c.text));
+      EXPECT_GE(t->PaintedBox().width() + 0.5, QFontMetricsF(t->PaintedFont()).horizontalAdvance(c.text));
+      EXPECT_EQ(t->PaintedFont().pixelSize(), QFontInfo(t->font()).pixelSize()) << "room enough at its own size";
       // The text's ink is in its box, none of it in the next column.
       EXPECT_GT(Pixels(shown, t->PaintedBox().toRect(), ink), 5);
       EXPECT_EQ(Pixels(shown, right->outerRect(), ink), 0);

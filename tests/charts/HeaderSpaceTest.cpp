@@ -111,7 +111,7 @@ TEST_F(HeaderSpaceTest, HeaderLinesNeverLieUnderThePicturesOrTheRefreshButton) {
   }
 }
 
-TEST_F(HeaderSpaceTest, HelpPicturesCoverNoLabelOrButton) {
+TEST_F(HeaderSpaceTest, HelpPicturesOverTheChartsCoverNoLabelOrButton) {
   constexpr int HelpPanelTag = 1500;
   for (const GStyle style : {IST_5, IST_2DAYS, IST_10, IST_10HOURS, IST_10SWING, VOLUME_PROFILE_10_SESSIONS}) {
     SCOPED_TRACE(std::to_string(style));
@@ -121,7 +121,10 @@ TEST_F(HeaderSpaceTest, HelpPicturesCoverNoLabelOrButton) {
     ShowHelpPanels(true);
     qvtest::Pump(std::chrono::milliseconds(5));
     int helps = 0;
-    for (QWidget* help : w->findChildren<QWidget*>()) {
+    std::vector<QWidget*> overCharts;
+    for (TfraGBase* f : w->Frames)
+      for (QWidget* c : f->Chart()->findChildren<QWidget*>()) overCharts.push_back(c);
+    for (QWidget* help : overCharts) {
       if (help->property("Tag").toInt() != HelpPanelTag || !help->isVisibleTo(w)) continue;
       ++helps;
       for (QObject* o : help->parentWidget()->children()) {

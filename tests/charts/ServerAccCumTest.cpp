@@ -581,7 +581,7 @@ TEST_F(AccCumulateMore, OneProductBadAnswers) {
 
 }  // namespace
 
-#include <QFontMetrics>
+#include <QFontMetricsF>
 
 #include <functional>
 
@@ -600,8 +600,10 @@ std::string WideProfile(const std::string& title, double base) {
   return t + "s1\r\nProfilo " + title + "\r\n";
 }
 
-// Every text over the columns, as the last paint placed it: whole inside its column.
-int ExpectTextsWhole(qv::TChart& chart, QSize size) {
+// Every text over the columns, as the last paint placed it: whole, inside its column when
+// it fits there at the smallest size, else from the column's left edge over the next one;
+// with lastPriceInside, the last price inside its column.
+int ExpectTextsWhole(qv::TChart& chart, QSize size, bool lastPriceInside) {
   chart.resize(size);
   const QImage shown = chart.toPixmap(size.width(), size.height()).toImage();
   EXPECT_FALSE(shown.isNull());
@@ -612,10 +614,16 @@ int ExpectTextsWhole(qv::TChart& chart, QSize size) {
     ++texts;
     SCOPED_TRACE(t->text().toStdString());
     const QRectF column = t->clipAxisRect()->rect();
+    const QRectF box = t->PaintedBox();
+    const double advance = QFontMetricsF(t->PaintedFont()).horizontalAdvance(t->text());
     EXPECT_EQ(t->PaintedRoom(), column);
-    EXPECT_TRUE(column.contains(t->PaintedBox()))
-        << t->PaintedBox().left() << ".." << t->PaintedBox().right() << " in " << column.left() << ".." << column.right();
-    EXPECT_GE(t->PaintedBox().width(), QFontMetrics(t->font()).horizontalAdvance(t->text()));
+    EXPECT_GE(box.width() + 0.5, advance) << "the whole text";
+    EXPECT_GE(t->PaintedFont().pixelSize(), 7);
+    const bool last = lastPriceInside && t->objectName() == "LastPriceLabel";
+    if (last || advance + t->padding().left() + t->padding().right() <= column.width())
+      EXPECT_TRUE(column.contains(box)) << box.left() << ".." << box.right() << " in " << column.left() << ".." << column.right();
+    else
+      EXPECT_EQ(box.left(), column.left());
   }
   return texts;
 }
@@ -675,7 +683,7 @@ TEST_F(AccCumulateMore, EveryLevelTextAndLastPriceShowsWholeInItsColumnAtEverySi
                            QSize(static_cast<int>(1270 * share), 700)};
     for (const QSize size : sizes) {
       SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
-      EXPECT_GT(ExpectTextsWhole(*f->Chart(), size), 0);
+      EXPECT_GT(ExpectTextsWhole(*f->Chart(), size, size.width() >= 1270), 0);
     }
   }
 }

@@ -288,9 +288,19 @@ void TfraGIstBase::CreateTestPanel() {
     image->installEventFilter(this);
     panel->hide();
   };
-  // In the top row after the shortcuts: the column labels and buttons below stay free.
-  help("Panel2", "Image8", QPoint(pnl10Ist->geometry().right() + 6, 0), 8, Panel2, Image8);
-  help("Panel7", "Image1", QPoint(Panel2->geometry().right() + 3, 0), 22, Panel7, Image1);
+  help("Panel2", "Image8", QPoint(11, 0), 8, Panel2, Image8);
+  help("Panel7", "Image1", QPoint(29, 0), 22, Panel7, Image1);
+  PlaceHelpPictures();
+}
+
+void TfraGIstBase::PlaceHelpPictures() {
+  // In the top row after the shortcuts, as laid out now: the column labels and buttons
+  // below stay free.
+  if (!Panel2 || !Panel7) return;
+  pnl10Ist->adjustSize();
+  const QWidget* last = pnl10Ist->isHidden() ? static_cast<QWidget*>(ImgTrendSI) : pnl10Ist;
+  Panel2->move(last->geometry().right() + 6, 0);
+  Panel7->move(Panel2->geometry().right() + 3, 0);
 }
 
 // ---- tools ----
@@ -328,6 +338,7 @@ void TfraGIstBase::LayoutColumns() {
     FitInfoLabelFont(*col.InfoLabel);
     col.RangePanel->setGeometry(col.X1, InfoLabelTop + InfoLabelTallHeight + 4, w, col.RangePanel->height());
   }
+  PlaceHelpPictures();
   // The plot starts below the labels and ends above the bottom-left controls: no price
   // and no column title lies under them.
   QMargins margins = G->plotLayout()->margins();

@@ -111,6 +111,7 @@ class TfraGIstBase : public TfraGBase {
   virtual void LayoutColumns();
   // The label's font shrinks (down to 7 pixels) until its lines fit its width.
   static void FitInfoLabelFont(QLabel& label);
+  void PlaceHelpPictures();
   void DisegnaGraficoDaStorico();
   void RidisegnaGrafico();
   void UpdateInfoLabels();

@@ -1,5 +1,6 @@
 #include "TFittedText.h"
 
+#include <QFontInfo>
 #include <QFontMetricsF>
 
 #include <vector>
@@ -40,13 +41,20 @@ QRectF PlaceInside(const QRectF& preferred, const QRectF& other, const QRectF& r
 TFittedText::TFittedText(QCustomPlot* plot) : QCPItemText(plot) {}
 
 void TFittedText::draw(QCPPainter* painter) {
-  painter->setFont(mainFont());
-  const QRectF textRect =
-      painter->fontMetrics().boundingRect(0, 0, 0, 0, Qt::TextDontClip | textAlignment(), text());
-  const QMargins pad = padding();
-  const QSizeF size(textRect.width() + pad.left() + pad.right(), textRect.height() + pad.top() + pad.bottom());
   const QPointF at = position->pixelPosition();
   const QRectF room = clipToAxisRect() && clipAxisRect() ? QRectF(clipAxisRect()->rect()) : QRectF(mParentPlot->viewport());
+  const QMargins pad = padding();
+  // Narrower than the text: a smaller size first, down to the smallest readable one.
+  QFont font = mainFont();
+  QRectF textRect;
+  for (int px = QFontInfo(font).pixelSize();; --px) {
+    font.setPixelSize(px);
+    textRect = QFontMetricsF(font).boundingRect(QRectF(), Qt::TextDontClip | textAlignment(), text());
+    if (textRect.width() + pad.left() + pad.right() <= room.width() || px <= MinPixels) break;
+  }
+  painter->setFont(font);
+  paintedFont_ = font;
+  const QSizeF size(textRect.width() + pad.left() + pad.right(), textRect.height() + pad.top() + pad.bottom());
   // The point scrolled out of its rectangle: its text goes with it.
   if (!room.adjusted(-1, -1, 1, 1).contains(at)) {
     paintedBox_ = QRectF();

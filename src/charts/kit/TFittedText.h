@@ -2,8 +2,9 @@
 // A text item that never shows cut: at every paint it measures its text and keeps the
 // box inside the rectangle it is clipped to. A box that would cross the rectangle's edge
 // goes to the other side of its point (a label at a bar's end comes back over the bar),
-// else it is pushed inside; a text wider than the rectangle is drawn whole from its left
-// edge rather than cut.
+// else it is pushed inside; a text wider than the rectangle takes a smaller size, and one
+// wider still at the smallest size is drawn whole from the rectangle's left edge rather
+// than cut.
 
 #include <qcustomplot.h>
 
@@ -31,8 +32,10 @@ class TFittedText : public QCPItemText {
   // The box and the rectangle of the last paint, in the chart's pixels (tests, hit tests).
   QRectF PaintedBox() const { return paintedBox_; }
   QRectF PaintedRoom() const { return paintedRoom_; }
-  // The text's own width as the last paint measured it.
+  // The text's own width as the last paint measured it, and the font it was painted in
+  // (smaller than the item's own when its rectangle is narrow).
   double PaintedTextWidth() const { return paintedTextWidth_; }
+  QFont PaintedFont() const { return paintedFont_; }
 
   double selectTest(const QPointF& pos, bool onlySelectable, QVariant* details = nullptr) const override;
 
@@ -44,10 +47,12 @@ class TFittedText : public QCPItemText {
   QRectF OffEarlier(const QRectF& box, const QRectF& room) const;
 
   static constexpr std::size_t MaxGroup = 200;
+  static constexpr int MinPixels = 7;
 
   QPointer<TFittedText> earlier_;
   QRectF paintedBox_, paintedRoom_;
   double paintedTextWidth_ = 0;
+  QFont paintedFont_;
 };
 
 }  // namespace qv
