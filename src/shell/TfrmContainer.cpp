@@ -162,8 +162,14 @@ void TfrmContainer::BuildToolBar() {
     l->setFrameShape(QFrame::Panel);
     l->setFrameShadow(QFrame::Sunken);
     l->setAutoFillBackground(true);
-    l->setMinimumWidth(90);
   }
+  stOverShooting->setFixedWidth(90);
+  // As wide as its longest read-out (day, time and price; price and volume): a box that
+  // followed its text would move the buttons beside it under the mouse.
+  int readOut = 0;
+  for (const char* longest : {"88/88 88.88 - 8,888,888.8888", "88:88:88 - 8,888,888.8888", "8,888,888.8888 | 888,888,888"})
+    readOut = std::max(readOut, stCursorPos->fontMetrics().horizontalAdvance(QString::fromLatin1(longest)));
+  stCursorPos->setFixedWidth(readOut + 2 * stCursorPos->frameWidth() + 2 * stCursorPos->margin() + 6);
   ToolBHideLinearSeries = Button(ToolBarContainer, "ToolBHideLinearSeries", "Ser", "Serie", false);
   ToolBHideLinearSeries->setProperty("Tag", 9);
   SetImage(ToolBHideLinearSeries, 9);

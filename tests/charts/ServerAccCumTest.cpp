@@ -580,3 +580,112 @@ TEST_F(AccCumulateMore, OneProductBadAnswers) {
 }
 
 }  // namespace
+
+#include <QFontMetricsF>
+
+#include <functional>
+
+#include "ChartStyles.h"
+#include "TFittedText.h"
+
+namespace {
+
+// A profile of many labelled levels with long prices; the longest level carries a mark.
+std::string WideProfile(const std::string& title, double base) {
+  std::string t;
+  for (int i = 0; i < 40; ++i) {
+    const std::string price = std::to_string(base + i * 0.25).substr(0, std::to_string(base).find('.') + 3);
+    t += price + "|x|" + std::to_string(i == 23 ? 90 : 10 + (i * 7) % 50) + (i == 23 ? "|L|Pivot" : "|L") + "\r\n";
+  }
+  return t + "s1\r\nProfilo " + title + "\r\n";
+}
+
+// Every text over the columns, as the last paint placed it: whole, inside its column when
+// it fits there at the smallest size, else from the column's left edge over the next one;
+// with lastPriceInside, the last price inside its column.
+int ExpectTextsWhole(qv::TChart& chart, QSize size, bool lastPriceInside) {
+  chart.resize(size);
+  const QImage shown = chart.toPixmap(size.width(), size.height()).toImage();
+  EXPECT_FALSE(shown.isNull());
+  int texts = 0;
+  for (int k = 0; k < chart.itemCount(); ++k) {
+    auto* t = qobject_cast<qv::TFittedText*>(chart.item(k));
+    if (!t || !t->visible() || t->PaintedBox().isEmpty()) continue;  // empty: its level is not in view
+    ++texts;
+    SCOPED_TRACE(t->text().toStdString());
+    const QRectF column = t->clipAxisRect()->rect();
+    const QRectF box = t->PaintedBox();
+    const double advance = QFontMetricsF(t->PaintedFont()).horizontalAdvance(t->text());
+    EXPECT_EQ(t->PaintedRoom(), column);
+    EXPECT_GE(box.width() + 0.5, advance) << "the whole text";
+    EXPECT_GE(t->PaintedFont().pixelSize(), 7);
+    const bool last = lastPriceInside && t->objectName() == "LastPriceLabel";
+    if (last || advance + t->padding().left() + t->padding().right() <= column.width())
+      EXPECT_TRUE(column.contains(box)) << box.left() << ".." << box.right() << " in " << column.left() << ".." << column.right();
+    else
+      EXPECT_EQ(box.left(), column.left());
+  }
+  return texts;
+}
+
+TEST_F(AccCumulateMore, EveryLevelTextAndLastPriceShowsWholeInItsColumnAtEverySize) {
+  struct Case {
+    qv::GStyle style;
+    std::string code;
+    bool lastPrices;
+    std::function<void()> serve;
+  };
+  auto group = [&](int first, int count) {
+    qv::AccumulateList = {{"acc9", "Nove"}};
+    qv::AccProductList.clear();
+    for (int i = 1; i <= 18; ++i) qv::AccProductList.push_back({"P" + std::to_string(i), i});
+    std::string last;
+    for (int n = first; n < first + count; ++n) {
+      Serve(std::to_string(n) + "_acc9.txt", WideProfile("P" + std::to_string(n), 14800 + 100 * n));
+      last += "P" + std::to_string(n) + "|x|" + std::to_string(14800 + 100 * n) + ".75\r\n";
+    }
+    Serve("LastServerUpdate.txt", last);
+  };
+  const Case cases[] = {
+      {qv::ACCCUM_8GG, "", true, [&] { group(1, 9); }},
+      {qv::ACCCUM_2, "", true, [&] { group(10, 5); }},
+      {qv::ACCCUM_1PR, "ES", false,
+       [&] {
+         qv::AccKindList = {"Acc", "Vol"};
+         qv::AccProductList = {{"ESH5", 7}};
+         Serve("7_Acc.txt", WideProfile("x", 4500));
+         Serve("7_Vol.txt", WideProfile("y", 4600));
+       }},
+      {qv::CVBARS_A_ACCCUM, "FESX", false,
+       [&] {
+         qv::AccProductList = {{"FESX", 4}};
+         Serve("4_barreA.txt", WideProfile("barreA", 4000));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.style));
+    c.serve();
+    const qv::TChartStyleRow* row = qv::FindChartStyle(c.style);
+    ASSERT_NE(row, nullptr);
+    TfraGAccCumulate8gg* f = c.style == qv::ACCCUM_1PR ? NewOf<TfraGAccCumulate1Prod>(c.style, c.code)
+                             : c.style == qv::ACCCUM_2 ? NewOf<TfraGAccCumulate2>(c.style, c.code)
+                                                       : NewOf<TfraGAccCumulate8gg>(c.style, c.code);
+    f->LoadHistory(Symbol(c.code));
+    ASSERT_TRUE(qvtest::WaitFor([&] { return f->ShownProfiles() > 0; }));
+    if (c.lastPrices) {
+      ASSERT_TRUE(LastPricesOnce(*f));
+      ASSERT_NE(f->MarkerLabel(0), nullptr);
+      EXPECT_EQ(f->MarkerLabel(0)->text().size(), 8) << "the whole price, as read";
+    }
+    // The side panel is a fifth of its window.
+    const double share = c.style == qv::CVBARS_A_ACCCUM ? 0.2 : 1.0;
+    const QSize sizes[] = {QSize(static_cast<int>(row->OpenWidth * share), row->OpenHeight - 90),
+                           QSize(static_cast<int>(1270 * share), 700)};
+    for (const QSize size : sizes) {
+      SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+      EXPECT_GT(ExpectTextsWhole(*f->Chart(), size, size.width() >= 1270), 0);
+    }
+  }
+}
+
+}  // namespace

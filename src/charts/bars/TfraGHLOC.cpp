@@ -1449,6 +1449,8 @@ void TfraGHLOC::CreateRefreshControls(int X) {
   refreshRow->addWidget(BitBtn1);
   pnlRefresh->adjustSize();
   pnlRefresh->move(X + 8, TBarOverlays::RowY - 4);
+  // The header's lines stay right of the button, whatever their length.
+  G->SetTitleLeftInset(pnlRefresh->geometry().right() + 6);
   connect(BitBtn1, &QPushButton::clicked, this, [this] {
     if (!Closed()) guarded("TfraGHLOC.BitBtn1Click", [&] { BitBtn1Click(); });
   });

@@ -250,7 +250,6 @@ void TfraGIst10::LoadHistory(const TRecSymbol& Symbol) {
   BitBtn1->show();
   InitColumns();
   LayoutColumns();
-  PlaceRefresh();
   download_->Timer()->setInterval(TServerDownload::FirstRunDelayMs);
   download_->Start();
 }
@@ -262,8 +261,8 @@ void TfraGIst10::PlaceRefresh() {
   pnlRefresh->raise();
 }
 
-void TfraGIst10::resizeEvent(QResizeEvent* event) {
-  TfraGIstBase::resizeEvent(event);
+void TfraGIst10::LayoutColumns() {
+  TfraGIstBase::LayoutColumns();
   PlaceRefresh();
 }
 

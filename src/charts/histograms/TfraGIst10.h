@@ -72,7 +72,9 @@ class TfraGIst10 : public TfraGIstBase {
   // Candles of column c (both sets, or the member's own).
   virtual void DrawCandles(int c, const TArrIstOggiIeri& slot);
   void SetCandle(QCPFinancial* f, double key, double open, double high, double low, double close);
-  void resizeEvent(QResizeEvent* event) override;
+  // The candle controls move with the chart's own size (set after the frame's): the
+  // refresh button follows them at every layout.
+  void LayoutColumns() override;
 
  private:
   void CreateServerParts();

@@ -15,6 +15,7 @@
 #include "FrameShell.h"
 #include "TCalcClass.h"
 #include "TChart.h"
+#include "TFittedText.h"
 #include "TProfileBars.h"
 #include "app/Globals.h"
 #include "util/DateTimeSerial.h"
@@ -131,12 +132,15 @@ void TfraGIst5::Button1Click() {
     ResSupLabels[k].clear();
     if (s.LevelCount() < 2) continue;  // no smoothing, no turning points, no file
     const TColumnAxes& a = Axes[k];
+    TFittedText* previous = nullptr;
     auto mark = [&](const std::vector<double>& values, const std::vector<std::int32_t>& indexes,
                     const std::vector<std::string>& texts) {
       for (std::size_t j = 0; j < values.size() && j < indexes.size(); ++j) {
         const double price = s.Prezzi[static_cast<std::size_t>(indexes[j])];
         marks->addData(values[j], price);
-        auto* label = new QCPItemText(G);
+        auto* label = new TFittedText(G);
+        label->FollowAfter(previous);  // the column's turning points stay off each other
+        previous = label;
         label->setClipAxisRect(a.Value->axisRect());
         label->position->setAxes(a.Key, a.Value);
         label->position->setCoords(values[j], price);

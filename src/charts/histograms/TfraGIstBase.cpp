@@ -30,6 +30,7 @@
 #include "TFrameStatusBar.h"
 #include "TPriceLineTool.h"
 #include "TProfileBars.h"
+#include "TWholeMarks.h"
 #include "util/DateTimeSerial.h"
 #include "util/Trace.h"
 
@@ -57,10 +58,9 @@ QCPScatterStyle RightTriangle(QColor c) {
   return QCPScatterStyle(path, QPen(c), QBrush(c), 10);
 }
 
-QCPGraph* MarkSeries(TChart& g, const TColumnAxes& axes, const QString& name, const QCPScatterStyle& style) {
-  QCPGraph* s = g.addGraph(axes.Key, axes.Value);
+QCPGraph* MarkSeries(const TColumnAxes& axes, const QString& name, const QCPScatterStyle& style) {
+  QCPGraph* s = new TWholeMarks(axes.Key, axes.Value);
   s->setName(name);
-  s->setLineStyle(QCPGraph::lsNone);
   s->setScatterStyle(style);
   return s;
 }
@@ -169,12 +169,12 @@ void TfraGIstBase::CreateColumnComponents(const std::vector<TColumnSpan>& spans)
     bars->SetColors(FromRef(PocColor), FromRef(ValueAreaColor), FromRef(OutsideColor));
     bars->SetBarWidthPercent(25);
     Columns[static_cast<std::size_t>(c)].Series = bars;
-    Marks1.push_back(MarkSeries(*G, a, "OPCL1_" + k, RightTriangle(FromRef(Orange))));
-    Marks2.push_back(MarkSeries(*G, a, "OPCL2_" + k,
+    Marks1.push_back(MarkSeries(a, "OPCL1_" + k, RightTriangle(FromRef(Orange))));
+    Marks2.push_back(MarkSeries(a, "OPCL2_" + k,
                                 QCPScatterStyle(QCPScatterStyle::ssDiamond, FromRef(LightYellow),
                                                 FromRef(LightYellow), 9)));
   }
-  LastPriceMark = MarkSeries(*G, Axes.back(), "LastPrice",
+  LastPriceMark = MarkSeries(Axes.back(), "LastPrice",
                              QCPScatterStyle(QCPScatterStyle::ssDisc, FromRef(LightCyan), FromRef(LightCyan), 8));
   for (int c = 0; c < n; ++c)
     CandlesT.push_back(CandleSeries(Axes[static_cast<std::size_t>(c)], "Candle " + QString::number(c + 1) + "G Triangolo"));
@@ -288,8 +288,19 @@ void TfraGIstBase::CreateTestPanel() {
     image->installEventFilter(this);
     panel->hide();
   };
-  help("Panel2", "Image8", QPoint(11, 15), 8, Panel2, Image8);
-  help("Panel7", "Image1", QPoint(29, 42), 22, Panel7, Image1);
+  help("Panel2", "Image8", QPoint(11, 0), 8, Panel2, Image8);
+  help("Panel7", "Image1", QPoint(29, 0), 22, Panel7, Image1);
+  PlaceHelpPictures();
+}
+
+void TfraGIstBase::PlaceHelpPictures() {
+  // In the top row after the shortcuts, as laid out now: the column labels and buttons
+  // below stay free.
+  if (!Panel2 || !Panel7) return;
+  pnl10Ist->adjustSize();
+  const QWidget* last = pnl10Ist->isHidden() ? static_cast<QWidget*>(ImgTrendSI) : pnl10Ist;
+  Panel2->move(last->geometry().right() + 6, 0);
+  Panel7->move(Panel2->geometry().right() + 3, 0);
 }
 
 // ---- tools ----
@@ -320,11 +331,14 @@ void TfraGIstBase::LayoutColumns() {
     const int pc = ColumnPercent[static_cast<std::size_t>(c)];
     col.X1 = width * pc / 100;
     col.X2 = width * (pc + BandPercent) / 100;
-    const int w = std::max(1, width * (pc + BandPercent + std::max(0, gap)) / 100 - col.X1 - 2);
+    // The last column's label ends inside the chart.
+    const int right = std::min(width, width * (pc + BandPercent + std::max(0, gap)) / 100);
+    const int w = std::max(1, right - col.X1 - 2);
     col.InfoLabel->setGeometry(col.X1, InfoLabelTop, w, col.InfoLabel->height());
     FitInfoLabelFont(*col.InfoLabel);
     col.RangePanel->setGeometry(col.X1, InfoLabelTop + InfoLabelTallHeight + 4, w, col.RangePanel->height());
   }
+  PlaceHelpPictures();
   // The plot starts below the labels and ends above the bottom-left controls: no price
   // and no column title lies under them.
   QMargins margins = G->plotLayout()->margins();
@@ -337,20 +351,30 @@ void TfraGIstBase::LayoutColumns() {
 }
 
 void TfraGIstBase::FitInfoLabelFont(QLabel& label) {
-  // The largest size up to the label's own at which every line fits the label's width.
+  // The largest size up to the label's own at which every line fits the label's width and
+  // all the lines its height (the height it has when the mouse is not over it).
   const QStringList lines = label.text().split(QRegularExpression("\\r?\\n"));
   QFont f = label.font();
   int size = InfoLabelFontPixels;
-  for (; size > InfoLabelMinFontPixels; --size) {
+  int widest = 0;
+  for (; size >= InfoLabelMinFontPixels; --size) {
     f.setPixelSize(size);
     const QFontMetrics m(f);
-    int widest = 0;
+    widest = 0;
     for (const QString& line : lines) widest = std::max(widest, m.horizontalAdvance(line));
-    if (widest <= label.width() - 2) break;
+    const bool fits = widest <= label.width() - 2 && m.lineSpacing() * lines.size() <= InfoLabelHeight - 2;
+    if (fits || size == InfoLabelMinFontPixels) break;
   }
-  if (label.font().pixelSize() == size) return;
-  f.setPixelSize(size);
-  label.setFont(f);
+  if (label.font().pixelSize() != size) {
+    f.setPixelSize(size);
+    label.setFont(f);
+  }
+  // Still too wide at the smallest size: the label grows to the left, inside the chart.
+  if (widest > label.width() - 2 && label.parentWidget()) {
+    const int w = std::min(widest + 2, label.parentWidget()->width());
+    const int right = std::min(label.geometry().right(), label.parentWidget()->width() - 1);
+    label.setGeometry(std::max(0, right + 1 - w), label.y(), w, label.height());
+  }
 }
 
 void TfraGIstBase::resizeEvent(QResizeEvent* event) {

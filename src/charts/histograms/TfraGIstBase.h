@@ -47,7 +47,7 @@ class TfraGIstBase : public TfraGBase {
   static constexpr std::uint32_t PocColor = 255;
   static constexpr std::uint32_t ValueAreaColor = 0x408000;
   static constexpr std::uint32_t OutsideColor = 0xFF8000;
-  static constexpr int InfoLabelHeight = 40;
+  static constexpr int InfoLabelHeight = 58;  // five lines at a small size
   static constexpr int InfoLabelTop = 16;  // below the row of pictures at the top
   static constexpr int InfoLabelFontPixels = 11, InfoLabelMinFontPixels = 7;
   static constexpr int InfoLabelTallHeight = 70;
@@ -111,6 +111,7 @@ class TfraGIstBase : public TfraGBase {
   virtual void LayoutColumns();
   // The label's font shrinks (down to 7 pixels) until its lines fit its width.
   static void FitInfoLabelFont(QLabel& label);
+  void PlaceHelpPictures();
   void DisegnaGraficoDaStorico();
   void RidisegnaGrafico();
   void UpdateInfoLabels();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QFontInfo>
 #include <QFontMetrics>
 
 #include "PaneStyle.h"
@@ -111,6 +112,9 @@ class TTitleElement : public QCPTextElement {
  public:
   using QCPTextElement::QCPTextElement;
 
+  void SetLeftInset(int pixels) { inset_ = std::max(0, pixels); }
+  QRect Painted() const { return mTextBoundingRect; }
+
  protected:
   QSize minimumOuterSizeHint() const override {
     QSize s = TextSize();
@@ -124,22 +128,53 @@ class TTitleElement : public QCPTextElement {
     s.rheight() += mMargins.top() + mMargins.bottom();
     return s;
   }
+  void draw(QCPPainter* painter) override {
+    const QRect room = mRect.adjusted(inset_, 0, 0, 0);
+    painter->setFont(FittedFont(room.width()));
+    painter->setPen(QPen(mainTextColor()));
+    painter->drawText(room, mTextFlags | Qt::TextDontClip, mText, &mTextBoundingRect);
+  }
 
  private:
+  static constexpr int MinPixels = 8;
+
   QSize TextSize() const {
     if (!measured_ || mText != text_ || mFont != font_) {
       text_ = mText;
       font_ = mFont;
       size_ = QFontMetrics(mFont).boundingRect(0, 0, 0, 0, Qt::TextDontClip, mText).size();
       measured_ = true;
+      fittedWidth_ = -1;
     }
     return size_;
   }
+  // The title's font, smaller as far as needed for its widest line to fit width; measured
+  // again only when the text, the font or the width changed.
+  QFont FittedFont(int width) const {
+    const QSize whole = TextSize();
+    const QFont own = mainFont();
+    if (whole.width() <= width || width <= 0) return own;
+    if (width == fittedWidth_ && own == fittedFrom_) return fitted_;
+    QFont f = own;
+    int px = QFontInfo(own).pixelSize();
+    for (; px > MinPixels; --px) {
+      f.setPixelSize(px);
+      if (QFontMetrics(f).boundingRect(0, 0, 0, 0, Qt::TextDontClip, mText).width() <= width) break;
+    }
+    f.setPixelSize(px);
+    fittedWidth_ = width;
+    fittedFrom_ = own;
+    fitted_ = f;
+    return f;
+  }
 
+  int inset_ = 0;
   mutable bool measured_ = false;
   mutable QString text_;
   mutable QFont font_;
   mutable QSize size_;
+  mutable int fittedWidth_ = -1;
+  mutable QFont fittedFrom_, fitted_;
 };
 
 }  // namespace
@@ -150,9 +185,17 @@ QCPTextElement* TChart::Title() {
     title_ = new TTitleElement(this, QString(), QFont("Tahoma", 13, QFont::Bold));
     title_->setTextColor(Qt::cyan);
     title_->setTextFlags(Qt::AlignRight | Qt::AlignVCenter);
+    static_cast<TTitleElement*>(title_)->SetLeftInset(titleInset_);
     plotLayout()->addElement(0, 0, title_);
   }
   return title_;
 }
+
+void TChart::SetTitleLeftInset(int pixels) {
+  titleInset_ = pixels;
+  if (title_) static_cast<TTitleElement*>(title_)->SetLeftInset(pixels);
+}
+
+QRect TChart::TitleTextRect() const { return title_ ? static_cast<TTitleElement*>(title_)->Painted() : QRect(); }
 
 }  // namespace qv

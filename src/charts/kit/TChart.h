@@ -81,6 +81,11 @@ class TChart : public QCustomPlot {
   // The title above the plot, created on first use (right-aligned, bold, aqua).
   QCPTextElement* Title();
   bool HasTitle() const { return title_ != nullptr; }
+  // The title's lines keep clear of the first pixels of its row (pictures laid over the
+  // chart's top left): its font gets smaller until the widest line fits beside them.
+  void SetTitleLeftInset(int pixels);
+  // Where the title's text was painted last, in the chart's pixels (empty before).
+  QRect TitleTextRect() const;
 
   // The brush the chart's background is filled with (QCustomPlot only sets it).
   QBrush BackgroundBrush() const { return mBackgroundBrush; }
@@ -96,6 +101,7 @@ class TChart : public QCustomPlot {
  private:
   std::vector<TChartTool*> tools_;
   QCPTextElement* title_ = nullptr;
+  int titleInset_ = 0;
   bool autoRepaint_ = true;
 };
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include <QFontMetrics>
+
 namespace qv {
 
 QString TNumberTicker::Format(double value, int maxDecimals) {
@@ -36,12 +38,26 @@ QString TNumberTicker::getTickLabel(double tick, const QLocale&, QChar, int) {
 double TNumberTicker::getTickStep(const QCPRange& range) {
   const double unit = std::pow(10.0, -maxDecimals_);
   const double s = QCPAxisTicker::getTickStep(range);
-  return std::max(unit, std::round(s / unit) * unit);
+  return Apart(range, std::max(unit, std::round(s / unit) * unit));
+}
+
+double TNumberTicker::Apart(const QCPRange& range, double step) const {
+  if (!axis_ || !axis_->axisRect() || step <= 0 || !(range.size() > 0)) return step;
+  const bool across = axis_->orientation() == Qt::Horizontal;
+  const double pixels = across ? axis_->axisRect()->width() : axis_->axisRect()->height();
+  if (pixels <= 0) return step;
+  const QFontMetrics m(axis_->tickLabelFont());
+  const double widest = std::max(m.horizontalAdvance(Format(range.lower, maxDecimals_)),
+                                 m.horizontalAdvance(Format(range.upper, maxDecimals_)));
+  const double room = (across ? widest : m.height()) + 6;
+  const double least = range.size() * room / pixels;
+  for (int i = 0; step < least && i < 64; ++i) step *= 2;
+  return step;
 }
 
 double TTickSizeTicker::getTickStep(const QCPRange& range) {
   const double s = QCPAxisTicker::getTickStep(range);
-  return std::max(tick_, std::round(s / tick_) * tick_);
+  return Apart(range, std::max(tick_, std::round(s / tick_) * tick_));
 }
 
 }  // namespace qv

@@ -6,6 +6,8 @@
 
 #include <qcustomplot.h>
 
+#include <QPointer>
+
 #include <string>
 
 namespace qv {
@@ -14,13 +16,19 @@ class TNumberTicker : public QCPAxisTicker {
  public:
   explicit TNumberTicker(int maxDecimals = 6) : maxDecimals_(maxDecimals) {}
   static QString Format(double value, int maxDecimals = 6);
+  // The labels of axis never run together: the step grows until the widest label, as its
+  // font measures it, and a gap fit between two ticks of the axis's length in pixels.
+  void KeepApart(QCPAxis* axis) { axis_ = axis; }
 
  protected:
   QString getTickLabel(double tick, const QLocale& locale, QChar formatChar, int precision) override;
   double getTickStep(const QCPRange& range) override;
+  // step, doubled as often as the labels need to stand apart.
+  double Apart(const QCPRange& range, double step) const;
 
  private:
   int maxDecimals_;
+  QPointer<QCPAxis> axis_;
 };
 
 // Price labels on multiples of the instrument's tick.

@@ -38,6 +38,7 @@
 #include "TCalcClass.h"
 #include "TChart.h"
 #include "TChartTools.h"
+#include "TFittedText.h"
 #include "THorizontalBars.h"
 #include "THorizontalLineTool.h"
 #include "TNumberTicker.h"
@@ -66,7 +67,11 @@ constexpr TColor cl80FFFF = 8454143, clFFFF80 = 16777088, cl0080FF = 33023, clFF
 
 QPen Pen(TColor c, Qt::PenStyle style = Qt::SolidLine, double width = 1) { return QPen(BgrColour(c), width, style); }
 
-void NumberLabels(QCPAxis* a, int decimals = 6) { a->setTicker(QSharedPointer<TNumberTicker>::create(decimals)); }
+void NumberLabels(QCPAxis* a, int decimals = 6) {
+  auto ticker = QSharedPointer<TNumberTicker>::create(decimals);
+  ticker->KeepApart(a);
+  a->setTicker(ticker);
+}
 
 QPixmap Icon(const QColor& fill, const QString& letter, bool lit) {
   QPixmap pm(16, 15);
@@ -1886,6 +1891,8 @@ void TfraGLineare::CreateToolIcons() {
   pnlTrendLines = new QWidget(G);
   pnlTrendLines->setObjectName("pnlTrendLines");
   pnlTrendLines->setGeometry(218, 20, 72, 15);
+  // The header's lines stand right of this row of pictures, never under it.
+  G->SetTitleLeftInset(pnlTrendLines->geometry().right() + 6);
   PopTrends = new QMenu(this);
   PopTrends->setObjectName("PopTrends");
   connect(PopTrends->addAction("Delete Last"), &QAction::triggered, this,
@@ -2223,7 +2230,7 @@ void TfraGLineare::ShowTradeTexts() {
   for (const TTradeMark& m : TradeMarks) {
     const std::string value = calcfmt::FormatFloat(priceFormat_, m.Price);
     const std::string text = tag == 2 ? value : tag == 3 ? m.Label + " " + value : m.Label;
-    auto* t = new QCPItemText(G);
+    auto* t = new TFittedText(G);
     t->position->setAxes(AxBottom, AxRight);
     t->position->setCoords(m.X, m.Price);
     t->setClipAxisRect(PriceRect);

@@ -18,6 +18,7 @@
 #include "EngineFormat.h"
 #include "TCalcClass.h"
 #include "TChart.h"
+#include "TFittedText.h"
 #include "TFrameStatusBar.h"
 #include "TServerDownload.h"
 #include "app/Globals.h"
@@ -483,7 +484,7 @@ void TfraGAccCumulate8gg::ShowLabels(int p) {
   std::optional<double> lastText;
   for (const TAccLevel& l : profile->Levels) {
     if (l.Text.empty() || !roomy(textRow, l.Price, lastText)) continue;
-    auto* text = new QCPItemText(G);
+    auto* text = new TFittedText(G);
     text->setClipAxisRect(rect);
     text->position->setAxes(length, price);
     text->position->setCoords(l.Value, l.Price);
@@ -575,7 +576,7 @@ void TfraGAccCumulate8gg::ShowMarks(const std::vector<TMark>& marks) {
     // The price read, in red in a frame at the marker's end.
     RemoveTexts(m.P, true);
     QCPAxisRect* rect = rects_[static_cast<std::size_t>(m.P)];
-    auto* label = new QCPItemText(G);
+    auto* label = new TFittedText(G);
     label->setObjectName(MarkerLabelName);
     label->setClipAxisRect(rect);
     label->position->setAxes(rect->axis(QCPAxis::atBottom), rect->axis(QCPAxis::atLeft));

@@ -1,0 +1,58 @@
+#pragma once
+// A text item that never shows cut: at every paint it measures its text and keeps the
+// box inside the rectangle it is clipped to. A box that would cross the rectangle's edge
+// goes to the other side of its point (a label at a bar's end comes back over the bar),
+// else it is pushed inside; a text wider than the rectangle takes a smaller size, and one
+// wider still at the smallest size is drawn whole from the rectangle's left edge rather
+// than cut.
+
+#include <qcustomplot.h>
+
+#include <QPointer>
+#include <QRectF>
+
+#include <cstddef>
+
+namespace qv {
+
+// Where a box goes inside room: preferred when it fits, else other when that fits, else
+// preferred pushed inside (its left and top edges win when it is larger than room).
+QRectF PlaceInside(const QRectF& preferred, const QRectF& other, const QRectF& room);
+
+class TFittedText : public QCPItemText {
+  Q_OBJECT
+
+ public:
+  explicit TFittedText(QCustomPlot* plot);
+
+  // Texts of one group (made in the order they paint) stay off each other: this one moves
+  // a row down or up from where the earlier texts of the group were painted.
+  void FollowAfter(TFittedText* earlier) { earlier_ = earlier; }
+
+  // The box and the rectangle of the last paint, in the chart's pixels (tests, hit tests).
+  QRectF PaintedBox() const { return paintedBox_; }
+  QRectF PaintedRoom() const { return paintedRoom_; }
+  // The text's own width as the last paint measured it, and the font it was painted in
+  // (smaller than the item's own when its rectangle is narrow).
+  double PaintedTextWidth() const { return paintedTextWidth_; }
+  QFont PaintedFont() const { return paintedFont_; }
+
+  double selectTest(const QPointF& pos, bool onlySelectable, QVariant* details = nullptr) const override;
+
+ protected:
+  void draw(QCPPainter* painter) override;
+
+ private:
+  // box moved off the group's earlier boxes, inside room, when a free row is there.
+  QRectF OffEarlier(const QRectF& box, const QRectF& room) const;
+
+  static constexpr std::size_t MaxGroup = 200;
+  static constexpr int MinPixels = 7;
+
+  QPointer<TFittedText> earlier_;
+  QRectF paintedBox_, paintedRoom_;
+  double paintedTextWidth_ = 0;
+  QFont paintedFont_;
+};
+
+}  // namespace qv

@@ -1,0 +1,146 @@
+// Texts over a chart show whole: a box that would cross its rectangle's edge goes to the
+// other side of its point or is pushed inside, and the painted text lies in it.
+#include <gtest/gtest.h>
+
+#include <QFontInfo>
+#include <QFontMetricsF>
+
+#include <vector>
+
+#include "TChart.h"
+#include "TFittedText.h"
+#include "TWholeMarks.h"
+#include "support/GuiApp.h"
+
+namespace qv {
+namespace {
+
+TEST(FittedTextTest, PlaceInsideKeepsPreferredFlipsOrPushes) {
+  const QRectF room(0, 0, 100, 50);
+  struct Case {
+    const char* name;
+    QRectF preferred, other, want;
+  } cases[] = {
+      {"fits where it is", {10, 10, 30, 10}, {-20, 10, 30, 10}, {10, 10, 30, 10}},
+      {"past the right edge: the other side", {90, 20, 30, 10}, {60, 20, 30, 10}, {60, 20, 30, 10}},
+      {"neither side: pushed in", {90, 20, 30, 10}, {-5, 20, 30, 10}, {70, 20, 30, 10}},
+      {"below the bottom: pushed up", {10, 45, 30, 10}, {10, 45, 30, 10}, {10, 40, 30, 10}},
+      {"above the top: pushed down", {10, -4, 30, 10}, {10, -4, 30, 10}, {10, 0, 30, 10}},
+      {"wider than the room: from its left edge", {50, 10, 150, 10}, {-100, 10, 150, 10}, {0, 10, 150, 10}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PlaceInside(c.preferred, c.other, room), c.want) << c.name;
+}
+
+// Pixels of a colour in a rectangle of the picture.
+int Pixels(const QImage& image, const QRect& r, const QColor& c) {
+  int n = 0;
+  const QRect in = r & image.rect();
+  for (int y = in.top(); y <= in.bottom(); ++y)
+    for (int x = in.left(); x <= in.right(); ++x) n += image.pixelColor(x, y) == c ? 1 : 0;
+  return n;
+}
+
+TEST(FittedTextTest, TextsAtTheEdgesOfTwoColumnsArePaintedWholeInsideTheirColumn) {
+  qvtest::GuiApp();
+  TChart chart;
+  chart.setBackground(Qt::white);
+  QCPAxisRect* left = chart.axisRect();
+  auto* right = new QCPAxisRect(&chart);
+  chart.plotLayout()->addElement(0, 1, right);
+  for (QCPAxisRect* r : {left, right}) {
+    r->axis(QCPAxis::atBottom)->setRange(0, 100);
+    r->axis(QCPAxis::atLeft)->setRange(0, 100);
+  }
+  struct Case {
+    const char* name;
+    double x, y;
+    Qt::Alignment align;
+    QString text;
+  } cases[] = {
+      {"at the column's right end", 100, 50, Qt::AlignLeft | Qt::AlignVCenter, "14823.75"},
+      {"at the left end, aligned right", 0, 30, Qt::AlignRight | Qt::AlignVCenter, "Pivot"},
+      {"at the top", 50, 100, Qt::AlignHCenter | Qt::AlignBottom, "5:05"},
+      {"at the bottom right corner", 100, 0, Qt::AlignLeft | Qt::AlignTop, "V43% P50%"},
+  };
+  const QColor ink(200, 0, 0);
+  for (const QSize size : {QSize(500, 300), QSize(340, 180)}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(size.width()));
+      chart.clearItems();
+      auto* t = new TFittedText(&chart);
+      t->setClipAxisRect(left);
+      t->position->setAxes(left->axis(QCPAxis::atBottom), left->axis(QCPAxis::atLeft));
+      t->position->setCoords(c.x, c.y);
+      t->setPositionAlignment(c.align);
+      t->setText(c.text);
+      t->setColor(ink);
+      t->setFont(QFont("DejaVu Sans", 11, QFont::Bold));
+      t->setPadding(QMargins(3, 1, 3, 1));
+      chart.resize(size);
+      const QImage shown = chart.toPixmap(size.width(), size.height()).toImage();
+      const QRectF room = left->rect();
+      EXPECT_EQ(t->PaintedRoom(), room);
+      EXPECT_TRUE(room.contains(t->PaintedBox())) << "box " << t->PaintedBox().x() << "," << t->PaintedBox().width();
+      EXPECT_GE(t->PaintedBox().width() + 0.5, QFontMetricsF(t->PaintedFont()).horizontalAdvance(c.text));
+      EXPECT_EQ(t->PaintedFont().pixelSize(), QFontInfo(t->font()).pixelSize()) << "room enough at its own size";
+      // The text's ink is in its box, none of it in the next column.
+      EXPECT_GT(Pixels(shown, t->PaintedBox().toRect(), ink), 5);
+      EXPECT_EQ(Pixels(shown, right->outerRect(), ink), 0);
+      EXPECT_EQ(Pixels(shown, shown.rect(), ink), Pixels(shown, t->PaintedBox().toAlignedRect(), ink));
+    }
+  }
+}
+
+TEST(FittedTextTest, TextsOfAGroupAtNearbyLevelsStayOffEachOther) {
+  qvtest::GuiApp();
+  TChart chart;
+  chart.resize(300, 240);
+  QCPAxisRect* r = chart.axisRect();
+  r->axis(QCPAxis::atBottom)->setRange(0, 100);
+  r->axis(QCPAxis::atLeft)->setRange(0, 100);
+  // Turning points a pixel or two apart, as a smoothed profile's peaks and valleys.
+  const double levels[] = {50, 50.5, 51, 49.5, 98, 99.9};
+  std::vector<TFittedText*> texts;
+  TFittedText* previous = nullptr;
+  for (const double y : levels) {
+    auto* t = new TFittedText(&chart);
+    t->position->setAxes(r->axis(QCPAxis::atBottom), r->axis(QCPAxis::atLeft));
+    t->position->setCoords(95, y);
+    t->setPositionAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    t->setText(QString("18234.%1").arg(texts.size()));
+    t->FollowAfter(previous);
+    previous = t;
+    texts.push_back(t);
+  }
+  chart.toPixmap(300, 240);
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    EXPECT_TRUE(texts[i]->PaintedRoom().contains(texts[i]->PaintedBox())) << i;
+    for (std::size_t j = 0; j < i; ++j)
+      EXPECT_FALSE(texts[i]->PaintedBox().intersects(texts[j]->PaintedBox())) << i << " over " << j;
+  }
+}
+
+TEST(FittedTextTest, MarksOnTheColumnsEdgeArePaintedWhole) {
+  qvtest::GuiApp();
+  TChart chart;
+  chart.setBackground(Qt::white);
+  chart.resize(300, 200);
+  QCPAxisRect* r = chart.axisRect();
+  r->axis(QCPAxis::atBottom)->setRange(0, 10);
+  r->axis(QCPAxis::atLeft)->setRange(0, 10);
+  const QColor orange(255, 128, 0);
+  auto* marks = new TWholeMarks(r->axis(QCPAxis::atBottom), r->axis(QCPAxis::atLeft));
+  marks->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssSquare, orange, orange, 10));
+  marks->addData(10, 5);  // on the right edge, as the longest level's close
+  const QImage shown = chart.toPixmap(300, 200).toImage();
+  const QRect rect = r->rect();
+  const int y = r->axis(QCPAxis::atLeft)->coordToPixel(5);
+  // Half of it past the edge, as much as inside.
+  const int inside = Pixels(shown, QRect(rect.right() - 6, y - 6, 7, 13), orange);
+  const int outside = Pixels(shown, QRect(rect.right() + 1, y - 6, 7, 13), orange);
+  EXPECT_GT(inside, 20);
+  EXPECT_GE(outside, inside - 15);
+}
+
+}  // namespace
+}  // namespace qv

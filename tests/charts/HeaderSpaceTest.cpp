@@ -1,0 +1,161 @@
+// The headers and controls over the charts at each style's opening size, in the real
+// chart window inside the main window: a header's painted lines never lie under a row of
+// pictures or a button, the help pictures cover no label or button, and the cursor
+// read-out of the window's tool bar keeps its width whatever it reads.
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ChartFrameKit.h"
+#include "ChartStyles.h"
+#include "ChartTestKit.h"
+#include "FrameServices.h"
+#include "ProfileOperations.h"
+#include "TAppServices.h"
+#include "TChart.h"
+#include "TfraGHLOC.h"
+#include "TfraGIstBase.h"
+#include "TfraGLineare.h"
+#include "TfrmContainer.h"
+#include "TfrmMain.h"
+#include "app/Globals.h"
+#include "core/TempAppPath.h"
+#include "dispatch/SymbolMaster.h"
+#include "support/EventLoop.h"
+#include "support/GuiApp.h"
+
+namespace qv {
+namespace {
+
+// The shown children of the chart in its coordinates, but those named in skip.
+std::vector<std::pair<std::string, QRect>> ShownOverChart(TChart& chart, const std::vector<const QWidget*>& skip = {}) {
+  std::vector<std::pair<std::string, QRect>> out;
+  for (QObject* o : chart.children()) {
+    auto* w = qobject_cast<QWidget*>(o);
+    if (!w || !w->isVisibleTo(&chart) || std::find(skip.begin(), skip.end(), w) != skip.end()) continue;
+    out.emplace_back(w->objectName().toStdString(), w->geometry() & chart.rect());
+  }
+  return out;
+}
+
+class HeaderSpaceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    qvtest::GuiApp();
+    dir_.SetDefaults();
+    InstallEngineServices({&clock_, nullptr, nullptr, nullptr});
+    qvtest::OnlyInstrument(qvtest::SessionInstrument("FDAX"));
+    ActiveSource = TActiveSource::None;
+    main_ = std::make_unique<TfrmMain>();
+    frmMain = main_.get();
+    main_->resize(1600, 1000);
+    main_->show();
+    main_->Services()->tmrShowProfile().stop();
+  }
+  void TearDown() override {
+    for (TfrmContainer* w : TfrmContainer::OpenChartWindows()) delete w;
+    main_.reset();
+    frmMain = nullptr;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    InstallEngineServices({});
+  }
+  // The window at its style's opening size, without its load.
+  TfrmContainer* Open(GStyle style) {
+    TfrmContainer* w = TfrmContainer::Open(qvtest::ChartRequest(style), main_.get());
+    w->tmrStartThread->stop();
+    qvtest::Pump(std::chrono::milliseconds(5));
+    return w;
+  }
+  // Paints the chart with a header of these lines; the rectangle its text took.
+  static QRect PaintHeader(TChart& chart, const QString& text) {
+    chart.Title()->setText(text);
+    chart.toPixmap(chart.width(), chart.height());
+    return chart.TitleTextRect();
+  }
+
+  qvtest::TempAppPath dir_;
+  qvtest::TTestClock clock_;
+  std::unique_ptr<TfrmMain> main_;
+};
+
+TEST_F(HeaderSpaceTest, HeaderLinesNeverLieUnderThePicturesOrTheRefreshButton) {
+  // The line chart's four header lines and the server bar charts' one, at their longest.
+  const QString line =
+      "MM 18234.25 H 18290.75 L 18190.50 C 18234.25 L-MM -12.50 Acc 1234.56 Osc PB 0.4567\n"
+      "{123456} DifMM 12.25 -8.75 Vol 1234567 Poc I 18210.25 Poc O 18225.75 Last 18234.25\n"
+      "120S: 1234 10S: 567 BVP 18222.50 Next Swap : 12345";
+  const QString bars = "MM:18234.25 Sup:18290.75 Inf:18190.50 B:12345 L-MM:-12.50 L:18234.25";
+  struct Case {
+    GStyle style;
+    const QString& text;
+  } cases[] = {{LINEARE, line}, {BARRE_A_PIU_LIVELLI, bars}, {BARRE_B_PIU_LIVELLI, bars}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.style));
+    TfrmContainer* w = Open(c.style);
+    TChart& chart = *w->Frames.front()->Chart();
+    const QRect header = PaintHeader(chart, c.text);
+    ASSERT_FALSE(header.isEmpty());
+    EXPECT_TRUE(chart.rect().contains(header)) << "the header shows whole";
+    for (const auto& [name, at] : ShownOverChart(chart))
+      EXPECT_FALSE(at.intersects(header)) << name << " at " << at.x() << "," << at.y() << " " << at.width() << "x"
+                                          << at.height() << " under the header " << header.x() << "," << header.y()
+                                          << " " << header.width() << "x" << header.height();
+    delete w;
+  }
+}
+
+TEST_F(HeaderSpaceTest, HelpPicturesOverTheChartsCoverNoLabelOrButton) {
+  constexpr int HelpPanelTag = 1500;
+  for (const GStyle style : {IST_5, IST_2DAYS, IST_10, IST_10HOURS, IST_10SWING, VOLUME_PROFILE_10_SESSIONS}) {
+    SCOPED_TRACE(std::to_string(style));
+    TfrmContainer* w = Open(style);
+    for (TfraGBase* f : w->Frames)
+      if (auto* profile = dynamic_cast<TfraGIstBase*>(f)) profile->ShowInfoLabels();
+    ShowHelpPanels(true);
+    qvtest::Pump(std::chrono::milliseconds(5));
+    int helps = 0;
+    std::vector<QWidget*> overCharts;
+    for (TfraGBase* f : w->Frames)
+      for (QWidget* c : f->Chart()->findChildren<QWidget*>()) overCharts.push_back(c);
+    for (QWidget* help : overCharts) {
+      if (help->property("Tag").toInt() != HelpPanelTag || !help->isVisibleTo(w)) continue;
+      ++helps;
+      for (QObject* o : help->parentWidget()->children()) {
+        auto* other = qobject_cast<QWidget*>(o);
+        if (!other || other == help || !other->isVisibleTo(w) || other->property("Tag").toInt() == HelpPanelTag) continue;
+        EXPECT_FALSE(other->geometry().intersects(help->geometry()))
+            << help->objectName().toStdString() << " over " << other->objectName().toStdString();
+      }
+    }
+    EXPECT_GT(helps, 0);
+    ShowHelpPanels(false);
+    delete w;
+  }
+}
+
+TEST_F(HeaderSpaceTest, TheCursorReadOutKeepsItsWidthAndItsNeighboursTheirPlace) {
+  TfrmContainer* w = Open(LINEARE);
+  QLabel* readOut = w->stCursorPos;
+  ASSERT_TRUE(readOut->isVisibleTo(w));
+  const int width = readOut->width();
+  const int right = readOut->mapTo(w, QPoint(readOut->width(), 0)).x();
+  for (const char* text : {"", "10:00:01 - 18234.25", "88/88 88.88 - 1,234,567.2500", "18234.25 | 123,456,789", "1"}) {
+    SCOPED_TRACE(text);
+    readOut->setText(text);
+    qvtest::Pump(std::chrono::milliseconds(5));
+    EXPECT_EQ(readOut->width(), width);
+    EXPECT_EQ(readOut->mapTo(w, QPoint(readOut->width(), 0)).x(), right) << "the buttons after it stay";
+    const int advance = readOut->fontMetrics().horizontalAdvance(readOut->text());
+    EXPECT_LE(advance, readOut->contentsRect().width()) << "the whole read-out shows";
+  }
+}
+
+}  // namespace
+}  // namespace qv
