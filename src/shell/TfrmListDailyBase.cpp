@@ -264,7 +264,7 @@ void TfrmListDailyBase::Run(TfrmListDailyBase* picker, TDailyPercInfo& Info, int
   // The caller's place is in its parent's coordinates: the picker opens there on the screen.
   const auto* callerWidget = qobject_cast<const QWidget*>(Caller);
   const QWidget* within = callerWidget ? callerWidget->parentWidget() : nullptr;
-  PlaceDialog(*picker, DialogPlace::At, nullptr, within ? within->mapToGlobal(QPoint(ALeft, ATop)) : QPoint(ALeft, ATop));
+  PlaceWhenShown(*picker, DialogPlace::At, nullptr, within ? within->mapToGlobal(QPoint(ALeft, ATop)) : QPoint(ALeft, ATop));
   QPointer<QObject> caller = Caller;
   TDailyPercInfo* target = &Info;
   connect(picker, &TfrmListDailyBase::Finished, picker, [picker, caller, target, Done](bool ok) {
