@@ -13,7 +13,7 @@ QV_PACKAGES=(
   libmariadb-dev mariadb-server mariadb-client
   libcurl4-openssl-dev libgif-dev libxdo-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xvfb xauth x11-utils fonts-dejavu-core
+  xvfb xauth x11-utils openbox fonts-dejavu-core
   python3-pyftpdlib python3-openssl
   llvm
 )

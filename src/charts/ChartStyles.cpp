@@ -142,7 +142,7 @@ std::string ChartCaption(const TSelectedGraph& request) {
     case CaptionForm::AccumulateName: {
       const std::int32_t id = request.Info.AccCumulatID;
       if (id < 0 || static_cast<std::size_t>(id) >= AccumulateList.size()) return {};
-      return AccumulateList[static_cast<std::size_t>(id)].Title;
+      return AccumulateList[static_cast<std::size_t>(id)].Title + row->CaptionText;
     }
     case CaptionForm::Symbol:
       break;

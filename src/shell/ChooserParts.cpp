@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "DialogPlacement.h"
 #include "TDAV_BaseForm.h"
 
 namespace qv {
@@ -17,6 +18,7 @@ void SetUpChooserWindow(TDAV_BaseForm* form, const char* objectName) {
   form->setAttribute(Qt::WA_DeleteOnClose);
   form->KeepFormStyle = true;  // never an MDI child
   form->menuBar()->hide();
+  PlaceWhenShown(*form, DialogPlace::Desktop);
 }
 
 QWidget* NewChooserClient(QWidget* parent) {

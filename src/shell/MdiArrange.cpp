@@ -2,6 +2,9 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QStyle>
+
+#include <algorithm>
 
 namespace qv {
 
@@ -34,6 +37,28 @@ void Tile(QMdiArea* area, bool stacked) {
 }
 
 }  // namespace
+
+void Cascade(QMdiArea* area) {
+  if (!area) return;
+  const QList<QMdiSubWindow*> windows = Normal(area);
+  if (windows.isEmpty()) return;
+  const QRect r = area->viewport()->rect();
+  const int n = static_cast<int>(windows.size());
+  QMdiSubWindow* first = windows.front();
+  const int step = std::max(first->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, first), 16);
+  const QSize size(std::max(r.width() * 2 / 3, r.width() - (n - 1) * step),
+                   std::max(r.height() * 2 / 3, r.height() - (n - 1) * step));
+  // How many steps fit before a window would leave the area.
+  const int places = std::max(1, std::min((r.width() - size.width()) / step, (r.height() - size.height()) / step) + 1);
+  for (int i = 0; i < n; ++i) {
+    QMdiSubWindow* w = windows[i];
+    w->showNormal();
+    const int k = i % places;
+    w->setGeometry(k * step, k * step, size.width(), size.height());
+    w->raise();
+  }
+  area->setActiveSubWindow(windows.back());
+}
 
 void TileHorizontally(QMdiArea* area) { Tile(area, true); }
 

@@ -236,7 +236,9 @@ void SaveMainWindowPlacement() {
   if (!main || CurProfile.Nome.empty()) return;
   const Qt::WindowStates s = main->windowState();
   const int state = s & Qt::WindowMinimized ? 1 : s & Qt::WindowMaximized ? 2 : 0;
-  const QRect r = main->normalGeometry().isValid() ? main->normalGeometry() : main->geometry();
+  // The place and size the window has now, maximised too: restored at that size, its MDI
+  // area is as large as when the charts were saved, and each chart comes back where it was.
+  const QRect r(main->pos(), main->size());
   IniFile ini;
   ini.LoadExisting(CliProfilesIni);
   const std::string& section = CurProfile.Nome;

@@ -212,7 +212,7 @@ void TDAV_BaseForm::BuildWindowActions(QMenu* menu) {
   };
   static const Command commands[] = {
       {"WindowClose1", "&Chiudi", [](QMdiArea* a) { a->closeActiveSubWindow(); }},
-      {"WindowCascade1", "&Sovrapponi", [](QMdiArea* a) { a->cascadeSubWindows(); }},
+      {"WindowCascade1", "&Sovrapponi", &Cascade},
       {"WindowArrange1", "&Disponi icone", &ArrangeIcons},
       {"WindowMinimizeAll1", "&Riduci tutte a icona", &MinimizeAll},
       {"WindowTileHorizontal1", "Affianca &orizzontalmente", &TileHorizontally},
@@ -325,10 +325,23 @@ void TDAV_BaseForm::BringToFront() {
       area->setActiveSubWindow(sub);
     }
     sub->raise();
+    // The keyboard focus goes into this window too: when the desktop gives the main window
+    // its activation back (after a dialog closed), the focus it restores makes the MDI
+    // area activate the window that holds it, and that must be this one.
+    FocusTarget(sub)->setFocus(Qt::OtherFocusReason);
+    if (QWidget* top = sub->window(); top != sub && !top->isActiveWindow() && !QApplication::activeModalWidget())
+      top->activateWindow();
     return;
   }
   raise();
   activateWindow();
+}
+
+QWidget* TDAV_BaseForm::FocusTarget(QWidget* frame) {
+  if (QWidget* w = focusWidget(); w && w->isVisibleTo(this)) return w;
+  for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
+    if (isAncestorOf(w) && w->isVisibleTo(this) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) return w;
+  return frame;
 }
 
 void TDAV_BaseForm::ApplyFormStyle() {

@@ -96,6 +96,8 @@ class TDAV_BaseForm : public QMainWindow {
   void LanguageItemClick(QAction* item);
   void AskForNewProfileName();
   void ApplyMultiDocument();
+  // The control of this window that takes the keyboard focus; frame when none does.
+  QWidget* FocusTarget(QWidget* frame);
   void ApplySingleDocument();
   template <class F>
   void ForEachOwned(F&& f) const;

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <cstdio>
 
+#include "DialogPlacement.h"
 #include "OpenDocument.h"
 #include "app/Globals.h"
 
@@ -57,6 +58,7 @@ QString MakerAddress() {
 
 TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent) {
   setObjectName("frmAbout");
+  PlaceWhenShown(*this, DialogPlace::ScreenCentre);
   setWindowTitle("Informazioni ....");
   setAttribute(Qt::WA_DeleteOnClose);
   setFixedSize(ClientWidth, ClientHeight);

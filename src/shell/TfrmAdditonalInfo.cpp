@@ -3,12 +3,14 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
+#include "DialogPlacement.h"
 #include "ColorRef.h"
 
 namespace qv {
 
 TfrmAdditonalInfo::TfrmAdditonalInfo(QWidget* owner) : QWidget(owner, Qt::Window | Qt::WindowStaysOnTopHint) {
   setObjectName("frmAdditonalInfo");
+  PlaceWhenShown(*this, DialogPlace::Desktop);
   setWindowTitle("Additional Info");
   setAttribute(Qt::WA_DeleteOnClose);
   resize(283, 197);

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "DialogPlacement.h"
 #include "ColorRef.h"
 #include "TDAV_BaseForm.h"
 
@@ -36,7 +37,7 @@ TfrmAlerts* TfrmAlerts::Execute(const std::string& Text, const std::string& Capt
   auto* popup = new TfrmAlerts(owner);
   popup->setWindowTitle(QString::fromStdString(Caption));
   popup->stScandenza->setText(QString::fromStdString(Text));
-  if (owner) popup->move(owner->geometry().center() - popup->rect().center());
+  PlaceDialog(*popup, DialogPlace::OwnerCentre, owner);
   popup->show();
   return popup;
 }

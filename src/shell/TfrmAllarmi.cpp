@@ -19,6 +19,7 @@
 
 #include <filesystem>
 
+#include "DialogPlacement.h"
 #include "TAlarmsRec.h"
 #include "TQtSoundPlayer.h"
 #include "TfrmHelp.h"
@@ -53,6 +54,7 @@ TfrmAllarmi::~TfrmAllarmi() = default;
 
 void TfrmAllarmi::BuildComponents() {
   setObjectName("frmAllarmi");
+  PlaceWhenShown(*this, DialogPlace::Desktop);
   setWindowTitle("Allarmi");
   setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
   setFixedSize(603, 337);

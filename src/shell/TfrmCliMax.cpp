@@ -13,6 +13,7 @@
 #include <climits>
 #include <filesystem>
 
+#include "DialogPlacement.h"
 #include "TServerDownload.h"
 #include "app/Globals.h"
 #include "app/ServerLists.h"
@@ -69,10 +70,7 @@ TfrmCliMax::TfrmCliMax(QWidget* parent)
   grid->addWidget(scBox_, 0, 0, 1, 2);
   grid->addWidget(refresh_, 1, 0);
   grid->setColumnStretch(1, 1);
-  if (parent) {  // centred on the main window
-    const QRect owner = parent->window()->frameGeometry();
-    move(owner.center() - rect().center());
-  }
+  PlaceWhenShown(*this, DialogPlace::OwnerCentre, parent);  // the main window
 
   tmrUpdate_->setObjectName("TmrUpdate");
   tmrCheckTime_->setObjectName("TmrCheckTime");

@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
+#include "DialogPlacement.h"
 #include "OpenDocument.h"
 #include "app/Globals.h"
 
@@ -15,6 +16,7 @@ TfrmHelp* frmHelp = nullptr;
 TfrmHelp::TfrmHelp(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), memoHelp_(new QPlainTextEdit(this)) {
   setObjectName("frmHelp");
+  PlaceWhenShown(*this, DialogPlace::Desktop);
   setWindowTitle("Help");
   setAttribute(Qt::WA_QuitOnClose, false);  // closing hides it; only the main window ends the program
   memoHelp_->setObjectName("memoHelp");

@@ -15,6 +15,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "DialogPlacement.h"
 #include "FrameServices.h"
 #include "QtDates.h"
 #include "TApplication.h"
@@ -262,7 +263,10 @@ void TfrmListDailyBase::Run(TfrmListDailyBase* picker, TDailyPercInfo& Info, int
     if (Info.Titles && !Info.Titles->empty()) picker->PresetFromInfo(Info);
     picker->UpdateOkButton();
   }
-  picker->move(ALeft, ATop);
+  // The caller's place is in its parent's coordinates: the picker opens there on the screen.
+  const auto* callerWidget = qobject_cast<const QWidget*>(Caller);
+  const QWidget* within = callerWidget ? callerWidget->parentWidget() : nullptr;
+  PlaceWhenShown(*picker, DialogPlace::At, nullptr, within ? within->mapToGlobal(QPoint(ALeft, ATop)) : QPoint(ALeft, ATop));
   QPointer<QObject> caller = Caller;
   TDailyPercInfo* target = &Info;
   connect(picker, &TfrmListDailyBase::Finished, picker, [picker, caller, target, Done](bool ok) {

@@ -3,6 +3,7 @@
 #include <QMenuBar>
 #include <QTextEdit>
 
+#include "DialogPlacement.h"
 #include "RichLog.h"
 
 namespace qv {
@@ -33,6 +34,7 @@ QTextEdit* MakeReportWindow(TDAV_BaseForm& form) {
 
 TfrmListToShow::TfrmListToShow(QWidget* parent) : TDAV_BaseForm(parent) {
   setObjectName("frmListToShow");
+  PlaceWhenShown(*this, DialogPlace::Desktop);
   Rich = MakeReportWindow(*this);
   FormCreate();
   for (QAction* a : menuBar()->actions()) a->setVisible(false);

@@ -22,6 +22,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "DialogPlacement.h"
 #include "ColorRef.h"
 #include "FtpSettings.h"
 #include "TApplication.h"
@@ -128,6 +129,7 @@ void WriteLines(const fs::path& path, const QStringList& lines) {
 
 TfrmLivelli::TfrmLivelli(QWidget* parent) : TDAV_BaseForm(parent) {
   setObjectName("frmLivelli");
+  PlaceWhenShown(*this, DialogPlace::Desktop);
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle("LIVELLI");
   resize(737, 522);

@@ -6,6 +6,8 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include "DialogPlacement.h"
+
 namespace qv {
 
 TfrmLogs* frmLogs = nullptr;
@@ -13,6 +15,7 @@ TfrmLogs* frmLogs = nullptr;
 TfrmLogs::TfrmLogs(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), richEdit_(new QTextEdit(this)) {
   setObjectName("frmLogs");
+  PlaceWhenShown(*this, DialogPlace::Desktop);
   setWindowTitle("Logs");
   // Closing the log window hides it; only the main window ends the program.
   setAttribute(Qt::WA_QuitOnClose, false);

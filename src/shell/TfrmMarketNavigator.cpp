@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "DialogPlacement.h"
 #include "EngineFormat.h"
 #include "RichLog.h"
 #include "TfrmListToShow.h"
@@ -43,6 +44,7 @@ void SortRecValues(RecValues& v) {
 
 TfrmMarketNavigator::TfrmMarketNavigator(QWidget* parent) : TDAV_BaseForm(parent) {
   setObjectName("frmMarketNavigator");
+  PlaceWhenShown(*this, DialogPlace::Desktop);
   Rich = MakeReportWindow(*this);
   FormCreate();
   for (QAction* a : menuBar()->actions()) a->setVisible(false);

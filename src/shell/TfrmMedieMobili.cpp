@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+#include "DialogPlacement.h"
 #include "ColorRef.h"
 #include "TDAV_BaseForm.h"
 
@@ -64,7 +65,7 @@ TfrmMedieMobili* TfrmMedieMobili::Execute(const TMedieMobiliRec& Rec, DoneFn Don
   connect(d, &QDialog::accepted, d, [d, Done = std::move(Done)] {
     if (Done) Done(d->StoreMedieMobili());
   });
-  if (QWidget* main = TDAV_BaseForm::MainForm()) d->move(main->geometry().center() - d->rect().center());
+  PlaceDialog(*d, DialogPlace::OwnerCentre, TDAV_BaseForm::MainForm());
   d->show();
   return d;
 }

@@ -1,5 +1,6 @@
 #include "TfrmSelectProfile.h"
 
+#include "DialogPlacement.h"
 #include "ProfileLayout.h"
 
 #include <QCloseEvent>
@@ -105,7 +106,7 @@ TfrmSelectProfile::TfrmSelectProfile(QWidget* owner) : TDAV_BaseForm(owner) {
   tmrStartProfile_.setInterval(StartProfileDelayMs);
   connect(&tmrStartProfile_, &QTimer::timeout, this, [this] { GlobalGuard(this, [&] { TmrStartProfileTimer(); }); });
   adjustSize();
-  if (owner) move(owner->geometry().center() - rect().center());
+  PlaceWhenShown(*this, DialogPlace::OwnerCentre, owner);
 
   Tag = 2;
   FormNumber = Tag;

@@ -9,6 +9,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "DialogPlacement.h"
 #include "TApplication.h"
 #include "TMainTimers.h"
 #include "TfraAllarmi.h"
@@ -42,6 +43,7 @@ TfraSettingsBase* CreatePage(int page, QWidget* owner) {
 
 TfrmSettings::TfrmSettings(QWidget* parent) : TDAV_BaseForm(parent) {
   setObjectName("frmSettings");
+  PlaceWhenShown(*this, DialogPlace::Desktop);
   setWindowTitle("Settings");
   setWindowModality(Qt::ApplicationModal);
   setAttribute(Qt::WA_DeleteOnClose);

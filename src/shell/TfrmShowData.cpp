@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "DialogPlacement.h"
 #include "ColorRef.h"
 #include "TDAV_BaseForm.h"
 
@@ -25,6 +26,7 @@ void CloseDataWindow() {
 
 TfrmShowData::TfrmShowData(QWidget* owner) : QWidget(owner, Qt::Window | Qt::WindowStaysOnTopHint) {
   setObjectName("frmShowData");
+  PlaceWhenShown(*this, DialogPlace::Desktop);
   setWindowTitle("Data ...");
   setMinimumWidth(150);
   setMaximumWidth(500);

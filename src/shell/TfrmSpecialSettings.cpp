@@ -11,6 +11,7 @@
 
 #include <algorithm>
 
+#include "DialogPlacement.h"
 #include "EngineFormat.h"
 #include "util/Text.h"
 #include "util/Trace.h"
@@ -19,6 +20,7 @@ namespace qv {
 
 TfrmSpecialSettings::TfrmSpecialSettings(QWidget* parent) : QDialog(parent) {
   setObjectName("frmSpecialSettings");
+  PlaceWhenShown(*this, DialogPlace::Desktop);
   setWindowTitle("Studies");
   resize(274, 242);
   Pages = new QTabWidget(this);

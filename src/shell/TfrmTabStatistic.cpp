@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "DialogPlacement.h"
 #include "app/Globals.h"
 #include "util/DateTimeSerial.h"
 #include "util/SafeNames.h"
@@ -73,6 +74,7 @@ std::string FormatValue(double v) {
 
 TfrmTabStatistic::TfrmTabStatistic(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint) {
   setObjectName("frmTabStatistic");
+  PlaceWhenShown(*this, DialogPlace::Desktop);
   setWindowTitle("Statistic Table");
   resize(464, 250);
   setAutoFillBackground(true);

@@ -10,6 +10,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "DialogPlacement.h"
 #include "QtDates.h"
 #include "app/Globals.h"
 #include "dispatch/SymbolMaster.h"
@@ -39,6 +40,7 @@ constexpr int TagPause = 0, TagStop = 1, TagPlay = 2;
 TfrmTelecomando::TfrmTelecomando(TReplay& replay, SettingsSource settings, QWidget* parent)
     : TDAV_BaseForm(parent), replay_(replay), settings_(std::move(settings)) {
   setObjectName("frmTelecomando");
+  PlaceWhenShown(*this, DialogPlace::Desktop);
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint);
   KeepFormStyle = true;

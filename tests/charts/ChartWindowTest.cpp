@@ -235,7 +235,9 @@ TEST_F(ChartWindowTest, CumulativeCaptionsComeFromTheServersList) {
     GStyle style;
     std::int32_t id;
     const char* caption;
-  } cases[] = {{ACCCUM_8GG, 0, "Acc Cumulate 8 giorni"}, {ACCCUM_2, 1, "Acc Cumulate Due"},
+  } cases[] = {{ACCCUM_8GG, 0, "Acc Cumulate 8 giorni"}, {ACCCUM_2, 1, "Acc Cumulate Due 2"},
+               // The same kind in both: the second group's window is told apart.
+               {ACCCUM_8GG, 1, "Acc Cumulate Due"},        {ACCCUM_2, 0, "Acc Cumulate 8 giorni 2"},
                {ACCCUM_8GG, -1, ""},                       {ACCCUM_2, 2, ""}};
   for (const auto& c : cases) {
     TSelectedGraph r = Request(c.style);

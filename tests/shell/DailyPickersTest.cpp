@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QScreen>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -132,7 +134,10 @@ TEST_F(Pickers, PercentPickerStartsWithEveryInstrumentAndTheDefaults) {
   EXPECT_FALSE(p->fraListaTitoli->UpDPeriodi->isVisible());
   EXPECT_TRUE(p->fraListaTitoli->btnAddAll->isVisible());
   EXPECT_FALSE(p->fraBenchMark->btnAddAll->isVisible());
-  EXPECT_EQ(p->pos(), QPoint(40, 50));
+  // At the caller's place, moved in only as far as the screen needs.
+  const QRect room = p->screen()->availableGeometry();
+  EXPECT_EQ(p->pos(), QPoint(std::min(40, room.right() + 1 - p->frameGeometry().width()), 50));
+  EXPECT_TRUE(room.contains(p->frameGeometry()));
 }
 
 TEST_F(Pickers, PercentPickerLeftSideMovesUpToTwenty) {

@@ -37,7 +37,7 @@ enum class ControlProfile : std::uint8_t {
 enum class CaptionForm : std::uint8_t {
   Symbol,          // the symbol's code, then CaptionText
   Fixed,           // CaptionText alone
-  AccumulateName,  // the title of the request's AccumulateList entry; none when there is none
+  AccumulateName,  // the title of the request's AccumulateList entry, then CaptionText; none without an entry
 };
 
 // Which dates a load covers.
@@ -495,6 +495,8 @@ inline constexpr std::array<TStyleRow, GStyleCount> StyleTable = [] {
       {.Style = ACCCUM_2,
        .FrameClass = "TfraGAccCumulate2",
        .Caption = C::AccumulateName,
+       // The second product group: told apart from "Acc Cumulate" of the same kind.
+       .CaptionText = " 2",
        .Profile = P::Cumulative,
        .ChooserPosition = 26,
        .ChooserText = "Acc Cumulate 2",

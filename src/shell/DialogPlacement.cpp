@@ -1,0 +1,95 @@
+#include "DialogPlacement.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QScreen>
+#include <QStyle>
+#include <QWidget>
+
+#include <algorithm>
+
+#include "TDAV_BaseForm.h"
+
+namespace qv {
+
+namespace {
+
+// The tool bar strip of the active chart window, on the screen; empty when none shows.
+QRect ActiveToolBar() {
+  TDAV_BaseForm* main = TDAV_BaseForm::MainForm();
+  QMdiArea* area = main ? main->FormMdiArea() : nullptr;
+  QMdiSubWindow* sub = area ? area->activeSubWindow() : nullptr;
+  QWidget* strip = sub && sub->widget() ? sub->widget()->findChild<QWidget*>("PageScroller1") : nullptr;
+  if (!strip || !strip->isVisible()) return {};
+  return QRect(strip->mapToGlobal(QPoint(0, 0)), strip->size());
+}
+
+// The window with the frame the desktop will put around it (not there before the first show).
+QSize FramedSize(const QWidget& dialog) {
+  const QSize frame = dialog.frameGeometry().size() - dialog.geometry().size();
+  if (!frame.isEmpty()) return dialog.size() + frame;
+  const int title = dialog.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &dialog);
+  return dialog.size() + QSize(0, std::max(title, 20));
+}
+
+class TPlaceAtFirstShow : public QObject {
+ public:
+  TPlaceAtFirstShow(QWidget& dialog, DialogPlace place, const QWidget* owner, QPoint at)
+      : QObject(&dialog), place_(place), owner_(owner), at_(at) {
+    dialog.installEventFilter(this);
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    // The show event comes before the window is mapped: the desktop sees it at its place.
+    if (event->type() == QEvent::Show && watched == parent()) {
+      watched->removeEventFilter(this);
+      PlaceDialog(*static_cast<QWidget*>(watched), place_, owner_, at_);
+      deleteLater();
+    }
+    return false;
+  }
+
+ private:
+  DialogPlace place_;
+  QPointer<const QWidget> owner_;
+  QPoint at_;
+};
+
+}  // namespace
+
+void PlaceDialog(QWidget& dialog, DialogPlace place, const QWidget* owner, QPoint at) {
+  if (!dialog.isWindow()) return;  // inside the main window's area: the area places it
+  const QWidget* main = TDAV_BaseForm::MainForm();
+  if (place == DialogPlace::Desktop || (place == DialogPlace::OwnerCentre && !owner)) owner = main;
+  if (owner) owner = owner->window();
+  const QScreen* screen = owner && owner->isVisible() ? owner->screen() : dialog.screen();
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect room = screen->availableGeometry();
+  const QSize size = FramedSize(dialog);
+  QRect r(QPoint(0, 0), size);
+  if (place == DialogPlace::At)
+    r.moveTopLeft(at);
+  else if (place == DialogPlace::ScreenCentre || !owner || !owner->isVisible())
+    r.moveCenter(room.center());
+  else
+    r.moveCenter(owner->frameGeometry().center());
+  // Off the active chart's tool bar: just below it, or above it when there is no room below.
+  if (const QRect bar = ActiveToolBar(); !bar.isEmpty() && r.intersects(bar)) {
+    if (bar.bottom() + 1 + r.height() <= room.bottom() + 1 || bar.top() - r.height() < room.top())
+      r.moveTop(bar.bottom() + 1);
+    else
+      r.moveBottom(bar.top() - 1);
+  }
+  r.moveLeft(std::clamp(r.left(), room.left(), std::max(room.left(), room.right() + 1 - r.width())));
+  r.moveTop(std::clamp(r.top(), room.top(), std::max(room.top(), room.bottom() + 1 - r.height())));
+  dialog.move(r.topLeft());
+}
+
+void PlaceWhenShown(QWidget& dialog, DialogPlace place, const QWidget* owner, QPoint at) {
+  new TPlaceAtFirstShow(dialog, place, owner, at);
+}
+
+}  // namespace qv

@@ -1,0 +1,389 @@
+// Stacking, activation, maximising and layouts as the desktop sees them: real windows on
+// the tests' X display under its window manager (the offscreen platform has no window
+// manager to hand the activation back after a dialog, nor frames around the windows).
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QImage>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPixmap>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "ChartFrameKit.h"
+#include "ChartTestKit.h"
+#include "ProfileKeys.h"
+#include "ProfileLayout.h"
+#include "RecordingFrame.h"
+#include "ServerListFiles.h"
+#include "ShellTestKit.h"
+#include "TAppServices.h"
+#include "TfrmContainer.h"
+#include "TfrmMain.h"
+#include "TfrmSelectGraph.h"
+#include "TfrmSelectGraphServer.h"
+#include "TfrmLogs.h"
+#include "TfrmShowData.h"
+#include "app/Globals.h"
+#include "core/TempAppPath.h"
+#include "dispatch/SymbolMaster.h"
+#include "dispatch/TSubscribeItems.h"
+#include "peers/http/HttpTestServer.h"
+#include "support/EventLoop.h"
+#include "support/GuiApp.h"
+#include "support/RequireServers.h"
+#include "support/TimeBudget.h"
+#include "util/Ini.h"
+
+namespace qv {
+namespace {
+
+QString Display() { return qEnvironmentVariable("QV_TEST_X_DISPLAY"); }
+
+// Before the first application object (the tests' main may make one): this program's
+// windows are real ones on the tests' X display.
+const bool OnTheXDisplay = [] {
+  if (Display().isEmpty()) return false;
+  qputenv("QT_QPA_PLATFORM", "xcb");
+  qputenv("DISPLAY", Display().toLocal8Bit());
+  return true;
+}();
+
+// One property of the root window as xprop prints it; empty when xprop fails.
+QString RootProperty(const char* name) {
+  QProcess p;
+  p.start("xprop", {"-display", Display(), "-root", name});
+  if (!p.waitForFinished(static_cast<int>(qvtest::Budget(std::chrono::milliseconds(5000)).count()))) {
+    p.kill();
+    p.waitForFinished();
+    return {};
+  }
+  return QString::fromLocal8Bit(p.readAllStandardOutput());
+}
+
+// The X window named by a WINDOW property ("... window id # 0x1a00007"), 0 when none.
+WId WindowProperty(const char* name) {
+  const QString out = RootProperty(name);
+  const qsizetype at = out.indexOf("# 0x");
+  if (at < 0) return 0;
+  bool ok = false;
+  const WId id = out.mid(at + 2).section(',', 0, 0).trimmed().toULongLong(&ok, 16);
+  return ok ? id : 0;
+}
+
+// Disabled until the test process takes the display's events: the desktop maps, maximises
+// and activates these windows, but Qt here never sees the activation nor the new geometry.
+class WindowStacking : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (Display().isEmpty()) QV_SKIP_OR_FAIL("QV_TEST_X_DISPLAY not set");
+    if (WindowProperty("_NET_SUPPORTING_WM_CHECK") == 0)
+      QV_SKIP_OR_FAIL("no window manager on " << Display().toStdString());
+    ASSERT_TRUE(OnTheXDisplay);
+    qvtest::GuiApp();
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    dir_.SetDefaults();
+    CurProfile = TProfileRec{};
+    CurProfile.Nome = "Prova";
+    CurProfile.ProfileDir = ProfilesDir + "Prova";
+    CurProfile.DelayDB = 5000;
+    CurProfile.BaseUrl = http_.Url("/");
+    qvtest::TempAppPath::WriteFile(CliProfilesIni, "[Profiles]\r\nProva=1\r\n[Prova]\r\nDelayDB=5000\r\nFormStyle=MDI\r\n");
+    qvtest::HttpRoute list;
+    list.body = "==FUTURES==\r\nFDAX\r\n";
+    http_.Serve("/Analisi1minuto/settings/" + std::string(AnalysisListFile), list);
+    SetReportSink(&status_);
+    ClearSymbolMaster();
+    SymbolMaster.push_back(qvtest::Instrument("FDAX", 2));
+    SymbolMaster.push_back(qvtest::Instrument("FESX", 2));
+    ActiveSource = TActiveSource::None;
+    ResetRTItems();
+    ResetOfflineItems();
+  }
+  void TearDown() override {
+    main_.reset();
+    for (QWidgetList left = QApplication::topLevelWidgets(); !left.isEmpty(); left = QApplication::topLevelWidgets())
+      delete left.first();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    SetReportSink(nullptr);
+    CurProfile = TProfileRec{};
+  }
+
+  // The main window on the desktop, active, with its MDI area laid out.
+  TfrmMain& ShowMain(bool maximised) {
+    main_ = std::make_unique<TfrmMain>();
+    main_->resize(1100, 800);
+    if (maximised)
+      main_->showMaximized();
+    else
+      main_->show();
+    main_->Services()->tmrShowProfile().stop();  // no profile chooser: the test plays the session
+    EXPECT_TRUE(qvtest::WaitFor([&] { return Active(*main_); }));
+    if (maximised) {
+      EXPECT_TRUE(qvtest::WaitFor([&] { return main_->width() > 1100; }));
+    }
+    return *main_;
+  }
+
+  // The desktop holds this top-level window active.
+  static bool Active(QWidget& top) { return WindowProperty("_NET_ACTIVE_WINDOW") == top.winId(); }
+
+  static std::vector<TfrmContainer*> Charts() { return TfrmContainer::OpenChartWindows(); }
+  static QMdiSubWindow* Frame(TfrmContainer* w) { return qobject_cast<QMdiSubWindow*>(w->parentWidget()); }
+
+  // A patch of one colour in the middle of the chart window: on the screen it shows only
+  // while no other window covers the chart.
+  static QWidget* Marker(TfrmContainer* w) {
+    auto* m = new QWidget(w);
+    m->setAutoFillBackground(true);
+    QPalette p = m->palette();
+    p.setColor(QPalette::Window, QColor(255, 0, 255));
+    m->setPalette(p);
+    m->setGeometry(QRect(w->rect().center() - QPoint(12, 12), QSize(24, 24)));
+    m->show();
+    m->raise();
+    return m;
+  }
+  // Nearly every pixel of the widget's place on the screen is the marker's colour.
+  static bool OnScreen(QWidget* marker) {
+    const QRect r(marker->mapToGlobal(QPoint(0, 0)), marker->size());
+    const QImage shot = marker->screen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage();
+    int hits = 0;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x) hits += shot.pixelColor(x, y) == QColor(255, 0, 255);
+    return hits * 10 >= r.width() * r.height() * 9;
+  }
+
+  template <class T>
+  static T* Visible() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* c = qobject_cast<T*>(w); c && c->isVisible()) return c;
+    return nullptr;
+  }
+
+  qvtest::TempAppPath dir_;
+  qvtest::HttpTestServer http_;
+  qvtest::StatusLog status_;
+  qvtest::RecordingFrames frames_;
+  std::unique_ptr<TfrmMain> main_;
+};
+
+// A chart a chooser opens is in front of a maximised chart and stays the active one after
+// the desktop handed the activation back to the main window.
+TEST_F(WindowStacking, DISABLED_AChartAChooserOpensStaysInFrontOfAMaximisedChart) {
+  TfrmMain& main = ShowMain(false);
+  TfrmContainer* first = TfrmContainer::Open(qvtest::ChartRequest(LINEARE, 0), &main);
+  first->tmrStartThread->stop();
+  Frame(first)->showMaximized();
+  ASSERT_TRUE(qvtest::WaitFor([&] { return OnScreen(Marker(first)); }));
+
+  auto newChart = [&](GStyle style, const char* symbol) {
+    return [&main, style, symbol] {
+      main.findChild<QAction*>("mnuNuovoGrafico")->trigger();
+      TfrmSelectGraph* c = nullptr;
+      ASSERT_TRUE(qvtest::WaitFor([&] { return (c = Visible<TfrmSelectGraph>()) && Active(*c); }));
+      c->TreeViewGStyle->setCurrentItem(c->NodeOf(style));
+      if (symbol) c->lstTitolo->setCurrentItem(c->lstTitolo->findItems(symbol, Qt::MatchExactly).value(0));
+      ASSERT_TRUE(c->cmdOk->isEnabled());
+      c->cmdOk->click();
+    };
+  };
+  auto serverAnalyses = [&main](std::vector<int> kinds) {
+    return [&main, kinds] {
+      main.mnu_GraficiClick();
+      TfrmSelectGraphServer* c = nullptr;
+      ASSERT_TRUE(qvtest::WaitFor([&] {
+        return (c = Visible<TfrmSelectGraphServer>()) && Active(*c) && c->CheckListTitoli->count() == 2;
+      }));
+      c->CheckListTitoli->item(1)->setCheckState(Qt::Checked);
+      for (int k : kinds) c->CheckListTipoAnalisi->item(k - 1)->setCheckState(Qt::Checked);
+      ASSERT_TRUE(c->cmdOk->isEnabled());
+      c->cmdOk->click();
+    };
+  };
+  const struct {
+    const char* name;
+    std::function<void()> run;
+    std::size_t opens;
+  } commands[] = {
+      {"Volume Tendenziale", newChart(VOL_TEND, "FESX"), 1},
+      {"Sinottico Vol. Tend.", newChart(SIN_QORVEND, nullptr), 1},
+      {"Accelerazione Tick By Tick", newChart(ACCTBT, nullptr), 1},
+      {"percentiles, radar, heat maps, ten sessions", serverAnalyses({1, 3, 4, 5, 6, 7, 8, 11}), 8},
+  };
+  for (const auto& c : commands) {
+    SCOPED_TRACE(c.name);
+    const std::vector<TfrmContainer*> before = Charts();
+    c.run();
+    if (HasFatalFailure()) return;
+    const std::vector<TfrmContainer*> after = Charts();
+    ASSERT_EQ(after.size(), before.size() + c.opens);
+    TfrmContainer* opened = after.back();
+    for (TfrmContainer* w : after) w->tmrStartThread->stop();
+    QWidget* marker = Marker(opened);
+    // The chooser has gone and the desktop gave the main window its activation back.
+    ASSERT_TRUE(qvtest::WaitFor([&] { return Active(main); }));
+    qvtest::Pump(std::chrono::milliseconds(100));
+    EXPECT_EQ(main.MdiArea()->activeSubWindow(), Frame(opened));
+    EXPECT_TRUE(Frame(opened)->isAncestorOf(QApplication::focusWidget()));
+    EXPECT_TRUE(qvtest::WaitFor([&] { return OnScreen(marker); })) << "covered on the screen";
+    Frame(opened)->showMaximized();  // the next command opens over a maximised chart again
+  }
+}
+
+// A layout saved with the main window maximised comes back at that size, each chart where
+// it was, and stays there when the main window is maximised again.
+TEST_F(WindowStacking, DISABLED_ALayoutSavedMaximisedComesBackWithEveryChartInPlace) {
+  TfrmMain& main = ShowMain(true);
+  const QSize room = main.MdiArea()->viewport()->size();
+  std::map<std::string, TWindowPlacement> saved;
+  for (int i = 0; i < 6; ++i) {
+    TfrmContainer* w = TfrmContainer::Open(qvtest::ChartRequest(LINEARE, i % 2), &main, false);
+    w->tmrStartThread->stop();
+    const int width = room.width() / 3, height = room.height() / 2;
+    SetWindowPlacement(*w, {i % 3 * width, i / 3 * height, width, height});
+  }
+  SaveProfileLayout();
+  for (TfrmContainer* w : Charts()) saved[w->WindowKey] = WindowPlacement(*w);
+  ASSERT_EQ(saved.size(), 6u);
+  const QSize mainSize = main.size();
+  IniFile ini;
+  ini.Load(CliProfilesIni);
+  EXPECT_EQ(ini.Get("Prova", "MainWindowState", ""), "2");
+  EXPECT_EQ(ini.Get("Prova", "MainWidth", ""), std::to_string(mainSize.width()));
+  EXPECT_EQ(ini.Get("Prova", "MainHeight", ""), std::to_string(mainSize.height()));
+
+  CloseChartWindows();
+  main_.reset();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_TRUE(Charts().empty());
+
+  // The start of the next session: the main window at its default place, then the profile.
+  TfrmMain& again = ShowMain(false);
+  CurProfile = TProfileRec{};
+  CurProfile.Nome = "Prova";
+  CurProfile.ProfileDir = ProfilesDir + "Prova";
+  LoadProfileKeys();
+  again.ApplyFormStyle();
+  again.ApplyProfileWindowState();
+  std::vector<std::string> keys;
+  for (const auto& [key, p] : saved) keys.push_back(key);
+  for (const std::string& key : keys) RestoreWindow(key)->tmrStartThread->stop();
+  EXPECT_TRUE(qvtest::WaitFor([&] { return again.size() == mainSize; })) << again.width() << "x" << again.height();
+  auto inPlace = [&] {
+    for (TfrmContainer* w : Charts()) {
+      const TWindowPlacement p = WindowPlacement(*w), s = saved.at(w->WindowKey);
+      if (p.Left != s.Left || p.Top != s.Top || p.Width != s.Width || p.Height != s.Height) return false;
+    }
+    return Charts().size() == 6;
+  };
+  auto text = [&] {
+    std::string t;
+    for (TfrmContainer* w : Charts()) {
+      const TWindowPlacement p = WindowPlacement(*w), s = saved.at(w->WindowKey);
+      t += std::to_string(p.Left) + "," + std::to_string(p.Top) + " " + std::to_string(p.Width) + "x" +
+           std::to_string(p.Height) + " (saved " + std::to_string(s.Left) + "," + std::to_string(s.Top) + " " +
+           std::to_string(s.Width) + "x" + std::to_string(s.Height) + ") ";
+    }
+    return t;
+  };
+  EXPECT_TRUE(qvtest::WaitFor(inPlace)) << text();
+  again.showMaximized();
+  ASSERT_TRUE(qvtest::WaitFor([&] { return again.isMaximized(); }));
+  qvtest::Pump(std::chrono::milliseconds(100));
+  EXPECT_TRUE(inPlace()) << text();
+}
+
+// "Sovrapponi" cascades the charts at a size to work in: each at least two thirds of the
+// area, inside it, one title bar apart, the last one on top.
+TEST_F(WindowStacking, DISABLED_CascadeKeepsEveryChartLargeEnoughToWorkIn) {
+  TfrmMain& main = ShowMain(true);
+  for (int i = 0; i < 6; ++i) TfrmContainer::Open(qvtest::ChartRequest(LINEARE, i % 2), &main)->tmrStartThread->stop();
+  Frame(Charts()[2])->showMaximized();
+  main.findChild<QAction*>("WindowCascade1")->trigger();
+  const QRect area = main.MdiArea()->viewport()->rect();
+  const QList<QMdiSubWindow*> frames = main.MdiArea()->subWindowList(QMdiArea::CreationOrder);
+  ASSERT_EQ(frames.size(), 6);
+  for (qsizetype i = 0; i < frames.size(); ++i) {
+    SCOPED_TRACE(i);
+    const QRect r = frames[i]->geometry();
+    EXPECT_FALSE(frames[i]->isMaximized());
+    EXPECT_GE(r.width() * 3, area.width() * 2);
+    EXPECT_GE(r.height() * 3, area.height() * 2);
+    EXPECT_TRUE(area.contains(r)) << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+    if (i > 0) {
+      EXPECT_GT(r.topLeft().manhattanLength(), frames[i - 1]->geometry().topLeft().manhattanLength());
+    }
+  }
+  auto* last = qobject_cast<TfrmContainer*>(frames.last()->widget());
+  EXPECT_EQ(main.MdiArea()->activeSubWindow(), frames.last());
+  QWidget* marker = Marker(last);
+  EXPECT_TRUE(qvtest::WaitFor([&] { return OnScreen(marker); }));
+}
+
+// The dialogs open where a trader can use them: the choosers, the log and the data window
+// centred over the main window as the desktop frames them, none over the tool bar of the
+// maximised chart.
+TEST_F(WindowStacking, DISABLED_DialogsOpenOverTheMainWindowAndOffTheChartsToolBar) {
+  TfrmMain& main = ShowMain(true);
+  TfrmContainer* chart = TfrmContainer::Open(qvtest::ChartRequest(LINEARE, 0), &main);
+  chart->tmrStartThread->stop();
+  Frame(chart)->showMaximized();
+  QWidget* strip = chart->findChild<QWidget*>("PageScroller1");
+  ASSERT_NE(strip, nullptr);
+  ASSERT_TRUE(qvtest::WaitFor([&] { return strip->isVisible() && Frame(chart)->isMaximized(); }));
+  const QRect toolBar(strip->mapToGlobal(QPoint(0, 0)), strip->size());
+  TfrmLogs logs;
+  frmLogs = &logs;
+  const struct {
+    const char* name;
+    std::function<QWidget*()> open;
+  } dialogs[] = {
+      {"Nuovo Grafico", [&]() -> QWidget* {
+         main.findChild<QAction*>("mnuNuovoGrafico")->trigger();
+         return Visible<TfrmSelectGraph>();
+       }},
+      {"Grafici", [&]() -> QWidget* {
+         main.mnu_GraficiClick();
+         return Visible<TfrmSelectGraphServer>();
+       }},
+      {"Logs", [&]() -> QWidget* {
+         main.mnuLogClick();
+         return &logs;
+       }},
+      {"data window", [&]() -> QWidget* {
+         DataWindow()->show();
+         return DataWindow();
+       }},
+  };
+  for (const auto& d : dialogs) {
+    SCOPED_TRACE(d.name);
+    QWidget* w = d.open();
+    ASSERT_NE(w, nullptr);
+    // Framed by the desktop: its frame is what the trader sees.
+    ASSERT_TRUE(qvtest::WaitFor([&] { return w->isVisible() && w->frameGeometry().height() > w->height(); }));
+    qvtest::Pump(std::chrono::milliseconds(50));
+    const QRect seen = w->frameGeometry();
+    EXPECT_FALSE(seen.intersects(toolBar)) << seen.x() << "," << seen.y() << " " << seen.width() << "x" << seen.height();
+    EXPECT_LE(std::abs(seen.center().x() - main.frameGeometry().center().x()), 2);
+    EXPECT_TRUE(main.screen()->availableGeometry().contains(seen));
+    w->close();
+    qvtest::Pump(std::chrono::milliseconds(20));
+  }
+  frmLogs = nullptr;
+  CloseDataWindow();
+}
+
+}  // namespace
+}  // namespace qv
