@@ -25,6 +25,7 @@
 #include "app/ProfileSections.h"
 #include "dispatch/SelectedGraph.h"
 #include "dispatch/SymbolMaster.h"
+#include "util/CheckedFile.h"
 #include "util/DateTimeSerial.h"
 #include "util/Ini.h"
 #include "util/Reports.h"
@@ -158,11 +159,10 @@ bool IsWindowKey(const std::string& key) {
   return true;
 }
 
-std::uintmax_t FileBytes(const std::string& file) {
-  std::error_code ec;
-  const std::uintmax_t n = std::filesystem::file_size(file, ec);
-  return ec ? 0 : n;
-}
+// The longest line looked into: a key line is far shorter, a section line of
+// WindowsInfo.txt too.
+constexpr std::size_t MaxActiveWindowsLine = 4096;
+constexpr std::size_t MaxLayoutLine = 64 * 1024;
 
 void WriteKeyList(const std::string& file, const std::vector<std::string>& keys) {
   std::string text;
@@ -205,7 +205,15 @@ void SetWindowKeySources(std::function<DateTime()> clock, std::function<int()> r
 
 std::string MakeWindowKey(std::int32_t Code) {
   IniFile ini;
-  if (HasCurrentProfile()) ini.Load(ProfileWindowsInfoFile());
+  if (HasCurrentProfile()) {
+    // A file that cannot be read leaves only the open windows' keys to avoid.
+    const std::string file = ProfileWindowsInfoFile();
+    try {
+      ini.LoadExisting(file);
+    } catch (const std::exception& e) {
+      TraceFileOnce("MakeWindowKey", file, e.what());
+    }
+  }
   return MakeWindowKey(Code, ini);
 }
 
@@ -641,16 +649,13 @@ std::vector<TTrendLineItem> ReadTrendLines(const IniFile& ini, const std::string
 
 std::vector<std::string> ReadActiveWindows(const std::string& file, TLayoutReport& report) {
   std::vector<std::string> keys;
-  if (const std::uintmax_t bytes = FileBytes(file); bytes > MaxLayoutFileBytes) {
-    report.Add(BadLinesText, "file di " + I(static_cast<long long>(bytes)) + " byte non letto");
-    return keys;
-  }
   std::set<std::string> seen;
-  std::ifstream in(file, std::ios::binary);
-  for (std::string line; std::getline(in, line);) {
+  std::string problem;
+  const TFileCheck check = ForEachCheckedLine(file, MaxLayoutFileBytes, MaxActiveWindowsLine, nullptr,
+                                              [&](std::size_t, std::string_view line, bool cut) {
     const std::string key = Trim(line);
-    if (key.empty()) continue;
-    if (!IsWindowKey(key)) {
+    if (key.empty()) return true;
+    if (cut || !IsWindowKey(key)) {
       report.Add(BadLinesText, key);
     } else if (!seen.insert(ToUpper(key)).second) {
       report.Add(BadLinesText, key + " (ripetuta)");
@@ -659,13 +664,14 @@ std::vector<std::string> ReadActiveWindows(const std::string& file, TLayoutRepor
     } else {
       keys.push_back(key);
     }
-  }
+    return true;
+  }, &problem);
+  if (check != TFileCheck::Ok && check != TFileCheck::Missing) report.Add(BadLinesText, problem);
   return keys;
 }
 
 std::shared_ptr<const IniFile> ReadWindowsInfo(const std::string& file) {
-  if (const std::uintmax_t bytes = FileBytes(file); bytes > MaxLayoutFileBytes)
-    throw std::runtime_error(file + " troppo grande (" + I(static_cast<long long>(bytes)) + " byte)");
+  static_assert(IniFile::MaxIniBytes == MaxLayoutFileBytes);
   auto ini = std::make_shared<IniFile>();
   ini->LoadExisting(file);
   return ini;
@@ -827,17 +833,23 @@ void RestoreProfileWindows() {
 
 std::string RepairActiveWindowsFile() {
   const std::string info = ProfileWindowsInfoFile();
-  if (!HasCurrentProfile() || !std::filesystem::exists(info))
-    return "File WindowsInfo.txt non presente per il profilo selezionato!";
+  if (!HasCurrentProfile()) return "File WindowsInfo.txt non presente per il profilo selezionato!";
   std::vector<std::string> keys;
-  std::ifstream in(info, std::ios::binary);
-  for (std::string line; std::getline(in, line);) {
-    if (line.find(']') == std::string::npos || line.find("_T]") != std::string::npos) continue;
+  std::string problem;
+  const TFileCheck check = ForEachCheckedLine(info, MaxLayoutFileBytes, MaxLayoutLine, nullptr,
+                                              [&](std::size_t, std::string_view line, bool) {
+    if (line.find(']') == std::string::npos || line.find("_T]") != std::string_view::npos) return true;
     std::string key;
     for (char c : line)
       if (c != '[' && c != ']') key += c;
     key = Trim(key);
-    if (!key.empty()) keys.push_back(key);
+    if (IsWindowKey(key) && keys.size() < MaxRestoredWindows) keys.push_back(key);
+    return true;
+  }, &problem);
+  if (check == TFileCheck::Missing) return "File WindowsInfo.txt non presente per il profilo selezionato!";
+  if (check != TFileCheck::Ok) {
+    TraceFileOnce("RepairActiveWindows", info, problem);
+    return "File WindowsInfo.txt non leggibile per il profilo selezionato!";
   }
   if (keys.empty()) return "Nessun grafico trovato per il profilo selezionato!";
   WriteKeyList(ProfileActiveWindowsFile(), keys);
