@@ -159,9 +159,7 @@ bool IsWindowKey(const std::string& key) {
   return true;
 }
 
-// The longest line looked into: a key line is far shorter, a section line of
-// WindowsInfo.txt too.
-constexpr std::size_t MaxActiveWindowsLine = 4096;
+// The longest line of WindowsInfo.txt looked into: a section line is far shorter.
 constexpr std::size_t MaxLayoutLine = 64 * 1024;
 
 void WriteKeyList(const std::string& file, const std::vector<std::string>& keys) {
@@ -650,12 +648,16 @@ std::vector<TTrendLineItem> ReadTrendLines(const IniFile& ini, const std::string
 std::vector<std::string> ReadActiveWindows(const std::string& file, TLayoutReport& report) {
   std::vector<std::string> keys;
   std::set<std::string> seen;
-  std::string problem;
-  const TFileCheck check = ForEachCheckedLine(file, MaxLayoutFileBytes, MaxActiveWindowsLine, nullptr,
-                                              [&](std::size_t, std::string_view line, bool cut) {
+  const TCheckedText text = ReadCheckedFile(file, MaxLayoutFileBytes);
+  if (text.Check != TFileCheck::Ok) {
+    if (text.Check != TFileCheck::Missing) report.Add(BadLinesText, text.Problem);
+    return keys;
+  }
+  std::istringstream in(text.Text);
+  for (std::string line; std::getline(in, line);) {
     const std::string key = Trim(line);
-    if (key.empty()) return true;
-    if (cut || !IsWindowKey(key)) {
+    if (key.empty()) continue;
+    if (!IsWindowKey(key)) {
       report.Add(BadLinesText, key);
     } else if (!seen.insert(ToUpper(key)).second) {
       report.Add(BadLinesText, key + " (ripetuta)");
@@ -664,9 +666,7 @@ std::vector<std::string> ReadActiveWindows(const std::string& file, TLayoutRepor
     } else {
       keys.push_back(key);
     }
-    return true;
-  }, &problem);
-  if (check != TFileCheck::Ok && check != TFileCheck::Missing) report.Add(BadLinesText, problem);
+  }
   return keys;
 }
 
