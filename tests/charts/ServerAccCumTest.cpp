@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "util/Trace.h"
+
 #include <QTimer>
 #include <qcustomplot.h>
 
@@ -241,7 +243,7 @@ TEST_F(AccCumulate, AMissingFileHidesItsProfileAndShiftsNoMarker) {
 // (here "1"). The column keeps the product's name and drawing, and the trace says the file
 // had no usable line, once for this version of the file.
 TEST_F(AccCumulate, AFileOfOnlyBadLinesKeepsTheColumnAndSaysSo) {
-  qv::OpenTrace(qv::TraceDir, 1);
+  qv::OpenTrace();
   qv::AccumulateList = {{"acc9", "Nove"}};
   for (int i = 0; i < 2; ++i) qv::AccProductList.push_back({"P" + std::to_string(i), i + 1});
   Serve("1_acc9.txt", ProfileText("P0", "s1", 100));
