@@ -1,6 +1,5 @@
 #include "LevelFile.h"
 
-#include <QFile>
 #include <QStringDecoder>
 #include <algorithm>
 #include <cmath>
@@ -8,34 +7,34 @@
 
 #include "EngineFormat.h"
 #include "util/BadLines.h"
+#include "util/CheckedFile.h"
 #include "util/Text.h"
 
 namespace qv {
 
 QStringList ReadLevelLines(const std::filesystem::path& path, const std::string& tracePrefix) {
-  QFile file(QString::fromStdString(path.string()));
-  if (!file.open(QIODevice::ReadOnly))
-    throw std::runtime_error("Cannot open file \"" + path.filename().string() + "\"");
   TBadLines bad(tracePrefix, path.filename().string());
   QByteArray bytes;
   std::size_t lines = 0, past = 0;
-  while (!file.atEnd()) {
-    QByteArray line = file.readLine(static_cast<qint64>(MaxLevelLineBytes) + 1);
-    const bool ended = line.endsWith('\n');
-    if (!ended && !file.atEnd()) {
-      // Longer than any level line: the rest of it is skipped.
-      line.truncate(static_cast<qsizetype>(MaxLevelLineBytes));
-      bad.Add(lines + 1, line.toStdString());
-      while (!file.atEnd() && !file.readLine(64 * 1024).endsWith('\n')) {
-      }
-      line.append('\n');
-    }
-    if (lines == MaxLevelLines) {
-      ++past;
-      continue;
-    }
-    ++lines;
-    bytes += line;
+  std::string problem;
+  const TFileCheck check =
+      ForEachCheckedLine(path, MaxLevelFileBytes, MaxLevelLineBytes, nullptr,
+                         [&](std::size_t, std::string_view line, bool cut) {
+                           if (lines == MaxLevelLines) {
+                             ++past;
+                             return true;
+                           }
+                           ++lines;
+                           // Longer than any level line: the rest of it is skipped.
+                           if (cut) bad.Add(lines, line);
+                           bytes.append(line.data(), static_cast<qsizetype>(line.size()));
+                           bytes.append('\n');
+                           return true;
+                         },
+                         &problem);
+  if (check != TFileCheck::Ok) {
+    if (check != TFileCheck::Missing) TraceFileOnce(tracePrefix, path, problem);
+    throw std::runtime_error("Cannot open file \"" + path.filename().string() + "\"");
   }
   bad.Limit("righe", past);
   bad.Trace();
@@ -44,8 +43,6 @@ QStringList ReadLevelLines(const std::filesystem::path& path, const std::string&
   if (utf8.hasError()) text = QString::fromLatin1(bytes);
   QStringList out = text.split('\n');
   if (!out.isEmpty() && out.back().isEmpty()) out.removeLast();  // the LF that ends the last line
-  for (QString& line : out)
-    if (line.endsWith('\r')) line.chop(1);
   return out;
 }
 

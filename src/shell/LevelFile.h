@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <optional>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -26,8 +27,10 @@ inline constexpr const char* EmptyLevelDate = "0101 00.00";
 // one line. A level list holds tens of levels; the grids stay quick to fill and measure.
 inline constexpr std::size_t MaxLevelLines = 2000;
 inline constexpr std::size_t MaxLevelLineBytes = 2048;
+// A larger file, or one that is no regular file, is refused (traced once per file).
+inline constexpr std::uintmax_t MaxLevelFileBytes = 16u << 20;
 
-// The lines of a local file: cut at LF, a CR before it dropped; a last line without LF
+// The lines of a local file: cut at CR, LF or CR LF; a last line without a break
 // counts. UTF-8 when the bytes are, else Latin-1. Only the first MaxLevelLines lines are
 // read, each cut to MaxLevelLineBytes; what is left out is traced as one line with
 // tracePrefix. Throws when the file cannot be read.

@@ -53,14 +53,18 @@ bool IsReservedDeviceName(std::string_view name) {
 
 }  // namespace
 
-std::optional<std::string> ProfileFolder(const std::string& name) {
-  if (name.empty() || name.front() == '.' || name.front() == ' ') return std::nullopt;
+bool IsProfileNameText(const std::string& name) {
+  if (name.empty() || name.front() == '.' || name.front() == ' ') return false;
   // Windows drops a trailing dot or blank, and the profiles file trims the blank.
-  if (name.back() == '.' || name.back() == ' ') return std::nullopt;
+  if (name.back() == '.' || name.back() == ' ') return false;
   for (unsigned char c : name)
     if (c < 0x20 || c == 0x7F || std::string_view(kNotInName).find(static_cast<char>(c)) != std::string_view::npos)
-      return std::nullopt;
-  if (IsReservedDeviceName(name)) return std::nullopt;
+      return false;
+  return !IsReservedDeviceName(name);
+}
+
+std::optional<std::string> ProfileFolder(const std::string& name) {
+  if (!IsProfileNameText(name)) return std::nullopt;
   const std::filesystem::path folder = std::filesystem::path(ProfilesDir) / name;
   if (!IsStrictlyBelow(folder, ProfilesDir)) return std::nullopt;
   return ProfilesDir + name;

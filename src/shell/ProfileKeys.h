@@ -38,6 +38,10 @@ inline constexpr const char* FormStyle = "MDI";
 // The profile folder of a name from the profiles file or typed by the user; nullopt for
 // a name that is no plain folder name inside the profiles folder.
 std::optional<std::string> ProfileFolder(const std::string& name);
+// A name that may name a folder: no path piece, no device name, nothing Windows drops; its
+// folder may still lie outside the profiles folder (a symbolic link), which ProfileFolder
+// refuses.
+bool IsProfileNameText(const std::string& name);
 // A name that may become a section and a folder: ProfileFolder accepts it and it has at
 // most MaxProfileNameLength characters.
 bool IsValidProfileName(const std::string& name);

@@ -25,6 +25,7 @@
 #include "app/ProfileSections.h"
 #include "dispatch/SelectedGraph.h"
 #include "dispatch/SymbolMaster.h"
+#include "util/CheckedFile.h"
 #include "util/DateTimeSerial.h"
 #include "util/Ini.h"
 #include "util/Reports.h"
@@ -158,11 +159,8 @@ bool IsWindowKey(const std::string& key) {
   return true;
 }
 
-std::uintmax_t FileBytes(const std::string& file) {
-  std::error_code ec;
-  const std::uintmax_t n = std::filesystem::file_size(file, ec);
-  return ec ? 0 : n;
-}
+// The longest line of WindowsInfo.txt looked into: a section line is far shorter.
+constexpr std::size_t MaxLayoutLine = 64 * 1024;
 
 void WriteKeyList(const std::string& file, const std::vector<std::string>& keys) {
   std::string text;
@@ -205,7 +203,15 @@ void SetWindowKeySources(std::function<DateTime()> clock, std::function<int()> r
 
 std::string MakeWindowKey(std::int32_t Code) {
   IniFile ini;
-  if (HasCurrentProfile()) ini.Load(ProfileWindowsInfoFile());
+  if (HasCurrentProfile()) {
+    // A file that cannot be read leaves only the open windows' keys to avoid.
+    const std::string file = ProfileWindowsInfoFile();
+    try {
+      ini.LoadExisting(file);
+    } catch (const std::exception& e) {
+      TraceFileOnce("MakeWindowKey", file, e.what());
+    }
+  }
   return MakeWindowKey(Code, ini);
 }
 
@@ -643,12 +649,13 @@ std::vector<TTrendLineItem> ReadTrendLines(const IniFile& ini, const std::string
 
 std::vector<std::string> ReadActiveWindows(const std::string& file, TLayoutReport& report) {
   std::vector<std::string> keys;
-  if (const std::uintmax_t bytes = FileBytes(file); bytes > MaxLayoutFileBytes) {
-    report.Add(BadLinesText, "file di " + I(static_cast<long long>(bytes)) + " byte non letto");
+  std::set<std::string> seen;
+  const TCheckedText text = ReadCheckedFile(file, MaxLayoutFileBytes);
+  if (text.Check != TFileCheck::Ok) {
+    if (text.Check != TFileCheck::Missing) report.Add(BadLinesText, text.Problem);
     return keys;
   }
-  std::set<std::string> seen;
-  std::ifstream in(file, std::ios::binary);
+  std::istringstream in(text.Text);
   for (std::string line; std::getline(in, line);) {
     const std::string key = Trim(line);
     if (key.empty()) continue;
@@ -666,8 +673,7 @@ std::vector<std::string> ReadActiveWindows(const std::string& file, TLayoutRepor
 }
 
 std::shared_ptr<const IniFile> ReadWindowsInfo(const std::string& file) {
-  if (const std::uintmax_t bytes = FileBytes(file); bytes > MaxLayoutFileBytes)
-    throw std::runtime_error(file + " troppo grande (" + I(static_cast<long long>(bytes)) + " byte)");
+  static_assert(IniFile::MaxIniBytes == MaxLayoutFileBytes);
   auto ini = std::make_shared<IniFile>();
   ini->LoadExisting(file);
   return ini;
@@ -829,17 +835,23 @@ void RestoreProfileWindows() {
 
 std::string RepairActiveWindowsFile() {
   const std::string info = ProfileWindowsInfoFile();
-  if (!HasCurrentProfile() || !std::filesystem::exists(info))
-    return "File WindowsInfo.txt non presente per il profilo selezionato!";
+  if (!HasCurrentProfile()) return "File WindowsInfo.txt non presente per il profilo selezionato!";
   std::vector<std::string> keys;
-  std::ifstream in(info, std::ios::binary);
-  for (std::string line; std::getline(in, line);) {
-    if (line.find(']') == std::string::npos || line.find("_T]") != std::string::npos) continue;
+  std::string problem;
+  const TFileCheck check = ForEachCheckedLine(info, MaxLayoutFileBytes, MaxLayoutLine, nullptr,
+                                              [&](std::size_t, std::string_view line, bool) {
+    if (line.find(']') == std::string::npos || line.find("_T]") != std::string_view::npos) return true;
     std::string key;
     for (char c : line)
       if (c != '[' && c != ']') key += c;
     key = Trim(key);
-    if (!key.empty()) keys.push_back(key);
+    if (IsWindowKey(key) && keys.size() < MaxRestoredWindows) keys.push_back(key);
+    return true;
+  }, &problem);
+  if (check == TFileCheck::Missing) return "File WindowsInfo.txt non presente per il profilo selezionato!";
+  if (check != TFileCheck::Ok) {
+    TraceFileOnce("RepairActiveWindows", info, problem);
+    return "File WindowsInfo.txt non leggibile per il profilo selezionato!";
   }
   if (keys.empty()) return "Nessun grafico trovato per il profilo selezionato!";
   WriteKeyList(ProfileActiveWindowsFile(), keys);

@@ -113,10 +113,11 @@ TSelectedGraph ReadWindowInfo(const IniFile& ini, const std::string& Key, DateTi
 std::vector<TTrendLineItem> ReadTrendLines(const IniFile& ini, const std::string& Key,
                                            TLayoutReport* report = nullptr);
 // The window keys of an ActiveWindows.txt, in order: at most MaxRestoredWindows, each a
-// possible section name seen once; other lines are counted in report.
+// possible section name seen once; other lines are counted in report. A file that is no
+// regular file or is over MaxLayoutFileBytes gives none, counted in report.
 std::vector<std::string> ReadActiveWindows(const std::string& file, TLayoutReport& report);
 // A WindowsInfo.txt of at most MaxLayoutFileBytes; a missing file gives an empty one.
-// Throws when it cannot be read or is larger.
+// Throws when it cannot be read, is larger or is no regular file.
 std::shared_ptr<const IniFile> ReadWindowsInfo(const std::string& file);
 
 // The description SaveProfile writes of one chart window.

@@ -1,19 +1,31 @@
 #include "TQtSoundPlayer.h"
 
 #include <QApplication>
-#include <QAudioOutput>
 #include <QDir>
 #include <QFileInfo>
-#include <QMediaPlayer>
-#include <QSoundEffect>
-#include <QUrl>
+#include <QPointer>
 
+#include "TSoundWorker.h"
 #include "app/Globals.h"
-#include "util/Trace.h"
 
 namespace qv {
 
-TQtSoundPlayer::TQtSoundPlayer(QObject* parent) : QObject(parent) {}
+TQtSoundPlayer::TQtSoundPlayer(QObject* parent) : QObject(parent), worker_(new TSoundWorker) {
+  thread_.setObjectName("QVSounds");
+  worker_->moveToThread(&thread_);
+  // The players are deleted on the thread that owns them, as it ends.
+  connect(&thread_, &QThread::finished, worker_, &QObject::deleteLater);
+  thread_.start();
+}
+
+TQtSoundPlayer::~TQtSoundPlayer() {
+  pending_->Closing = true;
+  QPointer<TSoundWorker> worker(worker_);
+  thread_.quit();
+  thread_.wait();
+  // Without an application object no deferred delete runs; the thread is over by now.
+  delete worker.data();
+}
 
 bool TQtSoundPlayer::GlobalSoundOn() const { return SoundsEnabled.load(); }
 
@@ -31,41 +43,24 @@ bool TQtSoundPlayer::PlaysAsEffect(const QString& path) {
 
 void TQtSoundPlayer::PlayAsync(const std::string& soundFile) {
   const QString path = SoundPath(soundFile);
-  if (path.isEmpty() || !QFileInfo(path).isFile()) {
+  if (path.isEmpty()) {
     QApplication::beep();
     return;
   }
-  if (PlaysAsEffect(path))
-    PlayEffect(path);
-  else
-    PlayMedia(path);
-}
-
-void TQtSoundPlayer::PlayEffect(const QString& path) {
-  QSoundEffect*& effect = effects_[path];
-  if (!effect) {
-    effect = new QSoundEffect(this);
-    effect->setSource(QUrl::fromLocalFile(path));
+  {
+    std::lock_guard hold(pending_->Lock);
+    if (pending_->Files.size() >= MaxPendingFiles || !pending_->Files.insert(path).second) return;
   }
-  // A sound still loading starts as soon as it is ready; one still playing starts over.
-  if (effect->isPlaying()) effect->stop();
-  effect->play();
-}
-
-void TQtSoundPlayer::PlayMedia(const QString& path) {
-  QMediaPlayer*& player = players_[path];
-  if (!player) {
-    player = new QMediaPlayer(this);
-    player->setAudioOutput(new QAudioOutput(player));
-    // A file that cannot be decoded stays silent; the trace says why, once per file.
-    connect(player, &QMediaPlayer::errorOccurred, this, [this, path](QMediaPlayer::Error, const QString& text) {
-      if (failed_.insert(path).second)
-        WriteTrace("TQtSoundPlayer.PlayAsync : " + path.toStdString() + " : " + text.toStdString());
-    });
-    player->setSource(QUrl::fromLocalFile(path));
-  }
-  if (player->playbackState() != QMediaPlayer::StoppedState) player->stop();
-  player->play();
+  QMetaObject::invokeMethod(
+      worker_,
+      [w = worker_, pending = pending_, path] {
+        {
+          std::lock_guard hold(pending->Lock);
+          pending->Files.erase(path);
+        }
+        if (!pending->Closing) w->Play(path);
+      },
+      Qt::QueuedConnection);
 }
 
 }  // namespace qv

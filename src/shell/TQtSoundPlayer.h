@@ -1,6 +1,7 @@
 #pragma once
 // The alarm sounds of the charts, played through Qt Multimedia. The engines call it on
-// the GUI thread; play() returns at once and the sound goes on by itself.
+// the GUI thread; PlayAsync only hands the file to the sounds' own thread (TSoundWorker)
+// and returns, so no media backend ever holds the windows.
 //
 // A WAV file plays through a sound effect, which starts with the least delay; MIDI, MP3,
 // WMA and any other file through a media player, which the system's GStreamer plug-ins
@@ -8,20 +9,24 @@
 
 #include <QObject>
 #include <QString>
-#include <map>
+#include <QThread>
+#include <atomic>
+#include <cstddef>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 
 #include "EngineInterfaces.h"
 
-class QMediaPlayer;
-class QSoundEffect;
-
 namespace qv {
+
+class TSoundWorker;
 
 class TQtSoundPlayer : public QObject, public ISoundPlayer {
  public:
   explicit TQtSoundPlayer(QObject* parent = nullptr);
+  ~TQtSoundPlayer() override;
 
   // The main window's sound switch (SoundsEnabled).
   bool GlobalSoundOn() const override;
@@ -35,13 +40,22 @@ class TQtSoundPlayer : public QObject, public ISoundPlayer {
   // player.
   static bool PlaysAsEffect(const QString& path);
 
- private:
-  void PlayEffect(const QString& path);
-  void PlayMedia(const QString& path);
+  // The sounds' thread's object, whose signals say what each file did.
+  TSoundWorker* Worker() const { return worker_; }
 
-  std::map<QString, QSoundEffect*> effects_;  // one loaded effect per file, owned as children
-  std::map<QString, QMediaPlayer*> players_;  // one player per file, owned as children
-  std::set<QString> failed_;                  // files whose failure is in the trace already
+ private:
+  // Files posted to the worker and not yet taken up: a file already waiting is not posted
+  // again, so a worker stuck in a backend call gathers no queue.
+  struct TPending {
+    std::mutex Lock;
+    std::set<QString> Files;
+    std::atomic<bool> Closing{false};  // the player goes: plays still queued are dropped
+  };
+  static constexpr std::size_t MaxPendingFiles = 16;
+
+  QThread thread_;
+  TSoundWorker* worker_ = nullptr;  // lives on thread_, deleted there
+  std::shared_ptr<TPending> pending_ = std::make_shared<TPending>();
 };
 
 }  // namespace qv

@@ -1,6 +1,5 @@
 #include "TfrmCliMax.h"
 
-#include <QFile>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -17,6 +16,7 @@
 #include "TServerDownload.h"
 #include "app/Globals.h"
 #include "app/ServerLists.h"
+#include "util/CheckedFile.h"
 #include "util/DateTimeSerial.h"
 #include "util/Trace.h"
 
@@ -126,9 +126,14 @@ void TfrmCliMax::DownloadAndUpdateImage(const std::string& fileName, const std::
 }
 
 void TfrmCliMax::ReadReport(const std::string& path) {
-  QFile file(QString::fromStdString(path));
-  if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read " + path);
-  memo_->setPlainText(ReportText(file.readAll()));
+  // A report is a page of text; anything far larger is no report.
+  constexpr std::uintmax_t MaxReportBytes = 4u << 20;
+  const TCheckedText text = ReadCheckedFile(path, MaxReportBytes);
+  if (!text) {
+    TraceFileOnce("TfrmCliMax.ReadReport", path, text.Check == TFileCheck::Missing ? "file mancante" : text.Problem);
+    throw std::runtime_error("cannot read " + path);
+  }
+  memo_->setPlainText(ReportText(QByteArray::fromStdString(text.Text)));
 }
 
 void TfrmCliMax::Redownload() { DownloadAndUpdateImage(FileName, Title, InfoSet, false); }

@@ -1,13 +1,13 @@
 #include "TfrmHelp.h"
 
 #include <QEvent>
-#include <QFile>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
 #include "DialogPlacement.h"
 #include "OpenDocument.h"
 #include "app/Globals.h"
+#include "util/CheckedFile.h"
 
 namespace qv {
 
@@ -34,8 +34,14 @@ TfrmHelp::TfrmHelp(QWidget* parent)
 void TfrmHelp::ShowHelp(int Id, const std::string& DocName) {
   memoHelp_->clear();
   docName_ = DocName;
-  QFile file(QString::fromStdString(HelpDir + std::to_string(Id) + ".txt"));
-  if (file.open(QIODevice::ReadOnly)) memoHelp_->setPlainText(QString::fromUtf8(file.readAll()));
+  // A help text is a page or two; a file that is not one is left out, said once.
+  constexpr std::uintmax_t MaxHelpBytes = 1u << 20;
+  const std::string path = HelpDir + std::to_string(Id) + ".txt";
+  const TCheckedText text = ReadCheckedFile(path, MaxHelpBytes);
+  if (text)
+    memoHelp_->setPlainText(QString::fromUtf8(text.Text.data(), static_cast<qsizetype>(text.Text.size())));
+  else if (text.Check != TFileCheck::Missing)
+    TraceFileOnce("TfrmHelp.ShowHelp", path, text.Problem);
 }
 
 void TfrmHelp::memoHelpDblClick() {

@@ -308,10 +308,14 @@ void TfrmSelectProfile::cmdOkClick() {
   close();
 }
 
+const char* TfrmSelectProfile::RefusalText(const std::string& name) {
+  return IsProfileNameText(name) && !ProfileFolder(name) ? FolderOutsideText : InvalidProfileText;
+}
+
 bool TfrmSelectProfile::HasUsableFolder(const std::string& listed) {
   const std::string& name = ProfileFolder(listed) ? CurProfile.Nome : listed;
   if (ProfileFolder(name) && CurProfile.ProfileDir == ProfileFolder(name)) return true;
-  const std::string text = std::string(InvalidProfileText) + " '" + name + "'";
+  const std::string text = std::string(RefusalText(name)) + " '" + name + "'";
   memInfo->setPlainText(Q(text + ": scegliere un altro profilo o salvarlo con un nome nuovo."));
   ShowStatusMessage(0, text);
   WriteTrace("TfrmSelectProfile.cmdOkClick : " + text);
@@ -373,7 +377,7 @@ void TfrmSelectProfile::SaveProfileSettings(const std::string& Name) {
     QPalette pal = edtProfilo->palette();
     pal.setColor(QPalette::Base, QColor(0xFFFF00));
     edtProfilo->setPalette(pal);
-    ShowStatusMessage(0, InvalidProfileText);
+    ShowStatusMessage(0, RefusalText(Name));
     return;
   }
   // The values as they are now, whatever the user does while the question is open.

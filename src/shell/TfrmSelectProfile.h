@@ -23,6 +23,8 @@ class TfrmSelectProfile : public TDAV_BaseForm {
   static constexpr int ModalResultOk = 1;
   static constexpr int StartProfileDelayMs = 1000;
   static constexpr const char* InvalidProfileText = "Nome profilo non valido";
+  // A good name whose folder is a link to somewhere else.
+  static constexpr const char* FolderOutsideText = "Cartella del profilo fuori dalla cartella dei profili";
   static constexpr const char* BaseHttpMissingText = "Inserire in Base Http l'indirizzo del server di analisi";
   static constexpr const char* MissingInputsText = "Profilo non salvato: compilare i campi in giallo: ";
 
@@ -69,6 +71,8 @@ class TfrmSelectProfile : public TDAV_BaseForm {
   // The listed profile and the loaded one's name are folder names and CurProfile has that
   // folder; otherwise the chooser says so and false.
   bool HasUsableFolder(const std::string& listed);
+  // Why a name is refused: the name itself, or its folder lying elsewhere.
+  static const char* RefusalText(const std::string& name);
 
   QLineEdit* edtProfilo;
   QComboBox* cmbLingua;

@@ -5,12 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QProcess>
 
 #include "BarFiles.h"
+#include "support/TimeBudget.h"
 #include "util/BadLines.h"
 #include "util/Text.h"
 #include "support/TestFiles.h"
@@ -145,6 +153,31 @@ TEST_F(BarFilesTest, TheDemoMarkFilesLandOnTheStoresBars) {
       }
     }
     if (std::string(c.file) == "TRADES.txt") { EXPECT_EQ(longs, 2 * 5); }
+  }
+}
+
+// A marks or levels file that is a FIFO or a link to /dev/zero is refused before any read:
+// it neither holds a reader thread nor grows without end.
+TEST_F(BarFilesTest, AFileThatIsNoRegularFileIsNotRead) {
+  const auto fifo = dir_ / "fifo.txt", zero = dir_ / "zero.txt";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", zero);
+  for (const auto& p : {fifo, zero}) {
+    SCOPED_TRACE(p.filename().string());
+    bool cut = true;
+    std::optional<std::string> text = std::string("x");
+    std::thread reader([&] { text = ReadFileHead(p, 1 << 20, cut); });
+    // A reader stuck on the FIFO is let go by its other end, so a failure ends.
+    const auto until = std::chrono::steady_clock::now() + qvtest::Budget(std::chrono::milliseconds(500));
+    while (text && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const bool refused = !text;
+    if (!refused) {
+      const int w = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+      if (w >= 0) ::close(w);
+    }
+    reader.join();
+    EXPECT_TRUE(refused);
+    EXPECT_FALSE(cut);
   }
 }
 

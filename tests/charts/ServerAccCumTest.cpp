@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "util/Trace.h"
+
 #include <QTimer>
 #include <qcustomplot.h>
 
@@ -235,6 +237,46 @@ TEST_F(AccCumulate, AMissingFileHidesItsProfileAndShiftsNoMarker) {
   ASSERT_TRUE(LastPricesOnce(*f));
   EXPECT_DOUBLE_EQ(MarkedPrice(*f, 2), 320) << "found by its title, not by the order titles came";
   EXPECT_DOUBLE_EQ(MarkedPrice(*f, 1), -1);
+}
+
+// A profile file of nothing but bad lines: its last line would title an empty column
+// (here "1"). The column keeps the product's name and drawing, and the trace says the file
+// had no usable line, once for this version of the file.
+TEST_F(AccCumulate, AFileOfOnlyBadLinesKeepsTheColumnAndSaysSo) {
+  qv::OpenTrace();
+  qv::AccumulateList = {{"acc9", "Nove"}};
+  for (int i = 0; i < 2; ++i) qv::AccProductList.push_back({"P" + std::to_string(i), i + 1});
+  Serve("1_acc9.txt", ProfileText("P0", "s1", 100));
+  Serve("2_acc9.txt", ProfileText("P1", "s1", 300));
+  auto* f = NewFrame(qv::ACCCUM_8GG);
+  f->LoadHistory({});
+  ASSERT_TRUE(qvtest::WaitFor([&] { return f->ShownProfiles() == 2; }));
+  ASSERT_EQ(f->ProfileRect(1)->axis(QCPAxis::atBottom)->label(), "P1");
+
+  const std::string bad = "abc|x|1\r\n4,5,6|x|zz\r\n|x|\r\nxyz|x|1\r\n";
+  Serve("2_acc9.txt", bad);
+  auto said = [] {
+    const std::string trace = qvtest::TempAppPath::ReadFile(qv::TraceFilePath());
+    int n = 0;
+    for (std::size_t at = 0; (at = trace.find("nessuna riga utilizzabile --> 2_acc9.txt", at)) != std::string::npos; ++at)
+      ++n;
+    return n;
+  };
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    ASSERT_TRUE(RunOnce(*f));
+    EXPECT_TRUE(f->ProfileVisible(1));
+    EXPECT_EQ(f->ProfileRect(1)->axis(QCPAxis::atBottom)->label(), "P1");
+    EXPECT_EQ(f->Levels(1).size(), 5u) << "the drawing before stays";
+    EXPECT_EQ(said(), 1);
+  }
+  // A first reading of such a file draws no column at all.
+  auto* fresh = NewFrame(qv::ACCCUM_8GG);
+  fresh->LoadHistory({});
+  ASSERT_TRUE(qvtest::WaitFor([&] { return fresh->ShownProfiles() == 1; }));
+  qvtest::Pump(std::chrono::milliseconds(50));
+  EXPECT_FALSE(fresh->ProfileVisible(1));
+  EXPECT_NE(fresh->ProfileRect(1)->axis(QCPAxis::atBottom)->label(), "1");
 }
 
 TEST_F(AccCumulate, AKindOutsideTheListFetchesNothing) {

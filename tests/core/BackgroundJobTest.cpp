@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QObject>
+#include <QElapsedTimer>
 #include <QThread>
 
 #include <atomic>
+#include <cstdio>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -15,6 +17,7 @@
 
 #include "support/EventLoop.h"
 #include "util/BackgroundJob.h"
+#include "util/BackgroundPool.h"
 
 namespace {
 
@@ -115,6 +118,40 @@ TEST(BackgroundJob, ManyJobsDeliverEachResultOnce) {
   ASSERT_TRUE(WaitFor([&] { return delivered == Jobs; }));
   Pump(std::chrono::milliseconds(50));
   EXPECT_EQ(seen, std::vector<int>(Jobs, 1));
+}
+
+
+// Reads that block (a FIFO or a hung network folder) hold their threads; later reads
+// still get one once those count as stuck, the GUI loop never waits on them, and the pool
+// shrinks back when they end.
+TEST(BackgroundJob, BlockedReadsHoldBackNoLaterRead) {
+  CoreApp();
+  QObject receiver;
+  auto gate = std::make_shared<std::atomic<bool>>(false);
+  constexpr int Blocked = qv::BackgroundBaseThreads + 2;
+  int released = 0;
+  for (int i = 0; i < Blocked; ++i)
+    RunInBackground(
+        &receiver,
+        [gate](const std::atomic<bool>&) {
+          while (!*gate) QThread::msleep(5);
+          return 0;
+        },
+        [&](int, const std::string&) { ++released; });
+  bool later = false;
+  qvtest::LongestPause pause;
+  QElapsedTimer waited;
+  waited.start();
+  RunInBackground(&receiver, [](const std::atomic<bool>&) { return 1; }, [&](int, const std::string&) { later = true; });
+  const bool got = WaitFor([&] { return later; }, static_cast<int>(qv::BackgroundStuckAfter.count()) + 5000);
+  std::printf("[ pauses ] GUI thread %lld ms; the later read came after %lld ms\n", static_cast<long long>(pause.Ms()),
+              static_cast<long long>(waited.elapsed()));
+  EXPECT_TRUE(got) << "a later read waited behind the blocked ones";
+  EXPECT_LT(pause.Ms(), qvtest::BudgetMs(50));
+  EXPECT_GT(qv::BackgroundPoolThreads(), qv::BackgroundBaseThreads);
+  *gate = true;
+  ASSERT_TRUE(WaitFor([&] { return released == Blocked; }));
+  ASSERT_TRUE(WaitFor([&] { return qv::BackgroundPoolThreads() == qv::BackgroundBaseThreads; }));
 }
 
 }  // namespace

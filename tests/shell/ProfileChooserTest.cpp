@@ -400,6 +400,33 @@ TEST_F(Chooser, DeleteRemovesTheSelectedNameAndOnlyItsFolder) {
   EXPECT_FALSE(fs::exists(trash_.File("B")));
 }
 
+// A good name whose folder is a link to a folder elsewhere: refused for where its folder
+// lies, not for its name, and its deletion leaves the linked folder and its files alone.
+TEST_F(Chooser, AProfileFolderLinkedElsewhereIsRefusedForItsPlaceAndNotDeletedThrough) {
+  const fs::path elsewhere = dir_.Root() / "altrove";
+  qvtest::TempAppPath::WriteFile(elsewhere / "WindowsInfo.txt", "[x]\r\n");
+  fs::create_directories(qv::ProfilesDir);
+  fs::create_directory_symlink(elsewhere, qv::ProfilesDir + "Link");
+  WriteProfiles("[Profiles]\r\nLink=\r\n[Link]\r\nNome=Link\r\n");
+  result_ = -1;
+  Open();
+  ASSERT_EQ(List()->currentText(), "Link");
+  Button("cmdOk")->click();
+  qvtest::Pump(std::chrono::milliseconds(20));
+  EXPECT_EQ(result_, -1);
+  const std::string memo = Child<QPlainTextEdit>("memInfo")->toPlainText().toStdString();
+  EXPECT_NE(memo.find(std::string(TfrmSelectProfile::FolderOutsideText) + " 'Link'"), std::string::npos) << memo;
+  EXPECT_EQ(memo.find(TfrmSelectProfile::InvalidProfileText), std::string::npos) << memo;
+  ASSERT_FALSE(status_.messages.empty());
+  EXPECT_EQ(status_.messages.back().second, std::string(TfrmSelectProfile::FolderOutsideText) + " 'Link'");
+
+  Button("cmdCancella")->click();
+  Answer(QMessageBox::Yes);
+  EXPECT_FALSE(Profiles().HasKey("Profiles", "Link"));
+  EXPECT_EQ(qvtest::TempAppPath::ReadFile(elsewhere / "WindowsInfo.txt"), "[x]\r\n");
+  EXPECT_TRUE(fs::is_symlink(qv::ProfilesDir + "Link"));
+}
+
 TEST_F(Chooser, AValueThatIsNoNumberReachesTheApplicationsHandler) {
   WriteProfiles("[Profiles]\r\nA=\r\nB=\r\n[A]\r\nNome=A\r\n[B]\r\nNome=B\r\nIB_Ip=10.1.1.1\r\nIB_Port=abc\r\n");
   Open();

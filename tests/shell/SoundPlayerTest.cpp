@@ -5,20 +5,28 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QMediaPlayer>
-#include <QUrl>
-#include <QSoundEffect>
+#include <QAudioDevice>
+#include <QMediaDevices>
 
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <cstdio>
+#include <map>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "TQtSoundPlayer.h"
+#include "TSoundWorker.h"
 #include "app/Globals.h"
+#include "core/TempAppPath.h"
+#include "support/EventLoop.h"
 #include "support/TimeBudget.h"
+#include "util/Trace.h"
 
 // The media player starts GStreamer, whose plug-ins keep what they allocate at start for
 // the life of the process: the pulse device provider's context when no sound server
@@ -110,22 +118,37 @@ TEST(SoundPlayerTest, PlaysReturnAtOnceForPresentAndMissingFiles) {
   EXPECT_LT(t.elapsed(), qvtest::BudgetMs(2000));
   // Qt loads samples on a thread of its own: let it finish before the application goes,
   // or its loader reads data the application's teardown frees.
-  QElapsedTimer wait;
-  wait.start();
-  auto loading = [&] {
-    for (QSoundEffect* e : player.findChildren<QSoundEffect*>())
-      if (e->status() == QSoundEffect::Loading || e->status() == QSoundEffect::Null) return true;
-    return false;
-  };
-  while (loading() && wait.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  bool settled = false;
+  QObject::connect(player.Worker(), &qv::TSoundWorker::Started, [&](const QString&) { settled = true; });
+  QObject::connect(player.Worker(), &qv::TSoundWorker::Failed, [&](const QString& p, const QString&) {
+    settled = settled || p.endsWith("allarme.wav");
+  });
+  qvtest::WaitFor([&] { return settled; }, 5000);
   std::filesystem::remove_all(dir);
 }
 
-// What a media player of the sound player went through.
-struct TPlayback {
-  bool playing = false;
-  bool ended = false;
-  QMediaPlayer::Error error = QMediaPlayer::NoError;
+// What the sounds' thread said of each file, gathered on the GUI thread.
+struct TSeen {
+  explicit TSeen(const qv::TQtSoundPlayer& player) {
+    QObject::connect(player.Worker(), &qv::TSoundWorker::Started, &context,
+                     [this](const QString& p) { ++started[p.toStdString()]; });
+    QObject::connect(player.Worker(), &qv::TSoundWorker::Ended, &context,
+                     [this](const QString& p) { ++ended[p.toStdString()]; });
+    QObject::connect(player.Worker(), &qv::TSoundWorker::Failed, &context, [this](const QString& p, const QString& c) {
+      failed[p.toStdString()].push_back(c.toStdString());
+    });
+  }
+  // Failures other than the missing audio device, which only says so and plays on.
+  std::vector<std::string> Failures(const std::string& path) const {
+    std::vector<std::string> out;
+    if (const auto it = failed.find(path); it != failed.end())
+      for (const std::string& c : it->second)
+        if (c != "nessun dispositivo audio") out.push_back(c);
+    return out;
+  }
+  QObject context;
+  std::map<std::string, int> started, ended;
+  std::map<std::string, std::vector<std::string>> failed;
 };
 
 TEST(SoundPlayerTest, OnlyWavFilesPlayAsSoundEffects) {
@@ -149,33 +172,139 @@ TEST(SoundPlayerTest, Mp3AndMidiAlarmsPlayThroughTheMediaPlayer) {
     for (const char* name : {"allarme.mp3", "allarme.mid"}) {
       SCOPED_TRACE(name);
       const std::string path = (dir / name).string();
+      TSeen seen(player);
       player.PlayAsync(path);
-      QMediaPlayer* media = nullptr;
-      for (QMediaPlayer* m : player.findChildren<QMediaPlayer*>())
-        if (m->source() == QUrl::fromLocalFile(QString::fromStdString(path))) media = m;
-      ASSERT_NE(media, nullptr);
-      EXPECT_TRUE(player.findChildren<QSoundEffect*>().empty());
-      TPlayback seen;
-      seen.playing = media->playbackState() == QMediaPlayer::PlayingState;
-      QObject::connect(media, &QMediaPlayer::playbackStateChanged, media, [&](QMediaPlayer::PlaybackState s) {
-        seen.playing = seen.playing || s == QMediaPlayer::PlayingState;
-      });
-      QObject::connect(media, &QMediaPlayer::mediaStatusChanged, media, [&](QMediaPlayer::MediaStatus s) {
-        seen.ended = seen.ended || s == QMediaPlayer::EndOfMedia;
-      });
-      QObject::connect(media, &QMediaPlayer::errorOccurred, media,
-                       [&](QMediaPlayer::Error e, const QString&) { seen.error = e; });
-      QElapsedTimer wait;
-      wait.start();
-      while (!seen.ended && seen.error == QMediaPlayer::NoError && wait.elapsed() < 20000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-      EXPECT_TRUE(seen.playing);
-      EXPECT_EQ(seen.error, QMediaPlayer::NoError) << media->errorString().toStdString();
-      EXPECT_TRUE(seen.ended);
-      QObject::disconnect(media, nullptr, media, nullptr);
+      EXPECT_TRUE(qvtest::WaitFor([&] { return seen.ended[path] > 0 || !seen.Failures(path).empty(); }, 20000));
+      EXPECT_GT(seen.started[path], 0);
+      EXPECT_TRUE(seen.Failures(path).empty()) << seen.Failures(path).front();
+      EXPECT_EQ(seen.ended[path], 1);
     }
   }
   std::filesystem::remove_all(dir);
+}
+
+
+// Plays each file now and then while the GUI loop turns, as alarms firing on live trades
+// do; the longest the loop stood still, in ms.
+qint64 PauseWhilePlaying(qv::TQtSoundPlayer& player, const std::vector<std::string>& files, int rounds) {
+  qvtest::LongestPause pause;
+  for (int i = 0; i < rounds; ++i) {
+    for (const std::string& f : files) player.PlayAsync(f);
+    qvtest::Pump(std::chrono::milliseconds(100));
+  }
+  return pause.Ms();
+}
+
+class SoundFailures : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    App();
+    qv::TraceDir = dir_.Path() + "QVTrace";
+    qv::ProgramMode = qv::TProgramMode::Client;
+    qv::OpenTrace();
+  }
+  // The trace lines of the sound player about one file.
+  std::vector<std::string> TraceOf(const std::string& file) const {
+    std::vector<std::string> out;
+    std::istringstream in(qvtest::TempAppPath::ReadFile(qv::TraceFilePath()));
+    for (std::string l; std::getline(in, l);)
+      if (l.find("TQtSoundPlayer.PlayAsync : " + file + " : ") != std::string::npos) out.push_back(l);
+    return out;
+  }
+  std::string File(const char* name) const { return dir_.Path() + name; }
+  qvtest::TempAppPath dir_;
+};
+
+// Files that cannot sound: the windows never wait on them (measured by a timer on the GUI
+// thread), each is traced once for its cause however often its alarm fires, and a failed
+// file is not tried again until it changes.
+TEST_F(SoundFailures, FilesThatCannotSoundNeverHoldTheWindowsAndAreTracedOnce) {
+  // Garbage MIDI and MP3 files leave GStreamer's player in an error state or stalled,
+  // where each stop and play waits on the backend; a garbage WAV file fails in Qt's own
+  // decoder, which says so for sure.
+  const std::string garbage = File("rotto.mid"), badMp3 = File("rotto.mp3"), badWav = File("rotto.wav"),
+                    huge = File("enorme.wav"), fifo = File("fifo.wav"), missing = File("manca.mid");
+  std::string noise(4096, '\0');
+  for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>((i * 7919 + 13) % 251);
+  qvtest::TempAppPath::WriteFile(garbage, "MThd" + noise);
+  qvtest::TempAppPath::WriteFile(badMp3, noise);
+  qvtest::TempAppPath::WriteFile(badWav, "RIFF" + noise);
+  {
+    std::ofstream(huge, std::ios::binary).put('R');
+    std::filesystem::resize_file(huge, static_cast<std::uintmax_t>(qv::MaxAlarmFileBytes) + 1);
+  }
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::vector<std::string> files = {garbage, badMp3, badWav, huge, fifo, missing};
+  const struct {
+    std::string file;
+    const char* cause;
+  } expected[] = {{badWav, "file audio non decodificabile"},
+                  {huge, "oltre il limite"},
+                  {fifo, "non è un file regolare"},
+                  {missing, "file mancante"}};
+
+  qv::TQtSoundPlayer player;
+  TSeen seen(player);
+  // The first plays, while the media backend builds its pipelines.
+  const qint64 first = PauseWhilePlaying(player, files, 3);
+  ASSERT_TRUE(qvtest::WaitFor([&] {
+    for (const auto& e : expected)
+      if (seen.Failures(e.file).empty()) return false;
+    return true;
+  }, 20000));
+  // Alarms that go on firing on files known to fail.
+  const qint64 later = PauseWhilePlaying(player, files, 10);
+  std::printf("[ pauses ] GUI thread, first plays %lld ms, later plays %lld ms\n", static_cast<long long>(first),
+              static_cast<long long>(later));
+  EXPECT_LT(first, qvtest::BudgetMs(50));
+  EXPECT_LT(later, qvtest::BudgetMs(50));
+
+  for (const auto& e : expected) {
+    SCOPED_TRACE(e.file);
+    const std::vector<std::string> failures = seen.Failures(e.file);
+    ASSERT_FALSE(failures.empty());
+    EXPECT_NE(failures.front().find(e.cause), std::string::npos) << failures.front();
+    EXPECT_EQ(seen.started[e.file], 0);
+    std::size_t causeLines = 0;
+    for (const std::string& l : TraceOf(e.file)) causeLines += l.find(e.cause) != std::string::npos ? 1 : 0;
+    EXPECT_EQ(causeLines, 1u) << "once per file and cause";
+    if (QMediaDevices::audioOutputs().isEmpty()) {
+      std::size_t device = 0;
+      for (const std::string& l : TraceOf(e.file)) device += l.find("nessun dispositivo audio") != std::string::npos;
+      EXPECT_LE(device, 1u);
+    }
+  }
+  // A media file the backend rejects is traced once, as it is rejected once.
+  for (const std::string& f : {garbage, badMp3}) {
+    EXPECT_LE(seen.Failures(f).size(), 1u) << f;
+    EXPECT_LE(TraceOf(f).size(), 2u) << f;
+  }
+  // Not tried again while unchanged: one decoding failure however often it fired.
+  EXPECT_EQ(seen.Failures(badWav).size(), 1u);
+
+  std::filesystem::remove(fifo);
+}
+
+// A file that failed is not tried again until it changes; then it is, and a good one plays.
+TEST_F(SoundFailures, AFailedFileIsTriedAgainOnlyOnceItChanged) {
+  const std::string wav = File("allarme.wav");
+  qvtest::TempAppPath::WriteFile(wav, "RIFF" + std::string(300, 'x'));
+  qv::TQtSoundPlayer player;
+  TSeen seen(player);
+  player.PlayAsync(wav);
+  ASSERT_TRUE(qvtest::WaitFor([&] { return !seen.Failures(wav).empty(); }, 20000));
+  for (int i = 0; i < 5; ++i) {
+    player.PlayAsync(wav);
+    qvtest::Pump(std::chrono::milliseconds(20));
+  }
+  qvtest::Pump(std::chrono::milliseconds(200));
+  EXPECT_EQ(seen.Failures(wav).size(), 1u);
+  EXPECT_EQ(seen.started[wav], 0);
+  WriteWav(wav);
+  player.PlayAsync(wav);
+  EXPECT_TRUE(qvtest::WaitFor([&] { return seen.started[wav] > 0 || seen.Failures(wav).size() > 1; }, 20000));
+  EXPECT_GT(seen.started[wav], 0);
+  EXPECT_EQ(seen.Failures(wav).size(), 1u);
 }
 
 }  // namespace

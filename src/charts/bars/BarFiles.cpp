@@ -10,6 +10,7 @@
 #include "MarketLimits.h"
 #include "ServerLines.h"
 #include "TradesFile.h"
+#include "util/CheckedFile.h"
 #include "util/Reports.h"
 #include "util/Text.h"
 
@@ -122,15 +123,23 @@ std::string TextOf(Read& out, const std::filesystem::path& file, TBadLines& bad)
 
 std::optional<std::string> ReadFileHead(const std::filesystem::path& file, std::size_t limit, bool& cut) {
   cut = false;
-  std::error_code ec;
-  if (!std::filesystem::exists(file, ec)) return std::nullopt;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw std::runtime_error("lettura non riuscita");
-  const std::uintmax_t size = std::filesystem::file_size(file, ec);
-  std::string text(ec ? 0 : static_cast<std::size_t>(std::min<std::uintmax_t>(size, limit)), '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<std::size_t>(in.gcount()));
-  cut = size > limit;
+  TCheckedFile in;
+  const TFileCheck check = in.Open(file, limit, true);
+  if (check == TFileCheck::Missing) return std::nullopt;
+  if (check == TFileCheck::NotRegular) {
+    TraceFileOnce("ReadFileHead", file, in.Problem());
+    return std::nullopt;
+  }
+  if (check != TFileCheck::Ok) throw std::runtime_error(in.Problem());
+  std::string text(static_cast<std::size_t>(std::min<std::uintmax_t>(in.Size(), limit)), '\0');
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t got = in.Read(text.data() + at, text.size() - at);
+    if (got == 0) break;
+    at += got;
+  }
+  text.resize(at);
+  cut = in.Cut();
   return text;
 }
 

@@ -36,8 +36,8 @@ inline constexpr std::size_t MaxLinePoints = 30250;  // vertices of one broken l
 inline constexpr std::size_t MaxLineBytes = 4096;    // no line of these files is longer
 inline constexpr std::int32_t MaxPenWidth = 20;      // pixels of a level line
 
-// The text of a file, at most `limit` bytes of it (cut says so); none when it is missing.
-// Throws when it exists but cannot be read.
+// The text of a file, at most `limit` bytes of it (cut says so); none when it is missing
+// or is no regular file (a FIFO, a device: traced once). Throws when it cannot be read.
 std::optional<std::string> ReadFileHead(const std::filesystem::path& file, std::size_t limit, bool& cut);
 
 // A number of the server's files: "." or "," as decimal separator, whatever the locale;

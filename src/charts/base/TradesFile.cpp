@@ -1,11 +1,10 @@
 #include "TradesFile.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "util/BadLines.h"
+#include "util/CheckedFile.h"
 #include "util/SafeNames.h"
 
 #include "util/Text.h"
@@ -77,12 +76,14 @@ std::vector<TEventLine> ParseEventsText(std::string_view text, std::string* firs
 
 std::optional<std::string> ReadDownloadText(const std::string& folder, std::string_view name) {
   const auto path = SafePathIn(folder, name);
-  if (!path || !std::filesystem::exists(*path)) return std::nullopt;
-  std::ifstream in(*path, std::ios::binary);
-  if (!in) throw std::runtime_error("lettura non riuscita");
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+  if (!path) return std::nullopt;
+  TCheckedText text = ReadCheckedFile(*path, MaxDownloadTextBytes);
+  if (text.Check == TFileCheck::Missing) return std::nullopt;
+  if (!text) {
+    TraceFileOnce("ReadDownloadText", *path, text.Problem);
+    throw std::runtime_error(text.Problem);
+  }
+  return std::move(text.Text);
 }
 
 bool HasLines(std::string_view text) { return text.find_first_not_of("\r\n") != std::string_view::npos; }

@@ -4,6 +4,7 @@
 // number, side "B" long; "EVENTI.txt" and "EVENTI2.txt", one event a line, time|text,
 // "#" starting a new line of the text.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,7 +40,9 @@ std::optional<TTradeLine> TradeOfLine(std::string_view line, std::string_view co
 std::optional<TEventLine> EventOfLine(std::string_view line, bool& bad);
 
 // The whole file name in the download folder; none when it is missing. Throws when it
-// exists but cannot be read.
+// exists but cannot be read, is no regular file or is over MaxDownloadTextBytes (traced
+// once per file).
+inline constexpr std::uintmax_t MaxDownloadTextBytes = 32u << 20;
 std::optional<std::string> ReadDownloadText(const std::string& folder, std::string_view name);
 // The text holds at least one line.
 bool HasLines(std::string_view text);

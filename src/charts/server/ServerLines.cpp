@@ -1,9 +1,10 @@
 #include "ServerLines.h"
 
 #include <algorithm>
-#include <fstream>
 #include <iterator>
 #include <stdexcept>
+
+#include "util/CheckedFile.h"
 
 namespace qv {
 
@@ -78,59 +79,29 @@ std::vector<std::string> SplitTextLines(std::string_view text) {
   return lines;
 }
 
+namespace {
+
+// A file that is there but cannot be read is said once; a missing one is usual.
+bool Readable(TFileCheck check, const std::filesystem::path& file, const std::string& problem) {
+  if (check == TFileCheck::Ok) return true;
+  if (check != TFileCheck::Missing) TraceFileOnce("ServerLines.ReadFile", file, problem);
+  return false;
+}
+
+}  // namespace
+
 std::vector<std::string> ReadTextLines(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return {};
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return SplitTextLines(text);
+  const TCheckedText text = ReadCheckedFile(file, MaxServerFileBytes);
+  if (!Readable(text.Check, file, text.Problem)) return {};
+  return SplitTextLines(text.Text);
 }
 
 bool ForEachLine(const std::filesystem::path& file, std::size_t maxLine, const std::atomic<bool>* cancelled,
-                 const std::function<bool(std::size_t lineNo, std::string_view line, bool cut)>& f) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
-  std::string line;
-  bool cut = false;
-  bool afterCR = false;  // an LF right after a CR ends no second line
-  std::size_t lineNo = 0;
-  bool open = false;  // characters (or a cut) since the last line break
-  std::vector<char> block(64 * 1024);
-  auto end = [&] {
-    const bool more = f(lineNo++, line, cut);
-    line.clear();
-    cut = false;
-    open = false;
-    return more;
-  };
-  while (in) {
-    if (cancelled && cancelled->load(std::memory_order_relaxed)) return true;
-    in.read(block.data(), static_cast<std::streamsize>(block.size()));
-    const auto n = static_cast<std::size_t>(in.gcount());
-    std::size_t i = 0;
-    while (i < n) {
-      const char c = block[i];
-      if (c == '\n' && afterCR) {
-        afterCR = false;
-        ++i;
-        continue;
-      }
-      afterCR = c == '\r';
-      if (c == '\r' || c == '\n') {
-        ++i;
-        if (!end()) return true;
-        continue;
-      }
-      std::size_t j = i;
-      while (j < n && block[j] != '\r' && block[j] != '\n') ++j;
-      open = true;
-      const std::size_t room = maxLine - std::min(maxLine, line.size());
-      line.append(block.data() + i, std::min(room, j - i));
-      if (j - i > room) cut = true;
-      i = j;
-    }
-  }
-  if (open) end();
-  return true;
+                 const std::function<bool(std::size_t lineNo, std::string_view line, bool cut)>& f,
+                 bool* endsWithBreak) {
+  std::string problem;
+  const TFileCheck check = ForEachCheckedLine(file, MaxServerFileBytes, maxLine, cancelled, f, &problem, endsWithBreak);
+  return Readable(check, file, problem);
 }
 
 TTextHead ReadTextHead(const std::filesystem::path& file, std::size_t maxLines, std::size_t maxLineChars,
@@ -138,6 +109,7 @@ TTextHead ReadTextHead(const std::filesystem::path& file, std::size_t maxLines, 
   TTextHead head;
   std::string bytes;
   std::size_t lines = 0;
+  bool lastBreak = false;
   const bool opened = ForEachLine(file, maxLineChars, cancelled, [&](std::size_t, std::string_view line, bool cut) {
     head.Empty = false;
     if (lines == maxLines || bytes.size() + line.size() > maxBytes) {
@@ -151,15 +123,10 @@ TTextHead ReadTextHead(const std::filesystem::path& file, std::size_t maxLines, 
       head.Cut = true;
     }
     return true;
-  });
+  }, &lastBreak);
   if (!opened) throw std::runtime_error("file non leggibile: " + file.filename().string());
   // A file whose last line ends with a line break shows it, as the text had it.
-  std::ifstream in(file, std::ios::binary | std::ios::ate);
-  if (!head.Cut && lines > 0 && in && in.tellg() > 0) {
-    in.seekg(-1, std::ios::end);
-    const int last = in.get();
-    if (last == '\n' || last == '\r') bytes += '\n';
-  }
+  if (!head.Cut && lines > 0 && lastBreak) bytes += '\n';
   // Anything that is not UTF-8 is read as Latin-1.
   head.Text = QString::fromUtf8(bytes);
   if (head.Text.contains(QChar::ReplacementCharacter)) head.Text = QString::fromLatin1(bytes);

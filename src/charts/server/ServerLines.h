@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -26,18 +27,24 @@ std::vector<std::string> SplitServerLine(std::string_view line);
 // The lines of a text; CR LF, LF and CR each end a line, and a final line break adds no
 // empty line.
 std::vector<std::string> SplitTextLines(std::string_view text);
-// The lines of a file; empty when it is missing or cannot be read.
+// The lines of a file of at most MaxServerFileBytes; empty when it is missing or cannot be
+// read.
 std::vector<std::string> ReadTextLines(const std::filesystem::path& file);
 
 // The longest line a server file reader looks into; a longer one is a bad line.
 inline constexpr std::size_t MaxServerLine = 64 * 1024;
+// The largest server or download file read; a larger one is refused.
+inline constexpr std::uintmax_t MaxServerFileBytes = 256u << 20;
 
 // Calls f(lineNo, line, cut) for each line of a file, read in blocks without holding the
 // file, with the line breaks of SplitTextLines; lineNo counts from 0. A line longer than
 // maxLine comes cut to maxLine with cut set (its rest is skipped). Stops when f returns
-// false or *cancelled turns true. False when the file cannot be opened.
+// false or *cancelled turns true. False when the file is missing, is no regular file, is
+// over MaxServerFileBytes or cannot be read (the last three traced once per file).
+// endsWithBreak: the last byte read was a line break.
 bool ForEachLine(const std::filesystem::path& file, std::size_t maxLine, const std::atomic<bool>* cancelled,
-                 const std::function<bool(std::size_t lineNo, std::string_view line, bool cut)>& f);
+                 const std::function<bool(std::size_t lineNo, std::string_view line, bool cut)>& f,
+                 bool* endsWithBreak = nullptr);
 
 // The head of a text file that a text view shows: at most maxLines lines of at most
 // maxLineChars characters each and maxBytes in all; what is left out is said at the end

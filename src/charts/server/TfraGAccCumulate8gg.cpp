@@ -333,10 +333,12 @@ bool TfraGAccCumulate8gg::DownloadBusy() const { return download_->Busy() || las
 
 // What the reading found for one column.
 struct TfraGAccCumulate8gg::TProfileRead {
-  enum class Kind { Hide, Same, Draw };
+  // Unusable: the file holds no level, only bad lines; the column keeps what it showed.
+  enum class Kind { Hide, Same, Draw, Unusable };
   int P = 0;
   Kind What = Kind::Same;
   std::shared_ptr<TAccProfile> Profile;
+  std::string File;
 };
 
 TServerParse TfraGAccCumulate8gg::ProfileParser() {
@@ -365,7 +367,7 @@ TServerParse TfraGAccCumulate8gg::ProfileParser() {
     for (const Column& c : columns) {
       if (cancelled) break;
       if (!std::filesystem::exists(c.Path)) {
-        reads->push_back({c.P, TProfileRead::Kind::Hide, nullptr});
+        reads->push_back({c.P, TProfileRead::Kind::Hide, nullptr, {}});
         continue;
       }
       std::optional<TAccProfile> profile = ReadAccProfileFile(c.Path, side, AccCumulate8ggTrace, &cancelled);
@@ -374,6 +376,12 @@ TServerParse TfraGAccCumulate8gg::ProfileParser() {
         continue;
       }
       if (profile->Stamp == c.Stamp) continue;  // drawn already
+      if (profile->Levels.empty()) {
+        // Its last line would become the title of an empty column.
+        reads->push_back({c.P, TProfileRead::Kind::Unusable, std::make_shared<TAccProfile>(std::move(*profile)),
+                          c.Path.filename().string()});
+        continue;
+      }
       if (side) {
         // Price labels by steps, then the highest price.
         profile->Labels.clear();
@@ -382,7 +390,7 @@ TServerParse TfraGAccCumulate8gg::ProfileParser() {
         if (!profile->Levels.empty())
           profile->Labels.emplace_back(profile->Levels.back().Price, FloatToText(profile->Levels.back().Price));
       }
-      reads->push_back({c.P, TProfileRead::Kind::Draw, std::make_shared<TAccProfile>(std::move(*profile))});
+      reads->push_back({c.P, TProfileRead::Kind::Draw, std::make_shared<TAccProfile>(std::move(*profile)), {}});
     }
     return TServerShow([this, reads] { ShowProfiles(*reads); });
   };
@@ -395,6 +403,15 @@ void TfraGAccCumulate8gg::ShowProfiles(std::vector<TProfileRead>& reads) {
     for (TProfileRead& r : reads) {
       if (r.What == TProfileRead::Kind::Hide) {
         HideProfile(r.P);
+        continue;
+      }
+      if (r.What == TProfileRead::Kind::Unusable) {
+        // Said once per version of the file: its stamp counts as seen.
+        WriteTrace(std::string(AccCumulate8ggTrace) + " : nessuna riga utilizzabile --> " + r.File);
+        if (SidePanel())
+          LastServerStamp = r.Profile->Stamp;
+        else
+          ProfileStamps[static_cast<std::size_t>(r.P)] = r.Profile->Stamp;
         continue;
       }
       if (!SidePanel()) {

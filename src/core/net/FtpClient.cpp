@@ -3,11 +3,11 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
 #include "net/CurlText.h"
+#include "util/CheckedFile.h"
 #include "util/DateTimeSerial.h"
 #include "util/SafeNames.h"
 #include "util/Text.h"
@@ -256,14 +256,11 @@ void FtpClient::Upload(const std::filesystem::path& localFile, const std::string
       [localFile, remoteName](FtpSession& s, const FtpJob& job, const std::atomic<bool>& cancelled) {
         if (!s.loggedIn) return NotConnected();
         if (!IsPlainFtpName(remoteName)) return Failure(NetError::Refused, "Not a plain file name: " + Printable(remoteName));
-        std::error_code ec;
-        const auto size = std::filesystem::file_size(localFile, ec);
-        if (ec) return Failure(NetError::LocalFile, "Cannot read " + localFile.string());
-        if (static_cast<std::int64_t>(size) > job.limits.maxBytes)
+        TCheckedText text = ReadCheckedFile(localFile, static_cast<std::uintmax_t>(std::max<std::int64_t>(job.limits.maxBytes, 0)));
+        if (text.Check == TFileCheck::TooBig)
           return Failure(NetError::TooLarge, "more than " + std::to_string(job.limits.maxBytes) + " bytes");
-        std::ifstream in(localFile, std::ios::binary);
-        std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (!in.good() && !in.eof()) return Failure(NetError::LocalFile, "Cannot read " + localFile.string());
+        if (!text) return Failure(NetError::LocalFile, "Cannot read " + localFile.string());
+        const std::string content = std::move(text.Text);
 
         Transfer t(s.easy, *s.worker, job, FolderUrl(job.account, s.absolute, s.dir) + PercentEncodeSegment(remoteName));
         std::pair<const std::string*, std::size_t> source{&content, 0};

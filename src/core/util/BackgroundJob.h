@@ -1,6 +1,7 @@
 #pragma once
 // Work that must not hold the GUI thread (reading a file from outside into a finished,
-// bounded result) runs on Qt's thread pool; what it returns is handed to the receiver's
+// bounded result) runs on the background readers' own pool (BackgroundPool.h: a read that
+// blocks does not starve the others); what it returns is handed to the receiver's
 // thread, unless the receiver is gone or the job was cancelled by then:
 //
 //   auto cancel = RunInBackground(this,
@@ -13,7 +14,6 @@
 
 #include <QCoreApplication>
 #include <QPointer>
-#include <QThreadPool>
 
 #include <atomic>
 #include <exception>
@@ -22,6 +22,7 @@
 #include <string>
 #include <utility>
 
+#include "util/BackgroundPool.h"
 #include "util/QueuedCall.h"
 
 namespace qv {
@@ -54,7 +55,7 @@ TCancelFlag RunInBackground(QObject* receiver, Work work, Done done) {
                });
   };
   std::lock_guard post(QueuedCallMutex());
-  QThreadPool::globalInstance()->start(std::move(job));
+  StartInBackground(std::move(job));
   return cancel;
 }
 

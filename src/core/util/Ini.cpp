@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "util/CheckedFile.h"
 #include "util/SafeNames.h"
 #include "util/Text.h"
 #include "util/Trace.h"
@@ -60,20 +61,10 @@ void IniFile::Parse(std::string_view text) {
 bool IniFile::LoadExisting(const std::string& path) {
   head_.clear();
   sections_.clear();
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) {
-    if (ec && ec != std::errc::no_such_file_or_directory)
-      throw std::runtime_error(path + ": " + ec.message());
-    return false;
-  }
-  if (!std::filesystem::is_regular_file(path, ec)) throw std::runtime_error(path + ": non è un file");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error(path + ": " + std::strerror(errno));
-  std::string text;
-  char buf[8192];
-  while (in.read(buf, sizeof buf) || in.gcount() > 0) text.append(buf, static_cast<size_t>(in.gcount()));
-  if (in.bad()) throw std::runtime_error(path + ": lettura fallita");
-  Parse(text);
+  const TCheckedText text = ReadCheckedFile(path, MaxIniBytes);
+  if (text.Check == TFileCheck::Missing) return false;
+  if (!text) throw std::runtime_error(path + ": " + text.Problem);
+  Parse(text.Text);
   return true;
 }
 

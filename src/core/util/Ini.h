@@ -3,6 +3,7 @@
 // no escaping, the first "=" splits key and value. A file is read and written once
 // per operation.
 
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -14,12 +15,15 @@ namespace qv {
 
 class IniFile {
  public:
+  static constexpr std::uintmax_t MaxIniBytes = 16u << 20;
+
   IniFile() = default;
   // Reads a whole file (LF or CRLF, optional UTF-8 BOM). A missing file gives an empty
   // IniFile and false.
   bool Load(const std::string& path);
   // As Load, but a file that exists and cannot be read throws std::runtime_error, so that
-  // a read-modify-write never replaces an unreadable file with an empty one.
+  // a read-modify-write never replaces an unreadable file with an empty one. So does one
+  // that is no regular file or is over MaxIniBytes.
   bool LoadExisting(const std::string& path);
   // Parses INI text (what Load does after reading the file).
   void Parse(std::string_view text);

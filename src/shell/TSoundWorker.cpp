@@ -1,0 +1,132 @@
+#include "TSoundWorker.h"
+
+#include <QApplication>
+#include <QAudioDevice>
+#include <QAudioOutput>
+#include <QFile>
+#include <QMediaDevices>
+#include <QMediaPlayer>
+#include <QSoundEffect>
+#include <QUrl>
+
+#include <sys/stat.h>
+
+#include "TQtSoundPlayer.h"
+#include "util/Trace.h"
+
+namespace qv {
+
+TSoundWorker::TSoundWorker(QObject* parent) : QObject(parent) {}
+
+TSoundWorker::~TSoundWorker() = default;
+
+void TSoundWorker::Play(const QString& path) {
+  struct stat st {};
+  if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+    // What the platform's own call did for a file it could not find.
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QApplication::beep(); }, Qt::QueuedConnection);
+    Fail(path, "file mancante", false);
+    return;
+  }
+  // A FIFO or a device would hold the backend's reader, or never end.
+  if (!S_ISREG(st.st_mode)) {
+    Fail(path, "non è un file regolare", false);
+    return;
+  }
+  const TStamp now{static_cast<std::int64_t>(st.st_size),
+                   static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+  if (const auto f = failed_.find(path); f != failed_.end()) {
+    if (f->second == now) return;  // failed as it is: not tried again until it changes
+    failed_.erase(f);
+  }
+  stamps_[path] = now;
+  if (now.Size > MaxAlarmFileBytes) {
+    Fail(path, "file di " + std::to_string(now.Size) + " byte, oltre il limite di " +
+                   std::to_string(MaxAlarmFileBytes) + " per un allarme",
+         true);
+    return;
+  }
+  CheckAudioDevice(path);
+  if (TQtSoundPlayer::PlaysAsEffect(path))
+    PlayEffect(path);
+  else
+    PlayMedia(path);
+}
+
+void TSoundWorker::CheckAudioDevice(const QString& path) {
+  // Still played: Qt's silent sink takes it, and a device plugged in later is used.
+  if (QMediaDevices::audioOutputs().isEmpty()) Fail(path, "nessun dispositivo audio", false);
+}
+
+void TSoundWorker::PlayEffect(const QString& path) {
+  QSoundEffect* effect = effects_[path];
+  if (!effect) {
+    effect = new QSoundEffect(this);
+    effects_[path] = effect;
+    // An effect is made for a play: once loaded it sounds (a play asked for while loading
+    // counts as playing before it does).
+    auto started = [this, path, effect] {
+      if (effect->status() == QSoundEffect::Ready) emit Started(path);
+    };
+    connect(effect, &QSoundEffect::statusChanged, this, [this, path, effect, started] {
+      if (effect->status() != QSoundEffect::Error) return started();
+      effects_.erase(path);
+      effect->deleteLater();
+      Fail(path, "file audio non decodificabile", true);
+    });
+    connect(effect, &QSoundEffect::playingChanged, this, [effect, started] {
+      if (effect->isPlaying()) started();
+    });
+    // Qt keeps loaded samples by their address, a failed one too: a file that changed is
+    // asked for under an address of its own.
+    QUrl source = QUrl::fromLocalFile(path);
+    if (const auto s = stamps_.find(path); s != stamps_.end())
+      source.setQuery("v=" + QString::number(s->second.Size) + "_" + QString::number(s->second.MTime));
+    effect->setSource(source);
+    if (!effects_.count(path)) return;
+  }
+  if (effect->status() == QSoundEffect::Error) return;
+  // A sound still loading starts as soon as it is ready; one still playing starts over.
+  if (effect->isPlaying()) effect->stop();
+  effect->play();
+}
+
+void TSoundWorker::PlayMedia(const QString& path) {
+  QMediaPlayer* player = players_[path];
+  if (!player) {
+    player = new QMediaPlayer(this);
+    players_[path] = player;
+    player->setAudioOutput(new QAudioOutput(player));
+    // A player in its error state is dropped, never stopped or started again: the backend
+    // can stall for a second on each such call. A new one is made once the file changed.
+    connect(player, &QMediaPlayer::errorOccurred, this, [this, path, player](QMediaPlayer::Error, const QString& text) {
+      const auto it = players_.find(path);
+      if (it == players_.end() || it->second != player) return;
+      players_.erase(it);
+      player->deleteLater();
+      Fail(path, "file audio non riproducibile (" + text.toStdString() + ")", true);
+    });
+    connect(player, &QMediaPlayer::playbackStateChanged, this, [this, path](QMediaPlayer::PlaybackState s) {
+      if (s == QMediaPlayer::PlayingState) emit Started(path);
+    });
+    connect(player, &QMediaPlayer::mediaStatusChanged, this, [this, path](QMediaPlayer::MediaStatus s) {
+      if (s == QMediaPlayer::EndOfMedia) emit Ended(path);
+    });
+    player->setSource(QUrl::fromLocalFile(path));
+    if (players_[path] != player) return;
+  }
+  // One still under way (or stalled in the backend) is left alone: stopping it can wait
+  // on the backend, and the alarm sounds already.
+  if (player->error() != QMediaPlayer::NoError || player->playbackState() != QMediaPlayer::StoppedState) return;
+  player->play();
+}
+
+void TSoundWorker::Fail(const QString& path, const std::string& cause, bool retryWhenChanged) {
+  if (retryWhenChanged)
+    if (const auto s = stamps_.find(path); s != stamps_.end()) failed_[path] = s->second;
+  if (traced_.size() < MaxTracedFailures && traced_.insert(path.toStdString() + '\n' + cause).second)
+    WriteTrace("TQtSoundPlayer.PlayAsync : " + path.toStdString() + " : " + cause);
+  emit Failed(path, QString::fromStdString(cause));
+}
+
+}  // namespace qv

@@ -1,0 +1,66 @@
+#pragma once
+// The alarm sounds' own thread: it owns every sound effect and media player, so that
+// building a media pipeline (up to seconds on the first play of a file) or a backend
+// that stalls on a broken file never holds the GUI thread. The GUI thread only posts
+// Play and goes on.
+//
+// A file is checked before it is played: a missing file gives the system's beep; what is
+// no regular file, a file over MaxAlarmFileBytes and a file that failed to decode are
+// not played, and a failed file is not tried again until its size or time changes. Each
+// file and cause is traced once.
+
+#include <QObject>
+#include <QString>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+
+class QMediaPlayer;
+class QSoundEffect;
+
+namespace qv {
+
+// An alarm is a short sound; a file much larger than one is refused (a WAV file is kept
+// in memory whole while the program runs).
+inline constexpr std::int64_t MaxAlarmFileBytes = 8 << 20;
+
+class TSoundWorker : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit TSoundWorker(QObject* parent = nullptr);
+  ~TSoundWorker() override;
+
+  // On the worker's thread.
+  void Play(const QString& path);
+
+ signals:
+  // For whoever watches the sounds (tests): a sound started or reached its end; a file
+  // cannot sound, and why.
+  void Started(const QString& path);
+  void Ended(const QString& path);
+  void Failed(const QString& path, const QString& cause);
+
+ private:
+  struct TStamp {
+    std::int64_t Size = -1;
+    std::int64_t MTime = 0;
+    bool operator==(const TStamp&) const = default;
+  };
+  void PlayEffect(const QString& path);
+  void PlayMedia(const QString& path);
+  // Notes that path cannot sound as it is now; traced once per file and cause.
+  void Fail(const QString& path, const std::string& cause, bool retryWhenChanged);
+  void CheckAudioDevice(const QString& path);
+
+  std::map<QString, QSoundEffect*> effects_;  // one loaded effect per file, owned as children
+  std::map<QString, QMediaPlayer*> players_;  // one player per file, owned as children
+  std::map<QString, TStamp> failed_;          // files that failed as they were then
+  std::map<QString, TStamp> stamps_;          // each file as it was at its last play
+  std::set<std::string> traced_;              // file and cause pairs in the trace already
+  static constexpr std::size_t MaxTracedFailures = 10000;
+};
+
+}  // namespace qv
