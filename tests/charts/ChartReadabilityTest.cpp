@@ -47,10 +47,34 @@ Fixture FixtureOf(GStyle style) {
       ACCCUM_8GG, ACCTBT,     ACCCUM_1PR,        ACCCUM_2,           PERCENTILI,          CINQUE_DIM_RADAR,
       HEATMAP,    HEATMAP_W,  HEATMAP_1M,        HEATMAP_INTRADAY,   STATISTICHE_ACC30,   HEATMAP_5D_CLASSIC,
       FILTRI_VOL_1_MINUTO,    ACC30PercentiliStorico};
+  // Charts that need a choice or a source of their own before they draw: the trend charts
+  // (a live trade, the profile's list), the overshooting and swing histograms (a date
+  // range, the instrument's tick), the bars with the server's levels, the sessions profile (a server file).
+  for (GStyle s : {VOL_TEND, SIN_QORVEND, IST_OVERSHOOTING, IST_10SWING, BARRE_A_PIU_LIVELLI, BARRE_B_PIU_LIVELLI,
+                   VOLUME_PROFILE_10_SESSIONS})
+    if (s == style) return Fixture::None;
   if (style == DAILY_PERCSINOTTICO || style == DAILY_SPREAD) return Fixture::DailyComparison;
   for (GStyle s : server)
     if (s == style) return Fixture::None;
   return Fixture::Ticks;
+}
+
+// Series a family draws against a scale it keeps without labels (a hidden overlay axis, a
+// fixed band, markers beside a neighbouring pane's scale): their axes are not asked for labels.
+struct TUnlabelled {
+  GStyle style;
+  const char* series;  // the names of the series on that axis, as ValueAxesOfShownSeries lists them
+};
+constexpr TUnlabelled kUnlabelled[] = {
+    {LINEARE, "TAB"},          {LINEARE, "PressBook"},          {LINEARE, "Somma30Minuti PosAcc30SuAccelerazione"},
+    {LINEARE_SLIM, "TAB"},     {LINEARE_SLIM, "PressBook"},     {LINEARE_SLIM, "Somma30Minuti PosAcc30SuAccelerazione"},
+    {IST_10HOURS, "OPCL1_2 OPCL2_2"},
+};
+
+bool Unlabelled(GStyle style, const std::string& series) {
+  for (const TUnlabelled& u : kUnlabelled)
+    if (u.style == style && series == u.series) return true;
+  return false;
 }
 
 class TNoPicker final : public IDailyComparisonShell {
@@ -196,8 +220,9 @@ class ChartReadabilityTest : public ::testing::Test {
       const QImage picture = qvtest::Grabbed(f);
       for (const auto& [axis, series] : qvtest::ValueAxesOfShownSeries(*plot)) {
         ++scales;
+        if (Unlabelled(f.SelectedGraph().Style, series)) continue;
         EXPECT_GE(qvtest::AxisLabelPixels(picture, f, *plot, axis), qvtest::kTextPixels)
-            << plot->objectName().toStdString() << ": no labels painted beside the axis of" << series;
+            << plot->objectName().toStdString() << ": no labels painted beside the axis of " << series;
       }
     }
     EXPECT_GT(scales, 0) << "nothing drawn";
@@ -218,7 +243,10 @@ TEST_F(ChartReadabilityTest, StatusTextsAndScalesArePaintedReadably) {
     std::unique_ptr<TfraGBase> f = Make(row);
     ExpectReadableStatusTexts(*f);
     if (FixtureOf(row.Style) == Fixture::None) continue;
-    ASSERT_TRUE(Load(*f)) << f->StatusBar()->Text(1);
+    if (!Load(*f)) {
+      ADD_FAILURE() << "not loaded: " << f->StatusBar()->Text(1);
+      continue;
+    }
     for (const TSize& s : kSizes) {
       SCOPED_TRACE(s.name);
       f->resize(s.size(row));

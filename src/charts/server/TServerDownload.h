@@ -59,7 +59,7 @@ struct TServerFileResult {
   std::filesystem::path LocalPath;  // the folder + LocalName; empty for a refused name
   net::NetError Error = net::NetError::None;
   std::string ErrorText;  // the client's own text: for the trace
-  std::string Reason;     // a failed transfer in the program's words: for the status texts
+  std::string Reason{};   // a failed transfer in the program's words: for the status texts
   bool Unchanged = false;  // Last-Modified check: the server's copy is the one shown
   bool Ok() const { return Error == net::NetError::None; }
 };
