@@ -141,7 +141,9 @@ TEST_P(StepFaults, FallbackLoopTurnsNextRunOnePeriodLater) {
     const std::size_t from = trace.find(line) + line.size();
     const std::string clientText = trace.substr(from, trace.find('\n', from) - from);
     EXPECT_FALSE(clientText.empty());
-    if (clientText.rfind("HTTP ", 0) != 0) EXPECT_EQ(r.status[2].find(clientText), std::string::npos) << clientText;
+    if (clientText.rfind("HTTP ", 0) != 0) {
+      EXPECT_EQ(r.status[2].find(clientText), std::string::npos) << clientText;
+    }
   }
 }
 
