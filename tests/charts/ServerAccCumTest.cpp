@@ -226,7 +226,7 @@ TEST_F(AccCumulate, AMissingFileHidesItsProfileAndShiftsNoMarker) {
   EXPECT_FALSE(RunOnce(*f)) << "the second file stops the run";
   EXPECT_EQ(http_.Hits("/ita/AccCum/3_acc9.txt"), 0);
   EXPECT_TRUE(f->ProfileDownload()->Timer()->isActive()) << "a failed run stops no refresh";
-  EXPECT_EQ(f->StatusBar()->Text(1), "Nessun dato dal server (HTTP 404)") << "the status says why nothing is drawn";
+  EXPECT_EQ(f->StatusBar()->Text(1), "Nessun dato dal server (file non disponibile sul server, HTTP 404)") << "the status says why nothing is drawn";
 
   Serve("2_acc9.txt", "");  // an empty file: under two lines, traced, nothing drawn
   ASSERT_TRUE(RunOnce(*f));

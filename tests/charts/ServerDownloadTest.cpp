@@ -17,6 +17,7 @@
 #include "support/TestFiles.h"
 #include "support/TimeBudget.h"
 #include "util/DateTimeSerial.h"
+#include "util/Trace.h"
 
 namespace {
 
@@ -65,6 +66,7 @@ struct DownloadFault {
   const char* name;
   HttpRoute route;
   bool ok;
+  const char* why = "";  // the failure as the status says it
 };
 
 const std::string kBody = "riga 1|2|3\r\nriga 2|4|5\r\n";
@@ -73,14 +75,16 @@ std::vector<DownloadFault> FaultCases() {
   const std::string block(8192, 'b');
   return {
       {"GoodFile", {.body = kBody}, true},
-      {"NotFound", {.status = 404, .body = "no"}, false},
-      {"StallBeforeAnswer", {.body = kBody, .fault = Fault::StallBefore}, false},
-      {"StallInsideBody", {.body = std::string(600, 's'), .fault = Fault::StallInBody}, false},
-      {"CutBody", {.body = block, .fault = Fault::ShortBody}, false},
-      {"Trickle", {.body = block, .fault = Fault::Trickle, .trickleBytes = 16, .tricklePauseMs = 100}, false},
-      {"HugeBody", {.generatedBytes = 8 << 20}, false},
-      {"DroppedConnection", {.fault = Fault::Drop}, false},
-      {"RedirectToFile", {.status = 302, .location = "file:///etc/hostname"}, false},
+      {"NotFound", {.status = 404, .body = "no"}, false, "file non disponibile sul server, HTTP 404"},
+      {"StallBeforeAnswer", {.body = kBody, .fault = Fault::StallBefore}, false, "il server non risponde"},
+      {"StallInsideBody", {.body = std::string(600, 's'), .fault = Fault::StallInBody}, false,
+       "il server non risponde"},
+      {"CutBody", {.body = block, .fault = Fault::ShortBody}, false, "trasferimento interrotto"},
+      {"Trickle", {.body = block, .fault = Fault::Trickle, .trickleBytes = 16, .tricklePauseMs = 100}, false,
+       "il server non risponde"},
+      {"HugeBody", {.generatedBytes = 8 << 20}, false, "file troppo grande"},
+      {"DroppedConnection", {.fault = Fault::Drop}, false, "trasferimento interrotto"},
+      {"RedirectToFile", {.status = 302, .location = "file:///etc/hostname"}, false, "indirizzo non valido"},
   };
 }
 
@@ -108,7 +112,8 @@ TEST_P(StepFaults, FallbackLoopTurnsNextRunOnePeriodLater) {
     EXPECT_EQ(r.status, (std::vector<std::string>{TServerDownload::UpdatingText, ""}));
   } else {
     ASSERT_EQ(r.status.size(), 3u);
-    EXPECT_EQ(r.status[2].rfind("Nessun dato dal server (", 0), 0u) << r.status[2];
+    // In the program's words; the client's own text goes to the trace.
+    EXPECT_EQ(r.status[2], std::string("Nessun dato dal server (") + c.why + ")");
     EXPECT_EQ(r.status[2], r.step->StaleText());
   }
   EXPECT_EQ(r.step->Stale(), !c.ok);
@@ -123,6 +128,23 @@ TEST_P(StepFaults, FallbackLoopTurnsNextRunOnePeriodLater) {
   const qint64 gap = r.clock.elapsed() - r.finishedAt[0];
   EXPECT_GE(gap, period - 50);
   EXPECT_LT(gap, period + 400);
+
+  // The second run fails alike: its cause is traced once, with the client's text.
+  ASSERT_TRUE(r.WaitRuns(2));
+  r.step->Stop();
+  const std::string trace = qvtest::ReadFile(qv::TraceFilePath());
+  const std::string line = "TTest.DownloadAndReadFromHTTP : Errore Download File --> ";
+  std::size_t traced = 0;
+  for (std::size_t at = trace.find(line); at != std::string::npos; at = trace.find(line, at + 1)) ++traced;
+  EXPECT_EQ(traced, c.ok ? 0u : 1u) << trace;
+  if (!c.ok && traced == 1) {
+    const std::size_t from = trace.find(line) + line.size();
+    const std::string clientText = trace.substr(from, trace.find('\n', from) - from);
+    EXPECT_FALSE(clientText.empty());
+    if (clientText.rfind("HTTP ", 0) != 0) {
+      EXPECT_EQ(r.status[2].find(clientText), std::string::npos) << clientText;
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Server, StepFaults, testing::ValuesIn(FaultCases()),

@@ -6,6 +6,7 @@
 #include "TChart.h"
 #include "TFrameStatusBar.h"
 #include "TMarkedSeries.h"
+#include "PaneStyle.h"
 #include "TNumberTicker.h"
 #include "util/Trace.h"
 
@@ -17,7 +18,7 @@ namespace {
 constexpr double BidOffset = 0.3, BarWidth = 0.25;
 
 void WhiteAxis(QCPAxis* a, bool line) {
-  a->setVisible(true);
+  ShowScale(a);
   a->grid()->setVisible(false);
   a->setTickLabelColor(Qt::white);
   a->setTickLabelFont(QFont("Tahoma", 7));

@@ -9,6 +9,7 @@
 #include "TChartTools.h"
 #include "TFrameStatusBar.h"
 #include "TNumberTicker.h"
+#include "PaneStyle.h"
 #include "util/DateTimeSerial.h"
 #include "util/Trace.h"
 
@@ -33,10 +34,11 @@ TfraGDailyPercSinottico::TfraGDailyPercSinottico(QWidget* owner, GStyle style, c
   G->legend->setTextColor(Qt::white);
   // The lines' percentages on the right; the left axis carries the benchmark's closes
   // and shows only while a benchmark is drawn.
-  G->yAxis2->setVisible(true);
-  G->yAxis2->setTickLabels(true);
+  ShowScale(G->yAxis2);
   G->yAxis2->setTicker(QSharedPointer<TNumberTicker>::create(2));
   G->yAxis->setTicker(QSharedPointer<TNumberTicker>::create());
+  ShowScale(G->xAxis);
+  ShowScale(G->yAxis);
   G->yAxis->setVisible(false);
   for (QCPAxis* a : {G->xAxis, G->yAxis, G->yAxis2}) {
     a->setBasePen(QPen(Qt::white));

@@ -23,6 +23,7 @@
 #include "TChartTools.h"
 #include "TDragMarksTool.h"
 #include "TFrameStatusBar.h"
+#include "PaneStyle.h"
 #include "TNumberTicker.h"
 #include "TTrendLineTool.h"
 #include "app/Globals.h"
@@ -120,7 +121,7 @@ void TfraGDailySpread::CreateSeries() {
   CustomAxis2->setBasePen(QPen(BgrColour(0x00FFFF)));
   CustomAxis2->setTickLabelColor(BgrColour(0x00FFFF));
   // A spread has as many decimals as its operator gives: up to ten on its two scales.
-  right->setTickLabels(true);
+  for (QCPAxis* a : {bottom, right, left, CustomAxis2}) ShowScale(a);
   for (QCPAxis* a : {right, CustomAxis2}) a->setTicker(QSharedPointer<TNumberTicker>::create(10));
   left->setTicker(QSharedPointer<TNumberTicker>::create());
   // The benchmark's and the second pair's scales show only while their series are drawn.

@@ -6,10 +6,26 @@
 
 namespace qv {
 
+QPalette SystemPalette() {
+  const QPalette system = QApplication::palette();
+  QPalette p;
+  for (int g = 0; g < QPalette::NColorGroups; ++g) {
+    const auto group = static_cast<QPalette::ColorGroup>(g);
+    for (int r = 0; r < QPalette::NColorRoles; ++r) {
+      const auto role = static_cast<QPalette::ColorRole>(r);
+      if (role == QPalette::NoRole) continue;
+      p.setBrush(group, role, system.brush(group, role));
+    }
+    p.setBrush(group, QPalette::Window, system.brush(group, QPalette::Button));
+    p.setBrush(group, QPalette::WindowText, system.brush(group, QPalette::ButtonText));
+  }
+  return p;
+}
+
 TFrameStatusBar::TFrameStatusBar(QWidget* parent) : QWidget(parent) {
   setObjectName("SB");
   // The system's colours, not the chart frame's black: the status texts stay readable.
-  setPalette(QApplication::palette());
+  setPalette(SystemPalette());
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(1);

@@ -7,8 +7,15 @@
 #include <string>
 
 class QLabel;
+class QPalette;
 
 namespace qv {
+
+// The system's colours with every role set on the widget itself: a widget inside the
+// black chart frame that takes them inherits nothing of the frame's black (a palette
+// taken as it is from the application sets no role, so the frame's would show through).
+// Window is the button face, as the status panels and button panels are drawn.
+QPalette SystemPalette();
 
 class TFrameStatusBar : public QWidget {
   Q_OBJECT

@@ -20,6 +20,16 @@ void WhitePaneAxis(QCPAxis* axis) {
   axis->setTickLabelFont(QFont("Tahoma", 7));
 }
 
+void ShowScale(QCPAxis* axis, bool on) {
+  axis->setVisible(on || axis->visible());
+  axis->setTicks(on);
+  axis->setTickLabels(on);
+  if (on) {
+    axis->setTickLength(5, 0);
+    axis->setSubTickLength(2, 0);
+  }
+}
+
 QCPScatterStyle LeftTriangle(std::uint32_t colour, double size) {
   QPainterPath path;
   path.moveTo(-size / 2, 0);

@@ -12,6 +12,9 @@ namespace qv {
 void WhiteAxisLines(QCPAxis* axis);
 // That, no grid, labels in Tahoma 7.
 void WhitePaneAxis(QCPAxis* axis);
+// A scale's tick marks and labels switched as one (on also shows the axis; off leaves
+// its line). QCustomPlot draws no label where it draws no tick: labels alone show nothing.
+void ShowScale(QCPAxis* axis, bool on = true);
 // A filled triangle that points left, of a 0x00BBGGRR colour: the markers beside a
 // histogram or a price.
 QCPScatterStyle LeftTriangle(std::uint32_t colour, double size);

@@ -17,12 +17,14 @@ TChart::TChart(QWidget* parent) : QCustomPlot(parent) {
   setBackground(Qt::black);
   axisRect()->setBackground(Qt::black);
   for (QCPAxis* axis : axisRect()->axes()) WhiteAxisLines(axis);
-  xAxis2->setVisible(true);
-  xAxis2->setTicks(false);
-  xAxis2->setTickLabels(false);
-  yAxis2->setVisible(true);
-  yAxis2->setTicks(false);
-  yAxis2->setTickLabels(false);
+  // The walls' ticks stay on at no length: a frame that switches a wall's labels on sees
+  // them (QCustomPlot draws no label where it draws no tick).
+  for (QCPAxis* wall : {xAxis2, yAxis2}) {
+    wall->setVisible(true);
+    wall->setTickLength(0, 0);
+    wall->setSubTickLength(0, 0);
+    wall->setTickLabels(false);
+  }
   // The tools' layer on top, in a picture of its own for the cursor's moves. The overlay
   // layer (an unused selection rectangle) joins the others' picture: each picture is
   // cleared at every replot and laid over the chart at every paint.

@@ -20,6 +20,7 @@
 #include <optional>
 
 #include "ChartAxisOptions.h"
+#include "PaneStyle.h"
 #include "TChart.h"
 
 namespace qv {
@@ -136,6 +137,9 @@ struct TChartEditor::TSavedAxis {
   bool Labels = true;
   bool Grid = true;
   TAxisAutomatic Automatic;
+  // The tick marks as they were: switching the labels on switches them on too.
+  bool Ticks = true;
+  int TickIn = 0, TickOut = 0, SubTickIn = 0, SubTickOut = 0;
 };
 
 const std::vector<QCPScatterStyle::ScatterShape>& TChartEditor::PointShapes() {
@@ -197,8 +201,8 @@ void TChartEditor::SaveChart() {
         QCPAxis* a = axes[k];
         if (!a->visible()) continue;
         axes_.push_back({a, AxisName(*a, g.PaneName(rects[r]), r, static_cast<int>(rects.size()), k), a->range(),
-                         a->tickLabels(),
-                         a->grid()->visible(), AxisAutomatic(a)});
+                         a->tickLabels(), a->grid()->visible(), AxisAutomatic(a), a->ticks(), a->tickLengthIn(),
+                         a->tickLengthOut(), a->subTickLengthIn(), a->subTickLengthOut()});
       }
     }
   }
@@ -220,7 +224,10 @@ void TChartEditor::RestoreChart() {
   for (const TSavedAxis& a : axes_) {
     if (!a.A) continue;
     a.A->setRange(a.Range);
+    a.A->setTicks(a.Ticks);
     a.A->setTickLabels(a.Labels);
+    a.A->setTickLength(a.TickIn, a.TickOut);
+    a.A->setSubTickLength(a.SubTickIn, a.SubTickOut);
     a.A->grid()->setVisible(a.Grid);
     SetAxisAutomatic(a.A, a.Automatic);
   }
@@ -399,7 +406,7 @@ void TChartEditor::CreateAxesPage() {
     connect(s, &QDoubleSpinBox::valueChanged, this, [this] { ApplyRange(); });
   connect(chkLabels, &QCheckBox::toggled, this, [this](bool on) {
     if (QCPAxis* a = SelectedAxis(); a && !filling_) {
-      a->setTickLabels(on);
+      ShowScale(a, on);
       Replot();
     }
   });
@@ -430,7 +437,7 @@ void TChartEditor::ShowAxis(int row) {
     edtMaximum->setValue(a->range().upper);
     edtMinimum->setEnabled(!automatic);
     edtMaximum->setEnabled(!automatic);
-    chkLabels->setChecked(a->tickLabels());
+    chkLabels->setChecked(a->tickLabels() && a->ticks());  // what is painted
     chkGrid->setChecked(a->grid()->visible());
   }
   filling_ = false;

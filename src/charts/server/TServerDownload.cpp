@@ -27,6 +27,28 @@ std::string ServerFileUrl(const std::string& folderUrl, std::string_view name) {
   return folderUrl + net::PercentEncodeSegment(name);
 }
 
+std::string TransferReason(net::NetError error, const std::string& errorText) {
+  using net::NetError;
+  switch (error) {
+    case NetError::None: return {};
+    case NetError::Cancelled: return "trasferimento annullato";
+    case NetError::Refused: return "indirizzo non valido";
+    case NetError::Connect: return "server non raggiungibile";
+    case NetError::Timeout: return "il server non risponde";
+    case NetError::TooLarge: return "file troppo grande";
+    case NetError::HttpStatus:
+      // "HTTP 404": a number the user can quote; no words of the client's.
+      return errorText.rfind("HTTP ", 0) == 0 ? "file non disponibile sul server, " + errorText
+                                              : "file non disponibile sul server";
+    case NetError::Cut:
+    case NetError::ClosedByServer: return "trasferimento interrotto";
+    case NetError::Remote: return "richiesta rifiutata dal server";
+    case NetError::LocalFile: return "file non scrivibile nella cartella dei download";
+    case NetError::Other: break;
+  }
+  return "errore di rete";
+}
+
 bool PlainServerName(std::string_view name) { return !name.empty() && SafeFileName(name) == name; }
 
 std::filesystem::path DownloadPath(std::string_view name) { return std::filesystem::path(DownloadDir) / name; }
@@ -129,7 +151,7 @@ void TServerDownload::NextFile() {
   http_->Head(file.Url, this, [this, file, local](const net::HttpReply& head) {
     guarded(TracePrefix, [&] {
       if (!head.Ok()) {
-        FileDone({file, local, head.error, head.errorText});
+        FileDone(TransferFailed(file, local, head));
         return;
       }
       if (head.lastModified && lastModifiedSeen_ && *head.lastModified == *lastModifiedSeen_) {
@@ -150,9 +172,29 @@ void TServerDownload::Fetch(const TServerFile& file, const std::filesystem::path
   http_->Get(
       file.Url, this,
       [this, file, local](const net::HttpReply& reply) {
-        guarded(TracePrefix, [&] { FileDone({file, local, reply.error, reply.errorText}); });
+        guarded(TracePrefix, [&] {
+          if (reply.Ok()) {
+            tracedFailure_.clear();
+            FileDone({file, local, reply.error, reply.errorText});
+          } else {
+            FileDone(TransferFailed(file, local, reply));
+          }
+        });
       },
       local);
+}
+
+TServerFileResult TServerDownload::TransferFailed(const TServerFile& file, const std::filesystem::path& local,
+                                                 const net::HttpReply& reply) {
+  TServerFileResult r{file, local, reply.error, reply.errorText};
+  r.Reason = TransferReason(reply.error, reply.errorText);
+  // The client's words are for the trace, once while the same failure repeats (a server
+  // down answers every run alike); users that trace every failure do so themselves.
+  if (!TraceTransferFailures && reply.errorText != tracedFailure_) {
+    tracedFailure_ = reply.errorText;
+    WriteTrace(TracePrefix + " : Errore Download File --> " + reply.errorText);
+  }
+  return r;
 }
 
 void TServerDownload::DeleteLocalCopy(const std::filesystem::path& local) {
@@ -237,7 +279,8 @@ void TServerDownload::Finish(bool failed, bool ok) {
   for (const TServerFileResult& r : results_) {
     if (r.Ok()) continue;
     lastFetchOk_ = false;
-    if (lastError_.empty()) lastError_ = r.ErrorText.empty() ? net::ErrorName(r.Error) : r.ErrorText;
+    if (lastError_.empty())
+      lastError_ = !r.Reason.empty() ? r.Reason : r.ErrorText.empty() ? TransferReason(r.Error, {}) : r.ErrorText;
   }
   if (failed && lastError_.empty()) lastError_ = "file non leggibile";
   stale_ = failed;

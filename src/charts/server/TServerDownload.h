@@ -58,7 +58,8 @@ struct TServerFileResult {
   TServerFile File;
   std::filesystem::path LocalPath;  // the folder + LocalName; empty for a refused name
   net::NetError Error = net::NetError::None;
-  std::string ErrorText;
+  std::string ErrorText;  // the client's own text: for the trace
+  std::string Reason{};   // a failed transfer in the program's words: for the status texts
   bool Unchanged = false;  // Last-Modified check: the server's copy is the one shown
   bool Ok() const { return Error == net::NetError::None; }
 };
@@ -77,6 +78,8 @@ std::string ServerFileUrl(const std::string& folderUrl, std::string_view name);
 // A name the download folder takes as it is: letters, digits, ".", "_", "-", no leading
 // ".". Names from server lists that are not are refused, never rewritten into another.
 bool PlainServerName(std::string_view name);
+// A failed transfer as the program says it ("server non raggiungibile", ...).
+std::string TransferReason(net::NetError error, const std::string& errorText);
 // DownloadDir + name.
 std::filesystem::path DownloadPath(std::string_view name);
 
@@ -184,6 +187,8 @@ class TServerDownload : public QObject {
   void NextFile();
   void Fetch(const TServerFile& file, const std::filesystem::path& local);
   void FileDone(TServerFileResult result);
+  TServerFileResult TransferFailed(const TServerFile& file, const std::filesystem::path& local,
+                                   const net::HttpReply& reply);
   void Complete(bool failed);
   void StartParse();
   void ParseDone(TServerShow show, const std::string& error);
@@ -195,6 +200,7 @@ class TServerDownload : public QObject {
   QTimer* timer_;
   net::HttpClient* http_;
   bool running_ = false;
+  std::string tracedFailure_;  // the client's text last traced; cleared by a file that came
   bool rearmAtEnd_ = true;  // the run ends by arming the timer with PeriodMs
   // The reading under way on a worker; set when it is to be dropped.
   std::shared_ptr<std::atomic<bool>> parseCancel_;

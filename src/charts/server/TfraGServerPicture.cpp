@@ -71,6 +71,7 @@ void TfraGServerPicture::BuildComponents() {
   pnlChangeDate = new QWidget(this);
   pnlChangeDate->setObjectName("pnlChangeDate");
   pnlChangeDate->setAutoFillBackground(true);
+  pnlChangeDate->setPalette(SystemPalette());  // the zoom text is dark: not on the frame's black
   auto* buttons = new QHBoxLayout(pnlChangeDate);
   buttons->setContentsMargins(2, 2, 2, 2);
   BitBtn1 = Button(pnlChangeDate, "BitBtn1", "Refresh");
