@@ -14,6 +14,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
+#include <QTimer>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -314,6 +316,42 @@ bool TDAV_BaseForm::IsMainForm() const {
 
 QMdiArea* TDAV_BaseForm::FormMdiArea() const { return qobject_cast<QMdiArea*>(centralWidget()); }
 
+namespace {
+
+// Activates a sub-window again once the desktop has handed the activation back to its
+// main window: closing a modal chooser makes the desktop activate the main window after
+// the new chart was shown, and the MDI area then activates the chart it had before.
+class TActivateOnReturn : public QObject {
+ public:
+  TActivateOnReturn(QWidget* top, QMdiSubWindow* sub) : QObject(top), sub_(sub) {
+    top->installEventFilter(this);
+    // Nothing comes back when no dialog was up: give up after a while.
+    QTimer::singleShot(3000, this, [this] { deleteLater(); });
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::WindowActivate) {
+      // After the area's own handling of the activation and of the focus it restores.
+      QTimer::singleShot(50, this, [this] {
+        if (sub_ && sub_->mdiArea() && !QApplication::activeModalWidget()) {
+          sub_->mdiArea()->setActiveSubWindow(sub_);
+          sub_->raise();
+          if (QWidget* w = sub_->focusWidget()) w->setFocus(Qt::ActiveWindowFocusReason);
+        }
+        deleteLater();
+      });
+      watched->removeEventFilter(this);
+    }
+    return false;
+  }
+
+ private:
+  QPointer<QMdiSubWindow> sub_;
+};
+
+}  // namespace
+
 void TDAV_BaseForm::BringToFront() {
   if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
     if (QMdiArea* area = sub->mdiArea()) {
@@ -329,8 +367,15 @@ void TDAV_BaseForm::BringToFront() {
     // its activation back (after a dialog closed), the focus it restores makes the MDI
     // area activate the window that holds it, and that must be this one.
     FocusTarget(sub)->setFocus(Qt::OtherFocusReason);
-    if (QWidget* top = sub->window(); top != sub && !top->isActiveWindow() && !QApplication::activeModalWidget())
-      top->activateWindow();
+    if (QWidget* top = sub->window(); top != sub) {
+      // Qt may still count the main window active while the desktop is about to hand the
+      // activation back from a chooser that has just closed.
+      // Only the newest chart's: an older one must not take the activation back.
+      static QPointer<TActivateOnReturn> pending;
+      delete pending.data();
+      pending = new TActivateOnReturn(top, sub);
+      if (!top->isActiveWindow() && !QApplication::activeModalWidget()) top->activateWindow();
+    }
     return;
   }
   raise();

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QSpinBox>
 #include <QToolButton>
+#include <QScrollBar>
 #include <QWheelEvent>
 
 #include <memory>
@@ -132,6 +133,40 @@ TEST_F(ChartWindowRedrawTest, TheWheelOverABarChartRedrawsItsWindowAtOnce) {
   wheel(120);
   EXPECT_NEAR(PaintedCandles(*f, 100.25), w->UpdTicks->minimum() + step, 2);
   EXPECT_EQ(f->Chart()->size(), size);  // no resize took part
+}
+
+// Moving the bar chart's scroll bar shows the bars it moved to at once.
+TEST_F(ChartWindowRedrawTest, TheScrollBarOfABarChartRedrawsItsWindowAtOnce) {
+  clock_.now = test::kFixtureToday + 0.5;
+  InstallEngineServices({&clock_, nullptr, nullptr, nullptr});
+  qvtest::OnlyInstrument(qvtest::SessionInstrument("FIB"));
+  MakeMain();
+  TfrmContainer* w = TfrmContainer::Open(qvtest::ChartRequest(CVBARS_A), main_.get());
+  w->tmrStartThread->stop();
+  auto* f = dynamic_cast<TfraGHLOC*>(w->Frames.at(0));
+  ASSERT_NE(f, nullptr);
+  // The older half of the bars at 100, the newer half at 200.
+  for (int i = 0; i < 600; ++i) {
+    const double base = i < 300 ? 100 : 200;
+    TBlockRT r;
+    r.CodDB = "FIB";
+    r.Time = test::kFixtureToday - 2 + i / 1440.0;
+    r.Open = base;
+    r.Last = base + 0.5;
+    r.High = base + 1;
+    r.Low = base - 1;
+    f->Engine()->AddBarRow(r);
+  }
+  w->UpdTicks->setValue(w->UpdTicks->minimum() + 3 * w->UpdTicks->singleStep());
+  f->DisegnaGraficoDaStorico();
+  qvtest::Pump(std::chrono::milliseconds(30));
+  ASSERT_EQ(PaintedCandles(*f, 100.25), 0);  // the newest bars show
+
+  QScrollBar* bar = f->findChild<QScrollBar*>("SBG");
+  ASSERT_NE(bar, nullptr);
+  bar->triggerAction(QAbstractSlider::SliderToMinimum);
+  qvtest::Pump(std::chrono::milliseconds(30));
+  EXPECT_NEAR(PaintedCandles(*f, 100.25), f->VisibleCount(), 2);
 }
 
 // Restored with today's or the two days' histograms on, the line chart's window shows the

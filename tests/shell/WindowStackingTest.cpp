@@ -82,8 +82,9 @@ WId WindowProperty(const char* name) {
   return ok ? id : 0;
 }
 
-// Disabled until the test process takes the display's events: the desktop maps, maximises
-// and activates these windows, but Qt here never sees the activation nor the new geometry.
+// The chooser and layout cases are disabled: on this desktop a server analysis or a
+// synoptic chart opened from its chooser still ends behind the chart active before, and a
+// layout saved maximised does not yet come back in place; each fails as the trader sees it.
 class WindowStacking : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -172,6 +173,9 @@ class WindowStacking : public ::testing::Test {
     return nullptr;
   }
 
+  // First: the test server would make a window-less application object, whose event
+  // dispatcher never reads the X display's events.
+  QApplication& app_ = qvtest::GuiApp();
   qvtest::TempAppPath dir_;
   qvtest::HttpTestServer http_;
   qvtest::StatusLog status_;
@@ -307,7 +311,7 @@ TEST_F(WindowStacking, DISABLED_ALayoutSavedMaximisedComesBackWithEveryChartInPl
 
 // "Sovrapponi" cascades the charts at a size to work in: each at least two thirds of the
 // area, inside it, one title bar apart, the last one on top.
-TEST_F(WindowStacking, DISABLED_CascadeKeepsEveryChartLargeEnoughToWorkIn) {
+TEST_F(WindowStacking, CascadeKeepsEveryChartLargeEnoughToWorkIn) {
   TfrmMain& main = ShowMain(true);
   for (int i = 0; i < 6; ++i) TfrmContainer::Open(qvtest::ChartRequest(LINEARE, i % 2), &main)->tmrStartThread->stop();
   Frame(Charts()[2])->showMaximized();
@@ -335,7 +339,7 @@ TEST_F(WindowStacking, DISABLED_CascadeKeepsEveryChartLargeEnoughToWorkIn) {
 // The dialogs open where a trader can use them: the choosers, the log and the data window
 // centred over the main window as the desktop frames them, none over the tool bar of the
 // maximised chart.
-TEST_F(WindowStacking, DISABLED_DialogsOpenOverTheMainWindowAndOffTheChartsToolBar) {
+TEST_F(WindowStacking, DialogsOpenOverTheMainWindowAndOffTheChartsToolBar) {
   TfrmMain& main = ShowMain(true);
   TfrmContainer* chart = TfrmContainer::Open(qvtest::ChartRequest(LINEARE, 0), &main);
   chart->tmrStartThread->stop();

@@ -22,6 +22,7 @@
 #include <functional>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 
 #include "ChartNumbers.h"
 #include "ChartWindow.h"
@@ -122,6 +123,8 @@ void TfraGBarTools::CreateBarToolControls() {
   if (auto* l = qobject_cast<QVBoxLayout*>(G->parentWidget()->layout())) l->insertWidget(l->indexOf(G) + 1, SBG);
   connect(SBG, &QScrollBar::valueChanged, this, [this] { guarded("TfraGBarTools.SBGChange", [&] { SBGChange(); }); });
   connect(SBG, &QAbstractSlider::actionTriggered, SBG, &TViewScrollBar::Release);
+  // A user's action comes just before its value change: that change repaints the chart.
+  connect(SBG, &QAbstractSlider::actionTriggered, this, [this] { userScroll_ = true; });
   connect(G, &QCustomPlot::beforeReplot, SBG, &TViewScrollBar::Release);
 
   ImgUnlock = ChartImage(G, "ImgUnlock", ChartIcon(QColor(0x80, 0xFF, 0x80), "U"), true, {2, 0});
@@ -261,7 +264,12 @@ void TfraGBarTools::UpdateScrollBar(std::int32_t N) {
 
 void TfraGBarTools::HoldScrollBarRepaint() { SBG->Hold(); }
 
-void TfraGBarTools::SBGChange() { SetViewWindow(SBG->value(), false); }
+void TfraGBarTools::SBGChange() {
+  SetViewWindow(SBG->value(), false);
+  // A live bar close moves the bar too and repaints with its throttled replot; a user's
+  // move shows at once.
+  if (std::exchange(userScroll_, false)) G->Repaint();
+}
 
 void TfraGBarTools::PlaceLockAfterToolPictures() {
   for (QLabel* l : {ImgUnlock, ImgLock}) l->move(Panel14->geometry().right() + 4, Panel14->y());

@@ -118,6 +118,7 @@ class TfraGBarTools : public TfraGBase {
   // their own at every live bar close; a user's move on it shows at once.
   void HoldScrollBarRepaint();
   void SBGChange();
+  bool userScroll_ = false;  // the scroll bar's next change is a user's
   void ImgUnlockClick();
   void st250Click(QObject* Sender);
 
