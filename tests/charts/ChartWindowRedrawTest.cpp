@@ -7,11 +7,13 @@
 #include <QApplication>
 #include <QImage>
 #include <QSpinBox>
-#include <QToolButton>
 #include <QScrollBar>
+#include <QToolButton>
 #include <QWheelEvent>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include "ChartStyles.h"
 #include "ChartFrameKit.h"
@@ -33,6 +35,7 @@
 #include "engine/TickFixture.h"
 #include "support/EventLoop.h"
 #include "support/GuiApp.h"
+#include "MainWindowFixture.h"
 #include "support/TestDatabase.h"
 
 namespace qv {
@@ -40,31 +43,33 @@ namespace {
 
 using qvtest::WaitFor;
 
-class ChartWindowRedrawTest : public ::testing::Test {
+class ChartWindowRedrawTest : public qvtest::MainWindowFixture {
  protected:
-  void SetUp() override {
-    qvtest::GuiApp();
-    dir_.SetDefaults();
-    ActiveSource = TActiveSource::None;
-  }
-  void TearDown() override {
-    for (TfrmContainer* w : TfrmContainer::OpenChartWindows()) delete w;
-    main_.reset();
-    frmMain = nullptr;
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    InstallEngineServices({});
-  }
-  void MakeMain() {
-    main_ = std::make_unique<TfrmMain>();
-    frmMain = main_.get();
-    main_->resize(1200, 900);
-    main_->show();
-    main_->Services()->tmrShowProfile().stop();
-  }
+  void MakeMain() { MainWindowFixture::MakeMain(1200, 900); }
 
-  qvtest::TempAppPath dir_;
-  qvtest::TTestClock clock_;
-  std::unique_ptr<TfrmMain> main_;
+  // A "Barre A" window of 600 one-minute bars from two days back, base(i) the body's low
+  // of bar i (bodies half a point high, wicks a point beyond).
+  std::pair<qv::TfrmContainer*, qv::TfraGHLOC*> OpenBars(const std::function<double(int)>& base) {
+    clock_.now = test::kFixtureToday + 0.5;
+    UseTestClock();
+    qvtest::OnlyInstrument(qvtest::SessionInstrument("FIB"));
+    MakeMain();
+    qv::TfrmContainer* w = qv::TfrmContainer::Open(qvtest::ChartRequest(CVBARS_A), main_.get());
+    w->tmrStartThread->stop();
+    auto* f = dynamic_cast<qv::TfraGHLOC*>(w->Frames.at(0));
+    if (!f) return {w, nullptr};
+    for (int i = 0; i < 600; ++i) {
+      qv::TBlockRT r;
+      r.CodDB = "FIB";
+      r.Time = test::kFixtureToday - 2 + i / 1440.0;
+      r.Open = base(i);
+      r.Last = base(i) + 0.5;
+      r.High = base(i) + 1;
+      r.Low = base(i) - 1;
+      f->Engine()->AddBarRow(r);
+    }
+    return {w, f};
+  }
 };
 
 // The candles painted across the price pane: runs of the up colour along the row
@@ -87,25 +92,9 @@ int PaintedCandles(TfraGHLOC& f, double bodyMiddle) {
 // "Barre A": every step of the wheel over the chart shows the new number of bars at
 // once, as the line chart does.
 TEST_F(ChartWindowRedrawTest, TheWheelOverABarChartRedrawsItsWindowAtOnce) {
-  clock_.now = test::kFixtureToday + 0.5;
-  InstallEngineServices({&clock_, nullptr, nullptr, nullptr});
-  qvtest::OnlyInstrument(qvtest::SessionInstrument("FIB"));
-  MakeMain();
-  TfrmContainer* w = TfrmContainer::Open(qvtest::ChartRequest(CVBARS_A), main_.get());
-  w->tmrStartThread->stop();
-  auto* f = dynamic_cast<TfraGHLOC*>(w->Frames.at(0));
-  ASSERT_NE(f, nullptr);
   // Flat up candles: 100 to 100.5, wicks 99 to 101.
-  for (int i = 0; i < 600; ++i) {
-    TBlockRT r;
-    r.CodDB = "FIB";
-    r.Time = test::kFixtureToday - 2 + i / 1440.0;
-    r.Open = 100;
-    r.Last = 100.5;
-    r.High = 101;
-    r.Low = 99;
-    f->Engine()->AddBarRow(r);
-  }
+  const auto [w, f] = OpenBars([](int) { return 100.0; });
+  ASSERT_NE(f, nullptr);
   const int step = w->UpdTicks->singleStep();
   const int start = w->UpdTicks->minimum() + 3 * step;
   w->UpdTicks->setValue(start);
@@ -137,26 +126,9 @@ TEST_F(ChartWindowRedrawTest, TheWheelOverABarChartRedrawsItsWindowAtOnce) {
 
 // Moving the bar chart's scroll bar shows the bars it moved to at once.
 TEST_F(ChartWindowRedrawTest, TheScrollBarOfABarChartRedrawsItsWindowAtOnce) {
-  clock_.now = test::kFixtureToday + 0.5;
-  InstallEngineServices({&clock_, nullptr, nullptr, nullptr});
-  qvtest::OnlyInstrument(qvtest::SessionInstrument("FIB"));
-  MakeMain();
-  TfrmContainer* w = TfrmContainer::Open(qvtest::ChartRequest(CVBARS_A), main_.get());
-  w->tmrStartThread->stop();
-  auto* f = dynamic_cast<TfraGHLOC*>(w->Frames.at(0));
-  ASSERT_NE(f, nullptr);
   // The older half of the bars at 100, the newer half at 200.
-  for (int i = 0; i < 600; ++i) {
-    const double base = i < 300 ? 100 : 200;
-    TBlockRT r;
-    r.CodDB = "FIB";
-    r.Time = test::kFixtureToday - 2 + i / 1440.0;
-    r.Open = base;
-    r.Last = base + 0.5;
-    r.High = base + 1;
-    r.Low = base - 1;
-    f->Engine()->AddBarRow(r);
-  }
+  const auto [w, f] = OpenBars([](int i) { return i < 300 ? 100.0 : 200.0; });
+  ASSERT_NE(f, nullptr);
   w->UpdTicks->setValue(w->UpdTicks->minimum() + 3 * w->UpdTicks->singleStep());
   f->DisegnaGraficoDaStorico();
   qvtest::Pump(std::chrono::milliseconds(30));

@@ -18,6 +18,7 @@
 #include "ChartStyles.h"
 #include "ChartFrameKit.h"
 #include "ChartTestKit.h"
+#include "MainWindowFixture.h"
 #include "FrameServices.h"
 #include "TAppServices.h"
 #include "TChart.h"
@@ -68,26 +69,13 @@ std::vector<std::string> Overlaps(const std::vector<TPlaced>& controls) {
   return out;
 }
 
-class ChartWindowSizesTest : public ::testing::Test {
+class ChartWindowSizesTest : public qvtest::MainWindowFixture {
  protected:
   void SetUp() override {
-    qvtest::GuiApp();
-    dir_.SetDefaults();
-    InstallEngineServices({&clock_, nullptr, nullptr, nullptr});
+    MainWindowFixture::SetUp();
+    UseTestClock();
     qvtest::OnlyInstrument(qvtest::SessionInstrument("FDAX"));
-    ActiveSource = TActiveSource::None;
-    main_ = std::make_unique<TfrmMain>();
-    frmMain = main_.get();
-    main_->resize(1200, 900);
-    main_->show();
-    main_->Services()->tmrShowProfile().stop();
-  }
-  void TearDown() override {
-    for (TfrmContainer* w : TfrmContainer::OpenChartWindows()) delete w;
-    main_.reset();
-    frmMain = nullptr;
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    InstallEngineServices({});
+    MakeMain(1200, 900);
   }
 
   // The window as the new-chart command opens it, without its load; the profile charts
@@ -102,9 +90,6 @@ class ChartWindowSizesTest : public ::testing::Test {
   }
   QSize Area() const { return main_->MdiArea()->viewport()->size(); }
 
-  qvtest::TempAppPath dir_;
-  qvtest::TTestClock clock_;
-  std::unique_ptr<TfrmMain> main_;
 };
 
 TEST_F(ChartWindowSizesTest, NewWindowsOpenAtTheirStylesSizeInsideTheMainArea) {

@@ -16,6 +16,7 @@
 #include "ChartFrameKit.h"
 #include "ChartStyles.h"
 #include "ChartTestKit.h"
+#include "MainWindowFixture.h"
 #include "FrameServices.h"
 #include "ProfileOperations.h"
 #include "TAppServices.h"
@@ -45,26 +46,13 @@ std::vector<std::pair<std::string, QRect>> ShownOverChart(TChart& chart, const s
   return out;
 }
 
-class HeaderSpaceTest : public ::testing::Test {
+class HeaderSpaceTest : public qvtest::MainWindowFixture {
  protected:
   void SetUp() override {
-    qvtest::GuiApp();
-    dir_.SetDefaults();
-    InstallEngineServices({&clock_, nullptr, nullptr, nullptr});
+    MainWindowFixture::SetUp();
+    UseTestClock();
     qvtest::OnlyInstrument(qvtest::SessionInstrument("FDAX"));
-    ActiveSource = TActiveSource::None;
-    main_ = std::make_unique<TfrmMain>();
-    frmMain = main_.get();
-    main_->resize(1600, 1000);
-    main_->show();
-    main_->Services()->tmrShowProfile().stop();
-  }
-  void TearDown() override {
-    for (TfrmContainer* w : TfrmContainer::OpenChartWindows()) delete w;
-    main_.reset();
-    frmMain = nullptr;
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    InstallEngineServices({});
+    MakeMain(1600, 1000);
   }
   // The window at its style's opening size, without its load.
   TfrmContainer* Open(GStyle style) {
@@ -80,9 +68,6 @@ class HeaderSpaceTest : public ::testing::Test {
     return chart.TitleTextRect();
   }
 
-  qvtest::TempAppPath dir_;
-  qvtest::TTestClock clock_;
-  std::unique_ptr<TfrmMain> main_;
 };
 
 TEST_F(HeaderSpaceTest, HeaderLinesNeverLieUnderThePicturesOrTheRefreshButton) {

@@ -589,8 +589,7 @@ TEST_F(ProfileLayoutTest, AnOversizedDescriptionFileReopensNothing) {
 // Profile files that are no regular file (a FIFO waits for a writer for good, a link to
 // /dev/zero never ends): the start, a new window's key and "RIPARA" go on at once, with
 // the GUI loop's longest pause measured by a timer on it.
-// Disabled: hangs in this build, not yet found where (see the report).
-TEST_F(ProfileLayoutTest, DISABLED_ProfileFilesThatAreNoRegularFileHoldNothing) {
+TEST_F(ProfileLayoutTest, ProfileFilesThatAreNoRegularFileHoldNothing) {
   OpenTrace();
   fs::create_directories(CurProfile.ProfileDir);
   const struct {
@@ -618,6 +617,7 @@ TEST_F(ProfileLayoutTest, DISABLED_ProfileFilesThatAreNoRegularFileHoldNothing) 
 
     fs::remove(InfoFile());
     k.make(InfoFile());
+    fs::remove(ActiveFile());  // a write to the FIFO left there would wait for a reader
     qvtest::TempAppPath::WriteFile(ActiveFile(), "1\r\n");
     qvtest::LongestPause later;
     std::string key, repaired;

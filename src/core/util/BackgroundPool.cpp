@@ -60,7 +60,10 @@ void StartInBackground(std::function<void()> job) {
   TPool& p = Pool();
   std::lock_guard hold(p.Lock);
   p.Fit();
-  p.Threads.start([&p, job = std::move(job)] {
+  // The job is handed over under Lock and read only after the thread took Lock: a hand-over
+  // the thread checker sees (Qt's own queue is not instrumented).
+  p.Threads.start([job = std::move(job)] {
+    TPool& p = Pool();
     std::uint64_t id = 0;
     {
       std::lock_guard started(p.Lock);
