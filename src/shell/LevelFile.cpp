@@ -31,7 +31,7 @@ QStringList ReadLevelLines(const std::filesystem::path& path, const std::string&
                            bytes.append('\n');
                            return true;
                          },
-                         &problem);
+                         &problem, nullptr, /*crBreaks=*/false);
   if (check != TFileCheck::Ok) {
     if (check != TFileCheck::Missing) TraceFileOnce(tracePrefix, path, problem);
     throw std::runtime_error("Cannot open file \"" + path.filename().string() + "\"");

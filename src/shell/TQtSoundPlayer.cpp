@@ -1,11 +1,14 @@
 #include "TQtSoundPlayer.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QMetaObject>
 #include <QPointer>
 
 #include "TSoundWorker.h"
+
 #include "app/Globals.h"
 
 namespace qv {
@@ -21,6 +24,16 @@ TQtSoundPlayer::TQtSoundPlayer(QObject* parent) : QObject(parent), worker_(new T
 TQtSoundPlayer::~TQtSoundPlayer() {
   pending_->Closing = true;
   QPointer<TSoundWorker> worker(worker_);
+  // The players and what the media backend deferred go on their own thread while it still
+  // runs its events: after it ends nothing would delete them.
+  if (thread_.isRunning())
+    QMetaObject::invokeMethod(
+        worker_,
+        [w = worker_] {
+          qDeleteAll(w->findChildren<QObject*>(Qt::FindDirectChildrenOnly));
+          QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        },
+        Qt::BlockingQueuedConnection);
   thread_.quit();
   thread_.wait();
   // Without an application object no deferred delete runs; the thread is over by now.

@@ -49,7 +49,9 @@ double TNumberTicker::Apart(const QCPRange& range, double step) const {
   const QFontMetrics m(axis_->tickLabelFont());
   const double widest = std::max(m.horizontalAdvance(Format(range.lower, maxDecimals_)),
                                  m.horizontalAdvance(Format(range.upper, maxDecimals_)));
-  const double room = (across ? widest : m.height()) + 6;
+  // Side by side labels want a gap; stacked ones only their line height, so a short pane
+  // keeps more than one label.
+  const double room = across ? widest + 6 : m.height();
   const double least = range.size() * room / pixels;
   for (int i = 0; step < least && i < 64; ++i) step *= 2;
   return step;

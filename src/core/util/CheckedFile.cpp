@@ -101,7 +101,8 @@ TCheckedText ReadCheckedFile(const std::filesystem::path& file, std::uintmax_t m
 TFileCheck ForEachCheckedLine(const std::filesystem::path& file, std::uintmax_t maxBytes, std::size_t maxLine,
                               const std::atomic<bool>* cancelled,
                               const std::function<bool(std::size_t lineNo, std::string_view line, bool cut)>& f,
-                              std::string* problem, bool* endsWithBreak) {
+                              std::string* problem, bool* endsWithBreak,
+                              bool crBreaks) {
   TCheckedFile in;
   const TFileCheck check = in.Open(file, maxBytes);
   if (problem) *problem = in.Problem();
@@ -120,38 +121,57 @@ TFileCheck ForEachCheckedLine(const std::filesystem::path& file, std::uintmax_t 
     return more;
   };
   std::vector<char> block(64 * 1024);
-  try {
-    for (;;) {
-      if (cancelled && cancelled->load(std::memory_order_relaxed)) return TFileCheck::Ok;
-      const std::size_t n = in.Read(block.data(), block.size());
-      if (n == 0) break;
-      if (endsWithBreak) *endsWithBreak = block[n - 1] == '\r' || block[n - 1] == '\n';
-      std::size_t i = 0;
-      while (i < n) {
-        const char c = block[i];
-        if (c == '\n' && afterCR) {
-          afterCR = false;
+  // Only a failed read makes the file unreadable: what the caller's function throws is
+  // the caller's (a reader may refuse a whole file for one bad line).
+  for (;;) {
+    if (cancelled && cancelled->load(std::memory_order_relaxed)) return TFileCheck::Ok;
+    std::size_t n = 0;
+    try {
+      n = in.Read(block.data(), block.size());
+    } catch (const std::exception& e) {
+      if (problem) *problem = e.what();
+      return TFileCheck::Unreadable;
+    }
+    if (n == 0) break;
+    if (endsWithBreak) *endsWithBreak = block[n - 1] == '\r' || block[n - 1] == '\n';
+    std::size_t i = 0;
+    while (i < n) {
+      const char c = block[i];
+      if (!crBreaks) {
+        if (c == '\n') {
           ++i;
-          continue;
-        }
-        afterCR = c == '\r';
-        if (c == '\r' || c == '\n') {
-          ++i;
+          if (!cut && !line.empty() && line.back() == '\r') line.pop_back();
           if (!end()) return TFileCheck::Ok;
           continue;
         }
         std::size_t j = i;
-        while (j < n && block[j] != '\r' && block[j] != '\n') ++j;
+        while (j < n && block[j] != '\n') ++j;
         open = true;
         const std::size_t room = maxLine - std::min(maxLine, line.size());
         line.append(block.data() + i, std::min(room, j - i));
         if (j - i > room) cut = true;
         i = j;
+        continue;
       }
+      if (c == '\n' && afterCR) {
+        afterCR = false;
+        ++i;
+        continue;
+      }
+      afterCR = c == '\r';
+      if (c == '\r' || c == '\n') {
+        ++i;
+        if (!end()) return TFileCheck::Ok;
+        continue;
+      }
+      std::size_t j = i;
+      while (j < n && block[j] != '\r' && block[j] != '\n') ++j;
+      open = true;
+      const std::size_t room = maxLine - std::min(maxLine, line.size());
+      line.append(block.data() + i, std::min(room, j - i));
+      if (j - i > room) cut = true;
+      i = j;
     }
-  } catch (const std::exception& e) {
-    if (problem) *problem = e.what();
-    return TFileCheck::Unreadable;
   }
   if (open) end();
   return TFileCheck::Ok;

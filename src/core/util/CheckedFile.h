@@ -61,11 +61,13 @@ TCheckedText ReadCheckedFile(const std::filesystem::path& file, std::uintmax_t m
 // Calls f for every line of a file of at most maxBytes (CR, LF or CR LF end a line; a
 // line longer than maxLine is cut to it and flagged) until f returns false or cancelled
 // turns true. Returns the check of the open; problem: why not Ok; endsWithBreak: the last
-// byte read was a line break.
+// byte read was a line break; crBreaks false: only LF ends a line (a CR before it is
+// dropped, a lone CR stays in the line).
 TFileCheck ForEachCheckedLine(const std::filesystem::path& file, std::uintmax_t maxBytes, std::size_t maxLine,
                               const std::atomic<bool>* cancelled,
                               const std::function<bool(std::size_t lineNo, std::string_view line, bool cut)>& f,
-                              std::string* problem = nullptr, bool* endsWithBreak = nullptr);
+                              std::string* problem = nullptr, bool* endsWithBreak = nullptr,
+                              bool crBreaks = true);
 
 // Writes "<where> : <file> : <problem>" the first time this file has this problem in the
 // run; true when written. Safe from any thread.
