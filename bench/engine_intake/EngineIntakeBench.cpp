@@ -42,25 +42,31 @@ class Clock : public qv::IClock {
   qv::DateTime now = 46372.5;  // after the last trade's day
 };
 
+// A line chart's engine fed the trades as stored rows.
+void FeedLineEngine(qv::TCalcClass& engine, const qv::TRecSymbol& symbol, std::int32_t capacity,
+                    const std::vector<Tick>& trades) {
+  engine.SetCapacity(capacity, ProfileShiftChunk);
+  engine.SetSymbolParameters(symbol);
+  engine.SetCloseTime("17:30");
+  qv::TBlockRT row;
+  row.CodDB = "FDAX";
+  row.Tipo = 2;
+  for (const Tick& t : trades) {
+    row.Time = t.Time;
+    row.Last = row.High = row.Low = t.Price;
+    row.CumVolume = t.CumVolume;
+    row.InBand = t.InBand;
+    engine.AddLineHistRow(row);
+  }
+}
+
 void BM_LineIntake(benchmark::State& state) {
   const std::vector<Tick>& trades = TradeList();
   Clock clock;
   double sink = 0;
   for (auto _ : state) {
     qv::TCalcClass engine(qv::LINEARE, qv::EngineServices{&clock, nullptr, nullptr});
-    engine.SetCapacity(ProfileCapacity, ProfileShiftChunk);
-    engine.SetSymbolParameters(Instrument());
-    engine.SetCloseTime("17:30");
-    qv::TBlockRT row;
-    row.CodDB = "FDAX";
-    row.Tipo = 2;
-    for (const Tick& t : trades) {
-      row.Time = t.Time;
-      row.Last = row.High = row.Low = t.Price;
-      row.CumVolume = t.CumVolume;
-      row.InBand = t.InBand;
-      engine.AddLineHistRow(row);
-    }
+    FeedLineEngine(engine, Instrument(), ProfileCapacity, trades);
     sink += engine.PointMM.back() + engine.PointAccelerazione.back() + engine.TickBarCount;
   }
   benchmark::DoNotOptimize(sink);
@@ -124,19 +130,7 @@ void LoadMonday(benchmark::State& state, int daysBack) {
   double sink = 0;
   for (auto _ : state) {
     qv::TCalcClass engine(qv::LINEARE, qv::EngineServices{&clock, nullptr, nullptr});
-    engine.SetCapacity(4 * MondayTrades, ProfileShiftChunk);  // no shift inside the window
-    engine.SetSymbolParameters(symbol);
-    engine.SetCloseTime("17:30");
-    qv::TBlockRT row;
-    row.CodDB = "FDAX";
-    row.Tipo = 2;
-    for (const Tick& t : trades) {
-      row.Time = t.Time;
-      row.Last = row.High = row.Low = t.Price;
-      row.CumVolume = t.CumVolume;
-      row.InBand = t.InBand;
-      engine.AddLineHistRow(row);
-    }
+    FeedLineEngine(engine, symbol, 4 * MondayTrades, trades);  // no shift inside the window
     sink += engine.PointAccelerazione.back();
   }
   benchmark::DoNotOptimize(sink);
