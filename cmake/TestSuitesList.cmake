@@ -39,6 +39,10 @@ if(NOT EXISTS "${QV_SUITES_FILE}" OR "${QV_SUITES_EXE}" IS_NEWER_THAN "${QV_SUIT
   if(count EQUAL 0)
     message(FATAL_ERROR "${QV_SUITES_TARGET}: no test suite listed:\n${listed}")
   endif()
-  file(WRITE "${QV_SUITES_FILE}" "${script}")
+  # Several ctest runs may list at once (the checker's own directory): each writes its
+  # own file and renames it into place, so no run reads a half-written list.
+  string(RANDOM LENGTH 16 tag)
+  file(WRITE "${QV_SUITES_FILE}.${tag}" "${script}")
+  file(RENAME "${QV_SUITES_FILE}.${tag}" "${QV_SUITES_FILE}")
 endif()
 include("${QV_SUITES_FILE}")

@@ -25,6 +25,7 @@
 #include "support/EventLoop.h"
 #include "support/RequireServers.h"
 #include "support/TestFiles.h"
+#include "X11KeysHeld.h"
 
 using namespace qv;
 
@@ -49,8 +50,10 @@ class TScriptDesktop final : public IDesktopWindows {
   bool CloseWindow(WindowHandle w) override { return Record("close", w, ""); }
   bool ActivateWindow(WindowHandle w) override { return Record("activate", w, ""); }
   bool MinimiseWindow(WindowHandle w) override { return Record("minimise", w, ""); }
-  bool TypeText(WindowHandle w, const std::string& t) override { return Record("type", w, t); }
-  bool PressKey(WindowHandle w, const std::string& k) override { return Record("key", w, k); }
+  bool TypeText(WindowHandle w, const std::string& t) override { return Keys(w) && Record("type", w, t); }
+  bool PressKey(WindowHandle w, const std::string& k) override { return Keys(w) && Record("key", w, k); }
+  // When set: false refuses the key (another window holds the focus), nothing is typed.
+  std::function<bool(WindowHandle)> TakesKeys;
 
   std::vector<Op> OpsOn(WindowHandle w) const {
     std::vector<Op> out;
@@ -69,6 +72,11 @@ class TScriptDesktop final : public IDesktopWindows {
   }
 
  private:
+  bool Keys(WindowHandle w) {
+    if (!TakesKeys || TakesKeys(w)) return true;
+    Ops.push_back({"refused", w, ""});
+    return false;
+  }
   bool Record(const char* what, WindowHandle w, const std::string& t) {
     Ops.push_back({what, w, t});
     return true;
@@ -221,6 +229,59 @@ TEST_F(TwsStartUpTest, RefusedLoginFails) {
   EXPECT_EQ(desktop->TypedInto(20), "trader<Tab>s3cr&t<space>");
 }
 
+// Keys the dialog does not take (the focus went elsewhere) are typed again after a new
+// activation, neither lost nor doubled; a dialog that never takes them ends the start.
+TEST_F(TwsStartUpTest, RefusedKeysAreTypedAgainAfterActivationOrEndTheStart) {
+  struct Case {
+    int refusals;  // keys refused before the dialog takes them again
+    bool ok;
+    std::string typed;
+  };
+  for (const Case& c : {Case{1, true, "trader<Tab>s3cr&t<space>"}, Case{1000, false, ""}}) {
+    SCOPED_TRACE(c.refusals);
+    starter = std::make_unique<TTwsStarter>(ib.get());
+    starter->Timings = FastTimings();
+    desktop->Ops.clear();
+    bool loggedIn = false;
+    int refused = 0, keys = 0;
+    // From the third key (the 'a' of the user name) on, c.refusals keys are refused.
+    desktop->TakesKeys = [&](WindowHandle) {
+      if (++keys < 3 || refused >= c.refusals) return true;
+      ++refused;
+      return false;
+    };
+    desktop->Script = [&] {
+      std::vector<TDesktopWindow> w;
+      if (Own() > 0 && !loggedIn) w.push_back(Win(20, "Login", "SunAwtDialog", Own()));
+      if (loggedIn) w.push_back(Win(30, "Account U1 - IB Trader Workstation", "", Own()));
+      return w;
+    };
+    bool ok = false, finished = false;
+    starter->StartTWS([&](bool r) {
+      ok = r;
+      finished = true;
+    });
+    ASSERT_TRUE(WaitFor([&] {
+      const auto ops = desktop->OpsOn(20);
+      if (!ops.empty() && ops.back().Text == "space" && ops.back().What == "key") loggedIn = true;
+      return finished;
+    }));
+    EXPECT_EQ(ok, c.ok);
+    const std::string typed = desktop->TypedInto(20);
+    EXPECT_EQ(typed, c.ok ? c.typed : "tr") << typed;
+    // After each refusal the dialog is activated again before the next key.
+    const auto ops = desktop->OpsOn(20);
+    for (std::size_t i = 0; i + 1 < ops.size(); ++i) {
+      if (ops[i].What == "refused") {
+        EXPECT_EQ(ops[i + 1].What, "activate");
+      }
+    }
+    if (!c.ok) {
+      EXPECT_TRUE(ReadFile(TraceFilePath()).find("does not take the keys") != std::string::npos);
+    }
+  }
+}
+
 TEST_F(TwsStartUpTest, ForeignLoginAloneIsNeverUsed) {
   desktop->Script = [] { return std::vector<TDesktopWindow>{Win(7, "Login", "SunAwtDialog", 999999)}; };
   EXPECT_FALSE(RunStart());
@@ -341,6 +402,8 @@ TEST(TwsStartUpX11, TypesTheLoginIntoTheStartedWorkstationOnly) {
   for (const auto& w : desktop->Windows())
     if (w.Title == "Login" && w.ProcessId == foreign.processId()) foreignDialog = true;
   EXPECT_TRUE(foreignDialog);
+  // No key is left held down on the server (the dialog closes on Space's press).
+  EXPECT_EQ(KeysHeldDown(display), 0);
 
   // Clean up what this test started: the workstation's window, the foreign program.
   for (const auto& w : desktop->Windows())

@@ -36,7 +36,8 @@ class IDesktopWindows {
   // Raises the window and gives it the keyboard focus.
   virtual bool ActivateWindow(WindowHandle) { return false; }
   virtual bool MinimiseWindow(WindowHandle) { return false; }
-  // Sends the characters of text (UTF-8) to the window as key strokes.
+  // Sends the characters of text (UTF-8) to the window as key strokes. Keys reach only
+  // that window: false, and nothing typed, when it cannot hold the keyboard focus.
   virtual bool TypeText(WindowHandle, const std::string& /*text*/) { return false; }
   // Presses and releases one key, named as X names keys ("Tab", "space").
   virtual bool PressKey(WindowHandle, const std::string& /*key*/) { return false; }

@@ -140,6 +140,39 @@ namespace qv {
 namespace {
 // Between the key events xdo sends, in microseconds.
 constexpr useconds_t KeyDelayUs = 12000;
+
+// True when the input focus is on w or on one of its children (toolkits often focus a
+// child of the top-level window).
+bool FocusIsOn(Display* dpy, Window w) {
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(dpy, &focus, &revert);
+  const Window root = DefaultRootWindow(dpy);
+  for (int depth = 0; focus != None && focus != PointerRoot && focus != root && depth < 64; ++depth) {
+    if (focus == w) return true;
+    Window parent = 0, rootReturn = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(dpy, focus, &rootReturn, &parent, &children, &count)) return false;
+    if (children) XFree(children);
+    focus = parent;
+  }
+  return false;
+}
+
+// Keys go as real key events (the X test extension) to the focused window, since many
+// programs ignore events sent to them directly. They go only while w holds the focus,
+// and press and release take the same path: xdo would otherwise choose per event, and a
+// window that closes on a key's press would leave that key held down on the server,
+// repeating into whatever window gets the focus next.
+template <class Send>
+bool SendKeysTo(Display* dpy, xdo_t* xdo, Window w, Send&& send) {
+  if (!FocusIsOn(dpy, w)) {
+    xdo_focus_window(xdo, w);
+    XSync(dpy, False);
+    if (!FocusIsOn(dpy, w)) return false;
+  }
+  return send(static_cast<Window>(CURRENTWINDOW)) == 0;
+}
 }  // namespace
 
 template <class Op>
@@ -188,14 +221,16 @@ bool TX11DesktopWindows::MinimiseWindow(WindowHandle w) {
 }
 
 bool TX11DesktopWindows::TypeText(WindowHandle w, const std::string& text) {
-  return WithDisplay([w, &text](Display*, xdo_t* xdo) {
-    return xdo_enter_text_window(xdo, static_cast<Window>(w), text.c_str(), KeyDelayUs) == 0;
+  return WithDisplay([w, &text](Display* dpy, xdo_t* xdo) {
+    return SendKeysTo(dpy, xdo, static_cast<Window>(w),
+                      [&](Window to) { return xdo_enter_text_window(xdo, to, text.c_str(), KeyDelayUs); });
   });
 }
 
 bool TX11DesktopWindows::PressKey(WindowHandle w, const std::string& key) {
-  return WithDisplay([w, &key](Display*, xdo_t* xdo) {
-    return xdo_send_keysequence_window(xdo, static_cast<Window>(w), key.c_str(), KeyDelayUs) == 0;
+  return WithDisplay([w, &key](Display* dpy, xdo_t* xdo) {
+    return SendKeysTo(dpy, xdo, static_cast<Window>(w),
+                      [&](Window to) { return xdo_send_keysequence_window(xdo, to, key.c_str(), KeyDelayUs); });
   });
 }
 

@@ -160,15 +160,22 @@ bool TTwsStarter::LaunchWorkstation() {
 
 bool TTwsStarter::TypeNextChar(const std::string& text) {
   const std::size_t n = std::min(Utf8Length(static_cast<unsigned char>(text[typed_])), text.size() - typed_);
-  const bool ok = DesktopWindows().TypeText(login_, text.substr(typed_, n));
+  if (!DesktopWindows().TypeText(login_, text.substr(typed_, n))) return false;
   typed_ += n;
-  return ok;
+  return true;
 }
 
 void TTwsStarter::Step() {
   const TTwsStartTimings& t = Timings;
   const bool ok = guarded("TTwsStarter.Step", [&] {
     IDesktopWindows& desktop = DesktopWindows();
+    // A key the dialog did not take (another window holds the focus) is tried again
+    // after a new activation, a few times, never typed elsewhere.
+    const auto keyRefused = [&](State again) {
+      if (++count_ >= t.FocusRounds) return Fail("the login dialog does not take the keys");
+      desktop.ActivateWindow(login_);
+      Next(again, t.KeyPauseMs);
+    };
     switch (state_) {
       case State::Idle:
       case State::Result:
@@ -200,6 +207,7 @@ void TTwsStarter::Step() {
         desktop.ActivateWindow(login_);
         if (++count_ < t.FocusRounds) return Next(State::Focus, t.KeyPauseMs);
         typed_ = 0;
+        count_ = 0;
         return Next(State::TypeUser, t.KeyPauseMs);
       case State::TypeUser:
       case State::TypePassword: {
@@ -210,18 +218,20 @@ void TTwsStarter::Step() {
         }
         // The dialog must still be the one our workstation owns before every key.
         if (!OwnWindowAlive(login_)) return Fail("the login dialog went away");
-        TypeNextChar(text);
+        if (!TypeNextChar(text)) return keyRefused(state_);
+        count_ = 0;
         return Next(state_, t.KeyPauseMs);
       }
       case State::Tab:
         if (!OwnWindowAlive(login_)) return Fail("the login dialog went away");
-        desktop.PressKey(login_, "Tab");
+        if (!desktop.PressKey(login_, "Tab")) return keyRefused(State::Tab);
+        count_ = 0;
         return Next(State::TypePassword, 2 * t.KeyPauseMs);
       case State::Space:
         // The Windows login also got virtual-key code 2 before Space: a mouse-button code
         // that no X11 key sends, so only Space is pressed.
         if (!OwnWindowAlive(login_)) return Fail("the login dialog went away");
-        desktop.PressKey(login_, "space");
+        if (!desktop.PressKey(login_, "space")) return keyRefused(State::Space);
         count_ = 0;
         return Next(State::LoginCheck, t.KeyPauseMs + t.AfterLoginMs);
       case State::LoginCheck: {
