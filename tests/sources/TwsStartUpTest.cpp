@@ -139,13 +139,19 @@ class TwsStartUpTest : public ::testing::Test {
     ResetRTItems();
   }
   std::int64_t Own() const { return starter->StartedProcessId(); }
-  bool RunStart() {
+  // Runs StartTWS to its end. loggedIn, when given, turns true once the login dialog
+  // (window 20) got Space: the script then replaces it by the main window.
+  bool RunStart(bool* loggedIn = nullptr) {
     bool finished = false, result = false;
     starter->StartTWS([&](bool ok) {
       finished = true;
       result = ok;
     });
-    EXPECT_TRUE(WaitFor([&] { return finished; }));
+    EXPECT_TRUE(WaitFor([&] {
+      const auto ops = desktop->OpsOn(20);
+      if (loggedIn && !ops.empty() && ops.back().What == "key" && ops.back().Text == "space") *loggedIn = true;
+      return finished;
+    }));
     return result;
   }
 
@@ -195,17 +201,7 @@ TEST_F(TwsStartUpTest, LoginIsTypedOnlyIntoTheStartedWorkstation) {
     if (loggedIn) w.push_back(Win(30, "Account U1 - IB Trader Workstation", "", Own()));
     return w;
   };
-  // The login dialog goes away once the workstation got Space.
-  bool ok = false, finished = false;
-  starter->StartTWS([&](bool r) {
-    ok = r;
-    finished = true;
-  });
-  ASSERT_TRUE(WaitFor([&] {
-    if (!desktop->OpsOn(20).empty() && desktop->OpsOn(20).back().Text == "space") loggedIn = true;
-    return finished;
-  }));
-  EXPECT_TRUE(ok);
+  EXPECT_TRUE(RunStart(&loggedIn));
   EXPECT_EQ(desktop->TypedInto(20), "trader<Tab>s3cr&t<space>");
   EXPECT_TRUE(desktop->OpsOn(7).empty());  // the foreign login: not typed into, not closed
   for (const auto& op : desktop->OpsOn(8)) EXPECT_NE(op.What, "close");  // found, but never closed
@@ -256,17 +252,7 @@ TEST_F(TwsStartUpTest, RefusedKeysAreTypedAgainAfterActivationOrEndTheStart) {
       if (loggedIn) w.push_back(Win(30, "Account U1 - IB Trader Workstation", "", Own()));
       return w;
     };
-    bool ok = false, finished = false;
-    starter->StartTWS([&](bool r) {
-      ok = r;
-      finished = true;
-    });
-    ASSERT_TRUE(WaitFor([&] {
-      const auto ops = desktop->OpsOn(20);
-      if (!ops.empty() && ops.back().Text == "space" && ops.back().What == "key") loggedIn = true;
-      return finished;
-    }));
-    EXPECT_EQ(ok, c.ok);
+    EXPECT_EQ(RunStart(&loggedIn), c.ok);
     const std::string typed = desktop->TypedInto(20);
     EXPECT_EQ(typed, c.ok ? c.typed : "tr") << typed;
     // After each refusal the dialog is activated again before the next key.
