@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QPointer>
+#include <QSoundEffect>
+#include <QElapsedTimer>
 
 #include "TSoundWorker.h"
 
@@ -30,6 +32,16 @@ TQtSoundPlayer::~TQtSoundPlayer() {
     QMetaObject::invokeMethod(
         worker_,
         [w = worker_] {
+          // A sample still loading is finished first: Qt's loader thread ends once it has
+          // nothing to load, and what it was to delete for a sample dropped halfway stays.
+          QElapsedTimer waited;
+          waited.start();
+          const auto loading = [w] {
+            for (const QSoundEffect* e : w->findChildren<QSoundEffect*>(Qt::FindDirectChildrenOnly))
+              if (e->status() == QSoundEffect::Loading) return true;
+            return false;
+          };
+          while (loading() && waited.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
           qDeleteAll(w->findChildren<QObject*>(Qt::FindDirectChildrenOnly));
           QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         },
