@@ -185,7 +185,7 @@ class WindowStacking : public ::testing::Test {
 
 // A chart a chooser opens is in front of a maximised chart and stays the active one after
 // the desktop handed the activation back to the main window.
-TEST_F(WindowStacking, DISABLED_AChartAChooserOpensStaysInFrontOfAMaximisedChart) {
+TEST_F(WindowStacking, AChartAChooserOpensStaysInFrontOfAMaximisedChart) {
   TfrmMain& main = ShowMain(false);
   TfrmContainer* first = TfrmContainer::Open(qvtest::ChartRequest(LINEARE, 0), &main);
   first->tmrStartThread->stop();
@@ -233,14 +233,24 @@ TEST_F(WindowStacking, DISABLED_AChartAChooserOpensStaysInFrontOfAMaximisedChart
     if (HasFatalFailure()) return;
     const std::vector<TfrmContainer*> after = Charts();
     ASSERT_EQ(after.size(), before.size() + c.opens);
-    TfrmContainer* opened = after.back();
     for (TfrmContainer* w : after) w->tmrStartThread->stop();
+    // The newest window is the last one the command created (the list of charts has no order).
+    const QList<QMdiSubWindow*> created = main.MdiArea()->subWindowList(QMdiArea::CreationOrder);
+    ASSERT_EQ(static_cast<std::size_t>(created.size()), after.size());
+    auto* opened = qobject_cast<TfrmContainer*>(created.back()->widget());
+    ASSERT_NE(opened, nullptr);
     QWidget* marker = Marker(opened);
     // The chooser has gone and the desktop gave the main window its activation back.
     ASSERT_TRUE(qvtest::WaitFor([&] { return Active(main); }));
     qvtest::Pump(std::chrono::milliseconds(100));
     EXPECT_EQ(main.MdiArea()->activeSubWindow(), Frame(opened));
     EXPECT_TRUE(Frame(opened)->isAncestorOf(QApplication::focusWidget()));
+    // Every window the command opened stands above every chart open before, the newest on top.
+    const QList<QMdiSubWindow*> stacked = main.MdiArea()->subWindowList(QMdiArea::StackingOrder);
+    EXPECT_EQ(stacked.back(), Frame(opened));
+    for (TfrmContainer* old : before)
+      for (qsizetype n = created.size() - static_cast<qsizetype>(c.opens); n < created.size(); ++n)
+        EXPECT_GT(stacked.indexOf(created[n]), stacked.indexOf(Frame(old))) << created[n]->windowTitle().toStdString();
     EXPECT_TRUE(qvtest::WaitFor([&] { return OnScreen(marker); })) << "covered on the screen";
     Frame(opened)->showMaximized();  // the next command opens over a maximised chart again
   }
