@@ -380,6 +380,8 @@ TEST_F(WindowStacking, DialogsOpenOverTheMainWindowAndOffTheChartsToolBar) {
   const QRect toolBar(strip->mapToGlobal(QPoint(0, 0)), strip->size());
   TfrmLogs logs;
   frmLogs = &logs;
+  // A failed step ends the test early: the global must not outlive the window it names.
+  const std::unique_ptr<TfrmLogs*, void (*)(TfrmLogs**)> logsGone(&frmLogs, [](TfrmLogs** p) { *p = nullptr; });
   const struct {
     const char* name;
     std::function<QWidget*()> open;
