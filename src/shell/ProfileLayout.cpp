@@ -694,7 +694,13 @@ QRect PlacementArea(const TfrmContainer& window) {
   // An area not laid out yet (or squeezed to nothing) is no measure: the screen is.
   if (auto* sub = qobject_cast<QMdiSubWindow*>(window.parentWidget()))
     if (QMdiArea* area = sub->mdiArea()) {
-      const QRect r = area->viewport()->rect();
+      QRect r = area->viewport()->rect();
+      // A main window that the desktop is still maximising: its area grows to the screen
+      // less the main window's own bars, and a chart is not squeezed into it meanwhile.
+      if (const QWidget* main = area->window(); main->isWindow() && (main->windowState() & Qt::WindowMaximized))
+        if (const QScreen* screen = main->screen(); screen && r.width() >= MinRestoredWidth &&
+                                                   r.height() >= MinRestoredHeight)
+          r.setSize(r.size().expandedTo(screen->availableGeometry().size() - (main->size() - r.size())));
       if (r.width() >= MinRestoredWidth && r.height() >= MinRestoredHeight) return r;
       if (const QScreen* screen = area->screen()) return QRect(QPoint(0, 0), screen->availableGeometry().size());
     }

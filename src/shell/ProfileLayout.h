@@ -139,8 +139,9 @@ void SetWindowPlacement(TfrmContainer& window, const TWindowPlacement& p);
 // p moved and sized to lie wholly inside area, at least MinRestoredWidth x
 // MinRestoredHeight (but no larger than the area).
 TWindowPlacement PlacementInside(const TWindowPlacement& p, const QRect& area);
-// Where a restored window may stand: the visible part of its MDI area, or the screen's
-// available area for a window of its own.
+// Where a restored window may stand: the visible part of its MDI area (as large as it
+// grows when the main window is maximised), or the screen's available area for a window
+// of its own.
 QRect PlacementArea(const TfrmContainer& window);
 
 // The profile operations' window part (TProfileOperations): the whole save, the copy of

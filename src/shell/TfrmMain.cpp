@@ -263,7 +263,10 @@ void TfrmMain::CheckDBSize() { timers_->CheckDBSize(); }
 
 void TfrmMain::ApplyProfileWindowState() {
   static const Qt::WindowState states[] = {Qt::WindowNoState, Qt::WindowMinimized, Qt::WindowMaximized};
-  if (CurProfile.SingleDocument && CurProfile.MainWindowState < 3) setWindowState(states[CurProfile.MainWindowState]);
+  const bool maximised = CurProfile.MainWindowState == 2;
+  // The size first, then the maximised state: the size stays the one to return to.
+  if (CurProfile.SingleDocument && CurProfile.MainWindowState < 3 && !maximised)
+    setWindowState(states[CurProfile.MainWindowState]);
   QRect placed(CurProfile.MainLeft, CurProfile.MainTop, CurProfile.MainWidth, CurProfile.MainHeight);
   // A profile without a placement (none chosen) keeps the window's size rather than a 0x0 one.
   if (placed.width() <= 0 || placed.height() <= 0) placed.setSize(size());
@@ -286,6 +289,9 @@ void TfrmMain::ApplyProfileWindowState() {
   }
   move(placed.topLeft());
   resize(placed.size());
+  // Saved maximised: in either layout, so that the MDI area is as large as when its charts
+  // were placed; the charts restored meanwhile are kept for the maximised area.
+  if (maximised) setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 void TfrmMain::mnuSuoniClick() {

@@ -17,6 +17,8 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <cstdint>
+#include <string>
 #include <functional>
 #include <map>
 #include <memory>
@@ -72,6 +74,18 @@ QString RootProperty(const char* name) {
   return QString::fromLocal8Bit(p.readAllStandardOutput());
 }
 
+// The desktop's _NET_WM_STATE of one window as xprop prints it; empty when xprop fails.
+QString WindowStateProperty(WId id) {
+  QProcess p;
+  p.start("xprop", {"-display", Display(), "-id", QString::number(id), "_NET_WM_STATE"});
+  if (!p.waitForFinished(static_cast<int>(qvtest::Budget(std::chrono::milliseconds(5000)).count()))) {
+    p.kill();
+    p.waitForFinished();
+    return {};
+  }
+  return QString::fromLocal8Bit(p.readAllStandardOutput());
+}
+
 // The X window named by a WINDOW property ("... window id # 0x1a00007"), 0 when none.
 WId WindowProperty(const char* name) {
   const QString out = RootProperty(name);
@@ -82,9 +96,6 @@ WId WindowProperty(const char* name) {
   return ok ? id : 0;
 }
 
-// The chooser and layout cases are disabled: on this desktop a server analysis or a
-// synoptic chart opened from its chooser still ends behind the chart active before, and a
-// layout saved maximised does not yet come back in place; each fails as the trader sees it.
 class WindowStacking : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -185,7 +196,7 @@ class WindowStacking : public ::testing::Test {
 
 // A chart a chooser opens is in front of a maximised chart and stays the active one after
 // the desktop handed the activation back to the main window.
-TEST_F(WindowStacking, DISABLED_AChartAChooserOpensStaysInFrontOfAMaximisedChart) {
+TEST_F(WindowStacking, AChartAChooserOpensStaysInFrontOfAMaximisedChart) {
   TfrmMain& main = ShowMain(false);
   TfrmContainer* first = TfrmContainer::Open(qvtest::ChartRequest(LINEARE, 0), &main);
   first->tmrStartThread->stop();
@@ -233,14 +244,24 @@ TEST_F(WindowStacking, DISABLED_AChartAChooserOpensStaysInFrontOfAMaximisedChart
     if (HasFatalFailure()) return;
     const std::vector<TfrmContainer*> after = Charts();
     ASSERT_EQ(after.size(), before.size() + c.opens);
-    TfrmContainer* opened = after.back();
     for (TfrmContainer* w : after) w->tmrStartThread->stop();
+    // The newest window is the last one the command created (the list of charts has no order).
+    const QList<QMdiSubWindow*> created = main.MdiArea()->subWindowList(QMdiArea::CreationOrder);
+    ASSERT_EQ(static_cast<std::size_t>(created.size()), after.size());
+    auto* opened = qobject_cast<TfrmContainer*>(created.back()->widget());
+    ASSERT_NE(opened, nullptr);
     QWidget* marker = Marker(opened);
     // The chooser has gone and the desktop gave the main window its activation back.
     ASSERT_TRUE(qvtest::WaitFor([&] { return Active(main); }));
     qvtest::Pump(std::chrono::milliseconds(100));
     EXPECT_EQ(main.MdiArea()->activeSubWindow(), Frame(opened));
     EXPECT_TRUE(Frame(opened)->isAncestorOf(QApplication::focusWidget()));
+    // Every window the command opened stands above every chart open before, the newest on top.
+    const QList<QMdiSubWindow*> stacked = main.MdiArea()->subWindowList(QMdiArea::StackingOrder);
+    EXPECT_EQ(stacked.back(), Frame(opened));
+    for (TfrmContainer* old : before)
+      for (qsizetype n = created.size() - static_cast<qsizetype>(c.opens); n < created.size(); ++n)
+        EXPECT_GT(stacked.indexOf(created[n]), stacked.indexOf(Frame(old))) << created[n]->windowTitle().toStdString();
     EXPECT_TRUE(qvtest::WaitFor([&] { return OnScreen(marker); })) << "covered on the screen";
     Frame(opened)->showMaximized();  // the next command opens over a maximised chart again
   }
@@ -248,7 +269,7 @@ TEST_F(WindowStacking, DISABLED_AChartAChooserOpensStaysInFrontOfAMaximisedChart
 
 // A layout saved with the main window maximised comes back at that size, each chart where
 // it was, and stays there when the main window is maximised again.
-TEST_F(WindowStacking, DISABLED_ALayoutSavedMaximisedComesBackWithEveryChartInPlace) {
+TEST_F(WindowStacking, ALayoutSavedMaximisedComesBackWithEveryChartInPlace) {
   TfrmMain& main = ShowMain(true);
   const QSize room = main.MdiArea()->viewport()->size();
   std::map<std::string, TWindowPlacement> saved;
@@ -279,12 +300,21 @@ TEST_F(WindowStacking, DISABLED_ALayoutSavedMaximisedComesBackWithEveryChartInPl
   CurProfile.Nome = "Prova";
   CurProfile.ProfileDir = ProfilesDir + "Prova";
   LoadProfileKeys();
+  // The main window's placement as the profile chooser reads it.
+  CurProfile.MainWindowState = static_cast<std::uint8_t>(std::stoi(ini.Get("Prova", "MainWindowState", "0")));
+  CurProfile.MainLeft = std::stoi(ini.Get("Prova", "MainLeft", "0"));
+  CurProfile.MainTop = std::stoi(ini.Get("Prova", "MainTop", "0"));
+  CurProfile.MainWidth = std::stoi(ini.Get("Prova", "MainWidth", "0"));
+  CurProfile.MainHeight = std::stoi(ini.Get("Prova", "MainHeight", "0"));
   again.ApplyFormStyle();
   again.ApplyProfileWindowState();
   std::vector<std::string> keys;
   for (const auto& [key, p] : saved) keys.push_back(key);
   for (const std::string& key : keys) RestoreWindow(key)->tmrStartThread->stop();
   EXPECT_TRUE(qvtest::WaitFor([&] { return again.size() == mainSize; })) << again.width() << "x" << again.height();
+  EXPECT_TRUE(again.isMaximized());
+  // Maximised as the desktop sees it, not only as the window asked for.
+  EXPECT_TRUE(qvtest::WaitFor([&] { return WindowStateProperty(again.winId()).contains("_NET_WM_STATE_MAXIMIZED_VERT"); }));
   auto inPlace = [&] {
     for (TfrmContainer* w : Charts()) {
       const TWindowPlacement p = WindowPlacement(*w), s = saved.at(w->WindowKey);
@@ -350,6 +380,8 @@ TEST_F(WindowStacking, DialogsOpenOverTheMainWindowAndOffTheChartsToolBar) {
   const QRect toolBar(strip->mapToGlobal(QPoint(0, 0)), strip->size());
   TfrmLogs logs;
   frmLogs = &logs;
+  // A failed step ends the test early: the global must not outlive the window it names.
+  const std::unique_ptr<TfrmLogs*, void (*)(TfrmLogs**)> logsGone(&frmLogs, [](TfrmLogs** p) { *p = nullptr; });
   const struct {
     const char* name;
     std::function<QWidget*()> open;
