@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string_view>
 
 #include "TfraGLineare.h"
 #include "TfraGHLOC.h"
@@ -34,56 +35,63 @@ namespace qv {
 
 namespace {
 
+// A frame class's factory with the class's name, spelled once.
+struct TFrameOf {
+  FrameFactory Factory = nullptr;
+  const char* Class = nullptr;
+};
+#define QV_FRAME(T) TFrameOf{FrameFactoryOf<T>, #T}
+
 struct TStyleFrames {
   GStyle Style;
-  FrameFactory Frame;
-  FrameFactory SideFrame;
+  TFrameOf Frame;
+  TFrameOf SideFrame{};
 };
 
-// The frames of each style, in style order. Frame classes not built yet have no factory.
+// The frames of each style, in style order.
 constexpr std::array<TStyleFrames, GStyleCount> StyleFrames = {{
-    {LINEARE, FrameFactoryOf<TfraGLineare>, nullptr},
-    {CVBARS_A, FrameFactoryOf<TfraGHLOC>, nullptr},
-    {CVBARS_B, FrameFactoryOf<TfraGHLOC>, nullptr},
-    {CVBARS_TT, FrameFactoryOf<TfraGHLOC>, nullptr},
-    {BIDASK_H, FrameFactoryOf<TfraGBidAsk>, nullptr},
-    {BIDASK_R, FrameFactoryOf<TfraGBidAsk>, nullptr},
-    {IST_5, FrameFactoryOf<TfraGIst5>, nullptr},
-    {IST_5WEEKLY, FrameFactoryOf<TfraGIst5Week>, nullptr},
-    {IST_10, FrameFactoryOf<TfraGIst10>, nullptr},
-    {VOL_TEND, FrameFactoryOf<TfraGQorv>, nullptr},
-    {SIN_QORVEND, FrameFactoryOf<TfraGQorvSin>, nullptr},
-    {IST_10WEEKS, FrameFactoryOf<TfraGIst10Week>, nullptr},
-    {IST_OVERSHOOTING, FrameFactoryOf<TfraGIstOverShooting>, nullptr},
-    {IST_5IRREGULAR, FrameFactoryOf<TfraGIst5_Irregular>, nullptr},
-    {CVBARS_B_FULL, FrameFactoryOf<TfraGHLOC>, FrameFactoryOf<TfraGIst5_Irregular>},
-    {IST_10HOURS, FrameFactoryOf<TfraGIst10Hours>, nullptr},
-    {IST_10SWING, FrameFactoryOf<TfraGIst10Swing>, nullptr},
-    {IST_10MONTHS, FrameFactoryOf<TfraGIst10Months>, nullptr},
-    {CVBARS_DAILY, FrameFactoryOf<TfraGHLOCDaily>, nullptr},
-    {DAILY_PERCSINOTTICO, FrameFactoryOf<TfraGDailyPercSinottico>, nullptr},
-    {LINEARE_SLIM, FrameFactoryOf<TfraGLineareSlim>, nullptr},
-    {IST_2DAYS, FrameFactoryOf<TfraGIst2Days>, nullptr},
-    {DAILY_SPREAD, FrameFactoryOf<TfraGDailySpread>, nullptr},
-    {CVBARS_WEEKLY, FrameFactoryOf<TfraGHLOCDaily>, nullptr},
-    {ACCCUM_8GG, FrameFactoryOf<TfraGAccCumulate8gg>, nullptr},
-    {ACCTBT, FrameFactoryOf<TfraGAccTbT>, nullptr},
-    {ACCCUM_1PR, FrameFactoryOf<TfraGAccCumulate1Prod>, nullptr},
-    {CVBARS_A_ACCCUM, FrameFactoryOf<TfraGHLOC>, FrameFactoryOf<TfraGAccCumulate8gg>},
-    {ACCCUM_2, FrameFactoryOf<TfraGAccCumulate2>, nullptr},
-    {PERCENTILI, FrameFactoryOf<TfraGPercentili>, nullptr},
-    {CINQUE_DIM_RADAR, FrameFactoryOf<TfraGRadar>, nullptr},
-    {HEATMAP, FrameFactoryOf<TfraGHeatMapGIF>, nullptr},
-    {HEATMAP_W, FrameFactoryOf<TfraGHeatMapGIF_W>, nullptr},
-    {HEATMAP_1M, FrameFactoryOf<TfraGHeatMapGIF_1M>, nullptr},
-    {HEATMAP_INTRADAY, FrameFactoryOf<TfraGHeatMapGIF_Intraday>, nullptr},
-    {STATISTICHE_ACC30, FrameFactoryOf<TfraG30Statistiche>, nullptr},
-    {BARRE_A_PIU_LIVELLI, FrameFactoryOf<TfraGHLOC>, nullptr},
-    {HEATMAP_5D_CLASSIC, FrameFactoryOf<TfraGHeatMapGIF_5DClassic>, nullptr},
-    {VOLUME_PROFILE_10_SESSIONS, FrameFactoryOf<TfraGIst10>, nullptr},
-    {BARRE_B_PIU_LIVELLI, FrameFactoryOf<TfraGHLOC>, nullptr},
-    {FILTRI_VOL_1_MINUTO, FrameFactoryOf<TfraGFiltri1Minuto>, nullptr},
-    {ACC30PercentiliStorico, FrameFactoryOf<TfraGAcc30PercentiliStorici>, nullptr},
+    {LINEARE, QV_FRAME(TfraGLineare)},
+    {CVBARS_A, QV_FRAME(TfraGHLOC)},
+    {CVBARS_B, QV_FRAME(TfraGHLOC)},
+    {CVBARS_TT, QV_FRAME(TfraGHLOC)},
+    {BIDASK_H, QV_FRAME(TfraGBidAsk)},
+    {BIDASK_R, QV_FRAME(TfraGBidAsk)},
+    {IST_5, QV_FRAME(TfraGIst5)},
+    {IST_5WEEKLY, QV_FRAME(TfraGIst5Week)},
+    {IST_10, QV_FRAME(TfraGIst10)},
+    {VOL_TEND, QV_FRAME(TfraGQorv)},
+    {SIN_QORVEND, QV_FRAME(TfraGQorvSin)},
+    {IST_10WEEKS, QV_FRAME(TfraGIst10Week)},
+    {IST_OVERSHOOTING, QV_FRAME(TfraGIstOverShooting)},
+    {IST_5IRREGULAR, QV_FRAME(TfraGIst5_Irregular)},
+    {CVBARS_B_FULL, QV_FRAME(TfraGHLOC), QV_FRAME(TfraGIst5_Irregular)},
+    {IST_10HOURS, QV_FRAME(TfraGIst10Hours)},
+    {IST_10SWING, QV_FRAME(TfraGIst10Swing)},
+    {IST_10MONTHS, QV_FRAME(TfraGIst10Months)},
+    {CVBARS_DAILY, QV_FRAME(TfraGHLOCDaily)},
+    {DAILY_PERCSINOTTICO, QV_FRAME(TfraGDailyPercSinottico)},
+    {LINEARE_SLIM, QV_FRAME(TfraGLineareSlim)},
+    {IST_2DAYS, QV_FRAME(TfraGIst2Days)},
+    {DAILY_SPREAD, QV_FRAME(TfraGDailySpread)},
+    {CVBARS_WEEKLY, QV_FRAME(TfraGHLOCDaily)},
+    {ACCCUM_8GG, QV_FRAME(TfraGAccCumulate8gg)},
+    {ACCTBT, QV_FRAME(TfraGAccTbT)},
+    {ACCCUM_1PR, QV_FRAME(TfraGAccCumulate1Prod)},
+    {CVBARS_A_ACCCUM, QV_FRAME(TfraGHLOC), QV_FRAME(TfraGAccCumulate8gg)},
+    {ACCCUM_2, QV_FRAME(TfraGAccCumulate2)},
+    {PERCENTILI, QV_FRAME(TfraGPercentili)},
+    {CINQUE_DIM_RADAR, QV_FRAME(TfraGRadar)},
+    {HEATMAP, QV_FRAME(TfraGHeatMapGIF)},
+    {HEATMAP_W, QV_FRAME(TfraGHeatMapGIF_W)},
+    {HEATMAP_1M, QV_FRAME(TfraGHeatMapGIF_1M)},
+    {HEATMAP_INTRADAY, QV_FRAME(TfraGHeatMapGIF_Intraday)},
+    {STATISTICHE_ACC30, QV_FRAME(TfraG30Statistiche)},
+    {BARRE_A_PIU_LIVELLI, QV_FRAME(TfraGHLOC)},
+    {HEATMAP_5D_CLASSIC, QV_FRAME(TfraGHeatMapGIF_5DClassic)},
+    {VOLUME_PROFILE_10_SESSIONS, QV_FRAME(TfraGIst10)},
+    {BARRE_B_PIU_LIVELLI, QV_FRAME(TfraGHLOC)},
+    {FILTRI_VOL_1_MINUTO, QV_FRAME(TfraGFiltri1Minuto)},
+    {ACC30PercentiliStorico, QV_FRAME(TfraGAcc30PercentiliStorici)},
 }};
 
 constexpr bool FramesInStyleOrder() {
@@ -92,12 +100,26 @@ constexpr bool FramesInStyleOrder() {
   return true;
 }
 static_assert(FramesInStyleOrder(), "StyleFrames: row i must be the frames of style i");
+#undef QV_FRAME
+
+constexpr bool SameName(const char* a, const char* b) {
+  return a == nullptr || b == nullptr ? a == b : std::string_view(a) == std::string_view(b);
+}
+constexpr bool FramesAreTheTablesClasses() {
+  for (std::size_t i = 0; i < StyleFrames.size(); ++i)
+    if (!SameName(StyleFrames[i].Frame.Class, StyleTable[i].FrameClass) ||
+        !SameName(StyleFrames[i].SideFrame.Class, StyleTable[i].SideFrameClass))
+      return false;
+  return true;
+}
+// The chart window names the class it makes from the table; the factory must make that class.
+static_assert(FramesAreTheTablesClasses(), "StyleFrames: a factory makes another class than its row names");
 
 // The style table joined with the frames; tests may replace a style's frames.
 constinit std::array<TChartStyleRow, GStyleCount> Rows = [] {
   std::array<TChartStyleRow, GStyleCount> rows{};
   for (std::size_t i = 0; i < rows.size(); ++i)
-    rows[i] = TChartStyleRow{StyleTable[i], StyleFrames[i].Frame, StyleFrames[i].SideFrame};
+    rows[i] = TChartStyleRow{StyleTable[i], StyleFrames[i].Frame.Factory, StyleFrames[i].SideFrame.Factory};
   return rows;
 }();
 

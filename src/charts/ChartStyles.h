@@ -3,12 +3,9 @@
 // GStyle the factories of the frames the chart window creates. The chart window, the
 // chooser and the profile restore read it; nothing else turns a style into a frame class.
 //
-// How a chart family adds its styles, once its frame class exists:
-//   1. link its library to qvcharts in src/charts/CMakeLists.txt;
-//   2. in ChartStyles.cpp include the frame's header and put FrameFactoryOf<TfraGxxx> in
-//      the Frame (and, for the two-frame styles, SideFrame) column of its styles' rows.
-// Captions, profiles and chooser entries are already in the style table; a style whose
-// frames are all there is enabled in the chooser and created by the chart window by itself.
+// A new chart family: its rows in the style table, its library linked to qvcharts
+// (src/charts/CMakeLists.txt), its frame class in StyleFrames of ChartStyles.cpp, where a
+// static_assert holds each factory to the class name of its row.
 
 #include <cstdint>
 #include <span>
@@ -34,10 +31,10 @@ TfraGBase* FrameFactoryOf(QWidget* owner, GStyle style, const TFrameContext& con
 
 // A style's row with its frame factories.
 struct TChartStyleRow : TStyleRow {
-  FrameFactory Frame = nullptr;  // null until the frame class is built
+  FrameFactory Frame = nullptr;  // null only where a test has taken the style's frames away
   FrameFactory SideFrame = nullptr;
 
-  // Every frame class of the style exists.
+  // Every frame the style needs has its factory.
   bool Enabled() const { return Frame && (!SideFrameClass || SideFrame); }
 };
 

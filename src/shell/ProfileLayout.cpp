@@ -543,7 +543,7 @@ TSelectedGraph ReadWindowInfo(const IniFile& ini, const std::string& Key, DateTi
       g.Symbol.CodDB = code;
   }
   g.DateTo = DateOf(Today);
-  if (g.Style == IST_5 || g.Style == IST_5WEEKLY || g.Style == IST_10) {
+  if (StyleRow(g.Style).FridayWhenRestored) {
     const std::chrono::weekday weekday = Weekday(SerialDay(g.DateTo));
     if (weekday == std::chrono::Saturday) g.DateTo -= 1;
     if (weekday == std::chrono::Sunday) g.DateTo -= 2;

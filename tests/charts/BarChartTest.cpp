@@ -54,11 +54,7 @@ using test::kStoredBars;
 class BarChartTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    qvtest::GuiApp();
-    clock.now = kFixtureToday + 0.5;
-    InstallEngineServices({&clock, nullptr, nullptr, nullptr});
-    ActiveSource = TActiveSource::None;
-    qvtest::OnlyInstrument(test::TickFixtureSymbol());
+    qvtest::FixtureNoon(clock);
   }
   void TearDown() override {
     frames.clear();

@@ -103,12 +103,8 @@ GenBar BarOf(int i) {
 class BarToolsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    qvtest::GuiApp();
-    clock.now = test::kFixtureToday + 0.5;
-    InstallEngineServices({&clock, nullptr, nullptr, nullptr});
+    qvtest::FixtureNoon(clock);
     InstallFrameShell(&shell);
-    ActiveSource = TActiveSource::None;
-    qvtest::OnlyInstrument(test::TickFixtureSymbol());
     ASSERT_TRUE(dir.isValid());
     savedDownload = DownloadDir;
     savedFuso = FusoIni;

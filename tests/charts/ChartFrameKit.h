@@ -9,12 +9,15 @@
 #include <string>
 
 #include "ChartStyles.h"
+#include "ChartTestKit.h"
+#include "FrameServices.h"
 #include "TestFrameContext.h"
 #include "EngineFormat.h"
 #include "GStyle.h"
 #include "MarketRecords.h"
 #include "TFrameStatusBar.h"
 #include "TfraGBase.h"
+#include "app/Globals.h"
 #include "dispatch/ChartDefaults.h"
 #include "dispatch/SelectedGraph.h"
 #include "dispatch/SymbolMaster.h"
@@ -23,6 +26,7 @@
 #include "store/ReaderThreads.h"
 #include "store/TQVDatabase.h"
 #include "support/EventLoop.h"
+#include "support/GuiApp.h"
 #include "support/TestDatabase.h"
 
 namespace qvtest {
@@ -33,6 +37,16 @@ inline void OnlyInstrument(const qv::TRecSymbol& s) {
   qv::SymbolMaster.push_back(s);
   qv::ResetRTItems();
   qv::ResetOfflineItems();
+}
+
+// The frames' world at noon of the tick fixture's day: the engines read this clock, no
+// live source, the fixture's instrument alone in the master.
+inline void FixtureNoon(TTestClock& clock) {
+  GuiApp();
+  clock.now = qv::test::kFixtureToday + 0.5;
+  qv::InstallEngineServices({&clock, nullptr, nullptr, nullptr});
+  qv::ActiveSource = qv::TActiveSource::None;
+  OnlyInstrument(qv::test::TickFixtureSymbol());
 }
 
 // A request for a chart of the master's instrument.

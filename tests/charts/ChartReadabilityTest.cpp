@@ -100,12 +100,8 @@ const TSize kSizes[] = {
 class ChartReadabilityTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    qvtest::GuiApp();
-    clock.now = test::kFixtureToday + 0.5;
-    InstallEngineServices({&clock, nullptr, nullptr, nullptr});
+    qvtest::FixtureNoon(clock);
     InstallDailyComparisonShell(&shell);
-    ActiveSource = TActiveSource::None;
-    qvtest::OnlyInstrument(test::TickFixtureSymbol());
     for (const char* code : {"FDAX", "FESX", "BEN"}) SymbolMaster.push_back(qvtest::Instrument(code));
     app.SetDefaults();
     std::filesystem::create_directories(DownloadDir);

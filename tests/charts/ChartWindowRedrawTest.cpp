@@ -51,11 +51,8 @@ class ChartWindowRedrawTest : public qvtest::MainWindowFixture {
   // of bar i (bodies half a point high, wicks a point beyond).
   std::pair<qv::TfrmContainer*, qv::TfraGHLOC*> OpenBars(const std::function<double(int)>& base) {
     clock_.now = test::kFixtureToday + 0.5;
-    UseTestClock();
-    qvtest::OnlyInstrument(qvtest::SessionInstrument("FIB"));
-    MakeMain();
-    qv::TfrmContainer* w = qv::TfrmContainer::Open(qvtest::ChartRequest(CVBARS_A), main_.get());
-    w->tmrStartThread->stop();
+    MakeMainFor("FIB", 1200, 900);
+    qv::TfrmContainer* w = OpenUnloaded(CVBARS_A);
     auto* f = dynamic_cast<qv::TfraGHLOC*>(w->Frames.at(0));
     if (!f) return {w, nullptr};
     for (int i = 0; i < 600; ++i) {

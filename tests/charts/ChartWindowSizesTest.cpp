@@ -73,16 +73,13 @@ class ChartWindowSizesTest : public qvtest::MainWindowFixture {
  protected:
   void SetUp() override {
     MainWindowFixture::SetUp();
-    UseTestClock();
-    qvtest::OnlyInstrument(qvtest::SessionInstrument("FDAX"));
-    MakeMain(1200, 900);
+    MakeMainFor("FDAX", 1200, 900);
   }
 
   // The window as the new-chart command opens it, without its load; the profile charts
   // show their column labels as after a load.
   TfrmContainer* Open(GStyle style) {
-    TfrmContainer* w = TfrmContainer::Open(qvtest::ChartRequest(style), main_.get());
-    w->tmrStartThread->stop();
+    TfrmContainer* w = OpenUnloaded(style);
     for (TfraGBase* f : w->Frames)
       if (auto* profile = dynamic_cast<TfraGIstBase*>(f)) profile->ShowInfoLabels();
     qvtest::Pump(std::chrono::milliseconds(5));

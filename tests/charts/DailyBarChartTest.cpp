@@ -51,23 +51,6 @@ using test::kLiveTrades;
 
 constexpr DateTime kToday = 46408;  // the first day of the fixture's live trades
 
-TBlockRT DayRow(const test::DailyRow& r) {
-  TBlockRT b;
-  b.CodDB = "FIB";
-  b.Time = r.Time;
-  b.Open = r.Open;
-  b.High = r.High;
-  b.Low = r.Low;
-  b.Last = r.Close;
-  b.OpenEx = r.Open2;
-  b.CloseEx = r.Close2;
-  b.HighEx = r.High2;
-  b.LowEx = r.Low2;
-  b.CumVolume = r.Vol;
-  b.VWap = r.VWap;
-  return b;
-}
-
 TBlockRT LiveRow(const test::LiveTrade& t) {
   TBlockRT b;
   b.CodDB = "FIB";
@@ -173,7 +156,7 @@ class DailyBarChartTest : public ::testing::Test {
     auto e = std::make_unique<TCalcClass>(style, InstalledEngineServices());
     e->SetSymbolParameters(SymbolMaster[0]);
     for (std::size_t i = 0; i < days; ++i)
-      style == CVBARS_WEEKLY ? e->AddWeeklyBarRow(DayRow(kDailyRows[i])) : e->AddDailyBarRow(DayRow(kDailyRows[i]));
+      style == CVBARS_WEEKLY ? e->AddWeeklyBarRow(test::DailyBlock(kDailyRows[i])) : e->AddDailyBarRow(test::DailyBlock(kDailyRows[i]));
     if (todayTrades)
       for (const test::LiveTrade& t : kLiveTrades)
         if (DateOf(t.Time) == kToday)
@@ -522,7 +505,7 @@ TEST_F(DailyBarChartTest, PaneStates) {
 
 TEST_F(DailyBarChartTest, TrendLinesFollowABarCloseUntilAVerticalLine) {
   TfraGHLOCDaily& f = MakeFrame(CVBARS_DAILY);
-  for (int i = 0; i < 5; ++i) f.Engine()->AddDailyBarRow(DayRow(kDailyRows[static_cast<std::size_t>(i)]));
+  for (int i = 0; i < 5; ++i) f.Engine()->AddDailyBarRow(test::DailyBlock(kDailyRows[static_cast<std::size_t>(i)]));
   f.TrendLineTool()->AddLine(f.AxBottom, f.AxRight, QPointF(0, 10), QPointF(2, 14));
   f.TrendLineTool()->AddLine(f.AxBottom, f.AxRight, QPointF(1, 10), QPointF(1, 20));
   f.ChartTool9->AddLine(f.AxBottom, f.AxRight, QPointF(0, 10), QPointF(1, 11));
@@ -562,7 +545,7 @@ TEST_F(DailyBarChartTest, NewLinesMoveToTheToolOfTheirColour) {
 
 TEST_F(DailyBarChartTest, VolumePeakLinesAndTheDataWindow) {
   TfraGHLOCDaily& f = MakeFrame(CVBARS_DAILY);
-  for (int i = 0; i < 12; ++i) f.Engine()->AddDailyBarRow(DayRow(kDailyRows[static_cast<std::size_t>(i)]));
+  for (int i = 0; i < 12; ++i) f.Engine()->AddDailyBarRow(test::DailyBlock(kDailyRows[static_cast<std::size_t>(i)]));
   const TCalcClass& c = *f.Engine();
   // Runs of volumes above the level each give one line at their highest bar.
   const double level = 300;
@@ -628,7 +611,7 @@ TEST_F(DailyBarChartTest, EventsGoOnTheirDays) {
   qvtest::TempAppPath app;
   app.SetDefaults();
   TfraGHLOCDaily& f = MakeFrame(CVBARS_DAILY);
-  for (int i = 0; i < 5; ++i) f.Engine()->AddDailyBarRow(DayRow(kDailyRows[static_cast<std::size_t>(i)]));
+  for (int i = 0; i < 5; ++i) f.Engine()->AddDailyBarRow(test::DailyBlock(kDailyRows[static_cast<std::size_t>(i)]));
   const double d0 = kDailyRows[0].Time, d2 = kDailyRows[2].Time, d4 = kDailyRows[4].Time;
   qvtest::TempAppPath::WriteFile(std::filesystem::path(DownloadDir) / "EVENTI.txt",
                                  calcfmt::FloatToStr(d0 - 3) + "|before\r\n" + calcfmt::FloatToStr(d2 + 0.5) +

@@ -46,20 +46,7 @@ class DailyBarShellTest : public ::testing::Test {
     frame->SetSelectedGraph(request);
     frame->Engine()->SetSymbolParameters(request.Symbol);
     frame->SymbolCode = "FIB";
-    for (const test::DailyRow& r : test::kDailyRows) {
-      TBlockRT b;
-      b.Time = r.Time;
-      b.Open = r.Open;
-      b.High = r.High;
-      b.Low = r.Low;
-      b.Last = r.Close;
-      b.OpenEx = r.Open2;
-      b.HighEx = r.High2;
-      b.LowEx = r.Low2;
-      b.CloseEx = r.Close2;
-      b.CumVolume = r.Vol;
-      frame->Engine()->AddDailyBarRow(b);
-    }
+    for (const test::DailyRow& r : test::kDailyRows) frame->Engine()->AddDailyBarRow(test::DailyBlock(r));
     frame->DisegnaGraficoDaStorico();
   }
   void TearDown() override {

@@ -128,6 +128,12 @@ std::vector<DateTime> Weekdays(DateTime first, int count) {
   return out;
 }
 
+// The opening of every test that reads the store: skipped (or failed, where servers are
+// required) without a test server, else a fresh database opened as the store.
+#define QV_OPEN_STORE_OR_SKIP() \
+  QV_SKIP_WITHOUT_TEST_DB();    \
+  OpenStore()
+
 constexpr DateTime kFirst = 46055;  // Monday 2 February 2026
 
 class DailyComparisonTest : public ::testing::Test {
@@ -225,8 +231,7 @@ class DailyComparisonTest : public ::testing::Test {
 // ---- the load chain ----
 
 TEST_F(DailyComparisonTest, ThreeInstrumentsAreReadInListOrderWithProgress) {
-  QV_SKIP_WITHOUT_TEST_DB();
-  OpenStore();
+  QV_OPEN_STORE_OR_SKIP();
   const auto days = Weekdays(kFirst, 10);
   for (const char* c : {"FDAX", "FESX", "FIB"}) StoreLinear(c, days, 100, 1);
   auto& f = Sinottico(Settings({"FDAX", "FESX", "FIB"}, "", kFirst, kFirst + 30));
@@ -244,8 +249,7 @@ TEST_F(DailyComparisonTest, ThreeInstrumentsAreReadInListOrderWithProgress) {
 }
 
 TEST_F(DailyComparisonTest, InstrumentsWithoutRowsLeaveNoEntryAndTheBenchmarkComesLast) {
-  QV_SKIP_WITHOUT_TEST_DB();
-  OpenStore();
+  QV_OPEN_STORE_OR_SKIP();
   const auto days = Weekdays(kFirst, 5);
   StoreLinear("FDAX", days, 100, 1);
   StoreLinear("FIB", days, 50, 1);
@@ -268,8 +272,7 @@ TEST_F(DailyComparisonTest, InstrumentsWithoutRowsLeaveNoEntryAndTheBenchmarkCom
 }
 
 TEST_F(DailyComparisonTest, TheRequestBindsCodeAndWholeDayDates) {
-  QV_SKIP_WITHOUT_TEST_DB();
-  OpenStore();
+  QV_OPEN_STORE_OR_SKIP();
   auto& f = Spread(Settings({"ABC"}, "", EncodeDate(2020, 1, 1), EncodeDate(2020, 12, 31)));
   Load(f);
   ASSERT_EQ(f.Requests.size(), 1u);
@@ -285,8 +288,7 @@ TEST_F(DailyComparisonTest, TheRequestBindsCodeAndWholeDayDates) {
 }
 
 TEST_F(DailyComparisonTest, PickersOnANewWindow) {
-  QV_SKIP_WITHOUT_TEST_DB();
-  OpenStore();
+  QV_OPEN_STORE_OR_SKIP();
   StoreLinear("FDAX", Weekdays(kFirst, 5), 100, 1);
   StoreLinear("FESX", Weekdays(kFirst, 5), 50, 1);
   TDailyPercInfo none;  // a new window: no settings yet
@@ -333,8 +335,7 @@ TEST_F(DailyComparisonTest, PeriodStartsByTag) {
 }
 
 TEST_F(DailyComparisonTest, PeriodButtonsReloadAndAreIgnoredDuringALoad) {
-  QV_SKIP_WITHOUT_TEST_DB();
-  OpenStore();
+  QV_OPEN_STORE_OR_SKIP();
   const auto days = Weekdays(kFirst - 400, 300);
   StoreLinear("FDAX", days, 100, 1);
   StoreLinear("FESX", days, 50, 1);
@@ -364,8 +365,7 @@ TEST_F(DailyComparisonTest, PeriodButtonsReloadAndAreIgnoredDuringALoad) {
 }
 
 TEST_F(DailyComparisonTest, ANewChoiceDuringALoadStartsOneCleanChain) {
-  QV_SKIP_WITHOUT_TEST_DB();
-  OpenStore();
+  QV_OPEN_STORE_OR_SKIP();
   const auto days = Weekdays(kFirst, 200);
   for (const char* c : {"FDAX", "FESX", "FIB", "FGBL"}) StoreLinear(c, days, 100, 1);
   auto& f = Sinottico(Settings({"FDAX", "FESX"}, "", kFirst, kFirst + 400));
@@ -389,8 +389,7 @@ struct SpreadCase {
 };
 
 TEST_F(DailyComparisonTest, SpreadDrawingByEntries) {
-  QV_SKIP_WITHOUT_TEST_DB();
-  OpenStore();
+  QV_OPEN_STORE_OR_SKIP();
   const auto days = Weekdays(kFirst, 4);
   // A: close 105 open 100 on day 0; B: close 100 open 98, close 0 on day 2.
   StoreDays("FDAX", days, [](int i) { return 105.0 + i; }, [](int) { return 100.0; });
@@ -437,8 +436,7 @@ TEST_F(DailyComparisonTest, SpreadDrawingByEntries) {
 }
 
 TEST_F(DailyComparisonTest, SpreadFindsItsInstrumentsByCode) {
-  QV_SKIP_WITHOUT_TEST_DB();
-  OpenStore();
+  QV_OPEN_STORE_OR_SKIP();
   const auto days = Weekdays(kFirst, 4);
   StoreLinear("FESX", days, 100, 1);
   StoreLinear("FIB", days, 50, 1);
@@ -455,8 +453,7 @@ TEST_F(DailyComparisonTest, SpreadFindsItsInstrumentsByCode) {
 }
 
 TEST_F(DailyComparisonTest, SpreadTitleLabelsAndViewWindow) {
-  QV_SKIP_WITHOUT_TEST_DB();
-  OpenStore();
+  QV_OPEN_STORE_OR_SKIP();
   const auto days = Weekdays(kFirst - 800, 501);
   StoreDays("FDAX", days, [](int i) { return 1000.0 + i; }, [](int i) { return 1000.0 + i - 2; });
   StoreDays("FESX", days, [](int) { return 100.0; }, [](int) { return 100.0; });
@@ -499,8 +496,7 @@ TEST_F(DailyComparisonTest, SpreadTitleLabelsAndViewWindow) {
 
 // Every drawn series has a labelled scale of its own; a scale without a series is not shown.
 TEST_F(DailyComparisonTest, SpreadScalesCarryTheSeriesTheyShow) {
-  QV_SKIP_WITHOUT_TEST_DB();
-  OpenStore();
+  QV_OPEN_STORE_OR_SKIP();
   const auto days = Weekdays(kFirst, 12);
   StoreLinear("FDAX", days, 15000, 37);
   StoreLinear("FESX", days, 5000, 3);
@@ -555,8 +551,7 @@ TEST_F(DailyComparisonTest, SpreadScalesCarryTheSeriesTheyShow) {
 }
 
 TEST_F(DailyComparisonTest, SynopticPercentagesAndBenchmarkHaveTheirOwnLabelledScales) {
-  QV_SKIP_WITHOUT_TEST_DB();
-  OpenStore();
+  QV_OPEN_STORE_OR_SKIP();
   const auto days = Weekdays(kFirst, 8);
   StoreLinear("FDAX", days, 15000, 150);
   StoreLinear("FESX", days, 5000, -20);
@@ -588,8 +583,7 @@ TEST_F(DailyComparisonTest, SynopticPercentagesAndBenchmarkHaveTheirOwnLabelledS
 
 // Today's candle from live records, after a load of two days.
 TEST_F(DailyComparisonTest, TodaysCandle) {
-  QV_SKIP_WITHOUT_TEST_DB();
-  OpenStore();
+  QV_OPEN_STORE_OR_SKIP();
   const auto days = Weekdays(kFirst, 2);
   StoreLinear("FDAX", days, 100, 1);
   StoreLinear("FESX", days, 50, 1);
@@ -658,8 +652,7 @@ TEST_F(DailyComparisonTest, TodaysCandle) {
 
 // Trades of A and B from the T3 test peer make today's candle and then move it.
 TEST_F(DailyComparisonTest, T3PeerTradesMoveTodaysSpreadCandle) {
-  QV_SKIP_WITHOUT_TEST_DB();
-  OpenStore();
+  QV_OPEN_STORE_OR_SKIP();
   const auto days = Weekdays(kFirst, 3);
   StoreLinear("FDAX", days, 4400, 10);
   StoreLinear("FESX", days, 5000, 0);
@@ -689,8 +682,7 @@ TEST_F(DailyComparisonTest, T3PeerTradesMoveTodaysSpreadCandle) {
 }
 
 TEST_F(DailyComparisonTest, EventMarksByDayAndTheRotateCycle) {
-  QV_SKIP_WITHOUT_TEST_DB();
-  OpenStore();
+  QV_OPEN_STORE_OR_SKIP();
   const auto days = Weekdays(kFirst, 10);  // Mon 2 Feb .. Fri 13 Feb 2026
   StoreLinear("FDAX", days, 100, 1);
   StoreLinear("FESX", days, 100, 0);
@@ -747,8 +739,7 @@ TEST_F(DailyComparisonTest, RankingText) {
 }
 
 TEST_F(DailyComparisonTest, ShowLineSettingRankingAndStatisticTable) {
-  QV_SKIP_WITHOUT_TEST_DB();
-  OpenStore();
+  QV_OPEN_STORE_OR_SKIP();
   const auto days = Weekdays(kFirst, 5);
   StoreLinear("FDAX", days, 100, 1);
   StoreLinear("FESX", days, 50, 1);
@@ -775,8 +766,7 @@ TEST_F(DailyComparisonTest, ShowLineSettingRankingAndStatisticTable) {
 }
 
 TEST_F(DailyComparisonTest, ATrendLineOutsideAShorterPeriodComesBackWithALongerOne) {
-  QV_SKIP_WITHOUT_TEST_DB();
-  OpenStore();
+  QV_OPEN_STORE_OR_SKIP();
   const auto days = Weekdays(kFirst - 200, 130);
   StoreLinear("FDAX", days, 100, 1);
   StoreLinear("FESX", days, 100, 0);
@@ -803,8 +793,7 @@ TEST_F(DailyComparisonTest, ATrendLineOutsideAShorterPeriodComesBackWithALongerO
 
 // Line commands, a new red line, the pass that stops at a line without width, the mouse.
 TEST_F(DailyComparisonTest, SpreadLineCommandsAndMouse) {
-  QV_SKIP_WITHOUT_TEST_DB();
-  OpenStore();
+  QV_OPEN_STORE_OR_SKIP();
   const auto days = Weekdays(kFirst, 30);
   StoreLinear("FDAX", days, 100, 1);
   StoreLinear("FESX", days, 100, 0);
@@ -859,8 +848,7 @@ TEST_F(DailyComparisonTest, SpreadLineCommandsAndMouse) {
 // ---- the percentage synoptic ----
 
 TEST_F(DailyComparisonTest, SynopticSeriesForTwoInstruments) {
-  QV_SKIP_WITHOUT_TEST_DB();
-  OpenStore();
+  QV_OPEN_STORE_OR_SKIP();
   const auto days = Weekdays(kFirst, 6);
   StoreLinear("FDAX", days, 100, 1);
   StoreLinear("FESX", days, 50, 2);
@@ -896,8 +884,7 @@ TEST_F(DailyComparisonTest, SynopticSeriesForTwoInstruments) {
 }
 
 TEST_F(DailyComparisonTest, SynopticWithoutRowsOfBAndWithTwentyInstruments) {
-  QV_SKIP_WITHOUT_TEST_DB();
-  OpenStore();
+  QV_OPEN_STORE_OR_SKIP();
   const auto days = Weekdays(kFirst, 3);
   std::vector<std::string> codes;
   for (int i = 0; i < 20; ++i) {

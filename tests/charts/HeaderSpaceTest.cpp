@@ -50,14 +50,11 @@ class HeaderSpaceTest : public qvtest::MainWindowFixture {
  protected:
   void SetUp() override {
     MainWindowFixture::SetUp();
-    UseTestClock();
-    qvtest::OnlyInstrument(qvtest::SessionInstrument("FDAX"));
-    MakeMain(1600, 1000);
+    MakeMainFor("FDAX", 1600, 1000);
   }
   // The window at its style's opening size, without its load.
   TfrmContainer* Open(GStyle style) {
-    TfrmContainer* w = TfrmContainer::Open(qvtest::ChartRequest(style), main_.get());
-    w->tmrStartThread->stop();
+    TfrmContainer* w = OpenUnloaded(style);
     qvtest::Pump(std::chrono::milliseconds(5));
     return w;
   }

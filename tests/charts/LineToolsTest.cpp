@@ -225,11 +225,11 @@ std::vector<PickCase> PickCases() {
                 f.Pick().SecondValue(TPickTool::Percent) == f.Engine()->PointPrice[20];
        }},
       {"BVP RT anchor", [](TfraGLineare& f) { f.BvpRTOnClick(f.BvpRTOff); },
-       [](TfraGLineare& f) { return std::pair<int, int>{f.BVPRTAnchor, f.Engine()->BVPRTStart}; },
+       [](TfraGLineare& f) { return std::pair<int, int>{f.BVPRTAnchor[0], f.Engine()->BVPRTStart}; },
        {{R, 0, 0, 0}, {L, 15, 0, 0}, {R, 45, 0, 0}, {R, 15, 15, 15}, {R, 20, 15, 15}},
        [](TfraGLineare& f) { return f.Engine()->BVPRTOn && f.SeriesActive(16) && f.Engine()->BVPRTDone; }},
       {"BVP RT2 anchor", [](TfraGLineare& f) { f.BvpRt2OffClick(f.BvpRt2Off); },
-       [](TfraGLineare& f) { return std::pair<int, int>{f.BVPRT2Anchor, f.Engine()->BVPRT2Start}; },
+       [](TfraGLineare& f) { return std::pair<int, int>{f.BVPRTAnchor[1], f.Engine()->BVPRT2Start}; },
        {{R, 0, 0, 0}, {L, 15, 0, 0}, {M, 15, 15, 15}, {R, 20, 15, 15}},
        [](TfraGLineare& f) { return f.Engine()->BVPRT2On && f.SeriesActive(18) && f.Engine()->BVPRT2Done; }},
   };

@@ -10,6 +10,7 @@
 
 #include <memory>
 
+#include "ChartFrameKit.h"
 #include "ChartTestKit.h"
 #include "FrameServices.h"
 #include "TAppServices.h"
@@ -45,6 +46,18 @@ class MainWindowFixture : public ::testing::Test {
     main_->show();
     main_->Services()->tmrShowProfile().stop();
     return *main_;
+  }
+  // The same over one session instrument, the engines reading the test clock.
+  qv::TfrmMain& MakeMainFor(const char* code, int width, int height) {
+    UseTestClock();
+    OnlyInstrument(SessionInstrument(code));
+    return MakeMain(width, height);
+  }
+  // A chart window of the style as the new-chart command opens it, without its load.
+  qv::TfrmContainer* OpenUnloaded(qv::GStyle style) {
+    qv::TfrmContainer* w = qv::TfrmContainer::Open(ChartRequest(style), main_.get());
+    w->tmrStartThread->stop();
+    return w;
   }
 
   TempAppPath dir_;

@@ -15,17 +15,11 @@ namespace {
 
 class BadLinesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    qv::TraceDir = dir_.Path() + "QVTrace";
-    qv::ProgramMode = qv::TProgramMode::Client;
-    qv::OpenTrace();
-  }
+  void SetUp() override { dir_.TraceHere(); }
   // The trace's lines after "Start Trace".
-  std::vector<std::string> TraceLines() const {
-    std::vector<std::string> lines;
-    std::istringstream in(TempAppPath::ReadFile(qv::TraceFilePath()));
-    for (std::string l; std::getline(in, l);)
-      if (l.find("Start Trace") == std::string::npos) lines.push_back(l);
+  static std::vector<std::string> TraceLines() {
+    std::vector<std::string> lines = TempAppPath::TraceLinesWith("");
+    std::erase_if(lines, [](const std::string& l) { return l.find("Start Trace") != std::string::npos; });
     return lines;
   }
   TempAppPath dir_;

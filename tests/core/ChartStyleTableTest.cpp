@@ -92,6 +92,10 @@ TEST(ChartStyleTable, YesNoFactsPerStyle) {
       {"a start date too", [](const TStyleRow& r) { return r.Chooser.DateRange; }, {IST_OVERSHOOTING}},
       {"opens without an instrument", [](const TStyleRow& r) { return r.Chooser.NoInstrument; },
        {SIN_QORVEND, DAILY_PERCSINOTTICO, DAILY_SPREAD, ACCCUM_8GG, ACCTBT, ACCCUM_2}},
+      {"opened by a chart on a weekend it ends on Friday", [](const TStyleRow& r) { return r.FridayWhenOpenedByAChart; },
+       {IST_5, IST_5WEEKLY, IST_10, IST_10WEEKS}},
+      {"restored on a weekend it ends on Friday", [](const TStyleRow& r) { return r.FridayWhenRestored; },
+       {IST_5, IST_5WEEKLY, IST_10}},
   };
   for (const FlagCase& c : cases) {
     SCOPED_TRACE(c.fact);

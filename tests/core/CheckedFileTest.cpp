@@ -51,18 +51,7 @@ bool ReturnsWithin(F f, std::chrono::milliseconds bound, const fs::path& fifo = 
 
 class CheckedFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    qv::TraceDir = dir_.Path() + "QVTrace";
-    qv::ProgramMode = qv::TProgramMode::Client;
-    qv::OpenTrace();
-  }
-  std::vector<std::string> TraceLinesWith(const std::string& text) const {
-    std::vector<std::string> out;
-    std::istringstream in(TempAppPath::ReadFile(qv::TraceFilePath()));
-    for (std::string l; std::getline(in, l);)
-      if (l.find(text) != std::string::npos) out.push_back(l);
-    return out;
-  }
+  void SetUp() override { dir_.TraceHere(); }
   fs::path File(const char* name) const { return dir_.Root() / name; }
   TempAppPath dir_;
 };
@@ -143,8 +132,8 @@ TEST_F(CheckedFileTest, EachFileAndCauseIsTracedOnce) {
     qv::TraceFileOnce("TReader.Read", a, "file troppo grande (" + std::to_string(2000 + i) + " byte), non letto");
     qv::TraceFileOnce("TReader.Read", b, "non è un file regolare, non letto");
   }
-  EXPECT_EQ(TraceLinesWith(a.string()).size(), 2u);
-  EXPECT_EQ(TraceLinesWith(b.string()).size(), 1u);
+  EXPECT_EQ(TempAppPath::TraceLinesWith(a.string()).size(), 2u);
+  EXPECT_EQ(TempAppPath::TraceLinesWith(b.string()).size(), 1u);
 }
 
 }  // namespace

@@ -152,9 +152,7 @@ TEST(SetDefVar, SetsTheDefaults) {
 
 TEST(SetDefVar, TraceContinuesInASecondFile) {
   TempAppPath dir;
-  qv::TraceDir = dir.Path() + "QVTrace";
-  qv::ProgramMode = qv::TProgramMode::Client;
-  qv::OpenTrace();
+  dir.TraceHere();
   const std::string first = qv::TraceFilePath();
   qv::WriteTrace("SetDefVar To Do");
   dir.SetDefaults();

@@ -4,9 +4,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/Globals.h"
+#include "util/Trace.h"
 
 namespace qvtest {
 
@@ -30,6 +33,21 @@ class TempAppPath {
 
   // Runs SetDefVar with this folder as AppPath.
   void SetDefaults(qv::TProgramMode mode = qv::TProgramMode::Client) const { qv::SetDefVar(mode, Path()); }
+
+  // The client's trace goes into this folder; opened here unless the test opens it.
+  void TraceHere(bool open = true) const {
+    qv::TraceDir = Path() + "QVTrace";
+    qv::ProgramMode = qv::TProgramMode::Client;
+    if (open) qv::OpenTrace();
+  }
+  // The lines of the current trace file that hold `text`.
+  static std::vector<std::string> TraceLinesWith(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(ReadFile(qv::TraceFilePath()));
+    for (std::string l; std::getline(in, l);)
+      if (l.find(text) != std::string::npos) out.push_back(l);
+    return out;
+  }
 
   static void WriteFile(const std::filesystem::path& p, const std::string& content) {
     std::filesystem::create_directories(p.parent_path());

@@ -26,10 +26,7 @@ std::vector<std::string> Lines(const std::string& text) {
 
 class TraceTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    qv::TraceDir = dir_.Path() + "QVTrace";
-    qv::ProgramMode = qv::TProgramMode::Client;
-  }
+  void SetUp() override { dir_.TraceHere(/*open*/ false); }
   TempAppPath dir_;
 };
 

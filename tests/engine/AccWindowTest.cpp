@@ -81,6 +81,13 @@ void SetWindowParameters(TCalcClass& e, std::int32_t seconds) {
   e.PressDecayRate = 0.6 / seconds;
 }
 
+// A line engine on a fixed clock with those sizes.
+struct WindowEngine {
+  explicit WindowEngine(std::int32_t seconds) { SetWindowParameters(E, seconds); }
+  FixedClock Clock{40000.5};
+  TCalcClass E{LINEARE, EngineServices{&Clock, nullptr, nullptr}};
+};
+
 // Points a step apart of up to `step` ms (a tenth of them up to 20 s), `capacity` kept.
 struct SeriesCase {
   std::int32_t capacity, chunk;
@@ -91,9 +98,8 @@ class AccWindowTest : public ::testing::TestWithParam<SeriesCase> {};
 
 TEST_P(AccWindowTest, RunningSumsEqualTheWalk) {
   const SeriesCase c = GetParam();
-  FixedClock clock{40000.5};
-  TCalcClass e(LINEARE, EngineServices{&clock, nullptr, nullptr});
-  SetWindowParameters(e, 30);
+  WindowEngine w(30);
+  TCalcClass& e = w.E;
   e.SetCapacity(c.capacity, c.chunk);
 
   std::uint64_t seed = 99;
@@ -158,9 +164,8 @@ TEST_P(AccWindowTest, RunningSumsEqualTheWalk) {
 // Monday's first trades after Friday's stored afternoon: no rebuild of the sums walks
 // back over the day's points again (a cost that grew with every trade of the window).
 TEST(AccWindowOverTheWeekend, TradesWithinTheWindowOfTheFirstTradeWalkNoRebuildAgain) {
-  FixedClock clock{40000.5};
-  TCalcClass e(LINEARE, EngineServices{&clock, nullptr, nullptr});
-  SetWindowParameters(e, 600);
+  WindowEngine w(600);
+  TCalcClass& e = w.E;
   Volume cum = 1000;
   const double friday = 39990, monday = friday + 3;
   for (int n = 0; n < 200; ++n) {
@@ -199,9 +204,8 @@ class AccWindowWeekendTest : public ::testing::TestWithParam<WeekendCase> {};
 
 TEST_P(AccWindowWeekendTest, SumsEqualTheWalkAcrossTheGap) {
   const WeekendCase c = GetParam();
-  FixedClock clock{40000.5};
-  TCalcClass e(LINEARE, EngineServices{&clock, nullptr, nullptr});
-  SetWindowParameters(e, 600);
+  WindowEngine w(600);
+  TCalcClass& e = w.E;
   Volume cum = 1000;
   const double friday = 39990, monday = friday + 3;
   for (int n = 59; n >= 0; --n) {

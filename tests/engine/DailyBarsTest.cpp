@@ -18,23 +18,6 @@
 namespace qv::test {
 namespace {
 
-TBlockRT ToRow(const DailyRow& r) {
-  TBlockRT b;
-  b.CodDB = "FIB";
-  b.Time = r.Time;
-  b.Open = r.Open;
-  b.High = r.High;
-  b.Low = r.Low;
-  b.Last = r.Close;
-  b.OpenEx = r.Open2;
-  b.CloseEx = r.Close2;
-  b.HighEx = r.High2;
-  b.LowEx = r.Low2;
-  b.CumVolume = r.Vol;
-  b.VWap = r.VWap;
-  return b;
-}
-
 TBlockRT ToTrade(const LiveTrade& t) { return Trade(t.Time, t.Price, t.Cum, t.InBand, 1); }
 
 struct DailyEngine {
@@ -62,7 +45,7 @@ TEST_P(DailyChartTest, StoredRowsThenLiveTrades) {
   const ChartCase& c = GetParam();
   DailyEngine t(c.Style);
   TCalcClass& e = t.E;
-  for (const DailyRow& r : kDailyRows) (e.*c.AddRow)(ToRow(r));
+  for (const DailyRow& r : kDailyRows) (e.*c.AddRow)(DailyBlock(r));
   ASSERT_EQ(std::size(kLiveTrades), c.After.size());
   for (std::size_t k = 0; k < c.After.size(); ++k) {
     SCOPED_TRACE(::testing::Message() << "trade " << k);
@@ -111,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(Charts, DailyChartTest,
 // The fixture's year end as weeks: the rows of 28-31 December and 1 January make one bar.
 TEST(WeeklyBarsTest, OneBarSpansTheYearEnd) {
   DailyEngine t(CVBARS_WEEKLY);
-  for (const DailyRow& r : kDailyRows) t.E.AddWeeklyBarRow(ToRow(r));
+  for (const DailyRow& r : kDailyRows) t.E.AddWeeklyBarRow(DailyBlock(r));
   const DateTime dec28 = calcdate::EncodeDate(2026, 12, 28), jan1 = calcdate::EncodeDate(2027, 1, 1);
   const auto week = std::find_if(std::begin(kDailyRows), std::end(kDailyRows),
                                  [&](const DailyRow& r) { return r.Time == dec28; });
@@ -144,7 +127,7 @@ TEST(WeeklyBarsTest, TheIsoYearSeparatesWeeksOfOneNumber) {
     SCOPED_TRACE(c.Name);
     DailyEngine t(CVBARS_WEEKLY);
     for (DateTime d : c.Days) {
-      TBlockRT row = ToRow(kDailyRows[0]);
+      TBlockRT row = DailyBlock(kDailyRows[0]);
       row.Time = d;
       t.E.AddWeeklyBarRow(row);
     }
@@ -159,7 +142,7 @@ TEST(WeeklyBarsTest, LiveTradesGoIntoTheBarOfTheirWeek) {
   DailyEngine t(CVBARS_WEEKLY);
   TCalcClass& e = t.E;
   auto row = [](DateTime day, Volume volume) {
-    TBlockRT r = ToRow(kDailyRows[0]);
+    TBlockRT r = DailyBlock(kDailyRows[0]);
     r.Time = day;
     r.CumVolume = volume;
     return r;
@@ -232,7 +215,7 @@ TEST(WeeklyBarsTest, DaysWithoutASecondSessionLeaveItsValuesAlone) {
       if (lo != 0) low = low == 0 ? lo : std::min(low, lo);
     };
     for (std::size_t d = 0; d < c.Days.size(); ++d) {
-      TBlockRT row = ToRow(kDailyRows[0]);
+      TBlockRT row = DailyBlock(kDailyRows[0]);
       row.Time = EncodeDate(2027, 1, 18) + static_cast<double>(d);
       row.OpenEx = c.Days[d].Open;
       row.CloseEx = c.Days[d].Close;
@@ -285,7 +268,7 @@ TEST(DailyChartEdgeTest, DailyStylesUseNoBarSize) {
 TEST(DailyChartEdgeTest, ClearBarsEmptiesTheSessionArraysAndAReloadGoesOn) {
   DailyEngine t(CVBARS_DAILY);
   TCalcClass& e = t.E;
-  for (std::size_t k = 0; k < 5; ++k) e.AddDailyBarRow(ToRow(kDailyRows[k]));
+  for (std::size_t k = 0; k < 5; ++k) e.AddDailyBarRow(DailyBlock(kDailyRows[k]));
   e.AddDailyLiveTick(Trade(At(kDailyRows[4].Time + 1, 9, 0), 4600, 1000, 0, 1));
   e.ClearBars();
   for (const auto* a : {&e.BarOpen, &e.BarOpen2, &e.BarClose2, &e.BarHigh2, &e.BarLow2, &e.BarVWap, &e.BarVolume})
@@ -301,7 +284,7 @@ TEST(DailyChartEdgeTest, ClearBarsEmptiesTheSessionArraysAndAReloadGoesOn) {
 
   // A reload with rows: the next day's trade opens the bar after them.
   e.ClearBars();
-  for (std::size_t k = 0; k < 5; ++k) e.AddDailyBarRow(ToRow(kDailyRows[k]));
+  for (std::size_t k = 0; k < 5; ++k) e.AddDailyBarRow(DailyBlock(kDailyRows[k]));
   e.AddDailyLiveTick(Trade(At(kDailyRows[4].Time + 1, 9, 2), 4602, 1015, 0, 1));
   ASSERT_EQ(e.BarCount, 6);
   EXPECT_EQ(e.BarVolume[5], 5);
@@ -310,12 +293,12 @@ TEST(DailyChartEdgeTest, ClearBarsEmptiesTheSessionArraysAndAReloadGoesOn) {
 
 TEST(DailyChartEdgeTest, RowsAndTradesWithoutValidNumbersAreSkippedAndTracedOnce) {
   DailyEngine t(CVBARS_DAILY);
-  TBlockRT bad = ToRow(kDailyRows[0]);
+  TBlockRT bad = DailyBlock(kDailyRows[0]);
   bad.HighEx = std::nan("");
   t.E.AddDailyBarRow(bad);
   t.E.AddWeeklyBarRow(bad);
   EXPECT_EQ(t.E.BarCount, 0);
-  t.E.AddDailyBarRow(ToRow(kDailyRows[0]));
+  t.E.AddDailyBarRow(DailyBlock(kDailyRows[0]));
   t.E.AddDailyLiveTick(Trade(std::nan(""), 4600, 100, 0, 1));
   t.E.AddDailyLiveTick(Trade(At(kDay, 9, 0), INFINITY, 100, 0, 1));
   EXPECT_EQ(t.E.BarCount, 1);

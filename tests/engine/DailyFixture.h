@@ -119,4 +119,22 @@ inline TRecSymbol DailyTestSymbol() {
   return s;
 }
 
+// A stored daily row as the store hands it to the daily and weekly bar charts.
+inline TBlockRT DailyBlock(const DailyRow& r) {
+  TBlockRT b;
+  b.CodDB = "FIB";
+  b.Time = r.Time;
+  b.Open = r.Open;
+  b.High = r.High;
+  b.Low = r.Low;
+  b.Last = r.Close;
+  b.OpenEx = r.Open2;
+  b.CloseEx = r.Close2;
+  b.HighEx = r.High2;
+  b.LowEx = r.Low2;
+  b.CumVolume = r.Vol;
+  b.VWap = r.VWap;
+  return b;
+}
+
 }  // namespace qv::test

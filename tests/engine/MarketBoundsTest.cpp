@@ -69,6 +69,18 @@ struct RiseCase {
   bool Taken;
 };
 
+// What the intake takes of the last two trades.
+double TakenOfRise(const TradeIntakeCase& in, TCalcClass& e, Volume rise) {
+  double t = At(kDay, 10, 0);
+  auto trade = [&](Volume v) { in.Feed(e, Trade(t += 1e-5, 100, v, /*inBand*/ 1)); };
+  trade(1000);
+  trade(1010);
+  const double before = in.Taken(e);
+  trade(1010 + rise);
+  trade(1020 + rise);
+  return in.Taken(e) - before;
+}
+
 TEST(TradeBoundTest, NoIntakeTakesARisePastOneTrade) {
   const RiseCase rises[] = {{MaxTradeVolume, true},
                             {MaxTradeVolume + 1, false},
@@ -87,15 +99,7 @@ TEST(TradeBoundTest, NoIntakeTakesARisePastOneTrade) {
       s.OraOpen1 = s.OraOpen2 = 9.0 / 24;
       s.OraClose1 = s.OraClose2 = 17.5 / 24;
       e.SetSymbolParameters(s);
-      double t = At(kDay, 10, 0);
-      auto trade = [&](Volume v) { in.Feed(e, Trade(t += 1e-5, 100, v, /*inBand*/ 1)); };
-      trade(1000);
-      trade(1010);
-      const double before = in.Taken(e);
-      trade(1010 + c.Rise);
-      trade(1020 + c.Rise);
-      const double taken = in.Taken(e) - before;
-      EXPECT_EQ(taken, c.Taken ? static_cast<double>(c.Rise) + 10 : 10.0);
+      EXPECT_EQ(TakenOfRise(in, e, c.Rise), c.Taken ? static_cast<double>(c.Rise) + 10 : 10.0);
       // Traced once, as a rise and not as a bad record (a stored bid/ask row just counts 0).
       if (c.Taken || in.Style == BIDASK_H) {
         EXPECT_TRUE(traces.Lines.empty());
@@ -135,14 +139,7 @@ TEST(TradeBoundTest, EveryIntakeJudgesATradeByTheInstrumentsBound) {
       SCOPED_TRACE(c.Rise);
       TCalcClass e(in.Style);
       e.SetSymbolParameters(BoundInstrument());
-      double t = At(kDay, 10, 0);
-      auto trade = [&](Volume v) { in.Feed(e, Trade(t += 1e-5, 100, v, /*inBand*/ 1)); };
-      trade(1000);
-      trade(1010);
-      const double before = in.Taken(e);
-      trade(1010 + c.Rise);
-      trade(1020 + c.Rise);
-      EXPECT_EQ(in.Taken(e) - before, c.Taken ? static_cast<double>(c.Rise) + 10 : 10.0);
+      EXPECT_EQ(TakenOfRise(in, e, c.Rise), c.Taken ? static_cast<double>(c.Rise) + 10 : 10.0);
     }
   }
 }

@@ -12,8 +12,8 @@ Run: python3 tests/engine/bars_fixture.py > tests/engine/BarsFixtureData.inc
 
 import math
 
-from tick_fixture import (BAR_SIZE, BLOCK_TRADE, DAY_MS, TODAY, YESTERDAY, Lcg, Quote, classify, day_serial,
-                          fmt, make_rows, to_serial)
+from tick_fixture import (BAR_SIZE, BLOCK_TRADE, DAY_MS, YESTERDAY, Intake, Lcg, day_serial, fmt, make_rows,
+                          to_serial)
 
 # The fixture instrument's other parameters (TickFixtureSymbol in TickFixture.h).
 OVERSHOOTING = 1.5
@@ -79,52 +79,20 @@ def grow(b, n):
 
 
 def line_chart(rows):
-    bid, ask = Quote(), Quote()
+    intake = Intake()
     pts = []  # per point: price, cum, mm, up, down, tab, mmtoday, colour, inos
-    drop = skip = 0
-    today_first = -1
-    first_day = None
-    base = 0
     bars = {k: [] for k in ("o", "h", "l", "c", "t", "hao", "hah", "hal", "hac", "buy", "sell", "delta", "cum", "tot")}
     close_mm, close_mm_today = [], []
     tbc = 0
     new_bar_count = 0
     bar_closed = False
     bands = Bands()
-    today = day_serial(TODAY)
 
-    for (t_ms, tipo, price, cum, inband) in rows:
-        t = to_serial(t_ms)
-        if tipo in (0, 1):
-            q = bid if tipo == 0 else ask
-            q.prev_price, q.price = q.price, price
-            q.prev_time, q.time = q.time, t
-            continue
-        if pts:
-            if today_first == -1 and t_ms // DAY_MS != first_day:
-                today_first = len(pts)
-            d = cum - pts[-1]["cum"]
-            if d < 0:
-                drop += -d
-                pts[-1]["cum"] = cum
-                continue
-            if not (d < BLOCK_TRADE or inband):
-                skip += d
-                pts[-1]["cum"] = cum
-                continue
-        else:
-            first_day = t_ms // DAY_MS
-            if first_day == today:
-                today_first = 0
+    for (t_ms, t, price, cum, tick, side) in intake.trades(rows, pts):
+        today_first, base, drop, skip = intake.today_first, intake.base, intake.drop, intake.skip
         k = len(pts)
         p = {"price": price, "cum": cum, "mm": 0.0, "up": 0.0, "down": 0.0, "tab": 0.0, "mmtoday": 0.0}
         pts.append(p)
-        if k == 0:
-            base = cum // BAR_SIZE * BAR_SIZE
-            tick = cum - base
-        else:
-            tick = cum - pts[k - 1]["cum"]
-        side = classify(bid, ask, t, price)
 
         def add_side(i, v):
             (bars["buy"] if side == 1 else bars["sell"])[i] += v

@@ -135,6 +135,51 @@ def classify(bid, ask, time, price):
     return 0
 
 
+class Intake:
+    """The rows as the line engine takes them: quotes move the two book sides; a trade whose
+    cumulative volume falls is dropped and a block outside the band skipped, each only counted
+    and carried into the last point's cumulative volume."""
+
+    def __init__(self):
+        self.bid, self.ask = Quote(), Quote()
+        self.drop = self.skip = self.blocks = 0
+        self.today_first = -1
+        self.base = 0
+
+    def trades(self, rows, pts):
+        """Yields (t_ms, t, price, cum, tick, side) per accepted trade; the caller appends its
+        point to pts before the next."""
+        first_day = None
+        for (t_ms, tipo, price, cum, inband) in rows:
+            t = to_serial(t_ms)
+            if tipo in (0, 1):
+                q = self.bid if tipo == 0 else self.ask
+                q.prev_price, q.price = q.price, price
+                q.prev_time, q.time = q.time, t
+                continue
+            if pts:
+                if self.today_first == -1 and t_ms // DAY_MS != first_day:
+                    self.today_first = len(pts)
+                d = cum - pts[-1]["cum"]
+                if d < 0:
+                    self.drop += -d
+                    pts[-1]["cum"] = cum
+                    continue
+                if not (d < BLOCK_TRADE or inband):
+                    self.skip += d
+                    self.blocks += 1
+                    pts[-1]["cum"] = cum
+                    continue
+                tick = cum - pts[-1]["cum"]
+            else:
+                first_day = t_ms // DAY_MS
+                if first_day == day_serial(TODAY):
+                    self.today_first = 0
+                self.base = cum // BAR_SIZE * BAR_SIZE
+                tick = cum - self.base
+            yield t_ms, t, price, cum, tick, classify(self.bid, self.ask, t, price)
+
+
 def elapsed_s(new_ms, old_ms):
     return (abs(new_ms - old_ms) % DAY_MS) // 1000
 
@@ -206,17 +251,13 @@ class SessionHisto:
 
 def expected(rows):
     rate = DECAY_PRESS / SEC_IND_VOLUMI
-    bid, ask = Quote(), Quote()
+    intake = Intake()
     pts = []  # dicts of one point
-    drop_total = skip_total = 0
     today_first = -1
-    first_day = None
     bpv_today_started = False
-    bar_base = 0
     start30 = 0
     ieri, oggi = DayHisto(), DayHisto()
     sessione, dopo = SessionHisto(), SessionHisto()
-    block_flags = 0
 
     def vol_of(i):
         return pts[i]["cum"] - pts[i - 1]["cum"]
@@ -225,46 +266,20 @@ def expected(rows):
         v = vol_of(i)
         return 0 <= v <= BLOCK_TRADE
 
-    for (t_ms, tipo, price, cum, inband) in rows:
-        t = to_serial(t_ms)
-        if tipo in (0, 1):
-            q = bid if tipo == 0 else ask
-            q.prev_price, q.price = q.price, price
-            q.prev_time, q.time = q.time, t
-            continue
-        if pts:
-            if today_first == -1 and t_ms // DAY_MS != first_day:
-                today_first = len(pts)
-            d = cum - pts[-1]["cum"]
-            if d < 0:
-                drop_total += -d
-                pts[-1]["cum"] = cum
-                continue
-            if not (d < BLOCK_TRADE or inband):
-                skip_total += d
-                pts[-1]["cum"] = cum
-                block_flags += 1
-                continue
-        else:
-            first_day = t_ms // DAY_MS
-            if first_day == day_serial(TODAY):
-                today_first = 0
+    for (t_ms, t, price, cum, tick, side) in intake.trades(rows, pts):
+        today_first = intake.today_first
         k = len(pts)
         p = {"price": price, "time": t, "ms": t_ms, "cum": cum}
         pts.append(p)
         if k == 0:
-            bar_base = cum // BAR_SIZE * BAR_SIZE
-            tick = cum - bar_base
             p["bpv"] = price
+        elif bpv_today_started or today_first < 0:
+            p["bpv"] = (float(pts[k - 1]["cum"]) * pts[k - 1]["bpv"] + float(tick) * price) / float(cum)
         else:
-            tick = cum - pts[k - 1]["cum"]
-            if bpv_today_started or today_first < 0:
-                p["bpv"] = (float(pts[k - 1]["cum"]) * pts[k - 1]["bpv"] + float(tick) * price) / float(cum)
-            else:
-                bpv_today_started = True
-                p["bpv"] = price
+            bpv_today_started = True
+            p["bpv"] = price
         p["vol"] = tick
-        p["side"] = classify(bid, ask, t, price)
+        p["side"] = side
 
         # acceleration and 10-second volume (stored rows: never throttled)
         acc = 0.0
@@ -329,13 +344,13 @@ def expected(rows):
 
     return {
         "points": pts,
-        "drop": drop_total,
-        "skip": skip_total,
-        "today_first": today_first,
-        "bar_base": bar_base,
+        "drop": intake.drop,
+        "skip": intake.skip,
+        "today_first": intake.today_first,
+        "bar_base": intake.base,
         "start30": start30,
         "histos": {"Ieri": ieri, "Oggi": oggi, "Sessione": sessione, "DopoChiusura": dopo},
-        "blocks": block_flags,
+        "blocks": intake.blocks,
     }
 
 

@@ -29,22 +29,22 @@ TEST(HistoryPeriods, PlanFromChartCode) {
     GStyle code;
     DateTime ref;
     bool todayFromTicks;
-    PeriodKind kind;
+    HistoryPeriodKind kind;
     int count;
     bool mondayCut;
   } cases[] = {
-      {IST_5, tuesday, false, PeriodKind::Day, 5, false},
-      {IST_5, tuesday, true, PeriodKind::Day, 4, false},
-      {IST_10, sunday, true, PeriodKind::Day, 9, false},
-      {IST_2DAYS, tuesday, true, PeriodKind::Day, 1, false},
-      {IST_5WEEKLY, tuesday, true, PeriodKind::Week, 5, false},
-      {IST_5WEEKLY, sunday, true, PeriodKind::Week, 4, true},
-      {IST_5WEEKLY, sunday, false, PeriodKind::Week, 5, false},
-      {IST_10WEEKS, sunday, true, PeriodKind::Week, 9, true},
-      {IST_10MONTHS, sunday, true, PeriodKind::Month, 9, true},
-      {IST_10MONTHS, tuesday, true, PeriodKind::Month, 10, false},
-      {IST_5IRREGULAR, tuesday, true, PeriodKind::None, 0, false},
-      {ACCCUM_8GG, tuesday, false, PeriodKind::None, 0, false},
+      {IST_5, tuesday, false, HistoryPeriodKind::Day, 5, false},
+      {IST_5, tuesday, true, HistoryPeriodKind::Day, 4, false},
+      {IST_10, sunday, true, HistoryPeriodKind::Day, 9, false},
+      {IST_2DAYS, tuesday, true, HistoryPeriodKind::Day, 1, false},
+      {IST_5WEEKLY, tuesday, true, HistoryPeriodKind::Week, 5, false},
+      {IST_5WEEKLY, sunday, true, HistoryPeriodKind::Week, 4, true},
+      {IST_5WEEKLY, sunday, false, HistoryPeriodKind::Week, 5, false},
+      {IST_10WEEKS, sunday, true, HistoryPeriodKind::Week, 9, true},
+      {IST_10MONTHS, sunday, true, HistoryPeriodKind::Month, 9, true},
+      {IST_10MONTHS, tuesday, true, HistoryPeriodKind::Month, 10, false},
+      {IST_5IRREGULAR, tuesday, true, HistoryPeriodKind::None, 0, false},
+      {ACCCUM_8GG, tuesday, false, HistoryPeriodKind::None, 0, false},
   };
   for (const Case& c : cases) {
     const PeriodPlan p = PlanPeriods(c.code, c.ref, c.todayFromTicks);

@@ -332,7 +332,7 @@ void TfraGBase::OpenChartWindow(GStyle Code, bool Beside) {
   if (!shell) return;
   TSelectedGraph copy = GraphRec;
   copy.Style = Code;
-  if (Code == IST_5 || Code == IST_5WEEKLY || Code == IST_10 || Code == IST_10WEEKS) {
+  if (const TStyleRow* row = FindStyleRow(Code); row && row->FridayWhenOpenedByAChart) {
     const int weekday = IsoWeekday(SerialDay(copy.DateTo));
     if (weekday >= 6) copy.DateTo -= weekday - 5;  // the Friday before, same time of day
   }

@@ -1408,22 +1408,30 @@ void TfraGLineare::StartPercentTool() {
 
 void TfraGLineare::SetBVPRealtimeMode(bool On) {
   TfraGBase::SetBVPRealtimeMode(On);
-  ArmBVPAnchor(On, "BVP", BVPRTAnchor, 16);
+  ArmBVPAnchor(On, 0);
 }
 
 void TfraGLineare::SetBVP2RealtimeMode(bool On) {
   TfraGBase::SetBVP2RealtimeMode(On);
-  ArmBVPAnchor(On, "BVP2", BVPRT2Anchor, 18);
+  ArmBVPAnchor(On, 1);
 }
 
-void TfraGLineare::ArmBVPAnchor(bool On, const char* Name, std::int32_t& Anchor, int Series) {
-  ShowAnnotation(std::string("Selezionare il punto di partenza per il calcolo del ") + Name +
+const std::array<TfraGLineare::TBvpRTSlot, 2> TfraGLineare::BvpRTSlots{{
+    {"BVP", &TCalcClass::BVPRTOn, &TCalcClass::BVPRTStart, &TCalcClass::BVPRTRecompute, &TCalcClass::CalcBVPRT,
+     &TfraGLineare::DrawBVPRT, 16},
+    {"BVP2", &TCalcClass::BVPRT2On, &TCalcClass::BVPRT2Start, &TCalcClass::BVPRT2Recompute, &TCalcClass::CalcBVPRT2,
+     &TfraGLineare::DrawBVPRT2, 18},
+}};
+
+void TfraGLineare::ArmBVPAnchor(bool On, std::size_t Slot) {
+  const TBvpRTSlot& s = BvpRTSlots[Slot];
+  ShowAnnotation(std::string("Selezionare il punto di partenza per il calcolo del ") + s.Name +
                  " Realtime, cliccando con il tasto DESTRO del mouse.");
   ChartTool5->SetActive(On);
   ChartTool3->SetActive(false);
   ChartTool4->SetActive(false);
-  Anchor = 0;
-  if (!On) SetSeriesActive(Series, false);
+  BVPRTAnchor[Slot] = 0;
+  if (!On) SetSeriesActive(s.Series, false);
   if (On) SuspendPopup();
 }
 
@@ -1567,26 +1575,17 @@ void TfraGLineare::PickAt(double x) {
     }
   }
 
-  if (c.BVPRTOn && BVPRTAnchor == 0 && r > 0 && held) {
-    BVPRTAnchor = r;
+  for (std::size_t i = 0; i < BvpRTSlots.size(); ++i) {
+    const TBvpRTSlot& s = BvpRTSlots[i];
+    if (!(c.*s.On) || BVPRTAnchor[i] != 0 || r <= 0 || !held) continue;
+    BVPRTAnchor[i] = r;
     MarkerAt(2, r);
-    c.BVPRTStart = r;
-    c.BVPRTRecompute = true;
-    c.CalcBVPRT();
-    DrawBVPRT();
+    c.*s.Start = r;
+    c.*s.Recompute = true;
+    (c.*s.Calc)();
+    (this->*s.Draw)();
     tmrPopUp->start();
-    SetSeriesActive(16, true);
-    ChartTool5->SetActive(false);
-  }
-  if (c.BVPRT2On && BVPRT2Anchor == 0 && r > 0 && held) {
-    BVPRT2Anchor = r;
-    MarkerAt(2, r);
-    c.BVPRT2Start = r;
-    c.BVPRT2Recompute = true;
-    c.CalcBVPRT2();
-    DrawBVPRT2();
-    tmrPopUp->start();
-    SetSeriesActive(18, true);
+    SetSeriesActive(s.Series, true);
     ChartTool5->SetActive(false);
   }
   if (c.PeakMonitorState.PMOn && !c.PeakMonitorState.PMScanned) {

@@ -183,7 +183,7 @@ class TfraGLineare : public TfraGBase {
   };
   std::vector<TPaneReadout> PaneReadouts;
   int MouseX = 0, MouseY = 0;
-  std::int32_t BVPRTAnchor = 0, BVPRT2Anchor = 0;
+  std::array<std::int32_t, 2> BVPRTAnchor{};  // per real-time BVP line; 0 = no anchor yet
   bool SameHistAxis = false;
   bool AccSingleColour = false;
   bool Acc10SingleColour = false;
@@ -421,7 +421,18 @@ class TfraGLineare : public TfraGBase {
   void SuspendPopup();
   // The real-time BVP mode (Name "BVP" or "BVP2") on or off: its prompt, the anchor
   // cleared, its series hidden when off.
-  void ArmBVPAnchor(bool On, const char* Name, std::int32_t& Anchor, int Series);
+  // The two real-time BVP lines differ only in these fields and members.
+  struct TBvpRTSlot {
+    const char* Name;
+    bool TCalcClass::*On;
+    std::int32_t TCalcClass::*Start;
+    bool TCalcClass::*Recompute;
+    void (TCalcClass::*Calc)();
+    void (TfraGLineare::*Draw)();
+    int Series;
+  };
+  static const std::array<TBvpRTSlot, 2> BvpRTSlots;
+  void ArmBVPAnchor(bool On, std::size_t Slot);
   void ArmTool(const char* prompt);
   void MarkerAt(int marker, int r);
   void CreatePeakMonitorPanel();

@@ -47,6 +47,15 @@ enum class HistoryWindowKind : std::uint8_t {
   Overshoot,  // the request's whole days
 };
 
+// The unit of the periods a histogram counts.
+enum class HistoryPeriodKind : std::uint8_t { None, Day, Week, Month };
+
+// A histogram's stored rows: those of its newest Count days, weeks or months.
+struct THistoryPeriods {
+  HistoryPeriodKind Kind = HistoryPeriodKind::None;  // None: the date range alone bounds the rows
+  std::int32_t Count = 0;
+};
+
 // History days that are no fixed number.
 inline constexpr std::int32_t KeepHistoryDays = -1;  // the frame's count stays
 inline constexpr std::int32_t QorvHistoryDays = -2;  // the profile's QorvPeriods
@@ -58,6 +67,7 @@ struct TStyleHistory {
   HistoryWindowKind Window = HistoryWindowKind::Generic;
   // A window that ends today ends yesterday: the bar charts read today from the ticks.
   bool EndsYesterday = false;
+  THistoryPeriods Periods{};
 };
 
 // The chart window's visible-count up-down, and the frame's own editor of it.
@@ -128,6 +138,13 @@ struct TStyleRow {
   bool OpensOnce = false;            // the server analyses open one window of it per run
   bool KeepsMovingAverages = false;  // its window settings keep the moving-average block
   TStyleHistory History{};
+  // A weekend end date goes back to the Friday before, on two paths with their own styles:
+  // a window a chart opens (its shortcut images and menus) and a window a profile restores.
+  // They differ for the ten-weeks histogram only: opened from a chart it ends on Friday,
+  // restored it keeps the weekend date. That changes none of its columns (a Friday and the
+  // weekend after it lie in one ISO week), so each path keeps its own list.
+  bool FridayWhenOpenedByAChart = false;
+  bool FridayWhenRestored = false;
   TChooserInputs Chooser{};
   TEngineFacts Engine{};
 
@@ -148,6 +165,11 @@ constexpr TVisibleCount BarCountNoEditor{5, 25, false};
 constexpr TStyleHistory TicksOfADay{T::Realtime, 1, 1};
 constexpr TStyleHistory HistogramPeriods{T::Isto, KeepHistoryDays, KeepHistoryDays, W::Histogram};
 constexpr TStyleHistory TrendBars{T::BarreA, QorvHistoryDays, QorvHistoryDays};
+constexpr TStyleHistory HistogramOf(HistoryPeriodKind kind, std::int32_t count) {
+  TStyleHistory h = HistogramPeriods;
+  h.Periods = {kind, count};
+  return h;
+}
 constexpr TChooserInputs PeriodDates{.Dates = true, .RealtimeOnly = true, .DefaultEndDate = true, .EndDateBound = true};
 
 }  // namespace style_table
@@ -233,7 +255,9 @@ inline constexpr std::array<TStyleRow, GStyleCount> StyleTable = [] {
        .ChooserText = "Ist 5 giorni",
        .LanguageKey = "gsIST_5",
        .NewChart = {10, "Ist5giorni1", true},
-       .History = HistogramPeriods,
+       .History = HistogramOf(HistoryPeriodKind::Day, 5),
+       .FridayWhenOpenedByAChart = true,
+       .FridayWhenRestored = true,
        .Chooser = PeriodDates,
        .Engine = {.FiveProfiles = true}},
       {.Style = IST_5WEEKLY,
@@ -244,7 +268,9 @@ inline constexpr std::array<TStyleRow, GStyleCount> StyleTable = [] {
        .ChooserText = "Ist 5 settimane",
        .LanguageKey = "gsIST_5WEEKLY",
        .NewChart = {12, "Ist5settimane1"},
-       .History = HistogramPeriods,
+       .History = HistogramOf(HistoryPeriodKind::Week, 5),
+       .FridayWhenOpenedByAChart = true,
+       .FridayWhenRestored = true,
        .Chooser = PeriodDates,
        .Engine = {.FiveProfiles = true}},
       {.Style = IST_10,
@@ -257,7 +283,9 @@ inline constexpr std::array<TStyleRow, GStyleCount> StyleTable = [] {
        .OpenWidth = 1100,
        .OpenHeight = 600,
        .NewChart = {13, "Ist10giorni1"},
-       .History = HistogramPeriods,
+       .History = HistogramOf(HistoryPeriodKind::Day, 10),
+       .FridayWhenOpenedByAChart = true,
+       .FridayWhenRestored = true,
        .Chooser = PeriodDates},
       {.Style = VOL_TEND,
        .FrameClass = "TfraGQorv",
@@ -296,7 +324,8 @@ inline constexpr std::array<TStyleRow, GStyleCount> StyleTable = [] {
        .OpenWidth = 1100,
        .OpenHeight = 600,
        .NewChart = {14, "Ist10settimane1"},
-       .History = HistogramPeriods,
+       .History = HistogramOf(HistoryPeriodKind::Week, 10),
+       .FridayWhenOpenedByAChart = true,
        .Chooser = PeriodDates},
       {.Style = IST_OVERSHOOTING,
        .FrameClass = "TfraGIstOverShooting",
@@ -372,7 +401,7 @@ inline constexpr std::array<TStyleRow, GStyleCount> StyleTable = [] {
        .OpenWidth = 1100,
        .OpenHeight = 600,
        .NewChart = {17, "Ist10Mesi"},
-       .History = HistogramPeriods,
+       .History = HistogramOf(HistoryPeriodKind::Month, 10),
        .Chooser = {.Dates = true, .RealtimeOnly = true, .DefaultEndDate = true}},
       {.Style = CVBARS_DAILY,
        .FrameClass = "TfraGHLOCDaily",
@@ -419,7 +448,7 @@ inline constexpr std::array<TStyleRow, GStyleCount> StyleTable = [] {
        .ChooserText = "Ist 2 giorni",
        .LanguageKey = "gsIST_2DAYS",
        .OpenWidth = 700,
-       .History = HistogramPeriods,
+       .History = HistogramOf(HistoryPeriodKind::Day, 2),
        .Chooser = PeriodDates,
        .Engine = {.FiveProfiles = true, .ProfileDays = 2}},
       {.Style = DAILY_SPREAD,
@@ -604,6 +633,24 @@ constexpr bool StyleTableInOrder() {
 // A row out of place would give every style another's frames and captions.
 static_assert(StyleTableInOrder(), "StyleTable: row i must be the row of style i");
 static_assert(StyleTable.size() == ACC30PercentiliStorico + 1, "StyleTable: one row per style");
+
+constexpr bool PeriodsOnlyOnHistograms() {
+  for (const TStyleRow& r : StyleTable)
+    if (r.History.Periods.Kind != HistoryPeriodKind::None &&
+        (r.History.Window != HistoryWindowKind::Histogram || r.History.Periods.Count < 1))
+      return false;
+  return true;
+}
+// The store cuts a histogram's rows to its periods from the histogram table only.
+static_assert(PeriodsOnlyOnHistograms(), "StyleTable: periods belong to histograms of the ISTO table");
+constexpr bool FridayOnlyForWholePeriods() {
+  for (const TStyleRow& r : StyleTable)
+    if ((r.FridayWhenOpenedByAChart || r.FridayWhenRestored) && r.History.Periods.Kind == HistoryPeriodKind::None)
+      return false;
+  return true;
+}
+// A weekend ends no period of its own: only styles that count whole periods move to Friday.
+static_assert(FridayOnlyForWholePeriods(), "StyleTable: a Friday rule on a style without periods");
 
 // The row of a style.
 constexpr const TStyleRow& StyleRow(GStyle style) { return StyleTable[style]; }

@@ -13,18 +13,12 @@ int IsoWeekOfYear(DateTime t) { return IsoWeekNumber(SerialDay(t)); }
 int MonthOfDate(DateTime t) { return CivilOfSerialDay(SerialDay(t)).Month; }
 
 PeriodPlan PlanPeriods(GStyle chartCode, DateTime refDate, bool todayFromTicks) {
-  const int d = todayFromTicks ? 1 : 0;
-  PeriodPlan p;
-  switch (chartCode) {
-    case IST_5: p = {PeriodKind::Day, 5 - d, false}; break;
-    case IST_10: p = {PeriodKind::Day, 10 - d, false}; break;
-    case IST_2DAYS: p = {PeriodKind::Day, 2 - d, false}; break;
-    case IST_5WEEKLY: p = {PeriodKind::Week, 5, false}; break;
-    case IST_10WEEKS: p = {PeriodKind::Week, 10, false}; break;
-    case IST_10MONTHS: p = {PeriodKind::Month, 10, false}; break;
-    default: return p;  // IST_5IRREGULAR and the other codes bound their rows by date range
-  }
-  if ((p.kind == PeriodKind::Week || p.kind == PeriodKind::Month) && todayFromTicks &&
+  // Styles without periods (IST_5IRREGULAR among them) bound their rows by date range.
+  const TStyleRow* row = FindStyleRow(chartCode);
+  if (!row || row->History.Periods.Kind == HistoryPeriodKind::None) return {};
+  PeriodPlan p{row->History.Periods.Kind, row->History.Periods.Count, false};
+  if (p.kind == HistoryPeriodKind::Day && todayFromTicks) p.count -= 1;  // today comes from the ticks
+  if ((p.kind == HistoryPeriodKind::Week || p.kind == HistoryPeriodKind::Month) && todayFromTicks &&
       Weekday(SerialDay(refDate + 1)) == std::chrono::Monday) {
     p.count -= 1;
     p.mondayCut = true;
@@ -35,15 +29,15 @@ PeriodPlan PlanPeriods(GStyle chartCode, DateTime refDate, bool todayFromTicks) 
 int FinalPeriodCount(const PeriodPlan& plan, DateTime lastDate, DateTime refDate, bool todayFromTicks) {
   int n = plan.count;
   if (!todayFromTicks || plan.mondayCut) return n;
-  if (plan.kind == PeriodKind::Week && IsoWeekOfYear(lastDate) != IsoWeekOfYear(refDate + 1)) n -= 1;
-  if (plan.kind == PeriodKind::Month && MonthOfDate(lastDate) != MonthOfDate(refDate + 1)) n -= 1;
+  if (plan.kind == HistoryPeriodKind::Week && IsoWeekOfYear(lastDate) != IsoWeekOfYear(refDate + 1)) n -= 1;
+  if (plan.kind == HistoryPeriodKind::Month && MonthOfDate(lastDate) != MonthOfDate(refDate + 1)) n -= 1;
   return n;
 }
 
-double PeriodKey(PeriodKind kind, DateTime t) {
+double PeriodKey(HistoryPeriodKind kind, DateTime t) {
   switch (kind) {
-    case PeriodKind::Week: return IsoWeekOfYear(t);
-    case PeriodKind::Month: return MonthOfDate(t);
+    case HistoryPeriodKind::Week: return IsoWeekOfYear(t);
+    case HistoryPeriodKind::Month: return MonthOfDate(t);
     default: return t;
   }
 }

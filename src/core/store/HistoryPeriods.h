@@ -1,20 +1,20 @@
 #pragma once
 // Which stored histogram rows a histogram chart needs: the rows of the last N days, weeks
-// or months of the result, the newest period counted first. Plain C++, no database.
+// or months of the result (N and the unit per style in the style table), the newest period
+// counted first. Plain C++, no database.
 
 #include <cstddef>
 #include <deque>
 #include <vector>
 
+#include "ChartStyleTable.h"
 #include "GStyle.h"
 #include "MarketRecords.h"
 
 namespace qv {
 
-enum class PeriodKind { None, Day, Week, Month };
-
 struct PeriodPlan {
-  PeriodKind kind = PeriodKind::None;  // None: every row is sent
+  HistoryPeriodKind kind = HistoryPeriodKind::None;  // None: every row is sent
   int count = 0;                       // N
   bool mondayCut = false;              // today is a Monday: one week or month fewer, no last-row test
 };
@@ -29,7 +29,7 @@ PeriodPlan PlanPeriods(GStyle chartCode, DateTime refDate, bool todayFromTicks);
 int FinalPeriodCount(const PeriodPlan& plan, DateTime lastDate, DateTime refDate, bool todayFromTicks);
 // Rows of one period share the key: the stored day itself, the week number or the month
 // number (the year is not compared).
-double PeriodKey(PeriodKind kind, DateTime t);
+double PeriodKey(HistoryPeriodKind kind, DateTime t);
 
 // Keeps the rows of the newest periods while a result streams by, so that a long range
 // never sits in memory whole. Periods are runs of consecutive rows with the same key.
@@ -47,7 +47,7 @@ class PeriodWindow {
     double key;
     std::vector<TBlockRT> rows;
   };
-  PeriodKind kind_;
+  HistoryPeriodKind kind_;
   std::size_t keep_;
   std::deque<Period> periods_;
   DateTime lastDate_ = 0;

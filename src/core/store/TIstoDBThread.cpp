@@ -44,7 +44,7 @@ void TIstoDBThread::ReadRow(const db::Result& r, TBlockRT& row) const {
 }
 
 void TIstoDBThread::BeginAttempt() {
-  if (plan_.kind != PeriodKind::None) window_.emplace(plan_);
+  if (plan_.kind != HistoryPeriodKind::None) window_.emplace(plan_);
 }
 
 bool TIstoDBThread::TakeRow(const TBlockRT& row, ReaderChannel& channel) {
