@@ -108,6 +108,30 @@ class TBottomKeeper : public QObject {
   std::function<int()> left_;
 };
 
+// A bottom axis whose labels' row passes by the picture in the chart's bottom left corner
+// starts its rect far enough right that its first label shows whole beside the picture
+// (a label centred on the rect's left edge spills half its width to the left).
+void KeepBottomLabelsOff(QCustomPlot& chart, const QWidget* picture) {
+  const QRect at = picture && picture->isVisibleTo(&chart) ? picture->geometry() : QRect();
+  for (QCPAxisRect* rect : chart.axisRects()) {
+    QCPAxis* axis = rect->axis(QCPAxis::atBottom);
+    int left = 0;
+    if (!at.isEmpty() && axis && rect->visible() && axis->visible() && axis->tickLabels()) {
+      const QFontMetrics fm(axis->tickLabelFont());
+      const int top = rect->bottom() + axis->offset() + std::max(0, axis->tickLengthOut()) + axis->tickLabelPadding();
+      if (top + fm.height() > at.top() && top < at.bottom() + 1) {
+        int widest = 0;
+        for (const QString& l : axis->tickVectorLabels()) widest = std::max(widest, fm.horizontalAdvance(l));
+        if (widest > 0) left = at.right() + 3 + (widest + 1) / 2;
+      }
+    }
+    QMargins m = rect->minimumMargins();
+    if (m.left() == left) continue;
+    m.setLeft(left);
+    rect->setMinimumMargins(m);
+  }
+}
+
 QTimer* Timer(QObject* parent, const char* name, int ms) {
   auto* t = new QTimer(parent);
   t->setObjectName(name);
@@ -235,6 +259,7 @@ void TfraGBase::CreateComponents() {
   imgEditor = Image(pnlEditor, "imgEditor", DrawGlyph({14, 15}, Glyph::Letter, true, "E"), true, 15);
   imgEditor->setToolTip("Modifica grafico");
   pnlEditor->setFixedSize(imgEditor->size());
+  connect(G, &QCustomPlot::beforeReplot, this, [this] { KeepBottomLabelsOff(*G, pnlEditor); });
   new TBottomKeeper(pnlEditor, [this] {
     const QWidget* after = EditorPictureAfter;
     return after && !after->isHidden() ? after->x() + after->width() + 3 : 0;
