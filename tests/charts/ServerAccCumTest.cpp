@@ -657,10 +657,12 @@ int ExpectTextsWhole(qv::TfraGAccCumulate8gg& f, QSize size) {
   for (int p = 0; p < qv::TfraGAccCumulate8gg::ProfileCount; ++p)
     if (f.ProfileRect(p)->visible() && f.ProfileRect(p)->layout()) columns.push_back(f.ProfileRect(p)->outerRect());
   int texts = 0;
+  std::vector<QRectF> painted;
   for (int k = 0; k < chart.itemCount(); ++k) {
     auto* t = qobject_cast<qv::TFittedText*>(chart.item(k));
     if (!t || !t->visible() || t->PaintedBox().isEmpty()) continue;  // empty: its level is not in view
     ++texts;
+    painted.push_back(t->PaintedBox());
     SCOPED_TRACE(t->text().toStdString());
     const QRectF column = t->clipAxisRect()->rect();
     const QRectF box = t->PaintedBox();
@@ -674,6 +676,13 @@ int ExpectTextsWhole(qv::TfraGAccCumulate8gg& f, QSize size) {
     for (const QRectF& other : columns) {
       if (other != t->clipAxisRect()->outerRect()) { EXPECT_FALSE(other.intersects(box)) << "over another column"; }
     }
+  }
+  // The last price reads clear of the level texts beside it.
+  for (int p = 0; p < qv::TfraGAccCumulate8gg::ProfileCount; ++p) {
+    auto* last = qobject_cast<qv::TFittedText*>(f.MarkerLabel(p));
+    if (!last || last->PaintedBox().isEmpty()) continue;
+    for (const QRectF& b : painted)
+      if (b != last->PaintedBox()) { EXPECT_FALSE(b.intersects(last->PaintedBox())) << "a text over the last price of " << p; }
   }
   return texts;
 }

@@ -511,6 +511,20 @@ void TfraGAccCumulate8gg::ShowLabels(int p) {
     text->setText(QString::fromStdString(l.Text));
     text->setColor(Qt::black);
   }
+  ChainTexts(p);
+}
+
+void TfraGAccCumulate8gg::ChainTexts(int p) {
+  // In paint order: each text keeps off those of its column painted before it (the
+  // last price's box off a level's text on its row).
+  QCPAxisRect* rect = rects_[static_cast<std::size_t>(p)];
+  TFittedText* earlier = nullptr;
+  for (int k = 0; k < G->itemCount(); ++k) {
+    auto* t = qobject_cast<TFittedText*>(G->item(k));
+    if (!t || t->clipAxisRect() != rect) continue;
+    t->FollowAfter(earlier);
+    earlier = t;
+  }
 }
 
 void TfraGAccCumulate8gg::WrapColumns() {
@@ -644,6 +658,7 @@ void TfraGAccCumulate8gg::ShowMarks(const std::vector<TMark>& marks) {
     label->setPen(QPen(MarkerColour));
     label->setBrush(QBrush(Qt::white));
     label->setPadding(QMargins(3, 1, 3, 1));
+    ChainTexts(m.P);
   }
   if (!marks.empty()) {
     G->Repaint();

@@ -130,6 +130,7 @@ class TfraGAccCumulate8gg : public TfraGServerFileFrame {
   // The columns in use, as many a row as leave each column's bar area wide enough for
   // its widest text at its own size; the others wrap to further rows.
   void WrapColumns();
+  void ChainTexts(int p);
   // Removes the texts drawn in profile p's column: the marker's, or the bars'.
   void RemoveTexts(int p, bool marker);
   void ShowLastUpdate();
