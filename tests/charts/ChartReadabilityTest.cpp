@@ -224,6 +224,37 @@ class ChartReadabilityTest : public ::testing::Test {
     EXPECT_GT(scales, 0) << "nothing drawn";
   }
 
+  // Every painted label of a bottom axis shows whole inside its chart and under no picture
+  // or button laid over the chart (measured where the axis draws it: centred on its tick,
+  // past the tick marks).
+  static void ExpectBottomLabelsClear(TfraGBase& f) {
+    for (QCustomPlot* plot : f.findChildren<QCustomPlot*>()) {
+      if (!plot->isVisible()) continue;
+      plot->replot(QCustomPlot::rpImmediateRefresh);
+      std::vector<std::pair<std::string, QRect>> over;
+      for (QObject* o : plot->children())
+        if (auto* w = qobject_cast<QWidget*>(o); w && w->isVisibleTo(plot)) over.emplace_back(w->objectName().toStdString(), w->geometry());
+      for (QCPAxisRect* rect : plot->axisRects()) {
+        QCPAxis* axis = rect->axis(QCPAxis::atBottom);
+        if (!rect->visible() || !axis->visible() || !axis->tickLabels()) continue;
+        const QFontMetrics fm(axis->tickLabelFont());
+        const int top = rect->bottom() + axis->offset() + std::max(0, axis->tickLengthOut()) + axis->tickLabelPadding();
+        const QVector<double> ticks = axis->tickVector();
+        const QVector<QString> labels = axis->tickVectorLabels();
+        for (qsizetype k = 0; k < ticks.size() && k < labels.size(); ++k) {
+          if (labels[k].isEmpty() || !axis->range().contains(ticks[k])) continue;
+          const int width = fm.horizontalAdvance(labels[k]);
+          const QRect label(static_cast<int>(axis->coordToPixel(ticks[k])) - width / 2, top, width, fm.height());
+          SCOPED_TRACE(labels[k].toStdString());
+          EXPECT_GE(label.left(), 0) << "cut at the chart's left edge";
+          EXPECT_LE(label.right(), plot->width() - 1) << "cut at the chart's right edge";
+          for (const auto& [name, at] : over)
+            EXPECT_FALSE(at.intersects(label)) << "under " << name;
+        }
+      }
+    }
+  }
+
   qvtest::TTestClock clock;
   qvtest::TempAppPath app;
   TNoPicker shell;
@@ -248,6 +279,7 @@ TEST_F(ChartReadabilityTest, StatusTextsAndScalesArePaintedReadably) {
       f->resize(s.size(row));
       qvtest::Pump(std::chrono::milliseconds(5));
       ExpectLabelledScales(*f);
+      ExpectBottomLabelsClear(*f);
     }
   }
 }

@@ -139,5 +139,45 @@ TEST_F(HeaderSpaceTest, TheCursorReadOutKeepsItsWidthAndItsNeighboursTheirPlace)
   }
 }
 
+// The screens a trader sees a chart window on, at its opening size and maximised.
+struct TScreen {
+  const char* name;
+  QSize main;
+  bool maximised;
+};
+constexpr TScreen kScreens[] = {{"opening size", {1600, 1000}, false},
+                                {"maximised", {1600, 1000}, true},
+                                {"1280x800", {1280, 800}, false},
+                                {"1280x800 maximised", {1280, 800}, true}};
+
+TEST_F(HeaderSpaceTest, StatusBarTextsShowWholeInEveryFrameAtEverySize) {
+  for (const TScreen& screen : kScreens) {
+    SCOPED_TRACE(screen.name);
+    main_->resize(screen.main);
+    qvtest::Pump(std::chrono::milliseconds(5));
+    for (const GStyle style : {IST_5IRREGULAR, CVBARS_B_FULL, IST_5, CVBARS_A_ACCCUM}) {
+      SCOPED_TRACE(std::to_string(style));
+      TfrmContainer* w = Open(style);
+      if (screen.maximised) qobject_cast<QMdiSubWindow*>(w->parentWidget())->showMaximized();
+      qvtest::Pump(std::chrono::milliseconds(5));
+      int texts = 0;
+      for (TfraGBase* f : w->Frames) {
+        if (!f->StatusBar()->isVisible()) continue;
+        for (QLabel* panel : f->StatusBar()->findChildren<QLabel*>()) {
+          if (!panel->isVisible() || panel->text().isEmpty()) continue;
+          ++texts;
+          SCOPED_TRACE(panel->text().toStdString());
+          const int advance = panel->fontMetrics().horizontalAdvance(panel->text());
+          EXPECT_LE(advance, panel->contentsRect().width() - 2 * panel->margin()) << "the whole text";
+          EXPECT_TRUE(f->StatusBar()->rect().contains(panel->geometry())) << "inside its bar";
+          EXPECT_TRUE(f->rect().contains(QRect(f->StatusBar()->mapTo(f, QPoint(0, 0)), f->StatusBar()->size())));
+        }
+      }
+      if (style == IST_5IRREGULAR || style == CVBARS_B_FULL) { EXPECT_GT(texts, 0); }
+      delete w;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qv

@@ -623,6 +623,7 @@ TEST_F(AccCumulateMore, OneProductBadAnswers) {
 
 }  // namespace
 
+#include <QFontInfo>
 #include <QFontMetricsF>
 
 #include <functional>
@@ -642,30 +643,46 @@ std::string WideProfile(const std::string& title, double base) {
   return t + "s1\r\nProfilo " + title + "\r\n";
 }
 
-// Every text over the columns, as the last paint placed it: whole, inside its column when
-// it fits there at the smallest size, else from the column's left edge over the next one;
-// with lastPriceInside, the last price inside its column.
-int ExpectTextsWhole(qv::TChart& chart, QSize size, bool lastPriceInside) {
-  chart.resize(size);
-  const QImage shown = chart.toPixmap(size.width(), size.height()).toImage();
+// Every text over the columns, as painted at the frame's size: whole, at a readable size,
+// inside its own column and off every other column (its axis and tick labels).
+int ExpectTextsWhole(qv::TfraGAccCumulate8gg& f, QSize size) {
+  f.window()->show();
+  f.show();
+  f.resize(size);
+  qvtest::Pump(std::chrono::milliseconds(400));  // the columns follow the resize once it settles
+  qv::TChart& chart = *f.Chart();
+  const QImage shown = chart.grab().toImage();
   EXPECT_FALSE(shown.isNull());
+  std::vector<QRectF> columns;
+  for (int p = 0; p < qv::TfraGAccCumulate8gg::ProfileCount; ++p)
+    if (f.ProfileRect(p)->visible() && f.ProfileRect(p)->layout()) columns.push_back(f.ProfileRect(p)->outerRect());
   int texts = 0;
+  std::vector<QRectF> painted;
   for (int k = 0; k < chart.itemCount(); ++k) {
     auto* t = qobject_cast<qv::TFittedText*>(chart.item(k));
     if (!t || !t->visible() || t->PaintedBox().isEmpty()) continue;  // empty: its level is not in view
     ++texts;
+    painted.push_back(t->PaintedBox());
     SCOPED_TRACE(t->text().toStdString());
     const QRectF column = t->clipAxisRect()->rect();
     const QRectF box = t->PaintedBox();
     const double advance = QFontMetricsF(t->PaintedFont()).horizontalAdvance(t->text());
     EXPECT_EQ(t->PaintedRoom(), column);
     EXPECT_GE(box.width() + 0.5, advance) << "the whole text";
-    EXPECT_GE(t->PaintedFont().pixelSize(), 7);
-    const bool last = lastPriceInside && t->objectName() == "LastPriceLabel";
-    if (last || advance + t->padding().left() + t->padding().right() <= column.width())
-      EXPECT_TRUE(column.contains(box)) << box.left() << ".." << box.right() << " in " << column.left() << ".." << column.right();
-    else
-      EXPECT_EQ(box.left(), column.left());
+    EXPECT_EQ(t->PaintedFont().pixelSize(), QFontInfo(t->font()).pixelSize()) << "at its own size";
+    EXPECT_TRUE(column.contains(box)) << box.left() << ".." << box.right() << " in " << column.left() << ".."
+                                      << column.right();
+    EXPECT_TRUE(QRectF(chart.rect()).contains(box));
+    for (const QRectF& other : columns) {
+      if (other != t->clipAxisRect()->outerRect()) { EXPECT_FALSE(other.intersects(box)) << "over another column"; }
+    }
+  }
+  // The last price reads clear of the level texts beside it.
+  for (int p = 0; p < qv::TfraGAccCumulate8gg::ProfileCount; ++p) {
+    auto* last = qobject_cast<qv::TFittedText*>(f.MarkerLabel(p));
+    if (!last || last->PaintedBox().isEmpty()) continue;
+    for (const QRectF& b : painted)
+      if (b != last->PaintedBox()) { EXPECT_FALSE(b.intersects(last->PaintedBox())) << "a text over the last price of " << p; }
   }
   return texts;
 }
@@ -719,13 +736,13 @@ TEST_F(AccCumulateMore, EveryLevelTextAndLastPriceShowsWholeInItsColumnAtEverySi
       ASSERT_NE(f->MarkerLabel(0), nullptr);
       EXPECT_EQ(f->MarkerLabel(0)->text().size(), 8) << "the whole price, as read";
     }
-    // The side panel is a fifth of its window.
+    // The side panel is a fifth of its window: opening size, a 1280x800 screen, maximised.
     const double share = c.style == qv::CVBARS_A_ACCCUM ? 0.2 : 1.0;
-    const QSize sizes[] = {QSize(static_cast<int>(row->OpenWidth * share), row->OpenHeight - 90),
-                           QSize(static_cast<int>(1270 * share), 700)};
+    const QSize sizes[] = {QSize(static_cast<int>(row->OpenWidth * share), row->OpenHeight - 60),
+                           QSize(static_cast<int>(1270 * share), 700), QSize(static_cast<int>(1900 * share), 950)};
     for (const QSize size : sizes) {
       SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
-      EXPECT_GT(ExpectTextsWhole(*f->Chart(), size, size.width() >= 1270), 0);
+      EXPECT_GT(ExpectTextsWhole(*f, size), 0);
     }
   }
 }

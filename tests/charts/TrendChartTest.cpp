@@ -345,6 +345,68 @@ TEST_F(TrendChartTest, TheGridImagesSizeTheWindowUnlessItIsMaximised) {
   EXPECT_FALSE(frame->ImgDown->isHidden());
 }
 
+// Where an axis paints its tick labels, measured as the axis places them: beside its tick
+// marks, centred on each tick.
+std::vector<QRect> TickLabelRects(QCPAxis* axis) {
+  std::vector<QRect> out;
+  if (!axis->visible() || !axis->tickLabels()) return out;
+  const QFontMetrics fm(axis->tickLabelFont());
+  const QRect r = axis->axisRect()->rect();
+  const int gap = axis->offset() + std::max(0, axis->tickLengthOut()) + axis->tickLabelPadding();
+  const QVector<double> ticks = axis->tickVector();
+  const QVector<QString> labels = axis->tickVectorLabels();
+  for (qsizetype k = 0; k < ticks.size() && k < labels.size(); ++k) {
+    if (labels[k].isEmpty() || !axis->range().contains(ticks[k])) continue;
+    const int w = fm.horizontalAdvance(labels[k]), h = fm.height();
+    const int at = static_cast<int>(axis->coordToPixel(ticks[k]));
+    if (axis->axisType() == QCPAxis::atBottom) out.emplace_back(at - w / 2, r.bottom() + gap, w, h);
+    else if (axis->axisType() == QCPAxis::atLeft) out.emplace_back(r.left() - gap - w, at - h / 2, w, h);
+    else if (axis->axisType() == QCPAxis::atRight) out.emplace_back(r.right() + gap, at - h / 2, w, h);
+  }
+  return out;
+}
+
+TEST_F(TrendChartTest, ManyPointsKeepTheirLabelsApartAndOffThePicturesAtEverySize) {
+  QV_SKIP_WITHOUT_TEST_DB();
+  Database();
+  Open(true);
+  ASSERT_TRUE(Loaded());
+  double time = 0;
+  for (int n = 0; n < 30; ++n) {
+    const qvtest::TrendCase& c = TrendCaseNamed("eight days, the time on a bar time, an equal volume");
+    time = std::max(time + 1.0 / 1440, c.LiveTime + n / 1440.0);
+    TBlockRT t = TrendTrade("FDAX", time, c.LiveVolume, c.LivePrice + n);
+    frame->DispatchData(t);
+    RunCycle();
+  }
+  ASSERT_GE(frame->SeriesUp->dataCount(), 10);
+  for (const QSize size : {QSize(700, 130), QSize(1270, 700), QSize(1900, 1000)}) {
+    SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+    frame->resize(size);
+    qvtest::Pump(std::chrono::milliseconds(20));
+    TChart& chart = *frame->Chart();
+    ASSERT_GT(chart.height(), 20) << "the chart shows beside its grid";
+    EXPECT_GT(frame->SG->height(), 0) << "the grid shows";
+    chart.replot(QCustomPlot::rpImmediateRefresh);
+    const QImage shown = chart.grab().toImage();
+    ASSERT_FALSE(shown.isNull());
+    std::vector<std::pair<std::string, QRect>> pictures;
+    for (QObject* o : chart.children())
+      if (auto* w = qobject_cast<QWidget*>(o); w && w->isVisibleTo(&chart)) pictures.emplace_back(w->objectName().toStdString(), w->geometry());
+    int labels = 0;
+    for (QCPAxis* axis : {chart.xAxis, chart.yAxis, chart.yAxis2}) {
+      const std::vector<QRect> rects = TickLabelRects(axis);
+      labels += static_cast<int>(rects.size());
+      for (std::size_t i = 0; i < rects.size(); ++i) {
+        for (std::size_t j = i + 1; j < rects.size(); ++j)
+          EXPECT_FALSE(rects[i].intersects(rects[j])) << "labels " << i << " and " << j << " of axis " << axis->axisType() << " overlap at " << rects[i].x() << "," << rects[i].y() << " " << rects[i].width() << "x" << rects[i].height();
+        for (const auto& [name, at] : pictures) EXPECT_FALSE(at.intersects(rects[i])) << "a label under " << name;
+      }
+    }
+    EXPECT_GT(labels, 2);
+  }
+}
+
 TEST_F(TrendChartTest, TheGridSplitterStopsAtSeventy) {
   for (const auto& [wanted, kept] : {std::pair{10, 70}, {69, 70}, {70, 70}, {71, 71}, {300, 300}})
     EXPECT_EQ(TfraGQorv::SplitterGridCanResize(wanted), kept) << wanted;

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include <functional>
+#include <memory>
 #include <stdexcept>
 
 #include "FrameServices.h"
@@ -107,6 +108,35 @@ class TBottomKeeper : public QObject {
   QWidget* w_;
   std::function<int()> left_;
 };
+
+// A bottom axis whose labels' row passes by the picture in the chart's bottom left corner
+// starts its rect far enough right that its first label shows whole beside the picture
+// (a label centred on the rect's left edge spills half its width to the left).
+// True when a rect's margin changed: the replot that measured it paints once more.
+bool KeepBottomLabelsOff(QCustomPlot& chart, const QWidget* picture) {
+  bool changed = false;
+  const QRect at = picture && picture->isVisibleTo(&chart) ? picture->geometry() : QRect();
+  for (QCPAxisRect* rect : chart.axisRects()) {
+    QCPAxis* axis = rect->axis(QCPAxis::atBottom);
+    int left = 0;
+    if (!at.isEmpty() && axis && rect->visible() && axis->visible() && axis->tickLabels()) {
+      const QFontMetrics fm(axis->tickLabelFont());
+      const int top = rect->bottom() + axis->offset() + std::max(0, axis->tickLengthOut()) + axis->tickLabelPadding();
+      if (top + fm.height() > at.top() && top < at.bottom() + 1) {
+        int widest = 0;
+        for (const QString& l : axis->tickVectorLabels()) widest = std::max(widest, fm.horizontalAdvance(l));
+        if (widest > 0) left = at.right() + 3 + (widest + 1) / 2;
+      }
+    }
+    // Only ever wider: labels that change with the rect's width would swing it otherwise.
+    QMargins m = rect->minimumMargins();
+    if (left <= m.left()) continue;
+    m.setLeft(left);
+    rect->setMinimumMargins(m);
+    changed = true;
+  }
+  return changed;
+}
 
 QTimer* Timer(QObject* parent, const char* name, int ms) {
   auto* t = new QTimer(parent);
@@ -235,6 +265,19 @@ void TfraGBase::CreateComponents() {
   imgEditor = Image(pnlEditor, "imgEditor", DrawGlyph({14, 15}, Glyph::Letter, true, "E"), true, 15);
   imgEditor->setToolTip("Modifica grafico");
   pnlEditor->setFixedSize(imgEditor->size());
+  // The labels are measured as the last replot made them: one that moved the rect replots
+  // again at once, so nothing is left where a single paint put it.
+  auto moved = std::make_shared<bool>(false);
+  connect(G, &QCustomPlot::beforeReplot, this, [this, moved] { *moved = KeepBottomLabelsOff(*G, pnlEditor) || *moved; });
+  auto again = std::make_shared<bool>(false);
+  connect(G, &QCustomPlot::afterReplot, this, [this, moved, again] {
+    if (!*moved || *again) return;  // once: labels that change with the margin do not swing it
+    *moved = false;
+    *again = true;
+    G->replot(QCustomPlot::rpImmediateRefresh);
+    *again = false;
+    *moved = false;
+  });
   new TBottomKeeper(pnlEditor, [this] {
     const QWidget* after = EditorPictureAfter;
     return after && !after->isHidden() ? after->x() + after->width() + 3 : 0;

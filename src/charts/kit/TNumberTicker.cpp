@@ -62,4 +62,22 @@ double TTickSizeTicker::getTickStep(const QCPRange& range) {
   return Apart(range, std::max(tick_, std::round(s / tick_) * tick_));
 }
 
+QVector<double> TApartTextTicker::createTickVector(double tickStep, const QCPRange& range) {
+  QVector<double> ticks = QCPAxisTickerText::createTickVector(tickStep, range);
+  if (!axis_ || !axis_->axisRect() || ticks.size() < 2) return ticks;
+  const bool across = axis_->orientation() == Qt::Horizontal;
+  const QFontMetrics m(axis_->tickLabelFont());
+  QVector<double> kept;
+  double lastPixel = 0, lastHalf = 0;
+  for (const double t : ticks) {
+    const double pixel = axis_->coordToPixel(t);
+    const double half = across ? m.horizontalAdvance(mTicks.value(t)) / 2.0 : m.height() / 2.0;
+    if (!kept.isEmpty() && std::abs(pixel - lastPixel) < lastHalf + half + (across ? 6 : 0)) continue;
+    kept.push_back(t);
+    lastPixel = pixel;
+    lastHalf = half;
+  }
+  return kept;
+}
+
 }  // namespace qv

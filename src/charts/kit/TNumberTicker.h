@@ -43,4 +43,18 @@ class TTickSizeTicker : public TNumberTicker {
   double tick_;
 };
 
+// Text labels at given keys (QCPAxisTickerText) that never run together: a label closer to
+// the one kept before it than that one's half width, its own and a gap (or than a line's
+// height, stacked) is left out until the axis is long enough.
+class TApartTextTicker : public QCPAxisTickerText {
+ public:
+  void KeepApart(QCPAxis* axis) { axis_ = axis; }
+
+ protected:
+  QVector<double> createTickVector(double tickStep, const QCPRange& range) override;
+
+ private:
+  QPointer<QCPAxis> axis_;
+};
+
 }  // namespace qv

@@ -132,9 +132,16 @@ void TfraGQorv::CreateTrendComponents() {
   G->yAxis->setSubTickPen(Qt::NoPen);
   G->yAxis->grid()->setVisible(false);
   G->yAxis2->setVisible(true);
-  G->yAxis2->setTicker(QSharedPointer<TNumberTicker>::create());
+  // A short chart keeps a few labels apart rather than a pile of them.
+  for (QCPAxis* a : {G->yAxis, G->yAxis2}) {
+    auto numbers = QSharedPointer<TNumberTicker>::create();
+    numbers->KeepApart(a);
+    a->setTicker(numbers);
+  }
   G->xAxis->setBasePen(QPen(Qt::white));
-  G->xAxis->setTicker(QSharedPointer<QCPAxisTickerText>::create());
+  auto times = QSharedPointer<TApartTextTicker>::create();
+  times->KeepApart(G->xAxis);
+  G->xAxis->setTicker(times);
   SeriesUp = AddSeries("Up", QColor(0, 255, 0), false);
   SeriesMiddle = AddSeries("Middle", QColor(255, 255, 128), false);
   SeriesMiddle->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle, QPen(Qt::yellow), QBrush(Qt::red), 3));

@@ -111,6 +111,7 @@ TfraGAccCumulate8gg::TfraGAccCumulate8gg(QWidget* owner, GStyle style, const TFr
   relabel_->setInterval(150);
   connect(relabel_, &QTimer::timeout, this, [this] {
     guarded("TfraGAccCumulate8gg.FrameResize", [&] {
+      WrapColumns();
       for (int p = 0; p < ProfileCount; ++p) ShowLabels(p);
       G->Repaint();
     });
@@ -427,6 +428,7 @@ void TfraGAccCumulate8gg::ShowProfiles(std::vector<TProfileRead>& reads) {
     throw;
   }
   ShowLastUpdate();
+  relabel_->start();  // new titles and texts may need other rows
 }
 
 void TfraGAccCumulate8gg::ShowLastUpdate() {
@@ -509,6 +511,58 @@ void TfraGAccCumulate8gg::ShowLabels(int p) {
     text->setText(QString::fromStdString(l.Text));
     text->setColor(Qt::black);
   }
+  ChainTexts(p);
+}
+
+void TfraGAccCumulate8gg::ChainTexts(int p) {
+  // In paint order: each text keeps off those of its column painted before it (the
+  // last price's box off a level's text on its row).
+  QCPAxisRect* rect = rects_[static_cast<std::size_t>(p)];
+  TFittedText* earlier = nullptr;
+  for (int k = 0; k < G->itemCount(); ++k) {
+    auto* t = qobject_cast<TFittedText*>(G->item(k));
+    if (!t || t->clipAxisRect() != rect) continue;
+    t->FollowAfter(earlier);
+    earlier = t;
+  }
+}
+
+void TfraGAccCumulate8gg::WrapColumns() {
+  if (SidePanel()) return;
+  int used = 0;
+  for (int p = 0; p < ProfileCount; ++p)
+    if (shown_[static_cast<std::size_t>(p)]) used = p + 1;
+  if (used == 0) used = ProfileCount;  // nothing drawn yet: every column keeps its place
+  // A column's width: its axes' margins (as last painted) and its widest text.
+  G->replot(QCustomPlot::rpImmediateRefresh);
+  int widest = 0;
+  for (int k = 0; k < G->itemCount(); ++k) {
+    auto* t = qobject_cast<QCPItemText*>(G->item(k));
+    if (!t || !t->visible()) continue;
+    const int w = QFontMetrics(t->font()).horizontalAdvance(t->text()) + t->padding().left() + t->padding().right();
+    widest = std::max(widest, w);
+  }
+  int margins = 0;
+  for (int p = 0; p < used; ++p) {
+    const QMargins m = rects_[static_cast<std::size_t>(p)]->margins();
+    margins = std::max(margins, m.left() + m.right());
+  }
+  QCPLayoutGrid* layout = G->plotLayout();
+  const int column = margins + widest + 4 + layout->columnSpacing();
+  const int perRow = widest > 0 ? std::clamp(G->width() / column, 1, used) : used;
+  if (perRow == perRow_ && used == used_) return;
+  perRow_ = perRow;
+  used_ = used;
+  for (QCPAxisRect* rect : rects_) layout->take(rect);
+  layout->simplify();
+  for (int p = 0; p < ProfileCount; ++p) {
+    QCPAxisRect* rect = rects_[static_cast<std::size_t>(p)];
+    // A column out of use is out of the layout: it would take its share of the width.
+    rect->setVisible(p < used);
+    if (p < used) layout->addElement(p / perRow, p % perRow, rect);
+  }
+  layout->setRowSpacing(4);
+  G->replot(QCustomPlot::rpImmediateRefresh);  // the new heights for the labels' rows
 }
 
 void TfraGAccCumulate8gg::HideProfile(int p) {
@@ -604,8 +658,12 @@ void TfraGAccCumulate8gg::ShowMarks(const std::vector<TMark>& marks) {
     label->setPen(QPen(MarkerColour));
     label->setBrush(QBrush(Qt::white));
     label->setPadding(QMargins(3, 1, 3, 1));
+    ChainTexts(m.P);
   }
-  if (!marks.empty()) G->Repaint();
+  if (!marks.empty()) {
+    G->Repaint();
+    relabel_->start();
+  }
 }
 
 int TfraGAccCumulate8gg::ShownProfiles() const {

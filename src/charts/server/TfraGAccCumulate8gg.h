@@ -127,6 +127,10 @@ class TfraGAccCumulate8gg : public TfraGServerFileFrame {
   void DrawProfile(int p, std::shared_ptr<TAccProfile> profile);
   // The price labels and bar texts of column p that its axis has room for.
   void ShowLabels(int p);
+  // The columns in use, as many a row as leave each column's bar area wide enough for
+  // its widest text at its own size; the others wrap to further rows.
+  void WrapColumns();
+  void ChainTexts(int p);
   // Removes the texts drawn in profile p's column: the marker's, or the bars'.
   void RemoveTexts(int p, bool marker);
   void ShowLastUpdate();
@@ -143,6 +147,8 @@ class TfraGAccCumulate8gg : public TfraGServerFileFrame {
   bool scheduled_ = false;  // a download is scheduled (the symbol has its profile)
   std::string lastPriceFaults_;  // the bad lines traced for the last-price file last time
   QTimer* relabel_;              // the labels follow a resize once it settles
+  int perRow_ = ProfileCount;    // the columns of a row, as last laid out
+  int used_ = ProfileCount;      // the columns laid out
 };
 
 }  // namespace qv
