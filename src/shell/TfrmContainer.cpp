@@ -353,6 +353,21 @@ void TfrmContainer::BuildHelpPanels() {
     return panel;
   };
   for (const HelpPanel& h : outer) h.field = make(ToolBarContainer, h.name, h.image, h.tag);
+  // Each picture takes a place of its own in the bar right after what it explains: shown,
+  // it moves the next buttons aside instead of lying over one of them at some width.
+  auto* bar = static_cast<QBoxLayout*>(ToolBarContainer->layout());
+  const std::pair<QWidget*, QWidget*> beside[] = {{pnlHelpSound, ToolBSound},
+                                                  {pnlHelpBarBool, ToolBHideLinearSeries},
+                                                  {PnlIstCAxes, ToolBIstCAxes},
+                                                  {pnlLegAll, ToolBLegAll},
+                                                  {pnlComboHist, PanOffline}};
+  // Narrow, so the line charts' bar, the longest, still fits the window's opening width.
+  constexpr QSize HelpInBar(12, 18);
+  for (const auto& [panel, control] : beside) {
+    panel->setFixedSize(HelpInBar);
+    panel->findChild<QLabel*>()->setGeometry(QRect(QPoint(0, 0), HelpInBar));
+    bar->insertWidget(bar->indexOf(control) + 1, panel, 0, Qt::AlignVCenter);
+  }
   static const std::pair<const char*, int> inner[] = {{"ImgHelp", 3}, {"Image7", 4},  {"Image6", 5},
                                                       {"Image5", 6},  {"Image8", 7},  {"Image10", 10},
                                                       {"Image9", 41}, {"Image12", 42}, {"Image13", 0}};
@@ -531,15 +546,15 @@ void TfrmContainer::SetUpFrame(TfraGBase& frame) {
     const QList<QAction*> items = PopGStyle->actions();
     for (qsizetype i = 0; i < std::min<qsizetype>(4, items.size()); ++i) items[i]->setChecked(i == info.BarStyle);
   }
-  // Help panels beside their controls; a panel whose control is hidden stays hidden.
-  auto place = [](QWidget* panel, QWidget* control, int offset) {
-    panel->move(control->x() + offset, panel->y());
+  // The bar's layout keeps the help panels beside their controls; a panel whose control
+  // is hidden stays hidden.
+  auto keep = [](QWidget* panel, const QWidget* control) {
     panel->setProperty("Tag", control->isHidden() ? HiddenHelpPanelTag : HelpPanelTag);
   };
-  place(pnlHelpSound, ToolBSound, ToolBSound->width() - 5);
-  place(pnlComboHist, PanOffline, 35);
-  place(PnlIstCAxes, ToolBIstCAxes, ToolBIstCAxes->width() - 25);
-  place(pnlLegAll, ToolBLegAll, ToolBLegAll->width() - 25);
+  keep(pnlHelpSound, ToolBSound);
+  keep(pnlComboHist, PanOffline);
+  keep(PnlIstCAxes, ToolBIstCAxes);
+  keep(pnlLegAll, ToolBLegAll);
   PanOffline->setEnabled(SelGraph.Offline);
   DtHistD->setDate(ToQDate(LastDate));
   dtHistT->setTime(ToQTime(EndOfDay));

@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScrollArea>
 
 #include <memory>
 #include <string>
@@ -174,6 +177,59 @@ TEST_F(HeaderSpaceTest, StatusBarTextsShowWholeInEveryFrameAtEverySize) {
         }
       }
       if (style == IST_5IRREGULAR || style == CVBARS_B_FULL) { EXPECT_GT(texts, 0); }
+      delete w;
+    }
+  }
+}
+
+TEST_F(HeaderSpaceTest, ToolBarHelpPicturesCoverNoButtonOrTextAndStayBesideTheirControl) {
+  constexpr int HelpPanelTag = 1500;
+  for (const TScreen& screen : kScreens) {
+    SCOPED_TRACE(screen.name);
+    main_->resize(screen.main);
+    qvtest::Pump(std::chrono::milliseconds(5));
+    for (const GStyle style : {LINEARE, IST_5, IST_10, CVBARS_B_FULL, BARRE_A_PIU_LIVELLI}) {
+      SCOPED_TRACE(std::to_string(style));
+      TfrmContainer* w = Open(style);
+      if (screen.maximised) qobject_cast<QMdiSubWindow*>(w->parentWidget())->showMaximized();
+      ShowHelpPanels(true);
+      qvtest::Pump(std::chrono::milliseconds(5));
+      const std::pair<QWidget*, QWidget*> beside[] = {{w->pnlHelpSound, w->ToolBSound},
+                                                      {w->PnlIstCAxes, w->ToolBIstCAxes},
+                                                      {w->pnlLegAll, w->ToolBLegAll},
+                                                      {w->pnlComboHist, w->PanOffline},
+                                                      {w->pnlHelpBarBool, nullptr}};
+      auto inWindow = [w](const QWidget* c) { return QRect(c->mapTo(w, QPoint(0, 0)), c->size()); };
+      // What the bar shows: its buttons, texts and edits, those of the offline panel too.
+      std::vector<const QWidget*> shown;
+      for (const QWidget* c : w->ToolBarContainer->findChildren<QWidget*>()) {
+        if (!c->isVisibleTo(w) || c->property("Tag").toInt() == HelpPanelTag) continue;
+        if (c->parentWidget() && c->parentWidget()->property("Tag").toInt() == HelpPanelTag) continue;
+        if (qobject_cast<const QAbstractButton*>(c) || qobject_cast<const QLabel*>(c) ||
+            qobject_cast<const QAbstractSpinBox*>(c))
+          shown.push_back(c);
+      }
+      const QRect bar = QRect(w->PageScroller1->viewport()->mapTo(w, QPoint(0, 0)), w->PageScroller1->viewport()->size());
+      int helps = 0;
+      for (const auto& [help, control] : beside) {
+        if (!help->isVisibleTo(w)) continue;
+        ++helps;
+        SCOPED_TRACE(help->objectName().toStdString());
+        const QRect at = inWindow(help);
+        EXPECT_TRUE(w->rect().contains(at)) << "inside the window";
+        EXPECT_TRUE(bar.contains(at)) << "inside the bar's shown part";
+        for (const QWidget* c : shown)
+          EXPECT_FALSE(at.intersects(inWindow(c)))
+              << "over " << c->objectName().toStdString() << " at " << inWindow(c).x() << "," << inWindow(c).y()
+              << "; the picture at " << at.x() << "," << at.y();
+        if (!control) continue;
+        ASSERT_TRUE(control->isVisibleTo(w)) << "a picture beside a hidden control";
+        const QRect by = inWindow(control);
+        EXPECT_GE(at.left(), by.right()) << "after " << control->objectName().toStdString();
+        EXPECT_LE(at.left() - by.right(), 8) << "right beside " << control->objectName().toStdString();
+      }
+      if (w->ToolBarContainer->isVisibleTo(w)) { EXPECT_GT(helps, 0); }
+      ShowHelpPanels(false);
       delete w;
     }
   }
