@@ -164,6 +164,14 @@ TEST_F(HeaderSpaceTest, StatusBarTextsShowWholeInEveryFrameAtEverySize) {
       if (screen.maximised) qobject_cast<QMdiSubWindow*>(w->parentWidget())->showMaximized();
       qvtest::Pump(std::chrono::milliseconds(5));
       int texts = 0;
+      // At the window's size and again in a small window, where the side frame is narrow.
+      for (const bool small : {false, true}) {
+      if (small) {
+        if (screen.maximised) break;
+        w->parentWidget()->resize(900, 500);
+        qvtest::Pump(std::chrono::milliseconds(5));
+      }
+      SCOPED_TRACE(small ? "small window" : "window as opened");
       for (TfraGBase* f : w->Frames) {
         if (!f->StatusBar()->isVisible()) continue;
         for (QLabel* panel : f->StatusBar()->findChildren<QLabel*>()) {
@@ -175,6 +183,7 @@ TEST_F(HeaderSpaceTest, StatusBarTextsShowWholeInEveryFrameAtEverySize) {
           EXPECT_TRUE(f->StatusBar()->rect().contains(panel->geometry())) << "inside its bar";
           EXPECT_TRUE(f->rect().contains(QRect(f->StatusBar()->mapTo(f, QPoint(0, 0)), f->StatusBar()->size())));
         }
+      }
       }
       if (style == IST_5IRREGULAR || style == CVBARS_B_FULL) { EXPECT_GT(texts, 0); }
       delete w;

@@ -34,7 +34,8 @@ QLabel* StatusPanel(TFrameStatusBar* sb, int width, const QColor* back) {
   auto* p = new QLabel(sb);
   p->setFrameShape(QFrame::Panel);
   p->setFrameShadow(QFrame::Sunken);
-  p->setMinimumWidth(std::min(width, 20));
+  // Gives way first in a narrow frame: the hint in panel 0 keeps its whole width.
+  p->setMinimumWidth(0);
   p->setMaximumWidth(width);
   if (back) {
     p->setAutoFillBackground(true);
@@ -129,10 +130,10 @@ void TfraGIst5_Irregular::CreateStatusPanels() {
   p.setColor(QPalette::Window, MoneyGreen);
   hint->setPalette(p);
   hint->setText(PanelHint);
-  // The whole hint shows, in whatever font the system gives.
-  hint->setFixedWidth(std::max(150, hint->fontMetrics().horizontalAdvance(PanelHint) + 2 * hint->frameWidth() + 8));
+  FitHintPanel();
   QLabel* status = SB->Panel(1);
   status->setMaximumWidth(500);
+  status->setMinimumWidth(0);
   const QColor face = palette().color(QPalette::Button);
   SBPanel2 = StatusPanel(SB, 600, &face);
   SBPanel2->setObjectName("SBPanel2");
@@ -144,7 +145,18 @@ void TfraGIst5_Irregular::CreateStatusPanels() {
   SBPanel3->installEventFilter(this);
 }
 
+// The whole hint shows, in whatever font the system gives: measured again whenever the
+// panel's font or screen may have changed (the font known at creation is not the one painted).
+void TfraGIst5_Irregular::FitHintPanel() {
+  QLabel* hint = SB->Panel(0);
+  const int width = hint->fontMetrics().horizontalAdvance(PanelHint) + 2 * hint->frameWidth() + 2 * hint->margin() + 8;
+  if (hint->width() != std::max(150, width)) hint->setFixedWidth(std::max(150, width));
+}
+
 bool TfraGIst5_Irregular::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == SB->Panel(0) && (event->type() == QEvent::FontChange || event->type() == QEvent::Show ||
+                                  event->type() == QEvent::Polish || event->type() == QEvent::ScreenChangeInternal))
+    FitHintPanel();
   const bool onStatusBar = watched == SB || (watched->parent() == SB && qobject_cast<QLabel*>(watched));
   if (onStatusBar && event->type() == QEvent::MouseButtonDblClick) {
     guarded(ClassName() + ".SBDblClick", [&] { SBDblClick(); });

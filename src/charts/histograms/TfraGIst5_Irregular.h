@@ -80,6 +80,7 @@ class TfraGIst5_Irregular : public TfraGIst5 {
  private:
   void CreateRangePanel();
   void CreateStatusPanels();
+  void FitHintPanel();
   void StartRun();
   // The range a panel box belongs to, 0..4.
   std::map<const QObject*, int> rowOf_;
