@@ -795,11 +795,13 @@ TEST_F(AccCumulateMore, RangePanelsFollowTheirWrappedColumnsAtEverySize) {
     qvtest::Pump(std::chrono::milliseconds(400));  // the columns follow the resize once it settles
     ASSERT_GT(ColumnRows(*f), 1) << "the long notes wrap the columns";
     std::vector<QRect> shown;
+    const QImage painted = f->Chart()->grab().toImage();
     for (int p = 0; p < TfraGAccCumulate8gg::ProfileCount; ++p) {
       SCOPED_TRACE(p);
       QWidget* panel = f->RangePanels[static_cast<std::size_t>(p)];
       ASSERT_TRUE(panel->isVisible());
       const QRect at = panel->geometry();
+      EXPECT_EQ(painted.copy(at), panel->grab().toImage()) << "the chart shows the panel whole where it stands";
       const QRectF column = f->ProfileRect(p)->outerRect();
       EXPECT_GE(at.left(), column.left());
       EXPECT_LE(at.left() + at.width(), column.right() + 1);
