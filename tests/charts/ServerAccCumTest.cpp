@@ -7,6 +7,8 @@
 #include "util/Trace.h"
 
 #include <QTimer>
+
+#include <set>
 #include <qcustomplot.h>
 
 #include "AccCumFiles.h"
@@ -744,6 +746,87 @@ TEST_F(AccCumulateMore, EveryLevelTextAndLastPriceShowsWholeInItsColumnAtEverySi
       SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
       EXPECT_GT(ExpectTextsWhole(*f, size), 0);
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Five levels whose middle one carries a long note (a blank would end it): too wide for
+// nine columns a row.
+std::string LongNoteProfile(const std::string& title, double base) {
+  std::string t;
+  for (int i = 0; i < 5; ++i)
+    t += std::to_string(static_cast<int>(base) + i * 10) + "|x|" + std::to_string(10 + i) +
+         (i == 2 ? "|L|ChiusuraSettimanaPrecedente" : "|") + "\r\n";
+  return t + "s1\r\nProfilo " + title + "\r\n";
+}
+
+// The rows of the columns in the layout, by their tops.
+int ColumnRows(TfraGAccCumulate8gg& f) {
+  std::set<double> tops;
+  for (int p = 0; p < TfraGAccCumulate8gg::ProfileCount; ++p)
+    if (f.ProfileRect(p)->visible() && f.ProfileRect(p)->layout()) tops.insert(f.ProfileRect(p)->outerRect().top());
+  return static_cast<int>(tops.size());
+}
+
+TEST_F(AccCumulateMore, RangePanelsFollowTheirWrappedColumnsAtEverySize) {
+  qv::AccumulateList = {{"acc9", "Nove"}};
+  for (int n = 1; n <= 9; ++n) {
+    qv::AccProductList.push_back({"P" + std::to_string(n), n});
+    Serve(std::to_string(n) + "_acc9.txt", LongNoteProfile("P" + std::to_string(n), 1000 * n));
+  }
+  const qv::TChartStyleRow* row = qv::FindChartStyle(qv::ACCCUM_8GG);
+  ASSERT_NE(row, nullptr);
+  auto* f = NewOf<TfraGAccCumulate8gg>(qv::ACCCUM_8GG);
+  f->LoadHistory(Symbol(""));
+  ASSERT_TRUE(qvtest::WaitFor([&] { return f->ShownProfiles() == 9; }));
+  f->window()->show();
+  f->show();
+  f->SetLegendMode(1);
+  f->RangeChecks[4]->click();  // one panel open to its full height
+  // Opening size, a 1280x800 screen, maximised.
+  const QSize sizes[] = {QSize(row->OpenWidth, row->OpenHeight - 60), QSize(1270, 700), QSize(1900, 950),
+                         QSize(row->OpenWidth, row->OpenHeight - 60)};
+  for (const QSize size : sizes) {
+    SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+    f->resize(size);
+    qvtest::Pump(std::chrono::milliseconds(400));  // the columns follow the resize once it settles
+    ASSERT_GT(ColumnRows(*f), 1) << "the long notes wrap the columns";
+    std::vector<QRect> shown;
+    const QImage painted = f->Chart()->grab().toImage();
+    for (int p = 0; p < TfraGAccCumulate8gg::ProfileCount; ++p) {
+      SCOPED_TRACE(p);
+      QWidget* panel = f->RangePanels[static_cast<std::size_t>(p)];
+      ASSERT_TRUE(panel->isVisible());
+      const QRect at = panel->geometry();
+      EXPECT_EQ(painted.copy(at), panel->grab().toImage()) << "the chart shows the panel whole where it stands";
+      const QRectF column = f->ProfileRect(p)->outerRect();
+      EXPECT_GE(at.left(), column.left());
+      EXPECT_LE(at.left() + at.width(), column.right() + 1);
+      EXPECT_GT(at.width(), 0);
+      EXPECT_GE(at.top(), column.top()) << "on its column's row";
+      EXPECT_LE(at.top() + at.height(), column.bottom() + 1) << "on its column's row";
+      for (const QRect& other : shown) { EXPECT_FALSE(other.intersects(at)) << "over another panel"; }
+      shown.push_back(at);
+    }
+    EXPECT_EQ(f->RangePanels[4]->height(), 100);
+  }
+  // New profiles short enough for one row: the panels go back to their places by percent.
+  for (int n = 1; n <= 9; ++n)
+    Serve(std::to_string(n) + "_acc9.txt", ProfileText("P" + std::to_string(n), "s2", 1000 * n));
+  f->BitBtn1Click();
+  ASSERT_TRUE(qvtest::WaitFor([&] { return f->ProfileStamps[8] == "s2"; }));
+  qvtest::Pump(std::chrono::milliseconds(400));
+  ASSERT_EQ(ColumnRows(*f), 1);
+  const int width = f->Chart()->width();
+  for (int p = 0; p < TfraGAccCumulate8gg::ProfileCount; ++p) {
+    SCOPED_TRACE(p);
+    QWidget* panel = f->RangePanels[static_cast<std::size_t>(p)];
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->x(), width * TfraGAccCumulate8gg::ColumnPercent(p) / 100);
+    EXPECT_EQ(panel->y(), 0);
   }
 }
 

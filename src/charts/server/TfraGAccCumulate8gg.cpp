@@ -151,16 +151,31 @@ void TfraGAccCumulate8gg::BuildRangePanels() {
 
 void TfraGAccCumulate8gg::LayoutColumns() {
   const int width = G->width();
+  const bool wrapped = perRow_ < used_;
   for (std::size_t i = 0; i < RangePanels.size(); ++i) {
-    const int x1 = width * ColumnPercent(static_cast<int>(i)) / 100;
-    const int x2 = width * (ColumnPercent(static_cast<int>(i)) + 7) / 100;
-    RangePanels[i]->setGeometry(x1, RangePanels[i]->y(), x2 - x1, RangePanels[i]->height());
+    QWidget* panel = RangePanels[i];
+    if (!wrapped) {
+      const int x1 = width * ColumnPercent(static_cast<int>(i)) / 100;
+      const int x2 = width * (ColumnPercent(static_cast<int>(i)) + 7) / 100;
+      panel->setGeometry(x1, 0, x2 - x1, panel->height());
+      panel->setVisible(panelsShown_);
+      continue;
+    }
+    // Columns on several rows: the percent places would fall over other columns, so each
+    // panel sits over its own column's bar area, at the top of its row.
+    QCPAxisRect* rect = rects_[i];
+    const bool placed = static_cast<int>(i) < used_ && rect->layout() != nullptr;
+    panel->setVisible(panelsShown_ && placed);
+    if (!placed) continue;
+    const QRect bars = rect->rect();
+    panel->setGeometry(bars.left(), rect->outerRect().top(), bars.width(), panel->height());
   }
 }
 
 void TfraGAccCumulate8gg::SetLegendMode(std::int32_t Mode) {
   TfraGBase::SetLegendMode(Mode);
   const bool show = Mode == 1;
+  panelsShown_ = show;
   for (std::size_t i = 0; i < RangePanels.size(); ++i) {
     RangePanels[i]->setVisible(show);
     if (show) continue;
@@ -550,7 +565,10 @@ void TfraGAccCumulate8gg::WrapColumns() {
   QCPLayoutGrid* layout = G->plotLayout();
   const int column = margins + widest + 4 + layout->columnSpacing();
   const int perRow = widest > 0 ? std::clamp(G->width() / column, 1, used) : used;
-  if (perRow == perRow_ && used == used_) return;
+  if (perRow == perRow_ && used == used_) {
+    LayoutColumns();  // the same rows, other sizes
+    return;
+  }
   perRow_ = perRow;
   used_ = used;
   for (QCPAxisRect* rect : rects_) layout->take(rect);
@@ -563,6 +581,7 @@ void TfraGAccCumulate8gg::WrapColumns() {
   }
   layout->setRowSpacing(4);
   G->replot(QCustomPlot::rpImmediateRefresh);  // the new heights for the labels' rows
+  LayoutColumns();
 }
 
 void TfraGAccCumulate8gg::HideProfile(int p) {

@@ -62,7 +62,9 @@ class TfraGAccCumulate8gg : public TfraGServerFileFrame {
   void SubscribeRealtime() override;
   void ApplyViewSettings() override;
   void SetLegendMode(std::int32_t Mode) override;
-  // Column i's panel from ColumnPercent(i) to ColumnPercent(i) + 7 % of the chart width.
+  // Columns in one row: column i's panel from ColumnPercent(i) to ColumnPercent(i) + 7 %
+  // of the chart width. Columns wrapped to more rows: over column i's own bar area, on its
+  // row; a column out of the layout shows no panel.
   void LayoutColumns();
   void Check1Click(QObject* Sender);
   static int ColumnPercent(int i) { return 5 + 9 * i; }
@@ -149,6 +151,7 @@ class TfraGAccCumulate8gg : public TfraGServerFileFrame {
   QTimer* relabel_;              // the labels follow a resize once it settles
   int perRow_ = ProfileCount;    // the columns of a row, as last laid out
   int used_ = ProfileCount;      // the columns laid out
+  bool panelsShown_ = false;     // the legend mode shows the range panels
 };
 
 }  // namespace qv
