@@ -423,7 +423,10 @@ void TfraGAccCumulate8gg::ShowProfiles(std::vector<TProfileRead>& reads) {
       }
       if (r.What == TProfileRead::Kind::Unusable) {
         // Said once per version of the file: its stamp counts as seen.
-        WriteTrace(std::string(AccCumulate8ggTrace) + " : nessuna riga utilizzabile --> " + r.File);
+        std::string said = AccCumulate8ggTrace;  // appended, not summed: GCC 12 warns falsely on the sum
+        said += " : nessuna riga utilizzabile --> ";
+        said += r.File;
+        WriteTrace(said);
         if (SidePanel())
           LastServerStamp = r.Profile->Stamp;
         else
