@@ -303,17 +303,19 @@ struct OffThreadReader {
   std::atomic<bool> onGuiThread{false};
   std::atomic<bool> sawCancel{false};
   std::vector<std::string> shown;  // GUI thread only
-  int msPerRead = 0;
-  bool waitForCancel = false;
+  std::atomic<int> msPerRead{0};
+  // Taken when a reading starts: a later change only concerns the next reading.
+  std::atomic<bool> waitForCancel{false};
 
   void Install(TServerDownload& step) {
     step.Parser = [this] {
       QThread* gui = QThread::currentThread();
       return [this, gui](const std::vector<TServerFileResult>& files, const std::atomic<bool>& cancelled) {
-        ++reads;
+        const bool waitsForCancel = waitForCancel;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(msPerRead.load());
         onGuiThread = onGuiThread || QThread::currentThread() == gui;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(msPerRead);
-        while (std::chrono::steady_clock::now() < until || (waitForCancel && !cancelled)) {
+        ++reads;
+        while (std::chrono::steady_clock::now() < until || (waitsForCancel && !cancelled)) {
           if (cancelled) sawCancel = true;
           std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
