@@ -5,7 +5,7 @@
 
 #include "CalcBarSteps.h"
 #include "EngineDates.h"
-#include "EngineLimits.h"
+#include "IntakeBounds.h"
 #include "TCalcClass.h"
 
 namespace qv {

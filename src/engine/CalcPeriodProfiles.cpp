@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "EngineDates.h"
-#include "EngineLimits.h"
+#include "IntakeBounds.h"
 #include "TCalcClass.h"
 
 namespace qv {

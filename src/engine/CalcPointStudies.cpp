@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "EngineDates.h"
-#include "EngineLimits.h"
+#include "IntakeBounds.h"
 #include "TCalcClass.h"
 
 namespace qv {

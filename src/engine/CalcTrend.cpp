@@ -9,7 +9,7 @@
 #include <string>
 
 #include "EngineDates.h"
-#include "EngineLimits.h"
+#include "IntakeBounds.h"
 #include "TCalcClass.h"
 
 namespace qv {

@@ -8,7 +8,7 @@
 
 #include "EngineDates.h"
 #include "ChartStyleTable.h"
-#include "EngineLimits.h"
+#include "IntakeBounds.h"
 #include "PagePrefault.h"
 
 namespace qv {

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "EngineInterfaces.h"
-#include "EngineLimits.h"
+#include "IntakeBounds.h"
 #include "EngineMath.h"
 #include "GStyle.h"
 #include "MarketRecords.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "EngineDates.h"
-#include "EngineLimits.h"
+#include "IntakeBounds.h"
 
 namespace qv {
 

@@ -2,7 +2,7 @@
 // Bounds no market reaches. Sources refuse a line or tick beyond them where it is parsed,
 // and the engine refuses a record beyond them, so one hostile number can neither
 // overflow a running volume sum nor turn every later average into infinity. Intakes
-// include EngineLimits.h, which adds the bounds of one trade, running sums, times and
+// include IntakeBounds.h, which adds the bounds of one trade, running sums, times and
 // master values to these.
 
 #include <cmath>

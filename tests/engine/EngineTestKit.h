@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "EngineInterfaces.h"
-#include "EngineLimits.h"
+#include "IntakeBounds.h"
 #include "MarketRecords.h"
 
 namespace qv::test {

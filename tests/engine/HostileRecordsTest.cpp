@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "EngineLimits.h"
+#include "IntakeBounds.h"
 #include "EngineTestKit.h"
 #include "TDailyClass.h"
 #include "TickFixture.h"

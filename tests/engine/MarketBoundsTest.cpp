@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "EngineLimits.h"
+#include "IntakeBounds.h"
 #include "EngineTestKit.h"
 #include "TCalcClass.h"
 #include "TDailyClass.h"

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "EngineLimits.h"
+#include "IntakeBounds.h"
 #include "SourceTestKit.h"
 #include "sources/TradeIntake.h"
 #include "support/TestFiles.h"

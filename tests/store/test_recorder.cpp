@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "EngineLimits.h"
+#include "IntakeBounds.h"
 #include "support/TestDatabase.h"
 #include "RecorderTestKit.h"
 #include "app/Globals.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "EngineLimits.h"
+#include "IntakeBounds.h"
 #include "util/Text.h"
 
 namespace qv {

@@ -3,7 +3,7 @@
 #include <QTimer>
 #include <cmath>
 
-#include "EngineLimits.h"
+#include "IntakeBounds.h"
 #include "app/Globals.h"
 #include "dispatch/SourceRequests.h"
 #include "dispatch/SubscriptionsReset.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "EngineLimits.h"
+#include "IntakeBounds.h"
 #include "app/Globals.h"
 #include "dispatch/TDispatchData.h"
 #include "util/Text.h"

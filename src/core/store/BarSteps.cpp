@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "EngineLimits.h"
+#include "IntakeBounds.h"
 
 namespace qv {
 

@@ -2,14 +2,14 @@
 // The three constant-volume bar series of a live record, advanced one trade at a time.
 // Plain C++: the recorder turns what these steps produce into rows.
 
-#include "EngineLimits.h"
+#include "IntakeBounds.h"
 #include "MarketRecords.h"
 
 namespace qv {
 
 inline constexpr int BarSeriesCount = 3;  // series 1 BarreTT, 2 BarreA, 3 BarreB
 
-// The most bars one trade may complete in a series (EngineLimits.h).
+// The most bars one trade may complete in a series (IntakeBounds.h).
 inline constexpr std::int32_t MaxBarsPerTrade = MaxBarsOfOneTrade;
 
 // Receives the bars that one trade closes, in the order they go to the table.

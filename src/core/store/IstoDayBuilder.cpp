@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "EngineDates.h"
-#include "EngineLimits.h"
+#include "IntakeBounds.h"
 #include "FloatCompare.h"
 
 namespace qv {
