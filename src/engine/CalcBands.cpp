@@ -6,7 +6,7 @@
 
 #include "CalcBarSteps.h"
 #include "CalcGenMath.h"
-#include "IntakeBounds.h"
+#include "EngineLimits.h"
 #include "TCalcClass.h"
 
 namespace qv {

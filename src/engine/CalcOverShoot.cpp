@@ -5,7 +5,7 @@
 
 #include "CalcBarSteps.h"
 #include "EngineDates.h"
-#include "IntakeBounds.h"
+#include "EngineLimits.h"
 #include "TCalcClass.h"
 
 namespace qv {

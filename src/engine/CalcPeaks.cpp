@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "EngineFormat.h"
-#include "IntakeBounds.h"
+#include "EngineLimits.h"
 #include "TCalcClass.h"
 
 namespace qv {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "EngineDates.h"
-#include "IntakeBounds.h"
+#include "EngineLimits.h"
 #include "TCalcClass.h"
 
 namespace qv {

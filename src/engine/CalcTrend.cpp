@@ -9,7 +9,7 @@
 #include <string>
 
 #include "EngineDates.h"
-#include "IntakeBounds.h"
+#include "EngineLimits.h"
 #include "TCalcClass.h"
 
 namespace qv {

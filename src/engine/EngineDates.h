@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "Calendar.h"
-#include "IntakeBounds.h"
+#include "EngineLimits.h"
 #include "MarketRecords.h"
 
 namespace qv::calcdate {

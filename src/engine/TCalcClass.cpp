@@ -8,7 +8,7 @@
 
 #include "EngineDates.h"
 #include "ChartStyleTable.h"
-#include "IntakeBounds.h"
+#include "EngineLimits.h"
 #include "PagePrefault.h"
 
 namespace qv {

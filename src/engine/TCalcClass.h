@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "EngineInterfaces.h"
-#include "IntakeBounds.h"
+#include "EngineLimits.h"
 #include "EngineMath.h"
 #include "GStyle.h"
 #include "MarketRecords.h"

@@ -3,13 +3,12 @@
 // sources, stored rows, server files and the instrument master (the price and day-volume
 // bounds of MarketLimits.h with the rest). A value beyond them is no value a market has:
 // the intake refuses it (a master value is replaced by one a market has) before it
-// reaches a running sum or an array.
+// reaches a running sum or an array. Every intake, the engine's among them, includes this.
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
-#include <limits>
 
 #include "MarketLimits.h"
 #include "MarketRecords.h"
@@ -87,13 +86,6 @@ inline bool IsUsableBar(const TBlockRT& r) {
 // session prices (a negative volume), whose prices the intake checks one by one.
 inline bool IsUsableLevelRow(const TBlockRT& r) {
   return IsUsableRecord(r) && (r.CumVolume < 0 || IsMarketVolume(r.CumVolume));
-}
-
-// total += v, held at the largest volume: the totals of falls and skipped jumps grow for
-// the life of the engine.
-inline void AddToVolumeTotal(Volume& total, Volume v) {
-  if (__builtin_add_overflow(total, v, &total))
-    total = v < 0 ? std::numeric_limits<Volume>::min() : std::numeric_limits<Volume>::max();
 }
 
 // ---- values of the instrument master ----

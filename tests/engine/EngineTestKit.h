@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "EngineInterfaces.h"
-#include "IntakeBounds.h"
+#include "EngineLimits.h"
 #include "MarketRecords.h"
 
 namespace qv::test {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "IntakeBounds.h"
+#include "EngineLimits.h"
 #include "EngineTestKit.h"
 #include "TDailyClass.h"
 #include "TickFixture.h"

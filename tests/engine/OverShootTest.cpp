@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "IntakeBounds.h"
+#include "EngineLimits.h"
 #include "EngineTestKit.h"
 #include "TCalcClass.h"
 
