@@ -68,7 +68,7 @@ function(qv_precompile_test target)
   foreach(lib ${ARGN})
     if(lib MATCHES "^(qvshell|qvcharts|qvchart.*|qvserverframes|qvtest_chartframe|Qt6::Widgets)$")
       set(group widgets)
-    elseif(group STREQUAL "plain" AND lib MATCHES "^(qvcore|qvserverfiles|qvpeer_http|qvpeer_tws)$")
+    elseif(group STREQUAL "plain" AND lib MATCHES "^(qvcore|qvenginehost|qvserverfiles|qvpeer_http|qvpeer_tws)$")
       set(group core)
     elseif(group STREQUAL "plain" AND lib MATCHES "^Qt6::")
       set(group none)  # Qt without the project's libraries: flags of no group

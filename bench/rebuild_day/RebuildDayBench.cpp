@@ -17,6 +17,7 @@
 #include "BestOfRuns.h"
 #include "db/Connection.h"
 #include "store/TQVDatabase.h"
+#include "storeengine/StoreEngineOps.h"
 #include "support/TestDatabase.h"
 #include "util/DateTimeSerial.h"
 
@@ -89,7 +90,7 @@ void BM_Rebuild(benchmark::State& state) {
     std::uint64_t written = 0;
     Store->RebuildWriteHook = [&](qv::db::Connection&, std::uint64_t n) { written = n; };
     const auto start = std::chrono::steady_clock::now();
-    const bool ok = Store->InsertIstoMySQL(Symbol(), true, Day, true, true, true, true, empty);
+    const bool ok = qv::InsertIstoMySQL(*Store, Symbol(), true, Day, true, true, true, true, empty);
     const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.SetIterationTime(secs);
     if (!ok || empty) {
@@ -146,7 +147,7 @@ int main(int argc, char** argv) {
             << std::chrono::duration<double>(std::chrono::steady_clock::now() - genStart).count() << " s\n";
   // The day's derived rows exist before the first measured run.
   bool empty = true;
-  if (!store.InsertIstoMySQL(Symbol(), true, Day, true, true, true, true, empty)) return 1;
+  if (!qv::InsertIstoMySQL(store, Symbol(), true, Day, true, true, true, true, empty)) return 1;
 
   // Alternated, best of three each: both see the same server load and cache state.
   for (int round = 0; round < 3; ++round) {

@@ -174,9 +174,9 @@ TEST_F(MaintenanceTest, FailuresAreReportedWithTheirTexts) {
   bool flag = false;
   EXPECT_FALSE(store_->DeleteHistory(es, true, D, D + 1, false, false, true, false));
   EXPECT_FALSE(store_->InsertHistoryRow("ES", 1, D, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, false, false, true, false));
-  EXPECT_FALSE(store_->CreateFilesFromDBHistory("ES", false, D, D + 1, true, false, false, flag));
-  EXPECT_FALSE(store_->CreateFileFromDBRealtime("ES", flag, D, D + 1, false));
-  EXPECT_FALSE(store_->InsertIstoMySQL(es, true, D, false, false, false, false, flag));
+  EXPECT_FALSE(CreateFilesFromDBHistory(*store_, "ES", false, D, D + 1, true, false, false, flag));
+  EXPECT_FALSE(CreateFileFromDBRealtime(*store_, "ES", flag, D, D + 1, false));
+  EXPECT_FALSE(InsertIstoMySQL(*store_, es, true, D, false, false, false, false, flag));
   EXPECT_EQ(report_->log, (std::vector<std::pair<int, std::string>>{
                               {1, "Errore nella cancellazione degli Istogrammi"},
                               {1, "Errore nella cancellazione delle Barre TT"},

@@ -13,6 +13,7 @@
 #include "ReaderTestSupport.h"
 #include "app/Globals.h"
 #include "store/TQVDatabase.h"
+#include "storeengine/StoreEngineOps.h"
 #include "support/EventLoop.h"
 #include "support/TestDatabase.h"
 #include "util/DateTimeSerial.h"
@@ -69,7 +70,7 @@ class StoreOpsTest : public ::testing::Test {
     report_.emplace();
     store_.emplace();
     store_->UseConnectionSettings(db_->Settings());
-    store_->InitMethods(0);
+    qv::InitStoreMethods(*store_, 0);
   }
   void TearDown() override {
     if (!db_) return;

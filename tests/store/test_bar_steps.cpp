@@ -9,7 +9,7 @@
 
 #include "MarketLimits.h"
 #include "store/BarSteps.h"
-#include "store/IstoDayBuilder.h"
+#include "storeengine/IstoDayBuilder.h"
 
 namespace qv {
 namespace {

@@ -1,6 +1,6 @@
 // Maintenance of the store: deleting a symbol's rows over a date range, inserting single
 // rows given by value, adding and dropping columns; and the operation-table entries of
-// maintenance, exports and rebuilds.
+// maintenance.
 
 #include <cctype>
 #include <optional>
@@ -206,24 +206,6 @@ bool TQVDatabase::DropColumn(const std::string& column, const std::string& table
 void TQVDatabase::InstallMaintenanceMethods() {
   Methods.DeleteHistory = [this](const TRecSymbol& s, bool isto, DateTime from, DateTime to, bool a, bool b, bool tt,
                                  bool d) { return DeleteHistory(s, isto, from, to, a, b, tt, d); };
-  Methods.InsertIstoMySQL = [this](const TRecSymbol& s, bool isto, DateTime day, bool a, bool b, bool tt, bool d,
-                                   bool& empty) { return InsertIstoMySQL(s, isto, day, a, b, tt, d, empty); };
-  Methods.InsertDailyFromIsto = [this](const TRecSymbol& s, bool& empty, DateTime from, DateTime to) {
-    return InsertDailyFromIsto(s, empty, from, to);
-  };
-  Methods.CreateFilesFromDBHistory = [this](const std::string& code, bool isto, DateTime from, DateTime to, bool a,
-                                            bool b, bool d, bool& empty) {
-    return CreateFilesFromDBHistory(code, isto, from, to, a, b, d, empty);
-  };
-  Methods.ExportHistoryLines = [this](const std::string& code, bool isto, DateTime from, DateTime to, bool a, bool b,
-                                      bool d, bool& nothing) {
-    return ExportHistoryLines(code, isto, from, to, a, b, d, nothing);
-  };
-  Methods.CreateFileFromDBRealtime = [this](const std::string& code, bool& empty, DateTime from, DateTime to,
-                                            bool toFtp) { return CreateFileFromDBRealtime(code, empty, from, to, toFtp); };
-  Methods.CreateLogFromDBRealtime = [this](const TRecSymbol& s, bool& empty, DateTime from, DateTime to, bool toFtp) {
-    return CreateLogFromDBRealtime(s, empty, from, to, toFtp);
-  };
   Methods.InsertHistoryRow = [this](const std::string& code, Volume volume, DateTime data, double open, double high,
                                     double low, double close, double vsi, double x1, double x2, double x3, double x4,
                                     Volume volume2, double vWap, double vWap2, bool isto, bool a, bool b, bool d) {

@@ -45,7 +45,8 @@ class TQVDatabase {
   std::array<std::string, 3> Params;  // [1] host name, [2] database name; not read by the store
   TStoreMethods Methods;
 
-  // Kind 0 (MySQL) fills the operation table; any other kind leaves it empty.
+  // Kind 0 (MySQL) fills the store's own entries of the operation table; any other kind
+  // leaves it empty. InitStoreMethods of the engine host adds entries 5 to 10.
   void InitMethods(std::uint8_t kind);
 
   bool Connect();                                                                 // entry 1
@@ -54,22 +55,12 @@ class TQVDatabase {
   DateTime GetOlderDateFromSymbol(const std::string& code, const std::string& table);  // entry 12
   DateTime GetOlderDateFromIsto(const std::string& code);
 
-  // Maintenance, exports and rebuilds (StoreMaintenance.cpp, StoreExports.cpp,
-  // StoreRebuild.cpp). Each call opens a connection of its own, so it may run on any
-  // thread; results go to the status message, the log window and the trace.
+  // Maintenance (StoreMaintenance.cpp); the exports and rebuilds (entries 5 to 10) run
+  // the engine and live in the engine host (storeengine/StoreEngineOps.h). Each call
+  // opens a connection of its own, so it may run on any thread; results go to the status
+  // message, the log window and the trace.
   bool DeleteHistory(const TRecSymbol& symbol, bool isto, DateTime dateFrom, DateTime dateTo, bool barreA,
                      bool barreB, bool barreTT, bool barreD);  // entry 4
-  bool InsertIstoMySQL(const TRecSymbol& symbol, bool isto, DateTime day, bool barreA, bool barreB, bool barreTT,
-                       bool daily, bool& empty);                                                          // entry 5
-  bool InsertDailyFromIsto(const TRecSymbol& symbol, bool& empty, DateTime dateFrom, DateTime dateTo);  // entry 6
-  bool CreateFilesFromDBHistory(const std::string& code, bool isto, DateTime dateFrom, DateTime dateTo, bool barreA,
-                                bool barreB, bool barreD, bool& empty);  // entry 7
-  bool ExportHistoryLines(const std::string& code, bool isto, DateTime dateFrom, DateTime dateTo, bool barreA,
-                          bool barreB, bool barreD, bool& nothing);  // entry 8
-  bool CreateFileFromDBRealtime(const std::string& code, bool& empty, DateTime dateFrom, DateTime dateTo,
-                                bool toFtpDir);  // entry 9
-  bool CreateLogFromDBRealtime(const TRecSymbol& symbol, bool& empty, DateTime dateFrom, DateTime dateTo,
-                               bool toFtpDir);  // entry 10
   bool InsertHistoryRow(const std::string& code, Volume volume, DateTime data, double open, double high, double low,
                         double close, double vsi, double x1, double x2, double x3, double x4, Volume volume2,
                         double vWap, double vWap2, bool isto, bool barreA, bool barreB, bool barreD);  // entry 11

@@ -1,10 +1,10 @@
-#include "store/IstoDayBuilder.h"
+#include "storeengine/IstoDayBuilder.h"
 
 #include <cmath>
 
 #include "EngineDates.h"
-#include "IntakeBounds.h"
 #include "FloatCompare.h"
+#include "IntakeBounds.h"
 
 namespace qv {
 

@@ -14,9 +14,10 @@
 #include "TDailyClass.h"
 #include "app/Globals.h"
 #include "engineio/CoreEngineServices.h"
-#include "store/IstoDayBuilder.h"
 #include "store/StoreOperations.h"
 #include "store/TQVDatabase.h"
+#include "storeengine/IstoDayBuilder.h"
+#include "storeengine/StoreEngineOps.h"
 #include "util/DateTimeSerial.h"
 #include "util/Reports.h"
 
@@ -200,13 +201,13 @@ void LogDone(const TDayRebuild& r) {
 
 }  // namespace
 
-bool TQVDatabase::InsertIstoMySQL(const TRecSymbol& symbol, bool isto, DateTime day, bool barreA, bool barreB,
-                                  bool barreTT, bool daily, bool& empty) {
+bool InsertIstoMySQL(TQVDatabase& store, const TRecSymbol& symbol, bool isto, DateTime day, bool barreA,
+                     bool barreB, bool barreTT, bool daily, bool& empty) {
   empty = false;
   TDayRebuild r(symbol, DateOf(day));
   const char* stage = nullptr;
   try {
-    TOwnConnection c(ConnectionSettings());
+    TOwnConnection c(store.ConnectionSettings());
     if (isto) r.Isto.emplace(symbol);
     const std::pair<bool, const TBarSeries*> series[] = {{barreA, &SeriesA}, {barreB, &SeriesB}, {barreTT, &SeriesTT}};
     for (const auto& [set, s] : series)
@@ -220,7 +221,7 @@ bool TQVDatabase::InsertIstoMySQL(const TRecSymbol& symbol, bool isto, DateTime 
     // A day without trades has nothing to rebuild from: its stored rows stay.
     if (r.AnyTrade) {
       const auto afterInsert = [&](std::uint64_t n) {
-        if (RebuildWriteHook) RebuildWriteHook(*c, n);
+        if (store.RebuildWriteHook) store.RebuildWriteHook(*c, n);
       };
       ReplaceDay(*c, r, afterInsert, stage);
     }
@@ -238,11 +239,12 @@ bool TQVDatabase::InsertIstoMySQL(const TRecSymbol& symbol, bool isto, DateTime 
   return true;
 }
 
-bool TQVDatabase::InsertDailyFromIsto(const TRecSymbol& symbol, bool& empty, DateTime dateFrom, DateTime dateTo) {
+bool InsertDailyFromIsto(TQVDatabase& store, const TRecSymbol& symbol, bool& empty, DateTime dateFrom,
+                         DateTime dateTo) {
   empty = false;
   bool writing = false;
   try {
-    TOwnConnection c(ConnectionSettings());
+    TOwnConnection c(store.ConnectionSettings());
     TDailyClass d(symbol);
     {
       THistoryRows rows(*c,
@@ -271,7 +273,7 @@ bool TQVDatabase::InsertDailyFromIsto(const TRecSymbol& symbol, bool& empty, Dat
     InTransaction(*c, [&] {
       for (DateTime date : d.Dates) DeleteDays(*c, DailyDelete, symbol.CodDB, date, date + 1);
       TRowInserter ins(*c, DailyInsert, written, [&](std::uint64_t n) {
-        if (RebuildWriteHook) RebuildWriteHook(*c, n);
+        if (store.RebuildWriteHook) store.RebuildWriteHook(*c, n);
       });
       WriteDaily(ins, symbol.CodDB, d, false);
     });

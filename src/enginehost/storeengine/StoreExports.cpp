@@ -17,6 +17,7 @@
 #include "engineio/CoreEngineServices.h"
 #include "store/StoreOperations.h"
 #include "store/TQVDatabase.h"
+#include "storeengine/StoreEngineOps.h"
 #include "util/DateTimeSerial.h"
 #include "util/Reports.h"
 #include "util/SafeNames.h"
@@ -130,14 +131,14 @@ std::string LogLine(const TCalcClass& e, std::size_t i, bool withPressure) {
 
 }  // namespace
 
-bool TQVDatabase::CreateFilesFromDBHistory(const std::string& code, bool isto, DateTime dateFrom, DateTime dateTo,
-                                           bool barreA, bool barreB, bool barreD, bool& empty) {
+bool CreateFilesFromDBHistory(TQVDatabase& store, const std::string& code, bool isto, DateTime dateFrom,
+                              DateTime dateTo, bool barreA, bool barreB, bool barreD, bool& empty) {
   empty = true;
   bool written = false;
   std::optional<TOwnConnection> c;
   for (const TExportTable* t : TablesAsked(isto, barreA, barreB, barreD)) {
     try {
-      if (!c) c.emplace(ConnectionSettings());
+      if (!c) c.emplace(store.ConnectionSettings());
       const std::vector<std::string> lines = ReadLines(**c, t->Table, t->Fields, code, dateFrom, dateTo);
       empty = lines.empty();
       written = !empty;
@@ -150,32 +151,32 @@ bool TQVDatabase::CreateFilesFromDBHistory(const std::string& code, bool isto, D
   return written;
 }
 
-bool TQVDatabase::ExportHistoryLines(const std::string& code, bool isto, DateTime dateFrom, DateTime dateTo,
-                                     bool barreA, bool barreB, bool barreD, bool& nothing) {
+bool ExportHistoryLines(TQVDatabase& store, const std::string& code, bool isto, DateTime dateFrom,
+                        DateTime dateTo, bool barreA, bool barreB, bool barreD, bool& nothing) {
   nothing = true;
-  if (!ExportLines) return false;  // nobody gave a list to fill
-  const std::size_t before = ExportLines->size();
+  if (!store.ExportLines) return false;  // nobody gave a list to fill
+  const std::size_t before = store.ExportLines->size();
   std::optional<TOwnConnection> c;
   for (const TExportTable* t : TablesAsked(isto, barreA, barreB, barreD)) {
     try {
-      if (!c) c.emplace(ConnectionSettings());
+      if (!c) c.emplace(store.ConnectionSettings());
       std::vector<std::string> lines = ReadLines(**c, t->Table, t->Fields, code, dateFrom, dateTo);
       if (t == &ExportIsto) std::reverse(lines.begin(), lines.end());  // latest first
-      for (std::string& l : lines) ExportLines->push_back(t->LinePrefix + l);
+      for (std::string& l : lines) store.ExportLines->push_back(t->LinePrefix + l);
     } catch (const std::exception& e) {
       ReportRead(t->ReadError, e);
       return false;
     }
   }
-  nothing = ExportLines->size() == before;
+  nothing = store.ExportLines->size() == before;
   return !nothing;
 }
 
-bool TQVDatabase::CreateFileFromDBRealtime(const std::string& code, bool& empty, DateTime dateFrom, DateTime dateTo,
-                                           bool toFtpDir) {
+bool CreateFileFromDBRealtime(TQVDatabase& store, const std::string& code, bool& empty, DateTime dateFrom,
+                              DateTime dateTo, bool toFtpDir) {
   empty = false;
   try {
-    TOwnConnection c(ConnectionSettings());
+    TOwnConnection c(store.ConnectionSettings());
     const std::vector<std::string> lines = ReadLines(*c, HistoryTable::Realtime, TickFields, code, dateFrom, dateTo);
     if (lines.empty()) {
       empty = true;
@@ -189,8 +190,8 @@ bool TQVDatabase::CreateFileFromDBRealtime(const std::string& code, bool& empty,
   }
 }
 
-bool TQVDatabase::CreateLogFromDBRealtime(const TRecSymbol& symbol, bool& empty, DateTime dateFrom, DateTime dateTo,
-                                          bool toFtpDir) {
+bool CreateLogFromDBRealtime(TQVDatabase& store, const TRecSymbol& symbol, bool& empty, DateTime dateFrom,
+                             DateTime dateTo, bool toFtpDir) {
   empty = false;
   try {
     TCalcClass engine(LINEARE, CoreEngineServices());
@@ -199,7 +200,7 @@ bool TQVDatabase::CreateLogFromDBRealtime(const TRecSymbol& symbol, bool& empty,
     AddRich(1, "Lettura tabella Realtime.....");
     bool any = false;
     {
-      TOwnConnection c(ConnectionSettings());
+      TOwnConnection c(store.ConnectionSettings());
       THistoryRows rows(*c,
                         HistoryRequest{HistoryTable::Realtime, symbol.CodDB, dateFrom, dateTo, HistoryFilter::None,
                                        HistoryOrder::DataId},

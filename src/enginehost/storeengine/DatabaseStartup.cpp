@@ -1,8 +1,9 @@
-#include "store/DatabaseStartup.h"
+#include "storeengine/DatabaseStartup.h"
 
 #include "app/Globals.h"
 #include "db/ConnectionSettings.h"
 #include "store/TQVDatabase.h"
+#include "storeengine/StoreEngineOps.h"
 #include "util/Ini.h"
 #include "util/Reports.h"
 
@@ -15,7 +16,7 @@ bool DatabaseStartup::ReadServerSettings(TQVDatabase& store) {
   const auto database = ini.Get(db::ConnectionSection, "Database");
   store.Params[1] = host.value_or("");
   store.Params[2] = database.value_or("");
-  store.InitMethods(0);
+  InitStoreMethods(store, 0);
   return !store.Params[1].empty() && !store.Params[2].empty();
 }
 
