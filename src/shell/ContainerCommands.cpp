@@ -16,6 +16,9 @@
 #include <algorithm>
 #include <array>
 
+#include "IBarCommands.h"
+#include "ILineCommands.h"
+#include "IProfileCommands.h"
 #include "ProfileLayout.h"
 #include "QtDates.h"
 #include "TCalcClass.h"
@@ -161,7 +164,7 @@ bool TfrmContainer::IsFrameChart(const QObject* Object) const {
 std::vector<TfraGBase*> TfrmContainer::LineFrames() const {
   std::vector<TfraGBase*> out;
   for (TfraGBase* f : Frames)
-    if (f->Engine() && IsLineStyle(f->Engine()->ChartType)) out.push_back(f);
+    if (f->Engine() && IsLineStyle(f->Engine()->ChartType) && LineCommandsOf(f)) out.push_back(f);
   return out;
 }
 
@@ -188,7 +191,7 @@ void TfrmContainer::EdtTicksLinearChange() {
   for (TfraGBase* f : Frames) {
     f->Chart()->Tag = count;
     f->SetVisibleCount(count);
-    f->AutoBarWidth();
+    if (IBarCommands* bars = BarCommandsOf(f)) bars->AutoBarWidth();
     f->Rescale();
   }
 }
@@ -215,7 +218,8 @@ void TfrmContainer::ToolBVSIMouseDown(Qt::MouseButton Button) {
   else if (Button == Qt::LeftButton)
     tag = tag <= 1 ? 8 : tag - 1;
   ToolBVSI->setProperty("Tag", tag);
-  for (TfraGBase* f : Frames) f->SetVSIState(tag);
+  for (TfraGBase* f : Frames)
+    if (IBarCommands* bars = BarCommandsOf(f)) bars->SetVSIState(tag);
 }
 
 void TfrmContainer::ToolBHideLinearSeriesMouseDown(Qt::MouseButton Button) {
@@ -227,7 +231,8 @@ void TfrmContainer::ToolBHideLinearSeriesMouseDown(Qt::MouseButton Button) {
   if (Button == Qt::LeftButton) next = (i + 1) % n;
   if (Button == Qt::RightButton) next = (i + n - 1) % n;
   SetImage(ToolBHideLinearSeries, SeriesPresets[static_cast<std::size_t>(next)]);
-  for (TfraGBase* f : Frames) f->SetSeriesPreset(ImageOf(ToolBHideLinearSeries));
+  for (TfraGBase* f : Frames)
+    if (ILineCommands* line = LineCommandsOf(f)) line->SetSeriesPreset(ImageOf(ToolBHideLinearSeries));
 }
 
 void TfrmContainer::ToolBSaveGraphClick() {
@@ -237,7 +242,7 @@ void TfrmContainer::ToolBSaveGraphClick() {
 void TfrmContainer::ToolBIstCAxesClick() {
   SetImage(ToolBIstCAxes, ImageOf(ToolBIstCAxes) == 34 ? 35 : 34);
   for (TfraGBase* f : Frames) {
-    f->SetSharedAxes(!f->SharedAxes());
+    if (IProfileCommands* profile = ProfileCommandsOf(f)) profile->SetSharedAxes(!profile->SharedAxes());
     f->Rescale();
   }
 }
@@ -283,7 +288,8 @@ void TfrmContainer::ToolBShowRangeClick() {
 }
 
 void TfrmContainer::ToolBVP3Click() {
-  for (TfraGBase* f : Frames) f->ToggleAcc10();
+  for (TfraGBase* f : Frames)
+    if (ILineCommands* line = LineCommandsOf(f)) line->ToggleAcc10();
   ToolbUPClick();
 }
 
@@ -318,7 +324,7 @@ void TfrmContainer::ToolBOggiClick(QObject* Sender) {
       f->HideAnnotation();
       f->Engine()->IstoDays = 2;
       f->Engine()->IstoKind = 0;
-      f->ShowHistTwoDays();
+      LineCommandsOf(f)->ShowHistTwoDays();
     }
     return true;
   };
@@ -330,7 +336,7 @@ void TfrmContainer::ToolBOggiClick(QObject* Sender) {
       f->HideAnnotation();
       f->Engine()->IstoDays = 1;
       f->Engine()->IstoKind = 0;
-      f->ShowHistToday();
+      LineCommandsOf(f)->ShowHistToday();
     }
   } else if (Sender == ToolB2GG) {
     if (!twoDays()) return;
@@ -340,7 +346,7 @@ void TfrmContainer::ToolBOggiClick(QObject* Sender) {
     for (TfraGBase* f : lines) {
       f->HideAnnotation();
       f->Engine()->IstoKind = 1;
-      f->StartHistRange();
+      LineCommandsOf(f)->StartHistRange();
     }
   } else if (Sender == ToolBIstON) {
     images({{ToolBIstOff, 16}, {ToolBIstON, 18}, {ToolBOffAcc, 31}, {ToolBTimeIst, 43}});
@@ -348,7 +354,7 @@ void TfrmContainer::ToolBOggiClick(QObject* Sender) {
     for (TfraGBase* f : lines) {
       f->HideAnnotation();
       f->Engine()->IstoKind = 2;
-      f->StartHistFromPoint();
+      LineCommandsOf(f)->StartHistFromPoint();
     }
   } else if (Sender == ToolBOffAcc) {
     if (ImageOf(ToolBOffAcc) == 32) {
@@ -360,7 +366,7 @@ void TfrmContainer::ToolBOggiClick(QObject* Sender) {
       for (TfraGBase* f : lines) {
         f->HideAnnotation();
         f->Pick().Arm(TPickTool::AccRange);
-        f->StartAccRange();
+        LineCommandsOf(f)->StartAccRange();
       }
     }
   } else if (Sender == ToolBTimeIst) {
@@ -373,8 +379,8 @@ void TfrmContainer::ToolBOggiClick(QObject* Sender) {
       for (TfraGBase* f : lines) {
         f->HideAnnotation();
         f->Engine()->IstoKind = 3;
-        f->PrepareTimeHistograms();
-        f->DrawTimeHistograms();
+        LineCommandsOf(f)->PrepareTimeHistograms();
+        LineCommandsOf(f)->DrawTimeHistograms();
       }
     }
   } else {
@@ -455,7 +461,8 @@ void TfrmContainer::mnuMostraInfoClick() {
 }
 
 void TfrmContainer::HorizontalLineItemClick(QAction* Item) {
-  for (TfraGBase* f : Frames) f->HorizontalLineCommand(ItemTag(Item));
+  for (TfraGBase* f : Frames)
+    if (IProfileCommands* profile = ProfileCommandsOf(f)) profile->HorizontalLineCommand(ItemTag(Item));
 }
 
 void TfrmContainer::Lineare1Click(QAction* Item) {
@@ -465,7 +472,8 @@ void TfrmContainer::Lineare1Click(QAction* Item) {
 
 void TfrmContainer::mnuIstoClick() {
   const bool on = PopChartsItem("mnuIsto")->isChecked();
-  for (TfraGBase* f : Frames) f->SetSameHistAxis(on);
+  for (TfraGBase* f : Frames)
+    if (ILineCommands* line = LineCommandsOf(f)) line->SetSameHistAxis(on);
 }
 
 void TfrmContainer::mnuRetteRegrClick() {
@@ -506,7 +514,8 @@ void TfrmContainer::mnuForzaResSupClick() {
 void TfrmContainer::BarStyleItemClick(QAction* Item) {
   for (QAction* a : PopGStyle->actions()) a->setChecked(false);
   Item->setChecked(true);
-  for (TfraGBase* f : Frames) f->SetBarStyle(ItemTag(Item));
+  for (TfraGBase* f : Frames)
+    if (IBarCommands* bars = BarCommandsOf(f)) bars->SetBarStyle(ItemTag(Item));
 }
 
 void TfrmContainer::ColorSchemeItemClick(QAction* Item) {

@@ -16,6 +16,7 @@
 
 #include "ChartStyles.h"
 #include "Forms.h"
+#include "IProfileCommands.h"
 #include "LayoutReport.h"
 #include "ProfileKeys.h"
 #include "TChart.h"
@@ -396,10 +397,11 @@ TInfoForm DescribeWindow(TfrmContainer& window) {
   info.Height = p.Height;
   info.ToolBarVisible = window.ToolBarVisible();
 
-  if (style == IST_5IRREGULAR)
-    frame.SaveRanges(info);
-  else
+  if (style == IST_5IRREGULAR) {
+    if (IProfileCommands* profile = ProfileCommandsOf(&frame)) profile->SaveRanges(info);
+  } else {
     info.NIrregularDate = 0;
+  }
 
   TChart& g = *frame.Chart();
   auto seriesActive = [&](int i) { return i < g.plottableCount() && g.plottable(i)->visible(); };

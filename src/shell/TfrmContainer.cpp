@@ -22,6 +22,9 @@
 
 #include "ColorRef.h"
 #include "Forms.h"
+#include "IBarCommands.h"
+#include "ILineCommands.h"
+#include "IProfileCommands.h"
 #include "QtDates.h"
 #include "TCalcClass.h"
 #include "TChart.h"
@@ -432,6 +435,28 @@ void TfrmContainer::CreateGraph(const TSelectedGraph& Request, bool Resize) {
     SetWindowSize(size.width(), size.height());
   }
   for (TfraGBase* f : Frames) SetUpFrame(*f);
+  DisableMissingFamilyCommands();
+}
+
+void TfrmContainer::DisableMissingFamilyCommands() {
+  auto offered = [this](auto commandsOf) {
+    return std::any_of(Frames.begin(), Frames.end(), [&](TfraGBase* f) { return commandsOf(f) != nullptr; });
+  };
+  if (!offered(LineCommandsOf)) {
+    for (QToolButton* b : {ToolBOggi, ToolB2GG, ToolBIstOff, ToolBIstON, ToolBOffAcc, ToolBTimeIst, ToolBVP3,
+                           ToolBHideLinearSeries})
+      b->setEnabled(false);
+    PopChartsItem("mnuIsto")->setEnabled(false);
+  }
+  if (!offered(BarCommandsOf)) {
+    ToolBVSI->setEnabled(false);
+    for (const char* name : {"mnuCandela", "mnuStandard", "mnuOpClose", "mnuLinea"})
+      if (QAction* a = PopGStyle->findChild<QAction*>(name)) a->setEnabled(false);
+  }
+  if (!offered(ProfileCommandsOf)) {
+    ToolBIstCAxes->setEnabled(false);
+    for (const char* name : {"NewTrendOrizzontale", "mnuDelTrendOrizz"}) PopChartsItem(name)->setEnabled(false);
+  }
 }
 
 void TfrmContainer::CreateFrames(const TChartStyleRow& row) {
@@ -465,7 +490,7 @@ void TfrmContainer::ApplyControlProfile(const TChartStyleRow& row) {
       const std::int32_t preset = SelGraph.Info.BollState;
       SetImage(ToolBHideLinearSeries, preset);
       for (TfraGBase* f : Frames) {
-        f->SetSeriesPreset(preset);
+        if (ILineCommands* line = LineCommandsOf(f)) line->SetSeriesPreset(preset);
         if (p == P::Line) f->SetIstState(SelGraph.Info.IstState);
       }
       RemoveBarStyleItems();
@@ -541,7 +566,7 @@ void TfrmContainer::SetUpFrame(TfraGBase& frame) {
   frame.SetColorScheme(info.ColoreSfondo != 0 ? 1 : 0);
   frame.SetCursorMode(info.UsaCursore ? 0 : 5);
   SetImage(ToolBCursor, info.UsaCursore ? 6 : 5);
-  frame.SetBarStyle(info.BarStyle);
+  if (IBarCommands* bars = BarCommandsOf(&frame)) bars->SetBarStyle(info.BarStyle);
   if (const TChartStyleRow* row = FindChartStyle(SelGraph.Style); row && row->BarStyleItems) {
     const QList<QAction*> items = PopGStyle->actions();
     for (qsizetype i = 0; i < std::min<qsizetype>(4, items.size()); ++i) items[i]->setChecked(i == info.BarStyle);

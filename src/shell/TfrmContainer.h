@@ -205,7 +205,7 @@ class TfrmContainer : public TDAV_BaseForm, public IChartWindow {
 
  private:
   void WireCommands();
-  // The line frames of the window (engine of a line style).
+  // The line frames of the window (engine of a line style, line commands offered).
   std::vector<TfraGBase*> LineFrames() const;
   // One of the frames' chart widgets.
   bool IsFrameChart(const QObject* Object) const;
@@ -218,6 +218,8 @@ class TfrmContainer : public TDAV_BaseForm, public IChartWindow {
   void CreateFrames(const TChartStyleRow& row);
   void ApplyControlProfile(const TChartStyleRow& row);
   void SetUpFrame(TfraGBase& frame);
+  // A family's buttons and menu items switched off where no frame offers its commands.
+  void DisableMissingFamilyCommands();
   void DockFrames();
   void PlaceSideFrame();
   void MergeStudiMenu(bool active);

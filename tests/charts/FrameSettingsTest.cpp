@@ -23,6 +23,7 @@
 #include "TChartTools.h"
 #include "TTestChartWindow.h"
 #include "TTestFrame.h"
+#include "TfraGIst10.h"
 #include "TfraGLineare.h"
 #include "app/Globals.h"
 #include "dispatch/SelectedGraph.h"
@@ -230,7 +231,8 @@ TEST_F(FrameSettingsTest, OpenChartWindowMovesWeekendsToFriday) {
   // The image's tag names the style.
   QLabel weekly;
   weekly.setProperty("Tag", static_cast<int>(IST_10WEEKS));
-  frame->ImgIstHClick(&weekly);
+  auto profile = Make<TfraGIst10>(IST_10);
+  profile->ImgIstHClick(&weekly);
   EXPECT_EQ(shell.opened.back().Style, IST_10WEEKS);
 }
 

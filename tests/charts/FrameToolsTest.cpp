@@ -21,6 +21,7 @@
 #include "FrameServices.h"
 #include "FrameShell.h"
 #include "FrameToolTexts.h"
+#include "GapList.h"
 #include "TCalcClass.h"
 #include "TChart.h"
 #include "TChartTools.h"
@@ -491,7 +492,7 @@ TEST_F(FrameToolsTest, GapListAsATable) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SetBars(*frame->Engine(), c.high, c.low, c.high2, c.low2);
-    frame->ShowGapList(c.plain);
+    ShowGapList(*frame->Engine(), c.plain, frame->PriceFormat());
     EXPECT_EQ(shell.Lines, c.want);
     EXPECT_EQ(shell.Caption, "Lista Gaps");
     EXPECT_EQ(shell.Width, 400);

@@ -2,7 +2,9 @@
 // A chart frame for tests of the frame life cycle and of the chart window: it reads the
 // table its style names (ticks, bars, daily bars or histogram rows) through the base's
 // readers, feeds stored and live trades of the line styles to its engine, draws the
-// engine's prices in one graph and records every call it receives.
+// engine's prices in one graph and records every call it receives. It stands in for
+// every style, so it offers the commands of every family; those it does not record do
+// nothing.
 //
 //   qv::OverrideFrameFactories(qv::LINEARE, &qv::FrameFactoryOf<qvtest::TTestFrame>, nullptr);
 
@@ -11,11 +13,17 @@
 #include <string>
 #include <vector>
 
+#include "IBarCommands.h"
+#include "ILineCommands.h"
+#include "IProfileCommands.h"
 #include "TfraGBase.h"
 
 namespace qvtest {
 
-class TTestFrame : public qv::TfraGBase {
+class TTestFrame : public qv::TfraGBase,
+                   public qv::ILineCommands,
+                   public qv::IBarCommands,
+                   public qv::IProfileCommands {
   Q_OBJECT
 
  public:
@@ -58,6 +66,32 @@ class TTestFrame : public qv::TfraGBase {
   void AutoBarWidth() override;
   void Rescale() override;
 
+  // The other family commands.
+  void ShowHistToday() override {}
+  void ShowHistTwoDays() override {}
+  void DrawTimeHistograms() override {}
+  void StartHistRange() override {}
+  void StartHistFromPoint() override {}
+  void PrepareTimeHistograms() override {}
+  void StartAccRange() override {}
+  void ToggleBVP() override {}
+  void ToggleAcc10() override {}
+  void SetBVPRealtimeMode(bool) override {}
+  void SetBVP2RealtimeMode(bool) override {}
+  void SetSameHistAxis(bool) override {}
+  void SetRSMini(std::int32_t) override {}
+  void SetBBMini(std::int32_t) override {}
+  void SetVSIMini(std::int32_t) override {}
+  void SetACCMini(std::int32_t) override {}
+  void ShowVSISeries(bool) override {}
+  void SetVSIState(std::int32_t) override {}
+  void FitVolumeAxis() override {}
+  void SaveRanges(qv::TInfoForm&) override {}
+  void HorizontalLineCommand(std::int32_t) override {}
+  void ToggleSettingsPanel() override {}
+  bool SharedAxes() const override { return sharedAxes_; }
+  void SetSharedAxes(bool On) override { sharedAxes_ = On; }
+
  private:
   bool LineStyle() const;
   void TakeTrade(const qv::TBlockRT& rec, bool stored);
@@ -66,6 +100,7 @@ class TTestFrame : public qv::TfraGBase {
 
   QCPGraph* price_;
   int drawn_ = 0;  // engine points already in the graph
+  bool sharedAxes_ = false;
 };
 
 }  // namespace qvtest

@@ -35,6 +35,7 @@
 #include "FileReadJobs.h"
 #include "FloatCompare.h"
 #include "FrameShell.h"
+#include "GapList.h"
 #include "PaneStyle.h"
 #include "ServerLines.h"
 #include "TArrayLine.h"
@@ -433,7 +434,6 @@ void TfraGHLOC::Rescale() {
 }
 
 void TfraGHLOC::AutoBarWidth() {
-  TfraGBase::AutoBarWidth();
   view_->AutoWidth();
 }
 
@@ -764,7 +764,6 @@ void TfraGHLOC::SetOSMini(std::int32_t Tag) {
 }
 
 void TfraGHLOC::SetBBMini(std::int32_t Mode) {
-  TfraGBase::SetBBMini(Mode);
   if (Mode >= 1 && Mode <= 3) {
     SetSeriesActive(0, true);
     Series1->SetSmallDots(Mode != 3);
@@ -776,7 +775,6 @@ void TfraGHLOC::SetBBMini(std::int32_t Mode) {
 }
 
 void TfraGHLOC::SetVSIMini(std::int32_t Mode) {
-  TfraGBase::SetVSIMini(Mode);
   if (Mode >= 1 && Mode <= 3) {
     SetSeriesActive(0, true);
     Series1->SetSmallDots(Mode == 2);
@@ -787,13 +785,11 @@ void TfraGHLOC::SetVSIMini(std::int32_t Mode) {
 }
 
 void TfraGHLOC::SetACCMini(std::int32_t Mode) {
-  TfraGBase::SetACCMini(Mode);
   SetSeriesActive(16, Mode == 1);
   FitPricePane();
 }
 
 void TfraGHLOC::SetRSMini(std::int32_t Mode) {
-  TfraGBase::SetRSMini(Mode);
   resSupState_ = Mode;
   if (Mode < 0 || Mode > 2) return;
   for (int i : {9, 10, 11, 12}) SetSeriesActive(i, false);
@@ -804,7 +800,6 @@ void TfraGHLOC::SetRSMini(std::int32_t Mode) {
 }
 
 void TfraGHLOC::SetVSIState(std::int32_t State) {
-  TfraGBase::SetVSIState(State);
   vsiState_ = State;
   for (const TVSILayout& l : VSILayouts) {
     if (l.State != State) continue;
@@ -821,12 +816,10 @@ void TfraGHLOC::SetVSIState(std::int32_t State) {
 }
 
 void TfraGHLOC::ShowVSISeries(bool Visible) {
-  TfraGBase::ShowVSISeries(Visible);
   SetSeriesActive(5, Visible);
 }
 
 void TfraGHLOC::SetBarStyle(std::int32_t Style) {
-  TfraGBase::SetBarStyle(Style);
   View().SetCandleWidth(1);
   switch (Style) {
     case 0:
@@ -962,7 +955,7 @@ void TfraGHLOC::Image5Click() {
 // The frames reach no help window of their own: the chart window's help serves them.
 void TfraGHLOC::Image8Click(QObject*) {}
 
-void TfraGHLOC::ImgGapClick() { ShowGapList(true); }
+void TfraGHLOC::ImgGapClick() { ShowGapList(*Calc, true, priceFormat_); }
 
 // ================ the overlay files' time gap ================
 

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "IBarCommands.h"
 #include "TMarkTexts.h"
 #include "TfraGBarTools.h"
 
@@ -57,7 +58,7 @@ struct TBarTimes;
 struct TMarksRead;
 struct TServerBarsRead;
 
-class TfraGHLOC : public TfraGBarTools {
+class TfraGHLOC : public TfraGBarTools, public IBarCommands {
   Q_OBJECT
 
  public:

@@ -21,6 +21,7 @@
 #include "BarFileReads.h"
 #include "DailyBarShell.h"
 #include "EngineFormat.h"
+#include "GapList.h"
 #include "TArrayLine.h"
 #include "TBarSeries.h"
 #include "TBarView.h"
@@ -637,7 +638,6 @@ void TfraGHLOCDaily::SetBBMini(std::int32_t Mode) {
 }
 
 void TfraGHLOCDaily::SetVSIMini(std::int32_t Mode) {
-  TfraGBase::SetVSIMini(Mode);
   if (Mode >= 1 && Mode <= 3) {
     SetSeriesActive(0, true);
     Series1->SetSmallDots(Mode == 2);
@@ -651,16 +651,14 @@ void TfraGHLOCDaily::FitDailyPane() {
 }
 
 void TfraGHLOCDaily::SetACCMini(std::int32_t Mode) {
-  TfraGBase::SetACCMini(Mode);
   SetSeriesActive(IdxVolumes, Mode == 1);
   Custom[1]->setVisible(Mode == 1);
   FitDailyPane();
 }
 
-void TfraGHLOCDaily::ShowVSISeries(bool Visible) { TfraGBase::ShowVSISeries(Visible); }
+void TfraGHLOCDaily::ShowVSISeries(bool) {}  // not the intraday chart's series 5
 
 void TfraGHLOCDaily::SetVSIState(std::int32_t State) {
-  TfraGBase::SetVSIState(State);
   vsiState_ = State;
   for (const TDailyLayout& l : DailyLayouts) {
     if (l.State != State) continue;
@@ -707,7 +705,7 @@ void TfraGHLOCDaily::ImgOrizViolaOffClick(QObject* Sender) {
   if (!PeakLinesMode) SpikePoints->data()->clear();
 }
 
-void TfraGHLOCDaily::ImgGapClick() { ShowGapList(ShowT1); }
+void TfraGHLOCDaily::ImgGapClick() { ShowGapList(*Calc, ShowT1, priceFormat_); }
 
 // ================ tools ================
 // The daily chart's tools where they differ from the bar chart's: trend-line colours and

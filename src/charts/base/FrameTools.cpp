@@ -272,11 +272,6 @@ void TfraGBase::ShowPercentTool(const std::string& HighText, const std::string& 
     shell->ShowAdditionalInfo(GraphRec.Symbol.CodDB + " :Tool Percentuale", lines);
 }
 
-void TfraGBase::ShowGapList(bool PlainBars) {
-  const auto lines = GapListLines(*Calc, PlainBars, priceFormat_);
-  if (IFrameShell* shell = InstalledFrameShell()) shell->ShowList(lines, "Lista Gaps", 400);
-}
-
 // ---- settings and exports ----
 
 void TfraGBase::SaveSettings() {
@@ -346,12 +341,6 @@ void TfraGBase::OpenChartWindow(GStyle Code, bool Beside) {
     GetVisibleRange(range);
     first->SetVisibleRange(range);
   });
-}
-
-void TfraGBase::ImgIstHClick(QObject* Sender) {
-  // A picture switched off opens nothing, also when its click comes some other way.
-  if (auto* image = qobject_cast<QWidget*>(Sender); image && !image->isEnabled()) return;
-  OpenChartWindow(static_cast<GStyle>(Sender->property("Tag").toInt()), false);
 }
 
 std::filesystem::path TfraGBase::PictureFile() const {

@@ -188,6 +188,9 @@ class TfraGBarTools : public TfraGBase {
   void DispatchOfflineData(TBlockRT) override {}
 
  protected:
+  // The bar chart's overshooting study switch, kept with the window's settings.
+  std::int32_t bollState_ = 9;
+
   // Tools 5..17 appended to the chart's list after the base's 0..4, for a chart that
   // has no work for tools 5 and 11..17.
   void CreateColourTools();

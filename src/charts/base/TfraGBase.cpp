@@ -413,43 +413,18 @@ std::string TfraGBase::ClassName() const {
 
 void TfraGBase::GDblClick(QObject*) {}
 void TfraGBase::InitFrame() {}
-void TfraGBase::AutoBarWidth() {}
-void TfraGBase::HorizontalLineCommand(std::int32_t) {}
-void TfraGBase::SetSameHistAxis(bool) {}
 void TfraGBase::SetViewWindow(std::int32_t, bool) {}
 void TfraGBase::RedrawTrendLines() {}
 void TfraGBase::Rescale() {}
-void TfraGBase::ShowHistToday() {}
-void TfraGBase::ShowHistTwoDays() {}
-void TfraGBase::DrawTimeHistograms() {}
-void TfraGBase::StartHistRange() {}
-void TfraGBase::StartHistFromPoint() {}
-void TfraGBase::PrepareTimeHistograms() {}
-void TfraGBase::StartAccRange() {}
 void TfraGBase::StartRegressionTool() {}
 void TfraGBase::StartPercentTool() {}
 void TfraGBase::AutoPercentTool() {}
 void TfraGBase::MarketNavigator() {}
 void TfraGBase::StartForzaResSupTool() {}
-void TfraGBase::SetSeriesPreset(std::int32_t) {}
 void TfraGBase::SetOSMini(std::int32_t) {}
-void TfraGBase::SetBBMini(std::int32_t) {}
-void TfraGBase::SetVSIMini(std::int32_t) {}
-void TfraGBase::SetACCMini(std::int32_t) {}
-void TfraGBase::SetRSMini(std::int32_t) {}
-void TfraGBase::SetBarStyle(std::int32_t) {}
 void TfraGBase::SetLegendMode(std::int32_t) {}
-void TfraGBase::FitVolumeAxis() {}
-void TfraGBase::ShowVSISeries(bool) {}
-void TfraGBase::SetVSIState(std::int32_t) {}
-void TfraGBase::ToggleSettingsPanel() {}
 void TfraGBase::SaveTrendLines() {}
 void TfraGBase::RestoreTrendLines() {}
-void TfraGBase::ToggleBVP() {}
-void TfraGBase::ToggleAcc10() {}
-void TfraGBase::SaveRanges(TInfoForm&) {}
-void TfraGBase::SetBVPRealtimeMode(bool) {}
-void TfraGBase::SetBVP2RealtimeMode(bool) {}
 void TfraGBase::GetVisibleRange(TVisibleRange&) {}
 void TfraGBase::SetVisibleRange(const TVisibleRange&) {}
 void TfraGBase::WindowActivated() {}

@@ -1,7 +1,9 @@
 #pragma once
 // The base of every chart frame. A chart window creates the frame class its style
 // selects (ChartStyles.h), hands it the chart request and from then on talks to it only
-// through the virtual operations below and a few plain ones.
+// through the virtual operations below and a few plain ones. The commands of one family
+// (line, bars, profiles) are not here: a frame of that family implements its interface
+// (ILineCommands.h, IBarCommands.h, IProfileCommands.h) and the window asks for it.
 //
 // A chart frame derives from this class directly, is created through CreateFrame<T> (the
 // base's virtual set-up steps then reach the frame's overrides), and:
@@ -149,10 +151,7 @@ class TfraGBase : public QWidget, public HRealtimeDispatcher, public IDispatcher
   void SetSegmentMode(bool On) { segmentMode_ = On; }
   bool HorizontalMode() const { return horizontalMode_; }
   bool EraserMode() const { return eraserMode_; }
-  bool SharedAxes() const { return sharedAxes_; }
-  void SetSharedAxes(bool On) { sharedAxes_ = On; }
   std::int32_t VSIState() const { return vsiState_; }
-  std::int32_t BollState() const { return bollState_; }
   std::int32_t IstState() const { return istState_; }
   void SetIstState(std::int32_t State) { istState_ = State; }
   // The window of the last load.
@@ -194,26 +193,15 @@ class TfraGBase : public QWidget, public HRealtimeDispatcher, public IDispatcher
   // ================= virtual operations =================
   virtual void GDblClick(QObject* Sender);
   virtual void InitFrame();
-  virtual void AutoBarWidth();
   virtual void UnsubscribeRealtime();
   virtual void TrendLineCommand(std::int32_t Tag);
-  virtual void HorizontalLineCommand(std::int32_t Tag);
-  virtual void SetSameHistAxis(bool On);
   virtual void ApplyViewSettings();
-  virtual void SetTitleColor(QColor Color);
   virtual void PlayOffline(DateTime ADate, DateTime ATime);
   virtual void ClearChart();
   virtual void LoadHistory(const TRecSymbol& Symbol);
   virtual void SetViewWindow(std::int32_t LastIndex, bool Force);
   virtual void RedrawTrendLines();
   virtual void Rescale();
-  virtual void ShowHistToday();
-  virtual void ShowHistTwoDays();
-  virtual void DrawTimeHistograms();
-  virtual void StartHistRange();
-  virtual void StartHistFromPoint();
-  virtual void PrepareTimeHistograms();
-  virtual void StartAccRange();
   // The four tools a frame may lack: the base does nothing.
   virtual void StartRegressionTool();
   virtual void StartPercentTool();
@@ -222,34 +210,19 @@ class TfraGBase : public QWidget, public HRealtimeDispatcher, public IDispatcher
   virtual void StartForzaResSupTool();
   virtual void InitTools();
   virtual void SetCursorMode(std::int32_t Mode);
-  virtual void SetSeriesPreset(std::int32_t Index);
   virtual void SetOSMini(std::int32_t Tag);
-  virtual void SetBBMini(std::int32_t Mode);
-  virtual void SetVSIMini(std::int32_t Mode);
-  virtual void SetACCMini(std::int32_t Mode);
-  virtual void SetRSMini(std::int32_t Mode);
   virtual void SaveAsGif();
   virtual void SaveSettings();
   virtual void SetAlarmSound(std::int32_t Tag);
-  virtual void SetBarStyle(std::int32_t Style);
   virtual void SetLegendMode(std::int32_t Mode);
   virtual void SetColorScheme(std::uint8_t Scheme);
-  virtual void FitVolumeAxis();
   // Every concrete frame: AddSubscription(*this), AddSubscriptionList(*this) or nothing.
   virtual void SubscribeRealtime() = 0;
-  virtual void ShowVSISeries(bool Visible);
-  virtual void SetVSIState(std::int32_t State);
-  virtual void ToggleSettingsPanel();
   virtual void NewTrendLine(QObject* Sender);
   virtual void SelectTrendLine(QObject* Sender);
   virtual void SaveTrendLines();
   virtual void RestoreTrendLines();
-  virtual void ToggleBVP();
-  virtual void ToggleAcc10();
   virtual void NotifyLoadEnd();
-  virtual void SaveRanges(TInfoForm& Info);
-  virtual void SetBVPRealtimeMode(bool On);
-  virtual void SetBVP2RealtimeMode(bool On);
   virtual void GetVisibleRange(TVisibleRange& R);
   virtual void SetVisibleRange(const TVisibleRange& R);
   virtual void WindowActivated();
@@ -313,12 +286,12 @@ class TfraGBase : public QWidget, public HRealtimeDispatcher, public IDispatcher
   void HideAnnotation();
   void ShowRangeMarkers(bool On);
   void SetAxesAutomatic(bool On);
+  // The title, the visible custom axes' labels and the time axis' label in Color.
+  void SetTitleColor(QColor Color);
   void SetDecimals(std::int32_t N);
   // The percentage read-out window between High and Low (and Last when not 0).
   void ShowPercentTool(const std::string& HighText, const std::string& LowText, double High, double Low,
                        double Last);
-  // The list of open gaps; PlainBars: the intraday bar chart, else the two-session mode.
-  void ShowGapList(bool PlainBars);
   // Points of series 0 minus 1 (-1 without series); a frame whose first series is not its
   // point count answers for itself.
   virtual std::int32_t LastPointIndex();
@@ -338,8 +311,6 @@ class TfraGBase : public QWidget, public HRealtimeDispatcher, public IDispatcher
   // Settings and exports.
   void ConfigureAlarms();
   void OpenChartWindow(GStyle Style, bool Beside);
-  // Opens a chart of the style the clicked picture's Tag names.
-  void ImgIstHClick(QObject* Sender);
   // Where SaveAsGif writes now: the picture folder, the code and the time's digits.
   std::filesystem::path PictureFile() const;
 
@@ -380,11 +351,7 @@ class TfraGBase : public QWidget, public HRealtimeDispatcher, public IDispatcher
   bool channelMode_ = false;
   bool speedLinesMode_ = false;
   bool segmentMode_ = false;
-  // The histogram frames lay out their columns on shared axes (the chart window's
-  // ToolBIstCAxes inverts it).
-  bool sharedAxes_ = false;
   std::int32_t vsiState_ = 6;
-  std::int32_t bollState_ = 9;  // the line charts' series preset
   std::int32_t resSupState_ = 1;
   bool eraserMode_ = false;
   bool fullHistory_ = false;

@@ -411,7 +411,6 @@ void TfraGIst5_Irregular::SaveRanges(TInfoForm& Info) {
     Info.IrregDateEnable[k] = true;
     Info.IrregDateLastDT[k] = checkLast[k]->isChecked();
   }
-  TfraGBase::SaveRanges(Info);
 }
 
 void TfraGIst5_Irregular::SetVisibleRange(const TVisibleRange& R) {

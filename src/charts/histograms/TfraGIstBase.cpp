@@ -553,6 +553,12 @@ void TfraGIstBase::DrawSessionMarks(int c, const TArrIstOggiIeri& s) {
 
 void TfraGIstBase::DrawColumnExtras(int, const TArrIstOggiIeri&) {}
 
+void TfraGIstBase::ImgIstHClick(QObject* Sender) {
+  // A picture switched off opens nothing, also when its click comes some other way.
+  if (auto* image = qobject_cast<QWidget*>(Sender); image && !image->isEnabled()) return;
+  OpenChartWindow(static_cast<GStyle>(Sender->property("Tag").toInt()), false);
+}
+
 void TfraGIstBase::FitVolumeAxis() {
   double m = 0;
   for (int c = 0; c < ColumnCount(); ++c) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "IProfileCommands.h"
 #include "TColumnLayout.h"
 #include "TProfileColumn.h"
 #include "TfraGBase.h"
@@ -30,7 +31,7 @@ struct TArrIstOggiIeri;
 // Candle colour by its close against its open: green up, white unchanged, red down.
 QColor CandleColor(double close, double open);
 
-class TfraGIstBase : public TfraGBase {
+class TfraGIstBase : public TfraGBase, public IProfileCommands {
   Q_OBJECT
 
  public:
@@ -134,6 +135,13 @@ class TfraGIstBase : public TfraGBase {
   void Rescale() override;
   void FitVolumeAxis() override;
   void HorizontalLineCommand(std::int32_t Tag) override;
+  // No settings panel and no ranges of its own: only the irregular chart keeps ranges.
+  void ToggleSettingsPanel() override {}
+  void SaveRanges(TInfoForm&) override {}
+  bool SharedAxes() const override { return sharedAxes_; }
+  void SetSharedAxes(bool On) override { sharedAxes_ = On; }
+  // Opens a chart of the style the clicked shortcut's Tag names.
+  void ImgIstHClick(QObject* Sender);
   void SaveTrendLines() override;
   void RestoreTrendLines() override;
   void SetLegendMode(std::int32_t Mode) override;
@@ -211,6 +219,7 @@ class TfraGIstBase : public TfraGBase {
   bool ReadOut(const QPointF& pos, int& column, double& volume, double& price);
 
   bool volumeAxesAutomatic_ = false;
+  bool sharedAxes_ = false;  // the chart window's axes button inverts it
   // Live trades leave the info labels to the next repaint.
   bool infoLabelsDue_ = false;
   void PrepareRepaint();

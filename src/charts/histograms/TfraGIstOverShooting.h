@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "OvershootClasses.h"
+#include "IProfileCommands.h"
 #include "TColumnLayout.h"
 #include "TfraGBase.h"
 
@@ -25,7 +26,7 @@ namespace qv {
 
 class TCursorTool;
 
-class TfraGIstOverShooting : public TfraGBase {
+class TfraGIstOverShooting : public TfraGBase, public IProfileCommands {
   Q_OBJECT
 
  public:
@@ -88,6 +89,11 @@ class TfraGIstOverShooting : public TfraGBase {
   void Rescale() override;
   // The chart never sets a clicked price: no level line to add or delete.
   void HorizontalLineCommand(std::int32_t) override {}
+  // One distribution on its own axes, no ranges to keep.
+  void FitVolumeAxis() override {}
+  void SaveRanges(TInfoForm&) override {}
+  bool SharedAxes() const override { return false; }
+  void SetSharedAxes(bool) override {}
 
   void UpdateOvershootDays();
   void DrawOvershootDistribution();

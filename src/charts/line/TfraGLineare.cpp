@@ -512,7 +512,6 @@ void TfraGLineare::InitTools() {
 }
 
 void TfraGLineare::SetSeriesPreset(std::int32_t Code) {
-  TfraGBase::SetSeriesPreset(Code);
   bollState_ = Code;
   if (const TSeriesPreset* p = FindSeriesPreset(Code)) {
     auto apply = [&](int state, std::initializer_list<int> series) {
@@ -529,13 +528,11 @@ void TfraGLineare::SetSeriesPreset(std::int32_t Code) {
 }
 
 void TfraGLineare::ToggleBVP() {
-  TfraGBase::ToggleBVP();
   SetSeriesActive(13, !SeriesActive(13));
   G->Repaint();
 }
 
 void TfraGLineare::ToggleAcc10() {
-  TfraGBase::ToggleAcc10();
   SetSeriesActive(14, !SeriesActive(14));
   if (Calc->PeakMonitorState.PMOn) ChartTool15->SetActive(SeriesActive(14));
   LayoutPanes();
@@ -1301,7 +1298,6 @@ void TfraGLineare::DrawTimeHistograms() {
 }
 
 void TfraGLineare::PrepareTimeHistograms() {
-  TfraGBase::PrepareTimeHistograms();
   for (TArrIstOggiIeri* h : {&Calc->IstoRange, &Calc->IstoFromPoint}) {
     h->Empty = true;
     h->Active = true;
@@ -1309,7 +1305,6 @@ void TfraGLineare::PrepareTimeHistograms() {
 }
 
 void TfraGLineare::SetSameHistAxis(bool Checked) {
-  TfraGBase::SetSameHistAxis(Checked);
   SameHistAxis = Checked;
   if (Calc->IstoKind == 3)
     DrawTimeHistograms();
@@ -1376,14 +1371,12 @@ void TfraGLineare::ArmTool(const char* prompt) {
 }
 
 void TfraGLineare::StartHistRange() {
-  TfraGBase::StartHistRange();
   ArmTool("Selezionare i due punti del range");
   Pick().Restart(TPickTool::HistRange);
   Calc->IstoRange.Clear();
 }
 
 void TfraGLineare::StartHistFromPoint() {
-  TfraGBase::StartHistFromPoint();
   ArmTool("Selezionare il punto di partenza");
   Pick().Restart(TPickTool::HistRange);
   Calc->IstoFromPoint.Clear();
@@ -1391,7 +1384,6 @@ void TfraGLineare::StartHistFromPoint() {
 }
 
 void TfraGLineare::StartAccRange() {
-  TfraGBase::StartAccRange();
   ArmTool("Selezionare i due punti del range");
   Pick().Restart(TPickTool::AccRange);
 }
@@ -1407,12 +1399,10 @@ void TfraGLineare::StartPercentTool() {
 }
 
 void TfraGLineare::SetBVPRealtimeMode(bool On) {
-  TfraGBase::SetBVPRealtimeMode(On);
   ArmBVPAnchor(On, 0);
 }
 
 void TfraGLineare::SetBVP2RealtimeMode(bool On) {
-  TfraGBase::SetBVP2RealtimeMode(On);
   ArmBVPAnchor(On, 1);
 }
 

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "ILineCommands.h"
 #include "TChartTools.h"
 #include "TradesFile.h"
 #include "TTrendLineTool.h"
@@ -82,7 +83,7 @@ struct TSeriesPreset {
 };
 const TSeriesPreset* FindSeriesPreset(std::int32_t code);
 
-class TfraGLineare : public TfraGBase {
+class TfraGLineare : public TfraGBase, public ILineCommands {
   Q_OBJECT
 
  public:
@@ -254,6 +255,8 @@ class TfraGLineare : public TfraGBase {
   // ================= display options =================
   void InitTools() override;
   void SetSeriesPreset(std::int32_t Code) override;
+  // The last series preset, kept with the window's settings.
+  std::int32_t BollState() const { return bollState_; }
   void ToggleBVP() override;
   void ToggleAcc10() override;
   void ApplyViewSettings() override;
@@ -388,6 +391,7 @@ class TfraGLineare : public TfraGBase {
 
   QWidget* pnlAdditonalInfo;
   QSplitter* splitterPeakMonitor;  // the chart beside the peak-monitor panel
+  std::int32_t bollState_ = 9;  // the series preset
 
  private:
   void ShowBVPRT(TArrayLine* Series, const std::vector<double>& Values);

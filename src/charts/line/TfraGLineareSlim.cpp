@@ -94,7 +94,6 @@ void TfraGLineareSlim::SaveSettings() {
 }
 
 void TfraGLineareSlim::ToggleAcc10() {
-  TfraGBase::ToggleAcc10();
   SetSeriesActive(14, !SeriesActive(14));
   LayoutPanes();
   AutoscaleVisible();

@@ -21,14 +21,14 @@ class TfraGLineareSlim : public TfraGLineare {
   void ToggleAcc10() override;
   void LayoutPanes() override;
   std::string TitleText(const char* routine) override;
-  // Left to the base frame: nothing happens.
-  void SetSameHistAxis(bool On) override { TfraGBase::SetSameHistAxis(On); }
-  void ShowHistToday() override { TfraGBase::ShowHistToday(); }
-  void ShowHistTwoDays() override { TfraGBase::ShowHistTwoDays(); }
-  void DrawTimeHistograms() override { TfraGBase::DrawTimeHistograms(); }
-  void StartHistRange() override { TfraGBase::StartHistRange(); }
-  void StartHistFromPoint() override { TfraGBase::StartHistFromPoint(); }
-  void PrepareTimeHistograms() override { TfraGBase::PrepareTimeHistograms(); }
+  // The slim chart has no volume-at-price histograms: these do nothing.
+  void SetSameHistAxis(bool) override {}
+  void ShowHistToday() override {}
+  void ShowHistTwoDays() override {}
+  void DrawTimeHistograms() override {}
+  void StartHistRange() override {}
+  void StartHistFromPoint() override {}
+  void PrepareTimeHistograms() override {}
   // The width the peak-monitor panel may take: never under MinPeakPanelWidth.
   static int Splitter1CanResize(int NewSize);
 };
