@@ -140,7 +140,8 @@ TfraGHLOC::TfraGHLOC(QWidget* owner, GStyle style, const TFrameContext& context)
   CreateSeries();
   // The VSI, acceleration and volatility scales show beside their series only: the
   // switches that show those series come from several places, so each paint decides.
-  connect(G, &QCustomPlot::beforeReplot, this, [this] { ShowAxesThatCarrySeries(*G, {axLeft_, custom_[0], custom_[1]}); });
+  connect(G, &QCustomPlot::beforeReplot, this,
+          [this] { ShowAxesThatCarrySeries(*G, {axLeft_, custom_[0], custom_[1]}); });
   CreateTools();
   CreateControls();
   CreateToolControls();
@@ -624,8 +625,8 @@ void TfraGHLOC::ShowBars() {
   candles_->SetCount(n);
   candles_->SetColourByDirection(GraphRec.Style != CVBARS_TT);
   heikinAshi_->SetCount(n);
-  for (TBarLine* s : {closeMM_, bandUp_, bandDown_, vsi_, levels_[0], levels_[1], levels_[2], levels_[3], levels_[4], levels_[5]})
-    s->SetCount(n);
+  for (TBarLine* s : {closeMM_, bandUp_, bandDown_, vsi_}) s->SetCount(n);
+  for (TBarLine* s : levels_) s->SetCount(n);
   for (TBarLine* s : {bollingerMid_, bollingerUp_, bollingerDown_, volatility_}) {
     s->SetNullBefore(e.BollingerPeriod - 1);
     s->SetCount(n);

@@ -80,27 +80,27 @@ class TfraGHLOC : public TfraGBarTools {
   TBarServerFiles& ServerFiles() const { return *serverFiles_; }
 
   // ================= series, by what they draw =================
-  TArrayCandles* Candles() const { return candles_; }             // 0 'Prezzo'
-  TBarLine* CloseAverage() const { return closeMM_; }            // 1 'CloseMM'
-  TBarLine* BandUp() const { return bandUp_; }                   // 2 'BoolUP'
-  TBarLine* BandDown() const { return bandDown_; }               // 3 'BoolDOWN'
-  QCPGraph* LastPriceMark() const { return lastPriceMark_; }     // 4 'PosPrezzo'
-  TBarLine* VSILine() const { return vsi_; }                     // 5 'VSI'
-  TBarLine* BollingerMid() const { return bollingerMid_; }       // 6 'RealBollingerM'
-  TBarLine* BollingerUp() const { return bollingerUp_; }         // 7 'RealBollingerUP'
-  TBarLine* BollingerDown() const { return bollingerDown_; }     // 8 'RealBollingerDOWN'
+  TArrayCandles* Candles() const { return candles_; }                 // 0 'Prezzo'
+  TBarLine* CloseAverage() const { return closeMM_; }                 // 1 'CloseMM'
+  TBarLine* BandUp() const { return bandUp_; }                        // 2 'BoolUP'
+  TBarLine* BandDown() const { return bandDown_; }                    // 3 'BoolDOWN'
+  QCPGraph* LastPriceMark() const { return lastPriceMark_; }          // 4 'PosPrezzo'
+  TBarLine* VSILine() const { return vsi_; }                          // 5 'VSI'
+  TBarLine* BollingerMid() const { return bollingerMid_; }            // 6 'RealBollingerM'
+  TBarLine* BollingerUp() const { return bollingerUp_; }              // 7 'RealBollingerUP'
+  TBarLine* BollingerDown() const { return bollingerDown_; }          // 8 'RealBollingerDOWN'
   // Resistance and support levels 1..3 (9..14 'RES Lev1' .. 'SUP LEV3').
   TBarLine* ResLevel(int N) const { return levels_.at(static_cast<std::size_t>(2 * (N - 1))); }
   TBarLine* SupLevel(int N) const { return levels_.at(static_cast<std::size_t>(2 * (N - 1) + 1)); }
-  TBarLine* VolatilityLine() const { return volatility_; }       // 15 'Volatility'
-  TBarLine* AccelerationLine() const { return acceleration_; }   // 16 'AccelerazioneBarre'
+  TBarLine* VolatilityLine() const { return volatility_; }            // 15 'Volatility'
+  TBarLine* AccelerationLine() const { return acceleration_; }        // 16 'AccelerazioneBarre'
   // 17..20 are the marks' (TBarMarks); overlay N (1..4) points and bars, 21..26, 31, 32.
   TMarkedPoints* AccPoints(int N) const { return accPoints_.at(static_cast<std::size_t>(N - 1)); }
   TMarkedBars* AccBars(int N) const { return accBars_.at(static_cast<std::size_t>(N - 1)); }
-  QCPGraph* RedBrokenLine() const { return redLine_; }           // 27 'SpezzataRossa'
-  QCPGraph* BlueBrokenLine() const { return blueLine_; }         // 28 'SpezzataBlu'
-  QCPGraph* YellowBrokenLine() const { return yellowLine_; }     // 29 'SpezzataGialla'
-  TArrayCandles* HeikinAshiCandles() const { return heikinAshi_; }  // 30 'HekinHashi'
+  QCPGraph* RedBrokenLine() const { return redLine_; }                // 27 'SpezzataRossa'
+  QCPGraph* BlueBrokenLine() const { return blueLine_; }              // 28 'SpezzataBlu'
+  QCPGraph* YellowBrokenLine() const { return yellowLine_; }          // 29 'SpezzataGialla'
+  TArrayCandles* HeikinAshiCandles() const { return heikinAshi_; }    // 30 'HekinHashi'
   // The series' titles, by index.
   static const char* SeriesTitle(int index);
 
@@ -110,15 +110,15 @@ class TfraGHLOC : public TfraGBarTools {
   QCPAxisRect* PricePane() const { return priceRect_; }
   QCPAxisRect* LowerPane() const { return lowerRect_; }
   QCPAxis* BarAxis() const { return axBottom_; }
-  QCPAxis* TopBarAxis() const { return axTop_; }  // the trades' and overlays' points
+  QCPAxis* TopBarAxis() const { return axTop_; }                      // the trades' and overlays' points
   QCPAxis* VSIAxis() const { return axLeft_; }
   QCPAxis* PriceAxis() const { return axRight_; }
   QCPAxis* VolatilityAxis() const { return custom_[0]; }
   QCPAxis* AccelerationAxis() const { return custom_[1]; }
-  QCPAxis* EventAxis() const { return custom_[2]; }  // hidden bar axis of the event marks
+  QCPAxis* EventAxis() const { return custom_[2]; }                   // hidden bar axis of the event marks
   QCPAxis* OverlayBarsAxis() const { return custom_[3]; }
-  THorizontalLineTool* LastCloseLine() const { return lastCloseLine_; }  // tool 5
-  TAnnotationTool* HeikinAshiNote() const { return haNote_; }          // tool 16
+  THorizontalLineTool* LastCloseLine() const { return lastCloseLine_; } // tool 5
+  TAnnotationTool* HeikinAshiNote() const { return haNote_; }         // tool 16
 
   // ================= controls and state =================
   QSpinBox* CandleWidthBox() const { return UpDown1; }
