@@ -73,7 +73,8 @@ void TBarServerFiles::ChooseServerBarFile(const std::string& Code) {
     barFile_ = p.Name + ".txt";
     symbol = p.Name;
     if (IChartWindow* window = frame_.ChartWindow())
-      window->Window()->setWindowTitle(QString::fromStdString(p.Name + (a ? " Barre A + Livelli" : " Barre B + Livelli")));
+      window->Window()->setWindowTitle(
+          QString::fromStdString(p.Name + (a ? " Barre A + Livelli" : " Barre B + Livelli")));
     return;
   }
   barFile_ = Code + "txt";

@@ -53,7 +53,8 @@ void TBarView::SetWindow(std::int32_t LastIndex, bool Force) {
   const std::int32_t bars = frame_.Engine()->BarCount;
 
   Step([&] {
-    for (QCPAxis* a : {frame_.BarAxis(), frame_.TopBarAxis(), frame_.EventAxis()}) SetRangeIfChanged(a, First, LastIndex);
+    for (QCPAxis* a : {frame_.BarAxis(), frame_.TopBarAxis(), frame_.EventAxis()})
+      SetRangeIfChanged(a, First, LastIndex);
   });
 
   Step([&] {
