@@ -871,6 +871,44 @@ TEST_F(BarToolsTest, EventMarksSitOnTheHighsWithTheirLines) {
   EXPECT_EQ(f.Marks().MarksOf(f.Marks().Events(1)).size(), 3u);
 }
 
+// The mark images on the chart take a left click as the marks' operations do: a load
+// shows the points without texts, a rotate steps the texts, a clear empties its layer.
+TEST_F(BarToolsTest, MarkImagesTakeTheirClicks) {
+  QV_SKIP_WITHOUT_TEST_DB();
+  TfraGHLOC& f = LoadedFrame();
+  WriteFile("TRADES.txt", "FIB|" + Serial(f.Engine()->BarTime.at(10)) + "|101.25|B|x|y\r\n");
+  WriteFile("EVENTI.txt", Serial(f.Engine()->BarTime.at(10)) + "|ev\r\n");
+  WriteFile("EVENTI2.txt", Serial(f.Engine()->BarTime.at(12)) + "|ev2\r\n");
+  using M = TBarMarks::TImage;
+  TBarMarks& marks = f.Marks();
+  struct Step {
+    M clicked;
+    QCPGraph* series;
+    int points;
+    M display;  // the layer's rotate image and its display state after the click
+    int state;
+  };
+  const Step steps[] = {{M::LoadTrades, marks.LongTrades(), 1, M::RotateTrades, 1},
+                        {M::RotateTrades, marks.LongTrades(), 1, M::RotateTrades, 2},
+                        {M::LoadEvents, marks.Events(1), 1, M::RotateEvents, 1},
+                        {M::LoadEvents2, marks.Events(2), 1, M::RotateEvents2, 1},
+                        {M::RotateEvents2, marks.Events(2), 1, M::RotateEvents2, 2},
+                        {M::CancelEvents2, marks.Events(2), 0, M::RotateEvents2, 2},
+                        {M::CancelEvents, marks.Events(1), 0, M::RotateEvents, 1}};
+  for (const Step& s : steps) {
+    SCOPED_TRACE(static_cast<int>(s.clicked));
+    QLabel* image = marks.Image(s.clicked);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), image->mapToGlobal(QPointF(2, 2)), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(image, &release);
+    ASSERT_TRUE(ReadsDone(f));
+    ASSERT_TRUE(WaitFor([&] { return marks.Image(s.clicked)->isEnabled(); }));
+    EXPECT_EQ(s.series->dataCount(), s.points);
+    EXPECT_EQ(static_cast<int>(marks.MarksOf(s.series).size()), s.points);
+    EXPECT_EQ(marks.Image(s.display)->property("Tag").toInt(), s.state);
+  }
+}
+
 TEST_F(BarToolsTest, DisplayStatesRotate) {
   QV_SKIP_WITHOUT_TEST_DB();
   TfraGHLOC& f = LoadedFrame();
