@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
       [](int n) {
         qv::TfraGHLOC& f = *Frames.at(n);
         f.DisegnaGraficoDaStorico();
-        Checksum += f.AxRight->range().upper;
+        Checksum += f.PriceAxis()->range().upper;
       },
       [](int n) {
         FillBare(*Bares.at(n), *Frames.at(n)->Engine());

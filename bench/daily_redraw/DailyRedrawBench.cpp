@@ -86,7 +86,7 @@ std::unique_ptr<qv::TfraGHLOCDaily> MakeFrame() {
   // Every pane and line on, as a chart with every study shows them.
   for (int i = 0; i < qv::TfraGHLOCDaily::DailySeriesCount; ++i)
     if (i != 5 && i != qv::TfraGHLOCDaily::IdxHeikinAshi) f->SetSeriesActive(i, true);
-  f->SetPriceAxesEnd(f->LowerPaneEnd);
+  f->SetPriceAxesEnd(f->LowerPaneEnd());
   QCoreApplication::processEvents();
   return f;
 }
@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
       {Bars},
       [&](int) {
         frame->DisegnaGraficoDaStorico();
-        Checksum += frame->AxRight->range().upper;
+        Checksum += frame->PriceAxis()->range().upper;
       },
       [&](int) {
         FillBare(*bare, *frame);

@@ -123,51 +123,51 @@ class BarChartTest : public ::testing::Test {
 void ExpectSeriesFromEngine(const TfraGHLOC& f, const TCalcClass& e) {
   const int n = e.BarCount;
   ASSERT_EQ(f.DrawnCount(), n);
-  ASSERT_EQ(f.Series1->Count(), n);
-  ASSERT_EQ(f.Series18->Count(), n);
+  ASSERT_EQ(f.Candles()->Count(), n);
+  ASSERT_EQ(f.HeikinAshiCandles()->Count(), n);
   const bool coloured = f.SelectedGraph().Style != CVBARS_TT;
   for (int i = 0; i < n; ++i) {
     SCOPED_TRACE(::testing::Message() << "bar " << i);
     const auto k = static_cast<std::size_t>(i);
-    EXPECT_EQ(f.Series1->Open(i), e.BarOpen[k]);
-    EXPECT_EQ(f.Series1->High(i), e.BarHigh[k]);
-    EXPECT_EQ(f.Series1->Low(i), e.BarLow[k]);
-    EXPECT_EQ(f.Series1->Close(i), e.BarClose[k]);
-    if (coloured) { EXPECT_EQ(f.Series1->ColourAt(i), TfraGHLOC::CandleColour(e.BarOpen[k], e.BarHigh[k], e.BarClose[k])); }
-    EXPECT_EQ(f.Series18->Open(i), e.HAOpen[k]);
-    EXPECT_EQ(f.Series18->Close(i), e.HAClose[k]);
-    EXPECT_EQ(f.Series18->ColourAt(i), TfraGHLOC::CandleColour(e.HAOpen[k], e.HAHigh[k], e.HAClose[k]));
+    EXPECT_EQ(f.Candles()->Open(i), e.BarOpen[k]);
+    EXPECT_EQ(f.Candles()->High(i), e.BarHigh[k]);
+    EXPECT_EQ(f.Candles()->Low(i), e.BarLow[k]);
+    EXPECT_EQ(f.Candles()->Close(i), e.BarClose[k]);
+    if (coloured) { EXPECT_EQ(f.Candles()->ColourAt(i), TfraGHLOC::CandleColour(e.BarOpen[k], e.BarHigh[k], e.BarClose[k])); }
+    EXPECT_EQ(f.HeikinAshiCandles()->Open(i), e.HAOpen[k]);
+    EXPECT_EQ(f.HeikinAshiCandles()->Close(i), e.HAClose[k]);
+    EXPECT_EQ(f.HeikinAshiCandles()->ColourAt(i), TfraGHLOC::CandleColour(e.HAOpen[k], e.HAHigh[k], e.HAClose[k]));
     EXPECT_EQ(f.BarLabel(i), FormatDateTime("dd/mm hh.nn", e.BarTime[k]));
     // The average and its bands.
     const std::pair<const TBarLine*, const std::vector<double>*> bands[] = {
-        {f.Series2, &e.CloseMM}, {f.Series3, &e.BoolUP}, {f.Series4, &e.BoolDOWN}};
+        {f.CloseAverage(), &e.CloseMM}, {f.BandUp(), &e.BoolUP}, {f.BandDown(), &e.BoolDOWN}};
     for (const auto& [s, a] : bands) {
       EXPECT_EQ(s->HasPoint(i), i > 0);
       if (i > 0) { EXPECT_EQ(s->Y(i), (*a)[k - 1]); }
     }
-    const std::pair<const TBarLine*, const std::vector<double>*> boll[] = {{f.Series7, &e.RealBollingerM},
-                                                                          {f.Series8, &e.RealBollingerUP},
-                                                                          {f.Series9, &e.RealBollingerDOWN},
-                                                                          {f.Series16, &e.Volatility}};
+    const std::pair<const TBarLine*, const std::vector<double>*> boll[] = {{f.BollingerMid(), &e.RealBollingerM},
+                                                                          {f.BollingerUp(), &e.RealBollingerUP},
+                                                                          {f.BollingerDown(), &e.RealBollingerDOWN},
+                                                                          {f.VolatilityLine(), &e.Volatility}};
     for (const auto& [s, a] : boll) {
       const bool null = i < e.BollingerPeriod - 1 || i == 0;
       EXPECT_EQ(s->IsNull(i), null);
       if (!null) { EXPECT_EQ(s->Y(i), (*a)[k - 1]); }
     }
     if (i >= 2 && i >= e.BollingerPeriod - 1) {
-      EXPECT_EQ(f.Series16->ColourAt(i), e.Volatility[k - 1] > e.Volatility[k - 2] ? TfraGHLOC::VolatilityRising
+      EXPECT_EQ(f.VolatilityLine()->ColourAt(i), e.Volatility[k - 1] > e.Volatility[k - 2] ? TfraGHLOC::VolatilityRising
                                                                                    : TfraGHLOC::VolatilityFalling);
     }
-    EXPECT_EQ(f.Series6->Y(i), e.BarVSI[k]);
+    EXPECT_EQ(f.VSILine()->Y(i), e.BarVSI[k]);
     const std::pair<const TBarLine*, const std::vector<double>*> levels[] = {
-        {f.Series10, &e.ResLev1}, {f.Series11, &e.SupLev1}, {f.Series12, &e.ResLev2},
-        {f.Series13, &e.SupLev2}, {f.Series14, &e.ResLev3}, {f.Series15, &e.SupLev3}};
+        {f.ResLevel(1), &e.ResLev1}, {f.SupLevel(1), &e.SupLev1}, {f.ResLevel(2), &e.ResLev2},
+        {f.SupLevel(2), &e.SupLev2}, {f.ResLevel(3), &e.ResLev3}, {f.SupLevel(3), &e.SupLev3}};
     for (const auto& [s, a] : levels) {
       EXPECT_EQ(s->IsNull(i), (*a)[k] == 0);
       if ((*a)[k] != 0) { EXPECT_EQ(s->Y(i), (*a)[k]); }
     }
-    EXPECT_EQ(f.Series17->IsNull(i), i < e.AccLookBack);
-    if (i >= e.AccLookBack) { EXPECT_EQ(f.Series17->Y(i), e.AccelerazioneBarre[k]); }
+    EXPECT_EQ(f.AccelerationLine()->IsNull(i), i < e.AccLookBack);
+    if (i >= e.AccLookBack) { EXPECT_EQ(f.AccelerationLine()->Y(i), e.AccelerazioneBarre[k]); }
   }
 }
 
@@ -187,7 +187,7 @@ TEST_F(BarChartTest, StoredBarsAndTodaysTradesFillEverySeriesFromTheEngineArrays
   QObject::connect(f.Chart(), &QCustomPlot::afterReplot, [&] { ++replots; });
   Load(f);
   ASSERT_TRUE(f.IncludeToday());
-  EXPECT_EQ(f.LoadPhase, 2);
+  EXPECT_EQ(f.LoadPhase(), 2);
   const auto e = ExpectedEngine(f);
   const TCalcClass& c = *f.Engine();
   ASSERT_EQ(c.BarCount, e->BarCount);
@@ -203,17 +203,17 @@ TEST_F(BarChartTest, StoredBarsAndTodaysTradesFillEverySeriesFromTheEngineArrays
 
   const double close = c.BarClose.back();
   EXPECT_EQ(f.Chart()->Title()->text().toStdString(), ExpectedTitle(f, c, close));
-  ASSERT_EQ(f.Series5->dataCount(), 1);
-  EXPECT_EQ(f.Series5->data()->at(0)->key, c.BarCount - 0.5);
-  EXPECT_EQ(f.Series5->data()->at(0)->value, c.LastPrice);
-  EXPECT_EQ(f.ChartTool6->Value(), close);
+  ASSERT_EQ(f.LastPriceMark()->dataCount(), 1);
+  EXPECT_EQ(f.LastPriceMark()->data()->at(0)->key, c.BarCount - 0.5);
+  EXPECT_EQ(f.LastPriceMark()->data()->at(0)->value, c.LastPrice);
+  EXPECT_EQ(f.LastCloseLine()->Value(), close);
   EXPECT_EQ(f.StatusBar()->Text(1), "");
   EXPECT_TRUE(qvtest::Child<QTimer>(f, "TmrReqToIB")->isActive());  // waits for a source
   qvtest::Pump(std::chrono::milliseconds(30));
   EXPECT_EQ(replots, 1);
   // Up and down candles in the price pane's picture.
   const QImage picture = f.Chart()->toPixmap().toImage();
-  const QRect pane = f.PriceRect->rect();
+  const QRect pane = f.PricePane()->rect();
   int up = 0, down = 0;
   for (int y = pane.top(); y <= pane.bottom(); ++y)
     for (int x = pane.left(); x <= pane.right(); ++x) {
@@ -224,8 +224,8 @@ TEST_F(BarChartTest, StoredBarsAndTodaysTradesFillEverySeriesFromTheEngineArrays
   EXPECT_GT(up, 0);
   EXPECT_GT(down, 0);
   // All bars fit the default window.
-  EXPECT_EQ(f.AxBottom->range().lower, -1);
-  EXPECT_EQ(f.AxBottom->range().upper, c.BarCount);
+  EXPECT_EQ(f.BarAxis()->range().lower, -1);
+  EXPECT_EQ(f.BarAxis()->range().upper, c.BarCount);
 }
 
 // The price, VSI, volatility and acceleration scales of the stored bars: a scale shows
@@ -237,7 +237,7 @@ TEST_F(BarChartTest, EveryShownScaleCarriesAShownSeriesWithItsLabels) {
   Load(f);
   auto check = [&] {
     qvtest::ExpectLabelledScales(
-        *f.Chart(), {{"price", f.AxRight}, {"VSI", f.AxLeft}, {"volatility", f.Custom[0]}, {"acceleration", f.Custom[1]}});
+        *f.Chart(), {{"price", f.PriceAxis()}, {"VSI", f.VSIAxis()}, {"volatility", f.VolatilityAxis()}, {"acceleration", f.AccelerationAxis()}});
   };
   {
     SCOPED_TRACE("as loaded");
@@ -257,7 +257,7 @@ TEST_F(BarChartTest, ARangeEndingYesterdayReadsTheStoredBarsAlone) {
   TfraGHLOC& f = MakeFrame(CVBARS_A, true, kFixtureToday - 1 + 0.9);
   Load(f);
   EXPECT_FALSE(f.IncludeToday());
-  EXPECT_EQ(f.LoadPhase, 1);
+  EXPECT_EQ(f.LoadPhase(), 1);
   const auto e = ExpectedEngine(f);
   ASSERT_EQ(f.Engine()->BarCount, static_cast<int>(std::size(kStoredBars)));
   EXPECT_EQ(f.Engine()->BarClose, e->BarClose);
@@ -293,23 +293,23 @@ Shown Snapshot(TfraGHLOC& f) {
   Shown s;
   s.n = f.DrawnCount();
   for (int i = 0; i < s.n; ++i) {
-    for (const TArrayCandles* c : {f.Series1, f.Series18}) {
+    for (const TArrayCandles* c : {f.Candles(), f.HeikinAshiCandles()}) {
       s.values.insert(s.values.end(), {c->Open(i), c->High(i), c->Low(i), c->Close(i)});
       s.colours.push_back(c->ColourAt(i));
     }
-    for (const TBarLine* l : {f.Series2, f.Series3, f.Series4, f.Series6, f.Series7, f.Series8, f.Series9, f.Series10,
-                              f.Series11, f.Series12, f.Series13, f.Series14, f.Series15, f.Series16, f.Series17}) {
+    for (const TBarLine* l : {f.CloseAverage(), f.BandUp(), f.BandDown(), f.VSILine(), f.BollingerMid(), f.BollingerUp(), f.BollingerDown(), f.ResLevel(1),
+                              f.SupLevel(1), f.ResLevel(2), f.SupLevel(2), f.ResLevel(3), f.SupLevel(3), f.VolatilityLine(), f.AccelerationLine()}) {
       s.nulls.push_back(l->IsNull(i));
       s.values.push_back(l->Y(i));
       s.colours.push_back(l->ColourAt(i));
     }
   }
   s.title = f.Chart()->Title()->text().toStdString();
-  if (f.Series5->dataCount() == 1) {
-    s.markerKey = f.Series5->data()->at(0)->key;
-    s.marker = f.Series5->data()->at(0)->value;
+  if (f.LastPriceMark()->dataCount() == 1) {
+    s.markerKey = f.LastPriceMark()->data()->at(0)->key;
+    s.marker = f.LastPriceMark()->data()->at(0)->value;
   }
-  s.lastLine = f.ChartTool6->Value();
+  s.lastLine = f.LastCloseLine()->Value();
   return s;
 }
 
@@ -358,7 +358,7 @@ TEST_F(BarChartTest, LiveTradesDrawWhatAFullDrawShows) {
     const Shown live = Snapshot(f);
     EXPECT_EQ(live.n, e.BarCount);
     if (c.style == CVBARS_TT) {
-      for (int i = 0; i < e.BarCount; ++i) EXPECT_EQ(f.Series1->ColourAt(i), 0x00FF00u);
+      for (int i = 0; i < e.BarCount; ++i) EXPECT_EQ(f.Candles()->ColourAt(i), 0x00FF00u);
     }
     f.DisegnaGraficoDaStorico();
     EXPECT_TRUE(live == Snapshot(f));
@@ -434,8 +434,8 @@ TEST_F(BarViewTest, ViewWindowAndScrollRange) {
     f.SetVisibleCount(r.visible);
     Feed(f, r.bars, 100);
     f.DisegnaGraficoDaStorico();
-    EXPECT_EQ(f.AxBottom->range().lower, r.lower);
-    EXPECT_EQ(f.AxBottom->range().upper, r.upper);
+    EXPECT_EQ(f.BarAxis()->range().lower, r.lower);
+    EXPECT_EQ(f.BarAxis()->range().upper, r.upper);
     EXPECT_EQ(f.SBG->minimum(), r.sbMin);
     EXPECT_EQ(f.SBG->maximum(), r.sbMax);
     EXPECT_EQ(f.SBG->value(), r.sbValue);
@@ -448,8 +448,8 @@ TEST_F(BarViewTest, ViewWindowAndScrollRange) {
   f.DisegnaGraficoDaStorico();
   // Scrolling back moves the window without a forced rescale.
   f.SBG->setValue(260);
-  EXPECT_EQ(f.AxBottom->range().upper, 260);
-  EXPECT_EQ(f.AxBottom->range().lower, 9);
+  EXPECT_EQ(f.BarAxis()->range().upper, 260);
+  EXPECT_EQ(f.BarAxis()->range().lower, 9);
   // Locked: new bars are drawn but neither the window nor the scroll bar moves.
   f.ImgUnlockClick();
   ASSERT_TRUE(f.Locked());
@@ -457,11 +457,11 @@ TEST_F(BarViewTest, ViewWindowAndScrollRange) {
   f.RidisegnaGrafico();
   EXPECT_EQ(f.DrawnCount(), 305);
   EXPECT_EQ(f.SBG->maximum(), 300);
-  EXPECT_EQ(f.AxBottom->range().upper, 260);
+  EXPECT_EQ(f.BarAxis()->range().upper, 260);
   f.ImgUnlockClick();
   f.RidisegnaGrafico();
   EXPECT_EQ(f.SBG->maximum(), 305);
-  EXPECT_EQ(f.AxBottom->range().upper, 305);
+  EXPECT_EQ(f.BarAxis()->range().upper, 305);
 }
 
 TEST_F(BarViewTest, ThePriceAxisGrowsAtOnceAndShrinksOnlyWhenForced) {
@@ -470,23 +470,23 @@ TEST_F(BarViewTest, ThePriceAxisGrowsAtOnceAndShrinksOnlyWhenForced) {
   Feed(f, 100, 100, 0, 2);  // flat around 100: 99 .. 101
   f.DisegnaGraficoDaStorico();
   const double margin = 0.25 / 1000;
-  EXPECT_DOUBLE_EQ(f.AxRight->range().upper, 101 * (1 + margin));
-  EXPECT_DOUBLE_EQ(f.AxRight->range().lower, 99 * (1 - margin));
+  EXPECT_DOUBLE_EQ(f.PriceAxis()->range().upper, 101 * (1 + margin));
+  EXPECT_DOUBLE_EQ(f.PriceAxis()->range().lower, 99 * (1 - margin));
   // A rise widens at once.
   Feed(f, 1, 110, 0, 2);
   f.RidisegnaGrafico();
-  EXPECT_DOUBLE_EQ(f.AxRight->range().upper, 111 * (1 + margin));
+  EXPECT_DOUBLE_EQ(f.PriceAxis()->range().upper, 111 * (1 + margin));
   // Back to the flat bars: the axis stays until a forced call.
   f.SetViewWindow(100, false);
-  EXPECT_DOUBLE_EQ(f.AxRight->range().upper, 111 * (1 + margin));
+  EXPECT_DOUBLE_EQ(f.PriceAxis()->range().upper, 111 * (1 + margin));
   f.SetViewWindow(100, true);
-  EXPECT_DOUBLE_EQ(f.AxRight->range().upper, 101 * (1 + margin));
+  EXPECT_DOUBLE_EQ(f.PriceAxis()->range().upper, 101 * (1 + margin));
   // Prices at or below 0 never reach the price axis.
-  const QCPRange kept = f.AxRight->range();
+  const QCPRange kept = f.PriceAxis()->range();
   Feed(f, 3, 0.5, 0, 1);  // lows at 0
   ASSERT_EQ(f.Engine()->BarCount, 104);
   f.DisegnaGraficoDaStorico();  // a forced rescale over all bars
-  EXPECT_EQ(f.AxRight->range(), kept);
+  EXPECT_EQ(f.PriceAxis()->range(), kept);
   // Heikin-Ashi alone: the axis follows those candles.
   frames.clear();
   TfraGHLOC& h = MakeFrame();
@@ -496,9 +496,9 @@ TEST_F(BarViewTest, ThePriceAxisGrowsAtOnceAndShrinksOnlyWhenForced) {
   h.SetSeriesActive(30, true);
   h.SetViewWindow(30, true);
   double lo = 0, hi = 0;
-  ASSERT_TRUE(h.Series18->MinMax(0, 29, lo, hi));
-  EXPECT_DOUBLE_EQ(h.AxRight->range().upper, hi * (1 + margin));
-  EXPECT_DOUBLE_EQ(h.AxRight->range().lower, lo * (1 - margin));
+  ASSERT_TRUE(h.HeikinAshiCandles()->MinMax(0, 29, lo, hi));
+  EXPECT_DOUBLE_EQ(h.PriceAxis()->range().upper, hi * (1 + margin));
+  EXPECT_DOUBLE_EQ(h.PriceAxis()->range().lower, lo * (1 - margin));
 }
 
 // The axes a live trade leaves, with the extremes kept from trade to trade, against the
@@ -520,7 +520,7 @@ struct ScaledAxes {
 };
 
 ScaledAxes AxesOf(const TfraGHLOC& f) {
-  return {f.AxBottom->range(), f.AxRight->range(), f.AxLeft->range(), f.Custom[0]->range(), f.Custom[1]->range()};
+  return {f.BarAxis()->range(), f.PriceAxis()->range(), f.VSIAxis()->range(), f.VolatilityAxis()->range(), f.AccelerationAxis()->range()};
 }
 
 TEST_F(BarViewTest, AxesKeptThroughLiveTradesEqualAScanOfTheWindow) {
@@ -597,7 +597,7 @@ TEST_F(BarViewTest, LiveBarClosesArePaintedWithTheThrottledRepaintOnly) {
   f.SetVisibleCount(40);
   Feed(f, 150, 100, 0.25, 3);
   f.SendDataDone();
-  f.TrendLineTool()->AddLine(f.AxBottom, f.AxRight, {10, 95}, {20, 100});
+  f.TrendLineTool()->AddLine(f.BarAxis(), f.PriceAxis(), {10, 95}, {20, 100});
   f.TmrRepaintTimer();
   qvtest::Pump(std::chrono::milliseconds(20));
   const TCalcClass& e = *f.Engine();
@@ -642,13 +642,13 @@ TEST_F(BarViewTest, LiveBarClosesArePaintedWithTheThrottledRepaintOnly) {
 
 TEST_F(BarViewTest, NoBarsLeaveTheAxesAsTheyAre) {
   TfraGHLOC& f = MakeFrame();
-  f.AxRight->setRange(10, 20);
-  f.AxBottom->setRange(3, 7);
+  f.PriceAxis()->setRange(10, 20);
+  f.BarAxis()->setRange(3, 7);
   f.SetViewWindow(0, true);
   f.SetViewWindow(5, true);
   f.Rescale();
-  EXPECT_EQ(f.AxRight->range(), QCPRange(10, 20));
-  EXPECT_EQ(f.AxBottom->range(), QCPRange(3, 7));
+  EXPECT_EQ(f.PriceAxis()->range(), QCPRange(10, 20));
+  EXPECT_EQ(f.BarAxis()->range(), QCPRange(3, 7));
 }
 
 TEST_F(BarViewTest, CandleWidthFollowsThePixelsPerBar) {
@@ -663,7 +663,7 @@ TEST_F(BarViewTest, CandleWidthFollowsThePixelsPerBar) {
   f.SetVisibleCount(50);
   f.AutoBarWidth();
   EXPECT_EQ(f.View().CandleWidth(), 8);
-  EXPECT_EQ(f.UpDown1->value(), 8);
+  EXPECT_EQ(f.CandleWidthBox()->value(), 8);
   // A bar style other than the automatic candle click ends at 4 pixels.
   f.SetBarStyle(0);
   EXPECT_EQ(f.View().CandleWidth(), 4);
@@ -743,9 +743,9 @@ TEST_F(BarViewTest, ModesAreSavedAndAppliedAgain) {
   g.ApplyViewSettings();
   for (int i = 0; i < TfraGHLOC::SeriesCount; ++i)
     EXPECT_EQ(g.SeriesActive(i), shown[static_cast<std::size_t>(i)]) << TfraGHLOC::SeriesTitle(i);
-  EXPECT_EQ(g.Series1->Style(), TCandleStyle::OpenClose);
+  EXPECT_EQ(g.Candles()->Style(), TCandleStyle::OpenClose);
   EXPECT_EQ(g.PriceAxesEnd(), f.PriceAxesEnd());
-  EXPECT_FALSE(g.Series14->Marks());
+  EXPECT_FALSE(g.ResLevel(3)->Marks());
 
   // A window saved without Bollinger mode touches none of its series.
   TfraGHLOC& h = MakeFrame();
@@ -762,7 +762,7 @@ TEST_F(BarViewTest, ModesAreSavedAndAppliedAgain) {
   // A middle click changes no series and no Tag.
   h.ImgBBMiniMouseDown(Qt::MiddleButton);
   for (int i : {6, 7, 8, 15}) EXPECT_TRUE(h.SeriesActive(i));
-  EXPECT_EQ(h.ImgBBMini->property("Tag").toInt(), 0);
+  EXPECT_EQ(h.BollingerImage()->property("Tag").toInt(), 0);
 }
 
 TEST_F(BarViewTest, VolatilityColoursNeverReadBeforeTheFirstBar) {
@@ -772,10 +772,10 @@ TEST_F(BarViewTest, VolatilityColoursNeverReadBeforeTheFirstBar) {
     f.Engine()->BollingerPeriod = period;
     Feed(f, 5, 100, 1, 2);
     f.DisegnaGraficoDaStorico();
-    EXPECT_TRUE(f.Series16->IsNull(0));
-    EXPECT_EQ(f.Series16->ColourAt(0), TfraGHLOC::VolatilityFalling);
-    EXPECT_EQ(f.Series16->ColourAt(1), TfraGHLOC::VolatilityFalling);
-    for (int i = 1; i < 5; ++i) EXPECT_EQ(f.Series16->IsNull(i), i < period - 1);
+    EXPECT_TRUE(f.VolatilityLine()->IsNull(0));
+    EXPECT_EQ(f.VolatilityLine()->ColourAt(0), TfraGHLOC::VolatilityFalling);
+    EXPECT_EQ(f.VolatilityLine()->ColourAt(1), TfraGHLOC::VolatilityFalling);
+    for (int i = 1; i < 5; ++i) EXPECT_EQ(f.VolatilityLine()->IsNull(i), i < period - 1);
     frames.clear();
   }
 }

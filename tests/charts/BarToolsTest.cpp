@@ -25,6 +25,7 @@
 #include "FrameShell.h"
 #include "FrameToolTexts.h"
 #include "TArrayLine.h"
+#include "TBarMarks.h"
 #include "TBarSeries.h"
 #include "TCalcClass.h"
 #include "TChart.h"
@@ -162,13 +163,13 @@ class BarToolsTest : public ::testing::Test {
 
   // The bar axes as the view window sets them.
   static void WideView(TfraGHLOC& f) {
-    for (QCPAxis* a : {f.AxBottom, f.AxTop, f.Custom[2]}) a->setRange(-1, f.Engine()->BarCount + 10);
-    f.AxRight->setRange(-5, 120);
+    for (QCPAxis* a : {f.BarAxis(), f.TopBarAxis(), f.EventAxis()}) a->setRange(-1, f.Engine()->BarCount + 10);
+    f.PriceAxis()->setRange(-5, 120);
     f.Chart()->replot();
   }
 
   static QPointF At(TfraGHLOC& f, double bar, double price = 50) {
-    return {f.AxBottom->coordToPixel(bar + 0.25), f.AxRight->coordToPixel(price)};
+    return {f.BarAxis()->coordToPixel(bar + 0.25), f.PriceAxis()->coordToPixel(price)};
   }
 
   static void Mouse(TfraGHLOC& f, QEvent::Type type, Qt::MouseButton b, QPointF p) {
@@ -260,10 +261,10 @@ TEST_F(BarToolsTest, EachToolTakesItsClicksByItsRules) {
       QPointF p = At(f, s.bar, s.price);
       if (s.price == 0) {
         // Exactly 0: the middle of a range symmetric about 0.
-        f.AxRight->setRange(-100, 100);
+        f.PriceAxis()->setRange(-100, 100);
         f.Chart()->replot();
-        p.setY(f.PriceRect->bottom() - f.PriceRect->height() / 2.0);
-        ASSERT_EQ(f.AxRight->pixelToCoord(p.y()), 0.0);
+        p.setY(f.PricePane()->bottom() - f.PricePane()->height() / 2.0);
+        ASSERT_EQ(f.PriceAxis()->pixelToCoord(p.y()), 0.0);
       }
       Click(f, s.button, p);
       if (s.price == 0) WideView(f);
@@ -320,7 +321,7 @@ TEST_F(BarToolsTest, RegressionChannelIsTheClosesLeastSquaresLineAndTheSpreadOfI
   const double offsets[] = {0, -width, width};
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(f.TrendLineTool()->Line(i)->start->valueAxis(), f.AxRight);  // on the prices
+    EXPECT_EQ(f.TrendLineTool()->Line(i)->start->valueAxis(), f.PriceAxis());  // on the prices
     EXPECT_DOUBLE_EQ(f.TrendLineTool()->Start(i).x(), a);
     EXPECT_DOUBLE_EQ(f.TrendLineTool()->End(i).x(), b);
     EXPECT_NEAR(f.TrendLineTool()->Start(i).y(), intercept + slope * a + offsets[i], 1e-9);
@@ -381,11 +382,11 @@ TEST_F(BarToolsTest, PeakLinesMarkEachRunAboveTheClickedAcceleration) {
   const std::pair<int, double> highs[] = {{51, 12}, {52, 20}, {53, 15}, {60, 11}, {70, 13}, {71, 14}, {72, 30},
                                           {kBars - 2, 40}, {kBars - 1, 50}};
   for (auto [i, v] : highs) acc[static_cast<std::size_t>(i)] = v;
-  QCPAxis* key = f.Series17->keyAxis();
-  QCPAxis* value = f.Series17->valueAxis();
+  QCPAxis* key = f.AccelerationLine()->keyAxis();
+  QCPAxis* value = f.AccelerationLine()->valueAxis();
   value->setRange(-10, 60);
   f.Chart()->replot();
-  f.PeakLinesMode = true;
+  f.SetPeakLinesMode(true);
   struct Case {
     const char* name;
     int bar;
@@ -472,7 +473,7 @@ TEST_F(BarToolsTest, DataWindowAndCursorPanelFollowTheMouse) {
                                   "\r\n:" + P(e.BoolUP[3]) + "\r\n:" + P(e.CloseMM[3]) + "\r\n:" + P(e.BoolDOWN[3]) +
                                   "\r\n:" + calcfmt::FloatToStr(e.BarVolume[3]) + "\r\n:" +
                                   calcfmt::FormatFloat("###,###,##0", e.BarCumVolume[3]) + "\r\n:3");
-  const double y = f.AxRight->pixelToCoord(At(f, 3, 100).y());
+  const double y = f.PriceAxis()->pixelToCoord(At(f, 3, 100).y());
   EXPECT_EQ(panel.text().toStdString(), FormatDateTime("dd/mm hh.nn", e.BarTime[3]) + " - " + P(y));
   Mouse(f, QEvent::MouseMove, Qt::NoButton, At(f, kBars + 2, 100));
   EXPECT_EQ(shell.data.back()[2], "");  // past the last bar: empty
@@ -485,7 +486,7 @@ TEST_F(BarToolsTest, DataWindowAndCursorPanelFollowTheMouse) {
 TEST_F(BarToolsTest, AutomaticPercentagesOverTheVisibleBarsTakeTheLaterOfTies) {
   QV_SKIP_WITHOUT_TEST_DB();
   TfraGHLOC& f = LoadedFrame();
-  f.AxBottom->setRange(15, 40.5);
+  f.BarAxis()->setRange(15, 40.5);
   f.AutoPercentTool();
   ASSERT_EQ(shell.info.size(), 1u);
   EXPECT_EQ(shell.info[0].first, "FIB :Tool Percentuale");
@@ -501,7 +502,7 @@ TEST_F(BarToolsTest, AutomaticPercentagesOverTheVisibleBarsTakeTheLaterOfTies) {
   EXPECT_EQ(l[6], "102.36(.618) - 100(.5) - 97.64(.382)");
   EXPECT_EQ(l[7], "77.64(1.618) - 70(-2)");
   // Nothing in view: no window.
-  f.AxBottom->setRange(kBars + 5, kBars + 20);
+  f.BarAxis()->setRange(kBars + 5, kBars + 20);
   f.AutoPercentTool();
   EXPECT_EQ(shell.info.size(), 1u);
 }
@@ -509,11 +510,11 @@ TEST_F(BarToolsTest, AutomaticPercentagesOverTheVisibleBarsTakeTheLaterOfTies) {
 TEST_F(BarToolsTest, HeikinAshiSwitchAndBodyReadout) {
   QV_SKIP_WITHOUT_TEST_DB();
   TfraGHLOC& f = LoadedFrame();
-  f.HA_OffClick(f.HA_Off);
+  f.HA_OffClick(f.HeikinAshiImage(false));
   EXPECT_FALSE(f.SeriesActive(0));
   EXPECT_TRUE(f.SeriesActive(30));
-  EXPECT_TRUE(f.HA_Off->isHidden());
-  EXPECT_FALSE(f.HA_On->isHidden());
+  EXPECT_TRUE(f.HeikinAshiImage(false)->isHidden());
+  EXPECT_FALSE(f.HeikinAshiImage(true)->isHidden());
   const TCalcClass& e = *f.Engine();
   auto bodies = [&](int b) {
     std::string t;
@@ -523,15 +524,15 @@ TEST_F(BarToolsTest, HeikinAshiSwitchAndBodyReadout) {
     return std::string(8, ' ') + t;
   };
   Mouse(f, QEvent::MouseButtonPress, Qt::RightButton, At(f, 9));
-  EXPECT_TRUE(f.HeinkiAnnotation->Active());
-  EXPECT_EQ(f.HeinkiAnnotation->Text().toStdString(), bodies(9));
+  EXPECT_TRUE(f.HeikinAshiNote()->Active());
+  EXPECT_EQ(f.HeikinAshiNote()->Text().toStdString(), bodies(9));
   Mouse(f, QEvent::MouseMove, Qt::NoButton, At(f, 3));
-  EXPECT_EQ(f.HeinkiAnnotation->Text().toStdString(), bodies(3));  // three bars before bar 3
+  EXPECT_EQ(f.HeikinAshiNote()->Text().toStdString(), bodies(3));  // three bars before bar 3
   Mouse(f, QEvent::MouseMove, Qt::NoButton, At(f, kBars + 2));
-  EXPECT_EQ(f.HeinkiAnnotation->Text().toStdString(), bodies(3));  // past the last: unchanged
+  EXPECT_EQ(f.HeikinAshiNote()->Text().toStdString(), bodies(3));  // past the last: unchanged
   Mouse(f, QEvent::MouseButtonRelease, Qt::RightButton, At(f, 9));
-  EXPECT_FALSE(f.HeinkiAnnotation->Active());
-  f.HA_OffClick(f.HA_On);
+  EXPECT_FALSE(f.HeikinAshiNote()->Active());
+  f.HA_OffClick(f.HeikinAshiImage(true));
   EXPECT_TRUE(f.SeriesActive(0));
   EXPECT_FALSE(f.SeriesActive(30));
 }
@@ -631,9 +632,9 @@ TEST_F(BarToolsTest, DrawnLinesGoToTheirColourToolAndOnlyWhiteOnesAreSaved) {
 TEST_F(BarToolsTest, SavedLinesComeBackAfterAReloadFromTheFirstBarOn) {
   QV_SKIP_WITHOUT_TEST_DB();
   TfraGHLOC& f = LoadedFrame();
-  f.TrendLineTool()->AddLine(f.AxBottom, f.AxRight, {0, 95}, {10, 100});
-  f.TrendLineTool()->AddLine(f.AxBottom, f.AxRight, {50, 101}, {60, 99});
-  f.TrendLineTool()->AddLine(f.AxBottom, f.AxRight, {70, 98}, {70, 104});  // vertical: not saved
+  f.TrendLineTool()->AddLine(f.BarAxis(), f.PriceAxis(), {0, 95}, {10, 100});
+  f.TrendLineTool()->AddLine(f.BarAxis(), f.PriceAxis(), {50, 101}, {60, 99});
+  f.TrendLineTool()->AddLine(f.BarAxis(), f.PriceAxis(), {70, 98}, {70, 104});  // vertical: not saved
   f.SaveTrendLines();
   ASSERT_EQ(f.TrendLines().size(), 2u);
   f.TmrReloadChartTimer();
@@ -658,9 +659,9 @@ TEST_F(BarToolsTest, SavedLinesComeBackAfterAReloadFromTheFirstBarOn) {
 TEST_F(BarToolsTest, WhiteLinesComeBackThroughTheSavedWindowDescription) {
   QV_SKIP_WITHOUT_TEST_DB();
   TfraGHLOC& f = LoadedFrame();
-  f.TrendLineTool()->AddLine(f.AxBottom, f.AxRight, {0, 95.25}, {10, 100.5});
-  f.TrendLineTool()->AddLine(f.AxBottom, f.AxRight, {77, 101}, {90, 99.75});
-  f.ChartTool9->AddLine(f.AxBottom, f.AxRight, {30, 101}, {40, 99});  // yellow: not saved
+  f.TrendLineTool()->AddLine(f.BarAxis(), f.PriceAxis(), {0, 95.25}, {10, 100.5});
+  f.TrendLineTool()->AddLine(f.BarAxis(), f.PriceAxis(), {77, 101}, {90, 99.75});
+  f.ChartTool9->AddLine(f.BarAxis(), f.PriceAxis(), {30, 101}, {40, 99});  // yellow: not saved
   f.SaveTrendLines();
   TInfoForm info = f.Info();
   info.WindowKey = "Bars1";
@@ -693,9 +694,9 @@ TEST_F(BarToolsTest, LineReadoutsWithLargeBars) {
   QV_SKIP_WITHOUT_TEST_DB();
   TfraGHLOC& f = LoadedFrame();
   f.Engine()->BarSize = 2000000000;
-  f.TrendLineTool()->AddLine(f.AxBottom, f.AxRight, {2.4, 100}, {10.7, 101.5});
-  f.TrendLineTool()->AddLine(f.AxBottom, f.AxRight, {140, 100}, {160, 104});
-  f.TrendLineTool()->AddLine(f.AxBottom, f.AxRight, {155, 100}, {155, 104});
+  f.TrendLineTool()->AddLine(f.BarAxis(), f.PriceAxis(), {2.4, 100}, {10.7, 101.5});
+  f.TrendLineTool()->AddLine(f.BarAxis(), f.PriceAxis(), {140, 100}, {160, 104});
+  f.TrendLineTool()->AddLine(f.BarAxis(), f.PriceAxis(), {155, 100}, {155, 104});
   EXPECT_EQ(f.TrendLineReadout(0), " Prezzo finale: 101.5 Volumi scambiati: 16000000000 Differenza Y Trend: 1.5");
   // Past the last bar (149): the value there, the start, the bars to the last.
   EXPECT_EQ(f.TrendLineReadout(1),
@@ -703,19 +704,19 @@ TEST_F(BarToolsTest, LineReadoutsWithLargeBars) {
   EXPECT_EQ(f.TrendLineReadout(2), " Prezzo finale: 104 Volumi scambiati: 0 Differenza Y Trend: 4");
   // A press on a line selects it and writes its read-out.
   Mouse(f, QEvent::MouseButtonPress, Qt::LeftButton,
-        QPointF(f.AxBottom->coordToPixel(6.55), f.AxRight->coordToPixel(100.75)));
+        QPointF(f.BarAxis()->coordToPixel(6.55), f.PriceAxis()->coordToPixel(100.75)));
   Mouse(f, QEvent::MouseButtonRelease, Qt::LeftButton,
-        QPointF(f.AxBottom->coordToPixel(6.55), f.AxRight->coordToPixel(100.75)));
+        QPointF(f.BarAxis()->coordToPixel(6.55), f.PriceAxis()->coordToPixel(100.75)));
   EXPECT_EQ(f.StatusBar()->Text(1), f.TrendLineReadout(0));
 }
 
 TEST_F(BarToolsTest, LineCommandsOnTheColourTools) {
   QV_SKIP_WITHOUT_TEST_DB();
   TfraGHLOC& f = LoadedFrame();
-  f.ChartTool9->AddLine(f.AxBottom, f.AxRight, {20, 90}, {30, 95});
-  f.TrendLineTool()->AddLine(f.AxBottom, f.AxRight, {20, 99}, {30, 99});
-  f.TrendLineTool()->AddLine(f.AxBottom, f.AxRight, {40, 97}, {50, 97});
-  f.TrendLineTool()->AddLine(f.AxBottom, f.AxRight, {40, 97}, {50, 98});
+  f.ChartTool9->AddLine(f.BarAxis(), f.PriceAxis(), {20, 90}, {30, 95});
+  f.TrendLineTool()->AddLine(f.BarAxis(), f.PriceAxis(), {20, 99}, {30, 99});
+  f.TrendLineTool()->AddLine(f.BarAxis(), f.PriceAxis(), {40, 97}, {50, 97});
+  f.TrendLineTool()->AddLine(f.BarAxis(), f.PriceAxis(), {40, 97}, {50, 98});
   f.ChartTool9->Select(0);
   f.TrendLineCommand(3);
   ASSERT_EQ(f.ChartTool9->Count(), 2);
@@ -799,40 +800,40 @@ TEST_F(BarToolsTest, TradeMarksFollowThePlacementRuleAndTheGap) {
     for (const std::string& l : c.lines) text += l + "\r\n";
     WriteFile("TRADES.txt", text);
     status.status.clear();
-    f.LoadTradesClick();
+    f.Marks().LoadTradesClick();
     ASSERT_TRUE(ReadsDone(f));
     std::vector<std::pair<int, double>> longs, shorts;
-    for (const auto& m : f.MarksOf(f.LongTrades)) longs.push_back({static_cast<int>(m.X), m.Y});
-    for (const auto& m : f.MarksOf(f.ShortTrades)) shorts.push_back({static_cast<int>(m.X), m.Y});
+    for (const auto& m : f.Marks().MarksOf(f.Marks().LongTrades())) longs.push_back({static_cast<int>(m.X), m.Y});
+    for (const auto& m : f.Marks().MarksOf(f.Marks().ShortTrades())) shorts.push_back({static_cast<int>(m.X), m.Y});
     EXPECT_EQ(longs, c.longs);
     EXPECT_EQ(shorts, c.shorts);
-    EXPECT_EQ(f.LongTrades->dataCount(), static_cast<int>(c.longs.size()));
+    EXPECT_EQ(f.Marks().LongTrades()->dataCount(), static_cast<int>(c.longs.size()));
     if (c.message.empty())
       EXPECT_TRUE(status.status.empty());
     else
       EXPECT_EQ(status.status, (std::vector<std::pair<int, std::string>>{{0, c.message}}));
   }
-  EXPECT_EQ(f.MarksOf(f.ShortTrades).empty(), true);
+  EXPECT_EQ(f.Marks().MarksOf(f.Marks().ShortTrades()).empty(), true);
 }
 
 TEST_F(BarToolsTest, MissingAndEmptyFilesSayWhichFile) {
   QV_SKIP_WITHOUT_TEST_DB();
   qvtest::StatusRecorder status;
   TfraGHLOC& f = LoadedFrame();
-  f.ReadTradesFile();
+  f.Marks().ReadTradesFile();
   ASSERT_TRUE(ReadsDone(f));
-  f.ReadEventiFile(1);
+  f.Marks().ReadEventiFile(1);
   ASSERT_TRUE(ReadsDone(f));
-  f.ReadEventiFile(2);
+  f.Marks().ReadEventiFile(2);
   ASSERT_TRUE(ReadsDone(f));
   WriteFile("TRADES.txt", "\r\n");
   WriteFile("EVENTI.txt", "");
   WriteFile("EVENTI2.txt", "\n");
-  f.ReadTradesFile();
+  f.Marks().ReadTradesFile();
   ASSERT_TRUE(ReadsDone(f));
-  f.ReadEventiFile(1);
+  f.Marks().ReadEventiFile(1);
   ASSERT_TRUE(ReadsDone(f));
-  f.ReadEventiFile(2);
+  f.Marks().ReadEventiFile(2);
   ASSERT_TRUE(ReadsDone(f));
   const std::vector<std::pair<int, std::string>> want = {
       {0, "File TRADES.txt non trovato!"}, {0, "File : EVENTI.txt non trovato!"}, {0, "File : EVENTI2.txt non trovato!"},
@@ -849,11 +850,11 @@ TEST_F(BarToolsTest, EventMarksSitOnTheHighsWithTheirLines) {
                               Serial(f.Engine()->BarTime.at(6) + 1.5 * minute) + "|same bar\r\n" + "zz|bad\r\n" +
                               Comma(f.Engine()->BarTime.at(30)) + "|later\r\n");
   WriteFile("EVENTI2.txt", Serial(f.Engine()->BarTime.at(8)) + "|two\r\n");
-  f.LoadEventiClick();
+  f.Marks().LoadEventiClick();
   ASSERT_TRUE(ReadsDone(f));
-  f.LoadEventi2Click();
+  f.Marks().LoadEventi2Click();
   ASSERT_TRUE(ReadsDone(f));
-  const auto marks = f.MarksOf(f.Eventi);
+  const auto marks = f.Marks().MarksOf(f.Marks().Events(1));
   ASSERT_EQ(marks.size(), 3u);
   const std::pair<int, std::string> want[] = {{7, "first\nsecond"}, {7, "same bar"}, {31, "later"}};
   for (std::size_t k = 0; k < 3; ++k) {
@@ -862,12 +863,50 @@ TEST_F(BarToolsTest, EventMarksSitOnTheHighsWithTheirLines) {
     EXPECT_EQ(marks[k].Label, want[k].second);
   }
   EXPECT_EQ(status.status, (std::vector<std::pair<int, std::string>>{{0, "Errore lettura file EVENTI.txt:riga non valida: zz|bad"}}));
-  ASSERT_EQ(f.MarksOf(f.Eventi2).size(), 1u);
-  EXPECT_EQ(f.MarksOf(f.Eventi2)[0].X, 9);
-  f.ImgCancEventiClick(f.ImgCancEventi2);
-  EXPECT_TRUE(f.MarksOf(f.Eventi2).empty());
-  EXPECT_EQ(f.Eventi2->dataCount(), 0);
-  EXPECT_EQ(f.MarksOf(f.Eventi).size(), 3u);
+  ASSERT_EQ(f.Marks().MarksOf(f.Marks().Events(2)).size(), 1u);
+  EXPECT_EQ(f.Marks().MarksOf(f.Marks().Events(2))[0].X, 9);
+  f.Marks().ImgCancEventiClick(f.Marks().Image(TBarMarks::TImage::CancelEvents2));
+  EXPECT_TRUE(f.Marks().MarksOf(f.Marks().Events(2)).empty());
+  EXPECT_EQ(f.Marks().Events(2)->dataCount(), 0);
+  EXPECT_EQ(f.Marks().MarksOf(f.Marks().Events(1)).size(), 3u);
+}
+
+// The mark images on the chart take a left click as the marks' operations do: a load
+// shows the points without texts, a rotate steps the texts, a clear empties its layer.
+TEST_F(BarToolsTest, MarkImagesTakeTheirClicks) {
+  QV_SKIP_WITHOUT_TEST_DB();
+  TfraGHLOC& f = LoadedFrame();
+  WriteFile("TRADES.txt", "FIB|" + Serial(f.Engine()->BarTime.at(10)) + "|101.25|B|x|y\r\n");
+  WriteFile("EVENTI.txt", Serial(f.Engine()->BarTime.at(10)) + "|ev\r\n");
+  WriteFile("EVENTI2.txt", Serial(f.Engine()->BarTime.at(12)) + "|ev2\r\n");
+  using M = TBarMarks::TImage;
+  TBarMarks& marks = f.Marks();
+  struct Step {
+    M clicked;
+    QCPGraph* series;
+    int points;
+    M display;  // the layer's rotate image and its display state after the click
+    int state;
+  };
+  const Step steps[] = {{M::LoadTrades, marks.LongTrades(), 1, M::RotateTrades, 1},
+                        {M::RotateTrades, marks.LongTrades(), 1, M::RotateTrades, 2},
+                        {M::LoadEvents, marks.Events(1), 1, M::RotateEvents, 1},
+                        {M::LoadEvents2, marks.Events(2), 1, M::RotateEvents2, 1},
+                        {M::RotateEvents2, marks.Events(2), 1, M::RotateEvents2, 2},
+                        {M::CancelEvents2, marks.Events(2), 0, M::RotateEvents2, 2},
+                        {M::CancelEvents, marks.Events(1), 0, M::RotateEvents, 1}};
+  for (const Step& s : steps) {
+    SCOPED_TRACE(static_cast<int>(s.clicked));
+    QLabel* image = marks.Image(s.clicked);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), image->mapToGlobal(QPointF(2, 2)), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(image, &release);
+    ASSERT_TRUE(ReadsDone(f));
+    ASSERT_TRUE(WaitFor([&] { return marks.Image(s.clicked)->isEnabled(); }));
+    EXPECT_EQ(s.series->dataCount(), s.points);
+    EXPECT_EQ(static_cast<int>(marks.MarksOf(s.series).size()), s.points);
+    EXPECT_EQ(marks.Image(s.display)->property("Tag").toInt(), s.state);
+  }
 }
 
 TEST_F(BarToolsTest, DisplayStatesRotate) {
@@ -879,11 +918,11 @@ TEST_F(BarToolsTest, DisplayStatesRotate) {
     std::vector<std::string> out;
     for (int i = 0; i < f.Chart()->itemCount(); ++i)
       if (auto* t = qobject_cast<QCPItemText*>(f.Chart()->item(i));
-          t && (t->position->keyAxis() == f.AxTop || t->position->keyAxis() == f.Custom[2]))
+          t && (t->position->keyAxis() == f.TopBarAxis() || t->position->keyAxis() == f.EventAxis()))
         out.push_back(t->text().toStdString());
     return out;
   };
-  f.LoadTradesClick();  // state 1: points without texts
+  f.Marks().LoadTradesClick();  // state 1: points without texts
   ASSERT_TRUE(ReadsDone(f));
   struct Step {
     int tag;
@@ -897,24 +936,24 @@ TEST_F(BarToolsTest, DisplayStatesRotate) {
                 {1, true, {}}};
   for (const Step& s : trades) {
     SCOPED_TRACE(s.tag);
-    EXPECT_EQ(f.ImgRotateBuySell->property("Tag").toInt(), s.tag);
-    EXPECT_EQ(f.LongTrades->visible(), s.visible);
+    EXPECT_EQ(f.Marks().Image(TBarMarks::TImage::RotateTrades)->property("Tag").toInt(), s.tag);
+    EXPECT_EQ(f.Marks().LongTrades()->visible(), s.visible);
     EXPECT_EQ(texts(), s.texts);
-    f.ImgRotateBuySellClick();
+    f.Marks().ImgRotateBuySellClick();
   }
-  f.ReadTradesFile();
+  f.Marks().ReadTradesFile();
   ASSERT_TRUE(ReadsDone(f));
-  f.ImgRotateBuySell->setProperty("Tag", 4);
-  f.ImgRotateBuySellClick();
-  f.LoadEventiClick();  // state 1
+  f.Marks().Image(TBarMarks::TImage::RotateTrades)->setProperty("Tag", 4);
+  f.Marks().ImgRotateBuySellClick();
+  f.Marks().LoadEventiClick();  // state 1
   ASSERT_TRUE(ReadsDone(f));
   const Step events[] = {{1, true, {}}, {2, true, {"ev"}}, {0, false, {}}, {1, true, {}}};
   for (const Step& s : events) {
     SCOPED_TRACE(s.tag);
-    EXPECT_EQ(f.ImgRotateEventi->property("Tag").toInt(), s.tag);
-    EXPECT_EQ(f.Eventi->visible(), s.visible);
+    EXPECT_EQ(f.Marks().Image(TBarMarks::TImage::RotateEvents)->property("Tag").toInt(), s.tag);
+    EXPECT_EQ(f.Marks().Events(1)->visible(), s.visible);
     EXPECT_EQ(texts(), s.texts);
-    f.ImgRotateEventiClick(f.ImgRotateEventi);
+    f.Marks().ImgRotateEventiClick(f.Marks().Image(TBarMarks::TImage::RotateEvents));
   }
 }
 
@@ -926,9 +965,9 @@ TEST_F(BarToolsTest, MarksAreDrawnWhereTheirBarsAre) {
   WriteFile("TRADES.txt", "FIB|" + Serial(f.Engine()->BarTime.at(40) + halfMinute) + "|60|B|x|y\r\nFIB|" +
                               Serial(f.Engine()->BarTime.at(60) + halfMinute) + "|40|S|x|y\r\n");
   WriteFile("EVENTI.txt", Serial(f.Engine()->BarTime.at(80) + halfMinute) + "|ev\r\n");
-  f.LoadTradesClick();
+  f.Marks().LoadTradesClick();
   ASSERT_TRUE(ReadsDone(f));
-  f.LoadEventiClick();
+  f.Marks().LoadEventiClick();
   ASSERT_TRUE(ReadsDone(f));
   f.Chart()->replot();
   const QImage picture = f.Chart()->toPixmap().toImage();
@@ -939,10 +978,10 @@ TEST_F(BarToolsTest, MarksAreDrawnWhereTheirBarsAre) {
     return false;
   };
   const double high80 = f.Engine()->BarHigh[80];
-  EXPECT_TRUE(colourNear({f.AxBottom->coordToPixel(41), f.AxRight->coordToPixel(60)}, QColor(0, 0xFF, 0xFF)));
-  EXPECT_TRUE(colourNear({f.AxBottom->coordToPixel(61), f.AxRight->coordToPixel(40)}, QColor(0xFF, 0xFF, 0)));
-  EXPECT_TRUE(colourNear({f.AxBottom->coordToPixel(81), f.AxRight->coordToPixel(high80)}, QColor(0xFF, 0, 0xFF)));
-  EXPECT_FALSE(colourNear({f.AxBottom->coordToPixel(41), f.AxRight->coordToPixel(40)}, QColor(0, 0xFF, 0xFF)));
+  EXPECT_TRUE(colourNear({f.BarAxis()->coordToPixel(41), f.PriceAxis()->coordToPixel(60)}, QColor(0, 0xFF, 0xFF)));
+  EXPECT_TRUE(colourNear({f.BarAxis()->coordToPixel(61), f.PriceAxis()->coordToPixel(40)}, QColor(0xFF, 0xFF, 0)));
+  EXPECT_TRUE(colourNear({f.BarAxis()->coordToPixel(81), f.PriceAxis()->coordToPixel(high80)}, QColor(0xFF, 0, 0xFF)));
+  EXPECT_FALSE(colourNear({f.BarAxis()->coordToPixel(41), f.PriceAxis()->coordToPixel(40)}, QColor(0, 0xFF, 0xFF)));
 }
 
 // ---- chart commands ----
@@ -964,9 +1003,9 @@ TEST_F(BarToolsTest, BandBoxTakesOnlyANonZeroNumber) {
                {"2,5", Qt::Key_Return, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    f.edtDynamicOS->setText(c.text);
+    f.BandWidthEdit()->setText(c.text);
     QKeyEvent key(QEvent::KeyPress, c.key, Qt::NoModifier);
-    QCoreApplication::sendEvent(f.edtDynamicOS, &key);
+    QCoreApplication::sendEvent(f.BandWidthEdit(), &key);
     EXPECT_EQ(e.Overshooting, c.changes ? 2.5 : before);
     if (!c.changes) { EXPECT_EQ(e.BoolUP, up); }
   }
@@ -980,9 +1019,9 @@ TEST_F(BarToolsTest, LongHistoryReloadReadsFiveThousandFourHundredDaysAndKeepsTh
   EXPECT_EQ(f.HistoryDays(), 455);
   f.ImgHistClick();
   EXPECT_TRUE(f.FullHistory());
-  EXPECT_FALSE(f.YearToDate);
-  EXPECT_TRUE(f.TmrReloadChart->isActive());
-  ASSERT_TRUE(WaitFor([&] { return !f.TmrReloadChart->isActive() && f.LoadEnded(); }));
+  EXPECT_FALSE(f.YearToDate());
+  EXPECT_TRUE(f.ReloadTimer()->isActive());
+  ASSERT_TRUE(WaitFor([&] { return !f.ReloadTimer()->isActive() && f.LoadEnded(); }));
   EXPECT_EQ(f.HistoryDays(), 5400);
   f.TmrReloadChartTimer();
   ASSERT_TRUE(WaitFor([&] { return f.LoadEnded(); }));

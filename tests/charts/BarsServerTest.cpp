@@ -21,7 +21,9 @@
 #include "TCalcClass.h"
 #include "TChart.h"
 #include "TMarkedSeries.h"
+#include "TBarMarks.h"
 #include "TBarOverlays.h"
+#include "TBarServerFiles.h"
 #include "TfraGHLOC.h"
 #include "EngineFormat.h"
 #include "dispatch/SelectedGraph.h"
@@ -100,7 +102,7 @@ class BarsServerTest : public qvtest::ServerTest {
     f->resize(1000, 520);
     f->show();
     if (bars > 0) {
-      f->LoadPhase = 1;
+      f->SetLoadPhase(1);
       for (int i = 0; i < bars; ++i) f->SendData(Bar(i));
       f->DisegnaGraficoDaStorico();
     }
@@ -256,11 +258,11 @@ TEST_F(BarsServerTest, OverlayDisplayCycleReloadAndCancel) {
   };
   for (std::size_t i = 0; i < std::size(cycle); ++i) {
     SCOPED_TRACE(i);
-    if (i > 0) f.Overlays().ImgRotateAcc1Click(f.ImgRotateAcc1);
+    if (i > 0) f.Overlays().ImgRotateAcc1Click(f.Overlays().AccDisplayImage(1));
     const Step& s = cycle[i];
     EXPECT_EQ(f.Overlays().AccState(1), s.state);
-    EXPECT_EQ(f.IstAcc1->visible(), s.barsShown);
-    EXPECT_TRUE(f.PointAcc1->visible());
+    EXPECT_EQ(f.AccBars(1)->visible(), s.barsShown);
+    EXPECT_TRUE(f.AccPoints(1)->visible());
     EXPECT_EQ(f.Overlays().AccPoints(1)->MarksVisible(), s.marksShown);
     if (s.marksShown) {
       EXPECT_EQ(f.Overlays().AccPoints(1)->MarkText(), s.text);
@@ -291,7 +293,7 @@ TEST_F(BarsServerTest, OverlayDisplayCycleReloadAndCancel) {
   EXPECT_EQ(f.Overlays().AccState(1), -1);
   EXPECT_TRUE(f.Overlays().AccPoints(1)->Marks().empty());
   EXPECT_TRUE(f.Overlays().AccBars(1)->Marks().empty());
-  EXPECT_FALSE(f.IstAcc1->visible());
+  EXPECT_FALSE(f.AccBars(1)->visible());
   EXPECT_TRUE(f.Overlays().AccLevelLines(1).empty());
   EXPECT_FALSE(f.Overlays().TmrAcc1->isActive());
   EXPECT_EQ(f.PriceAxesEnd(), 100);
@@ -306,7 +308,7 @@ TEST_F(BarsServerTest, FourthOverlayIsLocalAndLeavesThePricePaneWhole) {
   WriteLocal("FDAX_AccBarre4.txt", Join({AccLine(BarAt(2) + Second, 103)}));
   f.Overlays().ImgAc4Click();
   ASSERT_TRUE(ReadsDone(f));
-  EXPECT_TRUE(f.IstAcc4->visible());
+  EXPECT_TRUE(f.AccBars(4)->visible());
   EXPECT_EQ(f.Overlays().AccBars(4)->Marks().size(), 1u);
   EXPECT_EQ(f.PriceAxesEnd(), 100) << "the fourth overlay's bars take no room from the price pane";
   EXPECT_TRUE(http_.Requests().empty());
@@ -362,35 +364,35 @@ TEST_F(BarsServerTest, BrokenLinesOnOffOn) {
   const std::string path = "/ita/AccCum/FDAX_AccBarre1_Spezzata2.txt";
   http_.Serve(path, {.body = Join({"x|" + S(BarAt(1) + Second) + "|101", "x|" + S(BarAt(4) + Second) + "|104,5",
                                    "x|" + S(BarAt(7) + Second) + "|103"})});
-  EXPECT_FALSE(f.SpezzataBlue->visible());
+  EXPECT_FALSE(f.BlueBrokenLine()->visible());
   EXPECT_TRUE(f.Overlays().SPBlueOFF->isVisible());
   f.Overlays().SPBlueONClick(f.Overlays().SPBlueOFF);
   EXPECT_TRUE(f.Overlays().SPBlueON->isVisible());
   EXPECT_FALSE(f.Overlays().SPBlueOFF->isVisible());
   ASSERT_TRUE(Settled(f, 5));
   EXPECT_TRUE(f.Overlays().SPBlueON->isEnabled());
-  EXPECT_TRUE(f.SpezzataBlue->visible());
-  ASSERT_EQ(f.SpezzataBlue->data()->size(), 3);
-  EXPECT_EQ(f.SpezzataBlue->data()->at(1)->key, 5);
-  EXPECT_EQ(f.SpezzataBlue->data()->at(1)->value, 104.5);
-  EXPECT_EQ(f.SpezzataBlue->pen().color(), QColor(0x00, 0xFF, 0xFF)) << "aqua once switched on";
+  EXPECT_TRUE(f.BlueBrokenLine()->visible());
+  ASSERT_EQ(f.BlueBrokenLine()->data()->size(), 3);
+  EXPECT_EQ(f.BlueBrokenLine()->data()->at(1)->key, 5);
+  EXPECT_EQ(f.BlueBrokenLine()->data()->at(1)->value, 104.5);
+  EXPECT_EQ(f.BlueBrokenLine()->pen().color(), QColor(0x00, 0xFF, 0xFF)) << "aqua once switched on";
 
   f.Overlays().SPBlueONClick(f.Overlays().SPBlueON);
-  EXPECT_FALSE(f.SpezzataBlue->visible());
-  EXPECT_EQ(f.SpezzataBlue->data()->size(), 3) << "the points stay until the next switch-on";
+  EXPECT_FALSE(f.BlueBrokenLine()->visible());
+  EXPECT_EQ(f.BlueBrokenLine()->data()->size(), 3) << "the points stay until the next switch-on";
   EXPECT_TRUE(f.Overlays().SPBlueOFF->isVisible());
 
   f.Overlays().SPBlueONClick(f.Overlays().SPBlueOFF);
   ASSERT_TRUE(Settled(f, 5));
   EXPECT_EQ(http_.Hits(path), 2);
-  EXPECT_EQ(f.SpezzataBlue->data()->size(), 3) << "drawn again, not added twice";
-  EXPECT_TRUE(f.SpezzataBlue->visible());
+  EXPECT_EQ(f.BlueBrokenLine()->data()->size(), 3) << "drawn again, not added twice";
+  EXPECT_TRUE(f.BlueBrokenLine()->visible());
 
   // The red line's file is missing on the server: nothing is drawn.
   f.Overlays().SPRedONClick(f.Overlays().SPRedOFF);
   ASSERT_TRUE(Settled(f, 4));
-  EXPECT_FALSE(f.SpezzataRossa->visible());
-  EXPECT_EQ(f.SpezzataRossa->data()->size(), 0);
+  EXPECT_FALSE(f.RedBrokenLine()->visible());
+  EXPECT_EQ(f.RedBrokenLine()->data()->size(), 0);
 }
 
 TEST_F(BarsServerTest, BarColoursNeverPastTheLastCandle) {
@@ -416,9 +418,9 @@ TEST_F(BarsServerTest, BarColoursNeverPastTheLastCandle) {
     ASSERT_TRUE(Settled(f, 7));
     std::vector<int> coloured;
     for (int i = 0; i <= Bars; ++i)
-      if (f.Series1->HasCandleColour(i)) coloured.push_back(i);
+      if (f.Candles()->HasCandleColour(i)) coloured.push_back(i);
     EXPECT_EQ(coloured, c.coloured);
-    for (int i : coloured) EXPECT_EQ(f.Series1->ColourAt(i), 0xFFFF00u);
+    for (int i : coloured) EXPECT_EQ(f.Candles()->ColourAt(i), 0xFFFF00u);
   }
   // A failed download is traced; nothing is coloured.
   TfraGHLOC& f = MakeFrame();
@@ -428,16 +430,16 @@ TEST_F(BarsServerTest, BarColoursNeverPastTheLastCandle) {
   EXPECT_NE(Trace().find("TfraGHLOC.DownloadBarColorsFromServer : Errore HTTP --> "), std::string::npos);
   // A full draw gives the candles their own colours back.
   TfraGHLOC& g = MakeFrame();
-  g.Series1->SetCandleColour(3, 0xFFFF00);
+  g.Candles()->SetCandleColour(3, 0xFFFF00);
   g.DisegnaGraficoDaStorico();
-  EXPECT_FALSE(g.Series1->HasCandleColour(3));
+  EXPECT_FALSE(g.Candles()->HasCandleColour(3));
 }
 
 TEST_F(BarsServerTest, ALiveCandleTakesItsBarFileColourAtOnce) {
   TfraGHLOC& f = MakeFrame(CVBARS_A, 0);
   TCalcClass& e = *f.Engine();
   e.SetSymbolParameters(qvtest::Instrument("FDAX"));
-  f.LoadPhase = 1;
+  f.SetLoadPhase(1);
   for (int i = 0; i < Bars; ++i) f.SendData(Bar(i));
   f.SendDataDone();  // drawn; live trades from now on
   ASSERT_TRUE(f.LoadEnded());
@@ -449,7 +451,7 @@ TEST_F(BarsServerTest, ALiveCandleTakesItsBarFileColourAtOnce) {
   auto coloured = [&] {
     std::vector<int> out;
     for (int i = 0; i < e.BarCount; ++i)
-      if (f.Series1->HasCandleColour(i)) out.push_back(i);
+      if (f.Candles()->HasCandleColour(i)) out.push_back(i);
     return out;
   };
   EXPECT_EQ(coloured(), std::vector<int>{});
@@ -465,12 +467,12 @@ TEST_F(BarsServerTest, ALiveCandleTakesItsBarFileColourAtOnce) {
   f.DispatchData(t);
   ASSERT_EQ(e.BarCount, Bars + 1);
   EXPECT_EQ(coloured(), std::vector<int>{Bars});
-  EXPECT_EQ(f.Series1->ColourAt(Bars), 0xFFFF00u);
+  EXPECT_EQ(f.Candles()->ColourAt(Bars), 0xFFFF00u);
   t.Time += Second;
   t.CumVolume += 5;
   t.Last = 110;  // a falling candle would be red
   f.DispatchData(t);
-  EXPECT_EQ(f.Series1->ColourAt(Bars), 0xFFFF00u);
+  EXPECT_EQ(f.Candles()->ColourAt(Bars), 0xFFFF00u);
   // The bars after it lie outside every range: their own colours.
   t.Time += Second;
   t.CumVolume += e.BarSize + 10;
@@ -504,9 +506,9 @@ TEST_F(BarsServerTest, BarFileLinesUnderTwoLocales) {
     std::setlocale(LC_ALL, locale);
     QLocale::setDefault(std::string(locale) == "C" ? QLocale::c() : QLocale(QLocale::German));
     TfraGHLOC& f = MakeFrame(BARRE_A_PIU_LIVELLI, 0);
-    f.ServerBarFile = "FDAXtxt";
+    f.ServerFiles().SetBarFile("FDAXtxt");
     WriteLocal("FDAXtxt", file);
-    f.ReadBarreLiteFile();
+    f.ServerFiles().ReadBarreLiteFile();
     ASSERT_TRUE(ReadsDone(f));
     std::setlocale(LC_ALL, before.c_str());
     QLocale::setDefault(QLocale::c());
@@ -521,16 +523,16 @@ TEST_F(BarsServerTest, BarFileLinesUnderTwoLocales) {
     EXPECT_DOUBLE_EQ(e.BarTime[1], BarAt(2));
     EXPECT_EQ(e.BarVSI[1], -2);
     EXPECT_EQ(f.DrawnCount(), 2);
-    EXPECT_EQ(f.LoadPhase, 1);
+    EXPECT_EQ(f.LoadPhase(), 1);
   }
   // One summary line for the file's bad lines, not one line each.
   EXPECT_NE(Trace().find("TfraGHLOC.ReadBarreLiteFile : FDAXtxt : 1 righe scartate: [2] "), std::string::npos);
 
   // A file without a bar leaves the chart as it was.
   TfraGHLOC& f = MakeFrame(BARRE_A_PIU_LIVELLI, 4);
-  f.ServerBarFile = "FDAXtxt";
+  f.ServerFiles().SetBarFile("FDAXtxt");
   WriteLocal("FDAXtxt", "rotta|x\r\n\r\n");
-  f.ReadBarreLiteFile();
+  f.ServerFiles().ReadBarreLiteFile();
   ASSERT_TRUE(ReadsDone(f));
   EXPECT_EQ(f.Engine()->BarCount, 4);
   EXPECT_EQ(f.DrawnCount(), 4);
@@ -555,8 +557,8 @@ TEST_F(BarsServerTest, ServerBarFileNames) {
     SCOPED_TRACE(c.code);
     AccProductList = c.products;
     TfraGHLOC& f = MakeFrame(BARRE_B_PIU_LIVELLI, 0);
-    f.ChooseServerBarFile(c.code);
-    EXPECT_EQ(f.ServerBarFile, c.file);
+    f.ServerFiles().ChooseServerBarFile(c.code);
+    EXPECT_EQ(f.ServerFiles().BarFile(), c.file);
     EXPECT_EQ(f.SymbolCode, c.symbol);
   }
 }
@@ -566,21 +568,21 @@ TEST_F(BarsServerTest, BarFileDownloadsKeepTheUsersLines) {
   http_.Serve(path, {.body = Join({"0|1|2|0,5|1,5|" + S(BarAt(0)) + "|1", "0|2|3|1|2|" + S(BarAt(1)) + "|2"})});
   TCountingHLOC& f = MakeFrame(BARRE_A_PIU_LIVELLI, 0);
   f.LoadHistory(qvtest::Instrument("FDAX"));
-  EXPECT_TRUE(f.pnlRefresh->isVisibleTo(&f));
-  EXPECT_TRUE(f.TmrDownloadHTTP->isActive());
-  EXPECT_EQ(f.TmrDownloadHTTP->interval(), 200);
-  ASSERT_TRUE(WaitFor([&] { return !f.FirstServerLoad; }, 15000));
+  EXPECT_TRUE(f.ServerFiles().RefreshPanel()->isVisibleTo(&f));
+  EXPECT_TRUE(f.ServerFiles().RefreshTimer()->isActive());
+  EXPECT_EQ(f.ServerFiles().RefreshTimer()->interval(), 200);
+  ASSERT_TRUE(WaitFor([&] { return !f.ServerFiles().FirstLoad(); }, 15000));
   EXPECT_EQ(f.Engine()->BarCount, 2);
   EXPECT_EQ(f.saves, 0) << "the first download saves no lines";
   EXPECT_EQ(f.restores, 1);
-  EXPECT_FALSE(f.LiteDownloadBusy);
-  EXPECT_TRUE(f.TmrDownloadHTTP->isActive());
-  EXPECT_EQ(f.TmrDownloadHTTP->interval(), TfraGHLOC::LiteRefreshMs);
+  EXPECT_FALSE(f.ServerFiles().Busy());
+  EXPECT_TRUE(f.ServerFiles().RefreshTimer()->isActive());
+  EXPECT_EQ(f.ServerFiles().RefreshTimer()->interval(), TfraGHLOC::LiteRefreshMs);
   EXPECT_FALSE(f.LoadEnded()) << "no live data for a server bar file";
 
   http_.Serve(path, {.body = Join({"0|1|2|0,5|1,5|" + S(BarAt(0)) + "|1", "0|2|3|1|2|" + S(BarAt(1)) + "|2",
                                    "0|2|4|1|3|" + S(BarAt(2)) + "|2"})});
-  f.BitBtn1Click();
+  f.ServerFiles().BitBtn1Click();
   ASSERT_TRUE(Settled(f, 8));
   EXPECT_EQ(f.Engine()->BarCount, 3);
   EXPECT_EQ(f.saves, 1);
@@ -591,7 +593,7 @@ TEST_F(BarsServerTest, BarFileDownloadsKeepTheUsersLines) {
   TCountingHLOC& b = MakeFrame(BARRE_B_PIU_LIVELLI, 0);
   http_.Serve("/ita/AccCum/barreB_lite/FDAXtxt", {.body = Join({"0|1|2|0,5|1,5|" + S(BarAt(0)) + "|1"})});
   b.LoadHistory(qvtest::Instrument("FDAX"));
-  ASSERT_TRUE(WaitFor([&] { return !b.FirstServerLoad; }, 15000));
+  ASSERT_TRUE(WaitFor([&] { return !b.ServerFiles().FirstLoad(); }, 15000));
   EXPECT_EQ(b.Engine()->BarCount, 1);
 }
 
@@ -635,7 +637,7 @@ TEST_F(BarsServerTest, ServerProductTakesItsInstrumentsBand) {
     f->Engine()->SetSymbolParameters(request.Symbol);
     f->ApplyViewSettings();
     f->LoadHistory(request.Symbol);
-    ASSERT_TRUE(WaitFor([&] { return !f->FirstServerLoad; }, 15000));
+    ASSERT_TRUE(WaitFor([&] { return !f->ServerFiles().FirstLoad(); }, 15000));
     const TCalcClass& e = *f->Engine();
     ASSERT_EQ(e.BarCount, 12);
     const auto last = static_cast<std::size_t>(e.BarCount - 1);
@@ -644,7 +646,7 @@ TEST_F(BarsServerTest, ServerProductTakesItsInstrumentsBand) {
     double sum = 0;
     for (int k = 0; k < c.averaged; ++k) sum += e.BarClose[last - 1 - static_cast<std::size_t>(k)];
     EXPECT_NEAR(e.CloseMM[last], sum / c.averaged, 1e-9) << "the instrument's number of bars in the average";
-    EXPECT_EQ(f->edtDynamicOS->text().toStdString(), c.band == 0 ? "0" : "10");
+    EXPECT_EQ(f->BandWidthEdit()->text().toStdString(), c.band == 0 ? "0" : "10");
     const std::string title = f->Chart()->Title()->text().toStdString();
     EXPECT_EQ(title.rfind("MM:", 0), 0u) << title;
     if (c.band != 0) {
@@ -676,21 +678,21 @@ TEST_F(BarsServerTest, BarFileFaultsKeepTheChart) {
     http_.Serve(path, {.body = good});
     TCountingHLOC& f = MakeFrame(BARRE_A_PIU_LIVELLI, 0);
     f.LoadHistory(qvtest::Instrument("FDAX"));
-    ASSERT_TRUE(WaitFor([&] { return !f.FirstServerLoad; }, 15000));
+    ASSERT_TRUE(WaitFor([&] { return !f.ServerFiles().FirstLoad(); }, 15000));
     ASSERT_EQ(f.Engine()->BarCount, 2);
     http_.Serve(path, c.route);
     int ticks = 0;
     QTimer beat;
     QObject::connect(&beat, &QTimer::timeout, [&] { ++ticks; });
     beat.start(50);
-    f.BitBtn1Click();
-    EXPECT_TRUE(f.LiteDownloadBusy);
+    f.ServerFiles().BitBtn1Click();
+    EXPECT_TRUE(f.ServerFiles().Busy());
     ASSERT_TRUE(Settled(f, 8));
     EXPECT_EQ(f.Engine()->BarCount, 2) << "the chart keeps its bars";
     EXPECT_EQ(f.DrawnCount(), 2);
-    EXPECT_FALSE(f.LiteDownloadBusy);
-    EXPECT_TRUE(f.TmrDownloadHTTP->isActive()) << "the next refresh a period later";
-    EXPECT_EQ(f.TmrDownloadHTTP->interval(), TfraGHLOC::LiteRefreshMs);
+    EXPECT_FALSE(f.ServerFiles().Busy());
+    EXPECT_TRUE(f.ServerFiles().RefreshTimer()->isActive()) << "the next refresh a period later";
+    EXPECT_EQ(f.ServerFiles().RefreshTimer()->interval(), TfraGHLOC::LiteRefreshMs);
     if (c.route.fault == Fault::StallBefore) {
       EXPECT_GT(ticks, 5) << "the window kept answering";
     }
@@ -743,7 +745,7 @@ TEST_F(BarsServerTest, HostileFilesAreBoundedTracedOnceAndKeepTheChart) {
                       "0|100|101|99|" + nan + "|" + at(4) + "|1", "0|100|101|99|100|" + at(5) + "|1e99"});
        },
        [&](TCountingHLOC& f, const std::string& body) {
-         serve(f, "/ita/AccCum/barreA_lite/FDAXtxt", body, TfraGHLOC::LiteReadSlot, [&] { f.BitBtn1Click(); });
+         serve(f, "/ita/AccCum/barreA_lite/FDAXtxt", body, TfraGHLOC::LiteReadSlot, [&] { f.ServerFiles().BitBtn1Click(); });
        },
        [](TCountingHLOC& f) { return static_cast<std::size_t>(f.Engine()->BarCount); }, MaxServerBars},
       {"acceleration overlay", "TfraGHLOC.ReadAccBarreFile",
@@ -765,7 +767,7 @@ TEST_F(BarsServerTest, HostileFilesAreBoundedTracedOnceAndKeepTheChart) {
            f.Overlays().SPRedONClick(f.Overlays().SPRedOFF);
          });
        },
-       [](TCountingHLOC& f) { return static_cast<std::size_t>(f.SpezzataRossa->data()->size()); }, MaxLinePoints},
+       [](TCountingHLOC& f) { return static_cast<std::size_t>(f.RedBrokenLine()->data()->size()); }, MaxLinePoints},
       {"bar colours", "TfraGHLOC.ReadBarColorsFile",
        [](int k) { return "x|" + S(BarAt(k % (Bars - 1)) + Second) + "|" + S(BarAt(k % (Bars - 1))); },
        [&] { return Join({"x|1e308|" + at(1), "x|" + at(2) + "|-1e308", "x|" + nan + "|" + at(3)}); },
@@ -774,7 +776,7 @@ TEST_F(BarsServerTest, HostileFilesAreBoundedTracedOnceAndKeepTheChart) {
        },
        [](TCountingHLOC& f) {
          std::size_t n = 0;
-         for (int i = 0; i <= Bars; ++i) n += f.Series1->HasCandleColour(i) ? 1 : 0;
+         for (int i = 0; i <= Bars; ++i) n += f.Candles()->HasCandleColour(i) ? 1 : 0;
          return n;
        },
        static_cast<std::size_t>(Bars)},
@@ -784,13 +786,13 @@ TEST_F(BarsServerTest, HostileFilesAreBoundedTracedOnceAndKeepTheChart) {
          return Join({"FDAX|1e308|100|B|a|b", "FDAX|" + at(1) + "|" + inf + "|B|a|b", "FDAX|" + at(2) + "|9e249|S|a|b",
                       "FDAX|" + at(3) + "|1e-320|S|a|b"});
        },
-       [&](TCountingHLOC& f, const std::string& body) { local(f, "TRADES.txt", body, [&] { f.LoadTradesClick(); }); },
-       [](TCountingHLOC& f) { return f.MarksOf(f.LongTrades).size() + f.MarksOf(f.ShortTrades).size(); },
+       [&](TCountingHLOC& f, const std::string& body) { local(f, "TRADES.txt", body, [&] { f.Marks().LoadTradesClick(); }); },
+       [](TCountingHLOC& f) { return f.Marks().MarksOf(f.Marks().LongTrades()).size() + f.Marks().MarksOf(f.Marks().ShortTrades()).size(); },
        MaxFileMarks},
       {"events", "TfraGHLOC.ReadEventiFile", [&](int k) { return at(k) + "|evento#" + std::to_string(k); },
        [&] { return Join({"1e308|a", "-1e308|b", nan + "|c", "1e-320|d"}); },
-       [&](TCountingHLOC& f, const std::string& body) { local(f, "EVENTI.txt", body, [&] { f.LoadEventiClick(); }); },
-       [](TCountingHLOC& f) { return f.MarksOf(f.Eventi).size(); }, MaxFileMarks},
+       [&](TCountingHLOC& f, const std::string& body) { local(f, "EVENTI.txt", body, [&] { f.Marks().LoadEventiClick(); }); },
+       [](TCountingHLOC& f) { return f.Marks().MarksOf(f.Marks().Events(1)).size(); }, MaxFileMarks},
   };
   struct Body {
     const char* name;
@@ -837,7 +839,7 @@ TEST_F(BarsServerTest, HostileFilesAreBoundedTracedOnceAndKeepTheChart) {
     const bool barFile = std::string(r.name) == "bar file";
     TCountingHLOC& f = MakeFrame(barFile ? BARRE_A_PIU_LIVELLI : CVBARS_A, barFile ? 0 : Bars);
     if (barFile) {
-      f.ServerBarFile = "FDAXtxt";
+      f.ServerFiles().SetBarFile("FDAXtxt");
       r.run(f, Join({r.good(1), r.good(2), r.good(3)}));
       ASSERT_EQ(f.Engine()->BarCount, 3);
     }
@@ -896,7 +898,7 @@ TEST_F(BarsServerTest, WindowClosedDuringTransfers) {
   http_.Serve("/ita/AccCum/FDAX_AccBarre1.txt", {.body = "x", .fault = Fault::StallBefore});
   TCountingHLOC& f = MakeFrame(BARRE_A_PIU_LIVELLI, 0);
   f.LoadHistory(qvtest::Instrument("FDAX"));
-  ASSERT_TRUE(WaitFor([&] { return f.LiteDownloadBusy; }, 5000));
+  ASSERT_TRUE(WaitFor([&] { return f.ServerFiles().Busy(); }, 5000));
   f.Overlays().ImgAcClick(1);
   f.Close();
   frames.clear();
@@ -908,10 +910,10 @@ TEST_F(BarsServerTest, NamesLeavingTheDownloadFolderAreRefused) {
   AccProductList = {{"../x25", 1}};
   TCountingHLOC& f = MakeFrame(BARRE_A_PIU_LIVELLI, 0);
   f.LoadHistory(qvtest::Instrument("../x"));
-  EXPECT_EQ(f.ServerBarFile, "../x25.txt");
-  ASSERT_TRUE(WaitFor([&] { return !f.FirstServerLoad; }, 15000));
+  EXPECT_EQ(f.ServerFiles().BarFile(), "../x25.txt");
+  ASSERT_TRUE(WaitFor([&] { return !f.ServerFiles().FirstLoad(); }, 15000));
   EXPECT_EQ(f.Engine()->BarCount, 0);
-  EXPECT_TRUE(f.TmrDownloadHTTP->isActive());
+  EXPECT_TRUE(f.ServerFiles().RefreshTimer()->isActive());
   TfraGHLOC& g = MakeFrame();
   g.SymbolCode = "../x";
   g.Overlays().ImgAcClick(1);

@@ -52,7 +52,7 @@ class ChartEditorTest : public ::testing::Test {
   // A bar chart with ten rising bars, drawn.
   TfraGHLOC& BarChart() {
     auto& f = static_cast<TfraGHLOC&>(Shown(CVBARS_A));
-    f.LoadPhase = 1;
+    f.SetLoadPhase(1);
     for (int i = 0; i < 10; ++i) f.SendData(qvtest::RisingBar("FDAX", i, EncodeDateTime(2026, 3, 2, 9, i, 0, 0)));
     f.DisegnaGraficoDaStorico();
     f.Chart()->replot();
@@ -87,7 +87,7 @@ class ChartEditorTest : public ::testing::Test {
   // Pixels of colour c inside the price pane of the rendered chart.
   static int PixelsOf(TfraGHLOC& f, const QColor& c) {
     const QImage image = f.Chart()->toPixmap().toImage();
-    const QRect pane = f.PriceRect->rect();
+    const QRect pane = f.PricePane()->rect();
     int n = 0;
     for (int y = pane.top(); y <= pane.bottom(); ++y)
       for (int x = pane.left(); x <= pane.right(); ++x)
@@ -104,11 +104,11 @@ class ChartEditorTest : public ::testing::Test {
 
 TEST_F(ChartEditorTest, ChangesShowAtOnceAndAnnullaPutsTheChartBack) {
   TfraGHLOC& f = BarChart();
-  const QColor candleColour = TChartEditor::SeriesColour(*f.Series1);
-  const QColor lineColour = TChartEditor::SeriesColour(*f.Series2);
-  const QCPRange range = f.AxRight->range();
+  const QColor candleColour = TChartEditor::SeriesColour(*f.Candles());
+  const QColor lineColour = TChartEditor::SeriesColour(*f.CloseAverage());
+  const QCPRange range = f.PriceAxis()->range();
   const QBrush background = f.Chart()->BackgroundBrush();
-  const double width = f.Series2->pen().widthF();
+  const double width = f.CloseAverage()->pen().widthF();
   ASSERT_EQ(PixelsOf(f, Magenta), 0);
   ASSERT_TRUE(qvtest::Child<QLabel>(f, "imgEditor")->isVisibleTo(&f));
 
@@ -120,7 +120,7 @@ TEST_F(ChartEditorTest, ChangesShowAtOnceAndAnnullaPutsTheChartBack) {
   // The candles' colour, on the rendered chart too.
   editor->SeriesList->setCurrentRow(Row(editor->SeriesList, "Prezzo"));
   PickColour(*editor, editor->btnColour, Magenta);
-  EXPECT_EQ(TChartEditor::SeriesColour(*f.Series1), Magenta);
+  EXPECT_EQ(TChartEditor::SeriesColour(*f.Candles()), Magenta);
   f.Chart()->replot();
   EXPECT_GT(PixelsOf(f, Magenta), 0);
   // A line: colour, width, title, hidden.
@@ -131,38 +131,38 @@ TEST_F(ChartEditorTest, ChangesShowAtOnceAndAnnullaPutsTheChartBack) {
   editor->edtTitle->setText("Media");
   emit editor->edtTitle->textEdited("Media");
   editor->SeriesList->item(line)->setCheckState(Qt::Unchecked);
-  EXPECT_EQ(TChartEditor::SeriesColour(*f.Series2), Navy);
-  EXPECT_EQ(f.Series2->pen().widthF(), 3);
-  EXPECT_EQ(f.Series2->name(), "Media");
-  EXPECT_FALSE(f.Series2->visible());
+  EXPECT_EQ(TChartEditor::SeriesColour(*f.CloseAverage()), Navy);
+  EXPECT_EQ(f.CloseAverage()->pen().widthF(), 3);
+  EXPECT_EQ(f.CloseAverage()->name(), "Media");
+  EXPECT_FALSE(f.CloseAverage()->visible());
   // The price axis: a fixed range of its own, no labels.
   editor->AxisList->setCurrentRow(Row(editor->AxisList, "Destro"));
-  ASSERT_EQ(editor->AxisAt(editor->AxisList->currentRow()), f.AxRight);
+  ASSERT_EQ(editor->AxisAt(editor->AxisList->currentRow()), f.PriceAxis());
   editor->chkAutomatic->setChecked(false);
   editor->edtMinimum->setValue(50);
   editor->edtMaximum->setValue(200);
   editor->chkLabels->setChecked(false);
-  EXPECT_EQ(f.AxRight->range(), QCPRange(50, 200));
-  EXPECT_FALSE(f.AxRight->tickLabels());
-  EXPECT_FALSE(AxisAutomatic(f.AxRight).Automatic);
+  EXPECT_EQ(f.PriceAxis()->range(), QCPRange(50, 200));
+  EXPECT_FALSE(f.PriceAxis()->tickLabels());
+  EXPECT_FALSE(AxisAutomatic(f.PriceAxis()).Automatic);
   // A range that runs backwards is not taken.
   editor->edtMinimum->setValue(300);
-  EXPECT_EQ(f.AxRight->range(), QCPRange(50, 200));
+  EXPECT_EQ(f.PriceAxis()->range(), QCPRange(50, 200));
   // Background and legend.
   PickColour(*editor, editor->btnBackground, Navy);
   editor->chkLegend->setChecked(true);
   EXPECT_EQ(f.Chart()->BackgroundBrush().color(), Navy);
-  EXPECT_EQ(f.PriceRect->backgroundBrush().color(), Navy);
+  EXPECT_EQ(f.PricePane()->backgroundBrush().color(), Navy);
   EXPECT_TRUE(f.Chart()->legend->visible());
 
   editor->Buttons->button(QDialogButtonBox::Cancel)->click();
-  EXPECT_EQ(TChartEditor::SeriesColour(*f.Series1), candleColour);
-  EXPECT_EQ(TChartEditor::SeriesColour(*f.Series2), lineColour);
-  EXPECT_EQ(f.Series2->pen().widthF(), width);
-  EXPECT_EQ(f.Series2->name(), "CloseMM");
-  EXPECT_EQ(f.AxRight->range(), range);
-  EXPECT_TRUE(f.AxRight->tickLabels());
-  EXPECT_TRUE(AxisAutomatic(f.AxRight).Automatic);
+  EXPECT_EQ(TChartEditor::SeriesColour(*f.Candles()), candleColour);
+  EXPECT_EQ(TChartEditor::SeriesColour(*f.CloseAverage()), lineColour);
+  EXPECT_EQ(f.CloseAverage()->pen().widthF(), width);
+  EXPECT_EQ(f.CloseAverage()->name(), "CloseMM");
+  EXPECT_EQ(f.PriceAxis()->range(), range);
+  EXPECT_TRUE(f.PriceAxis()->tickLabels());
+  EXPECT_TRUE(AxisAutomatic(f.PriceAxis()).Automatic);
   EXPECT_EQ(f.Chart()->BackgroundBrush(), background);
   EXPECT_FALSE(f.Chart()->legend->visible());
   f.Chart()->replot();
@@ -171,7 +171,7 @@ TEST_F(ChartEditorTest, ChangesShowAtOnceAndAnnullaPutsTheChartBack) {
 
 TEST_F(ChartEditorTest, OkKeepsTheChangesUntilTheChartIsDrawnAnew) {
   TfraGHLOC& f = BarChart();
-  const QCPRange range = f.AxRight->range();
+  const QCPRange range = f.PriceAxis()->range();
   TChartEditor* editor = OpenWithPicture(f);
   ASSERT_NE(editor, nullptr);
   editor->SeriesList->setCurrentRow(Row(editor->SeriesList, "Prezzo"));
@@ -183,22 +183,22 @@ TEST_F(ChartEditorTest, OkKeepsTheChangesUntilTheChartIsDrawnAnew) {
   editor->Buttons->button(QDialogButtonBox::Ok)->click();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(f.findChild<TChartEditor*>(), nullptr);
-  EXPECT_EQ(TChartEditor::SeriesColour(*f.Series1), Magenta);
-  EXPECT_EQ(f.AxRight->range(), QCPRange(10, 500));
+  EXPECT_EQ(TChartEditor::SeriesColour(*f.Candles()), Magenta);
+  EXPECT_EQ(f.PriceAxis()->range(), QCPRange(10, 500));
   // The next full draw sets the range as the chart does.
   f.DisegnaGraficoDaStorico();
-  EXPECT_EQ(f.AxRight->range(), range);
+  EXPECT_EQ(f.PriceAxis()->range(), range);
 }
 
 TEST_F(ChartEditorTest, ClosingTheWindowIsAnnulla) {
   TfraGHLOC& f = BarChart();
-  const QColor before = TChartEditor::SeriesColour(*f.Series1);
+  const QColor before = TChartEditor::SeriesColour(*f.Candles());
   TChartEditor* editor = OpenWithPicture(f);
   ASSERT_NE(editor, nullptr);
   editor->SeriesList->setCurrentRow(Row(editor->SeriesList, "Prezzo"));
   PickColour(*editor, editor->btnColour, Magenta);
   editor->close();
-  EXPECT_EQ(TChartEditor::SeriesColour(*f.Series1), before);
+  EXPECT_EQ(TChartEditor::SeriesColour(*f.Candles()), before);
 }
 
 // The axes go by the pane they scale; a series painted in its points' own colours says

@@ -73,8 +73,8 @@ class ChartWindowRedrawTest : public qvtest::MainWindowFixture {
 // through the middle of their bodies.
 int PaintedCandles(TfraGHLOC& f, double bodyMiddle) {
   const QImage img = f.Chart()->grab().toImage();
-  const int y = static_cast<int>(f.AxRight->coordToPixel(bodyMiddle));
-  const QRect pane = f.AxRight->axisRect()->rect();
+  const int y = static_cast<int>(f.PriceAxis()->coordToPixel(bodyMiddle));
+  const QRect pane = f.PriceAxis()->axisRect()->rect();
   const QRgb up = BgrColour(TfraGHLOC::BarUpColour).rgb() & 0xFFFFFF;
   int runs = 0;
   bool in = false;
@@ -113,7 +113,7 @@ TEST_F(ChartWindowRedrawTest, TheWheelOverABarChartRedrawsItsWindowAtOnce) {
     const int visible = start - n * step;
     SCOPED_TRACE(visible);
     ASSERT_EQ(f->VisibleCount(), visible);
-    EXPECT_EQ(f->AxBottom->range().upper - f->AxBottom->range().lower, visible + 1);
+    EXPECT_EQ(f->BarAxis()->range().upper - f->BarAxis()->range().lower, visible + 1);
     EXPECT_NEAR(PaintedCandles(*f, 100.25), visible, 2);
   }
   wheel(120);

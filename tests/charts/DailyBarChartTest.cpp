@@ -23,6 +23,7 @@
 #include "EngineFormat.h"
 #include "FrameServices.h"
 #include "TArrayLine.h"
+#include "TBarMarks.h"
 #include "TBarSeries.h"
 #include "TCalcClass.h"
 #include "TChart.h"
@@ -175,22 +176,22 @@ class DailyBarChartTest : public ::testing::Test {
 void ExpectFullDraw(const TfraGHLOCDaily& f, const TCalcClass& e) {
   const int n = e.BarCount;
   ASSERT_EQ(f.DrawnCount(), n);
-  ASSERT_EQ(f.Series1->Count(), n);
+  ASSERT_EQ(f.Candles()->Count(), n);
   ASSERT_EQ(f.Volumes->Count(), n);
-  ASSERT_EQ(f.Series6->PointCount(), 0);  // no VSI
+  ASSERT_EQ(f.VSILine()->PointCount(), 0);  // no VSI
   const double largest = *std::max_element(e.BarVolume.begin(), e.BarVolume.begin() + n);
   for (int i = 0; i < n; ++i) {
     SCOPED_TRACE(::testing::Message() << "bar " << i);
     const auto k = static_cast<std::size_t>(i);
     const bool second = !f.ShowT1 && e.BarOpen2[k] != 0 && e.BarHigh2[k] != 0;
-    EXPECT_EQ(f.Series1->Open(i), second ? e.BarOpen2[k] : e.BarOpen[k]);
-    EXPECT_EQ(f.Series1->High(i), second ? e.BarHigh2[k] : e.BarHigh[k]);
-    EXPECT_EQ(f.Series1->Low(i), second ? e.BarLow2[k] : e.BarLow[k]);
-    EXPECT_EQ(f.Series1->Close(i), second ? e.BarClose2[k] : e.BarClose[k]);
+    EXPECT_EQ(f.Candles()->Open(i), second ? e.BarOpen2[k] : e.BarOpen[k]);
+    EXPECT_EQ(f.Candles()->High(i), second ? e.BarHigh2[k] : e.BarHigh[k]);
+    EXPECT_EQ(f.Candles()->Low(i), second ? e.BarLow2[k] : e.BarLow[k]);
+    EXPECT_EQ(f.Candles()->Close(i), second ? e.BarClose2[k] : e.BarClose[k]);
     const TColor colour = TfraGHLOC::CandleColour(e.BarOpen[k], e.BarHigh[k], e.BarClose[k]);
-    EXPECT_EQ(f.Series1->ColourAt(i), colour);
-    EXPECT_EQ(f.Series18->Close(i), e.HAClose[k]);
-    EXPECT_EQ(f.Series18->ColourAt(i), TfraGHLOC::CandleColour(e.HAOpen[k], e.HAHigh[k], e.HAClose[k]));
+    EXPECT_EQ(f.Candles()->ColourAt(i), colour);
+    EXPECT_EQ(f.HeikinAshiCandles()->Close(i), e.HAClose[k]);
+    EXPECT_EQ(f.HeikinAshiCandles()->ColourAt(i), TfraGHLOC::CandleColour(e.HAOpen[k], e.HAHigh[k], e.HAClose[k]));
     const double volume = e.BarVolume[k] != 0 ? e.BarVolume[k] / 100
                           : i == 0            ? largest / 100
                                               : e.BarVolume[k - 1] / 100;
@@ -203,7 +204,7 @@ void ExpectFullDraw(const TfraGHLOCDaily& f, const TCalcClass& e) {
       EXPECT_EQ(f.VWapSeries->Y(i), e.BarVWap[k]);
     }
     if (i > 0) {
-      EXPECT_EQ(f.Series2->Y(i), e.CloseMM[k - 1]);
+      EXPECT_EQ(f.CloseAverage()->Y(i), e.CloseMM[k - 1]);
     }
     EXPECT_EQ(f.BarLabel(i), FormatDateTime(f.LabelFormat, e.BarTime[k]));
   }
@@ -222,7 +223,7 @@ TEST_P(DailyStyles, StoredDaysAndTodaysTradesFillEverySeries) {
   TfraGHLOCDaily& f = MakeFrame(GetParam().Style);
   Load(f);
   ASSERT_TRUE(f.IncludeToday());
-  EXPECT_EQ(f.LoadPhase, 2);
+  EXPECT_EQ(f.LoadPhase(), 2);
   const TCalcClass& c = *f.Engine();
   const auto e = ExpectedEngine(GetParam().Style, std::size(kDailyRows), true);
   ASSERT_EQ(c.BarCount, e->BarCount);
@@ -241,9 +242,9 @@ TEST_P(DailyStyles, StoredDaysAndTodaysTradesFillEverySeries) {
       for (int x = pane.left(); x <= pane.right(); ++x) k += (picture.pixel(x, y) & 0xFFFFFF) == colour;
     return k;
   };
-  EXPECT_GT(count(f.PriceRect->rect(), 0x1CFF1C), 0);
-  EXPECT_GT(count(f.PriceRect->rect(), 0xFF1515), 0);
-  EXPECT_GT(count(f.LowerRect->rect(), 0x1CFF1C) + count(f.LowerRect->rect(), 0xFF1515), 0);
+  EXPECT_GT(count(f.PricePane()->rect(), 0x1CFF1C), 0);
+  EXPECT_GT(count(f.PricePane()->rect(), 0xFF1515), 0);
+  EXPECT_GT(count(f.LowerPane()->rect(), 0x1CFF1C) + count(f.LowerPane()->rect(), 0xFF1515), 0);
   // Days without a VWAP leave gaps (a week takes its latest day's close).
   if (GetParam().Style == CVBARS_DAILY) {
     EXPECT_GT(std::count(c.BarVWap.begin(), c.BarVWap.begin() + c.BarCount, 0.0), 0);
@@ -260,7 +261,7 @@ TEST_P(DailyStyles, StoredDaysAndTodaysTradesFillEverySeries) {
   for (int i = 0; i < c.BarCount; ++i) {
     const auto k = static_cast<std::size_t>(i);
     const bool second = c.BarOpen2[k] != 0 && c.BarHigh2[k] != 0;
-    EXPECT_EQ(f.Series1->Close(i), second ? c.BarClose2[k] : c.BarClose[k]);
+    EXPECT_EQ(f.Candles()->Close(i), second ? c.BarClose2[k] : c.BarClose[k]);
     EXPECT_EQ(f.CloseSeries->Y(i), second ? c.BarClose2[k] : c.BarClose[k]);
   }
   // The statistic table takes the second set whichever set is shown.
@@ -356,12 +357,12 @@ TEST_F(DailyBarChartTest, LiveTradesMatchAFullDraw) {
   auto shown = [&] {
     std::vector<double> v;
     for (int i = 0; i < c.BarCount; ++i) {
-      for (double x : {f.Series1->Open(i), f.Series1->High(i), f.Series1->Low(i), f.Series1->Close(i),
-                       f.Series18->Close(i), f.CloseSeries->Y(i), f.Series7->Y(i), f.Series16->Y(i),
-                       f.Series17->Y(i), f.Series14->Y(i), f.Volumes->Close(i)})
+      for (double x : {f.Candles()->Open(i), f.Candles()->High(i), f.Candles()->Low(i), f.Candles()->Close(i),
+                       f.HeikinAshiCandles()->Close(i), f.CloseSeries->Y(i), f.BollingerMid()->Y(i), f.VolatilityLine()->Y(i),
+                       f.AccelerationLine()->Y(i), f.ResLevel(3)->Y(i), f.Volumes->Close(i)})
         v.push_back(x);
-      v.push_back(f.Series16->IsNull(i));
-      v.push_back(f.Series1->ColourAt(i));
+      v.push_back(f.VolatilityLine()->IsNull(i));
+      v.push_back(f.Candles()->ColourAt(i));
     }
     return v;
   };
@@ -383,7 +384,7 @@ TEST_F(DailyBarChartTest, LiveTradesMatchAFullDraw) {
   replayed.CumVolume += 50;
   f.DispatchOfflineData(replayed);
   EXPECT_EQ(c.BarCount, before);
-  EXPECT_EQ(f.Series1->High(before - 1), 4999);
+  EXPECT_EQ(f.Candles()->High(before - 1), 4999);
   EXPECT_EQ(f.CloseSeries->Y(before - 1), 4999);
 }
 
@@ -465,7 +466,7 @@ TEST_F(DailyBarChartTest, LabelsFollowTheVisibleCount) {
   f.SetViewWindow(f.Engine()->BarCount, true);
   double hi = 0;
   for (int i = 0; i < f.Volumes->Count(); ++i) hi = std::max(hi, f.Volumes->Close(i));
-  EXPECT_NEAR(f.Custom[1]->range().upper, hi * 1.25, 1e-9);
+  EXPECT_NEAR(f.AccelerationAxis()->range().upper, hi * 1.25, 1e-9);
 }
 
 TEST_F(DailyBarChartTest, PaneStates) {
@@ -491,7 +492,7 @@ TEST_F(DailyBarChartTest, PaneStates) {
     EXPECT_EQ(f.View().CandleWidth(), 4);
     // A scale shows beside its series only (no VSI on day bars).
     qvtest::ExpectLabelledScales(
-        *f.Chart(), {{"price", f.AxRight}, {"VSI", f.AxLeft}, {"volatility", f.Custom[0]}, {"volumes", f.Custom[1]}});
+        *f.Chart(), {{"price", f.PriceAxis()}, {"VSI", f.VSIAxis()}, {"volatility", f.VolatilityAxis()}, {"volumes", f.AccelerationAxis()}});
   }
   f.SetVSIState(9);  // nothing but the candle width
   EXPECT_EQ(f.SeriesActive(TfraGHLOCDaily::IdxVolumes), true);
@@ -499,16 +500,16 @@ TEST_F(DailyBarChartTest, PaneStates) {
   EXPECT_FALSE(f.SeriesActive(TfraGHLOCDaily::IdxVolumes));
   // The peak-lines mode ends: its spike points go.
   f.SpikePoints->addData(1, 2);
-  f.ImgOrizViolaOffClick(f.ImgOrizViolaAttivo);
+  f.ImgOrizViolaOffClick(f.PeakLinesImage(true));
   EXPECT_EQ(f.SpikePoints->dataCount(), 0);
 }
 
 TEST_F(DailyBarChartTest, TrendLinesFollowABarCloseUntilAVerticalLine) {
   TfraGHLOCDaily& f = MakeFrame(CVBARS_DAILY);
   for (int i = 0; i < 5; ++i) f.Engine()->AddDailyBarRow(test::DailyBlock(kDailyRows[static_cast<std::size_t>(i)]));
-  f.TrendLineTool()->AddLine(f.AxBottom, f.AxRight, QPointF(0, 10), QPointF(2, 14));
-  f.TrendLineTool()->AddLine(f.AxBottom, f.AxRight, QPointF(1, 10), QPointF(1, 20));
-  f.ChartTool9->AddLine(f.AxBottom, f.AxRight, QPointF(0, 10), QPointF(1, 11));
+  f.TrendLineTool()->AddLine(f.BarAxis(), f.PriceAxis(), QPointF(0, 10), QPointF(2, 14));
+  f.TrendLineTool()->AddLine(f.BarAxis(), f.PriceAxis(), QPointF(1, 10), QPointF(1, 20));
+  f.ChartTool9->AddLine(f.BarAxis(), f.PriceAxis(), QPointF(0, 10), QPointF(1, 11));
   f.ExtendTrendLines();
   EXPECT_EQ(f.TrendLineTool()->End(0), QPointF(4, 18));
   EXPECT_EQ(f.TrendLineTool()->End(1), QPointF(1, 20));
@@ -532,7 +533,7 @@ TEST_F(DailyBarChartTest, NewLinesMoveToTheToolOfTheirColour) {
     EXPECT_EQ(f.NextTrendColor, k.Colour);
     f.SetSegmentMode(k.Segment);
     const int before = k.Target->Count();
-    f.TrendLineTool()->AddLine(f.AxBottom, f.AxRight, QPointF(0, 1), QPointF(3, 2));
+    f.TrendLineTool()->AddLine(f.BarAxis(), f.PriceAxis(), QPointF(0, 1), QPointF(3, 2));
     f.NewTrendLine(f.TrendLineTool());
     ASSERT_EQ(k.Target->Count(), before + 1);
     EXPECT_EQ(k.Target->End(before), QPointF(3, 2));
@@ -572,7 +573,7 @@ TEST_F(DailyBarChartTest, VolumePeakLinesAndTheDataWindow) {
   f.Chart()->replot();
   QCPAxis* key = f.Volumes->keyAxis();
   TfraGHLOC& core = f;
-  EXPECT_TRUE(core.PeakLinesAt(QPointF(key->coordToPixel(0.5), f.Custom[1]->coordToPixel(level))));
+  EXPECT_TRUE(core.PeakLinesAt(QPointF(key->coordToPixel(0.5), f.AccelerationAxis()->coordToPixel(level))));
   EXPECT_EQ(f.SpikePoints->dataCount(), 2 * static_cast<int>(peaks.size()));
   // The data window: T2 shows the second set, whatever its values.
   f.ImgT1Click(f.ImgT2);
@@ -592,15 +593,15 @@ TEST_F(DailyBarChartTest, VolumePeakLinesAndTheDataWindow) {
   f.resize(1000, 520);
   f.show();
   QCoreApplication::processEvents();
-  f.AxBottom->setRange(0, 12);
-  f.AxRight->setRange(c.BarClose[3] - 100, c.BarClose[3] + 100);
+  f.BarAxis()->setRange(0, 12);
+  f.PriceAxis()->setRange(c.BarClose[3] - 100, c.BarClose[3] + 100);
   f.Chart()->replot();
-  const QPointF over(f.AxBottom->coordToPixel(3.2), f.AxRight->coordToPixel(c.BarClose[3]));
+  const QPointF over(f.BarAxis()->coordToPixel(3.2), f.PriceAxis()->coordToPixel(c.BarClose[3]));
   QMouseEvent move(QEvent::MouseMove, over, f.Chart()->mapToGlobal(over), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
   f.GMouseMove(&move);
   EXPECT_EQ(shell.data, (std::vector<std::string>{"FIB", TfraGHLOCDaily::DailyDataWindowNames, expected}));
-  f.PeakLinesMode = true;
-  const QPointF click(key->coordToPixel(0.5), f.Custom[1]->coordToPixel(level));
+  f.SetPeakLinesMode(true);
+  const QPointF click(key->coordToPixel(0.5), f.AccelerationAxis()->coordToPixel(level));
   QMouseEvent up(QEvent::MouseButtonRelease, click, f.Chart()->mapToGlobal(click), Qt::RightButton, Qt::NoButton,
                  Qt::NoModifier);
   f.GMouseUp(&up);
@@ -619,10 +620,10 @@ TEST_F(DailyBarChartTest, EventsGoOnTheirDays) {
   // Read off the GUI thread; the marks show when it ends.
   f.ReadEventiFile(1);
   ASSERT_TRUE(WaitFor([&] { return !f.ReadsBusy(); }));
-  ASSERT_EQ(f.Eventi->dataCount(), 2);
-  EXPECT_EQ(f.Eventi->data()->at(0)->key, 0);
-  EXPECT_EQ(f.Eventi->data()->at(1)->key, 2);
-  EXPECT_EQ(f.Eventi->data()->at(1)->value, kDailyRows[2].High);
+  ASSERT_EQ(f.Marks().Events(1)->dataCount(), 2);
+  EXPECT_EQ(f.Marks().Events(1)->data()->at(0)->key, 0);
+  EXPECT_EQ(f.Marks().Events(1)->data()->at(1)->key, 2);
+  EXPECT_EQ(f.Marks().Events(1)->data()->at(1)->value, kDailyRows[2].High);
   EXPECT_EQ(f.EventTexts[0], (std::vector<std::string>{"before", "on day 2"}));
 }
 

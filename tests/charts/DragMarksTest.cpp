@@ -13,6 +13,7 @@
 #include "TCalcClass.h"
 #include "TChart.h"
 #include "TChartTools.h"
+#include "TBarMarks.h"
 #include "TDragMarksTool.h"
 #include "TMarkedSeries.h"
 #include "TTrendLineTool.h"
@@ -47,7 +48,7 @@ class DragMarksTest : public ::testing::Test {
   template <class Frame>
   Frame& Bars(GStyle style) {
     Frame& f = Make<Frame>(style);
-    f.LoadPhase = 1;
+    f.SetLoadPhase(1);
     const double step = style == CVBARS_DAILY ? 1.0 : Minute;
     for (int i = 0; i < 10; ++i) f.SendData(qvtest::RisingBar("FDAX", i, T0 + i * step));
     f.DisegnaGraficoDaStorico();
@@ -110,9 +111,10 @@ TEST_F(DragMarksTest, EventTextsFollowTheDragAndTheirMarksStay) {
     const std::string file = c.layer == 1 ? "EVENTI.txt" : "EVENTI2.txt";
     WriteDownload(file, FloatToText(f.Engine()->BarTime.at(4) + (c.style == CVBARS_DAILY ? 0 : 0.5 * Minute)) +
                             "|evento\r\n");
-    QCPGraph* series = c.layer == 1 ? f.Eventi : f.Eventi2;
-    QLabel* load = c.layer == 1 ? f.LoadEventi : f.LoadEventi2;
-    QLabel* rotate = c.layer == 1 ? f.ImgRotateEventi : f.ImgRotateEventi2;
+    using M = TBarMarks::TImage;
+    QCPGraph* series = f.Marks().Events(c.layer);
+    QLabel* load = f.Marks().Image(c.layer == 1 ? M::LoadEvents : M::LoadEvents2);
+    QLabel* rotate = f.Marks().Image(c.layer == 1 ? M::RotateEvents : M::RotateEvents2);
     if (auto* daily = dynamic_cast<TfraGHLOCDaily*>(&f)) load = c.layer == 1 ? daily->LoadEventi : daily->LoadEventi2;
     auto click = [&](QLabel* image) {
       QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), image->mapToGlobal(QPointF(2, 2)),
@@ -133,7 +135,7 @@ TEST_F(DragMarksTest, EventTextsFollowTheDragAndTheirMarksStay) {
     EXPECT_EQ(Centre(text), before + Drag);
     EXPECT_EQ(series->data()->at(0)->key, key);
     EXPECT_EQ(series->data()->at(0)->value, value);
-    EXPECT_EQ(f.MarksOf(series).at(0).X, key);
+    EXPECT_EQ(f.Marks().MarksOf(series).at(0).X, key);
     EXPECT_EQ(UserLines(f), 0) << "the press on the text drew no line";
 
     // Hidden and shown again: the text comes back where it was dragged.
@@ -148,7 +150,7 @@ TEST_F(DragMarksTest, EventTextsFollowTheDragAndTheirMarksStay) {
 
 TEST_F(DragMarksTest, OverlayBarLabelsFollowTheDrag) {
   TfraGHLOC& f = Bars<TfraGHLOC>(CVBARS_A);
-  auto* bars = static_cast<TMarkedBars*>(f.IstAcc1);
+  TMarkedBars* bars = f.AccBars(1);
   bars->AddMark(3, 5, 0x0000FF, "5");
   bars->AddMark(6, 8, 0x00FFFF, "8");
   bars->setVisible(true);

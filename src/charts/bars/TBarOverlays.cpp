@@ -93,13 +93,11 @@ std::optional<std::filesystem::path> LocalCopy(const std::string& folder, const 
 // ---------------------------------------------------------------- parts and controls
 
 TMarkedPoints* TBarOverlays::AccPoints(int N) const {
-  QCPGraph* const p[] = {frame_.PointAcc1, frame_.PointAcc2, frame_.PointAcc3, frame_.PointAcc4};
-  return N >= 1 && N <= AccOverlayCount ? static_cast<TMarkedPoints*>(p[N - 1]) : nullptr;
+  return N >= 1 && N <= AccOverlayCount ? frame_.AccPoints(N) : nullptr;
 }
 
 TMarkedBars* TBarOverlays::AccBars(int N) const {
-  QCPBars* const b[] = {frame_.IstAcc1, frame_.IstAcc2, frame_.IstAcc3, frame_.IstAcc4};
-  return N >= 1 && N <= AccOverlayCount ? static_cast<TMarkedBars*>(b[N - 1]) : nullptr;
+  return N >= 1 && N <= AccOverlayCount ? frame_.AccBars(N) : nullptr;
 }
 
 QLabel* TBarOverlays::AccLoadImage(int N) const {
@@ -291,7 +289,7 @@ void TBarOverlays::TmrAccTimer(int N) {
 }
 
 void TBarOverlays::ImgAc4Click() {
-  frame_.IstAcc4->setVisible(true);
+  frame_.AccBars(4)->setVisible(true);
   ReadAccBarreFile(4, false);
 }
 
@@ -369,7 +367,7 @@ void TBarOverlays::DrawAccLevelLine(TColor Colour, std::int32_t LineType, std::i
     tool->SetActive(true);
     frame_.Chart()->AddTool(tool);
   }
-  QCPItemLine* line = tool->AddLine(frame_.AxBottom, frame_.AxRight, {static_cast<double>(FromBar), Price},
+  QCPItemLine* line = tool->AddLine(frame_.BarAxis(), frame_.PriceAxis(), {static_cast<double>(FromBar), Price},
                                     {static_cast<double>(ToBar), Price});
   QPen pen(BgrColour(Colour), std::clamp(Width, 0, MaxPenWidth));
   if (LineType == 2) pen.setStyle(Qt::DashLine);
@@ -478,7 +476,7 @@ void TBarOverlays::RestoreAccOverlays() {
 // ---------------------------------------------------------------- broken lines
 
 QCPGraph* TBarOverlays::SpezzataSeries(const std::string& S) const {
-  return S.empty() ? frame_.SpezzataRossa : S == "2" ? frame_.SpezzataBlue : frame_.SpezzataGialla;
+  return S.empty() ? frame_.RedBrokenLine() : S == "2" ? frame_.BlueBrokenLine() : frame_.YellowBrokenLine();
 }
 
 namespace {
@@ -602,7 +600,7 @@ void TBarOverlays::ShowBarColours(const std::string& Name, const TBarColoursRead
   BarColourRanges = Read.Ranges;
   const int n = std::max(frame_.Engine()->BarCount, 0);
   for (std::int32_t i : Read.Candles)
-    if (i < n) frame_.Series1->SetCandleColour(i, clAqua);
+    if (i < n) frame_.Candles()->SetCandleColour(i, clAqua);
   if (!Read.Error.empty()) ShowStatusMessage(0, "Errore lettura file " + Name + " : " + Read.Error);
   frame_.Chart()->replot(QCustomPlot::rpQueuedReplot);
 }
@@ -619,7 +617,7 @@ void TBarOverlays::ApplyBarFileColours(int From) {
     const auto range = std::lower_bound(BarColourRanges.begin(), BarColourRanges.end(), t,
                                         [](const std::pair<double, double>& r, double v) { return r.second < v; });
     if (range != BarColourRanges.end() && range->first <= t && range->second <= last)
-      frame_.Series1->SetCandleColour(i, clAqua);
+      frame_.Candles()->SetCandleColour(i, clAqua);
   }
 }
 

@@ -32,13 +32,13 @@ void TBarView::WidenToPrices(const TArrayCandles& C, std::int32_t First, std::in
       Hi = std::max(Hi, C.High(w));
       Lo = std::min(Lo, C.Low(w));
     }
-    if (mm && w > 0 && !frame_.Series3->IsNull(w)) {
-      Hi = std::max(Hi, frame_.Series3->Y(w));
-      Lo = std::min(Lo, frame_.Series4->Y(w));
+    if (mm && w > 0 && !frame_.BandUp()->IsNull(w)) {
+      Hi = std::max(Hi, frame_.BandUp()->Y(w));
+      Lo = std::min(Lo, frame_.BandDown()->Y(w));
     }
-    if (boll && w >= bollFrom && !frame_.Series8->IsNull(w)) {
-      Hi = std::max(Hi, frame_.Series8->Y(w));
-      Lo = std::min(Lo, frame_.Series9->Y(w));
+    if (boll && w >= bollFrom && !frame_.BollingerUp()->IsNull(w)) {
+      Hi = std::max(Hi, frame_.BollingerUp()->Y(w));
+      Lo = std::min(Lo, frame_.BollingerDown()->Y(w));
     }
   }
 }
@@ -46,22 +46,23 @@ void TBarView::WidenToPrices(const TArrayCandles& C, std::int32_t First, std::in
 void TBarView::SetWindow(std::int32_t LastIndex, bool Force) {
   const std::int32_t First = frame_.VisibleCount() < LastIndex ? LastIndex - frame_.VisibleCount() - 1 : -1;
   const bool haOnly = !frame_.SeriesActive(0) && frame_.SeriesActive(30);
-  const TArrayCandles& c = haOnly ? *frame_.Series18 : *frame_.Series1;
+  const TArrayCandles& c = haOnly ? *frame_.HeikinAshiCandles() : *frame_.Candles();
   // No bar at the window's start yet: nothing to scale to.
   if (First + 1 >= c.Count()) return;
   const std::int32_t last = std::min(LastIndex - 1, c.Count() - 1);
   const std::int32_t bars = frame_.Engine()->BarCount;
 
   Step([&] {
-    for (QCPAxis* a : {frame_.AxBottom, frame_.AxTop, frame_.Custom[2]}) SetRangeIfChanged(a, First, LastIndex);
+    for (QCPAxis* a : {frame_.BarAxis(), frame_.TopBarAxis(), frame_.EventAxis()})
+      SetRangeIfChanged(a, First, LastIndex);
   });
 
   Step([&] {
     double Hi = c.High(First + 1), Lo = c.Low(First + 1);
     WidenToVisiblePrices(c, First, last, bars, Hi, Lo);
     const double hi = Above(Hi), lo = Below(Lo);
-    const QCPRange r = frame_.AxRight->range();
-    if ((hi > r.upper || lo < r.lower || Force) && lo > 0 && hi > 0) frame_.AxRight->setRange(lo, hi);
+    const QCPRange r = frame_.PriceAxis()->range();
+    if ((hi > r.upper || lo < r.lower || Force) && lo > 0 && hi > 0) frame_.PriceAxis()->setRange(lo, hi);
   });
 
   // VSI, volatility, acceleration: grow at once, shrink on a forced call; negative
@@ -75,15 +76,15 @@ void TBarView::SetWindow(std::int32_t LastIndex, bool Force) {
       if (hi > r.upper || lo < r.lower || Force) axis->setRange(lo, hi);
     });
   };
-  if (frame_.Series6->HasPoint(First + 1)) scale(frame_.AxLeft, *frame_.Series6, last);
-  scale(frame_.Custom[0], *frame_.Series16, LastIndex - 1);
-  scale(frame_.Custom[1], *frame_.Series17, LastIndex - 1);
+  if (frame_.VSILine()->HasPoint(First + 1)) scale(frame_.VSIAxis(), *frame_.VSILine(), last);
+  scale(frame_.VolatilityAxis(), *frame_.VolatilityLine(), LastIndex - 1);
+  scale(frame_.AccelerationAxis(), *frame_.AccelerationLine(), LastIndex - 1);
 
   // The overlay bars follow the window both ways, with a 20 % margin.
   Step([&] {
     double Hi = 0, Lo = 1.7e308;
     bool any = false;
-    for (QCPBars* b : {frame_.IstAcc1, frame_.IstAcc2, frame_.IstAcc3}) {
+    for (QCPBars* b : {frame_.AccBars(1), frame_.AccBars(2), frame_.AccBars(3)}) {
       if (b->data()->isEmpty()) continue;
       for (auto it = b->data()->findBegin(First, false); it != b->data()->constEnd() && it->key <= LastIndex - 1;
            ++it) {
@@ -94,8 +95,8 @@ void TBarView::SetWindow(std::int32_t LastIndex, bool Force) {
     }
     if (!any) return;
     const double hi = Hi + std::fabs(Hi) * 20 / 100, lo = Lo - std::fabs(Lo) * 20 / 100;
-    const QCPRange r = frame_.Custom[3]->range();
-    if ((r.upper != hi || r.lower != lo || Force) && lo > 0 && hi > 0) frame_.Custom[3]->setRange(lo, hi);
+    const QCPRange r = frame_.OverlayBarsAxis()->range();
+    if ((r.upper != hi || r.lower != lo || Force) && lo > 0 && hi > 0) frame_.OverlayBarsAxis()->setRange(lo, hi);
   });
 }
 
@@ -104,9 +105,9 @@ void TBarView::WidenToVisiblePrices(const TArrayCandles& C, std::int32_t First, 
   // The same series and tests as WidenToPrices, from the kept extremes.
   TBarViewExtremes::TBand bands[2];
   int n = 0;
-  if (frame_.SeriesActive(1)) bands[n++] = {frame_.Series3, frame_.Series4, 1};
+  if (frame_.SeriesActive(1)) bands[n++] = {frame_.BandUp(), frame_.BandDown(), 1};
   if (frame_.SeriesActive(7))
-    bands[n++] = {frame_.Series8, frame_.Series9, std::max(frame_.Engine()->BollingerPeriod - 1, 0)};
+    bands[n++] = {frame_.BollingerUp(), frame_.BollingerDown(), std::max(frame_.Engine()->BollingerPeriod - 1, 0)};
   extremes_.WidenToPrices(C, C.visible(), bands, n, First + 1, Last, Bars, Hi, Lo);
 }
 
@@ -135,14 +136,14 @@ void TBarView::AutoWidth() {
 }
 
 void TBarView::SetCandleWidth(int Px) {
-  frame_.Series1->SetWidth(Px);
-  const QSignalBlocker quiet(frame_.UpDown1);
-  frame_.UpDown1->setValue(Px);
+  frame_.Candles()->SetWidth(Px);
+  const QSignalBlocker quiet(frame_.CandleWidthBox());
+  frame_.CandleWidthBox()->setValue(Px);
 }
 
-int TBarView::CandleWidth() const { return frame_.Series1->Width(); }
+int TBarView::CandleWidth() const { return frame_.Candles()->Width(); }
 
-void TBarView::edtCandleWidthChange() { frame_.Series1->SetWidth(frame_.UpDown1->value()); }
+void TBarView::edtCandleWidthChange() { frame_.Candles()->SetWidth(frame_.CandleWidthBox()->value()); }
 
 void TBarView::GetVisibleRange(TVisibleRange& R) const {
   const TCalcClass& e = *frame_.Engine();
@@ -155,9 +156,9 @@ void TBarView::GetVisibleRange(TVisibleRange& R) const {
     return e.BarTime[static_cast<std::size_t>(std::clamp(i, 0, e.BarCount - 1))];
   };
   R.Valid = true;
-  const double first = bar(frame_.AxBottom->range().lower);
-  R.FromDate = frame_.RangeFromWholeDay ? DateOf(first) : first;
-  R.ToDate = bar(frame_.AxBottom->range().upper - 1);
+  const double first = bar(frame_.BarAxis()->range().lower);
+  R.FromDate = frame_.rangeFromWholeDay_ ? DateOf(first) : first;
+  R.ToDate = bar(frame_.BarAxis()->range().upper - 1);
 }
 
 }  // namespace qv

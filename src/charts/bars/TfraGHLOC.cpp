@@ -39,8 +39,10 @@
 #include "PaneStyle.h"
 #include "ServerLines.h"
 #include "TArrayLine.h"
+#include "TBarMarks.h"
 #include "TBarOverlays.h"
 #include "TBarSeries.h"
+#include "TBarServerFiles.h"
 #include "TBarView.h"
 #include "TCalcClass.h"
 #include "TChart.h"
@@ -123,13 +125,6 @@ QLabel* ToolImage(QWidget* parent, const char* name, QColor fill, const char* le
 
 int Tag(const QObject* o) { return o->property("Tag").toInt(); }
 
-// A mark's text above (positive arrow length) or below its point, in pixels.
-struct TMarkLook {
-  int Arrow;
-  QColor Text;
-  QColor Back;  // transparent: no box
-};
-
 }  // namespace
 
 const char* TfraGHLOC::SeriesTitle(int index) {
@@ -137,19 +132,22 @@ const char* TfraGHLOC::SeriesTitle(int index) {
 }
 
 TfraGHLOC::TfraGHLOC(QWidget* owner, GStyle style, const TFrameContext& context)
-    : TfraGBarTools(owner, style, context), view_(std::make_unique<TBarView>(*this)) {
+    : TfraGBarTools(owner, style, context),
+      view_(std::make_unique<TBarView>(*this)),
+      marks_(std::make_unique<TBarMarks>(*this)) {
   setObjectName("fraGHLOC");
   VerticalLineEndsRedraw = false;
   CreatePanes();
   CreateSeries();
   // The VSI, acceleration and volatility scales show beside their series only: the
   // switches that show those series come from several places, so each paint decides.
-  connect(G, &QCustomPlot::beforeReplot, this, [this] { ShowAxesThatCarrySeries(*G, {AxLeft, Custom[0], Custom[1]}); });
+  connect(G, &QCustomPlot::beforeReplot, this,
+          [this] { ShowAxesThatCarrySeries(*G, {axLeft_, custom_[0], custom_[1]}); });
   CreateTools();
   CreateControls();
   CreateToolControls();
   overlays_ = new TBarOverlays(*this);
-  CreateRefreshControls(overlays_->RowEnd());
+  serverFiles_->CreateRefreshButton(overlays_->RowEnd());
   BindEngine();
   FitPricePane();
   InitSBG();
@@ -164,123 +162,121 @@ TfraGHLOC::~TfraGHLOC() = default;
 void TfraGHLOC::CreatePanes() {
   G->Tag = visibleCount_;
   G->setInteractions({});
-  PriceRect = G->axisRect();
-  G->plotLayout()->take(PriceRect);
+  priceRect_ = G->axisRect();
+  G->plotLayout()->take(priceRect_);
   G->plotLayout()->simplify();
   column_ = new QCPLayoutGrid;
   G->plotLayout()->addElement(0, 0, column_);
-  LowerRect = new QCPAxisRect(G);
-  LowerRect->setBackground(Qt::black);
-  TChart::NamePane(PriceRect, "Prezzo");
-  TChart::NamePane(LowerRect, "Volatilità e accelerazione");
-  column_->addElement(0, 0, PriceRect);
-  column_->addElement(1, 0, LowerRect);
+  lowerRect_ = new QCPAxisRect(G);
+  lowerRect_->setBackground(Qt::black);
+  TChart::NamePane(priceRect_, "Prezzo");
+  TChart::NamePane(lowerRect_, "Volatilità e accelerazione");
+  column_->addElement(0, 0, priceRect_);
+  column_->addElement(1, 0, lowerRect_);
   column_->setRowStretchFactors({80, 20});
   column_->setRowSpacing(0);
   auto* aligned = new QCPMarginGroup(G);
-  for (QCPAxisRect* r : {PriceRect, LowerRect}) {
+  for (QCPAxisRect* r : {priceRect_, lowerRect_}) {
     r->setMarginGroup(QCP::msLeft | QCP::msRight, aligned);
     for (QCPAxis* a : r->axes()) WhitePaneAxis(a);
   }
 
-  AxBottom = PriceRect->axis(QCPAxis::atBottom);
-  AxTop = PriceRect->axis(QCPAxis::atTop);
-  AxLeft = PriceRect->axis(QCPAxis::atLeft);
-  AxRight = PriceRect->axis(QCPAxis::atRight);
-  AxTop->setVisible(false);
-  AxLeft->setVisible(true);
-  AxRight->setVisible(true);
-  AxRight->setTicks(true);
-  AxRight->setTickLabels(true);
-  AxRight->setTicker(QSharedPointer<TNumberTicker>::create(4));
-  AxLeft->setTicker(QSharedPointer<TNumberTicker>::create(4));
-  AxBottom->setRange(0, 1);
-  AxRight->setRange(0, 1);
+  axBottom_ = priceRect_->axis(QCPAxis::atBottom);
+  axTop_ = priceRect_->axis(QCPAxis::atTop);
+  axLeft_ = priceRect_->axis(QCPAxis::atLeft);
+  axRight_ = priceRect_->axis(QCPAxis::atRight);
+  axTop_->setVisible(false);
+  axLeft_->setVisible(true);
+  axRight_->setVisible(true);
+  axRight_->setTicks(true);
+  axRight_->setTickLabels(true);
+  axRight_->setTicker(QSharedPointer<TNumberTicker>::create(4));
+  axLeft_->setTicker(QSharedPointer<TNumberTicker>::create(4));
+  axBottom_->setRange(0, 1);
+  axRight_->setRange(0, 1);
   ticker_ = new TBarTimeTicker(nullptr, [this](double t) { return FormatBarTime(t); });
-  AxBottom->setTicker(QSharedPointer<QCPAxisTicker>(ticker_));
+  axBottom_->setTicker(QSharedPointer<QCPAxisTicker>(ticker_));
 
   // The lower pane: volatility on the right, acceleration on the left, the overlay bars
   // on a second right axis; its bar axis follows the price pane's.
-  Custom[0] = LowerRect->axis(QCPAxis::atRight);
-  Custom[1] = LowerRect->axis(QCPAxis::atLeft);
-  Custom[3] = LowerRect->addAxis(QCPAxis::atRight);
-  WhitePaneAxis(Custom[3]);
+  custom_[0] = lowerRect_->axis(QCPAxis::atRight);
+  custom_[1] = lowerRect_->axis(QCPAxis::atLeft);
+  custom_[3] = lowerRect_->addAxis(QCPAxis::atRight);
+  WhitePaneAxis(custom_[3]);
   for (int i : {0, 1, 3}) {
-    Custom[static_cast<std::size_t>(i)]->setVisible(true);
-    Custom[static_cast<std::size_t>(i)]->setTicker(QSharedPointer<TNumberTicker>::create(4));
+    custom_[static_cast<std::size_t>(i)]->setVisible(true);
+    custom_[static_cast<std::size_t>(i)]->setTicker(QSharedPointer<TNumberTicker>::create(4));
   }
-  Custom[3]->setVisible(false);
+  custom_[3]->setVisible(false);
   // Event marks: a hidden bar axis of the price pane.
-  Custom[2] = PriceRect->addAxis(QCPAxis::atTop);
-  Custom[2]->setVisible(false);
-  QCPAxis* lowerBottom = LowerRect->axis(QCPAxis::atBottom);
-  QCPAxis* lowerTop = LowerRect->axis(QCPAxis::atTop);
+  custom_[2] = priceRect_->addAxis(QCPAxis::atTop);
+  custom_[2]->setVisible(false);
+  QCPAxis* lowerBottom = lowerRect_->axis(QCPAxis::atBottom);
+  QCPAxis* lowerTop = lowerRect_->axis(QCPAxis::atTop);
   lowerBottom->setVisible(false);
   lowerTop->setVisible(false);
-  connect(AxBottom, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), lowerBottom,
+  connect(axBottom_, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), lowerBottom,
           qOverload<const QCPRange&>(&QCPAxis::setRange));
-  connect(AxBottom, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), lowerTop,
+  connect(axBottom_, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), lowerTop,
           qOverload<const QCPRange&>(&QCPAxis::setRange));
 }
 
 void TfraGHLOC::CreateSeries() {
-  QCPAxis* lowerTop = LowerRect->axis(QCPAxis::atTop);
+  QCPAxis* lowerTop = lowerRect_->axis(QCPAxis::atTop);
   auto line = [&](QCPAxis* value, TColor c) {
-    auto* s = new TBarLine(AxBottom, value);
+    auto* s = new TBarLine(axBottom_, value);
     s->SetColour(c);
     return s;
   };
-  Series1 = new TArrayCandles(AxBottom, AxRight);
-  Series1->SetUpDownColours(BarUpColour, BarDownColour);
-  Series1->SetSeriesColour(clLime);
-  Series2 = line(AxRight, clYellow);
-  Series3 = line(AxRight, clLime);
-  Series4 = line(AxRight, clRed);
-  Series3->SetDotted(true);
-  Series4->SetDotted(true);
-  Series5 = PointsGraph(AxBottom, AxRight, LeftTriangle(0x000080FF, 7));
-  Series6 = line(AxLeft, 0x00FFFF80);
-  Series6->SetDotted(true);
-  Series7 = line(AxRight, 0x0080FFFF);
-  Series8 = line(AxRight, 0x0080FF80);
-  Series9 = line(AxRight, clRed);
-  std::array<TBarLine**, 6> levels = {&Series10, &Series11, &Series12, &Series13, &Series14, &Series15};
-  for (TBarLine** l : levels) {
-    *l = line(AxRight, clWhite);
-    (*l)->SetLook(TBarLine::Look::Points, 3);
-    (*l)->SetZeroIsNull(true);
+  candles_ = new TArrayCandles(axBottom_, axRight_);
+  candles_->SetUpDownColours(BarUpColour, BarDownColour);
+  candles_->SetSeriesColour(clLime);
+  closeMM_ = line(axRight_, clYellow);
+  bandUp_ = line(axRight_, clLime);
+  bandDown_ = line(axRight_, clRed);
+  bandUp_->SetDotted(true);
+  bandDown_->SetDotted(true);
+  lastPriceMark_ = PointsGraph(axBottom_, axRight_, LeftTriangle(0x000080FF, 7));
+  vsi_ = line(axLeft_, 0x00FFFF80);
+  vsi_->SetDotted(true);
+  bollingerMid_ = line(axRight_, 0x0080FFFF);
+  bollingerUp_ = line(axRight_, 0x0080FF80);
+  bollingerDown_ = line(axRight_, clRed);
+  for (TBarLine*& l : levels_) {
+    l = line(axRight_, clWhite);
+    l->SetLook(TBarLine::Look::Points, 3);
+    l->SetZeroIsNull(true);
   }
-  Series14->SetMarks(true);
-  Series15->SetMarks(true);
-  Series16 = new TBarLine(LowerRect->axis(QCPAxis::atBottom), Custom[0]);
-  Series16->SetRiseFallColours(true, VolatilityRising, VolatilityFalling);
-  Series17 = new TBarLine(LowerRect->axis(QCPAxis::atBottom), Custom[1]);
-  Series17->SetColour(0x00FF80FF);
-  LongTrades = PointsGraph(AxTop, AxRight, FilledScatter(QCPScatterStyle::ssDiamond, clAqua, 7));
-  ShortTrades = PointsGraph(AxTop, AxRight, FilledScatter(QCPScatterStyle::ssDiamond, clYellow, 7));
-  Eventi = PointsGraph(Custom[2], AxRight, FilledScatter(QCPScatterStyle::ssStar, clFuchsia, 9));
-  Eventi2 = PointsGraph(Custom[2], AxRight, FilledScatter(QCPScatterStyle::ssStar, clYellow, 9));
+  levels_[4]->SetMarks(true);
+  levels_[5]->SetMarks(true);
+  volatility_ = new TBarLine(lowerRect_->axis(QCPAxis::atBottom), custom_[0]);
+  volatility_->SetRiseFallColours(true, VolatilityRising, VolatilityFalling);
+  acceleration_ = new TBarLine(lowerRect_->axis(QCPAxis::atBottom), custom_[1]);
+  acceleration_->SetColour(0x00FF80FF);
+  marks_->CreateSeries(axTop_, custom_[2], axRight_);
   // The overlays colour each point and bar by its file line.
-  PointAcc1 = new TMarkedPoints(AxTop, AxRight);
-  PointAcc2 = new TMarkedPoints(AxTop, AxRight);
-  IstAcc1 = new TMarkedBars(lowerTop, Custom[3]);
-  IstAcc2 = new TMarkedBars(lowerTop, Custom[3]);
-  PointAcc3 = new TMarkedPoints(AxTop, AxRight);
-  IstAcc3 = new TMarkedBars(lowerTop, Custom[3]);
-  SpezzataRossa = LineGraph(AxTop, AxRight, clRed);
-  SpezzataBlue = LineGraph(AxTop, AxRight, clBlue);
-  SpezzataGialla = LineGraph(AxTop, AxRight, clYellow);
-  Series18 = new TArrayCandles(AxBottom, AxRight);
-  Series18->SetUpDownColours(BarUpColour, BarDownColour);
-  Series18->SetSeriesColour(clLime);
-  PointAcc4 = new TMarkedPoints(AxTop, AxRight);
-  IstAcc4 = new TMarkedBars(lowerTop, Custom[3]);
-  Series = {Series1,   Series2,     Series3,   Series4,       Series5,       Series6,        Series7,
-            Series8,   Series9,     Series10,  Series11,      Series12,      Series13,       Series14,
-            Series15,  Series16,    Series17,  LongTrades,    ShortTrades,   Eventi,         Eventi2,
-            PointAcc1, PointAcc2,   IstAcc1,   IstAcc2,       PointAcc3,     IstAcc3,        SpezzataRossa,
-            SpezzataBlue, SpezzataGialla, Series18, PointAcc4, IstAcc4};
-  for (int i = 0; i < SeriesCount; ++i) Series[static_cast<std::size_t>(i)]->setName(Titles[i]);
+  accPoints_[0] = new TMarkedPoints(axTop_, axRight_);
+  accPoints_[1] = new TMarkedPoints(axTop_, axRight_);
+  accBars_[0] = new TMarkedBars(lowerTop, custom_[3]);
+  accBars_[1] = new TMarkedBars(lowerTop, custom_[3]);
+  accPoints_[2] = new TMarkedPoints(axTop_, axRight_);
+  accBars_[2] = new TMarkedBars(lowerTop, custom_[3]);
+  redLine_ = LineGraph(axTop_, axRight_, clRed);
+  blueLine_ = LineGraph(axTop_, axRight_, clBlue);
+  yellowLine_ = LineGraph(axTop_, axRight_, clYellow);
+  heikinAshi_ = new TArrayCandles(axBottom_, axRight_);
+  heikinAshi_->SetUpDownColours(BarUpColour, BarDownColour);
+  heikinAshi_->SetSeriesColour(clLime);
+  accPoints_[3] = new TMarkedPoints(axTop_, axRight_);
+  accBars_[3] = new TMarkedBars(lowerTop, custom_[3]);
+  series_ = {candles_,      closeMM_,      bandUp_,       bandDown_,     lastPriceMark_,
+             vsi_,          bollingerMid_, bollingerUp_,  bollingerDown_, levels_[0],
+             levels_[1],    levels_[2],    levels_[3],    levels_[4],     levels_[5],
+             volatility_,   acceleration_, marks_->LongTrades(), marks_->ShortTrades(), marks_->Events(1),
+             marks_->Events(2), accPoints_[0], accPoints_[1], accBars_[0],  accBars_[1],
+             accPoints_[2], accBars_[2],   redLine_,      blueLine_,     yellowLine_,
+             heikinAshi_,   accPoints_[3], accBars_[3]};
+  for (int i = 0; i < SeriesCount; ++i) series_[static_cast<std::size_t>(i)]->setName(Titles[i]);
   // Shown at start: the candles, the marker, the third levels, the overlays' points.
   const bool active[SeriesCount] = {true,  false, false, false, true,  false, false, false, false, false, false,
                                     false, false, true,  true,  false, false, true,  true,  true,  true,  true,
@@ -289,22 +285,17 @@ void TfraGHLOC::CreateSeries() {
 }
 
 void TfraGHLOC::CreateTools() {
-  ChartTool6 = new THorizontalLineTool(*G, AxRight);
-  ChartTool6->SetPen(QPen(BgrColour(0x006F6F6F), 1, Qt::DotLine));
-  ChartTool6->Item()->setLayer("background");
-  G->AddTool(ChartTool6);
+  lastCloseLine_ = new THorizontalLineTool(*G, axRight_);
+  lastCloseLine_->SetPen(QPen(BgrColour(0x006F6F6F), 1, Qt::DotLine));
+  lastCloseLine_->Item()->setLayer("background");
+  G->AddTool(lastCloseLine_);
   CreateCursorAndColourTools();
   // The event texts and the overlay bars' labels can be dragged off their marks.
-  DragEventi = new TDragMarksTool(*G, &marks_[EventiMarks].Texts);
-  DragEventi2 = new TDragMarksTool(*G, &marks_[Eventi2Marks].Texts);
-  DragIstAcc1 = new TDragMarksTool(*G, static_cast<TMarkedBars*>(IstAcc1));
-  DragIstAcc2 = new TDragMarksTool(*G, static_cast<TMarkedBars*>(IstAcc2));
-  DragIstAcc3 = new TDragMarksTool(*G, static_cast<TMarkedBars*>(IstAcc3));
-  HeinkiAnnotation = new TAnnotationTool(*G);
-  for (TChartTool* t :
-       std::initializer_list<TChartTool*>{DragEventi, DragEventi2, DragIstAcc1, DragIstAcc2, DragIstAcc3, HeinkiAnnotation})
-    G->AddTool(t);
-  HeinkiAnnotation->SetActive(false);
+  marks_->CreateTools(*G);
+  for (std::size_t i = 0; i < 3; ++i) G->AddTool(new TDragMarksTool(*G, accBars_[i]));
+  haNote_ = new TAnnotationTool(*G);
+  G->AddTool(haNote_);
+  haNote_->SetActive(false);
 }
 
 void TfraGHLOC::CreateControls() {
@@ -369,18 +360,13 @@ void TfraGHLOC::CreateControls() {
   edtDynamicOS->setFixedWidth(50);
   edtDynamicOS->move(next());
   pnlTrendLines->setVisible(false);
-  pnlRefresh = new QWidget(G);
-  pnlRefresh->setObjectName("pnlRefresh");
-  pnlRefresh->setVisible(false);
+  serverFiles_ = new TBarServerFiles(*this);
 
   TmrReloadChart = new QTimer(this);
   TmrReloadChart->setObjectName("TmrReloadChart");
   TmrReloadChart->setInterval(500);
   connect(TmrReloadChart, &QTimer::timeout, this,
           [this] { guarded("Errore Timer: TmrReloadChartTimer", [&] { TmrReloadChartTimer(); }); });
-  TmrDownloadHTTP = new QTimer(this);
-  TmrDownloadHTTP->setObjectName("TmrDownloadHTTP");
-  TmrDownloadHTTP->setInterval(200);
 
   for (QLabel* l : G->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
     if (l->cursor().shape() == Qt::PointingHandCursor) l->installEventFilter(this);
@@ -392,30 +378,30 @@ void TfraGHLOC::CreateControls() {
 // The series read the engine's arrays; a new engine (offline replay) binds them again.
 void TfraGHLOC::BindEngine() {
   TCalcClass& e = *Calc;
-  Series1->SetArrays(&e.BarOpen, &e.BarHigh, &e.BarLow, &e.BarClose);
-  Series18->SetArrays(&e.HAOpen, &e.HAHigh, &e.HALow, &e.HAClose);
+  candles_->SetArrays(&e.BarOpen, &e.BarHigh, &e.BarLow, &e.BarClose);
+  heikinAshi_->SetArrays(&e.HAOpen, &e.HAHigh, &e.HALow, &e.HAClose);
   // The average and its bands of bar i - 1 stand at bar i; bar 0 has none.
-  for (TBarLine* s : {Series2, Series3, Series4}) {
+  for (TBarLine* s : {closeMM_, bandUp_, bandDown_}) {
     s->SetLag(1);
     s->SetFirst(1);
   }
-  Series2->SetValues(&e.CloseMM);
-  Series3->SetValues(&e.BoolUP);
-  Series4->SetValues(&e.BoolDOWN);
+  closeMM_->SetValues(&e.CloseMM);
+  bandUp_->SetValues(&e.BoolUP);
+  bandDown_->SetValues(&e.BoolDOWN);
   // Bollinger and volatility of bar i - 1 at bar i, null until the period is full.
-  for (TBarLine* s : {Series7, Series8, Series9, Series16}) s->SetLag(1);
-  Series7->SetValues(&e.RealBollingerM);
-  Series8->SetValues(&e.RealBollingerUP);
-  Series9->SetValues(&e.RealBollingerDOWN);
-  Series16->SetValues(&e.Volatility);
-  Series6->SetValues(&e.BarVSI);
-  Series10->SetValues(&e.ResLev1);
-  Series11->SetValues(&e.SupLev1);
-  Series12->SetValues(&e.ResLev2);
-  Series13->SetValues(&e.SupLev2);
-  Series14->SetValues(&e.ResLev3);
-  Series15->SetValues(&e.SupLev3);
-  Series17->SetValues(&e.AccelerazioneBarre);
+  for (TBarLine* s : {bollingerMid_, bollingerUp_, bollingerDown_, volatility_}) s->SetLag(1);
+  bollingerMid_->SetValues(&e.RealBollingerM);
+  bollingerUp_->SetValues(&e.RealBollingerUP);
+  bollingerDown_->SetValues(&e.RealBollingerDOWN);
+  volatility_->SetValues(&e.Volatility);
+  vsi_->SetValues(&e.BarVSI);
+  levels_[0]->SetValues(&e.ResLev1);
+  levels_[1]->SetValues(&e.SupLev1);
+  levels_[2]->SetValues(&e.ResLev2);
+  levels_[3]->SetValues(&e.SupLev2);
+  levels_[4]->SetValues(&e.ResLev3);
+  levels_[5]->SetValues(&e.SupLev3);
+  acceleration_->SetValues(&e.AccelerazioneBarre);
   ticker_->SetTimes(&e.BarTime);
 }
 
@@ -511,20 +497,15 @@ void TfraGHLOC::LoadHistory(const TRecSymbol& Symbol) {
   ClearChart();
   SymbolCode = Symbol.CodDB;
   const GStyle style = GraphRec.Style;
-  const bool fromNewestTick = (style == CVBARS_B || style == CVBARS_B_FULL) && !YearToDate;
-  if ((style == CVBARS_B || style == CVBARS_B_FULL) && YearToDate)
+  const bool fromNewestTick = (style == CVBARS_B || style == CVBARS_B_FULL) && !yearToDate_;
+  if ((style == CVBARS_B || style == CVBARS_B_FULL) && yearToDate_)
     startDate_ = EncodeDate(DecodeDateTime(endDate_).year, 1, 1);
   if (style == BARRE_A_PIU_LIVELLI || style == BARRE_B_PIU_LIVELLI) {
     // Their bars come from the analysis server's file.
-    ChooseServerBarFile(Symbol.CodDB);
-    UseServerInstrument(Symbol.CodDB);
-    FirstServerLoad = true;
-    TmrDownloadHTTP->setInterval(TServerDownload::FirstRunDelayMs);
-    TmrDownloadHTTP->start();
-    pnlRefresh->show();
+    serverFiles_->Start(Symbol.CodDB);
     return;
   }
-  LoadPhase = 1;
+  loadPhase_ = 1;
   // Bars of one time in the order they were stored.
   HistoryRequest request = BaseHistoryRequest();
   request.order = HistoryOrder::DataId;
@@ -537,7 +518,7 @@ void TfraGHLOC::LoadHistory(const TRecSymbol& Symbol) {
 
 void TfraGHLOC::SendData(const TBlockRT& Row) {
   guarded("TfraGHLOC.SendData", [&] {
-    if (LoadPhase == 1)
+    if (loadPhase_ == 1)
       Calc->AddBarRow(Row);
     else
       Calc->AddBarTick(Row);
@@ -551,8 +532,8 @@ void TfraGHLOC::SendDataBatch(std::span<const TBlockRT> rows) {
 }
 
 bool TfraGHLOC::StartTodayPhase() {
-  if (!includeToday_ || LoadPhase != 1) return false;
-  LoadPhase = 2;
+  if (!includeToday_ || loadPhase_ != 1) return false;
+  loadPhase_ = 2;
   HistoryRequest r;
   r.table = HistoryTable::Realtime;
   r.code = SymbolCode;
@@ -620,12 +601,12 @@ void TfraGHLOC::TmrReloadChartTimer() {
 
 void TfraGHLOC::ClearChart() {
   TfraGBase::ClearChart();
-  if (!Series1) return;  // the base's first ClearChart runs once the frame exists
+  if (!candles_) return;  // the base's first ClearChart runs once the frame exists
   BindEngine();
   drawn_ = 0;
   View().Extremes().Reset();
-  Series5->data()->clear();
-  for (TMarkSet& m : marks_) ClearMarks(m.Series);
+  lastPriceMark_->data()->clear();
+  marks_->Clear();
 }
 
 // ================ drawing ================
@@ -641,23 +622,23 @@ void TfraGHLOC::ShowBars() {
   BindEngine();
   const TCalcClass& e = *Calc;
   const int n = std::max(e.BarCount, 0);
-  Series1->SetCount(n);
-  Series1->SetColourByDirection(GraphRec.Style != CVBARS_TT);
-  Series18->SetCount(n);
-  for (TBarLine* s : {Series2, Series3, Series4, Series6, Series10, Series11, Series12, Series13, Series14, Series15})
-    s->SetCount(n);
-  for (TBarLine* s : {Series7, Series8, Series9, Series16}) {
+  candles_->SetCount(n);
+  candles_->SetColourByDirection(GraphRec.Style != CVBARS_TT);
+  heikinAshi_->SetCount(n);
+  for (TBarLine* s : {closeMM_, bandUp_, bandDown_, vsi_}) s->SetCount(n);
+  for (TBarLine* s : levels_) s->SetCount(n);
+  for (TBarLine* s : {bollingerMid_, bollingerUp_, bollingerDown_, volatility_}) {
     s->SetNullBefore(e.BollingerPeriod - 1);
     s->SetCount(n);
   }
-  Series17->SetNullBefore(e.AccLookBack);
-  Series17->SetCount(n);
+  acceleration_->SetNullBefore(e.AccLookBack);
+  acceleration_->SetCount(n);
   drawn_ = n;
 }
 
 void TfraGHLOC::PlaceLastPrice(double Price) {
-  Series5->data()->clear();
-  Series5->addData(Calc->BarCount - 0.5, Price);
+  lastPriceMark_->data()->clear();
+  lastPriceMark_->addData(Calc->BarCount - 0.5, Price);
 }
 
 std::string TfraGHLOC::TitleText(double Close) const {
@@ -678,12 +659,12 @@ void TfraGHLOC::DisegnaGraficoDaStorico() {
     return;
   }
   G->SetAutoRepaint(false);
-  Series1->ClearCandleColours();
+  candles_->ClearCandleColours();
   Overlays().BarColourRanges.clear();
   ShowBars();
   View().Extremes().Reset();
   PlaceLastPrice(e.LastPrice);
-  if (YearToDate) {
+  if (yearToDate_) {
     // The whole year in the window.
     if (QSpinBox* edit = chartWindow_ ? chartWindow_->VisibleCountControl() : nullptr) {
       const QSignalBlocker quiet(edit);
@@ -694,7 +675,7 @@ void TfraGHLOC::DisegnaGraficoDaStorico() {
   UpdateScrollBar(e.BarCount);
   SetViewWindow(e.BarCount, true);
   const double close = e.BarClose[static_cast<std::size_t>(e.BarCount - 1)];
-  ChartTool6->SetValue(close);
+  lastCloseLine_->SetValue(close);
   titleDue_ = false;
   G->Title()->setText(QString::fromStdString(TitleText(close)));
   G->Repaint();
@@ -717,7 +698,7 @@ void TfraGHLOC::RidisegnaGrafico() {
       // Lines anchored on bars follow a bar close, shown by the throttled repaint below.
       if (e.BarClosed) ExtendLinesToNewestBar();
       PlaceLastPrice(e.LastPrice);
-      ChartTool6->SetValue(e.LastPrice);
+      lastCloseLine_->SetValue(e.LastPrice);
       // Shown at the next repaint: written there, once (PrepareRepaint).
       titleDue_ = true;
       if (e.BarClosed) HoldScrollBarRepaint();
@@ -742,13 +723,13 @@ void TfraGHLOC::SetPriceAxesEnd(int Percent) {
   if (in == lowerIn_) return;
   lowerIn_ = in;
   if (in) {
-    column_->addElement(1, 0, LowerRect);
-    column_->setRowStretchFactors({double(LowerPaneEnd), double(100 - LowerPaneEnd)});
+    column_->addElement(1, 0, lowerRect_);
+    column_->setRowStretchFactors({double(lowerPaneEnd_), double(100 - lowerPaneEnd_)});
   } else {
-    column_->take(LowerRect);
+    column_->take(lowerRect_);
     column_->simplify();
   }
-  LowerRect->setVisible(in);
+  lowerRect_->setVisible(in);
 }
 
 void TfraGHLOC::FitPricePane() {
@@ -766,7 +747,7 @@ void TfraGHLOC::SetOSMini(std::int32_t Tag) {
 void TfraGHLOC::SetBBMini(std::int32_t Mode) {
   if (Mode >= 1 && Mode <= 3) {
     SetSeriesActive(0, true);
-    Series1->SetSmallDots(Mode != 3);
+    candles_->SetSmallDots(Mode != 3);
     for (int i : {6, 7, 8}) SetSeriesActive(i, Mode != 3);
     SetSeriesActive(15, Mode == 1);
     SetPriceAxesEnd(Mode == 1 || SeriesActive(16) ? 80 : 100);
@@ -777,9 +758,9 @@ void TfraGHLOC::SetBBMini(std::int32_t Mode) {
 void TfraGHLOC::SetVSIMini(std::int32_t Mode) {
   if (Mode >= 1 && Mode <= 3) {
     SetSeriesActive(0, true);
-    Series1->SetSmallDots(Mode == 2);
+    candles_->SetSmallDots(Mode == 2);
     SetSeriesActive(5, Mode != 3);
-    if (Mode != 3) Series6->SetDotted(Mode == 1);
+    if (Mode != 3) vsi_->SetDotted(Mode == 1);
   }
   View().SetCandleWidth(4);
 }
@@ -793,7 +774,7 @@ void TfraGHLOC::SetRSMini(std::int32_t Mode) {
   resSupState_ = Mode;
   if (Mode < 0 || Mode > 2) return;
   for (int i : {9, 10, 11, 12}) SetSeriesActive(i, false);
-  for (TBarLine* s : {Series14, Series15}) {
+  for (TBarLine* s : {levels_[4], levels_[5]}) {
     s->setVisible(Mode != 0);
     s->SetMarks(Mode == 1);
   }
@@ -804,9 +785,9 @@ void TfraGHLOC::SetVSIState(std::int32_t State) {
   for (const TVSILayout& l : VSILayouts) {
     if (l.State != State) continue;
     SetSeriesActive(0, l.Price == 1);
-    Series1->SetSmallDots(l.SmallDots == 1);
+    candles_->SetSmallDots(l.SmallDots == 1);
     SetSeriesActive(5, l.VSI == 1);
-    if (l.VSIDotted >= 0) Series6->SetDotted(l.VSIDotted == 1);
+    if (l.VSIDotted >= 0) vsi_->SetDotted(l.VSIDotted == 1);
     for (int i : {6, 7, 8}) SetSeriesActive(i, l.Bollinger == 1);
     SetSeriesActive(15, l.Volatility == 1);
     SetSeriesActive(16, l.Acc == 1);
@@ -823,17 +804,17 @@ void TfraGHLOC::SetBarStyle(std::int32_t Style) {
   View().SetCandleWidth(1);
   switch (Style) {
     case 0:
-      Series1->SetStyle(TCandleStyle::CandleStick);
+      candles_->SetStyle(TCandleStyle::CandleStick);
       AutoBarWidth();
       break;
     case 1:
-      Series1->SetStyle(TCandleStyle::CandleBar);
+      candles_->SetStyle(TCandleStyle::CandleBar);
       break;
     case 2:
-      Series1->SetStyle(TCandleStyle::OpenClose);
+      candles_->SetStyle(TCandleStyle::OpenClose);
       break;
     case 3:
-      Series1->SetStyle(TCandleStyle::Line);
+      candles_->SetStyle(TCandleStyle::Line);
       break;
     default:
       break;
@@ -844,7 +825,7 @@ void TfraGHLOC::SetBarStyle(std::int32_t Style) {
 void TfraGHLOC::ApplyViewSettings() {
   TfraGBase::ApplyViewSettings();
   if (GraphRec.Style == CVBARS_TT) {
-    Series1->SetOpenCloseTicks(false);
+    candles_->SetOpenCloseTicks(false);
     for (int i : {1, 2, 3}) SetSeriesActive(i, false);
   }
   const TInfoForm& info = GraphRec.Info;
@@ -862,12 +843,12 @@ void TfraGHLOC::ApplyViewSettings() {
 }
 
 void TfraGHLOC::ShowInstrumentSettings() {
-  if (GraphRec.Symbol.Tick != 0) AxRight->setTicker(QSharedPointer<TTickSizeTicker>::create(GraphRec.Symbol.Tick));
+  if (GraphRec.Symbol.Tick != 0) axRight_->setTicker(QSharedPointer<TTickSizeTicker>::create(GraphRec.Symbol.Tick));
   edtDynamicOS->setText(QString::fromStdString(calcfmt::FloatToStr(Calc->Overshooting)));
 }
 
 void TfraGHLOC::SaveModeImages() {
-  info_.BarStyle = static_cast<std::int32_t>(Series1->Style());
+  info_.BarStyle = static_cast<std::int32_t>(candles_->Style());
   info_.VSIState = vsiState_;
   info_.BollState = bollState_;
   info_.ResSupState = resSupState_;
@@ -921,34 +902,34 @@ void TfraGHLOC::ImgACCMiniMouseDown(Qt::MouseButton) {
 }
 
 void TfraGHLOC::ImgOrizViolaOffClick(QObject* Sender) {
-  PeakLinesMode = Tag(static_cast<QLabel*>(Sender)) == 0;
-  ImgOrizViolaAttivo->setVisible(PeakLinesMode);
-  ImgOrizViolaOff->setVisible(!PeakLinesMode);
-  G->SetAutoPopup(!PeakLinesMode);
+  peakLinesMode_ = Tag(static_cast<QLabel*>(Sender)) == 0;
+  ImgOrizViolaAttivo->setVisible(peakLinesMode_);
+  ImgOrizViolaOff->setVisible(!peakLinesMode_);
+  G->SetAutoPopup(!peakLinesMode_);
   popupWanted_ = G->AutoPopup();
 }
 
 void TfraGHLOC::ImgPointOFFClick() {
-  PointLinesMode = !PointLinesMode;
-  ImpPointON->setVisible(PointLinesMode);
-  ImgPointOFF->setVisible(!PointLinesMode);
-  G->SetAutoPopup(!PointLinesMode);
+  pointLinesMode_ = !pointLinesMode_;
+  ImpPointON->setVisible(pointLinesMode_);
+  ImgPointOFF->setVisible(!pointLinesMode_);
+  G->SetAutoPopup(!pointLinesMode_);
   popupWanted_ = G->AutoPopup();
 }
 
 void TfraGHLOC::CandleClick() {
-  Series1->SetStyle(TCandleStyle::CandleStick);
+  candles_->SetStyle(TCandleStyle::CandleStick);
   AutoBarWidth();
   G->replot(QCustomPlot::rpQueuedReplot);
 }
 
 void TfraGHLOC::Image4Click() {
-  Series1->SetStyle(TCandleStyle::CandleBar);
+  candles_->SetStyle(TCandleStyle::CandleBar);
   G->replot(QCustomPlot::rpQueuedReplot);
 }
 
 void TfraGHLOC::Image5Click() {
-  Series1->SetStyle(TCandleStyle::Line);
+  candles_->SetStyle(TCandleStyle::Line);
   G->replot(QCustomPlot::rpQueuedReplot);
 }
 
@@ -960,7 +941,7 @@ void TfraGHLOC::ImgGapClick() { ShowGapList(*Calc, true, priceFormat_); }
 // ================ the overlay files' time gap ================
 
 void TfraGHLOC::ReadGapHours() {
-  GapHours = 0;
+  gapHours_ = 0;
   if (!std::filesystem::exists(FusoIni)) return;
   std::string text;
   ReadIniString(FusoIni, "Fuso_orario", "Gap", "", text);
@@ -972,7 +953,7 @@ void TfraGHLOC::ReadGapHours() {
     WriteTrace("TfraGHLOC.ReadGapHours: Gap non valido in QVFuso.ini: " + text);
     return;
   }
-  GapHours = static_cast<std::int32_t>(*gap);
+  gapHours_ = static_cast<std::int32_t>(*gap);
 }
 
 // ================ tool controls ================
@@ -1000,23 +981,13 @@ void TfraGHLOC::CreateToolControls() {
     if (advance) x += 17;
     return l;
   };
-  LoadTrades = place(ToolImage(G, "LoadTrades", QColor(0x80, 0xFF, 0xFF), "T", true));
-  ImgRotateBuySell = place(ToolImage(G, "ImgRotateBuySell", QColor(0x80, 0xFF, 0xFF), "t", true));
-  LoadEventi = place(ToolImage(G, "LoadEventi", QColor(0xFF, 0x80, 0xFF), "E", true));
-  ImgRotateEventi = place(ToolImage(G, "ImgRotateEventi", QColor(0xFF, 0x80, 0xFF), "e", true));
-  ImgCancEventi = place(ToolImage(G, "ImgCancEventi", QColor(0xFF, 0x80, 0xFF), "x", true));
-  LoadEventi2 = place(ToolImage(G, "LoadEventi2", QColor(0xFF, 0xFF, 0x80), "E", true));
-  ImgRotateEventi2 = place(ToolImage(G, "ImgRotateEventi2", QColor(0xFF, 0xFF, 0x80), "e", true));
-  ImgCancEventi2 = place(ToolImage(G, "ImgCancEventi2", QColor(0xFF, 0xFF, 0x80), "x", true));
+  marks_->CreateControls(G, x, 16);
   ImgHist = place(ToolImage(G, "ImgHist", QColor(0xC0, 0xC0, 0xFF), "H", true));
   ImgYtd = place(ToolImage(G, "ImgYtd", QColor(0xC0, 0xC0, 0xFF), "Y", false, 6));
   HA_On = place(ToolImage(G, "HA_On", QColor(0x80, 0xFF, 0x80), "HA", true, 29), false);
   HA_Off = place(ToolImage(G, "HA_Off", QColor(0x60, 0x60, 0x60), "HA", true, 29));
   HA_Off->raise();
   KeepTitleBelowPictures();
-
-  for (std::size_t i = 0; i < marks_.size(); ++i)
-    marks_[i].Series = std::array<QCPGraph*, 4>{LongTrades, ShortTrades, Eventi, Eventi2}[i];
 
   // Only input reaches the frame: the controls' other events also come while it is
   // being destroyed.
@@ -1025,9 +996,9 @@ void TfraGHLOC::CreateToolControls() {
     return (t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease || t == QEvent::KeyPress) &&
            ToolControlEvent(w, e);
   });
-  for (QLabel* l : {Image6, ImgCancOrizz, LoadTrades, ImgRotateBuySell, LoadEventi, ImgRotateEventi,
-                    ImgCancEventi, LoadEventi2, ImgRotateEventi2, ImgCancEventi2, ImgHist, ImgYtd, HA_On, HA_Off})
-    l->installEventFilter(hook);
+  for (QLabel* l : {Image6, ImgCancOrizz}) l->installEventFilter(hook);
+  for (QLabel* l : marks_->Images()) l->installEventFilter(hook);
+  for (QLabel* l : {ImgHist, ImgYtd, HA_On, HA_Off}) l->installEventFilter(hook);
   edtDynamicOS->installEventFilter(hook);
 
 }
@@ -1050,24 +1021,14 @@ bool TfraGHLOC::ToolControlEvent(QObject* Watched, QEvent* Event) {
     if (button != Qt::LeftButton) return;
     if (Watched == ImgCancOrizz)
       ImgCancOrizzClick();
-    else if (Watched == LoadTrades)
-      LoadTradesClick();
-    else if (Watched == ImgRotateBuySell)
-      ImgRotateBuySellClick();
-    else if (Watched == LoadEventi)
-      LoadEventiClick();
-    else if (Watched == LoadEventi2)
-      LoadEventi2Click();
-    else if (Watched == ImgRotateEventi || Watched == ImgRotateEventi2)
-      ImgRotateEventiClick(Watched);
-    else if (Watched == ImgCancEventi || Watched == ImgCancEventi2)
-      ImgCancEventiClick(Watched);
     else if (Watched == ImgHist)
       ImgHistClick();
     else if (Watched == ImgYtd)
       ImgYtdClick();
     else if (Watched == HA_On || Watched == HA_Off)
       HA_OffClick(Watched);
+    else
+      marks_->Click(Watched);
   });
   return true;
 }
@@ -1105,7 +1066,7 @@ void TfraGHLOC::DataWindowAt(std::int32_t Bar) {
 
 // ---- what the bar chart adds to the shared mouse ----
 
-QCPAbstractPlottable* TfraGHLOC::MouseSeries() const { return Series1; }
+QCPAbstractPlottable* TfraGHLOC::MouseSeries() const { return candles_; }
 
 bool TfraGHLOC::LevelClickValue(std::int32_t I, double& V) const {
   if (I < 0 || I > Calc->BarCount - 1) return false;
@@ -1115,7 +1076,7 @@ bool TfraGHLOC::LevelClickValue(std::int32_t I, double& V) const {
 
 void TfraGHLOC::MousePressedAt(std::int32_t I) {
   if (!HeikinAshiShown()) return;
-  HeinkiAnnotation->SetActive(true);
+  haNote_->SetActive(true);
   UpdateHeikinAshiAnnotation(I);
 }
 
@@ -1124,11 +1085,11 @@ void TfraGHLOC::MouseMovedAt(std::int32_t I) {
 }
 
 bool TfraGHLOC::MouseReleasedAt(QPointF Pixel) {
-  if (!PeakLinesMode || PeakLinesAt(Pixel)) return false;
+  if (!peakLinesMode_ || PeakLinesAt(Pixel)) return false;
   // Each run of bars above the clicked acceleration level gets a line at the close of
   // its highest bar; a run still open at the last bar gets none.
-  const double x = Series17->keyAxis()->pixelToCoord(Pixel.x());
-  const double level = Series17->valueAxis()->pixelToCoord(Pixel.y());
+  const double x = acceleration_->keyAxis()->pixelToCoord(Pixel.x());
+  const double level = acceleration_->valueAxis()->pixelToCoord(Pixel.y());
   if (x < 0) return true;
   const std::int32_t last = Calc->BarCount - 1;
   double best = 0;
@@ -1149,7 +1110,7 @@ bool TfraGHLOC::MouseReleasedAt(QPointF Pixel) {
 }
 
 void TfraGHLOC::MouseReleased() {
-  if (HeikinAshiShown()) HeinkiAnnotation->SetActive(false);
+  if (HeikinAshiShown()) haNote_->SetActive(false);
 }
 
 // ---- Heikin-Ashi ----
@@ -1173,7 +1134,7 @@ void TfraGHLOC::UpdateHeikinAshiAnnotation(std::int32_t BarIndex) {
     const auto k = static_cast<std::size_t>(j);
     text += calcfmt::FormatFloat(priceFormatLong_, std::fabs(c.HAOpen.at(k) - c.HAClose.at(k))) + " ";
   }
-  if (!text.empty()) HeinkiAnnotation->SetText(QString::fromStdString(std::string(8, ' ') + text));
+  if (!text.empty()) haNote_->SetText(QString::fromStdString(std::string(8, ' ') + text));
 }
 
 // ================ user trend lines ================
@@ -1214,7 +1175,7 @@ void TfraGHLOC::RestoreTrendLines() {
     // Down to bar 0: a line anchored on the first bar is kept too.
     for (std::int32_t k = last; k >= 0; --k) {
       if (!FloatEQ(c.BarTime[static_cast<std::size_t>(k)], item.date)) continue;
-      ChartTool2->AddLine(AxBottom, AxRight, {static_cast<double>(k), item.y0},
+      ChartTool2->AddLine(axBottom_, axRight_, {static_cast<double>(k), item.y0},
                           {static_cast<double>(last), item.y0 + item.incli * (last - k)})
           ->setPen(QPen(ChartTool2->PenColor()));
       break;
@@ -1222,193 +1183,22 @@ void TfraGHLOC::RestoreTrendLines() {
   G->RepaintTools();
 }
 
-// ================ trade and event marks, reloads, band width ================
-// The bar chart's trade and event marks from the download folder's files, their display
-// states, the long-history and year-to-date reloads and the band-width box.
-
-TfraGHLOC::TMarkSet& TfraGHLOC::MarkSet(QCPGraph* S) {
-  for (TMarkSet& m : marks_)
-    if (m.Series == S) return m;
-  throw std::invalid_argument("serie senza segni");
-}
-
-const TfraGHLOC::TMarkSet& TfraGHLOC::MarkSet(QCPGraph* S) const {
-  return const_cast<TfraGHLOC*>(this)->MarkSet(S);
-}
-
-std::vector<TfraGHLOC::TBarMark> TfraGHLOC::MarksOf(QCPGraph* S) const { return MarkSet(S).Marks; }
-
-void TfraGHLOC::ClearMarks(QCPGraph* S) {
-  TMarkSet& m = MarkSet(S);
-  S->data()->clear();
-  m.Texts.Clear();
-  m.Marks.clear();
-}
-
-void TfraGHLOC::AddMark(QCPGraph* S, const TBarMark& Mark) {
-  S->addData(Mark.X, Mark.Y);
-  MarkSet(S).Marks.push_back(Mark);
-}
-
-// State 0 or 1: no texts; trades 2 the price, 3 label and price, 4 the label; events 2
-// the label in its box.
-void TfraGHLOC::ShowMarkTexts(QCPGraph* S, int State) {
-  TMarkSet& m = MarkSet(S);
-  // Where the user dragged a text, it comes back there.
-  if (m.Texts.Count() == static_cast<int>(m.Marks.size()))
-    for (int i = 0; i < m.Texts.Count(); ++i) m.Marks[static_cast<std::size_t>(i)].TextOffset = m.Texts.Offset(i);
-  m.Texts.Clear();
-  if (State < 2 || State > 4) return;
-  const bool event = S == Eventi || S == Eventi2;
-  const TMarkLook look = S == LongTrades    ? TMarkLook{5, QColor(0, 0xFF, 0xFF), Qt::transparent}
-                         : S == ShortTrades ? TMarkLook{-20, QColor(0xFF, 0xFF, 0), Qt::transparent}
-                         : S == Eventi      ? TMarkLook{-20, Qt::white, QColor(0xFF, 0x80, 0xFF)}
-                                            : TMarkLook{-20, Qt::white, QColor(0xFF, 0xFF, 0, 0x80)};
-  m.Texts.SetLayer(TChart::ToolLayer);
-  m.Texts.SetClip(PriceRect);
-  for (const TBarMark& mark : m.Marks) {
-    const std::string value = calcfmt::FormatFloat("#,##0.####", mark.Y);
-    const std::string text = event ? mark.Label : State == 2 ? value : State == 3 ? mark.Label + " " + value : mark.Label;
-    QCPItemText* t = m.Texts.Add(S->keyAxis(), S->valueAxis(), mark.X, mark.Y, QString(), mark.TextOffset);
-    const int gap = std::abs(look.Arrow);
-    t->setPositionAlignment(Qt::AlignHCenter | (look.Arrow > 0 ? Qt::AlignBottom : Qt::AlignTop));
-    t->setPadding(look.Arrow > 0 ? QMargins(2, 0, 2, gap) : QMargins(2, gap, 2, 0));
-    t->setColor(look.Text);
-    if (event) {
-      t->setPen(QPen(Qt::white));
-      t->setBrush(look.Back);
-      t->setPadding(QMargins(3, 2, 3, 2));
-    }
-    t->setFont(QFont("Tahoma", 7));
-    t->setText(QString::fromStdString(text));
-  }
-}
-
-// ---- trades ----
-
-void TfraGHLOC::LoadTradesClick() {
-  LoadTrades->setEnabled(false);
-  ReadTradesFile(0, [this] {
-    LoadTrades->setEnabled(true);
-    ImgRotateBuySell->setProperty("Tag", 0);
-    ImgRotateBuySellClick();
-  });
-}
-
-void TfraGHLOC::ReadTradesFile() { ReadTradesFile(0, {}); }
-
-void TfraGHLOC::ReadTradesFile(int Again, std::function<void()> Then) {
-  const auto path = SafePathIn(Context().DownloadDir, "TRADES.txt");
-  ReadFile(
-      TradesReadSlot, "TfraGHLOC.ReadTradesFile", "TRADES.txt", Again,
-      [path, code = SymbolCode](const TBarTimes& bars, TBadLines& bad, const std::atomic<bool>& cancelled) {
-        return path ? ReadTradeMarks(*path, code, bars, bad, cancelled) : TMarksRead{};
-      },
-      [=, this](const TMarksRead& read) {
-        ClearMarks(LongTrades);
-        ClearMarks(ShortTrades);
-        if (HasLinesToShow("File TRADES.txt", read.Found, read.Empty)) {
-          for (const TFileMark& m : read.Marks)
-            AddMark(m.Long ? LongTrades : ShortTrades, {static_cast<double>(m.Bar), m.Price, m.Label, {}});
-          // Another program's file: a bad line is skipped, the others still marked.
-          if (!read.FirstBad.empty())
-            ShowStatusMessage(0, "Errore lettura file TRADES.txt:riga non valida: " + read.FirstBad);
-        }
-        if (Then) Then();
-      },
-      [=, this](int again) { ReadTradesFile(again, Then); });
-}
-
-void TfraGHLOC::ImgRotateBuySellClick() {
-  const int tag = Tag(ImgRotateBuySell);
-  const int next = tag >= 0 && tag <= 3 ? tag + 1 : 0;
-  ImgRotateBuySell->setProperty("Tag", next);
-  for (QCPGraph* s : {LongTrades, ShortTrades}) {
-    s->setVisible(next != 0);
-    ShowMarkTexts(s, next);
-  }
-  G->Repaint();
-}
-
-// ---- events ----
-
-void TfraGHLOC::LoadEventiClick() {
-  LoadEventi->setEnabled(false);
-  ReadEventiFile(1, 0, [this] {
-    LoadEventi->setEnabled(true);
-    ImgRotateEventi->setProperty("Tag", 0);
-    ImgRotateEventiClick(ImgRotateEventi);
-  });
-}
-
-void TfraGHLOC::LoadEventi2Click() {
-  LoadEventi2->setEnabled(false);
-  ReadEventiFile(2, 0, [this] {
-    LoadEventi2->setEnabled(true);
-    ImgRotateEventi2->setProperty("Tag", 0);
-    ImgRotateEventiClick(ImgRotateEventi2);
-  });
-}
-
-void TfraGHLOC::ReadEventiFile(std::uint8_t Layer) { ReadEventiFile(Layer, 0, {}); }
-
-void TfraGHLOC::ReadEventiFile(std::uint8_t Layer, int Again, std::function<void()> Then) {
-  const std::string name = Layer == 1 ? "EVENTI.txt" : "EVENTI2.txt";
-  const auto path = SafePathIn(Context().DownloadDir, name);
-  ReadFile(
-      EventsReadSlot + (Layer == 1 ? 0 : 1), "TfraGHLOC.ReadEventiFile", name, Again,
-      [path](const TBarTimes& bars, TBadLines& bad, const std::atomic<bool>& cancelled) {
-        return path ? ReadEventMarks(*path, bars, bad, cancelled) : TMarksRead{};
-      },
-      [=, this](const TMarksRead& read) {
-        QCPGraph* s = Layer == 1 ? Eventi : Eventi2;
-        ClearMarks(s);
-        if (HasLinesToShow("File : " + name, read.Found, read.Empty)) {
-          // The star sits on the bar's high.
-          const std::vector<double>& high = Calc->BarHigh;
-          for (const TFileMark& m : read.Marks)
-            if (static_cast<std::size_t>(m.Bar) < high.size())
-              AddMark(s, {static_cast<double>(m.Bar), high[static_cast<std::size_t>(m.Bar)], m.Label, {}});
-          if (!read.FirstBad.empty())
-            ShowStatusMessage(0, "Errore lettura file EVENTI.txt:riga non valida: " + read.FirstBad);
-        }
-        if (Then) Then();
-      },
-      [=, this](int again) { ReadEventiFile(Layer, again, Then); });
-}
-
-void TfraGHLOC::ImgRotateEventiClick(QObject* Sender) {
-  QCPGraph* s = Sender == ImgRotateEventi ? Eventi : Eventi2;
-  const int tag = Tag(Sender);
-  const int next = tag == 0 ? 1 : tag == 1 ? 2 : 0;
-  Sender->setProperty("Tag", next);
-  s->setVisible(next != 0);
-  ShowMarkTexts(s, next);
-  G->Repaint();
-}
-
-void TfraGHLOC::ImgCancEventiClick(QObject* Sender) {
-  const bool first = Sender == ImgCancEventi;
-  // A read under way would mark the layer again.
-  Reads()->Cancel(EventsReadSlot + (first ? 0 : 1));
-  (first ? LoadEventi : LoadEventi2)->setEnabled(true);
-  ClearMarks(first ? Eventi : Eventi2);
-  G->Repaint();
-}
+// ================ reloads and band width ================
+// The long-history and year-to-date reloads and the band-width box.
 
 // ---- reloads ----
 
 void TfraGHLOC::ImgHistClick() {
   UnsubscribeRealtime();
   fullHistory_ = true;
-  YearToDate = false;
+  yearToDate_ = false;
   TmrReloadChart->start();
 }
 
 void TfraGHLOC::ImgYtdClick() {
   UnsubscribeRealtime();
   fullHistory_ = false;
-  YearToDate = true;
+  yearToDate_ = true;
   TmrReloadChart->start();
 }
 
@@ -1425,32 +1215,8 @@ void TfraGHLOC::edtDynamicOSKeyDown(int Key) {
   if (QSpinBox* edit = chartWindow_ ? chartWindow_->VisibleCountControl() : nullptr) edit->setFocus();
 }
 
-// ================ bar files of the analysis server and file reads ================
-// The bars of styles 36 and 39: a constant-volume bar file of the analysis server,
-// fetched 200 ms after the load and then five minutes after the end of each read, and on
-// "Refresh". The file is read off the GUI thread into at most the bars the chart shows;
-// the chart is rebuilt only from a file that holds bars. The download steps and file
-// reads below serve the overlays and the marks as well.
-
-// Styles 36/39: the refresh button after the overlays' row, and the bar file's timer.
-void TfraGHLOC::CreateRefreshControls(int X) {
-  auto* refreshRow = new QHBoxLayout(pnlRefresh);
-  refreshRow->setContentsMargins(0, 0, 0, 0);
-  BitBtn1 = new QPushButton("Refresh", pnlRefresh);
-  BitBtn1->setObjectName("BitBtn1");
-  BitBtn1->setToolTip("Refresh");
-  refreshRow->addWidget(BitBtn1);
-  pnlRefresh->adjustSize();
-  pnlRefresh->move(X + 8, TBarOverlays::RowY - 4);
-  // The header's lines stay right of the button, whatever their length.
-  G->SetTitleLeftInset(pnlRefresh->geometry().right() + 6);
-  connect(BitBtn1, &QPushButton::clicked, this, [this] {
-    if (!Closed()) guarded("TfraGHLOC.BitBtn1Click", [&] { BitBtn1Click(); });
-  });
-  connect(TmrDownloadHTTP, &QTimer::timeout, this, [this] {
-    if (!Closed()) guarded("Errore Timer: TmrDownloadHTTPTimer", [&] { TmrDownloadHTTPTimer(); });
-  });
-}
+// ================ download steps and file reads ================
+// The download steps and file reads of the overlays, the marks and the server bar files.
 
 TServerDownload* TfraGHLOC::ServerStep(int Kind) {
   TServerDownload*& step = steps_.at(static_cast<std::size_t>(Kind));
@@ -1471,7 +1237,7 @@ TServerDownload* TfraGHLOC::ServerStep(int Kind) {
 
 void TfraGHLOC::SetupServerStep(TServerDownload& step, int kind) {
   if (kind == LiteReadSlot)
-    SetupLiteStep(step);
+    serverFiles_->SetupStep(step);
   else
     Overlays().SetupServerStep(step, kind);
 }
@@ -1491,7 +1257,7 @@ TBarTimes TfraGHLOC::BarTimesNow() const {
   const TCalcClass& e = *Calc;
   const auto n = static_cast<std::size_t>(std::clamp<std::int64_t>(e.BarCount, 0, std::ssize(e.BarTime)));
   return {std::vector<double>(e.BarTime.begin(), e.BarTime.begin() + static_cast<std::ptrdiff_t>(n)),
-          static_cast<double>(GapHours)};
+          static_cast<double>(gapHours_)};
 }
 
 bool TfraGHLOC::SameBars(const TBarTimes& Seen) const {
@@ -1513,124 +1279,6 @@ double TfraGHLOC::ParseServerFloat(const std::string& Text) {
   const auto v = ServerNumber(Text);
   if (!v) throw std::invalid_argument("'" + TBadLines::Shown(Text) + "' non è un valore numerico valido");
   return *v;
-}
-
-void TfraGHLOC::ChooseServerBarFile(const std::string& Code) {
-  const bool a = GraphRec.Style == BARRE_A_PIU_LIVELLI;
-  for (const TNamedId& p : AccProductList) {
-    if (p.Name.size() < 2 || p.Name.substr(0, p.Name.size() - 2) != Code) continue;
-    ServerBarFile = p.Name + ".txt";
-    SymbolCode = p.Name;
-    if (chartWindow_)
-      chartWindow_->Window()->setWindowTitle(
-          QString::fromStdString(p.Name + (a ? " Barre A + Livelli" : " Barre B + Livelli")));
-    return;
-  }
-  ServerBarFile = Code + "txt";
-  SymbolCode.clear();
-  for (char c : Code)
-    if (c != '.') SymbolCode += c;
-}
-
-void TfraGHLOC::UseServerInstrument(const std::string& Chosen) {
-  // A window restored from a profile or opened on one of the master has its settings.
-  if (GraphRec.SymbolIndex >= 0) return;
-  for (const std::string& code : {Chosen, SymbolCode}) {
-    const std::int32_t i = FindSymbolIndex(code);
-    if (i < 0) continue;
-    TRecSymbol s = SymbolMaster[static_cast<std::size_t>(i)];
-    s.CodDB = Chosen;  // the window keeps the code it was opened with
-    GraphRec.Symbol = s;
-    Calc->SetSymbolParameters(s);
-    SetDecimals(s.NumDecimali);
-    ShowInstrumentSettings();
-    return;
-  }
-}
-
-void TfraGHLOC::SetupLiteStep(TServerDownload& step) {
-  step.TraceTransferFailures = true;  // traced, and the read runs on what is on disk
-  step.Files = [this] {
-    const std::string folder = GraphRec.Style == BARRE_B_PIU_LIVELLI ? "barreB_lite/" : "barreA_lite/";
-    return std::vector<TServerFile>{
-        {ServerFileUrl(Profile().BaseUrl + TBarOverlays::AccFolder + folder, ServerBarFile), ServerBarFile}};
-  };
-  step.Read = [this](const std::vector<TServerFileResult>&) {
-    if (!Closed()) ReadBarreLiteFile();
-  };
-  // The run ends when its file has been read and shown.
-  step.RunningChanged = [this](bool running) {
-    if (running)
-      LiteDownloadBusy = true;
-    else if (!Reads()->Busy(LiteReadSlot))
-      EndLiteRun();
-  };
-}
-
-void TfraGHLOC::EndLiteRun() {
-  LiteDownloadBusy = false;
-  if (Closed()) return;
-  FirstServerLoad = false;
-  TmrDownloadHTTP->setInterval(LiteRefreshMs);
-  TmrDownloadHTTP->start();
-}
-
-void TfraGHLOC::TmrDownloadHTTPTimer() {
-  if (LiteDownloadBusy) return;
-  TmrDownloadHTTP->stop();
-  if (!FirstServerLoad) SaveTrendLines();
-  DownloadAndReadFromHTTP();
-}
-
-void TfraGHLOC::BitBtn1Click() {
-  TmrDownloadHTTP->stop();
-  if (!FirstServerLoad) SaveTrendLines();
-  DownloadAndReadFromHTTP();
-}
-
-void TfraGHLOC::DownloadAndReadFromHTTP() { ServerStep(LiteReadSlot)->Refresh(); }
-
-void TfraGHLOC::ReadBarreLiteFile() {
-  LoadPhase = 1;
-  if (!PlainServerName(ServerBarFile)) {
-    WriteTrace("TfraGHLOC.ReadBarreLiteFile : nome file non valido --> " + ServerBarFile);
-    return;
-  }
-  const std::filesystem::path path = DownloadPath(ServerBarFile);
-  const std::string name = ServerBarFile;
-  Reads()->Start(LiteReadSlot, "TfraGHLOC.ReadBarreLiteFile", [this, path, name](const std::atomic<bool>& cancelled) {
-    TBadLines bad("TfraGHLOC.ReadBarreLiteFile", name);
-    auto read = std::make_shared<TServerBarsRead>(ReadServerBars(path, bad, cancelled));
-    return [this, read, summary = bad.Summary()] {
-      TraceSummary(LiteReadSlot, summary);
-      ShowServerBars(*read);
-      // The run whose download brought the file ends with its read.
-      if (LiteDownloadBusy && !ServerStep(LiteReadSlot)->Busy()) EndLiteRun();
-    };
-  });
-}
-
-void TfraGHLOC::ShowServerBars(const TServerBarsRead& Read) {
-  // A missing file, or one without a bar, leaves the chart as it was.
-  if (Closed() || Read.Bars.empty()) return;
-  ClearChart();
-  Calc->ClearBars();
-  TBlockRT row;
-  row.CodDB = SymbolCode;
-  for (const TServerBar& b : Read.Bars) {
-    row.Open = b.Open;
-    row.High = b.High;
-    row.Low = b.Low;
-    row.Last = b.Close;
-    row.Time = b.Time;
-    row.VSI = b.VSI;
-    SendData(row);
-  }
-  SB->SetText(1, "");
-  DisegnaGraficoDaStorico();
-  EnableOfflinePanel(true);
-  RestoreTrendLines();
-  Overlays().RestoreAccOverlays();
 }
 
 }  // namespace qv

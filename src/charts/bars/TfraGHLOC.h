@@ -7,8 +7,9 @@
 // sets how many bars they show, the window, the marker, the last-close line and the
 // title. Indexes of series and tools are those the chart's other parts address.
 //
-// The frame owns its overlays from the analysis server (TBarOverlays) and its view
-// window (TBarView); the shared tools are in TfraGBarTools.
+// The frame owns its overlays from the analysis server (TBarOverlays), its view window
+// (TBarView), its trade and event marks (TBarMarks) and the server bar files of styles
+// 36/39 (TBarServerFiles); the shared tools are in TfraGBarTools.
 
 #include <array>
 #include <cstdint>
@@ -19,7 +20,6 @@
 #include <vector>
 
 #include "IBarCommands.h"
-#include "TMarkTexts.h"
 #include "TfraGBarTools.h"
 
 class QCPAbstractPlottable;
@@ -41,8 +41,10 @@ class QSpinBox;
 namespace qv {
 
 class TArrayCandles;
+class TBarMarks;
 class TBarOverlays;
 class TBarLine;
+class TBarServerFiles;
 class TBarTimeTicker;
 class TBarView;
 class THorizontalLineTool;
@@ -52,11 +54,8 @@ class TServerDownload;
 class TTrendLineTool;
 class TUserLinesTool;
 
-class TDragMarksTool;
 class TFileReadJobs;
 struct TBarTimes;
-struct TMarksRead;
-struct TServerBarsRead;
 
 class TfraGHLOC : public TfraGBarTools, public IBarCommands {
   Q_OBJECT
@@ -74,101 +73,72 @@ class TfraGHLOC : public TfraGBarTools, public IBarCommands {
   explicit TfraGHLOC(QWidget* owner, GStyle style, const TFrameContext& context);
   ~TfraGHLOC() override;
 
-  // ================= components =================
-  TArrayCandles* Series1 = nullptr;  // 0 'Prezzo'
-  TBarLine* Series2;       // 1 'CloseMM'
-  TBarLine* Series3;       // 2 'BoolUP'
-  TBarLine* Series4;       // 3 'BoolDOWN'
-  QCPGraph* Series5;       // 4 'PosPrezzo'
-  TBarLine* Series6;       // 5 'VSI'
-  TBarLine* Series7;       // 6 'RealBollingerM'
-  TBarLine* Series8;       // 7 'RealBollingerUP'
-  TBarLine* Series9;       // 8 'RealBollingerDOWN'
-  TBarLine* Series10;      // 9 'RES Lev1'
-  TBarLine* Series11;      // 10 'SUP Lev1'
-  TBarLine* Series12;      // 11 'RES LEV2'
-  TBarLine* Series13;      // 12 'SUP LEV2'
-  TBarLine* Series14;      // 13 'RES LEV3'
-  TBarLine* Series15;      // 14 'SUP LEV3'
-  TBarLine* Series16;      // 15 'Volatility'
-  TBarLine* Series17;      // 16 'AccelerazioneBarre'
-  QCPGraph* LongTrades;    // 17
-  QCPGraph* ShortTrades;   // 18
-  QCPGraph* Eventi;        // 19
-  QCPGraph* Eventi2;       // 20
-  QCPGraph* PointAcc1;     // 21
-  QCPGraph* PointAcc2;     // 22
-  QCPBars* IstAcc1;        // 23
-  QCPBars* IstAcc2;        // 24
-  QCPGraph* PointAcc3;     // 25
-  QCPBars* IstAcc3;        // 26
-  QCPGraph* SpezzataRossa; // 27
-  QCPGraph* SpezzataBlue;  // 28
-  QCPGraph* SpezzataGialla;// 29
-  TArrayCandles* Series18; // 30 'HekinHashi'
-  QCPGraph* PointAcc4;     // 31
-  QCPBars* IstAcc4;        // 32
-  std::array<QCPAbstractPlottable*, SeriesCount> Series{};
+  // ================= parts =================
+  TBarView& View() { return *view_; }
+  const TBarView& View() const { return *view_; }
+  TBarOverlays& Overlays() const { return *overlays_; }
+  TBarMarks& Marks() const { return *marks_; }
+  TBarServerFiles& ServerFiles() const { return *serverFiles_; }
+
+  // ================= series, by what they draw =================
+  TArrayCandles* Candles() const { return candles_; }                 // 0 'Prezzo'
+  TBarLine* CloseAverage() const { return closeMM_; }                 // 1 'CloseMM'
+  TBarLine* BandUp() const { return bandUp_; }                        // 2 'BoolUP'
+  TBarLine* BandDown() const { return bandDown_; }                    // 3 'BoolDOWN'
+  QCPGraph* LastPriceMark() const { return lastPriceMark_; }          // 4 'PosPrezzo'
+  TBarLine* VSILine() const { return vsi_; }                          // 5 'VSI'
+  TBarLine* BollingerMid() const { return bollingerMid_; }            // 6 'RealBollingerM'
+  TBarLine* BollingerUp() const { return bollingerUp_; }              // 7 'RealBollingerUP'
+  TBarLine* BollingerDown() const { return bollingerDown_; }          // 8 'RealBollingerDOWN'
+  // Resistance and support levels 1..3 (9..14 'RES Lev1' .. 'SUP LEV3').
+  TBarLine* ResLevel(int N) const { return levels_.at(static_cast<std::size_t>(2 * (N - 1))); }
+  TBarLine* SupLevel(int N) const { return levels_.at(static_cast<std::size_t>(2 * (N - 1) + 1)); }
+  TBarLine* VolatilityLine() const { return volatility_; }            // 15 'Volatility'
+  TBarLine* AccelerationLine() const { return acceleration_; }        // 16 'AccelerazioneBarre'
+  // 17..20 are the marks' (TBarMarks); overlay N (1..4) points and bars, 21..26, 31, 32.
+  TMarkedPoints* AccPoints(int N) const { return accPoints_.at(static_cast<std::size_t>(N - 1)); }
+  TMarkedBars* AccBars(int N) const { return accBars_.at(static_cast<std::size_t>(N - 1)); }
+  QCPGraph* RedBrokenLine() const { return redLine_; }                // 27 'SpezzataRossa'
+  QCPGraph* BlueBrokenLine() const { return blueLine_; }              // 28 'SpezzataBlu'
+  QCPGraph* YellowBrokenLine() const { return yellowLine_; }          // 29 'SpezzataGialla'
+  TArrayCandles* HeikinAshiCandles() const { return heikinAshi_; }    // 30 'HekinHashi'
   // The series' titles, by index.
   static const char* SeriesTitle(int index);
 
-  // Panes and axes: the price pane above, the lower pane (volatility, acceleration,
-  // overlay histograms) below it while in use.
-  QCPAxisRect* PriceRect;
-  QCPAxisRect* LowerRect;
-  QCPAxis* AxBottom;
-  QCPAxis* AxTop;
-  QCPAxis* AxLeft;   // VSI
-  QCPAxis* AxRight;  // prices
-  std::array<QCPAxis*, 4> Custom{};  // 0 volatility, 1 acceleration, 2 event marks, 3 overlay bars
+  // ================= panes, axes and tools =================
+  // The price pane above, the lower pane (volatility, acceleration, overlay histograms)
+  // below it while in use.
+  QCPAxisRect* PricePane() const { return priceRect_; }
+  QCPAxisRect* LowerPane() const { return lowerRect_; }
+  QCPAxis* BarAxis() const { return axBottom_; }
+  QCPAxis* TopBarAxis() const { return axTop_; }                      // the trades' and overlays' points
+  QCPAxis* VSIAxis() const { return axLeft_; }
+  QCPAxis* PriceAxis() const { return axRight_; }
+  QCPAxis* VolatilityAxis() const { return custom_[0]; }
+  QCPAxis* AccelerationAxis() const { return custom_[1]; }
+  QCPAxis* EventAxis() const { return custom_[2]; }                   // hidden bar axis of the event marks
+  QCPAxis* OverlayBarsAxis() const { return custom_[3]; }
+  THorizontalLineTool* LastCloseLine() const { return lastCloseLine_; } // tool 5
+  TAnnotationTool* HeikinAshiNote() const { return haNote_; }         // tool 16
 
-  THorizontalLineTool* ChartTool6;  // 5 last close
-  TDragMarksTool* DragEventi;       // 11, 12
-  TDragMarksTool* DragEventi2;
-  TDragMarksTool* DragIstAcc1;      // 13..15
-  TDragMarksTool* DragIstAcc2;
-  TDragMarksTool* DragIstAcc3;
-  TAnnotationTool* HeinkiAnnotation;  // 16
-
-  QWidget* pnlCandle;
-  QLineEdit* edtCandleWidth;
-  QSpinBox* UpDown1;
-  QLabel* ImgOSMini;
-  QLabel* ImgRSMini;
-  QLabel* ImgBBMini;
-  QLabel* ImgVSIMini;
-  QLabel* ImgACCMini;
-  QLabel* ImgOrizViolaOff;
-  QLabel* ImgOrizViolaAttivo;
-  QLabel* ImgPointOFF;
-  QLabel* ImpPointON;
-  QLabel* Candle;
-  QLabel* Image4;
-  QLabel* Image5;
-  QLabel* Image8;
-  QLabel* Image3;
-  QLabel* Image1;
-  QLabel* Image2;
-  QLabel* ImgGap;
-  QLabel* ImgRotateAcc1;
-  QLabel* ImgRotateAcc2;
-  QLineEdit* edtDynamicOS;
-  QWidget* pnlRefresh;
-  QTimer* TmrReloadChart;
-  QTimer* TmrDownloadHTTP;
-
-  // ================= frame state =================
-  std::int32_t LoadPhase = 0;
-  bool DownloadBusy = false;
-  std::int32_t GapHours = 0;
-  bool LiteDownloadBusy = false;
-  std::string ServerBarFile;
-  bool FirstServerLoad = false;
-  bool YearToDate = false;
+  // ================= controls and state =================
+  QSpinBox* CandleWidthBox() const { return UpDown1; }
+  QLineEdit* BandWidthEdit() const { return edtDynamicOS; }
+  QLabel* BollingerImage() const { return ImgBBMini; }
+  QLabel* HeikinAshiImage(bool On) const { return On ? HA_On : HA_Off; }
+  QLabel* PeakLinesImage(bool On) const { return On ? ImgOrizViolaAttivo : ImgOrizViolaOff; }
+  QTimer* ReloadTimer() const { return TmrReloadChart; }
+  // 1: stored bars, 2: today's stored trades; a row fed in phase 1 is a stored bar.
+  std::int32_t LoadPhase() const { return loadPhase_; }
+  void SetLoadPhase(std::int32_t Phase) { loadPhase_ = Phase; }
+  bool YearToDate() const { return yearToDate_; }
   // Display flags of the mode switches read by the mouse tools (the base's CursorOff and
   // PopupWanted stand for the cursor on demand and the saved context-menu switch).
-  bool PeakLinesMode = false;
-  bool PointLinesMode = false;
+  bool PeakLinesMode() const { return peakLinesMode_; }
+  void SetPeakLinesMode(bool On) { peakLinesMode_ = On; }
+  bool PointLinesMode() const { return pointLinesMode_; }
+  // Where the price axes end while the lower pane is in (percent of the height).
+  int LowerPaneEnd() const { return lowerPaneEnd_; }
 
   // ================= history and live =================
   void LoadHistory(const TRecSymbol& Symbol) override;
@@ -199,8 +169,6 @@ class TfraGHLOC : public TfraGBarTools, public IBarCommands {
   std::string BarLabel(int i) const;
 
   // ================= view window (TBarView) =================
-  TBarView& View() { return *view_; }
-  const TBarView& View() const { return *view_; }
   void SetViewWindow(std::int32_t LastIndex, bool Force) override;
   void Rescale() override;
   void AutoBarWidth() override;
@@ -227,7 +195,7 @@ class TfraGHLOC : public TfraGBarTools, public IBarCommands {
   void FitPricePane();
   // 80: the lower pane under the price pane; 100: the price pane alone.
   void SetPriceAxesEnd(int Percent);
-  int PriceAxesEnd() const { return lowerIn_ ? LowerPaneEnd : 100; }
+  int PriceAxesEnd() const { return lowerIn_ ? lowerPaneEnd_ : 100; }
   void ImgOSMiniClick();
   void ImgRSMiniMouseDown(Qt::MouseButton Button);
   void ImgBBMiniMouseDown(Qt::MouseButton Button);
@@ -245,16 +213,12 @@ class TfraGHLOC : public TfraGBarTools, public IBarCommands {
 
   // ================= what the daily chart sets differently =================
   // Series by the frame's own index: the daily chart orders them its own way.
-  virtual QCPAbstractPlottable* SeriesAt(int i) const { return Series.at(static_cast<std::size_t>(i)); }
+  virtual QCPAbstractPlottable* SeriesAt(int i) const { return series_.at(static_cast<std::size_t>(i)); }
   // A bar's label on the bottom axis.
   virtual std::string FormatBarTime(double Time) const;
-  // Where the price axes end while the lower pane is in (percent of the height).
-  int LowerPaneEnd = 80;
   // A clickable lettered image on the chart.
   static QLabel* MakeImage(QWidget* Parent, const char* Name, const QColor& Fill, const QString& Letter,
                            bool Visible, QPoint At, int Tag = 0);
-  // The visible range starts at the first visible bar's day (false: at its time).
-  bool RangeFromWholeDay = true;
   // After the stored rows: today's stored trades when the load includes today; false
   // when there is nothing more to read.
   bool StartTodayPhase();
@@ -265,13 +229,11 @@ class TfraGHLOC : public TfraGBarTools, public IBarCommands {
   // It shares the core's private drawing steps.
   friend class TfraGHLOCDaily;
 
-  // The time-zone gap of the overlay files, in whole hours, into GapHours.
+  // The time-zone gap of the overlay files, in whole hours.
   void ReadGapHours();
 
   // ================= mouse tools and data window =================
   static constexpr const char* DataWindowNames = "Time\r\nOP\r\nHI\r\nLO\r\nCL\r\nOS_Up\r\nMMClose\r\nOS_Down\r\nBVOL\r\nTVOL\r\nVSI ";
-  QLabel* HA_Off;
-  QLabel* HA_On;
   // The cursor-position and data-window texts of the bar under x (a fractional bar).
   std::string CursorReadout(double X, double Y) const override;
   std::string DataWindowValues(std::int32_t Bar) const;
@@ -281,62 +243,21 @@ class TfraGHLOC : public TfraGBarTools, public IBarCommands {
   bool HeikinAshiShown() const;
 
   // ================= user trend lines =================
-  QLabel* Image6;
-  QLabel* ImgCancOrizz;
   void ExtendLinesToNewestBar() override;
   void SaveTrendLines() override;
   void RestoreTrendLines() override;
   void ImgCancOrizzClick();
 
-  // ================= trade and event marks, reloads, band width =================
-  QLabel* LoadTrades;
-  QLabel* ImgRotateBuySell;
-  QLabel* LoadEventi;
-  QLabel* ImgRotateEventi;
-  QLabel* ImgCancEventi;
-  QLabel* LoadEventi2;
-  QLabel* ImgRotateEventi2;
-  QLabel* ImgCancEventi2;
-  QLabel* ImgHist;
-  QLabel* ImgYtd;
-  // One mark: its bar, its value, its text.
-  struct TBarMark {
-    double X = 0;
-    double Y = 0;
-    std::string Label;
-    QPointF TextOffset;  // where the user dragged its text, in pixels from its place
-  };
-  // The marks of series 17..20, by series.
-  std::vector<TBarMark> MarksOf(QCPGraph* S) const;
-  void LoadTradesClick();
-  void ReadTradesFile();
-  void ImgRotateBuySellClick();
-  void LoadEventiClick();
-  void LoadEventi2Click();
-  void ReadEventiFile(std::uint8_t Layer);
-  void ImgRotateEventiClick(QObject* Sender);
-  void ImgCancEventiClick(QObject* Sender);
+  // ================= reloads and band width =================
   void ImgHistClick();
   void ImgYtdClick();
   void edtDynamicOSKeyDown(int Key);
 
   // ================= overlays and bar files of the analysis server =================
-  // The overlays (TBarOverlays) and the bars of styles 36/39. Every file is fetched off
-  // the GUI thread and read when it has come; one transfer per file kind at a time; the
-  // frame's end cancels them.
-  TBarOverlays& Overlays() const { return *overlays_; }
-  static constexpr int LiteRefreshMs = 300000;
-  QPushButton* BitBtn1;  // "Refresh" of styles 36/39
-  // Styles 36/39.
-  void ChooseServerBarFile(const std::string& Code);
-  // A product of the server ("FDAXZ6", chosen as "FDAX") takes the band, the average and
-  // the decimals of the master's instrument of the chosen code or the product's name;
-  // without one the engine keeps what the chart window gave it.
-  void UseServerInstrument(const std::string& Chosen);
-  void TmrDownloadHTTPTimer();
-  void BitBtn1Click();
-  void DownloadAndReadFromHTTP();
-  void ReadBarreLiteFile();
+  // The overlays (TBarOverlays), the marks (TBarMarks) and the bars of styles 36/39
+  // (TBarServerFiles). Every file is fetched off the GUI thread and read when it has
+  // come; one transfer per file kind at a time; the frame's end cancels them.
+  static constexpr int LiteRefreshMs = 300000;  // the bar file of styles 36/39
   static double ParseServerFloat(const std::string& Text);
   // The download step of a file kind: 0..3 overlays, 4..6 broken lines, 7 bar colours,
   // 8 bar file; made on first use.
@@ -370,11 +291,14 @@ class TfraGHLOC : public TfraGBarTools, public IBarCommands {
   void resizeEvent(QResizeEvent* event) override;
   // The bar style and the mode images' states into Info.
   void SaveModeImages();
-  // The marks of series 17..20: their points and texts.
-  void AddMark(QCPGraph* S, const TBarMark& Mark);
-  void ClearMarks(QCPGraph* S);
 
  private:
+  // The frame's parts reach its series, controls and steps.
+  friend class TBarView;
+  friend class TBarOverlays;
+  friend class TBarMarks;
+  friend class TBarServerFiles;
+
   void CreateSeries();
   void CreatePanes();
   void CreateTools();
@@ -384,16 +308,10 @@ class TfraGHLOC : public TfraGBarTools, public IBarCommands {
   void ShowBars();
   void PlaceLastPrice(double Price);
   void HideLowerPaneIfUnused();
-  void CreateRefreshControls(int X);
   void SetupServerStep(TServerDownload& step, int kind);
-  void SetupLiteStep(TServerDownload& step);
-  void ReadTradesFile(int Again, std::function<void()> Then);
-  void ReadEventiFile(std::uint8_t Layer, int Again, std::function<void()> Then);
   // One summary trace line for a read's bad lines, not repeated while the file keeps
   // the same faults.
   void TraceSummary(int Slot, const std::string& Summary);
-  void EndLiteRun();
-  void ShowServerBars(const TServerBarsRead& Read);
   // The bar times the reads place file times on, and whether the bars a read was placed
   // on are still the chart's (bars added since keep them).
   TBarTimes BarTimesNow() const;
@@ -402,16 +320,77 @@ class TfraGHLOC : public TfraGBarTools, public IBarCommands {
   // Tool controls: colour images, mark buttons, Heikin-Ashi switch, mouse handlers.
   void CreateToolControls();
   bool ToolControlEvent(QObject* Watched, QEvent* Event);
-  void ShowMarkTexts(QCPGraph* S, int State);
-  struct TMarkSet {
-    QCPGraph* Series = nullptr;
-    std::vector<TBarMark> Marks;
-    TMarkTexts Texts;  // shown in display states 2 to 4, in the order of Marks
-  };
-  static constexpr std::size_t EventiMarks = 2, Eventi2Marks = 3;
-  std::array<TMarkSet, 4> marks_{};  // 17 LongTrades, 18 ShortTrades, 19 Eventi, 20 Eventi2
-  TMarkSet& MarkSet(QCPGraph* S);
-  const TMarkSet& MarkSet(QCPGraph* S) const;
+
+  // Series, panes, axes and tools (their indexes in the comments of the getters).
+  TArrayCandles* candles_ = nullptr;
+  TBarLine* closeMM_ = nullptr;
+  TBarLine* bandUp_ = nullptr;
+  TBarLine* bandDown_ = nullptr;
+  QCPGraph* lastPriceMark_ = nullptr;
+  TBarLine* vsi_ = nullptr;
+  TBarLine* bollingerMid_ = nullptr;
+  TBarLine* bollingerUp_ = nullptr;
+  TBarLine* bollingerDown_ = nullptr;
+  std::array<TBarLine*, 6> levels_{};  // RES 1, SUP 1, RES 2, SUP 2, RES 3, SUP 3
+  TBarLine* volatility_ = nullptr;
+  TBarLine* acceleration_ = nullptr;
+  std::array<TMarkedPoints*, 4> accPoints_{};
+  std::array<TMarkedBars*, 4> accBars_{};
+  QCPGraph* redLine_ = nullptr;
+  QCPGraph* blueLine_ = nullptr;
+  QCPGraph* yellowLine_ = nullptr;
+  TArrayCandles* heikinAshi_ = nullptr;
+  std::array<QCPAbstractPlottable*, SeriesCount> series_{};
+  QCPAxisRect* priceRect_ = nullptr;
+  QCPAxisRect* lowerRect_ = nullptr;
+  QCPAxis* axBottom_ = nullptr;
+  QCPAxis* axTop_ = nullptr;
+  QCPAxis* axLeft_ = nullptr;   // VSI
+  QCPAxis* axRight_ = nullptr;  // prices
+  std::array<QCPAxis*, 4> custom_{};  // 0 volatility, 1 acceleration, 2 event marks, 3 overlay bars
+  THorizontalLineTool* lastCloseLine_ = nullptr;
+  TAnnotationTool* haNote_ = nullptr;
+
+  // Controls, by the names the chart's layout gives them.
+  QWidget* pnlCandle = nullptr;
+  QLineEdit* edtCandleWidth = nullptr;
+  QSpinBox* UpDown1 = nullptr;
+  QLabel* ImgOSMini = nullptr;
+  QLabel* ImgRSMini = nullptr;
+  QLabel* ImgBBMini = nullptr;
+  QLabel* ImgVSIMini = nullptr;
+  QLabel* ImgACCMini = nullptr;
+  QLabel* ImgOrizViolaOff = nullptr;
+  QLabel* ImgOrizViolaAttivo = nullptr;
+  QLabel* ImgPointOFF = nullptr;
+  QLabel* ImpPointON = nullptr;
+  QLabel* Candle = nullptr;
+  QLabel* Image4 = nullptr;
+  QLabel* Image5 = nullptr;
+  QLabel* Image8 = nullptr;
+  QLabel* Image3 = nullptr;
+  QLabel* Image1 = nullptr;
+  QLabel* Image2 = nullptr;
+  QLabel* ImgGap = nullptr;
+  QLabel* ImgRotateAcc1 = nullptr;
+  QLabel* ImgRotateAcc2 = nullptr;
+  QLineEdit* edtDynamicOS = nullptr;
+  QTimer* TmrReloadChart = nullptr;
+  QLabel* HA_Off = nullptr;
+  QLabel* HA_On = nullptr;
+  QLabel* Image6 = nullptr;
+  QLabel* ImgCancOrizz = nullptr;
+  QLabel* ImgHist = nullptr;
+  QLabel* ImgYtd = nullptr;
+
+  std::int32_t loadPhase_ = 0;
+  std::int32_t gapHours_ = 0;
+  bool yearToDate_ = false;
+  bool peakLinesMode_ = false;
+  bool pointLinesMode_ = false;
+  int lowerPaneEnd_ = 80;
+  // The visible range starts at the first visible bar's day (false: at its time).
+  bool rangeFromWholeDay_ = true;
 
   TBarTimeTicker* ticker_ = nullptr;
   QCPLayoutGrid* column_ = nullptr;
@@ -421,7 +400,9 @@ class TfraGHLOC : public TfraGBarTools, public IBarCommands {
   TFileReadJobs* reads_ = nullptr;
   std::map<int, std::string> lastSummary_;
   std::unique_ptr<TBarView> view_;
+  std::unique_ptr<TBarMarks> marks_;
   TBarOverlays* overlays_ = nullptr;  // a child of the frame
+  TBarServerFiles* serverFiles_ = nullptr;  // a child of the frame
   bool titleDue_ = false;  // the title of the last live trade waits for the repaint
 };
 

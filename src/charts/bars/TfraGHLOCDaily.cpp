@@ -23,6 +23,7 @@
 #include "EngineFormat.h"
 #include "GapList.h"
 #include "TArrayLine.h"
+#include "TBarMarks.h"
 #include "TBarSeries.h"
 #include "TBarView.h"
 #include "TCalcClass.h"
@@ -90,9 +91,9 @@ const char* TfraGHLOCDaily::DailySeriesTitle(int index) {
 TfraGHLOCDaily::TfraGHLOCDaily(QWidget* owner, GStyle style, const TFrameContext& context)
     : TfraGHLOC(owner, style, context) {
   setObjectName("fraGHLOCDaily");
-  LowerPaneEnd = 70;
+  lowerPaneEnd_ = 70;
   if (lowerIn_) column_->setRowStretchFactors({70, 30});
-  AxLeft->setVisible(false);  // no VSI on day bars
+  axLeft_->setVisible(false);  // no VSI on day bars
   CreateDailySeries();
   CreateDailyControls();
   BindDaily();
@@ -115,34 +116,36 @@ QCPAbstractPlottable* TfraGHLOCDaily::SeriesAt(int i) const {
 std::string TfraGHLOCDaily::FormatBarTime(double Time) const { return FormatDateTime(LabelFormat, Time); }
 
 void TfraGHLOCDaily::CreateDailySeries() {
-  QCPAxis* lowerBottom = LowerRect->axis(QCPAxis::atBottom);
-  Volumes = new TArrayCandles(lowerBottom, Custom[1]);
+  QCPAxis* lowerBottom = lowerRect_->axis(QCPAxis::atBottom);
+  Volumes = new TArrayCandles(lowerBottom, custom_[1]);
   Volumes->SetUpDownColours(BarUpColour, BarDownColour);
   Volumes->SetStyle(TCandleStyle::OpenClose);
-  CloseSeries = new TBarLine(AxBottom, AxRight);
+  CloseSeries = new TBarLine(axBottom_, axRight_);
   CloseSeries->SetColour(0x000080FF);
-  VWapSeries = new TBarLine(AxBottom, AxRight);
+  VWapSeries = new TBarLine(axBottom_, axRight_);
   VWapSeries->SetColour(clFuchsia);
   VWapSeries->SetZeroIsNull(true);
   for (TBarLine*& m : MM) {
-    m = new TBarLine(AxBottom, AxRight);
+    m = new TBarLine(axBottom_, axRight_);
     m->SetColour(clGreen);
   }
-  SpikePoints = new QCPGraph(lowerBottom, Custom[1]);
+  SpikePoints = new QCPGraph(lowerBottom, custom_[1]);
   SpikePoints->setLineStyle(QCPGraph::lsNone);
   SpikePoints->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle, QPen(Qt::white), BgrColour(clYellow), 2));
 
-  DailySeries = {Series1,  Series2,  Series3,  Series4,  Series5,     Series6,     Series7,     Series8, Series9,
-                 Series10, Series11, Series12, Series13, Series14,    Series15,    Series16,    Series17, Volumes,
-                 CloseSeries, VWapSeries, MM[0], MM[1], MM[2], SpikePoints, Eventi, Eventi2, Series18};
+  DailySeries = {candles_,      closeMM_,      bandUp_,          bandDown_,        lastPriceMark_, vsi_,
+                 bollingerMid_, bollingerUp_,  bollingerDown_,   levels_[0],       levels_[1],     levels_[2],
+                 levels_[3],    levels_[4],    levels_[5],       volatility_,      acceleration_,  Volumes,
+                 CloseSeries,   VWapSeries,    MM[0],            MM[1],            MM[2],          SpikePoints,
+                 marks_->Events(1), marks_->Events(2), heikinAshi_};
   for (int i = 0; i < DailySeriesCount; ++i) {
     DailySeries[static_cast<std::size_t>(i)]->setName(DailyTitles[i]);
     SetSeriesActive(i, ActiveAtStart[i]);
   }
   // The intraday chart's trade marks and overlays have no place here.
   for (QCPAbstractPlottable* p : std::initializer_list<QCPAbstractPlottable*>{
-           LongTrades, ShortTrades, PointAcc1, PointAcc2, PointAcc3, PointAcc4, IstAcc1, IstAcc2, IstAcc3, IstAcc4,
-           SpezzataRossa, SpezzataBlue, SpezzataGialla})
+           marks_->LongTrades(), marks_->ShortTrades(), accPoints_[0], accPoints_[1], accPoints_[2], accPoints_[3],
+           accBars_[0], accBars_[1], accBars_[2], accBars_[3], redLine_, blueLine_, yellowLine_})
     p->setVisible(false);
 }
 
@@ -153,9 +156,10 @@ void TfraGHLOCDaily::CreateDailyControls() {
   // The intraday chart's second row gives way to this chart's own: only its two rotate
   // pictures stay, placed in this row below.
   using B = TfraGHLOC;
-  for (QLabel* l : {B::LoadTrades, B::ImgRotateBuySell, B::LoadEventi, B::ImgCancEventi, B::LoadEventi2,
-                    B::ImgCancEventi2, B::ImgHist, B::ImgYtd, B::HA_On, B::HA_Off})
-    l->hide();
+  using M = TBarMarks::TImage;
+  for (M i : {M::LoadTrades, M::RotateTrades, M::LoadEvents, M::CancelEvents, M::LoadEvents2, M::CancelEvents2})
+    marks_->Image(i)->hide();
+  for (QLabel* l : {B::ImgHist, B::ImgYtd, B::HA_On, B::HA_Off}) l->hide();
   int x = 60;
   auto next = [&x] {
     const QPoint at(x, 16);
@@ -182,12 +186,12 @@ void TfraGHLOCDaily::CreateDailyControls() {
   LoadEventi = MakeImage(G, "LoadEventi", QColor(0xFF, 0x00, 0xFF), "E", true, next());
   LoadEventi->setToolTip("Carica il file Eventi.txt");
   LoadEventi2 = MakeImage(G, "LoadEventi2", QColor(0xFF, 0xFF, 0x00), "E", true, next());
-  ImgRotateEventi->move(next());
-  ImgRotateEventi2->move(next());
+  QLabel* const rotates[] = {marks_->Image(M::RotateEvents), marks_->Image(M::RotateEvents2)};
+  for (QLabel* rotate : rotates) rotate->move(next());
   ImgCancEventi = MakeImage(G, "ImgCancEventi", QColor(0xFF, 0x00, 0xFF), "x", true, next());
   ImgCancEventi2 = MakeImage(G, "ImgCancEventi2", QColor(0xFF, 0xFF, 0x00), "x", true, next());
   // The bar chart's display pictures of the two event layers come into this row.
-  for (QLabel* rotate : {ImgRotateEventi, ImgRotateEventi2}) {
+  for (QLabel* rotate : rotates) {
     rotate->move(next());
     rotate->raise();
   }
@@ -270,7 +274,7 @@ void TfraGHLOCDaily::LoadHistory(const TRecSymbol& Symbol) {
   SymbolCode = Symbol.CodDB;
   Weekly = GraphRec.Style == CVBARS_WEEKLY;
   if (Symbol.ReqToIB == 0) endDate_ += 1;
-  LoadPhase = 1;
+  loadPhase_ = 1;
   HistoryRequest request = BaseHistoryRequest();
   // The window reaches back from the newest stored day, whatever today is; the reader
   // asks for it.
@@ -282,7 +286,7 @@ void TfraGHLOCDaily::LoadHistory(const TRecSymbol& Symbol) {
 
 void TfraGHLOCDaily::SendData(const TBlockRT& Row) {
   guarded("TfraGHLOC.SendData", [&] {
-    if (LoadPhase == 1)
+    if (loadPhase_ == 1)
       Weekly ? Calc->AddWeeklyBarRow(Row) : Calc->AddDailyBarRow(Row);
     else
       Weekly ? Calc->AddWeeklyLiveTick(Row) : Calc->AddDailyLiveTick(Row);
@@ -344,8 +348,8 @@ void TfraGHLOCDaily::Image6Click() { pnlInfo->setVisible(pnlInfo->isHidden()); }
 
 void TfraGHLOCDaily::BindDaily() {
   TCalcClass& e = *Calc;
-  Series1->SetSecondSet(&e.BarOpen2, &e.BarHigh2, &e.BarLow2, &e.BarClose2);
-  Series1->UseSecondSet(!ShowT1);
+  candles_->SetSecondSet(&e.BarOpen2, &e.BarHigh2, &e.BarLow2, &e.BarClose2);
+  candles_->UseSecondSet(!ShowT1);
   Volumes->SetArrays(&volumeBase_, &volume_, &volumeBase_, &volume_);
   Volumes->SetDirectionArrays(&e.BarOpen, &e.BarClose);
   CloseSeries->SetValues(&close_);
@@ -354,9 +358,9 @@ void TfraGHLOCDaily::BindDaily() {
 }
 
 void TfraGHLOCDaily::ShowDailyBars(int n) {
-  Series6->SetCount(0);  // no VSI on day bars
+  vsi_->SetCount(0);  // no VSI on day bars
   Volumes->SetCount(n);
-  Volumes->SetWidth(Series1->Width());
+  Volumes->SetWidth(candles_->Width());
   CloseSeries->SetCount(n);
 }
 
@@ -411,7 +415,7 @@ void TfraGHLOCDaily::DisegnaGraficoDaStorico() {
   }
   G->SetAutoRepaint(true);
   const double close = e.BarClose[static_cast<std::size_t>(n - 1)];
-  ChartTool6->SetValue(close);
+  lastCloseLine_->SetValue(close);
   liveTitleDue_ = false;
   G->Title()->setText(QString::fromStdString(TitleText(close, false)));
   G->Repaint();
@@ -442,7 +446,7 @@ void TfraGHLOCDaily::RidisegnaGrafico() {
         ExtendTrendLines();
       }
       PlaceLastPrice(e.LastPrice);
-      ChartTool6->SetValue(e.LastPrice);
+      lastCloseLine_->SetValue(e.LastPrice);
       liveTitleDue_ = true;
       UpdateScrollBar(n);
     }
@@ -539,8 +543,8 @@ void TfraGHLOCDaily::ImgT1Click(QObject* Sender) {
     ImgT2Yellow->show();
   }
   ShowT1 = !ImgT1Yellow->isHidden();
-  Series1->UseSecondSet(!ShowT1);
-  for (int i = 0; i < static_cast<int>(close_.size()); ++i) close_[static_cast<std::size_t>(i)] = Series1->Close(i);
+  candles_->UseSecondSet(!ShowT1);
+  for (int i = 0; i < static_cast<int>(close_.size()); ++i) close_[static_cast<std::size_t>(i)] = candles_->Close(i);
   G->Repaint();
 }
 
@@ -577,13 +581,13 @@ void TfraGHLOCDaily::HA_OffClick(QObject* Sender) {
 void TfraGHLOCDaily::SetViewWindow(std::int32_t LastIndex, bool Force) {
   const std::int32_t First = visibleCount_ < LastIndex ? LastIndex - visibleCount_ - 1 : -1;
   const bool haOnly = !SeriesActive(0) && SeriesActive(IdxHeikinAshi);
-  const TArrayCandles& c = haOnly ? *Series18 : *Series1;
+  const TArrayCandles& c = haOnly ? *heikinAshi_ : *candles_;
   if (First + 1 >= c.Count()) return;
   const std::int32_t last = std::min(LastIndex - 1, c.Count() - 1);
   const double margin = AxisMarginPerMille / 1000;
 
   TBarView::Step([&] {
-    for (QCPAxis* a : {AxBottom, Custom[2]}) a->setRange(First, LastIndex);
+    for (QCPAxis* a : {axBottom_, custom_[2]}) a->setRange(First, LastIndex);
     // Labels by the visible count; the ticker writes them from LabelFormat.
     LabelFormat = ViewLabelFormat();
   });
@@ -592,17 +596,17 @@ void TfraGHLOCDaily::SetViewWindow(std::int32_t LastIndex, bool Force) {
     double Hi = c.High(First + 1), Lo = c.Low(First + 1);
     View().WidenToPrices(c, First, last, Hi, Lo);
     const double hi = Hi + std::fabs(Hi) * margin, lo = Lo - std::fabs(Lo) * margin;
-    const QCPRange r = AxRight->range();
+    const QCPRange r = axRight_->range();
     // Prices at or below 0 still set the axis.
-    if (hi > r.upper || lo < r.lower || Force) AxRight->setRange(lo, hi);
+    if (hi > r.upper || lo < r.lower || Force) axRight_->setRange(lo, hi);
   });
 
   TBarView::Step([&] {
     double Lo = 0, Hi = 0;
-    if (!Series16->MinMax(First + 1, LastIndex - 1, Lo, Hi)) return;
+    if (!volatility_->MinMax(First + 1, LastIndex - 1, Lo, Hi)) return;
     const double hi = Hi + std::fabs(Hi) * margin, lo = Lo - std::fabs(Lo) * margin;
-    const QCPRange r = Custom[0]->range();
-    if (hi > r.upper || lo < r.lower || Force) Custom[0]->setRange(lo, hi);
+    const QCPRange r = custom_[0]->range();
+    if (hi > r.upper || lo < r.lower || Force) custom_[0]->setRange(lo, hi);
     // The volume columns keep a quarter of room above the highest one.
     const int to = std::min(LastIndex - 1, Volumes->Count() - 1);
     if (First + 1 > to) return;
@@ -612,13 +616,13 @@ void TfraGHLOCDaily::SetViewWindow(std::int32_t LastIndex, bool Force) {
       vLo = std::min(vLo, Volumes->Close(i));
     }
     const double vh = vHi + std::fabs(vHi) * 0.25, vl = vLo - std::fabs(vLo) * 0.25;
-    const QCPRange v = Custom[1]->range();
-    if (v.upper < vh || v.lower > vl || Force) Custom[1]->setRange(vl, vh);
+    const QCPRange v = custom_[1]->range();
+    if (v.upper < vh || v.lower > vl || Force) custom_[1]->setRange(vl, vh);
   });
 }
 
 void TfraGHLOCDaily::GetVisibleRange(TVisibleRange& R) {
-  RangeFromWholeDay = false;
+  rangeFromWholeDay_ = false;
   TfraGHLOC::GetVisibleRange(R);
 }
 
@@ -634,25 +638,25 @@ void TfraGHLOCDaily::SetOSMini(std::int32_t Tag) { TfraGBase::SetOSMini(Tag); }
 
 void TfraGHLOCDaily::SetBBMini(std::int32_t Mode) {
   TfraGHLOC::SetBBMini(Mode);
-  if (Mode >= 1 && Mode <= 3) SetPriceAxesEnd(Mode == 1 || SeriesActive(IdxVolumes) ? LowerPaneEnd : 100);
+  if (Mode >= 1 && Mode <= 3) SetPriceAxesEnd(Mode == 1 || SeriesActive(IdxVolumes) ? lowerPaneEnd_ : 100);
 }
 
 void TfraGHLOCDaily::SetVSIMini(std::int32_t Mode) {
   if (Mode >= 1 && Mode <= 3) {
     SetSeriesActive(0, true);
-    Series1->SetSmallDots(Mode == 2);
+    candles_->SetSmallDots(Mode == 2);
   }
   View().SetCandleWidth(4);
 }
 
 void TfraGHLOCDaily::FitDailyPane() {
   const bool lower = SeriesActive(IdxVolumes) || SeriesActive(16) || SeriesActive(15);
-  SetPriceAxesEnd(lower ? LowerPaneEnd : 100);
+  SetPriceAxesEnd(lower ? lowerPaneEnd_ : 100);
 }
 
 void TfraGHLOCDaily::SetACCMini(std::int32_t Mode) {
   SetSeriesActive(IdxVolumes, Mode == 1);
-  Custom[1]->setVisible(Mode == 1);
+  custom_[1]->setVisible(Mode == 1);
   FitDailyPane();
 }
 
@@ -663,12 +667,12 @@ void TfraGHLOCDaily::SetVSIState(std::int32_t State) {
   for (const TDailyLayout& l : DailyLayouts) {
     if (l.State != State) continue;
     SetSeriesActive(0, l.Price);
-    Series1->SetSmallDots(l.SmallDots);
+    candles_->SetSmallDots(l.SmallDots);
     for (int i : {6, 7, 8}) SetSeriesActive(i, l.Bollinger);
     SetSeriesActive(15, l.Volatility);
     SetSeriesActive(IdxVolumes, l.Volumes);
     SetSeriesActive(16, false);
-    SetPriceAxesEnd(l.Volatility || l.Volumes ? LowerPaneEnd : 100);
+    SetPriceAxesEnd(l.Volatility || l.Volumes ? lowerPaneEnd_ : 100);
   }
   View().SetCandleWidth(4);
 }
@@ -688,7 +692,7 @@ void TfraGHLOCDaily::ApplyViewSettings() {
     ImgT2->hide();
     ImgT2Yellow->show();
   }
-  Series1->UseSecondSet(!ShowT1);
+  candles_->UseSecondSet(!ShowT1);
   LabelFormat = GraphRec.Style == CVBARS_WEEKLY ? "mm/yyyy" : "dd/mm";
 }
 
@@ -702,7 +706,7 @@ void TfraGHLOCDaily::SaveSettings() {
 
 void TfraGHLOCDaily::ImgOrizViolaOffClick(QObject* Sender) {
   TfraGHLOC::ImgOrizViolaOffClick(Sender);
-  if (!PeakLinesMode) SpikePoints->data()->clear();
+  if (!peakLinesMode_) SpikePoints->data()->clear();
 }
 
 void TfraGHLOCDaily::ImgGapClick() { ShowGapList(*Calc, ShowT1, priceFormat_); }
@@ -827,7 +831,7 @@ void TfraGHLOCDaily::VolumePeakLines(double X, double Y) {
     }
     if (v < Y && best != 0) {
       const double close = e.BarClose[static_cast<std::size_t>(peak)];
-      ChartTool2->AddLine(AxBottom, AxRight, QPointF(peak, close), QPointF(peak + 600, close));
+      ChartTool2->AddLine(axBottom_, axRight_, QPointF(peak, close), QPointF(peak + 600, close));
       SpikePoints->addData(peak, e.BarVolume[static_cast<std::size_t>(peak)] / 100);
       best = 0;
     }
@@ -836,7 +840,7 @@ void TfraGHLOCDaily::VolumePeakLines(double X, double Y) {
 }
 
 bool TfraGHLOCDaily::PeakLinesAt(QPointF Pixel) {
-  VolumePeakLines(Volumes->keyAxis()->pixelToCoord(Pixel.x()), Custom[1]->pixelToCoord(Pixel.y()));
+  VolumePeakLines(Volumes->keyAxis()->pixelToCoord(Pixel.x()), custom_[1]->pixelToCoord(Pixel.y()));
   return true;
 }
 
@@ -856,15 +860,15 @@ void TfraGHLOCDaily::ReadEventiFile(int Layer, int Again, std::function<void()> 
 }
 
 void TfraGHLOCDaily::ShowDayEvents(int Layer, const std::string& Name, const TDayEventsRead& Read) {
-  QCPGraph* series = Layer == 1 ? Eventi : Eventi2;
+  QCPGraph* series = marks_->Events(Layer);
   std::vector<std::string>& texts = EventTexts[Layer == 1 ? 0 : 1];
-  ClearMarks(series);
+  marks_->ClearMarks(series);
   texts.clear();
   if (!HasLinesToShow("File : " + Name, Read.Found, Read.Empty)) return;
   const std::vector<double>& high = Calc->BarHigh;
   for (const TDayEvent& e : Read.Events) {
     if (static_cast<std::size_t>(e.Slot) >= high.size()) continue;
-    AddMark(series, {static_cast<double>(e.Slot), high[static_cast<std::size_t>(e.Slot)], e.Text, {}});
+    marks_->AddMark(series, {static_cast<double>(e.Slot), high[static_cast<std::size_t>(e.Slot)], e.Text, {}});
     texts.push_back(e.Text);
   }
   if (!Read.Error.empty()) ShowStatusMessage(0, "Errore lettura file EVENTI.txt:" + Read.Error);
@@ -873,7 +877,7 @@ void TfraGHLOCDaily::ShowDayEvents(int Layer, const std::string& Name, const TDa
 
 void TfraGHLOCDaily::ImgCancEventiClick(QObject* Sender) {
   const int layer = Sender == ImgCancEventi ? 1 : 2;
-  ClearMarks(layer == 1 ? Eventi : Eventi2);
+  marks_->ClearMarks(marks_->Events(layer));
   EventTexts[static_cast<std::size_t>(layer - 1)].clear();
   G->Repaint();
 }
@@ -884,9 +888,9 @@ void TfraGHLOCDaily::LoadEventiClick(int Layer) {
   ReadEventiFile(Layer, 0, [this, load, Layer] {
     load->setEnabled(true);
     // The marks show without texts; the layer's display picture brings them.
-    QLabel* rotate = Layer == 1 ? ImgRotateEventi : ImgRotateEventi2;
+    QLabel* rotate = marks_->Image(Layer == 1 ? TBarMarks::TImage::RotateEvents : TBarMarks::TImage::RotateEvents2);
     rotate->setProperty("Tag", 0);
-    ImgRotateEventiClick(rotate);
+    marks_->ImgRotateEventiClick(rotate);
   });
 }
 
