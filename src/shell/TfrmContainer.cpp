@@ -22,6 +22,7 @@
 
 #include "ColorRef.h"
 #include "Forms.h"
+#include "ProgramFrameContext.h"
 #include "QtDates.h"
 #include "TCalcClass.h"
 #include "TChart.h"
@@ -424,7 +425,7 @@ void TfrmContainer::CreateGraph(const TSelectedGraph& Request, bool Resize) {
                row->FrameClass + ")");
   if (row && row->Enabled()) {
     CreateFrames(*row);
-    setWindowTitle(QString::fromStdString(ChartCaption(SelGraph)));
+    setWindowTitle(QString::fromStdString(ChartCaption(SelGraph, ProgramFrameContext())));
     ApplyControlProfile(*row);
   }
   if (Resize) {

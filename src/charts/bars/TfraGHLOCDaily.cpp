@@ -30,7 +30,6 @@
 #include "TFrameStatusBar.h"
 #include "THorizontalLineTool.h"
 #include "TTrendLineTool.h"
-#include "app/Globals.h"
 #include "util/DateTimeSerial.h"
 #include "util/Reports.h"
 #include "util/SafeNames.h"
@@ -276,7 +275,7 @@ void TfraGHLOCDaily::LoadHistory(const TRecSymbol& Symbol) {
   request.fromNewest = NewestAnchor{HistoryTable::BarreD, static_cast<double>(historyDays_)};
   StartDailyReader(request);
   NextTrendColor = TrendWhite;
-  pnlTrendLines->setVisible(EccomiMode);
+  pnlTrendLines->setVisible(Context().Eccomi());
 }
 
 void TfraGHLOCDaily::SendData(const TBlockRT& Row) {
@@ -509,7 +508,7 @@ void TfraGHLOCDaily::AggiornaMedieMobili(bool NewBar) {
 }
 
 void TfraGHLOCDaily::ImgMedieClick() {
-  IDailyBarShell* shell = InstalledDailyBarShell();
+  IDailyBarShell* shell = Context().DailyBarShell();
   if (!shell) return;
   QPointer<TfraGHLOCDaily> self(this);
   shell->EditMovingAverages(MedieMobili(), [self](const TMedieMobiliRec& Rec) {
@@ -804,7 +803,7 @@ std::string TfraGHLOCDaily::DataWindowText(int Bar) const {
 }
 
 void TfraGHLOCDaily::ShowDataWindow(int Bar) {
-  IDailyBarShell* shell = InstalledDailyBarShell();
+  IDailyBarShell* shell = Context().DailyBarShell();
   if (!shell) return;
   std::string values;
   try {
@@ -893,7 +892,7 @@ void TfraGHLOCDaily::LoadEventiClick(int Layer) {
 }
 
 void TfraGHLOCDaily::ImgTabStatsClick() {
-  IDailyBarShell* shell = InstalledDailyBarShell();
+  IDailyBarShell* shell = Context().DailyBarShell();
   if (!shell) return;
   const TCalcClass& e = *Calc;
   const auto n = static_cast<std::ptrdiff_t>(std::max(e.BarCount, 0));
