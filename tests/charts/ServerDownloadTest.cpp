@@ -30,7 +30,7 @@ using Fault = HttpRoute::Fault;
 // A user of the step that records what it was told.
 struct Recorder {
   explicit Recorder(const std::vector<TServerFile>& files, int periodMs = 0) {
-    step = std::make_unique<TServerDownload>(nullptr, "TTest.DownloadAndReadFromHTTP");
+    step = std::make_unique<TServerDownload>(nullptr, "TTest.DownloadAndReadFromHTTP", qv::DownloadDir);
     step->PeriodMs = periodMs;
     step->Files = [files] { return files; };
     step->Read = [this](const std::vector<TServerFileResult>& r) {
