@@ -1,7 +1,7 @@
 #pragma once
 // The context a benchmark's frames read: the program's, as the chart window gives it.
 
-#include "TFrameContext.h"
+#include "ProgramFrameContext.h"
 
 namespace qvbench {
 

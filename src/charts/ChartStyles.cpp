@@ -29,7 +29,6 @@
 #include "TfraGHeatMapGIF.h"
 #include "TfraGRadar.h"
 #include "TfraGPercentili.h"
-#include "app/ServerLists.h"
 
 namespace qv {
 
@@ -155,7 +154,7 @@ std::vector<const TChartStyleRow*> NewChartStyles() {
   return OfferedBy([](const TChartStyleRow& r) { return r.NewChart.Position; });
 }
 
-std::string ChartCaption(const TSelectedGraph& request) {
+std::string ChartCaption(const TSelectedGraph& request, const TFrameContext& context) {
   const TChartStyleRow* row = FindChartStyle(request.Style);
   if (!row) return {};
   switch (row->Caption) {
@@ -163,8 +162,9 @@ std::string ChartCaption(const TSelectedGraph& request) {
       return row->CaptionText;
     case CaptionForm::AccumulateName: {
       const std::int32_t id = request.Info.AccCumulatID;
-      if (id < 0 || static_cast<std::size_t>(id) >= AccumulateList.size()) return {};
-      return AccumulateList[static_cast<std::size_t>(id)].Title + row->CaptionText;
+      const std::vector<TAccumulateDynamic>& configurations = *context.ServerLists.Accumulate;
+      if (id < 0 || static_cast<std::size_t>(id) >= configurations.size()) return {};
+      return configurations[static_cast<std::size_t>(id)].Title + row->CaptionText;
     }
     case CaptionForm::Symbol:
       break;

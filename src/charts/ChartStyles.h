@@ -46,8 +46,9 @@ const TChartStyleRow* FindChartStyle(int style);
 std::vector<const TChartStyleRow*> ChooserStyles();
 // The entries of the chart window's "Nuovo Grafico" menu in display order.
 std::vector<const TChartStyleRow*> NewChartStyles();
-// The caption of a chart window opened for the request; empty when the style makes none.
-std::string ChartCaption(const TSelectedGraph& request);
+// The caption of a chart window opened for the request in this context; empty when the
+// style makes none.
+std::string ChartCaption(const TSelectedGraph& request, const TFrameContext& context);
 
 // Tests: the frame classes of a style replaced; returns the ones it had.
 std::pair<FrameFactory, FrameFactory> OverrideFrameFactories(GStyle style, FrameFactory frame,

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ServerLists.h"
+#include "app/ServerListRecords.h"
 
 namespace qv {
 

@@ -4,7 +4,6 @@
 
 #include <system_error>
 
-#include "app/Globals.h"
 #include "net/HttpClient.h"
 #include "util/BadLines.h"
 #include "util/DateTimeSerial.h"
@@ -51,14 +50,9 @@ std::string TransferReason(net::NetError error, const std::string& errorText) {
 
 bool PlainServerName(std::string_view name) { return !name.empty() && SafeFileName(name) == name; }
 
-std::filesystem::path DownloadPath(std::string_view name) { return std::filesystem::path(DownloadDir) / name; }
-
 void SetServerDownloadLimits(const net::NetLimits& limits) { Limits() = limits; }
 
 const net::NetLimits& ServerDownloadLimits() { return Limits(); }
-
-TServerDownload::TServerDownload(QObject* owner, std::string tracePrefix)
-    : TServerDownload(owner, std::move(tracePrefix), DownloadDir) {}
 
 TServerDownload::TServerDownload(QObject* owner, std::string tracePrefix, std::string folder)
     : QObject(owner),

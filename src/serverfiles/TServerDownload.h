@@ -6,7 +6,7 @@
 // status cleared and the timer re-armed with the period, so the next run comes one
 // period after the end of this one and runs never overlap.
 //
-//   download_ = new TServerDownload(this, "TfraGHeatMapGIF.DownloadAndReadFromHTTP");
+//   download_ = new TServerDownload(this, "TfraGHeatMapGIF.DownloadAndReadFromHTTP", Context().DownloadDir);
 //   download_->PeriodMs = 600000;
 //   download_->Files = [this] { return std::vector{TServerFile{url, "heatmap.gif"}}; };
 //   download_->Read = [this](const auto& results) { ... load DownloadDir + name ... };
@@ -80,8 +80,6 @@ std::string ServerFileUrl(const std::string& folderUrl, std::string_view name);
 bool PlainServerName(std::string_view name);
 // A failed transfer as the program says it ("server non raggiungibile", ...).
 std::string TransferReason(net::NetError error, const std::string& errorText);
-// DownloadDir + name.
-std::filesystem::path DownloadPath(std::string_view name);
 
 // The limits of every download step created from now on (tests shorten them).
 void SetServerDownloadLimits(const net::NetLimits& limits);
@@ -103,9 +101,7 @@ class TServerDownload : public QObject {
     EndListThenRead,
   };
 
-  // The local copies go to folder (a frame's download folder); without it, to the
-  // program's DownloadDir.
-  TServerDownload(QObject* owner, std::string tracePrefix);
+  // The local copies go to folder (a frame's or the program's download folder).
   TServerDownload(QObject* owner, std::string tracePrefix, std::string folder);
   ~TServerDownload() override;
 

@@ -71,7 +71,7 @@ TLists ReadLists(const std::vector<TServerFileResult>& files, const TAcc30Update
 void SwapIn(TLists& l) {
   if (l.ImagesRead) {
     if (l.ImagesUrl) AccImagesUrl = *l.ImagesUrl;
-    DeleteFile(DownloadPath(ImagesPathFile));
+    DeleteFile(std::filesystem::path(DownloadDir) / ImagesPathFile);
   }
   if (l.Accumulate) AccumulateList = std::move(*l.Accumulate);
   if (l.Products) {
@@ -82,14 +82,14 @@ void SwapIn(TLists& l) {
   if (l.Trend) Acc30Info = std::move(*l.Trend);
   if (l.History) Acc30Info2 = std::move(*l.History);
   // The one-minute filter chart fetches its own list; a copy of an earlier run is stale.
-  if (l.AllCame) DeleteFile(DownloadPath(AnalysisListFile));
+  if (l.AllCame) DeleteFile(std::filesystem::path(DownloadDir) / AnalysisListFile);
 }
 
 }  // namespace
 
 TServerDownload* FillArrayDynamicAcc(QObject* owner) {
   AccImagesUrl = CurProfile.BaseUrl + AccCumFolder;
-  auto* step = new TServerDownload(owner, TracePrefix);
+  auto* step = new TServerDownload(owner, TracePrefix, DownloadDir);
   step->StatusText.clear();
   // The first failure ends the list; the files that came before it are read.
   step->Guard = TServerDownload::ListGuard::EndListThenRead;

@@ -48,7 +48,7 @@ TfrmCliMax::TfrmCliMax(QWidget* parent)
       picture_(new QLabel),
       tmrUpdate_(new QTimer(this)),
       tmrCheckTime_(new QTimer(this)),
-      download_(new TServerDownload(this, "var.DownloadAndUpdateImage")) {
+      download_(new TServerDownload(this, "var.DownloadAndUpdateImage", DownloadDir)) {
   setObjectName("frmCliMax");
   setAttribute(Qt::WA_DeleteOnClose);  // caFree
   resize(800, 600);

@@ -25,6 +25,7 @@
 #include "IBarCommands.h"
 #include "ILineCommands.h"
 #include "IProfileCommands.h"
+#include "ProgramFrameContext.h"
 #include "QtDates.h"
 #include "TCalcClass.h"
 #include "TChart.h"
@@ -427,7 +428,7 @@ void TfrmContainer::CreateGraph(const TSelectedGraph& Request, bool Resize) {
                row->FrameClass + ")");
   if (row && row->Enabled()) {
     CreateFrames(*row);
-    setWindowTitle(QString::fromStdString(ChartCaption(SelGraph)));
+    setWindowTitle(QString::fromStdString(ChartCaption(SelGraph, ProgramFrameContext())));
     ApplyControlProfile(*row);
   }
   if (Resize) {

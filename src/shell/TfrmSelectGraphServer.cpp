@@ -164,7 +164,7 @@ void TfrmSelectGraphServer::FormCreate() {
 }
 
 void TfrmSelectGraphServer::DownloadSymbolList() {
-  download_ = new TServerDownload(this, "TfrmSelectGraphServer.DownloadSymbolList");
+  download_ = new TServerDownload(this, "TfrmSelectGraphServer.DownloadSymbolList", DownloadDir);
   download_->StatusText.clear();
   download_->TraceTransferFailures = true;
   download_->Files = [] {

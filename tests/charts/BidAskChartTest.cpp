@@ -141,7 +141,7 @@ TEST_F(BidAskChartTest, HistorySumsOfTheStoredRows) {
   EXPECT_EQ(f.StatusBar()->Text(1), "");
   EXPECT_TRUE(qvtest::Child<QTimer>(f, "TmrReqToIB")->isActive()) << "waits for a source";
   EXPECT_FALSE(qvtest::Child<QTimer>(f, "TmrNotifyEnd")->isActive()) << "the load ends no restore step";
-  EXPECT_EQ(ChartCaption(f.SelectedGraph()), "FDAX BAH");
+  EXPECT_EQ(ChartCaption(f.SelectedGraph(), qvtest::TestContext()), "FDAX BAH");
   ASSERT_NE(FindChartStyle(BIDASK_H), nullptr);
   EXPECT_TRUE(FindChartStyle(BIDASK_H)->Enabled());
   EXPECT_TRUE(FindChartStyle(BIDASK_R)->Enabled());

@@ -394,7 +394,9 @@ TEST_F(FrameTest, AFrameTakesItsStyleAndContextAtCreationNotFromTheProgramsState
   profile.PathImg = pictures.path().toStdString();
   profile.GMaxLinearData = 50000;
   profile.GSwapLinearData = 20000;
-  const TFrameContext context{&profile, downloads.path().toStdString() + "/", {}};
+  TFrameContext context;  // no store
+  context.Profile = &profile;
+  context.DownloadDir = downloads.path().toStdString() + "/";
   // The program's state says something else: the frame does not look at it.
   SelectedGraph.Style = IST_5;
   const TProfileRec savedProfile = CurProfile;

@@ -35,7 +35,7 @@ TEST(SessionFile, Numbers) {
 }
 
 TEST(SessionFile, Names) {
-  qv::AccProductList = {{"FESX", 1}, {"FDAXH6", 2}, {"FDAX25", 3}};
+  const std::vector<qv::TNamedId> products = {{"FESX", 1}, {"FDAXH6", 2}, {"FDAX25", 3}};
   struct Case {
     const char* code;
     const char* file;
@@ -50,10 +50,9 @@ TEST(SessionFile, Names) {
   };
   for (const Case& c : cases) {
     std::string product;
-    EXPECT_EQ(TfraGIst10::SessionFileName(c.code, product), c.file) << c.code;
+    EXPECT_EQ(TfraGIst10::SessionFileName(products, c.code, product), c.file) << c.code;
     EXPECT_EQ(product, c.product) << c.code;
   }
-  qv::AccProductList.clear();
 }
 
 // A price line of day d (days since 1899), at hour h.

@@ -30,7 +30,7 @@ using Fault = HttpRoute::Fault;
 // A user of the step that records what it was told.
 struct Recorder {
   explicit Recorder(const std::vector<TServerFile>& files, int periodMs = 0) {
-    step = std::make_unique<TServerDownload>(nullptr, "TTest.DownloadAndReadFromHTTP");
+    step = std::make_unique<TServerDownload>(nullptr, "TTest.DownloadAndReadFromHTTP", qv::DownloadDir);
     step->PeriodMs = periodMs;
     step->Files = [files] { return files; };
     step->Read = [this](const std::vector<TServerFileResult>& r) {
@@ -285,7 +285,7 @@ TEST_F(Step, OwnerGoneMidTransferGetsNothing) {
   http_.Serve("/slow.txt", {.body = "x", .fault = Fault::StallBefore});
   int delivered = 0;
   auto* owner = new QObject;
-  auto* step = new TServerDownload(owner, "TTest");
+  auto* step = new TServerDownload(owner, "TTest", qv::DownloadDir);
   step->Files = [&] { return std::vector<TServerFile>{{http_.Url("/slow.txt"), "slow.txt"}}; };
   step->Read = [&](const auto&) { ++delivered; };
   step->Fallback = [&] { ++delivered; };
@@ -380,7 +380,7 @@ TEST_F(Step, ARefreshOrTheOwnerGoingDropsAReadingUnderWay) {
 
   // The owner goes while its reading runs: nothing reaches it.
   auto* owner = new QObject;
-  auto* step = new TServerDownload(owner, "TTest");
+  auto* step = new TServerDownload(owner, "TTest", qv::DownloadDir);
   step->Files = [&] { return std::vector<TServerFile>{{http_.Url("/a.txt"), "a.txt"}}; };
   OffThreadReader gone;
   gone.waitForCancel = true;

@@ -11,6 +11,7 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include "ChartStyles.h"
 #include "ChartTestKit.h"
 #include "FrameServices.h"
 #include "ServerTestKit.h"
@@ -123,6 +124,53 @@ TEST_F(ServerViews, TabsFromTheFutureListAndOnePictureEach) {
   EXPECT_EQ(http_.Hits("/ita/AccCum/FDAX20261201.gif"), 1);
   EXPECT_TRUE(f->TabImage(0)->pixmap().isNull());
   EXPECT_EQ(host_.windowTitle(), "Accelerazione Tick By Tick [20261201]");
+}
+
+// A frame built from a context of its own shows that context's lists and modes, whatever
+// the program's say.
+TEST_F(ServerViews, AFrameShowsItsContextsListsAndModesNotTheProgramsOnes) {
+  clock_.now = EncodeDateTime(2026, 12, 15, 9, 0, 0, 0);
+  qv::TbTFutureList = {{"FDAX", 1}};
+  qv::AccumulateList = {{"prog", "Programma"}, {"prog2", "Programma 2"}};
+  const std::vector<qv::TNamedId> futures = {{"NQ", 2}, {"ES", 1}};
+  const std::vector<qv::TAccumulateDynamic> configurations = {{"a", "Primo"}, {"b", "Secondo"}};
+  const std::string images = http_.Url("/own/");
+  ServeText("FDAX20261214.gif", {.body = qvtest::MakeGif(10, 10)});
+  http_.Serve("/own/ES20261214.gif", {.body = qvtest::MakeGif(40, 30)});
+  http_.Serve("/own/NQ20261214.gif", {.body = qvtest::MakeGif(20, 15)});
+  qv::TFrameContext context = qvtest::TestContext();
+  context.ServerLists.TbTFutures = &futures;
+  context.ServerLists.ImagesUrl = &images;
+  context.ServerLists.Accumulate = &configurations;
+  context.BrandHidden = [] { return true; };
+
+  auto* f = qv::CreateFrame<TfraGAccTbT>(&host_, qv::ACCTBT, context);
+  frames_.emplace_back(f);
+  f->SetChartWindow(&host_);
+  f->ApplyViewSettings();
+  ASSERT_EQ(f->PageControl->count(), 2);
+  EXPECT_EQ(f->PageControl->tabText(0), "ES");
+  EXPECT_EQ(f->PageControl->tabText(1), "NQ");
+  f->LoadHistory({});
+  EXPECT_TRUE(RunOnce(f->Download(), [&] { f->DownloadAndReadFromHTTP(); }));
+  EXPECT_EQ(f->TabImage(0)->pixmap().size(), QSize(40, 30));
+  EXPECT_EQ(f->TabImage(1)->pixmap().size(), QSize(20, 15));
+  EXPECT_EQ(http_.Hits("/ita/AccCum/FDAX20261214.gif"), 0);
+  EXPECT_EQ(f->StatusBar()->Text(0), "") << "no brand in this context";
+
+  // The program's own context, beside it: its futures and its brand.
+  auto* program = New<TfraGAccTbT>(qv::ACCTBT);
+  program->ApplyViewSettings();
+  ASSERT_EQ(program->PageControl->count(), 1);
+  EXPECT_EQ(program->PageControl->tabText(0), "FDAX");
+  EXPECT_NE(program->StatusBar()->Text(0), "");
+
+  // A window's caption names the configuration of the context it is opened in.
+  qv::TSelectedGraph request;
+  request.Style = qv::ACCCUM_8GG;
+  request.Info.AccCumulatID = 1;
+  EXPECT_EQ(qv::ChartCaption(request, context), "Secondo");
+  EXPECT_EQ(qv::ChartCaption(request, qvtest::TestContext()), "Programma 2");
 }
 
 TEST_F(ServerViews, AnEmptyFutureListGivesNoTabsAndRunsOnlyTheStatus) {

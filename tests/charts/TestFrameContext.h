@@ -2,7 +2,7 @@
 // The context a test's frames read: the profile, download folder and store the test set
 // up. A test that checks what a frame takes from its context builds one of its own.
 
-#include "TFrameContext.h"
+#include "ProgramFrameContext.h"
 
 namespace qvtest {
 

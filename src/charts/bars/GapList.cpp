@@ -5,9 +5,9 @@
 
 namespace qv {
 
-void ShowGapList(const TCalcClass& Calc, bool PlainBars, const std::string& PriceFormat) {
+void ShowGapList(IFrameShell* Shell, const TCalcClass& Calc, bool PlainBars, const std::string& PriceFormat) {
   const auto lines = GapListLines(Calc, PlainBars, PriceFormat);
-  if (IFrameShell* shell = InstalledFrameShell()) shell->ShowList(lines, "Lista Gaps", 400);
+  if (Shell) Shell->ShowList(lines, "Lista Gaps", 400);
 }
 
 }  // namespace qv

@@ -5,9 +5,10 @@
 
 namespace qv {
 
+class IFrameShell;
 class TCalcClass;
 
 // PlainBars: the intraday bar chart, else the daily chart's two-session mode.
-void ShowGapList(const TCalcClass& Calc, bool PlainBars, const std::string& PriceFormat);
+void ShowGapList(IFrameShell* Shell, const TCalcClass& Calc, bool PlainBars, const std::string& PriceFormat);
 
 }  // namespace qv

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -20,7 +21,6 @@
 #include "TfraGHLOC.h"
 #include "app/Globals.h"
 #include "app/ServerLists.h"
-#include "dispatch/SymbolMaster.h"
 #include "util/BadLines.h"
 #include "util/Reports.h"
 #include "util/SafeNames.h"
@@ -68,7 +68,7 @@ void TBarServerFiles::Start(const std::string& Code) {
 void TBarServerFiles::ChooseServerBarFile(const std::string& Code) {
   const bool a = frame_.GraphRec.Style == BARRE_A_PIU_LIVELLI;
   std::string& symbol = frame_.SymbolCode;
-  for (const TNamedId& p : AccProductList) {
+  for (const TNamedId& p : *frame_.Context().ServerLists.AccProducts) {
     if (p.Name.size() < 2 || p.Name.substr(0, p.Name.size() - 2) != Code) continue;
     barFile_ = p.Name + ".txt";
     symbol = p.Name;
@@ -86,10 +86,11 @@ void TBarServerFiles::ChooseServerBarFile(const std::string& Code) {
 void TBarServerFiles::UseServerInstrument(const std::string& Chosen) {
   // A window restored from a profile or opened on one of the master has its settings.
   if (frame_.GraphRec.SymbolIndex >= 0) return;
+  const std::vector<TRecSymbol>& master = *frame_.Context().Instruments;
   for (const std::string& code : {Chosen, frame_.SymbolCode}) {
-    const std::int32_t i = FindSymbolIndex(code);
-    if (i < 0) continue;
-    TRecSymbol s = SymbolMaster[static_cast<std::size_t>(i)];
+    const auto found = std::find_if(master.begin(), master.end(), [&](const TRecSymbol& r) { return r.CodDB == code; });
+    if (found == master.end()) continue;
+    TRecSymbol s = *found;
     s.CodDB = Chosen;  // the window keeps the code it was opened with
     frame_.GraphRec.Symbol = s;
     frame_.Engine()->SetSymbolParameters(s);

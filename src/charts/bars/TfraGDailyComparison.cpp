@@ -26,7 +26,6 @@
 #include "TfraGBarTools.h"
 #include "TFrameStatusBar.h"
 #include "TTrendLineTool.h"
-#include "app/Globals.h"
 #include "util/DateTimeSerial.h"
 #include "util/Trace.h"
 
@@ -226,7 +225,7 @@ void TfraGDailyComparison::ResetChain() {
 }
 
 void TfraGDailyComparison::PickSymbols(std::function<void(bool)> Done) {
-  IDailyComparisonShell* shell = InstalledDailyComparisonShell();
+  IDailyComparisonShell* shell = Context().ComparisonShell();
   if (!shell) {
     Done(false);
     return;
@@ -243,7 +242,7 @@ void TfraGDailyComparison::LoadHistory(const TRecSymbol& Symbol) {
   DailyInfo = GraphRec.Info.DailyPerc;
   auto afterStart = [this] {
     TrendLineColour = TrendWhite;
-    pnlTrendLines->setVisible(EccomiMode);
+    pnlTrendLines->setVisible(Context().Eccomi());
   };
   if (DailyInfo.Analyses) {
     StartLoad();
@@ -424,7 +423,7 @@ void TfraGDailyComparison::ImgUnlockClick() {
 }
 
 void TfraGDailyComparison::Image8Click(QObject* Sender) {
-  if (IFrameShell* shell = InstalledFrameShell())
+  if (IFrameShell* shell = Context().Shell())
     shell->ShowHelp(Sender->property("Tag").toInt(), qobject_cast<QLabel*>(Sender)->toolTip().toStdString());
 }
 
@@ -482,14 +481,14 @@ std::pair<std::string, std::string> TfraGDailyComparison::RankingTexts(const std
 void TfraGDailyComparison::ShowRanking(bool Descending, int ExtraLines) {
   if (LastAligned() < 0) return;  // nothing loaded yet
   const auto [left, right] = RankingTexts(Entries(), Descending, priceFormat_);
-  if (IDailyComparisonShell* shell = InstalledDailyComparisonShell())
+  if (IDailyComparisonShell* shell = Context().ComparisonShell())
     shell->ShowSortData("Sort data", left, right, static_cast<int>(Entries().size()) + ExtraLines);
 }
 
 void TfraGDailyComparison::ShowStatisticTable() {
   std::vector<std::pair<std::string, std::vector<double>>> columns;
   for (const TPercDailySin& e : Entries()) columns.emplace_back(e.Code, e.AlignedCloses);
-  if (IDailyComparisonShell* shell = InstalledDailyComparisonShell()) shell->ShowVolatilityTable(columns);
+  if (IDailyComparisonShell* shell = Context().ComparisonShell()) shell->ShowVolatilityTable(columns);
 }
 
 std::string TfraGDailyComparison::DayValuesText(int p) const {
@@ -542,7 +541,7 @@ void TfraGDailyComparison::GMouseMove(QMouseEvent* Event) {
   }
   ChartTool1->MoveTo(pos);
   if (showInfo_ && i <= n) {
-    if (IDailyComparisonShell* shell = InstalledDailyComparisonShell())
+    if (IDailyComparisonShell* shell = Context().ComparisonShell())
       shell->ShowData(GraphRec.Symbol.CodDB, DataWindowNames, DayValuesText(i),
                       static_cast<int>(Entries().size()) + DataWindowLines());
   }

@@ -936,15 +936,16 @@ void TfraGHLOC::Image5Click() {
 // The frames reach no help window of their own: the chart window's help serves them.
 void TfraGHLOC::Image8Click(QObject*) {}
 
-void TfraGHLOC::ImgGapClick() { ShowGapList(*Calc, true, priceFormat_); }
+void TfraGHLOC::ImgGapClick() { ShowGapList(Context().Shell(), *Calc, true, priceFormat_); }
 
 // ================ the overlay files' time gap ================
 
 void TfraGHLOC::ReadGapHours() {
   gapHours_ = 0;
-  if (!std::filesystem::exists(FusoIni)) return;
+  const std::string& fuso = *Context().TimeZoneIni;
+  if (!std::filesystem::exists(fuso)) return;
   std::string text;
-  ReadIniString(FusoIni, "Fuso_orario", "Gap", "", text);
+  ReadIniString(fuso, "Fuso_orario", "Gap", "", text);
   text = Trim(text);
   if (text.empty()) return;
   // A value the user mistyped must not keep the chart from loading.
@@ -1061,7 +1062,7 @@ std::string TfraGHLOC::DataWindowValues(std::int32_t Bar) const {
 }
 
 void TfraGHLOC::DataWindowAt(std::int32_t Bar) {
-  if (IFrameShell* shell = InstalledFrameShell()) shell->ShowData(SymbolCode, DataWindowNames, DataWindowValues(Bar));
+  if (IFrameShell* shell = Context().Shell()) shell->ShowData(SymbolCode, DataWindowNames, DataWindowValues(Bar));
 }
 
 // ---- what the bar chart adds to the shared mouse ----

@@ -32,7 +32,6 @@
 #include "TFrameStatusBar.h"
 #include "THorizontalLineTool.h"
 #include "TTrendLineTool.h"
-#include "app/Globals.h"
 #include "util/DateTimeSerial.h"
 #include "util/Reports.h"
 #include "util/SafeNames.h"
@@ -281,7 +280,7 @@ void TfraGHLOCDaily::LoadHistory(const TRecSymbol& Symbol) {
   request.fromNewest = NewestAnchor{HistoryTable::BarreD, static_cast<double>(historyDays_)};
   StartDailyReader(request);
   NextTrendColor = TrendWhite;
-  pnlTrendLines->setVisible(EccomiMode);
+  pnlTrendLines->setVisible(Context().Eccomi());
 }
 
 void TfraGHLOCDaily::SendData(const TBlockRT& Row) {
@@ -514,7 +513,7 @@ void TfraGHLOCDaily::AggiornaMedieMobili(bool NewBar) {
 }
 
 void TfraGHLOCDaily::ImgMedieClick() {
-  IDailyBarShell* shell = InstalledDailyBarShell();
+  IDailyBarShell* shell = Context().DailyBarShell();
   if (!shell) return;
   QPointer<TfraGHLOCDaily> self(this);
   shell->EditMovingAverages(MedieMobili(), [self](const TMedieMobiliRec& Rec) {
@@ -709,7 +708,7 @@ void TfraGHLOCDaily::ImgOrizViolaOffClick(QObject* Sender) {
   if (!peakLinesMode_) SpikePoints->data()->clear();
 }
 
-void TfraGHLOCDaily::ImgGapClick() { ShowGapList(*Calc, ShowT1, priceFormat_); }
+void TfraGHLOCDaily::ImgGapClick() { ShowGapList(Context().Shell(), *Calc, ShowT1, priceFormat_); }
 
 // ================ tools ================
 // The daily chart's tools where they differ from the bar chart's: trend-line colours and
@@ -806,7 +805,7 @@ std::string TfraGHLOCDaily::DataWindowText(int Bar) const {
 }
 
 void TfraGHLOCDaily::ShowDataWindow(int Bar) {
-  IDailyBarShell* shell = InstalledDailyBarShell();
+  IDailyBarShell* shell = Context().DailyBarShell();
   if (!shell) return;
   std::string values;
   try {
@@ -895,7 +894,7 @@ void TfraGHLOCDaily::LoadEventiClick(int Layer) {
 }
 
 void TfraGHLOCDaily::ImgTabStatsClick() {
-  IDailyBarShell* shell = InstalledDailyBarShell();
+  IDailyBarShell* shell = Context().DailyBarShell();
   if (!shell) return;
   const TCalcClass& e = *Calc;
   const auto n = static_cast<std::ptrdiff_t>(std::max(e.BarCount, 0));

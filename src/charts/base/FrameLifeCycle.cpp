@@ -14,7 +14,6 @@
 #include "TChartTools.h"
 #include "TFrameStatusBar.h"
 #include "TfraGBase.h"
-#include "app/Globals.h"
 #include "dispatch/SymbolMaster.h"
 #include "dispatch/TSubscribeItems.h"
 #include "store/TBarDBThread.h"
@@ -35,12 +34,10 @@ namespace {
 
 std::int64_t WholeMs(DateTime t) { return static_cast<std::int64_t>(std::llround(t * MSecsPerDay)); }
 
-bool SourceActive() { return ActiveSource != TActiveSource::None; }
-
 // The profile's number of past days of the trend-volume charts.
-std::int32_t QorvPeriods(const TProfileRec& profile) {
+std::int32_t QorvPeriods(const TProfileRec& profile, const std::string& clientProfilesIni) {
   std::string text = "80";
-  if (!profile.Nome.empty()) ReadIniString(CliProfilesIni, profile.Nome, "QorvPeriods", "80", text);
+  if (!profile.Nome.empty()) ReadIniString(clientProfilesIni, profile.Nome, "QorvPeriods", "80", text);
   return static_cast<std::int32_t>(TextToInt(text).value_or(80));
 }
 
@@ -85,7 +82,7 @@ void TfraGBase::LoadHistory(const TRecSymbol& Symbol) {
   in.DateTo = GraphRec.DateTo;
   in.FullHistory = fullHistory_;
   if (const TStyleRow* row = FindStyleRow(GraphRec.Style); row && row->History.Days == QorvHistoryDays)
-    in.QorvPeriods = QorvPeriods(Profile());
+    in.QorvPeriods = QorvPeriods(Profile(), *Context().ClientProfilesIni);
   in.Now = loadStart_;
   THistoryWindow w{HistoryTable, historyDays_, startDate_, endDate_, todayStart_, includeToday_};
   ChooseHistoryWindow(in, w);
@@ -161,11 +158,11 @@ void TfraGBase::HistoryLoaded() {
   const std::string loadTime = LoadTimeText();
   EnableOfflinePanel(true);
   loadEnded_ = true;
-  if (SourceActive() || IsOffline())
+  if (Context().LiveSourceOn() || IsOffline())
     guarded(ClassName() + ".SubscribeRealtime", [&] { SubscribeRealtime(); });
   else
     TmrReqToIB->start();
-  if (EccomiMode) SB->SetText(1, loadTime);
+  if (Context().Eccomi()) SB->SetText(1, loadTime);
   NotifyLoadEnd();
 }
 
@@ -222,7 +219,7 @@ void TfraGBase::RemoveSubscriptions() {
 }
 
 void TfraGBase::TmrReqToIBTimer() {
-  if (!SourceActive()) return;
+  if (!Context().LiveSourceOn()) return;
   TmrReqToIB->stop();
   SubscribeRealtime();
 }
@@ -311,7 +308,7 @@ void TfraGBase::NotifyLoadEnd() { TmrNotifyEnd->start(); }
 
 void TfraGBase::TmrNotifyEndTimer() {
   TmrNotifyEnd->stop();
-  RunLoadEndHook();
+  if (Context().LoadEnd) Context().LoadEnd();
 }
 
 }  // namespace qv

@@ -1,5 +1,7 @@
 #include "FrameServices.h"
 
+#include "TFrameContext.h"
+
 #include "util/DateTimeSerial.h"
 #include "util/Trace.h"
 
@@ -44,6 +46,11 @@ const IClock& SystemClock() {
 ITraceSink& ProgramTraceSink() {
   static TProgramTraceSink sink;
   return sink;
+}
+
+const EngineServices& frame_context::DefaultServices() {
+  static const EngineServices services = WithDefaults({});
+  return services;
 }
 
 void InstallEngineServices(const EngineServices& services) { ServicesSlot() = WithDefaults(services); }

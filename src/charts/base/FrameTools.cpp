@@ -25,7 +25,6 @@
 #include "TChartTools.h"
 #include "TTrendLineTool.h"
 #include "TfraGBase.h"
-#include "app/Globals.h"
 #include "engineio/ChartAlarmsFile.h"
 #include "util/DateTimeSerial.h"
 #include "util/SafeNames.h"
@@ -268,7 +267,7 @@ void TfraGBase::ShowRangeMarkers(bool On) {
 void TfraGBase::ShowPercentTool(const std::string& HighText, const std::string& LowText, double High, double Low,
                                 double Last) {
   const auto lines = PercentToolLines(HighText, LowText, High, Low, Last, priceFormat_);
-  if (IFrameShell* shell = InstalledFrameShell())
+  if (IFrameShell* shell = Context().Shell())
     shell->ShowAdditionalInfo(GraphRec.Symbol.CodDB + " :Tool Percentuale", lines);
 }
 
@@ -287,7 +286,7 @@ void TfraGBase::SaveSettings() {
       windowKey_ = chartWindow_->ChartWindowKey();
     }
     if (windowKey_.empty()) {
-      if (IFrameShell* shell = InstalledFrameShell()) windowKey_ = shell->MakeWindowKey(info_.Type);
+      if (IFrameShell* shell = Context().Shell()) windowKey_ = shell->MakeWindowKey(info_.Type);
       if (chartWindow_) chartWindow_->ChartWindowKey() = windowKey_;
     }
     info_.WindowKey = windowKey_;
@@ -304,7 +303,7 @@ void TfraGBase::SaveSettings() {
 }
 
 void TfraGBase::ConfigureAlarms() {
-  IFrameShell* shell = InstalledFrameShell();
+  IFrameShell* shell = Context().Shell();
   if (!shell) return;
   std::string key = chartWindow_ ? chartWindow_->ChartWindowKey() : windowKey_;
   if (key.empty()) {
@@ -323,7 +322,7 @@ void TfraGBase::ConfigureAlarms() {
 }
 
 void TfraGBase::OpenChartWindow(GStyle Code, bool Beside) {
-  IFrameShell* shell = InstalledFrameShell();
+  IFrameShell* shell = Context().Shell();
   if (!shell) return;
   TSelectedGraph copy = GraphRec;
   copy.Style = Code;
@@ -344,7 +343,7 @@ void TfraGBase::OpenChartWindow(GStyle Code, bool Beside) {
 }
 
 std::filesystem::path TfraGBase::PictureFile() const {
-  const std::string folder = !Profile().PathImg.empty() ? Profile().PathImg : ImgDefDir;
+  const std::string folder = !Profile().PathImg.empty() ? Profile().PathImg : *Context().DefaultImageDir;
   const DateTimeParts t = DecodeDateTime(Now());
   std::string name = SafeFileName(GraphRec.Symbol.CodDB);
   for (int part : {t.year, t.month, t.day, t.hour, t.minute, t.second}) name += std::to_string(part);

@@ -691,7 +691,7 @@ std::string TfraGBarTools::DataWindowText(std::int32_t I) const {
 }
 
 void TfraGBarTools::DataWindowAt(std::int32_t I) {
-  if (IFrameShell* shell = InstalledFrameShell()) shell->ShowData(SymbolCode, PercHeader, DataWindowText(I));
+  if (IFrameShell* shell = Context().Shell()) shell->ShowData(SymbolCode, PercHeader, DataWindowText(I));
 }
 
 void TfraGBarTools::GMouseMove(QMouseEvent* Event) {
@@ -774,7 +774,7 @@ void TfraGBarTools::AutoPercentTool() {
   const QCPRange r = s->keyAxis()->range();
   const std::vector<std::string> lines = AutoPercentLines(Trunc(r.lower), Trunc(r.upper));
   if (lines.empty()) return;  // no bar in view
-  if (IFrameShell* shell = InstalledFrameShell()) shell->ShowAdditionalInfo(SymbolCode + " :Tool Percentuale", lines);
+  if (IFrameShell* shell = Context().Shell()) shell->ShowAdditionalInfo(SymbolCode + " :Tool Percentuale", lines);
 }
 
 // ---- Market Navigator: from the last price back over the bars, every third-level
@@ -844,7 +844,7 @@ void TfraGBarTools::MarketNavigator() {
     WriteTrace(std::string("MarketNavigator: Errore Calcolo Market Navigator") + e.what());
     return;
   }
-  if (IFrameShell* shell = InstalledFrameShell())
+  if (IFrameShell* shell = Context().Shell())
     shell->ShowMarketNavigatorRows(report.Header, report.Lines, priceFormat_, report.Values);
 }
 

@@ -25,7 +25,6 @@
 #include "TCalcClass.h"
 #include "TFrameStatusBar.h"
 #include "TTrendLineTool.h"
-#include "app/Globals.h"
 #include "dispatch/SubscriptionsReset.h"
 #include "store/TQVDatabase.h"
 #include "util/Trace.h"
@@ -161,7 +160,7 @@ TfraGBase::TfraGBase(QWidget* owner, GStyle style, const TFrameContext& context)
   NewEngine(style);
   ResetVisibleCount();
   cursorOff_ = true;
-  if (HideBrand) {
+  if (Context().BrandHidden()) {
     SB->SetText(0, "");
     SB->Panel(0)->setPalette(SB->Panel(1)->palette());
   }
@@ -369,7 +368,7 @@ QWidget* TfraGBase::AddHelpPanel(QWidget* Parent, const char* PanelName, const c
 }
 
 void TfraGBase::HelpImageClick(QObject* Image) {
-  if (IFrameShell* shell = InstalledFrameShell())
+  if (IFrameShell* shell = Context().Shell())
     if (auto* w = qobject_cast<QWidget*>(Image))
       shell->ShowHelp(w->property(HelpTopicProperty).toInt(), w->toolTip().toStdString());
 }
@@ -379,7 +378,7 @@ void TfraGBase::NewEngine(GStyle Style) {
   CancelReaders();
   RemoveSubscriptions();
   pick_.CancelAll();  // the picks select points of the engine in place
-  Calc = std::make_unique<TCalcClass>(Style, InstalledEngineServices());
+  Calc = std::make_unique<TCalcClass>(Style, Context().Services());
   Calc->SetCapacity(Profile().GMaxLinearData, Profile().GSwapLinearData);
   std::string closeTime = Profile().GLineareIstDivision;
   for (char& c : closeTime)
@@ -396,8 +395,6 @@ std::unique_ptr<TCalcClass> TfraGBase::ReplaceEngine(GStyle Style) {
 }
 
 DateTime TfraGBase::Now() const { return FrameNow(); }
-
-TFrameContext ProgramFrameContext() { return {&CurProfile, DownloadDir, [] { return Store; }}; }
 
 std::filesystem::path TfraGBase::DownloadPath(std::string_view Name) const {
   return std::filesystem::path(context_.DownloadDir) / Name;

@@ -19,7 +19,6 @@
 #include "TPriceLineTool.h"
 #include "TServerDownload.h"
 #include "app/Globals.h"
-#include "app/ServerLists.h"
 #include "util/DateTimeSerial.h"
 #include "util/SafeNames.h"
 #include "util/Trace.h"
@@ -243,7 +242,7 @@ void TfraGIst10::LoadHistory(const TRecSymbol& Symbol) {
   TfraGBase::LoadHistory(Symbol);
   if (!GraphRec.Info.PeakMonitor.Confirmed) SetColorScheme(1);
   std::string code = Symbol.CodDB;
-  ServerFileName = SessionFileName(Symbol.CodDB, code);
+  ServerFileName = SessionFileName(*Context().ServerLists.AccProducts, Symbol.CodDB, code);
   SymbolCode = code;
   pnl10Ist->hide();
   pnlRefresh->show();
@@ -271,9 +270,10 @@ void TfraGIst10::ServerLoad() {
   download_->Stop();
 }
 
-std::string TfraGIst10::SessionFileName(const std::string& code, std::string& productCode) {
+std::string TfraGIst10::SessionFileName(const std::vector<TNamedId>& products, const std::string& code,
+                                        std::string& productCode) {
   productCode = code;
-  for (const TNamedId& e : AccProductList) {
+  for (const TNamedId& e : products) {
     if (e.Name.size() >= 2 && e.Name.substr(0, e.Name.size() - 2) == code) {
       productCode = e.Name;
       return SafeFileName(e.Name + ServerSuffix);
@@ -432,7 +432,7 @@ std::string TfraGIst10Hours::ColumnTitleOf(const TArrIstOggiIeri& s) const {
 }
 
 void TfraGIst10Hours::DrawCandles(int c, const TArrIstOggiIeri& s) {
-  const double key = EccomiMode ? s.MaxVolume + 30 : s.MaxVolume / 2;
+  const double key = Context().Eccomi() ? s.MaxVolume + 30 : s.MaxVolume / 2;
   const double high = s.Prezzi.empty() ? s.High : s.Prezzi.back();
   const double low = s.Prezzi.empty() ? s.Low : s.Prezzi.front();
   // A closed hour closes at its own last price; the engine is not written.

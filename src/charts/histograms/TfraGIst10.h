@@ -40,7 +40,8 @@ class TfraGIst10 : public TfraGIstBase {
   static double ServerStrToFloat(const std::string& text);
   // The remote name of a symbol's session file: the product entry that is the code plus
   // two characters, else the code without its points; always a plain file name.
-  static std::string SessionFileName(const std::string& code, std::string& productCode);
+  static std::string SessionFileName(const std::vector<TNamedId>& products, const std::string& code,
+                                     std::string& productCode);
 
   std::vector<QCPGraph*> PosSeries;  // week and month: "Pos1Giorno".., never shown
 

@@ -71,7 +71,7 @@ void TfraGIst10Swing::ApplyCandleMode() {
 }
 
 void TfraGIst10Swing::CreateSwingEngine(const TRecSymbol& Symbol) {
-  SwingEngine = std::make_unique<TCalcClass>(CVBARS_A, InstalledEngineServices());
+  SwingEngine = std::make_unique<TCalcClass>(CVBARS_A, Context().Services());
   // BarSize := BarreA with the symbol's block size, averages and windows.
   SwingEngine->SetSymbolParameters(Symbol);
 }

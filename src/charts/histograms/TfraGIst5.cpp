@@ -226,7 +226,7 @@ void TfraGIst5::MarketNavigator() {
   if (lines.empty()) return;
   // The chart window's caption: inside the main window's MDI area window() is the main one.
   const QWidget* owner = chartWindow_ ? chartWindow_->Window() : window();
-  if (IFrameShell* shell = InstalledFrameShell())
+  if (IFrameShell* shell = Context().Shell())
     shell->ShowMarketNavigator("MN: " + owner->windowTitle().toStdString() + ":" + FormatDateTime("dd/mm hh.nn", newest),
                                lines);
 }

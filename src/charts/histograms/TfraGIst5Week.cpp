@@ -7,7 +7,6 @@
 #include "TCalcClass.h"
 #include "TChart.h"
 #include "TPriceLineTool.h"
-#include "app/Globals.h"
 #include "util/Trace.h"
 
 namespace qv {
@@ -31,7 +30,7 @@ TfraGIst5Week::TfraGIst5Week(QWidget* owner, GStyle style, const TFrameContext& 
   disconnect(TmrReqToIB, &QTimer::timeout, this, nullptr);
   connect(TmrReqToIB, &QTimer::timeout, this, [this] {
     guarded("Errore Timer: TmrReqToIBTimer", [&] {
-      if (ActiveSource == TActiveSource::None) return;
+      if (!Context().LiveSourceOn()) return;
       TmrReqToIB->stop();
       if (includeToday_) AddSubscription(*this);
     });

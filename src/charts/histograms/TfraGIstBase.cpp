@@ -799,7 +799,7 @@ void TfraGIstBase::lblInfo01MouseMove(QLabel* label) {
 void TfraGIstBase::lblInfo01MouseLeave(QLabel* label) { label->setFixedHeight(InfoLabelHeight); }
 
 void TfraGIstBase::Image8Click(QLabel* image) {
-  if (IFrameShell* shell = InstalledFrameShell())
+  if (IFrameShell* shell = Context().Shell())
     shell->ShowHelp(image->property("Tag").toInt(), image->toolTip().toStdString());
 }
 

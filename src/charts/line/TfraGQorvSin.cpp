@@ -15,8 +15,6 @@
 #include "TChart.h"
 #include "TFrameStatusBar.h"
 #include "TrendGrid.h"
-#include "app/Globals.h"
-#include "dispatch/SymbolMaster.h"
 #include "util/Ini.h"
 #include "util/Reports.h"
 #include "util/SafeNames.h"
@@ -81,7 +79,7 @@ void TfraGQorvSin::PlaceTopControls() {
 void TfraGQorvSin::LoadHistory(const TRecSymbol& Symbol) {
   TfraGBase::LoadHistory(Symbol);
   std::string list;
-  if (!ReadIniString(CliProfilesIni, Profile().Nome, "QorvList", "", list)) list.clear();
+  if (!ReadIniString(*Context().ClientProfilesIni, Profile().Nome, "QorvList", "", list)) list.clear();
   if (Trim(list).empty()) {
     ShowStatusMessage(0, NoListText);
     SB->SetText(1, NoListHint);
@@ -93,7 +91,7 @@ void TfraGQorvSin::LoadHistory(const TRecSymbol& Symbol) {
   std::vector<TSinSymbol> symbols;
   for (const std::string& code : *symbolList_) {
     TSinSymbol s{code, std::nullopt};
-    for (const TRecSymbol& m : SymbolMaster)
+    for (const TRecSymbol& m : *Context().Instruments)
       if (m.CodDB == code) {
         s.BarSize = m.BarreA;
         break;

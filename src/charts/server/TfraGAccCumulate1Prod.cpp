@@ -7,8 +7,6 @@
 #include "TChart.h"
 #include "TCalcClass.h"
 #include "TServerDownload.h"
-#include "app/Globals.h"
-#include "app/ServerLists.h"
 #include "util/Trace.h"
 
 namespace qv {
@@ -35,19 +33,21 @@ TfraGAccCumulate1Prod::TfraGAccCumulate1Prod(QWidget* owner, GStyle style, const
   lastTrade_->setVisible(false);
 }
 
-int TfraGAccCumulate1Prod::FindProductOf(const std::string& code) {
+int TfraGAccCumulate1Prod::FindProductOf(const std::string& code) const {
   // The server names a product by its code and two more characters (a contract month).
-  for (std::size_t i = 0; i < AccProductList.size(); ++i) {
-    const std::string& name = AccProductList[i].Name;
+  const std::vector<TNamedId>& products = *Context().ServerLists.AccProducts;
+  for (std::size_t i = 0; i < products.size(); ++i) {
+    const std::string& name = products[i].Name;
     if (name.size() >= 2 && name.compare(0, name.size() - 2, code) == 0 && name.size() - 2 == code.size())
       return static_cast<int>(i);
   }
   return -1;
 }
 
-std::vector<std::string> TfraGAccCumulate1Prod::ShownKinds() {
-  const std::size_t n = std::min<std::size_t>(AccKindList.size(), ProfileCount);
-  return {AccKindList.begin(), AccKindList.begin() + static_cast<std::ptrdiff_t>(n)};
+std::vector<std::string> TfraGAccCumulate1Prod::ShownKinds() const {
+  const std::vector<std::string>& kinds = *Context().ServerLists.AccKinds;
+  const std::size_t n = std::min<std::size_t>(kinds.size(), ProfileCount);
+  return {kinds.begin(), kinds.begin() + static_cast<std::ptrdiff_t>(n)};
 }
 
 void TfraGAccCumulate1Prod::LoadHistory(const TRecSymbol& Symbol) {
@@ -58,12 +58,13 @@ void TfraGAccCumulate1Prod::LoadHistory(const TRecSymbol& Symbol) {
   ProductId.clear();
   const int entry = FindProductOf(SymbolCode);
   if (entry < 0) return;  // an empty chart under the window's own caption
-  const TNamedId& product = AccProductList[static_cast<std::size_t>(entry)];
+  const TNamedId& product = (*Context().ServerLists.AccProducts)[static_cast<std::size_t>(entry)];
   SetWindowCaption(*this, product.Name + CaptionSuffix);
   ProductId = std::to_string(product.Id);
-  if (AccKindList.size() > ProfileCount) {
+  const std::vector<std::string>& kinds = *Context().ServerLists.AccKinds;
+  if (kinds.size() > ProfileCount) {
     std::string rest;
-    for (std::size_t k = ProfileCount; k < AccKindList.size(); ++k) rest += " " + AccKindList[k];
+    for (std::size_t k = ProfileCount; k < kinds.size(); ++k) rest += " " + kinds[k];
     WriteTrace("TfraGAccCumulate1Prod.LoadHistory : tipi oltre il nono non mostrati -->" + rest);
   }
   ScheduleDownloads();

@@ -28,9 +28,9 @@ class TfraGAccCumulate1Prod : public TfraGAccCumulate8gg {
   void DispatchData(TBlockRT& PBlockRT) override;
 
   // The index of the product entry of a symbol code; -1 when there is none.
-  static int FindProductOf(const std::string& code);
+  int FindProductOf(const std::string& code) const;
   // The kinds shown: the first nine of the server's list.
-  static std::vector<std::string> ShownKinds();
+  std::vector<std::string> ShownKinds() const;
   // The silver dotted line at the last trade price.
   QCPItemStraightLine* LastTradeLine() const { return lastTrade_; }
 

@@ -21,8 +21,6 @@
 #include "TFittedText.h"
 #include "TFrameStatusBar.h"
 #include "TServerDownload.h"
-#include "app/Globals.h"
-#include "app/ServerLists.h"
 #include "util/DateTimeSerial.h"
 #include "util/Text.h"
 #include "util/Trace.h"
@@ -258,16 +256,18 @@ void TfraGAccCumulate8gg::LoadHistory(const TRecSymbol& Symbol) {
     }
     layout->setColumnSpacing(0);
     FileStem = "barreA";
-    const int product = FindAccProduct(Symbol.CodDB);
+    const std::vector<TNamedId>& products = *Context().ServerLists.AccProducts;
+    const int product = FindAccProduct(products, Symbol.CodDB);
     if (product < 0) {
       SB->SetText(1, "No Isto Data Found for item: " + Symbol.CodDB);
       return;
     }
-    FileStem = std::to_string(AccProductList[static_cast<std::size_t>(product)].Id) + "_barreA";
+    FileStem = std::to_string(products[static_cast<std::size_t>(product)].Id) + "_barreA";
   } else {
     const std::int32_t id = GraphRec.Info.AccCumulatID;
-    if (id >= 0 && static_cast<std::size_t>(id) < AccumulateList.size())
-      FileStem = AccumulateList[static_cast<std::size_t>(id)].FileStem;
+    const std::vector<TAccumulateDynamic>& configurations = *Context().ServerLists.Accumulate;
+    if (id >= 0 && static_cast<std::size_t>(id) < configurations.size())
+      FileStem = configurations[static_cast<std::size_t>(id)].FileStem;
     else
       FileStem.clear();  // no kind: nothing is fetched
   }
@@ -298,7 +298,8 @@ std::vector<TServerFile> TfraGAccCumulate8gg::ProfileFiles() const {
     return files;
   }
   // Asked for by number: the entries of a group carry those numbers as ids, in order.
-  for (std::size_t n = FirstProduct() + 1; n <= FirstProduct() + ProfileCount && n <= AccProductList.size(); ++n) {
+  const std::size_t products = Context().ServerLists.AccProducts->size();
+  for (std::size_t n = FirstProduct() + 1; n <= FirstProduct() + ProfileCount && n <= products; ++n) {
     const std::string name = std::to_string(n) + "_" + FileStem + ".txt";
     files.push_back({ServerFileUrl(FolderUrl(Profile()), name), name});
   }
@@ -307,8 +308,9 @@ std::vector<TServerFile> TfraGAccCumulate8gg::ProfileFiles() const {
 
 std::string TfraGAccCumulate8gg::ProfileFileName(int p) const {
   const std::size_t entry = FirstProduct() + static_cast<std::size_t>(p);
-  if (entry >= AccProductList.size()) return {};
-  return std::to_string(AccProductList[entry].Id) + "_" + FileStem + ".txt";
+  const std::vector<TNamedId>& products = *Context().ServerLists.AccProducts;
+  if (entry >= products.size()) return {};
+  return std::to_string(products[entry].Id) + "_" + FileStem + ".txt";
 }
 
 std::string TfraGAccCumulate8gg::ProfileTitle(int, const TAccProfile& profile) const { return profile.Title; }

@@ -17,7 +17,6 @@
 #include "ServerViewParts.h"
 #include "TFrameStatusBar.h"
 #include "TServerDownload.h"
-#include "app/ServerLists.h"
 #include "util/DateTimeSerial.h"
 #include "util/Trace.h"
 #include "TypedDatePicker.h"
@@ -98,7 +97,7 @@ TfraGAccTbT::TfraGAccTbT(QWidget* owner, GStyle style, const TFrameContext& cont
     std::vector<TServerFile> files;
     for (int k = 0; k < PageControl->count(); ++k) {
       const std::string name = PageControl->tabText(k).toStdString() + DayText + ".gif";
-      files.push_back({ServerFileUrl(AccImagesUrl, name), name});
+      files.push_back({ServerFileUrl(*Context().ServerLists.ImagesUrl, name), name});
     }
     return files;
   };
@@ -133,7 +132,7 @@ void TfraGAccTbT::ApplyViewSettings() {
 
 void TfraGAccTbT::BuildFutureTabs() {
   if (PageControl->count() > 0) return;  // the tabs stay as built while the window lives
-  for (const auto& [tab, name] : TabsOfList(TbTFutureList)) {
+  for (const auto& [tab, name] : TabsOfList(*Context().ServerLists.TbTFutures)) {
     auto* box = new QScrollArea;
     box->setObjectName(QString("scBox%1").arg(tab));
     box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -179,7 +178,7 @@ void TfraGAccTbT::BitBtn1Click() {
 }
 
 void TfraGAccTbT::Image1Click() {
-  if (IFrameShell* shell = InstalledFrameShell()) shell->ShowHelp(HelpTag, Image1->toolTip().toStdString());
+  if (IFrameShell* shell = Context().Shell()) shell->ShowHelp(HelpTag, Image1->toolTip().toStdString());
 }
 
 QLabel* TfraGAccTbT::TabImage(int k) const {

@@ -22,7 +22,6 @@
 #include "ServerViewParts.h"
 #include "TFrameStatusBar.h"
 #include "TServerDownload.h"
-#include "app/Globals.h"
 #include "util/BadLines.h"
 #include "util/DateTimeSerial.h"
 #include "util/Text.h"
@@ -192,8 +191,8 @@ void TfraGFiltri1Minuto::ShowReading(TReading& Reading) {
 }
 
 void TfraGFiltri1Minuto::SoundAlerts() {
-  if (!SoundsEnabled || !Profile().AL_FiltriVolumi1MinutoEnable || !AlertAny) return;
-  ISoundPlayer* player = InstalledEngineServices().Sound;
+  if (!Context().SoundsOn() || !Profile().AL_FiltriVolumi1MinutoEnable || !AlertAny) return;
+  ISoundPlayer* player = Context().Services().Sound;
   if (!player) return;
   for (std::size_t j = 0; j < AlertMatch.size(); ++j) {
     const std::string sound = Trim(Profile().AL_FiltriVol1MinAlarms[j]);
@@ -203,7 +202,7 @@ void TfraGFiltri1Minuto::SoundAlerts() {
 
 TfraGFiltri1Minuto::TAlertSettings TfraGFiltri1Minuto::AlertSettings() const {
   TAlertSettings a;
-  a.On = SoundsEnabled && Profile().AL_FiltriVolumi1MinutoEnable;
+  a.On = Context().SoundsOn() && Profile().AL_FiltriVolumi1MinutoEnable;
   a.Now = TimeOf(FrameNow());
   for (std::size_t j = 0; j < a.Symbols.size(); ++j) {
     a.Symbols[j] = Profile().AL_FiltriVol1MinSymbols[j];

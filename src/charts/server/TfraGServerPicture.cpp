@@ -17,8 +17,6 @@
 #include "TChart.h"
 #include "TFrameStatusBar.h"
 #include "TServerDownload.h"
-#include "app/Globals.h"
-#include "app/ServerLists.h"
 #include "util/Trace.h"
 
 namespace qv {
@@ -122,7 +120,7 @@ void TfraGServerPicture::BuildComponents() {
           [this] { guarded(ClassName() + ".btnBrowserClick", [&] { btnBrowserClick(); }); });
 }
 
-std::string TfraGServerPicture::PictureFolder() const { return AccImagesUrl; }
+std::string TfraGServerPicture::PictureFolder() const { return *Context().ServerLists.ImagesUrl; }
 
 std::string TfraGServerPicture::PictureUrl() const { return ServerFileUrl(PictureFolder(), file_); }
 

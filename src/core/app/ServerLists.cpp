@@ -12,9 +12,9 @@ std::vector<TNamedId> TbTFutureList;
 TAcc30UpdateInfo Acc30Info;
 TAcc30UpdateInfo Acc30Info2;
 
-int FindAccProduct(const std::string& name) {
-  for (std::size_t i = 0; i < AccProductList.size(); ++i)
-    if (SameText(AccProductList[i].Name, name)) return static_cast<int>(i);
+int FindAccProduct(const std::vector<TNamedId>& products, const std::string& name) {
+  for (std::size_t i = 0; i < products.size(); ++i)
+    if (SameText(products[i].Name, name)) return static_cast<int>(i);
   return -1;
 }
 
