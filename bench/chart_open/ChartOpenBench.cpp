@@ -102,8 +102,8 @@ void BM_OpenChart(benchmark::State& state) {
     }
     ticker.stop();
     state.SetIterationTime(ms / 1000);
-    const bool filled = f->Engine()->PointCount == Rows && f->Series1->Count() == Rows && f->Series21->Count() == Rows;
-    Checksum += f->AxRight->range().upper;
+    const bool filled = f->Engine()->PointCount == Rows && f->Plots().PriceLine->Count() == Rows && f->Plots().Sum30Line->Count() == Rows;
+    Checksum += f->Panes().AxRight->range().upper;
     delete f;
     qv::ReaderThreads::Instance().CancelAndJoinAll();
     if (!filled) {

@@ -84,7 +84,7 @@ void BM_FullRedraw(benchmark::State& state) {
     Frame->DisegnaGraficoDaStorico();
     QCoreApplication::processEvents();  // the queued widget paint
   }
-  Checksum += Frame->AxRight->range().upper;
+  Checksum += Frame->Panes().AxRight->range().upper;
 }
 
 void BM_BareGraph(benchmark::State& state) {
@@ -166,7 +166,7 @@ int main(int argc, char** argv) {
   const LiveResult live = RunLive(0);
   // Again with the 30-minute file rewritten on every newest-point draw.
   QTemporaryDir folder;
-  Frame->Acc30FileName = folder.filePath("BENCHacc30minuti.txt").toStdString();
+  Frame->SetAcc30File(folder.filePath("BENCHacc30minuti.txt").toStdString());
   const LiveResult acc30 = RunLive(live.trades);
   std::fprintf(stderr, "line_redraw: %d + %d live trades (checksum %.2f)\n", live.trades, acc30.trades, Checksum);
   std::printf(

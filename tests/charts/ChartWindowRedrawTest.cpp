@@ -170,7 +170,7 @@ TEST_F(ChartWindowRedrawTest, ALineChartRestoredWithItsDayHistogramsShowsTheirBu
     if (c.state == 1 || c.state == 2) {
       EXPECT_EQ(f->Engine()->IstoDays, c.state);
       EXPECT_EQ(f->Engine()->IstoKind, 0);
-      EXPECT_GT(f->Series2->LevelCount(), 0);
+      EXPECT_GT(f->Plots().TodayBars->LevelCount(), 0);
     }
     delete w;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

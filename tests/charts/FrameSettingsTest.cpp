@@ -165,14 +165,14 @@ TEST_F(FrameSettingsTest, PeakMonitorEntriesAndUpdate) {
   const auto line = MakeLine();
   line->SetDecimals(1);
   const DateTime t = EncodeDateTime(2026, 3, 2, 10, 0, 5, 0);
-  line->AddPeakMonitorEntry('x', 98000, 21850, t, 1520.9, false);
-  line->AddPeakMonitorEntry('\n', 99000, 21851.5, t + 1.0 / 86400, 40, true);  // none of its kind: appended
-  ASSERT_EQ(line->PeakHistory.size(), 2u);
-  line->AddPeakMonitorEntry('x', 99500, 21860, t + 2.0 / 86400, 1600, true);  // replaces the 'x' entry
-  ASSERT_EQ(line->PeakHistory.size(), 2u);
-  EXPECT_EQ(line->PeakHistory[0].Price, 21860);
-  EXPECT_EQ(line->PeakHistory[0].TimeText, "10:00:07");
-  QTreeWidget* list = line->listPeakMonitor;
+  line->PeakMonitor().AddEntry('x', 98000, 21850, t, 1520.9, false);
+  line->PeakMonitor().AddEntry('\n', 99000, 21851.5, t + 1.0 / 86400, 40, true);  // none of its kind: appended
+  ASSERT_EQ(line->PeakMonitor().History().size(), 2u);
+  line->PeakMonitor().AddEntry('x', 99500, 21860, t + 2.0 / 86400, 1600, true);  // replaces the 'x' entry
+  ASSERT_EQ(line->PeakMonitor().History().size(), 2u);
+  EXPECT_EQ(line->PeakMonitor().History()[0].Price, 21860);
+  EXPECT_EQ(line->PeakMonitor().History()[0].TimeText, "10:00:07");
+  QTreeWidget* list = line->PeakMonitor().List();
   ASSERT_EQ(list->topLevelItemCount(), 2);
   // Newest first: the 10-second peak shows its price under 'Pr10'.
   const QStringList newest{"---", "21851.5", "40", "10:00:06", "99000"};
@@ -185,29 +185,29 @@ TEST_F(FrameSettingsTest, PeakMonitorEntriesAndUpdate) {
   EXPECT_GE(list->columnWidth(0), fm.horizontalAdvance("Pr.120") + 10);
   EXPECT_GE(list->columnWidth(1), fm.horizontalAdvance("21851.5") + 15);
 
-  line->AddPeakMonitorEntry('x', 1, 2, t, 3, false);
-  EXPECT_EQ(line->PeakHistory.size(), 3u);
+  line->PeakMonitor().AddEntry('x', 1, 2, t, 3, false);
+  EXPECT_EQ(line->PeakMonitor().History().size(), 3u);
   EXPECT_EQ(list->topLevelItemCount(), 3);
 }
 
 TEST_F(FrameSettingsTest, PeakMonitorExportFile) {
   const auto line = MakeLine();
   const std::string file = dir.path().toStdString() + "/FDAX_peakmonitor.txt";
-  line->ExportPeakMonitor();
+  line->PeakMonitor().Export();
   EXPECT_TRUE(std::filesystem::exists(file));
   EXPECT_EQ(qvtest::ReadFile(file), "");  // no entries: an empty file
-  line->AddPeakMonitorEntry('x', 98000, 21850, 46001.4375, 1520, false);
-  line->AddPeakMonitorEntry('\n', 99000, 21850.5, 46001.5, 40, false);
-  line->ExportPeakMonitor();
+  line->PeakMonitor().AddEntry('x', 98000, 21850, 46001.4375, 1520, false);
+  line->PeakMonitor().AddEntry('\n', 99000, 21850.5, 46001.5, 40, false);
+  line->PeakMonitor().Export();
   EXPECT_EQ(qvtest::ReadFile(file), "FDAX|46001.4375|21850|1520||98000\r\nFDAX|46001.5|21850.5||40|99000\r\n");
-  line->EnablePeakMonitorExport(true);
-  EXPECT_TRUE(line->TmrExportPeakMonitor->isActive());
-  EXPECT_EQ(line->TmrExportPeakMonitor->interval(), 60000);
-  line->EnablePeakMonitorExport(false);
-  EXPECT_FALSE(line->TmrExportPeakMonitor->isActive());
-  line->EnablePeakMonitorExport(true);
+  line->PeakMonitor().EnableExport(true);
+  EXPECT_TRUE(line->PeakMonitor().ExportTimer()->isActive());
+  EXPECT_EQ(line->PeakMonitor().ExportTimer()->interval(), 60000);
+  line->PeakMonitor().EnableExport(false);
+  EXPECT_FALSE(line->PeakMonitor().ExportTimer()->isActive());
+  line->PeakMonitor().EnableExport(true);
   line->Close();  // the window closes: no export after it
-  EXPECT_FALSE(line->TmrExportPeakMonitor->isActive());
+  EXPECT_FALSE(line->PeakMonitor().ExportTimer()->isActive());
 }
 
 TEST_F(FrameSettingsTest, OpenChartWindowMovesWeekendsToFriday) {

@@ -492,7 +492,7 @@ TEST_F(FrameToolsTest, GapListAsATable) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SetBars(*frame->Engine(), c.high, c.low, c.high2, c.low2);
-    ShowGapList(*frame->Engine(), c.plain, frame->PriceFormat());
+    ShowGapList(frame->Context().Shell(), *frame->Engine(), c.plain, frame->PriceFormat());
     EXPECT_EQ(shell.Lines, c.want);
     EXPECT_EQ(shell.Caption, "Lista Gaps");
     EXPECT_EQ(shell.Width, 400);

@@ -138,9 +138,9 @@ TEST_F(LineChartLayoutTest, DisplaySwitchesOfAMinimisedLineChartComeBackWithTheR
   auto* sub = qobject_cast<QMdiSubWindow*>(w.parentWidget());
   ASSERT_NE(sub, nullptr);
 
-  f.ImgAccBoldClick(f.ImgAccNormal);  // acceleration: Bold (stored 1)
-  f.ImgAccSingleColorBold_GiuClick(f.ImgAccNormal_Giu);
-  f.ImgAccSingleColorBold_GiuClick(f.ImgAccBold_Giu);  // 'SommaVol_10': SingleColor (stored 3)
+  f.Icons().ImgAccBoldClick(f.Icons().ImgAccNormal);  // acceleration: Bold (stored 1)
+  f.Icons().ImgAccSingleColorBold_GiuClick(f.Icons().ImgAccNormal_Giu);
+  f.Icons().ImgAccSingleColorBold_GiuClick(f.Icons().ImgAccBold_Giu);  // 'SommaVol_10': SingleColor (stored 3)
   f.ToggleBVP();
   f.ToggleAcc10();
   w.EdtTicksLinear->setText("300");
@@ -149,7 +149,7 @@ TEST_F(LineChartLayoutTest, DisplaySwitchesOfAMinimisedLineChartComeBackWithTheR
   // Minimised in the MDI area, the window's pictures are not on screen.
   sub->showMinimized();
   qvtest::Pump(std::chrono::milliseconds(20));
-  ASSERT_FALSE(f.ImgAccBold->isVisible());
+  ASSERT_FALSE(f.Icons().ImgAccBold->isVisible());
 
   ProfileOperations().SaveProfile();
   ASSERT_TRUE(status_.HasMessage(SaveDoneText));
@@ -172,10 +172,10 @@ TEST_F(LineChartLayoutTest, DisplaySwitchesOfAMinimisedLineChartComeBackWithTheR
   ASSERT_NE(back, nullptr);
   TfraGLineare& g = LoadedFrame(back);
   EXPECT_EQ(back->WindowKey, k);
-  EXPECT_EQ(g.AccStyle, TAccStyle::Bold);
-  EXPECT_TRUE(g.ImgAccBold->isVisibleTo(&g));
-  EXPECT_EQ(g.Acc10Style, TAccStyle::SingleColor);
-  EXPECT_TRUE(g.Acc10SingleColour);
+  EXPECT_EQ(g.Icons().AccStyle(), TAccStyle::Bold);
+  EXPECT_TRUE(g.Icons().ImgAccBold->isVisibleTo(&g));
+  EXPECT_EQ(g.Icons().Acc10Style(), TAccStyle::SingleColor);
+  EXPECT_TRUE(g.Icons().Acc10SingleColour());
   EXPECT_TRUE(g.SeriesActive(13));
   EXPECT_TRUE(g.SeriesActive(14));
   EXPECT_EQ(g.Chart()->Tag, 300);

@@ -146,37 +146,37 @@ TEST_F(LineChartTest, TheFixtureDayLoadedThroughTheDatabaseFillsEverySeriesFromI
   EXPECT_EQ(c.PointPrice, e->PointPrice);
   EXPECT_EQ(c.PointAccelerazione, e->PointAccelerazione);
   EXPECT_EQ(c.PointSomma30Minuti, e->PointSomma30Minuti);
-  ExpectSeries(*f.Series1, e->PointPrice, n, "Prezzo");
-  ExpectSeries(*f.Series10, e->PointTAB, n, "TAB");
-  ExpectSeries(*f.Series11, e->PointMM, n, "Media Close");
-  ExpectSeries(*f.Series12, e->PointAccelerazione, n, "Accelerazione");
-  ExpectSeries(*f.Series8, e->PointBollUP, n, "BollUP");
-  ExpectSeries(*f.Series9, e->PointBollDOWN, n, "BollDOWN");
-  ExpectSeries(*f.Series13, e->PointPressBook, n, "PressBook");
-  ExpectSeries(*f.Series14, e->PointBPV, n, "BPV");
-  ExpectSeries(*f.Series15, e->PointSommaVol10, n, "SommaVol_10");
-  ExpectSeries(*f.Series20, e->PointVolume, n, "Volumes");
-  ExpectSeries(*f.Series21, e->PointSomma30Minuti, n, "Somma30Minuti");
+  ExpectSeries(*f.Plots().PriceLine, e->PointPrice, n, "Prezzo");
+  ExpectSeries(*f.Plots().TabLine, e->PointTAB, n, "TAB");
+  ExpectSeries(*f.Plots().MeanLine, e->PointMM, n, "Media Close");
+  ExpectSeries(*f.Plots().AccLine, e->PointAccelerazione, n, "Accelerazione");
+  ExpectSeries(*f.Plots().BollUpLine, e->PointBollUP, n, "BollUP");
+  ExpectSeries(*f.Plots().BollDownLine, e->PointBollDOWN, n, "BollDOWN");
+  ExpectSeries(*f.Plots().PressBookLine, e->PointPressBook, n, "PressBook");
+  ExpectSeries(*f.Plots().BpvLine, e->PointBPV, n, "BPV");
+  ExpectSeries(*f.Plots().Vol10Line, e->PointSommaVol10, n, "SommaVol_10");
+  ExpectSeries(*f.Plots().VolumeLine, e->PointVolume, n, "Volumes");
+  ExpectSeries(*f.Plots().Sum30Line, e->PointSomma30Minuti, n, "Somma30Minuti");
   // Colours per point from the engine, the price in its own colours until switched.
-  EXPECT_EQ(f.Series1->ColourAt(n - 1), e->PointColour.back());
-  EXPECT_EQ(f.Series12->ColourAt(n / 2), e->PointAccColour[static_cast<std::size_t>(n / 2)]);
-  EXPECT_EQ(f.Series15->ColourAt(n - 1), e->PointSommaVol10Colour.back());
+  EXPECT_EQ(f.Plots().PriceLine->ColourAt(n - 1), e->PointColour.back());
+  EXPECT_EQ(f.Plots().AccLine->ColourAt(n / 2), e->PointAccColour[static_cast<std::size_t>(n / 2)]);
+  EXPECT_EQ(f.Plots().Vol10Line->ColourAt(n - 1), e->PointSommaVol10Colour.back());
   // Markers: newest price right of the last point, the acceleration and 30-minute ones.
-  ASSERT_EQ(f.Series6->dataCount(), 1);
-  EXPECT_EQ(f.Series6->data()->at(0)->key, n);
-  EXPECT_EQ(f.Series6->data()->at(0)->value, e->LastPrice);
+  ASSERT_EQ(f.Plots().PriceMark->dataCount(), 1);
+  EXPECT_EQ(f.Plots().PriceMark->data()->at(0)->key, n);
+  EXPECT_EQ(f.Plots().PriceMark->data()->at(0)->value, e->LastPrice);
   const int m = n - 1 - e->AccPointCount;
-  ASSERT_EQ(f.Series7->dataCount(), 1);
-  EXPECT_EQ(f.Series7->data()->at(0)->key, m);
-  EXPECT_EQ(f.Series18->data()->at(0)->value, e->PointPrice[static_cast<std::size_t>(m)]);
-  ASSERT_EQ(f.Series22->dataCount(), 1);
-  EXPECT_EQ(f.Series22->data()->at(0)->key, e->Start30);
+  ASSERT_EQ(f.Plots().AccMark->dataCount(), 1);
+  EXPECT_EQ(f.Plots().AccMark->data()->at(0)->key, m);
+  EXPECT_EQ(f.Plots().AccPriceMark->data()->at(0)->value, e->PointPrice[static_cast<std::size_t>(m)]);
+  ASSERT_EQ(f.Plots().Sum30PriceMark->dataCount(), 1);
+  EXPECT_EQ(f.Plots().Sum30PriceMark->data()->at(0)->key, e->Start30);
   // The two days' histograms: yesterday left, today right.
   ASSERT_FALSE(e->IstoIeri.Empty);
   ASSERT_FALSE(e->IstoOggi.Empty);
-  EXPECT_EQ(f.Series2->LevelCount(), e->IstoIeri.LevelCount());
-  EXPECT_EQ(f.Series3->LevelCount(), e->IstoOggi.LevelCount());
-  EXPECT_EQ(f.Series5->data()->at(0)->value, e->IstoOggi.LastPrice);
+  EXPECT_EQ(f.Plots().TodayBars->LevelCount(), e->IstoIeri.LevelCount());
+  EXPECT_EQ(f.Plots().YesterdayBars->LevelCount(), e->IstoOggi.LevelCount());
+  EXPECT_EQ(f.Plots().YesterdayMark->data()->at(0)->value, e->IstoOggi.LastPrice);
   // One paint for the whole load, then the frame waits for a source.
   EXPECT_EQ(replots, 1);
   EXPECT_TRUE(qvtest::Child<QTimer>(f, "TmrReqToIB")->isActive());
@@ -197,17 +197,17 @@ struct DrawnState {
 DrawnState StateOf(TfraGLineare& f) {
   f.Chart()->replot();
   DrawnState s;
-  for (TArrayLine* l : {f.Series1, f.Series10, f.Series11, f.Series12, f.Series13, f.Series14, f.Series15,
-                        f.Series20, f.Series21})
+  for (TArrayLine* l : {f.Plots().PriceLine, f.Plots().TabLine, f.Plots().MeanLine, f.Plots().AccLine, f.Plots().PressBookLine, f.Plots().BpvLine, f.Plots().Vol10Line,
+                        f.Plots().VolumeLine, f.Plots().Sum30Line})
     s.counts.push_back(l->Count());
-  s.bottom = f.AxBottom->range();
-  s.right = f.AxRight->range();
-  s.acc = f.Custom[1]->range();
-  s.somma30 = f.Custom[10]->range();
+  s.bottom = f.Panes().AxBottom->range();
+  s.right = f.Panes().AxRight->range();
+  s.acc = f.Panes().Custom[1]->range();
+  s.somma30 = f.Panes().Custom[10]->range();
   s.title = f.Chart()->Title()->text();
   s.labels = f.TimeLabels();
-  s.accMarker = f.Series7->dataCount() ? f.Series7->data()->at(0)->key : -1;
-  s.pricePos = f.Series6->data()->at(0)->key;
+  s.accMarker = f.Plots().AccMark->dataCount() ? f.Plots().AccMark->data()->at(0)->key : -1;
+  s.pricePos = f.Plots().PriceMark->data()->at(0)->key;
   return s;
 }
 
@@ -253,8 +253,8 @@ struct KeptLineAxesCase {
 };
 
 std::vector<QCPRange> LineAxesOf(const TfraGLineare& f) {
-  return {f.AxBottom->range(), f.AxRight->range(),  f.AxLeft->range(),  f.Custom[1]->range(), f.Custom[7]->range(),
-          f.Custom[8]->range(), f.Custom[9]->range(), f.Custom[10]->range()};
+  return {f.Panes().AxBottom->range(), f.Panes().AxRight->range(),  f.Panes().AxLeft->range(),  f.Panes().Custom[1]->range(), f.Panes().Custom[7]->range(),
+          f.Panes().Custom[8]->range(), f.Panes().Custom[9]->range(), f.Panes().Custom[10]->range()};
 }
 
 TEST_F(LineChartTest, AxesKeptThroughLiveTradesEqualAScanOfTheWindow) {
@@ -378,10 +378,10 @@ TEST_F(LineChartTest, AutoscaleTakesTheBandsOnlyWhileTheyAreShown) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.preset);
     f.SetSeriesPreset(k.preset);
-    EXPECT_DOUBLE_EQ(f.AxRight->range().lower, k.expected.lower);
-    EXPECT_DOUBLE_EQ(f.AxRight->range().upper, k.expected.upper);
-    EXPECT_EQ(f.AxBottom->range().lower, first);
-    EXPECT_EQ(f.AxBottom->range().upper, last);
+    EXPECT_DOUBLE_EQ(f.Panes().AxRight->range().lower, k.expected.lower);
+    EXPECT_DOUBLE_EQ(f.Panes().AxRight->range().upper, k.expected.upper);
+    EXPECT_EQ(f.Panes().AxBottom->range().lower, first);
+    EXPECT_EQ(f.Panes().AxBottom->range().upper, last);
   }
 }
 
@@ -397,9 +397,9 @@ TEST_F(LineChartTest, TrendLinesReachTheNewestPointAndAVerticalLineEndsThePass) 
   }
   const double n = f.Engine()->PointCount;
   TUserLinesTool& t = *f.TrendLineTool();
-  t.AddLine(f.AxBottom, f.AxRight, {10, 100}, {20, 110});   // slope 1
-  t.AddLine(f.AxBottom, f.AxRight, {25, 100}, {25, 130});   // vertical
-  t.AddLine(f.AxBottom, f.AxRight, {5, 100}, {15, 90});     // after it: untouched
+  t.AddLine(f.Panes().AxBottom, f.Panes().AxRight, {10, 100}, {20, 110});   // slope 1
+  t.AddLine(f.Panes().AxBottom, f.Panes().AxRight, {25, 100}, {25, 130});   // vertical
+  t.AddLine(f.Panes().AxBottom, f.Panes().AxRight, {5, 100}, {15, 90});     // after it: untouched
   f.RedrawTrendLines();
   EXPECT_EQ(t.Line(0)->end->coords(), QPointF(n, 100 + (n - 10)));
   EXPECT_EQ(t.Line(1)->end->coords(), QPointF(25, 130));
@@ -437,20 +437,20 @@ TEST_F(LineChartTest, AccelerationStylesCycleByTheirIconsAndStoredCodesReachThei
     bool single;
     double width;
     bool pressDotted;
-  } steps[] = {{f.ImgAccBold, false, 2, true},
-               {f.ImgAccSingleColor, true, 1, true},
-               {f.ImgAccSingleColorBold, true, 2, true},
-               {f.ImgAccNormal, false, 1, false}};
+  } steps[] = {{f.Icons().ImgAccBold, false, 2, true},
+               {f.Icons().ImgAccSingleColor, true, 1, true},
+               {f.Icons().ImgAccSingleColorBold, true, 2, true},
+               {f.Icons().ImgAccNormal, false, 1, false}};
   for (const Step& s : steps) {
     SCOPED_TRACE(s.shown->objectName().toStdString());
-    QLabel* before = f.ImgAccNormal->isVisible() ? f.ImgAccNormal : f.ImgAccBold->isVisible() ? f.ImgAccBold
-                     : f.ImgAccSingleColor->isVisible() ? f.ImgAccSingleColor : f.ImgAccSingleColorBold;
-    f.ImgAccBoldClick(before);
+    QLabel* before = f.Icons().ImgAccNormal->isVisible() ? f.Icons().ImgAccNormal : f.Icons().ImgAccBold->isVisible() ? f.Icons().ImgAccBold
+                     : f.Icons().ImgAccSingleColor->isVisible() ? f.Icons().ImgAccSingleColor : f.Icons().ImgAccSingleColorBold;
+    f.Icons().ImgAccBoldClick(before);
     EXPECT_TRUE(s.shown->isVisible());
-    EXPECT_EQ(f.AccSingleColour, s.single);
-    EXPECT_EQ(f.Series12->SingleColour(), s.single);
-    EXPECT_EQ(f.Series12->pen().widthF(), s.width);
-    EXPECT_EQ(f.Series13->pen().style() == Qt::DotLine, s.pressDotted);
+    EXPECT_EQ(f.Icons().AccSingleColour(), s.single);
+    EXPECT_EQ(f.Plots().AccLine->SingleColour(), s.single);
+    EXPECT_EQ(f.Plots().AccLine->pen().widthF(), s.width);
+    EXPECT_EQ(f.Plots().PressBookLine->pen().style() == Qt::DotLine, s.pressDotted);
   }
   // Stored codes: 0 Normal, 1 Bold, 2 SingleColorBold, 3 SingleColor; BPV and
   // 'SommaVol_10' follow their stored flags on every load, not toggled.
@@ -467,8 +467,8 @@ TEST_F(LineChartTest, AccelerationStylesCycleByTheirIconsAndStoredCodesReachThei
     f.SetSelectedGraph(request);
     for (int load = 0; load < 2; ++load) {
       f.ApplyStoredOptions();
-      EXPECT_EQ(f.AccStyle, s.style);
-      EXPECT_EQ(f.Acc10Style, s.style);
+      EXPECT_EQ(f.Icons().AccStyle(), s.style);
+      EXPECT_EQ(f.Icons().Acc10Style(), s.style);
       EXPECT_TRUE(f.SeriesActive(13));
       EXPECT_TRUE(f.SeriesActive(14));
     }
@@ -488,26 +488,26 @@ TEST_F(LineChartTest, AUserLineFollowsItsPointsAcrossAShiftAndALineWhollyOutGoes
   };
   for (int k = 0; k < 100; ++k) trade(k);
   ASSERT_EQ(f.Engine()->PointCount, 100);
-  f.ChartTool7->AddLine(f.AxBottom, f.AxRight, {60, 101}, {80, 105});
-  f.ChartTool7->AddLine(f.AxBottom, f.AxRight, {10, 101}, {20, 105});
-  f.ChartTool11->AddLine(f.AxBottom, f.AxRight, {40, 101}, {70, 105});
+  f.Tools().ChartTool7->AddLine(f.Panes().AxBottom, f.Panes().AxRight, {60, 101}, {80, 105});
+  f.Tools().ChartTool7->AddLine(f.Panes().AxBottom, f.Panes().AxRight, {10, 101}, {20, 105});
+  f.Tools().ChartTool11->AddLine(f.Panes().AxBottom, f.Panes().AxRight, {40, 101}, {70, 105});
   trade(100);
   ASSERT_TRUE(f.Engine()->Shifted);
   ASSERT_EQ(f.Engine()->PointCount, 51);  // 50 points dropped
-  ASSERT_EQ(f.ChartTool7->Count(), 1);
-  EXPECT_EQ(f.ChartTool7->Line(0)->start->coords(), QPointF(10, 101));
-  EXPECT_EQ(f.ChartTool7->Line(0)->end->coords(), QPointF(30, 105));
-  ASSERT_EQ(f.ChartTool11->Count(), 1);  // partly out: kept
-  EXPECT_EQ(f.ChartTool11->Line(0)->start->coords(), QPointF(-10, 101));
+  ASSERT_EQ(f.Tools().ChartTool7->Count(), 1);
+  EXPECT_EQ(f.Tools().ChartTool7->Line(0)->start->coords(), QPointF(10, 101));
+  EXPECT_EQ(f.Tools().ChartTool7->Line(0)->end->coords(), QPointF(30, 105));
+  ASSERT_EQ(f.Tools().ChartTool11->Count(), 1);  // partly out: kept
+  EXPECT_EQ(f.Tools().ChartTool11->Line(0)->start->coords(), QPointF(-10, 101));
   EXPECT_EQ(f.DrawnCount(), 51);
   EXPECT_EQ(f.LastPointIndex(), 50);
   // A full redraw in step (a band change) right after the shift moves nothing more.
   f.DisegnaGraficoDaStorico();
-  EXPECT_EQ(f.ChartTool7->Line(0)->start->coords(), QPointF(10, 101));
+  EXPECT_EQ(f.Tools().ChartTool7->Line(0)->start->coords(), QPointF(10, 101));
   // A reload clears them.
   f.ClearChart();
-  EXPECT_EQ(f.ChartTool7->Count(), 0);
-  EXPECT_EQ(f.ChartTool11->Count(), 0);
+  EXPECT_EQ(f.Tools().ChartTool7->Count(), 0);
+  EXPECT_EQ(f.Tools().ChartTool11->Count(), 0);
 }
 
 // Pixels of one colour inside a rectangle of the picture.
@@ -525,16 +525,16 @@ TEST_F(LineChartTest, ThePictureHasTheSingleColouredPriceOnlyInItsPaneAndTheBars
   StoreFixture();
   TfraGLineare& f = MakeFrame();
   Load(f);
-  f.PriceGreenClick();
-  ASSERT_TRUE(f.PriceSingleColour);
+  f.Icons().PriceGreenClick();
+  ASSERT_TRUE(f.Icons().PriceSingleColour());
   // The acceleration rises in lime too: drawn in its single colour (yellow) here.
-  f.ImgAccBoldClick(f.ImgAccNormal);
-  f.ImgAccBoldClick(f.ImgAccBold);
-  ASSERT_TRUE(f.AccSingleColour);
+  f.Icons().ImgAccBoldClick(f.Icons().ImgAccNormal);
+  f.Icons().ImgAccBoldClick(f.Icons().ImgAccBold);
+  ASSERT_TRUE(f.Icons().AccSingleColour());
   const QImage img = f.Chart()->toPixmap(891, 454).toImage();
   ASSERT_EQ(img.size(), QSize(891, 454));
   const QRgb lime = qRgb(0, 255, 0), silver = qRgb(192, 192, 192);
-  const QRect price = f.PriceRect->rect(), acc = f.AccRect->rect(), h1 = f.Hist1Rect->rect(), h2 = f.Hist2Rect->rect();
+  const QRect price = f.Panes().PriceRect->rect(), acc = f.Panes().AccRect->rect(), h1 = f.Panes().Hist1Rect->rect(), h2 = f.Panes().Hist2Rect->rect();
   EXPECT_GT(CountColour(img, price, lime), 200);
   for (const QRect& r : {acc, h1, h2}) EXPECT_EQ(CountColour(img, r, lime), 0);
   EXPECT_GT(CountColour(img, h1, silver), 100);
@@ -584,17 +584,17 @@ TEST_F(LineChartTest, TheEndOfTheLoadPaintsTheHeaderAndTheHistogramsWithTheirSca
     const QRgb silver = qRgb(192, 192, 192);
     ASSERT_FALSE(f.Engine()->IstoOggi.Empty);
     ASSERT_FALSE(f.Engine()->IstoIeri.Empty);
-    EXPECT_GT(CountColour(shown, f.Hist1Rect->rect(), silver), 100);
-    EXPECT_GT(CountColour(shown, f.Hist2Rect->rect(), silver), 100);
+    EXPECT_GT(CountColour(shown, f.Panes().Hist1Rect->rect(), silver), 100);
+    EXPECT_GT(CountColour(shown, f.Panes().Hist2Rect->rect(), silver), 100);
     // Two days side by side on one price range, the days' own range (not the empty 0..5).
     const TCalcClass& c = *f.Engine();
     const double low = std::min(c.IstoOggi.Low, c.IstoIeri.Low), high = std::max(c.IstoOggi.High, c.IstoIeri.High);
-    for (QCPAxis* prices : {f.Custom[3], f.Custom[5]}) EXPECT_EQ(prices->range(), QCPRange(low, high));
-    qvtest::ExpectLabelledScales(*f.Chart(), {{"yesterday's prices", f.Custom[3]},
-                                        {"yesterday's volumes", f.Custom[2]},
-                                        {"today's prices", f.Custom[5]},
-                                        {"today's volumes", f.Custom[4]}});
-    for (QCPAxis* volumes : {f.Custom[2], f.Custom[4]})
+    for (QCPAxis* prices : {f.Panes().Custom[3], f.Panes().Custom[5]}) EXPECT_EQ(prices->range(), QCPRange(low, high));
+    qvtest::ExpectLabelledScales(*f.Chart(), {{"yesterday's prices", f.Panes().Custom[3]},
+                                        {"yesterday's volumes", f.Panes().Custom[2]},
+                                        {"today's prices", f.Panes().Custom[5]},
+                                        {"today's volumes", f.Panes().Custom[4]}});
+    for (QCPAxis* volumes : {f.Panes().Custom[2], f.Panes().Custom[4]})
       for (double tick : volumes->tickVector()) EXPECT_EQ(tick, std::round(tick)) << "a volume tick between two volumes";
   }
 }
@@ -628,14 +628,14 @@ TEST_F(LineChartTest, HelpPicturesOpenTheirTopicsAndFollowThePanes) {
     if (w->property("Tag").toInt() == TfraGLineare::HelpPanelTag) panels.push_back(w);
   ASSERT_EQ(panels.size(), 16u);
   for (QWidget* p : panels) EXPECT_TRUE(p->isHidden()) << p->objectName().toStdString();
-  EXPECT_EQ(f.Panel6->pos(), QPoint(f.PaneRects[1].XMin, f.PaneRects[1].YMin));
-  EXPECT_EQ(f.Panel7->pos(), QPoint(f.PaneRects[2].XMin, f.PaneRects[2].YMin));
-  EXPECT_EQ(f.pnlImage02->x(), f.PaneRects[0].XMax);
-  EXPECT_EQ(f.pnlImage03->y(), f.PaneRects[0].YMax / 2);
+  EXPECT_EQ(f.Icons().Panel6->pos(), QPoint(f.MouseTools().PaneRects()[1].XMin, f.MouseTools().PaneRects()[1].YMin));
+  EXPECT_EQ(f.Icons().Panel7->pos(), QPoint(f.MouseTools().PaneRects()[2].XMin, f.MouseTools().PaneRects()[2].YMin));
+  EXPECT_EQ(f.Icons().pnlImage02->x(), f.MouseTools().PaneRects()[0].XMax);
+  EXPECT_EQ(f.Icons().pnlImage03->y(), f.MouseTools().PaneRects()[0].YMax / 2);
   struct Click {
     QWidget* panel;
     int topic;
-  } clicks[] = {{f.pnlImage01, 0}, {f.Panel6, 14}, {f.Panel7, 62}};
+  } clicks[] = {{f.Icons().pnlImage01, 0}, {f.Icons().Panel6, 14}, {f.Icons().Panel7, 62}};
   for (const Click& c : clicks) {
     c.panel->show();
     auto* picture = c.panel->findChild<QLabel*>();

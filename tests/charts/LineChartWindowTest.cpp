@@ -110,7 +110,7 @@ TEST(LineChartWindowTest, TheLineChartOpensFromItsRowAndMovesWithT3PeerTrades) {
     ASSERT_TRUE(server.SendLines("IW.FDAX", lines));
     ASSERT_TRUE(WaitFor([&] { return f->Engine()->PointCount == 205; }));
     EXPECT_EQ(f->DrawnCount(), 205);
-    EXPECT_EQ(f->Series1->Value(204), 4515);
+    EXPECT_EQ(f->Plots().PriceLine->Value(204), 4515);
     // Painted through the throttle: the last change reaches the screen.
     ASSERT_TRUE(WaitFor([&] { return replots >= 1 && !qvtest::Child<QTimer>(f, "TmrRepaint")->isActive(); }, 3000));
     EXPECT_LE(replots, 3);
@@ -148,11 +148,11 @@ TEST(LineChartWindowTest, TheReadOutBoxFollowsTheMouseAtEverySize) {
         QApplication::sendEvent(f->Chart(), &e);
         return w->stCursorPos->text().toStdString();
       };
-      const QRect price = f->PriceRect->rect();
+      const QRect price = f->Panes().PriceRect->rect();
       const std::string atPrice = move(price.center());
       EXPECT_NE(atPrice.find(':'), std::string::npos) << atPrice;  // hh:nn:ss - price
       EXPECT_NE(atPrice.find(" - "), std::string::npos) << atPrice;
-      const std::string atHistogram = move(f->Hist2Rect->rect().center());
+      const std::string atHistogram = move(f->Panes().Hist2Rect->rect().center());
       EXPECT_NE(atHistogram.find(" - "), std::string::npos) << atHistogram;  // price - volume
       EXPECT_EQ(atHistogram.find(':'), std::string::npos) << atHistogram;
     }
@@ -221,7 +221,7 @@ TEST(LineChartWindowTest, AnOfflineLineChartMovesTradeByTradeWhileItsDayIsReplay
     EXPECT_GT(static_cast<int>(steps.size()), replayed / 2);
     EXPECT_GT(f->Engine()->PointCount, loaded + replayed / 2);
     EXPECT_EQ(f->DrawnCount(), f->Engine()->PointCount);
-    EXPECT_EQ(f->Series1->Value(f->DrawnCount() - 1), f->Engine()->LastPrice);
+    EXPECT_EQ(f->Plots().PriceLine->Value(f->DrawnCount() - 1), f->Engine()->LastPrice);
     EXPECT_GE(replots, 1);
     EXPECT_LE(replots, 2 * seconds + 2) << seconds << " s";
     RemoveSubscriber(OfflineItems.DispatcherAt(0), token);

@@ -103,7 +103,7 @@ class LineToolsTest : public ::testing::Test {
     request.Symbol = SymbolMaster[0];
     f->SetSelectedGraph(request);
     f->Engine()->SetSymbolParameters(request.Symbol);
-    f->SymbolCode = "FIB";
+    f->SetSymbolCode("FIB");
     f->SetDecimals(2);
     f->Chart()->setFixedSize(891, 454);
     f->resize(891, 520);
@@ -130,23 +130,23 @@ class LineToolsTest : public ::testing::Test {
 
   // The key axis from 0 to 60, so that points past the newest lie inside the chart.
   static void WideKeys(TfraGLineare& f) {
-    f.AxBottom->setRange(0, 60);
+    f.Panes().AxBottom->setRange(0, 60);
     f.Chart()->replot();
   }
 
   static QPointF At(TfraGLineare& f, double index, double y = -1) {
-    return {f.AxBottom->coordToPixel(index + 0.5), y >= 0 ? y : f.PriceRect->rect().center().y()};
+    return {f.Panes().AxBottom->coordToPixel(index + 0.5), y >= 0 ? y : f.Panes().PriceRect->rect().center().y()};
   }
 
   static void Press(TfraGLineare& f, Qt::MouseButton b, double index) {
     const QPointF p = At(f, index);
     QMouseEvent e(QEvent::MouseButtonPress, p, f.Chart()->mapToGlobal(p), b, b, Qt::NoModifier);
-    f.GMouseDown(&e);
+    f.MouseTools().GMouseDown(&e);
   }
 
   static void Release(TfraGLineare& f, Qt::MouseButton b, QPointF p) {
     QMouseEvent e(QEvent::MouseButtonRelease, p, f.Chart()->mapToGlobal(p), b, Qt::NoButton, Qt::NoModifier);
-    f.GMouseUp(&e);
+    f.MouseTools().GMouseUp(&e);
   }
 
   TTestClock clock;
@@ -224,12 +224,12 @@ std::vector<PickCase> PickCases() {
          return !f.Pick().Armed(TPickTool::Percent) && f.Pick().FirstValue(TPickTool::Percent) == f.Engine()->PointPrice[5] &&
                 f.Pick().SecondValue(TPickTool::Percent) == f.Engine()->PointPrice[20];
        }},
-      {"BVP RT anchor", [](TfraGLineare& f) { f.BvpRTOnClick(f.BvpRTOff); },
-       [](TfraGLineare& f) { return std::pair<int, int>{f.BVPRTAnchor[0], f.Engine()->BVPRTStart}; },
+      {"BVP RT anchor", [](TfraGLineare& f) { f.MouseTools().BvpRTOnClick(f.Icons().BvpRTOff); },
+       [](TfraGLineare& f) { return std::pair<int, int>{f.MouseTools().BvpAnchor(0), f.Engine()->BVPRTStart}; },
        {{R, 0, 0, 0}, {L, 15, 0, 0}, {R, 45, 0, 0}, {R, 15, 15, 15}, {R, 20, 15, 15}},
        [](TfraGLineare& f) { return f.Engine()->BVPRTOn && f.SeriesActive(16) && f.Engine()->BVPRTDone; }},
-      {"BVP RT2 anchor", [](TfraGLineare& f) { f.BvpRt2OffClick(f.BvpRt2Off); },
-       [](TfraGLineare& f) { return std::pair<int, int>{f.BVPRTAnchor[1], f.Engine()->BVPRT2Start}; },
+      {"BVP RT2 anchor", [](TfraGLineare& f) { f.MouseTools().BvpRt2OffClick(f.Icons().BvpRt2Off); },
+       [](TfraGLineare& f) { return std::pair<int, int>{f.MouseTools().BvpAnchor(1), f.Engine()->BVPRT2Start}; },
        {{R, 0, 0, 0}, {L, 15, 0, 0}, {M, 15, 15, 15}, {R, 20, 15, 15}},
        [](TfraGLineare& f) { return f.Engine()->BVPRT2On && f.SeriesActive(18) && f.Engine()->BVPRT2Done; }},
   };
@@ -287,7 +287,7 @@ TEST_F(LineToolsTest, CursorReadOutNamesThePaneUnderTheMouseBoundsIncluded) {
   auto timeOf = [&](double x) { return FormatDateTime(FmtTime, f.Engine()->PointTime[static_cast<std::size_t>(x)]); };
   // What each pane shows at (X, Y), worked out on the series' own axes.
   auto expected = [&](int pane, int X, int Y) -> std::string {
-    QCPAbstractPlottable* s = f.Series[static_cast<std::size_t>(f.PaneReadouts[static_cast<std::size_t>(pane)].Series)];
+    QCPAbstractPlottable* s = f.Plots().ByIndex[static_cast<std::size_t>(f.MouseTools().PaneReadouts()[static_cast<std::size_t>(pane)].Series)];
     const bool keyH = s->keyAxis()->orientation() == Qt::Horizontal;
     const double x = (keyH ? s->keyAxis() : s->valueAxis())->pixelToCoord(X);
     const double y = (keyH ? s->valueAxis() : s->keyAxis())->pixelToCoord(Y);
@@ -304,7 +304,7 @@ TEST_F(LineToolsTest, CursorReadOutNamesThePaneUnderTheMouseBoundsIncluded) {
     if (f.SeriesActive(14) != acc10) f.ToggleAcc10();
     WideKeys(f);
     for (int pane = 0; pane < 5; ++pane) {
-      const auto& b = f.PaneRects[static_cast<std::size_t>(pane)];
+      const auto& b = f.MouseTools().PaneRects()[static_cast<std::size_t>(pane)];
       if (pane == 4 && !acc10) {
         EXPECT_GT(b.YMin, f.Chart()->height());  // out of the chart
         continue;
@@ -315,25 +315,25 @@ TEST_F(LineToolsTest, CursorReadOutNamesThePaneUnderTheMouseBoundsIncluded) {
         // A point shared with an earlier pane shows that pane.
         int owner = pane;
         for (int q = 0; q < pane; ++q) {
-          const auto& e = f.PaneRects[static_cast<std::size_t>(q)];
+          const auto& e = f.MouseTools().PaneRects()[static_cast<std::size_t>(q)];
           if (p.x() >= e.XMin && p.x() <= e.XMax && p.y() >= e.YMin && p.y() <= e.YMax && !expected(q, p.x(), p.y()).empty())
             owner = q;
         }
-        EXPECT_EQ(f.CursorPaneText(p.x(), p.y()), expected(owner, p.x(), p.y()));
+        EXPECT_EQ(f.MouseTools().CursorPaneText(p.x(), p.y()), expected(owner, p.x(), p.y()));
       }
     }
     // The lower price pane: price while 'SommaVol_10' is off, the volume sum while on.
-    const int X = static_cast<int>(f.AxBottom->coordToPixel(12.5)), Y = f.Chart()->height() * 85 / 100;
-    const std::string text = f.CursorPaneText(X, Y);
+    const int X = static_cast<int>(f.Panes().AxBottom->coordToPixel(12.5)), Y = f.Chart()->height() * 85 / 100;
+    const std::string text = f.MouseTools().CursorPaneText(X, Y);
     EXPECT_EQ(text, expected(acc10 ? 4 : 0, X, Y));
     EXPECT_EQ(text.rfind(timeOf(12), 0), 0u);
   }
   // Right of the newest point the price pane has nothing to say.
-  const auto& price = f.PaneRects[0];
-  EXPECT_EQ(f.CursorPaneText(static_cast<int>(f.AxBottom->coordToPixel(n + 5)), (price.YMin + price.YMax) / 2), "");
+  const auto& price = f.MouseTools().PaneRects()[0];
+  EXPECT_EQ(f.MouseTools().CursorPaneText(static_cast<int>(f.Panes().AxBottom->coordToPixel(n + 5)), (price.YMin + price.YMax) / 2), "");
   // The histogram panes show price and volume, not time.
-  const auto& h = f.PaneRects[1];
-  EXPECT_EQ(f.CursorPaneText((h.XMin + h.XMax) / 2, (h.YMin + h.YMax) / 2).find(':'), std::string::npos);
+  const auto& h = f.MouseTools().PaneRects()[1];
+  EXPECT_EQ(f.MouseTools().CursorPaneText((h.XMin + h.XMax) / 2, (h.YMin + h.YMax) / 2).find(':'), std::string::npos);
 }
 
 // A mouse move over the chart widget writes the pane's read-out into the chart window's
@@ -352,10 +352,10 @@ TEST_F(LineToolsTest, TheReadOutBoxFollowsTheMouseOverTheChart) {
     return box.text().toStdString();
   };
   const QPointF price = At(f, 12);
-  const double y = f.AxRight->pixelToCoord(price.y());
+  const double y = f.Panes().AxRight->pixelToCoord(price.y());
   EXPECT_EQ(move(price), FormatDateTime("hh:nn:ss", f.Engine()->PointTime[12]) + " - " +
                              calcfmt::FormatFloat(f.PriceFormat(), y));
-  const QRect h = f.Hist2Rect->rect();
+  const QRect h = f.Panes().Hist2Rect->rect();
   const std::string histogram = move(h.center());
   EXPECT_NE(histogram.find(" - "), std::string::npos) << histogram;
   EXPECT_EQ(histogram.find(':'), std::string::npos) << histogram;
@@ -397,12 +397,12 @@ TEST_F(LineToolsTest, TheDataWindowFollowsTheMouseWithThePointsNineValues) {
   auto move = [&](double index) {
     const QPointF p = At(f, index);
     QMouseEvent e(QEvent::MouseMove, p, f.Chart()->mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    f.GMouseMove(&e);
+    f.MouseTools().GMouseMove(&e);
   };
   move(7);
   ASSERT_EQ(shell.data.size(), 1u);
   EXPECT_EQ(shell.data[0][0], "FIB");
-  EXPECT_EQ(shell.data[0][1], f.LineHeader);
+  EXPECT_EQ(shell.data[0][1], f.MouseTools().LineHeader);
   const std::string& v = shell.data[0][2];
   EXPECT_EQ(std::count(v.begin(), v.end(), '\n'), 8);
   EXPECT_EQ(v.rfind(":" + FormatDateTime(FmtTimeDate, f.Engine()->PointTime[7]) + "\r\n:" +
@@ -422,8 +422,8 @@ TEST_F(LineToolsTest, RightReleasesDrawLevelLinesAtThePointAndAtTheAccelerationP
     Feed(f, 40);
     WideKeys(f);
     // Level mode: a line from the point 600 points long, in the trend colour.
-    f.ImgAccOFFClick(f.ImgAccOFF);
-    ASSERT_TRUE(f.LevelLineMode);
+    f.MouseTools().ImgAccOFFClick(f.Icons().ImgAccOFF);
+    ASSERT_TRUE(f.MouseTools().LevelLineMode());
     Release(f, Qt::LeftButton, At(f, 10));
     EXPECT_EQ(f.TrendLineTool()->Count(), 0);
     Release(f, Qt::RightButton, At(f, 10));
@@ -433,22 +433,22 @@ TEST_F(LineToolsTest, RightReleasesDrawLevelLinesAtThePointAndAtTheAccelerationP
     EXPECT_EQ(f.TrendLineTool()->End(0), QPointF(610, p10));
     // Acceleration peaks over the level 50: an excursion ending draws its peak's line,
     // one still above at the newest point draws none.
-    f.ImgViolaONMouseDown(f.ImgOrangeOFF);
-    f.ImgTrendColorsClick(f.ImgOrangeOFF);
-    ASSERT_EQ(f.LineToolIndex, 11);
-    f.ImgOrizViolaOffClick(f.ImgOrizViolaOff);
-    ASSERT_TRUE(f.AccPeakLineMode);
-    EXPECT_FALSE(f.LevelLineMode);
+    f.MouseTools().ImgViolaONMouseDown(f.Icons().ImgOrangeOFF);
+    f.MouseTools().ImgTrendColorsClick(f.Icons().ImgOrangeOFF);
+    ASSERT_EQ(f.MouseTools().LineToolIndex(), 11);
+    f.MouseTools().ImgOrizViolaOffClick(f.Icons().ImgOrizViolaOff);
+    ASSERT_TRUE(f.MouseTools().AccPeakLineMode());
+    EXPECT_FALSE(f.MouseTools().LevelLineMode());
     auto& acc = f.Engine()->PointAccelerazione;
     for (int i = 0; i < 40; ++i) acc[static_cast<std::size_t>(i)] = 10;
     const std::pair<int, double> excursions[] = {{12, 60}, {13, 70}, {14, 40}, {16, 80}, {17, 90}, {18, 50},
                                                  {19, 30}, {30, 70}, {31, 75}};
     for (const auto& [i, a] : excursions) acc[static_cast<std::size_t>(i)] = a;
     for (int i = 32; i < 40; ++i) acc[static_cast<std::size_t>(i)] = 60;
-    f.Custom[1]->setRange(0, 100);
+    f.Panes().Custom[1]->setRange(0, 100);
     f.Chart()->replot();
-    Release(f, Qt::RightButton, At(f, 10, f.Custom[1]->coordToPixel(50)));
-    TUserLinesTool& orange = *f.ChartTool12;
+    Release(f, Qt::RightButton, At(f, 10, f.Panes().Custom[1]->coordToPixel(50)));
+    TUserLinesTool& orange = *f.Tools().ChartTool12;
     ASSERT_EQ(orange.Count(), 2);
     for (int k = 0; k < 2; ++k) {
       const int at = k == 0 ? 13 : 17;
@@ -457,10 +457,10 @@ TEST_F(LineToolsTest, RightReleasesDrawLevelLinesAtThePointAndAtTheAccelerationP
       EXPECT_EQ(orange.Line(k)->pen().color() == BgrColour(0xBFBF00), slim);
     }
     // 'Delete Last' of the orange icon's menu, then the horizontal lines of tool 1 go.
-    f.DeleteLast1Click();
+    f.MouseTools().DeleteLast1Click();
     EXPECT_EQ(orange.Count(), 1);
-    f.TrendLineTool()->AddLine(f.AxBottom, f.AxRight, {1, 100}, {5, 104});
-    f.ImgCancOrizzClick();
+    f.TrendLineTool()->AddLine(f.Panes().AxBottom, f.Panes().AxRight, {1, 100}, {5, 104});
+    f.MouseTools().ImgCancOrizzClick();
     ASSERT_EQ(f.TrendLineTool()->Count(), 1);
     EXPECT_EQ(f.TrendLineTool()->End(0), QPointF(5, 104));
     frames.clear();
@@ -472,25 +472,25 @@ TEST_F(LineToolsTest, ANewUserLineMovesToTheToolOfItsColour) {
   struct Case {
     QLabel* icon;
     TUserLinesTool* target;
-  } cases[] = {{f.ImgGialloOFF, f.ChartTool11}, {f.ImgOrangeOFF, f.ChartTool12}, {f.ImgViolaOFF, f.ChartTool13},
-               {f.ImgBiancoOFF, f.TrendLineTool()}};
+  } cases[] = {{f.Icons().ImgGialloOFF, f.Tools().ChartTool11}, {f.Icons().ImgOrangeOFF, f.Tools().ChartTool12}, {f.Icons().ImgViolaOFF, f.Tools().ChartTool13},
+               {f.Icons().ImgBiancoOFF, f.TrendLineTool()}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.icon->objectName().toStdString());
-    f.ImgTrendColorsClick(c.icon);
+    f.MouseTools().ImgTrendColorsClick(c.icon);
     const int before = c.target->Count();
-    f.TrendLineTool()->AddLine(f.AxBottom, f.AxRight, {3, 100}, {9, 102});
+    f.TrendLineTool()->AddLine(f.Panes().AxBottom, f.Panes().AxRight, {3, 100}, {9, 102});
     f.NewTrendLine(f.TrendLineTool());
     ASSERT_EQ(c.target->Count(), before + 1);
     EXPECT_EQ(c.target->Line(c.target->Count() - 1)->end->coords(), QPointF(9, 102));
     if (c.target == f.TrendLineTool()) continue;  // white: the line stays where it was drawn
-    EXPECT_EQ(c.target->Line(c.target->Count() - 1)->pen().color(), BgrColour(f.TrendColour));
+    EXPECT_EQ(c.target->Line(c.target->Count() - 1)->pen().color(), BgrColour(f.MouseTools().TrendColour()));
     EXPECT_EQ(f.TrendLineTool()->Count(), 0);
   }
   // 'Delete All' after a press on the white icon clears tool 1.
-  f.ImgViolaONMouseDown(f.ImgBiancoON);
-  f.DeleteAll1Click();
+  f.MouseTools().ImgViolaONMouseDown(f.Icons().ImgBiancoON);
+  f.MouseTools().DeleteAll1Click();
   EXPECT_EQ(f.TrendLineTool()->Count(), 0);
-  EXPECT_EQ(f.ChartTool11->Count(), 1);
+  EXPECT_EQ(f.Tools().ChartTool11->Count(), 1);
 }
 
 // ---- peak monitor ----
@@ -602,20 +602,20 @@ TEST_F(LineToolsTest, ThePeakMonitorSwitchedOnScansFromARightPressAndListsItsPea
   WideKeys(f);
   // Cancelled: nothing changes.
   shell.confirm = false;
-  f.ImgPM_OffClick(f.ImgPM_Off);
+  f.PeakMonitor().ImgPM_OffClick(f.Icons().ImgPM_Off);
   EXPECT_FALSE(f.Engine()->PeakMonitorState.PMOn);
-  EXPECT_FALSE(f.ImgPM_Off->isHidden());
+  EXPECT_FALSE(f.Icons().ImgPM_Off->isHidden());
   shell.confirm = true;
   shell.answer.Acc120 = 50;
   shell.answer.Acc10 = 1e12;
   shell.answer.Secondi120 = 2;
   shell.answer.Secondi10 = 2;
-  f.ImgPM_OffClick(f.ImgPM_Off);
+  f.PeakMonitor().ImgPM_OffClick(f.Icons().ImgPM_Off);
   ASSERT_TRUE(f.Engine()->PeakMonitorState.PMOn);
-  EXPECT_TRUE(f.ImgPM_Off->isHidden());
-  EXPECT_TRUE(f.ChartTool14->Active());
-  EXPECT_EQ(f.ChartTool14->Value(), 50);
-  EXPECT_FALSE(f.ChartTool15->Active());  // 'SommaVol_10' hidden
+  EXPECT_TRUE(f.Icons().ImgPM_Off->isHidden());
+  EXPECT_TRUE(f.Tools().ChartTool14->Active());
+  EXPECT_EQ(f.Tools().ChartTool14->Value(), 50);
+  EXPECT_FALSE(f.Tools().ChartTool15->Active());  // 'SommaVol_10' hidden
   auto& acc = f.Engine()->PointAccelerazione;
   for (double& a : acc) a = 10;
   acc[8] = 60;  // before the scan start: not seen
@@ -624,11 +624,11 @@ TEST_F(LineToolsTest, ThePeakMonitorSwitchedOnScansFromARightPressAndListsItsPea
   Press(f, Qt::RightButton, 15);
   EXPECT_EQ(f.Engine()->PeakMonitorState.PMScanStart, 15);
   ASSERT_TRUE(WaitFor([&] { return f.Engine()->PeakMonitorState.PMScanned; }));
-  ASSERT_EQ(f.ChartTool13->Count(), 2);
-  EXPECT_EQ(f.ChartTool13->Line(0)->start->coords(), QPointF(20, f.Engine()->PointPrice[20]));
-  ASSERT_EQ(f.PeakHistory.size(), 2u);
-  EXPECT_EQ(f.PeakHistory[1].AccVolume, 80);
-  EXPECT_EQ(f.listPeakMonitor->topLevelItemCount(), 2);
+  ASSERT_EQ(f.Tools().ChartTool13->Count(), 2);
+  EXPECT_EQ(f.Tools().ChartTool13->Line(0)->start->coords(), QPointF(20, f.Engine()->PointPrice[20]));
+  ASSERT_EQ(f.PeakMonitor().History().size(), 2u);
+  EXPECT_EQ(f.PeakMonitor().History()[1].AccVolume, 80);
+  EXPECT_EQ(f.PeakMonitor().List()->topLevelItemCount(), 2);
   // A second press does not scan again.
   acc[35] = 99;
   Press(f, Qt::RightButton, 33);
@@ -638,29 +638,29 @@ TEST_F(LineToolsTest, ThePeakMonitorSwitchedOnScansFromARightPressAndListsItsPea
   Feed(f, 1, 40);
   f.Engine()->PeakMonitorState.Acc120 = 50;
   f.Engine()->PointAccelerazione.back() = 77;
-  f.PeakMonitorLiveStep();
-  f.ExtendPeakLines();
-  EXPECT_EQ(f.ChartTool13->Count(), 3);
-  EXPECT_EQ(f.ChartTool13->Line(0)->end->coords().x(), f.Engine()->PointCount);
+  f.PeakMonitor().LiveStep();
+  f.PeakMonitor().ExtendLines();
+  EXPECT_EQ(f.Tools().ChartTool13->Count(), 3);
+  EXPECT_EQ(f.Tools().ChartTool13->Line(0)->end->coords().x(), f.Engine()->PointCount);
   // Off: history, scan flag and levels cleared.
-  f.ImgPM_OffClick(f.ImgPM_On);
+  f.PeakMonitor().ImgPM_OffClick(f.Icons().ImgPM_On);
   EXPECT_FALSE(f.Engine()->PeakMonitorState.PMOn);
   EXPECT_FALSE(f.Engine()->PeakMonitorState.PMScanned);
-  EXPECT_TRUE(f.PeakHistory.empty());
-  EXPECT_FALSE(f.ChartTool14->Active());
+  EXPECT_TRUE(f.PeakMonitor().History().empty());
+  EXPECT_FALSE(f.Tools().ChartTool14->Active());
 }
 
 TEST_F(LineToolsTest, ExtendingPeakLinesStopsAtAVerticalLine) {
   TfraGLineare& f = MakeFrame();
   Feed(f, 40);
   const double n = f.Engine()->PointCount;
-  f.ChartTool13->AddLine(f.AxBottom, f.AxRight, {10, 100}, {20, 110});
-  f.ChartTool13->AddLine(f.AxBottom, f.AxRight, {25, 100}, {25, 130});
-  f.ChartTool13->AddLine(f.AxBottom, f.AxRight, {5, 100}, {15, 90});
-  f.ExtendPeakLines();
-  EXPECT_EQ(f.ChartTool13->Line(0)->end->coords(), QPointF(n, 100 + (n - 10)));
-  EXPECT_EQ(f.ChartTool13->Line(1)->end->coords(), QPointF(25, 130));
-  EXPECT_EQ(f.ChartTool13->Line(2)->end->coords(), QPointF(15, 90));
+  f.Tools().ChartTool13->AddLine(f.Panes().AxBottom, f.Panes().AxRight, {10, 100}, {20, 110});
+  f.Tools().ChartTool13->AddLine(f.Panes().AxBottom, f.Panes().AxRight, {25, 100}, {25, 130});
+  f.Tools().ChartTool13->AddLine(f.Panes().AxBottom, f.Panes().AxRight, {5, 100}, {15, 90});
+  f.PeakMonitor().ExtendLines();
+  EXPECT_EQ(f.Tools().ChartTool13->Line(0)->end->coords(), QPointF(n, 100 + (n - 10)));
+  EXPECT_EQ(f.Tools().ChartTool13->Line(1)->end->coords(), QPointF(25, 130));
+  EXPECT_EQ(f.Tools().ChartTool13->Line(2)->end->coords(), QPointF(15, 90));
 }
 
 // ---- trades file ----
@@ -713,37 +713,37 @@ TEST_F(LineToolsTest, TradesLinesOfTheSymbolReadWithEitherDecimalAndBadOnesAreSk
 TEST_F(LineToolsTest, TheTradesFilePutsItsMarksAndAFullRedrawPlacesThemAgain) {
   TfraGLineare& f = MakeFrame();
   Feed(f, 40);
-  f.ReadTradesFile();  // no file: nothing
-  EXPECT_EQ(f.LongTrades->dataCount() + f.ShortTrades->dataCount(), 0);
+  f.Trades().ReadTradesFile();  // no file: nothing
+  EXPECT_EQ(f.Plots().LongTrades->dataCount() + f.Plots().ShortTrades->dataCount(), 0);
   // Between points 10 and 11, and 20 and 21.
   const DateTime t10 = f.Engine()->PointTime[10] + 0.4 / 86400, t20 = f.Engine()->PointTime[20] + 0.4 / 86400;
   std::ofstream(DownloadDir + "TRADES.txt") << "FIB|" << calcfmt::FloatToStr(t10) << "|101|B|L1|x\n"
                                             << "FIB|" << calcfmt::FloatToStr(t20) << "|102|S|S1|y\n"
                                             << "FIB|broken\n";
-  f.ReadTradesFile();
-  ASSERT_EQ(f.LongTrades->dataCount(), 1);
-  ASSERT_EQ(f.ShortTrades->dataCount(), 1);
-  EXPECT_EQ(f.LongTrades->data()->at(0)->key, 11);
-  EXPECT_EQ(f.ShortTrades->data()->at(0)->value, 102);
+  f.Trades().ReadTradesFile();
+  ASSERT_EQ(f.Plots().LongTrades->dataCount(), 1);
+  ASSERT_EQ(f.Plots().ShortTrades->dataCount(), 1);
+  EXPECT_EQ(f.Plots().LongTrades->data()->at(0)->key, 11);
+  EXPECT_EQ(f.Plots().ShortTrades->data()->at(0)->value, 102);
   f.DisegnaGraficoDaStorico();
-  EXPECT_EQ(f.LongTrades->dataCount(), 1);
-  EXPECT_EQ(f.ShortTrades->data()->at(0)->key, 21);
+  EXPECT_EQ(f.Plots().LongTrades->dataCount(), 1);
+  EXPECT_EQ(f.Plots().ShortTrades->data()->at(0)->key, 21);
   // The icon cycles: hidden at 0, shown from 1; texts with the value, label and value,
   // label only.
-  f.ImgRotateBuySell->setProperty("Tag", 4);
-  f.ImgRotateBuySellClick();
-  EXPECT_FALSE(f.LongTrades->visible());
-  f.ImgRotateBuySellClick();
-  EXPECT_TRUE(f.LongTrades->visible());
-  EXPECT_TRUE(f.TradeTexts.empty());
+  f.Icons().ImgRotateBuySell->setProperty("Tag", 4);
+  f.Trades().ImgRotateBuySellClick();
+  EXPECT_FALSE(f.Plots().LongTrades->visible());
+  f.Trades().ImgRotateBuySellClick();
+  EXPECT_TRUE(f.Plots().LongTrades->visible());
+  EXPECT_TRUE(f.Trades().TradeTexts().empty());
   const std::string value = calcfmt::FormatFloat(f.PriceFormat(), 101);
   for (const std::string& want : {value, "+ L1 / x " + value, std::string("+ L1 / x")}) {
-    f.ImgRotateBuySellClick();
-    ASSERT_EQ(f.TradeTexts.size(), 2u);
-    EXPECT_EQ(f.TradeTexts[0]->text().toStdString(), want);
+    f.Trades().ImgRotateBuySellClick();
+    ASSERT_EQ(f.Trades().TradeTexts().size(), 2u);
+    EXPECT_EQ(f.Trades().TradeTexts()[0]->text().toStdString(), want);
   }
-  f.ImgRotateBuySellClick();
-  EXPECT_TRUE(f.TradeTexts.empty());
+  f.Trades().ImgRotateBuySellClick();
+  EXPECT_TRUE(f.Trades().TradeTexts().empty());
 }
 
 // ---- alert and files ----
@@ -788,7 +788,7 @@ TEST_F(LineToolsTest, TheAcc30FileIsReplacedWholeAndACodeCannotLeaveTheDownloadF
   }
   const std::string file = f.DownloadFilePath("FIBacc30minuti.txt");
   ASSERT_EQ(std::filesystem::path(file).parent_path(), std::filesystem::path(dir.path().toStdString()));
-  f.Acc30FileName = file;
+  f.SetAcc30File(file);
   Feed(f, 5);
   Feed(f, 1, 5);
   // Written at the repaint that follows the trades: the newest point's line, alone.
@@ -808,7 +808,7 @@ TEST_F(LineToolsTest, TheAcc30FileIsReplacedWholeAndACodeCannotLeaveTheDownloadF
                           std::filesystem::directory_iterator()),
             1);
   // Off with 'Somma30Minuti': the file stays as it was.
-  f.ImgSomma30OffClick(f.ImgSomma30On);
+  f.Icons().ImgSomma30OffClick(f.Icons().ImgSomma30On);
   std::filesystem::remove(file);
   Feed(f, 1, 6);
   qvtest::Pump(std::chrono::milliseconds(TfraGBase::RepaintIntervalMs + 300));
@@ -819,7 +819,7 @@ TEST_F(LineToolsTest, TheAcc30FileIsReplacedWholeAndACodeCannotLeaveTheDownloadF
 TEST_F(LineToolsTest, TheAcc30FileMakesItsFolder) {
   TfraGLineare& f = MakeFrame();
   const std::filesystem::path file = std::filesystem::path(dir.path().toStdString()) / "QVDownload" / "FIBacc30minuti.txt";
-  f.Acc30FileName = file.string();
+  f.SetAcc30File(file.string());
   Feed(f, 5);
   Feed(f, 1, 5);
   EXPECT_TRUE(WaitFor([&] { return std::filesystem::exists(file); }));
@@ -829,16 +829,16 @@ TEST_F(LineToolsTest, TheDebugLogKeepsAtMostItsLimitOfLines) {
   TfraGLineare& f = MakeFrame();
   f.Debug1Click();
   Feed(f, 3);
-  EXPECT_EQ(f.memDebug->document()->blockCount(), 3);
-  EXPECT_EQ(f.memDebug->document()->firstBlock().text().toStdString(),
+  EXPECT_EQ(f.DebugLog()->document()->blockCount(), 3);
+  EXPECT_EQ(f.DebugLog()->document()->firstBlock().text().toStdString(),
             FormatDateTime("hh:nn.ss.zzz", f.Engine()->LastTime) + "  " + calcfmt::FormatFloat(f.PriceFormat(), f.Engine()->LastPrice));
   QString many;
   for (int i = 0; i < 9999; ++i) many += "x\n";
-  f.memDebug->setPlainText(many);  // 10000 lines
+  f.DebugLog()->setPlainText(many);  // 10000 lines
   Feed(f, 1, 3);
-  EXPECT_EQ(f.memDebug->document()->blockCount(), 10001);
+  EXPECT_EQ(f.DebugLog()->document()->blockCount(), 10001);
   Feed(f, 1, 4);  // over the limit: cleared, this trade not logged
-  EXPECT_TRUE(f.memDebug->document()->isEmpty());
+  EXPECT_TRUE(f.DebugLog()->document()->isEmpty());
 }
 
 // ---- the slim chart ----
@@ -846,15 +846,15 @@ TEST_F(LineToolsTest, TheDebugLogKeepsAtMostItsLimitOfLines) {
 TEST_F(LineToolsTest, TheSlimChartHasItsTitleThreePanesAndVolumesAsSeries20) {
   auto& f = MakeFrame<TfraGLineareSlim>(LINEARE_SLIM);
   Feed(f, 40);
-  EXPECT_EQ(f.Series[20]->name(), "Volumes");
-  EXPECT_EQ(f.Series[21]->name(), "ShortTrades");
-  EXPECT_EQ(f.Series[19]->name(), "LongTrades");
-  EXPECT_EQ(f.PaneReadouts.size(), 3u);
-  EXPECT_EQ(f.pnlDebug, nullptr);
-  EXPECT_TRUE(f.ChartTool14->Active());
-  EXPECT_EQ(f.ChartTool14->Value(), 640);
-  EXPECT_EQ(f.ChartTool15->Value(), 818);
-  EXPECT_EQ(f.ChartTool16->Value(), f.Engine()->LastPrice);
+  EXPECT_EQ(f.Plots().ByIndex[20]->name(), "Volumes");
+  EXPECT_EQ(f.Plots().ByIndex[21]->name(), "ShortTrades");
+  EXPECT_EQ(f.Plots().ByIndex[19]->name(), "LongTrades");
+  EXPECT_EQ(f.MouseTools().PaneReadouts().size(), 3u);
+  EXPECT_EQ(f.DebugLog(), nullptr);
+  EXPECT_TRUE(f.Tools().ChartTool14->Active());
+  EXPECT_EQ(f.Tools().ChartTool14->Value(), 640);
+  EXPECT_EQ(f.Tools().ChartTool15->Value(), 818);
+  EXPECT_EQ(f.Tools().ChartTool16->Value(), f.Engine()->LastPrice);
   // Title: no "MM " lead, no POC parts, colon forms.
   const std::string t = f.TitleText("DisegnaGraficoRealtime");
   EXPECT_EQ(t.rfind("H:", 0), 0u);
@@ -863,18 +863,18 @@ TEST_F(LineToolsTest, TheSlimChartHasItsTitleThreePanesAndVolumesAsSeries20) {
   EXPECT_NE(t.find(" BVP:"), std::string::npos);
   EXPECT_NE(t.find(" Next Swap : "), std::string::npos);
   // The acceleration pane reads time and value.
-  const auto& acc = f.PaneRects[1];
-  EXPECT_NE(f.CursorPaneText((acc.XMin + acc.XMax) / 2, (acc.YMin + acc.YMax) / 2).find(" - "), std::string::npos);
+  const auto& acc = f.MouseTools().PaneRects()[1];
+  EXPECT_NE(f.MouseTools().CursorPaneText((acc.XMin + acc.XMax) / 2, (acc.YMin + acc.YMax) / 2).find(" - "), std::string::npos);
   // The histogram buttons reach the base frame: nothing is drawn.
   f.Engine()->IstoDays = 1;
   f.ShowHistToday();
   f.ShowHistTwoDays();
   EXPECT_FALSE(f.SeriesActive(4));
-  EXPECT_EQ(f.Series2->LevelCount(), 0);
+  EXPECT_EQ(f.Plots().TodayBars->LevelCount(), 0);
   // 'Volumes' on: the volume pane comes in as with 'SommaVol_10'.
   f.ImgVolumeClick();
   EXPECT_TRUE(f.SeriesActive(20));
-  EXPECT_TRUE(f.VolRect->visible());
+  EXPECT_TRUE(f.Panes().VolRect->visible());
   // The peak panel keeps 100 pixels at least.
   EXPECT_EQ(TfraGLineareSlim::Splitter1CanResize(60), 100);
   EXPECT_EQ(TfraGLineareSlim::Splitter1CanResize(150), 150);
@@ -895,11 +895,11 @@ TEST_F(LineToolsTest, TheSlimPricePaneTakesTheWidthOfTheLineChartsHistograms) {
     SCOPED_TRACE(slim ? "slim" : "line");
     TfraGLineare& f = slim ? static_cast<TfraGLineare&>(MakeFrame<TfraGLineareSlim>(LINEARE_SLIM)) : MakeFrame();
     Feed(f, 200);
-    f.PriceGreenClick();
+    f.Icons().PriceGreenClick();
     f.DisegnaGraficoDaStorico();
     const QImage img = f.Chart()->toPixmap(891, 454).toImage();
     // Right of the middle, at the price pane's height (the title above is green too).
-    const QRect right(891 * 65 / 100, f.PriceRect->rect().top(), 891 * 30 / 100, f.PriceRect->rect().height());
+    const QRect right(891 * 65 / 100, f.Panes().PriceRect->rect().top(), 891 * 30 / 100, f.Panes().PriceRect->rect().height());
     const int limePixels = CountColour(img, right, lime);
     if (slim)
       EXPECT_GT(limePixels, 100);

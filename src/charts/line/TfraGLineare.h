@@ -8,10 +8,12 @@
 // many points each shows, the markers, the axes and the title. Indexes of series and
 // tools are those the chart's other parts (mouse tools, peak monitor, slim chart) use.
 //
-// TfraGLineare.cpp holds the body in titled sections: components and the handlers that
-// switch the display; history and live trades; drawing (the draws, scaling, labels, title
-// and histograms); mouse tools, read-outs and user lines; side functions (peak monitor,
-// trades marks, alert, debug log, export files).
+// The frame owns its parts, each in its own file pair: the time histograms
+// (TLineHistograms), the mouse tools and read-outs (TLineMouseTools), the icon strip
+// (TLineIconStrip), the peak-monitor panel (TPeakMonitorPanel) and the trades marks
+// (TLineTradeMarks). The panes among them share one life cycle (ILinePane) that the
+// frame's draws and its clear forward to. TfraGLineare.cpp holds the components,
+// history and live trades, drawing and the export files.
 
 #include <array>
 #include <cstdint>
@@ -21,9 +23,16 @@
 
 #include "ILineCommands.h"
 #include "TChartTools.h"
-#include "TradesFile.h"
 #include "TTrendLineTool.h"
+#include "LinePlots.h"
 #include "TfraGBase.h"
+#include "ILinePane.h"
+#include "TLineDebugLog.h"
+#include "TLineHistograms.h"
+#include "TLineIconStrip.h"
+#include "TLineMouseTools.h"
+#include "TLineTradeMarks.h"
+#include "TPeakMonitorPanel.h"
 
 class QCPAbstractPlottable;
 class QCPAxis;
@@ -49,17 +58,6 @@ class THorizontalLineTool;
 struct TArrIstOggiIeri;
 struct TPeakReport;
 
-// One peak-monitor entry.
-struct TPeakMonitorHistory {
-  char Kind = 'x';  // 'x': a 120-second acceleration peak; '\n' (10): a 10-second volume peak
-  std::string TimeText;  // "hh:nn:ss"
-  DateTime Time = 0;
-  std::string PriceText;  // in the frame's PriceFormat
-  double Price = 0;
-  Volume AccVolume = 0;  // the peak's acceleration volume, truncated
-  Volume TotVolume = 0;
-};
-
 // The four drawing styles of the acceleration and of 'SommaVol_10', in click order.
 enum class TAccStyle : std::uint8_t { Normal, Bold, SingleColor, SingleColorBold };
 
@@ -83,130 +81,55 @@ struct TSeriesPreset {
 };
 const TSeriesPreset* FindSeriesPreset(std::int32_t code);
 
+// The line tools after the base's five, at their indexes.
+struct TLineTools {
+  THorizontalLineTool* ChartTool6 = nullptr;   // 5 last price
+  TUserLinesTool* ChartTool7 = nullptr;        // 6 second line set
+  THorizontalLineTool* ChartTool8 = nullptr;   // 7 book pressure 0.3
+  THorizontalLineTool* ChartTool9 = nullptr;   // 8 book pressure 0.7
+  TUserLinesTool* ChartTool10 = nullptr;       // 9 segments
+  TUserLinesTool* ChartTool11 = nullptr;       // 10 yellow lines
+  TUserLinesTool* ChartTool12 = nullptr;       // 11 third-colour lines
+  TUserLinesTool* ChartTool13 = nullptr;       // 12 fuchsia lines
+  THorizontalLineTool* ChartTool14 = nullptr;  // 13 Acc120 threshold
+  THorizontalLineTool* ChartTool15 = nullptr;  // 14 Acc10 threshold
+  THorizontalLineTool* ChartTool16 = nullptr;  // 15 the slim chart's last-price line
+};
+
 class TfraGLineare : public TfraGBase, public ILineCommands {
   Q_OBJECT
 
  public:
-  static constexpr int SeriesCount = 25;
+  static constexpr int SeriesCount = TLineSeries::Count;
   static constexpr int VisibleDefault = 10000;  // the chart's Tag as the frame is built
 
   explicit TfraGLineare(QWidget* owner, GStyle style, const TFrameContext& context);
   ~TfraGLineare() override;
 
-  // ================= components =================
-  TArrayLine* Series1;   // 0 'Prezzo'
-  TArrayLine* Series10;  // 1 'TAB'
-  TArrayLine* Series11;  // 2 'Media Close'
-  TArrayLine* Series12;  // 3 'Accelerazione'
-  THorizontalBars* Series2;  // 4 'IstogrammiOggi'
-  THorizontalBars* Series3;  // 5 'Istogrammi Ieri'
-  QCPGraph* Series4;     // 6 'IstOggiPos'
-  QCPGraph* Series5;     // 7 'IstIeriPos'
-  QCPGraph* Series6;     // 8 'PosPrezzo'
-  QCPGraph* Series7;     // 9 'PosAccelerazione'
-  TArrayLine* Series8;   // 10 'BollUP'
-  TArrayLine* Series9;   // 11 'BollDOWN'
-  TArrayLine* Series13;  // 12 'PressBook'
-  TArrayLine* Series14;  // 13 'BPV'
-  TArrayLine* Series15;  // 14 'SommaVol_10'
-  QCPGraph* Series16;    // 15 'IstOggiBVP'
-  TArrayLine* Series17;  // 16 'BVP RT'
-  QCPGraph* Series18;    // 17 'PosAccelerazioneSuPrezzo'
-  TArrayLine* Series19;  // 18 'BVP RT2'
-  QCPGraph* LongTrades;  // 19
-  QCPGraph* ShortTrades; // 20
-  TArrayLine* Series20;  // 21 'Volumes'
-  TArrayLine* Series21;  // 22 'Somma30Minuti'
-  QCPGraph* Series22;    // 23 'PosAcc30SuPrezzo'
-  QCPGraph* Series23;    // 24 'PosAcc30SuAccelerazione'
-  std::array<QCPAbstractPlottable*, SeriesCount> Series{};
-
-  // Panes (axis rects) and axes. Custom[0] is unused (no series).
-  QCPAxisRect* AccRect;    // 0-20 %: acceleration, book pressure
-  QCPAxisRect* PriceRect;  // 20-100 % (20-70 % with the volume pane)
-  QCPAxisRect* VolRect;    // 70-100 %: 'SommaVol_10', 'Volumes'
-  QCPAxisRect* Hist1Rect;  // left histogram
-  QCPAxisRect* Hist2Rect;  // right histogram
-  QCPAxis* AxBottom;
-  QCPAxis* AxLeft;
-  QCPAxis* AxRight;
-  std::array<QCPAxis*, 11> Custom{};
-
-  THorizontalLineTool* ChartTool6;    // 5 last price
-  TUserLinesTool* ChartTool7;         // 6 second line set
-  THorizontalLineTool* ChartTool8;    // 7 book pressure 0.3
-  THorizontalLineTool* ChartTool9;    // 8 book pressure 0.7
-  TUserLinesTool* ChartTool10;        // 9 segments
-  TUserLinesTool* ChartTool11;        // 10 yellow lines
-  TUserLinesTool* ChartTool12;        // 11 third-colour lines
-  TUserLinesTool* ChartTool13;        // 12 fuchsia lines
-  THorizontalLineTool* ChartTool14;   // 13 Acc120 threshold
-  THorizontalLineTool* ChartTool15;   // 14 Acc10 threshold
-  THorizontalLineTool* ChartTool16 = nullptr;  // 15 the slim chart's last-price line
-
-  QLabel* ImgAccNormal;
-  QLabel* ImgAccBold;
-  QLabel* ImgAccSingleColor;
-  QLabel* ImgAccSingleColorBold;
-  QLabel* ImgAccNormal_Giu;
-  QLabel* ImgAccBold_Giu;
-  QLabel* ImgAccSingleColor_Giu;
-  QLabel* ImgAccSingleColorBold_Giu;
-  QWidget* pnlAccSuGiu;
-  QLabel* ImgAccGIU;
-  QLabel* ImgAccSU;
-  QLabel* PriceGreen;
-  QLabel* PriceColor;
-  QLabel* BVP;
-  QLabel* ImgVolume;
-  QLabel* ImgSomma30Off;
-  QLabel* ImgSomma30On;
-  QWidget* Panel16;
-  QLineEdit* edtDynamicOS;
-  QLabel* st3000;
-  // Help buttons (shown by the program's help switch): the panels the pane layout moves.
-  QWidget* pnlImage01;
-  QWidget* pnlImage02;
-  QWidget* pnlImage03;
-  QWidget* Panel6;
-  QWidget* Panel7;
-
-  // ================= frame state =================
-  struct TPaneRect {
-    int XMin = 0, XMax = 0, YMin = 0, YMax = 0;
-  };
-  std::array<TPaneRect, 5> PaneRects{};
-  // What the cursor read-out of each pane of PaneRects shows, in pane order.
-  enum class TPaneText : std::uint8_t { TimePrice, PriceVolume, TimeValue };
-  struct TPaneReadout {
-    int Series;
-    TPaneText Text;
-  };
-  std::vector<TPaneReadout> PaneReadouts;
-  int MouseX = 0, MouseY = 0;
-  std::array<std::int32_t, 2> BVPRTAnchor{};  // per real-time BVP line; 0 = no anchor yet
-  bool SameHistAxis = false;
-  bool AccSingleColour = false;
-  bool Acc10SingleColour = false;
-  bool PriceSingleColour = false;
-  bool MM30Export = false;
-  DateTime LoadStart = 0;
-  std::string SymbolCode;
-  TColor TrendColour = 0xFFFFFF;
-  std::uint8_t LineToolIndex = 1;
-  TPeakMonitorSettings PeakSettings;
-  bool Acc30Export = true;
-  std::vector<std::string> Acc30Lines;
-  std::string Acc30FileName;
-  TAccStyle AccStyle = TAccStyle::Normal;
-  TAccStyle Acc10Style = TAccStyle::Normal;
-  // The automatic percentage tool's extremes; the right-click line modes.
-  double AutoPercentHigh = 0;
-  double AutoPercentLow = 0;
-  bool LevelLineMode = false;
-  bool AccPeakLineMode = false;
-  // The data window's row titles.
-  std::string LineHeader = "Time\r\nLast\r\nOscill PB\r\nOS_Up\r\nMMClose\r\nOS_Down\r\nTotVolume\r\nVolume\r\nAcc.";
+  // ================= components and parts =================
+  const TLineSeries& Plots() const { return plots_; }
+  const TLinePanes& Panes() const { return panes_; }
+  const TLineTools& Tools() const { return tools_; }
+  TLineHistograms& Histograms() { return *histograms_; }
+  TLineMouseTools& MouseTools() { return *mouse_; }
+  TLineIconStrip& Icons() { return *icons_; }
+  TPeakMonitorPanel& PeakMonitor() { return *peaks_; }
+  TLineTradeMarks& Trades() { return *trades_; }
+  // The instrument's code of the last load (the trades file's and the alert's).
+  const std::string& SymbolCode() const { return symbolCode_; }
+  void SetSymbolCode(const std::string& Code) { symbolCode_ = Code; }
+  // The 30-minute sum file a repaint rewrites (empty: none).
+  const std::string& Acc30File() const { return acc30FileName_; }
+  void SetAcc30File(const std::string& Path) { acc30FileName_ = Path; }
+  void SetAcc30Export(bool On) { acc30Export_ = On; }
+  void SetMM30Export(bool On) { mm30Export_ = On; }
+  // The debug log of live trades; null on a chart without one.
+  QPlainTextEdit* DebugLog() const;
+  // Differences of the slim chart.
+  bool LineHistograms() const { return lineHistograms_; }
+  bool AccPeakLinesInTrendColour() const { return accPeakLinesInTrendColour_; }
+  // Index of series 'Volumes' (the slim chart swaps it with 'ShortTrades').
+  int VolumesIndex() const { return volumesIndex_; }
 
   // ================= history and live =================
   void LoadHistory(const TRecSymbol& Symbol) override;
@@ -238,8 +161,6 @@ class TfraGLineare : public TfraGBase, public ILineCommands {
   void DrawTimeHistograms() override;
   void PrepareTimeHistograms() override;
   void SetSameHistAxis(bool Checked) override;
-  void DrawRangeHistogram();
-  void DrawFromPointHistogram();
   void ClearChart() override;
   // The time labels the bottom axis shows (after a live trade: at the next repaint), by
   // point index.
@@ -262,11 +183,6 @@ class TfraGLineare : public TfraGBase, public ILineCommands {
   void ApplyViewSettings() override;
   void SaveSettings() override;
   virtual void ImgVolumeClick();
-  void ImgSomma30OffClick(QObject* Sender);
-  void PriceGreenClick();
-  void ImgAccBoldClick(QObject* Sender);
-  void ImgAccSingleColorBold_GiuClick(QObject* Sender);
-  void ImgAccGIUClick(QObject* Sender);
   void ApplyStoredOptions();
   void EdtTicksLinearChange();
   void st3000Click();
@@ -277,16 +193,7 @@ class TfraGLineare : public TfraGBase, public ILineCommands {
   bool SeriesActive(int i) const;
   void SetSeriesActive(int i, bool on);
 
-  // ================= mouse tools and read-outs =================
-  void GMouseDown(QMouseEvent* Event);
-  void GMouseMove(QMouseEvent* Event);
-  void GMouseUp(QMouseEvent* Event);
-  // The picks of a press of Button at the cursor value x of series 0.
-  virtual void PickAt(double x);
-  // The read-out of the pane under a chart position; empty over none.
-  virtual std::string CursorPaneText(int X, int Y);
-  // The nine values of the data window for point idx ("" past the newest).
-  std::string DataWindowValues(int idx);
+  // ================= mouse tools (TLineMouseTools) =================
   void StartHistRange() override;
   void StartHistFromPoint() override;
   void StartAccRange() override;
@@ -297,90 +204,12 @@ class TfraGLineare : public TfraGBase, public ILineCommands {
   void SetBVP2RealtimeMode(bool On) override;
   void NewTrendLine(QObject* Sender) override;
   void TrendLineCommand(std::int32_t Tag) override;
-  void BvpRTOnClick(QObject* Sender);
-  void BvpRt2OffClick(QObject* Sender);
-  void ImgAccOFFClick(QObject* Sender);
-  void ImgOrizViolaOffClick(QObject* Sender);
-  void ImgCancOrizzClick();
-  void ImgTrendColorsClick(QObject* Sender);
-  void ImgViolaONMouseDown(QObject* Sender);
-  void DeleteLast1Click();
-  void DeleteAll1Click();
-  // The user-line tool at a chart tool index (1, 6, 9-12); null for others.
-  TUserLinesTool* UserLineTool(int index) const;
 
-  // ================= peak monitor, trades, alerts, exports =================
-  void ImgPM_OffClick(QObject* Sender);
-  void TmrPeakMonitorTimer();
-  void PeakMonitorLiveStep();
-  void ExtendPeakLines();
-  void Image17Click();
-  void ImtTrendLinesClick();
-  void LoadTradesClick();
-  void ReadTradesFile();
-  // The marks of the trades last read, at the points now held.
-  void PlaceTradeMarks();
-  void ImgRotateBuySellClick();
-  void ShowTradeTexts();
-  void M30OffClick(QObject* Sender);
+  // ================= alerts, debug log, exports =================
   void Debug1Click();
   void BlockTradeAlert();
   void AddDebugLine(const TBlockRT& Block);
   void WriteAcc30File();
-  // The peak-monitor list: Update: the last entry of that kind takes the values (a new
-  // one when there is none).
-  void AddPeakMonitorEntry(char Kind, Volume TotVolume, double Price, DateTime Time, double Acc, bool Update);
-  void ExportPeakMonitor();
-  // The export file's text: one line per entry, oldest first.
-  std::string PeakMonitorText() const;
-  void EnablePeakMonitorExport(bool On);
-  void TmrExportPeakMonitorTimer();
-
-  // Tool icons and peak-monitor parts (made by CreateToolIcons).
-  QLabel* BvpRTOff;
-  QLabel* BvpRTOn;
-  QLabel* BvpRt2Off;
-  QLabel* BvpRT2On;
-  QLabel* ImgAccOFF;
-  QLabel* ImgAccON;
-  QLabel* ImgOrizViolaOff;
-  QLabel* ImgOrizViolaAttivo;
-  QLabel* ImgCancOrizz;
-  QWidget* pnlTrendLines;
-  QLabel* ImgBiancoOFF;
-  QLabel* ImgBiancoON;
-  QLabel* ImgGialloOFF;
-  QLabel* ImgGialloON;
-  QLabel* ImgOrangeOFF;
-  QLabel* ImgOrangeON;
-  QLabel* ImgViolaOFF;
-  QLabel* ImgViolaON;
-  QMenu* PopTrends;
-  QLabel* ImgPM_Off;
-  QLabel* ImgPM_On;
-  QLabel* Image17;
-  QLabel* ImtTrendLines;
-  QLabel* LoadTrades;
-  QLabel* ImgRotateBuySell;
-  QLabel* M30Off;
-  QLabel* M30On;
-  QWidget* pnlDebug = nullptr;
-  QPlainTextEdit* memDebug = nullptr;
-  QTimer* TmrPeakMonitor;
-  QTreeWidget* listPeakMonitor;
-  static constexpr int ExportPeakMonitorIntervalMs = 60000;
-  QTimer* TmrExportPeakMonitor;
-  std::vector<TPeakMonitorHistory> PeakHistory;
-  // The "TRADES.txt" lines of this symbol last read, and the marks placed from them.
-  std::vector<TTradeLine> TradeLines;
-  std::vector<TTradeMark> TradeMarks;
-  // The texts beside the trade marks (ImgRotateBuySell's Tag 2 to 4).
-  std::vector<QCPItemText*> TradeTexts;
-  // Differences of the slim chart.
-  bool LineHistograms = true;            // the range and from-point histogram picks
-  bool AccPeakLinesInTrendColour = false;  // acceleration-peak level lines in TrendColour
-  // Index of series 'Volumes' (the slim chart swaps it with 'ShortTrades').
-  int VolumesIndex = 21;
 
  protected:
   // The pieces both line charts' titles share.
@@ -388,20 +217,26 @@ class TfraGLineare : public TfraGBase, public ILineCommands {
   std::string TitlePeaksText() const;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void StopTimers() override;
-
-  QWidget* pnlAdditonalInfo;
-  QSplitter* splitterPeakMonitor;  // the chart beside the peak-monitor panel
-  std::int32_t bollState_ = 9;  // the series preset
+  // The slim chart's differences: no histogram picks, peak lines in the trend colour,
+  // 'Volumes' at index 20, no debug log, the last-price line of tool 16.
+  void SetLineHistograms(bool On) { lineHistograms_ = On; }
+  void SetAccPeakLinesInTrendColour(bool On) { accPeakLinesInTrendColour_ = On; }
+  void SwapVolumesAndShortTrades();
+  void RemoveDebugLog();
+  void SetSlimLastPriceTool(THorizontalLineTool* Tool) { tools_.ChartTool16 = Tool; }
 
  private:
+  friend class TLineHistograms;
+  friend class TLineMouseTools;
+  friend class TLineIconStrip;
+  friend class TPeakMonitorPanel;
+  friend class TLineTradeMarks;
+
+  std::int32_t bollState_ = 9;  // the series preset
   void ShowBVPRT(TArrayLine* Series, const std::vector<double>& Values);
-  void CreateSeries();
-  void CreatePanes();
-  void CreateIcons();
-  void CreateHelpButtons();
+  void CreateTools();
   void BindEngine();
-  void SetAccStyle(TAccStyle s);
-  void SetAcc10Style(TAccStyle s);
+  void SetLineCounts(int n);
   void UpdateVolumePane();
   void SetKeyRange(double lower, double upper);
   // The axes of AutoscaleVisible without its time labels, from the kept window extremes
@@ -410,50 +245,37 @@ class TfraGLineare : public TfraGBase, public ILineCommands {
   std::vector<std::pair<int, std::string>> NewestTimeLabels() const;
   void PlaceMarkers(int first);
   void ShowTitle(const char* routine);
-  void DrawHistograms();
-  void FillHistogram(THorizontalBars* s, const TArrIstOggiIeri& h);
-  void HistogramMarker(QCPGraph* m, const TArrIstOggiIeri& h);
-  void SameAxisStep();
-  void MoveUserLines(int dropped);
   void TakeLive(const TBlockRT& rec, bool offline);
-  void CreateToolIcons();
-  bool ToolIconEvent(QObject* watched, QEvent* event);
-  // A chart position's cursor values on the axes of a plottable: x on its horizontal
-  // axis, y on its vertical one.
-  QPointF CursorValues(QCPAbstractPlottable* s, double X, double Y) const;
-  bool InPlotRect(const QPointF& pos) const;
-  void SuspendPopup();
-  // The real-time BVP mode (Name "BVP" or "BVP2") on or off: its prompt, the anchor
-  // cleared, its series hidden when off.
-  // The two real-time BVP lines differ only in these fields and members.
-  struct TBvpRTSlot {
-    const char* Name;
-    bool TCalcClass::*On;
-    std::int32_t TCalcClass::*Start;
-    bool TCalcClass::*Recompute;
-    void (TCalcClass::*Calc)();
-    void (TfraGLineare::*Draw)();
-    int Series;
-  };
-  static const std::array<TBvpRTSlot, 2> BvpRTSlots;
-  void ArmBVPAnchor(bool On, std::size_t Slot);
-  void ArmTool(const char* prompt);
-  void MarkerAt(int marker, int r);
-  void CreatePeakMonitorPanel();
-  void FillPeakMonitorList();
-  void DrawPeakReport(const TPeakReport& r);
-  void ShowPeakStatus();
+
+  TLineSeries plots_;
+  TLinePanes panes_;
+  TLineTools tools_;
+  std::unique_ptr<TLineIconStrip> icons_;
+  std::unique_ptr<TLineHistograms> histograms_;
+  std::unique_ptr<TLineMouseTools> mouse_;
+  std::unique_ptr<TPeakMonitorPanel> peaks_;
+  std::unique_ptr<TLineTradeMarks> trades_;
+  // The panes among the parts, in the order their life-cycle calls run.
+  std::vector<ILinePane*> lifeCycle_;
+
+  std::unique_ptr<TLineDebugLog> debugLog_;  // none on the slim chart
+  bool mm30Export_ = false;
+  DateTime loadStart_ = 0;
+  std::string symbolCode_;
+  bool acc30Export_ = true;
+  std::vector<std::string> acc30Lines_;
+  std::string acc30FileName_;
+  bool lineHistograms_ = true;              // the range and from-point histogram picks
+  bool accPeakLinesInTrendColour_ = false;  // acceleration-peak level lines in TrendColour
+  int volumesIndex_ = 21;
 
   std::vector<std::pair<int, std::string>> timeLabels_;
   std::unique_ptr<TLineViewExtremes> viewExtremes_;
   std::unique_ptr<TLatestFileWriter> acc30Writer_;
-  QCPLayoutGrid* priceColumn_ = nullptr;
   bool volPaneIn_ = true;
   int drawn_ = 0;  // points the series show: in step with the engine after each draw
-  bool histogramsDrawn_ = false;
   bool acc30Pending_ = false;  // the newest point's line waits for the next repaint
   bool liveTextsDue_ = false;   // time labels and title wait for the next repaint
-  bool histogramsDue_ = false;  // so do the histograms
   bool axesDue_ = false;        // and the axes' scaling
 };
 

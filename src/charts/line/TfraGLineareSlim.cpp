@@ -25,52 +25,54 @@ TfraGLineareSlim::TfraGLineareSlim(QWidget* owner, GStyle style, const TFrameCon
     : TfraGLineare(owner, style, context) {
   setObjectName("fraGLineareSlim");
   resize(853, 484);
-  LineHistograms = false;
-  AccPeakLinesInTrendColour = true;
+  SetLineHistograms(false);
+  SetAccPeakLinesInTrendColour(true);
   // The histograms go; the price column takes their width.
   for (int i : {4, 5, 6, 7, 15}) SetSeriesActive(i, false);
   if (auto* panes = qobject_cast<QCPLayoutGrid*>(G->plotLayout()->element(0, 0))) {
-    for (QCPAxisRect* r : {Hist1Rect, Hist2Rect}) {
+    for (QCPAxisRect* r : {Panes().Hist1Rect, Panes().Hist2Rect}) {
       panes->take(r);
       r->setVisible(false);
     }
     panes->simplify();
   }
   // 'Volumes' is series 20 here, 'ShortTrades' 21.
-  std::swap(Series[20], Series[21]);
-  VolumesIndex = 20;
-  ChartTool12->SetPenColor(QColor(0, 0xFF, 0xFF));
-  ChartTool14->SetPen(QPen(QColor(0x80, 0xFF, 0xFF), 1, Qt::DotLine));
-  ChartTool14->Item()->setLayer("background");
-  ChartTool14->SetValue(640);
-  ChartTool14->SetActive(true);
-  ChartTool15->SetPen(QPen(QColor(0xFF, 0, 0xFF), 1, Qt::DotLine));
-  ChartTool15->Item()->setLayer("background");
-  ChartTool15->SetValue(818);
-  ChartTool15->SetActive(true);
-  ChartTool16 = new THorizontalLineTool(*G, AxRight);
-  ChartTool16->SetPen(QPen(Qt::gray, 1, Qt::DotLine));
-  ChartTool16->Item()->setLayer("background");
-  ChartTool16->SetValue(3);
-  G->AddTool(ChartTool16);
+  SwapVolumesAndShortTrades();
+  const TLineTools& tools = Tools();
+  tools.ChartTool12->SetPenColor(QColor(0, 0xFF, 0xFF));
+  tools.ChartTool14->SetPen(QPen(QColor(0x80, 0xFF, 0xFF), 1, Qt::DotLine));
+  tools.ChartTool14->Item()->setLayer("background");
+  tools.ChartTool14->SetValue(640);
+  tools.ChartTool14->SetActive(true);
+  tools.ChartTool15->SetPen(QPen(QColor(0xFF, 0, 0xFF), 1, Qt::DotLine));
+  tools.ChartTool15->Item()->setLayer("background");
+  tools.ChartTool15->SetValue(818);
+  tools.ChartTool15->SetActive(true);
+  auto* lastPrice = new THorizontalLineTool(*G, Panes().AxRight);
+  lastPrice->SetPen(QPen(Qt::gray, 1, Qt::DotLine));
+  lastPrice->Item()->setLayer("background");
+  lastPrice->SetValue(3);
+  G->AddTool(lastPrice);
+  SetSlimLastPriceTool(lastPrice);
   // No debug log.
-  delete pnlDebug;
-  pnlDebug = nullptr;
-  memDebug = nullptr;
+  RemoveDebugLog();
   SB->setContextMenuPolicy(Qt::DefaultContextMenu);
-  for (int c = 0; c < listPeakMonitor->columnCount(); ++c) listPeakMonitor->setColumnWidth(c, 80);
-  connect(splitterPeakMonitor, &QSplitter::splitterMoved, this, [this] {
-    const int w = pnlAdditonalInfo->width();
+  QTreeWidget* list = PeakMonitor().List();
+  for (int c = 0; c < list->columnCount(); ++c) list->setColumnWidth(c, 80);
+  connect(PeakMonitor().Splitter(), &QSplitter::splitterMoved, this, [this] {
+    QSplitter* splitter = PeakMonitor().Splitter();
+    const int w = PeakMonitor().Panel()->width();
     const int accepted = Splitter1CanResize(w);
     if (accepted == w) return;
-    QList<int> sizes = splitterPeakMonitor->sizes();
+    QList<int> sizes = splitter->sizes();
     if (sizes.size() == 2) {
       sizes[0] -= accepted - w;
       sizes[1] = accepted;
-      splitterPeakMonitor->setSizes(sizes);
+      splitter->setSizes(sizes);
     }
   });
-  PaneReadouts = {{0, TPaneText::TimePrice}, {3, TPaneText::TimeValue}, {14, TPaneText::TimeValue}};
+  using TPaneText = TLineMouseTools::TPaneText;
+  MouseTools().SetPaneReadouts({{0, TPaneText::TimePrice}, {3, TPaneText::TimeValue}, {14, TPaneText::TimeValue}});
   LayoutPanes();
 }
 
@@ -78,7 +80,7 @@ int TfraGLineareSlim::Splitter1CanResize(int NewSize) { return std::max(NewSize,
 
 void TfraGLineareSlim::LoadHistory(const TRecSymbol& Symbol) {
   TfraGLineare::LoadHistory(Symbol);
-  Acc30FileName = DownloadFilePath(Symbol.CodDB + "acc30minuti_s.txt");
+  SetAcc30File(DownloadFilePath(Symbol.CodDB + "acc30minuti_s.txt"));
 }
 
 void TfraGLineareSlim::SendDataDone() {
@@ -106,12 +108,13 @@ void TfraGLineareSlim::LayoutPanes() {
     const int W = G->width(), H = G->height();
     const bool acc10 = SeriesActive(14);
     auto pane = [&](int x0, int x1, int y0, int y1) {
-      return TPaneRect{W * x0 / 100, W * x1 / 100, H * y0 / 100, H * y1 / 100};
+      return TLineMouseTools::TPaneRect{W * x0 / 100, W * x1 / 100, H * y0 / 100, H * y1 / 100};
     };
-    PaneRects = {};
-    PaneRects[0] = pane(5, 100, 25, acc10 ? 69 : 100);
-    PaneRects[1] = pane(5, 55, 5, 24);
-    PaneRects[2] = pane(5, 55, acc10 ? 70 : 150, acc10 ? 100 : 200);
+    auto& rects = MouseTools().PaneRects();
+    rects = {};
+    rects[0] = pane(5, 100, 25, acc10 ? 69 : 100);
+    rects[1] = pane(5, 55, 5, 24);
+    rects[2] = pane(5, 55, acc10 ? 70 : 150, acc10 ? 100 : 200);
   });
 }
 

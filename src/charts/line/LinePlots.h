@@ -1,0 +1,74 @@
+#pragma once
+// The line chart's panes, axes and plottables, named for what they draw. ByIndex keeps
+// the index order the chart's parts use (the mouse read-outs, the presets, the slim chart
+// that swaps 'Volumes' and 'ShortTrades').
+
+#include <array>
+
+class QCPAbstractPlottable;
+class QCPAxis;
+class QCPAxisRect;
+class QCPGraph;
+class QCPLayoutGrid;
+
+namespace qv {
+
+class TArrayLine;
+class TChart;
+class THorizontalBars;
+
+// Five panes: a left column of acceleration, price and volume panes sharing the point
+// axis, and the two histograms right of it. Custom[0] is unused (no series).
+struct TLinePanes {
+  QCPAxisRect* AccRect = nullptr;        // 0-20 %: acceleration, book pressure
+  QCPAxisRect* PriceRect = nullptr;      // 20-100 % (20-70 % with the volume pane)
+  QCPAxisRect* VolRect = nullptr;        // 70-100 %: 'SommaVol_10', 'Volumes'
+  QCPAxisRect* Hist1Rect = nullptr;      // left histogram
+  QCPAxisRect* Hist2Rect = nullptr;      // right histogram
+  QCPLayoutGrid* PriceColumn = nullptr;  // the price pane over the volume pane
+  QCPAxis* AxBottom = nullptr;
+  QCPAxis* AxLeft = nullptr;
+  QCPAxis* AxRight = nullptr;
+  std::array<QCPAxis*, 11> Custom{};
+};
+
+struct TLineSeries {
+  static constexpr int Count = 25;
+  TArrayLine* PriceLine = nullptr;           // 0 'Prezzo'
+  TArrayLine* TabLine = nullptr;             // 1 'TAB'
+  TArrayLine* MeanLine = nullptr;            // 2 'Media Close'
+  TArrayLine* AccLine = nullptr;             // 3 'Accelerazione'
+  THorizontalBars* TodayBars = nullptr;      // 4 'IstogrammiOggi'
+  THorizontalBars* YesterdayBars = nullptr;  // 5 'Istogrammi Ieri'
+  QCPGraph* TodayMark = nullptr;             // 6 'IstOggiPos'
+  QCPGraph* YesterdayMark = nullptr;         // 7 'IstIeriPos'
+  QCPGraph* PriceMark = nullptr;             // 8 'PosPrezzo'
+  QCPGraph* AccMark = nullptr;               // 9 'PosAccelerazione'
+  TArrayLine* BollUpLine = nullptr;          // 10 'BollUP'
+  TArrayLine* BollDownLine = nullptr;        // 11 'BollDOWN'
+  TArrayLine* PressBookLine = nullptr;       // 12 'PressBook'
+  TArrayLine* BpvLine = nullptr;             // 13 'BPV'
+  TArrayLine* Vol10Line = nullptr;           // 14 'SommaVol_10'
+  QCPGraph* TodayBvpMark = nullptr;          // 15 'IstOggiBVP'
+  TArrayLine* BvpRTLine = nullptr;           // 16 'BVP RT'
+  QCPGraph* AccPriceMark = nullptr;          // 17 'PosAccelerazioneSuPrezzo'
+  TArrayLine* BvpRT2Line = nullptr;          // 18 'BVP RT2'
+  QCPGraph* LongTrades = nullptr;            // 19
+  QCPGraph* ShortTrades = nullptr;           // 20
+  TArrayLine* VolumeLine = nullptr;          // 21 'Volumes'
+  TArrayLine* Sum30Line = nullptr;           // 22 'Somma30Minuti'
+  QCPGraph* Sum30PriceMark = nullptr;        // 23 'PosAcc30SuPrezzo'
+  QCPGraph* Sum30AccMark = nullptr;          // 24 'PosAcc30SuAccelerazione'
+  std::array<QCPAbstractPlottable*, Count> ByIndex{};
+};
+
+// A marker series of one point.
+void OnePoint(QCPGraph* g, double key, double value);
+
+// The panes on the chart's layout (its first axis rect becomes the price pane).
+TLinePanes MakeLinePanes(TChart& G);
+// The series on their panes, the price series on a layer above the others; the bands,
+// BPV, 'SommaVol_10', the real-time BVP lines and 'Volumes' built hidden.
+TLineSeries MakeLineSeries(TChart& G, const TLinePanes& P);
+
+}  // namespace qv

@@ -1,0 +1,155 @@
+// The line chart's volume-at-price histograms.
+
+#include "TLineHistograms.h"
+
+#include <algorithm>
+
+#include "TCalcClass.h"
+#include "THorizontalBars.h"
+#include "TfraGLineare.h"
+#include "util/Trace.h"
+
+namespace qv {
+
+namespace {
+QCPRange PriceRange(double low, double high) {
+  if (high <= low) return QCPRange(low - 0.5, high + 0.5);
+  return QCPRange(low, high);
+}
+}  // namespace
+
+void TLineHistograms::FullDraw() {
+  due_ = false;
+  Draw();
+}
+
+void TLineHistograms::BeforeRepaint() {
+  if (!due_) return;
+  due_ = false;
+  guarded("TfraGLineare.DisegnaGraficoRealtime", [&] { Draw(); });
+}
+
+void TLineHistograms::Draw() {
+  if (!frame_.LineHistograms()) return;
+  if (frame_.Calc->IstoDays == 1)
+    ShowToday();
+  else if (frame_.Calc->IstoDays == 2)
+    ShowTwoDays();
+  if (frame_.Calc->IstoKind == 2 && frame_.Calc->IstoFromPoint.Active)
+    DrawFromPoint();
+  else if (frame_.Calc->IstoKind == 3)
+    DrawTime();
+}
+
+void TLineHistograms::Fill(THorizontalBars* s, const TArrIstOggiIeri& h) {
+  s->setVisible(false);
+  s->SetLevels(h.Prezzi, h.Volumi);
+  s->setVisible(true);
+}
+
+void TLineHistograms::Marker(QCPGraph* m, const TArrIstOggiIeri& h) { OnePoint(m, h.LastVolume, h.LastPrice); }
+
+void TLineHistograms::SameAxisStep() {
+  if (sameAxis_) {
+    const double top = std::max(frame_.panes_.Custom[2]->range().upper, frame_.panes_.Custom[4]->range().upper);
+    frame_.panes_.Custom[2]->setRange(0, top);
+    frame_.panes_.Custom[4]->setRange(0, top);
+  } else {
+    frame_.plots_.TodayBars->rescaleValueAxis(false, false);
+    frame_.plots_.YesterdayBars->rescaleValueAxis(false, false);
+    for (QCPAxis* a : {frame_.panes_.Custom[2], frame_.panes_.Custom[4]}) a->setRangeLower(0);
+  }
+}
+
+void TLineHistograms::ShowToday() {
+  const TCalcClass& c = *frame_.Calc;
+  if (!c.IstoOggi.Empty) {
+    Fill(frame_.plots_.TodayBars, c.IstoOggi);
+    frame_.panes_.Custom[3]->setRange(PriceRange(c.IstoOggi.Low, c.IstoOggi.High));
+    Marker(frame_.plots_.TodayMark, c.IstoOggi);
+    OnePoint(frame_.plots_.TodayBvpMark, c.IstoOggi.LastVolume,
+             c.PointCount > 0 ? c.PointBPV[static_cast<std::size_t>(c.PointCount - 1)] : 0);
+  }
+  if (c.IstoKind == 0 && !c.IstoIeri.Empty) {
+    Fill(frame_.plots_.YesterdayBars, c.IstoIeri);
+    double low = c.IstoIeri.Low;
+    if (low > c.IstoIeri.High) low = c.IstoIeri.High - 100;
+    frame_.panes_.Custom[5]->setRange(PriceRange(low, c.IstoIeri.High));
+    Marker(frame_.plots_.YesterdayMark, c.IstoIeri);
+  }
+  SameAxisStep();
+}
+
+// Yesterday left, today right, on one price range.
+void TLineHistograms::ShowTwoDays() {
+  const TCalcClass& c = *frame_.Calc;
+  const double bpv = c.PointCount > 0 ? c.PointBPV[static_cast<std::size_t>(c.PointCount - 1)] : 0;
+  if (c.IstoKind != 0) {
+    if (!c.IstoOggi.Empty) {
+      Fill(frame_.plots_.TodayBars, c.IstoOggi);
+      frame_.panes_.Custom[3]->setRange(PriceRange(c.IstoOggi.Low, c.IstoOggi.High));
+      Marker(frame_.plots_.TodayMark, c.IstoOggi);
+      OnePoint(frame_.plots_.TodayBvpMark, c.IstoOggi.LastVolume, bpv);
+    }
+    SameAxisStep();
+    return;
+  }
+  double low = c.IstoOggi.Empty ? c.IstoIeri.Low : c.IstoOggi.Low;
+  double high = c.IstoOggi.Empty ? c.IstoIeri.High : c.IstoOggi.High;
+  if (!c.IstoIeri.Empty) {
+    low = std::min(low, c.IstoIeri.Low);
+    high = std::max(high, c.IstoIeri.High);
+    Fill(frame_.plots_.TodayBars, c.IstoIeri);
+    frame_.panes_.Custom[3]->setRange(PriceRange(low, high));
+    Marker(frame_.plots_.TodayMark, c.IstoIeri);
+  }
+  if (!c.IstoOggi.Empty) {
+    Fill(frame_.plots_.YesterdayBars, c.IstoOggi);
+    frame_.panes_.Custom[5]->setRange(PriceRange(low, high));
+    Marker(frame_.plots_.YesterdayMark, c.IstoOggi);
+    OnePoint(frame_.plots_.TodayBvpMark, c.IstoOggi.LastVolume, bpv);
+  }
+  SameAxisStep();
+}
+
+void TLineHistograms::DrawTime() {
+  const TCalcClass& c = *frame_.Calc;
+  const TArrIstOggiIeri& a = c.IstoSessione;
+  const TArrIstOggiIeri& b = c.IstoDopoChiusura;
+  double low = a.Empty ? b.Low : a.Low, high = a.Empty ? b.High : a.High;
+  if (!b.Empty) {
+    low = std::min(low, b.Low);
+    high = std::max(high, b.High);
+  }
+  if (!a.Empty) {
+    Fill(frame_.plots_.TodayBars, a);
+    frame_.panes_.Custom[3]->setRange(b.Empty ? PriceRange(a.Low, a.High) : PriceRange(low, high));
+    Marker(frame_.plots_.TodayMark, a);
+  }
+  if (!b.Empty) {
+    Fill(frame_.plots_.YesterdayBars, b);
+    Marker(frame_.plots_.YesterdayMark, b);
+  }
+  frame_.panes_.Custom[5]->setRange(PriceRange(low, high));
+  SameAxisStep();
+}
+
+void TLineHistograms::DrawRange() {
+  frame_.plots_.YesterdayBars->data()->clear();
+  const TArrIstOggiIeri& h = frame_.Calc->IstoRange;
+  if (h.Empty) return;
+  Fill(frame_.plots_.YesterdayBars, h);
+  frame_.panes_.Custom[5]->setRange(PriceRange(h.Low, h.High));
+  Marker(frame_.plots_.YesterdayMark, h);
+}
+
+void TLineHistograms::DrawFromPoint() {
+  frame_.plots_.YesterdayBars->data()->clear();
+  const TArrIstOggiIeri& h = frame_.Calc->IstoFromPoint;
+  if (h.Empty) return;
+  Fill(frame_.plots_.YesterdayBars, h);
+  frame_.panes_.Custom[5]->setRange(PriceRange(h.Low, h.High));
+  Marker(frame_.plots_.YesterdayMark, h);
+}
+
+}  // namespace qv

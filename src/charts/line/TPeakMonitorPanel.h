@@ -1,0 +1,89 @@
+#pragma once
+// The line chart's peak-monitor panel: the list of the acceleration and 10-second volume
+// peaks beside the chart (a splitter between them), their level lines on the chart, the
+// scan from a picked point, the live step and the export file of the list.
+
+#include <string>
+#include <vector>
+
+#include "ILinePane.h"
+#include "MarketRecords.h"
+#include "ChartRecords.h"
+
+class QObject;
+class QSplitter;
+class QTimer;
+class QTreeWidget;
+class QWidget;
+
+namespace qv {
+
+class TfraGLineare;
+struct TPeakReport;
+
+// One peak-monitor entry.
+struct TPeakMonitorHistory {
+  char Kind = 'x';       // 'x': a 120-second acceleration peak; '\n' (10): a 10-second volume peak
+  std::string TimeText;  // "hh:nn:ss"
+  DateTime Time = 0;
+  std::string PriceText;  // in the frame's PriceFormat
+  double Price = 0;
+  Volume AccVolume = 0;  // the peak's acceleration volume, truncated
+  Volume TotVolume = 0;
+};
+
+class TPeakMonitorPanel : public ILinePane {
+ public:
+  static constexpr int ExportIntervalMs = 60000;
+
+  // Puts the chart beside the panel on the frame's layout; the panel starts hidden.
+  explicit TPeakMonitorPanel(TfraGLineare& Frame);
+
+  // With the monitor on: the newest point's step and the peak lines to it.
+  void LiveTrade() override;
+
+  // The list: Update: the last entry of that kind takes the values (a new one when there
+  // is none).
+  void AddEntry(char Kind, Volume TotVolume, double Price, DateTime Time, double Acc, bool Update);
+  const std::vector<TPeakMonitorHistory>& History() const { return history_; }
+  // The export file's text: one line per entry, oldest first.
+  std::string Text() const;
+  void Export();
+  void EnableExport(bool On);
+  void StopTimers();
+  // The scan from the picked point, shortly after the pick.
+  void StartScan();
+  void ScanTimer();
+  void LiveStep();
+  // The peak lines reach the newest point.
+  void ExtendLines();
+
+  // The icons: the monitor on and off (ImgPM_Off asks for the settings), its lines
+  // cleared (Image17), the panel shown or hidden (ImtTrendLines).
+  void ImgPM_OffClick(QObject* Sender);
+  void Image17Click();
+  void ImtTrendLinesClick();
+
+  QWidget* Panel() const { return panel_; }
+  QSplitter* Splitter() const { return splitter_; }
+  QTreeWidget* List() const { return list_; }
+  QTimer* ExportTimer() const { return exportTimer_; }
+  QTimer* ScanTimerObject() const { return scanTimer_; }
+
+ private:
+  void FillList();
+  void DrawReport(const TPeakReport& r);
+  void ShowStatus();
+  void TurnOn(const TPeakMonitorSettings& s);
+
+  TfraGLineare& frame_;
+  QWidget* panel_ = nullptr;
+  QSplitter* splitter_ = nullptr;
+  QTreeWidget* list_ = nullptr;
+  QTimer* exportTimer_ = nullptr;
+  QTimer* scanTimer_ = nullptr;
+  std::vector<TPeakMonitorHistory> history_;
+  TPeakMonitorSettings settings_;
+};
+
+}  // namespace qv
