@@ -56,7 +56,6 @@
 #include "TTrendLineTool.h"
 #include "app/Globals.h"
 #include "app/ServerLists.h"
-#include "dispatch/SymbolMaster.h"
 #include "engineio/TEngineFileExport.h"
 #include "util/BadLines.h"
 #include "util/DateTimeSerial.h"

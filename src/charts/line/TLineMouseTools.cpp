@@ -327,7 +327,7 @@ void TLineMouseTools::GMouseMove(QMouseEvent* Event) {
                                                       : QString::fromStdString(CursorPaneText(
                                                             static_cast<int>(pos.x()), static_cast<int>(pos.y()))));
   if (!frame_.showInfo_) return;
-  if (ILineChartShell* shell = InstalledLineChartShell())
+  if (ILineChartShell* shell = frame_.Context().LineShell())
     shell->ShowData(frame_.GraphRec.Symbol.CodDB, LineHeader, DataWindowValues(idx));
 }
 

@@ -131,7 +131,7 @@ std::string TPeakMonitorPanel::Text() const {
 }
 
 void TPeakMonitorPanel::Export() {
-  IFileExport* out = InstalledEngineServices().Export;
+  IFileExport* out = frame_.Context().Services().Export;
   if (!out) return;  // a frame on its own exports nothing
   out->RewriteFile(frame_.GraphRec.Symbol.CodDB + "_peakmonitor.txt", Text());
 }
@@ -151,7 +151,7 @@ void TPeakMonitorPanel::ImgPM_OffClick(QObject* Sender) {
     settings_.Secondi120 = pm.Secondi120;
     settings_.Secondi10 = pm.Secondi10;
     settings_.Confirmed = 0;
-    if (ILineChartShell* shell = InstalledLineChartShell()) {
+    if (ILineChartShell* shell = frame_.Context().LineShell()) {
       QPointer<TfraGLineare> self(&frame_);
       shell->EditPeakSettings(settings_, [self](const TPeakMonitorSettings& s) {
         if (!self || self->Closed() || s.Confirmed != 1) return;

@@ -131,7 +131,7 @@ void TfraGLineare::SwapVolumesAndShortTrades() {
 }
 
 void TfraGLineare::Image1Click(QObject* Sender) {
-  if (IFrameShell* shell = InstalledFrameShell())
+  if (IFrameShell* shell = Context().Shell())
     if (auto* w = qobject_cast<QWidget*>(Sender))
       shell->ShowHelp(w->property("Tag").toInt(), w->toolTip().toStdString());
 }
@@ -821,7 +821,7 @@ void TfraGLineare::BlockTradeAlert() {
                            FormatDateTime("hh:nn:ss", Calc->PointTime[k]) + "\r\n" + "Prezzo : " +
                            calcfmt::FormatFloat(priceFormat_, Calc->PointPrice[k]) + "\r\n" +
                            "Volume: " + std::to_string(Calc->BlockTradeVolume);
-  if (ILineChartShell* shell = InstalledLineChartShell()) shell->ShowAlert(text, "Info Block Trade");
+  if (ILineChartShell* shell = Context().LineShell()) shell->ShowAlert(text, "Info Block Trade");
 }
 
 void TfraGLineare::Debug1Click() {
