@@ -10,6 +10,7 @@
 #include "TBarSeries.h"
 #include "TCalcClass.h"
 #include "TChart.h"
+#include "TMarkedSeries.h"
 #include "TfraGHLOC.h"
 #include "util/DateTimeSerial.h"
 #include "util/Reports.h"

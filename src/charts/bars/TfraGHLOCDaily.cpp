@@ -29,6 +29,7 @@
 #include "TCalcClass.h"
 #include "TChart.h"
 #include "TChartTools.h"
+#include "TMarkedSeries.h"
 #include "TFrameStatusBar.h"
 #include "THorizontalLineTool.h"
 #include "TTrendLineTool.h"

@@ -3,6 +3,7 @@
 #include "LinePlots.h"
 
 #include "ChartNumbers.h"
+#include "Colors.h"
 #include "PaneStyle.h"
 #include "TArrayLine.h"
 #include "TChart.h"

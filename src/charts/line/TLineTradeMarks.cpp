@@ -9,6 +9,7 @@
 #include <string>
 
 #include "EngineFormat.h"
+#include "TCalcClass.h"
 #include "TChart.h"
 #include "TFittedText.h"
 #include "TfraGLineare.h"

@@ -17,6 +17,8 @@
 #include "PeakMonitor.h"
 #include "TCalcClass.h"
 #include "TChart.h"
+#include "THorizontalLineTool.h"
+#include "TArrayLine.h"
 #include "TFrameStatusBar.h"
 #include "TfraGLineare.h"
 #include "util/DateTimeSerial.h"
