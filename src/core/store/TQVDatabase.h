@@ -55,8 +55,8 @@ class TQVDatabase {
   DateTime GetOlderDateFromSymbol(const std::string& code, const std::string& table);  // entry 12
   DateTime GetOlderDateFromIsto(const std::string& code);
 
-  // Maintenance (StoreMaintenance.cpp); the exports and rebuilds (entries 5 to 10) run
-  // the engine and live in the engine host (storeengine/StoreEngineOps.h). Each call
+  // Maintenance (StoreMaintenance.cpp); the exports and rebuilds (entries 5 to 10, of
+  // which 5, 6 and 10 run the engine) live in the engine host (storeengine/StoreEngineOps.h). Each call
   // opens a connection of its own, so it may run on any thread; results go to the status
   // message, the log window and the trace.
   bool DeleteHistory(const TRecSymbol& symbol, bool isto, DateTime dateFrom, DateTime dateTo, bool barreA,

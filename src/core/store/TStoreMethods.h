@@ -1,7 +1,7 @@
 #pragma once
 // The store's operation table: the rest of the program reaches the store through these
 // entries, numbered as the store's table numbers them. InitMethods(0) fills the store's
-// own, InitStoreMethods of the engine host the ones that run the engine (5 to 10); an
+// own, InitStoreMethods of the engine host the exports and rebuilds (5 to 10); an
 // empty entry is an operation the store does not offer (yet).
 
 #include <functional>
