@@ -2,9 +2,12 @@
 // histograms, constant-volume bars, weighted moving averages and bands), against a bare
 // loop that reads the same trades and sums their volume; the same trades arriving live
 // are reported on a line of their own. A Monday whose first window holds 50,000 trades
-// is loaded after a weekend and after a weekday: the gap must cost no walk per trade.
-// Prints "engine_intake: <trades/s>, <ratio> of bare loop, Monday window <s> s after a
-// weekend, <s> s after a weekday (<ratio>x)" for the stored trades.
+// is loaded after a weekend and after a weekday, and first windows that reach back into
+// the previous trading day by the time of day after a weekend and without a gap: the gap
+// must cost no walk per trade. Prints "engine_intake: <trades/s>, <ratio> of bare loop,
+// Monday window <s> s after a weekend, <s> s after a weekday (<ratio>x), window into
+// Friday 09:00 <s> s after a weekend, <s> s without a gap (<ratio>x), 24-hour window into
+// Friday 23:00 <s> s after a weekend, <s> s without a gap (<ratio>x)" for the stored trades.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -140,6 +143,58 @@ void LoadMonday(benchmark::State& state, int daysBack) {
 void BM_MondayAfterWeekend(benchmark::State& state) { LoadMonday(state, 3); }
 void BM_MondayAfterWeekday(benchmark::State& state) { LoadMonday(state, 1); }
 
+// A first window that reaches back into the previous trading day by the time of day: that
+// day ends where the new one opens, so the day-blind walk takes its last trades into the
+// window. The same trades without a gap (the previous day's trades right before, on the
+// same day) give the same window; both must load at the cost of the window sums.
+struct GapWindow {
+  double OpenSeconds;        // time of day where the previous day ends and the new one opens
+  int Trades, StepMs;        // trades of the new day, from the open
+  std::int32_t Window;       // SecIndVolumi
+};
+
+// 09:00 close on Friday, 09:00 open on Monday; a 24-hour market closing Friday 23:00 and
+// opening Sunday 23:00.
+constexpr GapWindow MorningGap{9.0 * 3600, MondayTrades, 12, 600};
+constexpr GapWindow NightGap{23.0 * 3600, 30000, 120, 3600};
+
+std::vector<Tick> GapTrades(const GapWindow& g, int daysBack) {
+  std::vector<Tick> out;
+  const double day = 46363;
+  qv::Volume cum = 0;
+  for (int n = 1999; n >= 0; --n) {  // one a second up to the open
+    cum += 1 + n % 12;
+    out.push_back({day - daysBack + (g.OpenSeconds - 1 - n) / 86400, 4500 + (n % 9) * 0.25, cum, 0});
+  }
+  if (daysBack > 0) cum = 0;
+  for (int n = 0; n < g.Trades; ++n) {
+    cum += 1 + n % 12;
+    out.push_back({day + (g.OpenSeconds * 1000 + static_cast<double>(n) * g.StepMs) / 86400000, 4510 + (n % 7) * 0.25,
+                   cum, 0});
+  }
+  return out;
+}
+
+void LoadGapWindow(benchmark::State& state, const GapWindow& g, int daysBack) {
+  const std::vector<Tick> trades = GapTrades(g, daysBack);
+  Clock clock;
+  qv::TRecSymbol symbol = Instrument();
+  symbol.SecIndVolumi = g.Window;
+  double sink = 0;
+  for (auto _ : state) {
+    qv::TCalcClass engine(qv::LINEARE, qv::EngineServices{&clock, nullptr, nullptr});
+    FeedLineEngine(engine, symbol, 4 * static_cast<std::int32_t>(trades.size()), trades);
+    sink += engine.PointAccelerazione.back();
+  }
+  benchmark::DoNotOptimize(sink);
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(trades.size()));
+}
+
+void BM_MorningAfterWeekend(benchmark::State& state) { LoadGapWindow(state, MorningGap, 3); }
+void BM_MorningWithoutGap(benchmark::State& state) { LoadGapWindow(state, MorningGap, 0); }
+void BM_NightAfterWeekend(benchmark::State& state) { LoadGapWindow(state, NightGap, 2); }
+void BM_NightWithoutGap(benchmark::State& state) { LoadGapWindow(state, NightGap, 0); }
+
 void BM_BareLoop(benchmark::State& state) {
   const std::vector<Tick>& trades = TradeList();
   for (auto _ : state) {
@@ -161,6 +216,10 @@ BENCHMARK(BM_LineLiveIntake)->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(BM_BareLoop)->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(BM_MondayAfterWeekend)->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(BM_MondayAfterWeekday)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_MorningAfterWeekend)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_MorningWithoutGap)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_NightAfterWeekend)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_NightWithoutGap)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
 }  // namespace
 
@@ -184,6 +243,15 @@ int main(int argc, char** argv) {
     std::printf(", Monday window %.3f s after a weekend, %.3f s after a weekday (%.2fx)", weekend, weekday,
                 weekend / weekday);
   }
+  // The first window reaching back over the gap, against the same trades without one.
+  auto gap = [&](const char* what, const char* weekendRun, const char* noGapRun) {
+    if (!reporter.Time.count(weekendRun) || !reporter.Time.count(noGapRun)) return;
+    const double weekend = reporter.Time[weekendRun] / 1e3;
+    const double none = reporter.Time[noGapRun] / 1e3;
+    std::printf(", %s %.3f s after a weekend, %.3f s without a gap (%.2fx)", what, weekend, none, weekend / none);
+  };
+  gap("window into Friday 09:00", "BM_MorningAfterWeekend", "BM_MorningWithoutGap");
+  gap("24-hour window into Friday 23:00", "BM_NightAfterWeekend", "BM_NightWithoutGap");
   std::printf("\n");
   benchmark::Shutdown();
   return 0;
