@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <initializer_list>
 
 #include "MarketLimits.h"
 #include "MarketRecords.h"
@@ -20,24 +19,24 @@ namespace qv {
 // every intake takes it as no trade, as it takes a block jump.
 inline constexpr Volume MaxTradeVolume = 10'000'000'000;
 
-// The most constant-volume bars one trade may make in any bar series of its instrument.
+// The most constant-volume bars one trade may make in a bar series of its instrument.
 // A market's largest single trade makes a few hundred; more is a broken feed or row, and
 // its bars would flood the charts and the tables.
 inline constexpr std::int32_t MaxBarsOfOneTrade = 5000;
 
 // The largest rise of the cumulative volume that one trade of an instrument makes:
-// MaxBarsOfOneTrade bars of its smallest bar size, never past MaxTradeVolume. Every
-// intake of trades, the rebuild and the recorder's bars judge a trade by this one bound,
-// so that no window shows a print that another refuses.
-inline Volume OneTradeBound(Volume barreTT, Volume barreA, Volume barreB) {
-  Volume smallest = 0;
-  for (const Volume b : {barreTT, barreA, barreB})
-    if (b > 0 && (smallest == 0 || b < smallest)) smallest = b;
+// MaxBarsOfOneTrade bars of its main series (BarreA), never past MaxTradeVolume, which
+// is also the bound where the instrument has no main series. Every intake of trades, the
+// rebuild and the recorder's bars judge a trade by this one bound, so that no window
+// shows a print that another refuses. A finer series (BarreTT) guards only its own bars
+// against more than MaxBarsOfOneTrade of them: an ordinary trade still reaches every
+// other window.
+inline Volume OneTradeBound(Volume barreA) {
   Volume bound = 0;
-  if (smallest == 0 || __builtin_mul_overflow(smallest, Volume{MaxBarsOfOneTrade}, &bound)) return MaxTradeVolume;
+  if (barreA <= 0 || __builtin_mul_overflow(barreA, Volume{MaxBarsOfOneTrade}, &bound)) return MaxTradeVolume;
   return std::min(bound, MaxTradeVolume);
 }
-inline Volume OneTradeBound(const TRecSymbol& s) { return OneTradeBound(s.BarreTT, s.BarreA, s.BarreB); }
+inline Volume OneTradeBound(const TRecSymbol& s) { return OneTradeBound(s.BarreA); }
 
 // Running sums of volumes (falls, block jumps, refused trades, VSI) stay within a
 // thousand days of the largest day volume, far below the int64 limit that the bar

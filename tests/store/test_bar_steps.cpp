@@ -259,31 +259,44 @@ TEST(BarSteps, VolumesBeyondThirtyTwoBits) {
 
 
 // One trade is judged by one bound in the recorder's bars and in the rebuild of the day's
-// profile: 5000 bars of the instrument's smallest bar size (50 here, so 250000). A print
-// past it, inside a band, enters no series and no level, and the trade after it counts
-// from the volume it left.
+// profile: 5000 bars of the instrument's main series (series 2, 100 here, so 500000). A
+// print past it, inside a band, enters no series and no level, and the trade after it
+// counts from the volume it left. A finer series (50) only keeps its own bars from a trade
+// that would complete more than 5000 of them (260000: 5200): the other series and the
+// rebuild take that trade.
 struct BoundCase {
   Volume rise;
-  bool taken;
+  bool taken;      // by the instrument: series 2 and 3 and the rebuild
+  bool takenFine;  // by series 1
 };
 
 TEST(OneTradeBound, TheBarsAndTheRebuildRefuseTheSamePrint) {
-  for (const BoundCase c : {BoundCase{250000, true}, BoundCase{250001, false}, BoundCase{9999999999, false}}) {
+  EXPECT_EQ(OneTradeBound(100), 500000);
+  const BoundCase cases[] = {{250000, true, true},
+                             {260000, true, false},
+                             {500000, true, false},
+                             {500001, false, false},
+                             {9999999999, false, false}};
+  for (const BoundCase c : cases) {
     SCOPED_TRACE(c.rise);
     TBlockRT rec = Record(50, 100, 1000);
-    EXPECT_EQ(OneTradeBound(50, 100, 1000), 250000);
     RecordingSink sink;
     Feed(rec, {1000, 100, 1}, sink);
     Feed(rec, {1010, 100, 2}, sink);
     Feed(rec, {1010 + c.rise, 200, 3}, sink);
     for (int s = 0; s < 3; ++s) {
-      EXPECT_EQ(rec.Bars[s].BarCount > 1, c.taken) << "series " << s + 1;
-      EXPECT_EQ(rec.Bars[s].High, c.taken ? 200 : 100) << "series " << s + 1;
+      const bool taken = s == 0 ? c.takenFine : c.taken;
+      EXPECT_EQ(rec.Bars[s].BarCount > 1, taken) << "series " << s + 1;
+      EXPECT_EQ(rec.Bars[s].High, taken ? 200 : 100) << "series " << s + 1;
     }
-    if (!c.taken) {
-      EXPECT_EQ(sink.events.size(), 3u);  // reported once per series it would have closed bars in
-      for (const std::string& ev : sink.events) EXPECT_EQ(ev[0], 'R') << ev;
-    }
+    // Reported once per series that left it out where it would have closed bars there.
+    std::vector<std::string> refused;
+    for (const std::string& ev : sink.events)
+      if (ev[0] == 'R') refused.push_back(ev.substr(0, 2));
+    std::vector<std::string> expected;
+    if (!c.takenFine) expected.push_back("R1");
+    if (!c.taken) expected.insert(expected.end(), {"R2", "R3"});
+    EXPECT_EQ(refused, expected);
 
     TRecSymbol symbol;
     symbol.BarreTT = 50;

@@ -84,8 +84,9 @@ bool IsBarComplete(TBlockRT& block, int series) {
 
 void AdvanceBarStates(TBlockRT& block, IBarSink& sink) {
   if (block.IsBlockTrade) return;
-  const bool beyond =
-      block.TradeSize > OneTradeBound(BarOf(block, 1).BarSize, BarOf(block, 2).BarSize, BarOf(block, 3).BarSize);
+  // One trade is judged by the main series; a finer one refuses only the trades that would
+  // flood its own bars (below).
+  const bool beyond = block.TradeSize > OneTradeBound(BarOf(block, 2).BarSize);
   for (int s = 1; s <= BarSeriesCount; ++s) {
     TBarState& b = BarOf(block, s);
     if (b.BarCount <= 0)

@@ -42,9 +42,9 @@ bool IsBarComplete(TBlockRT& block, int series);
 // Advances the three series by the trade in block (the symbol's shared record): the
 // first trade opens every series, later trades extend or close bars. A block trade
 // leaves the bars untouched; so does, in every series, a trade past one trade of the
-// instrument (OneTradeBound of the three bar sizes), reported where it would have closed
-// bars, and in one series a trade that would complete more than MaxBarsPerTrade bars
-// there.
+// instrument (OneTradeBound of the main series, series 2), reported where it would have
+// closed bars, and in one series a trade that would complete more than MaxBarsPerTrade
+// bars there.
 void AdvanceBarStates(TBlockRT& block, IBarSink& sink);
 
 }  // namespace qv
