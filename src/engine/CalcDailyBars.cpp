@@ -56,7 +56,9 @@ void MergeIntoWeek(TCalcClass& e, std::int32_t j, const TBlockRT& row) {
   e.CalcHeikinAshi(j, true);
   e.BarVolume[j] += static_cast<double>(row.CumVolume);
   e.BarVSI[j] += row.VSI;
-  // A day without a second session does not end the week's second session at 0.
+  // A day without a second session neither opens nor ends the week's second session at 0:
+  // the week's second session opens on its first day that has one.
+  if (e.BarOpen2[j] == 0) e.BarOpen2[j] = row.OpenEx;
   if (row.CloseEx != 0) e.BarClose2[j] = row.CloseEx;
   e.BarHigh2[j] = MergeHigh(e.BarHigh2[j], row.HighEx);
   e.BarLow2[j] = MergeLow(e.BarLow2[j], row.LowEx);
@@ -139,7 +141,8 @@ void ExtendLiveBar(TCalcClass& e, std::int32_t j) {
   e.BarClose[j] = e.BarClose2[j] = p;
   e.BarHigh[j] = std::max(e.BarHigh[j], p);
   e.BarLow[j] = std::min(e.BarLow[j], p);
-  // A stored bar without a second session holds 0 there: no low.
+  // A stored bar without a second session holds 0 there: no open, no low.
+  if (e.BarOpen2[j] == 0) e.BarOpen2[j] = p;
   e.BarHigh2[j] = MergeHigh(e.BarHigh2[j], p);
   e.BarLow2[j] = MergeLow(e.BarLow2[j], p);
   e.CalcHeikinAshi(j, true);

@@ -182,7 +182,9 @@ TEST(WeeklyBarsTest, LiveTradesGoIntoTheBarOfTheirWeek) {
 }
 
 // The second session of a week: days without one (0 in all four columns) and live trades
-// later in the week, against the week computed from the days and trades directly.
+// later in the week, against the week computed from the days and trades directly. A week
+// whose first days had none opens its second session on the first day, or the first
+// trade, that has one.
 TEST(WeeklyBarsTest, DaysWithoutASecondSessionLeaveItsValuesAlone) {
   using calcdate::EncodeDate;
   struct Second {
@@ -199,6 +201,8 @@ TEST(WeeklyBarsTest, DaysWithoutASecondSessionLeaveItsValuesAlone) {
       {"last day without", {{4600, 4610, 4615, 4595}, none}, {}},
       {"middle day without", {{4600, 4610, 4615, 4595}, none, {4605, 4590, 4606, 4588}}, {}},
       {"first day without", {none, {4605, 4620, 4625, 4601}}, {}},
+      {"first two days without", {none, none, {4603, 4620, 4625, 4601}, {4622, 4630, 4631, 4615}}, {}},
+      {"first day without, then trades", {none, {4605, 4620, 4625, 4601}}, {4630, 4580}},
       {"none in the week, then trades", {none, none}, {4610, 4590, 4600}},
       {"last day without, then trades", {{4600, 4610, 4615, 4595}, none}, {4630, 4580, 4601}},
   };
@@ -206,10 +210,12 @@ TEST(WeeklyBarsTest, DaysWithoutASecondSessionLeaveItsValuesAlone) {
     SCOPED_TRACE(c.Name);
     DailyEngine t(CVBARS_WEEKLY);
     TCalcClass& e = t.E;
-    // The week as the days and trades make it: the first day's open; the newest close, the
-    // highest high and the lowest low of the days that had the session and of the trades.
-    double open = c.Days.front().Open, close = 0, high = 0, low = 0;
-    auto take = [&](double cl, double hi, double lo) {
+    // The week as the days and trades make it: the open of the first day that had the
+    // session, else the first trade's price; the newest close, the highest high and the
+    // lowest low of the days that had the session and of the trades.
+    double open = 0, close = 0, high = 0, low = 0;
+    auto take = [&](double op, double cl, double hi, double lo) {
+      if (open == 0) open = op;
       if (cl != 0) close = cl;
       if (hi != 0) high = high == 0 ? hi : std::max(high, hi);
       if (lo != 0) low = low == 0 ? lo : std::min(low, lo);
@@ -222,12 +228,12 @@ TEST(WeeklyBarsTest, DaysWithoutASecondSessionLeaveItsValuesAlone) {
       row.HighEx = c.Days[d].High;
       row.LowEx = c.Days[d].Low;
       e.AddWeeklyBarRow(row);
-      take(row.CloseEx, row.HighEx, row.LowEx);
+      take(row.OpenEx, row.CloseEx, row.HighEx, row.LowEx);
     }
     for (std::size_t k = 0; k < c.Trades.size(); ++k) {
       e.AddWeeklyLiveTick(Trade(At(EncodeDate(2027, 1, 21), 9, 0, static_cast<int>(k)), c.Trades[k],
                                 1000 + static_cast<Volume>(k), 0, 1));
-      take(c.Trades[k], c.Trades[k], c.Trades[k]);
+      take(c.Trades[k], c.Trades[k], c.Trades[k], c.Trades[k]);
     }
     ASSERT_EQ(e.BarCount, 1);
     EXPECT_EQ(e.BarOpen2[0], open);
