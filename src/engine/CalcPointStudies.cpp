@@ -64,6 +64,7 @@ void TCalcClass::CalcAccelerazione() {
   } else {
     double sum = 0;
     for (std::int32_t i = k; i >= 1; --i) {
+      ++accWindowSteps_;
       AccPointCount += 1;
       const std::int64_t s = calcdate::ElapsedSeconds(LastTime, PointTime[i]);
       if (s > SecIndVolumi) break;
@@ -73,6 +74,7 @@ void TCalcClass::CalcAccelerazione() {
 
     double w = 0;
     for (std::int32_t i = k; i >= 1; --i) {
+      ++accWindowSteps_;
       if (calcdate::ElapsedSeconds(LastTime, PointTime[i]) >= Vol10StopSeconds) break;
       if (PointCounts(i)) w += static_cast<double>(StudyV(i));
     }
@@ -107,11 +109,12 @@ void TCalcClass::ConvertLastTime() {
 }
 
 bool TCalcClass::RebuildAccWindow(std::int32_t k, std::int64_t tk) {
+  constexpr std::int64_t day = calcdate::MSecsPerDay;
   TAccWindow& w = accWindow_;
   w.Clear();
   w.SecIndVolumi = SecIndVolumi;
   w.BlockTrade = BlockTrade;
-  w.BaseMs = tk - tk % calcdate::MSecsPerDay - calcdate::MSecsPerDay;
+  w.BaseMs = tk - tk % day - day;
   w.Newest = k;
   w.NewestTime = PointTime[k];
   w.NewestMs = tk;
@@ -120,23 +123,37 @@ bool TCalcClass::RebuildAccWindow(std::int32_t k, std::int64_t tk) {
   w.Start = w.Start10 = k;
   w.StartMs = w.Start10Ms = tk;
   bool accOpen = true, tenOpen = true;
-  std::int64_t next = tk;
+  std::int64_t next = tk;     // time of the point visited before, as stored
+  std::int64_t nextReal = tk; // ... and as it is
+  std::int64_t shift = 0;     // whole days the points from the gap back are moved forward
   accBlockedAt_ = -1;
   for (std::int32_t i = k; i >= 1 && (accOpen || tenOpen); --i) {
     ++accWindowSteps_;
-    const std::int64_t ti = i == k ? tk : ExactMs(PointTime[i]);
-    // Out of order, off the millisecond, or a day or more back where the walk does not
+    const std::int64_t real = i == k ? tk : ExactMs(PointTime[i]);
+    std::int64_t ti = real + shift;
+    // The walk measures a point a day or more back by its time of day. Where it stops
+    // there, the point closes the windows as any point past them; where it goes on, the
+    // points from there back stand that many whole days later, as the walk sees them:
+    // one gap of whole days, each side of it in order.
+    bool dayBack = real >= 0 && tk - ti >= day;
+    if (dayBack && shift == 0 && !WalkStopsAtDayBack(i, tk, ti, accOpen, tenOpen)) {
+      shift = (tk - real) / day * day;
+      ti = real + shift;
+      w.GapAt = i + 1;
+      dayBack = false;
+    }
+    // Out of order, off the millisecond, or a day back once more where the walk does not
     // stop as the sums do: only the walk is exact.
-    const bool dayBack = ti >= 0 && tk - ti >= calcdate::MSecsPerDay;
-    if (ti < 0 || ti > next || (dayBack && !WalkStopsAtDayBack(i, tk, ti, accOpen, tenOpen))) {
+    if (real < 0 || real > nextReal || (dayBack && !WalkStopsAtDayBack(i, tk, ti, accOpen, tenOpen))) {
       accBlockedAt_ = i;
       accBlockedNextMs_ = next;
       accBlockedNewestMs_ = tk;
-      accBlockedDayBack_ = dayBack && ti <= next;
+      accBlockedDayBack_ = dayBack && real >= 0 && real <= nextReal;
       return false;
     }
     pointMs_[static_cast<std::size_t>(i)] = ti;
     next = ti;
+    nextReal = real;
     const std::int64_t sec = (tk - ti) / 1000;
     const bool counted = PointCounts(i);
     const Volume v = StudyV(i);
@@ -238,9 +255,15 @@ bool TCalcClass::UpdateAccWindow(std::int32_t k) {
     sumV10 += w.NewestV;
   }
   // Drop the points that fell out of each window; every point in them lies on a millisecond.
+  // Before a gap the points stand later by whole days, as the walk measures them, so the
+  // first point after the gap may leave a window before them: the walk stops there, and
+  // the points before the gap leave with it.
+  const std::int32_t gap = w.GapAt;
+  const auto gapMs = [&] { return pointMs_[static_cast<std::size_t>(gap)]; };
   std::int32_t start = w.Start;
   std::int64_t startMs = w.StartMs;
-  while (start < k && (tk - startMs) / 1000 > SecIndVolumi) {
+  while (start < k &&
+         ((tk - startMs) / 1000 > SecIndVolumi || (start < gap && (tk - gapMs()) / 1000 > SecIndVolumi))) {
     if (PointCounts(start)) addAcc(startMs, -StudyV(start));
     w.StopMs = startMs;
     ++start;
@@ -250,7 +273,8 @@ bool TCalcClass::UpdateAccWindow(std::int32_t k) {
   w.StartMs = startMs;
   std::int32_t start10 = w.Start10;
   std::int64_t start10Ms = w.Start10Ms;
-  while (start10 < k && (tk - start10Ms) / 1000 >= Vol10StopSeconds) {
+  while (start10 < k && ((tk - start10Ms) / 1000 >= Vol10StopSeconds ||
+                         (start10 < gap && (tk - gapMs()) / 1000 >= Vol10StopSeconds))) {
     if (PointCounts(start10)) sumV10 -= StudyV(start10);
     w.Stop10Ms = start10Ms;
     ++start10;
@@ -265,8 +289,8 @@ bool TCalcClass::UpdateAccWindow(std::int32_t k) {
   // of day, and it stops at the point before each window only where that point's time of
   // day passes the window too.
   const std::int64_t day = calcdate::MSecsPerDay;
-  if (tk - startMs >= day || (w.StopMs >= 0 && tk - w.StopMs >= day &&
-                              !WalkStopsAtDayBack(start - 1, tk, w.StopMs, true, false)) ||
+  if (tk - startMs >= day || (start < gap && tk - gapMs() >= day) ||
+      (w.StopMs >= 0 && tk - w.StopMs >= day && !WalkStopsAtDayBack(start - 1, tk, w.StopMs, true, false)) ||
       (w.Stop10Ms >= 0 && tk - w.Stop10Ms >= day &&
        !WalkStopsAtDayBack(start10 - 1, tk, w.Stop10Ms, false, true))) {
     w.Valid = false;

@@ -27,6 +27,10 @@ struct TAccWindow {
   std::int32_t Start10 = 1;      // first point of the 10-second window
   std::int64_t StartMs = 0, Start10Ms = 0;  // their times
   std::int64_t StopMs = -1, Stop10Ms = -1;  // times of the points before them, -1 none
+  // The walk weighs a point by its time of day: across a gap of whole days (a weekend) the
+  // window's points before GapAt (the first point after the gap; -1 none) stand those
+  // days later, where the walk measures them, and their times are kept so.
+  std::int32_t GapAt = -1;
   std::int32_t SecIndVolumi = 0;  // window lengths and limit the sums were built with
   Volume BlockTrade = 0;
   WideVolume V = 0;    // counted volume of the acceleration window

@@ -424,7 +424,12 @@ class TCalcClass {
 
   bool BPVTodayStarted = false;  // today's running average has restarted
 
-  // Points the rebuilds of the acceleration window sums have visited so far.
+  // The cumulative volume of point i that the studies difference against: the source's,
+  // less the rises refused as beyond one trade before it.
+  Volume StudyCum(std::int32_t i) const { return studyCum_[static_cast<std::size_t>(i)]; }
+
+  // Points the rebuilds of the acceleration window sums, and the walks where the sums
+  // cannot serve, have visited so far.
   std::int64_t AccWindowSteps() const { return accWindowSteps_; }
 
  private:
@@ -518,10 +523,10 @@ class TCalcClass {
   std::vector<Volume> studyCum_;
   Volume refusedVolume_ = 0;  // held within MaxRunningVolume
   TAccWindow accWindow_;
-  // Where the last rebuild of the window sums failed (a point a day or more back where the
-  // walk goes on, off the millisecond or out of order) and the time of the point after
-  // it: while a window still reaches that point, every rebuild fails there again, so none
-  // is walked.
+  // Where the last rebuild of the window sums failed (a point a day back past the one gap
+  // of whole days the sums take, where the walk goes on; off the millisecond or out of
+  // order) and the time of the point after it: while a window still reaches that point,
+  // every rebuild fails there again, so none is walked.
   std::int32_t accBlockedAt_ = -1;
   std::int64_t accBlockedNextMs_ = 0, accBlockedNewestMs_ = 0;
   bool accBlockedDayBack_ = false;  // ... at a point a day or more back

@@ -7,12 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 #include "EngineDates.h"
 #include "EngineTestKit.h"
 #include "TickFixture.h"
+#include "support/TimeBudget.h"
 
 namespace qv::test {
 namespace {
@@ -233,6 +236,72 @@ INSTANTIATE_TEST_SUITE_P(
                       WeekendCase{"FridayBeforeMondaysHour", 8 * 60 + 55},
                       // Friday 09:02 lies a day back until Monday reaches 09:02.
                       WeekendCase{"FridayAfterMondaysFirstTrade", 9 * 60 + 2}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// A previous trading day that ends inside the new day's first window by the time of day:
+// the walk measures Friday's last trades by their time of day and goes on into them, so
+// the window runs over the gap. Its sums serve it, the points before the gap standing the
+// gap's whole days later: every point equals the walk, no point walks the window (the
+// steps of the rebuilds and walks stay a few per trade), and the load ends in time.
+struct GapCase {
+  const char* Name;
+  double PrevEnd;        // the previous day's last trade, as a serial time
+  double Open;           // the new day's first trade
+  std::int32_t Window;   // SecIndVolumi
+  std::int32_t StepMs;   // between the new day's trades
+};
+
+class AccWindowGapTest : public ::testing::TestWithParam<GapCase> {};
+
+TEST_P(AccWindowGapTest, SumsServeAWindowOverTheGap) {
+  const GapCase c = GetParam();
+  WindowEngine w(c.Window);
+  TCalcClass& e = w.E;
+  constexpr int PrevTrades = 2000, Trades = 20000;
+  e.SetCapacity(4 * (PrevTrades + Trades), 1000);
+  Volume cum = 1000;
+  for (int n = PrevTrades - 1; n >= 0; --n) {  // two a second up to the previous day's end
+    cum += 1 + n % 7;
+    e.AddLineHistRow(Trade(c.PrevEnd - n * 500.0 / 86400000, 100 + (n % 5) * 0.25, cum));
+  }
+  cum = 0;  // the new day's cumulative volume
+  const std::int64_t before = e.AccWindowSteps();
+  double engineSeconds = 0;
+  for (int n = 0; n < Trades; ++n) {
+    cum += 1 + n % 5;
+    const TBlockRT r = Trade(c.Open + static_cast<double>(n) * c.StepMs / 86400000, 101 + (n % 3) * 0.25, cum);
+    const std::int32_t points = e.PointCount;
+    const auto start = std::chrono::steady_clock::now();
+    e.AddLineHistRow(r);
+    engineSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // The new day's first record is a fall (no point); a point is checked when made.
+    if (e.PointCount == points || (n % 37 != 0 && n > 50)) continue;
+    const Walk walk = WalkWindow(e);
+    const std::int32_t k = e.PointCount - 1;
+    SCOPED_TRACE(::testing::Message() << "new day's trade " << n);
+    ASSERT_NEAR(e.PointAccelerazione[k], walk.Acc, 1e-9 * std::max(1.0, std::fabs(walk.Acc)));
+    ASSERT_EQ(e.PointSommaVol10[k], walk.Vol10);
+    ASSERT_EQ(e.AccPointCount, walk.Count);
+  }
+  EXPECT_LT(e.AccWindowSteps() - before, 4 * (Trades + PrevTrades));
+  EXPECT_LT(engineSeconds, qvtest::BudgetSeconds(2.0));
+}
+
+constexpr double kFriday = 39990;  // a Friday
+
+INSTANTIATE_TEST_SUITE_P(
+    Gaps, AccWindowGapTest,
+    ::testing::Values(
+        // 20,000 trades in the first 600 s; Friday's last 600 s lie in it.
+        GapCase{"FridayUntilNineMondayFromNine", At(kFriday, 8, 59, 59, 500), At(kFriday + 3, 9, 0), 600, 30},
+        // A 24-hour market: 20,000 trades in the first hour.
+        GapCase{"FridayUntilElevenPmSundayFromElevenPm", At(kFriday, 22, 59, 59, 500), At(kFriday + 2, 23, 0), 3600,
+                180},
+        // Sunday opens half an hour before Friday's hour: Friday's last trades stand after
+        // Sunday's first ones by the time of day once Sunday passes 23:00.
+        GapCase{"SundayOpensBeforeFridaysHour", At(kFriday, 22, 59, 59, 500), At(kFriday + 2, 22, 30), 3600, 180},
+        // Friday's 09:02 lies a day back until Monday reaches 09:02, then in the window.
+        GapCase{"FridayPastMondaysFirstTrade", At(kFriday, 9, 2), At(kFriday + 3, 9, 0), 600, 30}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace
