@@ -54,7 +54,13 @@ void TCalcClass::TakeLineTrade(const TBlockRT& row, bool live) {
   }
   if (TodayFirstPoint == -1 && calcdate::DayNumber(row.Time) != firstPointDate_) TodayFirstPoint = PointCount;
 
-  const Volume d = row.CumVolume - ArTotVolume[i];
+  Volume d = row.CumVolume - ArTotVolume[i];
+  if (d < 0 && refusedVolume_ > 0) {
+    // A refused rise followed by a fall was a bad print the feed has corrected: the fall
+    // gives it back first, and the record is judged against the level before it.
+    GiveBackRefused(i);
+    d = row.CumVolume - ArTotVolume[i];
+  }
   const char* routine = live ? "AddLineLiveTick" : "AddLineHistRow";
   if (d < 0) {
     AddToVolumeTotal(VolumeDropTotal, -d);
@@ -81,6 +87,12 @@ void TCalcClass::TakeLineTrade(const TBlockRT& row, bool live) {
 void TCalcClass::MoveNewestCum(std::int32_t i, Volume cum) {
   ArTotVolume[i] = cum;
   studyCum_[i] = cum - refusedVolume_;
+}
+
+void TCalcClass::GiveBackRefused(std::int32_t i) {
+  ArTotVolume[i] -= refusedVolume_;  // the study base, which the refused rises left as it was
+  AddToVolumeTotal(VolumeSkipTotal, -refusedVolume_);
+  refusedVolume_ = 0;
 }
 
 void TCalcClass::RefuseRise(std::int32_t i, Volume cum) {
@@ -141,9 +153,11 @@ void TCalcClass::SetPointVolumeAndBPV(std::int32_t k) {
   }
   TickVolume = ArTotVolume[k] - ArTotVolume[k - 1];
   if (BPVTodayStarted || TodayFirstPoint < 0) {
-    const double bpv = (static_cast<double>(ArTotVolume[k - 1]) * PointBPV[k - 1] +
-                        static_cast<double>(TickVolume) * LastPrice) /
-                       static_cast<double>(ArTotVolume[k]);
+    // Weighed by the volume the studies count: a refused rise that persists in the source's
+    // cumulative volume would otherwise outweigh every later trade.
+    const double bpv = (static_cast<double>(studyCum_[k - 1]) * PointBPV[k - 1] +
+                        static_cast<double>(StudyV(k)) * LastPrice) /
+                       static_cast<double>(studyCum_[k]);
     // A cumulative volume of 0 gives no average: the previous one stands.
     PointBPV[k] = std::isfinite(bpv) ? bpv : PointBPV[k - 1];
   } else {

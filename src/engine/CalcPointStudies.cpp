@@ -28,8 +28,6 @@ TColor MoveColour(const std::vector<double>& price, const std::vector<TColor>& c
 
 }  // namespace
 
-Volume TCalcClass::PointV(std::int32_t i) const { return ArTotVolume[i] - ArTotVolume[i - 1]; }
-
 bool TCalcClass::PointCounts(std::int32_t i) const {
   const Volume v = StudyV(i);
   return v >= 0 && v <= BlockTrade;

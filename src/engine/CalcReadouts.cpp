@@ -132,15 +132,16 @@ bool TCalcClass::CalcRegressionBars(std::int32_t fromIndex, std::int32_t toIndex
 bool TCalcClass::CalcRangeBPV(std::int32_t fromIndex, std::int32_t toIndex, std::string& text) {
   if (!OrderAndClamp(fromIndex, toIndex, PointCount)) return false;
   // The price is weighted by the same volume the divisor grows by: a point's own trade
-  // size differs from it after a later fall of the cumulative volume.
+  // size differs from it after a later fall of the cumulative volume. Both are the
+  // studies' volumes, which leave out rises refused as beyond one trade.
   RangeBPV = PointPrice[fromIndex];
-  const double base = static_cast<double>(ArTotVolume[fromIndex]);
+  const double base = static_cast<double>(StudyCum(fromIndex));
   for (std::int32_t i = fromIndex + 1; i <= toIndex; ++i) {
-    const Volume v = PointV(i);
+    const Volume v = StudyV(i);
     if (v < 0 || v >= BlockTrade) continue;
-    const double den = static_cast<double>(ArTotVolume[i]) - base;
+    const double den = static_cast<double>(StudyCum(i)) - base;
     const double bpv = den == 0 ? NAN
-                                : ((static_cast<double>(ArTotVolume[i - 1]) - base) * RangeBPV +
+                                : ((static_cast<double>(StudyCum(i - 1)) - base) * RangeBPV +
                                    static_cast<double>(v) * PointPrice[i]) / den;
     if (!std::isfinite(bpv)) {
       TraceOnce(TraceOnceKind::Readout, "TCalcClass.CalcRangeBPV : point without volume above the start skipped");
@@ -158,7 +159,7 @@ bool TCalcClass::RangeInfoText(std::int32_t fromIndex, std::int32_t toIndex, std
   double high = PointPrice[toIndex], low = PointPrice[toIndex];
   for (std::int32_t k = toIndex; k >= fromIndex; --k) {
     // The first point held has no point before it: its own volume stands for v(0).
-    const Volume v = k == 0 ? PointVolume[0] : PointV(k);
+    const Volume v = k == 0 ? PointVolume[0] : StudyV(k);
     if (v < 0 || v > BlockTrade) continue;
     high = std::max(high, PointPrice[k]);
     low = std::min(low, PointPrice[k]);
@@ -214,16 +215,17 @@ void CalcAnchoredAverage(TCalcClass& e, Anchor a) {
   const std::int32_t k = e.PointCount - 1;
   // 0 is no anchor; an anchor picked left of the first point is none either.
   if (a.Start <= 0 || k < a.Start) return;
+  // The studies' volumes: a rise refused as beyond one trade weighs nothing.
   auto weighted = [&](std::int32_t i, double prevAverage, double price, double v) {
-    const double den = static_cast<double>(e.ArTotVolume[i]) - a.Base;
-    return den == 0 ? NAN : ((static_cast<double>(e.ArTotVolume[i - 1]) - a.Base) * prevAverage + v * price) / den;
+    const double den = static_cast<double>(e.StudyCum(i)) - a.Base;
+    return den == 0 ? NAN : ((static_cast<double>(e.StudyCum(i - 1)) - a.Base) * prevAverage + v * price) / den;
   };
   if (a.Recompute) {
     std::copy(e.PointBPV.begin(), e.PointBPV.begin() + k + 1, a.Series.begin());
     a.Series[a.Start] = e.PointPrice[a.Start];
-    a.Base = static_cast<double>(e.ArTotVolume[a.Start]);
+    a.Base = static_cast<double>(e.StudyCum(a.Start));
     for (std::int32_t i = a.Start + 1; i <= k; ++i) {
-      const Volume v = e.ArTotVolume[i] - e.ArTotVolume[i - 1];
+      const Volume v = e.StudyCum(i) - e.StudyCum(i - 1);
       double avg = a.Series[i - 1];
       if (v >= 0 && v < e.BlockTrade) {
         const double w = weighted(i, a.Series[i - 1], e.PointPrice[i], static_cast<double>(v));
@@ -240,7 +242,7 @@ void CalcAnchoredAverage(TCalcClass& e, Anchor a) {
     return;
   }
   if (k < 1) return;
-  const Volume v = e.ArTotVolume[k] - e.ArTotVolume[k - 1];
+  const Volume v = e.StudyCum(k) - e.StudyCum(k - 1);
   const double w = weighted(k, a.Series[k - 1], e.LastPrice, static_cast<double>(v));
   if (std::isfinite(w)) {
     a.Series[k] = w;

@@ -500,7 +500,6 @@ class TCalcClass {
   double NewLineMM();
   // Traces a rise past one trade (CalcBars.cpp); true.
   [[gnu::cold]] bool TraceTradeBound(Volume rise, const char* routine);
-  Volume PointV(std::int32_t i) const;
   // The volume of point i that the studies count: rises refused as beyond one trade left
   // out (studyCum_).
   Volume StudyV(std::int32_t i) const { return studyCum_[i] - studyCum_[i - 1]; }
@@ -509,6 +508,8 @@ class TCalcClass {
   // trade does not.
   void MoveNewestCum(std::int32_t i, Volume cum);
   void RefuseRise(std::int32_t i, Volume cum);
+  // The refused rises leave the newest point i's cumulative volume and the skipped total.
+  void GiveBackRefused(std::int32_t i);
 
   EngineServices services_;
   std::int64_t firstPointDate_ = 0;  // whole date of the first point

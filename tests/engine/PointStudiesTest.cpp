@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "EngineTestKit.h"
@@ -266,48 +270,243 @@ TEST(LineHistogramTest, SessionHistogramsTakeOnlyTodaysPoints) {
 }
 
 
-// A rise refused as no trade moves the base the studies difference against: one trade of
-// 10 contracts a minute keeps 300 in the 30-minute volume and 110 in the acceleration
-// (eleven trades within 600 s). An ordinary block jump outside a band stays in the
-// 30-minute volume, and the point that took it drops out of the acceleration, as a
-// difference of the cumulative volumes gives.
-struct RefusedRiseCase {
-  const char* Name;
-  Volume Rise;
-  std::uint8_t InBand;
-  Volume In30;    // added to the 30-minute volume while the rise lies in its window
-  bool DropsOwn;  // the 09:45 point leaves the acceleration after the rise
+// ------------------------------------------------------------------ refused rises
+
+// A trade as the studies should count it, and the four studies of the newest of a list of
+// them by their definitions, worked out here apart from the engine: whole seconds back
+// from the newest trade, the volume of a trade the rise of the cumulative volume from the
+// trade before (counted only from 0 to BlockTrade).
+struct CountedTrade {
+  DateTime Time;
+  Volume Cum;
+  std::uint8_t Side;
 };
 
-TEST(RefusedRiseTest, NoStudyCountsARefusedRise) {
-  const RefusedRiseCase cases[] = {
-      {"past one trade of any market, in a band", 100'000'000'000, 1, 0, false},
-      {"past one trade of any market, outside a band", 100'000'000'000, 0, 0, false},
-      {"past 5000 bars of the instrument, in a band", 500'001, 1, 0, false},
-      {"an ordinary block jump outside a band", 600, 0, 600, true},
+struct StudyValues {
+  double Acc = 0, Vol10 = 0, Sum30 = 0, Press = 0;
+};
+
+struct StudySizes {
+  std::int32_t Window;
+  double Rate;
+  Volume BlockTrade, PressBook;
+};
+
+StudyValues DirectStudies(const std::vector<CountedTrade>& t, const StudySizes& z) {
+  StudyValues r;
+  const std::size_t k = t.size() - 1;
+  auto secondsBack = [&](std::size_t i) {
+    return static_cast<std::int64_t>(std::llround((t[k].Time - t[i].Time) * 86400000.0)) / 1000;
   };
-  for (const RefusedRiseCase& c : cases) {
-    SCOPED_TRACE(c.Name);
-    FixedClock clock{kStudyDay + 0.9};
-    TCalcClass e(LINEARE, EngineServices{&clock, nullptr, nullptr});
+  auto v = [&](std::size_t i) { return t[i].Cum - t[i - 1].Cum; };
+  auto counts = [&](std::size_t i) { return v(i) >= 0 && v(i) <= z.BlockTrade; };
+  for (std::size_t i = k; i >= 1 && secondsBack(i) <= z.Window; --i)
+    if (counts(i)) r.Acc += (1 - static_cast<double>(secondsBack(i)) * z.Rate) * static_cast<double>(v(i));
+  for (std::size_t i = k; i >= 1 && secondsBack(i) < 11; --i)
+    if (counts(i)) r.Vol10 += static_cast<double>(v(i));
+  // The 30-minute volume from the newest trade at least 30 minutes back (one day here).
+  for (std::size_t j = k + 1; j-- > 0;)
+    if (secondsBack(j) >= 1800) {
+      r.Sum30 = static_cast<double>(std::max<Volume>(0, t[k].Cum - t[j].Cum));
+      break;
+    }
+  Volume acc = 0, buy = 0;
+  for (std::size_t i = k; i >= 1; --i) {
+    if (!counts(i)) continue;
+    if (acc + v(i) >= z.PressBook) {
+      if (t[i].Side == 1) buy += z.PressBook - acc;
+      break;
+    }
+    acc += v(i);
+    if (t[i].Side == 1) buy += v(i);
+  }
+  r.Press = static_cast<double>(buy) / static_cast<double>(z.PressBook);
+  return r;
+}
+
+// A line engine with BarreA 100 (one trade at most 500,000 contracts), BlockTrade 500,
+// PressBook 100 and a 600 s window whose weights fall by 0.01 a second.
+struct RefusedRiseEngine {
+  FixedClock Clock{kStudyDay + 1.5};  // the day after: the running average never restarts
+  TCalcClass E{LINEARE, EngineServices{&Clock, nullptr, nullptr}};
+  StudySizes Sizes{600, 0.01, 500, 100};
+  RefusedRiseEngine() {
     TRecSymbol s;
     s.BarreA = 100;
     s.BlockTrade = 500;
     s.PressBook = 100;
     s.SecIndVolumi = 600;
-    e.SetSymbolParameters(s);
-    Volume cum = 1000;
+    s.DecayPress = 6;
+    E.SetSymbolParameters(s);
+  }
+  // The studies of the newest point against the direct ones of the trades it should count.
+  void ExpectStudies(const std::vector<CountedTrade>& counted) const {
+    const StudyValues d = DirectStudies(counted, Sizes);
+    const std::int32_t k = E.PointCount - 1;
+    ASSERT_EQ(k + 1, static_cast<std::int32_t>(counted.size()));
+    EXPECT_NEAR(E.PointAccelerazione[k], d.Acc, 1e-9 * std::max(1.0, d.Acc)) << "acceleration";
+    EXPECT_EQ(E.PointSommaVol10[k], d.Vol10) << "10-second volume";
+    EXPECT_EQ(E.PointSomma30Minuti[k], d.Sum30) << "30-minute volume";
+    EXPECT_EQ(E.PointPressBook[k], d.Press) << "book pressure";
+  }
+};
+
+// One trade of 10 contracts a minute from 09:00 to 10:30, two buyer-initiated of three (a
+// quote 5 s before each decides its side), and at 09:45:30 a rise refused as no trade:
+// past one trade of any market or past 5000 bars of the instrument, and in the last rows a
+// garbled print the feed takes back at the next trade (the commonest bad print). No study
+// counts a refused rise, whether it persists or not: each point against the studies of
+// the trades alone. An ordinary block jump outside a band moves the newest point's volume
+// instead, as the text has it: it stays in the 30-minute volume, and that point leaves the
+// acceleration.
+struct RefusedRiseCase {
+  const char* Name;
+  Volume Rise;
+  std::uint8_t InBand;
+  bool Back;    // the feed comes back to its level at the next trade
+  Volume Lift;  // what the studies take of the rise into the 09:45 point
+};
+
+TEST(RefusedRiseTest, NoStudyCountsARefusedRise) {
+  const RefusedRiseCase cases[] = {
+      {"past one trade of any market, in a band", 100'000'000'000, 1, false, 0},
+      {"past one trade of any market, outside a band", 100'000'000'000, 0, false, 0},
+      {"past 5000 bars of the instrument, in a band", 500'001, 1, false, 0},
+      {"an ordinary block jump outside a band", 600, 0, false, 600},
+      {"print, then back", 1'000'000, 1, true, 0},
+      {"print, then back, outside a band", 100'000'000'000, 0, true, 0},
+      {"print past 5000 bars, then back", 500'001, 1, true, 0},
+  };
+  for (const RefusedRiseCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    RefusedRiseEngine t;
+    TCalcClass& e = t.E;
+    std::vector<CountedTrade> counted;
+    Volume cum = 1000, lift = 0;
     for (int m = 0; m <= 90; ++m) {
-      e.AddLineHistRow(Trade(At(kStudyDay, 9, m), 100 + m % 3, cum += 10));
-      if (m == 45) e.AddLineHistRow(Trade(At(kStudyDay, 9, 45, 30), 100, cum += c.Rise, c.InBand));
+      SCOPED_TRACE(::testing::Message() << "minute " << m);
+      cum += 10;
+      const double p = 100 + m % 3;
+      const std::uint8_t side = m % 3 == 1 ? 0 : 1;
+      const DateTime time = At(kStudyDay, 9, m);
+      e.AddLineHistRow(Quote(time - 5.0 / 86400, side == 1 ? p - 0.25 : p, false));
+      e.AddLineHistRow(Quote(time - 5.0 / 86400, side == 1 ? p : p + 0.25, true));
+      const Volume persisting = m > 45 && !c.Back ? c.Rise : 0;
+      e.AddLineHistRow(Trade(time, p, cum + persisting));
+      counted.push_back({time, cum + lift, side});
+      t.ExpectStudies(counted);
+      if (m == 45) {
+        e.AddLineHistRow(Trade(At(kStudyDay, 9, 45, 30), 100, cum + c.Rise, c.InBand));
+        lift = c.Lift;
+        counted.back().Cum += lift;
+      }
     }
     ASSERT_EQ(e.PointCount, 91);  // one point a minute: the rise made none
-    for (int m = 30; m <= 90; ++m) {
-      const bool in30 = m > 45 && m < 75;
-      EXPECT_EQ(e.PointSomma30Minuti[m], 300.0 + static_cast<double>(in30 ? c.In30 : 0)) << "minute " << m;
-      const bool dropped = c.DropsOwn && m > 45 && m <= 55;
-      EXPECT_EQ(e.PointAccelerazione[m], dropped ? 100.0 : 110.0) << "minute " << m;
+    // The figures: 300 contracts in every 30 minutes, 600 more while the block is in them.
+    EXPECT_EQ(e.PointSomma30Minuti[60], 300.0 + static_cast<double>(c.Lift));
+    EXPECT_EQ(e.PointSomma30Minuti[80], 300.0);
+  }
+}
+
+// A print the feed takes back counts as the trades without it, in both shapes: in place
+// of the 09:20 trade of the minute series above (the feed goes on from its true level,
+// 1,210, 1,220, ...), and between trades one second apart (1,000 / 1,010 / 1,001,010 /
+// 1,020 / 1,030, the 1,020 being the trade the print garbled).
+struct PrintCase {
+  const char* Name;
+  std::vector<std::pair<DateTime, Volume>> Feed;  // the records, the print among them
+  std::size_t Print;                                // index of the print in Feed
+};
+
+TEST(RefusedRiseTest, APrintTheFeedTakesBackCountsAsTheTradesWithoutIt) {
+  std::vector<std::pair<DateTime, Volume>> minutes;
+  for (int m = 0; m <= 60; ++m) minutes.push_back({At(kStudyDay, 9, m), m < 20 ? 1010 + 10 * m : 1000 + 10 * m});
+  minutes[20].second = 1200 + 1'000'000;
+  const PrintCase cases[] = {
+      {"a minute series, the 09:20 trade garbled", minutes, 20},
+      {"one second apart",
+       {{At(kStudyDay, 9, 0, 0), 1000},
+        {At(kStudyDay, 9, 0, 1), 1010},
+        {At(kStudyDay, 9, 0, 2), 1'001'010},
+        {At(kStudyDay, 9, 0, 3), 1020},
+        {At(kStudyDay, 9, 0, 4), 1030}},
+       2},
+  };
+  for (const PrintCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    RefusedRiseEngine t;
+    std::vector<CountedTrade> counted;
+    for (std::size_t n = 0; n < c.Feed.size(); ++n) {
+      SCOPED_TRACE(n);
+      t.E.AddLineHistRow(Trade(c.Feed[n].first, 100, c.Feed[n].second, /*inBand*/ 1));
+      if (n == c.Print) continue;
+      counted.push_back({c.Feed[n].first, c.Feed[n].second, 1});
+      t.ExpectStudies(counted);
     }
+    EXPECT_EQ(t.E.VolumeSkipTotal, 0);  // the print taken back is no jump either
+  }
+  // The figures of the minute series: 290 (the garbled trade is lost) from 09:30 to 09:49.
+  RefusedRiseEngine minute;
+  for (const auto& [time, cum] : minutes) minute.E.AddLineHistRow(Trade(time, 100, cum, 1));
+  for (int m = 30; m <= 49; ++m) EXPECT_EQ(minute.E.PointSomma30Minuti[m - 1], 290.0) << "09:" << m;
+  EXPECT_EQ(minute.E.PointSomma30Minuti[59], 300.0);
+  // ... and of the trades one second apart: all three trades in the 10-second volume; the
+  // acceleration weighs the 1,020 trade, 1 s back, by 0.99, the 1,010 one by 0.97.
+  RefusedRiseEngine second;
+  for (const auto& [time, cum] : cases[1].Feed) second.E.AddLineHistRow(Trade(time, 100, cum, 1));
+  ASSERT_EQ(second.E.PointCount, 4);
+  EXPECT_EQ(second.E.PointSommaVol10[3], 30);
+  EXPECT_NEAR(second.E.PointAccelerazione[3], 10 + 0.99 * 10 + 0.97 * 10, 1e-12);
+}
+
+// The line chart's volume-weighted prices weigh the volume the studies count: after a
+// refused jump that persists, and after a print taken back, the running average, an
+// anchored one (from 09:05) and a picked range's read-outs equal those of the trades
+// alone. Trades of 10 contracts a minute from 09:00 (cumulative 1,010), the price rising
+// 0.25 a trade from 100; a jump of 1,000,000 at 09:10:30.
+struct WeightCase {
+  const char* Name;
+  bool Jump, Back;
+};
+
+TEST(RefusedRiseTest, TheVolumeWeightedPricesWeighWhatTheStudiesCount) {
+  const WeightCase cases[] = {{"no jump", false, false}, {"a jump that persists", true, false},
+                              {"a print taken back", true, true}};
+  for (const WeightCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    RefusedRiseEngine t;
+    TCalcClass& e = t.E;
+    double priceVolume = 1010 * 100.0, volume = 1010, anchoredPV = 0, anchoredV = 0;
+    for (int m = 0; m <= 60; ++m) {
+      SCOPED_TRACE(::testing::Message() << "minute " << m);
+      const double p = 100 + 0.25 * m;
+      const Volume jump = c.Jump && !c.Back && m > 10 ? 1'000'000 : 0;
+      e.AddLineHistRow(Trade(At(kStudyDay, 9, m), p, 1010 + 10 * m + jump, 1));
+      if (m == 10 && c.Jump) e.AddLineHistRow(Trade(At(kStudyDay, 9, 10, 30), p, 1010 + 10 * m + 1'000'000, 1));
+      if (m > 0) {
+        priceVolume += 10 * p;
+        volume += 10;
+      }
+      EXPECT_NEAR(e.PointBPV[m], priceVolume / volume, 1e-12);
+      if (m == 5) {
+        e.BVPRTStart = 5;
+        e.BVPRTRecompute = true;
+        e.CalcBVPRT();
+        e.BVPRTRecompute = false;
+        e.BVPRTOn = true;
+      } else if (m > 5) {
+        anchoredPV += 10 * p;
+        anchoredV += 10;
+        EXPECT_NEAR(e.PointBVPRT[m], anchoredPV / anchoredV, 1e-12);
+      }
+    }
+    EXPECT_NEAR(e.PointBPV[30], 100.89, 0.005);
+    EXPECT_NEAR(e.PointBPV[60], 102.84, 0.005);
+    std::string text;
+    ASSERT_TRUE(e.CalcRangeBPV(5, 60, text));
+    EXPECT_NEAR(e.RangeBPV, anchoredPV / anchoredV, 1e-12);
+    ASSERT_TRUE(e.RangeInfoText(5, 60, text));
+    EXPECT_NE(text.find(" - 560 lots - "), std::string::npos) << text;
   }
 }
 
