@@ -181,13 +181,35 @@ bool ValidBarRow(TCalcClass& e, const TBlockRT& row, const char* routine) {
   return false;
 }
 
-bool TakeLiveTick(TCalcClass& e, TVolumeTendenziale& t, const TBlockRT& row, const char* routine) {
+// The day volume of a live trade as every other window counts it: a rise past one trade of
+// the instrument (tradeBound) stays out of it while the source keeps it, and a fall after
+// such a rise gives it back first (the feed has corrected a bad print).
+Volume CountedCumVolume(TCalcClass& e, TVolumeTendenziale& t, Volume cum, Volume tradeBound, const char* routine) {
+  if (t.LiveSourceCum >= 0) {
+    Volume rise = cum - t.LiveSourceCum;
+    if (rise < 0 && t.LiveRefused > 0) {
+      rise += t.LiveRefused;
+      t.LiveRefused = 0;
+    }
+    if (rise > tradeBound) {
+      e.TraceOnce(TCalcClass::TraceOnceKind::TradeBound,
+                  std::string("TCalcClass.") + routine + " : a rise of " + std::to_string(rise) +
+                      " contracts, more than one trade of the instrument (at most " + std::to_string(tradeBound) +
+                      "), left out of the day volume");
+      t.LiveRefused += rise;
+    }
+  }
+  t.LiveSourceCum = cum;
+  return cum - t.LiveRefused;
+}
+
+bool TakeLiveTick(TCalcClass& e, TVolumeTendenziale& t, Volume tradeBound, const TBlockRT& row, const char* routine) {
   if (!IsUsableTrade(row)) {
     e.TraceOnce(TCalcClass::TraceOnceKind::BadRecord,
                 std::string("TCalcClass.") + routine + " : trade without a valid price, time or volume skipped");
     return false;
   }
-  t.LiveCumVolume = static_cast<double>(row.CumVolume);
+  t.LiveCumVolume = static_cast<double>(CountedCumVolume(e, t, row.CumVolume, tradeBound, routine));
   t.LiveTime = row.Time;
   t.LivePrice = row.Last;
   return true;
@@ -203,7 +225,7 @@ void TCalcClass::AddTendenzialeRow(const TBlockRT& row) {
 }
 
 void TCalcClass::AddTendenzialeLiveTick(const TBlockRT& row) {
-  TakeLiveTick(*this, Tendenziale, row, "AddTendenzialeLiveTick");
+  TakeLiveTick(*this, Tendenziale, TradeBound, row, "AddTendenzialeLiveTick");
 }
 
 void TCalcClass::CalcolaVolumeTendenziale() { ComputeTrendPoint(Tendenziale, BarSize); }
@@ -227,7 +249,10 @@ void TCalcClass::AddSinTendenzialeRow(const TBlockRT& row) {
 
 void TCalcClass::AddSinTendenzialeLiveTick(const TBlockRT& row) {
   const std::int32_t i = SinTendenziale.Find(row.CodDB);
-  if (i >= 0) TakeLiveTick(*this, SinTendenziale.Entries[i], row, "AddSinTendenzialeLiveTick");
+  if (i < 0) return;
+  // Each instrument of the list is judged by its own main series.
+  TVolumeTendenziale& t = SinTendenziale.Entries[i];
+  TakeLiveTick(*this, t, OneTradeBound(t.BarSize), row, "AddSinTendenzialeLiveTick");
 }
 
 void TCalcClass::CalcolaSinVolumeTendenziale() {

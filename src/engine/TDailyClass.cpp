@@ -19,6 +19,7 @@ struct TSession {
   double& PriceVolume;
   bool &IsOpen, &Done;
   Volume& LastCum;
+  Volume& Refused;  // rises past one trade in LastCum since the session opened
 };
 
 // The session takes a trade at time of day t: the first one at or after the open opens
@@ -34,14 +35,26 @@ bool SessionTrade(TSession s, std::int64_t t, double p, Volume c, Volume tradeBo
     s.Open = s.High = s.Low = p;
     s.Vol = 1;
     s.LastCum = c;
+    s.Refused = 0;
     s.PriceVolume = p;
     s.VWAP = p;
   }
   const bool closing = t >= s.CloseMs;
   if (closing && s.Done) return false;
-  // A fall adds nothing; nor does a rise no trade of the instrument makes, which is left
-  // out whole so that the trades after it count from the volume before it.
-  if (c <= s.LastCum || !IsOneTrade(c - s.LastCum, tradeBound)) return false;
+  // A fall after a refused rise was a bad print the feed has corrected: the fall gives it
+  // back first, and the trade is judged against the volume before it.
+  if (c < s.LastCum && s.Refused > 0) {
+    s.LastCum -= s.Refused;
+    s.Refused = 0;
+  }
+  // A fall adds nothing. A rise no trade of the instrument makes is left out whole and
+  // moves the base, so that the trades after it count from it, as in every other window.
+  if (c <= s.LastCum) return false;
+  if (!IsOneTrade(c - s.LastCum, tradeBound)) {
+    s.Refused += c - s.LastCum;
+    s.LastCum = c;
+    return false;
+  }
   if (closing) {
     s.Done = true;
     s.Close = p;
@@ -97,10 +110,10 @@ void TDailyClass::AddTick(const TBlockRT& tick) {
   const std::int64_t t = ms - day * calcdate::MSecsPerDay;
   DayLastPrice[d] = p;
   SessionTrade({open1Ms_, close1Ms_, Open1[d], High1[d], Low1[d], Close1[d], Volume1[d], VWAP1[d], PriceVolume1,
-                Session1Open, Session1Done, LastCumVolume1},
+                Session1Open, Session1Done, LastCumVolume1, refused1_},
                t, p, c, tradeBound_);
   if (SessionTrade({open2Ms_, close2Ms_, Open2[d], High2[d], Low2[d], Close2[d], Volume2[d], VWAP2[d], PriceVolume2,
-                    Session2Open, Session2Done, LastCumVolume2},
+                    Session2Open, Session2Done, LastCumVolume2, refused2_},
                    t, p, c, tradeBound_))
     Session2Closed[d] = true;
 }

@@ -52,6 +52,8 @@ class TDailyClass {
   std::int64_t open1Ms_, close1Ms_, open2Ms_, close2Ms_;  // session times, ms after midnight
   std::int64_t dayNumber_ = 0;                            // the newest day
   Volume tradeBound_;  // the largest rise one trade of the instrument makes
+  // Per session, the rises past tradeBound_ that its LastCumVolume holds.
+  Volume refused1_ = 0, refused2_ = 0;
 };
 
 }  // namespace qv

@@ -16,7 +16,7 @@ struct TVolumeTendenziale {
   std::vector<double> DayVolumes;
   std::vector<std::int32_t> BarNumbers;
   std::vector<std::int32_t> DayEnds;
-  double LiveCumVolume = 0;
+  double LiveCumVolume = 0;  // the source's, less the rises refused as beyond one trade
   DateTime LiveTime = 0;
   double LivePrice = 0;
   std::vector<double> VolAtTime;
@@ -40,6 +40,10 @@ struct TVolumeTendenziale {
   // BarTimes never go back in time within a day, so the bar in progress at a time of day
   // is found by a binary search; false once a bar came earlier than the one before it.
   bool BarTimesOrdered = true;
+  // The source's cumulative volume of the last live trade, and the rises in it refused as
+  // beyond one trade of the instrument (LiveSourceCum of -1: no live trade yet).
+  Volume LiveSourceCum = -1;
+  Volume LiveRefused = 0;
 };
 
 }  // namespace qv

@@ -112,14 +112,14 @@ TEST(TradeBoundTest, NoIntakeTakesARisePastOneTrade) {
   }
 }
 
-// One trade is judged by one bound in every window: 5000 bars of the instrument's
-// smallest bar size (here 100), so that a garbled print inside a band, below the largest
-// trade of any market, reaches no line, bar or profile intake, nor the daily builder.
+// One trade is judged by one bound in every window: 5000 bars of the instrument's main
+// series (BarreA 100 here), so that a garbled print inside a band, below the largest trade
+// of any market, reaches no line, bar or profile intake, nor the daily builder.
 TRecSymbol BoundInstrument() {
   TRecSymbol s;
   s.CodDB = "FIB";
   s.BlockTrade = 500;
-  s.BarreTT = 0;  // a series without bars does not bound the trade
+  s.BarreTT = 0;
   s.BarreA = 100;
   s.BarreB = 1000;
   s.PressBook = 100;
@@ -144,17 +144,129 @@ TEST(TradeBoundTest, EveryIntakeJudgesATradeByTheInstrumentsBound) {
   }
 }
 
+// A finer series (BarreTT 1, BarreB 500 beside BarreA 100) does not bound the trade: an
+// ordinary trade of 6,000 contracts (60 bars of A) reaches every window and the daily
+// builder. Only the finer series' own chart leaves it out of its bars (6,000 bars of one
+// contract, past 5000), traced once; a trade of 5,000 of its bars it takes.
+TEST(TradeBoundTest, AFinerSeriesGuardsOnlyItsOwnBars) {
+  TRecSymbol s = BoundInstrument();
+  s.BarreTT = 1;
+  s.BarreB = 500;
+  EXPECT_EQ(OneTradeBound(s), 500'000);
+  EXPECT_EQ(OneTradeBound(0), MaxTradeVolume);  // no main series: the largest trade of any market
+  const RiseCase rises[] = {{6'000, true}, {500'000, true}, {500'001, false}};
+  for (const TradeIntakeCase& in : TradeIntakes()) {
+    SCOPED_TRACE(in.Name);
+    for (const RiseCase& c : rises) {
+      SCOPED_TRACE(c.Rise);
+      TCalcClass e(in.Style);
+      e.SetSymbolParameters(s);
+      EXPECT_EQ(TakenOfRise(in, e, c.Rise), c.Taken ? static_cast<double>(c.Rise) + 10 : 10.0);
+    }
+  }
+  for (const RiseCase& c : {RiseCase{5'000, true}, RiseCase{6'000, false}}) {
+    SCOPED_TRACE(::testing::Message() << "the finer series' chart, rise " << c.Rise);
+    TraceRecorder traces;
+    TCalcClass e(CVBARS_TT, EngineServices{nullptr, &traces, nullptr});
+    e.SetSymbolParameters(s);
+    const TradeIntakeCase bars{"bars", CVBARS_TT, [](TCalcClass& x, const TBlockRT& r) { x.AddBarTick(r); },
+                               [](const TCalcClass& x) { return Sum(x.BarVolume); }};
+    EXPECT_EQ(TakenOfRise(bars, e, c.Rise), c.Taken ? static_cast<double>(c.Rise) + 10 : 10.0);
+    ASSERT_EQ(traces.Lines.size(), c.Taken ? 0u : 1u);
+    if (!c.Taken) {
+      EXPECT_NE(traces.Lines[0].find("bars, taken as no trade"), std::string::npos) << traces.Lines[0];
+    }
+  }
+  TDailyClass b(s);
+  double t = At(kDay, 10, 0);
+  for (const Volume v : {1000, 1010, 7010, 7020}) b.AddTick(Trade(t += 1e-5, 100, v, /*inBand*/ 1));
+  EXPECT_EQ(b.Volume1[0], 1 + 10 + 6000 + 10);
+}
+
+// A rise past one trade of the instrument (280,000 contracts: BarreA 56) is left out of the
+// day's session volume whole and moves its base, so the trades after it count from it;
+// when the feed takes the print back, the fall gives it back first. Each record counts
+// what the table says: the opening trade one contract, an ordinary trade its rise.
+struct BuilderRecord {
+  Volume Cum;
+  double Price;
+  Volume Counts;
+};
+
+struct BuilderCase {
+  const char* Name;
+  std::vector<BuilderRecord> Records;
+};
+
 TEST(TradeBoundTest, TheDailyBuilderJudgesATradeByTheInstrumentsBound) {
-  for (const RiseCase& c : kInstrumentRises) {
-    SCOPED_TRACE(c.Rise);
-    TDailyClass b(BoundInstrument());
+  TRecSymbol s = BoundInstrument();
+  s.BarreA = 56;
+  ASSERT_EQ(OneTradeBound(s), 280'000);
+  const BuilderCase cases[] = {
+      {"a rise of one trade", {{1000, 100, 1}, {1010, 100, 10}, {281'010, 200, 280'000}, {281'020, 101, 10}}},
+      {"a refused rise that persists",
+       {{1000, 100, 1}, {1010, 100, 10}, {281'011, 200, 0}, {281'021, 101, 10}, {281'031, 102, 10}}},
+      {"a print past any market that persists",
+       {{1000, 100, 1}, {1010, 100, 10}, {10'000'001'010, 200, 0}, {10'000'001'020, 101, 10}}},
+      {"a print, then back", {{1000, 100, 1}, {1010, 100, 10}, {281'011, 200, 0}, {1020, 101, 10}, {1030, 102, 10}}},
+      {"a print, then back below its level",
+       {{1000, 100, 1}, {1010, 100, 10}, {281'011, 200, 0}, {1005, 101, 0}, {1015, 102, 5}}},
+      {"two prints, then back",
+       {{1000, 100, 1}, {1010, 100, 10}, {281'011, 200, 0}, {562'012, 200, 0}, {1020, 101, 10}}},
+  };
+  for (const BuilderCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TDailyClass b(s);
     double t = At(kDay, 10, 0);
-    for (const Volume v : {Volume{1000}, Volume{1010}, 1010 + c.Rise, 1020 + c.Rise})
-      b.AddTick(Trade(t += 1e-5, 100, v, /*inBand*/ 1));
-    // The opening trade counts one contract; a refused rise is left out whole, and the
-    // trade after it, counted from the volume before it, is past the bound too.
+    Volume volume = 0;
+    double priceVolume = 0;
+    for (const BuilderRecord& r : c.Records) {
+      b.AddTick(Trade(t += 1e-5, r.Price, r.Cum, /*inBand*/ 1));
+      volume += r.Counts;
+      priceVolume += static_cast<double>(r.Counts) * r.Price;
+    }
     ASSERT_EQ(b.DayCount, 1);
-    EXPECT_EQ(b.Volume1[0], c.Taken ? 1 + 10 + c.Rise + 10 : 1 + 10);
+    EXPECT_EQ(b.Volume1[0], volume);
+    EXPECT_DOUBLE_EQ(b.VWAP1[0], priceVolume / static_cast<double>(volume));
+    EXPECT_EQ(b.Volume2[0], volume);  // the sessions overlap all day
+  }
+}
+
+// The trend chart's day volume, as the other windows count it: a rise past one trade of
+// the instrument (BarreA 100: 500,000) stays out of it while the source keeps it, and a
+// fall after it gives it back first. Each record's day volume is what the table says.
+struct TrendLiveCase {
+  const char* Name;
+  std::vector<std::pair<Volume, Volume>> CumAndCounted;
+};
+
+TEST(TradeBoundTest, TheTrendsDayVolumeLeavesOutARisePastOneTrade) {
+  const TrendLiveCase cases[] = {
+      {"a rise of one trade", {{1000, 1000}, {1010, 1010}, {501'010, 501'010}, {501'020, 501'020}}},
+      {"a refused rise that persists", {{1000, 1000}, {1010, 1010}, {501'011, 1010}, {501'021, 1020}}},
+      {"a print past any market that persists",
+       {{1000, 1000}, {1010, 1010}, {10'000'001'010, 1010}, {10'000'001'020, 1020}}},
+      {"a print, then back", {{1000, 1000}, {1010, 1010}, {501'011, 1010}, {1020, 1020}, {1030, 1030}}},
+      {"two prints, then back", {{1000, 1000}, {1010, 1010}, {501'011, 1010}, {1'002'012, 1010}, {1020, 1020}}},
+      {"a refused rise, then the next day", {{1000, 1000}, {501'001, 1000}, {501'011, 1010}, {40, 40}, {50, 50}}},
+  };
+  for (const TrendLiveCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TraceRecorder traces;
+    TCalcClass single(VOL_TEND, EngineServices{nullptr, &traces, nullptr});
+    single.SetSymbolParameters(BoundInstrument());
+    TCalcClass synoptic(SIN_QORVEND);
+    synoptic.SetSinSymbolList({TSinSymbol{"FIB", 100}});
+    double t = At(kDay, 10, 0);
+    for (const auto& [cum, counted] : c.CumAndCounted) {
+      SCOPED_TRACE(cum);
+      const TBlockRT r = Trade(t += 1e-5, 100, cum, /*inBand*/ 1);
+      single.AddTendenzialeLiveTick(r);
+      synoptic.AddSinTendenzialeLiveTick(r);
+      EXPECT_EQ(single.Tendenziale.LiveCumVolume, static_cast<double>(counted));
+      EXPECT_EQ(synoptic.SinTendenziale.Entries[0].LiveCumVolume, static_cast<double>(counted));
+    }
+    EXPECT_LE(traces.Lines.size(), 1u);
   }
 }
 
