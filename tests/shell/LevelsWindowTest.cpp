@@ -683,7 +683,7 @@ TEST_F(Levels, AWindowClosedMidTransferGetsNothing) {
   const auto start = std::chrono::steady_clock::now();
   w->close();
   ASSERT_TRUE(qvtest::WaitFor([&] { return watch.isNull(); }));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, qvtest::Budget(3s));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, qvtest::BudgetBelow(3s, slow.lowSpeedTime));
   qvtest::Pump(300ms);
   EXPECT_FALSE(fs::exists(fs::path(qv::DownloadDir) / "BIG.txt"));
 }
