@@ -104,8 +104,6 @@ TEST(SourceMenus, T3OpenItemsConnectAndDisconnectAndStateReachesTheForm) {
   EXPECT_TRUE(menus.MenuItems().mnuConnettiWET3Open->isEnabled());
   menus.MenuItems().mnuDisconnettiWET3Open->trigger();
   EXPECT_EQ(ActiveSource, TActiveSource::None);
-  IWSource = nullptr;
-  SetDesktopWindows(nullptr);
 }
 
 // The main window as the recorder's resubscribe sees it.
@@ -130,8 +128,6 @@ TEST(SourceMenus, RecorderResubscribeOfTheWorkstationReachesTheMainForm) {
   }
   EXPECT_EQ(IBSource, nullptr);
   EXPECT_EQ(IWSource, nullptr);
-  SetDesktopWindows(nullptr);
-  ProgramMode = TProgramMode::Client;
 }
 
 }  // namespace

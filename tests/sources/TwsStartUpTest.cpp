@@ -134,9 +134,6 @@ class TwsStartUpTest : public ::testing::Test {
   void TearDown() override {
     starter.reset();
     ib.reset();
-    SetDesktopWindows(nullptr);
-    ClearSymbolMaster();
-    ResetRTItems();
   }
   std::int64_t Own() const { return starter->StartedProcessId(); }
   // Runs StartTWS to its end. loggedIn, when given, turns true once the login dialog

@@ -74,8 +74,6 @@ class ReplayTest : public ::testing::Test {
   }
   void TearDown() override {
     ReaderThreads::Instance().CancelAndJoinAll();  // no reader outlives the test
-    ResetOfflineItems();
-    ClearSymbolMaster();
   }
   static std::vector<TBlockRT> Rows(int n) {
     std::vector<TBlockRT> rows;
