@@ -15,6 +15,7 @@
 #include "sources/TIBClass.h"
 #include "sources/TIWClass.h"
 #include "sources/WindowSearches.h"
+#include "store/TQVDatabase.h"
 #include "util/Reports.h"
 
 namespace qv {
@@ -128,6 +129,7 @@ TEST(SourceMenus, RecorderResubscribeOfTheWorkstationReachesTheMainForm) {
   }
   EXPECT_EQ(IBSource, nullptr);
   EXPECT_EQ(IWSource, nullptr);
+  delete Store;  // the program's store, which the main window made and nobody deletes
 }
 
 }  // namespace
