@@ -112,9 +112,9 @@ class BarsServerTest : public qvtest::ServerTest {
   static TBlockRT Bar(int i) { return qvtest::RisingBar("FDAX", i, BarAt(i)); }
   // The download of a kind has ended and its file has been read and shown.
   static bool Settled(TfraGHLOC& f, int kind) {
-    return WaitFor([&] { return !f.ServerStep(kind)->Busy() && !f.ReadsBusy(); }, qvtest::BudgetMs(15000));
+    return WaitFor([&] { return !f.ServerStep(kind)->Busy() && !f.ReadsBusy(); }, 15000);
   }
-  static bool ReadsDone(TfraGHLOC& f) { return WaitFor([&] { return !f.ReadsBusy(); }, qvtest::BudgetMs(15000)); }
+  static bool ReadsDone(TfraGHLOC& f) { return WaitFor([&] { return !f.ReadsBusy(); }, 15000); }
   static std::vector<double> Keys(const std::vector<TMark>& marks) {
     std::vector<double> k;
     for (const TMark& m : marks) k.push_back(m.Key);

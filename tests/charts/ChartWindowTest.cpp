@@ -820,9 +820,7 @@ TEST_F(ChartWindowTest, AChartFollowsTheT3PeerAcrossAReconnectionAndTheReconnect
 
   w->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  IWSource = nullptr;
   source.reset();
-  SetDesktopWindows(nullptr);
 }
 
 }  // namespace

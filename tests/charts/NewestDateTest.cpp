@@ -15,6 +15,7 @@
 #include "TfraGHLOCDaily.h"
 #include "TfraGIst10Swing.h"
 #include "TfraGIst5_Irregular.h"
+#include "db/Connection.h"
 #include "peers/silent/SilentPeer.h"
 #include "support/GuiApp.h"
 #include "support/TimeBudget.h"
@@ -68,14 +69,15 @@ TEST_F(NewestDateTest, ASilentDatabaseHoldsNoWindowWhileFramesLoad) {
     f->ApplyViewSettings();
     const auto start = Clock::now();
     f->LoadHistory(f->SelectedGraph().Symbol);
-    // The store's own link waits 20 s for an answer; a reader's wait is not the window's.
-    EXPECT_LT(Clock::now() - start, qvtest::Budget(2s));
+    // The store's own link would wait for its connect time-out; a reader's wait is not the window's.
+    EXPECT_LT(Clock::now() - start, qvtest::BudgetBelow(2s, db::ConnectTimeout));
     EXPECT_TRUE(qvtest::WaitFor([&] { return silent.Accepted() > 0; }, 5000)) << "the reader went to the server";
     f.reset();  // cancels the reader waiting on the server
   }
   const auto start = Clock::now();
   ReaderThreads::Instance().CancelAndJoinAll();
-  EXPECT_LT(Clock::now() - start, qvtest::Budget(5s));
+  // A reader that did not stop at its cancel would end at its connect time-out.
+  EXPECT_LT(Clock::now() - start, qvtest::BudgetBelow(5s, db::ConnectTimeout));
 }
 
 // Bars B reach back 455 days from the newest stored tick, whatever today is.

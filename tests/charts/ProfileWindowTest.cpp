@@ -212,14 +212,12 @@ TEST_F(ProfileWindowTest, HelpPicturesOpenTheirTopics) {
   // The program's shell shows the topic's text in its help window.
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
-  const std::string savedDir = HelpDir;
   HelpDir = dir.path().toStdString() + "/";
   {
     QFile topic(dir.filePath("22.txt"));
     ASSERT_TRUE(topic.open(QIODevice::WriteOnly));
     topic.write("Profili: due clic danno le statistiche dell'intervallo");
   }
-  TfrmHelp* savedHelp = frmHelp;
   auto help = std::make_unique<TfrmHelp>();
   frmHelp = help.get();
   TFrameShell program;
@@ -227,8 +225,6 @@ TEST_F(ProfileWindowTest, HelpPicturesOpenTheirTopics) {
   Click(frame->Image1);
   EXPECT_TRUE(help->isVisible());
   EXPECT_EQ(help->memoHelp()->toPlainText(), "Profili: due clic danno le statistiche dell'intervallo");
-  frmHelp = savedHelp;
-  HelpDir = savedDir;
 }
 
 }  // namespace

@@ -31,12 +31,10 @@ inline std::unique_ptr<qv::TIWClass> ConnectToT3Peer(const qv::peers::TT3LineSer
   return source;
 }
 
-// Disconnects the source and takes it and the fake desktop away again.
+// Disconnects the source and ends it (the tests' keeper puts the desktop back).
 inline void DisconnectT3Peer(std::unique_ptr<qv::TIWClass>& source) {
   qv::ConnectT3Open(false);
-  qv::IWSource = nullptr;
   source.reset();
-  qv::SetDesktopWindows(nullptr);
 }
 
 }  // namespace qvtest

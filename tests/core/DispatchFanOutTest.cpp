@@ -53,11 +53,6 @@ class FanOut : public ::testing::Test {
       subs[i].log = &log;
     }
   }
-  void TearDown() override {
-    ResetRTItems();
-    ResetOfflineItems();  // outside any fan-out: frees what earlier resets retired
-    ClearSymbolMaster();
-  }
   TDispatchData* list() { return RTItems.DispatcherAt(0); }
   void Subscribe(int i) { ASSERT_TRUE(AddSubscriber(list(), &subs[i], subs[i].token)); }
   void Unsubscribe(int i) { RemoveSubscriber(list(), subs[i].token); }
@@ -314,13 +309,6 @@ class Slots : public ::testing::Test {
       s.BarreB = 30 + i;
       SymbolMaster.push_back(s);
     }
-  }
-  void TearDown() override {
-    ActiveSource = TActiveSource::None;
-    ProgramMode = TProgramMode::Client;
-    RTItems = TSubscribeItems{};
-    ResetRTItems();
-    ClearSymbolMaster();
   }
 };
 

@@ -305,7 +305,7 @@ TEST_F(Ftp, CancelMidTransferWithTheReceiverDestroyed) {
   server_.SetFault("none");
   const FtpReply r = Connect();
   EXPECT_TRUE(r.Ok()) << r.errorText;
-  EXPECT_LT(std::chrono::steady_clock::now() - start, qvtest::Budget(3s));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, qvtest::BudgetBelow(3s, slow.lowSpeedTime));
   EXPECT_FALSE(delivered);
   EXPECT_FALSE(fs::exists(local_ / "big.bin"));
 }

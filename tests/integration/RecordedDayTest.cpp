@@ -401,7 +401,6 @@ class RecordedDayTest : public ::testing::Test {
       s.OraClose2 = s.SessionClose = EncodeTime(17, 35, 0, 0);
       SymbolMaster.push_back(s);
     }
-    savedBands = BlockTradeBands;
     BlockTradeBands = {BandFrom, BandTo};
     ResetRTItems();
     ResetOfflineItems();
@@ -411,20 +410,12 @@ class RecordedDayTest : public ::testing::Test {
     live.Close();
     other.Close();
     ConnectT3Open(false);
-    IWSource = nullptr;
     source.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     SetRegisterStoreHook(nullptr);
-    SetDesktopWindows(nullptr);
     ReaderThreads::Instance().CancelAndJoinAll();
     delete Store;
     Store = nullptr;
-    InstallEngineServices({});
-    BlockTradeBands = savedBands;
-    ProgramMode = TProgramMode::Client;
-    ActiveSource = TActiveSource::None;
-    ResetRTItems();
-    ResetOfflineItems();
   }
 
   // The source in recorder mode registers the store on both instruments; the live charts
@@ -477,7 +468,6 @@ class RecordedDayTest : public ::testing::Test {
 
   TDayClock clock;
   TDayScript script;
-  std::vector<DateTime> savedBands;
   std::unique_ptr<qvtest::TestDatabase> db;
   peers::TT3LineServer server;
   std::unique_ptr<TIWClass> source;

@@ -24,7 +24,7 @@ LAYERS = {
     "serverfiles": ["core"],
     "charts/kit": [],
     "charts/base": ["charts/kit", "enginehost"],
-    "charts/line": ["charts/base", "serverfiles"],
+    "charts/line": ["charts/base"],
     "charts/bars": ["charts/base", "serverfiles"],
     "charts/histograms": ["charts/base", "serverfiles"],
     "charts/server": ["charts/base", "serverfiles"],
@@ -37,9 +37,19 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 
 
 def folder_of(rel):
-    """The layer folder of a path relative to src (the longest listed prefix), or None."""
+    """The layer folder of a path relative to src (the longest listed prefix), or None.
+
+    A folder whose subfolders are layers of their own (charts) holds its own files only: a
+    file in a subfolder it does not list is in no layer, as at the top level, so that a new
+    folder does not inherit what its parent may include."""
     found = [f for f in LAYERS if rel.startswith(f + "/")]
-    return max(found, key=len) if found else None
+    if not found:
+        return None
+    folder = max(found, key=len)
+    split = any(f.startswith(folder + "/") for f in LAYERS)
+    if split and "/" in rel[len(folder) + 1:]:
+        return None
+    return folder
 
 
 def below(folder):

@@ -39,6 +39,15 @@ CASES = [
     ("a folder in no layer is reported",
      {"tools/Extra.cpp": "int x;\n"},
      1, ["src/tools/Extra.cpp:"]),
+    ("a new folder under charts is in no layer; a file of charts itself is",
+     {"charts/line/TfraGLineare.h": "#pragma once\n",
+      "charts/ChartStyles.cpp": '#include "TfraGLineare.h"\n',
+      "charts/extra/Extra.cpp": '#include "TfraGLineare.h"\n'},
+     1, ["src/charts/extra/Extra.cpp:"]),
+    ("the line charts include no server file",
+     {"serverfiles/TServerDownload.h": "#pragma once\n",
+      "charts/line/TfraGLineare.cpp": '#include "TServerDownload.h"\n'},
+     1, ["src/charts/line/TfraGLineare.cpp:1:"]),
 ]
 
 

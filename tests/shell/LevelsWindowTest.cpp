@@ -217,8 +217,7 @@ class Levels : public testing::Test {
                                                            std::to_string(server_.Port()) + "\r\nUser=" +
                                                            FtpTestServer::User + "\r\nPassword=" +
                                                            FtpTestServer::Password + "\r\n");
-    saved_ = TfrmLivelli::FtpLimits();
-    qv::net::NetLimits limits = saved_;
+    qv::net::NetLimits limits = TfrmLivelli::FtpLimits();
     limits.connectTimeout = 2s;
     limits.lowSpeedTime = 1s;
     TfrmLivelli::SetFtpLimits(limits);
@@ -230,9 +229,6 @@ class Levels : public testing::Test {
     for (QWidget* w : QApplication::topLevelWidgets())
       if (auto* f = qobject_cast<TfrmLivelli*>(w)) open.emplace_back(f);
     for (const auto& f : open) delete f.data();
-    TfrmLivelli::SetFtpLimits(saved_);
-    qv::FirstParam.clear();
-    qv::CurProfile = qv::TProfileRec{};
   }
 
   void Level(const std::string& name, const std::string& content) {
@@ -286,7 +282,6 @@ class Levels : public testing::Test {
 
   qvtest::TempAppPath app_;
   FtpTestServer server_;
-  qv::net::NetLimits saved_;
 };
 
 TEST_F(Levels, AnAdministratorListsDownloadsEditsSavesReadsBackAndUploads) {
@@ -683,7 +678,7 @@ TEST_F(Levels, AWindowClosedMidTransferGetsNothing) {
   const auto start = std::chrono::steady_clock::now();
   w->close();
   ASSERT_TRUE(qvtest::WaitFor([&] { return watch.isNull(); }));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, qvtest::Budget(3s));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, qvtest::BudgetBelow(3s, slow.lowSpeedTime));
   qvtest::Pump(300ms);
   EXPECT_FALSE(fs::exists(fs::path(qv::DownloadDir) / "BIG.txt"));
 }

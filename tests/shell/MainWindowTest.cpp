@@ -104,13 +104,9 @@ class MainWindow : public ::testing::Test {
   void TearDown() override {
     main_.reset();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    qv::frmLogs = nullptr;
-    qv::frmHelp = nullptr;
     qv::SetProfileOperations(nullptr);
     qv::SetDocumentOpener({});
     qv::SetReportSink(nullptr);
-    qv::CurProfile = qv::TProfileRec{};
-    qv::Store = nullptr;
   }
 
   // The main window shown, without its profile chooser, reporting to status_.
@@ -494,7 +490,6 @@ TEST_F(MainWindow, AWorkstationConnectIsRetried35TimesInTheProgramsLife) {
   services.ConnectIBWithRetry(true);  // still tried, but never counted again
   EXPECT_EQ(services.IBRetryCount(), qv::TAppServices::CheckReconnectMaxTries);
   services.ConnectIBWithRetry(false);
-  qv::IBSource = nullptr;
 }
 
 TEST_F(MainWindow, AnExceptionInAHandlerReachesTheGlobalHandler) {

@@ -67,10 +67,6 @@ class ReportWindow : public testing::Test {
       if (auto* f = qobject_cast<TfrmCliMax*>(w)) open.emplace_back(f);
     for (const auto& f : open) delete f.data();
     TfrmCliMax::SetClock({});
-    qv::CurProfile = qv::TProfileRec{};
-    qv::Acc30Info = {};
-    qv::Acc30Info2 = {};
-    qv::SetServerDownloadLimits({});
   }
 
   TfrmCliMax* Open(const char* file, std::uint8_t infoSet, bool scheduleOn) {

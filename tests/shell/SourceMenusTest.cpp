@@ -15,6 +15,7 @@
 #include "sources/TIBClass.h"
 #include "sources/TIWClass.h"
 #include "sources/WindowSearches.h"
+#include "store/TQVDatabase.h"
 #include "util/Reports.h"
 
 namespace qv {
@@ -104,8 +105,6 @@ TEST(SourceMenus, T3OpenItemsConnectAndDisconnectAndStateReachesTheForm) {
   EXPECT_TRUE(menus.MenuItems().mnuConnettiWET3Open->isEnabled());
   menus.MenuItems().mnuDisconnettiWET3Open->trigger();
   EXPECT_EQ(ActiveSource, TActiveSource::None);
-  IWSource = nullptr;
-  SetDesktopWindows(nullptr);
 }
 
 // The main window as the recorder's resubscribe sees it.
@@ -130,8 +129,7 @@ TEST(SourceMenus, RecorderResubscribeOfTheWorkstationReachesTheMainForm) {
   }
   EXPECT_EQ(IBSource, nullptr);
   EXPECT_EQ(IWSource, nullptr);
-  SetDesktopWindows(nullptr);
-  ProgramMode = TProgramMode::Client;
+  delete Store;  // the program's store, which the main window made and nobody deletes
 }
 
 }  // namespace

@@ -56,7 +56,6 @@ TEST_P(TitleSearchTest, FindsByTitle) {
   SourceWindowHandle = 0;
   EXPECT_EQ(FindT3OpenWindowProc(), c.Found) << c.Name;
   EXPECT_EQ(SourceWindowHandle, c.Found ? h : 0) << c.Name;
-  SetDesktopWindows(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Titles, TitleSearchTest, ::testing::ValuesIn(kTitleCases));
@@ -78,7 +77,6 @@ TEST(WindowSearch, PlatformTitlesClassesAndProcesses) {
   EXPECT_FALSE(FindWindowByClass(*desktop, "SunAwtDialog", std::string("Tip of the Day")).has_value());
   EXPECT_EQ(FindWindowsByProcess(*desktop, 41).size(), 1u);
   EXPECT_TRUE(FindWindowsByProcess(*desktop, 42).empty());  // not visible
-  SetDesktopWindows(nullptr);
 }
 
 TEST(X11Desktop, WithoutADisplayFindsNothingAndSaysWhy) {
@@ -149,8 +147,6 @@ TEST(X11Desktop, PlatformWindowOnXvfbGatesTheConnect) {
   EXPECT_FALSE(SourceWindowFound);
   EXPECT_TRUE(sink.LogContains("IW T3 Open non attiva"));
   EXPECT_EQ(ActiveSource, TActiveSource::None);
-  IWSource = nullptr;
-  SetDesktopWindows(nullptr);
 }
 
 }  // namespace

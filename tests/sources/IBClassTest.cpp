@@ -62,13 +62,7 @@ class IBClassTest : public ::testing::Test {
     QObject::connect(&SubscriptionsReset(), &TSubscriptionsReset::Reset, ib.get(), [this] { ++resets; });
     QObject::connect(ib.get(), &TCommonDataClass::SourceStateChanged, [this](bool c) { states.push_back(c); });
   }
-  void TearDown() override {
-    ib.reset();
-    SetDesktopWindows(nullptr);
-    ClearSymbolMaster();
-    ResetRTItems();
-    ProgramMode = TProgramMode::Client;
-  }
+  void TearDown() override { ib.reset(); }
   bool Connect() {
     ib->SetIBConnection(true);
     return WaitFor([&] { return ib->Socket().State() == twsReady; });

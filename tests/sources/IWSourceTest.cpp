@@ -58,11 +58,8 @@ class IWSourceTest : public ::testing::Test {
     QObject::connect(&SubscriptionsReset(), &TSubscriptionsReset::Reset, source.get(), [this] { ++resets; });
   }
   void TearDown() override {
-    IWSource = nullptr;
     source.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    SetDesktopWindows(nullptr);
-    ActiveSource = TActiveSource::None;
   }
 
   // Connects the source and waits for the test connection to be up.

@@ -48,7 +48,6 @@ TEST(ReconnectAll, TimerStartsOnEveryReconnectionButNotTheFirstConnection) {
   EXPECT_TRUE(t->isActive());
   t->setInterval(1);
   ASSERT_TRUE(WaitFor([&] { return !t->isActive(); }));
-  SetDesktopWindows(nullptr);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "sources/WindowSearches.h"
 #include "util/Trace.h"
 #include "support/EventLoop.h"
+#include "support/ProcessTree.h"
 #include "support/RequireServers.h"
 #include "support/TestFiles.h"
 #include "X11KeysHeld.h"
@@ -134,9 +135,6 @@ class TwsStartUpTest : public ::testing::Test {
   void TearDown() override {
     starter.reset();
     ib.reset();
-    SetDesktopWindows(nullptr);
-    ClearSymbolMaster();
-    ResetRTItems();
   }
   std::int64_t Own() const { return starter->StartedProcessId(); }
   // Runs StartTWS to its end. loggedIn, when given, turns true once the login dialog
@@ -359,6 +357,8 @@ TEST(TwsStartUpX11, TypesTheLoginIntoTheStartedWorkstationOnly) {
   IBPassword = "pw";
 
   TTwsStarter starter(nullptr);
+  // The workstation started through the script, and the script, end with the test.
+  const qvtest::TProcessTreeEnd workstation([&] { return starter.StartedProcessId(); });
   TTwsStartTimings t;
   // Generous where the stand-in must react (a loaded machine), short elsewhere.
   t.LoginPollMs = 20;
@@ -390,13 +390,8 @@ TEST(TwsStartUpX11, TypesTheLoginIntoTheStartedWorkstationOnly) {
   EXPECT_TRUE(foreignDialog);
   // No key is left held down on the server (the dialog closes on Space's press).
   EXPECT_EQ(KeysHeldDown(display), 0);
-
-  // Clean up what this test started: the workstation's window, the foreign program.
-  for (const auto& w : desktop->Windows())
-    if (IsProcessInTree(w.ProcessId, starter.StartedProcessId())) desktop->CloseWindow(w.Handle);
   foreign.kill();
   foreign.waitForFinished();
-  SetDesktopWindows(nullptr);
   qunsetenv("QV_FAKE_TWS_OUT");
 }
 

@@ -75,13 +75,7 @@ class VisualTraderTest : public ::testing::Test {
     vt = std::make_unique<TOpVClass>(std::move(c), &clock);
     clock.Set(EncodeDateTime(2026, 3, 2, 10, 0, 0, 0));
   }
-  void TearDown() override {
-    vt.reset();
-    SetDesktopWindows(nullptr);
-    ClearSymbolMaster();
-    ActiveSource = TActiveSource::None;
-    ResetRTItems();
-  }
+  void TearDown() override { vt.reset(); }
   // The platform logs in (message 1, once), then a chart subscribes to slot i.
   void Online(std::int32_t i, IDispatcher& sub) {
     if (ActiveSource != TActiveSource::VisualTrader) client->Events->OnVTMessage(1);

@@ -146,9 +146,13 @@ TEST_F(DbLayer, EveryParameterMustBeBound) {
 }
 
 TEST_F(DbLayer, AReadTimeOutIsReportedAsSuch) {
+  // The statement outlasts the bound in every build: a time-out that comes late fails the
+  // bound, one that never comes ends with the statement.
+  const auto bound = qvtest::Budget(std::chrono::milliseconds(3500));
+  const auto sleep = std::chrono::ceil<std::chrono::seconds>(bound) + std::chrono::seconds(2);
   Connection slow;
   slow.Open(db_->Settings(), std::chrono::seconds(1));
-  Statement st = slow.Prepare("SELECT SLEEP(4) AS s");
+  Statement st = slow.Prepare("SELECT SLEEP(" + std::to_string(sleep.count()) + ") AS s");
   const auto start = std::chrono::steady_clock::now();
   try {
     Result r = st.Query();
@@ -158,7 +162,7 @@ TEST_F(DbLayer, AReadTimeOutIsReportedAsSuch) {
     EXPECT_TRUE(e.TimedOut()) << e.what();
     EXPECT_TRUE(e.ConnectionLost()) << e.what();
   }
-  EXPECT_LT(std::chrono::steady_clock::now() - start, qvtest::Budget(std::chrono::milliseconds(3500)));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, bound);
 }
 
 TEST_F(DbLayer, ALostConnectionIsToldApartFromAnSqlError) {

@@ -8,10 +8,10 @@
 
 #include <chrono>
 #include <memory>
-#include <thread>
 
 #include "ReaderTestSupport.h"
 #include "app/Globals.h"
+#include "store/ReaderChannel.h"
 #include "store/ReaderThreads.h"
 #include "store/TBarDBThread.h"
 #include "store/TBarDailyDBThread.h"
@@ -347,15 +347,21 @@ TEST_F(HistoryReaders, ALongLoadArrivesInBatchesOnTheReceiversThread) {
 
 // Batches that wait together reach the receiver one per turn of the event loop, and the
 // end in a turn of its own: a timer of the receiver's thread ticks between any two. The
-// receiver dwells on its first batch, so that the reader fills its queue meanwhile.
+// receiver holds its first batch until the reader has filled its queue, and its last one
+// until the end waits behind it.
 TEST_F(HistoryReaders, BatchesThatWaitTogetherArriveOnePerTurnOfTheEventLoop) {
   RecordingReceiver rec;
+  ReaderHandle h;
   int ticks = 0;
   std::vector<int> ticksAtBatch;
   int ticksAtDone = -1;
+  bool queueFull = false, endWaiting = false;
   rec.onBatch = [&] {
     ticksAtBatch.push_back(ticks);
-    if (ticksAtBatch.size() == 1) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    if (ticksAtBatch.size() == 1)
+      queueFull = qvtest::WaitWithoutEvents([&] { return h.Waiting() >= ReaderChannel::MaxPendingBatches; });
+    if (rec.rows.size() == static_cast<std::size_t>(BigRows))
+      endWaiting = qvtest::WaitWithoutEvents([&] { return h.Waiting() >= 1; });
   };
   rec.onDone = [&] { ticksAtDone = ticks; };
   QEventLoop loop;
@@ -367,12 +373,14 @@ TEST_F(HistoryReaders, BatchesThatWaitTogetherArriveOnePerTurnOfTheEventLoop) {
   });
   QTimer::singleShot(qvtest::Budget(std::chrono::seconds(60)), &loop, &QEventLoop::quit);  // a hang
   ticker.start();
-  TLinDBThread::Start(db_->Settings(), Req(HistoryTable::Realtime, "BIG", BigDay, BigDay + 1), rec, rec);
+  h = TLinDBThread::Start(db_->Settings(), Req(HistoryTable::Realtime, "BIG", BigDay, BigDay + 1), rec, rec);
   loop.exec();
   ticker.stop();
   ASSERT_EQ(rec.done, 1);
   ASSERT_EQ(rec.rows.size(), static_cast<std::size_t>(BigRows));
-  ASSERT_GT(ticksAtBatch.size(), 5u);
+  ASSERT_TRUE(queueFull) << "the reader's queue never filled behind the first batch";
+  ASSERT_TRUE(endWaiting) << "the end never waited behind the last batch";
+  ASSERT_GT(ticksAtBatch.size(), ReaderChannel::MaxPendingBatches + 1);
   for (std::size_t k = 1; k < ticksAtBatch.size(); ++k)
     EXPECT_GT(ticksAtBatch[k], ticksAtBatch[k - 1]) << "batches " << k - 1 << " and " << k << " in one turn";
   EXPECT_GT(ticksAtDone, ticksAtBatch.back()) << "the last batch and the end in one turn";
@@ -406,25 +414,6 @@ TEST_F(HistoryReaders, AReceiverDestroyedMidwayGetsNothingMore) {
   EXPECT_TRUE(qvtest::WaitUntil([] { return ReaderThreads::Instance().Running() == 0; }, std::chrono::seconds(5)));
   qvtest::Pump(std::chrono::milliseconds(100));
   EXPECT_EQ(batchesSeen, seenBefore);
-}
-
-TEST_F(HistoryReaders, ReadersRunSideBySide) {
-  RecordingReceiver big, bars, isto, quote;
-  TLinDBThread::Start(db_->Settings(), Req(HistoryTable::Realtime, "BIG", BigDay, BigDay + 1), big, big);
-  TBarDBThread::Start(db_->Settings(), Req(HistoryTable::BarreA, "ES", Day0, Day0 + 8), bars, bars);
-  IstoRequest iq;
-  iq.range = Req(HistoryTable::Isto, "ES", Day0, Day0 + 8);
-  iq.chartCode = IST_10;
-  TIstoDBThread::Start(db_->Settings(), iq, isto, isto);
-  TLinDBThread::Start(db_->Settings(), Req(HistoryTable::Realtime, "A'B", Day0, Day0 + 1), quote, quote);
-  for (auto* r : {&big, &bars, &isto, &quote}) {
-    ASSERT_TRUE(Wait(*r));
-    EXPECT_EQ(r->done, 1);
-  }
-  EXPECT_EQ(big.rows.size(), static_cast<std::size_t>(BigRows));
-  EXPECT_EQ(bars.rows.size(), fixture_->bars.size());
-  EXPECT_EQ(isto.rows.size(), fixture_->isto.size());
-  EXPECT_EQ(quote.rows.size(), 3u);
 }
 
 // A chart loads its stored histogram, then today's trades: the second reader starts from
@@ -486,9 +475,54 @@ struct ServerSide {
     return id;
   }
   void Kill(std::int64_t id) { c.Execute("KILL CONNECTION " + std::to_string(id)); }
+  // Waits until at least n statements that start so run on the server at once.
+  bool RunTogether(const char* statementStart, int n) {
+    return qvtest::WaitUntil([&] {
+      db::Statement st = c.Prepare(
+          "SELECT COUNT(*) AS n FROM information_schema.PROCESSLIST WHERE DB = ? AND INFO LIKE ? "
+          "AND ID <> CONNECTION_ID()");
+      st.BindText(0, name).BindText(1, std::string(statementStart) + "%");
+      db::Result r = st.Query();
+      return r.Next() && r.AsInt("n") >= n;
+    });
+  }
   std::string name;
   db::Connection c;
 };
+
+// Readers run side by side: while the two of the tick table wait together for its lock,
+// the other two deliver all they read; then the two go on.
+TEST_F(HistoryReaders, ReadersRunSideBySide) {
+  db::Connection locker;
+  locker.Open(db_->Settings());
+  locker.Execute("LOCK TABLES REALTIME WRITE");
+  RecordingReceiver big, bars, isto, quote;
+  TLinDBThread::Start(db_->Settings(), Req(HistoryTable::Realtime, "BIG", BigDay, BigDay + 1), big, big);
+  TBarDBThread::Start(db_->Settings(), Req(HistoryTable::BarreA, "ES", Day0, Day0 + 8), bars, bars);
+  IstoRequest iq;
+  iq.range = Req(HistoryTable::Isto, "ES", Day0, Day0 + 8);
+  iq.chartCode = IST_10;
+  TIstoDBThread::Start(db_->Settings(), iq, isto, isto);
+  TLinDBThread::Start(db_->Settings(), Req(HistoryTable::Realtime, "A'B", Day0, Day0 + 1), quote, quote);
+  ServerSide server(*db_);
+  EXPECT_TRUE(server.RunTogether("SELECT Tipo, Volume, Data, Prezzo FROM REALTIME", 2));
+  for (auto* r : {&bars, &isto}) {
+    ASSERT_TRUE(Wait(*r));
+    EXPECT_EQ(r->done, 1);
+  }
+  EXPECT_FALSE(big.Ended());
+  EXPECT_FALSE(quote.Ended());
+  EXPECT_TRUE(big.rows.empty());
+  locker.Execute("UNLOCK TABLES");
+  for (auto* r : {&big, &quote}) {
+    ASSERT_TRUE(Wait(*r));
+    EXPECT_EQ(r->done, 1);
+  }
+  EXPECT_EQ(big.rows.size(), static_cast<std::size_t>(BigRows));
+  EXPECT_EQ(bars.rows.size(), fixture_->bars.size());
+  EXPECT_EQ(isto.rows.size(), fixture_->isto.size());
+  EXPECT_EQ(quote.rows.size(), 3u);
+}
 
 TEST_F(HistoryReaders, HistogramTimeOutIsReportedWithoutStatus) {
   qvtest::StatusRecorder status;

@@ -54,8 +54,10 @@ TEST(SilentServer, OpenWaitingForTheHandshakeEndsAtAbort) {
   ASSERT_TRUE(qvtest::WaitWithoutEvents([&] { return peer.Waiting() > 0; }, 5000));  // in the handshake
   const auto abortAt = Clock::now();
   c.Abort();
-  ASSERT_EQ(opened.wait_for(2s), std::future_status::ready);
-  EXPECT_LT(Clock::now() - abortAt, qvtest::Budget(500ms));
+  // Without the abort the open would end at its connect time-out.
+  const auto bound = qvtest::BudgetBelow(500ms, db::ConnectTimeout);
+  ASSERT_EQ(opened.wait_for(bound), std::future_status::ready);
+  EXPECT_LT(Clock::now() - abortAt, bound);
   EXPECT_EQ(opened.get(), "connection aborted");
   EXPECT_FALSE(c.IsOpen());
 }

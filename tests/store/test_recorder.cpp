@@ -228,8 +228,6 @@ TEST(Recorder, RegisteringTwiceRecordsEachTickOnce) {
   EXPECT_EQ(db->Number("SELECT COUNT(*) FROM REALTIME"), 3);
   EXPECT_EQ(db->Number("SELECT COUNT(*) FROM REALTIME WHERE CodIB = 'FIB'"), 2);
   EXPECT_EQ(db->Number("SELECT COUNT(*) FROM REALTIME WHERE CodIB = 'ENI'"), 0);
-  ResetRTItems();
-  ClearSymbolMaster();
 }
 
 // Volumes in a block-trade band through the live intake into the recorder: a jump no
@@ -293,8 +291,6 @@ TEST(Recorder, HostileVolumesNeverStopTheBars) {
     EXPECT_EQ(db->Number("SELECT COUNT(*) FROM barrett WHERE CodIB = " + code), c.BarRows);
     EXPECT_EQ(db->Number("SELECT COUNT(*) FROM REALTIME WHERE CodIB = " + code), c.Ticks);
   }
-  ResetRTItems();
-  ClearSymbolMaster();
 }
 
 }  // namespace

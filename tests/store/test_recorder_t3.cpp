@@ -58,7 +58,6 @@ void RecordFromT3(qvtest::TestDatabase& db, const std::vector<std::string>& line
   if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
 
   peers::TT3LineServer server;
-  const TProgramMode savedMode = ProgramMode;
   ProgramMode = TProgramMode::Recorder;
   BlockTradeBands.clear();
   ClearSymbolMaster();
@@ -87,16 +86,10 @@ void RecordFromT3(qvtest::TestDatabase& db, const std::vector<std::string>& line
     ASSERT_TRUE(qvtest::WaitFor([&] { return RTItems.BlockRT[0].CumVolume == finalCum; }, 30000));
     ASSERT_TRUE(rec.Queue().WaitIdle(60s));
     source->Disconnect();
-    IWSource = nullptr;
     source.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    SetRegisterStoreHook(nullptr);
+    SetRegisterStoreHook(nullptr);  // rec ends here
   }
-  SetDesktopWindows(nullptr);
-  ActiveSource = TActiveSource::None;
-  ProgramMode = savedMode;
-  ResetRTItems();
-  ClearSymbolMaster();
 }
 
 TEST(RecorderFromT3, EveryPushedTradeIsStoredOnce) {

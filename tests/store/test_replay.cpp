@@ -11,6 +11,7 @@
 
 #include "support/TestDatabase.h"
 #include "app/Globals.h"
+#include "db/Connection.h"
 #include "dispatch/SymbolMaster.h"
 #include "dispatch/TSubscribeItems.h"
 #include "peers/silent/SilentPeer.h"
@@ -73,8 +74,6 @@ class ReplayTest : public ::testing::Test {
   }
   void TearDown() override {
     ReaderThreads::Instance().CancelAndJoinAll();  // no reader outlives the test
-    ResetOfflineItems();
-    ClearSymbolMaster();
   }
   static std::vector<TBlockRT> Rows(int n) {
     std::vector<TBlockRT> rows;
@@ -283,8 +282,9 @@ TEST_F(ReplayTest, StopWhileLoadingCancelsTheReadAndTheNextPlayDoesNotWait) {
   EXPECT_FALSE(replay.Loading());
   EXPECT_EQ(finished, 1);
   replay.PlayOffline(0, db->Settings(), 46000);  // a day without rows
-  // Far below the silent server's 10 s connect time-out, with room for a loaded machine.
-  EXPECT_LT(std::chrono::steady_clock::now() - start, qvtest::Budget(std::chrono::milliseconds(1000)));
+  // Below the silent server's connect time-out in every build, with room for a loaded machine.
+  EXPECT_LT(std::chrono::steady_clock::now() - start,
+            qvtest::BudgetBelow(std::chrono::milliseconds(1000), db::ConnectTimeout));
   ASSERT_TRUE(qvtest::WaitFor([&] { return !replay.Running(); }));
   EXPECT_EQ(finished, 2);
   EXPECT_TRUE(qvtest::WaitFor([] { return ReaderThreads::Instance().Running() == 0; }, 2000));

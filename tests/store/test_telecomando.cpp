@@ -62,11 +62,7 @@ class Telecomando : public ::testing::Test {
     EndOfDay = EncodeTime(14, 0, 0, 0);
     LastChosenSymbolIndex = 0;
   }
-  void TearDown() override {
-    delete form;
-    ResetOfflineItems();
-    ClearSymbolMaster();
-  }
+  void TearDown() override { delete form; }
   void Open(db::ConnectionSettings settings) {
     form = new TfrmTelecomando(replay, [settings] { return settings; });
     form->show();

@@ -1,7 +1,8 @@
 # Runs one CTest test of another ctest directory, or one command, and fails unless it
 # ends as expected. A check of the tests' own checker.
 #   cmake -DCTEST=<ctest> -DDIR=<dir> -DTEST=<name> -DEXPECT=passed|failed|skipped
-#         [-DUNSET=<var;...>] [-DSET=<var=value;...>] -P CheckResult.cmake
+#         [-DUNSET=<var;...>] [-DSET=<var=value;...>]
+#         [-DPASSED=<Suite.Test;...>] [-DFAILED=<Suite.Test;...>] -P CheckResult.cmake
 #   cmake -DEXPECT_EXIT=<code> [-DUNSET=...] [-DSET=...] -P CheckResult.cmake -- <command...>
 set(env_args "")
 foreach(v IN LISTS UNSET)
@@ -31,8 +32,13 @@ if(DEFINED EXPECT_EXIT)
   return()
 endif()
 
+# The tests' own lines are read only when single tests are named: print them whatever the end.
+set(verbose "")
+if(PASSED OR FAILED)
+  set(verbose -V)
+endif()
 execute_process(COMMAND ${CMAKE_COMMAND} -E env ${env_args}
-    ${CTEST} --test-dir ${DIR} -R "^${TEST}$" --no-tests=error --output-on-failure
+    ${CTEST} --test-dir ${DIR} -R "^${TEST}$" --no-tests=error --output-on-failure ${verbose}
   OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
 string(REGEX MATCH "[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+" summary "${out}")
 if(NOT summary)
@@ -48,4 +54,17 @@ endif()
 if(NOT result STREQUAL EXPECT)
   message(FATAL_ERROR "${TEST} ended ${result}, expected ${EXPECT}:\n${out}\n${err}")
 endif()
+# GoogleTest's own end line of each named test.
+function(expect_end test mark how)
+  string(REPLACE "." "\\." pattern "${test}")
+  if(NOT out MATCHES "${mark} ${pattern} \\(")
+    message(FATAL_ERROR "${test} did not end ${how}:\n${out}\n${err}")
+  endif()
+endfunction()
+foreach(test IN LISTS PASSED)
+  expect_end("${test}" "\\[       OK \\]" passed)
+endforeach()
+foreach(test IN LISTS FAILED)
+  expect_end("${test}" "\\[  FAILED  \\]" failed)
+endforeach()
 message(STATUS "${TEST}: ${result}, as expected")

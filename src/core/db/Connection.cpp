@@ -15,7 +15,6 @@
 namespace qv::db {
 
 namespace {
-constexpr unsigned ConnectTimeoutSeconds = 10;
 // How often a connection being opened looks at the abort flag.
 constexpr int PollSliceMs = 20;
 }
@@ -77,7 +76,7 @@ MYSQL* Connection::Connect(const ConnectionSettings& s, std::chrono::seconds rea
   if (aborted_.load()) throw DbError(CR_CONNECTION_ERROR, "connection aborted");
   MYSQL* m = mysql_init(nullptr);
   if (!m) throw DbError(CR_OUT_OF_MEMORY, "mysql_init failed");
-  unsigned connectTimeout = ConnectTimeoutSeconds;
+  unsigned connectTimeout = static_cast<unsigned>(ConnectTimeout.count());
   mysql_optionsv(m, MYSQL_OPT_CONNECT_TIMEOUT, &connectTimeout);
   if (readTimeout.count() > 0) {
     unsigned rt = static_cast<unsigned>(readTimeout.count());
@@ -100,7 +99,7 @@ MYSQL* Connection::Connect(const ConnectionSettings& s, std::chrono::seconds rea
   };
   using Clock = std::chrono::steady_clock;
   // The whole of connect, handshake and login.
-  const auto deadline = Clock::now() + std::chrono::seconds(ConnectTimeoutSeconds);
+  const auto deadline = Clock::now() + ConnectTimeout;
   MYSQL* ret = nullptr;
   int status = mysql_real_connect_start(&ret, m, host, s.user.c_str(), s.password.c_str(),
                                         s.database.empty() ? nullptr : s.database.c_str(), s.port, socket, 0);

@@ -16,6 +16,9 @@ namespace qv::db {
 
 class Statement;
 
+// The longest an Open waits for connect, handshake and login together.
+inline constexpr std::chrono::seconds ConnectTimeout{10};
+
 class Connection {
  public:
   Connection() = default;

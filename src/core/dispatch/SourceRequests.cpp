@@ -13,6 +13,9 @@ IWSymbolRequest iwRequest;
 void SetIBSymbolRequest(IBSymbolRequest request) { ibRequest = std::move(request); }
 void SetVisualTraderSymbolRequest(VisualTraderSymbolRequest request) { vtRequest = std::move(request); }
 void SetIWSymbolRequest(IWSymbolRequest request) { iwRequest = std::move(request); }
+const IBSymbolRequest& InstalledIBSymbolRequest() { return ibRequest; }
+const VisualTraderSymbolRequest& InstalledVisualTraderSymbolRequest() { return vtRequest; }
+const IWSymbolRequest& InstalledIWSymbolRequest() { return iwRequest; }
 
 void RequestIBSymbol(const std::string& Symbol, const std::string& Exchange, const std::string& Expiry,
                      const std::string& Currency, const std::string& Multiplier, std::int32_t Quantity,

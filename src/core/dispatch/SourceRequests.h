@@ -21,6 +21,9 @@ using IWSymbolRequest = std::function<void(const std::string& Item)>;
 void SetIBSymbolRequest(IBSymbolRequest request);
 void SetVisualTraderSymbolRequest(VisualTraderSymbolRequest request);
 void SetIWSymbolRequest(IWSymbolRequest request);
+const IBSymbolRequest& InstalledIBSymbolRequest();
+const VisualTraderSymbolRequest& InstalledVisualTraderSymbolRequest();
+const IWSymbolRequest& InstalledIWSymbolRequest();
 
 void RequestIBSymbol(const std::string& Symbol, const std::string& Exchange, const std::string& Expiry,
                      const std::string& Currency, const std::string& Multiplier, std::int32_t Quantity,

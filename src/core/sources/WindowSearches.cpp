@@ -43,6 +43,8 @@ void SetDesktopWindows(std::shared_ptr<IDesktopWindows> desktop) {
 
 IDesktopWindows& DesktopWindows() { return *Desktop(); }
 
+std::shared_ptr<IDesktopWindows> InstalledDesktopWindows() { return Desktop(); }
+
 std::optional<TDesktopWindow> FindWindowByTitle(IDesktopWindows& desktop, const std::vector<std::string>& texts) {
   for (TDesktopWindow& w : desktop.Windows())
     if (w.Visible && TitleMatches(w.Title, texts)) return std::move(w);

@@ -20,6 +20,7 @@ extern WindowHandle SourceWindowHandle;
 // The desktop the searches use; by default the X11 desktop of DISPLAY.
 void SetDesktopWindows(std::shared_ptr<IDesktopWindows> desktop);
 IDesktopWindows& DesktopWindows();
+std::shared_ptr<IDesktopWindows> InstalledDesktopWindows();
 
 inline constexpr std::size_t MaxTitleLength = 250;
 

@@ -60,6 +60,14 @@ bool ReaderChannel::ReceiverGone() const { return Cancelled() || receiverObject_
 
 bool ReaderChannel::Active() const { return !ReceiverGone(); }
 
+std::size_t ReaderChannel::Waiting() const {
+  std::lock_guard lock(mutex_);
+  std::size_t n = 0;
+  for (const Item& item : pending_)
+    if (item.kind != Kind::Finished) ++n;
+  return n;
+}
+
 bool ReaderChannel::Deliver() {
   // One batch, or the end, per call: the receiver's work on one turn of the event loop
   // stays that of one batch, and timers and paints run between batches. What is left is

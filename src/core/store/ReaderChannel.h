@@ -54,6 +54,7 @@ class ReaderChannel {
   // True once the worker has finished and everything was delivered or dropped.
   bool Deliver();
   bool Active() const;  // neither ended nor cancelled
+  std::size_t Waiting() const;  // batches and end not yet delivered
 
  private:
   enum class Kind { Batch, Done, Error, Finished };

@@ -2,6 +2,7 @@
 // What a chart keeps of a history reader it started: a way to cancel it. Copyable; used
 // on the GUI thread only.
 
+#include <cstddef>
 #include <memory>
 
 namespace qv {
@@ -16,6 +17,8 @@ class ReaderHandle {
   void Cancel();
   // Started, not cancelled, and its end not yet delivered.
   bool Active() const;
+  // Batches and end read and waiting for their delivery.
+  std::size_t Waiting() const;
 
  private:
   std::shared_ptr<ReaderChannel> channel_;

@@ -14,6 +14,8 @@ void ReaderHandle::Cancel() {
 
 bool ReaderHandle::Active() const { return channel_ && channel_->Active(); }
 
+std::size_t ReaderHandle::Waiting() const { return channel_ ? channel_->Waiting() : 0; }
+
 ReaderThreads& ReaderThreads::Instance() {
   // Never destroyed: threads are joined explicitly by CancelAndJoinAll.
   static ReaderThreads* instance = new ReaderThreads();

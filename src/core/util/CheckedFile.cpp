@@ -177,9 +177,22 @@ TFileCheck ForEachCheckedLine(const std::filesystem::path& file, std::uintmax_t 
   return TFileCheck::Ok;
 }
 
+namespace {
+
+struct TTracedFiles {
+  std::mutex lock;
+  std::set<std::string> seen;  // guarded by lock
+};
+
+TTracedFiles& TracedFiles() {
+  static TTracedFiles traced;
+  return traced;
+}
+
+}  // namespace
+
 bool TraceFileOnce(std::string_view where, const std::filesystem::path& file, std::string_view problem) {
-  static std::mutex lock;
-  static std::set<std::string> seen;
+  auto& [lock, seen] = TracedFiles();
   std::string line = std::string(where) + " : " + file.string() + " : " + std::string(problem);
   // The cause without its figures: a file that keeps growing is one cause, not many.
   std::string key;
@@ -191,6 +204,12 @@ bool TraceFileOnce(std::string_view where, const std::filesystem::path& file, st
   }
   WriteTrace(line);
   return true;
+}
+
+void ResetTraceFileOnce() {
+  TTracedFiles& traced = TracedFiles();
+  std::lock_guard hold(traced.lock);
+  traced.seen.clear();
 }
 
 }  // namespace qv

@@ -72,5 +72,7 @@ TFileCheck ForEachCheckedLine(const std::filesystem::path& file, std::uintmax_t 
 // Writes "<where> : <file> : <problem>" the first time this file has this problem in the
 // run; true when written. Safe from any thread.
 bool TraceFileOnce(std::string_view where, const std::filesystem::path& file, std::string_view problem);
+// Forgets what TraceFileOnce wrote, as at the program's start.
+void ResetTraceFileOnce();
 
 }  // namespace qv

@@ -128,4 +128,15 @@ std::string TraceFilePath() {
   return gTraceFile;
 }
 
+TTraceTarget CurrentTraceTarget() {
+  std::lock_guard lock(gTraceMutex);
+  return {gTraceFile, gTraceDir};
+}
+
+void SetTraceTarget(const TTraceTarget& target) {
+  std::lock_guard lock(gTraceMutex);
+  gTraceFile = target.File;
+  gTraceDir = target.Dir;
+}
+
 }  // namespace qv

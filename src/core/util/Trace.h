@@ -21,6 +21,16 @@ void WriteTrace(std::string_view text);
 void SetTraceFailureHandler(std::function<void(const std::string& error)> handler);
 // Path of the current trace file.
 std::string TraceFilePath();
+// Where the lines go: the file and the folder made again when it goes missing; both empty
+// before the first OpenTrace (lines go to stderr).
+struct TTraceTarget {
+  std::string File;
+  std::string Dir;
+};
+TTraceTarget CurrentTraceTarget();
+// Sends the lines where target says, without a "Start Trace" line (a test puts back the
+// trace it found).
+void SetTraceTarget(const TTraceTarget& target);
 // "QVClient" ("QVServer" in mode 0) + y_m_d_h_n_s_z + ".log" of the serial time t.
 std::string TraceFileName(double t, unsigned programMode);
 
