@@ -18,6 +18,7 @@
 #include "TFrameStatusBar.h"
 #include "TfraGAccCumulate8gg.h"
 #include "dispatch/SelectedGraph.h"
+#include "support/TestFiles.h"
 #include "support/TimeBudget.h"
 
 namespace {
@@ -476,9 +477,88 @@ TEST_F(AccCumulateMore, SecondGroupFilesAndProfiles) {
       if (fresh) { EXPECT_DOUBLE_EQ(f->Levels(p).front().Price, 100.0 * (p + 10)); }
       if (older) { EXPECT_DOUBLE_EQ(f->Levels(p).front().Price, 10.0 * (p + 10)); }
     }
-    EXPECT_EQ(f->StatusBar()->Text(1).rfind("Last Update Server : ", 0), 0u) << "every run writes the last-update text";
+    // Every run writes the last-update text; one whose file did not come says why.
+    const std::string status = f->StatusBar()->Text(1);
+    if (c.failing.empty()) {
+      EXPECT_EQ(status.rfind("Last Update Server : ", 0), 0u) << status;
+    } else {
+      EXPECT_EQ(status, "Nessun dato dal server (file non disponibile sul server, HTTP 404)");
+    }
     EXPECT_TRUE(f->ProfileDownload()->Timer()->isActive()) << "the next run two minutes later, also after a failure";
     EXPECT_EQ(f->ProfileDownload()->Timer()->interval(), TfraGAccCumulate2::PeriodMs);
+  }
+}
+
+// Pixels of a colour in a rectangle of a picture.
+int ColourPixels(const QImage& image, const QRect& r, const QColor& c) {
+  int n = 0;
+  const QRect in = r & image.rect();
+  for (int y = in.top(); y <= in.bottom(); ++y)
+    for (int x = in.left(); x <= in.right(); ++x) n += image.pixelColor(x, y) == c ? 1 : 0;
+  return n;
+}
+
+// The analysis server stops: every cumulative chart keeps each column as it was painted,
+// the local copies stay byte for byte, and the status says since when the data are old.
+TEST_F(AccCumulateMore, EveryColumnStaysWhenTheServerStops) {
+  struct StopCase {
+    qv::GStyle style;
+    std::vector<std::string> files;  // the local copies, one per column
+    std::function<TfraGAccCumulate8gg*()> open;
+  };
+  qv::AccumulateList = {{"acc9", "Nove"}};
+  for (int i = 1; i <= 12; ++i) qv::AccProductList.push_back({"P" + std::to_string(i), i});
+  qv::AccKindList = {"K1", "K2", "K3"};
+  qv::AccProductList.push_back({"ESZ6", 13});
+  std::vector<std::string> first, second, kinds;
+  for (int n = 1; n <= 9; ++n) first.push_back(std::to_string(n) + "_acc9.txt");
+  for (int n = 10; n <= 13; ++n) second.push_back(std::to_string(n) + "_acc9.txt");
+  for (const char* k : {"K1", "K2", "K3"}) kinds.push_back(std::string("13_") + k + ".txt");
+  const StopCase cases[] = {
+      {qv::ACCCUM_8GG, first, [&] { return NewOf<TfraGAccCumulate8gg>(qv::ACCCUM_8GG); }},
+      {qv::ACCCUM_2, second, [&] { return NewOf<TfraGAccCumulate2>(qv::ACCCUM_2); }},
+      {qv::ACCCUM_1PR, kinds, [&] { return NewOf<TfraGAccCumulate1Prod>(qv::ACCCUM_1PR, "ES"); }},
+  };
+  for (const StopCase& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.style));
+    http_.Restart();
+    for (std::size_t i = 0; i < c.files.size(); ++i)
+      Serve(c.files[i], ProfileText("T" + std::to_string(i), "10:00", 1000.0 * static_cast<double>(i + 1)));
+    TfraGAccCumulate8gg* f = c.open();
+    f->LoadHistory(Symbol(c.style == qv::ACCCUM_1PR ? "ES" : ""));
+    const int columns = static_cast<int>(c.files.size());
+    ASSERT_TRUE(qvtest::WaitFor([&] { return f->ShownProfiles() == columns; }));
+    f->window()->show();
+    f->show();
+    f->resize(1200, 600);
+    qvtest::Pump(std::chrono::milliseconds(400));
+    const QImage before = f->Chart()->grab().toImage();
+    std::vector<std::string> copies;
+    for (const std::string& name : c.files) copies.push_back(qvtest::ReadFile(Local(name).string()));
+
+    http_.Stop();
+    for (int run = 0; run < 2; ++run) EXPECT_FALSE(RunOnce(*f)) << "the server is down";
+    qvtest::Pump(std::chrono::milliseconds(400));
+    const QImage after = f->Chart()->grab().toImage();
+    EXPECT_EQ(f->ShownProfiles(), columns);
+    for (int p = 0; p < columns; ++p) {
+      SCOPED_TRACE(p);
+      const QRect column = f->ProfileRect(p)->outerRect();
+      EXPECT_GT(ColourPixels(after, f->ProfileRect(p)->rect(), QColor(0x00, 0x80, 0xFF)), 50) << "its bars";
+      EXPECT_EQ(after.copy(column), before.copy(column)) << "the column as it was painted";
+      EXPECT_EQ(qvtest::ReadFile(Local(c.files[static_cast<std::size_t>(p)]).string()),
+                copies[static_cast<std::size_t>(p)]);
+    }
+    const std::string status = f->StatusBar()->Text(1);
+    EXPECT_EQ(status.rfind("Dati non aggiornati dalle ", 0), 0u) << status;
+    EXPECT_NE(status.find("(server non raggiungibile)"), std::string::npos) << status;
+    EXPECT_TRUE(f->ProfileDownload()->Timer()->isActive()) << "the next try two minutes later";
+
+    // Back: the next run reads and says so.
+    http_.Restart();
+    EXPECT_TRUE(RunOnce(*f));
+    EXPECT_EQ(f->StatusBar()->Text(1).rfind("Last Update Server : 10:00 Local Time Last Update : ", 0), 0u)
+        << f->StatusBar()->Text(1);
   }
 }
 
