@@ -708,6 +708,8 @@ TEST_F(AccCumulateMore, OneProductBadAnswers) {
 #include <QFontInfo>
 #include <QFontMetricsF>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include "ChartStyles.h"
@@ -715,14 +717,48 @@ TEST_F(AccCumulateMore, OneProductBadAnswers) {
 
 namespace {
 
-// A profile of many labelled levels with long prices; the longest level carries a mark.
-std::string WideProfile(const std::string& title, double base) {
+// A profile of 40 levels with long prices, every `every`-th of them labelled (the server
+// labels every fifth); the longest level carries a mark.
+std::string WideProfile(const std::string& title, double base, int every = 1) {
   std::string t;
   for (int i = 0; i < 40; ++i) {
     const std::string price = std::to_string(base + i * 0.25).substr(0, std::to_string(base).find('.') + 3);
-    t += price + "|x|" + std::to_string(i == 23 ? 90 : 10 + (i * 7) % 50) + (i == 23 ? "|L|Pivot" : "|L") + "\r\n";
+    t += price + "|x|" + std::to_string(i == 23 ? 90 : 10 + (i * 7) % 50) +
+         (i == 23 ? "|L|Pivot" : i % every == 0 ? "|L" : "|") + "\r\n";
   }
   return t + "s1\r\nProfilo " + title + "\r\n";
+}
+
+// Where a painted text stands against its level: a level text stands for a level of that
+// price and text, the last price for its marker's level; half a level step away at most
+// it reads as that level's.
+struct TLevelDistance {
+  bool ownLevel = false;  // its price is a level of its column with that text (or marked)
+  double pixels = 0;      // from the middle of its box to its level
+  double halfStep = 0;    // half the column's level step, in pixels
+};
+
+TLevelDistance DistanceFromItsLevel(qv::TfraGAccCumulate8gg& f, qv::TFittedText& t) {
+  TLevelDistance d;
+  int p = 0;
+  while (p < qv::TfraGAccCumulate8gg::ProfileCount && f.ProfileRect(p) != t.clipAxisRect()) ++p;
+  if (p == qv::TfraGAccCumulate8gg::ProfileCount) return d;
+  const std::vector<TAccLevel>& levels = f.Levels(p);
+  const double at = t.position->value();
+  if (f.MarkerLabel(p) == &t)
+    d.ownLevel = !f.MarkerBars(p)->data()->isEmpty() && f.MarkerBars(p)->data()->begin()->key == at;
+  else
+    d.ownLevel = std::any_of(levels.begin(), levels.end(),
+                             [&](const TAccLevel& l) { return l.Price == at && l.Text == t.text().toStdString(); });
+  double step = 0;
+  for (std::size_t i = 1; i < levels.size(); ++i) {
+    const double gap = levels[i].Price - levels[i - 1].Price;
+    if (gap > 0 && (step == 0 || gap < step)) step = gap;
+  }
+  const QCPAxis* price = f.ProfileRect(p)->axis(QCPAxis::atLeft);
+  d.pixels = std::abs(t.PaintedBox().center().y() - price->coordToPixel(at));
+  d.halfStep = std::abs(price->coordToPixel(at + step / 2) - price->coordToPixel(at));
+  return d;
 }
 
 // Every text over the columns, as painted at the frame's size: whole, at a readable size,
@@ -755,6 +791,11 @@ int ExpectTextsWhole(qv::TfraGAccCumulate8gg& f, QSize size) {
     EXPECT_TRUE(column.contains(box)) << box.left() << ".." << box.right() << " in " << column.left() << ".."
                                       << column.right();
     EXPECT_TRUE(QRectF(chart.rect()).contains(box));
+    // Beside its own level, never beside another (a pixel of rounding).
+    const TLevelDistance level = DistanceFromItsLevel(f, *t);
+    EXPECT_TRUE(level.ownLevel) << "anchored at " << t->position->value();
+    EXPECT_LE(level.pixels, level.halfStep + 1) << "at " << t->position->value() << ": " << level.pixels
+                                                << " px from its level, half a step is " << level.halfStep;
     for (const QRectF& other : columns) {
       if (other != t->clipAxisRect()->outerRect()) { EXPECT_FALSE(other.intersects(box)) << "over another column"; }
     }
@@ -776,26 +817,31 @@ TEST_F(AccCumulateMore, EveryLevelTextAndLastPriceShowsWholeInItsColumnAtEverySi
     bool lastPrices;
     std::function<void()> serve;
   };
-  auto group = [&](int first, int count) {
+  auto group = [&](int first, int count, int every) {
     qv::AccumulateList = {{"acc9", "Nove"}};
     qv::AccProductList.clear();
     for (int i = 1; i <= 18; ++i) qv::AccProductList.push_back({"P" + std::to_string(i), i});
     std::string last;
     for (int n = first; n < first + count; ++n) {
-      Serve(std::to_string(n) + "_acc9.txt", WideProfile("P" + std::to_string(n), 14800 + 100 * n));
-      last += "P" + std::to_string(n) + "|x|" + std::to_string(14800 + 100 * n) + ".75\r\n";
+      Serve(std::to_string(n) + "_acc9.txt", WideProfile("P" + std::to_string(n), 14800 + 100 * n, every));
+      // On a level of its own, or on a labelled one (the fifth).
+      last += "P" + std::to_string(n) + "|x|" +
+              (every == 5 ? std::to_string(14801 + 100 * n) + ".25" : std::to_string(14800 + 100 * n) + ".75") + "\r\n";
     }
     Serve("LastServerUpdate.txt", last);
   };
+  // Every level labelled (the texts thinned to a row each), and every fifth as the server
+  // does (texts a few levels apart, the last price beside one of them).
   const Case cases[] = {
-      {qv::ACCCUM_8GG, "", true, [&] { group(1, 9); }},
-      {qv::ACCCUM_2, "", true, [&] { group(10, 5); }},
+      {qv::ACCCUM_8GG, "", true, [&] { group(1, 9, 1); }},
+      {qv::ACCCUM_8GG, "", true, [&] { group(1, 9, 5); }},
+      {qv::ACCCUM_2, "", true, [&] { group(10, 5, 5); }},
       {qv::ACCCUM_1PR, "ES", false,
        [&] {
          qv::AccKindList = {"Acc", "Vol"};
          qv::AccProductList = {{"ESH5", 7}};
          Serve("7_Acc.txt", WideProfile("x", 4500));
-         Serve("7_Vol.txt", WideProfile("y", 4600));
+         Serve("7_Vol.txt", WideProfile("y", 4600, 5));
        }},
       {qv::CVBARS_A_ACCCUM, "FESX", false,
        [&] {
@@ -825,6 +871,13 @@ TEST_F(AccCumulateMore, EveryLevelTextAndLastPriceShowsWholeInItsColumnAtEverySi
     for (const QSize size : sizes) {
       SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
       EXPECT_GT(ExpectTextsWhole(*f, size), 0);
+      if (c.style == qv::CVBARS_A_ACCCUM) continue;
+      int pivots = 0;
+      for (int k = 0; k < f->Chart()->itemCount(); ++k) {
+        auto* t = qobject_cast<qv::TFittedText*>(f->Chart()->item(k));
+        pivots += t && t->text() == "Pivot" && !t->PaintedBox().isEmpty() ? 1 : 0;
+      }
+      EXPECT_EQ(pivots, f->ShownProfiles()) << "a mark takes its place before the prices";
     }
   }
 }
