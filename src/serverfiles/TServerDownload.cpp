@@ -2,6 +2,7 @@
 
 #include <QTimer>
 
+#include <algorithm>
 #include <system_error>
 
 #include "net/HttpClient.h"
@@ -130,14 +131,15 @@ void TServerDownload::NextFile() {
   }
   const TServerFile& file = files_[next_];
   if (!PlainServerName(file.LocalName)) {
-    WriteTrace(TracePrefix + " : nome file non valido --> " + file.LocalName);
+    TraceFailure(file.LocalName, "nome file non valido", TracePrefix + " : nome file non valido --> " + file.LocalName);
     FileDone({file, {}, net::NetError::Refused, "nome file non valido: " + file.LocalName});
     return;
   }
+  // The last good copy stays until a whole new one replaces it (the client saves under a
+  // temporary name and renames): a failed transfer leaves the frame something to show.
   const std::filesystem::path local = std::filesystem::path(folder_) / file.LocalName;
   std::error_code ec;
   std::filesystem::create_directories(local.parent_path(), ec);  // a fresh program folder has none yet
-  DeleteLocalCopy(local);
   if (!CheckLastModified) {
     Fetch(file, local);
     return;
@@ -153,6 +155,7 @@ void TServerDownload::NextFile() {
         same.File = file;
         same.LocalPath = local;
         same.Unchanged = true;
+        TraceRecovery(file.LocalName);
         FileDone(same);
         return;
       }
@@ -168,7 +171,7 @@ void TServerDownload::Fetch(const TServerFile& file, const std::filesystem::path
       [this, file, local](const net::HttpReply& reply) {
         guarded(TracePrefix, [&] {
           if (reply.Ok()) {
-            tracedFailure_.clear();
+            TraceRecovery(file.LocalName);
             FileDone({file, local, reply.error, reply.errorText});
           } else {
             FileDone(TransferFailed(file, local, reply));
@@ -182,20 +185,25 @@ TServerFileResult TServerDownload::TransferFailed(const TServerFile& file, const
                                                  const net::HttpReply& reply) {
   TServerFileResult r{file, local, reply.error, reply.errorText};
   r.Reason = TransferReason(reply.error, reply.errorText);
-  // The client's words are for the trace, once while the same failure repeats (a server
-  // down answers every run alike); users that trace every failure do so themselves.
-  if (!TraceTransferFailures && reply.errorText != tracedFailure_) {
-    tracedFailure_ = reply.errorText;
-    WriteTrace(TracePrefix + " : Errore Download File --> " + reply.errorText);
-  }
+  // The client's words go to the trace; its text changes from try to try ("after 3 ms"),
+  // so the program's own words decide whether this failure was said already.
+  TraceFailure(file.LocalName, r.Reason, TracePrefix + FailureTraceText + reply.errorText);
   return r;
 }
 
-void TServerDownload::DeleteLocalCopy(const std::filesystem::path& local) {
-  std::error_code ec;
-  if (!std::filesystem::exists(local, ec)) return;
-  if (!std::filesystem::remove(local, ec) && ec)
-    WriteTrace(TracePrefix + " : Errore Cancellazione File --> " + ec.message());
+void TServerDownload::TraceFailure(const std::string& name, const std::string& cause, const std::string& line) {
+  const bool said = std::any_of(failing_.begin(), failing_.end(), [&](const auto& f) { return f.second == cause; });
+  failing_[name] = cause;
+  if (!said) WriteTrace(line);
+}
+
+void TServerDownload::TraceRecovery(const std::string& name) {
+  const auto it = failing_.find(name);
+  if (it == failing_.end()) return;
+  const std::string cause = it->second;
+  failing_.erase(it);
+  if (std::none_of(failing_.begin(), failing_.end(), [&](const auto& f) { return f.second == cause; }))
+    WriteTrace(TracePrefix + " : Download di nuovo riuscito (era: " + cause + ")");
 }
 
 void TServerDownload::FileDone(TServerFileResult result) {
@@ -204,8 +212,6 @@ void TServerDownload::FileDone(TServerFileResult result) {
     result.ErrorText = "file non leggibile";
   }
   const bool ok = result.Ok();
-  if (!ok && TraceTransferFailures)
-    WriteTrace(TracePrefix + " : Errore Download File --> " + result.ErrorText);
   results_.push_back(std::move(result));
   if (!ok && Guard == ListGuard::WholeList && !TraceTransferFailures) {
     Complete(true);
@@ -277,8 +283,11 @@ void TServerDownload::Finish(bool failed, bool ok) {
       lastError_ = !r.Reason.empty() ? r.Reason : r.ErrorText.empty() ? TransferReason(r.Error, {}) : r.ErrorText;
   }
   if (failed && lastError_.empty()) lastError_ = "file non leggibile";
-  stale_ = failed;
-  if (!failed) lastSuccess_ = Now();
+  // Where the reader goes on over the local copies after a file that did not come, that
+  // file's older copy is what the frame shows (EachFile hands each reader its failure).
+  const bool readsOlderCopies = Guard == ListGuard::EndListThenRead || TraceTransferFailures;
+  stale_ = failed || (!lastFetchOk_ && readsOlderCopies);
+  if (!stale_) lastSuccess_ = Now();
   if (failed && Fallback) guarded(TracePrefix, [&] { Fallback(); });
   running_ = false;
   if (!StatusText.empty() && ClearStatusAtEnd && ShowStatus) ShowStatus("");

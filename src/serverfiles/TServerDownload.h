@@ -1,9 +1,9 @@
 #pragma once
 // The server file download step: what every user of an analysis-server file runs on its
-// own timer and on the user's refresh. One run: status text, the old local copy of each
-// file deleted, the file fetched into the download folder, then read back from disk and
-// shown by the user's reader; after a failure the user's fallback; in every case the
-// status cleared and the timer re-armed with the period, so the next run comes one
+// own timer and on the user's refresh. One run: status text, each file fetched into the
+// download folder (replacing the local copy only when it came whole), then read back from
+// disk and shown by the user's reader; after a failure the user's fallback; in every case
+// the status cleared and the timer re-armed with the period, so the next run comes one
 // period after the end of this one and runs never overlap.
 //
 //   download_ = new TServerDownload(this, "TfraGHeatMapGIF.DownloadAndReadFromHTTP", Context().DownloadDir);
@@ -17,8 +17,11 @@
 //
 // The transfers run off the GUI thread (HttpClient: connect and low-speed time-outs, a
 // size cap, only http and https); the window keeps answering while the server is slow.
-// A file is saved under a temporary name and renamed only when it came whole. The step
-// and its transfers die with their owner: nothing reaches a freed frame.
+// A file is saved under a temporary name and renamed only when it came whole, so a failed
+// transfer never takes away the last good copy. A failure is traced once while its cause
+// lasts (the client's text, "<prefix> : Errore Download File --> ..."), and once more when
+// that file comes again. The step and its transfers die with their owner: nothing
+// reaches a freed frame.
 //
 // A reader of files that can be large reads them off the GUI thread too (Parser): it is
 // made on the GUI thread when the files are in, with what it needs of the frame copied
@@ -31,6 +34,7 @@
 #include <filesystem>
 #include <memory>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -111,9 +115,11 @@ class TServerDownload : public QObject {
   bool ClearStatusAtEnd = true;          // false: the reader writes its own text
   int PeriodMs = 0;                      // the wait after a run; 0: no automatic run
   ListGuard Guard = ListGuard::WholeList;
-  // A failed transfer writes "<prefix> : Errore Download File --> <message>" and the
-  // reader still runs over whatever local copies exist.
+  // Under WholeList too, a failed transfer (traced as every failure is) does not end the
+  // run: the reader still runs over whatever local copies exist.
   bool TraceTransferFailures = false;
+  // What follows the prefix in the trace line of a failed transfer.
+  std::string FailureTraceText = " : Errore Download File --> ";
   // HEAD first; the GET only when the server's Last-Modified differs from the one of the
   // copy last read (or the server sends none).
   bool CheckLastModified = false;
@@ -167,7 +173,8 @@ class TServerDownload : public QObject {
   const std::string& LastError() const { return lastError_; }
   // Every file of the last run came: a failure was the reading's.
   bool LastFetchOk() const { return lastFetchOk_; }
-  // The last run read nothing: what the frame shows is older than the run.
+  // The last run read nothing, or a file of it did not come and its older copy was read
+  // (EndListThenRead, TraceTransferFailures): what the frame shows is older than the run.
   bool Stale() const { return stale_; }
   // "Dati non aggiornati dalle <time> (<why>)", "Nessun dato dal server (<why>)" while
   // Stale(); empty otherwise.
@@ -190,13 +197,16 @@ class TServerDownload : public QObject {
   void ParseDone(TServerShow show, const std::string& error);
   void Finish(bool failed, bool ok);
   void CancelRun();
-  void DeleteLocalCopy(const std::filesystem::path& local);
+  // Traces a failed file when no other file fails for that cause already; the line when
+  // the file comes again and its cause is gone.
+  void TraceFailure(const std::string& name, const std::string& cause, const std::string& line);
+  void TraceRecovery(const std::string& name);
 
   std::string folder_;
   QTimer* timer_;
   net::HttpClient* http_;
   bool running_ = false;
-  std::string tracedFailure_;  // the client's text last traced; cleared by a file that came
+  std::map<std::string, std::string> failing_;  // local name -> the cause of its last failure
   bool rearmAtEnd_ = true;  // the run ends by arming the timer with PeriodMs
   // The reading under way on a worker; set when it is to be dropped.
   std::shared_ptr<std::atomic<bool>> parseCancel_;

@@ -117,7 +117,7 @@ void TfrmCliMax::DownloadAndUpdateImage(const std::string& fileName, const std::
   std::filesystem::create_directories(DownloadDir, ec);
   const std::string url = ServerFileUrl(CurProfile.BaseUrl + "ita/images/", FileName);
   download_->Files = [url, name = FileName] { return std::vector<TServerFile>{{url, name}}; };
-  download_->Refresh();  // deletes the old copy first; a download under way is dropped
+  download_->Refresh();  // a download under way is dropped
 
   if (scheduleOn) {
     CheckTimeWindows();

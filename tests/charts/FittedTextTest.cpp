@@ -5,6 +5,7 @@
 #include <QFontInfo>
 #include <QFontMetricsF>
 
+#include <cmath>
 #include <vector>
 
 #include "TChart.h"
@@ -117,6 +118,75 @@ TEST(FittedTextTest, TextsOfAGroupAtNearbyLevelsStayOffEachOther) {
     EXPECT_TRUE(texts[i]->PaintedRoom().contains(texts[i]->PaintedBox())) << i;
     for (std::size_t j = 0; j < i; ++j)
       EXPECT_FALSE(texts[i]->PaintedBox().intersects(texts[j]->PaintedBox())) << i << " over " << j;
+  }
+}
+
+// Texts bound to their levels (KeepNear): each stays within half a level step of its own
+// level, moving sideways off the earlier ones when its row is taken, or is left out; never
+// does it slide to another level.
+TEST(FittedTextTest, TextsBoundToTheirLevelsStayBesideThemOrAreLeftOut) {
+  qvtest::GuiApp();
+  struct Text {
+    double x, level;
+    bool first = false;  // PaintFirst: made last, painted first
+  };
+  struct Case {
+    const char* name;
+    int width;  // of the chart: a narrow one has no room beside a text
+    double halfStep;
+    std::vector<Text> texts;  // in the order made
+    std::vector<bool> shown;
+    std::vector<bool> beside;  // painted off its own place, sideways
+  } cases[] = {
+      {"levels far apart: each on its own row", 300, 15, {{10, 20}, {10, 50}, {10, 80}}, {true, true, true},
+       {false, false, false}},
+      {"the next level's row is taken: beside the earlier text", 300, 2, {{10, 50}, {10, 54}}, {true, true},
+       {false, true}},
+      {"no room beside either: left out", 130, 2, {{30, 50}, {30, 54}}, {true, false}, {false, false}},
+      {"a row a little off its level is free", 300, 6, {{10, 50}, {10, 56}}, {true, true}, {false, false}},
+      {"painted first: it keeps its place, the other gives way", 130, 2, {{30, 50}, {30, 54, true}},
+       {false, true}, {false, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TChart chart;
+    chart.resize(c.width, 240);
+    QCPAxisRect* r = chart.axisRect();
+    r->axis(QCPAxis::atBottom)->setRange(0, 100);
+    r->axis(QCPAxis::atLeft)->setRange(0, 100);
+    std::vector<TFittedText*> texts;
+    for (const Text& at : c.texts) {
+      auto* t = new TFittedText(&chart);
+      t->setClipAxisRect(r);
+      t->position->setAxes(r->axis(QCPAxis::atBottom), r->axis(QCPAxis::atLeft));
+      t->position->setCoords(at.x, at.level);
+      t->setPositionAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+      t->setText(QString("%1.25").arg(at.level));
+      t->KeepNear(c.halfStep);
+      if (at.first) t->PaintFirst();
+      texts.push_back(t);
+    }
+    // The group in paint order, as a frame chains it.
+    TFittedText* earlier = nullptr;
+    for (QCPLayerable* l : chart.layer("main")->children())
+      if (auto* t = qobject_cast<TFittedText*>(l)) {
+        t->FollowAfter(earlier);
+        earlier = t;
+      }
+    chart.toPixmap(c.width, 240);
+    const QCPAxis* y = r->axis(QCPAxis::atLeft);
+    const double halfPixels = std::abs(y->coordToPixel(c.halfStep) - y->coordToPixel(0));
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      SCOPED_TRACE(i);
+      const QRectF box = texts[i]->PaintedBox();
+      EXPECT_EQ(!box.isEmpty(), c.shown[i]);
+      if (box.isEmpty()) continue;
+      const QPointF at = texts[i]->position->pixelPosition();
+      EXPECT_LE(std::abs(box.center().y() - at.y()), halfPixels + 0.5) << "beside its own level";
+      EXPECT_EQ(std::abs(box.left() - at.x()) > 0.5, c.beside[i]);
+      EXPECT_TRUE(texts[i]->PaintedRoom().contains(box));
+      for (std::size_t j = 0; j < i; ++j) EXPECT_FALSE(box.intersects(texts[j]->PaintedBox())) << "over " << j;
+    }
   }
 }
 

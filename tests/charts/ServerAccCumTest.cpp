@@ -18,6 +18,7 @@
 #include "TFrameStatusBar.h"
 #include "TfraGAccCumulate8gg.h"
 #include "dispatch/SelectedGraph.h"
+#include "support/TestFiles.h"
 #include "support/TimeBudget.h"
 
 namespace {
@@ -476,9 +477,88 @@ TEST_F(AccCumulateMore, SecondGroupFilesAndProfiles) {
       if (fresh) { EXPECT_DOUBLE_EQ(f->Levels(p).front().Price, 100.0 * (p + 10)); }
       if (older) { EXPECT_DOUBLE_EQ(f->Levels(p).front().Price, 10.0 * (p + 10)); }
     }
-    EXPECT_EQ(f->StatusBar()->Text(1).rfind("Last Update Server : ", 0), 0u) << "every run writes the last-update text";
+    // Every run writes the last-update text; one whose file did not come says why.
+    const std::string status = f->StatusBar()->Text(1);
+    if (c.failing.empty()) {
+      EXPECT_EQ(status.rfind("Last Update Server : ", 0), 0u) << status;
+    } else {
+      EXPECT_EQ(status, "Nessun dato dal server (file non disponibile sul server, HTTP 404)");
+    }
     EXPECT_TRUE(f->ProfileDownload()->Timer()->isActive()) << "the next run two minutes later, also after a failure";
     EXPECT_EQ(f->ProfileDownload()->Timer()->interval(), TfraGAccCumulate2::PeriodMs);
+  }
+}
+
+// Pixels of a colour in a rectangle of a picture.
+int ColourPixels(const QImage& image, const QRect& r, const QColor& c) {
+  int n = 0;
+  const QRect in = r & image.rect();
+  for (int y = in.top(); y <= in.bottom(); ++y)
+    for (int x = in.left(); x <= in.right(); ++x) n += image.pixelColor(x, y) == c ? 1 : 0;
+  return n;
+}
+
+// The analysis server stops: every cumulative chart keeps each column as it was painted,
+// the local copies stay byte for byte, and the status says since when the data are old.
+TEST_F(AccCumulateMore, EveryColumnStaysWhenTheServerStops) {
+  struct StopCase {
+    qv::GStyle style;
+    std::vector<std::string> files;  // the local copies, one per column
+    std::function<TfraGAccCumulate8gg*()> open;
+  };
+  qv::AccumulateList = {{"acc9", "Nove"}};
+  for (int i = 1; i <= 12; ++i) qv::AccProductList.push_back({"P" + std::to_string(i), i});
+  qv::AccKindList = {"K1", "K2", "K3"};
+  qv::AccProductList.push_back({"ESZ6", 13});
+  std::vector<std::string> first, second, kinds;
+  for (int n = 1; n <= 9; ++n) first.push_back(std::to_string(n) + "_acc9.txt");
+  for (int n = 10; n <= 13; ++n) second.push_back(std::to_string(n) + "_acc9.txt");
+  for (const char* k : {"K1", "K2", "K3"}) kinds.push_back(std::string("13_") + k + ".txt");
+  const StopCase cases[] = {
+      {qv::ACCCUM_8GG, first, [&] { return NewOf<TfraGAccCumulate8gg>(qv::ACCCUM_8GG); }},
+      {qv::ACCCUM_2, second, [&] { return NewOf<TfraGAccCumulate2>(qv::ACCCUM_2); }},
+      {qv::ACCCUM_1PR, kinds, [&] { return NewOf<TfraGAccCumulate1Prod>(qv::ACCCUM_1PR, "ES"); }},
+  };
+  for (const StopCase& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.style));
+    http_.Restart();
+    for (std::size_t i = 0; i < c.files.size(); ++i)
+      Serve(c.files[i], ProfileText("T" + std::to_string(i), "10:00", 1000.0 * static_cast<double>(i + 1)));
+    TfraGAccCumulate8gg* f = c.open();
+    f->LoadHistory(Symbol(c.style == qv::ACCCUM_1PR ? "ES" : ""));
+    const int columns = static_cast<int>(c.files.size());
+    ASSERT_TRUE(qvtest::WaitFor([&] { return f->ShownProfiles() == columns; }));
+    f->window()->show();
+    f->show();
+    f->resize(1200, 600);
+    qvtest::Pump(std::chrono::milliseconds(400));
+    const QImage before = f->Chart()->grab().toImage();
+    std::vector<std::string> copies;
+    for (const std::string& name : c.files) copies.push_back(qvtest::ReadFile(Local(name).string()));
+
+    http_.Stop();
+    for (int run = 0; run < 2; ++run) EXPECT_FALSE(RunOnce(*f)) << "the server is down";
+    qvtest::Pump(std::chrono::milliseconds(400));
+    const QImage after = f->Chart()->grab().toImage();
+    EXPECT_EQ(f->ShownProfiles(), columns);
+    for (int p = 0; p < columns; ++p) {
+      SCOPED_TRACE(p);
+      const QRect column = f->ProfileRect(p)->outerRect();
+      EXPECT_GT(ColourPixels(after, f->ProfileRect(p)->rect(), QColor(0x00, 0x80, 0xFF)), 50) << "its bars";
+      EXPECT_EQ(after.copy(column), before.copy(column)) << "the column as it was painted";
+      EXPECT_EQ(qvtest::ReadFile(Local(c.files[static_cast<std::size_t>(p)]).string()),
+                copies[static_cast<std::size_t>(p)]);
+    }
+    const std::string status = f->StatusBar()->Text(1);
+    EXPECT_EQ(status.rfind("Dati non aggiornati dalle ", 0), 0u) << status;
+    EXPECT_NE(status.find("(server non raggiungibile)"), std::string::npos) << status;
+    EXPECT_TRUE(f->ProfileDownload()->Timer()->isActive()) << "the next try two minutes later";
+
+    // Back: the next run reads and says so.
+    http_.Restart();
+    EXPECT_TRUE(RunOnce(*f));
+    EXPECT_EQ(f->StatusBar()->Text(1).rfind("Last Update Server : 10:00 Local Time Last Update : ", 0), 0u)
+        << f->StatusBar()->Text(1);
   }
 }
 
@@ -628,6 +708,8 @@ TEST_F(AccCumulateMore, OneProductBadAnswers) {
 #include <QFontInfo>
 #include <QFontMetricsF>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include "ChartStyles.h"
@@ -635,14 +717,48 @@ TEST_F(AccCumulateMore, OneProductBadAnswers) {
 
 namespace {
 
-// A profile of many labelled levels with long prices; the longest level carries a mark.
-std::string WideProfile(const std::string& title, double base) {
+// A profile of 40 levels with long prices, every `every`-th of them labelled (the server
+// labels every fifth); the longest level carries a mark.
+std::string WideProfile(const std::string& title, double base, int every = 1) {
   std::string t;
   for (int i = 0; i < 40; ++i) {
     const std::string price = std::to_string(base + i * 0.25).substr(0, std::to_string(base).find('.') + 3);
-    t += price + "|x|" + std::to_string(i == 23 ? 90 : 10 + (i * 7) % 50) + (i == 23 ? "|L|Pivot" : "|L") + "\r\n";
+    t += price + "|x|" + std::to_string(i == 23 ? 90 : 10 + (i * 7) % 50) +
+         (i == 23 ? "|L|Pivot" : i % every == 0 ? "|L" : "|") + "\r\n";
   }
   return t + "s1\r\nProfilo " + title + "\r\n";
+}
+
+// Where a painted text stands against its level: a level text stands for a level of that
+// price and text, the last price for its marker's level; half a level step away at most
+// it reads as that level's.
+struct TLevelDistance {
+  bool ownLevel = false;  // its price is a level of its column with that text (or marked)
+  double pixels = 0;      // from the middle of its box to its level
+  double halfStep = 0;    // half the column's level step, in pixels
+};
+
+TLevelDistance DistanceFromItsLevel(qv::TfraGAccCumulate8gg& f, qv::TFittedText& t) {
+  TLevelDistance d;
+  int p = 0;
+  while (p < qv::TfraGAccCumulate8gg::ProfileCount && f.ProfileRect(p) != t.clipAxisRect()) ++p;
+  if (p == qv::TfraGAccCumulate8gg::ProfileCount) return d;
+  const std::vector<TAccLevel>& levels = f.Levels(p);
+  const double at = t.position->value();
+  if (f.MarkerLabel(p) == &t)
+    d.ownLevel = !f.MarkerBars(p)->data()->isEmpty() && f.MarkerBars(p)->data()->begin()->key == at;
+  else
+    d.ownLevel = std::any_of(levels.begin(), levels.end(),
+                             [&](const TAccLevel& l) { return l.Price == at && l.Text == t.text().toStdString(); });
+  double step = 0;
+  for (std::size_t i = 1; i < levels.size(); ++i) {
+    const double gap = levels[i].Price - levels[i - 1].Price;
+    if (gap > 0 && (step == 0 || gap < step)) step = gap;
+  }
+  const QCPAxis* price = f.ProfileRect(p)->axis(QCPAxis::atLeft);
+  d.pixels = std::abs(t.PaintedBox().center().y() - price->coordToPixel(at));
+  d.halfStep = std::abs(price->coordToPixel(at + step / 2) - price->coordToPixel(at));
+  return d;
 }
 
 // Every text over the columns, as painted at the frame's size: whole, at a readable size,
@@ -675,6 +791,11 @@ int ExpectTextsWhole(qv::TfraGAccCumulate8gg& f, QSize size) {
     EXPECT_TRUE(column.contains(box)) << box.left() << ".." << box.right() << " in " << column.left() << ".."
                                       << column.right();
     EXPECT_TRUE(QRectF(chart.rect()).contains(box));
+    // Beside its own level, never beside another (a pixel of rounding).
+    const TLevelDistance level = DistanceFromItsLevel(f, *t);
+    EXPECT_TRUE(level.ownLevel) << "anchored at " << t->position->value();
+    EXPECT_LE(level.pixels, level.halfStep + 1) << "at " << t->position->value() << ": " << level.pixels
+                                                << " px from its level, half a step is " << level.halfStep;
     for (const QRectF& other : columns) {
       if (other != t->clipAxisRect()->outerRect()) { EXPECT_FALSE(other.intersects(box)) << "over another column"; }
     }
@@ -696,26 +817,31 @@ TEST_F(AccCumulateMore, EveryLevelTextAndLastPriceShowsWholeInItsColumnAtEverySi
     bool lastPrices;
     std::function<void()> serve;
   };
-  auto group = [&](int first, int count) {
+  auto group = [&](int first, int count, int every) {
     qv::AccumulateList = {{"acc9", "Nove"}};
     qv::AccProductList.clear();
     for (int i = 1; i <= 18; ++i) qv::AccProductList.push_back({"P" + std::to_string(i), i});
     std::string last;
     for (int n = first; n < first + count; ++n) {
-      Serve(std::to_string(n) + "_acc9.txt", WideProfile("P" + std::to_string(n), 14800 + 100 * n));
-      last += "P" + std::to_string(n) + "|x|" + std::to_string(14800 + 100 * n) + ".75\r\n";
+      Serve(std::to_string(n) + "_acc9.txt", WideProfile("P" + std::to_string(n), 14800 + 100 * n, every));
+      // On a level of its own, or on a labelled one (the fifth).
+      last += "P" + std::to_string(n) + "|x|" +
+              (every == 5 ? std::to_string(14801 + 100 * n) + ".25" : std::to_string(14800 + 100 * n) + ".75") + "\r\n";
     }
     Serve("LastServerUpdate.txt", last);
   };
+  // Every level labelled (the texts thinned to a row each), and every fifth as the server
+  // does (texts a few levels apart, the last price beside one of them).
   const Case cases[] = {
-      {qv::ACCCUM_8GG, "", true, [&] { group(1, 9); }},
-      {qv::ACCCUM_2, "", true, [&] { group(10, 5); }},
+      {qv::ACCCUM_8GG, "", true, [&] { group(1, 9, 1); }},
+      {qv::ACCCUM_8GG, "", true, [&] { group(1, 9, 5); }},
+      {qv::ACCCUM_2, "", true, [&] { group(10, 5, 5); }},
       {qv::ACCCUM_1PR, "ES", false,
        [&] {
          qv::AccKindList = {"Acc", "Vol"};
          qv::AccProductList = {{"ESH5", 7}};
          Serve("7_Acc.txt", WideProfile("x", 4500));
-         Serve("7_Vol.txt", WideProfile("y", 4600));
+         Serve("7_Vol.txt", WideProfile("y", 4600, 5));
        }},
       {qv::CVBARS_A_ACCCUM, "FESX", false,
        [&] {
@@ -745,6 +871,13 @@ TEST_F(AccCumulateMore, EveryLevelTextAndLastPriceShowsWholeInItsColumnAtEverySi
     for (const QSize size : sizes) {
       SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
       EXPECT_GT(ExpectTextsWhole(*f, size), 0);
+      if (c.style == qv::CVBARS_A_ACCCUM) continue;
+      int pivots = 0;
+      for (int k = 0; k < f->Chart()->itemCount(); ++k) {
+        auto* t = qobject_cast<qv::TFittedText*>(f->Chart()->item(k));
+        pivots += t && t->text() == "Pivot" && !t->PaintedBox().isEmpty() ? 1 : 0;
+      }
+      EXPECT_EQ(pivots, f->ShownProfiles()) << "a mark takes its place before the prices";
     }
   }
 }

@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <functional>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -118,10 +119,9 @@ TEST_P(StepFaults, FallbackLoopTurnsNextRunOnePeriodLater) {
   }
   EXPECT_EQ(r.step->Stale(), !c.ok);
   EXPECT_FALSE(r.step->Busy());
-  // The old copy went before the transfer; only a whole body is ever saved.
-  EXPECT_EQ(qvtest::ReadFile(Local("file.txt").string()), c.ok ? kBody : "");
-  EXPECT_EQ(std::filesystem::exists(Local("file.txt")), c.ok);
-  EXPECT_EQ(DownloadFileCount(), c.ok ? 1u : 0u);
+  // Only a whole body replaces the copy; a failure leaves the last good one as it was.
+  EXPECT_EQ(qvtest::ReadFile(Local("file.txt").string()), c.ok ? kBody : "old copy");
+  EXPECT_EQ(DownloadFileCount(), 1u) << "no temporary copy is left behind";
 
   // The next run one period after the end of this one.
   ASSERT_TRUE(qvtest::WaitFor([&] { return http_.Hits("/ita/AccCum/file.txt") >= 2; }, 5000));
@@ -255,7 +255,7 @@ TEST_F(Step, LastModifiedUnchangedSendsNoGet) {
   EXPECT_EQ(http_.Requests(), (std::vector<std::string>{"HEAD /s.txt", "GET /s.txt", "HEAD /s.txt"}));
   EXPECT_EQ(r.reads, 1);
   EXPECT_EQ(r.fallbacks, 0);
-  EXPECT_FALSE(std::filesystem::exists(Local("s.txt"))) << "the copy goes before the check";
+  EXPECT_EQ(qvtest::ReadFile(Local("s.txt").string()), "v1") << "the copy shown stays";
 
   http_.Serve("/s.txt", {.body = "v2", .lastModified = qvtest::HttpTestServer::HttpDate(1709647680)});
   r.step->Refresh();
@@ -268,6 +268,61 @@ TEST_F(Step, LastModifiedUnchangedSendsNoGet) {
   r.step->Refresh();
   ASSERT_TRUE(r.WaitRuns(5));
   EXPECT_EQ(r.contents, (std::vector<std::string>{"v1", "v2", "v3", "v3"}));
+}
+
+// Lines of the trace from a point on that hold text.
+std::size_t TraceLines(const std::string& text, std::size_t from) {
+  const std::string trace = qvtest::ReadFile(qv::TraceFilePath());
+  std::size_t n = 0;
+  for (std::size_t at = trace.find(text, from); at != std::string::npos; at = trace.find(text, at + 1)) ++n;
+  return n;
+}
+
+// A server that stops and starts again, as the analysis server does: the failure is traced
+// once however many tries fail (libcurl's text differs from try to try), one line says
+// when it works again, and a cause of its own is traced once more. The copies stay.
+TEST_F(Step, AStoppedServerIsTracedOncePerCauseAndOnceWhenItIsBack) {
+  http_.Serve("/1.txt", {.body = "one"});
+  http_.Serve("/2.txt", {.body = "two"});
+  Recorder r({{http_.Url("/1.txt"), "1.txt"}, {http_.Url("/2.txt"), "2.txt"}}, 100);
+  r.step->TraceTransferFailures = true;  // both files tried at every run, then read
+  r.step->Refresh();
+  ASSERT_TRUE(r.WaitRuns(1));
+  ASSERT_TRUE(r.outcomes[0]);
+  const std::size_t from = qvtest::ReadFile(qv::TraceFilePath()).size();
+  const std::string failed = "TTest.DownloadAndReadFromHTTP : Errore Download File --> ";
+  const std::string back = "TTest.DownloadAndReadFromHTTP : Download di nuovo riuscito (era: ";
+
+  struct Phase {
+    const char* name;
+    std::function<void()> server;
+    std::size_t failures, recoveries;  // trace lines so far
+    bool ok;
+  };
+  const Phase phases[] = {
+      {"Stopped", [&] { http_.Stop(); }, 1, 0, false},
+      {"Back", [&] { http_.Restart(); }, 1, 1, true},
+      {"OneFileMissing", [&] { http_.Serve("/2.txt", {.status = 404}); }, 2, 1, false},
+      {"StoppedAgain", [&] { http_.Stop(); }, 3, 1, false},
+      {"BackAgain", [&] { http_.Serve("/2.txt", {.body = "two"}); http_.Restart(); }, 3, 2, true},
+  };
+  for (const Phase& p : phases) {
+    SCOPED_TRACE(p.name);
+    p.server();
+    const std::size_t runs = r.outcomes.size();
+    ASSERT_TRUE(r.WaitRuns(runs + 4)) << "four runs more";
+    for (std::size_t k = runs + 1; k < r.outcomes.size(); ++k) EXPECT_EQ(r.outcomes[k], p.ok);
+    EXPECT_EQ(TraceLines(failed, from), p.failures);
+    EXPECT_EQ(TraceLines(back, from), p.recoveries);
+    EXPECT_EQ(r.step->Stale(), !p.ok);
+    if (!p.ok) { EXPECT_EQ(r.status.back().rfind("Dati non aggiornati dalle ", 0), 0u) << r.status.back(); }
+    EXPECT_EQ(qvtest::ReadFile(Local("1.txt").string()), "one");
+    EXPECT_EQ(qvtest::ReadFile(Local("2.txt").string()), "two");
+  }
+  r.step->Stop();
+  const std::string trace = qvtest::ReadFile(qv::TraceFilePath()).substr(from);
+  EXPECT_NE(trace.find(back + "server non raggiungibile)"), std::string::npos) << trace;
+  EXPECT_NE(trace.find(failed + "HTTP 404"), std::string::npos) << trace;
 }
 
 TEST_F(Step, AReaderThatFailsCountsAsAFailedRun) {

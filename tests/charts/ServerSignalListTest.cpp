@@ -14,6 +14,7 @@
 #include "ServerTestKit.h"
 #include "TFrameStatusBar.h"
 #include "TfraGFiltri1Minuto.h"
+#include "support/TestFiles.h"
 #include "dispatch/SelectedGraph.h"
 #include "util/DateTimeSerial.h"
 #include "support/TimeBudget.h"
@@ -202,12 +203,13 @@ TEST_F(SignalList, LastModifiedDecidesTheDownload) {
   ASSERT_TRUE(Check(*f));
   EXPECT_EQ(Gets(), 1);
   EXPECT_EQ(player_.played, std::vector<std::string>{"s2.wav"});
-  // Unchanged: no GET, the list stays, the sound does not repeat, the copy is gone.
+  // Unchanged: no GET, the list stays, the sound does not repeat, the copy stays.
+  const std::string copy = qvtest::ReadFile(Local(TfraGFiltri1Minuto::FileName).string());
   ASSERT_TRUE(Check(*f));
   EXPECT_EQ(Gets(), 1);
   EXPECT_EQ(player_.played.size(), 1u);
   EXPECT_EQ(f->RC->document()->blockCount(), 2);
-  EXPECT_FALSE(std::filesystem::exists(Local(TfraGFiltri1Minuto::FileName)));
+  EXPECT_EQ(qvtest::ReadFile(Local(TfraGFiltri1Minuto::FileName).string()), copy);
 
   // A new version whose GET breaks is fetched again at the next check; meanwhile the list
   // shown stays and the status says since when.

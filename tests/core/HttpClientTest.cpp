@@ -207,6 +207,28 @@ TEST_F(Http, ClosedPortIsAConnectFailureWithoutCredentialsInTheText) {
   EXPECT_EQ(reply->errorText.find("hunter2"), std::string::npos) << reply->errorText;
 }
 
+// A server that stops refuses the connection, as a stopped analysis server does; started
+// again on its port it answers, and a copy saved before stays as it was meanwhile.
+TEST_F(Http, AStoppedServerRefusesUntilItStartsAgain) {
+  qvtest::TempAppPath dir;
+  const fs::path target = dir.Root() / "copy.txt";
+  server_.Serve("/x", {.body = "saved"});
+  ASSERT_TRUE(Fetch(client_, server_.Url("/x"), target));
+  server_.Stop();
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const auto reply = Fetch(client_, server_.Url("/x"), target);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->error, NetError::Connect) << reply->errorText;
+    EXPECT_EQ(qvtest::ReadFile(target.string()), "saved");
+  }
+  server_.Restart();
+  const auto back = Fetch(client_, server_.Url("/x"));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->error, NetError::None) << back->errorText;
+  EXPECT_EQ(back->body, "saved");
+  EXPECT_EQ(server_.Hits("/x"), 2);
+}
+
 TEST_F(Http, FolderFilesAndTheRestIs404) {
   qvtest::TempAppPath dir;
   std::ofstream(dir.Root() / "list.txt") << "a|b";

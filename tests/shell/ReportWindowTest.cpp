@@ -192,7 +192,7 @@ TEST_F(ReportWindow, WithoutTheScheduleOnlyTheButtonRefreshes) {
   EXPECT_EQ(w->windowTitle().toStdString(), std::string(TrendTitle) + " [10:07:00]");
 }
 
-// A failed download leaves an empty memo and the time of the attempt; the old copy is gone.
+// A failed download leaves an empty memo and the time of the attempt; the old copy stays.
 TEST_F(ReportWindow, NotFoundOrUnreachableLeavesAnEmptyMemo) {
   struct Case {
     const char* name;
@@ -214,7 +214,7 @@ TEST_F(ReportWindow, NotFoundOrUnreachableLeavesAnEmptyMemo) {
     ASSERT_TRUE(WaitIdle(w));
     EXPECT_EQ(Memo(w), "");
     EXPECT_EQ(w->windowTitle().toStdString(), std::string(TrendTitle) + " [10:00:00]");
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(qv::DownloadDir) / "missing.txt"));
+    EXPECT_EQ(qvtest::TempAppPath::ReadFile(std::filesystem::path(qv::DownloadDir) / "missing.txt"), "old report");
     delete w;
     qv::CurProfile.BaseUrl = http_.Url("/");
   }

@@ -252,18 +252,16 @@ void TBarOverlays::SetupServerStep(TServerDownload& step, int kind) {
     };
     return;
   }
-  // The bar colours: every result reaches the reader, which traces a failed GET.
+  // The bar colours: every result reaches the reader; a failed GET is traced by the step,
+  // once while its cause lasts.
   step.Guard = TServerDownload::ListGuard::EachFile;
+  step.FailureTraceText = " : Errore HTTP --> ";
   step.Files = [this] {
     const std::string name = frame_.SymbolCode + "_Acc30barrecolorate.txt";
     return std::vector<TServerFile>{{ServerFileUrl(frame_.Profile().BaseUrl + AccFolder, name), name}};
   };
   step.Read = [this](const std::vector<TServerFileResult>& results) {
-    if (frame_.Closed() || results.empty()) return;
-    if (!results.front().Ok()) {
-      WriteTrace("TfraGHLOC.DownloadBarColorsFromServer : Errore HTTP --> " + results.front().ErrorText);
-      return;
-    }
+    if (frame_.Closed() || results.empty() || !results.front().Ok()) return;
     ReadBarColorsFile();
   };
 }

@@ -157,7 +157,7 @@ void TfraGIst10::CreateServerParts() {
         {ServerFileUrl(Profile().BaseUrl + ServerFolder, ServerFileName), LocalPrefix + ServerFileName}};
   };
   download_->Read = [this](const std::vector<TServerFileResult>& results) {
-    // A transfer that failed left no copy: the last drawing stays.
+    // A transfer that failed brought nothing new: the last drawing stays.
     if (results.empty() || !results.front().Ok()) return;
     ReadAndDrawFromFile();
   };

@@ -3,6 +3,8 @@
 #include <QFontInfo>
 #include <QFontMetricsF>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace qv {
@@ -61,11 +63,20 @@ void TFittedText::draw(QCPPainter* painter) {
     paintedRoom_ = room;
     return;
   }
-  const QRectF box = OffEarlier(PlaceInside(QRectF(BoxAt(at, size, positionAlignment()), size),
-                                            QRectF(BoxAt(at, size, Mirrored(positionAlignment())), size), room),
-                                room);
-  paintedBox_ = box;
+  const QRectF natural(BoxAt(at, size, positionAlignment()), size);
+  const QRectF inside = PlaceInside(natural, QRectF(BoxAt(at, size, Mirrored(positionAlignment())), size), room);
+  std::optional<QRectF> placed;
+  if (keepNear_ > 0)
+    placed = NearPlace(inside, room, natural.center().y(), NearPixels());
+  else
+    placed = OffEarlier(inside, room);
   paintedRoom_ = room;
+  if (!placed) {
+    paintedBox_ = QRectF();  // no room beside its own level: the axis gives the price
+    return;
+  }
+  const QRectF box = *placed;
+  paintedBox_ = box;
   paintedTextWidth_ = textRect.width();
   // Wider or taller than its rectangle: whole over the neighbours, never cut.
   if (!room.contains(box)) painter->setClipRect(mParentPlot->viewport());
@@ -82,10 +93,15 @@ void TFittedText::draw(QCPPainter* painter) {
   painter->drawText(inner, Qt::TextDontClip | textAlignment(), text());
 }
 
-QRectF TFittedText::OffEarlier(const QRectF& box, const QRectF& room) const {
+std::vector<QRectF> TFittedText::Taken(const QRectF& room) const {
   std::vector<QRectF> taken;
   for (const TFittedText* e = earlier_.data(); e && taken.size() < MaxGroup; e = e->earlier_.data())
-    if (e->visible() && e->paintedRoom_ == room) taken.push_back(e->paintedBox_);
+    if (e->visible() && e->paintedRoom_ == room && !e->paintedBox_.isEmpty()) taken.push_back(e->paintedBox_);
+  return taken;
+}
+
+QRectF TFittedText::OffEarlier(const QRectF& box, const QRectF& room) const {
+  const std::vector<QRectF> taken = Taken(room);
   auto free = [&](const QRectF& b) {
     if (!room.contains(b)) return false;
     for (const QRectF& t : taken)
@@ -99,6 +115,48 @@ QRectF TFittedText::OffEarlier(const QRectF& box, const QRectF& room) const {
       if (free(moved)) return moved;
     }
   return box;
+}
+
+double TFittedText::NearPixels() const {
+  const QCPAxis* axis = position->valueAxis();
+  if (!axis) return 0;
+  const double v = position->value();
+  return std::abs(axis->coordToPixel(v + keepNear_) - axis->coordToPixel(v));
+}
+
+std::optional<QRectF> TFittedText::NearPlace(const QRectF& box, const QRectF& room, double centreY,
+                                             double bound) const {
+  // Only the boxes on the rows it may take count: a few, however long the group.
+  const double top = centreY - bound - box.height() / 2, bottom = centreY + bound + box.height() / 2;
+  std::vector<QRectF> taken = Taken(room);
+  std::erase_if(taken, [&](const QRectF& t) { return t.bottom() <= top || t.top() >= bottom; });
+  // A box wider than its room stays where PlaceInside put it (whole, from the left edge).
+  const bool wide = box.width() > room.width();
+  auto fits = [&](const QRectF& b) {
+    if (b.top() < room.top() || b.bottom() > room.bottom() || std::abs(b.center().y() - centreY) > bound + 0.5)
+      return false;
+    if (wide ? b.left() != box.left() : b.left() < room.left() || b.right() > room.right()) return false;
+    return std::none_of(taken.begin(), taken.end(), [&](const QRectF& t) { return t.intersects(b); });
+  };
+  // Its own row, then just clear above or below an earlier box, nearest first; then
+  // beside an earlier box on one of those rows.
+  std::vector<double> rows = {0, centreY - box.center().y()};
+  std::vector<double> sides;
+  for (const QRectF& t : taken) {
+    rows.push_back(t.bottom() - box.top());
+    rows.push_back(t.top() - box.bottom());
+    sides.push_back(t.right() + 1 - box.left());
+    sides.push_back(t.left() - 1 - box.right());
+  }
+  const auto nearest = [](double a, double b) { return std::abs(a) < std::abs(b); };
+  std::stable_sort(rows.begin(), rows.end(), nearest);
+  std::stable_sort(sides.begin(), sides.end(), nearest);
+  for (const double dy : rows)
+    if (fits(box.translated(0, dy))) return box.translated(0, dy);
+  for (const double dy : rows)
+    for (const double dx : sides)
+      if (fits(box.translated(dx, dy))) return box.translated(dx, dy);
+  return std::nullopt;
 }
 
 double TFittedText::selectTest(const QPointF& pos, bool onlySelectable, QVariant*) const {

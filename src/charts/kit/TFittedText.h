@@ -4,7 +4,8 @@
 // goes to the other side of its point (a label at a bar's end comes back over the bar),
 // else it is pushed inside; a text wider than the rectangle takes a smaller size, and one
 // wider still at the smallest size is drawn whole from the rectangle's left edge rather
-// than cut.
+// than cut. Texts of a group keep off each other; a text bound to its level never wanders
+// to another one (KeepNear).
 
 #include <qcustomplot.h>
 
@@ -12,6 +13,8 @@
 #include <QRectF>
 
 #include <cstddef>
+#include <optional>
+#include <vector>
 
 namespace qv {
 
@@ -28,6 +31,14 @@ class TFittedText : public QCPItemText {
   // Texts of one group (made in the order they paint) stay off each other: this one moves
   // a row down or up from where the earlier texts of the group were painted.
   void FollowAfter(TFittedText* earlier) { earlier_ = earlier; }
+  // The text belongs beside its point's value (a price level): its box stays within
+  // halfRange (in the value axis' coordinates, the axis being vertical) of where its
+  // alignment puts it. Off the group's earlier boxes it moves only that far, else
+  // sideways beside them; with no such place it is left out. 0: no bound.
+  void KeepNear(double halfRange) { keepNear_ = halfRange; }
+  // Painted before the other items of its layer, so it is the first of its group to take
+  // its place (the later ones keep off it).
+  void PaintFirst() { moveToLayer(layer(), true); }
 
   // The box and the rectangle of the last paint, in the chart's pixels (tests, hit tests).
   QRectF PaintedBox() const { return paintedBox_; }
@@ -43,13 +54,21 @@ class TFittedText : public QCPItemText {
   void draw(QCPPainter* painter) override;
 
  private:
+  // The boxes the group's earlier texts painted in room.
+  std::vector<QRectF> Taken(const QRectF& room) const;
   // box moved off the group's earlier boxes, inside room, when a free row is there.
   QRectF OffEarlier(const QRectF& box, const QRectF& room) const;
+  // box off the group's earlier boxes, inside room, its middle within bound pixels of
+  // centreY; none when there is no such place.
+  std::optional<QRectF> NearPlace(const QRectF& box, const QRectF& room, double centreY, double bound) const;
+  // KeepNear's range in pixels at the point.
+  double NearPixels() const;
 
   static constexpr std::size_t MaxGroup = 200;
   static constexpr int MinPixels = 7;
 
   QPointer<TFittedText> earlier_;
+  double keepNear_ = 0;
   QRectF paintedBox_, paintedRoom_;
   double paintedTextWidth_ = 0;
   QFont paintedFont_;

@@ -12,7 +12,9 @@
 #include <optional>
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
+#include <set>
 
 #include "ServerLines.h"
 #include "EngineFormat.h"
@@ -33,6 +35,9 @@ constexpr const char* AccCumulate8ggTrace = "TfraGAccCumulate8gg.DownloadAndRead
 const QColor ProfileColour(0x00, 0x80, 0xFF);  // $FF8000
 const QColor MarkerColour(0xFF, 0x00, 0x00);   // 255
 const QString MarkerLabelName = QStringLiteral("LastPriceLabel");
+// The texts beside the bars, over the bars and under the axes; in paint order, each keeps
+// off those of its column painted before it.
+const QString TextLayer = QStringLiteral("levelTexts");
 
 std::string FolderUrl(const TProfileRec& profile) { return profile.BaseUrl + "ita/AccCum/"; }
 
@@ -49,6 +54,11 @@ double SmallestGap(const std::vector<TAccLevel>& levels) {
     if (d > 0 && (gap == 0 || d < gap)) gap = d;
   }
   return gap > 0 ? gap : 1;
+}
+
+// A bar text that is the level's price rather than a mark ("Pivot").
+bool PriceText(const std::string& text) {
+  return !text.empty() && text.find_first_not_of("0123456789.,-") == std::string::npos;
 }
 
 }  // namespace
@@ -208,6 +218,7 @@ void TfraGAccCumulate8gg::BuildChart() {
   layout->clear();
   layout->simplify();
   layout->setColumnSpacing(4);
+  G->addLayer(TextLayer, G->layer("main"), QCustomPlot::limAbove);
   first->axis(QCPAxis::atTop)->setVisible(false);
   first->axis(QCPAxis::atRight)->setVisible(false);
   for (int p = 0; p < ProfileCount; ++p) {
@@ -519,28 +530,38 @@ void TfraGAccCumulate8gg::ShowLabels(int p) {
   std::optional<double> lastLabel;
   for (const auto& [at, text] : profile->Labels)
     if (roomy(labelRow, at, lastLabel)) ticker->addTick(at, QString::fromStdString(text));
+  // The marks ("Pivot") take their places before the prices, which the axis gives too.
   const double textRow = spacing(texts);
-  std::optional<double> lastText;
-  for (const TAccLevel& l : profile->Levels) {
-    if (l.Text.empty() || !roomy(textRow, l.Price, lastText)) continue;
-    auto* text = new TFittedText(G);
-    text->setClipAxisRect(rect);
-    text->position->setAxes(length, price);
-    text->position->setCoords(l.Value, l.Price);
-    text->setPositionAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    text->setText(QString::fromStdString(l.Text));
-    text->setColor(Qt::black);
-  }
+  const double halfStep = SmallestGap(profile->Levels) / 2;
+  std::set<double> kept;
+  for (const bool marks : {true, false})
+    for (const TAccLevel& l : profile->Levels) {
+      if (l.Text.empty() || PriceText(l.Text) == marks) continue;
+      const auto next = kept.lower_bound(l.Price);
+      if (textRow > 0 && ((next != kept.end() && *next - l.Price < textRow) ||
+                          (next != kept.begin() && l.Price - *std::prev(next) < textRow)))
+        continue;
+      kept.insert(l.Price);
+      auto* text = new TFittedText(G);
+      text->setLayer(TextLayer);
+      text->setClipAxisRect(rect);
+      text->position->setAxes(length, price);
+      text->position->setCoords(l.Value, l.Price);
+      text->setPositionAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+      text->setText(QString::fromStdString(l.Text));
+      text->setColor(Qt::black);
+      text->KeepNear(halfStep);  // beside its own level or not at all
+    }
   ChainTexts(p);
 }
 
 void TfraGAccCumulate8gg::ChainTexts(int p) {
-  // In paint order: each text keeps off those of its column painted before it (the
-  // last price's box off a level's text on its row).
+  // In paint order: each text keeps off those of its column painted before it, and the
+  // last price's box is painted first (a level's text on its row keeps off it).
   QCPAxisRect* rect = rects_[static_cast<std::size_t>(p)];
   TFittedText* earlier = nullptr;
-  for (int k = 0; k < G->itemCount(); ++k) {
-    auto* t = qobject_cast<TFittedText*>(G->item(k));
+  for (QCPLayerable* child : G->layer(TextLayer)->children()) {
+    auto* t = qobject_cast<TFittedText*>(child);
     if (!t || t->clipAxisRect() != rect) continue;
     t->FollowAfter(earlier);
     earlier = t;
@@ -673,6 +694,9 @@ void TfraGAccCumulate8gg::ShowMarks(const std::vector<TMark>& marks) {
     QCPAxisRect* rect = rects_[static_cast<std::size_t>(m.P)];
     auto* label = new TFittedText(G);
     label->setObjectName(MarkerLabelName);
+    label->setLayer(TextLayer);
+    label->PaintFirst();
+    if (const auto& shown = shown_[static_cast<std::size_t>(m.P)]) label->KeepNear(SmallestGap(shown->Levels) / 2);
     label->setClipAxisRect(rect);
     label->position->setAxes(rect->axis(QCPAxis::atBottom), rect->axis(QCPAxis::atLeft));
     label->position->setCoords(m.Longest, m.Level);

@@ -10,6 +10,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <map>
@@ -21,6 +22,7 @@ namespace qvtest {
 struct HttpShared {
   std::mutex mutex;
   std::condition_variable listening;
+  std::condition_variable listenChanged;
   std::map<std::string, HttpRoute> routes;
   std::filesystem::path folder;
   std::map<std::string, int> hits;
@@ -29,6 +31,8 @@ struct HttpShared {
   int open = 0;
   int port = -1;  // 0: could not listen
   bool stopping = false;
+  bool listen = true;  // what the test asks for (Stop, Restart)
+  bool listens = true;  // what the server thread did last
 };
 
 // Lives on the server thread only.
@@ -43,6 +47,16 @@ class HttpEngine : public QObject {
       while (QTcpSocket* s = server_->nextPendingConnection()) Accept(s);
     });
     return server_->serverPort();
+  }
+
+  // Stops or resumes listening on the same port; false when the port cannot be had again.
+  bool SetListening(bool on, int port) {
+    if (on == server_->isListening()) return true;
+    if (!on) {
+      server_->close();
+      return true;
+    }
+    return server_->listen(QHostAddress::LocalHost, static_cast<quint16>(port));
   }
 
  private:
@@ -199,6 +213,10 @@ HttpTestServer::HttpTestServer() : shared_(std::make_unique<HttpShared>()) {
     QObject::connect(&stop, &QTimer::timeout, &loop, [&] {
       std::lock_guard lock(shared->mutex);
       if (shared->stopping) loop.quit();
+      if (shared->listen != shared->listens && engine.SetListening(shared->listen, port)) {
+        shared->listens = shared->listen;
+        shared->listenChanged.notify_all();
+      }
     });
     stop.start(20);
     loop.exec();
@@ -217,6 +235,19 @@ HttpTestServer::~HttpTestServer() {
   }
   thread_->wait();
   std::lock_guard lock(shared_->mutex);  // the thread's last words happen before the end
+}
+
+void HttpTestServer::Stop() {
+  std::unique_lock lock(shared_->mutex);
+  shared_->listen = false;
+  shared_->listenChanged.wait(lock, [&] { return !shared_->listens; });
+}
+
+void HttpTestServer::Restart() {
+  std::unique_lock lock(shared_->mutex);
+  shared_->listen = true;
+  // The port was free a moment ago; should another program take it, the test fails by time-out.
+  shared_->listenChanged.wait_for(lock, std::chrono::seconds(10), [&] { return shared_->listens; });
 }
 
 std::string HttpTestServer::Url(std::string_view path) const {

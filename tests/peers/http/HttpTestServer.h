@@ -71,6 +71,11 @@ class HttpTestServer {
   // client goes away).
   int OpenConnections() const;
 
+  // The server stops: it listens no more and connections to its port are refused, until
+  // Restart listens on the same port again. Both return once done.
+  void Stop();
+  void Restart();
+
   // An HTTP date ("Tue, 05 Mar 2024 14:07:00 GMT") for Last-Modified.
   static std::string HttpDate(std::time_t t);
 
