@@ -289,17 +289,27 @@ bool TCalcClass::TakeBarTrade(const TBlockRT& row) {
   if (PointCount <= 0) {
     LastCumVolume = row.CumVolume;
   } else {
-    PrevCumVolume = LastCumVolume;
     BarClosed = false;
+    // A fall after a refused rise gives it back first: the trade is judged against, and
+    // counts from, the volume before the print.
+    if (const Volume back = barRefused_.GiveBack(LastCumVolume, row.CumVolume))
+      AddToVolumeTotal(VolumeSkipTotal, -back);
+    PrevCumVolume = LastCumVolume;
     const Volume d = row.CumVolume - LastCumVolume;
     LastCumVolume = row.CumVolume;
     if (d < 0) {
       AddToVolumeTotal(VolumeDropTotal, -d);
       return false;
     }
-    if (!(d < BlockTrade || row.InBand != 0) || BeyondOneTrade(d, "AddBarTick") ||
-        (UsesBarSize() && OpensTooManyBars(row.CumVolume, "AddBarTick"))) {
+    // A block jump outside a band only moves the boundary; so does a rise past one trade
+    // of the instrument or one that would flood the bars, which a later fall gives back.
+    const bool block = !(d < BlockTrade || row.InBand != 0);
+    const bool refused = block ? d > TradeBound
+                               : BeyondOneTrade(d, "AddBarTick") ||
+                                     (UsesBarSize() && OpensTooManyBars(row.CumVolume, "AddBarTick"));
+    if (block || refused) {
       AddToVolumeTotal(VolumeSkipTotal, d);
+      if (refused) barRefused_.Refuse(d);
       return false;
     }
   }

@@ -32,27 +32,56 @@ void TCalcClass::AddBidAskHistRow(const TBlockRT& row) {
 
 // Stored rows carry the day's cumulative volume only: a trade's size is its rise, by the
 // live intake's rules (a day's first trade 1, a fall restarts the count, a block jump
-// outside a band or a rise past one trade of the instrument 0). A row that carries its size
-// keeps it.
+// outside a band or a rise past one trade of the instrument 0; a fall after such a rise
+// gives it back first). A row that carries its size keeps it.
 Volume TCalcClass::StoredTradeSize(const TBlockRT& row) {
   // A volume no market reaches leaves the count as it was.
   if (!IsMarketVolume(row.CumVolume)) return IsOneTrade(row.TradeSize, TradeBound) ? row.TradeSize : 0;
   const std::int64_t day = calcdate::DayNumber(row.Time);
-  const Volume prev = bidAskPrevCum_;
+  Volume prev = bidAskPrevCum_;
   const bool firstOfDay = day != bidAskPrevDay_;
   bidAskPrevDay_ = day;
   bidAskPrevCum_ = row.CumVolume;
+  if (firstOfDay) bidAskRefused_ = {};
   if (row.TradeSize > 0) return IsOneTrade(row.TradeSize, TradeBound) ? row.TradeSize : 0;
   if (firstOfDay) return 1;
+  bidAskRefused_.GiveBack(prev, row.CumVolume);
   const Volume jump = row.CumVolume - prev;
   if (jump < 0) return 0;
+  if (jump > TradeBound) bidAskRefused_.Refuse(jump);
   return IsOrdinaryTrade(jump, BlockTrade, row.InBand != 0, TradeBound) ? jump : 0;
 }
 
-// The source's trade size; a size no trade of the instrument has counts nothing.
+// The source's trade size, as the windows that count from the cumulative volume count it:
+// a size past one trade of the instrument, or a block jump past it, counts nothing and is
+// held; when the source's volume fell before a later trade (the feed corrected the print),
+// that trade counts from the level before the print.
+Volume TCalcClass::LiveTradeSize(const TBlockRT& row) {
+  const Volume prev = bidAskLiveCum_;
+  bidAskLiveCum_ = IsMarketVolume(row.CumVolume) ? row.CumVolume : -1;
+  if (prev < 0 || bidAskLiveCum_ < 0) {
+    bidAskLiveRefused_ = {};
+    return IsOneTrade(row.TradeSize, TradeBound) ? row.TradeSize : 0;
+  }
+  Volume level = prev;
+  if (row.IsBlockTrade != 0) {
+    bidAskLiveRefused_.GiveBack(level, row.CumVolume);
+    if (row.CumVolume - level > TradeBound) bidAskLiveRefused_.Refuse(row.CumVolume - level);
+    return 0;
+  }
+  Volume size = row.TradeSize;
+  if (!IsMarketVolume(size)) return 0;  // no size a trade has
+  // The source's volume before this trade lies below the last one seen: it fell meanwhile.
+  const Volume before = row.CumVolume - row.TradeSize;
+  if (before < prev && bidAskLiveRefused_.GiveBack(level, before) > 0 && before > level) size = row.CumVolume - level;
+  if (IsOneTrade(size, TradeBound)) return size;
+  if (size > TradeBound) bidAskLiveRefused_.Refuse(size);
+  return 0;
+}
+
 void TCalcClass::AddBidAskLiveTick(const TBlockRT& row) {
   LastSide = row.Tipo;
-  AddSideVolume(*this, IsOneTrade(row.TradeSize, TradeBound) ? row.TradeSize : 0);
+  AddSideVolume(*this, LiveTradeSize(row));
 }
 
 void TCalcClass::CalcHeikinAshi(std::int32_t i, bool openBar) {

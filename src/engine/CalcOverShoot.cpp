@@ -73,7 +73,10 @@ void TCalcClass::AddOverShootTick(const TBlockRT& row) {
   if (!InSession(ms)) return;
   const auto day = static_cast<DateTime>(calcdate::DayOfMs(ms));
   // The first trade starts a day whatever its date (a bare time has date 0).
-  if (OverShootDayIndex < 0 || day != OverShootDay) StartDay(*this, day);
+  if (OverShootDayIndex < 0 || day != OverShootDay) {
+    StartDay(*this, day);
+    overShootRefused_ = {};
+  }
 
   if (PointCount == 0) {
     OverShootDays.resize(static_cast<std::size_t>(OverShootDayIndex) + 1);
@@ -90,17 +93,25 @@ void TCalcClass::AddOverShootTick(const TBlockRT& row) {
     return;
   }
   Volume& last = ArTotVolume[PointCount - 1];
-  if (row.CumVolume < last) {
-    AddToVolumeTotal(VolumeDropTotal, last - row.CumVolume);
+  // A fall after a refused rise gives it back first (the feed has corrected a bad print).
+  if (const Volume back = overShootRefused_.GiveBack(last, row.CumVolume)) AddToVolumeTotal(VolumeSkipTotal, -back);
+  const Volume d = row.CumVolume - last;
+  if (d < 0) {
+    AddToVolumeTotal(VolumeDropTotal, -d);
     last = row.CumVolume;
-  } else if ((row.CumVolume - last < BlockTrade || row.InBand != 0) &&
-             !BeyondOneTrade(row.CumVolume - last, "AddOverShootTick") &&
-             !OpensTooManyBars(row.CumVolume, "AddOverShootTick")) {
-    AddOverShootPoint(row);
-  } else {
-    AddToVolumeTotal(VolumeSkipTotal, row.CumVolume - last);
-    last = row.CumVolume;
+    return;
   }
+  const bool block = !(d < BlockTrade || row.InBand != 0);
+  const bool refused = block ? d > TradeBound
+                             : BeyondOneTrade(d, "AddOverShootTick") ||
+                                   OpensTooManyBars(row.CumVolume, "AddOverShootTick");
+  if (!block && !refused) {
+    AddOverShootPoint(row);
+    return;
+  }
+  AddToVolumeTotal(VolumeSkipTotal, d);
+  if (refused) overShootRefused_.Refuse(d);
+  last = row.CumVolume;
 }
 
 void TCalcClass::AddOverShootPoint(const TBlockRT& row) {

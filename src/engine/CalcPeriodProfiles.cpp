@@ -285,14 +285,23 @@ class PeriodIntake {
   }
 
   void SamePeriodTrade(TArrIstOggiIeri& s, const TBlockRT& t, bool live) {
-    const double cum = static_cast<double>(t.CumVolume);
-    const double rise = cum - s.LastCumVolume;
-    s.LastCumVolume = cum;
-    // A fall, a rise past one trade of any market, or a jump of BlockTrade or more outside
-    // a band, only moves the base.
-    if (rise < 0 || !(rise < static_cast<double>(e_.BlockTrade) || t.InBand != 0)) return;
-    if (e_.BeyondOneTrade(static_cast<Volume>(rise), live ? "AddLiveTick" : "AddTickRow")) return;
-    const bool appended = s.AddTrade(t.Last, rise);
+    // The base is a trade's cumulative volume, whole within a double.
+    auto base = static_cast<Volume>(s.LastCumVolume);
+    // A fall after a rise past one trade of the instrument gives it back first: the feed
+    // has corrected a bad print, and the trade counts from the volume before it.
+    s.Refused.GiveBack(base, t.CumVolume);
+    const Volume rise = t.CumVolume - base;
+    s.LastCumVolume = static_cast<double>(t.CumVolume);
+    // A fall, a rise past one trade of the instrument, or a jump of BlockTrade or more
+    // outside a band, only moves the base.
+    if (rise < 0) return;
+    const bool block = !(rise < e_.BlockTrade || t.InBand != 0);
+    if (block ? rise > e_.TradeBound : e_.BeyondOneTrade(rise, live ? "AddLiveTick" : "AddTickRow")) {
+      s.Refused.Refuse(rise);
+      return;
+    }
+    if (block) return;
+    const bool appended = s.AddTrade(t.Last, static_cast<double>(rise));
     if (live) {
       if (appended) SortAfterAppend(s);
       s.CalcStatistics();

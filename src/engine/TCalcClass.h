@@ -439,8 +439,10 @@ class TCalcClass {
   // (CalcBars.cpp).
   bool OpensTooManyBars(Volume cumVolume, const char* routine);
   void AppendPoint(const TBlockRT& row, bool live);
-  // A stored trade's size from the rise of the cumulative volume (CalcBidAsk.cpp).
+  // A stored trade's size from the rise of the cumulative volume, and a live trade's as the
+  // other windows count it (CalcBidAsk.cpp).
   Volume StoredTradeSize(const TBlockRT& row);
+  Volume LiveTradeSize(const TBlockRT& row);
   void MakeRoom();
   void ShiftPoints();
   // Room of the bar arrays ahead of their bars; once per record that may open bars
@@ -513,9 +515,19 @@ class TCalcClass {
 
   EngineServices services_;
   std::int64_t firstPointDate_ = 0;  // whole date of the first point
-  // The stored trade before: its cumulative day volume and day (-1: none yet).
+  // The stored trade before: its cumulative day volume and day (-1: none yet), and the
+  // refused rises that volume holds.
   Volume bidAskPrevCum_ = 0;
   std::int64_t bidAskPrevDay_ = -1;
+  TRefusedRises bidAskRefused_;
+  // The live trade before: the source's cumulative volume (-1: none yet), and the refused
+  // rises it holds.
+  Volume bidAskLiveCum_ = -1;
+  TRefusedRises bidAskLiveRefused_;
+  // The refused rises that the bar charts' LastCumVolume, and the overshoot day's newest
+  // point, hold.
+  TRefusedRises barRefused_;
+  TRefusedRises overShootRefused_;
   bool pointArraysReserved_ = false;
   std::array<bool, static_cast<std::size_t>(TraceOnceKind::Count)> tracedOnce_{};
   // Per point, the cumulative volume less the rises refused as beyond one trade before

@@ -65,6 +65,27 @@ inline bool IsOrdinaryTrade(Volume rise, Volume blockTrade, bool inBand, Volume 
   return IsOneTrade(rise, tradeBound) && (rise < blockTrade || inBand);
 }
 
+// The rises of the cumulative volume an intake refused as beyond one trade while its base
+// (the volume the next trade counts from) took them. A fall after them was a bad print the
+// feed has corrected: the fall gives them back first, so that the next trade counts as if
+// the print had never come. A refused rise the feed goes on from stays refused.
+struct TRefusedRises {
+  Volume Held = 0;  // within MaxRunningVolume
+
+  void Refuse(Volume rise) {
+    if (rise > 0) Held = rise <= MaxRunningVolume - Held ? Held + rise : MaxRunningVolume;
+  }
+  // A record at cum below base, after refused rises: base goes back to the level before
+  // them. Returns the volume given back (0: nothing held, or no fall).
+  Volume GiveBack(Volume& base, Volume cum) {
+    if (Held <= 0 || cum >= base) return 0;
+    const Volume back = Held;
+    base -= back;
+    Held = 0;
+    return back;
+  }
+};
+
 // A running sum of volumes a market can reach, also as a double (a VSI).
 inline bool IsRunningVolume(double v) { return std::fabs(v) <= static_cast<double>(MaxRunningVolume); }
 

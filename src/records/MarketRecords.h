@@ -74,6 +74,9 @@ struct TBarState {
   DateTime Time = 0;
   double StartPrice = 0;
   DateTime StartTime = 0;
+  // Rises of the cumulative volume the series left out as beyond one trade, which its end
+  // holds until a fall gives them back.
+  Volume Refused = 0;
 };
 
 // One trade (live, updated in place) or one stored row (history, a fresh copy).

@@ -3,6 +3,7 @@
 // left as they were when the connection dies in the middle.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 #include "GStyle.h"
@@ -10,6 +11,7 @@
 #include "TCalcClass.h"
 #include "TDailyClass.h"
 #include "engine/EngineTestKit.h"
+#include "engine/PrintFeeds.h"
 
 namespace qv {
 namespace {
@@ -311,6 +313,65 @@ TEST_F(RebuildTest, DailyBarsFromIstoRows) {
   }
   EXPECT_EQ(expected[1][3], 4502);  // CL1 marker
   EXPECT_EQ(expected[1][5], 131);   // the day's level volumes
+}
+
+// A print the feed corrected, stored as the recorder stores what it was dispatched: the
+// rebuild of the day's profile, bars and daily bar leaves it out, and a trade after the fall
+// back counts from the level before it, so that every row equals the rebuild of the same
+// day without the print, and the figures worked out from that feed. A refused jump the feed
+// goes on from stays refused. Inside the block-trade band (12:00) and outside it (10:00),
+// where the print is a block jump.
+TEST_F(RebuildTest, APrintTheFeedCorrectedLeavesNoTraceInTheRebuiltRows) {
+  const DateTime day = D + 7;
+  auto symbol = [](const char* code) {
+    TRecSymbol s = test::PrintInstrument();
+    s.CodDB = code;
+    return s;
+  };
+  auto store = [&](const char* code, const test::PrintFeed& feed, int hour) {
+    const std::vector<DateTime> times = test::PrintTimes(feed, At(day, hour, 0));
+    std::vector<Tick> ticks;
+    for (std::size_t i = 0; i < feed.size(); ++i) ticks.push_back({times[i], feed[i].Price, feed[i].Cum});
+    InsertTicks(code, ticks);
+    bool empty = true;
+    EXPECT_TRUE(store_->Methods.InsertIstoMySQL(symbol(code), true, day, true, true, true, true, empty));
+  };
+  auto rows = [&](const char* code) {
+    const std::string of = " WHERE CodIB = '" + std::string(code) + "'";
+    const std::string bars = "SELECT OP, HI, LO, CL, Data, VSI FROM ";
+    return std::vector<Table>{
+        Rows("SELECT Prezzo, Volume FROM ISTO" + of + " AND Volume >= 0 ORDER BY Prezzo"),
+        Rows(bars + "barreA" + of + " ORDER BY Id"), Rows(bars + "barreB" + of + " ORDER BY Id"),
+        Rows(bars + "barrett" + of + " ORDER BY Id"),
+        Rows("SELECT OP, HI, LO, CL, Volume, OP2, HI2, LO2, CL2, Volume2, vWap, vWap2 FROM barreD" + of)};
+  };
+  for (const int hour : {12, 10}) {
+    SCOPED_TRACE(hour == 12 ? "inside the band" : "outside the band");
+    for (const test::PrintCase& c : test::PrintCases()) {
+      SCOPED_TRACE(c.Name);
+      db_->Execute("DELETE FROM REALTIME WHERE CodIB IN ('PRT', 'FRE')");
+      store("PRT", c.WithPrint, hour);
+      store("FRE", c.Without, hour);
+      const std::vector<Table> without = rows("FRE");
+      EXPECT_EQ(rows("PRT"), without);
+      // The day's first trade one contract, every later one its rise, each at its own price.
+      Table levels;
+      for (std::size_t i = 0; i < c.Without.size(); ++i)
+        levels.push_back({c.Without[i].Price,
+                          static_cast<double>(i == 0 ? 1 : c.Without[i].Cum - c.Without[i - 1].Cum)});
+      std::sort(levels.begin(), levels.end());
+      EXPECT_EQ(without[0], levels);
+      const Volume first = c.Without.front().Cum, last = c.Without.back().Cum;
+      for (const auto& [table, size] : {std::pair{1, Volume{100}}, {2, Volume{1000}}, {3, Volume{10}}}) {
+        const Volume counted = last - first / size * size;
+        EXPECT_EQ(without[table].size(), static_cast<std::size_t>(std::max<Volume>(1, (counted + size - 1) / size)))
+            << "bars of " << size;
+      }
+      ASSERT_EQ(without[4].size(), 1u);
+      EXPECT_EQ(without[4][0][4], static_cast<double>(1 + last - first));
+      EXPECT_EQ(without[4][0][9], static_cast<double>(1 + last - first));
+    }
+  }
 }
 
 }  // namespace

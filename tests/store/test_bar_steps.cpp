@@ -4,10 +4,18 @@
 
 #include <cstdio>
 #include <limits>
+#include <numeric>
 #include <string>
 #include <vector>
 
 #include "MarketLimits.h"
+#include "TCalcClass.h"
+#include "app/Globals.h"
+#include "dispatch/SymbolMaster.h"
+#include "dispatch/TDispatchData.h"
+#include "dispatch/TSubscribeItems.h"
+#include "engine/PrintFeeds.h"
+#include "sources/TradeIntake.h"
 #include "store/BarSteps.h"
 #include "storeengine/IstoDayBuilder.h"
 
@@ -319,6 +327,169 @@ TEST(OneTradeBound, TheBarsAndTheRebuildRefuseTheSamePrint) {
     if (c.taken) {
       EXPECT_EQ(isto.Levels[1].Vol, c.rise);
     }
+  }
+}
+
+// ---------------------------------------------------------------- a print the feed corrects
+
+// The windows of the live path behind the one live intake, each given the dispatched
+// record: the recorder's bar steps first, then a line, bar, bid/ask, daily and profile
+// engine. The source dispatches no fall: the trade after it carries the fall in its size.
+class LiveWindows : public IDispatcher {
+ public:
+  LiveWindows() {
+    for (TCalcClass* e : {&line, &barsA, &barsTT, &bidAsk, &daily, &profile})
+      e->SetSymbolParameters(test::PrintInstrument());
+  }
+  void DispatchData(TBlockRT& r) override {
+    AdvanceBarStates(r, sink);
+    line.AddLineLiveTick(r);
+    barsA.AddBarTick(r);
+    barsTT.AddBarTick(r);
+    bidAsk.AddBidAskLiveTick(r);
+    daily.AddDailyLiveTick(r);
+    profile.AddLiveTickG5(r);
+  }
+  void DispatchBidAsk(TBlockBA) override {}
+  void DispatchOfflineData(TBlockRT) override {}
+
+  RecordingSink sink;
+  TCalcClass line{LINEARE}, barsA{CVBARS_A}, barsTT{CVBARS_TT}, bidAsk{BIDASK_R}, daily{CVBARS_DAILY},
+      profile{IST_5};
+};
+
+using Figures = std::vector<double>;
+
+template <class T>
+double Total(const std::vector<T>& v, std::size_t n) {
+  return std::accumulate(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(n), 0.0);
+}
+
+// A recorder series: the bars completed below the source's volume and the room left in
+// the open one. A bar filled up to its end exactly is closed by the next trade: counted here
+// as completed either way.
+Figures SeriesFigures(const TBlockRT& r, int series) {
+  const TBarState& b = BarOf(r, series);
+  const Volume room = b.BarCount * b.BarSize + b.VolumeBase - r.VolumeCorrection + r.BlockVolume - r.CumVolume;
+  return {static_cast<double>(b.BarCount - (room + b.BarSize - 1) / b.BarSize), static_cast<double>(room % b.BarSize)};
+}
+
+// The constant-volume bars of an engine: the first holds the volume above the base, each
+// later one fills up to barSize (one filled exactly stays open).
+Figures EngineBars(Volume first, Volume last, Volume barSize) {
+  const Volume base = first / barSize * barSize;
+  Figures bars{static_cast<double>(first - base)};
+  for (Volume end = base + barSize, at = first; at < last;) {
+    if (at == end) {
+      bars.push_back(0);
+      end += barSize;
+    }
+    const Volume to = std::min(last, end);
+    bars.back() += static_cast<double>(to - at);
+    at = to;
+  }
+  return bars;
+}
+
+// Every figure of the windows, after the feed went through the live intake in a band or
+// outside one.
+Figures LiveFigures(const test::PrintFeed& feed, bool inBand) {
+  ClearSymbolMaster();
+  SymbolMaster.push_back(test::PrintInstrument());
+  ActiveSource = TActiveSource::None;
+  RebuildSubscriptions();
+  LiveWindows w;
+  std::string token;
+  EXPECT_TRUE(AddSubscriber(RTItems.DispatcherAt(0), &w, token));
+  const std::vector<DateTime> times = test::PrintTimes(feed, 46363 + 10.0 / 24);
+  for (std::size_t i = 0; i < feed.size(); ++i) {
+    RTItems.BlockRT[0].Last = feed[i].Price;
+    RTItems.BlockRT[0].Time = times[i];
+    ApplyTradeVolume(RTItems, 0, feed[i].Cum, inBand);
+  }
+  const TBlockRT r = RTItems.BlockRT[0];
+  Figures out;
+  for (int s = 1; s <= BarSeriesCount; ++s)
+    for (double f : SeriesFigures(r, s)) out.push_back(f);
+  out.push_back(Total(w.line.PointVolume, static_cast<std::size_t>(w.line.PointCount)));
+  out.insert(out.end(), w.line.LineTotVolume.begin(), w.line.LineTotVolume.begin() + w.line.TickBarCount);
+  out.insert(out.end(), w.barsA.BarVolume.begin(), w.barsA.BarVolume.begin() + w.barsA.BarCount);
+  out.insert(out.end(), w.barsTT.BarVolume.begin(), w.barsTT.BarVolume.begin() + w.barsTT.BarCount);
+  out.push_back(w.bidAsk.AskVolume + w.bidAsk.BidVolume);
+  out.insert(out.end(), w.daily.BarVolume.begin(), w.daily.BarVolume.begin() + w.daily.BarCount);
+  out.push_back(Total(w.profile.Isto5[0].Volumi, w.profile.Isto5[0].Volumi.size()));
+  ResetRTItems();
+  ClearSymbolMaster();
+  return out;
+}
+
+// The same figures worked out from a feed of ordinary trades: the first at `first`, the
+// last at `last`.
+Figures DirectFigures(Volume first, Volume last) {
+  Figures out;
+  for (Volume size : {Volume{10}, Volume{100}, Volume{1000}}) {
+    const Volume counted = last - first / size * size;
+    out.push_back(static_cast<double>(counted / size));
+    out.push_back(static_cast<double>((size - counted % size) % size));
+  }
+  out.push_back(static_cast<double>(last - first / 100 * 100));
+  // The line's bars start from one contract.
+  Figures lineBars = EngineBars(first, last, 100);
+  lineBars[0] += 1 - static_cast<double>(first - first / 100 * 100);
+  out.insert(out.end(), lineBars.begin(), lineBars.end());
+  for (Volume size : {Volume{100}, Volume{10}}) {
+    const Figures bars = EngineBars(first, last, size);
+    out.insert(out.end(), bars.begin(), bars.end());
+  }
+  out.push_back(static_cast<double>(1 + last - first));  // the first live trade counts one
+  out.push_back(static_cast<double>(last));               // the day so far, and its trades
+  out.push_back(static_cast<double>(last));
+  return out;
+}
+
+// Through the live intake, a print the feed corrects leaves every window behind it, the
+// recorder's bars among them, as the feed without it would: the trade after the fall
+// counts from the level before the print (the source dispatches no fall). A refused jump
+// the feed goes on from stays refused.
+TEST(PrintThroughTheLiveIntake, EveryWindowCountsAsTheFeedWithoutIt) {
+  for (const bool inBand : {true, false}) {
+    SCOPED_TRACE(inBand ? "inside a band" : "outside a band");
+    for (const test::PrintCase& c : test::PrintCases()) {
+      SCOPED_TRACE(c.Name);
+      const Figures direct = DirectFigures(c.Without.front().Cum, c.Without.back().Cum);
+      EXPECT_EQ(LiveFigures(c.Without, inBand), direct) << "without the print";
+      EXPECT_EQ(LiveFigures(c.WithPrint, inBand), direct) << "with the print";
+    }
+  }
+}
+
+// The bar steps on their own: a trade left out past one trade, the fall back, and the trade
+// after it, whose size the source counts from the fallen level.
+TEST(BarSteps, AFallAfterARefusedTradeGivesItBack) {
+  for (const bool block : {false, true}) {
+    SCOPED_TRACE(block ? "a block jump" : "a trade inside a band");
+    TBlockRT rec = Record(10, 100, 1000);
+    RecordingSink sink;
+    Feed(rec, {1003, 100, 1}, sink);
+    Feed(rec, {1014, 101, 2}, sink);
+    Feed(rec, {1'001'014, 200, 3, block}, sink);
+    EXPECT_EQ(rec.Bars[0].Refused, 1'000'000);
+    EXPECT_EQ(rec.Bars[1].Refused, 1'000'000);
+    // The fall to 1,025 is not dispatched: the trade to 1,036 carries it, 11 contracts.
+    rec.VolumeCorrection += 1'001'014 - 1025;
+    rec.CumVolume = 1036;
+    rec.TradeSize = 11;
+    rec.IsBlockTrade = 0;
+    rec.Last = 102;
+    rec.Time = 4;
+    AdvanceBarStates(rec, sink);
+    EXPECT_EQ(rec.Bars[0].Refused, 0);
+    EXPECT_EQ(rec.Bars[0].VolumeBase, 1000 + (block ? 0 : 1'000'000) - 11);
+    // Bars of 10 from 1,000: the trade from 1,014 to 1,036 closes the bar of 1,010-1,020
+    // and completes the one of 1,020-1,030; the bar of 1,030-1,040 is open.
+    EXPECT_EQ(rec.Bars[0].BarCount, 4);
+    EXPECT_EQ(SeriesFigures(rec, 1), (Figures{3, 4}));
+    EXPECT_EQ(SeriesFigures(rec, 2), (Figures{0, 64}));
   }
 }
 

@@ -233,6 +233,9 @@ TEST(Recorder, RegisteringTwiceRecordsEachTickOnce) {
 // Volumes in a block-trade band through the live intake into the recorder: a jump no
 // trade makes, a trade the bar steps leave out, falls and a restart of the source's volume
 // from 0 never stop the bars of the rest of the day nor flood them with one-trade bars.
+// The fall after the jump or the left-out trade gives it back: the trade to 1,030 counts
+// from 1,010, as after 1,000 / 1,010 / 1,030 (the fall to 1,020 is not dispatched), and
+// closes the bar it fills up to its end at once.
 struct HostileVolumes {
   const char* Code;
   std::vector<Volume> Volumes;
@@ -249,9 +252,11 @@ TEST(Recorder, HostileVolumesNeverStopTheBars) {
   QV_REQUIRE_DB(db);
   const HostileVolumes cases[] = {
       // A jump to 10^15 inside the band, the fall back, a restart from 0.
-      {"JUMP", Then({1000, 1010, MaxMarketVolume, 1020, 1030, 0}, 1040, 1990), 95, 100, 97},
+      {"JUMP", Then({1000, 1010, MaxMarketVolume, 1020, 1030, 0}, 1040, 1990), 96, 100, 98},
       // A trade of 6,000 bars left out of the bars, the fall back, a restart from 0.
-      {"LEFT", Then({1000, 1010, 61010, 1020, 1030, 0}, 1040, 1990), 95, 100, 97},
+      {"LEFT", Then({1000, 1010, 61010, 1020, 1030, 0}, 1040, 1990), 96, 100, 98},
+      // The same trades as those two dispatch, without the print.
+      {"CLEAN", Then({1000, 1010, 1030, 0}, 1040, 1990), 96, 99, 98},
       // A plain restart from 0: the open bar goes on.
       {"ZERO", Then(Then(Then({}, 1000, 1500), 0, 0), 40, 500), 95, 98, 97},
   };

@@ -49,6 +49,7 @@ void SetVolumeBases(TBlockRT& rt, Volume n) {
   rt.VolumeCorrection = 0;
   rt.BlockVolume = 0;
   for (TBarState& bar : rt.Bars) {
+    bar.Refused = 0;
     // A series without a bar size has no bar boundaries: its base is the volume itself.
     if (bar.BarSize <= 0 || bar.BarSize > MaxMarketVolume) {
       bar.VolumeBase = n;

@@ -45,18 +45,24 @@ void CloseBar(TBlockRT& block, int series, IBarSink& sink) {
   b.StartTime = block.Time;
 }
 
-Volume NewBarsOf(const TBlockRT& block, const TBarState& b) { return CeilDiv(block.TradeSize - b.Carry, b.BarSize); }
+Volume NewBarsOf(Volume size, const TBarState& b) { return CeilDiv(size - b.Carry, b.BarSize); }
 
-// A trade left out of the series moves the end of the bar up by its size, as a block
-// trade's volume does, so the next trade counts from it.
-void LeaveOut(TBarState& b, const TBlockRT& block) {
-  b.VolumeBase = std::min(b.VolumeBase + std::clamp<Volume>(block.TradeSize, 0, MaxTradeVolume), MaxRunningVolume);
+void Hold(TBarState& b, Volume rise) {
+  if (rise > 0) b.Refused = std::min(b.Refused + std::min(rise, MaxRunningVolume), MaxRunningVolume);
 }
 
-void RefuseTrade(TBlockRT& block, int series, IBarSink& sink) {
+// A trade of `size` left out of the series moves the end of the bar up by its size, as a
+// block trade's volume does, so the next trade counts from it; a later fall gives it back.
+void LeaveOut(TBarState& b, Volume size) {
+  const Volume v = std::clamp<Volume>(size, 0, MaxRunningVolume);
+  b.VolumeBase = std::min(b.VolumeBase + v, MaxRunningVolume);
+  Hold(b, v);
+}
+
+void RefuseTrade(TBlockRT& block, int series, IBarSink& sink, Volume size) {
   TBarState& b = BarOf(block, series);
-  sink.RefusedTrade(block, series, NewBarsOf(block, b));
-  LeaveOut(b, block);
+  sink.RefusedTrade(block, series, NewBarsOf(size, b));
+  LeaveOut(b, size);
 }
 
 // The cumulative volume at which the open bar is full, taken wide and held well inside the
@@ -67,9 +73,8 @@ Volume BarEnd(const TBlockRT& block, const TBarState& b) {
   return static_cast<Volume>(std::clamp<Wide>(end, -Wide{4} * MaxRunningVolume, Wide{4} * MaxRunningVolume));
 }
 
-}  // namespace
-
-bool IsBarComplete(TBlockRT& block, int series) {
+// As IsBarComplete, for a trade of `size` contracts up to the record's volume.
+bool CompletesBar(TBlockRT& block, int series, Volume size) {
   TBarState& b = BarOf(block, series);
   if (b.BarSize <= 0 || b.BarSize > MaxMarketVolume) return false;
   const Volume end = BarEnd(block, b);
@@ -77,25 +82,61 @@ bool IsBarComplete(TBlockRT& block, int series) {
   // The trade's contracts still inside the closing bar, minus one: counted from the volume
   // before the trade, which after a fall of the cumulative volume is not the previous
   // trade's.
-  b.Carry = end - (block.CumVolume - block.TradeSize) - 1;
-  b.NewBars = static_cast<std::int32_t>(std::min<Volume>(NewBarsOf(block, b), MaxBarsPerTrade + 1));
+  b.Carry = end - (block.CumVolume - size) - 1;
+  b.NewBars = static_cast<std::int32_t>(std::min<Volume>(NewBarsOf(size, b), MaxBarsPerTrade + 1));
   return true;
 }
 
+// The trade's size as the series counts it. When the source's volume fell since the last
+// record (the feed corrected a bad print) after rises the series left out, the fall gives
+// them back first: a trade from above the level before them counts from that level, and
+// the end of the bar comes back with it. A fall below that level stands as it came.
+Volume CountedSize(TBarState& b, const TBlockRT& block) {
+  const Volume before = block.CumVolume - block.TradeSize;
+  if (b.Refused <= 0 || before >= block.PrevCumVolume) return block.TradeSize;
+  const Volume level = block.PrevCumVolume - b.Refused;
+  b.Refused = 0;
+  if (before <= level) return block.TradeSize;
+  b.VolumeBase = std::max(b.VolumeBase - (before - level), -MaxRunningVolume);
+  return block.CumVolume - level;
+}
+
+// A block trade touches no bar; a jump past one trade is held as a rise left out, and a
+// fall before it gives back what was held, as for a trade.
+void HoldBlockJump(TBarState& b, const TBlockRT& block, Volume bound) {
+  Volume jump = block.CumVolume - block.PrevCumVolume;
+  if (jump < 0 && b.Refused > 0) {
+    jump += b.Refused;
+    b.Refused = 0;
+  }
+  if (jump > bound) Hold(b, jump);
+}
+
+}  // namespace
+
+bool IsBarComplete(TBlockRT& block, int series) { return CompletesBar(block, series, block.TradeSize); }
+
 void AdvanceBarStates(TBlockRT& block, IBarSink& sink) {
-  if (block.IsBlockTrade) return;
   // One trade is judged by the main series; a finer one refuses only the trades that would
   // flood its own bars (below).
-  const bool beyond = block.TradeSize > OneTradeBound(BarOf(block, 2).BarSize);
+  const Volume bound = OneTradeBound(BarOf(block, 2).BarSize);
   for (int s = 1; s <= BarSeriesCount; ++s) {
     TBarState& b = BarOf(block, s);
-    if (b.BarCount <= 0)
+    if (block.IsBlockTrade) {
+      if (b.BarCount > 0) HoldBlockJump(b, block, bound);
+      continue;
+    }
+    if (b.BarCount <= 0) {
       OpenFirstBar(b, block);
-    else if (!IsBarComplete(block, s))
-      beyond ? LeaveOut(b, block) : TakeTrade(b, block);
+      continue;
+    }
+    const Volume size = CountedSize(b, block);
+    const bool beyond = size > bound;
+    if (!CompletesBar(block, s, size))
+      beyond ? LeaveOut(b, size) : TakeTrade(b, block);
     else if (beyond || b.NewBars < 0 || b.NewBars > MaxBarsPerTrade ||
              b.BarCount > std::numeric_limits<std::int32_t>::max() - b.NewBars)
-      RefuseTrade(block, s, sink);
+      RefuseTrade(block, s, sink, size);
     else
       CloseBar(block, s, sink);
   }

@@ -30,10 +30,14 @@ void TIstoDayBuilder::AddTrade(const TBlockRT& trade) {
     hasTrade_ = true;
     AddVolume(trade.Last, 1);  // the first trade counts as one contract
   } else {
+    // A fall after a rise past one trade of the instrument gives it back first: the feed
+    // has corrected a bad print, and the trade counts from the volume before it.
+    refused_.GiveBack(prevVolume_, trade.CumVolume);
     const Volume delta = trade.CumVolume - prevVolume_;
     // A fall adds nothing; a jump of BlockTrade or more outside a band, or past one trade of
     // the instrument, is no trade.
     if (delta > 0 && IsOrdinaryTrade(delta, blockTrade_, trade.InBand != 0, tradeBound_)) AddVolume(trade.Last, delta);
+    if (delta > tradeBound_) refused_.Refuse(delta);
   }
   prevVolume_ = trade.CumVolume;
 }

@@ -8,6 +8,7 @@
 #include <map>
 #include <vector>
 
+#include "IntakeBounds.h"
 #include "MarketRecords.h"
 
 namespace qv {
@@ -49,6 +50,7 @@ class TIstoDayBuilder {
   std::map<double, std::size_t> levelOf_;  // price -> index in Levels
   bool hasTrade_ = false;
   Volume prevVolume_ = 0;
+  TRefusedRises refused_;  // the rises past tradeBound_ that prevVolume_ holds
   double lastPrice_ = 0;
 };
 

@@ -1,0 +1,94 @@
+#pragma once
+// Feeds with a print past one trade of the instrument, and the same feeds without it, that
+// the tests of every intake share (the engine's, the recorder's bars, the rebuild).
+
+#include <vector>
+
+#include "IntakeBounds.h"
+#include "MarketRecords.h"
+
+namespace qv::test {
+
+struct PrintRec {
+  Volume Cum;
+  double Price;
+  bool Print = false;  // a rise past one trade: no trade in any window
+};
+using PrintFeed = std::vector<PrintRec>;
+
+// The feed with the print, and the same feed without it: the print left out and, where it
+// persists, the trades after it at their true level.
+struct PrintCase {
+  const char* Name;
+  PrintFeed WithPrint;
+  PrintFeed Without;
+};
+
+inline const std::vector<PrintCase>& PrintCases() {
+  static const std::vector<PrintCase> cases = {
+      {"print, then back",
+       {{1000, 100}, {1010, 101}, {1'001'010, 250, true}, {1020, 102}, {1030, 103}, {1040, 104}},
+       {{1000, 100}, {1010, 101}, {1020, 102}, {1030, 103}, {1040, 104}}},
+      {"a refused jump that persists",
+       {{1000, 100}, {1010, 101}, {1'001'010, 250, true}, {1'001'020, 102}, {1'001'030, 103}},
+       {{1000, 100}, {1010, 101}, {1020, 102}, {1030, 103}}},
+      {"two refused prints in a row, then back",
+       {{1000, 100}, {1010, 101}, {1'001'010, 250, true}, {2'001'010, 251, true}, {1020, 102}, {1030, 103}},
+       {{1000, 100}, {1010, 101}, {1020, 102}, {1030, 103}}},
+      {"a refused jump, a trade on top of it, then back",
+       {{1000, 100}, {1010, 101}, {1'001'010, 250, true}, {1'001'020, 102}, {1030, 103}, {1040, 104}},
+       {{1000, 100}, {1010, 101}, {1020, 102}, {1030, 103}, {1040, 104}}},
+      // Bar sizes 10, 100 and 1000 all end a bar at 2,000, between the trades around the
+      // print.
+      {"print, then back across a bar boundary",
+       {{1000, 100},
+        {1400, 101},
+        {1790, 102},
+        {1990, 103},
+        {1'001'990, 250, true},
+        {2010, 104},
+        {2090, 105},
+        {2150, 106}},
+       {{1000, 100}, {1400, 101}, {1790, 102}, {1990, 103}, {2010, 104}, {2090, 105}, {2150, 106}}},
+  };
+  return cases;
+}
+
+// Back below the level before the print: the fall stands, as it does without the print.
+inline const PrintCase kBackBelowItsLevel = {
+    "print, then back below its level",
+    {{1000, 100}, {1010, 101}, {1'001'010, 250, true}, {1005, 102}, {1015, 103}},
+    {{1000, 100}, {1010, 101}, {1005, 102}, {1015, 103}}};
+
+// BarreTT 10, BarreA 100 (one trade at most 500,000 contracts), BarreB 1000, BlockTrade
+// 500, both sessions all day: every trade of the feeds is ordinary, inside a band or out.
+inline TRecSymbol PrintInstrument() {
+  TRecSymbol s;
+  s.CodDB = "FIB";
+  s.ReqToIB = 1;
+  s.BlockTrade = 500;
+  s.BarreTT = 10;
+  s.BarreA = 100;
+  s.BarreB = 1000;
+  s.PressBook = 100;
+  s.SecIndVolumi = 60;
+  s.OraOpen1 = s.OraOpen2 = 9.0 / 24;
+  s.OraClose1 = s.OraClose2 = 17.5 / 24;
+  return s;
+}
+
+// The time of each record: a trade a second from start, a print a quarter of a second after
+// the record before it, so that a trade has the same time with the print and without it.
+inline std::vector<DateTime> PrintTimes(const PrintFeed& feed, DateTime start) {
+  std::vector<DateTime> out;
+  int trades = 0;
+  double after = 0;
+  for (const PrintRec& r : feed) {
+    after = r.Print ? after + 0.25 : 0;
+    out.push_back(start + (r.Print ? trades - 1 + after : trades) / 86400.0);
+    if (!r.Print) ++trades;
+  }
+  return out;
+}
+
+}  // namespace qv::test

@@ -1,0 +1,283 @@
+// A print the feed corrects leaves no trace in any window. A rise of the cumulative volume
+// past one trade of the instrument is refused; when the feed then falls back to its true
+// level, the fall gives the refused rise back first, so that every intake counts as the
+// feed without the print did; a refused jump the feed goes on from stays refused. Each
+// intake's volume figures after the feed with the print equal those worked out directly
+// from the feed without it (and the intake's own figures of that feed).
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <numeric>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "EngineTestKit.h"
+#include "PrintFeeds.h"
+#include "TCalcClass.h"
+#include "TDailyClass.h"
+
+namespace qv::test {
+namespace {
+
+constexpr double kPrintDay = 46363;  // a Monday
+
+// One record a second from 10:00 (a print between two); inBand 0 makes the print a block
+// jump past the bound.
+std::vector<TBlockRT> RecordsOf(const PrintFeed& feed, std::uint8_t inBand) {
+  const std::vector<DateTime> times = PrintTimes(feed, At(kPrintDay, 10, 0));
+  std::vector<TBlockRT> out;
+  for (std::size_t i = 0; i < feed.size(); ++i) out.push_back(Trade(times[i], feed[i].Price, feed[i].Cum, inBand));
+  return out;
+}
+
+using Figures = std::vector<double>;
+
+// ---- the figures worked out directly from a feed of ordinary trades and falls ----
+
+Volume Base(Volume cum, Volume barSize) { return cum / barSize * barSize; }
+
+// Constant-volume bars: the first bar holds `first`, and ends at base + barSize; a trade
+// fills the open bar up to its end and opens bars of barSize for the rest (a trade up to the
+// end exactly leaves it open); a fall moves the end down with the volume.
+Figures SplitBars(const PrintFeed& f, Volume barSize, double first, Volume base) {
+  Figures bars{first};
+  Volume end = base + barSize, at = f[0].Cum;
+  for (std::size_t i = 1; i < f.size(); ++i) {
+    const Volume c = f[i].Cum;
+    if (c < at) {
+      end -= at - c;
+      at = c;
+      continue;
+    }
+    while (c > end) {
+      bars.back() += static_cast<double>(end - at);
+      at = end;
+      end += barSize;
+      bars.push_back(0);
+    }
+    bars.back() += static_cast<double>(c - at);
+    at = c;
+  }
+  return bars;
+}
+
+// The volume of each trade after the first: its rise; a fall is no trade.
+std::vector<std::pair<double, Volume>> Rises(const PrintFeed& f) {
+  std::vector<std::pair<double, Volume>> out;
+  for (std::size_t i = 1; i < f.size(); ++i)
+    if (f[i].Cum >= f[i - 1].Cum) out.push_back({f[i].Price, f[i].Cum - f[i - 1].Cum});
+  return out;
+}
+
+double RiseTotal(const PrintFeed& f) {
+  double total = 0;
+  for (const auto& r : Rises(f)) total += static_cast<double>(r.second);
+  return total;
+}
+
+// The two-session builder keeps its base through a fall: a trade counts past the highest
+// volume before it.
+double RisesPastTheHighest(const PrintFeed& f) {
+  double total = 0;
+  Volume highest = f[0].Cum;
+  for (const PrintRec& r : f)
+    if (r.Cum > highest) {
+      total += static_cast<double>(r.Cum - highest);
+      highest = r.Cum;
+    }
+  return total;
+}
+
+// The line chart: each point's volume (the first from the base of its bars), then its bars,
+// whose first one starts from one contract.
+Figures LinePoints(const PrintFeed& f) {
+  Figures out{static_cast<double>(f[0].Cum - Base(f[0].Cum, 100))};
+  for (const auto& r : Rises(f)) out.push_back(static_cast<double>(r.second));
+  out.push_back(-1);
+  for (double b : SplitBars(f, 100, 1, Base(f[0].Cum, 100))) out.push_back(b);
+  return out;
+}
+
+Figures BarChart(const PrintFeed& f, Volume barSize) {
+  const Volume base = Base(f[0].Cum, barSize);
+  return SplitBars(f, barSize, static_cast<double>(f[0].Cum - base), base);
+}
+
+// A profile's levels, price and volume by ascending price: the first trade carries the whole
+// day so far.
+Figures Levels(std::vector<std::pair<double, double>> levels) {
+  std::sort(levels.begin(), levels.end());
+  Figures out;
+  for (const auto& [p, v] : levels) {
+    out.push_back(p);
+    out.push_back(v);
+  }
+  return out;
+}
+
+Figures ProfileLevels(const PrintFeed& f) {
+  std::vector<std::pair<double, double>> levels{{f[0].Price, static_cast<double>(f[0].Cum)}};
+  for (const auto& [p, v] : Rises(f)) {
+    auto at = std::find_if(levels.begin(), levels.end(), [p = p](const auto& l) { return l.first == p; });
+    if (at == levels.end())
+      levels.push_back({p, static_cast<double>(v)});
+    else
+      at->second += static_cast<double>(v);
+  }
+  return Levels(levels);
+}
+
+// ---- the intakes ----
+
+struct PrintIntake {
+  const char* Name;
+  std::function<Figures(const std::vector<TBlockRT>&)> Run;
+  std::function<Figures(const PrintFeed&)> Direct;
+};
+
+// Runs a fresh engine of the style over the records and reads its figures.
+std::function<Figures(const std::vector<TBlockRT>&)> Engine(std::uint8_t style,
+                                                            std::function<void(TCalcClass&, const TBlockRT&)> feed,
+                                                            std::function<Figures(const TCalcClass&)> figures) {
+  return [=](const std::vector<TBlockRT>& records) {
+    TCalcClass e(style);
+    e.SetSymbolParameters(PrintInstrument());
+    for (const TBlockRT& r : records) feed(e, r);
+    return figures(e);
+  };
+}
+
+template <class Method>
+std::function<void(TCalcClass&, const TBlockRT&)> Call(Method m) {
+  return [m](TCalcClass& e, const TBlockRT& r) { (e.*m)(r); };
+}
+
+Figures LineFigures(const TCalcClass& e) {
+  Figures out(e.PointVolume.begin(), e.PointVolume.begin() + e.PointCount);
+  out.push_back(-1);
+  out.insert(out.end(), e.LineTotVolume.begin(), e.LineTotVolume.begin() + e.TickBarCount);
+  return out;
+}
+
+Figures BarVolumes(const TCalcClass& e) { return Figures(e.BarVolume.begin(), e.BarVolume.begin() + e.BarCount); }
+
+Figures SlotLevels(const TCalcClass& e) {
+  const TArrIstOggiIeri& s = e.UsesIsto5() ? e.Isto5[0] : e.Isto10[0];
+  std::vector<std::pair<double, double>> levels;
+  for (std::size_t i = 0; i < s.Prezzi.size(); ++i) levels.push_back({s.Prezzi[i], s.Volumi[i]});
+  return Levels(levels);
+}
+
+std::vector<PrintIntake> PrintIntakes() {
+  using E = TCalcClass;
+  auto profile = [](std::uint8_t style, void (E::*m)(const TBlockRT&)) { return Engine(style, Call(m), SlotLevels); };
+  auto bars = [](std::uint8_t style, Volume size) {
+    return PrintIntake{"", Engine(style, Call(&E::AddBarTick), BarVolumes),
+                       [size](const PrintFeed& f) { return BarChart(f, size); }};
+  };
+  std::vector<PrintIntake> out = {
+      {"line, stored", Engine(LINEARE, Call(&E::AddLineHistRow), LineFigures), LinePoints},
+      {"line, live", Engine(LINEARE, Call(&E::AddLineLiveTick), LineFigures), LinePoints},
+      {"bars A", {}, {}},
+      {"bars B", {}, {}},
+      {"bars TT", {}, {}},
+      {"daily bars", Engine(CVBARS_DAILY, Call(&E::AddDailyLiveTick), BarVolumes),
+       [](const PrintFeed& f) { return Figures{static_cast<double>(f[0].Cum) + RiseTotal(f)}; }},
+      {"weekly bars", Engine(CVBARS_WEEKLY, Call(&E::AddWeeklyLiveTick), BarVolumes),
+       [](const PrintFeed& f) { return Figures{static_cast<double>(f[0].Cum) + RiseTotal(f)}; }},
+      {"overshoot",
+       Engine(IST_OVERSHOOTING, Call(&E::AddOverShootTick), [](const E& e) { return e.OverShootDays.at(0).Volumes; }),
+       [](const PrintFeed& f) {
+         Figures out{static_cast<double>(f[0].Cum - Base(f[0].Cum, 100))};
+         for (const auto& r : Rises(f)) out.push_back(static_cast<double>(r.second));
+         return out;
+       }},
+      {"five days, stored", profile(IST_5, &E::AddTickRowG5), ProfileLevels},
+      {"five days, live", profile(IST_5, &E::AddLiveTickG5), ProfileLevels},
+      {"five weeks, stored", profile(IST_5WEEKLY, &E::AddTickRowW5), ProfileLevels},
+      {"five weeks, live", profile(IST_5WEEKLY, &E::AddLiveTickW5), ProfileLevels},
+      {"ten days, stored", profile(IST_10, &E::AddTickRowG10), ProfileLevels},
+      {"ten days, live", profile(IST_10, &E::AddLiveTickG10), ProfileLevels},
+      {"ten weeks, live", profile(IST_10WEEKS, &E::AddLiveTickW10), ProfileLevels},
+      {"ten months, stored", profile(IST_10MONTHS, &E::AddTickRowM10), ProfileLevels},
+      {"ten months, live", profile(IST_10MONTHS, &E::AddLiveTickM10), ProfileLevels},
+      {"ten hours", profile(IST_10HOURS, &E::AddTickH10), ProfileLevels},
+      {"swings",
+       Engine(
+           IST_10SWING, [](E& e, const TBlockRT& r) { e.AddSwingLevel(r, false, false); }, SlotLevels),
+       ProfileLevels},
+      // The day's first stored trade counts one contract.
+      {"bid/ask, stored",
+       Engine(BIDASK_H, Call(&E::AddBidAskHistRow), [](const E& e) { return Figures{e.AskVolume + e.BidVolume}; }),
+       [](const PrintFeed& f) { return Figures{1 + RiseTotal(f)}; }},
+      {"trend, live",
+       Engine(VOL_TEND, Call(&E::AddTendenzialeLiveTick),
+              [](const E& e) { return Figures{e.Tendenziale.LiveCumVolume}; }),
+       [](const PrintFeed& f) { return Figures{static_cast<double>(f.back().Cum)}; }},
+      // The two-session builder opens each session with one contract.
+      {"two-session daily builder",
+       [](const std::vector<TBlockRT>& records) {
+         TDailyClass d(PrintInstrument());
+         for (const TBlockRT& r : records) d.AddTick(r);
+         return Figures{static_cast<double>(d.Volume1.at(0)), static_cast<double>(d.Volume2.at(0))};
+       },
+       [](const PrintFeed& f) {
+         return Figures{1 + RisesPastTheHighest(f), 1 + RisesPastTheHighest(f)};
+       }},
+  };
+  const std::pair<std::uint8_t, Volume> barStyles[] = {{CVBARS_A, 100}, {CVBARS_B, 1000}, {CVBARS_TT, 10}};
+  for (std::size_t k = 0; k < 3; ++k) {
+    PrintIntake b = bars(barStyles[k].first, barStyles[k].second);
+    out[2 + k].Run = b.Run;
+    out[2 + k].Direct = b.Direct;
+  }
+  return out;
+}
+
+TEST(RefusedPrintTest, EveryIntakeCountsACorrectedPrintAsTheFeedWithoutIt) {
+  ASSERT_EQ(OneTradeBound(PrintInstrument()), 500'000);
+  for (const std::uint8_t inBand : {1, 0}) {
+    SCOPED_TRACE(inBand ? "the print inside a band" : "the print a block jump outside a band");
+    std::vector<PrintCase> cases = PrintCases();
+    cases.push_back(kBackBelowItsLevel);
+    for (const PrintCase& c : cases) {
+      SCOPED_TRACE(c.Name);
+      for (const PrintIntake& in : PrintIntakes()) {
+        SCOPED_TRACE(in.Name);
+        const Figures direct = in.Direct(c.Without);
+        EXPECT_EQ(in.Run(RecordsOf(c.Without, inBand)), direct) << "the feed without the print";
+        EXPECT_EQ(in.Run(RecordsOf(c.WithPrint, inBand)), direct) << "the feed with the print";
+      }
+    }
+  }
+}
+
+// A rise of one trade of the instrument, however large, is a trade where a band takes it
+// and a block jump outside one: a fall after it gives nothing back, as in the line chart.
+TEST(RefusedPrintTest, AFallAfterARiseOfOneTradeGivesNothingBack) {
+  const PrintFeed feed = {{1000, 100}, {1010, 101}, {501'010, 200}, {1020, 102}, {1030, 103}};
+  for (const std::uint8_t inBand : {1, 0}) {
+    SCOPED_TRACE(static_cast<int>(inBand));
+    TCalcClass line(LINEARE), bars(CVBARS_A);
+    line.SetSymbolParameters(PrintInstrument());
+    bars.SetSymbolParameters(PrintInstrument());
+    for (const TBlockRT& r : RecordsOf(feed, inBand)) {
+      line.AddLineHistRow(r);
+      bars.AddBarTick(r);
+    }
+    // 1,020 is a fall from 501,010: the next trade counts 10.
+    const double points =
+        std::accumulate(line.PointVolume.begin() + 1, line.PointVolume.begin() + line.PointCount, 0.0);
+    const double taken = inBand ? 500'000 + 10 + 10 : 10 + 10;
+    EXPECT_EQ(points, taken);
+    EXPECT_EQ(std::accumulate(bars.BarVolume.begin(), bars.BarVolume.end(), 0.0), taken);
+    EXPECT_EQ(bars.VolumeSkipTotal, inBand ? 0 : 500'000);
+    EXPECT_EQ(bars.VolumeDropTotal, 501'010 - 1020);
+  }
+}
+
+}  // namespace
+}  // namespace qv::test
