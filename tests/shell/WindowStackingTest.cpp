@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QListWidget>
 #include <QMdiArea>
+#include <QMessageBox>
 #include <QMdiSubWindow>
 #include <QPixmap>
 #include <QProcess>
@@ -35,13 +36,18 @@
 #include "TfrmMain.h"
 #include "TfrmSelectGraph.h"
 #include "TfrmSelectGraphServer.h"
+#include "TfrmListDailySpread.h"
+#include "TfrmListPercSinottico.h"
 #include "TfrmLogs.h"
 #include "TfrmShowData.h"
+#include "TfrmTelecomando.h"
 #include "app/Globals.h"
 #include "core/TempAppPath.h"
 #include "dispatch/SymbolMaster.h"
 #include "dispatch/TSubscribeItems.h"
 #include "peers/http/HttpTestServer.h"
+#include "store/ReplayTimer.h"
+#include "store/TReplay.h"
 #include "support/EventLoop.h"
 #include "support/GuiApp.h"
 #include "support/RequireServers.h"
@@ -94,6 +100,27 @@ WId WindowProperty(const char* name) {
   bool ok = false;
   const WId id = out.mid(at + 2).section(',', 0, 0).trimmed().toULongLong(&ok, 16);
   return ok ? id : 0;
+}
+
+// The desktop's stacking order of its managed windows, bottom first.
+std::vector<WId> StackingOrder() {
+  std::vector<WId> ids;
+  const QString out = RootProperty("_NET_CLIENT_LIST_STACKING");
+  const qsizetype at = out.indexOf('#');
+  if (at < 0) return ids;
+  for (const QString& id : out.mid(at + 1).split(',', Qt::SkipEmptyParts)) {
+    bool ok = false;
+    const WId w = id.trimmed().toULongLong(&ok, 16);
+    if (ok) ids.push_back(w);
+  }
+  return ids;
+}
+
+// The desktop stacks window a over window b.
+bool StackedOver(WId a, WId b) {
+  const std::vector<WId> order = StackingOrder();
+  const auto ia = std::find(order.begin(), order.end(), a), ib = std::find(order.begin(), order.end(), b);
+  return ia != order.end() && ib != order.end() && ia > ib;
 }
 
 class WindowStacking : public ::testing::Test {
@@ -382,6 +409,7 @@ TEST_F(WindowStacking, DialogsOpenOverTheMainWindowAndOffTheChartsToolBar) {
   frmLogs = &logs;
   // A failed step ends the test early: the global must not outlive the window it names.
   const std::unique_ptr<TfrmLogs*, void (*)(TfrmLogs**)> logsGone(&frmLogs, [](TfrmLogs** p) { *p = nullptr; });
+  TDailyPercInfo pickerInfo;
   const struct {
     const char* name;
     std::function<QWidget*()> open;
@@ -402,6 +430,13 @@ TEST_F(WindowStacking, DialogsOpenOverTheMainWindowAndOffTheChartsToolBar) {
          DataWindow()->show();
          return DataWindow();
        }},
+      // The comparison pickers, as a new comparison chart asks from its corner.
+      {"Selezione Titoli per grafico Daily % Sinottico...", [&]() -> QWidget* {
+         return TfrmListPercSinottico::Execute(pickerInfo, 0, 0, chart->Frames[0], nullptr);
+       }},
+      {"Selezione Titoli per grafico Daily Spread...", [&]() -> QWidget* {
+         return TfrmListDailySpread::Execute(pickerInfo, 0, 0, chart->Frames[0], nullptr);
+       }},
   };
   for (const auto& d : dialogs) {
     SCOPED_TRACE(d.name);
@@ -419,6 +454,47 @@ TEST_F(WindowStacking, DialogsOpenOverTheMainWindowAndOffTheChartsToolBar) {
   }
   frmLogs = nullptr;
   CloseDataWindow();
+}
+
+// A question the program asks is never under its own windows: the close's "Vuoi salvare il
+// profilo?" comes up over the replay control, which stays over the main window, and shows
+// on the screen where the two meet.
+TEST_F(WindowStacking, TheCloseQuestionShowsOverTheReplayControl) {
+  TfrmMain& main = ShowMain(false);
+  TQtReplayTimer timer;
+  TReplay replay(timer);
+  auto* control = new TfrmTelecomando(replay, [] { return db::ConnectionSettings{}; });
+  control->show();
+  ASSERT_TRUE(qvtest::WaitFor([&] { return control->isVisible() && control->frameGeometry().height() > control->height(); }));
+  EXPECT_TRUE(qvtest::WaitFor([&] { return StackedOver(control->winId(), main.winId()); }));
+
+  // Closed as a trader closes it: the main window's close button makes it the active one.
+  main.activateWindow();
+  ASSERT_TRUE(qvtest::WaitFor([&] { return Active(main); }));
+  main.close();
+  QMessageBox* box = main.CloseQuestion();
+  ASSERT_NE(box, nullptr);
+  ASSERT_TRUE(qvtest::WaitFor([&] { return box->isVisible() && box->frameGeometry().height() > box->height(); }));
+  ASSERT_TRUE(box->frameGeometry().intersects(control->frameGeometry()));  // both over the main window's middle
+  EXPECT_TRUE(qvtest::WaitFor([&] { return StackedOver(box->winId(), control->winId()); }));
+  // Painted: where the question's buttons stand the screen shows them.
+  qvtest::Pump(std::chrono::milliseconds(100));
+  for (QAbstractButton* b : box->buttons()) {
+    SCOPED_TRACE(b->text().toStdString());
+    const QImage own = b->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QPoint at = b->mapToGlobal(QPoint(0, 0));
+    const QImage seen = b->screen()->grabWindow(0, at.x(), at.y(), b->width(), b->height()).toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(own.size(), seen.size());
+    int same = 0;
+    for (int y = 0; y < own.height(); ++y)
+      for (int x = 0; x < own.width(); ++x) same += own.pixel(x, y) == seen.pixel(x, y);
+    EXPECT_GE(same * 10, own.width() * own.height() * 9);
+  }
+  box->button(QMessageBox::Cancel)->click();  // the program goes on
+  qvtest::Pump(std::chrono::milliseconds(20));
+  EXPECT_TRUE(main.isVisible());
+  control->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // before its replay goes
 }
 
 }  // namespace
