@@ -1,9 +1,11 @@
 #include "ProfileLayout.h"
 
+#include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdint>
@@ -772,13 +774,20 @@ QRect PlacementArea(const TfrmContainer& window) {
   // An area not laid out yet (or squeezed to nothing) is no measure: the screen is.
   if (auto* sub = qobject_cast<QMdiSubWindow*>(window.parentWidget()))
     if (QMdiArea* area = sub->mdiArea()) {
+      // The area as the main window's size now lays it out: a resize just asked for (the
+      // profile's placement) reaches it only with the next layout pass.
+      if (QLayout* layout = area->window()->layout()) layout->activate();
       QRect r = area->viewport()->rect();
       // A main window that the desktop is still maximising: its area grows to the screen
-      // less the main window's own bars, and a chart is not squeezed into it meanwhile.
+      // less the main window's own bars and the desktop's title bar over it (a maximised
+      // window keeps no other border), and a chart is not squeezed into it meanwhile.
       if (const QWidget* main = area->window(); main->isWindow() && (main->windowState() & Qt::WindowMaximized))
         if (const QScreen* screen = main->screen(); screen && r.width() >= MinRestoredWidth &&
-                                                   r.height() >= MinRestoredHeight)
-          r.setSize(r.size().expandedTo(screen->availableGeometry().size() - (main->size() - r.size())));
+                                                   r.height() >= MinRestoredHeight) {
+          const int title = main->windowHandle() ? main->windowHandle()->frameMargins().top() : 0;
+          r.setSize(r.size().expandedTo(screen->availableGeometry().size() - QSize(0, title) -
+                                        (main->size() - r.size())));
+        }
       if (r.width() >= MinRestoredWidth && r.height() >= MinRestoredHeight) return r;
       if (const QScreen* screen = area->screen()) return QRect(QPoint(0, 0), screen->availableGeometry().size());
     }

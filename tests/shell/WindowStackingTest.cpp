@@ -366,6 +366,57 @@ TEST_F(WindowStacking, ALayoutSavedMaximisedComesBackWithEveryChartInPlace) {
   EXPECT_TRUE(inPlace()) << text();
 }
 
+// A layout saved maximised on a larger screen (1920x1200, the charts cascaded down to the
+// bottom of its chart area, one larger than that area) comes back on the tests' smaller
+// screen with every chart wholly inside the chart area the desktop shows: moved up and left,
+// shrunk where larger, none under the status bar.
+TEST_F(WindowStacking, ALayoutFromALargerScreenComesBackWhollyInsideTheChartArea) {
+  std::string info, active;
+  for (int i = 0; i < 13; ++i) {
+    const std::string key = std::to_string(700 + i);
+    info += "[" + key + "]\r\nType=0\r\nDBCode=FDAX\r\nLeft=" + std::to_string(24 * i) + "\r\nTop=" +
+            std::to_string(24 * i) + "\r\nWidth=1574\r\nHeight=830\r\n";
+    active += key + "\r\n";
+  }
+  info += "[799]\r\nType=0\r\nDBCode=FESX\r\nLeft=100\r\nTop=50\r\nWidth=2400\r\nHeight=1500\r\n";
+  active += "799\r\n";
+  qvtest::TempAppPath::WriteFile(CurProfile.ProfileDir + "/" + WindowsInfoName, info);
+  qvtest::TempAppPath::WriteFile(CurProfile.ProfileDir + "/" + ActiveWindowsName, active);
+
+  // The start of a session: the main window at its default place, then the profile, saved
+  // maximised at 1920x1181; the first chart opens while the desktop still maximises it.
+  TfrmMain& main = ShowMain(false);
+  CurProfile.MainWindowState = 2;
+  CurProfile.MainWidth = 1920;
+  CurProfile.MainHeight = 1181;
+  main.ApplyFormStyle();
+  // Framed, as the program's main window is once the trader chose the profile.
+  ASSERT_TRUE(qvtest::WaitFor([&] { return main.frameGeometry().height() > main.height(); }));
+  main.ApplyProfileWindowState();
+  RestoreProfileWindows();
+  TTimerClass& t = *ProfileRestoreTimer;
+  while (t.NextIndex < t.Keys.size()) t.RestoreNext(&t);
+  for (TfrmContainer* w : Charts()) w->tmrStartThread->stop();
+  ASSERT_EQ(Charts().size(), 14u);
+  ASSERT_TRUE(qvtest::WaitFor([&] { return WindowStateProperty(main.winId()).contains("_NET_WM_STATE_MAXIMIZED_VERT"); }));
+  qvtest::Pump(std::chrono::milliseconds(200));
+
+  const QRect area = main.MdiArea()->viewport()->rect();
+  ASSERT_LT(area.height(), 24 * 12 + 830);  // the saved cascade is taller than this area
+  for (TfrmContainer* w : Charts()) {
+    SCOPED_TRACE(w->WindowKey);
+    const QRect r = Frame(w)->geometry();
+    EXPECT_TRUE(area.contains(r)) << r.x() << "," << r.y() << " " << r.width() << "x" << r.height() << " in "
+                                  << area.width() << "x" << area.height();
+  }
+  for (TfrmContainer* w : Charts()) {
+    if (w->WindowKey == "799") {  // the larger one shrunk to the area (as it was when restored)
+      EXPECT_GE(Frame(w)->width() * 10, area.width() * 9);
+      EXPECT_GE(Frame(w)->height() * 10, area.height() * 9);
+    }
+  }
+}
+
 // "Sovrapponi" cascades the charts at a size to work in: each at least two thirds of the
 // area, inside it, one title bar apart, the last one on top.
 TEST_F(WindowStacking, CascadeKeepsEveryChartLargeEnoughToWorkIn) {
