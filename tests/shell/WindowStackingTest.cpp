@@ -28,6 +28,7 @@
 #include "ChartTestKit.h"
 #include "ProfileKeys.h"
 #include "ProfileLayout.h"
+#include "ProfileOperations.h"
 #include "RecordingFrame.h"
 #include "ServerListFiles.h"
 #include "ShellTestKit.h"
@@ -393,6 +394,8 @@ TEST_F(WindowStacking, ALayoutFromALargerScreenComesBackWhollyInsideTheChartArea
   // Framed, as the program's main window is once the trader chose the profile.
   ASSERT_TRUE(qvtest::WaitFor([&] { return main.frameGeometry().height() > main.height(); }));
   main.ApplyProfileWindowState();
+  // The restorer made here goes with the test.
+  const std::unique_ptr<TTimerClass> restorer(ProfileRestoreTimer ? nullptr : (CreateTimerClass(), ProfileRestoreTimer));
   RestoreProfileWindows();
   TTimerClass& t = *ProfileRestoreTimer;
   while (t.NextIndex < t.Keys.size()) t.RestoreNext(&t);
