@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 
+#include "DialogPlacement.h"
 #include "IBarCommands.h"
 #include "ILineCommands.h"
 #include "IProfileCommands.h"
@@ -257,7 +258,7 @@ void TfrmContainer::SpeedOFFClick() {
                                 QMessageBox::Ok, this);
     box->setObjectName("msgOfflineRunning");
     box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
+    OpenOverOwnWindows(*box);
     return;
   }
   const DateTime day = FromQDate(DtHistD->date());
@@ -427,7 +428,7 @@ void TfrmContainer::mnuEliminaTutteClick() {
       for (TfraGBase* f : Frames) f->TrendLineCommand(1);
     });
   });
-  box->open();
+  OpenOverOwnWindows(*box);
 }
 
 void TfrmContainer::mnuCanaleClick() {

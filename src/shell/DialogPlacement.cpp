@@ -1,5 +1,6 @@
 #include "DialogPlacement.h"
 
+#include <QDialog>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMdiArea>
@@ -90,6 +91,11 @@ void PlaceDialog(QWidget& dialog, DialogPlace place, const QWidget* owner, QPoin
 
 void PlaceWhenShown(QWidget& dialog, DialogPlace place, const QWidget* owner, QPoint at) {
   new TPlaceAtFirstShow(dialog, place, owner, at);
+}
+
+void OpenOverOwnWindows(QDialog& dialog) {
+  dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
+  dialog.open();
 }
 
 }  // namespace qv

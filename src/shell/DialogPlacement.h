@@ -6,6 +6,7 @@
 
 #include <QPoint>
 
+class QDialog;
 class QWidget;
 
 namespace qv {
@@ -23,5 +24,10 @@ void PlaceDialog(QWidget& dialog, DialogPlace place, const QWidget* owner = null
 // The same at the window's first show, when its size and the main window's place are
 // known; later shows keep the place the user gave it.
 void PlaceWhenShown(QWidget& dialog, DialogPlace place, const QWidget* owner = nullptr, QPoint at = {});
+
+// Opens a question or note of the program (modal over its owner, QDialog::open) stacked over
+// every window of the program: its stay-on-top windows (the replay control, the log)
+// would otherwise hide a question that holds everything else.
+void OpenOverOwnWindows(QDialog& dialog);
 
 }  // namespace qv

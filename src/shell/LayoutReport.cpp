@@ -21,10 +21,20 @@ std::size_t TLayoutReport::Count(const char* what) const {
   return 0;
 }
 
+void TLayoutReport::NotRead(std::string_view problem) {
+  constexpr std::string_view tail = ", non letto";
+  if (problem.ends_with(tail)) problem.remove_suffix(tail.size());
+  notRead_ = TBadLines::Shown(problem.empty() ? "?" : problem);
+}
+
 void TLayoutReport::Flush() {
-  if (kinds_.empty()) return;
+  if (kinds_.empty() && notRead_.empty()) return;
   std::string line = file_ + " :";
   const char* comma = "";
+  if (!notRead_.empty()) {
+    line += " file non letto: " + notRead_;
+    comma = ",";
+  }
   for (const Kind& k : kinds_) {
     line += comma;
     line += " " + std::to_string(k.count) + " " + k.what + " (";
@@ -33,6 +43,7 @@ void TLayoutReport::Flush() {
     comma = ",";
   }
   kinds_.clear();
+  notRead_.clear();
   WriteTrace(line);
 }
 

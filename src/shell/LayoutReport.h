@@ -28,6 +28,9 @@ class TLayoutReport {
   // ExampleChars, control characters shown as "?": one trace line whatever the file holds).
   void Add(const char* what, std::string_view example);
   std::size_t Count(const char* what) const;
+  // The file was refused whole (no line of it read), for the reason problem (a checked
+  // reading's: "non è un file regolare, non letto").
+  void NotRead(std::string_view problem);
   // The trace line of everything found since the last one, when anything was: the file,
   // then per kind the count and the first examples cut to ExampleChars.
   void Flush();
@@ -39,6 +42,7 @@ class TLayoutReport {
     std::vector<std::string> examples;
   };
   std::string file_;
+  std::string notRead_;
   std::vector<Kind> kinds_;
 };
 

@@ -1,9 +1,11 @@
 #include "ProfileLayout.h"
 
+#include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdint>
@@ -148,8 +150,6 @@ std::string KeyText(std::int32_t code, DateTime t, int random) {
   return key + I(static_cast<long long>(random) * p.msec);
 }
 
-bool SameKey(const std::string& a, const std::string& b) { return SameText(a, b); }
-
 // ---- files ----
 
 // A window key read from a file: something that can name a section of WindowsInfo.txt.
@@ -163,10 +163,14 @@ bool IsWindowKey(const std::string& key) {
 // The longest line of WindowsInfo.txt looked into: a section line is far shorter.
 constexpr std::size_t MaxLayoutLine = 64 * 1024;
 
-void WriteKeyList(const std::string& file, const std::vector<std::string>& keys) {
+std::string KeyListText(const std::vector<std::string>& keys) {
   std::string text;
   for (const std::string& k : keys) text += k + "\r\n";
-  if (!WriteFileAtomic(file, text)) throw std::runtime_error("scrittura di " + file + " non riuscita");
+  return text;
+}
+
+void WriteKeyList(const std::string& file, const std::vector<std::string>& keys) {
+  if (!WriteFileAtomic(file, KeyListText(keys))) throw std::runtime_error("scrittura di " + file + " non riuscita");
 }
 
 void CreateFolder(const std::string& folder) {
@@ -208,7 +212,7 @@ std::string MakeWindowKey(std::int32_t Code) {
     // A file that cannot be read leaves only the open windows' keys to avoid.
     const std::string file = ProfileWindowsInfoFile();
     try {
-      ini.LoadExisting(file);
+      ini.LoadExisting(file, MaxLayoutSections);
     } catch (const std::exception& e) {
       TraceFileOnce("MakeWindowKey", file, e.what());
     }
@@ -357,7 +361,7 @@ void WriteWindowInfo(IniFile& ini, const TInfoForm& Info, bool Full) {
 void SaveWindowInfo(const TInfoForm& Info, bool Full, const std::string& FileName) {
   const std::string file = FileName.empty() ? ProfileWindowsInfoFile() : FileName;
   IniFile ini;
-  ini.LoadExisting(file);
+  ini.LoadExisting(file, MaxLayoutSections);
   WriteWindowInfo(ini, Info, Full);
   // A profile never saved has no folder yet: a chart's own save makes it, as the
   // profile's save does.
@@ -433,20 +437,99 @@ TInfoForm DescribeWindow(TfrmContainer& window) {
 
 // ---- the profile's save ----
 
+namespace {
+
+std::function<bool(std::string_view)>& SaveFaults() {
+  static std::function<bool(std::string_view)> allow;
+  return allow;
+}
+
+bool Allowed(const std::string& step) { return !SaveFaults() || SaveFaults()(step); }
+
+// The text of a layout file and what it holds (nullopt: no file); throws when it cannot be
+// read.
+std::optional<std::string> ReadLayoutText(const std::string& file, IniFile& ini) {
+  const TCheckedText text = ReadCheckedFile(file, MaxLayoutFileBytes);
+  if (text.Check == TFileCheck::Missing) return std::nullopt;
+  if (!text) throw std::runtime_error(file + ": " + text.Problem);
+  ini.Parse(text.Text);
+  return text.Text;
+}
+
+// A folder's two layout files replaced together: both new texts are written beside them
+// first, and the old files are replaced only once both are. A step that fails leaves the
+// old two; the old description is put back when the list cannot follow it.
+void ReplaceLayoutFiles(const std::string& infoFile, const std::string& infoText,
+                        const std::optional<std::string>& oldInfo, const std::string& activeFile,
+                        const std::string& activeText) {
+  std::optional<std::filesystem::path> info, active;
+  auto dropAside = [&] {
+    std::error_code ec;
+    if (info) std::filesystem::remove(*info, ec);
+    if (active) std::filesystem::remove(*active, ec);
+  };
+  auto failed = [&](const std::string& file) {
+    dropAside();
+    return std::runtime_error("scrittura di " + file + " non riuscita");
+  };
+  auto replace = [](const std::filesystem::path& from, const std::string& to) {
+    std::error_code ec;
+    std::filesystem::rename(from, to, ec);
+    return !ec;
+  };
+  if (Allowed(std::string(WindowsInfoName) + " scritto a parte")) info = WriteFileAside(infoFile, infoText);
+  if (!info) throw failed(infoFile);
+  if (Allowed(std::string(ActiveWindowsName) + " scritto a parte")) active = WriteFileAside(activeFile, activeText);
+  if (!active) throw failed(activeFile);
+  if (!Allowed(std::string(WindowsInfoName) + " sostituito") || !replace(*info, infoFile)) throw failed(infoFile);
+  info.reset();
+  if (!Allowed(std::string(ActiveWindowsName) + " sostituito") || !replace(*active, activeFile)) {
+    std::error_code ec;
+    const bool back = oldInfo ? WriteFileAtomic(infoFile, *oldInfo) : std::filesystem::remove(infoFile, ec);
+    if (!back) WriteTrace("SaveProfile : " + infoFile + " non riportato com'era");
+    throw failed(activeFile);
+  }
+}
+
+// Closed windows leave with their trend lines; the alarm keys of the open ones stay. One
+// pass, whatever the number of sections.
+void DropClosedWindows(IniFile& ini, const std::vector<std::string>& keys) {
+  std::set<std::string> listed, dropped;
+  for (const std::string& k : keys) listed.insert(ToUpper(k));
+  for (const std::string& section : ini.Sections()) {
+    if (!section.empty() && (section.back() == 'T' || section.back() == 't')) continue;
+    const std::string name = ToUpper(section);
+    if (listed.count(name)) continue;
+    dropped.insert(name);
+    dropped.insert(ToUpper(TrendSection(section)));
+  }
+  if (!dropped.empty()) ini.RemoveSectionsIf([&](const std::string& s) { return dropped.count(ToUpper(s)) > 0; });
+}
+
+}  // namespace
+
+void SetLayoutSaveFaults(std::function<bool(std::string_view step)> allow) { SaveFaults() = std::move(allow); }
+
 void SaveProfileLayout() {
   try {
     SaveMainWindowPlacement();
     CreateFolder(CurProfile.ProfileDir);
     const std::string active = ProfileActiveWindowsFile();
-    RemoveFile(active);
     const std::string infoFile = ProfileWindowsInfoFile();
     IniFile ini;
-    ini.LoadExisting(infoFile);
+    // Read whatever its number of sections: the save keeps only the open windows', so a
+    // file too full to restore is mended by it.
+    const std::optional<std::string> before = ReadLayoutText(infoFile, ini);
     std::vector<std::string> keys;
+    std::size_t unsaved = 0;
     for (TfrmContainer* w : ChartWindowsInOrder()) {
       if (w->SelGraph.Style == IST_OVERSHOOTING) continue;
       if (w->Frames.empty()) {  // a style whose chart is not built: nothing to reopen
         WriteTrace("SaveProfile : finestra senza grafico non salvata (stile " + I(w->SelGraph.Style) + ")");
+        continue;
+      }
+      if (keys.size() >= MaxRestoredWindows) {  // beyond what a restore reopens
+        ++unsaved;
         continue;
       }
       if (w->WindowKey.empty()) w->WindowKey = MakeWindowKey(w->SelGraph.Style, ini);
@@ -454,18 +537,14 @@ void SaveProfileLayout() {
       WriteWindowInfo(ini, info, true);
       keys.push_back(info.WindowKey);
     }
-    if (!keys.empty()) {
-      // Closed windows leave with their trend lines; the alarm keys of the open ones stay.
-      for (const std::string& section : ini.Sections()) {
-        if (!section.empty() && (section.back() == 'T' || section.back() == 't')) continue;
-        bool listed = false;
-        for (const std::string& k : keys) listed = listed || SameKey(k, section);
-        if (listed) continue;
-        ini.RemoveSection(section);
-        ini.RemoveSection(TrendSection(section));
-      }
-      if (!ini.Save(infoFile)) throw std::runtime_error("scrittura di " + infoFile + " non riuscita");
-      WriteKeyList(active, keys);
+    if (unsaved > 0)
+      WriteTrace("SaveProfile : " + I(static_cast<long long>(unsaved)) + " finestre oltre le " +
+                 I(static_cast<long long>(MaxRestoredWindows)) + " non salvate");
+    if (keys.empty()) {
+      RemoveFile(active);
+    } else {
+      DropClosedWindows(ini, keys);
+      ReplaceLayoutFiles(infoFile, ini.Text(), before, active, KeyListText(keys));
     }
     ShowStatusMessage(2, SaveDoneText);
   } catch (const std::exception& e) {
@@ -480,10 +559,9 @@ bool SaveProfileLayoutAs(const std::string& Name) {
     const bool copied = CopySectionToProfile(CliProfilesIni, CurProfile.Nome, Name);
     CreateFolder(*folder);
     const std::string active = InFolder(*folder, ActiveWindowsName);
-    RemoveFile(active);
     const std::string infoFile = InFolder(*folder, WindowsInfoName);
     IniFile ini;
-    ini.LoadExisting(infoFile);
+    const std::optional<std::string> before = ReadLayoutText(infoFile, ini);
     std::vector<std::string> keys;
     for (TfrmContainer* w : ChartWindowsInOrder()) {
       TInfoForm info;
@@ -501,10 +579,10 @@ bool SaveProfileLayoutAs(const std::string& Name) {
       WriteWindowInfo(ini, info, false);
       keys.push_back(info.WindowKey);
     }
-    if (!keys.empty()) {
-      if (!ini.Save(infoFile)) throw std::runtime_error("scrittura di " + infoFile + " non riuscita");
-      WriteKeyList(active, keys);
-    }
+    if (keys.empty())
+      RemoveFile(active);
+    else
+      ReplaceLayoutFiles(infoFile, ini.Text(), before, active, KeyListText(keys));
     ShowStatusMessage(2, SaveDoneText);
     return copied;
   } catch (const std::exception& e) {
@@ -654,7 +732,7 @@ std::vector<std::string> ReadActiveWindows(const std::string& file, TLayoutRepor
   std::set<std::string> seen;
   const TCheckedText text = ReadCheckedFile(file, MaxLayoutFileBytes);
   if (text.Check != TFileCheck::Ok) {
-    if (text.Check != TFileCheck::Missing) report.Add(BadLinesText, text.Problem);
+    if (text.Check != TFileCheck::Missing) report.NotRead(text.Problem);
     return keys;
   }
   std::istringstream in(text.Text);
@@ -677,7 +755,7 @@ std::vector<std::string> ReadActiveWindows(const std::string& file, TLayoutRepor
 std::shared_ptr<const IniFile> ReadWindowsInfo(const std::string& file) {
   static_assert(IniFile::MaxIniBytes == MaxLayoutFileBytes);
   auto ini = std::make_shared<IniFile>();
-  ini->LoadExisting(file);
+  ini->LoadExisting(file, MaxLayoutSections);
   return ini;
 }
 
@@ -696,13 +774,20 @@ QRect PlacementArea(const TfrmContainer& window) {
   // An area not laid out yet (or squeezed to nothing) is no measure: the screen is.
   if (auto* sub = qobject_cast<QMdiSubWindow*>(window.parentWidget()))
     if (QMdiArea* area = sub->mdiArea()) {
+      // The area as the main window's size now lays it out: a resize just asked for (the
+      // profile's placement) reaches it only with the next layout pass.
+      if (QLayout* layout = area->window()->layout()) layout->activate();
       QRect r = area->viewport()->rect();
       // A main window that the desktop is still maximising: its area grows to the screen
-      // less the main window's own bars, and a chart is not squeezed into it meanwhile.
+      // less the main window's own bars and the desktop's title bar over it (a maximised
+      // window keeps no other border), and a chart is not squeezed into it meanwhile.
       if (const QWidget* main = area->window(); main->isWindow() && (main->windowState() & Qt::WindowMaximized))
         if (const QScreen* screen = main->screen(); screen && r.width() >= MinRestoredWidth &&
-                                                   r.height() >= MinRestoredHeight)
-          r.setSize(r.size().expandedTo(screen->availableGeometry().size() - (main->size() - r.size())));
+                                                   r.height() >= MinRestoredHeight) {
+          const int title = main->windowHandle() ? main->windowHandle()->frameMargins().top() : 0;
+          r.setSize(r.size().expandedTo(screen->availableGeometry().size() - QSize(0, title) -
+                                        (main->size() - r.size())));
+        }
       if (r.width() >= MinRestoredWidth && r.height() >= MinRestoredHeight) return r;
       if (const QScreen* screen = area->screen()) return QRect(QPoint(0, 0), screen->availableGeometry().size());
     }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ChartRecords.h"
@@ -31,6 +32,9 @@ inline constexpr const char* SaveDoneText = "Salvataggio andato a buon fine";
 // outside these is damage, taken as the key's default and traced, never allocated or drawn.
 inline constexpr std::uintmax_t MaxLayoutFileBytes = 16u << 20;
 inline constexpr std::size_t MaxRestoredWindows = 200;
+// Each restored window has its description and the section of its trend lines: a
+// WindowsInfo.txt with more sections is refused whole when it is read to reopen windows.
+inline constexpr std::size_t MaxLayoutSections = 2 * MaxRestoredWindows;
 inline constexpr std::size_t MaxWindowKeyChars = 64;
 inline constexpr std::int32_t MaxIrregularRanges = 1000;
 inline constexpr std::int32_t MaxComparisonTitles = 1000;
@@ -116,8 +120,9 @@ std::vector<TTrendLineItem> ReadTrendLines(const IniFile& ini, const std::string
 // possible section name seen once; other lines are counted in report. A file that is no
 // regular file or is over MaxLayoutFileBytes gives none, counted in report.
 std::vector<std::string> ReadActiveWindows(const std::string& file, TLayoutReport& report);
-// A WindowsInfo.txt of at most MaxLayoutFileBytes; a missing file gives an empty one.
-// Throws when it cannot be read, is larger or is no regular file.
+// A WindowsInfo.txt of at most MaxLayoutFileBytes and MaxLayoutSections sections; a
+// missing file gives an empty one. Throws when it cannot be read, is larger, holds more
+// sections or is no regular file.
 std::shared_ptr<const IniFile> ReadWindowsInfo(const std::string& file);
 
 // The description SaveProfile writes of one chart window.
@@ -145,9 +150,16 @@ TWindowPlacement PlacementInside(const TWindowPlacement& p, const QRect& area);
 QRect PlacementArea(const TfrmContainer& window);
 
 // The profile operations' window part (TProfileOperations): the whole save, the copy of
-// the layout into the profile Name's folder, the close of every chart window.
+// the layout into the profile Name's folder, the close of every chart window. A save
+// replaces WindowsInfo.txt and ActiveWindows.txt together, only once both are written: one
+// that fails leaves the last layout saved as it was. At most MaxRestoredWindows windows
+// are saved.
 void SaveProfileLayout();
 bool SaveProfileLayoutAs(const std::string& Name);
+// Tests: asked before each write and each replace of a save's layout files, with the
+// step's name ("WindowsInfo.txt scritto a parte", ...); false fails that step as a full
+// disk would. nullptr: no step fails.
+void SetLayoutSaveFaults(std::function<bool(std::string_view step)> allow);
 void CloseChartWindows();
 
 // The chooser's "RIPARA": ActiveWindows.txt rebuilt from the sections of WindowsInfo.txt

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <typeinfo>
 
+#include "DialogPlacement.h"
 #include "MdiArrange.h"
 #include "ProfileKeys.h"
 #include "ProfileOperations.h"
@@ -196,7 +197,7 @@ void TDAV_BaseForm::BuildMainMenu() {
     auto* box = new QMessageBox(QMessageBox::Information, windowTitle(), QString::number(Tag), QMessageBox::Ok, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     connect(box, &QMessageBox::finished, this, [this] { GenerateDictionary(); });
-    box->open();
+    OpenOverOwnWindows(*box);
   });
   connect(save, &QAction::triggered, this,
           [] { guarded("TDAV_BaseForm.mnuSaveProfileClick", [] { ProfileOperations().SaveProfile(); }); });
@@ -555,7 +556,7 @@ void TDAV_BaseForm::ProfileMenuClick(QAction* item) {
     connect(box, &QMessageBox::finished, this, [this, caption](int answer) {
       guarded("TDAV_BaseForm.ProfileMenuClick", [&] { ChangeProfile(caption, answer == QMessageBox::Yes); });
     });
-    box->open();
+    OpenOverOwnWindows(*box);
   } else if (tag != 0) {
     guarded("TDAV_BaseForm.ProfileMenuClick", [&] { SaveProfileAsNamed(caption); });
   } else {
@@ -574,7 +575,7 @@ void TDAV_BaseForm::AskForNewProfileName() {
   connect(input, &QInputDialog::textValueSelected, this, [this](const QString& text) {
     guarded("TDAV_BaseForm.ProfileMenuClick", [&] { SaveProfileAsNamed(S(text)); });
   });
-  input->open();
+  OpenOverOwnWindows(*input);
 }
 
 void TDAV_BaseForm::ChangeProfile(const std::string& name, bool saveCurrent) {

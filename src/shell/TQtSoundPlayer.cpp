@@ -6,50 +6,35 @@
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QPointer>
-#include <QSoundEffect>
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 
 #include "TSoundWorker.h"
 
 #include "app/Globals.h"
+#include "util/Trace.h"
 
 namespace qv {
 
-TQtSoundPlayer::TQtSoundPlayer(QObject* parent) : QObject(parent), worker_(new TSoundWorker) {
-  thread_.setObjectName("QVSounds");
-  worker_->moveToThread(&thread_);
-  // The players are deleted on the thread that owns them, as it ends.
-  connect(&thread_, &QThread::finished, worker_, &QObject::deleteLater);
-  thread_.start();
+TQtSoundPlayer::TQtSoundPlayer(QObject* parent) : QObject(parent), thread_(new QThread), worker_(new TSoundWorker) {
+  thread_->setObjectName("QVSounds");
+  worker_->moveToThread(thread_);
+  thread_->start();
 }
 
 TQtSoundPlayer::~TQtSoundPlayer() {
   pending_->Closing = true;
   QPointer<TSoundWorker> worker(worker_);
-  // The players and what the media backend deferred go on their own thread while it still
-  // runs its events: after it ends nothing would delete them.
-  if (thread_.isRunning())
-    QMetaObject::invokeMethod(
-        worker_,
-        [w = worker_] {
-          // A sample still loading is finished first: Qt's loader thread ends once it has
-          // nothing to load, and what it was to delete for a sample dropped halfway stays.
-          QElapsedTimer waited;
-          waited.start();
-          const auto loading = [w] {
-            for (const QSoundEffect* e : w->findChildren<QSoundEffect*>(Qt::FindDirectChildrenOnly))
-              if (e->status() == QSoundEffect::Loading) return true;
-            return false;
-          };
-          while (loading() && waited.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-          qDeleteAll(w->findChildren<QObject*>(Qt::FindDirectChildrenOnly));
-          QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        },
-        Qt::BlockingQueuedConnection);
-  thread_.quit();
-  thread_.wait();
-  // Without an application object no deferred delete runs; the thread is over by now.
-  delete worker.data();
+  if (thread_->isRunning()) {
+    QMetaObject::invokeMethod(worker_, [w = worker_] { w->Close(); }, Qt::QueuedConnection);
+    if (!thread_->wait(QDeadlineTimer(ExitWaitMs))) {
+      // Destroying a running thread would abort the program: it is left to the process's end.
+      WriteTrace("TQtSoundPlayer : il thread dei suoni non è terminato in " + std::to_string(ExitWaitMs) +
+                 " ms, lasciato alla fine del programma");
+      return;
+    }
+  }
+  delete worker.data();  // its thread is over: deleted here
+  delete thread_;
 }
 
 bool TQtSoundPlayer::GlobalSoundOn() const { return SoundsEnabled.load(); }

@@ -6,6 +6,8 @@
 // A WAV file plays through a sound effect, which starts with the least delay; MIDI, MP3,
 // WMA and any other file through a media player, which the system's GStreamer plug-ins
 // decode (see scripts/common.sh).
+//
+// Its end never waits more than ExitWaitMs for the sounds' thread, whatever sounded.
 
 #include <QObject>
 #include <QString>
@@ -52,8 +54,11 @@ class TQtSoundPlayer : public QObject, public ISoundPlayer {
     std::atomic<bool> Closing{false};  // the player goes: plays still queued are dropped
   };
   static constexpr std::size_t MaxPendingFiles = 16;
+  // How long the end of the player waits for the sounds' thread: a backend that does not
+  // return is left behind rather than holding the program's exit.
+  static constexpr int ExitWaitMs = 1500;
 
-  QThread thread_;
+  QThread* thread_;                 // left running (never destroyed) if it does not end in time
   TSoundWorker* worker_ = nullptr;  // lives on thread_, deleted there
   std::shared_ptr<TPending> pending_ = std::make_shared<TPending>();
 };

@@ -6,12 +6,16 @@
 #include <QFile>
 #include <QMediaDevices>
 #include <QMediaPlayer>
+#include <QDeadlineTimer>
 #include <QSoundEffect>
+#include <QThread>
+#include <QTimer>
 #include <QUrl>
 
 #include <sys/stat.h>
 
 #include "TQtSoundPlayer.h"
+#include "WavFile.h"
 #include "util/Trace.h"
 
 namespace qv {
@@ -59,8 +63,12 @@ void TSoundWorker::CheckAudioDevice(const QString& path) {
 }
 
 void TSoundWorker::PlayEffect(const QString& path) {
-  QSoundEffect* effect = effects_[path];
+  const auto known = effects_.find(path);
+  QSoundEffect* effect = known == effects_.end() ? nullptr : known->second;
   if (!effect) {
+    // Checked before Qt loads it: a WAV file cut short would stay loading for good.
+    if (const std::string problem = WavFileProblem(path.toStdString(), MaxAlarmFileBytes); !problem.empty())
+      return Fail(path, problem, true);
     effect = new QSoundEffect(this);
     effects_[path] = effect;
     // An effect is made for a play: once loaded it sounds (a play asked for while loading
@@ -70,12 +78,16 @@ void TSoundWorker::PlayEffect(const QString& path) {
     };
     connect(effect, &QSoundEffect::statusChanged, this, [this, path, effect, started] {
       if (effect->status() != QSoundEffect::Error) return started();
-      effects_.erase(path);
-      effect->deleteLater();
+      Park(path, effect);
       Fail(path, "file audio non decodificabile", true);
     });
     connect(effect, &QSoundEffect::playingChanged, this, [effect, started] {
       if (effect->isPlaying()) started();
+    });
+    QTimer::singleShot(SampleLoadingTraceMs, effect, [this, path, effect] {
+      if (effect->status() != QSoundEffect::Loading) return;
+      Park(path, effect);
+      Fail(path, "caricamento non terminato dopo " + std::to_string(SampleLoadingTraceMs / 1000) + " s", true);
     });
     // Qt keeps loaded samples by their address, a failed one too: a file that changed is
     // asked for under an address of its own.
@@ -83,12 +95,57 @@ void TSoundWorker::PlayEffect(const QString& path) {
     if (const auto s = stamps_.find(path); s != stamps_.end())
       source.setQuery("v=" + QString::number(s->second.Size) + "_" + QString::number(s->second.MTime));
     effect->setSource(source);
-    if (!effects_.count(path)) return;
+    if (const auto it = effects_.find(path); it == effects_.end() || it->second != effect) return;
   }
   if (effect->status() == QSoundEffect::Error) return;
   // A sound still loading starts as soon as it is ready; one still playing starts over.
   if (effect->isPlaying()) effect->stop();
   effect->play();
+}
+
+void TSoundWorker::Park(const QString& path, QSoundEffect* effect) {
+  if (const auto it = effects_.find(path); it != effects_.end() && it->second == effect) effects_.erase(it);
+  effect->disconnect(this);  // stays a child, never played again
+}
+
+bool TSoundWorker::AnySampleLoading() const {
+  for (const QSoundEffect* e : findChildren<QSoundEffect*>(Qt::FindDirectChildrenOnly))
+    if (e->status() == QSoundEffect::Loading) return true;
+  return false;
+}
+
+void TSoundWorker::Close() {
+  // What the media backend is still doing with a player ends with it.
+  for (auto& [path, player] : players_) delete player;
+  players_.clear();
+  auto* wait = new QTimer(this);
+  wait->setInterval(20);
+  connect(wait, &QTimer::timeout, this, [this, wait, deadline = QDeadlineTimer(CloseLoadingWaitMs)] {
+    if (AnySampleLoading() && !deadline.hasExpired()) return;
+    wait->stop();
+    Finish();
+  });
+  wait->start();
+}
+
+void TSoundWorker::Finish() {
+  const QList<QSoundEffect*> effects = findChildren<QSoundEffect*>(Qt::FindDirectChildrenOnly);
+  effects_.clear();
+  if (AnySampleLoading()) {
+    // Deleting any effect now would wait for Qt's loader thread for good: they are left to
+    // the process's end, out of this object's children.
+    WriteTrace("TQtSoundPlayer : un suono ancora in caricamento alla chiusura, lasciato alla fine del programma");
+    static auto* left = new std::vector<QSoundEffect*>;
+    for (QSoundEffect* e : effects) {
+      e->setParent(nullptr);
+      left->push_back(e);
+    }
+  } else {
+    qDeleteAll(effects);
+  }
+  // What the media backend deferred goes while this thread still runs its events.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QThread::currentThread()->quit();
 }
 
 void TSoundWorker::PlayMedia(const QString& path) {

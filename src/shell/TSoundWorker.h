@@ -5,9 +5,14 @@
 // Play and goes on.
 //
 // A file is checked before it is played: a missing file gives the system's beep; what is
-// no regular file, a file over MaxAlarmFileBytes and a file that failed to decode are
-// not played, and a failed file is not tried again until its size or time changes. Each
-// file and cause is traced once.
+// no regular file, a file over MaxAlarmFileBytes, a WAV file cut short, a file that failed
+// to decode and a sample that never ends loading are not played, and a failed file is not
+// tried again until its size or time changes. Each file and cause is traced once.
+//
+// A sound effect is never deleted while the program runs: deleting one makes Qt wait for
+// its sample loader thread, which a sample that never ends loading keeps running for good.
+// At the end (Close) they go, unless a sample still loads; then they are left to the
+// process's end, which does not wait for them.
 
 #include <QObject>
 #include <QString>
@@ -25,6 +30,10 @@ namespace qv {
 // An alarm is a short sound; a file much larger than one is refused (a WAV file is kept
 // in memory whole while the program runs).
 inline constexpr std::int64_t MaxAlarmFileBytes = 8 << 20;
+// A sample still loading this long after it was asked for is traced and left.
+inline constexpr int SampleLoadingTraceMs = 10000;
+// How long the end waits for samples still loading before it leaves them.
+inline constexpr int CloseLoadingWaitMs = 500;
 
 class TSoundWorker : public QObject {
   Q_OBJECT
@@ -35,6 +44,9 @@ class TSoundWorker : public QObject {
 
   // On the worker's thread.
   void Play(const QString& path);
+  // On the worker's thread, once, at the program's end: the players go (the sound effects
+  // too, once no sample loads, waiting at most CloseLoadingWaitMs), then the thread ends.
+  void Close();
 
  signals:
   // For whoever watches the sounds (tests): a sound started or reached its end; a file
@@ -54,6 +66,10 @@ class TSoundWorker : public QObject {
   // Notes that path cannot sound as it is now; traced once per file and cause.
   void Fail(const QString& path, const std::string& cause, bool retryWhenChanged);
   void CheckAudioDevice(const QString& path);
+  // The effect of path taken out of use (its file failed); it stays a child until Close.
+  void Park(const QString& path, QSoundEffect* effect);
+  bool AnySampleLoading() const;
+  void Finish();
 
   std::map<QString, QSoundEffect*> effects_;  // one loaded effect per file, owned as children
   std::map<QString, QMediaPlayer*> players_;  // one player per file, owned as children

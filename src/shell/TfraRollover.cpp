@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
+#include "DialogPlacement.h"
 #include "ProfileKeys.h"
 #include "TApplication.h"
 #include "app/Globals.h"
@@ -99,7 +100,7 @@ void TfraRollover::btnSaveClick() {
       ShowStatusMessage(2, "Salvataggio Effettuato");
     });
   });
-  box->open();
+  OpenOverOwnWindows(*box);
 }
 
 void TfraRollover::RollOver(const std::string& oldCode, const std::string& newCode) {

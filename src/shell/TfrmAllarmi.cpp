@@ -383,7 +383,7 @@ void TfrmAllarmi::btnSalvaClick() {
     auto* box = new QMessageBox(QMessageBox::Warning, windowTitle(), OverShootingMessage, QMessageBox::Ok, this);
     box->setObjectName("OverShootingMessage");
     box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
+    OpenOverOwnWindows(*box);
     return;
   }
   WriteAlarms();

@@ -42,6 +42,7 @@ QDateEdit* DateControl(QWidget* parent, const char* name) {
   auto* d = new QDateEdit(parent);
   d->setObjectName(name);
   d->setCalendarPopup(true);
+  d->setDisplayFormat("dd/MM/yyyy");  // as every date of the program, whatever the system's language
   d->setDate(QDate(2007, 10, 9));
   TakeTypedDigits(d);
   return d;
@@ -263,10 +264,9 @@ void TfrmListDailyBase::Run(TfrmListDailyBase* picker, TDailyPercInfo& Info, int
     if (Info.Titles && !Info.Titles->empty()) picker->PresetFromInfo(Info);
     picker->UpdateOkButton();
   }
-  // The caller's place is in its parent's coordinates: the picker opens there on the screen.
-  const auto* callerWidget = qobject_cast<const QWidget*>(Caller);
-  const QWidget* within = callerWidget ? callerWidget->parentWidget() : nullptr;
-  PlaceWhenShown(*picker, DialogPlace::At, nullptr, within ? within->mapToGlobal(QPoint(ALeft, ATop)) : QPoint(ALeft, ATop));
+  // Where every dialog of the main window opens: the caller's corner would put it over the
+  // new chart's tool bar.
+  PlaceWhenShown(*picker, DialogPlace::Desktop);
   QPointer<QObject> caller = Caller;
   TDailyPercInfo* target = &Info;
   connect(picker, &TfrmListDailyBase::Finished, picker, [picker, caller, target, Done](bool ok) {

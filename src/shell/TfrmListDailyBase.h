@@ -94,7 +94,8 @@ class TfrmListDailyBase : public TDAV_BaseForm {
 
   void closeEvent(QCloseEvent* event) override;
   // Execute for both pickers, with the picker just created: presets it from Info when Info
-  // has an Analyses list, places it at ALeft, ATop and shows it. On OK, Info is replaced by
+  // has an Analyses list and shows it where every dialog of the main window opens (the
+  // caller's ALeft, ATop are not used). On OK, Info is replaced by
   // the new record (two new lists) and Done(true) runs; otherwise Info stays as it was and
   // Done(false) runs. Nothing reaches a Caller that has gone away.
   static void Run(TfrmListDailyBase* picker, TDailyPercInfo& Info, int ALeft, int ATop, QObject* Caller,

@@ -798,7 +798,7 @@ void TfrmLivelli::btnLeggiClick() {
                                   QMessageBox::Ok, this);
       box->setObjectName("msgNonEsiste");
       box->setAttribute(Qt::WA_DeleteOnClose);
-      box->open();
+      OpenOverOwnWindows(*box);
       done();
       return;
     }

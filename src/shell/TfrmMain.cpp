@@ -17,6 +17,7 @@
 #include <algorithm>
 
 #include "ColorRef.h"
+#include "DialogPlacement.h"
 #include "LayoutReport.h"
 #include "OpenDocument.h"
 #include "ProfileOperations.h"
@@ -223,7 +224,7 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
       close();
     }  // Cancel: the program goes on
   });
-  box->open();
+  OpenOverOwnWindows(*box);
 }
 
 QMessageBox* TfrmMain::CloseQuestion() const { return closeQuestion_; }

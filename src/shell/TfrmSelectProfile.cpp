@@ -407,7 +407,7 @@ void TfrmSelectProfile::SaveProfileSettings(const std::string& Name) {
   connect(box, &QMessageBox::finished, this, [this, Name, keys](int answer) {
     if (answer == QMessageBox::Ok) GlobalGuard(this, [&] { WriteProfileSettings(Name, keys); });
   });
-  box->open();
+  OpenOverOwnWindows(*box);
 }
 
 void TfrmSelectProfile::WriteProfileSettings(const std::string& Name,
@@ -452,7 +452,7 @@ void TfrmSelectProfile::cmdCancellaClick() {
       FillProfileList();
     });
   });
-  box->open();
+  OpenOverOwnWindows(*box);
 }
 
 void TfrmSelectProfile::cmdNewProfileClick() {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "app/ProfileSections.h"
 #include "util/Ini.h"
 #include "util/Trace.h"
+#include "support/TimeBudget.h"
 
 using qvtest::TempAppPath;
 
@@ -108,6 +111,84 @@ TEST(IniFile, SaveReplacesTheFileWholeAndLeavesNoTemporary) {
   int files = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.Root())) ++files;
   EXPECT_EQ(files, 1);
+}
+
+// n sections as a window layout holds them, each of about 540 bytes: 30,200 of them fill
+// the 16 MiB a read takes at most.
+std::string ManySections(int n) {
+  std::string text;
+  for (int i = 0; i < n; ++i) {
+    text += "[" + std::to_string(600000000 + i) + "]\r\nType=0\r\nDBCode=FDAX\r\n";
+    for (int k = 0; k < 24; ++k) text += "Chiave" + std::to_string(k) + "=" + std::to_string(i * k) + "\r\n";
+  }
+  return text;
+}
+
+// Sections are found through an index: a damaged file of tens of thousands of sections
+// reads in time linear in its size (a search per section header made it quadratic).
+TEST(IniFile, ManySectionsAreReadInLinearTime) {
+  for (const int n : {2000, 10000, 30200}) {
+    SCOPED_TRACE(n);
+    const std::string text = ManySections(n);
+    qv::IniFile ini;
+    const auto start = std::chrono::steady_clock::now();
+    ini.Parse(text);
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    std::printf("[ parse ] %d sections, %zu bytes: %lld ms\n", n, text.size(), static_cast<long long>(ms));
+    EXPECT_LT(ms, qvtest::BudgetMs(1000));
+    EXPECT_LE(text.size(), qv::IniFile::MaxIniBytes);
+    ASSERT_EQ(ini.Sections().size(), static_cast<std::size_t>(n));
+    EXPECT_EQ(ini.Get("600000000", "DBCode", ""), "FDAX");
+    EXPECT_EQ(ini.Get(std::to_string(600000000 + n - 1), "chiave23", ""), std::to_string((n - 1) * 23));
+  }
+}
+
+TEST(IniFile, SectionsAreFoundWithoutRegardToCaseAfterEveryChange) {
+  qv::IniFile ini;
+  ini.Parse("[Alfa]\nk=1\n[Beta]\nk=2\n[alfa]\nj=3\n[Gamma_T]\nk=4\n[Delta]\nk=5\n");
+  EXPECT_EQ(ini.Sections(), (std::vector<std::string>{"Alfa", "Beta", "Gamma_T", "Delta"}));
+  EXPECT_EQ(ini.Get("ALFA", "j"), "3");
+  ini.RemoveSection("beta");
+  EXPECT_FALSE(ini.HasSection("Beta"));
+  EXPECT_EQ(ini.Get("gamma_t", "k"), "4");
+  EXPECT_EQ(ini.Get("DELTA", "k"), "5");
+  ini.RemoveSectionsIf([](const std::string& s) { return s.ends_with("_T"); });
+  EXPECT_EQ(ini.Sections(), (std::vector<std::string>{"Alfa", "Delta"}));
+  EXPECT_EQ(ini.Get("delta", "k"), "5");
+  ini.Set("BETA", "k", "6");
+  ini.Set("beta", "j", "7");
+  EXPECT_EQ(ini.Sections(), (std::vector<std::string>{"Alfa", "Delta", "BETA"}));
+  EXPECT_EQ(ini.Get("Beta", "j"), "7");
+  const qv::IniFile copy = ini;
+  EXPECT_EQ(copy.Get("alfa", "k"), "1");
+}
+
+// A caller that can use only so many sections has a file with more refused whole, as soon
+// as the first one too many is read; a section repeated further down counts once.
+TEST(IniFile, MoreSectionsThanTheCallerTakesAreRefused) {
+  qv::IniFile ini;
+  EXPECT_NO_THROW(ini.Parse("[A]\nk=1\n[B]\n[a]\nj=2\n[b]\n", 2));
+  EXPECT_EQ(ini.Get("A", "j"), "2");
+  try {
+    ini.Parse("[A]\n[B]\n[C]\nk=1\n", 2);
+    ADD_FAILURE() << "three sections taken";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "più di 2 sezioni, non letto");
+  }
+  EXPECT_TRUE(ini.Sections().empty());
+  EXPECT_FALSE(ini.HasSection("A"));
+
+  TempAppPath dir;
+  const std::string file = (dir.Root() / "t.ini").string();
+  TempAppPath::WriteFile(file, ManySections(30));
+  EXPECT_TRUE(ini.LoadExisting(file, 30));
+  try {
+    ini.LoadExisting(file, 29);
+    ADD_FAILURE() << "30 sections taken";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(std::string(e.what()), file + ": più di 29 sezioni, non letto");
+  }
 }
 
 class IniHelpers : public ::testing::Test {

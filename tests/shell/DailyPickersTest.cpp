@@ -134,9 +134,14 @@ TEST_F(Pickers, PercentPickerStartsWithEveryInstrumentAndTheDefaults) {
   EXPECT_FALSE(p->fraListaTitoli->UpDPeriodi->isVisible());
   EXPECT_TRUE(p->fraListaTitoli->btnAddAll->isVisible());
   EXPECT_FALSE(p->fraBenchMark->btnAddAll->isVisible());
-  // At the caller's place, moved in only as far as the screen needs.
+  // Dates as every date of the program shows them, whatever the system's language.
+  EXPECT_EQ(p->dtFrom->text(), "31/01/2026");
+  EXPECT_EQ(p->dtTo->text(), "02/03/2026");
+  // Where a desktop puts a dialog (here, with no main window, the screen's middle), not at
+  // the caller's corner.
   const QRect room = p->screen()->availableGeometry();
-  EXPECT_EQ(p->pos(), QPoint(std::min(40, room.right() + 1 - p->frameGeometry().width()), 50));
+  EXPECT_LE(std::abs(p->frameGeometry().center().x() - room.center().x()), 1);
+  EXPECT_NE(p->pos(), QPoint(40, 50));
   EXPECT_TRUE(room.contains(p->frameGeometry()));
 }
 

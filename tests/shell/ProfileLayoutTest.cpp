@@ -9,6 +9,7 @@
 #include <QMdiSubWindow>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -67,6 +68,7 @@ class ProfileLayoutTest : public ::testing::Test {
     });
   }
   void TearDown() override {
+    SetLayoutSaveFaults(nullptr);
     SetLoadEndHook(nullptr);
     SetWindowKeySources(nullptr, nullptr);
     ProfileRestoreTimer->RestoreTimer->stop();
@@ -557,12 +559,19 @@ TEST_F(ProfileLayoutTest, TheListOfOpenWindowsIsBoundedAndItsBadLinesCountedOnce
             std::string::npos)
       << lines[0];
 
-  // A file past the size limit is not read at all.
+  // A file past the size limit is not read at all: said so, and no line counted.
   qvtest::TempAppPath::WriteFile(ActiveFile(), std::string(MaxLayoutFileBytes + 1, '1'));
   TLayoutReport report(ActiveWindowsName);
   EXPECT_TRUE(ReadActiveWindows(ActiveFile(), report).empty());
-  EXPECT_EQ(report.Count(BadLinesText), 1u);
+  EXPECT_EQ(report.Count(BadLinesText), 0u);
   report.Flush();
+  const std::vector<std::string> whole = TraceLinesOf(ActiveWindowsName);
+  ASSERT_EQ(whole.size(), 2u);
+  EXPECT_NE(whole[1].find(std::string(ActiveWindowsName) + " : file non letto: file troppo grande ("),
+            std::string::npos)
+      << whole[1];
+  EXPECT_EQ(whole[1].find("non letto)"), std::string::npos) << whole[1];
+  EXPECT_EQ(whole[1].find("righe"), std::string::npos) << whole[1];
 
   // A control character of a bad line never reaches the trace: it stays one line.
   qvtest::TempAppPath::WriteFile(ActiveFile(), "1\r\n[x\x1b\ry]\r\n");
@@ -584,6 +593,155 @@ TEST_F(ProfileLayoutTest, AnOversizedDescriptionFileReopensNothing) {
   EXPECT_TRUE(TfrmContainer::OpenChartWindows().empty());
   EXPECT_FALSE(ProfileRestoreTimer->RestoreTimer->isActive());
   EXPECT_NE(qvtest::TempAppPath::ReadFile(TraceFilePath()).find("troppo grande"), std::string::npos);
+}
+
+// n window sections with their trend lines' sections after them, as a long-grown or
+// damaged WindowsInfo.txt holds them (about 1,060 bytes a window).
+std::string LayoutSections(int n) {
+  std::string text;
+  for (int i = 0; i < n; ++i) {
+    const std::string key = std::to_string(600000000 + i);
+    text += "[" + key + "]\r\nType=0\r\nDBCode=FDAX\r\nLeft=10\r\nTop=10\r\nWidth=400\r\nHeight=300\r\n";
+    for (int k = 0; k < 45; ++k) text += "MMPeriodi" + std::to_string(k) + "=" + std::to_string(i) + "\r\n";
+    text += "[" + key + "_T]\r\nNTrendLines=0\r\n";
+  }
+  return text;
+}
+
+// A description file of more sections than the windows a restore reopens (each window its
+// description and its trend lines) is refused whole at once, with one trace line: at the
+// start, at a new window's key; the GUI loop's longest pause measured by a timer on it. A
+// save then mends it.
+TEST_F(ProfileLayoutTest, ADescriptionFileOfMoreSectionsThanCanBeRestoredIsRefusedAtOnce) {
+  OpenTrace();
+  {
+    IniFile ini;
+    ini.Parse(LayoutSections(static_cast<int>(MaxRestoredWindows)));
+    ASSERT_EQ(ini.Sections().size(), MaxLayoutSections);
+    qvtest::TempAppPath::WriteFile(InfoFile(), ini.Text());
+    EXPECT_EQ(ReadWindowsInfo(InfoFile())->Sections().size(), MaxLayoutSections);
+    qvtest::TempAppPath::WriteFile(InfoFile(), ini.Text() + "[1]\r\nType=0\r\n");
+    EXPECT_THROW(ReadWindowsInfo(InfoFile()), std::runtime_error);
+  }
+  // 30,200 windows: a file near the 16 MiB a read takes.
+  const std::string big = LayoutSections(15100);
+  ASSERT_LE(big.size(), MaxLayoutFileBytes);
+  qvtest::TempAppPath::WriteFile(InfoFile(), big);
+  qvtest::TempAppPath::WriteFile(ActiveFile(), "600000000\r\n600000001\r\n600000002\r\n");
+  qvtest::LongestPause pause;
+  std::string key;
+  QTimer::singleShot(0, [&] {
+    RestoreProfileWindows();
+    key = MakeWindowKey(6);
+  });
+  ASSERT_TRUE(qvtest::WaitFor([&] { return !key.empty(); }, 5000));
+  qvtest::Pump(std::chrono::milliseconds(20));
+  std::printf("[ pauses ] %zu bytes, 30,200 sections: GUI thread %lld ms for the start and a key\n", big.size(),
+              static_cast<long long>(pause.Ms()));
+  EXPECT_LT(pause.Ms(), qvtest::BudgetMs(50));
+  EXPECT_TRUE(TfrmContainer::OpenChartWindows().empty());
+  EXPECT_FALSE(ProfileRestoreTimer->RestoreTimer->isActive());
+  EXPECT_EQ(key.rfind("6", 0), 0u);
+  std::size_t said = 0;
+  std::istringstream trace(qvtest::TempAppPath::ReadFile(TraceFilePath()));
+  for (std::string line; std::getline(trace, line);)
+    said += line.find("LoadProfile : " + InfoFile() + ": più di 400 sezioni, non letto") != std::string::npos;
+  EXPECT_EQ(said, 1u);
+
+  // The save keeps the open windows' sections only: the next start reopens them.
+  TfrmContainer* w = OpenWindow(LINEARE, 1, {10, 20, 400, 300});
+  ProfileOperations().SaveProfile();
+  EXPECT_TRUE(status.HasMessage(SaveDoneText));
+  EXPECT_EQ(ReadWindowsInfo(InfoFile())->Sections(), std::vector<std::string>{w->WindowKey});
+  EXPECT_EQ(Lines(ActiveFile()), std::vector<std::string>{w->WindowKey});
+}
+
+// A save never writes a layout its restore refuses: windows past those a restore reopens
+// are left out, with one trace line.
+TEST_F(ProfileLayoutTest, AtMostTheWindowsARestoreReopensAreSaved) {
+  OpenTrace();
+  for (std::size_t i = 0; i < MaxRestoredWindows + 3; ++i) {
+    TfrmContainer* w = OpenWindow(LINEARE, 0, {10, 10, 300, 200});
+    Frame(w).SetTrendLines({{46083.5, 100, 2}});
+  }
+  ProfileOperations().SaveProfile();
+  EXPECT_TRUE(status.HasMessage(SaveDoneText));
+  EXPECT_EQ(Lines(ActiveFile()).size(), MaxRestoredWindows);
+  EXPECT_EQ(ReadWindowsInfo(InfoFile())->Sections().size(), MaxLayoutSections);
+  EXPECT_NE(qvtest::TempAppPath::ReadFile(TraceFilePath()).find("SaveProfile : 3 finestre oltre le 200 non salvate"),
+            std::string::npos);
+}
+
+// A save that fails at any step leaves the last layout saved as it was, both files byte for
+// byte, and nothing of its own beside them: files the reader refuses, and each write and
+// replace failing as a full disk would make it fail.
+TEST_F(ProfileLayoutTest, AFailedSaveKeepsTheLastLayoutByteForByte) {
+  TfrmContainer* a = OpenWindow(LINEARE, 0, {10, 20, 640, 400});
+  TfrmContainer* b = OpenWindow(IST_5, 1, {30, 40, 500, 300});
+  ProfileOperations().SaveProfile();
+  ASSERT_TRUE(status.HasMessage(SaveDoneText));
+  // The layout changes after it was saved: a save now would write other files.
+  SetWindowPlacement(*a, {50, 60, 300, 200});
+  b->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  OpenWindow(IST_5, 0, {5, 5, 300, 200});
+  const std::string info = qvtest::TempAppPath::ReadFile(InfoFile());
+  const std::string active = qvtest::TempAppPath::ReadFile(ActiveFile());
+
+  struct Case {
+    std::string name;
+    std::function<void()> make;
+    std::function<bool()> infoAsMade;  // the refused description file is still the one made
+  };
+  std::vector<Case> cases = {
+      {"WindowsInfo.txt a link to /dev/zero",
+       [&] {
+         fs::remove(InfoFile());
+         fs::create_symlink("/dev/zero", InfoFile());
+       },
+       [&] { return fs::is_symlink(InfoFile()) && fs::read_symlink(InfoFile()) == "/dev/zero"; }},
+      {"WindowsInfo.txt over its bound", [&] { fs::resize_file(InfoFile(), MaxLayoutFileBytes + 1); },
+       [&] { return fs::file_size(InfoFile()) == MaxLayoutFileBytes + 1; }},
+  };
+  const std::vector<std::string> steps = {"WindowsInfo.txt scritto a parte", "ActiveWindows.txt scritto a parte",
+                                          "WindowsInfo.txt sostituito", "ActiveWindows.txt sostituito"};
+  for (const std::string& step : steps)
+    cases.push_back({std::string("fails: ") + step,
+                     [step] { SetLayoutSaveFaults([step](std::string_view s) { return s != step; }); }, nullptr});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    status.messages.clear();
+    c.make();
+    ProfileOperations().SaveProfile();
+    SetLayoutSaveFaults(nullptr);
+    ASSERT_FALSE(status.messages.empty());
+    EXPECT_EQ(status.messages.back().first, 0);
+    EXPECT_EQ(status.messages.back().second.rfind(SaveFailedText, 0), 0u) << status.messages.back().second;
+    if (c.infoAsMade) {
+      EXPECT_TRUE(c.infoAsMade());
+      fs::remove(InfoFile());
+      qvtest::TempAppPath::WriteFile(InfoFile(), info);
+    }
+    EXPECT_EQ(qvtest::TempAppPath::ReadFile(InfoFile()), info);
+    EXPECT_EQ(qvtest::TempAppPath::ReadFile(ActiveFile()), active);
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(CurProfile.ProfileDir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{ActiveWindowsName, WindowsInfoName}));
+  }
+
+  // With no step failing the two are replaced together, by the steps failed above.
+  std::vector<std::string> seen;
+  SetLayoutSaveFaults([&](std::string_view s) {
+    seen.emplace_back(s);
+    return true;
+  });
+  ProfileOperations().SaveProfile();
+  SetLayoutSaveFaults(nullptr);
+  EXPECT_EQ(seen, steps);
+  EXPECT_TRUE(status.HasMessage(SaveDoneText));
+  EXPECT_NE(qvtest::TempAppPath::ReadFile(ActiveFile()), active);
+  EXPECT_EQ(ReadWindowsInfo(InfoFile())->Get(a->WindowKey, "Left", ""), "50");
 }
 
 // Profile files that are no regular file (a FIFO waits for a writer for good, a link to
@@ -637,7 +795,8 @@ TEST_F(ProfileLayoutTest, ProfileFilesThatAreNoRegularFileHoldNothing) {
     EXPECT_TRUE(TfrmContainer::OpenChartWindows().empty());
     const std::vector<std::string> said = TraceLinesOf(ActiveWindowsName);
     ASSERT_FALSE(said.empty());
-    EXPECT_NE(said.back().find("non è un file regolare"), std::string::npos) << said.back();
+    EXPECT_TRUE(said.back().ends_with(std::string(ActiveWindowsName) + " : file non letto: non è un file regolare"))
+        << said.back();
   }
 }
 

@@ -7,8 +7,13 @@
 #include <QElapsedTimer>
 #include <QAudioDevice>
 #include <QMediaDevices>
+#include <QProcess>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
+#include <optional>
 #include <filesystem>
 #include <fstream>
 #include <cstdio>
@@ -17,11 +22,14 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "TQtSoundPlayer.h"
 #include "TSoundWorker.h"
+#include "WavFile.h"
 #include "app/Globals.h"
 #include "core/TempAppPath.h"
 #include "support/EventLoop.h"
@@ -46,27 +54,39 @@ QApplication& App() {
   return *app;
 }
 
-// A short silent PCM WAV file.
-void WriteWav(const std::filesystem::path& p) {
-  const std::uint32_t rate = 8000, samples = 800;
+// A PCM WAV file (16-bit mono at rate) of the given samples, its chunks as a writer
+// lays them out; dataSize: what the header says of the data (default: what follows).
+std::string WavText(std::uint32_t samples, std::uint32_t rate = 8000, std::string before = {},
+                    std::optional<std::uint32_t> dataSize = std::nullopt, std::string fmt = {}) {
+  std::string out;
+  auto u32 = [&](std::uint32_t v) { out.append(reinterpret_cast<const char*>(&v), 4); };
+  auto u16 = [&](std::uint16_t v) { out.append(reinterpret_cast<const char*>(&v), 2); };
   const std::uint32_t data = samples * 2;
-  std::ofstream f(p, std::ios::binary);
-  auto u32 = [&](std::uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
-  auto u16 = [&](std::uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
-  f.write("RIFF", 4);
-  u32(36 + data);
-  f.write("WAVEfmt ", 8);
-  u32(16);
-  u16(1);
-  u16(1);
-  u32(rate);
-  u32(rate * 2);
-  u16(2);
-  u16(16);
-  f.write("data", 4);
-  u32(data);
-  for (std::uint32_t i = 0; i < samples; ++i) u16(0);
+  out += "RIFF";
+  u32(0);  // set below
+  out += "WAVE";
+  if (fmt.empty()) {
+    out += "fmt ";
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(rate);
+    u32(rate * 2);
+    u16(2);
+    u16(16);
+  } else {
+    out += fmt;
+  }
+  out += before;
+  out += "data";
+  u32(dataSize.value_or(data));
+  for (std::uint32_t i = 0; i < samples; ++i) u16(static_cast<std::uint16_t>((i * 37) % 2000));
+  const auto riff = static_cast<std::uint32_t>(out.size() - 8);
+  std::memcpy(out.data() + 4, &riff, 4);
+  return out;
 }
+
+void WriteWav(const std::filesystem::path& p) { qvtest::TempAppPath::WriteFile(p.string(), WavText(800)); }
 
 // Silent MPEG-1 layer III frames (128 kbit/s, 44.1 kHz, mono): a header and zeroed side
 // information and data decode to silence; 40 frames are about a second.
@@ -228,17 +248,25 @@ TEST_F(SoundFailures, FilesThatCannotSoundNeverHoldTheWindowsAndAreTracedOnce) {
   for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>((i * 7919 + 13) % 251);
   qvtest::TempAppPath::WriteFile(garbage, "MThd" + noise);
   qvtest::TempAppPath::WriteFile(badMp3, noise);
-  qvtest::TempAppPath::WriteFile(badWav, "RIFF" + noise);
+  // Whole as a RIFF file, but in a sample format no decoder knows.
+  std::string unknownFormat = "fmt " + std::string("\x10\0\0\0\x77\x77\0\0", 8) + std::string(12, '\x01');
+  qvtest::TempAppPath::WriteFile(badWav, WavText(800, 8000, {}, std::nullopt, unknownFormat));
+  // The first 100,000 bytes of a 3 s file, as an interrupted copy leaves it.
+  const std::string cutWav = File("tronco.wav"), notWav = File("nonwav.wav");
+  qvtest::TempAppPath::WriteFile(cutWav, WavText(3 * 44100, 44100).substr(0, 100000));
+  qvtest::TempAppPath::WriteFile(notWav, "RIFF" + noise);
   {
     std::ofstream(huge, std::ios::binary).put('R');
     std::filesystem::resize_file(huge, static_cast<std::uintmax_t>(qv::MaxAlarmFileBytes) + 1);
   }
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  const std::vector<std::string> files = {garbage, badMp3, badWav, huge, fifo, missing};
+  const std::vector<std::string> files = {garbage, badMp3, badWav, cutWav, notWav, huge, fifo, missing};
   const struct {
     std::string file;
     const char* cause;
   } expected[] = {{badWav, "file audio non decodificabile"},
+                  {cutWav, "file WAV tronco: dati di 264600 byte secondo l'intestazione, presenti 99956 byte"},
+                  {notWav, "non è un file WAV"},
                   {huge, "oltre il limite"},
                   {fifo, "non è un file regolare"},
                   {missing, "file mancante"}};
@@ -279,16 +307,18 @@ TEST_F(SoundFailures, FilesThatCannotSoundNeverHoldTheWindowsAndAreTracedOnce) {
     EXPECT_LE(seen.Failures(f).size(), 1u) << f;
     EXPECT_LE(TraceOf(f).size(), 2u) << f;
   }
-  // Not tried again while unchanged: one decoding failure however often it fired.
+  // Not tried again while unchanged: one failure however often it fired.
   EXPECT_EQ(seen.Failures(badWav).size(), 1u);
+  EXPECT_EQ(seen.Failures(cutWav).size(), 1u);
 
   std::filesystem::remove(fifo);
 }
 
-// A file that failed is not tried again until it changes; then it is, and a good one plays.
+// A file that failed is not tried again until it changes; then it is, and a good one plays:
+// a copy cut short, then the copy completed.
 TEST_F(SoundFailures, AFailedFileIsTriedAgainOnlyOnceItChanged) {
   const std::string wav = File("allarme.wav");
-  qvtest::TempAppPath::WriteFile(wav, "RIFF" + std::string(300, 'x'));
+  qvtest::TempAppPath::WriteFile(wav, WavText(8000).substr(0, 3000));
   qv::TQtSoundPlayer player;
   TSeen seen(player);
   player.PlayAsync(wav);
@@ -305,6 +335,99 @@ TEST_F(SoundFailures, AFailedFileIsTriedAgainOnlyOnceItChanged) {
   EXPECT_TRUE(qvtest::WaitFor([&] { return seen.started[wav] > 0 || seen.Failures(wav).size() > 1; }, 20000));
   EXPECT_GT(seen.started[wav], 0);
   EXPECT_EQ(seen.Failures(wav).size(), 1u);
+}
+
+// What a WAV file must hold before Qt's loader gets it: each case a file as a writer, a cut
+// copy or a damaged disk leaves it.
+TEST(WavFileCheck, RefusesWhatWouldNeverEndLoading) {
+  const std::string whole = WavText(1000);
+  std::string rifx = whole;  // the same, big-endian: the sizes turned round
+  std::memcpy(rifx.data(), "RIFX", 4);
+  for (std::size_t at : {std::size_t{4}, std::size_t{16}, std::size_t{40}})
+    std::reverse(rifx.begin() + static_cast<std::ptrdiff_t>(at), rifx.begin() + static_cast<std::ptrdiff_t>(at) + 4);
+  const struct {
+    const char* name;
+    std::string text;
+    const char* problem;  // "" for a whole file
+  } cases[] = {
+      {"whole", whole, ""},
+      {"an odd chunk before the data, padded", WavText(1000, 8000, std::string("LIST\x03\0\0\0abc\0", 12)), ""},
+      {"big-endian", rifx, ""},
+      {"data cut short", whole.substr(0, whole.size() - 1), "file WAV tronco: dati di 2000 byte secondo l'intestazione, presenti 1999 byte"},
+      {"data size of a stream never finished", WavText(1000, 8000, {}, 0xFFFFFFFFu), "file WAV tronco: dati di 4294967295 byte"},
+      {"cut inside the format", whole.substr(0, 30), "file WAV tronco: blocco di 16 byte incompleto"},
+      {"cut before the data chunk", whole.substr(0, 36), "file WAV tronco: manca il blocco dei dati"},
+      {"cut in the RIFF header", whole.substr(0, 8), "file WAV tronco: intestazione incompleta"},
+      {"an odd chunk cut", WavText(1000, 8000, std::string("LIST\xFF\0\0\0abc", 11)).substr(0, 47), "file WAV tronco: blocco di 255 byte incompleto"},
+      {"data before the format", std::string("RIFF\0\0\0\0WAVEdata\0\0\0\0", 20), "file WAV senza formato prima dei dati"},
+      {"a format too short", WavText(10, 8000, {}, std::nullopt, std::string("fmt \x04\0\0\0\1\0\1\0", 12)), "file WAV con formato incompleto"},
+      {"no RIFF", "ID3" + whole, "non è un file WAV (RIFF WAVE)"},
+      {"empty", "", "file WAV tronco: intestazione incompleta"},
+  };
+  qvtest::TempAppPath dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.Path() + "a.wav";
+    qvtest::TempAppPath::WriteFile(path, c.text);
+    const std::string problem = qv::WavFileProblem(path, qv::MaxAlarmFileBytes);
+    if (*c.problem == '\0')
+      EXPECT_EQ(problem, "");
+    else
+      EXPECT_EQ(problem.rfind(c.problem, 0), 0u) << problem;
+  }
+  // A thousand chunks before the data are looked at, not more.
+  std::string many;
+  for (int i = 0; i < qv::MaxWavChunks; ++i) many += std::string("junk\0\0\0\0", 8);
+  qvtest::TempAppPath::WriteFile(dir.Path() + "a.wav", WavText(10, 8000, many));
+  EXPECT_EQ(qv::WavFileProblem(dir.Path() + "a.wav", qv::MaxAlarmFileBytes).rfind("file WAV con più di", 0), 0u);
+}
+
+// The program started for real sounds a WAV alarm cut short (the first 100,000 bytes of a
+// 3 s file) and a whole one, then is closed: it ends within a bound and leaves no process of
+// its own behind, whatever sounded.
+TEST(SoundPlayerExit, TheProgramEndsAfterACutAndAWholeWavAlarm) {
+  qvtest::TempAppPath dir;
+  const std::string cut = dir.Path() + "tronco.wav", whole = dir.Path() + "intero.wav";
+  qvtest::TempAppPath::WriteFile(cut, WavText(3 * 44100, 44100).substr(0, 100000));
+  qvtest::TempAppPath::WriteFile(whole, WavText(4000));
+  QProcess program;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  program.setProcessEnvironment(env);
+  // A process group of its own: whatever it starts is found by the group afterwards.
+  program.setChildProcessModifier([] { ::setpgid(0, 0); });
+  program.start(QV_SOUND_EXIT_PROGRAM, {QString::fromStdString(dir.Path()), QString::fromStdString(cut),
+                                        QString::fromStdString(whole)});
+  ASSERT_TRUE(program.waitForStarted(qvtest::BudgetMs(10000)));
+  const qint64 group = program.processId();
+  std::string out;
+  QElapsedTimer started;
+  started.start();
+  while (out.find("closing\n") == std::string::npos && program.state() == QProcess::Running &&
+         started.elapsed() < qvtest::BudgetMs(60000)) {
+    program.waitForReadyRead(100);
+    out += program.readAllStandardOutput().toStdString();
+  }
+  ASSERT_NE(out.find("closing\n"), std::string::npos) << out << program.readAllStandardError().toStdString();
+  QElapsedTimer closing;
+  closing.start();
+  const bool ended = program.waitForFinished(static_cast<int>(qvtest::BudgetMs(2000)));
+  const qint64 exitMs = closing.elapsed();
+  if (!ended) {
+    ::kill(-static_cast<pid_t>(group), SIGKILL);
+    program.waitForFinished(5000);
+  }
+  out += program.readAllStandardOutput().toStdString();
+  std::printf("[ exit ] the program ended %lld ms after its close\n", static_cast<long long>(exitMs));
+  ASSERT_TRUE(ended) << out;
+  EXPECT_LT(exitMs, qvtest::BudgetMs(2000));
+  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+  EXPECT_NE(out.find(cut + " : file WAV tronco"), std::string::npos) << out;
+  EXPECT_NE(out.find(whole + " : suona"), std::string::npos) << out;
+  EXPECT_NE(out.find("returned 0"), std::string::npos) << out;
+  // Nothing of it runs on.
+  EXPECT_TRUE(qvtest::WaitFor([&] { return ::kill(-static_cast<pid_t>(group), 0) != 0 && errno == ESRCH; }, 2000));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QListWidget>
 #include <QMdiArea>
+#include <QMessageBox>
 #include <QMdiSubWindow>
 #include <QPixmap>
 #include <QProcess>
@@ -27,6 +28,7 @@
 #include "ChartTestKit.h"
 #include "ProfileKeys.h"
 #include "ProfileLayout.h"
+#include "ProfileOperations.h"
 #include "RecordingFrame.h"
 #include "ServerListFiles.h"
 #include "ShellTestKit.h"
@@ -35,13 +37,18 @@
 #include "TfrmMain.h"
 #include "TfrmSelectGraph.h"
 #include "TfrmSelectGraphServer.h"
+#include "TfrmListDailySpread.h"
+#include "TfrmListPercSinottico.h"
 #include "TfrmLogs.h"
 #include "TfrmShowData.h"
+#include "TfrmTelecomando.h"
 #include "app/Globals.h"
 #include "core/TempAppPath.h"
 #include "dispatch/SymbolMaster.h"
 #include "dispatch/TSubscribeItems.h"
 #include "peers/http/HttpTestServer.h"
+#include "store/ReplayTimer.h"
+#include "store/TReplay.h"
 #include "support/EventLoop.h"
 #include "support/GuiApp.h"
 #include "support/RequireServers.h"
@@ -94,6 +101,27 @@ WId WindowProperty(const char* name) {
   bool ok = false;
   const WId id = out.mid(at + 2).section(',', 0, 0).trimmed().toULongLong(&ok, 16);
   return ok ? id : 0;
+}
+
+// The desktop's stacking order of its managed windows, bottom first.
+std::vector<WId> StackingOrder() {
+  std::vector<WId> ids;
+  const QString out = RootProperty("_NET_CLIENT_LIST_STACKING");
+  const qsizetype at = out.indexOf('#');
+  if (at < 0) return ids;
+  for (const QString& id : out.mid(at + 1).split(',', Qt::SkipEmptyParts)) {
+    bool ok = false;
+    const WId w = id.trimmed().toULongLong(&ok, 16);
+    if (ok) ids.push_back(w);
+  }
+  return ids;
+}
+
+// The desktop stacks window a over window b.
+bool StackedOver(WId a, WId b) {
+  const std::vector<WId> order = StackingOrder();
+  const auto ia = std::find(order.begin(), order.end(), a), ib = std::find(order.begin(), order.end(), b);
+  return ia != order.end() && ib != order.end() && ia > ib;
 }
 
 class WindowStacking : public ::testing::Test {
@@ -339,6 +367,59 @@ TEST_F(WindowStacking, ALayoutSavedMaximisedComesBackWithEveryChartInPlace) {
   EXPECT_TRUE(inPlace()) << text();
 }
 
+// A layout saved maximised on a larger screen (1920x1200, the charts cascaded down to the
+// bottom of its chart area, one larger than that area) comes back on the tests' smaller
+// screen with every chart wholly inside the chart area the desktop shows: moved up and left,
+// shrunk where larger, none under the status bar.
+TEST_F(WindowStacking, ALayoutFromALargerScreenComesBackWhollyInsideTheChartArea) {
+  std::string info, active;
+  for (int i = 0; i < 13; ++i) {
+    const std::string key = std::to_string(700 + i);
+    info += "[" + key + "]\r\nType=0\r\nDBCode=FDAX\r\nLeft=" + std::to_string(24 * i) + "\r\nTop=" +
+            std::to_string(24 * i) + "\r\nWidth=1574\r\nHeight=830\r\n";
+    active += key + "\r\n";
+  }
+  info += "[799]\r\nType=0\r\nDBCode=FESX\r\nLeft=100\r\nTop=50\r\nWidth=2400\r\nHeight=1500\r\n";
+  active += "799\r\n";
+  qvtest::TempAppPath::WriteFile(CurProfile.ProfileDir + "/" + WindowsInfoName, info);
+  qvtest::TempAppPath::WriteFile(CurProfile.ProfileDir + "/" + ActiveWindowsName, active);
+
+  // The start of a session: the main window at its default place, then the profile, saved
+  // maximised at 1920x1181; the first chart opens while the desktop still maximises it.
+  TfrmMain& main = ShowMain(false);
+  CurProfile.MainWindowState = 2;
+  CurProfile.MainWidth = 1920;
+  CurProfile.MainHeight = 1181;
+  main.ApplyFormStyle();
+  // Framed, as the program's main window is once the trader chose the profile.
+  ASSERT_TRUE(qvtest::WaitFor([&] { return main.frameGeometry().height() > main.height(); }));
+  main.ApplyProfileWindowState();
+  // The restorer made here goes with the test.
+  const std::unique_ptr<TTimerClass> restorer(ProfileRestoreTimer ? nullptr : (CreateTimerClass(), ProfileRestoreTimer));
+  RestoreProfileWindows();
+  TTimerClass& t = *ProfileRestoreTimer;
+  while (t.NextIndex < t.Keys.size()) t.RestoreNext(&t);
+  for (TfrmContainer* w : Charts()) w->tmrStartThread->stop();
+  ASSERT_EQ(Charts().size(), 14u);
+  ASSERT_TRUE(qvtest::WaitFor([&] { return WindowStateProperty(main.winId()).contains("_NET_WM_STATE_MAXIMIZED_VERT"); }));
+  qvtest::Pump(std::chrono::milliseconds(200));
+
+  const QRect area = main.MdiArea()->viewport()->rect();
+  ASSERT_LT(area.height(), 24 * 12 + 830);  // the saved cascade is taller than this area
+  for (TfrmContainer* w : Charts()) {
+    SCOPED_TRACE(w->WindowKey);
+    const QRect r = Frame(w)->geometry();
+    EXPECT_TRUE(area.contains(r)) << r.x() << "," << r.y() << " " << r.width() << "x" << r.height() << " in "
+                                  << area.width() << "x" << area.height();
+  }
+  for (TfrmContainer* w : Charts()) {
+    if (w->WindowKey == "799") {  // the larger one shrunk to the area (as it was when restored)
+      EXPECT_GE(Frame(w)->width() * 10, area.width() * 9);
+      EXPECT_GE(Frame(w)->height() * 10, area.height() * 9);
+    }
+  }
+}
+
 // "Sovrapponi" cascades the charts at a size to work in: each at least two thirds of the
 // area, inside it, one title bar apart, the last one on top.
 TEST_F(WindowStacking, CascadeKeepsEveryChartLargeEnoughToWorkIn) {
@@ -382,6 +463,7 @@ TEST_F(WindowStacking, DialogsOpenOverTheMainWindowAndOffTheChartsToolBar) {
   frmLogs = &logs;
   // A failed step ends the test early: the global must not outlive the window it names.
   const std::unique_ptr<TfrmLogs*, void (*)(TfrmLogs**)> logsGone(&frmLogs, [](TfrmLogs** p) { *p = nullptr; });
+  TDailyPercInfo pickerInfo;
   const struct {
     const char* name;
     std::function<QWidget*()> open;
@@ -402,6 +484,13 @@ TEST_F(WindowStacking, DialogsOpenOverTheMainWindowAndOffTheChartsToolBar) {
          DataWindow()->show();
          return DataWindow();
        }},
+      // The comparison pickers, as a new comparison chart asks from its corner.
+      {"Selezione Titoli per grafico Daily % Sinottico...", [&]() -> QWidget* {
+         return TfrmListPercSinottico::Execute(pickerInfo, 0, 0, chart->Frames[0], nullptr);
+       }},
+      {"Selezione Titoli per grafico Daily Spread...", [&]() -> QWidget* {
+         return TfrmListDailySpread::Execute(pickerInfo, 0, 0, chart->Frames[0], nullptr);
+       }},
   };
   for (const auto& d : dialogs) {
     SCOPED_TRACE(d.name);
@@ -419,6 +508,47 @@ TEST_F(WindowStacking, DialogsOpenOverTheMainWindowAndOffTheChartsToolBar) {
   }
   frmLogs = nullptr;
   CloseDataWindow();
+}
+
+// A question the program asks is never under its own windows: the close's "Vuoi salvare il
+// profilo?" comes up over the replay control, which stays over the main window, and shows
+// on the screen where the two meet.
+TEST_F(WindowStacking, TheCloseQuestionShowsOverTheReplayControl) {
+  TfrmMain& main = ShowMain(false);
+  TQtReplayTimer timer;
+  TReplay replay(timer);
+  auto* control = new TfrmTelecomando(replay, [] { return db::ConnectionSettings{}; });
+  control->show();
+  ASSERT_TRUE(qvtest::WaitFor([&] { return control->isVisible() && control->frameGeometry().height() > control->height(); }));
+  EXPECT_TRUE(qvtest::WaitFor([&] { return StackedOver(control->winId(), main.winId()); }));
+
+  // Closed as a trader closes it: the main window's close button makes it the active one.
+  main.activateWindow();
+  ASSERT_TRUE(qvtest::WaitFor([&] { return Active(main); }));
+  main.close();
+  QMessageBox* box = main.CloseQuestion();
+  ASSERT_NE(box, nullptr);
+  ASSERT_TRUE(qvtest::WaitFor([&] { return box->isVisible() && box->frameGeometry().height() > box->height(); }));
+  ASSERT_TRUE(box->frameGeometry().intersects(control->frameGeometry()));  // both over the main window's middle
+  EXPECT_TRUE(qvtest::WaitFor([&] { return StackedOver(box->winId(), control->winId()); }));
+  // Painted: where the question's buttons stand the screen shows them.
+  qvtest::Pump(std::chrono::milliseconds(100));
+  for (QAbstractButton* b : box->buttons()) {
+    SCOPED_TRACE(b->text().toStdString());
+    const QImage own = b->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QPoint at = b->mapToGlobal(QPoint(0, 0));
+    const QImage seen = b->screen()->grabWindow(0, at.x(), at.y(), b->width(), b->height()).toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(own.size(), seen.size());
+    int same = 0;
+    for (int y = 0; y < own.height(); ++y)
+      for (int x = 0; x < own.width(); ++x) same += own.pixel(x, y) == seen.pixel(x, y);
+    EXPECT_GE(same * 10, own.width() * own.height() * 9);
+  }
+  box->button(QMessageBox::Cancel)->click();  // the program goes on
+  qvtest::Pump(std::chrono::milliseconds(20));
+  EXPECT_TRUE(main.isVisible());
+  control->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // before its replay goes
 }
 
 }  // namespace

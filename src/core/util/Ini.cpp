@@ -1,5 +1,6 @@
 #include "util/Ini.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -24,47 +25,79 @@ bool HasLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std:
 
 }  // namespace
 
-void IniFile::Parse(std::string_view text) {
-  head_.clear();
-  sections_.clear();
+void IniFile::Parse(std::string_view text, std::size_t maxSections) {
+  clear();
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   Section* current = nullptr;
   while (!text.empty()) {
-    size_t eol = text.find('\n');
-    std::string_view line = text.substr(0, eol);
+    const size_t eol = text.find('\n');
+    const std::string_view line = text.substr(0, eol);
     text.remove_prefix(eol == std::string_view::npos ? text.size() : eol + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    const std::string t = Trim(line);
-    if (t.empty()) continue;
-    if (t.front() == '[' && t.find(']') != std::string::npos) {
-      const std::string name = Trim(std::string_view(t).substr(1, t.find(']') - 1));
-      current = find(name);  // a repeated section continues the first one
-      if (!current) {
-        sections_.push_back(Section{name, {}});
-        current = &sections_.back();
-      }
-      continue;
-    }
-    if (!current) {
-      head_.push_back(std::string(line));
-      continue;
-    }
-    const size_t eq = t.find('=');
-    if (t.front() == ';' || eq == std::string::npos) {
-      current->items.push_back(Item{t, {}, true});
-    } else {
-      current->items.push_back(Item{Trim(std::string_view(t).substr(0, eq)), Trim(std::string_view(t).substr(eq + 1)), false});
-    }
+    ParseLine(line, current, maxSections);
   }
 }
 
-bool IniFile::LoadExisting(const std::string& path) {
-  head_.clear();
-  sections_.clear();
-  const TCheckedText text = ReadCheckedFile(path, MaxIniBytes);
-  if (text.Check == TFileCheck::Missing) return false;
-  if (!text) throw std::runtime_error(path + ": " + text.Problem);
-  Parse(text.Text);
+void IniFile::ParseLine(std::string_view line, Section*& current, std::size_t maxSections) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  const std::string_view t = TrimView(line);
+  if (t.empty()) return;
+  if (t.front() == '[' && t.find(']') != std::string_view::npos) {
+    std::string name(TrimView(t.substr(1, t.find(']') - 1)));
+    current = find(name);  // a repeated section continues the first one
+    if (!current) {
+      if (sections_.size() >= maxSections) {
+        clear();
+        throw std::runtime_error("più di " + std::to_string(maxSections) + " sezioni, non letto");
+      }
+      current = &add(std::move(name));
+    }
+    return;
+  }
+  if (!current) {
+    head_.emplace_back(line);
+    return;
+  }
+  const size_t eq = t.find('=');
+  if (t.front() == ';' || eq == std::string_view::npos) {
+    current->items.push_back(Item{std::string(t), {}, true});
+  } else {
+    current->items.push_back(
+        Item{std::string(TrimView(t.substr(0, eq))), std::string(TrimView(t.substr(eq + 1))), false});
+  }
+}
+
+bool IniFile::LoadExisting(const std::string& path, std::size_t maxSections) {
+  clear();
+  TCheckedFile in;
+  const TFileCheck check = in.Open(path, MaxIniBytes);
+  if (check == TFileCheck::Missing) return false;
+  if (check != TFileCheck::Ok) throw std::runtime_error(path + ": " + in.Problem());
+  // Read as it is parsed: a file refused for its sections is read no further.
+  try {
+    Section* current = nullptr;
+    std::string pending;  // the line the last block ended in
+    std::vector<char> block(64 * 1024);
+    bool start = true;
+    for (std::size_t n; (n = in.Read(block.data(), block.size())) > 0;) {
+      std::string_view part(block.data(), n);
+      if (start && part.substr(0, 3) == "\xEF\xBB\xBF") part.remove_prefix(3);
+      start = false;
+      for (size_t eol; (eol = part.find('\n')) != std::string_view::npos; part.remove_prefix(eol + 1)) {
+        if (pending.empty()) {
+          ParseLine(part.substr(0, eol), current, maxSections);
+        } else {
+          pending.append(part.substr(0, eol));
+          ParseLine(pending, current, maxSections);
+          pending.clear();
+        }
+      }
+      pending.append(part);
+    }
+    if (!pending.empty()) ParseLine(pending, current, maxSections);
+  } catch (const std::exception& e) {
+    clear();
+    throw std::runtime_error(path + ": " + e.what());
+  }
   return true;
 }
 
@@ -72,8 +105,7 @@ bool IniFile::Load(const std::string& path) {
   try {
     return LoadExisting(path);
   } catch (const std::exception&) {
-    head_.clear();
-    sections_.clear();
+    clear();
     return false;
   }
 }
@@ -96,18 +128,31 @@ bool IniFile::Save(const std::string& path, bool mode0600) const {
   return WriteFileAtomic(path, Text(), mode0600);
 }
 
+std::string IniFile::Folded(std::string_view name) {
+  std::string s(name);
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+IniFile::Section& IniFile::add(std::string name) {
+  index_.emplace(Folded(name), sections_.size());
+  return sections_.emplace_back(Section{std::move(name), {}});
+}
+
+void IniFile::clear() {
+  head_.clear();
+  sections_.clear();
+  index_.clear();
+}
+
 IniFile::Section* IniFile::find(const std::string& section) {
-  for (auto& s : sections_) {
-    if (SameText(s.name, section)) return &s;
-  }
-  return nullptr;
+  const auto it = index_.find(Folded(section));
+  return it == index_.end() ? nullptr : &sections_[it->second];
 }
 
 const IniFile::Section* IniFile::find(const std::string& section) const {
-  for (const auto& s : sections_) {
-    if (SameText(s.name, section)) return &s;
-  }
-  return nullptr;
+  const auto it = index_.find(Folded(section));
+  return it == index_.end() ? nullptr : &sections_[it->second];
 }
 
 bool IniFile::HasSection(const std::string& section) const { return find(section) != nullptr; }
@@ -135,10 +180,7 @@ void IniFile::Set(const std::string& section, const std::string& key, const std:
   if (sec.find(']') != std::string::npos || HasLineBreak(sec)) throw std::invalid_argument("sezione INI non valida");
   if (HasLineBreak(value)) throw std::invalid_argument("valore INI con a capo");
   Section* s = find(sec);
-  if (!s) {
-    sections_.push_back(Section{sec, {}});
-    s = &sections_.back();
-  }
+  if (!s) s = &add(sec);
   for (auto& item : s->items) {
     if (!item.raw && SameText(item.key, k)) {
       item.value = Trim(value);
@@ -157,7 +199,19 @@ bool IniFile::Remove(const std::string& section, const std::string& key) {
 }
 
 void IniFile::RemoveSection(const std::string& section) {
-  std::erase_if(sections_, [&](const Section& s) { return SameText(s.name, section); });
+  const auto it = index_.find(Folded(section));
+  if (it == index_.end()) return;
+  const std::size_t at = it->second;
+  index_.erase(it);
+  sections_.erase(sections_.begin() + static_cast<std::ptrdiff_t>(at));
+  for (auto& [name, place] : index_)
+    if (place > at) --place;
+}
+
+void IniFile::RemoveSectionsIf(const std::function<bool(const std::string& section)>& drop) {
+  std::erase_if(sections_, [&](const Section& s) { return drop(s.name); });
+  index_.clear();
+  for (std::size_t i = 0; i < sections_.size(); ++i) index_.emplace(Folded(sections_[i].name), i);
 }
 
 std::vector<std::string> IniFile::Sections() const {

@@ -4,10 +4,12 @@
 // per operation.
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -16,6 +18,7 @@ namespace qv {
 class IniFile {
  public:
   static constexpr std::uintmax_t MaxIniBytes = 16u << 20;
+  static constexpr std::size_t AnySections = SIZE_MAX;
 
   IniFile() = default;
   // Reads a whole file (LF or CRLF, optional UTF-8 BOM). A missing file gives an empty
@@ -23,10 +26,12 @@ class IniFile {
   bool Load(const std::string& path);
   // As Load, but a file that exists and cannot be read throws std::runtime_error, so that
   // a read-modify-write never replaces an unreadable file with an empty one. So does one
-  // that is no regular file or is over MaxIniBytes.
-  bool LoadExisting(const std::string& path);
-  // Parses INI text (what Load does after reading the file).
-  void Parse(std::string_view text);
+  // that is no regular file, is over MaxIniBytes or holds more than maxSections sections.
+  bool LoadExisting(const std::string& path, std::size_t maxSections = AnySections);
+  // Parses INI text (what Load does after reading the file), in time linear in its size.
+  // Text with more than maxSections sections throws std::runtime_error as soon as the
+  // first one too many is seen, and leaves the IniFile empty.
+  void Parse(std::string_view text, std::size_t maxSections = AnySections);
   // The whole text as Save writes it.
   std::string Text() const;
   // Writes the whole file (CRLF line ends), to a temporary name then renamed.
@@ -42,6 +47,8 @@ class IniFile {
   void Set(const std::string& section, const std::string& key, const std::string& value);
   bool Remove(const std::string& section, const std::string& key);
   void RemoveSection(const std::string& section);
+  // Removes every section whose name drop accepts, in one pass over the file.
+  void RemoveSectionsIf(const std::function<bool(const std::string& section)>& drop);
   std::vector<std::string> Sections() const;
   std::vector<std::string> Keys(const std::string& section) const;
   // key=value pairs of a section in file order.
@@ -63,6 +70,13 @@ class IniFile {
   };
   std::vector<std::string> head_;  // lines before the first section
   std::vector<Section> sections_;
+  // Each section's place in sections_ by its name folded to lower case, as sections are
+  // found without regard to case.
+  std::unordered_map<std::string, std::size_t> index_;
+  static std::string Folded(std::string_view name);
+  void ParseLine(std::string_view line, Section*& current, std::size_t maxSections);
+  Section& add(std::string name);
+  void clear();
   Section* find(const std::string& section);
   const Section* find(const std::string& section) const;
 };

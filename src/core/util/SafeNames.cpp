@@ -64,7 +64,7 @@ std::optional<fs::path> SafePathIn(const fs::path& folder, std::string_view name
 
 namespace {
 
-bool WriteAndRename(const fs::path& path, std::string_view content, bool mode0600, bool sync) {
+std::optional<fs::path> WriteBeside(const fs::path& path, std::string_view content, bool mode0600, bool sync) {
   static std::atomic<unsigned> counter{0};
   // A file that holds a secret is 0600 whatever it was before; any other keeps the
   // rights of the file it replaces.
@@ -74,7 +74,7 @@ bool WriteAndRename(const fs::path& path, std::string_view content, bool mode060
   if (existed && !mode0600) mode = st.st_mode & 07777;
   const fs::path tmp = path.string() + ".tmp~" + std::to_string(::getpid()) + "." + std::to_string(counter++);
   const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-  if (fd < 0) return false;
+  if (fd < 0) return std::nullopt;
   if (existed || mode0600) ::fchmod(fd, mode);  // keep an existing file's rights whatever the umask
   bool ok = true;
   size_t done = 0;
@@ -91,9 +91,19 @@ bool WriteAndRename(const fs::path& path, std::string_view content, bool mode060
   // empty one.
   if (ok && sync && ::fsync(fd) != 0) ok = false;
   if (::close(fd) != 0) ok = false;
-  if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) ok = false;
-  if (!ok) ::unlink(tmp.c_str());
-  return ok;
+  if (!ok) {
+    ::unlink(tmp.c_str());
+    return std::nullopt;
+  }
+  return tmp;
+}
+
+bool WriteAndRename(const fs::path& path, std::string_view content, bool mode0600, bool sync) {
+  const std::optional<fs::path> tmp = WriteBeside(path, content, mode0600, sync);
+  if (!tmp) return false;
+  if (::rename(tmp->c_str(), path.c_str()) == 0) return true;
+  ::unlink(tmp->c_str());
+  return false;
 }
 
 }  // namespace
@@ -104,6 +114,10 @@ bool WriteFileAtomic(const fs::path& path, std::string_view content, bool mode06
 
 bool WriteFileAtomicUnsynced(const fs::path& path, std::string_view content) {
   return WriteAndRename(path, content, false, false);
+}
+
+std::optional<fs::path> WriteFileAside(const fs::path& path, std::string_view content) {
+  return WriteBeside(path, content, false, true);
 }
 
 }  // namespace qv

@@ -21,5 +21,9 @@ bool WriteFileAtomic(const std::filesystem::path& path, std::string_view content
 // The same without waiting for the disk: readers see the old file or the new one, never a
 // part; after a crash the file may be the old one. For files rewritten every second.
 bool WriteFileAtomicUnsynced(const std::filesystem::path& path, std::string_view content);
+// The first half of WriteFileAtomic, for files replaced together: content on disk under a
+// new name beside path (with the rights path has), for the caller to rename over path or
+// remove. nullopt when it cannot be written; nothing is then left behind.
+std::optional<std::filesystem::path> WriteFileAside(const std::filesystem::path& path, std::string_view content);
 
 }  // namespace qv

@@ -1,0 +1,82 @@
+// The program started for real in a folder of its own, its alarm sounds played through the
+// player the charts use, then closed as a trader closes it. Arguments: the program folder,
+// then the sound files. It prints "closing" when the main window is told to close, so that
+// the caller can time the exit from there.
+
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTimer>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "FrameServices.h"
+#include "StartUp.h"
+#include "TQtSoundPlayer.h"
+#include "TSoundWorker.h"
+#include "TfrmMain.h"
+#include "TfrmSelectProfile.h"
+
+// GStreamer's plug-ins and the pulse device provider keep what they allocate at start for
+// the life of the process (as in sound_player_test).
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:pa_xmalloc\nleak:g_malloc\nleak:__vasprintf_internal\nleak:libsrt-gnutls\n";
+}
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: %s FOLDER SOUND...\n", argv[0]);
+    return 2;
+  }
+  const std::vector<std::string> sounds(argv + 2, argv + argc);
+  std::map<QString, std::string> outcome;  // what the sounds' thread said of each file
+  bool chosen = false;
+  QElapsedTimer sinceChosen;
+
+  qv::StartUpOptions options;
+  options.appPath = argv[1];
+  options.onLoopStarted = [&] {
+    auto* driver = new QTimer(qv::frmMain);
+    driver->setInterval(10);
+    QObject::connect(driver, &QTimer::timeout, [&, driver] {
+      if (!chosen) {
+        auto* chooser = qv::frmMain->findChild<qv::TfrmSelectProfile*>();
+        if (!chooser || !chooser->isVisible()) return;
+        chooser->findChild<QPushButton*>("cmdOk")->click();
+        chosen = true;
+        sinceChosen.start();
+        auto* player = dynamic_cast<qv::TQtSoundPlayer*>(qv::InstalledEngineServices().Sound);
+        if (!player) {
+          std::fprintf(stderr, "no sound player installed\n");
+          return;
+        }
+        QObject::connect(player->Worker(), &qv::TSoundWorker::Started, qv::frmMain,
+                         [&](const QString& p) { outcome[p] = "suona"; });
+        QObject::connect(player->Worker(), &qv::TSoundWorker::Failed, qv::frmMain,
+                         [&](const QString& p, const QString& cause) {
+                           if (cause != "nessun dispositivo audio") outcome[p] = cause.toStdString();
+                         });
+        for (const std::string& s : sounds) player->PlayAsync(s);
+        return;
+      }
+      // Every file sounded or failed, or a second went by (a file that never ends loading).
+      if (outcome.size() < sounds.size() && sinceChosen.elapsed() < 1000) return;
+      driver->stop();
+      for (const std::string& s : sounds) {
+        const auto it = outcome.find(QString::fromStdString(s));
+        std::printf("%s : %s\n", s.c_str(), it == outcome.end() ? "in caricamento" : it->second.c_str());
+      }
+      std::printf("closing\n");
+      std::fflush(stdout);
+      qv::CloseWithoutAsking = true;
+      qv::frmMain->close();
+    });
+    driver->start();
+  };
+  const int rc = qv::RunProgram(1, argv, options);
+  std::printf("returned %d\n", rc);
+  std::fflush(stdout);
+  return rc;
+}
