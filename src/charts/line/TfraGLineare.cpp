@@ -66,7 +66,7 @@ TfraGLineare::TfraGLineare(QWidget* owner, GStyle style, const TFrameContext& co
   CreateTools();
   icons_ = std::make_unique<TLineIconStrip>(*this);
   debugLog_ = std::make_unique<TLineDebugLog>(*this, *SB, priceFormat_);
-  histograms_ = std::make_unique<TLineHistograms>(*this);
+  histograms_ = std::make_unique<TLineHistograms>(*this, plots_, panes_);
   mouse_ = std::make_unique<TLineMouseTools>(*this);
   trades_ = std::make_unique<TLineTradeMarks>(*this);
   lifeCycle_ = {trades_.get(), peaks_.get(), histograms_.get(), mouse_.get()};

@@ -126,7 +126,7 @@ class TfraGLineare : public TfraGBase, public ILineCommands {
   // The debug log of live trades; null on a chart without one.
   QPlainTextEdit* DebugLog() const;
   // Differences of the slim chart.
-  bool LineHistograms() const { return lineHistograms_; }
+  bool LineHistograms() const { return histograms_->Enabled(); }
   bool AccPeakLinesInTrendColour() const { return accPeakLinesInTrendColour_; }
   // Index of series 'Volumes' (the slim chart swaps it with 'ShortTrades').
   int VolumesIndex() const { return volumesIndex_; }
@@ -219,14 +219,13 @@ class TfraGLineare : public TfraGBase, public ILineCommands {
   void StopTimers() override;
   // The slim chart's differences: no histogram picks, peak lines in the trend colour,
   // 'Volumes' at index 20, no debug log, the last-price line of tool 16.
-  void SetLineHistograms(bool On) { lineHistograms_ = On; }
+  void SetLineHistograms(bool On) { histograms_->SetEnabled(On); }
   void SetAccPeakLinesInTrendColour(bool On) { accPeakLinesInTrendColour_ = On; }
   void SwapVolumesAndShortTrades();
   void RemoveDebugLog();
   void SetSlimLastPriceTool(THorizontalLineTool* Tool) { tools_.ChartTool16 = Tool; }
 
  private:
-  friend class TLineHistograms;
   friend class TLineMouseTools;
   friend class TLineIconStrip;
   friend class TPeakMonitorPanel;
@@ -265,7 +264,6 @@ class TfraGLineare : public TfraGBase, public ILineCommands {
   bool acc30Export_ = true;
   std::vector<std::string> acc30Lines_;
   std::string acc30FileName_;
-  bool lineHistograms_ = true;              // the range and from-point histogram picks
   bool accPeakLinesInTrendColour_ = false;  // acceleration-peak level lines in TrendColour
   int volumesIndex_ = 21;
 
