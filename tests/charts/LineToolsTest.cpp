@@ -728,11 +728,9 @@ TEST_F(LineToolsTest, TheTradesFilePutsItsMarksAndAFullRedrawPlacesThemAgain) {
   f.DisegnaGraficoDaStorico();
   EXPECT_EQ(f.Plots().LongTrades->dataCount(), 1);
   EXPECT_EQ(f.Plots().ShortTrades->data()->at(0)->key, 21);
-  // The icon cycles: hidden at 0, shown from 1; texts with the value, label and value,
-  // label only.
-  f.Icons().ImgRotateBuySell->setProperty("Tag", 4);
-  f.Trades().ImgRotateBuySellClick();
-  EXPECT_FALSE(f.Plots().LongTrades->visible());
+  // The icon cycles: shown from 1; texts with the value, label and value, label only;
+  // hidden at 0.
+  ASSERT_EQ(f.Trades().Shown(), 0);
   f.Trades().ImgRotateBuySellClick();
   EXPECT_TRUE(f.Plots().LongTrades->visible());
   EXPECT_TRUE(f.Trades().TradeTexts().empty());
@@ -743,7 +741,11 @@ TEST_F(LineToolsTest, TheTradesFilePutsItsMarksAndAFullRedrawPlacesThemAgain) {
     EXPECT_EQ(f.Trades().TradeTexts()[0]->text().toStdString(), want);
   }
   f.Trades().ImgRotateBuySellClick();
+  EXPECT_EQ(f.Trades().Shown(), 0);
+  EXPECT_FALSE(f.Plots().LongTrades->visible());
   EXPECT_TRUE(f.Trades().TradeTexts().empty());
+  f.Trades().ImgRotateBuySellClick();
+  EXPECT_TRUE(f.Plots().LongTrades->visible());
 }
 
 // ---- alert and files ----

@@ -297,7 +297,12 @@ bool TLineIconStrip::ToolIconEvent(QObject* watched, QEvent* event) {
       {{ImgPM_Off, ImgPM_On}, [&] { frame_.peaks_->ImgPM_OffClick(label); }},
       {{Image17}, [&] { frame_.peaks_->Image17Click(); }},
       {{ImtTrendLines}, [&] { frame_.peaks_->ImtTrendLinesClick(); }},
-      {{LoadTrades}, [&] { frame_.trades_->LoadTradesClick(); }},
+      {{LoadTrades},
+       [&] {
+         LoadTrades->setEnabled(false);
+         frame_.trades_->ReadTradesFile();
+         LoadTrades->setEnabled(true);
+       }},
       {{ImgRotateBuySell}, [&] { frame_.trades_->ImgRotateBuySellClick(); }},
       {{M30Off, M30On}, [&] { M30OffClick(label); }},
   };

@@ -68,7 +68,7 @@ TfraGLineare::TfraGLineare(QWidget* owner, GStyle style, const TFrameContext& co
   debugLog_ = std::make_unique<TLineDebugLog>(*this, *SB, priceFormat_);
   histograms_ = std::make_unique<TLineHistograms>(*this, plots_, panes_);
   mouse_ = std::make_unique<TLineMouseTools>(*this);
-  trades_ = std::make_unique<TLineTradeMarks>(*this);
+  trades_ = std::make_unique<TLineTradeMarks>(*this, plots_, panes_, symbolCode_);
   lifeCycle_ = {trades_.get(), peaks_.get(), histograms_.get(), mouse_.get()};
   acc30Lines_ = {"primo record"};
   G->installEventFilter(this);

@@ -229,7 +229,6 @@ class TfraGLineare : public TfraGBase, public ILineCommands {
   friend class TLineMouseTools;
   friend class TLineIconStrip;
   friend class TPeakMonitorPanel;
-  friend class TLineTradeMarks;
 
   std::int32_t bollState_ = 9;  // the series preset
   void ShowBVPRT(TArrayLine* Series, const std::vector<double>& Values);
