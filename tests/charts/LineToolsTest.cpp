@@ -602,7 +602,7 @@ TEST_F(LineToolsTest, ThePeakMonitorSwitchedOnScansFromARightPressAndListsItsPea
   WideKeys(f);
   // Cancelled: nothing changes.
   shell.confirm = false;
-  f.PeakMonitor().ImgPM_OffClick(f.Icons().ImgPM_Off);
+  f.PeakMonitor().ImgPM_OffClick(true);
   EXPECT_FALSE(f.Engine()->PeakMonitorState.PMOn);
   EXPECT_FALSE(f.Icons().ImgPM_Off->isHidden());
   shell.confirm = true;
@@ -610,7 +610,7 @@ TEST_F(LineToolsTest, ThePeakMonitorSwitchedOnScansFromARightPressAndListsItsPea
   shell.answer.Acc10 = 1e12;
   shell.answer.Secondi120 = 2;
   shell.answer.Secondi10 = 2;
-  f.PeakMonitor().ImgPM_OffClick(f.Icons().ImgPM_Off);
+  f.PeakMonitor().ImgPM_OffClick(true);
   ASSERT_TRUE(f.Engine()->PeakMonitorState.PMOn);
   EXPECT_TRUE(f.Icons().ImgPM_Off->isHidden());
   EXPECT_TRUE(f.Tools().ChartTool14->Active());
@@ -643,7 +643,7 @@ TEST_F(LineToolsTest, ThePeakMonitorSwitchedOnScansFromARightPressAndListsItsPea
   EXPECT_EQ(f.Tools().ChartTool13->Count(), 3);
   EXPECT_EQ(f.Tools().ChartTool13->Line(0)->end->coords().x(), f.Engine()->PointCount);
   // Off: history, scan flag and levels cleared.
-  f.PeakMonitor().ImgPM_OffClick(f.Icons().ImgPM_On);
+  f.PeakMonitor().ImgPM_OffClick(false);
   EXPECT_FALSE(f.Engine()->PeakMonitorState.PMOn);
   EXPECT_FALSE(f.Engine()->PeakMonitorState.PMScanned);
   EXPECT_TRUE(f.PeakMonitor().History().empty());

@@ -294,7 +294,7 @@ bool TLineIconStrip::ToolIconEvent(QObject* watched, QEvent* event) {
       {{ImgAccOFF, ImgAccON}, [&] { frame_.mouse_->ImgAccOFFClick(label); }},
       {{ImgOrizViolaOff, ImgOrizViolaAttivo}, [&] { frame_.mouse_->ImgOrizViolaOffClick(label); }},
       {{ImgCancOrizz}, [&] { frame_.mouse_->ImgCancOrizzClick(); }},
-      {{ImgPM_Off, ImgPM_On}, [&] { frame_.peaks_->ImgPM_OffClick(label); }},
+      {{ImgPM_Off, ImgPM_On}, [&] { frame_.peaks_->ImgPM_OffClick(label == ImgPM_Off); }},
       {{Image17}, [&] { frame_.peaks_->Image17Click(); }},
       {{ImtTrendLines}, [&] { frame_.peaks_->ImtTrendLinesClick(); }},
       {{LoadTrades},
@@ -313,6 +313,11 @@ bool TLineIconStrip::ToolIconEvent(QObject* watched, QEvent* event) {
         return true;
       }
   return false;
+}
+
+void TLineIconStrip::ShowPeakMonitor(bool On) {
+  ImgPM_On->setVisible(On);
+  ImgPM_Off->setVisible(!On);
 }
 
 void TLineIconStrip::SetAccStyle(TAccStyle s) {

@@ -38,6 +38,8 @@ class TLineIconStrip {
   void M30OffClick(QObject* Sender);
   void SetAccStyle(TAccStyle s);
   void SetAcc10Style(TAccStyle s);
+  // The peak monitor's switch shows on or off.
+  void ShowPeakMonitor(bool On);
   // A load starts with the engine's colours on the price and the acceleration.
   void ResetColours();
   TAccStyle AccStyle() const { return accStyle_; }

@@ -266,10 +266,7 @@ void TLineMouseTools::PickAt(double x) {
     frame_.SetSeriesActive(s.Series, true);
     frame_.ChartTool5->SetActive(false);
   }
-  if (c.PeakMonitorState.PMOn && !c.PeakMonitorState.PMScanned) {
-    c.PeakMonitorState.PMScanStart = r;
-    frame_.peaks_->StartScan();
-  }
+  frame_.peaks_->PickedAt(r);
 }
 
 std::string TLineMouseTools::CursorPaneText(int X, int Y) {

@@ -59,12 +59,12 @@ TfraGLineare::TfraGLineare(QWidget* owner, GStyle style, const TFrameContext& co
     : TfraGBase(owner, style, context) {
   setObjectName("fraGLineare");
   resize(891, 454);
-  peaks_ = std::make_unique<TPeakMonitorPanel>(*this);
   G->Tag = VisibleDefault;
   panes_ = MakeLinePanes(*G);
   plots_ = MakeLineSeries(*G, panes_);
   CreateTools();
   icons_ = std::make_unique<TLineIconStrip>(*this);
+  peaks_ = std::make_unique<TPeakMonitorPanel>(*this, plots_, panes_, tools_, *icons_);
   debugLog_ = std::make_unique<TLineDebugLog>(*this, *SB, priceFormat_);
   histograms_ = std::make_unique<TLineHistograms>(*this, plots_, panes_);
   mouse_ = std::make_unique<TLineMouseTools>(*this);
@@ -193,7 +193,7 @@ void TfraGLineare::ToggleBVP() {
 
 void TfraGLineare::ToggleAcc10() {
   SetSeriesActive(14, !SeriesActive(14));
-  if (Calc->PeakMonitorState.PMOn) tools_.ChartTool15->SetActive(SeriesActive(14));
+  peaks_->Acc10Shown(SeriesActive(14));
   LayoutPanes();
   AutoscaleVisible();
   G->Repaint();
@@ -308,6 +308,8 @@ std::string TfraGLineare::DownloadFilePath(const std::string& name) const {
 
 void TfraGLineare::LoadHistory(const TRecSymbol& Symbol) {
   TfraGBase::LoadHistory(Symbol);
+  // A replay start brings a new engine: the switches the engine reads go on it again.
+  peaks_->ToEngine();
   icons_->ResetColours();
   ApplyStoredOptions();
   symbolCode_ = Symbol.CodDB;

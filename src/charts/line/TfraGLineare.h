@@ -81,21 +81,6 @@ struct TSeriesPreset {
 };
 const TSeriesPreset* FindSeriesPreset(std::int32_t code);
 
-// The line tools after the base's five, at their indexes.
-struct TLineTools {
-  THorizontalLineTool* ChartTool6 = nullptr;   // 5 last price
-  TUserLinesTool* ChartTool7 = nullptr;        // 6 second line set
-  THorizontalLineTool* ChartTool8 = nullptr;   // 7 book pressure 0.3
-  THorizontalLineTool* ChartTool9 = nullptr;   // 8 book pressure 0.7
-  TUserLinesTool* ChartTool10 = nullptr;       // 9 segments
-  TUserLinesTool* ChartTool11 = nullptr;       // 10 yellow lines
-  TUserLinesTool* ChartTool12 = nullptr;       // 11 third-colour lines
-  TUserLinesTool* ChartTool13 = nullptr;       // 12 fuchsia lines
-  THorizontalLineTool* ChartTool14 = nullptr;  // 13 Acc120 threshold
-  THorizontalLineTool* ChartTool15 = nullptr;  // 14 Acc10 threshold
-  THorizontalLineTool* ChartTool16 = nullptr;  // 15 the slim chart's last-price line
-};
-
 class TfraGLineare : public TfraGBase, public ILineCommands {
   Q_OBJECT
 
@@ -228,7 +213,6 @@ class TfraGLineare : public TfraGBase, public ILineCommands {
  private:
   friend class TLineMouseTools;
   friend class TLineIconStrip;
-  friend class TPeakMonitorPanel;
 
   std::int32_t bollState_ = 9;  // the series preset
   void ShowBVPRT(TArrayLine* Series, const std::vector<double>& Values);
