@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 #include "ChartStyles.h"
@@ -27,6 +28,7 @@
 #include "TTrendLineTool.h"
 #include "TFrameStatusBar.h"
 #include "THorizontalBars.h"
+#include "LineChartShell.h"
 #include "LineViewExtremes.h"
 #include "TfraGLineare.h"
 #include "TfraGLineareSlim.h"
@@ -508,6 +510,47 @@ TEST_F(LineChartTest, AUserLineFollowsItsPointsAcrossAShiftAndALineWhollyOutGoes
   f.ClearChart();
   EXPECT_EQ(f.Tools().ChartTool7->Count(), 0);
   EXPECT_EQ(f.Tools().ChartTool11->Count(), 0);
+}
+
+// A replay start gives the frame a new engine: the switches its parts own reach it, and
+// the real-time BVP line waits for a new anchor on the points loaded again.
+TEST_F(LineChartTest, TheSwitchesOfThePartsReachTheNewEngineOfAReplayStart) {
+  QV_SKIP_WITHOUT_TEST_DB();
+  StoreFixture();
+  struct ConfirmingShell final : ILineChartShell {
+    void ShowData(const std::string&, const std::string&, const std::string&) override {}
+    void ShowAlert(const std::string&, const std::string&) override {}
+    void EditPeakSettings(const TPeakMonitorSettings& Settings,
+                          std::function<void(const TPeakMonitorSettings&)> Done) override {
+      TPeakMonitorSettings s = Settings;
+      s.Confirmed = 1;
+      Done(s);
+    }
+  } shell;
+  InstallLineChartShell(&shell);
+  TfraGLineare& f = MakeFrame();
+  Load(f);
+  ASSERT_GT(f.Engine()->PointCount, 12);
+  f.BvpRealtime().Switch(0, true);
+  f.MouseTools().PickAt(12);
+  ASSERT_EQ(f.BvpRealtime().Anchor(0), 12);
+  f.PeakMonitor().ImgPM_OffClick(true);
+  ASSERT_TRUE(f.Engine()->PeakMonitorState.PMOn);
+
+  const std::unique_ptr<TCalcClass> previous = f.ReplaceEngine(LINEARE);
+  f.Engine()->SetSymbolParameters(SymbolMaster[0]);
+  Load(f);
+  EXPECT_TRUE(f.Engine()->BVPRTOn);
+  EXPECT_FALSE(f.Engine()->BVPRT2On);
+  EXPECT_TRUE(f.Engine()->PeakMonitorState.PMOn);
+  EXPECT_TRUE(f.BvpRealtime().On(0));
+  EXPECT_EQ(f.BvpRealtime().Anchor(0), 0);
+  ASSERT_GT(f.Engine()->PointCount, 12);
+  f.MouseTools().PickAt(12);
+  EXPECT_EQ(f.BvpRealtime().Anchor(0), 12);
+  EXPECT_EQ(f.Engine()->BVPRTStart, 12);
+  EXPECT_TRUE(f.Engine()->BVPRTDone);
+  InstallLineChartShell(nullptr);
 }
 
 // Pixels of one colour inside a rectangle of the picture.

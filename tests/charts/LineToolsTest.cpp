@@ -224,12 +224,12 @@ std::vector<PickCase> PickCases() {
          return !f.Pick().Armed(TPickTool::Percent) && f.Pick().FirstValue(TPickTool::Percent) == f.Engine()->PointPrice[5] &&
                 f.Pick().SecondValue(TPickTool::Percent) == f.Engine()->PointPrice[20];
        }},
-      {"BVP RT anchor", [](TfraGLineare& f) { f.MouseTools().BvpRTOnClick(f.Icons().BvpRTOff); },
-       [](TfraGLineare& f) { return std::pair<int, int>{f.MouseTools().BvpAnchor(0), f.Engine()->BVPRTStart}; },
+      {"BVP RT anchor", [](TfraGLineare& f) { f.BvpRealtime().Switch(0, true); },
+       [](TfraGLineare& f) { return std::pair<int, int>{f.BvpRealtime().Anchor(0), f.Engine()->BVPRTStart}; },
        {{R, 0, 0, 0}, {L, 15, 0, 0}, {R, 45, 0, 0}, {R, 15, 15, 15}, {R, 20, 15, 15}},
        [](TfraGLineare& f) { return f.Engine()->BVPRTOn && f.SeriesActive(16) && f.Engine()->BVPRTDone; }},
-      {"BVP RT2 anchor", [](TfraGLineare& f) { f.MouseTools().BvpRt2OffClick(f.Icons().BvpRt2Off); },
-       [](TfraGLineare& f) { return std::pair<int, int>{f.MouseTools().BvpAnchor(1), f.Engine()->BVPRT2Start}; },
+      {"BVP RT2 anchor", [](TfraGLineare& f) { f.BvpRealtime().Switch(1, true); },
+       [](TfraGLineare& f) { return std::pair<int, int>{f.BvpRealtime().Anchor(1), f.Engine()->BVPRT2Start}; },
        {{R, 0, 0, 0}, {L, 15, 0, 0}, {M, 15, 15, 15}, {R, 20, 15, 15}},
        [](TfraGLineare& f) { return f.Engine()->BVPRT2On && f.SeriesActive(18) && f.Engine()->BVPRT2Done; }},
   };

@@ -79,6 +79,9 @@ struct TLineTools {
   THorizontalLineTool* ChartTool16 = nullptr;  // 15 the slim chart's last-price line
 };
 
+// The first point of the visible window of N points out of n.
+inline int FirstVisible(int n, int N) { return N < n ? n - N : 0; }
+
 // A marker series of one point.
 void OnePoint(QCPGraph* g, double key, double value);
 

@@ -289,8 +289,8 @@ bool TLineIconStrip::ToolIconEvent(QObject* watched, QEvent* event) {
     std::function<void()> run;
   };
   const Handler handlers[] = {
-      {{BvpRTOff, BvpRTOn}, [&] { frame_.mouse_->BvpRTOnClick(label); }},
-      {{BvpRt2Off, BvpRT2On}, [&] { frame_.mouse_->BvpRt2OffClick(label); }},
+      {{BvpRTOff, BvpRTOn}, [&] { frame_.bvp_->Switch(0, label == BvpRTOff); }},
+      {{BvpRt2Off, BvpRT2On}, [&] { frame_.bvp_->Switch(1, label == BvpRt2Off); }},
       {{ImgAccOFF, ImgAccON}, [&] { frame_.mouse_->ImgAccOFFClick(label); }},
       {{ImgOrizViolaOff, ImgOrizViolaAttivo}, [&] { frame_.mouse_->ImgOrizViolaOffClick(label); }},
       {{ImgCancOrizz}, [&] { frame_.mouse_->ImgCancOrizzClick(); }},
@@ -313,6 +313,11 @@ bool TLineIconStrip::ToolIconEvent(QObject* watched, QEvent* event) {
         return true;
       }
   return false;
+}
+
+void TLineIconStrip::ShowBvpRT(std::size_t Slot, bool On) {
+  (Slot == 0 ? BvpRTOn : BvpRT2On)->setVisible(On);
+  (Slot == 0 ? BvpRTOff : BvpRt2Off)->setVisible(!On);
 }
 
 void TLineIconStrip::ShowPeakMonitor(bool On) {

@@ -5,6 +5,7 @@
 // trend-line colours). A click on a picture runs its part's handler; the display switches
 // are handled here.
 
+#include <cstddef>
 #include <cstdint>
 
 class QEvent;
@@ -38,7 +39,8 @@ class TLineIconStrip {
   void M30OffClick(QObject* Sender);
   void SetAccStyle(TAccStyle s);
   void SetAcc10Style(TAccStyle s);
-  // The peak monitor's switch shows on or off.
+  // The switches show on or off: the real-time BVP line of Slot (0, 1), the peak monitor.
+  void ShowBvpRT(std::size_t Slot, bool On);
   void ShowPeakMonitor(bool On);
   // A load starts with the engine's colours on the price and the acceleration.
   void ResetColours();

@@ -52,13 +52,6 @@ void TLineMouseTools::Clear() {
   for (TUserLinesTool* u : {t.ChartTool7, t.ChartTool10, t.ChartTool11, t.ChartTool12, t.ChartTool13}) u->Clear();
 }
 
-const std::array<TLineMouseTools::TBvpRTSlot, 2> TLineMouseTools::BvpRTSlots{{
-    {"BVP", &TCalcClass::BVPRTOn, &TCalcClass::BVPRTStart, &TCalcClass::BVPRTRecompute, &TCalcClass::CalcBVPRT,
-     &TfraGLineare::DrawBVPRT, 16},
-    {"BVP2", &TCalcClass::BVPRT2On, &TCalcClass::BVPRT2Start, &TCalcClass::BVPRT2Recompute, &TCalcClass::CalcBVPRT2,
-     &TfraGLineare::DrawBVPRT2, 18},
-}};
-
 void TLineMouseTools::SuspendPopup() {
   frame_.popupWanted_ = frame_.G->AutoPopup();
   if (frame_.popupWanted_) frame_.G->SetAutoPopup(false);
@@ -97,36 +90,6 @@ void TLineMouseTools::StartRegressionTool() {
 void TLineMouseTools::StartPercentTool() {
   ArmTool("Selezionare i due punti su cui calcolare le percentuali, cliccando con il tasto DESTRO del mouse.");
   frame_.Pick().Restart(TPickTool::Percent);
-}
-
-void TLineMouseTools::ArmBVPAnchor(bool On, std::size_t Slot) {
-  const TBvpRTSlot& s = BvpRTSlots[Slot];
-  frame_.ShowAnnotation(std::string("Selezionare il punto di partenza per il calcolo del ") + s.Name +
-                        " Realtime, cliccando con il tasto DESTRO del mouse.");
-  frame_.ChartTool5->SetActive(On);
-  frame_.ChartTool3->SetActive(false);
-  frame_.ChartTool4->SetActive(false);
-  bvpAnchor_[Slot] = 0;
-  if (!On) frame_.SetSeriesActive(s.Series, false);
-  if (On) SuspendPopup();
-}
-
-void TLineMouseTools::BvpRTOnClick(QObject* Sender) {
-  frame_.icons_->BvpRTOn->setVisible(Sender == frame_.icons_->BvpRTOff);
-  frame_.icons_->BvpRTOff->setVisible(Sender != frame_.icons_->BvpRTOff);
-  frame_.HideAnnotation();
-  frame_.Calc->BVPRTOn = Shown(frame_.icons_->BvpRTOn);
-  frame_.Calc->BVPRTDone = false;
-  frame_.SetBVPRealtimeMode(Shown(frame_.icons_->BvpRTOn));
-}
-
-void TLineMouseTools::BvpRt2OffClick(QObject* Sender) {
-  frame_.icons_->BvpRT2On->setVisible(Sender == frame_.icons_->BvpRt2Off);
-  frame_.icons_->BvpRt2Off->setVisible(Sender != frame_.icons_->BvpRt2Off);
-  frame_.HideAnnotation();
-  frame_.Calc->BVPRT2On = Shown(frame_.icons_->BvpRT2On);
-  frame_.Calc->BVPRT2Done = false;
-  frame_.SetBVP2RealtimeMode(Shown(frame_.icons_->BvpRT2On));
 }
 
 void TLineMouseTools::AutoPercentTool() {
@@ -253,19 +216,7 @@ void TLineMouseTools::PickAt(double x) {
     }
   }
 
-  for (std::size_t i = 0; i < BvpRTSlots.size(); ++i) {
-    const TBvpRTSlot& s = BvpRTSlots[i];
-    if (!(c.*s.On) || bvpAnchor_[i] != 0 || r <= 0 || !held) continue;
-    bvpAnchor_[i] = r;
-    MarkerAt(2, r);
-    c.*s.Start = r;
-    c.*s.Recompute = true;
-    (c.*s.Calc)();
-    (frame_.*s.Draw)();
-    frame_.tmrPopUp->start();
-    frame_.SetSeriesActive(s.Series, true);
-    frame_.ChartTool5->SetActive(false);
-  }
+  if (frame_.bvp_->AnchorAt(r)) MarkerAt(2, r);
   frame_.peaks_->PickedAt(r);
 }
 

@@ -67,13 +67,6 @@ class TLineMouseTools : public ILinePane {
   void StartRegressionTool();
   void StartPercentTool();
   void AutoPercentTool();
-  // The real-time BVP mode (Slot 0 "BVP", 1 "BVP2") on or off: its prompt, the anchor
-  // cleared, its series hidden when off.
-  void ArmBVPAnchor(bool On, std::size_t Slot);
-  // The point a real-time BVP line starts from; 0 = no anchor yet.
-  std::int32_t BvpAnchor(std::size_t Slot) const { return bvpAnchor_.at(Slot); }
-  void BvpRTOnClick(QObject* Sender);
-  void BvpRt2OffClick(QObject* Sender);
   // The chart's automatic popup off while a pick waits.
   void SuspendPopup();
 
@@ -102,18 +95,6 @@ class TLineMouseTools : public ILinePane {
   std::uint8_t LineToolIndex() const { return lineToolIndex_; }
 
  private:
-  // The two real-time BVP lines differ only in these fields and members.
-  struct TBvpRTSlot {
-    const char* Name;
-    bool TCalcClass::*On;
-    std::int32_t TCalcClass::*Start;
-    bool TCalcClass::*Recompute;
-    void (TCalcClass::*Calc)();
-    void (TfraGLineare::*Draw)();
-    int Series;
-  };
-  static const std::array<TBvpRTSlot, 2> BvpRTSlots;
-
   void ArmTool(const char* prompt);
   void MarkerAt(int marker, int r);
   // A chart position's cursor values on the axes of a plottable: x on its horizontal
@@ -125,7 +106,6 @@ class TLineMouseTools : public ILinePane {
   std::array<TPaneRect, 5> paneRects_{};
   std::vector<TPaneReadout> paneReadouts_;
   int mouseX_ = 0, mouseY_ = 0;
-  std::array<std::int32_t, 2> bvpAnchor_{};
   double autoPercentHigh_ = 0;
   double autoPercentLow_ = 0;
   bool levelLineMode_ = false;

@@ -65,11 +65,12 @@ TfraGLineare::TfraGLineare(QWidget* owner, GStyle style, const TFrameContext& co
   CreateTools();
   icons_ = std::make_unique<TLineIconStrip>(*this);
   peaks_ = std::make_unique<TPeakMonitorPanel>(*this, plots_, panes_, tools_, *icons_);
+  bvp_ = std::make_unique<TLineBvpRealtime>(*this, plots_, *icons_);
   debugLog_ = std::make_unique<TLineDebugLog>(*this, *SB, priceFormat_);
   histograms_ = std::make_unique<TLineHistograms>(*this, plots_, panes_);
   mouse_ = std::make_unique<TLineMouseTools>(*this);
   trades_ = std::make_unique<TLineTradeMarks>(*this, plots_, panes_, symbolCode_);
-  lifeCycle_ = {trades_.get(), peaks_.get(), histograms_.get(), mouse_.get()};
+  lifeCycle_ = {trades_.get(), peaks_.get(), histograms_.get(), mouse_.get(), bvp_.get()};
   acc30Lines_ = {"primo record"};
   G->installEventFilter(this);
   connect(G, &QCustomPlot::mousePress, this, [this](QMouseEvent* e) {
@@ -310,6 +311,7 @@ void TfraGLineare::LoadHistory(const TRecSymbol& Symbol) {
   TfraGBase::LoadHistory(Symbol);
   // A replay start brings a new engine: the switches the engine reads go on it again.
   peaks_->ToEngine();
+  bvp_->ToEngine();
   icons_->ResetColours();
   ApplyStoredOptions();
   symbolCode_ = Symbol.CodDB;
@@ -423,9 +425,6 @@ namespace qv {
 
 namespace {
 
-// The first point of the visible window of N points out of n.
-int FirstVisible(int n, int N) { return N < n ? n - N : 0; }
-
 // Restores the chart's automatic repaint when a step of a draw throws.
 struct RepaintOff {
   explicit RepaintOff(TChart* c) : chart(c) { chart->SetAutoRepaint(false); }
@@ -502,7 +501,6 @@ void TfraGLineare::DisegnaGraficoDaStorico() {
     OnePoint(plots_.PriceMark, n, Calc->LastPrice);
     RedrawTrendLines();
     for (ILinePane* p : lifeCycle_) p->FullDraw();
-    if (Calc->BVPRTOn) DrawBVPRT();
   }  // painted here, after the header, the last-price line and the histograms
   LastRepaint = Now();
 }
@@ -531,8 +529,6 @@ void TfraGLineare::DisegnaGraficoRealtime() {
   OnePoint(plots_.PriceMark, x, Calc->LastPrice);
   RedrawTrendLines();
   for (ILinePane* p : lifeCycle_) p->LiveTrade();
-  if (Calc->BVPRTOn) DrawBVPRT();
-  if (Calc->BVPRT2On) DrawBVPRT2();
 }
 
 // The acceleration and 30-minute markers; each placed on its own, a failing one
@@ -729,23 +725,6 @@ void TfraGLineare::ClearChart() {
   liveTextsDue_ = axesDue_ = false;
 }
 
-// The real-time BVP lines over the visible window: the series is pointed at its window
-// of the engine's array, nothing is copied.
-void TfraGLineare::ShowBVPRT(TArrayLine* Series, const std::vector<double>& Values) {
-  const int n = Calc->PointCount;
-  Series->SetValues(&Values);
-  Series->SetFirst(FirstVisible(n, G->Tag));
-  Series->SetCount(n);
-}
-
-void TfraGLineare::DrawBVPRT() {
-  if (Calc->BVPRTDone) ShowBVPRT(plots_.BvpRTLine, Calc->PointBVPRT);
-}
-
-void TfraGLineare::DrawBVPRT2() {
-  if (Calc->BVPRT2Done) ShowBVPRT(plots_.BvpRT2Line, Calc->PointBVPRT2);
-}
-
 // ---- the parts' commands ----
 
 void TfraGLineare::ShowHistToday() { histograms_->ShowToday(); }
@@ -786,13 +765,9 @@ void TfraGLineare::StartPercentTool() { mouse_->StartPercentTool(); }
 
 void TfraGLineare::AutoPercentTool() { mouse_->AutoPercentTool(); }
 
-void TfraGLineare::SetBVPRealtimeMode(bool On) {
-  mouse_->ArmBVPAnchor(On, 0);
-}
+void TfraGLineare::SetBVPRealtimeMode(bool On) { bvp_->Arm(0, On); }
 
-void TfraGLineare::SetBVP2RealtimeMode(bool On) {
-  mouse_->ArmBVPAnchor(On, 1);
-}
+void TfraGLineare::SetBVP2RealtimeMode(bool On) { bvp_->Arm(1, On); }
 
 void TfraGLineare::NewTrendLine(QObject* Sender) {
   TfraGBase::NewTrendLine(Sender);

@@ -27,6 +27,7 @@
 #include "LinePlots.h"
 #include "TfraGBase.h"
 #include "ILinePane.h"
+#include "TLineBvpRealtime.h"
 #include "TLineDebugLog.h"
 #include "TLineHistograms.h"
 #include "TLineIconStrip.h"
@@ -100,6 +101,7 @@ class TfraGLineare : public TfraGBase, public ILineCommands {
   TLineIconStrip& Icons() { return *icons_; }
   TPeakMonitorPanel& PeakMonitor() { return *peaks_; }
   TLineTradeMarks& Trades() { return *trades_; }
+  TLineBvpRealtime& BvpRealtime() { return *bvp_; }
   // The instrument's code of the last load (the trades file's and the alert's).
   const std::string& SymbolCode() const { return symbolCode_; }
   void SetSymbolCode(const std::string& Code) { symbolCode_ = Code; }
@@ -139,8 +141,6 @@ class TfraGLineare : public TfraGBase, public ILineCommands {
   virtual std::string TitleText(const char* routine);
   void Rescale() override;
   void RedrawTrendLines() override;
-  void DrawBVPRT();
-  void DrawBVPRT2();
   void ShowHistToday() override;
   void ShowHistTwoDays() override;
   void DrawTimeHistograms() override;
@@ -215,7 +215,6 @@ class TfraGLineare : public TfraGBase, public ILineCommands {
   friend class TLineIconStrip;
 
   std::int32_t bollState_ = 9;  // the series preset
-  void ShowBVPRT(TArrayLine* Series, const std::vector<double>& Values);
   void CreateTools();
   void BindEngine();
   void SetLineCounts(int n);
@@ -237,6 +236,7 @@ class TfraGLineare : public TfraGBase, public ILineCommands {
   std::unique_ptr<TLineMouseTools> mouse_;
   std::unique_ptr<TPeakMonitorPanel> peaks_;
   std::unique_ptr<TLineTradeMarks> trades_;
+  std::unique_ptr<TLineBvpRealtime> bvp_;
   // The panes among the parts, in the order their life-cycle calls run.
   std::vector<ILinePane*> lifeCycle_;
 
