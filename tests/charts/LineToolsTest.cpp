@@ -20,6 +20,7 @@
 #include "TestFrameContext.h"
 #include "ChartFrameKit.h"
 #include "ChartTestKit.h"
+#include "ClickPicture.h"
 #include "EngineDates.h"
 #include "EngineFormat.h"
 #include "FrameServices.h"
@@ -224,11 +225,11 @@ std::vector<PickCase> PickCases() {
          return !f.Pick().Armed(TPickTool::Percent) && f.Pick().FirstValue(TPickTool::Percent) == f.Engine()->PointPrice[5] &&
                 f.Pick().SecondValue(TPickTool::Percent) == f.Engine()->PointPrice[20];
        }},
-      {"BVP RT anchor", [](TfraGLineare& f) { f.BvpRealtime().Switch(0, true); },
+      {"BVP RT anchor", [](TfraGLineare& f) { qvtest::ClickPicture(f, "BvpRTOff"); },
        [](TfraGLineare& f) { return std::pair<int, int>{f.BvpRealtime().Anchor(0), f.Engine()->BVPRTStart}; },
        {{R, 0, 0, 0}, {L, 15, 0, 0}, {R, 45, 0, 0}, {R, 15, 15, 15}, {R, 20, 15, 15}},
        [](TfraGLineare& f) { return f.Engine()->BVPRTOn && f.SeriesActive(16) && f.Engine()->BVPRTDone; }},
-      {"BVP RT2 anchor", [](TfraGLineare& f) { f.BvpRealtime().Switch(1, true); },
+      {"BVP RT2 anchor", [](TfraGLineare& f) { qvtest::ClickPicture(f, "BvpRt2Off"); },
        [](TfraGLineare& f) { return std::pair<int, int>{f.BvpRealtime().Anchor(1), f.Engine()->BVPRT2Start}; },
        {{R, 0, 0, 0}, {L, 15, 0, 0}, {M, 15, 15, 15}, {R, 20, 15, 15}},
        [](TfraGLineare& f) { return f.Engine()->BVPRT2On && f.SeriesActive(18) && f.Engine()->BVPRT2Done; }},
@@ -422,7 +423,7 @@ TEST_F(LineToolsTest, RightReleasesDrawLevelLinesAtThePointAndAtTheAccelerationP
     Feed(f, 40);
     WideKeys(f);
     // Level mode: a line from the point 600 points long, in the trend colour.
-    f.MouseTools().ImgAccOFFClick(f.Icons().ImgAccOFF);
+    qvtest::ClickPicture(f, "ImgAccOFF");
     ASSERT_TRUE(f.MouseTools().LevelLineMode());
     Release(f, Qt::LeftButton, At(f, 10));
     EXPECT_EQ(f.TrendLineTool()->Count(), 0);
@@ -433,12 +434,16 @@ TEST_F(LineToolsTest, RightReleasesDrawLevelLinesAtThePointAndAtTheAccelerationP
     EXPECT_EQ(f.TrendLineTool()->End(0), QPointF(610, p10));
     // Acceleration peaks over the level 50: an excursion ending draws its peak's line,
     // one still above at the newest point draws none.
-    f.MouseTools().ImgViolaONMouseDown(f.Icons().ImgOrangeOFF);
-    f.MouseTools().ImgTrendColorsClick(f.Icons().ImgOrangeOFF);
+    qvtest::ClickPicture(f, "ImgOrangeOFF");
     ASSERT_EQ(f.MouseTools().LineToolIndex(), 11);
-    f.MouseTools().ImgOrizViolaOffClick(f.Icons().ImgOrizViolaOff);
+    qvtest::ClickPicture(f, "ImgOrizViolaOff");
     ASSERT_TRUE(f.MouseTools().AccPeakLineMode());
     EXPECT_FALSE(f.MouseTools().LevelLineMode());
+    // One mode at a time, each shown by its icon alone.
+    EXPECT_TRUE(qvtest::Picture(f, "ImgOrizViolaOff")->isHidden());
+    EXPECT_FALSE(qvtest::Picture(f, "ImgOrizViolaAttivo")->isHidden());
+    EXPECT_FALSE(qvtest::Picture(f, "ImgAccOFF")->isHidden());
+    EXPECT_TRUE(qvtest::Picture(f, "ImgAccON")->isHidden());
     auto& acc = f.Engine()->PointAccelerazione;
     for (int i = 0; i < 40; ++i) acc[static_cast<std::size_t>(i)] = 10;
     const std::pair<int, double> excursions[] = {{12, 60}, {13, 70}, {14, 40}, {16, 80}, {17, 90}, {18, 50},
@@ -470,13 +475,15 @@ TEST_F(LineToolsTest, RightReleasesDrawLevelLinesAtThePointAndAtTheAccelerationP
 TEST_F(LineToolsTest, ANewUserLineMovesToTheToolOfItsColour) {
   TfraGLineare& f = MakeFrame();
   struct Case {
-    QLabel* icon;
+    const char* icon;
     TUserLinesTool* target;
-  } cases[] = {{f.Icons().ImgGialloOFF, f.Tools().ChartTool11}, {f.Icons().ImgOrangeOFF, f.Tools().ChartTool12}, {f.Icons().ImgViolaOFF, f.Tools().ChartTool13},
-               {f.Icons().ImgBiancoOFF, f.TrendLineTool()}};
+  } cases[] = {{"ImgGialloOFF", f.Tools().ChartTool11},
+               {"ImgOrangeOFF", f.Tools().ChartTool12},
+               {"ImgViolaOFF", f.Tools().ChartTool13},
+               {"ImgBiancoOFF", f.TrendLineTool()}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.icon->objectName().toStdString());
-    f.MouseTools().ImgTrendColorsClick(c.icon);
+    SCOPED_TRACE(c.icon);
+    qvtest::ClickPicture(f, c.icon);
     const int before = c.target->Count();
     f.TrendLineTool()->AddLine(f.Panes().AxBottom, f.Panes().AxRight, {3, 100}, {9, 102});
     f.NewTrendLine(f.TrendLineTool());
@@ -487,7 +494,7 @@ TEST_F(LineToolsTest, ANewUserLineMovesToTheToolOfItsColour) {
     EXPECT_EQ(f.TrendLineTool()->Count(), 0);
   }
   // 'Delete All' after a press on the white icon clears tool 1.
-  f.MouseTools().ImgViolaONMouseDown(f.Icons().ImgBiancoON);
+  qvtest::ClickPicture(f, "ImgBiancoON", Qt::RightButton);
   f.MouseTools().DeleteAll1Click();
   EXPECT_EQ(f.TrendLineTool()->Count(), 0);
   EXPECT_EQ(f.Tools().ChartTool11->Count(), 1);

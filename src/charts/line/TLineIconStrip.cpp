@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -277,10 +278,16 @@ bool TLineIconStrip::ToolIconEvent(QObject* watched, QEvent* event) {
   auto* label = qobject_cast<QLabel*>(watched);
   if (!label) return false;
   if (label->parentWidget() == pnlTrendLines) {
-    if (press)
-      guarded("TfraGLineare.ImgViolaONMouseDown", [&] { frame_.mouse_->ImgViolaONMouseDown(label); });
-    else if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
-      guarded("TfraGLineare.ImgTrendColorsClick", [&] { frame_.mouse_->ImgTrendColorsClick(label); });
+    if (press) {
+      guarded("TfraGLineare.ImgViolaONMouseDown",
+              [&] { frame_.mouse_->ImgViolaONMouseDown(label->property("Tag").toInt()); });
+    } else if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+      QLabel* const off[] = {ImgBiancoOFF, ImgGialloOFF, ImgOrangeOFF, ImgViolaOFF};
+      const auto* chosen = std::find(std::begin(off), std::end(off), label);
+      if (chosen != std::end(off))
+        guarded("TfraGLineare.ImgTrendColorsClick",
+                [&] { frame_.mouse_->ImgTrendColorsClick(static_cast<int>(chosen - std::begin(off))); });
+    }
     return true;
   }
   if (press) return false;
@@ -291,8 +298,8 @@ bool TLineIconStrip::ToolIconEvent(QObject* watched, QEvent* event) {
   const Handler handlers[] = {
       {{BvpRTOff, BvpRTOn}, [&] { frame_.bvp_->Switch(0, label == BvpRTOff); }},
       {{BvpRt2Off, BvpRT2On}, [&] { frame_.bvp_->Switch(1, label == BvpRt2Off); }},
-      {{ImgAccOFF, ImgAccON}, [&] { frame_.mouse_->ImgAccOFFClick(label); }},
-      {{ImgOrizViolaOff, ImgOrizViolaAttivo}, [&] { frame_.mouse_->ImgOrizViolaOffClick(label); }},
+      {{ImgAccOFF, ImgAccON}, [&] { frame_.mouse_->ImgAccOFFClick(label == ImgAccOFF); }},
+      {{ImgOrizViolaOff, ImgOrizViolaAttivo}, [&] { frame_.mouse_->ImgOrizViolaOffClick(label == ImgOrizViolaOff); }},
       {{ImgCancOrizz}, [&] { frame_.mouse_->ImgCancOrizzClick(); }},
       {{ImgPM_Off, ImgPM_On}, [&] { frame_.peaks_->ImgPM_OffClick(label == ImgPM_Off); }},
       {{Image17}, [&] { frame_.peaks_->Image17Click(); }},
@@ -318,6 +325,25 @@ bool TLineIconStrip::ToolIconEvent(QObject* watched, QEvent* event) {
 void TLineIconStrip::ShowBvpRT(std::size_t Slot, bool On) {
   (Slot == 0 ? BvpRTOn : BvpRT2On)->setVisible(On);
   (Slot == 0 ? BvpRTOff : BvpRt2Off)->setVisible(!On);
+}
+
+void TLineIconStrip::ShowLevelLines(bool On) {
+  ImgAccON->setVisible(On);
+  ImgAccOFF->setVisible(!On);
+}
+
+void TLineIconStrip::ShowAccPeakLines(bool On) {
+  ImgOrizViolaAttivo->setVisible(On);
+  ImgOrizViolaOff->setVisible(!On);
+}
+
+void TLineIconStrip::ShowTrendColour(int Colour) {
+  QLabel* const on[] = {ImgBiancoON, ImgGialloON, ImgOrangeON, ImgViolaON};
+  QLabel* const off[] = {ImgBiancoOFF, ImgGialloOFF, ImgOrangeOFF, ImgViolaOFF};
+  for (int i = 0; i < 4; ++i) {
+    on[i]->setVisible(i == Colour);
+    off[i]->setVisible(i != Colour);
+  }
 }
 
 void TLineIconStrip::ShowPeakMonitor(bool On) {

@@ -39,9 +39,13 @@ class TLineIconStrip {
   void M30OffClick(QObject* Sender);
   void SetAccStyle(TAccStyle s);
   void SetAcc10Style(TAccStyle s);
-  // The switches show on or off: the real-time BVP line of Slot (0, 1), the peak monitor.
+  // The switches show on or off: the real-time BVP line of Slot (0, 1), the level-line
+  // modes, the peak monitor; the trend colour chosen (an index of the colour icons).
   void ShowBvpRT(std::size_t Slot, bool On);
+  void ShowLevelLines(bool On);
+  void ShowAccPeakLines(bool On);
   void ShowPeakMonitor(bool On);
+  void ShowTrendColour(int Colour);
   // A load starts with the engine's colours on the price and the acceleration.
   void ResetColours();
   TAccStyle AccStyle() const { return accStyle_; }

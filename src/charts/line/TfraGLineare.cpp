@@ -68,7 +68,7 @@ TfraGLineare::TfraGLineare(QWidget* owner, GStyle style, const TFrameContext& co
   bvp_ = std::make_unique<TLineBvpRealtime>(*this, plots_, *icons_);
   debugLog_ = std::make_unique<TLineDebugLog>(*this, *SB, priceFormat_);
   histograms_ = std::make_unique<TLineHistograms>(*this, plots_, panes_);
-  mouse_ = std::make_unique<TLineMouseTools>(*this);
+  mouse_ = std::make_unique<TLineMouseTools>(*this, plots_, panes_, tools_, *histograms_, *bvp_, *peaks_, *icons_);
   trades_ = std::make_unique<TLineTradeMarks>(*this, plots_, panes_, symbolCode_);
   lifeCycle_ = {trades_.get(), peaks_.get(), histograms_.get(), mouse_.get(), bvp_.get()};
   acc30Lines_ = {"primo record"};
@@ -771,7 +771,7 @@ void TfraGLineare::SetBVP2RealtimeMode(bool On) { bvp_->Arm(1, On); }
 
 void TfraGLineare::NewTrendLine(QObject* Sender) {
   TfraGBase::NewTrendLine(Sender);
-  mouse_->NewTrendLine(Sender);
+  mouse_->NewTrendLine();
 }
 
 void TfraGLineare::TrendLineCommand(std::int32_t Tag) {

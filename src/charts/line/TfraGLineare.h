@@ -114,7 +114,6 @@ class TfraGLineare : public TfraGBase, public ILineCommands {
   QPlainTextEdit* DebugLog() const;
   // Differences of the slim chart.
   bool LineHistograms() const { return histograms_->Enabled(); }
-  bool AccPeakLinesInTrendColour() const { return accPeakLinesInTrendColour_; }
   // Index of series 'Volumes' (the slim chart swaps it with 'ShortTrades').
   int VolumesIndex() const { return volumesIndex_; }
 
@@ -205,13 +204,12 @@ class TfraGLineare : public TfraGBase, public ILineCommands {
   // The slim chart's differences: no histogram picks, peak lines in the trend colour,
   // 'Volumes' at index 20, no debug log, the last-price line of tool 16.
   void SetLineHistograms(bool On) { histograms_->SetEnabled(On); }
-  void SetAccPeakLinesInTrendColour(bool On) { accPeakLinesInTrendColour_ = On; }
+  void SetAccPeakLinesInTrendColour(bool On) { mouse_->SetAccPeakLinesInTrendColour(On); }
   void SwapVolumesAndShortTrades();
   void RemoveDebugLog();
   void SetSlimLastPriceTool(THorizontalLineTool* Tool) { tools_.ChartTool16 = Tool; }
 
  private:
-  friend class TLineMouseTools;
   friend class TLineIconStrip;
 
   std::int32_t bollState_ = 9;  // the series preset
@@ -247,7 +245,6 @@ class TfraGLineare : public TfraGBase, public ILineCommands {
   bool acc30Export_ = true;
   std::vector<std::string> acc30Lines_;
   std::string acc30FileName_;
-  bool accPeakLinesInTrendColour_ = false;  // acceleration-peak level lines in TrendColour
   int volumesIndex_ = 21;
 
   std::vector<std::pair<int, std::string>> timeLabels_;
