@@ -611,7 +611,7 @@ TEST_F(LineToolsTest, ThePeakMonitorSwitchedOnScansFromARightPressAndListsItsPea
   shell.confirm = false;
   f.PeakMonitor().ImgPM_OffClick(true);
   EXPECT_FALSE(f.Engine()->PeakMonitorState.PMOn);
-  EXPECT_FALSE(f.Icons().ImgPM_Off->isHidden());
+  EXPECT_FALSE(qvtest::Picture(f, "ImgPM_Off")->isHidden());
   shell.confirm = true;
   shell.answer.Acc120 = 50;
   shell.answer.Acc10 = 1e12;
@@ -619,7 +619,8 @@ TEST_F(LineToolsTest, ThePeakMonitorSwitchedOnScansFromARightPressAndListsItsPea
   shell.answer.Secondi10 = 2;
   f.PeakMonitor().ImgPM_OffClick(true);
   ASSERT_TRUE(f.Engine()->PeakMonitorState.PMOn);
-  EXPECT_TRUE(f.Icons().ImgPM_Off->isHidden());
+  EXPECT_TRUE(qvtest::Picture(f, "ImgPM_Off")->isHidden());
+  EXPECT_FALSE(qvtest::Picture(f, "ImgPM_On")->isHidden());
   EXPECT_TRUE(f.Tools().ChartTool14->Active());
   EXPECT_EQ(f.Tools().ChartTool14->Value(), 50);
   EXPECT_FALSE(f.Tools().ChartTool15->Active());  // 'SommaVol_10' hidden
@@ -817,7 +818,8 @@ TEST_F(LineToolsTest, TheAcc30FileIsReplacedWholeAndACodeCannotLeaveTheDownloadF
                           std::filesystem::directory_iterator()),
             1);
   // Off with 'Somma30Minuti': the file stays as it was.
-  f.Icons().ImgSomma30OffClick(f.Icons().ImgSomma30On);
+  qvtest::ClickPicture(f, "ImgSomma30On");
+  EXPECT_FALSE(f.SeriesActive(22));
   std::filesystem::remove(file);
   Feed(f, 1, 6);
   qvtest::Pump(std::chrono::milliseconds(TfraGBase::RepaintIntervalMs + 300));

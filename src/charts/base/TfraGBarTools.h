@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "TEventHook.h"
 #include "TViewScrollBar.h"
 #include "TfraGBase.h"
 
@@ -28,18 +29,6 @@ class QPixmap;
 namespace qv {
 
 class TTrendLineTool;
-
-// Events of a frame's controls go to one handler of the frame.
-class TEventHook : public QObject {
- public:
-  TEventHook(QObject* parent, std::function<bool(QObject*, QEvent*)> fn) : QObject(parent), fn_(std::move(fn)) {}
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override { return fn_(watched, event); }
-
- private:
-  std::function<bool(QObject*, QEvent*)> fn_;
-};
 
 // A small square picture with a letter, the look of every image button on a chart.
 QPixmap ChartIcon(const QColor& Fill, const QString& Letter);

@@ -59,21 +59,6 @@ class THorizontalLineTool;
 struct TArrIstOggiIeri;
 struct TPeakReport;
 
-// The four drawing styles of the acceleration and of 'SommaVol_10', in click order.
-enum class TAccStyle : std::uint8_t { Normal, Bold, SingleColor, SingleColorBold };
-
-struct TAccStyleRow {
-  TAccStyle Style;
-  bool SingleColour;
-  int PenWidth;
-  bool PressBookDotted;  // series 12 drawn with small dots
-};
-// The row of a style, and the style one click on its icon leads to.
-const TAccStyleRow& AccStyleRow(TAccStyle s);
-TAccStyle NextAccStyle(TAccStyle s);
-// The stored style code (0 Normal, 1 Bold, 2 SingleColorBold, 3 SingleColor).
-TAccStyle StoredAccStyle(std::int32_t code);
-
 // One series preset: whether 'Prezzo', 'TAB', 'Media Close' and the two bands are on;
 // -1 leaves the series as it is. Codes not in the table return null.
 struct TSeriesPreset {
@@ -108,8 +93,10 @@ class TfraGLineare : public TfraGBase, public ILineCommands {
   // The 30-minute sum file a repaint rewrites (empty: none).
   const std::string& Acc30File() const { return acc30FileName_; }
   void SetAcc30File(const std::string& Path) { acc30FileName_ = Path; }
-  void SetAcc30Export(bool On) { acc30Export_ = On; }
-  void SetMM30Export(bool On) { mm30Export_ = On; }
+  // 'Somma30Minuti' and its marker shown or hidden; the 30-minute file follows them.
+  void SetSomma30(bool On);
+  // The moving-average file rewritten by the engine (written once at once when switched on).
+  void SetMM30Export(bool On);
   // The debug log of live trades; null on a chart without one.
   QPlainTextEdit* DebugLog() const;
   // Differences of the slim chart.
@@ -171,7 +158,6 @@ class TfraGLineare : public TfraGBase, public ILineCommands {
   void EdtTicksLinearChange();
   void st3000Click();
   void edtDynamicOSKeyDown(int Key);
-  void Image1Click(QObject* Sender);
   virtual void LayoutPanes();
   // Series i shown (TeeChart's Active).
   bool SeriesActive(int i) const;
@@ -210,10 +196,10 @@ class TfraGLineare : public TfraGBase, public ILineCommands {
   void SetSlimLastPriceTool(THorizontalLineTool* Tool) { tools_.ChartTool16 = Tool; }
 
  private:
-  friend class TLineIconStrip;
 
   std::int32_t bollState_ = 9;  // the series preset
   void CreateTools();
+  void ConnectIcons();
   void BindEngine();
   void SetLineCounts(int n);
   void UpdateVolumePane();
