@@ -18,6 +18,7 @@
 
 #include "ChartStyles.h"
 #include "TestFrameContext.h"
+#include "ClickPicture.h"
 #include "ChartFrameKit.h"
 #include "ChartTestKit.h"
 #include "EngineFormat.h"
@@ -415,8 +416,7 @@ TEST_F(BarToolsTest, BarLinesGoToTheChosenToolInTheChosenColour) {
   QV_SKIP_WITHOUT_TEST_DB();
   TfraGHLOC& f = LoadedFrame();
   f.LevelClickMode = true;
-  f.ImgTrendColorsClick(f.ImgGialloOFF);
-  f.ImgViolaONMouseDown(f.ImgGialloON);
+  qvtest::ClickPicture(f, "ImgGialloOFF");
   EXPECT_EQ(f.LevelToolIndex, 8);
   Click(f, Qt::RightButton, At(f, 7));
   Click(f, Qt::RightButton, At(f, kBars + 2));  // past the last bar: nothing
@@ -449,7 +449,7 @@ TEST_F(BarToolsTest, TheSharedImagesAnswerAMouseClick) {
   EXPECT_TRUE(f.Locked());
   click(f.ImgLock);
   EXPECT_FALSE(f.Locked());
-  click(f.ImgGialloOFF);
+  qvtest::ClickPicture(f, "ImgGialloOFF");
   EXPECT_EQ(f.NextTrendColor, 0x0000FFFFu);
   EXPECT_EQ(f.LevelToolIndex, 8);
 }
@@ -601,8 +601,9 @@ TEST_F(BarToolsTest, DrawnLinesGoToTheirColourToolAndOnlyWhiteOnesAreSaved) {
   TfraGHLOC& f = LoadedFrame();
   Drag(f, At(f, 10, 90), At(f, 40, 105));
   ASSERT_EQ(f.TrendLineTool()->Count(), 1);  // white stays on the user tool
-  f.ImgTrendColorsClick(f.ImgGialloOFF);
-  EXPECT_TRUE(f.ImgGialloOFF->isHidden() && !f.ImgGialloON->isHidden() && f.ImgBiancoON->isHidden());
+  qvtest::ClickPicture(f, "ImgGialloOFF");
+  EXPECT_TRUE(qvtest::Picture(f, "ImgGialloOFF")->isHidden() && !qvtest::Picture(f, "ImgGialloON")->isHidden() &&
+              qvtest::Picture(f, "ImgBiancoON")->isHidden());
   Drag(f, At(f, 20, 80), At(f, 50, 85));
   EXPECT_EQ(f.TrendLineTool()->Count(), 1);
   ASSERT_EQ(f.ChartTool9->Count(), 1);  // yellow moved to tool 8
@@ -624,7 +625,7 @@ TEST_F(BarToolsTest, DrawnLinesGoToTheirColourToolAndOnlyWhiteOnesAreSaved) {
   EXPECT_EQ(f.TrendLines()[0].date, f.Engine()->BarTime[static_cast<std::size_t>(std::trunc(a.x()))]);
   EXPECT_EQ(f.TrendLines()[0].y0, a.y());
   // The ON image switches every colour tool off and keeps the colour.
-  f.ImgTrendColorsClick(f.ImgGialloON);
+  qvtest::ClickPicture(f, "ImgGialloON");
   EXPECT_FALSE(f.ChartTool9->MouseSelect());
   EXPECT_EQ(f.NextTrendColor, 0x0000FFFFu);
 }

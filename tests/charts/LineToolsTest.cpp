@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -493,9 +494,12 @@ TEST_F(LineToolsTest, ANewUserLineMovesToTheToolOfItsColour) {
     EXPECT_EQ(c.target->Line(c.target->Count() - 1)->pen().color(), BgrColour(f.MouseTools().TrendColour()));
     EXPECT_EQ(f.TrendLineTool()->Count(), 0);
   }
-  // 'Delete All' after a press on the white icon clears tool 1.
+  // 'Delete All' of the menu a right press on the white icon opens clears tool 1.
   qvtest::ClickPicture(f, "ImgBiancoON", Qt::RightButton);
-  f.MouseTools().DeleteAll1Click();
+  auto* menu = qvtest::Child<QMenu>(f, "PopTrends");
+  ASSERT_TRUE(menu->isVisible());
+  menu->actions().at(1)->trigger();
+  menu->close();
   EXPECT_EQ(f.TrendLineTool()->Count(), 0);
   EXPECT_EQ(f.Tools().ChartTool11->Count(), 1);
 }

@@ -17,6 +17,7 @@
 
 #include "EngineFormat.h"
 #include "TestFrameContext.h"
+#include "ClickPicture.h"
 #include "FrameShell.h"
 #include "ServerTestKit.h"
 #include "TArrayLine.h"
@@ -257,9 +258,9 @@ TEST_P(ToolLayer, MarketNavigatorWritesOneTraceLineAndShowsNothing) {
 
 TEST_P(ToolLayer, AVioletLineMovesToItsToolAndAWhiteOneGoesWithTheNextDownload) {
   auto& f = *frame_;
-  f.ImgTrendColorsClick(f.ImgViolaOFF);
+  qvtest::ClickPicture(f, "ImgViolaOFF");
   EXPECT_EQ(f.NextTrendColor, TfraGBarTools::TrendViolet);
-  EXPECT_TRUE(f.ImgViolaON->isVisibleTo(&f) || !f.pnlTrendLines->isVisibleTo(&f));
+  EXPECT_TRUE(qvtest::Picture(f, "ImgViolaON")->isVisibleTo(&f) || !f.TrendColourPanel()->isVisibleTo(&f));
   EXPECT_TRUE(f.ChartTool11->MouseSelect());
   f.TrendLineTool()->AddLine(Series()->keyAxis(), Series()->valueAxis(), {0, 20}, {2, 30});
   f.NewTrendLine(f.TrendLineTool());
@@ -267,7 +268,7 @@ TEST_P(ToolLayer, AVioletLineMovesToItsToolAndAWhiteOneGoesWithTheNextDownload) 
   EXPECT_EQ(f.TrendLineTool()->Count(), 0);
   EXPECT_EQ(f.ChartTool11->Line(0)->pen().color(), qv::BgrColour(TfraGBarTools::TrendViolet));
 
-  f.ImgTrendColorsClick(f.ImgBiancoOFF);
+  qvtest::ClickPicture(f, "ImgBiancoOFF");
   f.TrendLineTool()->AddLine(Series()->keyAxis(), Series()->valueAxis(), {0, 40}, {2, 45});
   f.NewTrendLine(f.TrendLineTool());
   EXPECT_EQ(f.TrendLineTool()->Count(), 1) << "white stays in the user tool";
@@ -285,7 +286,7 @@ TEST_P(ToolLayer, CopyOfTheSelectedLineInToolNineAndDeleteLast) {
   EXPECT_EQ(f.ChartTool9->Start(1), QPointF(0, 20));
   EXPECT_EQ(f.ChartTool9->End(1), QPointF(1, 30));
   // The colour images' menu acts on the tool of the image pressed.
-  f.ImgViolaONMouseDown(f.ImgGialloOFF);
+  qvtest::ClickPicture(f, "ImgGialloOFF", Qt::MiddleButton);
   EXPECT_EQ(f.LevelToolIndex, 8);
   f.DeleteLast1Click();
   EXPECT_EQ(f.ChartTool9->Count(), 1);

@@ -358,7 +358,7 @@ void TfraGHLOC::CreateControls() {
   edtDynamicOS->setObjectName("edtDynamicOS");
   edtDynamicOS->setFixedWidth(50);
   edtDynamicOS->move(next());
-  pnlTrendLines->setVisible(false);
+  TrendColourPanel()->setVisible(false);
   serverFiles_ = new TBarServerFiles(*this);
 
   TmrReloadChart = new QTimer(this);
@@ -512,7 +512,7 @@ void TfraGHLOC::LoadHistory(const TRecSymbol& Symbol) {
   if (fromNewestTick) request.fromNewest = NewestAnchor{HistoryTable::Realtime, static_cast<double>(historyDays_)};
   StartBarReader(request);
   NextTrendColor = 0xFFFFFF;
-  pnlTrendLines->show();
+  TrendColourPanel()->show();
 }
 
 void TfraGHLOC::SendData(const TBlockRT& Row) {
@@ -964,15 +964,15 @@ void TfraGHLOC::ReadGapHours() {
 void TfraGHLOC::CreateToolControls() {
   PlaceLockAfterToolPictures();
   // White is the colour of a new chart; the line tools' own images follow the colours.
-  auto* row = static_cast<QHBoxLayout*>(pnlTrendLines->layout());
-  ImgBiancoOFF->hide();
-  ImgBiancoON->show();
-  Image6 = ToolImage(pnlTrendLines, "Image6", QColor(0xC0, 0xC0, 0xC0), "-", true);
-  ImgCancOrizz = ToolImage(pnlTrendLines, "ImgCancOrizz", QColor(0xC0, 0xC0, 0xC0), "=", true);
+  QWidget* colours = TrendColourPanel();
+  auto* row = static_cast<QHBoxLayout*>(colours->layout());
+  ShowTrendColour(0);
+  Image6 = ToolImage(colours, "Image6", QColor(0xC0, 0xC0, 0xC0), "-", true);
+  ImgCancOrizz = ToolImage(colours, "ImgCancOrizz", QColor(0xC0, 0xC0, 0xC0), "=", true);
   row->addWidget(Image6);
   row->addWidget(ImgCancOrizz);
-  pnlTrendLines->adjustSize();
-  pnlTrendLines->move(2, 32);
+  colours->adjustSize();
+  colours->move(2, 32);
 
   // Trades, events, reloads and the Heikin-Ashi switch along the chart's second row.
   int x = 60;

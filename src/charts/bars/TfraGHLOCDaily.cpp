@@ -214,11 +214,11 @@ void TfraGHLOCDaily::CreateDailyControls() {
   const QColor fills[4] = {Qt::white, Qt::red, QColor(0xA6, 0xCA, 0xF0), QColor(0xFF, 0x00, 0xFF)};
   for (std::size_t i = 0; i < 4; ++i) {
     const QPoint at(static_cast<int>(i) * 17, 0);
-    ImgColourOFF[i] = MakeImage(pnlTrendLines, offNames[i], fills[i].darker(250), "", true, at);
-    ImgColourON[i] = MakeImage(pnlTrendLines, onNames[i], fills[i], "", false, at);
+    ImgColourOFF[i] = MakeImage(TrendColourPanel(), offNames[i], fills[i].darker(250), "", true, at);
+    ImgColourON[i] = MakeImage(TrendColourPanel(), onNames[i], fills[i], "", false, at);
   }
-  pnlTrendLines->resize(4 * 17, 15);
-  pnlTrendLines->move(60, 32);
+  TrendColourPanel()->resize(4 * 17, 15);
+  TrendColourPanel()->move(60, 32);
   KeepTitleBelowPictures();
 
   for (QLabel* l : G->findChildren<QLabel*>())
@@ -281,7 +281,7 @@ void TfraGHLOCDaily::LoadHistory(const TRecSymbol& Symbol) {
   request.fromNewest = NewestAnchor{HistoryTable::BarreD, static_cast<double>(historyDays_)};
   StartDailyReader(request);
   NextTrendColor = TrendWhite;
-  pnlTrendLines->setVisible(Context().Eccomi());
+  TrendColourPanel()->setVisible(Context().Eccomi());
 }
 
 void TfraGHLOCDaily::SendData(const TBlockRT& Row) {

@@ -34,6 +34,7 @@
 #include "TChartTools.h"
 #include "TFrameStatusBar.h"
 #include "TNumberTicker.h"
+#include "TTrendColourIcons.h"
 #include "TTrendLineTool.h"
 #include "TViewScrollBar.h"
 #include "app/Globals.h"
@@ -148,26 +149,27 @@ void TfraGBarTools::CreateBarToolControls() {
   ImgAccOFF = ChartImage(G, "ImgAccOFF", ChartIcon(QColor(0x60, 0x60, 0x60), "B"), true, {x, 0});
   ImgAccON = ChartImage(G, "ImgAccON", ChartIcon(QColor(0xFF, 0xFF, 0x80), "B"), false, {x, 0});
 
-  // The colour images, each OFF image with its ON image over it.
-  pnlTrendLines = new QWidget(G);
-  pnlTrendLines->setObjectName("pnlTrendLines");
-  auto* row = new QHBoxLayout(pnlTrendLines);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(1);
+  // The colour images, each OFF image with its ON image at its place.
   const QColor dim(0x50, 0x50, 0x50);
-  auto pair = [&](QLabel*& off, QLabel*& on, const char* offName, const char* onName, QColor colour, int tag) {
-    off = ChartImage(pnlTrendLines, offName, ChartIcon(dim, ""), true, {}, tag);
-    on = ChartImage(pnlTrendLines, onName, ChartIcon(colour, ""), false, {}, tag);
-    off->setStyleSheet(QString("border: 2px solid %1;").arg(colour.name()));
-    row->addWidget(off);
-    row->addWidget(on);
-  };
-  pair(ImgBiancoOFF, ImgBiancoON, "ImgBiancoOFF", "ImgBiancoON", Qt::white, 1);
-  pair(ImgGialloOFF, ImgGialloON, "ImgGialloOFF", "ImgGialloON", Qt::yellow, 8);
-  pair(ImgOrangeOFF, ImgOrangeON, "ImgOrangeOFF", "ImgOrangeON", QColor(0x00, 0xBF, 0xBF), 9);
-  pair(ImgViolaOFF, ImgViolaON, "ImgViolaOFF", "ImgViolaON", QColor(0xFF, 0x00, 0xFF), 10);
-  pnlTrendLines->adjustSize();
-  pnlTrendLines->move(2, 16);
+  trendColours_ = std::make_unique<TTrendColourIcons>(
+      G,
+      std::vector<TTrendColourIcons::TColour>{{"ImgBianco", Qt::white, 1},
+                                              {"ImgGiallo", Qt::yellow, 8},
+                                              {"ImgOrange", QColor(0x00, 0xBF, 0xBF), 9},
+                                              {"ImgViola", QColor(0xFF, 0x00, 0xFF), 10}},
+      [dim](const QColor& colour, bool on) {
+        if (on) return ChartIcon(colour, "");
+        // Off: dim, framed in its colour.
+        QPixmap pm = ChartIcon(dim, "");
+        QPainter p(&pm);
+        p.setPen(QPen(colour, 2));
+        p.drawRect(QRectF(pm.rect()).adjusted(1, 1, -1, -1));
+        return pm;
+      },
+      1);
+  QWidget* colours = trendColours_->Panel();
+  colours->adjustSize();
+  colours->move(2, 16);
   PopTrends = new QMenu(this);
   PopTrends->setObjectName("PopTrends");
   DeleteLast1 = PopTrends->addAction("Delete Last");
@@ -178,6 +180,9 @@ void TfraGBarTools::CreateBarToolControls() {
           [this] { guarded("TfraGBarTools.DeleteLast1Click", [&] { DeleteLast1Click(); }); });
   connect(DeleteAll1, &QAction::triggered, this,
           [this] { guarded("TfraGBarTools.DeleteAll1Click", [&] { DeleteAll1Click(); }); });
+  trendColours_->SetMenu(PopTrends);
+  trendColours_->OnChoose([this](int Colour) { ImgTrendColorsClick(Colour); });
+  trendColours_->OnPress([this](int Tag) { ImgViolaONMouseDown(Tag); });
 
   // New lines are drawn on tool 1 and moved to their colour's tool (NewTrendLine): the
   // colour tools only select, once their colour is chosen.
@@ -194,8 +199,7 @@ void TfraGBarTools::CreateBarToolControls() {
     const QEvent::Type t = e->type();
     return (t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease) && BarToolEvent(w, e);
   });
-  for (QLabel* l : {ImgBiancoOFF, ImgBiancoON, ImgGialloOFF, ImgGialloON, ImgOrangeOFF, ImgOrangeON, ImgViolaOFF,
-                    ImgViolaON, ImgUnlock, ImgLock, st250, st2500, StaticText1, StaticText2, ImgAccOFF, ImgAccON})
+  for (QLabel* l : {ImgUnlock, ImgLock, st250, st2500, StaticText1, StaticText2, ImgAccOFF, ImgAccON})
     l->installEventFilter(hook);
 
   connect(G, &QCustomPlot::mousePress, this,
@@ -207,24 +211,14 @@ void TfraGBarTools::CreateBarToolControls() {
 }
 
 bool TfraGBarTools::BarToolEvent(QObject* Watched, QEvent* Event) {
-  const bool press = Event->type() == QEvent::MouseButtonPress;
-  const Qt::MouseButton button = static_cast<QMouseEvent*>(Event)->button();
-  const bool colour = Watched->parent() == pnlTrendLines;
+  if (Event->type() != QEvent::MouseButtonRelease) return true;
   guarded("TfraGBarTools.ToolClick", [&] {
-    if (press) {
-      if (colour) ImgViolaONMouseDown(Watched);
-      if (colour && button == Qt::RightButton) PopTrends->popup(QCursor::pos());
-      return;
-    }
-    if (colour) {
-      if (button == Qt::LeftButton) ImgTrendColorsClick(Watched);
-    } else if (Watched == ImgAccOFF || Watched == ImgAccON) {
+    if (Watched == ImgAccOFF || Watched == ImgAccON)
       ImgAccOFFClick(Watched);
-    } else if (Watched == ImgUnlock || Watched == ImgLock) {
+    else if (Watched == ImgUnlock || Watched == ImgLock)
       ImgUnlockClick();
-    } else {
+    else
       st250Click(Watched);
-    }
   });
   return true;
 }
@@ -359,34 +353,24 @@ TTrendLineTool* TfraGBarTools::DrawingTool(int Index) const {
 
 // ---- colours ----
 
-void TfraGBarTools::ImgTrendColorsClick(QObject* Sender) {
-  struct Colour {
-    QLabel* off;
-    QLabel* on;
-    TColor colour;
-    TTrendLineTool* tool;
-  };
-  const Colour colours[] = {{ImgBiancoOFF, ImgBiancoON, TrendWhite, ChartTool8},
-                            {ImgGialloOFF, ImgGialloON, TrendYellow, ChartTool9},
-                            {ImgOrangeOFF, ImgOrangeON, TrendThird, ChartTool10},
-                            {ImgViolaOFF, ImgViolaON, TrendViolet, ChartTool11}};
+void TfraGBarTools::ImgTrendColorsClick(int Colour) {
+  const std::pair<TColor, TTrendLineTool*> colours[] = {
+      {TrendWhite, ChartTool8}, {TrendYellow, ChartTool9}, {TrendThird, ChartTool10}, {TrendViolet, ChartTool11}};
   // Drawing stays on tool 1 (NewTrendLine moves the line): the chosen tool only selects,
   // so that a line is never drawn twice.
-  for (const Colour& c : colours) c.tool->SetMouseSelect(false);
-  for (const Colour& c : colours) {
-    if (Sender != c.off) continue;
-    NextTrendColor = c.colour;
-    for (const Colour& other : colours) {
-      other.on->setVisible(&other == &c);
-      other.off->setVisible(&other != &c);
-    }
-    c.tool->SetMouseSelect(true);
-  }
+  for (const auto& c : colours) c.second->SetMouseSelect(false);
+  if (Colour < 0 || Colour >= static_cast<int>(std::size(colours))) return;
+  const auto& [colour, tool] = colours[Colour];
+  NextTrendColor = colour;
+  trendColours_->Show(Colour);
+  tool->SetMouseSelect(true);
 }
 
-void TfraGBarTools::ImgViolaONMouseDown(QObject* Sender) {
-  LevelToolIndex = static_cast<std::uint8_t>(Sender->property("Tag").toInt());
-}
+void TfraGBarTools::ImgViolaONMouseDown(int Tag) { LevelToolIndex = static_cast<std::uint8_t>(Tag); }
+
+void TfraGBarTools::ShowTrendColour(int Colour) { trendColours_->Show(Colour); }
+
+QWidget* TfraGBarTools::TrendColourPanel() const { return trendColours_ ? trendColours_->Panel() : nullptr; }
 
 void TfraGBarTools::DeleteLast1Click() {
   TTrendLineTool* t = DrawingTool(LevelToolIndex);

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@ class QPixmap;
 
 namespace qv {
 
+class TTrendColourIcons;
 class TTrendLineTool;
 
 // A small square picture with a letter, the look of every image button on a chart.
@@ -75,15 +77,6 @@ class TfraGBarTools : public TfraGBase {
   QLabel* StaticText2 = nullptr;
   QLabel* ImgAccOFF = nullptr;
   QLabel* ImgAccON = nullptr;
-  QWidget* pnlTrendLines = nullptr;
-  QLabel* ImgBiancoOFF = nullptr;
-  QLabel* ImgBiancoON = nullptr;
-  QLabel* ImgGialloOFF = nullptr;
-  QLabel* ImgGialloON = nullptr;
-  QLabel* ImgOrangeOFF = nullptr;
-  QLabel* ImgOrangeON = nullptr;
-  QLabel* ImgViolaOFF = nullptr;
-  QLabel* ImgViolaON = nullptr;
   QMenu* PopTrends = nullptr;
   QAction* DeleteLast1 = nullptr;
   QAction* DeleteAll1 = nullptr;
@@ -120,8 +113,13 @@ class TfraGBarTools : public TfraGBase {
   void GetVisibleRange(TVisibleRange& R) override;
 
   // ================= trend and level lines =================
-  void ImgTrendColorsClick(QObject* Sender);
-  void ImgViolaONMouseDown(QObject* Sender);
+  // The colour pictures' row, "pnlTrendLines" (a frame may add pictures to its row).
+  QWidget* TrendColourPanel() const;
+  // A colour chosen by its picture (0 white, 1 yellow, 2 the third colour, 3 violet; -1
+  // the chosen one's own picture), the tool the menu acts on by a picture's tag.
+  void ImgTrendColorsClick(int Colour);
+  void ImgViolaONMouseDown(int Tag);
+  void ShowTrendColour(int Colour);
   void DeleteLast1Click();
   void DeleteAll1Click();
   void OnLocalSelectTrendLines(QObject* Sender);
@@ -215,6 +213,8 @@ class TfraGBarTools : public TfraGBase {
 
  private:
   bool BarToolEvent(QObject* Watched, QEvent* Event);
+
+  std::unique_ptr<TTrendColourIcons> trendColours_;
 };
 
 }  // namespace qv

@@ -14,12 +14,14 @@
 #include <algorithm>
 #include <iterator>
 #include <utility>
+#include <vector>
 
 #include "LineIcons.h"
 #include "LinePlots.h"
 #include "TArrayLine.h"
 #include "TChart.h"
 #include "TEventHook.h"
+#include "TTrendColourIcons.h"
 #include "TfraGBase.h"
 #include "util/Trace.h"
 
@@ -106,8 +108,8 @@ void TLineIconStrip::OnCommand(TCommand Command, std::function<void()> Run) {
 }
 
 void TLineIconStrip::OnTrendColour(std::function<void(int)> Choose, std::function<void(int)> Press) {
-  onChooseColour_ = std::move(Choose);
-  onPressColour_ = std::move(Press);
+  colours_->OnChoose(std::move(Choose));
+  colours_->OnPress(std::move(Press));
 }
 
 void TLineIconStrip::Run(TCommand Command) {
@@ -231,11 +233,16 @@ void TLineIconStrip::CreateToolIcons() {
 
 void TLineIconStrip::CreateColourIcons() {
   TChart* G = frame_.Chart();
-  pnlTrendLines = new QWidget(G);
-  pnlTrendLines->setObjectName("pnlTrendLines");
-  pnlTrendLines->setGeometry(218, 20, 72, 15);
+  const std::vector<TTrendColourIcons::TColour> colours = {{"ImgBianco", Qt::white, 1},
+                                                            {"ImgGiallo", QColor(0xFF, 0xFF, 0), 10},
+                                                            {"ImgOrange", QColor(0, 0xBF, 0xBF), 11},
+                                                            {"ImgViola", QColor(0xFF, 0, 0xFF), 12}};
+  colours_ = std::make_unique<TTrendColourIcons>(
+      G, colours, [](const QColor& c, bool on) { return LineIcon(c, on ? "o" : "", on); }, 2);
+  QWidget* panel = colours_->Panel();
+  panel->setGeometry(218, 20, 72, 15);
   // The header's lines stand right of this row of pictures, never under it.
-  G->SetTitleLeftInset(pnlTrendLines->geometry().right() + 6);
+  G->SetTitleLeftInset(panel->geometry().right() + 6);
   PopTrends = new QMenu(&frame_);
   PopTrends->setObjectName("PopTrends");
   QObject::connect(PopTrends->addAction("Delete Last"), &QAction::triggered, &frame_, [this] {
@@ -244,30 +251,8 @@ void TLineIconStrip::CreateColourIcons() {
   QObject::connect(PopTrends->addAction("Delete All"), &QAction::triggered, &frame_, [this] {
     guarded("TfraGLineare.DeleteAll1Click", [&] { Run(TCommand::DeleteAllLines); });
   });
-  struct ColourDef {
-    const char* off;
-    const char* on;
-    QColor colour;
-    int tag;
-  };
-  const ColourDef colours[] = {{"ImgBiancoOFF", "ImgBiancoON", Qt::white, 1},
-                               {"ImgGialloOFF", "ImgGialloON", QColor(0xFF, 0xFF, 0), 10},
-                               {"ImgOrangeOFF", "ImgOrangeON", QColor(0, 0xBF, 0xBF), 11},
-                               {"ImgViolaOFF", "ImgViolaON", QColor(0xFF, 0, 0xFF), 12}};
-  for (std::size_t i = 0; i < colours_.size(); ++i) {
-    const ColourDef& d = colours[i];
-    const QPoint at(static_cast<int>(i) * 18, 0);
-    // White is chosen as the chart starts.
-    colours_[i].Off = LineImageLabel(pnlTrendLines, d.off, LineIcon(d.colour, "", false), i != 0, at);
-    colours_[i].On = LineImageLabel(pnlTrendLines, d.on, LineIcon(d.colour, "o", true), i == 0, at);
-    for (QLabel* l : {colours_[i].Off, colours_[i].On}) {
-      l->setProperty("Tag", d.tag);
-      l->setContextMenuPolicy(Qt::CustomContextMenu);
-      QObject::connect(l, &QWidget::customContextMenuRequested, &frame_,
-                       [this, l](const QPoint& p) { PopTrends->popup(l->mapToGlobal(p)); });
-      l->installEventFilter(hook_.get());
-    }
-  }
+  colours_->SetMenu(PopTrends);
+  colours_->Show(0);  // white, the colour a chart starts with
 }
 
 // ---- clicks ----
@@ -280,28 +265,8 @@ bool TLineIconStrip::Event(QObject* Watched, QEvent* Event) {
     guarded("TfraGLineare.edtDynamicOSKeyDown", [&] { Run(TCommand::BandWidth); });
     return true;
   }
-  auto* label = qobject_cast<QLabel*>(Watched);
-  if (!label || Event->type() == QEvent::KeyPress) return false;
-  if (label->parentWidget() == pnlTrendLines) return ColourIconEvent(label, Event);
   if (Event->type() != QEvent::MouseButtonRelease) return false;
-  return ToolIconClick(label) || StyleIconClick(label);
-}
-
-bool TLineIconStrip::ColourIconEvent(QLabel* Label, QEvent* Event) {
-  if (Event->type() == QEvent::MouseButtonPress) {
-    guarded("TfraGLineare.ImgViolaONMouseDown", [&] {
-      if (onPressColour_) onPressColour_(Label->property("Tag").toInt());
-    });
-  } else if (static_cast<QMouseEvent*>(Event)->button() == Qt::LeftButton) {
-    // A click on the chosen colour's own picture changes nothing.
-    const auto chosen =
-        std::find_if(colours_.begin(), colours_.end(), [&](const TPair& p) { return p.Off == Label; });
-    if (chosen != colours_.end())
-      guarded("TfraGLineare.ImgTrendColorsClick", [&] {
-        if (onChooseColour_) onChooseColour_(static_cast<int>(chosen - colours_.begin()));
-      });
-  }
-  return true;
+  return ToolIconClick(Watched) || StyleIconClick(Watched);
 }
 
 bool TLineIconStrip::ToolIconClick(QObject* Watched) {
@@ -378,12 +343,7 @@ void TLineIconStrip::ShowMM30Export(bool On) { Show(TSwitch::MM30Export, On); }
 
 void TLineIconStrip::ShowSomma30(bool On) { Show(TSwitch::Somma30, On); }
 
-void TLineIconStrip::ShowTrendColour(int Colour) {
-  for (std::size_t i = 0; i < colours_.size(); ++i) {
-    colours_[i].On->setVisible(static_cast<int>(i) == Colour);
-    colours_[i].Off->setVisible(static_cast<int>(i) != Colour);
-  }
-}
+void TLineIconStrip::ShowTrendColour(int Colour) { colours_->Show(Colour); }
 
 // ---- the display switches ----
 

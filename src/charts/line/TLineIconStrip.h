@@ -29,6 +29,7 @@ namespace qv {
 class TArrayLine;
 class TEventHook;
 class TfraGBase;
+class TTrendColourIcons;
 struct TLinePanes;
 struct TLineSeries;
 
@@ -138,7 +139,6 @@ class TLineIconStrip {
   bool Event(QObject* Watched, QEvent* Event);
   bool StyleIconClick(QObject* Watched);
   bool ToolIconClick(QObject* Watched);
-  bool ColourIconEvent(QLabel* Label, QEvent* Event);
   void Run(TCommand Command);
   void SetStyle(TStyledLine& Line, TAccStyle s);
   void Show(TSwitch Switch, bool On);
@@ -176,16 +176,13 @@ class TLineIconStrip {
   QLabel* ImtTrendLines = nullptr;
   QLabel* LoadTrades = nullptr;
   QLabel* ImgRotateBuySell = nullptr;
-  QWidget* pnlTrendLines = nullptr;
-  std::array<TPair, 4> colours_{};  // white, yellow, third colour, violet
+  std::unique_ptr<TTrendColourIcons> colours_;  // white, yellow, third colour, violet
   QMenu* PopTrends = nullptr;
 
   bool accDown_ = false;
   bool priceSingleColour_ = false;
   std::array<std::function<void(bool)>, SwitchCount> onSwitch_{};
   std::array<std::function<void()>, CommandCount> onCommand_{};
-  std::function<void(int)> onChooseColour_;
-  std::function<void(int)> onPressColour_;
 };
 
 }  // namespace qv

@@ -100,7 +100,7 @@ TfraGPercentili::TfraGPercentili(QWidget* owner, GStyle style, const TFrameConte
   CreateBarToolControls();
   InitSBG();
   // The line-mode images go under the shared tools' row and colour images.
-  const int below = pnlTrendLines->geometry().bottom() + 3;
+  const int below = TrendColourPanel()->geometry().bottom() + 3;
   for (QLabel* l : {ImgHideToolB, ImgShowToolB}) l->move(2, below);
   Panel14->move(16, below);
   std::string unused;

@@ -73,7 +73,7 @@ TfraGRadar::TfraGRadar(QWidget* owner, GStyle style, const TFrameContext& contex
   InitSBG();
   // The radar shows only the lock of the shared tool controls.
   PlaceLockAfterToolPictures();
-  for (QWidget* w : std::initializer_list<QWidget*>{pnlTrendLines, ImgAccON, ImgAccOFF, st250, st2500, StaticText1,
+  for (QWidget* w : std::initializer_list<QWidget*>{TrendColourPanel(), ImgAccON, ImgAccOFF, st250, st2500, StaticText1,
                                                     StaticText2})
     w->hide();
   SB->hide();  // the status texts are kept but not shown
