@@ -106,7 +106,7 @@ QLabel* TBarOverlays::AccLoadImage(int N) const {
 }
 
 QLabel* TBarOverlays::AccDisplayImage(int N) const {
-  QLabel* const l[] = {frame_.ImgRotateAcc1, frame_.ImgRotateAcc2, ImgRotateAcc3, ImgRotateAcc4};
+  QLabel* const l[] = {rotateAcc1_, rotateAcc2_, ImgRotateAcc3, ImgRotateAcc4};
   return N >= 1 && N <= AccOverlayCount ? l[N - 1] : nullptr;
 }
 
@@ -124,7 +124,10 @@ int TBarOverlays::AccReloadMs(int N) { return N == 1 ? 120000 : 18000; }
 
 int TBarOverlays::AccState(int N) const { return Tag(AccDisplayImage(N)); }
 
-TBarOverlays::TBarOverlays(TfraGHLOC& Frame) : QObject(&Frame), frame_(Frame) { CreateControls(); }
+TBarOverlays::TBarOverlays(TfraGHLOC& Frame, QLabel* RotateAcc1, QLabel* RotateAcc2, QLabel* BarColours)
+    : QObject(&Frame), frame_(Frame), rotateAcc1_(RotateAcc1), rotateAcc2_(RotateAcc2), barColours_(BarColours) {
+  CreateControls();
+}
 
 void TBarOverlays::CreateControls() {
   TChart* const G = frame_.Chart();
@@ -206,7 +209,7 @@ void TBarOverlays::CreateControls() {
       on(l, "TfraGHLOC.SPRedONClick", [this, l, h = p.handler] { (this->*h)(l); });
   }
   // The bar colours: a left click on the trend-line panel's Image6 (its pop-up stays).
-  on(frame_.Image6, "TfraGHLOC.Image6Click", [this] { Image6Click(); });
+  on(barColours_, "TfraGHLOC.Image6Click", [this] { Image6Click(); });
 
   rowEnd_ = x;
 }

@@ -145,7 +145,7 @@ TfraGHLOC::TfraGHLOC(QWidget* owner, GStyle style, const TFrameContext& context)
   CreateTools();
   CreateControls();
   CreateToolControls();
-  overlays_ = new TBarOverlays(*this);
+  overlays_ = new TBarOverlays(*this, ImgRotateAcc1, ImgRotateAcc2, Image6);
   serverFiles_->CreateRefreshButton(overlays_->RowEnd());
   BindEngine();
   FitPricePane();
