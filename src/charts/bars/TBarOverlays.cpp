@@ -219,7 +219,7 @@ void TBarOverlays::SetupServerStep(TServerDownload& step, int kind) {
   if (kind < FirstSpezzataKind) {
     const int n = kind + 1;
     step.Files = [this, n] {
-      const std::string name = frame_.SymbolCode + "_AccBarre" + std::to_string(n) + ".txt";
+      const std::string name = frame_.SymbolCode() + "_AccBarre" + std::to_string(n) + ".txt";
       return std::vector<TServerFile>{{ServerFileUrl(frame_.Profile().BaseUrl + AccFolder, name), name}};
     };
     step.Read = [this, n](const std::vector<TServerFileResult>&) {
@@ -244,7 +244,7 @@ void TBarOverlays::SetupServerStep(TServerDownload& step, int kind) {
     const std::string s = kind == FirstSpezzataKind ? "" : std::to_string(kind - FirstSpezzataKind + 1);
     QLabel* onImage = s.empty() ? SPRedON : s == "2" ? SPBlueON : SPYellowON;
     step.Files = [this, s] {
-      const std::string name = frame_.SymbolCode + "_AccBarre1_Spezzata" + s + ".txt";
+      const std::string name = frame_.SymbolCode() + "_AccBarre1_Spezzata" + s + ".txt";
       return std::vector<TServerFile>{{ServerFileUrl(frame_.Profile().BaseUrl + AccFolder, name), name}};
     };
     step.Read = [this, s](const std::vector<TServerFileResult>&) {
@@ -258,7 +258,7 @@ void TBarOverlays::SetupServerStep(TServerDownload& step, int kind) {
   // The bar colours: every result reaches the reader, which traces a failed GET.
   step.Guard = TServerDownload::ListGuard::EachFile;
   step.Files = [this] {
-    const std::string name = frame_.SymbolCode + "_Acc30barrecolorate.txt";
+    const std::string name = frame_.SymbolCode() + "_Acc30barrecolorate.txt";
     return std::vector<TServerFile>{{ServerFileUrl(frame_.Profile().BaseUrl + AccFolder, name), name}};
   };
   step.Read = [this](const std::vector<TServerFileResult>& results) {
@@ -312,7 +312,7 @@ void TBarOverlays::AccFinish(int N) {
 void TBarOverlays::ReadAccBarreFile(std::uint8_t N, bool Refresh) { ReadAccBarreFile(N, Refresh, {}); }
 
 void TBarOverlays::ReadAccBarreFile(std::uint8_t N, bool Refresh, std::function<void()> Then, int Again) {
-  const std::string name = frame_.SymbolCode + "_AccBarre" + std::to_string(N) + ".txt";
+  const std::string name = frame_.SymbolCode() + "_AccBarre" + std::to_string(N) + ".txt";
   const auto path = LocalCopy(frame_.Context().DownloadDir, name, "TfraGHLOC.ReadAccBarreFile");
   if (!path) {
     if (Then) Then();
@@ -532,7 +532,7 @@ void TBarOverlays::ReadAccSpezzataFile(const std::string& S) { ReadAccSpezzataFi
 
 void TBarOverlays::ReadAccSpezzataFile(const std::string& S, int Again) {
   // The copy saved by the download, whose name the server gives ("_Spezzata").
-  const std::string name = frame_.SymbolCode + "_AccBarre1_Spezzata" + S + ".txt";
+  const std::string name = frame_.SymbolCode() + "_AccBarre1_Spezzata" + S + ".txt";
   QLabel* onImage = S.empty() ? SPRedON : S == "2" ? SPBlueON : SPYellowON;
   const auto path = LocalCopy(frame_.Context().DownloadDir, name, "TfraGHLOC.ReadAccSpezzataFile");
   if (!path) {
@@ -585,7 +585,7 @@ void TBarOverlays::DownloadBarColorsFromServer() {
 void TBarOverlays::ReadBarColorsFile() { ReadBarColorsFile(0); }
 
 void TBarOverlays::ReadBarColorsFile(int Again) {
-  const std::string name = frame_.SymbolCode + "_Acc30barrecolorate.txt";
+  const std::string name = frame_.SymbolCode() + "_Acc30barrecolorate.txt";
   const auto path = LocalCopy(frame_.Context().DownloadDir, name, "TfraGHLOC.ReadBarColorsFile");
   if (!path) return;
   frame_.ReadFile(

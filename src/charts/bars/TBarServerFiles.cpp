@@ -67,27 +67,27 @@ void TBarServerFiles::Start(const std::string& Code) {
 
 void TBarServerFiles::ChooseServerBarFile(const std::string& Code) {
   const bool a = frame_.SelectedGraph().Style == BARRE_A_PIU_LIVELLI;
-  std::string& symbol = frame_.SymbolCode;
   for (const TNamedId& p : *frame_.Context().ServerLists.AccProducts) {
     if (p.Name.size() < 2 || p.Name.substr(0, p.Name.size() - 2) != Code) continue;
     barFile_ = p.Name + ".txt";
-    symbol = p.Name;
+    frame_.SetSymbolCode(p.Name);
     if (IChartWindow* window = frame_.ChartWindow())
       window->Window()->setWindowTitle(
           QString::fromStdString(p.Name + (a ? " Barre A + Livelli" : " Barre B + Livelli")));
     return;
   }
   barFile_ = Code + "txt";
-  symbol.clear();
+  std::string symbol;
   for (char c : Code)
     if (c != '.') symbol += c;
+  frame_.SetSymbolCode(symbol);
 }
 
 void TBarServerFiles::UseServerInstrument(const std::string& Chosen) {
   // A window restored from a profile or opened on one of the master has its settings.
   if (frame_.SelectedGraph().SymbolIndex >= 0) return;
   const std::vector<TRecSymbol>& master = *frame_.Context().Instruments;
-  for (const std::string& code : {Chosen, frame_.SymbolCode}) {
+  for (const std::string& code : {Chosen, frame_.SymbolCode()}) {
     const auto found = std::find_if(master.begin(), master.end(), [&](const TRecSymbol& r) { return r.CodDB == code; });
     if (found == master.end()) continue;
     TRecSymbol s = *found;
@@ -171,7 +171,7 @@ void TBarServerFiles::ShowServerBars(const TServerBarsRead& Read) {
   frame_.ClearChart();
   frame_.Engine()->ClearBars();
   TBlockRT row;
-  row.CodDB = frame_.SymbolCode;
+  row.CodDB = frame_.SymbolCode();
   for (const TServerBar& b : Read.Bars) {
     row.Open = b.Open;
     row.High = b.High;

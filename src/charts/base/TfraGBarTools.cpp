@@ -214,7 +214,7 @@ bool TfraGBarTools::BarToolEvent(QObject* Watched, QEvent* Event) {
   if (Event->type() != QEvent::MouseButtonRelease) return true;
   guarded("TfraGBarTools.ToolClick", [&] {
     if (Watched == ImgAccOFF || Watched == ImgAccON)
-      ImgAccOFFClick(Watched);
+      ImgAccOFFClick(Watched == ImgAccOFF);
     else if (Watched == ImgUnlock || Watched == ImgLock)
       ImgUnlockClick();
     else
@@ -226,7 +226,7 @@ bool TfraGBarTools::BarToolEvent(QObject* Watched, QEvent* Event) {
 // ---- view window ----
 
 void TfraGBarTools::InitSBG() {
-  LevelToolIndex = 1;
+  levelToolIndex_ = 1;
   const QSignalBlocker quiet(SBG);
   SBG->setRange(0, 0);
   SBG->setValue(0);
@@ -234,7 +234,7 @@ void TfraGBarTools::InitSBG() {
   SBG->setSingleStep(1);
 }
 
-bool TfraGBarTools::Locked() const { return ImgLock && !ImgLock->isHidden(); }
+bool TfraGBarTools::Locked() const { return locked_; }
 
 void TfraGBarTools::UpdateScrollBar(std::int32_t N) {
   if (Locked()) return;
@@ -281,9 +281,9 @@ void TfraGBarTools::KeepTitleBelowPictures() {
 }
 
 void TfraGBarTools::ImgUnlockClick() {
-  const bool lock = !Locked();
-  ImgLock->setVisible(lock);
-  ImgUnlock->setVisible(!lock);
+  locked_ = !locked_;
+  ImgLock->setVisible(locked_);
+  ImgUnlock->setVisible(!locked_);
 }
 
 void TfraGBarTools::st250Click(QObject* Sender) {
@@ -361,34 +361,39 @@ void TfraGBarTools::ImgTrendColorsClick(int Colour) {
   for (const auto& c : colours) c.second->SetMouseSelect(false);
   if (Colour < 0 || Colour >= static_cast<int>(std::size(colours))) return;
   const auto& [colour, tool] = colours[Colour];
-  NextTrendColor = colour;
+  nextTrendColor_ = colour;
   trendColours_->Show(Colour);
   tool->SetMouseSelect(true);
 }
 
-void TfraGBarTools::ImgViolaONMouseDown(int Tag) { LevelToolIndex = static_cast<std::uint8_t>(Tag); }
+void TfraGBarTools::ImgViolaONMouseDown(int Tag) { levelToolIndex_ = static_cast<std::uint8_t>(Tag); }
 
 void TfraGBarTools::ShowTrendColour(int Colour) { trendColours_->Show(Colour); }
+
+QLabel* TfraGBarTools::VisibleCountText(int Index) const {
+  QLabel* const texts[] = {st250, st2500, StaticText1, StaticText2};
+  return Index >= 0 && Index < 4 ? texts[Index] : nullptr;
+}
 
 QWidget* TfraGBarTools::TrendColourPanel() const { return trendColours_ ? trendColours_->Panel() : nullptr; }
 
 void TfraGBarTools::DeleteLast1Click() {
-  TTrendLineTool* t = DrawingTool(LevelToolIndex);
+  TTrendLineTool* t = DrawingTool(levelToolIndex_);
   if (t && t->Count() > 0) t->RemoveLine(t->Count() - 1);
   G->RepaintTools();
 }
 
 void TfraGBarTools::DeleteAll1Click() {
-  if (TTrendLineTool* t = DrawingTool(LevelToolIndex)) t->Clear();
+  if (TTrendLineTool* t = DrawingTool(levelToolIndex_)) t->Clear();
   G->RepaintTools();
 }
 
-void TfraGBarTools::ImgAccOFFClick(QObject* Sender) {
-  LevelClickMode = Sender == ImgAccOFF;
-  ImgAccON->setVisible(LevelClickMode);
-  ImgAccOFF->setVisible(!LevelClickMode);
+void TfraGBarTools::ImgAccOFFClick(bool On) {
+  levelClickMode_ = On;
+  ImgAccON->setVisible(levelClickMode_);
+  ImgAccOFF->setVisible(!levelClickMode_);
   // A right button that draws a level line opens no menu.
-  G->SetAutoPopup(!LevelClickMode);
+  G->SetAutoPopup(!levelClickMode_);
   popupWanted_ = G->AutoPopup();
 }
 
@@ -400,15 +405,15 @@ void TfraGBarTools::NewTrendLine(QObject* Sender) {
   int target = 1;
   if (segmentMode_)
     target = 7;
-  else if (NextTrendColor == TrendYellow)
+  else if (nextTrendColor_ == TrendYellow)
     target = 8;
-  else if (NextTrendColor == TrendThird)
+  else if (nextTrendColor_ == TrendThird)
     target = 9;
-  else if (NextTrendColor == TrendViolet)
+  else if (nextTrendColor_ == TrendViolet)
     target = 10;
   const int last = ChartTool2->Count() - 1;
   if (target == 1 || last < 0) return;
-  ChartTool2->MoveLine(last, *DrawingTool(target))->setPen(QPen(BgrColour(NextTrendColor)));
+  ChartTool2->MoveLine(last, *DrawingTool(target))->setPen(QPen(BgrColour(nextTrendColor_)));
   G->RepaintTools();
 }
 
@@ -494,7 +499,7 @@ void TfraGBarTools::ExtendLinesToNewestBar() {
       for (int i = 0; i < t->Count(); ++i) {
         const QPointF a = t->Start(i), b = t->End(i);
         if (a.x() == b.x()) {
-          if (VerticalLineEndsRedraw) return;
+          if (verticalLineEndsRedraw_) return;
           continue;
         }
         const double m = (a.y() - b.y()) / (a.x() - b.x());
@@ -519,11 +524,11 @@ void TfraGBarTools::SaveTrendLines() {
 // ---- level lines ----
 
 void TfraGBarTools::AddLevelLine(std::int32_t I, double V) {
-  TTrendLineTool* tool = DrawingTool(LevelToolIndex);
+  TTrendLineTool* tool = DrawingTool(levelToolIndex_);
   const QCPAbstractPlottable* s = LevelSeries();
   if (!tool || !s) return;
   QCPItemLine* l = tool->AddLine(s->keyAxis(), s->valueAxis(), {static_cast<double>(I), V}, {I + 600.0, V});
-  l->setPen(QPen(BgrColour(NextTrendColor)));
+  l->setPen(QPen(BgrColour(nextTrendColor_)));
 }
 
 // ---- the mouse: read-outs, the two-click study tools, the click-made lines ----
@@ -646,7 +651,7 @@ void TfraGBarTools::ToolClickAt(double X, double Y) {
       for (const std::string& l : lines) text += l + "\r\n";
       // Safe name, temporary name and rename: another program reads the folder.
       TEngineFileExport(Context().DownloadDir)
-          .RewriteFile("ForzaResSup_" + SafeFileName(SymbolCode) + FormatDateTime("yyyymmdd_hhnnsszzz", Now()) + ".txt",
+          .RewriteFile("ForzaResSup_" + SafeFileName(symbolCode_) + FormatDateTime("yyyymmdd_hhnnsszzz", Now()) + ".txt",
                        text);
       ShowStatusMessage(2, "Salvate informazioni forza Resistenze Supporti");
     }
@@ -675,7 +680,7 @@ std::string TfraGBarTools::DataWindowText(std::int32_t I) const {
 }
 
 void TfraGBarTools::DataWindowAt(std::int32_t I) {
-  if (IFrameShell* shell = Context().Shell()) shell->ShowData(SymbolCode, PercHeader, DataWindowText(I));
+  if (IFrameShell* shell = Context().Shell()) shell->ShowData(symbolCode_, PercHeader, DataWindowText(I));
 }
 
 void TfraGBarTools::GMouseMove(QMouseEvent* Event) {
@@ -700,7 +705,7 @@ void TfraGBarTools::GMouseUp(QMouseEvent* Event) {
   try {
     const QPointF pos = Event->position();
     const bool right = Event->button() == Qt::RightButton;
-    if (right && LevelClickMode) {
+    if (right && levelClickMode_) {
       const QCPAbstractPlottable* s = MouseSeries();
       const double x = s ? s->keyAxis()->pixelToCoord(pos.x()) : -1;
       if (x < 0) return;
@@ -758,7 +763,7 @@ void TfraGBarTools::AutoPercentTool() {
   const QCPRange r = s->keyAxis()->range();
   const std::vector<std::string> lines = AutoPercentLines(Trunc(r.lower), Trunc(r.upper));
   if (lines.empty()) return;  // no bar in view
-  if (IFrameShell* shell = Context().Shell()) shell->ShowAdditionalInfo(SymbolCode + " :Tool Percentuale", lines);
+  if (IFrameShell* shell = Context().Shell()) shell->ShowAdditionalInfo(symbolCode_ + " :Tool Percentuale", lines);
 }
 
 // ---- Market Navigator: from the last price back over the bars, every third-level
@@ -781,7 +786,7 @@ bool TfraGBarTools::MarketNavigatorReport(TMarketNavigatorReport& Report) const 
   const std::string caption = chartWindow_ ? chartWindow_->Window()->windowTitle().toStdString() : std::string();
   Report = {};
   Report.Header = "MN: " + caption + ":" + timeText;
-  Report.Lines = {"Title: " + SymbolCode, "Time: " + timeText, "Last: " + F(ref)};
+  Report.Lines = {"Title: " + symbolCode_, "Time: " + timeText, "Last: " + F(ref)};
   RecValues& rows = Report.Values;
   auto addRow = [&](double v, std::int32_t kind, DateTime t) {
     rows.Values.push_back(v);
