@@ -10,10 +10,14 @@
 //
 // The frame owns its parts, each in its own file pair: the time histograms
 // (TLineHistograms), the mouse tools and read-outs (TLineMouseTools), the icon strip
-// (TLineIconStrip), the peak-monitor panel (TPeakMonitorPanel) and the trades marks
-// (TLineTradeMarks). The panes among them share one life cycle (ILinePane) that the
-// frame's draws and its clear forward to. TfraGLineare.cpp holds the components,
-// history and live trades, drawing and the export files.
+// (TLineIconStrip), the peak-monitor panel (TPeakMonitorPanel), the trades marks
+// (TLineTradeMarks) and the real-time BVP lines (TLineBvpRealtime). Each is given what it
+// acts on when it is made (its series, panes, tools, the parts it drives) and reads the
+// rest of the frame through its public operations; a switch has one owner among them,
+// which the icon strip's pictures show and the engine reads. The panes among them share
+// one life cycle (ILinePane) that the frame's draws and its clear forward to.
+// TfraGLineare.cpp holds the components, history and live trades, drawing and the export
+// files.
 
 #include <array>
 #include <cstdint>
@@ -196,7 +200,6 @@ class TfraGLineare : public TfraGBase, public ILineCommands {
   void SetSlimLastPriceTool(THorizontalLineTool* Tool) { tools_.ChartTool16 = Tool; }
 
  private:
-
   std::int32_t bollState_ = 9;  // the series preset
   void CreateTools();
   void ConnectIcons();
