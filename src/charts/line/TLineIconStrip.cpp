@@ -274,8 +274,7 @@ bool TLineIconStrip::ToolIconClick(QObject* Watched) {
   for (std::size_t i = 0; i < switches_.size(); ++i) {
     const TPair& p = switches_[i];
     if (Watched != p.Off && Watched != p.On) continue;
-    // The Somma30 pictures are display pictures: their clicks trace as those.
-    guarded(static_cast<TSwitch>(i) == TSwitch::Somma30 ? "TfraGLineare.ImageClick" : where, [&] {
+    guarded(where, [&] {
       if (onSwitch_[i]) onSwitch_[i](Watched == p.Off);
     });
     return true;

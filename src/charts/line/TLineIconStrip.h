@@ -50,7 +50,8 @@ TAccStyle StoredAccStyle(std::int32_t code);
 
 class TLineIconStrip {
  public:
-  // The switches whose owners are other parts: an off and an on picture each.
+  // The switches owned by the chart's other parts or by the frame: an off and an on
+  // picture each.
   enum class TSwitch : std::uint8_t { BvpRT, BvpRT2, LevelLines, AccPeakLines, PeakMonitor, MM30Export, Somma30 };
   // The pictures (and menu entries, and the band width's Enter) that run one command.
   enum class TCommand : std::uint8_t {
