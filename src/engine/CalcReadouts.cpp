@@ -268,6 +268,23 @@ void TCalcClass::CalcBVPRT2() {
                               "|ArBVPRT2[i-1]:", "|BVPRT2Start:"});
 }
 
+void TCalcClass::SetBVPRealtime(std::size_t slot, bool on) {
+  (slot == 0 ? BVPRTOn : BVPRT2On) = on;
+  (slot == 0 ? BVPRTDone : BVPRT2Done) = false;
+}
+
+void TCalcClass::AnchorBVPRealtime(std::size_t slot, std::int32_t start) {
+  if (slot == 0) {
+    BVPRTStart = start;
+    BVPRTRecompute = true;
+    CalcBVPRT();
+  } else {
+    BVPRT2Start = start;
+    BVPRT2Recompute = true;
+    CalcBVPRT2();
+  }
+}
+
 void TCalcClass::EsportaMM30() {
   const std::int32_t k = PointCount - 1;
   if (k < 0 || !Services().Export) return;

@@ -14,6 +14,7 @@
 //   CalcPeriodProfiles.cpp, ...  the other families
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -168,6 +169,11 @@ class TCalcClass {
   void CalcIstoFromPoint(std::int32_t index);
   void CalcBVPRT();
   void CalcBVPRT2();
+  // The two anchored BVP lines by slot (0 'BVP RT', 1 'BVP RT2'): switched on or off, a
+  // line waits for its anchor to be computed again; anchored at a point, it is computed
+  // from there and every new point computes it again.
+  void SetBVPRealtime(std::size_t slot, bool on);
+  void AnchorBVPRealtime(std::size_t slot, std::int32_t start);
   void EsportaMM30();
 
   // ---- bid/ask volumes and Heikin-Ashi (CalcBidAsk.cpp) ----

@@ -436,9 +436,9 @@ TEST_F(BarViewTest, ViewWindowAndScrollRange) {
     f.DisegnaGraficoDaStorico();
     EXPECT_EQ(f.BarAxis()->range().lower, r.lower);
     EXPECT_EQ(f.BarAxis()->range().upper, r.upper);
-    EXPECT_EQ(f.SBG->minimum(), r.sbMin);
-    EXPECT_EQ(f.SBG->maximum(), r.sbMax);
-    EXPECT_EQ(f.SBG->value(), r.sbValue);
+    EXPECT_EQ(f.ScrollBar()->minimum(), r.sbMin);
+    EXPECT_EQ(f.ScrollBar()->maximum(), r.sbMax);
+    EXPECT_EQ(f.ScrollBar()->value(), r.sbValue);
     frames.clear();
   }
 
@@ -447,7 +447,7 @@ TEST_F(BarViewTest, ViewWindowAndScrollRange) {
   Feed(f, 300, 100);
   f.DisegnaGraficoDaStorico();
   // Scrolling back moves the window without a forced rescale.
-  f.SBG->setValue(260);
+  f.ScrollBar()->setValue(260);
   EXPECT_EQ(f.BarAxis()->range().upper, 260);
   EXPECT_EQ(f.BarAxis()->range().lower, 9);
   // Locked: new bars are drawn but neither the window nor the scroll bar moves.
@@ -456,11 +456,11 @@ TEST_F(BarViewTest, ViewWindowAndScrollRange) {
   Feed(f, 5, 400);
   f.RidisegnaGrafico();
   EXPECT_EQ(f.DrawnCount(), 305);
-  EXPECT_EQ(f.SBG->maximum(), 300);
+  EXPECT_EQ(f.ScrollBar()->maximum(), 300);
   EXPECT_EQ(f.BarAxis()->range().upper, 260);
   f.ImgUnlockClick();
   f.RidisegnaGrafico();
-  EXPECT_EQ(f.SBG->maximum(), 305);
+  EXPECT_EQ(f.ScrollBar()->maximum(), 305);
   EXPECT_EQ(f.BarAxis()->range().upper, 305);
 }
 
@@ -566,7 +566,7 @@ TEST_F(BarViewTest, AxesKeptThroughLiveTradesEqualAScanOfTheWindow) {
       t.InBand = 1;
       if (k == c.scrollBackAt)
         for (TfraGHLOC* f : pair) {
-          f->SBG->setValue(f->SBG->value() - 30);
+          f->ScrollBar()->setValue(f->ScrollBar()->value() - 30);
           f->ImgUnlockClick();
         }
       if (k == c.scrollBackAt + 100)
@@ -603,7 +603,7 @@ TEST_F(BarViewTest, LiveBarClosesArePaintedWithTheThrottledRepaintOnly) {
   const TCalcClass& e = *f.Engine();
   ASSERT_GT(e.BarSize, 0);
   const int before = e.BarCount;
-  qvtest::PaintCounter paints{f.Chart(), f.SBG};
+  qvtest::PaintCounter paints{f.Chart(), f.ScrollBar()};
   QElapsedTimer clock;
   clock.start();
   Volume cum = 1000;
@@ -620,13 +620,13 @@ TEST_F(BarViewTest, LiveBarClosesArePaintedWithTheThrottledRepaintOnly) {
   }
   ASSERT_GE(e.BarCount, before + 29);
   EXPECT_EQ(f.TrendLineTool()->End(0).x(), e.BarCount - 1);
-  EXPECT_EQ(f.SBG->maximum(), e.BarCount);
-  EXPECT_EQ(f.SBG->value(), e.BarCount);
+  EXPECT_EQ(f.ScrollBar()->maximum(), e.BarCount);
+  EXPECT_EQ(f.ScrollBar()->value(), e.BarCount);
   // 30 closes in a few milliseconds paint nothing; a busy machine that stretches them over
   // several repaint gaps gets at most one repaint per gap, never one per close.
   const int gaps = static_cast<int>(clock.elapsed() / TfraGBase::MinRepaintGapMs);
   const int chartPaints = paints.Of(f.Chart());
-  const int barPaints = paints.Of(f.SBG);
+  const int barPaints = paints.Of(f.ScrollBar());
   EXPECT_LE(chartPaints, gaps) << clock.elapsed() << " ms";
   EXPECT_LE(barPaints, gaps) << clock.elapsed() << " ms";
   f.TmrRepaintTimer();
@@ -634,9 +634,9 @@ TEST_F(BarViewTest, LiveBarClosesArePaintedWithTheThrottledRepaintOnly) {
   EXPECT_EQ(paints.Of(f.Chart()), chartPaints + 1);
   // The scroll bar paints only a changed look: once more unless a repaint took the last close.
   if (barPaints == 0) {
-    EXPECT_EQ(paints.Of(f.SBG), 1);
+    EXPECT_EQ(paints.Of(f.ScrollBar()), 1);
   } else {
-    EXPECT_LE(paints.Of(f.SBG), barPaints + 1);
+    EXPECT_LE(paints.Of(f.ScrollBar()), barPaints + 1);
   }
 }
 

@@ -18,6 +18,7 @@
 
 #include "ChartStyles.h"
 #include "TestFrameContext.h"
+#include "ClickPicture.h"
 #include "ChartFrameKit.h"
 #include "ChartTestKit.h"
 #include "EngineFormat.h"
@@ -333,7 +334,7 @@ TEST_F(BarToolsTest, StrengthFileIsWrittenUnderASafeNameOnTheClock) {
   QV_SKIP_WITHOUT_TEST_DB();
   qvtest::StatusRecorder status;
   TfraGHLOC& f = LoadedFrame();
-  f.SymbolCode = "FI/B";  // a code that would leave the folder
+  f.SetSymbolCode("FI/B");  // a code that would leave the folder
   clock.now = EncodeDateTime(2026, 3, 4, 15, 7, 9, 42);
   f.Pick().Arm(TPickTool::ForzaResSup);
   f.StartForzaResSupTool();
@@ -359,12 +360,12 @@ TEST_F(BarToolsTest, CursorModeFiveShowsTheCursorsOnlyWhileAButtonIsHeld) {
   TfraGHLOC& f = LoadedFrame();
   f.SetCursorMode(5);
   EXPECT_FALSE(f.CursorTool()->Active());
-  EXPECT_FALSE(f.ChartTool7->Active());
+  EXPECT_FALSE(f.SecondCursor()->Active());
   Mouse(f, QEvent::MouseButtonPress, Qt::RightButton, At(f, 30));
-  EXPECT_TRUE(f.CursorTool()->Active() && f.ChartTool7->Active());
+  EXPECT_TRUE(f.CursorTool()->Active() && f.SecondCursor()->Active());
   EXPECT_EQ(f.ClickedObject(), f.Chart());
   Mouse(f, QEvent::MouseButtonRelease, Qt::RightButton, At(f, 30));
-  EXPECT_FALSE(f.CursorTool()->Active() || f.ChartTool7->Active());
+  EXPECT_FALSE(f.CursorTool()->Active() || f.SecondCursor()->Active());
   EXPECT_EQ(f.ClickedObject(), nullptr);
 }
 
@@ -414,17 +415,17 @@ TEST_F(BarToolsTest, PeakLinesMarkEachRunAboveTheClickedAcceleration) {
 TEST_F(BarToolsTest, BarLinesGoToTheChosenToolInTheChosenColour) {
   QV_SKIP_WITHOUT_TEST_DB();
   TfraGHLOC& f = LoadedFrame();
-  f.LevelClickMode = true;
-  f.ImgTrendColorsClick(f.ImgGialloOFF);
-  f.ImgViolaONMouseDown(f.ImgGialloON);
-  EXPECT_EQ(f.LevelToolIndex, 8);
+  qvtest::ClickPicture(f, "ImgAccOFF");
+  ASSERT_TRUE(f.LevelClickMode());
+  qvtest::ClickPicture(f, "ImgGialloOFF");
+  EXPECT_EQ(f.LevelToolIndex(), 8);
   Click(f, Qt::RightButton, At(f, 7));
   Click(f, Qt::RightButton, At(f, kBars + 2));  // past the last bar: nothing
-  ASSERT_EQ(f.ChartTool9->Count(), 1);
+  ASSERT_EQ(f.DrawingTool(8)->Count(), 1);
   const double close = f.Engine()->BarClose[7];
-  EXPECT_EQ(f.ChartTool9->Start(0), QPointF(7, close));
-  EXPECT_EQ(f.ChartTool9->End(0), QPointF(607, close));
-  EXPECT_EQ(f.ChartTool9->Line(0)->pen().color(), QColor(Qt::yellow));
+  EXPECT_EQ(f.DrawingTool(8)->Start(0), QPointF(7, close));
+  EXPECT_EQ(f.DrawingTool(8)->End(0), QPointF(607, close));
+  EXPECT_EQ(f.DrawingTool(8)->Line(0)->pen().color(), QColor(Qt::yellow));
   f.DeleteLast1Click();
   f.DeleteLast1Click();  // nothing left: only a repaint
 }
@@ -433,25 +434,17 @@ TEST_F(BarToolsTest, BarLinesGoToTheChosenToolInTheChosenColour) {
 TEST_F(BarToolsTest, TheSharedImagesAnswerAMouseClick) {
   QV_SKIP_WITHOUT_TEST_DB();
   TfraGHLOC& f = LoadedFrame();
-  auto click = [](QWidget* w) {
-    const QPointF p(4, 4);
-    for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-      QMouseEvent e(t, p, w->mapToGlobal(p), Qt::LeftButton,
-                    t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
-      QCoreApplication::sendEvent(w, &e);
-    }
-  };
-  click(f.ImgAccOFF);
-  EXPECT_TRUE(f.LevelClickMode);
-  click(f.ImgAccON);
-  EXPECT_FALSE(f.LevelClickMode);
-  click(f.ImgUnlock);
+  qvtest::ClickPicture(f, "ImgAccOFF");
+  EXPECT_TRUE(f.LevelClickMode());
+  qvtest::ClickPicture(f, "ImgAccON");
+  EXPECT_FALSE(f.LevelClickMode());
+  qvtest::ClickPicture(f, "ImgUnlock");
   EXPECT_TRUE(f.Locked());
-  click(f.ImgLock);
+  qvtest::ClickPicture(f, "ImgLock");
   EXPECT_FALSE(f.Locked());
-  click(f.ImgGialloOFF);
-  EXPECT_EQ(f.NextTrendColor, 0x0000FFFFu);
-  EXPECT_EQ(f.LevelToolIndex, 8);
+  qvtest::ClickPicture(f, "ImgGialloOFF");
+  EXPECT_EQ(f.NextTrendColor(), 0x0000FFFFu);
+  EXPECT_EQ(f.LevelToolIndex(), 8);
 }
 
 // ---- read-outs ----
@@ -601,32 +594,33 @@ TEST_F(BarToolsTest, DrawnLinesGoToTheirColourToolAndOnlyWhiteOnesAreSaved) {
   TfraGHLOC& f = LoadedFrame();
   Drag(f, At(f, 10, 90), At(f, 40, 105));
   ASSERT_EQ(f.TrendLineTool()->Count(), 1);  // white stays on the user tool
-  f.ImgTrendColorsClick(f.ImgGialloOFF);
-  EXPECT_TRUE(f.ImgGialloOFF->isHidden() && !f.ImgGialloON->isHidden() && f.ImgBiancoON->isHidden());
+  qvtest::ClickPicture(f, "ImgGialloOFF");
+  EXPECT_TRUE(qvtest::Picture(f, "ImgGialloOFF")->isHidden() && !qvtest::Picture(f, "ImgGialloON")->isHidden() &&
+              qvtest::Picture(f, "ImgBiancoON")->isHidden());
   Drag(f, At(f, 20, 80), At(f, 50, 85));
   EXPECT_EQ(f.TrendLineTool()->Count(), 1);
-  ASSERT_EQ(f.ChartTool9->Count(), 1);  // yellow moved to tool 8
-  EXPECT_EQ(f.ChartTool9->Line(0)->pen().color(), QColor(Qt::yellow));
+  ASSERT_EQ(f.DrawingTool(8)->Count(), 1);  // yellow moved to tool 8
+  EXPECT_EQ(f.DrawingTool(8)->Line(0)->pen().color(), QColor(Qt::yellow));
   f.SetSegmentMode(true);
   Drag(f, At(f, 30, 70), At(f, 60, 75));
   f.SetSegmentMode(false);
-  ASSERT_EQ(f.ChartTool8->Count(), 1);  // segments on tool 7 whatever the colour
-  const QPointF segmentEnd = f.ChartTool8->End(0);
-  const QPointF yellowStart = f.ChartTool9->Start(0), yellowEnd = f.ChartTool9->End(0);
+  ASSERT_EQ(f.DrawingTool(7)->Count(), 1);  // segments on tool 7 whatever the colour
+  const QPointF segmentEnd = f.DrawingTool(7)->End(0);
+  const QPointF yellowStart = f.DrawingTool(8)->Start(0), yellowEnd = f.DrawingTool(8)->End(0);
   f.RedrawTrendLines();
-  EXPECT_EQ(f.ChartTool8->End(0), segmentEnd);  // never extended
+  EXPECT_EQ(f.DrawingTool(7)->End(0), segmentEnd);  // never extended
   const double m = (yellowStart.y() - yellowEnd.y()) / (yellowStart.x() - yellowEnd.x());
-  EXPECT_DOUBLE_EQ(f.ChartTool9->End(0).x(), kBars - 1);
-  EXPECT_NEAR(f.ChartTool9->End(0).y(), yellowStart.y() + m * (kBars - 1 - yellowStart.x()), 1e-9);
+  EXPECT_DOUBLE_EQ(f.DrawingTool(8)->End(0).x(), kBars - 1);
+  EXPECT_NEAR(f.DrawingTool(8)->End(0).y(), yellowStart.y() + m * (kBars - 1 - yellowStart.x()), 1e-9);
   f.SaveTrendLines();
   ASSERT_EQ(f.TrendLines().size(), 1u);
   const QPointF a = f.TrendLineTool()->Start(0);
   EXPECT_EQ(f.TrendLines()[0].date, f.Engine()->BarTime[static_cast<std::size_t>(std::trunc(a.x()))]);
   EXPECT_EQ(f.TrendLines()[0].y0, a.y());
   // The ON image switches every colour tool off and keeps the colour.
-  f.ImgTrendColorsClick(f.ImgGialloON);
-  EXPECT_FALSE(f.ChartTool9->MouseSelect());
-  EXPECT_EQ(f.NextTrendColor, 0x0000FFFFu);
+  qvtest::ClickPicture(f, "ImgGialloON");
+  EXPECT_FALSE(f.DrawingTool(8)->MouseSelect());
+  EXPECT_EQ(f.NextTrendColor(), 0x0000FFFFu);
 }
 
 TEST_F(BarToolsTest, SavedLinesComeBackAfterAReloadFromTheFirstBarOn) {
@@ -661,7 +655,7 @@ TEST_F(BarToolsTest, WhiteLinesComeBackThroughTheSavedWindowDescription) {
   TfraGHLOC& f = LoadedFrame();
   f.TrendLineTool()->AddLine(f.BarAxis(), f.PriceAxis(), {0, 95.25}, {10, 100.5});
   f.TrendLineTool()->AddLine(f.BarAxis(), f.PriceAxis(), {77, 101}, {90, 99.75});
-  f.ChartTool9->AddLine(f.BarAxis(), f.PriceAxis(), {30, 101}, {40, 99});  // yellow: not saved
+  f.DrawingTool(8)->AddLine(f.BarAxis(), f.PriceAxis(), {30, 101}, {40, 99});  // yellow: not saved
   f.SaveTrendLines();
   TInfoForm info = f.Info();
   info.WindowKey = "Bars1";
@@ -713,24 +707,24 @@ TEST_F(BarToolsTest, LineReadoutsWithLargeBars) {
 TEST_F(BarToolsTest, LineCommandsOnTheColourTools) {
   QV_SKIP_WITHOUT_TEST_DB();
   TfraGHLOC& f = LoadedFrame();
-  f.ChartTool9->AddLine(f.BarAxis(), f.PriceAxis(), {20, 90}, {30, 95});
+  f.DrawingTool(8)->AddLine(f.BarAxis(), f.PriceAxis(), {20, 90}, {30, 95});
   f.TrendLineTool()->AddLine(f.BarAxis(), f.PriceAxis(), {20, 99}, {30, 99});
   f.TrendLineTool()->AddLine(f.BarAxis(), f.PriceAxis(), {40, 97}, {50, 97});
   f.TrendLineTool()->AddLine(f.BarAxis(), f.PriceAxis(), {40, 97}, {50, 98});
-  f.ChartTool9->Select(0);
+  f.DrawingTool(8)->Select(0);
   f.TrendLineCommand(3);
-  ASSERT_EQ(f.ChartTool9->Count(), 2);
-  EXPECT_EQ(f.ChartTool9->Start(1), QPointF(17, 90));
-  EXPECT_EQ(f.ChartTool9->End(1), QPointF(27, 95));
+  ASSERT_EQ(f.DrawingTool(8)->Count(), 2);
+  EXPECT_EQ(f.DrawingTool(8)->Start(1), QPointF(17, 90));
+  EXPECT_EQ(f.DrawingTool(8)->End(1), QPointF(27, 95));
   f.TrendLineCommand(-1);
-  EXPECT_FALSE(f.ChartTool9->Active() || f.TrendLineTool()->Active());
+  EXPECT_FALSE(f.DrawingTool(8)->Active() || f.TrendLineTool()->Active());
   f.TrendLineCommand(0);
-  EXPECT_TRUE(f.ChartTool9->Active() && f.TrendLineTool()->Active());
+  EXPECT_TRUE(f.DrawingTool(8)->Active() && f.TrendLineTool()->Active());
   f.ImgCancOrizzClick();  // the two horizontal lines go
   ASSERT_EQ(f.TrendLineTool()->Count(), 1);
   EXPECT_EQ(f.TrendLineTool()->End(0).y(), 98);
   f.TrendLineCommand(1);
-  EXPECT_EQ(f.ChartTool9->Count() + f.TrendLineTool()->Count(), 0);
+  EXPECT_EQ(f.DrawingTool(8)->Count() + f.TrendLineTool()->Count(), 0);
 }
 
 // ---- marks from files ----

@@ -98,7 +98,7 @@ class BarsServerTest : public qvtest::ServerTest {
     request.Symbol = qvtest::Instrument("FDAX");
     request.Info.Acc1 = request.Info.Acc2 = -1;  // a new window's
     f->SetSelectedGraph(request);
-    f->SymbolCode = "FDAX";
+    f->SetSymbolCode("FDAX");
     f->resize(1000, 520);
     f->show();
     if (bars > 0) {
@@ -559,7 +559,7 @@ TEST_F(BarsServerTest, ServerBarFileNames) {
     TfraGHLOC& f = MakeFrame(BARRE_B_PIU_LIVELLI, 0);
     f.ServerFiles().ChooseServerBarFile(c.code);
     EXPECT_EQ(f.ServerFiles().BarFile(), c.file);
-    EXPECT_EQ(f.SymbolCode, c.symbol);
+    EXPECT_EQ(f.SymbolCode(), c.symbol);
   }
 }
 
@@ -915,7 +915,7 @@ TEST_F(BarsServerTest, NamesLeavingTheDownloadFolderAreRefused) {
   EXPECT_EQ(f.Engine()->BarCount, 0);
   EXPECT_TRUE(f.ServerFiles().RefreshTimer()->isActive());
   TfraGHLOC& g = MakeFrame();
-  g.SymbolCode = "../x";
+  g.SetSymbolCode("../x");
   g.Overlays().ImgAcClick(1);
   ASSERT_TRUE(Settled(g, 0));
   EXPECT_TRUE(http_.Requests().empty());

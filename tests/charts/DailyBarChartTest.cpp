@@ -509,11 +509,11 @@ TEST_F(DailyBarChartTest, TrendLinesFollowABarCloseUntilAVerticalLine) {
   for (int i = 0; i < 5; ++i) f.Engine()->AddDailyBarRow(test::DailyBlock(kDailyRows[static_cast<std::size_t>(i)]));
   f.TrendLineTool()->AddLine(f.BarAxis(), f.PriceAxis(), QPointF(0, 10), QPointF(2, 14));
   f.TrendLineTool()->AddLine(f.BarAxis(), f.PriceAxis(), QPointF(1, 10), QPointF(1, 20));
-  f.ChartTool9->AddLine(f.BarAxis(), f.PriceAxis(), QPointF(0, 10), QPointF(1, 11));
+  f.DrawingTool(8)->AddLine(f.BarAxis(), f.PriceAxis(), QPointF(0, 10), QPointF(1, 11));
   f.ExtendTrendLines();
   EXPECT_EQ(f.TrendLineTool()->End(0), QPointF(4, 18));
   EXPECT_EQ(f.TrendLineTool()->End(1), QPointF(1, 20));
-  EXPECT_EQ(f.ChartTool9->End(0), QPointF(1, 11));  // after the vertical line: unchanged
+  EXPECT_EQ(f.DrawingTool(8)->End(0), QPointF(1, 11));  // after the vertical line: unchanged
 }
 
 TEST_F(DailyBarChartTest, NewLinesMoveToTheToolOfTheirColour) {
@@ -523,14 +523,14 @@ TEST_F(DailyBarChartTest, NewLinesMoveToTheToolOfTheirColour) {
     bool Segment;
     TTrendLineTool* Target;
     TColor Colour;
-  } cases[] = {{f.ImgColourOFF[1], false, f.ChartTool9, TfraGHLOCDaily::TrendRed},
-               {f.ImgColourOFF[2], false, f.ChartTool10, TfraGHLOCDaily::TrendAzure},
-               {f.ImgColourOFF[3], false, f.ChartTool11, TfraGHLOCDaily::TrendViolet},
+  } cases[] = {{f.ImgColourOFF[1], false, f.DrawingTool(8), TfraGHLOCDaily::TrendRed},
+               {f.ImgColourOFF[2], false, f.DrawingTool(9), TfraGHLOCDaily::TrendAzure},
+               {f.ImgColourOFF[3], false, f.DrawingTool(10), TfraGHLOCDaily::TrendViolet},
                {f.ImgColourOFF[0], false, f.TrendLineTool(), TfraGHLOCDaily::TrendWhite},
-               {f.ImgColourOFF[1], true, f.ChartTool8, TfraGHLOCDaily::TrendRed}};
+               {f.ImgColourOFF[1], true, f.DrawingTool(7), TfraGHLOCDaily::TrendRed}};
   for (const Case& k : cases) {
     f.ImgTrendColorsClick(k.Image);
-    EXPECT_EQ(f.NextTrendColor, k.Colour);
+    EXPECT_EQ(f.NextTrendColor(), k.Colour);
     f.SetSegmentMode(k.Segment);
     const int before = k.Target->Count();
     f.TrendLineTool()->AddLine(f.BarAxis(), f.PriceAxis(), QPointF(0, 1), QPointF(3, 2));
@@ -582,7 +582,7 @@ TEST_F(DailyBarChartTest, VolumePeakLinesAndTheDataWindow) {
                                P(c.BarHigh2[3]) + P(c.BarLow2[3]) + P(c.BarClose2[3]) + ":" +
                                calcfmt::FloatToStr(c.BarVolume[3]) + "\r\n\r\n\r\n\r\n";
   EXPECT_EQ(f.DataWindowText(3), expected);
-  f.SymbolCode = "FIB";
+  f.SetSymbolCode("FIB");
   f.ShowDataWindow(3);
   EXPECT_EQ(shell.data, (std::vector<std::string>{"FIB", TfraGHLOCDaily::DailyDataWindowNames, expected}));
 

@@ -45,7 +45,7 @@ class DailyBarShellTest : public ::testing::Test {
     request.Symbol = test::DailyTestSymbol();
     frame->SetSelectedGraph(request);
     frame->Engine()->SetSymbolParameters(request.Symbol);
-    frame->SymbolCode = "FIB";
+    frame->SetSymbolCode("FIB");
     for (const test::DailyRow& r : test::kDailyRows) frame->Engine()->AddDailyBarRow(test::DailyBlock(r));
     frame->DisegnaGraficoDaStorico();
   }

@@ -17,6 +17,7 @@
 
 #include "../core/TempAppPath.h"
 #include "TestFrameContext.h"
+#include "ClickPicture.h"
 #include "AxisChecks.h"
 #include "ChartStyles.h"
 #include "ChartFrameKit.h"
@@ -801,9 +802,10 @@ TEST_F(DailyComparisonTest, SpreadLineCommandsAndMouse) {
   Load(f);
   const int n = f.LastAligned();
   // A red choice: the drawn line moves to the red tool in red.
-  f.ImgTrendColorsClick(f.ImgRossoOFF);
+  qvtest::ClickPicture(f, "ImgRossoOFF");
   EXPECT_EQ(f.TrendLineColour, TfraGDailyComparison::TrendRed);
-  EXPECT_FALSE(f.ImgRossoON->isHidden());
+  EXPECT_FALSE(qvtest::Picture(f, "ImgRossoON")->isHidden());
+  EXPECT_TRUE(qvtest::Picture(f, "ImgRossoOFF")->isHidden());
   f.TrendLineTool()->AddLine(f.Chart()->xAxis, f.Chart()->yAxis2, QPointF(2, 5), QPointF(4, 7));
   f.NewTrendLine(f.TrendLineTool());
   EXPECT_EQ(f.TrendLineTool()->Count(), 0);

@@ -16,6 +16,7 @@
 #include "ChartStyles.h"
 #include "ChartFrameKit.h"
 #include "ChartTestKit.h"
+#include "ClickPicture.h"
 #include "EngineFormat.h"
 #include "FrameServices.h"
 #include "ProfileLayout.h"
@@ -138,9 +139,9 @@ TEST_F(LineChartLayoutTest, DisplaySwitchesOfAMinimisedLineChartComeBackWithTheR
   auto* sub = qobject_cast<QMdiSubWindow*>(w.parentWidget());
   ASSERT_NE(sub, nullptr);
 
-  f.Icons().ImgAccBoldClick(f.Icons().ImgAccNormal);  // acceleration: Bold (stored 1)
-  f.Icons().ImgAccSingleColorBold_GiuClick(f.Icons().ImgAccNormal_Giu);
-  f.Icons().ImgAccSingleColorBold_GiuClick(f.Icons().ImgAccBold_Giu);  // 'SommaVol_10': SingleColor (stored 3)
+  qvtest::ClickPicture(f, "ImgAccNormal");  // acceleration: Bold (stored 1)
+  qvtest::ClickPicture(f, "ImgAccNormal_Giu");
+  qvtest::ClickPicture(f, "ImgAccBold_Giu");  // 'SommaVol_10': SingleColor (stored 3)
   f.ToggleBVP();
   f.ToggleAcc10();
   w.EdtTicksLinear->setText("300");
@@ -149,7 +150,7 @@ TEST_F(LineChartLayoutTest, DisplaySwitchesOfAMinimisedLineChartComeBackWithTheR
   // Minimised in the MDI area, the window's pictures are not on screen.
   sub->showMinimized();
   qvtest::Pump(std::chrono::milliseconds(20));
-  ASSERT_FALSE(f.Icons().ImgAccBold->isVisible());
+  ASSERT_FALSE(qvtest::Picture(f, "ImgAccBold")->isVisible());
 
   ProfileOperations().SaveProfile();
   ASSERT_TRUE(status_.HasMessage(SaveDoneText));
@@ -173,7 +174,7 @@ TEST_F(LineChartLayoutTest, DisplaySwitchesOfAMinimisedLineChartComeBackWithTheR
   TfraGLineare& g = LoadedFrame(back);
   EXPECT_EQ(back->WindowKey, k);
   EXPECT_EQ(g.Icons().AccStyle(), TAccStyle::Bold);
-  EXPECT_TRUE(g.Icons().ImgAccBold->isVisibleTo(&g));
+  EXPECT_TRUE(qvtest::Picture(g, "ImgAccBold")->isVisibleTo(&g));
   EXPECT_EQ(g.Icons().Acc10Style(), TAccStyle::SingleColor);
   EXPECT_TRUE(g.Icons().Acc10SingleColour());
   EXPECT_TRUE(g.SeriesActive(13));

@@ -9,7 +9,10 @@
 #include <QLabel>
 #include <QMouseEvent>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <iterator>
 #include <memory>
 
 #include "ChartStyles.h"
@@ -27,6 +30,7 @@
 #include "TTrendLineTool.h"
 #include "TFrameStatusBar.h"
 #include "THorizontalBars.h"
+#include "LineChartShell.h"
 #include "LineViewExtremes.h"
 #include "TfraGLineare.h"
 #include "TfraGLineareSlim.h"
@@ -41,6 +45,7 @@
 #include "support/GuiApp.h"
 #include "support/TestDatabase.h"
 #include "util/DateTimeSerial.h"
+#include "ClickPicture.h"
 #include "support/NamedChild.h"
 
 namespace qv {
@@ -433,20 +438,23 @@ TEST_F(LineChartTest, SeriesPresetsSwitchTheirSeriesAndUnknownCodesOnlyKeepTheCo
 TEST_F(LineChartTest, AccelerationStylesCycleByTheirIconsAndStoredCodesReachTheirStyle) {
   TfraGLineare& f = MakeFrame();
   struct Step {
-    QLabel* shown;
+    const char* shown;
     bool single;
     double width;
     bool pressDotted;
-  } steps[] = {{f.Icons().ImgAccBold, false, 2, true},
-               {f.Icons().ImgAccSingleColor, true, 1, true},
-               {f.Icons().ImgAccSingleColorBold, true, 2, true},
-               {f.Icons().ImgAccNormal, false, 1, false}};
+  } steps[] = {{"ImgAccBold", false, 2, true},
+               {"ImgAccSingleColor", true, 1, true},
+               {"ImgAccSingleColorBold", true, 2, true},
+               {"ImgAccNormal", false, 1, false}};
+  const char* const pictures[] = {"ImgAccNormal", "ImgAccBold", "ImgAccSingleColor", "ImgAccSingleColorBold"};
   for (const Step& s : steps) {
-    SCOPED_TRACE(s.shown->objectName().toStdString());
-    QLabel* before = f.Icons().ImgAccNormal->isVisible() ? f.Icons().ImgAccNormal : f.Icons().ImgAccBold->isVisible() ? f.Icons().ImgAccBold
-                     : f.Icons().ImgAccSingleColor->isVisible() ? f.Icons().ImgAccSingleColor : f.Icons().ImgAccSingleColorBold;
-    f.Icons().ImgAccBoldClick(before);
-    EXPECT_TRUE(s.shown->isVisible());
+    SCOPED_TRACE(s.shown);
+    // A click on the picture shown now.
+    const auto* before =
+        std::find_if(std::begin(pictures), std::end(pictures), [&](const char* p) { return qvtest::Picture(f, p)->isVisible(); });
+    ASSERT_NE(before, std::end(pictures));
+    qvtest::ClickPicture(f, *before);
+    for (const char* p : pictures) EXPECT_EQ(qvtest::Picture(f, p)->isVisible(), std::string(p) == s.shown) << p;
     EXPECT_EQ(f.Icons().AccSingleColour(), s.single);
     EXPECT_EQ(f.Plots().AccLine->SingleColour(), s.single);
     EXPECT_EQ(f.Plots().AccLine->pen().widthF(), s.width);
@@ -510,6 +518,50 @@ TEST_F(LineChartTest, AUserLineFollowsItsPointsAcrossAShiftAndALineWhollyOutGoes
   EXPECT_EQ(f.Tools().ChartTool11->Count(), 0);
 }
 
+// A replay start gives the frame a new engine: the switches its parts own reach it, and
+// the real-time BVP line waits for a new anchor on the points loaded again.
+TEST_F(LineChartTest, TheSwitchesOfThePartsReachTheNewEngineOfAReplayStart) {
+  QV_SKIP_WITHOUT_TEST_DB();
+  StoreFixture();
+  struct ConfirmingShell final : ILineChartShell {
+    void ShowData(const std::string&, const std::string&, const std::string&) override {}
+    void ShowAlert(const std::string&, const std::string&) override {}
+    void EditPeakSettings(const TPeakMonitorSettings& Settings,
+                          std::function<void(const TPeakMonitorSettings&)> Done) override {
+      TPeakMonitorSettings s = Settings;
+      s.Confirmed = 1;
+      Done(s);
+    }
+  } shell;
+  InstallLineChartShell(&shell);
+  TfraGLineare& f = MakeFrame();
+  Load(f);
+  ASSERT_GT(f.Engine()->PointCount, 12);
+  qvtest::ClickPicture(f, "BvpRTOff");
+  f.MouseTools().PickAt(12);
+  ASSERT_EQ(f.BvpRealtime().Anchor(0), 12);
+  qvtest::ClickPicture(f, "ImgPM_Off");
+  ASSERT_TRUE(f.Engine()->PeakMonitorState.PMOn);
+  qvtest::ClickPicture(f, "M30Off");
+  ASSERT_TRUE(f.Engine()->ExportMM30);
+
+  const std::unique_ptr<TCalcClass> previous = f.ReplaceEngine(LINEARE);
+  f.Engine()->SetSymbolParameters(SymbolMaster[0]);
+  Load(f);
+  EXPECT_TRUE(f.Engine()->BVPRTOn);
+  EXPECT_FALSE(f.Engine()->BVPRT2On);
+  EXPECT_TRUE(f.Engine()->PeakMonitorState.PMOn);
+  EXPECT_TRUE(f.Engine()->ExportMM30);
+  for (const char* on : {"BvpRTOn", "ImgPM_On", "M30On"}) EXPECT_FALSE(qvtest::Picture(f, on)->isHidden()) << on;
+  EXPECT_EQ(f.BvpRealtime().Anchor(0), 0);
+  ASSERT_GT(f.Engine()->PointCount, 12);
+  f.MouseTools().PickAt(12);
+  EXPECT_EQ(f.BvpRealtime().Anchor(0), 12);
+  EXPECT_EQ(f.Engine()->BVPRTStart, 12);
+  EXPECT_TRUE(f.Engine()->BVPRTDone);
+  InstallLineChartShell(nullptr);
+}
+
 // Pixels of one colour inside a rectangle of the picture.
 int CountColour(const QImage& img, const QRect& r, QRgb colour) {
   int count = 0;
@@ -528,8 +580,8 @@ TEST_F(LineChartTest, ThePictureHasTheSingleColouredPriceOnlyInItsPaneAndTheBars
   f.Icons().PriceGreenClick();
   ASSERT_TRUE(f.Icons().PriceSingleColour());
   // The acceleration rises in lime too: drawn in its single colour (yellow) here.
-  f.Icons().ImgAccBoldClick(f.Icons().ImgAccNormal);
-  f.Icons().ImgAccBoldClick(f.Icons().ImgAccBold);
+  f.Icons().ImgAccBoldClick();
+  f.Icons().ImgAccBoldClick();
   ASSERT_TRUE(f.Icons().AccSingleColour());
   const QImage img = f.Chart()->toPixmap(891, 454).toImage();
   ASSERT_EQ(img.size(), QSize(891, 454));
@@ -628,14 +680,15 @@ TEST_F(LineChartTest, HelpPicturesOpenTheirTopicsAndFollowThePanes) {
     if (w->property("Tag").toInt() == TfraGLineare::HelpPanelTag) panels.push_back(w);
   ASSERT_EQ(panels.size(), 16u);
   for (QWidget* p : panels) EXPECT_TRUE(p->isHidden()) << p->objectName().toStdString();
-  EXPECT_EQ(f.Icons().Panel6->pos(), QPoint(f.MouseTools().PaneRects()[1].XMin, f.MouseTools().PaneRects()[1].YMin));
-  EXPECT_EQ(f.Icons().Panel7->pos(), QPoint(f.MouseTools().PaneRects()[2].XMin, f.MouseTools().PaneRects()[2].YMin));
-  EXPECT_EQ(f.Icons().pnlImage02->x(), f.MouseTools().PaneRects()[0].XMax);
-  EXPECT_EQ(f.Icons().pnlImage03->y(), f.MouseTools().PaneRects()[0].YMax / 2);
+  auto panel = [&](const char* name) { return qvtest::Child<QWidget>(f, name); };
+  EXPECT_EQ(panel("Panel6")->pos(), QPoint(f.MouseTools().PaneRects()[1].XMin, f.MouseTools().PaneRects()[1].YMin));
+  EXPECT_EQ(panel("Panel7")->pos(), QPoint(f.MouseTools().PaneRects()[2].XMin, f.MouseTools().PaneRects()[2].YMin));
+  EXPECT_EQ(panel("pnlImage02")->x(), f.MouseTools().PaneRects()[0].XMax);
+  EXPECT_EQ(panel("pnlImage03")->y(), f.MouseTools().PaneRects()[0].YMax / 2);
   struct Click {
     QWidget* panel;
     int topic;
-  } clicks[] = {{f.Icons().pnlImage01, 0}, {f.Icons().Panel6, 14}, {f.Icons().Panel7, 62}};
+  } clicks[] = {{panel("pnlImage01"), 0}, {panel("Panel6"), 14}, {panel("Panel7"), 62}};
   for (const Click& c : clicks) {
     c.panel->show();
     auto* picture = c.panel->findChild<QLabel*>();

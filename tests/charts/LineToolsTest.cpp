@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -20,6 +21,7 @@
 #include "TestFrameContext.h"
 #include "ChartFrameKit.h"
 #include "ChartTestKit.h"
+#include "ClickPicture.h"
 #include "EngineDates.h"
 #include "EngineFormat.h"
 #include "FrameServices.h"
@@ -224,12 +226,12 @@ std::vector<PickCase> PickCases() {
          return !f.Pick().Armed(TPickTool::Percent) && f.Pick().FirstValue(TPickTool::Percent) == f.Engine()->PointPrice[5] &&
                 f.Pick().SecondValue(TPickTool::Percent) == f.Engine()->PointPrice[20];
        }},
-      {"BVP RT anchor", [](TfraGLineare& f) { f.MouseTools().BvpRTOnClick(f.Icons().BvpRTOff); },
-       [](TfraGLineare& f) { return std::pair<int, int>{f.MouseTools().BvpAnchor(0), f.Engine()->BVPRTStart}; },
+      {"BVP RT anchor", [](TfraGLineare& f) { qvtest::ClickPicture(f, "BvpRTOff"); },
+       [](TfraGLineare& f) { return std::pair<int, int>{f.BvpRealtime().Anchor(0), f.Engine()->BVPRTStart}; },
        {{R, 0, 0, 0}, {L, 15, 0, 0}, {R, 45, 0, 0}, {R, 15, 15, 15}, {R, 20, 15, 15}},
        [](TfraGLineare& f) { return f.Engine()->BVPRTOn && f.SeriesActive(16) && f.Engine()->BVPRTDone; }},
-      {"BVP RT2 anchor", [](TfraGLineare& f) { f.MouseTools().BvpRt2OffClick(f.Icons().BvpRt2Off); },
-       [](TfraGLineare& f) { return std::pair<int, int>{f.MouseTools().BvpAnchor(1), f.Engine()->BVPRT2Start}; },
+      {"BVP RT2 anchor", [](TfraGLineare& f) { qvtest::ClickPicture(f, "BvpRt2Off"); },
+       [](TfraGLineare& f) { return std::pair<int, int>{f.BvpRealtime().Anchor(1), f.Engine()->BVPRT2Start}; },
        {{R, 0, 0, 0}, {L, 15, 0, 0}, {M, 15, 15, 15}, {R, 20, 15, 15}},
        [](TfraGLineare& f) { return f.Engine()->BVPRT2On && f.SeriesActive(18) && f.Engine()->BVPRT2Done; }},
   };
@@ -422,7 +424,7 @@ TEST_F(LineToolsTest, RightReleasesDrawLevelLinesAtThePointAndAtTheAccelerationP
     Feed(f, 40);
     WideKeys(f);
     // Level mode: a line from the point 600 points long, in the trend colour.
-    f.MouseTools().ImgAccOFFClick(f.Icons().ImgAccOFF);
+    qvtest::ClickPicture(f, "ImgAccOFF");
     ASSERT_TRUE(f.MouseTools().LevelLineMode());
     Release(f, Qt::LeftButton, At(f, 10));
     EXPECT_EQ(f.TrendLineTool()->Count(), 0);
@@ -433,12 +435,16 @@ TEST_F(LineToolsTest, RightReleasesDrawLevelLinesAtThePointAndAtTheAccelerationP
     EXPECT_EQ(f.TrendLineTool()->End(0), QPointF(610, p10));
     // Acceleration peaks over the level 50: an excursion ending draws its peak's line,
     // one still above at the newest point draws none.
-    f.MouseTools().ImgViolaONMouseDown(f.Icons().ImgOrangeOFF);
-    f.MouseTools().ImgTrendColorsClick(f.Icons().ImgOrangeOFF);
+    qvtest::ClickPicture(f, "ImgOrangeOFF");
     ASSERT_EQ(f.MouseTools().LineToolIndex(), 11);
-    f.MouseTools().ImgOrizViolaOffClick(f.Icons().ImgOrizViolaOff);
+    qvtest::ClickPicture(f, "ImgOrizViolaOff");
     ASSERT_TRUE(f.MouseTools().AccPeakLineMode());
     EXPECT_FALSE(f.MouseTools().LevelLineMode());
+    // One mode at a time, each shown by its icon alone.
+    EXPECT_TRUE(qvtest::Picture(f, "ImgOrizViolaOff")->isHidden());
+    EXPECT_FALSE(qvtest::Picture(f, "ImgOrizViolaAttivo")->isHidden());
+    EXPECT_FALSE(qvtest::Picture(f, "ImgAccOFF")->isHidden());
+    EXPECT_TRUE(qvtest::Picture(f, "ImgAccON")->isHidden());
     auto& acc = f.Engine()->PointAccelerazione;
     for (int i = 0; i < 40; ++i) acc[static_cast<std::size_t>(i)] = 10;
     const std::pair<int, double> excursions[] = {{12, 60}, {13, 70}, {14, 40}, {16, 80}, {17, 90}, {18, 50},
@@ -470,13 +476,15 @@ TEST_F(LineToolsTest, RightReleasesDrawLevelLinesAtThePointAndAtTheAccelerationP
 TEST_F(LineToolsTest, ANewUserLineMovesToTheToolOfItsColour) {
   TfraGLineare& f = MakeFrame();
   struct Case {
-    QLabel* icon;
+    const char* icon;
     TUserLinesTool* target;
-  } cases[] = {{f.Icons().ImgGialloOFF, f.Tools().ChartTool11}, {f.Icons().ImgOrangeOFF, f.Tools().ChartTool12}, {f.Icons().ImgViolaOFF, f.Tools().ChartTool13},
-               {f.Icons().ImgBiancoOFF, f.TrendLineTool()}};
+  } cases[] = {{"ImgGialloOFF", f.Tools().ChartTool11},
+               {"ImgOrangeOFF", f.Tools().ChartTool12},
+               {"ImgViolaOFF", f.Tools().ChartTool13},
+               {"ImgBiancoOFF", f.TrendLineTool()}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.icon->objectName().toStdString());
-    f.MouseTools().ImgTrendColorsClick(c.icon);
+    SCOPED_TRACE(c.icon);
+    qvtest::ClickPicture(f, c.icon);
     const int before = c.target->Count();
     f.TrendLineTool()->AddLine(f.Panes().AxBottom, f.Panes().AxRight, {3, 100}, {9, 102});
     f.NewTrendLine(f.TrendLineTool());
@@ -486,9 +494,12 @@ TEST_F(LineToolsTest, ANewUserLineMovesToTheToolOfItsColour) {
     EXPECT_EQ(c.target->Line(c.target->Count() - 1)->pen().color(), BgrColour(f.MouseTools().TrendColour()));
     EXPECT_EQ(f.TrendLineTool()->Count(), 0);
   }
-  // 'Delete All' after a press on the white icon clears tool 1.
-  f.MouseTools().ImgViolaONMouseDown(f.Icons().ImgBiancoON);
-  f.MouseTools().DeleteAll1Click();
+  // 'Delete All' of the menu a right press on the white icon opens clears tool 1.
+  qvtest::ClickPicture(f, "ImgBiancoON", Qt::RightButton);
+  auto* menu = qvtest::Child<QMenu>(f, "PopTrends");
+  ASSERT_TRUE(menu->isVisible());
+  menu->actions().at(1)->trigger();
+  menu->close();
   EXPECT_EQ(f.TrendLineTool()->Count(), 0);
   EXPECT_EQ(f.Tools().ChartTool11->Count(), 1);
 }
@@ -602,17 +613,18 @@ TEST_F(LineToolsTest, ThePeakMonitorSwitchedOnScansFromARightPressAndListsItsPea
   WideKeys(f);
   // Cancelled: nothing changes.
   shell.confirm = false;
-  f.PeakMonitor().ImgPM_OffClick(f.Icons().ImgPM_Off);
+  f.PeakMonitor().ImgPM_OffClick(true);
   EXPECT_FALSE(f.Engine()->PeakMonitorState.PMOn);
-  EXPECT_FALSE(f.Icons().ImgPM_Off->isHidden());
+  EXPECT_FALSE(qvtest::Picture(f, "ImgPM_Off")->isHidden());
   shell.confirm = true;
   shell.answer.Acc120 = 50;
   shell.answer.Acc10 = 1e12;
   shell.answer.Secondi120 = 2;
   shell.answer.Secondi10 = 2;
-  f.PeakMonitor().ImgPM_OffClick(f.Icons().ImgPM_Off);
+  f.PeakMonitor().ImgPM_OffClick(true);
   ASSERT_TRUE(f.Engine()->PeakMonitorState.PMOn);
-  EXPECT_TRUE(f.Icons().ImgPM_Off->isHidden());
+  EXPECT_TRUE(qvtest::Picture(f, "ImgPM_Off")->isHidden());
+  EXPECT_FALSE(qvtest::Picture(f, "ImgPM_On")->isHidden());
   EXPECT_TRUE(f.Tools().ChartTool14->Active());
   EXPECT_EQ(f.Tools().ChartTool14->Value(), 50);
   EXPECT_FALSE(f.Tools().ChartTool15->Active());  // 'SommaVol_10' hidden
@@ -643,7 +655,7 @@ TEST_F(LineToolsTest, ThePeakMonitorSwitchedOnScansFromARightPressAndListsItsPea
   EXPECT_EQ(f.Tools().ChartTool13->Count(), 3);
   EXPECT_EQ(f.Tools().ChartTool13->Line(0)->end->coords().x(), f.Engine()->PointCount);
   // Off: history, scan flag and levels cleared.
-  f.PeakMonitor().ImgPM_OffClick(f.Icons().ImgPM_On);
+  f.PeakMonitor().ImgPM_OffClick(false);
   EXPECT_FALSE(f.Engine()->PeakMonitorState.PMOn);
   EXPECT_FALSE(f.Engine()->PeakMonitorState.PMScanned);
   EXPECT_TRUE(f.PeakMonitor().History().empty());
@@ -728,11 +740,9 @@ TEST_F(LineToolsTest, TheTradesFilePutsItsMarksAndAFullRedrawPlacesThemAgain) {
   f.DisegnaGraficoDaStorico();
   EXPECT_EQ(f.Plots().LongTrades->dataCount(), 1);
   EXPECT_EQ(f.Plots().ShortTrades->data()->at(0)->key, 21);
-  // The icon cycles: hidden at 0, shown from 1; texts with the value, label and value,
-  // label only.
-  f.Icons().ImgRotateBuySell->setProperty("Tag", 4);
-  f.Trades().ImgRotateBuySellClick();
-  EXPECT_FALSE(f.Plots().LongTrades->visible());
+  // The icon cycles: shown from 1; texts with the value, label and value, label only;
+  // hidden at 0.
+  ASSERT_EQ(f.Trades().Shown(), 0);
   f.Trades().ImgRotateBuySellClick();
   EXPECT_TRUE(f.Plots().LongTrades->visible());
   EXPECT_TRUE(f.Trades().TradeTexts().empty());
@@ -743,7 +753,11 @@ TEST_F(LineToolsTest, TheTradesFilePutsItsMarksAndAFullRedrawPlacesThemAgain) {
     EXPECT_EQ(f.Trades().TradeTexts()[0]->text().toStdString(), want);
   }
   f.Trades().ImgRotateBuySellClick();
+  EXPECT_EQ(f.Trades().Shown(), 0);
+  EXPECT_FALSE(f.Plots().LongTrades->visible());
   EXPECT_TRUE(f.Trades().TradeTexts().empty());
+  f.Trades().ImgRotateBuySellClick();
+  EXPECT_TRUE(f.Plots().LongTrades->visible());
 }
 
 // ---- alert and files ----
@@ -808,7 +822,8 @@ TEST_F(LineToolsTest, TheAcc30FileIsReplacedWholeAndACodeCannotLeaveTheDownloadF
                           std::filesystem::directory_iterator()),
             1);
   // Off with 'Somma30Minuti': the file stays as it was.
-  f.Icons().ImgSomma30OffClick(f.Icons().ImgSomma30On);
+  qvtest::ClickPicture(f, "ImgSomma30On");
+  EXPECT_FALSE(f.SeriesActive(22));
   std::filesystem::remove(file);
   Feed(f, 1, 6);
   qvtest::Pump(std::chrono::milliseconds(TfraGBase::RepaintIntervalMs + 300));

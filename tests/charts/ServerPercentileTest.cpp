@@ -259,8 +259,8 @@ TEST_F(Percentile, TheViewFollowsTheFileUnlessLocked) {
   auto* f = Open();
   ASSERT_EQ(f->VisibleCount(), 200);
   EXPECT_EQ(f->AxBottom->range(), QCPRange(99, 300)) << "ends one beyond the last line";
-  EXPECT_EQ(f->SBG->value(), 300);
-  EXPECT_EQ(f->SBG->minimum(), 200);
+  EXPECT_EQ(f->ScrollBar()->value(), 300);
+  EXPECT_EQ(f->ScrollBar()->minimum(), 200);
   // The price axis holds the prices shown (positions 100 .. 299) and a margin.
   EXPECT_LT(f->AxRight->range().lower, 5100);
   EXPECT_GT(f->AxRight->range().lower, 5090);
@@ -268,21 +268,21 @@ TEST_F(Percentile, TheViewFollowsTheFileUnlessLocked) {
   EXPECT_LT(f->AxRight->range().upper, 5310);
   EXPECT_EQ(f->PercentileAxis->range(), QCPRange(0, 100));
   // The scroll bar moves the window.
-  f->SBG->setValue(250);
+  f->ScrollBar()->setValue(250);
   EXPECT_EQ(f->AxBottom->range(), QCPRange(49, 250));
   // Locked: a longer file keeps the user's window.
-  f->ImgUnlock->hide();
-  f->ImgLock->show();
+  f->ImgUnlockClick();
+  ASSERT_TRUE(f->Locked());
   Serve(FileOf(320));
   Reload(*f);
   EXPECT_EQ(f->AxBottom->range(), QCPRange(49, 250));
-  EXPECT_EQ(f->SBG->maximum(), 300);
+  EXPECT_EQ(f->ScrollBar()->maximum(), 300);
   // Unlocked again: the next load goes to the end.
-  f->ImgLock->hide();
-  f->ImgUnlock->show();
+  f->ImgUnlockClick();
+  ASSERT_FALSE(f->Locked());
   Reload(*f);
   EXPECT_EQ(f->AxBottom->range(), QCPRange(119, 320));
-  EXPECT_EQ(f->SBG->maximum(), 320);
+  EXPECT_EQ(f->ScrollBar()->maximum(), 320);
   // A short file: the window starts before the first line.
   Serve(FileOf(20));
   Reload(*f);
@@ -444,7 +444,7 @@ TEST_F(Percentile, AnEmptyAnswerStaysOnDiskAndTheReadCopyGoes) {
 TEST_F(Percentile, TheSymbolCodeLosesItsDotsAndIsEncodedInTheAddressAndMadeSafeOnDisk) {
   http_.Serve("/Analisi1minuto/FDAX%2F%2Fx%20y_acc30.txt", {.body = FileOf(2)});
   auto* f = Open("FD.AX/../x y");
-  EXPECT_EQ(f->SymbolCode, "FDAX//x y");
+  EXPECT_EQ(f->SymbolCode(), "FDAX//x y");
   EXPECT_EQ(f->PercentLocalName(), "FDAX__x_y_acc30.txt");
   EXPECT_EQ(http_.Requests(), (std::vector<std::string>{"GET /Analisi1minuto/FDAX%2F%2Fx%20y_acc30.txt"}));
 }
@@ -483,12 +483,12 @@ TEST_F(Percentile, LevelClicksStandAtThePriceInThePricePane) {
   f->show();
   qvtest::Pump(std::chrono::milliseconds(50));
   f->Chart()->replot();
-  f->LevelClickMode = true;
+  f->ImgAccOFFClick(true);
   const QPointF at(f->AxBottom->coordToPixel(12.7), f->PriceRect->center().y());
   QMouseEvent release(QEvent::MouseButtonRelease, at, f->Chart()->mapToGlobal(at), Qt::RightButton, Qt::NoButton,
                       Qt::NoModifier);
   f->GMouseUp(&release);
-  qv::TTrendLineTool* tool = f->DrawingTool(f->LevelToolIndex);
+  qv::TTrendLineTool* tool = f->DrawingTool(f->LevelToolIndex());
   ASSERT_EQ(tool->Count(), 1);
   EXPECT_EQ(tool->Start(0), QPointF(12, 5012));
   EXPECT_EQ(tool->End(0), QPointF(612, 5012));

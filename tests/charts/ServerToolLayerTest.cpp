@@ -17,6 +17,7 @@
 
 #include "EngineFormat.h"
 #include "TestFrameContext.h"
+#include "ClickPicture.h"
 #include "FrameShell.h"
 #include "ServerTestKit.h"
 #include "TArrayLine.h"
@@ -182,13 +183,13 @@ TEST_P(ToolLayer, ARightClickLeftOfZeroNeitherMovesTheCursorsNorPicks) {
   f.CursorTool()->SetActive(false);
   Mouse(QEvent::MouseButtonPress, Qt::RightButton, At(-1));
   EXPECT_FALSE(f.CursorTool()->Active());
-  EXPECT_FALSE(f.ChartTool7->Active());
+  EXPECT_FALSE(f.SecondCursor()->Active());
   EXPECT_EQ(f.Pick().FirstValue(TPickTool::Percent), 0);
   // Right of zero the cursors come and the percent tool takes its first pick; the
   // second ends the tool without a window: no point is a bar to name the picks by.
   Mouse(QEvent::MouseButtonPress, Qt::RightButton, At(1.5, 40));
   EXPECT_TRUE(f.CursorTool()->Active());
-  EXPECT_TRUE(f.ChartTool7->Active());
+  EXPECT_TRUE(f.SecondCursor()->Active());
   EXPECT_TRUE(f.Pick().Armed(TPickTool::Percent));
   EXPECT_EQ(f.Pick().First(TPickTool::Percent), 1);
   EXPECT_NE(f.Pick().FirstValue(TPickTool::Percent), 0);
@@ -210,10 +211,10 @@ TEST_P(ToolLayer, CursorModeFiveShowsTheCursorsOnlyWhileTheButtonIsHeld) {
   EXPECT_EQ(readout.text(), "");
   Mouse(QEvent::MouseButtonPress, Qt::RightButton, At(2.5));
   EXPECT_TRUE(f.CursorTool()->Active());
-  EXPECT_TRUE(f.ChartTool7->Active());
+  EXPECT_TRUE(f.SecondCursor()->Active());
   Mouse(QEvent::MouseButtonRelease, Qt::RightButton, At(2.5));
   EXPECT_FALSE(f.CursorTool()->Active());
-  EXPECT_FALSE(f.ChartTool7->Active());
+  EXPECT_FALSE(f.SecondCursor()->Active());
   // Back to the normal cursor: the read-out shows the value under the mouse.
   f.SetCursorMode(0);
   Mouse(QEvent::MouseMove, Qt::NoButton, At(2.5, 40));
@@ -257,40 +258,40 @@ TEST_P(ToolLayer, MarketNavigatorWritesOneTraceLineAndShowsNothing) {
 
 TEST_P(ToolLayer, AVioletLineMovesToItsToolAndAWhiteOneGoesWithTheNextDownload) {
   auto& f = *frame_;
-  f.ImgTrendColorsClick(f.ImgViolaOFF);
-  EXPECT_EQ(f.NextTrendColor, TfraGBarTools::TrendViolet);
-  EXPECT_TRUE(f.ImgViolaON->isVisibleTo(&f) || !f.pnlTrendLines->isVisibleTo(&f));
-  EXPECT_TRUE(f.ChartTool11->MouseSelect());
+  qvtest::ClickPicture(f, "ImgViolaOFF");
+  EXPECT_EQ(f.NextTrendColor(), TfraGBarTools::TrendViolet);
+  EXPECT_TRUE(qvtest::Picture(f, "ImgViolaON")->isVisibleTo(&f) || !f.TrendColourPanel()->isVisibleTo(&f));
+  EXPECT_TRUE(f.DrawingTool(10)->MouseSelect());
   f.TrendLineTool()->AddLine(Series()->keyAxis(), Series()->valueAxis(), {0, 20}, {2, 30});
   f.NewTrendLine(f.TrendLineTool());
-  ASSERT_EQ(f.ChartTool11->Count(), 1);
+  ASSERT_EQ(f.DrawingTool(10)->Count(), 1);
   EXPECT_EQ(f.TrendLineTool()->Count(), 0);
-  EXPECT_EQ(f.ChartTool11->Line(0)->pen().color(), qv::BgrColour(TfraGBarTools::TrendViolet));
+  EXPECT_EQ(f.DrawingTool(10)->Line(0)->pen().color(), qv::BgrColour(TfraGBarTools::TrendViolet));
 
-  f.ImgTrendColorsClick(f.ImgBiancoOFF);
+  qvtest::ClickPicture(f, "ImgBiancoOFF");
   f.TrendLineTool()->AddLine(Series()->keyAxis(), Series()->valueAxis(), {0, 40}, {2, 45});
   f.NewTrendLine(f.TrendLineTool());
   EXPECT_EQ(f.TrendLineTool()->Count(), 1) << "white stays in the user tool";
   GetParam().reload(f);
   EXPECT_EQ(f.TrendLineTool()->Count(), 0);
-  EXPECT_EQ(f.ChartTool11->Count(), 1);
+  EXPECT_EQ(f.DrawingTool(10)->Count(), 1);
 }
 
 TEST_P(ToolLayer, CopyOfTheSelectedLineInToolNineAndDeleteLast) {
   auto& f = *frame_;
-  f.ChartTool9->AddLine(Series()->keyAxis(), Series()->valueAxis(), {3, 20}, {4, 30});
-  f.ChartTool9->Select(0);
+  f.DrawingTool(8)->AddLine(Series()->keyAxis(), Series()->valueAxis(), {3, 20}, {4, 30});
+  f.DrawingTool(8)->Select(0);
   f.TrendLineCommand(3);
-  ASSERT_EQ(f.ChartTool9->Count(), 2);
-  EXPECT_EQ(f.ChartTool9->Start(1), QPointF(0, 20));
-  EXPECT_EQ(f.ChartTool9->End(1), QPointF(1, 30));
+  ASSERT_EQ(f.DrawingTool(8)->Count(), 2);
+  EXPECT_EQ(f.DrawingTool(8)->Start(1), QPointF(0, 20));
+  EXPECT_EQ(f.DrawingTool(8)->End(1), QPointF(1, 30));
   // The colour images' menu acts on the tool of the image pressed.
-  f.ImgViolaONMouseDown(f.ImgGialloOFF);
-  EXPECT_EQ(f.LevelToolIndex, 8);
+  qvtest::ClickPicture(f, "ImgGialloOFF", Qt::MiddleButton);
+  EXPECT_EQ(f.LevelToolIndex(), 8);
   f.DeleteLast1Click();
-  EXPECT_EQ(f.ChartTool9->Count(), 1);
+  EXPECT_EQ(f.DrawingTool(8)->Count(), 1);
   f.DeleteAll1Click();
-  EXPECT_EQ(f.ChartTool9->Count(), 0);
+  EXPECT_EQ(f.DrawingTool(8)->Count(), 0);
 }
 
 TEST_P(ToolLayer, RedrawReachesTheLastPointAndStopsAtAVerticalLine) {
@@ -300,32 +301,33 @@ TEST_P(ToolLayer, RedrawReachesTheLastPointAndStopsAtAVerticalLine) {
   QCPAxis* x = Series()->keyAxis();
   QCPAxis* y = Series()->valueAxis();
   f.TrendLineTool()->AddLine(x, y, {1, 10}, {2, 12});
-  f.ChartTool8->AddLine(x, y, {0, 5}, {1, 6});   // segments stay as drawn
-  f.ChartTool9->AddLine(x, y, {2, 10}, {2, 20});  // vertical: the pass ends here
-  f.ChartTool10->AddLine(x, y, {0, 1}, {1, 2});
+  f.DrawingTool(7)->AddLine(x, y, {0, 5}, {1, 6});   // segments stay as drawn
+  f.DrawingTool(8)->AddLine(x, y, {2, 10}, {2, 20});  // vertical: the pass ends here
+  f.DrawingTool(9)->AddLine(x, y, {0, 1}, {1, 2});
   f.RedrawTrendLines();
   EXPECT_EQ(f.TrendLineTool()->End(0), QPointF(last, 10 + (last - 1) * 2));
-  EXPECT_EQ(f.ChartTool8->End(0), QPointF(1, 6));
-  EXPECT_EQ(f.ChartTool9->End(0), QPointF(2, 20));
-  EXPECT_EQ(f.ChartTool10->End(0), QPointF(1, 2));
-  f.ChartTool9->Clear();
+  EXPECT_EQ(f.DrawingTool(7)->End(0), QPointF(1, 6));
+  EXPECT_EQ(f.DrawingTool(8)->End(0), QPointF(2, 20));
+  EXPECT_EQ(f.DrawingTool(9)->End(0), QPointF(1, 2));
+  f.DrawingTool(8)->Clear();
   f.RedrawTrendLines();
-  EXPECT_EQ(f.ChartTool10->End(0), QPointF(last, 1 + last));
+  EXPECT_EQ(f.DrawingTool(9)->End(0), QPointF(last, 1 + last));
 }
 
 TEST_P(ToolLayer, ALevelClickDrawsFromTheClickedPointSixHundredAhead) {
   auto& f = *frame_;
-  f.ImgAccOFFClick(f.ImgAccOFF);
-  ASSERT_TRUE(f.LevelClickMode);
-  EXPECT_TRUE(f.ImgAccON->isHidden() == false || f.ImgAccOFF->isHidden());
+  f.ImgAccOFFClick(true);
+  ASSERT_TRUE(f.LevelClickMode());
+  EXPECT_FALSE(qvtest::Picture(f, "ImgAccON")->isHidden());
+  EXPECT_TRUE(qvtest::Picture(f, "ImgAccOFF")->isHidden());
   const std::int32_t i = std::min(12, Last() - 1);
   RightClick(At(i + 0.7));
   ASSERT_EQ(f.TrendLineTool()->Count(), 1);
   EXPECT_EQ(f.TrendLineTool()->Start(0), QPointF(i, Value0(i)));
   EXPECT_EQ(f.TrendLineTool()->End(0), QPointF(i + 600, Value0(i)));
   // Off again: a right click draws nothing.
-  f.ImgAccOFFClick(f.ImgAccON);
-  EXPECT_FALSE(f.LevelClickMode);
+  f.ImgAccOFFClick(false);
+  EXPECT_FALSE(f.LevelClickMode());
   RightClick(At(i + 0.7));
   EXPECT_EQ(f.TrendLineTool()->Count(), 1);
 }
@@ -333,18 +335,14 @@ TEST_P(ToolLayer, ALevelClickDrawsFromTheClickedPointSixHundredAhead) {
 TEST_P(ToolLayer, ALockedViewIgnoresTheScrollBarUpdate) {
   auto& f = *frame_;
   // Locked by a real click on the image.
-  for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-    QMouseEvent e(t, QPointF(4, 4), f.ImgUnlock->mapToGlobal(QPointF(4, 4)), Qt::LeftButton,
-                  t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(f.ImgUnlock, &e);
-  }
+  qvtest::ClickPicture(f, "ImgUnlock");
   ASSERT_TRUE(f.Locked());
-  const int lo = f.SBG->minimum(), hi = f.SBG->maximum(), pos = f.SBG->value();
+  const int lo = f.ScrollBar()->minimum(), hi = f.ScrollBar()->maximum(), pos = f.ScrollBar()->value();
   const QCPRange view = Series()->keyAxis()->range();
   f.UpdateScrollBar(5000);
-  EXPECT_EQ(f.SBG->minimum(), lo);
-  EXPECT_EQ(f.SBG->maximum(), hi);
-  EXPECT_EQ(f.SBG->value(), pos);
+  EXPECT_EQ(f.ScrollBar()->minimum(), lo);
+  EXPECT_EQ(f.ScrollBar()->maximum(), hi);
+  EXPECT_EQ(f.ScrollBar()->value(), pos);
   EXPECT_EQ(Series()->keyAxis()->range(), view);
   f.ImgUnlockClick();
   EXPECT_FALSE(f.Locked());

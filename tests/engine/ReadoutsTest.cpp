@@ -204,6 +204,39 @@ TEST(ReadoutsTest, AnchorSetAfterTheHistoryRecomputesFromTheAnchor) {
   EXPECT_EQ(e.PointBVPRT2, e.PointBVPRT);
 }
 
+// Each slot's switch and anchor reach its own fields only.
+TEST(ReadoutsTest, TheAnchoredLinesAreSwitchedAndAnchoredBySlot) {
+  struct Slot {
+    bool TCalcClass::*On;
+    bool TCalcClass::*Done;
+    std::int32_t TCalcClass::*Start;
+    std::vector<double> TCalcClass::*Series;
+  } slots[] = {{&TCalcClass::BVPRTOn, &TCalcClass::BVPRTDone, &TCalcClass::BVPRTStart, &TCalcClass::PointBVPRT},
+               {&TCalcClass::BVPRT2On, &TCalcClass::BVPRT2Done, &TCalcClass::BVPRT2Start, &TCalcClass::PointBVPRT2}};
+  for (std::size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    FixtureEngine f;
+    f.FeedAll();
+    TCalcClass& e = *f.Engine;
+    const Slot& mine = slots[i];
+    const Slot& other = slots[1 - i];
+    const std::vector<double> otherBefore = e.*other.Series;
+    e.SetBVPRealtime(i, true);
+    EXPECT_TRUE(e.*mine.On);
+    EXPECT_FALSE(e.*other.On);
+    e.AnchorBVPRealtime(i, kAnchorPoint);
+    EXPECT_EQ(e.*mine.Start, kAnchorPoint);
+    EXPECT_TRUE(e.*mine.Done);
+    for (std::int32_t k = 0; k < e.PointCount; ++k) EXPECT_NEAR((e.*mine.Series)[k], kExpectedBVPRT[k], 1e-9) << k;
+    EXPECT_EQ(e.*other.Start, 0);
+    EXPECT_EQ(e.*other.Series, otherBefore);
+    // Off (or on again): the line waits for its anchor to be computed again.
+    e.SetBVPRealtime(i, false);
+    EXPECT_FALSE(e.*mine.On);
+    EXPECT_FALSE(e.*mine.Done);
+  }
+}
+
 TEST(ReadoutsTest, AnchorSetWhilePointsArriveExtendsWithEachPoint) {
   FixtureEngine f;
   TCalcClass& e = *f.Engine;

@@ -168,7 +168,7 @@ void TBarMarks::ReadTradesFile(int Again, std::function<void()> Then) {
   const auto path = SafePathIn(frame_.Context().DownloadDir, "TRADES.txt");
   frame_.ReadFile(
       TfraGHLOC::TradesReadSlot, "TfraGHLOC.ReadTradesFile", "TRADES.txt", Again,
-      [path, code = frame_.SymbolCode](const TBarTimes& bars, TBadLines& bad, const std::atomic<bool>& cancelled) {
+      [path, code = frame_.SymbolCode()](const TBarTimes& bars, TBadLines& bad, const std::atomic<bool>& cancelled) {
         return path ? ReadTradeMarks(*path, code, bars, bad, cancelled) : TMarksRead{};
       },
       [=, this](const TMarksRead& read) {

@@ -106,7 +106,7 @@ QLabel* TBarOverlays::AccLoadImage(int N) const {
 }
 
 QLabel* TBarOverlays::AccDisplayImage(int N) const {
-  QLabel* const l[] = {frame_.ImgRotateAcc1, frame_.ImgRotateAcc2, ImgRotateAcc3, ImgRotateAcc4};
+  QLabel* const l[] = {rotateAcc1_, rotateAcc2_, ImgRotateAcc3, ImgRotateAcc4};
   return N >= 1 && N <= AccOverlayCount ? l[N - 1] : nullptr;
 }
 
@@ -124,7 +124,10 @@ int TBarOverlays::AccReloadMs(int N) { return N == 1 ? 120000 : 18000; }
 
 int TBarOverlays::AccState(int N) const { return Tag(AccDisplayImage(N)); }
 
-TBarOverlays::TBarOverlays(TfraGHLOC& Frame) : QObject(&Frame), frame_(Frame) { CreateControls(); }
+TBarOverlays::TBarOverlays(TfraGHLOC& Frame, QLabel* RotateAcc1, QLabel* RotateAcc2, QLabel* BarColours)
+    : QObject(&Frame), frame_(Frame), rotateAcc1_(RotateAcc1), rotateAcc2_(RotateAcc2), barColours_(BarColours) {
+  CreateControls();
+}
 
 void TBarOverlays::CreateControls() {
   TChart* const G = frame_.Chart();
@@ -206,7 +209,7 @@ void TBarOverlays::CreateControls() {
       on(l, "TfraGHLOC.SPRedONClick", [this, l, h = p.handler] { (this->*h)(l); });
   }
   // The bar colours: a left click on the trend-line panel's Image6 (its pop-up stays).
-  on(frame_.Image6, "TfraGHLOC.Image6Click", [this] { Image6Click(); });
+  on(barColours_, "TfraGHLOC.Image6Click", [this] { Image6Click(); });
 
   rowEnd_ = x;
 }
@@ -216,7 +219,7 @@ void TBarOverlays::SetupServerStep(TServerDownload& step, int kind) {
   if (kind < FirstSpezzataKind) {
     const int n = kind + 1;
     step.Files = [this, n] {
-      const std::string name = frame_.SymbolCode + "_AccBarre" + std::to_string(n) + ".txt";
+      const std::string name = frame_.SymbolCode() + "_AccBarre" + std::to_string(n) + ".txt";
       return std::vector<TServerFile>{{ServerFileUrl(frame_.Profile().BaseUrl + AccFolder, name), name}};
     };
     step.Read = [this, n](const std::vector<TServerFileResult>&) {
@@ -241,7 +244,7 @@ void TBarOverlays::SetupServerStep(TServerDownload& step, int kind) {
     const std::string s = kind == FirstSpezzataKind ? "" : std::to_string(kind - FirstSpezzataKind + 1);
     QLabel* onImage = s.empty() ? SPRedON : s == "2" ? SPBlueON : SPYellowON;
     step.Files = [this, s] {
-      const std::string name = frame_.SymbolCode + "_AccBarre1_Spezzata" + s + ".txt";
+      const std::string name = frame_.SymbolCode() + "_AccBarre1_Spezzata" + s + ".txt";
       return std::vector<TServerFile>{{ServerFileUrl(frame_.Profile().BaseUrl + AccFolder, name), name}};
     };
     step.Read = [this, s](const std::vector<TServerFileResult>&) {
@@ -257,7 +260,7 @@ void TBarOverlays::SetupServerStep(TServerDownload& step, int kind) {
   step.Guard = TServerDownload::ListGuard::EachFile;
   step.FailureTraceText = " : Errore HTTP --> ";
   step.Files = [this] {
-    const std::string name = frame_.SymbolCode + "_Acc30barrecolorate.txt";
+    const std::string name = frame_.SymbolCode() + "_Acc30barrecolorate.txt";
     return std::vector<TServerFile>{{ServerFileUrl(frame_.Profile().BaseUrl + AccFolder, name), name}};
   };
   step.Read = [this](const std::vector<TServerFileResult>& results) {
@@ -307,7 +310,7 @@ void TBarOverlays::AccFinish(int N) {
 void TBarOverlays::ReadAccBarreFile(std::uint8_t N, bool Refresh) { ReadAccBarreFile(N, Refresh, {}); }
 
 void TBarOverlays::ReadAccBarreFile(std::uint8_t N, bool Refresh, std::function<void()> Then, int Again) {
-  const std::string name = frame_.SymbolCode + "_AccBarre" + std::to_string(N) + ".txt";
+  const std::string name = frame_.SymbolCode() + "_AccBarre" + std::to_string(N) + ".txt";
   const auto path = LocalCopy(frame_.Context().DownloadDir, name, "TfraGHLOC.ReadAccBarreFile");
   if (!path) {
     if (Then) Then();
@@ -527,7 +530,7 @@ void TBarOverlays::ReadAccSpezzataFile(const std::string& S) { ReadAccSpezzataFi
 
 void TBarOverlays::ReadAccSpezzataFile(const std::string& S, int Again) {
   // The copy saved by the download, whose name the server gives ("_Spezzata").
-  const std::string name = frame_.SymbolCode + "_AccBarre1_Spezzata" + S + ".txt";
+  const std::string name = frame_.SymbolCode() + "_AccBarre1_Spezzata" + S + ".txt";
   QLabel* onImage = S.empty() ? SPRedON : S == "2" ? SPBlueON : SPYellowON;
   const auto path = LocalCopy(frame_.Context().DownloadDir, name, "TfraGHLOC.ReadAccSpezzataFile");
   if (!path) {
@@ -580,7 +583,7 @@ void TBarOverlays::DownloadBarColorsFromServer() {
 void TBarOverlays::ReadBarColorsFile() { ReadBarColorsFile(0); }
 
 void TBarOverlays::ReadBarColorsFile(int Again) {
-  const std::string name = frame_.SymbolCode + "_Acc30barrecolorate.txt";
+  const std::string name = frame_.SymbolCode() + "_Acc30barrecolorate.txt";
   const auto path = LocalCopy(frame_.Context().DownloadDir, name, "TfraGHLOC.ReadBarColorsFile");
   if (!path) return;
   frame_.ReadFile(

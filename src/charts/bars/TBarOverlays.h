@@ -41,8 +41,9 @@ class TBarOverlays : public QObject {
   // The row of overlay images under the tool rows.
   static constexpr int RowY = 48;
 
-  // Makes the images and timers on the frame's chart.
-  explicit TBarOverlays(TfraGHLOC& Frame);
+  // Makes the images and timers on the frame's chart. The frame's own display images of
+  // overlays 1 and 2 and its bar-colour image (Image6) are given.
+  TBarOverlays(TfraGHLOC& Frame, QLabel* RotateAcc1, QLabel* RotateAcc2, QLabel* BarColours);
 
   QLabel* ImgAc1 = nullptr;
   QLabel* ImgAc2 = nullptr;
@@ -128,6 +129,9 @@ class TBarOverlays : public QObject {
   void ShowBarColours(const std::string& Name, const TBarColoursRead& Read);
 
   TfraGHLOC& frame_;
+  QLabel* rotateAcc1_;
+  QLabel* rotateAcc2_;
+  QLabel* barColours_;
   int rowEnd_ = 0;
   std::array<bool, AccOverlayCount> accRefresh_{};
   int accTag_ = 0;  // the overlay whose level lines DrawAccLevelLine adds

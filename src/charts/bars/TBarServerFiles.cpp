@@ -66,33 +66,35 @@ void TBarServerFiles::Start(const std::string& Code) {
 }
 
 void TBarServerFiles::ChooseServerBarFile(const std::string& Code) {
-  const bool a = frame_.GraphRec.Style == BARRE_A_PIU_LIVELLI;
-  std::string& symbol = frame_.SymbolCode;
+  const bool a = frame_.SelectedGraph().Style == BARRE_A_PIU_LIVELLI;
   for (const TNamedId& p : *frame_.Context().ServerLists.AccProducts) {
     if (p.Name.size() < 2 || p.Name.substr(0, p.Name.size() - 2) != Code) continue;
     barFile_ = p.Name + ".txt";
-    symbol = p.Name;
+    frame_.SetSymbolCode(p.Name);
     if (IChartWindow* window = frame_.ChartWindow())
       window->Window()->setWindowTitle(
           QString::fromStdString(p.Name + (a ? " Barre A + Livelli" : " Barre B + Livelli")));
     return;
   }
   barFile_ = Code + "txt";
-  symbol.clear();
+  std::string symbol;
   for (char c : Code)
     if (c != '.') symbol += c;
+  frame_.SetSymbolCode(symbol);
 }
 
 void TBarServerFiles::UseServerInstrument(const std::string& Chosen) {
   // A window restored from a profile or opened on one of the master has its settings.
-  if (frame_.GraphRec.SymbolIndex >= 0) return;
+  if (frame_.SelectedGraph().SymbolIndex >= 0) return;
   const std::vector<TRecSymbol>& master = *frame_.Context().Instruments;
-  for (const std::string& code : {Chosen, frame_.SymbolCode}) {
+  for (const std::string& code : {Chosen, frame_.SymbolCode()}) {
     const auto found = std::find_if(master.begin(), master.end(), [&](const TRecSymbol& r) { return r.CodDB == code; });
     if (found == master.end()) continue;
     TRecSymbol s = *found;
     s.CodDB = Chosen;  // the window keeps the code it was opened with
-    frame_.GraphRec.Symbol = s;
+    TSelectedGraph graph = frame_.SelectedGraph();
+    graph.Symbol = s;
+    frame_.SetSelectedGraph(graph);
     frame_.Engine()->SetSymbolParameters(s);
     frame_.SetDecimals(s.NumDecimali);
     frame_.ShowInstrumentSettings();
@@ -103,7 +105,7 @@ void TBarServerFiles::UseServerInstrument(const std::string& Chosen) {
 void TBarServerFiles::SetupStep(TServerDownload& Step) {
   Step.TraceTransferFailures = true;  // traced, and the read runs on what is on disk
   Step.Files = [this] {
-    const std::string folder = frame_.GraphRec.Style == BARRE_B_PIU_LIVELLI ? "barreB_lite/" : "barreA_lite/";
+    const std::string folder = frame_.SelectedGraph().Style == BARRE_B_PIU_LIVELLI ? "barreB_lite/" : "barreA_lite/";
     return std::vector<TServerFile>{
         {ServerFileUrl(frame_.Profile().BaseUrl + TBarOverlays::AccFolder + folder, barFile_), barFile_}};
   };
@@ -143,7 +145,7 @@ void TBarServerFiles::BitBtn1Click() {
 void TBarServerFiles::DownloadAndReadFromHTTP() { frame_.ServerStep(TfraGHLOC::LiteReadSlot)->Refresh(); }
 
 void TBarServerFiles::ReadBarreLiteFile() {
-  frame_.loadPhase_ = 1;
+  frame_.SetLoadPhase(1);
   if (!PlainServerName(barFile_)) {
     WriteTrace("TfraGHLOC.ReadBarreLiteFile : nome file non valido --> " + barFile_);
     return;
@@ -169,7 +171,7 @@ void TBarServerFiles::ShowServerBars(const TServerBarsRead& Read) {
   frame_.ClearChart();
   frame_.Engine()->ClearBars();
   TBlockRT row;
-  row.CodDB = frame_.SymbolCode;
+  row.CodDB = frame_.SymbolCode();
   for (const TServerBar& b : Read.Bars) {
     row.Open = b.Open;
     row.High = b.High;

@@ -158,7 +158,7 @@ void TBarView::GetVisibleRange(TVisibleRange& R) const {
   };
   R.Valid = true;
   const double first = bar(frame_.BarAxis()->range().lower);
-  R.FromDate = frame_.rangeFromWholeDay_ ? DateOf(first) : first;
+  R.FromDate = frame_.RangeFromWholeDay() ? DateOf(first) : first;
   R.ToDate = bar(frame_.BarAxis()->range().upper - 1);
 }
 

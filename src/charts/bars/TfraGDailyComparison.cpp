@@ -25,6 +25,7 @@
 #include "TChartTools.h"
 #include "TfraGBarTools.h"
 #include "TFrameStatusBar.h"
+#include "TTrendColourIcons.h"
 #include "TTrendLineTool.h"
 #include "util/DateTimeSerial.h"
 #include "util/Trace.h"
@@ -140,39 +141,25 @@ void TfraGDailyComparison::CreateHeader() {
   Image3 = HeaderImage("Image3", "?", help, false, 47);
   Image1 = HeaderImage("Image1", "?", help, false, 16);
   Image2 = HeaderImage("Image2", "?", help, false, 17);
-  pnlTrendLines = new QWidget(G);
-  pnlTrendLines->setObjectName("pnlTrendLines");
-  pnlTrendLines->setVisible(false);
-  pnlTrendLines->setGeometry(0, 16, 17 * 4, 15);
-  struct Pick {
-    QLabel*& on;
-    QLabel*& off;
-    const char* onName;
-    const char* offName;
-    TColor colour;
-  };
-  Pick picks[] = {{ImgBiancoON, ImgBiancoOFF, "ImgBiancoON", "ImgBiancoOFF", TrendWhite},
-                  {ImgRossoON, ImgRossoOFF, "ImgRossoON", "ImgRossoOFF", TrendRed},
-                  {ImgAzzON, ImgAzzOFF, "ImgAzzON", "ImgAzzOFF", TrendBlue},
-                  {ImgViolaON, ImgViolaOFF, "ImgViolaON", "ImgViolaOFF", TrendViolet}};
-  int x = 0;
-  for (Pick& p : picks) {
-    for (bool lit : {true, false}) {
-      auto* l = new QLabel(pnlTrendLines);
-      l->setObjectName(lit ? p.onName : p.offName);
-      QPixmap pm(16, 15);
-      pm.fill(lit ? BgrColour(p.colour) : BgrColour(p.colour).darker(300));
-      l->setPixmap(pm);
-      l->setFixedSize(16, 15);
-      l->setCursor(Qt::PointingHandCursor);
-      l->move(x, 0);
-      l->setVisible(!lit);
-      l->installEventFilter(this);
-      (lit ? p.on : p.off) = l;
-    }
-    x += 17;
-  }
+  trendColours_ = std::make_unique<TTrendColourIcons>(
+      G,
+      std::vector<TTrendColourIcons::TColour>{{"ImgBianco", BgrColour(TrendWhite)},
+                                              {"ImgRosso", BgrColour(TrendRed)},
+                                              {"ImgAzz", BgrColour(TrendBlue)},
+                                              {"ImgViola", BgrColour(TrendViolet)}},
+      [](const QColor& colour, bool on) {
+        QPixmap pm(16, 15);
+        pm.fill(on ? colour : colour.darker(300));
+        return pm;
+      },
+      1);
+  trendColours_->OnChoose([this](int Colour) { ImgTrendColorsClick(Colour); });
+  QWidget* colours = trendColours_->Panel();
+  colours->setVisible(false);
+  colours->setGeometry(0, 16, 17 * 4, 15);
 }
+
+QWidget* TfraGDailyComparison::TrendColourPanel() const { return trendColours_->Panel(); }
 
 bool TfraGDailyComparison::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::MouseButtonRelease) return TfraGBase::eventFilter(watched, event);
@@ -189,8 +176,6 @@ bool TfraGDailyComparison::eventFilter(QObject* watched, QEvent* event) {
       ImgUnlockClick();
     else if (watched == Image8 || watched == Image3 || watched == Image1 || watched == Image2)
       Image8Click(watched);
-    else if (watched->parent() == pnlTrendLines)
-      ImgTrendColorsClick(watched);
     else
       mine = false;
   });
@@ -242,7 +227,7 @@ void TfraGDailyComparison::LoadHistory(const TRecSymbol& Symbol) {
   DailyInfo = GraphRec.Info.DailyPerc;
   auto afterStart = [this] {
     TrendLineColour = TrendWhite;
-    pnlTrendLines->setVisible(Context().Eccomi());
+    TrendColourPanel()->setVisible(Context().Eccomi());
   };
   if (DailyInfo.Analyses) {
     StartLoad();
@@ -398,16 +383,13 @@ void TfraGDailyComparison::ImgLegOffClick(QObject* Sender) {
   G->Repaint();
 }
 
-void TfraGDailyComparison::ImgTrendColorsClick(QObject* Sender) {
-  const QLabel* offs[4] = {ImgBiancoOFF, ImgRossoOFF, ImgAzzOFF, ImgViolaOFF};
-  QLabel* ons[4] = {ImgBiancoON, ImgRossoON, ImgAzzON, ImgViolaON};
+void TfraGDailyComparison::ImgTrendColorsClick(int Colour) {
   const TColor colours[4] = {TrendWhite, TrendRed, TrendBlue, TrendViolet};
-  const auto* hit = std::find(std::begin(offs), std::end(offs), Sender);
-  if (hit == std::end(offs)) return;
-  const auto k = static_cast<std::size_t>(hit - std::begin(offs));
+  if (Colour < 0 || Colour >= 4) return;
+  const auto k = static_cast<std::size_t>(Colour);
   for (TTrendLineTool* t : ColourTools) t->SetMouseDraw(false);
   TrendLineColour = colours[k];
-  for (std::size_t i = 0; i < 4; ++i) ons[i]->setVisible(i == k);
+  trendColours_->Show(Colour);
   // One tool draws at a time: either the drawing tool, whose lines move to the chosen
   // colour, or the chosen colour's own tool.
   if (!MovesNewLines()) {

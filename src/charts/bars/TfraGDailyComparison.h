@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@ class QScrollBar;
 
 namespace qv {
 
+class TTrendColourIcons;
 struct TPercDailySin;
 
 // One saved user trend line: the day under its start, its start price and its change per
@@ -89,15 +91,6 @@ class TfraGDailyComparison : public TfraGBase {
   QLabel* Image3;
   QLabel* Image1;
   QLabel* Image2;
-  QWidget* pnlTrendLines;
-  QLabel* ImgBiancoON;
-  QLabel* ImgBiancoOFF;
-  QLabel* ImgRossoON;
-  QLabel* ImgRossoOFF;
-  QLabel* ImgAzzON;
-  QLabel* ImgAzzOFF;
-  QLabel* ImgViolaON;
-  QLabel* ImgViolaOFF;
   TColorLineTool* ChartTool6;  // 5
   TCursorTool* ChartTool7;     // 6
   std::array<TTrendLineTool*, 4> ColourTools{};  // 7..10
@@ -136,7 +129,10 @@ class TfraGDailyComparison : public TfraGBase {
   void lstTitoliClick();
   void CommonPeriodImagesClick(QObject* Sender);
   void ImgLegOffClick(QObject* Sender);
-  void ImgTrendColorsClick(QObject* Sender);
+  // The colour pictures' row, "pnlTrendLines", and a colour chosen by its picture (0
+  // white, 1 red, 2 light blue, 3 violet; -1 the chosen one's own picture).
+  QWidget* TrendColourPanel() const;
+  void ImgTrendColorsClick(int Colour);
   void ImgUnlockClick();
   void Image8Click(QObject* Sender);
   // The new start of a period button's Tag from the end date.
@@ -215,6 +211,7 @@ class TfraGDailyComparison : public TfraGBase {
   std::optional<double> dayAxisLast_;
   void CreateHeader();
   int headerX_ = 100;
+  std::unique_ptr<TTrendColourIcons> trendColours_;
 };
 
 // The day label format of a drawing over `days` aligned days.

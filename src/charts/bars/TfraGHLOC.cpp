@@ -135,7 +135,7 @@ TfraGHLOC::TfraGHLOC(QWidget* owner, GStyle style, const TFrameContext& context)
       view_(std::make_unique<TBarView>(*this)),
       marks_(std::make_unique<TBarMarks>(*this)) {
   setObjectName("fraGHLOC");
-  VerticalLineEndsRedraw = false;
+  SetVerticalLineEndsRedraw(false);
   CreatePanes();
   CreateSeries();
   // The VSI, acceleration and volatility scales show beside their series only: the
@@ -145,7 +145,7 @@ TfraGHLOC::TfraGHLOC(QWidget* owner, GStyle style, const TFrameContext& context)
   CreateTools();
   CreateControls();
   CreateToolControls();
-  overlays_ = new TBarOverlays(*this);
+  overlays_ = new TBarOverlays(*this, ImgRotateAcc1, ImgRotateAcc2, Image6);
   serverFiles_->CreateRefreshButton(overlays_->RowEnd());
   BindEngine();
   FitPricePane();
@@ -300,13 +300,14 @@ void TfraGHLOC::CreateTools() {
 void TfraGHLOC::CreateControls() {
   // The shared controls; this chart's visible counts are 250 and 2500, on the second row.
   CreateBarToolControls();
-  st250->move(2, 16);
+  VisibleCountText(0)->move(2, 16);
+  QLabel* st2500 = VisibleCountText(1);
   st2500->setText("2500");
   st2500->setProperty("Tag", 2500);
   st2500->adjustSize();
   st2500->move(26, 16);
-  StaticText1->hide();
-  StaticText2->hide();
+  VisibleCountText(2)->hide();
+  VisibleCountText(3)->hide();
 
   pnlCandle = new QWidget(G);
   pnlCandle->setObjectName("pnlCandle");
@@ -336,8 +337,8 @@ void TfraGHLOC::CreateControls() {
   ImgVSIMini = ImageLabel(G, "ImgVSIMini", Icon(QColor(0x80, 0xFF, 0xFF), "V"), true, next(), 1);
   ImgACCMini = ImageLabel(G, "ImgACCMini", Icon(QColor(0xFF, 0x80, 0xFF), "A"), true, next(), 1);
   const QPoint acc = next();
-  ImgAccOFF->move(acc);
-  ImgAccON->move(acc);
+  LevelClickImage(false)->move(acc);
+  LevelClickImage(true)->move(acc);
   const QPoint viola = next();
   ImgOrizViolaOff = ImageLabel(G, "ImgOrizViolaOff", Icon(QColor(0x60, 0x60, 0x60), "P"), true, viola, 0);
   ImgOrizViolaAttivo = ImageLabel(G, "ImgOrizViolaAttivo", Icon(QColor(0xFF, 0x80, 0xFF), "P"), false, viola, 1);
@@ -358,7 +359,7 @@ void TfraGHLOC::CreateControls() {
   edtDynamicOS->setObjectName("edtDynamicOS");
   edtDynamicOS->setFixedWidth(50);
   edtDynamicOS->move(next());
-  pnlTrendLines->setVisible(false);
+  TrendColourPanel()->setVisible(false);
   serverFiles_ = new TBarServerFiles(*this);
 
   TmrReloadChart = new QTimer(this);
@@ -494,7 +495,7 @@ void TfraGHLOC::LoadHistory(const TRecSymbol& Symbol) {
   TfraGBase::LoadHistory(Symbol);
   ReadGapHours();
   ClearChart();
-  SymbolCode = Symbol.CodDB;
+  SetSymbolCode(Symbol.CodDB);
   const GStyle style = GraphRec.Style;
   const bool fromNewestTick = (style == CVBARS_B || style == CVBARS_B_FULL) && !yearToDate_;
   if ((style == CVBARS_B || style == CVBARS_B_FULL) && yearToDate_)
@@ -511,8 +512,8 @@ void TfraGHLOC::LoadHistory(const TRecSymbol& Symbol) {
   // Counted back from the symbol's newest stored tick, which the reader asks for.
   if (fromNewestTick) request.fromNewest = NewestAnchor{HistoryTable::Realtime, static_cast<double>(historyDays_)};
   StartBarReader(request);
-  NextTrendColor = 0xFFFFFF;
-  pnlTrendLines->show();
+  SetNextTrendColor(0xFFFFFF);
+  TrendColourPanel()->show();
 }
 
 void TfraGHLOC::SendData(const TBlockRT& Row) {
@@ -535,7 +536,7 @@ bool TfraGHLOC::StartTodayPhase() {
   loadPhase_ = 2;
   HistoryRequest r;
   r.table = HistoryTable::Realtime;
-  r.code = SymbolCode;
+  r.code = SymbolCode();
   r.from = todayStart_;
   // A replay starts at its own moment: later trades reach the chart through the replay.
   r.to = IsOffline() ? std::min(Now(), GraphRec.OfflineStart) : Now();
@@ -579,7 +580,7 @@ void TfraGHLOC::btnSendClick() {
   const auto volume = TextToInt(edtVolume->text().toStdString());
   if (!price || !volume) throw std::invalid_argument("prezzo o volume non validi");
   TBlockRT b;
-  b.CodDB = SymbolCode;
+  b.CodDB = SymbolCode();
   b.Time = Now();
   b.Last = *price;
   b.CumVolume = *volume;
@@ -964,15 +965,15 @@ void TfraGHLOC::ReadGapHours() {
 void TfraGHLOC::CreateToolControls() {
   PlaceLockAfterToolPictures();
   // White is the colour of a new chart; the line tools' own images follow the colours.
-  auto* row = static_cast<QHBoxLayout*>(pnlTrendLines->layout());
-  ImgBiancoOFF->hide();
-  ImgBiancoON->show();
-  Image6 = ToolImage(pnlTrendLines, "Image6", QColor(0xC0, 0xC0, 0xC0), "-", true);
-  ImgCancOrizz = ToolImage(pnlTrendLines, "ImgCancOrizz", QColor(0xC0, 0xC0, 0xC0), "=", true);
+  QWidget* colours = TrendColourPanel();
+  auto* row = static_cast<QHBoxLayout*>(colours->layout());
+  ShowTrendColour(0);
+  Image6 = ToolImage(colours, "Image6", QColor(0xC0, 0xC0, 0xC0), "-", true);
+  ImgCancOrizz = ToolImage(colours, "ImgCancOrizz", QColor(0xC0, 0xC0, 0xC0), "=", true);
   row->addWidget(Image6);
   row->addWidget(ImgCancOrizz);
-  pnlTrendLines->adjustSize();
-  pnlTrendLines->move(2, 32);
+  colours->adjustSize();
+  colours->move(2, 32);
 
   // Trades, events, reloads and the Heikin-Ashi switch along the chart's second row.
   int x = 60;
@@ -1015,7 +1016,7 @@ bool TfraGHLOC::ToolControlEvent(QObject* Watched, QEvent* Event) {
   guarded("TfraGHLOC.ToolClick", [&] {
     if (press) {
       // The trend menu also opens over the overlay colours' image.
-      if (Watched == Image6 && button == Qt::RightButton) PopTrends->popup(QCursor::pos());
+      if (Watched == Image6 && button == Qt::RightButton) TrendMenu()->popup(QCursor::pos());
       return;
     }
     if (button != Qt::LeftButton) return;
@@ -1061,7 +1062,7 @@ std::string TfraGHLOC::DataWindowValues(std::int32_t Bar) const {
 }
 
 void TfraGHLOC::DataWindowAt(std::int32_t Bar) {
-  if (IFrameShell* shell = Context().Shell()) shell->ShowData(SymbolCode, DataWindowNames, DataWindowValues(Bar));
+  if (IFrameShell* shell = Context().Shell()) shell->ShowData(SymbolCode(), DataWindowNames, DataWindowValues(Bar));
 }
 
 // ---- what the bar chart adds to the shared mouse ----

@@ -139,6 +139,8 @@ class TfraGHLOC : public TfraGBarTools, public IBarCommands {
   bool PointLinesMode() const { return pointLinesMode_; }
   // Where the price axes end while the lower pane is in (percent of the height).
   int LowerPaneEnd() const { return lowerPaneEnd_; }
+  // The visible range starts at the first visible bar's day (false: at its time).
+  bool RangeFromWholeDay() const { return rangeFromWholeDay_; }
 
   // ================= history and live =================
   void LoadHistory(const TRecSymbol& Symbol) override;
@@ -279,6 +281,9 @@ class TfraGHLOC : public TfraGBarTools, public IBarCommands {
   template <class Parse, class Show>
   void ReadFile(int Slot, const char* Where, const std::string& Name, int Again, Parse parse, Show show,
                 std::function<void(int)> again);
+  // One summary trace line for a read's bad lines, not repeated while the file keeps
+  // the same faults.
+  void TraceSummary(int Slot, const std::string& Summary);
 
  protected:
   std::int32_t TrendEndIndex() override;
@@ -293,11 +298,6 @@ class TfraGHLOC : public TfraGBarTools, public IBarCommands {
   void SaveModeImages();
 
  private:
-  // The frame's parts reach its series, controls and steps.
-  friend class TBarView;
-  friend class TBarOverlays;
-  friend class TBarMarks;
-  friend class TBarServerFiles;
 
   void CreateSeries();
   void CreatePanes();
@@ -309,9 +309,6 @@ class TfraGHLOC : public TfraGBarTools, public IBarCommands {
   void PlaceLastPrice(double Price);
   void HideLowerPaneIfUnused();
   void SetupServerStep(TServerDownload& step, int kind);
-  // One summary trace line for a read's bad lines, not repeated while the file keeps
-  // the same faults.
-  void TraceSummary(int Slot, const std::string& Summary);
   // The bar times the reads place file times on, and whether the bars a read was placed
   // on are still the chart's (bars added since keep them).
   TBarTimes BarTimesNow() const;

@@ -214,11 +214,11 @@ void TfraGHLOCDaily::CreateDailyControls() {
   const QColor fills[4] = {Qt::white, Qt::red, QColor(0xA6, 0xCA, 0xF0), QColor(0xFF, 0x00, 0xFF)};
   for (std::size_t i = 0; i < 4; ++i) {
     const QPoint at(static_cast<int>(i) * 17, 0);
-    ImgColourOFF[i] = MakeImage(pnlTrendLines, offNames[i], fills[i].darker(250), "", true, at);
-    ImgColourON[i] = MakeImage(pnlTrendLines, onNames[i], fills[i], "", false, at);
+    ImgColourOFF[i] = MakeImage(TrendColourPanel(), offNames[i], fills[i].darker(250), "", true, at);
+    ImgColourON[i] = MakeImage(TrendColourPanel(), onNames[i], fills[i], "", false, at);
   }
-  pnlTrendLines->resize(4 * 17, 15);
-  pnlTrendLines->move(60, 32);
+  TrendColourPanel()->resize(4 * 17, 15);
+  TrendColourPanel()->move(60, 32);
   KeepTitleBelowPictures();
 
   for (QLabel* l : G->findChildren<QLabel*>())
@@ -271,7 +271,7 @@ void TfraGHLOCDaily::LoadHistory(const TRecSymbol& Symbol) {
   TfraGBase::LoadHistory(Symbol);
   ShowTradingHours(Symbol);
   ClearChart();
-  SymbolCode = Symbol.CodDB;
+  SetSymbolCode(Symbol.CodDB);
   Weekly = GraphRec.Style == CVBARS_WEEKLY;
   if (Symbol.ReqToIB == 0) endDate_ += 1;
   loadPhase_ = 1;
@@ -280,8 +280,8 @@ void TfraGHLOCDaily::LoadHistory(const TRecSymbol& Symbol) {
   // asks for it.
   request.fromNewest = NewestAnchor{HistoryTable::BarreD, static_cast<double>(historyDays_)};
   StartDailyReader(request);
-  NextTrendColor = TrendWhite;
-  pnlTrendLines->setVisible(Context().Eccomi());
+  SetNextTrendColor(TrendWhite);
+  TrendColourPanel()->setVisible(Context().Eccomi());
 }
 
 void TfraGHLOCDaily::SendData(const TBlockRT& Row) {
@@ -628,10 +628,10 @@ void TfraGHLOCDaily::GetVisibleRange(TVisibleRange& R) {
 
 void TfraGHLOCDaily::InitTools() {
   TfraGHLOC::InitTools();
-  ChartTool8->SetPenColor(BgrColour(TrendWhite));
-  ChartTool11->SetPenColor(BgrColour(TrendViolet));
-  ChartTool8->SetActive(true);
-  ChartTool11->SetActive(true);
+  DrawingTool(7)->SetPenColor(BgrColour(TrendWhite));
+  DrawingTool(10)->SetPenColor(BgrColour(TrendViolet));
+  DrawingTool(7)->SetActive(true);
+  DrawingTool(10)->SetActive(true);
 }
 
 void TfraGHLOCDaily::SetOSMini(std::int32_t Tag) { TfraGBase::SetOSMini(Tag); }
@@ -721,7 +721,7 @@ void TfraGHLOCDaily::ImgTrendColorsClick(QObject* Sender) {
   ColourToolDrawing = -1;
   for (std::size_t i = 0; i < 4; ++i) {
     if (Sender != ImgColourOFF[i]) continue;
-    NextTrendColor = ColourOf[i];
+    SetNextTrendColor(ColourOf[i]);
     for (std::size_t j = 0; j < 4; ++j) ImgColourON[j]->setVisible(j == i);
     ColourToolDrawing = static_cast<int>(i);
   }
@@ -731,13 +731,13 @@ void TfraGHLOCDaily::NewTrendLine(QObject* Sender) {
   TfraGBase::NewTrendLine(Sender);
   TTrendLineTool* target = nullptr;
   if (segmentMode_)
-    target = ChartTool8;
-  else if (NextTrendColor == TrendRed)
-    target = ChartTool9;
-  else if (NextTrendColor == TrendAzure)
-    target = ChartTool10;
-  else if (NextTrendColor == TrendViolet)
-    target = ChartTool11;
+    target = DrawingTool(7);
+  else if (NextTrendColor() == TrendRed)
+    target = DrawingTool(8);
+  else if (NextTrendColor() == TrendAzure)
+    target = DrawingTool(9);
+  else if (NextTrendColor() == TrendViolet)
+    target = DrawingTool(10);
   if (!target || ChartTool2->Count() == 0) return;
   const int newest = ChartTool2->Count() - 1;
   QCPItemLine* from = ChartTool2->Line(newest);
@@ -745,7 +745,7 @@ void TfraGHLOCDaily::NewTrendLine(QObject* Sender) {
                                       ChartTool2->End(newest));
   ChartTool2->RemoveLine(newest);
   QPen pen = copy->pen();
-  pen.setColor(BgrColour(NextTrendColor));
+  pen.setColor(BgrColour(NextTrendColor()));
   copy->setPen(pen);
 }
 
@@ -773,7 +773,7 @@ void TfraGHLOCDaily::SelectTrendLine(QObject* Sender) {
 
 void TfraGHLOCDaily::ExtendTrendLines() {
   const double last = Calc->BarCount - 1;
-  for (TTrendLineTool* tool : {ChartTool2, ChartTool9, ChartTool10, ChartTool11}) {
+  for (TTrendLineTool* tool : {ChartTool2, DrawingTool(8), DrawingTool(9), DrawingTool(10)}) {
     for (int i = 0; i < tool->Count(); ++i) {
       const QPointF a = tool->Start(i), b = tool->End(i);
       // A vertical line has no slope to keep: the pass ends there.
@@ -814,7 +814,7 @@ void TfraGHLOCDaily::ShowDataWindow(int Bar) {
   } catch (const std::exception&) {
     values = "Errore lettura dato";
   }
-  shell->ShowData(SymbolCode, DailyDataWindowNames, values);
+  shell->ShowData(SymbolCode(), DailyDataWindowNames, values);
 }
 
 void TfraGHLOCDaily::VolumePeakLines(double X, double Y) {
@@ -900,7 +900,7 @@ void TfraGHLOCDaily::ImgTabStatsClick() {
   const TCalcClass& e = *Calc;
   const auto n = static_cast<std::ptrdiff_t>(std::max(e.BarCount, 0));
   auto head = [n](const std::vector<double>& a) { return std::vector<double>(a.begin(), a.begin() + n); };
-  shell->ShowDailyVolatility(SymbolCode, head(e.BarOpen2), head(e.BarHigh2), head(e.BarClose2), head(e.BarClose));
+  shell->ShowDailyVolatility(SymbolCode(), head(e.BarOpen2), head(e.BarHigh2), head(e.BarClose2), head(e.BarClose));
 }
 
 }  // namespace qv

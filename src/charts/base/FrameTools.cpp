@@ -170,6 +170,18 @@ void TfraGBase::tmrPopUpTimer() {
   if (popupWanted_) SetAutoPopup(true);
 }
 
+void TfraGBase::SuspendPopup() {
+  popupWanted_ = G->AutoPopup();
+  if (popupWanted_) SetAutoPopup(false);
+}
+
+void TfraGBase::RestorePopupSoon() { tmrPopUp->start(); }
+
+void TfraGBase::SetPopupWanted(bool On) {
+  SetAutoPopup(On);
+  popupWanted_ = On;
+}
+
 // ---- cursor, colours, formats, axes ----
 
 void TfraGBase::SetCursorMode(std::int32_t Mode) {

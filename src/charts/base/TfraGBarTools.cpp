@@ -34,6 +34,7 @@
 #include "TChartTools.h"
 #include "TFrameStatusBar.h"
 #include "TNumberTicker.h"
+#include "TTrendColourIcons.h"
 #include "TTrendLineTool.h"
 #include "TViewScrollBar.h"
 #include "app/Globals.h"
@@ -148,26 +149,27 @@ void TfraGBarTools::CreateBarToolControls() {
   ImgAccOFF = ChartImage(G, "ImgAccOFF", ChartIcon(QColor(0x60, 0x60, 0x60), "B"), true, {x, 0});
   ImgAccON = ChartImage(G, "ImgAccON", ChartIcon(QColor(0xFF, 0xFF, 0x80), "B"), false, {x, 0});
 
-  // The colour images, each OFF image with its ON image over it.
-  pnlTrendLines = new QWidget(G);
-  pnlTrendLines->setObjectName("pnlTrendLines");
-  auto* row = new QHBoxLayout(pnlTrendLines);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(1);
+  // The colour images, each OFF image with its ON image at its place.
   const QColor dim(0x50, 0x50, 0x50);
-  auto pair = [&](QLabel*& off, QLabel*& on, const char* offName, const char* onName, QColor colour, int tag) {
-    off = ChartImage(pnlTrendLines, offName, ChartIcon(dim, ""), true, {}, tag);
-    on = ChartImage(pnlTrendLines, onName, ChartIcon(colour, ""), false, {}, tag);
-    off->setStyleSheet(QString("border: 2px solid %1;").arg(colour.name()));
-    row->addWidget(off);
-    row->addWidget(on);
-  };
-  pair(ImgBiancoOFF, ImgBiancoON, "ImgBiancoOFF", "ImgBiancoON", Qt::white, 1);
-  pair(ImgGialloOFF, ImgGialloON, "ImgGialloOFF", "ImgGialloON", Qt::yellow, 8);
-  pair(ImgOrangeOFF, ImgOrangeON, "ImgOrangeOFF", "ImgOrangeON", QColor(0x00, 0xBF, 0xBF), 9);
-  pair(ImgViolaOFF, ImgViolaON, "ImgViolaOFF", "ImgViolaON", QColor(0xFF, 0x00, 0xFF), 10);
-  pnlTrendLines->adjustSize();
-  pnlTrendLines->move(2, 16);
+  trendColours_ = std::make_unique<TTrendColourIcons>(
+      G,
+      std::vector<TTrendColourIcons::TColour>{{"ImgBianco", Qt::white, 1},
+                                              {"ImgGiallo", Qt::yellow, 8},
+                                              {"ImgOrange", QColor(0x00, 0xBF, 0xBF), 9},
+                                              {"ImgViola", QColor(0xFF, 0x00, 0xFF), 10}},
+      [dim](const QColor& colour, bool on) {
+        if (on) return ChartIcon(colour, "");
+        // Off: dim, framed in its colour.
+        QPixmap pm = ChartIcon(dim, "");
+        QPainter p(&pm);
+        p.setPen(QPen(colour, 2));
+        p.drawRect(QRectF(pm.rect()).adjusted(1, 1, -1, -1));
+        return pm;
+      },
+      1);
+  QWidget* colours = trendColours_->Panel();
+  colours->adjustSize();
+  colours->move(2, 16);
   PopTrends = new QMenu(this);
   PopTrends->setObjectName("PopTrends");
   DeleteLast1 = PopTrends->addAction("Delete Last");
@@ -178,6 +180,9 @@ void TfraGBarTools::CreateBarToolControls() {
           [this] { guarded("TfraGBarTools.DeleteLast1Click", [&] { DeleteLast1Click(); }); });
   connect(DeleteAll1, &QAction::triggered, this,
           [this] { guarded("TfraGBarTools.DeleteAll1Click", [&] { DeleteAll1Click(); }); });
+  trendColours_->SetMenu(PopTrends);
+  trendColours_->OnChoose([this](int Colour) { ImgTrendColorsClick(Colour); });
+  trendColours_->OnPress([this](int Tag) { ImgViolaONMouseDown(Tag); });
 
   // New lines are drawn on tool 1 and moved to their colour's tool (NewTrendLine): the
   // colour tools only select, once their colour is chosen.
@@ -194,8 +199,7 @@ void TfraGBarTools::CreateBarToolControls() {
     const QEvent::Type t = e->type();
     return (t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease) && BarToolEvent(w, e);
   });
-  for (QLabel* l : {ImgBiancoOFF, ImgBiancoON, ImgGialloOFF, ImgGialloON, ImgOrangeOFF, ImgOrangeON, ImgViolaOFF,
-                    ImgViolaON, ImgUnlock, ImgLock, st250, st2500, StaticText1, StaticText2, ImgAccOFF, ImgAccON})
+  for (QLabel* l : {ImgUnlock, ImgLock, st250, st2500, StaticText1, StaticText2, ImgAccOFF, ImgAccON})
     l->installEventFilter(hook);
 
   connect(G, &QCustomPlot::mousePress, this,
@@ -207,24 +211,14 @@ void TfraGBarTools::CreateBarToolControls() {
 }
 
 bool TfraGBarTools::BarToolEvent(QObject* Watched, QEvent* Event) {
-  const bool press = Event->type() == QEvent::MouseButtonPress;
-  const Qt::MouseButton button = static_cast<QMouseEvent*>(Event)->button();
-  const bool colour = Watched->parent() == pnlTrendLines;
+  if (Event->type() != QEvent::MouseButtonRelease) return true;
   guarded("TfraGBarTools.ToolClick", [&] {
-    if (press) {
-      if (colour) ImgViolaONMouseDown(Watched);
-      if (colour && button == Qt::RightButton) PopTrends->popup(QCursor::pos());
-      return;
-    }
-    if (colour) {
-      if (button == Qt::LeftButton) ImgTrendColorsClick(Watched);
-    } else if (Watched == ImgAccOFF || Watched == ImgAccON) {
-      ImgAccOFFClick(Watched);
-    } else if (Watched == ImgUnlock || Watched == ImgLock) {
+    if (Watched == ImgAccOFF || Watched == ImgAccON)
+      ImgAccOFFClick(Watched == ImgAccOFF);
+    else if (Watched == ImgUnlock || Watched == ImgLock)
       ImgUnlockClick();
-    } else {
+    else
       st250Click(Watched);
-    }
   });
   return true;
 }
@@ -232,7 +226,7 @@ bool TfraGBarTools::BarToolEvent(QObject* Watched, QEvent* Event) {
 // ---- view window ----
 
 void TfraGBarTools::InitSBG() {
-  LevelToolIndex = 1;
+  levelToolIndex_ = 1;
   const QSignalBlocker quiet(SBG);
   SBG->setRange(0, 0);
   SBG->setValue(0);
@@ -240,7 +234,7 @@ void TfraGBarTools::InitSBG() {
   SBG->setSingleStep(1);
 }
 
-bool TfraGBarTools::Locked() const { return ImgLock && !ImgLock->isHidden(); }
+bool TfraGBarTools::Locked() const { return locked_; }
 
 void TfraGBarTools::UpdateScrollBar(std::int32_t N) {
   if (Locked()) return;
@@ -287,9 +281,9 @@ void TfraGBarTools::KeepTitleBelowPictures() {
 }
 
 void TfraGBarTools::ImgUnlockClick() {
-  const bool lock = !Locked();
-  ImgLock->setVisible(lock);
-  ImgUnlock->setVisible(!lock);
+  locked_ = !locked_;
+  ImgLock->setVisible(locked_);
+  ImgUnlock->setVisible(!locked_);
 }
 
 void TfraGBarTools::st250Click(QObject* Sender) {
@@ -359,52 +353,47 @@ TTrendLineTool* TfraGBarTools::DrawingTool(int Index) const {
 
 // ---- colours ----
 
-void TfraGBarTools::ImgTrendColorsClick(QObject* Sender) {
-  struct Colour {
-    QLabel* off;
-    QLabel* on;
-    TColor colour;
-    TTrendLineTool* tool;
-  };
-  const Colour colours[] = {{ImgBiancoOFF, ImgBiancoON, TrendWhite, ChartTool8},
-                            {ImgGialloOFF, ImgGialloON, TrendYellow, ChartTool9},
-                            {ImgOrangeOFF, ImgOrangeON, TrendThird, ChartTool10},
-                            {ImgViolaOFF, ImgViolaON, TrendViolet, ChartTool11}};
+void TfraGBarTools::ImgTrendColorsClick(int Colour) {
+  const std::pair<TColor, TTrendLineTool*> colours[] = {
+      {TrendWhite, ChartTool8}, {TrendYellow, ChartTool9}, {TrendThird, ChartTool10}, {TrendViolet, ChartTool11}};
   // Drawing stays on tool 1 (NewTrendLine moves the line): the chosen tool only selects,
   // so that a line is never drawn twice.
-  for (const Colour& c : colours) c.tool->SetMouseSelect(false);
-  for (const Colour& c : colours) {
-    if (Sender != c.off) continue;
-    NextTrendColor = c.colour;
-    for (const Colour& other : colours) {
-      other.on->setVisible(&other == &c);
-      other.off->setVisible(&other != &c);
-    }
-    c.tool->SetMouseSelect(true);
-  }
+  for (const auto& c : colours) c.second->SetMouseSelect(false);
+  if (Colour < 0 || Colour >= static_cast<int>(std::size(colours))) return;
+  const auto& [colour, tool] = colours[Colour];
+  nextTrendColor_ = colour;
+  trendColours_->Show(Colour);
+  tool->SetMouseSelect(true);
 }
 
-void TfraGBarTools::ImgViolaONMouseDown(QObject* Sender) {
-  LevelToolIndex = static_cast<std::uint8_t>(Sender->property("Tag").toInt());
+void TfraGBarTools::ImgViolaONMouseDown(int Tag) { levelToolIndex_ = static_cast<std::uint8_t>(Tag); }
+
+void TfraGBarTools::ShowTrendColour(int Colour) { trendColours_->Show(Colour); }
+
+QLabel* TfraGBarTools::VisibleCountText(int Index) const {
+  QLabel* const texts[] = {st250, st2500, StaticText1, StaticText2};
+  return Index >= 0 && Index < 4 ? texts[Index] : nullptr;
 }
+
+QWidget* TfraGBarTools::TrendColourPanel() const { return trendColours_ ? trendColours_->Panel() : nullptr; }
 
 void TfraGBarTools::DeleteLast1Click() {
-  TTrendLineTool* t = DrawingTool(LevelToolIndex);
+  TTrendLineTool* t = DrawingTool(levelToolIndex_);
   if (t && t->Count() > 0) t->RemoveLine(t->Count() - 1);
   G->RepaintTools();
 }
 
 void TfraGBarTools::DeleteAll1Click() {
-  if (TTrendLineTool* t = DrawingTool(LevelToolIndex)) t->Clear();
+  if (TTrendLineTool* t = DrawingTool(levelToolIndex_)) t->Clear();
   G->RepaintTools();
 }
 
-void TfraGBarTools::ImgAccOFFClick(QObject* Sender) {
-  LevelClickMode = Sender == ImgAccOFF;
-  ImgAccON->setVisible(LevelClickMode);
-  ImgAccOFF->setVisible(!LevelClickMode);
+void TfraGBarTools::ImgAccOFFClick(bool On) {
+  levelClickMode_ = On;
+  ImgAccON->setVisible(levelClickMode_);
+  ImgAccOFF->setVisible(!levelClickMode_);
   // A right button that draws a level line opens no menu.
-  G->SetAutoPopup(!LevelClickMode);
+  G->SetAutoPopup(!levelClickMode_);
   popupWanted_ = G->AutoPopup();
 }
 
@@ -416,15 +405,15 @@ void TfraGBarTools::NewTrendLine(QObject* Sender) {
   int target = 1;
   if (segmentMode_)
     target = 7;
-  else if (NextTrendColor == TrendYellow)
+  else if (nextTrendColor_ == TrendYellow)
     target = 8;
-  else if (NextTrendColor == TrendThird)
+  else if (nextTrendColor_ == TrendThird)
     target = 9;
-  else if (NextTrendColor == TrendViolet)
+  else if (nextTrendColor_ == TrendViolet)
     target = 10;
   const int last = ChartTool2->Count() - 1;
   if (target == 1 || last < 0) return;
-  ChartTool2->MoveLine(last, *DrawingTool(target))->setPen(QPen(BgrColour(NextTrendColor)));
+  ChartTool2->MoveLine(last, *DrawingTool(target))->setPen(QPen(BgrColour(nextTrendColor_)));
   G->RepaintTools();
 }
 
@@ -510,7 +499,7 @@ void TfraGBarTools::ExtendLinesToNewestBar() {
       for (int i = 0; i < t->Count(); ++i) {
         const QPointF a = t->Start(i), b = t->End(i);
         if (a.x() == b.x()) {
-          if (VerticalLineEndsRedraw) return;
+          if (verticalLineEndsRedraw_) return;
           continue;
         }
         const double m = (a.y() - b.y()) / (a.x() - b.x());
@@ -535,11 +524,11 @@ void TfraGBarTools::SaveTrendLines() {
 // ---- level lines ----
 
 void TfraGBarTools::AddLevelLine(std::int32_t I, double V) {
-  TTrendLineTool* tool = DrawingTool(LevelToolIndex);
+  TTrendLineTool* tool = DrawingTool(levelToolIndex_);
   const QCPAbstractPlottable* s = LevelSeries();
   if (!tool || !s) return;
   QCPItemLine* l = tool->AddLine(s->keyAxis(), s->valueAxis(), {static_cast<double>(I), V}, {I + 600.0, V});
-  l->setPen(QPen(BgrColour(NextTrendColor)));
+  l->setPen(QPen(BgrColour(nextTrendColor_)));
 }
 
 // ---- the mouse: read-outs, the two-click study tools, the click-made lines ----
@@ -662,7 +651,7 @@ void TfraGBarTools::ToolClickAt(double X, double Y) {
       for (const std::string& l : lines) text += l + "\r\n";
       // Safe name, temporary name and rename: another program reads the folder.
       TEngineFileExport(Context().DownloadDir)
-          .RewriteFile("ForzaResSup_" + SafeFileName(SymbolCode) + FormatDateTime("yyyymmdd_hhnnsszzz", Now()) + ".txt",
+          .RewriteFile("ForzaResSup_" + SafeFileName(symbolCode_) + FormatDateTime("yyyymmdd_hhnnsszzz", Now()) + ".txt",
                        text);
       ShowStatusMessage(2, "Salvate informazioni forza Resistenze Supporti");
     }
@@ -691,7 +680,7 @@ std::string TfraGBarTools::DataWindowText(std::int32_t I) const {
 }
 
 void TfraGBarTools::DataWindowAt(std::int32_t I) {
-  if (IFrameShell* shell = Context().Shell()) shell->ShowData(SymbolCode, PercHeader, DataWindowText(I));
+  if (IFrameShell* shell = Context().Shell()) shell->ShowData(symbolCode_, PercHeader, DataWindowText(I));
 }
 
 void TfraGBarTools::GMouseMove(QMouseEvent* Event) {
@@ -716,7 +705,7 @@ void TfraGBarTools::GMouseUp(QMouseEvent* Event) {
   try {
     const QPointF pos = Event->position();
     const bool right = Event->button() == Qt::RightButton;
-    if (right && LevelClickMode) {
+    if (right && levelClickMode_) {
       const QCPAbstractPlottable* s = MouseSeries();
       const double x = s ? s->keyAxis()->pixelToCoord(pos.x()) : -1;
       if (x < 0) return;
@@ -774,7 +763,7 @@ void TfraGBarTools::AutoPercentTool() {
   const QCPRange r = s->keyAxis()->range();
   const std::vector<std::string> lines = AutoPercentLines(Trunc(r.lower), Trunc(r.upper));
   if (lines.empty()) return;  // no bar in view
-  if (IFrameShell* shell = Context().Shell()) shell->ShowAdditionalInfo(SymbolCode + " :Tool Percentuale", lines);
+  if (IFrameShell* shell = Context().Shell()) shell->ShowAdditionalInfo(symbolCode_ + " :Tool Percentuale", lines);
 }
 
 // ---- Market Navigator: from the last price back over the bars, every third-level
@@ -797,7 +786,7 @@ bool TfraGBarTools::MarketNavigatorReport(TMarketNavigatorReport& Report) const 
   const std::string caption = chartWindow_ ? chartWindow_->Window()->windowTitle().toStdString() : std::string();
   Report = {};
   Report.Header = "MN: " + caption + ":" + timeText;
-  Report.Lines = {"Title: " + SymbolCode, "Time: " + timeText, "Last: " + F(ref)};
+  Report.Lines = {"Title: " + symbolCode_, "Time: " + timeText, "Last: " + F(ref)};
   RecValues& rows = Report.Values;
   auto addRow = [&](double v, std::int32_t kind, DateTime t) {
     rows.Values.push_back(v);

@@ -11,9 +11,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "TEventHook.h"
 #include "TViewScrollBar.h"
 #include "TfraGBase.h"
 
@@ -27,19 +29,8 @@ class QPixmap;
 
 namespace qv {
 
+class TTrendColourIcons;
 class TTrendLineTool;
-
-// Events of a frame's controls go to one handler of the frame.
-class TEventHook : public QObject {
- public:
-  TEventHook(QObject* parent, std::function<bool(QObject*, QEvent*)> fn) : QObject(parent), fn_(std::move(fn)) {}
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override { return fn_(watched, event); }
-
- private:
-  std::function<bool(QObject*, QEvent*)> fn_;
-};
 
 // A small square picture with a letter, the look of every image button on a chart.
 QPixmap ChartIcon(const QColor& Fill, const QString& Letter);
@@ -71,43 +62,22 @@ class TfraGBarTools : public TfraGBase {
   explicit TfraGBarTools(QWidget* owner, GStyle style, const TFrameContext& context);
   ~TfraGBarTools() override;
 
-  // ================= components =================
-  TCursorTool* ChartTool7 = nullptr;     // 6 second cursor line
-  TTrendLineTool* ChartTool8 = nullptr;  // 7 segments and white lines
-  TTrendLineTool* ChartTool9 = nullptr;  // 8 yellow
-  TTrendLineTool* ChartTool10 = nullptr; // 9 $BFBF00
-  TTrendLineTool* ChartTool11 = nullptr; // 10 $FF00FF
-  TViewScrollBar* SBG = nullptr;
-  QLabel* ImgUnlock = nullptr;
-  QLabel* ImgLock = nullptr;
-  QLabel* st250 = nullptr;
-  QLabel* st2500 = nullptr;
-  QLabel* StaticText1 = nullptr;
-  QLabel* StaticText2 = nullptr;
-  QLabel* ImgAccOFF = nullptr;
-  QLabel* ImgAccON = nullptr;
-  QWidget* pnlTrendLines = nullptr;
-  QLabel* ImgBiancoOFF = nullptr;
-  QLabel* ImgBiancoON = nullptr;
-  QLabel* ImgGialloOFF = nullptr;
-  QLabel* ImgGialloON = nullptr;
-  QLabel* ImgOrangeOFF = nullptr;
-  QLabel* ImgOrangeON = nullptr;
-  QLabel* ImgViolaOFF = nullptr;
-  QLabel* ImgViolaON = nullptr;
-  QMenu* PopTrends = nullptr;
-  QAction* DeleteLast1 = nullptr;
-  QAction* DeleteAll1 = nullptr;
-
-  // ================= fields =================
-  std::string SymbolCode;
-  TColor NextTrendColor = TrendWhite;
-  std::uint8_t LevelToolIndex = 1;
-  bool LevelClickMode = false;
-  // RedrawTrendLines stops at a vertical line (false: leaves it and goes on).
-  bool VerticalLineEndsRedraw = true;
   // The data window's row titles of the percentile reading.
-  std::string PercHeader = "Time\r\nPrice\r\n1%\r\n2%\r\n3%\r\n4%\r\nAcc30";
+  static constexpr const char* PercHeader = "Time\r\nPrice\r\n1%\r\n2%\r\n3%\r\n4%\r\nAcc30";
+
+  // ================= components and state =================
+  // Tool 6, the second cursor line.
+  TCursorTool* SecondCursor() const { return ChartTool7; }
+  TViewScrollBar* ScrollBar() const { return SBG; }
+  // The instrument's code of the last load (the bar chart's server bar file may name
+  // another).
+  const std::string& SymbolCode() const { return symbolCode_; }
+  void SetSymbolCode(const std::string& Code) { symbolCode_ = Code; }
+  // The colour of the next user line and the tool the colour pictures' menu acts on.
+  TColor NextTrendColor() const { return nextTrendColor_; }
+  std::uint8_t LevelToolIndex() const { return levelToolIndex_; }
+  // A right click draws a level line (the ImgAccOFF / ImgAccON switch).
+  bool LevelClickMode() const { return levelClickMode_; }
 
   // ================= view window =================
   void InitSBG();
@@ -118,7 +88,6 @@ class TfraGBarTools : public TfraGBase {
   // their own at every live bar close; a user's move on it shows at once.
   void HoldScrollBarRepaint();
   void SBGChange();
-  bool userScroll_ = false;  // the scroll bar's next change is a user's
   void ImgUnlockClick();
   void st250Click(QObject* Sender);
 
@@ -131,12 +100,18 @@ class TfraGBarTools : public TfraGBase {
   void GetVisibleRange(TVisibleRange& R) override;
 
   // ================= trend and level lines =================
-  void ImgTrendColorsClick(QObject* Sender);
-  void ImgViolaONMouseDown(QObject* Sender);
+  // The colour pictures' row, "pnlTrendLines" (a frame may add pictures to its row).
+  QWidget* TrendColourPanel() const;
+  // A colour chosen by its picture (0 white, 1 yellow, 2 the third colour, 3 violet; -1
+  // the chosen one's own picture), the tool the menu acts on by a picture's tag.
+  void ImgTrendColorsClick(int Colour);
+  void ImgViolaONMouseDown(int Tag);
+  void ShowTrendColour(int Colour);
   void DeleteLast1Click();
   void DeleteAll1Click();
   void OnLocalSelectTrendLines(QObject* Sender);
-  void ImgAccOFFClick(QObject* Sender);
+  // The level-click switch's pictures: On from ImgAccOFF.
+  void ImgAccOFFClick(bool On);
   void NewTrendLine(QObject* Sender) override;
   void SelectTrendLine(QObject* Sender) override;
   // The status read-out of line Index of tool 1.
@@ -191,6 +166,15 @@ class TfraGBarTools : public TfraGBase {
   // The bar chart's overshooting study switch, kept with the window's settings.
   std::int32_t bollState_ = 9;
 
+  void SetNextTrendColor(TColor Colour) { nextTrendColor_ = Colour; }
+  // RedrawTrendLines stops at a vertical line (false: leaves it and goes on).
+  void SetVerticalLineEndsRedraw(bool Ends) { verticalLineEndsRedraw_ = Ends; }
+  // The shared controls a frame places or hides: the visible-count texts (0 "250",
+  // 1 "800", 2 "60", 3 "120"), the level-click switch, the colour pictures' menu.
+  QLabel* VisibleCountText(int Index) const;
+  QLabel* LevelClickImage(bool On) const { return On ? ImgAccON : ImgAccOFF; }
+  QMenu* TrendMenu() const { return PopTrends; }
+
   // Tools 5..17 appended to the chart's list after the base's 0..4, for a chart that
   // has no work for tools 5 and 11..17.
   void CreateColourTools();
@@ -226,6 +210,33 @@ class TfraGBarTools : public TfraGBase {
 
  private:
   bool BarToolEvent(QObject* Watched, QEvent* Event);
+
+  TCursorTool* ChartTool7 = nullptr;      // 6 second cursor line
+  TTrendLineTool* ChartTool8 = nullptr;   // 7 segments and white lines
+  TTrendLineTool* ChartTool9 = nullptr;   // 8 yellow
+  TTrendLineTool* ChartTool10 = nullptr;  // 9 $BFBF00
+  TTrendLineTool* ChartTool11 = nullptr;  // 10 $FF00FF
+  TViewScrollBar* SBG = nullptr;
+  QLabel* ImgUnlock = nullptr;
+  QLabel* ImgLock = nullptr;
+  QLabel* st250 = nullptr;
+  QLabel* st2500 = nullptr;
+  QLabel* StaticText1 = nullptr;
+  QLabel* StaticText2 = nullptr;
+  QLabel* ImgAccOFF = nullptr;
+  QLabel* ImgAccON = nullptr;
+  QMenu* PopTrends = nullptr;
+  QAction* DeleteLast1 = nullptr;
+  QAction* DeleteAll1 = nullptr;
+  std::unique_ptr<TTrendColourIcons> trendColours_;
+
+  std::string symbolCode_;
+  TColor nextTrendColor_ = TrendWhite;
+  std::uint8_t levelToolIndex_ = 1;
+  bool levelClickMode_ = false;
+  bool verticalLineEndsRedraw_ = true;
+  bool userScroll_ = false;  // the scroll bar's next change is a user's
+  bool locked_ = false;      // the view window stays where the user put it
 };
 
 }  // namespace qv

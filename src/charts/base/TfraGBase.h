@@ -174,6 +174,7 @@ class TfraGBase : public QWidget, public HRealtimeDispatcher, public IDispatcher
   const ReaderHandle& HistReader() const { return histReader_; }
   const ReaderHandle& DailyReader() const { return dailyReader_; }
   QObject* ClickedObject() const { return clickedObject_; }
+  void SetClickedObject(QObject* Object) { clickedObject_ = Object; }
   bool CursorOff() const { return cursorOff_; }
   const std::string& PriceFormat() const { return priceFormat_; }
   const std::string& PriceFormatLong() const { return priceFormatLong_; }
@@ -279,6 +280,12 @@ class TfraGBase : public QWidget, public HRealtimeDispatcher, public IDispatcher
   void CustomImagesClick(QObject* Sender);
   void ImgTrendSIClick(QObject* Sender);
   void tmrPopUpTimer();
+  // While a pick waits for the right button the chart's pop-up menu stays closed
+  // (PopupWanted keeps whether it was on); the pop-up timer gives it back.
+  void SuspendPopup();
+  void RestorePopupSoon();
+  // Right presses open the pop-up menu (On) or belong to a mode of the frame.
+  void SetPopupWanted(bool On);
   void ImgHideToolBClick(QObject* Sender);
   // Three user lines from X0 to X1: Intercept + Slope * X, and that minus and plus Width.
   void DrawRegressionChannel(std::int32_t X0, std::int32_t X1, double Slope, double Intercept, double Width);

@@ -1,5 +1,5 @@
 #pragma once
-// The line chart's panes, axes and plottables, named for what they draw. ByIndex keeps
+// The line chart's panes, axes, plottables and tools, named for what they draw. ByIndex keeps
 // the index order the chart's parts use (the mouse read-outs, the presets, the slim chart
 // that swaps 'Volumes' and 'ShortTrades').
 
@@ -16,6 +16,8 @@ namespace qv {
 class TArrayLine;
 class TChart;
 class THorizontalBars;
+class THorizontalLineTool;
+class TUserLinesTool;
 
 // Five panes: a left column of acceleration, price and volume panes sharing the point
 // axis, and the two histograms right of it. Custom[0] is unused (no series).
@@ -61,6 +63,24 @@ struct TLineSeries {
   QCPGraph* Sum30AccMark = nullptr;          // 24 'PosAcc30SuAccelerazione'
   std::array<QCPAbstractPlottable*, Count> ByIndex{};
 };
+
+// The line tools after the base's five, at their indexes.
+struct TLineTools {
+  THorizontalLineTool* ChartTool6 = nullptr;   // 5 last price
+  TUserLinesTool* ChartTool7 = nullptr;        // 6 second line set
+  THorizontalLineTool* ChartTool8 = nullptr;   // 7 book pressure 0.3
+  THorizontalLineTool* ChartTool9 = nullptr;   // 8 book pressure 0.7
+  TUserLinesTool* ChartTool10 = nullptr;       // 9 segments
+  TUserLinesTool* ChartTool11 = nullptr;       // 10 yellow lines
+  TUserLinesTool* ChartTool12 = nullptr;       // 11 third-colour lines
+  TUserLinesTool* ChartTool13 = nullptr;       // 12 fuchsia lines
+  THorizontalLineTool* ChartTool14 = nullptr;  // 13 Acc120 threshold
+  THorizontalLineTool* ChartTool15 = nullptr;  // 14 Acc10 threshold
+  THorizontalLineTool* ChartTool16 = nullptr;  // 15 the slim chart's last-price line
+};
+
+// The first point of the visible window of N points out of n.
+inline int FirstVisible(int n, int N) { return N < n ? n - N : 0; }
 
 // A marker series of one point.
 void OnePoint(QCPGraph* g, double key, double value);

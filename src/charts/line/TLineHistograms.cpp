@@ -6,7 +6,8 @@
 
 #include "TCalcClass.h"
 #include "THorizontalBars.h"
-#include "TfraGLineare.h"
+#include "LinePlots.h"
+#include "TfraGBase.h"
 #include "util/Trace.h"
 
 namespace qv {
@@ -17,6 +18,8 @@ QCPRange PriceRange(double low, double high) {
   return QCPRange(low, high);
 }
 }  // namespace
+
+const TCalcClass& TLineHistograms::Engine() const { return *frame_.Engine(); }
 
 void TLineHistograms::FullDraw() {
   due_ = false;
@@ -30,14 +33,15 @@ void TLineHistograms::BeforeRepaint() {
 }
 
 void TLineHistograms::Draw() {
-  if (!frame_.LineHistograms()) return;
-  if (frame_.Calc->IstoDays == 1)
+  if (!enabled_) return;
+  const TCalcClass& c = Engine();
+  if (c.IstoDays == 1)
     ShowToday();
-  else if (frame_.Calc->IstoDays == 2)
+  else if (c.IstoDays == 2)
     ShowTwoDays();
-  if (frame_.Calc->IstoKind == 2 && frame_.Calc->IstoFromPoint.Active)
+  if (c.IstoKind == 2 && c.IstoFromPoint.Active)
     DrawFromPoint();
-  else if (frame_.Calc->IstoKind == 3)
+  else if (c.IstoKind == 3)
     DrawTime();
 }
 
@@ -51,45 +55,45 @@ void TLineHistograms::Marker(QCPGraph* m, const TArrIstOggiIeri& h) { OnePoint(m
 
 void TLineHistograms::SameAxisStep() {
   if (sameAxis_) {
-    const double top = std::max(frame_.panes_.Custom[2]->range().upper, frame_.panes_.Custom[4]->range().upper);
-    frame_.panes_.Custom[2]->setRange(0, top);
-    frame_.panes_.Custom[4]->setRange(0, top);
+    const double top = std::max(panes_.Custom[2]->range().upper, panes_.Custom[4]->range().upper);
+    panes_.Custom[2]->setRange(0, top);
+    panes_.Custom[4]->setRange(0, top);
   } else {
-    frame_.plots_.TodayBars->rescaleValueAxis(false, false);
-    frame_.plots_.YesterdayBars->rescaleValueAxis(false, false);
-    for (QCPAxis* a : {frame_.panes_.Custom[2], frame_.panes_.Custom[4]}) a->setRangeLower(0);
+    plots_.TodayBars->rescaleValueAxis(false, false);
+    plots_.YesterdayBars->rescaleValueAxis(false, false);
+    for (QCPAxis* a : {panes_.Custom[2], panes_.Custom[4]}) a->setRangeLower(0);
   }
 }
 
 void TLineHistograms::ShowToday() {
-  const TCalcClass& c = *frame_.Calc;
+  const TCalcClass& c = Engine();
   if (!c.IstoOggi.Empty) {
-    Fill(frame_.plots_.TodayBars, c.IstoOggi);
-    frame_.panes_.Custom[3]->setRange(PriceRange(c.IstoOggi.Low, c.IstoOggi.High));
-    Marker(frame_.plots_.TodayMark, c.IstoOggi);
-    OnePoint(frame_.plots_.TodayBvpMark, c.IstoOggi.LastVolume,
+    Fill(plots_.TodayBars, c.IstoOggi);
+    panes_.Custom[3]->setRange(PriceRange(c.IstoOggi.Low, c.IstoOggi.High));
+    Marker(plots_.TodayMark, c.IstoOggi);
+    OnePoint(plots_.TodayBvpMark, c.IstoOggi.LastVolume,
              c.PointCount > 0 ? c.PointBPV[static_cast<std::size_t>(c.PointCount - 1)] : 0);
   }
   if (c.IstoKind == 0 && !c.IstoIeri.Empty) {
-    Fill(frame_.plots_.YesterdayBars, c.IstoIeri);
+    Fill(plots_.YesterdayBars, c.IstoIeri);
     double low = c.IstoIeri.Low;
     if (low > c.IstoIeri.High) low = c.IstoIeri.High - 100;
-    frame_.panes_.Custom[5]->setRange(PriceRange(low, c.IstoIeri.High));
-    Marker(frame_.plots_.YesterdayMark, c.IstoIeri);
+    panes_.Custom[5]->setRange(PriceRange(low, c.IstoIeri.High));
+    Marker(plots_.YesterdayMark, c.IstoIeri);
   }
   SameAxisStep();
 }
 
 // Yesterday left, today right, on one price range.
 void TLineHistograms::ShowTwoDays() {
-  const TCalcClass& c = *frame_.Calc;
+  const TCalcClass& c = Engine();
   const double bpv = c.PointCount > 0 ? c.PointBPV[static_cast<std::size_t>(c.PointCount - 1)] : 0;
   if (c.IstoKind != 0) {
     if (!c.IstoOggi.Empty) {
-      Fill(frame_.plots_.TodayBars, c.IstoOggi);
-      frame_.panes_.Custom[3]->setRange(PriceRange(c.IstoOggi.Low, c.IstoOggi.High));
-      Marker(frame_.plots_.TodayMark, c.IstoOggi);
-      OnePoint(frame_.plots_.TodayBvpMark, c.IstoOggi.LastVolume, bpv);
+      Fill(plots_.TodayBars, c.IstoOggi);
+      panes_.Custom[3]->setRange(PriceRange(c.IstoOggi.Low, c.IstoOggi.High));
+      Marker(plots_.TodayMark, c.IstoOggi);
+      OnePoint(plots_.TodayBvpMark, c.IstoOggi.LastVolume, bpv);
     }
     SameAxisStep();
     return;
@@ -99,21 +103,21 @@ void TLineHistograms::ShowTwoDays() {
   if (!c.IstoIeri.Empty) {
     low = std::min(low, c.IstoIeri.Low);
     high = std::max(high, c.IstoIeri.High);
-    Fill(frame_.plots_.TodayBars, c.IstoIeri);
-    frame_.panes_.Custom[3]->setRange(PriceRange(low, high));
-    Marker(frame_.plots_.TodayMark, c.IstoIeri);
+    Fill(plots_.TodayBars, c.IstoIeri);
+    panes_.Custom[3]->setRange(PriceRange(low, high));
+    Marker(plots_.TodayMark, c.IstoIeri);
   }
   if (!c.IstoOggi.Empty) {
-    Fill(frame_.plots_.YesterdayBars, c.IstoOggi);
-    frame_.panes_.Custom[5]->setRange(PriceRange(low, high));
-    Marker(frame_.plots_.YesterdayMark, c.IstoOggi);
-    OnePoint(frame_.plots_.TodayBvpMark, c.IstoOggi.LastVolume, bpv);
+    Fill(plots_.YesterdayBars, c.IstoOggi);
+    panes_.Custom[5]->setRange(PriceRange(low, high));
+    Marker(plots_.YesterdayMark, c.IstoOggi);
+    OnePoint(plots_.TodayBvpMark, c.IstoOggi.LastVolume, bpv);
   }
   SameAxisStep();
 }
 
 void TLineHistograms::DrawTime() {
-  const TCalcClass& c = *frame_.Calc;
+  const TCalcClass& c = Engine();
   const TArrIstOggiIeri& a = c.IstoSessione;
   const TArrIstOggiIeri& b = c.IstoDopoChiusura;
   double low = a.Empty ? b.Low : a.Low, high = a.Empty ? b.High : a.High;
@@ -122,34 +126,34 @@ void TLineHistograms::DrawTime() {
     high = std::max(high, b.High);
   }
   if (!a.Empty) {
-    Fill(frame_.plots_.TodayBars, a);
-    frame_.panes_.Custom[3]->setRange(b.Empty ? PriceRange(a.Low, a.High) : PriceRange(low, high));
-    Marker(frame_.plots_.TodayMark, a);
+    Fill(plots_.TodayBars, a);
+    panes_.Custom[3]->setRange(b.Empty ? PriceRange(a.Low, a.High) : PriceRange(low, high));
+    Marker(plots_.TodayMark, a);
   }
   if (!b.Empty) {
-    Fill(frame_.plots_.YesterdayBars, b);
-    Marker(frame_.plots_.YesterdayMark, b);
+    Fill(plots_.YesterdayBars, b);
+    Marker(plots_.YesterdayMark, b);
   }
-  frame_.panes_.Custom[5]->setRange(PriceRange(low, high));
+  panes_.Custom[5]->setRange(PriceRange(low, high));
   SameAxisStep();
 }
 
 void TLineHistograms::DrawRange() {
-  frame_.plots_.YesterdayBars->data()->clear();
-  const TArrIstOggiIeri& h = frame_.Calc->IstoRange;
+  plots_.YesterdayBars->data()->clear();
+  const TArrIstOggiIeri& h = Engine().IstoRange;
   if (h.Empty) return;
-  Fill(frame_.plots_.YesterdayBars, h);
-  frame_.panes_.Custom[5]->setRange(PriceRange(h.Low, h.High));
-  Marker(frame_.plots_.YesterdayMark, h);
+  Fill(plots_.YesterdayBars, h);
+  panes_.Custom[5]->setRange(PriceRange(h.Low, h.High));
+  Marker(plots_.YesterdayMark, h);
 }
 
 void TLineHistograms::DrawFromPoint() {
-  frame_.plots_.YesterdayBars->data()->clear();
-  const TArrIstOggiIeri& h = frame_.Calc->IstoFromPoint;
+  plots_.YesterdayBars->data()->clear();
+  const TArrIstOggiIeri& h = Engine().IstoFromPoint;
   if (h.Empty) return;
-  Fill(frame_.plots_.YesterdayBars, h);
-  frame_.panes_.Custom[5]->setRange(PriceRange(h.Low, h.High));
-  Marker(frame_.plots_.YesterdayMark, h);
+  Fill(plots_.YesterdayBars, h);
+  panes_.Custom[5]->setRange(PriceRange(h.Low, h.High));
+  Marker(plots_.YesterdayMark, h);
 }
 
 }  // namespace qv

@@ -1,7 +1,8 @@
 #pragma once
 // The line chart's two volume-at-price histograms beside the price: today's and
 // yesterday's, the time histograms (session and after the close) and the range and
-// from-point ones, with their last-price markers. They fill the frame's series 4-7 and 15.
+// from-point ones, with their last-price markers. They fill the histogram series 4-7 and
+// 15 and set the histogram axes, from the frame's engine.
 
 #include "ILinePane.h"
 
@@ -9,13 +10,19 @@ class QCPGraph;
 
 namespace qv {
 
-class TfraGLineare;
+class TCalcClass;
+class TfraGBase;
 class THorizontalBars;
 struct TArrIstOggiIeri;
+struct TLinePanes;
+struct TLineSeries;
 
 class TLineHistograms : public ILinePane {
  public:
-  explicit TLineHistograms(TfraGLineare& Frame) : frame_(Frame) {}
+  // The histograms of Frame's engine (read at each draw: a replay start replaces it) on
+  // the series of Plots and the axes of Panes.
+  TLineHistograms(const TfraGBase& Frame, const TLineSeries& Plots, const TLinePanes& Panes)
+      : frame_(Frame), plots_(Plots), panes_(Panes) {}
 
   void FullDraw() override;
   void LiveTrade() override { due_ = true; }
@@ -33,13 +40,20 @@ class TLineHistograms : public ILinePane {
   // Both histograms on one volume axis.
   bool SameAxis() const { return sameAxis_; }
   void SetSameAxis(bool On) { sameAxis_ = On; }
+  // The slim chart has none: the draws draw nothing and no pick makes one.
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool On) { enabled_ = On; }
 
  private:
+  const TCalcClass& Engine() const;
   void Fill(THorizontalBars* s, const TArrIstOggiIeri& h);
   void Marker(QCPGraph* m, const TArrIstOggiIeri& h);
   void SameAxisStep();
 
-  TfraGLineare& frame_;
+  const TfraGBase& frame_;
+  const TLineSeries& plots_;
+  const TLinePanes& panes_;
+  bool enabled_ = true;
   bool sameAxis_ = false;
   bool due_ = false;  // the histograms wait for the next repaint
 };

@@ -1,23 +1,28 @@
-// The line chart's icon strip: its pictures, what a click on each runs, and the icons
-// that switch how the price and acceleration lines are drawn.
+// The line chart's icon strip: its pictures, what a click on each asks for, and the
+// display switches it owns.
 
 #include "TLineIconStrip.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 
-#include <functional>
+#include <algorithm>
+#include <iterator>
+#include <utility>
 #include <vector>
 
 #include "LineIcons.h"
+#include "LinePlots.h"
 #include "TArrayLine.h"
-#include "TCalcClass.h"
 #include "TChart.h"
-#include "TfraGLineare.h"
+#include "TEventHook.h"
+#include "TTrendColourIcons.h"
+#include "TfraGBase.h"
 #include "util/Trace.h"
 
 namespace qv {
@@ -73,50 +78,48 @@ QLabel* LineImageLabel(QWidget* parent, const char* name, const QPixmap& pm, boo
   return l;
 }
 
-TLineIconStrip::TLineIconStrip(TfraGLineare& Frame) : frame_(Frame) {
+
+TLineIconStrip::TLineIconStrip(TfraGBase& Frame, const TLineSeries& Plots, const TLinePanes& Panes,
+                               std::function<void()> Rescale)
+    : frame_(Frame), plots_(Plots), panes_(Panes), rescale_(std::move(Rescale)) {
+  // Only input reaches the handlers: the pictures' other events also come while the
+  // frame is being destroyed, and the hook goes with the strip.
+  hook_ = std::make_unique<TEventHook>(nullptr, [this](QObject* w, QEvent* e) {
+    const QEvent::Type t = e->type();
+    return (t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease || t == QEvent::KeyPress) && Event(w, e);
+  });
+  acc_.Line = &TLineSeries::AccLine;
+  acc_.DotsPressBook = true;
+  acc10_.Line = &TLineSeries::Vol10Line;
   CreateStyleIcons();
   CreateHelpButtons();
   CreateToolIcons();
+  CreateColourIcons();
 }
 
-bool TLineIconStrip::StyleIconClick(QObject* watched) {
-  bool mine = true;
-  guarded("TfraGLineare.ImageClick", [&] {
-    if (watched == ImgAccNormal || watched == ImgAccBold || watched == ImgAccSingleColor ||
-        watched == ImgAccSingleColorBold)
-      ImgAccBoldClick(watched);
-    else if (watched == ImgAccNormal_Giu || watched == ImgAccBold_Giu || watched == ImgAccSingleColor_Giu ||
-             watched == ImgAccSingleColorBold_Giu)
-      ImgAccSingleColorBold_GiuClick(watched);
-    else if (watched == ImgAccGIU || watched == ImgAccSU)
-      ImgAccGIUClick(watched);
-    else if (watched == PriceGreen || watched == PriceColor)
-      PriceGreenClick();
-    else if (watched == BVP)
-      frame_.ToggleBVP();
-    else if (watched == ImgVolume)
-      frame_.ImgVolumeClick();
-    else if (watched == ImgSomma30Off || watched == ImgSomma30On)
-      ImgSomma30OffClick(watched);
-    else if (watched == st3000)
-      frame_.st3000Click();
-    else if (watched->parent() && watched->parent()->property("Tag").toInt() == TfraGLineare::HelpPanelTag)
-      frame_.Image1Click(watched);
-    else
-      mine = false;
-  });
-  return mine;
+TLineIconStrip::~TLineIconStrip() = default;
+
+void TLineIconStrip::OnSwitch(TSwitch Switch, std::function<void(bool)> Run) {
+  onSwitch_[static_cast<std::size_t>(Switch)] = std::move(Run);
 }
 
-// A load starts with the price and the acceleration lines in the engine's colours.
-void TLineIconStrip::ResetColours() {
-  accSingleColour_ = acc10SingleColour_ = priceSingleColour_ = false;
-  frame_.plots_.PriceLine->SetSingleColour(false);
-  PriceGreen->setVisible(false);
-  PriceColor->setVisible(true);
+void TLineIconStrip::OnCommand(TCommand Command, std::function<void()> Run) {
+  onCommand_[static_cast<std::size_t>(Command)] = std::move(Run);
 }
+
+void TLineIconStrip::OnTrendColour(std::function<void(int)> Choose, std::function<void(int)> Press) {
+  colours_->OnChoose(std::move(Choose));
+  colours_->OnPress(std::move(Press));
+}
+
+void TLineIconStrip::Run(TCommand Command) {
+  if (const auto& run = onCommand_[static_cast<std::size_t>(Command)]) run();
+}
+
+// ---- the pictures ----
 
 void TLineIconStrip::CreateStyleIcons() {
+  TChart* G = frame_.Chart();
   const QColor yellow(0xFF, 0xFF, 0x80);
   struct IconDef {
     QLabel*& field;
@@ -127,47 +130,46 @@ void TLineIconStrip::CreateStyleIcons() {
     QPoint at;
   };
   const IconDef icons[] = {
-      {ImgAccNormal, "ImgAccNormal", yellow, "A", true, {2, 20}},
-      {ImgAccBold, "ImgAccBold", yellow, "B", false, {2, 20}},
-      {ImgAccSingleColor, "ImgAccSingleColor", yellow, "S", false, {2, 20}},
-      {ImgAccSingleColorBold, "ImgAccSingleColorBold", yellow, "SB", false, {2, 20}},
-      {ImgAccNormal_Giu, "ImgAccNormal_Giu", yellow, "A", true, {2, 380}},
-      {ImgAccBold_Giu, "ImgAccBold_Giu", yellow, "B", false, {2, 380}},
-      {ImgAccSingleColor_Giu, "ImgAccSingleColor_Giu", yellow, "S", false, {2, 380}},
-      {ImgAccSingleColorBold_Giu, "ImgAccSingleColorBold_Giu", yellow, "SB", false, {2, 380}},
+      {acc_.Icons[0], "ImgAccNormal", yellow, "A", true, {2, 20}},
+      {acc_.Icons[1], "ImgAccBold", yellow, "B", false, {2, 20}},
+      {acc_.Icons[2], "ImgAccSingleColor", yellow, "S", false, {2, 20}},
+      {acc_.Icons[3], "ImgAccSingleColorBold", yellow, "SB", false, {2, 20}},
+      {acc10_.Icons[0], "ImgAccNormal_Giu", yellow, "A", true, {2, 380}},
+      {acc10_.Icons[1], "ImgAccBold_Giu", yellow, "B", false, {2, 380}},
+      {acc10_.Icons[2], "ImgAccSingleColor_Giu", yellow, "S", false, {2, 380}},
+      {acc10_.Icons[3], "ImgAccSingleColorBold_Giu", yellow, "SB", false, {2, 380}},
       {PriceGreen, "PriceGreen", QColor(0, 0xFF, 0), "P", false, {2, 100}},
       {PriceColor, "PriceColor", QColor(0xFF, 0x80, 0), "P", true, {2, 100}},
       {BVP, "BVP", QColor(0xFF, 0, 0xFF), "V", true, {2, 118}},
       {ImgVolume, "ImgVolume", QColor(0x80, 0x80, 0xFF), "Vo", true, {2, 136}},
-      {ImgSomma30Off, "ImgSomma30Off", QColor(0xFF, 0x80, 0), "30", false, {2, 154}},
-      {ImgSomma30On, "ImgSomma30On", QColor(0xFF, 0x80, 0), "30", true, {2, 154}},
+      {PairOf(TSwitch::Somma30).Off, "ImgSomma30Off", QColor(0xFF, 0x80, 0), "30", false, {2, 154}},
+      {PairOf(TSwitch::Somma30).On, "ImgSomma30On", QColor(0xFF, 0x80, 0), "30", true, {2, 154}},
   };
-  for (const IconDef& d : icons)
-    d.field = LineImageLabel(frame_.G, d.name, LineIcon(d.colour, d.letter, d.visible), d.visible, d.at);
-  pnlAccSuGiu = new QWidget(frame_.G);
+  for (const IconDef& d : icons) {
+    d.field = LineImageLabel(G, d.name, LineIcon(d.colour, d.letter, d.visible), d.visible, d.at);
+    d.field->installEventFilter(hook_.get());
+  }
+  pnlAccSuGiu = new QWidget(G);
   pnlAccSuGiu->setObjectName("pnlAccSuGiu");
   pnlAccSuGiu->setGeometry(2, 40, 16, 15);
   ImgAccGIU = LineImageLabel(pnlAccSuGiu, "ImgAccGIU", LineIcon(yellow, "v", true), true, {0, 0});
   ImgAccSU = LineImageLabel(pnlAccSuGiu, "ImgAccSU", LineIcon(yellow, "^", true), false, {0, 0});
-  Panel16 = new QWidget(frame_.G);
+  Panel16 = new QWidget(G);
   Panel16->setObjectName("Panel16");
   Panel16->setGeometry(20, 60, 90, 20);
   edtDynamicOS = new QLineEdit(Panel16);
   edtDynamicOS->setObjectName("edtDynamicOS");
   edtDynamicOS->setGeometry(0, 0, 50, 20);
-  edtDynamicOS->installEventFilter(&frame_);
   st3000 = new QLabel("3000", Panel16);
   st3000->setObjectName("st3000");
   st3000->setStyleSheet("color: white");
   st3000->setCursor(Qt::PointingHandCursor);
   st3000->setGeometry(55, 0, 35, 20);
-  for (QLabel* l : {ImgAccNormal, ImgAccBold, ImgAccSingleColor, ImgAccSingleColorBold, ImgAccNormal_Giu,
-                    ImgAccBold_Giu, ImgAccSingleColor_Giu, ImgAccSingleColorBold_Giu, PriceGreen, PriceColor, BVP,
-                    ImgVolume, ImgSomma30Off, ImgSomma30On, ImgAccGIU, ImgAccSU, st3000})
-    l->installEventFilter(&frame_);
+  for (QObject* o : std::initializer_list<QObject*>{ImgAccGIU, ImgAccSU, edtDynamicOS, st3000})
+    o->installEventFilter(hook_.get());
 }
 
-// One hidden panel per help picture; the picture's Tag is its help topic.
+// One hidden panel per help picture; the picture's topic opens in the help window.
 void TLineIconStrip::CreateHelpButtons() {
   struct HelpDef {
     QWidget** field;
@@ -186,19 +188,8 @@ void TLineIconStrip::CreateHelpButtons() {
       {nullptr, "Panel12", 46, {220, 2}},      {nullptr, "Panel15", 50, {240, 2}},
   };
   for (const HelpDef& d : defs) {
-    auto* panel = new QWidget(frame_.G);
-    panel->setObjectName(d.panel);
-    panel->setProperty("Tag", TfraGLineare::HelpPanelTag);
-    panel->setGeometry(QRect(d.at, QSize(16, 16)));
-    auto* picture = new QLabel("?", panel);
-    picture->setObjectName(QString(d.panel) + "Image");
-    picture->setProperty("Tag", d.topic);
-    picture->setAlignment(Qt::AlignCenter);
-    picture->setStyleSheet("color: black; background: yellow");
-    picture->setGeometry(0, 0, 16, 16);
-    picture->setCursor(Qt::PointingHandCursor);
-    picture->installEventFilter(&frame_);
-    panel->hide();
+    const std::string picture = std::string(d.panel) + "Image";
+    QWidget* panel = frame_.AddHelpPanel(frame_.Chart(), d.panel, picture.c_str(), d.topic, d.at);
     if (d.field) *d.field = panel;
   }
 }
@@ -211,186 +202,233 @@ void TLineIconStrip::CreateToolIcons() {
     const char* letter;
     bool visible;
     QPoint at;
-    int tag;
   };
   const QColor red(0xFF, 0, 0), lime(0, 0xFF, 0), white(Qt::white), violet(0xFF, 0, 0xFF);
-  const QColor yellow(0xFF, 0xFF, 0), third(0, 0xBF, 0xBF), aqua(0, 0xFF, 0xFF);
+  const QColor yellow(0xFF, 0xFF, 0), aqua(0, 0xFF, 0xFF);
   const IconDef icons[] = {
-      {BvpRTOff, "BvpRTOff", red, "R1", true, {20, 20}, 0},
-      {BvpRTOn, "BvpRTOn", red, "R1", false, {20, 20}, 0},
-      {BvpRt2Off, "BvpRt2Off", lime, "R2", true, {38, 20}, 0},
-      {BvpRT2On, "BvpRT2On", lime, "R2", false, {38, 20}, 0},
-      {ImgAccOFF, "ImgAccOFF", white, "-", true, {56, 20}, 0},
-      {ImgAccON, "ImgAccON", white, "-", false, {56, 20}, 0},
-      {ImgOrizViolaOff, "ImgOrizViolaOff", violet, "=", true, {74, 20}, 0},
-      {ImgOrizViolaAttivo, "ImgOrizViolaAttivo", violet, "=", false, {74, 20}, 1},
-      {ImgCancOrizz, "ImgCancOrizz", white, "x", true, {92, 20}, 0},
-      {ImgPM_Off, "ImgPM_Off", aqua, "PM", true, {110, 20}, 0},
-      {ImgPM_On, "ImgPM_On", aqua, "PM", false, {110, 20}, 0},
-      {Image17, "Image17", aqua, "xP", true, {128, 20}, 0},
-      {ImtTrendLines, "ImtTrendLines", aqua, "L", true, {146, 20}, 0},
-      {LoadTrades, "LoadTrades", yellow, "T", true, {164, 20}, 0},
-      {ImgRotateBuySell, "ImgRotateBuySell", yellow, "BS", true, {182, 20}, 0},
-      {M30Off, "M30Off", yellow, "M", true, {200, 20}, 0},
-      {M30On, "M30On", yellow, "M", false, {200, 20}, 0},
+      {PairOf(TSwitch::BvpRT).Off, "BvpRTOff", red, "R1", true, {20, 20}},
+      {PairOf(TSwitch::BvpRT).On, "BvpRTOn", red, "R1", false, {20, 20}},
+      {PairOf(TSwitch::BvpRT2).Off, "BvpRt2Off", lime, "R2", true, {38, 20}},
+      {PairOf(TSwitch::BvpRT2).On, "BvpRT2On", lime, "R2", false, {38, 20}},
+      {PairOf(TSwitch::LevelLines).Off, "ImgAccOFF", white, "-", true, {56, 20}},
+      {PairOf(TSwitch::LevelLines).On, "ImgAccON", white, "-", false, {56, 20}},
+      {PairOf(TSwitch::AccPeakLines).Off, "ImgOrizViolaOff", violet, "=", true, {74, 20}},
+      {PairOf(TSwitch::AccPeakLines).On, "ImgOrizViolaAttivo", violet, "=", false, {74, 20}},
+      {ImgCancOrizz, "ImgCancOrizz", white, "x", true, {92, 20}},
+      {PairOf(TSwitch::PeakMonitor).Off, "ImgPM_Off", aqua, "PM", true, {110, 20}},
+      {PairOf(TSwitch::PeakMonitor).On, "ImgPM_On", aqua, "PM", false, {110, 20}},
+      {Image17, "Image17", aqua, "xP", true, {128, 20}},
+      {ImtTrendLines, "ImtTrendLines", aqua, "L", true, {146, 20}},
+      {LoadTrades, "LoadTrades", yellow, "T", true, {164, 20}},
+      {ImgRotateBuySell, "ImgRotateBuySell", yellow, "BS", true, {182, 20}},
+      {PairOf(TSwitch::MM30Export).Off, "M30Off", yellow, "M", true, {200, 20}},
+      {PairOf(TSwitch::MM30Export).On, "M30On", yellow, "M", false, {200, 20}},
   };
+  // The on pictures, hidden as the chart starts, are the lit ones.
   for (const IconDef& d : icons) {
-    d.field = LineImageLabel(frame_.G, d.name, LineIcon(d.colour, d.letter, !d.visible || d.tag == 1), d.visible, d.at);
-    d.field->setProperty("Tag", d.tag);
-    d.field->installEventFilter(&frame_);
-  }
-  pnlTrendLines = new QWidget(frame_.G);
-  pnlTrendLines->setObjectName("pnlTrendLines");
-  pnlTrendLines->setGeometry(218, 20, 72, 15);
-  // The header's lines stand right of this row of pictures, never under it.
-  frame_.G->SetTitleLeftInset(pnlTrendLines->geometry().right() + 6);
-  PopTrends = new QMenu(&frame_);
-  PopTrends->setObjectName("PopTrends");
-  QObject::connect(PopTrends->addAction("Delete Last"), &QAction::triggered, &frame_,
-                   [this] { guarded("TfraGLineare.DeleteLast1Click", [&] { frame_.mouse_->DeleteLast1Click(); }); });
-  QObject::connect(PopTrends->addAction("Delete All"), &QAction::triggered, &frame_,
-                   [this] { guarded("TfraGLineare.DeleteAll1Click", [&] { frame_.mouse_->DeleteAll1Click(); }); });
-  const IconDef colours[] = {
-      {ImgBiancoOFF, "ImgBiancoOFF", white, "", false, {0, 0}, 1},
-      {ImgBiancoON, "ImgBiancoON", white, "", true, {0, 0}, 1},
-      {ImgGialloOFF, "ImgGialloOFF", yellow, "", true, {18, 0}, 10},
-      {ImgGialloON, "ImgGialloON", yellow, "", false, {18, 0}, 10},
-      {ImgOrangeOFF, "ImgOrangeOFF", third, "", true, {36, 0}, 11},
-      {ImgOrangeON, "ImgOrangeON", third, "", false, {36, 0}, 11},
-      {ImgViolaOFF, "ImgViolaOFF", violet, "", true, {54, 0}, 12},
-      {ImgViolaON, "ImgViolaON", violet, "", false, {54, 0}, 12},
-  };
-  for (const IconDef& d : colours) {
-    const bool isOn = QByteArray(d.name).endsWith("ON");
-    d.field = LineImageLabel(pnlTrendLines, d.name, LineIcon(d.colour, isOn ? "o" : "", isOn), d.visible, d.at);
-    d.field->setProperty("Tag", d.tag);
-    d.field->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(d.field, &QWidget::customContextMenuRequested, &frame_,
-                     [this, l = d.field](const QPoint& p) { PopTrends->popup(l->mapToGlobal(p)); });
-    d.field->installEventFilter(&frame_);
+    d.field = LineImageLabel(frame_.Chart(), d.name, LineIcon(d.colour, d.letter, !d.visible), d.visible, d.at);
+    d.field->installEventFilter(hook_.get());
   }
 }
 
-bool TLineIconStrip::ToolIconEvent(QObject* watched, QEvent* event) {
-  const bool press = event->type() == QEvent::MouseButtonPress;
-  if (!press && event->type() != QEvent::MouseButtonRelease) return false;
-  auto* label = qobject_cast<QLabel*>(watched);
-  if (!label) return false;
-  if (label->parentWidget() == pnlTrendLines) {
-    if (press)
-      guarded("TfraGLineare.ImgViolaONMouseDown", [&] { frame_.mouse_->ImgViolaONMouseDown(label); });
-    else if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
-      guarded("TfraGLineare.ImgTrendColorsClick", [&] { frame_.mouse_->ImgTrendColorsClick(label); });
+void TLineIconStrip::CreateColourIcons() {
+  TChart* G = frame_.Chart();
+  const std::vector<TTrendColourIcons::TColour> colours = {{"ImgBianco", Qt::white, 1},
+                                                            {"ImgGiallo", QColor(0xFF, 0xFF, 0), 10},
+                                                            {"ImgOrange", QColor(0, 0xBF, 0xBF), 11},
+                                                            {"ImgViola", QColor(0xFF, 0, 0xFF), 12}};
+  colours_ = std::make_unique<TTrendColourIcons>(
+      G, colours, [](const QColor& c, bool on) { return LineIcon(c, on ? "o" : "", on); }, 2);
+  QWidget* panel = colours_->Panel();
+  panel->setGeometry(218, 20, 72, 15);
+  // The header's lines stand right of this row of pictures, never under it.
+  G->SetTitleLeftInset(panel->geometry().right() + 6);
+  PopTrends = new QMenu(&frame_);
+  PopTrends->setObjectName("PopTrends");
+  QObject::connect(PopTrends->addAction("Delete Last"), &QAction::triggered, &frame_, [this] {
+    guarded("TfraGLineare.DeleteLast1Click", [&] { Run(TCommand::DeleteLastLine); });
+  });
+  QObject::connect(PopTrends->addAction("Delete All"), &QAction::triggered, &frame_, [this] {
+    guarded("TfraGLineare.DeleteAll1Click", [&] { Run(TCommand::DeleteAllLines); });
+  });
+  colours_->SetMenu(PopTrends);
+  colours_->Show(0);  // white, the colour a chart starts with
+}
+
+// ---- clicks ----
+
+bool TLineIconStrip::Event(QObject* Watched, QEvent* Event) {
+  if (Watched == edtDynamicOS) {
+    if (Event->type() != QEvent::KeyPress) return false;
+    const int key = static_cast<QKeyEvent*>(Event)->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
+    guarded("TfraGLineare.edtDynamicOSKeyDown", [&] { Run(TCommand::BandWidth); });
     return true;
   }
-  if (press) return false;
-  struct Handler {
-    std::vector<QLabel*> labels;
-    std::function<void()> run;
+  if (Event->type() != QEvent::MouseButtonRelease) return false;
+  return ToolIconClick(Watched) || StyleIconClick(Watched);
+}
+
+bool TLineIconStrip::ToolIconClick(QObject* Watched) {
+  const std::string where = "TfraGLineare." + Watched->objectName().toStdString() + "Click";
+  for (std::size_t i = 0; i < switches_.size(); ++i) {
+    const TPair& p = switches_[i];
+    if (Watched != p.Off && Watched != p.On) continue;
+    guarded(where, [&] {
+      if (onSwitch_[i]) onSwitch_[i](Watched == p.Off);
+    });
+    return true;
+  }
+  const std::pair<QLabel*, TCommand> commands[] = {
+      {ImgCancOrizz, TCommand::ClearLevelLines}, {Image17, TCommand::ClearPeakLines},
+      {ImtTrendLines, TCommand::PeakPanel},      {ImgRotateBuySell, TCommand::RotateTrades},
   };
-  const Handler handlers[] = {
-      {{BvpRTOff, BvpRTOn}, [&] { frame_.mouse_->BvpRTOnClick(label); }},
-      {{BvpRt2Off, BvpRT2On}, [&] { frame_.mouse_->BvpRt2OffClick(label); }},
-      {{ImgAccOFF, ImgAccON}, [&] { frame_.mouse_->ImgAccOFFClick(label); }},
-      {{ImgOrizViolaOff, ImgOrizViolaAttivo}, [&] { frame_.mouse_->ImgOrizViolaOffClick(label); }},
-      {{ImgCancOrizz}, [&] { frame_.mouse_->ImgCancOrizzClick(); }},
-      {{ImgPM_Off, ImgPM_On}, [&] { frame_.peaks_->ImgPM_OffClick(label); }},
-      {{Image17}, [&] { frame_.peaks_->Image17Click(); }},
-      {{ImtTrendLines}, [&] { frame_.peaks_->ImtTrendLinesClick(); }},
-      {{LoadTrades}, [&] { frame_.trades_->LoadTradesClick(); }},
-      {{ImgRotateBuySell}, [&] { frame_.trades_->ImgRotateBuySellClick(); }},
-      {{M30Off, M30On}, [&] { M30OffClick(label); }},
-  };
-  for (const Handler& h : handlers)
-    for (QLabel* l : h.labels)
-      if (l == label) {
-        guarded("TfraGLineare." + label->objectName().toStdString() + "Click", h.run);
-        return true;
-      }
+  for (const auto& [label, command] : commands)
+    if (Watched == label) {
+      guarded(where, [&] { Run(command); });
+      return true;
+    }
+  if (Watched == LoadTrades) {
+    guarded(where, [&] {
+      LoadTrades->setEnabled(false);
+      Run(TCommand::LoadTrades);
+      LoadTrades->setEnabled(true);
+    });
+    return true;
+  }
   return false;
 }
 
-void TLineIconStrip::SetAccStyle(TAccStyle s) {
-  accStyle_ = s;
+bool TLineIconStrip::StyleIconClick(QObject* Watched) {
+  bool mine = true;
+  guarded("TfraGLineare.ImageClick", [&] {
+    if (std::find(acc_.Icons.begin(), acc_.Icons.end(), Watched) != acc_.Icons.end())
+      ImgAccBoldClick();
+    else if (std::find(acc10_.Icons.begin(), acc10_.Icons.end(), Watched) != acc10_.Icons.end())
+      ImgAccSingleColorBold_GiuClick();
+    else if (Watched == ImgAccGIU || Watched == ImgAccSU)
+      ImgAccGIUClick(Watched == ImgAccGIU);
+    else if (Watched == PriceGreen || Watched == PriceColor)
+      PriceGreenClick();
+    else if (Watched == BVP)
+      Run(TCommand::ToggleBvp);
+    else if (Watched == ImgVolume)
+      Run(TCommand::ToggleVolumes);
+    else if (Watched == st3000)
+      Run(TCommand::Window3000);
+    else
+      mine = false;
+  });
+  return mine;
+}
+
+// ---- what the owners show ----
+
+void TLineIconStrip::Show(TSwitch Switch, bool On) {
+  const TPair& p = PairOf(Switch);
+  p.On->setVisible(On);
+  p.Off->setVisible(!On);
+}
+
+void TLineIconStrip::ShowBvpRT(std::size_t Slot, bool On) { Show(Slot == 0 ? TSwitch::BvpRT : TSwitch::BvpRT2, On); }
+
+void TLineIconStrip::ShowLevelLines(bool On) { Show(TSwitch::LevelLines, On); }
+
+void TLineIconStrip::ShowAccPeakLines(bool On) { Show(TSwitch::AccPeakLines, On); }
+
+void TLineIconStrip::ShowPeakMonitor(bool On) { Show(TSwitch::PeakMonitor, On); }
+
+void TLineIconStrip::ShowMM30Export(bool On) { Show(TSwitch::MM30Export, On); }
+
+void TLineIconStrip::ShowSomma30(bool On) { Show(TSwitch::Somma30, On); }
+
+void TLineIconStrip::ShowTrendColour(int Colour) { colours_->Show(Colour); }
+
+// ---- the display switches ----
+
+// A load starts with the price line in the engine's colours.
+void TLineIconStrip::ResetColours() {
+  priceSingleColour_ = false;
+  plots_.PriceLine->SetSingleColour(false);
+  PriceGreen->setVisible(false);
+  PriceColor->setVisible(true);
+}
+
+void TLineIconStrip::ShowAccPaneSwitch() { pnlAccSuGiu->setVisible(true); }
+
+void TLineIconStrip::SetStyle(TStyledLine& Line, TAccStyle s) {
+  Line.Style = s;
   const TAccStyleRow& row = AccStyleRow(s);
-  QLabel* icons[] = {ImgAccNormal, ImgAccBold, ImgAccSingleColor, ImgAccSingleColorBold};
-  for (int i = 0; i < 4; ++i) icons[i]->setVisible(i == static_cast<int>(s));
-  accSingleColour_ = row.SingleColour;
-  QPen pen = frame_.plots_.AccLine->pen();
+  for (std::size_t i = 0; i < Line.Icons.size(); ++i) Line.Icons[i]->setVisible(i == static_cast<std::size_t>(s));
+  TArrayLine* line = plots_.*Line.Line;
+  QPen pen = line->pen();
   pen.setWidthF(row.PenWidth);
-  frame_.plots_.AccLine->setPen(pen);
-  QPen press = frame_.plots_.PressBookLine->pen();
-  press.setStyle(row.PressBookDotted ? Qt::DotLine : Qt::SolidLine);
-  frame_.plots_.PressBookLine->setPen(press);
   // Single colour: yellow over every point, else the engine's colour of each point.
-  pen.setColor(accSingleColour_ ? QColor(0xFF, 0xFF, 0) : BgrColour(clAccLineBgr));
-  frame_.plots_.AccLine->setPen(pen);
-  frame_.plots_.AccLine->SetSingleColour(accSingleColour_);
+  pen.setColor(row.SingleColour ? QColor(0xFF, 0xFF, 0) : BgrColour(clAccLineBgr));
+  line->setPen(pen);
+  line->SetSingleColour(row.SingleColour);
+  if (!Line.DotsPressBook) return;
+  QPen press = plots_.PressBookLine->pen();
+  press.setStyle(row.PressBookDotted ? Qt::DotLine : Qt::SolidLine);
+  plots_.PressBookLine->setPen(press);
 }
 
-void TLineIconStrip::SetAcc10Style(TAccStyle s) {
-  acc10Style_ = s;
-  const TAccStyleRow& row = AccStyleRow(s);
-  QLabel* icons[] = {ImgAccNormal_Giu, ImgAccBold_Giu, ImgAccSingleColor_Giu, ImgAccSingleColorBold_Giu};
-  for (int i = 0; i < 4; ++i) icons[i]->setVisible(i == static_cast<int>(s));
-  acc10SingleColour_ = row.SingleColour;
-  QPen pen = frame_.plots_.Vol10Line->pen();
-  pen.setWidthF(row.PenWidth);
-  pen.setColor(acc10SingleColour_ ? QColor(0xFF, 0xFF, 0) : BgrColour(clAccLineBgr));
-  frame_.plots_.Vol10Line->setPen(pen);
-  frame_.plots_.Vol10Line->SetSingleColour(acc10SingleColour_);
+void TLineIconStrip::SetAccStyle(TAccStyle s) { SetStyle(acc_, s); }
+
+void TLineIconStrip::SetAcc10Style(TAccStyle s) { SetStyle(acc10_, s); }
+
+TAccStyle TLineIconStrip::AccStyle() const { return acc_.Style; }
+
+TAccStyle TLineIconStrip::Acc10Style() const { return acc10_.Style; }
+
+bool TLineIconStrip::AccSingleColour() const { return AccStyleRow(acc_.Style).SingleColour; }
+
+bool TLineIconStrip::Acc10SingleColour() const { return AccStyleRow(acc10_.Style).SingleColour; }
+
+void TLineIconStrip::ImgAccBoldClick() {
+  SetAccStyle(NextAccStyle(acc_.Style));
+  frame_.Chart()->Repaint();
 }
 
-void TLineIconStrip::ImgAccBoldClick(QObject*) {
-  SetAccStyle(NextAccStyle(accStyle_));
-  frame_.G->Repaint();
+void TLineIconStrip::ImgAccSingleColorBold_GiuClick() {
+  SetAcc10Style(NextAccStyle(acc10_.Style));
+  frame_.Chart()->Repaint();
 }
 
-void TLineIconStrip::ImgAccSingleColorBold_GiuClick(QObject*) {
-  SetAcc10Style(NextAccStyle(acc10Style_));
-  frame_.G->Repaint();
-}
-
-void TLineIconStrip::ImgAccGIUClick(QObject* Sender) {
-  const bool down = Sender == ImgAccGIU;
-  ImgAccGIU->setVisible(!down);
-  ImgAccSU->setVisible(down);
-  QPen pen = frame_.plots_.AccLine->pen();
-  pen.setStyle(down ? Qt::DotLine : Qt::SolidLine);
-  frame_.plots_.AccLine->setPen(pen);
-  frame_.plots_.AccLine->setKeyAxis(down ? frame_.panes_.AxBottom : frame_.panes_.AccRect->axis(QCPAxis::atBottom));
-  frame_.plots_.AccLine->setValueAxis(down ? frame_.panes_.Custom[8] : frame_.panes_.Custom[1]);
-  frame_.panes_.Custom[8]->setVisible(down);
-  frame_.AutoscaleVisible();
-  frame_.G->Repaint();
+void TLineIconStrip::ImgAccGIUClick(bool Down) {
+  accDown_ = Down;
+  ImgAccGIU->setVisible(!Down);
+  ImgAccSU->setVisible(Down);
+  QPen pen = plots_.AccLine->pen();
+  pen.setStyle(Down ? Qt::DotLine : Qt::SolidLine);
+  plots_.AccLine->setPen(pen);
+  plots_.AccLine->setKeyAxis(Down ? panes_.AxBottom : panes_.AccRect->axis(QCPAxis::atBottom));
+  plots_.AccLine->setValueAxis(Down ? panes_.Custom[8] : panes_.Custom[1]);
+  panes_.Custom[8]->setVisible(Down);
+  if (rescale_) rescale_();
+  frame_.Chart()->Repaint();
 }
 
 void TLineIconStrip::PriceGreenClick() {
-  const bool green = !PriceGreen->isVisible();
-  PriceGreen->setVisible(green);
-  PriceColor->setVisible(!green);
-  priceSingleColour_ = green;
-  frame_.plots_.PriceLine->SetSingleColour(green);
-  frame_.G->Repaint();
+  priceSingleColour_ = !priceSingleColour_;
+  PriceGreen->setVisible(priceSingleColour_);
+  PriceColor->setVisible(!priceSingleColour_);
+  plots_.PriceLine->SetSingleColour(priceSingleColour_);
+  frame_.Chart()->Repaint();
 }
 
-void TLineIconStrip::ImgSomma30OffClick(QObject* Sender) {
-  const bool on = Sender != ImgSomma30On;
-  frame_.SetSeriesActive(22, on);
-  frame_.SetSeriesActive(24, on);
-  ImgSomma30On->setVisible(on);
-  ImgSomma30Off->setVisible(!on);
-  frame_.acc30Export_ = on;
-  frame_.G->Repaint();
-}
+// ---- the band width and the help buttons ----
 
-void TLineIconStrip::M30OffClick(QObject* Sender) {
-  const bool on = Sender == M30Off;
-  M30On->setVisible(on);
-  M30Off->setVisible(!on);
-  frame_.mm30Export_ = on;
-  frame_.Calc->ExportMM30 = on;
-  if (on) frame_.Calc->EsportaMM30();
+std::string TLineIconStrip::BandWidthText() const { return edtDynamicOS->text().toStdString(); }
+
+void TLineIconStrip::SetBandWidthText(const std::string& Text) { edtDynamicOS->setText(QString::fromStdString(Text)); }
+
+void TLineIconStrip::PlaceHelpButtons(int AccBottom, int PriceRight, int PriceBottom, QPoint Hist1, QPoint Hist2) {
+  pnlImage01->move(pnlImage01->x(), AccBottom);
+  pnlImage02->move(PriceRight, pnlImage02->y());
+  pnlImage03->move(pnlImage03->x(), PriceBottom / 2);
+  Panel6->move(Hist1);
+  Panel7->move(Hist2);
 }
 
 }  // namespace qv

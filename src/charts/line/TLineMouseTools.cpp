@@ -4,7 +4,6 @@
 
 #include <QLabel>
 #include <QMouseEvent>
-#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -12,34 +11,33 @@
 #include "ChartNumbers.h"
 #include "EngineFormat.h"
 #include "LineChartShell.h"
+#include "LinePlots.h"
 #include "TArrayLine.h"
 #include "TCalcClass.h"
 #include "TChart.h"
 #include "TChartTools.h"
 #include "TFrameStatusBar.h"
+#include "TLineBvpRealtime.h"
+#include "TLineHistograms.h"
+#include "TLineIconStrip.h"
+#include "TPeakMonitorPanel.h"
 #include "TTrendLineTool.h"
-#include "TfraGLineare.h"
+#include "TfraGBase.h"
 #include "util/DateTimeSerial.h"
 
 namespace qv {
 
-namespace {
-
-constexpr TColor clThirdBgr = 0xBFBF00;
-
-bool Shown(const QWidget* w) { return !w->isHidden(); }
-
-// One colour icon: its two images, its tag, the colour and the tool it draws on.
-struct ColourIcon {
-  QLabel* off;
-  QLabel* on;
-  TColor colour;
-  int tool;
-};
-
-}  // namespace
-
-TLineMouseTools::TLineMouseTools(TfraGLineare& Frame) : frame_(Frame) {
+TLineMouseTools::TLineMouseTools(TfraGBase& Frame, const TLineSeries& Plots, const TLinePanes& Panes,
+                                 const TLineTools& Tools, TLineHistograms& Histograms, TLineBvpRealtime& Bvp,
+                                 TPeakMonitorPanel& Peaks, TLineIconStrip& Icons)
+    : frame_(Frame),
+      plots_(Plots),
+      panes_(Panes),
+      tools_(Tools),
+      histograms_(Histograms),
+      bvp_(Bvp),
+      peaks_(Peaks),
+      icons_(Icons) {
   paneReadouts_ = {{0, TPaneText::TimePrice},
                    {4, TPaneText::PriceVolume},
                    {5, TPaneText::PriceVolume},
@@ -47,41 +45,31 @@ TLineMouseTools::TLineMouseTools(TfraGLineare& Frame) : frame_(Frame) {
                    {14, TPaneText::TimeValue}};
 }
 
+TCalcClass& TLineMouseTools::Engine() const { return *frame_.Engine(); }
+
 void TLineMouseTools::Clear() {
-  const TLineTools& t = frame_.tools_;
+  const TLineTools& t = tools_;
   for (TUserLinesTool* u : {t.ChartTool7, t.ChartTool10, t.ChartTool11, t.ChartTool12, t.ChartTool13}) u->Clear();
-}
-
-const std::array<TLineMouseTools::TBvpRTSlot, 2> TLineMouseTools::BvpRTSlots{{
-    {"BVP", &TCalcClass::BVPRTOn, &TCalcClass::BVPRTStart, &TCalcClass::BVPRTRecompute, &TCalcClass::CalcBVPRT,
-     &TfraGLineare::DrawBVPRT, 16},
-    {"BVP2", &TCalcClass::BVPRT2On, &TCalcClass::BVPRT2Start, &TCalcClass::BVPRT2Recompute, &TCalcClass::CalcBVPRT2,
-     &TfraGLineare::DrawBVPRT2, 18},
-}};
-
-void TLineMouseTools::SuspendPopup() {
-  frame_.popupWanted_ = frame_.G->AutoPopup();
-  if (frame_.popupWanted_) frame_.G->SetAutoPopup(false);
 }
 
 void TLineMouseTools::ArmTool(const char* prompt) {
   frame_.ShowAnnotation(prompt);
-  frame_.ChartTool3->SetActive(false);
-  frame_.ChartTool4->SetActive(false);
-  SuspendPopup();
+  frame_.RangeMarker(0)->SetActive(false);
+  frame_.RangeMarker(1)->SetActive(false);
+  frame_.SuspendPopup();
 }
 
 void TLineMouseTools::StartHistRange() {
   ArmTool("Selezionare i due punti del range");
   frame_.Pick().Restart(TPickTool::HistRange);
-  frame_.Calc->IstoRange.Clear();
+  Engine().IstoRange.Clear();
 }
 
 void TLineMouseTools::StartHistFromPoint() {
   ArmTool("Selezionare il punto di partenza");
   frame_.Pick().Restart(TPickTool::HistRange);
-  frame_.Calc->IstoFromPoint.Clear();
-  frame_.Calc->IstoFromPoint.Active = false;
+  Engine().IstoFromPoint.Clear();
+  Engine().IstoFromPoint.Active = false;
 }
 
 void TLineMouseTools::StartAccRange() {
@@ -99,52 +87,21 @@ void TLineMouseTools::StartPercentTool() {
   frame_.Pick().Restart(TPickTool::Percent);
 }
 
-void TLineMouseTools::ArmBVPAnchor(bool On, std::size_t Slot) {
-  const TBvpRTSlot& s = BvpRTSlots[Slot];
-  frame_.ShowAnnotation(std::string("Selezionare il punto di partenza per il calcolo del ") + s.Name +
-                        " Realtime, cliccando con il tasto DESTRO del mouse.");
-  frame_.ChartTool5->SetActive(On);
-  frame_.ChartTool3->SetActive(false);
-  frame_.ChartTool4->SetActive(false);
-  bvpAnchor_[Slot] = 0;
-  if (!On) frame_.SetSeriesActive(s.Series, false);
-  if (On) SuspendPopup();
-}
-
-void TLineMouseTools::BvpRTOnClick(QObject* Sender) {
-  frame_.icons_->BvpRTOn->setVisible(Sender == frame_.icons_->BvpRTOff);
-  frame_.icons_->BvpRTOff->setVisible(Sender != frame_.icons_->BvpRTOff);
-  frame_.HideAnnotation();
-  frame_.Calc->BVPRTOn = Shown(frame_.icons_->BvpRTOn);
-  frame_.Calc->BVPRTDone = false;
-  frame_.SetBVPRealtimeMode(Shown(frame_.icons_->BvpRTOn));
-}
-
-void TLineMouseTools::BvpRt2OffClick(QObject* Sender) {
-  frame_.icons_->BvpRT2On->setVisible(Sender == frame_.icons_->BvpRt2Off);
-  frame_.icons_->BvpRt2Off->setVisible(Sender != frame_.icons_->BvpRt2Off);
-  frame_.HideAnnotation();
-  frame_.Calc->BVPRT2On = Shown(frame_.icons_->BvpRT2On);
-  frame_.Calc->BVPRT2Done = false;
-  frame_.SetBVP2RealtimeMode(Shown(frame_.icons_->BvpRT2On));
-}
-
 void TLineMouseTools::AutoPercentTool() {
-  const std::int32_t n = frame_.Calc->PointCount;
+  const std::int32_t n = Engine().PointCount;
   if (n == 0) return;
-  const std::int32_t N = frame_.G->Tag;
+  const std::int32_t N = frame_.Chart()->Tag;
   const std::int32_t first = N >= n ? 0 : n - N;
-  const auto begin = frame_.Calc->PointPrice.begin() + first, end = frame_.Calc->PointPrice.begin() + n;
+  const auto begin = Engine().PointPrice.begin() + first, end = Engine().PointPrice.begin() + n;
   autoPercentHigh_ = *std::max_element(begin, end);
   autoPercentLow_ = *std::min_element(begin, end);
-  frame_.ShowPercentTool(FormatDateTime(FmtDateTimeStamp, frame_.Calc->PointTime[static_cast<std::size_t>(first)]),
-                         FormatDateTime(FmtDateTimeStamp, frame_.Calc->PointTime[static_cast<std::size_t>(n - 1)]),
-                         autoPercentHigh_, autoPercentLow_, frame_.Calc->LastPrice);
+  frame_.ShowPercentTool(FormatDateTime(FmtDateTimeStamp, Engine().PointTime[static_cast<std::size_t>(first)]),
+                         FormatDateTime(FmtDateTimeStamp, Engine().PointTime[static_cast<std::size_t>(n - 1)]),
+                         autoPercentHigh_, autoPercentLow_, Engine().LastPrice);
 }
 
 bool TLineMouseTools::InPlotRect(const QPointF& pos) const {
-  for (QCPAxisRect* r : {frame_.panes_.AccRect, frame_.panes_.PriceRect, frame_.panes_.VolRect, frame_.panes_.Hist1Rect,
-                         frame_.panes_.Hist2Rect})
+  for (QCPAxisRect* r : {panes_.AccRect, panes_.PriceRect, panes_.VolRect, panes_.Hist1Rect, panes_.Hist2Rect})
     if (r->visible() && r->layout() && QRectF(r->rect()).adjusted(0, 0, 1, 1).contains(pos)) return true;
   return false;
 }
@@ -157,9 +114,9 @@ QPointF TLineMouseTools::CursorValues(QCPAbstractPlottable* s, double X, double 
 }
 
 void TLineMouseTools::MarkerAt(int marker, int r) {
-  TColorLineTool* t = marker == 2 ? frame_.ChartTool3 : frame_.ChartTool4;
+  TColorLineTool* t = frame_.RangeMarker(marker == 2 ? 0 : 1);
   t->SetValue(r);
-  if (frame_.rangeMarkersOn_) t->SetActive(true);
+  if (frame_.RangeMarkersOn()) t->SetActive(true);
 }
 
 void TLineMouseTools::GMouseDown(QMouseEvent* Event) {
@@ -167,23 +124,23 @@ void TLineMouseTools::GMouseDown(QMouseEvent* Event) {
   mouseX_ = static_cast<int>(pos.x());
   mouseY_ = static_cast<int>(pos.y());
   if (Event->button() == Qt::LeftButton) {
-    frame_.clickedObject_ = nullptr;
+    frame_.SetClickedObject(nullptr);
     return;
   }
-  frame_.clickedObject_ = frame_.G;
+  frame_.SetClickedObject(frame_.Chart());
   if (!InPlotRect(pos)) return;
-  const QPointF v = CursorValues(frame_.plots_.PriceLine, pos.x(), pos.y());
+  const QPointF v = CursorValues(plots_.PriceLine, pos.x(), pos.y());
   if (v.x() < 0) return;
-  frame_.ChartTool1->SetActive(true);  // a cursor on demand shows while the button is down
-  frame_.ChartTool1->MoveTo(pos);
+  frame_.CursorTool()->SetActive(true);  // a cursor on demand shows while the button is down
+  frame_.CursorTool()->MoveTo(pos);
   PickAt(v.x());
-  frame_.G->RepaintTools();
+  frame_.Chart()->RepaintTools();
 }
 
 // Index 0 is no pick; a second pick must lie right of the first and not past the newest
 // point (the percentages take any point held).
 void TLineMouseTools::PickAt(double x) {
-  TCalcClass& c = *frame_.Calc;
+  TCalcClass& c = Engine();
   TChartPick& pick = frame_.Pick();
   using enum TPickTool;
   using TStep = TChartPick::TStep;
@@ -207,7 +164,7 @@ void TLineMouseTools::PickAt(double x) {
       };
       frame_.ShowPercentTool(timeOf(pick.First(Percent)), timeOf(pick.Second(Percent)), pick.FirstValue(Percent),
                              pick.SecondValue(Percent), c.LastPrice);
-      frame_.tmrPopUp->start();
+      frame_.RestorePopupSoon();
     }
   } else if (pick.Armed(Regression) && range(Regression)) {
     const std::int32_t from = pick.First(Regression);
@@ -216,26 +173,26 @@ void TLineMouseTools::PickAt(double x) {
       frame_.DrawRegressionChannel(from, r, slope, intercept, stdDev);
     pick.Cancel(Regression);
     frame_.HideAnnotation();
-    frame_.tmrPopUp->start();
+    frame_.RestorePopupSoon();
   }
 
   if (pick.Armed(AccRange) && range(AccRange)) {
-    frame_.ChartTool5->SetActive(false);
+    frame_.AnnotationTool()->SetActive(false);
     std::string info, bpv;
     c.RangeInfoText(pick.First(AccRange), r, info);
     c.CalcRangeBPV(pick.First(AccRange), r, bpv);
     frame_.ShowAnnotation(info + " BvpOff: " + bpv);
     pick.Cancel(AccRange);
-    frame_.tmrPopUp->start();
+    frame_.RestorePopupSoon();
   }
 
-  if (c.IstoKind != 0 && frame_.LineHistograms()) {
+  if (c.IstoKind != 0 && histograms_.Enabled()) {
     if ((c.IstoKind == 1 && c.IstoRange.Empty) || pick.Armed(AccRange)) {
       if (range(HistRange)) {
-        frame_.ChartTool5->SetActive(false);
+        frame_.AnnotationTool()->SetActive(false);
         if (c.IstoKind == 1) {
-          if (c.CalcIstoRange(pick.First(HistRange), r)) frame_.histograms_->DrawRange();
-          frame_.tmrPopUp->start();
+          if (c.CalcIstoRange(pick.First(HistRange), r)) histograms_.DrawRange();
+          frame_.RestorePopupSoon();
         } else {
           std::string info;
           c.RangeInfoText(pick.First(HistRange), r, info);
@@ -245,53 +202,38 @@ void TLineMouseTools::PickAt(double x) {
     } else if (c.IstoKind == 2 && c.IstoFromPoint.Empty && pick.First(HistRange) == 0 &&
                pick.Take(HistRange, r, last) == TStep::First) {
       MarkerAt(2, r);
-      frame_.ChartTool5->SetActive(false);
+      frame_.AnnotationTool()->SetActive(false);
       c.CalcIstoFromPoint(r);
-      frame_.histograms_->DrawFromPoint();
+      histograms_.DrawFromPoint();
       c.IstoFromPoint.Active = true;
-      frame_.tmrPopUp->start();
+      frame_.RestorePopupSoon();
     }
   }
 
-  for (std::size_t i = 0; i < BvpRTSlots.size(); ++i) {
-    const TBvpRTSlot& s = BvpRTSlots[i];
-    if (!(c.*s.On) || bvpAnchor_[i] != 0 || r <= 0 || !held) continue;
-    bvpAnchor_[i] = r;
-    MarkerAt(2, r);
-    c.*s.Start = r;
-    c.*s.Recompute = true;
-    (c.*s.Calc)();
-    (frame_.*s.Draw)();
-    frame_.tmrPopUp->start();
-    frame_.SetSeriesActive(s.Series, true);
-    frame_.ChartTool5->SetActive(false);
-  }
-  if (c.PeakMonitorState.PMOn && !c.PeakMonitorState.PMScanned) {
-    c.PeakMonitorState.PMScanStart = r;
-    frame_.peaks_->StartScan();
-  }
+  if (bvp_.AnchorAt(r)) MarkerAt(2, r);
+  peaks_.PickedAt(r);
 }
 
 std::string TLineMouseTools::CursorPaneText(int X, int Y) {
-  const std::int32_t n = frame_.Calc->PointCount;
-  auto F = [&](double v) { return calcfmt::FormatFloat(frame_.priceFormat_, v); };
+  const std::int32_t n = Engine().PointCount;
+  auto F = [&](double v) { return calcfmt::FormatFloat(frame_.PriceFormat(), v); };
   for (std::size_t p = 0; p < paneReadouts_.size() && p < paneRects_.size(); ++p) {
     const TPaneRect& b = paneRects_[p];
     if (X < b.XMin || X > b.XMax || Y < b.YMin || Y > b.YMax) continue;
     const TPaneReadout& pane = paneReadouts_[p];
-    const QPointF v = CursorValues(frame_.plots_.ByIndex.at(static_cast<std::size_t>(pane.Series)), X, Y);
+    const QPointF v = CursorValues(plots_.ByIndex.at(static_cast<std::size_t>(pane.Series)), X, Y);
     const std::int32_t i = Trunc(v.x());
     switch (pane.Text) {
       case TPaneText::TimePrice:
         if (i >= 0 && i <= n - 1)
-          return FormatDateTime(FmtTime, frame_.Calc->PointTime[static_cast<std::size_t>(i)]) + " - " + F(v.y());
+          return FormatDateTime(FmtTime, Engine().PointTime[static_cast<std::size_t>(i)]) + " - " + F(v.y());
         break;
       case TPaneText::PriceVolume:
         if (i >= 0) return F(v.y()) + " - " + std::to_string(i);
         break;
       case TPaneText::TimeValue:
         if (i >= 0 && i <= n - 1)
-          return FormatDateTime(FmtTime, frame_.Calc->PointTime[static_cast<std::size_t>(i)]) + " - " +
+          return FormatDateTime(FmtTime, Engine().PointTime[static_cast<std::size_t>(i)]) + " - " +
                  std::to_string(Trunc(v.y()));
         break;
     }
@@ -300,10 +242,10 @@ std::string TLineMouseTools::CursorPaneText(int X, int Y) {
 }
 
 std::string TLineMouseTools::DataWindowValues(int idx) {
-  if (idx < 0 || idx > frame_.Calc->PointCount - 1) return {};
-  const TCalcClass& c = *frame_.Calc;
+  if (idx < 0 || idx > Engine().PointCount - 1) return {};
+  const TCalcClass& c = Engine();
   const auto k = static_cast<std::size_t>(idx);
-  auto F = [&](double v) { return ":" + calcfmt::FormatFloat(frame_.priceFormat_, v); };
+  auto F = [&](double v) { return ":" + calcfmt::FormatFloat(frame_.PriceFormat(), v); };
   try {
     return ":" + FormatDateTime(FmtTimeDate, c.PointTime.at(k)) + "\r\n" + F(c.PointPrice.at(k)) + "\r\n" +
            F(c.PointPressBook.at(k)) + "\r\n" + F(c.PointBollUP.at(k)) + "\r\n" + F(c.PointMM.at(k)) + "\r\n" +
@@ -318,112 +260,105 @@ void TLineMouseTools::GMouseMove(QMouseEvent* Event) {
   const QPointF pos = Event->position();
   std::int32_t idx = -1;
   if (InPlotRect(pos)) {
-    const QPointF v = CursorValues(frame_.plots_.PriceLine, pos.x(), pos.y());
-    frame_.ChartTool1->MoveTo(pos);
+    const QPointF v = CursorValues(plots_.PriceLine, pos.x(), pos.y());
+    frame_.CursorTool()->MoveTo(pos);
     if (v.x() >= 0) idx = Trunc(v.x());
   }
-  if (frame_.cursorPosPanel_)
-    frame_.cursorPosPanel_->setText(frame_.cursorOff_ ? QString()
-                                                      : QString::fromStdString(CursorPaneText(
-                                                            static_cast<int>(pos.x()), static_cast<int>(pos.y()))));
-  if (!frame_.showInfo_) return;
+  if (frame_.CursorPosPanel())
+    frame_.CursorPosPanel()->setText(
+        frame_.CursorOff()
+            ? QString()
+            : QString::fromStdString(CursorPaneText(static_cast<int>(pos.x()), static_cast<int>(pos.y()))));
+  if (!frame_.ShowInfo()) return;
   if (ILineChartShell* shell = frame_.Context().LineShell())
-    shell->ShowData(frame_.GraphRec.Symbol.CodDB, LineHeader, DataWindowValues(idx));
+    shell->ShowData(frame_.SelectedGraph().Symbol.CodDB, LineHeader, DataWindowValues(idx));
 }
 
 void TLineMouseTools::GMouseUp(QMouseEvent* Event) {
   const QPointF pos = Event->position();
-  const std::int32_t n = frame_.Calc->PointCount;
-  auto F = [&](double v) { return calcfmt::FormatFloat(frame_.priceFormat_, v); };
+  const std::int32_t n = Engine().PointCount;
+  auto F = [&](double v) { return calcfmt::FormatFloat(frame_.PriceFormat(), v); };
   TUserLinesTool* tool = UserLineTool(lineToolIndex_);
   auto levelLine = [&](std::int32_t at, bool trendColour) {
-    const double p = frame_.Calc->PointPrice[static_cast<std::size_t>(at)];
+    const double p = Engine().PointPrice[static_cast<std::size_t>(at)];
     if (!tool) return;
-    QCPItemLine* l =
-        tool->AddLine(frame_.panes_.AxBottom, frame_.panes_.AxRight, {static_cast<double>(at), p}, {at + 600.0, p});
+    QCPItemLine* l = tool->AddLine(panes_.AxBottom, panes_.AxRight, {static_cast<double>(at), p}, {at + 600.0, p});
     if (trendColour) l->setPen(QPen(BgrColour(trendColour_)));
   };
   if (Event->button() == Qt::RightButton && levelLineMode_) {
-    const std::int32_t idx = Trunc(CursorValues(frame_.plots_.PriceLine, pos.x(), pos.y()).x());
+    const std::int32_t idx = Trunc(CursorValues(plots_.PriceLine, pos.x(), pos.y()).x());
     if (idx >= 0 && idx <= n - 1) {
       levelLine(idx, true);
-      frame_.SB->SetText(1, F(frame_.Calc->PointPrice[static_cast<std::size_t>(idx)]));
+      frame_.StatusBar()->SetText(1, F(Engine().PointPrice[static_cast<std::size_t>(idx)]));
     }
   }
   if (Event->button() == Qt::RightButton && accPeakLineMode_) {
-    const QPointF v = CursorValues(frame_.plots_.AccLine, pos.x(), pos.y());
+    const QPointF v = CursorValues(plots_.AccLine, pos.x(), pos.y());
     if (v.x() < 0) return;
     const double level = v.y();
     double peak = 0;
     std::int32_t at = 0;
     for (std::int32_t i = Trunc(v.x()) + 1; i <= n - 1; ++i) {
-      const double a = frame_.Calc->PointAccelerazione[static_cast<std::size_t>(i)];
+      const double a = Engine().PointAccelerazione[static_cast<std::size_t>(i)];
       if (a > level) {
         if (a > peak) {
           peak = a;
           at = i;
         }
       } else if (a < level) {
-        if (peak != 0) levelLine(at, frame_.AccPeakLinesInTrendColour());
+        if (peak != 0) levelLine(at, accPeakLinesInTrendColour_);
         peak = 0;
       }
     }
   }
-  if (frame_.cursorOff_) {
-    frame_.ChartTool1->SetActive(false);
-    frame_.clickedObject_ = nullptr;
+  if (frame_.CursorOff()) {
+    frame_.CursorTool()->SetActive(false);
+    frame_.SetClickedObject(nullptr);
   }
-  frame_.G->RepaintTools();
+  frame_.Chart()->RepaintTools();
 }
 
-void TLineMouseTools::ImgAccOFFClick(QObject* Sender) {
-  const bool on = Sender == frame_.icons_->ImgAccOFF;
-  levelLineMode_ = on;
-  frame_.icons_->ImgAccON->setVisible(on);
-  frame_.icons_->ImgAccOFF->setVisible(!on);
-  if (on && accPeakLineMode_) {
-    accPeakLineMode_ = false;
-    frame_.icons_->ImgOrizViolaOff->setVisible(true);
-    frame_.icons_->ImgOrizViolaAttivo->setVisible(false);
-  }
-  frame_.G->SetAutoPopup(Shown(frame_.icons_->ImgAccOFF));
-  frame_.popupWanted_ = Shown(frame_.icons_->ImgAccOFF);
+void TLineMouseTools::ImgAccOFFClick(bool On) {
+  levelLineMode_ = On;
+  if (On) accPeakLineMode_ = false;
+  ShowLevelModes();
+  // Right presses open no menu while the mode is on.
+  frame_.SetPopupWanted(!levelLineMode_);
 }
 
-void TLineMouseTools::ImgOrizViolaOffClick(QObject* Sender) {
-  const int tag = Sender->property("Tag").toInt();
-  frame_.icons_->ImgOrizViolaOff->setVisible(tag == 1);
-  frame_.icons_->ImgOrizViolaAttivo->setVisible(tag == 0);
-  accPeakLineMode_ = Shown(frame_.icons_->ImgOrizViolaAttivo);
-  if (accPeakLineMode_ && levelLineMode_) {
-    levelLineMode_ = false;
-    frame_.icons_->ImgAccOFF->setVisible(true);
-    frame_.icons_->ImgAccON->setVisible(false);
-  }
-  frame_.G->SetAutoPopup(Shown(frame_.icons_->ImgOrizViolaOff));
-  frame_.popupWanted_ = Shown(frame_.icons_->ImgOrizViolaOff);
+void TLineMouseTools::ImgOrizViolaOffClick(bool On) {
+  accPeakLineMode_ = On;
+  if (On) levelLineMode_ = false;
+  ShowLevelModes();
+  frame_.SetPopupWanted(!accPeakLineMode_);
+}
+
+void TLineMouseTools::ShowLevelModes() {
+  icons_.ShowLevelLines(levelLineMode_);
+  icons_.ShowAccPeakLines(accPeakLineMode_);
 }
 
 void TLineMouseTools::ImgCancOrizzClick() {
-  for (int i = frame_.ChartTool2->Count() - 1; i >= 0; --i)
-    if (frame_.ChartTool2->Start(i).y() == frame_.ChartTool2->End(i).y()) frame_.ChartTool2->RemoveLine(i);
-  frame_.G->RepaintTools();
+  TTrendLineTool& t = *frame_.TrendLineTool();
+  for (int i = t.Count() - 1; i >= 0; --i)
+    if (t.Start(i).y() == t.End(i).y()) t.RemoveLine(i);
+  frame_.Chart()->RepaintTools();
 }
 
 TUserLinesTool* TLineMouseTools::UserLineTool(int index) const {
   switch (index) {
     case 1:
-      return frame_.ChartTool2;
+      return frame_.TrendLineTool();
     case 6:
-      return frame_.tools_.ChartTool7;
+      return tools_.ChartTool7;
     case 9:
-      return frame_.tools_.ChartTool10;
+      return tools_.ChartTool10;
     case 10:
-      return frame_.tools_.ChartTool11;
+      return tools_.ChartTool11;
     case 11:
-      return frame_.tools_.ChartTool12;
+      return tools_.ChartTool12;
     case 12:
-      return frame_.tools_.ChartTool13;
+      return tools_.ChartTool13;
     default:
       return nullptr;
   }
@@ -431,60 +366,55 @@ TUserLinesTool* TLineMouseTools::UserLineTool(int index) const {
 
 // Only tool 1 draws with the mouse; the colour chosen here sends each new line to its
 // colour's tool (NewTrendLine).
-void TLineMouseTools::ImgTrendColorsClick(QObject* Sender) {
-  const ColourIcon icons[] = {{frame_.icons_->ImgBiancoOFF, frame_.icons_->ImgBiancoON, clWhite, 9},
-                              {frame_.icons_->ImgGialloOFF, frame_.icons_->ImgGialloON, clYellow, 10},
-                              {frame_.icons_->ImgOrangeOFF, frame_.icons_->ImgOrangeON, clThirdBgr, 11},
-                              {frame_.icons_->ImgViolaOFF, frame_.icons_->ImgViolaON, clFuchsia, 12}};
-  for (const ColourIcon& i : icons) {
-    if (Sender != i.off) continue;
-    trendColour_ = i.colour;
-    for (const ColourIcon& j : icons) {
-      j.on->setVisible(&j == &i);
-      j.off->setVisible(&j != &i);
-    }
-  }
+void TLineMouseTools::ImgTrendColorsClick(int Colour) {
+  if (Colour < 0 || Colour >= static_cast<int>(TrendColours.size())) return;
+  trendColour_ = TrendColours[static_cast<std::size_t>(Colour)];
+  icons_.ShowTrendColour(Colour);
 }
 
-void TLineMouseTools::ImgViolaONMouseDown(QObject* Sender) {
-  lineToolIndex_ = static_cast<std::uint8_t>(Sender->property("Tag").toInt());
+void TLineMouseTools::SetTrendColour(TColor Colour) {
+  trendColour_ = Colour;
+  const auto* chosen = std::find(TrendColours.begin(), TrendColours.end(), Colour);
+  if (chosen != TrendColours.end()) icons_.ShowTrendColour(static_cast<int>(chosen - TrendColours.begin()));
 }
+
+void TLineMouseTools::ImgViolaONMouseDown(int Tag) { lineToolIndex_ = static_cast<std::uint8_t>(Tag); }
 
 void TLineMouseTools::DeleteLast1Click() {
   TUserLinesTool* t = UserLineTool(lineToolIndex_);
   if (t && t->Count() > 0) t->RemoveLine(t->Count() - 1);
-  frame_.G->RepaintTools();
+  frame_.Chart()->RepaintTools();
 }
 
 void TLineMouseTools::DeleteAll1Click() {
   if (TUserLinesTool* t = UserLineTool(lineToolIndex_)) t->Clear();
-  frame_.G->RepaintTools();
+  frame_.Chart()->RepaintTools();
 }
 
-void TLineMouseTools::NewTrendLine(QObject* Sender) {
-  if (frame_.channelMode_ || frame_.speedLinesMode_) return;
-  const int last = frame_.ChartTool2->Count() - 1;
+void TLineMouseTools::NewTrendLine() {
+  if (frame_.ChannelMode() || frame_.SpeedLinesMode()) return;
+  const int last = frame_.TrendLineTool()->Count() - 1;
   if (last < 0) return;
   int target = 1;
-  if (frame_.segmentMode_)
+  if (frame_.SegmentMode())
     target = 9;
-  else if (trendColour_ == clYellow)
+  else if (trendColour_ == TrendColours[1])
     target = 10;
-  else if (trendColour_ == clThirdBgr)
+  else if (trendColour_ == TrendColours[2])
     target = 11;
-  else if (trendColour_ == clFuchsia)
+  else if (trendColour_ == TrendColours[3])
     target = 12;
   if (target == 1) return;
-  QCPItemLine* l = frame_.ChartTool2->Line(last);
+  QCPItemLine* l = frame_.TrendLineTool()->Line(last);
   QCPItemLine* copy =
       UserLineTool(target)->AddLine(l->start->keyAxis(), l->start->valueAxis(), l->start->coords(), l->end->coords());
-  frame_.ChartTool2->RemoveLine(last);
+  frame_.TrendLineTool()->RemoveLine(last);
   copy->setPen(QPen(BgrColour(trendColour_)));
-  frame_.G->RepaintTools();
+  frame_.Chart()->RepaintTools();
 }
 
 void TLineMouseTools::TrendLineCommand(std::int32_t Tag) {
-  TUserLinesTool& t = *frame_.tools_.ChartTool7;
+  TUserLinesTool& t = *tools_.ChartTool7;
   const double s = frame_.TrendLineShift();
   switch (Tag) {
     case 0:
@@ -492,10 +422,10 @@ void TLineMouseTools::TrendLineCommand(std::int32_t Tag) {
       t.SetActive(Tag == 0);
       break;
     case 1:
-      for (TUserLinesTool* u : {frame_.tools_.ChartTool7, frame_.tools_.ChartTool10, frame_.tools_.ChartTool11,
-                                frame_.tools_.ChartTool12, frame_.tools_.ChartTool13})
+      for (TUserLinesTool* u :
+           {tools_.ChartTool7, tools_.ChartTool10, tools_.ChartTool11, tools_.ChartTool12, tools_.ChartTool13})
         u->Clear();
-      frame_.G->Repaint();
+      frame_.Chart()->Repaint();
       return;
     case 5: {
       // Tool 6 has no selection: tags 2 and 3 find no line to act on.
@@ -511,15 +441,15 @@ void TLineMouseTools::TrendLineCommand(std::int32_t Tag) {
     default:
       return;
   }
-  frame_.G->RepaintTools();
+  frame_.Chart()->RepaintTools();
 }
 
 // Lines of tools 1, 6 and 9-12 after the engine dropped its oldest points: moved left
 // by the points dropped; a line wholly left of the first point goes.
 void TLineMouseTools::MoveUserLines(int dropped) {
-  for (TUserLinesTool* t : std::initializer_list<TUserLinesTool*>{
-           frame_.ChartTool2, frame_.tools_.ChartTool7, frame_.tools_.ChartTool10, frame_.tools_.ChartTool11,
-           frame_.tools_.ChartTool12, frame_.tools_.ChartTool13}) {
+  for (TUserLinesTool* t : std::initializer_list<TUserLinesTool*>{frame_.TrendLineTool(), tools_.ChartTool7,
+                                                                  tools_.ChartTool10, tools_.ChartTool11,
+                                                                  tools_.ChartTool12, tools_.ChartTool13}) {
     for (int i = t->Count() - 1; i >= 0; --i) {
       QCPItemLine* l = t->Line(i);
       const QPointF a = l->start->coords() - QPointF(dropped, 0), b = l->end->coords() - QPointF(dropped, 0);

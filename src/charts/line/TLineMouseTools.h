@@ -1,8 +1,9 @@
 #pragma once
 // The line chart's mouse tools and read-outs: the two-click picks (range and from-point
-// histograms, acceleration range, regression, percentages, the real-time BVP anchors,
-// the peak-monitor scan start), the cursor read-out of the pane under the mouse and the
-// data window, the right-click level lines, and the coloured user lines.
+// histograms, acceleration range, regression, percentages; a press also anchors the
+// real-time BVP lines and starts the peak-monitor scan), the cursor read-out of the pane
+// under the mouse and the data window, the right-click level lines, and the coloured user
+// lines. It owns the level-line modes and the trend colour; the icon strip shows them.
 
 #include <QPointF>
 
@@ -16,19 +17,27 @@
 
 class QCPAbstractPlottable;
 class QMouseEvent;
-class QObject;
 
 namespace qv {
 
 class TCalcClass;
-class TfraGLineare;
+class TfraGBase;
+class TLineBvpRealtime;
+class TLineHistograms;
+class TLineIconStrip;
+class TPeakMonitorPanel;
 class TUserLinesTool;
+struct TLinePanes;
+struct TLineSeries;
+struct TLineTools;
 
 class TLineMouseTools : public ILinePane {
  public:
   // The data window's row titles.
   static constexpr const char* LineHeader =
       "Time\r\nLast\r\nOscill PB\r\nOS_Up\r\nMMClose\r\nOS_Down\r\nTotVolume\r\nVolume\r\nAcc.";
+  // The trend colours of the colour icons, in their order.
+  static constexpr std::array<TColor, 4> TrendColours = {clWhite, clYellow, 0xBFBF00, clFuchsia};
 
   struct TPaneRect {
     int XMin = 0, XMax = 0, YMin = 0, YMax = 0;
@@ -40,7 +49,12 @@ class TLineMouseTools : public ILinePane {
     TPaneText Text;
   };
 
-  explicit TLineMouseTools(TfraGLineare& Frame);
+  // The tools on Frame's chart and its fixed tools over the series, panes and user-line
+  // tools given; a pick draws a histogram of Histograms, anchors the lines of Bvp and
+  // starts the scan of Peaks; Icons shows the modes.
+  TLineMouseTools(TfraGBase& Frame, const TLineSeries& Plots, const TLinePanes& Panes, const TLineTools& Tools,
+                  TLineHistograms& Histograms, TLineBvpRealtime& Bvp, TPeakMonitorPanel& Peaks,
+                  TLineIconStrip& Icons);
 
   // The user lines of tools 6 and 9-12 go with the chart.
   void Clear() override;
@@ -48,7 +62,7 @@ class TLineMouseTools : public ILinePane {
   void GMouseDown(QMouseEvent* Event);
   void GMouseMove(QMouseEvent* Event);
   void GMouseUp(QMouseEvent* Event);
-  // The picks of a press of Button at the cursor value x of series 0.
+  // The picks of a press at the cursor value x of series 0.
   void PickAt(double x);
   // The read-out of the pane under a chart position; empty over none.
   std::string CursorPaneText(int X, int Y);
@@ -67,70 +81,62 @@ class TLineMouseTools : public ILinePane {
   void StartRegressionTool();
   void StartPercentTool();
   void AutoPercentTool();
-  // The real-time BVP mode (Slot 0 "BVP", 1 "BVP2") on or off: its prompt, the anchor
-  // cleared, its series hidden when off.
-  void ArmBVPAnchor(bool On, std::size_t Slot);
-  // The point a real-time BVP line starts from; 0 = no anchor yet.
-  std::int32_t BvpAnchor(std::size_t Slot) const { return bvpAnchor_.at(Slot); }
-  void BvpRTOnClick(QObject* Sender);
-  void BvpRt2OffClick(QObject* Sender);
-  // The chart's automatic popup off while a pick waits.
-  void SuspendPopup();
 
   // Level lines on a right click: at the price (LevelLineMode) or at each acceleration
-  // peak over the clicked level (AccPeakLineMode).
-  void ImgAccOFFClick(QObject* Sender);
-  void ImgOrizViolaOffClick(QObject* Sender);
+  // peak over the clicked level (AccPeakLineMode); one mode at a time. The icons' clicks
+  // switch them on or off.
+  void ImgAccOFFClick(bool On);
+  void ImgOrizViolaOffClick(bool On);
   void ImgCancOrizzClick();
   bool LevelLineMode() const { return levelLineMode_; }
   bool AccPeakLineMode() const { return accPeakLineMode_; }
+  // The slim chart draws the acceleration-peak lines in the trend colour.
+  void SetAccPeakLinesInTrendColour(bool On) { accPeakLinesInTrendColour_ = On; }
 
-  // The coloured user lines.
-  void ImgTrendColorsClick(QObject* Sender);
-  void ImgViolaONMouseDown(QObject* Sender);
+  // The coloured user lines: a colour chosen by its icon (an index of TrendColours), the
+  // tool the menu of a pressed icon acts on (the icon's tag).
+  void ImgTrendColorsClick(int Colour);
+  void ImgViolaONMouseDown(int Tag);
   void DeleteLast1Click();
   void DeleteAll1Click();
   // The line tool 1 just drew moved to its colour's tool.
-  void NewTrendLine(QObject* Sender);
+  void NewTrendLine();
   void TrendLineCommand(std::int32_t Tag);
   // Lines of tools 1, 6 and 9-12 after the engine dropped its oldest points.
   void MoveUserLines(int dropped);
   // The user-line tool at a chart tool index (1, 6, 9-12); null for others.
   TUserLinesTool* UserLineTool(int index) const;
   TColor TrendColour() const { return trendColour_; }
-  void SetTrendColour(TColor Colour) { trendColour_ = Colour; }
+  void SetTrendColour(TColor Colour);
   std::uint8_t LineToolIndex() const { return lineToolIndex_; }
 
  private:
-  // The two real-time BVP lines differ only in these fields and members.
-  struct TBvpRTSlot {
-    const char* Name;
-    bool TCalcClass::*On;
-    std::int32_t TCalcClass::*Start;
-    bool TCalcClass::*Recompute;
-    void (TCalcClass::*Calc)();
-    void (TfraGLineare::*Draw)();
-    int Series;
-  };
-  static const std::array<TBvpRTSlot, 2> BvpRTSlots;
-
+  TCalcClass& Engine() const;
   void ArmTool(const char* prompt);
   void MarkerAt(int marker, int r);
   // A chart position's cursor values on the axes of a plottable: x on its horizontal
   // axis, y on its vertical one.
   QPointF CursorValues(QCPAbstractPlottable* s, double X, double Y) const;
   bool InPlotRect(const QPointF& pos) const;
+  void ShowLevelModes();
 
-  TfraGLineare& frame_;
+  TfraGBase& frame_;
+  const TLineSeries& plots_;
+  const TLinePanes& panes_;
+  const TLineTools& tools_;
+  TLineHistograms& histograms_;
+  TLineBvpRealtime& bvp_;
+  TPeakMonitorPanel& peaks_;
+  TLineIconStrip& icons_;
   std::array<TPaneRect, 5> paneRects_{};
   std::vector<TPaneReadout> paneReadouts_;
   int mouseX_ = 0, mouseY_ = 0;
-  std::array<std::int32_t, 2> bvpAnchor_{};
   double autoPercentHigh_ = 0;
   double autoPercentLow_ = 0;
   bool levelLineMode_ = false;
   bool accPeakLineMode_ = false;
-  TColor trendColour_ = 0xFFFFFF;
+  bool accPeakLinesInTrendColour_ = false;
+  TColor trendColour_ = clWhite;
   std::uint8_t lineToolIndex_ = 1;
 };
 

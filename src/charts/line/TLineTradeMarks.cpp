@@ -2,8 +2,6 @@
 
 #include "TLineTradeMarks.h"
 
-#include <QLabel>
-
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -11,22 +9,17 @@
 #include "EngineFormat.h"
 #include "TCalcClass.h"
 #include "TChart.h"
+#include "LinePlots.h"
 #include "TFittedText.h"
-#include "TfraGLineare.h"
+#include "TfraGBase.h"
 #include "util/Reports.h"
 #include "util/Trace.h"
 
 namespace qv {
 
-void TLineTradeMarks::LoadTradesClick() {
-  frame_.icons_->LoadTrades->setEnabled(false);
-  ReadTradesFile();
-  frame_.icons_->LoadTrades->setEnabled(true);
-}
-
 void TLineTradeMarks::ReadTradesFile() {
-  frame_.plots_.LongTrades->data()->clear();
-  frame_.plots_.ShortTrades->data()->clear();
+  plots_.LongTrades->data()->clear();
+  plots_.ShortTrades->data()->clear();
   marks_.clear();
   try {
     const std::optional<std::string> text = ReadDownloadText(frame_.Context().DownloadDir, "TRADES.txt");
@@ -35,35 +28,34 @@ void TLineTradeMarks::ReadTradesFile() {
       return;
     }
     if (!HasLines(*text)) ShowStatusMessage(0, "File TRADES.txt vuoto!");
-    lines_ = ParseTradesText(*text, frame_.symbolCode_);
+    lines_ = ParseTradesText(*text, symbol_);
     PlaceTradeMarks();
-    frame_.G->Repaint();
+    frame_.Chart()->Repaint();
   } catch (const std::exception& e) {
     ShowStatusMessage(0, std::string("Errore lettura file TRADES.txt:") + e.what());
   }
 }
 
 void TLineTradeMarks::PlaceTradeMarks() {
-  frame_.plots_.LongTrades->data()->clear();
-  frame_.plots_.ShortTrades->data()->clear();
-  marks_ = PlaceTrades(lines_, frame_.Calc->PointTime, frame_.Calc->PointCount);
+  plots_.LongTrades->data()->clear();
+  plots_.ShortTrades->data()->clear();
+  marks_ = PlaceTrades(lines_, frame_.Engine()->PointTime, frame_.Engine()->PointCount);
   for (const TTradeMark& m : marks_)
-    (m.Long ? frame_.plots_.LongTrades : frame_.plots_.ShortTrades)->addData(m.X, m.Price);
+    (m.Long ? plots_.LongTrades : plots_.ShortTrades)->addData(m.X, m.Price);
   ShowTradeTexts();
 }
 
 void TLineTradeMarks::ShowTradeTexts() {
-  for (QCPItemText* t : texts_) frame_.G->removeItem(t);
+  for (QCPItemText* t : texts_) frame_.Chart()->removeItem(t);
   texts_.clear();
-  const int tag = frame_.icons_->ImgRotateBuySell->property("Tag").toInt();
-  if (tag < 2 || tag > 4) return;
+  if (shown_ < 2 || shown_ > 4) return;
   for (const TTradeMark& m : marks_) {
-    const std::string value = calcfmt::FormatFloat(frame_.priceFormat_, m.Price);
-    const std::string text = tag == 2 ? value : tag == 3 ? m.Label + " " + value : m.Label;
-    auto* t = new TFittedText(frame_.G);
-    t->position->setAxes(frame_.panes_.AxBottom, frame_.panes_.AxRight);
+    const std::string value = calcfmt::FormatFloat(frame_.PriceFormat(), m.Price);
+    const std::string text = shown_ == 2 ? value : shown_ == 3 ? m.Label + " " + value : m.Label;
+    auto* t = new TFittedText(frame_.Chart());
+    t->position->setAxes(panes_.AxBottom, panes_.AxRight);
     t->position->setCoords(m.X, m.Price);
-    t->setClipAxisRect(frame_.panes_.PriceRect);
+    t->setClipAxisRect(panes_.PriceRect);
     t->setPositionAlignment(Qt::AlignHCenter | (m.Long ? Qt::AlignTop : Qt::AlignBottom));
     t->setColor(m.Long ? QColor(0, 0xFF, 0xFF) : QColor(0xFF, 0xFF, 0));
     t->setFont(QFont("Tahoma", 7));
@@ -72,15 +64,12 @@ void TLineTradeMarks::ShowTradeTexts() {
   }
 }
 
-// Tag 0 both hidden, 1 both shown, 2 with the value, 3 label and value, 4 label only.
 void TLineTradeMarks::ImgRotateBuySellClick() {
-  const int tag = frame_.icons_->ImgRotateBuySell->property("Tag").toInt();
-  const int next = tag >= 0 && tag <= 3 ? tag + 1 : 0;
-  frame_.icons_->ImgRotateBuySell->setProperty("Tag", next);
-  frame_.plots_.LongTrades->setVisible(next != 0);
-  frame_.plots_.ShortTrades->setVisible(next != 0);
+  shown_ = (shown_ + 1) % 5;
+  plots_.LongTrades->setVisible(shown_ != 0);
+  plots_.ShortTrades->setVisible(shown_ != 0);
   ShowTradeTexts();
-  frame_.G->Repaint();
+  frame_.Chart()->Repaint();
 }
 
 }  // namespace qv

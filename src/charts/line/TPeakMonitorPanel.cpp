@@ -2,7 +2,6 @@
 
 #include "TPeakMonitorPanel.h"
 
-#include <QPointer>
 #include <QSplitter>
 #include <QTimer>
 #include <QTreeWidget>
@@ -14,13 +13,16 @@
 #include "EngineFormat.h"
 #include "FrameServices.h"
 #include "LineChartShell.h"
+#include "LinePlots.h"
 #include "PeakMonitor.h"
+#include "TArrayLine.h"
 #include "TCalcClass.h"
 #include "TChart.h"
-#include "THorizontalLineTool.h"
-#include "TArrayLine.h"
+#include "TChartTools.h"
 #include "TFrameStatusBar.h"
-#include "TfraGLineare.h"
+#include "THorizontalLineTool.h"
+#include "TLineIconStrip.h"
+#include "TfraGBase.h"
 #include "util/DateTimeSerial.h"
 #include "util/Trace.h"
 
@@ -34,9 +36,11 @@ constexpr TColor cl120Bgr = 0xFF00FF, cl10Bgr = 8257535;
 
 // The chart beside the peak-monitor panel, a splitter between them; the panel shows
 // on the trend-lines icon.
-TPeakMonitorPanel::TPeakMonitorPanel(TfraGLineare& Frame) : frame_(Frame) {
-  TfraGLineare* f = &frame_;
-  QWidget* chartArea = frame_.G->parentWidget();
+TPeakMonitorPanel::TPeakMonitorPanel(TfraGBase& Frame, const TLineSeries& Plots, const TLinePanes& Panes,
+                                     const TLineTools& Tools, TLineIconStrip& Icons)
+    : frame_(Frame), plots_(Plots), panes_(Panes), tools_(Tools), icons_(Icons) {
+  TfraGBase* f = &frame_;
+  QWidget* chartArea = frame_.Chart()->parentWidget();
   splitter_ = new QSplitter(Qt::Horizontal, f);
   splitter_->setObjectName("splitterPeakMonitor");
   splitter_->setHandleWidth(8);
@@ -68,10 +72,31 @@ TPeakMonitorPanel::TPeakMonitorPanel(TfraGLineare& Frame) : frame_(Frame) {
                    [this] { guarded("TfraGLineare.TmrPeakMonitorTimer", [&] { ScanTimer(); }); });
 }
 
+TCalcClass& TPeakMonitorPanel::Engine() const { return *frame_.Engine(); }
+
 void TPeakMonitorPanel::LiveTrade() {
-  if (!frame_.Calc->PeakMonitorState.PMOn) return;
+  if (!on_) return;
   LiveStep();
   ExtendLines();
+}
+
+void TPeakMonitorPanel::SetOn(bool On) {
+  on_ = On;
+  Engine().PeakMonitorState.PMOn = On;
+  icons_.ShowPeakMonitor(On);
+}
+
+void TPeakMonitorPanel::ToEngine() { Engine().PeakMonitorState.PMOn = on_; }
+
+void TPeakMonitorPanel::PickedAt(std::int32_t r) {
+  TPeakMonitorState& pm = Engine().PeakMonitorState;
+  if (!on_ || pm.PMScanned) return;
+  pm.PMScanStart = r;
+  StartScan();
+}
+
+void TPeakMonitorPanel::Acc10Shown(bool Shown) {
+  if (on_) tools_.ChartTool15->SetActive(Shown);
 }
 
 void TPeakMonitorPanel::StopTimers() { exportTimer_->stop(); }
@@ -91,7 +116,7 @@ void TPeakMonitorPanel::AddEntry(char Kind, Volume TotVolume, double Price, Date
   e.Kind = Kind;
   e.TimeText = FormatDateTime(FmtTime, Time);
   e.Time = Time;
-  e.PriceText = calcfmt::FormatFloat(frame_.priceFormat_, Price);
+  e.PriceText = calcfmt::FormatFloat(frame_.PriceFormat(), Price);
   e.Price = Price;
   // A value no integer holds counts as 0 rather than as garbage.
   e.AccVolume = std::isfinite(Acc) && std::fabs(Acc) < 9e18 ? static_cast<Volume>(std::trunc(Acc)) : 0;
@@ -123,7 +148,7 @@ void TPeakMonitorPanel::FillList() {
 
 std::string TPeakMonitorPanel::Text() const {
   std::string text;
-  const std::string& code = frame_.GraphRec.Symbol.CodDB;
+  const std::string& code = frame_.SelectedGraph().Symbol.CodDB;
   for (const TPeakMonitorHistory& e : history_) {
     const std::string acc = std::to_string(e.AccVolume);
     text += code + "|" + calcfmt::FloatToStr(e.Time) + "|" + calcfmt::FloatToStr(e.Price) + "|" +
@@ -135,7 +160,7 @@ std::string TPeakMonitorPanel::Text() const {
 void TPeakMonitorPanel::Export() {
   IFileExport* out = frame_.Context().Services().Export;
   if (!out) return;  // a frame on its own exports nothing
-  out->RewriteFile(frame_.GraphRec.Symbol.CodDB + "_peakmonitor.txt", Text());
+  out->RewriteFile(frame_.SelectedGraph().Symbol.CodDB + "_peakmonitor.txt", Text());
 }
 
 void TPeakMonitorPanel::EnableExport(bool On) {
@@ -145,68 +170,65 @@ void TPeakMonitorPanel::EnableExport(bool On) {
     exportTimer_->stop();
 }
 
-void TPeakMonitorPanel::ImgPM_OffClick(QObject* Sender) {
-  TPeakMonitorState& pm = frame_.Calc->PeakMonitorState;
-  if (Sender == frame_.icons_->ImgPM_Off) {
+void TPeakMonitorPanel::ImgPM_OffClick(bool On) {
+  TPeakMonitorState& pm = Engine().PeakMonitorState;
+  if (On) {
     settings_.Acc120 = pm.Acc120;
     settings_.Acc10 = pm.Acc10;
     settings_.Secondi120 = pm.Secondi120;
     settings_.Secondi10 = pm.Secondi10;
     settings_.Confirmed = 0;
     if (ILineChartShell* shell = frame_.Context().LineShell()) {
-      QPointer<TfraGLineare> self(&frame_);
-      shell->EditPeakSettings(settings_, [self](const TPeakMonitorSettings& s) {
-        if (!self || self->Closed() || s.Confirmed != 1) return;
-        guarded("TfraGLineare.ImgPM_OffClick", [&] { self->PeakMonitor().TurnOn(s); });
+      shell->EditPeakSettings(settings_, [this, alive = std::weak_ptr<bool>(alive_)](const TPeakMonitorSettings& s) {
+        if (alive.expired() || frame_.Closed() || s.Confirmed != 1) return;
+        guarded("TfraGLineare.ImgPM_OffClick", [&] { TurnOn(s); });
       });
     }
   } else {
     EnableExport(false);
-    frame_.icons_->ImgPM_Off->show();
-    frame_.icons_->ImgPM_On->hide();
-    frame_.tools_.ChartTool14->SetActive(false);
-    frame_.tools_.ChartTool15->SetActive(false);
-    pm.PMOn = false;
+    tools_.ChartTool14->SetActive(false);
+    tools_.ChartTool15->SetActive(false);
+    SetOn(false);
     pm.PMScanned = false;
-    frame_.SB->SetText(1, "");
+    frame_.StatusBar()->SetText(1, "");
     history_.clear();
     list_->clear();
-    frame_.G->RepaintTools();
+    frame_.Chart()->RepaintTools();
   }
-  frame_.mouse_->SuspendPopup();
+  frame_.SuspendPopup();
 }
 
 void TPeakMonitorPanel::DrawReport(const TPeakReport& r) {
   if (!r.Draw) return;
-  TUserLinesTool* tool = r.Kind == 120 ? frame_.tools_.ChartTool13 : frame_.tools_.ChartTool11;
+  TUserLinesTool* tool = r.Kind == 120 ? tools_.ChartTool13 : tools_.ChartTool11;
   if (r.Replace && tool->Count() > 0) tool->RemoveLine(tool->Count() - 1);
-  QCPItemLine* l = tool->AddLine(frame_.panes_.AxBottom, frame_.panes_.AxRight, {static_cast<double>(r.Index), r.Price},
-                                 {r.LineEnd, r.Price});
+  QCPItemLine* l =
+      tool->AddLine(panes_.AxBottom, panes_.AxRight, {static_cast<double>(r.Index), r.Price}, {r.LineEnd, r.Price});
   l->setPen(QPen(BgrColour(r.Kind == 120 ? cl120Bgr : cl10Bgr)));
   AddEntry(r.Kind == 120 ? 'x' : '\n', r.TotVolume, r.EntryPrice, r.EntryTime, r.Acc, r.Replace);
 }
 
-void TPeakMonitorPanel::ShowStatus() { frame_.SB->SetText(1, PeakMonitorStatus(*frame_.Calc)); }
+void TPeakMonitorPanel::ShowStatus() { frame_.StatusBar()->SetText(1, PeakMonitorStatus(Engine())); }
 
 void TPeakMonitorPanel::ScanTimer() {
   scanTimer_->stop();
-  for (const TPeakReport& r : PeakMonitorScan(*frame_.Calc, frame_.priceFormat_)) DrawReport(r);
+  for (const TPeakReport& r : PeakMonitorScan(Engine(), frame_.PriceFormat())) DrawReport(r);
   ShowStatus();
-  frame_.G->SetAutoPopup(true);
-  frame_.Calc->PeakMonitorState.PMScanned = true;
-  frame_.G->RepaintTools();
+  frame_.Chart()->SetAutoPopup(true);
+  Engine().PeakMonitorState.PMScanned = true;
+  frame_.Chart()->RepaintTools();
 }
 
 void TPeakMonitorPanel::LiveStep() {
-  for (const TPeakReport& r : PeakMonitorLive(*frame_.Calc, frame_.priceFormat_)) DrawReport(r);
+  for (const TPeakReport& r : PeakMonitorLive(Engine(), frame_.PriceFormat())) DrawReport(r);
   ShowStatus();
 }
 
 // The peak lines reach the newest point. A vertical line ends the pass: its slope has no
 // value.
 void TPeakMonitorPanel::ExtendLines() {
-  const double n = frame_.Calc->PointCount;
-  for (TUserLinesTool* t : {frame_.tools_.ChartTool11, frame_.tools_.ChartTool13})
+  const double n = Engine().PointCount;
+  for (TUserLinesTool* t : {tools_.ChartTool11, tools_.ChartTool13})
     for (int i = 0; i < t->Count(); ++i) {
       QCPItemLine* l = t->Line(i);
       const QPointF a = l->start->coords(), b = l->end->coords();
@@ -218,34 +240,30 @@ void TPeakMonitorPanel::ExtendLines() {
 }
 
 void TPeakMonitorPanel::Image17Click() {
-  for (TUserLinesTool* t : {frame_.tools_.ChartTool11, frame_.tools_.ChartTool12, frame_.tools_.ChartTool13})
-    t->Clear();
-  frame_.G->RepaintTools();
+  for (TUserLinesTool* t : {tools_.ChartTool11, tools_.ChartTool12, tools_.ChartTool13}) t->Clear();
+  frame_.Chart()->RepaintTools();
 }
 
 void TPeakMonitorPanel::ImtTrendLinesClick() {
   panel_->setVisible(panel_->isHidden());
-  frame_.G->Repaint();
+  frame_.Chart()->Repaint();
 }
 
 void TPeakMonitorPanel::TurnOn(const TPeakMonitorSettings& s) {
-  TfraGLineare& f = frame_;
   settings_ = s;
   if (s.AfterClose) Image17Click();
-  f.icons_->ImgPM_Off->hide();
-  f.icons_->ImgPM_On->show();
-  f.tools_.ChartTool14->SetValue(s.Acc120);
-  f.tools_.ChartTool14->SetActive(true);
-  f.tools_.ChartTool15->SetValue(s.Acc10);
-  f.tools_.ChartTool15->SetActive(f.SeriesActive(14));
-  TPeakMonitorState& state = f.Calc->PeakMonitorState;
-  state.PMOn = true;
+  tools_.ChartTool14->SetValue(s.Acc120);
+  tools_.ChartTool14->SetActive(true);
+  tools_.ChartTool15->SetValue(s.Acc10);
+  tools_.ChartTool15->SetActive(plots_.Vol10Line->visible());
+  SetOn(true);
+  TPeakMonitorState& state = Engine().PeakMonitorState;
   state.Acc120 = s.Acc120;
   state.Acc10 = s.Acc10;
   state.Secondi120 = s.Secondi120;
   state.Secondi10 = s.Secondi10;
   EnableExport(s.EsportaPeakMonitor);
-  f.G->Repaint();
+  frame_.Chart()->Repaint();
 }
 
 }  // namespace qv

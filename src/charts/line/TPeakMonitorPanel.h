@@ -3,6 +3,8 @@
 // peaks beside the chart (a splitter between them), their level lines on the chart, the
 // scan from a picked point, the live step and the export file of the list.
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,7 +20,12 @@ class QWidget;
 
 namespace qv {
 
-class TfraGLineare;
+class TCalcClass;
+class TfraGBase;
+class TLineIconStrip;
+struct TLinePanes;
+struct TLineSeries;
+struct TLineTools;
 struct TPeakReport;
 
 // One peak-monitor entry.
@@ -36,11 +43,23 @@ class TPeakMonitorPanel : public ILinePane {
  public:
   static constexpr int ExportIntervalMs = 60000;
 
-  // Puts the chart beside the panel on the frame's layout; the panel starts hidden.
-  explicit TPeakMonitorPanel(TfraGLineare& Frame);
+  // Puts Frame's chart beside the panel on the frame's layout; the panel starts hidden.
+  // The peak lines and the levels are the tools 10-15 of Tools on the axes of Panes (the
+  // 10-second level shows while Plots' 'SommaVol_10' does); Icons shows the switch.
+  TPeakMonitorPanel(TfraGBase& Frame, const TLineSeries& Plots, const TLinePanes& Panes, const TLineTools& Tools,
+                    TLineIconStrip& Icons);
 
   // With the monitor on: the newest point's step and the peak lines to it.
   void LiveTrade() override;
+
+  // The monitor switched on; the engine's PMOn follows it.
+  bool On() const { return on_; }
+  // The switch on the engine of a new load (a replay start brings a new engine).
+  void ToEngine();
+  // A right press at point r: the scan starts there, once after the monitor is on.
+  void PickedAt(std::int32_t r);
+  // 'SommaVol_10' shown or hidden: its level follows while the monitor is on.
+  void Acc10Shown(bool Shown);
 
   // The list: Update: the last entry of that kind takes the values (a new one when there
   // is none).
@@ -58,9 +77,9 @@ class TPeakMonitorPanel : public ILinePane {
   // The peak lines reach the newest point.
   void ExtendLines();
 
-  // The icons: the monitor on and off (ImgPM_Off asks for the settings), its lines
-  // cleared (Image17), the panel shown or hidden (ImtTrendLines).
-  void ImgPM_OffClick(QObject* Sender);
+  // The icons: the monitor on (the settings asked for first) and off, its lines cleared
+  // (Image17), the panel shown or hidden (ImtTrendLines).
+  void ImgPM_OffClick(bool On);
   void Image17Click();
   void ImtTrendLinesClick();
 
@@ -75,8 +94,15 @@ class TPeakMonitorPanel : public ILinePane {
   void DrawReport(const TPeakReport& r);
   void ShowStatus();
   void TurnOn(const TPeakMonitorSettings& s);
+  void SetOn(bool On);
+  TCalcClass& Engine() const;
 
-  TfraGLineare& frame_;
+  TfraGBase& frame_;
+  const TLineSeries& plots_;
+  const TLinePanes& panes_;
+  const TLineTools& tools_;
+  TLineIconStrip& icons_;
+  bool on_ = false;
   QWidget* panel_ = nullptr;
   QSplitter* splitter_ = nullptr;
   QTreeWidget* list_ = nullptr;
@@ -84,6 +110,8 @@ class TPeakMonitorPanel : public ILinePane {
   QTimer* scanTimer_ = nullptr;
   std::vector<TPeakMonitorHistory> history_;
   TPeakMonitorSettings settings_;
+  // The settings dialog answers later: it reaches the panel only while it lives.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace qv

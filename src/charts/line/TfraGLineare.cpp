@@ -5,7 +5,6 @@
 #include "TfraGLineare.h"
 
 #include <QEvent>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QSpinBox>
@@ -59,17 +58,19 @@ TfraGLineare::TfraGLineare(QWidget* owner, GStyle style, const TFrameContext& co
     : TfraGBase(owner, style, context) {
   setObjectName("fraGLineare");
   resize(891, 454);
-  peaks_ = std::make_unique<TPeakMonitorPanel>(*this);
   G->Tag = VisibleDefault;
   panes_ = MakeLinePanes(*G);
   plots_ = MakeLineSeries(*G, panes_);
   CreateTools();
-  icons_ = std::make_unique<TLineIconStrip>(*this);
+  icons_ = std::make_unique<TLineIconStrip>(*this, plots_, panes_, [this] { AutoscaleVisible(); });
+  peaks_ = std::make_unique<TPeakMonitorPanel>(*this, plots_, panes_, tools_, *icons_);
+  bvp_ = std::make_unique<TLineBvpRealtime>(*this, plots_, *icons_);
   debugLog_ = std::make_unique<TLineDebugLog>(*this, *SB, priceFormat_);
-  histograms_ = std::make_unique<TLineHistograms>(*this);
-  mouse_ = std::make_unique<TLineMouseTools>(*this);
-  trades_ = std::make_unique<TLineTradeMarks>(*this);
-  lifeCycle_ = {trades_.get(), peaks_.get(), histograms_.get(), mouse_.get()};
+  histograms_ = std::make_unique<TLineHistograms>(*this, plots_, panes_);
+  mouse_ = std::make_unique<TLineMouseTools>(*this, plots_, panes_, tools_, *histograms_, *bvp_, *peaks_, *icons_);
+  trades_ = std::make_unique<TLineTradeMarks>(*this, plots_, panes_, symbolCode_);
+  lifeCycle_ = {trades_.get(), peaks_.get(), histograms_.get(), mouse_.get(), bvp_.get()};
+  ConnectIcons();
   acc30Lines_ = {"primo record"};
   G->installEventFilter(this);
   connect(G, &QCustomPlot::mousePress, this, [this](QMouseEvent* e) {
@@ -123,6 +124,33 @@ void TfraGLineare::CreateTools() {
   t.ChartTool11->setObjectName("yellow");
 }
 
+// Each icon's click goes to the part that owns what it switches.
+void TfraGLineare::ConnectIcons() {
+  using S = TLineIconStrip::TSwitch;
+  using C = TLineIconStrip::TCommand;
+  TLineIconStrip& i = *icons_;
+  i.OnSwitch(S::BvpRT, [this](bool On) { bvp_->Switch(0, On); });
+  i.OnSwitch(S::BvpRT2, [this](bool On) { bvp_->Switch(1, On); });
+  i.OnSwitch(S::LevelLines, [this](bool On) { mouse_->ImgAccOFFClick(On); });
+  i.OnSwitch(S::AccPeakLines, [this](bool On) { mouse_->ImgOrizViolaOffClick(On); });
+  i.OnSwitch(S::PeakMonitor, [this](bool On) { peaks_->ImgPM_OffClick(On); });
+  i.OnSwitch(S::MM30Export, [this](bool On) { SetMM30Export(On); });
+  i.OnSwitch(S::Somma30, [this](bool On) { SetSomma30(On); });
+  i.OnCommand(C::ToggleBvp, [this] { ToggleBVP(); });
+  i.OnCommand(C::ToggleVolumes, [this] { ImgVolumeClick(); });
+  i.OnCommand(C::Window3000, [this] { st3000Click(); });
+  i.OnCommand(C::BandWidth, [this] { edtDynamicOSKeyDown(13); });
+  i.OnCommand(C::ClearLevelLines, [this] { mouse_->ImgCancOrizzClick(); });
+  i.OnCommand(C::ClearPeakLines, [this] { peaks_->Image17Click(); });
+  i.OnCommand(C::PeakPanel, [this] { peaks_->ImtTrendLinesClick(); });
+  i.OnCommand(C::LoadTrades, [this] { trades_->ReadTradesFile(); });
+  i.OnCommand(C::RotateTrades, [this] { trades_->ImgRotateBuySellClick(); });
+  i.OnCommand(C::DeleteLastLine, [this] { mouse_->DeleteLast1Click(); });
+  i.OnCommand(C::DeleteAllLines, [this] { mouse_->DeleteAll1Click(); });
+  i.OnTrendColour([this](int Colour) { mouse_->ImgTrendColorsClick(Colour); },
+                  [this](int Tag) { mouse_->ImgViolaONMouseDown(Tag); });
+}
+
 void TfraGLineare::RemoveDebugLog() { debugLog_.reset(); }
 
 void TfraGLineare::SwapVolumesAndShortTrades() {
@@ -130,31 +158,14 @@ void TfraGLineare::SwapVolumesAndShortTrades() {
   volumesIndex_ = 20;
 }
 
-void TfraGLineare::Image1Click(QObject* Sender) {
-  if (IFrameShell* shell = Context().Shell())
-    if (auto* w = qobject_cast<QWidget*>(Sender))
-      shell->ShowHelp(w->property("Tag").toInt(), w->toolTip().toStdString());
-}
-
 bool TfraGLineare::eventFilter(QObject* watched, QEvent* event) {
-  if (lifeCycle_.empty()) return TfraGBase::eventFilter(watched, event);  // the parts are still being made
   // The read-out panes follow the chart's own size: a maximised window resizes the chart
-  // after the frame.
-  if (watched == G && event->type() == QEvent::Resize) {
+  // after the frame. Before the parts are made there are none to lay out.
+  if (watched == G && event->type() == QEvent::Resize && !lifeCycle_.empty()) {
     guarded("TfraGLineare.FrameResize", [&] { LayoutPanes(); });
     return false;
   }
-  if (icons_->ToolIconEvent(watched, event)) return true;
-  if (watched == icons_->edtDynamicOS && event->type() == QEvent::KeyPress) {
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-      guarded("TfraGLineare.edtDynamicOSKeyDown", [&] { edtDynamicOSKeyDown(13); });
-      return true;
-    }
-    return false;
-  }
-  if (event->type() != QEvent::MouseButtonRelease) return TfraGBase::eventFilter(watched, event);
-  return icons_->StyleIconClick(watched) ? true : TfraGBase::eventFilter(watched, event);
+  return TfraGBase::eventFilter(watched, event);
 }
 
 // ---- series on and off ----
@@ -193,10 +204,25 @@ void TfraGLineare::ToggleBVP() {
 
 void TfraGLineare::ToggleAcc10() {
   SetSeriesActive(14, !SeriesActive(14));
-  if (Calc->PeakMonitorState.PMOn) tools_.ChartTool15->SetActive(SeriesActive(14));
+  peaks_->Acc10Shown(SeriesActive(14));
   LayoutPanes();
   AutoscaleVisible();
   G->Repaint();
+}
+
+void TfraGLineare::SetSomma30(bool On) {
+  SetSeriesActive(22, On);
+  SetSeriesActive(24, On);
+  icons_->ShowSomma30(On);
+  acc30Export_ = On;
+  G->Repaint();
+}
+
+void TfraGLineare::SetMM30Export(bool On) {
+  mm30Export_ = On;
+  icons_->ShowMM30Export(On);
+  Calc->ExportMM30 = On;
+  if (On) Calc->EsportaMM30();
 }
 
 void TfraGLineare::ImgVolumeClick() {
@@ -223,7 +249,7 @@ void TfraGLineare::ApplyStoredOptions() {
 
 void TfraGLineare::ApplyViewSettings() {
   TfraGBase::ApplyViewSettings();
-  icons_->edtDynamicOS->setText(QString::fromStdString(calcfmt::FloatToStr(Calc->Overshooting)));
+  icons_->SetBandWidthText(calcfmt::FloatToStr(Calc->Overshooting));
 }
 
 void TfraGLineare::SaveSettings() {
@@ -248,7 +274,7 @@ void TfraGLineare::st3000Click() { EdtTicksLinear->setText("3000"); EdtTicksLine
 
 void TfraGLineare::edtDynamicOSKeyDown(int Key) {
   if (Key != 13) return;
-  const std::string text = Trim(icons_->edtDynamicOS->text().toStdString());
+  const std::string text = Trim(icons_->BandWidthText());
   if (text.empty()) return;
   const auto x = TextToFloat(text);
   if (!x || *x == 0) return;  // no number: ignored without a message
@@ -286,11 +312,8 @@ void TfraGLineare::LayoutPanes() {
   rects[2] = pane(77, 100, 25, 100);
   rects[3] = pane(5, 55, 5, 24);
   rects[4] = pane(5, 55, acc10 ? 70 : 150, acc10 ? 100 : 200);
-  icons_->pnlImage01->move(icons_->pnlImage01->x(), rects[3].YMax);
-  icons_->pnlImage02->move(rects[0].XMax, icons_->pnlImage02->y());
-  icons_->pnlImage03->move(icons_->pnlImage03->x(), rects[0].YMax / 2);
-  icons_->Panel6->move(rects[1].XMin, rects[1].YMin);
-  icons_->Panel7->move(rects[2].XMin, rects[2].YMin);
+  icons_->PlaceHelpButtons(rects[3].YMax, rects[0].XMax, rects[0].YMax, {rects[1].XMin, rects[1].YMin},
+                           {rects[2].XMin, rects[2].YMin});
 }
 
 }  // namespace qv
@@ -308,6 +331,10 @@ std::string TfraGLineare::DownloadFilePath(const std::string& name) const {
 
 void TfraGLineare::LoadHistory(const TRecSymbol& Symbol) {
   TfraGBase::LoadHistory(Symbol);
+  // A replay start brings a new engine: the switches the engine reads go on it again.
+  peaks_->ToEngine();
+  bvp_->ToEngine();
+  Calc->ExportMM30 = mm30Export_;
   icons_->ResetColours();
   ApplyStoredOptions();
   symbolCode_ = Symbol.CodDB;
@@ -321,7 +348,7 @@ void TfraGLineare::LoadHistory(const TRecSymbol& Symbol) {
   LayoutPanes();
   histograms_->SetSameAxis(false);
   mouse_->SetTrendColour(0xFFFFFF);
-  icons_->pnlAccSuGiu->setVisible(true);
+  icons_->ShowAccPaneSwitch();
   acc30FileName_ = DownloadFilePath(Symbol.CodDB + "acc30minuti.txt");
 }
 
@@ -421,9 +448,6 @@ namespace qv {
 
 namespace {
 
-// The first point of the visible window of N points out of n.
-int FirstVisible(int n, int N) { return N < n ? n - N : 0; }
-
 // Restores the chart's automatic repaint when a step of a draw throws.
 struct RepaintOff {
   explicit RepaintOff(TChart* c) : chart(c) { chart->SetAutoRepaint(false); }
@@ -500,7 +524,6 @@ void TfraGLineare::DisegnaGraficoDaStorico() {
     OnePoint(plots_.PriceMark, n, Calc->LastPrice);
     RedrawTrendLines();
     for (ILinePane* p : lifeCycle_) p->FullDraw();
-    if (Calc->BVPRTOn) DrawBVPRT();
   }  // painted here, after the header, the last-price line and the histograms
   LastRepaint = Now();
 }
@@ -529,8 +552,6 @@ void TfraGLineare::DisegnaGraficoRealtime() {
   OnePoint(plots_.PriceMark, x, Calc->LastPrice);
   RedrawTrendLines();
   for (ILinePane* p : lifeCycle_) p->LiveTrade();
-  if (Calc->BVPRTOn) DrawBVPRT();
-  if (Calc->BVPRT2On) DrawBVPRT2();
 }
 
 // The acceleration and 30-minute markers; each placed on its own, a failing one
@@ -727,23 +748,6 @@ void TfraGLineare::ClearChart() {
   liveTextsDue_ = axesDue_ = false;
 }
 
-// The real-time BVP lines over the visible window: the series is pointed at its window
-// of the engine's array, nothing is copied.
-void TfraGLineare::ShowBVPRT(TArrayLine* Series, const std::vector<double>& Values) {
-  const int n = Calc->PointCount;
-  Series->SetValues(&Values);
-  Series->SetFirst(FirstVisible(n, G->Tag));
-  Series->SetCount(n);
-}
-
-void TfraGLineare::DrawBVPRT() {
-  if (Calc->BVPRTDone) ShowBVPRT(plots_.BvpRTLine, Calc->PointBVPRT);
-}
-
-void TfraGLineare::DrawBVPRT2() {
-  if (Calc->BVPRT2Done) ShowBVPRT(plots_.BvpRT2Line, Calc->PointBVPRT2);
-}
-
 // ---- the parts' commands ----
 
 void TfraGLineare::ShowHistToday() { histograms_->ShowToday(); }
@@ -784,17 +788,13 @@ void TfraGLineare::StartPercentTool() { mouse_->StartPercentTool(); }
 
 void TfraGLineare::AutoPercentTool() { mouse_->AutoPercentTool(); }
 
-void TfraGLineare::SetBVPRealtimeMode(bool On) {
-  mouse_->ArmBVPAnchor(On, 0);
-}
+void TfraGLineare::SetBVPRealtimeMode(bool On) { bvp_->Arm(0, On); }
 
-void TfraGLineare::SetBVP2RealtimeMode(bool On) {
-  mouse_->ArmBVPAnchor(On, 1);
-}
+void TfraGLineare::SetBVP2RealtimeMode(bool On) { bvp_->Arm(1, On); }
 
 void TfraGLineare::NewTrendLine(QObject* Sender) {
   TfraGBase::NewTrendLine(Sender);
-  mouse_->NewTrendLine(Sender);
+  mouse_->NewTrendLine();
 }
 
 void TfraGLineare::TrendLineCommand(std::int32_t Tag) {

@@ -10,10 +10,14 @@
 //
 // The frame owns its parts, each in its own file pair: the time histograms
 // (TLineHistograms), the mouse tools and read-outs (TLineMouseTools), the icon strip
-// (TLineIconStrip), the peak-monitor panel (TPeakMonitorPanel) and the trades marks
-// (TLineTradeMarks). The panes among them share one life cycle (ILinePane) that the
-// frame's draws and its clear forward to. TfraGLineare.cpp holds the components,
-// history and live trades, drawing and the export files.
+// (TLineIconStrip), the peak-monitor panel (TPeakMonitorPanel), the trades marks
+// (TLineTradeMarks) and the real-time BVP lines (TLineBvpRealtime). Each is given what it
+// acts on when it is made (its series, panes, tools, the parts it drives) and reads the
+// rest of the frame through its public operations; a switch has one owner among them,
+// which the icon strip's pictures show and the engine reads. The panes among them share
+// one life cycle (ILinePane) that the frame's draws and its clear forward to.
+// TfraGLineare.cpp holds the components, history and live trades, drawing and the export
+// files.
 
 #include <array>
 #include <cstdint>
@@ -27,6 +31,7 @@
 #include "LinePlots.h"
 #include "TfraGBase.h"
 #include "ILinePane.h"
+#include "TLineBvpRealtime.h"
 #include "TLineDebugLog.h"
 #include "TLineHistograms.h"
 #include "TLineIconStrip.h"
@@ -58,21 +63,6 @@ class THorizontalLineTool;
 struct TArrIstOggiIeri;
 struct TPeakReport;
 
-// The four drawing styles of the acceleration and of 'SommaVol_10', in click order.
-enum class TAccStyle : std::uint8_t { Normal, Bold, SingleColor, SingleColorBold };
-
-struct TAccStyleRow {
-  TAccStyle Style;
-  bool SingleColour;
-  int PenWidth;
-  bool PressBookDotted;  // series 12 drawn with small dots
-};
-// The row of a style, and the style one click on its icon leads to.
-const TAccStyleRow& AccStyleRow(TAccStyle s);
-TAccStyle NextAccStyle(TAccStyle s);
-// The stored style code (0 Normal, 1 Bold, 2 SingleColorBold, 3 SingleColor).
-TAccStyle StoredAccStyle(std::int32_t code);
-
 // One series preset: whether 'Prezzo', 'TAB', 'Media Close' and the two bands are on;
 // -1 leaves the series as it is. Codes not in the table return null.
 struct TSeriesPreset {
@@ -80,21 +70,6 @@ struct TSeriesPreset {
   int Price, Tab, Mean, Bands;
 };
 const TSeriesPreset* FindSeriesPreset(std::int32_t code);
-
-// The line tools after the base's five, at their indexes.
-struct TLineTools {
-  THorizontalLineTool* ChartTool6 = nullptr;   // 5 last price
-  TUserLinesTool* ChartTool7 = nullptr;        // 6 second line set
-  THorizontalLineTool* ChartTool8 = nullptr;   // 7 book pressure 0.3
-  THorizontalLineTool* ChartTool9 = nullptr;   // 8 book pressure 0.7
-  TUserLinesTool* ChartTool10 = nullptr;       // 9 segments
-  TUserLinesTool* ChartTool11 = nullptr;       // 10 yellow lines
-  TUserLinesTool* ChartTool12 = nullptr;       // 11 third-colour lines
-  TUserLinesTool* ChartTool13 = nullptr;       // 12 fuchsia lines
-  THorizontalLineTool* ChartTool14 = nullptr;  // 13 Acc120 threshold
-  THorizontalLineTool* ChartTool15 = nullptr;  // 14 Acc10 threshold
-  THorizontalLineTool* ChartTool16 = nullptr;  // 15 the slim chart's last-price line
-};
 
 class TfraGLineare : public TfraGBase, public ILineCommands {
   Q_OBJECT
@@ -115,19 +90,21 @@ class TfraGLineare : public TfraGBase, public ILineCommands {
   TLineIconStrip& Icons() { return *icons_; }
   TPeakMonitorPanel& PeakMonitor() { return *peaks_; }
   TLineTradeMarks& Trades() { return *trades_; }
+  TLineBvpRealtime& BvpRealtime() { return *bvp_; }
   // The instrument's code of the last load (the trades file's and the alert's).
   const std::string& SymbolCode() const { return symbolCode_; }
   void SetSymbolCode(const std::string& Code) { symbolCode_ = Code; }
   // The 30-minute sum file a repaint rewrites (empty: none).
   const std::string& Acc30File() const { return acc30FileName_; }
   void SetAcc30File(const std::string& Path) { acc30FileName_ = Path; }
-  void SetAcc30Export(bool On) { acc30Export_ = On; }
-  void SetMM30Export(bool On) { mm30Export_ = On; }
+  // 'Somma30Minuti' and its marker shown or hidden; the 30-minute file follows them.
+  void SetSomma30(bool On);
+  // The moving-average file rewritten by the engine (written once at once when switched on).
+  void SetMM30Export(bool On);
   // The debug log of live trades; null on a chart without one.
   QPlainTextEdit* DebugLog() const;
   // Differences of the slim chart.
-  bool LineHistograms() const { return lineHistograms_; }
-  bool AccPeakLinesInTrendColour() const { return accPeakLinesInTrendColour_; }
+  bool LineHistograms() const { return histograms_->Enabled(); }
   // Index of series 'Volumes' (the slim chart swaps it with 'ShortTrades').
   int VolumesIndex() const { return volumesIndex_; }
 
@@ -154,8 +131,6 @@ class TfraGLineare : public TfraGBase, public ILineCommands {
   virtual std::string TitleText(const char* routine);
   void Rescale() override;
   void RedrawTrendLines() override;
-  void DrawBVPRT();
-  void DrawBVPRT2();
   void ShowHistToday() override;
   void ShowHistTwoDays() override;
   void DrawTimeHistograms() override;
@@ -187,7 +162,6 @@ class TfraGLineare : public TfraGBase, public ILineCommands {
   void EdtTicksLinearChange();
   void st3000Click();
   void edtDynamicOSKeyDown(int Key);
-  void Image1Click(QObject* Sender);
   virtual void LayoutPanes();
   // Series i shown (TeeChart's Active).
   bool SeriesActive(int i) const;
@@ -219,22 +193,16 @@ class TfraGLineare : public TfraGBase, public ILineCommands {
   void StopTimers() override;
   // The slim chart's differences: no histogram picks, peak lines in the trend colour,
   // 'Volumes' at index 20, no debug log, the last-price line of tool 16.
-  void SetLineHistograms(bool On) { lineHistograms_ = On; }
-  void SetAccPeakLinesInTrendColour(bool On) { accPeakLinesInTrendColour_ = On; }
+  void SetLineHistograms(bool On) { histograms_->SetEnabled(On); }
+  void SetAccPeakLinesInTrendColour(bool On) { mouse_->SetAccPeakLinesInTrendColour(On); }
   void SwapVolumesAndShortTrades();
   void RemoveDebugLog();
   void SetSlimLastPriceTool(THorizontalLineTool* Tool) { tools_.ChartTool16 = Tool; }
 
  private:
-  friend class TLineHistograms;
-  friend class TLineMouseTools;
-  friend class TLineIconStrip;
-  friend class TPeakMonitorPanel;
-  friend class TLineTradeMarks;
-
   std::int32_t bollState_ = 9;  // the series preset
-  void ShowBVPRT(TArrayLine* Series, const std::vector<double>& Values);
   void CreateTools();
+  void ConnectIcons();
   void BindEngine();
   void SetLineCounts(int n);
   void UpdateVolumePane();
@@ -255,6 +223,7 @@ class TfraGLineare : public TfraGBase, public ILineCommands {
   std::unique_ptr<TLineMouseTools> mouse_;
   std::unique_ptr<TPeakMonitorPanel> peaks_;
   std::unique_ptr<TLineTradeMarks> trades_;
+  std::unique_ptr<TLineBvpRealtime> bvp_;
   // The panes among the parts, in the order their life-cycle calls run.
   std::vector<ILinePane*> lifeCycle_;
 
@@ -265,8 +234,6 @@ class TfraGLineare : public TfraGBase, public ILineCommands {
   bool acc30Export_ = true;
   std::vector<std::string> acc30Lines_;
   std::string acc30FileName_;
-  bool lineHistograms_ = true;              // the range and from-point histogram picks
-  bool accPeakLinesInTrendColour_ = false;  // acceleration-peak level lines in TrendColour
   int volumesIndex_ = 21;
 
   std::vector<std::pair<int, std::string>> timeLabels_;

@@ -100,7 +100,7 @@ TfraGPercentili::TfraGPercentili(QWidget* owner, GStyle style, const TFrameConte
   CreateBarToolControls();
   InitSBG();
   // The line-mode images go under the shared tools' row and colour images.
-  const int below = pnlTrendLines->geometry().bottom() + 3;
+  const int below = TrendColourPanel()->geometry().bottom() + 3;
   for (QLabel* l : {ImgHideToolB, ImgShowToolB}) l->move(2, below);
   Panel14->move(16, below);
   std::string unused;
@@ -304,15 +304,15 @@ bool TfraGPercentili::ReadStudySettings(std::string& error) {
 }
 
 std::string TfraGPercentili::PercentUrl() const {
-  return ServerFileUrl(Profile().BaseUrl + "Analisi1minuto/", SymbolCode + "_acc30.txt");
+  return ServerFileUrl(Profile().BaseUrl + "Analisi1minuto/", SymbolCode() + "_acc30.txt");
 }
 
-std::string TfraGPercentili::PercentLocalName() const { return SafeFileName(SymbolCode + "_acc30.txt"); }
+std::string TfraGPercentili::PercentLocalName() const { return SafeFileName(SymbolCode() + "_acc30.txt"); }
 
 void TfraGPercentili::LoadHistory(const TRecSymbol& Symbol) {
   TfraGBase::LoadHistory(Symbol);
-  NextTrendColor = TrendWhite;
-  SymbolCode = Symbol.CodDB;
+  SetNextTrendColor(TrendWhite);
+  SetSymbolCode(Symbol.CodDB);
   BuildValuePanels();
   LoadDataFromServer();  // the step arms the 60 s timer at the end of the run
   AxLeft->setTickLabelColor(Qt::red);
@@ -328,15 +328,22 @@ void TfraGPercentili::BuildValuePanels() {
 }
 
 void TfraGPercentili::LoadDataFromServer() {
-  std::erase(SymbolCode, '.');
+  DropDotsFromCode();
   download_->Refresh();
 }
 
 void TfraGPercentili::TmrReloadChartTimer() { LoadDataFromServer(); }
 
+// The server names its files after the code without its dots.
+void TfraGPercentili::DropDotsFromCode() {
+  std::string code = SymbolCode();
+  std::erase(code, '.');
+  SetSymbolCode(code);
+}
+
 void TfraGPercentili::BitBtn1Click() {
   // Loads now and leaves the reload timer's countdown as it is.
-  std::erase(SymbolCode, '.');
+  DropDotsFromCode();
   download_->RunNow();
 }
 
@@ -371,7 +378,7 @@ void TfraGPercentili::ShowReading(const TPercentReading& reading) {
     return;
   }
   if (Locked()) {
-    SetViewWindow(SBG->value(), false);
+    SetViewWindow(ScrollBar()->value(), false);
   } else {
     UpdateScrollBar(reading.LineCount);
     SetViewWindow(reading.LineCount, true);

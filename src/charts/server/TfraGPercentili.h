@@ -142,6 +142,7 @@ class TfraGPercentili : public TfraGBarTools {
 
  private:
   void BuildChart();
+  void DropDotsFromCode();
   void BuildStudies();
   // The study settings from the form; false (with the message) when one is no number.
   bool ReadStudySettings(std::string& error);

@@ -73,8 +73,9 @@ TfraGRadar::TfraGRadar(QWidget* owner, GStyle style, const TFrameContext& contex
   InitSBG();
   // The radar shows only the lock of the shared tool controls.
   PlaceLockAfterToolPictures();
-  for (QWidget* w : std::initializer_list<QWidget*>{pnlTrendLines, ImgAccON, ImgAccOFF, st250, st2500, StaticText1,
-                                                    StaticText2})
+  for (QWidget* w : std::initializer_list<QWidget*>{TrendColourPanel(), LevelClickImage(true), LevelClickImage(false),
+                                                    VisibleCountText(0), VisibleCountText(1), VisibleCountText(2),
+                                                    VisibleCountText(3)})
     w->hide();
   SB->hide();  // the status texts are kept but not shown
   pnlPercentili->show();
@@ -117,18 +118,18 @@ void TfraGRadar::BuildChart() {
 }
 
 std::string TfraGRadar::RadarUrl() const {
-  return ServerFileUrl(Profile().BaseUrl + "Analisi1minuto/", SymbolCode + "_radar.txt");
+  return ServerFileUrl(Profile().BaseUrl + "Analisi1minuto/", SymbolCode() + "_radar.txt");
 }
 
-std::string TfraGRadar::RadarLocalName() const { return SafeFileName(SymbolCode + "_radar.txt"); }
+std::string TfraGRadar::RadarLocalName() const { return SafeFileName(SymbolCode() + "_radar.txt"); }
 
 void TfraGRadar::LoadHistory(const TRecSymbol& Symbol) {
   TfraGBase::LoadHistory(Symbol);
   // The radar is drawn on black whatever scheme the chart window applied: white rings
   // and labels, the series in their own colours.
   SetColorScheme(BlackScheme);
-  SymbolCode = Symbol.CodDB;
-  NextTrendColor = TrendWhite;
+  SetSymbolCode(Symbol.CodDB);
+  SetNextTrendColor(TrendWhite);
   BuildValuePanels();
   TrendLineCommand(-1);
   LoadDataFromServer();  // the step arms the 60 s timer at the end of the run
