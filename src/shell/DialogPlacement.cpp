@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QStyle>
+#include <QWindow>
 #include <QWidget>
 
 #include <algorithm>
@@ -30,7 +31,7 @@ QRect ActiveToolBar() {
 
 // The window with the frame the desktop will put around it (not there before the first show).
 QSize FramedSize(const QWidget& dialog) {
-  const QSize frame = dialog.frameGeometry().size() - dialog.geometry().size();
+  const QSize frame = FrameOf(dialog).size() - dialog.geometry().size();
   if (!frame.isEmpty()) return dialog.size() + frame;
   const int title = dialog.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &dialog);
   return dialog.size() + QSize(0, std::max(title, 20));
@@ -38,15 +39,15 @@ QSize FramedSize(const QWidget& dialog) {
 
 class TPlaceAtFirstShow : public QObject {
  public:
-  TPlaceAtFirstShow(QWidget& dialog, DialogPlace place, const QWidget* owner, QPoint at)
-      : QObject(&dialog), place_(place), owner_(owner), at_(at) {
+  TPlaceAtFirstShow(QWidget& dialog, DialogPlace place, const QWidget* owner)
+      : QObject(&dialog), place_(place), owner_(owner) {
     dialog.installEventFilter(this);
   }
   bool eventFilter(QObject* watched, QEvent* event) override {
     // The show event comes before the window is mapped: the desktop sees it at its place.
     if (event->type() == QEvent::Show && watched == parent()) {
       watched->removeEventFilter(this);
-      PlaceDialog(*static_cast<QWidget*>(watched), place_, owner_, at_);
+      PlaceDialog(*static_cast<QWidget*>(watched), place_, owner_);
       deleteLater();
     }
     return false;
@@ -55,12 +56,16 @@ class TPlaceAtFirstShow : public QObject {
  private:
   DialogPlace place_;
   QPointer<const QWidget> owner_;
-  QPoint at_;
 };
 
 }  // namespace
 
-void PlaceDialog(QWidget& dialog, DialogPlace place, const QWidget* owner, QPoint at) {
+QRect FrameOf(const QWidget& window) {
+  const QWindow* handle = window.windowHandle();
+  return handle && window.isVisible() ? handle->frameGeometry() : window.frameGeometry();
+}
+
+void PlaceDialog(QWidget& dialog, DialogPlace place, const QWidget* owner) {
   if (!dialog.isWindow()) return;  // inside the main window's area: the area places it
   const QWidget* main = TDAV_BaseForm::MainForm();
   if (place == DialogPlace::Desktop || (place == DialogPlace::OwnerCentre && !owner)) owner = main;
@@ -71,12 +76,10 @@ void PlaceDialog(QWidget& dialog, DialogPlace place, const QWidget* owner, QPoin
   const QRect room = screen->availableGeometry();
   const QSize size = FramedSize(dialog);
   QRect r(QPoint(0, 0), size);
-  if (place == DialogPlace::At)
-    r.moveTopLeft(at);
-  else if (place == DialogPlace::ScreenCentre || !owner || !owner->isVisible())
+  if (place == DialogPlace::ScreenCentre || !owner || !owner->isVisible())
     r.moveCenter(room.center());
   else
-    r.moveCenter(owner->frameGeometry().center());
+    r.moveCenter(FrameOf(*owner).center());
   // Off the active chart's tool bar: just below it, or above it when there is no room below.
   if (const QRect bar = ActiveToolBar(); !bar.isEmpty() && r.intersects(bar)) {
     if (bar.bottom() + 1 + r.height() <= room.bottom() + 1 || bar.top() - r.height() < room.top())
@@ -89,8 +92,8 @@ void PlaceDialog(QWidget& dialog, DialogPlace place, const QWidget* owner, QPoin
   dialog.move(r.topLeft());
 }
 
-void PlaceWhenShown(QWidget& dialog, DialogPlace place, const QWidget* owner, QPoint at) {
-  new TPlaceAtFirstShow(dialog, place, owner, at);
+void PlaceWhenShown(QWidget& dialog, DialogPlace place, const QWidget* owner) {
+  new TPlaceAtFirstShow(dialog, place, owner);
 }
 
 void OpenOverOwnWindows(QDialog& dialog) {

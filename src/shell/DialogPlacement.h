@@ -1,10 +1,10 @@
 #pragma once
 // Where the program's dialogs and tool windows open: centred on the screen or on their
 // owner when so described, else where a desktop puts a new dialog of the main window
-// (centred over it), or at a given point of the screen. Never over the tool bar of the
+// (centred over it). Never over the tool bar of the
 // active chart window, the strip a trader works with, and always on the screen.
 
-#include <QPoint>
+#include <QRect>
 
 class QDialog;
 class QWidget;
@@ -15,15 +15,18 @@ enum class DialogPlace {
   Desktop,       // centred over the main window, as a desktop places a dialog of it
   ScreenCentre,  // centred on the screen
   OwnerCentre,   // centred on its owner (the main window when it has none)
-  At,            // its top-left corner at a point of the screen
 };
 
+// A top-level window with the frame the desktop put around it. QWidget::frameGeometry keeps
+// the frame it measured first, which is none when it asked before the desktop framed the window.
+QRect FrameOf(const QWidget& window);
+
 // Places a top-level window now (call it before the window is shown).
-void PlaceDialog(QWidget& dialog, DialogPlace place, const QWidget* owner = nullptr, QPoint at = {});
+void PlaceDialog(QWidget& dialog, DialogPlace place, const QWidget* owner = nullptr);
 
 // The same at the window's first show, when its size and the main window's place are
 // known; later shows keep the place the user gave it.
-void PlaceWhenShown(QWidget& dialog, DialogPlace place, const QWidget* owner = nullptr, QPoint at = {});
+void PlaceWhenShown(QWidget& dialog, DialogPlace place, const QWidget* owner = nullptr);
 
 // Opens a question or note of the program (modal over its owner, QDialog::open) stacked over
 // every window of the program: its stay-on-top windows (the replay control, the log)

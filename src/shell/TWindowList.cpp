@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <exception>
 
+#include "DialogPlacement.h"
 #include "Forms.h"
 #include "TDAV_BaseForm.h"
 #include "util/Reports.h"
@@ -76,7 +77,7 @@ void TWindowList::mnuFinestraClick(QAction* item) {
 }
 
 void TWindowList::mnuNewClick() {
-  const QRect mainFrame = main_.frameGeometry();
+  const QRect mainFrame = FrameOf(main_);
   int y = mainFrame.top() + mainFrame.height() + CascadeStep;
   int x = 10;
   for (QWidget* form : ApplicationForms()) {

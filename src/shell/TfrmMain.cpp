@@ -275,7 +275,7 @@ void TfrmMain::ApplyProfileWindowState() {
   // 1024 high).
   if (const QScreen* screen = this->screen()) {
     const QRect area = screen->availableGeometry();
-    const QSize frame = frameGeometry().size() - geometry().size();
+    const QSize frame = FrameOf(*this).size() - geometry().size();
     const QRect read = placed;
     placed.setSize(placed.size().boundedTo(area.size() - frame));
     placed.moveLeft(std::clamp(placed.left(), area.left(), area.right() + 1 - placed.width() - frame.width()));

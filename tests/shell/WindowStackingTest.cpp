@@ -26,6 +26,7 @@
 
 #include "ChartFrameKit.h"
 #include "ChartTestKit.h"
+#include "DialogPlacement.h"
 #include "ProfileKeys.h"
 #include "ProfileLayout.h"
 #include "ProfileOperations.h"
@@ -57,6 +58,10 @@
 
 namespace qv {
 namespace {
+
+std::string Where(const QRect& r) {
+  return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" + std::to_string(r.height());
+}
 
 QString Display() { return qEnvironmentVariable("QV_TEST_X_DISPLAY"); }
 
@@ -392,7 +397,7 @@ TEST_F(WindowStacking, ALayoutFromALargerScreenComesBackWhollyInsideTheChartArea
   CurProfile.MainHeight = 1181;
   main.ApplyFormStyle();
   // Framed, as the program's main window is once the trader chose the profile.
-  ASSERT_TRUE(qvtest::WaitFor([&] { return main.frameGeometry().height() > main.height(); }));
+  ASSERT_TRUE(qvtest::WaitFor([&] { return FrameOf(main).height() > main.height(); }));
   main.ApplyProfileWindowState();
   // The restorer made here goes with the test.
   const std::unique_ptr<TTimerClass> restorer(ProfileRestoreTimer ? nullptr : (CreateTimerClass(), ProfileRestoreTimer));
@@ -497,11 +502,11 @@ TEST_F(WindowStacking, DialogsOpenOverTheMainWindowAndOffTheChartsToolBar) {
     QWidget* w = d.open();
     ASSERT_NE(w, nullptr);
     // Framed by the desktop: its frame is what the trader sees.
-    ASSERT_TRUE(qvtest::WaitFor([&] { return w->isVisible() && w->frameGeometry().height() > w->height(); }));
+    ASSERT_TRUE(qvtest::WaitFor([&] { return w->isVisible() && FrameOf(*w).height() > w->height(); }));
     qvtest::Pump(std::chrono::milliseconds(50));
-    const QRect seen = w->frameGeometry();
+    const QRect seen = FrameOf(*w);
     EXPECT_FALSE(seen.intersects(toolBar)) << seen.x() << "," << seen.y() << " " << seen.width() << "x" << seen.height();
-    EXPECT_LE(std::abs(seen.center().x() - main.frameGeometry().center().x()), 2);
+    EXPECT_LE(std::abs(seen.center().x() - FrameOf(main).center().x()), 2);
     EXPECT_TRUE(main.screen()->availableGeometry().contains(seen));
     w->close();
     qvtest::Pump(std::chrono::milliseconds(20));
@@ -519,8 +524,13 @@ TEST_F(WindowStacking, TheCloseQuestionShowsOverTheReplayControl) {
   TReplay replay(timer);
   auto* control = new TfrmTelecomando(replay, [] { return db::ConnectionSettings{}; });
   control->show();
-  ASSERT_TRUE(qvtest::WaitFor([&] { return control->isVisible() && control->frameGeometry().height() > control->height(); }));
+  ASSERT_TRUE(qvtest::WaitFor([&] { return control->isVisible() && FrameOf(*control).height() > control->height(); }));
   EXPECT_TRUE(qvtest::WaitFor([&] { return StackedOver(control->winId(), main.winId()); }));
+  // Over the main window's middle, where the question comes up (the desktop may still have
+  // been placing the main window when the control took its place).
+  control->move(FrameOf(main).center() - QPoint(control->width() / 2, control->height() / 2));
+  ASSERT_TRUE(qvtest::WaitFor([&] { return FrameOf(*control).contains(FrameOf(main).center()); }))
+      << Where(FrameOf(*control)) << " " << Where(FrameOf(main));
 
   // Closed as a trader closes it: the main window's close button makes it the active one.
   main.activateWindow();
@@ -528,8 +538,10 @@ TEST_F(WindowStacking, TheCloseQuestionShowsOverTheReplayControl) {
   main.close();
   QMessageBox* box = main.CloseQuestion();
   ASSERT_NE(box, nullptr);
-  ASSERT_TRUE(qvtest::WaitFor([&] { return box->isVisible() && box->frameGeometry().height() > box->height(); }));
-  ASSERT_TRUE(box->frameGeometry().intersects(control->frameGeometry()));  // both over the main window's middle
+  ASSERT_TRUE(qvtest::WaitFor([&] { return box->isVisible() && FrameOf(*box).height() > box->height(); }));
+  // Both over the main window's middle, once the desktop has placed them.
+  ASSERT_TRUE(qvtest::WaitFor([&] { return FrameOf(*box).intersects(FrameOf(*control)); }))
+      << Where(FrameOf(*box)) << " " << Where(FrameOf(*control));
   EXPECT_TRUE(qvtest::WaitFor([&] { return StackedOver(box->winId(), control->winId()); }));
   // Painted: where the question's buttons stand the screen shows them.
   qvtest::Pump(std::chrono::milliseconds(100));
