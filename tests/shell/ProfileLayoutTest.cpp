@@ -68,7 +68,6 @@ class ProfileLayoutTest : public ::testing::Test {
     });
   }
   void TearDown() override {
-    SetLayoutSaveFaults(nullptr);
     SetLoadEndHook(nullptr);
     SetWindowKeySources(nullptr, nullptr);
     ProfileRestoreTimer->RestoreTimer->stop();

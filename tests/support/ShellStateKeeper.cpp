@@ -1,6 +1,7 @@
 // What a test of the windows may change and must not leave behind: the data-source
-// settings the main window reads, the forms the program reaches through globals and the
-// levels window's FTP limits. Compiled into every test program that links the shell.
+// settings the main window reads, the forms the program reaches through globals, the
+// levels window's FTP limits and the layout save's test faults. Compiled into every test
+// program that links the shell.
 
 #include "ProfileLayout.h"
 #include "ServerSettings.h"
@@ -60,6 +61,8 @@ const bool keptShell = [] {
   KeepState([]() -> TRestore {
     return [saved = qv::TfrmLivelli::FtpLimits()] { qv::TfrmLivelli::SetFtpLimits(saved); };
   });
+  // A save step a test made fail stays failing for the next test's saves otherwise.
+  KeepState([]() -> TRestore { return [] { qv::SetLayoutSaveFaults(nullptr); }; });
   return true;
 }();
 
