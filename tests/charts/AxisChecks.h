@@ -3,7 +3,11 @@
 
 #include <qcustomplot.h>
 
+#include <QRect>
 #include <QStringList>
+
+#include <algorithm>
+#include <vector>
 
 namespace qvtest {
 
@@ -15,6 +19,27 @@ inline QStringList ShownTickLabels(QCustomPlot& plot, QCPAxis* axis) {
   if (!axis->visible() || !axis->tickLabels()) return out;
   for (const QString& label : axis->tickVectorLabels())
     if (!label.isEmpty()) out << label;
+  return out;
+}
+
+// Where an axis paints its tick labels, measured as the axis places them: beside its tick
+// marks, centred on each tick (in the plot's coordinates).
+inline std::vector<QRect> TickLabelRects(QCPAxis* axis) {
+  std::vector<QRect> out;
+  if (!axis->visible() || !axis->tickLabels()) return out;
+  const QFontMetrics fm(axis->tickLabelFont());
+  const QRect r = axis->axisRect()->rect();
+  const int gap = axis->offset() + std::max(0, axis->tickLengthOut()) + axis->tickLabelPadding();
+  const QVector<double> ticks = axis->tickVector();
+  const QVector<QString> labels = axis->tickVectorLabels();
+  for (qsizetype k = 0; k < ticks.size() && k < labels.size(); ++k) {
+    if (labels[k].isEmpty() || !axis->range().contains(ticks[k])) continue;
+    const int w = fm.horizontalAdvance(labels[k]), h = fm.height();
+    const int at = static_cast<int>(axis->coordToPixel(ticks[k]));
+    if (axis->axisType() == QCPAxis::atBottom) out.emplace_back(at - w / 2, r.bottom() + gap, w, h);
+    else if (axis->axisType() == QCPAxis::atLeft) out.emplace_back(r.left() - gap - w, at - h / 2, w, h);
+    else if (axis->axisType() == QCPAxis::atRight) out.emplace_back(r.right() + gap, at - h / 2, w, h);
+  }
   return out;
 }
 

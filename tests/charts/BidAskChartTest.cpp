@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "AxisPixels.h"
 #include "ChartStyles.h"
 #include "TestFrameContext.h"
 #include "ChartFrameKit.h"
@@ -28,6 +29,7 @@
 #include "support/GuiApp.h"
 #include "support/TestDatabase.h"
 #include "support/NamedChild.h"
+#include "support/PaintedPixels.h"
 
 namespace qv {
 namespace {
@@ -163,6 +165,36 @@ TEST_F(BidAskChartTest, HistorySumsOfTheStoredRows) {
   f.DispatchData(t);
   EXPECT_EQ(f.AskShown(), ask + 4);
   EXPECT_EQ(f.BidShown(), bid + 6);
+}
+
+// Both bars stand on the right scale, the one scale painted: nothing is written left of
+// the bars (but the pictures laid over the chart), at a small size and a maximised one.
+TEST_F(BidAskChartTest, OnlyTheRightScaleIsPainted) {
+  TfraGBidAsk& f = MakeFrame(BIDASK_H);
+  f.LoadHistory(SymbolMaster[0]);
+  ASSERT_TRUE(WaitFor([&] { return f.LoadEnded(); }));
+  ASSERT_GT(f.AskShown(), 0);
+  TChart& chart = *f.Chart();
+  for (const QSize size : {QSize(300, 300), QSize(1900, 1000)}) {
+    SCOPED_TRACE(std::to_string(size.width()));
+    f.resize(size);
+    qvtest::Pump(std::chrono::milliseconds(5));
+    chart.replot(QCustomPlot::rpImmediateRefresh);
+    const QImage picture = qvtest::Grabbed(chart);
+    EXPECT_GE(qvtest::AxisLabelPixels(picture, chart, chart, chart.yAxis2), qvtest::kTextPixels);
+    const QRect plot = chart.axisRect()->rect();
+    const QRect left(QPoint(0, plot.top() - 8), QPoint(plot.left() - 1, plot.bottom() + 8));
+    int written = 0;
+    for (int y = left.top(); y <= left.bottom(); ++y)
+      for (int x = left.left(); x <= left.right(); ++x) {
+        const QPoint p(x, y);
+        if (!picture.rect().contains(p)) continue;
+        const QWidget* over = chart.childAt(p);
+        if (over && over != &chart) continue;
+        if (qvtest::ColourDistance(QColor::fromRgb(picture.pixel(p)), Qt::white) <= 120) ++written;
+      }
+    EXPECT_EQ(written, 0) << "a scale left of the bars";
+  }
 }
 
 TEST_F(BidAskChartTest, NoRowsShowZeroAndZero) {

@@ -226,11 +226,11 @@ class ChartReadabilityTest : public ::testing::Test {
 
   // Every painted label of a bottom axis shows whole inside its chart and under no picture
   // or button laid over the chart (measured where the axis draws it: centred on its tick,
-  // past the tick marks).
+  // past the tick marks), as the frame's own paints left it: a replot of the test's own
+  // would hide a label that only a second paint puts right.
   static void ExpectBottomLabelsClear(TfraGBase& f) {
     for (QCustomPlot* plot : f.findChildren<QCustomPlot*>()) {
       if (!plot->isVisible()) continue;
-      plot->replot(QCustomPlot::rpImmediateRefresh);
       std::vector<std::pair<std::string, QRect>> over;
       for (QObject* o : plot->children())
         if (auto* w = qobject_cast<QWidget*>(o); w && w->isVisibleTo(plot)) over.emplace_back(w->objectName().toStdString(), w->geometry());
@@ -278,8 +278,8 @@ TEST_F(ChartReadabilityTest, StatusTextsAndScalesArePaintedReadably) {
       SCOPED_TRACE(s.name);
       f->resize(s.size(row));
       qvtest::Pump(std::chrono::milliseconds(5));
-      ExpectLabelledScales(*f);
       ExpectBottomLabelsClear(*f);
+      ExpectLabelledScales(*f);
     }
   }
 }

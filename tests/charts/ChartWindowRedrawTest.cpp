@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QSpinBox>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QToolButton>
 #include <QWheelEvent>
 
@@ -136,6 +138,58 @@ TEST_F(ChartWindowRedrawTest, TheScrollBarOfABarChartRedrawsItsWindowAtOnce) {
   bar->triggerAction(QAbstractSlider::SliderToMinimum);
   qvtest::Pump(std::chrono::milliseconds(30));
   EXPECT_NEAR(PaintedCandles(*f, 100.25), f->VisibleCount(), 2);
+}
+
+// A new bar count shows the newest bars, and the scroll bar says so: its thumb at its right
+// end, not where a drag left it.
+TEST_F(ChartWindowRedrawTest, AfterACountChangeTheScrollBarThumbFollowsTheNewestBars) {
+  const auto [w, f] = OpenBars([](int i) { return i < 300 ? 100.0 : 200.0; });
+  ASSERT_NE(f, nullptr);
+  const int step = w->UpdTicks->singleStep();
+  w->UpdTicks->setValue(w->UpdTicks->minimum() + 3 * step);
+  f->DisegnaGraficoDaStorico();
+  qvtest::Pump(std::chrono::milliseconds(30));
+  auto* bar = f->findChild<QScrollBar*>("SBG");
+  ASSERT_NE(bar, nullptr);
+  bar->triggerAction(QAbstractSlider::SliderToMinimum);
+  qvtest::Pump(std::chrono::milliseconds(30));
+  ASSERT_GT(PaintedCandles(*f, 100.25), 0) << "the drag shows the oldest bars";
+
+  const int bars = f->Engine()->BarCount;
+  for (const int count : {w->UpdTicks->minimum() + step, w->UpdTicks->minimum() + 2 * step}) {
+    SCOPED_TRACE(count);
+    bar->triggerAction(QAbstractSlider::SliderToMinimum);
+    qvtest::Pump(std::chrono::milliseconds(30));
+    w->UpdTicks->setValue(count);
+    qvtest::Pump(std::chrono::milliseconds(30));
+    ASSERT_EQ(f->VisibleCount(), count);
+    EXPECT_EQ(f->BarAxis()->range().upper, bars) << "the view shows the newest bars";
+    EXPECT_EQ(PaintedCandles(*f, 100.25), 0);
+    EXPECT_EQ(bar->minimum(), count);
+    EXPECT_EQ(bar->maximum(), bars);
+    EXPECT_EQ(bar->value(), bars);
+    // The thumb as the style paints it ends where the groove ends.
+    QStyleOptionSlider o;
+    o.initFrom(bar);
+    o.orientation = bar->orientation();
+    o.minimum = bar->minimum();
+    o.maximum = bar->maximum();
+    o.sliderPosition = bar->sliderPosition();
+    o.sliderValue = bar->value();
+    o.pageStep = bar->pageStep();
+    o.singleStep = bar->singleStep();
+    o.upsideDown = bar->invertedAppearance();
+    const QRect thumb = bar->style()->subControlRect(QStyle::CC_ScrollBar, &o, QStyle::SC_ScrollBarSlider, bar);
+    const QRect groove = bar->style()->subControlRect(QStyle::CC_ScrollBar, &o, QStyle::SC_ScrollBarGroove, bar);
+    EXPECT_EQ(thumb.right(), groove.right());
+    // And the painted bar: its thumb's colour at the groove's right end, the groove's at
+    // its left.
+    const QImage painted = bar->grab().toImage();
+    const int y = groove.center().y();
+    const QRgb handle = painted.pixel(thumb.center().x(), y);
+    EXPECT_EQ(painted.pixel(groove.right() - 2, y), handle);
+    EXPECT_NE(painted.pixel(groove.left() + 2, y), handle);
+  }
 }
 
 // Restored with today's or the two days' histograms on, the line chart's window shows the

@@ -205,11 +205,11 @@ TEST(FittedTextTest, MarksOnTheColumnsEdgeArePaintedWhole) {
   const QImage shown = chart.toPixmap(300, 200).toImage();
   const QRect rect = r->rect();
   const int y = r->axis(QCPAxis::atLeft)->coordToPixel(5);
-  // Half of it past the edge, as much as inside.
-  const int inside = Pixels(shown, QRect(rect.right() - 6, y - 6, 7, 13), orange);
+  // Whole just inside the edge: nothing of it past the edge, over the neighbour's scale.
+  const int inside = Pixels(shown, QRect(rect.right() - 12, y - 6, 13, 13), orange);
   const int outside = Pixels(shown, QRect(rect.right() + 1, y - 6, 7, 13), orange);
-  EXPECT_GT(inside, 20);
-  EXPECT_GE(outside, inside - 15);
+  EXPECT_GE(inside, 60);
+  EXPECT_EQ(outside, 0);
 }
 
 }  // namespace

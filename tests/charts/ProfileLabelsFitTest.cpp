@@ -1,14 +1,16 @@
-// The profile charts' column labels as painted: every line of each column's info label
-// lies whole inside the label (its width and its height, as the label's font measures
-// them) and the label inside the chart, at the style's opening size and at a maximised
-// 1280 x 800 size; the refresh button of the ten-session chart stays beside the candle
-// controls through every size.
+// The profile charts' column labels and marks as painted: every line of each column's info
+// label lies whole inside the label (its width and its height, as the label's font
+// measures them) and the label inside the chart, at the style's opening size and at a
+// maximised 1280 x 800 size; the last label keeps the others' size; the sessions' open and
+// close marks lie whole inside their column; the refresh button of the ten-session chart
+// stays beside the candle controls through every size.
 #include <gtest/gtest.h>
 
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -20,6 +22,7 @@
 #include "TfraGIstBase.h"
 #include "support/EventLoop.h"
 #include "support/GuiApp.h"
+#include "support/PaintedPixels.h"
 
 namespace qv {
 namespace {
@@ -89,6 +92,114 @@ TEST(ProfileLabelsFit, EveryLineOfEveryInfoLabelShowsWholeAtEverySize) {
         EXPECT_LE(m.lineSpacing() * lines.size(), room.height()) << "font " << l.font().pixelSize();
         EXPECT_TRUE(chart.contains(l.geometry())) << l.x() << "+" << l.width() << " in " << chart.width();
       }
+    }
+  }
+}
+
+// The painted text of a label: the height from its first to its last row of pixels unlike
+// the label's background.
+int PaintedTextHeight(QLabel& label) {
+  const QImage image = qvtest::Grabbed(label);
+  const QColor back = qvtest::DominantColour(image, image.rect());
+  int first = -1, last = -1;
+  for (int y = 0; y < image.height(); ++y)
+    if (qvtest::PixelsUnlike(image, QRect(0, y, image.width(), 1), back, qvtest::kReadableDistance) > 0) {
+      if (first < 0) first = y;
+      last = y;
+    }
+  return first < 0 ? 0 : last - first + 1;
+}
+
+// Sessions of whole prices as the server sends them: the last column's label, which adds
+// the last price, is the longest; it keeps the size the other labels have, painted as tall
+// as theirs, at the opening size, on a narrow screen and maximised.
+TEST(ProfileLabelsFit, TheLastColumnsLongerLabelKeepsTheOthersSize) {
+  qvtest::GuiApp();
+  for (const GStyle style : {VOLUME_PROFILE_10_SESSIONS, IST_10}) {
+    const TChartStyleRow* row = FindChartStyle(style);
+    ASSERT_NE(row, nullptr);
+    auto f = OpenProfile(style);
+    ASSERT_NE(f, nullptr);
+    f->SetDecimals(0);
+    for (int c = 0; c < f->ColumnCount(); ++c) {
+      TArrIstOggiIeri s = WideSession(0);
+      for (std::size_t i = 0; i < s.Prezzi.size(); ++i) s.Prezzi[i] = 14900 + c * 10 + 5.0 * static_cast<double>(i);
+      s.High = s.Prezzi.back();
+      s.Low = s.Prezzi.front();
+      s.LastPrice = s.Prezzi[5];
+      s.CL2 = s.Prezzi[31];
+      s.TotVolume = 8123;
+      s.VolBelowPOC = 4100;
+      s.VolBelowLast = 2050;
+      const_cast<TArrIstOggiIeri&>(f->Slot(c)) = s;
+    }
+    for (const QSize size : {QSize(row->OpenWidth, row->OpenHeight), QSize(1270, 700), QSize(1900, 1000)}) {
+      SCOPED_TRACE(std::to_string(style) + " at " + std::to_string(size.width()) + "x" + std::to_string(size.height()));
+      f->resize(size);
+      qvtest::Pump(std::chrono::milliseconds(5));
+      f->ShowInfoLabels();
+      f->UpdateInfoLabels();
+      qvtest::Pump(std::chrono::milliseconds(5));
+      QLabel& last = *f->Columns.back().InfoLabel;
+      int smallest = TfraGIstBase::InfoLabelFontPixels, others = 0;
+      for (int c = 0; c + 1 < f->ColumnCount(); ++c) {
+        QLabel& l = *f->Columns[static_cast<std::size_t>(c)].InfoLabel;
+        smallest = std::min(smallest, l.font().pixelSize());
+        others = std::max(others, PaintedTextHeight(l));
+      }
+      EXPECT_GE(last.font().pixelSize(), smallest) << last.text().toStdString();
+      EXPECT_GT(last.font().pixelSize(), TfraGIstBase::InfoLabelMinFontPixels);
+      EXPECT_GE(PaintedTextHeight(last), others - 1) << "painted smaller than the other labels";
+      const QFontMetrics m(last.font());
+      for (const QString& line : last.text().split("\n"))
+        EXPECT_LE(m.horizontalAdvance(line.trimmed()), last.contentsRect().width()) << line.toStdString();
+      EXPECT_TRUE(f->Chart()->rect().contains(last.geometry()));
+    }
+  }
+}
+
+// The first-session open and close marks of every column, column 0 among them, painted
+// whole inside the column's plot: none of their orange over the price scale beside it.
+// Column 0 trades least (its open sits right at its axis); the widest column's close ends
+// at its plot's right edge.
+TEST(ProfileLabelsFit, TheSessionMarksArePaintedWholeInsideTheirColumn) {
+  qvtest::GuiApp();
+  const QColor orange(255, 128, 0);
+  for (const GStyle style : {IST_10, VOLUME_PROFILE_10_SESSIONS}) {
+    const TChartStyleRow* row = FindChartStyle(style);
+    ASSERT_NE(row, nullptr);
+    auto f = OpenProfile(style);
+    ASSERT_NE(f, nullptr);
+    for (int c = 0; c < f->ColumnCount(); ++c) {
+      TArrIstOggiIeri s = WideSession(18234.25 + c * 11);
+      if (c == 0)
+        for (double& v : s.Volumi) v /= 20;
+      s.MaxVolume = *std::max_element(s.Volumi.begin(), s.Volumi.end());
+      const_cast<TArrIstOggiIeri&>(f->Slot(c)) = s;
+    }
+    for (const QSize size : {QSize(row->OpenWidth, row->OpenHeight), QSize(1900, 1000)}) {
+      SCOPED_TRACE(std::to_string(style) + " at " + std::to_string(size.width()));
+      f->resize(size);
+      qvtest::Pump(std::chrono::milliseconds(5));
+      f->DisegnaGraficoDaStorico();
+      f->Chart()->replot(QCustomPlot::rpImmediateRefresh);
+      const QImage painted = qvtest::Grabbed(*f->Chart());
+      int marks = 0;
+      for (int c = 0; c < f->ColumnCount(); ++c) {
+        const QCPGraph* m = f->Marks1[static_cast<std::size_t>(c)];
+        const QRect plot = m->keyAxis()->axisRect()->rect();
+        for (int i = 0; i < m->dataCount(); ++i) {
+          SCOPED_TRACE("column " + std::to_string(c) + " mark " + std::to_string(i));
+          ++marks;
+          const int y = static_cast<int>(m->valueAxis()->coordToPixel(m->data()->at(i)->value));
+          EXPECT_GT(qvtest::PixelsNear(painted, QRect(plot.left(), y - 6, plot.width(), 13), orange, 60), 20);
+          EXPECT_EQ(qvtest::PixelsNear(painted, QRect(plot.left() - 8, y - 6, 8, 13), orange, 60), 0)
+              << "past the plot's left edge";
+          EXPECT_EQ(qvtest::PixelsNear(painted, QRect(plot.right() + 1, y - 6, 8, 13), orange, 60), 0)
+              << "past the plot's right edge";
+        }
+      }
+      EXPECT_EQ(marks, 2 * f->ColumnCount());
     }
   }
 }

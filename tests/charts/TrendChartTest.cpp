@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "AxisChecks.h"
 #include "ChartStyles.h"
 #include "TestFrameContext.h"
 #include "ChartFrameKit.h"
@@ -345,27 +346,6 @@ TEST_F(TrendChartTest, TheGridImagesSizeTheWindowUnlessItIsMaximised) {
   EXPECT_FALSE(frame->ImgDown->isHidden());
 }
 
-// Where an axis paints its tick labels, measured as the axis places them: beside its tick
-// marks, centred on each tick.
-std::vector<QRect> TickLabelRects(QCPAxis* axis) {
-  std::vector<QRect> out;
-  if (!axis->visible() || !axis->tickLabels()) return out;
-  const QFontMetrics fm(axis->tickLabelFont());
-  const QRect r = axis->axisRect()->rect();
-  const int gap = axis->offset() + std::max(0, axis->tickLengthOut()) + axis->tickLabelPadding();
-  const QVector<double> ticks = axis->tickVector();
-  const QVector<QString> labels = axis->tickVectorLabels();
-  for (qsizetype k = 0; k < ticks.size() && k < labels.size(); ++k) {
-    if (labels[k].isEmpty() || !axis->range().contains(ticks[k])) continue;
-    const int w = fm.horizontalAdvance(labels[k]), h = fm.height();
-    const int at = static_cast<int>(axis->coordToPixel(ticks[k]));
-    if (axis->axisType() == QCPAxis::atBottom) out.emplace_back(at - w / 2, r.bottom() + gap, w, h);
-    else if (axis->axisType() == QCPAxis::atLeft) out.emplace_back(r.left() - gap - w, at - h / 2, w, h);
-    else if (axis->axisType() == QCPAxis::atRight) out.emplace_back(r.right() + gap, at - h / 2, w, h);
-  }
-  return out;
-}
-
 TEST_F(TrendChartTest, ManyPointsKeepTheirLabelsApartAndOffThePicturesAtEverySize) {
   QV_SKIP_WITHOUT_TEST_DB();
   Database();
@@ -395,7 +375,7 @@ TEST_F(TrendChartTest, ManyPointsKeepTheirLabelsApartAndOffThePicturesAtEverySiz
       if (auto* w = qobject_cast<QWidget*>(o); w && w->isVisibleTo(&chart)) pictures.emplace_back(w->objectName().toStdString(), w->geometry());
     int labels = 0;
     for (QCPAxis* axis : {chart.xAxis, chart.yAxis, chart.yAxis2}) {
-      const std::vector<QRect> rects = TickLabelRects(axis);
+      const std::vector<QRect> rects = qvtest::TickLabelRects(axis);
       labels += static_cast<int>(rects.size());
       for (std::size_t i = 0; i < rects.size(); ++i) {
         for (std::size_t j = i + 1; j < rects.size(); ++j)

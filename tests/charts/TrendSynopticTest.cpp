@@ -262,7 +262,7 @@ TEST_F(TrendSynopticTest, TheListsCodesLoadOneAfterAnotherAndGiveRowsAndFileLine
     int w = 0;
     for (int r = 0; r < frame->SG->rowCount(); ++r) w = std::max(w, m.horizontalAdvance(frame->SG->item(r, c)->text()));
     widest += w;
-    EXPECT_EQ(frame->SG->columnWidth(c), w + 5);
+    EXPECT_EQ(frame->SG->columnWidth(c), w + TrendCellRoom(*frame->SG));
   }
   EXPECT_EQ(window.window.width(), widest + 150);
   EXPECT_TRUE(frame->TmrNextData->isActive());

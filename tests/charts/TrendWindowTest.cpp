@@ -4,17 +4,24 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
+#include <QMdiSubWindow>
 #include <QTableWidget>
 #include <QTimer>
 
 #include <cmath>
 #include <memory>
 
+#include "AxisChecks.h"
+#include "AxisPixels.h"
 #include "ChartStyles.h"
 #include "ChartFrameKit.h"
 #include "ChartTestKit.h"
 #include "T3ChartSource.h"
 #include "FrameServices.h"
+#include "MainWindowFixture.h"
+#include "TFrameStatusBar.h"
+#include "TrendChartTestKit.h"
 #include "TCalcClass.h"
 #include "TChart.h"
 #include "TfraGQorv.h"
@@ -36,6 +43,7 @@
 #include "store/TQVDatabase.h"
 #include "support/EventLoop.h"
 #include "support/GuiApp.h"
+#include "support/PaintedPixels.h"
 #include "support/TestDatabase.h"
 #include "support/TestFiles.h"
 #include "util/DateTimeSerial.h"
@@ -142,6 +150,133 @@ TEST(TrendWindowTest, T3PeerTradesGiveATrendPointAndSynopticRows) {
   qvtest::CloseStore();
   ActiveSource = TActiveSource::None;
   CurProfile.Nome.clear();
+}
+
+// The trend chart's window as the new-chart command opens it, loaded, before the first
+// trade, as painted: at its opening size (700 x 100) its grid shows the header and the
+// newest row whole, the status bar says whole why nothing is drawn yet, and the chart
+// shows only with room for its scales; maximised, its scale labels lie under no picture.
+class TrendWindowPaintTest : public qvtest::MainWindowFixture {
+ protected:
+  // The widget's rectangle in the sub-window's coordinates, as much of it as shows there.
+  static QRect Shown(QWidget& w, QWidget& window) {
+    QRect r(w.mapTo(&window, QPoint(0, 0)), w.size());
+    for (QWidget* p = w.parentWidget(); p && p != &window; p = p->parentWidget())
+      r &= QRect(p->mapTo(&window, QPoint(0, 0)), p->size());
+    return r & window.rect();
+  }
+
+  // The painted extent of the cell's text: from its first to its last column of pixels
+  // unlike the cell's background.
+  static int PaintedTextWidth(const QImage& viewport, QRect cell) {
+    cell &= viewport.rect();
+    const QColor back = qvtest::DominantColour(viewport, cell);
+    int first = -1, last = -1;
+    for (int x = cell.left(); x <= cell.right(); ++x)
+      for (int y = cell.top(); y <= cell.bottom(); ++y)
+        if (qvtest::ColourDistance(QColor::fromRgb(viewport.pixel(x, y)), back) >= qvtest::kReadableDistance) {
+          if (first < 0) first = x;
+          last = x;
+          break;
+        }
+    return first < 0 ? 0 : last - first + 1;
+  }
+
+  static void ExpectGridRowsWhole(TfraGQorv& f, QWidget& window) {
+    QTableWidget& grid = *f.SG;
+    ASSERT_TRUE(grid.isVisibleTo(&window));
+    const QRect viewport = Shown(*grid.viewport(), window);
+    const QImage painted = qvtest::Grabbed(*grid.viewport());
+    const QFontMetrics fm(grid.font());
+    for (int row = 0; row < 2; ++row)
+      for (int c = 0; c < grid.columnCount(); ++c) {
+        SCOPED_TRACE("row " + std::to_string(row) + " column " + std::to_string(c));
+        const QRect cell = grid.visualRect(grid.model()->index(row, c));
+        EXPECT_TRUE(viewport.contains(QRect(grid.viewport()->mapTo(&window, cell.topLeft()), cell.size())))
+            << "the cell does not show whole";
+        const QString text = grid.item(row, c)->text();
+        EXPECT_GE(PaintedTextWidth(painted, cell), fm.horizontalAdvance(text) - 3) << "cut short: " << text.toStdString();
+      }
+  }
+
+  static void ExpectWaitTextWhole(TfraGQorv& f, QWidget& window) {
+    QLabel& panel = *f.StatusBar()->Panel(1);
+    EXPECT_EQ(panel.text().toStdString(), TfraGQorv::NoLiveTradeText);
+    ASSERT_TRUE(panel.isVisibleTo(&window));
+    EXPECT_EQ(Shown(panel, window).size(), panel.size()) << "the status panel is cut at the window's edge";
+    EXPECT_LE(QFontMetrics(panel.font()).horizontalAdvance(panel.text()), panel.contentsRect().width() - 2 * panel.margin())
+        << "the text is wider than its panel";
+    EXPECT_GE(qvtest::TextPixels(panel), qvtest::kTextPixels);
+  }
+
+  // Every label of the chart's scales is painted, whole inside the chart, under no picture.
+  static void ExpectScaleLabelsClear(TfraGQorv& f) {
+    TChart& chart = *f.Chart();
+    chart.replot(QCustomPlot::rpImmediateRefresh);
+    const QImage painted = qvtest::Grabbed(chart);
+    std::vector<std::pair<std::string, QRect>> pictures;
+    for (QObject* o : chart.children())
+      if (auto* w = qobject_cast<QWidget*>(o); w && w->isVisibleTo(&chart))
+        pictures.emplace_back(w->objectName().toStdString(), w->geometry());
+    int labels = 0;
+    for (QCPAxis* axis : {chart.xAxis, chart.yAxis, chart.yAxis2})
+      for (const QRect& label : qvtest::TickLabelRects(axis)) {
+        ++labels;
+        EXPECT_TRUE(chart.rect().contains(label)) << "a label cut at the chart's edge, axis " << axis->axisType();
+        for (const auto& [name, at] : pictures)
+          EXPECT_FALSE(at.intersects(label)) << "a label of axis " << axis->axisType() << " under " << name;
+      }
+    EXPECT_GE(labels, 2);
+    EXPECT_GE(qvtest::AxisLabelPixels(painted, chart, chart, chart.yAxis), qvtest::kTextPixels);
+  }
+};
+
+TEST_F(TrendWindowPaintTest, BeforeTheFirstTradeTheGridAndTheWaitTextShowWholeAtEverySize) {
+  QV_SKIP_WITHOUT_TEST_DB();
+  MakeMainFor("FDAX", 1600, 1000);
+  qvtest::TestDatabase db;
+  qvtest::OpenStore(db);
+  TfrmContainer* w = OpenUnloaded(VOL_TEND);
+  auto* f = dynamic_cast<TfraGQorv*>(w->Frames.at(0));
+  ASSERT_NE(f, nullptr);
+  auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+  ASSERT_NE(sub, nullptr);
+  ASSERT_EQ(sub->size(), QSize(700, 100));
+  w->tmrStartThreadTimer();
+  ASSERT_TRUE(qvtest::LoadedOrFailed(*f));
+  qvtest::RunCountdown(*f);
+  ASSERT_EQ(CellText(*f->SG, 1, 0), TfraGQorv::NoDataText);
+
+  {
+    SCOPED_TRACE("opening size");
+    qvtest::Pump(std::chrono::milliseconds(10));
+    ExpectGridRowsWhole(*f, *sub);
+    ExpectWaitTextWhole(*f, *sub);
+    // A chart shows only with room for its scales.
+    if (f->Chart()->isVisibleTo(sub)) {
+      EXPECT_GE(Shown(*f->Chart(), *sub).height(), TfraGQorv::MinChartHeight);
+      ExpectScaleLabelsClear(*f);
+    }
+  }
+  {
+    SCOPED_TRACE("maximised");
+    sub->showMaximized();
+    qvtest::Pump(std::chrono::milliseconds(10));
+    ExpectGridRowsWhole(*f, *sub);
+    ExpectWaitTextWhole(*f, *sub);
+    ASSERT_TRUE(f->Chart()->isVisibleTo(sub));
+    ExpectScaleLabelsClear(*f);
+  }
+  {
+    SCOPED_TRACE("back to the opening size");
+    sub->showNormal();
+    sub->resize(700, 100);
+    qvtest::Pump(std::chrono::milliseconds(10));
+    ExpectGridRowsWhole(*f, *sub);
+    ExpectWaitTextWhole(*f, *sub);
+  }
+  delete w;
+  qvtest::CloseStore();
 }
 
 }  // namespace

@@ -414,6 +414,8 @@ void TfraGHLOC::SetViewWindow(std::int32_t LastIndex, bool Force) { view_->SetWi
 void TfraGHLOC::Rescale() {
   TfraGBase::Rescale();
   if (Calc->BarCount <= 0) return;
+  // The newest bars, with the scroll bar's thumb where they are (not where a drag left it).
+  ScrollBarAtEnd(Calc->BarCount);
   SetViewWindow(Calc->BarCount, true);
   // A new window size or axis choice shows at once, not at the next resize.
   G->Repaint();

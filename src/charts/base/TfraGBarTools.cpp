@@ -256,6 +256,12 @@ void TfraGBarTools::UpdateScrollBar(std::int32_t N) {
   SetViewWindow(N, false);
 }
 
+void TfraGBarTools::ScrollBarAtEnd(std::int32_t N) {
+  const QSignalBlocker quiet(SBG);
+  SBG->setRange(visibleCount_, std::max(visibleCount_, N));
+  SBG->setValue(N);
+}
+
 void TfraGBarTools::HoldScrollBarRepaint() { SBG->Hold(); }
 
 void TfraGBarTools::SBGChange() {

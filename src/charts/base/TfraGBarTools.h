@@ -84,6 +84,9 @@ class TfraGBarTools : public TfraGBase {
   bool Locked() const;
   // The scroll bar for N points, the view moved to the end; nothing while locked.
   void UpdateScrollBar(std::int32_t N);
+  // The scroll bar's thumb at the end of N points, whatever the lock, without moving the
+  // view: for a view that a rescale has just put there.
+  void ScrollBarAtEnd(std::int32_t N);
   // The scroll bar's changes show with the chart's next repaint, not with a repaint of
   // their own at every live bar close; a user's move on it shows at once.
   void HoldScrollBarRepaint();

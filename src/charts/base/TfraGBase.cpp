@@ -111,7 +111,7 @@ class TBottomKeeper : public QObject {
 // A bottom axis whose labels' row passes by the picture in the chart's bottom left corner
 // starts its rect far enough right that its first label shows whole beside the picture
 // (a label centred on the rect's left edge spills half its width to the left).
-// True when a rect's margin changed: the replot that measured it paints once more.
+// True when a rect's margin changed: the chart is laid out once more.
 bool KeepBottomLabelsOff(QCustomPlot& chart, const QWidget* picture) {
   bool changed = false;
   const QRect at = picture && picture->isVisibleTo(&chart) ? picture->geometry() : QRect();
@@ -264,18 +264,13 @@ void TfraGBase::CreateComponents() {
   imgEditor = Image(pnlEditor, "imgEditor", DrawGlyph({14, 15}, Glyph::Letter, true, "E"), true, 15);
   imgEditor->setToolTip("Modifica grafico");
   pnlEditor->setFixedSize(imgEditor->size());
-  // The labels are measured as the last replot made them: one that moved the rect replots
-  // again at once, so nothing is left where a single paint put it.
-  auto moved = std::make_shared<bool>(false);
-  connect(G, &QCustomPlot::beforeReplot, this, [this, moved] { *moved = KeepBottomLabelsOff(*G, pnlEditor) || *moved; });
-  auto again = std::make_shared<bool>(false);
-  connect(G, &QCustomPlot::afterReplot, this, [this, moved, again] {
-    if (!*moved || *again) return;  // once: labels that change with the margin do not swing it
-    *moved = false;
-    *again = true;
-    G->replot(QCustomPlot::rpImmediateRefresh);
-    *again = false;
-    *moved = false;
+  // The labels are measured where this replot has just laid them out (before it, the rects
+  // still stand where the paint before a resize put them); a rect that has to move is laid
+  // out again before anything is drawn, so one paint shows it right.
+  connect(G, &QCustomPlot::afterLayout, this, [this] {
+    if (!KeepBottomLabelsOff(*G, pnlEditor)) return;
+    for (const auto phase : {QCPLayoutElement::upPreparation, QCPLayoutElement::upMargins, QCPLayoutElement::upLayout})
+      G->plotLayout()->update(phase);
   });
   new TBottomKeeper(pnlEditor, [this] {
     const QWidget* after = EditorPictureAfter;

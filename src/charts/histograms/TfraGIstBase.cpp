@@ -331,8 +331,10 @@ void TfraGIstBase::LayoutColumns() {
     const int pc = ColumnPercent[static_cast<std::size_t>(c)];
     col.X1 = width * pc / 100;
     col.X2 = width * (pc + BandPercent) / 100;
-    // The last column's label ends inside the chart.
-    const int right = std::min(width, width * (pc + BandPercent + std::max(0, gap)) / 100);
+    // The last column's label (the longest: it adds the last price) takes the room up to
+    // the chart's right edge, so its lines keep the others' size; every label ends inside
+    // the chart.
+    const int right = c == n - 1 ? width - 1 : std::min(width, width * (pc + BandPercent + std::max(0, gap)) / 100);
     const int w = std::max(1, right - col.X1 - 2);
     col.InfoLabel->setGeometry(col.X1, InfoLabelTop, w, col.InfoLabel->height());
     FitInfoLabelFont(*col.InfoLabel);

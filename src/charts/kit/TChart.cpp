@@ -4,6 +4,7 @@
 
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QResizeEvent>
 
 #include "PaneStyle.h"
 #include "TLabelPaintCache.h"
@@ -73,6 +74,14 @@ QString TChart::PaneName(const QCPAxisRect* Pane) {
     if (p->valueAxis() && p->valueAxis()->axisRect() == Pane && !p->name().trimmed().isEmpty()) return p->name().trimmed();
   }
   return {};
+}
+
+void TChart::resizeEvent(QResizeEvent* event) {
+  if (event->size().isEmpty()) {
+    QWidget::resizeEvent(event);
+    return;
+  }
+  QCustomPlot::resizeEvent(event);
 }
 
 void TChart::Repaint() {

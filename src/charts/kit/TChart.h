@@ -98,6 +98,11 @@ class TChart : public QCustomPlot {
   // The visible count the chart window hands over (the chart's Tag in the frames).
   int Tag = 0;
 
+ protected:
+  // A layout that squeezes the chart to nothing (a pane about to be hidden) paints
+  // nothing: there is no picture of no pixels.
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
   std::vector<TChartTool*> tools_;
   QCPTextElement* title_ = nullptr;

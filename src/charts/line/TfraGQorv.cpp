@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 #include "ChartWindow.h"
@@ -147,6 +148,7 @@ void TfraGQorv::CreateTrendComponents() {
   SeriesMiddle->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle, QPen(Qt::yellow), QBrush(Qt::red), 3));
   SeriesDown = AddSeries("Down", QColor(255, 0, 0), false);
   SeriesPrice = AddSeries("Price", QColor(0, 128, 255), true);  // 16744448
+  connect(G, &QCustomPlot::beforeReplot, this, [this] { KeepScaleLabelsOffPictures(); });
 }
 
 QCPGraph* TfraGQorv::AddSeries(const char* title, const QColor& color, bool rightAxis) {
@@ -357,6 +359,59 @@ void TfraGQorv::SplitterGridMoved() {
   if (wanted == sizes[0]) return;
   const int total = sizes[0] + sizes[1];
   SplitterGrid->setSizes({wanted, std::max(0, total - wanted)});
+}
+
+int TfraGQorv::GridRowsHeight() const {
+  int rows = 2 * SG->frameWidth();
+  for (int r = 0; r < 2; ++r) rows += SG->rowHeight(r);
+  if (SG->horizontalScrollBar()->isVisibleTo(SG)) rows += SG->horizontalScrollBar()->sizeHint().height();
+  return rows;
+}
+
+void TfraGQorv::FitChartToHeight() {
+  const int grid = GridRowsHeight();
+  PnlTop->setMinimumHeight(grid);
+  const int status = SB->isHidden() ? 0 : SB->sizeHint().height();
+  const int room = height() - status - SBG->sizeHint().height() - SplitterGrid->handleWidth() - grid;
+  const bool chart = room >= MinChartHeight;
+  if (chart == !G->isHidden()) return;
+  if (!chart) {
+    gridHeight_ = std::max(grid, SplitterGrid->sizes().value(0));
+    G->hide();
+    SBG->hide();
+    return;
+  }
+  // The splitter is laid out for the frame's new height still without the scroll bar.
+  const int total = SplitterGrid->height() - SplitterGrid->handleWidth() - SBG->sizeHint().height();
+  SBG->show();
+  G->show();
+  const int top = std::clamp(gridHeight_, grid, std::max(grid, total - MinChartHeight));
+  SplitterGrid->setSizes({top, std::max(0, total - top)});
+}
+
+void TfraGQorv::KeepScaleLabelsOffPictures() {
+  // A value label stands centred on its tick: the plot starts half a label below the
+  // picture row at the top and ends half a label above the editor's picture at the bottom.
+  const int half = QFontMetrics(G->yAxis->tickLabelFont()).height() / 2 + 1;
+  int top = 0, bottom = 0;
+  for (QObject* o : G->children()) {
+    auto* w = qobject_cast<QWidget*>(o);
+    if (!w || !w->isVisibleTo(G)) continue;
+    const QRect at = w->geometry();
+    if (at.height() * 2 > G->height()) continue;  // not a picture in a corner
+    if (at.top() <= 0) top = std::max(top, at.bottom() + 1 + half);
+    if (at.bottom() >= G->height() - 1) bottom = std::max(bottom, G->height() - at.top() + half);
+  }
+  QCPAxisRect* rect = G->axisRect();
+  QMargins m = rect->minimumMargins();
+  m.setTop(top);
+  m.setBottom(bottom);
+  if (m != rect->minimumMargins()) rect->setMinimumMargins(m);
+}
+
+void TfraGQorv::resizeEvent(QResizeEvent* event) {
+  guarded("TfraGQorv.FitChartToHeight", [&] { FitChartToHeight(); });
+  TfraGBase::resizeEvent(event);
 }
 
 void TfraGQorv::PlaceTopControls() {

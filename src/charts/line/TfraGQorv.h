@@ -27,12 +27,14 @@ class TfraGQorv : public TfraGBase {
  public:
   static constexpr const char* NoDataText = "NO DATA";
   // Why the chart has no point yet, on the frame's status bar.
-  static constexpr const char* NoLiveTradeText =
-      "In attesa del primo trade in tempo reale: il volume tendenziale parte da quello";
+  static constexpr const char* NoLiveTradeText = "In attesa del primo trade in tempo reale";
   static constexpr const char* FewDaysText =
       "Storico insufficiente: servono almeno tre giorni con barre a quest'ora";
   static constexpr const char* CalcText = TrendCalcText;
   static constexpr int MinGridHeight = 70;
+  // The least height at which the chart shows beside the grid with its scales readable
+  // (the picture rows, a few labels); below it the grid and the status bar take the frame.
+  static constexpr int MinChartHeight = 50;
   static constexpr int FirstCountdown = 3;
   // The chart's help panel stands right of the base's line-mode pictures.
   static constexpr int HelpPanelLeft = 90;
@@ -96,6 +98,7 @@ class TfraGQorv : public TfraGBase {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void CreateTrendComponents();
@@ -103,9 +106,17 @@ class TfraGQorv : public TfraGBase {
   void PlaceTopControls();
   void ApplyLabels();
   void SplitterGridMoved();
+  // The grid's header and newest row, whole.
+  int GridRowsHeight() const;
+  // The chart and its scroll bar show only where the frame has room for them beside the
+  // grid's newest row; the grid never gets less than that row.
+  void FitChartToHeight();
+  // The value scales' end labels stand clear of the pictures over the chart's corners.
+  void KeepScaleLabelsOffPictures();
 
   std::vector<std::string> pointLabels_;
   std::int32_t replayedPoints_ = 0;  // engine points already drawn by replayed trades
+  int gridHeight_ = 50;              // the grid's height while the chart shows
 };
 
 }  // namespace qv

@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -119,15 +120,24 @@ std::string CellText(const QTableWidget& grid, int row, int column) {
   return item ? item->text().toStdString() : std::string();
 }
 
+int TrendCellRoom(const QTableWidget& grid) {
+  // The style keeps a text margin each side of a cell's text and the grid line takes a
+  // pixel; two more for the text's laid-out width against its measured one: less room
+  // and the text is cut short with "...".
+  const int margin = grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1;
+  return std::max(5, 2 * margin + (grid.showGrid() ? 1 : 0) + 2);
+}
+
 int FitColumns(QTableWidget& grid) {
   const QFontMetrics metrics(grid.font());
+  const int room = TrendCellRoom(grid);
   int sum = 0;
   for (int c = 0; c < grid.columnCount(); ++c) {
     int widest = 0;
     for (int r = 0; r < grid.rowCount(); ++r)
       if (const QTableWidgetItem* item = grid.item(r, c))
         widest = std::max(widest, metrics.horizontalAdvance(item->text()));
-    grid.setColumnWidth(c, widest + 5);
+    grid.setColumnWidth(c, widest + room);
     sum += widest;
   }
   return sum;

@@ -47,7 +47,9 @@ class TTrendGridDelegate : public QStyledItemDelegate {
 QTableWidget* NewTrendGrid(QWidget* parent, int columns, int firstBandColumn);
 void SetCell(QTableWidget& grid, int row, int column, const std::string& text);
 std::string CellText(const QTableWidget& grid, int row, int column);
-// Every column as wide as its widest text + 5; returns the sum of the widest texts.
+// The width a cell needs beyond its text to show it whole (at least 5).
+int TrendCellRoom(const QTableWidget& grid);
+// Every column as wide as its widest text and that room; returns the sum of the widest texts.
 int FitColumns(QTableWidget& grid);
 
 // The black panel the grid and its controls stand on, named "PnlTop".
