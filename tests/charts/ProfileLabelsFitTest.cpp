@@ -204,6 +204,75 @@ TEST(ProfileLabelsFit, TheSessionMarksArePaintedWholeInsideTheirColumn) {
   }
 }
 
+// A mark as painted around its point (within 14 pixels up and down; to the left as far as
+// a mark at the column's right edge is moved in): its orange pixels, their height and their
+// middle.
+struct TPaintedMark {
+  int Pixels = 0;
+  int Height = 0;
+  double Middle = 0;
+  double At = 0;  // where its price stands
+};
+TPaintedMark PaintedMark(const QImage& painted, const QCPGraph& m, int i) {
+  const QPointF at(m.keyAxis()->coordToPixel(m.data()->at(i)->key), m.valueAxis()->coordToPixel(m.data()->at(i)->value));
+  const QRect box = QRect(at.toPoint() - QPoint(30, 14), QSize(45, 29)) & painted.rect();
+  TPaintedMark mark;
+  mark.At = at.y();
+  int top = box.bottom(), bottom = box.top();
+  for (int y = box.top(); y <= box.bottom(); ++y) {
+    const int n = qvtest::PixelsNear(painted, QRect(box.left(), y, box.width(), 1), QColor(255, 128, 0), 60);
+    mark.Pixels += n;
+    if (n > 0) top = std::min(top, y), bottom = std::max(bottom, y);
+  }
+  mark.Height = bottom - top + 1;
+  mark.Middle = (top + bottom) / 2.0;
+  return mark;
+}
+
+// The current column's last price at the top of the price range and a close at its bottom
+// are painted whole at their own prices, as a mark inside the plot is: at the opening size
+// and maximised on both screens.
+TEST(ProfileLabelsFit, MarksAtTheEndsOfThePriceRangeArePaintedWholeAtTheirPrices) {
+  qvtest::GuiApp();
+  for (const GStyle style : {IST_10, VOLUME_PROFILE_10_SESSIONS}) {
+    const TChartStyleRow* row = FindChartStyle(style);
+    ASSERT_NE(row, nullptr);
+    auto f = OpenProfile(style);
+    ASSERT_NE(f, nullptr);
+    const int current = f->ColumnCount() - 1;
+    f->Engine()->IstoCurrent = current;
+    auto& last = const_cast<TArrIstOggiIeri&>(f->Slot(current));
+    last.LastPrice = last.High;  // the newest trade made the range's high
+    last.LastVolume = last.Volumi.back();
+    const_cast<TArrIstOggiIeri&>(f->Slot(current - 1)).CL1 = f->Slot(0).Low;  // closed at the range's low
+    for (const QSize size : {QSize(row->OpenWidth, row->OpenHeight), QSize(1270, 700), QSize(1590, 900)}) {
+      SCOPED_TRACE(std::to_string(style) + " at " + std::to_string(size.width()) + "x" + std::to_string(size.height()));
+      f->resize(size);
+      qvtest::Pump(std::chrono::milliseconds(5));
+      f->ShowInfoLabels();
+      f->UpdateInfoLabels();
+      f->DisegnaGraficoDaStorico();
+      f->Chart()->replot(QCustomPlot::rpImmediateRefresh);
+      const QImage painted = qvtest::Grabbed(*f->Chart());  // the info labels over it too
+      const QCPGraph& top = *f->Marks1[static_cast<std::size_t>(current)];
+      const QCPGraph& bottom = *f->Marks1[static_cast<std::size_t>(current - 1)];
+      ASSERT_EQ(top.dataCount(), 2);
+      ASSERT_EQ(bottom.dataCount(), 2);
+      ASSERT_DOUBLE_EQ(top.data()->at(1)->value, top.valueAxis()->range().upper);
+      ASSERT_DOUBLE_EQ(bottom.data()->at(1)->value, bottom.valueAxis()->range().lower);
+      const TPaintedMark inside = PaintedMark(painted, top, 0);  // the open
+      EXPECT_GT(inside.Pixels, 60);
+      for (const auto& [what, mark] : {std::pair{"the last price at the top", PaintedMark(painted, top, 1)},
+                                       std::pair{"the close at the bottom", PaintedMark(painted, bottom, 1)}}) {
+        SCOPED_TRACE(what);
+        EXPECT_GE(mark.Height, inside.Height - 1);
+        EXPECT_GE(mark.Pixels, inside.Pixels * 85 / 100);
+        EXPECT_LE(std::abs(mark.Middle - mark.At), 1.5) << "beside its own price";
+      }
+    }
+  }
+}
+
 TEST(ProfileLabelsFit, TheTenSessionRefreshFollowsTheCandleControlsThroughEverySize) {
   qvtest::GuiApp();
   auto f = OpenProfile(VOLUME_PROFILE_10_SESSIONS);

@@ -176,6 +176,7 @@ void TfraGIstBase::CreateColumnComponents(const std::vector<TColumnSpan>& spans)
   }
   LastPriceMark = MarkSeries(Axes.back(), "LastPrice",
                              QCPScatterStyle(QCPScatterStyle::ssDisc, FromRef(LightCyan), FromRef(LightCyan), 8));
+  KeepRoomForMarks();
   for (int c = 0; c < n; ++c)
     CandlesT.push_back(CandleSeries(Axes[static_cast<std::size_t>(c)], "Candle " + QString::number(c + 1) + "G Triangolo"));
   for (int c = 0; c < n; ++c)
@@ -230,6 +231,24 @@ void TfraGIstBase::CreateColumnComponents(const std::vector<TColumnSpan>& spans)
     info->setMouseTracking(true);
     Columns[static_cast<std::size_t>(c)].InfoLabel = info;
   }
+}
+
+void TfraGIstBase::KeepRoomForMarks() {
+  // A mark at the highest or lowest price stands on the plot's edge and reaches past it:
+  // the room above the plots and the titles below them leave it whole.
+  int room = 0;
+  auto widen = [&](const QCPGraph* g) {
+    if (auto* marks = qobject_cast<const TWholeMarks*>(g)) room = std::max(room, marks->Reach());
+  };
+  for (const QCPGraph* g : Marks1) widen(g);
+  for (const QCPGraph* g : Marks2) widen(g);
+  widen(LastPriceMark);
+  // The columns' tops follow the first column's (one margin group).
+  QCPAxisRect* first = Axes.front().Rect;
+  QMargins least = first->minimumMargins();
+  least.setTop(std::max(least.top(), room));
+  first->setMinimumMargins(least);
+  for (const TColumnAxes& a : Axes) a.Key->setLabelPadding(a.Key->labelPadding() + room);
 }
 
 void TfraGIstBase::CreateTools() {

@@ -208,6 +208,7 @@ class TfraGIstBase : public TfraGBase, public IProfileCommands {
 
  private:
   void CreateColumnComponents(const std::vector<TColumnSpan>& spans);
+  void KeepRoomForMarks();
   void CreateTools();
   void CreateTestPanel();
   void DrawColumns();

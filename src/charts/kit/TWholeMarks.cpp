@@ -5,33 +5,45 @@
 
 namespace qv {
 
+namespace {
+
+// How far a mark of the style reaches from its point: before and after it along the
+// horizontal (across) or vertical direction of the screen.
+std::pair<double, double> Extent(const QCPScatterStyle& style, bool across) {
+  const double pen = style.pen().widthF() / 2 + 0.5;
+  if (style.shape() != QCPScatterStyle::ssCustom) return {style.size() / 2 + pen, style.size() / 2 + pen};
+  // QCPScatterStyle draws a custom path scaled by a sixth of the style's size.
+  const double scale = style.size() / 6.0;
+  const QRectF box = style.customPath().boundingRect();
+  return across ? std::pair{-box.left() * scale + pen, box.right() * scale + pen}
+                : std::pair{-box.top() * scale + pen, box.bottom() * scale + pen};
+}
+
+}  // namespace
+
 TWholeMarks::TWholeMarks(QCPAxis* keyAxis, QCPAxis* valueAxis) : QCPGraph(keyAxis, valueAxis) {
   setLineStyle(QCPGraph::lsNone);
 }
 
+int TWholeMarks::Reach() const {
+  const auto [left, right] = Extent(scatterStyle(), true);
+  const auto [up, down] = Extent(scatterStyle(), false);
+  // One more for the antialiased edge.
+  return static_cast<int>(std::ceil(std::max({left, right, up, down}))) + 1;
+}
+
 QRect TWholeMarks::clipRect() const {
-  const int half = static_cast<int>(std::ceil(scatterStyle().size() / 2 + pen().widthF())) + 1;
-  return QCPGraph::clipRect().adjusted(-half, -half, half, half);
+  const int reach = Reach();
+  return QCPGraph::clipRect().adjusted(-reach, -reach, reach, reach);
 }
 
 void TWholeMarks::drawScatterPlot(QCPPainter* painter, const QVector<QPointF>& scatters,
                                   const QCPScatterStyle& style) const {
   QCPAxis* key = keyAxis();
   if (!key) return;
-  // How far the mark reaches each way from its point along the key axis.
-  const double pen = style.pen().widthF() / 2 + 0.5;
-  double before = style.size() / 2 + pen, after = before;
-  if (style.shape() == QCPScatterStyle::ssCustom) {
-    // QCPScatterStyle draws a custom path scaled by a sixth of the style's size.
-    const double scale = style.size() / 6.0;
-    const QRectF box(style.customPath().boundingRect().topLeft() * scale,
-                     style.customPath().boundingRect().bottomRight() * scale);
-    const bool across = key->orientation() == Qt::Horizontal;
-    before = -(across ? box.left() : box.top()) + pen;
-    after = (across ? box.right() : box.bottom()) + pen;
-  }
-  const QRect rect = key->axisRect()->rect();
   const bool horizontal = key->orientation() == Qt::Horizontal;
+  const auto [before, after] = Extent(style, horizontal);
+  const QRect rect = key->axisRect()->rect();
   const double low = (horizontal ? rect.left() : rect.top()) + before;
   const double high = (horizontal ? rect.right() : rect.bottom()) - after;
   if (low > high) {
