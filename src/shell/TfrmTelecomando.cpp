@@ -112,7 +112,9 @@ void TfrmTelecomando::FormCreate() {
   SetButtonStates(-1);
   Paused = false;
   Running = false;
-  setWindowTitle(QString());
+  // The caption is emptied; for an empty title the desktop would be shown the
+  // application's name, so the title is a blank.
+  setWindowTitle(QStringLiteral(" "));
 }
 
 void TfrmTelecomando::FillSymbols() {

@@ -122,6 +122,24 @@ std::vector<WId> StackingOrder() {
   return ids;
 }
 
+// The text of a window's name property (_NET_WM_NAME, WM_NAME) as the desktop reads it;
+// "-" when xprop fails or the window lacks the property.
+QString WindowName(WId id, const char* name) {
+  QProcess p;
+  p.start("xprop", {"-display", Display(), "-id", QString::number(id), name});
+  if (!p.waitForFinished(static_cast<int>(qvtest::Budget(std::chrono::milliseconds(5000)).count()))) {
+    p.kill();
+    p.waitForFinished();
+    return "-";
+  }
+  const QString out = QString::fromUtf8(p.readAllStandardOutput());
+  const qsizetype at = out.indexOf(" = ");
+  if (at < 0) return "-";
+  QString text = out.mid(at + 3).trimmed();
+  if (text.size() >= 2 && text.startsWith('"') && text.endsWith('"')) text = text.mid(1, text.size() - 2);
+  return text;
+}
+
 // The desktop stacks window a over window b.
 bool StackedOver(WId a, WId b) {
   const std::vector<WId> order = StackingOrder();
@@ -513,6 +531,25 @@ TEST_F(WindowStacking, DialogsOpenOverTheMainWindowAndOffTheChartsToolBar) {
   }
   frmLogs = nullptr;
   CloseDataWindow();
+}
+
+// The replay control's title bar is empty, also once a profile has named the application
+// (an empty caption would show the application's name there).
+TEST_F(WindowStacking, TheReplayControlsTitleBarShowsNoText) {
+  const QString application = QCoreApplication::applicationName();
+  QCoreApplication::setApplicationName("QV[Demo]");
+  TQtReplayTimer timer;
+  TReplay replay(timer);
+  auto* control = new TfrmTelecomando(replay, [] { return db::ConnectionSettings{}; });
+  control->show();
+  const bool framed = qvtest::WaitFor([&] { return control->isVisible() && FrameOf(*control).height() > control->height(); });
+  const QString net = WindowName(control->winId(), "_NET_WM_NAME"), plain = WindowName(control->winId(), "WM_NAME");
+  control->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // before its replay goes
+  QCoreApplication::setApplicationName(application);
+  ASSERT_TRUE(framed);
+  EXPECT_EQ(net.trimmed().toStdString(), "");
+  EXPECT_EQ(plain.trimmed().toStdString(), "");
 }
 
 // A question the program asks is never under its own windows: the close's "Vuoi salvare il

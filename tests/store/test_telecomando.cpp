@@ -107,7 +107,7 @@ TEST_F(Telecomando, OpensIdleWithTheInstrumentsAndTheLastChoice) {
   EXPECT_EQ(form->dtHistT->time(), QTime(14, 0));
   EXPECT_EQ(Enabled(), "2");
   EXPECT_TRUE(form->windowFlags() & Qt::WindowStaysOnTopHint);
-  EXPECT_TRUE(form->windowTitle().isEmpty());
+  EXPECT_TRUE(form->windowTitle().trimmed().isEmpty());  // a caption without text
   EXPECT_EQ(form->Button(4)->toolTip(), "4x");
 }
 
