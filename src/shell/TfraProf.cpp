@@ -54,7 +54,7 @@ TfraProf::TfraProf(QWidget* parent) : TfraSettingsBase(parent) {
   dtLogout = new QTimeEdit(logout);
   dtLogout->setObjectName("dtLogout");
   dtLogout->setDisplayFormat("HH:mm:ss");
-  TakeTypedDigits(dtLogout);
+  SetUpPicker(dtLogout);
   dtLogout->setEnabled(false);
   ll->addWidget(CheckLogoutEnable);
   ll->addWidget(dtLogout, 1);

@@ -79,7 +79,7 @@ TfraSettGLineare::TfraSettGLineare(QWidget* parent) : TfraSettingsBase(parent) {
   DtPDivIst = new QTimeEdit(this);
   DtPDivIst->setObjectName("DtPDivIst");
   DtPDivIst->setDisplayFormat("HH:mm:ss");
-  TakeTypedDigits(DtPDivIst);
+  SetUpPicker(DtPDivIst);
   division->addWidget(DtPDivIst, 1);
   main->addLayout(division);
 

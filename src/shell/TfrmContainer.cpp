@@ -199,8 +199,8 @@ void TfrmContainer::BuildToolBar() {
   dtHistT = new QTimeEdit(PanOffline);
   dtHistT->setObjectName("dtHistT");
   dtHistT->setDisplayFormat("HH:mm:ss");
-  TakeTypedDigits(DtHistD);
-  TakeTypedDigits(dtHistT);
+  SetUpPicker(DtHistD);
+  SetUpPicker(dtHistT);
   offline->addWidget(SpeedOFF);
   offline->addWidget(DtHistD);
   offline->addWidget(dtHistT);

@@ -44,7 +44,7 @@ QDateEdit* DateControl(QWidget* parent, const char* name) {
   d->setCalendarPopup(true);
   d->setDisplayFormat("dd/MM/yyyy");  // as every date of the program, whatever the system's language
   d->setDate(QDate(2007, 10, 9));
-  TakeTypedDigits(d);
+  SetUpPicker(d);
   return d;
 }
 

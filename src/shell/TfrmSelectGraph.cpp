@@ -114,8 +114,8 @@ void TfrmSelectGraph::BuildForm() {
   dtHistT->setObjectName("dtHistT");
   dtHistT->setDisplayFormat("HH:mm:ss");
   dtHistT->setEnabled(false);
-  TakeTypedDigits(DtHistD);
-  TakeTypedDigits(dtHistT);
+  SetUpPicker(DtHistD);
+  SetUpPicker(dtHistT);
   UpDown1 = new QSpinBox(pnlTipoAnalisi);
   UpDown1->setObjectName("UpDown1");
   UpDown1->setRange(0, 10);
@@ -146,7 +146,7 @@ void TfrmSelectGraph::BuildForm() {
   for (QDateEdit* d : {DtmStart, DtmEnd}) {
     d->setCalendarPopup(true);
     d->setDisplayFormat("dd/MM/yyyy");
-    TakeTypedDigits(d);
+    SetUpPicker(d);
   }
   cmbAccType = new QComboBox(PanelIsto);
   cmbAccType->setObjectName("cmbAccType");

@@ -69,8 +69,8 @@ void TfrmTelecomando::BuildForm() {
   dtHistT = new QTimeEdit(client);
   dtHistT->setObjectName("dtHistT");
   dtHistT->setDisplayFormat("HH:mm:ss");
-  TakeTypedDigits(DtHistD);
-  TakeTypedDigits(dtHistT);
+  SetUpPicker(DtHistD);
+  SetUpPicker(dtHistT);
   cmbTitolo = new QComboBox(client);
   cmbTitolo->setObjectName("cmbTitolo");
   grid->addWidget(DtHistD, 1, 0);

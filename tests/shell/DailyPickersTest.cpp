@@ -7,8 +7,10 @@
 
 #include <QScreen>
 
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QMouseEvent>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QListWidget>
@@ -16,6 +18,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTableView>
+#include <QToolButton>
 #include <functional>
 #include <memory>
 
@@ -143,6 +147,60 @@ TEST_F(Pickers, PercentPickerStartsWithEveryInstrumentAndTheDefaults) {
   EXPECT_LE(std::abs(p->frameGeometry().center().x() - room.center().x()), 1);
   EXPECT_NE(p->pos(), QPoint(40, 50));
   EXPECT_TRUE(room.contains(p->frameGeometry()));
+}
+
+// On a desktop in English the date pickers' calendars name months and days in Italian,
+// as the rest of the program does; the program's own locale, which numbers follow, and
+// the dialog's other widgets keep the desktop's.
+TEST_F(Pickers, DatePickersCalendarsSpeakItalianAndNumbersKeepTheirFormat) {
+  const QLocale before = QLocale();
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  const QString number = QLocale().toString(1234.5, 'f', 1);
+  Master(2);
+  TDailyPercInfo info;
+  auto* p = Open<TfrmListPercSinottico>(info);
+  p->show();
+  struct Shown {
+    QString month, firstDay, text;
+    bool visible = false;
+  };
+  std::vector<Shown> shown;
+  for (QDateEdit* picker : {p->dtFrom, p->dtTo}) {
+    picker->setDate(QDate(2026, 11, 14));
+    // The calendar, as a trader opens it: a click on the picker's arrow.
+    const QPointF arrow(picker->width() - 6, picker->height() / 2);
+    QMouseEvent press(QEvent::MouseButtonPress, arrow, picker->mapToGlobal(arrow), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(picker, &press);
+    QCalendarWidget* calendar = picker->calendarWidget();
+    Shown s;
+    s.text = picker->text();
+    if (calendar) {
+      s.visible = calendar->isVisible();
+      if (auto* month = calendar->findChild<QToolButton*>("qt_calendar_monthbutton")) s.month = month->text();
+      if (auto* days = calendar->findChild<QTableView*>("qt_calendar_calendarview"))
+        s.firstDay = days->model()->index(0, 1).data().toString();
+      calendar->window()->hide();
+    }
+    shown.push_back(s);
+  }
+  const QLocale after = QLocale();
+  const QLocale others = p->fraListaTitoli->UpDPeriodi->locale();
+  const QString afterNumber = after.toString(1234.5, 'f', 1);
+  p->close();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QLocale::setDefault(before);
+
+  for (const Shown& s : shown) {
+    EXPECT_TRUE(s.visible);
+    EXPECT_EQ(s.month.toStdString(), "novembre");
+    EXPECT_EQ(s.firstDay.toStdString(), "lun");  // and the week starts on Monday
+    EXPECT_EQ(s.text.toStdString(), "14/11/2026");
+  }
+  EXPECT_EQ(after.language(), QLocale::English);
+  EXPECT_EQ(afterNumber, number);
+  EXPECT_EQ(afterNumber.toStdString(), "1,234.5");
+  EXPECT_EQ(others.language(), QLocale::English);
 }
 
 TEST_F(Pickers, PercentPickerLeftSideMovesUpToTwenty) {

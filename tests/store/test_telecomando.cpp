@@ -108,6 +108,7 @@ TEST_F(Telecomando, OpensIdleWithTheInstrumentsAndTheLastChoice) {
   EXPECT_EQ(Enabled(), "2");
   EXPECT_TRUE(form->windowFlags() & Qt::WindowStaysOnTopHint);
   EXPECT_TRUE(form->windowTitle().trimmed().isEmpty());  // a caption without text
+  EXPECT_EQ(form->DtHistD->locale().language(), QLocale::Italian);  // the calendar's months and days
   EXPECT_EQ(form->Button(4)->toolTip(), "4x");
 }
 

@@ -87,8 +87,8 @@ void TfraGIst5_Irregular::CreateRangePanel() {
     from->setObjectName("DtFrom" + n);
     auto* to = new QDateEdit(pnlChangeDate);
     to->setObjectName("DtTo" + n);
-    TakeTypedDigits(from);
-    TakeTypedDigits(to);
+    SetUpPicker(from);
+    SetUpPicker(to);
     auto* last = new QCheckBox("Last", pnlChangeDate);
     last->setObjectName("checkLast" + n);
     last->setFont(small);

@@ -144,7 +144,7 @@ void TfraGIstOverShooting::CreateSettingsPanel() {
   for (QDateEdit* e : {DtFrom, DTTo}) {
     e->setDisplayFormat("dd/MM/yyyy");
     e->setCalendarPopup(true);
-    TakeTypedDigits(e);
+    SetUpPicker(e);
     e->setMinimumDate(QDate(1899, 12, 30));
   }
   cmdApplica = new QPushButton("OK", pnlSettings);

@@ -67,7 +67,7 @@ TfraGAccTbT::TfraGAccTbT(QWidget* owner, GStyle style, const TFrameContext& cont
   dtDate->setObjectName("dtDate");
   dtDate->setCalendarPopup(true);
   dtDate->setDisplayFormat("dd/MM/yyyy");
-  TakeTypedDigits(dtDate);
+  SetUpPicker(dtDate);
   BitBtn1 = new QPushButton("Mostra", pnlChangeDate);
   BitBtn1->setObjectName("BitBtn1");
   row->addWidget(dtDate);
