@@ -2,7 +2,10 @@
 // levels share one pixel: checked on the rendered picture.
 #include <gtest/gtest.h>
 
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QImage>
+#include <QPainter>
 
 #include <cmath>
 #include <memory>
@@ -200,6 +203,66 @@ TEST(ChartTitle, TakesTheLayoutOfAPlainTextElementAsItsTextChanges) {
       EXPECT_EQ(chart.axisRect()->outerRect(), plain.axisRect()->outerRect());
     }
   }
+}
+
+// A title wider than its row beside the pictures takes the largest pixel size at which its
+// widest line fits, not below 8, as its text grows and narrows again at each repaint; it
+// paints what drawText of that size paints there.
+TEST(ChartTitle, TakesTheLargestSizeThatFitsAsItsTextChanges) {
+  qvtest::GuiApp();
+  TChart chart;
+  chart.resize(600, 350);
+  chart.SetTitleLeftInset(140);
+  const QFont own("Tahoma", 13, QFont::Bold);
+  const int align = Qt::AlignRight | Qt::AlignVCenter;
+  const QString wide = "MM 18234.25 H 18290.75 L 18190.50 C 18234.25 L-MM -12.50 Acc 1234.56 Osc PB 0.4567";
+  const QString steps[] = {
+      wide + "\n{123456} Vol 1234567 Last 18234.25\nBVP 18222.50 Next Swap : 12345",
+      wide + " 1234.5678\n{123456} Vol 1234567 Last 18234.25\nBVP 18222.50 Next Swap : 12345",
+      "MM 4500 H 4510 L 4490 C 4501 L-MM 1 Acc 12\n{1200} Vol 81234 Last 4501\nBVP 4499.75 Next Swap : 34000",
+      wide + wide + wide,
+      "L:4501.5",
+      wide + "\n{123456} Vol 1234567 Last 18234.25\nBVP 18222.50 Next Swap : 12345",
+      "MM 4500 H 4510 L 4490 C 4501 L-MM 1 Acc 12 Osc PB 0.45 Vol 81234",
+  };
+  std::vector<int> sizes;
+  for (const QString& text : steps) {
+    SCOPED_TRACE(text.toStdString());
+    chart.Title()->setText(text);
+    const QImage painted = chart.toPixmap(chart.width(), chart.height()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect room = chart.Title()->rect().adjusted(140, 0, 0, 0);
+    QFont expected = own;
+    if (QFontMetrics(own).boundingRect(0, 0, 0, 0, Qt::TextDontClip, text).width() > room.width()) {
+      int px = QFontInfo(own).pixelSize();
+      for (; px > 8; --px) {
+        expected.setPixelSize(px);
+        if (QFontMetrics(expected).boundingRect(QRect(), Qt::TextDontClip | align, text).width() <= room.width()) break;
+      }
+      expected.setPixelSize(px);
+    }
+    sizes.push_back(QFontInfo(expected).pixelSize());
+    const QRect rect = QFontMetrics(expected).boundingRect(room, Qt::TextDontClip | align, text);
+    ASSERT_EQ(chart.TitleTextRect(), rect);
+    if (sizes.back() > 8) { EXPECT_TRUE(room.contains(rect)) << "the widest line beside the pictures"; }
+    QImage reference(painted.size(), QImage::Format_ARGB32_Premultiplied);
+    reference.fill(Qt::black);
+    {
+      QPainter p(&reference);
+      p.translate(0.5, 0.5);  // as QCustomPlot's painter stands while it antialiases
+      p.setFont(expected);
+      p.setPen(Qt::cyan);
+      p.drawText(room, Qt::TextDontClip | align, text);
+    }
+    reference = reference.convertToFormat(QImage::Format_RGB32);
+    const QRect box = rect & painted.rect();
+    EXPECT_EQ(painted.copy(box), reference.copy(box)) << "painted as drawText paints it";
+  }
+  // The steps go down, up, down to the least size, back to the own size and down again.
+  EXPECT_GT(sizes[0], sizes[1]);
+  EXPECT_LT(sizes[1], sizes[2]);
+  EXPECT_EQ(sizes[3], 8);
+  EXPECT_EQ(sizes[4], QFontInfo(own).pixelSize());
+  EXPECT_EQ(sizes[5], sizes[0]);
 }
 
 }  // namespace

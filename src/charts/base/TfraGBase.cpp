@@ -3,7 +3,9 @@
 #include "TfraGBase.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include "FrameServices.h"
 #include "FrameShell.h"
@@ -108,22 +111,74 @@ class TBottomKeeper : public QObject {
   std::function<int()> left_;
 };
 
+// Tick labels' widths and heights in their fonts, kept: a chart measures the same labels
+// at replot after replot.
+class TLabelSizes {
+ public:
+  int Width(const QFont& font, const QString& label) {
+    TFont& f = Of(font);
+    auto it = f.widths.constFind(label);
+    if (it == f.widths.cend()) {
+      if (f.widths.size() >= MaxLabels) f.widths.clear();
+      it = f.widths.insert(label, f.metrics.horizontalAdvance(label));
+    }
+    return *it;
+  }
+  int Height(const QFont& font) { return Of(font).height; }
+
+ private:
+  static constexpr qsizetype MaxLabels = 512;
+  struct TFont {
+    QFont font;
+    QFontMetrics metrics;
+    int height;
+    QHash<QString, int> widths;
+  };
+  TFont& Of(const QFont& font) {
+    for (TFont& f : fonts_)
+      if (f.font == font) return f;
+    if (fonts_.size() >= 8) fonts_.clear();
+    const QFontMetrics metrics(font);
+    fonts_.push_back({font, metrics, metrics.height(), {}});
+    return fonts_.back();
+  }
+  std::vector<TFont> fonts_;
+};
+
+// The axis rects in layout, as QCustomPlot::axisRects() finds them in these charts (a
+// rect's insets hold its legend, never a rect), without a walk through the legends' items
+// at every replot.
+void CollectAxisRects(QCPLayout* layout, std::vector<QCPAxisRect*>& out) {
+  for (int i = 0; i < layout->elementCount(); ++i) {
+    QCPLayoutElement* e = layout->elementAt(i);
+    if (auto* rect = qobject_cast<QCPAxisRect*>(e)) {
+      out.push_back(rect);
+    } else if (auto* inner = qobject_cast<QCPLayout*>(e); inner && !qobject_cast<QCPLegend*>(inner)) {
+      CollectAxisRects(inner, out);
+    }
+  }
+}
+
 // A bottom axis whose labels' row passes by the picture in the chart's bottom left corner
 // starts its rect far enough right that its first label shows whole beside the picture
 // (a label centred on the rect's left edge spills half its width to the left).
 // True when a rect's margin changed: the chart is laid out once more.
-bool KeepBottomLabelsOff(QCustomPlot& chart, const QWidget* picture) {
+bool KeepBottomLabelsOff(QCustomPlot& chart, const QWidget* picture, TLabelSizes& sizes) {
+  if (!picture || !picture->isVisibleTo(&chart)) return false;
+  const QRect at = picture->geometry();
+  if (at.isEmpty()) return false;
   bool changed = false;
-  const QRect at = picture && picture->isVisibleTo(&chart) ? picture->geometry() : QRect();
-  for (QCPAxisRect* rect : chart.axisRects()) {
+  std::vector<QCPAxisRect*> rects;
+  CollectAxisRects(chart.plotLayout(), rects);
+  for (QCPAxisRect* rect : rects) {
     QCPAxis* axis = rect->axis(QCPAxis::atBottom);
     int left = 0;
-    if (!at.isEmpty() && axis && rect->visible() && axis->visible() && axis->tickLabels()) {
-      const QFontMetrics fm(axis->tickLabelFont());
+    if (axis && rect->visible() && axis->visible() && axis->tickLabels()) {
+      const QFont font = axis->tickLabelFont();
       const int top = rect->bottom() + axis->offset() + std::max(0, axis->tickLengthOut()) + axis->tickLabelPadding();
-      if (top + fm.height() > at.top() && top < at.bottom() + 1) {
+      if (top + sizes.Height(font) > at.top() && top < at.bottom() + 1) {
         int widest = 0;
-        for (const QString& l : axis->tickVectorLabels()) widest = std::max(widest, fm.horizontalAdvance(l));
+        for (const QString& l : axis->tickVectorLabels()) widest = std::max(widest, sizes.Width(font, l));
         if (widest > 0) left = at.right() + 3 + (widest + 1) / 2;
       }
     }
@@ -267,8 +322,9 @@ void TfraGBase::CreateComponents() {
   // The labels are measured where this replot has just laid them out (before it, the rects
   // still stand where the paint before a resize put them); a rect that has to move is laid
   // out again before anything is drawn, so one paint shows it right.
-  connect(G, &QCustomPlot::afterLayout, this, [this] {
-    if (!KeepBottomLabelsOff(*G, pnlEditor)) return;
+  auto sizes = std::make_shared<TLabelSizes>();
+  connect(G, &QCustomPlot::afterLayout, this, [this, sizes] {
+    if (!KeepBottomLabelsOff(*G, pnlEditor, *sizes)) return;
     for (const auto phase : {QCPLayoutElement::upPreparation, QCPLayoutElement::upMargins, QCPLayoutElement::upLayout})
       G->plotLayout()->update(phase);
   });

@@ -1,10 +1,15 @@
 #include "TChart.h"
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
+#include <optional>
 
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QResizeEvent>
+#include <QTextLayout>
 
 #include "PaneStyle.h"
 #include "TLabelPaintCache.h"
@@ -116,9 +121,80 @@ void TChart::ClearSeries() {
 
 namespace {
 
+// A title's text laid out in one font as QPainter::drawText lays out aligned text (a line
+// at each LF, a CR or tab as a space, no wrapping), kept to be drawn again.
+class TTitleLines {
+ public:
+  void LayOut(const QString& text, const QFont& font) {
+    QString lines = text;
+    for (QChar& c : lines) {
+      if (c == u'\r' || c == u'\t') c = u' ';
+      else if (c == u'\n') c = QChar::LineSeparator;
+    }
+    layout_ = std::make_unique<QTextLayout>(lines, font);
+    QTextOption option;
+    option.setTextDirection(Qt::LeftToRight);
+    option.setAlignment(Qt::AlignLeft);
+    layout_->setTextOption(option);
+    layout_->setCacheEnabled(true);
+    qreal height = 0;
+    std::optional<qreal> leading;  // between lines only: a line alone needs no metrics
+    width_ = 0;
+    layout_->beginLayout();
+    for (QTextLine line = layout_->createLine(); line.isValid(); line = layout_->createLine()) {
+      line.setLineWidth(0x01000000);
+      if (line.lineNumber() > 0) {
+        if (!leading) leading = QFontMetricsF(font).leading();
+        height = std::ceil(height + *leading);  // each line on whole pixels
+      }
+      line.setPosition(QPointF(0, height));
+      height += line.ascent() + line.descent();
+      if (line.naturalTextWidth() > width_) {
+        width_ = line.naturalTextWidth();
+        widest_ = line.lineNumber();
+      }
+    }
+    layout_->endLayout();
+    height_ = height;
+  }
+  double Width() const { return width_; }
+  // The widest line alone in font: the whole text is at least that wide in font.
+  double WidestLineIn(const QFont& font) const {
+    const QTextLine line = layout_->lineAt(widest_);
+    QString text = layout_->text().mid(line.textStart(), line.textLength());
+    if (text.endsWith(QChar::LineSeparator)) text.chop(1);
+    TTitleLines alone;
+    alone.LayOut(text, font);
+    return alone.width_;
+  }
+  // Draws the lines aligned in room, unclipped; the rectangle they take.
+  QRect Draw(QPainter* painter, const QRect& room, Qt::Alignment align) const {
+    qreal top = 0;
+    if (align & Qt::AlignBottom) top = room.height() - height_;
+    else if (align & Qt::AlignVCenter) top = (room.height() - height_) / 2;
+    for (int i = 0; i < layout_->lineCount(); ++i) {
+      const QTextLine line = layout_->lineAt(i);
+      line.draw(painter, QPointF(room.x() + Left(room, align, line.horizontalAdvance()), room.y() + top));
+    }
+    return QRectF(room.x() + Left(room, align, width_), room.y() + top, width_, height_).toAlignedRect();
+  }
+
+ private:
+  static qreal Left(const QRect& room, Qt::Alignment align, qreal width) {
+    if (align & Qt::AlignRight) return room.width() - width;
+    if (align & Qt::AlignHCenter) return (room.width() - width) / 2;
+    return 0;
+  }
+
+  std::unique_ptr<QTextLayout> layout_;
+  double width_ = 0, height_ = 0;
+  int widest_ = 0;
+};
+
 // A title measured once per text and font, the same size a plain text element finds: the
 // layout asks for its size twice at every replot, and a live title changes at most once
-// per repaint.
+// per repaint. Its text is painted as drawText paints it in the title's alignment (the
+// only flags it takes).
 class TTitleElement : public QCPTextElement {
  public:
   using QCPTextElement::QCPTextElement;
@@ -140,14 +216,23 @@ class TTitleElement : public QCPTextElement {
     return s;
   }
   void draw(QCPPainter* painter) override {
+    if (mText.isEmpty()) return;  // as drawText: nothing painted, the last rectangle kept
     const QRect room = mRect.adjusted(inset_, 0, 0, 0);
-    painter->setFont(FittedFont(room.width()));
+    const TTitleLines& lines = Fitted(painter, room.width());
     painter->setPen(QPen(mainTextColor()));
-    painter->drawText(room, mTextFlags | Qt::TextDontClip, mText, &mTextBoundingRect);
+    const auto align = Qt::Alignment(mTextFlags & (Qt::AlignHorizontal_Mask | Qt::AlignVertical_Mask));
+    mTextBoundingRect = lines.Draw(painter, room, align);
   }
 
  private:
   static constexpr int MinPixels = 8;
+
+  // font at px pixels (0: its own size) set on the painter, as drawText then uses it.
+  static QFont PainterFont(QCPPainter* painter, QFont font, int px) {
+    if (px > 0) font.setPixelSize(px);
+    painter->setFont(font);
+    return painter->font();
+  }
 
   QSize TextSize() const {
     if (!measured_ || mText != text_ || mFont != font_) {
@@ -155,28 +240,50 @@ class TTitleElement : public QCPTextElement {
       font_ = mFont;
       size_ = QFontMetrics(mFont).boundingRect(0, 0, 0, 0, Qt::TextDontClip, mText).size();
       measured_ = true;
-      fittedWidth_ = -1;
     }
     return size_;
   }
-  // The title's font, smaller as far as needed for its widest line to fit width; measured
-  // again only when the text, the font or the width changed.
-  QFont FittedFont(int width) const {
-    const QSize whole = TextSize();
+  // The text laid out in the title's font, smaller as far as needed for its widest line to
+  // fit width (the largest pixel size that fits, not below MinPixels). Laid out again only
+  // when the text, the font, the width or the device changed; a new text first tries the
+  // size the last one took, then the sizes next to it.
+  const TTitleLines& Fitted(QCPPainter* painter, int width) {
     const QFont own = mainFont();
-    if (whole.width() <= width || width <= 0) return own;
-    if (width == fittedWidth_ && own == fittedFrom_) return fitted_;
-    QFont f = own;
-    int px = QFontInfo(own).pixelSize();
-    for (; px > MinPixels; --px) {
-      f.setPixelSize(px);
-      if (QFontMetrics(f).boundingRect(0, 0, 0, 0, Qt::TextDontClip, mText).width() <= width) break;
+    const int dpi = painter->device() ? painter->device()->logicalDpiY() : 0;
+    if (laid_ && mText == laidText_ && own == laidFrom_ && width == laidWidth_ && dpi == laidDpi_) {
+      painter->setFont(laidFont_);
+      return lines_;
     }
-    f.setPixelSize(px);
-    fittedWidth_ = width;
-    fittedFrom_ = own;
-    fitted_ = f;
-    return f;
+    if (TextSize().width() <= width || width <= 0) {
+      lines_.LayOut(mText, PainterFont(painter, own, 0));
+    } else {
+      const int top = QFontInfo(own).pixelSize();
+      int px = fittedPx_ > 0 && own == fittedFrom_ && width == fittedWidth_ ? std::min(fittedPx_, top) : top;
+      lines_.LayOut(mText, PainterFont(painter, own, px));
+      if (lines_.Width() <= width) {
+        // A size up while it fits: the widest line alone tells most texts it does not.
+        for (TTitleLines up; px < top; ++px) {
+          const QFont larger = PainterFont(painter, own, px + 1);
+          if (lines_.WidestLineIn(larger) > width) break;
+          up.LayOut(mText, larger);
+          if (up.Width() > width) break;
+          std::swap(lines_, up);
+        }
+      } else {
+        while (lines_.Width() > width && px > MinPixels) lines_.LayOut(mText, PainterFont(painter, own, --px));
+      }
+      fittedPx_ = px;
+      fittedFrom_ = own;
+      fittedWidth_ = width;
+      PainterFont(painter, own, px);
+    }
+    laid_ = true;
+    laidText_ = mText;
+    laidFrom_ = own;
+    laidWidth_ = width;
+    laidDpi_ = dpi;
+    laidFont_ = painter->font();
+    return lines_;
   }
 
   int inset_ = 0;
@@ -184,8 +291,13 @@ class TTitleElement : public QCPTextElement {
   mutable QString text_;
   mutable QFont font_;
   mutable QSize size_;
-  mutable int fittedWidth_ = -1;
-  mutable QFont fittedFrom_, fitted_;
+  TTitleLines lines_;
+  bool laid_ = false;
+  QString laidText_;
+  QFont laidFrom_, laidFont_;
+  int laidWidth_ = -1, laidDpi_ = 0;
+  int fittedPx_ = -1, fittedWidth_ = -1;
+  QFont fittedFrom_;
 };
 
 }  // namespace

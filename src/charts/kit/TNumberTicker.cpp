@@ -4,8 +4,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include <QFontMetrics>
-
 namespace qv {
 
 QString TNumberTicker::Format(double value, int maxDecimals) {
@@ -46,15 +44,25 @@ double TNumberTicker::Apart(const QCPRange& range, double step) const {
   const bool across = axis_->orientation() == Qt::Horizontal;
   const double pixels = across ? axis_->axisRect()->width() : axis_->axisRect()->height();
   if (pixels <= 0) return step;
-  const QFontMetrics m(axis_->tickLabelFont());
-  const double widest = std::max(m.horizontalAdvance(Format(range.lower, maxDecimals_)),
-                                 m.horizontalAdvance(Format(range.upper, maxDecimals_)));
-  // Side by side labels want a gap; stacked ones only their line height, so a short pane
-  // keeps more than one label.
-  const double room = across ? widest + 6 : m.height();
+  const QFontMetrics& m = Metrics(axis_->tickLabelFont());
+  // Side by side labels want their width and a gap; stacked ones only their line height,
+  // so a short pane keeps more than one label (and no label is measured).
+  double room = lineHeight_;
+  if (across)
+    room = std::max(m.horizontalAdvance(Format(range.lower, maxDecimals_)),
+                    m.horizontalAdvance(Format(range.upper, maxDecimals_))) + 6;
   const double least = range.size() * room / pixels;
   for (int i = 0; step < least && i < 64; ++i) step *= 2;
   return step;
+}
+
+const QFontMetrics& TNumberTicker::Metrics(const QFont& font) const {
+  if (!metrics_ || font != metricsFont_) {
+    metricsFont_ = font;
+    metrics_.emplace(font);
+    lineHeight_ = metrics_->height();
+  }
+  return *metrics_;
 }
 
 double TTickSizeTicker::getTickStep(const QCPRange& range) {

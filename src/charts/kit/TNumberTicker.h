@@ -6,8 +6,11 @@
 
 #include <qcustomplot.h>
 
+#include <QFont>
+#include <QFontMetrics>
 #include <QPointer>
 
+#include <optional>
 #include <string>
 
 namespace qv {
@@ -27,8 +30,14 @@ class TNumberTicker : public QCPAxisTicker {
   double Apart(const QCPRange& range, double step) const;
 
  private:
+  // The metrics of the labels' font, kept between replots.
+  const QFontMetrics& Metrics(const QFont& font) const;
+
   int maxDecimals_;
   QPointer<QCPAxis> axis_;
+  mutable QFont metricsFont_;
+  mutable std::optional<QFontMetrics> metrics_;
+  mutable int lineHeight_ = 0;
 };
 
 // Price labels on multiples of the instrument's tick.
