@@ -96,8 +96,33 @@ void PlaceWhenShown(QWidget& dialog, DialogPlace place, const QWidget* owner) {
   new TPlaceAtFirstShow(dialog, place, owner);
 }
 
+namespace {
+
+// Some desktops put a new stay-on-top window under the focused one of that kind, and raise a
+// modal window by raising its owner: a question that came up while the replay control had
+// the focus stayed under it, also once clicked. Set again while the question has the focus,
+// its stay-on-top state puts it over them all.
+class TTopWhenActive : public QObject {
+ public:
+  explicit TTopWhenActive(QWidget& dialog) : QObject(&dialog) { dialog.installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::WindowActivate)
+      if (QWindow* w = static_cast<QWidget*>(watched)->windowHandle()) {
+        const Qt::WindowFlags flags = w->flags();
+        w->setFlags(flags & ~Qt::WindowStaysOnTopHint);
+        w->setFlags(flags);
+      }
+    return false;
+  }
+};
+
+}  // namespace
+
 void OpenOverOwnWindows(QDialog& dialog) {
   dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
+  new TTopWhenActive(dialog);
   dialog.open();
 }
 

@@ -554,7 +554,8 @@ TEST_F(WindowStacking, TheReplayControlsTitleBarShowsNoText) {
 
 // A question the program asks is never under its own windows: the close's "Vuoi salvare il
 // profilo?" comes up over the replay control, which stays over the main window, and shows
-// on the screen where the two meet.
+// on the screen where the two meet; so does a question that comes up while the trader works
+// in the control, and one the trader clicks after the control.
 TEST_F(WindowStacking, TheCloseQuestionShowsOverTheReplayControl) {
   TfrmMain& main = ShowMain(false);
   TQtReplayTimer timer;
@@ -569,33 +570,51 @@ TEST_F(WindowStacking, TheCloseQuestionShowsOverTheReplayControl) {
   ASSERT_TRUE(qvtest::WaitFor([&] { return FrameOf(*control).contains(FrameOf(main).center()); }))
       << Where(FrameOf(*control)) << " " << Where(FrameOf(main));
 
-  // Closed as a trader closes it: the main window's close button makes it the active one.
-  main.activateWindow();
-  ASSERT_TRUE(qvtest::WaitFor([&] { return Active(main); }));
-  main.close();
-  QMessageBox* box = main.CloseQuestion();
-  ASSERT_NE(box, nullptr);
-  ASSERT_TRUE(qvtest::WaitFor([&] { return box->isVisible() && FrameOf(*box).height() > box->height(); }));
-  // Both over the main window's middle, once the desktop has placed them.
-  ASSERT_TRUE(qvtest::WaitFor([&] { return FrameOf(*box).intersects(FrameOf(*control)); }))
-      << Where(FrameOf(*box)) << " " << Where(FrameOf(*control));
-  EXPECT_TRUE(qvtest::WaitFor([&] { return StackedOver(box->winId(), control->winId()); }));
-  // Painted: where the question's buttons stand the screen shows them.
-  qvtest::Pump(std::chrono::milliseconds(100));
-  for (QAbstractButton* b : box->buttons()) {
-    SCOPED_TRACE(b->text().toStdString());
-    const QImage own = b->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QPoint at = b->mapToGlobal(QPoint(0, 0));
-    const QImage seen = b->screen()->grabWindow(0, at.x(), at.y(), b->width(), b->height()).toImage().convertToFormat(QImage::Format_RGB32);
-    ASSERT_EQ(own.size(), seen.size());
-    int same = 0;
-    for (int y = 0; y < own.height(); ++y)
-      for (int x = 0; x < own.width(); ++x) same += own.pixel(x, y) == seen.pixel(x, y);
-    EXPECT_GE(same * 10, own.width() * own.height() * 9);
+  const auto seenWhole = [](QMessageBox* box) {
+    ASSERT_TRUE(qvtest::WaitFor([&] { return box->isVisible() && FrameOf(*box).height() > box->height(); }));
+    qvtest::Pump(std::chrono::milliseconds(100));
+    for (QAbstractButton* b : box->buttons()) {
+      SCOPED_TRACE(b->text().toStdString());
+      const QImage own = b->grab().toImage().convertToFormat(QImage::Format_RGB32);
+      const QPoint at = b->mapToGlobal(QPoint(0, 0));
+      const QImage seen = b->screen()->grabWindow(0, at.x(), at.y(), b->width(), b->height()).toImage().convertToFormat(QImage::Format_RGB32);
+      ASSERT_EQ(own.size(), seen.size());
+      int same = 0;
+      for (int y = 0; y < own.height(); ++y)
+        for (int x = 0; x < own.width(); ++x) same += own.pixel(x, y) == seen.pixel(x, y);
+      EXPECT_GE(same * 10, own.width() * own.height() * 9);
+    }
+  };
+  // Closed as a trader closes it (the main window's close button makes it the active one),
+  // then while the control has the focus.
+  for (QWidget* focused : {static_cast<QWidget*>(&main), static_cast<QWidget*>(control)}) {
+    SCOPED_TRACE(focused == control ? "control" : "main window");
+    focused->activateWindow();
+    ASSERT_TRUE(qvtest::WaitFor([&] { return Active(*focused); }));
+    qvtest::Pump(std::chrono::milliseconds(50));
+    main.close();
+    QMessageBox* box = main.CloseQuestion();
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(qvtest::WaitFor([&] { return box->isVisible() && FrameOf(*box).height() > box->height(); }));
+    // Both over the main window's middle, once the desktop has placed them.
+    ASSERT_TRUE(qvtest::WaitFor([&] { return FrameOf(*box).intersects(FrameOf(*control)); }))
+        << Where(FrameOf(*box)) << " " << Where(FrameOf(*control));
+    EXPECT_TRUE(qvtest::WaitFor([&] { return StackedOver(box->winId(), control->winId()); }));
+    // Painted: where the question's buttons stand the screen shows them.
+    seenWhole(box);
+    if (focused == control) {
+      // The trader clicks the control, then the question: it comes back over the control.
+      control->activateWindow();
+      ASSERT_TRUE(qvtest::WaitFor([&] { return Active(*control) && StackedOver(control->winId(), box->winId()); }));
+      box->activateWindow();
+      EXPECT_TRUE(qvtest::WaitFor([&] { return StackedOver(box->winId(), control->winId()); }));
+      seenWhole(box);
+    }
+    box->button(QMessageBox::Cancel)->click();  // the program goes on
+    qvtest::Pump(std::chrono::milliseconds(20));
+    EXPECT_TRUE(main.isVisible());
+    ASSERT_TRUE(qvtest::WaitFor([&] { return main.CloseQuestion() == nullptr; }));
   }
-  box->button(QMessageBox::Cancel)->click();  // the program goes on
-  qvtest::Pump(std::chrono::milliseconds(20));
-  EXPECT_TRUE(main.isVisible());
   control->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // before its replay goes
 }
