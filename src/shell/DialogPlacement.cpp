@@ -101,10 +101,17 @@ namespace {
 // Some desktops put a new stay-on-top window under the focused one of that kind, and raise a
 // modal window by raising its owner: a question that came up while the replay control had
 // the focus stayed under it, also once clicked. Set again while the question has the focus,
-// its stay-on-top state puts it over them all.
+// its stay-on-top state puts it over them all. A click on the owner the question holds
+// hands the focus to the question, so a question a window was dragged over comes back.
 class TTopWhenActive : public QObject {
  public:
-  explicit TTopWhenActive(QWidget& dialog) : QObject(&dialog) { dialog.installEventFilter(this); }
+  explicit TTopWhenActive(QWidget& dialog) : QObject(&dialog) {
+    dialog.installEventFilter(this);
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [d = &dialog](QWindow* focused) {
+      const QWidget* owner = d->parentWidget() ? d->parentWidget()->window() : nullptr;
+      if (focused && owner && owner->windowHandle() == focused && d->isVisible() && d->isModal()) d->activateWindow();
+    });
+  }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {

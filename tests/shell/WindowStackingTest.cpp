@@ -43,6 +43,7 @@
 #include "TfrmLogs.h"
 #include "TfrmShowData.h"
 #include "TfrmTelecomando.h"
+#include "X11Click.h"
 #include "app/Globals.h"
 #include "core/TempAppPath.h"
 #include "dispatch/SymbolMaster.h"
@@ -603,12 +604,22 @@ TEST_F(WindowStacking, TheCloseQuestionShowsOverTheReplayControl) {
     // Painted: where the question's buttons stand the screen shows them.
     seenWhole(box);
     if (focused == control) {
-      // The trader clicks the control, then the question: it comes back over the control.
-      control->activateWindow();
-      ASSERT_TRUE(qvtest::WaitFor([&] { return Active(*control) && StackedOver(control->winId(), box->winId()); }));
-      box->activateWindow();
-      EXPECT_TRUE(qvtest::WaitFor([&] { return StackedOver(box->winId(), control->winId()); }));
-      seenWhole(box);
+      // The trader clicks the control, then the question: it comes back over the control;
+      // so it does with a click on the main window it holds (the control may hide it whole).
+      for (QWidget* clicked : {static_cast<QWidget*>(box), static_cast<QWidget*>(&main)}) {
+        SCOPED_TRACE(clicked == box ? "question clicked" : "main window clicked");
+        control->activateWindow();
+        ASSERT_TRUE(qvtest::WaitFor([&] { return Active(*control) && StackedOver(control->winId(), box->winId()); }));
+        if (clicked == box) {
+          clicked->activateWindow();
+        } else {  // a real click beside the two: Qt activates no window the question holds
+          const QPoint at = main.mapToGlobal(QPoint(40, main.height() - 40));
+          ASSERT_FALSE(FrameOf(*control).contains(at) || FrameOf(*box).contains(at));
+          ASSERT_TRUE(ClickOnScreen(Display().toLocal8Bit().constData(), at.x(), at.y()));
+        }
+        EXPECT_TRUE(qvtest::WaitFor([&] { return Active(*box) && StackedOver(box->winId(), control->winId()); }));
+        seenWhole(box);
+      }
     }
     box->button(QMessageBox::Cancel)->click();  // the program goes on
     qvtest::Pump(std::chrono::milliseconds(20));
