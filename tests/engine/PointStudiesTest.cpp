@@ -357,7 +357,7 @@ struct RefusedRiseEngine {
 // garbled print the feed takes back at the next trade (the commonest bad print). No study
 // counts a refused rise, whether it persists or not: each point against the studies of
 // the trades alone. An ordinary block jump outside a band moves the newest point's volume
-// instead, as the text has it: it stays in the 30-minute volume, and that point leaves the
+// instead, as a block trade does: it stays in the 30-minute volume, and that point leaves the
 // acceleration.
 struct RefusedRiseCase {
   const char* Name;
