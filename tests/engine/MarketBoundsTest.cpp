@@ -14,6 +14,7 @@
 
 #include "EngineLimits.h"
 #include "EngineTestKit.h"
+#include "PrintFeeds.h"
 #include "TCalcClass.h"
 #include "TDailyClass.h"
 
@@ -116,16 +117,9 @@ TEST(TradeBoundTest, NoIntakeTakesARisePastOneTrade) {
 // series (BarreA 100 here), so that a garbled print inside a band, below the largest trade
 // of any market, reaches no line, bar or profile intake, nor the daily builder.
 TRecSymbol BoundInstrument() {
-  TRecSymbol s;
-  s.CodDB = "FIB";
-  s.BlockTrade = 500;
-  s.BarreTT = 0;
-  s.BarreA = 100;
-  s.BarreB = 1000;
-  s.PressBook = 100;
-  s.SecIndVolumi = 60;
-  s.OraOpen1 = s.OraOpen2 = 9.0 / 24;
-  s.OraClose1 = s.OraClose2 = 17.5 / 24;
+  TRecSymbol s = PrintInstrument();
+  s.ReqToIB = TRecSymbol{}.ReqToIB;
+  s.BarreTT = 0;  // no finer series
   return s;
 }
 
