@@ -68,32 +68,22 @@ void IniFile::ParseLine(std::string_view line, Section*& current, std::size_t ma
 
 bool IniFile::LoadExisting(const std::string& path, std::size_t maxSections) {
   clear();
-  TCheckedFile in;
-  const TFileCheck check = in.Open(path, MaxIniBytes);
-  if (check == TFileCheck::Missing) return false;
-  if (check != TFileCheck::Ok) throw std::runtime_error(path + ": " + in.Problem());
   // Read as it is parsed: a file refused for its sections is read no further.
   try {
     Section* current = nullptr;
-    std::string pending;  // the line the last block ended in
-    std::vector<char> block(64 * 1024);
     bool start = true;
-    for (std::size_t n; (n = in.Read(block.data(), block.size())) > 0;) {
-      std::string_view part(block.data(), n);
-      if (start && part.substr(0, 3) == "\xEF\xBB\xBF") part.remove_prefix(3);
-      start = false;
-      for (size_t eol; (eol = part.find('\n')) != std::string_view::npos; part.remove_prefix(eol + 1)) {
-        if (pending.empty()) {
-          ParseLine(part.substr(0, eol), current, maxSections);
-        } else {
-          pending.append(part.substr(0, eol));
-          ParseLine(pending, current, maxSections);
-          pending.clear();
-        }
-      }
-      pending.append(part);
-    }
-    if (!pending.empty()) ParseLine(pending, current, maxSections);
+    std::string problem;
+    const TFileCheck check = ForEachCheckedLine(
+        path, MaxIniBytes, MaxIniBytes, nullptr,
+        [&](std::size_t, std::string_view line, bool) {
+          if (start && line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);
+          start = false;
+          ParseLine(line, current, maxSections);
+          return true;
+        },
+        &problem, nullptr, /*crBreaks=*/false);
+    if (check == TFileCheck::Missing) return false;
+    if (check != TFileCheck::Ok) throw std::runtime_error(problem);
   } catch (const std::exception& e) {
     clear();
     throw std::runtime_error(path + ": " + e.what());
@@ -128,14 +118,8 @@ bool IniFile::Save(const std::string& path, bool mode0600) const {
   return WriteFileAtomic(path, Text(), mode0600);
 }
 
-std::string IniFile::Folded(std::string_view name) {
-  std::string s(name);
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 IniFile::Section& IniFile::add(std::string name) {
-  index_.emplace(Folded(name), sections_.size());
+  index_.emplace(ToUpper(name), sections_.size());
   return sections_.emplace_back(Section{std::move(name), {}});
 }
 
@@ -146,12 +130,12 @@ void IniFile::clear() {
 }
 
 IniFile::Section* IniFile::find(const std::string& section) {
-  const auto it = index_.find(Folded(section));
+  const auto it = index_.find(ToUpper(section));
   return it == index_.end() ? nullptr : &sections_[it->second];
 }
 
 const IniFile::Section* IniFile::find(const std::string& section) const {
-  const auto it = index_.find(Folded(section));
+  const auto it = index_.find(ToUpper(section));
   return it == index_.end() ? nullptr : &sections_[it->second];
 }
 
@@ -199,7 +183,7 @@ bool IniFile::Remove(const std::string& section, const std::string& key) {
 }
 
 void IniFile::RemoveSection(const std::string& section) {
-  const auto it = index_.find(Folded(section));
+  const auto it = index_.find(ToUpper(section));
   if (it == index_.end()) return;
   const std::size_t at = it->second;
   index_.erase(it);
@@ -211,7 +195,7 @@ void IniFile::RemoveSection(const std::string& section) {
 void IniFile::RemoveSectionsIf(const std::function<bool(const std::string& section)>& drop) {
   std::erase_if(sections_, [&](const Section& s) { return drop(s.name); });
   index_.clear();
-  for (std::size_t i = 0; i < sections_.size(); ++i) index_.emplace(Folded(sections_[i].name), i);
+  for (std::size_t i = 0; i < sections_.size(); ++i) index_.emplace(ToUpper(sections_[i].name), i);
 }
 
 std::vector<std::string> IniFile::Sections() const {

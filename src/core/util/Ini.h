@@ -70,10 +70,9 @@ class IniFile {
   };
   std::vector<std::string> head_;  // lines before the first section
   std::vector<Section> sections_;
-  // Each section's place in sections_ by its name folded to lower case, as sections are
-  // found without regard to case.
+  // Each section's place in sections_ by its name in upper case, as sections are found
+  // without regard to case.
   std::unordered_map<std::string, std::size_t> index_;
-  static std::string Folded(std::string_view name);
   void ParseLine(std::string_view line, Section*& current, std::size_t maxSections);
   Section& add(std::string name);
   void clear();
