@@ -398,6 +398,7 @@ TEST_F(AccCumulate, ViewSettingsColourTheProfileTitles) {
 
 // The second group of products and the one-product profiles over the same layout.
 #include "ChartTestKit.h"
+#include "support/PaintedPixels.h"
 #include "TfraGAccCumulate1Prod.h"
 #include "TfraGAccCumulate2.h"
 
@@ -489,15 +490,6 @@ TEST_F(AccCumulateMore, SecondGroupFilesAndProfiles) {
   }
 }
 
-// Pixels of a colour in a rectangle of a picture.
-int ColourPixels(const QImage& image, const QRect& r, const QColor& c) {
-  int n = 0;
-  const QRect in = r & image.rect();
-  for (int y = in.top(); y <= in.bottom(); ++y)
-    for (int x = in.left(); x <= in.right(); ++x) n += image.pixelColor(x, y) == c ? 1 : 0;
-  return n;
-}
-
 // The analysis server stops: every cumulative chart keeps each column as it was painted,
 // the local copies stay byte for byte, and the status says since when the data are old.
 TEST_F(AccCumulateMore, EveryColumnStaysWhenTheServerStops) {
@@ -544,7 +536,7 @@ TEST_F(AccCumulateMore, EveryColumnStaysWhenTheServerStops) {
     for (int p = 0; p < columns; ++p) {
       SCOPED_TRACE(p);
       const QRect column = f->ProfileRect(p)->outerRect();
-      EXPECT_GT(ColourPixels(after, f->ProfileRect(p)->rect(), QColor(0x00, 0x80, 0xFF)), 50) << "its bars";
+      EXPECT_GT(qvtest::PixelsNear(after, f->ProfileRect(p)->rect(), QColor(0x00, 0x80, 0xFF), 0), 50) << "its bars";
       EXPECT_EQ(after.copy(column), before.copy(column)) << "the column as it was painted";
       EXPECT_EQ(qvtest::ReadFile(Local(c.files[static_cast<std::size_t>(p)]).string()),
                 copies[static_cast<std::size_t>(p)]);

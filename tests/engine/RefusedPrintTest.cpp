@@ -174,16 +174,16 @@ Figures SlotLevels(const TCalcClass& e) {
 std::vector<PrintIntake> PrintIntakes() {
   using E = TCalcClass;
   auto profile = [](std::uint8_t style, void (E::*m)(const TBlockRT&)) { return Engine(style, Call(m), SlotLevels); };
-  auto bars = [](std::uint8_t style, Volume size) {
-    return PrintIntake{"", Engine(style, Call(&E::AddBarTick), BarVolumes),
+  auto bars = [](const char* name, std::uint8_t style, Volume size) {
+    return PrintIntake{name, Engine(style, Call(&E::AddBarTick), BarVolumes),
                        [size](const PrintFeed& f) { return BarChart(f, size); }};
   };
   std::vector<PrintIntake> out = {
       {"line, stored", Engine(LINEARE, Call(&E::AddLineHistRow), LineFigures), LinePoints},
       {"line, live", Engine(LINEARE, Call(&E::AddLineLiveTick), LineFigures), LinePoints},
-      {"bars A", {}, {}},
-      {"bars B", {}, {}},
-      {"bars TT", {}, {}},
+      bars("bars A", CVBARS_A, 100),
+      bars("bars B", CVBARS_B, 1000),
+      bars("bars TT", CVBARS_TT, 10),
       {"daily bars", Engine(CVBARS_DAILY, Call(&E::AddDailyLiveTick), BarVolumes),
        [](const PrintFeed& f) { return Figures{static_cast<double>(f[0].Cum) + RiseTotal(f)}; }},
       {"weekly bars", Engine(CVBARS_WEEKLY, Call(&E::AddWeeklyLiveTick), BarVolumes),
@@ -228,12 +228,6 @@ std::vector<PrintIntake> PrintIntakes() {
          return Figures{1 + RisesPastTheHighest(f), 1 + RisesPastTheHighest(f)};
        }},
   };
-  const std::pair<std::uint8_t, Volume> barStyles[] = {{CVBARS_A, 100}, {CVBARS_B, 1000}, {CVBARS_TT, 10}};
-  for (std::size_t k = 0; k < 3; ++k) {
-    PrintIntake b = bars(barStyles[k].first, barStyles[k].second);
-    out[2 + k].Run = b.Run;
-    out[2 + k].Direct = b.Direct;
-  }
   return out;
 }
 

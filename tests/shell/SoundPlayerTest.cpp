@@ -411,7 +411,8 @@ TEST(SoundPlayerExit, TheProgramEndsAfterACutAndAWholeWavAlarm) {
   ASSERT_NE(out.find("closing\n"), std::string::npos) << out << program.readAllStandardError().toStdString();
   QElapsedTimer closing;
   closing.start();
-  const bool ended = program.waitForFinished(static_cast<int>(qvtest::BudgetMs(2000)));
+  // Waited for longer than the bound, so that a slow end is measured against it.
+  const bool ended = program.waitForFinished(static_cast<int>(qvtest::BudgetMs(10000)));
   const qint64 exitMs = closing.elapsed();
   if (!ended) {
     ::kill(-static_cast<pid_t>(group), SIGKILL);

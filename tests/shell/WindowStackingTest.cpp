@@ -75,29 +75,23 @@ const bool OnTheXDisplay = [] {
   return true;
 }();
 
-// One property of the root window as xprop prints it; empty when xprop fails.
-QString RootProperty(const char* name) {
+// What xprop prints on the test display for these arguments; empty when it fails.
+QString Xprop(QStringList args) {
   QProcess p;
-  p.start("xprop", {"-display", Display(), "-root", name});
+  p.start("xprop", QStringList{"-display", Display()} + args);
   if (!p.waitForFinished(static_cast<int>(qvtest::Budget(std::chrono::milliseconds(5000)).count()))) {
     p.kill();
     p.waitForFinished();
     return {};
   }
-  return QString::fromLocal8Bit(p.readAllStandardOutput());
+  return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+// One property of the root window as xprop prints it; empty when xprop fails.
+QString RootProperty(const char* name) { return Xprop({"-root", name}); }
+
 // The desktop's _NET_WM_STATE of one window as xprop prints it; empty when xprop fails.
-QString WindowStateProperty(WId id) {
-  QProcess p;
-  p.start("xprop", {"-display", Display(), "-id", QString::number(id), "_NET_WM_STATE"});
-  if (!p.waitForFinished(static_cast<int>(qvtest::Budget(std::chrono::milliseconds(5000)).count()))) {
-    p.kill();
-    p.waitForFinished();
-    return {};
-  }
-  return QString::fromLocal8Bit(p.readAllStandardOutput());
-}
+QString WindowStateProperty(WId id) { return Xprop({"-id", QString::number(id), "_NET_WM_STATE"}); }
 
 // The X window named by a WINDOW property ("... window id # 0x1a00007"), 0 when none.
 WId WindowProperty(const char* name) {
@@ -126,14 +120,7 @@ std::vector<WId> StackingOrder() {
 // The text of a window's name property (_NET_WM_NAME, WM_NAME) as the desktop reads it;
 // "-" when xprop fails or the window lacks the property.
 QString WindowName(WId id, const char* name) {
-  QProcess p;
-  p.start("xprop", {"-display", Display(), "-id", QString::number(id), name});
-  if (!p.waitForFinished(static_cast<int>(qvtest::Budget(std::chrono::milliseconds(5000)).count()))) {
-    p.kill();
-    p.waitForFinished();
-    return "-";
-  }
-  const QString out = QString::fromUtf8(p.readAllStandardOutput());
+  const QString out = Xprop({"-id", QString::number(id), name});
   const qsizetype at = out.indexOf(" = ");
   if (at < 0) return "-";
   QString text = out.mid(at + 3).trimmed();

@@ -45,7 +45,8 @@ TfraGBidAsk::TfraGBidAsk(QWidget* owner, GStyle style, const TFrameContext& cont
   QCPAxis* bottom = G->xAxis;
   QCPAxis* right = G->yAxis2;
   WhiteAxis(bottom, true);
-  WhiteAxis(G->yAxis, false);
+  // Both bars stand on the right scale: an empty left one would read as a second value.
+  G->yAxis->setVisible(false);
   WhiteAxis(right, false);
   bottom->setTicks(false);
   bottom->setRange(-0.5, 0.5 + BidOffset);
@@ -55,8 +56,6 @@ TfraGBidAsk::TfraGBidAsk(QWidget* owner, GStyle style, const TFrameContext& cont
   Series1->setName("AskValue");
   Series2->setName("BidValue");
   for (TMarkedBars* s : {Series1, Series2}) s->setWidth(BarWidth);
-  // Both bars stand on the right scale: an empty left one would read as a second value.
-  connect(G, &QCustomPlot::beforeReplot, this, [this] { ShowAxesThatCarrySeries(*G, {G->yAxis}); });
 }
 
 double TfraGBidAsk::AskShown() const { return Series1->data()->isEmpty() ? 0 : Series1->data()->at(0)->value; }

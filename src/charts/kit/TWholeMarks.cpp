@@ -46,7 +46,9 @@ void TWholeMarks::drawScatterPlot(QCPPainter* painter, const QVector<QPointF>& s
   const QRect rect = key->axisRect()->rect();
   const double low = (horizontal ? rect.left() : rect.top()) + before;
   const double high = (horizontal ? rect.right() : rect.bottom()) - after;
-  if (low > high) {
+  const auto along = [horizontal](const QPointF& p) { return horizontal ? p.x() : p.y(); };
+  if (low > high ||
+      std::all_of(scatters.begin(), scatters.end(), [&](const QPointF& p) { return along(p) >= low && along(p) <= high; })) {
     QCPGraph::drawScatterPlot(painter, scatters, style);
     return;
   }
