@@ -186,21 +186,19 @@ bool ValidBarRow(TCalcClass& e, const TBlockRT& row, const char* routine) {
 // such a rise gives it back first (the feed has corrected a bad print).
 Volume CountedCumVolume(TCalcClass& e, TVolumeTendenziale& t, Volume cum, Volume tradeBound, const char* routine) {
   if (t.LiveSourceCum >= 0) {
-    Volume rise = cum - t.LiveSourceCum;
-    if (rise < 0 && t.LiveRefused > 0) {
-      rise += t.LiveRefused;
-      t.LiveRefused = 0;
-    }
+    Volume base = t.LiveSourceCum;
+    t.LiveRefused.GiveBack(base, cum);
+    const Volume rise = cum - base;
     if (rise > tradeBound) {
       e.TraceOnce(TCalcClass::TraceOnceKind::TradeBound,
                   std::string("TCalcClass.") + routine + " : a rise of " + std::to_string(rise) +
                       " contracts, more than one trade of the instrument (at most " + std::to_string(tradeBound) +
                       "), left out of the day volume");
-      t.LiveRefused += rise;
+      t.LiveRefused.Refuse(rise);
     }
   }
   t.LiveSourceCum = cum;
-  return cum - t.LiveRefused;
+  return cum - t.LiveRefused.Held;
 }
 
 bool TakeLiveTick(TCalcClass& e, TVolumeTendenziale& t, Volume tradeBound, const TBlockRT& row, const char* routine) {

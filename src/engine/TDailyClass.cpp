@@ -19,7 +19,7 @@ struct TSession {
   double& PriceVolume;
   bool &IsOpen, &Done;
   Volume& LastCum;
-  Volume& Refused;  // rises past one trade in LastCum since the session opened
+  TRefusedRises& Refused;  // rises past one trade in LastCum since the session opened
 };
 
 // The session takes a trade at time of day t: the first one at or after the open opens
@@ -35,7 +35,7 @@ bool SessionTrade(TSession s, std::int64_t t, double p, Volume c, Volume tradeBo
     s.Open = s.High = s.Low = p;
     s.Vol = 1;
     s.LastCum = c;
-    s.Refused = 0;
+    s.Refused = {};
     s.PriceVolume = p;
     s.VWAP = p;
   }
@@ -43,15 +43,12 @@ bool SessionTrade(TSession s, std::int64_t t, double p, Volume c, Volume tradeBo
   if (closing && s.Done) return false;
   // A fall after a refused rise was a bad print the feed has corrected: the fall gives it
   // back first, and the trade is judged against the volume before it.
-  if (c < s.LastCum && s.Refused > 0) {
-    s.LastCum -= s.Refused;
-    s.Refused = 0;
-  }
+  s.Refused.GiveBack(s.LastCum, c);
   // A fall adds nothing. A rise no trade of the instrument makes is left out whole and
   // moves the base, so that the trades after it count from it, as in every other window.
   if (c <= s.LastCum) return false;
   if (!IsOneTrade(c - s.LastCum, tradeBound)) {
-    s.Refused += c - s.LastCum;
+    s.Refused.Refuse(c - s.LastCum);
     s.LastCum = c;
     return false;
   }

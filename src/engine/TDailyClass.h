@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "IntakeBounds.h"
 #include "MarketRecords.h"
 
 namespace qv {
@@ -53,7 +54,7 @@ class TDailyClass {
   std::int64_t dayNumber_ = 0;                            // the newest day
   Volume tradeBound_;  // the largest rise one trade of the instrument makes
   // Per session, the rises past tradeBound_ that its LastCumVolume holds.
-  Volume refused1_ = 0, refused2_ = 0;
+  TRefusedRises refused1_, refused2_;
 };
 
 }  // namespace qv

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "IntakeBounds.h"
 #include "MarketRecords.h"
 
 namespace qv {
@@ -43,7 +44,7 @@ struct TVolumeTendenziale {
   // The source's cumulative volume of the last live trade, and the rises in it refused as
   // beyond one trade of the instrument (LiveSourceCum of -1: no live trade yet).
   Volume LiveSourceCum = -1;
-  Volume LiveRefused = 0;
+  TRefusedRises LiveRefused;
 };
 
 }  // namespace qv
