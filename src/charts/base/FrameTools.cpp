@@ -175,6 +175,13 @@ void TfraGBase::SuspendPopup() {
   if (popupWanted_) SetAutoPopup(false);
 }
 
+void TfraGBase::ArmPick(const std::string& Prompt, bool Suspend) {
+  ShowAnnotation(Prompt);
+  RangeMarker(0)->SetActive(false);
+  RangeMarker(1)->SetActive(false);
+  if (Suspend) SuspendPopup();
+}
+
 void TfraGBase::RestorePopupSoon() { tmrPopUp->start(); }
 
 void TfraGBase::SetPopupWanted(bool On) {

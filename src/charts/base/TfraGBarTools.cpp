@@ -541,14 +541,7 @@ void TfraGBarTools::AddLevelLine(std::int32_t I, double V) {
 
 // ---- arming ----
 
-void TfraGBarTools::ArmTool(const char* Prompt) {
-  ShowAnnotation(Prompt);
-  ChartTool3->SetActive(false);
-  ChartTool4->SetActive(false);
-  // The right button picks points while a tool is armed: no context menu until tmrPopUp.
-  popupWanted_ = G->contextMenuPolicy() == Qt::CustomContextMenu;
-  if (popupWanted_) G->setContextMenuPolicy(Qt::PreventContextMenu);
-}
+void TfraGBarTools::ArmTool(const char* Prompt) { ArmPick(Prompt); }
 
 void TfraGBarTools::StartRegressionTool() {
   ArmTool(RegressionPrompt);

@@ -283,6 +283,9 @@ class TfraGBase : public QWidget, public HRealtimeDispatcher, public IDispatcher
   // While a pick waits for the right button the chart's pop-up menu stays closed
   // (PopupWanted keeps whether it was on); the pop-up timer gives it back.
   void SuspendPopup();
+  // A pick of points armed: its prompt shown, the range markers off and, when suspend,
+  // the pop-up menu closed while the right button picks.
+  void ArmPick(const std::string& Prompt, bool Suspend = true);
   void RestorePopupSoon();
   // Right presses open the pop-up menu (On) or belong to a mode of the frame.
   void SetPopupWanted(bool On);

@@ -56,16 +56,12 @@ void TLineBvpRealtime::Switch(std::size_t Slot, bool On) {
 }
 
 void TLineBvpRealtime::Arm(std::size_t Slot, bool On) {
-  frame_.ShowAnnotation(std::string("Selezionare il punto di partenza per il calcolo del ") + BvpSlots[Slot].Name +
-                        " Realtime, cliccando con il tasto DESTRO del mouse.");
+  frame_.ArmPick(std::string("Selezionare il punto di partenza per il calcolo del ") + BvpSlots[Slot].Name +
+                     " Realtime, cliccando con il tasto DESTRO del mouse.",
+                 On);
   frame_.AnnotationTool()->SetActive(On);
-  frame_.RangeMarker(0)->SetActive(false);
-  frame_.RangeMarker(1)->SetActive(false);
   anchor_.at(Slot) = 0;
-  if (On)
-    frame_.SuspendPopup();
-  else
-    (plots_.*BvpSlots[Slot].Series)->setVisible(false);
+  if (!On) (plots_.*BvpSlots[Slot].Series)->setVisible(false);
 }
 
 bool TLineBvpRealtime::AnchorAt(std::int32_t r) {

@@ -52,12 +52,7 @@ void TLineMouseTools::Clear() {
   for (TUserLinesTool* u : {t.ChartTool7, t.ChartTool10, t.ChartTool11, t.ChartTool12, t.ChartTool13}) u->Clear();
 }
 
-void TLineMouseTools::ArmTool(const char* prompt) {
-  frame_.ShowAnnotation(prompt);
-  frame_.RangeMarker(0)->SetActive(false);
-  frame_.RangeMarker(1)->SetActive(false);
-  frame_.SuspendPopup();
-}
+void TLineMouseTools::ArmTool(const char* prompt) { frame_.ArmPick(prompt); }
 
 void TLineMouseTools::StartHistRange() {
   ArmTool("Selezionare i due punti del range");
