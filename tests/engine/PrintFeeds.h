@@ -91,4 +91,37 @@ inline std::vector<DateTime> PrintTimes(const PrintFeed& feed, DateTime start) {
   return out;
 }
 
+inline Volume Base(Volume cum, Volume barSize) { return cum / barSize * barSize; }
+
+// Constant-volume bars: the first bar holds `first`, and ends at base + barSize; a trade
+// fills the open bar up to its end and opens bars of barSize for the rest (a trade up to the
+// end exactly leaves it open); a fall moves the end down with the volume.
+inline std::vector<double> SplitBars(const PrintFeed& f, Volume barSize, double first, Volume base) {
+  std::vector<double> bars{first};
+  Volume end = base + barSize, at = f[0].Cum;
+  for (std::size_t i = 1; i < f.size(); ++i) {
+    const Volume c = f[i].Cum;
+    if (c < at) {
+      end -= at - c;
+      at = c;
+      continue;
+    }
+    while (c > end) {
+      bars.back() += static_cast<double>(end - at);
+      at = end;
+      end += barSize;
+      bars.push_back(0);
+    }
+    bars.back() += static_cast<double>(c - at);
+    at = c;
+  }
+  return bars;
+}
+
+// The bars of a chart of barSize: the first holds the volume above its base.
+inline std::vector<double> BarChart(const PrintFeed& f, Volume barSize) {
+  const Volume base = Base(f[0].Cum, barSize);
+  return SplitBars(f, barSize, static_cast<double>(f[0].Cum - base), base);
+}
+
 }  // namespace qv::test

@@ -37,33 +37,6 @@ using Figures = std::vector<double>;
 
 // ---- the figures worked out directly from a feed of ordinary trades and falls ----
 
-Volume Base(Volume cum, Volume barSize) { return cum / barSize * barSize; }
-
-// Constant-volume bars: the first bar holds `first`, and ends at base + barSize; a trade
-// fills the open bar up to its end and opens bars of barSize for the rest (a trade up to the
-// end exactly leaves it open); a fall moves the end down with the volume.
-Figures SplitBars(const PrintFeed& f, Volume barSize, double first, Volume base) {
-  Figures bars{first};
-  Volume end = base + barSize, at = f[0].Cum;
-  for (std::size_t i = 1; i < f.size(); ++i) {
-    const Volume c = f[i].Cum;
-    if (c < at) {
-      end -= at - c;
-      at = c;
-      continue;
-    }
-    while (c > end) {
-      bars.back() += static_cast<double>(end - at);
-      at = end;
-      end += barSize;
-      bars.push_back(0);
-    }
-    bars.back() += static_cast<double>(c - at);
-    at = c;
-  }
-  return bars;
-}
-
 // The volume of each trade after the first: its rise; a fall is no trade.
 std::vector<std::pair<double, Volume>> Rises(const PrintFeed& f) {
   std::vector<std::pair<double, Volume>> out;
@@ -99,11 +72,6 @@ Figures LinePoints(const PrintFeed& f) {
   out.push_back(-1);
   for (double b : SplitBars(f, 100, 1, Base(f[0].Cum, 100))) out.push_back(b);
   return out;
-}
-
-Figures BarChart(const PrintFeed& f, Volume barSize) {
-  const Volume base = Base(f[0].Cum, barSize);
-  return SplitBars(f, barSize, static_cast<double>(f[0].Cum - base), base);
 }
 
 // A profile's levels, price and volume by ascending price: the first trade carries the whole

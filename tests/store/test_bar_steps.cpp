@@ -374,23 +374,6 @@ Figures SeriesFigures(const TBlockRT& r, int series) {
   return {static_cast<double>(b.BarCount - (room + b.BarSize - 1) / b.BarSize), static_cast<double>(room % b.BarSize)};
 }
 
-// The constant-volume bars of an engine: the first holds the volume above the base, each
-// later one fills up to barSize (one filled exactly stays open).
-Figures EngineBars(Volume first, Volume last, Volume barSize) {
-  const Volume base = first / barSize * barSize;
-  Figures bars{static_cast<double>(first - base)};
-  for (Volume end = base + barSize, at = first; at < last;) {
-    if (at == end) {
-      bars.push_back(0);
-      end += barSize;
-    }
-    const Volume to = std::min(last, end);
-    bars.back() += static_cast<double>(to - at);
-    at = to;
-  }
-  return bars;
-}
-
 // Every figure of the windows, after the feed went through the live intake in a band or
 // outside one.
 Figures LiveFigures(const test::PrintFeed& feed, bool inBand) {
@@ -434,11 +417,11 @@ Figures DirectFigures(Volume first, Volume last) {
   }
   out.push_back(static_cast<double>(last - first / 100 * 100));
   // The line's bars start from one contract.
-  Figures lineBars = EngineBars(first, last, 100);
-  lineBars[0] += 1 - static_cast<double>(first - first / 100 * 100);
+  const test::PrintFeed feed = {{first, 100}, {last, 100}};
+  const Figures lineBars = test::SplitBars(feed, 100, 1, test::Base(first, 100));
   out.insert(out.end(), lineBars.begin(), lineBars.end());
   for (Volume size : {Volume{100}, Volume{10}}) {
-    const Figures bars = EngineBars(first, last, size);
+    const Figures bars = test::BarChart(feed, size);
     out.insert(out.end(), bars.begin(), bars.end());
   }
   out.push_back(static_cast<double>(1 + last - first));  // the first live trade counts one
