@@ -7,6 +7,8 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace qvtest {
@@ -40,6 +42,14 @@ inline std::vector<QRect> TickLabelRects(QCPAxis* axis) {
     else if (axis->axisType() == QCPAxis::atLeft) out.emplace_back(r.left() - gap - w, at - h / 2, w, h);
     else if (axis->axisType() == QCPAxis::atRight) out.emplace_back(r.right() + gap, at - h / 2, w, h);
   }
+  return out;
+}
+
+// The pictures and buttons laid over a chart (its visible child widgets), by name.
+inline std::vector<std::pair<std::string, QRect>> PicturesOver(QCustomPlot& plot) {
+  std::vector<std::pair<std::string, QRect>> out;
+  for (QObject* o : plot.children())
+    if (auto* w = qobject_cast<QWidget*>(o); w && w->isVisibleTo(&plot)) out.emplace_back(w->objectName().toStdString(), w->geometry());
   return out;
 }
 

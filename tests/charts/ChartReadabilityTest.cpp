@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "AxisChecks.h"
 #include "AxisPixels.h"
 #include "ChartFrameKit.h"
 #include "ChartStyles.h"
@@ -231,21 +232,11 @@ class ChartReadabilityTest : public ::testing::Test {
   static void ExpectBottomLabelsClear(TfraGBase& f) {
     for (QCustomPlot* plot : f.findChildren<QCustomPlot*>()) {
       if (!plot->isVisible()) continue;
-      std::vector<std::pair<std::string, QRect>> over;
-      for (QObject* o : plot->children())
-        if (auto* w = qobject_cast<QWidget*>(o); w && w->isVisibleTo(plot)) over.emplace_back(w->objectName().toStdString(), w->geometry());
+      const auto over = qvtest::PicturesOver(*plot);
       for (QCPAxisRect* rect : plot->axisRects()) {
-        QCPAxis* axis = rect->axis(QCPAxis::atBottom);
-        if (!rect->visible() || !axis->visible() || !axis->tickLabels()) continue;
-        const QFontMetrics fm(axis->tickLabelFont());
-        const int top = rect->bottom() + axis->offset() + std::max(0, axis->tickLengthOut()) + axis->tickLabelPadding();
-        const QVector<double> ticks = axis->tickVector();
-        const QVector<QString> labels = axis->tickVectorLabels();
-        for (qsizetype k = 0; k < ticks.size() && k < labels.size(); ++k) {
-          if (labels[k].isEmpty() || !axis->range().contains(ticks[k])) continue;
-          const int width = fm.horizontalAdvance(labels[k]);
-          const QRect label(static_cast<int>(axis->coordToPixel(ticks[k])) - width / 2, top, width, fm.height());
-          SCOPED_TRACE(labels[k].toStdString());
+        if (!rect->visible()) continue;
+        for (const QRect& label : qvtest::TickLabelRects(rect->axis(QCPAxis::atBottom))) {
+          SCOPED_TRACE(::testing::Message() << "label at " << label.x());
           EXPECT_GE(label.left(), 0) << "cut at the chart's left edge";
           EXPECT_LE(label.right(), plot->width() - 1) << "cut at the chart's right edge";
           for (const auto& [name, at] : over)

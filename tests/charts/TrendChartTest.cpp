@@ -370,9 +370,7 @@ TEST_F(TrendChartTest, ManyPointsKeepTheirLabelsApartAndOffThePicturesAtEverySiz
     chart.replot(QCustomPlot::rpImmediateRefresh);
     const QImage shown = chart.grab().toImage();
     ASSERT_FALSE(shown.isNull());
-    std::vector<std::pair<std::string, QRect>> pictures;
-    for (QObject* o : chart.children())
-      if (auto* w = qobject_cast<QWidget*>(o); w && w->isVisibleTo(&chart)) pictures.emplace_back(w->objectName().toStdString(), w->geometry());
+    const auto pictures = qvtest::PicturesOver(chart);
     int labels = 0;
     for (QCPAxis* axis : {chart.xAxis, chart.yAxis, chart.yAxis2}) {
       const std::vector<QRect> rects = qvtest::TickLabelRects(axis);

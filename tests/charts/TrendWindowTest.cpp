@@ -214,10 +214,7 @@ class TrendWindowPaintTest : public qvtest::MainWindowFixture {
     TChart& chart = *f.Chart();
     chart.replot(QCustomPlot::rpImmediateRefresh);
     const QImage painted = qvtest::Grabbed(chart);
-    std::vector<std::pair<std::string, QRect>> pictures;
-    for (QObject* o : chart.children())
-      if (auto* w = qobject_cast<QWidget*>(o); w && w->isVisibleTo(&chart))
-        pictures.emplace_back(w->objectName().toStdString(), w->geometry());
+    const auto pictures = qvtest::PicturesOver(chart);
     int labels = 0;
     for (QCPAxis* axis : {chart.xAxis, chart.yAxis, chart.yAxis2})
       for (const QRect& label : qvtest::TickLabelRects(axis)) {
