@@ -8,6 +8,7 @@
 #include "ServerLines.h"
 #include "ServerListFiles.h"
 #include "TServerDownload.h"
+#include "TfrmContainer.h"
 #include "app/Globals.h"
 #include "app/ServerLists.h"
 #include "util/Trace.h"
@@ -73,7 +74,10 @@ void SwapIn(TLists& l) {
     if (l.ImagesUrl) AccImagesUrl = *l.ImagesUrl;
     DeleteFile(std::filesystem::path(DownloadDir) / ImagesPathFile);
   }
-  if (l.Accumulate) AccumulateList = std::move(*l.Accumulate);
+  if (l.Accumulate) {
+    AccumulateList = std::move(*l.Accumulate);
+    TfrmContainer::RefreshCaptions();
+  }
   if (l.Products) {
     AccKindList = std::move(l.Kinds);
     AccProductList = std::move(l.ProductList);

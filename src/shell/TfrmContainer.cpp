@@ -729,6 +729,17 @@ std::vector<TfrmContainer*> TfrmContainer::OpenChartWindows() {
   return out;
 }
 
+void TfrmContainer::RefreshCaptions() {
+  bool changed = false;
+  for (TfrmContainer* w : OpenChartWindows()) {
+    const QString caption = QString::fromStdString(ChartCaption(w->SelGraph, ProgramFrameContext()));
+    if (caption.isEmpty() || caption == w->windowTitle()) continue;
+    w->setWindowTitle(caption);
+    changed = true;
+  }
+  if (auto* main = qobject_cast<TfrmMain*>(TDAV_BaseForm::MainForm()); main && changed) main->UpdateMenuWindows();
+}
+
 // ---- what the frames reach of the window ----
 
 void TfrmContainer::SetOfflinePanelEnabled(bool enabled) { PanOffline->setEnabled(enabled); }

@@ -56,6 +56,9 @@ class TfrmContainer : public TDAV_BaseForm, public IChartWindow {
                              const std::function<void(TfrmContainer&)>& place = {});
   // The chart windows that are open (not closing), in no particular order.
   static std::vector<TfrmContainer*> OpenChartWindows();
+  // Captions that come from a server list fill in when the list arrives after the window
+  // opened (a restored layout opens before the lists come).
+  static void RefreshCaptions();
 
   // ================= fields =================
   std::vector<TfraGBase*> Frames;  // 0: the chart that fills the window; 1: the right-hand panel

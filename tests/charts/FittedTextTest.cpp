@@ -190,6 +190,62 @@ TEST(FittedTextTest, TextsBoundToTheirLevelsStayBesideThemOrAreLeftOut) {
   }
 }
 
+// A mark (a level's note) is never left out where a price would be: with its row and the
+// room beside taken, it takes a row just off its level; with no row free at all it is
+// painted over what is there, on its own ground.
+TEST(FittedTextTest, AMarkWithoutRoomBesideItsLevelIsNeverLeftOut) {
+  qvtest::GuiApp();
+  struct Case {
+    const char* name;
+    int width, height;
+    std::vector<double> earlier;  // levels of the texts painted before the mark (a last price)
+    bool over;                    // no free row: over the earlier text
+  } cases[] = {
+      {"its row taken, no room beside: the row above or below", 130, 240, {50}, false},
+      {"a column two rows high, the last price in its middle: over it", 130, 70, {50}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TChart chart;
+    chart.resize(c.width, c.height);
+    QCPAxisRect* r = chart.axisRect();
+    r->axis(QCPAxis::atBottom)->setRange(0, 100);
+    r->axis(QCPAxis::atLeft)->setRange(0, 100);
+    auto text = [&](double level, const QString& s) {
+      auto* t = new TFittedText(&chart);
+      t->setClipAxisRect(r);
+      t->position->setAxes(r->axis(QCPAxis::atBottom), r->axis(QCPAxis::atLeft));
+      t->position->setCoords(30, level);
+      t->setPositionAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+      t->setText(s);
+      t->KeepNear(1);
+      return t;
+    };
+    std::vector<TFittedText*> earlier;
+    for (const double level : c.earlier) earlier.push_back(text(level, "18234.25"));
+    TFittedText* mark = text(50, "Pivot");
+    mark->NeverLeftOut();
+    TFittedText* previous = nullptr;
+    for (TFittedText* t : earlier) {
+      t->FollowAfter(previous);
+      previous = t;
+    }
+    mark->FollowAfter(previous);
+    const QImage shown = chart.toPixmap(c.width, c.height).toImage();
+    const QRectF box = mark->PaintedBox();
+    ASSERT_FALSE(box.isEmpty());
+    EXPECT_TRUE(mark->PaintedRoom().contains(box));
+    EXPECT_EQ(mark->PaintedOver(), c.over);
+    const double level = r->axis(QCPAxis::atLeft)->coordToPixel(50);
+    EXPECT_LE(std::abs(box.center().y() - level), 1.5 * box.height() + 0.5) << "beside its own level";
+    bool overAny = false;
+    for (TFittedText* t : earlier) overAny = overAny || (!t->PaintedBox().isEmpty() && t->PaintedBox().intersects(box));
+    EXPECT_EQ(overAny, c.over);
+    // Readable over the last price: its own ground under its text.
+    if (c.over) { EXPECT_EQ(shown.pixelColor(box.toRect().topLeft() + QPoint(1, 1)), QColor(Qt::white)); }
+  }
+}
+
 TEST(FittedTextTest, MarksOnTheColumnsEdgeArePaintedWhole) {
   qvtest::GuiApp();
   TChart chart;

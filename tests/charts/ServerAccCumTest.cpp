@@ -702,7 +702,10 @@ TEST_F(AccCumulateMore, OneProductBadAnswers) {
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
+#include <iostream>
+#include <random>
 
 #include "ChartStyles.h"
 #include "TFittedText.h"
@@ -871,6 +874,95 @@ TEST_F(AccCumulateMore, EveryLevelTextAndLastPriceShowsWholeInItsColumnAtEverySi
       }
       EXPECT_EQ(pivots, f->ShownProfiles()) << "a mark takes its place before the prices";
     }
+  }
+}
+
+// Every mark (the level's note, which no axis shows) painted whole in its column and
+// readable: beside its level, or over the texts there when no row is free; a plain price
+// may give way. Returns the marks painted.
+int ExpectMarksReadable(TfraGAccCumulate8gg& f, QSize size) {
+  f.window()->show();
+  f.show();
+  f.resize(size);
+  qvtest::Pump(std::chrono::milliseconds(400));
+  qv::TChart& chart = *f.Chart();
+  chart.grab();
+  std::vector<qv::TFittedText*> painted;
+  for (int k = 0; k < chart.itemCount(); ++k)
+    if (auto* t = qobject_cast<qv::TFittedText*>(chart.item(k)); t && t->visible() && !t->PaintedBox().isEmpty())
+      painted.push_back(t);
+  int marks = 0;
+  for (int p = 0; p < TfraGAccCumulate8gg::ProfileCount; ++p) {
+    if (!f.ProfileVisible(p)) continue;
+    for (const TAccLevel& l : f.Levels(p)) {
+      if (l.Text.empty() || l.Text.find_first_not_of("0123456789.,-") == std::string::npos) continue;
+      SCOPED_TRACE("column " + std::to_string(p) + " " + l.Text);
+      qv::TFittedText* mark = nullptr;
+      for (int k = 0; k < chart.itemCount(); ++k)
+        if (auto* t = qobject_cast<qv::TFittedText*>(chart.item(k));
+            t && t->clipAxisRect() == f.ProfileRect(p) && t->position->value() == l.Price &&
+            t->text().toStdString() == l.Text)
+          mark = t;
+      EXPECT_NE(mark, nullptr);
+      if (!mark) continue;
+      const QRectF box = mark->PaintedBox();
+      EXPECT_FALSE(box.isEmpty()) << "the mark is left out";
+      if (box.isEmpty()) continue;
+      ++marks;
+      EXPECT_TRUE(mark->PaintedRoom().contains(box));
+      EXPECT_GE(box.width() + 0.5, QFontMetricsF(mark->PaintedFont()).horizontalAdvance(mark->text()));
+      const QCPAxis* price = f.ProfileRect(p)->axis(QCPAxis::atLeft);
+      const TLevelDistance level = DistanceFromItsLevel(f, *mark);
+      EXPECT_LE(level.pixels, std::max(level.halfStep, 1.5 * box.height()) + 1)
+          << "beside its level at " << price->coordToPixel(l.Price);
+      // Over other texts only when no row was free, and then painted after them.
+      for (qv::TFittedText* other : painted) {
+        if (other == mark || other->clipAxisRect() != mark->clipAxisRect() || !other->PaintedBox().intersects(box))
+          continue;
+        EXPECT_TRUE(mark->PaintedOver()) << "over " << other->text().toStdString();
+        const auto children = chart.layer(mark->layer()->name())->children();
+        EXPECT_GT(children.indexOf(mark), children.indexOf(other)) << "painted under " << other->text().toStdString();
+      }
+    }
+  }
+  return marks;
+}
+
+TEST_F(AccCumulateMore, AMarkStaysReadableWhenTheLastPriceStandsAtIt) {
+  qv::AccumulateList = {{"acc9", "Nove"}};
+  qv::AccProductList.clear();
+  for (int i = 1; i <= 9; ++i) qv::AccProductList.push_back({"P" + std::to_string(i), i});
+  // The server labels every fifth level; the pivot (level 23) is the longest. The last
+  // prices stand on the pivot, next to it, or a level away.
+  for (int n = 1; n <= 9; ++n) Serve(std::to_string(n) + "_acc9.txt", WideProfile("P" + std::to_string(n), 14800 + 100 * n, 5));
+  const char* replay = std::getenv("QV_MARKS_SEED");
+  const unsigned seed = replay ? static_cast<unsigned>(std::stoul(replay)) : std::random_device{}();
+  std::cout << "marks seed " << seed << " (QV_MARKS_SEED replays it)\n";
+  std::mt19937 random(seed);
+  auto lastPrices = [&](bool onThePivot) {
+    std::string last;
+    for (int n = 1; n <= 9; ++n) {
+      const int level = onThePivot ? 23 : 21 + static_cast<int>(random() % 5);
+      last += "P" + std::to_string(n) + "|x|" + std::to_string(14800 + 100 * n + level / 4) + "." +
+              std::to_string(level % 4 * 25) + (level % 4 == 0 ? "0" : "") + "\r\n";
+    }
+    Serve("LastServerUpdate.txt", last);
+  };
+  const qv::TChartStyleRow* row = qv::FindChartStyle(qv::ACCCUM_8GG);
+  ASSERT_NE(row, nullptr);
+  auto* f = NewOf<TfraGAccCumulate8gg>(qv::ACCCUM_8GG);
+  f->LoadHistory(Symbol(""));
+  ASSERT_TRUE(qvtest::WaitFor([&] { return f->ShownProfiles() == 9; }));
+  // The screens a trader has: opening size, 1280x800 and 1600x1000 maximised; then sizes at random.
+  std::vector<QSize> sizes = {QSize(row->OpenWidth, row->OpenHeight - 60), QSize(1270, 700), QSize(1590, 900)};
+  for (int i = 0; i < 6; ++i)
+    sizes.push_back(QSize(500 + static_cast<int>(random() % 1400), 300 + static_cast<int>(random() % 700)));
+  for (std::size_t i = 0; i < sizes.size(); ++i) {
+    const QSize size = sizes[i];
+    SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+    lastPrices(i < 3 || random() % 2 == 0);
+    ASSERT_TRUE(LastPricesOnce(*f));
+    EXPECT_EQ(ExpectMarksReadable(*f, size), 9);
   }
 }
 

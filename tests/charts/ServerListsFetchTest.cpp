@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "ChartFrameKit.h"
 #include "ServerConfigLists.h"
+#include "TfrmContainer.h"
+#include "dispatch/SelectedGraph.h"
 #include "ServerListFiles.h"
 #include "ServerTestKit.h"
 #include "support/TimeBudget.h"
@@ -61,6 +64,21 @@ TEST_F(StartupListsFetch, EveryListFromItsFile) {
   EXPECT_FALSE(std::filesystem::exists(Local(qv::ImagesPathFile)));
   EXPECT_TRUE(std::filesystem::exists(Local(qv::Acc30HistoryIntervalsFile)));
   EXPECT_FALSE(std::filesystem::exists(Local(qv::AnalysisListFile)));
+}
+
+// A layout restored at start opens its cumulative windows before the lists come: their
+// captions, which tell the daily profile from the weekly one, fill in when the list does.
+TEST_F(StartupListsFetch, ACumulativeWindowOpenedBeforeTheListGetsItsCaptionWhenTheListComes) {
+  ServeAll();
+  qv::AccumulateList.clear();
+  qvtest::OnlyInstrument(qv::test::TickFixtureSymbol());
+  qv::TSelectedGraph request = qvtest::ChartRequest(qv::ACCCUM_8GG);
+  request.Info.AccCumulatID = 1;
+  qv::TfrmContainer window;
+  window.CreateGraph(request, false);
+  EXPECT_EQ(window.windowTitle(), "") << "no list yet";
+  ASSERT_TRUE(Fetch());
+  EXPECT_EQ(window.windowTitle(), "Titolo|con barra");
 }
 
 TEST_F(StartupListsFetch, AFreshProgramFolderGetsItsDownloadFolder) {

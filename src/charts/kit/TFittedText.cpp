@@ -60,17 +60,28 @@ void TFittedText::draw(QCPPainter* painter) {
   // The point scrolled out of its rectangle: its text goes with it.
   if (!room.adjusted(-1, -1, 1, 1).contains(at)) {
     paintedBox_ = QRectF();
+    paintedOver_ = false;
     paintedRoom_ = room;
     return;
   }
   const QRectF natural(BoxAt(at, size, positionAlignment()), size);
   const QRectF inside = PlaceInside(natural, QRectF(BoxAt(at, size, Mirrored(positionAlignment())), size), room);
   std::optional<QRectF> placed;
-  if (keepNear_ > 0)
+  bool over = false;
+  if (keepNear_ > 0) {
     placed = NearPlace(inside, room, natural.center().y(), NearPixels());
-  else
+    // A row just above or below what stands on its level still reads as that level's.
+    if (!placed && neverLeftOut_)
+      placed = NearPlace(inside, room, natural.center().y(), std::max(NearPixels(), size.height() * 1.5));
+    if (!placed && neverLeftOut_) {
+      placed = inside;
+      over = true;
+    }
+  } else {
     placed = OffEarlier(inside, room);
+  }
   paintedRoom_ = room;
+  paintedOver_ = over;
   if (!placed) {
     paintedBox_ = QRectF();  // no room beside its own level: the axis gives the price
     return;
@@ -81,7 +92,10 @@ void TFittedText::draw(QCPPainter* painter) {
   // Wider or taller than its rectangle: whole over the neighbours, never cut.
   if (!room.contains(box)) painter->setClipRect(mParentPlot->viewport());
   const QPen pen = mainPen();
-  const QBrush brush = mainBrush();
+  // Over another text: on a plain ground that its colour reads on.
+  const QBrush brush = over && mainBrush().style() == Qt::NoBrush
+                           ? QBrush(qGray(mainColor().rgb()) < 128 ? Qt::white : Qt::black)
+                           : mainBrush();
   if (pen.style() != Qt::NoPen || brush.style() != Qt::NoBrush) {
     painter->setPen(pen);
     painter->setBrush(brush);

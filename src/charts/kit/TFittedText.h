@@ -36,6 +36,10 @@ class TFittedText : public QCPItemText {
   // alignment puts it. Off the group's earlier boxes it moves only that far, else
   // sideways beside them; with no such place it is left out. 0: no bound.
   void KeepNear(double halfRange) { keepNear_ = halfRange; }
+  // A mark (a level's note, not its price, which the axis gives too) is never left out: with
+  // no place within KeepNear's range it takes the nearest free row just off its level, and
+  // with none it is painted over what is there, on its own background.
+  void NeverLeftOut() { neverLeftOut_ = true; }
   // Painted before the other items of its layer, so it is the first of its group to take
   // its place (the later ones keep off it).
   void PaintFirst() { moveToLayer(layer(), true); }
@@ -47,6 +51,8 @@ class TFittedText : public QCPItemText {
   // (smaller than the item's own when its rectangle is narrow).
   double PaintedTextWidth() const { return paintedTextWidth_; }
   QFont PaintedFont() const { return paintedFont_; }
+  // The last paint found no free place and drew it over the texts there (NeverLeftOut).
+  bool PaintedOver() const { return paintedOver_; }
 
   double selectTest(const QPointF& pos, bool onlySelectable, QVariant* details = nullptr) const override;
 
@@ -69,6 +75,8 @@ class TFittedText : public QCPItemText {
 
   QPointer<TFittedText> earlier_;
   double keepNear_ = 0;
+  bool neverLeftOut_ = false;
+  bool paintedOver_ = false;
   QRectF paintedBox_, paintedRoom_;
   double paintedTextWidth_ = 0;
   QFont paintedFont_;

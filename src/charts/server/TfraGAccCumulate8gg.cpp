@@ -537,9 +537,11 @@ void TfraGAccCumulate8gg::ShowLabels(int p) {
   for (const bool marks : {true, false})
     for (const TAccLevel& l : profile->Levels) {
       if (l.Text.empty() || PriceText(l.Text) == marks) continue;
+      // Only prices give way: the axis shows them too, a mark nothing else shows.
       const auto next = kept.lower_bound(l.Price);
-      if (textRow > 0 && ((next != kept.end() && *next - l.Price < textRow) ||
-                          (next != kept.begin() && l.Price - *std::prev(next) < textRow)))
+      if (!marks && textRow > 0 &&
+          ((next != kept.end() && *next - l.Price < textRow) ||
+           (next != kept.begin() && l.Price - *std::prev(next) < textRow)))
         continue;
       kept.insert(l.Price);
       auto* text = new TFittedText(G);
@@ -551,6 +553,7 @@ void TfraGAccCumulate8gg::ShowLabels(int p) {
       text->setText(QString::fromStdString(l.Text));
       text->setColor(Qt::black);
       text->KeepNear(halfStep);  // beside its own level or not at all
+      if (marks) text->NeverLeftOut();
     }
   ChainTexts(p);
 }
