@@ -510,7 +510,19 @@ void DropClosedWindows(IniFile& ini, const std::vector<std::string>& keys) {
 
 void SetLayoutSaveFaults(std::function<bool(std::string_view step)> allow) { SaveFaults() = std::move(allow); }
 
-void SaveProfileLayout() {
+namespace {
+
+// A failed save is told on the status line and kept in the trace, which outlives the line.
+std::string ReportFailedSave(const char* where, const std::string& cause) {
+  const std::string text = std::string(SaveFailedText) + cause;
+  ShowStatusMessage(0, text);
+  WriteTrace(std::string(where) + " : " + text);
+  return text;
+}
+
+}  // namespace
+
+std::string SaveProfileLayout() {
   try {
     SaveMainWindowPlacement();
     CreateFolder(CurProfile.ProfileDir);
@@ -547,8 +559,9 @@ void SaveProfileLayout() {
       ReplaceLayoutFiles(infoFile, ini.Text(), before, active, KeyListText(keys));
     }
     ShowStatusMessage(2, SaveDoneText);
+    return {};
   } catch (const std::exception& e) {
-    ShowStatusMessage(0, std::string(SaveFailedText) + e.what());
+    return ReportFailedSave("SaveProfile", e.what());
   }
 }
 
@@ -586,7 +599,7 @@ bool SaveProfileLayoutAs(const std::string& Name) {
     ShowStatusMessage(2, SaveDoneText);
     return copied;
   } catch (const std::exception& e) {
-    ShowStatusMessage(0, std::string(SaveFailedText) + e.what());
+    ReportFailedSave("SaveProfileAs", e.what());
     return false;
   }
 }

@@ -153,8 +153,9 @@ QRect PlacementArea(const TfrmContainer& window);
 // the layout into the profile Name's folder, the close of every chart window. A save
 // replaces WindowsInfo.txt and ActiveWindows.txt together, only once both are written: one
 // that fails leaves the last layout saved as it was. At most MaxRestoredWindows windows
-// are saved.
-void SaveProfileLayout();
+// are saved. A save's outcome goes to the status line, a failure to the trace too;
+// SaveProfileLayout returns the failure as the status line shows it, empty when saved.
+std::string SaveProfileLayout();
 bool SaveProfileLayoutAs(const std::string& Name);
 // Tests: asked before each write and each replace of a save's layout files, with the
 // step's name ("WindowsInfo.txt scritto a parte", ...); false fails that step as a full

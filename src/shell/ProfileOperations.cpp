@@ -11,9 +11,9 @@ IProfileOperations* current = &ownOperations;
 }  // namespace
 
 // A zeroed profile (no name or folder) is never saved.
-void TProfileOperations::SaveProfile() {
-  if (!HasCurrentProfile()) return;
-  SaveProfileLayout();
+std::string TProfileOperations::SaveProfile() {
+  if (!HasCurrentProfile()) return {};
+  return SaveProfileLayout();
 }
 
 bool TProfileOperations::SaveProfileAs(const std::string& Name) {

@@ -10,8 +10,9 @@ class IProfileOperations {
  public:
   virtual ~IProfileOperations() = default;
   // Saves the current profile: main-window placement, the open chart windows and their
-  // list; reports its outcome by status message.
-  virtual void SaveProfile() = 0;
+  // list; reports its outcome by status message, a failure in the trace too. Returns the
+  // failure as reported, empty when saved (or when there is no profile to save).
+  virtual std::string SaveProfile() = 0;
   // Copies the current profile under Name, with its folder and window geometry.
   virtual bool SaveProfileAs(const std::string& Name) = 0;
   // Closes every chart window.
@@ -23,7 +24,7 @@ class IProfileOperations {
 
 class TProfileOperations : public IProfileOperations {
  public:
-  void SaveProfile() override;
+  std::string SaveProfile() override;
   bool SaveProfileAs(const std::string& Name) override;
   void CloseAllGraphs() override;
   void LoadProfile() override;

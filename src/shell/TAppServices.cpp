@@ -179,6 +179,8 @@ void TAppServices::ConnectIBWithRetry(bool connectIt) {
   });
 }
 
+bool TAppServices::IBConnected() const { return IBSource && IBSource->Socket().Connected(); }
+
 void TAppServices::TmrCheckRiconnectTimer() {
   guarded("Errore Timer: TmrCheckRiconnectTimer", [&] {
     tmrCheckRiconnect_.stop();

@@ -46,6 +46,8 @@ class TAppServices : public QObject {
   bool OpenDatabase();
   // Connects or disconnects the workstation; a connect that does not take is retried.
   void ConnectIBWithRetry(bool connect);
+  // Whether the workstation is connected or connecting.
+  bool IBConnected() const;
   int IBRetryCount() const { return ibRetryCount_; }
   // Once, when the main window closes: readers stopped, recorder drained, sources closed.
   void FormClose();

@@ -45,6 +45,10 @@ class TQtSoundPlayer : public QObject, public ISoundPlayer {
   // The sounds' thread's object, whose signals say what each file did.
   TSoundWorker* Worker() const { return worker_; }
 
+  // How long the end of the player waits for the sounds' thread: a backend that does not
+  // return is left behind rather than holding the program's exit.
+  static constexpr int ExitWaitMs = 1500;
+
  private:
   // Files posted to the worker and not yet taken up: a file already waiting is not posted
   // again, so a worker stuck in a backend call gathers no queue.
@@ -54,9 +58,6 @@ class TQtSoundPlayer : public QObject, public ISoundPlayer {
     std::atomic<bool> Closing{false};  // the player goes: plays still queued are dropped
   };
   static constexpr std::size_t MaxPendingFiles = 16;
-  // How long the end of the player waits for the sounds' thread: a backend that does not
-  // return is left behind rather than holding the program's exit.
-  static constexpr int ExitWaitMs = 1500;
 
   QThread* thread_;                 // left running (never destroyed) if it does not end in time
   TSoundWorker* worker_ = nullptr;  // lives on thread_, deleted there

@@ -7,7 +7,9 @@
 #include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QSoundEffect>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
@@ -16,6 +18,7 @@
 
 #include "TQtSoundPlayer.h"
 #include "WavFile.h"
+#include "util/CheckedFile.h"
 #include "util/Trace.h"
 
 namespace qv {
@@ -66,17 +69,20 @@ void TSoundWorker::PlayEffect(const QString& path) {
   const auto known = effects_.find(path);
   QSoundEffect* effect = known == effects_.end() ? nullptr : known->second;
   if (!effect) {
-    // Checked before Qt loads it: a WAV file cut short would stay loading for good.
-    if (const std::string problem = WavFileProblem(path.toStdString(), MaxAlarmFileBytes); !problem.empty())
-      return Fail(path, problem, true);
+    const QString source = unchecked_.count(path) ? path : SampleCopy(path);
+    if (source.isEmpty()) return;
     effect = new QSoundEffect(this);
     effects_[path] = effect;
     // An effect is made for a play: once loaded it sounds (a play asked for while loading
-    // counts as playing before it does).
+    // counts as playing before it does). Qt keeps the loaded sample: the copy goes.
     auto started = [this, path, effect] {
       if (effect->status() == QSoundEffect::Ready) emit Started(path);
     };
-    connect(effect, &QSoundEffect::statusChanged, this, [this, path, effect, started] {
+    const auto dropCopy = [source, copy = source != path] {
+      if (copy) QFile::remove(source);
+    };
+    connect(effect, &QSoundEffect::statusChanged, this, [this, path, effect, started, dropCopy] {
+      if (effect->status() != QSoundEffect::Loading) dropCopy();
       if (effect->status() != QSoundEffect::Error) return started();
       Park(path, effect);
       Fail(path, "file audio non decodificabile", true);
@@ -89,12 +95,7 @@ void TSoundWorker::PlayEffect(const QString& path) {
       Park(path, effect);
       Fail(path, "caricamento non terminato dopo " + std::to_string(SampleLoadingTraceMs / 1000) + " s", true);
     });
-    // Qt keeps loaded samples by their address, a failed one too: a file that changed is
-    // asked for under an address of its own.
-    QUrl source = QUrl::fromLocalFile(path);
-    if (const auto s = stamps_.find(path); s != stamps_.end())
-      source.setQuery("v=" + QString::number(s->second.Size) + "_" + QString::number(s->second.MTime));
-    effect->setSource(source);
+    effect->setSource(QUrl::fromLocalFile(source));
     if (const auto it = effects_.find(path); it == effects_.end() || it->second != effect) return;
   }
   if (effect->status() == QSoundEffect::Error) return;
@@ -102,6 +103,34 @@ void TSoundWorker::PlayEffect(const QString& path) {
   if (effect->isPlaying()) effect->stop();
   effect->play();
 }
+
+QString TSoundWorker::SampleCopy(const QString& path) {
+  // Read once: what Qt loads is what was checked, whatever happens to the file meanwhile.
+  const TCheckedText file = ReadCheckedFile(path.toStdString(), MaxAlarmFileBytes);
+  if (!file) {
+    Fail(path, file.Check == TFileCheck::Missing ? "file mancante" : file.Problem, file.Check != TFileCheck::Missing);
+    return {};
+  }
+  const TWavParts parts = SplitWav(file.Text);
+  if (!parts.Problem.empty()) {
+    Fail(path, parts.Problem, true);
+    return {};
+  }
+  if (!copies_ || !copies_->isValid())
+    copies_ = std::make_unique<QTemporaryDir>(QDir(QDir::tempPath()).filePath("qvsounds-XXXXXX"));
+  const QString copy = copies_->isValid() ? copies_->filePath(QString::number(++copiesMade_) + ".wav") : QString();
+  QFile out(copy);
+  const std::string plain = PlainWav(parts);
+  if (copy.isEmpty() || !out.open(QIODevice::WriteOnly) ||
+      out.write(plain.data(), static_cast<qint64>(plain.size())) != static_cast<qint64>(plain.size()) || !out.flush()) {
+    Fail(path, "copia dei campioni non scritta nella cartella temporanea " + QDir::tempPath().toStdString(), false);
+    if (!copy.isEmpty()) QFile::remove(copy);
+    return {};
+  }
+  return copy;
+}
+
+void TSoundWorker::PassUnchecked(const QString& path) { unchecked_.insert(path); }
 
 void TSoundWorker::Park(const QString& path, QSoundEffect* effect) {
   if (const auto it = effects_.find(path); it != effects_.end() && it->second == effect) effects_.erase(it);

@@ -5,9 +5,11 @@
 // Play and goes on.
 //
 // A file is checked before it is played: a missing file gives the system's beep; what is
-// no regular file, a file over MaxAlarmFileBytes, a WAV file cut short, a file that failed
-// to decode and a sample that never ends loading are not played, and a failed file is not
-// tried again until its size or time changes. Each file and cause is traced once.
+// no regular file, a file over MaxAlarmFileBytes, a WAV file cut short or malformed, a
+// file that failed to decode and a sample that never ends loading are not played, and a
+// failed file is not tried again until its size or time changes. Each file and cause is
+// traced once. A WAV file reaches Qt as a copy of its format and samples alone, in a
+// temporary folder of the worker's, removed once Qt has loaded it (see WavFile.h).
 //
 // A sound effect is never deleted while the program runs: deleting one makes Qt wait for
 // its sample loader thread, which a sample that never ends loading keeps running for good.
@@ -19,11 +21,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 
 class QMediaPlayer;
 class QSoundEffect;
+class QTemporaryDir;
 
 namespace qv {
 
@@ -47,6 +51,9 @@ class TSoundWorker : public QObject {
   // On the worker's thread, once, at the program's end: the players go (the sound effects
   // too, once no sample loads, waiting at most CloseLoadingWaitMs), then the thread ends.
   void Close();
+  // Tests, on the worker's thread: path goes to Qt's sample loader as it is, unchecked and
+  // uncopied, to reach what the end does with a sample that never ends loading.
+  void PassUnchecked(const QString& path);
 
  signals:
   // For whoever watches the sounds (tests): a sound started or reached its end; a file
@@ -63,6 +70,8 @@ class TSoundWorker : public QObject {
   };
   void PlayEffect(const QString& path);
   void PlayMedia(const QString& path);
+  // The copy of a WAV file that Qt loads, or empty when the file cannot sound (said).
+  QString SampleCopy(const QString& path);
   // Notes that path cannot sound as it is now; traced once per file and cause.
   void Fail(const QString& path, const std::string& cause, bool retryWhenChanged);
   void CheckAudioDevice(const QString& path);
@@ -76,6 +85,9 @@ class TSoundWorker : public QObject {
   std::map<QString, TStamp> failed_;          // files that failed as they were then
   std::map<QString, TStamp> stamps_;          // each file as it was at its last play
   std::set<std::string> traced_;              // file and cause pairs in the trace already
+  std::set<QString> unchecked_;               // PassUnchecked
+  std::unique_ptr<QTemporaryDir> copies_;     // made at the first WAV file
+  std::uint64_t copiesMade_ = 0;
   static constexpr std::size_t MaxTracedFailures = 10000;
 };
 

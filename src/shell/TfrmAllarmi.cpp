@@ -17,6 +17,7 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <filesystem>
 
 #include "DialogPlacement.h"
@@ -202,20 +203,34 @@ bool TfrmAllarmi::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
+QString TfrmAllarmi::EntryNumber(int index) { return QString::asprintf("%02d", index); }
+
 std::string TfrmAllarmi::EntryText(const TClassAlarm& a, bool isNew) {
-  char index[16];
-  std::snprintf(index, sizeof index, "%02d", a.Index);
-  if (isNew) return std::string(index) + " ....";
+  const std::string index = EntryNumber(a.Index).toStdString();
+  if (isNew) return index + " ....";
   const int s = a.Alarm.Serie >= 0 && a.Alarm.Serie <= TsAltro ? a.Alarm.Serie : TsAltro;
-  return std::string(index) + " " + SerieNames[s];
+  return index + " " + SerieNames[s];
+}
+
+namespace {
+
+// The locale's numbers without group separators, both ways: a shown threshold reads back.
+QLocale ThresholdLocale() {
+  QLocale locale;
+  locale.setNumberOptions(QLocale::RejectGroupSeparator | QLocale::OmitGroupSeparator);
+  return locale;
+}
+
+}  // namespace
+
+QString TfrmAllarmi::ThresholdText(double value) {
+  return ThresholdLocale().toString(value, 'g', QLocale::FloatingPointShortest);
 }
 
 bool TfrmAllarmi::ValueOf(const QString& text, double& value) {
-  QLocale locale;
-  locale.setNumberOptions(QLocale::RejectGroupSeparator | QLocale::OmitGroupSeparator);
   bool ok = false;
-  value = locale.toDouble(text.trimmed(), &ok);
-  return ok;
+  value = ThresholdLocale().toDouble(text.trimmed(), &ok);
+  return ok && std::isfinite(value);
 }
 
 // ---- loading ----
@@ -231,9 +246,9 @@ void TfrmAllarmi::ReloadAlarms() {
   alarms_.clear();
   if (!SettingsKey.empty()) {
     const std::vector<TAlarmSetting> rows = ReadChartAlarms(WindowsInfoFile(), SettingsKey);
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-      if (rows[i].Serie == TsAltro || rows[i].AlarmType == TaNone) continue;
-      TClassAlarm a{true, static_cast<std::int32_t>(i), rows[i]};
+    for (const TAlarmSetting& row : rows) {
+      if (row.Serie == TsAltro || row.AlarmType == TaNone) continue;
+      TClassAlarm a{true, static_cast<std::int32_t>(alarms_.size()), row};
       alarms_.push_back(a);
       AlarmList->addItem(QString::fromStdString(EntryText(a, false)));
     }
@@ -269,7 +284,7 @@ void TfrmAllarmi::ShowAlarm() {
   const TAlarmSetting& a = alarms_[static_cast<std::size_t>(row)].Alarm;
   cmbSerie->setCurrentIndex(a.Serie >= 0 && a.Serie <= TsAcc10 ? a.Serie : -1);
   CmbTipo->setCurrentIndex(a.AlarmType >= 0 && a.AlarmType <= TaMaggiorDi ? a.AlarmType : -1);
-  edtValore->setText(QLocale().toString(a.Value, 'g', 15));
+  edtValore->setText(ThresholdText(a.Value));
   edtSuono->setText(QString::fromStdString(a.Sound));
   UpDown1->setValue(a.ReloadPercent);
   checkEnableDisable->setChecked(a.Enabled);
@@ -344,7 +359,7 @@ void TfrmAllarmi::btnNuovoClick() {
   Updating = true;
   TClassAlarm a;
   a.Complete = false;
-  a.Index = static_cast<std::int32_t>(alarms_.size()) + 1;
+  a.Index = static_cast<std::int32_t>(alarms_.size());
   ClearEditor(true);
   ApplySerieRules();
   alarms_.push_back(a);
@@ -362,6 +377,12 @@ void TfrmAllarmi::btnEliminaClick() {
   Updating = true;
   delete AlarmList->takeItem(row);
   alarms_.erase(alarms_.begin() + row);
+  // The entries after it move up, as their keys will when saved.
+  for (int r = row; r < static_cast<int>(alarms_.size()); ++r) {
+    alarms_[static_cast<std::size_t>(r)].Index = r;
+    QListWidgetItem* item = AlarmList->item(r);
+    item->setText(EntryNumber(r) + item->text().mid(item->text().indexOf(' ')));
+  }
   AlarmList->setCurrentRow(alarms_.empty() ? -1 : 0);
   Updating = false;
   ShowAlarm();

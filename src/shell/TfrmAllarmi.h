@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QPointer>
+#include <QString>
 
 #include <memory>
 #include <string>
@@ -29,7 +30,7 @@ class ISoundPlayer;
 // One alarm of the editor's list.
 struct TClassAlarm {
   bool Complete = false;  // series, type, value and sound are all valid
-  std::int32_t Index = 0;  // the number its entry shows
+  std::int32_t Index = 0;  // the number its entry shows: its place in the list, as "Salva" numbers its keys
   TAlarmSetting Alarm;
 };
 
@@ -80,6 +81,12 @@ class TfrmAllarmi : public QDialog {
   // The list's alarms in list order.
   const std::vector<TClassAlarm>& Alarms() const { return alarms_; }
 
+  // A threshold as the editor shows it: the locale's number without group separators, as
+  // short as reads back to the same value.
+  static QString ThresholdText(double value);
+  // The threshold a text stands for: the locale's finite number, without group separators.
+  static bool ValueOf(const QString& text, double& value);
+
   // ================= handlers =================
   void FormCreate();
   void AlarmListClick();
@@ -108,9 +115,8 @@ class TfrmAllarmi : public QDialog {
   void SetBold(QLabel* label, bool bold);
   // The emphasis of the four labels from the shown values; true when all are valid.
   bool MarkMissing();
+  static QString EntryNumber(int index);
   static std::string EntryText(const TClassAlarm& a, bool isNew);
-  // The locale's number, without group separators.
-  static bool ValueOf(const QString& text, double& value);
 
   std::vector<TClassAlarm> alarms_;  // in step with AlarmList's rows
   std::unique_ptr<ISoundPlayer> ownPlayer_;

@@ -208,7 +208,7 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
     CloseSavingProfile();
     return;
   }
-  if (closeQuestion_) return;
+  if (closeQuestion_ || saveFailedBox_) return;
   auto* box = new QMessageBox(QMessageBox::Question, windowTitle(), "Vuoi salvare il profilo?",
                               QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
   box->button(QMessageBox::Yes)->setText("Sì");
@@ -229,15 +229,38 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
 
 QMessageBox* TfrmMain::CloseQuestion() const { return closeQuestion_; }
 
+QMessageBox* TfrmMain::SaveFailedBox() const { return saveFailedBox_; }
+
 void TfrmMain::CloseSavingProfile() {
+  const bool ibWasConnected = services_->IBConnected();
   services_->ConnectIBWithRetry(false);
   // The disconnection's events run before the profile is saved.
-  QTimer::singleShot(0, this, [this] {
+  QTimer::singleShot(0, this, [this, ibWasConnected] {
     if (closeAnswered_) return;
-    GlobalGuard(this, [] { ProfileOperations().SaveProfile(); });
+    std::string failure;
+    GlobalGuard(this, [&] { failure = ProfileOperations().SaveProfile(); });
+    // The trader answered "Sì" and the profile is not saved: the program stays as it was,
+    // so that they can try again or close without saving knowingly. An unattended close
+    // (a logout) ends all the same; the trace keeps the failure.
+    if (!failure.empty() && !CloseWithoutAsking) {
+      if (ibWasConnected) services_->ConnectIBWithRetry(true);
+      TellSaveFailed(failure);
+      return;
+    }
     closeAnswered_ = true;
     close();
   });
+}
+
+void TfrmMain::TellSaveFailed(const std::string& failure) {
+  const QString text = "Il profilo non è stato salvato.\n" + QString::fromStdString(failure) +
+                       "\n\nIl programma resta aperto: chiuderlo di nuovo per riprovare a salvare, oppure "
+                       "rispondere \"No\" per chiudere senza salvare.";
+  auto* box = new QMessageBox(QMessageBox::Warning, windowTitle(), text, QMessageBox::Ok, this);
+  box->setObjectName("SaveFailedMessage");
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  saveFailedBox_ = box;
+  OpenOverOwnWindows(*box);
 }
 
 void TfrmMain::FormClose(QCloseEvent* event) {

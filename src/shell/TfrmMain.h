@@ -68,6 +68,8 @@ class TfrmMain : public TDAV_BaseForm {
   void ApplyProfileWindowState();
   // The close question while it is open.
   QMessageBox* CloseQuestion() const;
+  // The note that the save asked for at the close failed, while it is open.
+  QMessageBox* SaveFailedBox() const;
 
   void mnuSuoniClick();
   void mnuHelp0Click();
@@ -111,8 +113,9 @@ class TfrmMain : public TDAV_BaseForm {
   void FormShow();
   void RegisterReportTargets();
   // Yes to the close question: the workstation disconnects, then the profile is saved
-  // and the window closes.
+  // and the window closes; a save that fails is told and the program stays open.
   void CloseSavingProfile();
+  void TellSaveFailed(const std::string& failure);
   void FormClose(QCloseEvent* event);
   void tmrReconnectAllTimer();
   // SubscribeRealtime of every chart frame of every open chart window that is not
@@ -127,6 +130,7 @@ class TfrmMain : public TDAV_BaseForm {
   bool firstShow_ = true;
   bool closeAnswered_ = false;
   QPointer<QMessageBox> closeQuestion_;
+  QPointer<QMessageBox> saveFailedBox_;
   QTimer* tmrReconnectAll_;
   TSourceMenus* sourceMenus_ = nullptr;
   TAppServices* services_ = nullptr;

@@ -16,14 +16,24 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTest>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
 
 #include "EngineInterfaces.h"
+#include "TAlarmsRec.h"
 #include "ShellTestKit.h"
 #include "TfrmAllarmi.h"
 #include "app/Globals.h"
 #include "engineio/ChartAlarmsFile.h"
 #include "support/TestFiles.h"
 #include "util/Ini.h"
+#include "util/Text.h"
 
 namespace qv {
 namespace {
@@ -91,7 +101,8 @@ const char* ThreeWithASkippedOne =
 TEST_F(AlarmEditorTest, LoadsSkipsAndSavesRenumbered) {
   WriteFile(ThreeWithASkippedOne);
   TfrmAllarmi& e = Open();
-  EXPECT_EQ(Entries(), (std::vector<std::string>{"00 TsAccelerazione", "02 TsOverShooting"}));
+  // Numbered by their place, as "Salva" numbers their keys: the same after a reopening.
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"00 TsAccelerazione", "01 TsOverShooting"}));
   EXPECT_EQ(e.AlarmList->currentRow(), 0);
   EXPECT_EQ(e.cmbSerie->currentIndex(), 0);
   EXPECT_EQ(e.CmbTipo->currentIndex(), 1);
@@ -130,13 +141,13 @@ TEST_F(AlarmEditorTest, NewAlarmNumberingAndCompletion) {
       "AlarmSerie1=1\nAlarmType1=1\nAlarmValue1=2\nAlarmSound1=b.wav\nAlarmReloadSound1=10\nAlarmEnable1=1\n");
   TfrmAllarmi& e = Open();
   e.btnNuovo->click();
-  EXPECT_EQ(Entries().back(), "03 ....");
+  EXPECT_EQ(Entries().back(), "02 ....");
   EXPECT_EQ(e.AlarmList->currentRow(), 2);
   for (QLabel* l : {e.labelSerie, e.labelTipo, e.labelValore, e.labelSuono}) EXPECT_TRUE(Bold(l));
   EXPECT_FALSE(e.btnSalva->isEnabled());
 
   e.cmbSerie->setCurrentIndex(3);
-  EXPECT_EQ(Entries().back(), "03 TsAcc10");
+  EXPECT_EQ(Entries().back(), "02 TsAcc10");
   EXPECT_FALSE(Bold(e.labelSerie));
   e.CmbTipo->setCurrentIndex(1);
   e.edtValore->setText("1,5");  // the other decimal separator
@@ -194,6 +205,21 @@ TEST_F(AlarmEditorTest, OverShootingRules) {
   EXPECT_EQ(qvtest::ReadFile(WindowsInfoFile()), before);
 }
 
+// A deleted entry's followers move up, as their keys do when saved.
+TEST_F(AlarmEditorTest, DeletingRenumbersTheEntriesAfterIt) {
+  WriteFile(
+      "[W1]\nAlarmsCount=3\n"
+      "AlarmSerie0=0\nAlarmType0=0\nAlarmValue0=1\nAlarmSound0=a.wav\n"
+      "AlarmSerie1=1\nAlarmType1=1\nAlarmValue1=2\nAlarmSound1=b.wav\n"
+      "AlarmSerie2=3\nAlarmType2=1\nAlarmValue2=3\nAlarmSound2=c.wav\n");
+  TfrmAllarmi& e = Open();
+  e.btnNuovo->click();
+  e.AlarmList->setCurrentRow(1);
+  e.btnElimina->click();
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"00 TsAccelerazione", "01 TsAcc10", "02 ...."}));
+  for (std::size_t i = 0; i < e.Alarms().size(); ++i) EXPECT_EQ(e.Alarms()[i].Index, static_cast<int>(i));
+}
+
 TEST_F(AlarmEditorTest, DeletingTheLastAlarmDisablesSave) {
   WriteFile("[W1]\nAlarmsCount=1\nAlarmSerie0=1\nAlarmType0=0\nAlarmValue0=3\nAlarmSound0=p.wav\n");
   TfrmAllarmi& e = Open();
@@ -233,6 +259,110 @@ TEST_F(AlarmEditorTest, ListWidthUnderFiftyIsRefused) {
   TfrmAllarmi& e = Open();
   EXPECT_EQ(e.Splitter1CanResize(49, 216), 216);
   EXPECT_EQ(e.Splitter1CanResize(50, 216), 50);
+}
+
+// Locales a trader may run: with and without group separators, "." or "," decimals.
+const QLocale TraderLocales[] = {QLocale::c(),
+                                 QLocale(QLocale::English, QLocale::UnitedStates),
+                                 QLocale(QLocale::Italian, QLocale::Italy),
+                                 QLocale(QLocale::German, QLocale::Germany),
+                                 QLocale(QLocale::German, QLocale::Switzerland),
+                                 QLocale(QLocale::French, QLocale::France)};
+
+// A new alarm saved with a threshold of thousands, as a trader types it in the locale,
+// reopens showing it as typed, valid; after another field is changed "Salva" is enabled
+// and saves the same threshold.
+TEST_F(AlarmEditorTest, ASavedThresholdReopensAsTypedAndSavesAgain) {
+  const QLocale before = QLocale();
+  for (const QLocale& locale : TraderLocales) {
+    SCOPED_TRACE(locale.name().toStdString());
+    QLocale::setDefault(locale);
+    WriteFile("[W1]\nLeft=10\n");
+    const QString typed = "-1500" + locale.decimalPoint() + "5";
+    {
+      TfrmAllarmi& e = Open();
+      e.show();
+      QTest::mouseClick(e.btnNuovo, Qt::LeftButton);
+      EXPECT_EQ(Entries(), std::vector<std::string>{"00 ...."});
+      e.cmbSerie->setCurrentIndex(TsPBA);
+      e.CmbTipo->setCurrentIndex(TaMinoreDi);
+      QTest::keyClicks(e.edtValore, typed);
+      QTest::keyClicks(e.edtSuono, "allarme.wav");
+      ASSERT_TRUE(e.btnSalva->isEnabled());
+      QTest::mouseClick(e.btnSalva, Qt::LeftButton);
+      EXPECT_EQ(e.result(), QDialog::Accepted);
+      delete editor;
+      editor = nullptr;
+    }
+    EXPECT_EQ(Saved().Get(Key, "AlarmValue0", ""), "-1500.5");
+
+    TfrmAllarmi& e = Open();
+    e.show();
+    EXPECT_EQ(Entries(), std::vector<std::string>{"00 TsPBA"});
+    EXPECT_EQ(e.edtValore->text().toStdString(), typed.toStdString());
+    EXPECT_FALSE(Bold(e.labelValore));
+    EXPECT_TRUE(e.btnSalva->isEnabled());
+    // Any other change: "Allarme attivo" clicked on its box.
+    QTest::mouseClick(e.checkEnableDisable, Qt::LeftButton, {}, QPoint(8, e.checkEnableDisable->height() / 2));
+    EXPECT_FALSE(e.checkEnableDisable->isChecked());
+    EXPECT_FALSE(Bold(e.labelValore));
+    EXPECT_EQ(Entries(), std::vector<std::string>{"00 TsPBA"});
+    ASSERT_TRUE(e.btnSalva->isEnabled());
+    QTest::mouseClick(e.btnSalva, Qt::LeftButton);
+    EXPECT_EQ(e.result(), QDialog::Accepted);
+    EXPECT_EQ(Saved().Get(Key, "AlarmValue0", ""), "-1500.5");
+    EXPECT_EQ(Saved().Get(Key, "AlarmEnable0", ""), "0");
+    delete editor;
+    editor = nullptr;
+  }
+  QLocale::setDefault(before);
+}
+
+// Random thresholds of every size: in every locale the text shown has no group separator
+// and reads back to the very same value; through the editor, a threshold stored in the file
+// is shown, kept by an edit of another field and saved unchanged.
+TEST_F(AlarmEditorTest, RandomThresholdsReadBackAsShown) {
+  // QV_TEST_SEED replays another set of thresholds.
+  const char* given = std::getenv("QV_TEST_SEED");
+  const auto seed = static_cast<unsigned>(given ? std::strtoul(given, nullptr, 10) : 4114u);
+  std::printf("[ seed ] %u\n", seed);
+  std::mt19937_64 random(seed);
+  auto threshold = [&] {
+    const double mantissa = std::uniform_real_distribution<double>(-10, 10)(random);
+    switch (std::uniform_int_distribution<int>(0, 3)(random)) {
+      case 0: return std::round(mantissa * 1e6);        // whole, thousands
+      case 1: return std::round(mantissa * 1e5) / 100;  // cents
+      case 2: return mantissa * std::pow(10.0, std::uniform_int_distribution<int>(-12, 20)(random));
+      default: return std::bit_cast<double>((random() & ~(0x7FFull << 52)) | (std::uint64_t{1020 + random() % 40} << 52));
+    }
+  };
+  const QLocale before = QLocale();
+  for (const QLocale& locale : TraderLocales) {
+    SCOPED_TRACE(locale.name().toStdString());
+    QLocale::setDefault(locale);
+    for (int i = 0; i < 20000; ++i) {
+      const double v = threshold();
+      const QString shown = TfrmAllarmi::ThresholdText(v);
+      double back = 0;
+      ASSERT_TRUE(TfrmAllarmi::ValueOf(shown, back)) << shown.toStdString();
+      ASSERT_EQ(back, v) << shown.toStdString();
+      ASSERT_TRUE(locale.groupSeparator().isEmpty() || !shown.contains(locale.groupSeparator())) << shown.toStdString();
+    }
+    for (int i = 0; i < 5; ++i) {
+      const double v = threshold();
+      WriteFile("[W1]\nAlarmsCount=1\nAlarmSerie0=0\nAlarmType0=1\nAlarmValue0=" + FloatToText(v) +
+                "\nAlarmSound0=a.wav\nAlarmReloadSound0=10\nAlarmEnable0=1\n");
+      TfrmAllarmi& e = Open();
+      EXPECT_FALSE(Bold(e.labelValore)) << e.edtValore->text().toStdString();
+      QTest::keyClick(e.UpDown1, Qt::Key_Up);
+      ASSERT_TRUE(e.btnSalva->isEnabled()) << e.edtValore->text().toStdString();
+      e.btnSalva->click();
+      EXPECT_EQ(ReadChartAlarms(WindowsInfoFile(), Key).at(0).Value, v) << e.edtValore->text().toStdString();
+      delete editor;
+      editor = nullptr;
+    }
+  }
+  QLocale::setDefault(before);
 }
 
 TEST(ChartAlarmsWriter, ThresholdsWithDotReadWithDotOrComma) {

@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <algorithm>
@@ -26,6 +30,7 @@
 #include "RecordingFrame.h"
 #include "ShellTestKit.h"
 #include "TfrmContainer.h"
+#include "TAppServices.h"
 #include "TfrmMain.h"
 #include "app/Globals.h"
 #include "core/TempAppPath.h"
@@ -303,14 +308,27 @@ TEST_F(ProfileLayoutTest, SavingWithNoWindowDeletesTheListAndKeepsTheDescription
   EXPECT_TRUE(status.HasMessage(SaveDoneText));
 }
 
-TEST_F(ProfileLayoutTest, SaveFailureShowsTheRedStatus) {
+// A failed save, by the menu or as a copy under a new name, shows on the red status line
+// and leaves a line in the trace, which outlives the status line.
+TEST_F(ProfileLayoutTest, SaveFailureShowsTheRedStatusAndIsTraced) {
+  OpenTrace();
   // The profile folder cannot be made: a file stands in its place.
   qvtest::TempAppPath::WriteFile(CurProfile.ProfileDir, "x");
   OpenWindow(LINEARE, 0, {0, 0, 300, 200});
-  ProfileOperations().SaveProfile();
+  const std::string failure = ProfileOperations().SaveProfile();
   ASSERT_FALSE(status.messages.empty());
   EXPECT_EQ(status.messages.back().first, 0);
   EXPECT_EQ(status.messages.back().second.rfind(SaveFailedText, 0), 0u);
+  EXPECT_EQ(failure, status.messages.back().second);
+  const std::vector<std::string> traced = qvtest::TempAppPath::TraceLinesWith("SaveProfile : " + failure);
+  EXPECT_EQ(traced.size(), 1u);
+
+  // The copy's folder takes no write.
+  SetLayoutSaveFaults([](std::string_view step) { return step != "ActiveWindows.txt scritto a parte"; });
+  EXPECT_FALSE(ProfileOperations().SaveProfileAs("Copia"));
+  SetLayoutSaveFaults(nullptr);
+  EXPECT_EQ(status.messages.back().first, 0);
+  EXPECT_EQ(qvtest::TempAppPath::TraceLinesWith("SaveProfileAs : " + status.messages.back().second).size(), 1u);
 }
 
 TEST_F(ProfileLayoutTest, SaveAsCopiesTheProfileWithPlacementsOnly) {
@@ -741,6 +759,70 @@ TEST_F(ProfileLayoutTest, AFailedSaveKeepsTheLastLayoutByteForByte) {
   EXPECT_TRUE(status.HasMessage(SaveDoneText));
   EXPECT_NE(qvtest::TempAppPath::ReadFile(ActiveFile()), active);
   EXPECT_EQ(ReadWindowsInfo(InfoFile())->Get(a->WindowKey, "Left", ""), "50");
+}
+
+// Close -> "Vuoi salvare il profilo?" -> "Sì" with a disk that fails the write: the trader
+// is told over the main window, the failure is in the trace, the program stays open with
+// its charts and both layout files as they were. Closing again, they either answer "Sì"
+// once the disk takes writes again (saved, the program ends) or "No" knowingly (the last
+// layout kept, the program ends).
+TEST_F(ProfileLayoutTest, ASaveThatFailsAtTheCloseIsToldAndTheProgramStaysOpen) {
+  OpenTrace();
+  const QMessageBox::StandardButton secondAnswers[] = {QMessageBox::Yes, QMessageBox::No};
+  for (const QMessageBox::StandardButton second : secondAnswers) {
+    SCOPED_TRACE(second == QMessageBox::Yes ? "Sì again" : "No");
+    ClosingDown = false;
+    TfrmMain main;
+    frmMain = &main;
+    main.show();
+    main.Services()->tmrShowProfile().stop();
+    const QLabel* message = main.StatusPanel(TfrmMain::MessagePanelIndex);
+    TfrmContainer* chart = OpenWindow(LINEARE, 0, {10, 20, 640, 400});
+    ProfileOperations().SaveProfile();
+    SetWindowPlacement(*chart, {50, 60, 300, 200});  // to be saved at the close
+    const std::string info = qvtest::TempAppPath::ReadFile(InfoFile());
+    const std::string active = qvtest::TempAppPath::ReadFile(ActiveFile());
+    const std::size_t tracedBefore = qvtest::TempAppPath::TraceLinesWith("SaveProfile : " + std::string(SaveFailedText)).size();
+
+    SetLayoutSaveFaults([](std::string_view step) { return step != "WindowsInfo.txt scritto a parte"; });
+    main.close();
+    ASSERT_NE(main.CloseQuestion(), nullptr);
+    QTest::mouseClick(main.CloseQuestion()->button(QMessageBox::Yes), Qt::LeftButton);
+    ASSERT_TRUE(qvtest::WaitFor([&] { return main.SaveFailedBox() != nullptr; }, 3000));
+    QMessageBox* told = main.SaveFailedBox();
+    EXPECT_TRUE(told->isVisible());
+    EXPECT_EQ(told->parentWidget(), &main);
+    EXPECT_TRUE(told->text().startsWith("Il profilo non è stato salvato.\nSalvataggio non riuscito :scrittura di "))
+        << told->text().toStdString();
+    EXPECT_TRUE(told->text().contains("WindowsInfo.txt")) << told->text().toStdString();
+    qvtest::Pump(std::chrono::milliseconds(50));
+    EXPECT_TRUE(main.isVisible());
+    EXPECT_FALSE(ClosingDown);
+    EXPECT_TRUE(chart->isVisible());
+    // The red status line says it too, while the program stays.
+    EXPECT_TRUE(message->text().startsWith(SaveFailedText)) << message->text().toStdString();
+    EXPECT_EQ(qvtest::TempAppPath::TraceLinesWith("SaveProfile : " + std::string(SaveFailedText)).size(), tracedBefore + 1);
+    EXPECT_EQ(qvtest::TempAppPath::ReadFile(InfoFile()), info);
+    EXPECT_EQ(qvtest::TempAppPath::ReadFile(ActiveFile()), active);
+    QTest::mouseClick(told->button(QMessageBox::Ok), Qt::LeftButton);
+    ASSERT_TRUE(qvtest::WaitFor([&] { return main.SaveFailedBox() == nullptr; }, 3000));
+
+    if (second == QMessageBox::Yes) SetLayoutSaveFaults(nullptr);
+    main.close();
+    ASSERT_NE(main.CloseQuestion(), nullptr) << "asked again";
+    QTest::mouseClick(main.CloseQuestion()->button(second), Qt::LeftButton);
+    ASSERT_TRUE(qvtest::WaitFor([&] { return ClosingDown && !main.isVisible(); }, 3000));
+    EXPECT_EQ(main.SaveFailedBox(), nullptr);
+    SetLayoutSaveFaults(nullptr);
+    if (second == QMessageBox::Yes) {
+      EXPECT_EQ(ReadWindowsInfo(InfoFile())->Get(chart->WindowKey, "Left", ""), "50");
+    } else {
+      EXPECT_EQ(qvtest::TempAppPath::ReadFile(InfoFile()), info);
+      EXPECT_EQ(qvtest::TempAppPath::ReadFile(ActiveFile()), active);
+    }
+    chart->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
 }
 
 // Profile files that are no regular file (a FIFO waits for a writer for good, a link to

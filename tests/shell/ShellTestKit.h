@@ -41,7 +41,10 @@ struct StatusLog : qv::IReportSink {
 struct RecordedProfiles : qv::IProfileOperations {
   std::vector<std::string> calls;
   bool saveAsResult = true;
-  void SaveProfile() override { calls.push_back("SaveProfile"); }
+  std::string SaveProfile() override {
+    calls.push_back("SaveProfile");
+    return {};
+  }
   bool SaveProfileAs(const std::string& name) override {
     calls.push_back("SaveProfileAs " + name);
     return saveAsResult;

@@ -10,6 +10,8 @@
 #include <QProcess>
 
 #include <algorithm>
+#include <cstdlib>
+#include <random>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -87,6 +89,33 @@ std::string WavText(std::uint32_t samples, std::uint32_t rate = 8000, std::strin
 }
 
 void WriteWav(const std::filesystem::path& p) { qvtest::TempAppPath::WriteFile(p.string(), WavText(800)); }
+
+// Chunks as writers lay them out around the format and the samples (the odd ones with
+// their pad byte).
+const std::string OddList = std::string("LIST\x03\0\0\0abc\0", 12);
+const std::string EvenJunk = std::string("junk\x04\0\0\0wxyz", 12);
+const std::string OddFact = std::string("fact\x05\0\0\0\1\2\3\4\5\0", 14);
+
+// A WAV file with chunks before the format, before the data and after it.
+std::string AroundWav(const std::string& beforeFormat, std::uint32_t samples, const std::string& beforeData = {},
+                      const std::string& afterData = {}) {
+  std::string w = WavText(samples, 8000, beforeData);
+  w.insert(12, beforeFormat);
+  w += afterData;
+  const auto riff = static_cast<std::uint32_t>(w.size() - 8);
+  std::memcpy(w.data() + 4, &riff, 4);
+  return w;
+}
+
+// The odd chunk written without its pad byte, as a broken writer leaves it.
+std::string Unpadded(std::string chunk) {
+  chunk.pop_back();
+  return chunk;
+}
+
+// What an exit of the program may take besides the end of its sounds, before the build's
+// and the machine's factors (a sanitized build takes 0.1-0.8 s, most of it the leak check).
+constexpr long long ExitWorkMs = 300;
 
 // Silent MPEG-1 layer III frames (128 kbit/s, 44.1 kHz, mono): a header and zeroed side
 // information and data decode to silence; 40 frames are about a second.
@@ -337,6 +366,87 @@ TEST_F(SoundFailures, AFailedFileIsTriedAgainOnlyOnceItChanged) {
   EXPECT_EQ(seen.Failures(wav).size(), 1u);
 }
 
+// The program's temporary folder (TMPDIR) in a folder of the test's while it lives.
+class TTempFolderHere {
+ public:
+  explicit TTempFolderHere(const std::string& folder) {
+    std::filesystem::create_directories(folder);
+    qputenv("TMPDIR", QByteArray::fromStdString(folder));
+  }
+  ~TTempFolderHere() {
+    if (before_.isNull())
+      qunsetenv("TMPDIR");
+    else
+      qputenv("TMPDIR", before_);
+  }
+  TTempFolderHere(const TTempFolderHere&) = delete;
+  TTempFolderHere& operator=(const TTempFolderHere&) = delete;
+
+ private:
+  QByteArray before_ = qgetenv("TMPDIR");
+};
+
+// WAV files legal by the format sound at once whatever chunks a writer put around their
+// samples; one whose odd chunk lacks its pad byte is refused at once, with its cause. Each
+// is long enough that Qt, handed the file as it is, loses its place at an odd chunk and
+// stays loading. The copies Qt loads go once loaded, their folder with the player.
+TEST_F(SoundFailures, WavFilesSoundWhateverTheirChunksOrSayAtOnceWhyNot) {
+  constexpr std::uint32_t Samples = 100000;
+  const struct {
+    const char* name;
+    std::string text;
+    const char* cause;  // null: it sounds
+  } cases[] = {
+      {"piano.wav", WavText(Samples), nullptr},
+      {"list.wav", WavText(Samples, 8000, OddList), nullptr},
+      {"listprima.wav", AroundWav(OddList, Samples), nullptr},
+      {"tanti.wav", AroundWav(OddFact + EvenJunk, Samples, OddList + EvenJunk, OddList), nullptr},
+      {"senzapad.wav", WavText(Samples, 8000, Unpadded(OddList)),
+       "file WAV malformato: il blocco \"LIST\" di 3 byte non ha il byte di riempimento"},
+  };
+  const std::string tmp = File("tmp");
+  const TTempFolderHere copiesHere(tmp);
+  {
+    qv::TQtSoundPlayer player;
+    TSeen seen(player);
+    for (const auto& c : cases) qvtest::TempAppPath::WriteFile(File(c.name), c.text);
+    QElapsedTimer since;
+    since.start();
+    for (const auto& c : cases) player.PlayAsync(File(c.name));
+    const auto settled = [&] {
+      for (const auto& c : cases)
+        if (seen.started[File(c.name)] == 0 && seen.Failures(File(c.name)).empty()) return false;
+      return true;
+    };
+    qvtest::WaitFor(settled, 20000);
+    const qint64 ms = since.elapsed();
+    std::printf("[ sounds ] every file sounded or said why not %lld ms after its play\n", static_cast<long long>(ms));
+    EXPECT_TRUE(settled());
+    // Well before a sample still loading would be traced.
+    EXPECT_LT(ms, qvtest::BudgetBelow(std::chrono::milliseconds(2000), std::chrono::milliseconds(qv::SampleLoadingTraceMs))
+                      .count());
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      const std::string path = File(c.name);
+      if (c.cause) {
+        EXPECT_EQ(seen.started[path], 0);
+        ASSERT_EQ(seen.Failures(path).size(), 1u);
+        EXPECT_EQ(seen.Failures(path).front(), c.cause);
+        std::size_t causeLines = 0;
+        for (const std::string& l : TraceOf(path)) causeLines += l.find(c.cause) != std::string::npos ? 1 : 0;
+        EXPECT_EQ(causeLines, 1u);
+      } else {
+        EXPECT_GT(seen.started[path], 0);
+        EXPECT_TRUE(seen.Failures(path).empty()) << seen.Failures(path).front();
+      }
+    }
+    std::size_t copiesLeft = 0;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(tmp)) copiesLeft += e.is_regular_file();
+    EXPECT_EQ(copiesLeft, 0u);
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(tmp));
+}
+
 // What a WAV file must hold before Qt's loader gets it: each case a file as a writer, a cut
 // copy or a damaged disk leaves it.
 TEST(WavFileCheck, RefusesWhatWouldNeverEndLoading) {
@@ -351,8 +461,15 @@ TEST(WavFileCheck, RefusesWhatWouldNeverEndLoading) {
     const char* problem;  // "" for a whole file
   } cases[] = {
       {"whole", whole, ""},
-      {"an odd chunk before the data, padded", WavText(1000, 8000, std::string("LIST\x03\0\0\0abc\0", 12)), ""},
+      {"an odd chunk before the data, padded", WavText(1000, 8000, OddList), ""},
+      {"an odd chunk before the format, padded", AroundWav(OddList, 1000), ""},
+      {"several chunks before and after the format", WavText(1000, 8000, OddFact + EvenJunk + OddList), ""},
+      {"chunks after the data", AroundWav(EvenJunk, 1000, {}, OddList + EvenJunk), ""},
       {"big-endian", rifx, ""},
+      {"an odd chunk before the data without its pad byte", WavText(1000, 8000, Unpadded(OddList)),
+       "file WAV malformato: il blocco \"LIST\" di 3 byte non ha il byte di riempimento"},
+      {"an odd chunk before the format without its pad byte", AroundWav(Unpadded(OddFact), 1000),
+       "file WAV malformato: il blocco \"fact\" di 5 byte non ha il byte di riempimento"},
       {"data cut short", whole.substr(0, whole.size() - 1), "file WAV tronco: dati di 2000 byte secondo l'intestazione, presenti 1999 byte"},
       {"data size of a stream never finished", WavText(1000, 8000, {}, 0xFFFFFFFFu), "file WAV tronco: dati di 4294967295 byte"},
       {"cut inside the format", whole.substr(0, 30), "file WAV tronco: blocco di 16 byte incompleto"},
@@ -364,32 +481,82 @@ TEST(WavFileCheck, RefusesWhatWouldNeverEndLoading) {
       {"no RIFF", "ID3" + whole, "non è un file WAV (RIFF WAVE)"},
       {"empty", "", "file WAV tronco: intestazione incompleta"},
   };
-  qvtest::TempAppPath dir;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string path = dir.Path() + "a.wav";
-    qvtest::TempAppPath::WriteFile(path, c.text);
-    const std::string problem = qv::WavFileProblem(path, qv::MaxAlarmFileBytes);
-    if (*c.problem == '\0')
-      EXPECT_EQ(problem, "");
-    else
-      EXPECT_EQ(problem.rfind(c.problem, 0), 0u) << problem;
+    const qv::TWavParts parts = qv::SplitWav(c.text);
+    if (*c.problem == '\0') {
+      EXPECT_EQ(parts.Problem, "");
+      // Qt is handed the same format and samples without the other chunks.
+      EXPECT_EQ(qv::PlainWav(parts), c.text.rfind("RIFX", 0) == 0 ? rifx : whole);
+    } else {
+      EXPECT_EQ(parts.Problem.rfind(c.problem, 0), 0u) << parts.Problem;
+    }
   }
   // A thousand chunks before the data are looked at, not more.
   std::string many;
   for (int i = 0; i < qv::MaxWavChunks; ++i) many += std::string("junk\0\0\0\0", 8);
-  qvtest::TempAppPath::WriteFile(dir.Path() + "a.wav", WavText(10, 8000, many));
-  EXPECT_EQ(qv::WavFileProblem(dir.Path() + "a.wav", qv::MaxAlarmFileBytes).rfind("file WAV con più di", 0), 0u);
+  EXPECT_EQ(qv::SplitWav(WavText(10, 8000, many)).Problem.rfind("file WAV con più di", 0), 0u);
 }
 
-// The program started for real sounds a WAV alarm cut short (the first 100,000 bytes of a
-// 3 s file) and a whole one, then is closed: it ends within a bound and leaves no process of
-// its own behind, whatever sounded.
-TEST(SoundPlayerExit, TheProgramEndsAfterACutAndAWholeWavAlarm) {
+// Random layouts of chunks around the format and the samples: whatever the chunks, their
+// lengths and places, the file Qt gets is the plain file of the same samples; the same
+// file with the pad byte of one odd chunk before the data left out is refused as malformed.
+TEST(WavFileCheck, RandomLayoutsReachQtAsThePlainFile) {
+  // QV_TEST_SEED replays another set of layouts.
+  const char* given = std::getenv("QV_TEST_SEED");
+  const auto seed = static_cast<unsigned>(given ? std::strtoul(given, nullptr, 10) : 20250607u);
+  std::printf("[ seed ] %u\n", seed);
+  std::mt19937 random(seed);
+  const char* const ids[] = {"LIST", "junk", "fact", "bext", "cue ", "id3 ", "PAD ", "smpl"};
+  auto number = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  for (int round = 0; round < 2000; ++round) {
+    SCOPED_TRACE(round);
+    // Chunks before the format, between the format and the data, after the data; the
+    // places of the odd ones before the data.
+    std::string parts[3];
+    std::vector<std::pair<int, std::size_t>> odd;  // part, offset of the pad byte
+    for (std::string& part : parts) {
+      for (int n = number(0, 3); n > 0; --n) {
+        const auto length = static_cast<std::uint32_t>(number(0, 41));
+        part += ids[number(0, 7)];
+        part.append(reinterpret_cast<const char*>(&length), 4);
+        for (std::uint32_t k = 0; k < length; ++k) part += static_cast<char>(number(0, 255));
+        if (length & 1) {
+          if (&part != &parts[2]) odd.emplace_back(static_cast<int>(&part - parts), part.size());
+          part += '\0';
+        }
+      }
+    }
+    const auto samples = static_cast<std::uint32_t>(number(0, 3000));
+    const auto rate = static_cast<std::uint32_t>(number(1, 48000));
+    std::string file = WavText(samples, rate, parts[1]);
+    file.insert(12, parts[0]);
+    file += parts[2];
+    const qv::TWavParts split = qv::SplitWav(file);
+    ASSERT_EQ(split.Problem, "");
+    EXPECT_EQ(qv::PlainWav(split), WavText(samples, rate));
+    if (odd.empty()) continue;
+    const auto [part, pad] = odd[static_cast<std::size_t>(number(0, static_cast<int>(odd.size()) - 1))];
+    const std::size_t at = 12 + (part == 1 ? parts[0].size() + 24 : 0) + pad;
+    ASSERT_EQ(file[at], '\0');
+    file.erase(at, 1);
+    EXPECT_EQ(qv::SplitWav(file).Problem.rfind("file WAV malformato: il blocco", 0), 0u) << qv::SplitWav(file).Problem;
+  }
+}
+
+// The program started for real sounds its WAV alarms: one cut short (refused), a whole
+// one, one with an odd chunk before its data, and a cut one handed to Qt as it is, which
+// never ends loading; then it is closed. It leaves the loading sound behind after the short
+// wait of the sounds' end, ends within what the end allows its sounds plus an exit's own
+// work, and leaves no process of its own behind.
+TEST(SoundPlayerExit, TheProgramEndsInTimeWhateverItsAlarmsDid) {
   qvtest::TempAppPath dir;
-  const std::string cut = dir.Path() + "tronco.wav", whole = dir.Path() + "intero.wav";
+  const std::string cut = dir.Path() + "tronco.wav", whole = dir.Path() + "intero.wav", odd = dir.Path() + "list.wav",
+                    loading = dir.Path() + "incaricamento.wav";
   qvtest::TempAppPath::WriteFile(cut, WavText(3 * 44100, 44100).substr(0, 100000));
   qvtest::TempAppPath::WriteFile(whole, WavText(4000));
+  qvtest::TempAppPath::WriteFile(odd, WavText(100000, 8000, OddList));
+  qvtest::TempAppPath::WriteFile(loading, WavText(3 * 44100, 44100).substr(0, 100000));
   QProcess program;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("QT_QPA_PLATFORM", "offscreen");
@@ -397,7 +564,8 @@ TEST(SoundPlayerExit, TheProgramEndsAfterACutAndAWholeWavAlarm) {
   // A process group of its own: whatever it starts is found by the group afterwards.
   program.setChildProcessModifier([] { ::setpgid(0, 0); });
   program.start(QV_SOUND_EXIT_PROGRAM, {QString::fromStdString(dir.Path()), QString::fromStdString(cut),
-                                        QString::fromStdString(whole)});
+                                        QString::fromStdString(whole), QString::fromStdString(odd),
+                                        QString::fromStdString("unchecked:" + loading)});
   ASSERT_TRUE(program.waitForStarted(qvtest::BudgetMs(10000)));
   const qint64 group = program.processId();
   std::string out;
@@ -411,22 +579,35 @@ TEST(SoundPlayerExit, TheProgramEndsAfterACutAndAWholeWavAlarm) {
   ASSERT_NE(out.find("closing\n"), std::string::npos) << out << program.readAllStandardError().toStdString();
   QElapsedTimer closing;
   closing.start();
+  // The sounds' end waits on wall-clock deadlines, which no build stretches; only the rest
+  // of the exit is work that a sanitizer build and a busy machine slow down.
+  const qint64 boundMs = qv::TQtSoundPlayer::ExitWaitMs + qvtest::BudgetMs(ExitWorkMs);
   // Waited for longer than the bound, so that a slow end is measured against it.
-  const bool ended = program.waitForFinished(static_cast<int>(qvtest::BudgetMs(10000)));
+  const bool ended = program.waitForFinished(static_cast<int>(4 * boundMs));
   const qint64 exitMs = closing.elapsed();
   if (!ended) {
     ::kill(-static_cast<pid_t>(group), SIGKILL);
     program.waitForFinished(5000);
   }
   out += program.readAllStandardOutput().toStdString();
-  std::printf("[ exit ] the program ended %lld ms after its close\n", static_cast<long long>(exitMs));
+  std::printf("[ exit ] the program ended %lld ms after its close (bound %lld ms)\n", static_cast<long long>(exitMs),
+              static_cast<long long>(boundMs));
   ASSERT_TRUE(ended) << out;
-  EXPECT_LT(exitMs, qvtest::BudgetMs(2000));
+  EXPECT_LT(exitMs, boundMs);
   EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
   EXPECT_NE(out.find(cut + " : file WAV tronco"), std::string::npos) << out;
   EXPECT_NE(out.find(whole + " : suona"), std::string::npos) << out;
+  EXPECT_NE(out.find(odd + " : suona"), std::string::npos) << out;
+  EXPECT_NE(out.find(loading + " : in caricamento"), std::string::npos) << out;
   EXPECT_NE(out.find("returned 0"), std::string::npos) << out;
+  // The loading sound was left by the sounds' own end, not by the player giving up on its
+  // thread.
+  std::string trace;
+  for (const auto& f : std::filesystem::recursive_directory_iterator(dir.Root() / "QVTrace"))
+    if (f.is_regular_file()) trace += qvtest::TempAppPath::ReadFile(f.path());
+  EXPECT_NE(trace.find("un suono ancora in caricamento alla chiusura"), std::string::npos) << trace;
+  EXPECT_EQ(trace.find("il thread dei suoni non è terminato"), std::string::npos) << trace;
   // Nothing of it runs on.
   EXPECT_TRUE(qvtest::WaitFor([&] { return ::kill(-static_cast<pid_t>(group), 0) != 0 && errno == ESRCH; }, 2000));
 }

@@ -1,15 +1,18 @@
 // The program started for real in a folder of its own, its alarm sounds played through the
 // player the charts use, then closed as a trader closes it. Arguments: the program folder,
-// then the sound files. It prints "closing" when the main window is told to close, so that
-// the caller can time the exit from there.
+// then the sound files; a file named "unchecked:FILE" goes to Qt's sample loader as it is
+// (TSoundWorker::PassUnchecked). It prints "closing" when the main window is told to
+// close, so that the caller can time the exit from there.
 
 #include <QElapsedTimer>
+#include <QMetaObject>
 #include <QPushButton>
 #include <QTimer>
 
 #include <cstdio>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "FrameServices.h"
@@ -20,9 +23,12 @@
 #include "TfrmSelectProfile.h"
 
 // GStreamer's plug-ins and the pulse device provider keep what they allocate at start for
-// the life of the process (as in sound_player_test).
+// the life of the process (as in sound_player_test). A sample left loading is freed by Qt
+// at the process's end through deleteLater on its loader thread, which has ended by then:
+// what it holds (allocated inside Qt Core and Multimedia) stays to the end.
 extern "C" const char* __lsan_default_suppressions() {
-  return "leak:pa_xmalloc\nleak:g_malloc\nleak:__vasprintf_internal\nleak:libsrt-gnutls\n";
+  return "leak:pa_xmalloc\nleak:g_malloc\nleak:__vasprintf_internal\nleak:libsrt-gnutls\n"
+         "leak:libQt6Multimedia.so\nleak:libQt6Core.so\n";
 }
 
 int main(int argc, char** argv) {
@@ -30,7 +36,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s FOLDER SOUND...\n", argv[0]);
     return 2;
   }
-  const std::vector<std::string> sounds(argv + 2, argv + argc);
+  std::vector<std::string> sounds, unchecked;
+  for (int i = 2; i < argc; ++i) {
+    const std::string a = argv[i];
+    constexpr std::string_view mark = "unchecked:";
+    sounds.push_back(a.rfind(mark, 0) == 0 ? a.substr(mark.size()) : a);
+    if (a.rfind(mark, 0) == 0) unchecked.push_back(sounds.back());
+  }
   std::map<QString, std::string> outcome;  // what the sounds' thread said of each file
   bool chosen = false;
   QElapsedTimer sinceChosen;
@@ -58,6 +70,8 @@ int main(int argc, char** argv) {
                          [&](const QString& p, const QString& cause) {
                            if (cause != "nessun dispositivo audio") outcome[p] = cause.toStdString();
                          });
+        for (const std::string& u : unchecked)
+          QMetaObject::invokeMethod(player->Worker(), [w = player->Worker(), u] { w->PassUnchecked(qv::TQtSoundPlayer::SoundPath(u)); });
         for (const std::string& s : sounds) player->PlayAsync(s);
         return;
       }
