@@ -78,9 +78,9 @@ std::string ServerPictureVerdict(const std::filesystem::path& copy, const std::a
   if (!file.open(QIODevice::ReadOnly)) return BadPicture;
   const QByteArray head = file.read(6);
   if (head != "GIF87a" && head != "GIF89a") return BadPicture;
-  // Every GIF ends with its trailer byte: without it the server sent part of a picture.
-  char last = 0;
-  if (!file.seek(file.size() - 1) || !file.getChar(&last) || last != ';') return CutFile;
+  // Every GIF ends with the terminator of its last block and the trailer: without them
+  // the server sent part of a picture.
+  if (!file.seek(file.size() - 2) || file.read(2) != QByteArray("\0;", 2)) return CutFile;
   try {
     ReadServerPicture(copy);
   } catch (const std::exception&) {

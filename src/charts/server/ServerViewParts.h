@@ -43,7 +43,7 @@ inline constexpr long long MaxPicturePixels = 16LL * 1024 * 1024;
 // it is no GIF or larger than MaxPicturePixels, before decoding it.
 QImage ReadServerPicture(const std::filesystem::path& file);
 // The picture reader's verdict on a new copy (ServerFileVerdicts.h): a GIF that ends with
-// its trailer (else it was cut) and that ReadServerPicture decodes.
+// a block terminator and its trailer (else it was cut) and that ReadServerPicture decodes.
 std::string ServerPictureVerdict(const std::filesystem::path& copy, const std::atomic<bool>& cancelled);
 
 // An opaque widget in its own background and text colours.
