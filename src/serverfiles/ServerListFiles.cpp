@@ -24,9 +24,10 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
 
 }  // namespace
 
-std::vector<std::string> ReadListLines(const std::filesystem::path& file, const std::string& tracePrefix,
-                                       const std::atomic<bool>* cancelled, bool keepPlaces) {
-  TBadLines bad(tracePrefix, file.filename().string());
+namespace {
+
+std::vector<std::string> ListLines(const std::filesystem::path& file, TBadLines& bad, const std::atomic<bool>* cancelled,
+                                   bool keepPlaces) {
   std::vector<std::string> lines;
   std::size_t past = 0;
   ForEachLine(file, MaxListName * 4, cancelled, [&](std::size_t no, std::string_view line, bool cut) {
@@ -40,6 +41,15 @@ std::vector<std::string> ReadListLines(const std::filesystem::path& file, const 
     return true;
   });
   bad.Limit("righe", past);
+  return lines;
+}
+
+}  // namespace
+
+std::vector<std::string> ReadListLines(const std::filesystem::path& file, const std::string& tracePrefix,
+                                       const std::atomic<bool>* cancelled, bool keepPlaces) {
+  TBadLines bad(tracePrefix, file.filename().string());
+  std::vector<std::string> lines = ListLines(file, bad, cancelled, keepPlaces);
   bad.Trace();
   return lines;
 }
@@ -66,9 +76,10 @@ std::vector<TAccumulateDynamic> ReadAccumulateList(const std::vector<std::string
   return list;
 }
 
-void ReadProductFile(const std::vector<std::string>& lines, std::vector<std::string>& kinds,
-                     std::vector<TNamedId>& products, const std::string& tracePrefix) {
-  TBadLines bad(tracePrefix, ProductListFile);
+namespace {
+
+void ReadProducts(const std::vector<std::string>& lines, std::vector<std::string>& kinds, std::vector<TNamedId>& products,
+                  TBadLines& bad) {
   kinds.clear();
   products.clear();
   for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -87,11 +98,9 @@ void ReadProductFile(const std::vector<std::string>& lines, std::vector<std::str
     }
     products.push_back({fields[0], *id});
   }
-  bad.Trace();
 }
 
-std::vector<TNamedId> ReadFutureList(const std::vector<std::string>& lines, const std::string& tracePrefix) {
-  TBadLines bad(tracePrefix, FutureListFile);
+std::vector<TNamedId> ReadFutures(const std::vector<std::string>& lines, TBadLines& bad) {
   std::vector<TNamedId> list;
   for (std::size_t i = 1; i < lines.size(); ++i) {
     const std::vector<std::string> fields = SplitDelimited(lines[i], ',');
@@ -103,12 +112,10 @@ std::vector<TNamedId> ReadFutureList(const std::vector<std::string>& lines, cons
     }
     list.push_back({fields[0], *tab});
   }
-  bad.Trace();
   return list;
 }
 
-void ReadIntervals(const std::vector<std::string>& lines, TAcc30UpdateInfo& info, const std::string& tracePrefix) {
-  TBadLines bad(tracePrefix, "intervalli");
+void ReadIntervalLines(const std::vector<std::string>& lines, TAcc30UpdateInfo& info, TBadLines& bad) {
   info.Intervals.clear();
   info.NextInterval = 0;
   if (lines.empty()) return;
@@ -129,7 +136,76 @@ void ReadIntervals(const std::vector<std::string>& lines, TAcc30UpdateInfo& info
     }
     info.Intervals.push_back({*start, *end});
   }
+}
+
+}  // namespace
+
+void ReadProductFile(const std::vector<std::string>& lines, std::vector<std::string>& kinds,
+                     std::vector<TNamedId>& products, const std::string& tracePrefix) {
+  TBadLines bad(tracePrefix, ProductListFile);
+  ReadProducts(lines, kinds, products, bad);
   bad.Trace();
+}
+
+std::vector<TNamedId> ReadFutureList(const std::vector<std::string>& lines, const std::string& tracePrefix) {
+  TBadLines bad(tracePrefix, FutureListFile);
+  std::vector<TNamedId> list = ReadFutures(lines, bad);
+  bad.Trace();
+  return list;
+}
+
+void ReadIntervals(const std::vector<std::string>& lines, TAcc30UpdateInfo& info, const std::string& tracePrefix) {
+  TBadLines bad(tracePrefix, "intervalli");
+  ReadIntervalLines(lines, info, bad);
+  bad.Trace();
+}
+
+namespace {
+
+// What a list's lines say of the copy, read by its own reader; bad: what the reader
+// skipped.
+using TListJudge = std::string (*)(const std::vector<std::string>& lines, TBadLines& bad);
+
+std::string JudgeAccumulateList(const std::vector<std::string>& lines, TBadLines&) {
+  return ReadAccumulateList(lines).empty() ? NoValidLine : std::string();
+}
+
+std::string JudgeProducts(const std::vector<std::string>& lines, TBadLines& bad) {
+  std::vector<std::string> kinds;
+  std::vector<TNamedId> products;
+  ReadProducts(lines, kinds, products, bad);
+  return products.empty() ? NoValidLine : std::string();
+}
+
+std::string JudgeFutures(const std::vector<std::string>& lines, TBadLines& bad) {
+  return ReadFutures(lines, bad).empty() ? NoValidLine : std::string();
+}
+
+std::string JudgeIntervals(const std::vector<std::string>& lines, TBadLines& bad) {
+  TAcc30UpdateInfo info;
+  ReadIntervalLines(lines, info, bad);
+  if (bad.Count() > 0) return BadLine;
+  return lines.empty() || (lines[0].empty() && info.Intervals.empty()) ? NoValidLine : std::string();
+}
+
+}  // namespace
+
+TServerVerdict ListFileVerdict(std::string_view localName) {
+  if (localName == AnalysisListFile) return TextVerdict;
+  // An empty answer names no folder; another scheme is its reader's to refuse.
+  if (localName == ImagesPathFile) return [](const std::filesystem::path&, const std::atomic<bool>&) { return std::string(); };
+  TListJudge judge = nullptr;
+  if (localName == AccumulateListFile) judge = JudgeAccumulateList;
+  if (localName == ProductListFile) judge = JudgeProducts;
+  if (localName == FutureListFile) judge = JudgeFutures;
+  if (localName == Acc30TrendIntervalsFile || localName == Acc30HistoryIntervalsFile) judge = JudgeIntervals;
+  if (!judge) return {};
+  return [judge](const std::filesystem::path& copy, const std::atomic<bool>& cancelled) -> std::string {
+    if (std::string empty = EmptyVerdict(copy); !empty.empty()) return empty;
+    TBadLines unsaid("", "");  // a verdict traces nothing
+    const std::vector<std::string> lines = ListLines(copy, unsaid, &cancelled, true);
+    return judge(lines, unsaid);
+  };
 }
 
 }  // namespace qv

@@ -9,8 +9,10 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "ServerFileVerdicts.h"
 #include "app/ServerListRecords.h"
 
 namespace qv {
@@ -52,5 +54,12 @@ std::vector<TNamedId> ReadFutureList(const std::vector<std::string>& lines, cons
 // every further line holding "|" a window "hh.nn.ss|hh.nn.ss". Intervals are replaced,
 // NextInterval starts again at 0.
 void ReadIntervals(const std::vector<std::string>& lines, TAcc30UpdateInfo& info, const std::string& tracePrefix);
+
+// The verdict of a list's reader on a new copy of the list of that name: the images
+// folder file any answer but a page (an empty one names no folder); the kinds, the
+// products (after the line of kinds) and the futures (after the heading) at least one
+// entry; an interval file its period (or an empty first line and a window) and every
+// window line; the instrument list a line of text. None for another name.
+TServerVerdict ListFileVerdict(std::string_view localName);
 
 }  // namespace qv

@@ -44,6 +44,7 @@ std::string TransferReason(net::NetError error, const std::string& errorText) {
     case NetError::ClosedByServer: return "trasferimento interrotto";
     case NetError::Remote: return "richiesta rifiutata dal server";
     case NetError::LocalFile: return "file non scrivibile nella cartella dei download";
+    case NetError::Unreadable: return "file non leggibile";
     case NetError::Other: break;
   }
   return "errore di rete";
@@ -165,6 +166,18 @@ void TServerDownload::NextFile() {
   });
 }
 
+namespace {
+
+// The file's verdict after the check every answer gets.
+net::HttpClient::Verdict Judged(TServerVerdict accept) {
+  return [accept = std::move(accept)](const std::filesystem::path& copy, const std::atomic<bool>& cancelled) {
+    if (std::string html = HtmlVerdict(copy); !html.empty()) return html;
+    return accept ? accept(copy, cancelled) : EmptyVerdict(copy);
+  };
+}
+
+}  // namespace
+
 void TServerDownload::Fetch(const TServerFile& file, const std::filesystem::path& local) {
   http_->Get(
       file.Url, this,
@@ -178,7 +191,7 @@ void TServerDownload::Fetch(const TServerFile& file, const std::filesystem::path
           }
         });
       },
-      local);
+      local, Judged(file.Accept));
 }
 
 TServerFileResult TServerDownload::TransferFailed(const TServerFile& file, const std::filesystem::path& local,
@@ -186,8 +199,14 @@ TServerFileResult TServerDownload::TransferFailed(const TServerFile& file, const
   TServerFileResult r{file, local, reply.error, reply.errorText};
   r.Reason = TransferReason(reply.error, reply.errorText);
   // The client's words go to the trace; its text changes from try to try ("after 3 ms"),
-  // so the program's own words decide whether this failure was said already.
-  TraceFailure(file.LocalName, r.Reason, TracePrefix + FailureTraceText + reply.errorText);
+  // so the program's own words decide whether this failure was said already. A reader's
+  // refusal is said in fixed words: each of its causes is one.
+  if (reply.error == net::NetError::Unreadable) {
+    const std::string cause = r.Reason + ": " + reply.errorText;
+    TraceFailure(file.LocalName, cause, TracePrefix + FailureTraceText + cause);
+  } else {
+    TraceFailure(file.LocalName, r.Reason, TracePrefix + FailureTraceText + reply.errorText);
+  }
   return r;
 }
 

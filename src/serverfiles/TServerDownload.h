@@ -17,11 +17,14 @@
 //
 // The transfers run off the GUI thread (HttpClient: connect and low-speed time-outs, a
 // size cap, only http and https); the window keeps answering while the server is slow.
-// A file is saved under a temporary name and renamed only when it came whole, so a failed
-// transfer never takes away the last good copy. A failure is traced once while its cause
-// lasts (the client's text, "<prefix> : Errore Download File --> ..."), and once more when
-// that file comes again. The step and its transfers die with their owner: nothing
-// reaches a freed frame.
+// A file is saved under a temporary name beside its local copy and renamed over it only
+// when it came whole and its reader takes it (the file's verdict, on the transfer's
+// worker), so neither a failed transfer nor an answer that does not read (empty, an
+// error page sent with 200, a file cut on the server) takes away the last good copy; the
+// latter fails as "file non leggibile". A failure is traced once while its cause lasts
+// (the client's text, "<prefix> : Errore Download File --> ..."), and once more when that
+// file comes again. The step and its transfers die with their owner: nothing reaches a
+// freed frame.
 //
 // A reader of files that can be large reads them off the GUI thread too (Parser): it is
 // made on the GUI thread when the files are in, with what it needs of the frame copied
@@ -41,6 +44,7 @@
 #include <vector>
 
 #include "MarketRecords.h"
+#include "ServerFileVerdicts.h"
 #include "net/NetTypes.h"
 
 class QTimer;
@@ -52,10 +56,14 @@ class HttpClient;
 struct HttpReply;
 }  // namespace net
 
-// One file of a run: its address and the name of its local copy in DownloadDir.
+// One file of a run: its address, the name of its local copy in DownloadDir and its
+// reader's verdict on a new copy (made on the GUI thread, run on a worker: it holds
+// copies, nothing of its frame). An HTML page is refused whatever the verdict; without
+// one, any other answer but an empty one is taken.
 struct TServerFile {
   std::string Url;
   std::string LocalName;
+  TServerVerdict Accept{};
 };
 
 struct TServerFileResult {
@@ -82,7 +90,8 @@ std::string ServerFileUrl(const std::string& folderUrl, std::string_view name);
 // A name the download folder takes as it is: letters, digits, ".", "_", "-", no leading
 // ".". Names from server lists that are not are refused, never rewritten into another.
 bool PlainServerName(std::string_view name);
-// A failed transfer as the program says it ("server non raggiungibile", ...).
+// A failed transfer as the program says it ("server non raggiungibile", "file non
+// leggibile", ...).
 std::string TransferReason(net::NetError error, const std::string& errorText);
 
 // The limits of every download step created from now on (tests shorten them).

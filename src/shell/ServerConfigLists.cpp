@@ -102,7 +102,7 @@ TServerDownload* FillArrayDynamicAcc(QObject* owner) {
     std::vector<TServerFile> files;
     for (const char* name : {ImagesPathFile, AccumulateListFile, ProductListFile, FutureListFile,
                              Acc30TrendIntervalsFile, Acc30HistoryIntervalsFile})
-      files.push_back({ServerFileUrl(folder, name), name});
+      files.push_back({ServerFileUrl(folder, name), name, ListFileVerdict(name)});
     return files;
   };
   step->Parser = [] {

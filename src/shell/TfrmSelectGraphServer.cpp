@@ -168,7 +168,8 @@ void TfrmSelectGraphServer::DownloadSymbolList() {
   download_->StatusText.clear();
   download_->TraceTransferFailures = true;
   download_->Files = [] {
-    return std::vector<TServerFile>{{ServerFileUrl(CurProfile.BaseUrl + ListFolder, AnalysisListFile), AnalysisListFile}};
+    return std::vector<TServerFile>{
+        {ServerFileUrl(CurProfile.BaseUrl + ListFolder, AnalysisListFile), AnalysisListFile, ListFileVerdict(AnalysisListFile)}};
   };
   // Read off the GUI thread (bounded: a list of a few hundred names); filled on it.
   download_->Parser = [this]() -> TServerParse {

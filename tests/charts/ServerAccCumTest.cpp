@@ -16,6 +16,7 @@
 #include "ServerTestKit.h"
 #include "TChart.h"
 #include "TFrameStatusBar.h"
+#include "TfraGAccCumulate2.h"
 #include "TfraGAccCumulate8gg.h"
 #include "dispatch/SelectedGraph.h"
 #include "support/TestFiles.h"
@@ -231,7 +232,17 @@ TEST_F(AccCumulate, AMissingFileHidesItsProfileAndShiftsNoMarker) {
   EXPECT_TRUE(f->ProfileDownload()->Timer()->isActive()) << "a failed run stops no refresh";
   EXPECT_EQ(f->StatusBar()->Text(1), "Nessun dato dal server (file non disponibile sul server, HTTP 404)") << "the status says why nothing is drawn";
 
-  Serve("2_acc9.txt", "");  // an empty file: under two lines, traced, nothing drawn
+  // An empty answer is refused as the missing file was: nothing saved, nothing drawn.
+  Serve("2_acc9.txt", "");
+  EXPECT_FALSE(RunOnce(*f));
+  EXPECT_FALSE(std::filesystem::exists(Local("2_acc9.txt")));
+  EXPECT_EQ(f->StatusBar()->Text(1), "Nessun dato dal server (file non leggibile)");
+  EXPECT_EQ(f->ShownProfiles(), 0);
+
+  // The files are asked for by number and read by the entries' ids: an entry whose id no
+  // run fetches has no file, and its column hides.
+  Serve("2_acc9.txt", ProfileText("P1", "s1", 200));
+  qv::AccProductList[1].Id = 7;
   ASSERT_TRUE(RunOnce(*f));
   EXPECT_TRUE(f->ProfileVisible(0));
   EXPECT_FALSE(f->ProfileVisible(1));
@@ -242,9 +253,8 @@ TEST_F(AccCumulate, AMissingFileHidesItsProfileAndShiftsNoMarker) {
   EXPECT_DOUBLE_EQ(MarkedPrice(*f, 1), -1);
 }
 
-// A profile file of nothing but bad lines: its last line would title an empty column
-// (here "1"). The column keeps the product's name and drawing, and the trace says the file
-// had no usable line, once for this version of the file.
+// A profile file of nothing but bad lines is refused: the column keeps the product's name
+// and drawing, its copy stays as it was, and the trace says so once while it lasts.
 TEST_F(AccCumulate, AFileOfOnlyBadLinesKeepsTheColumnAndSaysSo) {
   qv::OpenTrace();
   qv::AccumulateList = {{"acc9", "Nove"}};
@@ -255,31 +265,39 @@ TEST_F(AccCumulate, AFileOfOnlyBadLinesKeepsTheColumnAndSaysSo) {
   f->LoadHistory({});
   ASSERT_TRUE(qvtest::WaitFor([&] { return f->ShownProfiles() == 2; }));
   ASSERT_EQ(f->ProfileRect(1)->axis(QCPAxis::atBottom)->label(), "P1");
+  const std::string copy = qvtest::ReadFile(Local("2_acc9.txt").string());
 
   const std::string bad = "abc|x|1\r\n4,5,6|x|zz\r\n|x|\r\nxyz|x|1\r\n";
   Serve("2_acc9.txt", bad);
-  auto said = [] {
-    const std::string trace = qvtest::TempAppPath::ReadFile(qv::TraceFilePath());
-    int n = 0;
-    for (std::size_t at = 0; (at = trace.find("nessuna riga utilizzabile --> 2_acc9.txt", at)) != std::string::npos; ++at)
-      ++n;
-    return n;
+  auto said = [](const std::string& what) {
+    return qvtest::Occurrences(qvtest::TempAppPath::ReadFile(qv::TraceFilePath()), what);
   };
   for (int run = 0; run < 2; ++run) {
     SCOPED_TRACE(run);
-    ASSERT_TRUE(RunOnce(*f));
+    EXPECT_FALSE(RunOnce(*f));
     EXPECT_TRUE(f->ProfileVisible(1));
     EXPECT_EQ(f->ProfileRect(1)->axis(QCPAxis::atBottom)->label(), "P1");
     EXPECT_EQ(f->Levels(1).size(), 5u) << "the drawing before stays";
-    EXPECT_EQ(said(), 1);
+    EXPECT_EQ(qvtest::ReadFile(Local("2_acc9.txt").string()), copy);
+    EXPECT_EQ(said("file non leggibile: nessuna riga valida"), 1);
+    EXPECT_EQ(f->StatusBar()->Text(1).rfind("Dati non aggiornati dalle ", 0), 0u) << f->StatusBar()->Text(1);
   }
-  // A first reading of such a file draws no column at all.
-  auto* fresh = NewFrame(qv::ACCCUM_8GG);
-  fresh->LoadHistory({});
-  ASSERT_TRUE(qvtest::WaitFor([&] { return fresh->ShownProfiles() == 1; }));
-  qvtest::Pump(std::chrono::milliseconds(50));
-  EXPECT_FALSE(fresh->ProfileVisible(1));
-  EXPECT_NE(fresh->ProfileRect(1)->axis(QCPAxis::atBottom)->label(), "1");
+
+  // Such a copy on disk (written before the program judged its files) with the server
+  // down: a first reading of it draws no column at all, and says so.
+  WriteLocal("11_acc9.txt", bad);
+  Serve("10_acc9.txt", ProfileText("P9", "s1", 900));
+  http_.Serve("/ita/AccCum/11_acc9.txt", {.status = 404});
+  for (int i = 2; i < 11; ++i) qv::AccProductList.push_back({"P" + std::to_string(i), i + 1});
+  std::unique_ptr<TfraGAccCumulate8gg> second(qv::CreateFrame<qv::TfraGAccCumulate2>(nullptr, qv::ACCCUM_2, qvtest::TestContext()));
+  qv::TSelectedGraph request;
+  request.Style = qv::ACCCUM_2;
+  second->SetSelectedGraph(request);
+  second->LoadHistory({});
+  ASSERT_TRUE(qvtest::WaitFor([&] { return second->ShownProfiles() == 1; }));
+  ASSERT_TRUE(qvtest::WaitFor([&] { return said("nessuna riga utilizzabile --> 11_acc9.txt") == 1; }));
+  EXPECT_FALSE(second->ProfileVisible(1));
+  EXPECT_NE(second->ProfileRect(1)->axis(QCPAxis::atBottom)->label(), "1");
 }
 
 TEST_F(AccCumulate, AKindOutsideTheListFetchesNothing) {

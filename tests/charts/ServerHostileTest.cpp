@@ -130,8 +130,9 @@ TEST_F(Hostile, PercentileAnswers) {
       {"SubnormalPrice", {.body = PercentFile(5, 2, PercentLine(2, "1e-320"))}, 4, 1, false},
       {"MixedSeparators", {.body = PercentLine(0, "5000,5") + PercentLine(1, "5001.5")}, 2, 0, false},
       {"OneMegabyteLine", {.body = PercentFile(3) + OneMegabyteLine + "\r\n" + PercentLine(4, "5004")}, 4, 1, false},
-      {"OnlyBadLines", {.body = PercentLine(0, "inf") + PercentLine(1, "-1e999")}, -1, 1, true},
-      {"EmptyBody", {.body = ""}, -1, 0, false},
+      // Refused before it replaces anything: nothing read, so no summary.
+      {"OnlyBadLines", {.body = PercentLine(0, "inf") + PercentLine(1, "-1e999")}, -1, 0, true},
+      {"EmptyBody", {.body = ""}, -1, 0, true},
       {"Truncated", {.body = PercentFile(50), .fault = Fault::ShortBody}, -1, 0, true},
       {"ErrorPage", {.status = 500, .body = "<html>errore</html>"}, -1, 0, true},
       // More lines than the chart takes: the newest ones, with the rest said once.
@@ -173,18 +174,20 @@ TEST_F(Hostile, RadarAnswers) {
     std::string body;
     std::vector<double> first;  // series 0 afterwards (the previous 10 .. 50 when kept)
     std::string panel0;
-    bool error;
+    bool refused;
   };
   qvtest::DotDecimalLocale locale;
   auto file = [](const std::string& values) { return "x|12:30|y|" + values + "\r\nfine\r\n"; };
+  // A file that stops the reading is refused: the drawing before stays.
+  const std::vector<double> kept = {10, 20, 30, 40, 50};
   const std::vector<Case> cases = {
       {"Huge", file("1e308|20|30|40|50"), {100, 20, 30, 40, 50}, "100", false},
       {"HugeNegative", file("-1e308|20|30|40|50"), {0, 20, 30, 40, 50}, "0", false},
       {"BeyondTheCircle", file("150|-5|30|40|50"), {100, 0, 30, 40, 50}, "100", false},
-      {"Inf", file("inf|20|30|40|50"), {}, "10", true},
-      {"NaN", file("nan|20|30|40|50"), {}, "10", true},
-      {"OneMegabyteLine", OneMegabyteLine + "\r\nfine\r\n", {}, "10", true},
-      {"EmptyBody", "", {10, 20, 30, 40, 50}, "10", false},
+      {"Inf", file("inf|20|30|40|50"), kept, "10", true},
+      {"NaN", file("nan|20|30|40|50"), kept, "10", true},
+      {"OneMegabyteLine", OneMegabyteLine + "\r\nfine\r\n", kept, "10", true},
+      {"EmptyBody", "", kept, "10", true},
   };
   const std::string path = "/Analisi1minuto/FDAX_radar.txt";
   http_.Serve(path, {.body = file("10|20|30|40|50")});
@@ -203,8 +206,9 @@ TEST_F(Hostile, RadarAnswers) {
     for (const auto& p : f->Series[0]->Points()) first.push_back(p.Value);
     EXPECT_EQ(first, c.first);
     EXPECT_EQ(f->ValuePanels[0]->text().toStdString(), c.panel0) << "the panels show what is drawn";
-    EXPECT_EQ(f->StatusBar()->Text(1).rfind(qv::TfraGRadar::ReadErrorText, 0) == 0, c.error) << f->StatusBar()->Text(1);
-    EXPECT_EQ(SummaryLines(mark, "FDAX_radar.txt"), c.error ? 1 : 0);
+    EXPECT_EQ(f->stStale->isVisibleTo(f), c.refused);
+    EXPECT_EQ(f->StatusBar()->Text(1).rfind(qv::TfraGRadar::ReadErrorText, 0), std::string::npos) << f->StatusBar()->Text(1);
+    EXPECT_EQ(SummaryLines(mark, "FDAX_radar.txt"), 0);
     EXPECT_LT(Trace().size() - mark, 2000u) << "a bad line is traced cut";
   }
 }
@@ -282,17 +286,31 @@ TEST_F(Hostile, LastPriceAnswers) {
   Run(*f->ProfileDownload(), [&] { f->LoadHistory({}); });
   f->LastPriceDownload()->Stop();
   const std::string path = "/ita/AccCum/LastServerUpdate.txt";
-  // Four MiB of bad lines, read every ten seconds: one summary, not one line each, and
-  // the same faults again are not traced again.
+  // Four MiB of bad lines after a good one, read every ten seconds: one summary, not one
+  // line each, and the same faults again are not traced again.
   std::string bad;
   for (int i = 0; bad.size() < (4u << 20); ++i) bad += i % 2 ? "FDAX|x|nan\r\n" : "rotta " + std::to_string(i) + "\r\n";
-  http_.Serve(path, {.body = bad + "FDAX|x|10005\r\n"});
+  http_.Serve(path, {.body = "FDAX|x|10005\r\n" + bad});
   std::size_t mark = Mark();
   EXPECT_LT(Run(*f->LastPriceDownload(), [&] { f->ReadLastServerUpdate(); }), MaxPauseMs);
   EXPECT_EQ(SummaryLines(mark, "LastServerUpdate.txt"), 1);
   EXPECT_LT(Trace().size() - mark, 4096u);
   Run(*f->LastPriceDownload(), [&] { f->ReadLastServerUpdate(); });
   EXPECT_EQ(SummaryLines(mark, "LastServerUpdate.txt"), 1);
+  ASSERT_FALSE(f->MarkerBars(0)->data()->isEmpty());
+  EXPECT_DOUBLE_EQ(f->MarkerBars(0)->data()->begin()->key, 10005);
+  // Nothing but bad lines in the lines its reader takes: refused, the copy and the marker
+  // stay, and the refusal is said once while it lasts.
+  const std::string copy = qvtest::TempAppPath::ReadFile(Local("LastServerUpdate.txt").string());
+  http_.Serve(path, {.body = bad + "FDAX|x|10006\r\n"});
+  mark = Mark();
+  for (int run = 0; run < 2; ++run) {
+    EXPECT_LT(Run(*f->LastPriceDownload(), [&] { f->ReadLastServerUpdate(); }), MaxPauseMs);
+    EXPECT_DOUBLE_EQ(f->MarkerBars(0)->data()->begin()->key, 10005);
+  }
+  EXPECT_EQ(qvtest::TempAppPath::ReadFile(Local("LastServerUpdate.txt").string()), copy);
+  EXPECT_EQ(SummaryLines(mark, "LastServerUpdate.txt"), 0);
+  EXPECT_EQ(qvtest::Occurrences(Trace().substr(mark), "file non leggibile: nessuna riga valida"), 1);
   // The marker comes from the good lines only; the 10,000 lines read are the limit.
   struct Case {
     const char* name;
@@ -397,7 +415,7 @@ TEST_F(Hostile, PictureAnswers) {
   struct Case {
     const char* name;
     std::string body;
-    bool shown;
+    bool shown;  // else refused: the good picture before stays
   };
   const std::vector<Case> cases = {
       {"Good", qvtest::MakeGif(40, 20), true},
@@ -409,8 +427,10 @@ TEST_F(Hostile, PictureAnswers) {
     SCOPED_TRACE(c.name);
     http_.Serve("/ita/AccCum/heatmap.gif", {.body = c.body});
     EXPECT_LT(Run(*f->Download(), [&] { f->DownloadAndReadFromHTTP(); }), MaxPauseMs);
-    EXPECT_EQ(!f->ImgHeatMap->pixmap().isNull(), c.shown);
+    ASSERT_FALSE(f->ImgHeatMap->pixmap().isNull());
+    EXPECT_EQ(f->ImgHeatMap->pixmap().size(), QSize(40, 20));
     EXPECT_EQ(f->StatusBar()->Text(1).empty(), c.shown) << "a picture that does not come says since when";
+    if (!c.shown) { EXPECT_NE(f->StatusBar()->Text(1).find(" (file non leggibile)"), std::string::npos); }
   }
 }
 

@@ -1,6 +1,6 @@
 // The start-up lists fetched from the scripted analysis server: every list filled from
-// its file, the first failure leaves that list and the later ones as they were, a slow
-// server never holds up the GUI loop.
+// its file, the first failure (also an answer that does not read) leaves that list and
+// the later ones as they were, a slow server never holds up the GUI loop.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include "dispatch/SelectedGraph.h"
 #include "ServerListFiles.h"
 #include "ServerTestKit.h"
+#include "support/TestFiles.h"
 #include "support/TimeBudget.h"
 
 namespace {
@@ -123,6 +124,36 @@ TEST_F(StartupListsFetch, AFailureKeepsThatListAndTheLaterOnes) {
   EXPECT_EQ(qv::TbTFutureList[0].Name, "vecchio");
   EXPECT_EQ(qv::Acc30Info.Period, 77);
   EXPECT_EQ(http_.Hits(std::string("/ita/AccCum/") + qv::Acc30TrendIntervalsFile), 0);
+}
+
+// A product list that came whole but does not read is refused: the list and its copy
+// on disk stay as the last good answer left them, and the later lists wait for the next
+// start, as after a failed transfer.
+TEST_F(StartupListsFetch, AnAnswerThatDoesNotReadKeepsTheListAndItsCopy) {
+  struct Case {
+    const char* name;
+    std::string body;
+  };
+  const std::vector<Case> cases = {
+      {"Empty", ""},
+      {"HtmlPageWith200", "<!DOCTYPE html>\r\n<html><body>Not here</body></html>\r\n"},
+      {"CutBeforeItsProducts", "Acc|Vol\r\n"},
+  };
+  ServeAll();
+  ASSERT_TRUE(Fetch());
+  const std::string copy = qvtest::ReadFile(Local(qv::ProductListFile).string());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ServeAll();
+    Serve(qv::ProductListFile, {.body = c.body});
+    const int futures = http_.Hits(std::string("/ita/AccCum/") + qv::FutureListFile);
+    EXPECT_FALSE(Fetch());
+    EXPECT_EQ(qvtest::ReadFile(Local(qv::ProductListFile).string()), copy);
+    EXPECT_EQ(qv::AccKindList, (std::vector<std::string>{"Acc", "Vol"}));
+    ASSERT_EQ(qv::AccProductList.size(), 2u);
+    EXPECT_EQ(qv::AccProductList[1].Name, "ES");
+    EXPECT_EQ(http_.Hits(std::string("/ita/AccCum/") + qv::FutureListFile), futures);
+  }
 }
 
 TEST_F(StartupListsFetch, AStalledServerHoldsNothingUp) {

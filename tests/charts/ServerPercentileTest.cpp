@@ -1,8 +1,8 @@
 // The percentile chart against the scripted analysis server: the file's lines as a table
-// (used, skipped, stopping the reading), the MIN/GAP study, the value panels, the view
-// window with and without the lock, the panes' split, the study boxes' keys, and the
-// answers that bring nothing (drawing kept, the window answering, the next run one
-// period later).
+// (used, skipped, stopping the reading: such a file is refused, its reader keeps what
+// came before), the MIN/GAP study, the value panels, the view window with and without
+// the lock, the panes' split, the study boxes' keys, and the answers that bring nothing
+// (drawing kept, the window answering, the next run one period later).
 
 #include <gtest/gtest.h>
 
@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <qcustomplot.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -81,6 +82,24 @@ class Percentile : public qvtest::ServerTest {
     for (auto* s : f.Series) n.push_back(s->Count());
     return n;
   }
+  // A refused answer: the strip says since when the drawing is old and why.
+  static void SaysUnreadable(const TfraGPercentili& f) {
+    EXPECT_TRUE(f.stStale->isVisibleTo(&f));
+    const std::string stale = f.stStale->text().toStdString();
+    EXPECT_EQ(stale.rfind("Dati non aggiornati dalle ", 0), 0u) << stale;
+    EXPECT_NE(stale.find(" (file non leggibile)"), std::string::npos) << stale;
+  }
+  // What the frame's reader makes of body as a copy on disk.
+  static qv::TPercentReading ReadingOf(const std::string& body) {
+    WriteLocal("lettura_acc30.txt", body);
+    const std::atomic<bool> cancelled{false};
+    return qv::ReadPercentFile(Local("lettura_acc30.txt"), qv::TPercentSettings(), "T", cancelled);
+  }
+  static std::vector<int> Counts(const qv::TPercentReading& r) {
+    std::vector<int> n;
+    for (const auto& k : r.Keys) n.push_back(static_cast<int>(k.size()));
+    return n;
+  }
   static std::vector<QString> Captions(const TfraGPercentili& f) {
     std::vector<QString> c;
     for (auto* p : f.ValuePanels) c.push_back(p->text());
@@ -131,13 +150,22 @@ TEST_F(Percentile, ReadingTheFileLineByLine) {
     auto* f = Open();
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.name) + " " + locale.name().toStdString());
-      Serve(Line(0, "5000") + c.line + Line(2, "5002"));
-      Reload(*f);
+      const std::string body = Line(0, "5000") + c.line + Line(2, "5002");
       if (!c.message.empty()) {
-        EXPECT_EQ(f->StatusBar()->Text(1), std::string(TfraGPercentili::ReadErrorText) + c.message);
-        EXPECT_EQ(Counts(*f), c.counts) << "what came before the failure stays";
+        // Refused: the drawing before stays; the reader keeps what came before the failure.
+        Serve(FileOf(4));
+        Reload(*f);
+        Serve(body);
+        Reload(*f);
+        EXPECT_EQ(Counts(*f), (std::vector<int>{4, 4, 4, 4, 4, 4}));
+        SaysUnreadable(*f);
+        const qv::TPercentReading read = ReadingOf(body);
+        EXPECT_EQ(read.Error, c.message);
+        EXPECT_EQ(Counts(read), c.counts) << "what came before the failure stays";
         continue;
       }
+      Serve(body);
+      Reload(*f);
       EXPECT_EQ(f->StatusBar()->Text(1), TfraGPercentili::DataOkText);
       EXPECT_EQ(f->PointLabel(0), "12/12 10.00");
       EXPECT_EQ(f->PointLabel(2), "12/12 10.02");
@@ -240,17 +268,23 @@ TEST_F(Percentile, ValuePanelsFromTheLastPointAndTheLastLine) {
   EXPECT_EQ(price->text(), "14780.25");
   EXPECT_GE(price->contentsRect().width(), price->fontMetrics().horizontalAdvance(price->text()));
   EXPECT_EQ(f->ValuePanels[1]->width(), 30) << "short values keep the panel's own width";
-  // A last line of one field: pnl0 .. pnl5 are written, then the reading stops.
+  // A last line of one field: its reader writes pnl0 .. pnl5, then stops; refused, the
+  // panels stay.
+  const std::vector<QString> before = Captions(*f);
   Serve(Line(0, "4999") + "fine\r\n");
   Reload(*f);
-  EXPECT_EQ(f->StatusBar()->Text(1), std::string(TfraGPercentili::ReadErrorText) + "List index out of bounds (1)");
-  EXPECT_EQ(Captions(*f), (std::vector<QString>{"4999", "40", "45", "50", "55", "20", "10:02"}));
-  // No used line at all: no reading, the drawing and the panels stay.
+  EXPECT_EQ(Captions(*f), before);
+  SaysUnreadable(*f);
+  const qv::TPercentReading read = ReadingOf(Line(0, "4999") + "fine\r\n");
+  EXPECT_EQ(read.Error, "List index out of bounds (1)");
+  EXPECT_EQ(read.PanelsSet, 6);
+  EXPECT_EQ(read.Panels[0], "4999");
+  // No used line at all: refused, the drawing and the panels stay.
   Serve("Data|Ora\r\n" + Line(1, "0"));
   Reload(*f);
-  EXPECT_EQ(f->StatusBar()->Text(1), std::string(TfraGPercentili::ReadErrorText) + "no data line");
-  EXPECT_EQ(Captions(*f), (std::vector<QString>{"4999", "40", "45", "50", "55", "20", "10:02"}));
+  EXPECT_EQ(Captions(*f), before);
   EXPECT_EQ(f->Series1->Count(), 1);
+  SaysUnreadable(*f);
   EXPECT_EQ(f->pnlPercentili->findChildren<QLabel*>().size(), 7u) << "panels are built once";
 }
 
@@ -306,11 +340,11 @@ TEST_F(Percentile, SetVisiblePointsShowsTheLastPointsOfTheChartsCount) {
   EXPECT_LT(f->AxBottom->range().lower, f->AxBottom->range().upper);
   EXPECT_LT(f->AxRight->range().lower, 5000);
   EXPECT_GT(f->AxRight->range().upper, 5000);
-  // No point (the reading stopped at the first line): nothing moves.
+  // A file whose reading stops at its first line is refused: nothing moves.
   const QCPRange before = f->AxBottom->range();
   Serve(Line(0, "abc"));
   Reload(*f);
-  ASSERT_EQ(f->Series1->Count(), 0);
+  ASSERT_EQ(f->Series1->Count(), 1);
   f->Rescale();
   EXPECT_EQ(f->AxBottom->range(), before);
 }
@@ -383,18 +417,17 @@ TEST_F(Percentile, BadAnswersKeepTheDrawingAndTheSchedule) {
   struct Case {
     const char* name;
     HttpRoute route;
-    std::string status = TfraGPercentili::ServerLoadingText;
+    bool refused = false;  // came whole, its reader refused it
   };
-  const std::string noData = std::string(TfraGPercentili::ReadErrorText) + "no data line";
   const std::vector<Case> cases = {
       {"NotFound", {.status = 404}},
-      {"EmptyBody", {.body = ""}},
+      {"EmptyBody", {.body = ""}, true},
       {"Dropped", {.fault = Fault::Drop}},
       {"Truncated", {.body = FileOf(30), .fault = Fault::ShortBody}},
       {"Huge", {.generatedBytes = 4 << 20}},
       {"TimeOut", {.body = FileOf(3), .fault = Fault::StallInBody}},
-      {"ErrorPage", {.body = "<html><body>Errore interno</body></html>\r\n"}, noData},
-      {"Binary", {.body = std::string("GIF89a\0\x01|\xff\r\x00|||", 16)}, noData},
+      {"ErrorPage", {.body = "<html><body>Errore interno</body></html>\r\n"}, true},
+      {"Binary", {.body = std::string("GIF89a\0\x01|\xff\r\x00|||", 16)}, true},
   };
   Serve(FileOf(5));
   auto* f = Open();
@@ -408,7 +441,8 @@ TEST_F(Percentile, BadAnswersKeepTheDrawingAndTheSchedule) {
     EXPECT_LT(pause.Ms(), qvtest::BudgetMs(300)) << "the window kept answering";
     EXPECT_EQ(Counts(*f), (std::vector<int>{5, 5, 5, 5, 5, 5}));
     EXPECT_EQ(Captions(*f), shown);
-    EXPECT_EQ(f->StatusBar()->Text(1), c.status);
+    EXPECT_EQ(f->StatusBar()->Text(1), TfraGPercentili::ServerLoadingText);
+    if (c.refused) SaysUnreadable(*f);
     EXPECT_TRUE(f->TmrReloadChart->isActive());
     EXPECT_EQ(f->TmrReloadChart->interval(), TfraGPercentili::PeriodMs);
     EXPECT_TRUE(f->Chart()->AutoRepaint()) << "every run ends with the chart repainting";
@@ -429,10 +463,11 @@ TEST_F(Percentile, BadAnswersKeepTheDrawingAndTheSchedule) {
   EXPECT_EQ(f->StatusBar()->Text(1), TfraGPercentili::ServerLoadingText);
 }
 
-TEST_F(Percentile, AnEmptyAnswerStaysOnDiskAndTheReadCopyGoes) {
+TEST_F(Percentile, AnEmptyAnswerIsRefusedAndTheReadCopyGoes) {
   Serve("");
   auto* f = Open();
-  EXPECT_TRUE(std::filesystem::exists(Local("FDAX_acc30.txt")));
+  EXPECT_FALSE(std::filesystem::exists(Local("FDAX_acc30.txt")));
+  EXPECT_EQ(f->stStale->text().toStdString(), "Nessun dato dal server (file non leggibile)");
   EXPECT_EQ(f->StatusBar()->Text(1), TfraGPercentili::ServerLoadingText);
   EXPECT_TRUE(f->TmrReloadChart->isActive());
   Serve(FileOf(2));

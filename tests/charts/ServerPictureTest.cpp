@@ -149,7 +149,7 @@ TEST_F(Picture, AMaximisedWindowStaysMaximisedWhenItsFirstPictureComes) {
 struct PictureFault {
   const char* name;
   HttpRoute route;
-  bool cameWhole = false;  // the copy is kept, only the picture does not read
+  bool refused = false;  // came whole, but no picture: refused before it is saved
 };
 
 void PrintTo(const PictureFault& c, std::ostream* os) { *os << c.name; }
@@ -169,9 +169,11 @@ TEST_P(PictureFaults, EmptyPictureNextRunInTenMinutesAGoodOneSizesLater) {
   EXPECT_TRUE(f->FirstLoad);
   EXPECT_TRUE(f->pnlChangeDate->isEnabled());
   EXPECT_EQ(f->StatusBar()->Text(1).rfind("Nessun dato dal server (", 0), 0u) << "the status says why it is empty";
+  if (GetParam().refused) { EXPECT_EQ(f->StatusBar()->Text(1), "Nessun dato dal server (file non leggibile)"); }
   EXPECT_TRUE(f->Download()->Timer()->isActive());
   EXPECT_EQ(f->Download()->Timer()->interval(), TfraGServerPicture::PeriodMs);
-  EXPECT_EQ(std::filesystem::exists(Local("heatmap1minuto.gif")), GetParam().cameWhole);
+  EXPECT_FALSE(std::filesystem::exists(Local("heatmap1minuto.gif")));
+  EXPECT_EQ(DownloadFileCount(), 0u) << "no copy left behind";
   EXPECT_EQ(host_->size(), QSize(400, 300));
 
   http_.Serve("/ita/AccCum/heatmap1minuto.gif", {.body = qvtest::MakeGif(20, 10)});

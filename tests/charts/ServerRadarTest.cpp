@@ -1,6 +1,7 @@
 // The radar chart against the scripted analysis server: polygons and value panels from
 // the file's lines, its faults as a table (each keeps the drawing and the next run one
-// minute later), the file's name from the symbol code, and what a user sees.
+// minute later; a file that does not read whole is refused), the reader's own reading of
+// such a file, the file's name from the symbol code, and what a user sees.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <QTimer>
 #include <qcustomplot.h>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -18,6 +20,7 @@
 #include "TChart.h"
 #include "TFrameStatusBar.h"
 #include "TRadarPlot.h"
+#include "RadarFile.h"
 #include "TfraGRadar.h"
 #include "dispatch/SelectedGraph.h"
 #include "support/TimeBudget.h"
@@ -70,6 +73,24 @@ class Radar : public qvtest::ServerTest {
     for (auto* s : f.Series) n.push_back(static_cast<int>(s->Points().size()));
     return n;
   }
+  // A refused answer: the strip says since when the drawing is old and why.
+  static void SaysUnreadable(const TfraGRadar& f) {
+    EXPECT_TRUE(f.stStale->isVisibleTo(&f));
+    const std::string stale = f.stStale->text().toStdString();
+    EXPECT_EQ(stale.rfind("Dati non aggiornati dalle ", 0), 0u) << stale;
+    EXPECT_NE(stale.find(" (file non leggibile)"), std::string::npos) << stale;
+  }
+  // What the frame's reader makes of body as a copy on disk.
+  static qv::TRadarReading ReadingOf(const std::string& body) {
+    WriteLocal("lettura_radar.txt", body);
+    const std::atomic<bool> cancelled{false};
+    return qv::ReadRadarFile(Local("lettura_radar.txt"), QLocale(), "T", cancelled);
+  }
+  static std::vector<int> PointCounts(const qv::TRadarReading& r) {
+    std::vector<int> n;
+    for (const auto& v : r.Values) n.push_back(static_cast<int>(v.size()));
+    return n;
+  }
   static std::vector<QString> Captions(const TfraGRadar& f) {
     std::vector<QString> c;
     for (auto* p : f.ValuePanels) c.push_back(p->text());
@@ -116,17 +137,18 @@ TEST_F(Radar, SixLinesFivePolygonsAndTheLastLineInThePanels) {
   Reload(*f);
   EXPECT_EQ(PointCounts(*f), (std::vector<int>{5, 5, 0, 0, 0}));
   EXPECT_EQ(Captions(*f), (std::vector<QString>{"1", "2", "3", "4", "5", "09:15"}));
-  // One line only: no data line, the chart empty, the panels as they were.
+  // One line only: no data line, refused; the drawing and the panels stay.
   Serve("fine\r\n");
   Reload(*f);
-  EXPECT_EQ(PointCounts(*f), (std::vector<int>{0, 0, 0, 0, 0}));
+  EXPECT_EQ(PointCounts(*f), (std::vector<int>{5, 5, 0, 0, 0}));
   EXPECT_EQ(Captions(*f), (std::vector<QString>{"1", "2", "3", "4", "5", "09:15"}));
-  EXPECT_EQ(f->StatusBar()->Text(1), TfraGRadar::DataOkText);
+  SaysUnreadable(*f);
+  EXPECT_EQ(PointCounts(ReadingOf("fine\r\n")), (std::vector<int>{0, 0, 0, 0, 0})) << "its reader draws nothing";
   EXPECT_EQ(f->ValuePanels[0]->parentWidget()->findChildren<QLabel*>().size(), 6u) << "panels are built once";
 }
 
-// Files that stop the reading: the error status, what was filled before the failure,
-// the panels of the earlier reading.
+// Files that stop the reading: refused, so the drawing and the panels of the earlier
+// reading stay; the reader itself keeps what came before the failure and says why.
 TEST_F(Radar, ReadingErrorsKeepWhatCameBefore) {
   struct Case {
     const char* name;
@@ -150,9 +172,13 @@ TEST_F(Radar, ReadingErrorsKeepWhatCameBefore) {
     ASSERT_EQ(Captions(*f), (std::vector<QString>{"10", "20", "30", "40", "50", "12:30"}));
     Serve(c.body);
     Reload(*f);
-    EXPECT_EQ(f->StatusBar()->Text(1), std::string(TfraGRadar::ReadErrorText) + c.message);
-    EXPECT_EQ(PointCounts(*f), c.points);
+    EXPECT_EQ(f->StatusBar()->Text(1), TfraGRadar::ServerLoadingText);
+    EXPECT_EQ(PointCounts(*f), (std::vector<int>{5, 5, 5, 5, 5}));
     EXPECT_EQ(Captions(*f), (std::vector<QString>{"10", "20", "30", "40", "50", "12:30"}));
+    SaysUnreadable(*f);
+    const qv::TRadarReading read = ReadingOf(c.body);
+    EXPECT_EQ(read.Error, c.message);
+    EXPECT_EQ(PointCounts(read), c.points);
     EXPECT_TRUE(f->TmrReloadChart->isActive());
     EXPECT_EQ(f->TmrReloadChart->interval(), TfraGRadar::PeriodMs);
   }
@@ -166,9 +192,12 @@ TEST_F(Radar, NumbersReadInTheRegionalDecimalSeparator) {
   ASSERT_EQ(f->Series[0]->Points().size(), 5u);
   EXPECT_DOUBLE_EQ(f->Series[0]->Points()[0].Value, 12.5);
   EXPECT_EQ(f->ValuePanels[0]->text(), "12,5") << "a panel shows the field as written";
+  // The other separator does not read: refused, 12,5 stays drawn.
   Serve("x|10:00|y|12.5|20|30|40|50\r\nfine\r\n");
   Reload(*f);
-  EXPECT_EQ(f->StatusBar()->Text(1).rfind(TfraGRadar::ReadErrorText, 0), 0u) << f->StatusBar()->Text(1);
+  EXPECT_DOUBLE_EQ(f->Series[0]->Points()[0].Value, 12.5);
+  SaysUnreadable(*f);
+  EXPECT_EQ(ReadingOf("x|10:00|y|12.5|20|30|40|50\r\nfine\r\n").Error, "'12.5' is not a valid floating point value");
 }
 
 // Answers that bring no reading: the chart and the panels stay, the status keeps the
@@ -202,10 +231,11 @@ TEST_F(Radar, BadAnswersKeepTheDrawingAndTheSchedule) {
               std::filesystem::file_size(Local("FDAX_radar.txt")) == 0);
 }
 
-TEST_F(Radar, AnEmptyAnswerStaysOnDiskUnread) {
+TEST_F(Radar, AnEmptyAnswerIsRefusedAndNothingRead) {
   Serve("");
   auto* f = Open();
-  EXPECT_TRUE(std::filesystem::exists(Local("FDAX_radar.txt")));
+  EXPECT_FALSE(std::filesystem::exists(Local("FDAX_radar.txt")));
+  EXPECT_EQ(f->stStale->text().toStdString(), "Nessun dato dal server (file non leggibile)");
   EXPECT_EQ(f->StatusBar()->Text(1), TfraGRadar::ServerLoadingText);
   EXPECT_EQ(PointCounts(*f), (std::vector<int>{0, 0, 0, 0, 0}));
   EXPECT_EQ(Captions(*f), (std::vector<QString>{"0", "1", "2", "3", "4", "5"})) << "each panel its number";

@@ -96,6 +96,13 @@ inline std::string MakeGif(int w, int h, std::uint8_t first = 1) {
   return g;
 }
 
+// How often part stands in text.
+inline int Occurrences(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
 // Runs start and waits for the end of the download run it sets off on step.
 inline void AwaitRun(qv::TServerDownload& step, const std::function<void()>& start) {
   bool ended = false;

@@ -217,11 +217,11 @@ TEST_F(ServerViews, StatisticsKeepTheirTextWhenTheServerNoLongerHasIt) {
     RunOnce(a->Download(), [&] { a->DownloadAndReadFromHTTP(); });
     EXPECT_LT(pause.Ms(), qvtest::BudgetMs(500)) << "the GUI loop keeps turning";
     EXPECT_EQ(a->memoStatistiche->toPlainText(), "Acc30 FDAX\nriga due\n");
-    // The text is old: the status says since when, unless the server sent an empty file.
-    if (std::string(c.name) == "EmptyFile")
-      EXPECT_EQ(a->StatusBar()->Text(1), "");
-    else
-      EXPECT_EQ(a->StatusBar()->Text(1).rfind("Dati non aggiornati dalle ", 0), 0u) << a->StatusBar()->Text(1);
+    // The text is old: the status says since when; an empty file is refused as unreadable.
+    EXPECT_EQ(a->StatusBar()->Text(1).rfind("Dati non aggiornati dalle ", 0), 0u) << a->StatusBar()->Text(1);
+    if (std::string(c.name) == "EmptyFile") {
+      EXPECT_NE(a->StatusBar()->Text(1).find(" (file non leggibile)"), std::string::npos) << a->StatusBar()->Text(1);
+    }
     EXPECT_EQ(a->Download()->Timer()->interval(), TfraG30Statistiche::PeriodMs) << "the next run ten minutes later";
   }
   // Each window keeps fetching its own symbol's file.

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <stdexcept>
+#include <vector>
 
 #include "TempAppPath.h"
 #include "net/HttpClient.h"
@@ -40,9 +42,10 @@ qv::net::NetLimits ShortLimits() {
 }
 
 // The reply of one GET, waited for on this thread's event loop.
-std::optional<HttpReply> Fetch(HttpClient& client, const std::string& url, const fs::path& saveTo = {}) {
+std::optional<HttpReply> Fetch(HttpClient& client, const std::string& url, const fs::path& saveTo = {},
+                               HttpClient::Verdict verdict = {}) {
   std::optional<HttpReply> got;
-  client.Get(url, nullptr, [&](const HttpReply& r) { got = r; }, saveTo);
+  client.Get(url, nullptr, [&](const HttpReply& r) { got = r; }, saveTo, std::move(verdict));
   qvtest::WaitFor([&] { return got.has_value(); }, 15000);
   return got;
 }
@@ -227,6 +230,50 @@ TEST_F(Http, AStoppedServerRefusesUntilItStartsAgain) {
   EXPECT_EQ(back->error, NetError::None) << back->errorText;
   EXPECT_EQ(back->body, "saved");
   EXPECT_EQ(server_.Hits("/x"), 2);
+}
+
+// A whole answer replaces the file only when the verdict takes the new copy, which it
+// reads beside the file; refused or throwing, the file keeps its content and no copy stays.
+TEST_F(Http, AVerdictDecidesWhetherAWholeAnswerReplacesTheFile) {
+  struct Case {
+    const char* name;
+    HttpClient::Verdict verdict;
+    NetError expected;
+    std::string errorText;
+  };
+  qvtest::TempAppPath dir;
+  const fs::path target = dir.Root() / "lista.txt";
+  fs::path seen;
+  std::string seenContent;
+  auto reading = [&](std::string answer) {
+    return [&, answer](const fs::path& copy, const std::atomic<bool>&) {
+      seen = copy;
+      seenContent = qvtest::ReadFile(copy.string());
+      return answer;
+    };
+  };
+  const std::vector<Case> cases = {
+      {"Refused", reading("file tagliato"), NetError::Unreadable, "file tagliato"},
+      {"Throws", [](const fs::path&, const std::atomic<bool>&) -> std::string { throw std::runtime_error("rotto"); },
+       NetError::Unreadable, "rotto"},
+      {"Taken", reading(""), NetError::None, ""},
+  };
+  server_.Serve("/lista.txt", {.body = "nuova"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(target, std::ios::trunc) << "buona";
+    seen.clear();
+    const auto reply = Fetch(client_, server_.Url("/lista.txt"), target, c.verdict);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->error, c.expected) << reply->errorText;
+    EXPECT_EQ(reply->errorText, c.errorText);
+    EXPECT_EQ(qvtest::ReadFile(target.string()), c.expected == NetError::None ? "nuova" : "buona");
+    EXPECT_EQ(FileCount(dir.Root()), 1u) << "the copy judged was left behind";
+    if (seen.empty()) continue;
+    EXPECT_EQ(seen.parent_path(), target.parent_path()) << "judged beside the file, renamed over it";
+    EXPECT_NE(seen, target);
+    EXPECT_EQ(seenContent, "nuova");
+  }
 }
 
 TEST_F(Http, FolderFilesAndTheRestIs404) {

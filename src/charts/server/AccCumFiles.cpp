@@ -5,8 +5,10 @@
 #include <limits>
 
 #include "MarketLimits.h"
+#include "ServerFileVerdicts.h"
 #include "ServerLines.h"
 #include "util/BadLines.h"
+#include "util/CheckedFile.h"
 #include "util/Text.h"
 
 namespace qv {
@@ -25,6 +27,14 @@ std::optional<double> LevelValue(const std::string& text) {
   const std::optional<double> v = Number(text);
   if (!v || std::fabs(*v) > static_cast<double>(MaxMarketVolume)) return std::nullopt;
   return v;
+}
+
+// A line that would be a level: three fields or more, a market price first.
+bool LevelLine(std::string_view line) {
+  const std::vector<std::string> f = SplitServerLine(line);
+  if (f.size() < 3 || f[0].empty()) return false;
+  const std::optional<double> price = Number(f[0]);
+  return price && IsMarketPrice(*price);
 }
 
 // Keeps at most n of the items, evenly spread, in their order.
@@ -136,6 +146,24 @@ std::optional<TAccProfile> ReadAccProfileFile(const std::filesystem::path& file,
   return profile;
 }
 
+std::string AccProfileVerdict(const std::filesystem::path& copy, const std::atomic<bool>& cancelled) {
+  if (std::string empty = EmptyVerdict(copy); !empty.empty()) return empty;
+  TBadLines unsaid("", "");  // a verdict traces nothing
+  TAccProfileReader reader(false, unsaid);
+  std::string tail[2];  // the last two lines, the newest second
+  ForEachCheckedLine(copy, MaxServerFileBytes, MaxServerLine, &cancelled,
+                     [&](std::size_t no, std::string_view line, bool cut) {
+                       reader.Line(no, line, cut);
+                       tail[0] = std::move(tail[1]);
+                       tail[1] = line;
+                       return true;
+                     });
+  const std::optional<TAccProfile> profile = reader.Finish();
+  if (!profile || profile->Levels.empty()) return NoValidLine;
+  if (LevelLine(tail[0]) || LevelLine(tail[1])) return CutFile;
+  return {};
+}
+
 double ScaleLastPrice(const std::string& product, double price) {
   auto has = [&](const char* text) { return product.find(text) != std::string::npos; };
   if (has("BTP")) return price * 100;
@@ -188,6 +216,17 @@ std::vector<TLastPrice> ReadLastPricesFile(const std::filesystem::path& file, co
   bad.Limit("righe", past);
   bad.Trace(lastSummary);
   return out;
+}
+
+std::string LastPricesVerdict(const std::filesystem::path& copy, const std::atomic<bool>& cancelled) {
+  if (std::string empty = EmptyVerdict(copy); !empty.empty()) return empty;
+  std::vector<TLastPrice> read;
+  ForEachCheckedLine(copy, MaxServerFileBytes, MaxServerLine, &cancelled,
+                     [&](std::size_t no, std::string_view line, bool cut) {
+                       if (!cut) LastPriceLine(line, read);
+                       return read.empty() && no + 1 < MaxLastPriceLines;
+                     });
+  return read.empty() ? NoValidLine : std::string();
 }
 
 TLevelMatcher::TLevelMatcher(const std::vector<TAccLevel>& levels) : levels_(levels) {

@@ -80,15 +80,16 @@ bool ParsePositiveFloat(const std::string& text, double& value, const QLocale& l
   return value > 0;
 }
 
-TPercentReading ReadPercentFile(const std::filesystem::path& file, const TPercentSettings& settings,
-                                const std::string& tracePrefix, const std::atomic<bool>& cancelled) {
+namespace {
+
+TPercentReading ReadPercent(const std::filesystem::path& file, const TPercentSettings& settings, TBadLines& bad,
+                            const std::atomic<bool>& cancelled) {
   TPercentReading r;
   std::error_code ec;
   const auto size = std::filesystem::file_size(file, ec);
   if (ec) throw std::runtime_error("file non leggibile: " + file.filename().string());
   if (size == 0) return r;  // an empty answer is no reading
 
-  TBadLines bad(tracePrefix, file.filename().string());
   const std::size_t maxLines = std::max<std::size_t>(settings.MaxLines, 1);
   std::deque<UsedLine> used;
   std::size_t lines = 0;
@@ -151,7 +152,6 @@ TPercentReading ReadPercentFile(const std::filesystem::path& file, const TPercen
     throw std::runtime_error("file non leggibile: " + file.filename().string());
   const std::size_t first = lines > maxLines ? lines - maxLines : 0;
   bad.Limit("righe", first);
-  bad.Trace();
   if (!anyData) throw std::runtime_error("no data line");
 
   r.LineCount = static_cast<std::int32_t>(lines - first);
@@ -190,6 +190,34 @@ TPercentReading ReadPercentFile(const std::filesystem::path& file, const TPercen
   }
   r.ViewUpdate = true;
   return r;
+}
+
+}  // namespace
+
+TPercentReading ReadPercentFile(const std::filesystem::path& file, const TPercentSettings& settings,
+                                const std::string& tracePrefix, const std::atomic<bool>& cancelled) {
+  TBadLines bad(tracePrefix, file.filename().string());
+  try {
+    TPercentReading r = ReadPercent(file, settings, bad, cancelled);
+    bad.Trace();
+    return r;
+  } catch (...) {
+    bad.Trace();
+    throw;
+  }
+}
+
+TServerVerdict PercentVerdict(const TPercentSettings& settings) {
+  return [settings](const std::filesystem::path& copy, const std::atomic<bool>& cancelled) -> std::string {
+    if (std::string empty = EmptyVerdict(copy); !empty.empty()) return empty;
+    TBadLines unsaid("", "");  // a verdict traces nothing
+    try {
+      const TPercentReading r = ReadPercent(copy, settings, unsaid, cancelled);
+      return r.Error.empty() ? std::string() : BadLine;
+    } catch (const std::exception&) {
+      return NoValidLine;  // no data line, or no file to read
+    }
+  };
 }
 
 }  // namespace qv

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "ServerFileVerdicts.h"
+
 namespace qv {
 
 struct TPercentSettings {
@@ -48,6 +50,9 @@ struct TPercentReading {
 // cannot be read. An empty file gives an empty reading (LineCount 0, nothing set).
 TPercentReading ReadPercentFile(const std::filesystem::path& file, const TPercentSettings& settings,
                                 const std::string& tracePrefix, const std::atomic<bool>& cancelled);
+// The percentile reader's verdict on a new copy (ServerFileVerdicts.h) with settings'
+// locale: at least one data line, and the file reads whole (no line stops the reading).
+TServerVerdict PercentVerdict(const TPercentSettings& settings);
 
 // The MIN/GAP study over the values of "80 Sessioni" by position: the positions to mark,
 // each the one after a point that stands more than gap above the lowest of the min points

@@ -17,10 +17,8 @@ constexpr std::size_t RadarFieldsNeeded = 8;
 constexpr std::size_t FirstDimensionField = 3;
 constexpr std::size_t RadarPanelText = 40;
 
-}  // namespace
-
-TRadarReading ReadRadarFile(const std::filesystem::path& file, const QLocale& locale, const std::string& tracePrefix,
-                            const std::atomic<bool>& cancelled) {
+TRadarReading ReadRadar(const std::filesystem::path& file, const QLocale& locale, TBadLines& bad,
+                        const std::atomic<bool>& cancelled) {
   TRadarReading r;
   std::error_code ec;
   const auto size = std::filesystem::file_size(file, ec);
@@ -39,7 +37,6 @@ TRadarReading ReadRadarFile(const std::filesystem::path& file, const QLocale& lo
     return lines.size() <= TRadarReading::SeriesCount + 1;
   });
   if (!opened) throw std::runtime_error("file non leggibile: " + file.filename().string());
-  TBadLines bad(tracePrefix, file.filename().string());
   const std::size_t dataLines = lines.empty() ? 0 : lines.size() - 1;
   std::size_t k = 0;
   try {
@@ -70,8 +67,27 @@ TRadarReading ReadRadarFile(const std::filesystem::path& file, const QLocale& lo
     r.Error = TBadLines::Shown(e.what());
     bad.Add(k + 1, lines[k]);
   }
+  return r;
+}
+
+}  // namespace
+
+TRadarReading ReadRadarFile(const std::filesystem::path& file, const QLocale& locale, const std::string& tracePrefix,
+                            const std::atomic<bool>& cancelled) {
+  TBadLines bad(tracePrefix, file.filename().string());
+  TRadarReading r = ReadRadar(file, locale, bad, cancelled);
   bad.Trace();
   return r;
+}
+
+TServerVerdict RadarVerdict(const QLocale& locale) {
+  return [locale](const std::filesystem::path& copy, const std::atomic<bool>& cancelled) -> std::string {
+    TBadLines unsaid("", "");  // a verdict traces nothing
+    const TRadarReading r = ReadRadar(copy, locale, unsaid, cancelled);
+    if (r.Empty) return EmptyAnswer;
+    if (!r.Error.empty()) return BadLine;
+    return r.Values[0].empty() ? NoValidLine : std::string();
+  };
 }
 
 }  // namespace qv

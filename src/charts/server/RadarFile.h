@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "ServerFileVerdicts.h"
+
 namespace qv {
 
 struct TRadarReading {
@@ -33,5 +35,8 @@ struct TRadarReading {
 // tracePrefix. Throws when the file cannot be read.
 TRadarReading ReadRadarFile(const std::filesystem::path& file, const QLocale& locale, const std::string& tracePrefix,
                             const std::atomic<bool>& cancelled);
+// The radar reader's verdict on a new copy (ServerFileVerdicts.h) with numbers in locale:
+// at least one data line, and the file reads whole.
+TServerVerdict RadarVerdict(const QLocale& locale);
 
 }  // namespace qv

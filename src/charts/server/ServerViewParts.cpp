@@ -1,6 +1,7 @@
 #include "ServerViewParts.h"
 
 #include <QBoxLayout>
+#include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <QLabel>
@@ -15,6 +16,7 @@
 
 #include "ChartWindow.h"
 #include "FrameShell.h"
+#include "ServerFileVerdicts.h"
 #include "TChart.h"
 #include "TFrameStatusBar.h"
 #include "TServerDownload.h"
@@ -68,6 +70,23 @@ QImage ReadServerPicture(const std::filesystem::path& file) {
   const QImage picture = reader.read();
   if (picture.isNull()) throw std::runtime_error("immagine non leggibile: " + reader.errorString().toStdString());
   return picture;
+}
+
+std::string ServerPictureVerdict(const std::filesystem::path& copy, const std::atomic<bool>&) {
+  if (std::string empty = EmptyVerdict(copy); !empty.empty()) return empty;
+  QFile file(QString::fromStdString(copy.string()));
+  if (!file.open(QIODevice::ReadOnly)) return BadPicture;
+  const QByteArray head = file.read(6);
+  if (head != "GIF87a" && head != "GIF89a") return BadPicture;
+  // Every GIF ends with the terminator of its last block and the trailer: without them
+  // the server sent part of a picture.
+  if (!file.seek(file.size() - 2) || file.read(2) != QByteArray("\0;", 2)) return CutFile;
+  try {
+    ReadServerPicture(copy);
+  } catch (const std::exception&) {
+    return BadPicture;
+  }
+  return {};
 }
 
 void PaintPanel(QWidget* w, const QColor& background, const QColor& text) {

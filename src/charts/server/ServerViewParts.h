@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QLocale>
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -41,6 +42,9 @@ inline constexpr long long MaxPicturePixels = 16LL * 1024 * 1024;
 // A GIF picture of the download folder, decoded (off the GUI thread is fine); throws when
 // it is no GIF or larger than MaxPicturePixels, before decoding it.
 QImage ReadServerPicture(const std::filesystem::path& file);
+// The picture reader's verdict on a new copy (ServerFileVerdicts.h): a GIF that ends with
+// a block terminator and its trailer (else it was cut) and that ReadServerPicture decodes.
+std::string ServerPictureVerdict(const std::filesystem::path& copy, const std::atomic<bool>& cancelled);
 
 // An opaque widget in its own background and text colours.
 void PaintPanel(QWidget* w, const QColor& background, const QColor& text = QColor(Qt::white));

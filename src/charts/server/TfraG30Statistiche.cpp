@@ -26,7 +26,8 @@ TfraG30Statistiche::TfraG30Statistiche(QWidget* owner, GStyle style, const TFram
 
   download_->PeriodMs = PeriodMs;
   download_->Files = [this] {
-    return std::vector<TServerFile>{{ServerFileUrl(Profile().BaseUrl + AccCumFolder, FileName()), FileName()}};
+    return std::vector<TServerFile>{
+        {ServerFileUrl(Profile().BaseUrl + AccCumFolder, FileName()), FileName(), TextVerdict}};
   };
   // The head of the text is read off the GUI thread; nothing came, or an empty copy: the
   // memo keeps its text.

@@ -75,7 +75,7 @@ std::vector<TServerFile> TfraGAccCumulate1Prod::ProfileFiles() const {
   if (!Scheduled() || ProductId.empty()) return files;
   for (const std::string& kind : ShownKinds()) {
     const std::string name = KindFile(ProductId, kind);
-    files.push_back({ServerFileUrl(Profile().BaseUrl + "ita/AccCum/", name), name});
+    files.push_back({ServerFileUrl(Profile().BaseUrl + "ita/AccCum/", name), name, AccProfileVerdict});
   }
   return files;
 }

@@ -106,7 +106,7 @@ TfraGAccCumulate8gg::TfraGAccCumulate8gg(QWidget* owner, GStyle style, const TFr
   lastPrice_->StatusText.clear();
   lastPrice_->Timer()->setInterval(LastPricePeriodMs);
   lastPrice_->Files = [this] {
-    return std::vector<TServerFile>{{ServerFileUrl(FolderUrl(Profile()), LastPriceFile), LastPriceFile}};
+    return std::vector<TServerFile>{{ServerFileUrl(FolderUrl(Profile()), LastPriceFile), LastPriceFile, LastPricesVerdict}};
   };
   lastPrice_->Parser = [this] { return LastPriceParser(); };
   // Never beside a profile run: the tick waits for the next interval.
@@ -305,14 +305,14 @@ std::vector<TServerFile> TfraGAccCumulate8gg::ProfileFiles() const {
   std::vector<TServerFile> files;
   if (!scheduled_ || !NamesFiles()) return files;
   if (SidePanel()) {
-    files.push_back({ServerFileUrl(FolderUrl(Profile()), FileStem + ".txt"), FileStem + ".txt"});
+    files.push_back({ServerFileUrl(FolderUrl(Profile()), FileStem + ".txt"), FileStem + ".txt", AccProfileVerdict});
     return files;
   }
   // Asked for by number: the entries of a group carry those numbers as ids, in order.
   const std::size_t products = Context().ServerLists.AccProducts->size();
   for (std::size_t n = FirstProduct() + 1; n <= FirstProduct() + ProfileCount && n <= products; ++n) {
     const std::string name = std::to_string(n) + "_" + FileStem + ".txt";
-    files.push_back({ServerFileUrl(FolderUrl(Profile()), name), name});
+    files.push_back({ServerFileUrl(FolderUrl(Profile()), name), name, AccProfileVerdict});
   }
   return files;
 }

@@ -97,7 +97,7 @@ TfraGAccTbT::TfraGAccTbT(QWidget* owner, GStyle style, const TFrameContext& cont
     std::vector<TServerFile> files;
     for (int k = 0; k < PageControl->count(); ++k) {
       const std::string name = PageControl->tabText(k).toStdString() + DayText + ".gif";
-      files.push_back({ServerFileUrl(*Context().ServerLists.ImagesUrl, name), name});
+      files.push_back({ServerFileUrl(*Context().ServerLists.ImagesUrl, name), name, ServerPictureVerdict});
     }
     return files;
   };

@@ -87,7 +87,7 @@ TfraGFiltri1Minuto::TfraGFiltri1Minuto(QWidget* owner, GStyle style, const TFram
   download_->StatusText = CheckingText;
   download_->PeriodMs = 0;  // the tuning timer asks; nothing re-arms
   download_->Files = [this] {
-    return std::vector<TServerFile>{{ServerFileUrl(Profile().BaseUrl + Folder, FileName), FileName}};
+    return std::vector<TServerFile>{{ServerFileUrl(Profile().BaseUrl + Folder, FileName), FileName, SignalListVerdict}};
   };
   // Read off the GUI thread against the alert settings of the run's end; a version that
   // does not read leaves the list that was shown, and the status says since when.
@@ -98,16 +98,8 @@ TfraGFiltri1Minuto::TfraGFiltri1Minuto(QWidget* owner, GStyle style, const TFram
       if (files.empty() || !files.front().Ok()) throw std::runtime_error("lista segnali non scaricata");
       const std::filesystem::path& path = files.front().LocalPath;
       TBadLines bad(prefix, path.filename().string());
-      std::vector<std::string> lines;
       std::size_t past = 0;
-      ForEachLine(path, MaxLineChars, &cancelled, [&](std::size_t no, std::string_view line, bool cut) {
-        if (cut) throw std::runtime_error("riga " + std::to_string(no + 1) + " troppo lunga");
-        if (lines.size() < MaxLines)
-          lines.emplace_back(line);
-        else
-          ++past;
-        return true;
-      });
+      const std::vector<std::string> lines = ReadSignalFile(path, cancelled, past);
       bad.Limit("righe", past);
       bad.Trace();
       auto reading = std::make_shared<TReading>(ReadSignalLines(lines, alerts));
@@ -255,6 +247,33 @@ TfraGFiltri1Minuto::TReading TfraGFiltri1Minuto::ReadSignalLines(const std::vect
     r.Lines.push_back(std::move(parts));
   }
   return r;
+}
+
+std::vector<std::string> TfraGFiltri1Minuto::ReadSignalFile(const std::filesystem::path& File,
+                                                           const std::atomic<bool>& Cancelled, std::size_t& Past) {
+  std::vector<std::string> lines;
+  ForEachLine(File, MaxLineChars, &Cancelled, [&](std::size_t no, std::string_view line, bool cut) {
+    if (cut) throw std::runtime_error("riga " + std::to_string(no + 1) + " troppo lunga");
+    if (lines.size() < MaxLines)
+      lines.emplace_back(line);
+    else
+      ++Past;
+    return true;
+  });
+  return lines;
+}
+
+std::string TfraGFiltri1Minuto::SignalListVerdict(const std::filesystem::path& Copy, const std::atomic<bool>& Cancelled) {
+  if (std::string empty = EmptyVerdict(Copy); !empty.empty()) return empty;
+  std::size_t past = 0;
+  try {
+    const std::vector<std::string> lines = ReadSignalFile(Copy, Cancelled, past);
+    if (lines.empty()) return NoValidLine;
+    ReadSignalLines(lines, {});
+  } catch (const std::exception&) {
+    return BadLine;
+  }
+  return {};
 }
 
 void TfraGFiltri1Minuto::AppendColoredText(const std::string& Text, std::uint32_t Colour, bool Bold) {

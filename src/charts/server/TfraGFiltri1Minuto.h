@@ -10,7 +10,9 @@
 // read off the GUI thread; the list shows its first MaxLines signals.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -76,6 +78,13 @@ class TfraGFiltri1Minuto : public TfraGServerFileFrame {
   // The parts and colours of each line and the alert test; throws on a line that does
   // not read.
   static TReading ReadSignalLines(const std::vector<std::string>& Lines, const TAlertSettings& Alerts);
+  // The first MaxLines lines of the file (past: how many more it has); throws on a line
+  // longer than MaxLineChars.
+  static std::vector<std::string> ReadSignalFile(const std::filesystem::path& File, const std::atomic<bool>& Cancelled,
+                                                 std::size_t& Past);
+  // The list reader's verdict on a new copy (ServerFileVerdicts.h): at least one signal,
+  // and every signal shown reads.
+  static std::string SignalListVerdict(const std::filesystem::path& Copy, const std::atomic<bool>& Cancelled);
 
   explicit TfraGFiltri1Minuto(QWidget* owner, GStyle style, const TFrameContext& context);
 

@@ -70,15 +70,11 @@ TfraGPercentili::TfraGPercentili(QWidget* owner, GStyle style, const TFrameConte
       SB->SetText(1, std::string(ReadErrorText) + error);
       return std::vector<TServerFile>{};
     }
-    return std::vector<TServerFile>{{PercentUrl(), PercentLocalName()}};
+    return std::vector<TServerFile>{{PercentUrl(), PercentLocalName(), PercentVerdict(ReadingSettings())}};
   };
   // The file is read off the GUI thread with the study settings of the run's start.
   download_->Parser = [this]() -> TServerParse {
-    TPercentSettings settings;
-    settings.StudiesEnabled = StudiesEnabled;
-    settings.StudyMin = StudyMin;
-    settings.StudyGap = StudyGap;
-    settings.MaxLines = MaxLines;
+    const TPercentSettings settings = ReadingSettings();
     const std::filesystem::path local = DownloadPath(PercentLocalName());
     return [this, settings, local](const std::vector<TServerFileResult>& files, const std::atomic<bool>& cancelled) {
       if (files.empty()) return TServerShow();  // the study boxes ended the run
@@ -110,6 +106,15 @@ TfraGPercentili::TfraGPercentili(QWidget* owner, GStyle style, const TFrameConte
 }
 
 TfraGPercentili::~TfraGPercentili() = default;
+
+TPercentSettings TfraGPercentili::ReadingSettings() const {
+  TPercentSettings settings;
+  settings.StudiesEnabled = StudiesEnabled;
+  settings.StudyMin = StudyMin;
+  settings.StudyGap = StudyGap;
+  settings.MaxLines = MaxLines;
+  return settings;
+}
 
 void TfraGPercentili::BuildStudies() {
   pnlStudies = new QWidget(pnlAdditionalInformations);

@@ -146,6 +146,8 @@ class TfraGPercentili : public TfraGBarTools {
   void BuildStudies();
   // The study settings from the form; false (with the message) when one is no number.
   bool ReadStudySettings(std::string& error);
+  // What a reading of the file takes from the frame, as the settings stand now.
+  TPercentSettings ReadingSettings() const;
   // Swaps a finished reading in and draws it.
   void ShowReading(const TPercentReading& reading);
   void PlaceTrackGraph();

@@ -57,7 +57,9 @@ TfraGRadar::TfraGRadar(QWidget* owner, GStyle style, const TFrameContext& contex
   BitBtn1 = strip.BitBtn1;
   TmrReloadChart = ConfigureReload(*this, *download_, PeriodMs, ServerLoadingText, strip.stStale);
   stStale = strip.stStale;
-  download_->Files = [this] { return std::vector<TServerFile>{{RadarUrl(), RadarLocalName()}}; };
+  download_->Files = [this] {
+    return std::vector<TServerFile>{{RadarUrl(), RadarLocalName(), RadarVerdict(QLocale())}};
+  };
   download_->Parser = [this]() -> TServerParse {
     const std::filesystem::path local = DownloadPath(RadarLocalName());
     return [this, local, locale = QLocale()](const std::vector<TServerFileResult>& files,

@@ -10,7 +10,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <stdexcept>
+#include <filesystem>
+#include <system_error>
 
 #include "ChartWindow.h"
 #include "ServerViewParts.h"
@@ -43,11 +44,16 @@ TfraGServerPicture::TfraGServerPicture(QWidget* owner, GStyle style, const TFram
       download_(new TServerDownload(this, traceClass + ".DownloadAndReadFromHTTP", Context().DownloadDir)) {
   BuildComponents();
   download_->PeriodMs = PeriodMs;
-  download_->Files = [this] { return std::vector<TServerFile>{{PictureUrl(), file_}}; };
-  // Decoded off the GUI thread; the GUI thread only shows it.
+  download_->Files = [this] { return std::vector<TServerFile>{{PictureUrl(), file_, ServerPictureVerdict}}; };
+  // Decoded off the GUI thread; the GUI thread only shows it. A picture that did not come
+  // or did not read left the last good copy, which is shown again (the status says since
+  // when it is old); with none, the view is cleared.
+  download_->TraceTransferFailures = true;
   download_->Parser = [this]() -> TServerParse {
     return [this](const std::vector<TServerFileResult>& files, const std::atomic<bool>&) {
-      if (files.empty() || !files.front().Ok()) throw std::runtime_error("immagine non scaricata");
+      std::error_code ec;
+      if (files.empty() || !std::filesystem::exists(files.front().LocalPath, ec))
+        return TServerShow([this] { ImgHeatMap->clear(); });
       auto picture = std::make_shared<QImage>(ReadServerPicture(files.front().LocalPath));
       return TServerShow([this, picture] { ShowPicture(*picture); });
     };

@@ -1,6 +1,10 @@
 #include "net/HttpClient.h"
 
 #include <chrono>
+#include <exception>
+#include <optional>
+#include <string_view>
+#include <system_error>
 
 #include "net/CurlText.h"
 #include "util/DateTimeSerial.h"
@@ -14,6 +18,7 @@ struct HttpJob {
   std::string url;
   bool head = false;
   std::filesystem::path saveTo;
+  HttpClient::Verdict verdict;
   NetLimits limits;
   CURLSH* cookies = nullptr;  // the client's, used by one transfer at a time
 };
@@ -29,6 +34,35 @@ void SetHttpOptions(CURL* easy, const HttpJob& job) {
   if (job.cookies) curl_easy_setopt(easy, CURLOPT_SHARE, job.cookies);  // kept between requests
   curl_easy_setopt(easy, CURLOPT_USERAGENT, "Mozilla/3.0 (compatible; Indy Library)");
   if (job.head) curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+}
+
+std::string VerdictOn(const HttpJob& job, const std::filesystem::path& copy, const std::atomic<bool>& cancelled) {
+  try {
+    return job.verdict(copy, cancelled);
+  } catch (const std::exception& e) {
+    return e.what()[0] ? e.what() : "refused by its reader";
+  } catch (...) {
+    return "refused by its reader";
+  }
+}
+
+// The body on disk beside the target, judged by the verdict, then renamed over the target;
+// a refused or unwritable copy is removed and the target stays as it was.
+void SaveJudged(const HttpJob& job, std::string_view body, const std::atomic<bool>& cancelled, HttpReply& reply) {
+  const std::optional<std::filesystem::path> copy = WriteFileAside(job.saveTo, body);
+  if (!copy) {
+    reply.error = NetError::LocalFile;
+    reply.errorText = "cannot write " + job.saveTo.string();
+    return;
+  }
+  const std::string refused = job.verdict ? VerdictOn(job, *copy, cancelled) : std::string();
+  std::error_code ec;
+  if (refused.empty()) std::filesystem::rename(*copy, job.saveTo, ec);
+  if (refused.empty() && !ec) return;
+  std::error_code removed;
+  std::filesystem::remove(*copy, removed);
+  reply.error = refused.empty() ? NetError::LocalFile : NetError::Unreadable;
+  reply.errorText = refused.empty() ? "cannot write " + job.saveTo.string() : refused;
 }
 
 HttpReply RunHttp(NetWorker& worker, const HttpJob& job, const std::atomic<bool>& cancelled) {
@@ -70,10 +104,7 @@ HttpReply RunHttp(NetWorker& worker, const HttpJob& job, const std::atomic<bool>
 
   if (!reply.Ok()) return reply;
   if (!job.saveTo.empty()) {
-    if (!WriteFileAtomic(job.saveTo, sink.data)) {
-      reply.error = NetError::LocalFile;
-      reply.errorText = "cannot write " + job.saveTo.string();
-    }
+    SaveJudged(job, sink.data, cancelled, reply);
   } else {
     reply.body = std::move(sink.data);
   }
@@ -91,17 +122,18 @@ HttpClient::~HttpClient() {
   if (cookies_) curl_share_cleanup(cookies_);
 }
 
-void HttpClient::Get(const std::string& url, QObject* receiver, Done done, const std::filesystem::path& saveTo) {
-  Send(url, false, saveTo, receiver, std::move(done));
+void HttpClient::Get(const std::string& url, QObject* receiver, Done done, const std::filesystem::path& saveTo,
+                     Verdict verdict) {
+  Send(url, false, saveTo, std::move(verdict), receiver, std::move(done));
 }
 
 void HttpClient::Head(const std::string& url, QObject* receiver, Done done) {
-  Send(url, true, {}, receiver, std::move(done));
+  Send(url, true, {}, {}, receiver, std::move(done));
 }
 
-void HttpClient::Send(const std::string& url, bool head, const std::filesystem::path& saveTo, QObject* receiver,
-                      Done done) {
-  HttpJob job{url, head, saveTo, Limits(), cookies_};
+void HttpClient::Send(const std::string& url, bool head, const std::filesystem::path& saveTo, Verdict verdict,
+                      QObject* receiver, Done done) {
+  HttpJob job{url, head, saveTo, std::move(verdict), Limits(), cookies_};
   Start<HttpReply>(receiver, std::move(done), [this, job = std::move(job)](const std::atomic<bool>& cancelled) {
     return RunHttp(Worker(), job, cancelled);
   });

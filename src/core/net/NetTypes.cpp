@@ -19,6 +19,7 @@ const char* ErrorName(NetError error) {
     case NetError::ClosedByServer: return "ClosedByServer";
     case NetError::Remote: return "Remote";
     case NetError::LocalFile: return "LocalFile";
+    case NetError::Unreadable: return "Unreadable";
     case NetError::Other: return "Other";
   }
   return "Other";

@@ -30,6 +30,7 @@ enum class NetError {
   ClosedByServer,  // the server closed the connection first
   Remote,          // the server refused: log-in, missing folder or file, no rights
   LocalFile,       // a local file could not be read or written
+  Unreadable,      // came whole, but its reader refused it: the local file stays as it was
   Other,
 };
 
