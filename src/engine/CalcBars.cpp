@@ -177,7 +177,7 @@ void TCalcClass::CalcolaMM() {
     PointBollUP[k] = mm + Overshooting;
     PointBollDOWN[k] = mm - Overshooting;
     CheckOverShootingLine();
-    if (ExportMM30 && k > 0 && PointMM[k] != PointMM[k - 1]) EsportaMM30();
+    if (exportMM30_ && k > 0 && PointMM[k] != PointMM[k - 1]) EsportaMM30();
     CalcolaMM_TbT();
   });
 }

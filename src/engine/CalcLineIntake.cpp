@@ -133,8 +133,8 @@ void TCalcClass::AppendPoint(const TBlockRT& row, bool live) {
   CalcSomma30Minuti();
   CalcPressBook();
   CalcolaNewBarLinea();
-  if (BVPRTOn) CalcBVPRT();
-  if (BVPRT2On) CalcBVPRT2();
+  if (bvpRealtimeOn_[0]) CalcBVPRT();
+  if (bvpRealtimeOn_[1]) CalcBVPRT2();
   ColourPoint(k);
   TrackDifMM(k);
   if (!Slim) AddPointToLineHistograms();

@@ -269,7 +269,7 @@ void TCalcClass::CalcBVPRT2() {
 }
 
 void TCalcClass::SetBVPRealtime(std::size_t slot, bool on) {
-  (slot == 0 ? BVPRTOn : BVPRT2On) = on;
+  bvpRealtimeOn_[slot == 0 ? 0 : 1] = on;
   (slot == 0 ? BVPRTDone : BVPRT2Done) = false;
 }
 
@@ -285,6 +285,11 @@ void TCalcClass::AnchorBVPRealtime(std::size_t slot, std::int32_t start) {
   }
 }
 
+void TCalcClass::SetMM30Export(bool on, std::string file) {
+  exportMM30_ = on;
+  exportMM30File_ = std::move(file);
+}
+
 void TCalcClass::EsportaMM30() {
   const std::int32_t k = PointCount - 1;
   if (k < 0 || !Services().Export) return;
@@ -292,7 +297,7 @@ void TCalcClass::EsportaMM30() {
                            "|" + FloatToStr(PointAccelerazione[k]) + "|" + FloatToStr(PointTAB[k]) + "|" +
                            FloatToStr(PointPressBook[k]) + "\r\n";
   try {
-    Services().Export->RewriteFile(ExportMM30File, line);
+    Services().Export->RewriteFile(exportMM30File_, line);
   } catch (const std::exception& ex) {
     Trace(std::string("GenMath -- Procedure : EsportaMM30 -- ") + ex.what());
     Services().Export->ShowError(std::string("EsportaMM30 ") + ex.what());

@@ -31,7 +31,6 @@ TCalcClass::TCalcClass(std::uint8_t chartType, const EngineServices& services)
   Alarms.Player = services_.Sound;
   TodayFirstPoint = -1;
   OverShootDayIndex = -1;
-  IstoDays = 2;
   for (TArrIstOggiIeri* h :
        {&IstoOggi, &IstoIeri, &IstoRange, &IstoFromPoint, &IstoSessione, &IstoDopoChiusura})
     h->Clear();
@@ -68,7 +67,6 @@ TCalcClass::TCalcClass(std::uint8_t chartType, const EngineServices& services)
   LastAccTime = Now();
   const TStyleRow* row = FindStyleRow(chartType);
   Slim = row && row->Profile == ControlProfile::SlimLine;
-  PeakMonitorState.PMOn = false;
 }
 
 void TCalcClass::SetCapacity(std::int32_t capacity, std::int32_t shiftChunk) {

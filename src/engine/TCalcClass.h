@@ -174,7 +174,13 @@ class TCalcClass {
   // from there and every new point computes it again.
   void SetBVPRealtime(std::size_t slot, bool on);
   void AnchorBVPRealtime(std::size_t slot, std::int32_t start);
+  // The moving-average file: while on, a point that moves the average rewrites file
+  // (EsportaMM30 writes it at any time).
+  void SetMM30Export(bool on, std::string file);
   void EsportaMM30();
+  // The line chart's histogram kind (0 day histograms, 1 range, 2 from a picked point, 3
+  // time): while it is 2, every new point joins the active from-point histogram.
+  void SetIstoKind(std::uint8_t kind) { istoKind_ = kind; }
 
   // ---- bid/ask volumes and Heikin-Ashi (CalcBidAsk.cpp) ----
   void AddBidAskHistRow(const TBlockRT& row);
@@ -275,8 +281,6 @@ class TCalcClass {
   std::int32_t ShiftChunk = DefaultShiftChunk;
   std::int32_t FreePoints = 0;
   bool NoShift = false;  // the point arrays grow without limit
-  bool ExportMM30 = false;
-  std::string ExportMM30File;
   DateTime LastAccTime = 0;  // wall-clock time of the last full acceleration
   bool Slim = false;         // LINEARE_SLIM: points skip the line histograms
   bool PointFromHistory = false;
@@ -362,8 +366,6 @@ class TCalcClass {
 
   TArrIstOggiIeri IstoOggi;  // the line chart's today
   TArrIstOggiIeri IstoIeri;  // every point before today's first point
-  std::uint8_t IstoDays = 2;
-  std::uint8_t IstoKind = 0;  // 0 day histograms, 1 off, 2 from a picked point
   TArrIstOggiIeri IstoRange;
   TArrIstOggiIeri IstoFromPoint;
   TArrIstOggiIeri IstoSessione;      // today up to CloseTime
@@ -406,11 +408,9 @@ class TCalcClass {
   TAlarmClass Alarms;
   double AlarmAcc = 0, AlarmPBA = 0, AlarmAcc10 = 0;  // values the alarms watch
 
-  bool BVPRTOn = false;
   std::int32_t BVPRTStart = 0;  // anchor point, 0 = none
   bool BVPRTRecompute = false;
   bool BVPRTDone = false;
-  bool BVPRT2On = false;
   std::int32_t BVPRT2Start = 0;
   bool BVPRT2Recompute = false;
   bool BVPRT2Done = false;
@@ -439,6 +439,12 @@ class TCalcClass {
   std::int64_t AccWindowSteps() const { return accWindowSteps_; }
 
  private:
+  // The modes the line chart's parts own, as they set them.
+  std::array<bool, 2> bvpRealtimeOn_{};  // by slot
+  bool exportMM30_ = false;
+  std::string exportMM30File_;
+  std::uint8_t istoKind_ = 0;
+
   // Line intake steps.
   void TakeLineTrade(const TBlockRT& row, bool live);
   // A trade up to cumVolume would open more than MaxBarsPerTrade bars; traced once

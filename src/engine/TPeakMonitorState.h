@@ -1,5 +1,6 @@
 #pragma once
-// The line chart's peak monitor, kept with the engine so that it follows the points.
+// Where the line chart's peak monitor stands, kept with the engine so that its indexes
+// follow the points; its switch and thresholds are the monitor panel's.
 
 #include <cstdint>
 #include <string>
@@ -9,9 +10,6 @@
 namespace qv {
 
 struct TPeakMonitorState {
-  bool PMOn = false;
-  double Acc120 = 0, Acc10 = 0;
-  std::int32_t Secondi120 = 0, Secondi10 = 0;
   bool PMScanned = false;
   std::int32_t PMScanStart = 0;
   std::int32_t Peak120Index = 0;

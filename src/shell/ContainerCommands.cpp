@@ -323,8 +323,6 @@ void TfrmContainer::ToolBOggiClick(QObject* Sender) {
     if (noPointToday()) return false;
     for (TfraGBase* f : lines) {
       f->HideAnnotation();
-      f->Engine()->IstoDays = 2;
-      f->Engine()->IstoKind = 0;
       LineCommandsOf(f)->ShowHistTwoDays();
     }
     return true;
@@ -335,8 +333,6 @@ void TfrmContainer::ToolBOggiClick(QObject* Sender) {
     if (noPointToday()) return;
     for (TfraGBase* f : lines) {
       f->HideAnnotation();
-      f->Engine()->IstoDays = 1;
-      f->Engine()->IstoKind = 0;
       LineCommandsOf(f)->ShowHistToday();
     }
   } else if (Sender == ToolB2GG) {
@@ -346,7 +342,6 @@ void TfrmContainer::ToolBOggiClick(QObject* Sender) {
     PauseDayButtons();
     for (TfraGBase* f : lines) {
       f->HideAnnotation();
-      f->Engine()->IstoKind = 1;
       LineCommandsOf(f)->StartHistRange();
     }
   } else if (Sender == ToolBIstON) {
@@ -354,7 +349,6 @@ void TfrmContainer::ToolBOggiClick(QObject* Sender) {
     PauseDayButtons();
     for (TfraGBase* f : lines) {
       f->HideAnnotation();
-      f->Engine()->IstoKind = 2;
       LineCommandsOf(f)->StartHistFromPoint();
     }
   } else if (Sender == ToolBOffAcc) {
@@ -379,7 +373,6 @@ void TfrmContainer::ToolBOggiClick(QObject* Sender) {
       if (noPointToday()) return;
       for (TfraGBase* f : lines) {
         f->HideAnnotation();
-        f->Engine()->IstoKind = 3;
         LineCommandsOf(f)->PrepareTimeHistograms();
         LineCommandsOf(f)->DrawTimeHistograms();
       }

@@ -214,21 +214,86 @@ TEST_F(ChartWindowRedrawTest, ALineChartRestoredWithItsDayHistogramsShowsTheirBu
     TfrmContainer* w = TfrmContainer::Open(r, main_.get());
     auto* f = dynamic_cast<TfraGLineare*>(w->Frames.at(0));
     ASSERT_NE(f, nullptr);
+    w->tmrStartThreadTimer();  // the load starts now, its rows come from the event loop
     // Left by a tool that pauses the day buttons.
-    f->Engine()->IstoKind = 2;
+    f->Histograms().SetKind(2);
     ASSERT_TRUE(WaitFor([&] { return f->LoadEnded(); }, 10000));
     ASSERT_GE(f->Engine()->TodayFirstPoint, 0);
     qvtest::Pump(std::chrono::milliseconds(20));
     EXPECT_EQ(TfrmContainer::ImageOf(w->ToolBOggi), c.oggi);
     EXPECT_EQ(TfrmContainer::ImageOf(w->ToolB2GG), c.twoDays);
     if (c.state == 1 || c.state == 2) {
-      EXPECT_EQ(f->Engine()->IstoDays, c.state);
-      EXPECT_EQ(f->Engine()->IstoKind, 0);
+      EXPECT_EQ(f->Histograms().Days(), c.state);
+      EXPECT_EQ(f->Histograms().Kind(), 0);
       EXPECT_GT(f->Plots().TodayBars->LevelCount(), 0);
     }
     delete w;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
+  qvtest::CloseStore();
+}
+
+// The window's histogram buttons ask each line frame for a mode: the frame's histograms
+// hold it, the engine follows the from-point histogram only in its mode, and the day
+// count goes to the window's settings and comes back with them.
+TEST_F(ChartWindowRedrawTest, TheHistogramButtonsSetTheLineFramesModeThatTheEngineAndTheSettingsFollow) {
+  QV_SKIP_WITHOUT_TEST_DB();
+  clock_.now = test::kFixtureToday + 0.9;
+  InstallEngineServices({&clock_, nullptr, nullptr, nullptr});
+  qvtest::OnlyInstrument(test::TickFixtureSymbol());
+  qvtest::TestDatabase db;
+  qvtest::StoreTickRows(db);
+  qvtest::OpenStore(db);
+  MakeMain();
+  const std::string division = CurProfile.GLineareIstDivision;
+  CurProfile.GLineareIstDivision = "17.30";
+  TSelectedGraph r = qvtest::ChartRequest(LINEARE);
+  r.Info.IstState = -1;
+  TfrmContainer* w = TfrmContainer::Open(r, main_.get());
+  auto* f = dynamic_cast<TfraGLineare*>(w->Frames.at(0));
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(WaitFor([&] { return f->LoadEnded(); }, 10000));
+  ASSERT_GE(f->Engine()->TodayFirstPoint, 0);
+  TCalcClass& e = *f->Engine();
+  // A live trade a second after the newest point.
+  auto trade = [&] {
+    TBlockRT b;
+    b.CodDB = SymbolMaster[0].CodDB;
+    b.Time = e.LastTime + 1.0 / 86400;
+    b.Last = e.LastPrice;
+    b.CumVolume = e.ArTotVolume.back() + 1;
+    b.Tipo = 1;
+    f->DispatchData(b);
+  };
+  struct Case {
+    QToolButton* button;
+    int kind, days;
+  } cases[] = {{w->ToolBOggi, 0, 1}, {w->ToolBIstON, 2, 1}, {w->ToolB2GG, 0, 2},
+               {w->ToolBIstOff, 1, 2}, {w->ToolBTimeIst, 3, 2}, {w->ToolBOggi, 0, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button->objectName().toStdString());
+    w->ToolBDown->click();
+    c.button->click();
+    EXPECT_EQ(f->Histograms().Kind(), c.kind);
+    EXPECT_EQ(f->Histograms().Days(), c.days);
+    // A from-point histogram grows with the live trades only in its mode.
+    e.IstoFromPoint.Active = true;
+    e.CalcIstoFromPoint(e.PointCount - 10);
+    auto total = [&] {
+      double v = 0;
+      for (double x : e.IstoFromPoint.Volumi) v += x;
+      return v;
+    };
+    ASSERT_FALSE(e.IstoFromPoint.Empty);
+    const double before = total();
+    trade();
+    EXPECT_EQ(total() > before, c.kind == 2);
+    f->SaveSettings();
+    EXPECT_EQ(f->Info().IstState, c.days);
+  }
+  CurProfile.GLineareIstDivision = division;
+  delete w;
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   qvtest::CloseStore();
 }
 

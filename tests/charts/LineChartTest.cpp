@@ -518,8 +518,10 @@ TEST_F(LineChartTest, AUserLineFollowsItsPointsAcrossAShiftAndALineWhollyOutGoes
   EXPECT_EQ(f.Tools().ChartTool11->Count(), 0);
 }
 
-// A replay start gives the frame a new engine: the switches its parts own reach it, and
-// the real-time BVP line waits for a new anchor on the points loaded again.
+// A replay start gives the frame a new engine: the switches its parts own reach it (the
+// moving-average file is written as the load moves the average, the switched-on BVP line
+// follows a live trade, the other does not), and the real-time BVP line waits for a new
+// anchor on the points loaded again.
 TEST_F(LineChartTest, TheSwitchesOfThePartsReachTheNewEngineOfAReplayStart) {
   QV_SKIP_WITHOUT_TEST_DB();
   StoreFixture();
@@ -541,17 +543,22 @@ TEST_F(LineChartTest, TheSwitchesOfThePartsReachTheNewEngineOfAReplayStart) {
   f.MouseTools().PickAt(12);
   ASSERT_EQ(f.BvpRealtime().Anchor(0), 12);
   qvtest::ClickPicture(f, "ImgPM_Off");
-  ASSERT_TRUE(f.Engine()->PeakMonitorState.PMOn);
+  ASSERT_TRUE(f.PeakMonitor().On());
   qvtest::ClickPicture(f, "M30Off");
-  ASSERT_TRUE(f.Engine()->ExportMM30);
+  ASSERT_TRUE(f.MM30Export().On());
 
+  struct RecordingExport final : IFileExport {
+    void RewriteFile(const std::string& fileName, const std::string&) override { Files.push_back(fileName); }
+    void ShowError(const std::string&) override {}
+    std::vector<std::string> Files;
+  } files;
+  InstallEngineServices({&clock, nullptr, nullptr, &files});
   const std::unique_ptr<TCalcClass> previous = f.ReplaceEngine(LINEARE);
   f.Engine()->SetSymbolParameters(SymbolMaster[0]);
   Load(f);
-  EXPECT_TRUE(f.Engine()->BVPRTOn);
-  EXPECT_FALSE(f.Engine()->BVPRT2On);
-  EXPECT_TRUE(f.Engine()->PeakMonitorState.PMOn);
-  EXPECT_TRUE(f.Engine()->ExportMM30);
+  ASSERT_FALSE(files.Files.empty());
+  EXPECT_EQ(files.Files.back(), f.DownloadFilePath("MM" + SymbolMaster[0].CodDB + ".txt"));
+  EXPECT_TRUE(f.PeakMonitor().On());
   for (const char* on : {"BvpRTOn", "ImgPM_On", "M30On"}) EXPECT_FALSE(qvtest::Picture(f, on)->isHidden()) << on;
   EXPECT_EQ(f.BvpRealtime().Anchor(0), 0);
   ASSERT_GT(f.Engine()->PointCount, 12);
@@ -559,6 +566,12 @@ TEST_F(LineChartTest, TheSwitchesOfThePartsReachTheNewEngineOfAReplayStart) {
   EXPECT_EQ(f.BvpRealtime().Anchor(0), 12);
   EXPECT_EQ(f.Engine()->BVPRTStart, 12);
   EXPECT_TRUE(f.Engine()->BVPRTDone);
+  TBlockRT b = NextTrade(*f.Engine(), 1);
+  f.DispatchData(b);
+  const auto k = static_cast<std::size_t>(f.Engine()->PointCount - 1);
+  EXPECT_NE(f.Engine()->PointBVPRT[k], f.Engine()->PointBPV[k]);
+  EXPECT_EQ(f.Engine()->PointBVPRT2[k], f.Engine()->PointBPV[k]);
+  frames.clear();  // before the recording export goes
   InstallLineChartShell(nullptr);
 }
 

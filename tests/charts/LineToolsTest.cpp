@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <tuple>
 
 #include "ChartStyles.h"
 #include "TestFrameContext.h"
@@ -62,6 +63,7 @@ class TFakeLineShell final : public ILineChartShell {
   void ShowAlert(const std::string& Text, const std::string& Caption) override { alerts.push_back({Text, Caption}); }
   void EditPeakSettings(const TPeakMonitorSettings& Settings,
                         std::function<void(const TPeakMonitorSettings&)> Done) override {
+    asked = Settings;
     TPeakMonitorSettings s = answer;
     if (!confirm) s = Settings;
     s.Confirmed = confirm ? 1 : 0;
@@ -70,6 +72,7 @@ class TFakeLineShell final : public ILineChartShell {
   std::vector<std::vector<std::string>> data;
   std::vector<std::pair<std::string, std::string>> alerts;
   TPeakMonitorSettings answer;
+  TPeakMonitorSettings asked;  // what the dialog was opened with
   bool confirm = true;
 };
 
@@ -202,14 +205,12 @@ std::vector<PickCase> PickCases() {
        }},
       {"range histogram",
        [](TfraGLineare& f) {
-         f.Engine()->IstoKind = 1;
          f.StartHistRange();
        },
        [](TfraGLineare& f) { return Picks(f, TPickTool::HistRange); }, twoPicks,
        [](TfraGLineare& f) { return !f.Engine()->IstoRange.Empty; }},
       {"from-point histogram",
        [](TfraGLineare& f) {
-         f.Engine()->IstoKind = 2;
          f.StartHistFromPoint();
        },
        [](TfraGLineare& f) { return Picks(f, TPickTool::HistRange); },
@@ -229,11 +230,11 @@ std::vector<PickCase> PickCases() {
       {"BVP RT anchor", [](TfraGLineare& f) { qvtest::ClickPicture(f, "BvpRTOff"); },
        [](TfraGLineare& f) { return std::pair<int, int>{f.BvpRealtime().Anchor(0), f.Engine()->BVPRTStart}; },
        {{R, 0, 0, 0}, {L, 15, 0, 0}, {R, 45, 0, 0}, {R, 15, 15, 15}, {R, 20, 15, 15}},
-       [](TfraGLineare& f) { return f.Engine()->BVPRTOn && f.SeriesActive(16) && f.Engine()->BVPRTDone; }},
+       [](TfraGLineare& f) { return f.BvpRealtime().On(0) && f.SeriesActive(16) && f.Engine()->BVPRTDone; }},
       {"BVP RT2 anchor", [](TfraGLineare& f) { qvtest::ClickPicture(f, "BvpRt2Off"); },
        [](TfraGLineare& f) { return std::pair<int, int>{f.BvpRealtime().Anchor(1), f.Engine()->BVPRT2Start}; },
        {{R, 0, 0, 0}, {L, 15, 0, 0}, {M, 15, 15, 15}, {R, 20, 15, 15}},
-       [](TfraGLineare& f) { return f.Engine()->BVPRT2On && f.SeriesActive(18) && f.Engine()->BVPRT2Done; }},
+       [](TfraGLineare& f) { return f.BvpRealtime().On(1) && f.SeriesActive(18) && f.Engine()->BVPRT2Done; }},
   };
 }
 
@@ -261,7 +262,7 @@ TEST_F(LineToolsTest, TheSlimChartHasNoHistogramPicks) {
   Feed(f, 40);
   WideKeys(f);
   for (std::uint8_t kind : {1, 2}) {
-    f.Engine()->IstoKind = kind;
+    f.Histograms().SetKind(kind);
     f.StartHistRange();
     Press(f, Qt::RightButton, 10);
     Press(f, Qt::RightButton, 20);
@@ -511,11 +512,12 @@ TEST_F(LineToolsTest, ANewUserLineMovesToTheToolOfItsColour) {
 struct PeakDay {
   qv::test::FixtureEngine fe;
   TCalcClass& c;
+  TPeakMonitorSettings limits;
   PeakDay() : c(*fe.Engine) {
     fe.FeedAll();
     for (double& a : c.PointAccelerazione) a = 10;
-    c.PeakMonitorState.Acc120 = 50;
-    c.PeakMonitorState.Acc10 = 1e12;
+    limits.Acc120 = 50;
+    limits.Acc10 = 1e12;
   }
   void Set(int i, double a) { c.PointAccelerazione.at(static_cast<std::size_t>(i)) = a; }
   // The first point at least s seconds after point i.
@@ -535,7 +537,7 @@ TEST_F(LineToolsTest, TheScanReportsNewReplacesWithinSecondiAndClosesARunningPea
   PeakDay d;
   TCalcClass& c = d.c;
   ASSERT_GT(c.PointCount, 200);
-  c.PeakMonitorState.Secondi120 = 300;
+  d.limits.Secondi120 = 300;
   // Excursion A peaks at a + 1; B, within Secondi of A's peak, peaks higher (replace); C,
   // within Secondi of B's peak and lower, is ignored; D long after is new; E still runs
   // at the newest point.
@@ -551,7 +553,7 @@ TEST_F(LineToolsTest, TheScanReportsNewReplacesWithinSecondiAndClosesARunningPea
   d.Set(dd, 80);
   d.Set(last - 1, 66), d.Set(last, 64);
   c.PeakMonitorState.PMScanStart = 5;
-  const auto reports = PeakMonitorScan(c, "0.##");
+  const auto reports = PeakMonitorScan(c, d.limits, "0.##");
   ASSERT_EQ(reports.size(), 4u);
   struct Want {
     int index;
@@ -575,7 +577,7 @@ TEST_F(LineToolsTest, TheScanReportsNewReplacesWithinSecondiAndClosesARunningPea
 TEST_F(LineToolsTest, TheLiveStepMovesARunningPeakAndWaitsOutSecondiAfterAReport) {
   PeakDay d;
   TCalcClass& c = d.c;
-  c.PeakMonitorState.Secondi120 = 300;
+  d.limits.Secondi120 = 300;
   const int total = c.PointCount;
   const int a = 20, b = a + 4, later = d.After(b + 2, 900);
   ASSERT_LE(d.Seconds(a + 1, b), 300);
@@ -587,7 +589,7 @@ TEST_F(LineToolsTest, TheLiveStepMovesARunningPeakAndWaitsOutSecondiAfterAReport
   std::vector<std::pair<int, TPeakReport>> seen;
   for (int n = a; n <= later && n < total; ++n) {
     c.PointCount = n + 1;  // the newest point is n
-    for (const TPeakReport& r : PeakMonitorLive(c, "0.##")) seen.push_back({n, r});
+    for (const TPeakReport& r : PeakMonitorLive(c, d.limits, "0.##")) seen.push_back({n, r});
   }
   c.PointCount = total;
   // a: new; a + 1: a higher running peak replaces it; b: within Secondi of the last
@@ -614,7 +616,7 @@ TEST_F(LineToolsTest, ThePeakMonitorSwitchedOnScansFromARightPressAndListsItsPea
   // Cancelled: nothing changes.
   shell.confirm = false;
   f.PeakMonitor().ImgPM_OffClick(true);
-  EXPECT_FALSE(f.Engine()->PeakMonitorState.PMOn);
+  EXPECT_FALSE(f.PeakMonitor().On());
   EXPECT_FALSE(qvtest::Picture(f, "ImgPM_Off")->isHidden());
   shell.confirm = true;
   shell.answer.Acc120 = 50;
@@ -622,7 +624,7 @@ TEST_F(LineToolsTest, ThePeakMonitorSwitchedOnScansFromARightPressAndListsItsPea
   shell.answer.Secondi120 = 2;
   shell.answer.Secondi10 = 2;
   f.PeakMonitor().ImgPM_OffClick(true);
-  ASSERT_TRUE(f.Engine()->PeakMonitorState.PMOn);
+  ASSERT_TRUE(f.PeakMonitor().On());
   EXPECT_TRUE(qvtest::Picture(f, "ImgPM_Off")->isHidden());
   EXPECT_FALSE(qvtest::Picture(f, "ImgPM_On")->isHidden());
   EXPECT_TRUE(f.Tools().ChartTool14->Active());
@@ -646,9 +648,12 @@ TEST_F(LineToolsTest, ThePeakMonitorSwitchedOnScansFromARightPressAndListsItsPea
   Press(f, Qt::RightButton, 33);
   EXPECT_EQ(f.Engine()->PeakMonitorState.PMScanStart, 15);
   // Live points extend the lines to the newest point; a peak on the newest point adds one.
-  f.Engine()->PeakMonitorState.Acc120 = 1e12;  // the fed point's own value reports nothing
+  TPeakMonitorSettings limits = f.PeakMonitor().Settings();
+  limits.Acc120 = 1e12;  // the fed point's own value reports nothing
+  f.PeakMonitor().SetThresholds(limits);
   Feed(f, 1, 40);
-  f.Engine()->PeakMonitorState.Acc120 = 50;
+  limits.Acc120 = 50;
+  f.PeakMonitor().SetThresholds(limits);
   f.Engine()->PointAccelerazione.back() = 77;
   f.PeakMonitor().LiveStep();
   f.PeakMonitor().ExtendLines();
@@ -656,10 +661,51 @@ TEST_F(LineToolsTest, ThePeakMonitorSwitchedOnScansFromARightPressAndListsItsPea
   EXPECT_EQ(f.Tools().ChartTool13->Line(0)->end->coords().x(), f.Engine()->PointCount);
   // Off: history, scan flag and levels cleared.
   f.PeakMonitor().ImgPM_OffClick(false);
-  EXPECT_FALSE(f.Engine()->PeakMonitorState.PMOn);
+  EXPECT_FALSE(f.PeakMonitor().On());
   EXPECT_FALSE(f.Engine()->PeakMonitorState.PMScanned);
   EXPECT_TRUE(f.PeakMonitor().History().empty());
   EXPECT_FALSE(f.Tools().ChartTool14->Active());
+}
+
+// The thresholds come with the window's settings on every load, open the settings dialog,
+// show in the title while the monitor is on and go back to the settings.
+TEST_F(LineToolsTest, ThePeakThresholdsComeFromTheStoredSettingsAndGoBackToThem) {
+  TfraGLineare& f = MakeFrame();
+  Feed(f, 40);
+  auto thresholds = [](const TPeakMonitorSettings& s) {
+    return std::make_tuple(s.Acc120, s.Acc10, s.Secondi120, s.Secondi10);
+  };
+  TSelectedGraph request = f.SelectedGraph();
+  request.Info.PeakMonitor.Acc120 = 55.5;
+  request.Info.PeakMonitor.Acc10 = 7000;
+  request.Info.PeakMonitor.Secondi120 = 120;
+  request.Info.PeakMonitor.Secondi10 = 15;
+  f.SetSelectedGraph(request);
+  f.ApplyStoredOptions();
+  const auto stored = thresholds(request.Info.PeakMonitor);
+  EXPECT_EQ(thresholds(f.PeakMonitor().Settings()), stored);
+  // Cancelled: the dialog showed them, the monitor stays off and the title names none.
+  shell.confirm = false;
+  f.PeakMonitor().ImgPM_OffClick(true);
+  EXPECT_EQ(thresholds(shell.asked), stored);
+  EXPECT_FALSE(f.PeakMonitor().On());
+  EXPECT_EQ(f.TitleText("DisegnaGraficoRealtime").find("120S: "), std::string::npos);
+  f.SaveSettings();
+  EXPECT_EQ(thresholds(f.Info().PeakMonitor), stored);
+  // Confirmed with others: the title and the saved settings take them.
+  shell.confirm = true;
+  shell.answer.Acc120 = 80.9;
+  shell.answer.Acc10 = 900;
+  shell.answer.Secondi120 = 30;
+  shell.answer.Secondi10 = 5;
+  f.PeakMonitor().ImgPM_OffClick(true);
+  ASSERT_TRUE(f.PeakMonitor().On());
+  EXPECT_NE(f.TitleText("DisegnaGraficoRealtime").find("120S: 80 10S: 900"), std::string::npos);
+  f.SaveSettings();
+  EXPECT_EQ(thresholds(f.Info().PeakMonitor), thresholds(shell.answer));
+  // The next load (a replay start) takes the stored ones again.
+  f.ApplyStoredOptions();
+  EXPECT_EQ(thresholds(f.PeakMonitor().Settings()), stored);
 }
 
 TEST_F(LineToolsTest, ExtendingPeakLinesStopsAtAVerticalLine) {
@@ -881,7 +927,6 @@ TEST_F(LineToolsTest, TheSlimChartHasItsTitleThreePanesAndVolumesAsSeries20) {
   const auto& acc = f.MouseTools().PaneRects()[1];
   EXPECT_NE(f.MouseTools().CursorPaneText((acc.XMin + acc.XMax) / 2, (acc.YMin + acc.YMax) / 2).find(" - "), std::string::npos);
   // The histogram buttons reach the base frame: nothing is drawn.
-  f.Engine()->IstoDays = 1;
   f.ShowHistToday();
   f.ShowHistTwoDays();
   EXPECT_FALSE(f.SeriesActive(4));

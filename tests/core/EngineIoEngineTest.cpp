@@ -65,7 +65,7 @@ TEST(EngineIoEngineTest, TheExportLineReachesTheDownloadFolder) {
   s.BlockTrade = 50;
   s.BarreA = 100;
   e.SetSymbolParameters(s);
-  e.ExportMM30File = (folder / "MMFIB.txt").string();
+  e.SetMM30Export(false, (folder / "MMFIB.txt").string());
   qv::TBlockRT t;
   t.Time = 46367.0 + (9 * 3600 + 5 * 60 + 7) / 86400.0;
   t.Last = 4500.25;

@@ -17,7 +17,6 @@ TEST(EngineCreateTest, StartingState) {
   TCalcClass e(LINEARE, EngineServices{&clock, nullptr, nullptr});
   EXPECT_EQ(e.TodayFirstPoint, -1);
   EXPECT_EQ(e.OverShootDayIndex, -1);
-  EXPECT_EQ(e.IstoDays, 2);
   EXPECT_EQ(e.IstoCurrent, -1);
   EXPECT_EQ(e.BollingerPeriod, 20);
   EXPECT_EQ(e.LevelIndex, -1);
@@ -34,7 +33,7 @@ TEST(EngineCreateTest, StartingState) {
   EXPECT_FALSE(e.NoShift);
   EXPECT_FALSE(e.Shifted);
   EXPECT_FALSE(e.Slim);
-  EXPECT_FALSE(e.PeakMonitorState.PMOn);
+  EXPECT_FALSE(e.PeakMonitorState.PMScanned);
   EXPECT_EQ(e.Alarms.Count, 0);
   EXPECT_FALSE(e.Alarms.SoundOn);
   for (const TArrIstOggiIeri* h : {&e.IstoOggi, &e.IstoIeri, &e.IstoRange, &e.IstoFromPoint, &e.IstoSessione,

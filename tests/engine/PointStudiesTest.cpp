@@ -489,11 +489,11 @@ TEST(RefusedRiseTest, TheVolumeWeightedPricesWeighWhatTheStudiesCount) {
       }
       EXPECT_NEAR(e.PointBPV[m], priceVolume / volume, 1e-12);
       if (m == 5) {
+        e.SetBVPRealtime(0, true);
         e.BVPRTStart = 5;
         e.BVPRTRecompute = true;
         e.CalcBVPRT();
         e.BVPRTRecompute = false;
-        e.BVPRTOn = true;
       } else if (m > 5) {
         anchoredPV += 10 * p;
         anchoredV += 10;

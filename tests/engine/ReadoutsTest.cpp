@@ -162,7 +162,7 @@ TEST(ReadoutsTest, FromPointHistogramGrowsWithNewPointsAndKeepsItsSwitch) {
   const std::size_t half = rows.size() / 2;
   for (std::size_t i = 0; i < half; ++i) e.AddLineHistRow(rows[i]);
   const std::int32_t picked = e.PointCount - 20;
-  e.IstoKind = 2;
+  e.SetIstoKind(2);
   e.IstoFromPoint.Active = true;
   e.CalcIstoFromPoint(picked);
   for (std::size_t i = half; i < rows.size(); ++i) e.AddLineHistRow(rows[i]);
@@ -178,12 +178,31 @@ TEST(ReadoutsTest, FromPointHistogramGrowsWithNewPointsAndKeepsItsSwitch) {
   EXPECT_EQ(e.IstoFromPoint.LastVolume, e.IstoRange.LastVolume);
 }
 
+// Only the from-point kind makes new points join the from-point histogram.
+TEST(ReadoutsTest, FromPointHistogramStaysAsPickedUnderTheOtherKinds) {
+  const auto rows = TickFixtureRows();
+  const std::size_t half = rows.size() / 2;
+  for (std::uint8_t kind : {0, 1, 3}) {
+    SCOPED_TRACE(int(kind));
+    FixtureEngine f;
+    TCalcClass& e = *f.Engine;
+    for (std::size_t i = 0; i < half; ++i) e.AddLineHistRow(rows[i]);
+    e.SetIstoKind(kind);
+    e.IstoFromPoint.Active = true;
+    e.CalcIstoFromPoint(e.PointCount - 20);
+    const TArrIstOggiIeri picked = e.IstoFromPoint;
+    for (std::size_t i = half; i < rows.size(); ++i) e.AddLineHistRow(rows[i]);
+    EXPECT_EQ(e.IstoFromPoint.Volumi, picked.Volumi);
+    EXPECT_EQ(e.IstoFromPoint.LastPrice, picked.LastPrice);
+  }
+}
+
 TEST(ReadoutsTest, AnchorSetAfterTheHistoryRecomputesFromTheAnchor) {
   FixtureEngine f;
   f.FeedAll();
   TCalcClass& e = *f.Engine;
   const std::vector<double> bpv2Before = e.PointBVPRT2;
-  e.BVPRTOn = true;
+  e.SetBVPRealtime(0, true);
   e.BVPRTStart = kAnchorPoint;
   e.BVPRTRecompute = true;
   e.CalcBVPRT();
@@ -204,36 +223,42 @@ TEST(ReadoutsTest, AnchorSetAfterTheHistoryRecomputesFromTheAnchor) {
   EXPECT_EQ(e.PointBVPRT2, e.PointBVPRT);
 }
 
-// Each slot's switch and anchor reach its own fields only.
+// Each slot's switch and anchor reach its own line only: switched on and anchored, the line
+// follows every new point; switched off, a new point leaves it at the running average.
 TEST(ReadoutsTest, TheAnchoredLinesAreSwitchedAndAnchoredBySlot) {
   struct Slot {
-    bool TCalcClass::*On;
     bool TCalcClass::*Done;
     std::int32_t TCalcClass::*Start;
     std::vector<double> TCalcClass::*Series;
-  } slots[] = {{&TCalcClass::BVPRTOn, &TCalcClass::BVPRTDone, &TCalcClass::BVPRTStart, &TCalcClass::PointBVPRT},
-               {&TCalcClass::BVPRT2On, &TCalcClass::BVPRT2Done, &TCalcClass::BVPRT2Start, &TCalcClass::PointBVPRT2}};
+  } slots[] = {{&TCalcClass::BVPRTDone, &TCalcClass::BVPRTStart, &TCalcClass::PointBVPRT},
+               {&TCalcClass::BVPRT2Done, &TCalcClass::BVPRT2Start, &TCalcClass::PointBVPRT2}};
+  FixtureEngine untouched;
+  untouched.FeedAll();
+  const auto rows = TickFixtureRows();
   for (std::size_t i = 0; i < 2; ++i) {
     SCOPED_TRACE(i);
     FixtureEngine f;
-    f.FeedAll();
     TCalcClass& e = *f.Engine;
+    for (std::int32_t r = 0; r <= kAnchorRow; ++r) e.AddLineHistRow(rows[r]);
     const Slot& mine = slots[i];
     const Slot& other = slots[1 - i];
-    const std::vector<double> otherBefore = e.*other.Series;
     e.SetBVPRealtime(i, true);
-    EXPECT_TRUE(e.*mine.On);
-    EXPECT_FALSE(e.*other.On);
     e.AnchorBVPRealtime(i, kAnchorPoint);
     EXPECT_EQ(e.*mine.Start, kAnchorPoint);
     EXPECT_TRUE(e.*mine.Done);
+    for (std::size_t r = kAnchorRow + 1; r < rows.size(); ++r) e.AddLineHistRow(rows[r]);
     for (std::int32_t k = 0; k < e.PointCount; ++k) EXPECT_NEAR((e.*mine.Series)[k], kExpectedBVPRT[k], 1e-9) << k;
     EXPECT_EQ(e.*other.Start, 0);
-    EXPECT_EQ(e.*other.Series, otherBefore);
-    // Off (or on again): the line waits for its anchor to be computed again.
+    EXPECT_EQ(e.*other.Series, (*untouched.Engine).*other.Series);
+    // Off (or on again): the line waits for its anchor to be computed again, and a new
+    // point is not computed.
     e.SetBVPRealtime(i, false);
-    EXPECT_FALSE(e.*mine.On);
     EXPECT_FALSE(e.*mine.Done);
+    const std::int32_t held = e.PointCount;
+    e.AddLineHistRow(Trade(e.LastTime + 1.0 / 86400, e.LastPrice + 1, e.ArTotVolume.back() + 1));
+    ASSERT_EQ(e.PointCount, held + 1);
+    const auto newest = static_cast<std::size_t>(held);
+    EXPECT_EQ((e.*mine.Series)[newest], e.PointBPV[newest]);
   }
 }
 
@@ -243,7 +268,7 @@ TEST(ReadoutsTest, AnchorSetWhilePointsArriveExtendsWithEachPoint) {
   const auto rows = TickFixtureRows();
   for (std::int32_t i = 0; i <= kAnchorRow; ++i) e.AddLineHistRow(rows[i]);
   ASSERT_EQ(e.PointCount - 1, kAnchorPoint);
-  e.BVPRTOn = true;
+  e.SetBVPRealtime(0, true);
   e.BVPRTStart = kAnchorPoint;
   e.BVPRTRecompute = true;
   e.CalcBVPRT();
@@ -278,7 +303,7 @@ TEST(ReadoutsTest, AnchoredAverageOverNoVolumeKeepsItsValueAndTracesOnce) {
   const double day = kFixtureToday;
   e.AddLineLiveTick(Trade(At(day, 10, 0, 0), 100, 1000));
   e.AddLineLiveTick(Trade(At(day, 10, 0, 1), 101, 1010));
-  e.BVPRTOn = true;
+  e.SetBVPRealtime(0, true);
   e.BVPRTStart = 1;
   e.BVPRTRecompute = true;
   e.AddLineLiveTick(Trade(At(day, 10, 0, 2), 102, 1010));  // same cumulative volume
@@ -299,7 +324,7 @@ TEST(ReadoutsTest, ExportLineStartsWithTheTimeAndHoldsTheNewestPoint) {
   FixedClock clock(kFixtureToday + 0.5);
   TCalcClass e(LINEARE, EngineServices{&clock, nullptr, nullptr, &files});
   e.SetSymbolParameters(TickFixtureSymbol());
-  e.ExportMM30File = "MMFIB.txt";
+  e.SetMM30Export(false, "MMFIB.txt");
   e.AddLineLiveTick(Trade(At(kFixtureToday, 9, 5, 7, 400), 4500.25, 1234));
   e.EsportaMM30();
   ASSERT_EQ(files.Texts.size(), 1u);
@@ -334,14 +359,24 @@ TEST(ReadoutsTest, TheAverageExportsWhenItMovesAndAFailingExportIsReported) {
   f.Engine = std::make_unique<TCalcClass>(LINEARE, EngineServices{&f.Clock, &f.Traces, nullptr, &files});
   f.Engine->SetCloseTime(kFixtureCloseTime);
   f.Engine->SetSymbolParameters(TickFixtureSymbol());
-  f.Engine->ExportMM30 = true;
-  f.Engine->ExportMM30File = "MMFIB.txt";
+  f.Engine->SetMM30Export(true, "MMFIB.txt");
   f.FeedAll();
   const TCalcClass& e = *f.Engine;
   std::size_t moves = 0;
   for (std::int32_t k = 1; k < e.PointCount; ++k) moves += e.PointMM[k] != e.PointMM[k - 1];
   ASSERT_GT(moves, 0u);
   EXPECT_EQ(files.Texts.size(), moves);
+  // Switched off, the moves write nothing.
+  {
+    RecordingExport quiet;
+    TCalcClass off(LINEARE, EngineServices{&f.Clock, nullptr, nullptr, &quiet});
+    off.SetCloseTime(kFixtureCloseTime);
+    off.SetSymbolParameters(TickFixtureSymbol());
+    off.SetMM30Export(false, "MMFIB.txt");
+    for (const TBlockRT& r : TickFixtureRows()) off.AddLineHistRow(r);
+    EXPECT_EQ(off.PointMM, e.PointMM);
+    EXPECT_TRUE(quiet.Texts.empty());
+  }
 
   files.FailWith = "disk full";
   f.Traces.Lines.clear();

@@ -348,18 +348,17 @@ TEST_F(ContainerCommandsTest, HistogramButtonsOfTheLineChart) {
   struct Case {
     QToolButton* button;
     const char* division;
-    std::vector<const char*> operations;
-    int istoKind;
+    std::vector<const char*> operations;  // the frame's commands, which set its mode
     std::vector<std::pair<QToolButton*, int>> images;
   } cases[] = {
-      {w.ToolBOggi, "", {"ShowHistToday"}, 0, {{w.ToolBOggi, 21}, {w.ToolB2GG, 23}}},
-      {w.ToolBIstOff, "", {"StartHistRange"}, 1, {{w.ToolBOggi, 22}, {w.ToolBIstOff, 17}}},
-      {w.ToolB2GG, "", {"ShowHistTwoDays"}, 0, {{w.ToolB2GG, 24}, {w.ToolBOggi, 20}, {w.ToolBIstOff, 16}}},
-      {w.ToolBIstON, "", {"StartHistFromPoint"}, 2, {{w.ToolB2GG, 25}, {w.ToolBIstON, 18}}},
-      {w.ToolBOffAcc, "", {"StartAccRange"}, 2, {{w.ToolBOffAcc, 32}}},
-      {w.ToolBOffAcc, "", {}, 2, {{w.ToolBOffAcc, 31}}},
-      {w.ToolBTimeIst, "17.30", {"PrepareTimeHistograms", "DrawTimeHistograms"}, 3, {{w.ToolBTimeIst, 44}, {w.ToolB2GG, 23}}},
-      {w.ToolBTimeIst, "", {"ShowHistTwoDays"}, 0, {{w.ToolB2GG, 24}, {w.ToolBTimeIst, 43}}},
+      {w.ToolBOggi, "", {"ShowHistToday"}, {{w.ToolBOggi, 21}, {w.ToolB2GG, 23}}},
+      {w.ToolBIstOff, "", {"StartHistRange"}, {{w.ToolBOggi, 22}, {w.ToolBIstOff, 17}}},
+      {w.ToolB2GG, "", {"ShowHistTwoDays"}, {{w.ToolB2GG, 24}, {w.ToolBOggi, 20}, {w.ToolBIstOff, 16}}},
+      {w.ToolBIstON, "", {"StartHistFromPoint"}, {{w.ToolB2GG, 25}, {w.ToolBIstON, 18}}},
+      {w.ToolBOffAcc, "", {"StartAccRange"}, {{w.ToolBOffAcc, 32}}},
+      {w.ToolBOffAcc, "", {}, {{w.ToolBOffAcc, 31}}},
+      {w.ToolBTimeIst, "17.30", {"PrepareTimeHistograms", "DrawTimeHistograms"}, {{w.ToolBTimeIst, 44}, {w.ToolB2GG, 23}}},
+      {w.ToolBTimeIst, "", {"ShowHistTwoDays"}, {{w.ToolB2GG, 24}, {w.ToolBTimeIst, 43}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.button->objectName().toStdString() + " " + c.division);
@@ -368,14 +367,12 @@ TEST_F(ContainerCommandsTest, HistogramButtonsOfTheLineChart) {
     ClearCalls(w);
     c.button->click();
     for (const char* op : c.operations) EXPECT_TRUE(f.HasCall(op, 0)) << op;
-    if (c.operations.empty()) { EXPECT_TRUE(f.Calls.empty()); }
-    EXPECT_EQ(f.Engine()->IstoKind, c.istoKind);
+    EXPECT_EQ(f.Calls.size(), c.operations.size());
     for (const auto& [b, i] : c.images) EXPECT_EQ(image(b), i) << b->objectName().toStdString();
     EXPECT_TRUE(collapsed());
   }
   EXPECT_TRUE(f.Pick().Armed(TPickTool::AccRange));
   EXPECT_EQ(f.AnnotationTool()->Text(), "Salvare un'orario per dividere gli istogrammi");
-  EXPECT_EQ(f.Engine()->IstoDays, 2);
 
   ClearCalls(w);
   open();
@@ -396,7 +393,7 @@ TEST_F(ContainerCommandsTest, PlayOfflineGivesEveryFrameANewEngineUnlessAReplayR
   EXPECT_EQ(EndOfDay, EncodeTime(9, 30, 0, 0));
   std::vector<TCalcClass*> engines;
   for (TRecordingFrame* f : FramesOf(w)) {
-    f->Engine()->ExportMM30 = true;  // a mark of the old engine
+    f->Engine()->VolumeDropTotal = 7;  // a mark of the old engine
     engines.push_back(f->Engine());
   }
   w.UpdTicks->setValue(500);
@@ -405,7 +402,7 @@ TEST_F(ContainerCommandsTest, PlayOfflineGivesEveryFrameANewEngineUnlessAReplayR
   w.SpeedOFF->click();
   for (std::size_t i = 0; i < w.Frames.size(); ++i) {
     TRecordingFrame& f = *FramesOf(w)[i];
-    EXPECT_FALSE(f.Engine()->ExportMM30);
+    EXPECT_EQ(f.Engine()->VolumeDropTotal, 0);
     EXPECT_EQ(f.Engine()->ChartType, CVBARS_B_FULL);
     EXPECT_EQ(f.Engine()->BlockTrade, SymbolMaster[0].BlockTrade);
     EXPECT_EQ(f.CountOf("PlayOffline"), 1);
@@ -456,14 +453,14 @@ TEST_F(ContainerCommandsTest, PlayOfflineStopsTheEarlierLoadBeforeTheEngineIsRep
   ASSERT_TRUE(qvtest::WaitFor([&] { return deliveries >= 1; }));
   ASSERT_TRUE(f->LineReader().Active());  // the first load is still running
   const ReaderHandle first = f->LineReader();
-  f->Engine()->ExportMM30 = true;  // a mark of the old engine
+  f->Engine()->VolumeDropTotal = 7;  // a mark of the old engine
   const std::size_t before = f->Rows.size();
 
   w->DtHistD->setDate(QDate(2026, 3, 2));
   w->dtHistT->setTime(QTime(9, 0, 30));
   w->SpeedOFFClick();
   EXPECT_FALSE(first.Active());
-  EXPECT_FALSE(f->Engine()->ExportMM30);
+  EXPECT_EQ(f->Engine()->VolumeDropTotal, 0);
   ASSERT_TRUE(qvtest::WaitFor([&] { return f->Dones == 1; }, 20000));
   qvtest::Pump(std::chrono::milliseconds(300));  // anything late of the first load would come now
   ASSERT_GT(f->Rows.size(), before);

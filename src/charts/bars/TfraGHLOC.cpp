@@ -720,6 +720,16 @@ void TfraGHLOC::InitFrame() { TfraGBase::InitFrame(); }
 
 void TfraGHLOC::GDblClick(QObject* Sender) { TfraGBase::GDblClick(Sender); }
 
+void TfraGHLOC::SetLowerPaneEnd(int Percent) {
+  lowerPaneEnd_ = Percent;
+  if (lowerIn_) column_->setRowStretchFactors({double(Percent), double(100 - Percent)});
+}
+
+void TfraGHLOC::HideIntradayPictures() {
+  for (QWidget* w : std::initializer_list<QWidget*>{ImgOSMini, ImgVSIMini, edtDynamicOS, ImgHist, ImgYtd, HA_On, HA_Off})
+    w->hide();
+}
+
 void TfraGHLOC::SetPriceAxesEnd(int Percent) {
   const bool in = Percent < 100;
   if (in == lowerIn_) return;

@@ -127,6 +127,7 @@ class TfraGHLOC : public TfraGBarTools, public IBarCommands {
   QLabel* BollingerImage() const { return ImgBBMini; }
   QLabel* HeikinAshiImage(bool On) const { return On ? HA_On : HA_Off; }
   QLabel* PeakLinesImage(bool On) const { return On ? ImgOrizViolaAttivo : ImgOrizViolaOff; }
+  QLabel* GapImage() const { return ImgGap; }
   QTimer* ReloadTimer() const { return TmrReloadChart; }
   // 1: stored bars, 2: today's stored trades; a row fed in phase 1 is a stored bar.
   std::int32_t LoadPhase() const { return loadPhase_; }
@@ -228,8 +229,6 @@ class TfraGHLOC : public TfraGBarTools, public IBarCommands {
   // bar, and a right click in the peak-lines mode at a pixel of the chart (true: done).
   void DataWindowAt(std::int32_t Bar) override;
   virtual bool PeakLinesAt(QPointF Pixel) { (void)Pixel; return false; }
-  // It shares the core's private drawing steps.
-  friend class TfraGHLOCDaily;
 
   // The time-zone gap of the overlay files, in whole hours.
   void ReadGapHours();
@@ -296,6 +295,16 @@ class TfraGHLOC : public TfraGBarTools, public IBarCommands {
   void resizeEvent(QResizeEvent* event) override;
   // The bar style and the mode images' states into Info.
   void SaveModeImages();
+  // The steps the daily chart shares: every array series shows the engine's BarCount bars;
+  // the last-price mark at Price.
+  void ShowBars();
+  void PlaceLastPrice(double Price);
+  // Where the price axes end while the lower pane is in (percent of the height).
+  void SetLowerPaneEnd(int Percent);
+  void SetRangeFromWholeDay(bool On) { rangeFromWholeDay_ = On; }
+  // The pictures of the intraday chart the daily chart has no use for: the overshooting and
+  // VSI switches, the band width, the reloads and the Heikin-Ashi switch.
+  void HideIntradayPictures();
 
  private:
 
@@ -304,9 +313,6 @@ class TfraGHLOC : public TfraGBarTools, public IBarCommands {
   void CreateTools();
   void CreateControls();
   void BindEngine();
-  // Every array series shows the engine's BarCount bars.
-  void ShowBars();
-  void PlaceLastPrice(double Price);
   void HideLowerPaneIfUnused();
   void SetupServerStep(TServerDownload& step, int kind);
   // The bar times the reads place file times on, and whether the bars a read was placed

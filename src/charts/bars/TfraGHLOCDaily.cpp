@@ -91,9 +91,8 @@ const char* TfraGHLOCDaily::DailySeriesTitle(int index) {
 TfraGHLOCDaily::TfraGHLOCDaily(QWidget* owner, GStyle style, const TFrameContext& context)
     : TfraGHLOC(owner, style, context) {
   setObjectName("fraGHLOCDaily");
-  lowerPaneEnd_ = 70;
-  if (lowerIn_) column_->setRowStretchFactors({70, 30});
-  axLeft_->setVisible(false);  // no VSI on day bars
+  SetLowerPaneEnd(70);
+  VSIAxis()->setVisible(false);  // no VSI on day bars
   CreateDailySeries();
   CreateDailyControls();
   BindDaily();
@@ -116,50 +115,47 @@ QCPAbstractPlottable* TfraGHLOCDaily::SeriesAt(int i) const {
 std::string TfraGHLOCDaily::FormatBarTime(double Time) const { return FormatDateTime(LabelFormat, Time); }
 
 void TfraGHLOCDaily::CreateDailySeries() {
-  QCPAxis* lowerBottom = lowerRect_->axis(QCPAxis::atBottom);
-  Volumes = new TArrayCandles(lowerBottom, custom_[1]);
+  QCPAxis* lowerBottom = LowerPane()->axis(QCPAxis::atBottom);
+  Volumes = new TArrayCandles(lowerBottom, AccelerationAxis());
   Volumes->SetUpDownColours(BarUpColour, BarDownColour);
   Volumes->SetStyle(TCandleStyle::OpenClose);
-  CloseSeries = new TBarLine(axBottom_, axRight_);
+  CloseSeries = new TBarLine(BarAxis(), PriceAxis());
   CloseSeries->SetColour(0x000080FF);
-  VWapSeries = new TBarLine(axBottom_, axRight_);
+  VWapSeries = new TBarLine(BarAxis(), PriceAxis());
   VWapSeries->SetColour(clFuchsia);
   VWapSeries->SetZeroIsNull(true);
   for (TBarLine*& m : MM) {
-    m = new TBarLine(axBottom_, axRight_);
+    m = new TBarLine(BarAxis(), PriceAxis());
     m->SetColour(clGreen);
   }
-  SpikePoints = new QCPGraph(lowerBottom, custom_[1]);
+  SpikePoints = new QCPGraph(lowerBottom, AccelerationAxis());
   SpikePoints->setLineStyle(QCPGraph::lsNone);
   SpikePoints->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle, QPen(Qt::white), BgrColour(clYellow), 2));
 
-  DailySeries = {candles_,      closeMM_,      bandUp_,          bandDown_,        lastPriceMark_, vsi_,
-                 bollingerMid_, bollingerUp_,  bollingerDown_,   levels_[0],       levels_[1],     levels_[2],
-                 levels_[3],    levels_[4],    levels_[5],       volatility_,      acceleration_,  Volumes,
-                 CloseSeries,   VWapSeries,    MM[0],            MM[1],            MM[2],          SpikePoints,
-                 marks_->Events(1), marks_->Events(2), heikinAshi_};
+  DailySeries = {Candles(),         CloseAverage(),    BandUp(),           BandDown(),         LastPriceMark(),
+                 VSILine(),         BollingerMid(),    BollingerUp(),      BollingerDown(),    ResLevel(1),
+                 SupLevel(1),       ResLevel(2),       SupLevel(2),        ResLevel(3),        SupLevel(3),
+                 VolatilityLine(),  AccelerationLine(), Volumes,           CloseSeries,        VWapSeries,
+                 MM[0],             MM[1],             MM[2],              SpikePoints,        Marks().Events(1),
+                 Marks().Events(2), HeikinAshiCandles()};
   for (int i = 0; i < DailySeriesCount; ++i) {
     DailySeries[static_cast<std::size_t>(i)]->setName(DailyTitles[i]);
     SetSeriesActive(i, ActiveAtStart[i]);
   }
   // The intraday chart's trade marks and overlays have no place here.
   for (QCPAbstractPlottable* p : std::initializer_list<QCPAbstractPlottable*>{
-           marks_->LongTrades(), marks_->ShortTrades(), accPoints_[0], accPoints_[1], accPoints_[2], accPoints_[3],
-           accBars_[0], accBars_[1], accBars_[2], accBars_[3], redLine_, blueLine_, yellowLine_})
+           Marks().LongTrades(), Marks().ShortTrades(), AccPoints(1), AccPoints(2), AccPoints(3), AccPoints(4),
+           AccBars(1), AccBars(2), AccBars(3), AccBars(4), RedBrokenLine(), BlueBrokenLine(), YellowBrokenLine()})
     p->setVisible(false);
 }
 
 void TfraGHLOCDaily::CreateDailyControls() {
-  ImgOSMini->hide();
-  ImgVSIMini->hide();
-  edtDynamicOS->hide();
+  HideIntradayPictures();
   // The intraday chart's second row gives way to this chart's own: only its two rotate
   // pictures stay, placed in this row below.
-  using B = TfraGHLOC;
   using M = TBarMarks::TImage;
   for (M i : {M::LoadTrades, M::RotateTrades, M::LoadEvents, M::CancelEvents, M::LoadEvents2, M::CancelEvents2})
-    marks_->Image(i)->hide();
-  for (QLabel* l : {B::ImgHist, B::ImgYtd, B::HA_On, B::HA_Off}) l->hide();
+    Marks().Image(i)->hide();
   int x = 60;
   auto next = [&x] {
     const QPoint at(x, 16);
@@ -186,7 +182,7 @@ void TfraGHLOCDaily::CreateDailyControls() {
   LoadEventi = MakeImage(G, "LoadEventi", QColor(0xFF, 0x00, 0xFF), "E", true, next());
   LoadEventi->setToolTip("Carica il file Eventi.txt");
   LoadEventi2 = MakeImage(G, "LoadEventi2", QColor(0xFF, 0xFF, 0x00), "E", true, next());
-  QLabel* const rotates[] = {marks_->Image(M::RotateEvents), marks_->Image(M::RotateEvents2)};
+  QLabel* const rotates[] = {Marks().Image(M::RotateEvents), Marks().Image(M::RotateEvents2)};
   for (QLabel* rotate : rotates) rotate->move(next());
   ImgCancEventi = MakeImage(G, "ImgCancEventi", QColor(0xFF, 0x00, 0xFF), "x", true, next());
   ImgCancEventi2 = MakeImage(G, "ImgCancEventi2", QColor(0xFF, 0xFF, 0x00), "x", true, next());
@@ -249,9 +245,9 @@ bool TfraGHLOCDaily::eventFilter(QObject* watched, QEvent* event) {
       LoadEventiClick(2);
     else if (watched == ImgCancEventi || watched == ImgCancEventi2)
       ImgCancEventiClick(watched);
-    else if (watched == ImgOrizViolaOff || watched == ImgOrizViolaAttivo)
+    else if (watched == PeakLinesImage(false) || watched == PeakLinesImage(true))
       ImgOrizViolaOffClick(watched);
-    else if (watched == ImgGap)
+    else if (watched == GapImage())
       ImgGapClick();
     else if (std::find(ImgColourOFF.begin(), ImgColourOFF.end(), watched) != ImgColourOFF.end() ||
              std::find(ImgColourON.begin(), ImgColourON.end(), watched) != ImgColourON.end())
@@ -274,7 +270,7 @@ void TfraGHLOCDaily::LoadHistory(const TRecSymbol& Symbol) {
   SetSymbolCode(Symbol.CodDB);
   Weekly = GraphRec.Style == CVBARS_WEEKLY;
   if (Symbol.ReqToIB == 0) endDate_ += 1;
-  loadPhase_ = 1;
+  SetLoadPhase(1);
   HistoryRequest request = BaseHistoryRequest();
   // The window reaches back from the newest stored day, whatever today is; the reader
   // asks for it.
@@ -286,7 +282,7 @@ void TfraGHLOCDaily::LoadHistory(const TRecSymbol& Symbol) {
 
 void TfraGHLOCDaily::SendData(const TBlockRT& Row) {
   guarded("TfraGHLOC.SendData", [&] {
-    if (loadPhase_ == 1)
+    if (LoadPhase() == 1)
       Weekly ? Calc->AddWeeklyBarRow(Row) : Calc->AddDailyBarRow(Row);
     else
       Weekly ? Calc->AddWeeklyLiveTick(Row) : Calc->AddDailyLiveTick(Row);
@@ -348,8 +344,8 @@ void TfraGHLOCDaily::Image6Click() { pnlInfo->setVisible(pnlInfo->isHidden()); }
 
 void TfraGHLOCDaily::BindDaily() {
   TCalcClass& e = *Calc;
-  candles_->SetSecondSet(&e.BarOpen2, &e.BarHigh2, &e.BarLow2, &e.BarClose2);
-  candles_->UseSecondSet(!ShowT1);
+  Candles()->SetSecondSet(&e.BarOpen2, &e.BarHigh2, &e.BarLow2, &e.BarClose2);
+  Candles()->UseSecondSet(!ShowT1);
   Volumes->SetArrays(&volumeBase_, &volume_, &volumeBase_, &volume_);
   Volumes->SetDirectionArrays(&e.BarOpen, &e.BarClose);
   CloseSeries->SetValues(&close_);
@@ -358,9 +354,9 @@ void TfraGHLOCDaily::BindDaily() {
 }
 
 void TfraGHLOCDaily::ShowDailyBars(int n) {
-  vsi_->SetCount(0);  // no VSI on day bars
+  VSILine()->SetCount(0);  // no VSI on day bars
   Volumes->SetCount(n);
-  Volumes->SetWidth(candles_->Width());
+  Volumes->SetWidth(Candles()->Width());
   CloseSeries->SetCount(n);
 }
 
@@ -415,7 +411,7 @@ void TfraGHLOCDaily::DisegnaGraficoDaStorico() {
   }
   G->SetAutoRepaint(true);
   const double close = e.BarClose[static_cast<std::size_t>(n - 1)];
-  lastCloseLine_->SetValue(close);
+  LastCloseLine()->SetValue(close);
   liveTitleDue_ = false;
   G->Title()->setText(QString::fromStdString(TitleText(close, false)));
   G->Repaint();
@@ -446,7 +442,7 @@ void TfraGHLOCDaily::RidisegnaGrafico() {
         ExtendTrendLines();
       }
       PlaceLastPrice(e.LastPrice);
-      lastCloseLine_->SetValue(e.LastPrice);
+      LastCloseLine()->SetValue(e.LastPrice);
       liveTitleDue_ = true;
       UpdateScrollBar(n);
     }
@@ -543,8 +539,8 @@ void TfraGHLOCDaily::ImgT1Click(QObject* Sender) {
     ImgT2Yellow->show();
   }
   ShowT1 = !ImgT1Yellow->isHidden();
-  candles_->UseSecondSet(!ShowT1);
-  for (int i = 0; i < static_cast<int>(close_.size()); ++i) close_[static_cast<std::size_t>(i)] = candles_->Close(i);
+  Candles()->UseSecondSet(!ShowT1);
+  for (int i = 0; i < static_cast<int>(close_.size()); ++i) close_[static_cast<std::size_t>(i)] = Candles()->Close(i);
   G->Repaint();
 }
 
@@ -581,13 +577,13 @@ void TfraGHLOCDaily::HA_OffClick(QObject* Sender) {
 void TfraGHLOCDaily::SetViewWindow(std::int32_t LastIndex, bool Force) {
   const std::int32_t First = visibleCount_ < LastIndex ? LastIndex - visibleCount_ - 1 : -1;
   const bool haOnly = !SeriesActive(0) && SeriesActive(IdxHeikinAshi);
-  const TArrayCandles& c = haOnly ? *heikinAshi_ : *candles_;
+  const TArrayCandles& c = haOnly ? *HeikinAshiCandles() : *Candles();
   if (First + 1 >= c.Count()) return;
   const std::int32_t last = std::min(LastIndex - 1, c.Count() - 1);
   const double margin = AxisMarginPerMille / 1000;
 
   TBarView::Step([&] {
-    for (QCPAxis* a : {axBottom_, custom_[2]}) a->setRange(First, LastIndex);
+    for (QCPAxis* a : {BarAxis(), EventAxis()}) a->setRange(First, LastIndex);
     // Labels by the visible count; the ticker writes them from LabelFormat.
     LabelFormat = ViewLabelFormat();
   });
@@ -596,17 +592,17 @@ void TfraGHLOCDaily::SetViewWindow(std::int32_t LastIndex, bool Force) {
     double Hi = c.High(First + 1), Lo = c.Low(First + 1);
     View().WidenToPrices(c, First, last, Hi, Lo);
     const double hi = Hi + std::fabs(Hi) * margin, lo = Lo - std::fabs(Lo) * margin;
-    const QCPRange r = axRight_->range();
+    const QCPRange r = PriceAxis()->range();
     // Prices at or below 0 still set the axis.
-    if (hi > r.upper || lo < r.lower || Force) axRight_->setRange(lo, hi);
+    if (hi > r.upper || lo < r.lower || Force) PriceAxis()->setRange(lo, hi);
   });
 
   TBarView::Step([&] {
     double Lo = 0, Hi = 0;
-    if (!volatility_->MinMax(First + 1, LastIndex - 1, Lo, Hi)) return;
+    if (!VolatilityLine()->MinMax(First + 1, LastIndex - 1, Lo, Hi)) return;
     const double hi = Hi + std::fabs(Hi) * margin, lo = Lo - std::fabs(Lo) * margin;
-    const QCPRange r = custom_[0]->range();
-    if (hi > r.upper || lo < r.lower || Force) custom_[0]->setRange(lo, hi);
+    const QCPRange r = VolatilityAxis()->range();
+    if (hi > r.upper || lo < r.lower || Force) VolatilityAxis()->setRange(lo, hi);
     // The volume columns keep a quarter of room above the highest one.
     const int to = std::min(LastIndex - 1, Volumes->Count() - 1);
     if (First + 1 > to) return;
@@ -616,13 +612,13 @@ void TfraGHLOCDaily::SetViewWindow(std::int32_t LastIndex, bool Force) {
       vLo = std::min(vLo, Volumes->Close(i));
     }
     const double vh = vHi + std::fabs(vHi) * 0.25, vl = vLo - std::fabs(vLo) * 0.25;
-    const QCPRange v = custom_[1]->range();
-    if (v.upper < vh || v.lower > vl || Force) custom_[1]->setRange(vl, vh);
+    const QCPRange v = AccelerationAxis()->range();
+    if (v.upper < vh || v.lower > vl || Force) AccelerationAxis()->setRange(vl, vh);
   });
 }
 
 void TfraGHLOCDaily::GetVisibleRange(TVisibleRange& R) {
-  rangeFromWholeDay_ = false;
+  SetRangeFromWholeDay(false);
   TfraGHLOC::GetVisibleRange(R);
 }
 
@@ -638,25 +634,25 @@ void TfraGHLOCDaily::SetOSMini(std::int32_t Tag) { TfraGBase::SetOSMini(Tag); }
 
 void TfraGHLOCDaily::SetBBMini(std::int32_t Mode) {
   TfraGHLOC::SetBBMini(Mode);
-  if (Mode >= 1 && Mode <= 3) SetPriceAxesEnd(Mode == 1 || SeriesActive(IdxVolumes) ? lowerPaneEnd_ : 100);
+  if (Mode >= 1 && Mode <= 3) SetPriceAxesEnd(Mode == 1 || SeriesActive(IdxVolumes) ? LowerPaneEnd() : 100);
 }
 
 void TfraGHLOCDaily::SetVSIMini(std::int32_t Mode) {
   if (Mode >= 1 && Mode <= 3) {
     SetSeriesActive(0, true);
-    candles_->SetSmallDots(Mode == 2);
+    Candles()->SetSmallDots(Mode == 2);
   }
   View().SetCandleWidth(4);
 }
 
 void TfraGHLOCDaily::FitDailyPane() {
   const bool lower = SeriesActive(IdxVolumes) || SeriesActive(16) || SeriesActive(15);
-  SetPriceAxesEnd(lower ? lowerPaneEnd_ : 100);
+  SetPriceAxesEnd(lower ? LowerPaneEnd() : 100);
 }
 
 void TfraGHLOCDaily::SetACCMini(std::int32_t Mode) {
   SetSeriesActive(IdxVolumes, Mode == 1);
-  custom_[1]->setVisible(Mode == 1);
+  AccelerationAxis()->setVisible(Mode == 1);
   FitDailyPane();
 }
 
@@ -667,19 +663,19 @@ void TfraGHLOCDaily::SetVSIState(std::int32_t State) {
   for (const TDailyLayout& l : DailyLayouts) {
     if (l.State != State) continue;
     SetSeriesActive(0, l.Price);
-    candles_->SetSmallDots(l.SmallDots);
+    Candles()->SetSmallDots(l.SmallDots);
     for (int i : {6, 7, 8}) SetSeriesActive(i, l.Bollinger);
     SetSeriesActive(15, l.Volatility);
     SetSeriesActive(IdxVolumes, l.Volumes);
     SetSeriesActive(16, false);
-    SetPriceAxesEnd(l.Volatility || l.Volumes ? lowerPaneEnd_ : 100);
+    SetPriceAxesEnd(l.Volatility || l.Volumes ? LowerPaneEnd() : 100);
   }
   View().SetCandleWidth(4);
 }
 
 void TfraGHLOCDaily::ApplyViewSettings() {
   TfraGHLOC::ApplyViewSettings();
-  edtDynamicOS->hide();
+  BandWidthEdit()->hide();
   const TInfoForm& info = GraphRec.Info;
   SetLineImages(VWapShow, VWapHide, info.DailyWap);
   SetSeriesActive(IdxVWap, info.DailyWap);
@@ -692,7 +688,7 @@ void TfraGHLOCDaily::ApplyViewSettings() {
     ImgT2->hide();
     ImgT2Yellow->show();
   }
-  candles_->UseSecondSet(!ShowT1);
+  Candles()->UseSecondSet(!ShowT1);
   LabelFormat = GraphRec.Style == CVBARS_WEEKLY ? "mm/yyyy" : "dd/mm";
 }
 
@@ -706,7 +702,7 @@ void TfraGHLOCDaily::SaveSettings() {
 
 void TfraGHLOCDaily::ImgOrizViolaOffClick(QObject* Sender) {
   TfraGHLOC::ImgOrizViolaOffClick(Sender);
-  if (!peakLinesMode_) SpikePoints->data()->clear();
+  if (!PeakLinesMode()) SpikePoints->data()->clear();
 }
 
 void TfraGHLOCDaily::ImgGapClick() { ShowGapList(Context().Shell(), *Calc, ShowT1, priceFormat_); }
@@ -831,7 +827,7 @@ void TfraGHLOCDaily::VolumePeakLines(double X, double Y) {
     }
     if (v < Y && best != 0) {
       const double close = e.BarClose[static_cast<std::size_t>(peak)];
-      ChartTool2->AddLine(axBottom_, axRight_, QPointF(peak, close), QPointF(peak + 600, close));
+      ChartTool2->AddLine(BarAxis(), PriceAxis(), QPointF(peak, close), QPointF(peak + 600, close));
       SpikePoints->addData(peak, e.BarVolume[static_cast<std::size_t>(peak)] / 100);
       best = 0;
     }
@@ -840,7 +836,7 @@ void TfraGHLOCDaily::VolumePeakLines(double X, double Y) {
 }
 
 bool TfraGHLOCDaily::PeakLinesAt(QPointF Pixel) {
-  VolumePeakLines(Volumes->keyAxis()->pixelToCoord(Pixel.x()), custom_[1]->pixelToCoord(Pixel.y()));
+  VolumePeakLines(Volumes->keyAxis()->pixelToCoord(Pixel.x()), AccelerationAxis()->pixelToCoord(Pixel.y()));
   return true;
 }
 
@@ -860,15 +856,15 @@ void TfraGHLOCDaily::ReadEventiFile(int Layer, int Again, std::function<void()> 
 }
 
 void TfraGHLOCDaily::ShowDayEvents(int Layer, const std::string& Name, const TDayEventsRead& Read) {
-  QCPGraph* series = marks_->Events(Layer);
+  QCPGraph* series = Marks().Events(Layer);
   std::vector<std::string>& texts = EventTexts[Layer == 1 ? 0 : 1];
-  marks_->ClearMarks(series);
+  Marks().ClearMarks(series);
   texts.clear();
   if (!HasLinesToShow("File : " + Name, Read.Found, Read.Empty)) return;
   const std::vector<double>& high = Calc->BarHigh;
   for (const TDayEvent& e : Read.Events) {
     if (static_cast<std::size_t>(e.Slot) >= high.size()) continue;
-    marks_->AddMark(series, {static_cast<double>(e.Slot), high[static_cast<std::size_t>(e.Slot)], e.Text, {}});
+    Marks().AddMark(series, {static_cast<double>(e.Slot), high[static_cast<std::size_t>(e.Slot)], e.Text, {}});
     texts.push_back(e.Text);
   }
   if (!Read.Error.empty()) ShowStatusMessage(0, "Errore lettura file EVENTI.txt:" + Read.Error);
@@ -877,7 +873,7 @@ void TfraGHLOCDaily::ShowDayEvents(int Layer, const std::string& Name, const TDa
 
 void TfraGHLOCDaily::ImgCancEventiClick(QObject* Sender) {
   const int layer = Sender == ImgCancEventi ? 1 : 2;
-  marks_->ClearMarks(marks_->Events(layer));
+  Marks().ClearMarks(Marks().Events(layer));
   EventTexts[static_cast<std::size_t>(layer - 1)].clear();
   G->Repaint();
 }
@@ -888,9 +884,9 @@ void TfraGHLOCDaily::LoadEventiClick(int Layer) {
   ReadEventiFile(Layer, 0, [this, load, Layer] {
     load->setEnabled(true);
     // The marks show without texts; the layer's display picture brings them.
-    QLabel* rotate = marks_->Image(Layer == 1 ? TBarMarks::TImage::RotateEvents : TBarMarks::TImage::RotateEvents2);
+    QLabel* rotate = Marks().Image(Layer == 1 ? TBarMarks::TImage::RotateEvents : TBarMarks::TImage::RotateEvents2);
     rotate->setProperty("Tag", 0);
-    marks_->ImgRotateEventiClick(rotate);
+    Marks().ImgRotateEventiClick(rotate);
   });
 }
 

@@ -13,6 +13,8 @@ class ILineCommands {
  public:
   virtual ~ILineCommands() = default;
 
+  // The histogram buttons: each sets the frame's histogram mode (today's or the two days'
+  // day histograms, the range, the from-point or, prepared then drawn, the time ones).
   virtual void ShowHistToday() = 0;
   virtual void ShowHistTwoDays() = 0;
   virtual void DrawTimeHistograms() = 0;

@@ -12,7 +12,7 @@ namespace qv {
 
 namespace {
 
-// The fields of one kind in the engine's state.
+// The fields of one kind in the engine's state, with its thresholds.
 struct Kind {
   int code;
   const std::vector<double>& values;
@@ -27,15 +27,15 @@ struct Kind {
   double& lastValue;
 };
 
-Kind Kind120(TCalcClass& c) {
+Kind Kind120(TCalcClass& c, const TPeakMonitorSettings& limits) {
   TPeakMonitorState& s = c.PeakMonitorState;
-  return {120, c.PointAccelerazione, s.Acc120, s.Secondi120, s.Peak120Index, s.Peak120Value, s.Peak120Time,
-          s.Peak120Pending, s.PMText120, s.Last120Time, s.Last120Value};
+  return {120, c.PointAccelerazione, limits.Acc120, limits.Secondi120, s.Peak120Index, s.Peak120Value,
+          s.Peak120Time, s.Peak120Pending, s.PMText120, s.Last120Time, s.Last120Value};
 }
 
-Kind Kind10(TCalcClass& c) {
+Kind Kind10(TCalcClass& c, const TPeakMonitorSettings& limits) {
   TPeakMonitorState& s = c.PeakMonitorState;
-  return {10, c.PointSommaVol10, s.Acc10, s.Secondi10, s.Peak10Index, s.Peak10Value, s.Peak10Time,
+  return {10, c.PointSommaVol10, limits.Acc10, limits.Secondi10, s.Peak10Index, s.Peak10Value, s.Peak10Time,
           s.Peak10Pending, s.PMText10, s.Last10Time, s.Last10Value};
 }
 
@@ -112,9 +112,9 @@ void LiveKind(TCalcClass& c, Kind& k, const std::string& fmt, std::vector<TPeakR
 
 }  // namespace
 
-std::vector<TPeakReport> PeakMonitorScan(TCalcClass& c, const std::string& fmt) {
+std::vector<TPeakReport> PeakMonitorScan(TCalcClass& c, const TPeakMonitorSettings& limits, const std::string& fmt) {
   std::vector<TPeakReport> out;
-  Kind kinds[] = {Kind120(c), Kind10(c)};
+  Kind kinds[] = {Kind120(c, limits), Kind10(c, limits)};
   for (Kind& k : kinds) {
     k.value = 0;
     k.time = 0;
@@ -138,10 +138,10 @@ std::vector<TPeakReport> PeakMonitorScan(TCalcClass& c, const std::string& fmt) 
   return out;
 }
 
-std::vector<TPeakReport> PeakMonitorLive(TCalcClass& c, const std::string& fmt) {
+std::vector<TPeakReport> PeakMonitorLive(TCalcClass& c, const TPeakMonitorSettings& limits, const std::string& fmt) {
   std::vector<TPeakReport> out;
   if (c.PointCount == 0) return out;
-  Kind kinds[] = {Kind120(c), Kind10(c)};
+  Kind kinds[] = {Kind120(c, limits), Kind10(c, limits)};
   for (Kind& k : kinds) LiveKind(c, k, fmt, out);
   return out;
 }

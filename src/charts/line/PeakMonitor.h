@@ -1,11 +1,13 @@
 #pragma once
 // The line chart's peak monitor over the engine's points: the excursions of the
 // acceleration (kind 120) and of the 10-second volume (kind 10) above their thresholds.
-// Plain code on the engine's PeakMonitorState; the frame draws and lists the reports.
+// Plain code on the engine's PeakMonitorState and the thresholds of the monitor's
+// settings (Acc120, Acc10, Secondi120, Secondi10); the frame draws and lists the reports.
 
 #include <string>
 #include <vector>
 
+#include "ChartRecords.h"
 #include "MarketRecords.h"
 
 namespace qv {
@@ -29,9 +31,11 @@ struct TPeakReport {
 };
 
 // The scan from PMScanStart to the newest point, a peak still running at the end closed.
-std::vector<TPeakReport> PeakMonitorScan(TCalcClass& c, const std::string& priceFormat);
+std::vector<TPeakReport> PeakMonitorScan(TCalcClass& c, const TPeakMonitorSettings& limits,
+                                         const std::string& priceFormat);
 // The step of the newest point.
-std::vector<TPeakReport> PeakMonitorLive(TCalcClass& c, const std::string& priceFormat);
+std::vector<TPeakReport> PeakMonitorLive(TCalcClass& c, const TPeakMonitorSettings& limits,
+                                         const std::string& priceFormat);
 // The status text "PMText10 | PMText120".
 std::string PeakMonitorStatus(const TCalcClass& c);
 

@@ -32,16 +32,35 @@ void TLineHistograms::BeforeRepaint() {
   guarded("TfraGLineare.DisegnaGraficoRealtime", [&] { Draw(); });
 }
 
+void TLineHistograms::SetKind(std::uint8_t Kind) {
+  kind_ = Kind;
+  frame_.Engine()->SetIstoKind(Kind);
+}
+
+void TLineHistograms::ShowDays(std::uint8_t Days) {
+  days_ = Days;
+  SetKind(0);
+  if (Days == 1)
+    ShowToday();
+  else
+    ShowTwoDays();
+}
+
+void TLineHistograms::NewLoad() {
+  days_ = 2;
+  SetKind(0);
+}
+
 void TLineHistograms::Draw() {
   if (!enabled_) return;
   const TCalcClass& c = Engine();
-  if (c.IstoDays == 1)
+  if (days_ == 1)
     ShowToday();
-  else if (c.IstoDays == 2)
+  else if (days_ == 2)
     ShowTwoDays();
-  if (c.IstoKind == 2 && c.IstoFromPoint.Active)
+  if (kind_ == 2 && c.IstoFromPoint.Active)
     DrawFromPoint();
-  else if (c.IstoKind == 3)
+  else if (kind_ == 3)
     DrawTime();
 }
 
@@ -74,7 +93,7 @@ void TLineHistograms::ShowToday() {
     OnePoint(plots_.TodayBvpMark, c.IstoOggi.LastVolume,
              c.PointCount > 0 ? c.PointBPV[static_cast<std::size_t>(c.PointCount - 1)] : 0);
   }
-  if (c.IstoKind == 0 && !c.IstoIeri.Empty) {
+  if (kind_ == 0 && !c.IstoIeri.Empty) {
     Fill(plots_.YesterdayBars, c.IstoIeri);
     double low = c.IstoIeri.Low;
     if (low > c.IstoIeri.High) low = c.IstoIeri.High - 100;
@@ -88,7 +107,7 @@ void TLineHistograms::ShowToday() {
 void TLineHistograms::ShowTwoDays() {
   const TCalcClass& c = Engine();
   const double bpv = c.PointCount > 0 ? c.PointBPV[static_cast<std::size_t>(c.PointCount - 1)] : 0;
-  if (c.IstoKind != 0) {
+  if (kind_ != 0) {
     if (!c.IstoOggi.Empty) {
       Fill(plots_.TodayBars, c.IstoOggi);
       panes_.Custom[3]->setRange(PriceRange(c.IstoOggi.Low, c.IstoOggi.High));

@@ -2,7 +2,10 @@
 // The line chart's two volume-at-price histograms beside the price: today's and
 // yesterday's, the time histograms (session and after the close) and the range and
 // from-point ones, with their last-price markers. They fill the histogram series 4-7 and
-// 15 and set the histogram axes, from the frame's engine.
+// 15 and set the histogram axes, from the frame's engine. The part owns the histogram mode
+// that the chart window's buttons choose; the engine reads the kind through its setter.
+
+#include <cstdint>
 
 #include "ILinePane.h"
 
@@ -29,7 +32,17 @@ class TLineHistograms : public ILinePane {
   void BeforeRepaint() override;
   void Clear() override { due_ = false; }
 
-  // The histograms of the engine's state (day count and kind).
+  // The mode: the day histograms of one or two days (kind 0), or beside today's the range
+  // (1), the from-point (2) or the time (3) ones.
+  std::uint8_t Kind() const { return kind_; }
+  std::uint8_t Days() const { return days_; }
+  void SetKind(std::uint8_t Kind);
+  // The day histograms of Days (1 or 2) drawn, the kind back to 0.
+  void ShowDays(std::uint8_t Days);
+  // A load starts with the two days' histograms (its engine is a new one).
+  void NewLoad();
+
+  // The histograms of the mode.
   void Draw();
   void ShowToday();
   // Yesterday left, today right, on one price range.
@@ -53,6 +66,8 @@ class TLineHistograms : public ILinePane {
   const TfraGBase& frame_;
   const TLineSeries& plots_;
   const TLinePanes& panes_;
+  std::uint8_t kind_ = 0;
+  std::uint8_t days_ = 2;
   bool enabled_ = true;
   bool sameAxis_ = false;
   bool due_ = false;  // the histograms wait for the next repaint

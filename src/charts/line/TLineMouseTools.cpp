@@ -181,11 +181,12 @@ void TLineMouseTools::PickAt(double x) {
     frame_.RestorePopupSoon();
   }
 
-  if (c.IstoKind != 0 && histograms_.Enabled()) {
-    if ((c.IstoKind == 1 && c.IstoRange.Empty) || pick.Armed(AccRange)) {
+  const std::uint8_t kind = histograms_.Kind();
+  if (kind != 0 && histograms_.Enabled()) {
+    if ((kind == 1 && c.IstoRange.Empty) || pick.Armed(AccRange)) {
       if (range(HistRange)) {
         frame_.AnnotationTool()->SetActive(false);
-        if (c.IstoKind == 1) {
+        if (kind == 1) {
           if (c.CalcIstoRange(pick.First(HistRange), r)) histograms_.DrawRange();
           frame_.RestorePopupSoon();
         } else {
@@ -194,7 +195,7 @@ void TLineMouseTools::PickAt(double x) {
           frame_.ShowAnnotation(info);
         }
       }
-    } else if (c.IstoKind == 2 && c.IstoFromPoint.Empty && pick.First(HistRange) == 0 &&
+    } else if (kind == 2 && c.IstoFromPoint.Empty && pick.First(HistRange) == 0 &&
                pick.Take(HistRange, r, last) == TStep::First) {
       MarkerAt(2, r);
       frame_.AnnotationTool()->SetActive(false);

@@ -82,11 +82,15 @@ void TPeakMonitorPanel::LiveTrade() {
 
 void TPeakMonitorPanel::SetOn(bool On) {
   on_ = On;
-  Engine().PeakMonitorState.PMOn = On;
   icons_.ShowPeakMonitor(On);
 }
 
-void TPeakMonitorPanel::ToEngine() { Engine().PeakMonitorState.PMOn = on_; }
+void TPeakMonitorPanel::SetThresholds(const TPeakMonitorSettings& Stored) {
+  settings_.Acc120 = Stored.Acc120;
+  settings_.Acc10 = Stored.Acc10;
+  settings_.Secondi120 = Stored.Secondi120;
+  settings_.Secondi10 = Stored.Secondi10;
+}
 
 void TPeakMonitorPanel::PickedAt(std::int32_t r) {
   TPeakMonitorState& pm = Engine().PeakMonitorState;
@@ -171,12 +175,7 @@ void TPeakMonitorPanel::EnableExport(bool On) {
 }
 
 void TPeakMonitorPanel::ImgPM_OffClick(bool On) {
-  TPeakMonitorState& pm = Engine().PeakMonitorState;
   if (On) {
-    settings_.Acc120 = pm.Acc120;
-    settings_.Acc10 = pm.Acc10;
-    settings_.Secondi120 = pm.Secondi120;
-    settings_.Secondi10 = pm.Secondi10;
     settings_.Confirmed = 0;
     if (ILineChartShell* shell = frame_.Context().LineShell()) {
       shell->EditPeakSettings(settings_, [this, alive = std::weak_ptr<bool>(alive_)](const TPeakMonitorSettings& s) {
@@ -189,7 +188,7 @@ void TPeakMonitorPanel::ImgPM_OffClick(bool On) {
     tools_.ChartTool14->SetActive(false);
     tools_.ChartTool15->SetActive(false);
     SetOn(false);
-    pm.PMScanned = false;
+    Engine().PeakMonitorState.PMScanned = false;
     frame_.StatusBar()->SetText(1, "");
     history_.clear();
     list_->clear();
@@ -212,7 +211,7 @@ void TPeakMonitorPanel::ShowStatus() { frame_.StatusBar()->SetText(1, PeakMonito
 
 void TPeakMonitorPanel::ScanTimer() {
   scanTimer_->stop();
-  for (const TPeakReport& r : PeakMonitorScan(Engine(), frame_.PriceFormat())) DrawReport(r);
+  for (const TPeakReport& r : PeakMonitorScan(Engine(), settings_, frame_.PriceFormat())) DrawReport(r);
   ShowStatus();
   frame_.Chart()->SetAutoPopup(true);
   Engine().PeakMonitorState.PMScanned = true;
@@ -220,7 +219,7 @@ void TPeakMonitorPanel::ScanTimer() {
 }
 
 void TPeakMonitorPanel::LiveStep() {
-  for (const TPeakReport& r : PeakMonitorLive(Engine(), frame_.PriceFormat())) DrawReport(r);
+  for (const TPeakReport& r : PeakMonitorLive(Engine(), settings_, frame_.PriceFormat())) DrawReport(r);
   ShowStatus();
 }
 
@@ -257,11 +256,6 @@ void TPeakMonitorPanel::TurnOn(const TPeakMonitorSettings& s) {
   tools_.ChartTool15->SetValue(s.Acc10);
   tools_.ChartTool15->SetActive(plots_.Vol10Line->visible());
   SetOn(true);
-  TPeakMonitorState& state = Engine().PeakMonitorState;
-  state.Acc120 = s.Acc120;
-  state.Acc10 = s.Acc10;
-  state.Secondi120 = s.Secondi120;
-  state.Secondi10 = s.Secondi10;
   EnableExport(s.EsportaPeakMonitor);
   frame_.Chart()->Repaint();
 }

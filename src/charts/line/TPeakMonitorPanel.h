@@ -1,7 +1,8 @@
 #pragma once
 // The line chart's peak-monitor panel: the list of the acceleration and 10-second volume
 // peaks beside the chart (a splitter between them), their level lines on the chart, the
-// scan from a picked point, the live step and the export file of the list.
+// scan from a picked point, the live step and the export file of the list. It owns the
+// monitor's switch and its thresholds; the engine keeps only where the monitor stands.
 
 #include <cstdint>
 #include <memory>
@@ -52,10 +53,13 @@ class TPeakMonitorPanel : public ILinePane {
   // With the monitor on: the newest point's step and the peak lines to it.
   void LiveTrade() override;
 
-  // The monitor switched on; the engine's PMOn follows it.
+  // The monitor switched on.
   bool On() const { return on_; }
-  // The switch on the engine of a new load (a replay start brings a new engine).
-  void ToEngine();
+  // The thresholds (Acc120, Acc10, Secondi120, Secondi10) the scans and the title read, and
+  // the rest of the settings dialog's last answer.
+  const TPeakMonitorSettings& Settings() const { return settings_; }
+  // The thresholds of Stored (the window's settings); the rest stays.
+  void SetThresholds(const TPeakMonitorSettings& Stored);
   // A right press at point r: the scan starts there, once after the monitor is on.
   void PickedAt(std::int32_t r);
   // 'SommaVol_10' shown or hidden: its level follows while the monitor is on.

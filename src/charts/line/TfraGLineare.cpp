@@ -65,6 +65,7 @@ TfraGLineare::TfraGLineare(QWidget* owner, GStyle style, const TFrameContext& co
   icons_ = std::make_unique<TLineIconStrip>(*this, plots_, panes_, [this] { AutoscaleVisible(); });
   peaks_ = std::make_unique<TPeakMonitorPanel>(*this, plots_, panes_, tools_, *icons_);
   bvp_ = std::make_unique<TLineBvpRealtime>(*this, plots_, *icons_);
+  mm30_ = std::make_unique<TLineMM30Export>(*this, *icons_);
   debugLog_ = std::make_unique<TLineDebugLog>(*this, *SB, priceFormat_);
   histograms_ = std::make_unique<TLineHistograms>(*this, plots_, panes_);
   mouse_ = std::make_unique<TLineMouseTools>(*this, plots_, panes_, tools_, *histograms_, *bvp_, *peaks_, *icons_);
@@ -134,7 +135,7 @@ void TfraGLineare::ConnectIcons() {
   i.OnSwitch(S::LevelLines, [this](bool On) { mouse_->ImgAccOFFClick(On); });
   i.OnSwitch(S::AccPeakLines, [this](bool On) { mouse_->ImgOrizViolaOffClick(On); });
   i.OnSwitch(S::PeakMonitor, [this](bool On) { peaks_->ImgPM_OffClick(On); });
-  i.OnSwitch(S::MM30Export, [this](bool On) { SetMM30Export(On); });
+  i.OnSwitch(S::MM30Export, [this](bool On) { mm30_->Switch(On); });
   i.OnSwitch(S::Somma30, [this](bool On) { SetSomma30(On); });
   i.OnCommand(C::ToggleBvp, [this] { ToggleBVP(); });
   i.OnCommand(C::ToggleVolumes, [this] { ImgVolumeClick(); });
@@ -218,13 +219,6 @@ void TfraGLineare::SetSomma30(bool On) {
   G->Repaint();
 }
 
-void TfraGLineare::SetMM30Export(bool On) {
-  mm30Export_ = On;
-  icons_->ShowMM30Export(On);
-  Calc->ExportMM30 = On;
-  if (On) Calc->EsportaMM30();
-}
-
 void TfraGLineare::ImgVolumeClick() {
   SetSeriesActive(volumesIndex_, !SeriesActive(volumesIndex_));
   UpdateVolumePane();
@@ -240,11 +234,7 @@ void TfraGLineare::ApplyStoredOptions() {
   if (SeriesActive(13) != info.BVPVisible) ToggleBVP();
   if (SeriesActive(14) != info.Acc10Visible) ToggleAcc10();
   icons_->SetAcc10Style(StoredAccStyle(info.Acc10Stile));
-  TPeakMonitorState& pm = Calc->PeakMonitorState;
-  pm.Acc120 = info.PeakMonitor.Acc120;
-  pm.Acc10 = info.PeakMonitor.Acc10;
-  pm.Secondi120 = info.PeakMonitor.Secondi120;
-  pm.Secondi10 = info.PeakMonitor.Secondi10;
+  peaks_->SetThresholds(info.PeakMonitor);
 }
 
 void TfraGLineare::ApplyViewSettings() {
@@ -254,11 +244,12 @@ void TfraGLineare::ApplyViewSettings() {
 
 void TfraGLineare::SaveSettings() {
   info_.BollState = bollState_;
-  info_.IstState = Calc->IstoDays;
-  info_.PeakMonitor.Acc120 = Calc->PeakMonitorState.Acc120;
-  info_.PeakMonitor.Acc10 = Calc->PeakMonitorState.Acc10;
-  info_.PeakMonitor.Secondi120 = Calc->PeakMonitorState.Secondi120;
-  info_.PeakMonitor.Secondi10 = Calc->PeakMonitorState.Secondi10;
+  info_.IstState = histograms_->Days();
+  const TPeakMonitorSettings& peaks = peaks_->Settings();
+  info_.PeakMonitor.Acc120 = peaks.Acc120;
+  info_.PeakMonitor.Acc10 = peaks.Acc10;
+  info_.PeakMonitor.Secondi120 = peaks.Secondi120;
+  info_.PeakMonitor.Secondi10 = peaks.Secondi10;
   TfraGBase::SaveSettings();
 }
 
@@ -331,14 +322,14 @@ std::string TfraGLineare::DownloadFilePath(const std::string& name) const {
 
 void TfraGLineare::LoadHistory(const TRecSymbol& Symbol) {
   TfraGBase::LoadHistory(Symbol);
-  // A replay start brings a new engine: the switches the engine reads go on it again.
-  peaks_->ToEngine();
+  // A replay start brings a new engine: the switches the engine reads go on it again; the
+  // histograms start from the two days'.
   bvp_->ToEngine();
-  Calc->ExportMM30 = mm30Export_;
+  mm30_->ToEngine(DownloadFilePath("MM" + Symbol.CodDB + ".txt"));
+  histograms_->NewLoad();
   icons_->ResetColours();
   ApplyStoredOptions();
   symbolCode_ = Symbol.CodDB;
-  Calc->ExportMM30File = DownloadFilePath("MM" + Symbol.CodDB + ".txt");
   loadStart_ = Now();
   // Rows of one time in the order they were recorded: a quote and the trade it
   // classifies keep their order.
@@ -374,9 +365,7 @@ void TfraGLineare::SendDataDone() {
         return;
       }
       if (Calc->IstoOggi.Empty) return;  // no point of today yet: nothing to switch
-      Calc->IstoKind = 0;
-      Calc->IstoDays = static_cast<std::uint8_t>(GraphRec.Info.IstState);
-      if (Calc->IstoDays == 1)
+      if (GraphRec.Info.IstState == 1)
         ShowHistToday();
       else
         ShowHistTwoDays();
@@ -698,8 +687,8 @@ std::string TfraGLineare::TitleVolumeText(std::size_t k) const {
 }
 
 std::string TfraGLineare::TitlePeaksText() const {
-  const TPeakMonitorState& p = Calc->PeakMonitorState;
-  if (!p.PMOn) return {};
+  if (!peaks_->On()) return {};
+  const TPeakMonitorSettings& p = peaks_->Settings();
   return "120S: " + std::to_string(static_cast<long long>(std::trunc(p.Acc120))) +
          " 10S: " + std::to_string(static_cast<long long>(std::trunc(p.Acc10)));
 }
@@ -750,13 +739,14 @@ void TfraGLineare::ClearChart() {
 
 // ---- the parts' commands ----
 
-void TfraGLineare::ShowHistToday() { histograms_->ShowToday(); }
+void TfraGLineare::ShowHistToday() { histograms_->ShowDays(1); }
 
-void TfraGLineare::ShowHistTwoDays() { histograms_->ShowTwoDays(); }
+void TfraGLineare::ShowHistTwoDays() { histograms_->ShowDays(2); }
 
 void TfraGLineare::DrawTimeHistograms() { histograms_->DrawTime(); }
 
 void TfraGLineare::PrepareTimeHistograms() {
+  histograms_->SetKind(3);
   for (TArrIstOggiIeri* h : {&Calc->IstoRange, &Calc->IstoFromPoint}) {
     h->Empty = true;
     h->Active = true;
@@ -764,17 +754,19 @@ void TfraGLineare::PrepareTimeHistograms() {
 }
 void TfraGLineare::SetSameHistAxis(bool Checked) {
   histograms_->SetSameAxis(Checked);
-  if (Calc->IstoKind == 3)
-    DrawTimeHistograms();
-  else if (Calc->IstoDays == 2)
-    ShowHistTwoDays();
+  if (histograms_->Kind() == 3)
+    histograms_->DrawTime();
+  else if (histograms_->Days() == 2)
+    histograms_->ShowTwoDays();
   G->Repaint();
 }
 void TfraGLineare::StartHistRange() {
+  histograms_->SetKind(1);
   mouse_->StartHistRange();
 }
 
 void TfraGLineare::StartHistFromPoint() {
+  histograms_->SetKind(2);
   mouse_->StartHistFromPoint();
 }
 

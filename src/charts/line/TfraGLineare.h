@@ -11,7 +11,8 @@
 // The frame owns its parts, each in its own file pair: the time histograms
 // (TLineHistograms), the mouse tools and read-outs (TLineMouseTools), the icon strip
 // (TLineIconStrip), the peak-monitor panel (TPeakMonitorPanel), the trades marks
-// (TLineTradeMarks) and the real-time BVP lines (TLineBvpRealtime). Each is given what it
+// (TLineTradeMarks), the real-time BVP lines (TLineBvpRealtime) and the moving-average
+// file (TLineMM30Export). Each is given what it
 // acts on when it is made (its series, panes, tools, the parts it drives) and reads the
 // rest of the frame through its public operations; a switch has one owner among them,
 // which the icon strip's pictures show and the engine reads. The panes among them share
@@ -35,6 +36,7 @@
 #include "TLineDebugLog.h"
 #include "TLineHistograms.h"
 #include "TLineIconStrip.h"
+#include "TLineMM30Export.h"
 #include "TLineMouseTools.h"
 #include "TLineTradeMarks.h"
 #include "TPeakMonitorPanel.h"
@@ -91,6 +93,7 @@ class TfraGLineare : public TfraGBase, public ILineCommands {
   TPeakMonitorPanel& PeakMonitor() { return *peaks_; }
   TLineTradeMarks& Trades() { return *trades_; }
   TLineBvpRealtime& BvpRealtime() { return *bvp_; }
+  TLineMM30Export& MM30Export() { return *mm30_; }
   // The instrument's code of the last load (the trades file's and the alert's).
   const std::string& SymbolCode() const { return symbolCode_; }
   void SetSymbolCode(const std::string& Code) { symbolCode_ = Code; }
@@ -99,8 +102,6 @@ class TfraGLineare : public TfraGBase, public ILineCommands {
   void SetAcc30File(const std::string& Path) { acc30FileName_ = Path; }
   // 'Somma30Minuti' and its marker shown or hidden; the 30-minute file follows them.
   void SetSomma30(bool On);
-  // The moving-average file rewritten by the engine (written once at once when switched on).
-  void SetMM30Export(bool On);
   // The debug log of live trades; null on a chart without one.
   QPlainTextEdit* DebugLog() const;
   // Differences of the slim chart.
@@ -224,11 +225,11 @@ class TfraGLineare : public TfraGBase, public ILineCommands {
   std::unique_ptr<TPeakMonitorPanel> peaks_;
   std::unique_ptr<TLineTradeMarks> trades_;
   std::unique_ptr<TLineBvpRealtime> bvp_;
+  std::unique_ptr<TLineMM30Export> mm30_;
   // The panes among the parts, in the order their life-cycle calls run.
   std::vector<ILinePane*> lifeCycle_;
 
   std::unique_ptr<TLineDebugLog> debugLog_;  // none on the slim chart
-  bool mm30Export_ = false;
   DateTime loadStart_ = 0;
   std::string symbolCode_;
   bool acc30Export_ = true;
