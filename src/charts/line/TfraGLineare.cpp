@@ -750,11 +750,22 @@ void TfraGLineare::ClearChart() {
 
 // ---- the parts' commands ----
 
-void TfraGLineare::ShowHistToday() { histograms_->ShowToday(); }
+// The window's histogram commands paint at once: a chart that takes no trades has no
+// other repaint coming.
+void TfraGLineare::ShowHistToday() {
+  histograms_->ShowToday();
+  G->Repaint();
+}
 
-void TfraGLineare::ShowHistTwoDays() { histograms_->ShowTwoDays(); }
+void TfraGLineare::ShowHistTwoDays() {
+  histograms_->ShowTwoDays();
+  G->Repaint();
+}
 
-void TfraGLineare::DrawTimeHistograms() { histograms_->DrawTime(); }
+void TfraGLineare::DrawTimeHistograms() {
+  histograms_->DrawTime();
+  G->Repaint();
+}
 
 void TfraGLineare::PrepareTimeHistograms() {
   for (TArrIstOggiIeri* h : {&Calc->IstoRange, &Calc->IstoFromPoint}) {
@@ -765,9 +776,9 @@ void TfraGLineare::PrepareTimeHistograms() {
 void TfraGLineare::SetSameHistAxis(bool Checked) {
   histograms_->SetSameAxis(Checked);
   if (Calc->IstoKind == 3)
-    DrawTimeHistograms();
+    histograms_->DrawTime();
   else if (Calc->IstoDays == 2)
-    ShowHistTwoDays();
+    histograms_->ShowTwoDays();
   G->Repaint();
 }
 void TfraGLineare::StartHistRange() {
