@@ -1,22 +1,29 @@
 // The headers and controls over the charts at each style's opening size, in the real
 // chart window inside the main window: a header's painted lines never lie under a row of
-// pictures or a button, the help pictures cover no label or button, and the cursor
-// read-out of the window's tool bar keeps its width whatever it reads.
+// pictures or a button, nor does a tool's prompt; the help pictures cover no label or
+// button, and the cursor read-out of the window's tool bar keeps its width whatever it
+// reads.
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
+#include <QImage>
 #include <QLabel>
+#include <QMenu>
+#include <QToolButton>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScrollArea>
 
+#include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "ChartFrameKit.h"
+#include "ClickPicture.h"
 #include "ChartStyles.h"
 #include "ChartTestKit.h"
 #include "MainWindowFixture.h"
@@ -24,6 +31,7 @@
 #include "ProfileOperations.h"
 #include "TAppServices.h"
 #include "TChart.h"
+#include "TChartTools.h"
 #include "TfraGHLOC.h"
 #include "TfraGIstBase.h"
 #include "TfraGLineare.h"
@@ -34,6 +42,7 @@
 #include "dispatch/SymbolMaster.h"
 #include "support/EventLoop.h"
 #include "support/GuiApp.h"
+#include "support/NamedChild.h"
 
 namespace qv {
 namespace {
@@ -240,6 +249,80 @@ TEST_F(HeaderSpaceTest, ToolBarHelpPicturesCoverNoButtonOrTextAndStayBesideTheir
       if (w->ToolBarContainer->isVisibleTo(w)) { EXPECT_GT(helps, 0); }
       ShowHelpPanels(false);
       delete w;
+    }
+  }
+}
+
+// The chart as painted without the widgets over it.
+QImage ChartAlone(TChart& chart) {
+  QImage img(chart.size(), QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::transparent);
+  chart.render(&img, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+  return img;
+}
+
+// Each tool's prompt, armed as the trader arms it, shows from its first letter: no
+// picture, panel or header line lies over its box, and the painted window shows the box
+// there as the chart alone paints it.
+TEST_F(HeaderSpaceTest, ToolPromptsLieUnderNoPictureAtEverySize) {
+  auto item = [](const char* name) {
+    return [name](TfrmContainer& w) { qvtest::Child<QAction>(w.PopCharts, name)->trigger(); };
+  };
+  auto button = [](QToolButton* TfrmContainer::*b) { return [b](TfrmContainer& w) { (w.*b)->click(); }; };
+  struct Prompt {
+    const char* name;
+    std::function<void(TfrmContainer&)> arm;
+  };
+  const std::vector<Prompt> line = {
+      {"Rg", button(&TfrmContainer::ToolBIstOff)},
+      {"Pt", button(&TfrmContainer::ToolBIstON)},
+      {"acceleration range", button(&TfrmContainer::ToolBOffAcc)},
+      {"R1", [](TfrmContainer& w) { qvtest::ClickPicture(w.Frames.front(), "BvpRTOff"); }},
+      {"regression", item("mnuRetteRegr")},
+      {"percentages", item("mnuPercentuali")},
+  };
+  const QString header =
+      "MM 18234.25 H 18290.75 L 18190.50 C 18234.25 L-MM -12.50 Acc 1234.56 Osc PB 0.4567\n"
+      "{123456} DifMM 12.25 -8.75 Vol 1234567 Poc I 18210.25 Poc O 18225.75 Last 18234.25\n"
+      "120S: 1234 10S: 567 BVP 18222.50 Next Swap : 12345";
+  const std::vector<Prompt> bars = {{"regression", item("mnuRetteRegr")}, {"percentages", item("mnuPercentuali")}};
+  const std::pair<GStyle, const std::vector<Prompt>&> styles[] = {{LINEARE, line}, {CVBARS_A, bars}};
+  for (const TScreen& screen : kScreens) {
+    SCOPED_TRACE(screen.name);
+    main_->resize(screen.main);
+    qvtest::Pump(std::chrono::milliseconds(5));
+    for (const auto& [style, prompts] : styles) {
+      SCOPED_TRACE(std::to_string(style));
+      for (const Prompt& p : prompts) {
+        SCOPED_TRACE(p.name);
+        TfrmContainer* w = Open(style);
+        if (screen.maximised) qobject_cast<QMdiSubWindow*>(w->parentWidget())->showMaximized();
+        qvtest::Pump(std::chrono::milliseconds(5));
+        TfraGBase& f = *w->Frames.front();
+        TChart& chart = *f.Chart();
+        // The header at its longest, painted.
+        PaintHeader(chart, header);
+        p.arm(*w);
+        ASSERT_TRUE(f.AnnotationTool()->Active());
+        const QRect box = f.AnnotationTool()->BoxRect();
+        ASSERT_FALSE(box.isEmpty());
+        EXPECT_TRUE(chart.rect().contains(box)) << "the whole prompt inside the chart";
+        for (const auto& [name, at] : ShownOverChart(chart))
+          EXPECT_FALSE(at.intersects(box)) << name << " at " << at.x() << "," << at.y() << " " << at.width() << "x"
+                                           << at.height() << " over the prompt at " << box.x() << "," << box.y();
+        EXPECT_FALSE(chart.TitleTextRect().intersects(box)) << "the prompt over the header";
+        const QImage painted = chart.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        EXPECT_EQ(painted.copy(box), ChartAlone(chart).copy(box)) << "something painted over the prompt";
+        // Only the text on the box's light yellow: no line of the chart crosses it.
+        int foreign = 0;
+        for (int y = box.top() + 1; y < box.bottom(); ++y)
+          for (int x = box.left() + 1; x < box.right(); ++x) {
+            const QColor c = painted.pixelColor(x, y);
+            if (std::abs(c.red() - c.green()) > 2 || std::abs(2 * c.blue() - c.red()) > 6) ++foreign;
+          }
+        EXPECT_EQ(foreign, 0) << "pixels of another colour in the prompt's box";
+        delete w;
+      }
     }
   }
 }

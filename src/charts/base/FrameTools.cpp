@@ -176,9 +176,9 @@ void TfraGBase::SuspendPopup() {
 }
 
 void TfraGBase::ArmPick(const std::string& Prompt, bool Suspend) {
-  ShowAnnotation(Prompt);
   RangeMarker(0)->SetActive(false);
   RangeMarker(1)->SetActive(false);
+  ShowAnnotation(Prompt);
   if (Suspend) SuspendPopup();
 }
 
@@ -196,6 +196,7 @@ void TfraGBase::SetCursorMode(std::int32_t Mode) {
   ChartTool1->SetVerticalOnly(cursorOff_);
   ChartTool1->SetDotted(!cursorOff_);
   ChartTool1->SetActive(!cursorOff_);
+  G->RepaintTools();
 }
 
 void TfraGBase::SetColorScheme(std::uint8_t Scheme) {
@@ -265,20 +266,25 @@ std::int32_t TfraGBase::LastPointIndex() {
 
 // ---- annotation and range markers ----
 
+// The tools' layer is painted again at once: a chart that takes no trades has no other
+// repaint coming.
 void TfraGBase::ShowAnnotation(const std::string& Text) {
   ChartTool5->SetText(QString::fromStdString(Text));
   ChartTool5->SetActive(true);
+  G->RepaintTools();
 }
 
 void TfraGBase::HideAnnotation() {
   ChartTool5->SetText(QString());
   ChartTool5->SetActive(false);
+  G->RepaintTools();
 }
 
 void TfraGBase::ShowRangeMarkers(bool On) {
   rangeMarkersOn_ = On;
   ChartTool4->SetActive(On);
   ChartTool3->SetActive(On);
+  G->RepaintTools();
 }
 
 // ---- read-out windows ----

@@ -8,6 +8,7 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QFontMetricsF>
+#include <QMouseEvent>
 #include <QResizeEvent>
 #include <QTextLayout>
 
@@ -87,6 +88,23 @@ void TChart::resizeEvent(QResizeEvent* event) {
     return;
   }
   QCustomPlot::resizeEvent(event);
+}
+
+namespace {
+// A press that a widget laid over the chart let pass stops here.
+bool FromAWidgetOver(const QWidget& chart, QMouseEvent* event) {
+  if (!chart.childAt(event->position().toPoint())) return false;
+  event->accept();
+  return true;
+}
+}  // namespace
+
+void TChart::mousePressEvent(QMouseEvent* event) {
+  if (!FromAWidgetOver(*this, event)) QCustomPlot::mousePressEvent(event);
+}
+
+void TChart::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (!FromAWidgetOver(*this, event)) QCustomPlot::mouseDoubleClickEvent(event);
 }
 
 void TChart::Repaint() {

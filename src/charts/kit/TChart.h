@@ -102,6 +102,11 @@ class TChart : public QCustomPlot {
   // A layout that squeezes the chart to nothing (a pane about to be hidden) paints
   // nothing: there is no picture of no pixels.
   void resizeEvent(QResizeEvent* event) override;
+  // A press (or double click) on a picture or panel laid over the chart that it let pass
+  // is not the chart's: its release goes back to that widget, so a line tool that took
+  // the press would draw on with no button held.
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
   std::vector<TChartTool*> tools_;

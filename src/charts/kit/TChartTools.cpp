@@ -1,6 +1,9 @@
 #include "TChartTools.h"
 
 #include <QMouseEvent>
+#include <QWidget>
+
+#include <vector>
 
 #include "TChart.h"
 
@@ -163,6 +166,8 @@ TAnnotationTool::TAnnotationTool(TChart& chart)
   text_->setPadding(QMargins(4, 2, 4, 2));
   text_->setClipToAxisRect(false);
   text_->setVisible(false);
+  // The title and the widgets over the chart may have moved since the box was placed.
+  connect(&chart, &QCustomPlot::beforeReplot, this, [this] { Place(); });
 }
 
 QString TAnnotationTool::Text() const { return text_->text(); }
@@ -170,8 +175,39 @@ QString TAnnotationTool::Text() const { return text_->text(); }
 void TAnnotationTool::SetText(const QString& text) {
   text_->setText(text);
   text_->setVisible(Active() && !text.isEmpty());
+  Place();
 }
 
-void TAnnotationTool::ActiveChanged() { text_->setVisible(Active() && !text_->text().isEmpty()); }
+void TAnnotationTool::ActiveChanged() {
+  text_->setVisible(Active() && !text_->text().isEmpty());
+  Place();
+}
+
+QRect TAnnotationTool::BoxRect() const {
+  if (!text_->visible()) return {};
+  return QRectF(text_->topLeft->pixelPosition(), text_->bottomRight->pixelPosition()).toAlignedRect();
+}
+
+// The box moves only down, past each thing it meets: it passes each at most once.
+void TAnnotationTool::Place() {
+  if (!text_->visible()) return;
+  // Last on the tools' layer: the lines of tools made after it pass under the box.
+  text_->setLayer(TChart::ToolLayer);
+  text_->position->setCoords(Left, Top);
+  QRect box = BoxRect().adjusted(-1, -1, 1, 1);  // and its pen
+  std::vector<QRect> over;
+  for (const QObject* o : Chart().children())
+    if (const auto* w = qobject_cast<const QWidget*>(o); w && w->isVisibleTo(&Chart())) over.push_back(w->geometry());
+  if (Chart().HasTitle()) over.push_back(Chart().TitleTextRect());
+  for (bool moved = true; moved;) {
+    moved = false;
+    for (const QRect& r : over)
+      if (r.intersects(box)) {
+        box.moveTop(r.bottom() + 1 + Gap);
+        moved = true;
+      }
+  }
+  text_->position->setCoords(Left, box.top() + 1);
+}
 
 }  // namespace qv

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QObject>
 #include <QPointF>
+#include <QRect>
 #include <QString>
 #include <vector>
 
@@ -114,23 +115,30 @@ class TColorLineTool : public TChartTool {
   double value_ = 0;
 };
 
-// A text box at a fixed place in the chart's top left corner.
+// A text box in the chart's top left corner, moved down below the widgets laid over the
+// chart (rows of pictures, panels) and the title's text it would lie under: a prompt shows
+// from its first letter.
 class TAnnotationTool : public TChartTool {
   Q_OBJECT
 
  public:
   static constexpr int Left = 30;
   static constexpr int Top = 8;
+  // Pixels between the box and what it stands below.
+  static constexpr int Gap = 3;
 
   explicit TAnnotationTool(TChart& chart);
 
   QString Text() const;
   void SetText(const QString& text);
+  // Where the box is painted, in the chart's pixels; empty while it is hidden.
+  QRect BoxRect() const;
 
  protected:
   void ActiveChanged() override;
 
  private:
+  void Place();
   QCPItemText* text_;
 };
 

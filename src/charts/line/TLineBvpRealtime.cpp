@@ -61,7 +61,9 @@ void TLineBvpRealtime::Arm(std::size_t Slot, bool On) {
                  On);
   frame_.AnnotationTool()->SetActive(On);
   anchor_.at(Slot) = 0;
-  if (!On) (plots_.*BvpSlots[Slot].Series)->setVisible(false);
+  if (On) return;
+  (plots_.*BvpSlots[Slot].Series)->setVisible(false);
+  frame_.Chart()->Repaint();
 }
 
 bool TLineBvpRealtime::AnchorAt(std::int32_t r) {

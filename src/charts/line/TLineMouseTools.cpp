@@ -129,7 +129,8 @@ void TLineMouseTools::GMouseDown(QMouseEvent* Event) {
   frame_.CursorTool()->SetActive(true);  // a cursor on demand shows while the button is down
   frame_.CursorTool()->MoveTo(pos);
   PickAt(v.x());
-  frame_.Chart()->RepaintTools();
+  // A pick may have drawn a histogram or a BVP line, not only marks on the tools' layer.
+  frame_.Chart()->Repaint();
 }
 
 // Index 0 is no pick; a second pick must lie right of the first and not past the newest

@@ -739,11 +739,22 @@ void TfraGLineare::ClearChart() {
 
 // ---- the parts' commands ----
 
-void TfraGLineare::ShowHistToday() { histograms_->ShowDays(1); }
+// The window's histogram commands paint at once: a chart that takes no trades has no
+// other repaint coming.
+void TfraGLineare::ShowHistToday() {
+  histograms_->ShowDays(1);
+  G->Repaint();
+}
 
-void TfraGLineare::ShowHistTwoDays() { histograms_->ShowDays(2); }
+void TfraGLineare::ShowHistTwoDays() {
+  histograms_->ShowDays(2);
+  G->Repaint();
+}
 
-void TfraGLineare::DrawTimeHistograms() { histograms_->DrawTime(); }
+void TfraGLineare::DrawTimeHistograms() {
+  histograms_->DrawTime();
+  G->Repaint();
+}
 
 void TfraGLineare::PrepareTimeHistograms() {
   histograms_->SetKind(3);
