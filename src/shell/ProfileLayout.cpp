@@ -772,12 +772,12 @@ std::shared_ptr<const IniFile> ReadWindowsInfo(const std::string& file) {
   return ini;
 }
 
-TWindowPlacement PlacementInside(const TWindowPlacement& p, const QRect& area) {
+TWindowPlacement PlacementInside(const TWindowPlacement& p, const QRect& area, QSize Least) {
   const int maxWidth = std::max(area.width(), 1);
   const int maxHeight = std::max(area.height(), 1);
   TWindowPlacement q;
-  q.Width = std::clamp(p.Width, std::min(MinRestoredWidth, maxWidth), maxWidth);
-  q.Height = std::clamp(p.Height, std::min(MinRestoredHeight, maxHeight), maxHeight);
+  q.Width = std::clamp(p.Width, std::clamp(Least.width(), 1, maxWidth), maxWidth);
+  q.Height = std::clamp(p.Height, std::clamp(Least.height(), 1, maxHeight), maxHeight);
   q.Left = std::clamp(p.Left, area.left(), area.left() + maxWidth - q.Width);
   q.Top = std::clamp(p.Top, area.top(), area.top() + maxHeight - q.Height);
   return q;
@@ -815,12 +815,15 @@ std::string PlacementText(const TWindowPlacement& p) {
 }
 
 // The placement of Key's section, each key defaulting to the window's own; kept inside
-// the window's area.
-void RestorePlacement(TfrmContainer& window, const Section& s, TLayoutReport& report) {
+// the window's area, no smaller than the style opens (a low strip like the trend chart's
+// comes back as low as it was saved).
+void RestorePlacement(TfrmContainer& window, const Section& s, const TChartStyleRow& row, TLayoutReport& report) {
   const TWindowPlacement now = WindowPlacement(window);
   const TWindowPlacement read{s.Int32("Left", now.Left), s.Int32("Top", now.Top), s.Int32("Width", now.Width),
                               s.Int32("Height", now.Height)};
-  const TWindowPlacement placed = PlacementInside(read, PlacementArea(window));
+  QSize least(MinRestoredWidth, MinRestoredHeight);
+  if (row.OpenWidth > 0 && row.OpenHeight > 0) least = least.boundedTo(QSize(row.OpenWidth, row.OpenHeight));
+  const TWindowPlacement placed = PlacementInside(read, PlacementArea(window), least);
   if (placed.Left != read.Left || placed.Top != read.Top || placed.Width != read.Width || placed.Height != read.Height)
     report.Add(MovedWindowsText, window.WindowKey + ": " + PlacementText(read) + " -> " + PlacementText(placed));
   SetWindowPlacement(window, placed);
@@ -843,7 +846,7 @@ TfrmContainer* RestoreWindow(const std::string& Key, const IniFile* info, TLayou
   auto* window = new TfrmContainer(TDAV_BaseForm::MainForm());
   try {
     window->WindowKey = Key;
-    RestorePlacement(*window, Section(ini, Key, report), *report);
+    RestorePlacement(*window, Section(ini, Key, report), *row, *report);
     window->CreateGraph(SelectedGraph, false);
     if (window->Frames.empty()) throw std::runtime_error("finestra senza grafico");
     window->Frames[0]->SetTrendLines(ReadTrendLines(ini, Key, report));

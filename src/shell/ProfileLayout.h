@@ -4,6 +4,7 @@
 // restore one window after another (TTimerClass). GUI thread only.
 
 #include <QObject>
+#include <QSize>
 
 #include <cstdint>
 #include <functional>
@@ -141,9 +142,10 @@ struct TWindowPlacement {
 };
 TWindowPlacement WindowPlacement(const TfrmContainer& window);
 void SetWindowPlacement(TfrmContainer& window, const TWindowPlacement& p);
-// p moved and sized to lie wholly inside area, at least MinRestoredWidth x
-// MinRestoredHeight (but no larger than the area).
-TWindowPlacement PlacementInside(const TWindowPlacement& p, const QRect& area);
+// p moved and sized to lie wholly inside area, at least Least (but no larger than the
+// area).
+TWindowPlacement PlacementInside(const TWindowPlacement& p, const QRect& area,
+                                 QSize Least = QSize(MinRestoredWidth, MinRestoredHeight));
 // Where a restored window may stand: the visible part of its MDI area (as large as it
 // grows when the main window is maximised), or the screen's available area for a window
 // of its own.

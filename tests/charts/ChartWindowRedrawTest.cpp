@@ -10,10 +10,13 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <QTest>
 #include <QToolButton>
 #include <QWheelEvent>
 
+#include <cstdint>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <utility>
 
@@ -189,6 +192,158 @@ TEST_F(ChartWindowRedrawTest, AfterACountChangeTheScrollBarThumbFollowsTheNewest
     const QRgb handle = painted.pixel(thumb.center().x(), y);
     EXPECT_EQ(painted.pixel(groove.right() - 2, y), handle);
     EXPECT_NE(painted.pixel(groove.left() + 2, y), handle);
+  }
+}
+
+// The scroll bar's handle as the style paints it: its rectangle and the groove's.
+struct TScrollHandle {
+  QRect handle, groove;
+};
+TScrollHandle HandleOf(const QScrollBar& bar) {
+  QStyleOptionSlider o;
+  o.initFrom(&bar);
+  o.orientation = bar.orientation();
+  o.minimum = bar.minimum();
+  o.maximum = bar.maximum();
+  o.sliderPosition = bar.sliderPosition();
+  o.sliderValue = bar.value();
+  o.pageStep = bar.pageStep();
+  o.singleStep = bar.singleStep();
+  o.upsideDown = bar.invertedAppearance();
+  return {bar.style()->subControlRect(QStyle::CC_ScrollBar, &o, QStyle::SC_ScrollBarSlider, &bar),
+          bar.style()->subControlRect(QStyle::CC_ScrollBar, &o, QStyle::SC_ScrollBarGroove, &bar)};
+}
+
+// The handle spans the bars the chart shows out of all of them, as the style computes it and
+// as the bar is painted: its ends where the window's first and last bars stand in the groove.
+void ExpectHandleShowsTheView(QScrollBar& bar, TfraGHLOC& f) {
+  const int bars = f.Engine()->BarCount;
+  ASSERT_GT(bars, 0);
+  const QCPRange view = f.BarAxis()->range();  // the bars lower + 1 .. upper - 1
+  const auto [handle, groove] = HandleOf(bar);
+  const double pixelsPerBar = static_cast<double>(groove.width()) / bars;
+  const double left = groove.left() + (view.lower + 1) * pixelsPerBar, right = groove.left() + view.upper * pixelsPerBar;
+  ASSERT_GE(right - left, bar.style()->pixelMetric(QStyle::PM_ScrollBarSliderMin, nullptr, &bar) + 2)
+      << "a handle at the style's shortest length says nothing of the window";
+  EXPECT_NEAR(handle.left(), left, 2) << "the handle starts where the window starts";
+  EXPECT_NEAR(handle.right() + 1, right, 2) << "the handle ends where the window ends";
+  // Painted so: the handle's colour along it, the groove's beside it.
+  const QImage painted = bar.grab().toImage();
+  const int y = groove.center().y();
+  const QRgb colour = painted.pixel(handle.center().x(), y);
+  EXPECT_EQ(painted.pixel(handle.left() + 3, y), colour);
+  EXPECT_EQ(painted.pixel(handle.right() - 3, y), colour);
+  if (handle.left() - 4 > groove.left()) {
+    EXPECT_NE(painted.pixel(handle.left() - 4, y), colour);
+  }
+  if (handle.right() + 4 < groove.right()) {
+    EXPECT_NE(painted.pixel(handle.right() + 4, y), colour);
+  }
+}
+
+// What a trader does with the bar chart's count and scroll bar, each by the mouse or the keys.
+void TypeCount(TfrmContainer& w, int count) {
+  w.EdtTicksLinear->selectAll();
+  QTest::keyClicks(w.EdtTicksLinear, QString::number(count));
+  QTest::keyClick(w.EdtTicksLinear, Qt::Key_Return);
+  qvtest::Pump(std::chrono::milliseconds(5));
+}
+void ClickArrow(QScrollBar& bar, bool back, int clicks) {
+  QStyleOptionSlider o;
+  o.initFrom(&bar);
+  o.orientation = bar.orientation();
+  o.minimum = bar.minimum();
+  o.maximum = bar.maximum();
+  const QPoint at =
+      bar.style()->subControlRect(QStyle::CC_ScrollBar, &o, back ? QStyle::SC_ScrollBarSubLine : QStyle::SC_ScrollBarAddLine, &bar).center();
+  for (int k = 0; k < clicks; ++k) QTest::mouseClick(&bar, Qt::LeftButton, {}, at);
+  qvtest::Pump(std::chrono::milliseconds(5));
+}
+void DragHandle(QScrollBar& bar, int toX) {
+  const QPoint from = HandleOf(bar).handle.center();
+  QTest::mousePress(&bar, Qt::LeftButton, {}, from);
+  QTest::mouseMove(&bar, QPoint((from.x() + toX) / 2, from.y()));
+  QTest::mouseMove(&bar, QPoint(toX, from.y()));
+  QTest::mouseRelease(&bar, Qt::LeftButton, {}, QPoint(toX, from.y()));
+  qvtest::Pump(std::chrono::milliseconds(5));
+}
+
+// "Barre A": after a new count typed in, arrow clicks and drags, the scroll bar's handle
+// says which bars the chart shows: its length the count, its ends the window's.
+TEST_F(ChartWindowRedrawTest, TheScrollBarHandleShowsTheBarChartsWindowAfterEveryCountArrowAndDrag) {
+  const auto [w, f] = OpenBars([](int i) { return 100.0 + i % 7; });
+  ASSERT_NE(f, nullptr);
+  f->DisegnaGraficoDaStorico();
+  qvtest::Pump(std::chrono::milliseconds(30));
+  QScrollBar& bar = *f->ScrollBar();
+  const int bars = f->Engine()->BarCount;
+  {
+    SCOPED_TRACE("opened");
+    ExpectHandleShowsTheView(bar, *f);
+  }
+  {
+    SCOPED_TRACE("100 typed");
+    TypeCount(*w, 100);
+    ASSERT_EQ(f->VisibleCount(), 100);
+    EXPECT_EQ(f->BarAxis()->range().upper, bars);
+    ExpectHandleShowsTheView(bar, *f);
+  }
+  {
+    SCOPED_TRACE("20 clicks back");
+    ClickArrow(bar, true, 20);
+    EXPECT_EQ(f->BarAxis()->range().upper, bars - 20);
+    EXPECT_EQ(bar.value(), bars - 20);
+    ExpectHandleShowsTheView(bar, *f);
+  }
+  {
+    SCOPED_TRACE("dragged to the middle");
+    const auto [handle, groove] = HandleOf(bar);
+    DragHandle(bar, groove.center().x());
+    EXPECT_LT(bar.value(), bars - 20);
+    EXPECT_EQ(f->BarAxis()->range().upper, bar.value());
+    ExpectHandleShowsTheView(bar, *f);
+  }
+
+  // Any sequence of counts, clicks and drags keeps the handle on the window.
+  const std::uint64_t start = 0x5eed0000u + static_cast<std::uint64_t>(::testing::UnitTest::GetInstance()->random_seed());
+  std::uint64_t seed = start;
+  auto next = [&seed](int n) {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<int>((seed >> 33) % static_cast<std::uint64_t>(n));
+  };
+  SCOPED_TRACE("seed " + std::to_string(start));
+  std::cout << "scroll bar sequence seed " << start << "\n";
+  for (int step = 0; step < 40; ++step) {
+    std::string what;
+    switch (next(4)) {
+      case 0: {
+        const int count = 40 + next(bars + 100);  // some past all bars
+        what = "count " + std::to_string(count);
+        TypeCount(*w, count);
+        EXPECT_EQ(f->VisibleCount(), count);
+        EXPECT_EQ(f->BarAxis()->range().upper, bars) << "a new count shows the newest bars";
+        break;
+      }
+      case 1:
+      case 2: {
+        const bool back = next(2) == 0;
+        const int clicks = 1 + next(30);
+        what = std::to_string(clicks) + (back ? " clicks back" : " clicks on");
+        ClickArrow(bar, back, clicks);
+        break;
+      }
+      default: {
+        const QRect groove = HandleOf(bar).groove;
+        const int x = groove.left() + next(groove.width());
+        what = "drag to " + std::to_string(x);
+        DragHandle(bar, x);
+        break;
+      }
+    }
+    SCOPED_TRACE("step " + std::to_string(step) + ": " + what);
+    EXPECT_EQ(f->BarAxis()->range().upper, bars <= f->VisibleCount() ? bars : bar.value());
+    ExpectHandleShowsTheView(bar, *f);
+    if (::testing::Test::HasFailure()) break;
   }
 }
 

@@ -18,6 +18,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +33,7 @@
 #include "TAppServices.h"
 #include "TChart.h"
 #include "TChartTools.h"
+#include "TFrameStatusBar.h"
 #include "TfraGHLOC.h"
 #include "TfraGIstBase.h"
 #include "TfraGLineare.h"
@@ -43,6 +45,7 @@
 #include "support/EventLoop.h"
 #include "support/GuiApp.h"
 #include "support/NamedChild.h"
+#include "support/PaintedPixels.h"
 
 namespace qv {
 namespace {
@@ -197,6 +200,67 @@ TEST_F(HeaderSpaceTest, StatusBarTextsShowWholeInEveryFrameAtEverySize) {
       if (style == IST_5IRREGULAR || style == CVBARS_B_FULL) { EXPECT_GT(texts, 0); }
       delete w;
     }
+  }
+}
+
+// The part of w the window shows: its rectangle clipped by each widget it lies in, in the
+// window's coordinates.
+QRect Shown(const QWidget& w, const QWidget& window) {
+  QRect r(w.mapTo(&window, QPoint(0, 0)), w.size());
+  for (const QWidget* p = w.parentWidget(); p && p != &window; p = p->parentWidget())
+    r &= QRect(p->mapTo(&window, QPoint(0, 0)), p->size());
+  return r & window.rect();
+}
+
+// A status text shows whole on its painted panel: every line it wraps to lies inside the
+// panel, painted, and the panel shows whole in its window.
+void ExpectWrappedTextWhole(QLabel& panel, const QWidget& window) {
+  ASSERT_TRUE(panel.isVisibleTo(&window));
+  EXPECT_EQ(Shown(panel, window), QRect(panel.mapTo(&window, QPoint(0, 0)), panel.size())) << "the panel is cut";
+  const QRect inside = panel.contentsRect().adjusted(panel.margin(), panel.margin(), -panel.margin(), -panel.margin());
+  const QFontMetrics fm(panel.font());
+  const QRect needed = fm.boundingRect(inside, static_cast<int>(panel.alignment()) | Qt::TextWordWrap, panel.text());
+  EXPECT_TRUE(inside.contains(needed)) << "the text takes " << needed.width() << "x" << needed.height() << ", the panel "
+                                       << inside.width() << "x" << inside.height();
+  // Painted: text on every line it takes, nothing past the panel's right end.
+  const QImage painted = qvtest::Grabbed(panel).convertToFormat(QImage::Format_RGB32);
+  const QColor background = qvtest::DominantColour(painted, inside);
+  const int lines = std::max(1, (needed.height() + fm.leading()) / fm.lineSpacing());
+  for (int k = 0; k < lines; ++k) {
+    const QRect line(inside.left(), needed.top() + k * fm.lineSpacing(), inside.width(), fm.height());
+    EXPECT_GE(qvtest::PixelsUnlike(painted, line, background, qvtest::kReadableDistance), qvtest::kTextPixels)
+        << "line " << k + 1 << " of " << lines << " is not painted";
+  }
+  const QRect end(inside.right() - 1, inside.top(), 2, inside.height());
+  EXPECT_EQ(qvtest::PixelsUnlike(painted, end, background, qvtest::kReadableDistance), 0) << "cut at the right end";
+}
+
+// "Barre A + Acc. Cumulate": the side frame's status texts, the update time and the stale
+// notice, show whole where the trader reads them, on as many lines as the narrow frame needs,
+// on both screens at the opening size and maximised.
+TEST_F(HeaderSpaceTest, TheSideFramesStatusTextsShowWholeAtEverySize) {
+  const char* const texts[] = {
+      "Last Update Server : 20250314173500 Local Time Last Update : 14-03-2025 17.35.12.345",
+      "Dati non aggiornati dalle 17:35:12 (server non raggiungibile)", "Dati non aggiornati dalle 14/03 17:35:12 "
+      "(server non raggiungibile)"};
+  for (const TScreen& screen : kScreens) {
+    SCOPED_TRACE(screen.name);
+    main_->resize(screen.main);
+    qvtest::Pump(std::chrono::milliseconds(5));
+    TfrmContainer* w = Open(CVBARS_A_ACCCUM);
+    if (screen.maximised) qobject_cast<QMdiSubWindow*>(w->parentWidget())->showMaximized();
+    qvtest::Pump(std::chrono::milliseconds(5));
+    ASSERT_EQ(w->Frames.size(), 2u);
+    TfraGBase& side = *w->Frames[1];
+    ASSERT_TRUE(side.StatusBar()->isVisibleTo(w));
+    for (const char* text : texts) {
+      SCOPED_TRACE(text);
+      side.StatusBar()->SetText(1, text);
+      qvtest::Pump(std::chrono::milliseconds(5));
+      ExpectWrappedTextWhole(*side.StatusBar()->Panel(1), *w);
+      EXPECT_EQ(Shown(*side.StatusBar()->Panel(0), *w).size(), side.StatusBar()->Panel(0)->size()) << "the brand cut";
+    }
+    delete w;
   }
 }
 

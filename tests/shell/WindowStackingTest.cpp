@@ -24,6 +24,7 @@
 #include <map>
 #include <memory>
 
+#include "AxisChecks.h"
 #include "ChartFrameKit.h"
 #include "ChartTestKit.h"
 #include "DialogPlacement.h"
@@ -34,6 +35,8 @@
 #include "ServerListFiles.h"
 #include "ShellTestKit.h"
 #include "TAppServices.h"
+#include "TChart.h"
+#include "TfraGQorv.h"
 #include "TfrmContainer.h"
 #include "TfrmMain.h"
 #include "TfrmSelectGraph.h"
@@ -427,6 +430,83 @@ TEST_F(WindowStacking, ALayoutFromALargerScreenComesBackWhollyInsideTheChartArea
     if (w->WindowKey == "799") {  // the larger one shrunk to the area (as it was when restored)
       EXPECT_GE(Frame(w)->width() * 10, area.width() * 9);
       EXPECT_GE(Frame(w)->height() * 10, area.height() * 9);
+    }
+  }
+}
+
+// The trend chart's scale labels as they stand after its own paints: none cut, none touching
+// the next (the chart shows only with room for them).
+void ExpectTrendLabelsApart(TfrmContainer& w) {
+  auto* f = dynamic_cast<TfraGQorv*>(w.Frames.at(0));
+  ASSERT_NE(f, nullptr);
+  TChart& chart = *f->Chart();
+  if (!chart.isVisibleTo(&w)) return;
+  for (QCPAxis* axis : {chart.yAxis, chart.yAxis2}) {
+    std::vector<QRect> labels = qvtest::TickLabelRects(axis);
+    std::sort(labels.begin(), labels.end(), [](const QRect& a, const QRect& b) { return a.top() < b.top(); });
+    for (std::size_t k = 0; k < labels.size(); ++k) {
+      EXPECT_TRUE(chart.rect().contains(labels[k])) << "axis " << axis->axisType() << " label " << k << " cut";
+      if (k > 0) {
+        EXPECT_GT(labels[k].top(), labels[k - 1].bottom() + 1) << "axis " << axis->axisType() << " labels " << k - 1
+                                                               << " and " << k << " touch";
+      }
+    }
+  }
+}
+
+// "Volume Tendenziale" saved without its tool bar comes back without it, at the size saved and
+// with its scale labels apart; maximised and restored it comes back to that size as it was.
+TEST_F(WindowStacking, AVolumeTrendChartComesBackAsItWasSavedAndAsItWasBeforeMaximised) {
+  // The real trend frame (no load: each window's start timer is stopped).
+  const auto recording = OverrideFrameFactories(VOL_TEND, &FrameFactoryOf<TfraGQorv>, nullptr);
+  const std::unique_ptr<const void, std::function<void(const void*)>> back(
+      &recording, [&](const void*) { OverrideFrameFactories(VOL_TEND, recording.first, recording.second); });
+  TfrmMain& main = ShowMain(false);
+  TfrmContainer* opened = TfrmContainer::Open(qvtest::ChartRequest(VOL_TEND, 0), &main);
+  opened->tmrStartThread->stop();
+  EXPECT_FALSE(opened->ToolBarVisible()) << "a new trend chart opens without its tool bar";
+  const QSize opening = Frame(opened)->size();
+  const struct {
+    const char* name;
+    QSize size;
+  } cases[] = {{"opening size", opening}, {"a low chart", QSize(700, 190)}, {"with its chart", QSize(700, 320)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (TfrmContainer* w : Charts()) {
+      if (w->ToolBarVisible()) w->Frames.at(0)->ImgHideToolBClick(nullptr);
+      SetWindowPlacement(*w, {10, 10, c.size.width(), c.size.height()});
+    }
+    qvtest::Pump(std::chrono::milliseconds(50));
+    ASSERT_EQ(Charts().size(), 1u);
+    SaveProfileLayout();
+    const std::string key = Charts().front()->WindowKey;
+    ASSERT_FALSE(key.empty());
+    IniFile ini;
+    ini.Load(ProfileWindowsInfoFile());
+    EXPECT_EQ(ini.Get(key, "ToolBarVisible", ""), "0");
+    EXPECT_EQ(ini.Get(key, "Height", ""), std::to_string(c.size.height()));
+    CloseChartWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(Charts().empty());
+
+    TfrmContainer* w = RestoreWindow(key);
+    w->tmrStartThread->stop();
+    qvtest::Pump(std::chrono::milliseconds(100));
+    EXPECT_FALSE(w->ToolBarVisible()) << "saved without its tool bar";
+    EXPECT_EQ(Frame(w)->size(), c.size) << "restored";
+    ExpectTrendLabelsApart(*w);
+    for (int round = 0; round < 2; ++round) {
+      SCOPED_TRACE(round);
+      Frame(w)->showMaximized();
+      ASSERT_TRUE(qvtest::WaitFor([&] { return Frame(w)->isMaximized(); }));
+      qvtest::Pump(std::chrono::milliseconds(100));
+      ExpectTrendLabelsApart(*w);
+      Frame(w)->showNormal();
+      ASSERT_TRUE(qvtest::WaitFor([&] { return !Frame(w)->isMaximized(); }));
+      qvtest::Pump(std::chrono::milliseconds(100));
+      EXPECT_EQ(Frame(w)->size(), c.size) << "back from maximised";
+      EXPECT_FALSE(w->ToolBarVisible());
+      ExpectTrendLabelsApart(*w);
     }
   }
 }

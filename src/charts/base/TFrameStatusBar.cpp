@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QResizeEvent>
 
 namespace qv {
 
@@ -26,6 +27,7 @@ TFrameStatusBar::TFrameStatusBar(QWidget* parent) : QWidget(parent) {
   setObjectName("SB");
   // The system's colours, not the chart frame's black: the status texts stay readable.
   setPalette(SystemPalette());
+  setAutoFillBackground(true);  // beside a panel on its own row, the system's face, not the frame's black
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(1);
@@ -44,6 +46,8 @@ TFrameStatusBar::TFrameStatusBar(QWidget* parent) : QWidget(parent) {
   aqua.setColor(QPalette::WindowText, Qt::black);
   panels_[0]->setPalette(aqua);
   panels_[1]->setMinimumWidth(50);
+  // The stale notice and the update time are read whole: never cut at the panel's end.
+  panels_[1]->setWordWrap(true);
   layout->addWidget(panels_[0]);
   layout->addWidget(panels_[1], 1);
 }
@@ -53,5 +57,19 @@ void TFrameStatusBar::SetText(int index, const std::string& text) {
 }
 
 std::string TFrameStatusBar::Text(int index) const { return Panel(index)->text().toStdString(); }
+
+bool TFrameStatusBar::Stacked() const {
+  return static_cast<const QBoxLayout*>(layout())->direction() == QBoxLayout::TopToBottom;
+}
+
+void TFrameStatusBar::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  // Panel 0 keeps its width (a frame may set its own); the message goes under it when the
+  // room beside it is too small to read a line in.
+  auto* box = static_cast<QBoxLayout*>(layout());
+  const int beside = event->size().width() - panels_[0]->minimumWidth() - box->spacing();
+  const auto direction = beside < MinMessageWidth ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
+  if (box->direction() != direction) box->setDirection(direction);
+}
 
 }  // namespace qv

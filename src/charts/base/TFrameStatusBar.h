@@ -1,6 +1,8 @@
 #pragma once
 // The status bar at the bottom of every chart frame: panel 0 for the brand text,
-// panel 1 for the load status and errors.
+// panel 1 for the load status and errors. A message too long for its panel goes on over
+// more lines and the bar grows to show them; in a bar too narrow for both panels side by
+// side (a side frame) the message takes a row of its own under panel 0.
 
 #include <QWidget>
 #include <array>
@@ -22,12 +24,19 @@ class TFrameStatusBar : public QWidget {
 
  public:
   static constexpr int PanelCount = 2;
+  // The message panel's least width beside panel 0.
+  static constexpr int MinMessageWidth = 200;
 
   explicit TFrameStatusBar(QWidget* parent = nullptr);
 
   QLabel* Panel(int index) const { return panels_.at(static_cast<std::size_t>(index)); }
   void SetText(int index, const std::string& text);
   std::string Text(int index) const;
+  // The message panel under panel 0, not beside it.
+  bool Stacked() const;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   std::array<QLabel*, PanelCount> panels_{};

@@ -238,28 +238,25 @@ bool TfraGBarTools::Locked() const { return locked_; }
 
 void TfraGBarTools::UpdateScrollBar(std::int32_t N) {
   if (Locked()) return;
-  if (N > visibleCount_) {
-    {
-      const QSignalBlocker quiet(SBG);
-      SBG->setRange(visibleCount_, N);
-    }
-    if (SBG->value() == N)
-      SetViewWindow(N, false);
-    else
-      SBG->setValue(N);  // its change moves the window
-    return;
-  }
-  {
-    const QSignalBlocker quiet(SBG);
-    SBG->setRange(visibleCount_, visibleCount_);
-  }
-  SetViewWindow(N, false);
+  SetScrollRange(N);
+  if (N > visibleCount_ && SBG->value() != N)
+    SBG->setValue(N);  // its change moves the window
+  else
+    SetViewWindow(N, false);
 }
 
 void TfraGBarTools::ScrollBarAtEnd(std::int32_t N) {
+  SetScrollRange(N);
   const QSignalBlocker quiet(SBG);
-  SBG->setRange(visibleCount_, std::max(visibleCount_, N));
   SBG->setValue(N);
+}
+
+void TfraGBarTools::SetScrollRange(std::int32_t N) {
+  // The value is the window's right end: with a page of the visible count the handle spans
+  // the bars the window shows, out of all of them.
+  const QSignalBlocker quiet(SBG);
+  SBG->setPageStep(std::max(visibleCount_, 1));
+  SBG->setRange(visibleCount_, std::max(visibleCount_, N));
 }
 
 void TfraGBarTools::HoldScrollBarRepaint() { SBG->Hold(); }

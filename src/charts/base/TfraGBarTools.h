@@ -213,6 +213,8 @@ class TfraGBarTools : public TfraGBase {
 
  private:
   bool BarToolEvent(QObject* Watched, QEvent* Event);
+  // The scroll bar's range and page for N points and the visible count, its value kept.
+  void SetScrollRange(std::int32_t N);
 
   TCursorTool* ChartTool7 = nullptr;      // 6 second cursor line
   TTrendLineTool* ChartTool8 = nullptr;   // 7 segments and white lines

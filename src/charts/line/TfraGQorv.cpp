@@ -148,7 +148,11 @@ void TfraGQorv::CreateTrendComponents() {
   SeriesMiddle->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle, QPen(Qt::yellow), QBrush(Qt::red), 3));
   SeriesDown = AddSeries("Down", QColor(255, 0, 0), false);
   SeriesPrice = AddSeries("Price", QColor(0, 128, 255), true);  // 16744448
-  connect(G, &QCustomPlot::beforeReplot, this, [this] { KeepScaleLabelsOffPictures(); });
+  connect(G, &QCustomPlot::beforeReplot, this, [this] {
+    KeepScaleLabelsOffPictures();
+    labelledHeight_ = G->axisRect()->rect().height();
+  });
+  connect(G, &QCustomPlot::afterLayout, this, [this] { CountLabelsOnNewHeight(); });
 }
 
 QCPGraph* TfraGQorv::AddSeries(const char* title, const QColor& color, bool rightAxis) {
@@ -169,7 +173,8 @@ void TfraGQorv::LoadHistory(const TRecSymbol& Symbol) {
 void TfraGQorv::ApplyViewSettings() {
   TfraGBase::ApplyViewSettings();
   SetTrendGridHeader();
-  ImgHideToolBClick(this);
+  // A new chart opens without the window's tool bar; a restored one shows it as it was saved.
+  if (!GraphRec.Restored && !ImgHideToolB->isHidden()) ImgHideToolBClick(this);
   PnlTop->setAutoFillBackground(true);
 }
 
@@ -407,6 +412,21 @@ void TfraGQorv::KeepScaleLabelsOffPictures() {
   m.setTop(top);
   m.setBottom(bottom);
   if (m != rect->minimumMargins()) rect->setMinimumMargins(m);
+}
+
+void TfraGQorv::CountLabelsOnNewHeight() {
+  const int height = G->axisRect()->rect().height();
+  if (height == labelledHeight_) return;
+  labelledHeight_ = height;
+  for (const auto phase : {QCPLayoutElement::upPreparation, QCPLayoutElement::upMargins, QCPLayoutElement::upLayout})
+    G->plotLayout()->update(phase);
+}
+
+QSize TfraGQorv::minimumSizeHint() const {
+  QSize least = TfraGBase::minimumSizeHint();
+  const int status = SB->isHidden() ? 0 : SB->minimumSizeHint().height();
+  least.setHeight(std::min(least.height(), PnlTop->minimumHeight() + status));
+  return least;
 }
 
 void TfraGQorv::resizeEvent(QResizeEvent* event) {

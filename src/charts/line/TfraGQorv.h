@@ -99,6 +99,10 @@ class TfraGQorv : public TfraGBase {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  // The frame's least height is the grid's newest row and the status bar's, the chart shown
+  // or not: the chart gives way to a small height (FitChartToHeight), it never makes the
+  // window taller (as a restore from maximised would).
+  QSize minimumSizeHint() const override;
 
  private:
   void CreateTrendComponents();
@@ -113,8 +117,12 @@ class TfraGQorv : public TfraGBase {
   void FitChartToHeight();
   // The value scales' end labels stand clear of the pictures over the chart's corners.
   void KeepScaleLabelsOffPictures();
+  // A replot counts the scales' labels on the chart's height before it lays the chart out:
+  // after a change of height it lays the chart out once more, labels counted on the new one.
+  void CountLabelsOnNewHeight();
 
   std::vector<std::string> pointLabels_;
+  int labelledHeight_ = -1;  // the chart's height the labels were counted on
   std::int32_t replayedPoints_ = 0;  // engine points already drawn by replayed trades
   int gridHeight_ = 50;              // the grid's height while the chart shows
 };
