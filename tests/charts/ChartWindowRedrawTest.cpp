@@ -52,6 +52,25 @@ class ChartWindowRedrawTest : public qvtest::MainWindowFixture {
  protected:
   void MakeMain() { MainWindowFixture::MakeMain(1200, 900); }
 
+  // The tick fixture's rows in the test database, late in the fixture's day, and the main
+  // window.
+  void StoreTickDay() {
+    clock_.now = test::kFixtureToday + 0.9;
+    InstallEngineServices({&clock_, nullptr, nullptr, nullptr});
+    qvtest::OnlyInstrument(test::TickFixtureSymbol());
+    db_ = std::make_unique<qvtest::TestDatabase>();
+    qvtest::StoreTickRows(*db_);
+    qvtest::OpenStore(*db_);
+    MakeMain();
+  }
+  std::unique_ptr<qvtest::TestDatabase> db_;
+
+  void TearDown() override {
+    MainWindowFixture::TearDown();  // the windows go before their store
+    qvtest::CloseStore();
+    db_.reset();
+  }
+
   // A "Barre A" window of 600 one-minute bars from two days back, base(i) the body's low
   // of bar i (bodies half a point high, wicks a point beyond).
   std::pair<qv::TfrmContainer*, qv::TfraGHLOC*> OpenBars(const std::function<double(int)>& base) {
@@ -351,13 +370,7 @@ TEST_F(ChartWindowRedrawTest, TheScrollBarHandleShowsTheBarChartsWindowAfterEver
 // matching button on, the other off, and the tool state is the day histograms'.
 TEST_F(ChartWindowRedrawTest, ALineChartRestoredWithItsDayHistogramsShowsTheirButtonOn) {
   QV_SKIP_WITHOUT_TEST_DB();
-  clock_.now = test::kFixtureToday + 0.9;
-  InstallEngineServices({&clock_, nullptr, nullptr, nullptr});
-  qvtest::OnlyInstrument(test::TickFixtureSymbol());
-  qvtest::TestDatabase db;
-  qvtest::StoreTickRows(db);
-  qvtest::OpenStore(db);
-  MakeMain();
+  StoreTickDay();
   struct Case {
     std::int32_t state;
     int oggi, twoDays;  // the buttons' images: on 21 / 24, off 20 / 23
@@ -393,13 +406,7 @@ TEST_F(ChartWindowRedrawTest, ALineChartRestoredWithItsDayHistogramsShowsTheirBu
 // count goes to the window's settings and comes back with them.
 TEST_F(ChartWindowRedrawTest, TheHistogramButtonsSetTheLineFramesModeThatTheEngineAndTheSettingsFollow) {
   QV_SKIP_WITHOUT_TEST_DB();
-  clock_.now = test::kFixtureToday + 0.9;
-  InstallEngineServices({&clock_, nullptr, nullptr, nullptr});
-  qvtest::OnlyInstrument(test::TickFixtureSymbol());
-  qvtest::TestDatabase db;
-  qvtest::StoreTickRows(db);
-  qvtest::OpenStore(db);
-  MakeMain();
+  StoreTickDay();
   const std::string division = CurProfile.GLineareIstDivision;
   CurProfile.GLineareIstDivision = "17.30";
   TSelectedGraph r = qvtest::ChartRequest(LINEARE);

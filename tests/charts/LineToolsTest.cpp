@@ -69,6 +69,14 @@ class TFakeLineShell final : public ILineChartShell {
     s.Confirmed = confirm ? 1 : 0;
     Done(s);
   }
+  // The dialog confirmed with these thresholds.
+  void Confirm(double Acc120, double Acc10, std::int32_t Secondi120, std::int32_t Secondi10) {
+    confirm = true;
+    answer.Acc120 = Acc120;
+    answer.Acc10 = Acc10;
+    answer.Secondi120 = Secondi120;
+    answer.Secondi10 = Secondi10;
+  }
   std::vector<std::vector<std::string>> data;
   std::vector<std::pair<std::string, std::string>> alerts;
   TPeakMonitorSettings answer;
@@ -618,11 +626,7 @@ TEST_F(LineToolsTest, ThePeakMonitorSwitchedOnScansFromARightPressAndListsItsPea
   f.PeakMonitor().ImgPM_OffClick(true);
   EXPECT_FALSE(f.PeakMonitor().On());
   EXPECT_FALSE(qvtest::Picture(f, "ImgPM_Off")->isHidden());
-  shell.confirm = true;
-  shell.answer.Acc120 = 50;
-  shell.answer.Acc10 = 1e12;
-  shell.answer.Secondi120 = 2;
-  shell.answer.Secondi10 = 2;
+  shell.Confirm(50, 1e12, 2, 2);
   f.PeakMonitor().ImgPM_OffClick(true);
   ASSERT_TRUE(f.PeakMonitor().On());
   EXPECT_TRUE(qvtest::Picture(f, "ImgPM_Off")->isHidden());
@@ -693,11 +697,7 @@ TEST_F(LineToolsTest, ThePeakThresholdsComeFromTheStoredSettingsAndGoBackToThem)
   f.SaveSettings();
   EXPECT_EQ(thresholds(f.Info().PeakMonitor), stored);
   // Confirmed with others: the title and the saved settings take them.
-  shell.confirm = true;
-  shell.answer.Acc120 = 80.9;
-  shell.answer.Acc10 = 900;
-  shell.answer.Secondi120 = 30;
-  shell.answer.Secondi10 = 5;
+  shell.Confirm(80.9, 900, 30, 5);
   f.PeakMonitor().ImgPM_OffClick(true);
   ASSERT_TRUE(f.PeakMonitor().On());
   EXPECT_NE(f.TitleText("DisegnaGraficoRealtime").find("120S: 80 10S: 900"), std::string::npos);
