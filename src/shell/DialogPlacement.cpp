@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -13,16 +14,19 @@
 
 #include <algorithm>
 
-#include "TDAV_BaseForm.h"
-
 namespace qv {
 
 namespace {
 
+QPointer<QWidget>& MainWindowSlot() {
+  static QPointer<QWidget> main;
+  return main;
+}
+
 // The tool bar strip of the active chart window, on the screen; empty when none shows.
 QRect ActiveToolBar() {
-  TDAV_BaseForm* main = TDAV_BaseForm::MainForm();
-  QMdiArea* area = main ? main->FormMdiArea() : nullptr;
+  const auto* main = qobject_cast<const QMainWindow*>(DialogMainWindow());
+  QMdiArea* area = main ? qobject_cast<QMdiArea*>(main->centralWidget()) : nullptr;
   QMdiSubWindow* sub = area ? area->activeSubWindow() : nullptr;
   QWidget* strip = sub && sub->widget() ? sub->widget()->findChild<QWidget*>("PageScroller1") : nullptr;
   if (!strip || !strip->isVisible()) return {};
@@ -35,6 +39,37 @@ QSize FramedSize(const QWidget& dialog) {
   if (!frame.isEmpty()) return dialog.size() + frame;
   const int title = dialog.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &dialog);
   return dialog.size() + QSize(0, std::max(title, 20));
+}
+
+// Puts the frame of a native window that is about to show at a place: the widget's own show
+// takes the place it was moved to for that of its inside, and the desktop would put the
+// title bar above it (over the tool bar the window was to keep clear of).
+class TFrameAtShow : public QObject {
+ public:
+  TFrameAtShow(QWindow& window, QPoint place) : QObject(&window), place_(place) { window.installEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    // Before the window is mapped: the desktop frames it there.
+    if (event->type() == QEvent::Show && watched == parent()) {
+      watched->removeEventFilter(this);
+      static_cast<QWindow*>(watched)->setFramePosition(place_);
+      deleteLater();
+    }
+    return false;
+  }
+
+ private:
+  QPoint place_;
+};
+
+// Puts the window's frame at place.
+void MoveFrame(QWidget& window, QPoint place) {
+  QWindow* handle = window.windowHandle();
+  if (!handle)
+    window.move(place);  // before its native window is made Qt takes it as the frame's place
+  else if (handle->isVisible())
+    handle->setFramePosition(place);
+  else
+    new TFrameAtShow(*handle, place);
 }
 
 class TPlaceAtFirstShow : public QObject {
@@ -60,28 +95,11 @@ class TPlaceAtFirstShow : public QObject {
 
 }  // namespace
 
-QRect FrameOf(const QWidget& window) {
-  const QWindow* handle = window.windowHandle();
-  return handle && window.isVisible() ? handle->frameGeometry() : window.frameGeometry();
-}
-
-void PlaceDialog(QWidget& dialog, DialogPlace place, const QWidget* owner) {
-  if (!dialog.isWindow()) return;  // inside the main window's area: the area places it
-  const QWidget* main = TDAV_BaseForm::MainForm();
-  if (place == DialogPlace::Desktop || (place == DialogPlace::OwnerCentre && !owner)) owner = main;
-  if (owner) owner = owner->window();
-  const QScreen* screen = owner && owner->isVisible() ? owner->screen() : dialog.screen();
-  if (!screen) screen = QGuiApplication::primaryScreen();
-  if (!screen) return;
-  const QRect room = screen->availableGeometry();
-  const QSize size = FramedSize(dialog);
-  QRect r(QPoint(0, 0), size);
-  if (place == DialogPlace::ScreenCentre || !owner || !owner->isVisible())
-    r.moveCenter(room.center());
-  else
-    r.moveCenter(FrameOf(*owner).center());
-  // Off the active chart's tool bar: just below it, or above it when there is no room below.
-  if (const QRect bar = ActiveToolBar(); !bar.isEmpty() && r.intersects(bar)) {
+QRect DialogFrame(QSize framed, const QRect& room, QPoint centre, const QRect& bar) {
+  QRect r(QPoint(0, 0), framed);
+  r.moveCenter(centre);
+  // Off the tool bar: just below it, or above it when there is no room below.
+  if (!bar.isEmpty() && r.intersects(bar)) {
     if (bar.bottom() + 1 + r.height() <= room.bottom() + 1 || bar.top() - r.height() < room.top())
       r.moveTop(bar.bottom() + 1);
     else
@@ -89,7 +107,31 @@ void PlaceDialog(QWidget& dialog, DialogPlace place, const QWidget* owner) {
   }
   r.moveLeft(std::clamp(r.left(), room.left(), std::max(room.left(), room.right() + 1 - r.width())));
   r.moveTop(std::clamp(r.top(), room.top(), std::max(room.top(), room.bottom() + 1 - r.height())));
-  dialog.move(r.topLeft());
+  return r;
+}
+
+void SetDialogMainWindow(QWidget* main) { MainWindowSlot() = main; }
+
+QWidget* DialogMainWindow() { return MainWindowSlot().data(); }
+
+QRect FrameOf(const QWidget& window) {
+  const QWindow* handle = window.windowHandle();
+  return handle && window.isVisible() ? handle->frameGeometry() : window.frameGeometry();
+}
+
+void PlaceDialog(QWidget& dialog, DialogPlace place, const QWidget* owner) {
+  if (!dialog.isWindow()) return;  // inside the main window's area: the area places it
+  const QWidget* main = DialogMainWindow();
+  if (place == DialogPlace::Desktop || (place == DialogPlace::OwnerCentre && !owner)) owner = main;
+  if (owner) owner = owner->window();
+  const QScreen* screen = owner && owner->isVisible() ? owner->screen() : dialog.screen();
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect room = screen->availableGeometry();
+  const bool onScreen = place == DialogPlace::ScreenCentre || !owner || !owner->isVisible();
+  const QPoint centre = onScreen ? room.center() : FrameOf(*owner).center();
+  const QRect r = DialogFrame(FramedSize(dialog), room, centre, ActiveToolBar());
+  MoveFrame(dialog, r.topLeft());
 }
 
 void PlaceWhenShown(QWidget& dialog, DialogPlace place, const QWidget* owner) {

@@ -21,6 +21,16 @@ enum class DialogPlace {
 // the frame it measured first, which is none when it asked before the desktop framed the window.
 QRect FrameOf(const QWidget& window);
 
+// The main window the placements centre on and whose active chart they keep clear of: the
+// main window hands itself over when it is made (nullptr: none; a deleted one is forgotten).
+void SetDialogMainWindow(QWidget* main);
+QWidget* DialogMainWindow();
+
+// Where a window with its frame of size framed goes: centred on centre, off the tool bar
+// bar (just below it, or just above it when it fits only there), then moved into room as
+// far as it fits.
+QRect DialogFrame(QSize framed, const QRect& room, QPoint centre, const QRect& bar);
+
 // Places a top-level window now (call it before the window is shown).
 void PlaceDialog(QWidget& dialog, DialogPlace place, const QWidget* owner = nullptr);
 

@@ -33,4 +33,6 @@ bool OpenDocument(const std::string& nameOrAddress) {
 
 void SetDocumentOpener(std::function<bool(const QUrl&)> opener) { Opener() = std::move(opener); }
 
+const std::function<bool(const QUrl&)>& InstalledDocumentOpener() { return Opener(); }
+
 }  // namespace qv

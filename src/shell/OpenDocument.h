@@ -15,5 +15,6 @@ QUrl DocumentUrl(const std::string& nameOrAddress);
 bool OpenDocument(const std::string& nameOrAddress);
 // Tests put a recorder here; an empty function restores the desktop's opener.
 void SetDocumentOpener(std::function<bool(const QUrl&)> opener);
+const std::function<bool(const QUrl&)>& InstalledDocumentOpener();
 
 }  // namespace qv

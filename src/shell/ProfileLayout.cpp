@@ -206,6 +206,10 @@ void SetWindowKeySources(std::function<DateTime()> clock, std::function<int()> r
   KeyRandom() = std::move(random);
 }
 
+std::pair<std::function<DateTime()>, std::function<int()>> InstalledWindowKeySources() {
+  return {KeyClock(), KeyRandom()};
+}
+
 std::string MakeWindowKey(std::int32_t Code) {
   IniFile ini;
   if (HasCurrentProfile()) {
@@ -509,6 +513,8 @@ void DropClosedWindows(IniFile& ini, const std::vector<std::string>& keys) {
 }  // namespace
 
 void SetLayoutSaveFaults(std::function<bool(std::string_view step)> allow) { SaveFaults() = std::move(allow); }
+
+const std::function<bool(std::string_view step)>& InstalledLayoutSaveFaults() { return SaveFaults(); }
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "ChartRecords.h"
@@ -97,6 +98,7 @@ std::string MakeWindowKey(std::int32_t Code);
 std::string MakeWindowKey(std::int32_t Code, const IniFile& Info);
 // Tests: the clock and the random number behind the key; nullptr restores the program's.
 void SetWindowKeySources(std::function<DateTime()> clock, std::function<int()> random);
+std::pair<std::function<DateTime()>, std::function<int()>> InstalledWindowKeySources();
 
 // The current profile's files.
 std::string ProfileWindowsInfoFile();
@@ -163,6 +165,7 @@ bool SaveProfileLayoutAs(const std::string& Name);
 // step's name ("WindowsInfo.txt scritto a parte", ...); false fails that step as a full
 // disk would. nullptr: no step fails.
 void SetLayoutSaveFaults(std::function<bool(std::string_view step)> allow);
+const std::function<bool(std::string_view step)>& InstalledLayoutSaveFaults();
 void CloseChartWindows();
 
 // The chooser's "RIPARA": ActiveWindows.txt rebuilt from the sections of WindowsInfo.txt

@@ -32,4 +32,6 @@ IProfileOperations& ProfileOperations() { return *current; }
 
 void SetProfileOperations(IProfileOperations* ops) { current = ops ? ops : &ownOperations; }
 
+IProfileOperations* InstalledProfileOperations() { return current == &ownOperations ? nullptr : current; }
+
 }  // namespace qv

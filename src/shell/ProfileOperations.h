@@ -34,6 +34,8 @@ class TProfileOperations : public IProfileOperations {
 IProfileOperations& ProfileOperations();
 // nullptr restores the program's own.
 void SetProfileOperations(IProfileOperations* ops);
+// The replacement in use; nullptr while the program's own are.
+IProfileOperations* InstalledProfileOperations();
 
 // The restorer of the profile's chart windows with its restore timer.
 void CreateTimerClass();

@@ -100,6 +100,8 @@ void TfrmCliMax::SetClock(std::function<DateTime()> clock) {
   Clock() = clock ? std::move(clock) : [] { return Now(); };
 }
 
+std::function<DateTime()> TfrmCliMax::InstalledClock() { return Clock(); }
+
 TAcc30UpdateInfo& TfrmCliMax::Schedule() const { return InfoSet == 0 ? Acc30Info : Acc30Info2; }
 
 void TfrmCliMax::DownloadAndUpdateImage(const std::string& fileName, const std::string& title, std::uint8_t infoSet,

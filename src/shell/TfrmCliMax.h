@@ -40,6 +40,7 @@ class TfrmCliMax : public QWidget {
 
   // The clock of every report window (tests set a fake one); local date-time serial.
   static void SetClock(std::function<DateTime()> clock);
+  static std::function<DateTime()> InstalledClock();
 
   void DownloadAndUpdateImage(const std::string& fileName, const std::string& title, std::uint8_t infoSet,
                               bool scheduleOn);

@@ -78,6 +78,7 @@ TfrmMain::TfrmMain(QWidget* parent)
   tmrReconnectAll_->setSingleShot(true);
   connect(tmrReconnectAll_, &QTimer::timeout, this, &TfrmMain::tmrReconnectAllTimer);
   setObjectName("frmMain");
+  SetDialogMainWindow(this);
   setWindowTitle("Qorv Client");
   mdiArea_->setBackground(Qt::black);
   setCentralWidget(mdiArea_);

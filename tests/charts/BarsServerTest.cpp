@@ -85,10 +85,7 @@ class BarsServerTest : public qvtest::ServerTest {
     SetReportSink(&sink);
     OpenTrace((app_.Root() / "trace").string(), 1);
   }
-  void TearDown() override {
-    frames.clear();
-    SetReportSink(nullptr);
-  }
+  void TearDown() override { frames.clear(); }
 
   TCountingHLOC& MakeFrame(GStyle style = CVBARS_A, int bars = Bars) {
     std::unique_ptr<TCountingHLOC> f(CreateFrame<TCountingHLOC>(nullptr, style, qvtest::TestContext()));

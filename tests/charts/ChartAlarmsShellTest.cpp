@@ -128,7 +128,6 @@ TEST(ChartAlarmsShell, SaveSettingsRoundTripsThroughWindowInfo) {
   EXPECT_EQ(back.Info.MedieMobili.Colore[1], 0x0000FFu);
   frame->SetChartWindow(nullptr);
   frame.reset();
-  SetWindowKeySources(nullptr, nullptr);
   InstallFrameShell(nullptr);
 }
 

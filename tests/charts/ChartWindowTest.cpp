@@ -109,7 +109,6 @@ class ChartWindowBase : public ::testing::Test {
       OverrideFrameFactories(row.Style, saved[row.Style].first, saved[row.Style].second);
     delete Store;
     Store = nullptr;
-    SetReportSink(nullptr);
     InstallEngineServices({});
     ActiveSource = TActiveSource::None;
     AccumulateList.clear();

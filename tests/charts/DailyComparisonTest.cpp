@@ -155,7 +155,6 @@ class DailyComparisonTest : public ::testing::Test {
   void TearDown() override {
     frames.clear();
     qvtest::CloseStore();
-    SetReportSink(nullptr);
     InstallDailyComparisonShell(nullptr);
     InstallEngineServices({});
   }

@@ -62,7 +62,6 @@ class LineChartLayoutTest : public ::testing::Test {
   }
   void TearDown() override {
     for (TfrmContainer* w : TfrmContainer::OpenChartWindows()) delete w;
-    SetReportSink(nullptr);
     main_.reset();
     frmMain = nullptr;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -120,7 +120,6 @@ class TrendSynopticTest : public ::testing::Test {
   void TearDown() override {
     frame.reset();
     ReaderThreads::Instance().CancelAndJoinAll();
-    SetReportSink(nullptr);
     delete Store;
     Store = nullptr;
     InstallEngineServices({});

@@ -154,7 +154,6 @@ TEST(EngineFileExportTest, AWriteThatFailsIsAnErrorAndShownInRed) {
   StatusSink sink;
   qv::SetReportSink(&sink);
   files.ShowError("EsportaMM30 cannot write");
-  qv::SetReportSink(nullptr);
   ASSERT_EQ(sink.Status.size(), 1u);
   EXPECT_EQ(sink.Status[0].first, 0);
   EXPECT_EQ(sink.Status[0].second, "EsportaMM30 cannot write");

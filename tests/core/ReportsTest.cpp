@@ -100,7 +100,6 @@ class ReportsTest : public ::testing::Test {
     qv::TraceDir = dir_.Path() + "QVTrace";
     qv::OpenTrace();
   }
-  void TearDown() override { qv::SetReportSink(nullptr); }
   std::string TraceText() const { return TempAppPath::ReadFile(qv::TraceFilePath()); }
   TempAppPath dir_;
 };

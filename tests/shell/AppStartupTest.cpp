@@ -256,7 +256,6 @@ TEST(AppStartup, APortThatIsNoNumberStopsTheStartUpBeforeTheDatabase) {
   const std::string trace = qvtest::ReadFile(qv::TraceFilePath());
   EXPECT_NE(trace.find("TfrmMain.ShowProfile : 'settemila' is not a valid integer value"), std::string::npos) << trace;
   EXPECT_EQ(profiles.calls, std::vector<std::string>{"SaveProfile"});  // no tmrProfiles, no profile load
-  qv::SetProfileOperations(nullptr);
   delete qv::Store;
   qv::Store = nullptr;
 }

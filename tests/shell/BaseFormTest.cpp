@@ -137,8 +137,6 @@ class BaseForm : public ::testing::Test {
     // One at a time: deleting a window also deletes the windows it owns.
     for (QWidgetList left = QApplication::topLevelWidgets(); !left.isEmpty(); left = QApplication::topLevelWidgets())
       delete left.first();
-    qv::SetProfileOperations(nullptr);
-    qv::SetReportSink(nullptr);
     qv::CurProfile = qv::TProfileRec{};
     fs::remove_all(dir);
   }

@@ -1,6 +1,7 @@
 // The small chart dialogs on the offscreen platform: OK and cancel of the two editors,
 // their defaults and input rules, the popups' texts, the list window's empty text, the
-// data window's size and the Market Navigator's order, colours and clamped count.
+// data window's size and the Market Navigator's order, colours and clamped count; where a
+// dialog opens on desktops of other sizes than the tests' display.
 
 #include <gtest/gtest.h>
 
@@ -18,8 +19,11 @@
 #include <QTextEdit>
 #include <QTranslator>
 
+#include <cstdio>
 #include <optional>
+#include <random>
 
+#include "DialogPlacement.h"
 #include "ShellTestKit.h"
 #include "TApplication.h"
 #include "TfrmAdditonalInfo.h"
@@ -280,6 +284,69 @@ TEST_F(ChartDialogsTest, QtsOwnDialogsSpeakItalian) {
   QColorDialog english;
   english.setOption(QColorDialog::DontUseNativeDialog);
   EXPECT_TRUE(buttonTexts(english).contains("Cancel"));
+}
+
+// The comparison pickers as the main window, maximised, placed them: at 1600x1000 the third
+// chart opened across the middle of the desktop, at 1280x800 the new chart maximised.
+TEST(DialogFrameTest, ThePickersOpenCentredOrOffTheNewChartsToolBar) {
+  const struct {
+    const char* name;
+    QRect room;
+    QRect bar;
+    QSize picker;
+    QRect expected;
+  } cases[] = {
+      {"1600x1000, tool bar across the middle: just below it", {0, 0, 1600, 1000}, {4, 441, 892, 32}, {1007, 497},
+       {296, 473, 1007, 497}},
+      {"1600x1000, tool bar at the top: centred", {0, 0, 1600, 1000}, {4, 62, 892, 32}, {1007, 497},
+       {296, 251, 1007, 497}},
+      {"1280x800, tool bar at the top: centred", {0, 0, 1280, 800}, {4, 62, 1272, 32}, {790, 494}, {245, 153, 790, 494}},
+      {"1280x800, tool bar across the middle: just below it", {0, 0, 1280, 800}, {4, 243, 892, 32}, {790, 494},
+       {245, 275, 790, 494}},
+      {"no room below: just above it", {0, 0, 1600, 1000}, {4, 700, 892, 32}, {1007, 497}, {296, 203, 1007, 497}},
+      {"room neither side: below it, as far as the desktop lets", {0, 0, 1280, 800}, {4, 380, 892, 32}, {790, 494},
+       {245, 306, 790, 494}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(DialogFrame(c.picker, c.room, c.room.center(), c.bar), c.expected);
+  }
+}
+
+// Any desktop, tool bar and dialog: the dialog is wholly on the desktop when it fits, never
+// over the tool bar when it fits below or above it, and centred when the bar is not in the way.
+TEST(DialogFrameTest, OnAnyDesktopTheDialogKeepsOffTheToolBarAndOnTheScreen) {
+  const unsigned seed = 70010;
+  std::printf("seed %u\n", seed);
+  std::mt19937 random(seed);
+  auto in = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+  for (int n = 0; n < 5000; ++n) {
+    const QRect room(in(-1600, 1600), in(0, 60), in(640, 2560), in(480, 1440));
+    const QSize size(in(100, room.width()), in(100, room.height()));
+    const QPoint centre(in(room.left(), room.right()), in(room.top(), room.bottom()));
+    const QRect bar(in(room.left(), room.right() - 50), in(room.top(), room.bottom() - 32), in(50, 1600), 32);
+    const QRect r = DialogFrame(size, room, centre, bar);
+    SCOPED_TRACE(std::to_string(n));
+    ASSERT_EQ(r.size(), size);
+    ASSERT_TRUE(room.contains(r));
+    QRect centred(QPoint(0, 0), size);
+    centred.moveCenter(centre);
+    const bool fitsBelow = bar.bottom() + size.height() <= room.bottom();
+    const bool fitsAbove = bar.top() - size.height() >= room.top();
+    if (!centred.intersects(bar)) {
+      // Only moved as far as the desktop asks.
+      if (room.contains(centred)) {
+        ASSERT_EQ(r, centred);
+      }
+    } else if (fitsBelow) {
+      ASSERT_EQ(r.top(), bar.bottom() + 1);
+    } else if (fitsAbove) {
+      ASSERT_EQ(r.bottom(), bar.top() - 1);
+    }
+    if (centred.intersects(bar) && (fitsBelow || fitsAbove)) {
+      ASSERT_FALSE(r.intersects(bar));
+    }
+  }
 }
 
 }  // namespace

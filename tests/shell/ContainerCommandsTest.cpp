@@ -64,7 +64,6 @@ class ContainerCommandsTest : public ::testing::Test {
     if (Store) Store->Replay().Stop();
     delete Store;
     Store = nullptr;
-    SetReportSink(nullptr);
     CurProfile = TProfileRec{};
   }
 

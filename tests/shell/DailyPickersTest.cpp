@@ -85,7 +85,6 @@ class Pickers : public ::testing::Test {
     if (picker_) picker_->close();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     InstallEngineServices(EngineServices{});
-    SetReportSink(nullptr);
     ClearSymbolMaster();
   }
   // n recorded futures "F00".."Fnn" and a few others.

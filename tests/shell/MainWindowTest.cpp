@@ -104,9 +104,6 @@ class MainWindow : public ::testing::Test {
   void TearDown() override {
     main_.reset();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    qv::SetProfileOperations(nullptr);
-    qv::SetDocumentOpener({});
-    qv::SetReportSink(nullptr);
   }
 
   // The main window shown, without its profile chooser, reporting to status_.

@@ -43,7 +43,6 @@ class Chooser : public ::testing::Test {
   void TearDown() override {
     delete chooser_;
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    qv::SetReportSink(nullptr);
     qv::DefaultProfileParam.clear();
     qv::CurProfile = qv::TProfileRec{};
   }

@@ -74,11 +74,9 @@ class ProfileLayoutTest : public ::testing::Test {
   }
   void TearDown() override {
     SetLoadEndHook(nullptr);
-    SetWindowKeySources(nullptr, nullptr);
     ProfileRestoreTimer->RestoreTimer->stop();
     for (TfrmContainer* w : AllWindows()) delete w;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    SetReportSink(nullptr);
     CurProfile = TProfileRec{};
   }
 

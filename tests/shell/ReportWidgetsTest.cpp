@@ -51,7 +51,6 @@ class Widgets : public ::testing::Test {
     App();
     dir_.SetDefaults();
   }
-  void TearDown() override { qv::SetReportSink(nullptr); }
   std::string Trace() const { return TempAppPath::ReadFile(qv::TraceFilePath()); }
   TempAppPath dir_;
 };

@@ -66,7 +66,6 @@ class ReportWindow : public testing::Test {
     for (QWidget* w : QApplication::topLevelWidgets())
       if (auto* f = qobject_cast<TfrmCliMax*>(w)) open.emplace_back(f);
     for (const auto& f : open) delete f.data();
-    TfrmCliMax::SetClock({});
   }
 
   TfrmCliMax* Open(const char* file, std::uint8_t infoSet, bool scheduleOn) {

@@ -77,7 +77,6 @@ class Settings : public ::testing::Test {
     delete dialog_;
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     InstallEngineServices(EngineServices{});
-    SetReportSink(nullptr);
     CurProfile = TProfileRec{};
     ClearSymbolMaster();
   }

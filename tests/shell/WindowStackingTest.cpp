@@ -170,7 +170,6 @@ class WindowStacking : public ::testing::Test {
     for (QWidgetList left = QApplication::topLevelWidgets(); !left.isEmpty(); left = QApplication::topLevelWidgets())
       delete left.first();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    SetReportSink(nullptr);
     CurProfile = TProfileRec{};
   }
 
@@ -593,12 +592,58 @@ TEST_F(WindowStacking, DialogsOpenOverTheMainWindowAndOffTheChartsToolBar) {
     const QRect seen = FrameOf(*w);
     EXPECT_FALSE(seen.intersects(toolBar)) << seen.x() << "," << seen.y() << " " << seen.width() << "x" << seen.height();
     EXPECT_LE(std::abs(seen.center().x() - FrameOf(main).center().x()), 2);
+    EXPECT_LE(std::abs(seen.center().y() - FrameOf(main).center().y()), 2) << Where(seen) << " " << Where(FrameOf(main));
     EXPECT_TRUE(main.screen()->availableGeometry().contains(seen));
     w->close();
     qvtest::Pump(std::chrono::milliseconds(20));
   }
   frmLogs = nullptr;
   CloseDataWindow();
+}
+
+// A comparison chart the area opened across the middle of the main window (the third chart
+// on a 1600x1000 desktop): its picker, centred, would cover the chart's tool bar, so it opens
+// framed just below the bar, never with its title bar over it.
+TEST_F(WindowStacking, TheComparisonPickersOpenOffTheNewChartsToolBar) {
+  TfrmMain& main = ShowMain(true);
+  TfrmContainer* chart = TfrmContainer::Open(qvtest::ChartRequest(DAILY_SPREAD, 0), &main);
+  chart->tmrStartThread->stop();
+  QWidget* strip = chart->findChild<QWidget*>("PageScroller1");
+  ASSERT_NE(strip, nullptr);
+  ASSERT_TRUE(qvtest::WaitFor([&] { return strip->isVisible() && Frame(chart)->isVisible(); }));
+  const auto stripOnScreen = [&] { return QRect(strip->mapToGlobal(QPoint(0, 0)), strip->size()); };
+  const int target = FrameOf(main).center().y() - 90;
+  Frame(chart)->move(0, Frame(chart)->y() + target - stripOnScreen().top());
+  ASSERT_TRUE(qvtest::WaitFor([&] { return stripOnScreen().top() == target; })) << Where(stripOnScreen());
+  const QRect toolBar = stripOnScreen();
+  TDailyPercInfo info;
+  const struct {
+    const char* name;
+    std::function<QWidget*()> open;
+  } pickers[] = {
+      {"Selezione Titoli per grafico Daily % Sinottico...",
+       [&]() -> QWidget* { return TfrmListPercSinottico::Execute(info, 0, 0, chart->Frames[0], nullptr); }},
+      {"Selezione Titoli per grafico Daily Spread...",
+       [&]() -> QWidget* { return TfrmListDailySpread::Execute(info, 0, 0, chart->Frames[0], nullptr); }},
+  };
+  for (const auto& p : pickers) {
+    SCOPED_TRACE(p.name);
+    QWidget* w = p.open();
+    ASSERT_TRUE(qvtest::WaitFor([&] { return w->isVisible() && FrameOf(*w).height() > w->height(); }));
+    qvtest::Pump(std::chrono::milliseconds(50));
+    const QRect seen = FrameOf(*w);
+    const QRect room = main.screen()->availableGeometry();
+    EXPECT_FALSE(seen.intersects(toolBar)) << Where(seen) << " over the tool bar " << Where(toolBar);
+    EXPECT_LE(std::abs(seen.center().x() - FrameOf(main).center().x()), 2) << Where(seen);
+    // Right below the bar when it fits there, else right above it.
+    if (toolBar.bottom() + seen.height() < room.bottom())
+      EXPECT_LE(seen.top() - toolBar.bottom(), 3) << Where(seen) << " below " << Where(toolBar);
+    else
+      EXPECT_LE(toolBar.top() - seen.bottom(), 3) << Where(seen) << " above " << Where(toolBar);
+    EXPECT_TRUE(room.contains(seen)) << Where(seen);
+    w->close();
+    qvtest::Pump(std::chrono::milliseconds(20));
+  }
 }
 
 // The replay control's title bar is empty, also once a profile has named the application

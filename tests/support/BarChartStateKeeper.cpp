@@ -8,12 +8,9 @@
 namespace {
 
 const bool keptBarShells = [] {
-  qvtest::KeepState([]() -> qvtest::TRestore {
-    return [saved = qv::InstalledDailyBarShell()] { qv::InstallDailyBarShell(saved); };
-  });
-  qvtest::KeepState([]() -> qvtest::TRestore {
-    return [saved = qv::InstalledDailyComparisonShell()] { qv::InstallDailyComparisonShell(saved); };
-  });
+  qvtest::KeepInstalledPointer("InstallDailyBarShell", qv::InstalledDailyBarShell, qv::InstallDailyBarShell);
+  qvtest::KeepInstalledPointer("InstallDailyComparisonShell", qv::InstalledDailyComparisonShell,
+                               qv::InstallDailyComparisonShell);
   return true;
 }();
 

@@ -8,19 +8,17 @@
 
 namespace {
 
-using qvtest::KeepState;
-using qvtest::TRestore;
-
 const bool keptCharts = [] {
-  KeepState([]() -> TRestore {
-    return [saved = qv::InstalledEngineServices()] { qv::InstallEngineServices(saved); };
-  });
-  KeepState([]() -> TRestore {
-    return [saved = qv::InstalledFrameShell()] { qv::InstallFrameShell(saved); };
-  });
-  KeepState([]() -> TRestore {
-    return [saved = qv::InstalledLoadEndHook()] { qv::SetLoadEndHook(saved); };
-  });
+  qvtest::KeepInstalled(
+      "InstallEngineServices", qv::InstalledEngineServices, qv::InstallEngineServices,
+      [] {
+        qv::EngineServices services;
+        services.Trace = qvtest::Gone<qv::ITraceSink>();
+        qv::InstallEngineServices(services);
+      },
+      [](const qv::EngineServices& s) { return s.Trace; });
+  qvtest::KeepInstalledPointer("InstallFrameShell", qv::InstalledFrameShell, qv::InstallFrameShell);
+  qvtest::KeepInstalledFunction("SetLoadEndHook", qv::InstalledLoadEndHook, qv::SetLoadEndHook, [] {});
   return true;
 }();
 

@@ -2,7 +2,8 @@
 # ends as expected. A check of the tests' own checker.
 #   cmake -DCTEST=<ctest> -DDIR=<dir> -DTEST=<name> -DEXPECT=passed|failed|skipped
 #         [-DUNSET=<var;...>] [-DSET=<var=value;...>]
-#         [-DPASSED=<Suite.Test;...>] [-DFAILED=<Suite.Test;...>] -P CheckResult.cmake
+#         [-DPASSED=<Suite.Test;...>] [-DFAILED=<Suite.Test;...>] [-DPRINTED=<regex;...>]
+#         -P CheckResult.cmake
 #   cmake -DEXPECT_EXIT=<code> [-DUNSET=...] [-DSET=...] -P CheckResult.cmake -- <command...>
 set(env_args "")
 foreach(v IN LISTS UNSET)
@@ -34,7 +35,7 @@ endif()
 
 # The tests' own lines are read only when single tests are named: print them whatever the end.
 set(verbose "")
-if(PASSED OR FAILED)
+if(PASSED OR FAILED OR PRINTED)
   set(verbose -V)
 endif()
 execute_process(COMMAND ${CMAKE_COMMAND} -E env ${env_args}
@@ -66,5 +67,10 @@ foreach(test IN LISTS PASSED)
 endforeach()
 foreach(test IN LISTS FAILED)
   expect_end("${test}" "\\[  FAILED  \\]" failed)
+endforeach()
+foreach(pattern IN LISTS PRINTED)
+  if(NOT out MATCHES "${pattern}")
+    message(FATAL_ERROR "${TEST} did not print ${pattern}:\n${out}\n${err}")
+  endif()
 endforeach()
 message(STATUS "${TEST}: ${result}, as expected")

@@ -7,9 +7,7 @@
 namespace {
 
 const bool keptLineShell = [] {
-  qvtest::KeepState([]() -> qvtest::TRestore {
-    return [saved = qv::InstalledLineChartShell()] { qv::InstallLineChartShell(saved); };
-  });
+  qvtest::KeepInstalledPointer("InstallLineChartShell", qv::InstalledLineChartShell, qv::InstallLineChartShell);
   return true;
 }();
 

@@ -7,9 +7,14 @@
 namespace {
 
 const bool keptServerFiles = [] {
-  qvtest::KeepState([]() -> qvtest::TRestore {
-    return [saved = qv::ServerDownloadLimits()] { qv::SetServerDownloadLimits(saved); };
-  });
+  qvtest::KeepInstalled(
+      "SetServerDownloadLimits", qv::ServerDownloadLimits, qv::SetServerDownloadLimits,
+      [] {
+        qv::net::NetLimits small;
+        small.maxBytes = 1;
+        qv::SetServerDownloadLimits(small);
+      },
+      [](const qv::net::NetLimits& l) { return l.maxBytes; });
   return true;
 }();
 

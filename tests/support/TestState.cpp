@@ -2,15 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <vector>
+#include <cstdlib>
 
 namespace qvtest {
 
 namespace {
 
-std::vector<TSnapshot>& Snapshots() {
-  static std::vector<TSnapshot> snapshots;
-  return snapshots;
+std::vector<TKeptState>& States() {
+  static std::vector<TKeptState> states;
+  return states;
 }
 
 class TStateKeeper final : public testing::EmptyTestEventListener {
@@ -23,7 +23,8 @@ class TStateKeeper final : public testing::EmptyTestEventListener {
  private:
   void Save() {
     std::vector<TRestore> level;
-    for (const TSnapshot& snapshot : Snapshots()) level.push_back(snapshot());
+    for (const TKeptState& state : States())
+      if (!Dropped(state.Name)) level.push_back(state.Snapshot());
     levels_.push_back(std::move(level));
   }
   void Restore() {
@@ -38,10 +39,39 @@ class TStateKeeper final : public testing::EmptyTestEventListener {
 
 }  // namespace
 
-void KeepState(TSnapshot snapshot) { Snapshots().push_back(std::move(snapshot)); }
+void KeepState(std::string name, TSnapshot snapshot, TChange change, TMark mark) {
+  States().push_back({std::move(name), std::move(snapshot), std::move(change), std::move(mark)});
+}
+
+const std::vector<TKeptState>& KeptStates() { return States(); }
+
+std::vector<std::string> KeptNames() {
+  std::vector<std::string> names;
+  for (const TKeptState& state : States())
+    if (!Dropped(state.Name)) names.push_back(state.Name);
+  return names;
+}
+
+bool Dropped(std::string_view name) {
+  // Names separated by commas.
+  static const std::string dropped = [] {
+    const char* v = std::getenv("QV_TEST_DROP_KEEPER");
+    return "," + std::string(v ? v : "") + ",";
+  }();
+  return dropped.find("," + std::string(name) + ",") != std::string::npos;
+}
 
 void InstallStateKeeper() {
   testing::UnitTest::GetInstance()->listeners().Append(new TStateKeeper);
 }
+
+namespace detail {
+
+std::string Unqualified(std::string_view name) {
+  const std::size_t at = name.rfind("::");
+  return std::string(at == std::string_view::npos ? name : name.substr(at + 2));
+}
+
+}  // namespace detail
 
 }  // namespace qvtest

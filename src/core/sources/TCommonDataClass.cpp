@@ -88,6 +88,8 @@ std::function<void()> registerStoreHook;
 
 void SetRegisterStoreHook(std::function<void()> hook) { registerStoreHook = std::move(hook); }
 
+const std::function<void()>& InstalledRegisterStoreHook() { return registerStoreHook; }
+
 void RegisterStore() {
   if (registerStoreHook) registerStoreHook();
 }

@@ -76,6 +76,7 @@ class TCommonDataClass : public QObject {
 // Recorder mode: the store registers itself as subscriber of every rebuilt slot. The
 // store installs the hook; without it RegisterStore does nothing.
 void SetRegisterStoreHook(std::function<void()> hook);
+const std::function<void()>& InstalledRegisterStoreHook();
 void RegisterStore();
 
 // The red status message of the watchdog: "Ultimo aggiornamento dati : " and t.

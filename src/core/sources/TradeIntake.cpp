@@ -119,6 +119,8 @@ void TraceOutcome(const TBlockRT& rt, TradeOutcome outcome, Volume n, Volume bef
 
 void ResetTradeIntakeTraces() { IntakeTraces() = TIntakeTraces(); }
 
+std::uint64_t TradeIntakeTracesCounted() { return IntakeTraces().refused.Total() + IntakeTraces().beyond.Total(); }
+
 TradeOutcome ApplyTradeVolume(TSubscribeItems& set, std::int32_t Index, Volume NewCumVolume, bool sourceInBand) {
   if (!set.HasSlot(Index) || static_cast<std::size_t>(Index) >= set.BlockRT.size()) return TradeOutcome::NoSlot;
   TBlockRT& rt = set.BlockRT[Index];

@@ -41,6 +41,8 @@ enum class TradeOutcome : std::uint8_t {
 TradeOutcome ApplyTradeVolume(TSubscribeItems& set, std::int32_t Index, Volume NewCumVolume, bool sourceInBand);
 // Starts the intake's trace limits afresh, as at the program's start.
 void ResetTradeIntakeTraces();
+// The refused and beyond-one-trade volumes counted since then.
+std::uint64_t TradeIntakeTracesCounted();
 
 // The quote step for one side of slot Index, ending with the fan-out of the quote record.
 // False for an index without a slot.

@@ -76,6 +76,11 @@ void SetReportSink(IReportSink* sink) {
   if (sink && !gCarrier) gCarrier = new QObject();
 }
 
+IReportSink* InstalledReportSink() {
+  std::lock_guard lock(gSinkMutex);
+  return gSink;
+}
+
 void ShowStatusMessage(int kind, std::string_view text) {
   std::string t(text);
   Deliver(t, [kind, t](IReportSink& s) { s.StatusMessage(kind, t); });

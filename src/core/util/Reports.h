@@ -33,5 +33,6 @@ class IReportSink {
 };
 // Registers the sink (nullptr to remove). The sink is called on the thread that registered it.
 void SetReportSink(IReportSink* sink);
+IReportSink* InstalledReportSink();
 
 }  // namespace qv

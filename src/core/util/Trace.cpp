@@ -123,6 +123,11 @@ void SetTraceFailureHandler(std::function<void(const std::string& error)> handle
   gFailureHandler = std::move(handler);
 }
 
+std::function<void(const std::string& error)> InstalledTraceFailureHandler() {
+  std::lock_guard lock(gHandlerMutex);
+  return gFailureHandler;
+}
+
 std::string TraceFilePath() {
   std::lock_guard lock(gTraceMutex);
   return gTraceFile;

@@ -19,6 +19,7 @@ void WriteTrace(std::string_view text);
 // Told the error text of every failed trace write, on the writing thread and outside the
 // trace's lock (the shell shows it in a message box on the GUI thread). Empty: none.
 void SetTraceFailureHandler(std::function<void(const std::string& error)> handler);
+std::function<void(const std::string& error)> InstalledTraceFailureHandler();
 // Path of the current trace file.
 std::string TraceFilePath();
 // Where the lines go: the file and the folder made again when it goes missing; both empty
