@@ -441,13 +441,6 @@ std::function<bool(std::string_view)>& SaveFaults() {
 
 bool Allowed(const std::string& step) { return !SaveFaults() || SaveFaults()(step); }
 
-// The text of a layout file and what it holds (nullopt: no file); throws when it cannot be
-// read. A save keeps only the open windows' sections: of a file beyond its counts it takes
-// those read whole, so a file too full to restore is mended by it.
-std::optional<std::string> ReadLayoutText(const std::string& file, IniFile& ini) {
-  return LoadWindowsInfoUpTo(ini, file);
-}
-
 // A folder's two layout files replaced together: both new texts are written beside them
 // first, and the old files are replaced only once both are. A step that fails leaves the
 // old two; the old description is put back when the list cannot follow it.
@@ -509,7 +502,9 @@ void SaveProfileLayout() {
     const std::string active = ProfileActiveWindowsFile();
     const std::string infoFile = ProfileWindowsInfoFile();
     IniFile ini;
-    const std::optional<std::string> before = ReadLayoutText(infoFile, ini);
+    // Only the open windows' sections are kept: of a file too full to restore, those read
+    // whole before its bounds are taken, and the file is mended.
+    const std::optional<std::string> before = LoadWindowsInfoUpTo(ini, infoFile);
     std::vector<std::string> keys;
     std::size_t unsaved = 0;
     for (TfrmContainer* w : ChartWindowsInOrder()) {
@@ -551,7 +546,7 @@ bool SaveProfileLayoutAs(const std::string& Name) {
     const std::string active = InFolder(*folder, ActiveWindowsName);
     const std::string infoFile = InFolder(*folder, WindowsInfoName);
     IniFile ini;
-    const std::optional<std::string> before = ReadLayoutText(infoFile, ini);
+    const std::optional<std::string> before = LoadWindowsInfoText(ini, infoFile);
     std::vector<std::string> keys;
     for (TfrmContainer* w : ChartWindowsInOrder()) {
       TInfoForm info;

@@ -339,6 +339,21 @@ TEST_F(ProfileLayoutTest, SaveAsCopiesTheProfileWithPlacementsOnly) {
   EXPECT_TRUE(status.HasMessage(SaveDoneText));
 }
 
+// A copy keeps every other section of the file it writes into: one past its bounds is not
+// rewritten with the part of it that was read, it is left as it was.
+TEST_F(ProfileLayoutTest, ACopyIntoAFilePastItsBoundsLeavesItAsItWas) {
+  OpenWindow(LINEARE, 0, {10, 20, 640, 400})->WindowKey = "77";
+  std::string past = "[1]\r\nType=0\r\n[2]\r\n";
+  for (std::size_t i = 0; i <= MaxLayoutSectionLines; ++i) past += "k" + std::to_string(i) + "=1\r\n";
+  const std::string file = ProfilesDir + "Copia/" + WindowsInfoName;
+  qvtest::TempAppPath::WriteFile(file, past);
+  EXPECT_FALSE(ProfileOperations().SaveProfileAs("Copia"));
+  ASSERT_FALSE(status.messages.empty());
+  EXPECT_EQ(status.messages.back().second.rfind(SaveFailedText, 0), 0u) << status.messages.back().second;
+  EXPECT_EQ(qvtest::TempAppPath::ReadFile(file), past);
+  EXPECT_FALSE(fs::exists(ProfilesDir + "Copia/" + ActiveWindowsName));
+}
+
 TEST_F(ProfileLayoutTest, MissingSectionReopensALineChartWithoutSymbolAndIst5EndsOnFriday) {
   IniFile empty;
   const TSelectedGraph g = ReadWindowInfo(empty, "42", EncodeDateTime(2026, 3, 2, 9, 0, 0, 0));
@@ -1006,6 +1021,15 @@ TEST_F(ProfileLayoutTest, RepairRebuildsTheListFromTheSections) {
   qvtest::TempAppPath::WriteFile(ActiveFile(), "old\r\n");
   EXPECT_EQ(RepairActiveWindowsFile(), "Profilo Riparato!!");
   EXPECT_EQ(Lines(ActiveFile()), (std::vector<std::string>{"11", "22"}));
+
+  // No further than the lines a read of the file takes, traced once.
+  OpenTrace();
+  qvtest::TempAppPath::WriteFile(InfoFile(), "[11]\r\n" + std::string(MaxLayoutLines - 1, '\n') + "[22]\r\n");
+  EXPECT_EQ(RepairActiveWindowsFile(), "Profilo Riparato!!");
+  EXPECT_EQ(Lines(ActiveFile()), std::vector<std::string>{"11"});
+  EXPECT_EQ(RepairActiveWindowsFile(), "Profilo Riparato!!");
+  EXPECT_EQ(qvtest::TempAppPath::TraceLinesWith("RepairActiveWindows : " + InfoFile() + " : più di 15000 righe").size(),
+            1u);
 }
 
 // ---- the restore's order ----

@@ -30,11 +30,11 @@ std::optional<std::string> ReadText(const std::string& file) {
 
 std::string WindowsInfoFile() { return (std::filesystem::path(CurProfile.ProfileDir) / WindowsInfoName).string(); }
 
-bool LoadWindowsInfo(IniFile& ini, const std::string& file) {
-  const std::optional<std::string> text = ReadText(file);
+std::optional<std::string> LoadWindowsInfoText(IniFile& ini, const std::string& file) {
+  std::optional<std::string> text = ReadText(file);
   if (!text) {
     ini = IniFile();
-    return false;
+    return text;
   }
   try {
     ini.Parse(*text, WindowsInfoBounds);
@@ -42,8 +42,10 @@ bool LoadWindowsInfo(IniFile& ini, const std::string& file) {
     TraceFileOnce(ReadName, file, e.what());
     throw std::runtime_error(file + ": " + e.what());
   }
-  return true;
+  return text;
 }
+
+bool LoadWindowsInfo(IniFile& ini, const std::string& file) { return LoadWindowsInfoText(ini, file).has_value(); }
 
 std::optional<std::string> LoadWindowsInfoUpTo(IniFile& ini, const std::string& file) {
   std::optional<std::string> text = ReadText(file);

@@ -29,13 +29,15 @@ inline constexpr TIniBounds WindowsInfoBounds{MaxLayoutFileBytes, MaxLayoutSecti
 // The current profile's WindowsInfo.txt.
 std::string WindowsInfoFile();
 
-// Reads file into ini; false when it is missing. A file beyond the bounds, unreadable or no
-// regular file throws std::runtime_error and leaves ini empty; its cause is traced once per
-// file, however many reads meet it.
+// Reads file into ini and returns its text; nullopt when it is missing. A file beyond the
+// bounds, unreadable or no regular file throws std::runtime_error and leaves ini empty; its
+// cause is traced once per file, however many reads meet it.
+std::optional<std::string> LoadWindowsInfoText(IniFile& ini, const std::string& file);
+// The same; false when the file is missing.
 bool LoadWindowsInfo(IniFile& ini, const std::string& file);
-// As LoadWindowsInfo, for a save that keeps only some of the file's sections: a file beyond
-// a count of sections or lines is taken up to the last section read whole before it (traced
-// once per file). Returns the file's text; nullopt when it is missing.
+// As LoadWindowsInfoText, for the profile's save, which keeps only the open windows'
+// sections: a file beyond a count of sections or lines is taken up to the last section read
+// whole before it (traced once per file).
 std::optional<std::string> LoadWindowsInfoUpTo(IniFile& ini, const std::string& file);
 // The text of ini for file when a read takes it whole; throws std::runtime_error otherwise.
 std::string WindowsInfoText(const IniFile& ini, const std::string& file);

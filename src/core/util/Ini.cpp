@@ -37,12 +37,11 @@ std::string SectionLinesCause(std::size_t limit, const std::string* section) {
   return Counted(limit, "righe") + (section ? " nella sezione [" + *section + "]" : " prima della prima sezione");
 }
 
-// Equal for keys SameText finds equal: ASCII letters without regard to case, and every
-// other byte alike (however the locale folds it).
+// Folded as SameText folds, so that keys it finds equal hash alike.
 std::size_t KeyHash(std::string_view key) {
   std::uint64_t h = 14695981039346656037ull;
-  for (const char c : key) {
-    h ^= c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c & 0x80 ? 0x80u : static_cast<unsigned char>(c);
+  for (const unsigned char c : key) {
+    h ^= static_cast<unsigned char>(std::tolower(c));
     h *= 1099511628211ull;
   }
   return static_cast<std::size_t>(h);
