@@ -125,6 +125,8 @@ class Section {
 };
 
 std::string TrendSection(const std::string& key) { return key + "_T"; }
+// A trend lines' section at the most lines a restore takes is read whole.
+static_assert(3 * MaxTrendLines + 1 <= MaxLayoutSectionLines);
 
 // ---- the window key ----
 
@@ -212,15 +214,8 @@ std::pair<std::function<DateTime()>, std::function<int()>> InstalledWindowKeySou
 
 std::string MakeWindowKey(std::int32_t Code) {
   IniFile ini;
-  if (HasCurrentProfile()) {
-    // A file that cannot be read leaves only the open windows' keys to avoid.
-    const std::string file = ProfileWindowsInfoFile();
-    try {
-      ini.LoadExisting(file, MaxLayoutSections);
-    } catch (const std::exception& e) {
-      TraceFileOnce("MakeWindowKey", file, e.what());
-    }
-  }
+  // A file that cannot be read (traced by its reader) leaves only the open windows' keys to avoid.
+  if (HasCurrentProfile()) quietly([&] { LoadWindowsInfo(ini, ProfileWindowsInfoFile()); });
   return MakeWindowKey(Code, ini);
 }
 
@@ -365,12 +360,12 @@ void WriteWindowInfo(IniFile& ini, const TInfoForm& Info, bool Full) {
 void SaveWindowInfo(const TInfoForm& Info, bool Full, const std::string& FileName) {
   const std::string file = FileName.empty() ? ProfileWindowsInfoFile() : FileName;
   IniFile ini;
-  ini.LoadExisting(file, MaxLayoutSections);
+  LoadWindowsInfo(ini, file);
   WriteWindowInfo(ini, Info, Full);
   // A profile never saved has no folder yet: a chart's own save makes it, as the
   // profile's save does.
   if (const auto folder = std::filesystem::path(file).parent_path(); !folder.empty()) CreateFolder(folder.string());
-  if (!ini.Save(file)) throw std::runtime_error("scrittura di " + file + " non riuscita");
+  SaveWindowsInfo(ini, file);
 }
 
 TWindowPlacement WindowPlacement(const TfrmContainer& window) {
@@ -450,16 +445,6 @@ std::function<bool(std::string_view)>& SaveFaults() {
 
 bool Allowed(const std::string& step) { return !SaveFaults() || SaveFaults()(step); }
 
-// The text of a layout file and what it holds (nullopt: no file); throws when it cannot be
-// read.
-std::optional<std::string> ReadLayoutText(const std::string& file, IniFile& ini) {
-  const TCheckedText text = ReadCheckedFile(file, MaxLayoutFileBytes);
-  if (text.Check == TFileCheck::Missing) return std::nullopt;
-  if (!text) throw std::runtime_error(file + ": " + text.Problem);
-  ini.Parse(text.Text);
-  return text.Text;
-}
-
 // A folder's two layout files replaced together: both new texts are written beside them
 // first, and the old files are replaced only once both are. A step that fails leaves the
 // old two; the old description is put back when the list cannot follow it.
@@ -535,9 +520,9 @@ std::string SaveProfileLayout() {
     const std::string active = ProfileActiveWindowsFile();
     const std::string infoFile = ProfileWindowsInfoFile();
     IniFile ini;
-    // Read whatever its number of sections: the save keeps only the open windows', so a
-    // file too full to restore is mended by it.
-    const std::optional<std::string> before = ReadLayoutText(infoFile, ini);
+    // Only the open windows' sections are kept: of a file too full to restore, those read
+    // whole before its bounds are taken, and the file is mended.
+    const std::optional<std::string> before = LoadWindowsInfoUpTo(ini, infoFile);
     std::vector<std::string> keys;
     std::size_t unsaved = 0;
     for (TfrmContainer* w : ChartWindowsInOrder()) {
@@ -562,7 +547,7 @@ std::string SaveProfileLayout() {
       RemoveFile(active);
     } else {
       DropClosedWindows(ini, keys);
-      ReplaceLayoutFiles(infoFile, ini.Text(), before, active, KeyListText(keys));
+      ReplaceLayoutFiles(infoFile, WindowsInfoText(ini, infoFile), before, active, KeyListText(keys));
     }
     ShowStatusMessage(2, SaveDoneText);
     return {};
@@ -580,7 +565,7 @@ bool SaveProfileLayoutAs(const std::string& Name) {
     const std::string active = InFolder(*folder, ActiveWindowsName);
     const std::string infoFile = InFolder(*folder, WindowsInfoName);
     IniFile ini;
-    const std::optional<std::string> before = ReadLayoutText(infoFile, ini);
+    const std::optional<std::string> before = LoadWindowsInfoText(ini, infoFile);
     std::vector<std::string> keys;
     for (TfrmContainer* w : ChartWindowsInOrder()) {
       TInfoForm info;
@@ -601,7 +586,7 @@ bool SaveProfileLayoutAs(const std::string& Name) {
     if (keys.empty())
       RemoveFile(active);
     else
-      ReplaceLayoutFiles(infoFile, ini.Text(), before, active, KeyListText(keys));
+      ReplaceLayoutFiles(infoFile, WindowsInfoText(ini, infoFile), before, active, KeyListText(keys));
     ShowStatusMessage(2, SaveDoneText);
     return copied;
   } catch (const std::exception& e) {
@@ -772,9 +757,8 @@ std::vector<std::string> ReadActiveWindows(const std::string& file, TLayoutRepor
 }
 
 std::shared_ptr<const IniFile> ReadWindowsInfo(const std::string& file) {
-  static_assert(IniFile::MaxIniBytes == MaxLayoutFileBytes);
   auto ini = std::make_shared<IniFile>();
-  ini->LoadExisting(file, MaxLayoutSections);
+  LoadWindowsInfo(*ini, file);
   return ini;
 }
 
@@ -938,9 +922,9 @@ void RestoreProfileWindows() {
     TLayoutReport report(ActiveWindowsName);
     keys = ReadActiveWindows(ProfileActiveWindowsFile(), report);
     if (!keys.empty()) {
-      // A description file that cannot be read reopens nothing: every window would come
-      // back as a line chart without a symbol.
-      if (!guarded("LoadProfile", [&] { info = ReadWindowsInfo(ProfileWindowsInfoFile()); })) keys.clear();
+      // A description file that cannot be read (traced by its reader) reopens nothing: every
+      // window would come back as a line chart without a symbol.
+      if (!quietly([&] { info = ReadWindowsInfo(ProfileWindowsInfoFile()); })) keys.clear();
     }
   }
   ProfileRestoreTimer->Start(std::move(keys), std::move(info));
@@ -953,21 +937,28 @@ std::string RepairActiveWindowsFile() {
   if (!HasCurrentProfile()) return "File WindowsInfo.txt non presente per il profilo selezionato!";
   std::vector<std::string> keys;
   std::string problem;
+  bool cut = false;
+  // Read no further than a read of the file for a restore would, nor past the last key taken.
   const TFileCheck check = ForEachCheckedLine(info, MaxLayoutFileBytes, MaxLayoutLine, nullptr,
-                                              [&](std::size_t, std::string_view line, bool) {
+                                              [&](std::size_t lineNo, std::string_view line, bool) {
+    if (lineNo >= MaxLayoutLines) {
+      cut = true;
+      return false;
+    }
     if (line.find(']') == std::string::npos || line.find("_T]") != std::string_view::npos) return true;
     std::string key;
     for (char c : line)
       if (c != '[' && c != ']') key += c;
     key = Trim(key);
-    if (IsWindowKey(key) && keys.size() < MaxRestoredWindows) keys.push_back(key);
-    return true;
+    if (IsWindowKey(key)) keys.push_back(key);
+    return keys.size() < MaxRestoredWindows;
   }, &problem);
   if (check == TFileCheck::Missing) return "File WindowsInfo.txt non presente per il profilo selezionato!";
   if (check != TFileCheck::Ok) {
     TraceFileOnce("RepairActiveWindows", info, problem);
     return "File WindowsInfo.txt non leggibile per il profilo selezionato!";
   }
+  if (cut) TraceFileOnce("RepairActiveWindows", info, "più di " + I(static_cast<long long>(MaxLayoutLines)) + " righe, lette le prime");
   if (keys.empty()) return "Nessun grafico trovato per il profilo selezionato!";
   WriteKeyList(ProfileActiveWindowsFile(), keys);
   return "Profilo Riparato!!";

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ChartRecords.h"
+#include "app/WindowsInfo.h"
 
 class QRect;
 class QTimer;
@@ -25,22 +26,17 @@ class IniFile;
 class TLayoutReport;
 class TfrmContainer;
 
-inline constexpr const char* WindowsInfoName = "WindowsInfo.txt";
 inline constexpr const char* ActiveWindowsName = "ActiveWindows.txt";
 inline constexpr const char* SaveFailedText = "Salvataggio non riuscito :";
 inline constexpr const char* SaveDoneText = "Salvataggio andato a buon fine";
 
-// What a layout file may ask for. Files are edited by hand: a larger count or a value
-// outside these is damage, taken as the key's default and traced, never allocated or drawn.
-inline constexpr std::uintmax_t MaxLayoutFileBytes = 16u << 20;
-inline constexpr std::size_t MaxRestoredWindows = 200;
-// Each restored window has its description and the section of its trend lines: a
-// WindowsInfo.txt with more sections is refused whole when it is read to reopen windows.
-inline constexpr std::size_t MaxLayoutSections = 2 * MaxRestoredWindows;
+// What a layout file may ask for (the files' own bounds are WindowsInfoBounds). Files are
+// edited by hand: a larger count or a value outside these is damage, taken as the key's
+// default and traced, never allocated or drawn.
 inline constexpr std::size_t MaxWindowKeyChars = 64;
 inline constexpr std::int32_t MaxIrregularRanges = 1000;
 inline constexpr std::int32_t MaxComparisonTitles = 1000;
-inline constexpr std::int32_t MaxTrendLines = 10000;
+inline constexpr std::int32_t MaxTrendLines = 3000;
 inline constexpr std::int32_t MaxVisibleTicks = 1000000;
 inline constexpr std::int32_t MinAveragePeriod = 0;  // 0: a chart without averages
 inline constexpr std::int32_t MaxAveragePeriod = 200;
@@ -123,9 +119,8 @@ std::vector<TTrendLineItem> ReadTrendLines(const IniFile& ini, const std::string
 // possible section name seen once; other lines are counted in report. A file that is no
 // regular file or is over MaxLayoutFileBytes gives none, counted in report.
 std::vector<std::string> ReadActiveWindows(const std::string& file, TLayoutReport& report);
-// A WindowsInfo.txt of at most MaxLayoutFileBytes and MaxLayoutSections sections; a
-// missing file gives an empty one. Throws when it cannot be read, is larger, holds more
-// sections or is no regular file.
+// A WindowsInfo.txt read by LoadWindowsInfo; a missing file gives an empty one. Throws
+// when it cannot be read, lies beyond WindowsInfoBounds or is no regular file.
 std::shared_ptr<const IniFile> ReadWindowsInfo(const std::string& file);
 
 // The description SaveProfile writes of one chart window.

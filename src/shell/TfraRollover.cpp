@@ -15,6 +15,7 @@
 #include "ProfileKeys.h"
 #include "TApplication.h"
 #include "app/Globals.h"
+#include "app/WindowsInfo.h"
 #include "util/Ini.h"
 #include "util/Text.h"
 #include "util/Trace.h"
@@ -33,16 +34,16 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
 // The DBCode of every chart window of one profile folder; sections without it (the trend
 // lines) and every other key stay as they are.
 void RollOverWindows(const std::string& folder, const std::string& oldCode, const std::string& newCode) {
-  const std::string file = (std::filesystem::path(folder) / "WindowsInfo.txt").string();
+  const std::string file = (std::filesystem::path(folder) / WindowsInfoName).string();
   IniFile ini;
-  if (!ini.LoadExisting(file)) return;
+  if (!LoadWindowsInfo(ini, file)) return;
   bool changed = false;
   for (const std::string& section : ini.Sections())
     if (ini.Get(section, "DBCode", "") == oldCode) {
       ini.Set(section, "DBCode", newCode);
       changed = true;
     }
-  if (changed && !ini.Save(file)) WriteTrace("TfraRollover.btnSaveClick : " + file + " not written");
+  if (changed) guarded("TfraRollover.btnSaveClick", [&] { SaveWindowsInfo(ini, file); });
 }
 
 }  // namespace

@@ -88,6 +88,29 @@ TEST(ChartAlarmsFileTest, AMissingFileGivesNoAlarms) {
   EXPECT_EQ(rows[0].Serie, 3);
 }
 
+// Alarms are written only into a file that a read then takes whole: a new window's section
+// in a file of as many sections as a read takes is refused, the file left as it was.
+TEST(ChartAlarmsFileTest, AWriteThatAReadWouldRefuseIsNotMade) {
+  TempAppPath dir;
+  const std::string file = (dir.Root() / "WindowsInfo.txt").string();
+  std::string text;
+  for (std::size_t i = 0; i < qv::MaxLayoutSections; ++i) text += "[W" + std::to_string(i) + "]\r\nType=0\r\n";
+  TempAppPath::WriteFile(file, text);
+  qv::TAlarmSetting a;
+  a.Serie = 0;
+  a.AlarmType = 1;
+  EXPECT_NO_THROW(qv::WriteChartAlarms(file, "W0", {a}));
+  EXPECT_EQ(qv::ReadChartAlarms(file, "W0").size(), 1u);
+  const std::string full = TempAppPath::ReadFile(file);
+  try {
+    qv::WriteChartAlarms(file, "Nuova", {a});
+    ADD_FAILURE() << "written";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(std::string(e.what()), file + ": più di 400 sezioni, non scritto");
+  }
+  EXPECT_EQ(TempAppPath::ReadFile(file), full);
+}
+
 class StatusSink : public qv::IReportSink {
  public:
   void StatusMessage(int kind, const std::string& text) override { Status.push_back({kind, text}); }

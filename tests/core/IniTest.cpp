@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -11,6 +14,7 @@
 #include "app/Globals.h"
 #include "app/ProfileSections.h"
 #include "util/Ini.h"
+#include "util/Text.h"
 #include "util/Trace.h"
 #include "support/TimeBudget.h"
 
@@ -168,10 +172,10 @@ TEST(IniFile, SectionsAreFoundWithoutRegardToCaseAfterEveryChange) {
 // as the first one too many is read; a section repeated further down counts once.
 TEST(IniFile, MoreSectionsThanTheCallerTakesAreRefused) {
   qv::IniFile ini;
-  EXPECT_NO_THROW(ini.Parse("[A]\nk=1\n[B]\n[a]\nj=2\n[b]\n", 2));
+  EXPECT_NO_THROW(ini.Parse("[A]\nk=1\n[B]\n[a]\nj=2\n[b]\n", {.Sections = 2}));
   EXPECT_EQ(ini.Get("A", "j"), "2");
   try {
-    ini.Parse("[A]\n[B]\n[C]\nk=1\n", 2);
+    ini.Parse("[A]\n[B]\n[C]\nk=1\n", {.Sections = 2});
     ADD_FAILURE() << "three sections taken";
   } catch (const std::runtime_error& e) {
     EXPECT_STREQ(e.what(), "più di 2 sezioni, non letto");
@@ -182,13 +186,195 @@ TEST(IniFile, MoreSectionsThanTheCallerTakesAreRefused) {
   TempAppPath dir;
   const std::string file = (dir.Root() / "t.ini").string();
   TempAppPath::WriteFile(file, ManySections(30));
-  EXPECT_TRUE(ini.LoadExisting(file, 30));
+  EXPECT_TRUE(ini.LoadExisting(file, {.Sections = 30}));
   try {
-    ini.LoadExisting(file, 29);
+    ini.LoadExisting(file, {.Sections = 29});
     ADD_FAILURE() << "30 sections taken";
   } catch (const std::runtime_error& e) {
     EXPECT_EQ(std::string(e.what()), file + ": più di 29 sezioni, non letto");
   }
+}
+
+// A seed for the random cases: QV_TEST_RANDOM_SEED replays one, printed with each run.
+std::uint64_t RandomSeed(const char* test) {
+  const char* fixed = std::getenv("QV_TEST_RANDOM_SEED");
+  const std::uint64_t seed = fixed ? std::strtoull(fixed, nullptr, 10) : std::random_device{}();
+  std::printf("[ seed ] %s: QV_TEST_RANDOM_SEED=%llu\n", test, static_cast<unsigned long long>(seed));
+  return seed;
+}
+
+// Random INI text over a few names in mixed case: repeated keys and sections, comments,
+// lines without "=", blank lines and lines before the first section.
+std::string RandomIniText(std::mt19937_64& rng, int lines) {
+  static const char* const names[] = {"k", "K", "Key1", "kEY1", "AlarmSerie10", "alarmserie10", "x\xC3\xA9", "X\xC3\xA9"};
+  static const char* const sections[] = {"A", "a", "Beta", "BETA", "c_T"};
+  auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+  std::string text;
+  for (int i = 0; i < lines; ++i) {
+    switch (pick(10)) {
+      case 0: text += std::string("[") + sections[pick(std::size(sections))] + "]"; break;
+      case 1: text += "; nota"; break;
+      case 2: text += "testo senza uguale"; break;
+      case 3: break;
+      default: text += std::string(" ") + names[pick(std::size(names))] + " = v" + std::to_string(i); break;
+    }
+    text += pick(2) ? "\r\n" : "\n";
+  }
+  return text;
+}
+
+// The value a walk of the section's key=value pairs in file order finds first.
+std::optional<std::string> Walked(const qv::IniFile& ini, const std::string& section, const std::string& key) {
+  for (const auto& [k, v] : ini.Items(section))
+    if (qv::SameText(k, key)) return v;
+  return std::nullopt;
+}
+
+// Keys are found through an index of each section: every look-up, after every change,
+// finds what a walk of the section finds, over random files and changes.
+TEST(IniFile, KeysAreFoundAsAWalkOfTheSectionFindsThem) {
+  std::mt19937_64 rng(RandomSeed("KeysAreFoundAsAWalkOfTheSectionFindsThem"));
+  const std::vector<std::string> sections = {"A", "beta", "C_t", "Nuova"};
+  const std::vector<std::string> keys = {"k", "KEY1", "alarmSERIE10", "x\xC3\xA9", "X\xC3\xA9", "nuova", "v"};
+  auto pick = [&](const std::vector<std::string>& v) { return v[rng() % v.size()]; };
+  for (int round = 0; round < 300; ++round) {
+    qv::IniFile ini;
+    ini.Parse(RandomIniText(rng, static_cast<int>(rng() % 60)));
+    for (int step = 0; step < 40; ++step) {
+      const std::string s = pick(sections), k = pick(keys);
+      const auto items = ini.Items(s);
+      switch (rng() % 6) {
+        case 0: {
+          ini.Set(s, k, "w" + std::to_string(step));
+          auto expected = items;
+          const auto first = std::find_if(expected.begin(), expected.end(), [&](const auto& i) { return qv::SameText(i.first, k); });
+          if (first != expected.end())
+            first->second = "w" + std::to_string(step);
+          else
+            expected.emplace_back(k, "w" + std::to_string(step));
+          ASSERT_EQ(ini.Items(s), expected) << "Set " << s << " " << k;
+          break;
+        }
+        case 1: {
+          ini.Remove(s, k);
+          auto expected = items;
+          std::erase_if(expected, [&](const auto& i) { return qv::SameText(i.first, k); });
+          ASSERT_EQ(ini.Items(s), expected) << "Remove " << s << " " << k;
+          break;
+        }
+        case 2: ini.RemoveSection(s); break;
+        case 3: ini = qv::IniFile(ini); break;
+        case 4: {
+          qv::IniFile again;
+          again.Parse(ini.Text());
+          ini = again;
+          break;
+        }
+        default: break;
+      }
+      for (const std::string& section : sections)
+        for (const std::string& key : keys) ASSERT_EQ(ini.Get(section, key), Walked(ini, section, key)) << section << " " << key;
+    }
+  }
+}
+
+// A look-up costs the same in a section of tens of thousands of keys as in a small one:
+// as many look-ups as keys, which a walk per look-up makes quadratic.
+TEST(IniFile, ALookUpDoesNotWalkTheSection) {
+  constexpr int n = 50000;
+  std::string text = "[W]\r\n";
+  for (int i = 0; i < n; ++i) text += "AlarmValue" + std::to_string(i) + "=" + std::to_string(i) + "\r\n";
+  qv::IniFile ini;
+  ini.Parse(text);
+  const auto start = std::chrono::steady_clock::now();
+  int found = 0;
+  for (int i = n - 1; i >= 0; --i) found += ini.Get("w", "alarmvalue" + std::to_string(i)) == std::to_string(i);
+  const auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  std::printf("[ look-ups ] %d keys of one section: %lld ms\n", n, static_cast<long long>(ms));
+  EXPECT_EQ(found, n);
+  EXPECT_LT(ms, qvtest::BudgetMs(500));
+}
+
+// Each bound of a read: text at it is read whole; one line, section or byte more is refused
+// whole with its cause, or, taken up to the bound, keeps the sections read whole before it
+// and leaves out the one it cut.
+TEST(IniFile, TextAtABoundIsReadAndBeyondItRefusedOrCutBeforeTheSectionItPasses) {
+  auto lines = [](const std::string& name, int n) {
+    std::string text = "[" + name + "]\r\n";
+    for (int i = 0; i < n; ++i) text += "k" + std::to_string(i) + "=1\r\n";
+    return text;
+  };
+  const std::string two = lines("A", 2) + "\r\n" + lines("B", 2);  // as Text() writes it: 7 lines
+  struct Case {
+    const char* name;
+    qv::TIniBounds bounds;
+    std::string at, beyond, cause;
+    std::vector<std::string> kept;  // the sections taken of the text beyond the bound
+  } cases[] = {
+      {"sections", {.Sections = 2}, two, two + "[C]\r\n", "più di 2 sezioni", {"A", "B"}},
+      {"a repeated section is no new one", {.Sections = 2}, two + "[a]\r\nj=2\r\n", two + "[a]\r\n[C]\r\n",
+       "più di 2 sezioni", {"A", "B"}},
+      {"lines of a section", {.SectionLines = 2}, two, two + "k2=1\r\n", "più di 2 righe nella sezione [B]", {"A"}},
+      {"lines of a section repeated", {.SectionLines = 2}, two, lines("A", 1) + lines("B", 2) + lines("a", 2),
+       "più di 2 righe nella sezione [A]", {"B"}},
+      {"lines before the first section", {.SectionLines = 2}, "x\r\ny\r\n\r\n" + two, "x\r\ny\r\nz\r\n" + two,
+       "più di 2 righe prima della prima sezione", {}},
+      {"lines, blank ones too", {.Lines = 9}, two + "\r\n\n", two + "\r\n\r\n\n", "più di 9 righe", {"A"}},
+      {"lines ending at a section", {.Lines = 7}, two, two + "[C]\r\n", "più di 7 righe", {"A", "B"}},
+      {"bytes", {.Bytes = two.size()}, two, two + "[",
+       "testo troppo grande (" + std::to_string(two.size() + 1) + " byte, limite " + std::to_string(two.size()) +
+           " byte)",
+       {"A"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qv::IniFile ini;
+    ASSERT_NO_THROW(ini.Parse(c.at, c.bounds));
+    EXPECT_EQ(ini.Beyond(c.bounds), std::nullopt);
+    try {
+      ini.Parse(c.beyond, c.bounds);
+      ADD_FAILURE() << "taken whole";
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(std::string(e.what()), c.cause + ", non letto");
+    }
+    EXPECT_TRUE(ini.Sections().empty());
+    EXPECT_EQ(ini.ParseUpTo(c.beyond, c.bounds), c.cause);
+    EXPECT_EQ(ini.Sections(), c.kept);
+    EXPECT_EQ(ini.ParseUpTo(c.at, c.bounds), std::nullopt);
+  }
+}
+
+// What Beyond says of a file in memory is what a read of its text would refuse, over random
+// files and bounds about their size.
+TEST(IniFile, BeyondTellsWhatAReadOfTheTextRefuses) {
+  std::mt19937_64 rng(RandomSeed("BeyondTellsWhatAReadOfTheTextRefuses"));
+  int refused = 0;
+  for (int round = 0; round < 2000; ++round) {
+    qv::IniFile ini;
+    ini.Parse(RandomIniText(rng, static_cast<int>(rng() % 40)));
+    if (rng() % 2) ini.Set("Nuova" + std::to_string(rng() % 3), "k", "v");
+    const std::string text = ini.Text();
+    auto near = [&](std::size_t n) { return n + 2 >= 4 ? n + 2 - rng() % 5 : rng() % 4; };
+    qv::TIniBounds bounds;
+    switch (rng() % 4) {
+      case 0: bounds.Sections = near(ini.Sections().size()); break;
+      case 1: bounds.SectionLines = rng() % 12; break;
+      case 2: bounds.Lines = near(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'))); break;
+      default: bounds.Bytes = near(text.size()); break;
+    }
+    const std::optional<std::string> beyond = ini.Beyond(bounds);
+    std::optional<std::string> read;
+    try {
+      qv::IniFile().Parse(text, bounds);
+    } catch (const std::runtime_error& e) {
+      read = e.what();
+    }
+    ASSERT_EQ(beyond ? std::optional<std::string>(*beyond + ", non letto") : std::nullopt, read) << text;
+    refused += read.has_value();
+  }
+  EXPECT_GT(refused, 200);
+  EXPECT_LT(refused, 1800);
 }
 
 class IniHelpers : public ::testing::Test {

@@ -38,8 +38,10 @@
 #include "dispatch/SelectedGraph.h"
 #include "dispatch/SymbolMaster.h"
 #include "dispatch/TSubscribeItems.h"
+#include "engineio/ChartAlarmsFile.h"
 #include "ChartTestKit.h"
 #include "support/EventLoop.h"
+#include "util/CheckedFile.h"
 #include "util/DateTimeSerial.h"
 #include "util/Ini.h"
 #include "util/Trace.h"
@@ -353,6 +355,21 @@ TEST_F(ProfileLayoutTest, SaveAsCopiesTheProfileWithPlacementsOnly) {
   EXPECT_TRUE(status.HasMessage(SaveDoneText));
 }
 
+// A copy keeps every other section of the file it writes into: one past its bounds is not
+// rewritten with the part of it that was read, it is left as it was.
+TEST_F(ProfileLayoutTest, ACopyIntoAFilePastItsBoundsLeavesItAsItWas) {
+  OpenWindow(LINEARE, 0, {10, 20, 640, 400})->WindowKey = "77";
+  std::string past = "[1]\r\nType=0\r\n[2]\r\n";
+  for (std::size_t i = 0; i <= MaxLayoutSectionLines; ++i) past += "k" + std::to_string(i) + "=1\r\n";
+  const std::string file = ProfilesDir + "Copia/" + WindowsInfoName;
+  qvtest::TempAppPath::WriteFile(file, past);
+  EXPECT_FALSE(ProfileOperations().SaveProfileAs("Copia"));
+  ASSERT_FALSE(status.messages.empty());
+  EXPECT_EQ(status.messages.back().second.rfind(SaveFailedText, 0), 0u) << status.messages.back().second;
+  EXPECT_EQ(qvtest::TempAppPath::ReadFile(file), past);
+  EXPECT_FALSE(fs::exists(ProfilesDir + "Copia/" + ActiveWindowsName));
+}
+
 TEST_F(ProfileLayoutTest, MissingSectionReopensALineChartWithoutSymbolAndIst5EndsOnFriday) {
   IniFile empty;
   const TSelectedGraph g = ReadWindowInfo(empty, "42", EncodeDateTime(2026, 3, 2, 9, 0, 0, 0));
@@ -551,7 +568,7 @@ TEST_F(ProfileLayoutTest, HandEditedValuesOutsideTheirBoundsTakeTheDefaultAndAre
 
 TEST_F(ProfileLayoutTest, TheListOfOpenWindowsIsBoundedAndItsBadLinesCountedOnce) {
   OpenTrace();
-  const std::string longLine(1 << 20, '7');
+  const std::string longLine(MaxLayoutFileBytes / 2, '7');
   std::string text = "1\r\n" + longLine + "\r\n\r\n  2  \r\n1\r\n[x]\r\n;3\r\n";
   for (int i = 0; i < 300; ++i) text += "k" + std::to_string(i) + "\r\n";
   qvtest::TempAppPath::WriteFile(ActiveFile(), text);
@@ -559,7 +576,7 @@ TEST_F(ProfileLayoutTest, TheListOfOpenWindowsIsBoundedAndItsBadLinesCountedOnce
   {
     TLayoutReport report(ActiveWindowsName);
     keys = ReadActiveWindows(ActiveFile(), report);
-    // The 1 MB line, 1 repeated, [x], ;3, and the keys past the limit.
+    // The long line, 1 repeated, [x], ;3, and the keys past the limit.
     EXPECT_EQ(report.Count(BadLinesText), 4u + (300 + 2 - MaxRestoredWindows));
   }
   ASSERT_EQ(keys.size(), MaxRestoredWindows);
@@ -610,16 +627,18 @@ TEST_F(ProfileLayoutTest, AnOversizedDescriptionFileReopensNothing) {
   EXPECT_NE(qvtest::TempAppPath::ReadFile(TraceFilePath()).find("troppo grande"), std::string::npos);
 }
 
-// n window sections with their trend lines' sections after them, as a long-grown or
-// damaged WindowsInfo.txt holds them (about 1,060 bytes a window).
+// Window i's section with its trend lines' section after it, as a long-grown or damaged
+// WindowsInfo.txt holds them (about 1,000 bytes).
+std::string LayoutWindow(int i) {
+  const std::string key = std::to_string(600000000 + i);
+  std::string text = "[" + key + "]\r\nType=0\r\nDBCode=FDAX\r\nLeft=10\r\nTop=10\r\nWidth=400\r\nHeight=300\r\n";
+  for (int k = 0; k < 45; ++k) text += "MMPeriodi" + std::to_string(k) + "=" + std::to_string(i) + "\r\n";
+  return text + "[" + key + "_T]\r\nNTrendLines=0\r\n";
+}
+
 std::string LayoutSections(int n) {
   std::string text;
-  for (int i = 0; i < n; ++i) {
-    const std::string key = std::to_string(600000000 + i);
-    text += "[" + key + "]\r\nType=0\r\nDBCode=FDAX\r\nLeft=10\r\nTop=10\r\nWidth=400\r\nHeight=300\r\n";
-    for (int k = 0; k < 45; ++k) text += "MMPeriodi" + std::to_string(k) + "=" + std::to_string(i) + "\r\n";
-    text += "[" + key + "_T]\r\nNTrendLines=0\r\n";
-  }
+  for (int i = 0; i < n; ++i) text += LayoutWindow(i);
   return text;
 }
 
@@ -638,9 +657,12 @@ TEST_F(ProfileLayoutTest, ADescriptionFileOfMoreSectionsThanCanBeRestoredIsRefus
     qvtest::TempAppPath::WriteFile(InfoFile(), ini.Text() + "[1]\r\nType=0\r\n");
     EXPECT_THROW(ReadWindowsInfo(InfoFile()), std::runtime_error);
   }
-  // 30,200 windows: a file near the 16 MiB a read takes.
-  const std::string big = LayoutSections(15100);
-  ASSERT_LE(big.size(), MaxLayoutFileBytes);
+  // As many windows as the bytes a read takes hold: thousands of sections.
+  std::string big;
+  std::size_t windows = 0;
+  for (std::string next = LayoutWindow(0); big.size() + next.size() <= MaxLayoutFileBytes;
+       next = LayoutWindow(static_cast<int>(++windows)))
+    big += next;
   qvtest::TempAppPath::WriteFile(InfoFile(), big);
   qvtest::TempAppPath::WriteFile(ActiveFile(), "600000000\r\n600000001\r\n600000002\r\n");
   qvtest::LongestPause pause;
@@ -651,8 +673,8 @@ TEST_F(ProfileLayoutTest, ADescriptionFileOfMoreSectionsThanCanBeRestoredIsRefus
   });
   ASSERT_TRUE(qvtest::WaitFor([&] { return !key.empty(); }, 5000));
   qvtest::Pump(std::chrono::milliseconds(20));
-  std::printf("[ pauses ] %zu bytes, 30,200 sections: GUI thread %lld ms for the start and a key\n", big.size(),
-              static_cast<long long>(pause.Ms()));
+  std::printf("[ pauses ] %zu bytes, %zu sections: GUI thread %lld ms for the start and a key\n", big.size(),
+              2 * windows, static_cast<long long>(pause.Ms()));
   EXPECT_LT(pause.Ms(), qvtest::BudgetMs(50));
   EXPECT_TRUE(TfrmContainer::OpenChartWindows().empty());
   EXPECT_FALSE(ProfileRestoreTimer->RestoreTimer->isActive());
@@ -660,7 +682,7 @@ TEST_F(ProfileLayoutTest, ADescriptionFileOfMoreSectionsThanCanBeRestoredIsRefus
   std::size_t said = 0;
   std::istringstream trace(qvtest::TempAppPath::ReadFile(TraceFilePath()));
   for (std::string line; std::getline(trace, line);)
-    said += line.find("LoadProfile : " + InfoFile() + ": più di 400 sezioni, non letto") != std::string::npos;
+    said += line.find("LoadWindowsInfo : " + InfoFile() + " : più di 400 sezioni, non letto") != std::string::npos;
   EXPECT_EQ(said, 1u);
 
   // The save keeps the open windows' sections only: the next start reopens them.
@@ -879,6 +901,195 @@ TEST_F(ProfileLayoutTest, ProfileFilesThatAreNoRegularFileHoldNothing) {
   }
 }
 
+// ---- a description file at its bounds ----
+
+constexpr const char* BoundKey = "600000000";
+
+// A WindowsInfo.txt as a save writes it: `sections` chart windows of `lines` lines each,
+// the first (BoundKey) a line chart of FDAX with one alarm; the filler lines are `width`
+// bytes with their line end.
+std::string BoundFile(std::size_t sections, std::size_t lines, std::size_t width) {
+  std::string text;
+  for (std::size_t s = 0; s < sections; ++s) {
+    if (s > 0) text += "\r\n";
+    text += "[" + std::to_string(600000000 + s) + "]\r\n";
+    std::size_t n = 0;
+    auto add = [&](const std::string& line) {
+      text += line + "\r\n";
+      ++n;
+    };
+    add("Type=0");
+    if (s == 0)
+      for (const char* line : {"DBCode=FDAX", "AlarmsCount=1", "AlarmSerie0=0", "AlarmType0=1", "AlarmValue0=2.5",
+                               "AlarmSound0=a.wav", "AlarmReloadSound0=10", "AlarmEnable0=1"})
+        add(line);
+    while (n < lines) {
+      std::string line = "F" + std::to_string(n) + "=";
+      if (line.size() + 2 < width) line.append(width - 2 - line.size(), 'x');
+      add(line);
+    }
+  }
+  return text;
+}
+
+std::size_t LineCount(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
+
+// text with empty lines after it up to `lines` lines.
+std::string WithLines(std::string text, std::size_t lines) {
+  while (LineCount(text) < lines) text += "\r\n";
+  return text;
+}
+
+// text with a comment line after it up to `bytes` bytes.
+std::string WithBytes(std::string text, std::size_t bytes) {
+  text += ";";
+  text.append(bytes - text.size() - 2, 'x');
+  return text + "\r\n";
+}
+
+std::string HeadLines(std::size_t n) {
+  std::string text;
+  for (std::size_t i = 0; i < n; ++i) text += "riga " + std::to_string(i) + "\r\n";
+  return text;
+}
+
+double MsOf(const std::function<void()>& f) {
+  const auto start = std::chrono::steady_clock::now();
+  f();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The least of three runs of f: what f costs, without a pause of the machine's own.
+double LeastMsOf(const std::function<void()>& f) { return std::min({MsOf(f), MsOf(f), MsOf(f)}); }
+
+// A description file at each of its bounds, and one line, section or byte past it, on the
+// GUI thread as the program reads and writes it: the restore (the read and the window's
+// keys), a new window's key, the chart window's alarms read and written, the window's own
+// save and the profile's. Each read is a short pause whatever the file holds; a file past a
+// bound gives nothing, traced once; a write is made whole or not at all, never leaving a
+// file a read refuses; the profile's save mends a file past a count (the open windows kept)
+// and leaves one past its bytes as it was.
+TEST_F(ProfileLayoutTest, ADescriptionFileAtItsBoundsIsReadAndPastThemRefusedWithoutAPause) {
+  OpenTrace();
+  const std::string sectionsAt = BoundFile(MaxLayoutSections, 2, 0);
+  const std::string linesAt = WithLines(BoundFile(3, MaxLayoutLines / 4, 12), MaxLayoutLines);
+  const std::string bytesAt =
+      WithBytes(BoundFile(MaxLayoutSections, MaxLayoutFileBytes / MaxLayoutSections / 160 - 1, 160), MaxLayoutFileBytes);
+  const std::string sectionAt = BoundFile(1, MaxLayoutSectionLines, 12);
+  const std::string head = HeadLines(MaxLayoutSectionLines);
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* refused;  // the cause traced; nullptr: read whole
+    bool saved;           // the profile's save replaces the file
+  } cases[] = {
+      {"sections at their bound", sectionsAt, nullptr, true},
+      {"a section more", sectionsAt + "\r\n[1]\r\nType=0\r\n", "più di 400 sezioni, non letto", true},
+      {"lines at their bound", linesAt, nullptr, true},
+      {"a line more", linesAt + "\r\n", "più di 15000 righe, non letto", true},
+      // The window's description would make its section too long: the save is refused.
+      {"a section's lines at their bound", sectionAt, nullptr, false},
+      {"a line more in a section", sectionAt + "F=1\r\n", "righe nella sezione [600000000], non letto", true},
+      {"lines before the first section at their bound", head + BoundFile(1, 9, 0), nullptr, true},
+      {"a line more before the first section", head + "riga\r\n" + BoundFile(1, 9, 0),
+       "righe prima della prima sezione, non letto", true},
+      {"bytes at their bound", bytesAt, nullptr, true},
+      {"a byte more", bytesAt + " ", "file troppo grande", false},
+      {"16 MiB in 400 sections", BoundFile(400, 1046, 40), "file troppo grande", false},
+      {"16 MiB in one section of short lines", BoundFile(1, 1398000, 12), "file troppo grande", false},
+      {"64,000 small sections", BoundFile(64000, 1, 0), "file troppo grande", false},
+  };
+  ASSERT_EQ(LineCount(linesAt), MaxLayoutLines);
+  ASSERT_EQ(bytesAt.size(), MaxLayoutFileBytes);
+  ASSERT_LE(LineCount(bytesAt), MaxLayoutLines);
+  TAlarmSetting alarm;
+  alarm.Serie = 0;
+  alarm.AlarmType = 1;
+  alarm.Value = 7.5;
+  alarm.Sound = "b.wav";
+  const std::vector<TAlarmSetting> written = {alarm, alarm};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetTraceFileOnce();
+    for (TfrmContainer* w : AllWindows()) delete w;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    auto traced = [&] { return qvtest::TempAppPath::TraceLinesWith("LoadWindowsInfo : " + InfoFile() + " : "); };
+    const std::size_t tracedBefore = traced().size();
+    qvtest::TempAppPath::WriteFile(InfoFile(), c.text);
+    qvtest::TempAppPath::WriteFile(ActiveFile(), std::string(BoundKey) + "\r\n");
+
+    // The restore: the file read once for the list, then the first window opened from it.
+    const double restore = MsOf([] { RestoreProfileWindows(); });
+    ProfileRestoreTimer->RestoreTimer->stop();
+    ASSERT_EQ(TfrmContainer::OpenChartWindows().size(), c.refused ? 0u : 1u);
+    TfrmContainer* w = c.refused ? OpenWindow(LINEARE, 0, {10, 20, 400, 300}) : TfrmContainer::OpenChartWindows()[0];
+    w->WindowKey = BoundKey;
+    const double layout = LeastMsOf([&] {
+      quietly([&] {
+        const std::shared_ptr<const IniFile> info = ReadWindowsInfo(InfoFile());
+        TLayoutReport report(WindowsInfoName);
+        ReadWindowInfo(*info, BoundKey, qv::Now(), &report);
+        ReadTrendLines(*info, BoundKey, &report);
+      });
+    });
+    std::string key;
+    const double keyMs = LeastMsOf([&] { key = MakeWindowKey(6); });
+    EXPECT_EQ(key.rfind("6", 0), 0u);
+    std::size_t read = 0;
+    const double alarms = LeastMsOf([&] { read = ReadChartAlarms(WindowsInfoFile(), BoundKey).size(); });
+    EXPECT_EQ(read, c.refused ? 0u : 1u);
+    // Every read above met a refused file: one trace line for them all.
+    const std::vector<std::string> said = traced();
+    ASSERT_EQ(said.size() - tracedBefore, c.refused ? 1u : 0u);
+    if (c.refused) {
+      EXPECT_NE(said.back().find(c.refused), std::string::npos) << said.back();
+    }
+
+    // A write is made whole, read back whole, or not made and the file left as it was; a
+    // refused file is never rewritten.
+    auto write = [&](const char* what, const std::function<void()>& f, const std::function<bool()>& holds) {
+      SCOPED_TRACE(what);
+      qvtest::TempAppPath::WriteFile(InfoFile(), c.text);
+      bool made = false;
+      const double ms = MsOf([&] { made = quietly(f); });
+      if (made) {
+        EXPECT_NO_THROW(ReadWindowsInfo(InfoFile()));
+        EXPECT_TRUE(holds());
+      } else {
+        EXPECT_EQ(qvtest::TempAppPath::ReadFile(InfoFile()), c.text);
+      }
+      return std::pair(ms, made);
+    };
+    const auto [alarmWrite, alarmsWritten] =
+        write("alarms", [&] { WriteChartAlarms(WindowsInfoFile(), BoundKey, written); },
+              [&] { return ReadChartAlarms(WindowsInfoFile(), BoundKey).size() == 2; });
+    const auto [save, saved] = write("the window's save", [&] { SaveWindowInfo(DescribeWindow(*w), true, ""); },
+                                     [&] {
+      return ReadWindowsInfo(InfoFile())->Get(BoundKey, "Width", "") == std::to_string(WindowPlacement(*w).Width);
+    });
+    status.messages.clear();
+    const auto [profile, replaced] = write("the profile's save", [&] {
+      ProfileOperations().SaveProfile();
+      if (!status.HasMessage(SaveDoneText)) throw std::runtime_error("non salvato");
+    }, [&] { return ReadWindowsInfo(InfoFile())->Sections() == std::vector<std::string>{BoundKey}; });
+    EXPECT_EQ(replaced, c.saved);
+    if (c.refused) {  // rewritten whole, a refused file would lose what was not read
+      EXPECT_FALSE(alarmsWritten);
+      EXPECT_FALSE(saved);
+    }
+    std::printf("[ figures ] %s: %zu bytes, %zu sections, %zu lines: restore %.0f ms, layout read and keys %.0f ms, "
+                "new key %.0f ms, alarms read %.0f ms, alarms written %.0f ms (%s), window save %.0f ms (%s), "
+                "profile save %.0f ms (%s)\n",
+                c.name, c.text.size(), static_cast<std::size_t>(std::count(c.text.begin(), c.text.end(), '[')),
+                LineCount(c.text), restore, layout, keyMs, alarms, alarmWrite, alarmsWritten ? "made" : "refused",
+                save, saved ? "made" : "refused", profile, replaced ? "made" : "refused");
+    for (const double ms : {layout, keyMs, alarms}) EXPECT_LT(ms, qvtest::BudgetMs(50));
+    if (c.refused) {
+      EXPECT_LT(restore, qvtest::BudgetMs(50));
+    }
+  }
+}
+
 // ---- "RIPARA" ----
 
 TEST_F(ProfileLayoutTest, RepairRebuildsTheListFromTheSections) {
@@ -890,6 +1101,15 @@ TEST_F(ProfileLayoutTest, RepairRebuildsTheListFromTheSections) {
   qvtest::TempAppPath::WriteFile(ActiveFile(), "old\r\n");
   EXPECT_EQ(RepairActiveWindowsFile(), "Profilo Riparato!!");
   EXPECT_EQ(Lines(ActiveFile()), (std::vector<std::string>{"11", "22"}));
+
+  // No further than the lines a read of the file takes, traced once.
+  OpenTrace();
+  qvtest::TempAppPath::WriteFile(InfoFile(), "[11]\r\n" + std::string(MaxLayoutLines - 1, '\n') + "[22]\r\n");
+  EXPECT_EQ(RepairActiveWindowsFile(), "Profilo Riparato!!");
+  EXPECT_EQ(Lines(ActiveFile()), std::vector<std::string>{"11"});
+  EXPECT_EQ(RepairActiveWindowsFile(), "Profilo Riparato!!");
+  EXPECT_EQ(qvtest::TempAppPath::TraceLinesWith("RepairActiveWindows : " + InfoFile() + " : più di 15000 righe").size(),
+            1u);
 }
 
 // ---- the restore's order ----
@@ -960,3 +1180,4 @@ TEST_F(ProfileLayoutTest, EachRestoredWindowOpensAfterThePreviousOneLoaded) {
 
 }  // namespace
 }  // namespace qv
+

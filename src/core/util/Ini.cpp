@@ -25,65 +25,190 @@ bool HasLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std:
 
 }  // namespace
 
-void IniFile::Parse(std::string_view text, std::size_t maxSections) {
-  clear();
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+namespace {
+
+std::string Counted(std::size_t n, const char* what) { return "più di " + std::to_string(n) + " " + what; }
+
+std::string TooBig(std::uintmax_t size, std::uintmax_t limit) {
+  return "testo troppo grande (" + std::to_string(size) + " byte, limite " + std::to_string(limit) + " byte)";
+}
+
+std::string SectionLinesCause(std::size_t limit, const std::string* section) {
+  return Counted(limit, "righe") + (section ? " nella sezione [" + *section + "]" : " prima della prima sezione");
+}
+
+// Folded as SameText folds, so that keys it finds equal hash alike.
+std::size_t KeyHash(std::string_view key) {
+  std::uint64_t h = 14695981039346656037ull;
+  for (const unsigned char c : key) {
+    h ^= static_cast<unsigned char>(std::tolower(c));
+    h *= 1099511628211ull;
+  }
+  return static_cast<std::size_t>(h);
+}
+
+}  // namespace
+
+// ---- the key index of a section ----
+
+void IniFile::KeyIndex::Add(const std::vector<Item>& items) {
+  // At most half the slots in use: a search always meets a free one soon.
+  if ((used_ + 1) * 2 > slots_.size())
+    Rebuild(items);
+  else
+    Insert(items, items.size() - 1);
+}
+
+std::size_t IniFile::KeyIndex::Find(const std::vector<Item>& items, std::string_view key) const {
+  if (slots_.empty()) {
+    for (std::size_t at = 0; at < items.size(); ++at)
+      if (!items[at].raw && SameText(items[at].key, key)) return at;
+    return npos;
+  }
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = KeyHash(key) & mask; slots_[i] != 0; i = (i + 1) & mask)
+    if (SameText(items[slots_[i] - 1].key, key)) return slots_[i] - 1;
+  return npos;
+}
+
+void IniFile::KeyIndex::Rebuild(const std::vector<Item>& items) {
+  slots_.clear();
+  used_ = 0;
+  if (items.size() <= WalkedItems) return;
+  std::size_t size = 16;
+  while (size < 2 * items.size() + 2) size *= 2;
+  slots_.assign(size, 0);
+  for (std::size_t at = 0; at < items.size(); ++at)
+    if (!items[at].raw) Insert(items, at);
+}
+
+void IniFile::KeyIndex::Insert(const std::vector<Item>& items, std::size_t at) {
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t i = KeyHash(items[at].key) & mask;
+  for (; slots_[i] != 0; i = (i + 1) & mask)
+    if (SameText(items[slots_[i] - 1].key, items[at].key)) return;  // the first item of a key is the one read
+  slots_[i] = static_cast<std::uint32_t>(at + 1);
+  ++used_;
+}
+
+// ---- parsing ----
+
+struct IniFile::ParseState {
   Section* current = nullptr;
+  std::size_t lines = 0;
+  bool sectionWhole = false;  // the bound was passed by a section's first line
+};
+
+void IniFile::Parse(std::string_view text, const TIniBounds& bounds) {
+  if (const auto cause = parse(text, bounds, false)) {
+    clear();
+    throw std::runtime_error(*cause + ", non letto");
+  }
+}
+
+std::optional<std::string> IniFile::ParseUpTo(std::string_view text, const TIniBounds& bounds) {
+  return parse(text, bounds, true);
+}
+
+std::optional<std::string> IniFile::parse(std::string_view text, const TIniBounds& bounds, bool cut) {
+  clear();
+  std::optional<std::string> problem;
+  if (text.size() > bounds.Bytes) {
+    problem = TooBig(text.size(), bounds.Bytes);
+    if (!cut) return problem;
+    text = text.substr(0, static_cast<std::size_t>(bounds.Bytes));
+  }
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  ParseState state;
   while (!text.empty()) {
     const size_t eol = text.find('\n');
     const std::string_view line = text.substr(0, eol);
     text.remove_prefix(eol == std::string_view::npos ? text.size() : eol + 1);
-    ParseLine(line, current, maxSections);
+    if (auto passed = ParseLine(line, state, bounds)) {
+      if (!problem) problem = std::move(passed);
+      break;
+    }
   }
+  // A section not read to its end is left out whole: a rewrite keeps no part of it.
+  if (problem && cut && !state.sectionWhole) {
+    if (state.current)
+      RemoveSection(state.current->name);
+    else
+      head_.clear();
+  }
+  // Indexed once read: no hashing line by line while reading.
+  if (!problem || cut)
+    for (Section& s : sections_) s.keys.Rebuild(s.items);
+  return problem;
 }
 
-void IniFile::ParseLine(std::string_view line, Section*& current, std::size_t maxSections) {
+std::optional<std::string> IniFile::ParseLine(std::string_view line, ParseState& state, const TIniBounds& bounds) {
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   const std::string_view t = TrimView(line);
-  if (t.empty()) return;
-  if (t.front() == '[' && t.find(']') != std::string_view::npos) {
-    std::string name(TrimView(t.substr(1, t.find(']') - 1)));
-    current = find(name);  // a repeated section continues the first one
-    if (!current) {
-      if (sections_.size() >= maxSections) {
-        clear();
-        throw std::runtime_error("più di " + std::to_string(maxSections) + " sezioni, non letto");
-      }
-      current = &add(std::move(name));
-    }
-    return;
+  const bool header = !t.empty() && t.front() == '[' && t.find(']') != std::string_view::npos;
+  if (++state.lines > bounds.Lines) {
+    state.sectionWhole = header;
+    return Counted(bounds.Lines, "righe");
   }
-  if (!current) {
+  if (t.empty()) return std::nullopt;
+  if (header) {
+    std::string name(TrimView(t.substr(1, t.find(']') - 1)));
+    state.current = find(name);  // a repeated section continues the first one
+    if (!state.current) {
+      if (sections_.size() >= bounds.Sections) {
+        state.sectionWhole = true;
+        return Counted(bounds.Sections, "sezioni");
+      }
+      state.current = &add(std::move(name));
+    }
+    return std::nullopt;
+  }
+  Section* s = state.current;
+  if ((s ? s->items.size() : head_.size()) >= bounds.SectionLines)
+    return SectionLinesCause(bounds.SectionLines, s ? &s->name : nullptr);
+  if (!s) {
     head_.emplace_back(line);
-    return;
+    return std::nullopt;
   }
   const size_t eq = t.find('=');
+  Item& item = s->items.emplace_back();
   if (t.front() == ';' || eq == std::string_view::npos) {
-    current->items.push_back(Item{std::string(t), {}, true});
+    item.key = t;
+    item.raw = true;
   } else {
-    current->items.push_back(
-        Item{std::string(TrimView(t.substr(0, eq))), std::string(TrimView(t.substr(eq + 1))), false});
+    item.key = TrimView(t.substr(0, eq));
+    item.value = TrimView(t.substr(eq + 1));
   }
+  return std::nullopt;
 }
 
-bool IniFile::LoadExisting(const std::string& path, std::size_t maxSections) {
+std::optional<std::string> IniFile::Beyond(const TIniBounds& bounds) const {
+  if (sections_.size() > bounds.Sections) return Counted(bounds.Sections, "sezioni");
+  if (head_.size() > bounds.SectionLines) return SectionLinesCause(bounds.SectionLines, nullptr);
+  // Counted as Text() writes them: a blank line before each section but a first one at
+  // the top, CR LF after every line.
+  const std::size_t blanks = sections_.size() - (head_.empty() && !sections_.empty() ? 1 : 0);
+  std::uintmax_t lines = head_.size() + blanks;
+  std::uintmax_t bytes = 2 * blanks;
+  for (const std::string& line : head_) bytes += line.size() + 2;
+  for (const Section& s : sections_) {
+    if (s.items.size() > bounds.SectionLines) return SectionLinesCause(bounds.SectionLines, &s.name);
+    lines += 1 + s.items.size();
+    bytes += s.name.size() + 4;
+    for (const Item& item : s.items) bytes += item.key.size() + (item.raw ? 0 : 1 + item.value.size()) + 2;
+  }
+  if (lines > bounds.Lines) return Counted(bounds.Lines, "righe");
+  if (bytes > bounds.Bytes) return TooBig(bytes, bounds.Bytes);
+  return std::nullopt;
+}
+
+bool IniFile::LoadExisting(const std::string& path, const TIniBounds& bounds) {
   clear();
-  // Read as it is parsed: a file refused for its sections is read no further.
+  const TCheckedText text = ReadCheckedFile(path, bounds.Bytes);
+  if (text.Check == TFileCheck::Missing) return false;
   try {
-    Section* current = nullptr;
-    bool start = true;
-    std::string problem;
-    const TFileCheck check = ForEachCheckedLine(
-        path, MaxIniBytes, MaxIniBytes, nullptr,
-        [&](std::size_t, std::string_view line, bool) {
-          if (start && line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);
-          start = false;
-          ParseLine(line, current, maxSections);
-          return true;
-        },
-        &problem, nullptr, /*crBreaks=*/false);
-    if (check == TFileCheck::Missing) return false;
-    if (check != TFileCheck::Ok) throw std::runtime_error(problem);
+    if (!text) throw std::runtime_error(text.Problem);
+    Parse(text.Text, bounds);
   } catch (const std::exception& e) {
     clear();
     throw std::runtime_error(path + ": " + e.what());
@@ -102,12 +227,21 @@ bool IniFile::Load(const std::string& path) {
 
 std::string IniFile::Text() const {
   std::string out;
-  for (const auto& line : head_) out += line + "\r\n";
+  for (const auto& line : head_) {
+    out += line;
+    out += "\r\n";
+  }
   for (size_t i = 0; i < sections_.size(); ++i) {
     if (i > 0 || !head_.empty()) out += "\r\n";
-    out += "[" + sections_[i].name + "]\r\n";
+    out += '[';
+    out += sections_[i].name;
+    out += "]\r\n";
     for (const auto& item : sections_[i].items) {
-      out += item.raw ? item.key : item.key + "=" + item.value;
+      out += item.key;
+      if (!item.raw) {
+        out += '=';
+        out += item.value;
+      }
       out += "\r\n";
     }
   }
@@ -120,7 +254,7 @@ bool IniFile::Save(const std::string& path, bool mode0600) const {
 
 IniFile::Section& IniFile::add(std::string name) {
   index_.emplace(ToUpper(name), sections_.size());
-  return sections_.emplace_back(Section{std::move(name), {}});
+  return sections_.emplace_back(Section{std::move(name), {}, {}});
 }
 
 void IniFile::clear() {
@@ -144,11 +278,8 @@ bool IniFile::HasSection(const std::string& section) const { return find(section
 bool IniFile::HasKey(const std::string& section, const std::string& key) const { return Get(section, key).has_value(); }
 
 std::optional<std::string> IniFile::Get(const std::string& section, const std::string& key) const {
-  if (const Section* s = find(section)) {
-    for (const auto& item : s->items) {
-      if (!item.raw && SameText(item.key, key)) return item.value;
-    }
-  }
+  if (const Section* s = find(section))
+    if (const std::size_t at = s->keys.Find(s->items, key); at != KeyIndex::npos) return s->items[at].value;
   return std::nullopt;
 }
 
@@ -165,13 +296,12 @@ void IniFile::Set(const std::string& section, const std::string& key, const std:
   if (HasLineBreak(value)) throw std::invalid_argument("valore INI con a capo");
   Section* s = find(sec);
   if (!s) s = &add(sec);
-  for (auto& item : s->items) {
-    if (!item.raw && SameText(item.key, k)) {
-      item.value = Trim(value);
-      return;
-    }
+  if (const std::size_t at = s->keys.Find(s->items, k); at != KeyIndex::npos) {
+    s->items[at].value = Trim(value);
+    return;
   }
   s->items.push_back(Item{k, Trim(value), false});
+  s->keys.Add(s->items);
 }
 
 bool IniFile::Remove(const std::string& section, const std::string& key) {
@@ -179,7 +309,9 @@ bool IniFile::Remove(const std::string& section, const std::string& key) {
   if (!s) return false;
   const auto before = s->items.size();
   std::erase_if(s->items, [&](const Item& item) { return !item.raw && SameText(item.key, key); });
-  return s->items.size() != before;
+  if (s->items.size() == before) return false;
+  s->keys.Rebuild(s->items);
+  return true;
 }
 
 void IniFile::RemoveSection(const std::string& section) {

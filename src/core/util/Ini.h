@@ -15,10 +15,21 @@
 
 namespace qv {
 
+// What a read of a file takes at most, so that what it costs is bounded whatever the file
+// holds. Parsed lines are counted (empty ones too), so a file of short lines costs no more
+// than one of long ones.
+struct TIniBounds {
+  std::uintmax_t Bytes = 16u << 20;
+  std::size_t Sections = SIZE_MAX;
+  // The non-empty lines of one section; those before the first section count as one.
+  std::size_t SectionLines = SIZE_MAX;
+  // Every line of the file.
+  std::size_t Lines = SIZE_MAX;
+};
+
 class IniFile {
  public:
-  static constexpr std::uintmax_t MaxIniBytes = 16u << 20;
-  static constexpr std::size_t AnySections = SIZE_MAX;
+  static constexpr std::uintmax_t MaxIniBytes = TIniBounds{}.Bytes;
 
   IniFile() = default;
   // Reads a whole file (LF or CRLF, optional UTF-8 BOM). A missing file gives an empty
@@ -26,12 +37,18 @@ class IniFile {
   bool Load(const std::string& path);
   // As Load, but a file that exists and cannot be read throws std::runtime_error, so that
   // a read-modify-write never replaces an unreadable file with an empty one. So does one
-  // that is no regular file, is over MaxIniBytes or holds more than maxSections sections.
-  bool LoadExisting(const std::string& path, std::size_t maxSections = AnySections);
+  // that is no regular file or lies beyond a bound.
+  bool LoadExisting(const std::string& path, const TIniBounds& bounds = {});
   // Parses INI text (what Load does after reading the file), in time linear in its size.
-  // Text with more than maxSections sections throws std::runtime_error as soon as the
-  // first one too many is seen, and leaves the IniFile empty.
-  void Parse(std::string_view text, std::size_t maxSections = AnySections);
+  // Text beyond a bound throws std::runtime_error as soon as the bound is passed, and
+  // leaves the IniFile empty.
+  void Parse(std::string_view text, const TIniBounds& bounds = {});
+  // As Parse, but text beyond a bound is kept up to the last section read whole before it
+  // (a section cut by a line bound is left out whole); returns why the rest was left, or
+  // nullopt when all of it was read.
+  std::optional<std::string> ParseUpTo(std::string_view text, const TIniBounds& bounds);
+  // Why a read within bounds would not take Text() whole; nullopt when it would.
+  std::optional<std::string> Beyond(const TIniBounds& bounds) const;
   // The whole text as Save writes it.
   std::string Text() const;
   // Writes the whole file (CRLF line ends), to a temporary name then renamed.
@@ -64,16 +81,40 @@ class IniFile {
     std::string value;
     bool raw = false;
   };
+  // The place of each key's first key=value item, found without regard to case: a look-up
+  // costs the same in a section of ten lines or of thousands. Open addressing over the
+  // section's own items, no allocation per key; a section of a few lines is walked instead.
+  class KeyIndex {
+   public:
+    static constexpr std::size_t npos = SIZE_MAX;
+    // items.back(), just added, is indexed unless an earlier item has its key.
+    void Add(const std::vector<Item>& items);
+    // The place of key's first key=value item, or npos.
+    std::size_t Find(const std::vector<Item>& items, std::string_view key) const;
+    // Made again for items (after a parse or a removal).
+    void Rebuild(const std::vector<Item>& items);
+
+   private:
+    static constexpr std::size_t WalkedItems = 8;
+    void Insert(const std::vector<Item>& items, std::size_t at);
+    std::vector<std::uint32_t> slots_;  // item place + 1, 0 free; empty: the items are walked
+    std::size_t used_ = 0;
+  };
   struct Section {
     std::string name;
     std::vector<Item> items;
+    KeyIndex keys;
   };
+  // Where a parse stands, and what it has counted against its bounds.
+  struct ParseState;
   std::vector<std::string> head_;  // lines before the first section
   std::vector<Section> sections_;
   // Each section's place in sections_ by its name in upper case, as sections are found
   // without regard to case.
   std::unordered_map<std::string, std::size_t> index_;
-  void ParseLine(std::string_view line, Section*& current, std::size_t maxSections);
+  std::optional<std::string> parse(std::string_view text, const TIniBounds& bounds, bool cut);
+  // Takes one line; returns why it passes a bound (nothing of it taken), or nullopt.
+  std::optional<std::string> ParseLine(std::string_view line, ParseState& state, const TIniBounds& bounds);
   Section& add(std::string name);
   void clear();
   Section* find(const std::string& section);

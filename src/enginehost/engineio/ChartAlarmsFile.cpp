@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <climits>
 #include <filesystem>
-#include <stdexcept>
 
 #include "TAlarmClass.h"
-#include "app/Globals.h"
 #include "util/Ini.h"
 #include "util/Text.h"
 #include "util/Trace.h"
@@ -26,6 +24,8 @@ constexpr const char* EnableKey = "AlarmEnable";
 
 // More rows than any window holds: a damaged count must not make the reader loop for long.
 constexpr long long MaxAlarms = 1000;
+// A window's section holds that many alarms beside the hundred or so keys of its description.
+static_assert(1 + 6 * MaxAlarms + 100 <= MaxLayoutSectionLines);
 
 long long IntOf(const IniFile& ini, const std::string& section, const std::string& key, long long def) {
   const auto text = ini.Get(section, key);
@@ -46,8 +46,6 @@ std::int32_t ClampToInt(long long v) {
 }
 
 }  // namespace
-
-std::string WindowsInfoFile() { return (std::filesystem::path(CurProfile.ProfileDir) / "WindowsInfo.txt").string(); }
 
 std::vector<TAlarmSetting> ReadChartAlarms(const IniFile& ini, const std::string& key) {
   std::vector<TAlarmSetting> rows;
@@ -76,8 +74,9 @@ std::vector<TAlarmSetting> ReadChartAlarms(const std::string& file, const std::s
   if (key.empty()) return {};
   IniFile ini;
   std::vector<TAlarmSetting> rows;
-  guarded("TAlarmClass.LoadChartAlarms", [&] {
-    if (ini.LoadExisting(file)) rows = ReadChartAlarms(ini, key);
+  // A refused file is traced by its reader, once.
+  quietly([&] {
+    if (LoadWindowsInfo(ini, file)) rows = ReadChartAlarms(ini, key);
   });
   return rows;
 }
@@ -100,10 +99,10 @@ void WriteChartAlarms(IniFile& ini, const std::string& key, const std::vector<TA
 void WriteChartAlarms(const std::string& file, const std::string& key, const std::vector<TAlarmSetting>& rows) {
   if (key.empty()) return;
   IniFile ini;
-  ini.LoadExisting(file);
+  LoadWindowsInfo(ini, file);
   WriteChartAlarms(ini, key, rows);
   std::filesystem::create_directories(std::filesystem::path(file).parent_path());
-  if (!ini.Save(file)) throw std::runtime_error("WindowsInfo.txt non scritto: " + file);
+  SaveWindowsInfo(ini, file);
 }
 
 // TCalcClass.h is not included here: its tolerant comparisons share names with util/Text.h.

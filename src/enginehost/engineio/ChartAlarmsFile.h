@@ -7,19 +7,16 @@
 #include <vector>
 
 #include "TAlarmSetting.h"
+#include "app/WindowsInfo.h"
 
 namespace qv {
 
-class IniFile;
 class TCalcClass;
-
-// The current profile's WindowsInfo.txt.
-std::string WindowsInfoFile();
 
 // The alarm rows of one window section; a missing section gives none. Values that are no
 // number take the key's default.
 std::vector<TAlarmSetting> ReadChartAlarms(const IniFile& ini, const std::string& key);
-// The same from a file; a missing or unreadable file gives none.
+// The same from a file; a missing file, or one LoadWindowsInfo refuses, gives none.
 std::vector<TAlarmSetting> ReadChartAlarms(const std::string& file, const std::string& key);
 
 // Writes the rows into the window's section in one save, numbered by their position:
@@ -28,7 +25,8 @@ std::vector<TAlarmSetting> ReadChartAlarms(const std::string& file, const std::s
 // those of a longer list written before (never read again). Thresholds use ".".
 void WriteChartAlarms(IniFile& ini, const std::string& key, const std::vector<TAlarmSetting>& rows);
 // The same into a file: read whole, changed, saved once. Throws when the file exists and
-// cannot be read or cannot be written, so that nothing is lost silently.
+// cannot be read (or is refused for its bounds), or the result would be refused or cannot
+// be written: the file is rewritten whole, so a part of it is never written in its place.
 void WriteChartAlarms(const std::string& file, const std::string& key, const std::vector<TAlarmSetting>& rows);
 
 // Refills the engine's alarm list from the window's section of the current profile's
