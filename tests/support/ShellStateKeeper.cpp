@@ -101,7 +101,7 @@ void KeepHooks() {
       [] {
         // Not a gone one: the windows a test leaves may still ask for them before it ends.
         class TNoOperations final : public qv::IProfileOperations {
-          void SaveProfile() override {}
+          std::string SaveProfile() override { return {}; }
           bool SaveProfileAs(const std::string&) override { return false; }
           void CloseAllGraphs() override {}
           void LoadProfile() override {}
