@@ -162,6 +162,21 @@ TEST_F(ChartWindowRedrawTest, TheScrollBarOfABarChartRedrawsItsWindowAtOnce) {
   EXPECT_NEAR(PaintedCandles(*f, 100.25), f->VisibleCount(), 2);
 }
 
+// Where the style places a part of the scroll bar as it stands now.
+QRect ScrollBarPart(const QScrollBar& bar, QStyle::SubControl part) {
+  QStyleOptionSlider o;
+  o.initFrom(&bar);
+  o.orientation = bar.orientation();
+  o.minimum = bar.minimum();
+  o.maximum = bar.maximum();
+  o.sliderPosition = bar.sliderPosition();
+  o.sliderValue = bar.value();
+  o.pageStep = bar.pageStep();
+  o.singleStep = bar.singleStep();
+  o.upsideDown = bar.invertedAppearance();
+  return bar.style()->subControlRect(QStyle::CC_ScrollBar, &o, part, &bar);
+}
+
 // A new bar count shows the newest bars, and the scroll bar says so: its thumb at its right
 // end, not where a drag left it.
 TEST_F(ChartWindowRedrawTest, AfterACountChangeTheScrollBarThumbFollowsTheNewestBars) {
@@ -191,18 +206,8 @@ TEST_F(ChartWindowRedrawTest, AfterACountChangeTheScrollBarThumbFollowsTheNewest
     EXPECT_EQ(bar->maximum(), bars);
     EXPECT_EQ(bar->value(), bars);
     // The thumb as the style paints it ends where the groove ends.
-    QStyleOptionSlider o;
-    o.initFrom(bar);
-    o.orientation = bar->orientation();
-    o.minimum = bar->minimum();
-    o.maximum = bar->maximum();
-    o.sliderPosition = bar->sliderPosition();
-    o.sliderValue = bar->value();
-    o.pageStep = bar->pageStep();
-    o.singleStep = bar->singleStep();
-    o.upsideDown = bar->invertedAppearance();
-    const QRect thumb = bar->style()->subControlRect(QStyle::CC_ScrollBar, &o, QStyle::SC_ScrollBarSlider, bar);
-    const QRect groove = bar->style()->subControlRect(QStyle::CC_ScrollBar, &o, QStyle::SC_ScrollBarGroove, bar);
+    const QRect thumb = ScrollBarPart(*bar, QStyle::SC_ScrollBarSlider);
+    const QRect groove = ScrollBarPart(*bar, QStyle::SC_ScrollBarGroove);
     EXPECT_EQ(thumb.right(), groove.right());
     // And the painted bar: its thumb's colour at the groove's right end, the groove's at
     // its left.
@@ -219,18 +224,7 @@ struct TScrollHandle {
   QRect handle, groove;
 };
 TScrollHandle HandleOf(const QScrollBar& bar) {
-  QStyleOptionSlider o;
-  o.initFrom(&bar);
-  o.orientation = bar.orientation();
-  o.minimum = bar.minimum();
-  o.maximum = bar.maximum();
-  o.sliderPosition = bar.sliderPosition();
-  o.sliderValue = bar.value();
-  o.pageStep = bar.pageStep();
-  o.singleStep = bar.singleStep();
-  o.upsideDown = bar.invertedAppearance();
-  return {bar.style()->subControlRect(QStyle::CC_ScrollBar, &o, QStyle::SC_ScrollBarSlider, &bar),
-          bar.style()->subControlRect(QStyle::CC_ScrollBar, &o, QStyle::SC_ScrollBarGroove, &bar)};
+  return {ScrollBarPart(bar, QStyle::SC_ScrollBarSlider), ScrollBarPart(bar, QStyle::SC_ScrollBarGroove)};
 }
 
 // The handle spans the bars the chart shows out of all of them, as the style computes it and
@@ -268,13 +262,7 @@ void TypeCount(TfrmContainer& w, int count) {
   qvtest::Pump(std::chrono::milliseconds(5));
 }
 void ClickArrow(QScrollBar& bar, bool back, int clicks) {
-  QStyleOptionSlider o;
-  o.initFrom(&bar);
-  o.orientation = bar.orientation();
-  o.minimum = bar.minimum();
-  o.maximum = bar.maximum();
-  const QPoint at =
-      bar.style()->subControlRect(QStyle::CC_ScrollBar, &o, back ? QStyle::SC_ScrollBarSubLine : QStyle::SC_ScrollBarAddLine, &bar).center();
+  const QPoint at = ScrollBarPart(bar, back ? QStyle::SC_ScrollBarSubLine : QStyle::SC_ScrollBarAddLine).center();
   for (int k = 0; k < clicks; ++k) QTest::mouseClick(&bar, Qt::LeftButton, {}, at);
   qvtest::Pump(std::chrono::milliseconds(5));
 }

@@ -421,6 +421,7 @@ TEST_F(ProfileLayoutTest, APlacementIsKeptWhollyInsideItsArea) {
   struct Case {
     QRect area;
     TWindowPlacement read, placed;
+    QSize least = QSize(MinRestoredWidth, MinRestoredHeight);
   } cases[] = {
       {mdi, {10, 20, 640, 400}, {10, 20, 640, 400}},  // inside: as it was
       {mdi, {0, 0, 16000, 12000}, {0, 0, 1000, 700}},
@@ -433,11 +434,15 @@ TEST_F(ProfileLayoutTest, APlacementIsKeptWhollyInsideItsArea) {
       {screen, {0, 0, 300, 200}, {100, 50, 300, 200}},
       {screen, {2000, 2000, 300, 200}, {600, 450, 300, 200}},
       {QRect(0, 0, 100, 80), {5, 5, 300, 200}, {0, 0, 100, 80}},  // an area smaller than a window
+      // A style that opens lower than the least (the trend chart's strip): as low as saved.
+      {mdi, {10, 10, 700, 100}, {10, 10, 700, 100}, QSize(MinRestoredWidth, 100)},
+      {mdi, {10, 10, 700, 40}, {10, 10, 700, 100}, QSize(MinRestoredWidth, 100)},
+      {mdi, {10, 10, 700, 100}, {10, 10, 700, MinRestoredHeight}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.read.Left) + "," + std::to_string(c.read.Top) + " " + std::to_string(c.read.Width) +
                  "x" + std::to_string(c.read.Height));
-    const TWindowPlacement p = PlacementInside(c.read, c.area);
+    const TWindowPlacement p = PlacementInside(c.read, c.area, c.least);
     EXPECT_EQ(p.Left, c.placed.Left);
     EXPECT_EQ(p.Top, c.placed.Top);
     EXPECT_EQ(p.Width, c.placed.Width);

@@ -58,10 +58,6 @@ void TFrameStatusBar::SetText(int index, const std::string& text) {
 
 std::string TFrameStatusBar::Text(int index) const { return Panel(index)->text().toStdString(); }
 
-bool TFrameStatusBar::Stacked() const {
-  return static_cast<const QBoxLayout*>(layout())->direction() == QBoxLayout::TopToBottom;
-}
-
 void TFrameStatusBar::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   // Panel 0 keeps its width (a frame may set its own); the message goes under it when the

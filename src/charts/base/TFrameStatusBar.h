@@ -32,8 +32,6 @@ class TFrameStatusBar : public QWidget {
   QLabel* Panel(int index) const { return panels_.at(static_cast<std::size_t>(index)); }
   void SetText(int index, const std::string& text);
   std::string Text(int index) const;
-  // The message panel under panel 0, not beside it.
-  bool Stacked() const;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
