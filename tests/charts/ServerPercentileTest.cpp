@@ -82,13 +82,7 @@ class Percentile : public qvtest::ServerTest {
     for (auto* s : f.Series) n.push_back(s->Count());
     return n;
   }
-  // A refused answer: the strip says since when the drawing is old and why.
-  static void SaysUnreadable(const TfraGPercentili& f) {
-    EXPECT_TRUE(f.stStale->isVisibleTo(&f));
-    const std::string stale = f.stStale->text().toStdString();
-    EXPECT_EQ(stale.rfind("Dati non aggiornati dalle ", 0), 0u) << stale;
-    EXPECT_NE(stale.find(" (file non leggibile)"), std::string::npos) << stale;
-  }
+  static void SaysUnreadable(const TfraGPercentili& f) { qvtest::ExpectUnreadableSince(f, *f.stStale); }
   // What the frame's reader makes of body as a copy on disk.
   static qv::TPercentReading ReadingOf(const std::string& body) {
     WriteLocal("lettura_acc30.txt", body);

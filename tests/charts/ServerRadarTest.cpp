@@ -73,13 +73,7 @@ class Radar : public qvtest::ServerTest {
     for (auto* s : f.Series) n.push_back(static_cast<int>(s->Points().size()));
     return n;
   }
-  // A refused answer: the strip says since when the drawing is old and why.
-  static void SaysUnreadable(const TfraGRadar& f) {
-    EXPECT_TRUE(f.stStale->isVisibleTo(&f));
-    const std::string stale = f.stStale->text().toStdString();
-    EXPECT_EQ(stale.rfind("Dati non aggiornati dalle ", 0), 0u) << stale;
-    EXPECT_NE(stale.find(" (file non leggibile)"), std::string::npos) << stale;
-  }
+  static void SaysUnreadable(const TfraGRadar& f) { qvtest::ExpectUnreadableSince(f, *f.stStale); }
   // What the frame's reader makes of body as a copy on disk.
   static qv::TRadarReading ReadingOf(const std::string& body) {
     WriteLocal("lettura_radar.txt", body);

@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 
+#include <QLabel>
 #include <QLocale>
 #include <QWidget>
 
@@ -94,6 +95,15 @@ inline std::string MakeGif(int w, int h, std::uint8_t first = 1) {
   g += '\0';
   g += ';';
   return g;
+}
+
+// The strip of a server chart after a refused answer: since when its drawing is old, and
+// why.
+inline void ExpectUnreadableSince(const QWidget& frame, const QLabel& stale) {
+  EXPECT_TRUE(stale.isVisibleTo(&frame));
+  const std::string text = stale.text().toStdString();
+  EXPECT_EQ(text.rfind("Dati non aggiornati dalle ", 0), 0u) << text;
+  EXPECT_NE(text.find(" (file non leggibile)"), std::string::npos) << text;
 }
 
 // How often part stands in text.

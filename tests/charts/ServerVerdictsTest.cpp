@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -335,40 +336,30 @@ TEST_F(RefusedAnswers, AWindowOpenedMeanwhileShowsTheLastGoodCopy) {
   qv::AccKindList = {"Acc"};
   qv::AccProductList = {{"FDAXZ6", 3}};
   http_.Serve("/ita/AccCum/3_Acc.txt", {.body = ProfileText("Acc", 2000)});
-  {
-    std::unique_ptr<qv::TfraGBase> first;
-    auto* picture = qvtest::NewServerFrame<qv::TfraGHeatMapGIF>(host_, qv::HEATMAP);
-    first.reset(picture);
-    qvtest::AwaitRun(*picture->Download(), [&] { picture->LoadHistory({}); });
-    std::unique_ptr<qv::TfraGBase> second;
-    auto* product = qvtest::NewServerFrame<qv::TfraGAccCumulate1Prod>(host_, qv::ACCCUM_1PR, "FDAX");
-    second.reset(product);
+  // A heat map and the one-product profiles of FDAX, each after its first run.
+  std::unique_ptr<qv::TfraGBase> picture, product;
+  auto open = [&] {
+    auto* p = qvtest::NewServerFrame<qv::TfraGHeatMapGIF>(host_, qv::HEATMAP);
+    picture.reset(p);
+    qvtest::AwaitRun(*p->Download(), [&] { p->LoadHistory({}); });
+    auto* q = qvtest::NewServerFrame<qv::TfraGAccCumulate1Prod>(host_, qv::ACCCUM_1PR, "FDAX");
+    product.reset(q);
     qv::TRecSymbol s;
     s.CodDB = "FDAX";
-    qvtest::AwaitRun(*product->ProfileDownload(), [&] { product->LoadHistory(s); });
-    ASSERT_EQ(product->Levels(0).size(), 5u);
-  }
+    qvtest::AwaitRun(*q->ProfileDownload(), [&] { q->LoadHistory(s); });
+    return std::pair(p, q);
+  };
+  ASSERT_EQ(open().second->Levels(0).size(), 5u);
   for (const Answer& a : Answers) {
     SCOPED_TRACE(a.name);
     http_.Serve("/ita/AccCum/heatmap.gif", {.body = a.body({.cut = gif.substr(0, 100)})});
     http_.Serve("/ita/AccCum/3_Acc.txt", {.body = a.body({.cut = "2000|x|10|\r\n2010|x|11"})});
-
-    std::unique_ptr<qv::TfraGBase> first;
-    auto* picture = qvtest::NewServerFrame<qv::TfraGHeatMapGIF>(host_, qv::HEATMAP);
-    first.reset(picture);
-    qvtest::AwaitRun(*picture->Download(), [&] { picture->LoadHistory({}); });
-    EXPECT_EQ(picture->ImgHeatMap->pixmap().size(), QSize(40, 30));
-    EXPECT_EQ(WindowText(*picture), "Nessun dato dal server (file non leggibile)");
-
-    std::unique_ptr<qv::TfraGBase> second;
-    auto* product = qvtest::NewServerFrame<qv::TfraGAccCumulate1Prod>(host_, qv::ACCCUM_1PR, "FDAX");
-    second.reset(product);
-    qv::TRecSymbol s;
-    s.CodDB = "FDAX";
-    qvtest::AwaitRun(*product->ProfileDownload(), [&] { product->LoadHistory(s); });
-    ASSERT_EQ(product->Levels(0).size(), 5u) << "the cut levels never show";
-    EXPECT_DOUBLE_EQ(product->Levels(0).front().Price, 2000);
-    EXPECT_EQ(WindowText(*product), "Nessun dato dal server (file non leggibile)");
+    const auto [p, q] = open();
+    EXPECT_EQ(p->ImgHeatMap->pixmap().size(), QSize(40, 30));
+    EXPECT_EQ(WindowText(*p), "Nessun dato dal server (file non leggibile)");
+    ASSERT_EQ(q->Levels(0).size(), 5u) << "the cut levels never show";
+    EXPECT_DOUBLE_EQ(q->Levels(0).front().Price, 2000);
+    EXPECT_EQ(WindowText(*q), "Nessun dato dal server (file non leggibile)");
   }
 }
 

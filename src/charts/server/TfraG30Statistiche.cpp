@@ -29,8 +29,8 @@ TfraG30Statistiche::TfraG30Statistiche(QWidget* owner, GStyle style, const TFram
     return std::vector<TServerFile>{
         {ServerFileUrl(Profile().BaseUrl + AccCumFolder, FileName()), FileName(), TextVerdict}};
   };
-  // The head of the text is read off the GUI thread; nothing came, or an empty copy: the
-  // memo keeps its text.
+  // The head of the text is read off the GUI thread; nothing came (an empty answer or
+  // one of blanks is refused): the memo keeps its text.
   download_->Parser = [this]() -> TServerParse {
     return [this, prefix = download_->TracePrefix](const std::vector<TServerFileResult>& files,
                                                    const std::atomic<bool>& cancelled) {

@@ -353,8 +353,8 @@ void TfraGPercentili::BitBtn1Click() {
 }
 
 void TfraGPercentili::ShowReading(const TPercentReading& reading) {
-  // An empty answer stays on disk as it came and nothing is read: the drawing and the
-  // "loading" status stay.
+  // An empty copy (the step refuses an empty answer, so only one left from before) is no
+  // reading: the drawing and the "loading" status stay.
   if (reading.LineCount == 0) return;
   std::error_code ec;
   std::filesystem::remove(DownloadPath(PercentLocalName()), ec);

@@ -154,8 +154,8 @@ void TfraGRadar::TmrReloadChartTimer() { download_->Refresh(); }
 void TfraGRadar::BitBtn1Click() { download_->RunNow(); }
 
 void TfraGRadar::ShowReading(const TRadarReading& reading) {
-  // An empty answer stays on disk as it came and nothing is read: the drawing and the
-  // "loading" status stay.
+  // An empty copy (the step refuses an empty answer, so only one left from before) is no
+  // reading: the drawing and the "loading" status stay.
   if (reading.Empty) return;
   std::error_code ec;
   std::filesystem::remove(DownloadPath(RadarLocalName()), ec);
