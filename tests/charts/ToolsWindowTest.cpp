@@ -162,13 +162,13 @@ TEST_F(ToolsWindowTest, EachLineChartToolShowsItsResultAtOnceWithoutTrades) {
   const std::vector<TCommandCase> cases = {
       {"1G: today's histograms", nullptr, [](TfrmContainer& w, TfraGBase&) { w.ToolBOggi->click(); }, Histograms,
        [](TfraGBase& f) {
-         return f.Engine()->IstoDays == 1 &&
+         return Line(f).Histograms().Days() == 1 &&
                 Line(f).Plots().TodayBars->LevelCount() == static_cast<int>(f.Engine()->IstoOggi.Prezzi.size());
        }},
       {"2G: the two days' histograms", [](TfrmContainer& w, TfraGBase&) { w.ToolBOggi->click(); },
        [](TfrmContainer& w, TfraGBase&) { w.ToolB2GG->click(); }, Histograms,
        [](TfraGBase& f) {
-         return f.Engine()->IstoDays == 2 &&
+         return Line(f).Histograms().Days() == 2 &&
                 Line(f).Plots().TodayBars->LevelCount() == static_cast<int>(f.Engine()->IstoIeri.Prezzi.size());
        }},
       {"Rg: its prompt", nullptr, [](TfrmContainer& w, TfraGBase&) { w.ToolBIstOff->click(); }, Prompt,
@@ -227,7 +227,7 @@ TEST_F(ToolsWindowTest, EachLineChartToolShowsItsResultAtOnceWithoutTrades) {
       {"time histograms", [](TfrmContainer&, TfraGBase&) { CurProfile.GLineareIstDivision = test::kFixtureCloseTime; },
        [](TfrmContainer& w, TfraGBase&) { w.ToolBTimeIst->click(); }, Histograms,
        [](TfraGBase& f) {
-         return f.Engine()->IstoKind == 3 && !f.Engine()->IstoSessione.Empty &&
+         return Line(f).Histograms().Kind() == 3 && !f.Engine()->IstoSessione.Empty &&
                 Line(f).Plots().TodayBars->LevelCount() == static_cast<int>(f.Engine()->IstoSessione.Prezzi.size());
        }},
       {"time histograms without a division time: the note",
