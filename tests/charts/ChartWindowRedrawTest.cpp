@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QScreen>
 #include <QSpinBox>
 #include <QScrollBar>
 #include <QStyle>
@@ -240,8 +241,12 @@ void ExpectHandleShowsTheView(QScrollBar& bar, TfraGHLOC& f) {
       << "a handle at the style's shortest length says nothing of the window";
   EXPECT_NEAR(handle.left(), left, 2) << "the handle starts where the window starts";
   EXPECT_NEAR(handle.right() + 1, right, 2) << "the handle ends where the window ends";
-  // Painted so: the handle's colour along it, the groove's beside it.
-  const QImage painted = bar.grab().toImage();
+  // Painted so, as the window holds it (a paint of its own would show the handle where it
+  // is, not where the bar left it): the handle's colour along it, the groove's beside it.
+  const QPoint at = bar.mapTo(bar.window(), QPoint(0, 0));
+  const QImage painted =
+      bar.screen()->grabWindow(bar.window()->winId(), at.x(), at.y(), bar.width(), bar.height()).toImage();
+  ASSERT_EQ(painted.size(), bar.size());
   const int y = groove.center().y();
   const QRgb colour = painted.pixel(handle.center().x(), y);
   EXPECT_EQ(painted.pixel(handle.left() + 3, y), colour);
@@ -259,12 +264,12 @@ void TypeCount(TfrmContainer& w, int count) {
   w.EdtTicksLinear->selectAll();
   QTest::keyClicks(w.EdtTicksLinear, QString::number(count));
   QTest::keyClick(w.EdtTicksLinear, Qt::Key_Return);
-  qvtest::Pump(std::chrono::milliseconds(5));
+  qvtest::Pump(std::chrono::milliseconds(30));
 }
 void ClickArrow(QScrollBar& bar, bool back, int clicks) {
   const QPoint at = ScrollBarPart(bar, back ? QStyle::SC_ScrollBarSubLine : QStyle::SC_ScrollBarAddLine).center();
   for (int k = 0; k < clicks; ++k) QTest::mouseClick(&bar, Qt::LeftButton, {}, at);
-  qvtest::Pump(std::chrono::milliseconds(5));
+  qvtest::Pump(std::chrono::milliseconds(30));
 }
 void DragHandle(QScrollBar& bar, int toX) {
   const QPoint from = HandleOf(bar).handle.center();
@@ -272,7 +277,7 @@ void DragHandle(QScrollBar& bar, int toX) {
   QTest::mouseMove(&bar, QPoint((from.x() + toX) / 2, from.y()));
   QTest::mouseMove(&bar, QPoint(toX, from.y()));
   QTest::mouseRelease(&bar, Qt::LeftButton, {}, QPoint(toX, from.y()));
-  qvtest::Pump(std::chrono::milliseconds(5));
+  qvtest::Pump(std::chrono::milliseconds(30));
 }
 
 // "Barre A": after a new count typed in, arrow clicks and drags, the scroll bar's handle

@@ -49,6 +49,19 @@ TEST_F(ScrollBarFixture, ClosesThatMoveTheHandleLessThanAPixelAreNotPainted) {
   EXPECT_EQ(paints.Of(&bar), 2);
 }
 
+// A pressed arrow or handle repaints only its own rectangle: a handle it moved is painted
+// again whole, at its new place, not left where the last whole paint put it.
+TEST_F(ScrollBarFixture, AHandleMovedUnderAPartialPaintIsPaintedWhereItIs) {
+  bar.setRange(250, 260);
+  bar.setValue(260);
+  qvtest::Pump(std::chrono::milliseconds(30));
+  paints.Clear();
+  bar.setValue(255);
+  bar.repaint(QRect(0, 0, bar.height(), bar.height()));  // the arrow, as its press paints it
+  qvtest::Pump(std::chrono::milliseconds(30));
+  EXPECT_EQ(paints.Of(&bar), 2) << "the arrow's paint, then the whole bar's";
+}
+
 TEST_F(ScrollBarFixture, AHeldBarTakesItsChangesAndPaintsThemAtItsRelease) {
   struct Case {
     const char* name;

@@ -1,5 +1,6 @@
 #include "TViewScrollBar.h"
 
+#include <QPaintEvent>
 #include <QStyle>
 #include <QStyleOptionSlider>
 
@@ -40,8 +41,12 @@ void TViewScrollBar::sliderChange(SliderChange Change) {
 }
 
 void TViewScrollBar::paintEvent(QPaintEvent* Event) {
-  look_ = Look();
-  painted_ = true;
+  // Only a paint of the whole bar shows its handle and ends as they are: a pressed arrow or
+  // handle repaints just its own rectangle, and the handle's old place would stay painted.
+  if (QRegion(rect()).subtracted(Event->region()).isEmpty()) {
+    look_ = Look();
+    painted_ = true;
+  }
   QScrollBar::paintEvent(Event);
 }
 
