@@ -19,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 #include <sys/stat.h>
@@ -985,20 +986,20 @@ TEST_F(ProfileLayoutTest, ADescriptionFileAtItsBoundsIsReadAndPastThemRefusedWit
   struct Case {
     const char* name;
     std::string text;
-    const char* refused;  // the cause traced; nullptr: read whole
-    bool saved;           // the profile's save replaces the file
+    std::optional<std::string> refused;  // the cause traced; nullopt: read whole
+    bool saved;                          // the profile's save replaces the file
   } cases[] = {
-      {"sections at their bound", sectionsAt, nullptr, true},
+      {"sections at their bound", sectionsAt, std::nullopt, true},
       {"a section more", sectionsAt + "\r\n[1]\r\nType=0\r\n", "più di 400 sezioni, non letto", true},
-      {"lines at their bound", linesAt, nullptr, true},
-      {"a line more", linesAt + "\r\n", "più di 15000 righe, non letto", true},
+      {"lines at their bound", linesAt, std::nullopt, true},
+      {"a line more", linesAt + "\r\n", "più di " + std::to_string(MaxLayoutLines) + " righe, non letto", true},
       // The window's description would make its section too long: the save is refused.
-      {"a section's lines at their bound", sectionAt, nullptr, false},
+      {"a section's lines at their bound", sectionAt, std::nullopt, false},
       {"a line more in a section", sectionAt + "F=1\r\n", "righe nella sezione [600000000], non letto", true},
-      {"lines before the first section at their bound", head + BoundFile(1, 9, 0), nullptr, true},
+      {"lines before the first section at their bound", head + BoundFile(1, 9, 0), std::nullopt, true},
       {"a line more before the first section", head + "riga\r\n" + BoundFile(1, 9, 0),
        "righe prima della prima sezione, non letto", true},
-      {"bytes at their bound", bytesAt, nullptr, true},
+      {"bytes at their bound", bytesAt, std::nullopt, true},
       {"a byte more", bytesAt + " ", "file troppo grande", false},
       {"16 MiB in 400 sections", BoundFile(400, 1046, 40), "file troppo grande", false},
       {"16 MiB in one section of short lines", BoundFile(1, 1398000, 12), "file troppo grande", false},
@@ -1047,7 +1048,7 @@ TEST_F(ProfileLayoutTest, ADescriptionFileAtItsBoundsIsReadAndPastThemRefusedWit
     const std::vector<std::string> said = traced();
     ASSERT_EQ(said.size() - tracedBefore, c.refused ? 1u : 0u);
     if (c.refused) {
-      EXPECT_NE(said.back().find(c.refused), std::string::npos) << said.back();
+      EXPECT_NE(said.back().find(*c.refused), std::string::npos) << said.back();
     }
 
     // A write is made whole, read back whole, or not made and the file left as it was; a
@@ -1113,7 +1114,9 @@ TEST_F(ProfileLayoutTest, RepairRebuildsTheListFromTheSections) {
   EXPECT_EQ(RepairActiveWindowsFile(), "Profilo Riparato!!");
   EXPECT_EQ(Lines(ActiveFile()), std::vector<std::string>{"11"});
   EXPECT_EQ(RepairActiveWindowsFile(), "Profilo Riparato!!");
-  EXPECT_EQ(qvtest::TempAppPath::TraceLinesWith("RepairActiveWindows : " + InfoFile() + " : più di 15000 righe").size(),
+  EXPECT_EQ(qvtest::TempAppPath::TraceLinesWith("RepairActiveWindows : " + InfoFile() + " : più di " +
+                                                 std::to_string(MaxLayoutLines) + " righe")
+                .size(),
             1u);
 }
 

@@ -16,13 +16,13 @@ namespace qv {
 inline constexpr const char* WindowsInfoName = "WindowsInfo.txt";
 // The windows a restore reopens, each with its description and its trend lines' section.
 inline constexpr std::size_t MaxRestoredWindows = 200;
-// What a read of the file takes: a file beyond any of these is damage, refused whole. A
-// layout of MaxRestoredWindows windows is some 10,000 lines and 250 KB; its lines (empty
-// ones too) and their bytes are what a read costs.
+// What a read of the file takes: a file beyond any of these is damage, refused whole. The
+// windows of a full layout are some 11,000 lines and 250 KB, the rest is room for their
+// trend lines and alarms; the lines (empty ones too) and their bytes are what a read costs.
 inline constexpr std::uintmax_t MaxLayoutFileBytes = 1u << 20;
 inline constexpr std::size_t MaxLayoutSections = 2 * MaxRestoredWindows;
 inline constexpr std::size_t MaxLayoutSectionLines = 10000;
-inline constexpr std::size_t MaxLayoutLines = 15000;
+inline constexpr std::size_t MaxLayoutLines = 25000;
 inline constexpr TIniBounds WindowsInfoBounds{MaxLayoutFileBytes, MaxLayoutSections, MaxLayoutSectionLines,
                                               MaxLayoutLines};
 
