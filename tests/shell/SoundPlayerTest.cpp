@@ -115,8 +115,9 @@ std::string Unpadded(std::string chunk) {
 
 // What an exit of the program may take besides the end of its sounds, before the build's
 // and the machine's factors (a sanitized build on an idle machine takes 0.1-0.8 s, most
-// of it the leak check).
-constexpr long long ExitWorkMs = 500;
+// of it the leak check). With the factors it stays below the 10 s after which a sound still
+// loading is traced, the fault this bound guards.
+constexpr long long ExitWorkMs = 1000;
 
 // Silent MPEG-1 layer III frames (128 kbit/s, 44.1 kHz, mono): a header and zeroed side
 // information and data decode to silence; 40 frames are about a second.
