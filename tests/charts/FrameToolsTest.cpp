@@ -9,8 +9,11 @@
 #include <QMouseEvent>
 #include <QSpinBox>
 
+#include <cstdio>
 #include <limits>
 #include <memory>
+#include <random>
+#include <vector>
 
 #include "ChartAxisOptions.h"
 #include "TestFrameContext.h"
@@ -309,6 +312,54 @@ TEST_F(FrameToolsTest, AnnotationAndRangeMarkers) {
   EXPECT_TRUE(frame->RangeMarker(0)->Active() && frame->RangeMarker(1)->Active());
   frame->ShowRangeMarkers(false);
   EXPECT_FALSE(frame->RangeMarker(0)->Active() || frame->RangeMarker(1)->Active());
+}
+
+// The annotation's box stands at its corner or at the first place below it where no
+// widget laid over the chart lies under it, whatever widgets there are: checked against
+// that rule over random rows of widgets (the seed is printed).
+TEST(AnnotationPlace, TheFirstFreePlaceBelowItsCorner) {
+  qvtest::GuiApp();
+  const unsigned seed = static_cast<unsigned>(::testing::UnitTest::GetInstance()->random_seed()) * 7919u + 17u;
+  std::printf("AnnotationPlace seed %u\n", seed);
+  std::mt19937 random(seed);
+  auto draw = [&](int from, int to) { return std::uniform_int_distribution<int>(from, to)(random); };
+  TChart chart;
+  chart.resize(900, 2000);
+  auto* tool = new TAnnotationTool(chart);
+  chart.AddTool(tool);
+  for (int round = 0; round < 200; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<std::unique_ptr<QWidget>> over;
+    const int count = draw(0, 8);
+    for (int i = 0; i < count; ++i) {
+      auto w = std::make_unique<QWidget>(&chart);
+      w->setGeometry(draw(0, 600), draw(0, 300), draw(1, 300), draw(1, 60));
+      w->setVisible(draw(0, 4) > 0);  // a hidden one is no obstacle
+      over.push_back(std::move(w));
+    }
+    tool->SetText(QString(draw(1, 90), QChar('x')));
+    tool->SetActive(true);
+    const QRect box = tool->BoxRect();
+    ASSERT_FALSE(box.isEmpty());
+    // The rule: the lowest top among the corner and the places just below a shown widget
+    // where the box, with its pen and the gap above it, meets none.
+    auto free = [&](int top) {
+      const QRect at =
+          QRect(QPoint(TAnnotationTool::Left, top), box.size()).adjusted(-1, -1 - TAnnotationTool::Gap, 1, 1);
+      for (const auto& w : over)
+        if (!w->isHidden() && w->geometry().intersects(at)) return false;
+      return true;
+    };
+    int expected = std::numeric_limits<int>::max();
+    if (free(TAnnotationTool::Top)) expected = TAnnotationTool::Top;
+    for (const auto& w : over) {
+      const int top = w->geometry().bottom() + 2 + TAnnotationTool::Gap;
+      if (!w->isHidden() && top > TAnnotationTool::Top && top < expected && free(top)) expected = top;
+    }
+    EXPECT_EQ(box.left(), TAnnotationTool::Left);
+    EXPECT_EQ(box.top(), expected);
+    tool->SetActive(false);
+  }
 }
 
 TEST_F(FrameToolsTest, CursorModes) {

@@ -15,6 +15,7 @@
 #include <QToolButton>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,12 +42,14 @@ namespace qv {
 namespace {
 
 using TWindow = std::pair<TfrmContainer*, TfraGBase*>;
+// A step of the trader in the window.
+using TStep = std::function<void(TfrmContainer&, TfraGBase&)>;
 
 // What a command must show, where, and what the chart's series and tools hold after it.
 struct TCommandCase {
   const char* name;
-  std::function<void(TfrmContainer&, TfraGBase&)> before;  // what the trader did earlier (painted)
-  std::function<void(TfrmContainer&, TfraGBase&)> command;
+  TStep before;  // what the trader did earlier (painted)
+  TStep command;
   std::function<QRect(TfraGBase&)> where;  // where the chart shows the result (chart pixels)
   std::function<bool(TfraGBase&)> holds;
 };
@@ -111,13 +114,12 @@ class ToolsWindowTest : public qvtest::MainWindowFixture {
 
 TfraGLineare& Line(TfraGBase& f) { return dynamic_cast<TfraGLineare&>(f); }
 
-// A press and release of the button on the price pane at point index i, as the mouse
-// gives them.
-void PickAt(TfraGBase& f, double i, Qt::MouseButton button = Qt::RightButton) {
+// A right press and release on the price pane at point index i, as the mouse gives them.
+void PickAt(TfraGBase& f, double i) {
   TfraGLineare& l = Line(f);
   const QPoint p(static_cast<int>(l.Panes().AxBottom->coordToPixel(i + 0.5)), l.Panes().PriceRect->rect().center().y());
-  QTest::mousePress(f.Chart(), button, {}, p);
-  QTest::mouseRelease(f.Chart(), button, {}, p);
+  QTest::mousePress(f.Chart(), Qt::RightButton, {}, p);
+  QTest::mouseRelease(f.Chart(), Qt::RightButton, {}, p);
 }
 
 // Two points well inside the loaded ones.
@@ -139,9 +141,6 @@ QRect Prompt(TfraGBase& f) { return f.AnnotationTool()->BoxRect(); }
 QRect Histograms(TfraGBase& f) { return Line(f).Panes().Hist1Rect->outerRect() | Line(f).Panes().Hist2Rect->outerRect(); }
 QRect RightHistogram(TfraGBase& f) { return Line(f).Panes().Hist2Rect->outerRect(); }
 QRect PricePane(TfraGBase& f) { return Line(f).Panes().PriceRect->outerRect(); }
-bool Prompting(TfraGBase& f, const std::string& text) {
-  return f.AnnotationTool()->Active() && f.AnnotationTool()->Text().toStdString() == text;
-}
 // The area the prompt took before the command, kept by the case.
 std::function<QRect(TfraGBase&)> Kept(const std::shared_ptr<QRect>& r) {
   return [r](TfraGBase&) { return *r; };
@@ -156,110 +155,85 @@ constexpr const char* RegressionPrompt =
 constexpr const char* PercentPrompt =
     "Selezionare i due punti su cui calcolare le percentuali, cliccando con il tasto DESTRO del mouse.";
 
+// The steps of the cases.
+TStep Press(QToolButton* TfrmContainer::*Button) {
+  return [Button](TfrmContainer& w, TfraGBase&) { (w.*Button)->click(); };
+}
+TStep Item(const char* Name) {
+  return [Name](TfrmContainer& w, TfraGBase&) { Trigger(w, Name); };
+}
+TStep Picture(const char* Name) {
+  return [Name](TfrmContainer&, TfraGBase& f) { ClickPicture(f, Name); };
+}
+TStep Then(TStep First, TStep Second) {
+  return [First, Second](TfrmContainer& w, TfraGBase& f) {
+    First(w, f);
+    Second(w, f);
+  };
+}
+void OnePick(TfrmContainer&, TfraGBase& f) { PickAt(f, PointA(f)); }
+void TwoPicks(TfrmContainer&, TfraGBase& f) {
+  PickAt(f, PointA(f));
+  PickAt(f, PointB(f));
+}
+std::function<bool(TfraGBase&)> Prompting(const char* Text) {
+  return [Text](TfraGBase& f) { return f.AnnotationTool()->Active() && f.AnnotationTool()->Text() == Text; };
+}
+// The step, and where the prompt it showed stands kept for the case.
+TStep KeepingPrompt(const std::shared_ptr<QRect>& Place, TStep Arm) {
+  return Then(std::move(Arm), [Place](TfrmContainer&, TfraGBase& f) { *Place = Prompt(f); });
+}
+bool PromptGone(TfraGBase& f) { return !f.AnnotationTool()->Active(); }
+// A histogram series holds the engine's histogram.
+bool Holds(const THorizontalBars* Bars, const TArrIstOggiIeri& H) {
+  return !H.Empty && Bars->LevelCount() == static_cast<int>(H.Prezzi.size());
+}
+
 TEST_F(ToolsWindowTest, EachLineChartToolShowsItsResultAtOnceWithoutTrades) {
+  using W = TfrmContainer;
   auto prompt = std::make_shared<QRect>();
-  auto keepPrompt = [prompt](TfraGBase& f) { *prompt = Prompt(f); };
+  auto division = [](const char* Time) {
+    return [Time](TfrmContainer&, TfraGBase&) { CurProfile.GLineareIstDivision = Time; };
+  };
   const std::vector<TCommandCase> cases = {
-      {"1G: today's histograms", nullptr, [](TfrmContainer& w, TfraGBase&) { w.ToolBOggi->click(); }, Histograms,
+      {"1G: today's histograms", nullptr, Press(&W::ToolBOggi), Histograms,
+       [](TfraGBase& f) { return Line(f).Histograms().Days() == 1 && Holds(Line(f).Plots().TodayBars, f.Engine()->IstoOggi); }},
+      {"2G: the two days' histograms", Press(&W::ToolBOggi), Press(&W::ToolB2GG), Histograms,
+       [](TfraGBase& f) { return Line(f).Histograms().Days() == 2 && Holds(Line(f).Plots().TodayBars, f.Engine()->IstoIeri); }},
+      {"Rg: its prompt", nullptr, Press(&W::ToolBIstOff), Prompt, Prompting(RangePrompt)},
+      {"Rg: the range histogram after the two picks", Press(&W::ToolBIstOff), TwoPicks, RightHistogram,
+       [](TfraGBase& f) { return Holds(Line(f).Plots().YesterdayBars, f.Engine()->IstoRange); }},
+      {"Pt: its prompt", nullptr, Press(&W::ToolBIstON), Prompt, Prompting(FromPointPrompt)},
+      {"Pt: the histogram from the pick", Press(&W::ToolBIstON), OnePick, RightHistogram,
        [](TfraGBase& f) {
-         return Line(f).Histograms().Days() == 1 &&
-                Line(f).Plots().TodayBars->LevelCount() == static_cast<int>(f.Engine()->IstoOggi.Prezzi.size());
+         return f.Engine()->IstoFromPoint.Active && Holds(Line(f).Plots().YesterdayBars, f.Engine()->IstoFromPoint);
        }},
-      {"2G: the two days' histograms", [](TfrmContainer& w, TfraGBase&) { w.ToolBOggi->click(); },
-       [](TfrmContainer& w, TfraGBase&) { w.ToolB2GG->click(); }, Histograms,
+      {"R1: its prompt", nullptr, Picture("BvpRTOff"), Prompt, Prompting(BvpPrompt)},
+      {"R1: the red BVP line from the pick", Picture("BvpRTOff"), OnePick, PricePane,
        [](TfraGBase& f) {
-         return Line(f).Histograms().Days() == 2 &&
-                Line(f).Plots().TodayBars->LevelCount() == static_cast<int>(f.Engine()->IstoIeri.Prezzi.size());
+         return Line(f).Plots().BvpRTLine->visible() && Line(f).Plots().BvpRTLine->Count() > 0 && PromptGone(f);
        }},
-      {"Rg: its prompt", nullptr, [](TfrmContainer& w, TfraGBase&) { w.ToolBIstOff->click(); }, Prompt,
-       [](TfraGBase& f) { return Prompting(f, RangePrompt); }},
-      {"Rg: the range histogram after the two picks", [](TfrmContainer& w, TfraGBase&) { w.ToolBIstOff->click(); },
-       [](TfrmContainer&, TfraGBase& f) {
-         PickAt(f, PointA(f));
-         PickAt(f, PointB(f));
-       },
-       RightHistogram,
-       [](TfraGBase& f) {
-         return !f.Engine()->IstoRange.Empty &&
-                Line(f).Plots().YesterdayBars->LevelCount() == static_cast<int>(f.Engine()->IstoRange.Prezzi.size());
-       }},
-      {"Pt: its prompt", nullptr, [](TfrmContainer& w, TfraGBase&) { w.ToolBIstON->click(); }, Prompt,
-       [](TfraGBase& f) { return Prompting(f, FromPointPrompt); }},
-      {"Pt: the histogram from the pick", [](TfrmContainer& w, TfraGBase&) { w.ToolBIstON->click(); },
-       [](TfrmContainer&, TfraGBase& f) { PickAt(f, PointA(f)); }, RightHistogram,
-       [](TfraGBase& f) {
-         return f.Engine()->IstoFromPoint.Active &&
-                Line(f).Plots().YesterdayBars->LevelCount() == static_cast<int>(f.Engine()->IstoFromPoint.Prezzi.size());
-       }},
-      {"R1: its prompt", nullptr, [](TfrmContainer&, TfraGBase& f) { ClickPicture(f, "BvpRTOff"); }, Prompt,
-       [](TfraGBase& f) { return Prompting(f, BvpPrompt); }},
-      {"R1: the red BVP line from the pick", [](TfrmContainer&, TfraGBase& f) { ClickPicture(f, "BvpRTOff"); },
-       [](TfrmContainer&, TfraGBase& f) { PickAt(f, PointA(f)); }, PricePane,
-       [](TfraGBase& f) {
-         return Line(f).Plots().BvpRTLine->visible() && Line(f).Plots().BvpRTLine->Count() > 0 &&
-                !f.AnnotationTool()->Active();
-       }},
-      {"R1 off: the line goes",
-       [](TfrmContainer&, TfraGBase& f) {
-         ClickPicture(f, "BvpRTOff");
-         PickAt(f, PointA(f));
-       },
-       [](TfrmContainer&, TfraGBase& f) { ClickPicture(f, "BvpRTOn"); }, PricePane,
+      {"R1 off: the line goes", Then(Picture("BvpRTOff"), OnePick), Picture("BvpRTOn"), PricePane,
        [](TfraGBase& f) { return !Line(f).Plots().BvpRTLine->visible(); }},
-      {"acceleration range: its prompt", nullptr, [](TfrmContainer& w, TfraGBase&) { w.ToolBOffAcc->click(); }, Prompt,
-       [](TfraGBase& f) { return Prompting(f, RangePrompt); }},
-      {"acceleration range: the read-out after the picks", [](TfrmContainer& w, TfraGBase&) { w.ToolBOffAcc->click(); },
-       [](TfrmContainer&, TfraGBase& f) {
-         PickAt(f, PointA(f));
-         PickAt(f, PointB(f));
-       },
-       Prompt,
+      {"acceleration range: its prompt", nullptr, Press(&W::ToolBOffAcc), Prompt, Prompting(RangePrompt)},
+      {"acceleration range: the read-out after the picks", Press(&W::ToolBOffAcc), TwoPicks, Prompt,
+       [](TfraGBase& f) { return f.AnnotationTool()->Active() && f.AnnotationTool()->Text().contains(" BvpOff: "); }},
+      {"acceleration range off: the prompt goes", KeepingPrompt(prompt, Press(&W::ToolBOffAcc)), Press(&W::ToolBOffAcc),
+       Kept(prompt), PromptGone},
+      {"time histograms", division(test::kFixtureCloseTime), Press(&W::ToolBTimeIst), Histograms,
        [](TfraGBase& f) {
-         return f.AnnotationTool()->Active() && f.AnnotationTool()->Text().contains(" BvpOff: ");
+         return Line(f).Histograms().Kind() == 3 && Holds(Line(f).Plots().TodayBars, f.Engine()->IstoSessione);
        }},
-      {"acceleration range off: the prompt goes",
-       [=](TfrmContainer& w, TfraGBase& f) {
-         w.ToolBOffAcc->click();
-         keepPrompt(f);
-       },
-       [](TfrmContainer& w, TfraGBase&) { w.ToolBOffAcc->click(); }, Kept(prompt),
-       [](TfraGBase& f) { return !f.AnnotationTool()->Active(); }},
-      {"time histograms", [](TfrmContainer&, TfraGBase&) { CurProfile.GLineareIstDivision = test::kFixtureCloseTime; },
-       [](TfrmContainer& w, TfraGBase&) { w.ToolBTimeIst->click(); }, Histograms,
-       [](TfraGBase& f) {
-         return Line(f).Histograms().Kind() == 3 && !f.Engine()->IstoSessione.Empty &&
-                Line(f).Plots().TodayBars->LevelCount() == static_cast<int>(f.Engine()->IstoSessione.Prezzi.size());
-       }},
-      {"time histograms without a division time: the note",
-       [](TfrmContainer&, TfraGBase&) { CurProfile.GLineareIstDivision.clear(); },
-       [](TfrmContainer& w, TfraGBase&) { w.ToolBTimeIst->click(); }, Prompt,
-       [](TfraGBase& f) { return Prompting(f, "Salvare un'orario per dividere gli istogrammi"); }},
-      {"range markers shown", [](TfrmContainer& w, TfraGBase& f) {
-         w.ToolBIstOff->click();
-         PickAt(f, PointA(f));
-       },
-       [](TfrmContainer& w, TfraGBase&) { w.ToolBShowRange->click(); }, PricePane,
+      {"time histograms without a division time: the note", division(""), Press(&W::ToolBTimeIst), Prompt,
+       Prompting("Salvare un'orario per dividere gli istogrammi")},
+      {"range markers shown", Then(Press(&W::ToolBIstOff), OnePick), Press(&W::ToolBShowRange), PricePane,
        [](TfraGBase& f) { return f.RangeMarkersOn() && f.RangeMarker(0)->Active(); }},
-      {"regression: its prompt", nullptr, [](TfrmContainer& w, TfraGBase&) { Trigger(w, "mnuRetteRegr"); }, Prompt,
-       [](TfraGBase& f) { return Prompting(f, RegressionPrompt); }},
-      {"regression: the channel after the picks", [](TfrmContainer& w, TfraGBase&) { Trigger(w, "mnuRetteRegr"); },
-       [](TfrmContainer&, TfraGBase& f) {
-         PickAt(f, PointA(f));
-         PickAt(f, PointB(f));
-       },
-       PricePane, [](TfraGBase& f) { return f.TrendLineTool()->Count() == 3 && !f.AnnotationTool()->Active(); }},
-      {"percentages: its prompt", nullptr, [](TfrmContainer& w, TfraGBase&) { Trigger(w, "mnuPercentuali"); }, Prompt,
-       [](TfraGBase& f) { return Prompting(f, PercentPrompt); }},
-      {"percentages: the prompt goes after the picks",
-       [=](TfrmContainer& w, TfraGBase& f) {
-         Trigger(w, "mnuPercentuali");
-         keepPrompt(f);
-       },
-       [](TfrmContainer&, TfraGBase& f) {
-         PickAt(f, PointA(f));
-         PickAt(f, PointB(f));
-       },
-       Kept(prompt), [](TfraGBase& f) { return !f.AnnotationTool()->Active(); }},
+      {"regression: its prompt", nullptr, Item("mnuRetteRegr"), Prompt, Prompting(RegressionPrompt)},
+      {"regression: the channel after the picks", Item("mnuRetteRegr"), TwoPicks, PricePane,
+       [](TfraGBase& f) { return f.TrendLineTool()->Count() == 3 && PromptGone(f); }},
+      {"percentages: its prompt", nullptr, Item("mnuPercentuali"), Prompt, Prompting(PercentPrompt)},
+      {"percentages: the prompt goes after the picks", KeepingPrompt(prompt, Item("mnuPercentuali")), TwoPicks, Kept(prompt),
+       PromptGone},
   };
   // The engines split the day's histograms at the fixture's division time.
   CurProfile.GLineareIstDivision = test::kFixtureCloseTime;
@@ -268,35 +242,23 @@ TEST_F(ToolsWindowTest, EachLineChartToolShowsItsResultAtOnceWithoutTrades) {
 
 // The bar chart's study tools go through the same prompt and markers.
 TEST_F(ToolsWindowTest, EachBarChartToolShowsItsResultAtOnceWithoutTrades) {
-  auto barAt = [](TfraGBase& f, double i) {
+  auto twoBars = [](TfrmContainer&, TfraGBase& f) {
     auto& b = dynamic_cast<TfraGHLOC&>(f);
-    const QPoint p(static_cast<int>(b.BarAxis()->coordToPixel(i)), b.PriceAxis()->axisRect()->rect().center().y());
-    QTest::mousePress(f.Chart(), Qt::RightButton, {}, p);
-    QTest::mouseRelease(f.Chart(), Qt::RightButton, {}, p);
+    for (const double i : {250, 280}) {
+      const QPoint p(static_cast<int>(b.BarAxis()->coordToPixel(i)), b.PriceAxis()->axisRect()->rect().center().y());
+      QTest::mousePress(f.Chart(), Qt::RightButton, {}, p);
+      QTest::mouseRelease(f.Chart(), Qt::RightButton, {}, p);
+    }
   };
   auto prompt = std::make_shared<QRect>();
   auto price = [](TfraGBase& f) { return dynamic_cast<TfraGHLOC&>(f).PriceAxis()->axisRect()->outerRect(); };
   const std::vector<TCommandCase> cases = {
-      {"regression: its prompt", nullptr, [](TfrmContainer& w, TfraGBase&) { Trigger(w, "mnuRetteRegr"); }, Prompt,
-       [](TfraGBase& f) { return Prompting(f, RegressionPrompt); }},
-      {"regression: the channel after the picks", [](TfrmContainer& w, TfraGBase&) { Trigger(w, "mnuRetteRegr"); },
-       [=](TfrmContainer&, TfraGBase& f) {
-         barAt(f, 250);
-         barAt(f, 280);
-       },
-       price, [](TfraGBase& f) { return f.TrendLineTool()->Count() == 3 && !f.AnnotationTool()->Active(); }},
-      {"percentages: its prompt", nullptr, [](TfrmContainer& w, TfraGBase&) { Trigger(w, "mnuPercentuali"); }, Prompt,
-       [](TfraGBase& f) { return Prompting(f, PercentPrompt); }},
+      {"regression: its prompt", nullptr, Item("mnuRetteRegr"), Prompt, Prompting(RegressionPrompt)},
+      {"regression: the channel after the picks", Item("mnuRetteRegr"), twoBars, price,
+       [](TfraGBase& f) { return f.TrendLineTool()->Count() == 3 && PromptGone(f); }},
+      {"percentages: its prompt", nullptr, Item("mnuPercentuali"), Prompt, Prompting(PercentPrompt)},
       {"percentages: the prompt goes after the picks",
-       [=](TfrmContainer& w, TfraGBase& f) {
-         Trigger(w, "mnuPercentuali");
-         *prompt = Prompt(f);
-       },
-       [=](TfrmContainer&, TfraGBase& f) {
-         barAt(f, 250);
-         barAt(f, 280);
-       },
-       Kept(prompt), [](TfraGBase& f) { return !f.AnnotationTool()->Active(); }},
+       KeepingPrompt(prompt, Item("mnuPercentuali")), twoBars, Kept(prompt), PromptGone},
   };
   ExpectEachShownAtOnce([this] { return OpenBars(); }, cases);
 }

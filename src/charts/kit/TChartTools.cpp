@@ -170,31 +170,33 @@ TAnnotationTool::TAnnotationTool(TChart& chart)
   connect(&chart, &QCustomPlot::beforeReplot, this, [this] { Place(); });
 }
 
-QString TAnnotationTool::Text() const { return text_->text(); }
+QString TAnnotationTool::Text() const { return text_ ? text_->text() : QString(); }
 
 void TAnnotationTool::SetText(const QString& text) {
+  if (!text_) return;
   text_->setText(text);
   text_->setVisible(Active() && !text.isEmpty());
   Place();
 }
 
 void TAnnotationTool::ActiveChanged() {
+  if (!text_) return;
   text_->setVisible(Active() && !text_->text().isEmpty());
   Place();
 }
 
 QRect TAnnotationTool::BoxRect() const {
-  if (!text_->visible()) return {};
+  if (!text_ || !text_->visible()) return {};
   return QRectF(text_->topLeft->pixelPosition(), text_->bottomRight->pixelPosition()).toAlignedRect();
 }
 
 // The box moves only down, past each thing it meets: it passes each at most once.
 void TAnnotationTool::Place() {
-  if (!text_->visible()) return;
+  if (!text_ || !text_->visible()) return;
   // Last on the tools' layer: the lines of tools made after it pass under the box.
   text_->setLayer(TChart::ToolLayer);
   text_->position->setCoords(Left, Top);
-  QRect box = BoxRect().adjusted(-1, -1, 1, 1);  // and its pen
+  QRect box = BoxRect().adjusted(-1, -1 - Gap, 1, 1);  // with its pen, and the gap above it
   std::vector<QRect> over;
   for (const QObject* o : Chart().children())
     if (const auto* w = qobject_cast<const QWidget*>(o); w && w->isVisibleTo(&Chart())) over.push_back(w->geometry());
@@ -203,11 +205,11 @@ void TAnnotationTool::Place() {
     moved = false;
     for (const QRect& r : over)
       if (r.intersects(box)) {
-        box.moveTop(r.bottom() + 1 + Gap);
+        box.moveTop(r.bottom() + 1);
         moved = true;
       }
   }
-  text_->position->setCoords(Left, box.top() + 1);
+  text_->position->setCoords(Left, box.top() + 1 + Gap);
 }
 
 }  // namespace qv

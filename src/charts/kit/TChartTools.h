@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QObject>
+#include <QPointer>
 #include <QPointF>
 #include <QRect>
 #include <QString>
@@ -124,7 +125,7 @@ class TAnnotationTool : public TChartTool {
  public:
   static constexpr int Left = 30;
   static constexpr int Top = 8;
-  // Pixels between the box and what it stands below.
+  // Pixels the box keeps free above it from what it stands below.
   static constexpr int Gap = 3;
 
   explicit TAnnotationTool(TChart& chart);
@@ -139,7 +140,8 @@ class TAnnotationTool : public TChartTool {
 
  private:
   void Place();
-  QCPItemText* text_;
+  // A frame that removes the chart's texts may take this one with them.
+  QPointer<QCPItemText> text_;
 };
 
 }  // namespace qv
