@@ -971,10 +971,11 @@ double LeastMsOf(const std::function<void()>& f) { return std::min({MsOf(f), MsO
 // A description file at each of its bounds, and one line, section or byte past it, on the
 // GUI thread as the program reads and writes it: the restore (the read and the window's
 // keys), a new window's key, the chart window's alarms read and written, the window's own
-// save and the profile's. Each read is a short pause whatever the file holds; a file past a
-// bound gives nothing, traced once; a write is made whole or not at all, never leaving a
-// file a read refuses; the profile's save mends a file past a count (the open windows kept)
-// and leaves one past its bytes as it was.
+// save and the profile's. Each read and each write of alarms or of a window is a short
+// pause whatever the file holds; a file past a bound gives nothing, traced once; a write
+// is made whole or not at all, never leaving a file a read refuses; a refused file is
+// never rewritten, but by the profile's save, which keeps only the open windows and mends
+// a file past a count with the sections read whole before it.
 TEST_F(ProfileLayoutTest, ADescriptionFileAtItsBoundsIsReadAndPastThemRefusedWithoutAPause) {
   OpenTrace();
   const std::string sectionsAt = BoundFile(MaxLayoutSections, 2, 0);
@@ -987,23 +988,27 @@ TEST_F(ProfileLayoutTest, ADescriptionFileAtItsBoundsIsReadAndPastThemRefusedWit
     const char* name;
     std::string text;
     std::optional<std::string> refused;  // the cause traced; nullopt: read whole
-    bool saved;                          // the profile's save replaces the file
+    bool written;                        // the alarms and the window's save are written into it
+    bool saved;                          // the profile's save replaces it
   } cases[] = {
-      {"sections at their bound", sectionsAt, std::nullopt, true},
-      {"a section more", sectionsAt + "\r\n[1]\r\nType=0\r\n", "più di 400 sezioni, non letto", true},
-      {"lines at their bound", linesAt, std::nullopt, true},
-      {"a line more", linesAt + "\r\n", "più di " + std::to_string(MaxLayoutLines) + " righe, non letto", true},
-      // The window's description would make its section too long: the save is refused.
-      {"a section's lines at their bound", sectionAt, std::nullopt, false},
-      {"a line more in a section", sectionAt + "F=1\r\n", "righe nella sezione [600000000], non letto", true},
-      {"lines before the first section at their bound", head + BoundFile(1, 9, 0), std::nullopt, true},
+      {"sections at their bound", sectionsAt, std::nullopt, true, true},
+      {"a section more", sectionsAt + "\r\n[1]\r\nType=0\r\n", "più di 400 sezioni, non letto", false, true},
+      {"lines at their bound", linesAt, std::nullopt, true, true},  // its empty lines are not written again
+      {"a line more", linesAt + "\r\n", "più di " + std::to_string(MaxLayoutLines) + " righe, non letto", false,
+       true},
+      // What is written would make the section too long: nothing is written.
+      {"a section's lines at their bound", sectionAt, std::nullopt, false, false},
+      {"a line more in a section", sectionAt + "F=1\r\n", "righe nella sezione [600000000], non letto", false,
+       true},
+      {"lines before the first section at their bound", head + BoundFile(1, 9, 0), std::nullopt, true, true},
       {"a line more before the first section", head + "riga\r\n" + BoundFile(1, 9, 0),
-       "righe prima della prima sezione, non letto", true},
-      {"bytes at their bound", bytesAt, std::nullopt, true},
-      {"a byte more", bytesAt + " ", "file troppo grande", false},
-      {"16 MiB in 400 sections", BoundFile(400, 1046, 40), "file troppo grande", false},
-      {"16 MiB in one section of short lines", BoundFile(1, 1398000, 12), "file troppo grande", false},
-      {"64,000 small sections", BoundFile(64000, 1, 0), "file troppo grande", false},
+       "righe prima della prima sezione, non letto", false, true},
+      // What is written would make the file too big; the profile's save leaves out the closed windows.
+      {"bytes at their bound", bytesAt, std::nullopt, false, true},
+      {"a byte more", bytesAt + " ", "file troppo grande", false, false},
+      {"16 MiB in 400 sections", BoundFile(400, 1046, 40), "file troppo grande", false, false},
+      {"16 MiB in one section of short lines", BoundFile(1, 1398000, 12), "file troppo grande", false, false},
+      {"64,000 small sections", BoundFile(64000, 1, 0), "file troppo grande", false, false},
   };
   ASSERT_EQ(LineCount(linesAt), MaxLayoutLines);
   ASSERT_EQ(bytesAt.size(), MaxLayoutFileBytes);
@@ -1052,12 +1057,15 @@ TEST_F(ProfileLayoutTest, ADescriptionFileAtItsBoundsIsReadAndPastThemRefusedWit
     }
 
     // A write is made whole, read back whole, or not made and the file left as it was; a
-    // refused file is never rewritten.
+    // refused file is never rewritten. The least of three writes into the file as made.
     auto write = [&](const char* what, const std::function<void()>& f, const std::function<bool()>& holds) {
       SCOPED_TRACE(what);
-      qvtest::TempAppPath::WriteFile(InfoFile(), c.text);
+      double ms = 1e9;
       bool made = false;
-      const double ms = MsOf([&] { made = quietly(f); });
+      for (int i = 0; i < 3; ++i) {
+        qvtest::TempAppPath::WriteFile(InfoFile(), c.text);
+        ms = std::min(ms, MsOf([&] { made = quietly(f); }));
+      }
       if (made) {
         EXPECT_NO_THROW(ReadWindowsInfo(InfoFile()));
         EXPECT_TRUE(holds());
@@ -1078,19 +1086,17 @@ TEST_F(ProfileLayoutTest, ADescriptionFileAtItsBoundsIsReadAndPastThemRefusedWit
       ProfileOperations().SaveProfile();
       if (!status.HasMessage(SaveDoneText)) throw std::runtime_error("non salvato");
     }, [&] { return ReadWindowsInfo(InfoFile())->Sections() == std::vector<std::string>{BoundKey}; });
+    EXPECT_EQ(alarmsWritten, c.written);
+    EXPECT_EQ(saved, c.written);
     EXPECT_EQ(replaced, c.saved);
-    if (c.refused) {  // rewritten whole, a refused file would lose what was not read
-      EXPECT_FALSE(alarmsWritten);
-      EXPECT_FALSE(saved);
-    }
     std::printf("[ figures ] %s: %zu bytes, %zu sections, %zu lines: restore %.0f ms, layout read and keys %.0f ms, "
                 "new key %.0f ms, alarms read %.0f ms, alarms written %.0f ms (%s), window save %.0f ms (%s), "
                 "profile save %.0f ms (%s)\n",
                 c.name, c.text.size(), static_cast<std::size_t>(std::count(c.text.begin(), c.text.end(), '[')),
                 LineCount(c.text), restore, layout, keyMs, alarms, alarmWrite, alarmsWritten ? "made" : "refused",
                 save, saved ? "made" : "refused", profile, replaced ? "made" : "refused");
-    for (const double ms : {layout, keyMs, alarms}) EXPECT_LT(ms, qvtest::BudgetMs(50));
-    if (c.refused) {
+    for (const double ms : {layout, keyMs, alarms, alarmWrite, save}) EXPECT_LT(ms, qvtest::BudgetMs(50));
+    if (c.refused) {  // no window to open: the restore is the read alone
       EXPECT_LT(restore, qvtest::BudgetMs(50));
     }
   }
