@@ -4,10 +4,11 @@
 // depends on what ran before it. A test program registers what it keeps with KeepState
 // from a static initializer; the tests' main installs the keeper.
 //
-// Each kept piece has a name (the global's or the setter's, as its header declares it) and
+// Each kept piece has a name (the global's, the setter's, or the state a Reset<State>()
+// starts afresh, as its header declares it) and
 // says how a failed test could leave it changed and how to tell whether it is as it was:
 // the state probe changes every piece and checks each by name, and a list check finds
-// every global and hook setter of src without a keeper.
+// every global, hook setter and reset of src without a keeper of its name.
 
 #include <concepts>
 #include <filesystem>
