@@ -36,6 +36,7 @@
 #include "ShellTestKit.h"
 #include "TAppServices.h"
 #include "TChart.h"
+#include "TFrameStatusBar.h"
 #include "TfraGQorv.h"
 #include "TfrmContainer.h"
 #include "TfrmMain.h"
@@ -491,6 +492,8 @@ TEST_F(WindowStacking, AVolumeTrendChartComesBackAsItWasSavedAndAsItWasBeforeMax
 
     TfrmContainer* w = RestoreWindow(key);
     w->tmrStartThread->stop();
+    // What the frame says before the first live trade (the wait takes the status bar's width).
+    w->Frames.at(0)->StatusBar()->SetText(1, TfraGQorv::NoLiveTradeText);
     qvtest::Pump(std::chrono::milliseconds(100));
     EXPECT_FALSE(w->ToolBarVisible()) << "saved without its tool bar";
     EXPECT_EQ(Frame(w)->size(), c.size) << "restored";

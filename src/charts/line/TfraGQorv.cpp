@@ -109,7 +109,8 @@ void TfraGQorv::CreateTrendComponents() {
   // The grid goes above the chart, the purple splitter between them.
   QWidget* chartArea = G->parentWidget();
   auto* chartLayout = static_cast<QVBoxLayout*>(chartArea->layout());
-  SplitterGrid = new TGridSplitter(chartArea, [this] { guarded("TfraGQorv.FitChartToHeight", [&] { FitChartToHeight(); }); });
+  SplitterGrid =
+      new TGridSplitter(chartArea, [this] { guarded("TfraGQorv.FitChartToHeight", [&] { FitChartToHeight(); }); });
   SplitterGrid->setObjectName("SplitterGrid");
   SplitterGrid->setHandleWidth(5);
   SplitterGrid->setChildrenCollapsible(false);
@@ -401,7 +402,11 @@ int TfraGQorv::GridRowsHeight() const {
 void TfraGQorv::FitChartToHeight() {
   const int grid = GridRowsHeight();
   PnlTop->setMinimumHeight(grid);
-  const int status = SB->isHidden() ? 0 : SB->sizeHint().height();
+  // The status bar as high as it is laid out at the frame's width (its hint would wrap the
+  // message for a narrower bar).
+  const int status = SB->isHidden()            ? 0
+                     : SB->hasHeightForWidth() ? SB->heightForWidth(width())
+                                               : SB->sizeHint().height();
   const int room = height() - status - SBG->sizeHint().height() - SplitterGrid->handleWidth() - grid;
   if (room < MinChartHeight) {
     G->hide();
