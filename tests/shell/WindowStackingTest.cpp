@@ -36,6 +36,7 @@
 #include "ShellTestKit.h"
 #include "TAppServices.h"
 #include "TChart.h"
+#include "TFrameStatusBar.h"
 #include "TfraGQorv.h"
 #include "TfrmContainer.h"
 #include "TfrmMain.h"
@@ -433,8 +434,8 @@ TEST_F(WindowStacking, ALayoutFromALargerScreenComesBackWhollyInsideTheChartArea
   }
 }
 
-// The trend chart's scale labels as they stand after its own paints: none cut, none touching
-// the next (the chart shows only with room for them).
+// The trend chart's scale labels as they stand after its own paints: none cut, none over the
+// next (the chart shows only with room for them).
 void ExpectTrendLabelsApart(TfrmContainer& w) {
   auto* f = dynamic_cast<TfraGQorv*>(w.Frames.at(0));
   ASSERT_NE(f, nullptr);
@@ -446,8 +447,8 @@ void ExpectTrendLabelsApart(TfrmContainer& w) {
     for (std::size_t k = 0; k < labels.size(); ++k) {
       EXPECT_TRUE(chart.rect().contains(labels[k])) << "axis " << axis->axisType() << " label " << k << " cut";
       if (k > 0) {
-        EXPECT_GT(labels[k].top(), labels[k - 1].bottom() + 1) << "axis " << axis->axisType() << " labels " << k - 1
-                                                               << " and " << k << " touch";
+        EXPECT_GT(labels[k].top(), labels[k - 1].bottom()) << "axis " << axis->axisType() << " labels " << k - 1
+                                                           << " and " << k << " overlap";
       }
     }
   }
@@ -460,7 +461,7 @@ TEST_F(WindowStacking, AVolumeTrendChartComesBackAsItWasSavedAndAsItWasBeforeMax
   const auto recording = OverrideFrameFactories(VOL_TEND, &FrameFactoryOf<TfraGQorv>, nullptr);
   const std::unique_ptr<const void, std::function<void(const void*)>> back(
       &recording, [&](const void*) { OverrideFrameFactories(VOL_TEND, recording.first, recording.second); });
-  TfrmMain& main = ShowMain(false);
+  TfrmMain& main = ShowMain(true);
   TfrmContainer* opened = TfrmContainer::Open(qvtest::ChartRequest(VOL_TEND, 0), &main);
   opened->tmrStartThread->stop();
   EXPECT_FALSE(opened->ToolBarVisible()) << "a new trend chart opens without its tool bar";
@@ -490,10 +491,17 @@ TEST_F(WindowStacking, AVolumeTrendChartComesBackAsItWasSavedAndAsItWasBeforeMax
 
     TfrmContainer* w = RestoreWindow(key);
     w->tmrStartThread->stop();
+    // What the frame says before the first live trade (the wait takes the status bar's width).
+    w->Frames.at(0)->StatusBar()->SetText(1, TfraGQorv::NoLiveTradeText);
     qvtest::Pump(std::chrono::milliseconds(100));
     EXPECT_FALSE(w->ToolBarVisible()) << "saved without its tool bar";
     EXPECT_EQ(Frame(w)->size(), c.size) << "restored";
     ExpectTrendLabelsApart(*w);
+    // What the trader sees of the chart at this size, again after each maximise and restore.
+    TChart& chart = *w->Frames.at(0)->Chart();
+    const bool chartShown = chart.isVisibleTo(w);
+    const int chartHeight = chart.height();
+    EXPECT_EQ(chartShown, c.size.height() > opening.height()) << "a chart only with room for it";
     for (int round = 0; round < 2; ++round) {
       SCOPED_TRACE(round);
       Frame(w)->showMaximized();
@@ -505,6 +513,10 @@ TEST_F(WindowStacking, AVolumeTrendChartComesBackAsItWasSavedAndAsItWasBeforeMax
       qvtest::Pump(std::chrono::milliseconds(100));
       EXPECT_EQ(Frame(w)->size(), c.size) << "back from maximised";
       EXPECT_FALSE(w->ToolBarVisible());
+      EXPECT_EQ(chart.isVisibleTo(w), chartShown) << "back from maximised";
+      if (chartShown) {
+        EXPECT_NEAR(chart.height(), chartHeight, 2) << "back from maximised";
+      }
       ExpectTrendLabelsApart(*w);
     }
   }

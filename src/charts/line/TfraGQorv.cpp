@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <utility>
 
 #include "ChartWindow.h"
 #include "TCalcClass.h"
@@ -50,6 +52,24 @@ QLabel* HandImage(QWidget* parent, const char* name, bool down, bool visible) {
   l->setVisible(visible);
   return l;
 }
+
+// The splitter between the grid and the chart: after it has shared a new height among its
+// panes, the frame gives the grid its kept height again. Its height also changes without the
+// frame's (a status text taking more lines, a restore from maximised).
+class TGridSplitter final : public QSplitter {
+ public:
+  TGridSplitter(QWidget* parent, std::function<void()> resized)
+      : QSplitter(Qt::Vertical, parent), resized_(std::move(resized)) {}
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QSplitter::resizeEvent(event);
+    resized_();
+  }
+
+ private:
+  std::function<void()> resized_;
+};
 
 }  // namespace
 
@@ -89,7 +109,8 @@ void TfraGQorv::CreateTrendComponents() {
   // The grid goes above the chart, the purple splitter between them.
   QWidget* chartArea = G->parentWidget();
   auto* chartLayout = static_cast<QVBoxLayout*>(chartArea->layout());
-  SplitterGrid = new QSplitter(Qt::Vertical, chartArea);
+  SplitterGrid =
+      new TGridSplitter(chartArea, [this] { guarded("TfraGQorv.FitChartToHeight", [&] { FitChartToHeight(); }); });
   SplitterGrid->setObjectName("SplitterGrid");
   SplitterGrid->setHandleWidth(5);
   SplitterGrid->setChildrenCollapsible(false);
@@ -119,6 +140,9 @@ void TfraGQorv::CreateTrendComponents() {
   // The chart: black, no legend or title, no zoom or panning; the bands on a bare left
   // axis, the price on the right.
   G->Tag = 10000;
+  // The splitter lets the chart down to the height it shows at (its scales keep a few labels
+  // apart), not to what its layout would like: the grid keeps its height.
+  G->setMinimumHeight(MinChartHeight);
   G->setBackground(Qt::black);
   G->axisRect()->setBackground(Qt::black);
   G->legend->setVisible(false);
@@ -347,6 +371,7 @@ void TfraGQorv::ImgDownClick(QObject* Sender) {
   const bool expand = Sender == ImgDown;
   if (window) window->resize(window->width(), expand ? 450 : 100);
   const int top = expand ? 225 : 50;
+  gridHeight_ = top;
   QList<int> sizes = SplitterGrid->sizes();
   const int total = sizes.value(0) + sizes.value(1);
   SplitterGrid->setSizes({top, std::max(0, total - top)});
@@ -361,6 +386,7 @@ void TfraGQorv::SplitterGridMoved() {
   QList<int> sizes = SplitterGrid->sizes();
   if (sizes.size() < 2) return;
   const int wanted = SplitterGridCanResize(sizes[0]);
+  gridHeight_ = wanted;
   if (wanted == sizes[0]) return;
   const int total = sizes[0] + sizes[1];
   SplitterGrid->setSizes({wanted, std::max(0, total - wanted)});
@@ -376,22 +402,29 @@ int TfraGQorv::GridRowsHeight() const {
 void TfraGQorv::FitChartToHeight() {
   const int grid = GridRowsHeight();
   PnlTop->setMinimumHeight(grid);
-  const int status = SB->isHidden() ? 0 : SB->sizeHint().height();
+  // The status bar as high as it is laid out at the frame's width (its hint would wrap the
+  // message for a narrower bar).
+  const int status = SB->isHidden()            ? 0
+                     : SB->hasHeightForWidth() ? SB->heightForWidth(width())
+                                               : SB->sizeHint().height();
   const int room = height() - status - SBG->sizeHint().height() - SplitterGrid->handleWidth() - grid;
-  const bool chart = room >= MinChartHeight;
-  if (chart == !G->isHidden()) return;
-  if (!chart) {
-    gridHeight_ = std::max(grid, SplitterGrid->sizes().value(0));
+  if (room < MinChartHeight) {
     G->hide();
     SBG->hide();
     return;
   }
-  // The splitter is laid out for the frame's new height still without the scroll bar.
-  const int total = SplitterGrid->height() - SplitterGrid->handleWidth() - SBG->sizeHint().height();
-  SBG->show();
-  G->show();
+  int total = SplitterGrid->height() - SplitterGrid->handleWidth();
+  if (G->isHidden()) {
+    // The splitter is laid out for the frame's new height still without the scroll bar.
+    total -= SBG->sizeHint().height();
+    SBG->show();
+    G->show();
+  }
+  // The grid keeps the height it was given (by a drag or the arrow pictures) at every size,
+  // also back from maximised; the chart takes the rest.
   const int top = std::clamp(gridHeight_, grid, std::max(grid, total - MinChartHeight));
-  SplitterGrid->setSizes({top, std::max(0, total - top)});
+  const QList<int> sizes{top, std::max(0, total - top)};
+  if (SplitterGrid->sizes() != sizes) SplitterGrid->setSizes(sizes);
 }
 
 void TfraGQorv::KeepScaleLabelsOffPictures() {

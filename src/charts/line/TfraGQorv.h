@@ -124,7 +124,7 @@ class TfraGQorv : public TfraGBase {
   std::vector<std::string> pointLabels_;
   int labelledHeight_ = -1;  // the chart's height the labels were counted on
   std::int32_t replayedPoints_ = 0;  // engine points already drawn by replayed trades
-  int gridHeight_ = 50;              // the grid's height while the chart shows
+  int gridHeight_ = 50;              // the grid's height while the chart shows, as last given
 };
 
 }  // namespace qv
