@@ -16,6 +16,7 @@
 
 #include "EngineTestKit.h"
 #include "PrintFeeds.h"
+#include "PrintIntakes.h"
 #include "TCalcClass.h"
 #include "TDailyClass.h"
 
@@ -106,21 +107,16 @@ struct PrintIntake {
   std::function<Figures(const PrintFeed&)> Direct;
 };
 
-// Runs a fresh engine of the style over the records and reads its figures.
-std::function<Figures(const std::vector<TBlockRT>&)> Engine(std::uint8_t style,
-                                                            std::function<void(TCalcClass&, const TBlockRT&)> feed,
+// Runs a fresh engine of the intake over the records and reads its figures.
+std::function<Figures(const std::vector<TBlockRT>&)> Engine(const char* name,
                                                             std::function<Figures(const TCalcClass&)> figures) {
-  return [=](const std::vector<TBlockRT>& records) {
-    TCalcClass e(style);
+  const EngineIntake& in = EngineIntakeNamed(name);
+  return [&in, figures](const std::vector<TBlockRT>& records) {
+    TCalcClass e(in.Style);
     e.SetSymbolParameters(PrintInstrument());
-    for (const TBlockRT& r : records) feed(e, r);
+    for (const TBlockRT& r : records) in.Feed(e, r);
     return figures(e);
   };
-}
-
-template <class Method>
-std::function<void(TCalcClass&, const TBlockRT&)> Call(Method m) {
-  return [m](TCalcClass& e, const TBlockRT& r) { (e.*m)(r); };
 }
 
 Figures LineFigures(const TCalcClass& e) {
@@ -141,49 +137,40 @@ Figures SlotLevels(const TCalcClass& e) {
 
 std::vector<PrintIntake> PrintIntakes() {
   using E = TCalcClass;
-  auto profile = [](std::uint8_t style, void (E::*m)(const TBlockRT&)) { return Engine(style, Call(m), SlotLevels); };
-  auto bars = [](const char* name, std::uint8_t style, Volume size) {
-    return PrintIntake{name, Engine(style, Call(&E::AddBarTick), BarVolumes),
-                       [size](const PrintFeed& f) { return BarChart(f, size); }};
+  auto profile = [](const char* name) { return PrintIntake{name, Engine(name, SlotLevels), ProfileLevels}; };
+  auto bars = [](const char* name, Volume size) {
+    return PrintIntake{name, Engine(name, BarVolumes), [size](const PrintFeed& f) { return BarChart(f, size); }};
   };
+  const auto dayVolume = [](const PrintFeed& f) { return Figures{static_cast<double>(f[0].Cum) + RiseTotal(f)}; };
   std::vector<PrintIntake> out = {
-      {"line, stored", Engine(LINEARE, Call(&E::AddLineHistRow), LineFigures), LinePoints},
-      {"line, live", Engine(LINEARE, Call(&E::AddLineLiveTick), LineFigures), LinePoints},
-      bars("bars A", CVBARS_A, 100),
-      bars("bars B", CVBARS_B, 1000),
-      bars("bars TT", CVBARS_TT, 10),
-      {"daily bars", Engine(CVBARS_DAILY, Call(&E::AddDailyLiveTick), BarVolumes),
-       [](const PrintFeed& f) { return Figures{static_cast<double>(f[0].Cum) + RiseTotal(f)}; }},
-      {"weekly bars", Engine(CVBARS_WEEKLY, Call(&E::AddWeeklyLiveTick), BarVolumes),
-       [](const PrintFeed& f) { return Figures{static_cast<double>(f[0].Cum) + RiseTotal(f)}; }},
-      {"overshoot",
-       Engine(IST_OVERSHOOTING, Call(&E::AddOverShootTick), [](const E& e) { return e.OverShootDays.at(0).Volumes; }),
+      {"line, stored", Engine("line, stored", LineFigures), LinePoints},
+      {"line, live", Engine("line, live", LineFigures), LinePoints},
+      bars("bars A", 100),
+      bars("bars B", 1000),
+      bars("bars TT", 10),
+      {"daily bars", Engine("daily bars", BarVolumes), dayVolume},
+      {"weekly bars", Engine("weekly bars", BarVolumes), dayVolume},
+      {"overshoot", Engine("overshoot", [](const E& e) { return e.OverShootDays.at(0).Volumes; }),
        [](const PrintFeed& f) {
          Figures out{static_cast<double>(f[0].Cum - Base(f[0].Cum, 100))};
          for (const auto& r : Rises(f)) out.push_back(static_cast<double>(r.second));
          return out;
        }},
-      {"five days, stored", profile(IST_5, &E::AddTickRowG5), ProfileLevels},
-      {"five days, live", profile(IST_5, &E::AddLiveTickG5), ProfileLevels},
-      {"five weeks, stored", profile(IST_5WEEKLY, &E::AddTickRowW5), ProfileLevels},
-      {"five weeks, live", profile(IST_5WEEKLY, &E::AddLiveTickW5), ProfileLevels},
-      {"ten days, stored", profile(IST_10, &E::AddTickRowG10), ProfileLevels},
-      {"ten days, live", profile(IST_10, &E::AddLiveTickG10), ProfileLevels},
-      {"ten weeks, live", profile(IST_10WEEKS, &E::AddLiveTickW10), ProfileLevels},
-      {"ten months, stored", profile(IST_10MONTHS, &E::AddTickRowM10), ProfileLevels},
-      {"ten months, live", profile(IST_10MONTHS, &E::AddLiveTickM10), ProfileLevels},
-      {"ten hours", profile(IST_10HOURS, &E::AddTickH10), ProfileLevels},
-      {"swings",
-       Engine(
-           IST_10SWING, [](E& e, const TBlockRT& r) { e.AddSwingLevel(r, false, false); }, SlotLevels),
-       ProfileLevels},
+      profile("five days, stored"),
+      profile("five days, live"),
+      profile("five weeks, stored"),
+      profile("five weeks, live"),
+      profile("ten days, stored"),
+      profile("ten days, live"),
+      profile("ten weeks, live"),
+      profile("ten months, stored"),
+      profile("ten months, live"),
+      profile("ten hours"),
+      profile("swings"),
       // The day's first stored trade counts one contract.
-      {"bid/ask, stored",
-       Engine(BIDASK_H, Call(&E::AddBidAskHistRow), [](const E& e) { return Figures{e.AskVolume + e.BidVolume}; }),
+      {"bid/ask, stored", Engine("bid/ask, stored", [](const E& e) { return Figures{e.AskVolume + e.BidVolume}; }),
        [](const PrintFeed& f) { return Figures{1 + RiseTotal(f)}; }},
-      {"trend, live",
-       Engine(VOL_TEND, Call(&E::AddTendenzialeLiveTick),
-              [](const E& e) { return Figures{e.Tendenziale.LiveCumVolume}; }),
+      {"trend, live", Engine("trend, live", [](const E& e) { return Figures{e.Tendenziale.LiveCumVolume}; }),
        [](const PrintFeed& f) { return Figures{static_cast<double>(f.back().Cum)}; }},
       // The two-session builder opens each session with one contract.
       {"two-session daily builder",
