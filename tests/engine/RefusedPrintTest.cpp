@@ -1,7 +1,8 @@
 // A print the feed corrects leaves no trace in any window. A rise of the cumulative volume
 // past one trade of the instrument is refused; when the feed then falls back to its true
-// level, the fall gives the refused rise back first, so that every intake counts as the
-// feed without the print did; a refused jump the feed goes on from stays refused. Each
+// level, the fall gives back the refused rises it undoes, so that every intake counts as the
+// feed without the print did; a refused jump the feed goes on from stays refused, and a real
+// fall after it is an ordinary fall. Each
 // intake's volume figures after the feed with the print equal those worked out directly
 // from the feed without it (and the intake's own figures of that feed).
 
@@ -192,6 +193,7 @@ TEST(RefusedPrintTest, EveryIntakeCountsACorrectedPrintAsTheFeedWithoutIt) {
     SCOPED_TRACE(inBand ? "the print inside a band" : "the print a block jump outside a band");
     std::vector<PrintCase> cases = PrintCases();
     cases.push_back(kBackBelowItsLevel);
+    cases.insert(cases.end(), RealFallsAroundAPersistingJump().begin(), RealFallsAroundAPersistingJump().end());
     for (const PrintCase& c : cases) {
       SCOPED_TRACE(c.Name);
       for (const PrintIntake& in : PrintIntakes()) {
@@ -202,6 +204,83 @@ TEST(RefusedPrintTest, EveryIntakeCountsACorrectedPrintAsTheFeedWithoutIt) {
       }
     }
   }
+}
+
+// The one rule every intake holds its refused rises by: a fall gives back the rises it
+// undoes (more than half of the newest, then of the one before, as far as it reaches); a
+// smaller fall is an ordinary one and the rises stay held.
+struct GiveBackCase {
+  const char* Name;
+  std::vector<Volume> Rises;  // refused one after the other from 1,000, oldest first
+  Volume Fall;                // from the base: 1,000, the rises and 10 contracts traded on top
+  Volume Back;
+};
+
+TEST(RefusedRisesTest, AFallGivesBackTheRisesItUndoes) {
+  const GiveBackCase cases[] = {
+      {"no fall", {500'001}, 0, 0},
+      {"a real fall", {500'001}, 5, 0},
+      {"half the rise", {500'001}, 250'000, 0},
+      {"more than half of it", {500'001}, 250'001, 500'001},
+      {"back to the trades on top of it", {1'000'000}, 1'000'000, 1'000'000},
+      {"below the level before it", {1'000'000}, 1'000'100, 1'000'000},
+      {"two in a row, back", {1'000'000, 2'000'000}, 3'000'000, 3'000'000},
+      {"the newer of two", {500'001, 2'000'000}, 2'000'000, 2'000'000},
+      {"a real fall after two", {500'001, 2'000'000}, 20, 0},
+      {"more than the depth, back", {1, 2, 3, 4, 5, 6}, 21, 21},
+      {"more than the depth, the newest", {1, 2, 3, 4, 5, 6}, 6, 6},
+  };
+  for (const GiveBackCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TRefusedRises held;
+    Volume base = 1000;
+    for (const Volume rise : c.Rises) {
+      base += rise;
+      held.Refuse(rise);
+    }
+    base += 10;
+    const Volume all = held.Held;
+    const Volume top = base;
+    EXPECT_EQ(held.GiveBack(base, top - c.Fall), c.Back);
+    EXPECT_EQ(base, top - c.Back);
+    EXPECT_EQ(held.Held, all - c.Back);
+  }
+}
+
+TEST(RefusedRisesTest, ARiseLeftOutForGoodAndOnePastTheRunningBoundAreNotGivenBack) {
+  TRefusedRises held;
+  held.Keep(4000);
+  held.Refuse(1'000'000);
+  Volume base = 2'000'000;
+  EXPECT_EQ(held.GiveBack(base, 0), 1'000'000);
+  EXPECT_EQ(held.Held, 4000);
+  held.Refuse(MaxRunningVolume);
+  EXPECT_EQ(held.Held, MaxRunningVolume);
+  held.Refuse(5);
+  EXPECT_EQ(held.Held, MaxRunningVolume);
+  base = MaxRunningVolume;
+  EXPECT_EQ(held.GiveBack(base, 0), MaxRunningVolume - 4000);
+  EXPECT_EQ(held.Held, 4000);
+}
+
+// A print past one trade that ends the day, or reaches the close, is no price of the day: the
+// two-session builder's last price (the daily bar's close where none was seen) and the
+// trend's live point stay at the last trade.
+TEST(RefusedPrintTest, APrintIsNoPriceOfTheDay) {
+  const std::vector<TBlockRT> trades = {Trade(At(kPrintDay, 17, 29, 50), 100, 1000),
+                                        Trade(At(kPrintDay, 17, 30, 1), 250, 1'001'000)};
+  TDailyClass daily(PrintInstrument());
+  TCalcClass trend(VOL_TEND);
+  trend.SetSymbolParameters(PrintInstrument());
+  for (const TBlockRT& t : trades) {
+    daily.AddTick(t);
+    trend.AddTendenzialeLiveTick(t);
+  }
+  EXPECT_EQ(daily.DayLastPrice.at(0), 100);
+  EXPECT_EQ(daily.Close1.at(0), 0);  // no trade at or after the close
+  EXPECT_EQ(trend.Tendenziale.LivePrice, 100);
+  EXPECT_EQ(trend.Tendenziale.LiveTime, trades[0].Time);
+  EXPECT_EQ(trend.Tendenziale.LiveCumVolume, 1000);
 }
 
 // A rise of one trade of the instrument, however large, is a trade where a band takes it
