@@ -301,15 +301,15 @@ bool TCalcClass::TakeBarTrade(const TBlockRT& row) {
       AddToVolumeTotal(VolumeDropTotal, -d);
       return false;
     }
-    // A block jump outside a band only moves the boundary; so does a rise past one trade
-    // of the instrument, which a later fall may give back, or one that would flood the bars.
+    // A block jump outside a band only moves the boundary; so does a rise past one trade of
+    // the instrument, which a later fall may give back, or a trade that would flood the bars.
     const bool block = !(d < BlockTrade || row.InBand != 0);
     const bool refused = block ? d > TradeBound
                                : BeyondOneTrade(d, "AddBarTick") ||
                                      (UsesBarSize() && OpensTooManyBars(row.CumVolume, "AddBarTick"));
     if (block || refused) {
       AddToVolumeTotal(VolumeSkipTotal, d);
-      if (d > TradeBound) barRefused_.Refuse(d);
+      if (refused) d > TradeBound ? barRefused_.Refuse(d) : barRefused_.LeaveOut(d);
       return false;
     }
   }

@@ -75,8 +75,6 @@ void TCalcClass::TakeLineTrade(const TBlockRT& row, bool live) {
       RefuseRise(i, row.CumVolume, false);
     }
   } else if (BeyondOneTrade(d, routine) || OpensTooManyBars(row.CumVolume, routine)) {
-    // A trade of the instrument that the bars cannot take is left out for good: it was no
-    // print for a fall to give back.
     AddToVolumeTotal(VolumeSkipTotal, d);
     RefuseRise(i, row.CumVolume, d <= TradeBound);
   } else {
@@ -91,9 +89,9 @@ void TCalcClass::MoveNewestCum(std::int32_t i, Volume cum) {
 
 // The point's study volume stays as it was; past a thousand days of refused volume the
 // rise is not held and counts.
-void TCalcClass::RefuseRise(std::int32_t i, Volume cum, bool forGood) {
+void TCalcClass::RefuseRise(std::int32_t i, Volume cum, bool tooManyBars) {
   const Volume rise = cum - ArTotVolume[i];
-  forGood ? lineRefused_.Keep(rise) : lineRefused_.Refuse(rise);
+  tooManyBars ? lineRefused_.LeaveOut(rise) : lineRefused_.Refuse(rise);
   MoveNewestCum(i, cum);
 }
 

@@ -110,7 +110,7 @@ void TCalcClass::AddOverShootTick(const TBlockRT& row) {
     return;
   }
   AddToVolumeTotal(VolumeSkipTotal, d);
-  if (d > TradeBound) overShootRefused_.Refuse(d);  // a rise that floods the bars is left out for good
+  if (refused) d > TradeBound ? overShootRefused_.Refuse(d) : overShootRefused_.LeaveOut(d);
   last = row.CumVolume;
 }
 

@@ -512,10 +512,10 @@ class TCalcClass {
   // out (studyCum_).
   Volume StudyV(std::int32_t i) const { return studyCum_[i] - studyCum_[i - 1]; }
   // The newest point i takes the cumulative volume cum after a record that made no point:
-  // a fall or a block jump moves the studies' base with it, a refused rise does not (one
-  // past one trade a fall may give back; one that floods the bars, forGood, none does).
+  // a fall or a block jump moves the studies' base with it, a rise refused as beyond one
+  // trade, or as opening too many bars, does not.
   void MoveNewestCum(std::int32_t i, Volume cum);
-  void RefuseRise(std::int32_t i, Volume cum, bool forGood);
+  void RefuseRise(std::int32_t i, Volume cum, bool tooManyBars);
 
   EngineServices services_;
   std::int64_t firstPointDate_ = 0;  // whole date of the first point

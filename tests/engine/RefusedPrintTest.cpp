@@ -206,14 +206,16 @@ TEST(RefusedPrintTest, EveryIntakeCountsACorrectedPrintAsTheFeedWithoutIt) {
   }
 }
 
-// The one rule every intake holds its refused rises by: a fall gives back the rises it
-// undoes (more than half of the newest, then of the one before, as far as it reaches); a
-// smaller fall is an ordinary one and the rises stay held.
+// The one rule every intake holds its refused rises by: a fall gives back the rises past one
+// trade it undoes (more than half of the newest, then of the one before, as far as it
+// reaches); a smaller fall is an ordinary one and the rises stay held. A trade the intake
+// alone left out (too many of its bars) is no print: no fall gives it back.
 struct GiveBackCase {
   const char* Name;
   std::vector<Volume> Rises;  // refused one after the other from 1,000, oldest first
   Volume Fall;                // from the base: 1,000, the rises and 10 contracts traded on top
   Volume Back;
+  std::vector<bool> OnlyHere = {};  // per rise, left out by this intake alone (none: all past one trade)
 };
 
 TEST(RefusedRisesTest, AFallGivesBackTheRisesItUndoes) {
@@ -229,14 +231,18 @@ TEST(RefusedRisesTest, AFallGivesBackTheRisesItUndoes) {
       {"a real fall after two", {500'001, 2'000'000}, 20, 0},
       {"more than the depth, back", {1, 2, 3, 4, 5, 6}, 21, 21},
       {"more than the depth, the newest", {1, 2, 3, 4, 5, 6}, 6, 6},
+      {"a trade left out here, a fall of its size", {60'000}, 59'990, 0, {true}},
+      {"a print over a trade left out here, back", {500'000, 1'000'000}, 999'997, 1'000'000, {true, false}},
+      {"a trade left out here over a print, the print back", {1'000'000, 500'000}, 999'997, 1'000'000, {false, true}},
+      {"a trade left out here over a print, a fall of both", {1'000'000, 500'000}, 1'500'000, 1'000'000, {false, true}},
   };
   for (const GiveBackCase& c : cases) {
     SCOPED_TRACE(c.Name);
     TRefusedRises held;
     Volume base = 1000;
-    for (const Volume rise : c.Rises) {
-      base += rise;
-      held.Refuse(rise);
+    for (std::size_t i = 0; i < c.Rises.size(); ++i) {
+      base += c.Rises[i];
+      i < c.OnlyHere.size() && c.OnlyHere[i] ? held.LeaveOut(c.Rises[i]) : held.Refuse(c.Rises[i]);
     }
     base += 10;
     const Volume all = held.Held;
@@ -247,20 +253,19 @@ TEST(RefusedRisesTest, AFallGivesBackTheRisesItUndoes) {
   }
 }
 
-TEST(RefusedRisesTest, ARiseLeftOutForGoodAndOnePastTheRunningBoundAreNotGivenBack) {
+// Past a thousand days of the largest day volume no more rise is held: it counts.
+TEST(RefusedRisesTest, RisesPastTheRunningBoundAreNotHeld) {
   TRefusedRises held;
-  held.Keep(4000);
-  held.Refuse(1'000'000);
-  Volume base = 2'000'000;
-  EXPECT_EQ(held.GiveBack(base, 0), 1'000'000);
-  EXPECT_EQ(held.Held, 4000);
+  held.Refuse(4000);
   held.Refuse(MaxRunningVolume);
   EXPECT_EQ(held.Held, MaxRunningVolume);
-  held.Refuse(5);
+  held.LeaveOut(5);
   EXPECT_EQ(held.Held, MaxRunningVolume);
-  base = MaxRunningVolume;
-  EXPECT_EQ(held.GiveBack(base, 0), MaxRunningVolume - 4000);
-  EXPECT_EQ(held.Held, 4000);
+  Volume base = MaxRunningVolume;
+  EXPECT_EQ(held.GiveBack(base, 0), MaxRunningVolume);
+  EXPECT_EQ(held.Held, 0);
+  held.LeaveOut(MaxRunningVolume + 1);
+  EXPECT_EQ(held.Held, MaxRunningVolume);
 }
 
 // A print past one trade that ends the day, or reaches the close, is no price of the day: the

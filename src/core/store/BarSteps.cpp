@@ -48,13 +48,13 @@ void CloseBar(TBlockRT& block, int series, IBarSink& sink) {
 Volume NewBarsOf(Volume size, const TBarState& b) { return CeilDiv(size - b.Carry, b.BarSize); }
 
 // A trade of `size` left out of the series moves the end of the bar up by its size, as a
-// block trade's volume does, so the next trade counts from it. A later fall may give back one
-// past one trade of the instrument (bound); one that would only flood the series' bars is
-// left out for good.
+// block trade's volume does, so the next trade counts from it. A later fall may give back
+// one past one trade of the instrument (bound); a trade of the instrument the series alone
+// cannot take is left out for good.
 void LeaveOut(TBarState& b, Volume size, Volume bound) {
   const Volume v = std::clamp<Volume>(size, 0, MaxRunningVolume);
   b.VolumeBase = std::min(b.VolumeBase + v, MaxRunningVolume);
-  if (v > bound) b.Refused.Refuse(v);
+  v > bound ? b.Refused.Refuse(v) : b.Refused.LeaveOut(v);
 }
 
 void RefuseTrade(TBlockRT& block, int series, IBarSink& sink, Volume size, Volume bound) {

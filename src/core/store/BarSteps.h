@@ -46,7 +46,8 @@ bool IsBarComplete(TBlockRT& block, int series);
 // closed bars, and in one series a trade that would complete more than MaxBarsPerTrade
 // bars there. A rise past one trade, a block jump among them, is held in the series'
 // Refused: a fall that undoes it (the feed corrected a bad print) gives it back, and the end
-// of the bar comes back to where it stands without the print.
+// of the bar comes back to where it stands without the print. A trade only this series
+// leaves out is left out for good.
 void AdvanceBarStates(TBlockRT& block, IBarSink& sink);
 
 }  // namespace qv
