@@ -181,11 +181,11 @@ bool ValidBarRow(TCalcClass& e, const TBlockRT& row, const char* routine) {
   return false;
 }
 
-// The day volume of a live trade as every other window counts it: a rise past one trade of
-// the instrument (tradeBound) stays out of it while the source keeps it, and a fall gives
+// Sets the day volume of a live trade as every other window counts it: a rise past one trade
+// of the instrument (tradeBound) stays out of it while the source keeps it, and a fall gives
 // back the refused rises it undoes (the feed has corrected a bad print). False for a rise
 // refused: it changes nothing the chart shows.
-bool CountedCumVolume(TCalcClass& e, TVolumeTendenziale& t, Volume cum, Volume tradeBound, const char* routine) {
+bool CountDayVolume(TCalcClass& e, TVolumeTendenziale& t, Volume cum, Volume tradeBound, const char* routine) {
   bool refused = false;
   if (t.LiveSourceCum >= 0) {
     Volume base = t.LiveSourceCum;
@@ -211,7 +211,7 @@ void TakeLiveTick(TCalcClass& e, TVolumeTendenziale& t, Volume tradeBound, const
                 std::string("TCalcClass.") + routine + " : trade without a valid price, time or volume skipped");
     return;
   }
-  if (!CountedCumVolume(e, t, row.CumVolume, tradeBound, routine)) return;
+  if (!CountDayVolume(e, t, row.CumVolume, tradeBound, routine)) return;
   t.LiveTime = row.Time;
   t.LivePrice = row.Last;
 }

@@ -58,21 +58,21 @@ struct FeedRec {
   bool Quiet = false;  // live reference: the source's volume, with no record dispatched
 };
 
-// What a feed holds, for the report.
+// What a feed holds, for the report: bit k of Feed::Kinds stands for kKindNames[k].
 enum Kind : unsigned {
-  kAtOnce = 1u << 0,
-  kAfterTrades = 1u << 1,
-  kBelowItsLevel = 1u << 2,
-  kTwoInARow = 1u << 3,
-  kPersists = 1u << 4,
-  kFallAfterAJump = 1u << 5,
-  kPrintAfterAJump = 1u << 6,
-  kOnePastTheBound = 1u << 7,
-  kPastAnyTrade = 1u << 8,
-  kTradeAtTheBound = 1u << 9,
-  kBlockJump = 1u << 10,
-  kPrintEndsTheDay = 1u << 11,
-  kFallOverAPrint = 1u << 12,
+  kAtOnce,
+  kAfterTrades,
+  kBelowItsLevel,
+  kTwoInARow,
+  kPersists,
+  kFallAfterAJump,
+  kPrintAfterAJump,
+  kOnePastTheBound,
+  kPastAnyTrade,
+  kTradeAtTheBound,
+  kBlockJump,
+  kPrintEndsTheDay,
+  kFallOverAPrint,
 };
 constexpr const char* kKindNames[] = {"corrected at once",
                                       "corrected after trades",
@@ -159,10 +159,10 @@ class FeedMaker {
   // The size of a print past one trade.
   Volume PrintSize(Feed& f) {
     switch (Pick(4)) {
-      case 0: f.Kinds |= kOnePastTheBound; return bound_ + 1;
+      case 0: f.Kinds |= 1u << kOnePastTheBound; return bound_ + 1;
       case 1: return bound_ + 1 + Pick(bound_);
       case 2: return bound_ * (2 + Pick(200));
-      default: f.Kinds |= kPastAnyTrade; return std::max(bound_, MaxTradeVolume) + 1 + Pick(MaxTradeVolume);
+      default: f.Kinds |= 1u << kPastAnyTrade; return std::max(bound_, MaxTradeVolume) + 1 + Pick(MaxTradeVolume);
     }
   }
 
@@ -174,12 +174,12 @@ class FeedMaker {
     if (small || r < 70) return r < 5 ? 0 : 1 + Pick(small_);
     if (r < 94) return 1 + Pick(std::min(largest_, bound_ / 4));
     if (r < 98 && blockTrade_ <= bound_ / 4) {
-      f.Kinds |= kBlockJump;
+      f.Kinds |= 1u << kBlockJump;
       return blockTrade_ + Pick(blockTrade_ / 2);
     }
     if (boundTrades_ > 0 && bound_ < MaxTradeVolume && Chance(10)) {
       boundTrades_ -= 1;
-      f.Kinds |= kTradeAtTheBound;
+      f.Kinds |= 1u << kTradeAtTheBound;
       return bound_;
     }
     return 1 + Pick(small_);
@@ -213,9 +213,9 @@ class FeedMaker {
       }
       if (Chance(correcting ? 40 : 12) && trueCum_ > 1) {
         trueCum_ -= 1 + Pick(std::min<Volume>(trueCum_ - 1, 40));
-        if (correcting) f.Kinds |= kBelowItsLevel;
-        if (raise > 0) f.Kinds |= kFallAfterAJump;
-        if (pending > 0 && !correcting) f.Kinds |= kFallOverAPrint;
+        if (correcting) f.Kinds |= 1u << kBelowItsLevel;
+        if (raise > 0) f.Kinds |= 1u << kFallAfterAJump;
+        if (pending > 0 && !correcting) f.Kinds |= 1u << kFallOverAPrint;
       } else {
         trueCum_ += TradeSize(f, correcting);
       }
@@ -223,20 +223,20 @@ class FeedMaker {
       Emit(f, trueCum_ + raise + pending, raise + pending, false, NextPrice());
       if (pendingRecords > 0) pendingRecords -= 1;
     }
-    if (pending > 0 || (!f.Recs.empty() && f.Recs.back().Bad)) f.Kinds |= kPrintEndsTheDay;
+    if (pending > 0 || (!f.Recs.empty() && f.Recs.back().Bad)) f.Kinds |= 1u << kPrintEndsTheDay;
   }
 
   void Print(Feed& f, Volume& raise, Volume& pending, Volume& pendingRecords) {
     const Volume p = PrintSize(f);
-    if (raise > 0) f.Kinds |= kPrintAfterAJump;
+    if (raise > 0) f.Kinds |= 1u << kPrintAfterAJump;
     switch (Pick(4)) {
       case 0:  // the feed goes on from it
-        f.Kinds |= kPersists;
+        f.Kinds |= 1u << kPersists;
         raise += p;
         Emit(f, trueCum_ + raise, raise, true, PrintPrice());
         return;
       case 1: {  // two in a row
-        f.Kinds |= kTwoInARow;
+        f.Kinds |= 1u << kTwoInARow;
         const Volume q = PrintSize(f);
         Emit(f, trueCum_ + raise + p, raise, true, PrintPrice());
         pending = p + q;
@@ -246,7 +246,7 @@ class FeedMaker {
     }
     Emit(f, trueCum_ + raise + pending, raise, true, PrintPrice());
     pendingRecords = Pick(4);
-    f.Kinds |= pendingRecords == 0 ? kAtOnce : kAfterTrades;
+    f.Kinds |= 1u << (pendingRecords == 0 ? kAtOnce : kAfterTrades);
   }
 
   std::mt19937_64 rng_;
