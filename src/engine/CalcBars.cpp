@@ -290,8 +290,8 @@ bool TCalcClass::TakeBarTrade(const TBlockRT& row) {
     LastCumVolume = row.CumVolume;
   } else {
     BarClosed = false;
-    // A fall after a refused rise gives it back first: the trade is judged against, and
-    // counts from, the volume before the print.
+    // A fall gives back the refused rises it undoes (the feed corrected a bad print): the
+    // trade is judged against, and counts from, the volume before them.
     if (const Volume back = barRefused_.GiveBack(LastCumVolume, row.CumVolume))
       AddToVolumeTotal(VolumeSkipTotal, -back);
     PrevCumVolume = LastCumVolume;
@@ -301,15 +301,15 @@ bool TCalcClass::TakeBarTrade(const TBlockRT& row) {
       AddToVolumeTotal(VolumeDropTotal, -d);
       return false;
     }
-    // A block jump outside a band only moves the boundary; so does a rise past one trade
-    // of the instrument or one that would flood the bars, which a later fall gives back.
+    // A block jump outside a band only moves the boundary; so does a rise past one trade of
+    // the instrument, which a later fall may give back, or a trade that would flood the bars.
     const bool block = !(d < BlockTrade || row.InBand != 0);
     const bool refused = block ? d > TradeBound
                                : BeyondOneTrade(d, "AddBarTick") ||
                                      (UsesBarSize() && OpensTooManyBars(row.CumVolume, "AddBarTick"));
     if (block || refused) {
       AddToVolumeTotal(VolumeSkipTotal, d);
-      if (refused) barRefused_.Refuse(d);
+      if (refused) d > TradeBound ? barRefused_.Refuse(d) : barRefused_.LeaveOut(d);
       return false;
     }
   }

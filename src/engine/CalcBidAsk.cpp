@@ -32,8 +32,8 @@ void TCalcClass::AddBidAskHistRow(const TBlockRT& row) {
 
 // Stored rows carry the day's cumulative volume only: a trade's size is its rise, by the
 // live intake's rules (a day's first trade 1, a fall restarts the count, a block jump
-// outside a band or a rise past one trade of the instrument 0; a fall after such a rise
-// gives it back first). A row that carries its size keeps it.
+// outside a band or a rise past one trade of the instrument 0; a fall gives back first the
+// refused rises it undoes). A row that carries its size keeps it.
 Volume TCalcClass::StoredTradeSize(const TBlockRT& row) {
   // A volume no market reaches leaves the count as it was.
   if (!IsMarketVolume(row.CumVolume)) return IsOneTrade(row.TradeSize, TradeBound) ? row.TradeSize : 0;
@@ -54,8 +54,8 @@ Volume TCalcClass::StoredTradeSize(const TBlockRT& row) {
 
 // The source's trade size, as the windows that count from the cumulative volume count it:
 // a size past one trade of the instrument, or a block jump past it, counts nothing and is
-// held; when the source's volume fell before a later trade (the feed corrected the print),
-// that trade counts from the level before the print.
+// held; when the source's volume fell before a later trade far enough to undo it (the feed
+// corrected the print), that trade counts from the level before the print.
 Volume TCalcClass::LiveTradeSize(const TBlockRT& row) {
   const Volume prev = bidAskLiveCum_;
   bidAskLiveCum_ = IsMarketVolume(row.CumVolume) ? row.CumVolume : -1;

@@ -54,13 +54,11 @@ void TCalcClass::TakeLineTrade(const TBlockRT& row, bool live) {
   }
   if (TodayFirstPoint == -1 && calcdate::DayNumber(row.Time) != firstPointDate_) TodayFirstPoint = PointCount;
 
-  Volume d = row.CumVolume - ArTotVolume[i];
-  if (d < 0 && refusedVolume_ > 0) {
-    // A refused rise followed by a fall was a bad print the feed has corrected: the fall
-    // gives it back first, and the record is judged against the level before it.
-    GiveBackRefused(i);
-    d = row.CumVolume - ArTotVolume[i];
-  }
+  // A fall gives back the refused rises it undoes (the feed corrected a bad print): the
+  // record is judged against the level before them. The point's study volume stays.
+  if (const Volume back = lineRefused_.GiveBack(ArTotVolume[i], row.CumVolume))
+    AddToVolumeTotal(VolumeSkipTotal, -back);
+  const Volume d = row.CumVolume - ArTotVolume[i];
   const char* routine = live ? "AddLineLiveTick" : "AddLineHistRow";
   if (d < 0) {
     AddToVolumeTotal(VolumeDropTotal, -d);
@@ -74,11 +72,11 @@ void TCalcClass::TakeLineTrade(const TBlockRT& row, bool live) {
       BlockTradeVolume = d;
       BlockTradeFlag = true;
     } else {
-      RefuseRise(i, row.CumVolume);
+      RefuseRise(i, row.CumVolume, false);
     }
   } else if (BeyondOneTrade(d, routine) || OpensTooManyBars(row.CumVolume, routine)) {
     AddToVolumeTotal(VolumeSkipTotal, d);
-    RefuseRise(i, row.CumVolume);
+    RefuseRise(i, row.CumVolume, d <= TradeBound);
   } else {
     AppendPoint(row, live);
   }
@@ -86,25 +84,15 @@ void TCalcClass::TakeLineTrade(const TBlockRT& row, bool live) {
 
 void TCalcClass::MoveNewestCum(std::int32_t i, Volume cum) {
   ArTotVolume[i] = cum;
-  studyCum_[i] = cum - refusedVolume_;
+  studyCum_[i] = cum - lineRefused_.Held;
 }
 
-void TCalcClass::GiveBackRefused(std::int32_t i) {
-  ArTotVolume[i] -= refusedVolume_;  // the study base, which the refused rises left as it was
-  AddToVolumeTotal(VolumeSkipTotal, -refusedVolume_);
-  refusedVolume_ = 0;
-}
-
-void TCalcClass::RefuseRise(std::int32_t i, Volume cum) {
-  const Volume rise = cum - ArTotVolume[i];  // 0 .. the largest day volume
-  ArTotVolume[i] = cum;
-  if (refusedVolume_ <= MaxRunningVolume - rise) {
-    refusedVolume_ += rise;  // the point's study volume stays as it was
-  } else {
-    // Past a thousand days of refused volume the base stays put and the rise counts.
-    refusedVolume_ = MaxRunningVolume;
-    studyCum_[i] = cum - refusedVolume_;
-  }
+// The point's study volume stays as it was; past a thousand days of refused volume the
+// rise is not held and counts.
+void TCalcClass::RefuseRise(std::int32_t i, Volume cum, bool tooManyBars) {
+  const Volume rise = cum - ArTotVolume[i];
+  tooManyBars ? lineRefused_.LeaveOut(rise) : lineRefused_.Refuse(rise);
+  MoveNewestCum(i, cum);
 }
 
 void TCalcClass::AppendPoint(const TBlockRT& row, bool live) {
@@ -112,7 +100,7 @@ void TCalcClass::AppendPoint(const TBlockRT& row, bool live) {
   const std::int32_t k = PointCount - 1;
   PointIndex[k] = PointCount;
   ArTotVolume[k] = row.CumVolume;
-  studyCum_[k] = row.CumVolume - refusedVolume_;
+  studyCum_[k] = row.CumVolume - lineRefused_.Held;
   PointPrice[k] = row.Last;
   PointTime[k] = row.Time;
   LastPrice = row.Last;

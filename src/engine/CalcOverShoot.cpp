@@ -93,7 +93,7 @@ void TCalcClass::AddOverShootTick(const TBlockRT& row) {
     return;
   }
   Volume& last = ArTotVolume[PointCount - 1];
-  // A fall after a refused rise gives it back first (the feed has corrected a bad print).
+  // A fall gives back the refused rises it undoes (the feed has corrected a bad print).
   if (const Volume back = overShootRefused_.GiveBack(last, row.CumVolume)) AddToVolumeTotal(VolumeSkipTotal, -back);
   const Volume d = row.CumVolume - last;
   if (d < 0) {
@@ -110,7 +110,7 @@ void TCalcClass::AddOverShootTick(const TBlockRT& row) {
     return;
   }
   AddToVolumeTotal(VolumeSkipTotal, d);
-  if (refused) overShootRefused_.Refuse(d);
+  if (refused) d > TradeBound ? overShootRefused_.Refuse(d) : overShootRefused_.LeaveOut(d);
   last = row.CumVolume;
 }
 

@@ -199,8 +199,11 @@ class PeriodIntake {
     // The exact test is for stored rows; a trade's time falls on the period's date.
     const PeriodKey key = kind_.Key == PeriodKey::ExactData ? PeriodKey::Date : kind_.Key;
     if (!SamePeriod(key, Slot(e_.IstoCurrent).Data, t.Time)) {
+      TRefusedRises held;
+      if (!GoesOnIntoTheNextHour(t, live, held)) return;
       if (!NextSlot()) return;
       OpenPeriodWithTrade(t);
+      Slot(e_.IstoCurrent).Refused = held;
       return;
     }
     SamePeriodTrade(Slot(e_.IstoCurrent), t, live);
@@ -273,6 +276,24 @@ class PeriodIntake {
     return true;
   }
 
+  // Within a day the source's volume goes on into the next hour: a print past one trade
+  // opens no period, and the rises the hour before refused stay held for a fall to give
+  // back. False: the trade was refused.
+  bool GoesOnIntoTheNextHour(const TBlockRT& t, bool live, TRefusedRises& held) {
+    TArrIstOggiIeri& s = Slot(e_.IstoCurrent);
+    if (kind_.Key != PeriodKey::Hour || !SamePeriod(PeriodKey::Date, s.Data, t.Time)) return true;
+    auto base = static_cast<Volume>(s.LastCumVolume);
+    s.Refused.GiveBack(base, t.CumVolume);
+    const Volume rise = t.CumVolume - base;
+    if (e_.BeyondOneTrade(rise, live ? "AddLiveTick" : "AddTickRow")) {
+      s.Refused.Refuse(rise);
+      s.LastCumVolume = static_cast<double>(t.CumVolume);
+      return false;
+    }
+    held = s.Refused;
+    return true;
+  }
+
   // The first trade of a period counts as volume 1: the cumulative volume alone does not
   // tell its size, and it becomes the base of the next trade.
   void OpenPeriodWithTrade(const TBlockRT& t) {
@@ -287,8 +308,8 @@ class PeriodIntake {
   void SamePeriodTrade(TArrIstOggiIeri& s, const TBlockRT& t, bool live) {
     // The base is a trade's cumulative volume, whole within a double.
     auto base = static_cast<Volume>(s.LastCumVolume);
-    // A fall after a rise past one trade of the instrument gives it back first: the feed
-    // has corrected a bad print, and the trade counts from the volume before it.
+    // A fall gives back the rises past one trade it undoes: the feed has corrected a bad
+    // print, and the trade counts from the volume before it.
     s.Refused.GiveBack(base, t.CumVolume);
     const Volume rise = t.CumVolume - base;
     s.LastCumVolume = static_cast<double>(t.CumVolume);

@@ -181,10 +181,12 @@ bool ValidBarRow(TCalcClass& e, const TBlockRT& row, const char* routine) {
   return false;
 }
 
-// The day volume of a live trade as every other window counts it: a rise past one trade of
-// the instrument (tradeBound) stays out of it while the source keeps it, and a fall after
-// such a rise gives it back first (the feed has corrected a bad print).
-Volume CountedCumVolume(TCalcClass& e, TVolumeTendenziale& t, Volume cum, Volume tradeBound, const char* routine) {
+// Sets the day volume of a live trade as every other window counts it: a rise past one trade
+// of the instrument (tradeBound) stays out of it while the source keeps it, and a fall gives
+// back the refused rises it undoes (the feed has corrected a bad print). False for a rise
+// refused: it changes nothing the chart shows.
+bool CountDayVolume(TCalcClass& e, TVolumeTendenziale& t, Volume cum, Volume tradeBound, const char* routine) {
+  bool refused = false;
   if (t.LiveSourceCum >= 0) {
     Volume base = t.LiveSourceCum;
     t.LiveRefused.GiveBack(base, cum);
@@ -195,22 +197,23 @@ Volume CountedCumVolume(TCalcClass& e, TVolumeTendenziale& t, Volume cum, Volume
                       " contracts, more than one trade of the instrument (at most " + std::to_string(tradeBound) +
                       "), left out of the day volume");
       t.LiveRefused.Refuse(rise);
+      refused = true;
     }
   }
   t.LiveSourceCum = cum;
-  return cum - t.LiveRefused.Held;
+  t.LiveCumVolume = static_cast<double>(cum - t.LiveRefused.Held);
+  return !refused;
 }
 
-bool TakeLiveTick(TCalcClass& e, TVolumeTendenziale& t, Volume tradeBound, const TBlockRT& row, const char* routine) {
+void TakeLiveTick(TCalcClass& e, TVolumeTendenziale& t, Volume tradeBound, const TBlockRT& row, const char* routine) {
   if (!IsUsableTrade(row)) {
     e.TraceOnce(TCalcClass::TraceOnceKind::BadRecord,
                 std::string("TCalcClass.") + routine + " : trade without a valid price, time or volume skipped");
-    return false;
+    return;
   }
-  t.LiveCumVolume = static_cast<double>(CountedCumVolume(e, t, row.CumVolume, tradeBound, routine));
+  if (!CountDayVolume(e, t, row.CumVolume, tradeBound, routine)) return;
   t.LiveTime = row.Time;
   t.LivePrice = row.Last;
-  return true;
 }
 
 }  // namespace

@@ -519,11 +519,9 @@ class TCalcClass {
   Volume StudyV(std::int32_t i) const { return studyCum_[i] - studyCum_[i - 1]; }
   // The newest point i takes the cumulative volume cum after a record that made no point:
   // a fall or a block jump moves the studies' base with it, a rise refused as beyond one
-  // trade does not.
+  // trade, or as opening too many bars, does not.
   void MoveNewestCum(std::int32_t i, Volume cum);
-  void RefuseRise(std::int32_t i, Volume cum);
-  // The refused rises leave the newest point i's cumulative volume and the skipped total.
-  void GiveBackRefused(std::int32_t i);
+  void RefuseRise(std::int32_t i, Volume cum, bool tooManyBars);
 
   EngineServices services_;
   std::int64_t firstPointDate_ = 0;  // whole date of the first point
@@ -543,10 +541,10 @@ class TCalcClass {
   bool pointArraysReserved_ = false;
   std::array<bool, static_cast<std::size_t>(TraceOnceKind::Count)> tracedOnce_{};
   // Per point, the cumulative volume less the rises refused as beyond one trade before
-  // it (refusedVolume_): the base the studies difference against, so that a refused rise
+  // it (lineRefused_): the base the studies difference against, so that a refused rise
   // reaches no study. Sized and shifted with the point arrays.
   std::vector<Volume> studyCum_;
-  Volume refusedVolume_ = 0;  // held within MaxRunningVolume
+  TRefusedRises lineRefused_;  // the rises the newest point's ArTotVolume holds
   TAccWindow accWindow_;
   // Where the last rebuild of the window sums failed (a point a day back past the one gap
   // of whole days the sums take, where the walk goes on; off the millisecond or out of

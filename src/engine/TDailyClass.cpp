@@ -18,40 +18,46 @@ struct TSession {
   double& VWAP;
   double& PriceVolume;
   bool &IsOpen, &Done;
-  Volume& LastCum;
-  TRefusedRises& Refused;  // rises past one trade in LastCum since the session opened
+  Volume& LastCum;  // the highest volume counted, past which a trade counts
+  Volume& Level;    // the source's volume at the last trade, which the next one is judged from
+  TRefusedRises& Refused;  // rises past one trade in Level and LastCum since the session opened
 };
+
+enum class TSessionStep : std::uint8_t { None, Closed, Refused };
 
 // The session takes a trade at time of day t: the first one at or after the open opens
 // it, later ones with a higher cumulative volume (by at most one trade of the instrument) add
 // their volume; the first of those at or after the close closes it and the session takes
-// nothing more. Returns true when this trade closed it.
-bool SessionTrade(TSession s, std::int64_t t, double p, Volume c, Volume tradeBound) {
-  if (t < s.OpenMs) return false;
+// nothing more.
+TSessionStep SessionTrade(TSession s, std::int64_t t, double p, Volume c, Volume tradeBound) {
+  if (t < s.OpenMs) return TSessionStep::None;
   if (!s.IsOpen) {
     // The opening trade counts as one contract at its price: the rebuild gives no trade
     // size, so the average stays an average of traded prices.
     s.IsOpen = true;
     s.Open = s.High = s.Low = p;
     s.Vol = 1;
-    s.LastCum = c;
+    s.LastCum = s.Level = c;
     s.Refused = {};
     s.PriceVolume = p;
     s.VWAP = p;
   }
   const bool closing = t >= s.CloseMs;
-  if (closing && s.Done) return false;
-  // A fall after a refused rise was a bad print the feed has corrected: the fall gives it
-  // back first, and the trade is judged against the volume before it.
-  s.Refused.GiveBack(s.LastCum, c);
-  // A fall adds nothing. A rise no trade of the instrument makes is left out whole and
-  // moves the base, so that the trades after it count from it, as in every other window.
-  if (c <= s.LastCum) return false;
-  if (!IsOneTrade(c - s.LastCum, tradeBound)) {
-    s.Refused.Refuse(c - s.LastCum);
-    s.LastCum = c;
-    return false;
+  if (closing && s.Done) return TSessionStep::None;
+  // A fall gives back the refused rises it undoes (the feed corrected a bad print), and the
+  // trade is judged against the volume before them. A rise no trade of the instrument makes
+  // is left out whole and moves the base, so that the trades after it count from it, as in
+  // every other window.
+  s.LastCum -= s.Refused.GiveBack(s.Level, c);
+  const Volume rise = c - s.Level;
+  s.Level = c;
+  if (rise > tradeBound) {
+    s.Refused.Refuse(rise);
+    s.LastCum += rise;
+    return TSessionStep::Refused;
   }
+  // A fall, and a rise up to the highest volume counted, add nothing.
+  if (c <= s.LastCum) return TSessionStep::None;
   if (closing) {
     s.Done = true;
     s.Close = p;
@@ -62,7 +68,7 @@ bool SessionTrade(TSession s, std::int64_t t, double p, Volume c, Volume tradeBo
   s.PriceVolume += static_cast<double>(c - s.LastCum) * p;
   s.LastCum = c;
   s.VWAP = s.PriceVolume / static_cast<double>(s.Vol);
-  return closing;
+  return closing ? TSessionStep::Closed : TSessionStep::None;
 }
 
 template <class... V>
@@ -105,14 +111,17 @@ void TDailyClass::AddTick(const TBlockRT& tick) {
   const double p = tick.Last;
   const Volume c = tick.CumVolume;
   const std::int64_t t = ms - day * calcdate::MSecsPerDay;
-  DayLastPrice[d] = p;
-  SessionTrade({open1Ms_, close1Ms_, Open1[d], High1[d], Low1[d], Close1[d], Volume1[d], VWAP1[d], PriceVolume1,
-                Session1Open, Session1Done, LastCumVolume1, refused1_},
-               t, p, c, tradeBound_);
-  if (SessionTrade({open2Ms_, close2Ms_, Open2[d], High2[d], Low2[d], Close2[d], Volume2[d], VWAP2[d], PriceVolume2,
-                    Session2Open, Session2Done, LastCumVolume2, refused2_},
-                   t, p, c, tradeBound_))
-    Session2Closed[d] = true;
+  const TSessionStep first =
+      SessionTrade({open1Ms_, close1Ms_, Open1[d], High1[d], Low1[d], Close1[d], Volume1[d], VWAP1[d], PriceVolume1,
+                    Session1Open, Session1Done, LastCumVolume1, level1_, refused1_},
+                   t, p, c, tradeBound_);
+  const TSessionStep second =
+      SessionTrade({open2Ms_, close2Ms_, Open2[d], High2[d], Low2[d], Close2[d], Volume2[d], VWAP2[d], PriceVolume2,
+                    Session2Open, Session2Done, LastCumVolume2, level2_, refused2_},
+                   t, p, c, tradeBound_);
+  if (second == TSessionStep::Closed) Session2Closed[d] = true;
+  // A print past one trade is no price of the day either.
+  if (first != TSessionStep::Refused && second != TSessionStep::Refused) DayLastPrice[d] = p;
 }
 
 void TDailyClass::AddIstoRow(const TBlockRT& row) {

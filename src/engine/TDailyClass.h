@@ -42,7 +42,7 @@ class TDailyClass {
   double PriceVolume1 = 0, PriceVolume2 = 0;  // running sums of volume x price
   bool Session1Open = false, Session1Done = false;
   bool Session2Open = false, Session2Done = false;
-  Volume LastCumVolume1 = 0, LastCumVolume2 = 0;  // cumulative volume last taken per session
+  Volume LastCumVolume1 = 0, LastCumVolume2 = 0;  // the highest cumulative volume counted per session
 
  private:
   void NewDay(std::int64_t day);
@@ -53,7 +53,9 @@ class TDailyClass {
   std::int64_t open1Ms_, close1Ms_, open2Ms_, close2Ms_;  // session times, ms after midnight
   std::int64_t dayNumber_ = 0;                            // the newest day
   Volume tradeBound_;  // the largest rise one trade of the instrument makes
-  // Per session, the rises past tradeBound_ that its LastCumVolume holds.
+  // Per session, the source's volume at its last trade, and the rises past tradeBound_ that
+  // it and LastCumVolume hold.
+  Volume level1_ = 0, level2_ = 0;
   TRefusedRises refused1_, refused2_;
 };
 

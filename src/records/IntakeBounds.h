@@ -38,11 +38,6 @@ inline Volume OneTradeBound(Volume barreA) {
 }
 inline Volume OneTradeBound(const TRecSymbol& s) { return OneTradeBound(s.BarreA); }
 
-// Running sums of volumes (falls, block jumps, refused trades, VSI) stay within a
-// thousand days of the largest day volume, far below the int64 limit that the bar
-// boundaries (sums of these) must not pass either.
-inline constexpr Volume MaxRunningVolume = 1000 * MaxMarketVolume;
-
 // Times are date-time serial numbers within +-MaxTimeSerial days (beyond the year 29000):
 // whole milliseconds of such a time never overflow.
 inline constexpr double MaxTimeSerial = 1e7;
@@ -64,27 +59,6 @@ inline bool IsOneTrade(Volume rise, Volume tradeBound) { return rise >= 0 && ris
 inline bool IsOrdinaryTrade(Volume rise, Volume blockTrade, bool inBand, Volume tradeBound) {
   return IsOneTrade(rise, tradeBound) && (rise < blockTrade || inBand);
 }
-
-// The rises of the cumulative volume an intake refused as beyond one trade while its base
-// (the volume the next trade counts from) took them. A fall after them was a bad print the
-// feed has corrected: the fall gives them back first, so that the next trade counts as if
-// the print had never come. A refused rise the feed goes on from stays refused.
-struct TRefusedRises {
-  Volume Held = 0;  // within MaxRunningVolume
-
-  void Refuse(Volume rise) {
-    if (rise > 0) Held = rise <= MaxRunningVolume - Held ? Held + rise : MaxRunningVolume;
-  }
-  // A record at cum below base, after refused rises: base goes back to the level before
-  // them. Returns the volume given back (0: nothing held, or no fall).
-  Volume GiveBack(Volume& base, Volume cum) {
-    if (Held <= 0 || cum >= base) return 0;
-    const Volume back = Held;
-    base -= back;
-    Held = 0;
-    return back;
-  }
-};
 
 // A running sum of volumes a market can reach, also as a double (a VSI).
 inline bool IsRunningVolume(double v) { return std::fabs(v) <= static_cast<double>(MaxRunningVolume); }

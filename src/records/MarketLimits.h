@@ -39,6 +39,11 @@ inline constexpr double FirstMarketTime = 2;        // 1900-01-01
 inline constexpr double EndMarketTime = 109575;    // 2200-01-01
 inline bool IsMarketDate(double t) { return t >= FirstMarketTime && t < EndMarketTime; }
 
+// Running sums of volumes (falls, block jumps, refused trades, VSI) stay within a
+// thousand days of the largest day volume, far below the int64 limit that the bar
+// boundaries (sums of these) must not pass either.
+inline constexpr std::int64_t MaxRunningVolume = 1000 * MaxMarketVolume;
+
 // A cumulative day volume a market can reach: 0 <= v <= MaxMarketVolume.
 inline bool IsMarketVolume(std::int64_t v) { return v >= 0 && v <= MaxMarketVolume; }
 

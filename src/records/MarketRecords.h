@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "RefusedRises.h"
+
 namespace qv {
 
 using DateTime = double;  // days since 1899-12-30, time of day as the fraction
@@ -75,8 +77,8 @@ struct TBarState {
   double StartPrice = 0;
   DateTime StartTime = 0;
   // Rises of the cumulative volume the series left out as beyond one trade, which its end
-  // holds until a fall gives them back.
-  Volume Refused = 0;
+  // holds until a fall undoes them.
+  TRefusedRises Refused;
 };
 
 // One trade (live, updated in place) or one stored row (history, a fresh copy).
@@ -97,6 +99,9 @@ struct TBlockRT {
   Volume TradeSize = 0;
   std::uint8_t IsBlockTrade = 0;
   Volume PrevCumVolume = 0;
+  // Live: the source's volume the record's rise starts from, below PrevCumVolume after a fall
+  // the live intake did not dispatch (a block trade's rise too, which carries no size).
+  Volume RiseFrom = 0;
   TBarState Bars[3];  // series 1, 2, 3: BarreTT, BarreA, BarreB
   double OpenEx = 0;
   double OpenEx2 = 0;

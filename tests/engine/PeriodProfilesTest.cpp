@@ -461,6 +461,40 @@ TEST(PeriodProfilesTest, TenHoursShiftAndCaptureNoSessionPrices) {
   EXPECT_EQ(e->Isto10[9].Data, At(day + 1, 0, 0));
 }
 
+// Within a day the source's volume goes on into the next hour: a print past one trade opens
+// no hour, and a print the hour before took is given back by the fall after it in the next.
+TEST(PeriodProfilesTest, ThePrintsOfAnHourGoOnIntoTheNext) {
+  const DateTime day = D(2026, 12, 8);
+  constexpr Volume kPrint = 20'000'000'000;  // past one trade of an instrument without bars
+  struct HourCase {
+    const char* Name;
+    std::vector<TBlockRT> Trades;
+  };
+  const HourCase cases[] = {
+      {"a print opens the hour",
+       {Trade(At(day, 10, 59, 50), 100, 1000), Trade(At(day, 10, 59, 55), 101, 1010),
+        Trade(At(day, 11, 0, 1), 250, 1010 + kPrint), Trade(At(day, 11, 0, 5), 102, 1020),
+        Trade(At(day, 11, 0, 10), 103, 1030)}},
+      {"a print of the hour before, corrected in the next",
+       {Trade(At(day, 10, 59, 50), 100, 1000), Trade(At(day, 10, 59, 55), 101, 1010),
+        Trade(At(day, 10, 59, 58), 250, 1010 + kPrint), Trade(At(day, 11, 0, 5), 102, 1020 + kPrint),
+        Trade(At(day, 11, 0, 10), 103, 1030)}},
+  };
+  for (const HourCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto e = Engine(IST_10HOURS);
+    for (const TBlockRT& t : c.Trades) e->AddTickH10(t);
+    ASSERT_EQ(e->IstoCurrent, 1);
+    std::vector<std::pair<double, double>> levels;
+    for (std::size_t i = 0; i < e->Isto10[1].Prezzi.size(); ++i)
+      levels.push_back({e->Isto10[1].Prezzi[i], e->Isto10[1].Volumi[i]});
+    std::sort(levels.begin(), levels.end());
+    // The hour opens with one contract, the trade after it counts its rise.
+    EXPECT_EQ(levels, (std::vector<std::pair<double, double>>{{102, 1}, {103, 10}}));
+    EXPECT_EQ(e->Isto10[1].OpenPrice, 102);
+  }
+}
+
 TEST(PeriodProfilesTest, SwingsOpenShiftAndRebuildTheNewest) {
   auto e = Engine(IST_10SWING);
   const DateTime day = D(2026, 12, 8);

@@ -50,6 +50,35 @@ inline const std::vector<PrintCase>& PrintCases() {
         {2090, 105},
         {2150, 106}},
        {{1000, 100}, {1400, 101}, {1790, 102}, {1990, 103}, {2010, 104}, {2090, 105}, {2150, 106}}},
+      // Each of the two rises is one contract past the bound: the fall undoes the newer one
+      // only, and the true trade it brings counts.
+      {"a print the feed corrects over a refused jump that persists",
+       {{1000, 100},
+        {1010, 101},
+        {501'011, 250, true},
+        {501'021, 102},
+        {1'002'022, 251, true},
+        {501'031, 103},
+        {501'041, 104}},
+       {{1000, 100}, {1010, 101}, {1020, 102}, {1030, 103}, {1040, 104}}},
+  };
+  return cases;
+}
+
+// A real fall after a refused jump that persists is an ordinary fall: the jump stays
+// refused, one contract past the bound and far past it. A jump after a real fall is judged
+// from where the feed fell to.
+inline const std::vector<PrintCase>& RealFallsAroundAPersistingJump() {
+  static const std::vector<PrintCase> cases = {
+      {"a real fall after a refused jump one past the bound",
+       {{1000, 100}, {1010, 101}, {501'011, 250, true}, {501'021, 102}, {501'016, 103}, {501'026, 104}},
+       {{1000, 100}, {1010, 101}, {1020, 102}, {1015, 103}, {1025, 104}}},
+      {"a real fall after a refused jump far past the bound",
+       {{1000, 100}, {1010, 101}, {1'001'010, 250, true}, {1'001'020, 102}, {1'001'015, 103}, {1'001'025, 104}},
+       {{1000, 100}, {1010, 101}, {1020, 102}, {1015, 103}, {1025, 104}}},
+      {"a refused jump one past the bound after a real fall",
+       {{1000, 100}, {1100, 101}, {1050, 102}, {501'051, 250, true}, {501'061, 103}, {501'171, 104}},
+       {{1000, 100}, {1100, 101}, {1050, 102}, {1060, 103}, {1170, 104}}},
   };
   return cases;
 }

@@ -1,7 +1,8 @@
 // A print the feed corrects leaves no trace in any window. A rise of the cumulative volume
 // past one trade of the instrument is refused; when the feed then falls back to its true
-// level, the fall gives the refused rise back first, so that every intake counts as the
-// feed without the print did; a refused jump the feed goes on from stays refused. Each
+// level, the fall gives back the refused rises it undoes, so that every intake counts as the
+// feed without the print did; a refused jump the feed goes on from stays refused, and a real
+// fall after it is an ordinary fall. Each
 // intake's volume figures after the feed with the print equal those worked out directly
 // from the feed without it (and the intake's own figures of that feed).
 
@@ -16,6 +17,7 @@
 
 #include "EngineTestKit.h"
 #include "PrintFeeds.h"
+#include "PrintIntakes.h"
 #include "TCalcClass.h"
 #include "TDailyClass.h"
 
@@ -106,21 +108,16 @@ struct PrintIntake {
   std::function<Figures(const PrintFeed&)> Direct;
 };
 
-// Runs a fresh engine of the style over the records and reads its figures.
-std::function<Figures(const std::vector<TBlockRT>&)> Engine(std::uint8_t style,
-                                                            std::function<void(TCalcClass&, const TBlockRT&)> feed,
+// Runs a fresh engine of the intake over the records and reads its figures.
+std::function<Figures(const std::vector<TBlockRT>&)> Engine(const char* name,
                                                             std::function<Figures(const TCalcClass&)> figures) {
-  return [=](const std::vector<TBlockRT>& records) {
-    TCalcClass e(style);
+  const EngineIntake& in = EngineIntakeNamed(name);
+  return [&in, figures](const std::vector<TBlockRT>& records) {
+    TCalcClass e(in.Style);
     e.SetSymbolParameters(PrintInstrument());
-    for (const TBlockRT& r : records) feed(e, r);
+    for (const TBlockRT& r : records) in.Feed(e, r);
     return figures(e);
   };
-}
-
-template <class Method>
-std::function<void(TCalcClass&, const TBlockRT&)> Call(Method m) {
-  return [m](TCalcClass& e, const TBlockRT& r) { (e.*m)(r); };
 }
 
 Figures LineFigures(const TCalcClass& e) {
@@ -141,49 +138,40 @@ Figures SlotLevels(const TCalcClass& e) {
 
 std::vector<PrintIntake> PrintIntakes() {
   using E = TCalcClass;
-  auto profile = [](std::uint8_t style, void (E::*m)(const TBlockRT&)) { return Engine(style, Call(m), SlotLevels); };
-  auto bars = [](const char* name, std::uint8_t style, Volume size) {
-    return PrintIntake{name, Engine(style, Call(&E::AddBarTick), BarVolumes),
-                       [size](const PrintFeed& f) { return BarChart(f, size); }};
+  auto profile = [](const char* name) { return PrintIntake{name, Engine(name, SlotLevels), ProfileLevels}; };
+  auto bars = [](const char* name, Volume size) {
+    return PrintIntake{name, Engine(name, BarVolumes), [size](const PrintFeed& f) { return BarChart(f, size); }};
   };
+  const auto dayVolume = [](const PrintFeed& f) { return Figures{static_cast<double>(f[0].Cum) + RiseTotal(f)}; };
   std::vector<PrintIntake> out = {
-      {"line, stored", Engine(LINEARE, Call(&E::AddLineHistRow), LineFigures), LinePoints},
-      {"line, live", Engine(LINEARE, Call(&E::AddLineLiveTick), LineFigures), LinePoints},
-      bars("bars A", CVBARS_A, 100),
-      bars("bars B", CVBARS_B, 1000),
-      bars("bars TT", CVBARS_TT, 10),
-      {"daily bars", Engine(CVBARS_DAILY, Call(&E::AddDailyLiveTick), BarVolumes),
-       [](const PrintFeed& f) { return Figures{static_cast<double>(f[0].Cum) + RiseTotal(f)}; }},
-      {"weekly bars", Engine(CVBARS_WEEKLY, Call(&E::AddWeeklyLiveTick), BarVolumes),
-       [](const PrintFeed& f) { return Figures{static_cast<double>(f[0].Cum) + RiseTotal(f)}; }},
-      {"overshoot",
-       Engine(IST_OVERSHOOTING, Call(&E::AddOverShootTick), [](const E& e) { return e.OverShootDays.at(0).Volumes; }),
+      {"line, stored", Engine("line, stored", LineFigures), LinePoints},
+      {"line, live", Engine("line, live", LineFigures), LinePoints},
+      bars("bars A", 100),
+      bars("bars B", 1000),
+      bars("bars TT", 10),
+      {"daily bars", Engine("daily bars", BarVolumes), dayVolume},
+      {"weekly bars", Engine("weekly bars", BarVolumes), dayVolume},
+      {"overshoot", Engine("overshoot", [](const E& e) { return e.OverShootDays.at(0).Volumes; }),
        [](const PrintFeed& f) {
          Figures out{static_cast<double>(f[0].Cum - Base(f[0].Cum, 100))};
          for (const auto& r : Rises(f)) out.push_back(static_cast<double>(r.second));
          return out;
        }},
-      {"five days, stored", profile(IST_5, &E::AddTickRowG5), ProfileLevels},
-      {"five days, live", profile(IST_5, &E::AddLiveTickG5), ProfileLevels},
-      {"five weeks, stored", profile(IST_5WEEKLY, &E::AddTickRowW5), ProfileLevels},
-      {"five weeks, live", profile(IST_5WEEKLY, &E::AddLiveTickW5), ProfileLevels},
-      {"ten days, stored", profile(IST_10, &E::AddTickRowG10), ProfileLevels},
-      {"ten days, live", profile(IST_10, &E::AddLiveTickG10), ProfileLevels},
-      {"ten weeks, live", profile(IST_10WEEKS, &E::AddLiveTickW10), ProfileLevels},
-      {"ten months, stored", profile(IST_10MONTHS, &E::AddTickRowM10), ProfileLevels},
-      {"ten months, live", profile(IST_10MONTHS, &E::AddLiveTickM10), ProfileLevels},
-      {"ten hours", profile(IST_10HOURS, &E::AddTickH10), ProfileLevels},
-      {"swings",
-       Engine(
-           IST_10SWING, [](E& e, const TBlockRT& r) { e.AddSwingLevel(r, false, false); }, SlotLevels),
-       ProfileLevels},
+      profile("five days, stored"),
+      profile("five days, live"),
+      profile("five weeks, stored"),
+      profile("five weeks, live"),
+      profile("ten days, stored"),
+      profile("ten days, live"),
+      profile("ten weeks, live"),
+      profile("ten months, stored"),
+      profile("ten months, live"),
+      profile("ten hours"),
+      profile("swings"),
       // The day's first stored trade counts one contract.
-      {"bid/ask, stored",
-       Engine(BIDASK_H, Call(&E::AddBidAskHistRow), [](const E& e) { return Figures{e.AskVolume + e.BidVolume}; }),
+      {"bid/ask, stored", Engine("bid/ask, stored", [](const E& e) { return Figures{e.AskVolume + e.BidVolume}; }),
        [](const PrintFeed& f) { return Figures{1 + RiseTotal(f)}; }},
-      {"trend, live",
-       Engine(VOL_TEND, Call(&E::AddTendenzialeLiveTick),
-              [](const E& e) { return Figures{e.Tendenziale.LiveCumVolume}; }),
+      {"trend, live", Engine("trend, live", [](const E& e) { return Figures{e.Tendenziale.LiveCumVolume}; }),
        [](const PrintFeed& f) { return Figures{static_cast<double>(f.back().Cum)}; }},
       // The two-session builder opens each session with one contract.
       {"two-session daily builder",
@@ -205,6 +193,7 @@ TEST(RefusedPrintTest, EveryIntakeCountsACorrectedPrintAsTheFeedWithoutIt) {
     SCOPED_TRACE(inBand ? "the print inside a band" : "the print a block jump outside a band");
     std::vector<PrintCase> cases = PrintCases();
     cases.push_back(kBackBelowItsLevel);
+    cases.insert(cases.end(), RealFallsAroundAPersistingJump().begin(), RealFallsAroundAPersistingJump().end());
     for (const PrintCase& c : cases) {
       SCOPED_TRACE(c.Name);
       for (const PrintIntake& in : PrintIntakes()) {
@@ -215,6 +204,88 @@ TEST(RefusedPrintTest, EveryIntakeCountsACorrectedPrintAsTheFeedWithoutIt) {
       }
     }
   }
+}
+
+// The one rule every intake holds its refused rises by: a fall gives back the rises past one
+// trade it undoes (more than half of the newest, then of the one before, as far as it
+// reaches); a smaller fall is an ordinary one and the rises stay held. A trade the intake
+// alone left out (too many of its bars) is no print: no fall gives it back.
+struct GiveBackCase {
+  const char* Name;
+  std::vector<Volume> Rises;  // refused one after the other from 1,000, oldest first
+  Volume Fall;                // from the base: 1,000, the rises and 10 contracts traded on top
+  Volume Back;
+  std::vector<bool> OnlyHere = {};  // per rise, left out by this intake alone (none: all past one trade)
+};
+
+TEST(RefusedRisesTest, AFallGivesBackTheRisesItUndoes) {
+  const GiveBackCase cases[] = {
+      {"no fall", {500'001}, 0, 0},
+      {"a real fall", {500'001}, 5, 0},
+      {"half the rise", {500'001}, 250'000, 0},
+      {"more than half of it", {500'001}, 250'001, 500'001},
+      {"back to the trades on top of it", {1'000'000}, 1'000'000, 1'000'000},
+      {"below the level before it", {1'000'000}, 1'000'100, 1'000'000},
+      {"two in a row, back", {1'000'000, 2'000'000}, 3'000'000, 3'000'000},
+      {"the newer of two", {500'001, 2'000'000}, 2'000'000, 2'000'000},
+      {"a real fall after two", {500'001, 2'000'000}, 20, 0},
+      {"more than the depth, back", {1, 2, 3, 4, 5, 6}, 21, 21},
+      {"more than the depth, the newest", {1, 2, 3, 4, 5, 6}, 6, 6},
+      {"a trade left out here, a fall of its size", {60'000}, 59'990, 0, {true}},
+      {"a print over a trade left out here, back", {500'000, 1'000'000}, 999'997, 1'000'000, {true, false}},
+      {"a trade left out here over a print, the print back", {1'000'000, 500'000}, 999'997, 1'000'000, {false, true}},
+      {"a trade left out here over a print, a fall of both", {1'000'000, 500'000}, 1'500'000, 1'000'000, {false, true}},
+  };
+  for (const GiveBackCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TRefusedRises held;
+    Volume base = 1000;
+    for (std::size_t i = 0; i < c.Rises.size(); ++i) {
+      base += c.Rises[i];
+      i < c.OnlyHere.size() && c.OnlyHere[i] ? held.LeaveOut(c.Rises[i]) : held.Refuse(c.Rises[i]);
+    }
+    base += 10;
+    const Volume all = held.Held;
+    const Volume top = base;
+    EXPECT_EQ(held.GiveBack(base, top - c.Fall), c.Back);
+    EXPECT_EQ(base, top - c.Back);
+    EXPECT_EQ(held.Held, all - c.Back);
+  }
+}
+
+// Past a thousand days of the largest day volume no more rise is held: it counts.
+TEST(RefusedRisesTest, RisesPastTheRunningBoundAreNotHeld) {
+  TRefusedRises held;
+  held.Refuse(4000);
+  held.Refuse(MaxRunningVolume);
+  EXPECT_EQ(held.Held, MaxRunningVolume);
+  held.LeaveOut(5);
+  EXPECT_EQ(held.Held, MaxRunningVolume);
+  Volume base = MaxRunningVolume;
+  EXPECT_EQ(held.GiveBack(base, 0), MaxRunningVolume);
+  EXPECT_EQ(held.Held, 0);
+  held.LeaveOut(MaxRunningVolume + 1);
+  EXPECT_EQ(held.Held, MaxRunningVolume);
+}
+
+// A print past one trade that ends the day, or reaches the close, is no price of the day: the
+// two-session builder's last price (the daily bar's close where none was seen) and the
+// trend's live point stay at the last trade.
+TEST(RefusedPrintTest, APrintIsNoPriceOfTheDay) {
+  const std::vector<TBlockRT> trades = {Trade(At(kPrintDay, 17, 29, 50), 100, 1000),
+                                        Trade(At(kPrintDay, 17, 30, 1), 250, 1'001'000)};
+  TDailyClass daily(PrintInstrument());
+  TCalcClass trend(VOL_TEND);
+  trend.SetSymbolParameters(PrintInstrument());
+  for (const TBlockRT& t : trades) {
+    daily.AddTick(t);
+    trend.AddTendenzialeLiveTick(t);
+  }
+  EXPECT_EQ(daily.DayLastPrice.at(0), 100);
+  EXPECT_EQ(daily.Close1.at(0), 0);  // no trade at or after the close
+  EXPECT_EQ(trend.Tendenziale.LivePrice, 100);
+  EXPECT_EQ(trend.Tendenziale.LiveTime, trades[0].Time);
+  EXPECT_EQ(trend.Tendenziale.LiveCumVolume, 1000);
 }
 
 // A rise of one trade of the instrument, however large, is a trade where a band takes it

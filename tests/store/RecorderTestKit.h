@@ -24,6 +24,7 @@ inline void Trade(TBlockRT& rec, Volume cum, double price, double time) {
   rec.Last = price;
   rec.Time = time;
   rec.TradeSize = cum - rec.PrevCumVolume;
+  rec.RiseFrom = rec.PrevCumVolume;
   rec.IsBlockTrade = 0;
 }
 

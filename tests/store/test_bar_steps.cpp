@@ -6,6 +6,7 @@
 #include <limits>
 #include <numeric>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "MarketLimits.h"
@@ -65,6 +66,7 @@ void Feed(TBlockRT& rec, const Trade& t, IBarSink& sink, Volume correction = 0) 
   rec.Last = t.price;
   rec.Time = t.time;
   rec.TradeSize = t.block ? 0 : t.cum - rec.PrevCumVolume;
+  rec.RiseFrom = rec.PrevCumVolume;
   rec.IsBlockTrade = t.block ? 1 : 0;
   if (t.block) rec.BlockVolume += t.cum - rec.PrevCumVolume;
   if (first)
@@ -330,6 +332,25 @@ TEST(OneTradeBound, TheBarsAndTheRebuildRefuseTheSamePrint) {
   }
 }
 
+// The rebuild's closing markers take the last trade's price when no trade came at or after
+// the close: a print past one trade there is none.
+TEST(OneTradeBound, ThePrintAtTheCloseIsNoMarkerOfTheRebuild) {
+  TIstoDayBuilder isto(test::PrintInstrument());
+  for (const auto& [time, price, cum] : {std::tuple{46363 + 17.49 / 24, 100.0, Volume{1000}},
+                                         std::tuple{46363 + 17.51 / 24, 250.0, Volume{1'001'000}}}) {
+    TBlockRT t;
+    t.Time = time;
+    t.Last = price;
+    t.CumVolume = cum;
+    isto.AddTrade(t);
+  }
+  isto.Finish();
+  ASSERT_EQ(isto.Markers.size(), 4u);
+  for (const TIstoDayBuilder::Marker& m : isto.Markers) EXPECT_EQ(m.Price, 100) << static_cast<int>(m.Column);
+  ASSERT_EQ(isto.Levels.size(), 1u);
+  EXPECT_EQ(isto.Levels[0].Vol, 1);
+}
+
 // ---------------------------------------------------------------- a print the feed corrects
 
 // The windows of the live path behind the one live intake, each given the dispatched
@@ -374,14 +395,13 @@ Figures SeriesFigures(const TBlockRT& r, int series) {
   return {static_cast<double>(b.BarCount - (room + b.BarSize - 1) / b.BarSize), static_cast<double>(room % b.BarSize)};
 }
 
-// Every figure of the windows, after the feed went through the live intake in a band or
+// The live record after the feed went through the live intake to the windows, in a band or
 // outside one.
-Figures LiveFigures(const test::PrintFeed& feed, bool inBand) {
+TBlockRT ThroughTheLiveIntake(const test::PrintFeed& feed, bool inBand, LiveWindows& w) {
   ClearSymbolMaster();
   SymbolMaster.push_back(test::PrintInstrument());
   ActiveSource = TActiveSource::None;
   RebuildSubscriptions();
-  LiveWindows w;
   std::string token;
   EXPECT_TRUE(AddSubscriber(RTItems.DispatcherAt(0), &w, token));
   const std::vector<DateTime> times = test::PrintTimes(feed, 46363 + 10.0 / 24);
@@ -391,6 +411,15 @@ Figures LiveFigures(const test::PrintFeed& feed, bool inBand) {
     ApplyTradeVolume(RTItems, 0, feed[i].Cum, inBand);
   }
   const TBlockRT r = RTItems.BlockRT[0];
+  ResetRTItems();
+  ClearSymbolMaster();
+  return r;
+}
+
+// Every figure of the windows, after the feed went through the live intake.
+Figures LiveFigures(const test::PrintFeed& feed, bool inBand) {
+  LiveWindows w;
+  const TBlockRT r = ThroughTheLiveIntake(feed, inBand, w);
   Figures out;
   for (int s = 1; s <= BarSeriesCount; ++s)
     for (double f : SeriesFigures(r, s)) out.push_back(f);
@@ -401,8 +430,16 @@ Figures LiveFigures(const test::PrintFeed& feed, bool inBand) {
   out.push_back(w.bidAsk.AskVolume + w.bidAsk.BidVolume);
   out.insert(out.end(), w.daily.BarVolume.begin(), w.daily.BarVolume.begin() + w.daily.BarCount);
   out.push_back(Total(w.profile.Isto5[0].Volumi, w.profile.Isto5[0].Volumi.size()));
-  ResetRTItems();
-  ClearSymbolMaster();
+  return out;
+}
+
+// The recorder's series after the feed: the bars completed and the room in the open one.
+Figures RecorderFigures(const test::PrintFeed& feed) {
+  LiveWindows w;
+  const TBlockRT r = ThroughTheLiveIntake(feed, false, w);
+  Figures out;
+  for (int s = 1; s <= BarSeriesCount; ++s)
+    for (double f : SeriesFigures(r, s)) out.push_back(f);
   return out;
 }
 
@@ -446,6 +483,16 @@ TEST(PrintThroughTheLiveIntake, EveryWindowCountsAsTheFeedWithoutIt) {
   }
 }
 
+// A print the live intake takes as a block after a fall it did not dispatch (the source's
+// volume fell from 1,014 to 1,008): the recorder holds the print's own jump, so that the fall
+// back gives all of it back and the trades after it count from where the feed stands.
+TEST(PrintThroughTheLiveIntake, APrintAfterAFallIsGivenBackWhole) {
+  const test::PrintFeed with = {{1003, 100}, {1014, 101},       {1008, 102}, {20'000'001'008, 250, true},
+                                {1011, 103}, {1036, 104}};
+  const test::PrintFeed without = {{1003, 100}, {1014, 101}, {1008, 102}, {1011, 103}, {1036, 104}};
+  EXPECT_EQ(RecorderFigures(with), RecorderFigures(without));
+}
+
 // The bar steps on their own: a trade left out past one trade, the fall back, and the trade
 // after it, whose size the source counts from the fallen level.
 TEST(BarSteps, AFallAfterARefusedTradeGivesItBack) {
@@ -456,8 +503,8 @@ TEST(BarSteps, AFallAfterARefusedTradeGivesItBack) {
     Feed(rec, {1003, 100, 1}, sink);
     Feed(rec, {1014, 101, 2}, sink);
     Feed(rec, {1'001'014, 200, 3, block}, sink);
-    EXPECT_EQ(rec.Bars[0].Refused, 1'000'000);
-    EXPECT_EQ(rec.Bars[1].Refused, 1'000'000);
+    EXPECT_EQ(rec.Bars[0].Refused.Held, 1'000'000);
+    EXPECT_EQ(rec.Bars[1].Refused.Held, 1'000'000);
     // The fall to 1,025 is not dispatched: the trade to 1,036 carries it, 11 contracts.
     rec.VolumeCorrection += 1'001'014 - 1025;
     rec.CumVolume = 1036;
@@ -466,7 +513,7 @@ TEST(BarSteps, AFallAfterARefusedTradeGivesItBack) {
     rec.Last = 102;
     rec.Time = 4;
     AdvanceBarStates(rec, sink);
-    EXPECT_EQ(rec.Bars[0].Refused, 0);
+    EXPECT_EQ(rec.Bars[0].Refused.Held, 0);
     EXPECT_EQ(rec.Bars[0].VolumeBase, 1000 + (block ? 0 : 1'000'000) - 11);
     // Bars of 10 from 1,000: the trade from 1,014 to 1,036 closes the bar of 1,010-1,020
     // and completes the one of 1,020-1,030; the bar of 1,030-1,040 is open.

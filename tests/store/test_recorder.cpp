@@ -233,9 +233,11 @@ TEST(Recorder, RegisteringTwiceRecordsEachTickOnce) {
 // Volumes in a block-trade band through the live intake into the recorder: a jump no
 // trade makes, a trade the bar steps leave out, falls and a restart of the source's volume
 // from 0 never stop the bars of the rest of the day nor flood them with one-trade bars.
-// The fall after the jump or the left-out trade gives it back: the trade to 1,030 counts
-// from 1,010, as after 1,000 / 1,010 / 1,030 (the fall to 1,020 is not dispatched), and
-// closes the bar it fills up to its end at once.
+// The fall after the jump gives it back: the trade to 1,030 counts from 1,010, as after
+// 1,000 / 1,010 / 1,030 (the fall to 1,020 is not dispatched), and closes the bar it fills up
+// to its end at once. The trade of 6,000 bars is one of the instrument, which the main series
+// takes: the finer series leaves it out for good, as a block trade, and the fall after it
+// stands, so its bars end 10 contracts later.
 struct HostileVolumes {
   const char* Code;
   std::vector<Volume> Volumes;
@@ -253,8 +255,8 @@ TEST(Recorder, HostileVolumesNeverStopTheBars) {
   const HostileVolumes cases[] = {
       // A jump to 10^15 inside the band, the fall back, a restart from 0.
       {"JUMP", Then({1000, 1010, MaxMarketVolume, 1020, 1030, 0}, 1040, 1990), 96, 100, 98},
-      // A trade of 6,000 bars left out of the bars, the fall back, a restart from 0.
-      {"LEFT", Then({1000, 1010, 61010, 1020, 1030, 0}, 1040, 1990), 96, 100, 98},
+      // A trade of 6,000 bars left out of the finer bars, the fall back, a restart from 0.
+      {"LEFT", Then({1000, 1010, 61010, 1020, 1030, 0}, 1040, 1990), 95, 100, 97},
       // The same trades as those two dispatch, without the print.
       {"CLEAN", Then({1000, 1010, 1030, 0}, 1040, 1990), 96, 99, 98},
       // A plain restart from 0: the open bar goes on.

@@ -49,7 +49,7 @@ void SetVolumeBases(TBlockRT& rt, Volume n) {
   rt.VolumeCorrection = 0;
   rt.BlockVolume = 0;
   for (TBarState& bar : rt.Bars) {
-    bar.Refused = 0;
+    bar.Refused = {};
     // A series without a bar size has no bar boundaries: its base is the volume itself.
     if (bar.BarSize <= 0 || bar.BarSize > MaxMarketVolume) {
       bar.VolumeBase = n;
@@ -73,6 +73,7 @@ TradeOutcome AccountVolume(TBlockRT& rt, Volume n, Volume blockTrade, bool sourc
       return TradeOutcome::Correction;
     }
     const Volume jump = n - rt.CumVolume;
+    rt.RiseFrom = rt.CumVolume;
     rt.CumVolume = n;
     // A rise past one trade of any market is no trade, inside a band too.
     if (!IsMarketTrade(jump) || (jump >= blockTrade && !sourceInBand)) {
@@ -90,6 +91,7 @@ TradeOutcome AccountVolume(TBlockRT& rt, Volume n, Volume blockTrade, bool sourc
   SetVolumeBases(rt, n);
   // A last size no trade has counts as one contract, as a missing one does.
   rt.TradeSize = rt.LastSize > 0 && IsMarketTrade(rt.LastSize) ? rt.LastSize : 1;
+  rt.RiseFrom = n - rt.TradeSize;
   return TradeOutcome::FirstTrade;
 }
 

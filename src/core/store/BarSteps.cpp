@@ -47,22 +47,20 @@ void CloseBar(TBlockRT& block, int series, IBarSink& sink) {
 
 Volume NewBarsOf(Volume size, const TBarState& b) { return CeilDiv(size - b.Carry, b.BarSize); }
 
-void Hold(TBarState& b, Volume rise) {
-  if (rise > 0) b.Refused = std::min(b.Refused + std::min(rise, MaxRunningVolume), MaxRunningVolume);
-}
-
 // A trade of `size` left out of the series moves the end of the bar up by its size, as a
-// block trade's volume does, so the next trade counts from it; a later fall gives it back.
-void LeaveOut(TBarState& b, Volume size) {
+// block trade's volume does, so the next trade counts from it. A later fall may give back
+// one past one trade of the instrument (bound); a trade of the instrument the series alone
+// cannot take is left out for good.
+void LeaveOut(TBarState& b, Volume size, Volume bound) {
   const Volume v = std::clamp<Volume>(size, 0, MaxRunningVolume);
   b.VolumeBase = std::min(b.VolumeBase + v, MaxRunningVolume);
-  Hold(b, v);
+  v > bound ? b.Refused.Refuse(v) : b.Refused.LeaveOut(v);
 }
 
-void RefuseTrade(TBlockRT& block, int series, IBarSink& sink, Volume size) {
+void RefuseTrade(TBlockRT& block, int series, IBarSink& sink, Volume size, Volume bound) {
   TBarState& b = BarOf(block, series);
   sink.RefusedTrade(block, series, NewBarsOf(size, b));
-  LeaveOut(b, size);
+  LeaveOut(b, size, bound);
 }
 
 // The cumulative volume at which the open bar is full, taken wide and held well inside the
@@ -87,29 +85,21 @@ bool CompletesBar(TBlockRT& block, int series, Volume size) {
   return true;
 }
 
-// The trade's size as the series counts it. When the source's volume fell since the last
-// record (the feed corrected a bad print) after rises the series left out, the fall gives
-// them back first: a trade from above the level before them counts from that level, and
-// the end of the bar comes back with it. A fall below that level stands as it came.
-Volume CountedSize(TBarState& b, const TBlockRT& block) {
-  const Volume before = block.CumVolume - block.TradeSize;
-  if (b.Refused <= 0 || before >= block.PrevCumVolume) return block.TradeSize;
-  const Volume level = block.PrevCumVolume - b.Refused;
-  b.Refused = 0;
-  if (before <= level) return block.TradeSize;
-  b.VolumeBase = std::max(b.VolumeBase - (before - level), -MaxRunningVolume);
-  return block.CumVolume - level;
+// The source's volume fell since the last record to `from`, where the record's own rise
+// starts: the fall gives back the rises the series left out that it undoes (the feed
+// corrected a bad print). When it stopped above the level before them, the true trades in
+// between (the live intake dispatches no fall) stay in the source's volume, and the end of
+// the bar comes back by them. A fall below that level stands as it came.
+void GiveBackBefore(TBarState& b, const TBlockRT& block, Volume from) {
+  Volume level = block.PrevCumVolume;
+  if (from >= level || b.Refused.GiveBack(level, from) == 0 || from <= level) return;
+  b.VolumeBase = std::max(b.VolumeBase - (from - level), -MaxRunningVolume);
 }
 
-// A block trade touches no bar; a jump past one trade is held as a rise left out, and a
-// fall before it gives back what was held, as for a trade.
+// A block trade touches no bar; its jump past one trade is held as a rise left out.
 void HoldBlockJump(TBarState& b, const TBlockRT& block, Volume bound) {
-  Volume jump = block.CumVolume - block.PrevCumVolume;
-  if (jump < 0 && b.Refused > 0) {
-    jump += b.Refused;
-    b.Refused = 0;
-  }
-  if (jump > bound) Hold(b, jump);
+  GiveBackBefore(b, block, block.RiseFrom);
+  if (block.CumVolume - block.RiseFrom > bound) b.Refused.Refuse(block.CumVolume - block.RiseFrom);
 }
 
 }  // namespace
@@ -130,13 +120,14 @@ void AdvanceBarStates(TBlockRT& block, IBarSink& sink) {
       OpenFirstBar(b, block);
       continue;
     }
-    const Volume size = CountedSize(b, block);
+    GiveBackBefore(b, block, block.CumVolume - block.TradeSize);
+    const Volume size = block.TradeSize;
     const bool beyond = size > bound;
     if (!CompletesBar(block, s, size))
-      beyond ? LeaveOut(b, size) : TakeTrade(b, block);
+      beyond ? LeaveOut(b, size, bound) : TakeTrade(b, block);
     else if (beyond || b.NewBars < 0 || b.NewBars > MaxBarsPerTrade ||
              b.BarCount > std::numeric_limits<std::int32_t>::max() - b.NewBars)
-      RefuseTrade(block, s, sink, size);
+      RefuseTrade(block, s, sink, size, bound);
     else
       CloseBar(block, s, sink);
   }

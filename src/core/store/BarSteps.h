@@ -44,9 +44,10 @@ bool IsBarComplete(TBlockRT& block, int series);
 // leaves the bars untouched; so does, in every series, a trade past one trade of the
 // instrument (OneTradeBound of the main series, series 2), reported where it would have
 // closed bars, and in one series a trade that would complete more than MaxBarsPerTrade
-// bars there. Such a rise, a block jump past one trade among them, is held in the
-// series' Refused: when the source's volume falls after it (the feed corrected a bad
-// print), the next trade counts from the level before it, as if it had never come.
+// bars there. A rise past one trade, a block jump among them, is held in the series'
+// Refused: a fall that undoes it (the feed corrected a bad print) gives it back, and the end
+// of the bar comes back to where it stands without the print. A trade only this series
+// leaves out is left out for good.
 void AdvanceBarStates(TBlockRT& block, IBarSink& sink);
 
 }  // namespace qv

@@ -24,22 +24,32 @@ TIstoDayBuilder::TIstoDayBuilder(const TRecSymbol& symbol)
 void TIstoDayBuilder::AddTrade(const TBlockRT& trade) {
   // A stored row with a time, price or volume no market has is no trade.
   if (!IsUsableTrade(trade)) return;
-  CheckMarkers(trade);
-  lastPrice_ = trade.Last;
   if (!hasTrade_) {
     hasTrade_ = true;
+    TakePrice(trade);
     AddVolume(trade.Last, 1);  // the first trade counts as one contract
-  } else {
-    // A fall after a rise past one trade of the instrument gives it back first: the feed
-    // has corrected a bad print, and the trade counts from the volume before it.
-    refused_.GiveBack(prevVolume_, trade.CumVolume);
-    const Volume delta = trade.CumVolume - prevVolume_;
-    // A fall adds nothing; a jump of BlockTrade or more outside a band, or past one trade of
-    // the instrument, is no trade.
-    if (delta > 0 && IsOrdinaryTrade(delta, blockTrade_, trade.InBand != 0, tradeBound_)) AddVolume(trade.Last, delta);
-    if (delta > tradeBound_) refused_.Refuse(delta);
+    prevVolume_ = trade.CumVolume;
+    return;
   }
+  // A fall gives back the refused rises it undoes (the feed corrected a bad print): the trade
+  // counts from the volume before them.
+  refused_.GiveBack(prevVolume_, trade.CumVolume);
+  const Volume delta = trade.CumVolume - prevVolume_;
   prevVolume_ = trade.CumVolume;
+  // A rise past one trade of the instrument is no record of the market: no volume, no
+  // marker, no closing price.
+  if (delta > tradeBound_) {
+    refused_.Refuse(delta);
+    return;
+  }
+  TakePrice(trade);
+  // A fall adds nothing; neither does a jump of BlockTrade or more outside a band.
+  if (delta > 0 && IsOrdinaryTrade(delta, blockTrade_, trade.InBand != 0, tradeBound_)) AddVolume(trade.Last, delta);
+}
+
+void TIstoDayBuilder::TakePrice(const TBlockRT& trade) {
+  CheckMarkers(trade);
+  lastPrice_ = trade.Last;
 }
 
 void TIstoDayBuilder::CheckMarkers(const TBlockRT& trade) {

@@ -39,6 +39,8 @@ class TIstoDayBuilder {
   std::vector<Level> Levels;
 
  private:
+  // The markers the trade reaches, and the price the closing markers not reached take.
+  void TakePrice(const TBlockRT& trade);
   void CheckMarkers(const TBlockRT& trade);
   void AddMarker(MarkerColumn column, double price);
   void AddVolume(double price, Volume v);
