@@ -515,8 +515,11 @@ void TfraGAccCumulate8gg::ShowLabels(int p) {
   const int height = rect->height() > 40 ? rect->height() : std::max(G->height() - 60, 200);
   const int rowPixels = QFontMetrics(price->tickLabelFont()).height() + 2;
   const std::size_t rows = static_cast<std::size_t>(height / rowPixels);
-  std::size_t texts = 0;
-  for (const TAccLevel& l : profile->Levels) texts += l.Text.empty() ? 0 : 1;
+  std::size_t texts = 0, markCount = 0;
+  for (const TAccLevel& l : profile->Levels) {
+    texts += l.Text.empty() ? 0 : 1;
+    markCount += !l.Text.empty() && !PriceText(l.Text) ? 1 : 0;
+  }
   // The side panel's labels come by steps, a dozen at most: all of them show.
   auto spacing = [&](std::size_t count) {
     return !SidePanel() && count > rows && span > 0 ? span * rowPixels / height : 0.0;
@@ -532,16 +535,18 @@ void TfraGAccCumulate8gg::ShowLabels(int p) {
     if (roomy(labelRow, at, lastLabel)) ticker->addTick(at, QString::fromStdString(text));
   // The marks ("Pivot") take their places before the prices, which the axis gives too.
   const double textRow = spacing(texts);
+  const double markRow = spacing(markCount);
   const double halfStep = SmallestGap(profile->Levels) / 2;
   std::set<double> kept;
   for (const bool marks : {true, false})
     for (const TAccLevel& l : profile->Levels) {
       if (l.Text.empty() || PriceText(l.Text) == marks) continue;
-      // Only prices give way: the axis shows them too, a mark nothing else shows.
+      // Prices give way to any text kept (the axis shows them too); a mark, which nothing
+      // else shows, only to another mark when the marks alone outnumber the rows.
       const auto next = kept.lower_bound(l.Price);
-      if (!marks && textRow > 0 &&
-          ((next != kept.end() && *next - l.Price < textRow) ||
-           (next != kept.begin() && l.Price - *std::prev(next) < textRow)))
+      const double row = marks ? markRow : textRow;
+      if (row > 0 && ((next != kept.end() && *next - l.Price < row) ||
+                      (next != kept.begin() && l.Price - *std::prev(next) < row)))
         continue;
       kept.insert(l.Price);
       auto* text = new TFittedText(G);
