@@ -584,7 +584,15 @@ void TDAV_BaseForm::ChangeProfile(const std::string& name, bool saveCurrent) {
     WriteTrace("TDAV_BaseForm.ProfileMenuClick : nome di profilo non valido");
     return;
   }
-  if (saveCurrent) ProfileOperations().SaveProfile();
+  if (saveCurrent) {
+    // A switch now would close the windows whose layout the save could not keep: the
+    // profile in use stays, so that the trader can retry or answer "No" knowingly.
+    const std::string failure = ProfileOperations().SaveProfile();
+    if (!failure.empty()) {
+      ShowStatusMessage(0, "Profilo non cambiato: " + failure);
+      return;
+    }
+  }
   CurProfile.Nome = name;
   CurProfile.ProfileDir = *folder;
   ProfileOperations().CloseAllGraphs();

@@ -431,6 +431,26 @@ TEST_F(BaseForm, ChangingProfileAsksThenClosesAndLoads) {
   }
 }
 
+TEST_F(BaseForm, AFailedSaveBeforeAChangeKeepsTheProfileInUse) {
+  WriteFile(qv::CliProfilesIni, "[Profiles]\r\nA=1\r\nB=1\r\n");
+  qv::CurProfile.Nome = "A";
+  qv::CurProfile.ProfileDir = qv::ProfilesDir + "A";
+  TfrmMain main;
+  main.show();
+  profiles.saveFailure = "disco pieno";
+  main.ChangeProfile("B", true);
+  EXPECT_EQ(profiles.calls, (std::vector<std::string>{"SaveProfile"}));  // no window closed
+  EXPECT_EQ(qv::CurProfile.Nome, "A");
+  EXPECT_EQ(qv::CurProfile.ProfileDir, qv::ProfilesDir + "A");
+  ASSERT_FALSE(status.messages.empty());
+  EXPECT_EQ(status.messages.back(), (std::pair<int, std::string>{0, "Profilo non cambiato: disco pieno"}));
+  // "No": the change without a save, knowingly.
+  profiles.calls.clear();
+  main.ChangeProfile("B", false);
+  EXPECT_EQ(profiles.calls, (std::vector<std::string>{"CloseAllGraphs", "LoadProfile B"}));
+  EXPECT_EQ(qv::CurProfile.Nome, "B");
+}
+
 TEST_F(BaseForm, SaveProfileAsOutcomes) {
   qv::CurProfile.Nome = "A";
   qv::CurProfile.ProfileDir = qv::ProfilesDir + "A";

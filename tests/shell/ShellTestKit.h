@@ -41,9 +41,10 @@ struct StatusLog : qv::IReportSink {
 struct RecordedProfiles : qv::IProfileOperations {
   std::vector<std::string> calls;
   bool saveAsResult = true;
+  std::string saveFailure;  // what SaveProfile answers: empty when the save worked
   std::string SaveProfile() override {
     calls.push_back("SaveProfile");
-    return {};
+    return saveFailure;
   }
   bool SaveProfileAs(const std::string& name) override {
     calls.push_back("SaveProfileAs " + name);
