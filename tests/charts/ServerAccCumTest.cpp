@@ -15,6 +15,7 @@
 #include "TestFrameContext.h"
 #include "ServerTestKit.h"
 #include "TChart.h"
+#include "TChartTools.h"
 #include "TFrameStatusBar.h"
 #include "TfraGAccCumulate2.h"
 #include "TfraGAccCumulate8gg.h"
@@ -217,6 +218,16 @@ TEST_F(AccCumulate, FiveProductsFiveProfilesByIdMarkersByTitle) {
   f->BitBtn1Click();
   ASSERT_TRUE(qvtest::WaitFor([&] { return f->MarkerLabel(1) == nullptr; }));
   EXPECT_TRUE(f->MarkerBars(1)->data()->isEmpty());
+
+  // A tool's prompt outlives the drawings of the columns.
+  f->ShowAnnotation("Selezionare il punto di partenza");
+  Serve("2_acc9.txt", ProfileText("FESX", "agg 10:05", 8000));
+  f->BitBtn1Click();
+  ASSERT_TRUE(qvtest::WaitFor([&] { return f->Levels(1).front().Price == 8000; }));
+  f->Chart()->replot();
+  ASSERT_NE(f->AnnotationTool(), nullptr);
+  EXPECT_EQ(f->AnnotationTool()->Text(), "Selezionare il punto di partenza");
+  EXPECT_FALSE(f->AnnotationTool()->BoxRect().isEmpty());
 }
 
 TEST_F(AccCumulate, AMissingFileHidesItsProfileAndShiftsNoMarker) {

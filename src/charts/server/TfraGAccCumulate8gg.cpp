@@ -632,7 +632,8 @@ void TfraGAccCumulate8gg::RemoveTexts(int p, bool marker) {
   QCPAxisRect* rect = rects_[static_cast<std::size_t>(p)];
   for (int k = G->itemCount() - 1; k >= 0; --k) {
     auto* t = qobject_cast<QCPItemText*>(G->item(k));
-    if (!t || t->clipAxisRect() != rect) continue;
+    // The tools' prompt is no column's text, though it names the first column as its rect.
+    if (!t || !t->clipToAxisRect() || t->clipAxisRect() != rect) continue;
     if ((t->objectName() == MarkerLabelName) == marker) G->removeItem(t);
   }
 }
