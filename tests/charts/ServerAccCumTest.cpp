@@ -995,6 +995,49 @@ TEST_F(AccCumulateMore, AMarkStaysReadableWhenTheLastPriceStandsAtIt) {
   }
 }
 
+// A mark on a level shorter than the longest stays on its own row when the last price
+// trades there (columns wide enough for it beside the price's box), over the red bar drawn
+// to the box: the bar never strikes it through.
+TEST_F(AccCumulateMore, AMarkOnTheLastPricesLevelIsNotStruckThroughByItsBar) {
+  qv::AccumulateList = {{"acc9", "Nove"}};
+  qv::AccProductList.clear();
+  std::string last;
+  for (int n = 1; n <= 3; ++n) {
+    const std::string name = "P" + std::to_string(n);
+    qv::AccProductList.push_back({name, n});
+    const double base = 14800 + 100 * n;
+    std::string t;
+    for (int i = 0; i < 40; ++i)
+      t += std::to_string(base + i * 0.25).substr(0, 8) + "|x|" + std::to_string(i == 10 ? 90 : i == 23 ? 30 : 10) +
+           (i == 23 ? "|L|Pivot" : "|L") + "\r\n";
+    Serve(std::to_string(n) + "_acc9.txt", t + "s1\r\nProfilo " + name + "\r\n");
+    last += name + "|x|" + std::to_string(base + 23 * 0.25).substr(0, 8) + "\r\n";
+  }
+  Serve("LastServerUpdate.txt", last);
+  const qv::TChartStyleRow* row = qv::FindChartStyle(qv::ACCCUM_8GG);
+  ASSERT_NE(row, nullptr);
+  auto* f = NewOf<TfraGAccCumulate8gg>(qv::ACCCUM_8GG);
+  f->LoadHistory(Symbol(""));
+  ASSERT_TRUE(qvtest::WaitFor([&] { return f->ShownProfiles() == 3; }));
+  ASSERT_TRUE(LastPricesOnce(*f));
+  for (const QSize size : {QSize(row->OpenWidth, row->OpenHeight - 60), QSize(1270, 700), QSize(1590, 900)}) {
+    SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+    EXPECT_EQ(ExpectMarksReadable(*f, size), 3);
+    const QImage painted = qvtest::Grabbed(*f->Chart());
+    int onTheBar = 0, struck = 0;
+    for (int k = 0; k < f->Chart()->itemCount(); ++k) {
+      auto* t = qobject_cast<qv::TFittedText*>(f->Chart()->item(k));
+      if (!t || t->text() != "Pivot" || t->PaintedBox().isEmpty()) continue;
+      const QRectF box = t->PaintedBox().adjusted(1, 1, -1, -1);
+      const QCPAxis* price = t->position->valueAxis();
+      onTheBar += std::abs(box.center().y() - price->coordToPixel(t->position->value())) < 2 ? 1 : 0;
+      struck += qvtest::PixelsNear(painted, box.toAlignedRect(), QColor(255, 0, 0), 0) > 0 ? 1 : 0;
+    }
+    EXPECT_GT(onTheBar, 0) << "no mark stayed on the bar's row: the case is not shown";
+    EXPECT_EQ(struck, 0) << "marks with the red bar through them";
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -567,12 +567,18 @@ void TfraGAccCumulate8gg::ChainTexts(int p) {
   // In paint order: each text keeps off those of its column painted before it, and the
   // last price's box is painted first (a level's text on its row keeps off it).
   QCPAxisRect* rect = rects_[static_cast<std::size_t>(p)];
+  const QCPBarsDataContainer& marker = *markers_[static_cast<std::size_t>(p)]->data();
+  const std::optional<double> lastAt = marker.isEmpty() ? std::nullopt : std::optional(marker.constBegin()->key);
   TFittedText* earlier = nullptr;
   for (QCPLayerable* child : G->layer(TextLayer)->children()) {
     auto* t = qobject_cast<TFittedText*>(child);
     if (!t || t->clipAxisRect() != rect) continue;
     t->FollowAfter(earlier);
     earlier = t;
+    // A mark on the last price's level stands on its red bar: on a plain ground it reads
+    // whole, not struck through.
+    if (t->objectName() != MarkerLabelName && !PriceText(t->text().toStdString()))
+      t->setBrush(lastAt && t->position->value() == *lastAt ? QBrush(Qt::white) : QBrush(Qt::NoBrush));
   }
 }
 
