@@ -201,9 +201,11 @@ class PeriodIntake {
     // The exact test is for stored rows; a trade's time falls on the period's date.
     const PeriodKey key = kind_.Key == PeriodKey::ExactData ? PeriodKey::Date : kind_.Key;
     if (!SamePeriod(key, Slot(e_.IstoCurrent).Data, t.Time)) {
+      // A period past the last slot is ignored, and leaves the last one as it is.
+      if (e_.IstoCurrent >= LastSlot() && !kind_.Shifts) return;
       TRefusedRises held;
       if (!OpensThePeriod(t, live, held)) return;
-      if (!NextSlot()) return;
+      NextSlot();
       OpenPeriodWithTrade(t);
       Slot(e_.IstoCurrent).Refused = std::move(held);
       return;

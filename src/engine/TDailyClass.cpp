@@ -107,8 +107,6 @@ void TDailyClass::AddTick(const TBlockRT& tick) {
   if (!IsUsableTrade(tick)) return;
   const std::int64_t ms = calcdate::ToMs(tick.Time);
   const std::int64_t day = calcdate::DayOfMs(ms);
-  DayFor(day);
-  const std::size_t d = static_cast<std::size_t>(DayCount - 1);
   const double p = tick.Last;
   const Volume c = tick.CumVolume;
   // Every record, a session's or a day's first among them, is judged against the source's
@@ -124,6 +122,10 @@ void TDailyClass::AddTick(const TBlockRT& tick) {
   }
   level_ = c;
   hasLevel_ = true;
+  // A print opens no day.
+  if (j.Refused && !(DayCount > 0 && day <= dayNumber_)) return;
+  DayFor(day);
+  const std::size_t d = static_cast<std::size_t>(DayCount - 1);
   const std::int64_t t = ms - day * calcdate::MSecsPerDay;
   SessionTrade({open1Ms_, close1Ms_, Open1[d], High1[d], Low1[d], Close1[d], Volume1[d], VWAP1[d], PriceVolume1,
                 Session1Open, Session1Done, LastCumVolume1},

@@ -117,6 +117,7 @@ struct EdgePrintCase {
   EdgeFeed WithPrint;
   EdgeFeed Without;
   EdgeSession Session;
+  bool HeldOverTheNight = false;  // a jump held from a day before: the rebuild of one day cannot know it
 };
 
 // A print as the first record of a session or of a day is judged against the source's
@@ -175,7 +176,21 @@ inline const std::vector<EdgePrintCase>& EdgePrintCases() {
         {1, 9, 0, 24, 1040, 104},
         {1, 9, 0, 54, 1050, 105},
         {1, 9, 1, 24, 1065, 106}},
-       {1, 1, 104, 106, 104, 26}},
+       {1, 1, 104, 106, 104, 26},
+       true},
+      {"a print alone on its day, the volume carried over the night, corrected the next morning",
+       {{0, 17, 0, 0, 1000, 100},
+        {0, 17, 29, 54, 1010, 100.25},
+        {1, 9, 0, 24, 501'011, 777.75, true},
+        {2, 9, 0, 54, 1020, 100.5},
+        {2, 9, 1, 24, 1030, 100.75},
+        {2, 9, 1, 54, 1040, 101}},
+       {{0, 17, 0, 0, 1000, 100},
+        {0, 17, 29, 54, 1010, 100.25},
+        {2, 9, 0, 54, 1020, 100.5},
+        {2, 9, 1, 24, 1030, 100.75},
+        {2, 9, 1, 54, 1040, 101}},
+       {2, 1, 100.5, 101, 100.5, 21}},
   };
   return cases;
 }

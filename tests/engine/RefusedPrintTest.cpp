@@ -264,8 +264,9 @@ TEST(RefusedPrintTest, APrintAtASessionOrDayEdgeIsNoTradeOfAnyIntake) {
       TDailyClass d(symbol);
       for (const TBlockRT& r : RecordsOf(c.WithPrint, inBand)) d.AddTick(r);
       const EdgeSession& x = c.Session;
-      const auto day = static_cast<std::size_t>(x.Day);
-      ASSERT_EQ(d.DayCount, x.Day + 1);
+      const auto at = std::find(d.Dates.begin(), d.Dates.end(), kPrintDay + x.Day);
+      ASSERT_NE(at, d.Dates.end());
+      const auto day = static_cast<std::size_t>(at - d.Dates.begin());
       const bool first = x.Session == 1;
       EXPECT_EQ((first ? d.Open1 : d.Open2)[day], x.Open);
       EXPECT_EQ((first ? d.High1 : d.High2)[day], x.High);

@@ -403,10 +403,9 @@ TEST_F(RebuildTest, APrintAtASessionOrDayEdgeLeavesNoTraceInTheRebuiltRows) {
         Rows("SELECT OP, HI, LO, CL, Volume, OP2, HI2, LO2, CL2, Volume2, vWap, vWap2 FROM barreD" + of)};
   };
   for (const test::EdgePrintCase& c : test::EdgePrintCases()) {
-    const test::EdgeSession& x = c.Session;
-    if (std::any_of(c.WithPrint.begin(), c.WithPrint.end(), [&](const test::EdgeRec& r) { return r.Print && r.Day < x.Day; }))
-      continue;
+    if (c.HeldOverTheNight) continue;
     SCOPED_TRACE(c.Name);
+    const test::EdgeSession& x = c.Session;
     for (const char* table : {"REALTIME", "ISTO", "barreA", "barreB", "barrett", "barreD"})
       db_->Execute(std::string("DELETE FROM ") + table + " WHERE CodIB IN ('PRT', 'FRE')");
     const DateTime day = day0 + x.Day;
