@@ -160,11 +160,17 @@ Figures LineFigures(const TCalcClass& e) {
 
 Figures BarVolumes(const TCalcClass& e) { return Figures(e.BarVolume.begin(), e.BarVolume.begin() + e.BarCount); }
 
+// The levels of every slot in use, -1 between two.
 Figures SlotLevels(const TCalcClass& e) {
-  const TArrIstOggiIeri& s = e.UsesIsto5() ? e.Isto5[0] : e.Isto10[0];
-  std::vector<std::pair<double, double>> levels;
-  for (std::size_t i = 0; i < s.Prezzi.size(); ++i) levels.push_back({s.Prezzi[i], s.Volumi[i]});
-  return Levels(levels);
+  Figures out;
+  for (std::int32_t k = 0; k <= e.IstoCurrent; ++k) {
+    const TArrIstOggiIeri& s = e.UsesIsto5() ? e.Isto5[k] : e.Isto10[k];
+    std::vector<std::pair<double, double>> levels;
+    for (std::size_t i = 0; i < s.Prezzi.size(); ++i) levels.push_back({s.Prezzi[i], s.Volumi[i]});
+    if (k > 0) out.push_back(-1);
+    for (double v : Levels(levels)) out.push_back(v);
+  }
+  return out;
 }
 
 std::vector<PrintIntake> PrintIntakes() {
