@@ -36,7 +36,7 @@ TEST(EngineCreateTest, StartingState) {
   EXPECT_FALSE(e.PeakMonitorState.PMScanned);
   EXPECT_EQ(e.Alarms.Count, 0);
   EXPECT_FALSE(e.Alarms.SoundOn);
-  for (const TArrIstOggiIeri* h : {&e.IstoOggi, &e.IstoIeri, &e.IstoRange, &e.IstoFromPoint, &e.IstoSessione,
+  for (const TArrIstOggiIeri* h : {&e.IstoOggi, &e.IstoIeri, &e.IstoRange(), &e.IstoFromPoint(), &e.IstoSessione,
                                    &e.IstoDopoChiusura}) {
     EXPECT_TRUE(h->Empty);
     EXPECT_FALSE(h->Active);
