@@ -401,7 +401,9 @@ TEST(WriteFileAtomic, AWriteThatCannotSetItsRightsFails) {
     fchmodRefused = false;
     EXPECT_EQ(ok, c.written) << c.name;
     EXPECT_EQ(fs::exists(p), c.existed || c.written) << c.name;
-    if (fs::exists(p)) EXPECT_EQ(read(), c.written ? "new" : "old") << c.name;
+    if (fs::exists(p)) {
+      EXPECT_EQ(read(), c.written ? "new" : "old") << c.name;
+    }
     for (const auto& entry : fs::directory_iterator(dir))
       EXPECT_EQ(entry.path().filename(), p.filename()) << c.name << ": a temporary file was left";
   }
@@ -450,7 +452,9 @@ TEST(WriteFileAtomic, AWriteRemovesWhatEndedWritesLeftOnly) {
     if (c.kind == File) std::ofstream(p) << "half a write";
     // The link's own time, not its target's.
     const timespec twoHoursAgo[2] = {{::time(nullptr) - 7200, 0}, {::time(nullptr) - 7200, 0}};
-    if (c.old) ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), twoHoursAgo, AT_SYMLINK_NOFOLLOW), 0) << c.name;
+    if (c.old) {
+      ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), twoHoursAgo, AT_SYMLINK_NOFOLLOW), 0) << c.name;
+    }
   }
   ASSERT_TRUE(WriteFileAtomic(dir / "prices.txt", "whole"));
   for (const Case& c : cases)

@@ -55,6 +55,11 @@ INCLUDE_EXCEPTIONS = {
 
 STYLE_TABLE = ('src/charts/ChartStyles.h', 'src/charts/ChartStyles.cpp')
 
+# Qt's values (plain data, as a std type is); any other Q class is an object.
+QT_VALUES = {'QString', 'QStringList', 'QByteArray', 'QVariant', 'QColor', 'QFont', 'QPen', 'QBrush', 'QPoint',
+             'QPointF', 'QRect', 'QRectF', 'QSize', 'QSizeF', 'QList', 'QVector', 'QMap', 'QHash', 'QSet', 'QDate',
+             'QTime', 'QDateTime', 'QPixmap', 'QImage', 'QCPRange'}
+
 # The public fields the frames that no part sees still have, by frame. Only their own family
 # and the tests reach them; a new one fails, a frame reworked leaves this list.
 LEGACY_PUBLIC_FIELDS = {
@@ -341,12 +346,11 @@ class Tree:
             declared = {name for _, _, _, name, _ in bl if name in self.frames}
             if declared and f.suffix == '.h':
                 self.frame_headers.setdefault(f.name, set()).update(declared)
-        # Plain data: what a struct, an enum or no class declares (numbers, std types).
+        # The classes of src (an object with its own operations); a struct, an enum, a number
+        # or a std type is plain data.
         self.class_types = set()
-        self.struct_types = set()
         for t in self.src_texts():
-            for kind, name in re.findall(r'\b(class|struct|union|enum(?:\s+class)?)\s+(\w+)\s*(?:final\s*)?[:{]', t):
-                (self.class_types if kind == 'class' else self.struct_types).add(name)
+            self.class_types.update(re.findall(r'\bclass\s+(\w+)\s*(?:final\s*)?[:{]', t))
 
     def read(self, f):
         """A file's code (comments and literals blanked), its includes (line, file name) and
@@ -528,9 +532,9 @@ class Tree:
         if not words:
             return False
         last = words[-1]
-        if last in self.class_types or re.match(r'Q[A-Z]', last) or re.match(r'I[A-Z]', last):
-            return False
-        return True
+        if last in QT_VALUES:
+            return True
+        return not (last in self.class_types or re.match(r'Q[A-Z]', last) or re.match(r'I[A-Z]', last))
 
     def line(self, f, pos):
         return self.texts[f].count('\n', 0, pos) + 1
