@@ -56,6 +56,15 @@ namespace {
 // A part given a const frame reads its engine and cannot write into it.
 static_assert(std::is_same_v<decltype(std::declval<const TfraGBase&>().Engine()), const TCalcClass*>);
 static_assert(std::is_same_v<decltype(std::declval<TfraGBase&>().Engine()), TCalcClass*>);
+// A part's write into the engine (a call and a field), planted: refused through a const
+// frame, taken through a mutable one.
+template <class Frame>
+concept WritesTheEngine = requires(Frame& frame) {
+  frame.Engine()->ClearBars();
+  frame.Engine()->BarCount = 0;
+};
+static_assert(!WritesTheEngine<const TfraGBase>);
+static_assert(WritesTheEngine<TfraGBase>);
 
 using qvtest::TTestClock;
 using qvtest::WaitFor;

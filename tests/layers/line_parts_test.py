@@ -5,7 +5,8 @@ frame (plain, C-style, through an alias or an alias of it, inside a macro, throu
 helper), a new part file, a bar chart part, a protected member of the base, an include of a
 frame's header, a public field of a part or a frame, an accessor handing out a private field,
 a helper derived from the frame that re-exports its insides, a const frame that hands out its
-engine mutable.
+engine mutable. Each kind a newcomer can compile is planted once more as it would be written:
+a part first includes the line frame's header, and both that include and the coupling fail.
 Usage: line_parts_test.py [source root]"""
 
 import pathlib
@@ -88,7 +89,36 @@ CASES = [
      r"^namespace qv \{", "class TfraGPeek : public TfraGLineare { public: using TfraGBase::Calc; };", "re-export"),
     ("a const frame hands out its engine mutable", "src/charts/base/TfraGBase.h", r"^\s*TChart\* Chart\(\) const",
      "  TCalcClass* MutableEngine() const { return Calc.get(); }", "mutable engine"),
+    # As a newcomer writes them: each first includes the line frame's header into a part
+    # (the sixth field), so both that include and the coupling itself must be found.
+    ("a part with the frame included casts it inside a macro", "src/charts/line/TLineMouseTools.cpp",
+     r"^void TLineMouseTools::Clear\(\) \{",
+     "#define QV_AS_LINE(f) static_cast<TfraGLineare&>(f)\n  QV_AS_LINE(frame_).SetSomma30(true);", "cast",
+     "src/charts/line/TLineMouseTools.cpp"),
+    ("a part with the frame included casts it through an alias of an alias", "src/charts/line/TLineIconStrip.cpp",
+     r"^namespace qv \{", "using TheFrame = TfraGLineare; using Same = TheFrame; "
+     "void Reach(TfraGBase& f) { static_cast<Same&>(f).SetSomma30(true); }", "cast", "src/charts/line/TLineIconStrip.cpp"),
+    ("a part with the frame included casts it through a template helper", "src/charts/line/TLineTradeMarks.cpp",
+     r"^namespace qv \{", "template <class T> T& As(TfraGBase& f) { return static_cast<T&>(f); } "
+     "void Reach(TfraGBase& f) { As<TfraGLineare>(f).SetSomma30(true); }", "cast", "src/charts/line/TLineTradeMarks.cpp"),
+    ("a part with the frame included gets a public field", "src/charts/line/TLineHistograms.h",
+     r"^\s*std::uint8_t Kind\(\) const", "  bool Forced = false;", "public field", "src/charts/line/TLineHistograms.h"),
+    ("a part with the frame included writes a public field of the line frame", "src/charts/line/TfraGLineare.h",
+     r"^ public:", "  bool Stray = false;", "public field", "src/charts/line/TLineMouseTools.cpp"),
+    ("a part with the frame included takes a private field through a mutable accessor", "src/charts/line/TfraGLineare.h",
+     r"^ public:", "  int& Drawn() { return drawn_; }", "mutable data", "src/charts/line/TLineMouseTools.cpp"),
+    ("a part with the frame included re-exports the base's protected members in a derived helper",
+     "src/charts/line/TLineMouseTools.cpp", r"^namespace qv \{",
+     "struct TPeek : TfraGLineare { using TfraGBase::Calc; using TfraGBase::NewEngine; };", "(derives|re-export)",
+     "src/charts/line/TLineMouseTools.cpp"),
+    # The compiler refuses a write through a const frame's engine (tests/charts/LineToolsTest.cpp
+    # holds it) only while the const Engine() hands out a const engine: turning it back fails.
+    ("a part with the frame included writes through a const frame's engine made mutable again",
+     "src/charts/base/TfraGBase.h", r"^\s*const TCalcClass\* Engine\(\) const", "=  TCalcClass* Engine() const { return Calc.get(); }",
+     "mutable engine", "src/charts/line/TLineHistograms.cpp"),
 ]
+
+FRAME_INCLUDE = '#include "TfraGLineare.h"'
 
 
 def run_check(root):
@@ -96,17 +126,39 @@ def run_check(root):
     return done.returncode, done.stdout + done.stderr
 
 
-def plant(source, path, anchor, text):
-    """The planted file's text and the line number of the plant's first line."""
-    target = source / path
-    if anchor is None:
-        assert not target.exists(), path + " exists in the tree"
-        return text, text.splitlines().index(next(l for l in text.splitlines() if "frame_." in l)) + 1
-    lines = target.read_text(encoding="utf-8").splitlines(keepends=True)
+def plant(text, path, anchor, planted):
+    """The text with planted on the line after the first line matching anchor (an anchor
+    starting with "=" is replaced by planted), and the line number of the plant's first line."""
+    replace = planted.startswith("=")
+    planted = planted[1:] if replace else planted
+    lines = text.splitlines(keepends=True)
     at = next((i for i, l in enumerate(lines) if re.search(anchor, l)), None)
     assert at is not None, "no line of %s matches %s" % (path, anchor)
-    lines.insert(at + 1, text + "\n")
+    if replace:
+        lines[at] = planted + "\n"
+        return "".join(lines), at + 1
+    lines.insert(at + 1, planted + "\n")
     return "".join(lines), at + 2
+
+
+def plant_case(source, path, anchor, text, kind, include_into=None):
+    """The planted copies by path, and the findings expected: (path, line, kind pattern)."""
+    texts, expected = {}, []
+    if include_into:
+        # The frame's header after the part's first include (its own header's).
+        texts[include_into], line = plant((source / include_into).read_text(encoding="utf-8"), include_into,
+                                          r"^#include ", FRAME_INCLUDE)
+        expected.append((include_into, line, "include"))
+    if anchor is None:
+        assert not (source / path).exists(), path + " exists in the tree"
+        texts[path] = text
+        line = text.splitlines().index(next(l for l in text.splitlines() if "frame_." in l)) + 1
+    else:
+        original = texts.get(path) or (source / path).read_text(encoding="utf-8")
+        texts[path], line = plant(original, path, anchor, text)
+        assert include_into != path or expected[0][1] < line, "%s: %s is above the include" % (path, anchor)
+    expected.append((path, line, kind))
+    return texts, expected
 
 
 def main():
@@ -121,13 +173,14 @@ def main():
     sys.path.insert(0, str(HERE))
     import line_parts
     cache = {}
-    for name, path, anchor, text, kind in CASES:
-        planted, line = plant(source, path, anchor, text)
-        findings, out = line_parts.report(line_parts.Tree(source, {path: planted}, cache))
-        expected = r"%s:%d: %s:" % (re.escape(path), line, kind)
-        ok = findings and any(re.match(expected, l) for l in out)
-        print("%s %s: %s, expected a line starting %s" % ("ok  " if ok else "FAIL", name,
-                                                          "fails" if findings else "passes", expected))
+    for name, path, anchor, text, kind, *include_into in CASES:
+        texts, expected = plant_case(source, path, anchor, text, kind, *include_into)
+        findings, out = line_parts.report(line_parts.Tree(source, texts, cache))
+        patterns = [r"%s:%d: %s:" % (re.escape(p), line, k) for p, line, k in expected]
+        missed = [e for e in patterns if not any(re.match(e, l) for l in out)]
+        ok = findings and not missed
+        print("%s %s: %s, expected lines starting %s" % ("ok  " if ok else "FAIL", name,
+                                                         "fails" if findings else "passes", " and ".join(patterns)))
         if not ok:
             print("\n".join(out))
             failed.append(name)
