@@ -428,7 +428,7 @@ void TCalcClass::AddPointToLineHistograms() {
   const double p = LastPrice;
   const double v = static_cast<double>(TickVolume);
   AddToDayHistogram(TodayFirstPoint < 0 ? IstoIeri : IstoOggi, p, v);
-  if (istoKind_ == 2 && IstoFromPoint.Active) CalcIstoFromPoint(PointCount - 1);
+  if (istoKind_ == 2 && istoFromPointGrows_) CalcIstoFromPoint(PointCount - 1);
   if (TodayFirstPoint >= 0) {
     if (!(CloseTime == closeKey_)) {
       closeKey_ = CloseTime;

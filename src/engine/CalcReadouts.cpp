@@ -96,12 +96,9 @@ void AddToRangeHistogram(TArrIstOggiIeri& isto, double p, double v) {
   isto.LastVolume = v;
 }
 
-// A fresh histogram of the points from .. to (in range), each with its own trade size;
-// the from-point histogram keeps its switch.
+// A fresh histogram of the points from .. to (in range), each with its own trade size.
 void BuildRangeHistogram(const TCalcClass& e, TArrIstOggiIeri& isto, std::int32_t from, std::int32_t to) {
-  const bool active = isto.Active;
   isto.Clear();
-  isto.Active = active;
   isto.Prezzi.assign(1, e.PointPrice[from]);
   isto.Volumi.assign(1, static_cast<double>(e.PointVolume[from]));
   isto.LastPrice = isto.High = isto.Low = e.PointPrice[from];
@@ -181,108 +178,104 @@ bool TCalcClass::RangeInfoText(std::int32_t fromIndex, std::int32_t toIndex, std
 
 bool TCalcClass::CalcIstoRange(std::int32_t fromIndex, std::int32_t toIndex) {
   if (!OrderAndClamp(fromIndex, toIndex, PointCount)) return false;
-  BuildRangeHistogram(*this, IstoRange, fromIndex, toIndex);
+  BuildRangeHistogram(*this, istoRange_, fromIndex, toIndex);
   return true;
 }
 
 void TCalcClass::CalcIstoFromPoint(std::int32_t index) {
   if (PointCount <= 0) return;
-  if (!IstoFromPoint.Empty) {
-    AddToRangeHistogram(IstoFromPoint, LastPrice, static_cast<double>(TickVolume));
+  if (!istoFromPoint_.Empty) {
+    AddToRangeHistogram(istoFromPoint_, LastPrice, static_cast<double>(TickVolume));
     return;
   }
   std::int32_t to = PointCount - 1;
   OrderAndClamp(index, to, PointCount);
-  BuildRangeHistogram(*this, IstoFromPoint, index, to);
+  BuildRangeHistogram(*this, istoFromPoint_, index, to);
 }
 
 namespace {
 
-// The fields of one anchored average.
-struct Anchor {
-  std::vector<double>& Series;
-  std::int32_t Start;
-  bool Recompute;
-  bool& Done;
-  double& Base;
+// What the two anchored averages differ in.
+struct TAnchorSeries {
+  std::vector<double> TCalcClass::*Series;
   const char* Name;       // "CalcolaBVPRT" or "CalcolaBVPRT2"
   const char* SeriesTag;  // "|ArBVPRT[i-1]:" or "|ArBVPRT2[i-1]:"
   const char* StartTag;   // "|BVPRTStart:" or "|BVPRT2Start:"
 };
 
+constexpr TAnchorSeries AnchorSeries[2] = {
+    {&TCalcClass::PointBVPRT, "CalcolaBVPRT", "|ArBVPRT[i-1]:", "|BVPRTStart:"},
+    {&TCalcClass::PointBVPRT2, "CalcolaBVPRT2", "|ArBVPRT2[i-1]:", "|BVPRT2Start:"},
+};
+
+}  // namespace
+
 // A running volume-weighted average from the anchor point on; before it, today's average.
-void CalcAnchoredAverage(TCalcClass& e, Anchor a) {
-  const std::int32_t k = e.PointCount - 1;
+void TCalcClass::CalcAnchoredAverage(std::size_t slot) {
+  TBvpAnchor& a = bvp_[slot];
+  const TAnchorSeries& s = AnchorSeries[slot];
+  std::vector<double>& series = this->*s.Series;
+  const std::int32_t k = PointCount - 1;
   // 0 is no anchor; an anchor picked left of the first point is none either.
   if (a.Start <= 0 || k < a.Start) return;
   // The studies' volumes: a rise refused as beyond one trade weighs nothing.
   auto weighted = [&](std::int32_t i, double prevAverage, double price, double v) {
-    const double den = static_cast<double>(e.StudyCum(i)) - a.Base;
-    return den == 0 ? NAN : ((static_cast<double>(e.StudyCum(i - 1)) - a.Base) * prevAverage + v * price) / den;
+    const double den = static_cast<double>(StudyCum(i)) - a.Base;
+    return den == 0 ? NAN : ((static_cast<double>(StudyCum(i - 1)) - a.Base) * prevAverage + v * price) / den;
   };
   if (a.Recompute) {
-    std::copy(e.PointBPV.begin(), e.PointBPV.begin() + k + 1, a.Series.begin());
-    a.Series[a.Start] = e.PointPrice[a.Start];
-    a.Base = static_cast<double>(e.StudyCum(a.Start));
+    std::copy(PointBPV.begin(), PointBPV.begin() + k + 1, series.begin());
+    series[a.Start] = PointPrice[a.Start];
+    a.Base = static_cast<double>(StudyCum(a.Start));
     for (std::int32_t i = a.Start + 1; i <= k; ++i) {
-      const Volume v = e.StudyCum(i) - e.StudyCum(i - 1);
-      double avg = a.Series[i - 1];
-      if (v >= 0 && v < e.BlockTrade) {
-        const double w = weighted(i, a.Series[i - 1], e.PointPrice[i], static_cast<double>(v));
+      const Volume v = StudyCum(i) - StudyCum(i - 1);
+      double avg = series[i - 1];
+      if (v >= 0 && v < BlockTrade) {
+        const double w = weighted(i, series[i - 1], PointPrice[i], static_cast<double>(v));
         if (std::isfinite(w)) {
           avg = w;
         } else {
-          e.TraceOnce(TCalcClass::TraceOnceKind::AnchoredAverage,
-                      std::string("TCalcClass.") + a.Name + " First|ErrPos:3|" + genmath::kDivisionByZero);
+          TraceOnce(TraceOnceKind::AnchoredAverage,
+                    std::string("TCalcClass.") + s.Name + " First|ErrPos:3|" + genmath::kDivisionByZero);
         }
       }
-      a.Series[i] = avg;
+      series[i] = avg;
     }
     a.Done = true;
     return;
   }
   if (k < 1) return;
-  const Volume v = e.StudyCum(k) - e.StudyCum(k - 1);
-  const double w = weighted(k, a.Series[k - 1], e.LastPrice, static_cast<double>(v));
+  const Volume v = StudyCum(k) - StudyCum(k - 1);
+  const double w = weighted(k, series[k - 1], LastPrice, static_cast<double>(v));
   if (std::isfinite(w)) {
-    a.Series[k] = w;
+    series[k] = w;
     return;
   }
-  a.Series[k] = a.Series[k - 1];
-  e.TraceOnce(TCalcClass::TraceOnceKind::AnchoredAverage,
-              std::string("TCalcClass.") + a.Name + " not first|" + genmath::kDivisionByZero + a.SeriesTag +
-                  FloatToStr(a.Series[k - 1]) + "|ArTotVlume[i]:" + std::to_string(e.ArTotVolume[k]) +
-                  "|ArTotVolume[i-1]:" + std::to_string(e.ArTotVolume[k - 1]) + a.StartTag + FloatToStr(a.Base) +
-                  "|LPrice:" + FloatToStr(e.LastPrice));
+  series[k] = series[k - 1];
+  TraceOnce(TraceOnceKind::AnchoredAverage,
+            std::string("TCalcClass.") + s.Name + " not first|" + genmath::kDivisionByZero + s.SeriesTag +
+                FloatToStr(series[k - 1]) + "|ArTotVlume[i]:" + std::to_string(ArTotVolume[k]) +
+                "|ArTotVolume[i-1]:" + std::to_string(ArTotVolume[k - 1]) + s.StartTag + FloatToStr(a.Base) +
+                "|LPrice:" + FloatToStr(LastPrice));
 }
 
-}  // namespace
+void TCalcClass::CalcBVPRT() { CalcAnchoredAverage(0); }
 
-void TCalcClass::CalcBVPRT() {
-  CalcAnchoredAverage(*this, {PointBVPRT, BVPRTStart, BVPRTRecompute, BVPRTDone, BVPRTBase, "CalcolaBVPRT",
-                              "|ArBVPRT[i-1]:", "|BVPRTStart:"});
-}
-
-void TCalcClass::CalcBVPRT2() {
-  CalcAnchoredAverage(*this, {PointBVPRT2, BVPRT2Start, BVPRT2Recompute, BVPRT2Done, BVPRT2Base, "CalcolaBVPRT2",
-                              "|ArBVPRT2[i-1]:", "|BVPRT2Start:"});
-}
+void TCalcClass::CalcBVPRT2() { CalcAnchoredAverage(1); }
 
 void TCalcClass::SetBVPRealtime(std::size_t slot, bool on) {
-  bvpRealtimeOn_[slot == 0 ? 0 : 1] = on;
-  (slot == 0 ? BVPRTDone : BVPRT2Done) = false;
+  slot = slot == 0 ? 0 : 1;
+  bvpRealtimeOn_[slot] = on;
+  bvp_[slot].Done = false;
 }
 
-void TCalcClass::AnchorBVPRealtime(std::size_t slot, std::int32_t start) {
-  if (slot == 0) {
-    BVPRTStart = start;
-    BVPRTRecompute = true;
-    CalcBVPRT();
-  } else {
-    BVPRT2Start = start;
-    BVPRT2Recompute = true;
-    CalcBVPRT2();
-  }
+void TCalcClass::AnchorBVPRealtime(std::size_t slot, std::int32_t start, bool recomputeEachPoint) {
+  slot = slot == 0 ? 0 : 1;
+  TBvpAnchor& a = bvp_[slot];
+  a.Start = start;
+  a.Recompute = true;
+  CalcAnchoredAverage(slot);
+  a.Recompute = recomputeEachPoint;
 }
 
 void TCalcClass::SetMM30Export(bool on, std::string file) {

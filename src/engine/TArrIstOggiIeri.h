@@ -27,7 +27,6 @@ struct TArrIstOggiIeri {
   double OpenPrice = 0;
   double LastVolume = 0;  // volume now at the level of the last row or trade
   bool Empty = true;
-  bool Active = false;  // the line chart's from-point histogram keeps growing
   DateTime Data = 0;
   double TotVolume = 0;
   double ValueAreaTarget = 0;

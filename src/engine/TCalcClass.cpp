@@ -32,7 +32,7 @@ TCalcClass::TCalcClass(std::uint8_t chartType, const EngineServices& services)
   TodayFirstPoint = -1;
   OverShootDayIndex = -1;
   for (TArrIstOggiIeri* h :
-       {&IstoOggi, &IstoIeri, &IstoRange, &IstoFromPoint, &IstoSessione, &IstoDopoChiusura})
+       {&IstoOggi, &IstoIeri, &istoRange_, &istoFromPoint_, &IstoSessione, &IstoDopoChiusura})
     h->Clear();
   DifMMHigh = -999999999999.0;
   DifMMLow = 999999999999.0;
@@ -275,8 +275,7 @@ void TCalcClass::ShiftPoints() {
   auto moveBack = [drop](std::int32_t& index) { index = std::max(0, index - drop); };
   if (TodayFirstPoint >= 0) moveBack(TodayFirstPoint);
   moveBack(Start30);
-  moveBack(BVPRTStart);  // an anchor that falls out becomes 0, no anchor
-  moveBack(BVPRT2Start);
+  for (TBvpAnchor& a : bvp_) moveBack(a.Start);  // an anchor that falls out becomes 0, no anchor
   moveBack(PeakMonitorState.PMScanStart);
   moveBack(PeakMonitorState.Peak120Index);
   moveBack(PeakMonitorState.Peak10Index);

@@ -165,22 +165,40 @@ class TCalcClass {
                           double& intercept, double& stdDev);
   bool CalcRangeBPV(std::int32_t fromIndex, std::int32_t toIndex, std::string& text);
   bool RangeInfoText(std::int32_t fromIndex, std::int32_t toIndex, std::string& text);
+  // The range and the from-point histograms of the line chart; the engine makes them, the
+  // chart reads them. A pick makes the range one anew; the from-point one is made once and
+  // then grows as the mode below says.
   bool CalcIstoRange(std::int32_t fromIndex, std::int32_t toIndex);
   void CalcIstoFromPoint(std::int32_t index);
+  const TArrIstOggiIeri& IstoRange() const { return istoRange_; }
+  const TArrIstOggiIeri& IstoFromPoint() const { return istoFromPoint_; }
+  // Emptied, until a pick makes them again.
+  void ClearIstoRange() { istoRange_.Clear(); }
+  void ClearIstoFromPoint() { istoFromPoint_.Clear(); }
   void CalcBVPRT();
   void CalcBVPRT2();
   // The two anchored BVP lines by slot (0 'BVP RT', 1 'BVP RT2'): switched on or off, a
   // line waits for its anchor to be computed again; anchored at a point, it is computed
-  // from there and every new point computes it again.
+  // from there, and every new point computes it again from the anchor (or, without
+  // recomputeEachPoint, extends it by that point alone).
   void SetBVPRealtime(std::size_t slot, bool on);
-  void AnchorBVPRealtime(std::size_t slot, std::int32_t start);
+  void AnchorBVPRealtime(std::size_t slot, std::int32_t start, bool recomputeEachPoint = true);
+  // The point a line is anchored at (0: none; a shift of the points moves it with its point,
+  // and one that falls out is none), and whether the line has been computed since it was
+  // switched.
+  std::int32_t BVPAnchor(std::size_t slot) const { return bvp_[slot == 0 ? 0 : 1].Start; }
+  bool BVPDone(std::size_t slot) const { return bvp_[slot == 0 ? 0 : 1].Done; }
   // The moving-average file: while on, a point that moves the average rewrites file
   // (EsportaMM30 writes it at any time).
   void SetMM30Export(bool on, std::string file);
   void EsportaMM30();
-  // The line chart's histogram kind (0 day histograms, 1 range, 2 from a picked point, 3
-  // time): while it is 2, every new point joins the active from-point histogram.
-  void SetIstoKind(std::uint8_t kind) { istoKind_ = kind; }
+  // The line chart's histogram mode, as its histogram part sets it: the kind (0 day
+  // histograms, 1 range, 2 from a picked point, 3 time) and whether the from-point histogram
+  // grows; while the kind is 2 and it grows, every new point joins it.
+  void SetIstoMode(std::uint8_t kind, bool fromPointGrows) {
+    istoKind_ = kind;
+    istoFromPointGrows_ = fromPointGrows;
+  }
 
   // ---- bid/ask volumes and Heikin-Ashi (CalcBidAsk.cpp) ----
   void AddBidAskHistRow(const TBlockRT& row);
@@ -343,7 +361,7 @@ class TCalcClass {
   std::vector<double> PointBPV;  // running volume-weighted average price
   std::vector<double> PointBVPRT;
   std::vector<double> PointBVPRT2;
-  double BVPRTBase = 0, BVPRT2Base = 0, RangeBPV = 0;
+  double RangeBPV = 0;
 
   // Bar arrays: line charts size them by TickBarCount, bar charts by BarCount.
   std::vector<double> LineBuyVolume;
@@ -373,8 +391,6 @@ class TCalcClass {
 
   TArrIstOggiIeri IstoOggi;  // the line chart's today
   TArrIstOggiIeri IstoIeri;  // every point before today's first point
-  TArrIstOggiIeri IstoRange;
-  TArrIstOggiIeri IstoFromPoint;
   TArrIstOggiIeri IstoSessione;      // today up to CloseTime
   TArrIstOggiIeri IstoDopoChiusura;  // today after CloseTime
   std::int32_t IstoCurrent = -1;     // slot being filled, -1 none
@@ -415,13 +431,6 @@ class TCalcClass {
   TAlarmClass Alarms;
   double AlarmAcc = 0, AlarmPBA = 0, AlarmAcc10 = 0;  // values the alarms watch
 
-  std::int32_t BVPRTStart = 0;  // anchor point, 0 = none
-  bool BVPRTRecompute = false;
-  bool BVPRTDone = false;
-  std::int32_t BVPRT2Start = 0;
-  bool BVPRT2Recompute = false;
-  bool BVPRT2Done = false;
-
   TPeakMonitorState PeakMonitorState;
 
   bool BlockTradeFlag = false;  // the last record was a block trade
@@ -451,6 +460,20 @@ class TCalcClass {
   bool exportMM30_ = false;
   std::string exportMM30File_;
   std::uint8_t istoKind_ = 0;
+  bool istoFromPointGrows_ = false;
+  TArrIstOggiIeri istoRange_;
+  TArrIstOggiIeri istoFromPoint_;
+  // An anchored BVP line (by slot): its anchor point (0 none), whether each new point
+  // computes it again from there, whether it is computed, and the cumulative volume at
+  // the anchor.
+  struct TBvpAnchor {
+    std::int32_t Start = 0;
+    bool Recompute = false;
+    bool Done = false;
+    double Base = 0;
+  };
+  std::array<TBvpAnchor, 2> bvp_{};
+  void CalcAnchoredAverage(std::size_t slot);
 
   // Line intake steps.
   void TakeLineTrade(const TBlockRT& row, bool live);

@@ -191,7 +191,8 @@ class TfrmContainer : public TDAV_BaseForm, public IChartWindow {
 
   // The chart window as its frames see it.
   QWidget* Window() override { return this; }
-  std::string& ChartWindowKey() override { return WindowKey; }
+  const std::string& ChartWindowKey() const override { return WindowKey; }
+  void SetChartWindowKey(const std::string& Key) override { WindowKey = Key; }
   void SetOfflinePanelEnabled(bool enabled) override;
   void SetToolBarVisible(bool visible) override;
   bool ToolBarVisible() const override;

@@ -189,7 +189,7 @@ TEST_F(BarsServerTest, OverlayFiles) {
   for (const OverlayCase& c : cases) {
     SCOPED_TRACE(c.name);
     sink.messages.clear();
-    f.Overlays().TmrAcc1->stop();
+    f.Overlays().AccTimer(1)->stop();
     WriteLocal("FDAX_AccBarre1.txt", Join(c.lines));
     f.Overlays().ReadAccBarreFile(1, false);
     ASSERT_TRUE(ReadsDone(f));
@@ -211,7 +211,7 @@ TEST_F(BarsServerTest, OverlayFiles) {
     } else {
       EXPECT_TRUE(sink.messages.empty()) << sink.messages.front();
     }
-    EXPECT_EQ(f.Overlays().TmrAcc1->isActive(), c.rearmed);
+    EXPECT_EQ(f.Overlays().AccTimer(1)->isActive(), c.rearmed);
     EXPECT_FALSE(f.Overlays().AccPoints(1)->MarksVisible()) << "a manual read hides the marks until the display switch";
   }
   // The bar numbers and their labels.
@@ -236,9 +236,9 @@ TEST_F(BarsServerTest, OverlayDisplayCycleReloadAndCancel) {
   http_.Serve("/ita/AccCum/FDAX_AccBarre1.txt",
               {.body = Join({AccLine(BarAt(2) + Second, 103), AccLine(BarAt(5) + Second, 107, "3", 2)})});
   f.Overlays().ImgAcClick(1);
-  EXPECT_FALSE(f.Overlays().ImgAc1->isEnabled()) << "one transfer at a time";
+  EXPECT_FALSE(f.Overlays().AccLoadImage(1)->isEnabled()) << "one transfer at a time";
   ASSERT_TRUE(Settled(f, 0));
-  EXPECT_TRUE(f.Overlays().ImgAc1->isEnabled());
+  EXPECT_TRUE(f.Overlays().AccLoadImage(1)->isEnabled());
   EXPECT_EQ(http_.Hits("/ita/AccCum/FDAX_AccBarre1.txt"), 1);
 
   struct Step {
@@ -269,8 +269,8 @@ TEST_F(BarsServerTest, OverlayDisplayCycleReloadAndCancel) {
     for (QCPItemLine* l : f.Overlays().AccLevelLines(1)) EXPECT_TRUE(l->visible()) << "level lines stay in every state";
   }
   EXPECT_EQ(f.Overlays().AccLevelLines(1)[1]->pen().style(), Qt::DashLine);
-  EXPECT_TRUE(f.Overlays().TmrAcc1->isActive());
-  EXPECT_EQ(f.Overlays().TmrAcc1->interval(), 120000);
+  EXPECT_TRUE(f.Overlays().AccTimer(1)->isActive());
+  EXPECT_EQ(f.Overlays().AccTimer(1)->interval(), 120000);
 
   // A timed reload keeps the state, also when it fails (then the timer stays off).
   f.Overlays().TmrAccTimer(1);
@@ -278,26 +278,26 @@ TEST_F(BarsServerTest, OverlayDisplayCycleReloadAndCancel) {
   EXPECT_EQ(http_.Hits("/ita/AccCum/FDAX_AccBarre1.txt"), 2);
   EXPECT_EQ(f.Overlays().AccState(1), 1);
   EXPECT_TRUE(f.Overlays().AccPoints(1)->MarksVisible());
-  EXPECT_TRUE(f.Overlays().TmrAcc1->isActive());
+  EXPECT_TRUE(f.Overlays().AccTimer(1)->isActive());
   http_.Serve("/ita/AccCum/FDAX_AccBarre1.txt", {.status = 404, .body = "no"});
   f.Overlays().TmrAccTimer(1);
   ASSERT_TRUE(Settled(f, 0));
   EXPECT_EQ(f.Overlays().AccState(1), 1);
-  EXPECT_FALSE(f.Overlays().TmrAcc1->isActive());
+  EXPECT_FALSE(f.Overlays().AccTimer(1)->isActive());
   EXPECT_EQ(f.Overlays().AccPoints(1)->Marks().size(), 2u) << "a failed download reads nothing";
 
-  f.Overlays().ImgCanAcc1Click(f.Overlays().ImgCanAcc1);
+  f.Overlays().ImgCanAcc1Click(f.Overlays().AccCancelImage(1));
   EXPECT_EQ(f.Overlays().AccState(1), -1);
   EXPECT_TRUE(f.Overlays().AccPoints(1)->Marks().empty());
   EXPECT_TRUE(f.Overlays().AccBars(1)->Marks().empty());
   EXPECT_FALSE(f.AccBars(1)->visible());
   EXPECT_TRUE(f.Overlays().AccLevelLines(1).empty());
-  EXPECT_FALSE(f.Overlays().TmrAcc1->isActive());
+  EXPECT_FALSE(f.Overlays().AccTimer(1)->isActive());
   EXPECT_EQ(f.PriceAxesEnd(), 100);
 
   // The second and third overlays reload every 18 s.
-  EXPECT_EQ(f.Overlays().TmrAcc2->interval(), 18000);
-  EXPECT_EQ(f.Overlays().TmrAcc3->interval(), 18000);
+  EXPECT_EQ(f.Overlays().AccTimer(2)->interval(), 18000);
+  EXPECT_EQ(f.Overlays().AccTimer(3)->interval(), 18000);
 }
 
 TEST_F(BarsServerTest, FourthOverlayIsLocalAndLeavesThePricePaneWhole) {
@@ -309,7 +309,7 @@ TEST_F(BarsServerTest, FourthOverlayIsLocalAndLeavesThePricePaneWhole) {
   EXPECT_EQ(f.Overlays().AccBars(4)->Marks().size(), 1u);
   EXPECT_EQ(f.PriceAxesEnd(), 100) << "the fourth overlay's bars take no room from the price pane";
   EXPECT_TRUE(http_.Requests().empty());
-  f.Overlays().ImgCanAcc1Click(f.Overlays().ImgCanAcc4);
+  f.Overlays().ImgCanAcc1Click(f.Overlays().AccCancelImage(4));
   EXPECT_TRUE(f.Overlays().AccBars(4)->Marks().empty());
 }
 
@@ -362,31 +362,31 @@ TEST_F(BarsServerTest, BrokenLinesOnOffOn) {
   http_.Serve(path, {.body = Join({"x|" + S(BarAt(1) + Second) + "|101", "x|" + S(BarAt(4) + Second) + "|104,5",
                                    "x|" + S(BarAt(7) + Second) + "|103"})});
   EXPECT_FALSE(f.BlueBrokenLine()->visible());
-  EXPECT_TRUE(f.Overlays().SPBlueOFF->isVisible());
-  f.Overlays().SPBlueONClick(f.Overlays().SPBlueOFF);
-  EXPECT_TRUE(f.Overlays().SPBlueON->isVisible());
-  EXPECT_FALSE(f.Overlays().SPBlueOFF->isVisible());
+  EXPECT_TRUE(f.Overlays().BrokenLineImage("2", false)->isVisible());
+  f.Overlays().SPBlueONClick(f.Overlays().BrokenLineImage("2", false));
+  EXPECT_TRUE(f.Overlays().BrokenLineImage("2", true)->isVisible());
+  EXPECT_FALSE(f.Overlays().BrokenLineImage("2", false)->isVisible());
   ASSERT_TRUE(Settled(f, 5));
-  EXPECT_TRUE(f.Overlays().SPBlueON->isEnabled());
+  EXPECT_TRUE(f.Overlays().BrokenLineImage("2", true)->isEnabled());
   EXPECT_TRUE(f.BlueBrokenLine()->visible());
   ASSERT_EQ(f.BlueBrokenLine()->data()->size(), 3);
   EXPECT_EQ(f.BlueBrokenLine()->data()->at(1)->key, 5);
   EXPECT_EQ(f.BlueBrokenLine()->data()->at(1)->value, 104.5);
   EXPECT_EQ(f.BlueBrokenLine()->pen().color(), QColor(0x00, 0xFF, 0xFF)) << "aqua once switched on";
 
-  f.Overlays().SPBlueONClick(f.Overlays().SPBlueON);
+  f.Overlays().SPBlueONClick(f.Overlays().BrokenLineImage("2", true));
   EXPECT_FALSE(f.BlueBrokenLine()->visible());
   EXPECT_EQ(f.BlueBrokenLine()->data()->size(), 3) << "the points stay until the next switch-on";
-  EXPECT_TRUE(f.Overlays().SPBlueOFF->isVisible());
+  EXPECT_TRUE(f.Overlays().BrokenLineImage("2", false)->isVisible());
 
-  f.Overlays().SPBlueONClick(f.Overlays().SPBlueOFF);
+  f.Overlays().SPBlueONClick(f.Overlays().BrokenLineImage("2", false));
   ASSERT_TRUE(Settled(f, 5));
   EXPECT_EQ(http_.Hits(path), 2);
   EXPECT_EQ(f.BlueBrokenLine()->data()->size(), 3) << "drawn again, not added twice";
   EXPECT_TRUE(f.BlueBrokenLine()->visible());
 
   // The red line's file is missing on the server: nothing is drawn.
-  f.Overlays().SPRedONClick(f.Overlays().SPRedOFF);
+  f.Overlays().SPRedONClick(f.Overlays().BrokenLineImage("", false));
   ASSERT_TRUE(Settled(f, 4));
   EXPECT_FALSE(f.RedBrokenLine()->visible());
   EXPECT_EQ(f.RedBrokenLine()->data()->size(), 0);
@@ -760,8 +760,8 @@ TEST_F(BarsServerTest, HostileFilesAreBoundedTracedOnceAndKeepTheChart) {
        [&] { return Join({"x|1e308|100", "x|" + at(1) + "|" + inf, "x|" + at(2) + "|9e249", "x|" + at(3) + "|1e-320"}); },
        [&](TCountingHLOC& f, const std::string& body) {
          serve(f, "/ita/AccCum/FDAX_AccBarre1_Spezzata.txt", body, TfraGHLOC::FirstSpezzataSlot, [&] {
-           if (f.Overlays().SPRedON->isVisible()) f.Overlays().SPRedONClick(f.Overlays().SPRedON);
-           f.Overlays().SPRedONClick(f.Overlays().SPRedOFF);
+           if (f.Overlays().BrokenLineImage("", true)->isVisible()) f.Overlays().SPRedONClick(f.Overlays().BrokenLineImage("", true));
+           f.Overlays().SPRedONClick(f.Overlays().BrokenLineImage("", false));
          });
        },
        [](TCountingHLOC& f) { return static_cast<std::size_t>(f.RedBrokenLine()->data()->size()); }, MaxLinePoints},

@@ -432,14 +432,13 @@ TEST_F(ChartWindowRedrawTest, TheHistogramButtonsSetTheLineFramesModeThatTheEngi
     EXPECT_EQ(f->Histograms().Kind(), c.kind);
     EXPECT_EQ(f->Histograms().Days(), c.days);
     // A from-point histogram grows with the live trades only in its mode.
-    e.IstoFromPoint.Active = true;
-    e.CalcIstoFromPoint(e.PointCount - 10);
+    f->Histograms().PickFromPoint(e.PointCount - 10);
     auto total = [&] {
       double v = 0;
-      for (double x : e.IstoFromPoint.Volumi) v += x;
+      for (double x : e.IstoFromPoint().Volumi) v += x;
       return v;
     };
-    ASSERT_FALSE(e.IstoFromPoint.Empty);
+    ASSERT_FALSE(e.IstoFromPoint().Empty);
     const double before = total();
     trade();
     EXPECT_EQ(total() > before, c.kind == 2);

@@ -564,8 +564,8 @@ TEST_F(LineChartTest, TheSwitchesOfThePartsReachTheNewEngineOfAReplayStart) {
   ASSERT_GT(f.Engine()->PointCount, 12);
   f.MouseTools().PickAt(12);
   EXPECT_EQ(f.BvpRealtime().Anchor(0), 12);
-  EXPECT_EQ(f.Engine()->BVPRTStart, 12);
-  EXPECT_TRUE(f.Engine()->BVPRTDone);
+  EXPECT_EQ(f.Engine()->BVPAnchor(0), 12);
+  EXPECT_TRUE(f.Engine()->BVPDone(0));
   TBlockRT b = NextTrade(*f.Engine(), 1);
   f.DispatchData(b);
   const auto k = static_cast<std::size_t>(f.Engine()->PointCount - 1);

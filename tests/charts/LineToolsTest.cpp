@@ -17,6 +17,8 @@
 #include <fstream>
 #include <memory>
 #include <tuple>
+#include <type_traits>
+#include <utility>
 
 #include "ChartStyles.h"
 #include "TestFrameContext.h"
@@ -50,6 +52,19 @@
 
 namespace qv {
 namespace {
+
+// A part given a const frame reads its engine and cannot write into it.
+static_assert(std::is_same_v<decltype(std::declval<const TfraGBase&>().Engine()), const TCalcClass*>);
+static_assert(std::is_same_v<decltype(std::declval<TfraGBase&>().Engine()), TCalcClass*>);
+// A part's write into the engine (a call and a field), planted: refused through a const
+// frame, taken through a mutable one.
+template <class Frame>
+concept WritesTheEngine = requires(Frame& frame) {
+  frame.Engine()->ClearBars();
+  frame.Engine()->BarCount = 0;
+};
+static_assert(!WritesTheEngine<const TfraGBase>);
+static_assert(WritesTheEngine<TfraGBase>);
 
 using qvtest::TTestClock;
 using qvtest::WaitFor;
@@ -216,14 +231,14 @@ std::vector<PickCase> PickCases() {
          f.StartHistRange();
        },
        [](TfraGLineare& f) { return Picks(f, TPickTool::HistRange); }, twoPicks,
-       [](TfraGLineare& f) { return !f.Engine()->IstoRange.Empty; }},
+       [](TfraGLineare& f) { return !f.Engine()->IstoRange().Empty; }},
       {"from-point histogram",
        [](TfraGLineare& f) {
          f.StartHistFromPoint();
        },
        [](TfraGLineare& f) { return Picks(f, TPickTool::HistRange); },
        {{L, 12, 0, 0}, {R, 0, 0, 0}, {R, 45, 0, 0}, {M, 12, 12, 0}, {R, 20, 12, 0}},
-       [](TfraGLineare& f) { return f.Engine()->IstoFromPoint.Active && !f.Engine()->IstoFromPoint.Empty; }},
+       [](TfraGLineare& f) { return f.Histograms().FromPointGrows() && !f.Engine()->IstoFromPoint().Empty; }},
       {"percentage",
        [](TfraGLineare& f) {
          f.Pick().Arm(TPickTool::Percent);
@@ -236,13 +251,13 @@ std::vector<PickCase> PickCases() {
                 f.Pick().SecondValue(TPickTool::Percent) == f.Engine()->PointPrice[20];
        }},
       {"BVP RT anchor", [](TfraGLineare& f) { qvtest::ClickPicture(f, "BvpRTOff"); },
-       [](TfraGLineare& f) { return std::pair<int, int>{f.BvpRealtime().Anchor(0), f.Engine()->BVPRTStart}; },
+       [](TfraGLineare& f) { return std::pair<int, int>{f.BvpRealtime().Anchor(0), f.Engine()->BVPAnchor(0)}; },
        {{R, 0, 0, 0}, {L, 15, 0, 0}, {R, 45, 0, 0}, {R, 15, 15, 15}, {R, 20, 15, 15}},
-       [](TfraGLineare& f) { return f.BvpRealtime().On(0) && f.SeriesActive(16) && f.Engine()->BVPRTDone; }},
+       [](TfraGLineare& f) { return f.BvpRealtime().On(0) && f.SeriesActive(16) && f.Engine()->BVPDone(0); }},
       {"BVP RT2 anchor", [](TfraGLineare& f) { qvtest::ClickPicture(f, "BvpRt2Off"); },
-       [](TfraGLineare& f) { return std::pair<int, int>{f.BvpRealtime().Anchor(1), f.Engine()->BVPRT2Start}; },
+       [](TfraGLineare& f) { return std::pair<int, int>{f.BvpRealtime().Anchor(1), f.Engine()->BVPAnchor(1)}; },
        {{R, 0, 0, 0}, {L, 15, 0, 0}, {M, 15, 15, 15}, {R, 20, 15, 15}},
-       [](TfraGLineare& f) { return f.BvpRealtime().On(1) && f.SeriesActive(18) && f.Engine()->BVPRT2Done; }},
+       [](TfraGLineare& f) { return f.BvpRealtime().On(1) && f.SeriesActive(18) && f.Engine()->BVPDone(1); }},
   };
 }
 
@@ -275,8 +290,8 @@ TEST_F(LineToolsTest, TheSlimChartHasNoHistogramPicks) {
     Press(f, Qt::RightButton, 10);
     Press(f, Qt::RightButton, 20);
     EXPECT_EQ(f.Pick().First(TPickTool::HistRange), 0);
-    EXPECT_TRUE(f.Engine()->IstoRange.Empty);
-    EXPECT_TRUE(f.Engine()->IstoFromPoint.Empty);
+    EXPECT_TRUE(f.Engine()->IstoRange().Empty);
+    EXPECT_TRUE(f.Engine()->IstoFromPoint().Empty);
   }
   // The other tools pick as on the line chart.
   f.Pick().Arm(TPickTool::Regression);

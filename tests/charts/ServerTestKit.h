@@ -132,7 +132,8 @@ class HostWindow : private GuiAppFirst, public QWidget, public qv::IChartWindow 
  public:
   HostWindow() { resize(400, 300); }
   QWidget* Window() override { return this; }
-  std::string& ChartWindowKey() override { return key_; }
+  const std::string& ChartWindowKey() const override { return key_; }
+  void SetChartWindowKey(const std::string& Key) override { key_ = Key; }
   void SetOfflinePanelEnabled(bool) override {}
   void SetToolBarVisible(bool visible) override { toolBar_ = visible; }
   bool ToolBarVisible() const override { return toolBar_; }

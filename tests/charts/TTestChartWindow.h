@@ -18,7 +18,8 @@ class TTestChartWindow : public qv::IChartWindow {
   bool toolBar = true;
   QSpinBox* count = nullptr;
   QWidget* Window() override { return &window; }
-  std::string& ChartWindowKey() override { return key; }
+  const std::string& ChartWindowKey() const override { return key; }
+  void SetChartWindowKey(const std::string& Key) override { key = Key; }
   void SetOfflinePanelEnabled(bool) override {}
   void SetToolBarVisible(bool visible) override { toolBar = visible; }
   bool ToolBarVisible() const override { return toolBar; }

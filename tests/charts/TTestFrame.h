@@ -76,8 +76,6 @@ class TTestFrame : public qv::TfraGBase,
   void StartAccRange() override {}
   void ToggleBVP() override {}
   void ToggleAcc10() override {}
-  void SetBVPRealtimeMode(bool) override {}
-  void SetBVP2RealtimeMode(bool) override {}
   void SetSameHistAxis(bool) override {}
   void SetRSMini(std::int32_t) override {}
   void SetBBMini(std::int32_t) override {}

@@ -202,11 +202,11 @@ TEST_F(ToolsWindowTest, EachLineChartToolShowsItsResultAtOnceWithoutTrades) {
        [](TfraGBase& f) { return Line(f).Histograms().Days() == 2 && Holds(Line(f).Plots().TodayBars, f.Engine()->IstoIeri); }},
       {"Rg: its prompt", nullptr, Press(&W::ToolBIstOff), Prompt, Prompting(RangePrompt)},
       {"Rg: the range histogram after the two picks", Press(&W::ToolBIstOff), TwoPicks, RightHistogram,
-       [](TfraGBase& f) { return Holds(Line(f).Plots().YesterdayBars, f.Engine()->IstoRange); }},
+       [](TfraGBase& f) { return Holds(Line(f).Plots().YesterdayBars, f.Engine()->IstoRange()); }},
       {"Pt: its prompt", nullptr, Press(&W::ToolBIstON), Prompt, Prompting(FromPointPrompt)},
       {"Pt: the histogram from the pick", Press(&W::ToolBIstON), OnePick, RightHistogram,
        [](TfraGBase& f) {
-         return f.Engine()->IstoFromPoint.Active && Holds(Line(f).Plots().YesterdayBars, f.Engine()->IstoFromPoint);
+         return Line(f).Histograms().FromPointGrows() && Holds(Line(f).Plots().YesterdayBars, f.Engine()->IstoFromPoint());
        }},
       {"R1: its prompt", nullptr, Picture("BvpRTOff"), Prompt, Prompting(BvpPrompt)},
       {"R1: the red BVP line from the pick", Picture("BvpRTOff"), OnePick, PricePane,

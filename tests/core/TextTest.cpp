@@ -11,8 +11,14 @@
 #include <fstream>
 #include <iterator>
 
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <ctime>
 
 #include "util/DateTimeSerial.h"
 #include "util/SafeNames.h"
@@ -304,6 +310,24 @@ TEST(SafeNames, PathsStayInsideTheirFolder) {
 
 }  // namespace
 
+namespace {
+
+// While set, fchmod answers as a share that keeps no Unix rights does. The program's own
+// calls reach this definition before the C library's.
+std::atomic<bool> fchmodRefused{false};
+
+}  // namespace
+
+extern "C" int fchmod(int fd, mode_t mode) noexcept {
+  if (fchmodRefused) {
+    errno = EPERM;
+    return -1;
+  }
+  using Real = int (*)(int, mode_t);
+  static const auto real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "fchmod"));
+  return real(fd, mode);
+}
+
 namespace qv {
 namespace {
 
@@ -341,6 +365,103 @@ TEST(WriteFileAtomic, SecretFilesAre0600OtherFilesKeepTheirRights) {
     EXPECT_EQ(text, "new content") << c.name;
   }
   std::filesystem::remove_all(dir);
+}
+
+// A file whose rights cannot be set is not written: a secret would stay readable, a file
+// replaced would change its rights. Nothing is left beside it.
+TEST(WriteFileAtomic, AWriteThatCannotSetItsRightsFails) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("qv_rights_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path p = dir / "settings.ini";
+  auto read = [&] {
+    std::ifstream in(p);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  struct Case {
+    const char* name;
+    bool existed;
+    bool secret;
+    bool written;
+  } cases[] = {
+      {"a new secret", false, true, false},
+      {"a secret over a readable file", true, true, false},
+      {"a file that keeps its rights", true, false, false},
+      {"a new plain file: no rights to set", false, false, true},
+  };
+  for (const Case& c : cases) {
+    fs::remove(p);
+    if (c.existed) {
+      ASSERT_TRUE(WriteFileAtomic(p, "old")) << c.name;
+      ::chmod(p.c_str(), 0644);
+    }
+    fchmodRefused = true;
+    const bool ok = WriteFileAtomic(p, "new", c.secret);
+    fchmodRefused = false;
+    EXPECT_EQ(ok, c.written) << c.name;
+    EXPECT_EQ(fs::exists(p), c.existed || c.written) << c.name;
+    if (fs::exists(p)) {
+      EXPECT_EQ(read(), c.written ? "new" : "old") << c.name;
+    }
+    for (const auto& entry : fs::directory_iterator(dir))
+      EXPECT_EQ(entry.path().filename(), p.filename()) << c.name << ": a temporary file was left";
+  }
+  fs::remove_all(dir);
+}
+
+// A crash between a write and its rename leaves "<name>.tmp~<pid>.<n>" beside the file: the
+// next write into that folder removes it when its process has ended and it is old enough
+// (a process id says nothing of a write from another machine sharing the folder); what a
+// live process or this one is writing, and every other name, stays.
+TEST(WriteFileAtomic, AWriteRemovesWhatEndedWritesLeftOnly) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("qv_stale_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  // No process has an id past the system's largest.
+  long pidMax = 4194304;
+  std::ifstream("/proc/sys/kernel/pid_max") >> pidMax;
+  const std::string ended = std::to_string(pidMax + 1);
+  const std::string live = std::to_string(::getppid());
+  const std::string self = std::to_string(::getpid());
+  enum Kind { File, Folder, Link };
+  struct Case {
+    const char* name;
+    std::string file;
+    bool old;
+    Kind kind;
+    bool removed;
+  } cases[] = {
+      {"an ended write of the file", "prices.txt.tmp~" + ended + ".0", true, File, true},
+      {"an ended write of another file of the folder", "other.ini.tmp~" + ended + ".17", true, File, true},
+      {"an ended write still young", "young.txt.tmp~" + ended + ".1", false, File, false},
+      {"a live process's write", "prices.txt.tmp~" + live + ".3", true, File, false},
+      {"this process's own write", "prices.txt.tmp~" + self + ".9", true, File, false},
+      {"a folder of such a name", "dir.tmp~" + ended + ".2", true, Folder, false},
+      {"a link of such a name", "link.tmp~" + ended + ".4", true, Link, false},
+      {"no counter", "prices.txt.tmp~" + ended, true, File, false},
+      {"letters in the id", "prices.txt.tmp~12a.5", true, File, false},
+      {"something after the counter", "prices.txt.tmp~" + ended + ".5.bak", true, File, false},
+      {"no file name before the mark", ".tmp~" + ended + ".6", true, File, false},
+  };
+  for (const Case& c : cases) {
+    const fs::path p = dir / c.file;
+    if (c.kind == Folder) fs::create_directory(p);
+    if (c.kind == Link) fs::create_symlink(dir / "prices.txt", p);
+    if (c.kind == File) std::ofstream(p) << "half a write";
+    // The link's own time, not its target's.
+    const timespec twoHoursAgo[2] = {{::time(nullptr) - 7200, 0}, {::time(nullptr) - 7200, 0}};
+    if (c.old) {
+      ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), twoHoursAgo, AT_SYMLINK_NOFOLLOW), 0) << c.name;
+    }
+  }
+  ASSERT_TRUE(WriteFileAtomic(dir / "prices.txt", "whole"));
+  for (const Case& c : cases)
+    EXPECT_EQ(fs::exists(fs::symlink_status(dir / c.file)), !c.removed) << c.name;
+  std::ifstream in(dir / "prices.txt");
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "whole");
+  fs::remove_all(dir);
 }
 
 // A file rewritten often goes to the disk on the writer's own thread: a reader finds the

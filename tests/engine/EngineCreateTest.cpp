@@ -36,11 +36,10 @@ TEST(EngineCreateTest, StartingState) {
   EXPECT_FALSE(e.PeakMonitorState.PMScanned);
   EXPECT_EQ(e.Alarms.Count, 0);
   EXPECT_FALSE(e.Alarms.SoundOn);
-  for (const TArrIstOggiIeri* h : {&e.IstoOggi, &e.IstoIeri, &e.IstoRange, &e.IstoFromPoint, &e.IstoSessione,
-                                   &e.IstoDopoChiusura}) {
+  const TCalcClass& c = e;
+  for (const TArrIstOggiIeri* h : {&c.IstoOggi, &c.IstoIeri, &c.IstoRange(), &c.IstoFromPoint(), &c.IstoSessione,
+                                   &c.IstoDopoChiusura})
     EXPECT_TRUE(h->Empty);
-    EXPECT_FALSE(h->Active);
-  }
   for (const TArrIstOggiIeri& s : e.Isto5) EXPECT_TRUE(s.Empty);
   for (const TArrIstOggiIeri& s : e.Isto10) EXPECT_TRUE(s.Empty);
   EXPECT_EQ(e.PointCount, 0);

@@ -268,8 +268,8 @@ class OutputCheck {
 
  private:
   std::vector<const TArrIstOggiIeri*> Profiles() const {
-    std::vector<const TArrIstOggiIeri*> out{&e_.IstoOggi,      &e_.IstoIeri,     &e_.IstoRange,
-                                            &e_.IstoFromPoint, &e_.IstoSessione, &e_.IstoDopoChiusura};
+    std::vector<const TArrIstOggiIeri*> out{&e_.IstoOggi,      &e_.IstoIeri,     &e_.IstoRange(),
+                                            &e_.IstoFromPoint(), &e_.IstoSessione, &e_.IstoDopoChiusura};
     for (const TArrIstOggiIeri& s : e_.Isto5) out.push_back(&s);
     for (const TArrIstOggiIeri& s : e_.Isto10) out.push_back(&s);
     return out;

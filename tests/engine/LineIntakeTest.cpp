@@ -119,8 +119,8 @@ TEST(TickFixtureTest, TimeHistogramsOfYesterdayTodayAndTheSession) {
     ExpectSessionHisto(e.IstoDopoChiusura, kExpIstoDopoChiusuraPrezzi, kExpIstoDopoChiusuraVolumi,
                        kExpIstoDopoChiusura);
   }
-  EXPECT_TRUE(e.IstoRange.Empty);
-  EXPECT_TRUE(e.IstoFromPoint.Empty);
+  EXPECT_TRUE(e.IstoRange().Empty);
+  EXPECT_TRUE(e.IstoFromPoint().Empty);
 }
 
 TEST(TickFixtureTest, SameRowsGiveTheSameArrays) {

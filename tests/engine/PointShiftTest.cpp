@@ -24,12 +24,12 @@ TEST(PointShiftTest, TheTickFixtureThroughASmallCapacity) {
     const std::int32_t before = small.Engine->PointCount;
     small.Engine->AddLineHistRow(r);
     if (small.Engine->PointCount != before && small.Engine->Shifted && ++shifts == 1) {
-      anchor1AfterFirstShift = small.Engine->BVPRTStart;
-      anchor2AfterFirstShift = small.Engine->BVPRT2Start;
+      anchor1AfterFirstShift = small.Engine->BVPAnchor(0);
+      anchor2AfterFirstShift = small.Engine->BVPAnchor(1);
     }
     if (!anchorsSet && small.Engine->PointCount == 119) {
-      small.Engine->BVPRTStart = 40;    // falls out with the first chunk: no anchor
-      small.Engine->BVPRT2Start = 118;  // moves back with its point
+      small.Engine->AnchorBVPRealtime(0, 40);   // falls out with the first chunk: no anchor
+      small.Engine->AnchorBVPRealtime(1, 118);  // moves back with its point
       anchorsSet = true;
     }
   }
@@ -41,7 +41,7 @@ TEST(PointShiftTest, TheTickFixtureThroughASmallCapacity) {
   EXPECT_EQ(e.FreePoints, e.Capacity - e.PointCount);
   EXPECT_EQ(anchor1AfterFirstShift, 0);
   EXPECT_EQ(anchor2AfterFirstShift, 118 - 50);
-  EXPECT_EQ(e.BVPRT2Start, 0);  // gone with the third chunk
+  EXPECT_EQ(e.BVPAnchor(1), 0);  // gone with the third chunk
 
   for (std::int32_t j = 0; j < e.PointCount; ++j) {
     const std::int32_t i = j + dropped;
@@ -93,16 +93,16 @@ TEST_P(ShiftIndexTest, IndexesMoveBackWithTheirPoints) {
   for (int i = 0; i < 10; ++i) e.AddLineHistRow(Trade(At(kShiftDay, 10, 0, i), 100, 10 * (i + 1)));
   e.TodayFirstPoint = c.before;
   e.Start30 = c.before;
-  e.BVPRTStart = c.before;
-  e.BVPRT2Start = c.before;
+  e.AnchorBVPRealtime(0, c.before);
+  e.AnchorBVPRealtime(1, c.before);
   e.PeakMonitorState.PMScanStart = c.before;
   e.PeakMonitorState.Peak120Index = c.before;
   e.PeakMonitorState.Peak10Index = c.before;
   e.AddLineHistRow(Trade(At(kShiftDay, 10, 0, 10), 100, 110));
   ASSERT_TRUE(e.Shifted);
   EXPECT_EQ(e.TodayFirstPoint, c.after);
-  EXPECT_EQ(e.BVPRTStart, c.after);
-  EXPECT_EQ(e.BVPRT2Start, c.after);
+  EXPECT_EQ(e.BVPAnchor(0), c.after);
+  EXPECT_EQ(e.BVPAnchor(1), c.after);
   EXPECT_EQ(e.PeakMonitorState.PMScanStart, c.after);
   EXPECT_EQ(e.PeakMonitorState.Peak120Index, c.after);
   EXPECT_EQ(e.PeakMonitorState.Peak10Index, c.after);

@@ -490,10 +490,7 @@ TEST(RefusedRiseTest, TheVolumeWeightedPricesWeighWhatTheStudiesCount) {
       EXPECT_NEAR(e.PointBPV[m], priceVolume / volume, 1e-12);
       if (m == 5) {
         e.SetBVPRealtime(0, true);
-        e.BVPRTStart = 5;
-        e.BVPRTRecompute = true;
-        e.CalcBVPRT();
-        e.BVPRTRecompute = false;
+        e.AnchorBVPRealtime(0, 5, false);
       } else if (m > 5) {
         anchoredPV += 10 * p;
         anchoredV += 10;

@@ -331,10 +331,8 @@ TEST(ProfileClearTest, ClearEmptiesEverything) {
   s.Spezzata = {1, 2};
   s.Flessi.Lines = {"x"};
   s.OP1 = 5;
-  s.Active = true;
   s.Clear();
   EXPECT_TRUE(s.Empty);
-  EXPECT_FALSE(s.Active);
   EXPECT_TRUE(s.Prezzi.empty());
   EXPECT_TRUE(s.Spezzata.empty());
   EXPECT_TRUE(s.Flessi.Lines.empty());

@@ -64,7 +64,7 @@ TEST(ReadoutsTest, PickedRangesOfTheTickFixture) {
     EXPECT_EQ(text, x.InfoText);
 
     ASSERT_TRUE(e.CalcIstoRange(x.PickFrom, x.PickTo));
-    const TArrIstOggiIeri& h = e.IstoRange;
+    const TArrIstOggiIeri& h = e.IstoRange();
     EXPECT_FALSE(h.Empty);
     EXPECT_EQ(h.Prezzi, x.Prezzi);
     EXPECT_EQ(h.Volumi, x.Volumi);
@@ -125,9 +125,9 @@ TEST(ReadoutsTest, NothingIsReadFromAnEngineWithoutPoints) {
   EXPECT_FALSE(e.RangeInfoText(0, 3, text));
   EXPECT_FALSE(e.CalcIstoRange(0, 3));
   EXPECT_EQ(text, "kept");
-  EXPECT_TRUE(e.IstoRange.Empty);
+  EXPECT_TRUE(e.IstoRange().Empty);
   e.CalcIstoFromPoint(0);
-  EXPECT_TRUE(e.IstoFromPoint.Empty);
+  EXPECT_TRUE(e.IstoFromPoint().Empty);
   e.EsportaMM30();
 }
 
@@ -162,38 +162,39 @@ TEST(ReadoutsTest, FromPointHistogramGrowsWithNewPointsAndKeepsItsSwitch) {
   const std::size_t half = rows.size() / 2;
   for (std::size_t i = 0; i < half; ++i) e.AddLineHistRow(rows[i]);
   const std::int32_t picked = e.PointCount - 20;
-  e.SetIstoKind(2);
-  e.IstoFromPoint.Active = true;
+  e.SetIstoMode(2, true);
   e.CalcIstoFromPoint(picked);
   for (std::size_t i = half; i < rows.size(); ++i) e.AddLineHistRow(rows[i]);
 
   ASSERT_TRUE(e.CalcIstoRange(picked, e.PointCount - 1));
-  EXPECT_TRUE(e.IstoFromPoint.Active);
-  EXPECT_FALSE(e.IstoFromPoint.Empty);
-  EXPECT_EQ(e.IstoFromPoint.Prezzi, e.IstoRange.Prezzi);
-  EXPECT_EQ(e.IstoFromPoint.Volumi, e.IstoRange.Volumi);
-  EXPECT_EQ(e.IstoFromPoint.High, e.IstoRange.High);
-  EXPECT_EQ(e.IstoFromPoint.Low, e.IstoRange.Low);
-  EXPECT_EQ(e.IstoFromPoint.LastPrice, e.IstoRange.LastPrice);
-  EXPECT_EQ(e.IstoFromPoint.LastVolume, e.IstoRange.LastVolume);
+  EXPECT_FALSE(e.IstoFromPoint().Empty);
+  EXPECT_EQ(e.IstoFromPoint().Prezzi, e.IstoRange().Prezzi);
+  EXPECT_EQ(e.IstoFromPoint().Volumi, e.IstoRange().Volumi);
+  EXPECT_EQ(e.IstoFromPoint().High, e.IstoRange().High);
+  EXPECT_EQ(e.IstoFromPoint().Low, e.IstoRange().Low);
+  EXPECT_EQ(e.IstoFromPoint().LastPrice, e.IstoRange().LastPrice);
+  EXPECT_EQ(e.IstoFromPoint().LastVolume, e.IstoRange().LastVolume);
 }
 
-// Only the from-point kind makes new points join the from-point histogram.
+// Only the from-point kind with its histogram growing makes new points join it.
 TEST(ReadoutsTest, FromPointHistogramStaysAsPickedUnderTheOtherKinds) {
   const auto rows = TickFixtureRows();
   const std::size_t half = rows.size() / 2;
-  for (std::uint8_t kind : {0, 1, 3}) {
-    SCOPED_TRACE(int(kind));
+  const struct {
+    std::uint8_t kind;
+    bool grows;
+  } modes[] = {{0, true}, {1, true}, {3, true}, {2, false}};
+  for (const auto& [kind, grows] : modes) {
+    SCOPED_TRACE(::testing::Message() << int(kind) << (grows ? " growing" : " still"));
     FixtureEngine f;
     TCalcClass& e = *f.Engine;
     for (std::size_t i = 0; i < half; ++i) e.AddLineHistRow(rows[i]);
-    e.SetIstoKind(kind);
-    e.IstoFromPoint.Active = true;
+    e.SetIstoMode(kind, grows);
     e.CalcIstoFromPoint(e.PointCount - 20);
-    const TArrIstOggiIeri picked = e.IstoFromPoint;
+    const TArrIstOggiIeri picked = e.IstoFromPoint();
     for (std::size_t i = half; i < rows.size(); ++i) e.AddLineHistRow(rows[i]);
-    EXPECT_EQ(e.IstoFromPoint.Volumi, picked.Volumi);
-    EXPECT_EQ(e.IstoFromPoint.LastPrice, picked.LastPrice);
+    EXPECT_EQ(e.IstoFromPoint().Volumi, picked.Volumi);
+    EXPECT_EQ(e.IstoFromPoint().LastPrice, picked.LastPrice);
   }
 }
 
@@ -203,10 +204,8 @@ TEST(ReadoutsTest, AnchorSetAfterTheHistoryRecomputesFromTheAnchor) {
   TCalcClass& e = *f.Engine;
   const std::vector<double> bpv2Before = e.PointBVPRT2;
   e.SetBVPRealtime(0, true);
-  e.BVPRTStart = kAnchorPoint;
-  e.BVPRTRecompute = true;
-  e.CalcBVPRT();
-  EXPECT_TRUE(e.BVPRTDone);
+  e.AnchorBVPRealtime(0, kAnchorPoint);
+  EXPECT_TRUE(e.BVPDone(0));
   ASSERT_EQ(e.PointBVPRT.size(), std::size(kExpectedBVPRT));
   for (std::int32_t i = 0; i < e.PointCount; ++i) {
     SCOPED_TRACE(i);
@@ -216,22 +215,15 @@ TEST(ReadoutsTest, AnchorSetAfterTheHistoryRecomputesFromTheAnchor) {
   }
   EXPECT_EQ(e.PointBVPRT2, bpv2Before);  // the second anchor is apart
 
-  e.BVPRT2Start = kAnchorPoint;
-  e.BVPRT2Recompute = true;
-  e.CalcBVPRT2();
-  EXPECT_TRUE(e.BVPRT2Done);
+  e.AnchorBVPRealtime(1, kAnchorPoint);
+  EXPECT_TRUE(e.BVPDone(1));
   EXPECT_EQ(e.PointBVPRT2, e.PointBVPRT);
 }
 
 // Each slot's switch and anchor reach its own line only: switched on and anchored, the line
 // follows every new point; switched off, a new point leaves it at the running average.
 TEST(ReadoutsTest, TheAnchoredLinesAreSwitchedAndAnchoredBySlot) {
-  struct Slot {
-    bool TCalcClass::*Done;
-    std::int32_t TCalcClass::*Start;
-    std::vector<double> TCalcClass::*Series;
-  } slots[] = {{&TCalcClass::BVPRTDone, &TCalcClass::BVPRTStart, &TCalcClass::PointBVPRT},
-               {&TCalcClass::BVPRT2Done, &TCalcClass::BVPRT2Start, &TCalcClass::PointBVPRT2}};
+  std::vector<double> TCalcClass::* const series[] = {&TCalcClass::PointBVPRT, &TCalcClass::PointBVPRT2};
   FixtureEngine untouched;
   untouched.FeedAll();
   const auto rows = TickFixtureRows();
@@ -240,25 +232,24 @@ TEST(ReadoutsTest, TheAnchoredLinesAreSwitchedAndAnchoredBySlot) {
     FixtureEngine f;
     TCalcClass& e = *f.Engine;
     for (std::int32_t r = 0; r <= kAnchorRow; ++r) e.AddLineHistRow(rows[r]);
-    const Slot& mine = slots[i];
-    const Slot& other = slots[1 - i];
+    const std::size_t other = 1 - i;
     e.SetBVPRealtime(i, true);
     e.AnchorBVPRealtime(i, kAnchorPoint);
-    EXPECT_EQ(e.*mine.Start, kAnchorPoint);
-    EXPECT_TRUE(e.*mine.Done);
+    EXPECT_EQ(e.BVPAnchor(i), kAnchorPoint);
+    EXPECT_TRUE(e.BVPDone(i));
     for (std::size_t r = kAnchorRow + 1; r < rows.size(); ++r) e.AddLineHistRow(rows[r]);
-    for (std::int32_t k = 0; k < e.PointCount; ++k) EXPECT_NEAR((e.*mine.Series)[k], kExpectedBVPRT[k], 1e-9) << k;
-    EXPECT_EQ(e.*other.Start, 0);
-    EXPECT_EQ(e.*other.Series, (*untouched.Engine).*other.Series);
+    for (std::int32_t k = 0; k < e.PointCount; ++k) EXPECT_NEAR((e.*series[i])[k], kExpectedBVPRT[k], 1e-9) << k;
+    EXPECT_EQ(e.BVPAnchor(other), 0);
+    EXPECT_EQ(e.*series[other], (*untouched.Engine).*series[other]);
     // Off (or on again): the line waits for its anchor to be computed again, and a new
     // point is not computed.
     e.SetBVPRealtime(i, false);
-    EXPECT_FALSE(e.*mine.Done);
+    EXPECT_FALSE(e.BVPDone(i));
     const std::int32_t held = e.PointCount;
     e.AddLineHistRow(Trade(e.LastTime + 1.0 / 86400, e.LastPrice + 1, e.ArTotVolume.back() + 1));
     ASSERT_EQ(e.PointCount, held + 1);
     const auto newest = static_cast<std::size_t>(held);
-    EXPECT_EQ((e.*mine.Series)[newest], e.PointBPV[newest]);
+    EXPECT_EQ((e.*series[i])[newest], e.PointBPV[newest]);
   }
 }
 
@@ -269,10 +260,7 @@ TEST(ReadoutsTest, AnchorSetWhilePointsArriveExtendsWithEachPoint) {
   for (std::int32_t i = 0; i <= kAnchorRow; ++i) e.AddLineHistRow(rows[i]);
   ASSERT_EQ(e.PointCount - 1, kAnchorPoint);
   e.SetBVPRealtime(0, true);
-  e.BVPRTStart = kAnchorPoint;
-  e.BVPRTRecompute = true;
-  e.CalcBVPRT();
-  e.BVPRTRecompute = false;
+  e.AnchorBVPRealtime(0, kAnchorPoint, false);
   for (std::size_t i = kAnchorRow + 1; i < rows.size(); ++i) e.AddLineHistRow(rows[i]);
   ASSERT_EQ(e.PointBVPRT.size(), std::size(kExpectedBVPRTLive));
   for (std::int32_t i = 0; i < e.PointCount; ++i) EXPECT_NEAR(e.PointBVPRT[i], kExpectedBVPRTLive[i], 1e-9) << i;
@@ -283,17 +271,13 @@ TEST(ReadoutsTest, NoAnchorOrAnAnchorAheadOfThePointsChangesNothing) {
   f.FeedAll();
   TCalcClass& e = *f.Engine;
   const std::vector<double> before = e.PointBVPRT;
-  e.BVPRTRecompute = true;
-  e.BVPRTStart = 0;
-  e.CalcBVPRT();
-  e.BVPRTStart = e.PointCount;  // beyond the newest point
-  e.CalcBVPRT();
-  e.BVPRTStart = -3;  // picked left of the first point
-  e.CalcBVPRT();
-  e.BVPRTRecompute = false;
+  e.AnchorBVPRealtime(0, 0);
+  e.AnchorBVPRealtime(0, e.PointCount);  // beyond the newest point
+  e.AnchorBVPRealtime(0, -3);            // picked left of the first point
+  e.AnchorBVPRealtime(0, -3, false);
   e.CalcBVPRT();
   EXPECT_EQ(e.PointBVPRT, before);
-  EXPECT_FALSE(e.BVPRTDone);
+  EXPECT_FALSE(e.BVPDone(0));
 }
 
 TEST(ReadoutsTest, AnchoredAverageOverNoVolumeKeepsItsValueAndTracesOnce) {
@@ -304,10 +288,9 @@ TEST(ReadoutsTest, AnchoredAverageOverNoVolumeKeepsItsValueAndTracesOnce) {
   e.AddLineLiveTick(Trade(At(day, 10, 0, 0), 100, 1000));
   e.AddLineLiveTick(Trade(At(day, 10, 0, 1), 101, 1010));
   e.SetBVPRealtime(0, true);
-  e.BVPRTStart = 1;
-  e.BVPRTRecompute = true;
   e.AddLineLiveTick(Trade(At(day, 10, 0, 2), 102, 1010));  // same cumulative volume
-  e.BVPRTRecompute = false;
+  // Computed from the anchor over the point of no volume, then extended by the next.
+  e.AnchorBVPRealtime(0, 1, false);
   e.AddLineLiveTick(Trade(At(day, 10, 0, 3), 103, 1010));
   ASSERT_EQ(e.PointCount, 4);
   for (std::int32_t i = 1; i < 4; ++i) {

@@ -1,16 +1,18 @@
 #!/usr/bin/env python3
 """The frame-parts check judged on copies of the real source tree: the tree as it is passes,
-and each copy with one coupling planted (a friend, a cast to the frame, a new part file, a
-bar chart part, a protected member of the base) fails at the planted line.
+and each copy with one coupling planted fails at the planted line: a friend, a cast to the
+frame (plain, C-style, through an alias or an alias of it, inside a macro, through a template
+helper), a new part file, a bar chart part, a protected member of the base, an include of a
+frame's header, a public field of a part or a frame, an accessor handing out a private field,
+a helper derived from the frame that re-exports its insides, a const frame that hands out its
+engine mutable. Each kind a newcomer can compile is planted once more as it would be written:
+a part first includes the line frame's header, and both that include and the coupling fail.
 Usage: line_parts_test.py [source root]"""
 
-import os
 import pathlib
 import re
-import shutil
 import subprocess
 import sys
-import tempfile
 
 HERE = pathlib.Path(__file__).resolve().parent
 CHECK = HERE / "line_parts.py"
@@ -55,7 +57,68 @@ CASES = [
      "friend"),
     ("a part of the bar tools casts its parent to them", "src/charts/base/TTrendColourIcons.cpp",
      r"^void TTrendColourIcons::Show\(int Colour\) \{", "  (void)qobject_cast<TfraGBarTools*>(Parent);", "cast"),
+    # The rule the rest follows from, and what it leaves a part to name.
+    ("a part includes the line frame's header", "src/charts/line/TLineMouseTools.cpp", r'^#include "TfraGBase\.h"',
+     '#include "TfraGLineare.h"', "include"),
+    ("a bar chart part includes a frame beyond its exception", "src/charts/bars/TBarMarks.cpp",
+     r'^#include "TfraGHLOC\.h"', '#include "TfraGHLOCDaily.h"', "include"),
+    ("a cast written inside a macro", "src/charts/line/TLineMouseTools.cpp", r'^#include "util/DateTimeSerial\.h"',
+     "#define QV_AS_LINE(f) static_cast<TfraGLineare&>(f)", "cast"),
+    ("a cast through an alias of an alias", "src/charts/line/TLineIconStrip.cpp", r"^namespace qv \{",
+     "using TheFrame = TfraGLineare; using Same = const TheFrame; "
+     "void Reach(const TfraGBase& f) { (void)static_cast<Same&>(f); }", "cast"),
+    ("a template helper casts the frame to its parameter", "src/charts/line/TLineTradeMarks.cpp", r"^namespace qv \{",
+     "template <class T> T& As(TfraGBase& f) { return static_cast<T&>(f); }", "cast"),
+    ("a template helper is called with the frame's type", "src/charts/line/TLineMouseTools.cpp",
+     r"^void TLineMouseTools::Clear\(\) \{", "  As<TfraGLineare>(frame_).SetSomma30(true);", "cast"),
+    ("a public field on a part", "src/charts/line/TLineHistograms.h", r"^\s*std::uint8_t Kind\(\) const",
+     "  std::uint8_t Drawn = 0;", "public field"),
+    ("a public field on a struct that holds a frame", "src/charts/line/TLineHistograms.h", r"^struct TLineSeries;",
+     "struct TLineReach { TfraGBase* Frame = nullptr; };", "public field"),
+    ("a public field on the base frame", "src/charts/base/TfraGBase.h", r"^\s*TChart\* Chart\(\) const",
+     "  bool Stray = false;", "public field"),
+    ("a new public field on a frame no part sees", "src/charts/line/TfraGLineareSlim.h", r"^ public:",
+     "  int Stray = 0;", "public field"),
+    ("an accessor hands out a private field mutable", "src/charts/line/TfraGLineare.h", r"^ public:",
+     "  int& Drawn() { return drawn_; }", "mutable data"),
+    ("a part's accessor hands out its private list mutable", "src/charts/line/TLineHistograms.h",
+     r"^\s*std::uint8_t Kind\(\) const", "  std::vector<int>& Levels();", "mutable data"),
+    ("a helper derived from the frame re-exports its private field", "src/charts/line/TLineMouseTools.cpp",
+     r"^namespace qv \{", "struct TPeek : TfraGLineare { using TfraGLineare::drawn_; };", "(derives|re-export)"),
+    ("a frame-named helper re-exports the base's protected engine", "src/charts/line/TfraGLineareSlim.h",
+     r"^namespace qv \{", "class TfraGPeek : public TfraGLineare { public: using TfraGBase::Calc; };", "re-export"),
+    ("a const frame hands out its engine mutable", "src/charts/base/TfraGBase.h", r"^\s*TChart\* Chart\(\) const",
+     "  TCalcClass* MutableEngine() const { return Calc.get(); }", "mutable engine"),
+    # As a newcomer writes them: each first includes the line frame's header into a part
+    # (the sixth field), so both that include and the coupling itself must be found.
+    ("a part with the frame included casts it inside a macro", "src/charts/line/TLineMouseTools.cpp",
+     r"^void TLineMouseTools::Clear\(\) \{",
+     "#define QV_AS_LINE(f) static_cast<TfraGLineare&>(f)\n  QV_AS_LINE(frame_).SetSomma30(true);", "cast",
+     "src/charts/line/TLineMouseTools.cpp"),
+    ("a part with the frame included casts it through an alias of an alias", "src/charts/line/TLineIconStrip.cpp",
+     r"^namespace qv \{", "using TheFrame = TfraGLineare; using Same = TheFrame; "
+     "void Reach(TfraGBase& f) { static_cast<Same&>(f).SetSomma30(true); }", "cast", "src/charts/line/TLineIconStrip.cpp"),
+    ("a part with the frame included casts it through a template helper", "src/charts/line/TLineTradeMarks.cpp",
+     r"^namespace qv \{", "template <class T> T& As(TfraGBase& f) { return static_cast<T&>(f); } "
+     "void Reach(TfraGBase& f) { As<TfraGLineare>(f).SetSomma30(true); }", "cast", "src/charts/line/TLineTradeMarks.cpp"),
+    ("a part with the frame included gets a public field", "src/charts/line/TLineHistograms.h",
+     r"^\s*std::uint8_t Kind\(\) const", "  bool Forced = false;", "public field", "src/charts/line/TLineHistograms.h"),
+    ("a part with the frame included writes a public field of the line frame", "src/charts/line/TfraGLineare.h",
+     r"^ public:", "  bool Stray = false;", "public field", "src/charts/line/TLineMouseTools.cpp"),
+    ("a part with the frame included takes a private field through a mutable accessor", "src/charts/line/TfraGLineare.h",
+     r"^ public:", "  int& Drawn() { return drawn_; }", "mutable data", "src/charts/line/TLineMouseTools.cpp"),
+    ("a part with the frame included re-exports the base's protected members in a derived helper",
+     "src/charts/line/TLineMouseTools.cpp", r"^namespace qv \{",
+     "struct TPeek : TfraGLineare { using TfraGBase::Calc; using TfraGBase::NewEngine; };", "(derives|re-export)",
+     "src/charts/line/TLineMouseTools.cpp"),
+    # The compiler refuses a write through a const frame's engine (tests/charts/LineToolsTest.cpp
+    # holds it) only while the const Engine() hands out a const engine: turning it back fails.
+    ("a part with the frame included writes through a const frame's engine made mutable again",
+     "src/charts/base/TfraGBase.h", r"^\s*const TCalcClass\* Engine\(\) const", "=  TCalcClass* Engine() const { return Calc.get(); }",
+     "mutable engine", "src/charts/line/TLineHistograms.cpp"),
 ]
+
+FRAME_INCLUDE = '#include "TfraGLineare.h"'
 
 
 def run_check(root):
@@ -63,41 +126,64 @@ def run_check(root):
     return done.returncode, done.stdout + done.stderr
 
 
-def plant(root, path, anchor, text):
-    """Plants text into the copy; the line number of its first line."""
-    target = root / path
-    if anchor is None:
-        assert not target.exists(), path + " exists in the tree"
-        target.write_text(text, encoding="utf-8")
-        return text.splitlines().index(next(l for l in text.splitlines() if "frame_." in l)) + 1
-    lines = target.read_text(encoding="utf-8").splitlines(keepends=True)
+def plant(text, path, anchor, planted):
+    """The text with planted on the line after the first line matching anchor (an anchor
+    starting with "=" is replaced by planted), and the line number of the plant's first line."""
+    replace = planted.startswith("=")
+    planted = planted[1:] if replace else planted
+    lines = text.splitlines(keepends=True)
     at = next((i for i, l in enumerate(lines) if re.search(anchor, l)), None)
     assert at is not None, "no line of %s matches %s" % (path, anchor)
-    lines.insert(at + 1, text + "\n")
-    target.write_text("".join(lines), encoding="utf-8")
-    return at + 2
+    if replace:
+        lines[at] = planted + "\n"
+        return "".join(lines), at + 1
+    lines.insert(at + 1, planted + "\n")
+    return "".join(lines), at + 2
+
+
+def plant_case(source, path, anchor, text, kind, include_into=None):
+    """The planted copies by path, and the findings expected: (path, line, kind pattern)."""
+    texts, expected = {}, []
+    if include_into:
+        # The frame's header after the part's first include (its own header's).
+        texts[include_into], line = plant((source / include_into).read_text(encoding="utf-8"), include_into,
+                                          r"^#include ", FRAME_INCLUDE)
+        expected.append((include_into, line, "include"))
+    if anchor is None:
+        assert not (source / path).exists(), path + " exists in the tree"
+        texts[path] = text
+        line = text.splitlines().index(next(l for l in text.splitlines() if "frame_." in l)) + 1
+    else:
+        original = texts.get(path) or (source / path).read_text(encoding="utf-8")
+        texts[path], line = plant(original, path, anchor, text)
+        assert include_into != path or expected[0][1] < line, "%s: %s is above the include" % (path, anchor)
+    expected.append((path, line, kind))
+    return texts, expected
 
 
 def main():
     source = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else HERE.parent.parent).resolve()
     failed = []
+    # The tree as it is, through the check's own command line.
     code, out = run_check(source)
     print("the tree: exit %d\n%s" % (code, out))
     if code != 0:
         failed.append("the tree itself")
-    with tempfile.TemporaryDirectory(prefix="qvparts_") as tmp:
-        for name, path, anchor, text, kind in CASES:
-            root = pathlib.Path(tmp) / "copy"
-            shutil.rmtree(root, ignore_errors=True)
-            shutil.copytree(source / "src", root / "src")
-            line = plant(root, path, anchor, text)
-            code, out = run_check(root)
-            expected = r"%s:%d: %s:" % (re.escape(path), line, kind)
-            ok = code == 1 and any(re.match(expected, l) for l in out.splitlines())
-            print("%s %s: exit %d, expected a line starting %s" % ("ok  " if ok else "FAIL", name, code, expected))
-            if not ok:
-                print(out)
-                failed.append(name)
+    # Each plant on the tree read once: only the planted file is read again.
+    sys.path.insert(0, str(HERE))
+    import line_parts
+    cache = {}
+    for name, path, anchor, text, kind, *include_into in CASES:
+        texts, expected = plant_case(source, path, anchor, text, kind, *include_into)
+        findings, out = line_parts.report(line_parts.Tree(source, texts, cache))
+        patterns = [r"%s:%d: %s:" % (re.escape(p), line, k) for p, line, k in expected]
+        missed = [e for e in patterns if not any(re.match(e, l) for l in out)]
+        ok = findings and not missed
+        print("%s %s: %s, expected lines starting %s" % ("ok  " if ok else "FAIL", name,
+                                                         "fails" if findings else "passes", " and ".join(patterns)))
+        if not ok:
+            print("\n".join(out))
+            failed.append(name)
     print("%d of %d plants caught" % (len(CASES) - sum(n != "the tree itself" for n in failed), len(CASES)))
     return 1 if failed else 0
 

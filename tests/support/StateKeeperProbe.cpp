@@ -2,16 +2,23 @@
 // these suites in order, in one process). ProbeStateKept: the first test changes every
 // kept piece of program state, by name, as a test would, and fails before it could put
 // anything back; the second finds each piece as the first found it. KeptStateList: every
-// global, hook setter and program-wide reset that src's headers declare has a keeper of its name.
+// global, setter and program-wide reset that src's headers declare, and every writable
+// static the compiler made of any source (globals, static members, a function's statics,
+// a thread's), has a keeper or a reason (support/KeptStateTable.h). With
+// QV_TEST_STATE_PLANTS set the lists also read support/StatePlants.{h,cpp}, whose every
+// piece they must report.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -20,6 +27,7 @@
 #include <vector>
 
 #include "support/GuiApp.h"
+#include "support/KeptStateTable.h"
 #include "support/TestState.h"
 #include "util/Trace.h"
 
@@ -128,7 +136,14 @@ bool HookParameter(const std::string& parameter) {
   return std::regex_search(parameter, hook);
 }
 
-enum class TKind { Global, HookSetter, Reset };
+// The object a setter acts on, given as its first parameter (an axis, a grid, a form): the
+// setter then keeps nothing of its own.
+bool ActsOnItsFirstParameter(const std::vector<std::string>& params) {
+  static const std::regex object(R"(^\s*(?!const\b)[\w:<>]+\s*[&*]\s*\w*\s*$)");
+  return !params.empty() && std::regex_search(params.front(), object) && !HookParameter(params.front());
+}
+
+enum class TKind { Global, HookSetter, PlainSetter, Reset, Static };
 
 struct TDeclared {
   std::string name;
@@ -136,9 +151,11 @@ struct TDeclared {
   TKind kind;
 };
 
-// Every global (extern), every setter of a hook and every reset of program-wide state
-// (Reset<State>() without parameters), free or static, that a header declares: their names
-// as the keepers give them ("AppPath", "SetReportSink", "TfrmCliMax::SetClock", "RTItems").
+// Every global (extern), every setter (of a hook, or of a plain value, or with none) and
+// every reset of program-wide state (Reset<State>() without parameters), free or static,
+// that a header declares: their names as the keepers give them ("AppPath", "SetReportSink",
+// "TfrmCliMax::SetClock", "RTItems"). A setter whose first parameter is the object it acts
+// on (an axis, a form) keeps nothing and is left out.
 std::vector<TDeclared> DeclaredState(const fs::path& header, const std::string& shown) {
   const std::string code = Code(ReadFile(header));
   std::vector<TDeclared> found;
@@ -183,6 +200,8 @@ std::vector<TDeclared> DeclaredState(const fs::path& header, const std::string& 
           found.push_back({scope + m[2].str(), where, TKind::Reset});
         else if (m[1] != "Reset" && !params.empty() && std::all_of(params.begin(), params.end(), HookParameter))
           found.push_back({scope + m[1].str() + m[2].str(), where, TKind::HookSetter});
+        else if (m[1] != "Reset" && !ActsOnItsFirstParameter(params))
+          found.push_back({scope + m[1].str() + m[2].str(), where, TKind::PlainSetter});
       }
     }
     if (c == ';') {
@@ -198,16 +217,37 @@ std::vector<TDeclared> DeclaredState(const fs::path& header, const std::string& 
   return found;
 }
 
+// The lists read the planted state too (the checker's check of them).
+bool Planted() {
+  const char* v = std::getenv("QV_TEST_STATE_PLANTS");
+  return v && *v;
+}
+
 std::vector<TDeclared> DeclaredStateOfSrc() {
-  const fs::path src = fs::path(QV_SOURCE_DIR) / "src";
+  const fs::path root(QV_SOURCE_DIR);
+  std::vector<fs::path> headers;
+  for (const auto& entry : fs::recursive_directory_iterator(root / "src"))
+    if (entry.is_regular_file() && entry.path().extension() == ".h") headers.push_back(entry.path());
+  if (Planted()) headers.push_back(root / "tests/support/StatePlants.h");
   std::vector<TDeclared> all;
-  for (const auto& entry : fs::recursive_directory_iterator(src)) {
-    if (!entry.is_regular_file() || entry.path().extension() != ".h") continue;
-    std::vector<TDeclared> found =
-        DeclaredState(entry.path(), fs::relative(entry.path(), fs::path(QV_SOURCE_DIR)).generic_string());
+  for (const fs::path& header : headers) {
+    std::vector<TDeclared> found = DeclaredState(header, fs::relative(header, root).generic_string());
     all.insert(all.end(), found.begin(), found.end());
   }
   return all;
+}
+
+// Where a piece of state is accounted for: "" when a keeper of its name, or the keeper or
+// the reason the table gives, holds it; otherwise what is missing. binary: the target that
+// holds a static.
+std::string Unaccounted(const std::string& name, const std::set<std::string>& kept, const std::string& binary = {}) {
+  if (kept.count(name)) return {};
+  for (const qvtest::TStateEntry& e : qvtest::ProgramState) {
+    if (name != e.Name || (e.Binary && binary != e.Binary)) continue;
+    if (e.Keeper && !kept.count(e.Keeper)) return std::string("its keeper ") + e.Keeper + " is missing";
+    return {};
+  }
+  return "has no keeper";
 }
 
 TEST(KeptStateList, EveryGlobalHookAndResetOfSrcHasAKeeper) {
@@ -218,10 +258,18 @@ TEST(KeptStateList, EveryGlobalHookAndResetOfSrcHasAKeeper) {
   std::map<TKind, std::size_t> count;
   for (const TDeclared& d : declared) {
     ++count[d.kind];
-    EXPECT_TRUE(names.count(d.name)) << d.where << ": " << d.name << " has no keeper (tests/support/*StateKeeper.cpp)";
+    const std::string missing = Unaccounted(d.name, names);
+    EXPECT_TRUE(missing.empty()) << d.where << ": " << d.name << " " << missing
+                                 << " (tests/support/*StateKeeper.cpp, or a reason in support/KeptStateTable.h)";
   }
-  std::printf("%zu globals, %zu hook setters and %zu resets declared, %zu states kept\n", count[TKind::Global],
-              count[TKind::HookSetter], count[TKind::Reset], names.size());
+  std::printf("%zu globals, %zu hook setters, %zu other setters and %zu resets declared, %zu states kept\n",
+              count[TKind::Global], count[TKind::HookSetter], count[TKind::PlainSetter], count[TKind::Reset],
+              names.size());
+  for (const qvtest::TStateEntry& e : qvtest::ProgramState) {
+    if (std::string(e.Name).rfind("qv::", 0) == 0) continue;
+    EXPECT_TRUE(std::any_of(declared.begin(), declared.end(), [&](const TDeclared& d) { return d.name == e.Name; }))
+        << e.Name << " is in support/KeptStateTable.h but no header declares it";
+  }
   // The reading itself: it finds what it must.
   for (const char* name : {"AppPath", "SelectedGraph", "frmShowData", "SetReportSink", "SetDesktopWindows",
                            "TfrmCliMax::SetClock", "InstallFrameShell", "SetTraceTarget", "TradeIntakeTraces"})
@@ -229,7 +277,144 @@ TEST(KeptStateList, EveryGlobalHookAndResetOfSrcHasAKeeper) {
         << name << " not found in the headers";
 }
 
-// The reading on small headers: what counts as a global, a hook setter or a reset and what does not.
+// ---- the program's writable statics, as the compiler made them ----
+
+// "guard variable for qv::Foo<int>(int)::x [abi:cxx11]" -> "qv::Foo<>()::x": the template
+// arguments, the parameter lists and the ABI tags dropped (one static of every instance of a
+// template), a function's guard read as its static.
+std::string StaticName(std::string name) {
+  static const std::string guard = "guard variable for ";
+  if (name.rfind(guard, 0) == 0) name.erase(0, guard.size());
+  static const std::string anonymous = "(anonymous namespace)";
+  std::string out;
+  int parens = 0, angles = 0;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i];
+    if (name.compare(i, anonymous.size(), anonymous) == 0) {
+      if (parens == 0 && angles == 0) out += anonymous;
+      i += anonymous.size() - 1;
+      continue;
+    }
+    const bool outside = parens == 0 && angles == 0;
+    if (c == '(' && angles == 0) {
+      if (parens++ == 0) out += c;
+    } else if (c == ')' && angles == 0) {
+      if (--parens == 0) out += c;
+    } else if (c == '<' && parens == 0) {
+      if (angles++ == 0) out += c;
+    } else if (c == '>' && parens == 0) {
+      if (--angles == 0) out += c;
+    } else if (outside) {
+      out += c;
+    }
+  }
+  for (const std::string tag : {"[abi:cxx11]", " const::"}) {
+    for (std::size_t at; (at = out.find(tag)) != std::string::npos;) out.replace(at, tag.size(), tag[0] == ' ' ? "::" : "");
+  }
+  return out;
+}
+
+// The writable statics of a library, a program or an object file: what lies in its data,
+// zeroed or thread-local sections under a name of the project's own code (not the C++
+// library's, Qt's, the sanitizers' or the toolchain's). nullopt when it cannot be read.
+std::optional<std::set<std::string>> WritableStatics(const fs::path& binary) {
+  const std::string command = std::string(QV_OBJDUMP) + " -t -C '" + binary.string() + "' 2>/dev/null";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return std::nullopt;
+  std::set<std::string> names;
+  bool table = false;
+  static const std::regex foreign(
+      R"(^(std::|__|\.|_GLOBAL_|DW\.ref\.|completed\.|Q[A-Za-z]|data_start$|_edata$|_end$|_IO_stdin_used$))");
+  char buffer[8192];
+  while (std::fgets(buffer, sizeof buffer, pipe)) {
+    std::string text(buffer);
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    if (text == "SYMBOL TABLE:") table = true;
+    // "<16 address> <7 flags> <section>\t<size> <name>"
+    const std::size_t tab = text.find('\t');
+    if (!table || tab == std::string::npos || tab < 26) continue;
+    // Writable: what an object file puts in .data.rel(.local) a library keeps in .data;
+    // .data.rel.ro is read-only once relocated.
+    const std::string section = text.substr(25, tab - 25);
+    static const std::set<std::string> writable = {".data", ".data.rel", ".data.rel.local", ".bss", ".tdata", ".tbss"};
+    if (!writable.count(section)) continue;
+    const std::size_t space = text.find(' ', tab + 1);
+    if (space == std::string::npos) continue;
+    std::string name = text.substr(space + 1);
+    name.erase(0, name.find_first_not_of(' '));
+    name = StaticName(name);
+    if (!name.empty() && !std::regex_search(name, foreign)) names.insert(name);
+  }
+  if (::pclose(pipe) != 0 || !table) return std::nullopt;
+  return names;
+}
+
+std::vector<fs::path> ProgramBinaries() {
+  std::vector<fs::path> binaries;
+  std::stringstream list(QV_PROGRAM_BINARIES);
+  for (std::string item; std::getline(list, item, '|');)
+    if (!item.empty()) binaries.emplace_back(item);
+  if (Planted()) binaries.emplace_back(QV_STATE_PLANTS_OBJECT);
+  return binaries;
+}
+
+TEST(KeptStateList, EveryWritableStaticOfTheProgramHasAKeeperOrAReason) {
+  const std::vector<std::string> kept = qvtest::KeptNames();
+  const std::set<std::string> names(kept.begin(), kept.end());
+  std::set<std::string> all;
+  std::set<std::pair<std::string, std::string>> seen;  // (target, name)
+  for (const fs::path& binary : ProgramBinaries()) {
+    ASSERT_TRUE(fs::exists(binary)) << binary << " is not built";
+    // "libqvcore.so" -> "qvcore".
+    std::string target = binary.filename().string();
+    target = target.substr(target.rfind("lib", 0) == 0 ? 3 : 0);
+    target = target.substr(0, target.find('.'));
+    const std::optional<std::set<std::string>> statics = WritableStatics(binary);
+    ASSERT_TRUE(statics) << binary << " could not be read with " << QV_OBJDUMP;
+    for (const std::string& name : *statics) {
+      all.insert(name);
+      seen.emplace(target, name);
+      // A global of the program's namespace is kept under its own name ("qv::AppPath").
+      static const std::regex global(R"(^qv::(\w+)$)");
+      std::smatch own;
+      if (std::regex_match(name, own, global) && names.count(own[1].str())) continue;
+      const std::string missing = Unaccounted(name, names, target);
+      if (!missing.empty())
+        ADD_FAILURE() << binary.filename().string() << ": " << name << " " << missing
+                      << " (a keeper in tests/support/*StateKeeper.cpp, or a reason in support/KeptStateTable.h)";
+    }
+  }
+  std::printf("%zu writable statics in %zu binaries\n", all.size(), ProgramBinaries().size());
+  // The table names what is there: the entry of a static that is gone goes with it.
+  for (const qvtest::TStateEntry& e : qvtest::ProgramState) {
+    if (std::string(e.Name).rfind("qv::", 0) != 0) continue;
+    EXPECT_TRUE(e.Binary ? seen.count({e.Binary, e.Name}) > 0 : all.count(e.Name) > 0)
+        << e.Name << " is in support/KeptStateTable.h but no longer in " << (e.Binary ? e.Binary : "the program");
+  }
+}
+
+// The reading of the compiler's names, on the names of every kind.
+TEST(KeptStateList, TheStaticsAreReadByTheirNames) {
+  const struct {
+    const char* symbol;
+    const char* name;
+  } cases[] = {
+      {"qv::AppPath[abi:cxx11]", "qv::AppPath"},
+      {"guard variable for qv::net::Redacted(std::__cxx11::basic_string<char>, std::initializer_list<int>)::userInfo",
+       "qv::net::Redacted()::userInfo"},
+      {"qv::(anonymous namespace)::TSystemSourceClock::Now() const::cachedSecs",
+       "qv::(anonymous namespace)::TSystemSourceClock::Now()::cachedSecs"},
+      {"qv::(anonymous namespace)::Desktop()::desktop", "qv::(anonymous namespace)::Desktop()::desktop"},
+      {"qv::TfrmCliMax::clock_", "qv::TfrmCliMax::clock_"},
+      {"qv::frame_context::Empty<std::vector<qv::TNamedId, std::allocator<qv::TNamedId> > >()::empty",
+       "qv::frame_context::Empty<>()::empty"},
+      {"qv::TPlant<int>::Count", "qv::TPlant<>::Count"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(StaticName(c.symbol), c.name) << c.symbol;
+}
+
+// The reading on small headers: what counts as a global, a setter or a reset and what does
+// not (a setter of an object it is given, a member, a body's own).
 TEST(KeptStateList, TheReadingFindsGlobalsHookSettersAndResetsOnly) {
   const fs::path dir = ProbeFolder();
   fs::create_directories(dir);
@@ -246,6 +431,9 @@ void SetNewLimits(const net::NetLimits& limits);
 void SetOwner(QWidget* main);
 void SetCaption(QLabel* label, const QString& text);
 void SetDay(QDateEdit* edit, DateTime day);
+void SetAxisRange(QCPAxis* axis, double lower);
+void SetTraceLines(int lines);
+void SetMode(const std::string& mode);
 void InstallNothing();
 void ResetNewLimits();
 void ResetWith(int n);
@@ -253,7 +441,9 @@ inline void SetInline(std::function<void()> f) { static int x; extern int InBody
 class TWindow : public QWidget {
  public:
   static void SetClock(std::function<DateTime()> clock);
+  static void SetStyleText(const std::string& text);
   void SetHook(std::function<void()> hook);
+  void SetWidth(int w);
   void ResetMine();
   struct TInner { static void SetDeep(IDeep* d); };
 };
@@ -262,9 +452,11 @@ class TWindow : public QWidget {
   std::vector<std::string> names;
   for (const TDeclared& d : DeclaredState(header, "Probe.h")) names.push_back(d.name);
   fs::remove_all(dir);
-  const std::vector<std::string> expected = {"NewPath",   "NewBands",  "SetNewHook",        "InstallNewShell",
-                                             "SetNewLimits", "SetOwner", "NewLimits", "SetInline",
-                                             "TWindow::SetClock", "TInner::SetDeep"};
+  const std::vector<std::string> expected = {"NewPath",       "NewBands",          "SetNewHook",
+                                             "InstallNewShell", "SetNewLimits",    "SetOwner",
+                                             "SetTraceLines", "SetMode",           "InstallNothing",
+                                             "NewLimits",     "SetInline",         "TWindow::SetClock",
+                                             "TWindow::SetStyleText", "TInner::SetDeep"};
   EXPECT_EQ(names, expected);
 }
 

@@ -122,6 +122,12 @@ QTimer* TBarOverlays::AccTimer(int N) const {
 
 int TBarOverlays::AccReloadMs(int N) { return N == 1 ? 120000 : 18000; }
 
+QLabel* TBarOverlays::BrokenLineImage(const std::string& S, bool On) const {
+  if (S.empty()) return On ? SPRedON : SPRedOFF;
+  if (S == "2") return On ? SPBlueON : SPBlueOFF;
+  return S == "3" ? (On ? SPYellowON : SPYellowOFF) : nullptr;
+}
+
 int TBarOverlays::AccState(int N) const { return Tag(AccDisplayImage(N)); }
 
 TBarOverlays::TBarOverlays(TfraGHLOC& Frame, QLabel* RotateAcc1, QLabel* RotateAcc2, QLabel* BarColours)
@@ -596,9 +602,9 @@ void TBarOverlays::ReadBarColorsFile(int Again) {
 }
 
 void TBarOverlays::ShowBarColours(const std::string& Name, const TBarColoursRead& Read) {
-  BarColourRanges.clear();
+  barColourRanges_.clear();
   if (!HasLinesToShow("File : " + Name, Read.Found, Read.Empty)) return;
-  BarColourRanges = Read.Ranges;
+  barColourRanges_ = Read.Ranges;
   const int n = std::max(frame_.Engine()->BarCount, 0);
   for (std::int32_t i : Read.Candles)
     if (i < n) frame_.Candles()->SetCandleColour(i, clAqua);
@@ -609,15 +615,15 @@ void TBarOverlays::ShowBarColours(const std::string& Name, const TBarColoursRead
 void TBarOverlays::ApplyBarFileColours(int From) {
   const TCalcClass& e = *frame_.Engine();
   const int n = std::min(e.BarCount, static_cast<int>(e.BarTime.size()));
-  if (BarColourRanges.empty() || n < 2) return;
+  if (barColourRanges_.empty() || n < 2) return;
   const double last = e.BarTime[static_cast<std::size_t>(n - 1)];
   // As the file's reading: candle i takes the colour when the bar before it lies in a
   // range that ends by the last bar.
   for (int i = std::max(From, 1); i < n; ++i) {
     const double t = e.BarTime[static_cast<std::size_t>(i - 1)];
-    const auto range = std::lower_bound(BarColourRanges.begin(), BarColourRanges.end(), t,
+    const auto range = std::lower_bound(barColourRanges_.begin(), barColourRanges_.end(), t,
                                         [](const std::pair<double, double>& r, double v) { return r.second < v; });
-    if (range != BarColourRanges.end() && range->first <= t && range->second <= last)
+    if (range != barColourRanges_.end() && range->first <= t && range->second <= last)
       frame_.Candles()->SetCandleColour(i, clAqua);
   }
 }

@@ -45,25 +45,6 @@ class TBarOverlays : public QObject {
   // overlays 1 and 2 and its bar-colour image (Image6) are given.
   TBarOverlays(TfraGHLOC& Frame, QLabel* RotateAcc1, QLabel* RotateAcc2, QLabel* BarColours);
 
-  QLabel* ImgAc1 = nullptr;
-  QLabel* ImgAc2 = nullptr;
-  QLabel* ImgAc3 = nullptr;
-  QLabel* ImgAc4 = nullptr;
-  QLabel* ImgRotateAcc3 = nullptr;
-  QLabel* ImgRotateAcc4 = nullptr;
-  QLabel* ImgCanAcc1 = nullptr;
-  QLabel* ImgCanAcc2 = nullptr;
-  QLabel* ImgCanAcc3 = nullptr;
-  QLabel* ImgCanAcc4 = nullptr;
-  QLabel* SPRedOFF = nullptr;
-  QLabel* SPRedON = nullptr;
-  QLabel* SPBlueOFF = nullptr;
-  QLabel* SPBlueON = nullptr;
-  QLabel* SPYellowOFF = nullptr;
-  QLabel* SPYellowON = nullptr;
-  QTimer* TmrAcc1 = nullptr;
-  QTimer* TmrAcc2 = nullptr;
-  QTimer* TmrAcc3 = nullptr;
   // Where the row of images ends (x on the chart).
   int RowEnd() const { return rowEnd_; }
 
@@ -76,6 +57,9 @@ class TBarOverlays : public QObject {
   QTimer* AccTimer(int N) const;
   int AccState(int N) const;
   static int AccReloadMs(int N);
+  // The images of a broken line ("" red, "2" blue, "3" yellow): shown while it is on (On)
+  // or off.
+  QLabel* BrokenLineImage(const std::string& S, bool On) const;
 
   void ImgAcClick(int N);  // ImgAc1Click .. ImgAc3Click
   void ImgAc4Click();
@@ -106,7 +90,8 @@ class TBarOverlays : public QObject {
   void ReadBarColorsFile();
   // The ranges of the last bar-colour file read (start, end; the time-zone gap added), in
   // file order as far as their ends rise; emptied by a full draw, as the colours are.
-  std::vector<std::pair<double, double>> BarColourRanges;
+  const std::vector<std::pair<double, double>>& BarColourRanges() const { return barColourRanges_; }
+  void ClearBarColourRanges() { barColourRanges_.clear(); }
   static constexpr std::size_t MaxBarColourRanges = 100000;
   // Candles From .. the last that the file's ranges colour take their colour now (the
   // live path redraws them).
@@ -129,6 +114,27 @@ class TBarOverlays : public QObject {
   void ShowBarColours(const std::string& Name, const TBarColoursRead& Read);
 
   TfraGHLOC& frame_;
+  // The images and timers CreateControls makes on the chart.
+  QLabel* ImgAc1 = nullptr;
+  QLabel* ImgAc2 = nullptr;
+  QLabel* ImgAc3 = nullptr;
+  QLabel* ImgAc4 = nullptr;
+  QLabel* ImgRotateAcc3 = nullptr;
+  QLabel* ImgRotateAcc4 = nullptr;
+  QLabel* ImgCanAcc1 = nullptr;
+  QLabel* ImgCanAcc2 = nullptr;
+  QLabel* ImgCanAcc3 = nullptr;
+  QLabel* ImgCanAcc4 = nullptr;
+  QLabel* SPRedOFF = nullptr;
+  QLabel* SPRedON = nullptr;
+  QLabel* SPBlueOFF = nullptr;
+  QLabel* SPBlueON = nullptr;
+  QLabel* SPYellowOFF = nullptr;
+  QLabel* SPYellowON = nullptr;
+  QTimer* TmrAcc1 = nullptr;
+  QTimer* TmrAcc2 = nullptr;
+  QTimer* TmrAcc3 = nullptr;
+  std::vector<std::pair<double, double>> barColourRanges_;
   QLabel* rotateAcc1_;
   QLabel* rotateAcc2_;
   QLabel* barColours_;

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ChartImages.h"
 #include "ChartWindow.h"
 #include "DailyComparisonShell.h"
 #include "EngineFormat.h"
@@ -23,7 +24,6 @@
 #include "TCalcClass.h"
 #include "TChart.h"
 #include "TChartTools.h"
-#include "TfraGBarTools.h"
 #include "TFrameStatusBar.h"
 #include "TTrendColourIcons.h"
 #include "TTrendLineTool.h"
@@ -53,8 +53,8 @@ void TPointMarks::MoveLast(double y) {
 
 QString TDayLabelTicker::getTickLabel(double tick, const QLocale&, QChar, int) {
   const double slot = std::round(tick);
-  if (slot < 0 || slot >= static_cast<double>(Labels.size())) return {};
-  return Labels[static_cast<std::size_t>(slot)];
+  if (slot < 0 || slot >= static_cast<double>(labels_.size())) return {};
+  return labels_[static_cast<std::size_t>(slot)];
 }
 
 double TDayLabelTicker::getTickStep(const QCPRange& range) {

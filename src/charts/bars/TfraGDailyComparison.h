@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TMarkTexts.h"
@@ -220,11 +221,14 @@ std::string DayLabelFormat(int lastIndex);
 // A day label ticker for the bottom axis: labels[i] under slot i.
 class TDayLabelTicker : public QCPAxisTicker {
  public:
-  std::vector<QString> Labels;
+  void SetLabels(std::vector<QString> Labels) { labels_ = std::move(Labels); }
 
  protected:
   QString getTickLabel(double tick, const QLocale& locale, QChar formatChar, int precision) override;
   double getTickStep(const QCPRange& range) override;
+
+ private:
+  std::vector<QString> labels_;
 };
 
 }  // namespace qv

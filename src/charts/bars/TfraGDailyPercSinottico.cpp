@@ -121,7 +121,7 @@ void TfraGDailyPercSinottico::ClearSeriesForLoad() {
   }
   for (TPointMarks& m : SeriesMarks) m.Clear();
   Labels.clear();
-  Ticker->Labels.clear();
+  Ticker->SetLabels({});
   G->legend->clearItems();
   G->yAxis->setVisible(false);
 }
@@ -177,7 +177,7 @@ void TfraGDailyPercSinottico::DisegnaGraficoDaStorico() {
                                                           static_cast<double>(values.size() - 1), last, e.Code);
     SeriesMarks[static_cast<std::size_t>(markerIndex)].SetVisible(!ImgLegOn->isHidden());
   }
-  Ticker->Labels = Labels;
+  Ticker->SetLabels(Labels);
   G->xAxis->setRange(-1, n + 1);
   G->yAxis2->rescale();
   G->yAxis->setVisible(Line(BenchmarkSeries)->visible());

@@ -221,7 +221,7 @@ void TfraGDailySpread::ClearSeriesForLoad() {
   Pair1.Clear();
   Pair2.Clear();
   Labels.clear();
-  Ticker->Labels.clear();
+  Ticker->SetLabels({});
   for (TArrayCandles* c : Candles) c->SetCount(0);
   for (int i = 0; i < SeriesCount; ++i) {
     if (auto* g = qobject_cast<QCPGraph*>(Series(i))) g->data()->clear();
@@ -297,7 +297,7 @@ double TfraGDailySpread::ApplyOperator(double X, double Y, bool Drawing) const {
 }
 
 std::string TfraGDailySpread::OperatorText() const {
-  static const char* texts[] = {" / ", " * ", " + ", " - "};
+  static constexpr const char* texts[] = {" / ", " * ", " + ", " - "};
   return texts[DailyInfo.DP_Operator < 4 ? DailyInfo.DP_Operator : 3];
 }
 
@@ -352,7 +352,7 @@ void TfraGDailySpread::DisegnaGraficoDaStorico() {
   }
   Candles[0]->SetCount(static_cast<int>(Pair1.Close.size()));
   Candles[1]->SetCount(static_cast<int>(Pair2.Close.size()));
-  Ticker->Labels = Labels;
+  Ticker->SetLabels(Labels);
   if (n >= 0) {
     const auto last = static_cast<std::size_t>(n);
     SetSeriesActive(Mark01Index, true);
@@ -402,7 +402,7 @@ void TfraGDailySpread::RelabelDays() {
   for (int i = 0; i <= n && i < static_cast<int>(Labels.size()); ++i)
     Labels[static_cast<std::size_t>(i)] =
         QString::fromStdString(FormatDateTime(DateFormat, dates[static_cast<std::size_t>(i)]));
-  Ticker->Labels = Labels;
+  Ticker->SetLabels(Labels);
 }
 
 void TfraGDailySpread::SetViewWindow(std::int32_t L, bool Force) {
@@ -492,7 +492,7 @@ void TfraGDailySpread::UpdateTodayCandle(const TBlockRT& Record) {
       SeriesMarks[Mark01Index].MoveLast(close);
     }
     Candles[0]->SetCount(static_cast<int>(Pair1.Close.size()));
-    Ticker->Labels = Labels;
+    Ticker->SetLabels(Labels);
     G->Title()->setText(QString::fromStdString(LiveA.CodDB + " " + calcfmt::FormatFloat(priceFormat_, LiveA.Last) +
                                                " / " + LiveB.CodDB + " " +
                                                calcfmt::FormatFloat(priceFormat_, LiveB.Last) + " = " +

@@ -662,7 +662,7 @@ void TfraGHLOC::DisegnaGraficoDaStorico() {
   }
   G->SetAutoRepaint(false);
   candles_->ClearCandleColours();
-  Overlays().BarColourRanges.clear();
+  Overlays().ClearBarColourRanges();
   ShowBars();
   View().Extremes().Reset();
   PlaceLastPrice(e.LastPrice);

@@ -458,7 +458,7 @@ void TfraGHLOCDaily::RidisegnaGrafico() {
 void TfraGHLOCDaily::CalcolaMedieMobili() {
   const TCalcClass& e = *Calc;
   const int n = std::max(e.BarCount, 0);
-  TMedieMobiliRec& rec = MedieMobili();
+  const TMedieMobiliRec& rec = MedieMobili();
   for (std::size_t k = 0; k < 3; ++k) {
     TBarLine& s = *MM[k];
     const int P = rec.Periodi[k];
@@ -519,7 +519,7 @@ void TfraGHLOCDaily::ImgMedieClick() {
 }
 
 void TfraGHLOCDaily::MedieMobiliChanged(const TMedieMobiliRec& Rec) {
-  MedieMobili() = Rec;
+  GraphRec.Info.MedieMobili = Rec;
   CalcolaMedieMobili();
   G->Repaint();
 }

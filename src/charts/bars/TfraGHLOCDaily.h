@@ -123,7 +123,7 @@ class TfraGHLOCDaily : public TfraGHLOC {
   void CloseHideClick();
   void HA_OffClick(QObject* Sender);
   void ImgTabStatsClick();
-  TMedieMobiliRec& MedieMobili() { return GraphRec.Info.MedieMobili; }
+  const TMedieMobiliRec& MedieMobili() const { return GraphRec.Info.MedieMobili; }
 
   // ================= view window, panes and settings =================
   void SetViewWindow(std::int32_t LastIndex, bool Force) override;

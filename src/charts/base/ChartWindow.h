@@ -17,7 +17,8 @@ class IChartWindow {
   // The window itself: placement (Left, Top, Width, Height) and state.
   virtual QWidget* Window() = 0;
   // The window's section in the profile's WindowsInfo.txt; empty until first needed.
-  virtual std::string& ChartWindowKey() = 0;
+  virtual const std::string& ChartWindowKey() const = 0;
+  virtual void SetChartWindowKey(const std::string& Key) = 0;
   // The offline replay panel (PanOffline).
   virtual void SetOfflinePanelEnabled(bool enabled) = 0;
   // The tool bar area (PageScroller1).

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <cmath>
 #include <stdexcept>
+#include <string_view>
 
 #include "ChartStyleTable.h"
 #include "ChartWindow.h"
@@ -49,7 +50,7 @@ const db::ConnectionSettings& ReaderSettings(const TFrameContext& context) {
 
 // "Historical" removed wherever it stands, in any letter case.
 std::string WithoutHistorical(std::string code) {
-  static const std::string word = "historical";
+  constexpr std::string_view word = "historical";
   for (std::size_t i = 0; i + word.size() <= code.size();) {
     if (SameText(std::string_view(code).substr(i, word.size()), word))
       code.erase(i, word.size());

@@ -312,7 +312,7 @@ void TfraGBase::SaveSettings() {
     }
     if (windowKey_.empty()) {
       if (IFrameShell* shell = Context().Shell()) windowKey_ = shell->MakeWindowKey(info_.Type);
-      if (chartWindow_) chartWindow_->ChartWindowKey() = windowKey_;
+      if (chartWindow_) chartWindow_->SetChartWindowKey(windowKey_);
     }
     info_.WindowKey = windowKey_;
     const QColor back = G->axisRect()->backgroundBrush().color();
@@ -333,7 +333,7 @@ void TfraGBase::ConfigureAlarms() {
   std::string key = chartWindow_ ? chartWindow_->ChartWindowKey() : windowKey_;
   if (key.empty()) {
     key = shell->MakeWindowKey(GraphRec.Style);
-    if (chartWindow_) chartWindow_->ChartWindowKey() = key;  // the profile save uses the same section
+    if (chartWindow_) chartWindow_->SetChartWindowKey(key);  // the profile save uses the same section
   }
   windowKey_ = key;
   QPointer<TfraGBase> self(this);

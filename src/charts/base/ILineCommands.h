@@ -24,8 +24,6 @@ class ILineCommands {
   virtual void StartAccRange() = 0;
   virtual void ToggleBVP() = 0;
   virtual void ToggleAcc10() = 0;
-  virtual void SetBVPRealtimeMode(bool On) = 0;
-  virtual void SetBVP2RealtimeMode(bool On) = 0;
   virtual void SetSeriesPreset(std::int32_t Code) = 0;
   virtual void SetSameHistAxis(bool On) = 0;
 };

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "ChartImages.h"
 #include "TEventHook.h"
 #include "TViewScrollBar.h"
 #include "TfraGBase.h"
@@ -31,11 +32,6 @@ namespace qv {
 
 class TTrendColourIcons;
 class TTrendLineTool;
-
-// A small square picture with a letter, the look of every image button on a chart.
-QPixmap ChartIcon(const QColor& Fill, const QString& Letter);
-// A clickable image on a chart at At, with its Tag.
-QLabel* ChartImage(QWidget* Parent, const char* Name, const QPixmap& Picture, bool Visible, QPoint At, int Tag = 0);
 
 // The Market Navigator report of a chart: header, text lines and value rows.
 struct TMarketNavigatorReport {

@@ -130,8 +130,9 @@ class TfraGBase : public QWidget, public HRealtimeDispatcher, public IDispatcher
   // ================= state the chart window and the tests read or set =================
   // The study tools' two-click picks; a new engine ends the armed ones.
   TChartPick& Pick() { return pick_; }
-  // The frame's engine.
-  TCalcClass* Engine() const { return Calc.get(); }
+  // The frame's engine; a const frame gives it to read only.
+  TCalcClass* Engine() { return Calc.get(); }
+  const TCalcClass* Engine() const { return Calc.get(); }
   // A new engine for the style; the previous one is handed back, so the chart may still
   // draw from its arrays until the frame loads again.
   std::unique_ptr<TCalcClass> ReplaceEngine(GStyle Style);

@@ -22,13 +22,11 @@ struct TBvpSlot {
   const char* Name;  // in the prompt
   TArrayLine* TLineSeries::*Series;
   std::vector<double> TCalcClass::*Values;
-  bool TCalcClass::*Done;
-  std::int32_t TCalcClass::*Start;
 };
 
 constexpr TBvpSlot BvpSlots[TLineBvpRealtime::Slots] = {
-    {"BVP", &TLineSeries::BvpRTLine, &TCalcClass::PointBVPRT, &TCalcClass::BVPRTDone, &TCalcClass::BVPRTStart},
-    {"BVP2", &TLineSeries::BvpRT2Line, &TCalcClass::PointBVPRT2, &TCalcClass::BVPRT2Done, &TCalcClass::BVPRT2Start},
+    {"BVP", &TLineSeries::BvpRTLine, &TCalcClass::PointBVPRT},
+    {"BVP2", &TLineSeries::BvpRT2Line, &TCalcClass::PointBVPRT2},
 };
 
 }  // namespace
@@ -86,7 +84,7 @@ bool TLineBvpRealtime::AnchorAt(std::int32_t r) {
 void TLineBvpRealtime::Draw(std::size_t Slot) {
   const TBvpSlot& s = BvpSlots[Slot];
   TCalcClass& c = Engine();
-  if (!(c.*s.Done)) return;
+  if (!c.BVPDone(Slot)) return;
   TArrayLine* line = plots_.*s.Series;
   line->SetValues(&(c.*s.Values));
   line->SetFirst(FirstVisible(c.PointCount, frame_.Chart()->Tag));
@@ -97,7 +95,7 @@ void TLineBvpRealtime::ToEngine() {
   TCalcClass& c = Engine();
   for (std::size_t i = 0; i < Slots; ++i) {
     c.SetBVPRealtime(i, on_[i]);
-    if (c.*BvpSlots[i].Start == 0) anchor_[i] = 0;
+    if (c.BVPAnchor(i) == 0) anchor_[i] = 0;
   }
 }
 

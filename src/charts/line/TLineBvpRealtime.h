@@ -30,10 +30,9 @@ class TLineBvpRealtime : public ILinePane {
   void LiveTrade() override;
 
   bool On(std::size_t Slot) const { return on_.at(Slot); }
-  // The icon of Slot clicked: its line on (the anchor asked for) or off.
+  // The icon of Slot clicked: its line on (the prompt for its anchor shown, the anchor
+  // cleared) or off (its line hidden).
   void Switch(std::size_t Slot, bool On);
-  // The prompt for the anchor of Slot and the anchor cleared (On), or its line hidden.
-  void Arm(std::size_t Slot, bool On);
   // A right press at point r of the engine's points: each line switched on and waiting
   // for its anchor starts there. True when one did.
   bool AnchorAt(std::int32_t r);
@@ -47,6 +46,7 @@ class TLineBvpRealtime : public ILinePane {
 
  private:
   TCalcClass& Engine() const;
+  void Arm(std::size_t Slot, bool On);
 
   TfraGBase& frame_;
   const TLineSeries& plots_;

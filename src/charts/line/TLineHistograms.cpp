@@ -3,6 +3,7 @@
 #include "TLineHistograms.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "TCalcClass.h"
 #include "THorizontalBars.h"
@@ -19,7 +20,9 @@ QCPRange PriceRange(double low, double high) {
 }
 }  // namespace
 
-const TCalcClass& TLineHistograms::Engine() const { return *frame_.Engine(); }
+const TCalcClass& TLineHistograms::Engine() const { return *std::as_const(frame_).Engine(); }
+
+void TLineHistograms::ToEngine() { frame_.Engine()->SetIstoMode(kind_, fromPointGrows_); }
 
 void TLineHistograms::FullDraw() {
   due_ = false;
@@ -34,7 +37,38 @@ void TLineHistograms::BeforeRepaint() {
 
 void TLineHistograms::SetKind(std::uint8_t Kind) {
   kind_ = Kind;
-  frame_.Engine()->SetIstoKind(Kind);
+  ToEngine();
+}
+
+void TLineHistograms::StartRange() {
+  SetKind(1);
+  frame_.Engine()->ClearIstoRange();
+}
+
+void TLineHistograms::StartFromPoint() {
+  fromPointGrows_ = false;
+  SetKind(2);
+  frame_.Engine()->ClearIstoFromPoint();
+}
+
+void TLineHistograms::StartTime() {
+  fromPointGrows_ = true;
+  SetKind(3);
+  frame_.Engine()->ClearIstoRange();
+  frame_.Engine()->ClearIstoFromPoint();
+}
+
+bool TLineHistograms::PickRange(std::int32_t From, std::int32_t To) {
+  if (!frame_.Engine()->CalcIstoRange(From, To)) return false;
+  DrawRange();
+  return true;
+}
+
+void TLineHistograms::PickFromPoint(std::int32_t R) {
+  frame_.Engine()->CalcIstoFromPoint(R);
+  DrawFromPoint();
+  fromPointGrows_ = true;
+  ToEngine();
 }
 
 void TLineHistograms::ShowDays(std::uint8_t Days) {
@@ -48,17 +82,17 @@ void TLineHistograms::ShowDays(std::uint8_t Days) {
 
 void TLineHistograms::NewLoad() {
   days_ = 2;
+  fromPointGrows_ = false;
   SetKind(0);
 }
 
 void TLineHistograms::Draw() {
   if (!enabled_) return;
-  const TCalcClass& c = Engine();
   if (days_ == 1)
     ShowToday();
   else if (days_ == 2)
     ShowTwoDays();
-  if (kind_ == 2 && c.IstoFromPoint.Active)
+  if (kind_ == 2 && fromPointGrows_)
     DrawFromPoint();
   else if (kind_ == 3)
     DrawTime();
@@ -159,7 +193,7 @@ void TLineHistograms::DrawTime() {
 
 void TLineHistograms::DrawRange() {
   plots_.YesterdayBars->data()->clear();
-  const TArrIstOggiIeri& h = Engine().IstoRange;
+  const TArrIstOggiIeri& h = Engine().IstoRange();
   if (h.Empty) return;
   Fill(plots_.YesterdayBars, h);
   panes_.Custom[5]->setRange(PriceRange(h.Low, h.High));
@@ -168,7 +202,7 @@ void TLineHistograms::DrawRange() {
 
 void TLineHistograms::DrawFromPoint() {
   plots_.YesterdayBars->data()->clear();
-  const TArrIstOggiIeri& h = Engine().IstoFromPoint;
+  const TArrIstOggiIeri& h = Engine().IstoFromPoint();
   if (h.Empty) return;
   Fill(plots_.YesterdayBars, h);
   panes_.Custom[5]->setRange(PriceRange(h.Low, h.High));

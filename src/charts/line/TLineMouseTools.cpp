@@ -57,14 +57,11 @@ void TLineMouseTools::ArmTool(const char* prompt) { frame_.ArmPick(prompt); }
 void TLineMouseTools::StartHistRange() {
   ArmTool("Selezionare i due punti del range");
   frame_.Pick().Restart(TPickTool::HistRange);
-  Engine().IstoRange.Clear();
 }
 
 void TLineMouseTools::StartHistFromPoint() {
   ArmTool("Selezionare il punto di partenza");
   frame_.Pick().Restart(TPickTool::HistRange);
-  Engine().IstoFromPoint.Clear();
-  Engine().IstoFromPoint.Active = false;
 }
 
 void TLineMouseTools::StartAccRange() {
@@ -184,11 +181,11 @@ void TLineMouseTools::PickAt(double x) {
 
   const std::uint8_t kind = histograms_.Kind();
   if (kind != 0 && histograms_.Enabled()) {
-    if ((kind == 1 && c.IstoRange.Empty) || pick.Armed(AccRange)) {
+    if ((kind == 1 && c.IstoRange().Empty) || pick.Armed(AccRange)) {
       if (range(HistRange)) {
         frame_.AnnotationTool()->SetActive(false);
         if (kind == 1) {
-          if (c.CalcIstoRange(pick.First(HistRange), r)) histograms_.DrawRange();
+          histograms_.PickRange(pick.First(HistRange), r);
           frame_.RestorePopupSoon();
         } else {
           std::string info;
@@ -196,13 +193,11 @@ void TLineMouseTools::PickAt(double x) {
           frame_.ShowAnnotation(info);
         }
       }
-    } else if (kind == 2 && c.IstoFromPoint.Empty && pick.First(HistRange) == 0 &&
+    } else if (kind == 2 && c.IstoFromPoint().Empty && pick.First(HistRange) == 0 &&
                pick.Take(HistRange, r, last) == TStep::First) {
       MarkerAt(2, r);
       frame_.AnnotationTool()->SetActive(false);
-      c.CalcIstoFromPoint(r);
-      histograms_.DrawFromPoint();
-      c.IstoFromPoint.Active = true;
+      histograms_.PickFromPoint(r);
       frame_.RestorePopupSoon();
     }
   }

@@ -69,8 +69,8 @@ class TLineMouseTools : public ILinePane {
   // The nine values of the data window for point idx ("" past the newest).
   std::string DataWindowValues(int idx);
   // The pane rectangles of the read-outs (the frame's layout sets them) and what each shows.
-  std::array<TPaneRect, 5>& PaneRects() { return paneRects_; }
   const std::array<TPaneRect, 5>& PaneRects() const { return paneRects_; }
+  void SetPaneRects(const std::array<TPaneRect, 5>& Rects) { paneRects_ = Rects; }
   const std::vector<TPaneReadout>& PaneReadouts() const { return paneReadouts_; }
   void SetPaneReadouts(std::vector<TPaneReadout> Readouts) { paneReadouts_ = std::move(Readouts); }
 

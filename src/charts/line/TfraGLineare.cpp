@@ -297,12 +297,10 @@ void TfraGLineare::LayoutPanes() {
   auto pane = [&](int x0, int x1, int y0, int y1) {
     return TLineMouseTools::TPaneRect{W * x0 / 100, W * x1 / 100, H * y0 / 100, H * y1 / 100};
   };
-  auto& rects = mouse_->PaneRects();
-  rects[0] = pane(5, 55, 25, acc10 ? 69 : 100);
-  rects[1] = pane(59, 73, 25, 100);
-  rects[2] = pane(77, 100, 25, 100);
-  rects[3] = pane(5, 55, 5, 24);
-  rects[4] = pane(5, 55, acc10 ? 70 : 150, acc10 ? 100 : 200);
+  const std::array<TLineMouseTools::TPaneRect, 5> rects = {
+      pane(5, 55, 25, acc10 ? 69 : 100), pane(59, 73, 25, 100), pane(77, 100, 25, 100), pane(5, 55, 5, 24),
+      pane(5, 55, acc10 ? 70 : 150, acc10 ? 100 : 200)};
+  mouse_->SetPaneRects(rects);
   icons_->PlaceHelpButtons(rects[3].YMax, rects[0].XMax, rects[0].YMax, {rects[1].XMin, rects[1].YMin},
                            {rects[2].XMin, rects[2].YMin});
 }
@@ -756,13 +754,8 @@ void TfraGLineare::DrawTimeHistograms() {
   G->Repaint();
 }
 
-void TfraGLineare::PrepareTimeHistograms() {
-  histograms_->SetKind(3);
-  for (TArrIstOggiIeri* h : {&Calc->IstoRange, &Calc->IstoFromPoint}) {
-    h->Empty = true;
-    h->Active = true;
-  }
-}
+void TfraGLineare::PrepareTimeHistograms() { histograms_->StartTime(); }
+
 void TfraGLineare::SetSameHistAxis(bool Checked) {
   histograms_->SetSameAxis(Checked);
   if (histograms_->Kind() == 3)
@@ -772,12 +765,12 @@ void TfraGLineare::SetSameHistAxis(bool Checked) {
   G->Repaint();
 }
 void TfraGLineare::StartHistRange() {
-  histograms_->SetKind(1);
+  histograms_->StartRange();
   mouse_->StartHistRange();
 }
 
 void TfraGLineare::StartHistFromPoint() {
-  histograms_->SetKind(2);
+  histograms_->StartFromPoint();
   mouse_->StartHistFromPoint();
 }
 
@@ -790,10 +783,6 @@ void TfraGLineare::StartRegressionTool() { mouse_->StartRegressionTool(); }
 void TfraGLineare::StartPercentTool() { mouse_->StartPercentTool(); }
 
 void TfraGLineare::AutoPercentTool() { mouse_->AutoPercentTool(); }
-
-void TfraGLineare::SetBVPRealtimeMode(bool On) { bvp_->Arm(0, On); }
-
-void TfraGLineare::SetBVP2RealtimeMode(bool On) { bvp_->Arm(1, On); }
 
 void TfraGLineare::NewTrendLine(QObject* Sender) {
   TfraGBase::NewTrendLine(Sender);

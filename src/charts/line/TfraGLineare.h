@@ -175,8 +175,6 @@ class TfraGLineare : public TfraGBase, public ILineCommands {
   void StartRegressionTool() override;
   void StartPercentTool() override;
   void AutoPercentTool() override;
-  void SetBVPRealtimeMode(bool On) override;
-  void SetBVP2RealtimeMode(bool On) override;
   void NewTrendLine(QObject* Sender) override;
   void TrendLineCommand(std::int32_t Tag) override;
 

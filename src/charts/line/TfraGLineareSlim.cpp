@@ -110,11 +110,8 @@ void TfraGLineareSlim::LayoutPanes() {
     auto pane = [&](int x0, int x1, int y0, int y1) {
       return TLineMouseTools::TPaneRect{W * x0 / 100, W * x1 / 100, H * y0 / 100, H * y1 / 100};
     };
-    auto& rects = MouseTools().PaneRects();
-    rects = {};
-    rects[0] = pane(5, 100, 25, acc10 ? 69 : 100);
-    rects[1] = pane(5, 55, 5, 24);
-    rects[2] = pane(5, 55, acc10 ? 70 : 150, acc10 ? 100 : 200);
+    MouseTools().SetPaneRects(
+        {pane(5, 100, 25, acc10 ? 69 : 100), pane(5, 55, 5, 24), pane(5, 55, acc10 ? 70 : 150, acc10 ? 100 : 200)});
   });
 }
 

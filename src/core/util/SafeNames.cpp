@@ -1,12 +1,15 @@
 #include "util/SafeNames.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <charconv>
+#include <chrono>
 
 namespace qv {
 
@@ -64,6 +67,49 @@ std::optional<fs::path> SafePathIn(const fs::path& folder, std::string_view name
 
 namespace {
 
+constexpr std::string_view TempMark = ".tmp~";
+
+// The process id of a temporary name "<file>.tmp~<pid>.<n>", or 0 for any other name.
+pid_t TempOwner(std::string_view name) {
+  const std::size_t mark = name.rfind(TempMark);
+  if (mark == std::string_view::npos || mark == 0) return 0;
+  const std::string_view rest = name.substr(mark + TempMark.size());
+  const std::size_t dot = rest.find('.');
+  if (dot == std::string_view::npos || dot == 0 || dot + 1 == rest.size()) return 0;
+  auto digits = [](std::string_view t) { return t.find_first_not_of("0123456789") == std::string_view::npos; };
+  if (!digits(rest.substr(0, dot)) || !digits(rest.substr(dot + 1))) return 0;
+  pid_t pid = 0;
+  const auto [end, ec] = std::from_chars(rest.data(), rest.data() + dot, pid);
+  return ec == std::errc() && end == rest.data() + dot && pid > 0 ? pid : 0;
+}
+
+}  // namespace
+
+void RemoveStaleTemporaries(const fs::path& folder, std::chrono::seconds minAge) {
+  std::error_code ec;
+  fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec);
+  if (ec) return;
+  const pid_t self = ::getpid();
+  const auto now = fs::file_time_type::clock::now();
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    if (ec) return;
+    const fs::path& p = it->path();
+    const pid_t owner = TempOwner(p.filename().native());
+    // Ours may be a write in progress on another thread; a live process's is its own.
+    if (owner == 0 || owner == self || ::kill(owner, 0) == 0 || errno != ESRCH) continue;
+    struct stat st {};
+    if (::lstat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    // A process id means nothing on another machine that shares the folder: a young file
+    // may be its write in progress.
+    std::error_code tec;
+    const auto changed = fs::last_write_time(p, tec);
+    if (tec || now - changed < minAge) continue;
+    ::unlink(p.c_str());
+  }
+}
+
+namespace {
+
 std::optional<fs::path> WriteBeside(const fs::path& path, std::string_view content, bool mode0600, bool sync) {
   static std::atomic<unsigned> counter{0};
   // A file that holds a secret is 0600 whatever it was before; any other keeps the
@@ -72,13 +118,17 @@ std::optional<fs::path> WriteBeside(const fs::path& path, std::string_view conte
   struct stat st {};
   const bool existed = ::stat(path.c_str(), &st) == 0;
   if (existed && !mode0600) mode = st.st_mode & 07777;
-  const fs::path tmp = path.string() + ".tmp~" + std::to_string(::getpid()) + "." + std::to_string(counter++);
+  // What a crash of an earlier write left beside it goes now.
+  RemoveStaleTemporaries(path.parent_path());
+  const fs::path tmp =
+      path.string() + std::string(TempMark) + std::to_string(::getpid()) + "." + std::to_string(counter++);
   const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
   if (fd < 0) return std::nullopt;
-  if (existed || mode0600) ::fchmod(fd, mode);  // keep an existing file's rights whatever the umask
-  bool ok = true;
+  // An existing file's rights whatever the umask; a secret that cannot be made 0600 is not
+  // written.
+  bool ok = !(existed || mode0600) || ::fchmod(fd, mode) == 0;
   size_t done = 0;
-  while (done < content.size()) {
+  while (ok && done < content.size()) {
     const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;

@@ -1,0 +1,38 @@
+// Mutable state of each kind a source can hold (see StatePlants.h); compiled alone, read
+// by the kept-state list from its object file.
+
+#include "support/StatePlants.h"
+
+#include <string>
+
+namespace qv {
+
+// A global defined in a source.
+std::string PlantGlobal = "planted";
+
+// A static member.
+struct TPlant {
+  static int Count;
+};
+int TPlant::Count = 0;
+
+// A thread's own.
+thread_local int PlantPerThread = 0;
+
+namespace {
+// What the setter sets.
+int plantLimit = 10;
+}  // namespace
+
+void SetPlantLimit(int lines) { plantLimit = lines; }
+
+int PlantCounter() {
+  // A function's own, made at its first call.
+  static std::string calls;
+  calls += '.';
+  ++TPlant::Count;
+  ++PlantPerThread;
+  return static_cast<int>(calls.size()) + plantLimit + static_cast<int>(PlantGlobal.size());
+}
+
+}  // namespace qv
