@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <system_error>
 
 #include "net/HttpClient.h"
@@ -120,6 +121,7 @@ void TServerDownload::Run() {
   if (RunningChanged) RunningChanged(true);
   files_ = Files ? Files() : std::vector<TServerFile>{};
   results_.clear();
+  copiesRead_ = false;
   next_ = 0;
   lastModifiedNew_.reset();
   NextFile();
@@ -233,7 +235,8 @@ void TServerDownload::FileDone(TServerFileResult result) {
   const bool ok = result.Ok();
   results_.push_back(std::move(result));
   if (!ok && Guard == ListGuard::WholeList && !TraceTransferFailures) {
-    Complete(true);
+    copiesRead_ = ReadCopiesUntilShown && !shown_;
+    Complete(!copiesRead_);
     return;
   }
   if (!ok && Guard == ListGuard::EndListThenRead) {
@@ -304,9 +307,13 @@ void TServerDownload::Finish(bool failed, bool ok) {
   if (failed && lastError_.empty()) lastError_ = "file non leggibile";
   // Where the reader goes on over the local copies after a file that did not come, that
   // file's older copy is what the frame shows (EachFile hands each reader its failure).
-  const bool readsOlderCopies = Guard == ListGuard::EndListThenRead || TraceTransferFailures;
+  const bool readsOlderCopies = Guard == ListGuard::EndListThenRead || TraceTransferFailures || copiesRead_;
   stale_ = failed || (!lastFetchOk_ && readsOlderCopies);
-  if (!stale_) lastSuccess_ = Now();
+  // A run that asked for no file (nothing names one yet) brought no data either.
+  if (!stale_ && !results_.empty()) lastSuccess_ = Now();
+  if (!failed) shown_ = true;
+  // Before a run brought every file, what is shown is as old as the copies it came from.
+  if (stale_ && !failed && !lastSuccess_) copiesTime_ = OldestCopy();
   if (failed && Fallback) guarded(TracePrefix, [&] { Fallback(); });
   running_ = false;
   if (!StatusText.empty() && ClearStatusAtEnd && ShowStatus) ShowStatus("");
@@ -319,12 +326,29 @@ void TServerDownload::Finish(bool failed, bool ok) {
   emit RunFinished(ok);
 }
 
+std::optional<DateTime> TServerDownload::OldestCopy() const {
+  std::optional<DateTime> oldest;
+  for (const TServerFile& file : files_) {
+    if (!PlainServerName(file.LocalName)) continue;
+    std::error_code ec;
+    const auto written = std::filesystem::last_write_time(std::filesystem::path(folder_) / file.LocalName, ec);
+    if (ec) continue;  // no copy: nothing of it is shown
+    const DateTime t = FromTimePoint(std::chrono::time_point_cast<std::chrono::system_clock::duration>(
+        std::chrono::file_clock::to_sys(written)));
+    if (!oldest || t < *oldest) oldest = t;
+  }
+  return oldest;
+}
+
+std::optional<DateTime> TServerDownload::ShownSince() const { return lastSuccess_ ? lastSuccess_ : copiesTime_; }
+
 std::string TServerDownload::StaleText() const {
   if (!stale_) return {};
   const std::string why = " (" + lastError_ + ")";
-  if (!lastSuccess_) return "Nessun dato dal server" + why;
-  const bool today = DateOf(*lastSuccess_) == DateOf(Now());
-  return "Dati non aggiornati dalle " + FormatDateTime(today ? "hh:nn:ss" : "dd/mm hh:nn:ss", *lastSuccess_) + why;
+  const std::optional<DateTime> since = ShownSince();
+  if (!since) return "Nessun dato dal server" + why;
+  const bool today = DateOf(*since) == DateOf(Now());
+  return "Dati non aggiornati dalle " + FormatDateTime(today ? "hh:nn:ss" : "dd/mm hh:nn:ss", *since) + why;
 }
 
 }  // namespace qv

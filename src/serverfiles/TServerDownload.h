@@ -127,6 +127,10 @@ class TServerDownload : public QObject {
   // Under WholeList too, a failed transfer (traced as every failure is) does not end the
   // run: the reader still runs over whatever local copies exist.
   bool TraceTransferFailures = false;
+  // Under WholeList, until a run has been read and shown, a failed file ends the run as
+  // under EndListThenRead: the reader runs over the last good copies on disk, so a window
+  // opened while the server fails shows them. Later failures keep what it shows.
+  bool ReadCopiesUntilShown = false;
   // What follows the prefix in the trace line of a failed transfer.
   std::string FailureTraceText = " : Errore Download File --> ";
   // HEAD first; the GET only when the server's Last-Modified differs from the one of the
@@ -172,6 +176,9 @@ class TServerDownload : public QObject {
   // No more runs; a transfer under way is cancelled, nothing of it is read.
   void Stop();
   bool Busy() const { return running_; }
+  // A run has been read and shown (ReadCopiesUntilShown): a reader that is handed every
+  // result reads a failed file's last good copy only before.
+  bool ShownOnce() const { return shown_; }
   QTimer* Timer() const { return timer_; }
   // The Last-Modified of the copy last read (Last-Modified check).
   const std::optional<DateTime>& LastModifiedSeen() const { return lastModifiedSeen_; }
@@ -185,9 +192,12 @@ class TServerDownload : public QObject {
   // The last run read nothing, or a file of it did not come and its older copy was read
   // (EndListThenRead, TraceTransferFailures): what the frame shows is older than the run.
   bool Stale() const { return stale_; }
-  // "Dati non aggiornati dalle <time> (<why>)", "Nessun dato dal server (<why>)" while
-  // Stale(); empty otherwise.
+  // "Dati non aggiornati dalle <time> (<why>)" while Stale(): the time of the last run
+  // that brought every file or, before one, of the oldest local copy the reader showed;
+  // "Nessun dato dal server (<why>)" when it showed none. Empty otherwise.
   std::string StaleText() const;
+  // When what the reader shows dates from (see StaleText); none when it shows nothing.
+  std::optional<DateTime> ShownSince() const;
 
  signals:
   // A run ended; ok: every file came and the reader did not fail.
@@ -210,6 +220,8 @@ class TServerDownload : public QObject {
   // the file comes again and its cause is gone.
   void TraceFailure(const std::string& name, const std::string& cause, const std::string& line);
   void TraceRecovery(const std::string& name);
+  // The time the oldest local copy of the run's files was written; none without a copy.
+  std::optional<DateTime> OldestCopy() const;
 
   std::string folder_;
   QTimer* timer_;
@@ -225,6 +237,9 @@ class TServerDownload : public QObject {
   std::optional<DateTime> lastModifiedSeen_;
   std::optional<DateTime> lastModifiedNew_;
   std::optional<DateTime> lastSuccess_;
+  std::optional<DateTime> copiesTime_;  // the oldest copy read before a run brought every file
+  bool shown_ = false;                  // a run was read and shown
+  bool copiesRead_ = false;             // this run ended early to read the copies
   std::string lastError_;
   bool lastFetchOk_ = true;
   bool stale_ = false;

@@ -1,6 +1,6 @@
 #pragma once
-// The analysis server's lists of analysis kinds and products, downloaded once when the
-// profile has been chosen.
+// The analysis server's lists of analysis kinds and products, started when the profile
+// has been chosen.
 
 class QObject;
 
@@ -8,11 +8,10 @@ namespace qv {
 
 class TServerDownload;
 
-// Fetches the server's configuration files one after the other off the GUI thread and
-// fills the server-analysis lists as each file comes; the first file that fails ends the
-// fetch and leaves the lists of that file and of the later ones as they were. Start-up
-// does not wait for it. The fetch belongs to owner; the returned step reports its end
-// (RunFinished).
+// Fills the server-analysis lists from their last good copies, then from the server off
+// the GUI thread, each file on its own (ServerListsFetch.h); the chart windows' captions
+// follow the lists. Start-up does not wait for it. The fetch belongs to owner; the
+// returned step reports the end of each fetch (RunFinished).
 TServerDownload* FillArrayDynamicAcc(QObject* owner);
 
 }  // namespace qv

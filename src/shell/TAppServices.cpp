@@ -86,7 +86,7 @@ void TAppServices::ProfileChosen(int result) {
     }
     main_.ApplyFormStyle();
     main_.ApplyProfileWindowState();
-    // The lists fill while the program starts; a failed fetch leaves them empty.
+    // The lists fill while the program starts: from their last good copies, then the server.
     FillArrayDynamicAcc(this);
     InitApplication();
     main_.CheckDBSize();

@@ -13,6 +13,7 @@
 #include <filesystem>
 
 #include "DialogPlacement.h"
+#include "ServerListsFetch.h"
 #include "TServerDownload.h"
 #include "app/Globals.h"
 #include "app/ServerLists.h"
@@ -85,10 +86,15 @@ TfrmCliMax::TfrmCliMax(QWidget* parent)
   // The step without its status text; the timers here decide when it runs.
   download_->StatusText.clear();
   download_->PeriodMs = 0;
+  // A report that does not come shows its last good copy; the title says since when.
+  download_->TraceTransferFailures = true;
   download_->Read = [this](const std::vector<TServerFileResult>& results) {
     if (results.size() == 1) ReadReport(results.front().LocalPath.string());
   };
   download_->Fallback = [this] { picture_->clear(); };
+  connect(download_, &TServerDownload::RunFinished, this, [this] {
+    if (download_->Stale()) setWindowTitle(windowTitle() + " - " + QString::fromStdString(download_->StaleText()));
+  });
   connect(download_, &TServerDownload::RunFinished, this, &TfrmCliMax::ReportLoaded);
 }
 
@@ -111,9 +117,7 @@ void TfrmCliMax::DownloadAndUpdateImage(const std::string& fileName, const std::
   InfoSet = infoSet;
   memo_->clear();
   setWindowTitle(QString::fromStdString(Title + " [" + FormatDateTime("hh:nn:ss", Clock()()) + "]"));
-  // A period of 0 would download without pause: such a schedule never refreshes.
-  const std::int64_t periodMs = std::clamp<std::int64_t>(std::int64_t{Schedule().Period} * 1000, 0, INT_MAX);
-  tmrUpdate_->setInterval(static_cast<int>(periodMs));
+  SetPeriod();
 
   std::error_code ec;
   std::filesystem::create_directories(DownloadDir, ec);
@@ -125,6 +129,12 @@ void TfrmCliMax::DownloadAndUpdateImage(const std::string& fileName, const std::
     CheckTimeWindows();
     tmrCheckTime_->start();
   }
+}
+
+void TfrmCliMax::SetPeriod() {
+  // A period of 0 would download without pause: such a schedule never refreshes.
+  const std::int64_t periodMs = std::clamp<std::int64_t>(std::int64_t{Schedule().Period} * 1000, 0, INT_MAX);
+  if (periodMs != tmrUpdate_->interval()) tmrUpdate_->setInterval(static_cast<int>(periodMs));
 }
 
 void TfrmCliMax::ReadReport(const std::string& path) {
@@ -140,7 +150,10 @@ void TfrmCliMax::ReadReport(const std::string& path) {
 
 void TfrmCliMax::Redownload() { DownloadAndUpdateImage(FileName, Title, InfoSet, false); }
 
-void TfrmCliMax::BitBtn1Click() { Redownload(); }
+void TfrmCliMax::BitBtn1Click() {
+  AskServerListsAgain();  // the schedules come with the server's lists
+  Redownload();
+}
 
 void TfrmCliMax::TmrUpdateTimer() {
   CheckTimeWindows();
@@ -152,6 +165,13 @@ void TfrmCliMax::TmrCheckTimeTimer() { CheckTimeWindows(); }
 void TfrmCliMax::CheckTimeWindows() {
   TAcc30UpdateInfo& info = Schedule();
   const auto count = static_cast<std::int32_t>(info.Intervals.size());
+  if (count == 0 && !UnreadServerLists().empty()) {
+    // No schedule because the server has not given it: asked again at each check, and
+    // the timers follow it once it comes.
+    AskServerListsAgain();
+    return;
+  }
+  SetPeriod();
   if (info.NextInterval >= count) {
     tmrUpdate_->stop();
     tmrCheckTime_->stop();

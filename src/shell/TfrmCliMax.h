@@ -66,6 +66,8 @@ class TfrmCliMax : public QWidget {
 
  private:
   TAcc30UpdateInfo& Schedule() const;
+  // The update timer's interval from the schedule's period.
+  void SetPeriod();
   void Redownload();
   void ReadReport(const std::string& path);
 

@@ -20,6 +20,7 @@
 #include "ChooserParts.h"
 #include "FrameServices.h"
 #include "QtDates.h"
+#include "ServerListsFetch.h"
 #include "app/Globals.h"
 #include "app/ServerLists.h"
 #include "dispatch/ChartDefaults.h"
@@ -227,6 +228,14 @@ void TfrmSelectGraph::FormCreate() {
   ChosenStyle = 2;
   SetDefaultEndDate(-1);
   FillAccTypes();
+  // The cumulative kinds come with the server's lists: the box follows them, and those
+  // the server has not given are asked again.
+  WatchServerLists(this, [this] {
+    const int chosen = cmbAccType->currentIndex();
+    FillAccTypes();
+    if (chosen >= 0 && chosen < cmbAccType->count()) cmbAccType->setCurrentIndex(chosen);
+  });
+  AskServerListsAgain();
   lstTipoTitClick();
   DtmStart->setDate(ToQDate(Today()));
   DtmEnd->setDate(ToQDate(Today()));

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 
 #include "ChartStyles.h"
 #include "ChooserParts.h"
@@ -102,6 +104,15 @@ void TfrmSelectGraphServer::BuildForm() {
   CheckListTitoli = new QListWidget(left);
   CheckListTitoli->setObjectName("CheckListTitoli");
   leftLayout->addWidget(CheckListTitoli);
+  // Under the list: since when it is old, when the server did not give it.
+  stTitoliStale = new QLabel(left);
+  stTitoliStale->setObjectName("stTitoliStale");
+  stTitoliStale->setWordWrap(true);
+  QPalette red = stTitoliStale->palette();
+  red.setColor(QPalette::WindowText, QColor(0xC0, 0, 0));
+  stTitoliStale->setPalette(red);
+  stTitoliStale->hide();
+  leftLayout->addWidget(stTitoliStale);
   columns->addWidget(left);
 
   auto [right, rightLayout] = NewChooserColumn(client, "lblTipoAnalisi", "Tipo analisi");
@@ -171,15 +182,22 @@ void TfrmSelectGraphServer::DownloadSymbolList() {
     return std::vector<TServerFile>{
         {ServerFileUrl(CurProfile.BaseUrl + ListFolder, AnalysisListFile), AnalysisListFile, ListFileVerdict(AnalysisListFile)}};
   };
-  // Read off the GUI thread (bounded: a list of a few hundred names); filled on it.
+  // Read off the GUI thread (bounded: a list of a few hundred names); filled on it. A
+  // list the server does not give is read from its last good copy.
   download_->Parser = [this]() -> TServerParse {
     return [this, prefix = download_->TracePrefix](const std::vector<TServerFileResult>& files,
                                                    const std::atomic<bool>& cancelled) {
-      if (files.empty() || !files.front().Ok()) return TServerShow([] { ShowStatusMessage(0, "Elenco titoli non disponibile"); });
+      std::error_code ec;
+      if (files.empty() || !std::filesystem::is_regular_file(files.front().LocalPath, ec))
+        return TServerShow([] { ShowStatusMessage(0, "Elenco titoli non disponibile"); });
       auto lines = std::make_shared<std::vector<std::string>>(ReadListLines(files.front().LocalPath, prefix, &cancelled, false));
       return TServerShow([this, lines] { FillInstruments(*lines); });
     };
   };
+  connect(download_, &TServerDownload::RunFinished, this, [this] {
+    stTitoliStale->setText(QString::fromStdString(download_->StaleText()));
+    stTitoliStale->setVisible(download_->Stale());
+  });
   download_->Refresh();
 }
 

@@ -12,6 +12,7 @@
 #include "TDAV_BaseForm.h"
 
 class QAction;
+class QLabel;
 class QListWidget;
 class QListWidgetItem;
 class QMenu;
@@ -47,6 +48,7 @@ class TfrmSelectGraphServer : public TDAV_BaseForm {
   ~TfrmSelectGraphServer() override;
 
   QListWidget* CheckListTitoli;
+  QLabel* stTitoliStale;  // since when the list is old; hidden while it is the server's
   QListWidget* CheckListTipoAnalisi;
   QPushButton* cmdOk;
   QPushButton* BitBtn1;  // "Annulla"

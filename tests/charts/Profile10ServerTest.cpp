@@ -217,4 +217,31 @@ TEST_F(SessionServer, AFaultKeepsTheDrawingAndTheNextRunComesOnePeriodLater) {
   EXPECT_EQ(f->LevelLineCount(), 1);
 }
 
+// Opened while the server answers with an HTML page: the last good copy is drawn and the
+// status says since when; later failures keep the drawing; the server good again draws
+// what it gives.
+TEST_F(SessionServer, AWindowOpenedWhileTheServerFailsDrawsTheLastGoodCopy) {
+  std::string copy;
+  for (int d = 0; d < 3; ++d) copy += PriceLine(45000 + d, 100 + d, "10");
+  WriteLocal("_Isto10FDAX_isto.txt", copy + "t1\r\nt2\r\n");
+  const auto written = qvtest::WrittenAgo(std::chrono::minutes(40));
+  qvtest::SetWritten(Local("_Isto10FDAX_isto.txt"), written);
+  http_.Serve(Path, {.body = "<html><body>Manutenzione</body></html>\r\n"});
+  auto* f = Open();
+  EXPECT_FALSE(NextRun());
+  EXPECT_EQ(FilledSlots(), 3);
+  const std::string stale = "Dati non aggiornati dalle " + qvtest::SinceText(written) + " (file non leggibile)";
+  EXPECT_EQ(f->StatusBar()->Text(1), stale);
+  EXPECT_FALSE(Refresh());
+  EXPECT_EQ(FilledSlots(), 3);
+  EXPECT_EQ(f->StatusBar()->Text(1), stale);
+
+  std::string fresh;
+  for (int d = 0; d < 5; ++d) fresh += PriceLine(45000 + d, 100 + d, "10");
+  http_.Serve(Path, {.body = fresh + "t1\r\nt2\r\n"});
+  EXPECT_TRUE(Refresh());
+  EXPECT_EQ(FilledSlots(), 5);
+  EXPECT_EQ(f->StatusBar()->Text(1), "");
+}
+
 }  // namespace

@@ -241,14 +241,19 @@ TEST_F(AccCumulate, AMissingFileHidesItsProfileAndShiftsNoMarker) {
   EXPECT_FALSE(RunOnce(*f)) << "the second file stops the run";
   EXPECT_EQ(http_.Hits("/ita/AccCum/3_acc9.txt"), 0);
   EXPECT_TRUE(f->ProfileDownload()->Timer()->isActive()) << "a failed run stops no refresh";
-  EXPECT_EQ(f->StatusBar()->Text(1), "Nessun dato dal server (file non disponibile sul server, HTTP 404)") << "the status says why nothing is drawn";
+  // What came is drawn; the status says why the rest is not, and since when.
+  EXPECT_EQ(f->ShownProfiles(), 1);
+  const std::string first = qv::FormatDateTime("hh:nn:ss", qv::FromTimePoint(std::chrono::file_clock::to_sys(
+                                                                  std::filesystem::last_write_time(Local("1_acc9.txt")))));
+  EXPECT_EQ(f->StatusBar()->Text(1), "Dati non aggiornati dalle " + first + " (file non disponibile sul server, HTTP 404)");
 
   // An empty answer is refused as the missing file was: nothing saved, nothing drawn.
   Serve("2_acc9.txt", "");
   EXPECT_FALSE(RunOnce(*f));
   EXPECT_FALSE(std::filesystem::exists(Local("2_acc9.txt")));
-  EXPECT_EQ(f->StatusBar()->Text(1), "Nessun dato dal server (file non leggibile)");
-  EXPECT_EQ(f->ShownProfiles(), 0);
+  EXPECT_EQ(f->StatusBar()->Text(1).rfind("Dati non aggiornati dalle ", 0), 0u) << f->StatusBar()->Text(1);
+  EXPECT_NE(f->StatusBar()->Text(1).find(" (file non leggibile)"), std::string::npos) << f->StatusBar()->Text(1);
+  EXPECT_FALSE(f->ProfileVisible(1));
 
   // The files are asked for by number and read by the entries' ids: an entry whose id no
   // run fetches has no file, and its column hides.
@@ -488,7 +493,11 @@ TEST_F(AccCumulateMore, SecondGroupFilesAndProfiles) {
       Serve(std::to_string(n) + "_acc9.txt", ProfileText("P" + std::to_string(n), "new", 100.0 * n));
     }
     for (int n : c.failing) http_.Serve("/ita/AccCum/" + std::to_string(n) + "_acc9.txt", {.status = 404});
-    for (int n : c.olderCopies) WriteLocal(std::to_string(n) + "_acc9.txt", ProfileText("P" + std::to_string(n), "old", 10.0 * n));
+    const auto written = qvtest::WrittenAgo(std::chrono::minutes(90));
+    for (int n : c.olderCopies) {
+      WriteLocal(std::to_string(n) + "_acc9.txt", ProfileText("P" + std::to_string(n), "old", 10.0 * n));
+      qvtest::SetWritten(Local(std::to_string(n) + "_acc9.txt"), written);
+    }
     std::map<int, int> hitsBefore;
     for (int n = 1; n <= 18; ++n) hitsBefore[n] = http_.Hits("/ita/AccCum/" + std::to_string(n) + "_acc9.txt");
 
@@ -507,12 +516,14 @@ TEST_F(AccCumulateMore, SecondGroupFilesAndProfiles) {
       if (fresh) { EXPECT_DOUBLE_EQ(f->Levels(p).front().Price, 100.0 * (p + 10)); }
       if (older) { EXPECT_DOUBLE_EQ(f->Levels(p).front().Price, 10.0 * (p + 10)); }
     }
-    // Every run writes the last-update text; one whose file did not come says why.
+    // Every run writes the last-update text; one whose file did not come says why, and
+    // since when the oldest copy it shows is old.
     const std::string status = f->StatusBar()->Text(1);
     if (c.failing.empty()) {
       EXPECT_EQ(status.rfind("Last Update Server : ", 0), 0u) << status;
     } else {
-      EXPECT_EQ(status, "Nessun dato dal server (file non disponibile sul server, HTTP 404)");
+      EXPECT_EQ(status, "Dati non aggiornati dalle " + qvtest::SinceText(written) +
+                            " (file non disponibile sul server, HTTP 404)");
     }
     EXPECT_TRUE(f->ProfileDownload()->Timer()->isActive()) << "the next run two minutes later, also after a failure";
     EXPECT_EQ(f->ProfileDownload()->Timer()->interval(), TfraGAccCumulate2::PeriodMs);

@@ -1,6 +1,7 @@
 // The start-up lists fetched from the scripted analysis server: every list filled from
-// its file, the first failure (also an answer that does not read) leaves that list and
-// the later ones as they were, a slow server never holds up the GUI loop.
+// its file, a failure (also an answer that does not read) leaves that list as its last
+// good copy gave it while the others still come, the list not read is asked again, a
+// slow server never holds up the GUI loop.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include "TfrmContainer.h"
 #include "dispatch/SelectedGraph.h"
 #include "ServerListFiles.h"
+#include "ServerListsFetch.h"
 #include "ServerTestKit.h"
 #include "support/TestFiles.h"
 #include "support/TimeBudget.h"
@@ -32,14 +34,22 @@ class StartupListsFetch : public qvtest::ServerTest {
 
   // Runs the fetch to its end; its outcome.
   bool Fetch() {
+    step_ = qv::FillArrayDynamicAcc(&owner_);
+    return AwaitFetch([] {});
+  }
+  // Asks the lists not read again and runs that fetch to its end; its outcome.
+  bool AskAgain() { return AwaitFetch([] { qv::AskServerListsAgain(); }); }
+  bool AwaitFetch(const std::function<void()>& start) {
     std::optional<bool> outcome;
-    qv::TServerDownload* step = qv::FillArrayDynamicAcc(&owner_);
-    QObject::connect(step, &qv::TServerDownload::RunFinished, [&](bool ok) { outcome = ok; });
+    auto c = QObject::connect(step_, &qv::TServerDownload::RunFinished, [&](bool ok) { outcome = ok; });
+    start();
     EXPECT_TRUE(qvtest::WaitFor([&] { return outcome.has_value(); }));
+    QObject::disconnect(c);
     return outcome.value_or(false);
   }
 
   QObject owner_;
+  qv::TServerDownload* step_ = nullptr;
 };
 
 TEST_F(StartupListsFetch, EveryListFromItsFile) {
@@ -61,10 +71,11 @@ TEST_F(StartupListsFetch, EveryListFromItsFile) {
   ASSERT_EQ(qv::Acc30Info.Intervals.size(), 1u);
   EXPECT_NEAR(qv::Acc30Info.Intervals[0].EndTime, 10.5 / 24, 1e-9);
   EXPECT_EQ(qv::Acc30Info2.Intervals.size(), 2u);
-  // The pictures' folder file goes once read; the lists stay; the stale filter list goes.
-  EXPECT_FALSE(std::filesystem::exists(Local(qv::ImagesPathFile)));
+  // Every copy stays: the last good one of each list, the chooser's instrument list too.
+  EXPECT_TRUE(std::filesystem::exists(Local(qv::ImagesPathFile)));
   EXPECT_TRUE(std::filesystem::exists(Local(qv::Acc30HistoryIntervalsFile)));
-  EXPECT_FALSE(std::filesystem::exists(Local(qv::AnalysisListFile)));
+  EXPECT_EQ(qvtest::ReadFile(Local(qv::AnalysisListFile).string()), "stale");
+  EXPECT_TRUE(qv::UnreadServerLists().empty());
 }
 
 // A layout restored at start opens its cumulative windows before the lists come: their
@@ -111,7 +122,9 @@ TEST_F(StartupListsFetch, PicturesFolderLine) {
   }
 }
 
-TEST_F(StartupListsFetch, AFailureKeepsThatListAndTheLaterOnes) {
+// A list that does not come keeps what it had (its copy's, none here); the lists after it
+// still come, and only that one is asked again, until it comes.
+TEST_F(StartupListsFetch, AFailureKeepsThatListAndTheOthersStillCome) {
   ServeAll();
   Serve(qv::FutureListFile, {.status = 404, .body = "no"});
   qv::TbTFutureList = {{"vecchio", 1}};
@@ -122,13 +135,48 @@ TEST_F(StartupListsFetch, AFailureKeepsThatListAndTheLaterOnes) {
   EXPECT_EQ(qv::AccProductList.size(), 2u);
   ASSERT_EQ(qv::TbTFutureList.size(), 1u);
   EXPECT_EQ(qv::TbTFutureList[0].Name, "vecchio");
-  EXPECT_EQ(qv::Acc30Info.Period, 77);
-  EXPECT_EQ(http_.Hits(std::string("/ita/AccCum/") + qv::Acc30TrendIntervalsFile), 0);
+  EXPECT_EQ(qv::Acc30Info.Period, 300);
+  EXPECT_EQ(qv::Acc30Info2.Intervals.size(), 2u);
+  EXPECT_EQ(qv::UnreadServerLists(), std::vector<std::string>{qv::FutureListFile});
+
+  Serve(qv::FutureListFile, {.body = "Futures\r\nFDAX,4\r\n"});
+  const int products = http_.Hits(std::string("/ita/AccCum/") + qv::ProductListFile);
+  EXPECT_TRUE(AskAgain());
+  EXPECT_EQ(http_.Hits(std::string("/ita/AccCum/") + qv::ProductListFile), products) << "a list read is not asked again";
+  ASSERT_EQ(qv::TbTFutureList.size(), 1u);
+  EXPECT_EQ(qv::TbTFutureList[0].Name, "FDAX");
+  EXPECT_TRUE(qv::UnreadServerLists().empty());
+  const int futures = http_.Hits(std::string("/ita/AccCum/") + qv::FutureListFile);
+  qv::AskServerListsAgain();
+  qvtest::Pump(std::chrono::milliseconds(100));
+  EXPECT_EQ(http_.Hits(std::string("/ita/AccCum/") + qv::FutureListFile), futures) << "nothing left to ask";
+}
+
+// A start with the server silent and the copies of a good day: every list from its copy
+// at once, before any answer.
+TEST_F(StartupListsFetch, TheCopiesFillTheListsBeforeTheServerAnswers) {
+  ServeAll();
+  ASSERT_TRUE(Fetch());
+  qv::AccumulateList.clear();
+  qv::AccProductList.clear();
+  qv::TbTFutureList.clear();
+  qv::AccImagesUrl.clear();
+  for (const char* name : {qv::ImagesPathFile, qv::AccumulateListFile, qv::ProductListFile, qv::FutureListFile,
+                           qv::Acc30TrendIntervalsFile, qv::Acc30HistoryIntervalsFile})
+    Serve(name, {.body = "x", .fault = Fault::StallBefore});
+  qv::TServerDownload* step = qv::FillArrayDynamicAcc(&owner_);
+  ASSERT_TRUE(qvtest::WaitFor([&] { return qv::AccumulateList.size() == 2u; }));
+  EXPECT_TRUE(step->Busy()) << "the server has not answered yet";
+  EXPECT_EQ(qv::AccImagesUrl, http_.Url("/immagini") + "/");
+  EXPECT_EQ(qv::AccProductList.size(), 2u);
+  EXPECT_EQ(qv::TbTFutureList.size(), 2u);
+  EXPECT_EQ(qv::Acc30Info2.Intervals.size(), 2u);
+  step->Stop();
 }
 
 // A product list that came whole but does not read is refused: the list and its copy
-// on disk stay as the last good answer left them, and the later lists wait for the next
-// start, as after a failed transfer.
+// on disk stay as the last good answer left them, and the other lists still come, as
+// after a failed transfer.
 TEST_F(StartupListsFetch, AnAnswerThatDoesNotReadKeepsTheListAndItsCopy) {
   struct Case {
     const char* name;
@@ -152,7 +200,7 @@ TEST_F(StartupListsFetch, AnAnswerThatDoesNotReadKeepsTheListAndItsCopy) {
     EXPECT_EQ(qv::AccKindList, (std::vector<std::string>{"Acc", "Vol"}));
     ASSERT_EQ(qv::AccProductList.size(), 2u);
     EXPECT_EQ(qv::AccProductList[1].Name, "ES");
-    EXPECT_EQ(http_.Hits(std::string("/ita/AccCum/") + qv::FutureListFile), futures);
+    EXPECT_EQ(http_.Hits(std::string("/ita/AccCum/") + qv::FutureListFile), futures + 1);
   }
 }
 
@@ -162,7 +210,7 @@ TEST_F(StartupListsFetch, AStalledServerHoldsNothingUp) {
   qvtest::LongestPause pause;
   EXPECT_FALSE(Fetch());
   EXPECT_LT(pause.Ms(), qvtest::BudgetMs(300));
-  EXPECT_TRUE(qv::AccumulateList.empty());
+  EXPECT_EQ(qv::AccumulateList.size(), 2u) << "the others came";
   EXPECT_EQ(qv::AccImagesUrl, qv::CurProfile.BaseUrl + "ita/AccCum/");
 }
 

@@ -23,6 +23,7 @@
 #include <memory>
 
 #include "ServerTestKit.h"
+#include "support/TestFiles.h"
 #include "TestFrameContext.h"
 #include "TChart.h"
 #include "TColouredLine.h"
@@ -457,7 +458,7 @@ TEST_F(Percentile, BadAnswersKeepTheDrawingAndTheSchedule) {
   EXPECT_EQ(f->StatusBar()->Text(1), TfraGPercentili::ServerLoadingText);
 }
 
-TEST_F(Percentile, AnEmptyAnswerIsRefusedAndTheReadCopyGoes) {
+TEST_F(Percentile, AnEmptyAnswerIsRefusedAndTheReadCopyStays) {
   Serve("");
   auto* f = Open();
   EXPECT_FALSE(std::filesystem::exists(Local("FDAX_acc30.txt")));
@@ -466,7 +467,7 @@ TEST_F(Percentile, AnEmptyAnswerIsRefusedAndTheReadCopyGoes) {
   EXPECT_TRUE(f->TmrReloadChart->isActive());
   Serve(FileOf(2));
   Reload(*f);
-  EXPECT_FALSE(std::filesystem::exists(Local("FDAX_acc30.txt"))) << "the local copy goes once read";
+  EXPECT_EQ(qvtest::ReadFile(Local("FDAX_acc30.txt").string()), FileOf(2)) << "the last good copy stays";
   EXPECT_EQ(f->Series1->Count(), 2);
 }
 

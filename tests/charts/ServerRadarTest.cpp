@@ -17,6 +17,7 @@
 #include "ChartColorScheme.h"
 #include "TestFrameContext.h"
 #include "ServerTestKit.h"
+#include "support/TestFiles.h"
 #include "TChart.h"
 #include "TFrameStatusBar.h"
 #include "TRadarPlot.h"
@@ -104,7 +105,7 @@ TEST_F(Radar, SixLinesFivePolygonsAndTheLastLineInThePanels) {
   EXPECT_DOUBLE_EQ(f->Series[1]->Points()[2].Value, 13);
   EXPECT_EQ(f->Series[1]->Points()[4].Label, "MULTIPLIER rossa");
   EXPECT_EQ(f->Series[0]->Points()[0].Label, "TrueRange bianca");
-  EXPECT_FALSE(std::filesystem::exists(Local("FDAX_radar.txt"))) << "the local copy goes once read";
+  EXPECT_EQ(qvtest::ReadFile(Local("FDAX_radar.txt").string()), FileOf(5)) << "the last good copy stays";
   EXPECT_TRUE(f->TmrReloadChart->isActive());
   EXPECT_EQ(f->TmrReloadChart->interval(), TfraGRadar::PeriodMs);
   EXPECT_TRUE(f->Chart()->AutoRepaint());
@@ -221,8 +222,7 @@ TEST_F(Radar, BadAnswersKeepTheDrawingAndTheSchedule) {
     EXPECT_EQ(f->TmrReloadChart->interval(), TfraGRadar::PeriodMs);
     EXPECT_TRUE(f->Chart()->AutoRepaint()) << "every run ends with the chart repainting";
   }
-  EXPECT_TRUE(std::filesystem::exists(Local("FDAX_radar.txt")) == false ||
-              std::filesystem::file_size(Local("FDAX_radar.txt")) == 0);
+  EXPECT_EQ(qvtest::ReadFile(Local("FDAX_radar.txt").string()), FileOf(5)) << "no answer replaced the good copy";
 }
 
 TEST_F(Radar, AnEmptyAnswerIsRefusedAndNothingRead) {

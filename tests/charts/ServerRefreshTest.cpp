@@ -191,6 +191,32 @@ TEST_F(ServerRefresh, AFailedReloadKeepsTheDrawingAndSaysSinceWhen) {
   }
 }
 
+// A window opened while the server answers with an HTML page (a restart on a bad day)
+// shows its last good copy at once and says since when it is old: the time the copy was
+// written, not "no data".
+TEST_F(ServerRefresh, AWindowOpenedWhileTheServerFailsShowsItsLastGoodCopy) {
+  qvtest::DotDecimalLocale locale;
+  qv::CurProfile.AL_FiltriVolumi1MinutoEnable = false;
+  const auto written = qvtest::WrittenAgo(std::chrono::minutes(75));
+  for (const RefreshCase& c : Frames()) {
+    SCOPED_TRACE(c.name);
+    http_.Serve(c.path, {.body = c.good});
+    qv::TfraGBase* f = c.open(*this);
+    ASSERT_TRUE(qvtest::WaitFor([&] { return c.step(f)->LastSuccess().has_value() && !c.step(f)->Busy(); }));
+    const std::string drawn = c.drawing(f);
+    frames_.clear();
+    for (const auto& copy : std::filesystem::directory_iterator(qv::DownloadDir)) qvtest::SetWritten(copy.path(), written);
+
+    http_.Serve(c.path, {.body = "<html><body>Errore interno</body></html>\r\n"});
+    const int hits = http_.Hits(c.path);
+    f = c.open(*this);
+    ASSERT_TRUE(qvtest::WaitFor([&] { return http_.Hits(c.path) > hits && !c.step(f)->Busy(); }));
+    EXPECT_EQ(c.drawing(f), drawn) << "the copy is shown";
+    EXPECT_EQ(c.stale(f), "Dati non aggiornati dalle " + qvtest::SinceText(written) + " (file non leggibile)");
+    frames_.clear();
+  }
+}
+
 // The radar's and the percentile chart's refresh loads now and keeps the countdown.
 TEST_F(ServerRefresh, TheRefreshButtonKeepsTheReloadCountdown) {
   qvtest::DotDecimalLocale locale;

@@ -106,6 +106,20 @@ inline void ExpectUnreadableSince(const QWidget& frame, const QLabel& stale) {
   EXPECT_NE(text.find(" (file non leggibile)"), std::string::npos) << text;
 }
 
+// A time of writing in whole seconds, `ago` before now.
+inline std::chrono::system_clock::time_point WrittenAgo(std::chrono::seconds ago) {
+  return std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now() - ago);
+}
+// Sets the time a local copy was written.
+inline void SetWritten(const std::filesystem::path& file, std::chrono::system_clock::time_point written) {
+  std::filesystem::last_write_time(file, std::chrono::file_clock::from_sys(written));
+}
+// That time as a stale text gives it: the time of day, the date too when not today.
+inline std::string SinceText(std::chrono::system_clock::time_point written) {
+  const qv::DateTime t = qv::FromTimePoint(written);
+  return qv::FormatDateTime(qv::DateOf(t) == qv::DateOf(qv::Now()) ? "hh:nn:ss" : "dd/mm hh:nn:ss", t);
+}
+
 // How often part stands in text.
 inline int Occurrences(const std::string& text, const std::string& part) {
   int n = 0;

@@ -329,7 +329,8 @@ TEST_F(RefusedAnswers, KeepTheLastGoodCopyAndSaySinceWhen) {
 }
 
 // A window opened while the server sends what does not read, whose reader goes on over
-// the copies on disk (a picture, the one-product profiles), shows the last good copy.
+// the copies on disk (a picture, the one-product profiles), shows the last good copy and
+// gives the time it was written.
 TEST_F(RefusedAnswers, AWindowOpenedMeanwhileShowsTheLastGoodCopy) {
   const std::string gif = qvtest::MakeGif(40, 30);
   http_.Serve("/ita/AccCum/heatmap.gif", {.body = gif});
@@ -350,16 +351,19 @@ TEST_F(RefusedAnswers, AWindowOpenedMeanwhileShowsTheLastGoodCopy) {
     return std::pair(p, q);
   };
   ASSERT_EQ(open().second->Levels(0).size(), 5u);
+  const auto written = qvtest::WrittenAgo(std::chrono::hours(26));
+  for (const char* copy : {"heatmap.gif", "3_Acc.txt"}) qvtest::SetWritten(Local(copy), written);
+  const std::string stale = "Dati non aggiornati dalle " + qvtest::SinceText(written) + " (file non leggibile)";
   for (const Answer& a : Answers) {
     SCOPED_TRACE(a.name);
     http_.Serve("/ita/AccCum/heatmap.gif", {.body = a.body({.cut = gif.substr(0, 100)})});
     http_.Serve("/ita/AccCum/3_Acc.txt", {.body = a.body({.cut = "2000|x|10|\r\n2010|x|11"})});
     const auto [p, q] = open();
     EXPECT_EQ(p->ImgHeatMap->pixmap().size(), QSize(40, 30));
-    EXPECT_EQ(WindowText(*p), "Nessun dato dal server (file non leggibile)");
+    EXPECT_EQ(WindowText(*p), stale);
     ASSERT_EQ(q->Levels(0).size(), 5u) << "the cut levels never show";
     EXPECT_DOUBLE_EQ(q->Levels(0).front().Price, 2000);
-    EXPECT_EQ(WindowText(*q), "Nessun dato dal server (file non leggibile)");
+    EXPECT_EQ(WindowText(*q), stale);
   }
 }
 

@@ -111,7 +111,9 @@ TEST_F(ServerViews, TabsFromTheFutureListAndOnePictureEach) {
   EXPECT_TRUE(f->TabImage(1)->pixmap().isNull()) << "missing on the server";
   EXPECT_TRUE(f->TabImage(2)->pixmap().isNull()) << "not a GIF";
   EXPECT_TRUE(f->pnlChangeDate->isEnabled());
-  EXPECT_EQ(f->StatusBar()->Text(1), "");
+  // Not every picture came: the status says why, and since when what is shown is old.
+  EXPECT_EQ(f->StatusBar()->Text(1).rfind("Dati non aggiornati dalle ", 0), 0u) << f->StatusBar()->Text(1);
+  EXPECT_TRUE(f->StatusBar()->Text(1).ends_with(" (file non disponibile sul server, HTTP 404)")) << f->StatusBar()->Text(1);
   EXPECT_EQ(f->Download()->Timer()->interval(), TfraGAccTbT::PeriodMs);
   EXPECT_TRUE(f->Download()->Timer()->isActive());
 

@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <chrono>
+#include <filesystem>
 #include <memory>
 
 #include "TAppServices.h"
@@ -191,32 +193,53 @@ TEST_F(ReportWindow, WithoutTheScheduleOnlyTheButtonRefreshes) {
   EXPECT_EQ(w->windowTitle().toStdString(), std::string(TrendTitle) + " [10:07:00]");
 }
 
-// A failed download leaves an empty memo and the time of the attempt; the old copy stays.
-TEST_F(ReportWindow, NotFoundOrUnreachableLeavesAnEmptyMemo) {
+// A failed download shows the last good copy, and the title says since when it is old
+// and why; without a copy the memo stays empty. The old copy stays as it was.
+TEST_F(ReportWindow, NotFoundOrUnreachableShowsTheLastGoodCopyAndSaysSinceWhen) {
   struct Case {
     const char* name;
     std::function<void()> prepare;
+    const char* why;
   };
   const std::vector<Case> cases = {
-      {"404", [] {}},
-      {"unreachable", [] { qv::CurProfile.BaseUrl = "http://127.0.0.1:1/"; }},
+      {"404",
+       [this] {
+         HttpRoute missing;
+         missing.status = 404;
+         http_.Serve("/ita/images/missing.txt", missing);
+       },
+       "file non disponibile sul server, HTTP 404"},
+      {"unreachable", [] { qv::CurProfile.BaseUrl = "http://127.0.0.1:1/"; }, "server non raggiungibile"},
       {"cut",
        [this] {
          http_.Serve("/ita/images/missing.txt", Body(std::string(4000, 'x'), HttpRoute::Fault::ShortBody));
-       }},
+       },
+       "trasferimento interrotto"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    qvtest::TempAppPath::WriteFile(std::filesystem::path(qv::DownloadDir) / "missing.txt", "old report");
-    c.prepare();
-    TfrmCliMax* w = Open("missing.txt", 0, false);
-    ASSERT_TRUE(WaitIdle(w));
-    EXPECT_EQ(Memo(w), "");
-    EXPECT_EQ(w->windowTitle().toStdString(), std::string(TrendTitle) + " [10:00:00]");
-    EXPECT_EQ(qvtest::TempAppPath::ReadFile(std::filesystem::path(qv::DownloadDir) / "missing.txt"), "old report");
-    delete w;
-    qv::CurProfile.BaseUrl = http_.Url("/");
-  }
+  const std::filesystem::path copy = std::filesystem::path(qv::DownloadDir) / "missing.txt";
+  const auto written = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now() - std::chrono::minutes(50));
+  const qv::DateTime writtenAt = qv::FromTimePoint(written);
+  const std::string since =
+      qv::FormatDateTime(qv::DateOf(writtenAt) == qv::DateOf(qv::Now()) ? "hh:nn:ss" : "dd/mm hh:nn:ss", writtenAt);
+  for (const bool withCopy : {true, false})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (withCopy ? " with a copy" : " without a copy"));
+      std::filesystem::remove(copy);
+      if (withCopy) {
+        qvtest::TempAppPath::WriteFile(copy, "old report");
+        std::filesystem::last_write_time(copy, std::chrono::file_clock::from_sys(written));
+      }
+      c.prepare();
+      TfrmCliMax* w = Open("missing.txt", 0, false);
+      ASSERT_TRUE(WaitIdle(w));
+      EXPECT_EQ(Memo(w), withCopy ? "old report" : "");
+      const std::string stale =
+          withCopy ? "Dati non aggiornati dalle " + since + " (" + c.why + ")" : std::string("Nessun dato dal server (") + c.why + ")";
+      EXPECT_EQ(w->windowTitle().toStdString(), std::string(TrendTitle) + " [10:00:00] - " + stale);
+      if (withCopy) { EXPECT_EQ(qvtest::TempAppPath::ReadFile(copy), "old report"); }
+      delete w;
+      qv::CurProfile.BaseUrl = http_.Url("/");
+    }
 }
 
 TEST_F(ReportWindow, AWindowClosedMidDownloadGetsNothing) {

@@ -237,6 +237,8 @@ void TBarOverlays::SetupServerStep(TServerDownload& step, int kind) {
       });
     };
     // A failed GET: nothing read, the timer stays off; a timed reload keeps its state.
+    // The first one reads the last good copy: an overlay asked while the server fails.
+    step.ReadCopiesUntilShown = true;
     step.Fallback = [this, n] {
       if (!frame_.Closed() && !accRefresh_[static_cast<std::size_t>(n - 1)]) AccFinish(n);
     };
@@ -256,6 +258,7 @@ void TBarOverlays::SetupServerStep(TServerDownload& step, int kind) {
     step.Read = [this, s](const std::vector<TServerFileResult>&) {
       if (!frame_.Closed()) ReadAccSpezzataFile(s);
     };
+    step.ReadCopiesUntilShown = true;
     step.RunningChanged = [this, onImage, kind](bool running) {
       if (running || !frame_.Reads()->Busy(kind)) onImage->setEnabled(!running);
     };
@@ -269,8 +272,9 @@ void TBarOverlays::SetupServerStep(TServerDownload& step, int kind) {
     const std::string name = frame_.SymbolCode() + "_Acc30barrecolorate.txt";
     return std::vector<TServerFile>{{ServerFileUrl(frame_.Profile().BaseUrl + AccFolder, name), name}};
   };
-  step.Read = [this](const std::vector<TServerFileResult>& results) {
-    if (frame_.Closed() || results.empty() || !results.front().Ok()) return;
+  // A failed GET leaves the colours shown, or, before any, reads the last good copy.
+  step.Read = [this, &step](const std::vector<TServerFileResult>& results) {
+    if (frame_.Closed() || results.empty() || (!results.front().Ok() && step.ShownOnce())) return;
     ReadBarColorsFile();
   };
 }

@@ -57,6 +57,7 @@ void TBarServerFiles::CreateRefreshButton(int X) {
 }
 
 void TBarServerFiles::Start(const std::string& Code) {
+  code_ = Code;
   ChooseServerBarFile(Code);
   UseServerInstrument(Code);
   firstLoad_ = true;
@@ -70,6 +71,7 @@ void TBarServerFiles::ChooseServerBarFile(const std::string& Code) {
   for (const TNamedId& p : *frame_.Context().ServerLists.AccProducts) {
     if (p.Name.size() < 2 || p.Name.substr(0, p.Name.size() - 2) != Code) continue;
     barFile_ = p.Name + ".txt";
+    fromList_ = true;
     frame_.SetSymbolCode(p.Name);
     if (IChartWindow* window = frame_.ChartWindow())
       window->Window()->setWindowTitle(
@@ -77,6 +79,7 @@ void TBarServerFiles::ChooseServerBarFile(const std::string& Code) {
     return;
   }
   barFile_ = Code + "txt";
+  fromList_ = false;
   std::string symbol;
   for (char c : Code)
     if (c != '.') symbol += c;
@@ -105,6 +108,7 @@ void TBarServerFiles::UseServerInstrument(const std::string& Chosen) {
 void TBarServerFiles::SetupStep(TServerDownload& Step) {
   Step.TraceTransferFailures = true;  // traced, and the read runs on what is on disk
   Step.Files = [this] {
+    NameFromLists();
     const std::string folder = frame_.SelectedGraph().Style == BARRE_B_PIU_LIVELLI ? "barreB_lite/" : "barreA_lite/";
     return std::vector<TServerFile>{
         {ServerFileUrl(frame_.Profile().BaseUrl + TBarOverlays::AccFolder + folder, barFile_), barFile_}};
@@ -119,6 +123,18 @@ void TBarServerFiles::SetupStep(TServerDownload& Step) {
     else if (!frame_.Reads()->Busy(TfraGHLOC::LiteReadSlot))
       EndRun();
   };
+}
+
+void TBarServerFiles::NameFromLists() {
+  // The product list names the file: asked again while the server has not given it; a
+  // window loaded before it came takes its product's file once it has.
+  frame_.Context().ServerLists.AskAgain();
+  if (fromList_ || code_.empty()) return;
+  for (const TNamedId& p : *frame_.Context().ServerLists.AccProducts)
+    if (p.Name.size() >= 2 && p.Name.substr(0, p.Name.size() - 2) == code_) {
+      ChooseServerBarFile(code_);
+      return;
+    }
 }
 
 void TBarServerFiles::EndRun() {

@@ -57,12 +57,16 @@ class TBarServerFiles : public QObject {
  private:
   void EndRun();
   void ShowServerBars(const TServerBarsRead& Read);
+  // At each run: the lists asked again while unread; the product's file once listed.
+  void NameFromLists();
 
   TfraGHLOC& frame_;
   QWidget* panel_ = nullptr;
   QPushButton* button_ = nullptr;  // "Refresh"
   QTimer* timer_ = nullptr;
   std::string barFile_;
+  std::string code_;       // the code the chart was loaded with
+  bool fromList_ = false;  // barFile_ is a listed product's
   bool firstLoad_ = false;
   bool busy_ = false;
 };

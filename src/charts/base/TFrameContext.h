@@ -14,6 +14,8 @@
 #include "MarketRecords.h"
 #include "app/ServerListRecords.h"
 
+class QObject;
+
 namespace qv {
 
 class IDailyBarShell;
@@ -46,6 +48,11 @@ struct TFrameServerLists {
   const std::vector<TNamedId>* AccProducts = &frame_context::Empty<std::vector<TNamedId>>();
   // The futures of the tick-by-tick pictures with their tab numbers.
   const std::vector<TNamedId>* TbTFutures = &frame_context::Empty<std::vector<TNamedId>>();
+  // Asks the server again for the lists whose last answer was not read (a start while it
+  // failed); a frame that reads them asks at each run.
+  std::function<void()> AskAgain = [] {};
+  // changed runs each time the lists were read again, as long as receiver lives.
+  std::function<void(QObject* receiver, std::function<void()> changed)> Watch = [](QObject*, std::function<void()>) {};
 };
 
 struct TFrameContext {

@@ -153,12 +153,16 @@ void TfraGIst10::CreateServerParts() {
   download_->TraceTransferFailures = true;
   download_->ClearStatusAtEnd = false;  // the end of the read clears it
   download_->Files = [this] {
+    // The product list names the file: asked again while the server has not given it.
+    Context().ServerLists.AskAgain();
+    NameServerFile();
     return std::vector<TServerFile>{
         {ServerFileUrl(Profile().BaseUrl + ServerFolder, ServerFileName), LocalPrefix + ServerFileName}};
   };
   download_->Read = [this](const std::vector<TServerFileResult>& results) {
-    // A transfer that failed brought nothing new: the last drawing stays.
-    if (results.empty() || !results.front().Ok()) return;
+    // A transfer that failed brought nothing new: the last drawing stays, or, before one,
+    // the last good copy is drawn.
+    if (results.empty() || (!results.front().Ok() && copyDrawn_)) return;
     ReadAndDrawFromFile();
   };
   download_->ShowStatus = [this](const std::string& t) { SB->SetText(1, t); };
@@ -241,9 +245,8 @@ void TfraGIst10::LoadHistory(const TRecSymbol& Symbol) {
   ServerLoad();
   TfraGBase::LoadHistory(Symbol);
   if (!GraphRec.Info.PeakMonitor.Confirmed) SetColorScheme(1);
-  std::string code = Symbol.CodDB;
-  ServerFileName = SessionFileName(*Context().ServerLists.AccProducts, Symbol.CodDB, code);
-  SymbolCode = code;
+  copyDrawn_ = false;
+  NameServerFile();
   pnl10Ist->hide();
   pnlRefresh->show();
   BitBtn1->show();
@@ -263,6 +266,14 @@ void TfraGIst10::PlaceRefresh() {
 void TfraGIst10::LayoutColumns() {
   TfraGIstBase::LayoutColumns();
   PlaceRefresh();
+}
+
+void TfraGIst10::NameServerFile() {
+  std::string code;
+  const std::string name = SessionFileName(*Context().ServerLists.AccProducts, LoadedSymbol().CodDB, code);
+  if (name != ServerFileName) copyDrawn_ = false;  // another file: its copy is not drawn yet
+  ServerFileName = name;
+  SymbolCode = code;
 }
 
 void TfraGIst10::ServerLoad() {
@@ -317,6 +328,7 @@ void TfraGIst10::ReadAndDrawFromFile() {
   std::error_code ec;
   if (!std::filesystem::exists(local, ec)) return;
   const std::vector<TServerRow> rows = ParseSessionFile(ReadTextLines(local));
+  copyDrawn_ = true;
   // Lines added since the last read come back with the saved ones.
   SaveTrendLines();
   ClearChart();

@@ -83,9 +83,12 @@ class TfraGIst10 : public TfraGIstBase {
   void PlaceRefresh();
   void ServerLoad();
   void EndOfServerRead();
+  // The session file of the window's symbol, by the product list as it is now.
+  void NameServerFile();
 
   TForm form_;
   TServerDownload* download_ = nullptr;
+  bool copyDrawn_ = false;  // the local copy of ServerFileName was read and drawn
 };
 
 // One calendar week per column, titled with its Monday.

@@ -200,6 +200,8 @@ QTimer* ConfigureReload(TfraGBase& frame, TServerDownload& download, int periodM
   };
   download.Blocked = [&frame] { return frame.Closed(); };
   download.RetryWhenBlocked = false;
+  // A window opened while the server fails shows its last good copy, and says since when.
+  download.ReadCopiesUntilShown = true;
   // The status bar is hidden: the strip says when the data stopped coming.
   download.ShowStaleStatus = false;
   QObject::connect(&download, &TServerDownload::RunFinished, stale, [stale, &download] {

@@ -69,8 +69,9 @@ void SetValuePanelText(QLabel* Panel, const QString& Text);
 
 // A timed reload of the frame's file: the loading text while a run lasts (the reader
 // writes the final one), the status in panel 1 of the hidden status bar, one repaint at
-// the end of each run, nothing once the frame is closed; after a run that brought
-// nothing, stale says since when the data are old. Answers the reload timer.
+// the end of each run, nothing once the frame is closed; a window opened while the
+// server fails reads its last good copy; after a run that brought nothing, stale says
+// since when the data are old. Answers the reload timer.
 QTimer* ConfigureReload(TfraGBase& frame, TServerDownload& download, int periodMs, const char* loadingText,
                         QLabel* stale);
 

@@ -2,6 +2,8 @@
 
 #include <QPlainTextEdit>
 
+#include <filesystem>
+
 #include "ServerLines.h"
 #include "ServerListFiles.h"
 #include "ServerViewParts.h"
@@ -30,11 +32,14 @@ TfraG30Statistiche::TfraG30Statistiche(QWidget* owner, GStyle style, const TFram
         {ServerFileUrl(Profile().BaseUrl + AccCumFolder, FileName()), FileName(), TextVerdict}};
   };
   // The head of the text is read off the GUI thread; nothing came (an empty answer or
-  // one of blanks is refused): the memo keeps its text.
+  // one of blanks is refused): the memo keeps its text, or, in a window that shows none
+  // yet, takes the last good copy's.
+  download_->ReadCopiesUntilShown = true;
   download_->Parser = [this]() -> TServerParse {
     return [this, prefix = download_->TracePrefix](const std::vector<TServerFileResult>& files,
                                                    const std::atomic<bool>& cancelled) {
-      if (files.empty() || !files.front().Ok()) return TServerShow();
+      std::error_code ec;
+      if (files.empty() || !std::filesystem::is_regular_file(files.front().LocalPath, ec)) return TServerShow();
       auto head = std::make_shared<TTextHead>(
           ReadTextHead(files.front().LocalPath, MaxLines, MaxLineChars, MaxBytes, &cancelled));
       if (head->Cut) WriteTrace(prefix + " : " + files.front().File.LocalName + " : testo troppo lungo, mostrato l'inizio");

@@ -20,7 +20,6 @@ std::string KindFile(const std::string& productId, const std::string& kind) { re
 TfraGAccCumulate1Prod::TfraGAccCumulate1Prod(QWidget* owner, GStyle style, const TFrameContext& context)
     : TfraGAccCumulate8gg(owner, style, context) {
   BitBtn2->hide();  // the last prices restart with the next profile run
-  ProfileDownload()->Guard = TServerDownload::ListGuard::EndListThenRead;
   QCPAxisRect* first = ProfileRect(0);
   lastTrade_ = new QCPItemStraightLine(G);
   lastTrade_->setClipAxisRect(first);
@@ -56,18 +55,29 @@ void TfraGAccCumulate1Prod::LoadHistory(const TRecSymbol& Symbol) {
   KindIndex = 0;
   ProfileTitles.clear();
   ProductId.clear();
-  const int entry = FindProductOf(SymbolCode);
-  if (entry < 0) return;  // an empty chart under the window's own caption
-  const TNamedId& product = (*Context().ServerLists.AccProducts)[static_cast<std::size_t>(entry)];
-  SetWindowCaption(*this, product.Name + CaptionSuffix);
-  ProductId = std::to_string(product.Id);
+  NameFiles();
   const std::vector<std::string>& kinds = *Context().ServerLists.AccKinds;
   if (kinds.size() > ProfileCount) {
     std::string rest;
     for (std::size_t k = ProfileCount; k < kinds.size(); ++k) rest += " " + kinds[k];
     WriteTrace("TfraGAccCumulate1Prod.LoadHistory : tipi oltre il nono non mostrati -->" + rest);
   }
+  // Without a product (none in the lists, or the lists not read yet) the chart stays
+  // empty under the window's own caption until the lists name one.
   ScheduleDownloads();
+}
+
+void TfraGAccCumulate1Prod::NameFiles() {
+  const int entry = FindProductOf(SymbolCode);
+  if (entry < 0) {
+    ProductId.clear();
+    return;
+  }
+  const TNamedId& product = (*Context().ServerLists.AccProducts)[static_cast<std::size_t>(entry)];
+  const std::string id = std::to_string(product.Id);
+  if (id == ProductId) return;
+  SetWindowCaption(*this, product.Name + CaptionSuffix);
+  ProductId = id;
 }
 
 std::vector<TServerFile> TfraGAccCumulate1Prod::ProfileFiles() const {

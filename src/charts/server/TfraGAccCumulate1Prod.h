@@ -36,6 +36,7 @@ class TfraGAccCumulate1Prod : public TfraGAccCumulate8gg {
 
  protected:
   bool NamesFiles() const override { return !ProductId.empty(); }
+  void NameFiles() override;
   std::vector<TServerFile> ProfileFiles() const override;
   std::string ProfileFileName(int p) const override;
   std::string ProfileTitle(int p, const TAccProfile& profile) const override;

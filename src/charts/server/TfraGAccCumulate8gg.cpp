@@ -93,7 +93,16 @@ TfraGAccCumulate8gg::TfraGAccCumulate8gg(QWidget* owner, GStyle style, const TFr
   // A failed run no longer stops the refresh: the step re-arms after every run.
   download_->PeriodMs = PeriodMs;
   download_->ClearStatusAtEnd = false;  // the reader writes the last-update text
-  download_->Files = [this] { return ProfileFiles(); };
+  // The first file that does not come ends the list; the profiles are still read from
+  // the last good copies, and the stale text says since when.
+  download_->Guard = TServerDownload::ListGuard::EndListThenRead;
+  download_->Files = [this] {
+    // The lists name the files: those the server did not give are asked again, and the
+    // names follow the lists as they are now.
+    Context().ServerLists.AskAgain();
+    NameFiles();
+    return ProfileFiles();
+  };
   download_->Parser = [this] { return ProfileParser(); };
   download_->ShowStatus = [this](const std::string& t) { SB->SetText(1, t); };
   download_->Blocked = [this] { return Closed(); };
@@ -109,9 +118,12 @@ TfraGAccCumulate8gg::TfraGAccCumulate8gg(QWidget* owner, GStyle style, const TFr
     return std::vector<TServerFile>{{ServerFileUrl(FolderUrl(Profile()), LastPriceFile), LastPriceFile, LastPricesVerdict}};
   };
   lastPrice_->Parser = [this] { return LastPriceParser(); };
+  // A window opened while the server fails marks the prices of the last good copy.
+  lastPrice_->ReadCopiesUntilShown = true;
   // Never beside a profile run: the tick waits for the next interval.
   lastPrice_->Blocked = [this] { return Closed() || download_->Busy(); };
   lastPrice_->RetryWhenBlocked = true;
+  Context().ServerLists.Watch(this, [this] { guarded(AccCumulate8ggTrace, [&] { ListsChanged(); }); });
   BuildChart();
   BuildRangePanels();
   relabel_ = new QTimer(this);
@@ -266,25 +278,47 @@ void TfraGAccCumulate8gg::LoadHistory(const TRecSymbol& Symbol) {
       layout->setColumnStretchFactor(p, 0.0001);
     }
     layout->setColumnSpacing(0);
-    FileStem = "barreA";
-    const std::vector<TNamedId>& products = *Context().ServerLists.AccProducts;
-    const int product = FindAccProduct(products, Symbol.CodDB);
-    if (product < 0) {
-      SB->SetText(1, "No Isto Data Found for item: " + Symbol.CodDB);
-      return;
-    }
-    FileStem = std::to_string(products[static_cast<std::size_t>(product)].Id) + "_barreA";
-  } else {
-    const std::int32_t id = GraphRec.Info.AccCumulatID;
-    const std::vector<TAccumulateDynamic>& configurations = *Context().ServerLists.Accumulate;
-    if (id >= 0 && static_cast<std::size_t>(id) < configurations.size())
-      FileStem = configurations[static_cast<std::size_t>(id)].FileStem;
-    else
-      FileStem.clear();  // no kind: nothing is fetched
   }
   KindIndex = GraphRec.Info.AccCumulatID;
   ProfileTitles.clear();
+  NameFiles();
+  if (SidePanel() && FileStem.empty()) SB->SetText(1, "No Isto Data Found for item: " + Symbol.CodDB);
+  // Without its names yet (lists not read) the runs still come: the lists may.
   ScheduleDownloads();
+}
+
+void TfraGAccCumulate8gg::NameFiles() {
+  if (SidePanel()) {
+    const std::vector<TNamedId>& products = *Context().ServerLists.AccProducts;
+    const int product = FindAccProduct(products, LoadedSymbol().CodDB);
+    FileStem = product < 0 ? std::string()
+                           : std::to_string(products[static_cast<std::size_t>(product)].Id) + "_barreA";
+    return;
+  }
+  const std::int32_t id = GraphRec.Info.AccCumulatID;
+  const std::vector<TAccumulateDynamic>& configurations = *Context().ServerLists.Accumulate;
+  if (id >= 0 && static_cast<std::size_t>(id) < configurations.size())
+    FileStem = configurations[static_cast<std::size_t>(id)].FileStem;
+  else
+    FileStem.clear();  // no kind: nothing is fetched
+}
+
+std::string TfraGAccCumulate8gg::FileNames() const {
+  std::string names = FileStem;
+  for (const TServerFile& f : ProfileFiles()) names += "|" + f.LocalName;
+  for (int p = 0; p < ProfileCount; ++p) names += "|" + ProfileFileName(p);
+  return names;
+}
+
+void TfraGAccCumulate8gg::ListsChanged() {
+  if (Closed() || !scheduled_) return;
+  const std::string before = FileNames();
+  NameFiles();
+  if (FileNames() == before) return;
+  // Other files: every column is read again, now.
+  ProfileStamps = {};
+  LastServerStamp.clear();
+  download_->Refresh();
 }
 
 void TfraGAccCumulate8gg::PrepareLoad(const TRecSymbol& Symbol) {
@@ -426,7 +460,16 @@ TServerParse TfraGAccCumulate8gg::ProfileParser() {
 }
 
 void TfraGAccCumulate8gg::ShowProfiles(std::vector<TProfileRead>& reads) {
-  if (Closed() || !NamesFiles()) return;
+  if (Closed()) return;
+  if (!NamesFiles()) {
+    // Not "Updating" for good: the window waits for the lists that name its files.
+    const TFrameServerLists& lists = Context().ServerLists;
+    if (SidePanel())
+      SB->SetText(1, "No Isto Data Found for item: " + LoadedSymbol().CodDB);
+    else
+      SB->SetText(1, lists.Accumulate->empty() || lists.AccProducts->empty() ? NoListText : NotListedText);
+    return;
+  }
   G->SetAutoRepaint(false);
   try {
     for (TProfileRead& r : reads) {
@@ -675,7 +718,10 @@ TServerParse TfraGAccCumulate8gg::LastPriceParser() {
   const std::string prefix = lastPrice_->TracePrefix;
   return [this, columns, prefix, faults = lastPriceFaults_](const std::vector<TServerFileResult>& files,
                                                             const std::atomic<bool>& cancelled) mutable {
-    if (files.empty() || !files.front().Ok()) return TServerShow();
+    // A file that did not come is read here only from its last good copy, before any
+    // price was marked (the step's ReadCopiesUntilShown).
+    std::error_code ec;
+    if (files.empty() || !std::filesystem::is_regular_file(files.front().LocalPath, ec)) return TServerShow();
     const std::vector<TLastPrice> prices = ReadLastPricesFile(files.front().LocalPath, prefix, &faults, &cancelled);
     // The last line of a product decides its marker; a price on no level leaves the
     // previous marker.

@@ -4,7 +4,10 @@
 // price axis, with the product's last price marked in red; or one profile, the "barreA"
 // profile of the window's symbol, as the side panel beside the bar chart
 // (CVBARS_A_ACCCUM). The profiles come every two minutes, the last prices every ten
-// seconds; a profile is drawn again only when its stamp line changed.
+// seconds; a profile is drawn again only when its stamp line changed. The first file that
+// does not come ends a run: the columns show their last good copies, and the status says
+// since when. The files are named by the server's lists as they are at each run; a list
+// the server has not given is asked again then, and the window reads again when it comes.
 
 #include <array>
 #include <memory>
@@ -36,6 +39,9 @@ class TfraGAccCumulate8gg : public TfraGServerFileFrame {
   static constexpr int LastPricePeriodMs = 10000;
   static constexpr const char* LastPriceFile = "LastServerUpdate.txt";
   static constexpr const char* NoLastPriceText = "Update Last Price is not enable!";
+  // A window whose lists have not been read (nor their copies), or do not name its files.
+  static constexpr const char* NoListText = "Nessun dato dal server (elenco dei profili non letto)";
+  static constexpr const char* NotListedText = "Nessun dato dal server (profilo non nell'elenco del server)";
 
   explicit TfraGAccCumulate8gg(QWidget* owner, GStyle style, const TFrameContext& context);
   ~TfraGAccCumulate8gg() override;
@@ -115,6 +121,12 @@ class TfraGAccCumulate8gg : public TfraGServerFileFrame {
   void PrepareLoad(const TRecSymbol& Symbol);
   // The first profile run 200 ms from now.
   void ScheduleDownloads();
+  // Names the files from the server's lists as they are now (FileStem, a product).
+  virtual void NameFiles();
+  // The local names a run asks for and the columns read: they change with the lists.
+  std::string FileNames() const;
+  // The lists were read again: with other names, every column is read again now.
+  void ListsChanged();
   void HideProfile(int p);
 
  private:

@@ -9,6 +9,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <filesystem>
 #include <set>
 
 #include "ChartWindow.h"
@@ -93,7 +94,12 @@ TfraGAccTbT::TfraGAccTbT(QWidget* owner, GStyle style, const TFrameContext& cont
 
   download_->PeriodMs = PeriodMs;
   download_->Guard = TServerDownload::ListGuard::EachFile;
+  // A picture that did not come shows its last good copy; the status says since when.
+  download_->TraceTransferFailures = true;
   download_->Files = [this] {
+    // The tabs come from the futures' list: asked again while the server has not given it.
+    Context().ServerLists.AskAgain();
+    BuildFutureTabs();
     std::vector<TServerFile> files;
     for (int k = 0; k < PageControl->count(); ++k) {
       const std::string name = PageControl->tabText(k).toStdString() + DayText + ".gif";
@@ -101,15 +107,17 @@ TfraGAccTbT::TfraGAccTbT(QWidget* owner, GStyle style, const TFrameContext& cont
     }
     return files;
   };
-  // The pictures are decoded off the GUI thread; one that did not come or is no GIF
-  // shows empty in its tab.
+  // The pictures are decoded off the GUI thread; one that did not come shows its last
+  // good copy, without one (or with no GIF) it shows empty in its tab.
   download_->Parser = [this]() -> TServerParse {
     return [this](const std::vector<TServerFileResult>& files, const std::atomic<bool>& cancelled) {
       auto pictures = std::make_shared<std::vector<QImage>>();
       for (const TServerFileResult& f : files) {
         if (cancelled) break;
         QImage picture;
-        if (f.Ok()) guarded(AccTbTTrace, [&] { picture = ReadServerPicture(f.LocalPath); });
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(f.LocalPath, ec))
+          guarded(AccTbTTrace, [&] { picture = ReadServerPicture(f.LocalPath); });
         pictures->push_back(std::move(picture));
       }
       return TServerShow([this, pictures] { ShowPictures(*pictures); });
@@ -122,6 +130,12 @@ TfraGAccTbT::TfraGAccTbT(QWidget* owner, GStyle style, const TFrameContext& cont
   download_->RunningChanged = [this](bool running) { pnlChangeDate->setEnabled(!running); };
   download_->Blocked = [this] { return Closed(); };
   download_->RetryWhenBlocked = false;
+  // A window opened before the futures' list came gets its tabs when it comes.
+  Context().ServerLists.Watch(this, [this] {
+    if (Closed() || PageControl->count() > 0 || Context().ServerLists.TbTFutures->empty()) return;
+    BuildFutureTabs();
+    if (!DayText.empty() && !download_->Busy()) download_->Refresh();  // loaded: its day is set
+  });
 }
 
 void TfraGAccTbT::ApplyViewSettings() {

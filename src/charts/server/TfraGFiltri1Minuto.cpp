@@ -90,12 +90,18 @@ TfraGFiltri1Minuto::TfraGFiltri1Minuto(QWidget* owner, GStyle style, const TFram
     return std::vector<TServerFile>{{ServerFileUrl(Profile().BaseUrl + Folder, FileName), FileName, SignalListVerdict}};
   };
   // Read off the GUI thread against the alert settings of the run's end; a version that
-  // does not read leaves the list that was shown, and the status says since when.
+  // does not read leaves the list that was shown, and the status says since when. A
+  // window that shows no list yet shows the last good copy; its signals sound no alarm:
+  // they were the server's news before.
+  download_->ReadCopiesUntilShown = true;
   download_->Parser = [this]() -> TServerParse {
     return [this, alerts = AlertSettings(), prefix = download_->TracePrefix, font = RC->font(),
             gui = QThread::currentThread()](
-               const std::vector<TServerFileResult>& files, const std::atomic<bool>& cancelled) {
-      if (files.empty() || !files.front().Ok()) throw std::runtime_error("lista segnali non scaricata");
+               const std::vector<TServerFileResult>& files, const std::atomic<bool>& cancelled) mutable {
+      std::error_code ec;
+      if (files.empty() || !std::filesystem::is_regular_file(files.front().LocalPath, ec))
+        throw std::runtime_error("lista segnali non scaricata");
+      if (!files.front().Ok()) alerts.On = false;
       const std::filesystem::path& path = files.front().LocalPath;
       TBadLines bad(prefix, path.filename().string());
       std::size_t past = 0;

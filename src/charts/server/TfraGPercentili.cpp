@@ -78,6 +78,8 @@ TfraGPercentili::TfraGPercentili(QWidget* owner, GStyle style, const TFrameConte
     const std::filesystem::path local = DownloadPath(PercentLocalName());
     return [this, settings, local](const std::vector<TServerFileResult>& files, const std::atomic<bool>& cancelled) {
       if (files.empty()) return TServerShow();  // the study boxes ended the run
+      std::error_code ec;
+      if (!std::filesystem::exists(local, ec)) return TServerShow();  // nothing came, no copy
       auto reading = std::make_shared<TPercentReading>(ReadPercentFile(local, settings, PercentiliTrace, cancelled));
       return TServerShow([this, reading] { ShowReading(*reading); });
     };
@@ -356,8 +358,7 @@ void TfraGPercentili::ShowReading(const TPercentReading& reading) {
   // An empty copy (the step refuses an empty answer, so only one left from before) is no
   // reading: the drawing and the "loading" status stay.
   if (reading.LineCount == 0) return;
-  std::error_code ec;
-  std::filesystem::remove(DownloadPath(PercentLocalName()), ec);
+  // The copy stays: the last good one, which a window opened while the server fails shows.
   ClearChart();
   for (int k = 0; k < SeriesCount; ++k) {
     const auto i = static_cast<std::size_t>(k);

@@ -64,7 +64,8 @@ TfraGRadar::TfraGRadar(QWidget* owner, GStyle style, const TFrameContext& contex
     const std::filesystem::path local = DownloadPath(RadarLocalName());
     return [this, local, locale = QLocale()](const std::vector<TServerFileResult>& files,
                                              const std::atomic<bool>& cancelled) {
-      if (files.empty()) return TServerShow();
+      std::error_code ec;
+      if (files.empty() || !std::filesystem::exists(local, ec)) return TServerShow();  // nothing came, no copy
       auto reading = std::make_shared<TRadarReading>(ReadRadarFile(local, locale, RadarTrace, cancelled));
       return TServerShow([this, reading] { ShowReading(*reading); });
     };
@@ -157,8 +158,7 @@ void TfraGRadar::ShowReading(const TRadarReading& reading) {
   // An empty copy (the step refuses an empty answer, so only one left from before) is no
   // reading: the drawing and the "loading" status stay.
   if (reading.Empty) return;
-  std::error_code ec;
-  std::filesystem::remove(DownloadPath(RadarLocalName()), ec);
+  // The copy stays: the last good one, which a window opened while the server fails shows.
   ClearChart();
   for (int k = 0; k < SeriesCount; ++k) {
     const std::vector<double>& values = reading.Values[static_cast<std::size_t>(k)];

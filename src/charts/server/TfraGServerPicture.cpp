@@ -44,7 +44,11 @@ TfraGServerPicture::TfraGServerPicture(QWidget* owner, GStyle style, const TFram
       download_(new TServerDownload(this, traceClass + ".DownloadAndReadFromHTTP", Context().DownloadDir)) {
   BuildComponents();
   download_->PeriodMs = PeriodMs;
-  download_->Files = [this] { return std::vector<TServerFile>{{PictureUrl(), file_, ServerPictureVerdict}}; };
+  download_->Files = [this] {
+    // The pictures' folder comes with the server's lists: asked again while it has not.
+    Context().ServerLists.AskAgain();
+    return std::vector<TServerFile>{{PictureUrl(), file_, ServerPictureVerdict}};
+  };
   // Decoded off the GUI thread; the GUI thread only shows it. A picture that did not come
   // or did not read left the last good copy, which is shown again (the status says since
   // when it is old); with none, the view is cleared.

@@ -5,6 +5,7 @@
 #include "FrameServices.h"
 #include "FrameShell.h"
 #include "LineChartShell.h"
+#include "ServerListsFetch.h"
 #include "app/Globals.h"
 #include "app/ServerLists.h"
 #include "dispatch/SymbolMaster.h"
@@ -19,6 +20,10 @@ TFrameContext ProgramFrameContext() {
   c.Store = [] { return Store; };
   c.Instruments = &SymbolMaster;
   c.ServerLists = {&AccImagesUrl, &AccumulateList, &AccKindList, &AccProductList, &TbTFutureList};
+  c.ServerLists.AskAgain = [] { AskServerListsAgain(); };
+  c.ServerLists.Watch = [](QObject* receiver, std::function<void()> changed) {
+    WatchServerLists(receiver, std::move(changed));
+  };
   c.Eccomi = [] { return EccomiMode; };
   c.SoundsOn = [] { return SoundsEnabled.load(); };
   c.LiveSourceOn = [] { return ActiveSource != TActiveSource::None; };
