@@ -56,6 +56,8 @@ void TfrmContainer::WireCommands() {
     connect(b, &QToolButton::clicked, this, [this, where, handler] { guarded(where, [&] { (this->*handler)(); }); });
   };
   click(ToolBSaveSettings, "TfrmContainer.ToolBSaveSettingsClick", &TfrmContainer::ToolBSaveSettingsClick);
+  // A switch: pressed in while the charts show their values.
+  ToolDisplayForm->setCheckable(true);
   SetImage(ToolDisplayForm, 1);
   click(ToolDisplayForm, "TfrmContainer.ToolDisplayFormClick", &TfrmContainer::ToolDisplayFormClick);
   click(toolbMaxData, "TfrmContainer.toolbMaxDataClick", &TfrmContainer::toolbMaxDataClick);
@@ -181,6 +183,7 @@ void TfrmContainer::ToolBSaveSettingsClick() {
 void TfrmContainer::ToolDisplayFormClick() {
   const int image = ImageOf(ToolDisplayForm) == 1 ? 0 : 1;
   SetImage(ToolDisplayForm, image);
+  ToolDisplayForm->setChecked(image == 0);
   if (image == 1) CloseDataWindow();
   for (TfraGBase* f : Frames) f->SetShowInfo(image == 0);
 }

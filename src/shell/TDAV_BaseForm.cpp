@@ -91,7 +91,16 @@ bool IsDialogStyle(const QWidget* w) {
   return type == Qt::Dialog || type == Qt::Tool || type == Qt::Sheet;
 }
 
-std::string ProfileCaption(const std::string& name) { return "Qorv Client  [" + name + "]"; }
+constexpr const char* ProgramTitle = "Qorv Client";
+
+std::string ProfileCaption(const std::string& name) { return std::string(ProgramTitle) + "  [" + name + "]"; }
+
+// A question about the program (its profile) carries the program's title, as the main
+// window's own questions do, whichever window raised it: the replay control has no title.
+QString ProgramQuestionTitle() {
+  const TDAV_BaseForm* main = TDAV_BaseForm::MainForm();
+  return main && !main->windowTitle().isEmpty() ? main->windowTitle() : QString(ProgramTitle);
+}
 
 constexpr const char* ProfileNameProperty = "profileName";
 
@@ -548,7 +557,7 @@ void TDAV_BaseForm::ProfileMenuClick(QAction* item) {
   const std::string caption = S(named.isValid() ? named.toString() : item->text());
   const int tag = TagOf(item);
   if (tag == ChangeProfileTag) {
-    auto* box = new QMessageBox(QMessageBox::Question, windowTitle(), "Vuoi salvare il profilo in uso?",
+    auto* box = new QMessageBox(QMessageBox::Question, ProgramQuestionTitle(), "Vuoi salvare il profilo in uso?",
                                 QMessageBox::Yes | QMessageBox::No, this);
     box->button(QMessageBox::Yes)->setText("Sì");
     box->button(QMessageBox::No)->setText("No");

@@ -190,19 +190,25 @@ TEST(FittedTextTest, TextsBoundToTheirLevelsStayBesideThemOrAreLeftOut) {
   }
 }
 
-// A mark (a level's note) is never left out where a price would be: with its row and the
-// room beside taken, it takes a row just off its level; with no row free at all it is
-// painted over what is there, on its own ground.
+// A mark (a level's note) is never left out where a price would be, and never leaves its
+// level's row: beside what stands there, at a smaller size when its own leaves no room,
+// else over it on its own ground, where it covers the least of it.
 TEST(FittedTextTest, AMarkWithoutRoomBesideItsLevelIsNeverLeftOut) {
   qvtest::GuiApp();
   struct Case {
     const char* name;
     int width, height;
-    std::vector<double> earlier;  // levels of the texts painted before the mark (a last price)
-    bool over;                    // no free row: over the earlier text
+    double x;                     // where the earlier texts and the mark stand on the value axis
+    QString price;                // the earlier texts (a last price)
+    std::vector<double> earlier;  // their levels, painted before the mark
+    bool smaller;                 // at a smaller size than its own
+    bool over;                    // no room beside at any size: over the earlier text
   } cases[] = {
-      {"its row taken, no room beside: the row above or below", 130, 240, {50}, false},
-      {"a column two rows high, the last price in its middle: over it", 130, 70, {50}, true},
+      {"room on the left of the price: beside it", 400, 240, 60, "18234.25", {50}, false, false},
+      {"no room at its own size: smaller, beside the price", 130, 240, 30, "18234.25", {50}, true, false},
+      {"a column two rows high: smaller, beside the price", 130, 70, 30, "18234.25", {50}, true, false},
+      {"the next level's row is free: it stays on its own", 130, 240, 30, "18234.25", {50, 47.5}, true, false},
+      {"no room at any size: over the price, as little as it can", 90, 240, 5, "18234.2500", {50}, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -215,14 +221,14 @@ TEST(FittedTextTest, AMarkWithoutRoomBesideItsLevelIsNeverLeftOut) {
       auto* t = new TFittedText(&chart);
       t->setClipAxisRect(r);
       t->position->setAxes(r->axis(QCPAxis::atBottom), r->axis(QCPAxis::atLeft));
-      t->position->setCoords(30, level);
+      t->position->setCoords(c.x, level);
       t->setPositionAlignment(Qt::AlignLeft | Qt::AlignVCenter);
       t->setText(s);
       t->KeepNear(1);
       return t;
     };
     std::vector<TFittedText*> earlier;
-    for (const double level : c.earlier) earlier.push_back(text(level, "18234.25"));
+    for (const double level : c.earlier) earlier.push_back(text(level, c.price));
     TFittedText* mark = text(50, "Pivot");
     mark->NeverLeftOut();
     TFittedText* previous = nullptr;
@@ -236,13 +242,33 @@ TEST(FittedTextTest, AMarkWithoutRoomBesideItsLevelIsNeverLeftOut) {
     ASSERT_FALSE(box.isEmpty());
     EXPECT_TRUE(mark->PaintedRoom().contains(box));
     EXPECT_EQ(mark->PaintedOver(), c.over);
-    const double level = r->axis(QCPAxis::atLeft)->coordToPixel(50);
-    EXPECT_LE(std::abs(box.center().y() - level), 1.5 * box.height() + 0.5) << "beside its own level";
-    bool overAny = false;
-    for (TFittedText* t : earlier) overAny = overAny || (!t->PaintedBox().isEmpty() && t->PaintedBox().intersects(box));
-    EXPECT_EQ(overAny, c.over);
-    // Readable over the last price: its own ground under its text.
-    if (c.over) { EXPECT_EQ(shown.pixelColor(box.toRect().topLeft() + QPoint(1, 1)), QColor(Qt::white)); }
+    EXPECT_EQ(mark->PaintedFont().pixelSize() < QFontInfo(mark->font()).pixelSize(), c.smaller);
+    EXPECT_GE(mark->PaintedFont().pixelSize(), 7) << "readable";
+    EXPECT_GE(box.width() + 0.5, QFontMetricsF(mark->PaintedFont()).horizontalAdvance("Pivot")) << "whole";
+    // Its level's row is a step high (half a step each side): a taller text stands in its middle.
+    const QCPAxis* y = r->axis(QCPAxis::atLeft);
+    const double level = y->coordToPixel(50), half = std::abs(y->coordToPixel(51) - level);
+    EXPECT_LE(std::abs(box.center().y() - level), std::max(0.0, half - box.height() / 2) + 0.5) << "on its own row";
+    double covered = 0;
+    for (TFittedText* t : earlier) {
+      const QRectF both = t->PaintedBox().intersected(box);
+      covered += both.width() * both.height();
+    }
+    EXPECT_EQ(covered > 0, c.over);
+    if (c.over) {
+      // As little as the room leaves: no place at either end of its row covers less, and
+      // some of the price stays in view.
+      const QRectF room = mark->PaintedRoom();
+      auto coverAt = [&](double left) {
+        const QRectF both = earlier[0]->PaintedBox().intersected(QRectF(QPointF(left, box.top()), box.size()));
+        return both.width() * both.height();
+      };
+      EXPECT_LE(covered, coverAt(room.left()) + 0.5);
+      EXPECT_LE(covered, coverAt(room.right() - box.width()) + 0.5);
+      EXPECT_LT(covered, 0.9 * earlier[0]->PaintedBox().width() * earlier[0]->PaintedBox().height());
+      // Readable over the last price: its own ground under its text.
+      EXPECT_EQ(shown.pixelColor(box.toRect().topLeft() + QPoint(1, 1)), QColor(Qt::white));
+    }
   }
 }
 

@@ -42,6 +42,7 @@
 #include "app/Globals.h"
 #include "core/TempAppPath.h"
 #include "dispatch/SymbolMaster.h"
+#include "engine/TickFixture.h"
 #include "support/EventLoop.h"
 #include "support/GuiApp.h"
 #include "support/NamedChild.h"
@@ -388,6 +389,80 @@ TEST_F(HeaderSpaceTest, ToolPromptsLieUnderNoPictureAtEverySize) {
         delete w;
       }
     }
+  }
+}
+
+// Labels of a horizontal axis as the chart painted them last: each left apart from the one
+// before it (its text's half widths and a gap), and a column with no ink between the two
+// in the painted strip under the pane.
+void ExpectLabelsApart(const QCPAxis& axis, const QImage& painted) {
+  const QVector<double> ticks = axis.tickVector();
+  const QVector<QString> labels = axis.tickVectorLabels();
+  ASSERT_EQ(ticks.size(), labels.size());
+  const QFontMetrics m(axis.tickLabelFont());
+  const QRect pane = axis.axisRect()->rect();
+  const QRect strip(pane.left(), pane.bottom() + 2, pane.width(), m.height() + axis.tickLabelPadding() + 2);
+  const QColor background = qvtest::DominantColour(painted, strip);
+  int shown = 0;
+  double lastAt = 0, lastHalf = 0;
+  for (qsizetype i = 0; i < ticks.size(); ++i) {
+    const double at = axis.coordToPixel(ticks[i]);
+    if (at < pane.left() - 1 || at > pane.right() + 1) continue;
+    const double half = m.horizontalAdvance(labels[i]) / 2.0;
+    if (shown++ > 0) {
+      EXPECT_GE(at - lastAt, lastHalf + half + 2)
+          << labels[i - 1].toStdString() << " and " << labels[i].toStdString() << " run together";
+      bool gap = false;
+      for (int x = static_cast<int>(lastAt + lastHalf); x <= static_cast<int>(at - half) && !gap; ++x)
+        gap = qvtest::PixelsUnlike(painted, QRect(x, strip.top(), 1, strip.height()), background, 100) == 0;
+      EXPECT_TRUE(gap) << "no gap painted between " << labels[i - 1].toStdString() << " and " << labels[i].toStdString();
+    }
+    lastAt = at;
+    lastHalf = half;
+  }
+  EXPECT_GE(shown, 2) << "the histogram's volumes are labelled";
+}
+
+// "L" opens the peak monitor's list beside the chart, and closes it: the chart, narrower or
+// wider at once, shows its histograms' volume labels apart and its header clear of the
+// pictures in the paint that follows, with no later repaint (no trade comes).
+TEST_F(HeaderSpaceTest, ThePeakListSwitchShowsTheLabelsApartAndTheHeaderClearAtOnce) {
+  clock_.now = test::kFixtureToday + 0.9;
+  qvtest::OnlyInstrument(test::TickFixtureSymbol());
+  for (const TScreen& screen : kScreens) {
+    SCOPED_TRACE(screen.name);
+    main_->resize(screen.main);
+    qvtest::Pump(std::chrono::milliseconds(5));
+    TfrmContainer* w = Open(LINEARE);
+    if (screen.maximised) qobject_cast<QMdiSubWindow*>(w->parentWidget())->showMaximized();
+    auto* f = dynamic_cast<TfraGLineare*>(w->Frames.at(0));
+    ASSERT_NE(f, nullptr);
+    f->SendDataBatch(test::TickFixtureRows());
+    f->SendDataDone();
+    qvtest::Pump(std::chrono::milliseconds(20));
+    TChart& chart = *f->Chart();
+    QWidget* list = qvtest::Child<QWidget>(f, "pnlAdditonalInfo");
+    for (const bool open : {true, false}) {
+      SCOPED_TRACE(open ? "list shown" : "list hidden");
+      const int before = chart.width();
+      qvtest::ClickPicture(*f, "ImtTrendLines");
+      qvtest::Pump(std::chrono::milliseconds(20));  // laid out: the chart takes its new width
+      ASSERT_EQ(list->isVisible(), open);
+      ASSERT_EQ(chart.width() < before, open);
+      const QImage painted = qvtest::Grabbed(chart);
+      for (QCPAxis* volumes : {f->Panes().Custom[2], f->Panes().Custom[4]}) {
+        SCOPED_TRACE(volumes == f->Panes().Custom[2] ? "left histogram" : "right histogram");
+        ExpectLabelsApart(*volumes, painted);
+      }
+      const QRect header = chart.TitleTextRect();
+      ASSERT_FALSE(header.isEmpty());
+      EXPECT_TRUE(chart.rect().contains(header)) << "the header shows whole";
+      for (const auto& [name, at] : ShownOverChart(chart))
+        EXPECT_FALSE(at.intersects(header)) << name << " at " << at.x() << "," << at.y() << " " << at.width() << "x"
+                                            << at.height() << " under the header " << header.x() << "," << header.y()
+                                            << " " << header.width() << "x" << header.height();
+    }
+    delete w;
   }
 }
 

@@ -206,8 +206,9 @@ TEST(ChartTitle, TakesTheLayoutOfAPlainTextElementAsItsTextChanges) {
 }
 
 // A title wider than its row beside the pictures takes the largest pixel size at which its
-// widest line fits, not below 8, as its text grows and narrows again at each repaint; it
-// paints what drawText of that size paints there.
+// widest line fits, not below 8 (too wide even then: its lines break between words), as
+// its text grows and narrows again at each repaint; it paints what drawText of that size
+// paints there.
 TEST(ChartTitle, TakesTheLargestSizeThatFitsAsItsTextChanges) {
   qvtest::GuiApp();
   TChart chart;
@@ -241,9 +242,15 @@ TEST(ChartTitle, TakesTheLargestSizeThatFitsAsItsTextChanges) {
       expected.setPixelSize(px);
     }
     sizes.push_back(QFontInfo(expected).pixelSize());
-    const QRect rect = QFontMetrics(expected).boundingRect(room, Qt::TextDontClip | align, text);
+    // Too wide even at 8: its lines break between words, right of the pictures.
+    const bool wraps = QFontMetrics(expected).boundingRect(QRect(), Qt::TextDontClip | align, text).width() > room.width();
+    const int flags = Qt::TextDontClip | align | (wraps ? Qt::TextWordWrap : 0);
+    const QRect rect = QFontMetrics(expected).boundingRect(room, flags, text);
     ASSERT_EQ(chart.TitleTextRect(), rect);
-    if (sizes.back() > 8) { EXPECT_TRUE(room.contains(rect)) << "the widest line beside the pictures"; }
+    if (sizes.back() > 8 || wraps) {
+      EXPECT_GE(rect.left(), room.left()) << "the widest line beside the pictures";
+      EXPECT_LE(rect.right(), room.right());
+    }
     QImage reference(painted.size(), QImage::Format_ARGB32_Premultiplied);
     reference.fill(Qt::black);
     {
@@ -251,7 +258,7 @@ TEST(ChartTitle, TakesTheLargestSizeThatFitsAsItsTextChanges) {
       p.translate(0.5, 0.5);  // as QCustomPlot's painter stands while it antialiases
       p.setFont(expected);
       p.setPen(Qt::cyan);
-      p.drawText(room, Qt::TextDontClip | align, text);
+      p.drawText(room, flags, text);
     }
     reference = reference.convertToFormat(QImage::Format_RGB32);
     const QRect box = rect & painted.rect();

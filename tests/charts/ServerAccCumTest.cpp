@@ -822,7 +822,12 @@ int ExpectTextsWhole(qv::TfraGAccCumulate8gg& f, QSize size) {
     const double advance = QFontMetricsF(t->PaintedFont()).horizontalAdvance(t->text());
     EXPECT_EQ(t->PaintedRoom(), column);
     EXPECT_GE(box.width() + 0.5, advance) << "the whole text";
-    EXPECT_EQ(t->PaintedFont().pixelSize(), QFontInfo(t->font()).pixelSize()) << "at its own size";
+    // A mark makes room beside the last price's box on its row with a smaller size.
+    const bool mark = t->text().toStdString().find_first_not_of("0123456789.,-") != std::string::npos;
+    if (mark)
+      EXPECT_GE(t->PaintedFont().pixelSize(), 7) << "readable";
+    else
+      EXPECT_EQ(t->PaintedFont().pixelSize(), QFontInfo(t->font()).pixelSize()) << "at its own size";
     EXPECT_TRUE(column.contains(box)) << box.left() << ".." << box.right() << " in " << column.left() << ".."
                                       << column.right();
     EXPECT_TRUE(QRectF(chart.rect()).contains(box));
@@ -952,9 +957,10 @@ int ExpectMarksReadable(TfraGAccCumulate8gg& f, QSize size) {
       EXPECT_TRUE(mark->PaintedRoom().contains(box));
       EXPECT_GE(box.width() + 0.5, QFontMetricsF(mark->PaintedFont()).horizontalAdvance(mark->text()));
       const QCPAxis* price = f.ProfileRect(p)->axis(QCPAxis::atLeft);
+      // On its own level's row: inside it where it fits in it, else centred on its level.
       const TLevelDistance level = DistanceFromItsLevel(f, *mark);
-      EXPECT_LE(level.pixels, std::max(level.halfStep, 1.5 * box.height()) + 1)
-          << "beside its level at " << price->coordToPixel(l.Price);
+      EXPECT_LE(level.pixels, std::max(0.0, level.halfStep - box.height() / 2) + 1)
+          << "on its level's row at " << price->coordToPixel(l.Price);
       // Over other texts only when no row was free, and then painted after them.
       for (qv::TFittedText* other : painted) {
         if (other == mark || other->clipAxisRect() != mark->clipAxisRect() || !other->PaintedBox().intersects(box))

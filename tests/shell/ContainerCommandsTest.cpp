@@ -33,6 +33,7 @@
 #include "FrameServices.h"
 #include "store/TQVDatabase.h"
 #include "support/EventLoop.h"
+#include "support/PaintedPixels.h"
 #include "support/TestDatabase.h"
 #include "store/TReplay.h"
 #include "util/DateTimeSerial.h"
@@ -321,6 +322,27 @@ TEST_F(ContainerCommandsTest, SwitchingTheInfoOffClosesTheDataWindow) {
   // Switched on again, the next mouse move shows the same window.
   w.ToolDisplayForm->click();
   EXPECT_EQ(DataWindow(), data);
+}
+
+// "i" is a switch: its picture shows whether the charts show their values, as painted.
+TEST_F(ContainerCommandsTest, TheInfoButtonShowsItsStateAsPainted) {
+  TfrmContainer& w = Open(LINEARE);
+  w.show();
+  qvtest::Pump(std::chrono::milliseconds(5));
+  QToolButton& info = *w.ToolDisplayForm;
+  const QImage off = qvtest::Grabbed(info);
+  info.click();
+  ASSERT_TRUE(FramesOf(w)[0]->ShowInfo());
+  const QImage on = qvtest::Grabbed(info);
+  ASSERT_EQ(on.size(), off.size());
+  int changed = 0;
+  for (int y = 0; y < on.height(); ++y)
+    for (int x = 0; x < on.width(); ++x)
+      changed += qvtest::ColourDistance(on.pixelColor(x, y), off.pixelColor(x, y)) >= 30 ? 1 : 0;
+  EXPECT_GE(changed * 5, on.width() * on.height()) << "on and off look alike: " << changed << " pixels differ";
+  info.click();
+  ASSERT_FALSE(FramesOf(w)[0]->ShowInfo());
+  EXPECT_EQ(qvtest::Grabbed(info), off) << "off again: the off picture";
 }
 
 TEST_F(ContainerCommandsTest, HistogramButtonsOfTheLineChart) {

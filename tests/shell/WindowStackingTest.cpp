@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QListWidget>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMdiSubWindow>
 #include <QPixmap>
@@ -675,6 +676,39 @@ TEST_F(WindowStacking, TheReplayControlsTitleBarShowsNoText) {
   ASSERT_TRUE(framed);
   EXPECT_EQ(net.trimmed().toStdString(), "");
   EXPECT_EQ(plain.trimmed().toStdString(), "");
+}
+
+// "Vuoi salvare il profilo in uso?" asked from the replay control's menu carries the
+// program's title in its title bar, as the main window's questions do (the control's own
+// title bar is empty).
+TEST_F(WindowStacking, TheProfileChangeQuestionFromTheReplayControlCarriesTheProgramsTitle) {
+  qvtest::TempAppPath::WriteFile(CliProfilesIni,
+                                 "[Profiles]\r\nProva=1\r\nAltro=1\r\n[Prova]\r\nDelayDB=5000\r\nFormStyle=MDI\r\n");
+  TfrmMain& main = ShowMain(false);
+  ASSERT_FALSE(main.windowTitle().isEmpty());
+  TQtReplayTimer timer;
+  TReplay replay(timer);
+  auto* control = new TfrmTelecomando(replay, [] { return db::ConnectionSettings{}; });
+  control->show();
+  ASSERT_TRUE(qvtest::WaitFor([&] { return control->isVisible() && FrameOf(*control).height() > control->height(); }));
+  auto* admin = control->findChild<QMenu*>("mnuAdmin");
+  ASSERT_NE(admin, nullptr);
+  emit admin->aboutToShow();
+  const QList<QAction*> others = control->findChild<QMenu*>("mnuChangeProfile")->actions();
+  ASSERT_EQ(others.size(), 1);
+  others.front()->trigger();
+  QMessageBox* box = nullptr;
+  ASSERT_TRUE(qvtest::WaitFor([&] {
+    box = control->findChild<QMessageBox*>();
+    return box && box->isVisible() && FrameOf(*box).height() > box->height();
+  }));
+  EXPECT_EQ(box->text(), "Vuoi salvare il profilo in uso?");
+  EXPECT_EQ(WindowName(box->winId(), "_NET_WM_NAME").toStdString(), main.windowTitle().toStdString());
+  // Closed without changing the profile: the answer is not the test's.
+  QObject::disconnect(box, &QMessageBox::finished, nullptr, nullptr);
+  box->close();
+  control->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // before its replay goes
 }
 
 // A question the program asks is never under its own windows: the close's "Vuoi salvare il

@@ -107,6 +107,20 @@ void TChart::mouseDoubleClickEvent(QMouseEvent* event) {
   if (!FromAWidgetOver(*this, event)) QCustomPlot::mouseDoubleClickEvent(event);
 }
 
+void TChart::updateLayout() {
+  auto panes = [this] {
+    std::vector<QRect> rects;
+    for (const QCPAxisRect* r : axisRects()) rects.push_back(r->visible() ? r->rect() : QRect());
+    return rects;
+  };
+  const std::vector<QRect> before = laidPanes_;
+  QCustomPlot::updateLayout();
+  laidPanes_ = panes();
+  if (laidPanes_ == before) return;
+  QCustomPlot::updateLayout();
+  laidPanes_ = panes();
+}
+
 void TChart::Repaint() {
   autoRepaint_ = true;
   replot(QCustomPlot::rpQueuedRefresh);
@@ -143,7 +157,8 @@ namespace {
 // at each LF, a CR or tab as a space, no wrapping), kept to be drawn again.
 class TTitleLines {
  public:
-  void LayOut(const QString& text, const QFont& font) {
+  // wrap > 0: lines wider than wrap pixels are broken between words.
+  void LayOut(const QString& text, const QFont& font, int wrap = 0) {
     QString lines = text;
     for (QChar& c : lines) {
       if (c == u'\r' || c == u'\t') c = u' ';
@@ -153,6 +168,7 @@ class TTitleLines {
     QTextOption option;
     option.setTextDirection(Qt::LeftToRight);
     option.setAlignment(Qt::AlignLeft);
+    option.setWrapMode(wrap > 0 ? QTextOption::WordWrap : QTextOption::NoWrap);
     layout_->setTextOption(option);
     layout_->setCacheEnabled(true);
     qreal height = 0;
@@ -160,7 +176,7 @@ class TTitleLines {
     width_ = 0;
     layout_->beginLayout();
     for (QTextLine line = layout_->createLine(); line.isValid(); line = layout_->createLine()) {
-      line.setLineWidth(0x01000000);
+      line.setLineWidth(wrap > 0 ? wrap : 0x01000000);
       if (line.lineNumber() > 0) {
         if (!leading) leading = QFontMetricsF(font).leading();
         height = std::ceil(height + *leading);  // each line on whole pixels
@@ -289,6 +305,9 @@ class TTitleElement : public QCPTextElement {
         }
       } else {
         while (lines_.Width() > width && px > MinPixels) lines_.LayOut(mText, PainterFont(painter, own, --px));
+        // Too wide even at the smallest size: its lines break between words, so that the
+        // header stays right of the pictures beside it, never under them.
+        if (lines_.Width() > width) lines_.LayOut(mText, painter->font(), width);
       }
       fittedPx_ = px;
       fittedFrom_ = own;

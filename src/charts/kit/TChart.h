@@ -107,8 +107,13 @@ class TChart : public QCustomPlot {
   // the press would draw on with no button held.
   void mousePressEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  // QCustomPlot sets the axes' ticks up before the panes take their new sizes: after a size
+  // change the labels would stand as far apart as the old sizes allowed (run together in a
+  // narrower pane) until the next repaint. The layout runs once more with the new sizes.
+  void updateLayout() override;
 
  private:
+  std::vector<QRect> laidPanes_;  // the panes' rectangles the ticks were last set up for
   std::vector<TChartTool*> tools_;
   QCPTextElement* title_ = nullptr;
   int titleInset_ = 0;

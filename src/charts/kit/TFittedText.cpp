@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace qv {
@@ -46,41 +47,53 @@ void TFittedText::draw(QCPPainter* painter) {
   const QPointF at = position->pixelPosition();
   const QRectF room = clipToAxisRect() && clipAxisRect() ? QRectF(clipAxisRect()->rect()) : QRectF(mParentPlot->viewport());
   const QMargins pad = padding();
-  // Narrower than the text: a smaller size first, down to the smallest readable one.
   QFont font = mainFont();
   QRectF textRect;
-  for (int px = QFontInfo(font).pixelSize();; --px) {
+  QSizeF size;
+  auto measure = [&](int px) {
     font.setPixelSize(px);
     textRect = QFontMetricsF(font).boundingRect(QRectF(), Qt::TextDontClip | textAlignment(), text());
-    if (textRect.width() + pad.left() + pad.right() <= room.width() || px <= MinPixels) break;
-  }
-  painter->setFont(font);
-  paintedFont_ = font;
-  const QSizeF size(textRect.width() + pad.left() + pad.right(), textRect.height() + pad.top() + pad.bottom());
+    size = QSizeF(textRect.width() + pad.left() + pad.right(), textRect.height() + pad.top() + pad.bottom());
+  };
+  // Narrower than the text: a smaller size first, down to the smallest readable one.
+  int px = QFontInfo(font).pixelSize();
+  for (measure(px); size.width() > room.width() && px > MinPixels;) measure(--px);
+  paintedRoom_ = room;
+  paintedOver_ = false;
   // The point scrolled out of its rectangle: its text goes with it.
   if (!room.adjusted(-1, -1, 1, 1).contains(at)) {
     paintedBox_ = QRectF();
-    paintedOver_ = false;
-    paintedRoom_ = room;
     return;
   }
-  const QRectF natural(BoxAt(at, size, positionAlignment()), size);
-  const QRectF inside = PlaceInside(natural, QRectF(BoxAt(at, size, Mirrored(positionAlignment())), size), room);
-  std::optional<QRectF> placed;
+  // Where the box goes at the size measured last; none: left out.
   bool over = false;
-  if (keepNear_ > 0) {
-    placed = NearPlace(inside, room, natural.center().y(), NearPixels());
-    // A row just above or below what stands on its level still reads as that level's.
-    if (!placed && neverLeftOut_)
-      placed = NearPlace(inside, room, natural.center().y(), std::max(NearPixels(), size.height() * 1.5));
-    if (!placed && neverLeftOut_) {
-      placed = inside;
-      over = true;
-    }
-  } else {
-    placed = OffEarlier(inside, room);
+  auto place = [&]() -> std::optional<QRectF> {
+    const QRectF natural(BoxAt(at, size, positionAlignment()), size);
+    const QRectF inside = PlaceInside(natural, QRectF(BoxAt(at, size, Mirrored(positionAlignment())), size), room);
+    if (keepNear_ <= 0) return OffEarlier(inside, room);
+    if (!neverLeftOut_) return NearPlace(inside, room, natural.center().y(), NearPixels());
+    // A mark stays on its level's own row: inside the row's band where it fits in it, else
+    // centred on its level (at the room's edge, on the part of the row inside). A row off
+    // it would read as the next level's.
+    double centreY = natural.center().y();
+    if (size.height() <= room.height())
+      centreY = std::clamp(centreY, room.top() + size.height() / 2, room.bottom() - size.height() / 2);
+    const double bound = std::max(0.0, NearPixels() - size.height() / 2);
+    if (const std::optional<QRectF> free = NearPlace(inside, room, centreY, bound)) return free;
+    // No room beside what stands on its row: a smaller size there, before covering it.
+    if (px > MinPixels) return std::nullopt;
+    const QRectF least = LeastOver(inside, room, centreY, bound);
+    const std::vector<QRectF> taken = Taken(room);
+    over = std::any_of(taken.begin(), taken.end(), [&](const QRectF& t) { return t.intersects(least); });
+    return least;
+  };
+  std::optional<QRectF> placed = place();
+  while (!placed && neverLeftOut_ && keepNear_ > 0 && px > MinPixels) {
+    measure(--px);
+    placed = place();
   }
-  paintedRoom_ = room;
+  painter->setFont(font);
+  paintedFont_ = font;
   paintedOver_ = over;
   if (!placed) {
     paintedBox_ = QRectF();  // no room beside its own level: the axis gives the price
@@ -171,6 +184,40 @@ std::optional<QRectF> TFittedText::NearPlace(const QRectF& box, const QRectF& ro
     for (const double dx : sides)
       if (fits(box.translated(dx, dy))) return box.translated(dx, dy);
   return std::nullopt;
+}
+
+QRectF TFittedText::LeastOver(const QRectF& box, const QRectF& room, double centreY, double bound) const {
+  const std::vector<QRectF> taken = Taken(room);
+  // Beside each earlier box, at either end of the room, or where it stands; each pushed
+  // inside (a box wider than the room keeps the left edge PlaceInside gave it).
+  std::vector<double> lefts = {box.left(), room.left(), room.right() - box.width()};
+  for (const QRectF& t : taken) {
+    lefts.push_back(t.right() + 1);
+    lefts.push_back(t.left() - 1 - box.width());
+  }
+  const double lowest = room.left(), highest = std::max(room.left(), room.right() - box.width());
+  double bestCover = std::numeric_limits<double>::max(), bestShift = 0;
+  QRectF best = box;
+  for (const double dy : {0.0, -bound, bound}) {
+    QRectF row = box.translated(0, centreY - box.center().y() + dy);
+    if (dy != 0 && (row.top() < room.top() || row.bottom() > room.bottom())) continue;
+    for (const double left : lefts) {
+      QRectF b = row;
+      if (box.width() <= room.width()) b.moveLeft(std::clamp(left, lowest, highest));
+      double cover = 0;
+      for (const QRectF& t : taken) {
+        const QRectF both = t.intersected(b);
+        cover += both.width() * both.height();
+      }
+      const double shift = std::abs(b.left() - box.left()) + std::abs(dy);
+      if (cover < bestCover - 0.5 || (std::abs(cover - bestCover) <= 0.5 && shift < bestShift)) {
+        bestCover = cover;
+        bestShift = shift;
+        best = b;
+      }
+    }
+  }
+  return best;
 }
 
 double TFittedText::selectTest(const QPointF& pos, bool onlySelectable, QVariant*) const {

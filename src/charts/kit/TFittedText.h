@@ -36,9 +36,11 @@ class TFittedText : public QCPItemText {
   // alignment puts it. Off the group's earlier boxes it moves only that far, else
   // sideways beside them; with no such place it is left out. 0: no bound.
   void KeepNear(double halfRange) { keepNear_ = halfRange; }
-  // A mark (a level's note, not its price, which the axis gives too) is never left out: with
-  // no place within KeepNear's range it takes the nearest free row just off its level, and
-  // with none it is painted over what is there, on its own background.
+  // A mark (a level's note, not its price, which the axis gives too) is never left out and
+  // never leaves its level's row: inside the row (centred on its level when taller than
+  // the row), beside the earlier boxes there, at a smaller size when its own leaves no
+  // room; with no room even at the smallest it is painted over them on its own
+  // background, where it covers least.
   void NeverLeftOut() { neverLeftOut_ = true; }
   // Painted before the other items of its layer, so it is the first of its group to take
   // its place (the later ones keep off it).
@@ -67,6 +69,9 @@ class TFittedText : public QCPItemText {
   // box off the group's earlier boxes, inside room, its middle within bound pixels of
   // centreY; none when there is no such place.
   std::optional<QRectF> NearPlace(const QRectF& box, const QRectF& room, double centreY, double bound) const;
+  // box on its own row (its middle within bound pixels of centreY), inside room, where it
+  // covers the least of the group's earlier boxes.
+  QRectF LeastOver(const QRectF& box, const QRectF& room, double centreY, double bound) const;
   // KeepNear's range in pixels at the point.
   double NearPixels() const;
 

@@ -1,0 +1,266 @@
+// "Acc Cumulate 9 prodotti" in its chart window inside the main window, as painted on the
+// screens a trader has (1280x800 and 1600x1000, the window at its opening size and
+// maximised) and at random sizes: every mark ("Pivot") stands on its own level's row
+// wherever the last prices trade; beside the last price's box or over it, never on the
+// row of another level.
+
+#include <gtest/gtest.h>
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "ChartStyles.h"
+#include "ServerTestKit.h"
+#include "TAppServices.h"
+#include "TChart.h"
+#include "TFittedText.h"
+#include "TfraGAccCumulate8gg.h"
+#include "TfrmContainer.h"
+#include "TfrmMain.h"
+#include "dispatch/ChartDefaults.h"
+#include "support/PaintedPixels.h"
+
+namespace {
+
+using namespace qv;
+
+// A product as the demo server analyses it: the middle of its profile and its tick.
+struct TProduct {
+  double centre, step;
+};
+// Prices of four to eight characters, as the nine columns of the demo show them.
+constexpr TProduct kProducts[] = {{15000, 5},  {4200, 2},   {28000, 25}, {5000, 0.25}, {18000, 1},
+                                  {39000, 5},  {2000, 0.5}, {75, 0.05},  {130, 0.05},  {14823.5, 0.25}};
+constexpr int kLevels = 40;
+
+std::string PriceText(double price) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", price);
+  return text;
+}
+
+// One column's profile: 40 levels around the product's middle, every fifth labelled with
+// its price, the pivot's level marked "Pivot" (the longest level, or not).
+struct TColumn {
+  TProduct product;
+  int pivot = kLevels / 2;
+  bool pivotLongest = true;
+  double Price(int level) const { return product.centre + (level - kLevels / 2) * product.step; }
+  std::string File(const std::string& title, const std::string& stamp, std::mt19937& random) const {
+    std::string t;
+    for (int i = 0; i < kLevels; ++i) {
+      const double shape = std::exp(-std::pow((i - kLevels / 2.0) / (kLevels / 5.0), 2));
+      // At most 1400: the pivot's 2000 is the longest.
+      int value = static_cast<int>(1000 * shape * (0.6 + 0.8 * static_cast<double>(random() % 1000) / 1000));
+      if (i == pivot) value = pivotLongest ? 2000 : std::max(1, value / 3);
+      t += PriceText(Price(i)) + "|" + std::to_string(i) + "|" + std::to_string(value) + "|" + (i % 5 == 0 ? "L" : "") +
+           (i == pivot ? "|Pivot" : "") + "\r\n";
+    }
+    return t + stamp + "\r\nProfilo " + title + "\r\n";
+  }
+};
+
+class AccCumulateWindow : public qvtest::ServerTest {
+ protected:
+  void SetUp() override {
+    ServerTest::SetUp();
+    AccumulateList = {{"acc9", "Acc Cumulate 9 prodotti"}};
+    for (int n = 1; n <= TfraGAccCumulate8gg::ProfileCount; ++n) AccProductList.push_back({"P" + std::to_string(n), n});
+    main_ = std::make_unique<TfrmMain>();
+    frmMain = main_.get();
+    main_->Services()->tmrShowProfile().stop();
+    main_->show();
+  }
+  void TearDown() override {
+    for (TfrmContainer* w : TfrmContainer::OpenChartWindows()) delete w;
+    main_.reset();
+    frmMain = nullptr;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  // The window as "Nuovo Grafico" opens it, its profiles drawn.
+  TfraGAccCumulate8gg& Open() {
+    TSelectedGraph r;
+    r.Style = ACCCUM_8GG;
+    r.Confirmed = true;
+    SetDefaultChartSettings(r);
+    r.Info.ToolBarVisible = true;
+    r.Info.AccCumulatID = 0;
+    r.DateTo = Now();
+    window_ = TfrmContainer::Open(r, main_.get());
+    EXPECT_EQ(window_->Frames.size(), 1u);
+    auto* f = dynamic_cast<TfraGAccCumulate8gg*>(window_->Frames.at(0));
+    EXPECT_NE(f, nullptr);
+    EXPECT_TRUE(qvtest::WaitFor([&] { return f->ShownProfiles() == TfraGAccCumulate8gg::ProfileCount; }, 10000));
+    return *f;
+  }
+  QMdiSubWindow* Sub() const { return qobject_cast<QMdiSubWindow*>(window_->parentWidget()); }
+
+  void ServeProfiles(const std::vector<TColumn>& columns, const std::string& stamp, std::mt19937& random) {
+    for (std::size_t p = 0; p < columns.size(); ++p)
+      http_.Serve("/ita/AccCum/" + std::to_string(p + 1) + "_acc9.txt",
+                  {.body = columns[p].File("P" + std::to_string(p + 1), stamp, random)});
+  }
+  void ServeLastPrices(const std::vector<double>& prices) {
+    std::string t;
+    for (std::size_t p = 0; p < prices.size(); ++p) t += "P" + std::to_string(p + 1) + "|x|" + PriceText(prices[p]) + "\r\n";
+    http_.Serve("/ita/AccCum/LastServerUpdate.txt", {.body = t});
+  }
+  static void ReadLastPrices(TfraGAccCumulate8gg& f) {
+    qvtest::AwaitRun(*f.LastPriceDownload(), [&] { f.ReadLastServerUpdate(); });
+  }
+
+  std::unique_ptr<TfrmMain> main_;
+  TfrmContainer* window_ = nullptr;
+};
+
+// What the check of one painted window found.
+struct TMarksSeen {
+  int marks = 0;         // painted
+  int besideTheBox = 0;  // on the last price's level
+};
+
+// Every mark of the painted chart: whole in its column, on its level's row (inside the
+// row's band where it fits, else centred on its level; at the pane's edge the part of the
+// row inside), its text painted in its box.
+TMarksSeen ExpectMarksOnTheirRows(TfraGAccCumulate8gg& f) {
+  TMarksSeen seen;
+  TChart& chart = *f.Chart();
+  const QImage painted = qvtest::Grabbed(chart);
+  for (int p = 0; p < TfraGAccCumulate8gg::ProfileCount; ++p) {
+    if (!f.ProfileVisible(p)) continue;
+    const std::vector<TAccLevel>& levels = f.Levels(p);
+    double step = 0;
+    for (std::size_t i = 1; i < levels.size(); ++i)
+      if (const double gap = levels[i].Price - levels[i - 1].Price; gap > 0 && (step == 0 || gap < step)) step = gap;
+    const QCPAxis* price = f.ProfileRect(p)->axis(QCPAxis::atLeft);
+    const QCPBarsDataContainer& marker = *f.MarkerBars(p)->data();
+    for (const TAccLevel& l : levels) {
+      if (l.Text.empty() || l.Text.find_first_not_of("0123456789.,-") == std::string::npos) continue;
+      SCOPED_TRACE("column " + std::to_string(p) + " " + l.Text + " at " + PriceText(l.Price));
+      TFittedText* mark = nullptr;
+      for (int k = 0; k < chart.itemCount(); ++k)
+        if (auto* t = qobject_cast<TFittedText*>(chart.item(k));
+            t && t->clipAxisRect() == f.ProfileRect(p) && t->position->value() == l.Price &&
+            t->text().toStdString() == l.Text)
+          mark = t;
+      EXPECT_NE(mark, nullptr);
+      if (!mark) continue;
+      const QRectF box = mark->PaintedBox();
+      EXPECT_FALSE(box.isEmpty()) << "left out";
+      if (box.isEmpty()) continue;
+      ++seen.marks;
+      if (!marker.isEmpty() && marker.constBegin()->key == l.Price) ++seen.besideTheBox;
+      const QRectF room = mark->PaintedRoom();
+      EXPECT_TRUE(room.contains(box)) << "whole in its column";
+      // The level's row: half a step above and below it.
+      const double at = price->coordToPixel(l.Price);
+      const double half = std::abs(price->coordToPixel(l.Price + step / 2) - at);
+      const double h = box.height();
+      if (h <= 2 * half) {
+        EXPECT_GE(box.top(), at - half - 1) << "over the row above: the box " << box.top() << ".." << box.bottom()
+                                            << ", the row " << at - half << ".." << at + half;
+        EXPECT_LE(box.bottom(), at + half + 1) << "over the row below: the box " << box.top() << ".." << box.bottom()
+                                               << ", the row " << at - half << ".." << at + half;
+      } else {
+        const double centre = std::clamp(at, room.top() + h / 2, room.bottom() - h / 2);
+        EXPECT_NEAR(box.center().y(), centre, 1) << "taller than its row: centred on its level";
+      }
+      // Painted where it says: text in the box, unlike the box's ground.
+      const QRect in = box.toAlignedRect();
+      EXPECT_GE(qvtest::PixelsUnlike(painted, in, qvtest::DominantColour(painted, in), qvtest::kReadableDistance),
+                qvtest::kTextPixels)
+          << "no text painted in its box " << box.x() << "," << box.y() << " " << box.width() << "x" << box.height();
+    }
+  }
+  return seen;
+}
+
+TEST_F(AccCumulateWindow, EveryMarkStaysOnItsLevelsRowOnEveryScreenWhereverTheLastPricesTrade) {
+  const char* replay = std::getenv("QV_MARKS_SEED");
+  const unsigned seed = replay ? static_cast<unsigned>(std::stoul(replay)) : std::random_device{}();
+  std::cout << "marks seed " << seed << " (QV_MARKS_SEED replays it)\n";
+  std::mt19937 random(seed);
+  auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+
+  // Round 0 is the demo's: the pivot in the middle, the longest, every last price on it.
+  // Then at random: the pivot anywhere (the first and last levels too), the longest or
+  // not; each last price on the pivot, beside it, on a labelled level, between levels.
+  auto columnsFor = [&](int round) {
+    std::vector<TColumn> columns;
+    for (int p = 0; p < TfraGAccCumulate8gg::ProfileCount; ++p) {
+      TColumn c;
+      c.product = kProducts[round == 0 ? p : pick(static_cast<int>(std::size(kProducts)))];
+      if (round > 0) {
+        const int where = pick(4);
+        c.pivot = where == 0 ? 0 : where == 1 ? kLevels - 1 : where == 2 ? kLevels / 2 : pick(kLevels);
+        c.pivotLongest = pick(3) != 0;
+      }
+      columns.push_back(c);
+    }
+    return columns;
+  };
+  auto lastPricesFor = [&](int round, const std::vector<TColumn>& columns) {
+    std::vector<double> prices;
+    for (const TColumn& c : columns) {
+      const int where = round == 0 ? 0 : pick(5);
+      const int level = where == 3 ? pick(kLevels / 5) * 5 : std::clamp(c.pivot + (where == 1 ? 1 : where == 2 ? -1 : 0), 0, kLevels - 1);
+      // A quarter of a step off the level: a longer text, the same level.
+      prices.push_back(c.Price(level) + (where == 4 ? c.product.step / 4 : 0));
+    }
+    return prices;
+  };
+
+  std::vector<TColumn> columns = columnsFor(0);
+  ServeProfiles(columns, "s0", random);
+  ServeLastPrices(lastPricesFor(0, columns));
+  TfraGAccCumulate8gg* f = nullptr;
+  int besideTheBox = 0;
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    if (round > 0) {
+      columns = columnsFor(round);
+      ServeProfiles(columns, "s" + std::to_string(round), random);
+      ServeLastPrices(lastPricesFor(round, columns));
+      qvtest::AwaitRun(*f->ProfileDownload(), [&] { f->BitBtn1Click(); });
+      ASSERT_EQ(f->ProfileStamps[0], "s" + std::to_string(round));
+    }
+    for (const QSize screen : {QSize(1280, 800), QSize(1600, 1000)}) {
+      SCOPED_TRACE(std::to_string(screen.width()) + "x" + std::to_string(screen.height()));
+      main_->resize(screen);
+      qvtest::Pump(std::chrono::milliseconds(20));
+      if (!f) f = &Open();
+      ReadLastPrices(*f);
+      QMdiArea* area = Sub()->mdiArea();
+      const QSize room = area->viewport()->size();
+      const QSize opening = room.boundedTo(QSize(FindChartStyle(ACCCUM_8GG)->OpenWidth, FindChartStyle(ACCCUM_8GG)->OpenHeight));
+      const QSize sizes[] = {opening, room, QSize(600 + pick(room.width() - 599), 450 + pick(room.height() - 449))};
+      for (std::size_t s = 0; s < std::size(sizes); ++s) {
+        SCOPED_TRACE(s == 0 ? "opening size" : s == 1 ? "maximised" : "at random");
+        if (s == 1) {
+          Sub()->showMaximized();
+        } else {
+          Sub()->showNormal();
+          Sub()->resize(sizes[s]);
+        }
+        qvtest::Pump(std::chrono::milliseconds(400));  // the columns follow the resize once it settles
+        const TMarksSeen seen = ExpectMarksOnTheirRows(*f);
+        EXPECT_EQ(seen.marks, TfraGAccCumulate8gg::ProfileCount);
+        besideTheBox += seen.besideTheBox;
+      }
+    }
+  }
+  EXPECT_GE(besideTheBox, 12) << "the last prices on the marks' levels: the case is not shown";
+}
+
+}  // namespace
