@@ -356,8 +356,8 @@ void TfraGPercentili::ShowReading(const TPercentReading& reading) {
   // An empty copy (the step refuses an empty answer, so only one left from before) is no
   // reading: the drawing and the "loading" status stay.
   if (reading.LineCount == 0) return;
-  std::error_code ec;
-  std::filesystem::remove(DownloadPath(PercentLocalName()), ec);
+  // The copy read stays: the next answer is judged against it (a file cut at a line end
+  // is the beginning of it).
   ClearChart();
   for (int k = 0; k < SeriesCount; ++k) {
     const auto i = static_cast<std::size_t>(k);
