@@ -107,7 +107,8 @@ void TBarServerFiles::SetupStep(TServerDownload& Step) {
   Step.Files = [this] {
     const std::string folder = frame_.SelectedGraph().Style == BARRE_B_PIU_LIVELLI ? "barreB_lite/" : "barreA_lite/";
     return std::vector<TServerFile>{
-        {ServerFileUrl(frame_.Profile().BaseUrl + TBarOverlays::AccFolder + folder, barFile_), barFile_}};
+        {ServerFileUrl(frame_.Profile().BaseUrl + TBarOverlays::AccFolder + folder, barFile_), barFile_,
+         ServerBarsVerdict}};
   };
   Step.Read = [this](const std::vector<TServerFileResult>&) {
     if (!frame_.Closed()) ReadBarreLiteFile();
@@ -181,7 +182,8 @@ void TBarServerFiles::ShowServerBars(const TServerBarsRead& Read) {
     row.VSI = b.VSI;
     frame_.SendData(row);
   }
-  frame_.StatusBar()->SetText(1, "");
+  // Bars read from an older copy after a refused download: the status says since when.
+  frame_.StatusBar()->SetText(1, frame_.ServerStep(TfraGHLOC::LiteReadSlot)->StaleText());
   frame_.DisegnaGraficoDaStorico();
   frame_.EnableOfflinePanel(true);
   frame_.RestoreTrendLines();
