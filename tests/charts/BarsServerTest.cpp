@@ -701,8 +701,9 @@ TEST_F(BarsServerTest, BarFileFaultsKeepTheChart) {
 
 // Every file reader of the bar chart against the answers a misbehaving server or a damaged
 // file gives: the GUI thread is never held long, what is shown stays within the chart's
-// limits, the bad lines make at most one bounded trace line per read, and a bar file
-// without a bar leaves the chart as it was.
+// limits, the bad lines make at most one bounded trace line per read (or, for a download
+// its reader's verdict refuses, the step's one line), and a bar file without a bar leaves
+// the chart as it was.
 struct HostileReader {
   const char* name;
   const char* trace;                            // the reader's trace prefix
@@ -711,6 +712,9 @@ struct HostileReader {
   std::function<void(TCountingHLOC&, const std::string&)> run;  // the file given, read and shown
   std::function<std::size_t(TCountingHLOC&)> shown;
   std::size_t limit;
+  // What the download step traces when the reader's verdict refuses the answer (a file cut
+  // or one its reader cannot use goes no further); none for a file read from the folder.
+  const char* refusal = nullptr;
 };
 
 TEST_F(BarsServerTest, HostileFilesAreBoundedTracedOnceAndKeepTheChart) {
@@ -744,7 +748,8 @@ TEST_F(BarsServerTest, HostileFilesAreBoundedTracedOnceAndKeepTheChart) {
        [&](TCountingHLOC& f, const std::string& body) {
          serve(f, "/ita/AccCum/barreA_lite/FDAXtxt", body, TfraGHLOC::LiteReadSlot, [&] { f.ServerFiles().BitBtn1Click(); });
        },
-       [](TCountingHLOC& f) { return static_cast<std::size_t>(f.Engine()->BarCount); }, MaxServerBars},
+       [](TCountingHLOC& f) { return static_cast<std::size_t>(f.Engine()->BarCount); }, MaxServerBars,
+       "TfraGHLOC.DownloadAndReadFromHTTP : Errore Download File --> file non leggibile"},
       {"acceleration overlay", "TfraGHLOC.ReadAccBarreFile",
        [&](int k) { return AccLine(BarAt(k % (Bars - 1)) + 30 * Second, 100 + k % 7, "2", 1 + k % 3, 1, k % 9, "L"); },
        [&] {
@@ -755,7 +760,7 @@ TEST_F(BarsServerTest, HostileFilesAreBoundedTracedOnceAndKeepTheChart) {
          serve(f, "/ita/AccCum/FDAX_AccBarre1.txt", body, 0, [&] { f.Overlays().ImgAcClick(1); });
        },
        [](TCountingHLOC& f) { return std::max(f.Overlays().AccPoints(1)->Marks().size(), f.Overlays().AccLevelLines(1).size()); },
-       MaxFileMarks},
+       MaxFileMarks, "TfraGHLOC.DownloadAcFromServer : Errore Download File --> file non leggibile"},
       {"broken line", "TfraGHLOC.ReadAccSpezzataFile", [&](int k) { return "x|" + at(k) + "|" + S(100 + k % 5); },
        [&] { return Join({"x|1e308|100", "x|" + at(1) + "|" + inf, "x|" + at(2) + "|9e249", "x|" + at(3) + "|1e-320"}); },
        [&](TCountingHLOC& f, const std::string& body) {
@@ -764,7 +769,8 @@ TEST_F(BarsServerTest, HostileFilesAreBoundedTracedOnceAndKeepTheChart) {
            f.Overlays().SPRedONClick(f.Overlays().SPRedOFF);
          });
        },
-       [](TCountingHLOC& f) { return static_cast<std::size_t>(f.RedBrokenLine()->data()->size()); }, MaxLinePoints},
+       [](TCountingHLOC& f) { return static_cast<std::size_t>(f.RedBrokenLine()->data()->size()); }, MaxLinePoints,
+       "TfraGHLOC.DownloadAcFromServer : Errore Download File --> file non leggibile"},
       {"bar colours", "TfraGHLOC.ReadBarColorsFile",
        [](int k) { return "x|" + S(BarAt(k % (Bars - 1)) + Second) + "|" + S(BarAt(k % (Bars - 1))); },
        [&] { return Join({"x|1e308|" + at(1), "x|" + at(2) + "|-1e308", "x|" + nan + "|" + at(3)}); },
@@ -776,7 +782,7 @@ TEST_F(BarsServerTest, HostileFilesAreBoundedTracedOnceAndKeepTheChart) {
          for (int i = 0; i <= Bars; ++i) n += f.Candles()->HasCandleColour(i) ? 1 : 0;
          return n;
        },
-       static_cast<std::size_t>(Bars)},
+       static_cast<std::size_t>(Bars), "TfraGHLOC.DownloadBarColorsFromServer : Errore HTTP --> file non leggibile"},
       {"trades", "TfraGHLOC.ReadTradesFile",
        [&](int k) { return "FDAX|" + at(k) + "|" + S(100 + k % 5) + "|" + (k % 2 ? "B" : "S") + "|a|b"; },
        [&] {
@@ -861,12 +867,14 @@ TEST_F(BarsServerTest, HostileFilesAreBoundedTracedOnceAndKeepTheChart) {
       EXPECT_LE(r.shown(f), r.limit);
       if (barFile && !b.anyGood) { EXPECT_EQ(static_cast<std::size_t>(f.Engine()->BarCount), barsBefore) << "the chart is kept"; }
       if (barFile) { EXPECT_EQ(static_cast<std::size_t>(f.DrawnCount()), static_cast<std::size_t>(f.Engine()->BarCount)); }
-      // The summary may be written by the reader's thread a moment after the chart shows.
-      if (b.anyBad)
-        WaitFor([&] { return Trace().find(r.trace, traceBefore.size()) != std::string::npos; }, 5000);
+      // The summary may be written by the reader's thread a moment after the chart shows; a
+      // downloaded file that its reader's verdict refuses is said by the step instead.
+      auto said = [&](const std::string& text) {
+        return static_cast<std::size_t>(qvtest::Occurrences(text, r.trace) + (r.refusal ? qvtest::Occurrences(text, r.refusal) : 0));
+      };
+      if (b.anyBad) WaitFor([&] { return said(Trace().substr(traceBefore.size())) > 0; }, 5000);
       const std::string added = Trace().substr(traceBefore.size());
-      std::size_t lines = 0;
-      for (std::size_t at = added.find(r.trace); at != std::string::npos; at = added.find(r.trace, at + 1)) ++lines;
+      const std::size_t lines = said(added);
       EXPECT_LE(lines, 1u) << added.substr(0, 600);
       EXPECT_LE(added.size(), 4096u) << "trace bytes of one read";
       if (b.anyBad) { EXPECT_EQ(lines, 1u) << "the bad lines said once"; }
@@ -875,6 +883,7 @@ TEST_F(BarsServerTest, HostileFilesAreBoundedTracedOnceAndKeepTheChart) {
     const std::string before = Trace();
     r.run(f, bodies[6].text(r));
     EXPECT_EQ(Trace().substr(before.size()).find(r.trace), std::string::npos) << r.name;
+    if (r.refusal) { EXPECT_EQ(Trace().substr(before.size()).find(r.refusal), std::string::npos) << r.name; }
   }
   // A bar whose time no date has never becomes a bar (the engine refuses the record);
   // the chart draws what it has, and its time labels stay defined.
