@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <clocale>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -586,12 +587,21 @@ TEST_F(BarsServerTest, BarFileDownloadsKeepTheUsersLines) {
   EXPECT_EQ(f.restores, 2);
   EXPECT_EQ(http_.Hits(path), 2);
 
-  // Style 39 reads its own folder.
+  // Style 39 reads its own folder into a copy of its own: a failed download of it shows
+  // its own last bars, never the A bars of the same product.
   TCountingHLOC& b = MakeFrame(BARRE_B_PIU_LIVELLI, 0);
   http_.Serve("/ita/AccCum/barreB_lite/FDAXtxt", {.body = Join({"0|1|2|0,5|1,5|" + S(BarAt(0)) + "|1"})});
   b.LoadHistory(qvtest::Instrument("FDAX"));
   ASSERT_TRUE(WaitFor([&] { return !b.ServerFiles().FirstLoad(); }, 15000));
   EXPECT_EQ(b.Engine()->BarCount, 1);
+  EXPECT_EQ(b.ServerFiles().LocalBarFile(), "barreB_FDAXtxt");
+  const std::string copyA = qvtest::ReadFile(Local("FDAXtxt").string());
+  EXPECT_EQ(std::count(copyA.begin(), copyA.end(), '\n'), 3) << "the A window's copy is its own";
+  http_.Serve("/ita/AccCum/barreB_lite/FDAXtxt", {.status = 404, .body = "no"});
+  b.ServerFiles().BitBtn1Click();
+  ASSERT_TRUE(Settled(b, TfraGHLOC::LiteReadSlot));
+  EXPECT_EQ(b.Engine()->BarCount, 1) << "its own last copy";
+  EXPECT_EQ(f.Engine()->BarCount, 3);
 }
 
 // A server product opened from the chooser carries only its code: the band and the
