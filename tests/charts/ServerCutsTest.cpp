@@ -494,7 +494,11 @@ TEST_F(ServerCuts, EveryKindRefusesCutsAndTakesWholeFiles) {
     const auto started = std::chrono::steady_clock::now();
     const Opened o = k.open(*this);
     const qv::TServerFile file = FileOfKind(o, k);
-    ASSERT_TRUE(file.Accept) << "the window's download of this kind has its reader's verdict";
+    if (!file.Accept) {
+      ADD_FAILURE() << "the window's download of this kind has no reader's verdict";
+      windows_.clear();
+      continue;
+    }
 
     // Every demo file of the kind is taken whole.
     const std::regex pattern(k.pattern);
@@ -571,12 +575,20 @@ TEST_F(ServerCuts, EveryWindowKeepsItsGoodCopyThroughCutsOnTheServer) {
     if (copy) { ASSERT_EQ(*copy, first); }
     const std::string shown = o.shown ? o.shown() : "";
     const std::size_t files = DownloadFileCount();
-    // The cuts the window must refuse: inside a line, or at a line end of what it has.
-    std::vector<std::size_t> refused;
-    for (std::size_t c = 1; c < whole.size(); ++c)
-      if (!LineBreak(whole[c - 1]) || k.hasEnd || c < first.size()) refused.push_back(c);
+    // The cuts the window must refuse: at a line end of what it has (or anywhere, for a
+    // format with an end), inside a line; one of each, then any.
+    std::vector<std::size_t> atEnd, inLine, refused;
+    for (std::size_t c = 1; c < whole.size(); ++c) {
+      if (!LineBreak(whole[c - 1]))
+        inLine.push_back(c);
+      else if (k.hasEnd || c < first.size())
+        atEnd.push_back(c);
+    }
+    refused = atEnd;
+    refused.insert(refused.end(), inLine.begin(), inLine.end());
     for (int round = 0; round < 3 && !refused.empty(); ++round) {
-      const std::size_t cut = refused[random() % refused.size()];
+      const std::vector<std::size_t>& from = round == 0 && !atEnd.empty() ? atEnd : round == 1 && !inLine.empty() ? inLine : refused;
+      const std::size_t cut = from[random() % from.size()];
       SCOPED_TRACE(testing::Message() << "cut at " << cut << " of " << whole.size());
       http_.Serve(path, {.body = whole.substr(0, cut)});
       o.refresh();
