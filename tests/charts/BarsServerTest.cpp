@@ -672,8 +672,16 @@ struct BarFileFault {
 
 TEST_F(BarsServerTest, BarFileFaultsKeepTheChart) {
   const std::string path = "/ita/AccCum/barreA_lite/FDAXtxt";
-  const std::string good = Join({"0|1|2|0,5|1,5|" + S(BarAt(0)) + "|1", "0|2|3|1|2|" + S(BarAt(1)) + "|2"});
+  // Five bars, the last with VSI 12349.
+  const std::vector<std::string> bars = {"0|1|2|0,5|1,5|" + S(BarAt(0)) + "|1", "0|2|3|1|2|" + S(BarAt(1)) + "|2",
+                                         "0|3|4|2|3|" + S(BarAt(2)) + "|3", "0|4|5|3|4|" + S(BarAt(3)) + "|4",
+                                         "0|5|6|4|5|" + S(BarAt(4)) + "|12349"};
+  const std::string good = Join(bars);
   const BarFileFault cases[] = {
+      // The file cut on the server: at a line end it reads as four bars, inside the last
+      // field as five with VSI 12.
+      {"CutAtALineEnd", {.body = Join({bars.begin(), bars.end() - 1})}},
+      {"CutInsideTheLastField", {.body = good.substr(0, good.size() - 5)}},
       {"NotFound", {.status = 404, .body = "no"}},
       {"StallBeforeAnswer", {.body = good, .fault = Fault::StallBefore}},
       {"CutBody", {.body = good + std::string(4096, ' '), .fault = Fault::ShortBody}},
@@ -686,7 +694,7 @@ TEST_F(BarsServerTest, BarFileFaultsKeepTheChart) {
     TCountingHLOC& f = MakeFrame(BARRE_A_PIU_LIVELLI, 0);
     f.LoadHistory(qvtest::Instrument("FDAX"));
     ASSERT_TRUE(WaitFor([&] { return !f.ServerFiles().FirstLoad(); }, 15000));
-    ASSERT_EQ(f.Engine()->BarCount, 2);
+    ASSERT_EQ(f.Engine()->BarCount, 5);
     http_.Serve(path, c.route);
     int ticks = 0;
     QTimer beat;
@@ -695,8 +703,9 @@ TEST_F(BarsServerTest, BarFileFaultsKeepTheChart) {
     f.ServerFiles().BitBtn1Click();
     EXPECT_TRUE(f.ServerFiles().Busy());
     ASSERT_TRUE(Settled(f, 8));
-    EXPECT_EQ(f.Engine()->BarCount, 2) << "the chart keeps its bars";
-    EXPECT_EQ(f.DrawnCount(), 2);
+    EXPECT_EQ(f.Engine()->BarCount, 5) << "the chart keeps its bars";
+    EXPECT_EQ(f.Engine()->BarVSI[4], 12349);
+    EXPECT_EQ(f.DrawnCount(), 5);
     EXPECT_FALSE(f.ServerFiles().Busy());
     EXPECT_TRUE(f.ServerFiles().RefreshTimer()->isActive()) << "the next refresh a period later";
     EXPECT_EQ(f.ServerFiles().RefreshTimer()->interval(), TfraGHLOC::LiteRefreshMs);

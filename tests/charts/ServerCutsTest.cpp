@@ -102,6 +102,11 @@ std::vector<std::string> DemoFiles() {
 
 bool LineBreak(char c) { return c == '\n' || c == '\r'; }
 
+// A cut between the CR and the LF of the last line leaves a whole file: its end is there.
+bool OnlyTheLastLineFeed(const std::string& text, std::size_t cut) {
+  return cut > 0 && text[cut - 1] == '\r' && text.compare(cut, std::string::npos, "\n") == 0;
+}
+
 // One window that downloads a kind, opened on the good copy: its step, how it asks again,
 // what it shows and where it says since when.
 struct Opened {
@@ -450,16 +455,23 @@ qv::TServerFile FileOfKind(const Opened& o, const Kind& k) {
   return {};
 }
 
-// A cut of text where a random test should find faults: any byte, or a place in a line
-// chosen among all of them (its start, inside it, its line break), the first and the last
-// line included.
+// A cut of text where a random test should find faults, by round: any byte, the end of a
+// line (the file without the lines after it), or a place in a line (its start, inside it,
+// its line break); the first and the last line in the early rounds. The kind of place
+// changes every three rounds, so that each meets every good copy (round % 3).
 std::size_t RandomCut(const std::string& text, std::mt19937& random, int round) {
   std::vector<std::size_t> starts{0};
   for (std::size_t i = 0; i < text.size(); ++i)
     if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) starts.push_back(i + 1);
   if (starts.back() == text.size() && starts.size() > 1) starts.pop_back();
-  if (round % 3 == 2) return random() % (text.size() + 1);
-  const std::size_t line = round == 0 ? 0 : round == 1 ? starts.size() - 1 : random() % starts.size();
+  const int place = (round / 3) % 3;
+  const bool early = round < 18;
+  if (place == 0 || (place == 1 && starts.size() < 2)) return random() % (text.size() + 1);
+  if (place == 1) {
+    const std::size_t line = early ? (round % 2 ? starts.size() - 2 : 0) : random() % (starts.size() - 1);
+    return starts[line + 1];
+  }
+  const std::size_t line = early ? (round % 2 ? starts.size() - 1 : 0) : random() % starts.size();
   const std::size_t end = line + 1 < starts.size() ? starts[line + 1] : text.size();
   return starts[line] + random() % (end - starts[line] + 1);
 }
@@ -533,7 +545,7 @@ TEST_F(ServerCuts, EveryKindRefusesCutsAndTakesWholeFiles) {
         continue;
       }
       (said.empty() ? atEnd.taken : atEnd.refused)++;
-      if (k.hasEnd || (last && cut < last->size())) {
+      if ((k.hasEnd && !OnlyTheLastLineFeed(whole, cut)) || (last && cut < last->size())) {
         EXPECT_NE(said, "") << "a cut at a line end " << (k.hasEnd ? "without the format's end" : "that begins the good copy");
       } else {
         EXPECT_TRUE(said.empty() || said == qv::NoValidLine) << "a whole shorter file: " << said;
@@ -581,7 +593,7 @@ TEST_F(ServerCuts, EveryWindowKeepsItsGoodCopyThroughCutsOnTheServer) {
     for (std::size_t c = 1; c < whole.size(); ++c) {
       if (!LineBreak(whole[c - 1]))
         inLine.push_back(c);
-      else if (k.hasEnd || c < first.size())
+      else if (!OnlyTheLastLineFeed(whole, c) && (k.hasEnd || c < first.size()))
         atEnd.push_back(c);
     }
     refused = atEnd;
