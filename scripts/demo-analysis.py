@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Generates the demo analysis server's files (lists, profiles, radar and percentile readings, last prices,
-pictures, bar-chart overlays and bar files) into a folder and serves it on 127.0.0.1.
+pictures, bar-chart overlays and bar files, acceleration reports) into a folder and serves it on 127.0.0.1.
 It also stands for the program that writes the trade and event marks of the bar charts ("TRADES.txt",
 "EVENTI.txt", "EVENTI2.txt"): it serves them under marks/ and, given the client's download folder, writes
 them there, where the charts read them. With the store's bars (lines code<TAB>time<TAB>close) the marks
@@ -133,6 +133,18 @@ def statistics(name, rnd):
     for h in range(9, 18):
         for m in (0, 30):
             lines.append(f"{h:02d}.{m:02d}-{h:02d}.{m + 29:02d}   {rnd.uniform(-3, 3):6.2f}  {rnd.uniform(-1, 1):6.2f}  {rnd.randrange(100):3d}%")
+    return "\n".join(lines) + "\n"
+
+
+def report(title, rnd):
+    """A text report of the acceleration windows: a heading, its time and one line per
+    product."""
+    lines = [title, time.strftime("Aggiornato %d/%m/%Y %H:%M"), "",
+             "Prodotto   Acc120   Acc10   Segnale"]
+    for name, _, _, _ in PRODUCTS + OTHERS:
+        a, b = rnd.uniform(-3, 3), rnd.uniform(-3, 3)
+        signal = "Climax acquisto" if a > 2 else "Climax vendita" if a < -2 else "-"
+        lines.append(f"{name:<10} {a:+6.2f}  {b:+6.2f}   {signal}")
     return "\n".join(lines) + "\n"
 
 
@@ -366,6 +378,10 @@ def generate(root):
         for kind in ONE_PRODUCT_KINDS:
             write(root, acc + f"{pid}_{kind}.txt", profile(kind, centre, step, 40, stamp, rnd))
     write(root, acc + "LastServerUpdate.txt", "\n".join(last) + "\n")
+    for name, title in (("AccCumulateClimax.txt", "Climax delle accelerazioni 120 e 10 secondi"),
+                        ("Acc30Tendenziale.txt", "Accelerazione Tendenziale 30 minuti"),
+                        ("Acc30_analisi.txt", "Acc 30 confronto storico")):
+        write(root, "ita/images/" + name, report(title, rnd))
     for i, name in enumerate(["heatmap", "heatmapweekly", "heatmap1minuto", "heatmapintraday", "heatmapclassifiche"]):
         write(root, acc + name + ".gif", gif(600, 260, i + rnd.randrange(1000)), binary=True)
     write(root, "ita/tuvpabrim&/Acc30PercentiliStorici.gif", gif(500, 220, 99), binary=True)

@@ -1,5 +1,7 @@
 #include "ServerFileVerdicts.h"
 
+#include <cstring>
+#include <fstream>
 #include <system_error>
 
 #include "ServerLines.h"
@@ -23,14 +25,66 @@ std::string EmptyVerdict(const std::filesystem::path& copy) {
   return std::filesystem::file_size(copy, ec) == 0 && !ec ? EmptyAnswer : std::string();
 }
 
-std::string TextVerdict(const std::filesystem::path& copy, const std::atomic<bool>& cancelled) {
+std::string LineEndVerdict(const std::filesystem::path& copy) {
+  std::ifstream in(copy, std::ios::binary | std::ios::ate);
+  if (!in || in.tellg() <= 0) return {};
+  in.seekg(-1, std::ios::end);
+  const int last = in.get();
+  return last == '\n' || last == '\r' ? std::string() : CutFile;
+}
+
+namespace {
+
+std::string TextUpTo(const std::filesystem::path& copy, const std::atomic<bool>& cancelled, std::uintmax_t maxBytes) {
   if (std::string empty = EmptyVerdict(copy); !empty.empty()) return empty;
+  std::error_code ec;
+  if (std::filesystem::file_size(copy, ec) > maxBytes && !ec) return TooLarge;
+  if (std::string cut = LineEndVerdict(copy); !cut.empty()) return cut;
   bool text = false;
-  ForEachCheckedLine(copy, MaxServerFileBytes, MaxServerLine, &cancelled, [&](std::size_t, std::string_view line, bool) {
+  ForEachCheckedLine(copy, maxBytes, MaxServerLine, &cancelled, [&](std::size_t, std::string_view line, bool) {
     text = line.find_first_not_of(" \t") != std::string_view::npos;
     return !text;
   });
   return text ? std::string() : NoValidLine;
+}
+
+}  // namespace
+
+std::string TextVerdict(const std::filesystem::path& copy, const std::atomic<bool>& cancelled) {
+  return TextUpTo(copy, cancelled, MaxServerFileBytes);
+}
+
+TServerVerdict TextVerdictUpTo(std::uintmax_t maxBytes) {
+  return [maxBytes](const std::filesystem::path& copy, const std::atomic<bool>& cancelled) {
+    return TextUpTo(copy, cancelled, maxBytes);
+  };
+}
+
+std::string PrefixVerdict(const std::filesystem::path& copy, const std::filesystem::path& lastGood,
+                          const std::atomic<bool>& cancelled) {
+  TCheckedFile answer, good;
+  if (answer.Open(copy, MaxServerFileBytes) != TFileCheck::Ok || answer.Size() == 0) return {};
+  if (good.Open(lastGood, MaxServerFileBytes) != TFileCheck::Ok || good.Size() <= answer.Size()) return {};
+  char a[16384], g[sizeof a];
+  for (;;) {
+    if (cancelled.load(std::memory_order_relaxed)) return {};
+    const std::size_t n = answer.Read(a, sizeof a);
+    if (n == 0) return CutFile;  // every byte of the answer begins the good copy
+    std::size_t m = 0;
+    while (m < n) {
+      const std::size_t got = good.Read(g + m, n - m);
+      if (got == 0) return {};
+      m += got;
+    }
+    if (std::memcmp(a, g, n) != 0) return {};
+  }
+}
+
+std::string JudgeServerCopy(const TServerVerdict& reader, const std::filesystem::path& copy,
+                            const std::filesystem::path& lastGood, const std::atomic<bool>& cancelled) {
+  if (std::string html = HtmlVerdict(copy); !html.empty()) return html;
+  if (std::string refused = reader ? reader(copy, cancelled) : EmptyVerdict(copy); !refused.empty()) return refused;
+  return PrefixVerdict(copy, lastGood, cancelled);
 }
 
 }  // namespace qv

@@ -8,6 +8,7 @@
 //   files.push_back({url, name, AccProfileVerdict});
 
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -24,14 +25,32 @@ inline constexpr const char* NoValidLine = "nessuna riga valida";
 inline constexpr const char* CutFile = "file tagliato";
 inline constexpr const char* BadLine = "riga non valida";
 inline constexpr const char* BadPicture = "immagine non leggibile";
+inline constexpr const char* TooLarge = "file troppo grande";
 
 // An error page: its first character after blanks and a byte-order mark is "<" (HTML,
 // XML). No server file starts so; every answer is checked for it.
 std::string HtmlVerdict(const std::filesystem::path& copy);
 // An answer without a byte.
 std::string EmptyVerdict(const std::filesystem::path& copy);
-// A text: not empty, and at least one line holds more than blanks.
+// A text whose last byte is no line break: its last line was cut on the server (a cut
+// inside a line also leaves it short of fields, or a number short of digits, which no
+// reader could tell from a whole line). Every text reader's verdict asks it first.
+std::string LineEndVerdict(const std::filesystem::path& copy);
+// A text: not empty, its last line whole, and at least one line holds more than blanks.
 std::string TextVerdict(const std::filesystem::path& copy, const std::atomic<bool>& cancelled);
+// The same for a text its reader takes up to maxBytes of.
+TServerVerdict TextVerdictUpTo(std::uintmax_t maxBytes);
+
+// A file cut on the server at a line end reads like a shorter file, unless its format has
+// an end. An answer that is the beginning of the last good copy (the same bytes, fewer of
+// them) is such a cut: nothing else makes a list or a series lose its last lines. An
+// empty answer is each reader's to judge.
+std::string PrefixVerdict(const std::filesystem::path& copy, const std::filesystem::path& lastGood,
+                          const std::atomic<bool>& cancelled);
+// What the download step asks of every answer before it replaces lastGood: no HTML page,
+// the reader's verdict (without one, not empty), and not the beginning of lastGood.
+std::string JudgeServerCopy(const TServerVerdict& reader, const std::filesystem::path& copy,
+                            const std::filesystem::path& lastGood, const std::atomic<bool>& cancelled);
 
 
 }  // namespace qv

@@ -193,7 +193,8 @@ std::string JudgeIntervals(const std::vector<std::string>& lines, TBadLines& bad
 TServerVerdict ListFileVerdict(std::string_view localName) {
   if (localName == AnalysisListFile) return TextVerdict;
   // An empty answer names no folder; another scheme is its reader's to refuse.
-  if (localName == ImagesPathFile) return [](const std::filesystem::path&, const std::atomic<bool>&) { return std::string(); };
+  if (localName == ImagesPathFile)
+    return [](const std::filesystem::path& copy, const std::atomic<bool>&) { return LineEndVerdict(copy); };
   TListJudge judge = nullptr;
   if (localName == AccumulateListFile) judge = JudgeAccumulateList;
   if (localName == ProductListFile) judge = JudgeProducts;
@@ -202,6 +203,7 @@ TServerVerdict ListFileVerdict(std::string_view localName) {
   if (!judge) return {};
   return [judge](const std::filesystem::path& copy, const std::atomic<bool>& cancelled) -> std::string {
     if (std::string empty = EmptyVerdict(copy); !empty.empty()) return empty;
+    if (std::string cut = LineEndVerdict(copy); !cut.empty()) return cut;
     TBadLines unsaid("", "");  // a verdict traces nothing
     const std::vector<std::string> lines = ListLines(copy, unsaid, &cancelled, true);
     return judge(lines, unsaid);

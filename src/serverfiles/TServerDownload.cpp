@@ -170,11 +170,11 @@ void TServerDownload::NextFile() {
 
 namespace {
 
-// The file's verdict after the check every answer gets.
-net::HttpClient::Verdict Judged(TServerVerdict accept) {
-  return [accept = std::move(accept)](const std::filesystem::path& copy, const std::atomic<bool>& cancelled) {
-    if (std::string html = HtmlVerdict(copy); !html.empty()) return html;
-    return accept ? accept(copy, cancelled) : EmptyVerdict(copy);
+// The file's verdict with the checks every answer gets, against its last good copy.
+net::HttpClient::Verdict Judged(TServerVerdict accept, std::filesystem::path lastGood) {
+  return [accept = std::move(accept), lastGood = std::move(lastGood)](const std::filesystem::path& copy,
+                                                                       const std::atomic<bool>& cancelled) {
+    return JudgeServerCopy(accept, copy, lastGood, cancelled);
   };
 }
 
@@ -193,7 +193,7 @@ void TServerDownload::Fetch(const TServerFile& file, const std::filesystem::path
           }
         });
       },
-      local, Judged(file.Accept));
+      local, Judged(file.Accept, local));
 }
 
 TServerFileResult TServerDownload::TransferFailed(const TServerFile& file, const std::filesystem::path& local,

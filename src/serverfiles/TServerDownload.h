@@ -58,8 +58,9 @@ struct HttpReply;
 
 // One file of a run: its address, the name of its local copy in DownloadDir and its
 // reader's verdict on a new copy (made on the GUI thread, run on a worker: it holds
-// copies, nothing of its frame). An HTML page is refused whatever the verdict; without
-// one, any other answer but an empty one is taken.
+// copies, nothing of its frame). An HTML page and the beginning of the last good copy
+// (JudgeServerCopy) are refused whatever the verdict; without one, any other answer but
+// an empty one is taken.
 struct TServerFile {
   std::string Url;
   std::string LocalName;

@@ -32,6 +32,9 @@ std::function<DateTime()>& Clock() {
   return clock;
 }
 
+// A report is a page of text; anything far larger is no report.
+constexpr std::uintmax_t MaxReportBytes = 4u << 20;
+
 // The server writes its reports in UTF-8 or in a Windows code page.
 QString ReportText(const QByteArray& bytes) {
   QStringDecoder utf8(QStringDecoder::Utf8);
@@ -46,6 +49,7 @@ TfrmCliMax::TfrmCliMax(QWidget* parent)
       memo_(new QPlainTextEdit(this)),
       refresh_(new QPushButton(this)),
       scBox_(new QScrollArea(this)),
+      status_(new QLabel(this)),
       picture_(new QLabel),
       tmrUpdate_(new QTimer(this)),
       tmrCheckTime_(new QTimer(this)),
@@ -70,6 +74,10 @@ TfrmCliMax::TfrmCliMax(QWidget* parent)
   grid->addWidget(memo_, 0, 0, 1, 2);
   grid->addWidget(scBox_, 0, 0, 1, 2);
   grid->addWidget(refresh_, 1, 0);
+  // Since when the report shown is old, when a download did not bring a new one.
+  status_->setObjectName("lblStato");
+  status_->setStyleSheet("QLabel { color: #a00000; }");
+  grid->addWidget(status_, 1, 1);
   grid->setColumnStretch(1, 1);
   PlaceWhenShown(*this, DialogPlace::OwnerCentre, parent);  // the main window
 
@@ -88,8 +96,10 @@ TfrmCliMax::TfrmCliMax(QWidget* parent)
   download_->PeriodMs = 0;
   // A report that does not come shows its last good copy; the title says since when.
   download_->TraceTransferFailures = true;
+  download_->ShowStatus = [this](const std::string& t) { status_->setText(QString::fromStdString(t)); };
   download_->Read = [this](const std::vector<TServerFileResult>& results) {
     if (results.size() == 1) ReadReport(results.front().LocalPath.string());
+    status_->clear();
   };
   download_->Fallback = [this] { picture_->clear(); };
   connect(download_, &TServerDownload::RunFinished, this, [this] {
@@ -112,17 +122,21 @@ TAcc30UpdateInfo& TfrmCliMax::Schedule() const { return InfoSet == 0 ? Acc30Info
 
 void TfrmCliMax::DownloadAndUpdateImage(const std::string& fileName, const std::string& title, std::uint8_t infoSet,
                                         bool scheduleOn) {
+  // The report shown stays until a new copy of it reads; another report starts blank.
+  if (fileName != FileName) {
+    memo_->clear();
+    status_->clear();
+  }
   FileName = fileName;
   Title = title;
   InfoSet = infoSet;
-  memo_->clear();
   setWindowTitle(QString::fromStdString(Title + " [" + FormatDateTime("hh:nn:ss", Clock()()) + "]"));
   SetPeriod();
 
   std::error_code ec;
   std::filesystem::create_directories(DownloadDir, ec);
   const std::string url = ServerFileUrl(CurProfile.BaseUrl + "ita/images/", FileName);
-  download_->Files = [url, name = FileName] { return std::vector<TServerFile>{{url, name}}; };
+  download_->Files = [url, name = FileName] { return std::vector<TServerFile>{{url, name, ReportVerdict}}; };
   download_->Refresh();  // a download under way is dropped
 
   if (scheduleOn) {
@@ -137,9 +151,11 @@ void TfrmCliMax::SetPeriod() {
   if (periodMs != tmrUpdate_->interval()) tmrUpdate_->setInterval(static_cast<int>(periodMs));
 }
 
+std::string TfrmCliMax::ReportVerdict(const std::filesystem::path& copy, const std::atomic<bool>& cancelled) {
+  return TextVerdictUpTo(MaxReportBytes)(copy, cancelled);
+}
+
 void TfrmCliMax::ReadReport(const std::string& path) {
-  // A report is a page of text; anything far larger is no report.
-  constexpr std::uintmax_t MaxReportBytes = 4u << 20;
   const TCheckedText text = ReadCheckedFile(path, MaxReportBytes);
   if (!text) {
     TraceFileOnce("TfrmCliMax.ReadReport", path, text.Check == TFileCheck::Missing ? "file mancante" : text.Problem);

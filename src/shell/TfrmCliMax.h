@@ -13,7 +13,9 @@
 
 #include <QWidget>
 
+#include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -42,8 +44,13 @@ class TfrmCliMax : public QWidget {
   static void SetClock(std::function<DateTime()> clock);
   static std::function<DateTime()> InstalledClock();
 
+  // Asks for the report; the one shown stays until the new copy reads, and the status
+  // beside the refresh button says since when it is old when none comes.
   void DownloadAndUpdateImage(const std::string& fileName, const std::string& title, std::uint8_t infoSet,
                               bool scheduleOn);
+  // The reader's verdict on a new copy of a report (ServerFileVerdicts.h): a text of at
+  // most 4 MiB whose last line is whole.
+  static std::string ReportVerdict(const std::filesystem::path& copy, const std::atomic<bool>& cancelled);
   void BitBtn1Click();
   void TmrUpdateTimer();
   void TmrCheckTimeTimer();
@@ -56,6 +63,7 @@ class TfrmCliMax : public QWidget {
   QPlainTextEdit* memoCliMax() const { return memo_; }
   QPushButton* BitBtn1() const { return refresh_; }
   QLabel* ImgCliMax() const { return picture_; }
+  QLabel* lblStato() const { return status_; }
   QTimer* TmrUpdate() const { return tmrUpdate_; }
   QTimer* TmrCheckTime() const { return tmrCheckTime_; }
   TServerDownload* Download() const { return download_; }
@@ -74,6 +82,7 @@ class TfrmCliMax : public QWidget {
   QPlainTextEdit* memo_;
   QPushButton* refresh_;
   QScrollArea* scBox_;
+  QLabel* status_;
   QLabel* picture_;
   QTimer* tmrUpdate_;
   QTimer* tmrCheckTime_;

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <clocale>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -586,12 +587,21 @@ TEST_F(BarsServerTest, BarFileDownloadsKeepTheUsersLines) {
   EXPECT_EQ(f.restores, 2);
   EXPECT_EQ(http_.Hits(path), 2);
 
-  // Style 39 reads its own folder.
+  // Style 39 reads its own folder into a copy of its own: a failed download of it shows
+  // its own last bars, never the A bars of the same product.
   TCountingHLOC& b = MakeFrame(BARRE_B_PIU_LIVELLI, 0);
   http_.Serve("/ita/AccCum/barreB_lite/FDAXtxt", {.body = Join({"0|1|2|0,5|1,5|" + S(BarAt(0)) + "|1"})});
   b.LoadHistory(qvtest::Instrument("FDAX"));
   ASSERT_TRUE(WaitFor([&] { return !b.ServerFiles().FirstLoad(); }, 15000));
   EXPECT_EQ(b.Engine()->BarCount, 1);
+  EXPECT_EQ(b.ServerFiles().LocalBarFile(), "barreB_FDAXtxt");
+  const std::string copyA = qvtest::ReadFile(Local("FDAXtxt").string());
+  EXPECT_EQ(std::count(copyA.begin(), copyA.end(), '\n'), 3) << "the A window's copy is its own";
+  http_.Serve("/ita/AccCum/barreB_lite/FDAXtxt", {.status = 404, .body = "no"});
+  b.ServerFiles().BitBtn1Click();
+  ASSERT_TRUE(Settled(b, TfraGHLOC::LiteReadSlot));
+  EXPECT_EQ(b.Engine()->BarCount, 1) << "its own last copy";
+  EXPECT_EQ(f.Engine()->BarCount, 3);
 }
 
 // A server product opened from the chooser carries only its code: the band and the
@@ -662,8 +672,16 @@ struct BarFileFault {
 
 TEST_F(BarsServerTest, BarFileFaultsKeepTheChart) {
   const std::string path = "/ita/AccCum/barreA_lite/FDAXtxt";
-  const std::string good = Join({"0|1|2|0,5|1,5|" + S(BarAt(0)) + "|1", "0|2|3|1|2|" + S(BarAt(1)) + "|2"});
+  // Five bars, the last with VSI 12349.
+  const std::vector<std::string> bars = {"0|1|2|0,5|1,5|" + S(BarAt(0)) + "|1", "0|2|3|1|2|" + S(BarAt(1)) + "|2",
+                                         "0|3|4|2|3|" + S(BarAt(2)) + "|3", "0|4|5|3|4|" + S(BarAt(3)) + "|4",
+                                         "0|5|6|4|5|" + S(BarAt(4)) + "|12349"};
+  const std::string good = Join(bars);
   const BarFileFault cases[] = {
+      // The file cut on the server: at a line end it reads as four bars, inside the last
+      // field as five with VSI 12.
+      {"CutAtALineEnd", {.body = Join({bars.begin(), bars.end() - 1})}},
+      {"CutInsideTheLastField", {.body = good.substr(0, good.size() - 5)}},
       {"NotFound", {.status = 404, .body = "no"}},
       {"StallBeforeAnswer", {.body = good, .fault = Fault::StallBefore}},
       {"CutBody", {.body = good + std::string(4096, ' '), .fault = Fault::ShortBody}},
@@ -676,7 +694,7 @@ TEST_F(BarsServerTest, BarFileFaultsKeepTheChart) {
     TCountingHLOC& f = MakeFrame(BARRE_A_PIU_LIVELLI, 0);
     f.LoadHistory(qvtest::Instrument("FDAX"));
     ASSERT_TRUE(WaitFor([&] { return !f.ServerFiles().FirstLoad(); }, 15000));
-    ASSERT_EQ(f.Engine()->BarCount, 2);
+    ASSERT_EQ(f.Engine()->BarCount, 5);
     http_.Serve(path, c.route);
     int ticks = 0;
     QTimer beat;
@@ -685,8 +703,9 @@ TEST_F(BarsServerTest, BarFileFaultsKeepTheChart) {
     f.ServerFiles().BitBtn1Click();
     EXPECT_TRUE(f.ServerFiles().Busy());
     ASSERT_TRUE(Settled(f, 8));
-    EXPECT_EQ(f.Engine()->BarCount, 2) << "the chart keeps its bars";
-    EXPECT_EQ(f.DrawnCount(), 2);
+    EXPECT_EQ(f.Engine()->BarCount, 5) << "the chart keeps its bars";
+    EXPECT_EQ(f.Engine()->BarVSI[4], 12349);
+    EXPECT_EQ(f.DrawnCount(), 5);
     EXPECT_FALSE(f.ServerFiles().Busy());
     EXPECT_TRUE(f.ServerFiles().RefreshTimer()->isActive()) << "the next refresh a period later";
     EXPECT_EQ(f.ServerFiles().RefreshTimer()->interval(), TfraGHLOC::LiteRefreshMs);
@@ -701,8 +720,9 @@ TEST_F(BarsServerTest, BarFileFaultsKeepTheChart) {
 
 // Every file reader of the bar chart against the answers a misbehaving server or a damaged
 // file gives: the GUI thread is never held long, what is shown stays within the chart's
-// limits, the bad lines make at most one bounded trace line per read, and a bar file
-// without a bar leaves the chart as it was.
+// limits, the bad lines make at most one bounded trace line per read (or, for a download
+// its reader's verdict refuses, the step's one line), and a bar file without a bar leaves
+// the chart as it was.
 struct HostileReader {
   const char* name;
   const char* trace;                            // the reader's trace prefix
@@ -711,6 +731,9 @@ struct HostileReader {
   std::function<void(TCountingHLOC&, const std::string&)> run;  // the file given, read and shown
   std::function<std::size_t(TCountingHLOC&)> shown;
   std::size_t limit;
+  // What the download step traces when the reader's verdict refuses the answer (a file cut
+  // or one its reader cannot use goes no further); none for a file read from the folder.
+  const char* refusal = nullptr;
 };
 
 TEST_F(BarsServerTest, HostileFilesAreBoundedTracedOnceAndKeepTheChart) {
@@ -744,7 +767,8 @@ TEST_F(BarsServerTest, HostileFilesAreBoundedTracedOnceAndKeepTheChart) {
        [&](TCountingHLOC& f, const std::string& body) {
          serve(f, "/ita/AccCum/barreA_lite/FDAXtxt", body, TfraGHLOC::LiteReadSlot, [&] { f.ServerFiles().BitBtn1Click(); });
        },
-       [](TCountingHLOC& f) { return static_cast<std::size_t>(f.Engine()->BarCount); }, MaxServerBars},
+       [](TCountingHLOC& f) { return static_cast<std::size_t>(f.Engine()->BarCount); }, MaxServerBars,
+       "TfraGHLOC.DownloadAndReadFromHTTP : Errore Download File --> file non leggibile"},
       {"acceleration overlay", "TfraGHLOC.ReadAccBarreFile",
        [&](int k) { return AccLine(BarAt(k % (Bars - 1)) + 30 * Second, 100 + k % 7, "2", 1 + k % 3, 1, k % 9, "L"); },
        [&] {
@@ -755,7 +779,7 @@ TEST_F(BarsServerTest, HostileFilesAreBoundedTracedOnceAndKeepTheChart) {
          serve(f, "/ita/AccCum/FDAX_AccBarre1.txt", body, 0, [&] { f.Overlays().ImgAcClick(1); });
        },
        [](TCountingHLOC& f) { return std::max(f.Overlays().AccPoints(1)->Marks().size(), f.Overlays().AccLevelLines(1).size()); },
-       MaxFileMarks},
+       MaxFileMarks, "TfraGHLOC.DownloadAcFromServer : Errore Download File --> file non leggibile"},
       {"broken line", "TfraGHLOC.ReadAccSpezzataFile", [&](int k) { return "x|" + at(k) + "|" + S(100 + k % 5); },
        [&] { return Join({"x|1e308|100", "x|" + at(1) + "|" + inf, "x|" + at(2) + "|9e249", "x|" + at(3) + "|1e-320"}); },
        [&](TCountingHLOC& f, const std::string& body) {
@@ -764,7 +788,8 @@ TEST_F(BarsServerTest, HostileFilesAreBoundedTracedOnceAndKeepTheChart) {
            f.Overlays().SPRedONClick(f.Overlays().BrokenLineImage("", false));
          });
        },
-       [](TCountingHLOC& f) { return static_cast<std::size_t>(f.RedBrokenLine()->data()->size()); }, MaxLinePoints},
+       [](TCountingHLOC& f) { return static_cast<std::size_t>(f.RedBrokenLine()->data()->size()); }, MaxLinePoints,
+       "TfraGHLOC.DownloadAcFromServer : Errore Download File --> file non leggibile"},
       {"bar colours", "TfraGHLOC.ReadBarColorsFile",
        [](int k) { return "x|" + S(BarAt(k % (Bars - 1)) + Second) + "|" + S(BarAt(k % (Bars - 1))); },
        [&] { return Join({"x|1e308|" + at(1), "x|" + at(2) + "|-1e308", "x|" + nan + "|" + at(3)}); },
@@ -776,7 +801,7 @@ TEST_F(BarsServerTest, HostileFilesAreBoundedTracedOnceAndKeepTheChart) {
          for (int i = 0; i <= Bars; ++i) n += f.Candles()->HasCandleColour(i) ? 1 : 0;
          return n;
        },
-       static_cast<std::size_t>(Bars)},
+       static_cast<std::size_t>(Bars), "TfraGHLOC.DownloadBarColorsFromServer : Errore HTTP --> file non leggibile"},
       {"trades", "TfraGHLOC.ReadTradesFile",
        [&](int k) { return "FDAX|" + at(k) + "|" + S(100 + k % 5) + "|" + (k % 2 ? "B" : "S") + "|a|b"; },
        [&] {
@@ -861,12 +886,14 @@ TEST_F(BarsServerTest, HostileFilesAreBoundedTracedOnceAndKeepTheChart) {
       EXPECT_LE(r.shown(f), r.limit);
       if (barFile && !b.anyGood) { EXPECT_EQ(static_cast<std::size_t>(f.Engine()->BarCount), barsBefore) << "the chart is kept"; }
       if (barFile) { EXPECT_EQ(static_cast<std::size_t>(f.DrawnCount()), static_cast<std::size_t>(f.Engine()->BarCount)); }
-      // The summary may be written by the reader's thread a moment after the chart shows.
-      if (b.anyBad)
-        WaitFor([&] { return Trace().find(r.trace, traceBefore.size()) != std::string::npos; }, 5000);
+      // The summary may be written by the reader's thread a moment after the chart shows; a
+      // downloaded file that its reader's verdict refuses is said by the step instead.
+      auto said = [&](const std::string& text) {
+        return static_cast<std::size_t>(qvtest::Occurrences(text, r.trace) + (r.refusal ? qvtest::Occurrences(text, r.refusal) : 0));
+      };
+      if (b.anyBad) WaitFor([&] { return said(Trace().substr(traceBefore.size())) > 0; }, 5000);
       const std::string added = Trace().substr(traceBefore.size());
-      std::size_t lines = 0;
-      for (std::size_t at = added.find(r.trace); at != std::string::npos; at = added.find(r.trace, at + 1)) ++lines;
+      const std::size_t lines = said(added);
       EXPECT_LE(lines, 1u) << added.substr(0, 600);
       EXPECT_LE(added.size(), 4096u) << "trace bytes of one read";
       if (b.anyBad) { EXPECT_EQ(lines, 1u) << "the bad lines said once"; }
@@ -875,6 +902,7 @@ TEST_F(BarsServerTest, HostileFilesAreBoundedTracedOnceAndKeepTheChart) {
     const std::string before = Trace();
     r.run(f, bodies[6].text(r));
     EXPECT_EQ(Trace().substr(before.size()).find(r.trace), std::string::npos) << r.name;
+    if (r.refusal) { EXPECT_EQ(Trace().substr(before.size()).find(r.refusal), std::string::npos) << r.name; }
   }
   // A bar whose time no date has never becomes a bar (the engine refuses the record);
   // the chart draws what it has, and its time labels stay defined.

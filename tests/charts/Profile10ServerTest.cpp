@@ -121,7 +121,7 @@ TEST_F(SessionServer, TheFileIsReadAsTheChartShowsIt) {
   body += "x|45001.5||0|0|0|202\r\n";             // CL1 of the second session
   body += PriceLine(45003, 300, "1");
   body += PriceLine(45003, 300.5, "2");
-  body += PriceLine(45004, 400, "1");  // the last two lines are never data
+  body += "15/03/2023 10:00\r\n";  // the last two lines are never data
   body += "trailer\r\n";
   http_.Serve(Path, {.body = body});
   auto* f = Open();
@@ -143,7 +143,7 @@ TEST_F(SessionServer, TheFileIsReadAsTheChartShowsIt) {
   const qv::TArrIstOggiIeri& s1 = f->Slot(1);
   ASSERT_EQ(s1.LevelCount(), 1);
   EXPECT_DOUBLE_EQ(s1.CL1, 202);
-  // The 400 line and the trailer are the last two lines: not read.
+  // The stamp and the trailer are the last two lines: not read.
   ASSERT_EQ(f->Slot(2).LevelCount(), 2);
   EXPECT_DOUBLE_EQ(f->Slot(2).High, 300.5);
   const std::vector<std::string> titles = {"15-mar", "16-mar", "18-mar", "-----", "-----",
@@ -197,6 +197,10 @@ TEST_F(SessionServer, AFaultKeepsTheDrawingAndTheNextRunComesOnePeriodLater) {
       {"nan", {.body = "a|45000.4|nan|10\r\n" + good}},
       {"too few fields", {.body = "a|45000.4|100\r\n" + good}},
       {"open/close line cut short", {.body = "x|45000.4|0|0|0\r\n" + good}},
+      // A file cut on the server: its last lines are data, or its last line has no end.
+      {"cut at a line end", {.body = good.substr(0, good.find("t1"))}},
+      {"cut before its last line", {.body = good.substr(0, good.find("t2"))}},
+      {"cut inside its last line", {.body = good.substr(0, good.size() - 3)}},
   };
   for (const Fault& k : faults) {
     SCOPED_TRACE(k.name);

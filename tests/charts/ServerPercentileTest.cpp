@@ -33,6 +33,7 @@
 #include "TfraGPercentili.h"
 #include "dispatch/SelectedGraph.h"
 #include "util/DateTimeSerial.h"
+#include "support/TestFiles.h"
 #include "support/TimeBudget.h"
 
 namespace {
@@ -312,8 +313,11 @@ TEST_F(Percentile, TheViewFollowsTheFileUnlessLocked) {
   Reload(*f);
   EXPECT_EQ(f->AxBottom->range(), QCPRange(119, 320));
   EXPECT_EQ(f->ScrollBar()->maximum(), 320);
-  // A short file: the window starts before the first line.
-  Serve(FileOf(20));
+  // A short file (another day's: the beginning of the copy shown would be a cut one): the
+  // window starts before the first line.
+  std::string other;
+  for (int i = 0; i < 20; ++i) other += Line(i, std::to_string(6000 + i));
+  Serve(other);
   Reload(*f);
   EXPECT_EQ(f->AxBottom->range(), QCPRange(-1, 20));
 }
@@ -458,17 +462,28 @@ TEST_F(Percentile, BadAnswersKeepTheDrawingAndTheSchedule) {
   EXPECT_EQ(f->StatusBar()->Text(1), TfraGPercentili::ServerLoadingText);
 }
 
-TEST_F(Percentile, AnEmptyAnswerIsRefusedAndTheReadCopyStays) {
+// The copy read stays: a later answer that is its beginning (the file cut on the server at a
+// line end) is refused, one that grew is taken.
+TEST_F(Percentile, AnEmptyAnswerIsRefusedAndTheReadCopyStaysToJudgeTheNext) {
   Serve("");
   auto* f = Open();
   EXPECT_FALSE(std::filesystem::exists(Local("FDAX_acc30.txt")));
   EXPECT_EQ(f->stStale->text().toStdString(), "Nessun dato dal server (file non leggibile)");
   EXPECT_EQ(f->StatusBar()->Text(1), TfraGPercentili::ServerLoadingText);
   EXPECT_TRUE(f->TmrReloadChart->isActive());
+  Serve(FileOf(4));
+  Reload(*f);
+  EXPECT_EQ(qvtest::ReadFile(Local("FDAX_acc30.txt").string()), FileOf(4)) << "the local copy stays once read";
+  EXPECT_EQ(f->Series1->Count(), 4);
   Serve(FileOf(2));
   Reload(*f);
-  EXPECT_EQ(qvtest::ReadFile(Local("FDAX_acc30.txt").string()), FileOf(2)) << "the last good copy stays";
-  EXPECT_EQ(f->Series1->Count(), 2);
+  EXPECT_EQ(f->Series1->Count(), 4) << "the beginning of the copy shown is a cut file";
+  SaysUnreadable(*f);
+  EXPECT_EQ(qvtest::ReadFile(Local("FDAX_acc30.txt").string()), FileOf(4));
+  Serve(FileOf(5));
+  Reload(*f);
+  EXPECT_EQ(f->Series1->Count(), 5);
+  EXPECT_FALSE(f->Download()->Stale());
 }
 
 TEST_F(Percentile, TheSymbolCodeLosesItsDotsAndIsEncodedInTheAddressAndMadeSafeOnDisk) {

@@ -134,6 +134,9 @@ TEST_F(SignalList, AlertTable) {
     for (const std::string& l : c.lines) body += l + "\r\n";
     http_.Serve(SignalPath, {.body = body});
     player_.played.clear();
+    // Each case a window of its own, with no list before it (a list that begins the one
+    // before would be a cut copy of it).
+    std::filesystem::remove(Local(qv::TfraGFiltri1Minuto::FileName));
     auto* f = New();
     ASSERT_TRUE(Check(*f));
     EXPECT_EQ(player_.played, c.played);

@@ -23,12 +23,14 @@
 #include <iostream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 #include <utility>
 #include <string>
 #include <vector>
 
 #include "AccCumFiles.h"
+#include "BarFiles.h"
 #include "PercentileFile.h"
 #include "RadarFile.h"
 #include "ServerFileVerdicts.h"
@@ -41,6 +43,7 @@
 #include "TfraGAccCumulate8gg.h"
 #include "TfraGFiltri1Minuto.h"
 #include "TfraGHeatMapGIF.h"
+#include "TfraGIst10.h"
 #include "support/TestFiles.h"
 #include "util/Trace.h"
 
@@ -101,6 +104,9 @@ TEST_F(Verdicts, WhatEachReaderRefuses) {
   }
   const std::string profile = ProfileText("FDAX", 1000);
   const std::string levels = profile.substr(0, profile.find("agg 10:00"));
+  const std::string sessions =
+      "o|46357.375||0|14975\r\np|46357.375|14900|2\r\np|46357.385|14905|3\r\no|46357.72||0|0|0|14990\r\n"
+      "12/12/2026 10:00\r\nVolume Profile 10 sessioni\r\n";
   const std::vector<Case> cases = {
       {"HtmlPage", Html, HtmlPage, qv::HtmlAnswer},
       {"HtmlAfterBlanksAndAMark", Html, "\xEF\xBB\xBF \r\n<html>", qv::HtmlAnswer},
@@ -118,6 +124,8 @@ TEST_F(Verdicts, WhatEachReaderRefuses) {
       {"ProfileCutBeforeItsHeader", qv::AccProfileVerdict, levels + "agg 10:00\r\n", qv::CutFile},
       {"LastPrices", qv::LastPricesVerdict, "rotta\r\nFDAX|x|10005\r\n", ""},
       {"LastPricesAllBad", qv::LastPricesVerdict, "rotta\r\nFDAX|x|nan\r\n", qv::NoValidLine},
+      {"LastPricesCutInAPrice", qv::LastPricesVerdict, "FDAX|x|10005\r\nFESX|x|42", qv::CutFile},
+      {"ProfileCutInItsHeader", qv::AccProfileVerdict, profile.substr(0, profile.size() - 4), qv::CutFile},
 
       {"Radar", qv::RadarVerdict(QLocale()), "x|1|y|1|2|3|4|5\r\nfine\r\n", ""},
       {"RadarWithoutDataLine", qv::RadarVerdict(QLocale()), "fine\r\n", qv::NoValidLine},
@@ -125,17 +133,52 @@ TEST_F(Verdicts, WhatEachReaderRefuses) {
       {"RadarOtherSeparator", qv::RadarVerdict(QLocale(QLocale::Italian, QLocale::Italy)),
        "x|1|y|1.5|2|3|4|5\r\nfine\r\n", qv::BadLine},
       {"RadarEmpty", qv::RadarVerdict(QLocale()), "", qv::EmptyAnswer},
+      {"RadarWithoutItsClosingLine", qv::RadarVerdict(QLocale()), "x|1|y|1|2|3|4|5\r\nx|2|y|1|2|3|4|5\r\n", qv::CutFile},
+      {"RadarCutInItsClosingLine", qv::RadarVerdict(QLocale()), "x|1|y|1|2|3|4|5\r\n12/12/2026 10:2", qv::CutFile},
+      {"RadarCutInALine", qv::RadarVerdict(QLocale()), "x|1|y|1|2|3|4|5\r\nx|2|y|1|2|3|4|5", qv::CutFile},
       {"Percentile", qv::PercentVerdict(percent), PercentText(3), ""},
       {"PercentileWithoutDataLine", qv::PercentVerdict(percent), "Data|Ora|Prezzo\r\n", qv::NoValidLine},
       {"PercentileStopsOnALine", qv::PercentVerdict(percent), PercentText(2) + "32/12/2026|10:09|5009|1|2|3|4|5\r\n",
        qv::BadLine},
-      {"PercentileCutInItsLastLine", qv::PercentVerdict(percent), PercentText(2) + "12/12/20", qv::BadLine},
+      {"PercentileCutInItsLastLine", qv::PercentVerdict(percent), PercentText(2) + "12/12/20", qv::CutFile},
+      {"PercentileCutInItsLastNumber", qv::PercentVerdict(percent), PercentText(3).substr(0, PercentText(3).size() - 3),
+       qv::CutFile},
       {"PercentileEmpty", qv::PercentVerdict(percent), "", qv::EmptyAnswer},
       {"SignalList", qv::TfraGFiltri1Minuto::SignalListVerdict, "15/1210:00:00|ES|3|uno\r\n", ""},
       {"SignalListCut", qv::TfraGFiltri1Minuto::SignalListVerdict, "15/1210:00:00|ES|3|uno\r\n15/1210:00:01|NQ",
+       qv::CutFile},
+      {"SignalListCutInItsText", qv::TfraGFiltri1Minuto::SignalListVerdict, "15/1210:00:00|ES|3|uno\r\n15/1210:00:01|NQ|2|du",
+       qv::CutFile},
+      {"SignalListStopsOnALine", qv::TfraGFiltri1Minuto::SignalListVerdict, "15/1210:00:00|ES|3|uno\r\n15/1210:00:01|NQ\r\n",
        qv::BadLine},
       {"SignalListOfABlankLine", qv::TfraGFiltri1Minuto::SignalListVerdict, "\r\n", qv::BadLine},
       {"SignalListEmpty", qv::TfraGFiltri1Minuto::SignalListVerdict, "", qv::EmptyAnswer},
+
+      {"ServerBars", qv::ServerBarsVerdict, "b|1|2|0,5|1,5|46000.5|1\r\n", ""},
+      {"ServerBarsCutInTheLastField", qv::ServerBarsVerdict,
+       "b|1|2|0,5|1,5|46000.5|12349\r\nb|1|2|0,5|1,5|46000.6|12", qv::CutFile},
+      {"ServerBarsWithABadLine", qv::ServerBarsVerdict, "b|1|2|0,5|1,5|46000.5|1\r\nrotta\r\n", ""},
+      {"ServerBarsWithoutABar", qv::ServerBarsVerdict, "rotta|x\r\n\r\n", qv::NoValidLine},
+      {"ServerBarsEmpty", qv::ServerBarsVerdict, "", qv::EmptyAnswer},
+      {"Overlay", qv::OverlayVerdict, "1|46000.5|100|3|1|1|8|Acc1 100\r\n", ""},
+      {"OverlayCutInItsLabel", qv::OverlayVerdict, "1|46000.5|100|3|1|1|8|Acc1 100\r\n1|46000.6|101|3|1|1|8|Ac",
+       qv::CutFile},
+      {"OverlayStopsOnALine", qv::OverlayVerdict, "1|abc|100|3|1|1|8|L\r\n", qv::BadLine},
+      {"BrokenLine", qv::BrokenLineVerdict, "s|46000.5|100\r\ns|46000.6|101\r\n", ""},
+      {"BrokenLineCutInAPrice", qv::BrokenLineVerdict, "s|46000.5|100\r\ns|46000.6|10", qv::CutFile},
+      {"BrokenLineStopsOnALine", qv::BrokenLineVerdict, "s|46000.5\r\n", qv::BadLine},
+      {"BarColours", qv::BarColoursVerdict, "c|46000.6|46000.5\r\n", ""},
+      {"BarColoursCutInATime", qv::BarColoursVerdict, "c|46000.6|46000.5\r\nc|46000.8|460", qv::CutFile},
+      {"BarColoursStopsOnALine", qv::BarColoursVerdict, "c|x|46000.5\r\n", qv::BadLine},
+      {"Sessions", qv::TfraGIst10::SessionFileVerdict, sessions, ""},
+      {"SessionsWithoutTheirHeader", qv::TfraGIst10::SessionFileVerdict,
+       sessions.substr(0, sessions.find("Volume Profile")), qv::CutFile},
+      {"SessionsWithoutTheirStamp", qv::TfraGIst10::SessionFileVerdict, sessions.substr(0, sessions.find("12/12")),
+       qv::CutFile},
+      {"SessionsCutInTheHeader", qv::TfraGIst10::SessionFileVerdict, sessions.substr(0, sessions.size() - 5), qv::CutFile},
+      {"SessionsStopOnALine", qv::TfraGIst10::SessionFileVerdict, "p|46357.375|abc|2\r\n" + sessions, qv::BadLine},
+      {"SessionsWithoutData", qv::TfraGIst10::SessionFileVerdict, "12/12/2026 10:00\r\nVolume Profile\r\n",
+       qv::NoValidLine},
 
       {"Picture", qv::ServerPictureVerdict, gif, ""},
       {"PictureCut", qv::ServerPictureVerdict, gif.substr(0, gif.size() / 2), qv::CutFile},
@@ -153,7 +196,13 @@ TEST_F(Verdicts, WhatEachReaderRefuses) {
       {"KindListWithoutBar", qv::ListFileVerdict(qv::AccumulateListFile), "acc9 Nove\r\n", qv::NoValidLine},
       {"Intervals", qv::ListFileVerdict(qv::Acc30TrendIntervalsFile), "300\r\n09.00.00|17.30.00\r\n", ""},
       {"IntervalsBadPeriod", qv::ListFileVerdict(qv::Acc30TrendIntervalsFile), "abc\r\n", qv::BadLine},
-      {"IntervalsCutWindow", qv::ListFileVerdict(qv::Acc30TrendIntervalsFile), "300\r\n09.00.00|17.", qv::BadLine},
+      {"IntervalsCutWindow", qv::ListFileVerdict(qv::Acc30TrendIntervalsFile), "300\r\n09.00.00|17.", qv::CutFile},
+      {"IntervalsBadWindow", qv::ListFileVerdict(qv::Acc30TrendIntervalsFile), "300\r\n09.00.00|17.\r\n", qv::BadLine},
+      {"ProductListCutInAnId", qv::ListFileVerdict(qv::ProductListFile), "K1|K2\r\nFDAX|1\r\nFESX|1", qv::CutFile},
+      {"ImagesFolderCut", qv::ListFileVerdict(qv::ImagesPathFile), "http://host/pa", qv::CutFile},
+      {"InstrumentListCut", qv::ListFileVerdict(qv::AnalysisListFile), "==FUTURES==\r\nFD", qv::CutFile},
+      {"TextCut", qv::TextVerdict, "Statistiche\r\nAcc30 FDA", qv::CutFile},
+      {"TextEndingInACarriageReturn", qv::TextVerdict, "Statistiche\r", ""},
       {"IntervalsEmpty", qv::ListFileVerdict(qv::Acc30HistoryIntervalsFile), "", qv::EmptyAnswer},
       {"ImagesFolderEmpty", qv::ListFileVerdict(qv::ImagesPathFile), "", ""},
       {"ImagesFolderOtherScheme", qv::ListFileVerdict(qv::ImagesPathFile), "file:///etc\r\n", ""},
@@ -168,10 +217,56 @@ TEST_F(Verdicts, WhatEachReaderRefuses) {
   EXPECT_FALSE(qv::ListFileVerdict("altro.txt")) << "a name no list has: no verdict";
 }
 
+// An answer that begins the last good copy with fewer bytes is a file cut on the server;
+// a file that grew, an equal one, another one and an empty one (each reader's to judge) are
+// not. Files longer than one block of the comparison included.
+TEST_F(Verdicts, TheBeginningOfTheLastGoodCopyIsACut) {
+  std::string big;
+  for (int i = 0; big.size() < 100000; ++i) big += "FDAX|x|" + std::to_string(10000 + i) + "\r\n";
+  std::string changed = big.substr(0, 60000);
+  changed[40000] = changed[40000] == '7' ? '8' : '7';
+  struct Case {
+    const char* name;
+    std::string answer;
+    std::optional<std::string> good;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"FewerLines", "a\r\nb\r\n", "a\r\nb\r\nc\r\n", qv::CutFile},
+      {"CutInsideALine", "a\r\nb", "a\r\nb\r\nc\r\n", qv::CutFile},
+      {"MoreLines", "a\r\nb\r\nc\r\n", "a\r\nb\r\n", ""},
+      {"TheSame", "a\r\nb\r\n", "a\r\nb\r\n", ""},
+      {"AnotherFile", "x\r\n", "a\r\nb\r\n", ""},
+      {"NoGoodCopy", "a\r\n", std::nullopt, ""},
+      {"EmptyAnswer", "", "a\r\n", ""},
+      {"LongFileCut", big.substr(0, big.find("\r\n", 70000) + 2), big, qv::CutFile},
+      {"LongFileChangedInsideItsBeginning", changed, big, ""},
+  };
+  const std::atomic<bool> cancelled{false};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteLocal("copia.tmp", c.answer);
+    std::filesystem::remove(Local("buona.txt"));
+    if (c.good) WriteLocal("buona.txt", *c.good);
+    EXPECT_EQ(qv::PrefixVerdict(Local("copia.tmp"), Local("buona.txt"), cancelled), c.expected);
+  }
+  // The step's judgement: an HTML page first, then the reader, then the good copy.
+  WriteLocal("buona.txt", "Statistiche\r\nriga due\r\n");
+  const auto judge = [&](const TServerVerdict& reader, const std::string& answer) {
+    WriteLocal("copia.tmp", answer);
+    return qv::JudgeServerCopy(reader, Local("copia.tmp"), Local("buona.txt"), cancelled);
+  };
+  EXPECT_EQ(judge(qv::TextVerdict, "Statistiche\r\n"), qv::CutFile);
+  EXPECT_EQ(judge(qv::TextVerdict, "Statistiche\r\nriga"), qv::CutFile);
+  EXPECT_EQ(judge(qv::TextVerdict, HtmlPage), qv::HtmlAnswer);
+  EXPECT_EQ(judge({}, ""), qv::EmptyAnswer) << "without a reader, an empty answer";
+  EXPECT_EQ(judge(qv::TextVerdict, "Statistiche\r\nriga due\r\nriga tre\r\n"), "");
+}
+
 // A copy cut at any byte: a profile is refused up to and including the cut just before its
-// header line (its last two lines are then no stamp and header); a cut inside the header
-// leaves a stamp and a shorter title, which nothing tells from a whole file. A picture is
-// refused wherever it was cut. The whole copies are taken.
+// header line (its last two lines are then no stamp and header), and inside the header (its
+// last line has no line break); a cut between the header's CR and LF leaves it whole. A
+// picture is refused wherever it was cut. The whole copies are taken.
 TEST_F(Verdicts, RandomCutsAgainstWhereTheFormatEnds) {
   const auto seed = static_cast<std::uint32_t>(std::random_device{}());
   SCOPED_TRACE(testing::Message() << "seed " << seed);
@@ -181,12 +276,11 @@ TEST_F(Verdicts, RandomCutsAgainstWhereTheFormatEnds) {
     SCOPED_TRACE(round);
     const int levels = 1 + static_cast<int>(random() % 40);
     const std::string profile = ProfileText("P" + std::to_string(round), 1000 + random() % 5000, levels);
-    const std::size_t header = profile.rfind("Profilo ");
     ASSERT_EQ(Judge(qv::AccProfileVerdict, profile), "");
     for (int k = 0; k < 10; ++k) {
       const std::size_t cut = random() % profile.size();
       SCOPED_TRACE(testing::Message() << "profile cut at " << cut << " of " << profile.size());
-      EXPECT_EQ(Judge(qv::AccProfileVerdict, profile.substr(0, cut)).empty(), cut > header);
+      EXPECT_EQ(Judge(qv::AccProfileVerdict, profile.substr(0, cut)).empty(), cut + 1 == profile.size());
     }
     const std::string gif = qvtest::MakeGif(1 + static_cast<int>(random() % 60), 1 + static_cast<int>(random() % 60),
                                             static_cast<std::uint8_t>(1 + random() % 3));
@@ -226,7 +320,7 @@ std::vector<Subject> Subjects() {
   const std::string gif = qvtest::MakeGif(40, 30);
   return {
       {"SignalList", "/Analisi1minuto/test_filtri_vol1minuto.txt", "test_filtri_vol1minuto.txt", signalList,
-       signalList + "15/1210:00:02|GBL", qv::BadLine,
+       signalList + "15/1210:00:02|GBL", qv::CutFile,
        [](qvtest::HostWindow& host, std::unique_ptr<qv::TfraGBase>& owner) {
          auto* f = qvtest::NewServerFrame<qv::TfraGFiltri1Minuto>(host, qv::FILTRI_VOL_1_MINUTO);
          owner.reset(f);

@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QImage>
 #include <QTimer>
 #include <chrono>
 #include <filesystem>
@@ -179,17 +180,17 @@ TEST_F(ReportWindow, APeriodOfZeroNeverRefreshes) {
 }
 
 TEST_F(ReportWindow, WithoutTheScheduleOnlyTheButtonRefreshes) {
-  http_.Serve("/ita/images/AccCumulateClimax.txt", Body("CLIMAX"));
+  http_.Serve("/ita/images/AccCumulateClimax.txt", Body("CLIMAX\r\n"));
   TfrmCliMax* w = Open("AccCumulateClimax.txt", 0, false);
   ASSERT_TRUE(WaitIdle(w));
-  EXPECT_EQ(Memo(w), "CLIMAX");
+  EXPECT_EQ(Memo(w), "CLIMAX\n");
   EXPECT_FALSE(w->TmrCheckTime()->isActive());
   EXPECT_FALSE(w->TmrUpdate()->isActive());
-  http_.Serve("/ita/images/AccCumulateClimax.txt", Body("CLIMAX 2"));
+  http_.Serve("/ita/images/AccCumulateClimax.txt", Body("CLIMAX 2\r\n"));
   now_ = At(10, 7);
   w->BitBtn1()->click();
   ASSERT_TRUE(WaitIdle(w));
-  EXPECT_EQ(Memo(w), "CLIMAX 2");
+  EXPECT_EQ(Memo(w), "CLIMAX 2\n");
   EXPECT_EQ(w->windowTitle().toStdString(), std::string(TrendTitle) + " [10:07:00]");
 }
 
@@ -242,6 +243,56 @@ TEST_F(ReportWindow, NotFoundOrUnreachableShowsTheLastGoodCopyAndSaysSinceWhen) 
     }
 }
 
+// A report that comes but does not read whole (cut inside a line, the beginning of the
+// report shown, far too large) replaces neither the copy nor the memo; the line beside the
+// refresh button says since when, painted in a colour of its own, until a report reads.
+TEST_F(ReportWindow, AReportThatDoesNotReadKeepsTheOneShownAndSaysSinceWhen) {
+  const std::string path = "/ita/images/AccCumulateClimax.txt";
+  const std::string good = "CLIMAX\r\nFDAX  +1,25   Climax acquisto\r\n";
+  http_.Serve(path, Body(good));
+  TfrmCliMax* w = Open("AccCumulateClimax.txt", 0, false);
+  w->resize(600, 300);
+  ASSERT_TRUE(WaitIdle(w));
+  ASSERT_EQ(Memo(w), "CLIMAX\nFDAX  +1,25   Climax acquisto\n");
+  EXPECT_EQ(w->lblStato()->text(), "");
+  const auto local = std::filesystem::path(qv::DownloadDir) / "AccCumulateClimax.txt";
+  std::string large;
+  while (large.size() <= (4u << 20)) large += "FDAX  +1,25   Climax acquisto\r\n";
+  const std::pair<const char*, std::string> answers[] = {
+      {"CutInsideALine", good.substr(0, good.size() - 9)},
+      {"TheBeginningOfTheReportShown", "CLIMAX\r\n"},
+      {"FarTooLarge", large},
+  };
+  for (const auto& [name, body] : answers) {
+    SCOPED_TRACE(name);
+    http_.Serve(path, Body(body));
+    w->BitBtn1()->click();
+    ASSERT_TRUE(WaitIdle(w));
+    EXPECT_EQ(Memo(w), "CLIMAX\nFDAX  +1,25   Climax acquisto\n") << "the report shown stays";
+    EXPECT_EQ(qvtest::TempAppPath::ReadFile(local), good) << "its copy, byte for byte";
+    const std::string said = w->lblStato()->text().toStdString();
+    EXPECT_EQ(said.rfind("Dati non aggiornati dalle ", 0), 0u) << said;
+    EXPECT_NE(said.find(" (file non leggibile)"), std::string::npos) << said;
+  }
+  // What is painted: the text in its own colour, unlike the window's ground.
+  qvtest::Pump(std::chrono::milliseconds(50));
+  const QImage label = w->lblStato()->grab().toImage();
+  const QRgb ground = label.pixel(label.width() - 1, label.height() - 1);
+  int inked = 0;
+  for (int y = 0; y < label.height(); ++y)
+    for (int x = 0; x < label.width(); ++x) {
+      const QColor c = label.pixelColor(x, y);
+      if (c.rgb() != ground && c.red() > c.green() + 60 && c.red() > c.blue() + 60) ++inked;
+    }
+  EXPECT_GT(inked, 20) << "the status painted in red on the window's ground";
+
+  http_.Serve(path, Body("CLIMAX 2\r\n"));
+  w->BitBtn1()->click();
+  ASSERT_TRUE(WaitIdle(w));
+  EXPECT_EQ(Memo(w), "CLIMAX 2\n");
+  EXPECT_EQ(w->lblStato()->text(), "") << "a report read: nothing old to say";
+}
+
 TEST_F(ReportWindow, AWindowClosedMidDownloadGetsNothing) {
   http_.Serve(TrendPath, Body("late", HttpRoute::Fault::StallBefore));
   TfrmCliMax* w = Open(TrendFile, 0, false);
@@ -275,8 +326,8 @@ class ReportMenus : public ReportWindow {
 };
 
 TEST_F(ReportMenus, EachCommandOpensAReportWindowOfItsOwn) {
-  http_.Serve("/ita/images/AccCumulateClimax.txt", Body("CLIMAX"));
-  http_.Serve("/ita/images/Acc30_analisi.txt", Body("STORICO"));
+  http_.Serve("/ita/images/AccCumulateClimax.txt", Body("CLIMAX\r\n"));
+  http_.Serve("/ita/images/Acc30_analisi.txt", Body("STORICO\r\n"));
   qv::Acc30Info.Period = 300;
   qv::Acc30Info.Intervals = {Window(9, 30, 11, 0)};
   qv::Acc30Info2.Period = 600;
@@ -288,10 +339,10 @@ TEST_F(ReportMenus, EachCommandOpensAReportWindowOfItsOwn) {
     int updateMs;  // -1: no schedule
   };
   const Case cases[] = {
-      {"mnuanaCliMax", "Climax delle accelerazioni 120 e 10 secondi", "CLIMAX", -1},
-      {"mnuVisClimax", "Climax delle accelerazioni 120 e 10 secondi", "CLIMAX", -1},
+      {"mnuanaCliMax", "Climax delle accelerazioni 120 e 10 secondi", "CLIMAX\n", -1},
+      {"mnuVisClimax", "Climax delle accelerazioni 120 e 10 secondi", "CLIMAX\n", -1},
       {"mnuAccTendenziale", "Accelerazione Tendenziale 30 minuti.", "ACC 30\nFDAX  +12\n", 300000},
-      {"mnuAccTendenziale_Analisi_Default", "Acc 30 confronto storico.", "STORICO", 600000},
+      {"mnuAccTendenziale_Analisi_Default", "Acc 30 confronto storico.", "STORICO\n", 600000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.item);

@@ -8,6 +8,7 @@
 
 #include "BarPlacement.h"
 #include "MarketLimits.h"
+#include "ServerFileVerdicts.h"
 #include "ServerLines.h"
 #include "TradesFile.h"
 #include "util/CheckedFile.h"
@@ -252,10 +253,10 @@ TBarColoursRead ReadBarColours(const std::filesystem::path& file, const TBarTime
   const std::string text = TextOf(out, file, bad);
   const std::vector<double>& times = bars.Times;
   const std::size_t n = times.size();
-  if (n == 0) return out;
   std::vector<bool> coloured(n, false);
   std::size_t r = 0;
-  bool past = false;
+  // Without a bar every range waits for the bars of live trades.
+  bool past = n == 0;
   out.Error = ReadUntilBad(text, bad, cancelled, [&](std::string_view line) {
     const std::vector<std::string> f = SplitServerLine(line);
     const double start = MarketTime(bars, Number(f, 2));
@@ -282,6 +283,47 @@ TBarColoursRead ReadBarColours(const std::filesystem::path& file, const TBarTime
   for (std::size_t i = 0; i < n; ++i)
     if (coloured[i]) out.Candles.push_back(static_cast<std::int32_t>(i));
   return out;
+}
+
+// ---------------------------------------------------------------- verdicts
+
+namespace {
+
+// A verdict reads a copy as its reader would, with no bar to place it on and no trace.
+template <class Read>
+std::string JudgeBarFile(const std::filesystem::path& copy, Read read) {
+  if (std::string empty = EmptyVerdict(copy); !empty.empty()) return empty;
+  if (std::string cut = LineEndVerdict(copy); !cut.empty()) return cut;
+  TBadLines unsaid("", "");
+  return read(unsaid);
+}
+
+TColor NoColour(const std::string&) { return 0; }
+
+}  // namespace
+
+std::string ServerBarsVerdict(const std::filesystem::path& copy, const std::atomic<bool>& cancelled) {
+  return JudgeBarFile(copy, [&](TBadLines& bad) {
+    return ReadServerBars(copy, bad, cancelled).Bars.empty() ? std::string(NoValidLine) : std::string();
+  });
+}
+
+std::string OverlayVerdict(const std::filesystem::path& copy, const std::atomic<bool>& cancelled) {
+  return JudgeBarFile(copy, [&](TBadLines& bad) {
+    return ReadOverlay(copy, {}, NoColour, bad, cancelled).Error.empty() ? std::string() : std::string(BadLine);
+  });
+}
+
+std::string BrokenLineVerdict(const std::filesystem::path& copy, const std::atomic<bool>& cancelled) {
+  return JudgeBarFile(copy, [&](TBadLines& bad) {
+    return ReadBrokenLine(copy, {}, bad, cancelled).Error.empty() ? std::string() : std::string(BadLine);
+  });
+}
+
+std::string BarColoursVerdict(const std::filesystem::path& copy, const std::atomic<bool>& cancelled) {
+  return JudgeBarFile(copy, [&](TBadLines& bad) {
+    return ReadBarColours(copy, {}, bad, cancelled).Error.empty() ? std::string() : std::string(BadLine);
+  });
 }
 
 // ---------------------------------------------------------------- trades and events

@@ -138,6 +138,16 @@ struct TBarColoursRead {
 TBarColoursRead ReadBarColours(const std::filesystem::path& file, const TBarTimes& bars, TBadLines& bad,
                                const std::atomic<bool>& cancelled);
 
+// ---- what each reader says of a new copy from the server (ServerFileVerdicts.h) ----
+// Each refuses an empty copy and one whose last line was cut (LineEndVerdict). The bar
+// file needs a bar (its reader skips bad lines); the overlays, broken lines and bar
+// colours no line that stops their reading. Nothing tells a cut at a line end from a
+// shorter file: the download step refuses the beginning of the last good copy.
+std::string ServerBarsVerdict(const std::filesystem::path& copy, const std::atomic<bool>& cancelled);
+std::string OverlayVerdict(const std::filesystem::path& copy, const std::atomic<bool>& cancelled);
+std::string BrokenLineVerdict(const std::filesystem::path& copy, const std::atomic<bool>& cancelled);
+std::string BarColoursVerdict(const std::filesystem::path& copy, const std::atomic<bool>& cancelled);
+
 // ---- the trade and event marks ----
 
 struct TFileMark {

@@ -226,7 +226,7 @@ void TBarOverlays::SetupServerStep(TServerDownload& step, int kind) {
     const int n = kind + 1;
     step.Files = [this, n] {
       const std::string name = frame_.SymbolCode() + "_AccBarre" + std::to_string(n) + ".txt";
-      return std::vector<TServerFile>{{ServerFileUrl(frame_.Profile().BaseUrl + AccFolder, name), name}};
+      return std::vector<TServerFile>{{ServerFileUrl(frame_.Profile().BaseUrl + AccFolder, name), name, OverlayVerdict}};
     };
     step.Read = [this, n](const std::vector<TServerFileResult>&) {
       if (frame_.Closed()) return;
@@ -253,8 +253,11 @@ void TBarOverlays::SetupServerStep(TServerDownload& step, int kind) {
     QLabel* onImage = s.empty() ? SPRedON : s == "2" ? SPBlueON : SPYellowON;
     step.Files = [this, s] {
       const std::string name = frame_.SymbolCode() + "_AccBarre1_Spezzata" + s + ".txt";
-      return std::vector<TServerFile>{{ServerFileUrl(frame_.Profile().BaseUrl + AccFolder, name), name}};
+      return std::vector<TServerFile>{
+          {ServerFileUrl(frame_.Profile().BaseUrl + AccFolder, name), name, BrokenLineVerdict}};
     };
+    // A line switched on while its file does not come shows its last good copy.
+    step.TraceTransferFailures = true;
     step.Read = [this, s](const std::vector<TServerFileResult>&) {
       if (!frame_.Closed()) ReadAccSpezzataFile(s);
     };
@@ -264,13 +267,13 @@ void TBarOverlays::SetupServerStep(TServerDownload& step, int kind) {
     };
     return;
   }
-  // The bar colours: every result reaches the reader; a failed GET is traced by the step,
-  // once while its cause lasts.
-  step.Guard = TServerDownload::ListGuard::EachFile;
+  // The bar colours: a failed GET is traced by the step, once while its cause lasts; the
+  // colours shown stay and the status says since when.
   step.FailureTraceText = " : Errore HTTP --> ";
   step.Files = [this] {
     const std::string name = frame_.SymbolCode() + "_Acc30barrecolorate.txt";
-    return std::vector<TServerFile>{{ServerFileUrl(frame_.Profile().BaseUrl + AccFolder, name), name}};
+    return std::vector<TServerFile>{
+        {ServerFileUrl(frame_.Profile().BaseUrl + AccFolder, name), name, BarColoursVerdict}};
   };
   // A failed GET leaves the colours shown, or, before any, reads the last good copy.
   step.Read = [this, &step](const std::vector<TServerFileResult>& results) {

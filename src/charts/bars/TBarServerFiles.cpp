@@ -86,6 +86,10 @@ void TBarServerFiles::ChooseServerBarFile(const std::string& Code) {
   frame_.SetSymbolCode(symbol);
 }
 
+std::string TBarServerFiles::LocalBarFile() const {
+  return frame_.SelectedGraph().Style == BARRE_B_PIU_LIVELLI ? "barreB_" + barFile_ : barFile_;
+}
+
 void TBarServerFiles::UseServerInstrument(const std::string& Chosen) {
   // A window restored from a profile or opened on one of the master has its settings.
   if (frame_.SelectedGraph().SymbolIndex >= 0) return;
@@ -111,7 +115,8 @@ void TBarServerFiles::SetupStep(TServerDownload& Step) {
     NameFromLists();
     const std::string folder = frame_.SelectedGraph().Style == BARRE_B_PIU_LIVELLI ? "barreB_lite/" : "barreA_lite/";
     return std::vector<TServerFile>{
-        {ServerFileUrl(frame_.Profile().BaseUrl + TBarOverlays::AccFolder + folder, barFile_), barFile_}};
+        {ServerFileUrl(frame_.Profile().BaseUrl + TBarOverlays::AccFolder + folder, barFile_), LocalBarFile(),
+         ServerBarsVerdict}};
   };
   Step.Read = [this](const std::vector<TServerFileResult>&) {
     if (!frame_.Closed()) ReadBarreLiteFile();
@@ -166,7 +171,7 @@ void TBarServerFiles::ReadBarreLiteFile() {
     WriteTrace("TfraGHLOC.ReadBarreLiteFile : nome file non valido --> " + barFile_);
     return;
   }
-  const std::filesystem::path path = frame_.DownloadPath(barFile_);
+  const std::filesystem::path path = frame_.DownloadPath(LocalBarFile());
   const std::string name = barFile_;
   frame_.Reads()->Start(
       TfraGHLOC::LiteReadSlot, "TfraGHLOC.ReadBarreLiteFile", [this, path, name](const std::atomic<bool>& cancelled) {
@@ -197,7 +202,8 @@ void TBarServerFiles::ShowServerBars(const TServerBarsRead& Read) {
     row.VSI = b.VSI;
     frame_.SendData(row);
   }
-  frame_.StatusBar()->SetText(1, "");
+  // Bars read from an older copy after a refused download: the status says since when.
+  frame_.StatusBar()->SetText(1, frame_.ServerStep(TfraGHLOC::LiteReadSlot)->StaleText());
   frame_.DisegnaGraficoDaStorico();
   frame_.EnableOfflinePanel(true);
   frame_.RestoreTrendLines();

@@ -46,6 +46,9 @@ class TBarServerFiles : public QObject {
   void ReadBarreLiteFile();
 
   const std::string& BarFile() const { return barFile_; }
+  // Its copy in the download folder: "Barre B + Livelli" keeps its own ("barreB_" + the
+  // name), apart from the A bars of the same product, which another window may show.
+  std::string LocalBarFile() const;
   void SetBarFile(const std::string& Name) { barFile_ = Name; }
   // Until the end of the first run after a load.
   bool FirstLoad() const { return firstLoad_; }

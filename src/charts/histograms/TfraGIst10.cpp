@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 
 #include "EngineDates.h"
@@ -54,6 +55,30 @@ const std::string& Field(const std::vector<std::string>& f, std::size_t i, std::
   return f[i];
 }
 
+// The row of one data line; none for an open/close line without a value above 0. Throws
+// when a field it needs is missing or no number (the stamp and the header do).
+std::optional<TServerRow> SessionRow(const std::string& line, std::size_t i) {
+  const std::vector<std::string> f = SplitServerLine(line);
+  TServerRow r;
+  r.Time = TfraGIst10::ServerStrToFloat(Field(f, 1, i));
+  r.Last = TfraGIst10::ServerStrToFloat(Field(f, 2, i));
+  if (r.Last > 0) {
+    r.Price = true;
+    r.Vol = static_cast<Volume>(std::trunc(TfraGIst10::ServerStrToFloat(Field(f, 3, i))));
+    return r;
+  }
+  // An open/close line carries the first of its four values above 0.
+  double* targets[] = {&r.Op1, &r.Op2, &r.Cl1, &r.Cl2};
+  for (std::size_t k = 0; k < 4; ++k) {
+    const double v = TfraGIst10::ServerStrToFloat(Field(f, 4 + k, i));
+    if (v > 0) {
+      *targets[k] = v;
+      return r;
+    }
+  }
+  return std::nullopt;
+}
+
 // The data lines up to the first price line of an eleventh day; the last two lines of
 // the file are never data.
 std::vector<TServerRow> ParseSessionFile(const std::vector<std::string>& lines) {
@@ -62,33 +87,27 @@ std::vector<TServerRow> ParseSessionFile(const std::vector<std::string>& lines) 
   int days = 0;
   DateTime prevDay = 0;
   for (std::size_t i = 0; i + 2 < lines.size(); ++i) {
-    const std::vector<std::string> f = SplitServerLine(lines[i]);
-    TServerRow r;
-    r.Time = TfraGIst10::ServerStrToFloat(Field(f, 1, i));
-    r.Last = TfraGIst10::ServerStrToFloat(Field(f, 2, i));
-    if (r.Last > 0) {
-      r.Price = true;
-      r.Vol = static_cast<Volume>(std::trunc(TfraGIst10::ServerStrToFloat(Field(f, 3, i))));
-      const DateTime day = std::floor(r.Time);
+    const std::optional<TServerRow> r = SessionRow(lines[i], i);
+    if (!r) continue;
+    if (r->Price) {
+      const DateTime day = std::floor(r->Time);
       if (day != prevDay) {
         prevDay = day;
         if (++days > 10) break;
       }
-      rows.push_back(r);
-      continue;
     }
-    // An open/close line carries the first of its four values above 0.
-    double* targets[] = {&r.Op1, &r.Op2, &r.Cl1, &r.Cl2};
-    for (std::size_t k = 0; k < 4; ++k) {
-      const double v = TfraGIst10::ServerStrToFloat(Field(f, 4 + k, i));
-      if (v > 0) {
-        *targets[k] = v;
-        rows.push_back(r);
-        break;
-      }
-    }
+    rows.push_back(*r);
   }
   return rows;
+}
+
+bool SessionDataLine(const std::string& line) {
+  try {
+    SessionRow(line, 0);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
 }
 
 }  // namespace
@@ -157,7 +176,8 @@ void TfraGIst10::CreateServerParts() {
     Context().ServerLists.AskAgain();
     NameServerFile();
     return std::vector<TServerFile>{
-        {ServerFileUrl(Profile().BaseUrl + ServerFolder, ServerFileName), LocalPrefix + ServerFileName}};
+        {ServerFileUrl(Profile().BaseUrl + ServerFolder, ServerFileName), LocalPrefix + ServerFileName,
+         SessionFileVerdict}};
   };
   download_->Read = [this](const std::vector<TServerFileResult>& results) {
     // A transfer that failed brought nothing new: the last drawing stays, or, before one,
@@ -311,6 +331,20 @@ double TfraGIst10::ServerStrToFloat(const std::string& text) {
   if (ec != std::errc() || end != last || !std::isfinite(v))
     throw std::invalid_argument("'" + text + "' non è un numero valido");
   return v;
+}
+
+std::string TfraGIst10::SessionFileVerdict(const std::filesystem::path& Copy, const std::atomic<bool>&) {
+  if (std::string empty = EmptyVerdict(Copy); !empty.empty()) return empty;
+  if (std::string cut = LineEndVerdict(Copy); !cut.empty()) return cut;
+  const std::vector<std::string> lines = ReadTextLines(Copy);
+  try {
+    if (ParseSessionFile(lines).empty()) return NoValidLine;
+  } catch (const std::exception&) {
+    return BadLine;
+  }
+  // Its last two lines are the stamp and the header; a file cut at a line end ends in data.
+  const std::size_t n = lines.size();
+  return SessionDataLine(lines[n - 1]) || SessionDataLine(lines[n - 2]) ? std::string(CutFile) : std::string();
 }
 
 bool TfraGIst10::DownloadBusy() const { return download_->Busy(); }

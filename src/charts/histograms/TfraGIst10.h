@@ -4,6 +4,9 @@
 // their own period, engine routines, titles and candle set, and the ten-session chart is
 // the ten-day frame filled from the analysis server's session file instead of the store.
 
+#include <atomic>
+#include <filesystem>
+
 #include "TfraGIstBase.h"
 
 class QPushButton;
@@ -35,6 +38,10 @@ class TfraGIst10 : public TfraGIstBase {
   // Reads the local copy whole, then fills the slots and draws; a copy that does not read
   // throws and leaves the slots and the drawing as they were.
   void ReadAndDrawFromFile();
+  // The reader's verdict on a new copy of the session file (ServerFileVerdicts.h): its
+  // last line whole, a data line, every line read up to the eleventh day a data line,
+  // and its last two lines the stamp and the header, not data (else it was cut).
+  static std::string SessionFileVerdict(const std::filesystem::path& Copy, const std::atomic<bool>& Cancelled);
   // "," or "." as decimal separator; empty is 0; anything else that is not a finite
   // number throws.
   static double ServerStrToFloat(const std::string& text);

@@ -148,6 +148,7 @@ std::optional<TAccProfile> ReadAccProfileFile(const std::filesystem::path& file,
 
 std::string AccProfileVerdict(const std::filesystem::path& copy, const std::atomic<bool>& cancelled) {
   if (std::string empty = EmptyVerdict(copy); !empty.empty()) return empty;
+  if (std::string cut = LineEndVerdict(copy); !cut.empty()) return cut;
   TBadLines unsaid("", "");  // a verdict traces nothing
   TAccProfileReader reader(false, unsaid);
   std::string tail[2];  // the last two lines, the newest second
@@ -220,6 +221,7 @@ std::vector<TLastPrice> ReadLastPricesFile(const std::filesystem::path& file, co
 
 std::string LastPricesVerdict(const std::filesystem::path& copy, const std::atomic<bool>& cancelled) {
   if (std::string empty = EmptyVerdict(copy); !empty.empty()) return empty;
+  if (std::string cut = LineEndVerdict(copy); !cut.empty()) return cut;
   std::vector<TLastPrice> read;
   ForEachCheckedLine(copy, MaxServerFileBytes, MaxServerLine, &cancelled,
                      [&](std::size_t no, std::string_view line, bool cut) {

@@ -69,8 +69,8 @@ std::optional<TAccProfile> ReadAccProfile(const std::vector<std::string>& lines,
 std::optional<TAccProfile> ReadAccProfileFile(const std::filesystem::path& file, bool sidePanel,
                                               const std::string& tracePrefix, const std::atomic<bool>* cancelled);
 // The profile reader's verdict on a new copy (ServerFileVerdicts.h): at least one level,
-// and the last two lines are a stamp and a header, not levels (a file cut on the server
-// ends in levels).
+// the last line whole, and the last two lines are a stamp and a header, not levels (a
+// file cut on the server ends in levels).
 std::string AccProfileVerdict(const std::filesystem::path& copy, const std::atomic<bool>& cancelled);
 
 struct TLastPrice {
@@ -91,7 +91,9 @@ std::vector<TLastPrice> ReadLastPrices(const std::vector<std::string>& lines, co
 // (the same faults every ten seconds are traced once); updated.
 std::vector<TLastPrice> ReadLastPricesFile(const std::filesystem::path& file, const std::string& tracePrefix,
                                            std::string* lastSummary, const std::atomic<bool>* cancelled);
-// The last-price reader's verdict on a new copy: at least one of its lines reads.
+// The last-price reader's verdict on a new copy: its last line whole and at least one of
+// its lines reads. A cut at a line end reads as a shorter list (the download step refuses
+// the beginning of the last good copy).
 std::string LastPricesVerdict(const std::filesystem::path& copy, const std::atomic<bool>& cancelled);
 // The level a last price marks: the nearest one within half the smallest gap between
 // levels (a profile of one level takes only its own price); none otherwise.

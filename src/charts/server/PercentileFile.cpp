@@ -210,6 +210,7 @@ TPercentReading ReadPercentFile(const std::filesystem::path& file, const TPercen
 TServerVerdict PercentVerdict(const TPercentSettings& settings) {
   return [settings](const std::filesystem::path& copy, const std::atomic<bool>& cancelled) -> std::string {
     if (std::string empty = EmptyVerdict(copy); !empty.empty()) return empty;
+    if (std::string cut = LineEndVerdict(copy); !cut.empty()) return cut;
     TBadLines unsaid("", "");  // a verdict traces nothing
     try {
       const TPercentReading r = ReadPercent(copy, settings, unsaid, cancelled);

@@ -51,7 +51,9 @@ struct TPercentReading {
 TPercentReading ReadPercentFile(const std::filesystem::path& file, const TPercentSettings& settings,
                                 const std::string& tracePrefix, const std::atomic<bool>& cancelled);
 // The percentile reader's verdict on a new copy (ServerFileVerdicts.h) with settings'
-// locale: at least one data line, and the file reads whole (no line stops the reading).
+// locale: its last line whole, at least one data line, and the file reads whole (no line
+// stops the reading). A cut at a line end reads as a shorter file (the download step
+// refuses the beginning of the last good copy).
 TServerVerdict PercentVerdict(const TPercentSettings& settings);
 
 // The MIN/GAP study over the values of "80 Sessioni" by position: the positions to mark,

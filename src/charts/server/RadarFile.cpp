@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <string_view>
 #include <system_error>
 
 #include "ServerLines.h"
@@ -16,6 +17,21 @@ namespace {
 constexpr std::size_t RadarFieldsNeeded = 8;
 constexpr std::size_t FirstDimensionField = 3;
 constexpr std::size_t RadarPanelText = 40;
+
+// A line the radar would draw: all its dimensions numbers. The file's closing line (the
+// server's stamp) is none; a file that ends in one was cut at a line end.
+bool RadarDataLine(std::string_view line, const QLocale& locale) {
+  const std::vector<std::string> f = SplitServerLine(line);
+  if (f.size() < RadarFieldsNeeded) return false;
+  for (std::size_t d = 0; d < TRadarReading::SeriesCount; ++d) {
+    try {
+      if (!std::isfinite(RegionalNumber(f[FirstDimensionField + d], locale))) return false;
+    } catch (const std::exception&) {
+      return false;
+    }
+  }
+  return true;
+}
 
 TRadarReading ReadRadar(const std::filesystem::path& file, const QLocale& locale, TBadLines& bad,
                         const std::atomic<bool>& cancelled) {
@@ -67,6 +83,7 @@ TRadarReading ReadRadar(const std::filesystem::path& file, const QLocale& locale
     r.Error = TBadLines::Shown(e.what());
     bad.Add(k + 1, lines[k]);
   }
+  r.Closed = !lines.empty() && !RadarDataLine(lines.back(), locale);
   return r;
 }
 
@@ -85,8 +102,10 @@ TServerVerdict RadarVerdict(const QLocale& locale) {
     TBadLines unsaid("", "");  // a verdict traces nothing
     const TRadarReading r = ReadRadar(copy, locale, unsaid, cancelled);
     if (r.Empty) return EmptyAnswer;
+    if (std::string cut = LineEndVerdict(copy); !cut.empty()) return cut;
     if (!r.Error.empty()) return BadLine;
-    return r.Values[0].empty() ? NoValidLine : std::string();
+    if (r.Values[0].empty()) return NoValidLine;
+    return r.Closed ? std::string() : CutFile;
   };
 }
 

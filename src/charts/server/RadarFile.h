@@ -27,6 +27,7 @@ struct TRadarReading {
   std::array<std::string, PanelCount> Panels;
   bool PanelsSet = false;
   std::string Error;  // the reading stopped here; what came before it stays
+  bool Closed = false;  // the last line is the closing stamp, no data line
 };
 
 // Numbers in the decimal separator of locale. A value that is no number or not finite
@@ -36,7 +37,8 @@ struct TRadarReading {
 TRadarReading ReadRadarFile(const std::filesystem::path& file, const QLocale& locale, const std::string& tracePrefix,
                             const std::atomic<bool>& cancelled);
 // The radar reader's verdict on a new copy (ServerFileVerdicts.h) with numbers in locale:
-// at least one data line, and the file reads whole.
+// at least one data line, the file reads whole and ends with its closing line (a file cut
+// at a line end ends with a data line, one cut inside a line without its line break).
 TServerVerdict RadarVerdict(const QLocale& locale);
 
 }  // namespace qv

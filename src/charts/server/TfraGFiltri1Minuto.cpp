@@ -271,6 +271,7 @@ std::vector<std::string> TfraGFiltri1Minuto::ReadSignalFile(const std::filesyste
 
 std::string TfraGFiltri1Minuto::SignalListVerdict(const std::filesystem::path& Copy, const std::atomic<bool>& Cancelled) {
   if (std::string empty = EmptyVerdict(Copy); !empty.empty()) return empty;
+  if (std::string cut = LineEndVerdict(Copy); !cut.empty()) return cut;
   std::size_t past = 0;
   try {
     const std::vector<std::string> lines = ReadSignalFile(Copy, Cancelled, past);

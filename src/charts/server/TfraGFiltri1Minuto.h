@@ -82,8 +82,8 @@ class TfraGFiltri1Minuto : public TfraGServerFileFrame {
   // longer than MaxLineChars.
   static std::vector<std::string> ReadSignalFile(const std::filesystem::path& File, const std::atomic<bool>& Cancelled,
                                                  std::size_t& Past);
-  // The list reader's verdict on a new copy (ServerFileVerdicts.h): at least one signal,
-  // and every signal shown reads.
+  // The list reader's verdict on a new copy (ServerFileVerdicts.h): its last line whole,
+  // at least one signal, and every signal shown reads.
   static std::string SignalListVerdict(const std::filesystem::path& Copy, const std::atomic<bool>& Cancelled);
 
   explicit TfraGFiltri1Minuto(QWidget* owner, GStyle style, const TFrameContext& context);

@@ -358,7 +358,9 @@ void TfraGPercentili::ShowReading(const TPercentReading& reading) {
   // An empty copy (the step refuses an empty answer, so only one left from before) is no
   // reading: the drawing and the "loading" status stay.
   if (reading.LineCount == 0) return;
-  // The copy stays: the last good one, which a window opened while the server fails shows.
+  // The copy read stays: the last good one, which a window opened while the server fails
+  // shows, and the one the next answer is judged against (a file cut at a line end is the
+  // beginning of it).
   ClearChart();
   for (int k = 0; k < SeriesCount; ++k) {
     const auto i = static_cast<std::size_t>(k);
