@@ -56,6 +56,7 @@
 #include "TfraGHeatMapGIF.h"
 #include "TfraGIst10.h"
 #include "TfraGPercentili.h"
+#include "TColouredLine.h"
 #include "TfraGRadar.h"
 #include "TfrmCliMax.h"
 #include "TRadarPlot.h"
@@ -226,7 +227,7 @@ Opened BarStep(ServerCuts& t, qv::GStyle style, int slot) {
     return o;
   }
   if (slot < qv::TfraGHLOC::BarColoursSlot) {
-    ServerCuts::Await(*o.step, [f] { f->Overlays().SPRedONClick(f->Overlays().SPRedOFF); }, settled);
+    ServerCuts::Await(*o.step, [f] { f->Overlays().SPRedONClick(f->Overlays().BrokenLineImage("", false)); }, settled);
     o.refresh = [f, settled] {
       ServerCuts::Await(*f->ServerStep(qv::TfraGHLOC::FirstSpezzataSlot), [f] { f->Overlays().DownloadSpezzataFromServer(""); }, settled);
     };
