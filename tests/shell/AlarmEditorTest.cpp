@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -150,7 +151,7 @@ TEST_F(AlarmEditorTest, NewAlarmNumberingAndCompletion) {
   EXPECT_EQ(Entries().back(), "02 TsAcc10");
   EXPECT_FALSE(Bold(e.labelSerie));
   e.CmbTipo->setCurrentIndex(1);
-  e.edtValore->setText("1,5");  // the other decimal separator
+  e.edtValore->setText("1,500");  // the other separator before three digits: thousands, or a decimal?
   EXPECT_TRUE(Bold(e.labelValore));
   e.edtValore->setText("1.5");
   EXPECT_FALSE(Bold(e.labelValore));
@@ -361,6 +362,72 @@ TEST_F(AlarmEditorTest, RandomThresholdsReadBackAsShown) {
       delete editor;
       editor = nullptr;
     }
+  }
+  QLocale::setDefault(before);
+}
+
+// Whether the editor paints a red text inside the label.
+bool PaintedRed(QWidget& window, const QLabel& label) {
+  const QImage image = window.grab().toImage();
+  const QRect r(label.mapTo(&window, QPoint(0, 0)), label.size());
+  int red = 0;
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      red += c.red() > 150 && c.green() < 90 && c.blue() < 90 ? 1 : 0;
+    }
+  return red > 20;
+}
+
+// A threshold typed with real keys in the locale the program runs in: the trader's decimal
+// mark is taken whichever the locale writes ("2,75" under the C locale of a system set to
+// English, "2.75" under the Italian one); a text that is no number, or whose mark may stand
+// for thousands, is told in red under the field which form is wanted, and "Salva" waits.
+TEST_F(AlarmEditorTest, AThresholdTakesTheTradersDecimalMarkOrSaysWhichFormItWants) {
+  const struct {
+    const char* typed;
+    double value;  // NaN: refused
+  } cases[] = {{"2,75", 2.75}, {"2.75", 2.75}, {"-1500,5", -1500.5}, {" 0,125 ", 0.125},
+               {"1,5e3", 1500}, {"abc", NAN}, {"2,7,5", NAN}, {"2,75.1", NAN}, {"", NAN}};
+  const QLocale before = QLocale();
+  for (const QLocale& locale : TraderLocales) {
+    QLocale::setDefault(locale);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(locale.name().toStdString() + " \"" + c.typed + "\"");
+      WriteFile("[W1]\nLeft=10\n");
+      TfrmAllarmi& e = Open();
+      e.show();
+      QTest::mouseClick(e.btnNuovo, Qt::LeftButton);
+      e.cmbSerie->setCurrentIndex(TsPBA);
+      e.CmbTipo->setCurrentIndex(TaMaggiorDi);
+      QTest::keyClicks(e.edtSuono, "allarme.wav");
+      QTest::keyClicks(e.edtValore, c.typed);
+      const bool taken = !std::isnan(c.value);
+      EXPECT_EQ(Bold(e.labelValore), !taken);
+      EXPECT_EQ(e.btnSalva->isEnabled(), taken);
+      // Said only of a text that is there and no number: an empty one is just missing.
+      const bool told = !taken && !QString(c.typed).trimmed().isEmpty();
+      EXPECT_EQ(e.labelValoreForma->isVisible(), told);
+      if (told) {
+        EXPECT_EQ(e.labelValoreForma->text(), TfrmAllarmi::ValueFormText());
+        EXPECT_TRUE(e.labelValoreForma->text().contains(TfrmAllarmi::ThresholdText(2.75)));
+        EXPECT_TRUE(PaintedRed(e, *e.labelValoreForma));
+      }
+      if (taken) {
+        QTest::mouseClick(e.btnSalva, Qt::LeftButton);
+        EXPECT_EQ(e.result(), QDialog::Accepted);
+        EXPECT_EQ(ReadChartAlarms(WindowsInfoFile(), Key).at(0).Value, c.value);
+      }
+      delete editor;
+      editor = nullptr;
+    }
+    // The locale's own mark reads before three digits; the other one does not.
+    double v = 0;
+    const QString own = QString("2") + locale.decimalPoint() + "750";
+    ASSERT_TRUE(TfrmAllarmi::ValueOf(own, v)) << own.toStdString();
+    EXPECT_EQ(v, 2.75);
+    const QString other = QString("2") + (locale.decimalPoint() == "," ? "." : ",") + "750";
+    EXPECT_FALSE(TfrmAllarmi::ValueOf(other, v)) << other.toStdString() << " read as " << v;
   }
   QLocale::setDefault(before);
 }
