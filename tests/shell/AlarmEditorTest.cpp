@@ -432,6 +432,59 @@ TEST_F(AlarmEditorTest, AThresholdTakesTheTradersDecimalMarkOrSaysWhichFormItWan
   QLocale::setDefault(before);
 }
 
+// "Salva" into a description file that the alarms would take past its bounds: nothing is
+// written, a note over the editor says why and what to trim, and the editor stays open. A
+// window at the most alarms a read takes gets no new one, and is told so.
+TEST_F(AlarmEditorTest, AlarmsTheFileCannotTakeAreSaidNotLost) {
+  // Other windows' sections up to a few lines short of the file's bound.
+  std::string full = "[W1]\nLeft=10\n";
+  for (std::size_t s = 0, lines = 2; lines + 10 < MaxLayoutLines; ++s) {
+    full += "[X" + std::to_string(s) + "]\n";
+    ++lines;
+    for (std::size_t k = 0; k + 1 < MaxLayoutSectionLines && lines + 10 < MaxLayoutLines; ++k, ++lines)
+      full += "K" + std::to_string(k) + "=1\n";
+  }
+  WriteFile(full);
+  const std::string before = qvtest::ReadFile(WindowsInfoFile());
+  TfrmAllarmi& e = Open();
+  e.show();
+  for (int i = 0; i < 2; ++i) {
+    QTest::mouseClick(e.btnNuovo, Qt::LeftButton);
+    e.cmbSerie->setCurrentIndex(TsPBA);
+    e.CmbTipo->setCurrentIndex(TaMaggiorDi);
+    QTest::keyClicks(e.edtValore, "2");
+    QTest::keyClicks(e.edtSuono, "allarme.wav");
+  }
+  ASSERT_TRUE(e.btnSalva->isEnabled());
+  QTest::mouseClick(e.btnSalva, Qt::LeftButton);
+  auto* note = e.findChild<QMessageBox*>("AlarmsNotSavedMessage");
+  ASSERT_NE(note, nullptr);
+  EXPECT_TRUE(note->isVisible());
+  EXPECT_EQ(note->text().toStdString(), std::string(TfrmAllarmi::NotSavedText) + WindowsInfoName +
+                                            " non scritto: più di " + std::to_string(MaxLayoutLines) +
+                                            " righe. Togliere allarmi o linee di tendenza da questa o da altre finestre");
+  EXPECT_TRUE(e.isVisible());
+  EXPECT_NE(e.result(), QDialog::Accepted);
+  EXPECT_EQ(qvtest::ReadFile(WindowsInfoFile()), before);
+  delete editor;
+  editor = nullptr;
+
+  std::string most = "[W1]\nAlarmsCount=" + std::to_string(MaxChartAlarms) + "\n";
+  for (long long i = 0; i < MaxChartAlarms; ++i) {
+    const std::string n = std::to_string(i);
+    most += "AlarmSerie" + n + "=1\nAlarmType" + n + "=1\nAlarmValue" + n + "=2\nAlarmSound" + n + "=a.wav\n";
+  }
+  WriteFile(most);
+  TfrmAllarmi& full2 = Open();
+  full2.show();
+  ASSERT_EQ(full2.Alarms().size(), static_cast<std::size_t>(MaxChartAlarms));
+  QTest::mouseClick(full2.btnNuovo, Qt::LeftButton);
+  EXPECT_EQ(full2.Alarms().size(), static_cast<std::size_t>(MaxChartAlarms));
+  auto* tooMany = full2.findChild<QMessageBox*>("TooManyAlarmsMessage");
+  ASSERT_NE(tooMany, nullptr);
+  EXPECT_EQ(tooMany->text().toStdString(), "Una finestra tiene al massimo " + std::to_string(MaxChartAlarms) + " allarmi.");
+}
+
 TEST(ChartAlarmsWriter, ThresholdsWithDotReadWithDotOrComma) {
   IniFile ini;
   ini.Parse("[K]\nKeep=1\n");

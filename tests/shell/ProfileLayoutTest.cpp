@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -129,6 +130,12 @@ class ProfileLayoutTest : public ::testing::Test {
     return out;
   }
 
+  // A file's bytes, read whole at once (files of megabytes).
+  static std::string FileText(const fs::path& p) {
+    std::string text(static_cast<std::size_t>(fs::file_size(p)), '\0');
+    std::ifstream(p, std::ios::binary).read(text.data(), static_cast<std::streamsize>(text.size()));
+    return text;
+  }
   // The refused description files kept beside WindowsInfo.txt, oldest first (by their
   // names before ".txt", a second copy of a second "-002").
   std::vector<fs::path> KeptCopies() const {
@@ -1121,7 +1128,7 @@ TEST_F(ProfileLayoutTest, ADescriptionFileAtItsBoundsIsReadAndPastThemRefusedWit
     const std::vector<fs::path> kept = KeptCopies();
     ASSERT_EQ(kept.size(), c.refused ? 1u : 0u);
     if (c.refused) {
-      EXPECT_TRUE(qvtest::TempAppPath::ReadFile(kept[0].string()) == c.text);
+      EXPECT_TRUE(FileText(kept[0]) == c.text);
       fs::remove(kept[0]);
     }
     std::printf("[ figures ] %s: %zu bytes, %zu sections, %zu lines: restore %.0f ms, layout read and keys %.0f ms, "
@@ -1139,8 +1146,8 @@ TEST_F(ProfileLayoutTest, ADescriptionFileAtItsBoundsIsReadAndPastThemRefusedWit
 
 // ---- a refused layout, a layout past the bounds, a heavy layout ----
 
-// Description files the restore refuses, past each bound and as large as the earlier bound
-// of 16 MiB took: no window reopens, and a box over the main window says so, with the cause
+// Description files the restore refuses, past each bound and one the earlier bound of
+// 16 MiB took: no window reopens, and a box over the main window says so, with the cause
 // and where the file is kept; the file is kept aside as it was, once however often it is
 // met. A save then replaces it (with the open windows; with none only the list goes) and
 // the copy stays. Of many refused files the newest MaxKeptLayouts are kept.
@@ -1161,7 +1168,7 @@ TEST_F(ProfileLayoutTest, ARefusedLayoutIsSaidOnScreenAndKeptAsideBeforeASaveRep
        "più di " + std::to_string(MaxLayoutSections) + " sezioni, non letto"},
       {"past its bytes", WithBytes(layout, MaxLayoutFileBytes + 1), "file troppo grande"},
       {"a section past its lines", sectionPast, "righe nella sezione [9]"},
-      {"16 MiB, as the earlier bound took", BoundFile(400, 1046, 40), "file troppo grande"},
+      {"3 MiB, as the earlier bound of 16 MiB took", BoundFile(400, 190, 40), "file troppo grande"},
   };
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     const auto& c = cases[i];
@@ -1191,7 +1198,7 @@ TEST_F(ProfileLayoutTest, ARefusedLayoutIsSaidOnScreenAndKeptAsideBeforeASaveRep
       ASSERT_EQ(KeptCopies(), kept);
       ASSERT_EQ(kept.size(), 1u);
       EXPECT_NE(said.find("Il file è conservato com'è in " + kept[0].string() + "."), std::string::npos) << said;
-      EXPECT_TRUE(qvtest::TempAppPath::ReadFile(kept[0].string()) == c.text);
+      EXPECT_TRUE(FileText(kept[0]) == c.text);
       EXPECT_TRUE(kept[0].filename().string().ends_with(".txt"));
     }
 
@@ -1204,13 +1211,29 @@ TEST_F(ProfileLayoutTest, ARefusedLayoutIsSaidOnScreenAndKeptAsideBeforeASaveRep
       EXPECT_EQ(Lines(ActiveFile()), std::vector<std::string>{w->WindowKey});
     } else {
       EXPECT_FALSE(fs::exists(ActiveFile()));
-      EXPECT_TRUE(qvtest::TempAppPath::ReadFile(InfoFile()) == c.text);
+      EXPECT_TRUE(FileText(InfoFile()) == c.text);
     }
     EXPECT_EQ(KeptCopies(), kept);
-    EXPECT_TRUE(qvtest::TempAppPath::ReadFile(kept[0].string()) == c.text);
+    EXPECT_TRUE(FileText(kept[0]) == c.text);
     fs::remove(kept[0]);
     for (TfrmContainer* open : AllWindows()) delete open;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  // A refused file met first by a save (written after the restore): kept aside, then replaced.
+  {
+    const std::string text = WithLines(layout + ";salvato\r\n", MaxLayoutLines + 1);
+    qvtest::TempAppPath::WriteFile(InfoFile(), text);
+    TfrmContainer* w = OpenWindow(LINEARE, 0, {10, 20, 400, 300});
+    status.messages.clear();
+    ProfileOperations().SaveProfile();
+    EXPECT_TRUE(status.HasMessage(SaveDoneText));
+    EXPECT_EQ(ReadWindowsInfo(InfoFile())->Sections(), std::vector<std::string>{w->WindowKey});
+    const std::vector<fs::path> kept = KeptCopies();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_TRUE(FileText(kept[0]) == text);
+    fs::remove(kept[0]);
+    delete w;
   }
 
   // Refused files one after another, each other than the last: the newest are kept.
@@ -1226,7 +1249,7 @@ TEST_F(ProfileLayoutTest, ARefusedLayoutIsSaidOnScreenAndKeptAsideBeforeASaveRep
   const std::vector<fs::path> kept = KeptCopies();
   ASSERT_EQ(kept.size(), MaxKeptLayouts);
   for (std::size_t i = 0; i < kept.size(); ++i)
-    EXPECT_TRUE(qvtest::TempAppPath::ReadFile(kept[i].string()) == texts[i + 2]) << kept[i];
+    EXPECT_TRUE(FileText(kept[i]) == texts[i + 2]) << kept[i];
   delete LayoutRefusedBox();
   frmMain = nullptr;
 }
