@@ -571,7 +571,9 @@ std::pair<int, std::string> QtDecoded(const std::string& wav, int& channels, int
   channels = decoder.audioFormat().channelCount();
   rate = decoder.audioFormat().sampleRate();
   std::string samples;
-  for (QByteArray part; !(part = decoder.read(1 << 16)).isEmpty();) samples += part.toStdString();
+  // No more than the file holds: a decoder lost in a malformed file may read on for ever.
+  for (QByteArray part; samples.size() <= wav.size() && !(part = decoder.read(1 << 16)).isEmpty();)
+    samples += part.toStdString();
   return {static_cast<int>(decoder.audioFormat().sampleFormat()), samples};
 }
 
