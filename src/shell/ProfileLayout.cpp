@@ -2,7 +2,9 @@
 
 #include <QLayout>
 #include <QMdiArea>
+#include <QMessageBox>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
@@ -16,7 +18,10 @@
 #include <sstream>
 #include <stdexcept>
 
+#include <sys/stat.h>
+
 #include "ChartStyles.h"
+#include "DialogPlacement.h"
 #include "Forms.h"
 #include "IProfileCommands.h"
 #include "LayoutReport.h"
@@ -189,6 +194,12 @@ void RemoveFile(const std::string& file) {
 
 std::string InFolder(const std::string& folder, const char* name) {
   return (std::filesystem::path(folder) / name).string();
+}
+
+// A chart window as a message names it: its caption in quotes, or its key without one.
+std::string WindowName(const TfrmContainer& window) {
+  const std::string caption = window.windowTitle().trimmed().toStdString();
+  return "\"" + (caption.empty() ? window.WindowKey : caption) + "\"";
 }
 
 // The chart windows in the program's form order.
@@ -388,6 +399,10 @@ TInfoForm DescribeWindow(TfrmContainer& window) {
   TInfoForm info = frame.Info();
   frame.SaveTrendLines();
   info.TrendLines = frame.TrendLines();
+  // More would be saved and then left out, all of them, by the restore.
+  if (const auto n = static_cast<long long>(info.TrendLines.size()); n > MaxTrendLines)
+    throw std::runtime_error("la finestra " + WindowName(window) + " ha " + I(n) + " linee di tendenza, al massimo " +
+                             I(MaxTrendLines) + ": eliminarne almeno " + I(n - MaxTrendLines));
   const GStyle style = window.SelGraph.Style;
   if (window.WindowKey.empty()) window.WindowKey = MakeWindowKey(style);
   info.WindowKey = window.WindowKey;
@@ -513,6 +528,49 @@ std::string ReportFailedSave(const char* where, const std::string& cause) {
 
 }  // namespace
 
+namespace {
+
+// The description file a profile's save starts from, its text returned. Only the open
+// windows' sections are kept: of a file too full to restore, those read whole before its
+// bounds; of one refused whole, none. A refused file is kept aside first; when it cannot
+// be, this throws and the save leaves it as it is.
+std::optional<std::string> ReadLayoutForSave(IniFile& ini, const std::string& file) {
+  std::optional<std::string> text;
+  std::string cut;
+  const bool read = quietly([&] { text = LoadWindowsInfoUpTo(ini, file, &cut); });  // traced by its reader
+  if (read && cut.empty()) return text;
+  KeepRefusedWindowsInfo(file, true);
+  if (read) return text;
+  ini = IniFile();
+  TCheckedText whole = ReadCheckedFile(file, MaxKeptLayoutBytes);
+  if (!whole) throw std::runtime_error(file + ": " + whole.Problem);
+  return std::move(whole.Text);
+}
+
+// Why ini cannot be written as the layout, with the window to trim first: the one of the
+// most lines. windows: each saved window's key and name.
+std::string TooFullText(const IniFile& ini, const std::vector<std::pair<std::string, std::string>>& windows,
+                        const std::string& beyond) {
+  const auto lines = [&](const std::string& section) { return ini.SectionValues(section).size(); };
+  const std::pair<std::string, std::string>* most = nullptr;
+  std::size_t mostLines = 0;
+  for (const auto& w : windows)
+    if (const std::size_t n = lines(w.first) + lines(TrendSection(w.first)); !most || n > mostLines) {
+      most = &w;
+      mostLines = n;
+    }
+  std::string text = std::string(WindowsInfoName) + " non scritto: " + beyond;
+  if (!most) return text;
+  const auto count = [&](const std::string& section, const char* key) {
+    return TextToInt(Trim(ini.Get(section, key, "0"))).value_or(0);
+  };
+  return text + ". Togliere linee di tendenza o allarmi, prima di tutto dalla finestra " + most->second + " (" +
+         I(count(TrendSection(most->first), "NTrendLines")) + " linee di tendenza, " +
+         I(count(most->first, "AlarmsCount")) + " allarmi)";
+}
+
+}  // namespace
+
 std::string SaveProfileLayout() {
   try {
     SaveMainWindowPlacement();
@@ -520,10 +578,9 @@ std::string SaveProfileLayout() {
     const std::string active = ProfileActiveWindowsFile();
     const std::string infoFile = ProfileWindowsInfoFile();
     IniFile ini;
-    // Only the open windows' sections are kept: of a file too full to restore, those read
-    // whole before its bounds are taken, and the file is mended.
-    const std::optional<std::string> before = LoadWindowsInfoUpTo(ini, infoFile);
+    const std::optional<std::string> before = ReadLayoutForSave(ini, infoFile);
     std::vector<std::string> keys;
+    std::vector<std::pair<std::string, std::string>> names;
     std::size_t unsaved = 0;
     for (TfrmContainer* w : ChartWindowsInOrder()) {
       if (w->SelGraph.Style == IST_OVERSHOOTING) continue;
@@ -539,6 +596,7 @@ std::string SaveProfileLayout() {
       const TInfoForm info = DescribeWindow(*w);
       WriteWindowInfo(ini, info, true);
       keys.push_back(info.WindowKey);
+      names.emplace_back(info.WindowKey, WindowName(*w));
     }
     if (unsaved > 0)
       WriteTrace("SaveProfile : " + I(static_cast<long long>(unsaved)) + " finestre oltre le " +
@@ -547,6 +605,7 @@ std::string SaveProfileLayout() {
       RemoveFile(active);
     } else {
       DropClosedWindows(ini, keys);
+      if (const auto beyond = ini.Beyond(WindowsInfoBounds)) throw std::runtime_error(TooFullText(ini, names, *beyond));
       ReplaceLayoutFiles(infoFile, WindowsInfoText(ini, infoFile), before, active, KeyListText(keys));
     }
     ShowStatusMessage(2, SaveDoneText);
@@ -914,6 +973,62 @@ void CreateTimerClass() {
   ProfileRestoreTimer = new TTimerClass(CurProfile.DelayDB > 0 ? CurProfile.DelayDB : 5000, qApp);
 }
 
+namespace {
+
+QPointer<QMessageBox>& RefusedBox() {
+  static QPointer<QMessageBox> box;
+  return box;
+}
+
+// What identifies a file as it is now: a copy made later is of the file that was refused.
+std::optional<std::pair<std::int64_t, std::int64_t>> FileStamp(const std::string& file) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) return std::nullopt;
+  return std::pair<std::int64_t, std::int64_t>(st.st_size,
+                                               static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec);
+}
+
+void ShowLayoutRefused(const std::string& text) {
+  if (RefusedBox()) RefusedBox()->close();  // an earlier restore's
+  QWidget* main = DialogMainWindow();
+  auto* box = new QMessageBox(QMessageBox::Warning, main ? main->windowTitle() : QString(), QString::fromStdString(text),
+                              QMessageBox::Ok, main);
+  box->setObjectName("LayoutRefusedMessage");
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  RefusedBox() = box;
+  OpenOverOwnWindows(*box);
+}
+
+// A layout not reopened is said over the main window, with where its file is kept. The
+// copy and the box come after the restore, each at a turn of the event loop of its own, so
+// that the windows are painted between them. A file changed meanwhile is not copied (a
+// save keeps whatever refused file it replaces).
+void TellLayoutRefused(const std::string& cause) {
+  constexpr int TurnMs = 1;  // a timer's turn, after the events already posted
+  const std::string file = ProfileWindowsInfoFile();
+  const std::string said = std::string(LayoutNotRestoredText) + " (profilo \"" + CurProfile.Nome + "\").\n" + cause;
+  // With the restore's timer: a restore made anew (a new timer) drops what an old one left.
+  QObject* context = ProfileRestoreTimer;
+  if (!context) return;
+  QTimer::singleShot(TurnMs, context, [context, file, said, stamp = FileStamp(file)] {
+    std::string kept;
+    try {
+      if (FileStamp(file) != stamp) throw std::runtime_error(file + " cambiato dopo la lettura");
+      kept = "Il file è conservato com'è in " + KeepRefusedWindowsInfo(file, false) + ".";
+    } catch (const std::exception& e) {
+      WriteTrace(std::string("RestoreProfileWindows : ") + e.what());
+      kept = std::string("Il file non è stato conservato: ") + e.what() + ".";
+    }
+    const std::string text =
+        said + "\n\n" + kept + "\nSalvando il profilo, " + WindowsInfoName + " conterrà solo le finestre aperte.";
+    QTimer::singleShot(TurnMs, context, [text] { ShowLayoutRefused(text); });
+  });
+}
+
+}  // namespace
+
+QMessageBox* LayoutRefusedBox() { return RefusedBox(); }
+
 void RestoreProfileWindows() {
   if (!ProfileRestoreTimer) CreateTimerClass();
   std::vector<std::string> keys;
@@ -924,7 +1039,12 @@ void RestoreProfileWindows() {
     if (!keys.empty()) {
       // A description file that cannot be read (traced by its reader) reopens nothing: every
       // window would come back as a line chart without a symbol.
-      if (!quietly([&] { info = ReadWindowsInfo(ProfileWindowsInfoFile()); })) keys.clear();
+      try {
+        info = ReadWindowsInfo(ProfileWindowsInfoFile());
+      } catch (const std::exception& e) {
+        keys.clear();
+        TellLayoutRefused(e.what());
+      }
     }
   }
   ProfileRestoreTimer->Start(std::move(keys), std::move(info));

@@ -17,6 +17,7 @@
 #include "ChartRecords.h"
 #include "app/WindowsInfo.h"
 
+class QMessageBox;
 class QRect;
 class QTimer;
 
@@ -130,8 +131,14 @@ TInfoForm DescribeWindow(TfrmContainer& window);
 // the MDI area (or the screen); what was refused or moved is counted in report (nullptr:
 // traced at once).
 TfrmContainer* RestoreWindow(const std::string& Key, const IniFile* info = nullptr, TLayoutReport* report = nullptr);
-// The window part of LoadProfile: the restore of ActiveWindows.txt starts.
+// The window part of LoadProfile: the restore of ActiveWindows.txt starts. A description
+// file that is refused reopens no window: right after, the file is kept aside
+// (KeepRefusedWindowsInfo) before a save can replace it, and a box over the main window
+// says so.
 void RestoreProfileWindows();
+inline constexpr const char* LayoutNotRestoredText = "Le finestre del profilo non sono state riaperte";
+// The box of the last refused restore while it is open; nullptr otherwise.
+QMessageBox* LayoutRefusedBox();
 
 // The placement of a chart window (its MDI frame's inside the main window).
 struct TWindowPlacement {
@@ -152,7 +159,10 @@ QRect PlacementArea(const TfrmContainer& window);
 // the layout into the profile Name's folder, the close of every chart window. A save
 // replaces WindowsInfo.txt and ActiveWindows.txt together, only once both are written: one
 // that fails leaves the last layout saved as it was. At most MaxRestoredWindows windows
-// are saved. A save's outcome goes to the status line, a failure to the trace too;
+// are saved. A description file a read refuses is kept aside before the save replaces it
+// (KeepRefusedWindowsInfo); a layout past the file's bounds is not written, its failure
+// naming the window of the most lines, to trim first; so is a window of more trend lines
+// than MaxTrendLines. A save's outcome goes to the status line, a failure to the trace too;
 // SaveProfileLayout returns the failure as the status line shows it, empty when saved.
 std::string SaveProfileLayout();
 bool SaveProfileLayoutAs(const std::string& Name);

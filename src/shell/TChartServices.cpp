@@ -1,5 +1,7 @@
 #include "TChartServices.h"
 
+#include <QFileInfo>
+
 #include "FrameServices.h"
 #include "FrameShell.h"
 #include "ProfileLayout.h"
@@ -10,6 +12,7 @@
 #include "TQtSoundPlayer.h"
 #include "app/Globals.h"
 #include "engineio/TEngineFileExport.h"
+#include "util/Reports.h"
 
 namespace qv {
 
@@ -17,6 +20,10 @@ TChartServices::TChartServices()
     : sound_(std::make_unique<TQtSoundPlayer>()),
       export_(std::make_unique<TEngineFileExport>(DownloadDir)),
       shell_(std::make_unique<TFrameShell>()) {
+  // An alarm that cannot sound is said where the trader looks, once per file and cause.
+  sound_->SayFailures([](const QString& path, const QString& cause) {
+    ShowStatusMessage(0, SoundlessAlarmText + QFileInfo(path).fileName().toStdString() + " : " + cause.toStdString());
+  });
   InstallEngineServices({&SystemClock(), &ProgramTraceSink(), sound_.get(), export_.get()});
   InstallFrameShell(shell_.get());
   lineShell_ = std::make_unique<TLineChartShell>();

@@ -74,3 +74,24 @@ void TQtSoundPlayer::PlayAsync(const std::string& soundFile) {
 }
 
 }  // namespace qv
+
+namespace qv {
+
+void TQtSoundPlayer::CheckAsync(const std::string& soundFile) {
+  const QString path = SoundPath(soundFile);
+  QMetaObject::invokeMethod(
+      worker_,
+      [w = worker_, pending = pending_, path] {
+        if (!pending->Closing) w->Check(path);
+      },
+      Qt::QueuedConnection);
+}
+
+void TQtSoundPlayer::SayFailures(std::function<void(const QString& path, const QString& cause)> say) {
+  connect(worker_, &TSoundWorker::Failed, this, [this, say = std::move(say)](const QString& path, const QString& cause) {
+    if (said_.size() >= MaxSaidFailures || !said_.insert(path + '\n' + cause).second) return;
+    say(path, cause);
+  });
+}
+
+}  // namespace qv

@@ -14,6 +14,7 @@
 #include <QThread>
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -25,6 +26,10 @@ namespace qv {
 
 class TSoundWorker;
 
+// The status line's words for an alarm that cannot sound: this, the file's name, " : " and
+// the cause.
+inline constexpr const char* SoundlessAlarmText = "Allarme senza suono: ";
+
 class TQtSoundPlayer : public QObject, public ISoundPlayer {
  public:
   explicit TQtSoundPlayer(QObject* parent = nullptr);
@@ -34,6 +39,14 @@ class TQtSoundPlayer : public QObject, public ISoundPlayer {
   bool GlobalSoundOn() const override;
   // A file that does not exist gives the system's beep, as the platform's own call did.
   void PlayAsync(const std::string& soundFile) override;
+
+  // Asks the sounds' thread what is wrong with a sound file before it is played; its
+  // worker's Checked says it.
+  void CheckAsync(const std::string& soundFile);
+  // say(path, cause), on the GUI thread, the first time a file fails to sound for a cause
+  // (for at most MaxSaidFailures pairs): an alarm that fires again and again says it once.
+  void SayFailures(std::function<void(const QString& path, const QString& cause)> say);
+  static constexpr std::size_t MaxSaidFailures = 1000;
 
   // The local file a sound name stands for: "\" is a separator, a relative name lies
   // in the program folder.
@@ -62,6 +75,7 @@ class TQtSoundPlayer : public QObject, public ISoundPlayer {
   QThread* thread_;                 // left running (never destroyed) if it does not end in time
   TSoundWorker* worker_ = nullptr;  // lives on thread_, deleted there
   std::shared_ptr<TPending> pending_ = std::make_shared<TPending>();
+  std::set<QString> said_;  // file and cause pairs said by SayFailures, GUI thread
 };
 
 }  // namespace qv

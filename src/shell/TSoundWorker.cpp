@@ -27,6 +27,19 @@ TSoundWorker::TSoundWorker(QObject* parent) : QObject(parent) {}
 
 TSoundWorker::~TSoundWorker() = default;
 
+namespace {
+
+std::int64_t ModifiedAt(const struct stat& st) {
+  return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+std::string TooBig(std::int64_t size) {
+  return "file di " + std::to_string(size) + " byte, oltre il limite di " + std::to_string(MaxAlarmFileBytes) +
+         " per un allarme";
+}
+
+}  // namespace
+
 void TSoundWorker::Play(const QString& path) {
   struct stat st {};
   if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
@@ -40,17 +53,14 @@ void TSoundWorker::Play(const QString& path) {
     Fail(path, "non è un file regolare", false);
     return;
   }
-  const TStamp now{static_cast<std::int64_t>(st.st_size),
-                   static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+  const TStamp now{static_cast<std::int64_t>(st.st_size), ModifiedAt(st)};
   if (const auto f = failed_.find(path); f != failed_.end()) {
-    if (f->second == now) return;  // failed as it is: not tried again until it changes
+    if (f->second.Stamp == now) return;  // failed as it is: not tried again until it changes
     failed_.erase(f);
   }
   stamps_[path] = now;
   if (now.Size > MaxAlarmFileBytes) {
-    Fail(path, "file di " + std::to_string(now.Size) + " byte, oltre il limite di " +
-                   std::to_string(MaxAlarmFileBytes) + " per un allarme",
-         true);
+    Fail(path, TooBig(now.Size), true);
     return;
   }
   CheckAudioDevice(path);
@@ -58,6 +68,21 @@ void TSoundWorker::Play(const QString& path) {
     PlayEffect(path);
   else
     PlayMedia(path);
+}
+
+void TSoundWorker::Check(const QString& path) { emit Checked(path, QString::fromStdString(CheckProblem(path))); }
+
+std::string TSoundWorker::CheckProblem(const QString& path) const {
+  struct stat st {};
+  if (::stat(QFile::encodeName(path).constData(), &st) != 0) return "file mancante";
+  if (!S_ISREG(st.st_mode)) return "non è un file regolare";
+  const TStamp now{static_cast<std::int64_t>(st.st_size), ModifiedAt(st)};
+  if (const auto f = failed_.find(path); f != failed_.end() && f->second.Stamp == now) return f->second.Cause;
+  if (now.Size > MaxAlarmFileBytes) return TooBig(now.Size);
+  if (!TQtSoundPlayer::PlaysAsEffect(path)) return {};  // what GStreamer makes of it shows at a play
+  const TCheckedText file = ReadCheckedFile(path.toStdString(), MaxAlarmFileBytes);
+  if (!file) return file.Check == TFileCheck::Missing ? "file mancante" : file.Problem;
+  return SplitWav(file.Text).Problem;
 }
 
 void TSoundWorker::CheckAudioDevice(const QString& path) {
@@ -209,7 +234,7 @@ void TSoundWorker::PlayMedia(const QString& path) {
 
 void TSoundWorker::Fail(const QString& path, const std::string& cause, bool retryWhenChanged) {
   if (retryWhenChanged)
-    if (const auto s = stamps_.find(path); s != stamps_.end()) failed_[path] = s->second;
+    if (const auto s = stamps_.find(path); s != stamps_.end()) failed_[path] = {s->second, cause};
   if (traced_.size() < MaxTracedFailures && traced_.insert(path.toStdString() + '\n' + cause).second)
     WriteTrace("TQtSoundPlayer.PlayAsync : " + path.toStdString() + " : " + cause);
   emit Failed(path, QString::fromStdString(cause));

@@ -48,6 +48,10 @@ class TSoundWorker : public QObject {
 
   // On the worker's thread.
   void Play(const QString& path);
+  // On the worker's thread: what a play of path would find wrong before a backend loads
+  // it (the file, its size, a WAV file's chunks and format), or the cause it failed for
+  // since it last changed; said by Checked, an empty cause when nothing. Plays nothing.
+  void Check(const QString& path);
   // On the worker's thread, once, at the program's end: the players go (the sound effects
   // too, once no sample loads, waiting at most CloseLoadingWaitMs), then the thread ends.
   void Close();
@@ -61,6 +65,7 @@ class TSoundWorker : public QObject {
   void Started(const QString& path);
   void Ended(const QString& path);
   void Failed(const QString& path, const QString& cause);
+  void Checked(const QString& path, const QString& cause);
 
  private:
   struct TStamp {
@@ -68,6 +73,11 @@ class TSoundWorker : public QObject {
     std::int64_t MTime = 0;
     bool operator==(const TStamp&) const = default;
   };
+  struct TFailure {
+    TStamp Stamp;  // the file as it was when it failed
+    std::string Cause;
+  };
+  std::string CheckProblem(const QString& path) const;
   void PlayEffect(const QString& path);
   void PlayMedia(const QString& path);
   // The copy of a WAV file that Qt loads, or empty when the file cannot sound (said).
@@ -82,7 +92,7 @@ class TSoundWorker : public QObject {
 
   std::map<QString, QSoundEffect*> effects_;  // one loaded effect per file, owned as children
   std::map<QString, QMediaPlayer*> players_;  // one player per file, owned as children
-  std::map<QString, TStamp> failed_;          // files that failed as they were then
+  std::map<QString, TFailure> failed_;        // files that failed as they were then
   std::map<QString, TStamp> stamps_;          // each file as it was at its last play
   std::set<std::string> traced_;              // file and cause pairs in the trace already
   std::set<QString> unchecked_;               // PassUnchecked

@@ -23,9 +23,11 @@
 #include "DialogPlacement.h"
 #include "TAlarmsRec.h"
 #include "TQtSoundPlayer.h"
+#include "TSoundWorker.h"
 #include "TfrmHelp.h"
 #include "app/Globals.h"
 #include "engineio/ChartAlarmsFile.h"
+#include "util/Ini.h"
 #include "util/Text.h"
 #include "util/Trace.h"
 
@@ -41,6 +43,18 @@ QLabel* Caption(const char* text, QWidget* parent) {
   QFont f = l->font();
   f.setBold(true);
   l->setFont(f);
+  return l;
+}
+
+// A line that says what is wrong with the field above it, in red; hidden while nothing is.
+QLabel* Warning(const char* name, QWidget* parent) {
+  auto* l = new QLabel(parent);
+  l->setObjectName(name);
+  l->setWordWrap(true);
+  QPalette p = l->palette();
+  p.setColor(QPalette::WindowText, QColor(0xC0, 0, 0));
+  l->setPalette(p);
+  l->hide();
   return l;
 }
 
@@ -66,6 +80,7 @@ void TfrmAllarmi::BuildComponents() {
   Splitter1->setHandleWidth(5);
   auto* left = new QWidget(Splitter1);
   auto* leftLayout = new QVBoxLayout(left);
+  leftLayout->setContentsMargins(leftLayout->contentsMargins().left(), 0, leftLayout->contentsMargins().right(), 0);
   leftLayout->addWidget(Caption("LISTA ALLARMI", left));
   AlarmList = new QListWidget(left);
   AlarmList->setObjectName("AlarmList");
@@ -74,6 +89,9 @@ void TfrmAllarmi::BuildComponents() {
 
   auto* right = new QWidget(Splitter1);
   auto* grid = new QGridLayout(right);
+  // Room for two lines of each warning in the dialog's height (the list's panel alike).
+  grid->setContentsMargins(grid->contentsMargins().left(), 0, grid->contentsMargins().right(), 0);
+  grid->setVerticalSpacing(4);
   grid->addWidget(Caption("PARAMETRI ALLARME", right), 0, 0, 1, 3);
   auto label = [right](const char* name, const char* text) {
     auto* l = new QLabel(text, right);
@@ -89,9 +107,11 @@ void TfrmAllarmi::BuildComponents() {
   labelValore = label("labelValore", "Valore allarme");
   edtValore = new QLineEdit(right);
   edtValore->setObjectName("edtValore");
+  labelValoreForma = Warning("labelValoreForma", right);
   labelSuono = label("labelSuono", "Suono");
   edtSuono = new QLineEdit(right);
   edtSuono->setObjectName("edtSuono");
+  labelSuonoStato = Warning("labelSuonoStato", right);
   BitBtn1 = new QPushButton("...", right);
   BitBtn1->setObjectName("BitBtn1");
   BitBtn1->setFixedWidth(28);
@@ -123,19 +143,21 @@ void TfrmAllarmi::BuildComponents() {
   grid->addWidget(CmbTipo, 2, 1, 1, 3);
   grid->addWidget(labelValore, 3, 0);
   grid->addWidget(edtValore, 3, 1, 1, 3);
-  grid->addWidget(labelSuono, 4, 0);
-  grid->addWidget(edtSuono, 4, 1);
-  grid->addWidget(BitBtn1, 4, 2);
-  grid->addWidget(btnTestSound, 4, 3);
-  grid->addWidget(labelRiallarme, 5, 0);
-  grid->addWidget(UpDown1, 5, 1);
-  grid->addWidget(checkEnableDisable, 6, 1, 1, 3);
+  grid->addWidget(labelValoreForma, 4, 0, 1, 4);
+  grid->addWidget(labelSuono, 5, 0);
+  grid->addWidget(edtSuono, 5, 1);
+  grid->addWidget(BitBtn1, 5, 2);
+  grid->addWidget(btnTestSound, 5, 3);
+  grid->addWidget(labelSuonoStato, 6, 0, 1, 4);
+  grid->addWidget(labelRiallarme, 7, 0);
+  grid->addWidget(UpDown1, 7, 1);
+  grid->addWidget(checkEnableDisable, 8, 1, 1, 3);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(btnNuovo);
   buttons->addWidget(btnElimina);
   buttons->addStretch(1);
-  grid->addLayout(buttons, 7, 0, 1, 4);
-  grid->setRowStretch(8, 1);
+  grid->addLayout(buttons, 9, 0, 1, 4);
+  grid->setRowStretch(10, 1);
   Splitter1->addWidget(left);
   Splitter1->addWidget(right);
   Splitter1->setSizes({216, 603 - 216 - 5});
@@ -168,6 +190,9 @@ void TfrmAllarmi::BuildComponents() {
   connect(CmbTipo, &QComboBox::currentIndexChanged, this, handler(CmbTipo));
   connect(edtValore, &QLineEdit::textChanged, this, handler(edtValore));
   connect(edtSuono, &QLineEdit::textChanged, this, handler(edtSuono));
+  // What was said of the file before goes with it.
+  connect(edtSuono, &QLineEdit::textChanged, labelSuonoStato, &QLabel::hide);
+  connect(edtSuono, &QLineEdit::editingFinished, this, [this] { guarded("TfrmAllarmi.CheckSound", [&] { CheckSound(); }); });
   connect(UpDown1, &QSpinBox::valueChanged, this, handler(edtPerc));
   connect(checkEnableDisable, &QCheckBox::clicked, this, handler(checkEnableDisable));
   connect(AlarmList, &QListWidget::currentRowChanged, this, [this] {
@@ -227,10 +252,40 @@ QString TfrmAllarmi::ThresholdText(double value) {
   return ThresholdLocale().toString(value, 'g', QLocale::FloatingPointShortest);
 }
 
-bool TfrmAllarmi::ValueOf(const QString& text, double& value) {
+namespace {
+
+// A number written with the decimal mark the locale does not use: the trader's own,
+// whatever the system is set to. Not when it may be a thousands separator.
+bool WithTheOtherMark(const QString& text, double& value) {
+  if (text.count(',') + text.count('.') != 1) return false;
+  const qsizetype at = std::max(text.indexOf(','), text.indexOf('.'));
+  // "2,750" may mean thousands; "0,125", "12345,678" and "2,75" cannot.
+  qsizetype after = 0, before = 0;
+  while (at + 1 + after < text.size() && text[at + 1 + after].isDigit()) ++after;
+  while (at - 1 - before >= 0 && text[at - 1 - before].isDigit()) ++before;
+  if (after == 3 && before >= 1 && before <= 3 && text[at - before] != '0') return false;
+  QString c = text;
+  c[at] = '.';
+  QLocale plain = QLocale::c();
+  plain.setNumberOptions(QLocale::RejectGroupSeparator);
   bool ok = false;
-  value = ThresholdLocale().toDouble(text.trimmed(), &ok);
+  value = plain.toDouble(c, &ok);
+  return ok;
+}
+
+}  // namespace
+
+bool TfrmAllarmi::ValueOf(const QString& text, double& value) {
+  const QString t = text.trimmed();
+  bool ok = false;
+  value = ThresholdLocale().toDouble(t, &ok);
+  if (!ok) ok = WithTheOtherMark(t, value);
   return ok && std::isfinite(value);
+}
+
+QString TfrmAllarmi::ValueFormText() {
+  return "Non è un numero: scrivere ad es. " + ThresholdText(2.75) + " o " + ThresholdText(-1500.5) +
+         ", senza separatori delle migliaia";
 }
 
 // ---- loading ----
@@ -267,6 +322,7 @@ void TfrmAllarmi::ClearEditor(bool keepRearmAndEnable) {
   cmbSerie->setCurrentIndex(-1);
   CmbTipo->setCurrentIndex(-1);
   edtValore->clear();
+  labelValoreForma->hide();
   edtSuono->clear();
   if (!keepRearmAndEnable) checkEnableDisable->setChecked(true);
 }
@@ -323,6 +379,10 @@ bool TfrmAllarmi::MarkMissing() {
   SetBold(labelTipo, !type);
   SetBold(labelValore, !value);
   SetBold(labelSuono, !sound);
+  // A bold label says something is missing; a text that is no number is told what to be.
+  const bool unreadable = !value && !edtValore->text().trimmed().isEmpty();
+  if (unreadable) labelValoreForma->setText(ValueFormText());
+  labelValoreForma->setVisible(unreadable);
   return serie && type && value && sound;
 }
 
@@ -356,6 +416,11 @@ void TfrmAllarmi::StoreEditor(int Row) {
 }
 
 void TfrmAllarmi::btnNuovoClick() {
+  // More would be saved and then read as the first MaxChartAlarms.
+  if (static_cast<long long>(alarms_.size()) >= MaxChartAlarms) {
+    Tell("TooManyAlarmsMessage", "Una finestra tiene al massimo " + QString::number(MaxChartAlarms) + " allarmi.");
+    return;
+  }
   Updating = true;
   TClassAlarm a;
   a.Complete = false;
@@ -401,21 +466,40 @@ void TfrmAllarmi::btnSalvaClick() {
   int overshooting = 0;
   for (const TClassAlarm& a : alarms_) overshooting += a.Alarm.Serie == TsOverShooting ? 1 : 0;
   if (overshooting > 1) {
-    auto* box = new QMessageBox(QMessageBox::Warning, windowTitle(), OverShootingMessage, QMessageBox::Ok, this);
-    box->setObjectName("OverShootingMessage");
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    OpenOverOwnWindows(*box);
+    Tell("OverShootingMessage", OverShootingMessage);
     return;
   }
-  WriteAlarms();
+  // A file the write refuses (past its bounds, unreadable) keeps the editor open, said.
+  try {
+    WriteAlarms();
+  } catch (const std::exception& e) {
+    WriteTrace(std::string("TfrmAllarmi.btnSalvaClick : ") + e.what());
+    Tell("AlarmsNotSavedMessage", NotSavedText + QString::fromStdString(e.what()));
+    return;
+  }
   accept();
+}
+
+void TfrmAllarmi::Tell(const char* name, const QString& text) {
+  auto* box = new QMessageBox(QMessageBox::Warning, windowTitle(), text, QMessageBox::Ok, this);
+  box->setObjectName(name);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  OpenOverOwnWindows(*box);
 }
 
 void TfrmAllarmi::WriteAlarms() {
   if (SettingsKey.empty()) return;
   std::vector<TAlarmSetting> rows;
   for (const TClassAlarm& a : alarms_) rows.push_back(a.Alarm);
-  WriteChartAlarms(WindowsInfoFile(), SettingsKey, rows);
+  const std::string file = WindowsInfoFile();
+  IniFile ini;
+  LoadWindowsInfo(ini, file);  // a file it refuses throws, said as it is
+  WriteChartAlarms(ini, SettingsKey, rows);
+  if (const auto beyond = ini.Beyond(WindowsInfoBounds))
+    throw std::runtime_error(std::string(WindowsInfoName) + " non scritto: " + *beyond +
+                             ". Togliere allarmi o linee di tendenza da questa o da altre finestre");
+  std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+  SaveWindowsInfo(ini, file);
 }
 
 // ---- sound file ----
@@ -428,7 +512,10 @@ void TfrmAllarmi::BitBtn1Click() {
   OPD->setFileMode(QFileDialog::ExistingFile);
   OPD->setOption(QFileDialog::DontUseNativeDialog);
   OPD->setAttribute(Qt::WA_DeleteOnClose);
-  connect(OPD, &QFileDialog::fileSelected, this, [this](const QString& file) { edtSuono->setText(file); });
+  connect(OPD, &QFileDialog::fileSelected, this, [this](const QString& file) {
+    edtSuono->setText(file);
+    guarded("TfrmAllarmi.CheckSound", [&] { CheckSound(); });
+  });
   connect(OPD, &QDialog::rejected, this, [this] { edtSuono->clear(); });
   OPD->open();
 }
@@ -436,11 +523,40 @@ void TfrmAllarmi::BitBtn1Click() {
 void TfrmAllarmi::btnTestSoundClick() {
   const std::string file = edtSuono->text().trimmed().toStdString();
   if (file.empty()) return;
-  if (!SoundPlayer) {
-    if (!ownPlayer_) ownPlayer_ = std::make_unique<TQtSoundPlayer>();
-    SoundPlayer = ownPlayer_.get();
-  }
+  if (!SoundPlayer) SoundPlayer = &Checker();
+  CheckSound();
   SoundPlayer->PlayAsync(file);  // whatever the alarm's and the program's sound switches say
+}
+
+TQtSoundPlayer& TfrmAllarmi::Checker() {
+  auto* player = dynamic_cast<TQtSoundPlayer*>(SoundPlayer);
+  if (!player) {
+    if (!ownPlayer_) ownPlayer_ = std::make_unique<TQtSoundPlayer>();
+    player = ownPlayer_.get();
+  }
+  if (watched_ != player->Worker()) {
+    if (watched_) watched_->disconnect(this);
+    watched_ = player->Worker();
+    connect(watched_, &TSoundWorker::Checked, this, &TfrmAllarmi::ShowSoundState);
+    // What a play found (a sample Qt could not load, no audio device).
+    connect(watched_, &TSoundWorker::Failed, this, &TfrmAllarmi::ShowSoundState);
+  }
+  return *player;
+}
+
+void TfrmAllarmi::CheckSound() {
+  const std::string file = edtSuono->text().trimmed().toStdString();
+  if (!file.empty()) Checker().CheckAsync(file);
+}
+
+void TfrmAllarmi::ShowSoundState(const QString& path, const QString& cause) {
+  if (path != TQtSoundPlayer::SoundPath(edtSuono->text().trimmed().toStdString())) return;  // an earlier file
+  if (cause.isEmpty()) {
+    labelSuonoStato->hide();
+    return;
+  }
+  labelSuonoStato->setText(SoundProblemText + cause);
+  labelSuonoStato->show();
 }
 
 int TfrmAllarmi::Splitter1CanResize(int NewSize, int OldSize) const {

@@ -26,6 +26,8 @@ class QSplitter;
 namespace qv {
 
 class ISoundPlayer;
+class TQtSoundPlayer;
+class TSoundWorker;
 
 // One alarm of the editor's list.
 struct TClassAlarm {
@@ -54,8 +56,10 @@ class TfrmAllarmi : public QDialog {
   QComboBox* CmbTipo;
   QLabel* labelValore;
   QLineEdit* edtValore;
+  QLabel* labelValoreForma;  // under the value, shown while its text is no number
   QLabel* labelSuono;
   QLineEdit* edtSuono;
+  QLabel* labelSuonoStato;  // under the sound, shown while the chosen or tested file cannot sound
   QPushButton* BitBtn1;
   QPushButton* btnTestSound;
   QLabel* labelRiallarme;
@@ -85,7 +89,15 @@ class TfrmAllarmi : public QDialog {
   // short as reads back to the same value.
   static QString ThresholdText(double value);
   // The threshold a text stands for: the locale's finite number, without group separators.
+  // The other decimal mark ("2,75" where the locale writes 2.75, or the other way round)
+  // is taken too, unless it may stand for thousands ("2,750").
   static bool ValueOf(const QString& text, double& value);
+  // What the editor says of a value that is no number.
+  static QString ValueFormText();
+  // What it says of a sound file that cannot sound.
+  static constexpr const char* SoundProblemText = "Suono non riproducibile: ";
+  // What it says when "Salva" cannot write the alarms: this, then the cause.
+  static constexpr const char* NotSavedText = "Allarmi non salvati: ";
 
   // ================= handlers =================
   void FormCreate();
@@ -96,6 +108,8 @@ class TfrmAllarmi : public QDialog {
   void btnSalvaClick();
   void BitBtn1Click();
   void btnTestSoundClick();
+  // Has the sound's file checked; what is wrong with it shows under it.
+  void CheckSound();
   // The list's new width, refused (the old one) under MinListWidth.
   int Splitter1CanResize(int NewSize, int OldSize) const;
   void Image2Click();
@@ -113,13 +127,21 @@ class TfrmAllarmi : public QDialog {
   void WriteAlarms();
   void ClearEditor(bool keepRearmAndEnable);
   void SetBold(QLabel* label, bool bold);
+  // A note over the editor, named for tests.
+  void Tell(const char* name, const QString& text);
   // The emphasis of the four labels from the shown values; true when all are valid.
   bool MarkMissing();
   static QString EntryNumber(int index);
+  // The player that checks the sound files: SoundPlayer when it is the program's Qt
+  // player, else one of the editor's own, made on first use.
+  TQtSoundPlayer& Checker();
+  // A file checked or played: its cause shown when it is the sound in the editor.
+  void ShowSoundState(const QString& path, const QString& cause);
   static std::string EntryText(const TClassAlarm& a, bool isNew);
 
   std::vector<TClassAlarm> alarms_;  // in step with AlarmList's rows
-  std::unique_ptr<ISoundPlayer> ownPlayer_;
+  std::unique_ptr<TQtSoundPlayer> ownPlayer_;
+  QPointer<TSoundWorker> watched_;  // the checker's, whose findings show under the sound
 };
 
 }  // namespace qv

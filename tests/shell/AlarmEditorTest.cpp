@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -150,7 +151,7 @@ TEST_F(AlarmEditorTest, NewAlarmNumberingAndCompletion) {
   EXPECT_EQ(Entries().back(), "02 TsAcc10");
   EXPECT_FALSE(Bold(e.labelSerie));
   e.CmbTipo->setCurrentIndex(1);
-  e.edtValore->setText("1,5");  // the other decimal separator
+  e.edtValore->setText("1,500");  // the other separator before three digits: thousands, or a decimal?
   EXPECT_TRUE(Bold(e.labelValore));
   e.edtValore->setText("1.5");
   EXPECT_FALSE(Bold(e.labelValore));
@@ -363,6 +364,125 @@ TEST_F(AlarmEditorTest, RandomThresholdsReadBackAsShown) {
     }
   }
   QLocale::setDefault(before);
+}
+
+// Whether the editor paints a red text inside the label.
+bool PaintedRed(QWidget& window, const QLabel& label) {
+  const QImage image = window.grab().toImage();
+  const QRect r(label.mapTo(&window, QPoint(0, 0)), label.size());
+  int red = 0;
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      red += c.red() > 150 && c.green() < 90 && c.blue() < 90 ? 1 : 0;
+    }
+  return red > 20;
+}
+
+// A threshold typed with real keys in the locale the program runs in: the trader's decimal
+// mark is taken whichever the locale writes ("2,75" under the C locale of a system set to
+// English, "2.75" under the Italian one); a text that is no number, or whose mark may stand
+// for thousands, is told in red under the field which form is wanted, and "Salva" waits.
+TEST_F(AlarmEditorTest, AThresholdTakesTheTradersDecimalMarkOrSaysWhichFormItWants) {
+  const struct {
+    const char* typed;
+    double value;  // NaN: refused
+  } cases[] = {{"2,75", 2.75}, {"2.75", 2.75}, {"-1500,5", -1500.5}, {" 0,125 ", 0.125},
+               {"1,5e3", 1500}, {"abc", NAN}, {"2,7,5", NAN}, {"2,75.1", NAN}, {"", NAN}};
+  const QLocale before = QLocale();
+  for (const QLocale& locale : TraderLocales) {
+    QLocale::setDefault(locale);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(locale.name().toStdString() + " \"" + c.typed + "\"");
+      WriteFile("[W1]\nLeft=10\n");
+      TfrmAllarmi& e = Open();
+      e.show();
+      QTest::mouseClick(e.btnNuovo, Qt::LeftButton);
+      e.cmbSerie->setCurrentIndex(TsPBA);
+      e.CmbTipo->setCurrentIndex(TaMaggiorDi);
+      QTest::keyClicks(e.edtSuono, "allarme.wav");
+      QTest::keyClicks(e.edtValore, c.typed);
+      const bool taken = !std::isnan(c.value);
+      EXPECT_EQ(Bold(e.labelValore), !taken);
+      EXPECT_EQ(e.btnSalva->isEnabled(), taken);
+      // Said only of a text that is there and no number: an empty one is just missing.
+      const bool told = !taken && !QString(c.typed).trimmed().isEmpty();
+      EXPECT_EQ(e.labelValoreForma->isVisible(), told);
+      if (told) {
+        EXPECT_EQ(e.labelValoreForma->text(), TfrmAllarmi::ValueFormText());
+        EXPECT_TRUE(e.labelValoreForma->text().contains(TfrmAllarmi::ThresholdText(2.75)));
+        EXPECT_TRUE(PaintedRed(e, *e.labelValoreForma));
+      }
+      if (taken) {
+        QTest::mouseClick(e.btnSalva, Qt::LeftButton);
+        EXPECT_EQ(e.result(), QDialog::Accepted);
+        EXPECT_EQ(ReadChartAlarms(WindowsInfoFile(), Key).at(0).Value, c.value);
+      }
+      delete editor;
+      editor = nullptr;
+    }
+    // The locale's own mark reads before three digits; the other one does not.
+    double v = 0;
+    const QString own = QString("2") + locale.decimalPoint() + "750";
+    ASSERT_TRUE(TfrmAllarmi::ValueOf(own, v)) << own.toStdString();
+    EXPECT_EQ(v, 2.75);
+    const QString other = QString("2") + (locale.decimalPoint() == "," ? "." : ",") + "750";
+    EXPECT_FALSE(TfrmAllarmi::ValueOf(other, v)) << other.toStdString() << " read as " << v;
+  }
+  QLocale::setDefault(before);
+}
+
+// "Salva" into a description file that the alarms would take past its bounds: nothing is
+// written, a note over the editor says why and what to trim, and the editor stays open. A
+// window at the most alarms a read takes gets no new one, and is told so.
+TEST_F(AlarmEditorTest, AlarmsTheFileCannotTakeAreSaidNotLost) {
+  // Other windows' sections up to a few lines short of the file's bound.
+  std::string full = "[W1]\nLeft=10\n";
+  for (std::size_t s = 0, lines = 2; lines + 10 < MaxLayoutLines; ++s) {
+    full += "[X" + std::to_string(s) + "]\n";
+    ++lines;
+    for (std::size_t k = 0; k + 1 < MaxLayoutSectionLines && lines + 10 < MaxLayoutLines; ++k, ++lines)
+      full += "K" + std::to_string(k) + "=1\n";
+  }
+  WriteFile(full);
+  const std::string before = qvtest::ReadFile(WindowsInfoFile());
+  TfrmAllarmi& e = Open();
+  e.show();
+  for (int i = 0; i < 2; ++i) {
+    QTest::mouseClick(e.btnNuovo, Qt::LeftButton);
+    e.cmbSerie->setCurrentIndex(TsPBA);
+    e.CmbTipo->setCurrentIndex(TaMaggiorDi);
+    QTest::keyClicks(e.edtValore, "2");
+    QTest::keyClicks(e.edtSuono, "allarme.wav");
+  }
+  ASSERT_TRUE(e.btnSalva->isEnabled());
+  QTest::mouseClick(e.btnSalva, Qt::LeftButton);
+  auto* note = e.findChild<QMessageBox*>("AlarmsNotSavedMessage");
+  ASSERT_NE(note, nullptr);
+  EXPECT_TRUE(note->isVisible());
+  EXPECT_EQ(note->text().toStdString(), std::string(TfrmAllarmi::NotSavedText) + WindowsInfoName +
+                                            " non scritto: più di " + std::to_string(MaxLayoutLines) +
+                                            " righe. Togliere allarmi o linee di tendenza da questa o da altre finestre");
+  EXPECT_TRUE(e.isVisible());
+  EXPECT_NE(e.result(), QDialog::Accepted);
+  EXPECT_EQ(qvtest::ReadFile(WindowsInfoFile()), before);
+  delete editor;
+  editor = nullptr;
+
+  std::string most = "[W1]\nAlarmsCount=" + std::to_string(MaxChartAlarms) + "\n";
+  for (long long i = 0; i < MaxChartAlarms; ++i) {
+    const std::string n = std::to_string(i);
+    most += "AlarmSerie" + n + "=1\nAlarmType" + n + "=1\nAlarmValue" + n + "=2\nAlarmSound" + n + "=a.wav\n";
+  }
+  WriteFile(most);
+  TfrmAllarmi& full2 = Open();
+  full2.show();
+  ASSERT_EQ(full2.Alarms().size(), static_cast<std::size_t>(MaxChartAlarms));
+  QTest::mouseClick(full2.btnNuovo, Qt::LeftButton);
+  EXPECT_EQ(full2.Alarms().size(), static_cast<std::size_t>(MaxChartAlarms));
+  auto* tooMany = full2.findChild<QMessageBox*>("TooManyAlarmsMessage");
+  ASSERT_NE(tooMany, nullptr);
+  EXPECT_EQ(tooMany->text().toStdString(), "Una finestra tiene al massimo " + std::to_string(MaxChartAlarms) + " allarmi.");
 }
 
 TEST(ChartAlarmsWriter, ThresholdsWithDotReadWithDotOrComma) {

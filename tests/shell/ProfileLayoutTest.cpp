@@ -9,6 +9,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -76,6 +78,7 @@ class ProfileLayoutTest : public ::testing::Test {
     });
   }
   void TearDown() override {
+    delete LayoutRefusedBox();
     SetLoadEndHook(nullptr);
     ProfileRestoreTimer->RestoreTimer->stop();
     for (TfrmContainer* w : AllWindows()) delete w;
@@ -125,6 +128,32 @@ class ProfileLayoutTest : public ::testing::Test {
       at = end + 2;
     }
     return out;
+  }
+
+  // A file's bytes, read whole at once (files of megabytes).
+  static std::string FileText(const fs::path& p) {
+    std::string text(static_cast<std::size_t>(fs::file_size(p)), '\0');
+    std::ifstream(p, std::ios::binary).read(text.data(), static_cast<std::streamsize>(text.size()));
+    return text;
+  }
+  // The refused description files kept beside WindowsInfo.txt, oldest first (by their
+  // names before ".txt", a second copy of a second "-002").
+  std::vector<fs::path> KeptCopies() const {
+    std::vector<fs::path> kept;
+    if (fs::exists(CurProfile.ProfileDir))
+      for (const auto& e : fs::directory_iterator(CurProfile.ProfileDir))
+        if (e.path().filename().string().starts_with(KeptLayoutPrefix)) kept.push_back(e.path());
+    std::sort(kept.begin(), kept.end(), [](const fs::path& a, const fs::path& b) { return a.stem() < b.stem(); });
+    return kept;
+  }
+  // The main window shown, as the program restores a layout under it; status_ keeps the
+  // status line.
+  void ShowMain(TfrmMain& main) {
+    ClosingDown = false;
+    frmMain = &main;
+    main.show();
+    main.Services()->tmrShowProfile().stop();
+    SetReportSink(&status);
   }
 
   qvtest::TempAppPath dir_;
@@ -671,13 +700,16 @@ TEST_F(ProfileLayoutTest, ADescriptionFileOfMoreSectionsThanCanBeRestoredIsRefus
     big += next;
   qvtest::TempAppPath::WriteFile(InfoFile(), big);
   qvtest::TempAppPath::WriteFile(ActiveFile(), "600000000\r\n600000001\r\n600000002\r\n");
+  // The start, under the main window; its box says the layout was refused.
+  TfrmMain main;
+  ShowMain(main);
   qvtest::LongestPause pause;
   std::string key;
   QTimer::singleShot(0, [&] {
     RestoreProfileWindows();
     key = MakeWindowKey(6);
   });
-  ASSERT_TRUE(qvtest::WaitFor([&] { return !key.empty(); }, 5000));
+  ASSERT_TRUE(qvtest::WaitFor([&] { return !key.empty() && LayoutRefusedBox(); }, 5000));
   qvtest::Pump(std::chrono::milliseconds(20));
   std::printf("[ pauses ] %zu bytes, %zu sections: GUI thread %lld ms for the start and a key\n", big.size(),
               2 * windows, static_cast<long long>(pause.Ms()));
@@ -743,8 +775,7 @@ TEST_F(ProfileLayoutTest, AFailedSaveKeepsTheLastLayoutByteForByte) {
          fs::create_symlink("/dev/zero", InfoFile());
        },
        [&] { return fs::is_symlink(InfoFile()) && fs::read_symlink(InfoFile()) == "/dev/zero"; }},
-      {"WindowsInfo.txt over its bound", [&] { fs::resize_file(InfoFile(), MaxLayoutFileBytes + 1); },
-       [&] { return fs::file_size(InfoFile()) == MaxLayoutFileBytes + 1; }},
+      // One over its bound is kept aside, then replaced: ARefusedLayoutIsSaidOnScreenAndKeptAside...
   };
   const std::vector<std::string> steps = {"WindowsInfo.txt scritto a parte", "ActiveWindows.txt scritto a parte",
                                           "WindowsInfo.txt sostituito", "ActiveWindows.txt sostituito"};
@@ -856,6 +887,8 @@ TEST_F(ProfileLayoutTest, ASaveThatFailsAtTheCloseIsToldAndTheProgramStaysOpen) 
 // the GUI loop's longest pause measured by a timer on it.
 TEST_F(ProfileLayoutTest, ProfileFilesThatAreNoRegularFileHoldNothing) {
   OpenTrace();
+  TfrmMain main;
+  ShowMain(main);
   fs::create_directories(CurProfile.ProfileDir);
   const struct {
     const char* name;
@@ -942,7 +975,7 @@ std::size_t LineCount(const std::string& text) { return static_cast<std::size_t>
 
 // text with empty lines after it up to `lines` lines.
 std::string WithLines(std::string text, std::size_t lines) {
-  while (LineCount(text) < lines) text += "\r\n";
+  for (std::size_t n = LineCount(text); n < lines; ++n) text += "\r\n";
   return text;
 }
 
@@ -974,12 +1007,13 @@ double LeastMsOf(const std::function<void()>& f) { return std::min({MsOf(f), MsO
 // save and the profile's. Each read and each write of alarms or of a window is a short
 // pause whatever the file holds; a file past a bound gives nothing, traced once; a write
 // is made whole or not at all, never leaving a file a read refuses; a refused file is
-// never rewritten, but by the profile's save, which keeps only the open windows and mends
-// a file past a count with the sections read whole before it.
+// never rewritten, but by the profile's save, which keeps it aside first, then keeps only
+// the open windows and mends a file past a count with the sections read whole before it.
 TEST_F(ProfileLayoutTest, ADescriptionFileAtItsBoundsIsReadAndPastThemRefusedWithoutAPause) {
   OpenTrace();
   const std::string sectionsAt = BoundFile(MaxLayoutSections, 2, 0);
-  const std::string linesAt = WithLines(BoundFile(3, MaxLayoutLines / 4, 12), MaxLayoutLines);
+  const std::size_t linesASection = MaxLayoutSectionLines / 2;
+  const std::string linesAt = WithLines(BoundFile(MaxLayoutLines / linesASection - 1, linesASection, 12), MaxLayoutLines);
   const std::string bytesAt =
       WithBytes(BoundFile(MaxLayoutSections, MaxLayoutFileBytes / MaxLayoutSections / 160 - 1, 160), MaxLayoutFileBytes);
   const std::string sectionAt = BoundFile(1, MaxLayoutSectionLines, 12);
@@ -1005,10 +1039,11 @@ TEST_F(ProfileLayoutTest, ADescriptionFileAtItsBoundsIsReadAndPastThemRefusedWit
        "righe prima della prima sezione, non letto", false, true},
       // What is written would make the file too big; the profile's save leaves out the closed windows.
       {"bytes at their bound", bytesAt, std::nullopt, false, true},
-      {"a byte more", bytesAt + " ", "file troppo grande", false, false},
-      {"16 MiB in 400 sections", BoundFile(400, 1046, 40), "file troppo grande", false, false},
-      {"16 MiB in one section of short lines", BoundFile(1, 1398000, 12), "file troppo grande", false, false},
-      {"64,000 small sections", BoundFile(64000, 1, 0), "file troppo grande", false, false},
+      // Refused whole: the profile's save keeps it aside, then replaces it.
+      {"a byte more", bytesAt + " ", "file troppo grande", false, true},
+      {"16 MiB in 400 sections", BoundFile(400, 1046, 40), "file troppo grande", false, true},
+      {"16 MiB in one section of short lines", BoundFile(1, 1398000, 12), "file troppo grande", false, true},
+      {"64,000 small sections", BoundFile(64000, 1, 0), "più di 400 sezioni, non letto", false, true},
   };
   ASSERT_EQ(LineCount(linesAt), MaxLayoutLines);
   ASSERT_EQ(bytesAt.size(), MaxLayoutFileBytes);
@@ -1089,6 +1124,13 @@ TEST_F(ProfileLayoutTest, ADescriptionFileAtItsBoundsIsReadAndPastThemRefusedWit
     EXPECT_EQ(alarmsWritten, c.written);
     EXPECT_EQ(saved, c.written);
     EXPECT_EQ(replaced, c.saved);
+    // A refused file met by the restore and three saves is kept aside once, as it was.
+    const std::vector<fs::path> kept = KeptCopies();
+    ASSERT_EQ(kept.size(), c.refused ? 1u : 0u);
+    if (c.refused) {
+      EXPECT_TRUE(FileText(kept[0]) == c.text);
+      fs::remove(kept[0]);
+    }
     std::printf("[ figures ] %s: %zu bytes, %zu sections, %zu lines: restore %.0f ms, layout read and keys %.0f ms, "
                 "new key %.0f ms, alarms read %.0f ms, alarms written %.0f ms (%s), window save %.0f ms (%s), "
                 "profile save %.0f ms (%s)\n",
@@ -1100,6 +1142,208 @@ TEST_F(ProfileLayoutTest, ADescriptionFileAtItsBoundsIsReadAndPastThemRefusedWit
       EXPECT_LT(restore, qvtest::BudgetMs(50));
     }
   }
+}
+
+// ---- a refused layout, a layout past the bounds, a heavy layout ----
+
+// Description files the restore refuses, past each bound and one the earlier bound of
+// 16 MiB took: no window reopens, and a box over the main window says so, with the cause
+// and where the file is kept; the file is kept aside as it was, once however often it is
+// met. A save then replaces it (with the open windows; with none only the list goes) and
+// the copy stays. Of many refused files the newest MaxKeptLayouts are kept.
+TEST_F(ProfileLayoutTest, ARefusedLayoutIsSaidOnScreenAndKeptAsideBeforeASaveReplacesIt) {
+  OpenTrace();
+  TfrmMain main;
+  ShowMain(main);
+  const std::string layout = LayoutSections(3);
+  std::string sectionPast = layout + "[9]\r\n";
+  for (std::size_t i = 0; i <= MaxLayoutSectionLines; ++i) sectionPast += "F" + std::to_string(i) + "=1\r\n";
+  const struct {
+    const char* name;
+    std::string text;
+    std::string cause;
+  } cases[] = {
+      {"past its lines", WithLines(layout, MaxLayoutLines + 1), "più di " + std::to_string(MaxLayoutLines) + " righe, non letto"},
+      {"past its sections", LayoutSections(static_cast<int>(MaxRestoredWindows)) + "[1]\r\nType=0\r\n",
+       "più di " + std::to_string(MaxLayoutSections) + " sezioni, non letto"},
+      {"past its bytes", WithBytes(layout, MaxLayoutFileBytes + 1), "file troppo grande"},
+      {"a section past its lines", sectionPast, "righe nella sezione [9]"},
+      {"3 MiB, as the earlier bound of 16 MiB took", BoundFile(400, 190, 40), "file troppo grande"},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    const bool windowOpen = i % 2 == 0;
+    SCOPED_TRACE(std::string(c.name) + (windowOpen ? ", saved with a window open" : ", saved with none"));
+    qvtest::TempAppPath::WriteFile(InfoFile(), c.text);
+    qvtest::TempAppPath::WriteFile(ActiveFile(), "600000000\r\n600000001\r\n");
+
+    std::vector<fs::path> kept;
+    for (int restore = 0; restore < 2; ++restore) {
+      const QPointer<QMessageBox> before = LayoutRefusedBox();
+      RestoreProfileWindows();
+      EXPECT_TRUE(TfrmContainer::OpenChartWindows().empty());
+      EXPECT_FALSE(ProfileRestoreTimer->RestoreTimer->isActive());
+      // Right after the restore: the box of an earlier one goes.
+      ASSERT_TRUE(qvtest::WaitFor([&] { return LayoutRefusedBox() && LayoutRefusedBox() != before.data(); }, 5000));
+      QMessageBox* box = LayoutRefusedBox();
+      EXPECT_TRUE(box->isVisible());
+      EXPECT_TRUE(qvtest::WaitFor([&] { return before.isNull() || !before->isVisible(); }, 2000));
+      EXPECT_EQ(box->parentWidget(), &main);
+      const std::string said = box->text().toStdString();
+      EXPECT_EQ(said.rfind(std::string(LayoutNotRestoredText) + " (profilo \"Prova\").\n" + InfoFile() + ": ", 0), 0u)
+          << said;
+      EXPECT_NE(said.find(c.cause), std::string::npos) << said;
+      // Met again, the same copy.
+      if (restore == 0) kept = KeptCopies();
+      ASSERT_EQ(KeptCopies(), kept);
+      ASSERT_EQ(kept.size(), 1u);
+      EXPECT_NE(said.find("Il file è conservato com'è in " + kept[0].string() + "."), std::string::npos) << said;
+      EXPECT_TRUE(FileText(kept[0]) == c.text);
+      EXPECT_TRUE(kept[0].filename().string().ends_with(".txt"));
+    }
+
+    TfrmContainer* w = windowOpen ? OpenWindow(LINEARE, 0, {10, 20, 400, 300}) : nullptr;
+    status.messages.clear();
+    ProfileOperations().SaveProfile();
+    EXPECT_TRUE(status.HasMessage(SaveDoneText));
+    if (w) {
+      EXPECT_EQ(ReadWindowsInfo(InfoFile())->Sections(), std::vector<std::string>{w->WindowKey});
+      EXPECT_EQ(Lines(ActiveFile()), std::vector<std::string>{w->WindowKey});
+    } else {
+      EXPECT_FALSE(fs::exists(ActiveFile()));
+      EXPECT_TRUE(FileText(InfoFile()) == c.text);
+    }
+    EXPECT_EQ(KeptCopies(), kept);
+    EXPECT_TRUE(FileText(kept[0]) == c.text);
+    fs::remove(kept[0]);
+    for (TfrmContainer* open : AllWindows()) delete open;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  // A refused file met first by a save (written after the restore): kept aside, then replaced.
+  {
+    const std::string text = WithLines(layout + ";salvato\r\n", MaxLayoutLines + 1);
+    qvtest::TempAppPath::WriteFile(InfoFile(), text);
+    TfrmContainer* w = OpenWindow(LINEARE, 0, {10, 20, 400, 300});
+    status.messages.clear();
+    ProfileOperations().SaveProfile();
+    EXPECT_TRUE(status.HasMessage(SaveDoneText));
+    EXPECT_EQ(ReadWindowsInfo(InfoFile())->Sections(), std::vector<std::string>{w->WindowKey});
+    const std::vector<fs::path> kept = KeptCopies();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_TRUE(FileText(kept[0]) == text);
+    fs::remove(kept[0]);
+    delete w;
+  }
+
+  // Refused files one after another, each other than the last: the newest are kept.
+  std::vector<std::string> texts;
+  for (std::size_t i = 0; i < MaxKeptLayouts + 2; ++i) {
+    texts.push_back(WithLines(layout + ";" + std::to_string(i) + "\r\n", MaxLayoutLines + 1));
+    qvtest::TempAppPath::WriteFile(InfoFile(), texts.back());
+    qvtest::TempAppPath::WriteFile(ActiveFile(), "600000000\r\n");
+    const QPointer<QMessageBox> before = LayoutRefusedBox();
+    RestoreProfileWindows();
+    ASSERT_TRUE(qvtest::WaitFor([&] { return LayoutRefusedBox() && LayoutRefusedBox() != before.data(); }, 5000));
+  }
+  const std::vector<fs::path> kept = KeptCopies();
+  ASSERT_EQ(kept.size(), MaxKeptLayouts);
+  for (std::size_t i = 0; i < kept.size(); ++i)
+    EXPECT_TRUE(FileText(kept[i]) == texts[i + 2]) << kept[i];
+  delete LayoutRefusedBox();
+  frmMain = nullptr;
+}
+
+// Trend lines a trader drew, more than the file's bounds hold: the save writes nothing and
+// names the window to trim first, the one of the most lines; trimmed, the layout is saved.
+// A window of more trend lines than a restore takes is named as well.
+TEST_F(ProfileLayoutTest, ALayoutPastTheFileBoundsIsNotSavedAndNamesTheWindowToTrim) {
+  // Five windows of most trend lines are past the file's lines; four are not.
+  std::vector<TfrmContainer*> windows;
+  constexpr std::size_t Windows = 5, Heaviest = 2;
+  static_assert((Windows - 1) * 3 * (MaxTrendLines - 100) + 3 * MaxTrendLines > MaxLayoutLines);
+  static_assert((Windows - 1) * 3 * (MaxTrendLines - 100) + Windows * 80 < MaxLayoutLines);
+  for (std::size_t i = 0; i < Windows; ++i) windows.push_back(OpenWindow(LINEARE, i == Heaviest ? 1 : 0, {10, 10, 300, 200}));
+  ProfileOperations().SaveProfile();
+  ASSERT_TRUE(status.HasMessage(SaveDoneText));
+  const std::string info = qvtest::TempAppPath::ReadFile(InfoFile());
+  const std::string active = qvtest::TempAppPath::ReadFile(ActiveFile());
+  const auto lines = [](std::int32_t n) { return std::vector<TTrendLineItem>(static_cast<std::size_t>(n), {46083.5, 100, 0.5}); };
+  for (std::size_t i = 0; i < windows.size(); ++i)
+    Frame(windows[i]).SetTrendLines(lines(i == Heaviest ? MaxTrendLines : MaxTrendLines - 100));
+  const auto failedWith = [&](const std::string& why) {
+    status.messages.clear();
+    const std::string failure = ProfileOperations().SaveProfile();
+    EXPECT_EQ(failure, SaveFailedText + why);
+    EXPECT_EQ(qvtest::TempAppPath::ReadFile(InfoFile()), info);
+    EXPECT_EQ(qvtest::TempAppPath::ReadFile(ActiveFile()), active);
+  };
+  failedWith(std::string(WindowsInfoName) + " non scritto: più di " + std::to_string(MaxLayoutLines) +
+             " righe. Togliere linee di tendenza o allarmi, prima di tutto dalla finestra \"" +
+             windows[Heaviest]->windowTitle().toStdString() + "\" (" + std::to_string(MaxTrendLines) +
+             " linee di tendenza, 0 allarmi)");
+
+  Frame(windows[Heaviest]).SetTrendLines({});
+  status.messages.clear();
+  EXPECT_EQ(ProfileOperations().SaveProfile(), "");
+  EXPECT_TRUE(status.HasMessage(SaveDoneText));
+  EXPECT_EQ(ReadTrendLines(*ReadWindowsInfo(InfoFile()), windows[0]->WindowKey).size(),
+            static_cast<std::size_t>(MaxTrendLines - 100));
+
+  for (TfrmContainer* w : windows) Frame(w).SetTrendLines({});
+  Frame(windows[3]).SetTrendLines(lines(MaxTrendLines + 1));
+  ProfileOperations().SaveProfile();
+  const std::string saved = qvtest::TempAppPath::ReadFile(InfoFile());
+  status.messages.clear();
+  EXPECT_EQ(ProfileOperations().SaveProfile(),
+            SaveFailedText + ("la finestra \"" + windows[3]->windowTitle().toStdString() + "\" ha " +
+                              std::to_string(MaxTrendLines + 1) + " linee di tendenza, al massimo " +
+                              std::to_string(MaxTrendLines) + ": eliminarne almeno 1"));
+  EXPECT_EQ(qvtest::TempAppPath::ReadFile(InfoFile()), saved);
+}
+
+// A layout as a trader's grows: a hundred line charts, each with sixty trend lines and ten
+// alarms, some 30,000 lines (beyond the 25,000 this file was held to before). It reopens
+// whole, its read a short pause.
+TEST_F(ProfileLayoutTest, AHeavyLayoutOfManyWindowsTrendLinesAndAlarmsReopens) {
+  constexpr int Windows = 100, Trends = 60, Alarms = 10;
+  std::string text, keys;
+  for (int i = 0; i < Windows; ++i) {
+    const std::string key = std::to_string(600000000 + i);
+    keys += key + "\r\n";
+    text += "[" + key + "]\r\nType=0\r\nDBCode=FDAX\r\nLeft=10\r\nTop=10\r\nWidth=400\r\nHeight=300\r\n";
+    for (int k = 0; k < 45; ++k) text += "MMPeriodi" + std::to_string(k) + "=" + std::to_string(i) + "\r\n";
+    text += "AlarmsCount=" + std::to_string(Alarms) + "\r\n";
+    for (int a = 0; a < Alarms; ++a) {
+      const std::string n = std::to_string(a);
+      text += "AlarmSerie" + n + "=1\r\nAlarmType" + n + "=1\r\nAlarmValue" + n + "=-1500.5\r\nAlarmSound" + n +
+              "=QVSounds\\OverShooting.wav\r\nAlarmReloadSound" + n + "=10\r\nAlarmEnable" + n + "=1\r\n";
+    }
+    text += "\r\n[" + key + "_T]\r\nNTrendLines=" + std::to_string(Trends) + "\r\n";
+    for (int t = 0; t < Trends; ++t) {
+      const std::string n = "Trend" + std::to_string(t);
+      text += n + "_y0=15234.25\r\n" + n + "_incli=-0.0123456789012345\r\n" + n + "_date=46083.4123456789\r\n";
+    }
+    text += "\r\n";
+  }
+  ASSERT_GT(LineCount(text), 25000u);
+  qvtest::TempAppPath::WriteFile(InfoFile(), text);
+  qvtest::TempAppPath::WriteFile(ActiveFile(), keys);
+  const double read = LeastMsOf([&] { ReadWindowsInfo(InfoFile()); });
+  std::printf("[ figures ] %zu bytes, %zu lines: read %.1f ms\n", text.size(), LineCount(text), read);
+  EXPECT_LT(read, qvtest::BudgetMs(50));
+
+  std::vector<std::string> restored;
+  ProfileRestoreTimer->Restore = [&](const std::string& key) { restored.push_back(key); };
+  RestoreProfileWindows();
+  while (ProfileRestoreTimer->NextIndex < ProfileRestoreTimer->Keys.size()) ProfileRestoreTimer->RestoreNext(ProfileRestoreTimer);
+  ProfileRestoreTimer->Restore = nullptr;
+  EXPECT_EQ(LayoutRefusedBox(), nullptr);
+  EXPECT_EQ(restored.size(), static_cast<std::size_t>(Windows));
+  const std::shared_ptr<const IniFile> info = ReadWindowsInfo(InfoFile());
+  TfrmContainer* w = RestoreWindow("600000050", info.get());
+  EXPECT_EQ(Frame(w).TrendLines().size(), static_cast<std::size_t>(Trends));
+  EXPECT_EQ(ReadChartAlarms(WindowsInfoFile(), "600000050").size(), static_cast<std::size_t>(Alarms));
 }
 
 // ---- "RIPARA" ----

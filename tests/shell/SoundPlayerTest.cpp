@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QAudioFormat>
+#include <QBuffer>
 #include <QElapsedTimer>
+#include <QWaveDecoder>
 #include <QAudioDevice>
 #include <QMediaDevices>
 #include <QProcess>
@@ -29,9 +32,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "ShellTestKit.h"
 #include "TQtSoundPlayer.h"
 #include "TSoundWorker.h"
 #include "WavFile.h"
+#include "WavFixtures.h"
 #include "app/Globals.h"
 #include "core/TempAppPath.h"
 #include "support/EventLoop.h"
@@ -48,13 +53,8 @@ extern "C" const char* __lsan_default_suppressions() {
 
 namespace {
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "sound_player_test";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
+// The one application of the program, whichever test makes it first.
+QApplication& App() { return qvtest::OffscreenApp(); }
 
 // A PCM WAV file (16-bit mono at rate) of the given samples, its chunks as a writer
 // lays them out; dataSize: what the header says of the data (default: what follows).
@@ -279,7 +279,7 @@ TEST_F(SoundFailures, FilesThatCannotSoundNeverHoldTheWindowsAndAreTracedOnce) {
   for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>((i * 7919 + 13) % 251);
   qvtest::TempAppPath::WriteFile(garbage, "MThd" + noise);
   qvtest::TempAppPath::WriteFile(badMp3, noise);
-  // Whole as a RIFF file, but in a sample format no decoder knows.
+  // Whole as a RIFF file, but in a sample format no decoder knows: said before Qt sees it.
   std::string unknownFormat = "fmt " + std::string("\x10\0\0\0\x77\x77\0\0", 8) + std::string(12, '\x01');
   qvtest::TempAppPath::WriteFile(badWav, WavText(800, 8000, {}, std::nullopt, unknownFormat));
   // The first 100,000 bytes of a 3 s file, as an interrupted copy leaves it.
@@ -295,7 +295,7 @@ TEST_F(SoundFailures, FilesThatCannotSoundNeverHoldTheWindowsAndAreTracedOnce) {
   const struct {
     std::string file;
     const char* cause;
-  } expected[] = {{badWav, "file audio non decodificabile"},
+  } expected[] = {{badWav, "file WAV compresso (formato 30583)"},
                   {cutWav, "file WAV tronco: dati di 264600 byte secondo l'intestazione, presenti 99956 byte"},
                   {notWav, "non è un file WAV"},
                   {huge, "oltre il limite"},
@@ -389,9 +389,11 @@ class TTempFolderHere {
 };
 
 // WAV files legal by the format sound at once whatever chunks a writer put around their
-// samples; one whose odd chunk lacks its pad byte is refused at once, with its cause. Each
-// is long enough that Qt, handed the file as it is, loses its place at an odd chunk and
-// stays loading. The copies Qt loads go once loaded, their folder with the player.
+// samples and whatever integer PCM they hold (24-bit ones in the extensible header, as
+// writers make them, too); one whose odd chunk lacks its pad byte, or whose samples no
+// plain PCM header carries, is refused at once, with its cause. Each is long enough that
+// Qt, handed the file as it is, loses its place at an odd chunk and stays loading. The
+// copies Qt loads go once loaded, their folder with the player.
 TEST_F(SoundFailures, WavFilesSoundWhateverTheirChunksOrSayAtOnceWhyNot) {
   constexpr std::uint32_t Samples = 100000;
   const struct {
@@ -405,6 +407,21 @@ TEST_F(SoundFailures, WavFilesSoundWhateverTheirChunksOrSayAtOnceWhyNot) {
       {"tanti.wav", AroundWav(OddFact + EvenJunk, Samples, OddList + EvenJunk, OddList), nullptr},
       {"senzapad.wav", WavText(Samples, 8000, Unpadded(OddList)),
        "file WAV malformato: il blocco \"LIST\" di 3 byte non ha il byte di riempimento"},
+      // Sample formats: what Qt refuses or misreads reaches it as plain PCM; what no plain
+      // PCM header carries is refused before it.
+      {"24bit-esteso.wav", qvtest::MakeWav({.tag = qvtest::WavExtensible, .bits = 24, .channels = 2, .rate = 44100,
+                                            .fmtBytes = 40}, 20000), nullptr},
+      {"24bit.wav", qvtest::MakeWav({.bits = 24, .rate = 44100}, 40000), nullptr},
+      {"16bit-esteso.wav", qvtest::MakeWav({.tag = qvtest::WavExtensible, .fmtBytes = 40}, Samples), nullptr},
+      {"8bit.wav", qvtest::MakeWav({.bits = 8}, Samples), nullptr},
+      {"fmtdispari.wav", qvtest::MakeWav({.fmtBytes = 19}, Samples), nullptr},
+      {"virgola.wav", qvtest::MakeWav({.tag = qvtest::WavFloat, .bits = 32, .fmtBytes = 18}, Samples),
+       "file WAV in virgola mobile (32 bit): si riproducono solo campioni PCM interi"},
+      {"virgola-estesa.wav", qvtest::MakeWav({.tag = qvtest::WavExtensible, .bits = 32, .channels = 2, .fmtBytes = 40,
+                                              .subTag = qvtest::WavFloat}, Samples),
+       "file WAV in virgola mobile (32 bit): si riproducono solo campioni PCM interi"},
+      {"alaw.wav", qvtest::MakeWav({.tag = qvtest::WavALaw, .bits = 8, .fmtBytes = 18}, Samples),
+       "file WAV compresso (formato 6): si riproducono solo campioni PCM interi"},
   };
   const std::string tmp = File("tmp");
   const TTempFolderHere copiesHere(tmp);
@@ -453,10 +470,14 @@ TEST_F(SoundFailures, WavFilesSoundWhateverTheirChunksOrSayAtOnceWhyNot) {
 // copy or a damaged disk leaves it.
 TEST(WavFileCheck, RefusesWhatWouldNeverEndLoading) {
   const std::string whole = WavText(1000);
-  std::string rifx = whole;  // the same, big-endian: the sizes turned round
+  std::string rifx = whole;  // the same, big-endian: the sizes, the format's fields and the samples turned round
   std::memcpy(rifx.data(), "RIFX", 4);
-  for (std::size_t at : {std::size_t{4}, std::size_t{16}, std::size_t{40}})
-    std::reverse(rifx.begin() + static_cast<std::ptrdiff_t>(at), rifx.begin() + static_cast<std::ptrdiff_t>(at) + 4);
+  auto turn = [&](std::size_t at, std::size_t n) {
+    std::reverse(rifx.begin() + static_cast<std::ptrdiff_t>(at), rifx.begin() + static_cast<std::ptrdiff_t>(at + n));
+  };
+  for (std::size_t at : {std::size_t{4}, std::size_t{16}, std::size_t{24}, std::size_t{28}, std::size_t{40}}) turn(at, 4);
+  for (std::size_t at : {std::size_t{20}, std::size_t{22}, std::size_t{32}, std::size_t{34}}) turn(at, 2);
+  for (std::size_t at = 44; at + 2 <= rifx.size(); at += 2) turn(at, 2);
   const struct {
     const char* name;
     std::string text;
@@ -498,6 +519,134 @@ TEST(WavFileCheck, RefusesWhatWouldNeverEndLoading) {
   std::string many;
   for (int i = 0; i < qv::MaxWavChunks; ++i) many += std::string("junk\0\0\0\0", 8);
   EXPECT_EQ(qv::SplitWav(WavText(10, 8000, many)).Problem.rfind("file WAV con più di", 0), 0u);
+}
+
+// Why a WAV file Qt gets is not well formed: its RIFF size, then each chunk's length
+// against what follows (an odd chunk's pad byte not counted in its length); empty when
+// it is. fmtLength: the length its "fmt " chunk has.
+std::string ChunkFault(const std::string& w, std::uint32_t& fmtLength) {
+  auto number = [&](std::size_t at) {
+    std::uint32_t v = 0;
+    std::memcpy(&v, w.data() + at, 4);
+    return v;
+  };
+  if (w.size() < 12 || w.compare(0, 4, "RIFF") != 0 || w.compare(8, 4, "WAVE") != 0) return "no RIFF WAVE";
+  if (number(4) != w.size() - 8) return "RIFF size " + std::to_string(number(4)) + " of " + std::to_string(w.size() - 8);
+  std::size_t at = 12;
+  while (at < w.size()) {
+    if (w.size() - at < 8) return "a chunk header cut at " + std::to_string(at);
+    const std::string id = w.substr(at, 4);
+    const std::uint32_t length = number(at + 4);
+    at += 8;
+    if (length > w.size() - at) return id + " longer than the file";
+    if (id == "fmt ") {
+      fmtLength = length;
+      // The format's fields say how long it is: 16 bytes, or 18 and the extension's size.
+      const std::uint32_t said = length < 18 ? 16 : 18 + static_cast<unsigned char>(w[at + 16]) +
+                                                       256u * static_cast<unsigned char>(w[at + 17]);
+      if (said != length) return "fmt of " + std::to_string(length) + " bytes whose fields take " + std::to_string(said);
+    }
+    at += length;
+    if (length & 1) {
+      if (at >= w.size() || w[at] != '\0') return id + " without its pad byte";
+      ++at;
+    }
+  }
+  return {};
+}
+
+// What Qt's own WAV decoder makes of a file: its sample format (-1 when it refuses the
+// file) and the samples it reads.
+std::pair<int, std::string> QtDecoded(const std::string& wav, int& channels, int& rate) {
+  QByteArray bytes = QByteArray::fromStdString(wav);
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::ReadOnly);
+  QWaveDecoder decoder(&buffer);
+  bool known = false, refused = false;
+  QObject::connect(&decoder, &QWaveDecoder::formatKnown, [&] { known = true; });
+  QObject::connect(&decoder, &QWaveDecoder::parsingError, [&] { refused = true; });
+  decoder.open(QIODevice::ReadOnly);
+  qvtest::WaitFor([&] { return known || refused; }, 2000);
+  if (!known) return {-1, {}};
+  channels = decoder.audioFormat().channelCount();
+  rate = decoder.audioFormat().sampleRate();
+  std::string samples;
+  // No more than the file holds: a decoder lost in a malformed file may read on for ever.
+  for (QByteArray part; samples.size() <= wav.size() && !(part = decoder.read(1 << 16)).isEmpty();)
+    samples += part.toStdString();
+  return {static_cast<int>(decoder.audioFormat().sampleFormat()), samples};
+}
+
+// Sample formats of WAV files as writers make them: Qt's own decoder refuses the
+// extensible header and floating point, and reads 24-bit samples as 16-bit ones. What it
+// is handed is a well-formed plain PCM file (no pad byte counted in a chunk's length) that
+// it decodes to the file's samples, 24-bit ones widened to 32 bits; the rest is refused
+// with its cause.
+TEST(WavFileCheck, SampleFormatsReachQtAsPlainPcmOrAreRefused) {
+  App();
+  using qvtest::TWavFormat;
+  constexpr std::uint32_t Frames = 301;  // odd: 8-bit mono data needs its pad byte
+  const char* const floating = "file WAV in virgola mobile (32 bit): si riproducono solo campioni PCM interi";
+  const struct {
+    const char* name;
+    TWavFormat format;
+    QAudioFormat::SampleFormat plays;  // Unknown: refused
+    const char* problem;
+  } cases[] = {
+      {"8-bit mono", {.bits = 8}, QAudioFormat::UInt8, ""},
+      {"16-bit stereo", {.channels = 2, .rate = 44100}, QAudioFormat::Int16, ""},
+      {"16-bit with an empty extension", {.fmtBytes = 18}, QAudioFormat::Int16, ""},
+      {"16-bit with an odd format chunk", {.fmtBytes = 19}, QAudioFormat::Int16, ""},
+      {"8-bit with an odd format chunk", {.bits = 8, .fmtBytes = 21}, QAudioFormat::UInt8, ""},
+      {"24-bit plain", {.bits = 24, .rate = 48000}, QAudioFormat::Int32, ""},
+      {"32-bit plain", {.bits = 32}, QAudioFormat::Int32, ""},
+      {"16-bit extensible", {.tag = qvtest::WavExtensible, .fmtBytes = 40}, QAudioFormat::Int16, ""},
+      {"24-bit extensible stereo", {.tag = qvtest::WavExtensible, .bits = 24, .channels = 2, .rate = 44100, .fmtBytes = 40},
+       QAudioFormat::Int32, ""},
+      {"24-bit extensible six channels", {.tag = qvtest::WavExtensible, .bits = 24, .channels = 6, .rate = 48000, .fmtBytes = 40},
+       QAudioFormat::Int32, ""},
+      {"32-bit extensible", {.tag = qvtest::WavExtensible, .bits = 32, .fmtBytes = 40}, QAudioFormat::Int32, ""},
+      {"32-bit float", {.tag = qvtest::WavFloat, .bits = 32, .fmtBytes = 18}, QAudioFormat::Unknown, floating},
+      {"32-bit float, plain header", {.tag = qvtest::WavFloat, .bits = 32}, QAudioFormat::Unknown, floating},
+      {"32-bit float extensible", {.tag = qvtest::WavExtensible, .bits = 32, .channels = 2, .fmtBytes = 40, .subTag = qvtest::WavFloat},
+       QAudioFormat::Unknown, floating},
+      {"64-bit float", {.tag = qvtest::WavFloat, .bits = 64, .fmtBytes = 18}, QAudioFormat::Unknown,
+       "file WAV in virgola mobile (64 bit): si riproducono solo campioni PCM interi"},
+      {"A-law", {.tag = qvtest::WavALaw, .bits = 8, .fmtBytes = 18}, QAudioFormat::Unknown,
+       "file WAV compresso (formato 6): si riproducono solo campioni PCM interi"},
+      {"extensible A-law", {.tag = qvtest::WavExtensible, .bits = 8, .fmtBytes = 40, .subTag = qvtest::WavALaw},
+       QAudioFormat::Unknown, "file WAV compresso (formato 6): si riproducono solo campioni PCM interi"},
+      {"extensible of a subformat of another family", {.tag = qvtest::WavExtensible, .fmtBytes = 40, .guidTail = "\x80\x00\x00\xAA\x00\x38\x9B\x72"},
+       QAudioFormat::Unknown, "file WAV in formato esteso di tipo sconosciuto"},
+      {"extensible without its extension", {.tag = qvtest::WavExtensible, .fmtBytes = 18}, QAudioFormat::Unknown,
+       "file WAV in formato esteso incompleto (blocco \"fmt \" di 18 byte)"},
+      {"12-bit samples in a byte", {.bits = 12}, QAudioFormat::Unknown,
+       "file WAV PCM a 12 bit su 8: si riproducono campioni di 8, 16, 24 o 32 bit"},
+      {"no channel", {.channels = 0}, QAudioFormat::Unknown, "file WAV con formato non valido (0 canali, 8000 Hz, 0 byte per blocco)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string samples = qvtest::WavSamples(c.format.bits, c.format.channels, Frames);
+    const std::string file = qvtest::MakeWav(c.format, samples);
+    const qv::TWavParts parts = qv::SplitWav(file);
+    EXPECT_EQ(parts.Problem, c.problem);
+    const std::string plain = qv::PlainWav(parts);
+    if (*c.problem != '\0') {
+      EXPECT_EQ(plain, "");
+      continue;
+    }
+    std::uint32_t fmtLength = 0;
+    EXPECT_EQ(ChunkFault(plain, fmtLength), "");
+    EXPECT_EQ(fmtLength, 16u);
+    int channels = 0, rate = 0;
+    const auto [format, decoded] = QtDecoded(plain, channels, rate);
+    EXPECT_EQ(format, static_cast<int>(c.plays));
+    EXPECT_EQ(channels, c.format.channels);
+    EXPECT_EQ(rate, static_cast<int>(c.format.rate));
+    // Qt reads on to the file's end: the pad byte of odd data is one sample more for it.
+    const std::string expected = c.format.bits == 24 ? qvtest::Widened24(samples) : samples;
+    EXPECT_TRUE(decoded == expected + std::string(expected.size() & 1, '\0')) << decoded.size() << " bytes";
+  }
 }
 
 // Random layouts of chunks around the format and the samples: whatever the chunks, their

@@ -1,11 +1,18 @@
 #include "app/WindowsInfo.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "app/Globals.h"
 #include "util/CheckedFile.h"
+#include "util/DateTimeSerial.h"
 #include "util/SafeNames.h"
+#include "util/Trace.h"
 
 namespace qv {
 
@@ -47,14 +54,16 @@ std::optional<std::string> LoadWindowsInfoText(IniFile& ini, const std::string& 
 
 bool LoadWindowsInfo(IniFile& ini, const std::string& file) { return LoadWindowsInfoText(ini, file).has_value(); }
 
-std::optional<std::string> LoadWindowsInfoUpTo(IniFile& ini, const std::string& file) {
+std::optional<std::string> LoadWindowsInfoUpTo(IniFile& ini, const std::string& file, std::string* cut) {
   std::optional<std::string> text = ReadText(file);
   if (!text) {
     ini = IniFile();
     return text;
   }
-  if (const auto cut = ini.ParseUpTo(*text, WindowsInfoBounds))
-    TraceFileOnce(ReadName, file, *cut + ", letto fino all'ultima sezione intera");
+  if (const auto beyond = ini.ParseUpTo(*text, WindowsInfoBounds)) {
+    TraceFileOnce(ReadName, file, *beyond + ", letto fino all'ultima sezione intera");
+    if (cut) *cut = *beyond;
+  }
   return text;
 }
 
@@ -65,6 +74,66 @@ std::string WindowsInfoText(const IniFile& ini, const std::string& file) {
 
 void SaveWindowsInfo(const IniFile& ini, const std::string& file) {
   if (!WriteFileAtomic(file, WindowsInfoText(ini, file))) throw std::runtime_error("scrittura di " + file + " non riuscita");
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A file written unsynced earlier, now on the disk.
+bool SyncFile(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool synced = ::fsync(fd) == 0;
+  ::close(fd);
+  return synced;
+}
+
+// The kept copies beside file, oldest first (their names sort by time).
+std::vector<fs::path> KeptLayouts(const fs::path& folder) {
+  std::vector<fs::path> kept;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.starts_with(KeptLayoutPrefix) && name.ends_with(".txt") && it->is_regular_file(ec)) kept.push_back(it->path());
+  }
+  // By the name before ".txt": a second copy of the same second ("-002") after the first.
+  std::sort(kept.begin(), kept.end(), [](const fs::path& a, const fs::path& b) { return a.stem() < b.stem(); });
+  return kept;
+}
+
+}  // namespace
+
+std::string KeepRefusedWindowsInfo(const std::string& file, bool durable) {
+  const TCheckedText text = ReadCheckedFile(file, MaxKeptLayoutBytes);
+  if (!text) throw std::runtime_error(file + " non conservato: " + (text.Problem.empty() ? "file mancante" : text.Problem));
+  const fs::path folder = fs::path(file).parent_path();
+  std::vector<fs::path> kept = KeptLayouts(folder);
+  for (const fs::path& copy : kept) {
+    std::error_code ec;
+    if (fs::file_size(copy, ec) != text.Text.size() || ec) continue;
+    const TCheckedText same = ReadCheckedFile(copy, MaxKeptLayoutBytes);
+    if (!same || same.Text != text.Text) continue;
+    if (durable && !SyncFile(copy)) throw std::runtime_error(file + " non conservato: " + copy.string() + " non scritto su disco");
+    return copy.string();
+  }
+  const std::string stamp = FormatDateTime("yyyymmdd-hhnnss", Now());
+  fs::path copy = folder / (KeptLayoutPrefix + stamp + ".txt");
+  // A second copy of the same second: "-002", ... (of one width, so that the names sort).
+  for (int n = 2; fs::exists(copy); ++n) {
+    if (n > 999) throw std::runtime_error(file + " non conservato: troppe copie in un secondo");
+    const std::string count = std::to_string(n);
+    copy = folder / (KeptLayoutPrefix + stamp + "-" + std::string(3 - count.size(), '0') + count + ".txt");
+  }
+  if (!(durable ? WriteFileAtomic(copy, text.Text) : WriteFileAtomicUnsynced(copy, text.Text)))
+    throw std::runtime_error(file + " non conservato: scrittura di " + copy.string() + " non riuscita");
+  WriteTrace("WindowsInfo : " + file + " rifiutato, conservato in " + copy.string());
+  kept.push_back(copy);
+  for (std::size_t i = 0; i + MaxKeptLayouts < kept.size(); ++i) {
+    std::error_code ec;
+    fs::remove(kept[i], ec);
+  }
+  return copy.string();
 }
 
 }  // namespace qv

@@ -1,5 +1,6 @@
 #include "util/Ini.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -45,6 +46,17 @@ std::size_t KeyHash(std::string_view key) {
     h *= 1099511628211ull;
   }
   return static_cast<std::size_t>(h);
+}
+
+// The lines of text before its next line that starts with "[": about what a section
+// about to be read holds.
+std::size_t LinesBeforeSection(std::string_view text) {
+  const std::string_view body = text.substr(0, text.find("\n["));
+  std::size_t lines = 1;
+  for (const char *p = body.data(), *end = p + body.size();
+       (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))) != nullptr; ++p)
+    ++lines;
+  return lines;
 }
 
 }  // namespace
@@ -95,6 +107,8 @@ void IniFile::KeyIndex::Insert(const std::vector<Item>& items, std::size_t at) {
 
 struct IniFile::ParseState {
   Section* current = nullptr;
+  std::string_view rest;      // the text after the line being read
+  std::size_t reserved = 0;   // items made room for, at most bounds.Lines
   std::size_t lines = 0;
   bool sectionWhole = false;  // the bound was passed by a section's first line
 };
@@ -124,6 +138,7 @@ std::optional<std::string> IniFile::parse(std::string_view text, const TIniBound
     const size_t eol = text.find('\n');
     const std::string_view line = text.substr(0, eol);
     text.remove_prefix(eol == std::string_view::npos ? text.size() : eol + 1);
+    state.rest = text;
     if (auto passed = ParseLine(line, state, bounds)) {
       if (!problem) problem = std::move(passed);
       break;
@@ -160,6 +175,14 @@ std::optional<std::string> IniFile::ParseLine(std::string_view line, ParseState&
         return Counted(bounds.Sections, "sezioni");
       }
       state.current = &add(std::move(name));
+      // Room for its lines at once (growing item by item moved each item twice on average),
+      // where the bounds hold what that can take: empty lines take none.
+      if (bounds.Lines != SIZE_MAX) {
+        const std::size_t room =
+            std::min({LinesBeforeSection(state.rest), bounds.SectionLines, bounds.Lines - state.reserved});
+        state.current->items.reserve(room);
+        state.reserved += room;
+      }
     }
     return std::nullopt;
   }

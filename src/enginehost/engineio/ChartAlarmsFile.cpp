@@ -23,7 +23,7 @@ constexpr const char* ReloadKey = "AlarmReloadSound";
 constexpr const char* EnableKey = "AlarmEnable";
 
 // More rows than any window holds: a damaged count must not make the reader loop for long.
-constexpr long long MaxAlarms = 1000;
+constexpr long long MaxAlarms = MaxChartAlarms;
 // A window's section holds that many alarms beside the hundred or so keys of its description.
 static_assert(1 + 6 * MaxAlarms + 100 <= MaxLayoutSectionLines);
 

@@ -13,6 +13,9 @@ namespace qv {
 
 class TCalcClass;
 
+// The most alarms a window keeps: a larger count read is damage, taken as this.
+inline constexpr long long MaxChartAlarms = 1000;
+
 // The alarm rows of one window section; a missing section gives none. Values that are no
 // number take the key's default.
 std::vector<TAlarmSetting> ReadChartAlarms(const IniFile& ini, const std::string& key);
