@@ -831,6 +831,11 @@ TfrmContainer* RestoreWindow(const std::string& Key, const IniFile* info, TLayou
   if (!report) report = &ownReport.emplace(WindowsInfoName);
   const IniFile& ini = *info;
   SelectedGraph = ReadWindowInfo(ini, Key, qv::Now(), report);
+  // Reopened, it would ask for its instruments before anything else at every start.
+  if (IsComparisonStyle(SelectedGraph.Style) && !SelectedGraph.Info.DailyPerc.Analyses) {
+    report->Add(EmptyWindowsText, Key);
+    return nullptr;
+  }
   const TChartStyleRow* row = FindChartStyle(SelectedGraph.Style);
   if (!row || !row->Enabled()) throw std::runtime_error("nessun grafico per lo stile " + I(SelectedGraph.Style));
   auto* window = new TfrmContainer(TDAV_BaseForm::MainForm());
@@ -877,13 +882,14 @@ void TTimerClass::Start(std::vector<std::string> keys, std::shared_ptr<const Ini
 void TTimerClass::OpenNext(const char* where) {
   while (NextIndex < Keys.size()) {
     const std::string key = Keys[NextIndex++];
+    bool skipped = false;  // nothing to reopen: the next one comes at once
     const bool opened = guarded(std::string(where) + " " + key, [&] {
       if (Restore)
         Restore(key);
       else
-        RestoreWindow(key, info_.get(), report_.get());
+        skipped = !RestoreWindow(key, info_.get(), report_.get());
     });
-    if (opened) break;
+    if (opened && !skipped) break;
   }
   if (NextIndex >= Keys.size()) EndRun();
 }

@@ -128,7 +128,8 @@ TInfoForm DescribeWindow(TfrmContainer& window);
 // Reopens the window of Key from info (nullptr: the current profile's WindowsInfo.txt);
 // throws when it cannot be built (no window stays behind). Its placement is kept inside
 // the MDI area (or the screen); what was refused or moved is counted in report (nullptr:
-// traced at once).
+// traced at once). A comparison chart saved before it had any instrument (its picker
+// cancelled) is not reopened: nullptr, counted in report, and gone at the next save.
 TfrmContainer* RestoreWindow(const std::string& Key, const IniFile* info = nullptr, TLayoutReport* report = nullptr);
 // The window part of LoadProfile: the restore of ActiveWindows.txt starts.
 void RestoreProfileWindows();

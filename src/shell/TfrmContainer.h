@@ -193,6 +193,7 @@ class TfrmContainer : public TDAV_BaseForm, public IChartWindow {
   QWidget* Window() override { return this; }
   std::string& ChartWindowKey() override { return WindowKey; }
   void SetOfflinePanelEnabled(bool enabled) override;
+  void CloseWindow() override;
   void SetToolBarVisible(bool visible) override;
   bool ToolBarVisible() const override;
   QSpinBox* VisibleCountControl() override { return UpdTicks; }

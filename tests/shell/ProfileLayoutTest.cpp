@@ -622,6 +622,36 @@ TEST_F(ProfileLayoutTest, TheListOfOpenWindowsIsBoundedAndItsBadLinesCountedOnce
   EXPECT_NE(traced.back().find("1 righe scartate ([x??y])"), std::string::npos) << traced.back();
 }
 
+// A comparison chart saved before it had any instrument (its picker cancelled) is not
+// reopened: no picker asks before the layout comes back, the next window opens at once,
+// one trace line says which were left; the next save drops them for good.
+TEST_F(ProfileLayoutTest, AnEmptyComparisonWindowOfAProfileIsNotReopenedNorAskedAgain) {
+  OpenTrace();
+  TfrmMain main;
+  main.show();
+  qvtest::TempAppPath::WriteFile(InfoFile(),
+                                 "[1]\r\nType=22\r\nDBCode=\r\nDP_NumTit=0\r\nDP_Caption=\r\n"
+                                 "[2]\r\nType=19\r\nDBCode=\r\n"
+                                 "[3]\r\nType=0\r\nDBCode=FDAX\r\n");
+  qvtest::TempAppPath::WriteFile(ActiveFile(), "1\r\n2\r\n3\r\n");
+  RestoreProfileWindows();
+  // At once: the empty ones take no turn of the restore.
+  const std::vector<TfrmContainer*> open = TfrmContainer::OpenChartWindows();
+  ASSERT_EQ(open.size(), 1u);
+  EXPECT_EQ(open[0]->WindowKey, "3");
+  EXPECT_EQ(open[0]->SelGraph.Style, LINEARE);
+  open[0]->tmrStartThread->stop();
+  const std::vector<std::string> lines = TraceLinesOf(WindowsInfoName);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("2 finestre senza titoli non riaperte (1; 2)"), std::string::npos) << lines[0];
+  EXPECT_EQ(ProfileOperations().SaveProfile(), "");
+  EXPECT_EQ(Lines(ActiveFile()), std::vector<std::string>{"3"});
+  const IniFile saved = Load(InfoFile());
+  EXPECT_FALSE(saved.HasSection("1"));
+  EXPECT_FALSE(saved.HasSection("2"));
+  EXPECT_TRUE(saved.HasSection("3"));
+}
+
 TEST_F(ProfileLayoutTest, AnOversizedDescriptionFileReopensNothing) {
   OpenTrace();
   qvtest::TempAppPath::WriteFile(ActiveFile(), "1\r\n");

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <functional>
 #include <map>
@@ -44,6 +45,9 @@
 #include "TfrmMain.h"
 #include "TfrmSelectGraph.h"
 #include "TfrmSelectGraphServer.h"
+#include "TChartServices.h"
+#include "TfraGDailyPercSinottico.h"
+#include "TfraGDailySpread.h"
 #include "TfrmAbout.h"
 #include "TfrmAlerts.h"
 #include "TfrmListDailySpread.h"
@@ -811,6 +815,49 @@ TEST_F(WindowStacking, ADialogAtTheScreensEdgeShowsItsWholeFrame) {
   }
 }
 
+// "Nuovo Grafico" > a comparison chart > OK > "Annulla" in its picker: the window opened for
+// the picker goes with it, from the desktop too; nothing is left to save or to ask again
+// at the next start.
+TEST_F(WindowStacking, ACancelledPickerClosesTheChartItWasOpenedFor) {
+  TfrmMain& main = ShowMain(false);
+  TChartServices services;  // the program's pickers
+  struct RealFrames {
+    std::pair<FrameFactory, FrameFactory> spread =
+        OverrideFrameFactories(DAILY_SPREAD, &FrameFactoryOf<TfraGDailySpread>, nullptr);
+    std::pair<FrameFactory, FrameFactory> percent =
+        OverrideFrameFactories(DAILY_PERCSINOTTICO, &FrameFactoryOf<TfraGDailyPercSinottico>, nullptr);
+    ~RealFrames() {
+      OverrideFrameFactories(DAILY_SPREAD, spread.first, spread.second);
+      OverrideFrameFactories(DAILY_PERCSINOTTICO, percent.first, percent.second);
+    }
+  } real;
+  for (const GStyle style : {DAILY_SPREAD, DAILY_PERCSINOTTICO}) {
+    SCOPED_TRACE(style);
+    main.findChild<QAction*>("mnuNuovoGrafico")->trigger();
+    TfrmSelectGraph* chooser = nullptr;
+    ASSERT_TRUE(qvtest::WaitFor([&] { return (chooser = Visible<TfrmSelectGraph>()) && Active(*chooser); }));
+    chooser->TreeViewGStyle->setCurrentItem(chooser->NodeOf(style));
+    ASSERT_TRUE(chooser->cmdOk->isEnabled());
+    Framed(*chooser);
+    const QPoint ok = chooser->cmdOk->mapToGlobal(chooser->cmdOk->rect().center());
+    ASSERT_TRUE(ClickOnScreen(Display().toLocal8Bit().constData(), ok.x(), ok.y()));
+    // The new window asks for its instruments.
+    TfrmListDailyBase* picker = nullptr;
+    ASSERT_TRUE(qvtest::WaitFor([&] { return (picker = Visible<TfrmListDailyBase>()) && Active(*picker); }));
+    ASSERT_EQ(Charts().size(), 1u);
+    ASSERT_EQ(picker->btnSave->text(), "Annulla");
+    Framed(*picker);
+    const QPoint cancel = picker->btnSave->mapToGlobal(picker->btnSave->rect().center());
+    ASSERT_TRUE(ClickOnScreen(Display().toLocal8Bit().constData(), cancel.x(), cancel.y()));
+    EXPECT_TRUE(qvtest::WaitFor([&] { return Charts().empty() && main.MdiArea()->subWindowList().isEmpty(); }))
+        << Charts().size() << " chart windows left";
+    EXPECT_TRUE(qvtest::WaitFor([&] { return !Visible<TfrmListDailyBase>(); }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // Nothing to keep: the profile saves no window.
+    EXPECT_EQ(ProfileOperations().SaveProfile(), "");
+    EXPECT_FALSE(std::filesystem::exists(ProfileActiveWindowsFile()));
+  }
+}
 
 // The replay control's title bar is empty, also once a profile has named the application
 // (an empty caption would show the application's name there).
