@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -48,6 +49,9 @@ std::string B(bool v) { return v ? "1" : "0"; }
 std::string I(long long v) { return std::to_string(v); }
 std::string F(double v) { return FloatToText(v); }
 std::string D(DateTime v) { return FormatDateTime("dd/mm/yyyy", DateOf(v)); }
+
+// The longest server product name a window description keeps (a list's names are short).
+constexpr std::size_t MaxServerProductLength = 64;
 
 // Reads the keys of one section; a value that does not convert, or lies outside what its
 // field can hold or the program can show, takes the key's default and is counted.
@@ -348,6 +352,7 @@ void WriteWindowInfo(IniFile& ini, const TInfoForm& Info, bool Full) {
     set("DB_LastToday", B(dp.DB_LastToday));
     set("DP_Operator", I(dp.DP_Operator));
   }
+  if (Info.ServerProduct && IsServerBarsStyle(Info.Type)) set("ServerProduct", *Info.ServerProduct);
   if (IsLineStyle(Info.Type)) {
     set("PeakAcc120", F(Info.PeakMonitor.Acc120));
     set("PeakAcc10", F(Info.PeakMonitor.Acc10));
@@ -703,6 +708,13 @@ TSelectedGraph ReadWindowInfo(const IniFile& ini, const std::string& Key, DateTi
     }
   }
   f.IstCandleTag = s.Int32("IstCandleTag", 0);
+  // The product names the file the window downloads: a plain file name or nothing.
+  if (const auto product = s.Raw("ServerProduct"); product && IsServerBarsStyle(g.Style)) {
+    if (product->size() <= MaxServerProductLength && (product->empty() || SafeFileName(*product) == *product))
+      f.ServerProduct = *product;
+    else
+      s.Refused("ServerProduct");
+  }
   if (IsLineStyle(g.Style)) {
     f.PeakMonitor.Acc120 = s.Float("PeakAcc120", 0, -MaxLayoutValue, MaxLayoutValue);
     f.PeakMonitor.Acc10 = s.Float("PeakAcc10", 0, -MaxLayoutValue, MaxLayoutValue);

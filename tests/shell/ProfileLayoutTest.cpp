@@ -572,6 +572,39 @@ TEST_F(ProfileLayoutTest, HandEditedValuesOutsideTheirBoundsTakeTheDefaultAndAre
   EXPECT_EQ(lines.Count(BadValuesText), 3u);
 }
 
+// The server product a "Barre A + Livelli" window was opened on goes through its
+// description, also when there was none; it names the file the window downloads, so a
+// hand-edited value that is no plain file name is refused and counted.
+TEST_F(ProfileLayoutTest, AServerBarsWindowKeepsItsProductThroughItsDescription) {
+  const struct Case {
+    std::optional<std::string> saved;
+  } saved[] = {{"FDAXZ6"}, {""}, {std::nullopt}};
+  for (const Case& c : saved) {
+    SCOPED_TRACE(c.saved.value_or("(not known)"));
+    TInfoForm info;
+    info.WindowKey = "k";
+    info.Type = BARRE_A_PIU_LIVELLI;
+    info.DBCode = "FDAX";
+    info.NBTicks = 200;
+    info.ServerProduct = c.saved;
+    IniFile ini;
+    WriteWindowInfo(ini, info, true);
+    EXPECT_EQ(ini.HasKey("k", "ServerProduct"), c.saved.has_value());
+    TLayoutReport report(WindowsInfoName);
+    EXPECT_EQ(ReadWindowInfo(ini, "k", EncodeDate(2026, 3, 2), &report).Info.ServerProduct, c.saved);
+    EXPECT_EQ(report.Count(BadValuesText), 0u);
+  }
+  for (const std::string& hostile :
+       std::vector<std::string>{"../../QVSettings/x", "a/b", ".nascosto", "FDAX Z6", std::string(65, 'F')}) {
+    SCOPED_TRACE(hostile);
+    IniFile ini;
+    ini.Parse("[k]\r\nType=36\r\nDBCode=FDAX\r\nServerProduct=" + hostile + "\r\n");
+    TLayoutReport report(WindowsInfoName);
+    EXPECT_FALSE(ReadWindowInfo(ini, "k", EncodeDate(2026, 3, 2), &report).Info.ServerProduct.has_value());
+    EXPECT_EQ(report.Count(BadValuesText), 1u);
+  }
+}
+
 TEST_F(ProfileLayoutTest, TheListOfOpenWindowsIsBoundedAndItsBadLinesCountedOnce) {
   OpenTrace();
   const std::string longLine(MaxLayoutFileBytes / 2, '7');
