@@ -562,10 +562,17 @@ std::string SaveProfileLayout() {
 }
 
 bool SaveProfileLayoutAs(const std::string& Name) {
+  std::optional<std::string> profiles;  // the profiles file before the copy
+  bool copied = false;
+  std::optional<std::filesystem::path> madeFolder;
   try {
     const auto folder = ProfileFolder(Name);
     if (!folder) throw std::invalid_argument("nome di profilo non valido");
-    const bool copied = CopySectionToProfile(CliProfilesIni, CurProfile.Nome, Name);
+    profiles = ProfilesFileText();
+    if (!CopySectionToProfile(CliProfilesIni, CurProfile.Nome, Name))
+      throw std::runtime_error("profilo non copiato in " + CliProfilesIni);
+    copied = true;
+    if (std::error_code ec; !std::filesystem::exists(*folder, ec)) madeFolder = *folder;
     CreateFolder(*folder);
     const std::string active = InFolder(*folder, ActiveWindowsName);
     const std::string infoFile = InFolder(*folder, WindowsInfoName);
@@ -593,8 +600,14 @@ bool SaveProfileLayoutAs(const std::string& Name) {
     else
       ReplaceLayoutFiles(infoFile, WindowsInfoText(ini, infoFile), before, active, KeyListText(keys));
     ShowStatusMessage(2, SaveDoneText);
-    return copied;
+    return true;
   } catch (const std::exception& e) {
+    // No half-made profile stays: the profiles file as it was, no folder made for it.
+    if (copied && !PutBackProfilesFile(profiles)) WriteTrace("SaveProfileAs : " + CliProfilesIni + " non riportato com'era");
+    if (madeFolder) {
+      std::error_code ec;
+      std::filesystem::remove_all(*madeFolder, ec);
+    }
     ReportFailedSave("SaveProfileAs", e.what());
     return false;
   }

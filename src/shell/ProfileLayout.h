@@ -156,6 +156,8 @@ QRect PlacementArea(const TfrmContainer& window);
 // are saved. A save's outcome goes to the status line, a failure to the trace too;
 // SaveProfileLayout returns the failure as the status line shows it, empty when saved.
 std::string SaveProfileLayout();
+// The copy under Name is whole or not made: a failure at any step leaves the profiles file
+// as it was and no folder of its own; true when made. Its outcome is told once.
 bool SaveProfileLayoutAs(const std::string& Name);
 // Tests: asked before each write and each replace of a save's layout files, with the
 // step's name ("WindowsInfo.txt scritto a parte", ...); false fails that step as a full

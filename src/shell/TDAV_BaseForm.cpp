@@ -608,14 +608,15 @@ void TDAV_BaseForm::SaveProfileAsNamed(const std::string& typed) {
     return;
   }
   const auto folder = ProfileFolder(name);
-  if (!IsValidProfileName(name) || !ProfileOperations().SaveProfileAs(name)) {
+  if (!IsValidProfileName(name)) {
     ShowStatusMessage(0, "Errore durante il salvataggio del nuovo profilo");
     return;
   }
+  // The save tells its one outcome itself, with the cause of a failure.
+  if (!ProfileOperations().SaveProfileAs(name)) return;
   CurProfile.Nome = name;
   CurProfile.ProfileDir = *folder;
   setWindowTitle(Q(ProfileCaption(name)));
-  ShowStatusMessage(2, "Salvataggio andato a buon fine");
 }
 
 }  // namespace qv

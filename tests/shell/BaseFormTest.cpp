@@ -467,16 +467,18 @@ TEST_F(BaseForm, SaveProfileAsOutcomes) {
       {"", true, {}, {0, "Inserire un nome per il nuovo profilo"}, "A"},
       {"../fuori", true, {}, {0, "Errore durante il salvataggio del nuovo profilo"}, "A"},
       {"Sedici_caratteri", true, {}, {0, "Errore durante il salvataggio del nuovo profilo"}, "A"},
-      {"Nuovo", false, {"SaveProfileAs Nuovo"}, {0, "Errore durante il salvataggio del nuovo profilo"}, "A"},
-      {" Sera ", true, {"SaveProfileAs Sera"}, {2, "Salvataggio andato a buon fine"}, "Sera"},
+      // The save tells its own outcome, and nothing is said after it.
+      {"Nuovo", false, {"SaveProfileAs Nuovo"}, {0, "copia non fatta"}, "A"},
+      {" Sera ", true, {"SaveProfileAs Sera"}, {2, "copia fatta"}, "Sera"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     profiles.calls.clear();
     profiles.saveAsResult = c.result;
+    const std::size_t told = status.messages.size();
     main.SaveProfileAsNamed(c.typed);
     EXPECT_EQ(profiles.calls, c.calls);
-    ASSERT_FALSE(status.messages.empty());
+    ASSERT_EQ(status.messages.size(), told + 1) << "one outcome, told once";
     EXPECT_EQ(status.messages.back(), c.message);
     EXPECT_EQ(qv::CurProfile.Nome, c.nome);
   }

@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
@@ -369,6 +373,69 @@ TEST_F(ProfileLayoutTest, ACopyIntoAFilePastItsBoundsLeavesItAsItWas) {
   EXPECT_EQ(status.messages.back().second.rfind(SaveFailedText, 0), 0u) << status.messages.back().second;
   EXPECT_EQ(qvtest::TempAppPath::ReadFile(file), past);
   EXPECT_FALSE(fs::exists(ProfilesDir + "Copia/" + ActiveWindowsName));
+}
+
+// "Salva come ..." as a trader types the name into its box: one outcome, told once; a copy
+// that fails at any step leaves no half-made profile behind (the profiles file as it was,
+// no folder of its own), the profile in use stays.
+TEST_F(ProfileLayoutTest, ASaveAsTypedInItsBoxIsWholeOrNotMadeAndToldOnce) {
+  OpenTrace();
+  OpenWindow(LINEARE, 0, {10, 20, 640, 400});
+  TfrmMain main;
+  main.show();
+  SetReportSink(&status);  // the shown main window took the status line
+  const std::string copy = ProfilesDir + "Copia";
+  const std::string profiles = "[Profiles]\r\nProva=1\r\n[Prova]\r\nDelayDB=5000\r\n";
+  const struct Case {
+    const char* name;
+    std::string profiles;
+    std::function<void()> fault;
+    bool made;
+  } cases[] = {
+      {"a line of the profile's section the copy cannot take", profiles + "=senza chiave\r\n", [] {}, false},
+      {"the new folder takes no write", profiles,
+       [] { SetLayoutSaveFaults([](std::string_view step) { return step != "ActiveWindows.txt scritto a parte"; }); },
+       false},
+      {"a file stands where the folder goes", profiles, [&] { qvtest::TempAppPath::WriteFile(copy, "x"); }, false},
+      {"saved", profiles, [] {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(copy);
+    qvtest::TempAppPath::WriteFile(CliProfilesIni, c.profiles);
+    c.fault();
+    const std::string before = qvtest::TempAppPath::ReadFile(CliProfilesIni);
+    const std::size_t told = status.messages.size();
+    emit main.findChild<QMenu*>("mnuAdmin")->aboutToShow();
+    QAction* nuovo = main.findChild<QMenu*>("mnuSaveProfileAs")->actions().at(0);
+    ASSERT_EQ(nuovo->text(), "Nuovo Profilo");
+    nuovo->trigger();
+    auto* input = main.findChild<QInputDialog*>();
+    ASSERT_NE(input, nullptr);
+    auto* name = input->findChild<QLineEdit*>();
+    ASSERT_NE(name, nullptr);
+    QTest::keyClicks(name, "Copia");
+    QTest::keyClick(name, Qt::Key_Return);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    SetLayoutSaveFaults(nullptr);
+    ASSERT_EQ(status.messages.size(), told + 1) << "one outcome, told once";
+    const auto& [kind, text] = status.messages.back();
+    if (c.made) {
+      EXPECT_EQ(kind, 2);
+      EXPECT_EQ(text, SaveDoneText);
+      EXPECT_TRUE(Load(CliProfilesIni).HasKey("Profiles", "Copia"));
+      EXPECT_EQ(Lines(copy + "/" + ActiveWindowsName).size(), 1u);
+      EXPECT_EQ(CurProfile.Nome, "Copia");
+    } else {
+      EXPECT_EQ(kind, 0);
+      EXPECT_EQ(text.rfind(SaveFailedText, 0), 0u) << text;
+      EXPECT_EQ(qvtest::TempAppPath::TraceLinesWith("SaveProfileAs : " + text).size(), 1u);
+      EXPECT_EQ(qvtest::TempAppPath::ReadFile(CliProfilesIni), before);
+      EXPECT_EQ(fs::is_regular_file(copy), std::string(c.name) == "a file stands where the folder goes");
+      EXPECT_FALSE(fs::is_directory(copy));
+      EXPECT_EQ(CurProfile.Nome, "Prova");
+    }
+  }
 }
 
 TEST_F(ProfileLayoutTest, MissingSectionReopensALineChartWithoutSymbolAndIst5EndsOnFriday) {
