@@ -57,6 +57,18 @@ qv_free_port() {
   return 1
 }
 
+# qv_demo_profiles <bin> <database data folder> <http port>: the profiles file scripts/run
+# writes, a selected "Demo" profile with every key the profile chooser saves (so it saves as
+# it stands): the program's defaults, its picture folder beside the executable in <bin>, the
+# local database's folder and the demo analysis server.
+qv_demo_profiles() {
+  local bin="$1" data="$2" port="$3"
+  printf '[Profiles]\r\nDemo=\r\n\r\n[SEL_PROFILE]\r\nSELECTED=Demo\r\n\r\n[Demo]\r\n'
+  printf '%s\r\n' "Nome=Demo" "Lingua=ITA" "IB_Ip=127.0.0.1" "VT_Ip=127.0.0.1" "IB_Port=7496" \
+    "T3_Ip=127.0.0.1" "T3_HTTPPort=8333" "T3_TCPPort=5333" "T3_OpenText=OPEN 10.1" "FormStyle=MDI" \
+    "PathImg=$bin/QVImgDef/" "PathDBMySQL=$data/qvdb/" "BaseHttp=/127.0.0.1:$port/"
+}
+
 # qv_wait_http <port> <pid>: waits until the HTTP server of process <pid> answers on
 # 127.0.0.1:<port>; fails when the process ends or after about a minute.
 qv_wait_http() {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,10 @@ struct TInfoForm {
   std::int32_t Acc1 = -1, Acc2 = -1;  // acceleration overlays 1 and 2: -1 off, else the display state
   bool DailySpreadShowLine = false;
   TPeakMonitorSettings PeakMonitor;
+  // Bars from a server file: the server's product the window was opened on ("FDAXZ6",
+  // chosen as "FDAX"), empty when the server listed none for its code; not known (a new
+  // window) until its first load.
+  std::optional<std::string> ServerProduct;
 };
 
 // The request that opens a chart window.

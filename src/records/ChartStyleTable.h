@@ -668,5 +668,7 @@ constexpr bool IsComparisonStyle(int style) {
   const TStyleRow* row = FindStyleRow(style);
   return row && row->IsComparison();
 }
+// The bars of a product of the analysis server with their levels ("Barre A + Livelli").
+constexpr bool IsServerBarsStyle(int style) { return style == BARRE_A_PIU_LIVELLI || style == BARRE_B_PIU_LIVELLI; }
 
 }  // namespace qv

@@ -1,5 +1,6 @@
 #include "DialogPlacement.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QGuiApplication>
@@ -33,12 +34,29 @@ QRect ActiveToolBar() {
   return QRect(strip->mapToGlobal(QPoint(0, 0)), strip->size());
 }
 
-// The window with the frame the desktop will put around it (not there before the first show).
+// The window with the frame the desktop will put around it. Before the first show it has
+// none yet: the frame of another window of the program, as this desktop drew it, stands
+// in for it (a maximised one has lost its borders), else a title bar.
 QSize FramedSize(const QWidget& dialog) {
   const QSize frame = FrameOf(dialog).size() - dialog.geometry().size();
   if (!frame.isEmpty()) return dialog.size() + frame;
+  for (const QWidget* w : QApplication::topLevelWidgets()) {
+    const QWindow* handle = w->windowHandle();
+    if (w == &dialog || !handle || !w->isVisible() || (w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+      continue;
+    const QMargins m = handle->frameMargins();
+    if (m.top() > 0) return dialog.size() + QSize(m.left() + m.right(), m.top() + m.bottom());
+  }
   const int title = dialog.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &dialog);
   return dialog.size() + QSize(0, std::max(title, 20));
+}
+
+// A window taller or wider than the screen's room, frame included, is made to fit as far
+// as its minimum size lets.
+void FitInto(QWidget& dialog, const QRect& room) {
+  const QSize frame = FramedSize(dialog) - dialog.size();
+  const QSize most = (room.size() - frame).expandedTo(dialog.minimumSize());
+  if (dialog.width() > most.width() || dialog.height() > most.height()) dialog.resize(dialog.size().boundedTo(most));
 }
 
 // Puts the frame of a native window that is about to show at a place: the widget's own show
@@ -72,6 +90,29 @@ void MoveFrame(QWidget& window, QPoint place) {
     new TFrameAtShow(*handle, place);
 }
 
+// Places the window again once the desktop has framed it: before, its frame was only
+// estimated, and a frame taller than the estimate put the lower edge past the screen.
+class TPlaceWhenFramed : public QObject {
+ public:
+  TPlaceWhenFramed(QWidget& dialog, QWindow& window, DialogPlace place, const QWidget* owner)
+      : QObject(&window), dialog_(&dialog), place_(place), owner_(owner) {
+    window.installEventFilter(this);
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Expose && watched == parent() && static_cast<QWindow*>(watched)->isExposed()) {
+      watched->removeEventFilter(this);
+      if (dialog_ && dialog_->isVisible()) PlaceDialog(*dialog_, place_, owner_);
+      deleteLater();
+    }
+    return false;
+  }
+
+ private:
+  QPointer<QWidget> dialog_;
+  DialogPlace place_;
+  QPointer<const QWidget> owner_;
+};
+
 class TPlaceAtFirstShow : public QObject {
  public:
   TPlaceAtFirstShow(QWidget& dialog, DialogPlace place, const QWidget* owner)
@@ -82,7 +123,9 @@ class TPlaceAtFirstShow : public QObject {
     // The show event comes before the window is mapped: the desktop sees it at its place.
     if (event->type() == QEvent::Show && watched == parent()) {
       watched->removeEventFilter(this);
-      PlaceDialog(*static_cast<QWidget*>(watched), place_, owner_);
+      auto& dialog = *static_cast<QWidget*>(watched);
+      PlaceDialog(dialog, place_, owner_);
+      if (QWindow* window = dialog.windowHandle()) new TPlaceWhenFramed(dialog, *window, place_, owner_);
       deleteLater();
     }
     return false;
@@ -128,9 +171,13 @@ void PlaceDialog(QWidget& dialog, DialogPlace place, const QWidget* owner) {
   if (!screen) screen = QGuiApplication::primaryScreen();
   if (!screen) return;
   const QRect room = screen->availableGeometry();
+  FitInto(dialog, room);
   const bool onScreen = place == DialogPlace::ScreenCentre || !owner || !owner->isVisible();
   const QPoint centre = onScreen ? room.center() : FrameOf(*owner).center();
-  const QRect r = DialogFrame(FramedSize(dialog), room, centre, ActiveToolBar());
+  // A modal window holds the chart under it too: nothing there is in use while it is open,
+  // and it opens centred. A tool window stays beside the strip the trader goes on using.
+  const QRect bar = dialog.isModal() ? QRect() : ActiveToolBar();
+  const QRect r = DialogFrame(FramedSize(dialog), room, centre, bar);
   MoveFrame(dialog, r.topLeft());
 }
 
@@ -172,6 +219,8 @@ class TTopWhenActive : public QObject {
 void OpenOverOwnWindows(QDialog& dialog) {
   dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
   new TTopWhenActive(dialog);
+  // Centred over its owner's window as the desktop frames both, wholly on the screen.
+  PlaceWhenShown(dialog, DialogPlace::OwnerCentre, dialog.parentWidget());
   dialog.open();
 }
 

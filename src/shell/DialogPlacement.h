@@ -1,8 +1,9 @@
 #pragma once
 // Where the program's dialogs and tool windows open: centred on the screen or on their
 // owner when so described, else where a desktop puts a new dialog of the main window
-// (centred over it). Never over the tool bar of the
-// active chart window, the strip a trader works with, and always on the screen.
+// (centred over it). Wholly on the screen, frame included; a tool window that leaves the
+// charts in use also off the tool bar of the active chart window, the strip a trader
+// works with.
 
 #include <QRect>
 
@@ -31,16 +32,19 @@ QWidget* DialogMainWindow();
 // far as it fits.
 QRect DialogFrame(QSize framed, const QRect& room, QPoint centre, const QRect& bar);
 
-// Places a top-level window now (call it before the window is shown).
+// Places a top-level window now (call it before the window is shown); one taller or wider
+// than the screen is made smaller as far as its minimum size lets.
 void PlaceDialog(QWidget& dialog, DialogPlace place, const QWidget* owner = nullptr);
 
 // The same at the window's first show, when its size and the main window's place are
-// known; later shows keep the place the user gave it.
+// known, and again once the desktop has framed it; later shows keep the place the user
+// gave it.
 void PlaceWhenShown(QWidget& dialog, DialogPlace place, const QWidget* owner = nullptr);
 
 // Opens a question or note of the program (modal over its owner, QDialog::open) stacked over
 // every window of the program: its stay-on-top windows (the replay control, the log)
-// would otherwise hide a question that holds everything else.
+// would otherwise hide a question that holds everything else. It opens centred over its
+// owner's window.
 void OpenOverOwnWindows(QDialog& dialog);
 
 }  // namespace qv

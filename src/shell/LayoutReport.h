@@ -50,5 +50,6 @@ class TLayoutReport {
 inline constexpr const char* BadValuesText = "valori scartati";
 inline constexpr const char* BadLinesText = "righe scartate";
 inline constexpr const char* MovedWindowsText = "finestre riportate nell'area visibile";
+inline constexpr const char* EmptyWindowsText = "finestre senza titoli non riaperte";
 
 }  // namespace qv

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -53,6 +54,9 @@ std::string B(bool v) { return v ? "1" : "0"; }
 std::string I(long long v) { return std::to_string(v); }
 std::string F(double v) { return FloatToText(v); }
 std::string D(DateTime v) { return FormatDateTime("dd/mm/yyyy", DateOf(v)); }
+
+// The longest server product name a window description keeps (a list's names are short).
+constexpr std::size_t MaxServerProductLength = 64;
 
 // Reads the keys of one section; a value that does not convert, or lies outside what its
 // field can hold or the program can show, takes the key's default and is counted.
@@ -359,6 +363,7 @@ void WriteWindowInfo(IniFile& ini, const TInfoForm& Info, bool Full) {
     set("DB_LastToday", B(dp.DB_LastToday));
     set("DP_Operator", I(dp.DP_Operator));
   }
+  if (Info.ServerProduct && IsServerBarsStyle(Info.Type)) set("ServerProduct", *Info.ServerProduct);
   if (IsLineStyle(Info.Type)) {
     set("PeakAcc120", F(Info.PeakMonitor.Acc120));
     set("PeakAcc10", F(Info.PeakMonitor.Acc10));
@@ -616,10 +621,17 @@ std::string SaveProfileLayout() {
 }
 
 bool SaveProfileLayoutAs(const std::string& Name) {
+  std::optional<std::string> profiles;  // the profiles file before the copy
+  bool copied = false;
+  std::optional<std::filesystem::path> madeFolder;
   try {
     const auto folder = ProfileFolder(Name);
     if (!folder) throw std::invalid_argument("nome di profilo non valido");
-    const bool copied = CopySectionToProfile(CliProfilesIni, CurProfile.Nome, Name);
+    profiles = ProfilesFileText();
+    if (!CopySectionToProfile(CliProfilesIni, CurProfile.Nome, Name))
+      throw std::runtime_error("profilo non copiato in " + CliProfilesIni);
+    copied = true;
+    if (std::error_code ec; !std::filesystem::exists(*folder, ec)) madeFolder = *folder;
     CreateFolder(*folder);
     const std::string active = InFolder(*folder, ActiveWindowsName);
     const std::string infoFile = InFolder(*folder, WindowsInfoName);
@@ -647,8 +659,14 @@ bool SaveProfileLayoutAs(const std::string& Name) {
     else
       ReplaceLayoutFiles(infoFile, WindowsInfoText(ini, infoFile), before, active, KeyListText(keys));
     ShowStatusMessage(2, SaveDoneText);
-    return copied;
+    return true;
   } catch (const std::exception& e) {
+    // No half-made profile stays: the profiles file as it was, no folder made for it.
+    if (copied && !PutBackProfilesFile(profiles)) WriteTrace("SaveProfileAs : " + CliProfilesIni + " non riportato com'era");
+    if (madeFolder) {
+      std::error_code ec;
+      std::filesystem::remove_all(*madeFolder, ec);
+    }
     ReportFailedSave("SaveProfileAs", e.what());
     return false;
   }
@@ -762,6 +780,13 @@ TSelectedGraph ReadWindowInfo(const IniFile& ini, const std::string& Key, DateTi
     }
   }
   f.IstCandleTag = s.Int32("IstCandleTag", 0);
+  // The product names the file the window downloads: a plain file name or nothing.
+  if (const auto product = s.Raw("ServerProduct"); product && IsServerBarsStyle(g.Style)) {
+    if (product->size() <= MaxServerProductLength && (product->empty() || SafeFileName(*product) == *product))
+      f.ServerProduct = *product;
+    else
+      s.Refused("ServerProduct");
+  }
   if (IsLineStyle(g.Style)) {
     f.PeakMonitor.Acc120 = s.Float("PeakAcc120", 0, -MaxLayoutValue, MaxLayoutValue);
     f.PeakMonitor.Acc10 = s.Float("PeakAcc10", 0, -MaxLayoutValue, MaxLayoutValue);
@@ -890,6 +915,11 @@ TfrmContainer* RestoreWindow(const std::string& Key, const IniFile* info, TLayou
   if (!report) report = &ownReport.emplace(WindowsInfoName);
   const IniFile& ini = *info;
   SelectedGraph = ReadWindowInfo(ini, Key, qv::Now(), report);
+  // Reopened, it would ask for its instruments before anything else at every start.
+  if (IsComparisonStyle(SelectedGraph.Style) && !SelectedGraph.Info.DailyPerc.Analyses) {
+    report->Add(EmptyWindowsText, Key);
+    return nullptr;
+  }
   const TChartStyleRow* row = FindChartStyle(SelectedGraph.Style);
   if (!row || !row->Enabled()) throw std::runtime_error("nessun grafico per lo stile " + I(SelectedGraph.Style));
   auto* window = new TfrmContainer(TDAV_BaseForm::MainForm());
@@ -936,13 +966,14 @@ void TTimerClass::Start(std::vector<std::string> keys, std::shared_ptr<const Ini
 void TTimerClass::OpenNext(const char* where) {
   while (NextIndex < Keys.size()) {
     const std::string key = Keys[NextIndex++];
+    bool skipped = false;  // nothing to reopen: the next one comes at once
     const bool opened = guarded(std::string(where) + " " + key, [&] {
       if (Restore)
         Restore(key);
       else
-        RestoreWindow(key, info_.get(), report_.get());
+        skipped = !RestoreWindow(key, info_.get(), report_.get());
     });
-    if (opened) break;
+    if (opened && !skipped) break;
   }
   if (NextIndex >= Keys.size()) EndRun();
 }

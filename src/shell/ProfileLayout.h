@@ -129,7 +129,8 @@ TInfoForm DescribeWindow(TfrmContainer& window);
 // Reopens the window of Key from info (nullptr: the current profile's WindowsInfo.txt);
 // throws when it cannot be built (no window stays behind). Its placement is kept inside
 // the MDI area (or the screen); what was refused or moved is counted in report (nullptr:
-// traced at once).
+// traced at once). A comparison chart saved before it had any instrument (its picker
+// cancelled) is not reopened: nullptr, counted in report, and gone at the next save.
 TfrmContainer* RestoreWindow(const std::string& Key, const IniFile* info = nullptr, TLayoutReport* report = nullptr);
 // The window part of LoadProfile: the restore of ActiveWindows.txt starts. A description
 // file that is refused reopens no window: right after, the file is kept aside
@@ -165,6 +166,8 @@ QRect PlacementArea(const TfrmContainer& window);
 // than MaxTrendLines. A save's outcome goes to the status line, a failure to the trace too;
 // SaveProfileLayout returns the failure as the status line shows it, empty when saved.
 std::string SaveProfileLayout();
+// The copy under Name is whole or not made: a failure at any step leaves the profiles file
+// as it was and no folder of its own; true when made. Its outcome is told once.
 bool SaveProfileLayoutAs(const std::string& Name);
 // Tests: asked before each write and each replace of a save's layout files, with the
 // step's name ("WindowsInfo.txt scritto a parte", ...); false fails that step as a full

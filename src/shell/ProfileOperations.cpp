@@ -2,6 +2,7 @@
 
 #include "ProfileKeys.h"
 #include "ProfileLayout.h"
+#include "util/Reports.h"
 
 namespace qv {
 
@@ -17,7 +18,10 @@ std::string TProfileOperations::SaveProfile() {
 }
 
 bool TProfileOperations::SaveProfileAs(const std::string& Name) {
-  if (!HasCurrentProfile() || !IsValidProfileName(Name)) return false;
+  if (!HasCurrentProfile() || !IsValidProfileName(Name)) {
+    ShowStatusMessage(0, std::string(SaveFailedText) + (HasCurrentProfile() ? "nome di profilo non valido" : "nessun profilo in uso"));
+    return false;
+  }
   return SaveProfileLayoutAs(Name);
 }
 

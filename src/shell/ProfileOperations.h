@@ -13,7 +13,8 @@ class IProfileOperations {
   // list; reports its outcome by status message, a failure in the trace too. Returns the
   // failure as reported, empty when saved (or when there is no profile to save).
   virtual std::string SaveProfile() = 0;
-  // Copies the current profile under Name, with its folder and window geometry.
+  // Copies the current profile under Name, with its folder and window geometry, whole or
+  // not at all; tells its one outcome by status message, a failure in the trace too.
   virtual bool SaveProfileAs(const std::string& Name) = 0;
   // Closes every chart window.
   virtual void CloseAllGraphs() = 0;

@@ -587,6 +587,17 @@ void TDAV_BaseForm::AskForNewProfileName() {
   OpenOverOwnWindows(*input);
 }
 
+QMessageBox* TDAV_BaseForm::OpenSaveFailedBox(const std::string& failure, const QString& next) {
+  const QString text = "Il profilo non è stato salvato.\n" + Q(failure) + "\n\n" + next;
+  // Titled as at Close, by the main window, also when a window without a caption asks.
+  const QString title = windowTitle().isEmpty() && MainForm() ? MainForm()->windowTitle() : windowTitle();
+  auto* box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok, this);
+  box->setObjectName("SaveFailedMessage");
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  OpenOverOwnWindows(*box);
+  return box;
+}
+
 void TDAV_BaseForm::ChangeProfile(const std::string& name, bool saveCurrent) {
   const auto folder = ProfileFolder(name);
   if (!folder) {
@@ -595,10 +606,12 @@ void TDAV_BaseForm::ChangeProfile(const std::string& name, bool saveCurrent) {
   }
   if (saveCurrent) {
     // A switch now would close the windows whose layout the save could not keep: the
-    // profile in use stays, so that the trader can retry or answer "No" knowingly.
+    // profile in use stays, so that the trader can retry or answer "No" knowingly. Told
+    // as at Close: a box that stays until read, beside the status line.
     const std::string failure = ProfileOperations().SaveProfile();
     if (!failure.empty()) {
-      ShowStatusMessage(0, "Profilo non cambiato: " + failure);
+      OpenSaveFailedBox(failure, "Il profilo in uso resta: cambiare di nuovo profilo per riprovare a salvare, "
+                                 "oppure rispondere \"No\" per cambiarlo senza salvare.");
       return;
     }
   }
@@ -617,14 +630,15 @@ void TDAV_BaseForm::SaveProfileAsNamed(const std::string& typed) {
     return;
   }
   const auto folder = ProfileFolder(name);
-  if (!IsValidProfileName(name) || !ProfileOperations().SaveProfileAs(name)) {
+  if (!IsValidProfileName(name)) {
     ShowStatusMessage(0, "Errore durante il salvataggio del nuovo profilo");
     return;
   }
+  // The save tells its one outcome itself, with the cause of a failure.
+  if (!ProfileOperations().SaveProfileAs(name)) return;
   CurProfile.Nome = name;
   CurProfile.ProfileDir = *folder;
   setWindowTitle(Q(ProfileCaption(name)));
-  ShowStatusMessage(2, "Salvataggio andato a buon fine");
 }
 
 }  // namespace qv

@@ -14,6 +14,7 @@
 class QAction;
 class QMdiArea;
 class QMenu;
+class QMessageBox;
 
 namespace qv {
 
@@ -68,6 +69,10 @@ class TDAV_BaseForm : public QMainWindow {
   // The two profile steps once the questions are answered.
   void ChangeProfile(const std::string& name, bool saveCurrent);
   void SaveProfileAsNamed(const std::string& name);
+
+  // The box that tells a trader that the profile was not saved (why: failure) and what
+  // they can do now (next), over every window of the program; deletes itself when closed.
+  QMessageBox* OpenSaveFailedBox(const std::string& failure, const QString& next);
 
   QMenuBar* MainMnu() const { return menuBar(); }
   // The main window (class TfrmMain) among the open windows; nullptr when none.

@@ -53,6 +53,8 @@ void TWindowList::UpdateMenuWindows() {
       auto* form = qobject_cast<TDAV_BaseForm*>(forms[index]);
       if (!form || !IsChartWindow(form) || form->Tag == ClosingTag) continue;
       QAction* item = menu_->addAction(form->windowTitle());
+      // A frame may name its window once it knows its product ("FDAXZ6 Barre A + Livelli").
+      connect(form, &QWidget::windowTitleChanged, item, &QAction::setText);
       item->setData(static_cast<int>(index));
       item->setProperty(WindowProperty, QVariant::fromValue(QPointer<QWidget>(form)));
       connect(item, &QAction::triggered, this, [this, item] { mnuFinestraClick(item); });

@@ -744,6 +744,14 @@ void TfrmContainer::RefreshCaptions() {
 
 void TfrmContainer::SetOfflinePanelEnabled(bool enabled) { PanOffline->setEnabled(enabled); }
 
+void TfrmContainer::CloseWindow() {
+  // Inside the main window's area the area's frame is the window the trader sees.
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+    sub->close();
+  else
+    close();
+}
+
 void TfrmContainer::SetToolBarVisible(bool visible) { PageScroller1->setVisible(visible); }
 
 bool TfrmContainer::ToolBarVisible() const { return !PageScroller1->isHidden(); }

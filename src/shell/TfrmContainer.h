@@ -194,6 +194,7 @@ class TfrmContainer : public TDAV_BaseForm, public IChartWindow {
   const std::string& ChartWindowKey() const override { return WindowKey; }
   void SetChartWindowKey(const std::string& Key) override { WindowKey = Key; }
   void SetOfflinePanelEnabled(bool enabled) override;
+  void CloseWindow() override;
   void SetToolBarVisible(bool visible) override;
   bool ToolBarVisible() const override;
   QSpinBox* VisibleCountControl() override { return UpdTicks; }

@@ -254,14 +254,8 @@ void TfrmMain::CloseSavingProfile() {
 }
 
 void TfrmMain::TellSaveFailed(const std::string& failure) {
-  const QString text = "Il profilo non è stato salvato.\n" + QString::fromStdString(failure) +
-                       "\n\nIl programma resta aperto: chiuderlo di nuovo per riprovare a salvare, oppure "
-                       "rispondere \"No\" per chiudere senza salvare.";
-  auto* box = new QMessageBox(QMessageBox::Warning, windowTitle(), text, QMessageBox::Ok, this);
-  box->setObjectName("SaveFailedMessage");
-  box->setAttribute(Qt::WA_DeleteOnClose);
-  saveFailedBox_ = box;
-  OpenOverOwnWindows(*box);
+  saveFailedBox_ = OpenSaveFailedBox(failure, "Il programma resta aperto: chiuderlo di nuovo per riprovare a salvare, "
+                                              "oppure rispondere \"No\" per chiudere senza salvare.");
 }
 
 void TfrmMain::FormClose(QCloseEvent* event) {

@@ -257,7 +257,8 @@ void TfrmSelectProfile::LoadProfileSettings(const std::string& Name) {
   SetFormStyleText(p.FormStyle);
   p.SingleDocument = SDIMode ? 1 : 0;
 
-  p.PathImg = key("PathImg", "");
+  // No folder is the default picture folder: shown as such, the profile saves as it stands.
+  p.PathImg = orDefault(key("PathImg", ""), ImgDefDir);
   edtDirImages->setText(Q(p.PathImg));
   p.AutoConnect = static_cast<std::uint8_t>(StrictInt(key("AutoConnect", "0")));
   p.GLineareIstDivision = key("GLineareIstDivision", "15:30:00");
@@ -456,6 +457,10 @@ void TfrmSelectProfile::cmdCancellaClick() {
 }
 
 void TfrmSelectProfile::cmdNewProfileClick() {
+  // The program knows no analysis server of its own; a trader's profiles share theirs, so a
+  // new one starts from the server of the profile shown (none shown: "Salva" asks for it).
+  QString server = edtBaseHttp->text().trimmed();
+  if (server == Q(WebBasePath)) server.clear();
   ClearInputs();
   edtIBIP->setText(ProfileDefault::IB_Ip);
   edtIBPortaSocket->setText(ProfileDefault::IB_Port);
@@ -466,8 +471,7 @@ void TfrmSelectProfile::cmdNewProfileClick() {
   edtT3OpenText->setText(ProfileDefault::T3_OpenText);
   edtDirImages->setText(Q(ImgDefDir));
   edtDBMySQL->setText(Q(DefMySQLDataDir));
-  // No built-in analysis server: the edit stays empty and "Salva" asks for the address.
-  edtBaseHttp->clear();
+  edtBaseHttp->setText(server);
   // A new profile starts from the default language and layout, so a name is all it needs.
   SelectText(cmbLingua, ProfileDefault::Lingua);
   SelectText(cmbStile, ProfileDefault::FormStyle);

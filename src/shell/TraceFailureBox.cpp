@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <string>
 
+#include "DialogPlacement.h"
 #include "util/Trace.h"
 
 namespace qv {
@@ -25,6 +26,7 @@ void ShowFailure(const QString& error) {
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->setAttribute(Qt::WA_QuitOnClose, false);
   box->setModal(false);
+  PlaceWhenShown(*box, DialogPlace::Desktop);
   box->show();
   gBox = box;
 }

@@ -561,6 +561,53 @@ TEST_F(BarsServerTest, ServerBarFileNames) {
   }
 }
 
+// A window comes back on the product it was opened on, whatever the server's list holds
+// when it comes back (the list may come after a restored window's first load, or list a
+// product it did not list before): opened as "FDAX" while the list had no product of it,
+// it stays on FDAX's file; opened on "FDAXZ6", it stays on FDAXZ6's.
+TEST_F(BarsServerTest, ARestoredWindowComesBackOnTheProductItWasOpenedOn) {
+  const std::vector<TNamedId> none, contract = {{"FESXZ6", 2}, {"FDAXZ6", 1}}, later = {{"FDAXH7", 1}};
+  const struct Case {
+    const char* name;
+    std::vector<TNamedId> opened, restored;
+    std::string file, symbol;
+  } cases[] = {
+      {"opened before the list came", none, contract, "FDAXtxt", "FDAX"},
+      {"opened on the contract, restored before the list came", contract, none, "FDAXZ6.txt", "FDAXZ6"},
+      {"opened on the contract, the server lists the next", contract, later, "FDAXZ6.txt", "FDAXZ6"},
+      {"opened and restored on the same list", contract, contract, "FDAXZ6.txt", "FDAXZ6"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AccProductList = c.opened;
+    TfraGHLOC& opened = MakeFrame(BARRE_A_PIU_LIVELLI, 0);
+    opened.ServerFiles().ChooseServerBarFile("FDAX");
+    EXPECT_EQ(opened.ServerFiles().BarFile(), c.file);
+    opened.SaveSettings();
+    ASSERT_TRUE(opened.Info().ServerProduct.has_value());
+    // As the profile restores it: the chosen code and the product, flagged restored.
+    TSelectedGraph request = opened.SelectedGraph();
+    request.Info = opened.Info();
+    request.Restored = true;
+    AccProductList = c.restored;
+    TfraGHLOC& back = MakeFrame(BARRE_A_PIU_LIVELLI, 0);
+    back.SetSelectedGraph(request);
+    back.ServerFiles().ChooseServerBarFile("FDAX");
+    EXPECT_EQ(back.ServerFiles().BarFile(), c.file);
+    EXPECT_EQ(back.SymbolCode(), c.symbol);
+    back.SaveSettings();
+    EXPECT_EQ(back.Info().ServerProduct, opened.Info().ServerProduct) << "saved again as it came back";
+  }
+  // A window of an older profile, which kept no product, finds it on the list as a new one.
+  AccProductList = contract;
+  TfraGHLOC& old = MakeFrame(BARRE_A_PIU_LIVELLI, 0);
+  TSelectedGraph request = old.SelectedGraph();
+  request.Restored = true;
+  old.SetSelectedGraph(request);
+  old.ServerFiles().ChooseServerBarFile("FDAX");
+  EXPECT_EQ(old.ServerFiles().BarFile(), "FDAXZ6.txt");
+}
+
 TEST_F(BarsServerTest, BarFileDownloadsKeepTheUsersLines) {
   const std::string path = "/ita/AccCum/barreA_lite/FDAXtxt";
   http_.Serve(path, {.body = Join({"0|1|2|0,5|1,5|" + S(BarAt(0)) + "|1", "0|2|3|1|2|" + S(BarAt(1)) + "|2"})});

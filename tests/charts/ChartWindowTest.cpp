@@ -19,6 +19,7 @@
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QSplitter>
+#include <QTest>
 #include <QTimeEdit>
 #include <QTimer>
 #include <QToolButton>
@@ -671,6 +672,50 @@ TEST_F(ChooserTest, OkFillsTheRequest) {
   w.CreateGraph(g, true);
   EXPECT_EQ(w.DtHistD->date(), QDate(2026, 2, 27));
   EXPECT_EQ(w.dtHistT->time(), QTime(9, 15, 30));
+}
+
+// The replay's "Data" and "Orario" take what a trader types over them, separators and all
+// (the README's replay step: select all, type 09:00:00), with the keys a keyboard sends.
+TEST_F(ChooserTest, TheReplayDateAndTimeTakeWhatIsTypedOverThem) {
+  clock.now = EncodeDateTime(2026, 3, 3, 11, 0, 0, 0);
+  TfrmSelectGraph* c = Open();
+  Choose(*c, LINEARE);
+  ChooseSymbol(*c, "_FDAX   Historical");
+  QTest::mouseClick(c->OptOffline, Qt::LeftButton, {}, QPoint(6, c->OptOffline->height() / 2));
+  ASSERT_TRUE(c->dtHistT->isEnabled());
+  ASSERT_TRUE(c->DtHistD->isEnabled());
+  // Over the whole text, as Ctrl+A selects it; then Tab leaves the picker.
+  const auto typeOver = [](QDateTimeEdit* picker, const char* typed) {
+    QTest::mouseClick(picker->findChild<QLineEdit*>(), Qt::LeftButton);
+    QTest::keyClick(picker, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(picker, typed);
+    QTest::keyClick(picker, Qt::Key_Tab);
+  };
+  const struct {
+    const char* typed;
+    QTime time;
+  } times[] = {{"09:00:00", {9, 0, 0}}, {"9:00:00", {9, 0, 0}}, {"090000", {9, 0, 0}},
+               {"17:30:05", {17, 30, 5}}, {"9:5:3", {9, 5, 3}},  {"00:00:01", {0, 0, 1}},
+               {"09:15:30", {9, 15, 30}}};
+  for (const auto& t : times) {
+    SCOPED_TRACE(t.typed);
+    c->dtHistT->setTime(QTime(23, 59, 59));
+    typeOver(c->dtHistT, t.typed);
+    EXPECT_EQ(c->dtHistT->time(), t.time) << c->dtHistT->text().toStdString();
+  }
+  const struct {
+    const char* typed;
+    QDate date;
+  } dates[] = {{"10/02/2026", {2026, 2, 10}}, {"1/3/2025", {2025, 3, 1}}, {"27022026", {2026, 2, 27}}};
+  for (const auto& d : dates) {
+    SCOPED_TRACE(d.typed);
+    c->DtHistD->setDate(QDate(2026, 3, 2));
+    typeOver(c->DtHistD, d.typed);
+    EXPECT_EQ(c->DtHistD->date(), d.date) << c->DtHistD->text().toStdString();
+  }
+  c->cmdOk->click();
+  EXPECT_EQ(SelectedGraph.OfflineStart, EncodeDateTime(2026, 2, 27, 9, 15, 30, 0));
+  EXPECT_EQ(EndOfDay, EncodeTime(9, 15, 30, 0));
 }
 
 TEST_F(ChooserTest, NewChartOpensAWindowOnlyOnOk) {

@@ -29,6 +29,7 @@
 #include "TCalcClass.h"
 #include "TChart.h"
 #include "TFrameStatusBar.h"
+#include "TTestChartWindow.h"
 #include "TTrendLineTool.h"
 #include "TfraGDailyPercSinottico.h"
 #include "T3ChartSource.h"
@@ -294,11 +295,17 @@ TEST_F(DailyComparisonTest, PickersOnANewWindow) {
   TDailyPercInfo none;  // a new window: no settings yet
   shell.Accept = false;
   auto& cancelled = Spread(none);
+  qvtest::TTestChartWindow window;
+  window.window.show();
+  cancelled.SetChartWindow(&window);
   cancelled.LoadHistory(TRecSymbol{});
   qvtest::Pump(std::chrono::milliseconds(50));
   EXPECT_EQ(shell.Picks, 1);
   EXPECT_TRUE(cancelled.Requests.empty());
   EXPECT_TRUE(cancelled.Entries().empty());
+  // Its window, opened for the picker, has nothing to show: it goes.
+  EXPECT_FALSE(window.window.isVisible());
+  cancelled.SetChartWindow(nullptr);
 
   // The spread chart reads HistoryDays back from the end date; the synoptic keeps the
   // picker's start.

@@ -31,6 +31,7 @@
 #include "TfraGPercentili.h"
 #include "TfraGRadar.h"
 #include "dispatch/SelectedGraph.h"
+#include "support/PaintedPixels.h"
 #include "util/DateTimeSerial.h"
 
 namespace {
@@ -213,6 +214,57 @@ TEST_F(ServerRefresh, AWindowOpenedWhileTheServerFailsShowsItsLastGoodCopy) {
     ASSERT_TRUE(qvtest::WaitFor([&] { return http_.Hits(c.path) > hits && !c.step(f)->Busy(); }));
     EXPECT_EQ(c.drawing(f), drawn) << "the copy is shown";
     EXPECT_EQ(c.stale(f), "Dati non aggiornati dalle " + qvtest::SinceText(written) + " (file non leggibile)");
+    frames_.clear();
+  }
+}
+
+// In a narrow window the radar's and the percentile chart's notice that their data are old
+// reads whole, its time and cause too: painted on its strip, wrapped where one line has no
+// room, as much of it as the text paints on one line.
+TEST_F(ServerRefresh, TheStaleNoticeReadsWholeInANarrowWindow) {
+  qvtest::DotDecimalLocale locale;
+  for (const RefreshCase& c : Frames()) {
+    const std::string name = c.name;
+    if (name != "Percentile" && name != "Radar") continue;
+    SCOPED_TRACE(name);
+    http_.Serve(c.path, {.body = c.good});
+    qv::TfraGBase* f = c.open(*this);
+    qv::TServerDownload* step = c.step(f);
+    ASSERT_TRUE(qvtest::WaitFor([&] { return !step->Busy() && step->LastSuccess(); }));
+    host_.show();
+    f->show();
+    http_.Serve(c.path, {.status = 404});
+    Run(*step, [&] { c.refresh(f); });
+    auto* notice = f->findChild<QLabel*>("stStale");
+    ASSERT_NE(notice, nullptr);
+    ASSERT_EQ(c.stale(f).rfind("Dati non aggiornati dalle ", 0), 0u) << c.stale(f);
+    // What the text paints on one line.
+    QLabel line(notice->text());
+    line.setFont(notice->font());
+    line.setPalette(notice->palette());
+    line.setAutoFillBackground(true);
+    line.setContentsMargins(notice->contentsMargins());
+    line.adjustSize();
+    const QImage lineShot = line.grab().toImage();
+    const int whole = qvtest::PixelsUnlike(lineShot, lineShot.rect(), Qt::black, qvtest::kReadableDistance);
+    ASSERT_GT(whole, 0);
+    for (const int width : {1000, 420, 300, 240}) {
+      SCOPED_TRACE(width);
+      f->resize(width, 420);
+      qvtest::Pump(std::chrono::milliseconds(50));
+      ASSERT_TRUE(notice->isVisible());
+      const QImage shot = f->grab().toImage();
+      const QRect at(notice->mapTo(f, QPoint(0, 0)), notice->size());
+      EXPECT_TRUE(f->rect().contains(at)) << at.x() << "," << at.y() << " " << at.width() << "x" << at.height();
+      const int seen = qvtest::PixelsUnlike(shot, at & f->rect(), Qt::black, qvtest::kReadableDistance);
+      EXPECT_GE(seen * 100, whole * 95) << "painted " << seen << " of " << whole << " pixels of \""
+                                        << notice->text().toStdString() << "\" in " << at.width() << "x"
+                                        << at.height();
+      // Where one line has the room it stays one line, on the strip's usual height.
+      if (width == 1000) {
+        EXPECT_LE(notice->parentWidget()->height(), 28);
+      }
+    }
     frames_.clear();
   }
 }

@@ -18,6 +18,7 @@
 #include <QInputDialog>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QVBoxLayout>
 #include <filesystem>
 #include <fstream>
@@ -431,22 +432,49 @@ TEST_F(BaseForm, ChangingProfileAsksThenClosesAndLoads) {
   }
 }
 
+// A failed save at a profile change is told as at Close: the box that stays until it is
+// read (the status line, which the save wrote, fades), and the profile in use stays. The
+// questions are answered with the keys a trader presses.
 TEST_F(BaseForm, AFailedSaveBeforeAChangeKeepsTheProfileInUse) {
   WriteFile(qv::CliProfilesIni, "[Profiles]\r\nA=1\r\nB=1\r\n");
   qv::CurProfile.Nome = "A";
   qv::CurProfile.ProfileDir = qv::ProfilesDir + "A";
   TfrmMain main;
   main.show();
-  profiles.saveFailure = "disco pieno";
-  main.ChangeProfile("B", true);
+  qv::SetReportSink(&status);  // the shown main window took the status line
+  profiles.saveFailure = "Salvataggio non riuscito :disco pieno";
+  emit main.findChild<QMenu*>("mnuAdmin")->aboutToShow();
+  QAction* item = main.findChild<QMenu*>("mnuChangeProfile")->actions().at(0);
+  ASSERT_EQ(item->text(), "B");
+  const auto question = [&]() -> QMessageBox* {
+    for (QMessageBox* box : main.findChildren<QMessageBox*>())
+      if (box->isVisible() && box->text() == "Vuoi salvare il profilo in uso?") return box;
+    return nullptr;
+  };
+  item->trigger();
+  ASSERT_NE(question(), nullptr);
+  QTest::keyClick(question(), Qt::Key_Return);  // "Sì", the default answer
+  QApplication::processEvents();
   EXPECT_EQ(profiles.calls, (std::vector<std::string>{"SaveProfile"}));  // no window closed
   EXPECT_EQ(qv::CurProfile.Nome, "A");
   EXPECT_EQ(qv::CurProfile.ProfileDir, qv::ProfilesDir + "A");
-  ASSERT_FALSE(status.messages.empty());
-  EXPECT_EQ(status.messages.back(), (std::pair<int, std::string>{0, "Profilo non cambiato: disco pieno"}));
+  QPointer<QMessageBox> told = main.findChild<QMessageBox*>("SaveFailedMessage");
+  ASSERT_NE(told, nullptr);
+  EXPECT_TRUE(told->isVisible());
+  EXPECT_EQ(told->icon(), QMessageBox::Warning);
+  EXPECT_TRUE(told->text().contains("Il profilo non è stato salvato.\nSalvataggio non riuscito :disco pieno"))
+      << told->text().toStdString();
+  EXPECT_TRUE(told->text().contains("\"No\"")) << told->text().toStdString();
+  EXPECT_TRUE(status.messages.empty()) << status.messages.back().second;  // not a second time on the status line
+  QTest::keyClick(told, Qt::Key_Return);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(told.isNull());
   // "No": the change without a save, knowingly.
   profiles.calls.clear();
-  main.ChangeProfile("B", false);
+  item->trigger();
+  ASSERT_NE(question(), nullptr);
+  QTest::keyClick(question(), Qt::Key_Escape);
+  QApplication::processEvents();
   EXPECT_EQ(profiles.calls, (std::vector<std::string>{"CloseAllGraphs", "LoadProfile B"}));
   EXPECT_EQ(qv::CurProfile.Nome, "B");
 }
@@ -467,16 +495,18 @@ TEST_F(BaseForm, SaveProfileAsOutcomes) {
       {"", true, {}, {0, "Inserire un nome per il nuovo profilo"}, "A"},
       {"../fuori", true, {}, {0, "Errore durante il salvataggio del nuovo profilo"}, "A"},
       {"Sedici_caratteri", true, {}, {0, "Errore durante il salvataggio del nuovo profilo"}, "A"},
-      {"Nuovo", false, {"SaveProfileAs Nuovo"}, {0, "Errore durante il salvataggio del nuovo profilo"}, "A"},
-      {" Sera ", true, {"SaveProfileAs Sera"}, {2, "Salvataggio andato a buon fine"}, "Sera"},
+      // The save tells its own outcome, and nothing is said after it.
+      {"Nuovo", false, {"SaveProfileAs Nuovo"}, {0, "copia non fatta"}, "A"},
+      {" Sera ", true, {"SaveProfileAs Sera"}, {2, "copia fatta"}, "Sera"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     profiles.calls.clear();
     profiles.saveAsResult = c.result;
+    const std::size_t told = status.messages.size();
     main.SaveProfileAsNamed(c.typed);
     EXPECT_EQ(profiles.calls, c.calls);
-    ASSERT_FALSE(status.messages.empty());
+    ASSERT_EQ(status.messages.size(), told + 1) << "one outcome, told once";
     EXPECT_EQ(status.messages.back(), c.message);
     EXPECT_EQ(qv::CurProfile.Nome, c.nome);
   }

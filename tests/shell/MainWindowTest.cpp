@@ -318,6 +318,11 @@ TEST_F(MainWindow, WindowListFollowsTheChartWindows) {
   ASSERT_TRUE(WaitFor([&] { return listed().size() == 2; }, 2000));
   EXPECT_EQ(listed(), (std::vector<std::string>{"FDAX Lineare", "FESX Barre"}));
   ASSERT_EQ(main_->MdiArea()->subWindowList().size(), 3);
+  // A window its chart names later (a server product found once the chart loads) is
+  // listed by the name it shows.
+  second->setWindowTitle("FESXZ6 Barre");
+  EXPECT_EQ(listed(), (std::vector<std::string>{"FDAX Lineare", "FESXZ6 Barre"}));
+  second->setWindowTitle("FESX Barre");
 
   // Choosing an item brings its window to the front.
   main_->MdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(second->parentWidget()));

@@ -11,7 +11,9 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
+#include <QTest>
 #include <filesystem>
 
 #include "ProfileKeys.h"
@@ -23,6 +25,7 @@
 #include "sources/TwsStartUp.h"
 #include "support/EventLoop.h"
 #include "support/TempTrash.h"
+#include "support/TimeBudget.h"
 #include "util/Ini.h"
 
 namespace fs = std::filesystem;
@@ -192,6 +195,77 @@ TEST_F(Chooser, SaveSaysWhichFieldsAreMissingUntilAGoodSave) {
   EXPECT_TRUE(info->toPlainText().isEmpty());
   EXPECT_EQ(BaseColour(Child("edtDirImages")), 0xFFFFFFu);
   EXPECT_NE(info->viewport()->grab().toImage(), before);
+}
+
+// The profiles file scripts/run writes (from scripts/common.sh, as the script calls it).
+std::string DemoProfiles(const std::string& bin, const std::string& data, const std::string& port) {
+  QProcess bash;
+  bash.start("bash", {"-c", "source \"$0/scripts/common.sh\" && qv_demo_profiles \"$1\" \"$2\" \"$3\"", QV_SOURCE_DIR,
+                      QString::fromStdString(bin), QString::fromStdString(data), QString::fromStdString(port)});
+  EXPECT_TRUE(bash.waitForFinished(static_cast<int>(qvtest::BudgetMs(10000))));
+  EXPECT_EQ(bash.exitCode(), 0) << bash.readAllStandardError().toStdString();
+  return bash.readAllStandardOutput().toStdString();
+}
+
+// The profiles a newcomer meets save as they stand, with the keys and clicks of the
+// README's first start: the "Demo" profile that scripts/run writes ("Salva" over it), one
+// an older scripts/run wrote without a picture folder, and a new one made from either with
+// "Nuovo", a typed name and "Salva", which keeps the analysis server of the profile shown.
+TEST_F(Chooser, TheProfilesANewcomerMeetsSaveAsTheyStand) {
+  const std::string bin = dir_.Root().string();
+  const struct Case {
+    const char* name;
+    std::string profiles;
+  } cases[] = {
+      {"scripts/run", DemoProfiles(bin, bin + "/.local/mariadb", "8123")},
+      {"an older scripts/run",
+       "[Profiles]\r\nDemo=\r\n\r\n[SEL_PROFILE]\r\nSELECTED=Demo\r\n\r\n[Demo]\r\nNome=Demo\r\n"
+       "BaseHttp=/127.0.0.1:8123/\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteProfiles(c.profiles);
+    Open();
+    ASSERT_EQ(List()->currentText(), "Demo");
+    EXPECT_TRUE(Child<QPlainTextEdit>("memInfo")->toPlainText().isEmpty());
+    // "Salva" as the profile stands: it asks before it overwrites, "OK" is the default answer.
+    QTest::mouseClick(Button("cmdSalva"), Qt::LeftButton);
+    QMessageBox* box = nullptr;
+    ASSERT_TRUE(qvtest::WaitFor([&] { return (box = chooser_->findChild<QMessageBox*>()) != nullptr; }, 2000))
+        << Child<QPlainTextEdit>("memInfo")->toPlainText().toStdString();
+    QTest::keyClick(box, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_TRUE(Child<QPlainTextEdit>("memInfo")->toPlainText().isEmpty())
+        << Child<QPlainTextEdit>("memInfo")->toPlainText().toStdString();
+    for (QLineEdit* e : chooser_->findChildren<QLineEdit*>())
+      if (e->objectName().startsWith("edt") || e->objectName().startsWith("Edt")) {
+        EXPECT_EQ(BaseColour(e), 0xFFFFFFu) << e->objectName().toStdString();
+      }
+    qv::IniFile ini = Profiles();
+    for (const char* key : {"Nome", "Lingua", "IB_Ip", "VT_Ip", "IB_Port", "T3_Ip", "T3_HTTPPort", "T3_TCPPort",
+                            "T3_OpenText", "FormStyle", "PathImg", "PathDBMySQL", "BaseHttp"})
+      EXPECT_FALSE(ini.Get("Demo", key, "").empty()) << key;
+    EXPECT_EQ(ini.Get("Demo", "PathImg", ""), qv::ImgDefDir);
+    EXPECT_EQ(ini.Get("Demo", "BaseHttp", ""), "/127.0.0.1:8123/");
+
+    // "Nuovo", a name typed, "Salva".
+    QTest::mouseClick(Button("cmdNewProfile"), Qt::LeftButton);
+    QTest::mouseClick(Child("edtProfilo"), Qt::LeftButton);
+    QTest::keyClicks(Child("edtProfilo"), "Sera");
+    QTest::mouseClick(Button("cmdSalva"), Qt::LeftButton);
+    EXPECT_TRUE(Child<QPlainTextEdit>("memInfo")->toPlainText().isEmpty())
+        << Child<QPlainTextEdit>("memInfo")->toPlainText().toStdString();
+    ini = Profiles();
+    EXPECT_TRUE(ini.HasKey("Profiles", "Sera"));
+    EXPECT_EQ(ini.Get("Sera", "BaseHttp", ""), "/127.0.0.1:8123/");
+    EXPECT_EQ(ini.Get("Sera", "PathImg", ""), qv::ImgDefDir);
+    EXPECT_EQ(List()->currentText(), "Sera");
+    delete chooser_;
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  // The file scripts/run writes names the folders of the build it runs.
+  EXPECT_NE(cases[0].profiles.find("\r\nPathImg=" + bin + "/QVImgDef/\r\n"), std::string::npos) << cases[0].profiles;
+  EXPECT_NE(cases[0].profiles.find("\r\nPathDBMySQL=" + bin + "/.local/mariadb/qvdb/\r\n"), std::string::npos);
 }
 
 TEST_F(Chooser, AnExistingNameIsOverwrittenOnlyWhenConfirmed) {

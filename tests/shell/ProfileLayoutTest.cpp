@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
@@ -400,6 +404,69 @@ TEST_F(ProfileLayoutTest, ACopyIntoAFilePastItsBoundsLeavesItAsItWas) {
   EXPECT_FALSE(fs::exists(ProfilesDir + "Copia/" + ActiveWindowsName));
 }
 
+// "Salva come ..." as a trader types the name into its box: one outcome, told once; a copy
+// that fails at any step leaves no half-made profile behind (the profiles file as it was,
+// no folder of its own), the profile in use stays.
+TEST_F(ProfileLayoutTest, ASaveAsTypedInItsBoxIsWholeOrNotMadeAndToldOnce) {
+  OpenTrace();
+  OpenWindow(LINEARE, 0, {10, 20, 640, 400});
+  TfrmMain main;
+  main.show();
+  SetReportSink(&status);  // the shown main window took the status line
+  const std::string copy = ProfilesDir + "Copia";
+  const std::string profiles = "[Profiles]\r\nProva=1\r\n[Prova]\r\nDelayDB=5000\r\n";
+  const struct Case {
+    const char* name;
+    std::string profiles;
+    std::function<void()> fault;
+    bool made;
+  } cases[] = {
+      {"a line of the profile's section the copy cannot take", profiles + "=senza chiave\r\n", [] {}, false},
+      {"the new folder takes no write", profiles,
+       [] { SetLayoutSaveFaults([](std::string_view step) { return step != "ActiveWindows.txt scritto a parte"; }); },
+       false},
+      {"a file stands where the folder goes", profiles, [&] { qvtest::TempAppPath::WriteFile(copy, "x"); }, false},
+      {"saved", profiles, [] {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(copy);
+    qvtest::TempAppPath::WriteFile(CliProfilesIni, c.profiles);
+    c.fault();
+    const std::string before = qvtest::TempAppPath::ReadFile(CliProfilesIni);
+    const std::size_t told = status.messages.size();
+    emit main.findChild<QMenu*>("mnuAdmin")->aboutToShow();
+    QAction* nuovo = main.findChild<QMenu*>("mnuSaveProfileAs")->actions().at(0);
+    ASSERT_EQ(nuovo->text(), "Nuovo Profilo");
+    nuovo->trigger();
+    auto* input = main.findChild<QInputDialog*>();
+    ASSERT_NE(input, nullptr);
+    auto* name = input->findChild<QLineEdit*>();
+    ASSERT_NE(name, nullptr);
+    QTest::keyClicks(name, "Copia");
+    QTest::keyClick(name, Qt::Key_Return);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    SetLayoutSaveFaults(nullptr);
+    ASSERT_EQ(status.messages.size(), told + 1) << "one outcome, told once";
+    const auto& [kind, text] = status.messages.back();
+    if (c.made) {
+      EXPECT_EQ(kind, 2);
+      EXPECT_EQ(text, SaveDoneText);
+      EXPECT_TRUE(Load(CliProfilesIni).HasKey("Profiles", "Copia"));
+      EXPECT_EQ(Lines(copy + "/" + ActiveWindowsName).size(), 1u);
+      EXPECT_EQ(CurProfile.Nome, "Copia");
+    } else {
+      EXPECT_EQ(kind, 0);
+      EXPECT_EQ(text.rfind(SaveFailedText, 0), 0u) << text;
+      EXPECT_EQ(qvtest::TempAppPath::TraceLinesWith("SaveProfileAs : " + text).size(), 1u);
+      EXPECT_EQ(qvtest::TempAppPath::ReadFile(CliProfilesIni), before);
+      EXPECT_EQ(fs::is_regular_file(copy), std::string(c.name) == "a file stands where the folder goes");
+      EXPECT_FALSE(fs::is_directory(copy));
+      EXPECT_EQ(CurProfile.Nome, "Prova");
+    }
+  }
+}
+
 TEST_F(ProfileLayoutTest, MissingSectionReopensALineChartWithoutSymbolAndIst5EndsOnFriday) {
   IniFile empty;
   const TSelectedGraph g = ReadWindowInfo(empty, "42", EncodeDateTime(2026, 3, 2, 9, 0, 0, 0));
@@ -601,6 +668,39 @@ TEST_F(ProfileLayoutTest, HandEditedValuesOutsideTheirBoundsTakeTheDefaultAndAre
   EXPECT_EQ(lines.Count(BadValuesText), 3u);
 }
 
+// The server product a "Barre A + Livelli" window was opened on goes through its
+// description, also when there was none; it names the file the window downloads, so a
+// hand-edited value that is no plain file name is refused and counted.
+TEST_F(ProfileLayoutTest, AServerBarsWindowKeepsItsProductThroughItsDescription) {
+  const struct Case {
+    std::optional<std::string> saved;
+  } saved[] = {{"FDAXZ6"}, {""}, {std::nullopt}};
+  for (const Case& c : saved) {
+    SCOPED_TRACE(c.saved.value_or("(not known)"));
+    TInfoForm info;
+    info.WindowKey = "k";
+    info.Type = BARRE_A_PIU_LIVELLI;
+    info.DBCode = "FDAX";
+    info.NBTicks = 200;
+    info.ServerProduct = c.saved;
+    IniFile ini;
+    WriteWindowInfo(ini, info, true);
+    EXPECT_EQ(ini.HasKey("k", "ServerProduct"), c.saved.has_value());
+    TLayoutReport report(WindowsInfoName);
+    EXPECT_EQ(ReadWindowInfo(ini, "k", EncodeDate(2026, 3, 2), &report).Info.ServerProduct, c.saved);
+    EXPECT_EQ(report.Count(BadValuesText), 0u);
+  }
+  for (const std::string& hostile :
+       std::vector<std::string>{"../../QVSettings/x", "a/b", ".nascosto", "FDAX Z6", std::string(65, 'F')}) {
+    SCOPED_TRACE(hostile);
+    IniFile ini;
+    ini.Parse("[k]\r\nType=36\r\nDBCode=FDAX\r\nServerProduct=" + hostile + "\r\n");
+    TLayoutReport report(WindowsInfoName);
+    EXPECT_FALSE(ReadWindowInfo(ini, "k", EncodeDate(2026, 3, 2), &report).Info.ServerProduct.has_value());
+    EXPECT_EQ(report.Count(BadValuesText), 1u);
+  }
+}
+
 TEST_F(ProfileLayoutTest, TheListOfOpenWindowsIsBoundedAndItsBadLinesCountedOnce) {
   OpenTrace();
   const std::string longLine(MaxLayoutFileBytes / 2, '7');
@@ -649,6 +749,36 @@ TEST_F(ProfileLayoutTest, TheListOfOpenWindowsIsBoundedAndItsBadLinesCountedOnce
   const std::vector<std::string> traced = TraceLinesOf(ActiveWindowsName);
   ASSERT_FALSE(traced.empty());
   EXPECT_NE(traced.back().find("1 righe scartate ([x??y])"), std::string::npos) << traced.back();
+}
+
+// A comparison chart saved before it had any instrument (its picker cancelled) is not
+// reopened: no picker asks before the layout comes back, the next window opens at once,
+// one trace line says which were left; the next save drops them for good.
+TEST_F(ProfileLayoutTest, AnEmptyComparisonWindowOfAProfileIsNotReopenedNorAskedAgain) {
+  OpenTrace();
+  TfrmMain main;
+  main.show();
+  qvtest::TempAppPath::WriteFile(InfoFile(),
+                                 "[1]\r\nType=22\r\nDBCode=\r\nDP_NumTit=0\r\nDP_Caption=\r\n"
+                                 "[2]\r\nType=19\r\nDBCode=\r\n"
+                                 "[3]\r\nType=0\r\nDBCode=FDAX\r\n");
+  qvtest::TempAppPath::WriteFile(ActiveFile(), "1\r\n2\r\n3\r\n");
+  RestoreProfileWindows();
+  // At once: the empty ones take no turn of the restore.
+  const std::vector<TfrmContainer*> open = TfrmContainer::OpenChartWindows();
+  ASSERT_EQ(open.size(), 1u);
+  EXPECT_EQ(open[0]->WindowKey, "3");
+  EXPECT_EQ(open[0]->SelGraph.Style, LINEARE);
+  open[0]->tmrStartThread->stop();
+  const std::vector<std::string> lines = TraceLinesOf(WindowsInfoName);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("2 finestre senza titoli non riaperte (1; 2)"), std::string::npos) << lines[0];
+  EXPECT_EQ(ProfileOperations().SaveProfile(), "");
+  EXPECT_EQ(Lines(ActiveFile()), std::vector<std::string>{"3"});
+  const IniFile saved = Load(InfoFile());
+  EXPECT_FALSE(saved.HasSection("1"));
+  EXPECT_FALSE(saved.HasSection("2"));
+  EXPECT_TRUE(saved.HasSection("3"));
 }
 
 TEST_F(ProfileLayoutTest, AnOversizedDescriptionFileReopensNothing) {

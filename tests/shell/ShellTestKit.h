@@ -46,8 +46,10 @@ struct RecordedProfiles : qv::IProfileOperations {
     calls.push_back("SaveProfile");
     return saveFailure;
   }
+  // Tells its outcome, as the program's own does.
   bool SaveProfileAs(const std::string& name) override {
     calls.push_back("SaveProfileAs " + name);
+    qv::ShowStatusMessage(saveAsResult ? 2 : 0, saveAsResult ? "copia fatta" : "copia non fatta");
     return saveAsResult;
   }
   void CloseAllGraphs() override { calls.push_back("CloseAllGraphs"); }

@@ -7,7 +7,9 @@
 #include <QAction>
 #include <QGuiApplication>
 #include <QImage>
+#include <QInputDialog>
 #include <QListWidget>
+#include <QMenu>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMessageBox>
@@ -20,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <functional>
 #include <map>
@@ -43,9 +46,17 @@
 #include "TfrmMain.h"
 #include "TfrmSelectGraph.h"
 #include "TfrmSelectGraphServer.h"
+#include "TChartServices.h"
+#include "TfraGDailyPercSinottico.h"
+#include "TfraGDailySpread.h"
+#include "TfrmAbout.h"
+#include "TfrmAlerts.h"
 #include "TfrmListDailySpread.h"
 #include "TfrmListPercSinottico.h"
 #include "TfrmLogs.h"
+#include "TfrmMedieMobili.h"
+#include "TfrmSettings.h"
+#include "TfrmSpecialSettings.h"
 #include "TfrmShowData.h"
 #include "TfrmTelecomando.h"
 #include "X11Click.h"
@@ -193,6 +204,54 @@ class WindowStacking : public ::testing::Test {
 
   // The desktop holds this top-level window active.
   static bool Active(QWidget& top) { return WindowProperty("_NET_ACTIVE_WINDOW") == top.winId(); }
+
+  // The room the desktop leaves the program's windows (its work area): the whole screen,
+  // or `height` pixels when a panel of the desktop takes the screen's bottom (a window
+  // that reserves it, as a task bar does). The tests' screen is 1280 pixels wide.
+  class TWorkArea {
+   public:
+    explicit TWorkArea(int height) {
+      const QRect screen = QGuiApplication::primaryScreen()->geometry();
+      if (height >= screen.height()) return;
+      panel_ = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::FramelessWindowHint);
+      panel_->setGeometry(screen.left(), screen.bottom() - 9, 10, 10);
+      panel_->show();
+      EXPECT_TRUE(qvtest::WaitFor([&] { return panel_->isVisible() && panel_->windowHandle()->isExposed(); }));
+      const QString strut = QString("0,0,0,%1,0,0,0,0,0,0,%2,%3")
+                                .arg(screen.height() - height)
+                                .arg(screen.left())
+                                .arg(screen.right());
+      Xprop({"-id", QString::number(panel_->winId()), "-f", "_NET_WM_STRUT_PARTIAL", "32c", "-set",
+             "_NET_WM_STRUT_PARTIAL", strut});
+      EXPECT_TRUE(qvtest::WaitFor([&] { return Room().height() == height; })) << Where(Room());
+    }
+    ~TWorkArea() {
+      if (!panel_) return;
+      panel_.reset();
+      EXPECT_TRUE(qvtest::WaitFor([&] { return Room() == QGuiApplication::primaryScreen()->geometry(); }));
+    }
+    static QRect Room() { return QGuiApplication::primaryScreen()->availableGeometry(); }
+
+   private:
+    std::unique_ptr<QWidget> panel_;
+  };
+
+  // A dialog on the desktop: shown, framed by the desktop and settled where it was put.
+  // It is placed again once framed, and the desktop may take a moment on a loaded machine:
+  // its frame is read once it has stood still for a while.
+  static QRect Framed(QWidget& w) {
+    EXPECT_TRUE(qvtest::WaitFor([&] { return w.isVisible() && FrameOf(w).height() > w.height(); }));
+    QRect last = FrameOf(w);
+    int still = 0;
+    EXPECT_TRUE(qvtest::WaitFor([&] {
+      qvtest::Pump(std::chrono::milliseconds(40));
+      const QRect now = FrameOf(w);
+      still = now == last ? still + 1 : 0;
+      last = now;
+      return still >= 4;
+    }));
+    return last;
+  }
 
   static std::vector<TfrmContainer*> Charts() { return TfrmContainer::OpenChartWindows(); }
   static QMdiSubWindow* Frame(TfrmContainer* w) { return qobject_cast<QMdiSubWindow*>(w->parentWidget()); }
@@ -550,112 +609,254 @@ TEST_F(WindowStacking, CascadeKeepsEveryChartLargeEnoughToWorkIn) {
   EXPECT_TRUE(qvtest::WaitFor([&] { return OnScreen(marker); }));
 }
 
-// The dialogs open where a trader can use them: the choosers, the log and the data window
-// centred over the main window as the desktop frames them, none over the tool bar of the
-// maximised chart.
-TEST_F(WindowStacking, DialogsOpenOverTheMainWindowAndOffTheChartsToolBar) {
-  TfrmMain& main = ShowMain(true);
-  TfrmContainer* chart = TfrmContainer::Open(qvtest::ChartRequest(LINEARE, 0), &main);
-  chart->tmrStartThread->stop();
-  Frame(chart)->showMaximized();
-  QWidget* strip = chart->findChild<QWidget*>("PageScroller1");
-  ASSERT_NE(strip, nullptr);
-  ASSERT_TRUE(qvtest::WaitFor([&] { return strip->isVisible() && Frame(chart)->isMaximized(); }));
-  const QRect toolBar(strip->mapToGlobal(QPoint(0, 0)), strip->size());
-  TfrmLogs logs;
-  frmLogs = &logs;
-  // A failed step ends the test early: the global must not outlive the window it names.
-  const std::unique_ptr<TfrmLogs*, void (*)(TfrmLogs**)> logsGone(&frmLogs, [](TfrmLogs** p) { *p = nullptr; });
-  TDailyPercInfo pickerInfo;
-  const struct {
-    const char* name;
-    std::function<QWidget*()> open;
-  } dialogs[] = {
-      {"Nuovo Grafico", [&]() -> QWidget* {
-         main.findChild<QAction*>("mnuNuovoGrafico")->trigger();
-         return Visible<TfrmSelectGraph>();
-       }},
-      {"Grafici", [&]() -> QWidget* {
-         main.mnu_GraficiClick();
-         return Visible<TfrmSelectGraphServer>();
-       }},
-      {"Logs", [&]() -> QWidget* {
-         main.mnuLogClick();
-         return &logs;
-       }},
-      {"data window", [&]() -> QWidget* {
-         DataWindow()->show();
-         return DataWindow();
-       }},
-      // The comparison pickers, as a new comparison chart asks from its corner.
-      {"Selezione Titoli per grafico Daily % Sinottico...", [&]() -> QWidget* {
-         return TfrmListPercSinottico::Execute(pickerInfo, 0, 0, chart->Frames[0], nullptr);
-       }},
-      {"Selezione Titoli per grafico Daily Spread...", [&]() -> QWidget* {
-         return TfrmListDailySpread::Execute(pickerInfo, 0, 0, chart->Frames[0], nullptr);
-       }},
-  };
-  for (const auto& d : dialogs) {
-    SCOPED_TRACE(d.name);
-    QWidget* w = d.open();
-    ASSERT_NE(w, nullptr);
-    // Framed by the desktop: its frame is what the trader sees.
-    ASSERT_TRUE(qvtest::WaitFor([&] { return w->isVisible() && FrameOf(*w).height() > w->height(); }));
+// Every dialog opens where a trader can use it, wholly on the screen (frame included, inside
+// the room the desktop leaves, also with a panel taking the screen's bottom): the choosers,
+// the pickers, the settings, the chart dialogs, the log, the data window, the questions
+// centred over the main window as the desktop frames them ("Informazioni" on the screen),
+// none over the tool bar of the maximised chart.
+TEST_F(WindowStacking, EveryDialogOpensWhollyOnTheScreenOverTheMainWindowAndOffTheChartsToolBar) {
+  for (const int height : {1024, 800}) {
+    SCOPED_TRACE("work area " + std::to_string(height) + " high");
+    TWorkArea area(height);
+    TfrmMain& main = ShowMain(true);
+    ASSERT_TRUE(qvtest::WaitFor([&] { return TWorkArea::Room().contains(FrameOf(main)); })) << Where(FrameOf(main));
+    TfrmContainer* chart = TfrmContainer::Open(qvtest::ChartRequest(LINEARE, 0), &main);
+    chart->tmrStartThread->stop();
+    Frame(chart)->showMaximized();
+    QWidget* strip = chart->findChild<QWidget*>("PageScroller1");
+    ASSERT_NE(strip, nullptr);
+    ASSERT_TRUE(qvtest::WaitFor([&] { return strip->isVisible() && Frame(chart)->isMaximized(); }));
     qvtest::Pump(std::chrono::milliseconds(50));
-    const QRect seen = FrameOf(*w);
-    EXPECT_FALSE(seen.intersects(toolBar)) << seen.x() << "," << seen.y() << " " << seen.width() << "x" << seen.height();
-    EXPECT_LE(std::abs(seen.center().x() - FrameOf(main).center().x()), 2);
-    EXPECT_LE(std::abs(seen.center().y() - FrameOf(main).center().y()), 2) << Where(seen) << " " << Where(FrameOf(main));
-    EXPECT_TRUE(main.screen()->availableGeometry().contains(seen));
-    w->close();
-    qvtest::Pump(std::chrono::milliseconds(20));
+    const QRect toolBar(strip->mapToGlobal(QPoint(0, 0)), strip->size());
+    TfrmLogs logs;
+    frmLogs = &logs;
+    // A failed step ends the test early: the global must not outlive the window it names.
+    const std::unique_ptr<TfrmLogs*, void (*)(TfrmLogs**)> logsGone(&frmLogs, [](TfrmLogs** p) { *p = nullptr; });
+    TDailyPercInfo pickerInfo;
+    enum class Centre { MainWindow, Screen };
+    const struct {
+      const char* name;
+      std::function<QWidget*()> open;
+      Centre centre;
+    } dialogs[] = {
+        {"Nuovo Grafico", [&]() -> QWidget* {
+           main.findChild<QAction*>("mnuNuovoGrafico")->trigger();
+           return Visible<TfrmSelectGraph>();
+         }, Centre::MainWindow},
+        {"Grafici", [&]() -> QWidget* {
+           main.mnu_GraficiClick();
+           return Visible<TfrmSelectGraphServer>();
+         }, Centre::MainWindow},
+        {"Logs", [&]() -> QWidget* {
+           main.mnuLogClick();
+           return &logs;
+         }, Centre::MainWindow},
+        {"data window", [&]() -> QWidget* {
+           DataWindow()->show();
+           return DataWindow();
+         }, Centre::MainWindow},
+        // The comparison pickers, as a new comparison chart asks from its corner.
+        {"Selezione Titoli per grafico Daily % Sinottico...", [&]() -> QWidget* {
+           return TfrmListPercSinottico::Execute(pickerInfo, 0, 0, chart->Frames[0], nullptr);
+         }, Centre::MainWindow},
+        {"Selezione Titoli per grafico Daily Spread...", [&]() -> QWidget* {
+           return TfrmListDailySpread::Execute(pickerInfo, 0, 0, chart->Frames[0], nullptr);
+         }, Centre::MainWindow},
+        {"Settings", [&]() -> QWidget* {
+           main.findChild<QAction*>("mnuSettings")->trigger();
+           return Visible<TfrmSettings>();
+         }, Centre::MainWindow},
+        {"Informazioni ....", [&]() -> QWidget* {
+           main.mnuAboutClick();
+           return Visible<TfrmAbout>();
+         }, Centre::Screen},
+        {"Gestione Medie Mobili", [&]() -> QWidget* { return TfrmMedieMobili::Execute(TMedieMobiliRec{}, nullptr); },
+         Centre::MainWindow},
+        {"Peak Monitor Settings", [&]() -> QWidget* {
+           return TfrmSpecialSettings::Execute(0, TPeakMonitorSettings{}, nullptr);
+         }, Centre::MainWindow},
+        {"Info Block Trade", [&]() -> QWidget* { return TfrmAlerts::Execute("Blocco\nFDAX", "Info Block Trade"); },
+         Centre::MainWindow},
+        {"Vuoi salvare il profilo?", [&]() -> QWidget* {
+           main.close();
+           return main.CloseQuestion();
+         }, Centre::MainWindow},
+        {"Salva come ...", [&]() -> QWidget* {
+           emit main.findChild<QMenu*>("mnuAdmin")->aboutToShow();
+           main.findChild<QMenu*>("mnuSaveProfileAs")->actions().at(0)->trigger();
+           return main.findChild<QInputDialog*>();
+         }, Centre::MainWindow},
+    };
+    for (const auto& d : dialogs) {
+      SCOPED_TRACE(d.name);
+      QWidget* w = d.open();
+      ASSERT_NE(w, nullptr);
+      // Framed by the desktop: its frame is what the trader sees.
+      const QRect seen = Framed(*w);
+      const QPoint centre = d.centre == Centre::Screen ? TWorkArea::Room().center() : FrameOf(main).center();
+      EXPECT_TRUE(TWorkArea::Room().contains(seen)) << Where(seen) << " in " << Where(TWorkArea::Room());
+      EXPECT_FALSE(seen.intersects(toolBar)) << Where(seen) << " over " << Where(toolBar);
+      EXPECT_LE(std::abs(seen.center().x() - centre.x()), 2) << Where(seen) << " " << Where(FrameOf(main));
+      EXPECT_LE(std::abs(seen.center().y() - centre.y()), 2) << Where(seen) << " " << Where(FrameOf(main));
+      w->close();
+      qvtest::Pump(std::chrono::milliseconds(20));
+    }
+    frmLogs = nullptr;
+    CloseDataWindow();
+    main_.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
-  frmLogs = nullptr;
-  CloseDataWindow();
 }
 
-// A comparison chart the area opened across the middle of the main window (the third chart
-// on a 1600x1000 desktop): its picker, centred, would cover the chart's tool bar, so it opens
-// framed just below the bar, never with its title bar over it.
-TEST_F(WindowStacking, TheComparisonPickersOpenOffTheNewChartsToolBar) {
-  TfrmMain& main = ShowMain(true);
-  TfrmContainer* chart = TfrmContainer::Open(qvtest::ChartRequest(DAILY_SPREAD, 0), &main);
-  chart->tmrStartThread->stop();
-  QWidget* strip = chart->findChild<QWidget*>("PageScroller1");
-  ASSERT_NE(strip, nullptr);
-  ASSERT_TRUE(qvtest::WaitFor([&] { return strip->isVisible() && Frame(chart)->isVisible(); }));
-  const auto stripOnScreen = [&] { return QRect(strip->mapToGlobal(QPoint(0, 0)), strip->size()); };
-  const int target = FrameOf(main).center().y() - 90;
-  Frame(chart)->move(0, Frame(chart)->y() + target - stripOnScreen().top());
-  ASSERT_TRUE(qvtest::WaitFor([&] { return stripOnScreen().top() == target; })) << Where(stripOnScreen());
-  const QRect toolBar = stripOnScreen();
-  TDailyPercInfo info;
-  const struct {
-    const char* name;
-    std::function<QWidget*()> open;
-  } pickers[] = {
-      {"Selezione Titoli per grafico Daily % Sinottico...",
-       [&]() -> QWidget* { return TfrmListPercSinottico::Execute(info, 0, 0, chart->Frames[0], nullptr); }},
-      {"Selezione Titoli per grafico Daily Spread...",
-       [&]() -> QWidget* { return TfrmListDailySpread::Execute(info, 0, 0, chart->Frames[0], nullptr); }},
-  };
-  for (const auto& p : pickers) {
-    SCOPED_TRACE(p.name);
-    QWidget* w = p.open();
-    ASSERT_TRUE(qvtest::WaitFor([&] { return w->isVisible() && FrameOf(*w).height() > w->height(); }));
-    qvtest::Pump(std::chrono::milliseconds(50));
-    const QRect seen = FrameOf(*w);
-    const QRect room = main.screen()->availableGeometry();
-    EXPECT_FALSE(seen.intersects(toolBar)) << Where(seen) << " over the tool bar " << Where(toolBar);
-    EXPECT_LE(std::abs(seen.center().x() - FrameOf(main).center().x()), 2) << Where(seen);
-    // Right below the bar when it fits there, else right above it.
-    if (toolBar.bottom() + seen.height() < room.bottom())
-      EXPECT_LE(seen.top() - toolBar.bottom(), 3) << Where(seen) << " below " << Where(toolBar);
-    else
-      EXPECT_LE(toolBar.top() - seen.bottom(), 3) << Where(seen) << " above " << Where(toolBar);
-    EXPECT_TRUE(room.contains(seen)) << Where(seen);
-    w->close();
-    qvtest::Pump(std::chrono::milliseconds(20));
+// A new comparison chart the area opened across the middle of the main window (the third
+// chart on a 1600x1000 desktop): its pickers hold every window while they are open, so they
+// open centred over the main window, never pushed aside onto the chart's next rows, and so
+// does the chart chooser opened over that chart. A tool window that leaves the charts in
+// use keeps clear of that chart's tool bar.
+TEST_F(WindowStacking, ThePickersOpenCentredOverTheMainWindowWhereverTheNewChartStands) {
+  for (const int height : {1024, 800}) {
+    SCOPED_TRACE("work area " + std::to_string(height) + " high");
+    TWorkArea area(height);
+    TfrmMain& main = ShowMain(true);
+    ASSERT_TRUE(qvtest::WaitFor([&] { return TWorkArea::Room().contains(FrameOf(main)); })) << Where(FrameOf(main));
+    TfrmContainer* chart = TfrmContainer::Open(qvtest::ChartRequest(DAILY_SPREAD, 0), &main);
+    chart->tmrStartThread->stop();
+    QWidget* strip = chart->findChild<QWidget*>("PageScroller1");
+    ASSERT_NE(strip, nullptr);
+    ASSERT_TRUE(qvtest::WaitFor([&] { return strip->isVisible() && Frame(chart)->isVisible(); }));
+    const auto stripOnScreen = [&] { return QRect(strip->mapToGlobal(QPoint(0, 0)), strip->size()); };
+    const int target = FrameOf(main).center().y() - 20;  // across the middle
+    Frame(chart)->move(0, Frame(chart)->y() + target - stripOnScreen().top());
+    ASSERT_TRUE(qvtest::WaitFor([&] { return stripOnScreen().top() == target; })) << Where(stripOnScreen());
+    const QRect toolBar = stripOnScreen();
+    TDailyPercInfo info;
+    TfrmLogs logs;
+    frmLogs = &logs;
+    const std::unique_ptr<TfrmLogs*, void (*)(TfrmLogs**)> logsGone(&frmLogs, [](TfrmLogs** p) { *p = nullptr; });
+    const struct {
+      const char* name;
+      std::function<QWidget*()> open;
+      bool modal;
+    } dialogs[] = {
+        {"Selezione Titoli per grafico Daily % Sinottico...",
+         [&]() -> QWidget* { return TfrmListPercSinottico::Execute(info, 0, 0, chart->Frames[0], nullptr); }, true},
+        {"Selezione Titoli per grafico Daily Spread...",
+         [&]() -> QWidget* { return TfrmListDailySpread::Execute(info, 0, 0, chart->Frames[0], nullptr); }, true},
+        {"Nuovo Grafico", [&]() -> QWidget* {
+           main.findChild<QAction*>("mnuNuovoGrafico")->trigger();
+           return Visible<TfrmSelectGraph>();
+         }, true},
+        {"Logs", [&]() -> QWidget* {
+           main.mnuLogClick();
+           return &logs;
+         }, false},
+    };
+    for (const auto& d : dialogs) {
+      SCOPED_TRACE(d.name);
+      QWidget* w = d.open();
+      ASSERT_NE(w, nullptr);
+      const QRect seen = Framed(*w);
+      const QRect room = TWorkArea::Room();
+      EXPECT_TRUE(room.contains(seen)) << Where(seen) << " in " << Where(room);
+      if (d.modal) {
+        EXPECT_LE(std::abs(seen.center().x() - FrameOf(main).center().x()), 2) << Where(seen);
+        EXPECT_LE(std::abs(seen.center().y() - FrameOf(main).center().y()), 2) << Where(seen) << " " << Where(FrameOf(main));
+      } else if (toolBar.bottom() + seen.height() < room.bottom() || toolBar.top() - seen.height() > room.top()) {
+        EXPECT_FALSE(seen.intersects(toolBar)) << Where(seen) << " over the tool bar " << Where(toolBar);
+      }
+      w->close();
+      qvtest::Pump(std::chrono::milliseconds(20));
+    }
+    frmLogs = nullptr;
+    main_.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+// Where the main window stands at the room's bottom edge, a dialog centred over it would
+// reach past the screen: it is moved up until its whole frame, as the desktop drew it, is on
+// the screen, its OK row too.
+TEST_F(WindowStacking, ADialogAtTheScreensEdgeShowsItsWholeFrame) {
+  for (const int height : {1024, 800}) {
+    SCOPED_TRACE("work area " + std::to_string(height) + " high");
+    TWorkArea area(height);
+    TfrmMain& main = ShowMain(false);
+    main.resize(700, 300);
+    const QRect room = TWorkArea::Room();
+    main.move(room.right() - 720, room.bottom() - 360);
+    ASSERT_TRUE(qvtest::WaitFor([&] { return FrameOf(main).bottom() > room.bottom() - 80; })) << Where(FrameOf(main));
+    TDailyPercInfo info;
+    const struct {
+      const char* name;
+      std::function<QWidget*()> open;
+      std::function<QWidget*(QWidget*)> ok;
+    } dialogs[] = {
+        {"Nuovo Grafico", [&]() -> QWidget* {
+           main.findChild<QAction*>("mnuNuovoGrafico")->trigger();
+           return Visible<TfrmSelectGraph>();
+         }, [](QWidget* w) -> QWidget* { return static_cast<TfrmSelectGraph*>(w)->cmdOk; }},
+        {"Selezione Titoli per grafico Daily Spread...",
+         [&]() -> QWidget* { return TfrmListDailySpread::Execute(info, 0, 0, &main, nullptr); },
+         [](QWidget* w) -> QWidget* { return static_cast<TfrmListDailyBase*>(w)->btnOk; }},
+    };
+    for (const auto& d : dialogs) {
+      SCOPED_TRACE(d.name);
+      QWidget* w = d.open();
+      ASSERT_NE(w, nullptr);
+      const QRect seen = Framed(*w);
+      EXPECT_TRUE(room.contains(seen)) << Where(seen) << " in " << Where(room);
+      QWidget* ok = d.ok(w);
+      const QRect okOnScreen(ok->mapToGlobal(QPoint(0, 0)), ok->size());
+      EXPECT_TRUE(room.contains(okOnScreen)) << Where(okOnScreen);
+      w->close();
+      qvtest::Pump(std::chrono::milliseconds(20));
+    }
+    main_.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+// "Nuovo Grafico" > a comparison chart > OK > "Annulla" in its picker: the window opened for
+// the picker goes with it, from the desktop too; nothing is left to save or to ask again
+// at the next start.
+TEST_F(WindowStacking, ACancelledPickerClosesTheChartItWasOpenedFor) {
+  TfrmMain& main = ShowMain(false);
+  TChartServices services;  // the program's pickers
+  struct RealFrames {
+    std::pair<FrameFactory, FrameFactory> spread =
+        OverrideFrameFactories(DAILY_SPREAD, &FrameFactoryOf<TfraGDailySpread>, nullptr);
+    std::pair<FrameFactory, FrameFactory> percent =
+        OverrideFrameFactories(DAILY_PERCSINOTTICO, &FrameFactoryOf<TfraGDailyPercSinottico>, nullptr);
+    ~RealFrames() {
+      OverrideFrameFactories(DAILY_SPREAD, spread.first, spread.second);
+      OverrideFrameFactories(DAILY_PERCSINOTTICO, percent.first, percent.second);
+    }
+  } real;
+  for (const GStyle style : {DAILY_SPREAD, DAILY_PERCSINOTTICO}) {
+    SCOPED_TRACE(style);
+    main.findChild<QAction*>("mnuNuovoGrafico")->trigger();
+    TfrmSelectGraph* chooser = nullptr;
+    ASSERT_TRUE(qvtest::WaitFor([&] { return (chooser = Visible<TfrmSelectGraph>()) && Active(*chooser); }));
+    chooser->TreeViewGStyle->setCurrentItem(chooser->NodeOf(style));
+    ASSERT_TRUE(chooser->cmdOk->isEnabled());
+    Framed(*chooser);
+    const QPoint ok = chooser->cmdOk->mapToGlobal(chooser->cmdOk->rect().center());
+    ASSERT_TRUE(ClickOnScreen(Display().toLocal8Bit().constData(), ok.x(), ok.y()));
+    // The new window asks for its instruments.
+    TfrmListDailyBase* picker = nullptr;
+    ASSERT_TRUE(qvtest::WaitFor([&] { return (picker = Visible<TfrmListDailyBase>()) && Active(*picker); }));
+    ASSERT_EQ(Charts().size(), 1u);
+    ASSERT_EQ(picker->btnSave->text(), "Annulla");
+    Framed(*picker);
+    const QPoint cancel = picker->btnSave->mapToGlobal(picker->btnSave->rect().center());
+    ASSERT_TRUE(ClickOnScreen(Display().toLocal8Bit().constData(), cancel.x(), cancel.y()));
+    EXPECT_TRUE(qvtest::WaitFor([&] { return Charts().empty() && main.MdiArea()->subWindowList().isEmpty(); }))
+        << Charts().size() << " chart windows left";
+    EXPECT_TRUE(qvtest::WaitFor([&] { return !Visible<TfrmListDailyBase>(); }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // Nothing to keep: the profile saves no window.
+    EXPECT_EQ(ProfileOperations().SaveProfile(), "");
+    EXPECT_FALSE(std::filesystem::exists(ProfileActiveWindowsFile()));
   }
 }
 

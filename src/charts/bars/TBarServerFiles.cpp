@@ -67,17 +67,34 @@ void TBarServerFiles::Start(const std::string& Code) {
 }
 
 void TBarServerFiles::ChooseServerBarFile(const std::string& Code) {
-  const bool a = frame_.SelectedGraph().Style == BARRE_A_PIU_LIVELLI;
-  for (const TNamedId& p : *frame_.Context().ServerLists.AccProducts) {
-    if (p.Name.size() < 2 || p.Name.substr(0, p.Name.size() - 2) != Code) continue;
-    barFile_ = p.Name + ".txt";
-    fromList_ = true;
-    frame_.SetSymbolCode(p.Name);
-    if (IChartWindow* window = frame_.ChartWindow())
-      window->Window()->setWindowTitle(
-          QString::fromStdString(p.Name + (a ? " Barre A + Livelli" : " Barre B + Livelli")));
+  // Else it would depend on whether the server's list came before the window's first load.
+  if (const TSelectedGraph& graph = frame_.SelectedGraph(); graph.Restored && graph.Info.ServerProduct) {
+    if (graph.Info.ServerProduct->empty())
+      UseCode(Code);
+    else
+      UseProduct(*graph.Info.ServerProduct);
     return;
   }
+  for (const TNamedId& p : *frame_.Context().ServerLists.AccProducts) {
+    if (p.Name.size() < 2 || p.Name.substr(0, p.Name.size() - 2) != Code) continue;
+    UseProduct(p.Name);
+    return;
+  }
+  UseCode(Code);
+}
+
+void TBarServerFiles::UseProduct(const std::string& Product) {
+  const bool a = frame_.SelectedGraph().Style == BARRE_A_PIU_LIVELLI;
+  product_ = Product;
+  barFile_ = Product + ".txt";
+  fromList_ = true;
+  frame_.SetSymbolCode(Product);
+  if (IChartWindow* window = frame_.ChartWindow())
+    window->Window()->setWindowTitle(QString::fromStdString(Product + (a ? " Barre A + Livelli" : " Barre B + Livelli")));
+}
+
+void TBarServerFiles::UseCode(const std::string& Code) {
+  product_ = std::string();
   barFile_ = Code + "txt";
   fromList_ = false;
   std::string symbol;

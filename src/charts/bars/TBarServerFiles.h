@@ -9,6 +9,7 @@
 
 #include <QObject>
 
+#include <optional>
 #include <string>
 
 class QPushButton;
@@ -35,6 +36,8 @@ class TBarServerFiles : public QObject {
   void SetupStep(TServerDownload& Step);
 
   // The file of a code: the server product whose name starts with it, else the code's own.
+  // A restored window takes the product it was opened on, whatever the server's list holds
+  // by now (or holds not yet).
   void ChooseServerBarFile(const std::string& Code);
   // A product of the server ("FDAXZ6", chosen as "FDAX") takes the band, the average and
   // the decimals of the master's instrument of the chosen code or the product's name;
@@ -49,6 +52,9 @@ class TBarServerFiles : public QObject {
   // Its copy in the download folder: "Barre B + Livelli" keeps its own ("barreB_" + the
   // name), apart from the A bars of the same product, which another window may show.
   std::string LocalBarFile() const;
+  // The product the chart was opened on (empty: none of the server's); not known before
+  // its first load.
+  const std::optional<std::string>& Product() const { return product_; }
   void SetBarFile(const std::string& Name) { barFile_ = Name; }
   // Until the end of the first run after a load.
   bool FirstLoad() const { return firstLoad_; }
@@ -63,7 +69,11 @@ class TBarServerFiles : public QObject {
   // At each run: the lists asked again while unread; the product's file once listed.
   void NameFromLists();
 
+  void UseProduct(const std::string& Product);
+  void UseCode(const std::string& Code);
+
   TfraGHLOC& frame_;
+  std::optional<std::string> product_;
   QWidget* panel_ = nullptr;
   QPushButton* button_ = nullptr;  // "Refresh"
   QTimer* timer_ = nullptr;

@@ -235,7 +235,12 @@ void TfraGDailyComparison::LoadHistory(const TRecSymbol& Symbol) {
     return;
   }
   PickSymbols([this, afterStart](bool ok) {
-    if (!ok) return;
+    // A new chart whose picker was cancelled has nothing to show, and would be saved and
+    // restored empty, asking again at every start: its window goes.
+    if (!ok) {
+      if (IChartWindow* window = ChartWindow()) window->CloseWindow();
+      return;
+    }
     if (RecomputeStartAfterPick()) DailyInfo.DP_DTFrom = DailyInfo.DP_DateTo - historyDays_;
     StartLoad();
     afterStart();

@@ -875,6 +875,7 @@ void TfraGHLOC::SaveSettings() {
   SaveModeImages();
   info_.Acc1 = Tag(ImgRotateAcc1);
   info_.Acc2 = Tag(ImgRotateAcc2);
+  if (serverFiles_ && serverFiles_->Product()) info_.ServerProduct = serverFiles_->Product();
   TfraGBase::SaveSettings();
 }
 

@@ -6,8 +6,9 @@
 #include <cstdint>
 #include <string>
 
+#include <QWidget>
+
 class QSpinBox;
-class QWidget;
 
 namespace qv {
 
@@ -21,6 +22,11 @@ class IChartWindow {
   virtual void SetChartWindowKey(const std::string& Key) = 0;
   // The offline replay panel (PanOffline).
   virtual void SetOfflinePanelEnabled(bool enabled) = 0;
+  // Closes the window with its frames (a chart that has nothing to show: its picker was
+  // cancelled before it loaded anything).
+  virtual void CloseWindow() {
+    if (QWidget* w = Window()) w->close();
+  }
   // The tool bar area (PageScroller1).
   virtual void SetToolBarVisible(bool visible) = 0;
   virtual bool ToolBarVisible() const = 0;

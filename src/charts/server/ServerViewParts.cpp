@@ -1,6 +1,7 @@
 #include "ServerViewParts.h"
 
 #include <QBoxLayout>
+#include <QEvent>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
@@ -102,6 +103,43 @@ namespace {
 
 constexpr int StripHeight = 28;
 
+// The strip is as high as its panels, or as the stale notice wrapped into the width the
+// strip leaves it: in a narrow window the notice reads whole, its time and cause too.
+void FitStripToNotice(QLabel* stale) {
+  QWidget* strip = stale->parentWidget();
+  const int notice = stale->isVisibleTo(strip) ? stale->heightForWidth(stale->width()) : 0;
+  const int height = std::max(StripHeight, notice);
+  if (strip->minimumHeight() != height || strip->maximumHeight() != height) strip->setFixedHeight(height);
+}
+
+// One line where it has the room, wrapped where it has not: a word-wrapped QLabel would ask
+// for a narrow block of lines even where one line fits.
+class TNoticeLabel : public QLabel {
+ public:
+  using QLabel::QLabel;
+  QSize sizeHint() const override {
+    const QMargins m = contentsMargins();
+    const QSize line = fontMetrics().size(Qt::TextSingleLine, text());
+    return QSize(line.width() + m.left() + m.right() + 2 * frameWidth(), line.height() + m.top() + m.bottom());
+  }
+};
+
+// Fits the strip again whenever the notice gets another width or shows or hides.
+class TNoticeHeight : public QObject {
+ public:
+  explicit TNoticeHeight(QLabel* stale) : QObject(stale), stale_(stale) { stale->installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type t = event->type();
+    if (watched == stale_ && (t == QEvent::Resize || t == QEvent::Show || t == QEvent::Hide)) FitStripToNotice(stale_);
+    return false;
+  }
+
+ private:
+  QLabel* stale_;
+};
+
 }  // namespace
 
 TValueStrip BuildValueStrip(TfraGBase& frame, std::function<void()> refresh) {
@@ -139,12 +177,14 @@ TValueStrip BuildValueStrip(TfraGBase& frame, std::function<void()> refresh) {
   s.BitBtn1->setIcon(frame.style()->standardIcon(QStyle::SP_BrowserReload));
   s.BitBtn1->setToolTip("Refresh");
   buttonBox->addWidget(s.BitBtn1);
-  s.stStale = new QLabel(s.pnlAdditionalInformations);
+  s.stStale = new TNoticeLabel(s.pnlAdditionalInformations);
   s.stStale->setObjectName("stStale");
   PaintPanel(s.stStale, Qt::black, QColor(0xFF, 0xC0, 0x40));
   s.stStale->setFont(tahoma);
   s.stStale->setContentsMargins(6, 0, 6, 0);
+  s.stStale->setWordWrap(true);
   s.stStale->hide();
+  new TNoticeHeight(s.stStale);
   strip->addWidget(s.pnlPercentili, 1);
   strip->addWidget(s.stStale);
   strip->addWidget(s.pnlbtnRefresh);
@@ -207,6 +247,7 @@ QTimer* ConfigureReload(TfraGBase& frame, TServerDownload& download, int periodM
   QObject::connect(&download, &TServerDownload::RunFinished, stale, [stale, &download] {
     stale->setText(QString::fromStdString(download.StaleText()));
     stale->setVisible(download.Stale());
+    FitStripToNotice(stale);
   });
   download.Timer()->setObjectName("TmrReloadChart");
   return download.Timer();
