@@ -88,6 +88,10 @@ inline constexpr TStateEntry ProgramState[] = {
 
     // ---- the analysis server's files ----
     {"qv::(anonymous namespace)::Limits()::limits", "qvserverfiles", "SetServerDownloadLimits", nullptr},
+    {"qv::(anonymous namespace)::Current()::current", "qvserverfiles", nullptr,
+     "the lists' fetch of the services that started it, a weak pointer that goes with them"},
+    {"qv::(anonymous namespace)::Watchers()::watchers", "qvserverfiles", nullptr,
+     "the windows that follow the lists, by weak pointers: one gone is passed over and dropped"},
 
     // ---- the charts ----
     {"qv::TChartEditor::PointShapes()::shapes", "qvchartkit", nullptr, reason::Constant},
@@ -125,6 +129,8 @@ inline constexpr TStateEntry ProgramState[] = {
      "numbers the forms in the order first seen: only the order of the numbers counts"},
     {"qv::(anonymous namespace)::gBox", "qvshell", nullptr,
      "the trace failure's message box while it is open, a weak pointer that goes with the box"},
+    {"qv::(anonymous namespace)::RefusedBox()::box", "qvshell", nullptr,
+     "the refused layout's message box while it is open, a weak pointer that goes with the box"},
     {"qv::TDAV_BaseForm::BringToFront()::pending", "qvshell", nullptr,
      "the newest chart's wait for the desktop's activation, a weak pointer that goes with it"},
     {"qv::TSoundWorker::Finish()::left", "qvshell", nullptr,

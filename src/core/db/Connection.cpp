@@ -151,7 +151,9 @@ bool Connection::Broken() const {
 }
 
 void Connection::Abort() {
-  aborted_.store(true);
+  // Once: the first call breaks the link, and the reader's failed read then has the client
+  // library free it on the reader's thread, where a second cancel would meet it half freed.
+  if (aborted_.exchange(true)) return;
   std::lock_guard lock(handleMutex_);
   if (mysql_) mariadb_cancel(mysql_);
   // An Open in progress sees the flag at its next poll slice.
