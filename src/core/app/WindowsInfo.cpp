@@ -11,6 +11,7 @@
 #include "app/Globals.h"
 #include "util/CheckedFile.h"
 #include "util/DateTimeSerial.h"
+#include "util/Text.h"
 #include "util/SafeNames.h"
 #include "util/Trace.h"
 
@@ -118,13 +119,26 @@ std::string KeepRefusedWindowsInfo(const std::string& file, bool durable) {
     return copy.string();
   }
   const std::string stamp = FormatDateTime("yyyymmdd-hhnnss", Now());
-  fs::path copy = folder / (KeptLayoutPrefix + stamp + ".txt");
-  // A second copy of the same second: "-002", ... (of one width, so that the names sort).
-  for (int n = 2; fs::exists(copy); ++n) {
-    if (n > 999) throw std::runtime_error(file + " non conservato: troppe copie in un secondo");
-    const std::string count = std::to_string(n);
-    copy = folder / (KeptLayoutPrefix + stamp + "-" + std::string(3 - count.size(), '0') + count + ".txt");
+  const std::string base = KeptLayoutPrefix + stamp;
+  // A second copy of the same second: "-002", ... (of one width, so that the names sort),
+  // after the newest of that second also when older ones went: a freed name would sort
+  // before the copies that stay, and go first.
+  int last = 0;
+  for (const fs::path& k : kept) {
+    const std::string s = k.stem().string();
+    if (s == base) last = std::max(last, 1);
+    if (s.size() == base.size() + 4 && s.starts_with(base + "-"))
+      last = std::max(last, static_cast<int>(TextToInt(s.substr(base.size() + 1)).value_or(0)));
   }
+  const auto named = [&](int n) {
+    if (n == 1) return folder / (base + ".txt");
+    const std::string count = std::to_string(n);
+    return folder / (base + "-" + std::string(3 - count.size(), '0') + count + ".txt");
+  };
+  int n = last + 1;
+  while (fs::exists(named(n)))
+    if (++n > 999) throw std::runtime_error(file + " non conservato: troppe copie in un secondo");
+  const fs::path copy = named(n);
   if (!(durable ? WriteFileAtomic(copy, text.Text) : WriteFileAtomicUnsynced(copy, text.Text)))
     throw std::runtime_error(file + " non conservato: scrittura di " + copy.string() + " non riuscita");
   WriteTrace("WindowsInfo : " + file + " rifiutato, conservato in " + copy.string());
