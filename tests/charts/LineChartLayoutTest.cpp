@@ -1,7 +1,8 @@
 // Line chart windows in a profile's window layout, inside the main window's MDI area on
 // the offscreen platform: the chart's own display switches written by the profile's save
 // (also from a minimised window) and applied again when the window is restored, and
-// "Salva tutti i grafici" writing every chart window's section.
+// "Salva tutti i grafici" writing every chart window's section; the series a restored
+// window paints against those it painted at the save.
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
 
+#include <array>
 #include <memory>
 #include <string>
 
@@ -22,6 +25,7 @@
 #include "ProfileLayout.h"
 #include "ProfileOperations.h"
 #include "TCalcClass.h"
+#include "TArrayLine.h"
 #include "TChart.h"
 #include "TAppServices.h"
 #include "TfraGLineare.h"
@@ -40,6 +44,7 @@
 #include "store/TQVDatabase.h"
 #include "support/EventLoop.h"
 #include "support/GuiApp.h"
+#include "support/PaintedPixels.h"
 #include "support/TestDatabase.h"
 #include "util/DateTimeSerial.h"
 #include "util/Ini.h"
@@ -202,6 +207,81 @@ TEST_F(LineChartLayoutTest, SaveAllChartsWritesTheSectionOfEveryChartWindow) {
   EXPECT_EQ(saved.Get(kb, "DBCode", ""), "FIB");
   // Only the windows' settings: the list of the profile's windows is the profile save's.
   EXPECT_FALSE(std::filesystem::exists(ProfileActiveWindowsFile()));
+}
+
+
+// Pixels of the 'TAB' series' light cyan in the price pane, as painted now. Its one
+// marker of that colour (the 30-minute mark) covers far fewer.
+int TabPixels(TfraGLineare& f) {
+  f.Chart()->replot();
+  const QImage shown = qvtest::Grabbed(*f.Chart());
+  return qvtest::PixelsNear(shown, f.Panes().PriceRect->rect(), BgrColour(0xFFFF80), 40);
+}
+constexpr int TabShownPixels = 150;
+
+// A right press and release on the price pane at point i: the anchor of a real-time BVP line.
+void PickAt(TfraGLineare& f, int i) {
+  const QPoint p(static_cast<int>(f.Panes().AxBottom->coordToPixel(i + 0.5)), f.Panes().PriceRect->rect().center().y());
+  for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent e(t, QPointF(p), f.Chart()->mapToGlobal(QPointF(p)), Qt::RightButton,
+                  t == QEvent::MouseButtonPress ? Qt::RightButton : Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(f.Chart(), &e);
+  }
+}
+
+// Every series preset the "Ser" button reaches from a new chart's, by left and by right
+// clicks, with both real-time BVP lines, the histograms from a point and the BPV on: the
+// restored window paints 'TAB' where, and only where, the saved one did, and shows the
+// price and the bands as they were.
+TEST_F(LineChartLayoutTest, ARestoredLineChartPaintsTabOnlyWhereTheSavedOneDid) {
+  if (!Start()) QV_SKIP_OR_FAIL("QV_TEST_DB_HOST not set");
+  main_->resize(1280, 800);
+  struct Case {
+    Qt::MouseButton button;
+    int clicks;
+    std::int32_t preset;  // where the clicks lead from 58
+  } cases[] = {{Qt::LeftButton, 1, 9},  {Qt::LeftButton, 2, 10},  {Qt::LeftButton, 3, 11}, {Qt::LeftButton, 4, 12},
+               {Qt::LeftButton, 5, 27}, {Qt::LeftButton, 6, 58},  {Qt::RightButton, 2, 12}, {Qt::RightButton, 4, 10}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.clicks) + (c.button == Qt::LeftButton ? " left" : " right"));
+    TfraGLineare& f = OpenLoaded();
+    TfrmContainer& w = Window(f);
+    qobject_cast<QMdiSubWindow*>(w.parentWidget())->showMaximized();
+    qvtest::Pump(std::chrono::milliseconds(20));
+    const int n = f.Engine()->PointCount;
+    ASSERT_GT(n, 10);
+    qvtest::ClickPicture(f, "BvpRTOff");
+    PickAt(f, n / 3);
+    qvtest::ClickPicture(f, "BvpRt2Off");
+    PickAt(f, 2 * n / 3);
+    w.ToolBIstON->click();
+    PickAt(f, n / 2);
+    f.ToggleBVP();
+    for (int i = 0; i < c.clicks; ++i) qvtest::Click(w.ToolBHideLinearSeries, c.button);
+    ASSERT_EQ(f.BollState(), c.preset);
+    qvtest::Pump(std::chrono::milliseconds(20));
+    const int before = TabPixels(f);
+    EXPECT_EQ(before > TabShownPixels, f.SeriesActive(1)) << before << " pixels";
+    bool shown[4];
+    for (int i = 0; i < 4; ++i) shown[i] = f.SeriesActive(std::array{0, 1, 10, 11}[static_cast<std::size_t>(i)]);
+
+    ProfileOperations().SaveProfile();
+    ASSERT_TRUE(status_.HasMessage(SaveDoneText));
+    const std::string k = w.WindowKey;
+    ProfileOperations().CloseAllGraphs();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    TfrmContainer* back = RestoreWindow(k);
+    ASSERT_NE(back, nullptr);
+    TfraGLineare& g = LoadedFrame(back);
+    qobject_cast<QMdiSubWindow*>(back->parentWidget())->showMaximized();
+    qvtest::Pump(std::chrono::milliseconds(20));
+    const int after = TabPixels(g);
+    EXPECT_EQ(after > TabShownPixels, before > TabShownPixels) << before << " pixels saved, " << after << " restored";
+    for (int i = 0; i < 4; ++i)
+      EXPECT_EQ(g.SeriesActive(std::array{0, 1, 10, 11}[static_cast<std::size_t>(i)]), shown[i]) << i;
+    ProfileOperations().CloseAllGraphs();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
 }
 
 }  // namespace
