@@ -1006,6 +1006,9 @@ void CreateTimerClass() {
 
 namespace {
 
+// The object a restore's telling of a refused layout runs with.
+constexpr const char* LayoutTellName = "LayoutRefusedTell";
+
 QPointer<QMessageBox>& RefusedBox() {
   static QPointer<QMessageBox> box;
   return box;
@@ -1038,9 +1041,11 @@ void TellLayoutRefused(const std::string& cause) {
   constexpr int TurnMs = 1;  // a timer's turn, after the events already posted
   const std::string file = ProfileWindowsInfoFile();
   const std::string said = std::string(LayoutNotRestoredText) + " (profilo \"" + CurProfile.Nome + "\").\n" + cause;
-  // With the restore's timer: a restore made anew (a new timer) drops what an old one left.
-  QObject* context = ProfileRestoreTimer;
-  if (!context) return;
+  // With this restore's own object under the restore's timer: a restore made anew drops it,
+  // and with it what this one had still to tell.
+  if (!ProfileRestoreTimer) return;
+  QObject* context = new QObject(ProfileRestoreTimer);
+  context->setObjectName(LayoutTellName);
   QTimer::singleShot(TurnMs, context, [context, file, said, stamp = FileStamp(file)] {
     std::string kept;
     try {
@@ -1052,7 +1057,10 @@ void TellLayoutRefused(const std::string& cause) {
     }
     const std::string text =
         said + "\n\n" + kept + "\nSalvando il profilo, " + WindowsInfoName + " conterrà solo le finestre aperte.";
-    QTimer::singleShot(TurnMs, context, [text] { ShowLayoutRefused(text); });
+    QTimer::singleShot(TurnMs, context, [context, text] {
+      ShowLayoutRefused(text);
+      context->deleteLater();
+    });
   });
 }
 
@@ -1062,6 +1070,9 @@ QMessageBox* LayoutRefusedBox() { return RefusedBox(); }
 
 void RestoreProfileWindows() {
   if (!ProfileRestoreTimer) CreateTimerClass();
+  // What an earlier restore had still to tell is of a layout no longer restored.
+  for (QObject* earlier : ProfileRestoreTimer->findChildren<QObject*>(LayoutTellName, Qt::FindDirectChildrenOnly))
+    delete earlier;
   std::vector<std::string> keys;
   std::shared_ptr<const IniFile> info;
   if (HasCurrentProfile()) {

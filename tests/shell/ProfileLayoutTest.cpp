@@ -88,6 +88,10 @@ class ProfileLayoutTest : public ::testing::Test {
     for (TfrmContainer* w : AllWindows()) delete w;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     CurProfile = TProfileRec{};
+    // This test's own (SetUp made it): with it goes what its restores had still to tell,
+    // which would otherwise come in the next test.
+    delete ProfileRestoreTimer;
+    ProfileRestoreTimer = nullptr;
   }
 
   static std::vector<TfrmContainer*> AllWindows() {
