@@ -48,7 +48,7 @@ class TRecorder final : public IDispatcher, private IBarSink {
   void FillerBar(const TBlockRT& block, int series) override;
   void ClosedBar(const TBlockRT& block, int series) override;
   void NewBars(const TBlockRT& block, int series, std::int32_t newBarCount) override;
-  void RefusedTrade(const TBlockRT& block, int series, Volume newBars) override;
+  void RefusedTrade(const TBlockRT& block, int series, Volume bars, Volume tradeBound) override;
   bool IsSubscribed(std::int32_t index) const;
 
   std::unique_ptr<TWriteQueue> queue_;
