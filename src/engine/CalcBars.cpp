@@ -309,7 +309,7 @@ bool TCalcClass::TakeBarTrade(const TBlockRT& row) {
                                      (UsesBarSize() && OpensTooManyBars(row.CumVolume, "AddBarTick"));
     if (block || refused) {
       AddToVolumeTotal(VolumeSkipTotal, d);
-      if (refused) d > TradeBound ? barRefused_.Refuse(d) : barRefused_.LeaveOut(d);
+      if (refused) d > TradeBound ? HoldRefused(barRefused_, d, "AddBarTick") : barRefused_.LeaveOut(d);
       return false;
     }
   }
@@ -430,6 +430,12 @@ bool TCalcClass::TraceTradeBound(Volume rise, const char* routine) {
                                            " contracts, more than one trade of the instrument (at most " +
                                            std::to_string(TradeBound) + "), taken as no trade");
   return true;
+}
+
+void TCalcClass::TraceHeldRises(const char* routine) {
+  TraceOnce(TraceOnceKind::HeldRises, std::string("TCalcClass.") + routine + " : more than " +
+                                          std::to_string(TRefusedRises::Depth) +
+                                          " refused rises held, the oldest left out for good");
 }
 
 bool TCalcClass::OpensTooManyBars(Volume cumVolume, const char* routine) {

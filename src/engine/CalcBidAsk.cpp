@@ -33,22 +33,34 @@ void TCalcClass::AddBidAskHistRow(const TBlockRT& row) {
 // Stored rows carry the day's cumulative volume only: a trade's size is its rise, by the
 // live intake's rules (a day's first trade 1, a fall restarts the count, a block jump
 // outside a band or a rise past one trade of the instrument 0; a fall gives back first the
-// refused rises it undoes). A row that carries its size keeps it.
+// refused rises it undoes). A day's first row is judged too, against the trade before it:
+// a source that carries its volume over the night makes a print there a rise like any
+// other, and the day's first trade is the first row after it. A row that carries its size
+// keeps it.
 Volume TCalcClass::StoredTradeSize(const TBlockRT& row) {
   // A volume no market reaches leaves the count as it was.
   if (!IsMarketVolume(row.CumVolume)) return IsOneTrade(row.TradeSize, TradeBound) ? row.TradeSize : 0;
-  const std::int64_t day = calcdate::DayNumber(row.Time);
-  Volume prev = bidAskPrevCum_;
-  const bool firstOfDay = day != bidAskPrevDay_;
-  bidAskPrevDay_ = day;
+  Volume level = bidAskPrevCum_;
   bidAskPrevCum_ = row.CumVolume;
-  if (firstOfDay) bidAskRefused_ = {};
-  if (row.TradeSize > 0) return IsOneTrade(row.TradeSize, TradeBound) ? row.TradeSize : 0;
-  if (firstOfDay) return 1;
-  bidAskRefused_.GiveBack(prev, row.CumVolume);
-  const Volume jump = row.CumVolume - prev;
+  Volume jump = 0;
+  bool refused = false;
+  if (level >= 0) {
+    bidAskRefused_.GiveBack(level, row.CumVolume);
+    jump = row.CumVolume - level;
+    refused = jump > TradeBound;
+    if (refused) HoldRefused(bidAskRefused_, jump, "AddBidAskHistRow");
+  }
+  const std::int64_t day = calcdate::DayNumber(row.Time);
+  if (row.TradeSize > 0) {
+    bidAskDay_ = day;
+    return IsOneTrade(row.TradeSize, TradeBound) ? row.TradeSize : 0;
+  }
+  if (refused) return 0;
+  if (day != bidAskDay_) {
+    bidAskDay_ = day;
+    return 1;
+  }
   if (jump < 0) return 0;
-  if (jump > TradeBound) bidAskRefused_.Refuse(jump);
   return IsOrdinaryTrade(jump, BlockTrade, row.InBand != 0, TradeBound) ? jump : 0;
 }
 
@@ -66,7 +78,7 @@ Volume TCalcClass::LiveTradeSize(const TBlockRT& row) {
   Volume level = prev;
   if (row.IsBlockTrade != 0) {
     bidAskLiveRefused_.GiveBack(level, row.CumVolume);
-    if (row.CumVolume - level > TradeBound) bidAskLiveRefused_.Refuse(row.CumVolume - level);
+    if (row.CumVolume - level > TradeBound) HoldRefused(bidAskLiveRefused_, row.CumVolume - level, "AddBidAskLiveTick");
     return 0;
   }
   const Volume size = row.TradeSize;
@@ -75,7 +87,7 @@ Volume TCalcClass::LiveTradeSize(const TBlockRT& row) {
   const Volume before = row.CumVolume - row.TradeSize;
   if (before < prev) bidAskLiveRefused_.GiveBack(level, before);
   if (IsOneTrade(size, TradeBound)) return size;
-  if (size > TradeBound) bidAskLiveRefused_.Refuse(size);
+  if (size > TradeBound) HoldRefused(bidAskLiveRefused_, size, "AddBidAskLiveTick");
   return 0;
 }
 

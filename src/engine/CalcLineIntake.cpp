@@ -72,11 +72,11 @@ void TCalcClass::TakeLineTrade(const TBlockRT& row, bool live) {
       BlockTradeVolume = d;
       BlockTradeFlag = true;
     } else {
-      RefuseRise(i, row.CumVolume, false);
+      RefuseRise(i, row.CumVolume, false, routine);
     }
   } else if (BeyondOneTrade(d, routine) || OpensTooManyBars(row.CumVolume, routine)) {
     AddToVolumeTotal(VolumeSkipTotal, d);
-    RefuseRise(i, row.CumVolume, d <= TradeBound);
+    RefuseRise(i, row.CumVolume, d <= TradeBound, routine);
   } else {
     AppendPoint(row, live);
   }
@@ -89,9 +89,9 @@ void TCalcClass::MoveNewestCum(std::int32_t i, Volume cum) {
 
 // The point's study volume stays as it was; past a thousand days of refused volume the
 // rise is not held and counts.
-void TCalcClass::RefuseRise(std::int32_t i, Volume cum, bool tooManyBars) {
+void TCalcClass::RefuseRise(std::int32_t i, Volume cum, bool tooManyBars, const char* routine) {
   const Volume rise = cum - ArTotVolume[i];
-  tooManyBars ? lineRefused_.LeaveOut(rise) : lineRefused_.Refuse(rise);
+  tooManyBars ? lineRefused_.LeaveOut(rise) : HoldRefused(lineRefused_, rise, routine);
   MoveNewestCum(i, cum);
 }
 

@@ -110,7 +110,7 @@ void TCalcClass::AddOverShootTick(const TBlockRT& row) {
     return;
   }
   AddToVolumeTotal(VolumeSkipTotal, d);
-  if (refused) d > TradeBound ? overShootRefused_.Refuse(d) : overShootRefused_.LeaveOut(d);
+  if (refused) d > TradeBound ? HoldRefused(overShootRefused_, d, "AddOverShootTick") : overShootRefused_.LeaveOut(d);
   last = row.CumVolume;
 }
 

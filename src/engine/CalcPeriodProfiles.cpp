@@ -104,6 +104,7 @@ void CopyShifted(TArrIstOggiIeri& to, const TArrIstOggiIeri& from) {
   s.Prezzi = from.Prezzi;
   s.Volumi = from.Volumi;
   s.LastCumVolume = from.LastCumVolume;
+  s.CumVolumeKnown = from.CumVolumeKnown;
   s.LastPrice = from.LastPrice;
   s.LastVolume = from.LastVolume;
   s.High = from.High;
@@ -190,6 +191,7 @@ class PeriodIntake {
       // Without a stored profile the whole day volume so far sits on the first price.
       StartLevels(s, t.Last, static_cast<double>(t.CumVolume));
       s.LastCumVolume = static_cast<double>(t.CumVolume);
+      s.CumVolumeKnown = true;
       s.Data = SlotData(kind_, t.Time);
       s.OpenPrice = t.Last;
       CaptureSessionPrice(t);
@@ -199,11 +201,13 @@ class PeriodIntake {
     // The exact test is for stored rows; a trade's time falls on the period's date.
     const PeriodKey key = kind_.Key == PeriodKey::ExactData ? PeriodKey::Date : kind_.Key;
     if (!SamePeriod(key, Slot(e_.IstoCurrent).Data, t.Time)) {
+      // A period past the last slot is ignored, and leaves the last one as it is.
+      if (e_.IstoCurrent >= LastSlot() && !kind_.Shifts) return;
       TRefusedRises held;
-      if (!GoesOnIntoTheNextHour(t, live, held)) return;
-      if (!NextSlot()) return;
+      if (!OpensThePeriod(t, live, held)) return;
+      NextSlot();
       OpenPeriodWithTrade(t);
-      Slot(e_.IstoCurrent).Refused = held;
+      Slot(e_.IstoCurrent).Refused = std::move(held);
       return;
     }
     SamePeriodTrade(Slot(e_.IstoCurrent), t, live);
@@ -276,21 +280,25 @@ class PeriodIntake {
     return true;
   }
 
-  // Within a day the source's volume goes on into the next hour: a print past one trade
-  // opens no period, and the rises the hour before refused stay held for a fall to give
-  // back. False: the trade was refused.
-  bool GoesOnIntoTheNextHour(const TBlockRT& t, bool live, TRefusedRises& held) {
+  // A period's first trade is judged against the source's volume at the last trade of the
+  // slot before (the hour before, the evening before: a source may carry its volume over the
+  // night): a print past one trade opens no period, and the rises the slot before refused
+  // stay held for a fall to give back. A slot of stored rows alone has no such volume. False:
+  // the trade was refused.
+  bool OpensThePeriod(const TBlockRT& t, bool live, TRefusedRises& held) {
     TArrIstOggiIeri& s = Slot(e_.IstoCurrent);
-    if (kind_.Key != PeriodKey::Hour || !SamePeriod(PeriodKey::Date, s.Data, t.Time)) return true;
+    if (!s.CumVolumeKnown) return true;
     auto base = static_cast<Volume>(s.LastCumVolume);
     s.Refused.GiveBack(base, t.CumVolume);
     const Volume rise = t.CumVolume - base;
-    if (e_.BeyondOneTrade(rise, live ? "AddLiveTick" : "AddTickRow")) {
-      s.Refused.Refuse(rise);
+    const char* routine = live ? "AddLiveTick" : "AddTickRow";
+    if (e_.BeyondOneTrade(rise, routine)) {
+      e_.HoldRefused(s.Refused, rise, routine);
       s.LastCumVolume = static_cast<double>(t.CumVolume);
       return false;
     }
-    held = s.Refused;
+    held = std::move(s.Refused);
+    s.Refused = {};
     return true;
   }
 
@@ -300,6 +308,7 @@ class PeriodIntake {
     TArrIstOggiIeri& s = Slot(e_.IstoCurrent);
     StartLevels(s, t.Last, 1);
     s.LastCumVolume = static_cast<double>(t.CumVolume);
+    s.CumVolumeKnown = true;
     s.Data = SlotData(kind_, t.Time);
     if (kind_.Key == PeriodKey::Hour) s.OpenPrice = t.Last;
     CaptureSessionPrice(t);
@@ -313,12 +322,14 @@ class PeriodIntake {
     s.Refused.GiveBack(base, t.CumVolume);
     const Volume rise = t.CumVolume - base;
     s.LastCumVolume = static_cast<double>(t.CumVolume);
+    s.CumVolumeKnown = true;
     // A fall, a rise past one trade of the instrument, or a jump of BlockTrade or more
     // outside a band, only moves the base.
     if (rise < 0) return;
     const bool block = !(rise < e_.BlockTrade || t.InBand != 0);
-    if (block ? rise > e_.TradeBound : e_.BeyondOneTrade(rise, live ? "AddLiveTick" : "AddTickRow")) {
-      s.Refused.Refuse(rise);
+    const char* routine = live ? "AddLiveTick" : "AddTickRow";
+    if (block ? rise > e_.TradeBound : e_.BeyondOneTrade(rise, routine)) {
+      e_.HoldRefused(s.Refused, rise, routine);
       return;
     }
     if (block) return;

@@ -196,7 +196,7 @@ bool CountDayVolume(TCalcClass& e, TVolumeTendenziale& t, Volume cum, Volume tra
                   std::string("TCalcClass.") + routine + " : a rise of " + std::to_string(rise) +
                       " contracts, more than one trade of the instrument (at most " + std::to_string(tradeBound) +
                       "), left out of the day volume");
-      t.LiveRefused.Refuse(rise);
+      e.HoldRefused(t.LiveRefused, rise, routine);
       refused = true;
     }
   }

@@ -18,6 +18,7 @@ struct TArrIstOggiIeri {
   std::vector<double> Spezzata;  // polyline of Volumi, made only by the peaks/valleys test
   TFlessoPoints Flessi;
   double LastCumVolume = 0;  // source's cumulative day volume at the last trade taken
+  bool CumVolumeKnown = false;  // LastCumVolume came from a trade (stored rows carry none)
   double High = 0;
   double Low = 0;
   double MaxVolume = 0;

@@ -250,6 +250,7 @@ class TCalcClass {
     PercDaily,        // a daily comparison whose first common close is 0
     BarFlood,         // a rise that would open more than MaxBarsPerTrade bars was no trade
     TradeBound,       // a rise past one trade of the instrument (TradeBound) was no trade
+    HeldRises,        // more refused rises held than TRefusedRises keeps one by one
     Count
   };
   void TraceOnce(TraceOnceKind which, std::string_view text);
@@ -257,6 +258,12 @@ class TCalcClass {
   // trade for any intake, traced once.
   bool BeyondOneTrade(Volume rise, const char* routine) {
     return rise > TradeBound && TraceTradeBound(rise, routine);
+  }
+  // Holds a rise past one trade in one of the engine's holders; traces once when the holder
+  // has to leave its oldest rise out for good.
+  void HoldRefused(TRefusedRises& held, Volume rise, const char* routine) {
+    held.Refuse(rise);
+    if (held.Full) TraceHeldRises(routine);
   }
   const EngineServices& Services() const { return services_; }
 
@@ -514,6 +521,7 @@ class TCalcClass {
   double NewLineMM();
   // Traces a rise past one trade (CalcBars.cpp); true.
   [[gnu::cold]] bool TraceTradeBound(Volume rise, const char* routine);
+  [[gnu::cold]] void TraceHeldRises(const char* routine);
   // The volume of point i that the studies count: rises refused as beyond one trade left
   // out (studyCum_).
   Volume StudyV(std::int32_t i) const { return studyCum_[i] - studyCum_[i - 1]; }
@@ -521,14 +529,14 @@ class TCalcClass {
   // a fall or a block jump moves the studies' base with it, a rise refused as beyond one
   // trade, or as opening too many bars, does not.
   void MoveNewestCum(std::int32_t i, Volume cum);
-  void RefuseRise(std::int32_t i, Volume cum, bool tooManyBars);
+  void RefuseRise(std::int32_t i, Volume cum, bool tooManyBars, const char* routine);
 
   EngineServices services_;
   std::int64_t firstPointDate_ = 0;  // whole date of the first point
-  // The stored trade before: its cumulative day volume and day (-1: none yet), and the
-  // refused rises that volume holds.
-  Volume bidAskPrevCum_ = 0;
-  std::int64_t bidAskPrevDay_ = -1;
+  // The stored trade before: its cumulative day volume (-1: none yet) and the refused rises
+  // that volume holds; the day of the newest day's first trade (-1: none yet).
+  Volume bidAskPrevCum_ = -1;
+  std::int64_t bidAskDay_ = -1;
   TRefusedRises bidAskRefused_;
   // The live trade before: the source's cumulative volume (-1: none yet), and the refused
   // rises it holds.

@@ -19,43 +19,44 @@ struct TSession {
   double& PriceVolume;
   bool &IsOpen, &Done;
   Volume& LastCum;  // the highest volume counted, past which a trade counts
-  Volume& Level;    // the source's volume at the last trade, which the next one is judged from
-  TRefusedRises& Refused;  // rises past one trade in Level and LastCum since the session opened
 };
 
-enum class TSessionStep : std::uint8_t { None, Closed, Refused };
+// A record judged against the source's volume before it: the rise it makes, the rises
+// before it that its fall gave back, and whether it is a print past one trade.
+struct TJudged {
+  Volume Rise = 0;
+  Volume Back = 0;
+  bool Refused = false;
+};
 
-// The session takes a trade at time of day t: the first one at or after the open opens
-// it, later ones with a higher cumulative volume (by at most one trade of the instrument) add
-// their volume; the first of those at or after the close closes it and the session takes
-// nothing more.
-TSessionStep SessionTrade(TSession s, std::int64_t t, double p, Volume c, Volume tradeBound) {
+enum class TSessionStep : std::uint8_t { None, Closed };
+
+// The session takes a record at time of day t: the first trade at or after the open opens
+// it (a print past one trade is no trade: it opens nothing), later ones with a higher
+// cumulative volume add their volume; the first of those at or after the close closes it
+// and the session takes nothing more.
+TSessionStep SessionTrade(TSession s, std::int64_t t, double p, Volume c, const TJudged& j) {
   if (t < s.OpenMs) return TSessionStep::None;
+  // LastCum holds every rise held since the session opened (it opened at the source's
+  // volume, and a refused rise moves it): what the fall gave back leaves it, and a rise
+  // refused moves it, so that the trades after it count from it, as in every other window.
+  if (s.IsOpen) s.LastCum -= j.Back;
+  if (j.Refused) {
+    if (s.IsOpen) s.LastCum += j.Rise;
+    return TSessionStep::None;
+  }
   if (!s.IsOpen) {
     // The opening trade counts as one contract at its price: the rebuild gives no trade
     // size, so the average stays an average of traded prices.
     s.IsOpen = true;
     s.Open = s.High = s.Low = p;
     s.Vol = 1;
-    s.LastCum = s.Level = c;
-    s.Refused = {};
+    s.LastCum = c;
     s.PriceVolume = p;
     s.VWAP = p;
   }
   const bool closing = t >= s.CloseMs;
   if (closing && s.Done) return TSessionStep::None;
-  // A fall gives back the refused rises it undoes (the feed corrected a bad print), and the
-  // trade is judged against the volume before them. A rise no trade of the instrument makes
-  // is left out whole and moves the base, so that the trades after it count from it, as in
-  // every other window.
-  s.LastCum -= s.Refused.GiveBack(s.Level, c);
-  const Volume rise = c - s.Level;
-  s.Level = c;
-  if (rise > tradeBound) {
-    s.Refused.Refuse(rise);
-    s.LastCum += rise;
-    return TSessionStep::Refused;
-  }
   // A fall, and a rise up to the highest volume counted, add nothing.
   if (c <= s.LastCum) return TSessionStep::None;
   if (closing) {
@@ -106,22 +107,42 @@ void TDailyClass::AddTick(const TBlockRT& tick) {
   if (!IsUsableTrade(tick)) return;
   const std::int64_t ms = calcdate::ToMs(tick.Time);
   const std::int64_t day = calcdate::DayOfMs(ms);
-  DayFor(day);
-  const std::size_t d = static_cast<std::size_t>(DayCount - 1);
   const double p = tick.Last;
   const Volume c = tick.CumVolume;
+  // Every record, a session's or a day's first among them, is judged against the source's
+  // volume at the record before, whatever its session or day (a trade before the open, in
+  // the pause, the evening before): a fall gives back the refused rises it undoes (the feed
+  // corrected a bad print), and a rise past one trade of the instrument is refused and held.
+  TJudged j;
+  if (hasLevel_) {
+    j.Back = refused_.GiveBack(level_, c);
+    j.Rise = c - level_;
+    j.Refused = j.Rise > tradeBound_;
+    if (j.Refused) refused_.Refuse(j.Rise);
+  }
+  level_ = c;
+  hasLevel_ = true;
+  // A print opens no day.
+  if (j.Refused && !(DayCount > 0 && day <= dayNumber_)) return;
+  DayFor(day);
+  const std::size_t d = static_cast<std::size_t>(DayCount - 1);
   const std::int64_t t = ms - day * calcdate::MSecsPerDay;
-  const TSessionStep first =
-      SessionTrade({open1Ms_, close1Ms_, Open1[d], High1[d], Low1[d], Close1[d], Volume1[d], VWAP1[d], PriceVolume1,
-                    Session1Open, Session1Done, LastCumVolume1, level1_, refused1_},
-                   t, p, c, tradeBound_);
+  SessionTrade({open1Ms_, close1Ms_, Open1[d], High1[d], Low1[d], Close1[d], Volume1[d], VWAP1[d], PriceVolume1,
+                Session1Open, Session1Done, LastCumVolume1},
+               t, p, c, j);
   const TSessionStep second =
       SessionTrade({open2Ms_, close2Ms_, Open2[d], High2[d], Low2[d], Close2[d], Volume2[d], VWAP2[d], PriceVolume2,
-                    Session2Open, Session2Done, LastCumVolume2, level2_, refused2_},
-                   t, p, c, tradeBound_);
+                    Session2Open, Session2Done, LastCumVolume2},
+                   t, p, c, j);
   if (second == TSessionStep::Closed) Session2Closed[d] = true;
   // A print past one trade is no price of the day either.
-  if (first != TSessionStep::Refused && second != TSessionStep::Refused) DayLastPrice[d] = p;
+  if (!j.Refused) DayLastPrice[d] = p;
+}
+
+void TDailyClass::LevelBefore(Volume cumVolume) {
+  if (!IsMarketVolume(cumVolume)) return;
+  level_ = cumVolume;
+  hasLevel_ = true;
 }
 
 void TDailyClass::AddIstoRow(const TBlockRT& row) {

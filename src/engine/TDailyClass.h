@@ -22,6 +22,12 @@ class TDailyClass {
   // One stored trade: Time, Last and CumVolume (the day's cumulative volume). A trade of an
   // earlier date than the newest day goes into the newest day.
   void AddTick(const TBlockRT& tick);
+  // The source's cumulative volume at the last trade before the first row fed (the evening
+  // before): the first row is judged against it, as every later one against the row before.
+  void LevelBefore(Volume cumVolume);
+  // More rises past one trade were held than the helper keeps one by one (for the caller's
+  // trace).
+  bool HeldRisesFull() const { return refused_.Full; }
   // One stored price-level row: Time, Last (the level's price) and CumVolume (its volume).
   // A row of volume -1 carries the session prices in OpenEx, CloseEx, OpenEx2, CloseEx2
   // (columns OP1, CL1, OP2, CL2); such rows come before the day's levels.
@@ -53,10 +59,11 @@ class TDailyClass {
   std::int64_t open1Ms_, close1Ms_, open2Ms_, close2Ms_;  // session times, ms after midnight
   std::int64_t dayNumber_ = 0;                            // the newest day
   Volume tradeBound_;  // the largest rise one trade of the instrument makes
-  // Per session, the source's volume at its last trade, and the rises past tradeBound_ that
-  // it and LastCumVolume hold.
-  Volume level1_ = 0, level2_ = 0;
-  TRefusedRises refused1_, refused2_;
+  // The source's volume at the last trade, across sessions and days, and the rises past
+  // tradeBound_ that it (and each open session's LastCumVolume) holds.
+  Volume level_ = 0;
+  bool hasLevel_ = false;
+  TRefusedRises refused_;
 };
 
 }  // namespace qv

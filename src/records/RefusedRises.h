@@ -4,8 +4,9 @@
 // daily builders, the rebuild and the recorder's bars.
 
 #include <algorithm>
-#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "MarketLimits.h"
 
@@ -18,27 +19,30 @@ using Volume = std::int64_t;
 // below the base after them is read the way that asks the smaller change of the true volume:
 // a fall that takes back more than half of the newest rise undoes it (the feed corrected the
 // bad print it was and came back near the level before it), a smaller one is an ordinary
-// fall. The fall gives back the rises it undoes, newest first, as far as it reaches; a
-// refused rise the feed went on from and that no fall undoes stays refused. A trade of the
-// instrument that one intake alone leaves out (it would open too many of its bars) is no
-// print: it is left out for good, as a block trade is, and no fall gives it back.
+// fall. The fall gives back the rises it undoes, newest first, each whole and as far as it
+// reaches; a refused rise the feed went on from and that no fall undoes stays refused. A
+// trade of the instrument that one intake alone leaves out (it would open too many of its
+// bars) is no print: it is left out for good, as a block trade is, and no fall gives it back.
 struct TRefusedRises {
-  // The newest rises a fall may still give back one by one; older ones go into the oldest.
-  static constexpr std::int32_t Depth = 4;
+  // The rises held one by one. A day of any feed holds a handful (a print the feed corrects
+  // is given back by the next record); past this many the oldest stays refused for good:
+  // no fall gives it back, nor more than any rise it undoes.
+  static constexpr std::size_t Depth = 1024;
   Volume Held = 0;  // all the rises held, those left out for good among them, within MaxRunningVolume
-  std::array<Volume, Depth> Rises{};  // oldest first
-  std::int32_t Count = 0;
+  std::vector<Volume> Rises;  // oldest first; no room taken before the first refusal
+  // A rise found Depth held and the oldest was left out for good: the holder traces it once
+  // (this layer writes nothing).
+  bool Full = false;
 
   // A rise past one trade of the instrument.
   void Refuse(Volume rise) {
     rise = Room(rise);
     if (rise <= 0) return;
-    if (Count == Depth) {
-      Rises[1] += Rises[0];
-      for (std::int32_t i = 1; i < Depth; ++i) Rises[i - 1] = Rises[i];
-      Count -= 1;
+    if (Rises.size() >= Depth) {
+      Rises.erase(Rises.begin());  // still in Held
+      Full = true;
     }
-    Rises[Count++] = rise;
+    Rises.push_back(rise);
     Held += rise;
   }
 
@@ -49,8 +53,9 @@ struct TRefusedRises {
   // Returns the volume given back (0: nothing held, no fall, or a fall that undoes none).
   Volume GiveBack(Volume& base, Volume cum) {
     Volume back = 0;
-    while (Count > 0 && base - cum > Rises[Count - 1] / 2) {
-      const Volume rise = Rises[--Count];
+    while (!Rises.empty() && base - cum > Rises.back() / 2) {
+      const Volume rise = Rises.back();
+      Rises.pop_back();
       base -= rise;
       Held -= rise;
       back += rise;

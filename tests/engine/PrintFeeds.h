@@ -61,8 +61,142 @@ inline const std::vector<PrintCase>& PrintCases() {
         {501'031, 103},
         {501'041, 104}},
        {{1000, 100}, {1010, 101}, {1020, 102}, {1030, 103}, {1040, 104}}},
+      // Six refused jumps the feed goes on from (R, R+11, R+3, R+17, R+5, R+23; R one past
+      // the bound), then one record that undoes the newest five and carries a trade of 7:
+      // each jump is held on its own, so the fall gives back those five and no more.
+      {"six persisting jumps, then one record that undoes the newest five",
+       {{1000, 100},
+        {1010, 101},
+        {501'011, 250, true},
+        {501'021, 102},
+        {1'001'033, 251, true},
+        {1'001'043, 103},
+        {1'501'047, 252, true},
+        {1'501'057, 104},
+        {2'001'075, 253, true},
+        {2'001'085, 105},
+        {2'501'091, 254, true},
+        {2'501'101, 106},
+        {3'001'125, 255, true},
+        {3'001'135, 107},
+        {501'078, 108},
+        {501'088, 109}},
+       {{1000, 100},
+        {1010, 101},
+        {1020, 102},
+        {1030, 103},
+        {1040, 104},
+        {1050, 105},
+        {1060, 106},
+        {1070, 107},
+        {1077, 108},
+        {1087, 109}}},
   };
   return cases;
+}
+
+// Records at session and day edges, each at its own time: day 0 is a Monday, the sessions
+// those of SessionsInstrument.
+struct EdgeRec {
+  int Day, H, M, S;
+  Volume Cum;
+  double Price;
+  bool Print = false;
+};
+using EdgeFeed = std::vector<EdgeRec>;
+
+// What the two-session builder shows of one session of the feed without the print.
+struct EdgeSession {
+  int Day, Session;  // 1 or 2
+  double Open, High, Low;
+  Volume Vol;
+};
+
+struct EdgePrintCase {
+  const char* Name;
+  EdgeFeed WithPrint;
+  EdgeFeed Without;
+  EdgeSession Session;
+  bool HeldOverTheNight = false;  // a jump held from a day before: the rebuild of one day cannot know it
+};
+
+// A print as the first record of a session or of a day is judged against the source's
+// volume before it (a trade before the open, in the pause, the evening before of a source
+// that carries its volume over the night); so is a trade that undoes a jump held over the
+// night.
+inline const std::vector<EdgePrintCase>& EdgePrintCases() {
+  static const std::vector<EdgePrintCase> cases = {
+      {"a print as session 1's first record, after a trade before the open",
+       {{0, 8, 59, 54, 1010, 100.25},
+        {0, 9, 0, 24, 501'011, 777.75, true},
+        {0, 9, 0, 54, 1020, 100.5},
+        {0, 9, 1, 24, 1030, 100.75},
+        {0, 9, 1, 54, 1040, 101}},
+       {{0, 8, 59, 54, 1010, 100.25}, {0, 9, 0, 54, 1020, 100.5}, {0, 9, 1, 24, 1030, 100.75}, {0, 9, 1, 54, 1040, 101}},
+       {0, 1, 100.5, 101, 100.5, 21}},
+      {"a print as session 2's first record, after a trade in the pause",
+       {{0, 12, 59, 30, 1000, 100},
+        {0, 13, 30, 0, 1010, 100.25},
+        {0, 14, 0, 24, 501'011, 777.75, true},
+        {0, 14, 0, 54, 1020, 100.5},
+        {0, 14, 1, 24, 1030, 100.75},
+        {0, 14, 1, 54, 1040, 101}},
+       {{0, 12, 59, 30, 1000, 100},
+        {0, 13, 30, 0, 1010, 100.25},
+        {0, 14, 0, 54, 1020, 100.5},
+        {0, 14, 1, 24, 1030, 100.75},
+        {0, 14, 1, 54, 1040, 101}},
+       {0, 2, 100.5, 101, 100.5, 21}},
+      {"a print as a day's first record, the volume carried over the night",
+       {{0, 17, 0, 0, 1000, 100},
+        {0, 17, 29, 54, 1010, 100.25},
+        {1, 9, 0, 24, 501'011, 777.75, true},
+        {1, 9, 0, 54, 1020, 100.5},
+        {1, 9, 1, 24, 1030, 100.75},
+        {1, 9, 1, 54, 1040, 101}},
+       {{0, 17, 0, 0, 1000, 100},
+        {0, 17, 29, 54, 1010, 100.25},
+        {1, 9, 0, 54, 1020, 100.5},
+        {1, 9, 1, 24, 1030, 100.75},
+        {1, 9, 1, 54, 1040, 101}},
+       {1, 1, 100.5, 101, 100.5, 21}},
+      {"a jump that persisted over the night, undone the next morning",
+       {{0, 17, 0, 0, 1000, 100},
+        {0, 17, 0, 30, 1010, 101},
+        {0, 17, 1, 0, 501'011, 250, true},
+        {0, 17, 1, 30, 501'021, 102},
+        {0, 17, 29, 54, 501'031, 103},
+        {1, 9, 0, 24, 501'041, 104},
+        {1, 9, 0, 54, 1050, 105},
+        {1, 9, 1, 24, 1065, 106}},
+       {{0, 17, 0, 0, 1000, 100},
+        {0, 17, 0, 30, 1010, 101},
+        {0, 17, 1, 30, 1020, 102},
+        {0, 17, 29, 54, 1030, 103},
+        {1, 9, 0, 24, 1040, 104},
+        {1, 9, 0, 54, 1050, 105},
+        {1, 9, 1, 24, 1065, 106}},
+       {1, 1, 104, 106, 104, 26},
+       true},
+      {"a print alone on its day, the volume carried over the night, corrected the next morning",
+       {{0, 17, 0, 0, 1000, 100},
+        {0, 17, 29, 54, 1010, 100.25},
+        {1, 9, 0, 24, 501'011, 777.75, true},
+        {2, 9, 0, 54, 1020, 100.5},
+        {2, 9, 1, 24, 1030, 100.75},
+        {2, 9, 1, 54, 1040, 101}},
+       {{0, 17, 0, 0, 1000, 100},
+        {0, 17, 29, 54, 1010, 100.25},
+        {2, 9, 0, 54, 1020, 100.5},
+        {2, 9, 1, 24, 1030, 100.75},
+        {2, 9, 1, 54, 1040, 101}},
+       {2, 1, 100.5, 101, 100.5, 21}},
+  };
+  return cases;
+}
+
+inline DateTime EdgeTime(const EdgeRec& r, DateTime day0) {
+  return day0 + r.Day + ((r.H * 60.0 + r.M) * 60.0 + r.S) / 86400.0;
 }
 
 // A real fall after a refused jump that persists is an ordinary fall: the jump stays
@@ -103,6 +237,16 @@ inline TRecSymbol PrintInstrument() {
   s.SecIndVolumi = 60;
   s.OraOpen1 = s.OraOpen2 = 9.0 / 24;
   s.OraClose1 = s.OraClose2 = 17.5 / 24;
+  return s;
+}
+
+// The same, with the sessions 09:00-13:00 and 14:00-17:30.
+inline TRecSymbol SessionsInstrument() {
+  TRecSymbol s = PrintInstrument();
+  s.OraOpen1 = 9.0 / 24;
+  s.OraClose1 = 13.0 / 24;
+  s.OraOpen2 = 14.0 / 24;
+  s.OraClose2 = 17.5 / 24;
   return s;
 }
 

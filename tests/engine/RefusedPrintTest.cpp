@@ -102,22 +102,53 @@ Figures ProfileLevels(const PrintFeed& f) {
 
 // ---- the intakes ----
 
+using Runner = std::function<Figures(const std::vector<TBlockRT>&, const TRecSymbol&)>;
+
 struct PrintIntake {
   const char* Name;
-  std::function<Figures(const std::vector<TBlockRT>&)> Run;
+  Runner Run;
   std::function<Figures(const PrintFeed&)> Direct;
 };
 
-// Runs a fresh engine of the intake over the records and reads its figures.
-std::function<Figures(const std::vector<TBlockRT>&)> Engine(const char* name,
-                                                            std::function<Figures(const TCalcClass&)> figures) {
+// Runs a fresh engine of the intake over the records and reads its figures; first, for a
+// window that reads quotes, a bid far above the feed's trades and below its prints at
+// session edges, so that a print taken as a trade shows on the other side.
+Runner Engine(const char* name, std::function<Figures(const TCalcClass&)> figures, bool bidFirst = false) {
   const EngineIntake& in = EngineIntakeNamed(name);
-  return [&in, figures](const std::vector<TBlockRT>& records) {
+  return [&in, figures, bidFirst](const std::vector<TBlockRT>& records, const TRecSymbol& symbol) {
     TCalcClass e(in.Style);
-    e.SetSymbolParameters(PrintInstrument());
+    e.SetSymbolParameters(symbol);
+    if (bidFirst) in.Feed(e, Quote(records.front().Time - 1.0 / 86400, 500, false));
     for (const TBlockRT& r : records) in.Feed(e, r);
     return figures(e);
   };
+}
+
+// The two-session builder's days: per session open, high, low, close and volume, then the
+// day's last price.
+Figures BuilderDays(const TDailyClass& d) {
+  Figures out;
+  for (std::size_t i = 0; i < static_cast<std::size_t>(d.DayCount); ++i) {
+    for (const double v : {d.Open1[i], d.High1[i], d.Low1[i], d.Close1[i], static_cast<double>(d.Volume1[i]),
+                           d.Open2[i], d.High2[i], d.Low2[i], d.Close2[i], static_cast<double>(d.Volume2[i])})
+      out.push_back(v);
+    out.push_back(d.DayLastPrice[i]);
+  }
+  return out;
+}
+
+// The same of a feed within one day whose sessions both run all day: each opens at the
+// first trade with one contract, and a trade counts past the highest volume before it.
+Figures BuilderDay(const PrintFeed& f) {
+  double high = f[0].Price, low = f[0].Price;
+  for (Volume highest = f[0].Cum; const PrintRec& r : f)
+    if (r.Cum > highest) {
+      high = std::max(high, r.Price);
+      low = std::min(low, r.Price);
+      highest = r.Cum;
+    }
+  const double vol = 1 + RisesPastTheHighest(f);
+  return {f[0].Price, high, low, 0, vol, f[0].Price, high, low, 0, vol, f.back().Price};
 }
 
 Figures LineFigures(const TCalcClass& e) {
@@ -129,11 +160,17 @@ Figures LineFigures(const TCalcClass& e) {
 
 Figures BarVolumes(const TCalcClass& e) { return Figures(e.BarVolume.begin(), e.BarVolume.begin() + e.BarCount); }
 
+// The levels of every slot in use, -1 between two.
 Figures SlotLevels(const TCalcClass& e) {
-  const TArrIstOggiIeri& s = e.UsesIsto5() ? e.Isto5[0] : e.Isto10[0];
-  std::vector<std::pair<double, double>> levels;
-  for (std::size_t i = 0; i < s.Prezzi.size(); ++i) levels.push_back({s.Prezzi[i], s.Volumi[i]});
-  return Levels(levels);
+  Figures out;
+  for (std::int32_t k = 0; k <= e.IstoCurrent; ++k) {
+    const TArrIstOggiIeri& s = e.UsesIsto5() ? e.Isto5[k] : e.Isto10[k];
+    std::vector<std::pair<double, double>> levels;
+    for (std::size_t i = 0; i < s.Prezzi.size(); ++i) levels.push_back({s.Prezzi[i], s.Volumi[i]});
+    if (k > 0) out.push_back(-1);
+    for (double v : Levels(levels)) out.push_back(v);
+  }
+  return out;
 }
 
 std::vector<PrintIntake> PrintIntakes() {
@@ -151,7 +188,13 @@ std::vector<PrintIntake> PrintIntakes() {
       bars("bars TT", 10),
       {"daily bars", Engine("daily bars", BarVolumes), dayVolume},
       {"weekly bars", Engine("weekly bars", BarVolumes), dayVolume},
-      {"overshoot", Engine("overshoot", [](const E& e) { return e.OverShootDays.at(0).Volumes; }),
+      // Each day's volumes, one after the other.
+      {"overshoot", Engine("overshoot",
+                           [](const E& e) {
+                             Figures out;
+                             for (const auto& d : e.OverShootDays) out.insert(out.end(), d.Volumes.begin(), d.Volumes.end());
+                             return out;
+                           }),
        [](const PrintFeed& f) {
          Figures out{static_cast<double>(f[0].Cum - Base(f[0].Cum, 100))};
          for (const auto& r : Rises(f)) out.push_back(static_cast<double>(r.second));
@@ -168,21 +211,19 @@ std::vector<PrintIntake> PrintIntakes() {
       profile("ten months, live"),
       profile("ten hours"),
       profile("swings"),
-      // The day's first stored trade counts one contract.
-      {"bid/ask, stored", Engine("bid/ask, stored", [](const E& e) { return Figures{e.AskVolume + e.BidVolume}; }),
-       [](const PrintFeed& f) { return Figures{1 + RiseTotal(f)}; }},
+      // The day's first stored trade counts one contract; every trade of the feeds lies at the
+      // bid.
+      {"bid/ask, stored", Engine("bid/ask, stored", [](const E& e) { return Figures{e.AskVolume, e.BidVolume}; }, true),
+       [](const PrintFeed& f) { return Figures{0, 1 + RiseTotal(f)}; }},
       {"trend, live", Engine("trend, live", [](const E& e) { return Figures{e.Tendenziale.LiveCumVolume}; }),
        [](const PrintFeed& f) { return Figures{static_cast<double>(f.back().Cum)}; }},
-      // The two-session builder opens each session with one contract.
       {"two-session daily builder",
-       [](const std::vector<TBlockRT>& records) {
-         TDailyClass d(PrintInstrument());
+       [](const std::vector<TBlockRT>& records, const TRecSymbol& symbol) {
+         TDailyClass d(symbol);
          for (const TBlockRT& r : records) d.AddTick(r);
-         return Figures{static_cast<double>(d.Volume1.at(0)), static_cast<double>(d.Volume2.at(0))};
+         return BuilderDays(d);
        },
-       [](const PrintFeed& f) {
-         return Figures{1 + RisesPastTheHighest(f), 1 + RisesPastTheHighest(f)};
-       }},
+       BuilderDay},
   };
   return out;
 }
@@ -199,9 +240,44 @@ TEST(RefusedPrintTest, EveryIntakeCountsACorrectedPrintAsTheFeedWithoutIt) {
       for (const PrintIntake& in : PrintIntakes()) {
         SCOPED_TRACE(in.Name);
         const Figures direct = in.Direct(c.Without);
-        EXPECT_EQ(in.Run(RecordsOf(c.Without, inBand)), direct) << "the feed without the print";
-        EXPECT_EQ(in.Run(RecordsOf(c.WithPrint, inBand)), direct) << "the feed with the print";
+        EXPECT_EQ(in.Run(RecordsOf(c.Without, inBand), PrintInstrument()), direct) << "the feed without the print";
+        EXPECT_EQ(in.Run(RecordsOf(c.WithPrint, inBand), PrintInstrument()), direct) << "the feed with the print";
       }
+    }
+  }
+}
+
+std::vector<TBlockRT> RecordsOf(const EdgeFeed& feed, std::uint8_t inBand) {
+  std::vector<TBlockRT> out;
+  for (const EdgeRec& r : feed) out.push_back(Trade(EdgeTime(r, kPrintDay), r.Price, r.Cum, inBand));
+  return out;
+}
+
+// A print as the first record of a session or of a day is judged against the source's
+// volume before it, and a jump held over the night is given back by the fall that undoes it
+// the next morning: every intake counts the feed as it counts the feed without the print,
+// and the builder opens the session at its first true trade.
+TEST(RefusedPrintTest, APrintAtASessionOrDayEdgeIsNoTradeOfAnyIntake) {
+  const TRecSymbol symbol = SessionsInstrument();
+  for (const std::uint8_t inBand : {1, 0}) {
+    SCOPED_TRACE(inBand ? "the print inside a band" : "the print a block jump outside a band");
+    for (const EdgePrintCase& c : EdgePrintCases()) {
+      SCOPED_TRACE(c.Name);
+      for (const PrintIntake& in : PrintIntakes()) {
+        SCOPED_TRACE(in.Name);
+        EXPECT_EQ(in.Run(RecordsOf(c.WithPrint, inBand), symbol), in.Run(RecordsOf(c.Without, inBand), symbol));
+      }
+      TDailyClass d(symbol);
+      for (const TBlockRT& r : RecordsOf(c.WithPrint, inBand)) d.AddTick(r);
+      const EdgeSession& x = c.Session;
+      const auto at = std::find(d.Dates.begin(), d.Dates.end(), kPrintDay + x.Day);
+      ASSERT_NE(at, d.Dates.end());
+      const auto day = static_cast<std::size_t>(at - d.Dates.begin());
+      const bool first = x.Session == 1;
+      EXPECT_EQ((first ? d.Open1 : d.Open2)[day], x.Open);
+      EXPECT_EQ((first ? d.High1 : d.High2)[day], x.High);
+      EXPECT_EQ((first ? d.Low1 : d.Low2)[day], x.Low);
+      EXPECT_EQ((first ? d.Volume1 : d.Volume2)[day], x.Vol);
     }
   }
 }
@@ -231,6 +307,12 @@ TEST(RefusedRisesTest, AFallGivesBackTheRisesItUndoes) {
       {"a real fall after two", {500'001, 2'000'000}, 20, 0},
       {"more than the depth, back", {1, 2, 3, 4, 5, 6}, 21, 21},
       {"more than the depth, the newest", {1, 2, 3, 4, 5, 6}, 6, 6},
+      // R = 500,001: each rise is held on its own, so a fall that undoes the newest five with
+      // a trade of 7 gives back those five and no more.
+      {"six held, a fall that undoes the newest five",
+       {500'001, 500'012, 500'004, 500'018, 500'006, 500'024},
+       500'012 + 500'004 + 500'018 + 500'006 + 500'024 + 10 - 7,
+       500'012 + 500'004 + 500'018 + 500'006 + 500'024},
       {"a trade left out here, a fall of its size", {60'000}, 59'990, 0, {true}},
       {"a print over a trade left out here, back", {500'000, 1'000'000}, 999'997, 1'000'000, {true, false}},
       {"a trade left out here over a print, the print back", {1'000'000, 500'000}, 999'997, 1'000'000, {false, true}},
@@ -266,6 +348,43 @@ TEST(RefusedRisesTest, RisesPastTheRunningBoundAreNotHeld) {
   EXPECT_EQ(held.Held, 0);
   held.LeaveOut(MaxRunningVolume + 1);
   EXPECT_EQ(held.Held, MaxRunningVolume);
+}
+
+// Rises past the depth held one by one: the oldest stays refused for good, and no fall gives
+// back more than it undoes; the holder is told, once, to trace it.
+TEST(RefusedRisesTest, TheOldestRisePastTheDepthStaysRefused) {
+  TRefusedRises held;
+  Volume base = 1000;
+  for (std::size_t i = 0; i <= TRefusedRises::Depth; ++i) {
+    EXPECT_FALSE(held.Full) << i;
+    base += 600'000 + static_cast<Volume>(i);
+    held.Refuse(600'000 + static_cast<Volume>(i));
+  }
+  EXPECT_TRUE(held.Full);
+  const Volume all = held.Held;
+  // Back to where the feed stood before the newest two: those two only.
+  EXPECT_EQ(held.GiveBack(base, base - 1'200'000 - 2 * static_cast<Volume>(TRefusedRises::Depth) + 1),
+            1'200'000 + 2 * static_cast<Volume>(TRefusedRises::Depth) - 1);
+  // Back to the start: every rise but the oldest.
+  EXPECT_EQ(held.GiveBack(base, 1000), all - 1'200'000 - 2 * static_cast<Volume>(TRefusedRises::Depth) + 1 - 600'000);
+  EXPECT_EQ(held.Held, 600'000);
+  EXPECT_EQ(base, 1000 + 600'000);
+}
+
+// An engine holder past the depth traces it once.
+TEST(RefusedRisesTest, AnEngineTracesOnceWhenItsHolderIsFull) {
+  TraceRecorder traces;
+  TCalcClass e(CVBARS_A, EngineServices{nullptr, &traces, nullptr});
+  e.SetSymbolParameters(PrintInstrument());
+  Volume cum = 1000;
+  for (std::size_t i = 0; i < TRefusedRises::Depth + 10; ++i) {
+    e.AddBarTick(Trade(At(kPrintDay, 10, 0, static_cast<int>(i % 3600)), 100, cum += 10, 1));
+    e.AddBarTick(Trade(At(kPrintDay, 10, 0, static_cast<int>(i % 3600)), 100, cum += 600'000, 1));
+  }
+  const auto full = std::count_if(traces.Lines.begin(), traces.Lines.end(), [](const std::string& l) {
+    return l.find("refused rises held") != std::string::npos;
+  });
+  EXPECT_EQ(full, 1);
 }
 
 // A print past one trade that ends the day, or reaches the close, is no price of the day: the

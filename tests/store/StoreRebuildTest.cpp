@@ -374,5 +374,70 @@ TEST_F(RebuildTest, APrintTheFeedCorrectedLeavesNoTraceInTheRebuiltRows) {
   }
 }
 
+// A print as a session's or a day's first record, judged against the trade before it (before
+// the open, in the pause, the evening before of a source that carries its volume over the
+// night): the day's rebuilt rows equal those of the same day without the print, and the
+// daily row opens the session at its first true trade. A jump held from a day before the
+// rebuilt one is not known to the rebuild of one day: those feeds are the builder's own.
+TEST_F(RebuildTest, APrintAtASessionOrDayEdgeLeavesNoTraceInTheRebuiltRows) {
+  const DateTime day0 = D + 14;
+  auto symbol = [](const char* code) {
+    TRecSymbol s = test::SessionsInstrument();
+    s.CodDB = code;
+    return s;
+  };
+  auto store = [&](const char* code, const test::EdgeFeed& feed, DateTime day) {
+    std::vector<Tick> ticks;
+    for (const test::EdgeRec& r : feed) ticks.push_back({test::EdgeTime(r, day0), r.Price, r.Cum});
+    InsertTicks(code, ticks);
+    bool empty = true;
+    EXPECT_TRUE(store_->Methods.InsertIstoMySQL(symbol(code), true, day, true, true, true, true, empty));
+  };
+  auto rows = [&](const char* code) {
+    const std::string of = " WHERE CodIB = '" + std::string(code) + "'";
+    const std::string bars = "SELECT OP, HI, LO, CL, Data, VSI FROM ";
+    return std::vector<Table>{
+        Rows("SELECT Prezzo, Volume, OP1, OP2, CL1, CL2 FROM ISTO" + of + " ORDER BY Id"),
+        Rows(bars + "barreA" + of + " ORDER BY Id"), Rows(bars + "barreB" + of + " ORDER BY Id"),
+        Rows(bars + "barrett" + of + " ORDER BY Id"),
+        Rows("SELECT OP, HI, LO, CL, Volume, OP2, HI2, LO2, CL2, Volume2, vWap, vWap2 FROM barreD" + of)};
+  };
+  for (const test::EdgePrintCase& c : test::EdgePrintCases()) {
+    if (c.HeldOverTheNight) continue;
+    SCOPED_TRACE(c.Name);
+    const test::EdgeSession& x = c.Session;
+    for (const char* table : {"REALTIME", "ISTO", "barreA", "barreB", "barrett", "barreD"})
+      db_->Execute(std::string("DELETE FROM ") + table + " WHERE CodIB IN ('PRT', 'FRE')");
+    const DateTime day = day0 + x.Day;
+    store("PRT", c.WithPrint, day);
+    store("FRE", c.Without, day);
+    const std::vector<Table> without = rows("FRE");
+    EXPECT_EQ(rows("PRT"), without);
+    ASSERT_EQ(without[4].size(), 1u);
+    const std::size_t at = x.Session == 1 ? 0 : 5;
+    EXPECT_EQ(without[4][0][at], x.Open);
+    EXPECT_EQ(without[4][0][at + 1], x.High);
+    EXPECT_EQ(without[4][0][at + 2], x.Low);
+    EXPECT_EQ(without[4][0][at + 4], static_cast<double>(x.Vol));
+  }
+}
+
+// The day's first trade is judged against the last trade stored before the day, not against
+// a quote after it: a source that carries 2,000,000 contracts over the night opens the day
+// with an ordinary trade.
+TEST_F(RebuildTest, TheDaysFirstTradeIsJudgedAgainstTheLastTradeBeforeIt) {
+  const DateTime day = D + 21;
+  InsertTicks("ES", {{At(day - 1, 17, 0), 4500, 1'999'990},
+                     {At(day - 1, 17, 45), 4499.75, 0, 0},
+                     {At(day, 9, 0, 30), 4500.25, 2'000'000},
+                     {At(day, 9, 1), 4500.5, 2'000'010}});
+  ASSERT_TRUE(RebuildAll(day));
+  EXPECT_EQ(Rows("SELECT Prezzo, Volume FROM ISTO WHERE CodIB = 'ES' AND Volume >= 0 AND Data = " +
+                 std::to_string(day) + " ORDER BY Prezzo"),
+            (Table{{4500.25, 1}, {4500.5, 10}}));
+  EXPECT_EQ(Rows("SELECT OP, Volume FROM barreD WHERE CodIB = 'ES' AND Data = " + std::to_string(day)),
+            (Table{{4500.25, 11}}));
+}
+
 }  // namespace
 }  // namespace qv

@@ -41,7 +41,7 @@ HistorySelect BuildHistorySelect(const HistoryRequest& r, std::string_view colum
     s.sql = NewestTimeSql(r.table);
     return s;
   }
-  if (r.filter != HistoryFilter::LastBefore) s.fromNewest = r.fromNewest;
+  if (r.filter != HistoryFilter::LastBefore && r.filter != HistoryFilter::LastTradeBefore) s.fromNewest = r.fromNewest;
   s.sql = "SELECT ";
   s.sql += columns;
   s.sql += " FROM ";
@@ -71,6 +71,8 @@ HistorySelect BuildHistorySelect(const HistoryRequest& r, std::string_view colum
       s.dates = {r.from, r.to};
       break;
     case HistoryFilter::LastBefore:
+    case HistoryFilter::LastTradeBefore:
+      if (r.filter == HistoryFilter::LastTradeBefore) s.sql += " AND Tipo = 2";
       s.sql += " AND Data < ? ORDER BY Data DESC, Id DESC LIMIT 1";
       s.dates = {r.to};
       return s;

@@ -28,6 +28,7 @@ enum class HistoryFilter : std::uint8_t {
   TradesBeforeLastDay,  // trades only before the day of `to`, every row of that day; Data < to
   HalfOpen,             // every row with from <= Data < to (whole days, midnight in one day only)
   LastBefore,           // the one newest row with Data < to (of equal times the last recorded)
+  LastTradeBefore,      // the same among the trades (Tipo = 2)
   Newest,               // one row: the newest stored time of the code (MyMAX; NULL without rows)
 };
 

@@ -24,18 +24,16 @@ TIstoDayBuilder::TIstoDayBuilder(const TRecSymbol& symbol)
 void TIstoDayBuilder::AddTrade(const TBlockRT& trade) {
   // A stored row with a time, price or volume no market has is no trade.
   if (!IsUsableTrade(trade)) return;
-  if (!hasTrade_) {
-    hasTrade_ = true;
-    TakePrice(trade);
-    AddVolume(trade.Last, 1);  // the first trade counts as one contract
-    prevVolume_ = trade.CumVolume;
-    return;
-  }
   // A fall gives back the refused rises it undoes (the feed corrected a bad print): the trade
-  // counts from the volume before them.
-  refused_.GiveBack(prevVolume_, trade.CumVolume);
-  const Volume delta = trade.CumVolume - prevVolume_;
+  // counts from the volume before them. The day's first trade is judged too, against the
+  // level before the day, when the caller knows it.
+  Volume delta = 0;
+  if (hasLevel_) {
+    refused_.GiveBack(prevVolume_, trade.CumVolume);
+    delta = trade.CumVolume - prevVolume_;
+  }
   prevVolume_ = trade.CumVolume;
+  hasLevel_ = true;
   // A rise past one trade of the instrument is no record of the market: no volume, no
   // marker, no closing price.
   if (delta > tradeBound_) {
@@ -43,8 +41,19 @@ void TIstoDayBuilder::AddTrade(const TBlockRT& trade) {
     return;
   }
   TakePrice(trade);
+  if (!hasTrade_) {
+    hasTrade_ = true;
+    AddVolume(trade.Last, 1);  // the first trade counts as one contract
+    return;
+  }
   // A fall adds nothing; neither does a jump of BlockTrade or more outside a band.
   if (delta > 0 && IsOrdinaryTrade(delta, blockTrade_, trade.InBand != 0, tradeBound_)) AddVolume(trade.Last, delta);
+}
+
+void TIstoDayBuilder::LevelBefore(Volume cumVolume) {
+  if (!IsMarketVolume(cumVolume)) return;
+  prevVolume_ = cumVolume;
+  hasLevel_ = true;
 }
 
 void TIstoDayBuilder::TakePrice(const TBlockRT& trade) {

@@ -31,10 +31,15 @@ class TIstoDayBuilder {
   // One trade of the day, oldest first: Time, Last, CumVolume (the day's cumulative
   // volume) and InBand (its time lies in a block-trade band).
   void AddTrade(const TBlockRT& trade);
+  // The source's cumulative volume at the last trade before the day: the day's first trade
+  // is judged against it (a source may carry its volume over the night).
+  void LevelBefore(Volume cumVolume);
   // After the last trade: the closing markers not reached take the last trade's price.
   void Finish();
 
   bool HasTrade() const { return hasTrade_; }
+  // More rises past one trade were held than the helper keeps one by one (for the trace).
+  bool HeldRisesFull() const { return refused_.Full; }
   std::vector<Marker> Markers;  // in the order they were reached
   std::vector<Level> Levels;
 
@@ -51,7 +56,8 @@ class TIstoDayBuilder {
   std::array<bool, 4> markerDone_{};
   std::map<double, std::size_t> levelOf_;  // price -> index in Levels
   bool hasTrade_ = false;
-  Volume prevVolume_ = 0;
+  Volume prevVolume_ = 0;  // the source's volume at the trade before (hasLevel_)
+  bool hasLevel_ = false;
   TRefusedRises refused_;  // the rises past tradeBound_ that prevVolume_ holds
   double lastPrice_ = 0;
 };
