@@ -287,6 +287,32 @@ TEST(TradeStep, APrintAsTheFirstTradeLeavesTheBasesToTheLevelItFellTo) {
   EXPECT_EQ(basesAfter({2'000'000'017, 17, 27}), clean);
 }
 
+// Every print the feed goes on from is held on its own, TRefusedRises::Depth at most: the
+// source step traces once that it left the oldest out for good, not before, however many follow.
+TEST(TradeStep, MoreRefusedRisesThanHeldAreTracedOnce) {
+  QTemporaryDir tmp;
+  TraceDir = tmp.path().toStdString();
+  OpenTrace();
+  test::SetMaster({test::MakeSymbol("ES", 500, 50)});  // bar sizes 50, 100, 250: one trade 500,000
+  TRecordingSubscriber sub;
+  test::Subscribe(0, sub);
+  const std::string line = "ApplyTradeVolume : ES : oltre 1024 salti rifiutati tenuti, il più vecchio escluso per sempre";
+  Volume cum = 1000;
+  ApplyTradeVolume(RTItems, 0, cum, true);
+  for (std::size_t i = 0; i < TRefusedRises::Depth + 10; ++i) {
+    if (i == TRefusedRises::Depth) {
+      EXPECT_EQ(qvtest::ReadFile(TraceFilePath()).find(line), std::string::npos);
+    }
+    ASSERT_EQ(ApplyTradeVolume(RTItems, 0, cum += 500'001, true), TradeOutcome::Trade);
+    ASSERT_EQ(ApplyTradeVolume(RTItems, 0, cum += 10, true), TradeOutcome::Trade);
+  }
+  EXPECT_EQ(RTItems.BlockRT[0].Refused.Rises.size(), TRefusedRises::Depth);
+  const std::string trace = qvtest::ReadFile(TraceFilePath());
+  const std::size_t at = trace.find(line);
+  EXPECT_NE(at, std::string::npos) << trace;
+  EXPECT_EQ(trace.find("salti rifiutati tenuti", at + line.size()), std::string::npos) << trace;
+}
+
 TEST(TradeStep, IndexWithoutSlotChangesNothing) {
   test::SetMaster({test::MakeSymbol("ES")});
   EXPECT_EQ(ApplyTradeVolume(RTItems, 5, 100, false), TradeOutcome::NoSlot);

@@ -786,6 +786,7 @@ class BarEvents : public IBarSink {
   }
   void NewBars(const TBlockRT&, int s, std::int32_t n) override { Events.insert(Events.end(), {100.0 * s, 1.0 * n}); }
   void RefusedTrade(const TBlockRT&, int, Volume, Volume) override {}  // a trace
+  void HeldRisesFull(const TBlockRT&, int) override {}  // a trace
 };
 
 class Recorder : public IDispatcher {

@@ -49,6 +49,7 @@ class RecordingSink : public IBarSink {
     events.push_back(Fmt("R%d %lld", s, static_cast<long long>(n)) +
                      (bound > 0 ? Fmt(" past %lld", static_cast<long long>(bound)) : ""));
   }
+  void HeldRisesFull(const TBlockRT&, int s) override { events.push_back(Fmt("H%d", s)); }
 
  private:
   template <class... A>
@@ -604,6 +605,36 @@ TEST(BarSteps, AFallAfterARefusedTradeGivesItBack) {
     EXPECT_EQ(SeriesFigures(rec, 1), (Figures{3, 4}));
     EXPECT_EQ(SeriesFigures(rec, 2), (Figures{0, 64}));
     EXPECT_EQ(sink.events.back(), "C1 102/103/102/103@5");
+  }
+}
+
+// Every rise past one trade is held on its own, TRefusedRises::Depth at most: the rise past
+// that leaves the oldest out for good, and the sink hears of it from every series that holds
+// it (the recorder traces it), not before.
+TEST(BarSteps, AFullHolderOfRefusedRisesIsReported) {
+  for (const bool block : {false, true}) {
+    SCOPED_TRACE(block ? "block jumps" : "trades inside a band");
+    TBlockRT rec = Record(10, 100, 500);  // one trade at most 500,000 contracts
+    RecordingSink sink;
+    Volume cum = 1000;
+    double t = 1;
+    Feed(rec, {cum, 100, t}, sink);
+    const auto full = [&] {
+      std::vector<std::string> out;
+      for (const std::string& e : sink.events)
+        if (e[0] == 'H') out.push_back(e);
+      return out;
+    };
+    for (std::size_t i = 0; i <= TRefusedRises::Depth; ++i) {
+      ASSERT_TRUE(full().empty()) << i << " prints";
+      Feed(rec, {cum += 500'001, 200, t += 1, block}, sink);
+      Feed(rec, {cum += 10, 100, t += 1}, sink);
+    }
+    EXPECT_EQ(full(), (std::vector<std::string>{"H1", "H2", "H3"}));
+    for (const TBarState& b : rec.Bars) {
+      EXPECT_TRUE(b.Refused.Full);
+      EXPECT_EQ(b.Refused.Rises.size(), TRefusedRises::Depth);
+    }
   }
 }
 

@@ -332,6 +332,32 @@ TEST(Recorder, TheRefusalTraceNamesTheBoundThatRefusedIt) {
   EXPECT_EQ(trace.find("ENI serie 2"), std::string::npos) << trace;
 }
 
+// More rises past one trade held at once than the bars hold one by one: the recorder traces
+// it once, naming the instrument and the series, however many follow.
+TEST(Recorder, MoreRefusedRisesThanHeldAreTracedOnce) {
+  QV_REQUIRE_DB(db);
+  TraceDir = ::testing::TempDir() + "rec_held_rises_" + std::to_string(::getpid());
+  OpenTrace();
+  {
+    TRecorder rec(db->Settings(), FastRetry());
+    TBlockRT b = Record("FIB", 10, 100, 500);
+    Volume cum = 1000;
+    double t = 46000.25;
+    Feed(rec, b, cum, 100, t);
+    for (std::size_t i = 0; i < TRefusedRises::Depth + 10; ++i) {
+      Feed(rec, b, cum += 500'001, 200, t += 1e-5);
+      Feed(rec, b, cum += 10, 100, t += 1e-5);
+    }
+    ASSERT_TRUE(rec.Queue().WaitIdle(60s));
+  }
+  const std::string trace = qvtest::ReadFile(TraceFilePath());
+  const std::string line = "TQVDatabase.OnTradeBlock : FIB serie 1 : oltre 1024 salti rifiutati tenuti, il più "
+                           "vecchio escluso per sempre";
+  const std::size_t at = trace.find(line);
+  EXPECT_NE(at, std::string::npos) << trace;
+  EXPECT_EQ(trace.find("salti rifiutati tenuti", at + line.size()), std::string::npos) << trace;
+}
+
 // A print the feed corrects, through the real source step and the recorder into the store:
 // TT 20, A 100 (one trade at most 500,000 contracts), B 500, BlockTrade 500, the print one
 // past the bound inside a band. The record that corrects it is a true trade, stored as a tick

@@ -128,6 +128,7 @@ TradeOutcome AccountVolume(TBlockRT& rt, Volume n, Volume blockTrade, Volume bou
 // Program-wide: a bad feed is traced once per interval whichever instrument it hits.
 struct TIntakeTraces {
   TTraceLimit refused, beyond;
+  bool heldFull = false;  // an instrument held more refused rises than TRefusedRises keeps
 };
 
 TIntakeTraces& IntakeTraces() {
@@ -145,13 +146,20 @@ void TraceOutcome(const TBlockRT& rt, TradeOutcome outcome, Volume n, Volume bef
     WriteTrace("ApplyTradeVolume : " + rt.CodDB + " : salto del volume da " + std::to_string(before) + " a " +
                std::to_string(n) + " preso come blocco (oltre il volume di uno scambio), " +
                std::to_string(beyondTrace.Total()) + " in tutto");
+  if (rt.Refused.Full && !IntakeTraces().heldFull) {
+    IntakeTraces().heldFull = true;
+    WriteTrace("ApplyTradeVolume : " + rt.CodDB + " : oltre " + std::to_string(TRefusedRises::Depth) +
+               " salti rifiutati tenuti, il più vecchio escluso per sempre");
+  }
 }
 
 }  // namespace
 
 void ResetTradeIntakeTraces() { IntakeTraces() = TIntakeTraces(); }
 
-std::uint64_t TradeIntakeTracesCounted() { return IntakeTraces().refused.Total() + IntakeTraces().beyond.Total(); }
+std::uint64_t TradeIntakeTracesCounted() {
+  return IntakeTraces().refused.Total() + IntakeTraces().beyond.Total() + (IntakeTraces().heldFull ? 1 : 0);
+}
 
 TradeOutcome ApplyTradeVolume(TSubscribeItems& set, std::int32_t Index, Volume NewCumVolume, bool sourceInBand) {
   if (!set.HasSlot(Index) || static_cast<std::size_t>(Index) >= set.BlockRT.size()) return TradeOutcome::NoSlot;

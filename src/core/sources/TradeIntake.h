@@ -46,7 +46,8 @@ enum class TradeOutcome : std::uint8_t {
 TradeOutcome ApplyTradeVolume(TSubscribeItems& set, std::int32_t Index, Volume NewCumVolume, bool sourceInBand);
 // Starts the intake's trace limits afresh, as at the program's start.
 void ResetTradeIntakeTraces();
-// The refused and beyond-one-trade volumes counted since then.
+// The refused and beyond-one-trade volumes counted since then, and 1 once an instrument held
+// more refused rises than it keeps one by one.
 std::uint64_t TradeIntakeTracesCounted();
 
 // The quote step for one side of slot Index, ending with the fan-out of the quote record.

@@ -57,16 +57,23 @@ Volume BarsPastTheEnd(Volume size, const TBarState& b) { return CeilDiv(size - b
 // block trade's volume does, so the next trade counts from it. A later fall may give back
 // one past one trade of the instrument (bound); a trade of the instrument the series alone
 // cannot take is left out for good.
-void LeaveOut(TBarState& b, Volume size, Volume bound) {
+// A rise past one trade held in the series; the sink hears when the holder is full.
+void HoldRefused(TBlockRT& block, int series, IBarSink& sink, Volume rise) {
+  TRefusedRises& held = BarOf(block, series).Refused;
+  held.Refuse(rise);
+  if (held.Full) sink.HeldRisesFull(block, series);
+}
+
+void LeaveOut(TBlockRT& block, int series, IBarSink& sink, Volume size, Volume bound) {
+  TBarState& b = BarOf(block, series);
   const Volume v = std::clamp<Volume>(size, 0, MaxRunningVolume);
   b.VolumeBase = std::min(b.VolumeBase + v, MaxRunningVolume);
-  v > bound ? b.Refused.Refuse(v) : b.Refused.LeaveOut(v);
+  v > bound ? HoldRefused(block, series, sink, v) : b.Refused.LeaveOut(v);
 }
 
 void RefuseTrade(TBlockRT& block, int series, IBarSink& sink, Volume size, Volume bound) {
-  TBarState& b = BarOf(block, series);
-  sink.RefusedTrade(block, series, BarsPastTheEnd(size, b), size > bound ? bound : 0);
-  LeaveOut(b, size, bound);
+  sink.RefusedTrade(block, series, BarsPastTheEnd(size, BarOf(block, series)), size > bound ? bound : 0);
+  LeaveOut(block, series, sink, size, bound);
 }
 
 // The cumulative volume at which the open bar is full, taken wide and held well inside the
@@ -102,9 +109,9 @@ void GiveBackBefore(TBarState& b, const TBlockRT& block, Volume from) {
 }
 
 // A block trade touches no bar; its jump past one trade is held as a rise left out.
-void HoldBlockJump(TBarState& b, const TBlockRT& block, Volume bound) {
-  GiveBackBefore(b, block, block.RiseFrom);
-  if (block.CumVolume - block.RiseFrom > bound) b.Refused.Refuse(block.CumVolume - block.RiseFrom);
+void HoldBlockJump(TBlockRT& block, int series, IBarSink& sink, Volume bound) {
+  GiveBackBefore(BarOf(block, series), block, block.RiseFrom);
+  if (block.CumVolume - block.RiseFrom > bound) HoldRefused(block, series, sink, block.CumVolume - block.RiseFrom);
 }
 
 // The first trade since the source's volume started from 0 cannot be judged when it comes,
@@ -138,7 +145,7 @@ void AdvanceBarStates(TBlockRT& block, IBarSink& sink) {
     TBarState& b = BarOf(block, s);
     KeepOpenBarForAFirstTrade(b, block);
     if (block.IsBlockTrade) {
-      if (b.BarCount > 0) HoldBlockJump(b, block, bound);
+      if (b.BarCount > 0) HoldBlockJump(block, s, sink, bound);
       continue;
     }
     if (b.BarCount <= 0) {
@@ -149,7 +156,7 @@ void AdvanceBarStates(TBlockRT& block, IBarSink& sink) {
     const Volume size = block.TradeSize;
     const bool beyond = size > bound;
     if (!CompletesBar(block, s, size))
-      beyond ? LeaveOut(b, size, bound) : TakeTrade(b, block);
+      beyond ? LeaveOut(block, s, sink, size, bound) : TakeTrade(b, block);
     else if (beyond || b.NewBars < 0 || BarsPastTheEnd(size, b) > MaxBarsPerTrade ||
              b.BarCount > std::numeric_limits<std::int32_t>::max() - b.NewBars)
       RefuseTrade(block, s, sink, size, bound);

@@ -27,6 +27,9 @@ class IBarSink {
   // bound of the instrument it passed (OneTradeBound), 0 when it is one trade that would
   // fill more than MaxBarsPerTrade bars of this series (bars, rounded up).
   virtual void RefusedTrade(const TBlockRT& block, int series, Volume bars, Volume tradeBound) = 0;
+  // A rise past one trade refused in the series found TRefusedRises::Depth rises held: the
+  // oldest is left out for good. Called at every such rise; the sink traces it once.
+  virtual void HeldRisesFull(const TBlockRT& block, int series) = 0;
 };
 
 // The state of series 1..3 (no check: callers pass a valid series).

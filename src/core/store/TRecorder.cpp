@@ -73,6 +73,13 @@ void TRecorder::RefusedTrade(const TBlockRT& block, int series, Volume bars, Vol
              std::to_string(refusedTrace_.Total()) + " in tutto");
 }
 
+void TRecorder::HeldRisesFull(const TBlockRT& block, int series) {
+  if (heldRisesTraced_) return;
+  heldRisesTraced_ = true;
+  WriteTrace("TQVDatabase.OnTradeBlock : " + block.CodDB + " serie " + std::to_string(series) + " : oltre " +
+             std::to_string(TRefusedRises::Depth) + " salti rifiutati tenuti, il più vecchio escluso per sempre");
+}
+
 void TRecorder::NewBars(const TBlockRT& block, int series, std::int32_t newBarCount) {
   AddRich(1, block.CodDB + " Nuove Barre [" + std::to_string(series) + "] " + std::to_string(newBarCount));
 }
