@@ -156,6 +156,13 @@ struct Source {
   std::vector<TRecSymbol> Symbols;
   std::vector<DateTime> Bands;
   bool LiveWindowsTell = false;
+  // The day rebuild reads each day by itself, from the last trade stored before it: it cannot
+  // know of a print held over the night. Every other source carries none (RebuildTells), and
+  // only there is the rebuild compared.
+  bool RebuildTells = false;
+  // The overshoot reads each day alone as well, from its first record: half of those sources
+  // make no print as a day's first record either (DayAloneTells), and only there is it compared.
+  bool DayAloneTells = false;
 };
 
 class FeedMaker {
@@ -172,7 +179,11 @@ class FeedMaker {
     }
     gens_.clear();
     // Every other source keeps its prints where the live windows tell them.
-    src.LiveWindowsTell = live_ = !live_;
+    // Every other source keeps its prints where the rebuild tells them, in turn on either kind.
+    sources_ += 1;
+    src.LiveWindowsTell = live_ = sources_ % 2 == 1;
+    src.RebuildTells = rebuild_ = sources_ / 2 % 2 == 0;
+    src.DayAloneTells = dayAlone_ = rebuild_ && sources_ / 4 % 2 == 0;
     const int count = Chance(30) ? 2 : 1;
     for (int i = 0; i < count; ++i) src.Symbols.push_back(MakeInstrument(i == 0 ? "FIB" : "ENI"));
     day_ = 46363;  // a Monday
@@ -412,7 +423,7 @@ class FeedMaker {
 
   // One record of the day; `first` for the day's first, `sessionFirst` for a session's.
   void Record(Gen& g, Feed& f, std::vector<FeedRec>& out, bool first, bool sessionFirst) {
-    const int print = g.NoPrint || (live_ && g.Fallen > 0) ? 0 : first ? 35 : sessionFirst ? 45 : g.LastBad ? 25 : 12;
+    const int print = g.NoPrint || (live_ && g.Fallen > 0) ? 0 : first ? (dayAlone_ ? 0 : 35) : sessionFirst ? 45 : g.LastBad ? 25 : 12;
     g.NoPrint = false;
     if (g.Held.size() < 10 && Chance(print)) return Print(g, f, out, first, sessionFirst);
     if (!g.Held.empty() && Chance(g.LastBad ? 60 : 25) && Correct(g, f, out, first || sessionFirst)) return;
@@ -456,7 +467,9 @@ class FeedMaker {
       g.NoPrint = true;  // the program's first record: no print
       return;
     }
-    const Volume r = Pick(100);
+    Volume r = Pick(100);
+    // A source the rebuild is compared on undoes its prints over the night.
+    if (rebuild_ && !g.Held.empty() && r < 80) r = 35 + Pick(35);
     if (r < 35) return;
     if (r < 70) {
       const std::int64_t today = calcdate::DayNumber(g.Time);
@@ -494,6 +507,9 @@ class FeedMaker {
   std::vector<Gen> gens_;
   double day_ = 0;
   bool live_ = false;  // no print right after a fall the source does not dispatch
+  bool rebuild_ = false;  // no print held over the night
+  bool dayAlone_ = false;  // and no print as a day's first record
+  int sources_ = 0;
 };
 
 // The feed without its bad records, at their true levels: a correcting record is the trade
@@ -735,12 +751,17 @@ IntakeGroup StoredGroup(std::string name, std::function<void(const TRecSymbol&, 
           {}};
 }
 
+// The overshoot reads each day alone (DayAloneTells).
+bool IsOverShoot(const std::string& name) { return name.rfind("overshoot", 0) == 0; }
+
 IntakeGroup EngineGroup(const test::EngineIntake& in) {
-  return StoredGroup(in.Name, [&in](const TRecSymbol& symbol, const std::vector<FeedRec>& recs, StateOf& out) {
+  IntakeGroup g = StoredGroup(in.Name, [&in](const TRecSymbol& symbol, const std::vector<FeedRec>& recs, StateOf& out) {
     Engine e(in.Style, symbol);
     for (const FeedRec& r : recs) e.Take(in.Feed, RecordOf(r));
     e.Put(out);
   });
+  if (IsOverShoot(in.Name)) g.Tells = [](const Source& src, std::size_t) { return src.DayAloneTells; };
+  return g;
 }
 
 // The rebuild of each day from its stored trades: its profile rows and its daily bar (its
@@ -751,12 +772,19 @@ void RebuildDays(const TRecSymbol& symbol, const std::vector<FeedRec>& recs, Sta
     const std::int64_t day = calcdate::DayNumber(recs[i].Time);
     TIstoDayBuilder isto(symbol);
     TDailyClass daily(symbol);
+    // As the rebuild reads it: the source's volume at the last trade stored before the day.
+    if (i > 0) {
+      isto.LevelBefore(recs[i - 1].Cum);
+      daily.LevelBefore(recs[i - 1].Cum);
+    }
     for (; i < recs.size() && calcdate::DayNumber(recs[i].Time) == day; ++i) {
       const TBlockRT t = RecordOf(recs[i]);
       isto.AddTrade(t);
       daily.AddTick(t);
     }
     isto.Finish();
+    // A day of prints alone rebuilds nothing, as a day without trades.
+    if (daily.DayCount == 0 && isto.Levels.empty() && isto.Markers.empty()) continue;
     std::vector<double> markers, levels;
     for (const auto& m : isto.Markers) markers.insert(markers.end(), {static_cast<double>(m.Column), m.Price});
     for (const auto& l : isto.Levels) levels.insert(levels.end(), {l.Price, static_cast<double>(l.Vol)});
@@ -869,7 +897,9 @@ IntakeGroup BehindTheSourceStep() {
   IntakeGroup g;
   g.Names.push_back("the recorder's bars behind the source step");
   for (const test::EngineIntake& in : LiveIntakes()) g.Names.push_back(std::string(in.Name) + " behind the source step");
-  g.Tells = [](const Source& src, std::size_t n) { return n == 0 || src.LiveWindowsTell; };
+  g.Tells = [names = g.Names](const Source& src, std::size_t n) {
+    return n == 0 || (src.LiveWindowsTell && (!IsOverShoot(names[n]) || src.DayAloneTells));
+  };
   g.Run = [](const Source& src, const SourceRecs& recs) {
     ClearSymbolMaster();
     for (const TRecSymbol& s : src.Symbols) SymbolMaster.push_back(s);
@@ -921,7 +951,9 @@ std::vector<IntakeGroup> IntakeGroups() {
                               for (const FeedRec& r : recs) d.AddTick(RecordOf(r));
                               PutDaily(out, d);
                             }));
-  out.push_back(StoredGroup("day rebuild", RebuildDays));
+  IntakeGroup rebuild = StoredGroup("day rebuild", RebuildDays);
+  rebuild.Tells = [](const Source& src, std::size_t) { return src.RebuildTells; };
+  out.push_back(std::move(rebuild));
   out.push_back(BehindTheSourceStep());
   return out;
 }
