@@ -22,7 +22,8 @@
 // and has no fall of about half a print that could be either.
 //
 // QV_PRINT_FEEDS sets the number of feeds, QV_PRINT_SEED the seed (by default one from the
-// clock); both are printed.
+// clock); both are printed. QV_PRINT_SHRINK=1 shows, for each intake that differs, the fewest
+// records of its chain that still differ.
 
 #include <gtest/gtest.h>
 
@@ -1016,10 +1017,66 @@ std::size_t RecordCount(const SourceRecs& recs) {
   return n;
 }
 
+// A feed an intake can judge from its start: each instrument's first record a true trade at
+// its true level, each print past one trade over the record before it, at the true level of
+// that record, and after no fall the source keeps from the live windows.
+bool Judged(const Source& src, const SourceRecs& recs) {
+  for (std::size_t k = 0; k < recs.size(); ++k) {
+    const std::vector<FeedRec>& v = recs[k];
+    if (v.empty()) continue;
+    if (v[0].Bad || v[0].Lowered != 0) return false;
+    const Volume bound = OneTradeBound(src.Symbols[k]);
+    for (std::size_t i = 1; i < v.size(); ++i) {
+      if (!v[i].Bad) continue;
+      if (v[i].Cum - v[i - 1].Cum <= bound) return false;
+      if (v[i].Lowered > 0 && v[i].Cum - v[i].Lowered != v[i - 1].Cum - v[i - 1].Lowered) return false;
+      if (i >= 2 && v[i - 1].Cum < v[i - 2].Cum) return false;
+    }
+  }
+  return true;
+}
+
+// Record i left out of a feed; a print left out with its size taken from the records that
+// go on from it.
+void LeaveOut(std::vector<FeedRec>& v, std::size_t i) {
+  const FeedRec r = v[i];
+  if (r.Bad && r.Lowered > 0) {
+    const Volume size = r.Lowered - (i > 0 ? v[i - 1].Lowered : 0);
+    for (std::size_t j = i + 1; j < v.size() && v[j].Lowered >= r.Lowered; ++j) {
+      v[j].Cum -= size;
+      v[j].Lowered -= size;
+    }
+  }
+  v.erase(v.begin() + static_cast<std::ptrdiff_t>(i));
+}
+
+// The fewest records of a feed that still differs, each left out in runs, then one by one,
+// as long as the feed stays one the intake can judge (QV_PRINT_SHRINK).
+SourceRecs Shrink(const Source& src, SourceRecs recs, const std::function<bool(const SourceRecs&)>& differs) {
+  for (std::size_t k = 0; k < recs.size(); ++k) {
+    for (std::size_t run = std::max<std::size_t>(1, recs[k].size() / 2);; run = std::max<std::size_t>(1, run / 2)) {
+      bool shorter = false;
+      for (std::size_t at = 0; at < recs[k].size();) {
+        SourceRecs trial = recs;
+        for (std::size_t i = std::min(at + run, trial[k].size()); i-- > at;) LeaveOut(trial[k], i);
+        if (Judged(src, trial) && differs(trial)) {
+          recs = std::move(trial);
+          shorter = true;
+        } else {
+          at += run;
+        }
+      }
+      if (run == 1 && !shorter) break;
+    }
+  }
+  return recs;
+}
+
 TEST(RefusedPrintRandomTest, EveryIntakeTakesAFeedAsTheSameFeedWithoutItsBadPrints) {
   const std::uint64_t seed = EnvNumber(
       "QV_PRINT_SEED", static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
   const std::size_t feeds = EnvNumber("QV_PRINT_FEEDS", 800);
+  const bool shrink = EnvNumber("QV_PRINT_SHRINK", 0) != 0;
   std::printf("random print feeds: seed %llu (QV_PRINT_SEED), %zu feeds (QV_PRINT_FEEDS)\n",
               static_cast<unsigned long long>(seed), feeds);
   RecordProperty("seed", std::to_string(seed));
@@ -1083,15 +1140,21 @@ TEST(RefusedPrintRandomTest, EveryIntakeTakesAFeedAsTheSameFeedWithoutItsBadPrin
         const Feed& culprit = chain[last - 1];
         for (std::size_t k = 0; k < std::size(kKindNames); ++k)
           if (culprit.Kinds & (1u << k)) f.KindCounts[kKindNames[k]] += 1;
+        // A feed shown alone or after a few before it must start where the intake can judge
+        // it: a print as its first record tells nothing.
         SourceRecs shown = culprit.Recs;
-        std::string difference = differs(shown);
+        std::string difference = Judged(src, shown) ? differs(shown) : "";
         if (difference.empty()) {
           shown = recordsOf(last >= 3 ? last - 3 : 0, last);
-          difference = differs(shown) + " (after the feeds before it)";
+          difference = (Judged(src, shown) ? differs(shown) : "") + " (after the feeds before it)";
         }
         if (difference == " (after the feeds before it)") {
           shown = recordsOf(0, last);
           difference = differs(shown) + " (after the feeds before it)";
+        }
+        if (shrink) {
+          shown = Shrink(src, recordsOf(0, last), [&](const SourceRecs& r) { return !differs(r).empty(); });
+          difference = differs(shown) + " (the feeds up to it, shrunk)";
         }
         if (f.Feed.empty() || RecordCount(shown) < f.Records) {
           f.Feed = FeedText(src, shown);
