@@ -1019,8 +1019,8 @@ std::size_t RecordCount(const SourceRecs& recs) {
 
 // A feed an intake can judge from its start: each instrument's first record a true trade at
 // its true level, each print past one trade over the record before it, at the true level of
-// that record, and after no fall the source keeps from the live windows.
-bool Judged(const Source& src, const SourceRecs& recs) {
+// that record, and for a live window after no fall the source keeps from it.
+bool Judged(const Source& src, const SourceRecs& recs, bool live = false) {
   for (std::size_t k = 0; k < recs.size(); ++k) {
     const std::vector<FeedRec>& v = recs[k];
     if (v.empty()) continue;
@@ -1030,7 +1030,7 @@ bool Judged(const Source& src, const SourceRecs& recs) {
       if (!v[i].Bad) continue;
       if (v[i].Cum - v[i - 1].Cum <= bound) return false;
       if (v[i].Lowered > 0 && v[i].Cum - v[i].Lowered != v[i - 1].Cum - v[i - 1].Lowered) return false;
-      if (i >= 2 && v[i - 1].Cum < v[i - 2].Cum) return false;
+      if (live && i >= 2 && v[i - 1].Cum < v[i - 2].Cum) return false;
     }
   }
   return true;
@@ -1052,14 +1052,14 @@ void LeaveOut(std::vector<FeedRec>& v, std::size_t i) {
 
 // The fewest records of a feed that still differs, each left out in runs, then one by one,
 // as long as the feed stays one the intake can judge (QV_PRINT_SHRINK).
-SourceRecs Shrink(const Source& src, SourceRecs recs, const std::function<bool(const SourceRecs&)>& differs) {
+SourceRecs Shrink(const Source& src, SourceRecs recs, bool live, const std::function<bool(const SourceRecs&)>& differs) {
   for (std::size_t k = 0; k < recs.size(); ++k) {
     for (std::size_t run = std::max<std::size_t>(1, recs[k].size() / 2);; run = std::max<std::size_t>(1, run / 2)) {
       bool shorter = false;
       for (std::size_t at = 0; at < recs[k].size();) {
         SourceRecs trial = recs;
         for (std::size_t i = std::min(at + run, trial[k].size()); i-- > at;) LeaveOut(trial[k], i);
-        if (Judged(src, trial) && differs(trial)) {
+        if (Judged(src, trial, live) && differs(trial)) {
           recs = std::move(trial);
           shorter = true;
         } else {
@@ -1153,7 +1153,8 @@ TEST(RefusedPrintRandomTest, EveryIntakeTakesAFeedAsTheSameFeedWithoutItsBadPrin
           difference = differs(shown) + " (after the feeds before it)";
         }
         if (shrink) {
-          shown = Shrink(src, recordsOf(0, last), [&](const SourceRecs& r) { return !differs(r).empty(); });
+          const bool live = n > 0 && g.Names[n].find("behind the source step") != std::string::npos;
+          shown = Shrink(src, recordsOf(0, last), live, [&](const SourceRecs& r) { return !differs(r).empty(); });
           difference = differs(shown) + " (the feeds up to it, shrunk)";
         }
         if (f.Feed.empty() || RecordCount(shown) < f.Records) {
