@@ -64,10 +64,10 @@ Volume TCalcClass::StoredTradeSize(const TBlockRT& row) {
   return IsOrdinaryTrade(jump, BlockTrade, row.InBand != 0, TradeBound) ? jump : 0;
 }
 
-// The source's trade size, as the windows that count from the cumulative volume count it:
-// a size past one trade of the instrument, or a block jump past it, counts nothing and is
-// held; when the source's volume fell before a later trade far enough to undo it (the feed
-// corrected the print), that trade counts from the level before the print.
+// The source's trade size: a size past one trade of the instrument, or a block jump past it,
+// counts nothing and is held; a fall of the source's volume before a later trade gives back
+// what it undoes (the feed corrected the print). The source step dispatches the record that
+// corrects a print as the trade it reports, so a trade counts its own size.
 Volume TCalcClass::LiveTradeSize(const TBlockRT& row) {
   const Volume prev = bidAskLiveCum_;
   bidAskLiveCum_ = IsMarketVolume(row.CumVolume) ? row.CumVolume : -1;
@@ -81,11 +81,11 @@ Volume TCalcClass::LiveTradeSize(const TBlockRT& row) {
     if (row.CumVolume - level > TradeBound) HoldRefused(bidAskLiveRefused_, row.CumVolume - level, "AddBidAskLiveTick");
     return 0;
   }
-  Volume size = row.TradeSize;
+  const Volume size = row.TradeSize;
   if (!IsMarketVolume(size)) return 0;  // no size a trade has
   // The source's volume before this trade lies below the last one seen: it fell meanwhile.
   const Volume before = row.CumVolume - row.TradeSize;
-  if (before < prev && bidAskLiveRefused_.GiveBack(level, before) > 0 && before > level) size = row.CumVolume - level;
+  if (before < prev) bidAskLiveRefused_.GiveBack(level, before);
   if (IsOneTrade(size, TradeBound)) return size;
   if (size > TradeBound) HoldRefused(bidAskLiveRefused_, size, "AddBidAskLiveTick");
   return 0;

@@ -70,13 +70,23 @@ void TCalcClass::AddOverShootTick(const TBlockRT& row) {
     return;
   }
   const std::int64_t ms = calcdate::ToMs(row.Time);
-  if (!InSession(ms)) return;
+  const bool inSession = InSession(ms);
   const auto day = static_cast<DateTime>(calcdate::DayOfMs(ms));
-  // The first trade starts a day whatever its date (a bare time has date 0).
-  if (OverShootDayIndex < 0 || day != OverShootDay) {
-    StartDay(*this, day);
+  if (day != overShootLevelDay_) {
+    overShootLevelDay_ = day;
+    overShootLevel_ = -1;
     overShootRefused_ = {};
   }
+  // The first trade starts a day whatever its date (a bare time has date 0).
+  const bool newDay = OverShootDayIndex < 0 || day != OverShootDay;
+  // A print before the open, or as the day's first trade in the session after trades before
+  // the open, opens nothing.
+  if (!inSession || newDay || PointCount == 0) {
+    const bool print = OverShootPrint(row.CumVolume);
+    if (!inSession || print) return;
+  }
+  overShootLevel_ = row.CumVolume;
+  if (newDay) StartDay(*this, day);
 
   if (PointCount == 0) {
     OverShootDays.resize(static_cast<std::size_t>(OverShootDayIndex) + 1);
@@ -89,6 +99,8 @@ void TCalcClass::AddOverShootTick(const TBlockRT& row) {
         OverShootDayIndex > 0 ? OverShootDays[OverShootDayIndex - 1].Values.size() : kFirstDayPoints;
     for (auto* a : {&item.Times, &item.Volumes, &item.Values}) a->reserve(expected);
     ForOverShootPointArrays(*this, [expected](auto& a) { a.reserve(expected); });
+    // The prints before the open that the feed went on from are no volume of the day.
+    VolumeSkipTotal = overShootRefused_.Held;
     AddOverShootPoint(row);
     return;
   }
@@ -112,6 +124,17 @@ void TCalcClass::AddOverShootTick(const TBlockRT& row) {
   AddToVolumeTotal(VolumeSkipTotal, d);
   if (refused) d > TradeBound ? HoldRefused(overShootRefused_, d, "AddOverShootTick") : overShootRefused_.LeaveOut(d);
   last = row.CumVolume;
+}
+
+bool TCalcClass::OverShootPrint(Volume cumVolume) {
+  Volume level = overShootLevel_;
+  overShootLevel_ = cumVolume;
+  if (level < 0) return false;
+  overShootRefused_.GiveBack(level, cumVolume);
+  const Volume rise = cumVolume - level;
+  if (!BeyondOneTrade(rise, "AddOverShootTick")) return false;
+  HoldRefused(overShootRefused_, rise, "AddOverShootTick");
+  return true;
 }
 
 void TCalcClass::AddOverShootPoint(const TBlockRT& row) {
@@ -138,9 +161,10 @@ void TCalcClass::AddOverShootPoint(const TBlockRT& row) {
   LastPrice = row.Last;
   LastTime = row.Time;
   if (i == 0) {
-    // The day's volume already inside the open bar.
-    BarVolumeBase = BarSize > 0 ? row.CumVolume / BarSize * BarSize : 0;
-    TickVolume = row.CumVolume - BarVolumeBase;
+    // The day's volume already inside the open bar, without the prints held before it.
+    const Volume level = row.CumVolume - VolumeSkipTotal;
+    BarVolumeBase = BarSize > 0 ? level / BarSize * BarSize : 0;
+    TickVolume = level - BarVolumeBase;
   } else {
     TickVolume = ArTotVolume[i] - ArTotVolume[i - 1];
   }

@@ -201,8 +201,10 @@ class PeriodIntake {
     // The exact test is for stored rows; a trade's time falls on the period's date.
     const PeriodKey key = kind_.Key == PeriodKey::ExactData ? PeriodKey::Date : kind_.Key;
     if (!SamePeriod(key, Slot(e_.IstoCurrent).Data, t.Time)) {
-      // A period past the last slot is ignored, and leaves the last one as it is.
-      if (e_.IstoCurrent >= LastSlot() && !kind_.Shifts) return;
+      // A period past the last slot adds nothing to the last one, but the source's volume
+      // goes on: the last slot follows it, so that a trade of its period again (the same week
+      // or month number a year on) is judged against the source's level, not a year-old one.
+      if (e_.IstoCurrent >= LastSlot() && !kind_.Shifts) return FollowTheSource(Slot(e_.IstoCurrent), t, live);
       TRefusedRises held;
       if (!OpensThePeriod(t, live, held)) return;
       NextSlot();
@@ -314,25 +316,43 @@ class PeriodIntake {
     CaptureSessionPrice(t);
   }
 
-  void SamePeriodTrade(TArrIstOggiIeri& s, const TBlockRT& t, bool live) {
+  // The rise of a trade over the source's volume at the slot's last trade, which it becomes.
+  // A fall, a rise past one trade of the instrument, or a jump of BlockTrade or more outside
+  // a band, only moves the base. False: the trade adds no volume.
+  bool JudgeRise(TArrIstOggiIeri& s, const TBlockRT& t, bool live, Volume& rise) {
     // The base is a trade's cumulative volume, whole within a double.
     auto base = static_cast<Volume>(s.LastCumVolume);
     // A fall gives back the rises past one trade it undoes: the feed has corrected a bad
     // print, and the trade counts from the volume before it.
     s.Refused.GiveBack(base, t.CumVolume);
-    const Volume rise = t.CumVolume - base;
+    rise = t.CumVolume - base;
     s.LastCumVolume = static_cast<double>(t.CumVolume);
     s.CumVolumeKnown = true;
-    // A fall, a rise past one trade of the instrument, or a jump of BlockTrade or more
-    // outside a band, only moves the base.
-    if (rise < 0) return;
+    if (rise < 0) return false;
     const bool block = !(rise < e_.BlockTrade || t.InBand != 0);
     const char* routine = live ? "AddLiveTick" : "AddTickRow";
     if (block ? rise > e_.TradeBound : e_.BeyondOneTrade(rise, routine)) {
       e_.HoldRefused(s.Refused, rise, routine);
+      return false;
+    }
+    return !block;
+  }
+
+  // A trade of a period past the last slot: only the source's level, and the rises it
+  // refuses, are kept.
+  void FollowTheSource(TArrIstOggiIeri& s, const TBlockRT& t, bool live) {
+    Volume rise = 0;
+    if (s.CumVolumeKnown) {
+      JudgeRise(s, t, live, rise);
       return;
     }
-    if (block) return;
+    s.LastCumVolume = static_cast<double>(t.CumVolume);
+    s.CumVolumeKnown = true;
+  }
+
+  void SamePeriodTrade(TArrIstOggiIeri& s, const TBlockRT& t, bool live) {
+    Volume rise = 0;
+    if (!JudgeRise(s, t, live, rise)) return;
     const bool appended = s.AddTrade(t.Last, static_cast<double>(rise));
     if (live) {
       if (appended) SortAfterAppend(s);

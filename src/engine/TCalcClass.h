@@ -542,6 +542,9 @@ class TCalcClass {
     return NewLineMM();
   }
   double NewLineMM();
+  // A record out of the overshoot's session, or its day's first in it, judged against the
+  // source's volume before it that day: true for a rise past one trade (held, no trade).
+  bool OverShootPrint(Volume cumVolume);
   // Traces a rise past one trade (CalcBars.cpp); true.
   [[gnu::cold]] bool TraceTradeBound(Volume rise, const char* routine);
   [[gnu::cold]] void TraceHeldRises(const char* routine);
@@ -569,6 +572,11 @@ class TCalcClass {
   // point, hold.
   TRefusedRises barRefused_;
   TRefusedRises overShootRefused_;
+  // The source's volume at the overshoot's record before on the same day, in the session or
+  // before it (-1: none yet): the day's first trade in the session is judged against it. A
+  // day gives what it gives alone, so nothing goes on over the night.
+  Volume overShootLevel_ = -1;
+  DateTime overShootLevelDay_ = -1;
   bool pointArraysReserved_ = false;
   std::array<bool, static_cast<std::size_t>(TraceOnceKind::Count)> tracedOnce_{};
   // Per point, the cumulative volume less the rises refused as beyond one trade before

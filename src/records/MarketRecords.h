@@ -64,6 +64,13 @@ struct TRecSymbol {
   std::string Multiplier;
 };
 
+// The open bar of a series as a first trade found it.
+struct TOpenBar {
+  std::int32_t BarCount = 0, PrevNewBars = 0;
+  double Open = 0, High = 0, Low = 0, Close = 0;
+  DateTime Time = 0;
+};
+
 // Running state of one constant-volume bar series.
 struct TBarState {
   std::int32_t BarCount = 0;
@@ -79,6 +86,16 @@ struct TBarState {
   // Rises of the cumulative volume the series left out as beyond one trade, which its end
   // holds until a fall undoes them.
   TRefusedRises Refused;
+  // The open bar before the first trade since the volume started from 0, put back when the
+  // record after it shows that trade was a print.
+  TOpenBar BeforeFirst;
+};
+
+// Live: what the trade step knows of the first trade since the volume started from 0.
+enum class TFirstTrade : std::uint8_t {
+  None,        // no first trade, or one a later record has judged
+  Unjudged,    // CumVolume is a first trade that no record after it has judged yet
+  AfterPrint,  // the first trade anew: the one before it was a print (also unjudged)
 };
 
 // One trade (live, updated in place) or one stored row (history, a fresh copy).
@@ -102,6 +119,10 @@ struct TBlockRT {
   // Live: the source's volume the record's rise starts from, below PrevCumVolume after a fall
   // the live intake did not dispatch (a block trade's rise too, which carries no size).
   Volume RiseFrom = 0;
+  // Live, the trade step's own: the rises of the source's volume past one trade of the
+  // instrument that CumVolume holds (a later fall may undo them), and its first trade.
+  TRefusedRises Refused;
+  TFirstTrade FirstTrade = TFirstTrade::None;
   TBarState Bars[3];  // series 1, 2, 3: BarreTT, BarreA, BarreB
   double OpenEx = 0;
   double OpenEx2 = 0;

@@ -191,6 +191,41 @@ inline const std::vector<EdgePrintCase>& EdgePrintCases() {
         {2, 9, 1, 24, 1030, 100.75},
         {2, 9, 1, 54, 1040, 101}},
        {2, 1, 100.5, 101, 100.5, 21}},
+      // One trade a month fills the ten weeks' and ten months' slots (the five weeks' with the
+      // fifth); a jump that persists comes in a week and month past the last slot. The week
+      // and month keys hold no year: a year on, a trade in the week of the five weeks' last
+      // slot, then in the week and month of the ten's, joins that slot, judged against the
+      // source's level over the jump, not against the slot's own last trade of a year before.
+      {"a jump that persists past the last week's and month's slot, their week and month again a year on",
+       {{0, 10, 0, 0, 1000, 100},
+        {37, 10, 0, 0, 1010, 100.25},
+        {65, 10, 0, 0, 1020, 100.5},
+        {93, 10, 0, 0, 1030, 100.75},
+        {128, 10, 0, 0, 1040, 101},
+        {156, 10, 0, 0, 1050, 101.25},
+        {184, 10, 0, 0, 1060, 101.5},
+        {219, 10, 0, 0, 1070, 101.75},
+        {247, 10, 0, 0, 1080, 102},
+        {282, 10, 0, 0, 1090, 102.25},
+        {310, 10, 0, 0, 1100, 102.5},
+        {310, 10, 0, 30, 501'101, 250, true},
+        {492, 10, 0, 0, 501'111, 102.75},
+        {646, 10, 0, 0, 501'121, 103}},
+       {{0, 10, 0, 0, 1000, 100},
+        {37, 10, 0, 0, 1010, 100.25},
+        {65, 10, 0, 0, 1020, 100.5},
+        {93, 10, 0, 0, 1030, 100.75},
+        {128, 10, 0, 0, 1040, 101},
+        {156, 10, 0, 0, 1050, 101.25},
+        {184, 10, 0, 0, 1060, 101.5},
+        {219, 10, 0, 0, 1070, 101.75},
+        {247, 10, 0, 0, 1080, 102},
+        {282, 10, 0, 0, 1090, 102.25},
+        {310, 10, 0, 0, 1100, 102.5},
+        {492, 10, 0, 0, 1110, 102.75},
+        {646, 10, 0, 0, 1120, 103}},
+       {646, 1, 103, 103, 103, 1},
+       true},
   };
   return cases;
 }

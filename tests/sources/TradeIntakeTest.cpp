@@ -76,6 +76,8 @@ const TradeCase kTradeCases[] = {
        MaxMarketVolume}}},
     // Inside a band too, no rise past one trade of any market reaches the charts as a trade:
     // it is taken as a block, and the fall back to the real volume moves the bars' end back.
+    // The record that undoes the rises past one trade of the instrument (1,000,000 here) and
+    // stands above the level they rose from is the trade it reports, from that level.
     {"a rise past one trade is a block inside a band too", 1000, 100,
      {{0, 1000, true, TradeOutcome::FirstTrade, 1, 1000, 0, 0, 1000},
       {0, 1010, true, TradeOutcome::Trade, 10, 1010, 0, 0, 1010},
@@ -85,10 +87,69 @@ const TradeCase kTradeCases[] = {
        MaxTradeVolume + 1, 1011 + 2 * MaxTradeVolume},
       {0, MaxMarketVolume, true, TradeOutcome::BeyondOneTrade, 0, MaxMarketVolume, 0,
        MaxMarketVolume - 1010 - MaxTradeVolume, MaxMarketVolume},
-      {0, 1020, true, TradeOutcome::Correction, 0, 1020, MaxMarketVolume - 1020, MaxMarketVolume - 1010 - MaxTradeVolume,
-       MaxMarketVolume},
-      {0, 1030, true, TradeOutcome::Trade, 10, 1030, MaxMarketVolume - 1020, MaxMarketVolume - 1010 - MaxTradeVolume,
+      {0, 1020, true, TradeOutcome::Trade, 10, 1020, MaxMarketVolume - 1010, MaxMarketVolume - 1010 - MaxTradeVolume,
+       1020},
+      {0, 1030, true, TradeOutcome::Trade, 10, 1030, MaxMarketVolume - 1010, MaxMarketVolume - 1010 - MaxTradeVolume,
        1030}}},
+    // A print past one trade of the instrument (A 100: 500,000 contracts) that the next record
+    // corrects: that record is a true trade of 10 from the level the print rose from, heard by
+    // every subscriber at its price, and the fall after it an ordinary one.
+    {"the record that corrects a block print is the trade it reports", 500, 50,
+     {{0, 1000, false, TradeOutcome::FirstTrade, 1, 1000, 0, 0, 1000},
+      {0, 1050, false, TradeOutcome::Trade, 50, 1050, 0, 0, 1050},
+      {0, 501051, false, TradeOutcome::BlockTrade, 0, 501051, 0, 500001, 501051},
+      {0, 1060, false, TradeOutcome::Trade, 10, 1060, 500001, 500001, 1060},
+      {0, 1055, false, TradeOutcome::Correction, 10, 1055, 500006, 500001, 1060},
+      {0, 1065, false, TradeOutcome::Trade, 10, 1065, 500006, 500001, 1065}}},
+    {"the record that corrects a print inside a band is the trade it reports", 500, 50,
+     {{0, 1050, true, TradeOutcome::FirstTrade, 1, 1050, 0, 0, 1050},
+      {0, 501051, true, TradeOutcome::Trade, 500001, 501051, 0, 0, 501051},
+      {0, 1060, true, TradeOutcome::Trade, 10, 1060, 500001, 0, 1060},
+      {0, 1055, true, TradeOutcome::Correction, 10, 1055, 500006, 0, 1060},
+      {0, 1065, true, TradeOutcome::Trade, 10, 1065, 500006, 0, 1065}}},
+    // The rule's edge: a fall of half the print (250,000 of 500,001) is an ordinary fall; one
+    // contract more undoes it, and the rest of the record is its own rise, a block here.
+    {"a fall of half a print is a fall", 500, 50,
+     {{0, 1050, false, TradeOutcome::FirstTrade, 1, 1050, 0, 0, 1050},
+      {0, 501051, false, TradeOutcome::BlockTrade, 0, 501051, 0, 500001, 501051},
+      {0, 251051, false, TradeOutcome::Correction, 0, 251051, 250000, 500001, 501051},
+      {0, 251061, false, TradeOutcome::Trade, 10, 251061, 250000, 500001, 251061}}},
+    {"a fall of one contract more undoes the print", 500, 50,
+     {{0, 1050, false, TradeOutcome::FirstTrade, 1, 1050, 0, 0, 1050},
+      {0, 501051, false, TradeOutcome::BlockTrade, 0, 501051, 0, 500001, 501051},
+      {0, 251050, false, TradeOutcome::BlockTrade, 0, 251050, 500001, 750001, 251050}}},
+    {"a correction below the level the print rose from is a fall", 500, 50,
+     {{0, 1050, false, TradeOutcome::FirstTrade, 1, 1050, 0, 0, 1050},
+      {0, 501051, false, TradeOutcome::BlockTrade, 0, 501051, 0, 500001, 501051},
+      {0, 1045, false, TradeOutcome::Correction, 0, 1045, 500006, 500001, 501051},
+      {0, 1055, false, TradeOutcome::Trade, 10, 1055, 500006, 500001, 1055}}},
+    // Back to the level exactly: the volume the print rose from, unchanged, a trade of 0.
+    {"a correction back to the level is a trade of 0", 500, 50,
+     {{0, 1050, false, TradeOutcome::FirstTrade, 1, 1050, 0, 0, 1050},
+      {0, 501051, false, TradeOutcome::BlockTrade, 0, 501051, 0, 500001, 501051},
+      {0, 1050, false, TradeOutcome::Trade, 0, 1050, 500001, 500001, 1050}}},
+    // The first trade after the volume starts again from 0 has no rise to judge. A fall right
+    // after it that undoes the least print (more than 250,000 of 500,001) shows it was one:
+    // the record there is the day's first trade, with the running sums cleared.
+    {"a fall right after a first trade that was a print makes the first trade anew", 500, 50,
+     {{0, 1000, false, TradeOutcome::FirstTrade, 1, 1000, 0, 0, 1000},
+      {0, 1050, false, TradeOutcome::Trade, 50, 1050, 0, 0, 1050},
+      {0, 0, false, TradeOutcome::Correction, 50, 0, 1050, 0, 1050},
+      {7, 500008, false, TradeOutcome::FirstTrade, 7, 500008, 0, 0, 500008},
+      {0, 17, false, TradeOutcome::FirstTrade, 1, 17, 0, 0, 17},
+      {0, 27, false, TradeOutcome::Trade, 10, 27, 0, 0, 27}}},
+    {"the program's first record a print, the fall right after it", 500, 50,
+     {{0, 500008, false, TradeOutcome::FirstTrade, 1, 500008, 0, 0, 500008},
+      {0, 250007, false, TradeOutcome::FirstTrade, 1, 250007, 0, 0, 250007}}},
+    {"a fall of half the least print after a first trade is a fall", 500, 50,
+     {{0, 500008, false, TradeOutcome::FirstTrade, 1, 500008, 0, 0, 500008},
+      {0, 250008, false, TradeOutcome::Correction, 1, 250008, 250000, 0, 500008},
+      {0, 250018, false, TradeOutcome::Trade, 10, 250018, 250000, 0, 250018}}},
+    // Only the record right after the first trade judges it.
+    {"a fall after a trade on a first trade stays a fall", 500, 50,
+     {{0, 500008, false, TradeOutcome::FirstTrade, 1, 500008, 0, 0, 500008},
+      {0, 500018, false, TradeOutcome::Trade, 10, 500018, 0, 0, 500018},
+      {0, 17, false, TradeOutcome::Correction, 10, 17, 500001, 0, 500018}}},
     // The source's volume starts again from 0: a first trade again, and the falls and block
     // jumps before it no longer move the bars' end.
     {"a rise from 0 after a fall is a first trade with the running sums cleared", 100, 100,
@@ -162,7 +223,8 @@ TEST(TradeStep, RunningSumsNeverFreezeTheVolume) {
   for (int i = 0; i < 3000; ++i) {
     SCOPED_TRACE(i);
     ASSERT_EQ(ApplyTradeVolume(RTItems, 0, MaxMarketVolume, false), TradeOutcome::BeyondOneTrade);
-    ASSERT_EQ(ApplyTradeVolume(RTItems, 0, 1, false), TradeOutcome::Correction);
+    // Back to the volume the jump rose from: a trade of 0 there.
+    ASSERT_EQ(ApplyTradeVolume(RTItems, 0, 1, false), TradeOutcome::Trade);
     ASSERT_LE(rt.VolumeCorrection, MaxRunningVolume);
     ASSERT_LE(rt.BlockVolume, MaxRunningVolume);
     // The bars' end moves with the difference alone, which stays what the jumps and falls make.
@@ -201,6 +263,54 @@ TEST(TradeStep, FirstTradeSetsEachSeriesBaseToAMultipleOfItsBarSize) {
   EXPECT_EQ(RTItems.BlockRT[0].Bars[0].VolumeBase, 1200);
   EXPECT_EQ(RTItems.BlockRT[0].Bars[1].VolumeBase, 1200);
   EXPECT_EQ(RTItems.BlockRT[0].Bars[2].VolumeBase, 1000);
+}
+
+// A print as the first record after the volume starts again from 0 sets no bases: after the
+// fall right after it they are those of the feed without it, the recorder's open bar going on.
+TEST(TradeStep, APrintAsTheFirstTradeLeavesTheBasesToTheLevelItFellTo) {
+  const auto basesAfter = [](const std::vector<Volume>& feed) {
+    test::SetMaster({test::MakeSymbol("ES", 500, 50)});  // bar sizes 50, 100, 250: one trade 500,000
+    TRecordingSubscriber sub;
+    test::Subscribe(0, sub);
+    TBlockRT& rt = RTItems.BlockRT[0];
+    for (const Volume v : {1000, 1050, 0}) ApplyTradeVolume(RTItems, 0, v, false);
+    for (TBarState& b : rt.Bars) b.BarCount = 4;  // the recorder's bars of the day before
+    for (const Volume v : feed) ApplyTradeVolume(RTItems, 0, v, false);
+    std::vector<Volume> out;
+    for (const TBarState& b : rt.Bars) out.push_back(b.VolumeBase);
+    out.insert(out.end(), {rt.VolumeCorrection, rt.BlockVolume});
+    return out;
+  };
+  const std::vector<Volume> clean = basesAfter({17, 27});
+  EXPECT_EQ(clean, (std::vector<Volume>{0 - 3 * 50, 0 - 3 * 100, 0 - 3 * 250, 0, 0}));
+  EXPECT_EQ(basesAfter({500'008, 17, 27}), clean);
+  EXPECT_EQ(basesAfter({2'000'000'017, 17, 27}), clean);
+}
+
+// Every print the feed goes on from is held on its own, TRefusedRises::Depth at most: the
+// source step traces once that it left the oldest out for good, not before, however many follow.
+TEST(TradeStep, MoreRefusedRisesThanHeldAreTracedOnce) {
+  QTemporaryDir tmp;
+  TraceDir = tmp.path().toStdString();
+  OpenTrace();
+  test::SetMaster({test::MakeSymbol("ES", 500, 50)});  // bar sizes 50, 100, 250: one trade 500,000
+  TRecordingSubscriber sub;
+  test::Subscribe(0, sub);
+  const std::string line = "ApplyTradeVolume : ES : oltre 1024 salti rifiutati tenuti, il più vecchio escluso per sempre";
+  Volume cum = 1000;
+  ApplyTradeVolume(RTItems, 0, cum, true);
+  for (std::size_t i = 0; i < TRefusedRises::Depth + 10; ++i) {
+    if (i == TRefusedRises::Depth) {
+      EXPECT_EQ(qvtest::ReadFile(TraceFilePath()).find(line), std::string::npos);
+    }
+    ASSERT_EQ(ApplyTradeVolume(RTItems, 0, cum += 500'001, true), TradeOutcome::Trade);
+    ASSERT_EQ(ApplyTradeVolume(RTItems, 0, cum += 10, true), TradeOutcome::Trade);
+  }
+  EXPECT_EQ(RTItems.BlockRT[0].Refused.Rises.size(), TRefusedRises::Depth);
+  const std::string trace = qvtest::ReadFile(TraceFilePath());
+  const std::size_t at = trace.find(line);
+  EXPECT_NE(at, std::string::npos) << trace;
+  EXPECT_EQ(trace.find("salti rifiutati tenuti", at + line.size()), std::string::npos) << trace;
 }
 
 TEST(TradeStep, IndexWithoutSlotChangesNothing) {

@@ -1,26 +1,42 @@
 // Random feeds with bad prints through every intake of trades. A feed is a day or two of
-// trades, falls and block jumps across bar boundaries; into it go prints past one trade of
-// the instrument: corrected at once or after a few trades, back below their level, two in a
-// row, jumps the feed goes on from, real falls and more prints after those, a trade at the
-// bound and a print one past it. Every intake (the engine's, the two-session builder, the
-// day rebuild, the recorder's bar steps behind the live intake) takes the feed and the same
-// feed without its bad records (the records after a jump that persists at their true
-// level), and its state after the two is equal field by field, its running totals of falls
-// and skipped volume aside. The feeds of one instrument run one after the other as its days;
-// where an intake differs, the first feed that makes it differ is shown.
+// trades, falls and block jumps across bar boundaries, of one instrument or of two on one
+// source; into it go prints past one trade of the instrument wherever the rule meets them:
+// a day's or a session's first record (before the open, at the open, in the pause, at the
+// close), the first record after the source's volume starts again from 0, prints the feed
+// corrects at once or after trades, up to ten held at once, corrected on a later day or
+// never, falls of every size from one contract to the whole print, real falls before a
+// correction and after one, a trade at the bound and prints one past it.
+//
+// Every intake takes the feed and the same feed without its bad records (the records after
+// a print the feed went on from at their true level, a correcting record as the trade it
+// reports). The stored intakes (the engine's from stored rows, the two-session builder, the
+// day rebuild) take every record; the recorder's bars and the live windows take what the real
+// source step (ApplyTradeVolume) dispatches of it. Each intake's state after the two is equal
+// field by field, its running totals of falls and skipped volume aside. The feeds run one
+// after the other as the days of a chain; where an intake differs, the first feed that makes
+// it differ is shown.
+//
+// The feed without the prints is built from what the generator knows, never from the rule
+// under test: the generator reads a fall as the rule documents it (more than half of the
+// newest held print undoes it, newest first) only to make feeds whose truth the rule can tell,
+// and has no fall of about half a print that could be either.
 //
 // QV_PRINT_FEEDS sets the number of feeds, QV_PRINT_SEED the seed (by default one from the
-// clock); both are printed.
+// clock); both are printed. QV_PRINT_SHRINK=1 shows, for each intake that differs, the fewest
+// records of its chain that still differ.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <memory>
+#include <numeric>
 #include <random>
 #include <sstream>
 #include <string>
@@ -29,6 +45,7 @@
 #include <vector>
 
 #include "EngineDates.h"
+#include "GStyle.h"
 #include "IntakeBounds.h"
 #include "TCalcClass.h"
 #include "TDailyClass.h"
@@ -55,7 +72,6 @@ struct FeedRec {
   Volume Cum;          // as the feed has it
   Volume Lowered = 0;  // the refused rises the feed went on from, which the true level lacks
   bool Bad = false;    // a print past one trade: no record of the true feed
-  bool Quiet = false;  // live reference: the source's volume, with no record dispatched
 };
 
 // What a feed holds, for the report: bit k of Feed::Kinds stands for kKindNames[k].
@@ -73,6 +89,18 @@ enum Kind : unsigned {
   kBlockJump,
   kPrintEndsTheDay,
   kFallOverAPrint,
+  kCorrectionCarriesATrade,
+  kFallAfterACorrection,
+  kManyHeld,
+  kLargeFall,
+  kSessionFirst,
+  kDayFirst,
+  kRestartFirst,
+  kHeldOvernight,
+  kCorrectionFirst,
+  kRestartFromZero,
+  kTwoSessions,
+  kTwoInstruments,
 };
 constexpr const char* kKindNames[] = {"corrected at once",
                                       "corrected after trades",
@@ -80,13 +108,28 @@ constexpr const char* kKindNames[] = {"corrected at once",
                                       "two in a row",
                                       "a jump that persists",
                                       "a real fall after a persisting jump",
-                                      "a corrected print after a persisting jump",
+                                      "a print after a persisting jump",
                                       "a print one past the bound",
                                       "a print past any trade",
                                       "a trade at the bound",
                                       "a block jump",
                                       "a print the day ends on",
-                                      "a real fall before a print's correction"};
+                                      "a real fall before a print's correction",
+                                      "a correction that carries a trade",
+                                      "a fall after a correction, before the next trade",
+                                      "more than four prints held",
+                                      "a real fall past an eighth of a held print",
+                                      "a print as a session's first record (or the one at its close)",
+                                      "a print as the first record of a day the volume carries",
+                                      "a print as the first record after a restart from 0",
+                                      "a print held over the night, undone on a later day",
+                                      "a correction as a day's or a session's first record",
+                                      "a restart of the volume from 0",
+                                      "two sessions with a pause",
+                                      "two instruments on one source"};
+static_assert(std::size(kKindNames) == kTwoInstruments + 1);
+
+constexpr unsigned Bit(Kind k) { return 1u << k; }
 
 std::string KindText(unsigned kinds) {
   std::string out;
@@ -95,168 +138,383 @@ std::string KindText(unsigned kinds) {
   return out.empty() ? "no bad print" : out;
 }
 
+// The records of each instrument of the source.
+using SourceRecs = std::vector<std::vector<FeedRec>>;
+
 struct Feed {
-  std::vector<FeedRec> Recs;
+  SourceRecs Recs;
   unsigned Kinds = 0;
 };
 
-// An instrument with its block-trade bands (times of day, pairs).
-struct Instrument {
-  TRecSymbol Symbol;
+// One or two instruments on one source, with the source's block-trade bands (times of day,
+// pairs). The live windows count a trade from the volume of the last trade the source
+// dispatched: a print right after a fall the source does not dispatch (a restart of the
+// volume from 0 among them) hides that fall from them, and they count the trades on top of
+// the print from its level. Every other source makes no such print (LiveWindowsTell), and
+// only there are the live windows compared; the recorder, which hears of every fall, is
+// compared everywhere.
+struct Source {
+  std::vector<TRecSymbol> Symbols;
   std::vector<DateTime> Bands;
+  bool LiveWindowsTell = false;
+  // The day rebuild reads each day by itself, from the last trade stored before it: it cannot
+  // know of a print held over the night. Every other source carries none (RebuildTells), and
+  // only there is the rebuild compared.
+  bool RebuildTells = false;
+  // The overshoot reads each day alone as well, from its first record: half of those sources
+  // make no print as a day's first record either (DayAloneTells), and only there is it compared.
+  bool DayAloneTells = false;
 };
 
 class FeedMaker {
  public:
   explicit FeedMaker(std::uint64_t seed) : rng_(seed) {}
 
-  Instrument MakeInstrument() {
-    Instrument in{test::PrintInstrument(), {}};
-    TRecSymbol& s = in.Symbol;
-    s.BarreTT = OneOf<Volume>({0, 1, 10, 20});
-    s.BarreA = OneOf<Volume>({0, 1, 20, 100});
-    s.BarreB = OneOf<Volume>({0, 50, 500, 1000});
-    s.BlockTrade = OneOf<Volume>({200, 500, 1'000'000'000});
+  Source MakeSource() {
+    Source src;
     const double h = 1.0 / 24;
     switch (Pick(3)) {
       case 0: break;
-      case 1: in.Bands = {10 * h, 10.5 * h}; break;
-      default: in.Bands = {0, 24 * h - 1e-6}; break;
+      case 1: src.Bands = {10 * h, 10.5 * h}; break;
+      default: src.Bands = {0, 24 * h - 1e-6}; break;
     }
-    boundTrades_ = Chance(25) ? 1 : 0;
-    bound_ = OneTradeBound(s);
-    blockTrade_ = s.BlockTrade;
-    // Fifty bars of the finest series at most: a run of thousands of bars tells nothing more.
-    Volume finest = 10;
-    for (const Volume size : {s.BarreTT, s.BarreA, s.BarreB})
-      if (size > 0) finest = std::min(finest, size);
-    largest_ = std::min(std::max<Volume>({s.BarreA, s.BarreB, 10}) * 3 + 50, 50 * finest);
-    small_ = std::min<Volume>(20, 5 * finest);
+    gens_.clear();
+    // Every other source keeps its prints where the live windows tell them.
+    // Every other source keeps its prints where the rebuild tells them, in turn on either kind.
+    sources_ += 1;
+    src.LiveWindowsTell = live_ = sources_ % 2 == 1;
+    src.RebuildTells = rebuild_ = sources_ / 2 % 2 == 0;
+    src.DayAloneTells = dayAlone_ = rebuild_ && sources_ / 4 % 2 == 0;
+    const int count = Chance(30) ? 2 : 1;
+    for (int i = 0; i < count; ++i) src.Symbols.push_back(MakeInstrument(i == 0 ? "FIB" : "ENI"));
     day_ = 46363;  // a Monday
-    trueCum_ = 0;
-    return in;
+    return src;
   }
 
-  // The next feed of the instrument: a day or a few after the last one.
+  // The next feed of the source: a day or a few after the last one.
   Feed MakeFeed() {
     Feed f;
+    f.Recs.resize(gens_.size());
+    if (gens_.size() > 1) f.Kinds |= Bit(kTwoInstruments);
     const int days = 1 + static_cast<int>(Pick(2));
     for (int d = 0; d < days; ++d) {
       day_ += OneOf<int>({1, 1, 1, 2, 7, 31});
-      MakeDay(f);
+      for (std::size_t k = 0; k < gens_.size(); ++k) MakeDay(gens_[k], f, f.Recs[k]);
     }
     return f;
   }
 
  private:
+  // A print the feed goes on from, newest last.
+  struct HeldPrint {
+    Volume Size;
+    std::int64_t Day;
+    bool FellOver = false;  // a real fall came while it was held
+  };
+
+  // One instrument's feed so far.
+  struct Gen {
+    Volume Bound = 0, BlockTrade = 0, Largest = 0, Small = 0;
+    int BoundTrades = 0;              // trades at the bound still to come in the chain
+    Volume Deep = 0;                  // the most the true volume starts a day from
+    std::vector<double> Boundaries;   // times of day at which a session opens or closes
+    bool TwoSessions = false;
+    Volume True = 0;                  // the true volume
+    std::vector<HeldPrint> Held;           // prints the feed goes on from
+    Volume Fallen = 0;                // true falls since the last record the source dispatched
+    bool Started = false, NoPrint = false, LastBad = false, LastCorrected = false;
+    double Price = 100, Time = 0, DayStart = 0;
+  };
+
   Volume Pick(Volume n) { return n <= 0 ? 0 : static_cast<Volume>(rng_() % static_cast<std::uint64_t>(n)); }
   bool Chance(int percent) { return Pick(100) < percent; }
   template <class T>
   T OneOf(std::initializer_list<T> v) {
     return v.begin()[Pick(static_cast<Volume>(v.size()))];
   }
+  // Up to n, each order of magnitude as likely as the next.
+  Volume AnySize(Volume n) {
+    if (n <= 1) return 1;
+    const double x = std::exp(static_cast<double>(Pick(1'000'000)) / 1e6 * std::log(static_cast<double>(n)));
+    return std::clamp<Volume>(static_cast<Volume>(x), 1, n);
+  }
+
+  TRecSymbol MakeInstrument(const char* code) {
+    TRecSymbol s = test::PrintInstrument();
+    s.CodDB = code;
+    s.BarreTT = OneOf<Volume>({0, 1, 10, 20});
+    s.BarreA = OneOf<Volume>({0, 1, 20, 100});
+    s.BarreB = OneOf<Volume>({0, 50, 500, 1000});
+    s.BlockTrade = OneOf<Volume>({200, 500, 1'000'000'000});
+    Gen g;
+    const double h = 1.0 / 24;
+    g.TwoSessions = Chance(50);
+    if (g.TwoSessions) {
+      s.OraOpen1 = 9 * h;
+      s.OraClose1 = 13 * h;
+      s.OraOpen2 = 14 * h;
+      s.OraClose2 = 17.5 * h;
+      g.Boundaries = {9 * h, 13 * h, 14 * h, 17.5 * h};
+    } else {
+      g.Boundaries = {9 * h, 17.5 * h};
+    }
+    g.BoundTrades = Chance(25) ? 1 : 0;
+    g.Bound = OneTradeBound(s);
+    g.BlockTrade = s.BlockTrade;
+    // Fifty bars of the finest series at most: a run of thousands of bars tells nothing more.
+    Volume finest = 10;
+    for (const Volume size : {s.BarreTT, s.BarreA, s.BarreB})
+      if (size > 0) finest = std::min(finest, size);
+    g.Largest = std::min(std::max<Volume>({s.BarreA, s.BarreB, 10}) * 3 + 50, 50 * finest);
+    g.Small = std::min<Volume>(20, 5 * finest);
+    // Where one trade is small, days start high enough for real falls up to half a print.
+    g.Deep = g.Bound <= 100'000 && Chance(60) ? g.Bound * 3 / 2 : 2000;
+    gens_.push_back(g);
+    return s;
+  }
+
+  // ---- the records
+
+  Volume HeldSum(const Gen& g) const {
+    Volume sum = 0;
+    for (const HeldPrint& h : g.Held) sum += h.Size;
+    return sum;
+  }
+
+  void Put(Gen& g, std::vector<FeedRec>& out, bool bad, double price) {
+    const Volume lowered = HeldSum(g);
+    out.push_back({g.Time, price, g.True + lowered, lowered, bad});
+    g.LastBad = bad;
+  }
+
+  // The time of the next record; true when it is the first at or after a session's open or
+  // close.
+  bool Advance(Gen& g) {
+    const double before = g.Time - day_;
+    double at = before;
+    if (Chance(15)) {
+      for (const double b : g.Boundaries)
+        if (b > before) {
+          at = b + (static_cast<double>(Pick(90)) + static_cast<double>(Pick(1000)) / 1000) / 86400;
+          break;
+        }
+    }
+    if (at == before)
+      at += (1 + static_cast<double>(Pick(Chance(10) ? 2400 : 240)) + static_cast<double>(Pick(1000)) / 1000) / 86400;
+    g.Time = day_ + at;
+    return std::any_of(g.Boundaries.begin(), g.Boundaries.end(), [&](double b) { return before < b && b <= at; });
+  }
+
+  double NextPrice(Gen& g) {
+    g.Price = std::max(1.0, g.Price + 0.25 * static_cast<double>(Pick(5) - 2));
+    return g.Price;
+  }
+  double PrintPrice(const Gen& g) { return Chance(50) ? g.Price : g.Price * 2.5; }
 
   // The size of a print past one trade.
-  Volume PrintSize(Feed& f) {
+  Volume PrintSize(const Gen& g, Feed& f) {
     switch (Pick(4)) {
-      case 0: f.Kinds |= 1u << kOnePastTheBound; return bound_ + 1;
-      case 1: return bound_ + 1 + Pick(bound_);
-      case 2: return bound_ * (2 + Pick(200));
-      default: f.Kinds |= 1u << kPastAnyTrade; return std::max(bound_, MaxTradeVolume) + 1 + Pick(MaxTradeVolume);
+      case 0: f.Kinds |= Bit(kOnePastTheBound); return g.Bound + 1;
+      case 1: return g.Bound + 1 + Pick(g.Bound);
+      case 2: return g.Bound * (2 + Pick(200));
+      default: f.Kinds |= Bit(kPastAnyTrade); return std::max(g.Bound, MaxTradeVolume) + 1 + Pick(MaxTradeVolume);
     }
   }
 
   // A true rise, small enough that a print's correction is told from a real fall (it stays
   // below half of any print), mostly of a few bars, but for a block jump now and then and one
   // trade at the bound in a chain of feeds.
-  Volume TradeSize(Feed& f, bool small) {
+  Volume TradeSize(Gen& g, Feed& f, bool small) {
     const Volume r = Pick(100);
-    if (small || r < 70) return r < 5 ? 0 : 1 + Pick(small_);
-    if (r < 94) return 1 + Pick(std::min(largest_, bound_ / 4));
-    if (r < 98 && blockTrade_ <= bound_ / 4) {
-      f.Kinds |= 1u << kBlockJump;
-      return blockTrade_ + Pick(blockTrade_ / 2);
+    if (small || r < 70) return r < 5 ? 0 : 1 + Pick(g.Small);
+    if (r < 94) return 1 + Pick(std::min(g.Largest, g.Bound / 4));
+    if (r < 98 && g.BlockTrade <= g.Bound / 4) {
+      f.Kinds |= Bit(kBlockJump);
+      return g.BlockTrade + Pick(g.BlockTrade / 2);
     }
-    if (boundTrades_ > 0 && bound_ < MaxTradeVolume && Chance(10)) {
-      boundTrades_ -= 1;
-      f.Kinds |= 1u << kTradeAtTheBound;
-      return bound_;
+    if (g.BoundTrades > 0 && g.Bound < MaxTradeVolume && Chance(10)) {
+      g.BoundTrades -= 1;
+      f.Kinds |= Bit(kTradeAtTheBound);
+      return g.Bound;
     }
-    return 1 + Pick(small_);
+    return 1 + Pick(g.Small);
   }
 
-  void Emit(Feed& f, Volume level, Volume lowered, bool bad, double price) {
-    time_ += (1 + static_cast<double>(Pick(Chance(10) ? 2400 : 240)) + static_cast<double>(Pick(1000)) / 1000) / 86400;
-    f.Recs.push_back({time_, price, level, lowered, bad});
+  // The most a real fall may take now: the true volume stays above 0, and no fall since the
+  // last dispatched record together undoes the newest held print (the recorder and the live
+  // windows hear of the falls only with the next dispatched record).
+  Volume FallRoom(const Gen& g) const {
+    Volume room = g.True - 1;
+    if (!g.Held.empty()) room = std::min(room, g.Held.back().Size / 2 - g.Fallen);
+    return room;
   }
 
-  double NextPrice() {
-    price_ = std::max(1.0, price_ + 0.25 * static_cast<double>(Pick(5) - 2));
-    return price_;
+  void Trade(Gen& g, Feed& f, std::vector<FeedRec>& out) {
+    // The first trade after a restart from 0 starts the day's volume.
+    g.True = g.True == 0 ? 1 + Pick(std::min<Volume>(g.Deep, 2000)) : g.True + TradeSize(g, f, false);
+    g.Fallen = 0;
+    g.LastCorrected = false;
+    Put(g, out, false, NextPrice(g));
   }
-  double PrintPrice() { return Chance(50) ? price_ : price_ * 2.5; }
 
-  void MakeDay(Feed& f) {
-    time_ = day_ + (9 * 3600.0 + static_cast<double>(Pick(1800))) / 86400;
-    // The day's volume starts again, mostly below the last one.
-    trueCum_ = 1 + Pick(std::min<Volume>(std::max<Volume>(trueCum_, 1), 2000));
-    Volume raise = 0;          // refused jumps the feed goes on from
-    Volume pending = 0;        // prints the feed will correct, and the records before it does
-    Volume pendingRecords = 0;
-    f.Recs.push_back({time_, NextPrice(), trueCum_, 0, false});
+  bool RealFall(Gen& g, Feed& f, std::vector<FeedRec>& out) {
+    const Volume room = FallRoom(g);
+    if (room < 1) return false;
+    const Volume fall = Chance(60) ? 1 + Pick(std::min<Volume>(room, 40)) : AnySize(room);
+    if (!g.Held.empty()) {
+      f.Kinds |= Bit(kFallAfterAJump);
+      if (fall > g.Held.back().Size / 8) f.Kinds |= Bit(kLargeFall);
+      for (HeldPrint& h : g.Held) h.FellOver = true;
+    }
+    if (g.LastCorrected) f.Kinds |= Bit(kFallAfterACorrection);
+    g.LastCorrected = false;
+    g.True -= fall;
+    g.Fallen += fall;
+    Put(g, out, false, NextPrice(g));
+    return true;
+  }
+
+  void Print(Gen& g, Feed& f, std::vector<FeedRec>& out, bool first, bool sessionFirst) {
+    const Volume p = PrintSize(g, f);
+    if (!g.Held.empty()) f.Kinds |= Bit(kPrintAfterAJump);
+    if (g.LastBad) f.Kinds |= Bit(kTwoInARow);
+    if (first) f.Kinds |= Bit(kDayFirst);
+    if (sessionFirst) f.Kinds |= Bit(kSessionFirst);
+    g.Held.push_back({p, calcdate::DayNumber(g.Time)});
+    if (g.Held.size() > 4) f.Kinds |= Bit(kManyHeld);
+    g.Fallen = 0;  // dispatched: a rise
+    g.LastCorrected = false;
+    Put(g, out, true, PrintPrice(g));
+  }
+
+  // A record that undoes the newest held prints and stands at its true level: a trade on the
+  // level before them, that level itself, or a fall below it.
+  bool Correct(Gen& g, Feed& f, std::vector<FeedRec>& out, bool first) {
+    // The newest prints it undoes; the falls before it must not undo the next one too.
+    std::size_t j = Chance(70) ? 1 : 1 + static_cast<std::size_t>(Pick(static_cast<Volume>(g.Held.size())));
+    const auto nextHalf = [&] {
+      return j < g.Held.size() ? g.Held[g.Held.size() - j - 1].Size / 2 : MaxRunningVolume;
+    };
+    while (j < g.Held.size() && g.Fallen > nextHalf()) ++j;
+    Volume d = 0;
+    const Volume r = Pick(100);
+    if (r < 50) {
+      d = TradeSize(g, f, true);
+    } else if (r >= 60) {
+      const Volume room = std::min(g.True - 1, nextHalf() - g.Fallen);
+      if (room >= 1) d = -(Chance(60) ? 1 + Pick(std::min<Volume>(room, 40)) : AnySize(room));
+    }
+    const std::int64_t today = calcdate::DayNumber(g.Time);
+    for (std::size_t i = 0; i < j; ++i) {
+      const HeldPrint& h = g.Held[g.Held.size() - 1 - i];
+      if (h.FellOver) f.Kinds |= Bit(kFallOverAPrint);
+      if (h.Day < today) f.Kinds |= Bit(kHeldOvernight);
+    }
+    f.Kinds |= Bit(g.LastBad ? kAtOnce : kAfterTrades);
+    if (d > 0) f.Kinds |= Bit(kCorrectionCarriesATrade);
+    if (d < 0) f.Kinds |= Bit(kBelowItsLevel);
+    if (first) f.Kinds |= Bit(kCorrectionFirst);
+    g.Held.resize(g.Held.size() - j);
+    g.True += d;
+    g.Fallen = d < 0 ? g.Fallen - d : 0;
+    g.LastCorrected = true;
+    Put(g, out, false, NextPrice(g));
+    return true;
+  }
+
+  // One record of the day; `first` for the day's first, `sessionFirst` for a session's.
+  void Record(Gen& g, Feed& f, std::vector<FeedRec>& out, bool first, bool sessionFirst) {
+    const int print = g.NoPrint || (live_ && g.Fallen > 0) ? 0 : first ? (dayAlone_ ? 0 : 35) : sessionFirst ? 45 : g.LastBad ? 25 : 12;
+    g.NoPrint = false;
+    if (g.Held.size() < 10 && Chance(print)) return Print(g, f, out, first, sessionFirst);
+    if (!g.Held.empty() && Chance(g.LastBad ? 60 : 25) && Correct(g, f, out, first || sessionFirst)) return;
+    if (Chance(g.LastCorrected ? 40 : 12) && RealFall(g, f, out)) return;
+    Trade(g, f, out);
+  }
+
+  // The source's volume starts again from 0; the first record after it may be a print that the
+  // next record, the day's first true trade, corrects.
+  void Restart(Gen& g, Feed& f, std::vector<FeedRec>& out) {
+    f.Kinds |= Bit(kRestartFromZero);
+    const std::int64_t today = calcdate::DayNumber(g.Time);
+    for (const HeldPrint& h : g.Held)
+      if (h.Day < today) f.Kinds |= Bit(kHeldOvernight);
+    g.Held.clear();
+    g.True = 0;
+    g.Fallen = 0;
+    Put(g, out, false, g.Price);
+    g.NoPrint = true;
+    if (live_ || !Chance(40)) return;
+    f.Kinds |= Bit(kRestartFirst);
+    const Volume p = PrintSize(g, f);
+    const Volume below = 1 + Pick(std::min<Volume>(g.Deep, 2000));
+    Advance(g);
+    out.push_back({g.Time, PrintPrice(g), below + p, 0, true});
+    // The correction stands below half of the print, where every intake sees it undone.
+    g.True = 1 + Pick(std::min<Volume>(2000, (below + p) / 2 - 2));
+    Advance(g);
+    Put(g, out, false, NextPrice(g));
+    g.LastBad = false;
+    g.NoPrint = false;
+  }
+
+  // How the day's volume starts: carried over the night with the prints it holds, fallen to a
+  // lower level (the prints undone, or kept where the fall is too small to undo them), or
+  // from 0.
+  void StartDay(Gen& g, Feed& f, std::vector<FeedRec>& out) {
+    if (!g.Started) {
+      g.Started = true;
+      g.True = 1 + Pick(g.Deep);
+      g.NoPrint = true;  // the program's first record: no print
+      return;
+    }
+    Volume r = Pick(100);
+    // A source the rebuild is compared on undoes its prints over the night.
+    if (rebuild_ && !g.Held.empty() && r < 80) r = 35 + Pick(35);
+    if (r < 35) return;
+    if (r < 70) {
+      const std::int64_t today = calcdate::DayNumber(g.Time);
+      for (const HeldPrint& h : g.Held)
+        if (h.Day < today) f.Kinds |= Bit(kHeldOvernight);
+      const Volume before = g.True + HeldSum(g);
+      g.Held.clear();
+      g.True = 1 + Pick(std::min(std::max<Volume>(g.True, 1), g.Deep));
+      g.Fallen = g.True < before ? g.Fallen + before - g.True : 0;
+      g.LastCorrected = false;
+      Put(g, out, false, NextPrice(g));
+      return;
+    }
+    if (r < 80 && RealFall(g, f, out)) return;
+    Restart(g, f, out);
+  }
+
+  void MakeDay(Gen& g, Feed& f, std::vector<FeedRec>& out) {
+    g.Time = day_ + (8.5 * 3600.0 + static_cast<double>(Pick(75 * 60))) / 86400;
+    const std::size_t start = out.size();
+    StartDay(g, f, out);
+    if (g.TwoSessions) f.Kinds |= Bit(kTwoSessions);
     const Volume n = 2 + Pick(14);
-    for (Volume i = 0; i < n && time_ < day_ + 23.0 / 24; ++i) {
-      const bool correcting = pending > 0 && pendingRecords == 0;
-      if (!correcting && pending == 0 && Chance(14)) {
-        Print(f, raise, pending, pendingRecords);
-        continue;
-      }
-      if (Chance(correcting ? 40 : 12) && trueCum_ > 1) {
-        trueCum_ -= 1 + Pick(std::min<Volume>(trueCum_ - 1, 40));
-        if (correcting) f.Kinds |= 1u << kBelowItsLevel;
-        if (raise > 0) f.Kinds |= 1u << kFallAfterAJump;
-        if (pending > 0 && !correcting) f.Kinds |= 1u << kFallOverAPrint;
-      } else {
-        trueCum_ += TradeSize(f, correcting);
-      }
-      if (correcting) pending = 0;
-      Emit(f, trueCum_ + raise + pending, raise + pending, false, NextPrice());
-      if (pendingRecords > 0) pendingRecords -= 1;
+    for (Volume i = 0; i < n && g.Time < day_ + 22.0 / 24; ++i) {
+      const bool sessionFirst = Advance(g);
+      Record(g, f, out, out.size() == start, sessionFirst);
     }
-    if (pending > 0 || (!f.Recs.empty() && f.Recs.back().Bad)) f.Kinds |= 1u << kPrintEndsTheDay;
-  }
-
-  void Print(Feed& f, Volume& raise, Volume& pending, Volume& pendingRecords) {
-    const Volume p = PrintSize(f);
-    if (raise > 0) f.Kinds |= 1u << kPrintAfterAJump;
-    switch (Pick(4)) {
-      case 0:  // the feed goes on from it
-        f.Kinds |= 1u << kPersists;
-        raise += p;
-        Emit(f, trueCum_ + raise, raise, true, PrintPrice());
-        return;
-      case 1: {  // two in a row
-        f.Kinds |= 1u << kTwoInARow;
-        const Volume q = PrintSize(f);
-        Emit(f, trueCum_ + raise + p, raise, true, PrintPrice());
-        pending = p + q;
-        break;
-      }
-      default: pending = p; break;
-    }
-    Emit(f, trueCum_ + raise + pending, raise, true, PrintPrice());
-    pendingRecords = Pick(4);
-    f.Kinds |= 1u << (pendingRecords == 0 ? kAtOnce : kAfterTrades);
+    if (out.size() > start && out.back().Bad) f.Kinds |= Bit(kPrintEndsTheDay);
+    const std::int64_t today = calcdate::DayNumber(g.Time);
+    for (const HeldPrint& h : g.Held)
+      if (h.Day == today) f.Kinds |= Bit(kPersists);
   }
 
   std::mt19937_64 rng_;
-  Volume bound_ = 0, blockTrade_ = 0, largest_ = 0, small_ = 0;
-  int boundTrades_ = 0;  // trades at the bound still to come in the chain
-  double day_ = 0, time_ = 0, price_ = 100;
-  Volume trueCum_ = 0;
+  std::vector<Gen> gens_;
+  double day_ = 0;
+  bool live_ = false;  // no print right after a fall the source does not dispatch
+  bool rebuild_ = false;  // no print held over the night
+  bool dayAlone_ = false;  // and no print as a day's first record
+  int sources_ = 0;
 };
 
-// The feed without its bad records, at their true levels.
+// The feed without its bad records, at their true levels: a correcting record is the trade
+// (or the fall) it reports.
 std::vector<FeedRec> WithoutBad(const std::vector<FeedRec>& recs) {
   std::vector<FeedRec> out;
   for (const FeedRec& r : recs)
@@ -264,43 +522,25 @@ std::vector<FeedRec> WithoutBad(const std::vector<FeedRec>& recs) {
   return out;
 }
 
-// The same for the live path. Its intake dispatches no fall: a run of records below the one
-// before reaches the windows and the recorder only as the source's volume the next record
-// dispatched rises from. The feed with its prints has the correction of a print as such a
-// run, with the records around it; the reference has of each such run only the last record,
-// taken as the source's volume without a record dispatched.
-std::vector<FeedRec> LiveWithoutBad(const std::vector<FeedRec>& recs) {
-  std::vector<FeedRec> out;
-  Volume prevWith = -1;
-  const FeedRec* run = nullptr;  // the last record of the run not dispatched so far
-  const auto endRun = [&] {
-    if (run) out.push_back({run->Time, run->Price, run->Cum - run->Lowered, 0, false, true});
-    run = nullptr;
-  };
-  for (const FeedRec& r : recs) {
-    const bool dispatched = prevWith < 0 || r.Cum >= prevWith;
-    prevWith = r.Cum;
-    if (!dispatched) {
-      if (!r.Bad) run = &r;
-      continue;
-    }
-    endRun();
-    if (!r.Bad) out.push_back({r.Time, r.Price, r.Cum - r.Lowered, 0, false});
-  }
-  endRun();
+SourceRecs WithoutBad(const SourceRecs& recs) {
+  SourceRecs out;
+  for (const auto& r : recs) out.push_back(WithoutBad(r));
   return out;
 }
 
-std::string FeedText(const std::vector<FeedRec>& recs) {
+std::string FeedText(const Source& src, const SourceRecs& recs) {
   std::ostringstream os;
-  for (const FeedRec& r : recs) {
-    const std::int64_t ms = calcdate::ToMs(r.Time);
-    const std::int64_t tod = ms % calcdate::MSecsPerDay / 1000;
-    os << "  " << calcdate::DayNumber(r.Time) << " " << tod / 3600 << ":" << tod / 60 % 60 << ":" << tod % 60 << "  "
-       << r.Cum << " @ " << r.Price;
-    if (r.Bad) os << "  (print)";
-    if (r.Lowered && !r.Bad) os << "  (true " << r.Cum - r.Lowered << ")";
-    os << "\n";
+  for (std::size_t k = 0; k < recs.size(); ++k) {
+    if (recs.size() > 1) os << "  " << src.Symbols[k].CodDB << ":\n";
+    for (const FeedRec& r : recs[k]) {
+      const std::int64_t ms = calcdate::ToMs(r.Time);
+      const std::int64_t tod = ms % calcdate::MSecsPerDay / 1000;
+      os << "  " << calcdate::DayNumber(r.Time) << " " << tod / 3600 << ":" << tod / 60 % 60 << ":" << tod % 60 << "  "
+         << r.Cum << " @ " << r.Price;
+      if (r.Bad) os << "  (print)";
+      if (r.Lowered && !r.Bad) os << "  (true " << r.Cum - r.Lowered << ")";
+      os << "\n";
+    }
   }
   return os.str();
 }
@@ -462,62 +702,106 @@ TBlockRT RecordOf(const FeedRec& r) {
   return test::Trade(r.Time, r.Price, r.Cum, InBlockTradeBand(r.Time) ? 1 : 0);
 }
 
-struct RandomIntake {
-  std::string Name;
-  bool Live;  // fed through the live intake: compared with LiveWithoutBad
-  std::function<State(const Instrument&, const std::vector<FeedRec>&)> Run;
+// Intakes that run together over the records of a source: one state per name.
+struct IntakeGroup {
+  std::vector<std::string> Names;
+  std::function<std::vector<State>(const Source&, const SourceRecs&)> Run;
+  // Whether intake n can tell the source's feeds apart at all (none: every source).
+  std::function<bool(const Source&, std::size_t n)> Tells;
 };
 
-// The "Info Block Trade" a line chart raises, record by record.
-void PutBlockTrades(StateOf& out, const std::vector<double>& blocks) { out.Put("block trades", blocks); }
+// Room for the points of a chain of feeds (at most two days of eighteen records each a
+// feed), none dropped.
+constexpr std::int32_t kChainPoints = 4096;
 
-// Room for the points of a chain of feeds, none dropped.
-constexpr std::int32_t kChainPoints = 16384;
+// The engine of one chart with the "Info Block Trade" it raises, record by record.
+class Engine {
+ public:
+  Engine(std::uint8_t style, const TRecSymbol& symbol) : e_(style) {
+    e_.SetSymbolParameters(symbol);
+    e_.SetCapacity(kChainPoints, kChainPoints / 4);
+  }
+  void Take(const std::function<void(TCalcClass&, const TBlockRT&)>& feed, const TBlockRT& r) {
+    feed(e_, r);
+    if (e_.BlockTradeFlag) blocks_.push_back(static_cast<double>(e_.BlockTradeVolume));
+  }
+  void Put(StateOf& out) {
+    PutEngine(out, e_);
+    out.Put("block trades", blocks_);
+  }
 
-RandomIntake EngineRun(const test::EngineIntake& in) {
-  return {in.Name, false, [&in](const Instrument& inst, const std::vector<FeedRec>& recs) {
-            TCalcClass e(in.Style);
-            e.SetSymbolParameters(inst.Symbol);
-            e.SetCapacity(kChainPoints, kChainPoints / 4);
-            std::vector<double> blocks;
-            for (const FeedRec& r : recs) {
-              in.Feed(e, RecordOf(r));
-              if (e.BlockTradeFlag) blocks.push_back(static_cast<double>(e.BlockTradeVolume));
-            }
+ private:
+  TCalcClass e_;
+  std::vector<double> blocks_;
+};
+
+std::string Prefix(const Source& src, std::size_t k) {
+  return src.Symbols.size() > 1 ? src.Symbols[k].CodDB + " " : "";
+}
+
+// An intake of stored rows, or of every record: each instrument by itself.
+IntakeGroup StoredGroup(std::string name, std::function<void(const TRecSymbol&, const std::vector<FeedRec>&, StateOf&)> run) {
+  return {{std::move(name)}, [run](const Source& src, const SourceRecs& recs) {
             State s;
-            StateOf out(s);
-            PutEngine(out, e);
-            PutBlockTrades(out, blocks);
-            return s;
-          }};
+            for (std::size_t k = 0; k < recs.size(); ++k) {
+              StateOf out(s, Prefix(src, k));
+              run(src.Symbols[k], recs[k], out);
+            }
+            return std::vector<State>{s};
+          },
+          {}};
+}
+
+// The overshoot reads each day alone (DayAloneTells).
+bool IsOverShoot(const std::string& name) { return name.rfind("overshoot", 0) == 0; }
+
+IntakeGroup EngineGroup(const test::EngineIntake& in) {
+  IntakeGroup g = StoredGroup(in.Name, [&in](const TRecSymbol& symbol, const std::vector<FeedRec>& recs, StateOf& out) {
+    Engine e(in.Style, symbol);
+    for (const FeedRec& r : recs) e.Take(in.Feed, RecordOf(r));
+    e.Put(out);
+  });
+  if (IsOverShoot(in.Name)) g.Tells = [](const Source& src, std::size_t) { return src.DayAloneTells; };
+  return g;
 }
 
 // The rebuild of each day from its stored trades: its profile rows and its daily bar (its
 // constant-volume bars are the bar intakes' AddBarTick).
-State RebuildDays(const Instrument& inst, const std::vector<FeedRec>& recs) {
+void RebuildDays(const TRecSymbol& symbol, const std::vector<FeedRec>& recs, StateOf& all) {
   State s;
   for (std::size_t i = 0; i < recs.size();) {
     const std::int64_t day = calcdate::DayNumber(recs[i].Time);
-    TIstoDayBuilder isto(inst.Symbol);
-    TDailyClass daily(inst.Symbol);
+    TIstoDayBuilder isto(symbol);
+    TDailyClass daily(symbol);
+    // As the rebuild reads it: the source's volume at the last trade stored before the day.
+    if (i > 0) {
+      isto.LevelBefore(recs[i - 1].Cum);
+      daily.LevelBefore(recs[i - 1].Cum);
+    }
     for (; i < recs.size() && calcdate::DayNumber(recs[i].Time) == day; ++i) {
       const TBlockRT t = RecordOf(recs[i]);
       isto.AddTrade(t);
       daily.AddTick(t);
     }
     isto.Finish();
-    StateOf out(s, "day " + std::to_string(day) + " ");
+    // A day of prints alone rebuilds nothing, as a day without trades.
+    if (daily.DayCount == 0 && isto.Levels.empty() && isto.Markers.empty()) continue;
     std::vector<double> markers, levels;
     for (const auto& m : isto.Markers) markers.insert(markers.end(), {static_cast<double>(m.Column), m.Price});
     for (const auto& l : isto.Levels) levels.insert(levels.end(), {l.Price, static_cast<double>(l.Vol)});
-    out.Put("ISTO markers", markers);
-    out.Put("ISTO levels", levels);
+    const std::string name = "day " + std::to_string(day) + " ";
+    all.Put(name + "ISTO markers", markers);
+    all.Put(name + "ISTO levels", levels);
+    State d;
+    StateOf out(d);
     PutDaily(out, daily);
+    for (const Field& f : d) all.Put(name + f.Name, f.Values);
   }
-  return s;
 }
 
-// The recorder's bar steps, with the bars they write, as the live intake feeds them.
+// ---- behind the real source step
+
+// The recorder's bar steps, with the bars they write.
 class BarEvents : public IBarSink {
  public:
   std::vector<double> Events;
@@ -530,10 +814,10 @@ class BarEvents : public IBarSink {
     Events.insert(Events.end(), {10.0 * s, st.Open, st.High, st.Low, st.Close, st.Time});
   }
   void NewBars(const TBlockRT&, int s, std::int32_t n) override { Events.insert(Events.end(), {100.0 * s, 1.0 * n}); }
-  void RefusedTrade(const TBlockRT&, int, Volume) override {}  // a trace
+  void RefusedTrade(const TBlockRT&, int, Volume, Volume) override {}  // a trace
+  void HeldRisesFull(const TBlockRT&, int) override {}  // a trace
 };
 
-// The recorder's bar steps behind the live intake.
 class Recorder : public IDispatcher {
  public:
   void DispatchData(TBlockRT& r) override {
@@ -543,8 +827,8 @@ class Recorder : public IDispatcher {
   void DispatchBidAsk(TBlockBA) override {}
   void DispatchOfflineData(TBlockRT) override {}
 
-  // The live intake took the record of a true trade: the series as the next one finds them.
-  // The falls after it reach them only with the next record dispatched.
+  // The source step took the record of a true trade: the series as the next one finds them.
+  // A print the feed ends on has left the end of the bar above the volume.
   void TookTrue(const TBlockRT& r) {
     if (!std::exchange(dispatched_, false)) return;
     series_.clear();
@@ -559,8 +843,7 @@ class Recorder : public IDispatcher {
   }
   void TookPrint() { dispatched_ = false; }
 
-  void Put(State& s) const {
-    StateOf out(s);
+  void Put(StateOf& out) const {
     out.Put("bars written", sink_.Events);
     for (std::size_t i = 0; i < series_.size(); ++i) out.Put("series " + std::to_string(i + 1), series_[i]);
   }
@@ -571,47 +854,108 @@ class Recorder : public IDispatcher {
   std::vector<std::vector<double>> series_;
 };
 
-State RecorderBars(const Instrument& inst, const std::vector<FeedRec>& recs) {
-  ClearSymbolMaster();
-  SymbolMaster.push_back(inst.Symbol);
-  ActiveSource = TActiveSource::None;
-  RebuildSubscriptions();
-  State s;
-  {
-    Recorder w;
-    std::string token;
-    EXPECT_TRUE(AddSubscriber(RTItems.DispatcherAt(0), &w, token));
-    for (const FeedRec& r : recs) {
-      TBlockRT& rt = RTItems.BlockRT[0];
-      if (r.Quiet && r.Cum >= rt.CumVolume) {
-        rt.CumVolume = r.Cum;
-        continue;
-      }
-      rt.Last = r.Price;
-      rt.Time = r.Time;
-      ApplyTradeVolume(RTItems, 0, r.Cum, InBlockTradeBand(r.Time));
-      r.Bad ? w.TookPrint() : w.TookTrue(RTItems.BlockRT[0]);
-    }
-    w.Put(s);
-    ResetRTItems();
-  }
-  ClearSymbolMaster();
-  return s;
+// A live window: an engine given what the source step dispatches.
+class LiveWindow : public IDispatcher {
+ public:
+  LiveWindow(const test::EngineIntake& in, const TRecSymbol& symbol) : in_(in), e_(in.Style, symbol) {}
+  void DispatchData(TBlockRT& r) override { e_.Take(in_.Feed, r); }
+  void DispatchBidAsk(TBlockBA) override {}
+  void DispatchOfflineData(TBlockRT) override {}
+  void Put(StateOf& out) { e_.Put(out); }
+
+ private:
+  const test::EngineIntake& in_;
+  Engine e_;
+};
+
+// The charts that take live trades from the source step, and the bid/ask chart's live intake,
+// which counts from the size the step gives.
+const std::vector<test::EngineIntake>& LiveIntakes() {
+  static const std::vector<test::EngineIntake> intakes = [] {
+    std::vector<test::EngineIntake> out;
+    for (const char* name : {"line, live", "bars A", "bars B", "bars TT", "daily bars", "weekly bars", "overshoot",
+                             "five days, live", "five weeks, live", "ten days, live", "ten weeks, live",
+                             "ten months, live", "ten hours", "swings", "trend, live"})
+      out.push_back(test::EngineIntakeNamed(name));
+    out.push_back({"bid/ask, live", BIDASK_R, [](TCalcClass& e, const TBlockRT& r) { e.AddBidAskLiveTick(r); }});
+    return out;
+  }();
+  return intakes;
 }
 
-std::vector<RandomIntake> RandomIntakes() {
-  std::vector<RandomIntake> out;
-  for (const test::EngineIntake& in : test::EngineIntakes()) out.push_back(EngineRun(in));
-  out.push_back({"two-session daily builder", false, [](const Instrument& inst, const std::vector<FeedRec>& recs) {
-                   TDailyClass d(inst.Symbol);
-                   for (const FeedRec& r : recs) d.AddTick(RecordOf(r));
-                   State s;
-                   StateOf out(s);
-                   PutDaily(out, d);
-                   return s;
-                 }});
-  out.push_back({"day rebuild", false, RebuildDays});
-  out.push_back({"the recorder's bar steps", true, RecorderBars});
+// The records of every instrument in time order, as the source delivers them.
+std::vector<std::pair<std::size_t, const FeedRec*>> InTimeOrder(const SourceRecs& recs) {
+  std::vector<std::pair<std::size_t, const FeedRec*>> out;
+  for (std::size_t k = 0; k < recs.size(); ++k)
+    for (const FeedRec& r : recs[k]) out.push_back({k, &r});
+  std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.second->Time < b.second->Time; });
+  return out;
+}
+
+// The recorder and the live windows, subscribed to the source's slots in that order, given
+// the records through the real source step.
+IntakeGroup BehindTheSourceStep() {
+  IntakeGroup g;
+  g.Names.push_back("the recorder's bars behind the source step");
+  for (const test::EngineIntake& in : LiveIntakes()) g.Names.push_back(std::string(in.Name) + " behind the source step");
+  g.Tells = [names = g.Names](const Source& src, std::size_t n) {
+    return n == 0 || (src.LiveWindowsTell && (!IsOverShoot(names[n]) || src.DayAloneTells));
+  };
+  g.Run = [](const Source& src, const SourceRecs& recs) {
+    ClearSymbolMaster();
+    for (const TRecSymbol& s : src.Symbols) SymbolMaster.push_back(s);
+    ActiveSource = TActiveSource::None;
+    RebuildSubscriptions();
+    std::vector<State> states(1 + LiveIntakes().size());
+    {
+      std::vector<Recorder> recorders(src.Symbols.size());
+      std::vector<std::vector<std::unique_ptr<LiveWindow>>> windows(src.Symbols.size());
+      for (std::size_t k = 0; k < src.Symbols.size(); ++k) {
+        const auto slot = static_cast<std::int32_t>(k);
+        std::string token;
+        EXPECT_TRUE(AddSubscriber(RTItems.DispatcherAt(slot), &recorders[k], token));
+        for (const test::EngineIntake& in : LiveIntakes()) {
+          windows[k].push_back(std::make_unique<LiveWindow>(in, src.Symbols[k]));
+          EXPECT_TRUE(AddSubscriber(RTItems.DispatcherAt(slot), windows[k].back().get(), token));
+        }
+      }
+      for (const auto& [k, r] : InTimeOrder(recs)) {
+        const auto slot = static_cast<std::int32_t>(k);
+        TBlockRT& rt = RTItems.BlockRT[k];
+        rt.Last = r->Price;
+        rt.Time = r->Time;
+        ApplyTradeVolume(RTItems, slot, r->Cum, InBlockTradeBand(r->Time));
+        r->Bad ? recorders[k].TookPrint() : recorders[k].TookTrue(RTItems.BlockRT[k]);
+      }
+      for (std::size_t k = 0; k < src.Symbols.size(); ++k) {
+        StateOf rec(states[0], Prefix(src, k));
+        recorders[k].Put(rec);
+        for (std::size_t i = 0; i < windows[k].size(); ++i) {
+          StateOf out(states[1 + i], Prefix(src, k));
+          windows[k][i]->Put(out);
+        }
+      }
+      ResetRTItems();
+    }
+    ClearSymbolMaster();
+    return states;
+  };
+  return g;
+}
+
+std::vector<IntakeGroup> IntakeGroups() {
+  std::vector<IntakeGroup> out;
+  for (const test::EngineIntake& in : test::EngineIntakes()) out.push_back(EngineGroup(in));
+  out.push_back(StoredGroup("two-session daily builder",
+                            [](const TRecSymbol& symbol, const std::vector<FeedRec>& recs, StateOf& out) {
+                              TDailyClass d(symbol);
+                              for (const FeedRec& r : recs) d.AddTick(RecordOf(r));
+                              PutDaily(out, d);
+                            }));
+  IntakeGroup rebuild = StoredGroup("day rebuild", RebuildDays);
+  rebuild.Tells = [](const Source& src, std::size_t) { return src.RebuildTells; };
+  out.push_back(std::move(rebuild));
+  out.push_back(BehindTheSourceStep());
   return out;
 }
 
@@ -640,102 +984,203 @@ std::uint64_t EnvNumber(const char* name, std::uint64_t fallback) {
   return v && *v ? std::strtoull(v, nullptr, 10) : fallback;
 }
 
-std::string InstrumentText(const Instrument& in) {
+std::string SourceText(const Source& src) {
   std::ostringstream os;
-  os << "bars TT " << in.Symbol.BarreTT << ", A " << in.Symbol.BarreA << ", B " << in.Symbol.BarreB << ", BlockTrade "
-     << in.Symbol.BlockTrade << ", bound " << OneTradeBound(in.Symbol) << ", bands";
-  if (in.Bands.empty()) os << " none";
-  for (std::size_t i = 0; i + 1 < in.Bands.size(); i += 2)
-    os << " " << in.Bands[i] * 24 << "h-" << in.Bands[i + 1] * 24 << "h";
+  for (const TRecSymbol& s : src.Symbols) {
+    os << s.CodDB << ": bars TT " << s.BarreTT << ", A " << s.BarreA << ", B " << s.BarreB << ", BlockTrade "
+       << s.BlockTrade << ", bound " << OneTradeBound(s) << ", sessions " << s.OraOpen1 * 24 << "h-" << s.OraClose1 * 24
+       << "h, " << s.OraOpen2 * 24 << "h-" << s.OraClose2 * 24 << "h; ";
+  }
+  os << "bands";
+  if (src.Bands.empty()) os << " none";
+  for (std::size_t i = 0; i + 1 < src.Bands.size(); i += 2)
+    os << " " << src.Bands[i] * 24 << "h-" << src.Bands[i + 1] * 24 << "h";
   return os.str();
 }
 
 struct Finding {
   std::size_t Blocks = 0;    // chains in which the intake differed
-  std::string Instrument;
+  std::string Source;
   std::string Difference;    // of the shortest feed found
-  std::vector<FeedRec> Feed;
+  std::string Feed;
+  std::size_t Records = 0;
   unsigned Kinds = 0;
   std::map<std::string, std::size_t> KindCounts;
 };
 
-constexpr std::size_t kFeedsPerChain = 200;
+constexpr std::size_t kFeedsPerChain = 50;
+static_assert(kFeedsPerChain * 2 * 18 < kChainPoints);
+
+std::size_t RecordCount(const SourceRecs& recs) {
+  std::size_t n = 0;
+  for (const auto& r : recs) n += r.size();
+  return n;
+}
+
+// A feed an intake can judge from its start: each instrument's first record a true trade at
+// its true level, each print past one trade over the record before it, at the true level of
+// that record, and for a live window after no fall the source keeps from it.
+bool Judged(const Source& src, const SourceRecs& recs, bool live = false) {
+  for (std::size_t k = 0; k < recs.size(); ++k) {
+    const std::vector<FeedRec>& v = recs[k];
+    if (v.empty()) continue;
+    if (v[0].Bad || v[0].Lowered != 0) return false;
+    const Volume bound = OneTradeBound(src.Symbols[k]);
+    for (std::size_t i = 1; i < v.size(); ++i) {
+      if (!v[i].Bad) continue;
+      if (v[i].Cum - v[i - 1].Cum <= bound) return false;
+      if (v[i].Lowered > 0 && v[i].Cum - v[i].Lowered != v[i - 1].Cum - v[i - 1].Lowered) return false;
+      if (live && i >= 2 && v[i - 1].Cum < v[i - 2].Cum) return false;
+    }
+  }
+  return true;
+}
+
+// Record i left out of a feed; a print left out with its size taken from the records that
+// go on from it.
+void LeaveOut(std::vector<FeedRec>& v, std::size_t i) {
+  const FeedRec r = v[i];
+  if (r.Bad && r.Lowered > 0) {
+    const Volume size = r.Lowered - (i > 0 ? v[i - 1].Lowered : 0);
+    for (std::size_t j = i + 1; j < v.size() && v[j].Lowered >= r.Lowered; ++j) {
+      v[j].Cum -= size;
+      v[j].Lowered -= size;
+    }
+  }
+  v.erase(v.begin() + static_cast<std::ptrdiff_t>(i));
+}
+
+// The fewest records of a feed that still differs, each left out in runs, then one by one,
+// as long as the feed stays one the intake can judge (QV_PRINT_SHRINK).
+SourceRecs Shrink(const Source& src, SourceRecs recs, bool live, const std::function<bool(const SourceRecs&)>& differs) {
+  for (std::size_t k = 0; k < recs.size(); ++k) {
+    for (std::size_t run = std::max<std::size_t>(1, recs[k].size() / 2);; run = std::max<std::size_t>(1, run / 2)) {
+      bool shorter = false;
+      for (std::size_t at = 0; at < recs[k].size();) {
+        SourceRecs trial = recs;
+        for (std::size_t i = std::min(at + run, trial[k].size()); i-- > at;) LeaveOut(trial[k], i);
+        if (Judged(src, trial, live) && differs(trial)) {
+          recs = std::move(trial);
+          shorter = true;
+        } else {
+          at += run;
+        }
+      }
+      if (run == 1 && !shorter) break;
+    }
+  }
+  return recs;
+}
 
 TEST(RefusedPrintRandomTest, EveryIntakeTakesAFeedAsTheSameFeedWithoutItsBadPrints) {
   const std::uint64_t seed = EnvNumber(
       "QV_PRINT_SEED", static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
-  const std::size_t feeds = EnvNumber("QV_PRINT_FEEDS", 2000);
+  const std::size_t feeds = EnvNumber("QV_PRINT_FEEDS", 800);
+  const bool shrink = EnvNumber("QV_PRINT_SHRINK", 0) != 0;
   std::printf("random print feeds: seed %llu (QV_PRINT_SEED), %zu feeds (QV_PRINT_FEEDS)\n",
               static_cast<unsigned long long>(seed), feeds);
   RecordProperty("seed", std::to_string(seed));
 
   FeedMaker maker(seed);
-  const std::vector<RandomIntake> intakes = RandomIntakes();
+  const std::vector<IntakeGroup> groups = IntakeGroups();
   std::map<std::string, Finding> found;
+  std::map<std::string, std::size_t> kindsMade;
   const auto start = std::chrono::steady_clock::now();
-  std::size_t done = 0, records = 0;
+  std::size_t done = 0, records = 0, intakes = 0;
+  for (const IntakeGroup& g : groups) intakes += g.Names.size();
   while (done < feeds) {
-    const Instrument inst = maker.MakeInstrument();
-    BlockTradeBands = inst.Bands;
+    const Source src = maker.MakeSource();
+    BlockTradeBands = src.Bands;
     std::vector<Feed> chain;
     for (std::size_t i = 0; i < kFeedsPerChain && done < feeds; ++i, ++done) chain.push_back(maker.MakeFeed());
-    // The feeds one after the other, as the days of one instrument.
+    for (const Feed& f : chain)
+      for (std::size_t k = 0; k < std::size(kKindNames); ++k)
+        if (f.Kinds & (1u << k)) kindsMade[kKindNames[k]] += 1;
+    // The feeds one after the other, as the days of the source.
     const auto recordsOf = [&](std::size_t from, std::size_t to) {
-      std::vector<FeedRec> out;
-      for (std::size_t i = from; i < to; ++i) out.insert(out.end(), chain[i].Recs.begin(), chain[i].Recs.end());
+      SourceRecs out(src.Symbols.size());
+      for (std::size_t i = from; i < to; ++i)
+        for (std::size_t k = 0; k < out.size(); ++k)
+          out[k].insert(out[k].end(), chain[i].Recs[k].begin(), chain[i].Recs[k].end());
       return out;
     };
-    const std::vector<FeedRec> all = recordsOf(0, chain.size());
-    records += all.size();
-    for (const RandomIntake& in : intakes) {
-      const auto differs = [&](const std::vector<FeedRec>& recs) {
-        return FirstDifference(in.Run(inst, recs), in.Run(inst, in.Live ? LiveWithoutBad(recs) : WithoutBad(recs)));
+    const SourceRecs all = recordsOf(0, chain.size());
+    records += RecordCount(all);
+    for (const IntakeGroup& g : groups) {
+      // The differences of each intake of the group after the first `to` feeds, run once for
+      // all the intakes it finds apart.
+      std::map<std::size_t, std::vector<std::string>> prefixes;
+      const auto differsUpTo = [&](std::size_t to) -> const std::vector<std::string>& {
+        auto at = prefixes.find(to);
+        if (at != prefixes.end()) return at->second;
+        const SourceRecs recs = to == chain.size() ? all : recordsOf(0, to);
+        const std::vector<State> with = g.Run(src, recs), without = g.Run(src, WithoutBad(recs));
+        std::vector<std::string> d;
+        for (std::size_t n = 0; n < g.Names.size(); ++n) d.push_back(FirstDifference(with[n], without[n]));
+        return prefixes.emplace(to, std::move(d)).first->second;
       };
-      if (differs(all).empty()) continue;
-      // The feed whose records the intake takes apart from the feed without them: alone if
-      // it differs alone, else after the feeds before it.
-      std::size_t first = 0, last = chain.size();  // the chain up to `last` differs
-      while (last - first > 1) {
-        const std::size_t mid = (first + last) / 2;
-        if (differs(recordsOf(0, mid)).empty())
-          first = mid;
-        else
-          last = mid;
-      }
-      Finding& f = found[in.Name];
-      f.Blocks += 1;
-      const Feed& culprit = chain[last - 1];
-      for (std::size_t k = 0; k < std::size(kKindNames); ++k)
-        if (culprit.Kinds & (1u << k)) f.KindCounts[kKindNames[k]] += 1;
-      std::vector<FeedRec> shown = culprit.Recs;
-      std::string difference = differs(shown);
-      if (difference.empty()) {
-        shown = recordsOf(last >= 3 ? last - 3 : 0, last);
-        difference = differs(shown) + " (after the feeds before it)";
-      }
-      if (difference == " (after the feeds before it)") {
-        shown = recordsOf(0, last);
-        difference = differs(shown) + " (after the feeds before it)";
-      }
-      if (f.Feed.empty() || shown.size() < f.Feed.size()) {
-        f.Feed = shown;
-        f.Instrument = InstrumentText(inst);
-        f.Difference = difference;
-        f.Kinds = culprit.Kinds;
+      for (std::size_t n = 0; n < g.Names.size(); ++n) {
+        if (g.Tells && !g.Tells(src, n)) continue;
+        if (differsUpTo(chain.size())[n].empty()) continue;
+        const auto differs = [&](const SourceRecs& recs) {
+          return FirstDifference(g.Run(src, recs)[n], g.Run(src, WithoutBad(recs))[n]);
+        };
+        // The feed whose records the intake takes apart from the feed without them: alone if
+        // it differs alone, else after the feeds before it.
+        std::size_t first = 0, last = chain.size();  // the chain up to `last` differs
+        while (last - first > 1) {
+          const std::size_t mid = (first + last) / 2;
+          if (differsUpTo(mid)[n].empty())
+            first = mid;
+          else
+            last = mid;
+        }
+        Finding& f = found[g.Names[n]];
+        f.Blocks += 1;
+        const Feed& culprit = chain[last - 1];
+        for (std::size_t k = 0; k < std::size(kKindNames); ++k)
+          if (culprit.Kinds & (1u << k)) f.KindCounts[kKindNames[k]] += 1;
+        // A feed shown alone or after a few before it must start where the intake can judge
+        // it: a print as its first record tells nothing.
+        SourceRecs shown = culprit.Recs;
+        std::string difference = Judged(src, shown) ? differs(shown) : "";
+        if (difference.empty()) {
+          shown = recordsOf(last >= 3 ? last - 3 : 0, last);
+          difference = (Judged(src, shown) ? differs(shown) : "") + " (after the feeds before it)";
+        }
+        if (difference == " (after the feeds before it)") {
+          shown = recordsOf(0, last);
+          difference = differs(shown) + " (after the feeds before it)";
+        }
+        if (shrink) {
+          const bool live = n > 0 && g.Names[n].find("behind the source step") != std::string::npos;
+          shown = Shrink(src, recordsOf(0, last), live, [&](const SourceRecs& r) { return !differs(r).empty(); });
+          difference = differs(shown) + " (the feeds up to it, shrunk)";
+        }
+        if (f.Feed.empty() || RecordCount(shown) < f.Records) {
+          f.Feed = FeedText(src, shown);
+          f.Records = RecordCount(shown);
+          f.Source = SourceText(src);
+          f.Difference = difference;
+          f.Kinds = culprit.Kinds;
+        }
       }
     }
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("%zu feeds, %zu records in %.2f s: %.0f feeds per second through %zu intakes\n", feeds, records, seconds,
-              static_cast<double>(feeds) / seconds, intakes.size());
+              static_cast<double>(feeds) / seconds, intakes);
+  std::ostringstream made;
+  for (const auto& [k, count] : kindsMade) made << "  " << count << " x " << k << "\n";
+  std::printf("the feeds held:\n%s", made.str().c_str());
   for (const auto& [name, f] : found) {
     std::ostringstream kinds;
     for (const auto& [k, count] : f.KindCounts) kinds << "\n    " << count << " x " << k;
     ADD_FAILURE() << name << " takes a feed apart from the same feed without its bad prints in " << f.Blocks
                   << " of the chains of " << kFeedsPerChain << " feeds (seed " << seed
                   << "). The feeds that did so hold:" << kinds.str() << "\n  The shortest (" << KindText(f.Kinds)
-                  << "), " << f.Difference << ", " << f.Instrument << ":\n"
-                  << FeedText(f.Feed);
+                  << "), " << f.Difference << ", " << f.Source << ":\n"
+                  << f.Feed;
   }
   EXPECT_LT(seconds, qvtest::BudgetSeconds(30.0 * static_cast<double>(feeds) / 1000)) << "the feeds took too long";
 }

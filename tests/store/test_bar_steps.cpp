@@ -44,9 +44,12 @@ class RecordingSink : public IBarSink {
     events.push_back(Fmt("C%d %g/%g/%g/%g@%g", s, st.Open, st.High, st.Low, st.Close, st.Time));
   }
   void NewBars(const TBlockRT&, int s, std::int32_t n) override { events.push_back(Fmt("N%d %d", s, n)); }
-  void RefusedTrade(const TBlockRT&, int s, Volume n) override {
-    events.push_back(Fmt("R%d %lld", s, static_cast<long long>(n)));
+  // "R<s> bars", and " past <bound>" when the one-trade bound refused it.
+  void RefusedTrade(const TBlockRT&, int s, Volume n, Volume bound) override {
+    events.push_back(Fmt("R%d %lld", s, static_cast<long long>(n)) +
+                     (bound > 0 ? Fmt(" past %lld", static_cast<long long>(bound)) : ""));
   }
+  void HeldRisesFull(const TBlockRT&, int s) override { events.push_back(Fmt("H%d", s)); }
 
  private:
   template <class... A>
@@ -151,6 +154,17 @@ INSTANTIATE_TEST_SUITE_P(
              {{5, 100, 1}, {50005, 101, 2}},
              {"N1 5001", "C1 100/101/100/101@2"},
              5001},
+        // From the end of a full bar (Carry -1) the bar counter moves on by 5,001: the last
+        // bar it opens holds none of the trade's contracts, which fill 5,000. One contract
+        // more fills 5,001.
+        Case{"AJumpOfTheBoundFromABarEndCloses", 10,
+             {{5, 100, 1}, {10, 101, 2}, {50010, 102, 3}},
+             {"N1 5002", "C1 100/101/100/101@2"},
+             5002},
+        Case{"OneContractMoreFromABarEndIsLeftOut", 10,
+             {{5, 100, 1}, {10, 101, 2}, {50011, 102, 3}},
+             {"R1 5001"},
+             1},
         // Half a billion contracts at once: millions of bars of 56 refused as one.
         Case{"HalfABillionContracts", 56,
              {{1000, 100, 1}, {500001000, 101, 2}},
@@ -240,7 +254,7 @@ TEST(BarSteps, ARefusedJumpLeavesNoFillerBars) {
   RecordingSink sink;
   for (Trade t : {Trade{5, 100, 1}, Trade{10000000, 101, 2}, Trade{10000015, 102, 3}, Trade{10000030, 103, 4}})
     Feed(rec, t, sink);
-  EXPECT_EQ(sink.events, (std::vector<std::string>{"R1 1000000", "N1 3", "C1 100/102/100/102@3", "N1 4",
+  EXPECT_EQ(sink.events, (std::vector<std::string>{"R1 999999", "N1 3", "C1 100/102/100/102@3", "N1 4",
                                                     "F1 102@3", "C1 102/103/102/103@4"}));
 }
 
@@ -276,28 +290,35 @@ TEST(BarSteps, VolumesBeyondThirtyTwoBits) {
 // rebuild take that trade.
 struct BoundCase {
   Volume rise;
+  Volume from;     // where it starts: 1,010 inside a bar of every series, 1,100 on a bar end of series 2
   bool taken;      // by the instrument: series 2 and 3 and the rebuild
   bool takenFine;  // by series 1
 };
 
 TEST(OneTradeBound, TheBarsAndTheRebuildRefuseTheSamePrint) {
   EXPECT_EQ(OneTradeBound(100), 500000);
-  const BoundCase cases[] = {{250000, true, true},
-                             {260000, true, false},
-                             {500000, true, false},
-                             {500001, false, false},
-                             {9999999999, false, false}};
+  // A rise up to the bound is one trade wherever it starts: from a bar end, where the bar
+  // counter moves on by 5,001 (the last bar it opens holds none of its contracts), too.
+  const BoundCase cases[] = {{250000, 1010, true, true},     {260000, 1010, true, false},
+                             {500000, 1010, true, false},    {500001, 1010, false, false},
+                             {9999999999, 1010, false, false}, {500000, 1100, true, false},
+                             {499999, 1100, true, false},    {500001, 1100, false, false}};
   for (const BoundCase c : cases) {
-    SCOPED_TRACE(c.rise);
+    SCOPED_TRACE(std::to_string(c.rise) + " from " + std::to_string(c.from));
     TBlockRT rec = Record(50, 100, 1000);
     RecordingSink sink;
     Feed(rec, {1000, 100, 1}, sink);
-    Feed(rec, {1010, 100, 2}, sink);
-    Feed(rec, {1010 + c.rise, 200, 3}, sink);
+    Feed(rec, {c.from, 100, 2}, sink);
+    std::int32_t before[3];
+    for (int s = 0; s < 3; ++s) before[s] = rec.Bars[s].BarCount;
+    Feed(rec, {c.from + c.rise, 200, 3}, sink);
     for (int s = 0; s < 3; ++s) {
       const bool taken = s == 0 ? c.takenFine : c.taken;
-      EXPECT_EQ(rec.Bars[s].BarCount > 1, taken) << "series " << s + 1;
-      EXPECT_EQ(rec.Bars[s].High, taken ? 200 : 100) << "series " << s + 1;
+      EXPECT_EQ(rec.Bars[s].BarCount > before[s], taken) << "series " << s + 1;
+      // From the end of a full bar no contract of the trade falls into the bar it closes,
+      // nor its price.
+      const bool onTheEnd = s == 1 && c.from == 1100;
+      EXPECT_EQ(rec.Bars[s].High, taken && !onTheEnd ? 200 : 100) << "series " << s + 1;
     }
     // Reported once per series that left it out where it would have closed bars there.
     std::vector<std::string> refused;
@@ -317,15 +338,15 @@ TEST(OneTradeBound, TheBarsAndTheRebuildRefuseTheSamePrint) {
     TBlockRT trade;
     trade.Time = 46363.4;
     trade.InBand = 1;
-    for (const Trade& t : {Trade{1000, 100, 0}, Trade{1010, 100, 0}, Trade{1010 + c.rise, 200, 0},
-                           Trade{1020 + c.rise, 100, 0}}) {
+    for (const Trade& t : {Trade{1000, 100, 0}, Trade{c.from, 100, 0}, Trade{c.from + c.rise, 200, 0},
+                           Trade{c.from + 10 + c.rise, 100, 0}}) {
       trade.CumVolume = t.cum;
       trade.Last = t.price;
       trade.Time += 1e-5;
       isto.AddTrade(trade);
     }
     ASSERT_EQ(isto.Levels.size(), c.taken ? 2u : 1u);
-    EXPECT_EQ(isto.Levels[0].Vol, 1 + 10 + 10);
+    EXPECT_EQ(isto.Levels[0].Vol, 1 + (c.from - 1000) + 10);
     if (c.taken) {
       EXPECT_EQ(isto.Levels[1].Vol, c.rise);
     }
@@ -483,6 +504,64 @@ TEST(PrintThroughTheLiveIntake, EveryWindowCountsAsTheFeedWithoutIt) {
   }
 }
 
+// The record that corrects a print one past the bound carries a true trade of 10 from the
+// level the print rose from: every window behind the real source step, the recorder's bars
+// among them, hears of it at its price, and the fall after it (of 1, 5 or 40 contracts) is an
+// ordinary fall; each ends as with the feed without the print, inside a band or outside one.
+TEST(PrintThroughTheLiveIntake, TheCorrectingRecordIsTheTradeItReports) {
+  for (const bool inBand : {true, false}) {
+    SCOPED_TRACE(inBand ? "inside a band" : "outside a band");
+    for (const Volume fall : {1, 5, 40}) {
+      SCOPED_TRACE(fall);
+      test::PrintFeed with, without;
+      for (Volume v = 1000; v <= 1050; v += 10) with.push_back({v, 100 + static_cast<double>(v % 70) / 10});
+      with.push_back({501'051, 777.75, true});
+      with.push_back({1060, 106});
+      for (Volume v = 1060 - fall; v <= 1300; v += 10) with.push_back({v, 100 + static_cast<double>(v % 70) / 10});
+      for (const test::PrintRec& r : with)
+        if (!r.Print) without.push_back(r);
+      LiveWindows w;
+      ThroughTheLiveIntake(without, inBand, w);
+      EXPECT_EQ(LiveFigures(with, inBand), LiveFigures(without, inBand));
+      LiveWindows p;
+      ThroughTheLiveIntake(with, inBand, p);
+      EXPECT_EQ(p.barsTT.BarCount, w.barsTT.BarCount);
+      EXPECT_EQ(p.line.PointCount, w.line.PointCount);
+      // The bars written; the print's refusal is a trace.
+      std::erase_if(p.sink.events, [](const std::string& e) { return e[0] == 'R'; });
+      EXPECT_EQ(p.sink.events, w.sink.events);
+    }
+  }
+}
+
+// A print the feed went on from, then the volume from 0 (a new day at the source): the first
+// trade after it counts its own size, as without the print, in every window behind the source
+// step; the bid/ask window does not count it from the level before the print.
+TEST(PrintThroughTheLiveIntake, AHeldPrintBeforeARestartFromZeroIsNoTradeAfterIt) {
+  for (const bool inBand : {true, false}) {
+    SCOPED_TRACE(inBand ? "inside a band" : "outside a band");
+    const test::PrintFeed with = {{1000, 100}, {1050, 101}, {501'051, 250, true}, {501'061, 102},
+                                  {0, 102},    {1200, 103}, {1210, 104}};
+    const test::PrintFeed without = {{1000, 100}, {1050, 101}, {1060, 102}, {0, 102}, {1200, 103}, {1210, 104}};
+    EXPECT_EQ(LiveFigures(with, inBand), LiveFigures(without, inBand));
+    LiveWindows w;
+    ThroughTheLiveIntake(with, inBand, w);
+    // 1 for the first trade, 50 and 10 for the day's trades, 1 and 10 after the restart.
+    EXPECT_EQ(w.bidAsk.AskVolume + w.bidAsk.BidVolume, 1 + 50 + 10 + 1 + 10);
+  }
+}
+
+// Two real falls after a print the feed went on from, each of less than half of it (so the
+// source step keeps it), then trades: the recorder's bars count none of the falls as traded,
+// as without the print, though the two reach them together with the next trade.
+TEST(PrintThroughTheLiveIntake, RealFallsAfterAHeldPrintStayFallsInTheRecorder) {
+  const test::PrintFeed with = {{400'000, 100}, {400'050, 101}, {900'051, 250, true}, {700'051, 102},
+                                {600'051, 103}, {600'061, 104},  {600'071, 105}};
+  const test::PrintFeed without = {{400'000, 100}, {400'050, 101}, {200'050, 102},
+                                   {100'050, 103}, {100'060, 104}, {100'070, 105}};
+  EXPECT_EQ(RecorderFigures(with), RecorderFigures(without));
+}
+
 // A print the live intake takes as a block after a fall it did not dispatch (the source's
 // volume fell from 1,014 to 1,008): the recorder holds the print's own jump, so that the fall
 // back gives all of it back and the trades after it count from where the feed stands.
@@ -493,8 +572,9 @@ TEST(PrintThroughTheLiveIntake, APrintAfterAFallIsGivenBackWhole) {
   EXPECT_EQ(RecorderFigures(with), RecorderFigures(without));
 }
 
-// The bar steps on their own: a trade left out past one trade, the fall back, and the trade
-// after it, whose size the source counts from the fallen level.
+// The bar steps on their own: a trade left out past one trade, the record that corrects it
+// (the source step dispatches it as the trade it reports, from the level before the print),
+// and the trade after it.
 TEST(BarSteps, AFallAfterARefusedTradeGivesItBack) {
   for (const bool block : {false, true}) {
     SCOPED_TRACE(block ? "a block jump" : "a trade inside a band");
@@ -505,21 +585,56 @@ TEST(BarSteps, AFallAfterARefusedTradeGivesItBack) {
     Feed(rec, {1'001'014, 200, 3, block}, sink);
     EXPECT_EQ(rec.Bars[0].Refused.Held, 1'000'000);
     EXPECT_EQ(rec.Bars[1].Refused.Held, 1'000'000);
-    // The fall to 1,025 is not dispatched: the trade to 1,036 carries it, 11 contracts.
-    rec.VolumeCorrection += 1'001'014 - 1025;
-    rec.CumVolume = 1036;
+    // 1,025 is a trade of 11 from 1,014; the fall back from the print moves the end down.
+    rec.VolumeCorrection += 1'001'014 - 1014;
+    rec.CumVolume = 1025;
     rec.TradeSize = 11;
+    rec.RiseFrom = 1014;
     rec.IsBlockTrade = 0;
     rec.Last = 102;
     rec.Time = 4;
     AdvanceBarStates(rec, sink);
+    rec.PrevCumVolume = 1025;
     EXPECT_EQ(rec.Bars[0].Refused.Held, 0);
-    EXPECT_EQ(rec.Bars[0].VolumeBase, 1000 + (block ? 0 : 1'000'000) - 11);
-    // Bars of 10 from 1,000: the trade from 1,014 to 1,036 closes the bar of 1,010-1,020
-    // and completes the one of 1,020-1,030; the bar of 1,030-1,040 is open.
+    EXPECT_EQ(rec.Bars[1].Refused.Held, 0);
+    EXPECT_EQ(rec.Bars[0].VolumeBase, 1000 + (block ? 0 : 1'000'000));
+    Feed(rec, {1036, 103, 5}, sink);
+    // Bars of 10 from 1,000: 1,025 closes the bar of 1,010-1,020 at its price, 1,036 the one
+    // of 1,020-1,030; the bar of 1,030-1,040 is open.
     EXPECT_EQ(rec.Bars[0].BarCount, 4);
     EXPECT_EQ(SeriesFigures(rec, 1), (Figures{3, 4}));
     EXPECT_EQ(SeriesFigures(rec, 2), (Figures{0, 64}));
+    EXPECT_EQ(sink.events.back(), "C1 102/103/102/103@5");
+  }
+}
+
+// Every rise past one trade is held on its own, TRefusedRises::Depth at most: the rise past
+// that leaves the oldest out for good, and the sink hears of it from every series that holds
+// it (the recorder traces it), not before.
+TEST(BarSteps, AFullHolderOfRefusedRisesIsReported) {
+  for (const bool block : {false, true}) {
+    SCOPED_TRACE(block ? "block jumps" : "trades inside a band");
+    TBlockRT rec = Record(10, 100, 500);  // one trade at most 500,000 contracts
+    RecordingSink sink;
+    Volume cum = 1000;
+    double t = 1;
+    Feed(rec, {cum, 100, t}, sink);
+    const auto full = [&] {
+      std::vector<std::string> out;
+      for (const std::string& e : sink.events)
+        if (e[0] == 'H') out.push_back(e);
+      return out;
+    };
+    for (std::size_t i = 0; i <= TRefusedRises::Depth; ++i) {
+      ASSERT_TRUE(full().empty()) << i << " prints";
+      Feed(rec, {cum += 500'001, 200, t += 1, block}, sink);
+      Feed(rec, {cum += 10, 100, t += 1}, sink);
+    }
+    EXPECT_EQ(full(), (std::vector<std::string>{"H1", "H2", "H3"}));
+    for (const TBarState& b : rec.Bars) {
+      EXPECT_TRUE(b.Refused.Full);
+      EXPECT_EQ(b.Refused.Rises.size(), TRefusedRises::Depth);
+    }
   }
 }
 

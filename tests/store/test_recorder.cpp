@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -20,6 +21,8 @@
 #include "store/TQVDatabase.h"
 #include "store/TRecorder.h"
 #include "store/TReplay.h"
+#include "support/TestFiles.h"
+#include "util/Trace.h"
 
 namespace qv {
 namespace {
@@ -233,9 +236,8 @@ TEST(Recorder, RegisteringTwiceRecordsEachTickOnce) {
 // Volumes in a block-trade band through the live intake into the recorder: a jump no
 // trade makes, a trade the bar steps leave out, falls and a restart of the source's volume
 // from 0 never stop the bars of the rest of the day nor flood them with one-trade bars.
-// The fall after the jump gives it back: the trade to 1,030 counts from 1,010, as after
-// 1,000 / 1,010 / 1,030 (the fall to 1,020 is not dispatched), and closes the bar it fills up
-// to its end at once. The trade of 6,000 bars is one of the instrument, which the main series
+// The fall after the jump gives it back: the record at 1,020 that does so is the trade of 10
+// it reports, from 1,010, as after 1,000 / 1,010 / 1,020 / 1,030. The trade of 6,000 bars is one of the instrument, which the main series
 // takes: the finer series leaves it out for good, as a block trade, and the fall after it
 // stands, so its bars end 10 contracts later.
 struct HostileVolumes {
@@ -254,11 +256,11 @@ TEST(Recorder, HostileVolumesNeverStopTheBars) {
   QV_REQUIRE_DB(db);
   const HostileVolumes cases[] = {
       // A jump to 10^15 inside the band, the fall back, a restart from 0.
-      {"JUMP", Then({1000, 1010, MaxMarketVolume, 1020, 1030, 0}, 1040, 1990), 96, 100, 98},
+      {"JUMP", Then({1000, 1010, MaxMarketVolume, 1020, 1030, 0}, 1040, 1990), 95, 101, 97},
       // A trade of 6,000 bars left out of the finer bars, the fall back, a restart from 0.
       {"LEFT", Then({1000, 1010, 61010, 1020, 1030, 0}, 1040, 1990), 95, 100, 97},
-      // The same trades as those two dispatch, without the print.
-      {"CLEAN", Then({1000, 1010, 1030, 0}, 1040, 1990), 96, 99, 98},
+      // The same trades as the jump's feed dispatches, without the print.
+      {"CLEAN", Then({1000, 1010, 1020, 1030, 0}, 1040, 1990), 95, 100, 97},
       // A plain restart from 0: the open bar goes on.
       {"ZERO", Then(Then(Then({}, 1000, 1500), 0, 0), 40, 500), 95, 98, 97},
   };
@@ -298,6 +300,171 @@ TEST(Recorder, HostileVolumesNeverStopTheBars) {
     EXPECT_EQ(db->Number("SELECT COUNT(*) FROM barrett WHERE CodIB = " + code), c.BarRows);
     EXPECT_EQ(db->Number("SELECT COUNT(*) FROM REALTIME WHERE CodIB = " + code), c.Ticks);
   }
+}
+
+// The trace of a trade left out of the bars names the bound that left it out: one trade of
+// the instrument (A 100: 500,000 contracts) or the bars of one series (TT 10: 6,000 bars).
+TEST(Recorder, TheRefusalTraceNamesTheBoundThatRefusedIt) {
+  QV_REQUIRE_DB(db);
+  TraceDir = ::testing::TempDir() + "rec_refusal_trace_" + std::to_string(::getpid());
+  OpenTrace();
+  {
+    TRecorder rec(db->Settings(), FastRetry());
+    TBlockRT b = Record("FIB", 10, 100, 1000);
+    Feed(rec, b, 1000, 100, 46000.25);
+    Feed(rec, b, 501'001, 101, 46000.26);
+    TBlockRT c = Record("ENI", 10, 100, 1000);
+    Feed(rec, c, 10, 100, 46000.25);  // the bar of 0-10, full
+    Feed(rec, c, 60'010, 101, 46000.26);
+    ASSERT_TRUE(rec.Queue().WaitIdle(20s));
+  }
+  const std::string trace = qvtest::ReadFile(TraceFilePath());
+  for (const char* series : {"1", "2", "3"})
+    EXPECT_NE(trace.find(std::string("TQVDatabase.OnTradeBlock : FIB serie ") + series +
+                         " : scambio di 500001 contratti escluso dalle barre (oltre uno scambio dello strumento, "
+                         "500000 contratti)"),
+              std::string::npos)
+        << trace;
+  EXPECT_NE(trace.find("TQVDatabase.OnTradeBlock : ENI serie 1 : scambio di 60000 contratti escluso dalle barre (6000 "
+                       "barre, oltre 5000)"),
+            std::string::npos)
+      << trace;
+  EXPECT_EQ(trace.find("ENI serie 2"), std::string::npos) << trace;
+}
+
+// More rises past one trade held at once than the bars hold one by one: the recorder traces
+// it once, naming the instrument and the series, however many follow.
+TEST(Recorder, MoreRefusedRisesThanHeldAreTracedOnce) {
+  QV_REQUIRE_DB(db);
+  TraceDir = ::testing::TempDir() + "rec_held_rises_" + std::to_string(::getpid());
+  OpenTrace();
+  {
+    TRecorder rec(db->Settings(), FastRetry());
+    TBlockRT b = Record("FIB", 10, 100, 500);
+    Volume cum = 1000;
+    double t = 46000.25;
+    Feed(rec, b, cum, 100, t);
+    for (std::size_t i = 0; i < TRefusedRises::Depth + 10; ++i) {
+      Feed(rec, b, cum += 500'001, 200, t += 1e-5);
+      Feed(rec, b, cum += 10, 100, t += 1e-5);
+    }
+    ASSERT_TRUE(rec.Queue().WaitIdle(60s));
+  }
+  const std::string trace = qvtest::ReadFile(TraceFilePath());
+  const std::string line = "TQVDatabase.OnTradeBlock : FIB serie 1 : oltre 1024 salti rifiutati tenuti, il più "
+                           "vecchio escluso per sempre";
+  const std::size_t at = trace.find(line);
+  EXPECT_NE(at, std::string::npos) << trace;
+  EXPECT_EQ(trace.find("salti rifiutati tenuti", at + line.size()), std::string::npos) << trace;
+}
+
+// A print the feed corrects, through the real source step and the recorder into the store:
+// TT 20, A 100 (one trade at most 500,000 contracts), B 500, BlockTrade 500, the print one
+// past the bound inside a band. The record that corrects it is a true trade, stored as a tick
+// at its price; every bar of every series is the one the feed without the print writes, after
+// a fall of 1, 5 or 40 that follows it, when the day ends on it and the volume starts again
+// next morning, and when the print is the first record after the volume starts again from 0
+// (the bases belong to the level it fell to, the open bar keeps no price of it).
+struct CorrectedPrint {
+  const char* Code;
+  std::vector<std::vector<Volume>> Days;  // the feed with the print, day by day
+};
+
+std::vector<Volume> Join(std::vector<Volume> a, const std::vector<Volume>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+constexpr Volume kPrint = 501'051;
+constexpr Volume kFirstPrint = 500'008;  // 7 + 500,001 after the volume started again from 0
+constexpr double kPrintPrice = 777.75;
+
+std::vector<std::string> Rows(const TestDatabase& db, const std::string& sql, const std::string& code) {
+  db::Connection c;
+  c.Open(db.Settings());
+  db::Statement st = c.Prepare(sql);
+  st.BindText(0, code);
+  db::Result r = st.Query();
+  std::vector<std::string> out;
+  while (r.Next()) {
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "%.10g/%.10g/%.10g/%.10g@%.10f", r.Float(0), r.Float(1), r.Float(2), r.Float(3),
+                  r.Float(4));
+    out.push_back(buf);
+  }
+  return out;
+}
+
+TEST(Recorder, ACorrectedPrintLeavesTheBarsOfTheFeedWithoutIt) {
+  QV_REQUIRE_DB(db);
+  const std::vector<Volume> day1 = Then({1000}, 1010, 1050);
+  const CorrectedPrint cases[] = {
+      {"FALL5", {Join(Join(day1, {kPrint, 1060, 1055}), Then({}, 1065, 1565))}},
+      {"FALL1", {Join(Join(day1, {kPrint, 1060, 1059}), Then({}, 1069, 1569))}},
+      {"FALL40", {Join(Join(day1, {kPrint, 1060, 1020}), Then({}, 1030, 1530))}},
+      {"DAYEND", {Join(day1, {kPrint, 1060}), Then({}, 7, 617)}},
+      {"ZERO", {day1, Join({0, kFirstPrint}, Then({}, 17, 617))}},
+  };
+  ClearSymbolMaster();
+  for (const CorrectedPrint& c : cases)
+    for (const char* twin : {"P", "C"}) {
+      TRecSymbol s;
+      s.CodDB = std::string(twin) + c.Code;
+      s.ReqToIB = 1;
+      s.BlockTrade = 500;
+      s.BarreTT = 20;
+      s.BarreA = 100;
+      s.BarreB = 500;
+      SymbolMaster.push_back(s);
+    }
+  ActiveSource = TActiveSource::None;
+  {
+    TRecorder rec(db->Settings(), FastRetry());
+    RebuildSubscriptions();
+    rec.RegisterStore();
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+      for (const std::int32_t slot : {static_cast<std::int32_t>(2 * i), static_cast<std::int32_t>(2 * i + 1)}) {
+        const bool withPrint = slot % 2 == 0;
+        for (std::size_t d = 0; d < cases[i].Days.size(); ++d) {
+          // A true record a second, the print a quarter of a second after the one before it:
+          // every true record has the same time and price in both feeds.
+          double t = 46000 + static_cast<double>(d) + 10.0 / 24;
+          int k = 0;
+          for (const Volume v : cases[i].Days[d]) {
+            const bool print = v == kPrint || v == kFirstPrint;
+            if (print && !withPrint) continue;
+            TBlockRT& b = RTItems.BlockRT[slot];
+            b.Last = print ? kPrintPrice : 100 + 0.25 * (k % 9);
+            b.Time = print ? t + 0.25 / 86400 : (t += 1.0 / 86400);
+            if (!print) ++k;
+            ApplyTradeVolume(RTItems, slot, v, /*sourceInBand*/ true);
+          }
+        }
+      }
+    }
+    ASSERT_TRUE(rec.Queue().WaitIdle(20s));
+  }
+  const std::string ticks = "SELECT Prezzo, Prezzo, Prezzo, Volume, Data FROM REALTIME WHERE Tipo = 2 AND CodIB = ? ORDER BY Id";
+  for (const CorrectedPrint& c : cases) {
+    SCOPED_TRACE(c.Code);
+    const std::string with = std::string("P") + c.Code, without = std::string("C") + c.Code;
+    for (const char* table : {"barrett", "barreA", "barreB"}) {
+      SCOPED_TRACE(table);
+      const std::string sql = std::string("SELECT OP, HI, LO, CL, Data FROM ") + table + " WHERE CodIB = ? ORDER BY Id";
+      const std::vector<std::string> bars = Rows(*db, sql, without);
+      EXPECT_FALSE(bars.empty());
+      EXPECT_EQ(Rows(*db, sql, with), bars);
+    }
+    // Every true record is a tick of both feeds, the print one more of the feed with it.
+    std::vector<std::string> withTicks = Rows(*db, ticks, with);
+    const auto print = std::find_if(withTicks.begin(), withTicks.end(),
+                                    [](const std::string& row) { return row.rfind("777.75/", 0) == 0; });
+    ASSERT_NE(print, withTicks.end());
+    withTicks.erase(print);
+    EXPECT_EQ(withTicks, Rows(*db, ticks, without));
+  }
+  // The correcting record's trade of 10 at its price.
+  EXPECT_EQ(db->Number("SELECT COUNT(*) FROM REALTIME WHERE CodIB = 'PFALL5' AND Volume = 1060 AND Prezzo = 101.5"), 1);
 }
 
 }  // namespace

@@ -62,32 +62,14 @@ void SetVolumeBases(TBlockRT& rt, Volume n) {
   }
 }
 
-// Steps 1-2 of the trade step: the record's volumes. A drop ends the step without a
-// dispatch; a volume no market reaches is refused and changes nothing.
-TradeOutcome AccountVolume(TBlockRT& rt, Volume n, Volume blockTrade, bool sourceInBand) {
-  if (!IsMarketVolume(n) || !IsMarketVolume(rt.CumVolume)) return TradeOutcome::Refused;
-  if (rt.CumVolume > 0) {
-    if (rt.CumVolume > n) {
-      AddToRunningSum(rt.VolumeCorrection, rt.BlockVolume, rt.CumVolume - n);
-      rt.CumVolume = n;
-      return TradeOutcome::Correction;
-    }
-    const Volume jump = n - rt.CumVolume;
-    rt.RiseFrom = rt.CumVolume;
-    rt.CumVolume = n;
-    // A rise past one trade of any market is no trade, inside a band too.
-    if (!IsMarketTrade(jump) || (jump >= blockTrade && !sourceInBand)) {
-      AddToRunningSum(rt.BlockVolume, rt.VolumeCorrection, jump);
-      rt.IsBlockTrade = 1;
-      rt.TradeSize = 0;
-      return IsMarketTrade(jump) ? TradeOutcome::BlockTrade : TradeOutcome::BeyondOneTrade;
-    }
-    rt.IsBlockTrade = 0;
-    rt.TradeSize = jump;
-    return TradeOutcome::Trade;
-  }
+// A first trade: the volume starts here. Its rise cannot be judged; the record right after it
+// may still show it was a print (FirstTradeWasAPrint), and this one is then the first trade
+// anew (afterPrint).
+TradeOutcome FirstTrade(TBlockRT& rt, Volume n, bool afterPrint) {
   rt.IsBlockTrade = 0;
   rt.CumVolume = n;
+  rt.Refused = {};
+  rt.FirstTrade = afterPrint ? TFirstTrade::AfterPrint : TFirstTrade::Unjudged;
   SetVolumeBases(rt, n);
   // A last size no trade has counts as one contract, as a missing one does.
   rt.TradeSize = rt.LastSize > 0 && IsMarketTrade(rt.LastSize) ? rt.LastSize : 1;
@@ -95,9 +77,58 @@ TradeOutcome AccountVolume(TBlockRT& rt, Volume n, Volume blockTrade, bool sourc
   return TradeOutcome::FirstTrade;
 }
 
+// A fall right after a first trade that would undo the least print (one contract past one
+// trade of the instrument) shows the first trade was one: the bases belong to the level it
+// fell to, and the record there is the first trade.
+bool FirstTradeWasAPrint(const TBlockRT& rt, Volume n, Volume bound) {
+  if (rt.FirstTrade == TFirstTrade::None || n >= rt.CumVolume) return false;
+  TRefusedRises least;
+  least.Refuse(bound + 1);
+  Volume level = rt.CumVolume;
+  return least.GiveBack(level, n) > 0;
+}
+
+// A fall gives back the refused rises it undoes (the feed corrected its prints). A record that
+// stands below the level they rose from is a fall and ends the step without a dispatch; one at
+// or above it is the trade it reports, which rises from that level. False for a fall.
+bool TakeFall(TBlockRT& rt, Volume n) {
+  Volume level = rt.CumVolume;
+  rt.Refused.GiveBack(level, n);
+  const Volume to = n < level ? n : level;
+  AddToRunningSum(rt.VolumeCorrection, rt.BlockVolume, rt.CumVolume - to);
+  rt.CumVolume = to;
+  return n >= level;
+}
+
+// Steps 1-2 of the trade step: the record's volumes. A drop ends the step without a
+// dispatch; a volume no market reaches is refused and changes nothing. A rise past one
+// trade of the instrument (bound) is held until a fall undoes it.
+TradeOutcome AccountVolume(TBlockRT& rt, Volume n, Volume blockTrade, Volume bound, bool sourceInBand) {
+  if (!IsMarketVolume(n) || !IsMarketVolume(rt.CumVolume)) return TradeOutcome::Refused;
+  if (rt.CumVolume <= 0) return FirstTrade(rt, n, false);
+  if (FirstTradeWasAPrint(rt, n, bound)) return FirstTrade(rt, n, true);
+  rt.FirstTrade = TFirstTrade::None;
+  if (rt.CumVolume > n && !TakeFall(rt, n)) return TradeOutcome::Correction;
+  const Volume jump = n - rt.CumVolume;
+  rt.RiseFrom = rt.CumVolume;
+  rt.CumVolume = n;
+  if (jump > bound) rt.Refused.Refuse(jump);
+  // A rise past one trade of any market is no trade, inside a band too.
+  if (!IsMarketTrade(jump) || (jump >= blockTrade && !sourceInBand)) {
+    AddToRunningSum(rt.BlockVolume, rt.VolumeCorrection, jump);
+    rt.IsBlockTrade = 1;
+    rt.TradeSize = 0;
+    return IsMarketTrade(jump) ? TradeOutcome::BlockTrade : TradeOutcome::BeyondOneTrade;
+  }
+  rt.IsBlockTrade = 0;
+  rt.TradeSize = jump;
+  return TradeOutcome::Trade;
+}
+
 // Program-wide: a bad feed is traced once per interval whichever instrument it hits.
 struct TIntakeTraces {
   TTraceLimit refused, beyond;
+  bool heldFull = false;  // an instrument held more refused rises than TRefusedRises keeps
 };
 
 TIntakeTraces& IntakeTraces() {
@@ -115,20 +146,29 @@ void TraceOutcome(const TBlockRT& rt, TradeOutcome outcome, Volume n, Volume bef
     WriteTrace("ApplyTradeVolume : " + rt.CodDB + " : salto del volume da " + std::to_string(before) + " a " +
                std::to_string(n) + " preso come blocco (oltre il volume di uno scambio), " +
                std::to_string(beyondTrace.Total()) + " in tutto");
+  if (rt.Refused.Full && !IntakeTraces().heldFull) {
+    IntakeTraces().heldFull = true;
+    WriteTrace("ApplyTradeVolume : " + rt.CodDB + " : oltre " + std::to_string(TRefusedRises::Depth) +
+               " salti rifiutati tenuti, il più vecchio escluso per sempre");
+  }
 }
 
 }  // namespace
 
 void ResetTradeIntakeTraces() { IntakeTraces() = TIntakeTraces(); }
 
-std::uint64_t TradeIntakeTracesCounted() { return IntakeTraces().refused.Total() + IntakeTraces().beyond.Total(); }
+std::uint64_t TradeIntakeTracesCounted() {
+  return IntakeTraces().refused.Total() + IntakeTraces().beyond.Total() + (IntakeTraces().heldFull ? 1 : 0);
+}
 
 TradeOutcome ApplyTradeVolume(TSubscribeItems& set, std::int32_t Index, Volume NewCumVolume, bool sourceInBand) {
   if (!set.HasSlot(Index) || static_cast<std::size_t>(Index) >= set.BlockRT.size()) return TradeOutcome::NoSlot;
   TBlockRT& rt = set.BlockRT[Index];
   TBlockBA& ba = set.BlockBA[Index];
   const Volume before = rt.CumVolume;
-  const TradeOutcome outcome = AccountVolume(rt, NewCumVolume, set.Symbols[Index].BlockTrade, sourceInBand);
+  const TRecSymbol& symbol = set.Symbols[Index];
+  const TradeOutcome outcome =
+      AccountVolume(rt, NewCumVolume, symbol.BlockTrade, OneTradeBound(symbol), sourceInBand);
   TraceOutcome(rt, outcome, NewCumVolume, before);
   if (outcome == TradeOutcome::Refused || outcome == TradeOutcome::Correction) return outcome;
   rt.Tipo = ClassifyTradeSide(ba, rt.Last, rt.Time) ? 1 : 0;

@@ -26,9 +26,11 @@ bool ClassifyTradeSide(std::int32_t Index, double Price, DateTime Time);
 enum class TradeOutcome : std::uint8_t {
   NoSlot,      // the index has no slot in the set: nothing changed
   Correction,  // the cumulative volume went down: counted, not dispatched
-  Trade,       // an ordinary trade (size may be 0), dispatched
+  Trade,       // an ordinary trade (size may be 0), dispatched; also the record that undoes a
+               // print and stands at or above the level the print rose from
   BlockTrade,  // a block trade, dispatched with TradeSize 0
-  FirstTrade,  // the first trade since the records were reset or the volume fell to 0, dispatched
+  FirstTrade,  // the first trade since the records were reset or the volume fell to 0, dispatched;
+               // also the record after such a first trade that shows it was a print
   Refused,     // a volume no market reaches: traced, nothing changed
   BeyondOneTrade,  // a rise past one trade of any market, inside a band too: traced, dispatched
                    // as a block trade
@@ -37,11 +39,15 @@ enum class TradeOutcome : std::uint8_t {
 // The trade step of slot Index: the caller has set Time, Last and LastSize of the slot's
 // TBlockRT. sourceInBand is the source's current block-trade band flag (inside a band
 // no jump is a block trade). Dispatches to the slot's subscribers, then sets
-// PrevCumVolume.
+// PrevCumVolume. A rise past one trade of the instrument (OneTradeBound) is held in the
+// record's Refused: a later fall that undoes it (TRefusedRises) and stands at or above
+// the level it rose from is the trade that record reports, dispatched as such, so that
+// every subscriber hears of it at its price and a fall after it is an ordinary fall.
 TradeOutcome ApplyTradeVolume(TSubscribeItems& set, std::int32_t Index, Volume NewCumVolume, bool sourceInBand);
 // Starts the intake's trace limits afresh, as at the program's start.
 void ResetTradeIntakeTraces();
-// The refused and beyond-one-trade volumes counted since then.
+// The refused and beyond-one-trade volumes counted since then, and 1 once an instrument held
+// more refused rises than it keeps one by one.
 std::uint64_t TradeIntakeTracesCounted();
 
 // The quote step for one side of slot Index, ending with the fan-out of the quote record.

@@ -47,20 +47,33 @@ void CloseBar(TBlockRT& block, int series, IBarSink& sink) {
 
 Volume NewBarsOf(Volume size, const TBarState& b) { return CeilDiv(size - b.Carry, b.BarSize); }
 
+// The bars the trade fills past the end of the closing bar. NewBars counts one more after a
+// trade that starts on that end (Carry -1) and fills its last bar exactly: the bar it opens
+// holds none of its contracts. A trade up to one trade of the instrument fills at most
+// MaxBarsPerTrade bars of the main series wherever it starts.
+Volume BarsPastTheEnd(Volume size, const TBarState& b) { return CeilDiv(size - b.Carry - 1, b.BarSize); }
+
 // A trade of `size` left out of the series moves the end of the bar up by its size, as a
 // block trade's volume does, so the next trade counts from it. A later fall may give back
 // one past one trade of the instrument (bound); a trade of the instrument the series alone
 // cannot take is left out for good.
-void LeaveOut(TBarState& b, Volume size, Volume bound) {
+// A rise past one trade held in the series; the sink hears when the holder is full.
+void HoldRefused(TBlockRT& block, int series, IBarSink& sink, Volume rise) {
+  TRefusedRises& held = BarOf(block, series).Refused;
+  held.Refuse(rise);
+  if (held.Full) sink.HeldRisesFull(block, series);
+}
+
+void LeaveOut(TBlockRT& block, int series, IBarSink& sink, Volume size, Volume bound) {
+  TBarState& b = BarOf(block, series);
   const Volume v = std::clamp<Volume>(size, 0, MaxRunningVolume);
   b.VolumeBase = std::min(b.VolumeBase + v, MaxRunningVolume);
-  v > bound ? b.Refused.Refuse(v) : b.Refused.LeaveOut(v);
+  v > bound ? HoldRefused(block, series, sink, v) : b.Refused.LeaveOut(v);
 }
 
 void RefuseTrade(TBlockRT& block, int series, IBarSink& sink, Volume size, Volume bound) {
-  TBarState& b = BarOf(block, series);
-  sink.RefusedTrade(block, series, NewBarsOf(size, b));
-  LeaveOut(b, size, bound);
+  sink.RefusedTrade(block, series, BarsPastTheEnd(size, BarOf(block, series)), size > bound ? bound : 0);
+  LeaveOut(block, series, sink, size, bound);
 }
 
 // The cumulative volume at which the open bar is full, taken wide and held well inside the
@@ -81,25 +94,43 @@ bool CompletesBar(TBlockRT& block, int series, Volume size) {
   // before the trade, which after a fall of the cumulative volume is not the previous
   // trade's.
   b.Carry = end - (block.CumVolume - size) - 1;
-  b.NewBars = static_cast<std::int32_t>(std::min<Volume>(NewBarsOf(size, b), MaxBarsPerTrade + 1));
+  b.NewBars = static_cast<std::int32_t>(std::min<Volume>(NewBarsOf(size, b), MaxBarsPerTrade + 2));
   return true;
 }
 
 // The source's volume fell since the last record to `from`, where the record's own rise
 // starts: the fall gives back the rises the series left out that it undoes (the feed
-// corrected a bad print). When it stopped above the level before them, the true trades in
-// between (the live intake dispatches no fall) stay in the source's volume, and the end of
-// the bar comes back by them. A fall below that level stands as it came.
+// corrected a bad print). The source's falls move the end of the bar back with the volume,
+// and the source step dispatches the record that undoes a print as the trade it reports,
+// from the level the print rose from: the record's own size is what it trades.
 void GiveBackBefore(TBarState& b, const TBlockRT& block, Volume from) {
   Volume level = block.PrevCumVolume;
-  if (from >= level || b.Refused.GiveBack(level, from) == 0 || from <= level) return;
-  b.VolumeBase = std::max(b.VolumeBase - (from - level), -MaxRunningVolume);
+  if (from < level) b.Refused.GiveBack(level, from);
 }
 
 // A block trade touches no bar; its jump past one trade is held as a rise left out.
-void HoldBlockJump(TBarState& b, const TBlockRT& block, Volume bound) {
-  GiveBackBefore(b, block, block.RiseFrom);
-  if (block.CumVolume - block.RiseFrom > bound) b.Refused.Refuse(block.CumVolume - block.RiseFrom);
+void HoldBlockJump(TBlockRT& block, int series, IBarSink& sink, Volume bound) {
+  GiveBackBefore(BarOf(block, series), block, block.RiseFrom);
+  if (block.CumVolume - block.RiseFrom > bound) HoldRefused(block, series, sink, block.CumVolume - block.RiseFrom);
+}
+
+// The first trade since the source's volume started from 0 cannot be judged when it comes,
+// and never closes a bar: the open bar as it found it is kept, and put back when the trade
+// step gives the first trade anew (the one before was a print), so that no price of the
+// print stays in it.
+void KeepOpenBarForAFirstTrade(TBarState& b, const TBlockRT& block) {
+  if (block.FirstTrade == TFirstTrade::None) return;
+  TOpenBar& kept = b.BeforeFirst;
+  if (block.FirstTrade == TFirstTrade::AfterPrint) {
+    b.BarCount = kept.BarCount;
+    b.PrevNewBars = kept.PrevNewBars;
+    b.Open = kept.Open;
+    b.High = kept.High;
+    b.Low = kept.Low;
+    b.Close = kept.Close;
+    b.Time = kept.Time;
+  }
+  kept = {b.BarCount, b.PrevNewBars, b.Open, b.High, b.Low, b.Close, b.Time};
 }
 
 }  // namespace
@@ -112,8 +143,9 @@ void AdvanceBarStates(TBlockRT& block, IBarSink& sink) {
   const Volume bound = OneTradeBound(BarOf(block, 2).BarSize);
   for (int s = 1; s <= BarSeriesCount; ++s) {
     TBarState& b = BarOf(block, s);
+    KeepOpenBarForAFirstTrade(b, block);
     if (block.IsBlockTrade) {
-      if (b.BarCount > 0) HoldBlockJump(b, block, bound);
+      if (b.BarCount > 0) HoldBlockJump(block, s, sink, bound);
       continue;
     }
     if (b.BarCount <= 0) {
@@ -124,8 +156,8 @@ void AdvanceBarStates(TBlockRT& block, IBarSink& sink) {
     const Volume size = block.TradeSize;
     const bool beyond = size > bound;
     if (!CompletesBar(block, s, size))
-      beyond ? LeaveOut(b, size, bound) : TakeTrade(b, block);
-    else if (beyond || b.NewBars < 0 || b.NewBars > MaxBarsPerTrade ||
+      beyond ? LeaveOut(block, s, sink, size, bound) : TakeTrade(b, block);
+    else if (beyond || b.NewBars < 0 || BarsPastTheEnd(size, b) > MaxBarsPerTrade ||
              b.BarCount > std::numeric_limits<std::int32_t>::max() - b.NewBars)
       RefuseTrade(block, s, sink, size, bound);
     else
