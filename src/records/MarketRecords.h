@@ -123,6 +123,7 @@ struct TBlockRT {
   // instrument that CumVolume holds (a later fall may undo them), and its first trade.
   TRefusedRises Refused;
   TFirstTrade FirstTrade = TFirstTrade::None;
+  DateTime FirstTradeTime = 0;  // of that first trade
   TBarState Bars[3];  // series 1, 2, 3: BarreTT, BarreA, BarreB
   double OpenEx = 0;
   double OpenEx2 = 0;

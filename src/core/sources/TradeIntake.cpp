@@ -70,6 +70,7 @@ TradeOutcome FirstTrade(TBlockRT& rt, Volume n, bool afterPrint) {
   rt.CumVolume = n;
   rt.Refused = {};
   rt.FirstTrade = afterPrint ? TFirstTrade::AfterPrint : TFirstTrade::Unjudged;
+  rt.FirstTradeTime = rt.Time;
   SetVolumeBases(rt, n);
   // A last size no trade has counts as one contract, as a missing one does.
   rt.TradeSize = rt.LastSize > 0 && IsMarketTrade(rt.LastSize) ? rt.LastSize : 1;
@@ -82,6 +83,8 @@ TradeOutcome FirstTrade(TBlockRT& rt, Volume n, bool afterPrint) {
 // fell to, and the record there is the first trade.
 bool FirstTradeWasAPrint(const TBlockRT& rt, Volume n, Volume bound) {
   if (rt.FirstTrade == TFirstTrade::None || n >= rt.CumVolume) return false;
+  // A fall on a later day is the day's volume starting again, not a correction.
+  if (std::floor(rt.Time) != std::floor(rt.FirstTradeTime)) return false;
   TRefusedRises least;
   least.Refuse(bound + 1);
   Volume level = rt.CumVolume;
