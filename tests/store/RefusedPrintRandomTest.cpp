@@ -332,7 +332,9 @@ class FeedMaker {
       f.Kinds |= Bit(kBlockJump);
       return g.BlockTrade + Pick(g.BlockTrade / 2);
     }
-    if (g.BoundTrades > 0 && g.Bound < MaxTradeVolume && Chance(10)) {
+    // A live window cannot tell a trade of the whole bound right after a fall the source does
+    // not dispatch from a print there (both rise past the level it last heard of).
+    if (g.BoundTrades > 0 && g.Bound < MaxTradeVolume && !(live_ && g.Fallen > 0) && Chance(10)) {
       g.BoundTrades -= 1;
       f.Kinds |= Bit(kTradeAtTheBound);
       return g.Bound;
