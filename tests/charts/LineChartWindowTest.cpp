@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -15,6 +16,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <initializer_list>
 #include <memory>
 #include <set>
 #include <utility>
@@ -270,18 +273,18 @@ void PickAt(TfraGLineare& f, int i) {
   qvtest::ClickAt(f.Chart(), p, Qt::RightButton);
 }
 
-// The right histogram pane as painted: each level's bar reaches its volume's share of the
-// largest, the largest (the point of control) near the pane's right edge; its volume
-// scale is labelled up to about that volume.
-void ExpectRightHistogramOnItsOwnScale(TfraGLineare& f, const TArrIstOggiIeri& h) {
+// A histogram pane as painted, on a volume scale up to Top: each level's bar reaches its
+// share of Top, the point of control as far as its own share (the pane's edge when it sets
+// the scale); the scale is labelled up to about Top. Levels under a marker (at the
+// prices Marked) are left out.
+void ExpectPaintedOnScale(TfraGLineare& f, QCPAxisRect* Pane, const TArrIstOggiIeri& h, double Top,
+                          std::initializer_list<double> Marked) {
   ASSERT_FALSE(h.Empty);
-  ASSERT_EQ(f.Plots().YesterdayBars->LevelCount(), h.LevelCount());
   f.Chart()->replot();
   const QImage shown = qvtest::Grabbed(*f.Chart());
-  const QRect pane = f.Panes().Hist2Rect->rect();
-  QCPAxis* prices = f.Panes().Custom[5];
-  const auto top = std::max_element(h.Volumi.begin(), h.Volumi.end());
-  const double poc = *top;
+  const QRect pane = Pane->rect();
+  QCPAxis* prices = Pane->axis(QCPAxis::atLeft);
+  QCPAxis* volumes = Pane->axis(QCPAxis::atBottom);
   // From the pane's left edge to the last pixel of the bar's fill or outline on its middle row.
   auto reach = [&](double price) {
     const int y = qRound(prices->coordToPixel(price));
@@ -292,29 +295,42 @@ void ExpectRightHistogramOnItsOwnScale(TfraGLineare& f, const TArrIstOggiIeri& h
     }
     return end - pane.left();
   };
+  const double step = prices->coordToPixel(h.Low) - prices->coordToPixel(h.High);
+  const double rowsPerLevel = h.LevelCount() > 1 ? step / (h.LevelCount() - 1) : 0;
   int proportional = 0;
   for (int i = 0; i < h.LevelCount(); ++i) {
     const double price = h.Prezzi[static_cast<std::size_t>(i)];
     const double volume = h.Volumi[static_cast<std::size_t>(i)];
     const double y = prices->coordToPixel(price);
-    // Bars the pane's edge cuts, the one under the last-price marker and those as short as
-    // the axis' tick marks are left out.
-    const double share = volume / poc * pane.width();
-    if (y < pane.top() + 3 || y > pane.bottom() - 3 || price == h.LastPrice || share < 10) continue;
+    // Bars the pane's edge cuts, those under a marker and those as short as the axis' tick
+    // marks are left out.
+    const double share = volume / Top * pane.width();
+    const bool marked = std::any_of(Marked.begin(), Marked.end(), [&](double m) {
+      return std::fabs(prices->coordToPixel(m) - y) < std::max(rowsPerLevel, 6.0);
+    });
+    if (y < pane.top() + 3 || y > pane.bottom() - 3 || marked || share < 10) continue;
     ++proportional;
-    EXPECT_NEAR(reach(price), share, 4) << "level " << price << ": " << volume << " of " << poc;
+    EXPECT_NEAR(reach(price), share, 4) << "level " << price << ": " << volume << " on a scale to " << Top;
   }
   EXPECT_GE(proportional, 3) << "bars shorter than the point of control's";
-  EXPECT_GE(reach(h.Prezzi[static_cast<std::size_t>(top - h.Volumi.begin())]), pane.width() - 8)
-      << "the point of control's bar reaches the pane's edge";
-  QCPAxis* volumes = f.Panes().Custom[4];
+  const auto poc = std::max_element(h.Volumi.begin(), h.Volumi.end());
+  EXPECT_GE(reach(h.Prezzi[static_cast<std::size_t>(poc - h.Volumi.begin())]), *poc / Top * pane.width() - 8)
+      << "the point of control's bar reaches as far as its volume";
   ASSERT_FALSE(volumes->tickVector().isEmpty());
-  EXPECT_GE(volumes->tickVector().back(), poc / 2) << "the volume scale runs up to the histogram's";
-  EXPECT_LE(volumes->range().upper, poc * 1.05);
+  EXPECT_GE(volumes->tickVector().back(), Top / 2) << "the volume scale runs up to the histogram's";
+  EXPECT_LE(volumes->range().upper, Top * 1.05);
   const QRect labels = qvtest::AxisLabelBand(volumes);
   EXPECT_GE(qvtest::PixelsUnlike(shown, labels, qvtest::DominantColour(shown, labels), qvtest::kReadableDistance),
             qvtest::kTextPixels)
       << "the volumes labelled";
+}
+
+double LargestVolume(const TArrIstOggiIeri& h) { return *std::max_element(h.Volumi.begin(), h.Volumi.end()); }
+
+// The right histogram on a scale of its own: its point of control reaches the pane's edge.
+void ExpectRightHistogramOnItsOwnScale(TfraGLineare& f, const TArrIstOggiIeri& h) {
+  ASSERT_EQ(f.Plots().YesterdayBars->LevelCount(), h.LevelCount());
+  ExpectPaintedOnScale(f, f.Panes().Hist2Rect, h, LargestVolume(h), {h.LastPrice});
 }
 
 // "Rg" and "Pt" on a day without a trade yet (yesterday's history, the right pane empty)
@@ -375,6 +391,50 @@ TEST(LineChartWindowTest, RangeAndFromPointHistogramsFitTheirOwnVolumeScaleAtEve
       ResetOfflineItems();
     }
   }
+}
+
+// "Istogrammi - Asse X uguale!" puts both histograms on one volume scale: after "Pt" on
+// today's trades and live trades that grow both, each pane is painted on the scale of the
+// larger, not on the one it had before the trades.
+TEST(LineChartWindowTest, OnOneVolumeScaleBothHistogramsFollowTheLargerAsTradesComeIn) {
+  QV_SKIP_WITHOUT_TEST_DB();
+  StoredTickDay day(0.9);
+  TfrmMain main;
+  main.show();
+  const auto [w, f] = OpenShown(main, qvtest::kScreens[0], qvtest::ChartRequest(LINEARE));
+  ASSERT_NE(f, nullptr);
+  QAction* same = qvtest::Child<QAction>(w->PopCharts, "mnuIsto");
+  ASSERT_TRUE(same->isEnabled());
+  same->trigger();
+  ASSERT_TRUE(same->isChecked());
+  const TCalcClass& c = *f->Engine();
+  w->ToolBIstON->click();
+  PickAt(*f, c.PointCount - 60);
+  ASSERT_FALSE(c.IstoFromPoint().Empty);
+  // Trades of one price, below a block trade each, past the larger histogram's top.
+  const double before = c.IstoOggi.MaxVolume;
+  for (int k = 1; c.IstoOggi.MaxVolume < 1.5 * before; ++k) {
+    TBlockRT t;
+    t.CodDB = "FIB";
+    t.Time = c.LastTime + 1 / 86400.0;
+    t.Last = t.High = t.Low = c.LastPrice;
+    t.CumVolume = c.ArTotVolume.back() + test::kFixtureBlockTrade - 1;
+    t.Tipo = static_cast<std::uint8_t>(k % 2);
+    f->DispatchData(t);
+    ASSERT_LT(k, 100);
+  }
+  const double top = std::max(c.IstoOggi.MaxVolume, LargestVolume(c.IstoFromPoint()));
+  const double bpv = c.PointBPV.back();
+  {
+    SCOPED_TRACE("today's, left");
+    ExpectPaintedOnScale(*f, f->Panes().Hist1Rect, c.IstoOggi, top, {c.IstoOggi.LastPrice, bpv});
+  }
+  {
+    SCOPED_TRACE("from the point, right");
+    ExpectPaintedOnScale(*f, f->Panes().Hist2Rect, c.IstoFromPoint(), top, {c.IstoFromPoint().LastPrice});
+  }
+  EXPECT_EQ(f->Panes().Custom[2]->range(), f->Panes().Custom[4]->range());
+  CloseShown(w);
 }
 
 // Pixels of 'TAB''s light cyan in the price pane as painted, left of column x and from it
