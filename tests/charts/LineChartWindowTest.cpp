@@ -437,9 +437,15 @@ TEST(LineChartWindowTest, OnOneVolumeScaleBothHistogramsFollowTheLargerAsTradesC
   CloseShown(w);
 }
 
-// Pixels of 'TAB''s light cyan in the price pane as painted, left of column x and from it
-// on; the 30-minute markers, of the same colour, left out.
-std::pair<int, int> TabPixelsAround(TfraGLineare& f, double x) {
+// 'TAB''s light cyan in the price pane as painted, left of column x and from it on: the
+// pixels on each side and the rows the right side spans; the 30-minute markers, of the
+// same colour, left out.
+struct TTabPixels {
+  int Before = 0, After = 0;
+  int AfterTop = -1, AfterBottom = -1;
+};
+
+TTabPixels TabPixelsAround(TfraGLineare& f, double x) {
   f.Chart()->replot();
   const QImage shown = qvtest::Grabbed(*f.Chart());
   const QRect pane = f.Panes().PriceRect->rect();
@@ -450,13 +456,20 @@ std::pair<int, int> TabPixelsAround(TfraGLineare& f, double x) {
       markers.emplace_back(at.toPoint() - QPoint(8, 8), QSize(17, 17));
     }
   const QColor tab = BgrColour(0xFFFF80);
-  int left = 0, right = 0;
+  TTabPixels t;
   for (int y = pane.top(); y <= pane.bottom(); ++y)
     for (int px = pane.left(); px <= pane.right(); ++px) {
       if (std::any_of(markers.begin(), markers.end(), [&](const QRect& m) { return m.contains(px, y); })) continue;
-      if (qvtest::ColourDistance(QColor::fromRgb(shown.pixel(px, y)), tab) <= 40) ++(px < x ? left : right);
+      if (qvtest::ColourDistance(QColor::fromRgb(shown.pixel(px, y)), tab) > 40) continue;
+      if (px < x) {
+        ++t.Before;
+        continue;
+      }
+      ++t.After;
+      if (t.AfterTop < 0) t.AfterTop = y;
+      t.AfterBottom = y;
     }
-  return {left, right};
+  return t;
 }
 
 // "Ser" once from the new window's preset (price and average): 'TAB' among the series.
@@ -467,8 +480,8 @@ void ShowTab(TfrmContainer& w, TfraGLineare& f) {
 
 // The realtime chart reads the days before today as trades only, without the quotes that
 // tell a buy from a sell: 'TAB' (buyers minus sellers) is drawn from the first trade of
-// today after a bid and an ask, not as a ramp of "all buying" over yesterday; before
-// today's first trade it is not drawn at all. Both screens, opening size and maximised.
+// today after a bid and an ask, on a scale of its own points, not as a ramp of "all
+// buying" over yesterday; before today's first trade it is not drawn at all. Both screens, opening size and maximised.
 TEST(LineChartWindowTest, TabIsDrawnOnlyWhereTheTradesSidesAreKnownAtEverySize) {
   QV_SKIP_WITHOUT_TEST_DB();
   StoredTickDay day(0.9);
@@ -487,9 +500,12 @@ TEST(LineChartWindowTest, TabIsDrawnOnlyWhereTheTradesSidesAreKnownAtEverySize) 
       ASSERT_GE(c.SideKnownFrom, c.TodayFirstPoint);
       ASSERT_LT(c.SideKnownFrom, c.TodayFirstPoint + 5);
       const double from = f->Panes().AxBottom->coordToPixel(c.SideKnownFrom) - 1;
-      const auto [before, after] = TabPixelsAround(*f, from);
-      EXPECT_EQ(before, 0) << "'TAB' over yesterday's trades";
-      EXPECT_GT(after, 150) << "'TAB' over today's";
+      const TTabPixels tab = TabPixelsAround(*f, from);
+      EXPECT_EQ(tab.Before, 0) << "'TAB' over yesterday's trades";
+      EXPECT_GT(tab.After, 150) << "'TAB' over today's";
+      // On a scale of the points it draws: from near the pane's top to near its bottom.
+      const QRect pane = f->Panes().PriceRect->rect();
+      EXPECT_GT(tab.AfterBottom - tab.AfterTop, pane.height() * 9 / 10) << "of " << pane.height() << " rows";
       CloseShown(w);
     }
     {
@@ -500,7 +516,8 @@ TEST(LineChartWindowTest, TabIsDrawnOnlyWhereTheTradesSidesAreKnownAtEverySize) 
       ShowTab(*w, *f);
       ASSERT_GT(f->Engine()->PointCount, 50);
       EXPECT_EQ(f->Engine()->SideKnownFrom, -1);
-      EXPECT_EQ(TabPixelsAround(*f, f->Panes().PriceRect->rect().right() + 1).first, 0) << "'TAB' over yesterday's trades";
+      EXPECT_EQ(TabPixelsAround(*f, f->Panes().PriceRect->rect().right() + 1).Before, 0)
+          << "'TAB' over yesterday's trades";
       CloseShown(w);
     }
   }
