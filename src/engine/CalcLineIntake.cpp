@@ -115,6 +115,7 @@ void TCalcClass::AppendPoint(const TBlockRT& row, bool live) {
   PointVolume[k] = TickVolume;
   LastSide = live ? row.Tipo : ClassifySide(row.Time, row.Last);
   PointSide[k] = static_cast<std::uint8_t>(LastSide);
+  if (SideKnownFrom < 0 && (live || (LastBid.Time > 0 && LastAsk.Time > 0))) SideKnownFrom = k;
   PointFromHistory = !live;
 
   CalcAccelerazione();

@@ -274,6 +274,7 @@ void TCalcClass::ShiftPoints() {
 
   auto moveBack = [drop](std::int32_t& index) { index = std::max(0, index - drop); };
   if (TodayFirstPoint >= 0) moveBack(TodayFirstPoint);
+  if (SideKnownFrom >= 0) moveBack(SideKnownFrom);
   moveBack(Start30);
   for (TBvpAnchor& a : bvp_) moveBack(a.Start);  // an anchor that falls out becomes 0, no anchor
   moveBack(PeakMonitorState.PMScanStart);

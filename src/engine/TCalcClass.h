@@ -301,6 +301,9 @@ class TCalcClass {
   Volume VolumeDropTotal = 0;   // falls of the source's cumulative volume (no trades)
   Volume VolumeSkipTotal = 0;   // block jumps outside a band (no trades)
   std::vector<std::uint8_t> PointSide;  // 1 buyer-initiated, 0 seller-initiated
+  // The first point whose side is known (-1: none yet): a live trade carries its side, a
+  // stored one is classified from the quotes, which the history of earlier days lacks.
+  std::int32_t SideKnownFrom = -1;
   std::int16_t FirstPointDay = 0;       // day of the year of the first point
   std::int32_t Capacity = DefaultCapacity;
   std::int32_t ShiftChunk = DefaultShiftChunk;

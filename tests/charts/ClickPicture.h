@@ -10,14 +10,16 @@
 
 namespace qvtest {
 
-inline void Click(QWidget* Picture, Qt::MouseButton Button = Qt::LeftButton) {
-  const QPointF p(4, 4);
+// A press and a release of the button at P in the widget's coordinates.
+inline void ClickAt(QWidget* W, QPointF P, Qt::MouseButton Button) {
   for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-    QMouseEvent e(t, p, Picture->mapToGlobal(p), Button, t == QEvent::MouseButtonPress ? Button : Qt::NoButton,
+    QMouseEvent e(t, P, W->mapToGlobal(P), Button, t == QEvent::MouseButtonPress ? Button : Qt::NoButton,
                   Qt::NoModifier);
-    QCoreApplication::sendEvent(Picture, &e);
+    QCoreApplication::sendEvent(W, &e);
   }
 }
+
+inline void Click(QWidget* Picture, Qt::MouseButton Button = Qt::LeftButton) { ClickAt(Picture, {4, 4}, Button); }
 
 // Parent: the frame (or a pointer to it).
 template <class P>

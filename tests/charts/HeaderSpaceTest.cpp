@@ -39,6 +39,7 @@
 #include "TfraGLineare.h"
 #include "TfrmContainer.h"
 #include "TfrmMain.h"
+#include "TraderScreens.h"
 #include "app/Globals.h"
 #include "core/TempAppPath.h"
 #include "dispatch/SymbolMaster.h"
@@ -155,16 +156,8 @@ TEST_F(HeaderSpaceTest, TheCursorReadOutKeepsItsWidthAndItsNeighboursTheirPlace)
   }
 }
 
-// The screens a trader sees a chart window on, at its opening size and maximised.
-struct TScreen {
-  const char* name;
-  QSize main;
-  bool maximised;
-};
-constexpr TScreen kScreens[] = {{"opening size", {1600, 1000}, false},
-                                {"maximised", {1600, 1000}, true},
-                                {"1280x800", {1280, 800}, false},
-                                {"1280x800 maximised", {1280, 800}, true}};
+using qvtest::kScreens;
+using qvtest::TScreen;
 
 TEST_F(HeaderSpaceTest, StatusBarTextsShowWholeInEveryFrameAtEverySize) {
   for (const TScreen& screen : kScreens) {

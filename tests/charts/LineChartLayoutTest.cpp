@@ -222,11 +222,7 @@ constexpr int TabShownPixels = 150;
 // A right press and release on the price pane at point i: the anchor of a real-time BVP line.
 void PickAt(TfraGLineare& f, int i) {
   const QPoint p(static_cast<int>(f.Panes().AxBottom->coordToPixel(i + 0.5)), f.Panes().PriceRect->rect().center().y());
-  for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-    QMouseEvent e(t, QPointF(p), f.Chart()->mapToGlobal(QPointF(p)), Qt::RightButton,
-                  t == QEvent::MouseButtonPress ? Qt::RightButton : Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(f.Chart(), &e);
-  }
+  qvtest::ClickAt(f.Chart(), p, Qt::RightButton);
 }
 
 // Every series preset the "Ser" button reaches from a new chart's, by left and by right

@@ -1,9 +1,12 @@
 // The line chart in its chart window: opened from the style table's LINEARE row, it
 // loads its history from MariaDB and moves with trades of the IW T3 test peer; opened
-// offline, it moves with the store's replay of the stored day.
+// offline, it moves with the store's replay of the stored day. As painted at every size:
+// the range and from-point histograms on their own volume scale, and 'TAB' only over
+// trades whose side is known.
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -11,20 +14,30 @@
 #include <QMouseEvent>
 #include <QTimer>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <initializer_list>
 #include <memory>
 #include <set>
+#include <utility>
+#include <vector>
 
+#include "AxisPixels.h"
 #include "ChartStyles.h"
 #include "ChartFrameKit.h"
+#include "ClickPicture.h"
 #include "ChartTestKit.h"
 #include "T3ChartSource.h"
 #include "FrameServices.h"
 #include "TArrayLine.h"
 #include "TCalcClass.h"
 #include "TChart.h"
+#include "THorizontalBars.h"
 #include "TfraGLineare.h"
 #include "TfrmContainer.h"
 #include "TfrmMain.h"
+#include "TraderScreens.h"
 #include "EngineFormat.h"
 #include "engine/TickFixture.h"
 #include "store/TReplay.h"
@@ -42,6 +55,7 @@
 #include "store/TQVDatabase.h"
 #include "support/EventLoop.h"
 #include "support/GuiApp.h"
+#include "support/PaintedPixels.h"
 #include "support/TestDatabase.h"
 #include "util/DateTimeSerial.h"
 #include "util/Text.h"
@@ -229,6 +243,284 @@ TEST(LineChartWindowTest, AnOfflineLineChartMovesTradeByTradeWhileItsDayIsReplay
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
   ResetOfflineItems();
+}
+
+// ---- the histograms beside the price and 'TAB', as painted at every size ----
+
+using qvtest::TScreen;
+
+// A line chart window of the store in the main window at the screen's size, its load
+// ended; null frame when it did not load.
+std::pair<TfrmContainer*, TfraGLineare*> OpenShown(TfrmMain& main, const TScreen& screen, const TSelectedGraph& r) {
+  main.resize(screen.main);
+  qvtest::Pump(std::chrono::milliseconds(20));
+  TfrmContainer* w = TfrmContainer::Open(r, &main);
+  auto* f = dynamic_cast<TfraGLineare*>(w->Frames.at(0));
+  if (!f || !WaitFor([&] { return f->LoadEnded(); }, 10000)) return {w, nullptr};
+  if (screen.maximised) qobject_cast<QMdiSubWindow*>(w->parentWidget())->showMaximized();
+  qvtest::Pump(std::chrono::milliseconds(50));
+  return {w, f};
+}
+
+void CloseShown(TfrmContainer* w) {
+  w->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A right click on the price pane at point i, as a pick of the armed tool.
+void PickAt(TfraGLineare& f, int i) {
+  const QPointF p(f.Panes().AxBottom->coordToPixel(i + 0.5), f.Panes().PriceRect->rect().center().y());
+  qvtest::ClickAt(f.Chart(), p, Qt::RightButton);
+}
+
+// A histogram pane as painted, on a volume scale up to Top: each level's bar reaches its
+// share of Top, the point of control as far as its own share (the pane's edge when it sets
+// the scale); the scale is labelled up to about Top. Levels under a marker (at the
+// prices Marked) are left out.
+void ExpectPaintedOnScale(TfraGLineare& f, QCPAxisRect* Pane, const TArrIstOggiIeri& h, double Top,
+                          std::initializer_list<double> Marked) {
+  ASSERT_FALSE(h.Empty);
+  f.Chart()->replot();
+  const QImage shown = qvtest::Grabbed(*f.Chart());
+  const QRect pane = Pane->rect();
+  QCPAxis* prices = Pane->axis(QCPAxis::atLeft);
+  QCPAxis* volumes = Pane->axis(QCPAxis::atBottom);
+  // From the pane's left edge to the last pixel of the bar's fill or outline on its middle row.
+  auto reach = [&](double price) {
+    const int y = qRound(prices->coordToPixel(price));
+    int end = pane.left();
+    for (int x = pane.left(); x <= pane.right(); ++x) {
+      const QColor c = QColor::fromRgb(shown.pixel(x, y));
+      if (qvtest::ColourDistance(c, BgrColour(clSilver)) <= 60 || qvtest::ColourDistance(c, Qt::white) <= 60) end = x;
+    }
+    return end - pane.left();
+  };
+  const double step = prices->coordToPixel(h.Low) - prices->coordToPixel(h.High);
+  const double rowsPerLevel = h.LevelCount() > 1 ? step / (h.LevelCount() - 1) : 0;
+  int proportional = 0;
+  for (int i = 0; i < h.LevelCount(); ++i) {
+    const double price = h.Prezzi[static_cast<std::size_t>(i)];
+    const double volume = h.Volumi[static_cast<std::size_t>(i)];
+    const double y = prices->coordToPixel(price);
+    // Bars the pane's edge cuts, those under a marker and those as short as the axis' tick
+    // marks are left out.
+    const double share = volume / Top * pane.width();
+    const bool marked = std::any_of(Marked.begin(), Marked.end(), [&](double m) {
+      return std::fabs(prices->coordToPixel(m) - y) < std::max(rowsPerLevel, 6.0);
+    });
+    if (y < pane.top() + 3 || y > pane.bottom() - 3 || marked || share < 10) continue;
+    ++proportional;
+    EXPECT_NEAR(reach(price), share, 4) << "level " << price << ": " << volume << " on a scale to " << Top;
+  }
+  EXPECT_GE(proportional, 3) << "bars shorter than the point of control's";
+  const auto poc = std::max_element(h.Volumi.begin(), h.Volumi.end());
+  EXPECT_GE(reach(h.Prezzi[static_cast<std::size_t>(poc - h.Volumi.begin())]), *poc / Top * pane.width() - 8)
+      << "the point of control's bar reaches as far as its volume";
+  ASSERT_FALSE(volumes->tickVector().isEmpty());
+  EXPECT_GE(volumes->tickVector().back(), Top / 2) << "the volume scale runs up to the histogram's";
+  EXPECT_LE(volumes->range().upper, Top * 1.05);
+  const QRect labels = qvtest::AxisLabelBand(volumes);
+  EXPECT_GE(qvtest::PixelsUnlike(shown, labels, qvtest::DominantColour(shown, labels), qvtest::kReadableDistance),
+            qvtest::kTextPixels)
+      << "the volumes labelled";
+}
+
+double LargestVolume(const TArrIstOggiIeri& h) { return *std::max_element(h.Volumi.begin(), h.Volumi.end()); }
+
+// The right histogram on a scale of its own: its point of control reaches the pane's edge.
+void ExpectRightHistogramOnItsOwnScale(TfraGLineare& f, const TArrIstOggiIeri& h) {
+  ASSERT_EQ(f.Plots().YesterdayBars->LevelCount(), h.LevelCount());
+  ExpectPaintedOnScale(f, f.Panes().Hist2Rect, h, LargestVolume(h), {h.LastPrice});
+}
+
+// "Rg" and "Pt" on a day without a trade yet (yesterday's history, the right pane empty)
+// and "Pt" in an offline window whose right pane showed today's larger histogram: each
+// fills the right pane on a volume scale of its own, on both screens at the window's
+// opening size and maximised.
+TEST(LineChartWindowTest, RangeAndFromPointHistogramsFitTheirOwnVolumeScaleAtEverySize) {
+  QV_SKIP_WITHOUT_TEST_DB();
+  StoredTickDay day(8.0 / 24);
+  TfrmMain main;
+  main.show();
+  for (const TScreen& screen : qvtest::kScreens) {
+    SCOPED_TRACE(screen.name);
+    {
+      SCOPED_TRACE("realtime before today's first trade");
+      day.clock.now = test::kFixtureToday + 8.0 / 24;
+      const auto [w, f] = OpenShown(main, screen, qvtest::ChartRequest(LINEARE));
+      ASSERT_NE(f, nullptr);
+      const int n = f->Engine()->PointCount;
+      ASSERT_GT(n, 50);
+      ASSERT_TRUE(f->Engine()->IstoOggi.Empty);
+      ASSERT_EQ(f->Plots().YesterdayBars->LevelCount(), 0) << "the right pane starts empty";
+      w->ToolBIstON->click();
+      PickAt(*f, n / 2);
+      {
+        SCOPED_TRACE("Pt");
+        ExpectRightHistogramOnItsOwnScale(*f, f->Engine()->IstoFromPoint());
+      }
+      w->ToolBIstOff->click();
+      PickAt(*f, 10);
+      PickAt(*f, n - 10);
+      {
+        SCOPED_TRACE("Rg");
+        ExpectRightHistogramOnItsOwnScale(*f, f->Engine()->IstoRange());
+      }
+      CloseShown(w);
+    }
+    {
+      SCOPED_TRACE("offline, Pt after today's histogram");
+      day.clock.now = test::kFixtureToday + 0.95;
+      TSelectedGraph r = qvtest::ChartRequest(LINEARE);
+      r.Offline = true;
+      r.OfflineStart = test::kFixtureToday + 0.9;
+      OfflineSymbolIndex = 0;
+      const auto [w, f] = OpenShown(main, screen, r);
+      ASSERT_NE(f, nullptr);
+      const TCalcClass& c = *f->Engine();
+      ASSERT_FALSE(c.IstoOggi.Empty);
+      ASSERT_EQ(f->Plots().YesterdayBars->LevelCount(), c.IstoOggi.LevelCount()) << "today's histogram on the right";
+      w->ToolBIstON->click();
+      PickAt(*f, c.PointCount - 40);
+      const TArrIstOggiIeri& h = c.IstoFromPoint();
+      ASSERT_FALSE(h.Empty);
+      ASSERT_LT(*std::max_element(h.Volumi.begin(), h.Volumi.end()), 0.6 * c.IstoOggi.MaxVolume)
+          << "a histogram smaller than the one it replaces";
+      ExpectRightHistogramOnItsOwnScale(*f, h);
+      CloseShown(w);
+      ResetOfflineItems();
+    }
+  }
+}
+
+// "Istogrammi - Asse X uguale!" puts both histograms on one volume scale: after "Pt" on
+// today's trades and live trades that grow both, each pane is painted on the scale of the
+// larger, not on the one it had before the trades.
+TEST(LineChartWindowTest, OnOneVolumeScaleBothHistogramsFollowTheLargerAsTradesComeIn) {
+  QV_SKIP_WITHOUT_TEST_DB();
+  StoredTickDay day(0.9);
+  TfrmMain main;
+  main.show();
+  const auto [w, f] = OpenShown(main, qvtest::kScreens[0], qvtest::ChartRequest(LINEARE));
+  ASSERT_NE(f, nullptr);
+  QAction* same = qvtest::Child<QAction>(w->PopCharts, "mnuIsto");
+  ASSERT_TRUE(same->isEnabled());
+  same->trigger();
+  ASSERT_TRUE(same->isChecked());
+  const TCalcClass& c = *f->Engine();
+  w->ToolBIstON->click();
+  PickAt(*f, c.PointCount - 60);
+  ASSERT_FALSE(c.IstoFromPoint().Empty);
+  // Trades of one price, below a block trade each, past the larger histogram's top.
+  const double before = c.IstoOggi.MaxVolume;
+  for (int k = 1; c.IstoOggi.MaxVolume < 1.5 * before; ++k) {
+    TBlockRT t;
+    t.CodDB = "FIB";
+    t.Time = c.LastTime + 1 / 86400.0;
+    t.Last = t.High = t.Low = c.LastPrice;
+    t.CumVolume = c.ArTotVolume.back() + test::kFixtureBlockTrade - 1;
+    t.Tipo = static_cast<std::uint8_t>(k % 2);
+    f->DispatchData(t);
+    ASSERT_LT(k, 100);
+  }
+  const double top = std::max(c.IstoOggi.MaxVolume, LargestVolume(c.IstoFromPoint()));
+  const double bpv = c.PointBPV.back();
+  {
+    SCOPED_TRACE("today's, left");
+    ExpectPaintedOnScale(*f, f->Panes().Hist1Rect, c.IstoOggi, top, {c.IstoOggi.LastPrice, bpv});
+  }
+  {
+    SCOPED_TRACE("from the point, right");
+    ExpectPaintedOnScale(*f, f->Panes().Hist2Rect, c.IstoFromPoint(), top, {c.IstoFromPoint().LastPrice});
+  }
+  EXPECT_EQ(f->Panes().Custom[2]->range(), f->Panes().Custom[4]->range());
+  CloseShown(w);
+}
+
+// 'TAB''s light cyan in the price pane as painted, left of column x and from it on: the
+// pixels on each side and the rows the right side spans; the 30-minute markers, of the
+// same colour, left out.
+struct TTabPixels {
+  int Before = 0, After = 0;
+  int AfterTop = -1, AfterBottom = -1;
+};
+
+TTabPixels TabPixelsAround(TfraGLineare& f, double x) {
+  f.Chart()->replot();
+  const QImage shown = qvtest::Grabbed(*f.Chart());
+  const QRect pane = f.Panes().PriceRect->rect();
+  std::vector<QRect> markers;
+  for (QCPGraph* g : {f.Plots().Sum30PriceMark, f.Plots().Sum30AccMark})
+    if (g->dataCount() == 1) {
+      const QPointF at = g->coordsToPixels(g->data()->at(0)->key, g->data()->at(0)->value);
+      markers.emplace_back(at.toPoint() - QPoint(8, 8), QSize(17, 17));
+    }
+  const QColor tab = BgrColour(0xFFFF80);
+  TTabPixels t;
+  for (int y = pane.top(); y <= pane.bottom(); ++y)
+    for (int px = pane.left(); px <= pane.right(); ++px) {
+      if (std::any_of(markers.begin(), markers.end(), [&](const QRect& m) { return m.contains(px, y); })) continue;
+      if (qvtest::ColourDistance(QColor::fromRgb(shown.pixel(px, y)), tab) > 40) continue;
+      if (px < x) {
+        ++t.Before;
+        continue;
+      }
+      ++t.After;
+      if (t.AfterTop < 0) t.AfterTop = y;
+      t.AfterBottom = y;
+    }
+  return t;
+}
+
+// "Ser" once from the new window's preset (price and average): 'TAB' among the series.
+void ShowTab(TfrmContainer& w, TfraGLineare& f) {
+  qvtest::Click(w.ToolBHideLinearSeries);
+  ASSERT_TRUE(f.SeriesActive(1));
+}
+
+// The realtime chart reads the days before today as trades only, without the quotes that
+// tell a buy from a sell: 'TAB' (buyers minus sellers) is drawn from the first trade of
+// today after a bid and an ask, on a scale of its own points, not as a ramp of "all
+// buying" over yesterday; before today's first trade it is not drawn at all. Both screens, opening size and maximised.
+TEST(LineChartWindowTest, TabIsDrawnOnlyWhereTheTradesSidesAreKnownAtEverySize) {
+  QV_SKIP_WITHOUT_TEST_DB();
+  StoredTickDay day(0.9);
+  TfrmMain main;
+  main.show();
+  for (const TScreen& screen : qvtest::kScreens) {
+    SCOPED_TRACE(screen.name);
+    {
+      SCOPED_TRACE("yesterday's trades and today's rows");
+      day.clock.now = test::kFixtureToday + 0.9;
+      const auto [w, f] = OpenShown(main, screen, qvtest::ChartRequest(LINEARE));
+      ASSERT_NE(f, nullptr);
+      ShowTab(*w, *f);
+      const TCalcClass& c = *f->Engine();
+      ASSERT_GT(c.TodayFirstPoint, 50);
+      ASSERT_GE(c.SideKnownFrom, c.TodayFirstPoint);
+      ASSERT_LT(c.SideKnownFrom, c.TodayFirstPoint + 5);
+      const double from = f->Panes().AxBottom->coordToPixel(c.SideKnownFrom) - 1;
+      const TTabPixels tab = TabPixelsAround(*f, from);
+      EXPECT_EQ(tab.Before, 0) << "'TAB' over yesterday's trades";
+      EXPECT_GT(tab.After, 150) << "'TAB' over today's";
+      // On a scale of the points it draws: from near the pane's top to near its bottom.
+      const QRect pane = f->Panes().PriceRect->rect();
+      EXPECT_GT(tab.AfterBottom - tab.AfterTop, pane.height() * 9 / 10) << "of " << pane.height() << " rows";
+      CloseShown(w);
+    }
+    {
+      SCOPED_TRACE("before today's first trade");
+      day.clock.now = test::kFixtureToday + 8.0 / 24;
+      const auto [w, f] = OpenShown(main, screen, qvtest::ChartRequest(LINEARE));
+      ASSERT_NE(f, nullptr);
+      ShowTab(*w, *f);
+      ASSERT_GT(f->Engine()->PointCount, 50);
+      EXPECT_EQ(f->Engine()->SideKnownFrom, -1);
+      EXPECT_EQ(TabPixelsAround(*f, f->Panes().PriceRect->rect().right() + 1).Before, 0)
+          << "'TAB' over yesterday's trades";
+      CloseShown(w);
+    }
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "EngineTestKit.h"
 #include "TickFixture.h"
@@ -344,6 +345,65 @@ TEST(LineIntakeTest, LiveTradesTakeTheirSideAndHighLowFromTheRecord) {
   s.Tipo = 0;
   t.E.AddLineLiveTick(s);
   EXPECT_EQ(t.E.PointSide[1], 0);
+}
+
+// Where the sides of the points start to be known, from records in order: "t" a stored
+// trade, "b"/"a" a stored bid/ask, "l" a live trade (its side from the source).
+struct SideKnownCase {
+  const char* name;
+  const char* records;
+  std::int32_t knownFrom;  // -1: no point of known side
+};
+
+class SideKnownFromTest : public ::testing::TestWithParam<SideKnownCase> {};
+
+void Feed(LineEngine& t, const std::string& records, int& second) {
+  for (const char r : records) {
+    const DateTime at = At(kDay, 10, 0, second++);
+    if (r == 'b' || r == 'a') {
+      t.E.AddLineHistRow(Quote(at, r == 'b' ? 99.75 : 100.25, r == 'a'));
+      continue;
+    }
+    if (r == 'l')
+      t.E.AddLineLiveTick(Trade(at, 100, 10 * second, 0, 1));  // a buy, as the source says
+    else
+      t.E.AddLineHistRow(Trade(at, 100, 10 * second));
+  }
+}
+
+TEST_P(SideKnownFromTest, FirstPointOfKnownSide) {
+  const SideKnownCase c = GetParam();
+  LineEngine t;
+  int second = 0;
+  Feed(t, c.records, second);
+  EXPECT_EQ(t.E.SideKnownFrom, c.knownFrom);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SideKnownFromTest,
+    ::testing::Values(SideKnownCase{"stored_trades_without_quotes", "ttt", -1},
+                      SideKnownCase{"a_bid_alone", "tbtt", -1},
+                      SideKnownCase{"an_ask_alone", "tatt", -1},
+                      SideKnownCase{"after_a_bid_and_an_ask", "ttbatt", 2},
+                      SideKnownCase{"quotes_before_the_first_trade", "abtt", 0},
+                      SideKnownCase{"later_quotes_keep_the_start", "tbatbatt", 1},
+                      SideKnownCase{"a_live_trade_after_stored_ones", "ttltt", 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Dropping the oldest points moves the start back with them.
+TEST(LineIntakeTest, TheStartOfKnownSidesMovesWithAShift) {
+  LineEngine t;
+  t.E.SetCapacity(10, 4);
+  int second = 0;
+  Feed(t, "tttttt" "ba" "tttt", second);
+  ASSERT_EQ(t.E.PointCount, 10);
+  EXPECT_EQ(t.E.SideKnownFrom, 6);
+  Feed(t, "t", second);
+  ASSERT_TRUE(t.E.Shifted);
+  EXPECT_EQ(t.E.SideKnownFrom, 2);
+  Feed(t, "tttt", second);  // past the start: the known points remain known from 0
+  ASSERT_TRUE(t.E.Shifted);
+  EXPECT_EQ(t.E.SideKnownFrom, 0);
 }
 
 // Side of a stored trade from the last quotes.

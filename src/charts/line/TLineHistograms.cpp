@@ -106,9 +106,17 @@ void TLineHistograms::Fill(THorizontalBars* s, const TArrIstOggiIeri& h) {
 
 void TLineHistograms::Marker(QCPGraph* m, const TArrIstOggiIeri& h) { OnePoint(m, h.LastVolume, h.LastPrice); }
 
+// Each volume axis fits the histogram it shows; on one scale both fit the larger of the
+// two, read from the bars (an axis' range may still be that of an earlier histogram).
 void TLineHistograms::SameAxisStep() {
   if (sameAxis_) {
-    const double top = std::max(panes_.Custom[2]->range().upper, panes_.Custom[4]->range().upper);
+    double top = 0;
+    for (THorizontalBars* s : {plots_.TodayBars, plots_.YesterdayBars}) {
+      bool found = false;
+      const QCPRange r = s->getValueRange(found);
+      if (found) top = std::max(top, r.upper);
+    }
+    if (top <= 0) return;
     panes_.Custom[2]->setRange(0, top);
     panes_.Custom[4]->setRange(0, top);
   } else {
@@ -191,22 +199,18 @@ void TLineHistograms::DrawTime() {
   SameAxisStep();
 }
 
-void TLineHistograms::DrawRange() {
-  plots_.YesterdayBars->data()->clear();
-  const TArrIstOggiIeri& h = Engine().IstoRange();
-  if (h.Empty) return;
-  Fill(plots_.YesterdayBars, h);
-  panes_.Custom[5]->setRange(PriceRange(h.Low, h.High));
-  Marker(plots_.YesterdayMark, h);
-}
+void TLineHistograms::DrawRange() { DrawRight(Engine().IstoRange()); }
 
-void TLineHistograms::DrawFromPoint() {
+void TLineHistograms::DrawFromPoint() { DrawRight(Engine().IstoFromPoint()); }
+
+// The range or from-point histogram alone in the right pane, on its own prices and volumes.
+void TLineHistograms::DrawRight(const TArrIstOggiIeri& h) {
   plots_.YesterdayBars->data()->clear();
-  const TArrIstOggiIeri& h = Engine().IstoFromPoint();
   if (h.Empty) return;
   Fill(plots_.YesterdayBars, h);
   panes_.Custom[5]->setRange(PriceRange(h.Low, h.High));
   Marker(plots_.YesterdayMark, h);
+  SameAxisStep();
 }
 
 }  // namespace qv

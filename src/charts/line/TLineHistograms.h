@@ -78,6 +78,7 @@ class TLineHistograms : public ILinePane {
   void Fill(THorizontalBars* s, const TArrIstOggiIeri& h);
   void Marker(QCPGraph* m, const TArrIstOggiIeri& h);
   void SameAxisStep();
+  void DrawRight(const TArrIstOggiIeri& h);
 
   TfraGBase& frame_;
   const TLineSeries& plots_;

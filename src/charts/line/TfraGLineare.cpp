@@ -484,6 +484,9 @@ void TfraGLineare::SetLineCounts(int n) {
   for (TArrayLine* l : {s.PriceLine, s.TabLine, s.MeanLine, s.AccLine, s.PressBookLine, s.BollUpLine, s.BollDownLine,
                         s.BpvLine, s.Vol10Line, s.VolumeLine, s.Sum30Line})
     l->SetCount(n);
+  // Buyers minus sellers only where the sides are known: a stored day read without its
+  // quotes would count every trade as a buy.
+  s.TabLine->SetFirst(Calc->SideKnownFrom >= 0 ? std::min(Calc->SideKnownFrom, n) : n);
 }
 
 void TfraGLineare::DisegnaGraficoDaStorico() {
@@ -596,12 +599,14 @@ void TfraGLineare::ScaleVisibleAxes(bool Kept) {
   // Every point but the newest keeps its value until the next full draw. A live trade
   // reads the kept extremes; a full draw or a rescale scans its window once.
   const int settled = n - 1;
+  // A series scales over the points it draws (one that starts later, from its first).
   auto range = [&](const TArrayLine& s, double& l, double& h) {
-    return Kept ? ViewExtremes().Range(s, first, last, settled, l, h) : s.MinMax(first, last, l, h);
+    const int from = std::max(first, s.First());
+    return Kept ? ViewExtremes().Range(s, from, last, settled, l, h) : s.MinMax(from, last, l, h);
   };
   auto scale = [&](std::initializer_list<TArrayLine*> maxOf, std::initializer_list<TArrayLine*> minOf,
                    std::initializer_list<QCPAxis*> axes) {
-    if (last < first || last < 0) return;
+    if (last < first || last < 0 || last < (*maxOf.begin())->First()) return;
     double hi = (*maxOf.begin())->Value(last), lo = (*minOf.begin())->Value(last);
     for (TArrayLine* s : maxOf) {
       double l = 0, h = 0;
