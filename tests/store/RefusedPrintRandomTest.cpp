@@ -1266,18 +1266,19 @@ TEST(RefusedPrintRandomTest, EveryIntakeTakesAFeedAsTheSameFeedWithoutItsBadPrin
     const SourceRecs all = recordsOf(0, chain.size());
     records += RecordCount(all);
     for (const IntakeGroup& g : groups) {
-      // The differences of each intake of the group after the first `to` feeds, run once for
+      // The differences of each intake of the group over feeds `from` to `to`, run once for
       // all the intakes it finds apart.
-      std::map<std::size_t, std::vector<std::string>> prefixes;
-      const auto differsUpTo = [&](std::size_t to) -> const std::vector<std::string>& {
-        auto at = prefixes.find(to);
-        if (at != prefixes.end()) return at->second;
-        const SourceRecs recs = to == chain.size() ? all : recordsOf(0, to);
+      std::map<std::pair<std::size_t, std::size_t>, std::vector<std::string>> ranges;
+      const auto differsOver = [&](std::size_t from, std::size_t to) -> const std::vector<std::string>& {
+        auto at = ranges.find({from, to});
+        if (at != ranges.end()) return at->second;
+        const SourceRecs recs = from == 0 && to == chain.size() ? all : recordsOf(from, to);
         const std::vector<State> with = g.Run(src, recs), without = g.Run(src, WithoutBad(recs));
         std::vector<std::string> d;
         for (std::size_t n = 0; n < g.Names.size(); ++n) d.push_back(FirstDifference(with[n], without[n]));
-        return prefixes.emplace(to, std::move(d)).first->second;
+        return ranges.emplace(std::pair{from, to}, std::move(d)).first->second;
       };
+      const auto differsUpTo = [&](std::size_t to) -> const std::vector<std::string>& { return differsOver(0, to); };
       for (std::size_t n = 0; n < g.Names.size(); ++n) {
         if (g.Tells && !g.Tells(src, n)) continue;
         if (differsUpTo(chain.size())[n].empty()) continue;
@@ -1302,14 +1303,15 @@ TEST(RefusedPrintRandomTest, EveryIntakeTakesAFeedAsTheSameFeedWithoutItsBadPrin
         // A feed shown alone or after a few before it must start where the intake can judge
         // it: a print as its first record tells nothing.
         SourceRecs shown = culprit.Recs;
-        std::string difference = Judged(src, shown) ? differs(shown) : "";
+        std::string difference = Judged(src, shown) ? differsOver(last - 1, last)[n] : "";
         if (difference.empty()) {
-          shown = recordsOf(last >= 3 ? last - 3 : 0, last);
-          difference = (Judged(src, shown) ? differs(shown) : "") + " (after the feeds before it)";
+          const std::size_t from = last >= 3 ? last - 3 : 0;
+          shown = recordsOf(from, last);
+          difference = (Judged(src, shown) ? differsOver(from, last)[n] : "") + " (after the feeds before it)";
         }
         if (difference == " (after the feeds before it)") {
           shown = recordsOf(0, last);
-          difference = differs(shown) + " (after the feeds before it)";
+          difference = differsUpTo(last)[n] + " (after the feeds before it)";
         }
         if (shrink) {
           shown = Shrink(src, recordsOf(0, last), [&](const SourceRecs& r) { return !differs(r).empty(); });
