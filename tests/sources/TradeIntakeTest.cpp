@@ -5,6 +5,7 @@
 
 #include <QTemporaryDir>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "IntakeBounds.h"
@@ -35,6 +36,7 @@ struct TradeStep {
 
 struct TradeCase {
   const char* Name;
+  friend void PrintTo(const TradeCase& c, std::ostream* os) { *os << '"' << c.Name << '"'; }
   Volume BlockTrade;
   Volume BarSize;
   std::vector<TradeStep> Steps;
@@ -423,6 +425,7 @@ TEST(TradeStep, MarksTradesInsideABlockTradeBand) {
 // Aggressor side: one row per rule of the classification.
 struct SideCase {
   const char* Name;
+  friend void PrintTo(const SideCase& c, std::ostream* os) { *os << '"' << c.Name << '"'; }
   double Bid, BidAgoMs, Ask, AskAgoMs, PrevBid, PrevBidAgoMs, PrevAsk, PrevAskAgoMs;
   double Price;
   bool AtAsk;
