@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "RefusedRises.h"
 
@@ -64,13 +65,6 @@ struct TRecSymbol {
   std::string Multiplier;
 };
 
-// The open bar of a series as a first trade found it.
-struct TOpenBar {
-  std::int32_t BarCount = 0, PrevNewBars = 0;
-  double Open = 0, High = 0, Low = 0, Close = 0;
-  DateTime Time = 0;
-};
-
 // Running state of one constant-volume bar series.
 struct TBarState {
   std::int32_t BarCount = 0;
@@ -86,16 +80,18 @@ struct TBarState {
   // Rises of the cumulative volume the series left out as beyond one trade, which its end
   // holds until a fall undoes them.
   TRefusedRises Refused;
-  // The open bar before the first trade since the volume started from 0, put back when the
-  // record after it shows that trade was a print.
-  TOpenBar BeforeFirst;
 };
 
-// Live: what the trade step knows of the first trade since the volume started from 0.
-enum class TFirstTrade : std::uint8_t {
-  None,        // no first trade, or one a later record has judged
-  Unjudged,    // CumVolume is a first trade that no record after it has judged yet
-  AfterPrint,  // the first trade anew: the one before it was a print (also unjudged)
+// Live, the trade step's own: a record of the source that it holds before any subscriber
+// hears of it, as the source's adapter set it.
+struct THeldTrade {
+  DateTime Time = 0;
+  double Last = 0, Open = 0, High = 0, Low = 0;
+  Volume LastSize = 0;
+  Volume Cum = 0;  // the source's cumulative volume
+  bool SourceInBand = false;
+  std::uint8_t Tipo = 0;  // the trade's side when it came
+  bool Print = false;     // a rise past one trade on top of the held ones
 };
 
 // One trade (live, updated in place) or one stored row (history, a fresh copy).
@@ -116,14 +112,16 @@ struct TBlockRT {
   Volume TradeSize = 0;
   std::uint8_t IsBlockTrade = 0;
   Volume PrevCumVolume = 0;
-  // Live: the source's volume the record's rise starts from, below PrevCumVolume after a fall
-  // the live intake did not dispatch (a block trade's rise too, which carries no size).
+  // Live: the day's volume the record's rise starts from, below PrevCumVolume after a fall
+  // the source did not dispatch (a block trade's rise too, which carries no size).
   Volume RiseFrom = 0;
-  // Live, the trade step's own: the rises of the source's volume past one trade of the
-  // instrument that CumVolume holds (a later fall may undo them), and its first trade.
+  // Live, the trade step's own. The source's cumulative volume as it came (CumVolume is the
+  // day's volume without the rises the step refused), the rises past one trade of the
+  // instrument that it holds (a later fall may undo them), and the records of a first trade
+  // past one trade that the next records have still to judge.
+  Volume SourceVolume = 0;
   TRefusedRises Refused;
-  TFirstTrade FirstTrade = TFirstTrade::None;
-  DateTime FirstTradeTime = 0;  // of that first trade
+  std::vector<THeldTrade> Unjudged;
   TBarState Bars[3];  // series 1, 2, 3: BarreTT, BarreA, BarreB
   double OpenEx = 0;
   double OpenEx2 = 0;

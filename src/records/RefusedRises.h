@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <numeric>
 #include <vector>
 
 #include "MarketLimits.h"
@@ -51,6 +52,8 @@ struct TRefusedRises {
 
   // A record at cum after base: the rises the fall from base to cum undoes leave the base.
   // Returns the volume given back (0: nothing held, no fall, or a fall that undoes none).
+  // What is left out for good stays refused while the volume holds it; once the volume falls
+  // below what is held (it started again below it), it is subtracted no more.
   Volume GiveBack(Volume& base, Volume cum) {
     Volume back = 0;
     while (!Rises.empty() && base - cum > Rises.back() / 2) {
@@ -60,8 +63,12 @@ struct TRefusedRises {
       Held -= rise;
       back += rise;
     }
+    if (cum < Held) Held = std::min(Held, Listed());
     return back;
   }
+
+  // The rises held one by one (Held less what is left out for good).
+  Volume Listed() const { return std::accumulate(Rises.begin(), Rises.end(), Volume{0}); }
 
  private:
   Volume Room(Volume rise) const { return rise > MaxRunningVolume - Held ? MaxRunningVolume - Held : rise; }

@@ -292,6 +292,9 @@ struct GiveBackCase {
   Volume Fall;                // from the base: 1,000, the rises and 10 contracts traded on top
   Volume Back;
   std::vector<bool> OnlyHere = {};  // per rise, left out by this intake alone (none: all past one trade)
+  // What stays held after the fall (-1: all but what it gives back). A volume fallen below a
+  // trade left out here no longer has it subtracted.
+  Volume HeldAfter = -1;
 };
 
 TEST(RefusedRisesTest, AFallGivesBackTheRisesItUndoes) {
@@ -313,10 +316,11 @@ TEST(RefusedRisesTest, AFallGivesBackTheRisesItUndoes) {
        {500'001, 500'012, 500'004, 500'018, 500'006, 500'024},
        500'012 + 500'004 + 500'018 + 500'006 + 500'024 + 10 - 7,
        500'012 + 500'004 + 500'018 + 500'006 + 500'024},
-      {"a trade left out here, a fall of its size", {60'000}, 59'990, 0, {true}},
+      {"a trade left out here, a fall of its size", {60'000}, 59'990, 0, {true}, 0},
+      {"a trade left out here, a small fall", {60'000}, 5, 0, {true}},
       {"a print over a trade left out here, back", {500'000, 1'000'000}, 999'997, 1'000'000, {true, false}},
       {"a trade left out here over a print, the print back", {1'000'000, 500'000}, 999'997, 1'000'000, {false, true}},
-      {"a trade left out here over a print, a fall of both", {1'000'000, 500'000}, 1'500'000, 1'000'000, {false, true}},
+      {"a trade left out here over a print, a fall of both", {1'000'000, 500'000}, 1'500'000, 1'000'000, {false, true}, 0},
   };
   for (const GiveBackCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -331,7 +335,7 @@ TEST(RefusedRisesTest, AFallGivesBackTheRisesItUndoes) {
     const Volume top = base;
     EXPECT_EQ(held.GiveBack(base, top - c.Fall), c.Back);
     EXPECT_EQ(base, top - c.Back);
-    EXPECT_EQ(held.Held, all - c.Back);
+    EXPECT_EQ(held.Held, c.HeldAfter >= 0 ? c.HeldAfter : all - c.Back);
   }
 }
 
@@ -365,10 +369,42 @@ TEST(RefusedRisesTest, TheOldestRisePastTheDepthStaysRefused) {
   // Back to where the feed stood before the newest two: those two only.
   EXPECT_EQ(held.GiveBack(base, base - 1'200'000 - 2 * static_cast<Volume>(TRefusedRises::Depth) + 1),
             1'200'000 + 2 * static_cast<Volume>(TRefusedRises::Depth) - 1);
-  // Back to the start: every rise but the oldest.
+  // Back to the start: every rise but the oldest, which is no longer subtracted from a volume
+  // below it.
   EXPECT_EQ(held.GiveBack(base, 1000), all - 1'200'000 - 2 * static_cast<Volume>(TRefusedRises::Depth) + 1 - 600'000);
-  EXPECT_EQ(held.Held, 600'000);
+  EXPECT_EQ(held.Held, 0);
   EXPECT_EQ(base, 1000 + 600'000);
+}
+
+// A rise left out for good stays refused while the volume holds it, but is never subtracted
+// from a volume that started again below it: after 1,025 persisting jumps the trend reads the
+// next morning's volume from 0, and the line chart weighs its BPV by it.
+TEST(RefusedRisesTest, ARiseLeftOutForGoodIsNeverSubtractedFromAVolumeThatStartedAgain) {
+  TCalcClass trend(VOL_TEND);
+  trend.SetSymbolParameters(PrintInstrument());
+  TCalcClass line(LINEARE);
+  line.SetSymbolParameters(PrintInstrument());
+  line.SetCapacity(8192, 2048);
+  Volume cum = 1000;
+  const auto take = [&](DateTime t, double price, Volume v) {
+    trend.AddTendenzialeLiveTick(Trade(t, price, v));
+    line.AddLineHistRow(Trade(t, price, v));
+  };
+  take(At(kPrintDay, 9, 0, 0), 100, cum);
+  for (std::size_t i = 0; i < TRefusedRises::Depth + 1; ++i) {
+    const DateTime t = At(kPrintDay, 9, 1, 0) + static_cast<double>(i) / 86400;
+    take(t, 250, cum += 500'001);
+    take(t, 100 + static_cast<double>(i % 4), cum += 4);
+  }
+  EXPECT_EQ(trend.Tendenziale.LiveCumVolume, 1000.0 + 4 * static_cast<double>(TRefusedRises::Depth + 1));
+  take(At(kPrintDay + 1, 9, 0, 0), 101, 0);
+  for (Volume v = 10; v <= 5192; v += 397) take(At(kPrintDay + 1, 9, 0, static_cast<int>(v / 397 + 1)), 101.5, v);
+  take(At(kPrintDay + 1, 9, 1, 0), 102, 5192);
+  EXPECT_EQ(trend.Tendenziale.LiveCumVolume, 5192.0);
+  for (std::int32_t k = 0; k < line.PointCount; ++k) {
+    EXPECT_GE(line.PointBPV[k], 100.0) << k;
+    EXPECT_LE(line.PointBPV[k], 103.0) << k;
+  }
 }
 
 // An engine holder past the depth traces it once.

@@ -5,6 +5,7 @@
 
 #include <QTemporaryDir>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "IntakeBounds.h"
@@ -19,171 +20,243 @@ namespace {
 using test::TRecordingSubscriber;
 
 struct TradeStep {
+  int Day;  // days after the first record's; each record a second after the one before
   Volume LastSize;
   Volume N;
   bool InBand;
   TradeOutcome Outcome;
   Volume TradeSize;
-  Volume CumVolume;
+  Volume CumVolume;  // the day's volume: the source's less the rises it refused
   Volume VolumeCorrection;
   Volume BlockVolume;
   Volume PrevCumAfter;
+  // The day's volumes of held records the record releases, dispatched before its own.
+  std::vector<Volume> Released = {};
 };
 
 struct TradeCase {
   const char* Name;
+  friend void PrintTo(const TradeCase& c, std::ostream* os) { *os << '"' << c.Name << '"'; }
   Volume BlockTrade;
   Volume BarSize;
   std::vector<TradeStep> Steps;
+  Volume BarreA = 0;  // 0: twice BarSize (SourceTestKit)
 };
 
+constexpr Volume MT = MaxTradeVolume;
+
+// The one-trade bound is 5,000 bars of BarreA: 1,000,000 contracts for bar size 100, 500,000
+// for bar size 50, 10,000 for bar size 1.
 const TradeCase kTradeCases[] = {
-    {"first trade, last size 0, counts 1", 1000, 100,
-     {{0, 1234, false, TradeOutcome::FirstTrade, 1, 1234, 0, 0, 1234}}},
+    {"first trade, last size 0, counts 1", 1000, 100, {{0, 0, 1234, false, TradeOutcome::FirstTrade, 1, 1234, 0, 0, 1234}}},
     {"first trade takes the source's last size", 1000, 100,
-     {{7, 1234, false, TradeOutcome::FirstTrade, 7, 1234, 0, 0, 1234}}},
+     {{0, 7, 1234, false, TradeOutcome::FirstTrade, 7, 1234, 0, 0, 1234}}},
     {"drop is a correction, the next rise counts from the lower value", 1000, 100,
-     {{0, 1000, false, TradeOutcome::FirstTrade, 1, 1000, 0, 0, 1000},
-      {0, 990, false, TradeOutcome::Correction, 1, 990, 10, 0, 1000},
-      {0, 995, false, TradeOutcome::Trade, 5, 995, 10, 0, 995}}},
+     {{0, 0, 1000, false, TradeOutcome::FirstTrade, 1, 1000, 0, 0, 1000},
+      {0, 0, 990, false, TradeOutcome::Correction, 1, 990, 10, 0, 1000},
+      {0, 0, 995, false, TradeOutcome::Trade, 5, 995, 10, 0, 995}}},
     {"jump equal to the threshold outside a band is a block trade", 50, 100,
-     {{0, 100, false, TradeOutcome::FirstTrade, 1, 100, 0, 0, 100},
-      {0, 150, false, TradeOutcome::BlockTrade, 0, 150, 0, 50, 150},
-      {0, 151, false, TradeOutcome::Trade, 1, 151, 0, 50, 151}}},
+     {{0, 0, 100, false, TradeOutcome::FirstTrade, 1, 100, 0, 0, 100},
+      {0, 0, 150, false, TradeOutcome::BlockTrade, 0, 150, 0, 50, 150},
+      {0, 0, 151, false, TradeOutcome::Trade, 1, 151, 0, 50, 151}}},
     {"the same jump inside a band is a trade", 50, 100,
-     {{0, 100, false, TradeOutcome::FirstTrade, 1, 100, 0, 0, 100},
-      {0, 150, true, TradeOutcome::Trade, 50, 150, 0, 0, 150}}},
+     {{0, 0, 100, false, TradeOutcome::FirstTrade, 1, 100, 0, 0, 100},
+      {0, 0, 150, true, TradeOutcome::Trade, 50, 150, 0, 0, 150}}},
     {"threshold 0 makes every later trade a block trade", 0, 100,
-     {{0, 100, false, TradeOutcome::FirstTrade, 1, 100, 0, 0, 100},
-      {0, 101, false, TradeOutcome::BlockTrade, 0, 101, 0, 1, 101},
-      {0, 101, false, TradeOutcome::BlockTrade, 0, 101, 0, 1, 101}}},
+     {{0, 0, 100, false, TradeOutcome::FirstTrade, 1, 100, 0, 0, 100},
+      {0, 0, 101, false, TradeOutcome::BlockTrade, 0, 101, 0, 1, 101},
+      {0, 0, 101, false, TradeOutcome::BlockTrade, 0, 101, 0, 1, 101}}},
     {"unchanged volume is a trade of 0, dispatched", 1000, 100,
-     {{0, 100, false, TradeOutcome::FirstTrade, 1, 100, 0, 0, 100},
-      {0, 100, false, TradeOutcome::Trade, 0, 100, 0, 0, 100}}},
+     {{0, 0, 100, false, TradeOutcome::FirstTrade, 1, 100, 0, 0, 100},
+      {0, 0, 100, false, TradeOutcome::Trade, 0, 100, 0, 0, 100}}},
     {"a bar size of 0 never divides", 1000, 0,
-     {{0, 777, false, TradeOutcome::FirstTrade, 1, 777, 0, 0, 777},
-      {0, 780, false, TradeOutcome::Trade, 3, 780, 0, 0, 780}}},
+     {{0, 0, 777, false, TradeOutcome::FirstTrade, 1, 777, 0, 0, 777},
+      {0, 0, 780, false, TradeOutcome::Trade, 3, 780, 0, 0, 780}}},
     {"a volume of 0 leaves the next trade a first trade", 1000, 100,
-     {{0, 0, false, TradeOutcome::FirstTrade, 1, 0, 0, 0, 0},
-      {0, 40, false, TradeOutcome::FirstTrade, 1, 40, 0, 0, 40}}},
+     {{0, 0, 0, false, TradeOutcome::FirstTrade, 1, 0, 0, 0, 0},
+      {0, 0, 40, false, TradeOutcome::FirstTrade, 1, 40, 0, 0, 40}}},
     {"volumes no market reaches are refused and change nothing", 1000, 100,
-     {{0, 100, false, TradeOutcome::FirstTrade, 1, 100, 0, 0, 100},
-      {0, MaxMarketVolume + 1, false, TradeOutcome::Refused, 1, 100, 0, 0, 100},
-      {0, 9223372036854775000, false, TradeOutcome::Refused, 1, 100, 0, 0, 100},
-      {0, -5, false, TradeOutcome::Refused, 1, 100, 0, 0, 100},
-      {0, 110, false, TradeOutcome::Trade, 10, 110, 0, 0, 110},
-      {0, MaxMarketVolume, true, TradeOutcome::BeyondOneTrade, 0, MaxMarketVolume, 0, MaxMarketVolume - 110,
-       MaxMarketVolume}}},
-    // Inside a band too, no rise past one trade of any market reaches the charts as a trade:
-    // it is taken as a block, and the fall back to the real volume moves the bars' end back.
-    // The record that undoes the rises past one trade of the instrument (1,000,000 here) and
-    // stands above the level they rose from is the trade it reports, from that level.
-    {"a rise past one trade is a block inside a band too", 1000, 100,
-     {{0, 1000, true, TradeOutcome::FirstTrade, 1, 1000, 0, 0, 1000},
-      {0, 1010, true, TradeOutcome::Trade, 10, 1010, 0, 0, 1010},
-      {0, 1010 + MaxTradeVolume, true, TradeOutcome::Trade, MaxTradeVolume, 1010 + MaxTradeVolume, 0, 0,
-       1010 + MaxTradeVolume},
-      {0, 1011 + 2 * MaxTradeVolume, true, TradeOutcome::BeyondOneTrade, 0, 1011 + 2 * MaxTradeVolume, 0,
-       MaxTradeVolume + 1, 1011 + 2 * MaxTradeVolume},
-      {0, MaxMarketVolume, true, TradeOutcome::BeyondOneTrade, 0, MaxMarketVolume, 0,
-       MaxMarketVolume - 1010 - MaxTradeVolume, MaxMarketVolume},
-      {0, 1020, true, TradeOutcome::Trade, 10, 1020, MaxMarketVolume - 1010, MaxMarketVolume - 1010 - MaxTradeVolume,
-       1020},
-      {0, 1030, true, TradeOutcome::Trade, 10, 1030, MaxMarketVolume - 1010, MaxMarketVolume - 1010 - MaxTradeVolume,
-       1030}}},
+     {{0, 0, 100, false, TradeOutcome::FirstTrade, 1, 100, 0, 0, 100},
+      {0, 0, MaxMarketVolume + 1, false, TradeOutcome::Refused, 1, 100, 0, 0, 100},
+      {0, 0, 9223372036854775000, false, TradeOutcome::Refused, 1, 100, 0, 0, 100},
+      {0, 0, -5, false, TradeOutcome::Refused, 1, 100, 0, 0, 100},
+      {0, 0, 110, false, TradeOutcome::Trade, 10, 110, 0, 0, 110},
+      {0, 0, MaxMarketVolume, true, TradeOutcome::Print, 10, 110, 0, 0, 110},
+      {0, 0, 120, false, TradeOutcome::Trade, 10, 120, 0, 0, 120}}},
+    // Inside a band too, no rise past one trade of the instrument reaches a subscriber, nor
+    // moves the bars' end. The record that undoes the rises and stands above the level they
+    // rose from is the trade it reports, from that level.
+    {"a rise past one trade reaches no subscriber, inside a band too", 1000, 100,
+     {{0, 0, 1000, true, TradeOutcome::FirstTrade, 1, 1000, 0, 0, 1000},
+      {0, 0, 1010, true, TradeOutcome::Trade, 10, 1010, 0, 0, 1010},
+      {0, 0, 1010 + MT, true, TradeOutcome::Print, 10, 1010, 0, 0, 1010},
+      {0, 0, 1011 + 2 * MT, true, TradeOutcome::Print, 10, 1010, 0, 0, 1010},
+      {0, 0, MaxMarketVolume, true, TradeOutcome::Print, 10, 1010, 0, 0, 1010},
+      {0, 0, 1020, true, TradeOutcome::Trade, 10, 1020, 0, 0, 1020},
+      {0, 0, 1030, true, TradeOutcome::Trade, 10, 1030, 0, 0, 1030}}},
     // A print past one trade of the instrument (A 100: 500,000 contracts) that the next record
     // corrects: that record is a true trade of 10 from the level the print rose from, heard by
     // every subscriber at its price, and the fall after it an ordinary one.
-    {"the record that corrects a block print is the trade it reports", 500, 50,
-     {{0, 1000, false, TradeOutcome::FirstTrade, 1, 1000, 0, 0, 1000},
-      {0, 1050, false, TradeOutcome::Trade, 50, 1050, 0, 0, 1050},
-      {0, 501051, false, TradeOutcome::BlockTrade, 0, 501051, 0, 500001, 501051},
-      {0, 1060, false, TradeOutcome::Trade, 10, 1060, 500001, 500001, 1060},
-      {0, 1055, false, TradeOutcome::Correction, 10, 1055, 500006, 500001, 1060},
-      {0, 1065, false, TradeOutcome::Trade, 10, 1065, 500006, 500001, 1065}}},
+    {"the record that corrects a print is the trade it reports", 500, 50,
+     {{0, 0, 1000, false, TradeOutcome::FirstTrade, 1, 1000, 0, 0, 1000},
+      {0, 0, 1050, false, TradeOutcome::Trade, 50, 1050, 0, 0, 1050},
+      {0, 0, 501051, false, TradeOutcome::Print, 50, 1050, 0, 0, 1050},
+      {0, 0, 1060, false, TradeOutcome::Trade, 10, 1060, 0, 0, 1060},
+      {0, 0, 1055, false, TradeOutcome::Correction, 10, 1055, 5, 0, 1060},
+      {0, 0, 1065, false, TradeOutcome::Trade, 10, 1065, 5, 0, 1065}}},
     {"the record that corrects a print inside a band is the trade it reports", 500, 50,
-     {{0, 1050, true, TradeOutcome::FirstTrade, 1, 1050, 0, 0, 1050},
-      {0, 501051, true, TradeOutcome::Trade, 500001, 501051, 0, 0, 501051},
-      {0, 1060, true, TradeOutcome::Trade, 10, 1060, 500001, 0, 1060},
-      {0, 1055, true, TradeOutcome::Correction, 10, 1055, 500006, 0, 1060},
-      {0, 1065, true, TradeOutcome::Trade, 10, 1065, 500006, 0, 1065}}},
+     {{0, 0, 1050, true, TradeOutcome::FirstTrade, 1, 1050, 0, 0, 1050},
+      {0, 0, 501051, true, TradeOutcome::Print, 1, 1050, 0, 0, 1050},
+      {0, 0, 1060, true, TradeOutcome::Trade, 10, 1060, 0, 0, 1060},
+      {0, 0, 1055, true, TradeOutcome::Correction, 10, 1055, 5, 0, 1060},
+      {0, 0, 1065, true, TradeOutcome::Trade, 10, 1065, 5, 0, 1065}}},
+    // A print right after a fall the source does not dispatch is judged from the level the
+    // volume fell to: no subscriber hears of it, and the record that corrects it is the trade
+    // of 10 it reports, from 1,045 (the subscribers heard of 1,050 last).
+    {"a print right after a fall is no trade", 500, 50,
+     {{0, 0, 1000, false, TradeOutcome::FirstTrade, 1, 1000, 0, 0, 1000},
+      {0, 0, 1050, false, TradeOutcome::Trade, 50, 1050, 0, 0, 1050},
+      {0, 0, 1045, false, TradeOutcome::Correction, 50, 1045, 5, 0, 1050},
+      {0, 0, 501046, true, TradeOutcome::Print, 50, 1045, 5, 0, 1050},
+      {0, 0, 1055, true, TradeOutcome::Trade, 10, 1055, 5, 0, 1055}}},
     // The rule's edge: a fall of half the print (250,000 of 500,001) is an ordinary fall; one
     // contract more undoes it, and the rest of the record is its own rise, a block here.
     {"a fall of half a print is a fall", 500, 50,
-     {{0, 1050, false, TradeOutcome::FirstTrade, 1, 1050, 0, 0, 1050},
-      {0, 501051, false, TradeOutcome::BlockTrade, 0, 501051, 0, 500001, 501051},
-      {0, 251051, false, TradeOutcome::Correction, 0, 251051, 250000, 500001, 501051},
-      {0, 251061, false, TradeOutcome::Trade, 10, 251061, 250000, 500001, 251061}}},
+     {{0, 0, 300000, false, TradeOutcome::FirstTrade, 1, 300000, 0, 0, 300000},
+      {0, 0, 800001, false, TradeOutcome::Print, 1, 300000, 0, 0, 300000},
+      {0, 0, 550001, false, TradeOutcome::Correction, 1, 50000, 250000, 0, 300000},
+      {0, 0, 550011, false, TradeOutcome::Trade, 10, 50010, 250000, 0, 50010}}},
     {"a fall of one contract more undoes the print", 500, 50,
-     {{0, 1050, false, TradeOutcome::FirstTrade, 1, 1050, 0, 0, 1050},
-      {0, 501051, false, TradeOutcome::BlockTrade, 0, 501051, 0, 500001, 501051},
-      {0, 251050, false, TradeOutcome::BlockTrade, 0, 251050, 500001, 750001, 251050}}},
+     {{0, 0, 1050, false, TradeOutcome::FirstTrade, 1, 1050, 0, 0, 1050},
+      {0, 0, 501051, false, TradeOutcome::Print, 1, 1050, 0, 0, 1050},
+      {0, 0, 251050, false, TradeOutcome::BlockTrade, 0, 251050, 0, 250000, 251050}}},
     {"a correction below the level the print rose from is a fall", 500, 50,
-     {{0, 1050, false, TradeOutcome::FirstTrade, 1, 1050, 0, 0, 1050},
-      {0, 501051, false, TradeOutcome::BlockTrade, 0, 501051, 0, 500001, 501051},
-      {0, 1045, false, TradeOutcome::Correction, 0, 1045, 500006, 500001, 501051},
-      {0, 1055, false, TradeOutcome::Trade, 10, 1055, 500006, 500001, 1055}}},
+     {{0, 0, 1050, false, TradeOutcome::FirstTrade, 1, 1050, 0, 0, 1050},
+      {0, 0, 501051, false, TradeOutcome::Print, 1, 1050, 0, 0, 1050},
+      {0, 0, 1045, false, TradeOutcome::Correction, 1, 1045, 5, 0, 1050},
+      {0, 0, 1055, false, TradeOutcome::Trade, 10, 1055, 5, 0, 1055}}},
     // Back to the level exactly: the volume the print rose from, unchanged, a trade of 0.
     {"a correction back to the level is a trade of 0", 500, 50,
-     {{0, 1050, false, TradeOutcome::FirstTrade, 1, 1050, 0, 0, 1050},
-      {0, 501051, false, TradeOutcome::BlockTrade, 0, 501051, 0, 500001, 501051},
-      {0, 1050, false, TradeOutcome::Trade, 0, 1050, 500001, 500001, 1050}}},
-    // The first trade after the volume starts again from 0 has no rise to judge. A fall right
-    // after it that undoes the least print (more than 250,000 of 500,001) shows it was one:
-    // the record there is the day's first trade, with the running sums cleared.
+     {{0, 0, 1050, false, TradeOutcome::FirstTrade, 1, 1050, 0, 0, 1050},
+      {0, 0, 501051, false, TradeOutcome::Print, 1, 1050, 0, 0, 1050},
+      {0, 0, 1050, false, TradeOutcome::Trade, 0, 1050, 0, 0, 1050}}},
+    // A record between a print and its correction that would take the day's volume below 0
+    // (the print still held above it) is a bad record too: nothing changes, and the
+    // correction is the trade of 10 it reports.
+    {"a second bad record below the print is refused", 500, 50,
+     {{0, 0, 1050, false, TradeOutcome::FirstTrade, 1, 1050, 0, 0, 1050},
+      {0, 0, 501051, false, TradeOutcome::Print, 1, 1050, 0, 0, 1050},
+      {0, 0, 300000, false, TradeOutcome::Refused, 1, 1050, 0, 0, 1050},
+      {0, 0, 1060, false, TradeOutcome::Trade, 10, 1060, 0, 0, 1060}}},
+    {"a second, lower print is refused", 500, 50,
+     {{0, 0, 1050, false, TradeOutcome::FirstTrade, 1, 1050, 0, 0, 1050},
+      {0, 0, 1001052, false, TradeOutcome::Print, 1, 1050, 0, 0, 1050},
+      {0, 0, 751051, false, TradeOutcome::Refused, 1, 1050, 0, 0, 1050},
+      {0, 0, 1060, false, TradeOutcome::Trade, 10, 1060, 0, 0, 1060}}},
+    {"a fall past the day's volume under a print is refused", 500, 50,
+     {{0, 0, 1050, false, TradeOutcome::FirstTrade, 1, 1050, 0, 0, 1050},
+      {0, 0, 501051, false, TradeOutcome::Print, 1, 1050, 0, 0, 1050},
+      {0, 0, 499051, false, TradeOutcome::Refused, 1, 1050, 0, 0, 1050},
+      {0, 0, 1060, false, TradeOutcome::Trade, 10, 1060, 0, 0, 1060}}},
+    // A first trade past one trade of the instrument (after the volume starts again from 0,
+    // or the program's first) is held until a record judges it. A fall back by more than half
+    // of the least print (250,000) shows it was one: the record there is the day's first
+    // trade, with the running sums cleared.
     {"a fall right after a first trade that was a print makes the first trade anew", 500, 50,
-     {{0, 1000, false, TradeOutcome::FirstTrade, 1, 1000, 0, 0, 1000},
-      {0, 1050, false, TradeOutcome::Trade, 50, 1050, 0, 0, 1050},
-      {0, 0, false, TradeOutcome::Correction, 50, 0, 1050, 0, 1050},
-      {7, 500008, false, TradeOutcome::FirstTrade, 7, 500008, 0, 0, 500008},
-      {0, 17, false, TradeOutcome::FirstTrade, 1, 17, 0, 0, 17},
-      {0, 27, false, TradeOutcome::Trade, 10, 27, 0, 0, 27}}},
+     {{0, 0, 1000, false, TradeOutcome::FirstTrade, 1, 1000, 0, 0, 1000},
+      {0, 0, 1050, false, TradeOutcome::Trade, 50, 1050, 0, 0, 1050},
+      {0, 0, 0, false, TradeOutcome::Correction, 50, 0, 1050, 0, 1050},
+      {0, 7, 500008, false, TradeOutcome::Unjudged, 50, 0, 1050, 0, 1050},
+      {0, 0, 17, false, TradeOutcome::FirstTrade, 1, 17, 0, 0, 17},
+      {0, 0, 27, false, TradeOutcome::Trade, 10, 27, 0, 0, 27}}},
     {"the program's first record a print, the fall right after it", 500, 50,
-     {{0, 500008, false, TradeOutcome::FirstTrade, 1, 500008, 0, 0, 500008},
-      {0, 250007, false, TradeOutcome::FirstTrade, 1, 250007, 0, 0, 250007}}},
-    {"a fall of half the least print after a first trade is a fall", 500, 50,
-     {{0, 500008, false, TradeOutcome::FirstTrade, 1, 500008, 0, 0, 500008},
-      {0, 250008, false, TradeOutcome::Correction, 1, 250008, 250000, 0, 500008},
-      {0, 250018, false, TradeOutcome::Trade, 10, 250018, 250000, 0, 250018}}},
-    // Only the record right after the first trade judges it.
-    {"a fall after a trade on a first trade stays a fall", 500, 50,
-     {{0, 500008, false, TradeOutcome::FirstTrade, 1, 500008, 0, 0, 500008},
-      {0, 500018, false, TradeOutcome::Trade, 10, 500018, 0, 0, 500018},
-      {0, 17, false, TradeOutcome::Correction, 10, 17, 500001, 0, 500018}}},
+     {{0, 0, 500008, false, TradeOutcome::Unjudged, 0, 0, 0, 0, 0},
+      {0, 0, 250007, false, TradeOutcome::FirstTrade, 1, 250007, 0, 0, 250007}}},
+    // Records on top of a first trade that was a print, and a second print there, are no
+    // trades either: the record that undoes them is the day's first trade.
+    {"trades on top of a first trade that was a print are no trades", 500, 50,
+     {{0, 0, 1050, false, TradeOutcome::FirstTrade, 1, 1050, 0, 0, 1050},
+      {0, 0, 0, false, TradeOutcome::Correction, 1, 0, 1050, 0, 1050},
+      {0, 0, 500008, false, TradeOutcome::Unjudged, 1, 0, 1050, 0, 1050},
+      {0, 0, 500018, false, TradeOutcome::Unjudged, 1, 0, 1050, 0, 1050},
+      {0, 0, 500028, false, TradeOutcome::Unjudged, 1, 0, 1050, 0, 1050},
+      {0, 0, 500038, false, TradeOutcome::Unjudged, 1, 0, 1050, 0, 1050},
+      {0, 0, 27, false, TradeOutcome::FirstTrade, 1, 27, 0, 0, 27},
+      {0, 0, 37, false, TradeOutcome::Trade, 10, 37, 0, 0, 37}}},
+    {"two prints in a row as the first records", 500, 50,
+     {{0, 0, 500008, false, TradeOutcome::Unjudged, 0, 0, 0, 0, 0},
+      {0, 0, 1000010, false, TradeOutcome::Unjudged, 0, 0, 0, 0, 0},
+      {0, 0, 17, false, TradeOutcome::FirstTrade, 1, 17, 0, 0, 17},
+      {0, 0, 27, false, TradeOutcome::Trade, 10, 27, 0, 0, 27}}},
+    // A first trade the feed goes on from past the records held with it is the day's volume:
+    // the next record releases them as they came, the fall of half the least print an
+    // ordinary one.
+    {"a first trade the feed goes on from is the day's volume", 500, 50,
+     {{0, 0, 500008, false, TradeOutcome::Unjudged, 0, 0, 0, 0, 0},
+      {0, 0, 250008, false, TradeOutcome::Unjudged, 0, 0, 0, 0, 0},
+      {0, 0, 250018, false, TradeOutcome::Unjudged, 0, 0, 0, 0, 0},
+      {0, 0, 250028, false, TradeOutcome::Unjudged, 0, 0, 0, 0, 0},
+      {0, 0, 250038, false, TradeOutcome::Trade, 10, 250038, 250000, 0, 250038, {500008, 250018, 250028}}}},
+    // The first trade's judgement ends with its day: a fall on a later day is the day's
+    // volume starting again, whether the first trade was held (past one trade, 10,000 here)
+    // or not (5,000 here).
+    {"a record of a later day releases a held first trade", 500, 1,
+     {{0, 0, 12000, false, TradeOutcome::Unjudged, 0, 0, 0, 0, 0},
+      {1, 0, 267, false, TradeOutcome::Correction, 1, 267, 11733, 0, 12000, {12000}},
+      {1, 0, 277, false, TradeOutcome::Trade, 10, 277, 11733, 0, 277}}},
+    {"a fall on a later day after a first trade starts the day again", 500, 1,
+     {{0, 0, 0, false, TradeOutcome::FirstTrade, 1, 0, 0, 0, 0},
+      {0, 0, 3121, false, TradeOutcome::FirstTrade, 1, 3121, 0, 0, 3121},
+      {1, 0, 267, false, TradeOutcome::Correction, 1, 267, 2854, 0, 3121}},
+     1},
     // The source's volume starts again from 0: a first trade again, and the falls and block
     // jumps before it no longer move the bars' end.
     {"a rise from 0 after a fall is a first trade with the running sums cleared", 100, 100,
-     {{0, 1000, false, TradeOutcome::FirstTrade, 1, 1000, 0, 0, 1000},
-      {0, 1500, false, TradeOutcome::BlockTrade, 0, 1500, 0, 500, 1500},
-      {0, 900, false, TradeOutcome::Correction, 0, 900, 600, 500, 1500},
-      {0, 0, false, TradeOutcome::Correction, 0, 0, 1500, 500, 1500},
-      {7, 40, false, TradeOutcome::FirstTrade, 7, 40, 0, 0, 40}}},
+     {{0, 0, 1000, false, TradeOutcome::FirstTrade, 1, 1000, 0, 0, 1000},
+      {0, 0, 1500, false, TradeOutcome::BlockTrade, 0, 1500, 0, 500, 1500},
+      {0, 0, 900, false, TradeOutcome::Correction, 0, 900, 600, 500, 1500},
+      {0, 0, 0, false, TradeOutcome::Correction, 0, 0, 1500, 500, 1500},
+      {0, 7, 40, false, TradeOutcome::FirstTrade, 7, 40, 0, 0, 40}}},
     {"a first trade's size no trade has counts as one contract", 1000, 100,
-     {{-5, 1000, false, TradeOutcome::FirstTrade, 1, 1000, 0, 0, 1000}}},
+     {{0, -5, 1000, false, TradeOutcome::FirstTrade, 1, 1000, 0, 0, 1000}}},
     {"a first trade's size past one trade counts as one contract", 1000, 100,
-     {{MaxTradeVolume + 1, 1000, false, TradeOutcome::FirstTrade, 1, 1000, 0, 0, 1000}}},
+     {{0, MT + 1, 1000, false, TradeOutcome::FirstTrade, 1, 1000, 0, 0, 1000}}},
     {"a first trade's size of one whole trade is kept", 1000, 100,
-     {{MaxTradeVolume, 1000, false, TradeOutcome::FirstTrade, MaxTradeVolume, 1000, 0, 0, 1000}}},
+     {{0, MT, 1000, false, TradeOutcome::FirstTrade, MT, 1000, 0, 0, 1000}}},
     {"a first volume no market reaches is refused", 1000, 100,
-     {{0, MaxMarketVolume + 1, false, TradeOutcome::Refused, 0, 0, 0, 0, 0},
-      {0, 40, false, TradeOutcome::FirstTrade, 1, 40, 0, 0, 40}}},
+     {{0, 0, MaxMarketVolume + 1, false, TradeOutcome::Refused, 0, 0, 0, 0, 0},
+      {0, 0, 40, false, TradeOutcome::FirstTrade, 1, 40, 0, 0, 40}}},
 };
+
+bool Dispatches(TradeOutcome o) {
+  return o == TradeOutcome::Trade || o == TradeOutcome::BlockTrade || o == TradeOutcome::FirstTrade;
+}
 
 class TradeStepTest : public ::testing::TestWithParam<TradeCase> {};
 
 TEST_P(TradeStepTest, FollowsTheCumulativeVolume) {
   const TradeCase& c = GetParam();
-  test::SetMaster({test::MakeSymbol("ES", c.BlockTrade, c.BarSize)});
+  TRecSymbol symbol = test::MakeSymbol("ES", c.BlockTrade, c.BarSize);
+  if (c.BarreA > 0) symbol.BarreA = c.BarreA;
+  test::SetMaster({symbol});
   TRecordingSubscriber sub;
   test::Subscribe(0, sub);
   Volume prevDispatched = 0;
   std::size_t dispatched = 0;
+  const auto heard = [&](Volume day) {
+    ASSERT_LT(dispatched, sub.Trades.size());
+    // During the fan-out PrevCumVolume still holds the previous dispatched volume.
+    EXPECT_EQ(sub.Trades[dispatched].PrevCumVolume, prevDispatched);
+    EXPECT_EQ(sub.Trades[dispatched].CumVolume, day);
+    prevDispatched = day;
+    ++dispatched;
+  };
   for (std::size_t k = 0; k < c.Steps.size(); ++k) {
     const TradeStep& s = c.Steps[k];
     SCOPED_TRACE(k);
     TBlockRT& rt = RTItems.BlockRT[0];
     rt.Last = 100.0;
-    rt.Time = EncodeDateTime(2026, 3, 2, 10, 0, 0, 0);
+    rt.Time = EncodeDateTime(2026, 3, 2 + s.Day, 10, 0, static_cast<int>(k), 0);
     rt.LastSize = s.LastSize;
     EXPECT_EQ(ApplyTradeVolume(RTItems, 0, s.N, s.InBand), s.Outcome);
     EXPECT_EQ(rt.TradeSize, s.TradeSize);
@@ -191,26 +264,20 @@ TEST_P(TradeStepTest, FollowsTheCumulativeVolume) {
     EXPECT_EQ(rt.VolumeCorrection, s.VolumeCorrection);
     EXPECT_EQ(rt.BlockVolume, s.BlockVolume);
     EXPECT_EQ(rt.PrevCumVolume, s.PrevCumAfter);
-    const bool block = s.Outcome == TradeOutcome::BlockTrade || s.Outcome == TradeOutcome::BeyondOneTrade;
-    if (s.Outcome != TradeOutcome::Correction && s.Outcome != TradeOutcome::Refused) {
+    if (Dispatches(s.Outcome)) {
+      const bool block = s.Outcome == TradeOutcome::BlockTrade;
       EXPECT_EQ(rt.IsBlockTrade, block ? 1 : 0);
     }
-    if (s.Outcome != TradeOutcome::Correction && s.Outcome != TradeOutcome::Refused) {
-      ASSERT_EQ(sub.Trades.size(), ++dispatched);
-      // During the fan-out PrevCumVolume still holds the previous dispatched volume.
-      EXPECT_EQ(sub.Trades.back().PrevCumVolume, prevDispatched);
-      EXPECT_EQ(sub.Trades.back().CumVolume, s.N);
-      prevDispatched = s.N;
-    } else {
-      EXPECT_EQ(sub.Trades.size(), dispatched);
-    }
+    ASSERT_EQ(sub.Trades.size(), dispatched + s.Released.size() + (Dispatches(s.Outcome) ? 1 : 0));
+    for (const Volume day : s.Released) heard(day);
+    if (Dispatches(s.Outcome)) heard(s.CumVolume);
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TradeStepTest, ::testing::ValuesIn(kTradeCases));
 
-// Block jumps to the largest volume and falls back, over and over: the running sums give
-// up what they share instead of passing their bound, and no trade is ever refused for them.
+// Block jumps and falls back with both running sums near their bound: the sums give up what
+// they share instead of passing it, and no trade is ever refused for them.
 TEST(TradeStep, RunningSumsNeverFreezeTheVolume) {
   QTemporaryDir tmp;
   TraceDir = tmp.path().toStdString();
@@ -220,11 +287,12 @@ TEST(TradeStep, RunningSumsNeverFreezeTheVolume) {
   test::Subscribe(0, sub);
   TBlockRT& rt = RTItems.BlockRT[0];
   ASSERT_EQ(ApplyTradeVolume(RTItems, 0, 1, false), TradeOutcome::FirstTrade);
+  rt.VolumeCorrection = rt.BlockVolume = MaxRunningVolume - 5;
   for (int i = 0; i < 3000; ++i) {
     SCOPED_TRACE(i);
-    ASSERT_EQ(ApplyTradeVolume(RTItems, 0, MaxMarketVolume, false), TradeOutcome::BeyondOneTrade);
-    // Back to the volume the jump rose from: a trade of 0 there.
-    ASSERT_EQ(ApplyTradeVolume(RTItems, 0, 1, false), TradeOutcome::Trade);
+    ASSERT_EQ(ApplyTradeVolume(RTItems, 0, 1'000'001, false), TradeOutcome::BlockTrade);
+    // Back to the volume the jump rose from: a fall.
+    ASSERT_EQ(ApplyTradeVolume(RTItems, 0, 1, false), TradeOutcome::Correction);
     ASSERT_LE(rt.VolumeCorrection, MaxRunningVolume);
     ASSERT_LE(rt.BlockVolume, MaxRunningVolume);
     // The bars' end moves with the difference alone, which stays what the jumps and falls make.
@@ -245,14 +313,32 @@ TEST(TradeStep, RunningSumsNeverFreezeTheVolume) {
   EXPECT_EQ(full.CumVolume, 900);
   EXPECT_EQ(ApplyTradeVolume(RTItems, 0, 927, false), TradeOutcome::Trade);
   EXPECT_EQ(full.TradeSize, 27);
+  EXPECT_EQ(qvtest::ReadFile(TraceFilePath()).find("rifiutato"), std::string::npos);
+}
 
-  // The trace says what was taken as a block and why, and refuses nothing.
-  const std::string trace = qvtest::ReadFile(TraceFilePath());
-  EXPECT_NE(trace.find("ApplyTradeVolume : ES : salto del volume da 1 a 1000000000000000 preso come blocco "
-                       "(oltre il volume di uno scambio), "),
-            std::string::npos)
-      << trace;
-  EXPECT_EQ(trace.find("rifiutato"), std::string::npos);
+// A rise left out for good (past the holder's depth) stays refused, but is never subtracted
+// from a volume that started again below it: the next morning from 0 the day's volume is 0,
+// and the day counts from its first trade.
+TEST(TradeStep, ARiseLeftOutForGoodIsNeverSubtractedFromAVolumeThatStartedAgain) {
+  test::SetMaster({test::MakeSymbol("ES", 500, 50)});  // one trade 500,000
+  TRecordingSubscriber sub;
+  test::Subscribe(0, sub);
+  TBlockRT& rt = RTItems.BlockRT[0];
+  Volume cum = 1000;
+  rt.Time = EncodeDateTime(2026, 3, 2, 10, 0, 0, 0);
+  ASSERT_EQ(ApplyTradeVolume(RTItems, 0, cum, true), TradeOutcome::FirstTrade);
+  for (std::size_t i = 0; i < TRefusedRises::Depth + 1; ++i) {
+    ASSERT_EQ(ApplyTradeVolume(RTItems, 0, cum += 500'001, true), TradeOutcome::Print);
+    ASSERT_EQ(ApplyTradeVolume(RTItems, 0, cum += 4, true), TradeOutcome::Trade);
+  }
+  EXPECT_EQ(rt.CumVolume, 1000 + 4 * static_cast<Volume>(TRefusedRises::Depth + 1));
+  rt.Time = EncodeDateTime(2026, 3, 3, 9, 0, 0, 0);
+  EXPECT_EQ(ApplyTradeVolume(RTItems, 0, 0, true), TradeOutcome::Correction);
+  EXPECT_EQ(rt.CumVolume, 0);
+  EXPECT_EQ(ApplyTradeVolume(RTItems, 0, 5192, true), TradeOutcome::FirstTrade);
+  EXPECT_EQ(ApplyTradeVolume(RTItems, 0, 5202, true), TradeOutcome::Trade);
+  EXPECT_EQ(rt.CumVolume, 5202);
+  for (const auto& t : sub.Trades) EXPECT_GE(t.CumVolume, 0);
 }
 
 TEST(TradeStep, FirstTradeSetsEachSeriesBaseToAMultipleOfItsBarSize) {
@@ -303,7 +389,7 @@ TEST(TradeStep, MoreRefusedRisesThanHeldAreTracedOnce) {
     if (i == TRefusedRises::Depth) {
       EXPECT_EQ(qvtest::ReadFile(TraceFilePath()).find(line), std::string::npos);
     }
-    ASSERT_EQ(ApplyTradeVolume(RTItems, 0, cum += 500'001, true), TradeOutcome::Trade);
+    ASSERT_EQ(ApplyTradeVolume(RTItems, 0, cum += 500'001, true), TradeOutcome::Print);
     ASSERT_EQ(ApplyTradeVolume(RTItems, 0, cum += 10, true), TradeOutcome::Trade);
   }
   EXPECT_EQ(RTItems.BlockRT[0].Refused.Rises.size(), TRefusedRises::Depth);
@@ -339,6 +425,7 @@ TEST(TradeStep, MarksTradesInsideABlockTradeBand) {
 // Aggressor side: one row per rule of the classification.
 struct SideCase {
   const char* Name;
+  friend void PrintTo(const SideCase& c, std::ostream* os) { *os << '"' << c.Name << '"'; }
   double Bid, BidAgoMs, Ask, AskAgoMs, PrevBid, PrevBidAgoMs, PrevAsk, PrevAskAgoMs;
   double Price;
   bool AtAsk;

@@ -1,20 +1,27 @@
-// Random feeds with bad prints through every intake of trades. A feed is a day or two of
+// Random feeds with bad records through every intake of trades. A feed is a day or two of
 // trades, falls and block jumps across bar boundaries, of one instrument or of two on one
 // source; into it go prints past one trade of the instrument wherever the rule meets them:
 // a day's or a session's first record (before the open, at the open, in the pause, at the
-// close), the first record after the source's volume starts again from 0, prints the feed
-// corrects at once or after trades, up to ten held at once, corrected on a later day or
-// never, falls of every size from one contract to the whole print, real falls before a
-// correction and after one, a trade at the bound and prints one past it.
+// close), right after every kind of fall the source does not dispatch (a real fall, the
+// volume starting again from 0 or from a small number, the next morning, after a gap of
+// days), the first records after the source's volume starts again from 0 or after a program
+// restart (with up to three records on top of the print before its correction, or two
+// prints in a row there), prints the feed corrects at once or after trades, up to ten held
+// at once, corrected on a later day or never, a second bad record between a print and its
+// correction (below the print, a second lower print, a fall past the day's volume), falls
+// of every size from one contract to the whole print, real falls before a correction and
+// after one, a trade at the bound and prints one past it.
 //
 // Every intake takes the feed and the same feed without its bad records (the records after
 // a print the feed went on from at their true level, a correcting record as the trade it
-// reports). The stored intakes (the engine's from stored rows, the two-session builder, the
-// day rebuild) take every record; the recorder's bars and the live windows take what the real
-// source step (ApplyTradeVolume) dispatches of it. Each intake's state after the two is equal
-// field by field, its running totals of falls and skipped volume aside. The feeds run one
-// after the other as the days of a chain; where an intake differs, the first feed that makes
-// it differ is shown.
+// reports). Behind the real source step (ApplyTradeVolume), which sees every record, go the
+// recorder's bars, the live windows and what the recorder stores, read back by every reader
+// of the store: the engine's history intakes, the two-session builder and the day rebuild.
+// The readers of rows stored before the source step judged them (the engine's, the
+// two-session builder, the day rebuild, given every record) take the feeds whose bad records
+// they can tell. Each intake's state after the two is equal field by field, its running
+// totals of falls and skipped volume aside. The feeds run one after the other as the days of
+// a chain; where an intake differs, the first feed that makes it differ is shown.
 //
 // The feed without the prints is built from what the generator knows, never from the rule
 // under test: the generator reads a fall as the rule documents it (more than half of the
@@ -58,6 +65,7 @@
 #include "engine/PrintIntakes.h"
 #include "sources/TradeIntake.h"
 #include "store/BarSteps.h"
+#include "store/RecordRows.h"
 #include "storeengine/IstoDayBuilder.h"
 #include "support/TimeBudget.h"
 
@@ -71,7 +79,8 @@ struct FeedRec {
   double Price;
   Volume Cum;          // as the feed has it
   Volume Lowered = 0;  // the refused rises the feed went on from, which the true level lacks
-  bool Bad = false;    // a print past one trade: no record of the true feed
+  bool Bad = false;    // a print past one trade, or another bad record: no record of the true feed
+  bool Restart = false;  // the program restarted before it: the source step starts afresh
 };
 
 // What a feed holds, for the report: bit k of Feed::Kinds stands for kKindNames[k].
@@ -101,6 +110,13 @@ enum Kind : unsigned {
   kRestartFromZero,
   kTwoSessions,
   kTwoInstruments,
+  kPrintAfterAFall,
+  kOnTopOfAFirstPrint,
+  kTwoFirstPrints,
+  kBadUnderAPrint,
+  kProgramRestart,
+  kProgramRestartPrint,
+  kPastTheDepth,
 };
 constexpr const char* kKindNames[] = {"corrected at once",
                                       "corrected after trades",
@@ -126,8 +142,16 @@ constexpr const char* kKindNames[] = {"corrected at once",
                                       "a correction as a day's or a session's first record",
                                       "a restart of the volume from 0",
                                       "two sessions with a pause",
-                                      "two instruments on one source"};
-static_assert(std::size(kKindNames) == kTwoInstruments + 1);
+                                      "two instruments on one source",
+                                      "a print right after a fall the source does not dispatch",
+                                      "records on top of a print among a day's first records",
+                                      "two prints in a row among a day's first records",
+                                      "a second bad record between a print and its correction",
+                                      "a program restart",
+                                      "a print as the first record after a program restart",
+                                      "more prints held than a holder keeps, then a fall below them"};
+static_assert(std::size(kKindNames) == kPastTheDepth + 1);
+static_assert(std::size(kKindNames) <= 32);
 
 constexpr unsigned Bit(Kind k) { return 1u << k; }
 
@@ -147,16 +171,15 @@ struct Feed {
 };
 
 // One or two instruments on one source, with the source's block-trade bands (times of day,
-// pairs). The live windows count a trade from the volume of the last trade the source
-// dispatched: a print right after a fall the source does not dispatch (a restart of the
-// volume from 0 among them) hides that fall from them, and they count the trades on top of
-// the print from its level. Every other source makes no such print (LiveWindowsTell), and
-// only there are the live windows compared; the recorder, which hears of every fall, is
-// compared everywhere.
+// pairs). Everything behind the source step is compared on every source. The readers of
+// rows stored before the source step judged them have only their own rule: every other
+// source makes only the bad records that rule tells (OldRowsTell), and only there are they
+// compared; the others make every kind (records on top of a first print, two prints in a
+// row there, a second bad record under a print, program restarts).
 struct Source {
   std::vector<TRecSymbol> Symbols;
   std::vector<DateTime> Bands;
-  bool LiveWindowsTell = false;
+  bool OldRowsTell = false;
   // The day rebuild reads each day by itself, from the last trade stored before it: it cannot
   // know of a print held over the night. Every other source carries none (RebuildTells), and
   // only there is the rebuild compared.
@@ -179,10 +202,11 @@ class FeedMaker {
       default: src.Bands = {0, 24 * h - 1e-6}; break;
     }
     gens_.clear();
-    // Every other source keeps its prints where the live windows tell them.
+    // Every other source keeps its bad records where the readers of old rows tell them.
     // Every other source keeps its prints where the rebuild tells them, in turn on either kind.
     sources_ += 1;
-    src.LiveWindowsTell = live_ = sources_ % 2 == 1;
+    src.OldRowsTell = sources_ % 2 == 1;
+    every_ = !src.OldRowsTell;
     src.RebuildTells = rebuild_ = sources_ / 2 % 2 == 0;
     src.DayAloneTells = dayAlone_ = rebuild_ && sources_ / 4 % 2 == 0;
     const int count = Chance(30) ? 2 : 1;
@@ -223,6 +247,9 @@ class FeedMaker {
     std::vector<HeldPrint> Held;           // prints the feed goes on from
     Volume Fallen = 0;                // true falls since the last record the source dispatched
     bool Started = false, NoPrint = false, LastBad = false, LastCorrected = false;
+    bool LastFall = false;            // the last record was a fall the source does not dispatch
+    bool PendingRestart = false;      // the program restarts before the next record
+    bool DeepDone = false, ForceFall = false;  // a day of more prints than are held, the fall after it
     double Price = 100, Time = 0, DayStart = 0;
   };
 
@@ -283,8 +310,13 @@ class FeedMaker {
 
   void Put(Gen& g, std::vector<FeedRec>& out, bool bad, double price) {
     const Volume lowered = HeldSum(g);
-    out.push_back({g.Time, price, g.True + lowered, lowered, bad});
-    g.LastBad = bad;
+    Push(g, out, {g.Time, price, g.True + lowered, lowered, bad});
+  }
+  void Push(Gen& g, std::vector<FeedRec>& out, FeedRec r) {
+    r.Restart = std::exchange(g.PendingRestart, false);
+    out.push_back(r);
+    g.LastBad = r.Bad;
+    g.LastFall = false;
   }
 
   // The time of the next record; true when it is the first at or after a session's open or
@@ -332,9 +364,7 @@ class FeedMaker {
       f.Kinds |= Bit(kBlockJump);
       return g.BlockTrade + Pick(g.BlockTrade / 2);
     }
-    // A live window cannot tell a trade of the whole bound right after a fall the source does
-    // not dispatch from a print there (both rise past the level it last heard of).
-    if (g.BoundTrades > 0 && g.Bound < MaxTradeVolume && !(live_ && g.Fallen > 0) && Chance(10)) {
+    if (g.BoundTrades > 0 && g.Bound < MaxTradeVolume && Chance(10)) {
       g.BoundTrades -= 1;
       f.Kinds |= Bit(kTradeAtTheBound);
       return g.Bound;
@@ -373,6 +403,7 @@ class FeedMaker {
     g.True -= fall;
     g.Fallen += fall;
     Put(g, out, false, NextPrice(g));
+    g.LastFall = true;
     return true;
   }
 
@@ -380,6 +411,7 @@ class FeedMaker {
     const Volume p = PrintSize(g, f);
     if (!g.Held.empty()) f.Kinds |= Bit(kPrintAfterAJump);
     if (g.LastBad) f.Kinds |= Bit(kTwoInARow);
+    if (g.LastFall) f.Kinds |= Bit(kPrintAfterAFall);
     if (first) f.Kinds |= Bit(kDayFirst);
     if (sessionFirst) f.Kinds |= Bit(kSessionFirst);
     g.Held.push_back({p, calcdate::DayNumber(g.Time)});
@@ -424,14 +456,58 @@ class FeedMaker {
     return true;
   }
 
+  // A record between a print and its correction that would take the day's volume below 0
+  // under the prints held (lower than the print, a second lower print, a fall past the
+  // day's volume), and that undoes none of them: a bad record.
+  bool BadUnder(Gen& g, Feed& f, std::vector<FeedRec>& out) {
+    if (g.Held.empty()) return false;
+    const Volume held = HeldSum(g);
+    const Volume lo = std::max<Volume>(g.True + held - g.Held.back().Size / 2, 0), hi = held - 1;
+    if (lo > hi) return false;
+    f.Kinds |= Bit(kBadUnderAPrint);
+    Push(g, out, {g.Time, PrintPrice(g), lo + Pick(hi - lo + 1), 0, true});
+    return true;
+  }
+
   // One record of the day; `first` for the day's first, `sessionFirst` for a session's.
   void Record(Gen& g, Feed& f, std::vector<FeedRec>& out, bool first, bool sessionFirst) {
-    const int print = g.NoPrint || (live_ && g.Fallen > 0) ? 0 : first ? (dayAlone_ ? 0 : 35) : sessionFirst ? 45 : g.LastBad ? 25 : 12;
+    const int print = g.NoPrint ? 0 : first ? (dayAlone_ ? 0 : 35) : sessionFirst ? 45 : g.LastBad ? 25 : 12;
     g.NoPrint = false;
+    if (every_ && !g.Held.empty() && Chance(g.LastBad ? 20 : 6) && BadUnder(g, f, out)) return;
+    if (every_ && g.Held.empty() && Chance(3)) return ProgramRestart(g, f, out);
     if (g.Held.size() < 10 && Chance(print)) return Print(g, f, out, first, sessionFirst);
     if (!g.Held.empty() && Chance(g.LastBad ? 60 : 25) && Correct(g, f, out, first || sessionFirst)) return;
     if (Chance(g.LastCorrected ? 40 : 12) && RealFall(g, f, out)) return;
     Trade(g, f, out);
+  }
+
+  // A print on `below` as the first record after the source starts afresh from the true
+  // volume `from` (0 after the volume starts again, the true volume after a program restart),
+  // with up to three records on top of it (trades, or a second print) on sources that make
+  // every kind; the record after them that falls back below half of it is the first true
+  // record. None of the records before it is a record of the true feed.
+  void FirstPrint(Gen& g, Feed& f, std::vector<FeedRec>& out, Volume below, Volume from) {
+    Volume level = below + PrintSize(g, f);
+    Advance(g);
+    Push(g, out, {g.Time, PrintPrice(g), level, 0, true});
+    const Volume least = level;
+    const Volume onTop = every_ ? Pick(4) : 0;
+    for (Volume k = 0; k < onTop; ++k) {
+      Advance(g);
+      if (Chance(25)) {
+        f.Kinds |= Bit(kTwoFirstPrints);
+        level += PrintSize(g, f);
+      } else {
+        f.Kinds |= Bit(kOnTopOfAFirstPrint);
+        level += 1 + Pick(g.Small);
+      }
+      Push(g, out, {g.Time, PrintPrice(g), level, 0, true});
+    }
+    // The correction stands below half of the first print, where every intake sees it undone.
+    g.True = from + 1 + Pick(std::max<Volume>(std::min<Volume>(2000, (least - from) / 2 - 2), 1));
+    Advance(g);
+    Put(g, out, false, NextPrice(g));
+    g.NoPrint = false;
   }
 
   // The source's volume starts again from 0; the first record after it may be a print that the
@@ -445,19 +521,22 @@ class FeedMaker {
     g.True = 0;
     g.Fallen = 0;
     Put(g, out, false, g.Price);
+    g.LastFall = true;
     g.NoPrint = true;
-    if (live_ || !Chance(40)) return;
+    if (!Chance(40)) return;
     f.Kinds |= Bit(kRestartFirst);
-    const Volume p = PrintSize(g, f);
-    const Volume below = 1 + Pick(std::min<Volume>(g.Deep, 2000));
-    Advance(g);
-    out.push_back({g.Time, PrintPrice(g), below + p, 0, true});
-    // The correction stands below half of the print, where every intake sees it undone.
-    g.True = 1 + Pick(std::min<Volume>(2000, (below + p) / 2 - 2));
-    Advance(g);
-    Put(g, out, false, NextPrice(g));
-    g.LastBad = false;
-    g.NoPrint = false;
+    FirstPrint(g, f, out, 1 + Pick(std::min<Volume>(g.Deep, 2000)), 0);
+  }
+
+  // The program restarts (with no print held: a source started afresh cannot know of one):
+  // the source step judges the next record from nothing. It may be a print on the true volume.
+  void ProgramRestart(Gen& g, Feed& f, std::vector<FeedRec>& out) {
+    f.Kinds |= Bit(kProgramRestart);
+    g.PendingRestart = true;
+    g.Fallen = 0;
+    if (Chance(50)) return Trade(g, f, out);
+    f.Kinds |= Bit(kProgramRestartPrint);
+    FirstPrint(g, f, out, g.True, g.True);
   }
 
   // How the day's volume starts: carried over the night with the prints it holds, fallen to a
@@ -473,6 +552,7 @@ class FeedMaker {
     Volume r = Pick(100);
     // A source the rebuild is compared on undoes its prints over the night.
     if (rebuild_ && !g.Held.empty() && r < 80) r = 35 + Pick(35);
+    if (std::exchange(g.ForceFall, false)) r = 35 + Pick(35);
     if (r < 35) return;
     if (r < 70) {
       const std::int64_t today = calcdate::DayNumber(g.Time);
@@ -484,16 +564,39 @@ class FeedMaker {
       g.Fallen = g.True < before ? g.Fallen + before - g.True : 0;
       g.LastCorrected = false;
       Put(g, out, false, NextPrice(g));
+      g.LastFall = g.True < before;
       return;
     }
     if (r < 80 && RealFall(g, f, out)) return;
     Restart(g, f, out);
   }
 
+  // More prints the feed goes on from than a holder keeps one by one, each with a trade on top,
+  // then the volume starting again below them the next morning: the oldest, left out for
+  // good, is subtracted no more.
+  void PastTheDepth(Gen& g, Feed& f, std::vector<FeedRec>& out) {
+    f.Kinds |= Bit(kPastTheDepth);
+    g.DeepDone = true;
+    // A true trade first: a print the feed goes on from as the day's first trade is the day's
+    // volume.
+    Advance(g);
+    Trade(g, f, out);
+    for (std::size_t i = 0; i <= TRefusedRises::Depth; ++i) {
+      g.Time += 0.2 / 86400;
+      g.Held.push_back({g.Bound + 1 + Pick(g.Bound), calcdate::DayNumber(g.Time)});
+      Put(g, out, true, PrintPrice(g));
+      g.Time += 0.2 / 86400;
+      g.True += 1 + Pick(g.Small);
+      Put(g, out, false, NextPrice(g));
+    }
+    g.ForceFall = true;
+  }
+
   void MakeDay(Gen& g, Feed& f, std::vector<FeedRec>& out) {
     g.Time = day_ + (8.5 * 3600.0 + static_cast<double>(Pick(75 * 60))) / 86400;
     const std::size_t start = out.size();
     StartDay(g, f, out);
+    if (!g.DeepDone && g.Held.empty() && out.size() > start && Chance(1)) return PastTheDepth(g, f, out);
     if (g.TwoSessions) f.Kinds |= Bit(kTwoSessions);
     const Volume n = 2 + Pick(14);
     for (Volume i = 0; i < n && g.Time < day_ + 22.0 / 24; ++i) {
@@ -509,7 +612,7 @@ class FeedMaker {
   std::mt19937_64 rng_;
   std::vector<Gen> gens_;
   double day_ = 0;
-  bool live_ = false;  // no print right after a fall the source does not dispatch
+  bool every_ = false;  // every kind of bad record, not only those old rows tell
   bool rebuild_ = false;  // no print held over the night
   bool dayAlone_ = false;  // and no print as a day's first record
   int sources_ = 0;
@@ -517,10 +620,16 @@ class FeedMaker {
 
 // The feed without its bad records, at their true levels: a correcting record is the trade
 // (or the fall) it reports.
+// A program restart before a bad record comes before the next true one.
 std::vector<FeedRec> WithoutBad(const std::vector<FeedRec>& recs) {
   std::vector<FeedRec> out;
-  for (const FeedRec& r : recs)
-    if (!r.Bad) out.push_back({r.Time, r.Price, r.Cum - r.Lowered, 0, false});
+  bool restart = false;
+  for (const FeedRec& r : recs) {
+    restart = restart || r.Restart;
+    if (r.Bad) continue;
+    out.push_back({r.Time, r.Price, r.Cum - r.Lowered, 0, false, restart});
+    restart = false;
+  }
   return out;
 }
 
@@ -539,7 +648,8 @@ std::string FeedText(const Source& src, const SourceRecs& recs) {
       const std::int64_t tod = ms % calcdate::MSecsPerDay / 1000;
       os << "  " << calcdate::DayNumber(r.Time) << " " << tod / 3600 << ":" << tod / 60 % 60 << ":" << tod % 60 << "  "
          << r.Cum << " @ " << r.Price;
-      if (r.Bad) os << "  (print)";
+      if (r.Restart) os << "  (after a program restart)";
+      if (r.Bad) os << "  (bad)";
       if (r.Lowered && !r.Bad) os << "  (true " << r.Cum - r.Lowered << ")";
       os << "\n";
     }
@@ -712,9 +822,9 @@ struct IntakeGroup {
   std::function<bool(const Source&, std::size_t n)> Tells;
 };
 
-// Room for the points of a chain of feeds (at most two days of eighteen records each a
-// feed), none dropped.
-constexpr std::int32_t kChainPoints = 4096;
+// Room for the points of a chain of feeds (at most two days of thirty records each a feed, and
+// a day of more prints than are held), none dropped.
+constexpr std::int32_t kChainPoints = 8192;
 
 // The engine of one chart with the "Info Block Trade" it raises, record by record.
 class Engine {
@@ -751,7 +861,7 @@ IntakeGroup StoredGroup(std::string name, std::function<void(const TRecSymbol&, 
             }
             return std::vector<State>{s};
           },
-          {}};
+          [](const Source& src, std::size_t) { return src.OldRowsTell; }};
 }
 
 // The overshoot reads each day alone (DayAloneTells).
@@ -763,7 +873,7 @@ IntakeGroup EngineGroup(const test::EngineIntake& in) {
     for (const FeedRec& r : recs) e.Take(in.Feed, RecordOf(r));
     e.Put(out);
   });
-  if (IsOverShoot(in.Name)) g.Tells = [](const Source& src, std::size_t) { return src.DayAloneTells; };
+  if (IsOverShoot(in.Name)) g.Tells = [](const Source& src, std::size_t) { return src.OldRowsTell && src.DayAloneTells; };
   return g;
 }
 
@@ -820,9 +930,12 @@ class BarEvents : public IBarSink {
   void HeldRisesFull(const TBlockRT&, int) override {}  // a trace
 };
 
+// The recorder: its bar steps, and the tick rows it stores (as the store reads them back).
 class Recorder : public IDispatcher {
  public:
   void DispatchData(TBlockRT& r) override {
+    const TRecordRow tick = TickRow(r);
+    stored_.push_back({tick.Data, tick.Prezzo, tick.Volume});
     AdvanceBarStates(r, sink_);
     dispatched_ = true;
   }
@@ -849,9 +962,11 @@ class Recorder : public IDispatcher {
     out.Put("bars written", sink_.Events);
     for (std::size_t i = 0; i < series_.size(); ++i) out.Put("series " + std::to_string(i + 1), series_[i]);
   }
+  const std::vector<FeedRec>& Stored() const { return stored_; }
 
  private:
   BarEvents sink_;
+  std::vector<FeedRec> stored_;
   bool dispatched_ = false;
   std::vector<std::vector<double>> series_;
 };
@@ -894,21 +1009,56 @@ std::vector<std::pair<std::size_t, const FeedRec*>> InTimeOrder(const SourceRecs
   return out;
 }
 
+// The program restarted: the source step's record of the instrument starts afresh, as a
+// new subscription leaves it (the recorder's bar states with it); the windows go on.
+void RestartSlot(std::size_t k) {
+  TBlockRT& rt = RTItems.BlockRT[k];
+  TBlockRT fresh;
+  fresh.CodDB = rt.CodDB;
+  fresh.LinkIB = rt.LinkIB;
+  for (int s = 0; s < BarSeriesCount; ++s) fresh.Bars[s].BarSize = rt.Bars[s].BarSize;
+  rt = std::move(fresh);
+}
+
+// What reads the store back: every history intake of the engine, the two-session builder
+// and the day rebuild, each instrument's stored ticks by themselves.
+std::vector<std::string> StoreReaderNames() {
+  std::vector<std::string> out;
+  for (const test::EngineIntake& in : test::EngineIntakes()) out.push_back(std::string("the store read back: ") + in.Name);
+  out.push_back("the store read back: two-session daily builder");
+  out.push_back("the store read back: day rebuild");
+  return out;
+}
+
+void ReadTheStoreBack(const TRecSymbol& symbol, const std::vector<FeedRec>& ticks, State* states) {
+  for (const test::EngineIntake& in : test::EngineIntakes()) {
+    Engine e(in.Style, symbol);
+    for (const FeedRec& r : ticks) e.Take(in.Feed, RecordOf(r));
+    StateOf out(*states++);
+    e.Put(out);
+  }
+  TDailyClass d(symbol);
+  for (const FeedRec& r : ticks) d.AddTick(RecordOf(r));
+  StateOf daily(*states++);
+  PutDaily(daily, d);
+  StateOf rebuilt(*states);
+  RebuildDays(symbol, ticks, rebuilt);
+}
+
 // The recorder and the live windows, subscribed to the source's slots in that order, given
-// the records through the real source step.
+// the records through the real source step; then what the recorder stored, read back.
 IntakeGroup BehindTheSourceStep() {
   IntakeGroup g;
   g.Names.push_back("the recorder's bars behind the source step");
   for (const test::EngineIntake& in : LiveIntakes()) g.Names.push_back(std::string(in.Name) + " behind the source step");
-  g.Tells = [names = g.Names](const Source& src, std::size_t n) {
-    return n == 0 || (src.LiveWindowsTell && (!IsOverShoot(names[n]) || src.DayAloneTells));
-  };
-  g.Run = [](const Source& src, const SourceRecs& recs) {
+  const std::size_t readers = g.Names.size();
+  for (const std::string& name : StoreReaderNames()) g.Names.push_back(name);
+  g.Run = [readers, count = g.Names.size()](const Source& src, const SourceRecs& recs) {
     ClearSymbolMaster();
     for (const TRecSymbol& s : src.Symbols) SymbolMaster.push_back(s);
     ActiveSource = TActiveSource::None;
     RebuildSubscriptions();
-    std::vector<State> states(1 + LiveIntakes().size());
+    std::vector<State> states(count);
     {
       std::vector<Recorder> recorders(src.Symbols.size());
       std::vector<std::vector<std::unique_ptr<LiveWindow>>> windows(src.Symbols.size());
@@ -923,6 +1073,7 @@ IntakeGroup BehindTheSourceStep() {
       }
       for (const auto& [k, r] : InTimeOrder(recs)) {
         const auto slot = static_cast<std::int32_t>(k);
+        if (r->Restart) RestartSlot(k);
         TBlockRT& rt = RTItems.BlockRT[k];
         rt.Last = r->Price;
         rt.Time = r->Time;
@@ -935,6 +1086,12 @@ IntakeGroup BehindTheSourceStep() {
         for (std::size_t i = 0; i < windows[k].size(); ++i) {
           StateOf out(states[1 + i], Prefix(src, k));
           windows[k][i]->Put(out);
+        }
+        std::vector<State> read(count - readers);
+        ReadTheStoreBack(src.Symbols[k], recorders[k].Stored(), read.data());
+        for (std::size_t i = 0; i < read.size(); ++i) {
+          StateOf out(states[readers + i], Prefix(src, k));
+          for (const Field& f : read[i]) out.Put(f.Name, f.Values);
         }
       }
       ResetRTItems();
@@ -955,7 +1112,7 @@ std::vector<IntakeGroup> IntakeGroups() {
                               PutDaily(out, d);
                             }));
   IntakeGroup rebuild = StoredGroup("day rebuild", RebuildDays);
-  rebuild.Tells = [](const Source& src, std::size_t) { return src.RebuildTells; };
+  rebuild.Tells = [](const Source& src, std::size_t) { return src.OldRowsTell && src.RebuildTells; };
   out.push_back(std::move(rebuild));
   out.push_back(BehindTheSourceStep());
   return out;
@@ -1011,7 +1168,7 @@ struct Finding {
 };
 
 constexpr std::size_t kFeedsPerChain = 50;
-static_assert(kFeedsPerChain * 2 * 18 < kChainPoints);
+static_assert(kFeedsPerChain * 2 * 30 + 2 * (TRefusedRises::Depth + 1) < kChainPoints);
 
 std::size_t RecordCount(const SourceRecs& recs) {
   std::size_t n = 0;
@@ -1020,19 +1177,18 @@ std::size_t RecordCount(const SourceRecs& recs) {
 }
 
 // A feed an intake can judge from its start: each instrument's first record a true trade at
-// its true level, each print past one trade over the record before it, at the true level of
-// that record, and for a live window after no fall the source keeps from it.
-bool Judged(const Source& src, const SourceRecs& recs, bool live = false) {
+// its true level, each bad rise over a true record a print past one trade at the true level
+// of that record.
+bool Judged(const Source& src, const SourceRecs& recs) {
   for (std::size_t k = 0; k < recs.size(); ++k) {
     const std::vector<FeedRec>& v = recs[k];
     if (v.empty()) continue;
     if (v[0].Bad || v[0].Lowered != 0) return false;
     const Volume bound = OneTradeBound(src.Symbols[k]);
     for (std::size_t i = 1; i < v.size(); ++i) {
-      if (!v[i].Bad) continue;
+      if (!v[i].Bad || v[i - 1].Bad || v[i].Cum < v[i - 1].Cum) continue;
       if (v[i].Cum - v[i - 1].Cum <= bound) return false;
       if (v[i].Lowered > 0 && v[i].Cum - v[i].Lowered != v[i - 1].Cum - v[i - 1].Lowered) return false;
-      if (live && i >= 2 && v[i - 1].Cum < v[i - 2].Cum) return false;
     }
   }
   return true;
@@ -1042,6 +1198,7 @@ bool Judged(const Source& src, const SourceRecs& recs, bool live = false) {
 // go on from it.
 void LeaveOut(std::vector<FeedRec>& v, std::size_t i) {
   const FeedRec r = v[i];
+  if (r.Restart && i + 1 < v.size()) v[i + 1].Restart = true;
   if (r.Bad && r.Lowered > 0) {
     const Volume size = r.Lowered - (i > 0 ? v[i - 1].Lowered : 0);
     for (std::size_t j = i + 1; j < v.size() && v[j].Lowered >= r.Lowered; ++j) {
@@ -1054,14 +1211,14 @@ void LeaveOut(std::vector<FeedRec>& v, std::size_t i) {
 
 // The fewest records of a feed that still differs, each left out in runs, then one by one,
 // as long as the feed stays one the intake can judge (QV_PRINT_SHRINK).
-SourceRecs Shrink(const Source& src, SourceRecs recs, bool live, const std::function<bool(const SourceRecs&)>& differs) {
+SourceRecs Shrink(const Source& src, SourceRecs recs, const std::function<bool(const SourceRecs&)>& differs) {
   for (std::size_t k = 0; k < recs.size(); ++k) {
     for (std::size_t run = std::max<std::size_t>(1, recs[k].size() / 2);; run = std::max<std::size_t>(1, run / 2)) {
       bool shorter = false;
       for (std::size_t at = 0; at < recs[k].size();) {
         SourceRecs trial = recs;
         for (std::size_t i = std::min(at + run, trial[k].size()); i-- > at;) LeaveOut(trial[k], i);
-        if (Judged(src, trial, live) && differs(trial)) {
+        if (Judged(src, trial) && differs(trial)) {
           recs = std::move(trial);
           shorter = true;
         } else {
@@ -1109,18 +1266,19 @@ TEST(RefusedPrintRandomTest, EveryIntakeTakesAFeedAsTheSameFeedWithoutItsBadPrin
     const SourceRecs all = recordsOf(0, chain.size());
     records += RecordCount(all);
     for (const IntakeGroup& g : groups) {
-      // The differences of each intake of the group after the first `to` feeds, run once for
+      // The differences of each intake of the group over feeds `from` to `to`, run once for
       // all the intakes it finds apart.
-      std::map<std::size_t, std::vector<std::string>> prefixes;
-      const auto differsUpTo = [&](std::size_t to) -> const std::vector<std::string>& {
-        auto at = prefixes.find(to);
-        if (at != prefixes.end()) return at->second;
-        const SourceRecs recs = to == chain.size() ? all : recordsOf(0, to);
+      std::map<std::pair<std::size_t, std::size_t>, std::vector<std::string>> ranges;
+      const auto differsOver = [&](std::size_t from, std::size_t to) -> const std::vector<std::string>& {
+        auto at = ranges.find({from, to});
+        if (at != ranges.end()) return at->second;
+        const SourceRecs recs = from == 0 && to == chain.size() ? all : recordsOf(from, to);
         const std::vector<State> with = g.Run(src, recs), without = g.Run(src, WithoutBad(recs));
         std::vector<std::string> d;
         for (std::size_t n = 0; n < g.Names.size(); ++n) d.push_back(FirstDifference(with[n], without[n]));
-        return prefixes.emplace(to, std::move(d)).first->second;
+        return ranges.emplace(std::pair{from, to}, std::move(d)).first->second;
       };
+      const auto differsUpTo = [&](std::size_t to) -> const std::vector<std::string>& { return differsOver(0, to); };
       for (std::size_t n = 0; n < g.Names.size(); ++n) {
         if (g.Tells && !g.Tells(src, n)) continue;
         if (differsUpTo(chain.size())[n].empty()) continue;
@@ -1145,18 +1303,18 @@ TEST(RefusedPrintRandomTest, EveryIntakeTakesAFeedAsTheSameFeedWithoutItsBadPrin
         // A feed shown alone or after a few before it must start where the intake can judge
         // it: a print as its first record tells nothing.
         SourceRecs shown = culprit.Recs;
-        std::string difference = Judged(src, shown) ? differs(shown) : "";
+        std::string difference = Judged(src, shown) ? differsOver(last - 1, last)[n] : "";
         if (difference.empty()) {
-          shown = recordsOf(last >= 3 ? last - 3 : 0, last);
-          difference = (Judged(src, shown) ? differs(shown) : "") + " (after the feeds before it)";
+          const std::size_t from = last >= 3 ? last - 3 : 0;
+          shown = recordsOf(from, last);
+          difference = (Judged(src, shown) ? differsOver(from, last)[n] : "") + " (after the feeds before it)";
         }
         if (difference == " (after the feeds before it)") {
           shown = recordsOf(0, last);
-          difference = differs(shown) + " (after the feeds before it)";
+          difference = differsUpTo(last)[n] + " (after the feeds before it)";
         }
         if (shrink) {
-          const bool live = n > 0 && g.Names[n].find("behind the source step") != std::string::npos;
-          shown = Shrink(src, recordsOf(0, last), live, [&](const SourceRecs& r) { return !differs(r).empty(); });
+          shown = Shrink(src, recordsOf(0, last), [&](const SourceRecs& r) { return !differs(r).empty(); });
           difference = differs(shown) + " (the feeds up to it, shrunk)";
         }
         if (f.Feed.empty() || RecordCount(shown) < f.Records) {

@@ -4,14 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 
 #include "GStyle.h"
 #include "StoreOpsTestKit.h"
 #include "TCalcClass.h"
 #include "TDailyClass.h"
+#include "dispatch/SymbolMaster.h"
+#include "dispatch/TSubscribeItems.h"
 #include "engine/EngineTestKit.h"
 #include "engine/PrintFeeds.h"
+#include "sources/TradeIntake.h"
+#include "store/TRecorder.h"
 
 namespace qv {
 namespace {
@@ -437,6 +442,168 @@ TEST_F(RebuildTest, TheDaysFirstTradeIsJudgedAgainstTheLastTradeBeforeIt) {
             (Table{{4500.25, 1}, {4500.5, 10}}));
   EXPECT_EQ(Rows("SELECT OP, Volume FROM barreD WHERE CodIB = 'ES' AND Data = " + std::to_string(day)),
             (Table{{4500.25, 11}}));
+}
+
+// ---- what the source step judged, stored by the recorder and read back
+
+// One record of a live feed: a day after the first, a volume and a price; a bad record (a
+// print, a record on top of a first print, a second bad record under a print) is none of the
+// feed without them. Restart: the program restarted before it.
+struct LiveRec {
+  int Day;
+  Volume Cum;
+  double Price;
+  bool Bad = false;
+  bool Restart = false;
+};
+
+struct JudgedFeed {
+  const char* Code;
+  Volume BarreA, BlockTrade;
+  std::vector<LiveRec> Recs;
+};
+
+// Trades of 10 contracts from `from` to `to`, a tick up every trade from `price`.
+std::vector<LiveRec> Run(int day, Volume from, Volume to, double price, Volume step = 10) {
+  std::vector<LiveRec> out;
+  for (Volume v = from; v <= to; v += step, price += 0.25) out.push_back({day, v, price});
+  return out;
+}
+
+std::vector<LiveRec> Cat(std::initializer_list<std::vector<LiveRec>> parts) {
+  std::vector<LiveRec> out;
+  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+constexpr double kBad = 777.75;
+
+// TT 10, A 100 (one trade at most 500,000 contracts), B 1000, BlockTrade 500; the third feed
+// A 250 with no block trade (one trade 1,250,000).
+const std::vector<JudgedFeed>& JudgedFeeds() {
+  static const std::vector<JudgedFeed> feeds = {
+      // A print right after a real fall of 5, corrected by a trade of 10.
+      {"FALL", 100, 500,
+       Cat({Run(0, 1000, 1050, 100), {{0, 1045, 101}, {0, 501'046, kBad, true}}, Run(0, 1055, 1105, 100.5)})},
+      // The next morning from 0: a print on 7 true contracts, corrected; the same from 7.
+      {"ZERO", 100, 500, Cat({Run(0, 1000, 1050, 100), {{1, 0, 101}, {1, 500'008, kBad, true}}, Run(1, 17, 57, 101.5)})},
+      {"SEVEN", 100, 500, Cat({Run(0, 1000, 1050, 100), {{1, 7, 101}, {1, 500'008, kBad, true}}, Run(1, 17, 57, 101.5)})},
+      {"A250", 250, 1'000'000'000,
+       Cat({{{0, 13, 100}, {0, 23, 100.25}, {0, 0, 100.25}, {0, 1'250'001, kBad, true}}, Run(0, 10, 109, 100.5, 33)})},
+      // A trade on top of a first print, two prints in a row there.
+      {"ONTOP", 100, 500,
+       Cat({Run(0, 1000, 1050, 100), {{1, 0, 101}, {1, 500'008, kBad, true}, {1, 500'018, 101.25, true}},
+            Run(1, 27, 67, 101.5)})},
+      {"TWOFIRST", 100, 500,
+       Cat({Run(0, 1000, 1050, 100), {{1, 0, 101}, {1, 500'008, kBad, true}, {1, 1'000'010, kBad, true}},
+            Run(1, 17, 57, 101.5)})},
+      // A second bad record between a print and its correction: below the print, a second
+      // lower print, a fall past the day's volume.
+      {"UNDER", 100, 500,
+       Cat({Run(0, 1000, 1050, 100), {{0, 501'051, kBad, true}, {0, 300'000, kBad, true}}, Run(0, 1060, 1100, 101)})},
+      {"LOWER", 100, 500,
+       Cat({Run(0, 1000, 1050, 100), {{0, 1'001'052, kBad, true}, {0, 751'051, kBad, true}},
+            Run(0, 1060, 1100, 101)})},
+      {"PAST", 100, 500,
+       Cat({Run(0, 1000, 1050, 100), {{0, 501'051, kBad, true}, {0, 499'051, kBad, true}}, Run(0, 1060, 1100, 101)})},
+      // A program restart mid-day: its first record a print on the day's 1,060, a trade on top.
+      {"RESTART", 100, 500,
+       Cat({Run(0, 1000, 1050, 100), {{0, 501'061, kBad, true, true}, {0, 501'071, 100.75, true}},
+            Run(0, 1080, 1120, 101)})},
+  };
+  return feeds;
+}
+
+// The feed through the real source step into the recorder and the store; without the bad
+// records when `clean`. Each true record a second after the one before, a bad one a quarter
+// of a second after it: the true records have the same times in both feeds.
+void RecordFeed(std::int32_t slot, const JudgedFeed& f, DateTime day0, bool clean) {
+  double t = 0;
+  int day = -1;
+  bool restart = false;
+  for (const LiveRec& r : f.Recs) {
+    if (r.Day != day) {
+      day = r.Day;
+      t = day0 + r.Day + 10.0 / 24;
+    }
+    restart = restart || r.Restart;
+    if (clean && r.Bad) continue;
+    TBlockRT& b = RTItems.BlockRT[slot];
+    if (restart) {
+      // A source started afresh: the record as a new subscription leaves it.
+      TBlockRT fresh;
+      fresh.CodDB = b.CodDB;
+      for (int s = 0; s < 3; ++s) fresh.Bars[s].BarSize = b.Bars[s].BarSize;
+      b = std::move(fresh);
+      restart = false;
+    }
+    b.Last = r.Price;
+    b.Time = r.Bad ? t + 0.25 / 86400 : (t += 1.0 / 86400);
+    ApplyTradeVolume(RTItems, slot, r.Cum, false);
+  }
+}
+
+// Every feed with its bad records and without them, through the real source step and the
+// recorder into the database, then each day rebuilt from what was stored: the ticks stored,
+// the recorder's bars and every rebuilt row are those of the feed without the bad records.
+TEST_F(RebuildTest, WhatTheSourceStepJudgedIsWhatTheStoreReadsBack) {
+  const DateTime day0 = D + 35;
+  ClearSymbolMaster();
+  for (const JudgedFeed& f : JudgedFeeds())
+    for (const char* twin : {"P", "C"}) {
+      TRecSymbol s = test::PrintInstrument();
+      s.CodDB = std::string(twin) + f.Code;
+      s.BarreA = f.BarreA;
+      s.BlockTrade = f.BlockTrade;
+      SymbolMaster.push_back(s);
+    }
+  ActiveSource = TActiveSource::None;
+  {
+    TRecorder rec(db_->Settings());
+    RebuildSubscriptions();
+    rec.RegisterStore();
+    for (std::size_t i = 0; i < JudgedFeeds().size(); ++i) {
+      RecordFeed(static_cast<std::int32_t>(2 * i), JudgedFeeds()[i], day0, false);
+      RecordFeed(static_cast<std::int32_t>(2 * i + 1), JudgedFeeds()[i], day0, true);
+    }
+    ASSERT_TRUE(rec.Queue().WaitIdle(std::chrono::seconds(20)));
+  }
+  ResetRTItems();
+  const auto rows = [&](const std::string& code) {
+    const std::string of = " WHERE CodIB = '" + code + "'";
+    const std::string bars = "SELECT OP, HI, LO, CL, Data, VSI FROM ";
+    return std::vector<Table>{
+        Rows("SELECT Tipo, Data, Prezzo, Volume FROM REALTIME" + of + " ORDER BY Id"),
+        Rows("SELECT Prezzo, Data, Volume, OP1, OP2, CL1, CL2 FROM ISTO" + of + " ORDER BY Id"),
+        Rows(bars + "barreA" + of + " ORDER BY Id"), Rows(bars + "barreB" + of + " ORDER BY Id"),
+        Rows(bars + "barrett" + of + " ORDER BY Id"),
+        Rows("SELECT OP, HI, LO, CL, Data, Volume, OP2, HI2, LO2, CL2, Volume2, vWap, vWap2 FROM barreD" + of +
+             " ORDER BY Id")};
+  };
+  for (std::size_t i = 0; i < JudgedFeeds().size(); ++i) {
+    const JudgedFeed& f = JudgedFeeds()[i];
+    SCOPED_TRACE(f.Code);
+    const std::string with = std::string("P") + f.Code, without = std::string("C") + f.Code;
+    // The recorder's ticks and bars.
+    EXPECT_EQ(rows(with), rows(without));
+    for (const int day : {0, 1}) {
+      if (f.Recs.back().Day < day) continue;
+      bool empty = true;
+      for (const std::string& code : {with, without})
+        EXPECT_TRUE(store_->Methods.InsertIstoMySQL(SymbolMaster[2 * i + (code == with ? 0 : 1)], true, day0 + day,
+                                                    true, true, true, true, empty));
+    }
+    const std::vector<Table> rebuilt = rows(without);
+    EXPECT_EQ(rows(with), rebuilt);
+    for (const std::vector<double>& level : rebuilt[1]) EXPECT_NE(level[0], kBad);
+    ASSERT_FALSE(rebuilt[5].empty());
+    for (const std::vector<double>& d : rebuilt[5]) EXPECT_LT(d[1], kBad);
+  }
+  // The figures: the day of the fall, volume 106 (1,000 to 1,105, the first trade one
+  // contract); the next morning after the print on 7, open 101.5, high 102.5, volume 41.
+  EXPECT_EQ(Rows("SELECT Volume FROM barreD WHERE CodIB = 'PFALL'"), (Table{{106}}));
+  EXPECT_EQ(Rows("SELECT OP, HI, Volume FROM barreD WHERE CodIB = 'PZERO' ORDER BY Data"),
+            (Table{{100, 101.25, 51}, {101.5, 102.5, 41}}));
 }
 
 }  // namespace

@@ -255,8 +255,8 @@ std::vector<Volume> Then(std::vector<Volume> head, Volume from, Volume to) {
 TEST(Recorder, HostileVolumesNeverStopTheBars) {
   QV_REQUIRE_DB(db);
   const HostileVolumes cases[] = {
-      // A jump to 10^15 inside the band, the fall back, a restart from 0.
-      {"JUMP", Then({1000, 1010, MaxMarketVolume, 1020, 1030, 0}, 1040, 1990), 95, 101, 97},
+      // A jump to 10^15 inside the band (no tick: a print), the fall back, a restart from 0.
+      {"JUMP", Then({1000, 1010, MaxMarketVolume, 1020, 1030, 0}, 1040, 1990), 95, 100, 97},
       // A trade of 6,000 bars left out of the finer bars, the fall back, a restart from 0.
       {"LEFT", Then({1000, 1010, 61010, 1020, 1030, 0}, 1040, 1990), 95, 100, 97},
       // The same trades as the jump's feed dispatches, without the print.
@@ -360,11 +360,11 @@ TEST(Recorder, MoreRefusedRisesThanHeldAreTracedOnce) {
 
 // A print the feed corrects, through the real source step and the recorder into the store:
 // TT 20, A 100 (one trade at most 500,000 contracts), B 500, BlockTrade 500, the print one
-// past the bound inside a band. The record that corrects it is a true trade, stored as a tick
-// at its price; every bar of every series is the one the feed without the print writes, after
-// a fall of 1, 5 or 40 that follows it, when the day ends on it and the volume starts again
-// next morning, and when the print is the first record after the volume starts again from 0
-// (the bases belong to the level it fell to, the open bar keeps no price of it).
+// past the bound inside a band. The print is stored as no tick; the record that corrects it is
+// a true trade, stored as a tick at its price; every bar of every series is the one the feed
+// without the print writes, after a fall of 1, 5 or 40 that follows it, when the day ends on
+// it and the volume starts again next morning, and when the print is the first record after
+// the volume starts again from 0 (the bases belong to the level it fell to).
 struct CorrectedPrint {
   const char* Code;
   std::vector<std::vector<Volume>> Days;  // the feed with the print, day by day
@@ -455,13 +455,8 @@ TEST(Recorder, ACorrectedPrintLeavesTheBarsOfTheFeedWithoutIt) {
       EXPECT_FALSE(bars.empty());
       EXPECT_EQ(Rows(*db, sql, with), bars);
     }
-    // Every true record is a tick of both feeds, the print one more of the feed with it.
-    std::vector<std::string> withTicks = Rows(*db, ticks, with);
-    const auto print = std::find_if(withTicks.begin(), withTicks.end(),
-                                    [](const std::string& row) { return row.rfind("777.75/", 0) == 0; });
-    ASSERT_NE(print, withTicks.end());
-    withTicks.erase(print);
-    EXPECT_EQ(withTicks, Rows(*db, ticks, without));
+    // The ticks stored are those of the feed without the print: the print is none.
+    EXPECT_EQ(Rows(*db, ticks, with), Rows(*db, ticks, without));
   }
   // The correcting record's trade of 10 at its price.
   EXPECT_EQ(db->Number("SELECT COUNT(*) FROM REALTIME WHERE CodIB = 'PFALL5' AND Volume = 1060 AND Prezzo = 101.5"), 1);

@@ -110,8 +110,9 @@ TEST(RecorderFromT3, EveryPushedTradeIsStoredOnce) {
 }
 
 // What no exchange sends: a volume past any market's is refused where it is read, and a
-// rise that would fill millions of bars is kept out of the bars (traced), while the ticks
-// around it are stored as usual.
+// rise that would fill millions of bars is refused by the source step (traced): neither
+// the ticks nor the bars ever see it, and the trades on top of it are stored at the day's
+// volume without it.
 TEST(RecorderFromT3, ImpossibleJumpsMakeNoFloodOfBars) {
   QV_REQUIRE_DB(db);
   TraceDir = ::testing::TempDir() + "rec_t3_trace_" + std::to_string(::getpid());
@@ -121,15 +122,15 @@ TEST(RecorderFromT3, ImpossibleJumpsMakeNoFloodOfBars) {
                                           "IW.FIB|||20000|9000000000000000000",
                                           "IW.FIB|||20001|500000100",
                                           "IW.FIB|||20002|500000125"};
-  RecordFromT3(*db, lines, 500000125, 1000000000000);  // no block trade: the jump is an ordinary trade
-  EXPECT_EQ(db->Number("SELECT COUNT(*) FROM REALTIME WHERE Tipo = 2"), 3);
-  EXPECT_EQ(db->Number("SELECT MAX(Volume) FROM REALTIME WHERE Tipo = 2"), 500000125);
-  // 50 million bars of 10 were refused; the next trade closes the one bar it reaches,
-  // without the refused trade's price.
+  RecordFromT3(*db, lines, 125, 1000000000000);  // no block trade: the jump is past one trade only
+  EXPECT_EQ(db->Number("SELECT COUNT(*) FROM REALTIME WHERE Tipo = 2"), 2);
+  EXPECT_EQ(db->Number("SELECT MAX(Volume) FROM REALTIME WHERE Tipo = 2"), 125);
+  EXPECT_EQ(db->Number("SELECT COUNT(*) FROM REALTIME WHERE Tipo = 2 AND Prezzo = 20001"), 0);
+  // The trade of 25 closes the one bar it reaches, without the refused record's price.
   EXPECT_EQ(db->Number("SELECT COUNT(*) FROM barrett"), 1);
   EXPECT_EQ(db->Number("SELECT COUNT(*) FROM barrett WHERE OP = 20000 AND HI = 20002 AND LO = 20000 AND CL = 20002"), 1);
   const std::string trace = qvtest::ReadFile(TraceFilePath());
-  EXPECT_NE(trace.find("TQVDatabase.OnTradeBlock : FIB serie 1 : scambio di 500000000 contratti escluso dalle barre"),
+  EXPECT_NE(trace.find("ApplyTradeVolume : FIB : salto del volume da 100 a 500000100 rifiutato (oltre il volume di uno scambio)"),
             std::string::npos)
       << trace;
   EXPECT_NE(trace.find("riga ignorata (volume fuori dai limiti '9000000000000000000')"), std::string::npos);

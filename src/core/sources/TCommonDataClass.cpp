@@ -65,6 +65,7 @@ void TCommonDataClass::OnWatchdogTimer() {
   guarded("Errore Timer: WatchdogTimer", [&] {
     const DateTime now = clock_->Now();
     InBand = InBlockTradeBand(now);
+    ReleaseUnjudgedTrades(RTItems, now);
     const DateTime last = LastDataTime.load(std::memory_order_relaxed);
     // Whole minutes, counted on rounded milliseconds so that 11:00 exactly is 11.
     const long long silentMs = std::llround((now - last) * MSecsPerDay);

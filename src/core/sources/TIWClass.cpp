@@ -223,7 +223,7 @@ void TIWClass::ApplyUpdate(const T3LineUpdate& u) {
   // it again would turn 105.26 into 0.01.
   if (u.HasLast) rt.Last = ScalePrice(PriceSourceKind::IWT3Open, RTItems.Symbols[i].LinkIB, u.Last);
   rt.Time = u.Time;
-  rt.LastSize = rt.CumVolume != 0 ? u.CumVolume - rt.CumVolume : 1;
+  rt.LastSize = rt.CumVolume != 0 ? u.CumVolume - rt.SourceVolume : 1;
   ApplyTradeVolume(i, u.CumVolume);
 }
 

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "IntakeBounds.h"
 #include "app/Globals.h"
@@ -62,15 +65,12 @@ void SetVolumeBases(TBlockRT& rt, Volume n) {
   }
 }
 
-// A first trade: the volume starts here. Its rise cannot be judged; the record right after it
-// may still show it was a print (FirstTradeWasAPrint), and this one is then the first trade
-// anew (afterPrint).
-TradeOutcome FirstTrade(TBlockRT& rt, Volume n, bool afterPrint) {
+// A first trade: the day's volume starts here.
+TradeOutcome FirstTrade(TBlockRT& rt, Volume n) {
   rt.IsBlockTrade = 0;
   rt.CumVolume = n;
+  rt.SourceVolume = n;
   rt.Refused = {};
-  rt.FirstTrade = afterPrint ? TFirstTrade::AfterPrint : TFirstTrade::Unjudged;
-  rt.FirstTradeTime = rt.Time;
   SetVolumeBases(rt, n);
   // A last size no trade has counts as one contract, as a missing one does.
   rt.TradeSize = rt.LastSize > 0 && IsMarketTrade(rt.LastSize) ? rt.LastSize : 1;
@@ -78,59 +78,78 @@ TradeOutcome FirstTrade(TBlockRT& rt, Volume n, bool afterPrint) {
   return TradeOutcome::FirstTrade;
 }
 
-// A fall right after a first trade that would undo the least print (one contract past one
-// trade of the instrument) shows the first trade was one: the bases belong to the level it
-// fell to, and the record there is the first trade.
-bool FirstTradeWasAPrint(const TBlockRT& rt, Volume n, Volume bound) {
-  if (rt.FirstTrade == TFirstTrade::None || n >= rt.CumVolume) return false;
-  // A fall on a later day is the day's volume starting again, not a correction.
-  if (std::floor(rt.Time) != std::floor(rt.FirstTradeTime)) return false;
-  TRefusedRises least;
-  least.Refuse(bound + 1);
-  Volume level = rt.CumVolume;
-  return least.GiveBack(level, n) > 0;
+// Where the source's volume stands once a record at n gives back the held rises it undoes,
+// newest first; kept: how many stay held. Nothing is given back yet.
+Volume LevelAfterGiveBack(const TRefusedRises& held, Volume level, Volume n, std::size_t& kept) {
+  kept = held.Rises.size();
+  while (kept > 0 && level - n > held.Rises[kept - 1] / 2) level -= held.Rises[--kept];
+  return level;
 }
 
-// A fall gives back the refused rises it undoes (the feed corrected its prints). A record that
-// stands below the level they rose from is a fall and ends the step without a dispatch; one at
-// or above it is the trade it reports, which rises from that level. False for a fall.
-bool TakeFall(TBlockRT& rt, Volume n) {
-  Volume level = rt.CumVolume;
-  rt.Refused.GiveBack(level, n);
-  const Volume to = n < level ? n : level;
-  AddToRunningSum(rt.VolumeCorrection, rt.BlockVolume, rt.CumVolume - to);
-  rt.CumVolume = to;
-  return n >= level;
+enum class TRawVerdict : std::uint8_t { Level, Print, BelowZero };
+
+// The record at n against the source's volume and the rises it holds. A fall gives back the
+// rises it undoes (the feed corrected its prints); a rise past one trade of the instrument
+// from where the volume then stands is held (a print). A record that would leave the day's
+// volume below 0, under the rises still held, is no reading of a feed: nothing changes.
+TRawVerdict JudgeRaw(TBlockRT& rt, Volume n, Volume bound) {
+  TRefusedRises& held = rt.Refused;
+  std::size_t kept = 0;
+  const Volume from = LevelAfterGiveBack(held, rt.SourceVolume, n, kept);
+  if (n < from) {
+    Volume listed = 0;
+    for (std::size_t k = 0; k < kept; ++k) listed += held.Rises[k];
+    if (n < listed) return TRawVerdict::BelowZero;
+  }
+  Volume level = rt.SourceVolume;
+  held.GiveBack(level, n);
+  rt.SourceVolume = n;
+  if (n - from > bound) {
+    held.Refuse(n - from);
+    return TRawVerdict::Print;
+  }
+  return TRawVerdict::Level;
 }
 
-// Steps 1-2 of the trade step: the record's volumes. A drop ends the step without a
-// dispatch; a volume no market reaches is refused and changes nothing. A rise past one
-// trade of the instrument (bound) is held until a fall undoes it.
-TradeOutcome AccountVolume(TBlockRT& rt, Volume n, Volume blockTrade, Volume bound, bool sourceInBand) {
-  if (!IsMarketVolume(n) || !IsMarketVolume(rt.CumVolume)) return TradeOutcome::Refused;
-  if (rt.CumVolume <= 0) return FirstTrade(rt, n, false);
-  if (FirstTradeWasAPrint(rt, n, bound)) return FirstTrade(rt, n, true);
-  rt.FirstTrade = TFirstTrade::None;
-  if (rt.CumVolume > n && !TakeFall(rt, n)) return TradeOutcome::Correction;
-  const Volume jump = n - rt.CumVolume;
-  rt.RiseFrom = rt.CumVolume;
-  rt.CumVolume = n;
-  if (jump > bound) rt.Refused.Refuse(jump);
-  // A rise past one trade of any market is no trade, inside a band too.
+// Steps 1-2 of the trade step on the day's volume (the source's less the rises held): a
+// fall ends the step without a dispatch; a rise is an ordinary or a block trade.
+TradeOutcome AccountDayVolume(TBlockRT& rt, Volume blockTrade, bool sourceInBand) {
+  const Volume day = rt.SourceVolume - rt.Refused.Held;
+  const Volume before = rt.CumVolume;
+  if (day < before) {
+    AddToRunningSum(rt.VolumeCorrection, rt.BlockVolume, before - day);
+    rt.CumVolume = day;
+    return TradeOutcome::Correction;
+  }
+  const Volume jump = day - before;
+  rt.RiseFrom = before;
+  rt.CumVolume = day;
   if (!IsMarketTrade(jump) || (jump >= blockTrade && !sourceInBand)) {
     AddToRunningSum(rt.BlockVolume, rt.VolumeCorrection, jump);
     rt.IsBlockTrade = 1;
     rt.TradeSize = 0;
-    return IsMarketTrade(jump) ? TradeOutcome::BlockTrade : TradeOutcome::BeyondOneTrade;
+    return TradeOutcome::BlockTrade;
   }
   rt.IsBlockTrade = 0;
   rt.TradeSize = jump;
   return TradeOutcome::Trade;
 }
 
+// The record's volumes. A volume no market reaches is refused and changes nothing.
+TradeOutcome AccountVolume(TBlockRT& rt, Volume n, Volume blockTrade, Volume bound, bool sourceInBand) {
+  if (!IsMarketVolume(n) || !IsMarketVolume(rt.SourceVolume)) return TradeOutcome::Refused;
+  if (rt.CumVolume <= 0) return FirstTrade(rt, n);
+  switch (JudgeRaw(rt, n, bound)) {
+    case TRawVerdict::BelowZero: return TradeOutcome::Refused;
+    case TRawVerdict::Print: return TradeOutcome::Print;
+    case TRawVerdict::Level: break;
+  }
+  return AccountDayVolume(rt, blockTrade, sourceInBand);
+}
+
 // Program-wide: a bad feed is traced once per interval whichever instrument it hits.
 struct TIntakeTraces {
-  TTraceLimit refused, beyond;
+  TTraceLimit refused, print, belowZero, firstPrint;
   bool heldFull = false;  // an instrument held more refused rises than TRefusedRises keeps
 };
 
@@ -139,21 +158,139 @@ TIntakeTraces& IntakeTraces() {
   return traces;
 }
 
+std::string Count(const TTraceLimit& limit) { return ", " + std::to_string(limit.Total()) + " in tutto"; }
+
 void TraceOutcome(const TBlockRT& rt, TradeOutcome outcome, Volume n, Volume before) {
-  TTraceLimit& refusedTrace = IntakeTraces().refused;
-  TTraceLimit& beyondTrace = IntakeTraces().beyond;
-  if (outcome == TradeOutcome::Refused && refusedTrace.Count())
-    WriteTrace("ApplyTradeVolume : " + rt.CodDB + " : volume " + std::to_string(n) +
-               " rifiutato (oltre i limiti di mercato), " + std::to_string(refusedTrace.Total()) + " in tutto");
-  if (outcome == TradeOutcome::BeyondOneTrade && beyondTrace.Count())
-    WriteTrace("ApplyTradeVolume : " + rt.CodDB + " : salto del volume da " + std::to_string(before) + " a " +
-               std::to_string(n) + " preso come blocco (oltre il volume di uno scambio), " +
-               std::to_string(beyondTrace.Total()) + " in tutto");
-  if (rt.Refused.Full && !IntakeTraces().heldFull) {
-    IntakeTraces().heldFull = true;
-    WriteTrace("ApplyTradeVolume : " + rt.CodDB + " : oltre " + std::to_string(TRefusedRises::Depth) +
+  TIntakeTraces& t = IntakeTraces();
+  const std::string head = "ApplyTradeVolume : " + rt.CodDB + " : ";
+  if (outcome == TradeOutcome::Refused && !IsMarketVolume(n) && t.refused.Count())
+    WriteTrace(head + "volume " + std::to_string(n) + " rifiutato (oltre i limiti di mercato)" + Count(t.refused));
+  if (outcome == TradeOutcome::Refused && IsMarketVolume(n) && t.belowZero.Count())
+    WriteTrace(head + "volume " + std::to_string(n) + " rifiutato (il volume del giorno senza i salti rifiutati scenderebbe sotto 0)" +
+               Count(t.belowZero));
+  if (outcome == TradeOutcome::Print && t.print.Count())
+    WriteTrace(head + "salto del volume da " + std::to_string(before) + " a " + std::to_string(n) +
+               " rifiutato (oltre il volume di uno scambio)" + Count(t.print));
+  if (rt.Refused.Full && !t.heldFull) {
+    t.heldFull = true;
+    WriteTrace(head + "oltre " + std::to_string(TRefusedRises::Depth) +
                " salti rifiutati tenuti, il più vecchio escluso per sempre");
   }
+}
+
+void TraceFirstPrint(const TBlockRT& rt, Volume first, Volume n) {
+  TTraceLimit& limit = IntakeTraces().firstPrint;
+  if (limit.Count())
+    WriteTrace("ApplyTradeVolume : " + rt.CodDB + " : primo scambio a " + std::to_string(first) +
+               " preso come stampa (il volume torna a " + std::to_string(n) + ")" + Count(limit));
+}
+
+THeldTrade HeldOf(const TBlockRT& rt, const TBlockBA& quotes, Volume n, bool sourceInBand) {
+  const std::uint8_t side = ClassifyTradeSide(quotes, rt.Last, rt.Time) ? 1 : 0;
+  return {rt.Time, rt.Last, rt.Open, rt.High, rt.Low, rt.LastSize, n, sourceInBand, side};
+}
+
+void PutBack(TBlockRT& rt, const THeldTrade& h) {
+  rt.Time = h.Time;
+  rt.Last = h.Last;
+  rt.Open = h.Open;
+  rt.High = h.High;
+  rt.Low = h.Low;
+  rt.LastSize = h.LastSize;
+}
+
+bool HasRecord(const TSubscribeItems& set, std::int32_t Index) {
+  return set.HasSlot(Index) && static_cast<std::size_t>(Index) < set.BlockRT.size();
+}
+
+// The record's step and, for a trade, its fan-out. tipo: the side the record had when it
+// came, for a record the step held.
+TradeOutcome StepAndDispatch(TSubscribeItems& set, std::int32_t Index, Volume n, bool sourceInBand,
+                             const std::uint8_t* tipo = nullptr) {
+  TBlockRT& rt = set.BlockRT[Index];
+  TBlockBA& ba = set.BlockBA[Index];
+  const Volume before = rt.SourceVolume;
+  const TRecSymbol& symbol = set.Symbols[Index];
+  const TradeOutcome outcome =
+      AccountVolume(rt, n, symbol.BlockTrade, OneTradeBound(symbol), sourceInBand);
+  TraceOutcome(rt, outcome, n, before);
+  if (outcome != TradeOutcome::Trade && outcome != TradeOutcome::BlockTrade && outcome != TradeOutcome::FirstTrade)
+    return outcome;
+  rt.Tipo = tipo ? *tipo : ClassifyTradeSide(ba, rt.Last, rt.Time) ? 1 : 0;
+  ba.LastTradeAtAsk = rt.Tipo;
+  rt.InBand = InBlockTradeBand(rt.Time) ? 1 : 0;
+  const Volume day = rt.CumVolume;
+  // A subscriber may reset the set during the fan-out: the list and the record are
+  // fetched anew afterwards instead of trusting the references above.
+  DispatchBlockRT(set.DispatcherAt(Index), rt);
+  if (static_cast<std::size_t>(Index) < set.BlockRT.size()) set.BlockRT[Index].PrevCumVolume = day;
+  return outcome;
+}
+
+// The held first trade and the records after it, dispatched as they came: the first trade
+// is the day's volume.
+void Release(TSubscribeItems& set, std::int32_t Index) {
+  TBlockRT& rt = set.BlockRT[Index];
+  const std::vector<THeldTrade> held = std::exchange(rt.Unjudged, {});
+  rt.SourceVolume = 0;
+  rt.Refused = {};
+  rt.CumVolume = 0;
+  for (std::size_t k = 0; k < held.size() && HasRecord(set, Index); ++k) {
+    PutBack(set.BlockRT[Index], held[k]);
+    StepAndDispatch(set, Index, held[k].Cum, held[k].SourceInBand, &held[k].Tipo);
+  }
+}
+
+// A record while a first trade is held. Returns true when the step goes on with the record
+// as with any other: the held records released, or found no trades. Only a record the step
+// takes judges them: a print on top of them is held with them, a bad record changes nothing.
+bool TakeWhileHeld(TSubscribeItems& set, std::int32_t Index, Volume n, bool sourceInBand, TradeOutcome& outcome) {
+  TBlockRT& rt = set.BlockRT[Index];
+  const Volume bound = OneTradeBound(set.Symbols[Index]);
+  const Volume before = rt.SourceVolume;
+  std::size_t kept = 0;
+  const Volume from = IsMarketVolume(n) ? LevelAfterGiveBack(rt.Refused, rt.SourceVolume, n, kept) : 0;
+  Volume listed = 0;
+  for (std::size_t k = 0; k < kept; ++k) listed += rt.Refused.Rises[k];
+  if (!IsMarketVolume(n) || (n < from && n < listed)) {
+    outcome = TradeOutcome::Refused;
+    TraceOutcome(rt, outcome, n, before);
+    return false;
+  }
+  THeldTrade current = HeldOf(rt, set.BlockBA[Index], n, sourceInBand);
+  if (n - from > bound) {
+    JudgeRaw(rt, n, bound);
+    current.Print = true;
+    rt.Unjudged.push_back(current);
+    outcome = TradeOutcome::Unjudged;
+    return false;
+  }
+  const bool laterDay = std::floor(rt.Time) != std::floor(rt.Unjudged.front().Time);
+  if (!laterDay && from - n > (bound + 1) / 2) {
+    // A fall back by more than half of the least print past one trade: the held records
+    // were no trades, and this one is the first trade anew.
+    TraceFirstPrint(rt, rt.Unjudged.front().Cum, n);
+    rt.Unjudged.clear();
+    rt.Refused = {};
+    rt.SourceVolume = 0;
+    rt.CumVolume = 0;
+    return true;
+  }
+  const auto onTop = std::count_if(rt.Unjudged.begin() + 1, rt.Unjudged.end(), [](const THeldTrade& h) { return !h.Print; });
+  if (laterDay || static_cast<std::size_t>(onTop) >= UnjudgedRecordsOnTop) {
+    // A record of a later day, or one more than are held: the first trade was the day's volume.
+    Release(set, Index);
+    if (!HasRecord(set, Index)) {
+      outcome = TradeOutcome::NoSlot;
+      return false;
+    }
+    PutBack(set.BlockRT[Index], current);
+    return true;
+  }
+  JudgeRaw(rt, n, bound);
+  rt.Unjudged.push_back(current);
+  outcome = TradeOutcome::Unjudged;
+  return false;
 }
 
 }  // namespace
@@ -161,27 +298,31 @@ void TraceOutcome(const TBlockRT& rt, TradeOutcome outcome, Volume n, Volume bef
 void ResetTradeIntakeTraces() { IntakeTraces() = TIntakeTraces(); }
 
 std::uint64_t TradeIntakeTracesCounted() {
-  return IntakeTraces().refused.Total() + IntakeTraces().beyond.Total() + (IntakeTraces().heldFull ? 1 : 0);
+  const TIntakeTraces& t = IntakeTraces();
+  return t.refused.Total() + t.print.Total() + t.belowZero.Total() + t.firstPrint.Total() + (t.heldFull ? 1 : 0);
 }
 
 TradeOutcome ApplyTradeVolume(TSubscribeItems& set, std::int32_t Index, Volume NewCumVolume, bool sourceInBand) {
-  if (!set.HasSlot(Index) || static_cast<std::size_t>(Index) >= set.BlockRT.size()) return TradeOutcome::NoSlot;
+  if (!HasRecord(set, Index)) return TradeOutcome::NoSlot;
+  TradeOutcome outcome = TradeOutcome::Unjudged;
+  if (!set.BlockRT[Index].Unjudged.empty() && !TakeWhileHeld(set, Index, NewCumVolume, sourceInBand, outcome))
+    return outcome;
   TBlockRT& rt = set.BlockRT[Index];
-  TBlockBA& ba = set.BlockBA[Index];
-  const Volume before = rt.CumVolume;
-  const TRecSymbol& symbol = set.Symbols[Index];
-  const TradeOutcome outcome =
-      AccountVolume(rt, NewCumVolume, symbol.BlockTrade, OneTradeBound(symbol), sourceInBand);
-  TraceOutcome(rt, outcome, NewCumVolume, before);
-  if (outcome == TradeOutcome::Refused || outcome == TradeOutcome::Correction) return outcome;
-  rt.Tipo = ClassifyTradeSide(ba, rt.Last, rt.Time) ? 1 : 0;
-  ba.LastTradeAtAsk = rt.Tipo;
-  rt.InBand = InBlockTradeBand(rt.Time) ? 1 : 0;
-  // A subscriber may reset the set during the fan-out: the list and the record are
-  // fetched anew afterwards instead of trusting the references above.
-  DispatchBlockRT(set.DispatcherAt(Index), rt);
-  if (static_cast<std::size_t>(Index) < set.BlockRT.size()) set.BlockRT[Index].PrevCumVolume = NewCumVolume;
-  return outcome;
+  if (rt.CumVolume <= 0 && IsMarketVolume(NewCumVolume) && NewCumVolume > OneTradeBound(set.Symbols[Index])) {
+    // A first trade past one trade of the instrument: the next records tell what it was.
+    rt.Unjudged.push_back(HeldOf(rt, set.BlockBA[Index], NewCumVolume, sourceInBand));
+    rt.Refused = {};
+    rt.SourceVolume = NewCumVolume;
+    return TradeOutcome::Unjudged;
+  }
+  return StepAndDispatch(set, Index, NewCumVolume, sourceInBand);
+}
+
+void ReleaseUnjudgedTrades(TSubscribeItems& set, DateTime now) {
+  for (std::int32_t i = 0; i < static_cast<std::int32_t>(set.BlockRT.size()); ++i) {
+    if (!HasRecord(set, i) || set.BlockRT[i].Unjudged.empty()) continue;
+    if (now - set.BlockRT[i].Unjudged.front().Time > UnjudgedHoldDays) Release(set, i);
+  }
 }
 
 bool UpdateQuoteSide(TSubscribeItems& set, std::int32_t Index, bool IsAsk, double Price, DateTime Time) {

@@ -6,6 +6,7 @@
 // GUI thread only: they change the shared records of a subscription set and fan them
 // out to its subscribers.
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -25,25 +26,43 @@ bool ClassifyTradeSide(std::int32_t Index, double Price, DateTime Time);
 
 enum class TradeOutcome : std::uint8_t {
   NoSlot,      // the index has no slot in the set: nothing changed
-  Correction,  // the cumulative volume went down: counted, not dispatched
+  Correction,  // the day's volume went down: counted, not dispatched
   Trade,       // an ordinary trade (size may be 0), dispatched; also the record that undoes a
                // print and stands at or above the level the print rose from
   BlockTrade,  // a block trade, dispatched with TradeSize 0
-  FirstTrade,  // the first trade since the records were reset or the volume fell to 0, dispatched;
-               // also the record after such a first trade that shows it was a print
-  Refused,     // a volume no market reaches: traced, nothing changed
-  BeyondOneTrade,  // a rise past one trade of any market, inside a band too: traced, dispatched
-                   // as a block trade
+  FirstTrade,  // the first trade since the records were reset or the volume fell to 0, dispatched
+  Refused,     // a volume no market reaches, or a record that would take the day's volume
+               // below 0: traced, nothing changed
+  Print,       // a rise past one trade of the instrument: held, no subscriber hears of it
+  Unjudged,    // a first trade past one trade of the instrument, or a record after it, held
+               // until the next records tell whether it was a print
 };
+
+// The records after a first trade past one trade of the instrument that the step holds with
+// it before it takes it as the day's volume.
+inline constexpr std::size_t UnjudgedRecordsOnTop = 3;
+// How long a first trade is held at most (about 5 s) before the watchdog releases it.
+inline constexpr double UnjudgedHoldDays = 5.0 / 86400;
 
 // The trade step of slot Index: the caller has set Time, Last and LastSize of the slot's
 // TBlockRT. sourceInBand is the source's current block-trade band flag (inside a band
-// no jump is a block trade). Dispatches to the slot's subscribers, then sets
-// PrevCumVolume. A rise past one trade of the instrument (OneTradeBound) is held in the
-// record's Refused: a later fall that undoes it (TRefusedRises) and stands at or above
-// the level it rose from is the trade that record reports, dispatched as such, so that
-// every subscriber hears of it at its price and a fall after it is an ordinary fall.
+// no jump is a block trade). Every record of the source passes here, falls and starts
+// again from 0 included, and the step judges it once: what it dispatches is the feed
+// without its bad records. CumVolume is the day's volume without the rises the step
+// refused; a rise past one trade of the instrument (OneTradeBound) is held in Refused and
+// reaches no subscriber; a later fall that undoes it (TRefusedRises) and stands at or above
+// the level it rose from is the trade that record reports, dispatched as such. A record that
+// would take the day's volume below 0 is refused. A first trade past one trade of the
+// instrument (after the volume starts again from 0, or the program's first) is held with up
+// to UnjudgedRecordsOnTop records after it: a record that falls back by more than half of
+// the least print shows it was one (the held records are no trades and that record is the
+// first trade anew); a further record, a record of a later day or the watchdog after
+// UnjudgedHoldDays release them as they came. Dispatches to the slot's subscribers, then
+// sets PrevCumVolume.
 TradeOutcome ApplyTradeVolume(TSubscribeItems& set, std::int32_t Index, Volume NewCumVolume, bool sourceInBand);
+// Releases the first trades held longer than UnjudgedHoldDays before now, with the records
+// after them, as they came (the source's watchdog calls it).
+void ReleaseUnjudgedTrades(TSubscribeItems& set, DateTime now);
 // Starts the intake's trace limits afresh, as at the program's start.
 void ResetTradeIntakeTraces();
 // The refused and beyond-one-trade volumes counted since then, and 1 once an instrument held

@@ -114,25 +114,6 @@ void HoldBlockJump(TBlockRT& block, int series, IBarSink& sink, Volume bound) {
   if (block.CumVolume - block.RiseFrom > bound) HoldRefused(block, series, sink, block.CumVolume - block.RiseFrom);
 }
 
-// The first trade since the source's volume started from 0 cannot be judged when it comes,
-// and never closes a bar: the open bar as it found it is kept, and put back when the trade
-// step gives the first trade anew (the one before was a print), so that no price of the
-// print stays in it.
-void KeepOpenBarForAFirstTrade(TBarState& b, const TBlockRT& block) {
-  if (block.FirstTrade == TFirstTrade::None) return;
-  TOpenBar& kept = b.BeforeFirst;
-  if (block.FirstTrade == TFirstTrade::AfterPrint) {
-    b.BarCount = kept.BarCount;
-    b.PrevNewBars = kept.PrevNewBars;
-    b.Open = kept.Open;
-    b.High = kept.High;
-    b.Low = kept.Low;
-    b.Close = kept.Close;
-    b.Time = kept.Time;
-  }
-  kept = {b.BarCount, b.PrevNewBars, b.Open, b.High, b.Low, b.Close, b.Time};
-}
-
 }  // namespace
 
 bool IsBarComplete(TBlockRT& block, int series) { return CompletesBar(block, series, block.TradeSize); }
@@ -143,7 +124,6 @@ void AdvanceBarStates(TBlockRT& block, IBarSink& sink) {
   const Volume bound = OneTradeBound(BarOf(block, 2).BarSize);
   for (int s = 1; s <= BarSeriesCount; ++s) {
     TBarState& b = BarOf(block, s);
-    KeepOpenBarForAFirstTrade(b, block);
     if (block.IsBlockTrade) {
       if (b.BarCount > 0) HoldBlockJump(block, s, sink, bound);
       continue;

@@ -52,9 +52,7 @@ bool IsBarComplete(TBlockRT& block, int series);
 // does in the main series, wherever it starts). A rise past one trade, a block jump among
 // them, is held in the series' Refused: a fall that undoes it (the feed corrected a bad
 // print) gives it back, and the end of the bar comes back to where it stands without the
-// print. A trade only this series leaves out is left out for good. When the record after
-// the first trade since the volume started from 0 shows that trade was a print (the trade
-// step gives the first trade anew), the open bar is put back as that trade found it.
+// print. A trade only this series leaves out is left out for good.
 void AdvanceBarStates(TBlockRT& block, IBarSink& sink);
 
 }  // namespace qv
