@@ -187,6 +187,8 @@ void PlaceWhenShown(QWidget& dialog, DialogPlace place, const QWidget* owner) {
 
 namespace {
 
+constexpr const char* TopWhenActiveName = "TopWhenActive";
+
 // Some desktops put a new stay-on-top window under the focused one of that kind, and raise a
 // modal window by raising its owner: a question that came up while the replay control had
 // the focus stayed under it, also once clicked. Set again while the question has the focus,
@@ -195,6 +197,7 @@ namespace {
 class TTopWhenActive : public QObject {
  public:
   explicit TTopWhenActive(QWidget& dialog) : QObject(&dialog) {
+    setObjectName(TopWhenActiveName);
     dialog.installEventFilter(this);
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [d = &dialog](QWindow* focused) {
       const QWidget* owner = d->parentWidget() ? d->parentWidget()->window() : nullptr;
@@ -214,11 +217,41 @@ class TTopWhenActive : public QObject {
   }
 };
 
+// Stacks a window that is about to be mapped over the program's stay-on-top windows.
+void KeepOnTop(QWidget& window) {
+  if (window.findChild<QObject*>(TopWhenActiveName, Qt::FindDirectChildrenOnly)) return;
+  new TTopWhenActive(window);
+  if (window.windowFlags() & Qt::WindowStaysOnTopHint) return;
+  // Its native window exists but is not mapped yet: the desktop maps it in the stay-on-top
+  // layer. The widget's own flags follow without making the window again.
+  window.overrideWindowFlags(window.windowFlags() | Qt::WindowStaysOnTopHint);
+  if (QWindow* handle = window.windowHandle()) handle->setFlags(handle->flags() | Qt::WindowStaysOnTopHint);
+}
+
+// A modal window of the program holds every other one: shown under a stay-on-top window
+// (a report window, the replay control) it could be neither seen nor reached, and the
+// program seemed frozen.
+class TModalOnTop : public QObject {
+ public:
+  explicit TModalOnTop(QObject& owner) : QObject(&owner) { qApp->installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+      auto* w = static_cast<QWidget*>(watched);
+      if (w->isWindow() && w->isModal()) KeepOnTop(*w);
+    }
+    return false;
+  }
+};
+
 }  // namespace
+
+void KeepModalWindowsOnTop(QObject& owner) { new TModalOnTop(owner); }
 
 void OpenOverOwnWindows(QDialog& dialog) {
   dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
-  new TTopWhenActive(dialog);
+  KeepOnTop(dialog);
   // Centred over its owner's window as the desktop frames both, wholly on the screen.
   PlaceWhenShown(dialog, DialogPlace::OwnerCentre, dialog.parentWidget());
   dialog.open();
