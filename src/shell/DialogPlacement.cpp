@@ -217,15 +217,35 @@ class TTopWhenActive : public QObject {
   }
 };
 
-// Stacks a window that is about to be mapped over the program's stay-on-top windows.
+// Puts a window that was made without the stay-on-top state into it once the desktop has
+// mapped it: the desktop takes the change at once. Before, the change would make the native
+// window again as it maps, under another id than its widget knows.
+class TTopWhenMapped : public QObject {
+ public:
+  TTopWhenMapped(QWidget& widget, QWindow& window) : QObject(&window), widget_(&widget) {
+    window.installEventFilter(this);
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Expose && watched == parent() && static_cast<QWindow*>(watched)->isExposed()) {
+      watched->removeEventFilter(this);
+      auto* window = static_cast<QWindow*>(watched);
+      window->setFlags(window->flags() | Qt::WindowStaysOnTopHint);
+      if (widget_) widget_->overrideWindowFlags(widget_->windowFlags() | Qt::WindowStaysOnTopHint);
+      deleteLater();
+    }
+    return false;
+  }
+
+ private:
+  QPointer<QWidget> widget_;
+};
+
+// Stacks a window that is being shown over the program's stay-on-top windows.
 void KeepOnTop(QWidget& window) {
   if (window.findChild<QObject*>(TopWhenActiveName, Qt::FindDirectChildrenOnly)) return;
   new TTopWhenActive(window);
   if (window.windowFlags() & Qt::WindowStaysOnTopHint) return;
-  // Its native window exists but is not mapped yet: the desktop maps it in the stay-on-top
-  // layer. The widget's own flags follow without making the window again.
-  window.overrideWindowFlags(window.windowFlags() | Qt::WindowStaysOnTopHint);
-  if (QWindow* handle = window.windowHandle()) handle->setFlags(handle->flags() | Qt::WindowStaysOnTopHint);
+  if (QWindow* handle = window.windowHandle()) new TTopWhenMapped(window, *handle);
 }
 
 // A modal window of the program holds every other one: shown under a stay-on-top window

@@ -289,6 +289,7 @@ class WindowStacking : public ::testing::Test {
   // A click on a menu of a menu bar, or on an item of a menu once the menu shows.
   static void ClickMenu(QMenuBar& bar, QAction* menu) {
     ASSERT_NE(menu, nullptr);
+    Framed(*bar.window());  // where the desktop has put it
     ClickAt(bar.mapToGlobal(bar.actionGeometry(menu).center()));
   }
   static void ClickItem(QMenu& menu, const QString& text) {
@@ -1065,7 +1066,9 @@ TEST_F(WindowStacking, AChooserOpensOverTheStayOnTopReportWindowAndTakesTheClick
     const QPoint okAt = ok->mapToGlobal(ok->rect().center());
     ASSERT_TRUE(FrameOf(*report).contains(okAt)) << "the report stands where the OK button is: "
                                                  << Where(FrameOf(*report)) << " " << Where(seen);
-    EXPECT_TRUE(qvtest::WaitFor([&] { return StackedOver(chooser->winId(), report->winId()); }));
+    EXPECT_TRUE(qvtest::WaitFor([&] { return StackedOver(chooser->winId(), report->winId()); }, 3000))
+        << RootProperty("_NET_CLIENT_LIST_STACKING").toStdString() << " chooser " << chooser->winId() << " report "
+        << report->winId();
     ClickAt(okAt);
     EXPECT_TRUE(qvtest::WaitFor([&] { return !c.chooser() && Charts().size() > before; }))
         << "the click did not reach the chooser";
@@ -1089,7 +1092,7 @@ TEST_F(WindowStacking, TheSignalListDrawsItsListAsItOpens) {
   clock.now = EncodeDateTime(2026, 12, 15, 10, 30, 30, 0);
   InstallEngineServices({&clock, nullptr, nullptr, nullptr});
   const std::string path = std::string("/Analisi1minuto/") + TfraGFiltri1Minuto::FileName;
-  const std::string signals = "15/1210:30:00|ES|3|segnale uno\r\n15/1210:30:10|GBL|6|segnale due\r\n";
+  const std::string signalLines = "15/1210:30:00|ES|3|segnale uno\r\n15/1210:30:10|GBL|6|segnale due\r\n";
   CurProfile.AL_FiltriVolumi1MinutoEnable = false;
   TfrmMain& main = ShowMain(false);
   // Its list on the screen: the coloured text over the black background.
@@ -1104,12 +1107,15 @@ TEST_F(WindowStacking, TheSignalListDrawsItsListAsItOpens) {
       for (int x = 0; x < shot.width(); ++x) lit += qGray(shot.pixel(x, y)) > 100;
     return lit > 30;
   };
+  qvtest::HttpRoute good, missing;
+  good.body = signalLines;
+  missing.status = 404;
   const struct {
     const char* name;
-    qvtest::HttpRoute answer;
+    const qvtest::HttpRoute& answer;
     std::function<TfrmContainer*()> open;
   } cases[] = {
-      {"opened from Grafici", {.body = signals},
+      {"opened from Grafici", good,
        [&]() -> TfrmContainer* {
          ClickMenu(*main.menuBar(), main.findChild<QAction*>("mnu_Grafici"));
          TfrmSelectGraphServer* c = nullptr;
@@ -1121,9 +1127,9 @@ TEST_F(WindowStacking, TheSignalListDrawsItsListAsItOpens) {
          EXPECT_TRUE(qvtest::WaitFor([&] { return Charts().size() == 1; }));
          return Charts().empty() ? nullptr : Charts().front();
        }},
-      {"restored while the server fails", {.status = 404},
+      {"restored while the server fails", missing,
        [&]() -> TfrmContainer* {
-         qvtest::TempAppPath::WriteFile(DownloadDir + TfraGFiltri1Minuto::FileName, signals);
+         qvtest::TempAppPath::WriteFile(DownloadDir + TfraGFiltri1Minuto::FileName, signalLines);
          qvtest::TempAppPath::WriteFile(ProfileWindowsInfoFile(),
                                         "[900]\r\nType=" + std::to_string(FILTRI_VOL_1_MINUTO) +
                                             "\r\nLeft=10\r\nTop=10\r\nWidth=500\r\nHeight=400\r\n");
