@@ -2,6 +2,8 @@
 
 #include "ProfileKeys.h"
 #include "ProfileLayout.h"
+#include "TfraGBase.h"
+#include "TfrmContainer.h"
 #include "util/Reports.h"
 
 namespace qv {
@@ -37,5 +39,17 @@ IProfileOperations& ProfileOperations() { return *current; }
 void SetProfileOperations(IProfileOperations* ops) { current = ops ? ops : &ownOperations; }
 
 IProfileOperations* InstalledProfileOperations() { return current == &ownOperations ? nullptr : current; }
+
+void ShowHelpPanels(bool show) {
+  constexpr int HelpPanelTag = 1500;
+  for (TfrmContainer* w : TfrmContainer::OpenChartWindows()) {
+    for (QWidget* c : w->findChildren<QWidget*>()) {
+      if (c->property("Tag").toInt() != HelpPanelTag) continue;
+      c->setVisible(show);
+      for (TfraGBase* f : w->Frames)
+        if (f->isAncestorOf(c)) c->raise();
+    }
+  }
+}
 
 }  // namespace qv

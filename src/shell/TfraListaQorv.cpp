@@ -35,7 +35,7 @@ QPushButton* MoveButton(QWidget* parent, const char* name, const char* text) {
   return b;
 }
 
-QLabel* Label(QWidget* parent, const char* name, const char* text) {
+QLabel* PageLabel(QWidget* parent, const char* name, const char* text) {
   auto* l = new QLabel(QString::fromUtf8(text), parent);
   l->setObjectName(name);
   return l;
@@ -54,8 +54,8 @@ TfraListaQorv::TfraListaQorv(QWidget* parent) : TfraSettingsBase(parent) {
   main->addLayout(top);
 
   auto* grid = new QGridLayout;
-  lblTitoliDisponibili = Label(this, "lblTitoliDisponibili", "Titoli disponibili");
-  Label1 = Label(this, "Label1", "Titoli selezionati");
+  lblTitoliDisponibili = PageLabel(this, "lblTitoliDisponibili", "Titoli disponibili");
+  Label1 = PageLabel(this, "Label1", "Titoli selezionati");
   lstTitDisp = SortedList(this, "lstTitDisp");
   lstTitSel = SortedList(this, "lstTitSel");
   btnAdd = MoveButton(this, "btnAdd", ">");
@@ -77,7 +77,7 @@ TfraListaQorv::TfraListaQorv(QWidget* parent) : TfraSettingsBase(parent) {
   main->addLayout(grid, 1);
 
   auto* bottom = new QHBoxLayout;
-  lblPeriodi = Label(this, "lblPeriodi", "Giorni di calcolo");
+  lblPeriodi = PageLabel(this, "lblPeriodi", "Giorni di calcolo");
   UpDPeriodi = new QSpinBox(this);
   UpDPeriodi->setObjectName("UpDPeriodi");
   UpDPeriodi->setRange(1, 80);
@@ -85,7 +85,7 @@ TfraListaQorv::TfraListaQorv(QWidget* parent) : TfraSettingsBase(parent) {
   edtPeriodi = UpDPeriodi->findChild<QLineEdit*>();
   edtPeriodi->setObjectName("edtPeriodi");
   edtPeriodi->setReadOnly(true);
-  lblSaveInfo = Label(this, "lblSaveInfo", "");
+  lblSaveInfo = PageLabel(this, "lblSaveInfo", "");
   QPalette teal = lblSaveInfo->palette();
   teal.setColor(QPalette::WindowText, QColor(0x00, 0x80, 0x80));
   lblSaveInfo->setPalette(teal);
