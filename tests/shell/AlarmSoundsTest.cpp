@@ -78,6 +78,19 @@ class AlarmSounds : public ::testing::Test {
   void Write(const char* name, const std::string& text) { qvtest::TempAppPath::WriteFile(File(name), text); }
   std::string File(const char* name) const { return dir_.Path() + name; }
   QString Path(const char* name) const { return QString::fromStdString(File(name)); }
+  // An alarm on value rising above 1 that sounds the file name, enabled.
+  void AddAlarm(TAlarmClass& alarms, double& value, const char* name) const {
+    TAlarmsRec a;
+    a.Value = &value;
+    a.AlarmType = TaMaggiorDi;
+    a.Threshold = 1;
+    a.Serie = TsPBA;
+    a.SoundFile = File(name);
+    a.ReloadPercent = 10;
+    a.ReArmLevel = ReArmLevelOf(TaMaggiorDi, 1, 10);
+    a.Enabled = true;
+    alarms.AddAlarm(a);
+  }
 
   qvtest::TempAppPath dir_;
 };
@@ -217,18 +230,7 @@ TEST_F(AlarmSounds, AnAlarmThatCannotSoundSaysSoOnceOnTheStatusLine) {
   double value = 0;
   TAlarmClass alarms;
   alarms.Player = player;
-  for (const char* name : {"virgola.wav", "manca.wav", "24bit-esteso.wav"}) {
-    TAlarmsRec a;
-    a.Value = &value;
-    a.AlarmType = TaMaggiorDi;
-    a.Threshold = 1;
-    a.Serie = TsPBA;
-    a.SoundFile = File(name);
-    a.ReloadPercent = 10;
-    a.ReArmLevel = ReArmLevelOf(TaMaggiorDi, 1, 10);
-    a.Enabled = true;
-    alarms.AddAlarm(a);
-  }
+  for (const char* name : {"virgola.wav", "manca.wav", "24bit-esteso.wav"}) AddAlarm(alarms, value, name);
   // The alarm of one sound fired, then re-armed.
   const auto fire = [&](std::size_t only) {
     for (std::size_t i = 0; i < alarms.Items.size(); ++i) alarms.Items[i].Enabled = i == only;
@@ -286,19 +288,7 @@ TEST_F(AlarmSounds, AlarmsThatCannotSoundFiringTogetherAreAllListedUntilRead) {
   double value = 0;
   TAlarmClass alarms;
   alarms.Player = player;
-  const auto add = [&](const char* name) {
-    TAlarmsRec a;
-    a.Value = &value;
-    a.AlarmType = TaMaggiorDi;
-    a.Threshold = 1;
-    a.Serie = TsPBA;
-    a.SoundFile = File(name);
-    a.ReloadPercent = 10;
-    a.ReArmLevel = ReArmLevelOf(TaMaggiorDi, 1, 10);
-    a.Enabled = true;
-    alarms.AddAlarm(a);
-  };
-  for (const char* name : {"virgola.wav", "manca.wav", "tronco.wav"}) add(name);
+  for (const char* name : {"virgola.wav", "manca.wav", "tronco.wav"}) AddAlarm(alarms, value, name);
   value = 2;
   alarms.CheckAlarms();  // all three at once
   const auto box = [&] { return services.SoundlessAlarmsBox(); };
@@ -323,7 +313,7 @@ TEST_F(AlarmSounds, AlarmsThatCannotSoundFiringTogetherAreAllListedUntilRead) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(first.isNull());
   EXPECT_EQ(box(), nullptr);
-  add("mancante2.wav");
+  AddAlarm(alarms, value, "mancante2.wav");
   for (std::size_t i = 0; i < alarms.Items.size(); ++i) alarms.Items[i].Enabled = i == 3;
   value = 0;
   alarms.CheckAlarms();
