@@ -173,7 +173,10 @@ std::string ChartCaption(const TSelectedGraph& request, const TFrameContext& con
   ReplaceAll(text, "{BarreA}", std::to_string(request.Symbol.BarreA));
   ReplaceAll(text, "{BarreB}", std::to_string(request.Symbol.BarreB));
   ReplaceAll(text, "{BarreTT}", std::to_string(request.Symbol.BarreTT));
-  return request.Symbol.CodDB + text;
+  // A server product the window was opened on ("FDAXZ6" for "FDAX") names it for good,
+  // whatever the server's lists hold later.
+  const std::optional<std::string>& product = request.Info.ServerProduct;
+  return (product && !product->empty() ? *product : request.Symbol.CodDB) + text;
 }
 
 std::pair<FrameFactory, FrameFactory> OverrideFrameFactories(GStyle style, FrameFactory frame,

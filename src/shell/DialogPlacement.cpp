@@ -187,6 +187,8 @@ void PlaceWhenShown(QWidget& dialog, DialogPlace place, const QWidget* owner) {
 
 namespace {
 
+constexpr const char* TopWhenActiveName = "TopWhenActive";
+
 // Some desktops put a new stay-on-top window under the focused one of that kind, and raise a
 // modal window by raising its owner: a question that came up while the replay control had
 // the focus stayed under it, also once clicked. Set again while the question has the focus,
@@ -195,6 +197,7 @@ namespace {
 class TTopWhenActive : public QObject {
  public:
   explicit TTopWhenActive(QWidget& dialog) : QObject(&dialog) {
+    setObjectName(TopWhenActiveName);
     dialog.installEventFilter(this);
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [d = &dialog](QWindow* focused) {
       const QWidget* owner = d->parentWidget() ? d->parentWidget()->window() : nullptr;
@@ -214,11 +217,61 @@ class TTopWhenActive : public QObject {
   }
 };
 
+// Puts a window that was made without the stay-on-top state into it once the desktop has
+// mapped it: the desktop takes the change at once. Before, the change would make the native
+// window again as it maps, under another id than its widget knows.
+class TTopWhenMapped : public QObject {
+ public:
+  TTopWhenMapped(QWidget& widget, QWindow& window) : QObject(&window), widget_(&widget) {
+    window.installEventFilter(this);
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Expose && watched == parent() && static_cast<QWindow*>(watched)->isExposed()) {
+      watched->removeEventFilter(this);
+      auto* window = static_cast<QWindow*>(watched);
+      window->setFlags(window->flags() | Qt::WindowStaysOnTopHint);
+      if (widget_) widget_->overrideWindowFlags(widget_->windowFlags() | Qt::WindowStaysOnTopHint);
+      deleteLater();
+    }
+    return false;
+  }
+
+ private:
+  QPointer<QWidget> widget_;
+};
+
+// Stacks a window that is being shown over the program's stay-on-top windows.
+void KeepOnTop(QWidget& window) {
+  if (window.findChild<QObject*>(TopWhenActiveName, Qt::FindDirectChildrenOnly)) return;
+  new TTopWhenActive(window);
+  if (window.windowFlags() & Qt::WindowStaysOnTopHint) return;
+  if (QWindow* handle = window.windowHandle()) new TTopWhenMapped(window, *handle);
+}
+
+// A modal window of the program holds every other one: shown under a stay-on-top window
+// (a report window, the replay control) it could be neither seen nor reached, and the
+// program seemed frozen.
+class TModalOnTop : public QObject {
+ public:
+  explicit TModalOnTop(QObject& owner) : QObject(&owner) { qApp->installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+      auto* w = static_cast<QWidget*>(watched);
+      if (w->isWindow() && w->isModal()) KeepOnTop(*w);
+    }
+    return false;
+  }
+};
+
 }  // namespace
+
+void KeepModalWindowsOnTop(QObject& owner) { new TModalOnTop(owner); }
 
 void OpenOverOwnWindows(QDialog& dialog) {
   dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
-  new TTopWhenActive(dialog);
+  KeepOnTop(dialog);
   // Centred over its owner's window as the desktop frames both, wholly on the screen.
   PlaceWhenShown(dialog, DialogPlace::OwnerCentre, dialog.parentWidget());
   dialog.open();

@@ -8,6 +8,7 @@
 #include <QRect>
 
 class QDialog;
+class QObject;
 class QWidget;
 
 namespace qv {
@@ -40,6 +41,11 @@ void PlaceDialog(QWidget& dialog, DialogPlace place, const QWidget* owner = null
 // known, and again once the desktop has framed it; later shows keep the place the user
 // gave it.
 void PlaceWhenShown(QWidget& dialog, DialogPlace place, const QWidget* owner = nullptr);
+
+// While owner lives, every modal window of the program opens stacked over every window of
+// the program, its stay-on-top ones included (the report windows, the replay control, the
+// log), as the questions below do. The main window calls it.
+void KeepModalWindowsOnTop(QObject& owner);
 
 // Opens a question or note of the program (modal over its owner, QDialog::open) stacked over
 // every window of the program: its stay-on-top windows (the replay control, the log)

@@ -17,6 +17,7 @@
 #include "ProfileLayoutFiles.h"
 #include "TChart.h"
 #include "TfraGBase.h"
+#include "TWindowList.h"
 #include "TfrmContainer.h"
 #include "app/Globals.h"
 #include "app/ProfileSections.h"
@@ -57,10 +58,13 @@ void RemoveFile(const std::string& file) {
   if (ec) throw std::runtime_error(file + " non cancellato: " + ec.message());
 }
 
-// A chart window as a message names it: its caption in quotes, or its key without one.
+// A chart window as a message names it: its caption in quotes, or its key without one,
+// and its number in "Finestre", where it can be found among windows of the same caption.
 std::string WindowName(const TfrmContainer& window) {
   const std::string caption = window.windowTitle().trimmed().toStdString();
-  return "\"" + (caption.empty() ? window.WindowKey : caption) + "\"";
+  const std::string name = "\"" + (caption.empty() ? window.WindowKey : caption) + "\"";
+  const int number = TWindowList::ListNumber(&window);
+  return number > 0 ? name + " (n. " + I(number) + " in \"Finestre\")" : name;
 }
 
 // The chart windows in the program's form order.
@@ -375,9 +379,9 @@ std::string TooFullText(const IniFile& ini, const std::vector<std::pair<std::str
   const auto count = [&](const std::string& section, const char* key) {
     return TextToInt(Trim(ini.Get(section, key, "0"))).value_or(0);
   };
-  return text + ". Togliere linee di tendenza o allarmi, prima di tutto dalla finestra " + most->second + " (" +
+  return text + ". Togliere linee di tendenza o allarmi, prima di tutto dalla finestra " + most->second + ": " +
          I(count(TrendSection(most->first), "NTrendLines")) + " linee di tendenza, " +
-         I(count(most->first, "AlarmsCount")) + " allarmi)";
+         I(count(most->first, "AlarmsCount")) + " allarmi";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "FrameServices.h"
 #include "FrameShell.h"
+#include "NoticeList.h"
 #include "ProfileLayout.h"
 #include "TFrameShell.h"
 #include "TDailyComparisonShell.h"
@@ -17,12 +18,17 @@
 namespace qv {
 
 TChartServices::TChartServices()
-    : sound_(std::make_unique<TQtSoundPlayer>()),
+    : soundless_(std::make_unique<TNoticeList>("SoundlessAlarms", "Allarmi che non possono suonare:")),
+      sound_(std::make_unique<TQtSoundPlayer>()),
       export_(std::make_unique<TEngineFileExport>(DownloadDir)),
       shell_(std::make_unique<TFrameShell>()) {
-  // An alarm that cannot sound is said where the trader looks, once per file and cause.
-  sound_->SayFailures([](const QString& path, const QString& cause) {
-    ShowStatusMessage(0, SoundlessAlarmText + QFileInfo(path).fileName().toStdString() + " : " + cause.toStdString());
+  // An alarm that cannot sound is said where the trader looks, once per file and cause: on
+  // the status line and in a box that keeps every one told until it is read (several
+  // alarms firing at once would overwrite each other on the line).
+  sound_->SayFailures([this](const QString& path, const QString& cause) {
+    const QString line = QFileInfo(path).fileName() + " : " + cause;
+    ShowStatusMessage(0, SoundlessAlarmText + line.toStdString());
+    soundless_->Add(line);
   });
   InstallEngineServices({&SystemClock(), &ProgramTraceSink(), sound_.get(), export_.get()});
   InstallFrameShell(shell_.get());
@@ -36,6 +42,8 @@ TChartServices::TChartServices()
     if (ProfileRestoreTimer) ProfileRestoreTimer->RestoreNext(ProfileRestoreTimer);
   });
 }
+
+QMessageBox* TChartServices::SoundlessAlarmsBox() const { return soundless_->Box(); }
 
 TChartServices::~TChartServices() {
   SetLoadEndHook(nullptr);

@@ -6,12 +6,15 @@
 
 #include <memory>
 
+class QMessageBox;
+
 namespace qv {
 
 class TEngineFileExport;
 class TFrameShell;
 class TDailyComparisonShell;
 class TLineChartShell;
+class TNoticeList;
 class TDailyBarShell;
 class TQtSoundPlayer;
 
@@ -22,7 +25,12 @@ class TChartServices {
   TChartServices(const TChartServices&) = delete;
   TChartServices& operator=(const TChartServices&) = delete;
 
+  // The box that lists the alarms that could not sound while it is open; null when none is.
+  QMessageBox* SoundlessAlarmsBox() const;
+
  private:
+  // Before the player: it outlives the player's last word.
+  std::unique_ptr<TNoticeList> soundless_;
   std::unique_ptr<TQtSoundPlayer> sound_;
   std::unique_ptr<TEngineFileExport> export_;
   std::unique_ptr<TFrameShell> shell_;

@@ -104,6 +104,12 @@ QString ProgramQuestionTitle() {
 
 constexpr const char* ProfileNameProperty = "profileName";
 
+// A title that names a profile: the main window's since the profile was chosen, and that
+// of any window a profile menu was used in.
+bool NamesAProfile(const QString& title) {
+  return title.startsWith(QString(ProgramTitle) + " ") && title.endsWith(']') && title.contains('[');
+}
+
 }  // namespace
 
 TDAV_BaseForm::TDAV_BaseForm(QWidget* parent) : QMainWindow(parent) { BuildMainMenu(); }
@@ -209,7 +215,7 @@ void TDAV_BaseForm::BuildMainMenu() {
     OpenOverOwnWindows(*box);
   });
   connect(save, &QAction::triggered, this,
-          [] { guarded("TDAV_BaseForm.mnuSaveProfileClick", [] { ProfileOperations().SaveProfile(); }); });
+          [this] { guarded("TDAV_BaseForm.mnuSaveProfileClick", [&] { SaveProfileFromMenu(); }); });
   connect(esci, &QAction::triggered, this, [this] { close(); });
   connect(settings, &QAction::triggered, this,
           [] { guarded("TDAV_BaseForm.mnuSettingsClick", [] { ShowSettingsDialog(); }); });
@@ -589,13 +595,21 @@ void TDAV_BaseForm::AskForNewProfileName() {
 
 QMessageBox* TDAV_BaseForm::OpenSaveFailedBox(const std::string& failure, const QString& next) {
   const QString text = "Il profilo non è stato salvato.\n" + Q(failure) + "\n\n" + next;
-  // Titled as at Close, by the main window, also when a window without a caption asks.
-  const QString title = windowTitle().isEmpty() && MainForm() ? MainForm()->windowTitle() : windowTitle();
-  auto* box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok, this);
+  // Titled as at Close, by the main window, whichever window asked (the replay control's
+  // title is a blank).
+  auto* box = new QMessageBox(QMessageBox::Warning, ProgramQuestionTitle(), text, QMessageBox::Ok, this);
   box->setObjectName("SaveFailedMessage");
   box->setAttribute(Qt::WA_DeleteOnClose);
   OpenOverOwnWindows(*box);
   return box;
+}
+
+void TDAV_BaseForm::SaveProfileFromMenu() {
+  // Told as at Close: the status line fades and cuts a long text; the box stays until read.
+  const std::string failure = ProfileOperations().SaveProfile();
+  if (!failure.empty())
+    OpenSaveFailedBox(failure, "Il profilo resta com'era all'ultimo salvataggio: rimediare a quanto indicato sopra e "
+                               "salvare di nuovo.");
 }
 
 void TDAV_BaseForm::ChangeProfile(const std::string& name, bool saveCurrent) {
@@ -617,10 +631,24 @@ void TDAV_BaseForm::ChangeProfile(const std::string& name, bool saveCurrent) {
   }
   CurProfile.Nome = name;
   CurProfile.ProfileDir = *folder;
+  NameProfileInUse();
   ProfileOperations().CloseAllGraphs();
   ProfileOperations().LoadProfile();
   ApplyFormStyle();
-  setWindowTitle(Q(ProfileCaption(name)));
+}
+
+void TDAV_BaseForm::NameProfileInUse() {
+  const QString caption = Q(ProfileCaption(CurProfile.Nome));
+  setWindowTitle(caption);
+  // Whichever window the menu was used in (the replay control too), the main window's
+  // title, which the questions carry, and every other title that names a profile name
+  // the one a save now goes to.
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* form = qobject_cast<TDAV_BaseForm*>(w); form && (form->IsMainForm() || NamesAProfile(form->windowTitle())))
+      form->setWindowTitle(caption);
+  // The next start offers it.
+  if (!WriteIniString(CliProfilesIni, SelectedProfileSection, SelectedProfileKey, CurProfile.Nome))
+    WriteTrace("TDAV_BaseForm.ProfileMenuClick : profilo in uso non scritto in " + CliProfilesIni);
 }
 
 void TDAV_BaseForm::SaveProfileAsNamed(const std::string& typed) {
@@ -638,7 +666,7 @@ void TDAV_BaseForm::SaveProfileAsNamed(const std::string& typed) {
   if (!ProfileOperations().SaveProfileAs(name)) return;
   CurProfile.Nome = name;
   CurProfile.ProfileDir = *folder;
-  setWindowTitle(Q(ProfileCaption(name)));
+  NameProfileInUse();
 }
 
 }  // namespace qv

@@ -66,9 +66,13 @@ class TDAV_BaseForm : public QMainWindow {
   void RebuildProfileMenus();
   // A click on a profile menu item: Tag 99 changes profile, any other saves as.
   void ProfileMenuClick(QAction* item);
+  // "Save Profile ...": a failure is told in the box below.
+  void SaveProfileFromMenu();
   // The two profile steps once the questions are answered.
   void ChangeProfile(const std::string& name, bool saveCurrent);
   void SaveProfileAsNamed(const std::string& name);
+  // After a change or a save as: the titles name CurProfile.Nome and the next start offers it.
+  void NameProfileInUse();
 
   // The box that tells a trader that the profile was not saved (why: failure) and what
   // they can do now (next), over every window of the program; deletes itself when closed.

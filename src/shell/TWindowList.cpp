@@ -25,7 +25,23 @@ QWidget* FrameOf(QWidget* w) {
   return w;
 }
 
+// A window the list shows: a chart window that is not closing.
+bool Listed(QWidget* w) {
+  auto* form = qobject_cast<TDAV_BaseForm*>(w);
+  return form && IsChartWindow(form) && form->Tag != TWindowList::ClosingTag;
+}
+
 }  // namespace
+
+int TWindowList::ListNumber(const QWidget* window) {
+  int number = 0;
+  for (QWidget* w : ApplicationForms())
+    if (Listed(w)) {
+      ++number;
+      if (w == window) return number;
+    }
+  return 0;
+}
 
 TWindowList::TWindowList(TDAV_BaseForm& main) : QObject(&main), main_(main) {
   menu_ = main.findChild<QMenu*>("mnuFinestre");
@@ -50,8 +66,8 @@ void TWindowList::UpdateMenuWindows() {
     }
     const std::vector<QWidget*> forms = ApplicationForms();
     for (std::size_t index = 0; index < forms.size(); ++index) {
-      auto* form = qobject_cast<TDAV_BaseForm*>(forms[index]);
-      if (!form || !IsChartWindow(form) || form->Tag == ClosingTag) continue;
+      if (!Listed(forms[index])) continue;
+      QWidget* form = forms[index];
       QAction* item = menu_->addAction(form->windowTitle());
       // A frame may name its window once it knows its product ("FDAXZ6 Barre A + Livelli").
       connect(form, &QWidget::windowTitleChanged, item, &QAction::setText);

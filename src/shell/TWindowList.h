@@ -6,6 +6,7 @@
 
 class QAction;
 class QMenu;
+class QWidget;
 
 namespace qv {
 
@@ -22,6 +23,10 @@ class TWindowList : public QObject {
   // Adds "SDI - Rearrange" to the main window's "Finestre" menu; follows the windows of
   // its MDI area.
   explicit TWindowList(TDAV_BaseForm& main);
+
+  // The number of a window among the chart windows the list shows, in its order (1 for the
+  // first); 0 when it does not show it. Messages name a window by it, as captions repeat.
+  static int ListNumber(const QWidget* window);
 
   QMenu* Menu() const { return menu_; }
   void UpdateMenuWindows();

@@ -732,7 +732,9 @@ std::vector<TfrmContainer*> TfrmContainer::OpenChartWindows() {
 void TfrmContainer::RefreshCaptions() {
   bool changed = false;
   for (TfrmContainer* w : OpenChartWindows()) {
-    const QString caption = QString::fromStdString(ChartCaption(w->SelGraph, ProgramFrameContext()));
+    // The frame's request: it knows the server product the window was opened on.
+    const TSelectedGraph& request = w->Frames.empty() ? w->SelGraph : w->Frames.front()->SelectedGraph();
+    const QString caption = QString::fromStdString(ChartCaption(request, ProgramFrameContext()));
     if (caption.isEmpty() || caption == w->windowTitle()) continue;
     w->setWindowTitle(caption);
     changed = true;

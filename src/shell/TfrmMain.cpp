@@ -79,6 +79,7 @@ TfrmMain::TfrmMain(QWidget* parent)
   connect(tmrReconnectAll_, &QTimer::timeout, this, &TfrmMain::tmrReconnectAllTimer);
   setObjectName("frmMain");
   SetDialogMainWindow(this);
+  KeepModalWindowsOnTop(*this);
   setWindowTitle("Qorv Client");
   mdiArea_->setBackground(Qt::black);
   setCentralWidget(mdiArea_);

@@ -15,13 +15,21 @@ namespace {
 
 QPointer<QMessageBox> gBox;  // GUI thread only
 
+// What failed and what it means, with the system's words for why.
+QString FailureText(const QString& error) {
+  return "Il file di traccia non può essere scritto:\n" + error +
+         "\n\nIl programma continua, ma le righe di traccia (errori e avvisi che servono a capire un "
+         "problema) vanno perse finché la causa resta: controllare lo spazio su disco e i permessi del "
+         "file e della sua cartella.";
+}
+
 // A burst of failures (a full disk) updates the one box instead of piling up boxes.
 void ShowFailure(const QString& error) {
   if (gBox) {
-    gBox->setText(error);
+    gBox->setText(FailureText(error));
     return;
   }
-  auto* box = new QMessageBox(QMessageBox::Critical, "Qorv Client", error, QMessageBox::Ok);
+  auto* box = new QMessageBox(QMessageBox::Critical, "Qorv Client", FailureText(error), QMessageBox::Ok);
   box->setObjectName("TraceFailureBox");
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->setAttribute(Qt::WA_QuitOnClose, false);

@@ -233,11 +233,16 @@ TEST_F(SignalList, LastModifiedDecidesTheDownload) {
   EXPECT_EQ(Gets(), 5);
 }
 
-TEST_F(SignalList, TheTimerChecksAtSecondTwelveOnly) {
+// The list is asked for as the window opens (it shows at once, not up to a minute later),
+// then by the timer at second 12 only.
+TEST_F(SignalList, TheWindowAsksAsItOpensThenTheTimerAtSecondTwelveOnly) {
   http_.Serve(SignalPath, {.body = Signal(100, "ES", "3") + "\r\n"});
   host_.resize(300, 200);
+  clock_.now = EncodeDateTime(2026, 12, 15, 10, 30, 40, 0);
   auto* f = New(true);
   EXPECT_TRUE(f->TmrTuning->isActive());
+  ASSERT_TRUE(qvtest::WaitFor([&] { return !f->DownloadBusy() && f->RC->toPlainText().contains("ES"); }));
+  EXPECT_EQ(Gets(), 1);
   clock_.now = EncodeDateTime(2026, 12, 15, 10, 31, 11, 0);
   f->TmrTuningTimer();
   EXPECT_FALSE(f->DownloadBusy());
@@ -249,7 +254,7 @@ TEST_F(SignalList, TheTimerChecksAtSecondTwelveOnly) {
   f->TmrTuningTimer();  // a second tick within the second starts nothing more
   f->btnRefreshClick();
   ASSERT_TRUE(qvtest::WaitFor([&] { return outcome.has_value(); }));
-  EXPECT_EQ(Gets(), 1);
+  EXPECT_EQ(Gets(), 2);
   EXPECT_EQ(host_.size(), QSize(300, 200)) << "a restored window keeps its size";
   EXPECT_FALSE(f->Download()->Timer()->isActive()) << "nothing but the tuning timer asks";
 }

@@ -1,6 +1,6 @@
 // Alarm sounds that cannot sound, said where the trader looks: under the sound of the alarm
-// editor when it is chosen, typed or tested, and on the main window's status line when an
-// alarm fires, once per sound and cause. Sounds go through the program's Qt player, on the
+// editor when it is chosen, typed or tested, and on the main window's status line and in a
+// box that lists them until read when an alarm fires, once per sound and cause. Sounds go through the program's Qt player, on the
 // offscreen platform (a machine without a sound card plays into Qt's silent sink).
 
 #include <gtest/gtest.h>
@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMediaDevices>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -76,6 +78,19 @@ class AlarmSounds : public ::testing::Test {
   void Write(const char* name, const std::string& text) { qvtest::TempAppPath::WriteFile(File(name), text); }
   std::string File(const char* name) const { return dir_.Path() + name; }
   QString Path(const char* name) const { return QString::fromStdString(File(name)); }
+  // An alarm on value rising above 1 that sounds the file name, enabled.
+  void AddAlarm(TAlarmClass& alarms, double& value, const char* name) const {
+    TAlarmsRec a;
+    a.Value = &value;
+    a.AlarmType = TaMaggiorDi;
+    a.Threshold = 1;
+    a.Serie = TsPBA;
+    a.SoundFile = File(name);
+    a.ReloadPercent = 10;
+    a.ReArmLevel = ReArmLevelOf(TaMaggiorDi, 1, 10);
+    a.Enabled = true;
+    alarms.AddAlarm(a);
+  }
 
   qvtest::TempAppPath dir_;
 };
@@ -215,18 +230,7 @@ TEST_F(AlarmSounds, AnAlarmThatCannotSoundSaysSoOnceOnTheStatusLine) {
   double value = 0;
   TAlarmClass alarms;
   alarms.Player = player;
-  for (const char* name : {"virgola.wav", "manca.wav", "24bit-esteso.wav"}) {
-    TAlarmsRec a;
-    a.Value = &value;
-    a.AlarmType = TaMaggiorDi;
-    a.Threshold = 1;
-    a.Serie = TsPBA;
-    a.SoundFile = File(name);
-    a.ReloadPercent = 10;
-    a.ReArmLevel = ReArmLevelOf(TaMaggiorDi, 1, 10);
-    a.Enabled = true;
-    alarms.AddAlarm(a);
-  }
+  for (const char* name : {"virgola.wav", "manca.wav", "24bit-esteso.wav"}) AddAlarm(alarms, value, name);
   // The alarm of one sound fired, then re-armed.
   const auto fire = [&](std::size_t only) {
     for (std::size_t i = 0; i < alarms.Items.size(); ++i) alarms.Items[i].Enabled = i == only;
@@ -266,6 +270,57 @@ TEST_F(AlarmSounds, AnAlarmThatCannotSoundSaysSoOnceOnTheStatusLine) {
   ASSERT_TRUE(qvtest::WaitFor([&] { return said.failed[Path("manca.wav")].size() > missed; }, 10000));
   qvtest::Pump(std::chrono::milliseconds(100));
   EXPECT_EQ(line->text().toStdString(), "altro");
+  frmMain = nullptr;
+}
+
+// Three alarms that cannot sound, firing in the same second: the status line keeps only the
+// last, and the box over the main window lists all three until the trader closes it; a
+// refusal after that opens a box of its own.
+TEST_F(AlarmSounds, AlarmsThatCannotSoundFiringTogetherAreAllListedUntilRead) {
+  TfrmMain main;
+  frmMain = &main;
+  main.show();
+  main.Services()->tmrShowProfile().stop();
+  TChartServices services;
+  auto* player = dynamic_cast<TQtSoundPlayer*>(InstalledEngineServices().Sound);
+  ASSERT_NE(player, nullptr);
+  SoundsEnabled = true;
+  double value = 0;
+  TAlarmClass alarms;
+  alarms.Player = player;
+  for (const char* name : {"virgola.wav", "manca.wav", "tronco.wav"}) AddAlarm(alarms, value, name);
+  value = 2;
+  alarms.CheckAlarms();  // all three at once
+  const auto box = [&] { return services.SoundlessAlarmsBox(); };
+  const auto lists = [&](const std::string& text) { return box() && box()->text().toStdString().find(text) != std::string::npos; };
+  EXPECT_TRUE(qvtest::WaitFor([&] { return lists("virgola.wav : ") && lists("manca.wav : ") && lists("tronco.wav : "); }, 10000))
+      << (box() ? box()->text().toStdString() : "no box");
+  ASSERT_NE(box(), nullptr);
+  EXPECT_TRUE(lists(std::string("virgola.wav : ") + FloatCause));
+  EXPECT_TRUE(lists("manca.wav : file mancante"));
+  EXPECT_TRUE(box()->isVisible());
+  EXPECT_FALSE(box()->isModal()) << "the charts go on";
+  EXPECT_EQ(box()->parentWidget(), &main);
+  EXPECT_EQ(box()->windowTitle(), main.windowTitle());
+  // Every line is shown whole: the text's label is as tall as its lines need.
+  const auto* label = box()->findChild<QLabel*>("qt_msgbox_label");
+  ASSERT_NE(label, nullptr);
+  EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+  EXPECT_GE(label->height(), 3 * label->fontMetrics().lineSpacing());
+  // Read and closed; a later refusal opens a box of its own.
+  QPointer<QMessageBox> first = box();
+  QTest::mouseClick(first->button(QMessageBox::Ok), Qt::LeftButton);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(first.isNull());
+  EXPECT_EQ(box(), nullptr);
+  AddAlarm(alarms, value, "mancante2.wav");
+  for (std::size_t i = 0; i < alarms.Items.size(); ++i) alarms.Items[i].Enabled = i == 3;
+  value = 0;
+  alarms.CheckAlarms();
+  value = 2;
+  alarms.CheckAlarms();
+  ASSERT_TRUE(qvtest::WaitFor([&] { return lists("mancante2.wav : file mancante"); }, 10000));
+  EXPECT_FALSE(lists("virgola.wav")) << box()->text().toStdString();
   frmMain = nullptr;
 }
 

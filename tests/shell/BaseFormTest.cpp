@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "ProfileOperations.h"
 #include "ShellTestKit.h"
@@ -543,6 +544,51 @@ TEST_F(BaseForm, NewProfileAsksForTheNameAndRefusesBlanks) {
   EXPECT_TRUE(profiles.calls.empty());
   ASSERT_FALSE(status.messages.empty());
   EXPECT_EQ(status.messages.back(), (std::pair<int, std::string>{0, "Inserire un nome per il nuovo profilo"}));
+  EXPECT_EQ(qv::CurProfile.Nome, "A");
+}
+
+// A failed save told from a window whose title is a blank (the replay control), at a profile
+// change and by "Save Profile ...": the box carries the main window's title, which names
+// the profile, and the whole failure.
+TEST_F(BaseForm, AFailedSaveToldFromAWindowWithoutTitleCarriesTheProgramsTitle) {
+  WriteFile(qv::CliProfilesIni, "[Profiles]\r\nA=1\r\nB=1\r\n");
+  qv::CurProfile.Nome = "A";
+  qv::CurProfile.ProfileDir = qv::ProfilesDir + "A";
+  TfrmMain main;
+  main.setWindowTitle("Qorv Client [A]");
+  main.show();
+  TfrmProva control(false, true);
+  control.setWindowTitle(" ");
+  control.show();
+  qv::SetReportSink(&status);
+  profiles.saveFailure = "Salvataggio non riuscito :" + std::string(300, 'x') + " fine";
+  const auto told = [&] { return control.findChild<QMessageBox*>("SaveFailedMessage"); };
+  const struct {
+    const char* name;
+    std::function<void()> save;
+  } ways[] = {
+      {"a profile change", [&] {
+         emit control.findChild<QMenu*>("mnuAdmin")->aboutToShow();
+         control.findChild<QMenu*>("mnuChangeProfile")->actions().at(0)->trigger();
+         auto* question = control.findChild<QMessageBox*>();
+         ASSERT_NE(question, nullptr);
+         question->button(QMessageBox::Yes)->click();
+       }},
+      {"Save Profile ...", [&] { control.findChild<QAction*>("mnuSaveProfile")->trigger(); }},
+  };
+  for (const auto& w : ways) {
+    SCOPED_TRACE(w.name);
+    w.save();
+    QApplication::processEvents();
+    QPointer<QMessageBox> box = told();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->windowTitle(), "Qorv Client [A]");
+    EXPECT_TRUE(box->text().contains(QString::fromStdString(profiles.saveFailure))) << box->text().toStdString();
+    box->button(QMessageBox::Ok)->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(box.isNull());
+  }
   EXPECT_EQ(qv::CurProfile.Nome, "A");
 }
 

@@ -34,10 +34,14 @@
 #include "LayoutReport.h"
 #include "ProfileLayout.h"
 #include "ProfileOperations.h"
+#include "ChartStyles.h"
+#include "TfraGHLOC.h"
+#include "app/ServerLists.h"
 #include "RecordingFrame.h"
 #include "ShellTestKit.h"
 #include "TfrmContainer.h"
 #include "TAppServices.h"
+#include "TWindowList.h"
 #include "TfrmMain.h"
 #include "app/Globals.h"
 #include "core/TempAppPath.h"
@@ -703,6 +707,56 @@ TEST_F(ProfileLayoutTest, AServerBarsWindowKeepsItsProductThroughItsDescription)
     EXPECT_FALSE(ReadWindowInfo(ini, "k", EncodeDate(2026, 3, 2), &report).Info.ServerProduct.has_value());
     EXPECT_EQ(report.Count(BadValuesText), 1u);
   }
+}
+
+// A server bars window keeps the name of the product it was saved with ("FDAXZ6 Barre A +
+// Livelli"), restored before the server's lists come and once they come (with the next
+// contract or without it); a new window keeps the product it took from the list.
+TEST_F(ProfileLayoutTest, AServerBarsWindowKeepsItsInstrumentNameWhateverTheListsSay) {
+  const auto recording = OverrideFrameFactories(BARRE_A_PIU_LIVELLI, &FrameFactoryOf<TfraGHLOC>, nullptr);
+  const std::unique_ptr<const void, std::function<void(const void*)>> back(&recording, [&](const void*) {
+    OverrideFrameFactories(BARRE_A_PIU_LIVELLI, recording.first, recording.second);
+  });
+  TfrmMain main;
+  ShowMain(main);
+  const std::vector<TNamedId> contract = {{"FDAXZ6", 1}}, next = {{"FDAXH7", 1}}, none;
+  const std::string name = "FDAXZ6 Barre A + Livelli";
+  const auto item = [&](TfrmContainer* w) {
+    main.UpdateMenuWindows();
+    for (QAction* a : main.findChild<QMenu*>("mnuFinestre")->actions())
+      if (a->property("qvWindow").value<QPointer<QWidget>>() == w) return a->text().toStdString();
+    return std::string("-");
+  };
+  for (const std::vector<TNamedId>* later : {&contract, &next, &none}) {
+    SCOPED_TRACE(later->empty() ? "no list" : later->front().Name);
+    AccProductList = none;  // the lists have not come at the start
+    qvtest::TempAppPath::WriteFile(InfoFile(), "[900]\r\nType=" + std::to_string(BARRE_A_PIU_LIVELLI) +
+                                                   "\r\nDBCode=FDAX\r\nServerProduct=FDAXZ6\r\n");
+    TfrmContainer* w = RestoreWindow("900");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle().toStdString(), name);
+    AccProductList = *later;  // the lists come (good or not)
+    TfrmContainer::RefreshCaptions();
+    EXPECT_EQ(w->windowTitle().toStdString(), name);
+    EXPECT_EQ(item(w), name);
+    delete w;
+  }
+  // Opened on FDAX while the list names its contract.
+  AccProductList = contract;
+  TSelectedGraph r;
+  r.Confirmed = true;
+  r.Style = BARRE_A_PIU_LIVELLI;
+  r.SymbolIndex = -1;
+  r.Symbol.CodDB = "FDAX";
+  SetDefaultChartSettings(r);
+  TfrmContainer* opened = TfrmContainer::Open(r, &main, true);
+  ASSERT_TRUE(qvtest::WaitFor([&] { return opened->windowTitle().toStdString() == name; }))
+      << opened->windowTitle().toStdString();
+  AccProductList = next;
+  TfrmContainer::RefreshCaptions();
+  EXPECT_EQ(opened->windowTitle().toStdString(), name);
+  EXPECT_EQ(item(opened), name);
+  frmMain = nullptr;
 }
 
 TEST_F(ProfileLayoutTest, TheListOfOpenWindowsIsBoundedAndItsBadLinesCountedOnce) {
@@ -1414,8 +1468,8 @@ TEST_F(ProfileLayoutTest, ALayoutPastTheFileBoundsIsNotSavedAndNamesTheWindowToT
   };
   failedWith(std::string(WindowsInfoName) + " non scritto: più di " + std::to_string(MaxLayoutLines) +
              " righe. Togliere linee di tendenza o allarmi, prima di tutto dalla finestra \"" +
-             windows[Heaviest]->windowTitle().toStdString() + "\" (" + std::to_string(MaxTrendLines) +
-             " linee di tendenza, 0 allarmi)");
+             windows[Heaviest]->windowTitle().toStdString() + "\" (n. 3 in \"Finestre\"): " +
+             std::to_string(MaxTrendLines) + " linee di tendenza, 0 allarmi");
 
   Frame(windows[Heaviest]).SetTrendLines({});
   status.messages.clear();
@@ -1430,10 +1484,56 @@ TEST_F(ProfileLayoutTest, ALayoutPastTheFileBoundsIsNotSavedAndNamesTheWindowToT
   const std::string saved = qvtest::TempAppPath::ReadFile(InfoFile());
   status.messages.clear();
   EXPECT_EQ(ProfileOperations().SaveProfile(),
-            SaveFailedText + ("la finestra \"" + windows[3]->windowTitle().toStdString() + "\" ha " +
+            SaveFailedText + ("la finestra \"" + windows[3]->windowTitle().toStdString() + "\" (n. 4 in \"Finestre\") ha " +
                               std::to_string(MaxTrendLines + 1) + " linee di tendenza, al massimo " +
                               std::to_string(MaxTrendLines) + ": eliminarne almeno 1"));
   EXPECT_EQ(qvtest::TempAppPath::ReadFile(InfoFile()), saved);
+}
+
+// "Save Profile ..." past the layout file's bounds, as a trader meets it: five windows of one
+// caption, one of them of most trend lines. The failure is told in a box over the main
+// window with its whole text (the status line fades and cuts it), and the window to trim is
+// named by its number in "Finestre", whose item of that number brings it to the front.
+TEST_F(ProfileLayoutTest, ASaveByTheMenuPastTheBoundsIsToldWholeAndNamesTheWindowByItsNumber) {
+  TfrmMain main;
+  ShowMain(main);
+  std::vector<TfrmContainer*> windows;
+  constexpr std::size_t Windows = 5, Heaviest = 3;
+  for (std::size_t i = 0; i < Windows; ++i) windows.push_back(OpenWindow(LINEARE, 0, {10, 10, 300, 200}));
+  for (std::size_t i = 1; i < Windows; ++i) ASSERT_EQ(windows[i]->windowTitle(), windows[0]->windowTitle());
+  const auto lines = [](std::int32_t n) { return std::vector<TTrendLineItem>(static_cast<std::size_t>(n), {46083.5, 100, 0.5}); };
+  for (std::size_t i = 0; i < windows.size(); ++i)
+    Frame(windows[i]).SetTrendLines(lines(i == Heaviest ? MaxTrendLines : MaxTrendLines - 100));
+  main.UpdateMenuWindows();
+  main.findChild<QAction*>("mnuSaveProfile")->trigger();
+  QPointer<QMessageBox> told = main.findChild<QMessageBox*>("SaveFailedMessage");
+  ASSERT_NE(told, nullptr);
+  EXPECT_TRUE(told->isVisible());
+  EXPECT_FALSE(status.messages.empty());
+  const std::string failure = status.messages.back().second;  // what the status line showed
+  ASSERT_EQ(failure.rfind(SaveFailedText, 0), 0u) << failure;
+  EXPECT_TRUE(told->text().toStdString().find(failure) != std::string::npos) << told->text().toStdString();
+  const auto* label = told->findChild<QLabel*>("qt_msgbox_label");
+  ASSERT_NE(label, nullptr);
+  EXPECT_GE(label->height(), label->heightForWidth(label->width())) << "the whole text";
+  // The number it names is the item of "Finestre" that brings the heaviest window forward.
+  const std::string named = "\" (n. ";
+  const std::size_t at = failure.find(named);
+  ASSERT_NE(at, std::string::npos) << failure;
+  const int number = std::stoi(failure.substr(at + named.size()));
+  const QList<QAction*> items = main.findChild<QMenu*>("mnuFinestre")->actions();
+  ASSERT_EQ(items.size(), TWindowList::FixedItems + static_cast<qsizetype>(Windows));
+  ASSERT_GE(number, 1);
+  ASSERT_LE(number, static_cast<int>(Windows));
+  QAction* item = items[TWindowList::FixedItems + number - 1];
+  EXPECT_EQ(item->text(), windows[Heaviest]->windowTitle());
+  item->trigger();
+  ASSERT_NE(main.MdiArea()->activeSubWindow(), nullptr);
+  EXPECT_EQ(main.MdiArea()->activeSubWindow()->widget(), windows[Heaviest]);
+  told->button(QMessageBox::Ok)->click();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(told.isNull());
+  frmMain = nullptr;
 }
 
 // A layout as a trader's grows: a hundred line charts, each with sixty trend lines and ten

@@ -277,6 +277,9 @@ TEST_F(Widgets, FailedTraceWritesShowOneMessageBoxAndTheNextLineIsWritten) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_FALSE(boxes[0]->isModal());
   EXPECT_TRUE(boxes[0]->text().contains(QString::fromStdString(file)));
+  // What failed and what it means, not only the system's words.
+  EXPECT_TRUE(boxes[0]->text().startsWith("Il file di traccia non può essere scritto:\n")) << boxes[0]->text().toStdString();
+  EXPECT_TRUE(boxes[0]->text().contains("vanno perse")) << boxes[0]->text().toStdString();
   qv::RemoveTraceFailureBox();
   QCoreApplication::processEvents();
   for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_EQ(qobject_cast<QMessageBox*>(w), nullptr);

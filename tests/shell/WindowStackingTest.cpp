@@ -11,13 +11,14 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMdiArea>
-#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QMdiSubWindow>
 #include <QPixmap>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextEdit>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -32,6 +33,7 @@
 #include "ChartFrameKit.h"
 #include "ChartTestKit.h"
 #include "DialogPlacement.h"
+#include "FrameServices.h"
 #include "ProfileKeys.h"
 #include "ProfileLayout.h"
 #include "ProfileOperations.h"
@@ -41,6 +43,7 @@
 #include "TAppServices.h"
 #include "TChart.h"
 #include "TFrameStatusBar.h"
+#include "TfraGFiltri1Minuto.h"
 #include "TfraGQorv.h"
 #include "TfrmContainer.h"
 #include "TfrmMain.h"
@@ -51,6 +54,7 @@
 #include "TfraGDailySpread.h"
 #include "TfrmAbout.h"
 #include "TfrmAlerts.h"
+#include "TfrmCliMax.h"
 #include "TfrmListDailySpread.h"
 #include "TfrmListPercSinottico.h"
 #include "TfrmLogs.h"
@@ -277,6 +281,25 @@ class WindowStacking : public ::testing::Test {
     for (int y = 0; y < shot.height(); ++y)
       for (int x = 0; x < shot.width(); ++x) hits += shot.pixelColor(x, y) == QColor(255, 0, 255);
     return hits * 10 >= r.width() * r.height() * 9;
+  }
+
+  // A trader's click at a point of the screen, and on the middle of a widget as it shows.
+  static void ClickAt(QPoint at) { ASSERT_TRUE(ClickOnScreen(Display().toLocal8Bit().constData(), at.x(), at.y())); }
+  static void ClickOn(QWidget& w) { ClickAt(w.mapToGlobal(w.rect().center())); }
+  // A click on a menu of a menu bar, or on an item of a menu once the menu shows.
+  static void ClickMenu(QMenuBar& bar, QAction* menu) {
+    ASSERT_NE(menu, nullptr);
+    Framed(*bar.window());  // where the desktop has put it
+    ClickAt(bar.mapToGlobal(bar.actionGeometry(menu).center()));
+  }
+  static void ClickItem(QMenu& menu, const QString& text) {
+    ASSERT_TRUE(qvtest::WaitFor([&] { return menu.isVisible(); })) << menu.title().toStdString();
+    qvtest::Pump(std::chrono::milliseconds(50));
+    QAction* item = nullptr;
+    for (QAction* a : menu.actions())
+      if (a->text() == text) item = a;
+    ASSERT_NE(item, nullptr) << text.toStdString();
+    ClickAt(menu.mapToGlobal(menu.actionGeometry(item).center()));
   }
 
   template <class T>
@@ -985,6 +1008,216 @@ TEST_F(WindowStacking, TheCloseQuestionShowsOverTheReplayControl) {
     EXPECT_TRUE(main.isVisible());
     ASSERT_TRUE(qvtest::WaitFor([&] { return main.CloseQuestion() == nullptr; }));
   }
+  control->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // before its replay goes
+}
+
+// "ANALISI CLIMAX" stays over the program's windows. A chooser it would hide ("Selezione
+// Grafico" from "Grafici", "Nuovo Grafico" from "Grafici RT") comes up over it, and the
+// trader's click on its OK, where the report stood, reaches the chooser.
+TEST_F(WindowStacking, AChooserOpensOverTheStayOnTopReportWindowAndTakesTheClick) {
+  TfrmMain& main = ShowMain(false);
+  main.findChild<QAction*>("mnuVisClimax")->trigger();
+  TfrmCliMax* report = Visible<TfrmCliMax>();
+  ASSERT_NE(report, nullptr);
+  ASSERT_TRUE(report->windowFlags() & Qt::WindowStaysOnTopHint);
+  Framed(*report);
+  QMenuBar& bar = *main.menuBar();
+  const struct {
+    const char* name;
+    std::function<void()> open;  // by the trader's clicks
+    std::function<QWidget*()> chooser;
+    std::function<QPushButton*(QWidget*)> choose;  // the choices made; the OK button
+  } choosers[] = {
+      {"Grafici",
+       [&] { ClickMenu(bar, main.findChild<QAction*>("mnu_Grafici")); },
+       [] { return Visible<TfrmSelectGraphServer>(); },
+       [](QWidget* w) {
+         auto* c = static_cast<TfrmSelectGraphServer*>(w);
+         EXPECT_TRUE(qvtest::WaitFor([&] { return c->CheckListTitoli->count() == 2; }));
+         c->CheckListTitoli->item(1)->setCheckState(Qt::Checked);
+         c->CheckListTipoAnalisi->item(0)->setCheckState(Qt::Checked);
+         return c->cmdOk;
+       }},
+      {"Nuovo Grafico",
+       [&] {
+         auto* charts = main.findChild<QMenu*>("mnuGrafici");
+         ClickMenu(bar, charts->menuAction());
+         ClickItem(*charts, "Nuovo Grafico");
+       },
+       [] { return Visible<TfrmSelectGraph>(); },
+       [](QWidget* w) {
+         auto* c = static_cast<TfrmSelectGraph*>(w);
+         c->TreeViewGStyle->setCurrentItem(c->NodeOf(VOL_TEND));
+         c->lstTitolo->setCurrentItem(c->lstTitolo->findItems("FESX", Qt::MatchExactly).value(0));
+         return c->cmdOk;
+       }},
+  };
+  for (const auto& c : choosers) {
+    SCOPED_TRACE(c.name);
+    const std::size_t before = Charts().size();
+    c.open();
+    if (HasFatalFailure()) return;
+    QWidget* chooser = nullptr;
+    ASSERT_TRUE(qvtest::WaitFor([&] { return (chooser = c.chooser()) != nullptr; }));
+    const QRect seen = Framed(*chooser);
+    QPushButton* ok = c.choose(chooser);
+    ASSERT_TRUE(ok->isEnabled());
+    const QPoint okAt = ok->mapToGlobal(ok->rect().center());
+    ASSERT_TRUE(FrameOf(*report).contains(okAt)) << "the report stands where the OK button is: "
+                                                 << Where(FrameOf(*report)) << " " << Where(seen);
+    EXPECT_TRUE(qvtest::WaitFor([&] { return StackedOver(chooser->winId(), report->winId()); }, 3000))
+        << RootProperty("_NET_CLIENT_LIST_STACKING").toStdString() << " chooser " << chooser->winId() << " report "
+        << report->winId();
+    ClickAt(okAt);
+    EXPECT_TRUE(qvtest::WaitFor([&] { return !c.chooser() && Charts().size() > before; }))
+        << "the click did not reach the chooser";
+    if (QWidget* left = c.chooser()) left->close();
+    for (TfrmContainer* w : Charts()) w->tmrStartThread->stop();
+    EXPECT_TRUE(report->isVisible());
+  }
+  report->close();
+}
+
+// "Filtri 1 Minuto" draws its list as it opens, not black until the check of the server at
+// second 12 of a minute: opened from "Grafici" by the trader's clicks, with the list its
+// first answer; restored at a start while the server fails, with its last good copy.
+TEST_F(WindowStacking, TheSignalListDrawsItsListAsItOpens) {
+  const auto recording = OverrideFrameFactories(FILTRI_VOL_1_MINUTO, &FrameFactoryOf<TfraGFiltri1Minuto>, nullptr);
+  const std::unique_ptr<const void, std::function<void(const void*)>> back(&recording, [&](const void*) {
+    OverrideFrameFactories(FILTRI_VOL_1_MINUTO, recording.first, recording.second);
+  });
+  // Far from second 12: the minute's check does not come within the test.
+  qvtest::TTestClock clock;
+  clock.now = EncodeDateTime(2026, 12, 15, 10, 30, 30, 0);
+  InstallEngineServices({&clock, nullptr, nullptr, nullptr});
+  const std::string path = std::string("/Analisi1minuto/") + TfraGFiltri1Minuto::FileName;
+  const std::string signalLines = "15/1210:30:00|ES|3|segnale uno\r\n15/1210:30:10|GBL|6|segnale due\r\n";
+  CurProfile.AL_FiltriVolumi1MinutoEnable = false;
+  TfrmMain& main = ShowMain(false);
+  // Its list on the screen: the coloured text over the black background.
+  const auto listShown = [](TfrmContainer* w) {
+    auto* f = dynamic_cast<TfraGFiltri1Minuto*>(w->Frames.at(0));
+    if (!f || !f->RC->isVisible()) return false;
+    QWidget* text = f->RC->viewport();
+    const QPoint at = text->mapToGlobal(QPoint(0, 0));
+    const QImage shot = text->screen()->grabWindow(0, at.x(), at.y(), std::min(text->width(), 300), 40).toImage();
+    int lit = 0;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x) lit += qGray(shot.pixel(x, y)) > 100;
+    return lit > 30;
+  };
+  qvtest::HttpRoute good, missing;
+  good.body = signalLines;
+  missing.status = 404;
+  const struct {
+    const char* name;
+    const qvtest::HttpRoute& answer;
+    std::function<TfrmContainer*()> open;
+  } cases[] = {
+      {"opened from Grafici", good,
+       [&]() -> TfrmContainer* {
+         ClickMenu(*main.menuBar(), main.findChild<QAction*>("mnu_Grafici"));
+         TfrmSelectGraphServer* c = nullptr;
+         EXPECT_TRUE(qvtest::WaitFor([&] { return (c = Visible<TfrmSelectGraphServer>()) && Active(*c); }));
+         if (!c) return nullptr;
+         Framed(*c);
+         c->CheckListTipoAnalisi->item(12)->setCheckState(Qt::Checked);
+         ClickOn(*c->cmdOk);
+         EXPECT_TRUE(qvtest::WaitFor([&] { return Charts().size() == 1; }));
+         return Charts().empty() ? nullptr : Charts().front();
+       }},
+      {"restored while the server fails", missing,
+       [&]() -> TfrmContainer* {
+         qvtest::TempAppPath::WriteFile(DownloadDir + TfraGFiltri1Minuto::FileName, signalLines);
+         qvtest::TempAppPath::WriteFile(ProfileWindowsInfoFile(),
+                                        "[900]\r\nType=" + std::to_string(FILTRI_VOL_1_MINUTO) +
+                                            "\r\nLeft=10\r\nTop=10\r\nWidth=500\r\nHeight=400\r\n");
+         return RestoreWindow("900");
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    http_.Serve(path, c.answer);
+    TfrmContainer* w = c.open();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(qvtest::WaitFor([&] { return listShown(w); }, 5000)) << "black";
+    CloseChartWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+// "Save Profile As" and "Change Profile" used in the replay control, by the trader's clicks:
+// the main window's title, which the questions carry, names the profile in use, a save goes
+// to it, and the next start offers it.
+TEST_F(WindowStacking, AProfileChosenInTheReplayControlIsTheOneTheTitlesAndTheNextStartName) {
+  qvtest::TempAppPath::WriteFile(CliProfilesIni, "[Profiles]\r\nProva=1\r\nAltro=1\r\n[SEL_PROFILE]\r\nSELECTED=Prova\r\n"
+                                                 "[Prova]\r\nDelayDB=5000\r\nFormStyle=MDI\r\n");
+  struct SavedAs : qvtest::RecordedProfiles {
+    std::string SaveProfile() override {
+      calls.push_back("SaveProfile " + CurProfile.Nome);
+      return {};
+    }
+  } profiles;
+  SetProfileOperations(&profiles);
+  const std::unique_ptr<const void, void (*)(const void*)> back(&profiles, [](const void*) { SetProfileOperations(nullptr); });
+  TfrmMain& main = ShowMain(false);
+  main.setWindowTitle("Qorv Client [Prova]");  // as the profile chooser leaves it
+  TQtReplayTimer timer;
+  TReplay replay(timer);
+  auto* control = new TfrmTelecomando(replay, [] { return db::ConnectionSettings{}; });
+  control->show();
+  ASSERT_TRUE(qvtest::WaitFor([&] { return control->isVisible() && FrameOf(*control).height() > control->height(); }));
+  const std::string display = Display().toStdString();
+  auto selected = [] {
+    IniFile ini;
+    ini.Load(CliProfilesIni);
+    return ini.Get("SEL_PROFILE", "SELECTED", "");
+  };
+  auto admin = [&](QMainWindow& form, const char* item) -> QMenu* {
+    auto* menu = form.findChild<QMenu*>("mnuAdmin");
+    ClickMenu(*form.menuBar(), menu->menuAction());
+    ClickItem(*menu, item);
+    return menu;
+  };
+  auto desktopTitle = [](QWidget& w) { return WindowName(w.winId(), "_NET_WM_NAME").toStdString(); };
+
+  // Save Profile As > Nuovo Profilo > "Copia1" + Return.
+  admin(*control, "Save Profile As ...");
+  ClickItem(*control->findChild<QMenu*>("mnuSaveProfileAs"), "Nuovo Profilo");
+  QInputDialog* input = nullptr;
+  ASSERT_TRUE(qvtest::WaitFor([&] { return (input = control->findChild<QInputDialog*>()) && Active(*input); }));
+  ASSERT_TRUE(TypeOnScreen(display.c_str(), "Copia1", "Return"));
+  ASSERT_TRUE(qvtest::WaitFor([&] { return !profiles.calls.empty(); }));
+  EXPECT_EQ(profiles.calls, std::vector<std::string>{"SaveProfileAs Copia1"});
+  EXPECT_TRUE(qvtest::WaitFor([&] { return desktopTitle(main) == "Qorv Client  [Copia1]"; })) << desktopTitle(main);
+  EXPECT_EQ(selected(), "Copia1");
+  // Save Profile from the main window: to Copia1.
+  admin(main, "Save Profile ...");
+  ASSERT_TRUE(qvtest::WaitFor([&] { return profiles.calls.size() == 2; }));
+  EXPECT_EQ(profiles.calls.back(), "SaveProfile Copia1");
+  // The close's question names it too ("Annulla": the program goes on).
+  main.close();
+  QMessageBox* question = main.CloseQuestion();
+  ASSERT_NE(question, nullptr);
+  Framed(*question);
+  EXPECT_EQ(desktopTitle(*question), "Qorv Client  [Copia1]");
+  ClickOn(*question->button(QMessageBox::Cancel));
+  ASSERT_TRUE(qvtest::WaitFor([&] { return main.CloseQuestion() == nullptr; }));
+
+  // Change Profile > Altro, "Sì": Copia1 saved, then Altro in use and named.
+  profiles.calls.clear();
+  admin(*control, "Change Profile ...");
+  ClickItem(*control->findChild<QMenu*>("mnuChangeProfile"), "Altro");
+  QMessageBox* box = nullptr;
+  ASSERT_TRUE(qvtest::WaitFor([&] { return (box = control->findChild<QMessageBox*>()) && box->isVisible(); }));
+  Framed(*box);
+  EXPECT_EQ(desktopTitle(*box), "Qorv Client  [Copia1]");
+  ClickOn(*box->button(QMessageBox::Yes));
+  ASSERT_TRUE(qvtest::WaitFor([&] { return profiles.calls.size() == 3; }));
+  EXPECT_EQ(profiles.calls, (std::vector<std::string>{"SaveProfile Copia1", "CloseAllGraphs", "LoadProfile Altro"}));
+  EXPECT_TRUE(qvtest::WaitFor([&] { return desktopTitle(main) == "Qorv Client  [Altro]"; })) << desktopTitle(main);
+  EXPECT_EQ(selected(), "Altro");
   control->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // before its replay goes
 }

@@ -89,6 +89,10 @@ void TBarServerFiles::UseProduct(const std::string& Product) {
   barFile_ = Product + ".txt";
   fromList_ = true;
   frame_.SetSymbolCode(Product);
+  // The window's name follows the product from now on (ChartCaption).
+  TSelectedGraph graph = frame_.SelectedGraph();
+  graph.Info.ServerProduct = Product;
+  frame_.SetSelectedGraph(graph);
   if (IChartWindow* window = frame_.ChartWindow())
     window->Window()->setWindowTitle(QString::fromStdString(Product + (a ? " Barre A + Livelli" : " Barre B + Livelli")));
 }

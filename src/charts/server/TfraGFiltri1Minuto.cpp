@@ -124,6 +124,9 @@ void TfraGFiltri1Minuto::LoadHistory(const TRecSymbol& Symbol) {
   TfraGBase::LoadHistory(Symbol);
   FirstLoad = true;
   TmrTuning->start();
+  // The list (or its last good copy) as the window opens, not at the first check of the
+  // server up to a minute later.
+  DownloadAndReadFromHTTP();
 }
 
 void TfraGFiltri1Minuto::SaveSettings() {

@@ -1,7 +1,8 @@
 #pragma once
-// The analysis server's list of one-minute volume-filter signals as coloured text. Once a
-// minute, at second 12, the frame asks whether the signal file changed (HEAD,
-// Last-Modified) and fetches and shows it only then; the refresh button asks at once.
+// The analysis server's list of one-minute volume-filter signals as coloured text. It is
+// fetched as the window opens; then once a minute, at second 12, the frame asks whether
+// the signal file changed (HEAD, Last-Modified) and fetches and shows it only then; the
+// refresh button asks at once.
 // Recent signals (the first 21 lines, at most 20 s old) of a product and type that a
 // row of the profile's alert settings names sound that row's file, when the program's
 // sounds and the alerts are on. A version of the file is taken as seen only once it was
