@@ -10,6 +10,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -125,6 +127,10 @@ TEST_F(ServerCaptionsWindow, TheRadarsDimensionNamesReadWholeAtEverySize) {
           << "cut at the chart's edge: " << box.x() << ".." << box.right() << " of 0.." << chart.width();
       EXPECT_GE(qvtest::PixelsNear(painted, box.toAlignedRect(), Qt::white, 200), qvtest::kTextPixels)
           << "not painted in its place";
+      // Outside the circle, off its rings.
+      const QPointF c = f.Series[0]->Centre();
+      const QPointF nearest(std::clamp(c.x(), box.left(), box.right()), std::clamp(c.y(), box.top(), box.bottom()));
+      EXPECT_GE(std::hypot(nearest.x() - c.x(), nearest.y() - c.y()), f.Series[0]->Radius() - 1) << "over the rings";
     }
     // The circle still reads: a fifth of the chart at least.
     EXPECT_GE(f.Series[0]->Radius() * 5, std::min(chart.width(), chart.height()) / 2.0);
