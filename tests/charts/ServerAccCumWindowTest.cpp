@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "ChartStyles.h"
-#include "ServerTestKit.h"
+#include "ServerWindowTestKit.h"
 #include "TAppServices.h"
 #include "TChart.h"
 #include "TFittedText.h"
@@ -71,22 +71,11 @@ struct TColumn {
   }
 };
 
-class AccCumulateWindow : public qvtest::ServerTest {
+class AccCumulateWindow : public qvtest::ServerWindowTest {
  protected:
-  void SetUp() override {
-    ServerTest::SetUp();
+  void ServeFirst() override {
     AccumulateList = {{"acc9", "Acc Cumulate 9 prodotti"}};
     for (int n = 1; n <= TfraGAccCumulate8gg::ProfileCount; ++n) AccProductList.push_back({"P" + std::to_string(n), n});
-    main_ = std::make_unique<TfrmMain>();
-    frmMain = main_.get();
-    main_->Services()->tmrShowProfile().stop();
-    main_->show();
-  }
-  void TearDown() override {
-    for (TfrmContainer* w : TfrmContainer::OpenChartWindows()) delete w;
-    main_.reset();
-    frmMain = nullptr;
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
   // The window as "Nuovo Grafico" opens it, its profiles drawn.
@@ -105,7 +94,6 @@ class AccCumulateWindow : public qvtest::ServerTest {
     EXPECT_TRUE(qvtest::WaitFor([&] { return f->ShownProfiles() == TfraGAccCumulate8gg::ProfileCount; }, 10000));
     return *f;
   }
-  QMdiSubWindow* Sub() const { return qobject_cast<QMdiSubWindow*>(window_->parentWidget()); }
 
   void ServeProfiles(const std::vector<TColumn>& columns, const std::string& stamp, std::mt19937& random) {
     for (std::size_t p = 0; p < columns.size(); ++p)
@@ -120,9 +108,6 @@ class AccCumulateWindow : public qvtest::ServerTest {
   static void ReadLastPrices(TfraGAccCumulate8gg& f) {
     qvtest::AwaitRun(*f.LastPriceDownload(), [&] { f.ReadLastServerUpdate(); });
   }
-
-  std::unique_ptr<TfrmMain> main_;
-  TfrmContainer* window_ = nullptr;
 };
 
 // What the check of one painted window found.

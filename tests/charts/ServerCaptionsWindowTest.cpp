@@ -16,7 +16,7 @@
 #include <string>
 
 #include "ChartStyles.h"
-#include "ServerTestKit.h"
+#include "ServerWindowTestKit.h"
 #include "TAppServices.h"
 #include "TChart.h"
 #include "TRadarPlot.h"
@@ -48,22 +48,11 @@ std::string PercentFile() {
   return t;
 }
 
-class ServerCaptionsWindow : public qvtest::ServerTest {
+class ServerCaptionsWindow : public qvtest::ServerWindowTest {
  protected:
-  void SetUp() override {
-    ServerTest::SetUp();
+  void ServeFirst() override {
     http_.Serve("/Analisi1minuto/FDAX_radar.txt", {.body = RadarFile});
     http_.Serve("/Analisi1minuto/FDAX_acc30.txt", {.body = PercentFile()});
-    main_ = std::make_unique<TfrmMain>();
-    frmMain = main_.get();
-    main_->Services()->tmrShowProfile().stop();
-    main_->show();
-  }
-  void TearDown() override {
-    for (TfrmContainer* w : TfrmContainer::OpenChartWindows()) delete w;
-    main_.reset();
-    frmMain = nullptr;
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
   // The window of style for FDAX as the server chooser opens it, its file read.
@@ -81,8 +70,6 @@ class ServerCaptionsWindow : public qvtest::ServerTest {
     EXPECT_TRUE(qvtest::WaitFor([&] { return f->Download()->LastSuccess().has_value() && !f->Download()->Busy(); }));
     return *f;
   }
-  QMdiSubWindow* Sub() const { return qobject_cast<QMdiSubWindow*>(window_->parentWidget()); }
-
   // On each screen, the window at its style's opening size, maximised and 420 pixels wide;
   // check runs on each, its trace naming the place.
   void OnEverySize(GStyle style, const std::function<void()>& check) {
@@ -106,9 +93,6 @@ class ServerCaptionsWindow : public qvtest::ServerTest {
       }
     }
   }
-
-  std::unique_ptr<TfrmMain> main_;
-  TfrmContainer* window_ = nullptr;
 };
 
 // Each dimension's name whole inside the chart, painted there in its white.
@@ -131,6 +115,20 @@ TEST_F(ServerCaptionsWindow, TheRadarsDimensionNamesReadWholeAtEverySize) {
       const QPointF c = f.Series[0]->Centre();
       const QPointF nearest(std::clamp(c.x(), box.left(), box.right()), std::clamp(c.y(), box.top(), box.bottom()));
       EXPECT_GE(std::hypot(nearest.x() - c.x(), nearest.y() - c.y()), f.Series[0]->Radius() - 1) << "over the rings";
+    }
+    // The ring values whole, none over another text: the outer ones at least.
+    ASSERT_TRUE(f.Series[0]->CircleLabels());
+    const std::vector<TRadarPlot::TRingLabel> rings = f.Series[0]->RingLabels();
+    EXPECT_GE(rings.size(), 3u);
+    for (std::size_t i = 0; i < rings.size(); ++i) {
+      SCOPED_TRACE("ring " + rings[i].Text.toStdString());
+      EXPECT_TRUE(QRectF(chart.rect()).contains(rings[i].Box));
+      for (std::size_t j = i + 1; j < rings.size(); ++j)
+        EXPECT_FALSE(rings[i].Box.intersects(rings[j].Box)) << "over ring " << rings[j].Text.toStdString();
+      for (int d = 0; d < TfraGRadar::SeriesCount; ++d)
+        EXPECT_FALSE(rings[i].Box.intersects(f.Series[0]->LabelBox(d))) << "over a dimension's name";
+      EXPECT_GE(qvtest::PixelsNear(painted, rings[i].Box.toAlignedRect(), Qt::white, 200), qvtest::kTextPixels / 2)
+          << "not painted in its place";
     }
     // The circle still reads: a fifth of the chart at least.
     EXPECT_GE(f.Series[0]->Radius() * 5, std::min(chart.width(), chart.height()) / 2.0);

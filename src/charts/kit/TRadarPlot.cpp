@@ -111,6 +111,29 @@ QRectF TRadarPlot::LabelBox(int dimension) const {
   return box;
 }
 
+std::vector<TRadarPlot::TRingLabel> TRadarPlot::RingLabels() const {
+  std::vector<TRingLabel> labels;
+  const QCPRange range = valueAxis() ? valueAxis()->range() : QCPRange();
+  if (ringStep_ <= 0 || range.size() <= 0 || DimensionCount() == 0) return labels;
+  const QFontMetricsF fm(LabelFont());
+  std::vector<QRectF> taken;
+  for (int i = 0; i < DimensionCount(); ++i)
+    if (const QRectF box = LabelBox(i); !box.isEmpty()) taken.push_back(box);
+  // From the outer ring in: a small circle has rings closer than a text's height, and a
+  // value that would cover another text is left to the rings labelled around it.
+  const int rings = static_cast<int>(std::floor(range.size() / ringStep_ + 1e-9));
+  for (int k = rings; k >= 1; --k) {
+    const double v = range.lower + k * ringStep_;
+    const QString text = QString::number(v);
+    const QPointF at = PixelOf(0, v);
+    const QRectF box(at.x() + 2, at.y() - fm.ascent() / 2, fm.horizontalAdvance(text), fm.height());
+    if (std::any_of(taken.begin(), taken.end(), [&](const QRectF& t) { return t.intersects(box); })) continue;
+    taken.push_back(box);
+    labels.push_back({text, box});
+  }
+  return labels;
+}
+
 QString TRadarPlot::DimensionLabel(int dimension) const {
   if (dimension < dimensions_.size()) return dimensions_[dimension];
   if (dimension < static_cast<int>(points_.size())) return points_[static_cast<std::size_t>(dimension)].Label;
@@ -152,11 +175,8 @@ void TRadarPlot::DrawGrid(QCPPainter* painter) const {
   painter->setPen(labelColor_);
   painter->setFont(LabelFont());
   const QFontMetricsF fm(painter->font());
-  if (ringLabels && ringStep_ > 0 && n > 0)
-    for (double v = range.lower + ringStep_; v <= range.upper + 1e-9; v += ringStep_) {
-      const QPointF at = PixelOf(0, v);
-      painter->drawText(QPointF(at.x() + 2, at.y() + fm.ascent() / 2), QString::number(v));
-    }
+  if (ringLabels)
+    for (const TRingLabel& r : RingLabels()) painter->drawText(QPointF(r.Box.left(), r.Box.top() + fm.ascent()), r.Text);
   for (int i = 0; i < n; ++i) {
     const QRectF box = LabelBox(i);
     if (!box.isEmpty()) painter->drawText(QPointF(box.left(), box.top() + fm.ascent()), DimensionLabel(i));

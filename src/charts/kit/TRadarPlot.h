@@ -58,6 +58,13 @@ class TRadarPlot : public QCPAbstractPlottable, public TKitPlottable {
   QPointF PixelOf(int dimension, double value) const;
   // Where the dimension's label is painted; empty without a label.
   QRectF LabelBox(int dimension) const;
+  // The ring values beside the first spoke, where they are painted (when asked for): the
+  // rings whose value covers no other text.
+  struct TRingLabel {
+    QString Text;
+    QRectF Box;
+  };
+  std::vector<TRingLabel> RingLabels() const;
 
   // QCPAbstractPlottable
   double selectTest(const QPointF& pos, bool onlySelectable, QVariant* details = nullptr) const override;
