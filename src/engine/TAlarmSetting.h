@@ -15,6 +15,8 @@ struct TAlarmSetting {
   std::string Sound;           // sound file
   std::int32_t ReloadPercent = 10;
   bool Enabled = false;
+
+  bool operator==(const TAlarmSetting&) const = default;
 };
 
 }  // namespace qv

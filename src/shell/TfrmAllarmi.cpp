@@ -299,12 +299,14 @@ void TfrmAllarmi::ReloadAlarms() {
   Updating = true;
   AlarmList->clear();
   alarms_.clear();
+  loaded_.clear();
   if (!SettingsKey.empty()) {
     const std::vector<TAlarmSetting> rows = ReadChartAlarms(WindowsInfoFile(), SettingsKey);
     for (const TAlarmSetting& row : rows) {
       if (row.Serie == TsAltro || row.AlarmType == TaNone) continue;
       TClassAlarm a{true, static_cast<std::int32_t>(alarms_.size()), row};
       alarms_.push_back(a);
+      loaded_.push_back(row);
       AlarmList->addItem(QString::fromStdString(EntryText(a, false)));
     }
   }
@@ -457,7 +459,10 @@ void TfrmAllarmi::btnEliminaClick() {
 void TfrmAllarmi::UpdateSaveButton() {
   bool all = !alarms_.empty();
   for (const TClassAlarm& a : alarms_) all = all && a.Complete;
-  btnSalva->setEnabled(all);
+  // The alarms as they were read need no saving: "Salva" waits for a change.
+  bool changed = alarms_.size() != loaded_.size();
+  for (std::size_t i = 0; !changed && i < alarms_.size(); ++i) changed = !(alarms_[i].Alarm == loaded_[i]);
+  btnSalva->setEnabled(all && changed);
 }
 
 // ---- saving ----

@@ -140,6 +140,7 @@ class TfrmAllarmi : public QDialog {
   static std::string EntryText(const TClassAlarm& a, bool isNew);
 
   std::vector<TClassAlarm> alarms_;  // in step with AlarmList's rows
+  std::vector<TAlarmSetting> loaded_;  // as read from the file
   std::unique_ptr<TQtSoundPlayer> ownPlayer_;
   QPointer<TSoundWorker> watched_;  // the checker's, whose findings show under the sound
 };

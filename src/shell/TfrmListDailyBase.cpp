@@ -12,6 +12,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QShortcut>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -37,6 +39,8 @@ const char* const CategoryNames[] = {
 constexpr const char* Suffix = "-Historical";
 constexpr int ListWidth = 160;
 constexpr int ListHeight = 292;
+// The room a line edit keeps on each side of its text, inside its frame.
+constexpr int LineEditTextMargin = 2;
 
 QDateEdit* DateControl(QWidget* parent, const char* name) {
   auto* d = new QDateEdit(parent);
@@ -108,7 +112,8 @@ TfrmListDailyBase::TfrmListDailyBase(const char* name, const char* caption, cons
   btnSave->setObjectName("btnSave");
   bottom->addWidget(lblDtFrom, 0, 0);
   bottom->addWidget(dtFrom, 1, 0);
-  bottom->addWidget(Label(client, "Selezionare la data finale"), 0, 1);
+  // Over the end date and its "today" box: the end date's column keeps the room the title needs.
+  bottom->addWidget(Label(client, "Selezionare la data finale"), 0, 1, 1, 2);
   bottom->addWidget(dtTo, 1, 1);
   bottom->addWidget(chkDtToday, 1, 2);
   bottom->addWidget(Label(client, "Titolo Finestra"), 0, 3);
@@ -137,12 +142,28 @@ TfrmListDailyBase::TfrmListDailyBase(const char* name, const char* caption, cons
     });
   connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, [this] { close(); });
 
-  edtTitoloFinestra->setText(QString::fromUtf8(titlePrefix) +
-                             QString::fromStdString(FormatDateTime("dd/mm/yyyy", DateOf(FrameNow()))));
+  const QString title =
+      QString::fromUtf8(titlePrefix) + QString::fromStdString(FormatDateTime("dd/mm/yyyy", DateOf(FrameNow())));
+  // As wide as the title it proposes: the whole of it reads.
+  QStyleOptionFrame frame;
+  frame.initFrom(edtTitoloFinestra);
+  const QMargins margins = edtTitoloFinestra->textMargins() + edtTitoloFinestra->contentsMargins();
+  const int text = edtTitoloFinestra->fontMetrics().horizontalAdvance(title) + 2 * LineEditTextMargin + 1 +
+                   margins.left() + margins.right();
+  edtTitoloFinestra->setMinimumWidth(
+      edtTitoloFinestra->style()
+          ->sizeFromContents(QStyle::CT_LineEdit, &frame, QSize(text, edtTitoloFinestra->height()), edtTitoloFinestra)
+          .width());
+  ShowTitle(title);
   KeepFormStyle = true;  // always a dialog, whatever the profile's layout
 }
 
 TfrmListDailyBase::~TfrmListDailyBase() = default;
+
+void TfrmListDailyBase::ShowTitle(const QString& title) {
+  edtTitoloFinestra->setText(title);
+  edtTitoloFinestra->setCursorPosition(0);  // a title longer than the field shows its start
+}
 
 void TfrmListDailyBase::CreateSteps() {
   FillCategoryCombos();
@@ -260,7 +281,7 @@ void TfrmListDailyBase::StoreCommon(std::uint8_t op) {
 void TfrmListDailyBase::Run(TfrmListDailyBase* picker, TDailyPercInfo& Info, int ALeft, int ATop, QObject* Caller,
                             std::function<void(bool)> Done) {
   if (Info.Analyses) {
-    picker->edtTitoloFinestra->setText(QString::fromStdString(Info.DP_Caption));
+    picker->ShowTitle(QString::fromStdString(Info.DP_Caption));
     if (Info.Titles && !Info.Titles->empty()) picker->PresetFromInfo(Info);
     picker->UpdateOkButton();
   }

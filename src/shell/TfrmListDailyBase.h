@@ -78,6 +78,8 @@ class TfrmListDailyBase : public TDAV_BaseForm {
   virtual void PresetFromInfo(const TDailyPercInfo& Info) = 0;
   // The end of Create, after the lists are filled.
   void CreateSteps();
+  // The window title in its field, from its start.
+  void ShowTitle(const QString& title);
 
   // Picked dates: the day of the control and the controls' time of day.
   static DateTime PickedDate(const QDateEdit* edit);

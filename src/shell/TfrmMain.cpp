@@ -299,7 +299,9 @@ void TfrmMain::ApplyProfileWindowState() {
     placed.setSize(placed.size().boundedTo(area.size() - frame));
     placed.moveLeft(std::clamp(placed.left(), area.left(), area.right() + 1 - placed.width() - frame.width()));
     placed.moveTop(std::clamp(placed.top(), area.top(), area.bottom() + 1 - placed.height() - frame.height()));
-    if (placed != read && CurProfile.MainWidth > 0 && CurProfile.MainHeight > 0) {
+    // Maximised, the window takes the screen whatever size it returns to: nothing the
+    // trader sees was moved.
+    if (placed != read && CurProfile.MainWidth > 0 && CurProfile.MainHeight > 0 && !maximised) {
       auto text = [](const QRect& r) {
         return std::to_string(r.left()) + "," + std::to_string(r.top()) + " " + std::to_string(r.width()) + "x" +
                std::to_string(r.height());

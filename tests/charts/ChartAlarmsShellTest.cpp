@@ -73,10 +73,14 @@ TEST(ChartAlarmsShell, ConfigureSavesAndReloadsTheEngine) {
   EXPECT_EQ(frame->Engine()->Alarms.Count, 1);
   EXPECT_TRUE(frame->Engine()->Alarms.SoundOn);
 
-  // Cancel changes nothing.
+  // Opened again on what it saved: nothing to save until something changes.
   frame->ConfigureAlarms();
   editor = OpenEditor();
   ASSERT_NE(editor, nullptr);
+  EXPECT_FALSE(editor->btnSalva->isEnabled());
+  editor->edtValore->setText("8");
+  EXPECT_TRUE(editor->btnSalva->isEnabled());
+  // Cancel changes nothing.
   editor->btnElimina->click();
   editor->BitBtn2->click();
   qvtest::Pump(std::chrono::milliseconds(20));

@@ -5,6 +5,7 @@
 #include <QFontInfo>
 #include <QFontMetricsF>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "TFittedText.h"
 #include "TWholeMarks.h"
 #include "support/GuiApp.h"
+#include "support/PaintedPixels.h"
 
 namespace qv {
 namespace {
@@ -79,7 +81,10 @@ TEST(FittedTextTest, TextsAtTheEdgesOfTwoColumnsArePaintedWholeInsideTheirColumn
       t->setPadding(QMargins(3, 1, 3, 1));
       chart.resize(size);
       const QImage shown = chart.toPixmap(size.width(), size.height()).toImage();
-      const QRectF room = left->rect();
+      // The rectangle less the ticks that reach into it from the left and bottom axes, and
+      // less the bottom pixel row that the chart's clip leaves out.
+      const QRectF room = QRectF(left->rect()).adjusted(left->axis(QCPAxis::atLeft)->tickLengthIn(), 0, 0,
+                                                         -left->axis(QCPAxis::atBottom)->tickLengthIn() - 1);
       EXPECT_EQ(t->PaintedRoom(), room);
       EXPECT_TRUE(room.contains(t->PaintedBox())) << "box " << t->PaintedBox().x() << "," << t->PaintedBox().width();
       EXPECT_GE(t->PaintedBox().width() + 0.5, QFontMetricsF(t->PaintedFont()).horizontalAdvance(c.text));
@@ -205,9 +210,10 @@ TEST(FittedTextTest, AMarkWithoutRoomBesideItsLevelIsNeverLeftOut) {
     bool over;                    // no room beside at any size: over the earlier text
   } cases[] = {
       {"room on the left of the price: beside it", 400, 240, 60, "18234.25", {50}, false, false},
-      {"no room at its own size: smaller, beside the price", 130, 240, 30, "18234.25", {50}, true, false},
-      {"a column two rows high: smaller, beside the price", 130, 70, 30, "18234.25", {50}, true, false},
-      {"the next level's row is free: it stays on its own", 130, 240, 30, "18234.25", {50, 47.5}, true, false},
+      {"no room at its own size: smaller, beside the price", 137, 240, 40, "18234.25", {50}, true, false},
+      {"a column two rows high: smaller, beside the price", 137, 70, 40, "18234.25", {50}, true, false},
+      {"the next level's row is free: it stays on its own", 137, 240, 40, "18234.25", {50, 47.5}, true, false},
+      {"no room at a size that reads: over the price, not smaller", 130, 240, 30, "18234.25", {50}, true, true},
       {"no room at any size: over the price, as little as it can", 90, 240, 5, "18234.2500", {50}, true, true},
   };
   for (const Case& c : cases) {
@@ -243,7 +249,7 @@ TEST(FittedTextTest, AMarkWithoutRoomBesideItsLevelIsNeverLeftOut) {
     EXPECT_TRUE(mark->PaintedRoom().contains(box));
     EXPECT_EQ(mark->PaintedOver(), c.over);
     EXPECT_EQ(mark->PaintedFont().pixelSize() < QFontInfo(mark->font()).pixelSize(), c.smaller);
-    EXPECT_GE(mark->PaintedFont().pixelSize(), 7) << "readable";
+    EXPECT_GE(mark->PaintedFont().pixelSize(), TFittedText::ReadablePixels) << "readable";
     EXPECT_GE(box.width() + 0.5, QFontMetricsF(mark->PaintedFont()).horizontalAdvance("Pivot")) << "whole";
     // Its level's row is a step high (half a step each side): a taller text stands in its middle.
     const QCPAxis* y = r->axis(QCPAxis::atLeft);
@@ -269,6 +275,109 @@ TEST(FittedTextTest, AMarkWithoutRoomBesideItsLevelIsNeverLeftOut) {
       // Readable over the last price: its own ground under its text.
       EXPECT_EQ(shown.pixelColor(box.toRect().topLeft() + QPoint(1, 1)), QColor(Qt::white));
     }
+  }
+}
+
+// A framed text pushed to its column's right or bottom edge keeps every line of its frame:
+// the lines are painted on the pixels past its box, which must still be the column's.
+TEST(FittedTextTest, AFramedTextAtTheColumnsEdgeKeepsItsFrame) {
+  qvtest::GuiApp();
+  TChart chart;
+  chart.setBackground(Qt::white);
+  chart.resize(300, 200);
+  QCPAxisRect* r = chart.axisRect();
+  for (QCPAxis* a : r->axes()) a->setVisible(false);  // no ticks: the box may reach the edge
+  r->axis(QCPAxis::atBottom)->setRange(0, 100);
+  r->axis(QCPAxis::atLeft)->setRange(0, 100);
+  for (const QPointF at : {QPointF(100, 50), QPointF(50, 0)}) {
+    SCOPED_TRACE(at.x());
+    chart.clearItems();
+    auto* t = new TFittedText(&chart);
+    t->setClipAxisRect(r);
+    t->position->setAxes(r->axis(QCPAxis::atBottom), r->axis(QCPAxis::atLeft));
+    t->position->setCoords(at);
+    t->setPositionAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    t->setText("5001.25");
+    t->setColor(Qt::red);
+    t->setPen(QPen(Qt::red));
+    t->setBrush(Qt::white);
+    t->setPadding(QMargins(3, 1, 3, 1));
+    const QImage shown = chart.toPixmap(300, 200).toImage();
+    const QRectF box = t->PaintedBox();
+    ASSERT_FALSE(box.isEmpty());
+    const qvtest::TFrameLines lines = qvtest::FrameLinesPainted(shown, box, qvtest::Reddish);
+    EXPECT_TRUE(lines.left);
+    EXPECT_TRUE(lines.top);
+    EXPECT_TRUE(lines.right) << "at " << box.right() << " of " << r->rect().right();
+    EXPECT_TRUE(lines.bottom) << "at " << box.bottom() << " of " << r->rect().bottom();
+  }
+}
+
+// A last price's box that shares its ground with the mark of its level: the mark stands
+// beside the box where it has room at a size that reads; else on the box's own ground, the
+// box widened for it, neither text covered; only a column too narrow for both at that size
+// leaves the mark over the box.
+TEST(FittedTextTest, AMarkWithoutRoomBesideItsLastPriceStandsOnTheBoxsGround) {
+  qvtest::GuiApp();
+  enum class Where { Beside, OnTheGround, Over };
+  const struct {
+    const char* name;
+    int width;
+    Where where;
+  } cases[] = {
+      {"room beside the box", 400, Where::Beside},
+      {"no room beside, room for both", 130, Where::OnTheGround},
+      {"too narrow for both", 105, Where::Over},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TChart chart;
+    chart.setBackground(Qt::white);
+    chart.resize(c.width, 240);
+    QCPAxisRect* r = chart.axisRect();
+    r->axis(QCPAxis::atBottom)->setRange(0, 100);
+    r->axis(QCPAxis::atLeft)->setRange(0, 100);
+    auto text = [&](double x, const QString& s) {
+      auto* t = new TFittedText(&chart);
+      t->setClipAxisRect(r);
+      t->position->setAxes(r->axis(QCPAxis::atBottom), r->axis(QCPAxis::atLeft));
+      t->position->setCoords(x, 50);
+      t->setPositionAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+      t->setText(s);
+      t->KeepNear(1);
+      return t;
+    };
+    TFittedText* price = text(90, "14826.75");
+    price->setColor(Qt::red);
+    price->setPen(QPen(Qt::red));
+    price->setBrush(Qt::white);
+    price->setPadding(QMargins(3, 1, 3, 1));
+    TFittedText* mark = text(60, "Pivot");
+    mark->NeverLeftOut();
+    mark->setBrush(Qt::white);
+    mark->FollowAfter(price);
+    price->ShareGround(mark);
+    const QImage shown = chart.toPixmap(c.width, 240).toImage();
+    const QRectF box = price->PaintedBox(), at = mark->PaintedBox();
+    ASSERT_FALSE(box.isEmpty());
+    ASSERT_FALSE(at.isEmpty());
+    EXPECT_GE(mark->PaintedFont().pixelSize(), TFittedText::ReadablePixels);
+    EXPECT_GE(price->PaintedFont().pixelSize(), TFittedText::ReadablePixels);
+    EXPECT_TRUE(price->PaintedRoom().contains(box));
+    EXPECT_EQ(mark->PaintedOver(), c.where == Where::Over);
+    if (c.where == Where::Over) continue;
+    EXPECT_EQ(box.contains(at), c.where == Where::OnTheGround);
+    EXPECT_EQ(box.intersects(at), c.where == Where::OnTheGround);
+    // The frame whole around both, and both texts whole in it, side by side.
+    const qvtest::TFrameLines lines = qvtest::FrameLinesPainted(shown, box, qvtest::Reddish);
+    EXPECT_TRUE(lines.left && lines.top && lines.right && lines.bottom);
+    const double both = QFontMetricsF(mark->PaintedFont()).horizontalAdvance("Pivot") +
+                        QFontMetricsF(price->PaintedFont()).horizontalAdvance("14826.75");
+    if (c.where == Where::OnTheGround) {
+      EXPECT_GE(box.width(), both + 6);
+    }
+    // The mark's black text on white, in its place.
+    EXPECT_GE(qvtest::PixelsNear(shown, at.toAlignedRect(), Qt::black, 250), qvtest::kTextPixels);
   }
 }
 

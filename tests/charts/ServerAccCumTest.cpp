@@ -820,7 +820,11 @@ int ExpectTextsWhole(qv::TfraGAccCumulate8gg& f, QSize size) {
     const QRectF column = t->clipAxisRect()->rect();
     const QRectF box = t->PaintedBox();
     const double advance = QFontMetricsF(t->PaintedFont()).horizontalAdvance(t->text());
-    EXPECT_EQ(t->PaintedRoom(), column);
+    // Its column, less the price axis' ticks that reach into it.
+    const QRectF room = t->PaintedRoom();
+    EXPECT_TRUE(column.contains(room)) << room.left() << ".." << room.right() << " in " << column.left() << ".."
+                                       << column.right();
+    EXPECT_EQ(room.left(), column.left() + t->clipAxisRect()->axis(QCPAxis::atLeft)->tickLengthIn());
     EXPECT_GE(box.width() + 0.5, advance) << "the whole text";
     // A mark makes room beside the last price's box on its row with a smaller size.
     const bool mark = t->text().toStdString().find_first_not_of("0123456789.,-") != std::string::npos;
@@ -965,6 +969,8 @@ int ExpectMarksReadable(TfraGAccCumulate8gg& f, QSize size) {
       for (qv::TFittedText* other : painted) {
         if (other == mark || other->clipAxisRect() != mark->clipAxisRect() || !other->PaintedBox().intersects(box))
           continue;
+        // On the last price's own ground, the box widened for it: neither text covered.
+        if (other == f.MarkerLabel(p) && other->PaintedBox().contains(box) && !mark->PaintedOver()) continue;
         EXPECT_TRUE(mark->PaintedOver()) << "over " << other->text().toStdString();
         const auto children = chart.layer(mark->layer()->name())->children();
         EXPECT_GT(children.indexOf(mark), children.indexOf(other)) << "painted under " << other->text().toStdString();

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetricsF>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -20,7 +21,7 @@
 #include <vector>
 
 #include "ChartStyles.h"
-#include "ServerTestKit.h"
+#include "ServerWindowTestKit.h"
 #include "TAppServices.h"
 #include "TChart.h"
 #include "TFittedText.h"
@@ -70,22 +71,11 @@ struct TColumn {
   }
 };
 
-class AccCumulateWindow : public qvtest::ServerTest {
+class AccCumulateWindow : public qvtest::ServerWindowTest {
  protected:
-  void SetUp() override {
-    ServerTest::SetUp();
+  void ServeFirst() override {
     AccumulateList = {{"acc9", "Acc Cumulate 9 prodotti"}};
     for (int n = 1; n <= TfraGAccCumulate8gg::ProfileCount; ++n) AccProductList.push_back({"P" + std::to_string(n), n});
-    main_ = std::make_unique<TfrmMain>();
-    frmMain = main_.get();
-    main_->Services()->tmrShowProfile().stop();
-    main_->show();
-  }
-  void TearDown() override {
-    for (TfrmContainer* w : TfrmContainer::OpenChartWindows()) delete w;
-    main_.reset();
-    frmMain = nullptr;
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
   // The window as "Nuovo Grafico" opens it, its profiles drawn.
@@ -104,7 +94,6 @@ class AccCumulateWindow : public qvtest::ServerTest {
     EXPECT_TRUE(qvtest::WaitFor([&] { return f->ShownProfiles() == TfraGAccCumulate8gg::ProfileCount; }, 10000));
     return *f;
   }
-  QMdiSubWindow* Sub() const { return qobject_cast<QMdiSubWindow*>(window_->parentWidget()); }
 
   void ServeProfiles(const std::vector<TColumn>& columns, const std::string& stamp, std::mt19937& random) {
     for (std::size_t p = 0; p < columns.size(); ++p)
@@ -119,9 +108,6 @@ class AccCumulateWindow : public qvtest::ServerTest {
   static void ReadLastPrices(TfraGAccCumulate8gg& f) {
     qvtest::AwaitRun(*f.LastPriceDownload(), [&] { f.ReadLastServerUpdate(); });
   }
-
-  std::unique_ptr<TfrmMain> main_;
-  TfrmContainer* window_ = nullptr;
 };
 
 // What the check of one painted window found.
@@ -130,15 +116,54 @@ struct TMarksSeen {
   int besideTheBox = 0;  // on the last price's level
 };
 
+// The last price's box with every line of its frame that no other text covers (a mark
+// with no room beside it stands over the box).
+void ExpectLastPriceBoxWhole(TfraGAccCumulate8gg& f, int p, const QImage& painted) {
+  auto* label = qobject_cast<TFittedText*>(f.MarkerLabel(p));
+  if (!label) return;
+  SCOPED_TRACE("column " + std::to_string(p) + " last price " + label->text().toStdString());
+  const QRectF box = label->PaintedBox();
+  if (box.isEmpty()) return;  // a price of the profile before, off this one's levels
+  std::vector<QRectF> others;
+  for (int k = 0; k < f.Chart()->itemCount(); ++k)
+    if (auto* t = qobject_cast<TFittedText*>(f.Chart()->item(k)); t && t != label && t->clipAxisRect() == f.ProfileRect(p)) {
+      others.push_back(t->PaintedBox());
+      // The price reads whole: a mark stands over it only in a column too narrow for both at
+      // a size that reads (beside it, or on the box's own ground, it covers nothing).
+      if (t->PaintedOver() && t->PaintedBox().intersects(box)) {
+        QFont readable = label->font();
+        readable.setPixelSize(TFittedText::ReadablePixels);
+        const double both = QFontMetricsF(readable).horizontalAdvance(label->text() + " " + t->text()) + 12;
+        EXPECT_LT(label->PaintedRoom().width(), both) << "\"" << t->text().toStdString() << "\" over the price";
+      }
+    }
+  auto covered = [&](const QRectF& line) {
+    return std::any_of(others.begin(), others.end(), [&](const QRectF& o) { return o.intersects(line); });
+  };
+  const qvtest::TFrameLines lines = qvtest::FrameLinesPainted(painted, box, qvtest::Reddish);
+  const QRect column = f.ProfileRect(p)->rect();
+  const QRectF right(box.right() - 1, box.top(), 3, box.height()), bottom(box.left(), box.bottom() - 1, box.width(), 3);
+  if (!covered(right)) {
+    EXPECT_TRUE(lines.right) << "its right line, at " << box.right() << " in the column's " << column.left() << ".."
+                             << column.right();
+  }
+  if (!covered(bottom)) {
+    EXPECT_TRUE(lines.bottom) << "its bottom line, at " << box.bottom() << " in the column's " << column.top() << ".."
+                              << column.bottom();
+  }
+}
+
 // Every mark of the painted chart: whole in its column, on its level's row (inside the
 // row's band where it fits, else centred on its level; at the pane's edge the part of the
-// row inside), its text painted in its box.
+// row inside), at a size that reads, clear of the price axis' ticks, its text painted in
+// its box; the last price's box framed whole.
 TMarksSeen ExpectMarksOnTheirRows(TfraGAccCumulate8gg& f) {
   TMarksSeen seen;
   TChart& chart = *f.Chart();
   const QImage painted = qvtest::Grabbed(chart);
   for (int p = 0; p < TfraGAccCumulate8gg::ProfileCount; ++p) {
     if (!f.ProfileVisible(p)) continue;
+    ExpectLastPriceBoxWhole(f, p, painted);
     const std::vector<TAccLevel>& levels = f.Levels(p);
     double step = 0;
     for (std::size_t i = 1; i < levels.size(); ++i)
@@ -163,6 +188,8 @@ TMarksSeen ExpectMarksOnTheirRows(TfraGAccCumulate8gg& f) {
       if (!marker.isEmpty() && marker.constBegin()->key == l.Price) ++seen.besideTheBox;
       const QRectF room = mark->PaintedRoom();
       EXPECT_TRUE(room.contains(box)) << "whole in its column";
+      EXPECT_GE(mark->PaintedFont().pixelSize(), TFittedText::ReadablePixels) << "too small to read";
+      EXPECT_GE(box.left(), f.ProfileRect(p)->rect().left() + price->tickLengthIn()) << "the axis' ticks cut it";
       // The level's row: half a step above and below it.
       const double at = price->coordToPixel(l.Price);
       const double half = std::abs(price->coordToPixel(l.Price + step / 2) - at);

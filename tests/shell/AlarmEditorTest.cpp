@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <random>
 
 #include "EngineInterfaces.h"
@@ -111,9 +112,13 @@ TEST_F(AlarmEditorTest, LoadsSkipsAndSavesRenumbered) {
   EXPECT_EQ(e.edtSuono->text(), "a.wav");
   EXPECT_EQ(e.UpDown1->value(), 20);
   EXPECT_TRUE(e.checkEnableDisable->isChecked());
-  EXPECT_TRUE(e.btnSalva->isEnabled());
+  EXPECT_FALSE(e.btnSalva->isEnabled()) << "nothing changed yet";
   EXPECT_TRUE(e.btnElimina->isEnabled());
   EXPECT_TRUE(e.btnTestSound->isEnabled());
+  e.AlarmList->setCurrentRow(1);
+  e.checkEnableDisable->click();
+  e.AlarmList->setCurrentRow(0);
+  ASSERT_TRUE(e.btnSalva->isEnabled());
 
   bool accepted = false;
   QObject::connect(&e, &QDialog::accepted, [&] { accepted = true; });
@@ -124,6 +129,7 @@ TEST_F(AlarmEditorTest, LoadsSkipsAndSavesRenumbered) {
   EXPECT_EQ(ini.Get(Key, "AlarmSerie1", ""), "2");
   EXPECT_EQ(ini.Get(Key, "AlarmType1", ""), "2");
   EXPECT_EQ(ini.Get(Key, "AlarmSound1", ""), "c.wav");
+  EXPECT_EQ(ini.Get(Key, "AlarmEnable1", ""), "1");
   EXPECT_EQ(ini.Get(Key, "AlarmValue0", ""), "2.5");
   // The old third alarm's keys stay, never read; other keys and sections too.
   EXPECT_EQ(ini.Get(Key, "AlarmSound2", ""), "c.wav");
@@ -224,13 +230,57 @@ TEST_F(AlarmEditorTest, DeletingRenumbersTheEntriesAfterIt) {
 TEST_F(AlarmEditorTest, DeletingTheLastAlarmDisablesSave) {
   WriteFile("[W1]\nAlarmsCount=1\nAlarmSerie0=1\nAlarmType0=0\nAlarmValue0=3\nAlarmSound0=p.wav\n");
   TfrmAllarmi& e = Open();
-  EXPECT_TRUE(e.btnSalva->isEnabled());
+  EXPECT_FALSE(e.btnSalva->isEnabled());
   e.btnElimina->click();
   EXPECT_EQ(e.AlarmList->count(), 0);
   EXPECT_FALSE(e.btnSalva->isEnabled());
   EXPECT_FALSE(e.btnElimina->isEnabled());
   EXPECT_TRUE(e.checkEnableDisable->isChecked());
   EXPECT_TRUE(e.edtSuono->text().isEmpty());
+}
+
+// "Salva" waits for a change: the alarms as the file holds them (after a save, in a profile
+// saved under another name, at any reopening) need no saving; a change enables it, the
+// same change taken back disables it again.
+TEST_F(AlarmEditorTest, SaveWaitsForAChange) {
+  WriteFile(
+      "[W1]\nAlarmsCount=2\n"
+      "AlarmSerie0=0\nAlarmType0=0\nAlarmValue0=1\nAlarmSound0=a.wav\nAlarmReloadSound0=10\nAlarmEnable0=1\n"
+      "AlarmSerie1=1\nAlarmType1=1\nAlarmValue1=2\nAlarmSound1=b.wav\nAlarmReloadSound1=10\nAlarmEnable1=1\n");
+  TfrmAllarmi& e = Open();
+  e.show();
+  const struct {
+    const char* name;
+    std::function<void()> act;
+    bool enabled;
+  } steps[] = {
+      {"as read", [] {}, false},
+      {"a threshold typed", [&] { QTest::keyClicks(e.edtValore, "5"); }, true},
+      {"typed back", [&] { QTest::keyClick(e.edtValore, Qt::Key_Backspace); }, false},
+      {"the other alarm shown", [&] { e.AlarmList->setCurrentRow(1); }, false},
+      {"its sound", [&] { e.edtSuono->setText("c.wav"); }, true},
+      {"its sound back", [&] { e.edtSuono->setText("b.wav"); }, false},
+      {"its series", [&] { e.cmbSerie->setCurrentIndex(TsAcc10); }, true},
+      {"its series back", [&] { e.cmbSerie->setCurrentIndex(TsPBA); }, false},
+      {"a new alarm, not complete", [&] { QTest::mouseClick(e.btnNuovo, Qt::LeftButton); }, false},
+      {"the new alarm completed",
+       [&] {
+         e.cmbSerie->setCurrentIndex(TsPBA);
+         e.CmbTipo->setCurrentIndex(TaMaggiorDi);
+         QTest::keyClicks(e.edtValore, "3");
+         QTest::keyClicks(e.edtSuono, "d.wav");
+       },
+       true},
+      {"the new alarm deleted", [&] { QTest::mouseClick(e.btnElimina, Qt::LeftButton); }, false},
+      {"an alarm read deleted", [&] { QTest::mouseClick(e.btnElimina, Qt::LeftButton); }, true},
+  };
+  for (const auto& step : steps) {
+    step.act();
+    EXPECT_EQ(e.btnSalva->isEnabled(), step.enabled) << step.name;
+  }
+  QTest::mouseClick(e.btnSalva, Qt::LeftButton);
+  EXPECT_EQ(e.result(), QDialog::Accepted);
+  EXPECT_EQ(ReadChartAlarms(WindowsInfoFile(), Key).size(), 1u);
 }
 
 TEST_F(AlarmEditorTest, MissingFileOrKeyGivesAnEmptyList) {
@@ -302,7 +352,7 @@ TEST_F(AlarmEditorTest, ASavedThresholdReopensAsTypedAndSavesAgain) {
     EXPECT_EQ(Entries(), std::vector<std::string>{"00 TsPBA"});
     EXPECT_EQ(e.edtValore->text().toStdString(), typed.toStdString());
     EXPECT_FALSE(Bold(e.labelValore));
-    EXPECT_TRUE(e.btnSalva->isEnabled());
+    EXPECT_FALSE(e.btnSalva->isEnabled()) << "nothing changed yet";
     // Any other change: "Allarme attivo" clicked on its box.
     QTest::mouseClick(e.checkEnableDisable, Qt::LeftButton, {}, QPoint(8, e.checkEnableDisable->height() / 2));
     EXPECT_FALSE(e.checkEnableDisable->isChecked());

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QMouseEvent>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
@@ -32,6 +33,7 @@
 #include "TfrmListPercSinottico.h"
 #include "core/TempAppPath.h"
 #include "dispatch/SymbolMaster.h"
+#include "support/PaintedPixels.h"
 #include "util/DateTimeSerial.h"
 #include "util/Ini.h"
 
@@ -372,6 +374,53 @@ TEST_F(Pickers, PercentPickerOkAndCancel) {
   EXPECT_FALSE(info.DB_LastToday);
   EXPECT_EQ(info.DP_Operator, 0);
   EXPECT_EQ(*original.Analyses, std::vector<std::string>({"F02-Historical"}));
+}
+
+// What a line edit of the field's size, font and text paints with its start in view.
+QImage FieldFromItsStart(const QLineEdit& field) {
+  QLineEdit start(field.text());
+  start.setFont(field.font());
+  start.setPalette(field.palette());
+  start.setFixedSize(field.size());
+  start.setCursorPosition(0);
+  return qvtest::Grabbed(start);
+}
+
+// The window title's field, as painted: the title each picker proposes reads whole, and a
+// longer one restored from a window shows its start, not its end.
+TEST_F(Pickers, TheWindowTitleReadsFromItsStart) {
+  Master(2);
+  auto check = [&](TfrmListDailyBase* p, const QString& title, bool whole) {
+    SCOPED_TRACE(title.toStdString());
+    p->show();
+    p->cmbTitDisp->setFocus();  // the field is painted as the trader sees it before typing
+    QApplication::processEvents();
+    QLineEdit* field = p->edtTitoloFinestra;
+    ASSERT_EQ(field->text(), title);
+    const QImage painted = qvtest::Grabbed(*field);
+    EXPECT_EQ(painted, FieldFromItsStart(*field)) << "scrolled: its start is off";
+    if (!whole) return;
+    // As much of it as the title paints on one line, in the field's font.
+    QLabel line(title);
+    line.setFont(field->font());
+    line.adjustSize();
+    const QImage alone = qvtest::Grabbed(line);
+    const int all = qvtest::PixelsUnlike(alone, alone.rect(), qvtest::DominantColour(alone, alone.rect()), 200);
+    const int seen = qvtest::PixelsUnlike(painted, field->rect().adjusted(2, 2, -2, -2),
+                                          qvtest::DominantColour(painted, field->rect()), 200);
+    EXPECT_GE(seen * 100, all * 95) << "painted " << seen << " of " << all << " pixels";
+  };
+  TDailyPercInfo percent, spread;
+  check(Open<TfrmListPercSinottico>(percent), "Daily % Sinottico 02/03/2026", true);
+  picker_->close();
+  check(Open<TfrmListDailySpread>(spread), "Daily Spread 02/03/2026", true);
+  picker_->close();
+  // A title restored from a window, longer than the field.
+  TDailyPercInfo restored;
+  restored.Analyses = List({"F01-Historical"});
+  restored.Titles = List({"F01"});
+  restored.DP_Caption = "Daily % Sinottico dei future europei, americani e asiatici 02/03/2026";
+  check(Open<TfrmListPercSinottico>(restored), QString::fromStdString(restored.DP_Caption), false);
 }
 
 TEST_F(Pickers, PresetMatchesHistoricalEntriesExactly) {

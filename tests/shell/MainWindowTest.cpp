@@ -18,6 +18,7 @@
 #include <filesystem>
 
 #include "ColorRef.h"
+#include "LayoutReport.h"
 #include "OpenDocument.h"
 #include "ShellTestKit.h"
 #include "TAppServices.h"
@@ -376,6 +377,39 @@ TEST_F(MainWindow, ProfilePlacementOfTheMainWindow) {
   const QRect screen = main_->screen()->availableGeometry();
   EXPECT_TRUE(screen.contains(main_->frameGeometry())) << main_->frameGeometry().height();
   EXPECT_EQ(main_->width(), std::min(768, screen.width()));
+}
+
+// A placement larger than the screen is brought into view and said in the trace; a window
+// the profile maximises takes the screen whatever size it returns to: nothing is said.
+TEST_F(MainWindow, OnlyAPlacementMovedIntoViewIsTraced) {
+  ShowMain();
+  const QSize area = main_->screen()->availableGeometry().size();
+  const struct {
+    const char* name;
+    std::uint8_t state;
+    QSize size;
+    bool traced;
+  } cases[] = {
+      {"maximised, the default placement taller than the screen", 2, QSize(768, area.height() + 24), false},
+      {"maximised, a placement that fits", 2, QSize(500, 300), false},
+      {"normal, taller than the screen", 0, QSize(768, area.height() + 24), true},
+      {"normal, a placement that fits", 0, QSize(500, 300), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    main_->showNormal();
+    qv::CurProfile.Nome = "Prova";
+    qv::CurProfile.MainWindowState = c.state;
+    qv::CurProfile.MainLeft = 0;
+    qv::CurProfile.MainTop = 0;
+    qv::CurProfile.MainWidth = c.size.width();
+    qv::CurProfile.MainHeight = c.size.height();
+    const std::size_t before = Trace().size();
+    main_->ApplyProfileWindowState();
+    EXPECT_EQ(Trace().find(qv::MovedWindowsText, before) != std::string::npos, c.traced) << Trace().substr(before);
+    EXPECT_EQ(main_->isMaximized(), c.state == 2);
+  }
+  qv::CurProfile = qv::TProfileRec{};
 }
 
 TEST_F(MainWindow, HelpMenuCommands) {

@@ -61,6 +61,7 @@
 #include "TfrmMedieMobili.h"
 #include "TfrmSettings.h"
 #include "TfrmSpecialSettings.h"
+#include "LayoutReport.h"
 #include "TfrmShowData.h"
 #include "TfrmTelecomando.h"
 #include "X11Click.h"
@@ -72,6 +73,7 @@
 #include "store/ReplayTimer.h"
 #include "store/TReplay.h"
 #include "support/EventLoop.h"
+#include "util/Trace.h"
 #include "support/GuiApp.h"
 #include "support/RequireServers.h"
 #include "support/TimeBudget.h"
@@ -433,6 +435,8 @@ TEST_F(WindowStacking, ALayoutSavedMaximisedComesBackWithEveryChartInPlace) {
   CurProfile.MainHeight = std::stoi(ini.Get("Prova", "MainHeight", "0"));
   again.ApplyFormStyle();
   again.ApplyProfileWindowState();
+  // Maximised again on the screen it was saved on: nothing was moved into view.
+  EXPECT_EQ(qvtest::TempAppPath::ReadFile(TraceFilePath()).find(MovedWindowsText), std::string::npos);
   std::vector<std::string> keys;
   for (const auto& [key, p] : saved) keys.push_back(key);
   for (const std::string& key : keys) RestoreWindow(key)->tmrStartThread->stop();

@@ -5,8 +5,10 @@
 #include <QColor>
 #include <QImage>
 #include <QRect>
+#include <QRectF>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 
@@ -60,6 +62,33 @@ inline int PixelsUnlike(const QImage& image, QRect region, QColor background, in
       if (ColourDistance(QColor::fromRgb(image.pixel(x, y)), background) >= distance) ++n;
   return n;
 }
+
+// Whether each line of a box's frame is painted along the whole side: at the side's pixel
+// or the next (a line between two pixels shares them), the pixels that `line` takes for the
+// frame's colour. Its left, top, right and bottom lines.
+struct TFrameLines {
+  bool left = false, top = false, right = false, bottom = false;
+};
+template <class IsLine>
+TFrameLines FrameLinesPainted(const QImage& image, const QRectF& box, IsLine line) {
+  auto at = [&](int x, int y) { return image.rect().contains(x, y) && line(QColor::fromRgb(image.pixel(x, y))); };
+  const int left = static_cast<int>(box.left()), right = static_cast<int>(box.right());
+  const int top = static_cast<int>(box.top()), bottom = static_cast<int>(box.bottom());
+  auto column = [&](int x) {
+    for (int y = top + 2; y <= bottom - 2; ++y)
+      if (!at(x, y) && !at(x + 1, y)) return false;
+    return true;
+  };
+  auto row = [&](int y) {
+    for (int x = left + 2; x <= right - 2; ++x)
+      if (!at(x, y) && !at(x, y + 1)) return false;
+    return true;
+  };
+  return {column(left), row(top), column(right), row(bottom)};
+}
+
+// A pixel of a red line, also where it shares the pixel with its neighbour's colour.
+inline bool Reddish(QColor c) { return c.red() - std::max(c.green(), c.blue()) >= 100; }
 
 // A text is readable where enough pixels of it differ clearly from the region's background.
 inline constexpr int kReadableDistance = 150;

@@ -43,9 +43,106 @@ QRectF PlaceInside(const QRectF& preferred, const QRectF& other, const QRectF& r
 
 TFittedText::TFittedText(QCustomPlot* plot) : QCPItemText(plot) {}
 
+QRectF TFittedText::Room() const {
+  QRectF room;
+  if (QCPAxisRect* rect = clipToAxisRect() ? clipAxisRect() : nullptr) {
+    room = QRectF(rect->rect());
+    // The ticks that reach into the rectangle would cut a text at its edge.
+    auto inward = [&](QCPAxis::AxisType side) {
+      double in = 0;
+      for (const QCPAxis* a : rect->axes(side))
+        if (a->visible() && a->ticks())
+          in = std::max({in, static_cast<double>(a->tickLengthIn()), a->subTicks() ? a->subTickLengthIn() * 1.0 : 0.0});
+      return in;
+    };
+    room.adjust(inward(QCPAxis::atLeft), inward(QCPAxis::atTop), -inward(QCPAxis::atRight), -inward(QCPAxis::atBottom));
+  } else {
+    room = QRectF(mParentPlot->viewport());
+  }
+  // QCustomPlot clips an item a pixel above its rectangle, and a frame's right and bottom
+  // lines are painted on the pixels past its box: inside the clip they stay whole.
+  const double frame = mainPen().style() == Qt::NoPen ? 0 : std::max(1.0, mainPen().widthF());
+  return room.adjusted(0, 0, -frame, -1 - frame);
+}
+
+void TFittedText::ShareGround(TFittedText* mark) {
+  if (guest_ && guest_->host_ == this) guest_->host_ = nullptr;
+  guest_ = mark;
+  if (mark) mark->host_ = this;
+}
+
+std::optional<TFittedText::TGround> TFittedText::GroundForGuest(const QRectF& box, const QRectF& room,
+                                                                const QFont& own) const {
+  if (!guest_ || !guest_->visible() || guest_->host_ != this) return std::nullopt;
+  QFont guestFont = guest_->mainFont(), ownFont = own;
+  auto width = [](QFont& font, int px, const QString& text) {
+    font.setPixelSize(px);
+    return QFontMetricsF(font).horizontalAdvance(text);
+  };
+  // Only a mark that would stand on the box's rows (centred on its level, at a size that reads).
+  const double guestY = guest_->position->pixelPosition().y();
+  width(guestFont, ReadablePixels, guest_->text());
+  const double least = QFontMetricsF(guestFont).height() / 2;
+  if (guestY + least <= box.top() || guestY - least >= box.bottom()) return std::nullopt;
+  // Room beside the box at a size that reads: the mark stands there by itself.
+  const double beside = std::max(box.left() - room.left(), room.right() - box.right()) - 1;
+  if (width(guestFont, ReadablePixels, guest_->text()) <= beside) return std::nullopt;
+  // Both at their own sizes where the room holds them, else smaller, the larger first, never
+  // under a size that reads; a room too narrow even then leaves the mark over the box.
+  constexpr double Gap = 3;
+  const QMargins pad = padding();
+  int guestPx = std::max(QFontInfo(guestFont).pixelSize(), ReadablePixels);
+  int ownPx = std::max(QFontInfo(ownFont).pixelSize(), ReadablePixels);
+  auto total = [&] {
+    return pad.left() + width(guestFont, guestPx, guest_->text()) + Gap + width(ownFont, ownPx, text()) + pad.right();
+  };
+  while (total() > room.width() && (guestPx > ReadablePixels || ownPx > ReadablePixels)) {
+    if (guestPx >= ownPx && guestPx > ReadablePixels)
+      --guestPx;
+    else
+      --ownPx;
+  }
+  if (total() > room.width()) return std::nullopt;
+  TGround g;
+  const double w = total();
+  const double guestWidth = width(guestFont, guestPx, guest_->text()), ownWidth = width(ownFont, ownPx, text());
+  g.GuestFont = guestFont;
+  g.OwnFont = ownFont;
+  // Each text on its own level; the box, its right edge kept, around both and pushed inside.
+  const double gh = QFontMetricsF(guestFont).height(), oh = QFontMetricsF(ownFont).height();
+  const double ownY = box.center().y();
+  const double top = std::min(ownY - oh / 2, guestY - gh / 2) - pad.top();
+  const double bottom = std::max(ownY + oh / 2, guestY + gh / 2) + pad.bottom();
+  const QRectF wide(box.right() - w, top, w, bottom - top);
+  g.Box = PlaceInside(wide, wide, room);
+  auto within = [&](double y, double h) { return std::clamp(y, g.Box.top() + h / 2, g.Box.bottom() - h / 2) - h / 2; };
+  g.Guest = QRectF(g.Box.left() + pad.left(), within(guestY, gh), guestWidth, gh);
+  g.Own = QRectF(g.Box.right() - pad.right() - ownWidth, within(ownY, oh), ownWidth, oh);
+  return g;
+}
+
+bool TFittedText::DrawOnHostsGround(QCPPainter* painter) {
+  if (!host_ || !host_->visible() || host_->guest_ != this || host_->guestBox_.isEmpty()) return false;
+  const QRectF rect = clipToAxisRect() && clipAxisRect() ? QRectF(clipAxisRect()->rect()) : QRectF(mParentPlot->viewport());
+  paintedRect_ = rect;
+  paintedRoom_ = Room();
+  paintedOver_ = false;
+  paintedBox_ = host_->guestBox_;
+  paintedFont_ = host_->guestFont_;
+  paintedTextWidth_ = paintedBox_.width();
+  painter->setFont(paintedFont_);
+  painter->setPen(QPen(mainColor()));
+  painter->drawText(paintedBox_, Qt::TextDontClip | Qt::AlignLeft | Qt::AlignVCenter, text());
+  return true;
+}
+
 void TFittedText::draw(QCPPainter* painter) {
+  guestBox_ = QRectF();
+  // A mark held on its last price's ground stands where that box left it room.
+  if (DrawOnHostsGround(painter)) return;
   const QPointF at = position->pixelPosition();
-  const QRectF room = clipToAxisRect() && clipAxisRect() ? QRectF(clipAxisRect()->rect()) : QRectF(mParentPlot->viewport());
+  const QRectF rect = clipToAxisRect() && clipAxisRect() ? QRectF(clipAxisRect()->rect()) : QRectF(mParentPlot->viewport());
+  const QRectF room = Room();
   const QMargins pad = padding();
   QFont font = mainFont();
   QRectF textRect;
@@ -55,13 +152,17 @@ void TFittedText::draw(QCPPainter* painter) {
     textRect = QFontMetricsF(font).boundingRect(QRectF(), Qt::TextDontClip | textAlignment(), text());
     size = QSizeF(textRect.width() + pad.left() + pad.right(), textRect.height() + pad.top() + pad.bottom());
   };
-  // Narrower than the text: a smaller size first, down to the smallest readable one.
+  // Narrower than the text: a smaller size first, down to the smallest readable one (a
+  // mark, which nothing else shows, no smaller than one reads at a glance).
   int px = QFontInfo(font).pixelSize();
-  for (measure(px); size.width() > room.width() && px > MinPixels;) measure(--px);
+  const bool mark = neverLeftOut_ && keepNear_ > 0;
+  const int smallest = std::min(px, mark ? ReadablePixels : MinPixels);
+  for (measure(px); size.width() > room.width() && px > smallest;) measure(--px);
   paintedRoom_ = room;
+  paintedRect_ = rect;
   paintedOver_ = false;
   // The point scrolled out of its rectangle: its text goes with it.
-  if (!room.adjusted(-1, -1, 1, 1).contains(at)) {
+  if (!rect.adjusted(-1, -1, 1, 1).contains(at)) {
     paintedBox_ = QRectF();
     return;
   }
@@ -81,14 +182,14 @@ void TFittedText::draw(QCPPainter* painter) {
     const double bound = std::max(0.0, NearPixels() - size.height() / 2);
     if (const std::optional<QRectF> free = NearPlace(inside, room, centreY, bound)) return free;
     // No room beside what stands on its row: a smaller size there, before covering it.
-    if (px > MinPixels) return std::nullopt;
+    if (px > smallest) return std::nullopt;
     const QRectF least = LeastOver(inside, room, centreY, bound);
-    const std::vector<QRectF> taken = Taken(room);
+    const std::vector<QRectF> taken = Taken();
     over = std::any_of(taken.begin(), taken.end(), [&](const QRectF& t) { return t.intersects(least); });
     return least;
   };
   std::optional<QRectF> placed = place();
-  while (!placed && neverLeftOut_ && keepNear_ > 0 && px > MinPixels) {
+  while (!placed && mark && px > smallest) {
     measure(--px);
     placed = place();
   }
@@ -99,7 +200,18 @@ void TFittedText::draw(QCPPainter* painter) {
     paintedBox_ = QRectF();  // no room beside its own level: the axis gives the price
     return;
   }
-  const QRectF box = *placed;
+  QRectF box = *placed;
+  QRectF inner = box.adjusted(pad.left(), pad.top(), -pad.right(), -pad.bottom());
+  // A mark of its level with no room beside it: on the box's own ground, left of its text.
+  if (const std::optional<TGround> ground = GroundForGuest(box, room, font)) {
+    box = ground->Box;
+    inner = ground->Own;
+    font = ground->OwnFont;
+    painter->setFont(font);
+    paintedFont_ = font;
+    guestBox_ = ground->Guest;
+    guestFont_ = ground->GuestFont;
+  }
   paintedBox_ = box;
   paintedTextWidth_ = textRect.width();
   // Wider or taller than its rectangle: whole over the neighbours, never cut.
@@ -116,19 +228,18 @@ void TFittedText::draw(QCPPainter* painter) {
   }
   painter->setBrush(Qt::NoBrush);
   painter->setPen(QPen(mainColor()));
-  const QRectF inner = box.adjusted(pad.left(), pad.top(), -pad.right(), -pad.bottom());
   painter->drawText(inner, Qt::TextDontClip | textAlignment(), text());
 }
 
-std::vector<QRectF> TFittedText::Taken(const QRectF& room) const {
+std::vector<QRectF> TFittedText::Taken() const {
   std::vector<QRectF> taken;
   for (const TFittedText* e = earlier_.data(); e && taken.size() < MaxGroup; e = e->earlier_.data())
-    if (e->visible() && e->paintedRoom_ == room && !e->paintedBox_.isEmpty()) taken.push_back(e->paintedBox_);
+    if (e->visible() && e->paintedRect_ == paintedRect_ && !e->paintedBox_.isEmpty()) taken.push_back(e->paintedBox_);
   return taken;
 }
 
 QRectF TFittedText::OffEarlier(const QRectF& box, const QRectF& room) const {
-  const std::vector<QRectF> taken = Taken(room);
+  const std::vector<QRectF> taken = Taken();
   auto free = [&](const QRectF& b) {
     if (!room.contains(b)) return false;
     for (const QRectF& t : taken)
@@ -155,7 +266,7 @@ std::optional<QRectF> TFittedText::NearPlace(const QRectF& box, const QRectF& ro
                                              double bound) const {
   // Only the boxes on the rows it may take count: a few, however long the group.
   const double top = centreY - bound - box.height() / 2, bottom = centreY + bound + box.height() / 2;
-  std::vector<QRectF> taken = Taken(room);
+  std::vector<QRectF> taken = Taken();
   std::erase_if(taken, [&](const QRectF& t) { return t.bottom() <= top || t.top() >= bottom; });
   // A box wider than its room stays where PlaceInside put it (whole, from the left edge).
   const bool wide = box.width() > room.width();
@@ -187,7 +298,7 @@ std::optional<QRectF> TFittedText::NearPlace(const QRectF& box, const QRectF& ro
 }
 
 QRectF TFittedText::LeastOver(const QRectF& box, const QRectF& room, double centreY, double bound) const {
-  const std::vector<QRectF> taken = Taken(room);
+  const std::vector<QRectF> taken = Taken();
   // Beside each earlier box, at either end of the room, or where it stands; each pushed
   // inside (a box wider than the room keeps the left edge PlaceInside gave it).
   std::vector<double> lefts = {box.left(), room.left(), room.right() - box.width()};

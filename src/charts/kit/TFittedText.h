@@ -26,6 +26,9 @@ class TFittedText : public QCPItemText {
   Q_OBJECT
 
  public:
+  // The smallest size of a mark: smaller text reads as grey specks.
+  static constexpr int ReadablePixels = 9;
+
   explicit TFittedText(QCustomPlot* plot);
 
   // Texts of one group (made in the order they paint) stay off each other: this one moves
@@ -39,14 +42,21 @@ class TFittedText : public QCPItemText {
   // A mark (a level's note, not its price, which the axis gives too) is never left out and
   // never leaves its level's row: inside the row (centred on its level when taller than
   // the row), beside the earlier boxes there, at a smaller size when its own leaves no
-  // room; with no room even at the smallest it is painted over them on its own
-  // background, where it covers least.
+  // room, never under ReadablePixels; with no room at that size it is painted over them
+  // on its own background, where it covers least (on either side of a box or over it).
   void NeverLeftOut() { neverLeftOut_ = true; }
   // Painted before the other items of its layer, so it is the first of its group to take
   // its place (the later ones keep off it).
   void PaintFirst() { moveToLayer(layer(), true); }
+  // This box (a last price, painted first) holds mark, a note of a level on whose rows the
+  // box stands, on its ground where the mark has no room beside it at ReadablePixels: the
+  // box widens on its left (both texts smaller where the room needs it, neither under
+  // ReadablePixels) and the mark stands there on its own level, nothing of either covered.
+  // A room too narrow even so leaves the mark to stand over the box. nullptr: none.
+  void ShareGround(TFittedText* mark);
 
-  // The box and the rectangle of the last paint, in the chart's pixels (tests, hit tests).
+  // The box and the room it was kept in at the last paint, in the chart's pixels (tests,
+  // hit tests): the rectangle less the ticks reaching into it and a frame's own lines.
   QRectF PaintedBox() const { return paintedBox_; }
   QRectF PaintedRoom() const { return paintedRoom_; }
   // The text's own width as the last paint measured it, and the font it was painted in
@@ -62,8 +72,8 @@ class TFittedText : public QCPItemText {
   void draw(QCPPainter* painter) override;
 
  private:
-  // The boxes the group's earlier texts painted in room.
-  std::vector<QRectF> Taken(const QRectF& room) const;
+  // The boxes the group's earlier texts painted in its rectangle.
+  std::vector<QRectF> Taken() const;
   // box moved off the group's earlier boxes, inside room, when a free row is there.
   QRectF OffEarlier(const QRectF& box, const QRectF& room) const;
   // box off the group's earlier boxes, inside room, its middle within bound pixels of
@@ -74,15 +84,30 @@ class TFittedText : public QCPItemText {
   QRectF LeastOver(const QRectF& box, const QRectF& room, double centreY, double bound) const;
   // KeepNear's range in pixels at the point.
   double NearPixels() const;
+  // Where the box may stand, whole and uncut.
+  QRectF Room() const;
+  // The box widened for its guest: where its own text and the guest stand in it, and in
+  // what fonts; none when the guest has room beside the box (own: the box's font now).
+  struct TGround {
+    QRectF Box, Own, Guest;
+    QFont OwnFont, GuestFont;
+  };
+  std::optional<TGround> GroundForGuest(const QRectF& box, const QRectF& room, const QFont& own) const;
+  // The guest's paint where its host left it room; false when it has none.
+  bool DrawOnHostsGround(QCPPainter* painter);
 
   static constexpr std::size_t MaxGroup = 200;
   static constexpr int MinPixels = 7;
 
   QPointer<TFittedText> earlier_;
+  QPointer<TFittedText> guest_, host_;
+  QRectF guestBox_;  // where the last paint left the guest room; empty: none
+  QFont guestFont_;
   double keepNear_ = 0;
   bool neverLeftOut_ = false;
   bool paintedOver_ = false;
   QRectF paintedBox_, paintedRoom_;
+  QRectF paintedRect_;  // the rectangle it is clipped to: the group's texts of one rectangle
   double paintedTextWidth_ = 0;
   QFont paintedFont_;
 };

@@ -1,5 +1,7 @@
 #include "TRadarPlot.h"
 
+#include <QFontMetricsF>
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -10,6 +12,8 @@ namespace {
 
 // Room left around the circle for the dimension labels, as a share of the smaller side.
 constexpr double LabelMargin = 0.14;
+// The smallest circle, as a share of the smaller side.
+constexpr double MinRadiusShare = 0.15;
 
 }  // namespace
 
@@ -40,18 +44,94 @@ double TRadarPlot::Radius() const {
   const QCPAxisRect* r = keyAxis() ? keyAxis()->axisRect() : nullptr;
   if (!r) return 0;
   const double side = std::min(r->width(), r->height());
-  return std::max(0.0, side / 2 - side * LabelMargin);
+  double radius = side / 2 - side * LabelMargin;
+  // A narrow rectangle takes a smaller circle: every dimension label stays whole inside.
+  // A label's edges move with the radius in a straight line; each edge bounds it.
+  const QRectF room(r->rect());
+  const QFontMetricsF fm(LabelFont());
+  for (int i = 0; i < DimensionCount(); ++i) {
+    const QString text = DimensionLabel(i);
+    if (text.isEmpty()) continue;
+    const QRectF at0 = LabelBox(i, text, fm, 0), at1 = LabelBox(i, text, fm, 1);
+    auto bound = [&](double from, double to, double edge, bool above) {
+      const double slope = to - from;
+      if (above ? slope < 0 : slope > 0) radius = std::min(radius, (edge - from) / slope);
+    };
+    bound(at0.left(), at1.left(), room.left(), true);
+    bound(at0.right(), at1.right(), room.right(), false);
+    bound(at0.top(), at1.top(), room.top(), true);
+    bound(at0.bottom(), at1.bottom(), room.bottom(), false);
+  }
+  // Smaller than this the circle would not read; its labels are then kept inside.
+  return std::max(radius, side * MinRadiusShare);
+}
+
+double TRadarPlot::Angle(int dimension) const {
+  const int n = std::max(1, DimensionCount());
+  // The first dimension points up, the others follow clockwise.
+  return std::numbers::pi / 2 - 2 * std::numbers::pi * dimension / n;
 }
 
 QPointF TRadarPlot::PixelOf(int dimension, double value) const {
-  const int n = std::max(1, DimensionCount());
-  // The first dimension points up, the others follow clockwise.
-  const double angle = std::numbers::pi / 2 - 2 * std::numbers::pi * dimension / n;
+  const double angle = Angle(dimension);
   const QCPRange range = valueAxis() ? valueAxis()->range() : QCPRange(0, 1);
   const double share = range.size() > 0 ? (value - range.lower) / range.size() : 0;
   const double d = share * Radius();
   const QPointF c = Centre();
   return {c.x() + d * std::cos(angle), c.y() - d * std::sin(angle)};
+}
+
+QFont TRadarPlot::LabelFont() const { return mParentPlot ? mParentPlot->font() : QFont(); }
+
+QRectF TRadarPlot::LabelBox(int dimension, const QString& text, const QFontMetricsF& fm, double radius) const {
+  const double angle = Angle(dimension);
+  const double across = std::cos(angle), up = std::sin(angle);
+  const QPointF c = Centre();
+  const QPointF end(c.x() + radius * across, c.y() - radius * up);
+  const double w = fm.horizontalAdvance(text);
+  // Left of the centre the text ends at the spoke, right of it starts there; over an upper
+  // end, under a lower one.
+  constexpr double Straight = 1e-6;
+  double x = end.x() - w / 2;
+  if (across > Straight) x = end.x() + 4;
+  if (across < -Straight) x = end.x() - w - 4;
+  const double top = up > Straight ? end.y() - 4 - fm.ascent() : end.y() + 2;
+  return {x, top, w, fm.height()};
+}
+
+QRectF TRadarPlot::LabelBox(int dimension) const {
+  const QString text = DimensionLabel(dimension);
+  if (text.isEmpty() || !valueAxis()) return {};
+  const QFontMetricsF fm(LabelFont());
+  QRectF box = LabelBox(dimension, text, fm, Radius());
+  // Only a circle at its smallest leaves a label past the rectangle's edge: pushed inside.
+  const QRectF room(keyAxis()->axisRect()->rect());
+  box.moveLeft(std::clamp(box.left(), room.left(), std::max(room.left(), room.right() - box.width())));
+  box.moveTop(std::clamp(box.top(), room.top(), std::max(room.top(), room.bottom() - box.height())));
+  return box;
+}
+
+std::vector<TRadarPlot::TRingLabel> TRadarPlot::RingLabels() const {
+  std::vector<TRingLabel> labels;
+  const QCPRange range = valueAxis() ? valueAxis()->range() : QCPRange();
+  if (ringStep_ <= 0 || range.size() <= 0 || DimensionCount() == 0) return labels;
+  const QFontMetricsF fm(LabelFont());
+  std::vector<QRectF> taken;
+  for (int i = 0; i < DimensionCount(); ++i)
+    if (const QRectF box = LabelBox(i); !box.isEmpty()) taken.push_back(box);
+  // From the outer ring in: a small circle has rings closer than a text's height, and a
+  // value that would cover another text is left to the rings labelled around it.
+  const int rings = static_cast<int>(std::floor(range.size() / ringStep_ + 1e-9));
+  for (int k = rings; k >= 1; --k) {
+    const double v = range.lower + k * ringStep_;
+    const QString text = QString::number(v);
+    const QPointF at = PixelOf(0, v);
+    const QRectF box(at.x() + 2, at.y() - fm.ascent() / 2, fm.horizontalAdvance(text), fm.height());
+    if (std::any_of(taken.begin(), taken.end(), [&](const QRectF& t) { return t.intersects(box); })) continue;
+    taken.push_back(box);
+    labels.push_back({text, box});
+  }
+  return labels;
 }
 
 QString TRadarPlot::DimensionLabel(int dimension) const {
@@ -93,23 +173,13 @@ void TRadarPlot::DrawGrid(QCPPainter* painter) const {
       ringLabels = ringLabels || (other->circled_ && other->circleLabels_);
   }
   painter->setPen(labelColor_);
+  painter->setFont(LabelFont());
   const QFontMetricsF fm(painter->font());
-  if (ringLabels && ringStep_ > 0 && n > 0)
-    for (double v = range.lower + ringStep_; v <= range.upper + 1e-9; v += ringStep_) {
-      const QPointF at = PixelOf(0, v);
-      painter->drawText(QPointF(at.x() + 2, at.y() + fm.ascent() / 2), QString::number(v));
-    }
+  if (ringLabels)
+    for (const TRingLabel& r : RingLabels()) painter->drawText(QPointF(r.Box.left(), r.Box.top() + fm.ascent()), r.Text);
   for (int i = 0; i < n; ++i) {
-    const QString text = DimensionLabel(i);
-    if (text.isEmpty()) continue;
-    const QPointF end = PixelOf(i, range.upper);
-    const double w = fm.horizontalAdvance(text);
-    // Left of the centre the text ends at the spoke, right of it starts there.
-    double x = end.x() - w / 2;
-    if (end.x() > c.x() + 1) x = end.x() + 4;
-    if (end.x() < c.x() - 1) x = end.x() - w - 4;
-    const double y = end.y() < c.y() - 1 ? end.y() - 4 : end.y() + fm.ascent() + 2;
-    painter->drawText(QPointF(x, y), text);
+    const QRectF box = LabelBox(i);
+    if (!box.isEmpty()) painter->drawText(QPointF(box.left(), box.top() + fm.ascent()), DimensionLabel(i));
   }
 }
 

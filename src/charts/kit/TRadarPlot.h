@@ -50,11 +50,21 @@ class TRadarPlot : public QCPAbstractPlottable, public TKitPlottable {
   void SetPointSize(int px) { pointSize_ = px; }
   int PointSize() const { return pointSize_; }
 
-  // Geometry in pixels, for the drawing and for tests.
+  // Geometry in pixels, for the drawing and for tests. The circle leaves room for the
+  // dimension labels at its spokes' ends: a narrow rectangle takes a smaller one.
   int DimensionCount() const;
   QPointF Centre() const;
   double Radius() const;
   QPointF PixelOf(int dimension, double value) const;
+  // Where the dimension's label is painted; empty without a label.
+  QRectF LabelBox(int dimension) const;
+  // The ring values beside the first spoke, where they are painted (when asked for): the
+  // rings whose value covers no other text.
+  struct TRingLabel {
+    QString Text;
+    QRectF Box;
+  };
+  std::vector<TRingLabel> RingLabels() const;
 
   // QCPAbstractPlottable
   double selectTest(const QPointF& pos, bool onlySelectable, QVariant* details = nullptr) const override;
@@ -70,6 +80,11 @@ class TRadarPlot : public QCPAbstractPlottable, public TKitPlottable {
   bool DrawsGrid() const;
   void DrawGrid(QCPPainter* painter) const;
   QString DimensionLabel(int dimension) const;
+  // The spoke's angle, counter-clockwise from the right.
+  double Angle(int dimension) const;
+  QFont LabelFont() const;
+  // The label's box for a circle of this radius.
+  QRectF LabelBox(int dimension, const QString& text, const QFontMetricsF& fm, double radius) const;
 
   std::vector<TPoint> points_;
   bool circled_ = true;

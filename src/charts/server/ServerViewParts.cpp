@@ -101,14 +101,12 @@ void PaintPanel(QWidget* w, const QColor& background, const QColor& text) {
 
 namespace {
 
-constexpr int StripHeight = 28;
-
 // The strip is as high as its panels, or as the stale notice wrapped into the width the
 // strip leaves it: in a narrow window the notice reads whole, its time and cause too.
 void FitStripToNotice(QLabel* stale) {
   QWidget* strip = stale->parentWidget();
   const int notice = stale->isVisibleTo(strip) ? stale->heightForWidth(stale->width()) : 0;
-  const int height = std::max(StripHeight, notice);
+  const int height = std::max(ValueStripHeight, notice);
   if (strip->minimumHeight() != height || strip->maximumHeight() != height) strip->setFixedHeight(height);
 }
 
@@ -146,7 +144,7 @@ TValueStrip BuildValueStrip(TfraGBase& frame, std::function<void()> refresh) {
   TValueStrip s;
   s.pnlAdditionalInformations = new QWidget(&frame);
   s.pnlAdditionalInformations->setObjectName("pnlAdditionalInformations");
-  s.pnlAdditionalInformations->setFixedHeight(StripHeight);
+  s.pnlAdditionalInformations->setFixedHeight(ValueStripHeight);
   PaintPanel(s.pnlAdditionalInformations, Qt::black);
   auto* strip = new QHBoxLayout(s.pnlAdditionalInformations);
   strip->setContentsMargins(0, 0, 0, 0);
@@ -209,7 +207,7 @@ std::vector<QLabel*> BuildValuePanels(QWidget* pnlPercentili, int count, const s
     panel->setAlignment(Qt::AlignCenter);
     PaintPanel(panel, Qt::black, fontColour(n));
     panel->setFixedWidth(width(n));
-    panel->setFixedHeight(StripHeight);
+    panel->setFixedHeight(ValueStripHeight);
     panel->setProperty("PanelWidth", width(n));
     layout->insertWidget(0, panel);  // each new panel to the left of the others
     built[static_cast<std::size_t>(n)] = panel;

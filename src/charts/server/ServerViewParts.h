@@ -50,7 +50,9 @@ std::string ServerPictureVerdict(const std::filesystem::path& copy, const std::a
 void PaintPanel(QWidget* w, const QColor& background, const QColor& text = QColor(Qt::white));
 
 // The black strip under the chart: the value panels' place filling it, the text that
-// says since when the data are old, the sky-blue refresh button at its right end.
+// says since when the data are old, the sky-blue refresh button at its right end. It is
+// ValueStripHeight high, or as high as the notice needs.
+inline constexpr int ValueStripHeight = 28;
 struct TValueStrip {
   QWidget* pnlAdditionalInformations = nullptr;
   QWidget* pnlPercentili = nullptr;

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <limits>
 #include <set>
@@ -613,16 +614,26 @@ void TfraGAccCumulate8gg::ChainTexts(int p) {
   const QCPBarsDataContainer& marker = *markers_[static_cast<std::size_t>(p)]->data();
   const std::optional<double> lastAt = marker.isEmpty() ? std::nullopt : std::optional(marker.constBegin()->key);
   TFittedText* earlier = nullptr;
+  TFittedText* box = nullptr;
+  TFittedText* markOnBox = nullptr;
   for (QCPLayerable* child : G->layer(TextLayer)->children()) {
     auto* t = qobject_cast<TFittedText*>(child);
     if (!t || t->clipAxisRect() != rect) continue;
     t->FollowAfter(earlier);
     earlier = t;
+    if (t->objectName() == MarkerLabelName) box = t;
     // A mark on the last price's level stands on its red bar: on a plain ground it reads
     // whole, not struck through.
-    if (t->objectName() != MarkerLabelName && !PriceText(t->text().toStdString()))
+    if (t->objectName() != MarkerLabelName && !PriceText(t->text().toStdString())) {
       t->setBrush(lastAt && t->position->value() == *lastAt ? QBrush(Qt::white) : QBrush(Qt::NoBrush));
+      if (lastAt && (!markOnBox || std::abs(t->position->value() - *lastAt) <
+                                       std::abs(markOnBox->position->value() - *lastAt)))
+        markOnBox = t;
+    }
   }
+  // The mark nearest the last price: without room beside the box it stands on the box's
+  // ground rather than over the price.
+  if (box) box->ShareGround(markOnBox);
 }
 
 void TfraGAccCumulate8gg::WrapColumns() {

@@ -153,6 +153,37 @@ void TfraGPercentili::BuildStudies() {
   row->addStretch(1);
   auto* strip = static_cast<QBoxLayout*>(pnlAdditionalInformations->layout());
   strip->insertWidget(strip->indexOf(pnlbtnRefresh), pnlStudies);
+  // The row under the strip that takes the study boxes in a narrow window.
+  studiesRow_ = new QWidget(pnlAdditionalInformations->parentWidget());
+  studiesRow_->setObjectName("pnlStudiesRow");
+  studiesRow_->setFixedHeight(ValueStripHeight);
+  PaintPanel(studiesRow_, Qt::black);
+  auto* own = new QHBoxLayout(studiesRow_);
+  own->setContentsMargins(0, 0, 0, 0);
+  if (auto* area = qobject_cast<QBoxLayout*>(pnlAdditionalInformations->parentWidget()->layout()))
+    area->insertWidget(area->indexOf(pnlAdditionalInformations) + 1, studiesRow_);
+  studiesRow_->hide();
+  pnlAdditionalInformations->installEventFilter(this);
+}
+
+void TfraGPercentili::PlaceStudies() {
+  // The value panels keep the strip; where the study boxes leave them too little of it,
+  // the boxes take a row of their own under it rather than hiding the last values.
+  const QWidget* panels = pnlPercentili->findChild<QWidget*>("pnlPercentiliRow");
+  const int needed = panels->sizeHint().width() + pnlStudies->width() + pnlbtnRefresh->width();
+  const bool below = pnlAdditionalInformations->width() < needed;
+  if (below == (pnlStudies->parentWidget() == studiesRow_)) return;
+  auto* strip = static_cast<QBoxLayout*>(pnlAdditionalInformations->layout());
+  if (below) {
+    strip->removeWidget(pnlStudies);
+    studiesRow_->layout()->addWidget(pnlStudies);
+  } else {
+    studiesRow_->layout()->removeWidget(pnlStudies);
+    pnlStudies->setParent(pnlAdditionalInformations);
+    strip->insertWidget(strip->indexOf(pnlbtnRefresh), pnlStudies);
+  }
+  pnlStudies->show();
+  studiesRow_->setVisible(below);
 }
 
 void TfraGPercentili::BuildChart() {
@@ -262,6 +293,10 @@ bool TfraGPercentili::eventFilter(QObject* watched, QEvent* event) {
   // image clicks are not theirs.
   if (watched == G) {
     if (event->type() == QEvent::Resize) PlaceTrackGraph();
+    return false;
+  }
+  if (watched == pnlAdditionalInformations) {
+    if (event->type() == QEvent::Resize) guarded("TfraGPercentili.PlaceStudies", [&] { PlaceStudies(); });
     return false;
   }
   if (watched == edtMinute || watched == edtValue) {
@@ -380,6 +415,7 @@ void TfraGPercentili::ShowReading(const TPercentReading& reading) {
       SetValuePanelText(ValuePanels[static_cast<std::size_t>(j)],
                         QString::fromStdString(reading.Panels[static_cast<std::size_t>(j)]));
     if (reading.PanelsSet == PanelCount) PaintPanel(ValuePanels[5], Qt::black, QColor(255, 0, 0));
+    PlaceStudies();  // wider values may need the strip's whole row
   }
   if (!reading.Error.empty()) {
     SB->SetText(1, std::string(ReadErrorText) + reading.Error);

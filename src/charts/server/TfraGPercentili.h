@@ -151,10 +151,13 @@ class TfraGPercentili : public TfraGBarTools {
   // Swaps a finished reading in and draws it.
   void ShowReading(const TPercentReading& reading);
   void PlaceTrackGraph();
+  // The study boxes in the strip, or on their own row under it in a narrow window.
+  void PlaceStudies();
   void FitAxis(QCPAxis* axis, const TColouredLine* series, int seedHigh, int seedLow, int from, int to,
                bool viewWindow, bool force);
 
   TServerDownload* download_;
+  QWidget* studiesRow_ = nullptr;
   QCPLayoutGrid* panes_ = nullptr;
   TBarTimeTicker* ticker_ = nullptr;
   std::vector<double> labelTimes_;  // by X; NaN where the line was not used
