@@ -80,6 +80,26 @@ std::string PrefixVerdict(const std::filesystem::path& copy, const std::filesyst
   }
 }
 
+bool ShorterAnswer(const std::string& refusal, const std::filesystem::path& copy,
+                   const std::filesystem::path& lastGood, const std::atomic<bool>& cancelled) {
+  if (refusal == EmptyAnswer) return EmptyVerdict(copy) == EmptyAnswer;
+  if (refusal == NoValidLine) return TextVerdict(copy, cancelled).empty();
+  // A line cut inside stays a cut; only the whole lines that begin the last good copy.
+  return refusal == CutFile && LineEndVerdict(copy).empty() && PrefixVerdict(copy, lastGood, cancelled) == CutFile;
+}
+
+std::optional<std::uint64_t> CopyDigest(const std::filesystem::path& copy, const std::atomic<bool>& cancelled) {
+  TCheckedFile file;
+  if (file.Open(copy, MaxServerFileBytes) != TFileCheck::Ok) return std::nullopt;
+  std::uint64_t h = 14695981039346656037ull;
+  char block[16384];
+  while (const std::size_t n = file.Read(block, sizeof block)) {
+    if (cancelled.load(std::memory_order_relaxed)) return std::nullopt;
+    for (std::size_t i = 0; i < n; ++i) h = (h ^ static_cast<unsigned char>(block[i])) * 1099511628211ull;
+  }
+  return h;
+}
+
 std::string JudgeServerCopy(const TServerVerdict& reader, const std::filesystem::path& copy,
                             const std::filesystem::path& lastGood, const std::atomic<bool>& cancelled) {
   if (std::string html = HtmlVerdict(copy); !html.empty()) return html;

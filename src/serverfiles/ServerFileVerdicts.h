@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace qv {
@@ -51,6 +52,15 @@ std::string PrefixVerdict(const std::filesystem::path& copy, const std::filesyst
 // the reader's verdict (without one, not empty), and not the beginning of lastGood.
 std::string JudgeServerCopy(const TServerVerdict& reader, const std::filesystem::path& copy,
                             const std::filesystem::path& lastGood, const std::atomic<bool>& cancelled);
+
+// A refusal that says only that the answer is empty or shorter: no byte, no entry its
+// reader takes though it holds text (line breaks and blanks alone are a cut), or the
+// beginning of lastGood. Where a kind's content can be so, it may be the server's file.
+bool ShorterAnswer(const std::string& refusal, const std::filesystem::path& copy,
+                   const std::filesystem::path& lastGood, const std::atomic<bool>& cancelled);
+// A digest of the copy's bytes (FNV-1a, 64 bits), to tell an answer the server repeats;
+// none when it cannot be read.
+std::optional<std::uint64_t> CopyDigest(const std::filesystem::path& copy, const std::atomic<bool>& cancelled);
 
 
 }  // namespace qv

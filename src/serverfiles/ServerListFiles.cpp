@@ -192,9 +192,19 @@ std::string JudgeIntervals(const std::vector<std::string>& lines, TBadLines& bad
 
 TServerVerdict ListFileVerdict(std::string_view localName) {
   if (localName == AnalysisListFile) return TextVerdict;
-  // An empty answer names no folder; another scheme is its reader's to refuse.
+  // A file without a folder line would send the pictures to the default folder; another
+  // scheme is its reader's to refuse.
   if (localName == ImagesPathFile)
-    return [](const std::filesystem::path& copy, const std::atomic<bool>&) { return LineEndVerdict(copy); };
+    return [](const std::filesystem::path& copy, const std::atomic<bool>& cancelled) -> std::string {
+      if (std::string empty = EmptyVerdict(copy); !empty.empty()) return empty;
+      if (std::string cut = LineEndVerdict(copy); !cut.empty()) return cut;
+      bool folder = false;
+      ForEachLine(copy, MaxListName * 4, &cancelled, [&](std::size_t, std::string_view line, bool) {
+        folder = line.find_first_not_of(" \t") != std::string_view::npos;
+        return false;
+      });
+      return folder ? std::string() : NoValidLine;
+    };
   TListJudge judge = nullptr;
   if (localName == AccumulateListFile) judge = JudgeAccumulateList;
   if (localName == ProductListFile) judge = JudgeProducts;
@@ -208,6 +218,10 @@ TServerVerdict ListFileVerdict(std::string_view localName) {
     const std::vector<std::string> lines = ListLines(copy, unsaid, &cancelled, true);
     return judge(lines, unsaid);
   };
+}
+
+bool ListMayShrink(std::string_view localName) {
+  return localName == AccumulateListFile || localName == ProductListFile || localName == FutureListFile;
 }
 
 }  // namespace qv

@@ -204,7 +204,9 @@ TEST_F(Verdicts, WhatEachReaderRefuses) {
       {"TextCut", qv::TextVerdict, "Statistiche\r\nAcc30 FDA", qv::CutFile},
       {"TextEndingInACarriageReturn", qv::TextVerdict, "Statistiche\r", ""},
       {"IntervalsEmpty", qv::ListFileVerdict(qv::Acc30HistoryIntervalsFile), "", qv::EmptyAnswer},
-      {"ImagesFolderEmpty", qv::ListFileVerdict(qv::ImagesPathFile), "", ""},
+      {"ImagesFolderEmpty", qv::ListFileVerdict(qv::ImagesPathFile), "", qv::EmptyAnswer},
+      {"ImagesFolderLineBreakAlone", qv::ListFileVerdict(qv::ImagesPathFile), "\r", qv::NoValidLine},
+      {"ImagesFolderBlankFirstLine", qv::ListFileVerdict(qv::ImagesPathFile), " \r\nhttp://host/\r\n", qv::NoValidLine},
       {"ImagesFolderOtherScheme", qv::ListFileVerdict(qv::ImagesPathFile), "file:///etc\r\n", ""},
       {"InstrumentList", qv::ListFileVerdict(qv::AnalysisListFile), "==FUTURES==\r\nFDAX\r\n", ""},
       {"InstrumentListEmpty", qv::ListFileVerdict(qv::AnalysisListFile), "", qv::EmptyAnswer},
@@ -261,6 +263,44 @@ TEST_F(Verdicts, TheBeginningOfTheLastGoodCopyIsACut) {
   EXPECT_EQ(judge(qv::TextVerdict, HtmlPage), qv::HtmlAnswer);
   EXPECT_EQ(judge({}, ""), qv::EmptyAnswer) << "without a reader, an empty answer";
   EXPECT_EQ(judge(qv::TextVerdict, "Statistiche\r\nriga due\r\nriga tre\r\n"), "");
+}
+
+// Of the refusals, those that say only "empty or shorter": the answers a kind whose content
+// can be so takes when the server repeats them. A cut inside a line, a line break alone, an
+// HTML page and a bad line never are.
+TEST_F(Verdicts, WhatIsOnlyEmptyOrShorter) {
+  struct Case {
+    const char* name;
+    TServerVerdict reader;
+    std::string answer;
+    bool shorter;
+  };
+  const TServerVerdict products = qv::ListFileVerdict(qv::ProductListFile);
+  const std::string good = "Acc|Vol\r\nFDAX|7\r\nES|9\r\n";
+  const std::vector<Case> cases = {
+      {"NoByte", products, "", true},
+      {"WithoutItsLastEntry", products, "Acc|Vol\r\nFDAX|7\r\n", true},
+      {"KindsWithoutProducts", products, "Acc|Vol\r\n", true},
+      {"CutInsideALine", products, "Acc|Vol\r\nFDAX|7\r\nES|", false},
+      {"LineBreakAlone", products, "\r\n", false},
+      {"HtmlPage", products, HtmlPage, false},
+      {"BadInterval", qv::ListFileVerdict(qv::Acc30TrendIntervalsFile), "300\r\nxx|yy\r\n", false},
+  };
+  const std::atomic<bool> cancelled{false};
+  WriteLocal("buona.txt", good);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteLocal("copia.tmp", c.answer);
+    const std::string refused = qv::JudgeServerCopy(c.reader, Local("copia.tmp"), Local("buona.txt"), cancelled);
+    ASSERT_FALSE(refused.empty());
+    EXPECT_EQ(qv::ShorterAnswer(refused, Local("copia.tmp"), Local("buona.txt"), cancelled), c.shorter) << refused;
+  }
+  WriteLocal("copia.tmp", good);
+  const auto digest = qv::CopyDigest(Local("copia.tmp"), cancelled);
+  WriteLocal("copia.tmp", good + "x");
+  EXPECT_NE(qv::CopyDigest(Local("copia.tmp"), cancelled), digest);
+  WriteLocal("copia.tmp", good);
+  EXPECT_EQ(qv::CopyDigest(Local("copia.tmp"), cancelled), digest);
 }
 
 // A copy cut at any byte: a profile is refused up to and including the cut just before its
