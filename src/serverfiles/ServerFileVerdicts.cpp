@@ -80,9 +80,31 @@ std::string PrefixVerdict(const std::filesystem::path& copy, const std::filesyst
   }
 }
 
+namespace {
+
+// A file with a byte other than blanks and line breaks; false when it cannot be read.
+bool HoldsText(const std::filesystem::path& file, const std::atomic<bool>& cancelled) {
+  TCheckedFile f;
+  if (f.Open(file, MaxServerFileBytes) != TFileCheck::Ok) return false;
+  char block[16384];
+  while (const std::size_t n = f.Read(block, sizeof block)) {
+    if (cancelled.load(std::memory_order_relaxed)) return false;
+    if (std::string_view(block, n).find_first_not_of(" \t\r\n") != std::string_view::npos) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string BlankVerdict(const std::filesystem::path& copy, const std::filesystem::path& lastGood,
+                         const std::atomic<bool>& cancelled) {
+  if (HoldsText(copy, cancelled) || !HoldsText(lastGood, cancelled)) return {};
+  return EmptyAnswer;
+}
+
 bool ShorterAnswer(const std::string& refusal, const std::filesystem::path& copy,
                    const std::filesystem::path& lastGood, const std::atomic<bool>& cancelled) {
-  if (refusal == EmptyAnswer) return EmptyVerdict(copy) == EmptyAnswer;
+  if (refusal == EmptyAnswer) return !HoldsText(copy, cancelled);
   if (refusal == NoValidLine) return TextVerdict(copy, cancelled).empty();
   // A line cut inside stays a cut; only the whole lines that begin the last good copy.
   return refusal == CutFile && LineEndVerdict(copy).empty() && PrefixVerdict(copy, lastGood, cancelled) == CutFile;
@@ -104,6 +126,7 @@ std::string JudgeServerCopy(const TServerVerdict& reader, const std::filesystem:
                             const std::filesystem::path& lastGood, const std::atomic<bool>& cancelled) {
   if (std::string html = HtmlVerdict(copy); !html.empty()) return html;
   if (std::string refused = reader ? reader(copy, cancelled) : EmptyVerdict(copy); !refused.empty()) return refused;
+  if (std::string blank = BlankVerdict(copy, lastGood, cancelled); !blank.empty()) return blank;
   return PrefixVerdict(copy, lastGood, cancelled);
 }
 

@@ -48,14 +48,20 @@ TServerVerdict TextVerdictUpTo(std::uintmax_t maxBytes);
 // empty answer is each reader's to judge.
 std::string PrefixVerdict(const std::filesystem::path& copy, const std::filesystem::path& lastGood,
                           const std::atomic<bool>& cancelled);
+// An answer without text (no byte, line breaks and blanks alone) is no file: it never
+// replaces a last good copy that holds text, whatever its reader makes of it.
+std::string BlankVerdict(const std::filesystem::path& copy, const std::filesystem::path& lastGood,
+                         const std::atomic<bool>& cancelled);
 // What the download step asks of every answer before it replaces lastGood: no HTML page,
-// the reader's verdict (without one, not empty), and not the beginning of lastGood.
+// the reader's verdict (without one, not empty), not blank over a copy with text, and not
+// the beginning of lastGood.
 std::string JudgeServerCopy(const TServerVerdict& reader, const std::filesystem::path& copy,
                             const std::filesystem::path& lastGood, const std::atomic<bool>& cancelled);
 
-// A refusal that says only that the answer is empty or shorter: no byte, no entry its
-// reader takes though it holds text (line breaks and blanks alone are a cut), or the
-// beginning of lastGood. Where a kind's content can be so, it may be the server's file.
+// A refusal that says only that the answer is empty or shorter: empty (no byte, or, where
+// its reader takes that, no text), no entry its reader takes though it holds text (line
+// breaks and blanks alone are a cut to a reader that wants an entry), or the beginning of
+// lastGood. Where a kind's content can be so, it may be the server's file.
 bool ShorterAnswer(const std::string& refusal, const std::filesystem::path& copy,
                    const std::filesystem::path& lastGood, const std::atomic<bool>& cancelled);
 // A digest of the copy's bytes (FNV-1a, 64 bits), to tell an answer the server repeats;

@@ -192,19 +192,10 @@ std::string JudgeIntervals(const std::vector<std::string>& lines, TBadLines& bad
 
 TServerVerdict ListFileVerdict(std::string_view localName) {
   if (localName == AnalysisListFile) return TextVerdict;
-  // A file without a folder line would send the pictures to the default folder; another
+  // An empty first line names no folder (it replaces no copy that names one); another
   // scheme is its reader's to refuse.
   if (localName == ImagesPathFile)
-    return [](const std::filesystem::path& copy, const std::atomic<bool>& cancelled) -> std::string {
-      if (std::string empty = EmptyVerdict(copy); !empty.empty()) return empty;
-      if (std::string cut = LineEndVerdict(copy); !cut.empty()) return cut;
-      bool folder = false;
-      ForEachLine(copy, MaxListName * 4, &cancelled, [&](std::size_t, std::string_view line, bool) {
-        folder = line.find_first_not_of(" \t") != std::string_view::npos;
-        return false;
-      });
-      return folder ? std::string() : NoValidLine;
-    };
+    return [](const std::filesystem::path& copy, const std::atomic<bool>&) { return LineEndVerdict(copy); };
   TListJudge judge = nullptr;
   if (localName == AccumulateListFile) judge = JudgeAccumulateList;
   if (localName == ProductListFile) judge = JudgeProducts;
@@ -221,7 +212,8 @@ TServerVerdict ListFileVerdict(std::string_view localName) {
 }
 
 bool ListMayShrink(std::string_view localName) {
-  return localName == AccumulateListFile || localName == ProductListFile || localName == FutureListFile;
+  return localName == ImagesPathFile || localName == AccumulateListFile || localName == ProductListFile ||
+         localName == FutureListFile;
 }
 
 }  // namespace qv

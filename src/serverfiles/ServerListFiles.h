@@ -55,15 +55,15 @@ std::vector<TNamedId> ReadFutureList(const std::vector<std::string>& lines, cons
 // NextInterval starts again at 0.
 void ReadIntervals(const std::vector<std::string>& lines, TAcc30UpdateInfo& info, const std::string& tracePrefix);
 
-// The verdict of a list's reader on a new copy of the list of that name: none takes an
-// empty answer or a last line cut short (LineEndVerdict); the images folder file a first
-// line of text (a line break alone is a cut); the kinds, the products (after the line of
-// kinds) and the futures (after the heading) at least one entry; an interval file its
-// period (or an empty first line and a window) and every window line; the instrument list
-// a line of text. None for another name.
+// The verdict of a list's reader on a new copy of the list of that name: none takes a
+// last line cut short (LineEndVerdict); the images folder file any other answer but a
+// page (an empty one names no folder, and replaces no copy that names one); the kinds, the
+// products (after the line of kinds) and the futures (after the heading) at least one
+// entry; an interval file its period (or an empty first line and a window) and every
+// window line; the instrument list a line of text. None for another name.
 TServerVerdict ListFileVerdict(std::string_view localName);
 // The start-up lists whose content can be empty or shorter (TServerFile::MayShrink): the
-// kinds, the products and the futures.
+// pictures' folder, the kinds, the products and the futures.
 bool ListMayShrink(std::string_view localName);
 
 }  // namespace qv

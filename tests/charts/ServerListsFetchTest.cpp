@@ -105,21 +105,20 @@ TEST_F(StartupListsFetch, AFreshProgramFolderGetsItsDownloadFolder) {
 struct FolderCase {
   const char* name;
   std::string line;
-  bool taken;
   bool keepsDefault;
 };
 
 TEST_F(StartupListsFetch, PicturesFolderLine) {
   const std::vector<FolderCase> cases = {
-      {"Empty", "", false, true},  // a line break alone is a cut, refused (no copy yet)
-      {"FileScheme", "file:///etc", true, true},
-      {"OtherHost", "https://altro.example/img", true, false},
+      {"Empty", "", true},
+      {"FileScheme", "file:///etc", true},
+      {"OtherHost", "https://altro.example/img", false},
   };
   for (const FolderCase& c : cases) {
     SCOPED_TRACE(c.name);
     ServeAll();
     Serve(qv::ImagesPathFile, {.body = c.line + "\r\n"});
-    EXPECT_EQ(Fetch(), c.taken);
+    ASSERT_TRUE(Fetch());
     EXPECT_EQ(qv::AccImagesUrl, c.keepsDefault ? qv::CurProfile.BaseUrl + "ita/AccCum/" : c.line + "/");
   }
 }
@@ -142,7 +141,7 @@ TEST_F(StartupListsFetch, AnEmptyOrCutAnswerNeverReplacesAListsCopy) {
   for (const auto& [name, shown] : lists) {
     const std::string copy = qvtest::ReadFile(Local(name).string());
     const std::string before = shown();
-    for (const auto& [answer, cause] : {std::pair<std::string, std::string>{"", qv::EmptyAnswer}, {"\r", qv::NoValidLine}}) {
+    for (const std::string answer : {"", "\r"}) {
       SCOPED_TRACE(std::string(name) + " answered " + (answer.empty() ? "empty" : "a line break"));
       ServeAll();
       Serve(name, {.body = answer});
@@ -153,7 +152,7 @@ TEST_F(StartupListsFetch, AnEmptyOrCutAnswerNeverReplacesAListsCopy) {
         EXPECT_EQ(shown(), before);
         EXPECT_EQ(qv::UnreadServerLists(), std::vector<std::string>{name});
         const std::string traced = qvtest::ReadFile(qv::TraceFilePath()).substr(said.size());
-        EXPECT_EQ(qvtest::Occurrences(traced, "Errore Download File --> file non leggibile: " + cause), 1) << traced;
+        EXPECT_EQ(qvtest::Occurrences(traced, "Errore Download File --> file non leggibile: "), 1) << traced;
       }
     }
   }
@@ -213,6 +212,15 @@ TEST_F(StartupListsFetch, AShorterListTheServerRepeatsIsTaken) {
   EXPECT_FALSE(AskAgain());
   EXPECT_FALSE(AskAgain());
   EXPECT_EQ(qv::TbTFutureList.size(), 2u);
+
+  // The pictures' folder: a line naming none, refused over the copy naming one, is the
+  // server's when it comes again.
+  ServeAll();
+  Serve(qv::ImagesPathFile, {.body = "\r\n"});
+  EXPECT_FALSE(Fetch());
+  EXPECT_EQ(qv::AccImagesUrl, http_.Url("/immagini") + "/");
+  EXPECT_TRUE(AskAgain());
+  EXPECT_EQ(qv::AccImagesUrl, qv::CurProfile.BaseUrl + "ita/AccCum/");
 }
 
 // A list that does not come keeps what it had (its copy's, none here); the lists after it

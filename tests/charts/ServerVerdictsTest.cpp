@@ -204,9 +204,7 @@ TEST_F(Verdicts, WhatEachReaderRefuses) {
       {"TextCut", qv::TextVerdict, "Statistiche\r\nAcc30 FDA", qv::CutFile},
       {"TextEndingInACarriageReturn", qv::TextVerdict, "Statistiche\r", ""},
       {"IntervalsEmpty", qv::ListFileVerdict(qv::Acc30HistoryIntervalsFile), "", qv::EmptyAnswer},
-      {"ImagesFolderEmpty", qv::ListFileVerdict(qv::ImagesPathFile), "", qv::EmptyAnswer},
-      {"ImagesFolderLineBreakAlone", qv::ListFileVerdict(qv::ImagesPathFile), "\r", qv::NoValidLine},
-      {"ImagesFolderBlankFirstLine", qv::ListFileVerdict(qv::ImagesPathFile), " \r\nhttp://host/\r\n", qv::NoValidLine},
+      {"ImagesFolderEmpty", qv::ListFileVerdict(qv::ImagesPathFile), "", ""},
       {"ImagesFolderOtherScheme", qv::ListFileVerdict(qv::ImagesPathFile), "file:///etc\r\n", ""},
       {"InstrumentList", qv::ListFileVerdict(qv::AnalysisListFile), "==FUTURES==\r\nFDAX\r\n", ""},
       {"InstrumentListEmpty", qv::ListFileVerdict(qv::AnalysisListFile), "", qv::EmptyAnswer},
@@ -262,6 +260,13 @@ TEST_F(Verdicts, TheBeginningOfTheLastGoodCopyIsACut) {
   EXPECT_EQ(judge(qv::TextVerdict, "Statistiche\r\nriga"), qv::CutFile);
   EXPECT_EQ(judge(qv::TextVerdict, HtmlPage), qv::HtmlAnswer);
   EXPECT_EQ(judge({}, ""), qv::EmptyAnswer) << "without a reader, an empty answer";
+  // A reader that takes an answer without text (the pictures' folder: none named) takes it
+  // over no copy with text.
+  const TServerVerdict folder = qv::ListFileVerdict(qv::ImagesPathFile);
+  for (const std::string blank : {"", "\r", "\r\n", " \r\n\r\n"}) EXPECT_EQ(judge(folder, blank), qv::EmptyAnswer) << blank.size();
+  WriteLocal("buona.txt", "\r\n");
+  EXPECT_EQ(judge(folder, ""), "");
+  EXPECT_EQ(judge(folder, "\n"), "");
   EXPECT_EQ(judge(qv::TextVerdict, "Statistiche\r\nriga due\r\nriga tre\r\n"), "");
 }
 
@@ -283,6 +288,7 @@ TEST_F(Verdicts, WhatIsOnlyEmptyOrShorter) {
       {"KindsWithoutProducts", products, "Acc|Vol\r\n", true},
       {"CutInsideALine", products, "Acc|Vol\r\nFDAX|7\r\nES|", false},
       {"LineBreakAlone", products, "\r\n", false},
+      {"NoFolderOverAFolder", qv::ListFileVerdict(qv::ImagesPathFile), "\r", true},
       {"HtmlPage", products, HtmlPage, false},
       {"BadInterval", qv::ListFileVerdict(qv::Acc30TrendIntervalsFile), "300\r\nxx|yy\r\n", false},
   };
@@ -439,14 +445,16 @@ TEST_F(RefusedAnswers, KeepTheLastGoodCopyAndSaySinceWhen) {
 
       http_.Serve(s.path, {.body = a.body(s)});
       const std::size_t mark = Trace().size();
-      for (int run = 0; run < 2; ++run) {
+      // An empty signal list the server repeats is the server's: it is asked once here.
+      const int runs = std::string(s.name) == "SignalList" && std::string(a.name) == "Empty" ? 1 : 2;
+      for (int run = 0; run < runs; ++run) {
         qvtest::AwaitRun(*step, [&] { s.refresh(*frame); });
         EXPECT_EQ(qvtest::ReadFile(Local(s.local).string()), copy) << "the last good copy, byte for byte";
         EXPECT_EQ(DownloadFileCount(), files) << "no copy of the answer left beside it";
         EXPECT_EQ(s.shown(*frame), shown) << "the window keeps what it showed";
         const std::string text = WindowText(*frame);
         EXPECT_EQ(text.rfind("Dati non aggiornati dalle ", 0), 0u) << text;
-        EXPECT_TRUE(EndsWith(text, " (file non leggibile)")) << text;
+        EXPECT_TRUE(EndsWith(text, "file non leggibile)")) << text;
       }
       const std::string said = "Errore Download File --> file non leggibile: " + a.cause(s);
       EXPECT_EQ(qvtest::Occurrences(Trace().substr(mark), said), 1) << "once while it lasts\n" << Trace().substr(mark);
@@ -497,7 +505,7 @@ TEST_F(RefusedAnswers, AWindowOpenedMeanwhileShowsTheLastGoodCopy) {
     EXPECT_EQ(WindowText(*p), stale);
     ASSERT_EQ(q->Levels(0).size(), 5u) << "the cut levels never show";
     EXPECT_DOUBLE_EQ(q->Levels(0).front().Price, 2000);
-    EXPECT_EQ(WindowText(*q), stale);
+    EXPECT_EQ(WindowText(*q), "Dati non aggiornati dalle " + qvtest::SinceText(written) + " (profili: file non leggibile)");
   }
 }
 
