@@ -771,7 +771,7 @@ std::optional<TfraGAccCumulate8gg::TMark> TfraGAccCumulate8gg::MarkOf(int p, con
 }
 
 void TfraGAccCumulate8gg::MarkAgain(const std::vector<int>& columns) {
-  static const std::vector<TLastPrice> none;
+  const std::vector<TLastPrice> none;
   std::vector<TMark> marks;
   for (int p : columns) {
     const auto& shown = shown_[static_cast<std::size_t>(p)];
