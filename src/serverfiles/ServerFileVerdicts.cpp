@@ -94,6 +94,14 @@ bool HoldsText(const std::filesystem::path& file, const std::atomic<bool>& cance
   return false;
 }
 
+// A lone "\r" at the end is a CR-LF cut after its first byte.
+bool EndsWithLineFeed(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary | std::ios::ate);
+  if (!in || in.tellg() <= 0) return false;
+  in.seekg(-1, std::ios::end);
+  return in.get() == '\n';
+}
+
 }  // namespace
 
 std::string BlankVerdict(const std::filesystem::path& copy, const std::filesystem::path& lastGood,
@@ -102,9 +110,13 @@ std::string BlankVerdict(const std::filesystem::path& copy, const std::filesyste
   return EmptyAnswer;
 }
 
-bool ShorterAnswer(const std::string& refusal, const std::filesystem::path& copy,
+bool ShorterAnswer(TShrink shrink, const std::string& refusal, const std::filesystem::path& copy,
                    const std::filesystem::path& lastGood, const std::atomic<bool>& cancelled) {
-  if (refusal == EmptyAnswer) return !HoldsText(copy, cancelled);
+  if (shrink == TShrink::Never) return false;
+  if (refusal == EmptyAnswer) {
+    if (!EmptyVerdict(copy).empty()) return shrink == TShrink::Anything;
+    return !HoldsText(copy, cancelled) && EndsWithLineFeed(copy);
+  }
   if (refusal == NoValidLine) return TextVerdict(copy, cancelled).empty();
   // A line cut inside stays a cut; only the whole lines that begin the last good copy.
   return refusal == CutFile && LineEndVerdict(copy).empty() && PrefixVerdict(copy, lastGood, cancelled) == CutFile;

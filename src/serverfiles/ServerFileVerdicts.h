@@ -58,11 +58,19 @@ std::string BlankVerdict(const std::filesystem::path& copy, const std::filesyste
 std::string JudgeServerCopy(const TServerVerdict& reader, const std::filesystem::path& copy,
                             const std::filesystem::path& lastGood, const std::atomic<bool>& cancelled);
 
-// A refusal that says only that the answer is empty or shorter: empty (no byte, or, where
-// its reader takes that, no text), no entry its reader takes though it holds text (line
-// breaks and blanks alone are a cut to a reader that wants an entry), or the beginning of
-// lastGood. Where a kind's content can be so, it may be the server's file.
-bool ShorterAnswer(const std::string& refusal, const std::filesystem::path& copy,
+// Whether a kind's content can be empty or shorter, and so an answer that says only that
+// (ShorterAnswer) may be the server's file.
+enum class TShrink {
+  Never,
+  Lines,     // shorter, or whole blank lines: never no byte (the pictures' folder: an empty line)
+  Anything,  // shorter or empty, no byte too (the signal list, the lists of kinds and products)
+};
+// A refusal that says only that the answer is empty or shorter: empty (no byte where the
+// kind may be so; or, where its reader takes that, whole lines without text), no entry its
+// reader takes though it holds text (line breaks and blanks alone are a cut to a reader
+// that wants an entry), or the beginning of lastGood. A last line without its line feed
+// ("\r") is a cut however blank.
+bool ShorterAnswer(TShrink shrink, const std::string& refusal, const std::filesystem::path& copy,
                    const std::filesystem::path& lastGood, const std::atomic<bool>& cancelled);
 // A digest of the copy's bytes (FNV-1a, 64 bits), to tell an answer the server repeats;
 // none when it cannot be read.

@@ -211,9 +211,11 @@ TServerVerdict ListFileVerdict(std::string_view localName) {
   };
 }
 
-bool ListMayShrink(std::string_view localName) {
-  return localName == ImagesPathFile || localName == AccumulateListFile || localName == ProductListFile ||
-         localName == FutureListFile;
+TShrink ListMayShrink(std::string_view localName) {
+  if (localName == ImagesPathFile) return TShrink::Lines;
+  return localName == AccumulateListFile || localName == ProductListFile || localName == FutureListFile
+             ? TShrink::Anything
+             : TShrink::Never;
 }
 
 }  // namespace qv

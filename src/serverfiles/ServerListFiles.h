@@ -63,7 +63,8 @@ void ReadIntervals(const std::vector<std::string>& lines, TAcc30UpdateInfo& info
 // window line; the instrument list a line of text. None for another name.
 TServerVerdict ListFileVerdict(std::string_view localName);
 // The start-up lists whose content can be empty or shorter (TServerFile::MayShrink): the
-// pictures' folder, the kinds, the products and the futures.
-bool ListMayShrink(std::string_view localName);
+// kinds, the products and the futures; the pictures' folder only to an empty line, never
+// to no byte.
+TShrink ListMayShrink(std::string_view localName);
 
 }  // namespace qv

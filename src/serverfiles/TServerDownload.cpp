@@ -190,16 +190,16 @@ struct TServerDownload::TShorterSeen {
 void TServerDownload::Fetch(const TServerFile& file, const std::filesystem::path& local) {
   auto seen = std::make_shared<TShorterSeen>();
   net::HttpClient::Verdict verdict = Judged(file.Accept, local);
-  if (file.MayShrink) {
+  if (file.MayShrink != TShrink::Never) {
     // An empty or shorter answer is the server's file once it repeats it.
     const auto it = shorter_.find(file.LocalName);
     std::optional<TShorter> before;
     if (it != shorter_.end()) before = it->second;
     const bool longEnough = before && (Now() - before->Since) * MSecsPerDay >= ShorterTakenAfterMs;
-    verdict = [accept = file.Accept, lastGood = local, before, longEnough, seen](const std::filesystem::path& copy,
-                                                                                const std::atomic<bool>& cancelled) {
+    verdict = [accept = file.Accept, shrink = file.MayShrink, lastGood = local, before, longEnough, seen](
+                  const std::filesystem::path& copy, const std::atomic<bool>& cancelled) {
       std::string refused = JudgeServerCopy(accept, copy, lastGood, cancelled);
-      if (refused.empty() || !ShorterAnswer(refused, copy, lastGood, cancelled)) return refused;
+      if (refused.empty() || !ShorterAnswer(shrink, refused, copy, lastGood, cancelled)) return refused;
       const std::optional<std::uint64_t> digest = CopyDigest(copy, cancelled);
       if (!digest) return refused;
       seen->Shorter = true;
@@ -212,7 +212,7 @@ void TServerDownload::Fetch(const TServerFile& file, const std::filesystem::path
       file.Url, this,
       [this, file, local, seen](const net::HttpReply& reply) {
         guarded(TracePrefix, [&] {
-          if (file.MayShrink) NoteShorter(file.LocalName, reply, *seen);
+          if (file.MayShrink != TShrink::Never) NoteShorter(file.LocalName, reply, *seen);
           if (reply.Ok()) {
             TraceRecovery(file.LocalName);
             FileDone({file, local, reply.error, reply.errorText});

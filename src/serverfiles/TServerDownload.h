@@ -69,7 +69,7 @@ struct TServerFile {
   // (ShorterAnswer) is refused once, and taken when the server repeats it, the same bytes
   // at the next asking, or keeps answering empty or shorter for the step's
   // ShorterTakenAfterMs.
-  bool MayShrink = false;
+  TShrink MayShrink = TShrink::Never;
 };
 
 struct TServerFileResult {

@@ -213,9 +213,20 @@ TEST_F(StartupListsFetch, AShorterListTheServerRepeatsIsTaken) {
   EXPECT_FALSE(AskAgain());
   EXPECT_EQ(qv::TbTFutureList.size(), 2u);
 
-  // The pictures' folder: a line naming none, refused over the copy naming one, is the
-  // server's when it comes again.
+  // The pictures' folder: no byte or a lone "\r" over the copy naming one stays refused
+  // however often it comes; a whole line naming none is the server's when it comes again.
   ServeAll();
+  ASSERT_TRUE(Fetch());
+  const std::string folder = qvtest::ReadFile(Local(qv::ImagesPathFile).string());
+  for (const std::string answer : {"", "\r"}) {
+    SCOPED_TRACE(answer.size());
+    Serve(qv::ImagesPathFile, {.body = answer});
+    EXPECT_FALSE(Fetch());
+    EXPECT_FALSE(AskAgain());
+    EXPECT_FALSE(AskAgain());
+    EXPECT_EQ(qvtest::ReadFile(Local(qv::ImagesPathFile).string()), folder);
+    EXPECT_EQ(qv::AccImagesUrl, http_.Url("/immagini") + "/");
+  }
   Serve(qv::ImagesPathFile, {.body = "\r\n"});
   EXPECT_FALSE(Fetch());
   EXPECT_EQ(qv::AccImagesUrl, http_.Url("/immagini") + "/");

@@ -272,25 +272,31 @@ TEST_F(Verdicts, TheBeginningOfTheLastGoodCopyIsACut) {
 
 // Of the refusals, those that say only "empty or shorter": the answers a kind whose content
 // can be so takes when the server repeats them. A cut inside a line, a line break alone, an
-// HTML page and a bad line never are.
+// HTML page and a bad line never are, nor, for the pictures' folder, no byte or a lone "\r".
 TEST_F(Verdicts, WhatIsOnlyEmptyOrShorter) {
   struct Case {
     const char* name;
     TServerVerdict reader;
+    qv::TShrink shrink;
     std::string answer;
     bool shorter;
   };
+  using qv::TShrink;
   const TServerVerdict products = qv::ListFileVerdict(qv::ProductListFile);
+  const TServerVerdict folder = qv::ListFileVerdict(qv::ImagesPathFile);
   const std::string good = "Acc|Vol\r\nFDAX|7\r\nES|9\r\n";
   const std::vector<Case> cases = {
-      {"NoByte", products, "", true},
-      {"WithoutItsLastEntry", products, "Acc|Vol\r\nFDAX|7\r\n", true},
-      {"KindsWithoutProducts", products, "Acc|Vol\r\n", true},
-      {"CutInsideALine", products, "Acc|Vol\r\nFDAX|7\r\nES|", false},
-      {"LineBreakAlone", products, "\r\n", false},
-      {"NoFolderOverAFolder", qv::ListFileVerdict(qv::ImagesPathFile), "\r", true},
-      {"HtmlPage", products, HtmlPage, false},
-      {"BadInterval", qv::ListFileVerdict(qv::Acc30TrendIntervalsFile), "300\r\nxx|yy\r\n", false},
+      {"NoByte", products, TShrink::Anything, "", true},
+      {"WithoutItsLastEntry", products, TShrink::Anything, "Acc|Vol\r\nFDAX|7\r\n", true},
+      {"AKindThatNeverShrinks", products, TShrink::Never, "Acc|Vol\r\nFDAX|7\r\n", false},
+      {"KindsWithoutProducts", products, TShrink::Anything, "Acc|Vol\r\n", true},
+      {"CutInsideALine", products, TShrink::Anything, "Acc|Vol\r\nFDAX|7\r\nES|", false},
+      {"LineBreakAlone", products, TShrink::Anything, "\r\n", false},
+      {"EmptyLineOverAFolder", folder, TShrink::Lines, "\r\n", true},
+      {"NoByteOverAFolder", folder, TShrink::Lines, "", false},
+      {"LoneCarriageReturnOverAFolder", folder, TShrink::Lines, "\r", false},
+      {"HtmlPage", products, TShrink::Anything, HtmlPage, false},
+      {"BadInterval", qv::ListFileVerdict(qv::Acc30TrendIntervalsFile), TShrink::Anything, "300\r\nxx|yy\r\n", false},
   };
   const std::atomic<bool> cancelled{false};
   WriteLocal("buona.txt", good);
@@ -299,7 +305,7 @@ TEST_F(Verdicts, WhatIsOnlyEmptyOrShorter) {
     WriteLocal("copia.tmp", c.answer);
     const std::string refused = qv::JudgeServerCopy(c.reader, Local("copia.tmp"), Local("buona.txt"), cancelled);
     ASSERT_FALSE(refused.empty());
-    EXPECT_EQ(qv::ShorterAnswer(refused, Local("copia.tmp"), Local("buona.txt"), cancelled), c.shorter) << refused;
+    EXPECT_EQ(qv::ShorterAnswer(c.shrink, refused, Local("copia.tmp"), Local("buona.txt"), cancelled), c.shorter) << refused;
   }
   WriteLocal("copia.tmp", good);
   const auto digest = qv::CopyDigest(Local("copia.tmp"), cancelled);

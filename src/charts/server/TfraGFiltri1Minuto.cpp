@@ -90,7 +90,7 @@ TfraGFiltri1Minuto::TfraGFiltri1Minuto(QWidget* owner, GStyle style, const TFram
     // A list emptied or shortened by the server (the day's first minutes, old signals gone)
     // is taken when it says so twice.
     return std::vector<TServerFile>{
-        {ServerFileUrl(Profile().BaseUrl + Folder, FileName), FileName, SignalListVerdict, true}};
+        {ServerFileUrl(Profile().BaseUrl + Folder, FileName), FileName, SignalListVerdict, TShrink::Anything}};
   };
   // Read off the GUI thread against the alert settings of the run's end; a version that
   // does not read leaves the list that was shown, and the status says since when. A
