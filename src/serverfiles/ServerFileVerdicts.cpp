@@ -80,10 +80,65 @@ std::string PrefixVerdict(const std::filesystem::path& copy, const std::filesyst
   }
 }
 
+namespace {
+
+// A file with a byte other than blanks and line breaks; false when it cannot be read.
+bool HoldsText(const std::filesystem::path& file, const std::atomic<bool>& cancelled) {
+  TCheckedFile f;
+  if (f.Open(file, MaxServerFileBytes) != TFileCheck::Ok) return false;
+  char block[16384];
+  while (const std::size_t n = f.Read(block, sizeof block)) {
+    if (cancelled.load(std::memory_order_relaxed)) return false;
+    if (std::string_view(block, n).find_first_not_of(" \t\r\n") != std::string_view::npos) return true;
+  }
+  return false;
+}
+
+// A lone "\r" at the end is a CR-LF cut after its first byte.
+bool EndsWithLineFeed(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary | std::ios::ate);
+  if (!in || in.tellg() <= 0) return false;
+  in.seekg(-1, std::ios::end);
+  return in.get() == '\n';
+}
+
+}  // namespace
+
+std::string BlankVerdict(const std::filesystem::path& copy, const std::filesystem::path& lastGood,
+                         const std::atomic<bool>& cancelled) {
+  if (HoldsText(copy, cancelled) || !HoldsText(lastGood, cancelled)) return {};
+  return EmptyAnswer;
+}
+
+bool ShorterAnswer(TShrink shrink, const std::string& refusal, const std::filesystem::path& copy,
+                   const std::filesystem::path& lastGood, const std::atomic<bool>& cancelled) {
+  if (shrink == TShrink::Never) return false;
+  if (refusal == EmptyAnswer) {
+    if (!EmptyVerdict(copy).empty()) return shrink == TShrink::Anything;
+    return !HoldsText(copy, cancelled) && EndsWithLineFeed(copy);
+  }
+  if (refusal == NoValidLine) return TextVerdict(copy, cancelled).empty();
+  // A line cut inside stays a cut; only the whole lines that begin the last good copy.
+  return refusal == CutFile && LineEndVerdict(copy).empty() && PrefixVerdict(copy, lastGood, cancelled) == CutFile;
+}
+
+std::optional<std::uint64_t> CopyDigest(const std::filesystem::path& copy, const std::atomic<bool>& cancelled) {
+  TCheckedFile file;
+  if (file.Open(copy, MaxServerFileBytes) != TFileCheck::Ok) return std::nullopt;
+  std::uint64_t h = 14695981039346656037ull;
+  char block[16384];
+  while (const std::size_t n = file.Read(block, sizeof block)) {
+    if (cancelled.load(std::memory_order_relaxed)) return std::nullopt;
+    for (std::size_t i = 0; i < n; ++i) h = (h ^ static_cast<unsigned char>(block[i])) * 1099511628211ull;
+  }
+  return h;
+}
+
 std::string JudgeServerCopy(const TServerVerdict& reader, const std::filesystem::path& copy,
                             const std::filesystem::path& lastGood, const std::atomic<bool>& cancelled) {
   if (std::string html = HtmlVerdict(copy); !html.empty()) return html;
   if (std::string refused = reader ? reader(copy, cancelled) : EmptyVerdict(copy); !refused.empty()) return refused;
+  if (std::string blank = BlankVerdict(copy, lastGood, cancelled); !blank.empty()) return blank;
   return PrefixVerdict(copy, lastGood, cancelled);
 }
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace qv {
@@ -47,10 +48,33 @@ TServerVerdict TextVerdictUpTo(std::uintmax_t maxBytes);
 // empty answer is each reader's to judge.
 std::string PrefixVerdict(const std::filesystem::path& copy, const std::filesystem::path& lastGood,
                           const std::atomic<bool>& cancelled);
+// An answer without text (no byte, line breaks and blanks alone) is no file: it never
+// replaces a last good copy that holds text, whatever its reader makes of it.
+std::string BlankVerdict(const std::filesystem::path& copy, const std::filesystem::path& lastGood,
+                         const std::atomic<bool>& cancelled);
 // What the download step asks of every answer before it replaces lastGood: no HTML page,
-// the reader's verdict (without one, not empty), and not the beginning of lastGood.
+// the reader's verdict (without one, not empty), not blank over a copy with text, and not
+// the beginning of lastGood.
 std::string JudgeServerCopy(const TServerVerdict& reader, const std::filesystem::path& copy,
                             const std::filesystem::path& lastGood, const std::atomic<bool>& cancelled);
+
+// Whether a kind's content can be empty or shorter, and so an answer that says only that
+// (ShorterAnswer) may be the server's file.
+enum class TShrink {
+  Never,
+  Lines,     // shorter, or whole blank lines: never no byte (the pictures' folder: an empty line)
+  Anything,  // shorter or empty, no byte too (the signal list, the lists of kinds and products)
+};
+// A refusal that says only that the answer is empty or shorter: empty (no byte where the
+// kind may be so; or, where its reader takes that, whole lines without text), no entry its
+// reader takes though it holds text (line breaks and blanks alone are a cut to a reader
+// that wants an entry), or the beginning of lastGood. A last line without its line feed
+// ("\r") is a cut however blank.
+bool ShorterAnswer(TShrink shrink, const std::string& refusal, const std::filesystem::path& copy,
+                   const std::filesystem::path& lastGood, const std::atomic<bool>& cancelled);
+// A digest of the copy's bytes (FNV-1a, 64 bits), to tell an answer the server repeats;
+// none when it cannot be read.
+std::optional<std::uint64_t> CopyDigest(const std::filesystem::path& copy, const std::atomic<bool>& cancelled);
 
 
 }  // namespace qv

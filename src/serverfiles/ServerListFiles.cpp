@@ -192,7 +192,8 @@ std::string JudgeIntervals(const std::vector<std::string>& lines, TBadLines& bad
 
 TServerVerdict ListFileVerdict(std::string_view localName) {
   if (localName == AnalysisListFile) return TextVerdict;
-  // An empty answer names no folder; another scheme is its reader's to refuse.
+  // An empty first line names no folder (it replaces no copy that names one); another
+  // scheme is its reader's to refuse.
   if (localName == ImagesPathFile)
     return [](const std::filesystem::path& copy, const std::atomic<bool>&) { return LineEndVerdict(copy); };
   TListJudge judge = nullptr;
@@ -208,6 +209,13 @@ TServerVerdict ListFileVerdict(std::string_view localName) {
     const std::vector<std::string> lines = ListLines(copy, unsaid, &cancelled, true);
     return judge(lines, unsaid);
   };
+}
+
+TShrink ListMayShrink(std::string_view localName) {
+  if (localName == ImagesPathFile) return TShrink::Lines;
+  return localName == AccumulateListFile || localName == ProductListFile || localName == FutureListFile
+             ? TShrink::Anything
+             : TShrink::Never;
 }
 
 }  // namespace qv

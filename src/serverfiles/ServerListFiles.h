@@ -57,10 +57,14 @@ void ReadIntervals(const std::vector<std::string>& lines, TAcc30UpdateInfo& info
 
 // The verdict of a list's reader on a new copy of the list of that name: none takes a
 // last line cut short (LineEndVerdict); the images folder file any other answer but a
-// page (an empty one names no folder); the kinds, the
+// page (an empty one names no folder, and replaces no copy that names one); the kinds, the
 // products (after the line of kinds) and the futures (after the heading) at least one
 // entry; an interval file its period (or an empty first line and a window) and every
 // window line; the instrument list a line of text. None for another name.
 TServerVerdict ListFileVerdict(std::string_view localName);
+// The start-up lists whose content can be empty or shorter (TServerFile::MayShrink): the
+// kinds, the products and the futures; the pictures' folder only to an empty line, never
+// to no byte.
+TShrink ListMayShrink(std::string_view localName);
 
 }  // namespace qv

@@ -101,7 +101,8 @@ class TListsState : public QObject {
     step_->Files = [this] {
       const std::string folder = CurProfile.BaseUrl + AccCumFolder;
       std::vector<TServerFile> files;
-      for (const std::string& name : asked_) files.push_back({ServerFileUrl(folder, name), name, ListFileVerdict(name)});
+      for (const std::string& name : asked_)
+        files.push_back({ServerFileUrl(folder, name), name, ListFileVerdict(name), ListMayShrink(name)});
       return files;
     };
     step_->Parser = [this] {

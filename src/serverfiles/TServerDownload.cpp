@@ -180,11 +180,39 @@ net::HttpClient::Verdict Judged(TServerVerdict accept, std::filesystem::path las
 
 }  // namespace
 
+// Filled on the transfer's worker, read on the GUI thread once its reply is delivered.
+struct TServerDownload::TShorterSeen {
+  bool Shorter = false;  // refused only as empty or shorter
+  bool Taken = false;    // ... and taken: the server repeated it
+  std::uint64_t Digest = 0;
+};
+
 void TServerDownload::Fetch(const TServerFile& file, const std::filesystem::path& local) {
+  auto seen = std::make_shared<TShorterSeen>();
+  net::HttpClient::Verdict verdict = Judged(file.Accept, local);
+  if (file.MayShrink != TShrink::Never) {
+    // An empty or shorter answer is the server's file once it repeats it.
+    const auto it = shorter_.find(file.LocalName);
+    std::optional<TShorter> before;
+    if (it != shorter_.end()) before = it->second;
+    const bool longEnough = before && (Now() - before->Since) * MSecsPerDay >= ShorterTakenAfterMs;
+    verdict = [accept = file.Accept, shrink = file.MayShrink, lastGood = local, before, longEnough, seen](
+                  const std::filesystem::path& copy, const std::atomic<bool>& cancelled) {
+      std::string refused = JudgeServerCopy(accept, copy, lastGood, cancelled);
+      if (refused.empty() || !ShorterAnswer(shrink, refused, copy, lastGood, cancelled)) return refused;
+      const std::optional<std::uint64_t> digest = CopyDigest(copy, cancelled);
+      if (!digest) return refused;
+      seen->Shorter = true;
+      seen->Digest = *digest;
+      seen->Taken = before && (before->Digest == *digest || longEnough);
+      return seen->Taken ? std::string() : refused;
+    };
+  }
   http_->Get(
       file.Url, this,
-      [this, file, local](const net::HttpReply& reply) {
+      [this, file, local, seen](const net::HttpReply& reply) {
         guarded(TracePrefix, [&] {
+          if (file.MayShrink != TShrink::Never) NoteShorter(file.LocalName, reply, *seen);
           if (reply.Ok()) {
             TraceRecovery(file.LocalName);
             FileDone({file, local, reply.error, reply.errorText});
@@ -193,7 +221,20 @@ void TServerDownload::Fetch(const TServerFile& file, const std::filesystem::path
           }
         });
       },
-      local, Judged(file.Accept, local));
+      local, std::move(verdict));
+}
+
+void TServerDownload::NoteShorter(const std::string& name, const net::HttpReply& reply, const TShorterSeen& seen) {
+  if (reply.Ok()) {
+    if (seen.Taken) WriteTrace(TracePrefix + " : " + name + " vuoto o più corto, ripetuto dal server: preso");
+    shorter_.erase(name);
+  } else if (seen.Shorter) {
+    // The first such refusal starts the wait; the next answer is compared with this one.
+    const auto [it, first] = shorter_.try_emplace(name, TShorter{seen.Digest, Now()});
+    if (!first) it->second.Digest = seen.Digest;
+  } else if (reply.error == net::NetError::Unreadable) {
+    shorter_.erase(name);  // an answer refused for what it holds: no longer shorter only
+  }
 }
 
 TServerFileResult TServerDownload::TransferFailed(const TServerFile& file, const std::filesystem::path& local,
@@ -342,13 +383,41 @@ std::optional<DateTime> TServerDownload::OldestCopy() const {
 
 std::optional<DateTime> TServerDownload::ShownSince() const { return lastSuccess_ ? lastSuccess_ : copiesTime_; }
 
+namespace {
+
+// A notice's time: of day, with the date when not today's.
+std::string SinceText(DateTime since) {
+  return FormatDateTime(DateOf(since) == DateOf(Now()) ? "hh:nn:ss" : "dd/mm hh:nn:ss", since);
+}
+
+}  // namespace
+
 std::string TServerDownload::StaleText() const {
   if (!stale_) return {};
   const std::string why = " (" + lastError_ + ")";
   const std::optional<DateTime> since = ShownSince();
   if (!since) return "Nessun dato dal server" + why;
-  const bool today = DateOf(*since) == DateOf(Now());
-  return "Dati non aggiornati dalle " + FormatDateTime(today ? "hh:nn:ss" : "dd/mm hh:nn:ss", *since) + why;
+  return "Dati non aggiornati dalle " + SinceText(*since) + why;
+}
+
+std::string StaleNotice(const std::vector<TNoticeFile>& files) {
+  std::string old, none;
+  for (const TNoticeFile& f : files) {
+    if (!f.Step || !f.Step->Stale()) continue;
+    const std::string why = " (" + f.Name + ": " + f.Step->LastError() + ")";
+    if (const std::optional<DateTime> since = f.Step->ShownSince())
+      old += (old.empty() ? "Dati non aggiornati dalle " : ", dalle ") + SinceText(*since) + why;
+    else
+      none += (none.empty() ? "nessun dato dal server" : ",") + why;
+  }
+  if (old.empty() && !none.empty()) none[0] = 'N';
+  return old.empty() || none.empty() ? old + none : old + "; " + none;
+}
+
+void TStaleNotice::Show(const std::string& text) {
+  text_ = text;
+  const std::string notice = Notice();
+  show_(notice.empty() ? text : notice);
 }
 
 }  // namespace qv

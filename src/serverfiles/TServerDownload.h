@@ -65,6 +65,11 @@ struct TServerFile {
   std::string Url;
   std::string LocalName;
   TServerVerdict Accept{};
+  // Its content can be empty or shorter (a list, the signals): such an answer
+  // (ShorterAnswer) is refused once, and taken when the server repeats it, the same bytes
+  // at the next asking, or keeps answering empty or shorter for the step's
+  // ShorterTakenAfterMs.
+  TShrink MayShrink = TShrink::Never;
 };
 
 struct TServerFileResult {
@@ -99,6 +104,37 @@ std::string TransferReason(net::NetError error, const std::string& errorText);
 void SetServerDownloadLimits(const net::NetLimits& limits);
 const net::NetLimits& ServerDownloadLimits();
 
+class TServerDownload;
+
+// A file (or the files of one step) that a window draws, as its stale notice names it.
+struct TNoticeFile {
+  std::string Name;  // the trader's word for it: "barre", "A1", "ultimi prezzi"
+  const TServerDownload* Step = nullptr;
+};
+// What a window that draws several files says while any of them is stale: each stale one
+// with its own time and cause, "Dati non aggiornati dalle 10:15:00 (barre: file non
+// leggibile), dalle 10:20:03 (A1: server non raggiungibile)", and "nessun dato dal server
+// (<name>: <why>)" for one that shows nothing yet. Empty while none is stale.
+std::string StaleNotice(const std::vector<TNoticeFile>& files);
+
+// The status text of such a window: what its runs write, but the stale notice instead for
+// as long as there is one. Its steps show their texts through Show (ShowStaleStatus off)
+// and call Update at the end of each run.
+class TStaleNotice {
+ public:
+  TStaleNotice(std::function<std::vector<TNoticeFile>()> files, std::function<void(const std::string&)> show)
+      : files_(std::move(files)), show_(std::move(show)) {}
+  void Show(const std::string& text);
+  // The notice, or, when there is none, the text written last.
+  void Update() { Show(text_); }
+  std::string Notice() const { return StaleNotice(files_()); }
+
+ private:
+  std::function<std::vector<TNoticeFile>()> files_;
+  std::function<void(const std::string&)> show_;
+  std::string text_;
+};
+
 class TServerDownload : public QObject {
   Q_OBJECT
 
@@ -132,6 +168,9 @@ class TServerDownload : public QObject {
   // under EndListThenRead: the reader runs over the last good copies on disk, so a window
   // opened while the server fails shows them. Later failures keep what it shows.
   bool ReadCopiesUntilShown = false;
+  // A file that may shrink is taken empty or shorter once the server has answered so for
+  // this long (the first such answer refused, each one since empty or shorter).
+  int ShorterTakenAfterMs = 180000;
   // What follows the prefix in the trace line of a failed transfer.
   std::string FailureTraceText = " : Errore Download File --> ";
   // HEAD first; the GET only when the server's Last-Modified differs from the one of the
@@ -199,6 +238,9 @@ class TServerDownload : public QObject {
   std::string StaleText() const;
   // When what the reader shows dates from (see StaleText); none when it shows nothing.
   std::optional<DateTime> ShownSince() const;
+  // An empty or shorter answer of a file that may shrink was refused and waits for the
+  // server to repeat it.
+  bool ShorterRefused(const std::string& localName) const { return shorter_.count(localName) > 0; }
 
  signals:
   // A run ended; ok: every file came and the reader did not fail.
@@ -223,12 +265,23 @@ class TServerDownload : public QObject {
   void TraceRecovery(const std::string& name);
   // The time the oldest local copy of the run's files was written; none without a copy.
   std::optional<DateTime> OldestCopy() const;
+  // What a file that may shrink was answered: its empty or shorter answer remembered to be
+  // taken when repeated, or forgotten once an answer was taken or was otherwise refused.
+  struct TShorterSeen;
+  void NoteShorter(const std::string& name, const net::HttpReply& reply, const TShorterSeen& seen);
 
   std::string folder_;
   QTimer* timer_;
   net::HttpClient* http_;
   bool running_ = false;
   std::map<std::string, std::string> failing_;  // local name -> the cause of its last failure
+  // Local name -> the last empty or shorter answer refused (its digest) and when the first
+  // of them since an answer was taken.
+  struct TShorter {
+    std::uint64_t Digest = 0;
+    DateTime Since = 0;
+  };
+  std::map<std::string, TShorter> shorter_;
   bool rearmAtEnd_ = true;  // the run ends by arming the timer with PeriodMs
   // The reading under way on a worker; set when it is to be dropped.
   std::shared_ptr<std::atomic<bool>> parseCancel_;

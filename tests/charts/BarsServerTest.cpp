@@ -763,6 +763,64 @@ TEST_F(BarsServerTest, BarFileFaultsKeepTheChart) {
   EXPECT_NE(Trace().find("TfraGHLOC.DownloadAndReadFromHTTP : Errore Download File --> "), std::string::npos);
 }
 
+// "Barre A + Livelli" and "Barre B + Livelli" on a bar file the server refuses while their
+// A1 overlay first fails and then comes good: the notice names every stale file with its
+// own copy's time (B its own bar copy, A1 the shared overlay file), stays when the
+// overlay's reload comes good (never "Downloading File ..." over old bars), is painted
+// whole, and goes when the bar file comes.
+TEST_F(BarsServerTest, TheNoticeSpeaksOfEveryFileDrawnAndStaysWhileAnyIsStale) {
+  struct Case {
+    const char* name;
+    GStyle style;
+    std::string path, local;
+  };
+  const Case cases[] = {
+      {"BarreA", BARRE_A_PIU_LIVELLI, "/ita/AccCum/barreA_lite/FDAXtxt", "FDAXtxt"},
+      {"BarreB", BARRE_B_PIU_LIVELLI, "/ita/AccCum/barreB_lite/FDAXtxt", "barreB_FDAXtxt"},
+  };
+  const std::string overlay = "/ita/AccCum/FDAX_AccBarre1.txt";
+  std::string good;
+  for (int i = 0; i < 5; ++i)
+    good += "0|" + S(i + 1) + "|" + S(i + 2) + "|" + S(i) + "|" + S(i + 1.5) + "|" + S(BarAt(i)) + "|" + S(i + 1) + "\r\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteLocal(c.local, good);
+    const auto barsWritten = qvtest::WrittenAgo(std::chrono::minutes(20));
+    qvtest::SetWritten(Local(c.local), barsWritten);
+    WriteLocal("FDAX_AccBarre1.txt", Join({AccLine(BarAt(2) + Second, 3)}));
+    const auto overlayWritten = qvtest::WrittenAgo(std::chrono::minutes(12));
+    qvtest::SetWritten(Local("FDAX_AccBarre1.txt"), overlayWritten);
+    http_.Serve(c.path, {.body = good.substr(0, good.size() - 5)});  // cut inside its last line
+    http_.Serve(overlay, {.status = 404});
+    TCountingHLOC& f = MakeFrame(c.style, 0);
+    f.LoadHistory(qvtest::Instrument("FDAX"));
+    ASSERT_TRUE(WaitFor([&] { return !f.ServerFiles().FirstLoad(); }, 15000));
+    ASSERT_EQ(f.Engine()->BarCount, 5) << "the bars of the copy";
+    const std::string bars = "dalle " + qvtest::SinceText(barsWritten) + " (barre: file non leggibile)";
+    EXPECT_EQ(f.StatusBar()->Text(1), "Dati non aggiornati " + bars);
+
+    f.Overlays().ImgAcClick(1);
+    ASSERT_TRUE(Settled(f, 0));
+    EXPECT_EQ(f.AccPoints(1)->Marks().size(), 1u) << "the overlay's copy";
+    EXPECT_EQ(f.StatusBar()->Text(1), "Dati non aggiornati " + bars + ", dalle " + qvtest::SinceText(overlayWritten) +
+                                          " (A1: file non disponibile sul server, HTTP 404)");
+    f.window()->show();
+    for (int width : {1280, 800}) qvtest::ExpectStatusPaintedWhole(f, *f.StatusBar()->Panel(1), width);
+
+    // The overlay's own reload comes good: the bars are as old as before.
+    http_.Serve(overlay, {.body = Join({AccLine(BarAt(3) + Second, 4)})});
+    f.Overlays().TmrAccTimer(1);
+    ASSERT_TRUE(Settled(f, 0));
+    EXPECT_EQ(f.StatusBar()->Text(1), "Dati non aggiornati " + bars);
+
+    // The bar file comes: nothing is stale any more.
+    http_.Serve(c.path, {.body = good});
+    f.ServerFiles().BitBtn1Click();
+    ASSERT_TRUE(Settled(f, TfraGHLOC::LiteReadSlot));
+    EXPECT_EQ(f.StatusBar()->Text(1).find("Dati non aggiornati"), std::string::npos) << f.StatusBar()->Text(1);
+  }
+}
+
 // ---------------------------------------------------------------- hostile files
 
 // Every file reader of the bar chart against the answers a misbehaving server or a damaged

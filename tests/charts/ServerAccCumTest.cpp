@@ -214,10 +214,11 @@ TEST_F(AccCumulate, FiveProductsFiveProfilesByIdMarkersByTitle) {
   ASSERT_TRUE(LastPricesOnce(*f));
   EXPECT_DOUBLE_EQ(MarkedPrice(*f, 1), 7020);
   EXPECT_EQ(f->MarkerLabel(1)->text(), "7021") << "a price on no level keeps the marker and its text";
-  // A new drawing of the profile takes its marker away until the next last price.
-  f->BitBtn1Click();
-  ASSERT_TRUE(qvtest::WaitFor([&] { return f->MarkerLabel(1) == nullptr; }));
-  EXPECT_TRUE(f->MarkerBars(1)->data()->isEmpty());
+  // A new drawing of the profile keeps its marker: the last price it marked is on a level.
+  qvtest::AwaitRun(*f->ProfileDownload(), [&] { f->BitBtn1Click(); });
+  EXPECT_DOUBLE_EQ(MarkedPrice(*f, 1), 7020);
+  ASSERT_NE(f->MarkerLabel(1), nullptr);
+  EXPECT_EQ(f->MarkerLabel(1)->text(), "7021");
 
   // A tool's prompt outlives the drawings of the columns.
   f->ShowAnnotation("Selezionare il punto di partenza");
@@ -245,14 +246,15 @@ TEST_F(AccCumulate, AMissingFileHidesItsProfileAndShiftsNoMarker) {
   EXPECT_EQ(f->ShownProfiles(), 1);
   const std::string first = qv::FormatDateTime("hh:nn:ss", qv::FromTimePoint(std::chrono::file_clock::to_sys(
                                                                   std::filesystem::last_write_time(Local("1_acc9.txt")))));
-  EXPECT_EQ(f->StatusBar()->Text(1), "Dati non aggiornati dalle " + first + " (file non disponibile sul server, HTTP 404)");
+  EXPECT_EQ(f->StatusBar()->Text(1),
+            "Dati non aggiornati dalle " + first + " (profili: file non disponibile sul server, HTTP 404)");
 
   // An empty answer is refused as the missing file was: nothing saved, nothing drawn.
   Serve("2_acc9.txt", "");
   EXPECT_FALSE(RunOnce(*f));
   EXPECT_FALSE(std::filesystem::exists(Local("2_acc9.txt")));
   EXPECT_EQ(f->StatusBar()->Text(1).rfind("Dati non aggiornati dalle ", 0), 0u) << f->StatusBar()->Text(1);
-  EXPECT_NE(f->StatusBar()->Text(1).find(" (file non leggibile)"), std::string::npos) << f->StatusBar()->Text(1);
+  EXPECT_NE(f->StatusBar()->Text(1).find(" (profili: file non leggibile)"), std::string::npos) << f->StatusBar()->Text(1);
   EXPECT_FALSE(f->ProfileVisible(1));
 
   // The files are asked for by number and read by the entries' ids: an entry whose id no
@@ -523,7 +525,7 @@ TEST_F(AccCumulateMore, SecondGroupFilesAndProfiles) {
       EXPECT_EQ(status.rfind("Last Update Server : ", 0), 0u) << status;
     } else {
       EXPECT_EQ(status, "Dati non aggiornati dalle " + qvtest::SinceText(written) +
-                            " (file non disponibile sul server, HTTP 404)");
+                            " (profili: file non disponibile sul server, HTTP 404)");
     }
     EXPECT_TRUE(f->ProfileDownload()->Timer()->isActive()) << "the next run two minutes later, also after a failure";
     EXPECT_EQ(f->ProfileDownload()->Timer()->interval(), TfraGAccCumulate2::PeriodMs);
@@ -583,7 +585,7 @@ TEST_F(AccCumulateMore, EveryColumnStaysWhenTheServerStops) {
     }
     const std::string status = f->StatusBar()->Text(1);
     EXPECT_EQ(status.rfind("Dati non aggiornati dalle ", 0), 0u) << status;
-    EXPECT_NE(status.find("(server non raggiungibile)"), std::string::npos) << status;
+    EXPECT_NE(status.find("(profili: server non raggiungibile)"), std::string::npos) << status;
     EXPECT_TRUE(f->ProfileDownload()->Timer()->isActive()) << "the next try two minutes later";
 
     // Back: the next run reads and says so.
@@ -592,6 +594,86 @@ TEST_F(AccCumulateMore, EveryColumnStaysWhenTheServerStops) {
     EXPECT_EQ(f->StatusBar()->Text(1).rfind("Last Update Server : 10:00 Local Time Last Update : ", 0), 0u)
         << f->StatusBar()->Text(1);
   }
+}
+
+// The last-price file does not come (cut inside a line, then the server stopped) while the
+// profiles are drawn again, by "Refresh" as by their two-minute reload: every red box of its
+// last good copy stays on its level, painted at every replot, and the status never reads
+// fresh: it says since when each file is old, the last prices at their copy's own time.
+TEST_F(AccCumulateMore, ARefreshWithoutTheLastPricesKeepsTheirBoxesAndSaysSinceWhen) {
+  qv::AccumulateList = {{"acc9", "Nove"}};
+  qv::AccProductList = {{"FDAX", 1}, {"FESX", 2}};
+  Serve("1_acc9.txt", ProfileText("FDAX", "agg 10:00", 1000));
+  Serve("2_acc9.txt", ProfileText("FESX", "agg 10:00", 2000));
+  const std::string prices = "FDAX|x|1030.4\r\nFESX|x|20.2\r\n";  // "ES" in FESX: x100
+  WriteLocal(TfraGAccCumulate8gg::LastPriceFile, prices);
+  const auto written = qvtest::WrittenAgo(std::chrono::minutes(10));
+  qvtest::SetWritten(Local(TfraGAccCumulate8gg::LastPriceFile), written);
+  Serve(TfraGAccCumulate8gg::LastPriceFile, "FDAX|x|1030.4\r\nFESX|x|20");
+  auto* f = NewOf<TfraGAccCumulate8gg>(qv::ACCCUM_8GG);
+  f->resize(1000, 600);
+  f->window()->show();
+  f->LoadHistory({});
+  ASSERT_TRUE(qvtest::WaitFor([&] { return f->ShownProfiles() == 2 && !f->DownloadBusy(); }));
+  EXPECT_FALSE(LastPricesOnce(*f)) << "refused: cut inside its last line";
+  const std::string pricesStale =
+      "dalle " + qvtest::SinceText(written) + " (ultimi prezzi: file non leggibile)";
+  auto boxes = [&] {
+    return MarkedPrice(*f, 0) == 1030 && MarkedPrice(*f, 1) == 2020 && f->MarkerLabel(0) && f->MarkerLabel(1);
+  };
+  auto redIn = [&](int p) {
+    const QImage shown = f->Chart()->grab().toImage();
+    return qvtest::PixelsNear(shown, f->ProfileRect(p)->rect(), QColor(0xFF, 0x00, 0x00), 0);
+  };
+  ASSERT_TRUE(boxes()) << "the boxes of the last good copy";
+  EXPECT_EQ(f->StatusBar()->Text(1), "Dati non aggiornati " + pricesStale);
+  // Every replot while the profiles are drawn again paints the boxes.
+  int bare = 0;
+  const auto watch = QObject::connect(f->Chart(), &QCustomPlot::beforeReplot, f, [&] { bare += boxes() ? 0 : 1; });
+  const std::vector<std::function<void()>> reloads = {
+      [&] { f->BitBtn1Click(); },
+      [&] {  // the two-minute reload of a profile the server changed
+        Serve("2_acc9.txt", ProfileText("FESX", "agg 10:02", 2000));
+        f->ProfileDownload()->Timer()->setInterval(0);
+      },
+  };
+  for (std::size_t k = 0; k < reloads.size(); ++k) {
+    SCOPED_TRACE(k);
+    qvtest::AwaitRun(*f->ProfileDownload(), reloads[k]);
+    qvtest::Pump(std::chrono::milliseconds(50));
+    EXPECT_TRUE(boxes());
+    EXPECT_EQ(bare, 0) << "a replot without the boxes";
+    EXPECT_GT(redIn(0), 20);
+    EXPECT_GT(redIn(1), 20);
+    EXPECT_EQ(f->StatusBar()->Text(1), "Dati non aggiornati " + pricesStale) << "never \"Last Update Server\"";
+  }
+  EXPECT_EQ(qvtest::ReadFile(Local(TfraGAccCumulate8gg::LastPriceFile).string()), prices);
+
+  // The server stops: profiles and boxes from their copies, each file with its own time.
+  http_.Stop();
+  qvtest::AwaitRun(*f->ProfileDownload(), [&] { f->BitBtn1Click(); });
+  EXPECT_FALSE(LastPricesOnce(*f));
+  EXPECT_TRUE(boxes());
+  EXPECT_EQ(bare, 0);
+  QObject::disconnect(watch);
+  const std::string status = f->StatusBar()->Text(1);
+  EXPECT_EQ(status.rfind("Dati non aggiornati dalle ", 0), 0u) << status;
+  EXPECT_NE(status.find(" (profili: server non raggiungibile), dalle " + qvtest::SinceText(written) +
+                        " (ultimi prezzi: server non raggiungibile)"),
+            std::string::npos)
+      << status;
+  host_.resize(1300, 700);
+  for (int width : {1280, 800}) qvtest::ExpectStatusPaintedWhole(*f, *f->StatusBar()->Panel(1), width);
+
+  // Back: new prices move the boxes, and the status says when the server last updated.
+  http_.Restart();
+  Serve(TfraGAccCumulate8gg::LastPriceFile, "FDAX|x|1010\r\nFESX|x|20.4\r\n");
+  EXPECT_TRUE(LastPricesOnce(*f));
+  EXPECT_DOUBLE_EQ(MarkedPrice(*f, 0), 1010);
+  EXPECT_DOUBLE_EQ(MarkedPrice(*f, 1), 2040);
+  EXPECT_TRUE(RunOnce(*f));
+  EXPECT_EQ(f->StatusBar()->Text(1).rfind("Last Update Server : agg 10:02 Local Time Last Update : ", 0), 0u)
+      << f->StatusBar()->Text(1);
 }
 
 TEST_F(AccCumulateMore, OneProductFindsItsEntryByTheCodeAndTwoMoreCharacters) {

@@ -599,9 +599,13 @@ TEST_F(ServerCuts, EveryWindowKeepsItsGoodCopyThroughCutsOnTheServer) {
     }
     refused = atEnd;
     refused.insert(refused.end(), inLine.begin(), inLine.end());
+    std::size_t before = 0;
     for (int round = 0; round < 3 && !refused.empty(); ++round) {
       const std::vector<std::size_t>& from = round == 0 && !atEnd.empty() ? atEnd : round == 1 && !inLine.empty() ? inLine : refused;
-      const std::size_t cut = from[random() % from.size()];
+      std::size_t cut = from[random() % from.size()];
+      // The same shorter list twice in a row would be the server's (a list, the signals).
+      if (cut == before && from.size() > 1) cut = from[(std::find(from.begin(), from.end(), cut) - from.begin() + 1) % from.size()];
+      before = cut;
       SCOPED_TRACE(testing::Message() << "cut at " << cut << " of " << whole.size());
       http_.Serve(path, {.body = whole.substr(0, cut)});
       o.refresh();
@@ -616,7 +620,7 @@ TEST_F(ServerCuts, EveryWindowKeepsItsGoodCopyThroughCutsOnTheServer) {
       if (o.shown) { EXPECT_EQ(o.shown(), shown) << "the window keeps what it showed"; }
       const std::string text = o.status ? o.status() : o.step->StaleText();
       EXPECT_EQ(text.rfind("Dati non aggiornati dalle ", 0), 0u) << text;
-      EXPECT_NE(text.find(" (file non leggibile)"), std::string::npos) << text;
+      EXPECT_NE(text.find("file non leggibile)"), std::string::npos) << text;
     }
     http_.Serve(path, {.body = whole});
     o.refresh();

@@ -14,6 +14,7 @@
 #include "ServerTestKit.h"
 #include "support/TestFiles.h"
 #include "support/TimeBudget.h"
+#include "util/Trace.h"
 
 namespace {
 
@@ -120,6 +121,117 @@ TEST_F(StartupListsFetch, PicturesFolderLine) {
     ASSERT_TRUE(Fetch());
     EXPECT_EQ(qv::AccImagesUrl, c.keepsDefault ? qv::CurProfile.BaseUrl + "ita/AccCum/" : c.line + "/");
   }
+}
+
+// Every start-up list keeps its good copy byte for byte, and what that copy gave, through an
+// empty answer (status 200, no byte) and a cut one (a line break alone), at that start and
+// at the next; the refusal is traced once a start.
+TEST_F(StartupListsFetch, AnEmptyOrCutAnswerNeverReplacesAListsCopy) {
+  qv::OpenTrace();
+  const std::vector<std::pair<const char*, std::function<std::string()>>> lists = {
+      {qv::ImagesPathFile, [] { return qv::AccImagesUrl; }},
+      {qv::AccumulateListFile, [] { return std::to_string(qv::AccumulateList.size()) + qv::AccumulateList[0].FileStem; }},
+      {qv::ProductListFile, [] { return std::to_string(qv::AccKindList.size()) + "/" + std::to_string(qv::AccProductList.size()); }},
+      {qv::FutureListFile, [] { return std::to_string(qv::TbTFutureList.size()); }},
+      {qv::Acc30TrendIntervalsFile, [] { return std::to_string(qv::Acc30Info.Period) + "/" + std::to_string(qv::Acc30Info.Intervals.size()); }},
+      {qv::Acc30HistoryIntervalsFile, [] { return std::to_string(qv::Acc30Info2.Period) + "/" + std::to_string(qv::Acc30Info2.Intervals.size()); }},
+  };
+  ServeAll();
+  ASSERT_TRUE(Fetch());
+  for (const auto& [name, shown] : lists) {
+    const std::string copy = qvtest::ReadFile(Local(name).string());
+    const std::string before = shown();
+    for (const std::string answer : {"", "\r"}) {
+      SCOPED_TRACE(std::string(name) + " answered " + (answer.empty() ? "empty" : "a line break"));
+      ServeAll();
+      Serve(name, {.body = answer});
+      for (int start = 0; start < 2; ++start) {
+        const std::string said = qvtest::ReadFile(qv::TraceFilePath());
+        EXPECT_FALSE(Fetch());
+        EXPECT_EQ(qvtest::ReadFile(Local(name).string()), copy);
+        EXPECT_EQ(shown(), before);
+        EXPECT_EQ(qv::UnreadServerLists(), std::vector<std::string>{name});
+        const std::string traced = qvtest::ReadFile(qv::TraceFilePath()).substr(said.size());
+        EXPECT_EQ(qvtest::Occurrences(traced, "Errore Download File --> file non leggibile: "), 1) << traced;
+      }
+    }
+  }
+}
+
+// A list the server shortens (its last product gone) or empties: a one-off answer so stays
+// refused, another shorter answer at the next asking too; the same bytes asked again, or
+// shorter answers for the step's wait, are the server's list: taken, copy and list.
+TEST_F(StartupListsFetch, AShorterListTheServerRepeatsIsTaken) {
+  qv::OpenTrace();
+  ServeAll();
+  ASSERT_TRUE(Fetch());
+  ASSERT_EQ(qv::AccProductList.size(), 2u);
+  const std::string full = qvtest::ReadFile(Local(qv::ProductListFile).string());
+
+  Serve(qv::ProductListFile, {.body = "Acc|Vol\r\nFDAX|7\r\n"});  // without its last product
+  EXPECT_FALSE(Fetch()) << "asked once: refused as cut";
+  EXPECT_EQ(qv::AccProductList.size(), 2u);
+  EXPECT_EQ(qvtest::ReadFile(Local(qv::ProductListFile).string()), full);
+  EXPECT_TRUE(AskAgain()) << "the same bytes at the next asking";
+  ASSERT_EQ(qv::AccProductList.size(), 1u);
+  EXPECT_EQ(qv::AccProductList[0].Name, "FDAX");
+  EXPECT_EQ(qvtest::ReadFile(Local(qv::ProductListFile).string()), "Acc|Vol\r\nFDAX|7\r\n");
+  EXPECT_TRUE(qv::UnreadServerLists().empty());
+  EXPECT_EQ(qvtest::Occurrences(qvtest::ReadFile(qv::TraceFilePath()),
+                                std::string(qv::ProductListFile) + " vuoto o più corto, ripetuto dal server: preso"),
+            1);
+
+  // Shorter each time by other bytes: refused at the next asking, taken once the server has
+  // answered so for the wait.
+  Serve(qv::ProductListFile, {.body = full});
+  ASSERT_TRUE(Fetch());
+  Serve(qv::ProductListFile, {.body = "Acc|Vol\r\nFDAX|7\r\n"});
+  EXPECT_FALSE(Fetch());
+  Serve(qv::ProductListFile, {.body = "Acc|Vol\r\n"});
+  EXPECT_FALSE(AskAgain()) << "other bytes, at once";
+  EXPECT_EQ(qv::AccProductList.size(), 2u);
+  step_->ShorterTakenAfterMs = 300;
+  qvtest::Pump(std::chrono::milliseconds(400));
+  Serve(qv::ProductListFile, {.body = "Acc\r\n"});
+  EXPECT_TRUE(AskAgain()) << "shorter for the whole wait";
+  EXPECT_TRUE(qv::AccProductList.empty()) << "the server's empty list";
+  EXPECT_EQ(qv::AccKindList, std::vector<std::string>{"Acc"});
+
+  // An empty list of kinds, asked twice; a line break alone stays a cut however often.
+  ServeAll();
+  Serve(qv::AccumulateListFile, {.body = ""});
+  EXPECT_FALSE(Fetch());
+  EXPECT_EQ(qv::AccumulateList.size(), 2u);
+  EXPECT_TRUE(AskAgain());
+  EXPECT_TRUE(qv::AccumulateList.empty());
+  EXPECT_EQ(qvtest::ReadFile(Local(qv::AccumulateListFile).string()), "");
+  ServeAll();
+  ASSERT_TRUE(Fetch());
+  Serve(qv::FutureListFile, {.body = "\r\n"});
+  EXPECT_FALSE(Fetch());
+  EXPECT_FALSE(AskAgain());
+  EXPECT_FALSE(AskAgain());
+  EXPECT_EQ(qv::TbTFutureList.size(), 2u);
+
+  // The pictures' folder: no byte or a lone "\r" over the copy naming one stays refused
+  // however often it comes; a whole line naming none is the server's when it comes again.
+  ServeAll();
+  ASSERT_TRUE(Fetch());
+  const std::string folder = qvtest::ReadFile(Local(qv::ImagesPathFile).string());
+  for (const std::string answer : {"", "\r"}) {
+    SCOPED_TRACE(answer.size());
+    Serve(qv::ImagesPathFile, {.body = answer});
+    EXPECT_FALSE(Fetch());
+    EXPECT_FALSE(AskAgain());
+    EXPECT_FALSE(AskAgain());
+    EXPECT_EQ(qvtest::ReadFile(Local(qv::ImagesPathFile).string()), folder);
+    EXPECT_EQ(qv::AccImagesUrl, http_.Url("/immagini") + "/");
+  }
+  Serve(qv::ImagesPathFile, {.body = "\r\n"});
+  EXPECT_FALSE(Fetch());
+  EXPECT_EQ(qv::AccImagesUrl, http_.Url("/immagini") + "/");
+  EXPECT_TRUE(AskAgain());
+  EXPECT_EQ(qv::AccImagesUrl, qv::CurProfile.BaseUrl + "ita/AccCum/");
 }
 
 // A list that does not come keeps what it had (its copy's, none here); the lists after it

@@ -213,7 +213,9 @@ TEST_F(ServerRefresh, AWindowOpenedWhileTheServerFailsShowsItsLastGoodCopy) {
     f = c.open(*this);
     ASSERT_TRUE(qvtest::WaitFor([&] { return http_.Hits(c.path) > hits && !c.step(f)->Busy(); }));
     EXPECT_EQ(c.drawing(f), drawn) << "the copy is shown";
-    EXPECT_EQ(c.stale(f), "Dati non aggiornati dalle " + qvtest::SinceText(written) + " (file non leggibile)");
+    // The cumulative profiles draw the last prices too: the notice names the file.
+    const std::string why = std::string(c.name) == "CumulativeProfiles" ? "profili: file non leggibile" : "file non leggibile";
+    EXPECT_EQ(c.stale(f), "Dati non aggiornati dalle " + qvtest::SinceText(written) + " (" + why + ")");
     frames_.clear();
   }
 }

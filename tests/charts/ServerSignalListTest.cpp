@@ -18,6 +18,7 @@
 #include "dispatch/SelectedGraph.h"
 #include "util/DateTimeSerial.h"
 #include "support/TimeBudget.h"
+#include "support/PaintedPixels.h"
 
 namespace {
 
@@ -285,6 +286,55 @@ TEST_F(SignalList, BadAnswersKeepTheListSayWhyAndTheLoopTurns) {
     EXPECT_EQ(f->StatusBar()->Text(1).rfind("Dati non aggiornati dalle ", 0), 0u);
     EXPECT_TRUE(f->TmrTuning->isActive()) << "the next check at the next second 12";
   }
+}
+
+// Newest first, the list loses its oldest signal; before the day's first signal it is
+// empty: a one-off answer so is refused (the list shown stays, the status says since
+// when), the same answer at the next check is the server's list and shows, an empty one as
+// an empty list. A line break alone stays a cut however often it comes.
+TEST_F(SignalList, AShorterOrEmptyListIsShownWhenTheServerRepeatsIt) {
+  const std::string es = Signal(100, "ES", "3"), nq = Signal(200, "NQ", "2"), gc = Signal(300, "GC", "5");
+  auto serve = [&](const std::string& body, std::time_t modified) {
+    http_.Serve(SignalPath, {.body = body, .lastModified = qvtest::HttpTestServer::HttpDate(modified)});
+  };
+  serve(es + "\r\n" + nq + "\r\n" + gc + "\r\n", 1765000000);
+  host_.resize(500, 400);
+  host_.show();
+  auto* f = New();
+  ASSERT_TRUE(Check(*f));
+  ASSERT_TRUE(f->RC->toPlainText().contains("GC"));
+  auto painted = [&] {
+    qvtest::Pump(std::chrono::milliseconds(50));
+    const QImage shot = qvtest::Grabbed(*f->RC->viewport());
+    return qvtest::PixelsUnlike(shot, shot.rect(), Qt::black, qvtest::kReadableDistance);
+  };
+  EXPECT_GT(painted(), 100);
+
+  serve(es + "\r\n" + nq + "\r\n", 1765000060);
+  EXPECT_FALSE(Check(*f)) << "once: refused as cut";
+  EXPECT_TRUE(f->RC->toPlainText().contains("GC"));
+  EXPECT_EQ(f->StatusBar()->Text(1).rfind("Dati non aggiornati dalle ", 0), 0u) << f->StatusBar()->Text(1);
+  EXPECT_TRUE(Check(*f)) << "the same at the next check";
+  EXPECT_FALSE(f->RC->toPlainText().contains("GC"));
+  EXPECT_TRUE(f->RC->toPlainText().contains("NQ"));
+  EXPECT_EQ(f->StatusBar()->Text(1).find("Dati non aggiornati"), std::string::npos) << f->StatusBar()->Text(1);
+
+  serve("", 1765000120);
+  EXPECT_FALSE(Check(*f));
+  EXPECT_TRUE(f->RC->toPlainText().contains("ES"));
+  EXPECT_TRUE(Check(*f));
+  EXPECT_TRUE(f->RC->toPlainText().isEmpty()) << "an empty list";
+  EXPECT_EQ(painted(), 0) << "nothing painted on the list";
+  EXPECT_EQ(qvtest::ReadFile(Local(TfraGFiltri1Minuto::FileName).string()), "");
+  EXPECT_EQ(f->StatusBar()->Text(1).find("Dati non aggiornati"), std::string::npos) << f->StatusBar()->Text(1);
+
+  serve("\r\n", 1765000180);
+  EXPECT_FALSE(Check(*f));
+  EXPECT_FALSE(Check(*f));
+  serve(es + "\r\n", 1765000240);
+  EXPECT_TRUE(Check(*f)) << "a list that grew: at once";
+  EXPECT_TRUE(f->RC->toPlainText().contains("ES"));
+  EXPECT_GT(painted(), 100);
 }
 
 TEST(SignalListParts, SplitOnChar) {

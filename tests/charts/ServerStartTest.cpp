@@ -179,7 +179,7 @@ TEST_F(ServerStart, ARefusedStartShowsTheLastGoodCopiesAndRefreshBringsTheServer
     EXPECT_NE(f->window()->windowTitle(), "");
     EXPECT_EQ(PaintedColumns(*f), columns);
     EXPECT_EQ(f->LastServerStamp, "ieri");
-    EXPECT_EQ(PaintedStatus(*f), stale);
+    EXPECT_EQ(PaintedStatus(*f), "Dati non aggiornati dalle " + since + " (profili: file non leggibile)");
   }
   EXPECT_EQ(first->Levels(0).front().Price, 100);
   EXPECT_EQ(second->Levels(0).front().Price, 1000);

@@ -28,6 +28,7 @@
 #include "core/TempAppPath.h"
 #include "peers/http/HttpTestServer.h"
 #include "support/EventLoop.h"
+#include "support/PaintedPixels.h"
 #include "support/GuiApp.h"
 
 namespace qvtest {
@@ -104,6 +105,30 @@ inline void ExpectUnreadableSince(const QWidget& frame, const QLabel& stale) {
   const std::string text = stale.text().toStdString();
   EXPECT_EQ(text.rfind("Dati non aggiornati dalle ", 0), 0u) << text;
   EXPECT_NE(text.find(" (file non leggibile)"), std::string::npos) << text;
+}
+
+// A status panel's text as the frame paints it, in a frame of width pixels: the panel
+// inside the frame, and as many pixels of its text as the text paints on one line (it wraps
+// where one line has no room, never cut at the panel's end).
+inline void ExpectStatusPaintedWhole(QWidget& frame, QLabel& panel, int width) {
+  SCOPED_TRACE(width);
+  frame.resize(width, frame.height());
+  Pump(std::chrono::milliseconds(50));
+  QLabel line(panel.text());
+  line.setFont(panel.font());
+  line.setPalette(panel.palette());
+  line.setAutoFillBackground(true);
+  line.setContentsMargins(panel.contentsMargins());
+  line.adjustSize();
+  const QImage lineShot = line.grab().toImage();
+  const int whole = PixelsUnlike(lineShot, lineShot.rect(), DominantColour(lineShot, lineShot.rect()), kReadableDistance);
+  ASSERT_GT(whole, 0);
+  const QImage shot = Grabbed(frame);
+  const QRect at(panel.mapTo(&frame, QPoint(0, 0)), panel.size());
+  EXPECT_TRUE(frame.rect().contains(at)) << at.x() << "," << at.y() << " " << at.width() << "x" << at.height();
+  const int seen = PixelsUnlike(shot, at & frame.rect(), DominantColour(shot, at & frame.rect()), kReadableDistance);
+  EXPECT_GE(seen * 100, whole * 95) << "painted " << seen << " of " << whole << " pixels of \""
+                                    << panel.text().toStdString() << "\" in " << at.width() << "x" << at.height();
 }
 
 // A time of writing in whole seconds, `ago` before now.

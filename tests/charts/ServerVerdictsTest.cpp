@@ -260,7 +260,59 @@ TEST_F(Verdicts, TheBeginningOfTheLastGoodCopyIsACut) {
   EXPECT_EQ(judge(qv::TextVerdict, "Statistiche\r\nriga"), qv::CutFile);
   EXPECT_EQ(judge(qv::TextVerdict, HtmlPage), qv::HtmlAnswer);
   EXPECT_EQ(judge({}, ""), qv::EmptyAnswer) << "without a reader, an empty answer";
+  // A reader that takes an answer without text (the pictures' folder: none named) takes it
+  // over no copy with text.
+  const TServerVerdict folder = qv::ListFileVerdict(qv::ImagesPathFile);
+  for (const std::string blank : {"", "\r", "\r\n", " \r\n\r\n"}) EXPECT_EQ(judge(folder, blank), qv::EmptyAnswer) << blank.size();
+  WriteLocal("buona.txt", "\r\n");
+  EXPECT_EQ(judge(folder, ""), "");
+  EXPECT_EQ(judge(folder, "\n"), "");
   EXPECT_EQ(judge(qv::TextVerdict, "Statistiche\r\nriga due\r\nriga tre\r\n"), "");
+}
+
+// Of the refusals, those that say only "empty or shorter": the answers a kind whose content
+// can be so takes when the server repeats them. A cut inside a line, a line break alone, an
+// HTML page and a bad line never are, nor, for the pictures' folder, no byte or a lone "\r".
+TEST_F(Verdicts, WhatIsOnlyEmptyOrShorter) {
+  struct Case {
+    const char* name;
+    TServerVerdict reader;
+    qv::TShrink shrink;
+    std::string answer;
+    bool shorter;
+  };
+  using qv::TShrink;
+  const TServerVerdict products = qv::ListFileVerdict(qv::ProductListFile);
+  const TServerVerdict folder = qv::ListFileVerdict(qv::ImagesPathFile);
+  const std::string good = "Acc|Vol\r\nFDAX|7\r\nES|9\r\n";
+  const std::vector<Case> cases = {
+      {"NoByte", products, TShrink::Anything, "", true},
+      {"WithoutItsLastEntry", products, TShrink::Anything, "Acc|Vol\r\nFDAX|7\r\n", true},
+      {"AKindThatNeverShrinks", products, TShrink::Never, "Acc|Vol\r\nFDAX|7\r\n", false},
+      {"KindsWithoutProducts", products, TShrink::Anything, "Acc|Vol\r\n", true},
+      {"CutInsideALine", products, TShrink::Anything, "Acc|Vol\r\nFDAX|7\r\nES|", false},
+      {"LineBreakAlone", products, TShrink::Anything, "\r\n", false},
+      {"EmptyLineOverAFolder", folder, TShrink::Lines, "\r\n", true},
+      {"NoByteOverAFolder", folder, TShrink::Lines, "", false},
+      {"LoneCarriageReturnOverAFolder", folder, TShrink::Lines, "\r", false},
+      {"HtmlPage", products, TShrink::Anything, HtmlPage, false},
+      {"BadInterval", qv::ListFileVerdict(qv::Acc30TrendIntervalsFile), TShrink::Anything, "300\r\nxx|yy\r\n", false},
+  };
+  const std::atomic<bool> cancelled{false};
+  WriteLocal("buona.txt", good);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteLocal("copia.tmp", c.answer);
+    const std::string refused = qv::JudgeServerCopy(c.reader, Local("copia.tmp"), Local("buona.txt"), cancelled);
+    ASSERT_FALSE(refused.empty());
+    EXPECT_EQ(qv::ShorterAnswer(c.shrink, refused, Local("copia.tmp"), Local("buona.txt"), cancelled), c.shorter) << refused;
+  }
+  WriteLocal("copia.tmp", good);
+  const auto digest = qv::CopyDigest(Local("copia.tmp"), cancelled);
+  WriteLocal("copia.tmp", good + "x");
+  EXPECT_NE(qv::CopyDigest(Local("copia.tmp"), cancelled), digest);
+  WriteLocal("copia.tmp", good);
+  EXPECT_EQ(qv::CopyDigest(Local("copia.tmp"), cancelled), digest);
 }
 
 // A copy cut at any byte: a profile is refused up to and including the cut just before its
@@ -399,14 +451,16 @@ TEST_F(RefusedAnswers, KeepTheLastGoodCopyAndSaySinceWhen) {
 
       http_.Serve(s.path, {.body = a.body(s)});
       const std::size_t mark = Trace().size();
-      for (int run = 0; run < 2; ++run) {
+      // An empty signal list the server repeats is the server's: it is asked once here.
+      const int runs = std::string(s.name) == "SignalList" && std::string(a.name) == "Empty" ? 1 : 2;
+      for (int run = 0; run < runs; ++run) {
         qvtest::AwaitRun(*step, [&] { s.refresh(*frame); });
         EXPECT_EQ(qvtest::ReadFile(Local(s.local).string()), copy) << "the last good copy, byte for byte";
         EXPECT_EQ(DownloadFileCount(), files) << "no copy of the answer left beside it";
         EXPECT_EQ(s.shown(*frame), shown) << "the window keeps what it showed";
         const std::string text = WindowText(*frame);
         EXPECT_EQ(text.rfind("Dati non aggiornati dalle ", 0), 0u) << text;
-        EXPECT_TRUE(EndsWith(text, " (file non leggibile)")) << text;
+        EXPECT_TRUE(EndsWith(text, "file non leggibile)")) << text;
       }
       const std::string said = "Errore Download File --> file non leggibile: " + a.cause(s);
       EXPECT_EQ(qvtest::Occurrences(Trace().substr(mark), said), 1) << "once while it lasts\n" << Trace().substr(mark);
@@ -457,7 +511,7 @@ TEST_F(RefusedAnswers, AWindowOpenedMeanwhileShowsTheLastGoodCopy) {
     EXPECT_EQ(WindowText(*p), stale);
     ASSERT_EQ(q->Levels(0).size(), 5u) << "the cut levels never show";
     EXPECT_DOUBLE_EQ(q->Levels(0).front().Price, 2000);
-    EXPECT_EQ(WindowText(*q), stale);
+    EXPECT_EQ(WindowText(*q), "Dati non aggiornati dalle " + qvtest::SinceText(written) + " (profili: file non leggibile)");
   }
 }
 

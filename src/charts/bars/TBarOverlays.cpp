@@ -471,6 +471,7 @@ void TBarOverlays::ImgCanAcc1Click(QObject* Sender) {
   DeleteAccLevelLines(static_cast<std::uint8_t>(n));
   frame_.FitPricePane();
   frame_.Chart()->replot(QCustomPlot::rpQueuedReplot);
+  frame_.ServerNotice().Update();  // an overlay taken off is stale no more
 }
 
 void TBarOverlays::RestoreAccOverlays() {
@@ -519,6 +520,7 @@ void TBarOverlays::SPRedONClick(QObject* Sender) {
     if (!switchOn) {
       series->setVisible(false);
       frame_.Chart()->replot(QCustomPlot::rpQueuedReplot);
+      frame_.ServerNotice().Update();
       return;
     }
     p.on->setEnabled(false);

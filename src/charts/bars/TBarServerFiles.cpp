@@ -223,8 +223,9 @@ void TBarServerFiles::ShowServerBars(const TServerBarsRead& Read) {
     row.VSI = b.VSI;
     frame_.SendData(row);
   }
-  // Bars read from an older copy after a refused download: the status says since when.
-  frame_.StatusBar()->SetText(1, frame_.ServerStep(TfraGHLOC::LiteReadSlot)->StaleText());
+  // Bars read from an older copy after a refused download: the status says since when, as
+  // it does of the overlays'.
+  frame_.ServerNotice().Update();
   frame_.DisegnaGraficoDaStorico();
   frame_.EnableOfflinePanel(true);
   frame_.RestoreTrendLines();

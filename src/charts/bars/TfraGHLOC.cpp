@@ -1240,7 +1240,12 @@ TServerDownload* TfraGHLOC::ServerStep(int Kind) {
                          : Kind == BarColoursSlot ? "TfraGHLOC.DownloadBarColorsFromServer"
                                                   : "TfraGHLOC.DownloadAndReadFromHTTP";
     step = new TServerDownload(this, prefix, Context().DownloadDir);
-    step->ShowStatus = [this](const std::string& t) { SB->SetText(1, t); };
+    // Whichever file a run brings, the notice of the others stays.
+    step->ShowStatus = [this](const std::string& t) { ServerNotice().Show(t); };
+    step->ShowStaleStatus = false;
+    connect(step, &TServerDownload::RunFinished, this, [this] {
+      if (!Closed()) ServerNotice().Update();
+    });
     // A closed window starts no run.
     step->Blocked = [this] { return Closed(); };
     step->RetryWhenBlocked = false;
@@ -1258,6 +1263,30 @@ void TfraGHLOC::SetupServerStep(TServerDownload& step, int kind) {
 
 void TfraGHLOC::StopServerStep(int Kind) {
   if (TServerDownload* step = steps_.at(static_cast<std::size_t>(Kind))) step->Stop();
+}
+
+TStaleNotice& TfraGHLOC::ServerNotice() {
+  if (!serverNotice_)
+    serverNotice_ = std::make_unique<TStaleNotice>([this] { return ServerNoticeFiles(); },
+                                                   [this](const std::string& t) { SB->SetText(1, t); });
+  return *serverNotice_;
+}
+
+std::vector<TNoticeFile> TfraGHLOC::ServerNoticeFiles() const {
+  std::vector<TNoticeFile> files;
+  auto add = [&](int kind, std::string name) {
+    if (const TServerDownload* step = steps_.at(static_cast<std::size_t>(kind))) files.push_back({std::move(name), step});
+  };
+  add(LiteReadSlot, "barre");
+  // The overlays as their buttons name them, while shown.
+  for (int n = 1; n <= 3; ++n)
+    if (overlays_->AccState(n) >= 0) add(n - 1, "A" + std::to_string(n));
+  const char* const lines[] = {"", "2", "3"};
+  const char* const colours[] = {"Spezzata rossa", "Spezzata blu", "Spezzata gialla"};
+  for (int k = 0; k < 3; ++k)
+    if (!overlays_->BrokenLineImage(lines[k], true)->isHidden()) add(FirstSpezzataSlot + k, colours[k]);
+  add(BarColoursSlot, "barre colorate");
+  return files;
 }
 
 TFileReadJobs* TfraGHLOC::Reads() {

@@ -51,6 +51,8 @@ class THorizontalLineTool;
 class TMarkedBars;
 class TMarkedPoints;
 class TServerDownload;
+class TStaleNotice;
+struct TNoticeFile;
 class TTrendLineTool;
 class TUserLinesTool;
 
@@ -265,6 +267,10 @@ class TfraGHLOC : public TfraGBarTools, public IBarCommands {
   TServerDownload* ServerStep(int Kind);
   // Stops the transfer of a file kind when its step is made.
   void StopServerStep(int Kind);
+  // The status of the server files: the steps' texts, or, while any file the chart draws
+  // is stale (the bar file, an overlay shown), the notice of every stale one.
+  TStaleNotice& ServerNotice();
+  std::vector<TNoticeFile> ServerNoticeFiles() const;
   // The reads of the files off the GUI thread, one at a time per kind: the download
   // kinds, then the trades and the two event layers. A read started while the bars
   // change (a reload) is read again over the new bars.
@@ -400,6 +406,7 @@ class TfraGHLOC : public TfraGBarTools, public IBarCommands {
   bool lowerIn_ = true;
   int drawn_ = 0;
   std::array<TServerDownload*, 9> steps_{};
+  std::unique_ptr<TStaleNotice> serverNotice_;
   TFileReadJobs* reads_ = nullptr;
   std::map<int, std::string> lastSummary_;
   std::unique_ptr<TBarView> view_;

@@ -67,7 +67,10 @@ bool PriceText(const std::string& text) {
 TfraGAccCumulate8gg::TfraGAccCumulate8gg(QWidget* owner, GStyle style, const TFrameContext& context)
     : TfraGServerFileFrame(owner, style, context),
       download_(new TServerDownload(this, AccCumulate8ggTrace, Context().DownloadDir)),
-      lastPrice_(new TServerDownload(this, "TfraGAccCumulate8gg.ReadLastServerUpdate", Context().DownloadDir)) {
+      lastPrice_(new TServerDownload(this, "TfraGAccCumulate8gg.ReadLastServerUpdate", Context().DownloadDir)),
+      notice_(std::make_unique<TStaleNotice>(
+          [this] { return std::vector<TNoticeFile>{{"profili", download_}, {"ultimi prezzi", lastPrice_}}; },
+          [this](const std::string& t) { SB->SetText(1, t); })) {
   PanTest = new QWidget(this);
   PanTest->setObjectName("PanTest");
   auto* buttons = new QHBoxLayout(PanTest);
@@ -105,11 +108,14 @@ TfraGAccCumulate8gg::TfraGAccCumulate8gg(QWidget* owner, GStyle style, const TFr
     return ProfileFiles();
   };
   download_->Parser = [this] { return ProfileParser(); };
-  download_->ShowStatus = [this](const std::string& t) { SB->SetText(1, t); };
+  download_->ShowStatus = [this](const std::string& t) { notice_->Show(t); };
+  download_->ShowStaleStatus = false;  // the notice speaks of the last prices too
   download_->Blocked = [this] { return Closed(); };
   download_->RetryWhenBlocked = false;
   connect(download_, &TServerDownload::RunFinished, this, [this] {
-    if (!Closed() && !lastPrice_->Timer()->isActive() && !lastPrice_->Busy()) lastPrice_->Start();
+    if (Closed()) return;
+    notice_->Update();
+    if (!lastPrice_->Timer()->isActive() && !lastPrice_->Busy()) lastPrice_->Start();
   });
 
   lastPrice_->PeriodMs = LastPricePeriodMs;
@@ -124,6 +130,11 @@ TfraGAccCumulate8gg::TfraGAccCumulate8gg(QWidget* owner, GStyle style, const TFr
   // Never beside a profile run: the tick waits for the next interval.
   lastPrice_->Blocked = [this] { return Closed() || download_->Busy(); };
   lastPrice_->RetryWhenBlocked = true;
+  // A file that does not come leaves the marks shown (the prices of its last good copy),
+  // and the status says since when.
+  connect(lastPrice_, &TServerDownload::RunFinished, this, [this] {
+    if (!Closed()) notice_->Update();
+  });
   Context().ServerLists.Watch(this, [this] { guarded(AccCumulate8ggTrace, [&] { ListsChanged(); }); });
   BuildChart();
   BuildRangePanels();
@@ -283,7 +294,7 @@ void TfraGAccCumulate8gg::LoadHistory(const TRecSymbol& Symbol) {
   KindIndex = GraphRec.Info.AccCumulatID;
   ProfileTitles.clear();
   NameFiles();
-  if (SidePanel() && FileStem.empty()) SB->SetText(1, "No Isto Data Found for item: " + Symbol.CodDB);
+  if (SidePanel() && FileStem.empty()) notice_->Show("No Isto Data Found for item: " + Symbol.CodDB);
   // Without its names yet (lists not read) the runs still come: the lists may.
   ScheduleDownloads();
 }
@@ -386,7 +397,7 @@ void TfraGAccCumulate8gg::BitBtn1Click() {
 
 void TfraGAccCumulate8gg::BitBtn2Click() {
   if (lastPrice_->Timer()->isActive()) return;
-  SB->SetText(1, NoLastPriceText);
+  notice_->Show(NoLastPriceText);
   lastPrice_->Timer()->setInterval(LastPricePeriodMs);
   lastPrice_->Start();
 }
@@ -466,12 +477,13 @@ void TfraGAccCumulate8gg::ShowProfiles(std::vector<TProfileRead>& reads) {
     // Not "Updating" for good: the window waits for the lists that name its files.
     const TFrameServerLists& lists = Context().ServerLists;
     if (SidePanel())
-      SB->SetText(1, "No Isto Data Found for item: " + LoadedSymbol().CodDB);
+      notice_->Show("No Isto Data Found for item: " + LoadedSymbol().CodDB);
     else
-      SB->SetText(1, lists.Accumulate->empty() || lists.AccProducts->empty() ? NoListText : NotListedText);
+      notice_->Show(lists.Accumulate->empty() || lists.AccProducts->empty() ? NoListText : NotListedText);
     return;
   }
   G->SetAutoRepaint(false);
+  std::vector<int> drawn;
   try {
     for (TProfileRead& r : reads) {
       if (r.What == TProfileRead::Kind::Hide) {
@@ -497,7 +509,9 @@ void TfraGAccCumulate8gg::ShowProfiles(std::vector<TProfileRead>& reads) {
       LastServerStamp = r.Profile->Stamp;
       if (TitleIndex(ProfileTitles, r.Profile->Title) < 0) ProfileTitles.push_back(r.Profile->Title);
       DrawProfile(r.P, std::move(r.Profile));
+      drawn.push_back(r.P);
     }
+    MarkAgain(drawn);
   } catch (...) {
     ShowLastUpdate();
     throw;
@@ -508,8 +522,8 @@ void TfraGAccCumulate8gg::ShowProfiles(std::vector<TProfileRead>& reads) {
 
 void TfraGAccCumulate8gg::ShowLastUpdate() {
   G->Repaint();
-  SB->SetText(1, "Last Update Server : " + LastServerStamp + " Local Time Last Update : " +
-                     FormatDateTime("dd-mm-yyyy hh.nn.ss.zzz", Now()));
+  notice_->Show("Last Update Server : " + LastServerStamp + " Local Time Last Update : " +
+                FormatDateTime("dd-mm-yyyy hh.nn.ss.zzz", Now()));
 }
 
 void TfraGAccCumulate8gg::DrawProfile(int p, std::shared_ptr<TAccProfile> profile) {
@@ -686,6 +700,7 @@ void TfraGAccCumulate8gg::HideProfile(int p) {
   RemoveTexts(p, true);
   RemoveTexts(p, false);
   shown_[i].reset();
+  marked_[i].reset();
 }
 
 void TfraGAccCumulate8gg::RemoveTexts(int p, bool marker) {
@@ -733,30 +748,55 @@ TServerParse TfraGAccCumulate8gg::LastPriceParser() {
     // price was marked (the step's ReadCopiesUntilShown).
     std::error_code ec;
     if (files.empty() || !std::filesystem::is_regular_file(files.front().LocalPath, ec)) return TServerShow();
-    const std::vector<TLastPrice> prices = ReadLastPricesFile(files.front().LocalPath, prefix, &faults, &cancelled);
-    // The last line of a product decides its marker; a price on no level leaves the
-    // previous marker.
+    auto prices = std::make_shared<const std::vector<TLastPrice>>(
+        ReadLastPricesFile(files.front().LocalPath, prefix, &faults, &cancelled));
+    // A price on no level leaves the previous marker.
     std::vector<TMark> marks;
-    for (const Column& c : columns) {
-      const TLevelMatcher matcher(c.Profile->Levels);
-      std::optional<TMark> mark;
-      for (const TLastPrice& last : prices) {
-        if (!c.Match.Concerns(last.Product)) continue;
-        if (const std::optional<std::size_t> level = matcher.Match(last.Price))
-          mark = TMark{c.P, c.Profile->Levels[*level].Price, matcher.Longest(), last.Price};
-      }
-      if (mark) marks.push_back(*mark);
-    }
-    return TServerShow([this, marks = std::move(marks), faults] {
+    for (const Column& c : columns)
+      if (std::optional<TMark> mark = MarkOf(c.P, *c.Profile, c.Match, *prices, std::nullopt)) marks.push_back(*mark);
+    return TServerShow([this, marks = std::move(marks), prices, faults] {
       lastPriceFaults_ = faults;
+      prices_ = prices;
       ShowMarks(marks);
     });
   };
 }
 
+std::optional<TfraGAccCumulate8gg::TMark> TfraGAccCumulate8gg::MarkOf(int p, const TAccProfile& profile,
+                                                                       const TPriceMatch& match,
+                                                                       const std::vector<TLastPrice>& prices,
+                                                                       std::optional<double> before) {
+  const TLevelMatcher matcher(profile.Levels);
+  auto at = [&](double price) -> std::optional<TMark> {
+    const std::optional<std::size_t> level = matcher.Match(price);
+    if (!level) return std::nullopt;
+    return TMark{p, profile.Levels[*level].Price, matcher.Longest(), price};
+  };
+  // The last line of a product decides its marker.
+  std::optional<TMark> mark;
+  for (const TLastPrice& last : prices)
+    if (match.Concerns(last.Product))
+      if (std::optional<TMark> m = at(last.Price)) mark = m;
+  if (!mark && before) mark = at(*before);
+  return mark;
+}
+
+void TfraGAccCumulate8gg::MarkAgain(const std::vector<int>& columns) {
+  const std::vector<TLastPrice> none;
+  std::vector<TMark> marks;
+  for (int p : columns) {
+    const auto& shown = shown_[static_cast<std::size_t>(p)];
+    if (!shown || shown->Levels.empty()) continue;
+    if (std::optional<TMark> m = MarkOf(p, *shown, PriceMatch(p), prices_ ? *prices_ : none, marked_[static_cast<std::size_t>(p)]))
+      marks.push_back(*m);
+  }
+  ShowMarks(marks);
+}
+
 void TfraGAccCumulate8gg::ShowMarks(const std::vector<TMark>& marks) {
   if (Closed()) return;
   for (const TMark& m : marks) {
+    marked_[static_cast<std::size_t>(m.P)] = m.Price;
     QCPBars* marker = markers_[static_cast<std::size_t>(m.P)];
     marker->data()->clear();
     marker->addData(m.Level, m.Longest);

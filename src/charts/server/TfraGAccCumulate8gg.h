@@ -4,13 +4,16 @@
 // price axis, with the product's last price marked in red; or one profile, the "barreA"
 // profile of the window's symbol, as the side panel beside the bar chart
 // (CVBARS_A_ACCCUM). The profiles come every two minutes, the last prices every ten
-// seconds; a profile is drawn again only when its stamp line changed. The first file that
-// does not come ends a run: the columns show their last good copies, and the status says
-// since when. The files are named by the server's lists as they are at each run; a list
-// the server has not given is asked again then, and the window reads again when it comes.
+// seconds; a profile is drawn again only when its stamp line changed, and keeps the mark of
+// the last prices read. The first file that does not come ends a run: the columns show
+// their last good copies; a last-price file that does not come leaves the marks of the
+// last one read. While either is stale the status says since when, each its own time. The
+// files are named by the server's lists as they are at each run; a list the server has not
+// given is asked again then, and the window reads again when it comes.
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -150,6 +153,12 @@ class TfraGAccCumulate8gg : public TfraGServerFileFrame {
   void ShowLastUpdate();
   TServerParse LastPriceParser();
   void ShowMarks(const std::vector<TMark>& marks);
+  // The mark of column p: the last of the prices concerning it that stands on one of its
+  // levels; else, when given, the price it marked before, if on a level of the profile.
+  static std::optional<TMark> MarkOf(int p, const TAccProfile& profile, const TPriceMatch& match,
+                                     const std::vector<TLastPrice>& prices, std::optional<double> before);
+  // Columns drawn anew take the marks of the last prices read at once.
+  void MarkAgain(const std::vector<int>& columns);
 
   std::array<QCPAxisRect*, ProfileCount> rects_{};
   std::array<QCPBars*, ProfileCount> bars_{};
@@ -158,6 +167,11 @@ class TfraGAccCumulate8gg : public TfraGServerFileFrame {
   std::array<std::shared_ptr<const TAccProfile>, ProfileCount> shown_{};
   TServerDownload* download_;
   TServerDownload* lastPrice_;
+  // The status: the steps' texts, or the notice while the profiles or the prices are stale.
+  std::unique_ptr<TStaleNotice> notice_;
+  // The last prices read and the price each column marks.
+  std::shared_ptr<const std::vector<TLastPrice>> prices_;
+  std::array<std::optional<double>, ProfileCount> marked_{};
   bool scheduled_ = false;  // a download is scheduled (the symbol has its profile)
   std::string lastPriceFaults_;  // the bad lines traced for the last-price file last time
   QTimer* relabel_;              // the labels follow a resize once it settles

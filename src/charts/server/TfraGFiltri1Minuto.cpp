@@ -87,7 +87,10 @@ TfraGFiltri1Minuto::TfraGFiltri1Minuto(QWidget* owner, GStyle style, const TFram
   download_->StatusText = CheckingText;
   download_->PeriodMs = 0;  // the tuning timer asks; nothing re-arms
   download_->Files = [this] {
-    return std::vector<TServerFile>{{ServerFileUrl(Profile().BaseUrl + Folder, FileName), FileName, SignalListVerdict}};
+    // A list emptied or shortened by the server (the day's first minutes, old signals gone)
+    // is taken when it says so twice.
+    return std::vector<TServerFile>{
+        {ServerFileUrl(Profile().BaseUrl + Folder, FileName), FileName, SignalListVerdict, TShrink::Anything}};
   };
   // Read off the GUI thread against the alert settings of the run's end; a version that
   // does not read leaves the list that was shown, and the status says since when. A
