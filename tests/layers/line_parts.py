@@ -716,14 +716,24 @@ def check(tree):
             declared = re.findall(r'(\w+)\s*(?:\(|;)', m.group(0))
             if (tree.rel(f), declared[0] if declared else '') not in FRIEND_EXCEPTIONS:
                 findings.append(('friend', f, tree.line(f, m.start()), re.sub(r'\s+', ' ', m.group(0).strip())))
-    # What a file's code does depends on its text and on what the tree declares: a tree
-    # with one planted file reads the others' findings from the cache.
+    # What a file's code does depends on its text, on the frame types and the interfaces, and
+    # on the classes (members and bases) of the frames and of the file's own code: a tree
+    # with one planted file reads the other files' findings from the cache.
+    def classes_of(names):
+        seen, todo = set(), [n for n in names if n in tree.classes]
+        while todo:
+            n = todo.pop()
+            if n not in seen:
+                seen.add(n)
+                todo += [b for b in tree.classes[n][2] if b in tree.classes]
+        return tuple(sorted((n, str(tree.classes[n][0]), hash(tree.classes[n][1]), tuple(tree.classes[n][2]))
+                            for n in seen))
     declared = (tree.type_names, tree.interface_names, tuple(sorted(tree.interface_helpers)),
-                tuple(sorted(map(str, tree.interface_files))), tuple(sorted(tree.frames)),
-                tuple(sorted(tree.aliases.items())), tuple(sorted(tree.keyword.items())),
-                tuple(sorted((n, str(f), hash(body), tuple(b)) for n, (f, body, b) in tree.classes.items())))
+                tuple(sorted(map(str, tree.interface_files))), tuple(sorted(tree.aliases.items())),
+                classes_of(tree.frames))
     for f in tree.files:
-        key = ('code', f, tree.texts[f], declared)
+        own = {o for _, _, owners, name, _ in tree.blocks[f] for o in (owners or [name]) if o}
+        key = ('code', f, tree.texts[f], declared, classes_of(own))
         if key not in tree.cache:
             tree.cache[key] = check_code(tree, f)
         findings += tree.cache[key]
