@@ -162,6 +162,20 @@ def matching_brace(text, i):
     return len(text)
 
 
+def matching_open(text, j):
+    """The offset of the bracket that opens the one that closes at j (")", "]" or ">")."""
+    close = text[j]
+    open_ = {')': '(', ']': '[', '>': '<'}[close]
+    depth = 0
+    while j >= 0:
+        depth += text[j] == close
+        depth -= text[j] == open_
+        if depth == 0:
+            break
+        j -= 1
+    return j
+
+
 CLASS_HEAD = re.compile(r'\b(?:class|struct|union)\s+(?:\w+\s+)*?((?:\w+\s*::\s*)*\w+)\s*(?:final\s*)?(?::(?!:)([^{]*))?$', re.S)
 QUALIFIED_FUNCTION = re.compile(r'((?:\w+\s*::\s*)+)~?(?:\w+|operator\s*[^\s(]+)\s*\(')
 
@@ -486,15 +500,8 @@ class Tree:
         while i > 0 and text[i - 1] in ' \t\n':
             i -= 1
         if i > 0 and text[i - 1] in ')]':
-            close, open_ = text[i - 1], '(' if text[i - 1] == ')' else '['
-            depth, j = 0, i - 1
-            while j >= 0:
-                depth += text[j] == close
-                depth -= text[j] == open_
-                if depth == 0:
-                    break
-                j -= 1
-            k = j
+            close = text[i - 1]
+            k = matching_open(text, i - 1)
             while k > 0 and text[k - 1] in ' \t\n':
                 k -= 1
             if k > 0 and text[k - 1] == '>':  # a cast
@@ -520,28 +527,17 @@ class Tree:
             j = i
             while j > 0 and text[j - 1] in ' \t\n':
                 j -= 1
-            c = text[j - 1] if j > 0 else ''
+            if j == 0:
+                break
+            c = text[j - 1]
             if c in ')]':
-                close, open_ = c, '(' if c == ')' else '['
-                depth, k = 0, j - 1
-                while k >= 0:
-                    depth += text[k] == close
-                    depth -= text[k] == open_
-                    if depth == 0:
-                        break
+                i = matching_open(text, j - 1)
+                k = i - 1
+                while k > 0 and text[k] in ' \t\n':
                     k -= 1
-                i = k
-                m = re.search(r'>\s*$', text[max(0, i - 300):i])
-                if m and not text[max(0, i - 300):i].rstrip().endswith('->'):
-                    depth, k = 0, i - 1
-                    while k >= 0:
-                        depth += text[k] == '>'
-                        depth -= text[k] == '<'
-                        if depth == 0:
-                            break
-                        k -= 1
-                    i = k
-            elif c and (c.isalnum() or c == '_'):
+                if k > 0 and text[k] == '>' and text[k - 1] != '-':  # a cast's or a template's arguments
+                    i = matching_open(text, k)
+            elif c.isalnum() or c == '_':
                 m = re.search(r'\w+$', text[max(0, j - 200):j])
                 i = j - len(m.group(0))
             elif c == '.' or (c == '>' and text[j - 2:j] == '->') or (c == ':' and text[j - 2:j] == '::'):
