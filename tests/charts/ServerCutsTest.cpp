@@ -4,7 +4,7 @@
 // kind's real shape) and whether its format has an end.
 //
 // Each demo file cut at every byte (the picture, of many kilobytes, where its verdict can
-// tell, and at seeded random bytes), judged as the download step judges it against the
+// tell and at every 251st byte), judged as the download step judges it against the
 // last good copy (none, a shorter one the server has grown since, the same file): a cut
 // inside a line is refused by every kind; a cut at a line end by a format with an end, and
 // by the others when it is the beginning of the last good copy; every whole file is taken.
@@ -457,15 +457,14 @@ qv::TServerFile FileOfKind(const Opened& o, const Kind& k) {
   return {};
 }
 
-// The cuts of a picture its verdict can tell apart, and some more: every byte of its head
-// and of its tail, every cut that ends as a whole picture does (the last block's
-// terminator and the trailer, which the verdict looks for before it decodes), and random
-// bytes between.
-std::vector<bool> PictureCuts(const std::string& gif, std::mt19937& random) {
+// The cuts of a picture its verdict can tell apart, and more: every byte of its head and of
+// its tail, every cut that ends as a whole picture does (the last block's terminator and the
+// trailer, which the verdict looks for before it decodes), and every 251st byte between.
+std::vector<bool> PictureCuts(const std::string& gif) {
   std::vector<bool> cut(gif.size(), false);
   for (std::size_t c = 0; c < gif.size(); ++c)
-    cut[c] = c < 2048 || c + 2048 > gif.size() || (c >= 2 && gif.compare(c - 2, 2, std::string("\0;", 2)) == 0);
-  for (int k = 0; k < 200; ++k) cut[random() % gif.size()] = true;
+    cut[c] = c < 2048 || c + 2048 > gif.size() || c % 251 == 0 ||
+             (c >= 2 && gif.compare(c - 2, 2, std::string("\0;", 2)) == 0);
   return cut;
 }
 
@@ -480,10 +479,6 @@ std::string ShorterCopy(const std::string& text, std::mt19937* random = nullptr)
 }
 
 TEST_F(ServerCuts, EveryKindRefusesCutsAndTakesWholeFiles) {
-  const std::uint32_t seed = Seed();
-  SCOPED_TRACE(testing::Message() << "QV_CUTS_SEED=" << seed);
-  std::cout << "EveryKindRefusesCutsAndTakesWholeFiles QV_CUTS_SEED=" << seed << "\n";
-  std::mt19937 random(seed);
   const std::vector<std::string> demo = DemoFiles();
   std::map<std::string, std::string> claimed;
   const fs::path copy = fs::path(qv::DownloadDir) / "copia.tmp", good = fs::path(qv::DownloadDir) / "buona.tmp";
@@ -528,7 +523,7 @@ TEST_F(ServerCuts, EveryKindRefusesCutsAndTakesWholeFiles) {
     // good copy decides (the start and each line end), with the reader's verdict on those
     // bytes read once.
     const bool picture = k.file.ends_with(".gif");
-    const std::vector<bool> cuts = picture ? PictureCuts(whole, random) : std::vector<bool>(whole.size(), true);
+    const std::vector<bool> cuts = picture ? PictureCuts(whole) : std::vector<bool>(whole.size(), true);
     std::vector<std::optional<std::string>> read(whole.size());
     const std::string* last = nullptr;
     std::size_t cut = 0, wrong = 0;
