@@ -3,14 +3,15 @@
 // makes them), the demo server's files of that kind (scripts/demo-analysis.py: every
 // kind's real shape) and whether its format has an end.
 //
-// As seeded random cuts of the demo's files, judged as the download step judges them
-// against the last good copy (none, a shorter one the server has grown since, the same
-// file): a cut inside a line is refused by every kind; a cut at a line end by a format
-// with an end, and by the others when it is the beginning of the last good copy; every
-// whole file is taken. Against the real HTTP server: each window, through seeded cuts,
-// keeps its good copy byte for byte and what it shows, says since when its data are old
-// ("Dati non aggiornati dalle ... (file non leggibile)"), and takes the next whole file.
-// QV_CUTS_SEED=<n> replays a run's cuts.
+// Each demo file cut at every byte (the picture, of many kilobytes, where its verdict can
+// tell and at every 251st byte), judged as the download step judges it against the
+// last good copy (none, a shorter one the server has grown since, the same file): a cut
+// inside a line is refused by every kind; a cut at a line end by a format with an end, and
+// by the others when it is the beginning of the last good copy; every whole file is taken.
+// Against the real HTTP server: each window, through seeded cuts, keeps its good copy byte
+// for byte and what it shows, says since when its data are old ("Dati non aggiornati
+// dalle ... (file non leggibile)"), and takes the next whole file. QV_CUTS_SEED=<n>
+// replays a run's random cuts.
 
 #include <gtest/gtest.h>
 
@@ -456,50 +457,40 @@ qv::TServerFile FileOfKind(const Opened& o, const Kind& k) {
   return {};
 }
 
-// A cut of text where a random test should find faults, by round: any byte, the end of a
-// line (the file without the lines after it), or a place in a line (its start, inside it,
-// its line break); the first and the last line in the early rounds. The kind of place
-// changes every three rounds, so that each meets every good copy (round % 3).
-std::size_t RandomCut(const std::string& text, std::mt19937& random, int round) {
-  std::vector<std::size_t> starts{0};
-  for (std::size_t i = 0; i < text.size(); ++i)
-    if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) starts.push_back(i + 1);
-  if (starts.back() == text.size() && starts.size() > 1) starts.pop_back();
-  const int place = (round / 3) % 3;
-  const bool early = round < 18;
-  if (place == 0 || (place == 1 && starts.size() < 2)) return random() % (text.size() + 1);
-  if (place == 1) {
-    const std::size_t line = early ? (round % 2 ? starts.size() - 2 : 0) : random() % (starts.size() - 1);
-    return starts[line + 1];
-  }
-  const std::size_t line = early ? (round % 2 ? starts.size() - 1 : 0) : random() % starts.size();
-  const std::size_t end = line + 1 < starts.size() ? starts[line + 1] : text.size();
-  return starts[line] + random() % (end - starts[line] + 1);
+// The cuts of a picture its verdict can tell apart, and more: every byte of its head and of
+// its tail, every cut that ends as a whole picture does (the last block's terminator and the
+// trailer, which the verdict looks for before it decodes), and every 251st byte between.
+std::vector<bool> PictureCuts(const std::string& gif) {
+  std::vector<bool> cut(gif.size(), false);
+  for (std::size_t c = 0; c < gif.size(); ++c)
+    cut[c] = c < 2048 || c + 2048 > gif.size() || c % 251 == 0 ||
+             (c >= 2 && gif.compare(c - 2, 2, std::string("\0;", 2)) == 0);
+  return cut;
 }
 
-// The beginning of text up to a line end in its second half: a copy the server has grown
-// since. Empty for a text of one line.
-std::string ShorterCopy(const std::string& text, std::mt19937& random) {
+// The beginning of text up to a line end in its second half (a random one, or the middle
+// one): a copy the server has grown since. Empty for a text of one line.
+std::string ShorterCopy(const std::string& text, std::mt19937* random = nullptr) {
   std::vector<std::size_t> ends;
   for (std::size_t i = text.size() / 2; i + 1 < text.size(); ++i)
     if (LineBreak(text[i]) && !LineBreak(text[i + 1])) ends.push_back(i + 1);
-  return ends.empty() ? std::string() : text.substr(0, ends[random() % ends.size()]);
+  if (ends.empty()) return {};
+  return text.substr(0, ends[random ? (*random)() % ends.size() : ends.size() / 2]);
 }
 
 TEST_F(ServerCuts, EveryKindRefusesCutsAndTakesWholeFiles) {
-  const std::uint32_t seed = Seed();
-  SCOPED_TRACE(testing::Message() << "QV_CUTS_SEED=" << seed);
-  std::cout << "EveryKindRefusesCutsAndTakesWholeFiles QV_CUTS_SEED=" << seed << "\n";
-  std::mt19937 random(seed);
   const std::vector<std::string> demo = DemoFiles();
   std::map<std::string, std::string> claimed;
   const fs::path copy = fs::path(qv::DownloadDir) / "copia.tmp", good = fs::path(qv::DownloadDir) / "buona.tmp";
   const std::atomic<bool> cancelled{false};
-  auto judge = [&](const qv::TServerVerdict& verdict, const std::string& body, const std::string* lastGood) {
-    qvtest::TempAppPath::WriteFile(copy, body);
+  auto keepGood = [&](const std::string* lastGood) {
     std::error_code ec;
     fs::remove(good, ec);
     if (lastGood) qvtest::TempAppPath::WriteFile(good, *lastGood);
+  };
+  auto judge = [&](const qv::TServerVerdict& verdict, const std::string& body, const std::string* lastGood) {
+    qvtest::TempAppPath::WriteFile(copy, body);
+    keepGood(lastGood);
     return qv::JudgeServerCopy(verdict, copy, good, cancelled);
   };
   for (const Kind& k : Kinds()) {
@@ -523,37 +514,68 @@ TEST_F(ServerCuts, EveryKindRefusesCutsAndTakesWholeFiles) {
 
     const std::string whole = Demo(k.file);
     ASSERT_FALSE(whole.empty());
-    const std::string shorter = ShorterCopy(whole, random);
+    const std::string shorter = ShorterCopy(whole);
     for (const std::string* last : {static_cast<const std::string*>(nullptr), &shorter, &whole})
       EXPECT_EQ(judge(file.Accept, whole, last), "") << "the whole file, against a good copy of " << (last ? last->size() : 0);
+
+    // The file cut at every byte (a picture where its verdict can tell), judged without a
+    // good copy; then, against a shorter good copy and the same one, every cut where the
+    // good copy decides (the start and each line end), with the reader's verdict on those
+    // bytes read once.
+    const bool picture = k.file.ends_with(".gif");
+    const std::vector<bool> cuts = picture ? PictureCuts(whole) : std::vector<bool>(whole.size(), true);
+    std::vector<std::optional<std::string>> read(whole.size());
+    const std::string* last = nullptr;
+    std::size_t cut = 0, wrong = 0;
     Outcome inLine, atEnd;
-    for (int round = 0; round < 45; ++round) {
-      // The last good copy: none, a shorter one (the server has added lines since), the same.
-      const int mode = round % 3;
-      const std::string* last = mode == 0 ? nullptr : mode == 1 && !shorter.empty() ? &shorter : &whole;
-      const std::size_t cut = RandomCut(whole, random, round);
-      if (cut == whole.size()) continue;
-      SCOPED_TRACE(testing::Message() << "cut at " << cut << " of " << whole.size() << ", good copy of "
-                                      << (last ? last->size() : 0));
-      const std::string said = judge(file.Accept, whole.substr(0, cut), last);
+    auto check = [&](const std::string& said) {
+      bool right = true;
+      const char* rule = "";
       if (cut == 0) {
-        EXPECT_EQ(said.empty(), k.emptyTaken) << said;
-        continue;
-      }
-      if (!LineBreak(whole[cut - 1])) {
-        EXPECT_NE(said, "") << "a cut inside a line is refused";
+        right = said.empty() == k.emptyTaken;
+        rule = k.emptyTaken ? "an empty answer is taken" : "an empty answer is refused";
+      } else if (!LineBreak(whole[cut - 1])) {
+        right = !said.empty();
+        rule = "a cut inside a line is refused";
         (said.empty() ? inLine.taken : inLine.refused)++;
-        continue;
-      }
-      (said.empty() ? atEnd.taken : atEnd.refused)++;
-      if ((k.hasEnd && !OnlyTheLastLineFeed(whole, cut)) || (last && cut < last->size())) {
-        EXPECT_NE(said, "") << "a cut at a line end " << (k.hasEnd ? "without the format's end" : "that begins the good copy");
       } else {
-        EXPECT_TRUE(said.empty() || said == qv::NoValidLine) << "a whole shorter file: " << said;
+        (said.empty() ? atEnd.taken : atEnd.refused)++;
+        if ((k.hasEnd && !OnlyTheLastLineFeed(whole, cut)) || (last && cut < last->size())) {
+          right = !said.empty();
+          rule = k.hasEnd ? "a cut at a line end without the format's end is refused"
+                          : "a cut at a line end that begins the good copy is refused";
+        } else {
+          right = said.empty() || said == qv::NoValidLine;
+          rule = "a whole shorter file is taken";
+        }
       }
+      // The first few wrong verdicts, then how many.
+      if (!right && ++wrong <= 5)
+        ADD_FAILURE() << rule << ": cut at " << cut << " of " << whole.size() << ", good copy of "
+                      << (last ? last->size() : 0) << ", said \"" << said << "\"";
+    };
+    const qv::TServerVerdict reader = [&](const fs::path& at, const std::atomic<bool>& c) {
+      if (!read[cut]) read[cut] = file.Accept(at, c);
+      return *read[cut];
+    };
+    keepGood(nullptr);
+    qvtest::ForEachCut(copy, whole, [&](std::size_t at) { return cuts[at]; }, [&](std::size_t at) {
+      cut = at;
+      check(qv::JudgeServerCopy(reader, copy, good, cancelled));
+    });
+    for (const std::string* g : {&shorter, &whole}) {
+      if (g->empty()) continue;
+      last = g;
+      keepGood(last);
+      auto decides = [&](std::size_t at) { return cuts[at] && (at == 0 || LineBreak(whole[at - 1])); };
+      qvtest::ForEachCut(copy, whole, decides, [&](std::size_t at) {
+        cut = at;
+        check(qv::JudgeServerCopy(reader, copy, good, cancelled));
+      });
     }
-    std::cout << "  " << k.name << ": cuts inside a line refused " << inLine.refused << " of "
-              << inLine.refused + inLine.taken << ", at a line end refused " << atEnd.refused << " of "
+    EXPECT_EQ(wrong, 0u) << "wrong verdicts";
+    std::cout << "  " << k.name << ": " << whole.size() << " bytes; cuts inside a line refused " << inLine.refused
+              << " of " << inLine.refused + inLine.taken << ", at a line end refused " << atEnd.refused << " of "
               << atEnd.refused + atEnd.taken << " ("
               << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count()
               << " ms)\n";
@@ -574,7 +596,7 @@ TEST_F(ServerCuts, EveryWindowKeepsItsGoodCopyThroughCutsOnTheServer) {
   for (const Kind& k : Kinds()) {
     SCOPED_TRACE(k.name);
     const std::string whole = Demo(k.file);
-    const std::string shorter = k.hasEnd ? std::string() : ShorterCopy(whole, random);
+    const std::string shorter = k.hasEnd ? std::string() : ShorterCopy(whole, &random);
     const std::string& first = shorter.empty() ? whole : shorter;
     const std::string path = "/" + k.file;
     http_.Serve(path, {.body = first});

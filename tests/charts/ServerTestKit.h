@@ -98,6 +98,19 @@ inline std::string MakeGif(int w, int h, std::uint8_t first = 1) {
   return g;
 }
 
+// The beginnings of text shorter than it that which picks, longest first, each as the file
+// at path and followed by judge(its length): the text is written once and cut shorter, so
+// that a table of every cut costs one truncation per cut, not a write.
+inline void ForEachCut(const std::filesystem::path& path, const std::string& text,
+                       const std::function<bool(std::size_t)>& which, const std::function<void(std::size_t)>& judge) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+  for (std::size_t cut = text.size(); cut-- > 0;) {
+    if (!which(cut)) continue;
+    std::filesystem::resize_file(path, cut);
+    judge(cut);
+  }
+}
+
 // The strip of a server chart after a refused answer: since when its drawing is old, and
 // why.
 inline void ExpectUnreadableSince(const QWidget& frame, const QLabel& stale) {

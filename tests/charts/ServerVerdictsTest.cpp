@@ -1,6 +1,7 @@
 // An answer that came whole but does not read replaces no good copy: what each reader
 // refuses (a table of bodies per reader), cut copies against where their format says
-// they end (random cuts, the seed printed), and each case (an empty answer, a file cut
+// they end (every cut of random profiles, random cuts of random pictures, the seed
+// printed), and each case (an empty answer, a file cut
 // on the server, an HTML page sent with 200) against the real HTTP server for a list, a
 // profile and a picture: the copy on disk stays byte for byte, the window keeps what it
 // showed and says "Dati non aggiornati dalle ... (file non leggibile)", the refusal is
@@ -318,22 +319,23 @@ TEST_F(Verdicts, WhatIsOnlyEmptyOrShorter) {
 // A copy cut at any byte: a profile is refused up to and including the cut just before its
 // header line (its last two lines are then no stamp and header), and inside the header (its
 // last line has no line break); a cut between the header's CR and LF leaves it whole. A
-// picture is refused wherever it was cut. The whole copies are taken.
-TEST_F(Verdicts, RandomCutsAgainstWhereTheFormatEnds) {
+// picture is refused wherever it was cut. The whole copies are taken. Profiles of random
+// length, each cut at every byte; pictures of random size, cut at random bytes.
+TEST_F(Verdicts, CutsAgainstWhereTheFormatEnds) {
   const auto seed = static_cast<std::uint32_t>(std::random_device{}());
   SCOPED_TRACE(testing::Message() << "seed " << seed);
-  std::cout << "RandomCutsAgainstWhereTheFormatEnds seed " << seed << "\n";
+  std::cout << "CutsAgainstWhereTheFormatEnds seed " << seed << "\n";
   std::mt19937 random(seed);
+  const std::atomic<bool> cancelled{false};
   for (int round = 0; round < 30; ++round) {
     SCOPED_TRACE(round);
     const int levels = 1 + static_cast<int>(random() % 40);
     const std::string profile = ProfileText("P" + std::to_string(round), 1000 + random() % 5000, levels);
     ASSERT_EQ(Judge(qv::AccProfileVerdict, profile), "");
-    for (int k = 0; k < 10; ++k) {
-      const std::size_t cut = random() % profile.size();
-      SCOPED_TRACE(testing::Message() << "profile cut at " << cut << " of " << profile.size());
-      EXPECT_EQ(Judge(qv::AccProfileVerdict, profile.substr(0, cut)).empty(), cut + 1 == profile.size());
-    }
+    qvtest::ForEachCut(Local("copia.tmp"), profile, [](std::size_t) { return true; }, [&](std::size_t cut) {
+      EXPECT_EQ(qv::AccProfileVerdict(Local("copia.tmp"), cancelled).empty(), cut + 1 == profile.size())
+          << "profile cut at " << cut << " of " << profile.size();
+    });
     const std::string gif = qvtest::MakeGif(1 + static_cast<int>(random() % 60), 1 + static_cast<int>(random() % 60),
                                             static_cast<std::uint8_t>(1 + random() % 3));
     ASSERT_EQ(Judge(qv::ServerPictureVerdict, gif), "");

@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
 """Fails when a file of a layer includes a header of a layer above it (or beside it).
 
-Reads the #include "..." lines of every source under <root>/src, finds the file each one
-names (beside the including file, else the files under src whose path ends with the name)
-and compares the layers of the two folders. Prints file:line for each include against the
-layers and exits 1 when there is any; a name that matches no file under src (a system or
-generated header) is not ours to judge.
+Reads the includes of every source under <root>/src in every spelling the compiler takes
+("..." or <...>, after "#" or "%:", split over lines or around comments), and of every file
+under src a source includes whatever its suffix; finds the file each one names (beside the
+including file, else the files under src whose path ends with the name) and compares the
+layers of the two folders. An include whose name is a macro (computed) is refused: it
+could name any file. Prints file:line for each include against the layers and exits 1 when
+there is any; a name that matches no file under src (a system or generated header) is not
+ours to judge.
 """
 
 import os
@@ -32,8 +35,72 @@ LAYERS = {
     "shell": ["charts"],
     "app": ["shell"],
 }
-SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".inc")
-INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+SOURCE_SUFFIXES = (".h", ".hh", ".hpp", ".hxx", ".h++", ".inc", ".inl", ".ipp", ".tpp", ".tcc", ".cpp", ".cc", ".cxx",
+                   ".c++", ".c")
+DIRECTIVE = re.compile(r'\s*(?:#|%:)\s*(?:include|include_next|import)\b\s*(.*)', re.S)
+
+
+def logical_lines(text):
+    """The lines as the preprocessor reads its directives: a backslash before a line break
+    joins the next line, a comment is one blank; each with the number of its first line.
+    Literals stay as they are (a "//" or a line break inside one ends nothing)."""
+    out, cur, start, line, i, n = [], [], 1, 1, 0, len(text)
+    while i < n:
+        c = text[i]
+        if c == '\\' and text.startswith('\n', i + 1):
+            i, line = i + 2, line + 1
+        elif c == '\\' and text.startswith('\r\n', i + 1):
+            i, line = i + 3, line + 1
+        elif c == '\n':
+            out.append((start, ''.join(cur)))
+            cur, i, line = [], i + 1, line + 1
+            start = line
+        elif text.startswith('//', i):
+            while i < n and text[i] != '\n':
+                if text[i] == '\\' and text.startswith('\n', i + 1):
+                    line += 1
+                    i += 1
+                i += 1
+            cur.append(' ')
+        elif text.startswith('/*', i):
+            end = text.find('*/', i + 2)
+            end = n if end < 0 else end + 2
+            line += text.count('\n', i, end)
+            cur.append(' ')
+            i = end
+        elif c == 'R' and text.startswith('"', i + 1) and re.search(r'(?<![\w])(?:u8|u|U|L)?$', text[max(0, i - 3):i]):
+            m = re.match(r'R"([^()\\\s]{0,16})\(', text[i:])
+            end = text.find(')' + m.group(1) + '"', i) if m else -1
+            end = n if end < 0 else end + len(m.group(1)) + 2
+            cur.append(text[i:end].replace('\n', ' '))
+            line += text.count('\n', i, end)
+            i = end
+        elif c == '"' or (c == "'" and not re.search(r'(?<![\w.])\d[\w.\']*$', text[max(0, i - 40):i])):
+            # A literal ends at its quote or at the line's end; 10'000 holds no literal.
+            j = i + 1
+            while j < n and text[j] != c and text[j] != '\n':
+                if text[j] == '\\' and text.startswith('\n', j + 1):
+                    line += 1
+                j += 2 if text[j] == '\\' else 1
+            cur.append(text[i:j + 1].replace('\\\n', ''))
+            i = j + 1
+        else:
+            cur.append(c)
+            i += 1
+    out.append((start, ''.join(cur)))
+    return out
+
+
+def includes(text):
+    """(line, name) of every include of a source; name None for a computed one (a macro)."""
+    found = []
+    for number, logical in logical_lines(text):
+        m = DIRECTIVE.match(logical)
+        if not m:
+            continue
+        named = re.match(r'"([^"]+)"|<([^>]+)>', m.group(1).strip())
+        found.append((number, (named.group(1) or named.group(2)).strip() if named else None))
+    return found
 
 
 def folder_of(rel):
@@ -63,11 +130,12 @@ def below(folder):
     return seen
 
 
-def sources(src):
+def all_files(src):
+    """Every regular file under src, relative to it: any of them can be included."""
     for dirpath, dirnames, filenames in os.walk(src):
         dirnames.sort()
         for name in sorted(filenames):
-            if name.endswith(SOURCE_SUFFIXES):
+            if os.path.isfile(os.path.join(dirpath, name)):
                 yield os.path.relpath(os.path.join(dirpath, name), src).replace(os.sep, "/")
 
 
@@ -80,24 +148,31 @@ def resolve(including, name, files):
 
 def check(root):
     src = os.path.join(root, "src")
-    files = set(sources(src))
+    files = set(all_files(src))
     allowed = {f: below(f) | {f} for f in LAYERS}
     problems = []
-    for rel in sorted(files):
+    # The sources, then every file one of them includes, whatever its suffix.
+    todo = sorted(f for f in files if f.endswith(SOURCE_SUFFIXES))
+    read = set(todo)
+    while todo:
+        rel = todo.pop(0)
+        with open(os.path.join(src, rel), encoding="utf-8", errors="replace") as text:
+            found = includes(text.read())
         own = folder_of(rel)
         if own is None:
             problems.append(f"src/{rel}: in no layer (add its folder to LAYERS in include_layers.py)")
-            continue
-        with open(os.path.join(src, rel), encoding="utf-8", errors="replace") as text:
-            for number, line in enumerate(text, 1):
-                m = INCLUDE.match(line)
-                if not m:
-                    continue
-                for target in resolve(rel, m.group(1), files):
-                    theirs = folder_of(target)
-                    if theirs is not None and theirs not in allowed[own]:
-                        problems.append(f"src/{rel}:{number}: {own} includes {m.group(1)} of {theirs} (src/{target})")
-    return problems
+        for number, name in found:
+            if name is None:
+                problems.append(f"src/{rel}:{number}: a computed include (name the file in quotes or angle brackets)")
+                continue
+            for target in resolve(rel, name, files):
+                if target not in read:
+                    read.add(target)
+                    todo.append(target)
+                theirs = folder_of(target)
+                if own is not None and theirs is not None and theirs not in allowed[own]:
+                    problems.append(f"src/{rel}:{number}: {own} includes {name} of {theirs} (src/{target})")
+    return sorted(problems, key=lambda p: (p.split(":")[0], int(p.split(":")[1]) if p.split(":")[1].isdigit() else 0))
 
 
 def main(argv):

@@ -48,6 +48,33 @@ CASES = [
      {"serverfiles/TServerDownload.h": "#pragma once\n",
       "charts/line/TfraGLineare.cpp": '#include "TServerDownload.h"\n'},
      1, ["src/charts/line/TfraGLineare.cpp:1:"]),
+    # Every spelling the compiler takes: each library's folder is an include directory.
+    ("an include in angle brackets of a higher layer fails",
+     {"engine/TCalcClass.h": "#pragma once\n",
+      "core/store/Store.cpp": '#include <QString>\n#include <TCalcClass.h>\n'},
+     1, ["src/core/store/Store.cpp:2:"]),
+    ("an include split over lines, around comments or after %: fails at its first line",
+     {"engine/TCalcClass.h": "#pragma once\n",
+      "core/store/Store.cpp": '#include \\\n  "TCalcClass.h"\n# /* the engine */ include "TCalcClass.h"\n'
+                              '%:include "TCalcClass.h"\n#include /* a\nlong note */ "TCalcClass.h"\n'},
+     1, ["src/core/store/Store.cpp:1:", "src/core/store/Store.cpp:3:", "src/core/store/Store.cpp:4:",
+         "src/core/store/Store.cpp:5:"]),
+    ("an include in a comment or a string is none",
+     {"engine/TCalcClass.h": "#pragma once\n",
+      "core/store/Store.cpp": '// #include "TCalcClass.h"\n/*\n#include "TCalcClass.h"\n*/\n'
+                              'const char* s = "#include \\"TCalcClass.h\\"";\nauto r = R"(\n#include "TCalcClass.h"\n)";\n'
+                              "int n = 10'000;  // #include \"TCalcClass.h\"\n"},
+     0, []),
+    ("a computed include fails, whatever it names",
+     {"core/util/Trace.h": "#pragma once\n",
+      "core/util/Text.cpp": '#define QV_HEADER "util/Trace.h"\n#include QV_HEADER\n'},
+     1, ["src/core/util/Text.cpp:2:"]),
+    ("a file of any suffix a source includes is read, and one of a source's suffix",
+     {"engine/TCalcClass.h": "#pragma once\n",
+      "core/store/Bridge.txt": '#include "TCalcClass.h"\n',
+      "core/store/Store.cpp": '#include "Bridge.txt"\n',
+      "core/store/Rows.ipp": '\n#include "TCalcClass.h"\n'},
+     1, ["src/core/store/Bridge.txt:1:", "src/core/store/Rows.ipp:2:"]),
 ]
 
 

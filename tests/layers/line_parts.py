@@ -2,7 +2,8 @@
 """The chart frames' parts work through what they were given, not through the frames' insides.
 
 Every source under src/charts is read (found by a glob: a new part is judged as soon as its
-file exists). A frame is a class whose name starts with TfraG; its insides are its private
+file exists), and every file under src/charts a source includes, whatever its suffix;
+includes are read in every spelling the compiler takes (include_layers.py reads them). A frame is a class whose name starts with TfraG; its insides are its private
 members and, for every class that does not derive from it, its protected ones. A part is any
 other class under src/charts but the kit's (declared "class", or holding a frame).
 
@@ -11,11 +12,19 @@ frame's own files, by the files of the frames derived from it and by the style t
 (ChartStyles.h/.cpp); TfraGBase.h, the face every frame shows its parts, and the named
 exceptions below aside. A part that cannot name a frame cannot cast to it, reach its members
 or derive from it. What it can name is checked too; the check fails on
-  - an include of a frame's header outside that frame's family, but the exceptions;
+  - an include of a frame's header outside that frame's family, but the exceptions, and a
+    computed include (#include MACRO), which could name any of them;
   - a friend declaration under src/charts, but the named exceptions below;
   - a cast to a frame type (or an alias of one, or an alias of that) outside the frames'
     own member functions, a frame named as a function template's argument there, and a
     cast of a frame to a template's parameter (a cast helper);
+  - there too, a cast to an interface a frame implements beside its frame base (the
+    commands the chart window gives, ILineCommands...) and a call of a free function that
+    hands one out (LineCommandsOf), but in the interface's own header: a part is handed
+    what it needs;
+  - there too, findChild, findChildren or children() on a frame, on what a frame hands
+    out (its chart, whose children are the frame's icons) or on a parent or window: the
+    frame's widgets are reached through the Qt object tree;
   - a use of a frame's insides (x.name, x->name, Frame::name) outside the member functions of
     that frame (private) or of the frames derived from it (protected), and a name ending in
     "_" (our mark of a private member) reached through anything but "this" outside the
@@ -36,6 +45,8 @@ import functools
 import pathlib
 import re
 import sys
+
+from include_layers import SOURCE_SUFFIXES, includes as read_includes
 
 # Friends under src/charts that must stay, by file and declared name, with the reason. An
 # entry here is a decision someone made and wrote down; a friend not listed fails.
@@ -112,7 +123,6 @@ LEGACY_PUBLIC_FIELDS = {
                           'FirstLoad NaturalHeight NaturalWidth ZoomPercent',
 }
 
-SUFFIXES = ('.h', '.cpp')
 CASTS = r'(?:static_cast|dynamic_cast|reinterpret_cast|const_cast|qobject_cast|bit_cast)'
 
 
@@ -150,6 +160,20 @@ def matching_brace(text, i):
             if depth == 0:
                 return j + 1
     return len(text)
+
+
+def matching_open(text, j):
+    """The offset of the bracket that opens the one that closes at j (")", "]" or ">")."""
+    close = text[j]
+    open_ = {')': '(', ']': '[', '>': '<'}[close]
+    depth = 0
+    while j >= 0:
+        depth += text[j] == close
+        depth -= text[j] == open_
+        if depth == 0:
+            break
+        j -= 1
+    return j
 
 
 CLASS_HEAD = re.compile(r'\b(?:class|struct|union)\s+(?:\w+\s+)*?((?:\w+\s*::\s*)*\w+)\s*(?:final\s*)?(?::(?!:)([^{]*))?$', re.S)
@@ -308,11 +332,20 @@ class Tree:
         self.overrides = {root / k: v for k, v in (overrides or {}).items()}
         self.cache = {} if cache is None else cache
         charts = root / 'src' / 'charts'
-        self.files = sorted({f for f in charts.rglob('*') if f.suffix in SUFFIXES and f.is_file()} |
-                            {f for f in self.overrides if charts in f.parents})
+        # The sources, and every file under src/charts one of them includes, whatever its
+        # suffix: a bridge named .txt is read as one named .h.
+        every = set(self.on_disk(charts)) | {f for f in self.overrides if charts in f.parents}
+        by_name = {}
+        for f in every:
+            by_name.setdefault(f.name, []).append(f)
+        todo = sorted(f for f in every if f.suffix in SOURCE_SUFFIXES)
         self.texts, self.includes, self.blocks = {}, {}, {}
-        for f in self.files:
+        while todo:
+            f = todo.pop()
             self.texts[f], self.includes[f], self.blocks[f] = self.read(f)
+            for _, header in self.includes[f]:
+                todo += [g for g in by_name.get(header, []) if g not in self.texts and g not in todo]
+        self.files = sorted(self.texts)
         self.classes = {}  # name -> (file, body, base names)
         self.keyword = {}  # name -> class, struct or union
         for f, bl in self.blocks.items():
@@ -328,9 +361,14 @@ class Tree:
         names = r'(?:\w+::)*(\w+)'
         pairs = []
         for t in self.texts.values():
+            if ('aliases', t) in self.cache:
+                pairs += self.cache[('aliases', t)]
+                continue
+            start = len(pairs)
             pairs += re.findall(r'\busing\s+(\w+)\s*=\s*(?:const\s+)?%s\s*(?:const\s*)?[*&]*\s*;' % names, t)
             pairs += [(a, b) for b, a in re.findall(r'\btypedef\s+(?:const\s+)?%s\s*(?:const\s*)?[*&]*\s*(\w+)\s*;'
                                                     % names, t)]
+            self.cache[('aliases', t)] = pairs[start:]
         changed = True
         while changed:
             changed = False
@@ -340,33 +378,61 @@ class Tree:
                     self.aliases[alias] = frame
                     changed = True
         self.type_names = r'(?:\w+::)*(TfraG\w*|%s)\b' % '|'.join(sorted(self.aliases) or ['TfraG'])
-        # The headers of src/charts that declare frames, by file name.
+        # The files of src/charts that declare frames (whatever their suffix), by file name.
         self.frame_headers = {}
         for f, bl in self.blocks.items():
             declared = {name for _, _, _, name, _ in bl if name in self.frames}
-            if declared and f.suffix == '.h':
+            if declared:
                 self.frame_headers.setdefault(f.name, set()).update(declared)
+        # The interfaces the frames implement beside their frame base (the commands the chart
+        # window gives, the live data's dispatch), with the files that declare them, and the
+        # free functions that hand one out of an object ("LineCommandsOf").
+        self.interfaces = {b for fr in self.frames for b in self.classes[fr][2]
+                           if b not in self.frames and not re.match(r'Q[A-Z]', b)}
+        self.interface_files = {self.classes[b][0] for b in self.interfaces if b in self.classes}
+        self.interface_names = r'(?:\w+::)*(?:%s)\b' % '|'.join(sorted(self.interfaces) or ['IInterfaceOfNoFrame'])
+        self.interface_helpers = set()
+        for f in self.files:
+            for start, end, owners, name, _ in self.blocks[f]:
+                head = self.texts[f][start:end].split('{')[0]
+                m = re.search(r'\b%s\s*(?:const\s*)?[*&]+\s*(\w+)\s*\($' % self.interface_names, head.split('(')[0] + '(')
+                if name is None and not owners and m:
+                    self.interface_helpers.add(m.group(1))
         # The classes of src (an object with its own operations); a struct, an enum, a number
         # or a std type is plain data.
         self.class_types = set()
         for t in self.src_texts():
-            self.class_types.update(re.findall(r'\bclass\s+(\w+)\s*(?:final\s*)?[:{]', t))
+            if ('classes', t) not in self.cache:
+                self.cache[('classes', t)] = re.findall(r'\bclass\s+(\w+)\s*(?:final\s*)?[:{]', t)
+            self.class_types.update(self.cache[('classes', t)])
 
     def read(self, f):
         """A file's code (comments and literals blanked), its includes (line, file name) and
         its blocks."""
-        raw = self.overrides[f] if f in self.overrides else f.read_text(encoding='utf-8', errors='replace')
+        if f in self.overrides:
+            raw = self.overrides[f]
+        else:
+            if ('raw', f) not in self.cache:
+                self.cache[('raw', f)] = f.read_text(encoding='utf-8', errors='replace')
+            raw = self.cache[('raw', f)]
         key = (f, raw)
         if key not in self.cache:
             text = blank_comments_and_strings(raw)
-            includes = [(raw.count('\n', 0, m.start()) + 1, m.group(1).split('/')[-1])
-                        for m in re.finditer(r'(?m)^[ \t]*#\s*include\s*"([^"]+)"', raw)]
+            # (line, file name); None for a computed include.
+            includes = [(line, name.split('/')[-1] if name else None) for line, name in read_includes(raw)]
             self.cache[key] = (text, includes, blocks(text))
         return self.cache[key]
 
+    def on_disk(self, folder):
+        """The regular files under folder (read once for the trees that share the cache)."""
+        if ('files', folder) not in self.cache:
+            self.cache[('files', folder)] = [f for f in folder.rglob('*') if f.is_file()]
+        return self.cache[('files', folder)]
+
     def src_texts(self):
         """The code of every source of src."""
-        files = {f for f in (self.root / 'src').rglob('*') if f.suffix in SUFFIXES and f.is_file()} | set(self.overrides)
+        files = {f for f in self.on_disk(self.root / 'src') if f.suffix in SOURCE_SUFFIXES} | \
+            set(self.overrides) | set(self.texts)
         return [self.texts[f] if f in self.texts else self.read(f)[0] for f in sorted(files)]
 
     def frame_type(self, name):
@@ -434,15 +500,8 @@ class Tree:
         while i > 0 and text[i - 1] in ' \t\n':
             i -= 1
         if i > 0 and text[i - 1] in ')]':
-            close, open_ = text[i - 1], '(' if text[i - 1] == ')' else '['
-            depth, j = 0, i - 1
-            while j >= 0:
-                depth += text[j] == close
-                depth -= text[j] == open_
-                if depth == 0:
-                    break
-                j -= 1
-            k = j
+            close = text[i - 1]
+            k = matching_open(text, i - 1)
             while k > 0 and text[k - 1] in ' \t\n':
                 k -= 1
             if k > 0 and text[k - 1] == '>':  # a cast
@@ -458,6 +517,36 @@ class Tree:
         if m.group(1) == 'this':
             return 'this'
         return variables.get(m.group(1))
+
+    @staticmethod
+    def receiver(text, pos):
+        """The object expression that ends just before pos (a "." or "->"): names, calls,
+        members, casts and brackets, as "static_cast<QWidget&>(frame_).Chart()"."""
+        i = pos
+        while i > 0:
+            j = i
+            while j > 0 and text[j - 1] in ' \t\n':
+                j -= 1
+            if j == 0:
+                break
+            c = text[j - 1]
+            if c in ')]':
+                i = matching_open(text, j - 1)
+                k = i - 1
+                while k > 0 and text[k] in ' \t\n':
+                    k -= 1
+                if k > 0 and text[k] == '>' and text[k - 1] != '-':  # a cast's or a template's arguments
+                    i = matching_open(text, k)
+            elif c.isalnum() or c == '_':
+                m = re.search(r'\w+$', text[max(0, j - 200):j])
+                i = j - len(m.group(0))
+            elif c == '.' or (c == '>' and text[j - 2:j] == '->') or (c == ':' and text[j - 2:j] == '::'):
+                i = j - (1 if c == '.' else 2)
+            elif c in '&*' and text[i:pos].strip():
+                i = j - 1  # the address or the object of what follows, inside brackets
+            else:
+                break
+        return text[i:pos]
 
     def rel(self, f):
         return f.relative_to(self.root).as_posix()
@@ -475,7 +564,7 @@ class Tree:
         is a frame. Empty for a part's file."""
         owners = self.member_owners(f)
         frames = {o for o in owners if o in self.frames}
-        if f.stem.startswith('TfraG'):
+        if f.stem.startswith('TfraG') and f.suffix in ('.h', '.cpp'):
             same = f.with_suffix('.h')
             if same in self.blocks:
                 frames |= {o for o in self.member_owners(same) if o in self.frames}
@@ -614,69 +703,122 @@ def check(tree):
     findings = []
     for f in tree.files:
         for line, header in tree.includes[f]:
-            if not tree.include_allowed(f, header):
+            if header is None:
+                findings.append(('include', f, line, 'a computed include (it could name any frame)'))
+            elif not tree.include_allowed(f, header):
                 findings.append(('include', f, line, '%s of %s' % (header, ' '.join(sorted(tree.frame_headers[header])))))
     for f in tree.files:
         for m in re.finditer(r'(?m)^\s*friend\b[^;]*;', tree.texts[f]):
             declared = re.findall(r'(\w+)\s*(?:\(|;)', m.group(0))
             if (tree.rel(f), declared[0] if declared else '') not in FRIEND_EXCEPTIONS:
                 findings.append(('friend', f, tree.line(f, m.start()), re.sub(r'\s+', ' ', m.group(0).strip())))
+    # What a file's code does depends on its text, on the frame types and the interfaces, and
+    # on the classes (members and bases) of the frames and of the file's own code: a tree
+    # with one planted file reads the other files' findings from the cache.
+    def classes_of(names):
+        seen, todo = set(), [n for n in names if n in tree.classes]
+        while todo:
+            n = todo.pop()
+            if n not in seen:
+                seen.add(n)
+                todo += [b for b in tree.classes[n][2] if b in tree.classes]
+        return tuple(sorted((n, str(tree.classes[n][0]), hash(tree.classes[n][1]), tuple(tree.classes[n][2]))
+                            for n in seen))
+    declared = (tree.type_names, tree.interface_names, tuple(sorted(tree.interface_helpers)),
+                tuple(sorted(map(str, tree.interface_files))), tuple(sorted(tree.aliases.items())),
+                classes_of(tree.frames))
+    for f in tree.files:
+        own = {o for _, _, owners, name, _ in tree.blocks[f] for o in (owners or [name]) if o}
+        key = ('code', f, tree.texts[f], declared, classes_of(own))
+        if key not in tree.cache:
+            tree.cache[key] = check_code(tree, f)
+        findings += tree.cache[key]
+    return findings
 
-    cast = re.compile(r'\b%s\s*<\s*(?:const\s+)?%s|\(\s*(?:const\s+)?%s\s*(?:const\s*)?[*&]+\s*\)\s*[\w(]'
+
+def check_code(tree, f):
+    """The findings in a file's code: casts, uses of a frame's insides, what a part asks of
+    the frame's interfaces and object tree."""
+    findings = []
+    cast = re.compile(r'\b%s\s*<\s*(?:const\s+)?%s|\(\s*(?:const\s+)?%s\s*(?:const\s*)?[*&]+\s*\)\s*[\w(&*]'
                       r'|\b(?!QPointer\b)\w+\s*<\s*(?:const\s+)?%s\s*(?:const\s*)?[*&]*\s*>\s*\('
                       % (CASTS, tree.type_names, tree.type_names, tree.type_names))
+    interface_cast = re.compile(r'\b%s\s*<\s*(?:const\s+)?%s|\(\s*(?:const\s+)?%s\s*(?:const\s*)?[*&]+\s*\)\s*[\w(&*]'
+                                r'|\b\w+\s*<\s*(?:const\s+)?%s\s*(?:const\s*)?[*&]*\s*>\s*\(%s'
+                                % (CASTS, tree.interface_names, tree.interface_names, tree.interface_names,
+                                   ''.join('|\\b%s\\s*\\(' % h for h in sorted(tree.interface_helpers))))
+    object_tree = re.compile(r'(?:\.|->)\s*(?:findChild|findChildren|children)\b\s*[<(]')
     helper_cast = re.compile(r'\b%s\s*<\s*(?:const\s+)?(\w+)\s*(?:const\s*)?[*&]*\s*>\s*\(\s*[&*]?\s*(\w+)' % CASTS)
     access = re.compile(r'(?:\.|->)\s*(\w+)\b|\b%s\s*::\s*(\w+)\b' % tree.type_names)
-    for f in tree.files:
-        text = tree.texts[f]
-        names = {}
-        for m in cast.finditer(text):
-            if not tree.frame_code(tree.owner_at(f, m.start())) and \
-                    not (tree.rel(f) in STYLE_TABLE and re.match(r'make_unique\b|CreateFrame\b', m.group(0))):
-                findings.append(('cast', f, tree.line(f, m.start()), re.sub(r'\s+', ' ', m.group(0))))
-        heads = ' '.join(h + ' >' for h in re.findall(r'\btemplate\s*<([^<>]*(?:<[^<>]*>[^<>]*)*)>', text))
-        parameters = set(re.findall(r'\b(?:class|typename)\s+(\w+)\s*[,>=]', heads))
-        for m in helper_cast.finditer(text):
-            owners = tree.owner_at(f, m.start())
-            if m.group(1) not in parameters or tree.frame_code(owners):
+    text = tree.texts[f]
+    names = {}
+    for m in cast.finditer(text):
+        if not tree.frame_code(tree.owner_at(f, m.start())) and \
+                not (tree.rel(f) in STYLE_TABLE and re.match(r'make_unique\b|CreateFrame\b', m.group(0))):
+            findings.append(('cast', f, tree.line(f, m.start()), re.sub(r'\s+', ' ', m.group(0))))
+    # A part is handed what it needs: it does not cast a frame to an interface the frame
+    # implements, nor ask a helper for one ("LineCommandsOf(&frame_)"); nor does it search
+    # the frame's widgets (its own or its chart's children) through the Qt object tree.
+    if f not in tree.interface_files:
+        for m in interface_cast.finditer(text):
+            if not tree.frame_code(tree.owner_at(f, m.start())):
+                findings.append(('command interface', f, tree.line(f, m.start()), re.sub(r'\s+', ' ', m.group(0))))
+    for m in object_tree.finditer(text):
+        owners = tree.owner_at(f, m.start())
+        if tree.frame_code(owners):
+            continue
+        key = tuple(owners)
+        if key not in names:
+            names[key] = tree.frame_names(f, owners)
+        object_ = tree.receiver(text, m.start())
+        words = set(re.findall(r'\w+', object_))
+        if re.search(tree.type_names, object_) or words & (set(names[key][0]) | set(names[key][1])) or \
+                re.search(r'\b(?:parent|parentWidget|window|topLevelWidget|nativeParentWidget)\s*\(', object_):
+            findings.append(('object tree', f, tree.line(f, m.start()), '%s%s' % (re.sub(r'\s+', ' ', object_.strip()),
+                                                                               re.sub(r'\s+', '', m.group(0)))))
+    heads = ' '.join(h + ' >' for h in re.findall(r'\btemplate\s*<([^<>]*(?:<[^<>]*>[^<>]*)*)>', text))
+    parameters = set(re.findall(r'\b(?:class|typename)\s+(\w+)\s*[,>=]', heads))
+    for m in helper_cast.finditer(text):
+        owners = tree.owner_at(f, m.start())
+        if m.group(1) not in parameters or tree.frame_code(owners):
+            continue
+        key = tuple(owners)
+        if key not in names:
+            names[key] = tree.frame_names(f, owners)
+        if names[key][0].get(m.group(2)):
+            findings.append(('cast', f, tree.line(f, m.start()), 'a frame cast to the template parameter '
+                             + m.group(1)))
+    mentions = re.search(tree.type_names, text) is not None
+    for m in access.finditer(text):
+        owners = tree.owner_at(f, m.start())
+        key = tuple(owners)
+        if key not in names:
+            names[key] = tree.frame_names(f, owners)
+        if not mentions and not any(names[key]) and not m.group(1).endswith('_'):
+            continue  # no frame in sight: only a name marked private can be a finding
+        if m.group(1):
+            name = m.group(1)
+            # Without a frame's name in the file or a frame-typed name in scope, no
+            # object here is a frame.
+            typ = tree.object_type(text, m.start(), *names[key]) if mentions or any(names[key]) else None
+        else:
+            name, typ = m.group(3), tree.frame_type(m.group(2))
+        if typ == 'this':
+            continue
+        if typ:
+            found = tree.lookup(typ, name)
+            if found is None:
+                if name.endswith('_'):
+                    findings.append(('private mark', f, tree.line(f, m.start()), typ + '::' + name))
                 continue
-            key = tuple(owners)
-            if key not in names:
-                names[key] = tree.frame_names(f, owners)
-            if names[key][0].get(m.group(2)):
-                findings.append(('cast', f, tree.line(f, m.start()), 'a frame cast to the template parameter '
-                                 + m.group(1)))
-        mentions = re.search(tree.type_names, text) is not None
-        for m in access.finditer(text):
-            owners = tree.owner_at(f, m.start())
-            key = tuple(owners)
-            if key not in names:
-                names[key] = tree.frame_names(f, owners)
-            if not mentions and not any(names[key]) and not m.group(1).endswith('_'):
-                continue  # no frame in sight: only a name marked private can be a finding
-            if m.group(1):
-                name = m.group(1)
-                # Without a frame's name in the file or a frame-typed name in scope, no
-                # object here is a frame.
-                typ = tree.object_type(text, m.start(), *names[key]) if mentions or any(names[key]) else None
-            else:
-                name, typ = m.group(3), tree.frame_type(m.group(2))
-            if typ == 'this':
+            cls, acc = found
+            if acc == 'public' or cls in owners or (acc == 'protected' and any(tree.derives(o, cls) for o in owners)):
                 continue
-            if typ:
-                found = tree.lookup(typ, name)
-                if found is None:
-                    if name.endswith('_'):
-                        findings.append(('private mark', f, tree.line(f, m.start()), typ + '::' + name))
-                    continue
-                cls, acc = found
-                if acc == 'public' or cls in owners or (acc == 'protected' and any(tree.derives(o, cls) for o in owners)):
-                    continue
-                findings.append(('insides', f, tree.line(f, m.start()), '%s::%s (%s)' % (cls, name, acc)))
-            elif name.endswith('_') and m.group(1) and not tree.frame_code(owners):
-                if any(o in tree.classes and tree.lookup(o, name) for o in owners):
-                    continue  # the class's own member, through another of its kind
-                findings.append(('private mark', f, tree.line(f, m.start()), name))
+            findings.append(('insides', f, tree.line(f, m.start()), '%s::%s (%s)' % (cls, name, acc)))
+        elif name.endswith('_') and m.group(1) and not tree.frame_code(owners):
+            if any(o in tree.classes and tree.lookup(o, name) for o in owners):
+                continue  # the class's own member, through another of its kind
+            findings.append(('private mark', f, tree.line(f, m.start()), name))
     return findings
 
 
@@ -693,7 +835,10 @@ def report(tree):
                % (friends_src, friends_charts, len(FRIEND_EXCEPTIONS), count('friend')))
     out.append('chart sources read: %d ; frames: %d ; other classes: %d' % (len(tree.files), len(tree.frames),
                                                                             len(classes)))
-    out.append("casts to a frame outside the frames' code: %d" % count('cast'))
+    out.append("casts to a frame outside the frames' code: %d ; to an interface a frame implements, or through a "
+               "helper that hands one out (%s): %d ; searches of a frame's object tree: %d"
+               % (count('cast'), ' '.join(sorted(tree.interface_helpers)), count('command interface'),
+                  count('object tree')))
     out.append("uses of a frame's private or protected members outside its code: %d" % count('insides'))
     out.append("names marked private (ending in _) reached through another object outside the frames' code: %d"
                % count('private mark'))

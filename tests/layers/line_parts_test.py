@@ -7,6 +7,10 @@ frame's header, a public field of a part or a frame, an accessor handing out a p
 a helper derived from the frame that re-exports its insides, a const frame that hands out its
 engine mutable. Each kind a newcomer can compile is planted once more as it would be written:
 a part first includes the line frame's header, and both that include and the coupling fail.
+The frame's header reached through every spelling that compiles (angle brackets, a macro,
+a bridge header of any suffix), a cast of the frame to the commands it implements or a
+helper that hands them out, and a search of the frame's widgets through the Qt object tree
+fail too.
 Usage: line_parts_test.py [source root]"""
 
 import pathlib
@@ -29,8 +33,25 @@ void ForceExport(TfraGLineare& frame_) {
 }  // namespace qv
 """
 
+# What a bridge header a part includes holds: the line frame's header and a cast to it.
+BRIDGE = """#pragma once
+// The line frame behind its base, for the line chart's parts.
+
+#include "TfraGLineare.h"
+
+namespace qv {
+
+inline TfraGLineare& LineFrame(TfraGBase& frame) { return static_cast<TfraGLineare&>(frame); }
+
+}  // namespace qv
+"""
+
 # (name, file under the root, anchor: the planted text goes on the line after the first
-# line matching it (None: a new file), planted text, the finding's kind (a pattern))
+# line matching it (None: a new file), planted text, the finding's kind (a pattern; None:
+# no finding there), [a part that first includes the line frame's header: its path, or
+# (its path, the include as written, the finding's kind)], [more plants in the same copy:
+# (file, anchor, text, kinds), kinds as "kind@pattern;...": each finding at the planted
+# line that matches the pattern])
 CASES = [
     ("a friend back in the line frame", "src/charts/line/TfraGLineare.h", r"^\s*Q_OBJECT\s*$",
      "  friend class TLineMouseTools;", "friend"),
@@ -116,6 +137,43 @@ CASES = [
     ("a part with the frame included writes through a const frame's engine made mutable again",
      "src/charts/base/TfraGBase.h", r"^\s*const TCalcClass\* Engine\(\) const", "=  TCalcClass* Engine() const { return Calc.get(); }",
      "mutable engine", "src/charts/line/TLineHistograms.cpp"),
+    # Every spelling of the include that compiles: every chart folder is an include
+    # directory of its own, so angle brackets find the frame's header as quotes do.
+    ("a part includes the line frame's header in angle brackets and writes through it",
+     "src/charts/line/TLineMouseTools.cpp", r"^void TLineMouseTools::Clear\(\) \{",
+     "  TfraGLineare& line = static_cast<TfraGLineare&>(frame_); line.SetSeriesPreset(58);", "cast",
+     ("src/charts/line/TLineMouseTools.cpp", "#include <TfraGLineare.h>", "include")),
+    ("a part includes the line frame's header through a macro", "src/charts/line/TLineMouseTools.cpp",
+     r'^#include "TfraGBase\.h"', '#define QV_LINE_FRAME "TfraGLineare.h"', None, None,
+     [("src/charts/line/TLineMouseTools.cpp", r"^#define QV_LINE_FRAME", "#include QV_LINE_FRAME", "include")]),
+    ("a part includes a bridge header named .hpp that includes the frame and casts to it",
+     "src/charts/line/TLineMouseTools.cpp", r"^void TLineMouseTools::Clear\(\) \{",
+     "  LineFrame(frame_).SetSeriesPreset(58);", None, ("src/charts/line/TLineMouseTools.cpp",
+                                                       '#include "TLineFrameBridge.hpp"', None),
+     [("src/charts/line/TLineFrameBridge.hpp", None, BRIDGE, "include@#include;cast@static_cast")]),
+    ("a part includes a bridge header named .inc", "src/charts/line/TLineHistograms.cpp",
+     r"^void TLineHistograms::Draw\(\) \{", "  LineFrame(frame_).SetSomma30(true);", None,
+     ("src/charts/line/TLineHistograms.cpp", '#include "TLineFrameBridge.inc"', None),
+     [("src/charts/line/TLineFrameBridge.inc", None, BRIDGE, "include@#include;cast@static_cast")]),
+    ("a part includes a bridge of a suffix no source has", "src/charts/line/TLineIconStrip.cpp", r"^namespace qv \{",
+     "void Reach(TfraGBase& f) { LineFrame(f).SetSomma30(true); }", None,
+     ("src/charts/line/TLineIconStrip.cpp", '#include "TLineFrameBridge.txt"', None),
+     [("src/charts/line/TLineFrameBridge.txt", None, BRIDGE, "include@#include;cast@static_cast")]),
+    # A part is handed what it needs: not the frame's commands, not the frame's widgets.
+    ("a part casts its frame to the line commands", "src/charts/line/TLineMouseTools.cpp",
+     r"^void TLineMouseTools::Clear\(\) \{", "  dynamic_cast<ILineCommands*>(&frame_)->SetSeriesPreset(58);",
+     "command interface", ("src/charts/line/TLineMouseTools.cpp", '#include "ILineCommands.h"', None)),
+    ("a part asks the helper for its frame's line commands", "src/charts/line/TLineHistograms.cpp",
+     r"^void TLineHistograms::Draw\(\) \{", "  if (ILineCommands* line = LineCommandsOf(&frame_)) line->ToggleBVP();",
+     "command interface", ("src/charts/line/TLineHistograms.cpp", '#include "ILineCommands.h"', None)),
+    ("a part sets a protected spin box of its frame found by name", "src/charts/line/TLineMouseTools.cpp",
+     r"^void TLineMouseTools::Clear\(\) \{", '  frame_.findChild<QSpinBox*>("UpdTicks")->setValue(250);', "object tree"),
+    ("a part hides the frame's icons among its chart's children", "src/charts/line/TLineMouseTools.cpp",
+     r"^void TLineMouseTools::StartHistRange\(\) \{",
+     "  for (QLabel* icon : frame_.Chart()->findChildren<QLabel*>()) icon->hide();", "object tree"),
+    ("a part searches the frame through its own panel's parent", "src/charts/line/TPeakMonitorPanel.cpp",
+     r"^void TPeakMonitorPanel::SetOn\(bool On\) \{",
+     '  panel_->parentWidget()->findChild<QSpinBox*>("UpdTicks")->setValue(250);', "object tree"),
 ]
 
 FRAME_INCLUDE = '#include "TfraGLineare.h"'
@@ -141,23 +199,43 @@ def plant(text, path, anchor, planted):
     return "".join(lines), at + 2
 
 
-def plant_case(source, path, anchor, text, kind, include_into=None):
-    """The planted copies by path, and the findings expected: (path, line, kind pattern)."""
-    texts, expected = {}, []
-    if include_into:
-        # The frame's header after the part's first include (its own header's).
-        texts[include_into], line = plant((source / include_into).read_text(encoding="utf-8"), include_into,
-                                          r"^#include ", FRAME_INCLUDE)
-        expected.append((include_into, line, "include"))
+def plant_one(source, texts, path, anchor, text):
+    """Plants text into the copy of path (a new file where anchor is None); the planted
+    lines' numbers in the copy."""
     if anchor is None:
         assert not (source / path).exists(), path + " exists in the tree"
         texts[path] = text
-        line = text.splitlines().index(next(l for l in text.splitlines() if "frame_." in l)) + 1
-    else:
-        original = texts.get(path) or (source / path).read_text(encoding="utf-8")
-        texts[path], line = plant(original, path, anchor, text)
-        assert include_into != path or expected[0][1] < line, "%s: %s is above the include" % (path, anchor)
-    expected.append((path, line, kind))
+        return list(range(1, text.count("\n") + 2))
+    original = texts.get(path) or (source / path).read_text(encoding="utf-8")
+    texts[path], line = plant(original, path, anchor, text)
+    return list(range(line, line + text.lstrip("=").count("\n") + 1))
+
+
+def expect(texts, path, lines, kinds, expected):
+    """The findings kinds ("kind" at the first planted line, "kind@pattern" at the planted
+    line matching pattern; ";" between) on the lines planted in path."""
+    for kind in (kinds.split(";") if kinds else []):
+        kind, _, at = kind.partition("@")
+        copy = texts[path].splitlines()
+        line = next(n for n in lines if re.search(at, copy[n - 1])) if at else lines[0]
+        expected.append((path, line, kind))
+
+
+def plant_case(source, path, anchor, text, kind, include_into=None, more=()):
+    """The planted copies by path, and the findings expected: (path, line, kind pattern)."""
+    texts, expected = {}, []
+    if include_into:
+        # The frame's header (or what is given) after the part's first include (its own header's).
+        into, include, found = (include_into, FRAME_INCLUDE, "include") if isinstance(include_into, str) else include_into
+        expect(texts, into, plant_one(source, texts, into, r"^#include ", include), found, expected)
+    if anchor is None and kind and "@" not in kind:
+        kind += "@frame_\\."
+    lines = plant_one(source, texts, path, anchor, text)
+    assert not include_into or include_into[0] != path or not expected or expected[0][1] < lines[0], \
+        "%s: %s is above the include" % (path, anchor)
+    expect(texts, path, lines, kind, expected)
+    for more_path, more_anchor, more_text, more_kinds in more:
+        expect(texts, more_path, plant_one(source, texts, more_path, more_anchor, more_text), more_kinds, expected)
     return texts, expected
 
 

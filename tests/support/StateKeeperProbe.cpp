@@ -4,7 +4,8 @@
 // anything back; the second finds each piece as the first found it. KeptStateList: every
 // global, setter and program-wide reset that src's headers declare, and every writable
 // static the compiler made of any source (globals, static members, a function's statics,
-// a thread's), has a keeper or a reason (support/KeptStateTable.h). With
+// a thread's, inline variables, templates' statics, Q_GLOBAL_STATICs), in any build, has a
+// keeper or a reason (support/KeptStateTable.h). With
 // QV_TEST_STATE_PLANTS set the lists also read support/StatePlants.{h,cpp}, whose every
 // piece they must report.
 
@@ -281,10 +282,14 @@ TEST(KeptStateList, EveryGlobalHookAndResetOfSrcHasAKeeper) {
 
 // "guard variable for qv::Foo<int>(int)::x [abi:cxx11]" -> "qv::Foo<>()::x": the template
 // arguments, the parameter lists and the ABI tags dropped (one static of every instance of a
-// template), a function's guard read as its static.
+// template), a function's guard read as its static. A Q_GLOBAL_STATIC is read under the name
+// it was given ("qv::Registry"): its handle (which only an unoptimised build keeps), the
+// storage Qt's holder template makes for it and the holder's guards.
 std::string StaticName(std::string name) {
   static const std::string guard = "guard variable for ";
   if (name.rfind(guard, 0) == 0) name.erase(0, guard.size());
+  static const std::regex globalStatic(R"(QtGlobalStatic::Holder<(.*?)\(anonymous namespace\)::Q_QGS_(\w+)>)");
+  if (std::smatch m; std::regex_search(name, m, globalStatic)) return m[1].str() + m[2].str();
   static const std::string anonymous = "(anonymous namespace)";
   std::string out;
   int parens = 0, angles = 0;
@@ -314,6 +319,18 @@ std::string StaticName(std::string name) {
   return out;
 }
 
+// A section of writable data: .data, .bss, .tdata, .tbss and the sections named after them
+// (".data.rel.local", what an object file puts in .data; ".bss._ZZ...", the section of one
+// symbol, where an object or an archive keeps an inline variable, a static of an inline
+// function or of a template, and every static when built with -fdata-sections). Not
+// .data.rel.ro: read-only once relocated.
+bool WritableSection(const std::string& section) {
+  if (section == ".data.rel.ro" || section.rfind(".data.rel.ro.", 0) == 0) return false;
+  for (const std::string kind : {".data", ".bss", ".tdata", ".tbss"})
+    if (section == kind || section.rfind(kind + ".", 0) == 0) return true;
+  return false;
+}
+
 // The writable statics of a library, a program or an object file: what lies in its data,
 // zeroed or thread-local sections under a name of the project's own code (not the C++
 // library's, Qt's, the sanitizers' or the toolchain's). nullopt when it cannot be read.
@@ -333,11 +350,8 @@ std::optional<std::set<std::string>> WritableStatics(const fs::path& binary) {
     // "<16 address> <7 flags> <section>\t<size> <name>"
     const std::size_t tab = text.find('\t');
     if (!table || tab == std::string::npos || tab < 26) continue;
-    // Writable: what an object file puts in .data.rel(.local) a library keeps in .data;
-    // .data.rel.ro is read-only once relocated.
     const std::string section = text.substr(25, tab - 25);
-    static const std::set<std::string> writable = {".data", ".data.rel", ".data.rel.local", ".bss", ".tdata", ".tbss"};
-    if (!writable.count(section)) continue;
+    if (!WritableSection(section)) continue;
     const std::size_t space = text.find(' ', tab + 1);
     if (space == std::string::npos) continue;
     std::string name = text.substr(space + 1);
@@ -358,33 +372,57 @@ std::vector<fs::path> ProgramBinaries() {
   return binaries;
 }
 
+// The writable statics of one library, program or object file.
+struct TBinaryStatics {
+  std::string file;    // "libqvcore.so", "QVClient"
+  std::string target;  // "qvcore", "QVClient"
+  std::set<std::string> statics;
+};
+
+// A program (not a library, not an object file) linked with the project's static libraries
+// holds copies of their statics: each is judged once, at the library, as when the program
+// links them shared.
+void JudgeAtTheirLibrary(std::vector<TBinaryStatics>& binaries) {
+  auto program = [](const std::string& file) { return file.rfind("lib", 0) != 0 && !file.ends_with(".o"); };
+  std::set<std::string> held;
+  for (const TBinaryStatics& b : binaries)
+    if (!program(b.file)) held.insert(b.statics.begin(), b.statics.end());
+  for (TBinaryStatics& b : binaries)
+    if (program(b.file)) std::erase_if(b.statics, [&](const std::string& name) { return held.count(name) > 0; });
+}
+
 TEST(KeptStateList, EveryWritableStaticOfTheProgramHasAKeeperOrAReason) {
   const std::vector<std::string> kept = qvtest::KeptNames();
   const std::set<std::string> names(kept.begin(), kept.end());
-  std::set<std::string> all;
-  std::set<std::pair<std::string, std::string>> seen;  // (target, name)
+  std::vector<TBinaryStatics> binaries;
   for (const fs::path& binary : ProgramBinaries()) {
     ASSERT_TRUE(fs::exists(binary)) << binary << " is not built";
     // "libqvcore.so" -> "qvcore".
     std::string target = binary.filename().string();
     target = target.substr(target.rfind("lib", 0) == 0 ? 3 : 0);
     target = target.substr(0, target.find('.'));
-    const std::optional<std::set<std::string>> statics = WritableStatics(binary);
+    std::optional<std::set<std::string>> statics = WritableStatics(binary);
     ASSERT_TRUE(statics) << binary << " could not be read with " << QV_OBJDUMP;
-    for (const std::string& name : *statics) {
+    binaries.push_back({binary.filename().string(), target, std::move(*statics)});
+  }
+  JudgeAtTheirLibrary(binaries);
+  std::set<std::string> all;
+  std::set<std::pair<std::string, std::string>> seen;  // (target, name)
+  for (const TBinaryStatics& binary : binaries) {
+    for (const std::string& name : binary.statics) {
       all.insert(name);
-      seen.emplace(target, name);
+      seen.emplace(binary.target, name);
       // A global of the program's namespace is kept under its own name ("qv::AppPath").
       static const std::regex global(R"(^qv::(\w+)$)");
       std::smatch own;
       if (std::regex_match(name, own, global) && names.count(own[1].str())) continue;
-      const std::string missing = Unaccounted(name, names, target);
+      const std::string missing = Unaccounted(name, names, binary.target);
       if (!missing.empty())
-        ADD_FAILURE() << binary.filename().string() << ": " << name << " " << missing
+        ADD_FAILURE() << binary.file << ": " << name << " " << missing
                       << " (a keeper in tests/support/*StateKeeper.cpp, or a reason in support/KeptStateTable.h)";
     }
   }
-  std::printf("%zu writable statics in %zu binaries\n", all.size(), ProgramBinaries().size());
+  std::printf("%zu writable statics in %zu binaries\n", all.size(), binaries.size());
   // The table names what is there: the entry of a static that is gone goes with it.
   for (const qvtest::TStateEntry& e : qvtest::ProgramState) {
     if (std::string(e.Name).rfind("qv::", 0) != 0) continue;
@@ -409,8 +447,40 @@ TEST(KeptStateList, TheStaticsAreReadByTheirNames) {
       {"qv::frame_context::Empty<std::vector<qv::TNamedId, std::allocator<qv::TNamedId> > >()::empty",
        "qv::frame_context::Empty<>()::empty"},
       {"qv::TPlant<int>::Count", "qv::TPlant<>::Count"},
+      // A Q_GLOBAL_STATIC: its handle, its storage, the storage's guard, the holder's guard.
+      {"qv::Registry", "qv::Registry"},
+      {"QGlobalStatic<QtGlobalStatic::Holder<qv::(anonymous namespace)::Q_QGS_Registry> >::instance()::holder",
+       "qv::Registry"},
+      {"guard variable for QGlobalStatic<QtGlobalStatic::Holder<qv::(anonymous namespace)::Q_QGS_Registry> "
+       ">::instance()::holder",
+       "qv::Registry"},
+      {"QtGlobalStatic::Holder<qv::(anonymous namespace)::Q_QGS_Registry>::guard", "qv::Registry"},
+      {"QtGlobalStatic::Holder<qv::(anonymous namespace)::(anonymous namespace)::Q_QGS_Registry>::guard",
+       "qv::(anonymous namespace)::Registry"},
   };
   for (const auto& c : cases) EXPECT_EQ(StaticName(c.symbol), c.name) << c.symbol;
+  // The sections of writable data, by their names in a library, an object or an archive.
+  for (const char* section : {".data", ".bss", ".tdata", ".tbss", ".data.rel", ".data.rel.local",
+                              ".bss._ZZN2qv9PlantSeenIiEEiT_E4seen", ".data._ZN2qv11PlantInlineE",
+                              ".tbss._ZN2qv14PlantPerThreadE", ".data.rel.local._ZN2qv11PlantGlobalE"})
+    EXPECT_TRUE(WritableSection(section)) << section;
+  for (const char* section : {".data.rel.ro", ".data.rel.ro.local", ".data.rel.ro._ZTVN2qv6TPlantE", ".rodata",
+                              ".rodata._ZN2qv5LimitE", ".text", ".databank", ".bssx"})
+    EXPECT_FALSE(WritableSection(section)) << section;
+}
+
+// A program linked with the static libraries holds copies of their statics: judged at the
+// library only; the program's own are judged at the program.
+TEST(KeptStateList, AProgramsCopiesOfItsLibrariesStaticsAreJudgedAtTheLibrary) {
+  std::vector<TBinaryStatics> binaries = {{"libqvcore.a", "qvcore", {"qv::AppPath", "qv::(anonymous namespace)::gSink"}},
+                                          {"QVClient", "QVClient", {"qv::AppPath", "qv::MainOwn"}},
+                                          {"StatePlants.cpp.o", "StatePlants", {"qv::PlantGlobal"}},
+                                          {"libqvshell.so", "qvshell", {"qv::PlantGlobal", "qv::AppPath"}}};
+  JudgeAtTheirLibrary(binaries);
+  EXPECT_EQ(binaries[0].statics.size(), 2u);
+  EXPECT_EQ(binaries[1].statics, std::set<std::string>{"qv::MainOwn"});
+  EXPECT_EQ(binaries[2].statics.size(), 1u);
+  EXPECT_EQ(binaries[3].statics.size(), 2u) << "a library keeps what another library holds too";
 }
 
 // The reading on small headers: what counts as a global, a setter or a reset and what does

@@ -1,7 +1,10 @@
-// Mutable state of each kind a source can hold (see StatePlants.h); compiled alone, read
-// by the kept-state list from its object file.
+// Mutable state of each kind a source can hold (see StatePlants.h); compiled alone, as a
+// Release build compiles (optimised, a section per symbol), and read by the kept-state list
+// from its object file.
 
 #include "support/StatePlants.h"
+
+#include <QGlobalStatic>
 
 #include <string>
 
@@ -26,13 +29,21 @@ int plantLimit = 10;
 
 void SetPlantLimit(int lines) { plantLimit = lines; }
 
+// A Q_GLOBAL_STATIC: its handle is gone once optimised; Qt's holder keeps the storage.
+struct TPlantRegistry {
+  std::string names;
+};
+Q_GLOBAL_STATIC(TPlantRegistry, PlantRegistry)
+
 int PlantCounter() {
   // A function's own, made at its first call.
   static std::string calls;
   calls += '.';
   ++TPlant::Count;
   ++PlantPerThread;
-  return static_cast<int>(calls.size()) + plantLimit + static_cast<int>(PlantGlobal.size());
+  PlantRegistry()->names += 'x';
+  return static_cast<int>(calls.size()) + plantLimit + static_cast<int>(PlantGlobal.size()) + PlantInline +
+         PlantSeen(2);
 }
 
 }  // namespace qv

@@ -9,4 +9,14 @@ namespace qv {
 void SetPlantLimit(int lines);
 int PlantCounter();
 
+// An inline variable: each object that uses it holds it in a section of its own.
+inline int PlantInline = 3;
+
+// A template function's static: one for each instance, each in a section of its own.
+template <class T>
+int PlantSeen(T value) {
+  static int seen = 0;
+  return seen += static_cast<int>(value);
+}
+
 }  // namespace qv
