@@ -4,6 +4,7 @@
 // (TSoundWorker::PassUnchecked). It prints "closing" when the main window is told to
 // close, so that the caller can time the exit from there.
 
+#include <algorithm>
 #include <QElapsedTimer>
 #include <QMetaObject>
 #include <QPushButton>
@@ -75,8 +76,13 @@ int main(int argc, char** argv) {
         for (const std::string& s : sounds) player->PlayAsync(s);
         return;
       }
-      // Every file sounded or failed, or a second went by (a file that never ends loading).
-      if (outcome.size() < sounds.size() && sinceChosen.elapsed() < 1000) return;
+      // Every checked file sounded or failed (a loaded machine can take over a second), the
+      // unchecked one never ends loading; 5 s at most, well before a loading sound's trace.
+      bool told = true;
+      for (const std::string& s : sounds)
+        if (std::find(unchecked.begin(), unchecked.end(), s) == unchecked.end())
+          told = told && outcome.count(QString::fromStdString(s)) > 0;
+      if (!told && sinceChosen.elapsed() < 5000) return;
       driver->stop();
       for (const std::string& s : sounds) {
         const auto it = outcome.find(QString::fromStdString(s));
