@@ -79,10 +79,15 @@ TradeOutcome FirstTrade(TBlockRT& rt, Volume n) {
 }
 
 // Where the source's volume stands once a record at n gives back the held rises it undoes,
-// newest first; kept: how many stay held. Nothing is given back yet.
-Volume LevelAfterGiveBack(const TRefusedRises& held, Volume level, Volume n, std::size_t& kept) {
-  kept = held.Rises.size();
+// newest first (nothing is given back yet). belowZero: the record would leave the day's
+// volume below 0, under the rises still held; no reading of a feed does that.
+Volume LevelAfterGiveBack(const TRefusedRises& held, Volume level, Volume n, bool& belowZero) {
+  std::size_t kept = held.Rises.size();
   while (kept > 0 && level - n > held.Rises[kept - 1] / 2) level -= held.Rises[--kept];
+  Volume listed = 0;
+  if (n < level)
+    for (std::size_t k = 0; k < kept; ++k) listed += held.Rises[k];
+  belowZero = n < level && n < listed;
   return level;
 }
 
@@ -94,13 +99,9 @@ enum class TRawVerdict : std::uint8_t { Level, Print, BelowZero };
 // volume below 0, under the rises still held, is no reading of a feed: nothing changes.
 TRawVerdict JudgeRaw(TBlockRT& rt, Volume n, Volume bound) {
   TRefusedRises& held = rt.Refused;
-  std::size_t kept = 0;
-  const Volume from = LevelAfterGiveBack(held, rt.SourceVolume, n, kept);
-  if (n < from) {
-    Volume listed = 0;
-    for (std::size_t k = 0; k < kept; ++k) listed += held.Rises[k];
-    if (n < listed) return TRawVerdict::BelowZero;
-  }
+  bool belowZero = false;
+  const Volume from = LevelAfterGiveBack(held, rt.SourceVolume, n, belowZero);
+  if (belowZero) return TRawVerdict::BelowZero;
   Volume level = rt.SourceVolume;
   held.GiveBack(level, n);
   rt.SourceVolume = n;
@@ -248,11 +249,9 @@ bool TakeWhileHeld(TSubscribeItems& set, std::int32_t Index, Volume n, bool sour
   TBlockRT& rt = set.BlockRT[Index];
   const Volume bound = OneTradeBound(set.Symbols[Index]);
   const Volume before = rt.SourceVolume;
-  std::size_t kept = 0;
-  const Volume from = IsMarketVolume(n) ? LevelAfterGiveBack(rt.Refused, rt.SourceVolume, n, kept) : 0;
-  Volume listed = 0;
-  for (std::size_t k = 0; k < kept; ++k) listed += rt.Refused.Rises[k];
-  if (!IsMarketVolume(n) || (n < from && n < listed)) {
+  bool belowZero = false;
+  const Volume from = IsMarketVolume(n) ? LevelAfterGiveBack(rt.Refused, rt.SourceVolume, n, belowZero) : 0;
+  if (!IsMarketVolume(n) || belowZero) {
     outcome = TradeOutcome::Refused;
     TraceOutcome(rt, outcome, n, before);
     return false;
