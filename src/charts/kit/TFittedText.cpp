@@ -43,6 +43,10 @@ QRectF PlaceInside(const QRectF& preferred, const QRectF& other, const QRectF& r
 
 TFittedText::TFittedText(QCustomPlot* plot) : QCPItemText(plot) {}
 
+QRectF TFittedText::ClipRect() const {
+  return clipToAxisRect() && clipAxisRect() ? QRectF(clipAxisRect()->rect()) : QRectF(mParentPlot->viewport());
+}
+
 QRectF TFittedText::Room() const {
   QRectF room;
   if (QCPAxisRect* rect = clipToAxisRect() ? clipAxisRect() : nullptr) {
@@ -123,7 +127,7 @@ std::optional<TFittedText::TGround> TFittedText::GroundForGuest(const QRectF& bo
 
 bool TFittedText::DrawOnHostsGround(QCPPainter* painter) {
   if (!host_ || !host_->visible() || host_->guest_ != this || host_->guestBox_.isEmpty()) return false;
-  const QRectF rect = clipToAxisRect() && clipAxisRect() ? QRectF(clipAxisRect()->rect()) : QRectF(mParentPlot->viewport());
+  const QRectF rect = ClipRect();
   paintedRect_ = rect;
   paintedRoom_ = Room();
   paintedOver_ = false;
@@ -141,7 +145,7 @@ void TFittedText::draw(QCPPainter* painter) {
   // A mark held on its last price's ground stands where that box left it room.
   if (DrawOnHostsGround(painter)) return;
   const QPointF at = position->pixelPosition();
-  const QRectF rect = clipToAxisRect() && clipAxisRect() ? QRectF(clipAxisRect()->rect()) : QRectF(mParentPlot->viewport());
+  const QRectF rect = ClipRect();
   const QRectF room = Room();
   const QMargins pad = padding();
   QFont font = mainFont();

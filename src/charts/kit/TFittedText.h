@@ -84,6 +84,8 @@ class TFittedText : public QCPItemText {
   QRectF LeastOver(const QRectF& box, const QRectF& room, double centreY, double bound) const;
   // KeepNear's range in pixels at the point.
   double NearPixels() const;
+  // The rectangle the text is clipped to: its axis rectangle, or the whole plot.
+  QRectF ClipRect() const;
   // Where the box may stand, whole and uncut.
   QRectF Room() const;
   // The box widened for its guest: where its own text and the guest stand in it, and in
