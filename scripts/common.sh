@@ -47,11 +47,16 @@ qv_build() {
   cmake --build "$dir" -j "$QV_JOBS" ${targets[@]+--target "${targets[@]}"}
 }
 
-# A free TCP port on 127.0.0.1.
+# A free TCP port on 127.0.0.1, below the kernel's ephemeral range: a port from that range
+# can be handed to another program's connection or listener between this check and the
+# server's bind (the tests run side by side).
 qv_free_port() {
-  local p
+  local p eph low=20000 high=32768
+  if read -r eph _ </proc/sys/net/ipv4/ip_local_port_range 2>/dev/null && [ "$eph" -gt $((low + 1000)) ]; then
+    high="$eph"
+  fi
   for _ in $(seq 1 200); do
-    p=$((20000 + RANDOM % 30000))
+    p=$((low + RANDOM % (high - low)))
     if ! (exec 3<>/dev/tcp/127.0.0.1/$p) 2>/dev/null; then echo "$p"; return 0; fi
   done
   return 1

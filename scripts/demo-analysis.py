@@ -440,6 +440,12 @@ def main():
         else:
             sys.exit(f"demo-analysis.py: unknown argument {arg}")
     os.makedirs(root, exist_ok=True)
+    server = None
+    if not once:
+        # Bound before the files are made: the port is held from the start, so no program
+        # started meanwhile takes it; requests wait in the backlog until it serves.
+        handler = lambda *a, **k: Handler(*a, directory=root, **k)  # noqa: E731
+        server = http.server.ThreadingHTTPServer(("127.0.0.1", port), handler)
     generate(root)
     if options["--download"]:
         os.makedirs(options["--download"], exist_ok=True)
@@ -447,8 +453,7 @@ def main():
     if once:
         return
     Handler.last = time.time()  # just written: the first requests need no new round
-    handler = lambda *a, **k: Handler(*a, directory=root, **k)  # noqa: E731
-    http.server.ThreadingHTTPServer(("127.0.0.1", port), handler).serve_forever()
+    server.serve_forever()
 
 
 if __name__ == "__main__":
