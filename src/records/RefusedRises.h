@@ -55,20 +55,28 @@ struct TRefusedRises {
   // What is left out for good stays refused while the volume holds it; once the volume falls
   // below what is held (it started again below it), it is subtracted no more.
   Volume GiveBack(Volume& base, Volume cum) {
-    Volume back = 0;
-    while (!Rises.empty() && base - cum > Rises.back() / 2) {
-      const Volume rise = Rises.back();
-      Rises.pop_back();
-      base -= rise;
-      Held -= rise;
-      back += rise;
-    }
+    const Volume from = base;
+    Rises.resize(KeptAfterFall(base, cum));
+    const Volume back = from - base;
+    Held -= back;
     if (cum < Held) Held = std::min(Held, Listed());
     return back;
   }
 
-  // The rises held one by one (Held less what is left out for good).
-  Volume Listed() const { return std::accumulate(Rises.begin(), Rises.end(), Volume{0}); }
+  // What GiveBack would do, nothing changed: the number of rises a record at cum after base
+  // leaves held (the oldest), base lowered by those it undoes.
+  std::size_t KeptAfterFall(Volume& base, Volume cum) const {
+    std::size_t kept = Rises.size();
+    while (kept > 0 && base - cum > Rises[kept - 1] / 2) base -= Rises[--kept];
+    return kept;
+  }
+
+  // The rises held one by one (Held less what is left out for good); the oldest count of them.
+  Volume Listed() const { return Listed(Rises.size()); }
+  Volume Listed(std::size_t count) const {
+    return std::accumulate(Rises.begin(), Rises.begin() + static_cast<std::ptrdiff_t>(std::min(count, Rises.size())),
+                           Volume{0});
+  }
 
  private:
   Volume Room(Volume rise) const { return rise > MaxRunningVolume - Held ? MaxRunningVolume - Held : rise; }

@@ -2,10 +2,12 @@
 
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <system_error>
 
 #include "ServerLines.h"
 #include "util/CheckedFile.h"
+#include "util/Text.h"
 
 namespace qv {
 
@@ -25,12 +27,21 @@ std::string EmptyVerdict(const std::filesystem::path& copy) {
   return std::filesystem::file_size(copy, ec) == 0 && !ec ? EmptyAnswer : std::string();
 }
 
-std::string LineEndVerdict(const std::filesystem::path& copy) {
-  std::ifstream in(copy, std::ios::binary | std::ios::ate);
-  if (!in || in.tellg() <= 0) return {};
+namespace {
+
+// The file's last byte (EOF when it fails to read); none when it is empty or will not open.
+std::optional<int> LastByte(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary | std::ios::ate);
+  if (!in || in.tellg() <= 0) return std::nullopt;
   in.seekg(-1, std::ios::end);
-  const int last = in.get();
-  return last == '\n' || last == '\r' ? std::string() : CutFile;
+  return in.get();
+}
+
+}  // namespace
+
+std::string LineEndVerdict(const std::filesystem::path& copy) {
+  const std::optional<int> last = LastByte(copy);
+  return !last || *last == '\n' || *last == '\r' ? std::string() : CutFile;
 }
 
 namespace {
@@ -95,12 +106,7 @@ bool HoldsText(const std::filesystem::path& file, const std::atomic<bool>& cance
 }
 
 // A lone "\r" at the end is a CR-LF cut after its first byte.
-bool EndsWithLineFeed(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary | std::ios::ate);
-  if (!in || in.tellg() <= 0) return false;
-  in.seekg(-1, std::ios::end);
-  return in.get() == '\n';
-}
+bool EndsWithLineFeed(const std::filesystem::path& file) { return LastByte(file) == '\n'; }
 
 }  // namespace
 
@@ -125,13 +131,13 @@ bool ShorterAnswer(TShrink shrink, const std::string& refusal, const std::filesy
 std::optional<std::uint64_t> CopyDigest(const std::filesystem::path& copy, const std::atomic<bool>& cancelled) {
   TCheckedFile file;
   if (file.Open(copy, MaxServerFileBytes) != TFileCheck::Ok) return std::nullopt;
-  std::uint64_t h = 14695981039346656037ull;
+  TFnv1a h;
   char block[16384];
   while (const std::size_t n = file.Read(block, sizeof block)) {
     if (cancelled.load(std::memory_order_relaxed)) return std::nullopt;
-    for (std::size_t i = 0; i < n; ++i) h = (h ^ static_cast<unsigned char>(block[i])) * 1099511628211ull;
+    for (std::size_t i = 0; i < n; ++i) h.Add(static_cast<unsigned char>(block[i]));
   }
-  return h;
+  return h.Value;
 }
 
 std::string JudgeServerCopy(const TServerVerdict& reader, const std::filesystem::path& copy,

@@ -78,42 +78,34 @@ void TFittedText::ShareGround(TFittedText* mark) {
 std::optional<TFittedText::TGround> TFittedText::GroundForGuest(const QRectF& box, const QRectF& room,
                                                                 const QFont& own) const {
   if (!guest_ || !guest_->visible() || guest_->host_ != this) return std::nullopt;
+  // The mark stands at the size it lacked room for beside the box; the box's own text
+  // shrinks where the room needs it, never under that size either.
   QFont guestFont = guest_->mainFont(), ownFont = own;
-  auto width = [](QFont& font, int px, const QString& text) {
-    font.setPixelSize(px);
-    return QFontMetricsF(font).horizontalAdvance(text);
-  };
-  // Only a mark that would stand on the box's rows (centred on its level, at a size that reads).
+  guestFont.setPixelSize(ReadablePixels);
+  const double guestWidth = QFontMetricsF(guestFont).horizontalAdvance(guest_->text());
+  const double gh = QFontMetricsF(guestFont).height();
+  // Only a mark that would stand on the box's rows (centred on its level).
   const double guestY = guest_->position->pixelPosition().y();
-  width(guestFont, ReadablePixels, guest_->text());
-  const double least = QFontMetricsF(guestFont).height() / 2;
-  if (guestY + least <= box.top() || guestY - least >= box.bottom()) return std::nullopt;
-  // Room beside the box at a size that reads: the mark stands there by itself.
+  if (guestY + gh / 2 <= box.top() || guestY - gh / 2 >= box.bottom()) return std::nullopt;
+  // Room beside the box: the mark stands there by itself.
   const double beside = std::max(box.left() - room.left(), room.right() - box.right()) - 1;
-  if (width(guestFont, ReadablePixels, guest_->text()) <= beside) return std::nullopt;
-  // Both at their own sizes where the room holds them, else smaller, the larger first, never
-  // under a size that reads; a room too narrow even then leaves the mark over the box.
+  if (guestWidth <= beside) return std::nullopt;
+  // A room too narrow even at the smallest sizes leaves the mark over the box.
   constexpr double Gap = 3;
   const QMargins pad = padding();
-  int guestPx = std::max(QFontInfo(guestFont).pixelSize(), ReadablePixels);
   int ownPx = std::max(QFontInfo(ownFont).pixelSize(), ReadablePixels);
-  auto total = [&] {
-    return pad.left() + width(guestFont, guestPx, guest_->text()) + Gap + width(ownFont, ownPx, text()) + pad.right();
-  };
-  while (total() > room.width() && (guestPx > ReadablePixels || ownPx > ReadablePixels)) {
-    if (guestPx >= ownPx && guestPx > ReadablePixels)
-      --guestPx;
-    else
-      --ownPx;
-  }
+  ownFont.setPixelSize(ownPx);
+  auto ownWidth = [&] { return QFontMetricsF(ownFont).horizontalAdvance(text()); };
+  auto total = [&] { return pad.left() + guestWidth + Gap + ownWidth() + pad.right(); };
+  while (total() > room.width() && ownPx > ReadablePixels) ownFont.setPixelSize(--ownPx);
   if (total() > room.width()) return std::nullopt;
   TGround g;
   const double w = total();
-  const double guestWidth = width(guestFont, guestPx, guest_->text()), ownWidth = width(ownFont, ownPx, text());
+  const double ow = ownWidth();
   g.GuestFont = guestFont;
   g.OwnFont = ownFont;
   // Each text on its own level; the box, its right edge kept, around both and pushed inside.
-  const double gh = QFontMetricsF(guestFont).height(), oh = QFontMetricsF(ownFont).height();
+  const double oh = QFontMetricsF(ownFont).height();
   const double ownY = box.center().y();
   const double top = std::min(ownY - oh / 2, guestY - gh / 2) - pad.top();
   const double bottom = std::max(ownY + oh / 2, guestY + gh / 2) + pad.bottom();
@@ -121,7 +113,7 @@ std::optional<TFittedText::TGround> TFittedText::GroundForGuest(const QRectF& bo
   g.Box = PlaceInside(wide, wide, room);
   auto within = [&](double y, double h) { return std::clamp(y, g.Box.top() + h / 2, g.Box.bottom() - h / 2) - h / 2; };
   g.Guest = QRectF(g.Box.left() + pad.left(), within(guestY, gh), guestWidth, gh);
-  g.Own = QRectF(g.Box.right() - pad.right() - ownWidth, within(ownY, oh), ownWidth, oh);
+  g.Own = QRectF(g.Box.right() - pad.right() - ow, within(ownY, oh), ow, oh);
   return g;
 }
 

@@ -50,8 +50,9 @@ class TFittedText : public QCPItemText {
   void PaintFirst() { moveToLayer(layer(), true); }
   // This box (a last price, painted first) holds mark, a note of a level on whose rows the
   // box stands, on its ground where the mark has no room beside it at ReadablePixels: the
-  // box widens on its left (both texts smaller where the room needs it, neither under
-  // ReadablePixels) and the mark stands there on its own level, nothing of either covered.
+  // box widens on its left (the mark at ReadablePixels, the box's text smaller where the
+  // room needs it, never under ReadablePixels) and the mark stands there on its own level,
+  // nothing of either covered.
   // A room too narrow even so leaves the mark to stand over the box. nullptr: none.
   void ShareGround(TFittedText* mark);
 

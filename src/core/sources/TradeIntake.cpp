@@ -82,12 +82,8 @@ TradeOutcome FirstTrade(TBlockRT& rt, Volume n) {
 // newest first (nothing is given back yet). belowZero: the record would leave the day's
 // volume below 0, under the rises still held; no reading of a feed does that.
 Volume LevelAfterGiveBack(const TRefusedRises& held, Volume level, Volume n, bool& belowZero) {
-  std::size_t kept = held.Rises.size();
-  while (kept > 0 && level - n > held.Rises[kept - 1] / 2) level -= held.Rises[--kept];
-  Volume listed = 0;
-  if (n < level)
-    for (std::size_t k = 0; k < kept; ++k) listed += held.Rises[k];
-  belowZero = n < level && n < listed;
+  const std::size_t kept = held.KeptAfterFall(level, n);
+  belowZero = n < level && n < held.Listed(kept);
   return level;
 }
 

@@ -40,12 +40,9 @@ std::string SectionLinesCause(std::size_t limit, const std::string* section) {
 
 // Folded as SameText folds, so that keys it finds equal hash alike.
 std::size_t KeyHash(std::string_view key) {
-  std::uint64_t h = 14695981039346656037ull;
-  for (const unsigned char c : key) {
-    h ^= static_cast<unsigned char>(std::tolower(c));
-    h *= 1099511628211ull;
-  }
-  return static_cast<std::size_t>(h);
+  TFnv1a h;
+  for (const unsigned char c : key) h.Add(static_cast<unsigned char>(std::tolower(c)));
+  return static_cast<std::size_t>(h.Value);
 }
 
 // The lines of text before its next line that starts with "[": about what a section

@@ -1,6 +1,7 @@
 #pragma once
-// Text splitters, float comparisons and locale-independent number texts.
+// Text splitters, float comparisons, locale-independent number texts and a byte digest.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,5 +30,11 @@ std::string_view TrimView(std::string_view text);
 std::string Trim(std::string_view text);
 std::string ToUpper(std::string_view text);
 bool SameText(std::string_view a, std::string_view b);  // case-insensitive ASCII
+
+// FNV-1a, 64 bits, fed a byte at a time: hash keys, and telling one file's bytes from another's.
+struct TFnv1a {
+  std::uint64_t Value = 14695981039346656037ull;
+  void Add(unsigned char byte) { Value = (Value ^ byte) * 1099511628211ull; }
+};
 
 }  // namespace qv
