@@ -41,6 +41,10 @@ CREATE TABLE IF NOT EXISTS REALTIME (
   Data   DOUBLE      NOT NULL,
   Prezzo DOUBLE      NOT NULL,
   Volume BIGINT      NOT NULL,
+  -- The source step's verdict of a trade: the day's volume it rose from, 1 for the day's or
+  -- the start's first trade taken whole. NULL for quotes and rows of earlier versions.
+  VolPrima BIGINT    NULL,
+  Primo  TINYINT     NULL,
   KEY ix_realtime_cod_data (CodIB, Data)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
 

@@ -10,6 +10,7 @@
 #include "EngineDates.h"
 #include "EngineLimits.h"
 #include "TCalcClass.h"
+#include "TradeVerdict.h"
 
 namespace qv {
 
@@ -290,26 +291,23 @@ bool TCalcClass::TakeBarTrade(const TBlockRT& row) {
     LastCumVolume = row.CumVolume;
   } else {
     BarClosed = false;
-    // A fall gives back the refused rises it undoes (the feed corrected a bad print): the
-    // trade is judged against, and counts from, the volume before them.
-    if (const Volume back = barRefused_.GiveBack(LastCumVolume, row.CumVolume))
-      AddToVolumeTotal(VolumeSkipTotal, -back);
-    PrevCumVolume = LastCumVolume;
-    const Volume d = row.CumVolume - LastCumVolume;
+    // The move to where the record's rise starts is no trade: a fall moves the bar boundary
+    // down with the volume, volume taken whole moves it up, as a block jump does.
+    const TRecordRise step = RiseOf(row, LastCumVolume);
+    if (step.Moved != 0)
+      AddToVolumeTotal(step.Moved < 0 ? VolumeDropTotal : VolumeSkipTotal, step.Moved < 0 ? -step.Moved : step.Moved);
+    PrevCumVolume = LastCumVolume + step.Moved;
+    const Volume d = step.Rise;
     LastCumVolume = row.CumVolume;
     if (d < 0) {
       AddToVolumeTotal(VolumeDropTotal, -d);
       return false;
     }
-    // A block jump outside a band only moves the boundary; so does a rise past one trade of
-    // the instrument, which a later fall may give back, or a trade that would flood the bars.
+    // A block jump outside a band only moves the boundary; so does a trade that would flood
+    // the bars.
     const bool block = !(d < BlockTrade || row.InBand != 0);
-    const bool refused = block ? d > TradeBound
-                               : BeyondOneTrade(d, "AddBarTick") ||
-                                     (UsesBarSize() && OpensTooManyBars(row.CumVolume, "AddBarTick"));
-    if (block || refused) {
+    if (block || (UsesBarSize() && OpensTooManyBars(row.CumVolume, "AddBarTick"))) {
       AddToVolumeTotal(VolumeSkipTotal, d);
-      if (refused) d > TradeBound ? HoldRefused(barRefused_, d, "AddBarTick") : barRefused_.LeaveOut(d);
       return false;
     }
   }
@@ -424,19 +422,6 @@ namespace {
 }
 
 }  // namespace
-
-bool TCalcClass::TraceTradeBound(Volume rise, const char* routine) {
-  TraceOnce(TraceOnceKind::TradeBound, std::string("TCalcClass.") + routine + " : a rise of " + std::to_string(rise) +
-                                           " contracts, more than one trade of the instrument (at most " +
-                                           std::to_string(TradeBound) + "), taken as no trade");
-  return true;
-}
-
-void TCalcClass::TraceHeldRises(const char* routine) {
-  TraceOnce(TraceOnceKind::HeldRises, std::string("TCalcClass.") + routine + " : more than " +
-                                          std::to_string(TRefusedRises::Depth) +
-                                          " refused rises held, the oldest left out for good");
-}
 
 bool TCalcClass::OpensTooManyBars(Volume cumVolume, const char* routine) {
   if (BarSize <= 0 || TickBarCount == 0) return false;  // no bars, or the first one

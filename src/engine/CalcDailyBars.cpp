@@ -168,10 +168,19 @@ void TCalcClass::TakeLivePeriodTrade(const TBlockRT& trade, bool weekly) {
     return;
   }
   const bool first = PointCount <= 0;
+  const Volume levelBefore = LastCumVolume;
+  const DateTime timeBefore = LastTime;
   if (!TakeBarTrade(trade)) return;
   KeepBarRoom();
   if (first) BarVolumeBase = 0;  // the first trade brings the whole day so far
   TickVolume = first ? LastCumVolume - BarVolumeBase : LastCumVolume - PrevCumVolume;
+  if (!first && trade.RiseFrom >= 0 && trade.Start) {
+    // The day's or the start's first trade, taken whole: the day's volume the chart has not
+    // counted joins the bar (all of it on a later day).
+    TickVolume = calcdate::DayNumber(LastTime) > calcdate::DayNumber(timeBefore)
+                     ? LastCumVolume
+                     : LastCumVolume - std::min(levelBefore, PrevCumVolume);
+  }
 
   const std::int32_t j = BarCount - 1;
   // The weekly chart's running week may be a stored bar: the trade joins it.

@@ -5,6 +5,7 @@
 #include "EngineDates.h"
 #include "EngineLimits.h"
 #include "TCalcClass.h"
+#include "TradeVerdict.h"
 
 namespace qv {
 
@@ -40,8 +41,9 @@ void TCalcClass::AddLineLiveTick(const TBlockRT& row) {
   TakeLineTrade(row, true);
 }
 
-// The cumulative-volume checks: a fall, a rise past one trade of any market, a block jump
-// outside a band or a rise that would open too many bars is no trade.
+// The cumulative-volume checks of a record as the step that judged it concluded: the move
+// to where its rise starts is no trade, a fall, a block jump outside a band or a rise that
+// would open too many bars is no point.
 void TCalcClass::TakeLineTrade(const TBlockRT& row, bool live) {
   const std::int32_t i = PointCount - 1;
   if (i < 0) {
@@ -54,29 +56,24 @@ void TCalcClass::TakeLineTrade(const TBlockRT& row, bool live) {
   }
   if (TodayFirstPoint == -1 && calcdate::DayNumber(row.Time) != firstPointDate_) TodayFirstPoint = PointCount;
 
-  // A fall gives back the refused rises it undoes (the feed corrected a bad print): the
-  // record is judged against the level before them. The point's study volume stays.
-  if (const Volume back = lineRefused_.GiveBack(ArTotVolume[i], row.CumVolume))
-    AddToVolumeTotal(VolumeSkipTotal, -back);
-  const Volume d = row.CumVolume - ArTotVolume[i];
-  const char* routine = live ? "AddLineLiveTick" : "AddLineHistRow";
+  const TRecordRise step = RiseOf(row, ArTotVolume[i]);
+  if (step.Moved != 0) {
+    AddToVolumeTotal(step.Moved < 0 ? VolumeDropTotal : VolumeSkipTotal, step.Moved < 0 ? -step.Moved : step.Moved);
+    MoveNewestCum(i, ArTotVolume[i] + step.Moved);
+  }
+  const Volume d = step.Rise;
   if (d < 0) {
     AddToVolumeTotal(VolumeDropTotal, -d);
     MoveNewestCum(i, row.CumVolume);
   } else if (!(d < BlockTrade || row.InBand != 0)) {
     AddToVolumeTotal(VolumeSkipTotal, d);
-    // A jump no trade of the instrument makes is not shown as a block trade, nor counted
-    // in the studies.
-    if (d <= TradeBound) {
-      MoveNewestCum(i, row.CumVolume);
-      BlockTradeVolume = d;
-      BlockTradeFlag = true;
-    } else {
-      RefuseRise(i, row.CumVolume, false, routine);
-    }
-  } else if (BeyondOneTrade(d, routine) || OpensTooManyBars(row.CumVolume, routine)) {
+    MoveNewestCum(i, row.CumVolume);
+    BlockTradeVolume = d;
+    BlockTradeFlag = true;
+  } else if (OpensTooManyBars(row.CumVolume, live ? "AddLineLiveTick" : "AddLineHistRow")) {
     AddToVolumeTotal(VolumeSkipTotal, d);
-    RefuseRise(i, row.CumVolume, d <= TradeBound, routine);
+    lineLeftOut_.Add(d);
+    MoveNewestCum(i, row.CumVolume);
   } else {
     AppendPoint(row, live);
   }
@@ -84,15 +81,7 @@ void TCalcClass::TakeLineTrade(const TBlockRT& row, bool live) {
 
 void TCalcClass::MoveNewestCum(std::int32_t i, Volume cum) {
   ArTotVolume[i] = cum;
-  studyCum_[i] = cum - lineRefused_.Held;
-}
-
-// The point's study volume stays as it was; past a thousand days of refused volume the
-// rise is not held and counts.
-void TCalcClass::RefuseRise(std::int32_t i, Volume cum, bool tooManyBars, const char* routine) {
-  const Volume rise = cum - ArTotVolume[i];
-  tooManyBars ? lineRefused_.LeaveOut(rise) : HoldRefused(lineRefused_, rise, routine);
-  MoveNewestCum(i, cum);
+  studyCum_[i] = cum - lineLeftOut_.Under(cum);
 }
 
 void TCalcClass::AppendPoint(const TBlockRT& row, bool live) {
@@ -100,7 +89,7 @@ void TCalcClass::AppendPoint(const TBlockRT& row, bool live) {
   const std::int32_t k = PointCount - 1;
   PointIndex[k] = PointCount;
   ArTotVolume[k] = row.CumVolume;
-  studyCum_[k] = row.CumVolume - lineRefused_.Held;
+  studyCum_[k] = row.CumVolume - lineLeftOut_.Under(row.CumVolume);
   PointPrice[k] = row.Last;
   PointTime[k] = row.Time;
   LastPrice = row.Last;

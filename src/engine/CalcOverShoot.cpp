@@ -7,6 +7,7 @@
 #include "EngineDates.h"
 #include "EngineLimits.h"
 #include "TCalcClass.h"
+#include "TradeVerdict.h"
 
 namespace qv {
 
@@ -70,23 +71,11 @@ void TCalcClass::AddOverShootTick(const TBlockRT& row) {
     return;
   }
   const std::int64_t ms = calcdate::ToMs(row.Time);
-  const bool inSession = InSession(ms);
+  // A trade before the open or after the close opens nothing.
+  if (!InSession(ms)) return;
   const auto day = static_cast<DateTime>(calcdate::DayOfMs(ms));
-  if (day != overShootLevelDay_) {
-    overShootLevelDay_ = day;
-    overShootLevel_ = -1;
-    overShootRefused_ = {};
-  }
   // The first trade starts a day whatever its date (a bare time has date 0).
-  const bool newDay = OverShootDayIndex < 0 || day != OverShootDay;
-  // A print before the open, or as the day's first trade in the session after trades before
-  // the open, opens nothing.
-  if (!inSession || newDay || PointCount == 0) {
-    const bool print = OverShootPrint(row.CumVolume);
-    if (!inSession || print) return;
-  }
-  overShootLevel_ = row.CumVolume;
-  if (newDay) StartDay(*this, day);
+  if (OverShootDayIndex < 0 || day != OverShootDay) StartDay(*this, day);
 
   if (PointCount == 0) {
     OverShootDays.resize(static_cast<std::size_t>(OverShootDayIndex) + 1);
@@ -99,42 +88,28 @@ void TCalcClass::AddOverShootTick(const TBlockRT& row) {
         OverShootDayIndex > 0 ? OverShootDays[OverShootDayIndex - 1].Values.size() : kFirstDayPoints;
     for (auto* a : {&item.Times, &item.Volumes, &item.Values}) a->reserve(expected);
     ForOverShootPointArrays(*this, [expected](auto& a) { a.reserve(expected); });
-    // The prints before the open that the feed went on from are no volume of the day.
-    VolumeSkipTotal = overShootRefused_.Held;
     AddOverShootPoint(row);
     return;
   }
   Volume& last = ArTotVolume[PointCount - 1];
-  // A fall gives back the refused rises it undoes (the feed has corrected a bad print).
-  if (const Volume back = overShootRefused_.GiveBack(last, row.CumVolume)) AddToVolumeTotal(VolumeSkipTotal, -back);
-  const Volume d = row.CumVolume - last;
+  // The move to where the record's rise starts is no trade: the day's bars count on.
+  const TRecordRise step = RiseOf(row, last);
+  if (step.Moved != 0)
+    AddToVolumeTotal(step.Moved < 0 ? VolumeDropTotal : VolumeSkipTotal, step.Moved < 0 ? -step.Moved : step.Moved);
+  last += step.Moved;
+  const Volume d = step.Rise;
   if (d < 0) {
     AddToVolumeTotal(VolumeDropTotal, -d);
     last = row.CumVolume;
     return;
   }
   const bool block = !(d < BlockTrade || row.InBand != 0);
-  const bool refused = block ? d > TradeBound
-                             : BeyondOneTrade(d, "AddOverShootTick") ||
-                                   OpensTooManyBars(row.CumVolume, "AddOverShootTick");
-  if (!block && !refused) {
+  if (!block && !OpensTooManyBars(row.CumVolume, "AddOverShootTick")) {
     AddOverShootPoint(row);
     return;
   }
   AddToVolumeTotal(VolumeSkipTotal, d);
-  if (refused) d > TradeBound ? HoldRefused(overShootRefused_, d, "AddOverShootTick") : overShootRefused_.LeaveOut(d);
   last = row.CumVolume;
-}
-
-bool TCalcClass::OverShootPrint(Volume cumVolume) {
-  Volume level = overShootLevel_;
-  overShootLevel_ = cumVolume;
-  if (level < 0) return false;
-  overShootRefused_.GiveBack(level, cumVolume);
-  const Volume rise = cumVolume - level;
-  if (!BeyondOneTrade(rise, "AddOverShootTick")) return false;
-  HoldRefused(overShootRefused_, rise, "AddOverShootTick");
-  return true;
 }
 
 void TCalcClass::AddOverShootPoint(const TBlockRT& row) {

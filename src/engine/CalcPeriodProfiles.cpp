@@ -10,6 +10,7 @@
 #include "EngineDates.h"
 #include "EngineLimits.h"
 #include "TCalcClass.h"
+#include "TradeVerdict.h"
 
 namespace qv {
 
@@ -204,12 +205,9 @@ class PeriodIntake {
       // A period past the last slot adds nothing to the last one, but the source's volume
       // goes on: the last slot follows it, so that a trade of its period again (the same week
       // or month number a year on) is judged against the source's level, not a year-old one.
-      if (e_.IstoCurrent >= LastSlot() && !kind_.Shifts) return FollowTheSource(Slot(e_.IstoCurrent), t, live);
-      TRefusedRises held;
-      if (!OpensThePeriod(t, live, held)) return;
+      if (e_.IstoCurrent >= LastSlot() && !kind_.Shifts) return FollowTheSource(Slot(e_.IstoCurrent), t);
       NextSlot();
       OpenPeriodWithTrade(t);
-      Slot(e_.IstoCurrent).Refused = std::move(held);
       return;
     }
     SamePeriodTrade(Slot(e_.IstoCurrent), t, live);
@@ -282,33 +280,12 @@ class PeriodIntake {
     return true;
   }
 
-  // A period's first trade is judged against the source's volume at the last trade of the
-  // slot before (the hour before, the evening before: a source may carry its volume over the
-  // night): a print past one trade opens no period, and the rises the slot before refused
-  // stay held for a fall to give back. A slot of stored rows alone has no such volume. False:
-  // the trade was refused.
-  bool OpensThePeriod(const TBlockRT& t, bool live, TRefusedRises& held) {
-    TArrIstOggiIeri& s = Slot(e_.IstoCurrent);
-    if (!s.CumVolumeKnown) return true;
-    auto base = static_cast<Volume>(s.LastCumVolume);
-    s.Refused.GiveBack(base, t.CumVolume);
-    const Volume rise = t.CumVolume - base;
-    const char* routine = live ? "AddLiveTick" : "AddTickRow";
-    if (e_.BeyondOneTrade(rise, routine)) {
-      e_.HoldRefused(s.Refused, rise, routine);
-      s.LastCumVolume = static_cast<double>(t.CumVolume);
-      return false;
-    }
-    held = std::move(s.Refused);
-    s.Refused = {};
-    return true;
-  }
-
-  // The first trade of a period counts as volume 1: the cumulative volume alone does not
-  // tell its size, and it becomes the base of the next trade.
+  // The first trade of a period counts its own volume where the step that judged it told
+  // it, else 1 (a stored row of an earlier version tells no size); it becomes the base of the
+  // next trade.
   void OpenPeriodWithTrade(const TBlockRT& t) {
     TArrIstOggiIeri& s = Slot(e_.IstoCurrent);
-    StartLevels(s, t.Last, 1);
+    StartLevels(s, t.Last, static_cast<double>(OpeningVolume(t)));
     s.LastCumVolume = static_cast<double>(t.CumVolume);
     s.CumVolumeKnown = true;
     s.Data = SlotData(kind_, t.Time);
@@ -316,43 +293,27 @@ class PeriodIntake {
     CaptureSessionPrice(t);
   }
 
-  // The rise of a trade over the source's volume at the slot's last trade, which it becomes.
-  // A fall, a rise past one trade of the instrument, or a jump of BlockTrade or more outside
-  // a band, only moves the base. False: the trade adds no volume.
-  bool JudgeRise(TArrIstOggiIeri& s, const TBlockRT& t, bool live, Volume& rise) {
+  // The rise of a trade as the step that judged it concluded, from the source's volume at the
+  // slot's last trade, which it becomes. A fall, or a jump of BlockTrade or more outside a
+  // band, only moves the base. False: the trade adds no volume.
+  bool JudgeRise(TArrIstOggiIeri& s, const TBlockRT& t, Volume& rise) {
     // The base is a trade's cumulative volume, whole within a double.
-    auto base = static_cast<Volume>(s.LastCumVolume);
-    // A fall gives back the rises past one trade it undoes: the feed has corrected a bad
-    // print, and the trade counts from the volume before it.
-    s.Refused.GiveBack(base, t.CumVolume);
-    rise = t.CumVolume - base;
+    rise = RiseOf(t, static_cast<Volume>(s.LastCumVolume)).Rise;
     s.LastCumVolume = static_cast<double>(t.CumVolume);
     s.CumVolumeKnown = true;
     if (rise < 0) return false;
-    const bool block = !(rise < e_.BlockTrade || t.InBand != 0);
-    const char* routine = live ? "AddLiveTick" : "AddTickRow";
-    if (block ? rise > e_.TradeBound : e_.BeyondOneTrade(rise, routine)) {
-      e_.HoldRefused(s.Refused, rise, routine);
-      return false;
-    }
-    return !block;
+    return rise < e_.BlockTrade || t.InBand != 0;
   }
 
-  // A trade of a period past the last slot: only the source's level, and the rises it
-  // refuses, are kept.
-  void FollowTheSource(TArrIstOggiIeri& s, const TBlockRT& t, bool live) {
-    Volume rise = 0;
-    if (s.CumVolumeKnown) {
-      JudgeRise(s, t, live, rise);
-      return;
-    }
+  // A trade of a period past the last slot: only the source's level is kept.
+  void FollowTheSource(TArrIstOggiIeri& s, const TBlockRT& t) {
     s.LastCumVolume = static_cast<double>(t.CumVolume);
     s.CumVolumeKnown = true;
   }
 
   void SamePeriodTrade(TArrIstOggiIeri& s, const TBlockRT& t, bool live) {
     Volume rise = 0;
-    if (!JudgeRise(s, t, live, rise)) return;
+    if (!JudgeRise(s, t, rise)) return;
     const bool appended = s.AddTrade(t.Last, static_cast<double>(rise));
     if (live) {
       if (appended) SortAfterAppend(s);

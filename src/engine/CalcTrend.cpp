@@ -181,37 +181,15 @@ bool ValidBarRow(TCalcClass& e, const TBlockRT& row, const char* routine) {
   return false;
 }
 
-// Sets the day volume of a live trade as every other window counts it: a rise past one trade
-// of the instrument (tradeBound) stays out of it while the source keeps it, and a fall gives
-// back the refused rises it undoes (the feed has corrected a bad print). False for a rise
-// refused: it changes nothing the chart shows.
-bool CountDayVolume(TCalcClass& e, TVolumeTendenziale& t, Volume cum, Volume tradeBound, const char* routine) {
-  bool refused = false;
-  if (t.LiveSourceCum >= 0) {
-    Volume base = t.LiveSourceCum;
-    t.LiveRefused.GiveBack(base, cum);
-    const Volume rise = cum - base;
-    if (rise > tradeBound) {
-      e.TraceOnce(TCalcClass::TraceOnceKind::TradeBound,
-                  std::string("TCalcClass.") + routine + " : a rise of " + std::to_string(rise) +
-                      " contracts, more than one trade of the instrument (at most " + std::to_string(tradeBound) +
-                      "), left out of the day volume");
-      e.HoldRefused(t.LiveRefused, rise, routine);
-      refused = true;
-    }
-  }
-  t.LiveSourceCum = cum;
-  t.LiveCumVolume = static_cast<double>(cum - t.LiveRefused.Held);
-  return !refused;
-}
-
-void TakeLiveTick(TCalcClass& e, TVolumeTendenziale& t, Volume tradeBound, const TBlockRT& row, const char* routine) {
+// The day's volume of a live trade is the one the step that judged it concluded: the source
+// step's, without the rises it refused and with a first trade taken whole.
+void TakeLiveTick(TCalcClass& e, TVolumeTendenziale& t, const TBlockRT& row, const char* routine) {
   if (!IsUsableTrade(row)) {
     e.TraceOnce(TCalcClass::TraceOnceKind::BadRecord,
                 std::string("TCalcClass.") + routine + " : trade without a valid price, time or volume skipped");
     return;
   }
-  if (!CountDayVolume(e, t, row.CumVolume, tradeBound, routine)) return;
+  t.LiveCumVolume = static_cast<double>(row.CumVolume);
   t.LiveTime = row.Time;
   t.LivePrice = row.Last;
 }
@@ -226,7 +204,7 @@ void TCalcClass::AddTendenzialeRow(const TBlockRT& row) {
 }
 
 void TCalcClass::AddTendenzialeLiveTick(const TBlockRT& row) {
-  TakeLiveTick(*this, Tendenziale, TradeBound, row, "AddTendenzialeLiveTick");
+  TakeLiveTick(*this, Tendenziale, row, "AddTendenzialeLiveTick");
 }
 
 void TCalcClass::CalcolaVolumeTendenziale() { ComputeTrendPoint(Tendenziale, BarSize); }
@@ -251,9 +229,7 @@ void TCalcClass::AddSinTendenzialeRow(const TBlockRT& row) {
 void TCalcClass::AddSinTendenzialeLiveTick(const TBlockRT& row) {
   const std::int32_t i = SinTendenziale.Find(row.CodDB);
   if (i < 0) return;
-  // Each instrument of the list is judged by its own main series.
-  TVolumeTendenziale& t = SinTendenziale.Entries[i];
-  TakeLiveTick(*this, t, OneTradeBound(t.BarSize), row, "AddSinTendenzialeLiveTick");
+  TakeLiveTick(*this, SinTendenziale.Entries[i], row, "AddSinTendenzialeLiveTick");
 }
 
 void TCalcClass::CalcolaSinVolumeTendenziale() {

@@ -37,7 +37,6 @@ struct TArrIstOggiIeri {
   double VolAbovePOC = 0;
   double VolBelowLast = 0;
   double OP1 = 0, OP2 = 0, CL1 = 0, CL2 = 0;  // session prices; 0 = not captured yet
-  TRefusedRises Refused;  // rises past one trade that LastCumVolume holds
 
   std::int32_t LevelCount() const { return static_cast<std::int32_t>(Prezzi.size()); }
 

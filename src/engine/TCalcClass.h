@@ -13,6 +13,7 @@
 //   CalcBars.cpp, CalcBands.cpp, CalcSwings.cpp, CalcReadouts.cpp, CalcBidAsk.cpp,
 //   CalcPeriodProfiles.cpp, ...  the other families
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -267,22 +268,9 @@ class TCalcClass {
     AnchoredAverage,  // an anchored average over no volume
     PercDaily,        // a daily comparison whose first common close is 0
     BarFlood,         // a rise that would open more than MaxBarsPerTrade bars was no trade
-    TradeBound,       // a rise past one trade of the instrument (TradeBound) was no trade
-    HeldRises,        // more refused rises held than TRefusedRises keeps one by one
     Count
   };
   void TraceOnce(TraceOnceKind which, std::string_view text);
-  // A rise of the cumulative volume past one trade of the instrument (TradeBound): no
-  // trade for any intake, traced once.
-  bool BeyondOneTrade(Volume rise, const char* routine) {
-    return rise > TradeBound && TraceTradeBound(rise, routine);
-  }
-  // Holds a rise past one trade in one of the engine's holders; traces once when the holder
-  // has to leave its oldest rise out for good.
-  void HoldRefused(TRefusedRises& held, Volume rise, const char* routine) {
-    held.Refuse(rise);
-    if (held.Full) TraceHeldRises(routine);
-  }
   const EngineServices& Services() const { return services_; }
 
   // Runs fn(vector) for every point array, in the order of the data model.
@@ -545,48 +533,36 @@ class TCalcClass {
     return NewLineMM();
   }
   double NewLineMM();
-  // A record out of the overshoot's session, or its day's first in it, judged against the
-  // source's volume before it that day: true for a rise past one trade (held, no trade).
-  bool OverShootPrint(Volume cumVolume);
-  // Traces a rise past one trade (CalcBars.cpp); true.
-  [[gnu::cold]] bool TraceTradeBound(Volume rise, const char* routine);
-  [[gnu::cold]] void TraceHeldRises(const char* routine);
-  // The volume of point i that the studies count: rises refused as beyond one trade left
-  // out (studyCum_).
+  // The volume of point i that the studies count: the trades this engine left out
+  // (studyCum_) excluded.
   Volume StudyV(std::int32_t i) const { return studyCum_[i] - studyCum_[i - 1]; }
   // The newest point i takes the cumulative volume cum after a record that made no point:
-  // a fall or a block jump moves the studies' base with it, a rise refused as beyond one
-  // trade, or as opening too many bars, does not.
+  // a fall, a block jump or volume taken whole moves the studies' base with it, a trade left
+  // out as opening too many bars does not.
   void MoveNewestCum(std::int32_t i, Volume cum);
-  void RefuseRise(std::int32_t i, Volume cum, bool tooManyBars, const char* routine);
 
   EngineServices services_;
   std::int64_t firstPointDate_ = 0;  // whole date of the first point
-  // The stored trade before: its cumulative day volume (-1: none yet) and the refused rises
-  // that volume holds; the day of the newest day's first trade (-1: none yet).
+  // The stored trade before: its cumulative day volume (-1: none yet); the day of the newest
+  // day's first trade (-1: none yet).
   Volume bidAskPrevCum_ = -1;
   std::int64_t bidAskDay_ = -1;
-  TRefusedRises bidAskRefused_;
-  // The live trade before: the source's cumulative volume (-1: none yet), and the refused
-  // rises it holds.
-  Volume bidAskLiveCum_ = -1;
-  TRefusedRises bidAskLiveRefused_;
-  // The refused rises that the bar charts' LastCumVolume, and the overshoot day's newest
-  // point, hold.
-  TRefusedRises barRefused_;
-  TRefusedRises overShootRefused_;
-  // The source's volume at the overshoot's record before on the same day, in the session or
-  // before it (-1: none yet): the day's first trade in the session is judged against it. A
-  // day gives what it gives alone, so nothing goes on over the night.
-  Volume overShootLevel_ = -1;
-  DateTime overShootLevelDay_ = -1;
   bool pointArraysReserved_ = false;
   std::array<bool, static_cast<std::size_t>(TraceOnceKind::Count)> tracedOnce_{};
-  // Per point, the cumulative volume less the rises refused as beyond one trade before
-  // it (lineRefused_): the base the studies difference against, so that a refused rise
-  // reaches no study. Sized and shifted with the point arrays.
+  // Trades this engine alone leaves out (they would open too many of its bars), for good:
+  // the studies count without them until the volume falls below them (it started again).
+  struct TLeftOut {
+    Volume Held = 0;
+    void Add(Volume v) { Held = std::min(Held + std::clamp<Volume>(v, 0, MaxRunningVolume), MaxRunningVolume); }
+    Volume Under(Volume cum) {
+      if (cum < Held) Held = 0;
+      return Held;
+    }
+  };
+  // Per point, the cumulative volume less the trades left out before it (lineLeftOut_):
+  // the base the studies difference against. Sized and shifted with the point arrays.
   std::vector<Volume> studyCum_;
-  TRefusedRises lineRefused_;  // the rises the newest point's ArTotVolume holds
+  TLeftOut lineLeftOut_;
   TAccWindow accWindow_;
   // Where the last rebuild of the window sums failed (a point a day back past the one gap
   // of whole days the sums take, where the walk goes on; off the millisecond or out of

@@ -17,58 +17,64 @@ struct TSession {
   Volume& Vol;
   double& VWAP;
   double& PriceVolume;
+  Volume& Priced;  // the volume whose price is known, over which VWAP averages
   bool &IsOpen, &Done;
-  Volume& LastCum;  // the highest volume counted, past which a trade counts
-};
-
-// A record judged against the source's volume before it: the rise it makes, the rises
-// before it that its fall gave back, and whether it is a print past one trade.
-struct TJudged {
-  Volume Rise = 0;
-  Volume Back = 0;
-  bool Refused = false;
+  Volume& LastCum;  // the day's volume the session has counted up to
 };
 
 enum class TSessionStep : std::uint8_t { None, Closed };
 
+// What a record adds to a session's volume. A record the step judged adds its own trade,
+// and a first trade taken whole the day's volume since the session's level as well (traded
+// while nobody listened, at no known price). A row of an earlier version adds its rise past
+// the highest volume counted (a fall, and a rise back to it, add nothing).
+struct TSessionAdd {
+  Volume Priced = 0, Whole = 0;
+};
+TSessionAdd AddOf(const TBlockRT& r, Volume lastCum) {
+  const Volume c = r.CumVolume;
+  if (r.RiseFrom < 0) return {std::max<Volume>(c - lastCum, 0), 0};
+  const Volume own = std::max<Volume>(c - r.RiseFrom, 0);
+  return {own, r.Start ? std::max<Volume>(r.RiseFrom - lastCum, 0) : 0};
+}
+
 // The session takes a record at time of day t: the first trade at or after the open opens
-// it (a print past one trade is no trade: it opens nothing), later ones with a higher
-// cumulative volume add their volume; the first of those at or after the close closes it
-// and the session takes nothing more.
-TSessionStep SessionTrade(TSession s, std::int64_t t, double p, Volume c, const TJudged& j) {
+// it, later ones add their volume; the first of those at or after the close closes it and
+// the session takes nothing more. dayLevel: the day's volume before the record as the
+// builder counted it (0 for the day's first record).
+TSessionStep SessionTrade(TSession s, std::int64_t t, const TBlockRT& r, Volume dayLevel) {
   if (t < s.OpenMs) return TSessionStep::None;
-  // LastCum holds every rise held since the session opened (it opened at the source's
-  // volume, and a refused rise moves it): what the fall gave back leaves it, and a rise
-  // refused moves it, so that the trades after it count from it, as in every other window.
-  if (s.IsOpen) s.LastCum -= j.Back;
-  if (j.Refused) {
-    if (s.IsOpen) s.LastCum += j.Rise;
-    return TSessionStep::None;
-  }
+  const double p = r.Last;
   if (!s.IsOpen) {
-    // The opening trade counts as one contract at its price: the rebuild gives no trade
-    // size, so the average stays an average of traded prices.
+    // A row of an earlier version tells no trade size: its opening trade counts as one
+    // contract at its price. A judged one counts its own trade, and a first trade taken
+    // whole the day's volume before it as well.
+    const TSessionAdd add =
+        r.RiseFrom < 0 ? TSessionAdd{1, 0} : AddOf(r, r.Start ? std::min(dayLevel, r.RiseFrom) : r.RiseFrom);
     s.IsOpen = true;
     s.Open = s.High = s.Low = p;
-    s.Vol = 1;
-    s.LastCum = c;
-    s.PriceVolume = p;
+    s.Vol = add.Priced + add.Whole;
+    s.Priced = add.Priced;
+    s.PriceVolume = static_cast<double>(add.Priced) * p;
     s.VWAP = p;
+    s.LastCum = r.CumVolume;
+    return TSessionStep::None;
   }
   const bool closing = t >= s.CloseMs;
   if (closing && s.Done) return TSessionStep::None;
-  // A fall, and a rise up to the highest volume counted, add nothing.
-  if (c <= s.LastCum) return TSessionStep::None;
+  const TSessionAdd add = AddOf(r, s.LastCum);
+  if (add.Priced + add.Whole <= 0) return TSessionStep::None;
   if (closing) {
     s.Done = true;
     s.Close = p;
   }
   s.High = std::max(s.High, p);
   s.Low = std::min(s.Low, p);
-  s.Vol += c - s.LastCum;
-  s.PriceVolume += static_cast<double>(c - s.LastCum) * p;
-  s.LastCum = c;
-  s.VWAP = s.PriceVolume / static_cast<double>(s.Vol);
+  s.Vol += add.Priced + add.Whole;
+  s.Priced += add.Priced;
+  s.PriceVolume += static_cast<double>(add.Priced) * p;
+  s.LastCum = r.RiseFrom < 0 ? std::max(s.LastCum, r.CumVolume) : r.CumVolume;
+  if (s.Priced > 0) s.VWAP = s.PriceVolume / static_cast<double>(s.Priced);
   return closing ? TSessionStep::Closed : TSessionStep::None;
 }
 
@@ -84,8 +90,7 @@ TDailyClass::TDailyClass(const TRecSymbol& symbol)
       open1Ms_(calcdate::TimeOfDayMs(symbol.OraOpen1)),
       close1Ms_(calcdate::TimeOfDayMs(symbol.OraClose1)),
       open2Ms_(calcdate::TimeOfDayMs(symbol.OraOpen2)),
-      close2Ms_(calcdate::TimeOfDayMs(symbol.OraClose2)),
-      tradeBound_(OneTradeBound(symbol)) {}
+      close2Ms_(calcdate::TimeOfDayMs(symbol.OraClose2)) {}
 
 void TDailyClass::NewDay(std::int64_t day) {
   DayCount += 1;
@@ -107,42 +112,19 @@ void TDailyClass::AddTick(const TBlockRT& tick) {
   if (!IsUsableTrade(tick)) return;
   const std::int64_t ms = calcdate::ToMs(tick.Time);
   const std::int64_t day = calcdate::DayOfMs(ms);
-  const double p = tick.Last;
-  const Volume c = tick.CumVolume;
-  // Every record, a session's or a day's first among them, is judged against the source's
-  // volume at the record before, whatever its session or day (a trade before the open, in
-  // the pause, the evening before): a fall gives back the refused rises it undoes (the feed
-  // corrected a bad print), and a rise past one trade of the instrument is refused and held.
-  TJudged j;
-  if (hasLevel_) {
-    j.Back = refused_.GiveBack(level_, c);
-    j.Rise = c - level_;
-    j.Refused = j.Rise > tradeBound_;
-    if (j.Refused) refused_.Refuse(j.Rise);
-  }
-  level_ = c;
-  hasLevel_ = true;
-  // A print opens no day.
-  if (j.Refused && !(DayCount > 0 && day <= dayNumber_)) return;
-  DayFor(day);
+  const Volume dayLevel = DayFor(day) ? 0 : dayLevel_;
+  dayLevel_ = tick.CumVolume;
   const std::size_t d = static_cast<std::size_t>(DayCount - 1);
   const std::int64_t t = ms - day * calcdate::MSecsPerDay;
   SessionTrade({open1Ms_, close1Ms_, Open1[d], High1[d], Low1[d], Close1[d], Volume1[d], VWAP1[d], PriceVolume1,
-                Session1Open, Session1Done, LastCumVolume1},
-               t, p, c, j);
+                PricedVolume1, Session1Open, Session1Done, LastCumVolume1},
+               t, tick, dayLevel);
   const TSessionStep second =
       SessionTrade({open2Ms_, close2Ms_, Open2[d], High2[d], Low2[d], Close2[d], Volume2[d], VWAP2[d], PriceVolume2,
-                    Session2Open, Session2Done, LastCumVolume2},
-                   t, p, c, j);
+                    PricedVolume2, Session2Open, Session2Done, LastCumVolume2},
+                   t, tick, dayLevel);
   if (second == TSessionStep::Closed) Session2Closed[d] = true;
-  // A print past one trade is no price of the day either.
-  if (!j.Refused) DayLastPrice[d] = p;
-}
-
-void TDailyClass::LevelBefore(Volume cumVolume) {
-  if (!IsMarketVolume(cumVolume)) return;
-  level_ = cumVolume;
-  hasLevel_ = true;
+  DayLastPrice[d] = tick.Last;
 }
 
 void TDailyClass::AddIstoRow(const TBlockRT& row) {

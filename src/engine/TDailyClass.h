@@ -19,15 +19,11 @@ class TDailyClass {
   // Copies the instrument; its session times are read here, once.
   explicit TDailyClass(const TRecSymbol& symbol);
 
-  // One stored trade: Time, Last and CumVolume (the day's cumulative volume). A trade of an
-  // earlier date than the newest day goes into the newest day.
+  // One stored trade, as the store's tick reader gives it: Time, Last, CumVolume (the day's
+  // cumulative volume) and its verdict (RiseFrom, Start; none for a row of an earlier
+  // version, which the reader cleared of its prints). A trade of an earlier date than the
+  // newest day goes into the newest day.
   void AddTick(const TBlockRT& tick);
-  // The source's cumulative volume at the last trade before the first row fed (the evening
-  // before): the first row is judged against it, as every later one against the row before.
-  void LevelBefore(Volume cumVolume);
-  // More rises past one trade were held than the helper keeps one by one (for the caller's
-  // trace).
-  bool HeldRisesFull() const { return refused_.Full; }
   // One stored price-level row: Time, Last (the level's price) and CumVolume (its volume).
   // A row of volume -1 carries the session prices in OpenEx, CloseEx, OpenEx2, CloseEx2
   // (columns OP1, CL1, OP2, CL2); such rows come before the day's levels.
@@ -46,9 +42,10 @@ class TDailyClass {
   std::vector<bool> Session2Closed;  // the closing trade of session 2 was seen
   // The newest day's sessions.
   double PriceVolume1 = 0, PriceVolume2 = 0;  // running sums of volume x price
+  Volume PricedVolume1 = 0, PricedVolume2 = 0;  // the volume those sums hold
   bool Session1Open = false, Session1Done = false;
   bool Session2Open = false, Session2Done = false;
-  Volume LastCumVolume1 = 0, LastCumVolume2 = 0;  // the highest cumulative volume counted per session
+  Volume LastCumVolume1 = 0, LastCumVolume2 = 0;  // the day's volume each session counted up to
 
  private:
   void NewDay(std::int64_t day);
@@ -58,12 +55,7 @@ class TDailyClass {
 
   std::int64_t open1Ms_, close1Ms_, open2Ms_, close2Ms_;  // session times, ms after midnight
   std::int64_t dayNumber_ = 0;                            // the newest day
-  Volume tradeBound_;  // the largest rise one trade of the instrument makes
-  // The source's volume at the last trade, across sessions and days, and the rises past
-  // tradeBound_ that it (and each open session's LastCumVolume) holds.
-  Volume level_ = 0;
-  bool hasLevel_ = false;
-  TRefusedRises refused_;
+  Volume dayLevel_ = 0;  // the day's volume at the newest day's last trade
 };
 
 }  // namespace qv

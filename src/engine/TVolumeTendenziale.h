@@ -41,10 +41,6 @@ struct TVolumeTendenziale {
   // BarTimes never go back in time within a day, so the bar in progress at a time of day
   // is found by a binary search; false once a bar came earlier than the one before it.
   bool BarTimesOrdered = true;
-  // The source's cumulative volume of the last live trade, and the rises in it refused as
-  // beyond one trade of the instrument (LiveSourceCum of -1: no live trade yet).
-  Volume LiveSourceCum = -1;
-  TRefusedRises LiveRefused;
 };
 
 }  // namespace qv

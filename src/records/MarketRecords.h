@@ -14,6 +14,9 @@ namespace qv {
 using DateTime = double;  // days since 1899-12-30, time of day as the fraction
 using Volume = std::int64_t;
 
+// TBlockRT::RiseFrom of a record no step judged.
+inline constexpr Volume NotJudged = -1;
+
 // Contract lists; also the security type handed to the workstation.
 enum class ContrType : std::uint8_t {
   Stocks,
@@ -77,9 +80,6 @@ struct TBarState {
   DateTime Time = 0;
   double StartPrice = 0;
   DateTime StartTime = 0;
-  // Rises of the cumulative volume the series left out as beyond one trade, which its end
-  // holds until a fall undoes them.
-  TRefusedRises Refused;
 };
 
 // Live, the trade step's own: a record of the source that it holds before any subscriber
@@ -88,10 +88,31 @@ struct THeldTrade {
   DateTime Time = 0;
   double Last = 0, Open = 0, High = 0, Low = 0;
   Volume LastSize = 0;
-  Volume Cum = 0;  // the source's cumulative volume
+  Volume Cum = 0;  // the source's cumulative volume; of a placed trade, its day's volume
+  Volume Day = 0;  // the day's volume it makes if the first trade under it is true
   bool SourceInBand = false;
   std::uint8_t Tipo = 0;  // the trade's side when it came
   bool Print = false;     // a rise past one trade on top of the held ones
+};
+
+// Live, the trade step's own: a first trade past what a first trade may be taken at at once,
+// with the records after it, until later records judge it.
+struct THeldFirst {
+  // True trades a record showed to stand under it after it showed an earlier first trade a
+  // print (their Cum is their day's volume), oldest first: they go before it.
+  std::vector<THeldTrade> Placed;
+  // The first trade, then the records on top of it as they came.
+  std::vector<THeldTrade> Records;
+  // The step's state before the hold, which a release or a later judgement starts from
+  // again: the source's volume, the rises refused under it and whether the hold began with
+  // a start's first record.
+  Volume Below = 0;
+  TRefusedRises RefusedBelow;
+  bool Resumed = false;
+  // The hold came back from before a start: the next record judges it as a start's first.
+  bool Restored = false;
+
+  bool empty() const { return Records.empty(); }
 };
 
 // One trade (live, updated in place) or one stored row (history, a fresh copy).
@@ -112,16 +133,25 @@ struct TBlockRT {
   Volume TradeSize = 0;
   std::uint8_t IsBlockTrade = 0;
   Volume PrevCumVolume = 0;
-  // Live: the day's volume the record's rise starts from, below PrevCumVolume after a fall
-  // the source did not dispatch (a block trade's rise too, which carries no size).
-  Volume RiseFrom = 0;
+  // What the step that judged the record concluded, for every intake after it: the source
+  // step for a live trade, the store's tick reader for a stored one. RiseFrom is the day's
+  // volume the record's own rise starts from (a block trade's too, which carries no size);
+  // an intake that stands elsewhere moves there first, and that move is no trade (down: a
+  // fall the step did not dispatch; up: volume taken whole, traded while nobody listened).
+  // NotJudged: the record rises from the intake's own level (a row of an earlier version,
+  // which the tick reader cleared of its prints). Start: the day's or the start's first
+  // trade, taken whole: the day's volume was RiseFrom before it, whatever an intake counted.
+  Volume RiseFrom = NotJudged;
+  std::uint8_t Start = 0;
   // Live, the trade step's own. The source's cumulative volume as it came (CumVolume is the
   // day's volume without the rises the step refused), the rises past one trade of the
-  // instrument that it holds (a later fall may undo them), and the records of a first trade
-  // past one trade that the next records have still to judge.
+  // instrument that it holds (a later fall may undo them), the records of a first trade
+  // that the next records have still to judge, and whether the step's state came back from
+  // before a start (a reconnect, the program's start): the next record is a start's first.
   Volume SourceVolume = 0;
   TRefusedRises Refused;
-  std::vector<THeldTrade> Unjudged;
+  THeldFirst Unjudged;
+  std::uint8_t Resumed = 0;
   TBarState Bars[3];  // series 1, 2, 3: BarreTT, BarreA, BarreB
   double OpenEx = 0;
   double OpenEx2 = 0;

@@ -1,6 +1,7 @@
-// The bounds every intake of the engine applies to outside values: no rise of the
-// cumulative volume past one trade of any market is taken as a trade, and no value of the
-// instrument master, stored row or server file that no market has reaches an array.
+// The bounds every intake of the engine applies to outside values: behind the store's tick
+// reader no rise of the cumulative volume past one trade of any market is taken as a trade,
+// and no value of the instrument master, stored row or server file that no market has
+// reaches an array.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include "EngineLimits.h"
 #include "EngineTestKit.h"
 #include "PrintFeeds.h"
+#include "StoredTicks.h"
 #include "TCalcClass.h"
 #include "TDailyClass.h"
 
@@ -70,15 +72,22 @@ struct RiseCase {
   bool Taken;
 };
 
-// What the intake takes of the last two trades.
-double TakenOfRise(const TradeIntakeCase& in, TCalcClass& e, Volume rise) {
+// What the intake takes of the last two trades, behind the store's tick reader (rows of an
+// earlier version); *refused: the rows the reader refused.
+double TakenOfRise(const TradeIntakeCase& in, TCalcClass& e, Volume rise, std::uint64_t* refused = nullptr) {
   double t = At(kDay, 10, 0);
-  auto trade = [&](Volume v) { in.Feed(e, Trade(t += 1e-5, 100, v, /*inBand*/ 1)); };
+  TStoredTicks ticks(e.TradeBound);
+  auto trade = [&](Volume v) {
+    TBlockRT r = Trade(t += 1e-5, 100, v, /*inBand*/ 1);
+    if (ticks.Take(r)) in.Feed(e, r);
+  };
+  if (refused) *refused = 0;
   trade(1000);
   trade(1010);
   const double before = in.Taken(e);
   trade(1010 + rise);
   trade(1020 + rise);
+  if (refused) *refused = ticks.Refused();
   return in.Taken(e) - before;
 }
 
@@ -100,15 +109,11 @@ TEST(TradeBoundTest, NoIntakeTakesARisePastOneTrade) {
       s.OraOpen1 = s.OraOpen2 = 9.0 / 24;
       s.OraClose1 = s.OraClose2 = 17.5 / 24;
       e.SetSymbolParameters(s);
-      EXPECT_EQ(TakenOfRise(in, e, c.Rise), c.Taken ? static_cast<double>(c.Rise) + 10 : 10.0);
-      // Traced once, as a rise and not as a bad record (a stored bid/ask row just counts 0).
-      if (c.Taken || in.Style == BIDASK_H) {
-        EXPECT_TRUE(traces.Lines.empty());
-      } else {
-        ASSERT_EQ(traces.Lines.size(), 1u);
-        EXPECT_NE(traces.Lines[0].find("contracts, more than one trade of the instrument (at most 10000000000), taken as no trade"),
-                  std::string::npos);
-      }
+      std::uint64_t refused = 0;
+      EXPECT_EQ(TakenOfRise(in, e, c.Rise, &refused), c.Taken ? static_cast<double>(c.Rise) + 10 : 10.0);
+      // The reader refused it once, and the engine never saw it: no bad record either.
+      EXPECT_EQ(refused, c.Taken ? 0u : 1u);
+      EXPECT_TRUE(traces.Lines.empty());
     }
   }
 }
@@ -177,8 +182,8 @@ TEST(TradeBoundTest, AFinerSeriesGuardsOnlyItsOwnBars) {
   EXPECT_EQ(b.Volume1[0], 1 + 10 + 6000 + 10);
 }
 
-// A rise past one trade of the instrument (280,000 contracts: BarreA 56) is left out of the
-// day's session volume whole and moves its base, so the trades after it count from it;
+// Behind the store's tick reader, a rise past one trade of the instrument (280,000 contracts:
+// BarreA 56) is left out of the day's session volume whole and moves its base, so the trades after it count from it;
 // when the feed takes the print back, the fall gives it back first. Each record counts
 // what the table says: the opening trade one contract, an ordinary trade its rise.
 struct BuilderRecord {
@@ -211,11 +216,13 @@ TEST(TradeBoundTest, TheDailyBuilderJudgesATradeByTheInstrumentsBound) {
   for (const BuilderCase& c : cases) {
     SCOPED_TRACE(c.Name);
     TDailyClass b(s);
+    TStoredTicks ticks(OneTradeBound(s));
     double t = At(kDay, 10, 0);
     Volume volume = 0;
     double priceVolume = 0;
     for (const BuilderRecord& r : c.Records) {
-      b.AddTick(Trade(t += 1e-5, r.Price, r.Cum, /*inBand*/ 1));
+      TBlockRT row = Trade(t += 1e-5, r.Price, r.Cum, /*inBand*/ 1);
+      if (ticks.Take(row)) b.AddTick(row);
       volume += r.Counts;
       priceVolume += static_cast<double>(r.Counts) * r.Price;
     }
@@ -226,7 +233,8 @@ TEST(TradeBoundTest, TheDailyBuilderJudgesATradeByTheInstrumentsBound) {
   }
 }
 
-// The trend chart's day volume, as the other windows count it: a rise past one trade of
+// The trend chart's day volume behind the store's tick reader, as the other windows count it:
+// a rise past one trade of
 // the instrument (BarreA 100: 500,000) stays out of it while the source keeps it, and a
 // fall after it gives it back first. Each record's day volume is what the table says.
 struct TrendLiveCase {
@@ -252,9 +260,11 @@ TEST(TradeBoundTest, TheTrendsDayVolumeLeavesOutARisePastOneTrade) {
     TCalcClass synoptic(SIN_QORVEND);
     synoptic.SetSinSymbolList({TSinSymbol{"FIB", 100}});
     double t = At(kDay, 10, 0);
+    TStoredTicks ticks(OneTradeBound(BoundInstrument()));
     for (const auto& [cum, counted] : c.CumAndCounted) {
       SCOPED_TRACE(cum);
-      const TBlockRT r = Trade(t += 1e-5, 100, cum, /*inBand*/ 1);
+      TBlockRT r = Trade(t += 1e-5, 100, cum, /*inBand*/ 1);
+      if (!ticks.Take(r)) continue;
       single.AddTendenzialeLiveTick(r);
       synoptic.AddSinTendenzialeLiveTick(r);
       EXPECT_EQ(single.Tendenziale.LiveCumVolume, static_cast<double>(counted));
@@ -290,8 +300,12 @@ TEST(TradeBoundTest, TheDailyBuilderLeavesOutARisePastOneTrade) {
   for (const auto& [rise, volume] : cases) {
     SCOPED_TRACE(rise);
     TDailyClass d(s);
+    TStoredTicks ticks(OneTradeBound(s));
     double t = At(kDay, 10, 0);
-    for (Volume v : {Volume{1000}, Volume{1010}, 1010 + rise, Volume{1020}}) d.AddTick(Trade(t += 1e-5, 100, v));
+    for (Volume v : {Volume{1000}, Volume{1010}, 1010 + rise, Volume{1020}}) {
+      TBlockRT row = Trade(t += 1e-5, 100, v);
+      if (ticks.Take(row)) d.AddTick(row);
+    }
     ASSERT_EQ(d.DayCount, 1);
     EXPECT_EQ(d.Volume1[0], volume);
     EXPECT_DOUBLE_EQ(d.VWAP1[0], 100);

@@ -13,6 +13,7 @@
 
 #include "EngineDates.h"
 #include "EngineTestKit.h"
+#include "StoredTicks.h"
 #include "TickFixture.h"
 
 namespace qv::test {
@@ -461,8 +462,8 @@ TEST(PeriodProfilesTest, TenHoursShiftAndCaptureNoSessionPrices) {
   EXPECT_EQ(e->Isto10[9].Data, At(day + 1, 0, 0));
 }
 
-// Within a day the source's volume goes on into the next hour: a print past one trade opens
-// no hour, and a print the hour before took is given back by the fall after it in the next.
+// Within a day the source's volume goes on into the next hour: behind the store's tick reader
+// a print past one trade opens no hour, and a print the hour before took is given back by the fall after it in the next.
 TEST(PeriodProfilesTest, ThePrintsOfAnHourGoOnIntoTheNext) {
   const DateTime day = D(2026, 12, 8);
   constexpr Volume kPrint = 20'000'000'000;  // past one trade of an instrument without bars
@@ -483,7 +484,10 @@ TEST(PeriodProfilesTest, ThePrintsOfAnHourGoOnIntoTheNext) {
   for (const HourCase& c : cases) {
     SCOPED_TRACE(c.Name);
     auto e = Engine(IST_10HOURS);
-    for (const TBlockRT& t : c.Trades) e->AddTickH10(t);
+    // As the store's tick reader gives the rows to the chart.
+    TStoredTicks ticks(e->TradeBound);
+    for (TBlockRT t : c.Trades)
+      if (ticks.Take(t)) e->AddTickH10(t);
     ASSERT_EQ(e->IstoCurrent, 1);
     std::vector<std::pair<double, double>> levels;
     for (std::size_t i = 0; i < e->Isto10[1].Prezzi.size(); ++i)

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "EngineTestKit.h"
+#include "StoredTicks.h"
 #include "TickFixture.h"
 
 namespace qv::test {
@@ -339,6 +340,11 @@ struct RefusedRiseEngine {
     s.DecayPress = 6;
     E.SetSymbolParameters(s);
   }
+  // A stored row as the store's tick reader gives it to the engine.
+  TStoredTicks Ticks{OneTradeBound(100)};
+  void Row(TBlockRT r) {
+    if (r.Tipo < 2 || Ticks.Take(r)) E.AddLineHistRow(r);
+  }
   // The studies of the newest point against the direct ones of the trades it should count.
   void ExpectStudies(const std::vector<CountedTrade>& counted) const {
     const StudyValues d = DirectStudies(counted, Sizes);
@@ -389,14 +395,14 @@ TEST(RefusedRiseTest, NoStudyCountsARefusedRise) {
       const double p = 100 + m % 3;
       const std::uint8_t side = m % 3 == 1 ? 0 : 1;
       const DateTime time = At(kStudyDay, 9, m);
-      e.AddLineHistRow(Quote(time - 5.0 / 86400, side == 1 ? p - 0.25 : p, false));
-      e.AddLineHistRow(Quote(time - 5.0 / 86400, side == 1 ? p : p + 0.25, true));
+      t.Row(Quote(time - 5.0 / 86400, side == 1 ? p - 0.25 : p, false));
+      t.Row(Quote(time - 5.0 / 86400, side == 1 ? p : p + 0.25, true));
       const Volume persisting = m > 45 && !c.Back ? c.Rise : 0;
-      e.AddLineHistRow(Trade(time, p, cum + persisting));
+      t.Row(Trade(time, p, cum + persisting));
       counted.push_back({time, cum + lift, side});
       t.ExpectStudies(counted);
       if (m == 45) {
-        e.AddLineHistRow(Trade(At(kStudyDay, 9, 45, 30), 100, cum + c.Rise, c.InBand));
+        t.Row(Trade(At(kStudyDay, 9, 45, 30), 100, cum + c.Rise, c.InBand));
         lift = c.Lift;
         counted.back().Cum += lift;
       }
@@ -438,7 +444,7 @@ TEST(RefusedRiseTest, APrintTheFeedTakesBackCountsAsTheTradesWithoutIt) {
     std::vector<CountedTrade> counted;
     for (std::size_t n = 0; n < c.Feed.size(); ++n) {
       SCOPED_TRACE(n);
-      t.E.AddLineHistRow(Trade(c.Feed[n].first, 100, c.Feed[n].second, /*inBand*/ 1));
+      t.Row(Trade(c.Feed[n].first, 100, c.Feed[n].second, /*inBand*/ 1));
       if (n == c.Print) continue;
       counted.push_back({c.Feed[n].first, c.Feed[n].second, 1});
       t.ExpectStudies(counted);
@@ -447,13 +453,13 @@ TEST(RefusedRiseTest, APrintTheFeedTakesBackCountsAsTheTradesWithoutIt) {
   }
   // The figures of the minute series: 290 (the garbled trade is lost) from 09:30 to 09:49.
   RefusedRiseEngine minute;
-  for (const auto& [time, cum] : minutes) minute.E.AddLineHistRow(Trade(time, 100, cum, 1));
+  for (const auto& [time, cum] : minutes) minute.Row(Trade(time, 100, cum, 1));
   for (int m = 30; m <= 49; ++m) EXPECT_EQ(minute.E.PointSomma30Minuti[m - 1], 290.0) << "09:" << m;
   EXPECT_EQ(minute.E.PointSomma30Minuti[59], 300.0);
   // ... and of the trades one second apart: all three trades in the 10-second volume; the
   // acceleration weighs the 1,020 trade, 1 s back, by 0.99, the 1,010 one by 0.97.
   RefusedRiseEngine second;
-  for (const auto& [time, cum] : cases[1].Feed) second.E.AddLineHistRow(Trade(time, 100, cum, 1));
+  for (const auto& [time, cum] : cases[1].Feed) second.Row(Trade(time, 100, cum, 1));
   ASSERT_EQ(second.E.PointCount, 4);
   EXPECT_EQ(second.E.PointSommaVol10[3], 30);
   EXPECT_NEAR(second.E.PointAccelerazione[3], 10 + 0.99 * 10 + 0.97 * 10, 1e-12);
@@ -481,8 +487,8 @@ TEST(RefusedRiseTest, TheVolumeWeightedPricesWeighWhatTheStudiesCount) {
       SCOPED_TRACE(::testing::Message() << "minute " << m);
       const double p = 100 + 0.25 * m;
       const Volume jump = c.Jump && !c.Back && m > 10 ? 1'000'000 : 0;
-      e.AddLineHistRow(Trade(At(kStudyDay, 9, m), p, 1010 + 10 * m + jump, 1));
-      if (m == 10 && c.Jump) e.AddLineHistRow(Trade(At(kStudyDay, 9, 10, 30), p, 1010 + 10 * m + 1'000'000, 1));
+      t.Row(Trade(At(kStudyDay, 9, m), p, 1010 + 10 * m + jump, 1));
+      if (m == 10 && c.Jump) t.Row(Trade(At(kStudyDay, 9, 10, 30), p, 1010 + 10 * m + 1'000'000, 1));
       if (m > 0) {
         priceVolume += 10 * p;
         volume += 10;
@@ -521,13 +527,17 @@ TEST(RefusedRiseTest, WindowSumsNearTheClampsEqualADirectSum) {
   s.DecayPress = 0.5;
   e.SetSymbolParameters(s);
   ASSERT_EQ(e.TradeBound, MaxTradeVolume);
+  TStoredTicks ticks(e.TradeBound);
+  const auto row = [&](TBlockRT r) {
+    if (ticks.Take(r)) e.AddLineHistRow(r);
+  };
   constexpr int Trades = 20000;  // 4 s apart: all within the window of the last
   std::vector<std::int64_t> ms;
   Volume cum = 0;
   for (int n = 0; n < Trades; ++n) {
     ms.push_back((1 + 4LL * n) * 1000);
-    e.AddLineHistRow(Trade(kStudyDay + static_cast<double>(ms.back()) / 86400000.0, 100, cum += MaxTradeVolume));
-    if (n == 100) e.AddLineHistRow(Trade(kStudyDay + (ms.back() + 500) / 86400000.0, 100, cum += 100'000'000'000'000));
+    row(Trade(kStudyDay + static_cast<double>(ms.back()) / 86400000.0, 100, cum += MaxTradeVolume));
+    if (n == 100) row(Trade(kStudyDay + (ms.back() + 500) / 86400000.0, 100, cum += 100'000'000'000'000));
   }
   ASSERT_EQ(e.PointCount, Trades);
   for (int k = 1000; k < Trades; k += 1000) {

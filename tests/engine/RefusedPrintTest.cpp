@@ -1,5 +1,6 @@
-// A print the feed corrects leaves no trace in any window. A rise of the cumulative volume
-// past one trade of the instrument is refused; when the feed then falls back to its true
+// A print the feed corrects leaves no trace in any window behind the store's tick reader,
+// which judges rows of earlier versions for every one of them. A rise of the cumulative
+// volume past one trade of the instrument is refused; when the feed then falls back to its true
 // level, the fall gives back the refused rises it undoes, so that every intake counts as the
 // feed without the print did; a refused jump the feed goes on from stays refused, and a real
 // fall after it is an ordinary fall. Each
@@ -18,6 +19,7 @@
 #include "EngineTestKit.h"
 #include "PrintFeeds.h"
 #include "PrintIntakes.h"
+#include "StoredTicks.h"
 #include "TCalcClass.h"
 #include "TDailyClass.h"
 
@@ -110,7 +112,18 @@ struct PrintIntake {
   std::function<Figures(const PrintFeed&)> Direct;
 };
 
-// Runs a fresh engine of the intake over the records and reads its figures; first, for a
+// The records as the store's tick reader gives them to every intake: a print dropped, the
+// volumes after it without it.
+std::vector<TBlockRT> AsStored(const std::vector<TBlockRT>& records, const TRecSymbol& symbol) {
+  TStoredTicks ticks(OneTradeBound(symbol));
+  std::vector<TBlockRT> out;
+  for (TBlockRT r : records)
+    if (r.Tipo < 2 || ticks.Take(r)) out.push_back(std::move(r));
+  return out;
+}
+
+// Runs a fresh engine of the intake behind the store's tick reader over the records and
+// reads its figures; first, for a
 // window that reads quotes, a bid far above the feed's trades and below its prints at
 // session edges, so that a print taken as a trade shows on the other side.
 Runner Engine(const char* name, std::function<Figures(const TCalcClass&)> figures, bool bidFirst = false) {
@@ -119,7 +132,7 @@ Runner Engine(const char* name, std::function<Figures(const TCalcClass&)> figure
     TCalcClass e(in.Style);
     e.SetSymbolParameters(symbol);
     if (bidFirst) in.Feed(e, Quote(records.front().Time - 1.0 / 86400, 500, false));
-    for (const TBlockRT& r : records) in.Feed(e, r);
+    for (const TBlockRT& r : AsStored(records, symbol)) in.Feed(e, r);
     return figures(e);
   };
 }
@@ -220,7 +233,7 @@ std::vector<PrintIntake> PrintIntakes() {
       {"two-session daily builder",
        [](const std::vector<TBlockRT>& records, const TRecSymbol& symbol) {
          TDailyClass d(symbol);
-         for (const TBlockRT& r : records) d.AddTick(r);
+         for (const TBlockRT& r : AsStored(records, symbol)) d.AddTick(r);
          return BuilderDays(d);
        },
        BuilderDay},
@@ -268,7 +281,7 @@ TEST(RefusedPrintTest, APrintAtASessionOrDayEdgeIsNoTradeOfAnyIntake) {
         EXPECT_EQ(in.Run(RecordsOf(c.WithPrint, inBand), symbol), in.Run(RecordsOf(c.Without, inBand), symbol));
       }
       TDailyClass d(symbol);
-      for (const TBlockRT& r : RecordsOf(c.WithPrint, inBand)) d.AddTick(r);
+      for (const TBlockRT& r : AsStored(RecordsOf(c.WithPrint, inBand), symbol)) d.AddTick(r);
       const EdgeSession& x = c.Session;
       const auto at = std::find(d.Dates.begin(), d.Dates.end(), kPrintDay + x.Day);
       ASSERT_NE(at, d.Dates.end());
@@ -386,9 +399,12 @@ TEST(RefusedRisesTest, ARiseLeftOutForGoodIsNeverSubtractedFromAVolumeThatStarte
   line.SetSymbolParameters(PrintInstrument());
   line.SetCapacity(8192, 2048);
   Volume cum = 1000;
+  TStoredTicks ticks(OneTradeBound(PrintInstrument()));
   const auto take = [&](DateTime t, double price, Volume v) {
-    trend.AddTendenzialeLiveTick(Trade(t, price, v));
-    line.AddLineHistRow(Trade(t, price, v));
+    TBlockRT r = Trade(t, price, v);
+    if (!ticks.Take(r)) return;
+    trend.AddTendenzialeLiveTick(r);
+    line.AddLineHistRow(r);
   };
   take(At(kPrintDay, 9, 0, 0), 100, cum);
   for (std::size_t i = 0; i < TRefusedRises::Depth + 1; ++i) {
@@ -407,20 +423,23 @@ TEST(RefusedRisesTest, ARiseLeftOutForGoodIsNeverSubtractedFromAVolumeThatStarte
   }
 }
 
-// An engine holder past the depth traces it once.
-TEST(RefusedRisesTest, AnEngineTracesOnceWhenItsHolderIsFull) {
-  TraceRecorder traces;
-  TCalcClass e(CVBARS_A, EngineServices{nullptr, &traces, nullptr});
+// Past the depth of rises held the store's tick reader says so, once the oldest is left out
+// for good (its reader traces it), and the bars behind it count the trades on top of them.
+TEST(RefusedRisesTest, TheTickReaderTellsWhenItsHolderIsFull) {
+  TCalcClass e(CVBARS_A);
   e.SetSymbolParameters(PrintInstrument());
+  TStoredTicks ticks(OneTradeBound(PrintInstrument()));
   Volume cum = 1000;
   for (std::size_t i = 0; i < TRefusedRises::Depth + 10; ++i) {
-    e.AddBarTick(Trade(At(kPrintDay, 10, 0, static_cast<int>(i % 3600)), 100, cum += 10, 1));
-    e.AddBarTick(Trade(At(kPrintDay, 10, 0, static_cast<int>(i % 3600)), 100, cum += 600'000, 1));
+    EXPECT_EQ(ticks.HeldFull(), i > TRefusedRises::Depth) << i;
+    for (const Volume rise : {10, 600'000}) {
+      TBlockRT r = Trade(At(kPrintDay, 10, 0, static_cast<int>(i % 3600)), 100, cum += rise, 1);
+      if (ticks.Take(r)) e.AddBarTick(r);
+    }
   }
-  const auto full = std::count_if(traces.Lines.begin(), traces.Lines.end(), [](const std::string& l) {
-    return l.find("refused rises held") != std::string::npos;
-  });
-  EXPECT_EQ(full, 1);
+  EXPECT_EQ(ticks.Refused(), TRefusedRises::Depth + 10);
+  EXPECT_EQ(std::accumulate(e.BarVolume.begin(), e.BarVolume.begin() + e.BarCount, 0.0),
+            10.0 * static_cast<double>(TRefusedRises::Depth + 10));
 }
 
 // A print past one trade that ends the day, or reaches the close, is no price of the day: the
@@ -432,7 +451,7 @@ TEST(RefusedPrintTest, APrintIsNoPriceOfTheDay) {
   TDailyClass daily(PrintInstrument());
   TCalcClass trend(VOL_TEND);
   trend.SetSymbolParameters(PrintInstrument());
-  for (const TBlockRT& t : trades) {
+  for (const TBlockRT& t : AsStored(trades, PrintInstrument())) {
     daily.AddTick(t);
     trend.AddTendenzialeLiveTick(t);
   }

@@ -73,7 +73,7 @@ const TradeCase kTradeCases[] = {
      {{0, 0, 777, false, TradeOutcome::FirstTrade, 1, 777, 0, 0, 777},
       {0, 0, 780, false, TradeOutcome::Trade, 3, 780, 0, 0, 780}}},
     {"a volume of 0 leaves the next trade a first trade", 1000, 100,
-     {{0, 0, 0, false, TradeOutcome::FirstTrade, 1, 0, 0, 0, 0},
+     {{0, 0, 0, false, TradeOutcome::FirstTrade, 0, 0, 0, 0, 0},
       {0, 0, 40, false, TradeOutcome::FirstTrade, 1, 40, 0, 0, 40}}},
     {"volumes no market reaches are refused and change nothing", 1000, 100,
      {{0, 0, 100, false, TradeOutcome::FirstTrade, 1, 100, 0, 0, 100},
@@ -122,10 +122,11 @@ const TradeCase kTradeCases[] = {
     // The rule's edge: a fall of half the print (250,000 of 500,001) is an ordinary fall; one
     // contract more undoes it, and the rest of the record is its own rise, a block here.
     {"a fall of half a print is a fall", 500, 50,
-     {{0, 0, 300000, false, TradeOutcome::FirstTrade, 1, 300000, 0, 0, 300000},
-      {0, 0, 800001, false, TradeOutcome::Print, 1, 300000, 0, 0, 300000},
-      {0, 0, 550001, false, TradeOutcome::Correction, 1, 50000, 250000, 0, 300000},
-      {0, 0, 550011, false, TradeOutcome::Trade, 10, 50010, 250000, 0, 50010}}},
+     {{0, 0, 1000, false, TradeOutcome::FirstTrade, 1, 1000, 0, 0, 1000},
+      {0, 0, 300000, false, TradeOutcome::BlockTrade, 0, 300000, 0, 299000, 300000},
+      {0, 0, 800001, false, TradeOutcome::Print, 0, 300000, 0, 299000, 300000},
+      {0, 0, 550001, false, TradeOutcome::Correction, 0, 50000, 250000, 299000, 300000},
+      {0, 0, 550011, false, TradeOutcome::Trade, 10, 50010, 250000, 299000, 50010}}},
     {"a fall of one contract more undoes the print", 500, 50,
      {{0, 0, 1050, false, TradeOutcome::FirstTrade, 1, 1050, 0, 0, 1050},
       {0, 0, 501051, false, TradeOutcome::Print, 1, 1050, 0, 0, 1050},
@@ -158,10 +159,11 @@ const TradeCase kTradeCases[] = {
       {0, 0, 501051, false, TradeOutcome::Print, 1, 1050, 0, 0, 1050},
       {0, 0, 499051, false, TradeOutcome::Refused, 1, 1050, 0, 0, 1050},
       {0, 0, 1060, false, TradeOutcome::Trade, 10, 1060, 0, 0, 1060}}},
-    // A first trade past one trade of the instrument (after the volume starts again from 0,
-    // or the program's first) is held until a record judges it. A fall back by more than half
-    // of the least print (250,000) shows it was one: the record there is the day's first
-    // trade, with the running sums cleared.
+    // A first trade past half of one trade of the instrument (after the volume starts again
+    // from 0, or the program's first) is held until a record judges it. A fall back by more
+    // than half of one trade (250,000) shows it was a print: the record there is the day's
+    // first trade, with the running sums cleared, or held in turn where it stands past half of
+    // one trade.
     {"a fall right after a first trade that was a print makes the first trade anew", 500, 50,
      {{0, 0, 1000, false, TradeOutcome::FirstTrade, 1, 1000, 0, 0, 1000},
       {0, 0, 1050, false, TradeOutcome::Trade, 50, 1050, 0, 0, 1050},
@@ -171,17 +173,33 @@ const TradeCase kTradeCases[] = {
       {0, 0, 27, false, TradeOutcome::Trade, 10, 27, 0, 0, 27}}},
     {"the program's first record a print, the fall right after it", 500, 50,
      {{0, 0, 500008, false, TradeOutcome::Unjudged, 0, 0, 0, 0, 0},
-      {0, 0, 250007, false, TradeOutcome::FirstTrade, 1, 250007, 0, 0, 250007}}},
-    // Records on top of a first trade that was a print, and a second print there, are no
-    // trades either: the record that undoes them is the day's first trade.
-    {"trades on top of a first trade that was a print are no trades", 500, 50,
+      {0, 0, 250000, false, TradeOutcome::FirstTrade, 1, 250000, 0, 0, 250000}}},
+    // A second bad record under a first trade that was a print: it falls back from the print
+    // by more than half of one trade, so the print was one, but it stands past half of one
+    // trade itself and is held in turn; the record that falls back from it is the day's first.
+    {"a second bad record under a first print is held in turn", 500, 50,
+     {{0, 0, 600000, false, TradeOutcome::Unjudged, 0, 0, 0, 0, 0},
+      {0, 0, 349000, false, TradeOutcome::Unjudged, 0, 0, 0, 0, 0},
+      {0, 0, 17, false, TradeOutcome::FirstTrade, 1, 17, 0, 0, 17},
+      {0, 0, 27, false, TradeOutcome::Trade, 10, 27, 0, 0, 27}}},
+    // Trades on top of a first trade that was a print are the day's first trade and its
+    // trades: the record that undoes the print stands its own trade above the last of them
+    // (one contract, its last size unknown), each the rise it made above the one before.
+    {"trades on top of a first trade that was a print stand under the record that undoes it", 500, 50,
      {{0, 0, 1050, false, TradeOutcome::FirstTrade, 1, 1050, 0, 0, 1050},
       {0, 0, 0, false, TradeOutcome::Correction, 1, 0, 1050, 0, 1050},
       {0, 0, 500008, false, TradeOutcome::Unjudged, 1, 0, 1050, 0, 1050},
       {0, 0, 500018, false, TradeOutcome::Unjudged, 1, 0, 1050, 0, 1050},
       {0, 0, 500028, false, TradeOutcome::Unjudged, 1, 0, 1050, 0, 1050},
       {0, 0, 500038, false, TradeOutcome::Unjudged, 1, 0, 1050, 0, 1050},
-      {0, 0, 27, false, TradeOutcome::FirstTrade, 1, 27, 0, 0, 27},
+      {0, 0, 27, false, TradeOutcome::Trade, 1, 27, 0, 0, 27, {6, 16, 26}},
+      {0, 0, 37, false, TradeOutcome::Trade, 10, 37, 0, 0, 37}}},
+    // The record that undoes the print tells its own size (its last size): the trade on top
+    // stands that far under it.
+    {"a trade on top of a first print stands the correction's own size under it", 500, 50,
+     {{0, 0, 500008, false, TradeOutcome::Unjudged, 0, 0, 0, 0, 0},
+      {0, 0, 500018, false, TradeOutcome::Unjudged, 0, 0, 0, 0, 0},
+      {0, 10, 27, false, TradeOutcome::Trade, 10, 27, 0, 0, 27, {17}},
       {0, 0, 37, false, TradeOutcome::Trade, 10, 37, 0, 0, 37}}},
     {"two prints in a row as the first records", 500, 50,
      {{0, 0, 500008, false, TradeOutcome::Unjudged, 0, 0, 0, 0, 0},
@@ -198,16 +216,16 @@ const TradeCase kTradeCases[] = {
       {0, 0, 250028, false, TradeOutcome::Unjudged, 0, 0, 0, 0, 0},
       {0, 0, 250038, false, TradeOutcome::Trade, 10, 250038, 250000, 0, 250038, {500008, 250018, 250028}}}},
     // The first trade's judgement ends with its day: a fall on a later day is the day's
-    // volume starting again, whether the first trade was held (past one trade, 10,000 here)
-    // or not (5,000 here).
+    // volume starting again, whether the first trade was held (past half of one trade,
+    // 5,000 here) or not (2,500 here).
     {"a record of a later day releases a held first trade", 500, 1,
      {{0, 0, 12000, false, TradeOutcome::Unjudged, 0, 0, 0, 0, 0},
       {1, 0, 267, false, TradeOutcome::Correction, 1, 267, 11733, 0, 12000, {12000}},
       {1, 0, 277, false, TradeOutcome::Trade, 10, 277, 11733, 0, 277}}},
     {"a fall on a later day after a first trade starts the day again", 500, 1,
-     {{0, 0, 0, false, TradeOutcome::FirstTrade, 1, 0, 0, 0, 0},
-      {0, 0, 3121, false, TradeOutcome::FirstTrade, 1, 3121, 0, 0, 3121},
-      {1, 0, 267, false, TradeOutcome::Correction, 1, 267, 2854, 0, 3121}},
+     {{0, 0, 0, false, TradeOutcome::FirstTrade, 0, 0, 0, 0, 0},
+      {0, 0, 2121, false, TradeOutcome::FirstTrade, 1, 2121, 0, 0, 2121},
+      {1, 0, 267, false, TradeOutcome::Correction, 1, 267, 1854, 0, 2121}},
      1},
     // The source's volume starts again from 0: a first trade again, and the falls and block
     // jumps before it no longer move the bars' end.
@@ -221,8 +239,12 @@ const TradeCase kTradeCases[] = {
      {{0, -5, 1000, false, TradeOutcome::FirstTrade, 1, 1000, 0, 0, 1000}}},
     {"a first trade's size past one trade counts as one contract", 1000, 100,
      {{0, MT + 1, 1000, false, TradeOutcome::FirstTrade, 1, 1000, 0, 0, 1000}}},
-    {"a first trade's size of one whole trade is kept", 1000, 100,
-     {{0, MT, 1000, false, TradeOutcome::FirstTrade, MT, 1000, 0, 0, 1000}}},
+    {"a first trade's size past one trade of the instrument counts as one contract", 1000, 100,
+     {{0, 1'000'001, 1000, false, TradeOutcome::FirstTrade, 1, 1000, 0, 0, 1000}}},
+    {"a first trade's size is never more than the day's volume", 1000, 100,
+     {{0, 5000, 1000, false, TradeOutcome::FirstTrade, 1000, 1000, 0, 0, 1000}}},
+    {"a first trade's size up to the day's volume is kept", 1000, 100,
+     {{0, 400'000, 400'000, false, TradeOutcome::FirstTrade, 400'000, 400'000, 0, 0, 400'000}}},
     {"a first volume no market reaches is refused", 1000, 100,
      {{0, 0, MaxMarketVolume + 1, false, TradeOutcome::Refused, 0, 0, 0, 0, 0},
       {0, 0, 40, false, TradeOutcome::FirstTrade, 1, 40, 0, 0, 40}}},

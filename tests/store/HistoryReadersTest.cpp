@@ -505,7 +505,7 @@ TEST_F(HistoryReaders, ReadersRunSideBySide) {
   TIstoDBThread::Start(db_->Settings(), iq, isto, isto);
   TLinDBThread::Start(db_->Settings(), Req(HistoryTable::Realtime, "A'B", Day0, Day0 + 1), quote, quote);
   ServerSide server(*db_);
-  EXPECT_TRUE(server.RunTogether("SELECT Tipo, Volume, Data, Prezzo FROM REALTIME", 2));
+  EXPECT_TRUE(server.RunTogether("SELECT Tipo, Volume, Data, Prezzo", 2));
   for (auto* r : {&bars, &isto}) {
     ASSERT_TRUE(Wait(*r));
     EXPECT_EQ(r->done, 1);

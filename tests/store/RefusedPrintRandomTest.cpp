@@ -54,6 +54,7 @@
 #include "EngineDates.h"
 #include "GStyle.h"
 #include "IntakeBounds.h"
+#include "StoredTicks.h"
 #include "TCalcClass.h"
 #include "TDailyClass.h"
 #include "app/Globals.h"
@@ -81,6 +82,9 @@ struct FeedRec {
   Volume Lowered = 0;  // the refused rises the feed went on from, which the true level lacks
   bool Bad = false;    // a print past one trade, or another bad record: no record of the true feed
   bool Restart = false;  // the program restarted before it: the source step starts afresh
+  // A stored row's verdict, as the recorder wrote it (NotJudged: a row of an earlier version).
+  Volume From = NotJudged;
+  bool Start = false;
 };
 
 // What a feed holds, for the report: bit k of Feed::Kinds stands for kKindNames[k].
@@ -811,7 +815,22 @@ void PutDaily(StateOf& out, const TDailyClass& d) {
 // ---------------------------------------------------------------- the intakes
 
 TBlockRT RecordOf(const FeedRec& r) {
-  return test::Trade(r.Time, r.Price, r.Cum, InBlockTradeBand(r.Time) ? 1 : 0);
+  TBlockRT t = test::Trade(r.Time, r.Price, r.Cum, InBlockTradeBand(r.Time) ? 1 : 0);
+  t.RiseFrom = r.From;
+  t.Start = r.Start ? 1 : 0;
+  return t;
+}
+
+// The rows of one instrument as the store's tick reader gives them: each through the one
+// reading of stored trades, a print dropped.
+std::vector<TBlockRT> AsTheStoreReadsThem(const TRecSymbol& symbol, const std::vector<FeedRec>& recs) {
+  TStoredTicks ticks(OneTradeBound(symbol));
+  std::vector<TBlockRT> out;
+  for (const FeedRec& r : recs) {
+    TBlockRT t = RecordOf(r);
+    if (ticks.Take(t)) out.push_back(std::move(t));
+  }
+  return out;
 }
 
 // Intakes that run together over the records of a source: one state per name.
@@ -870,7 +889,7 @@ bool IsOverShoot(const std::string& name) { return name.rfind("overshoot", 0) ==
 IntakeGroup EngineGroup(const test::EngineIntake& in) {
   IntakeGroup g = StoredGroup(in.Name, [&in](const TRecSymbol& symbol, const std::vector<FeedRec>& recs, StateOf& out) {
     Engine e(in.Style, symbol);
-    for (const FeedRec& r : recs) e.Take(in.Feed, RecordOf(r));
+    for (const TBlockRT& t : AsTheStoreReadsThem(symbol, recs)) e.Take(in.Feed, t);
     e.Put(out);
   });
   if (IsOverShoot(in.Name)) g.Tells = [](const Source& src, std::size_t) { return src.OldRowsTell && src.DayAloneTells; };
@@ -885,13 +904,15 @@ void RebuildDays(const TRecSymbol& symbol, const std::vector<FeedRec>& recs, Sta
     const std::int64_t day = calcdate::DayNumber(recs[i].Time);
     TIstoDayBuilder isto(symbol);
     TDailyClass daily(symbol);
-    // As the rebuild reads it: the source's volume at the last trade stored before the day.
+    // As the rebuild reads it: from the last trade stored before the day.
+    TStoredTicks ticks(OneTradeBound(symbol));
     if (i > 0) {
-      isto.LevelBefore(recs[i - 1].Cum);
-      daily.LevelBefore(recs[i - 1].Cum);
+      TBlockRT lead = RecordOf(recs[i - 1]);
+      ticks.Take(lead);
     }
     for (; i < recs.size() && calcdate::DayNumber(recs[i].Time) == day; ++i) {
-      const TBlockRT t = RecordOf(recs[i]);
+      TBlockRT t = RecordOf(recs[i]);
+      if (!ticks.Take(t)) continue;
       isto.AddTrade(t);
       daily.AddTick(t);
     }
@@ -926,8 +947,7 @@ class BarEvents : public IBarSink {
     Events.insert(Events.end(), {10.0 * s, st.Open, st.High, st.Low, st.Close, st.Time});
   }
   void NewBars(const TBlockRT&, int s, std::int32_t n) override { Events.insert(Events.end(), {100.0 * s, 1.0 * n}); }
-  void RefusedTrade(const TBlockRT&, int, Volume, Volume) override {}  // a trace
-  void HeldRisesFull(const TBlockRT&, int) override {}  // a trace
+  void RefusedTrade(const TBlockRT&, int, Volume) override {}  // a trace
 };
 
 // The recorder: its bar steps, and the tick rows it stores (as the store reads them back).
@@ -935,7 +955,10 @@ class Recorder : public IDispatcher {
  public:
   void DispatchData(TBlockRT& r) override {
     const TRecordRow tick = TickRow(r);
-    stored_.push_back({tick.Data, tick.Prezzo, tick.Volume});
+    FeedRec row{tick.Data, tick.Prezzo, tick.Volume};
+    row.From = tick.VolPrima;
+    row.Start = tick.Primo == 1;
+    stored_.push_back(row);
     AdvanceBarStates(r, sink_);
     dispatched_ = true;
   }
@@ -1031,14 +1054,15 @@ std::vector<std::string> StoreReaderNames() {
 }
 
 void ReadTheStoreBack(const TRecSymbol& symbol, const std::vector<FeedRec>& ticks, State* states) {
+  const std::vector<TBlockRT> rows = AsTheStoreReadsThem(symbol, ticks);
   for (const test::EngineIntake& in : test::EngineIntakes()) {
     Engine e(in.Style, symbol);
-    for (const FeedRec& r : ticks) e.Take(in.Feed, RecordOf(r));
+    for (const TBlockRT& t : rows) e.Take(in.Feed, t);
     StateOf out(*states++);
     e.Put(out);
   }
   TDailyClass d(symbol);
-  for (const FeedRec& r : ticks) d.AddTick(RecordOf(r));
+  for (const TBlockRT& t : rows) d.AddTick(t);
   StateOf daily(*states++);
   PutDaily(daily, d);
   StateOf rebuilt(*states);
@@ -1108,7 +1132,7 @@ std::vector<IntakeGroup> IntakeGroups() {
   out.push_back(StoredGroup("two-session daily builder",
                             [](const TRecSymbol& symbol, const std::vector<FeedRec>& recs, StateOf& out) {
                               TDailyClass d(symbol);
-                              for (const FeedRec& r : recs) d.AddTick(RecordOf(r));
+                              for (const TBlockRT& t : AsTheStoreReadsThem(symbol, recs)) d.AddTick(t);
                               PutDaily(out, d);
                             }));
   IntakeGroup rebuild = StoredGroup("day rebuild", RebuildDays);

@@ -365,7 +365,11 @@ TEST_F(MaintenanceTest, ColumnsAddedAndDroppedOnlyWithCheckedNames) {
                                    [](const std::string& c) { return c.rfind("realtime.Volume ", 0) == 0; });
   ASSERT_NE(volume, added.end());
   const std::string bigint = volume->substr(volume->find(' '));  // as the server writes BIGINT
-  added.insert(volume + 1, "realtime._n2" + bigint);
+  // After the table's last column.
+  const auto last = std::find_if(added.begin(), added.end(),
+                                 [](const std::string& c) { return c.rfind("realtime.Primo ", 0) == 0; });
+  ASSERT_NE(last, added.end());
+  added.insert(last + 1, "realtime._n2" + bigint);
   EXPECT_EQ(Schema(), added);
   EXPECT_TRUE(store_->Methods.DropColumn("Extra_1", "ISTO", error)) << error;
   EXPECT_TRUE(store_->Methods.DropColumn("_n2", "realtime", error)) << error;

@@ -17,6 +17,7 @@
 #include "engine/PrintFeeds.h"
 #include "sources/TradeIntake.h"
 #include "store/TRecorder.h"
+#include "support/TradeStepRestart.h"
 
 namespace qv {
 namespace {
@@ -447,14 +448,18 @@ TEST_F(RebuildTest, TheDaysFirstTradeIsJudgedAgainstTheLastTradeBeforeIt) {
 // ---- what the source step judged, stored by the recorder and read back
 
 // One record of a live feed: a day after the first, a volume and a price; a bad record (a
-// print, a record on top of a first print, a second bad record under a print) is none of the
-// feed without them. Restart: the program restarted before it.
+// print, a second bad record under a print) is none of the feed without them. Restart: the
+// program restarted before it. True: the record's volume in the feed without the bad records,
+// where it differs (a trade the feed went on with from a print stands without it). LastSize:
+// the size the source gives the record's own trade.
 struct LiveRec {
   int Day;
   Volume Cum;
   double Price;
   bool Bad = false;
   bool Restart = false;
+  Volume True = -1;
+  Volume LastSize = 0;
 };
 
 struct JudgedFeed {
@@ -466,7 +471,7 @@ struct JudgedFeed {
 // Trades of 10 contracts from `from` to `to`, a tick up every trade from `price`.
 std::vector<LiveRec> Run(int day, Volume from, Volume to, double price, Volume step = 10) {
   std::vector<LiveRec> out;
-  for (Volume v = from; v <= to; v += step, price += 0.25) out.push_back({day, v, price});
+  for (Volume v = from; v <= to; v += step, price += 0.25) out.push_back({day, v, price, false, false, -1, step});
   return out;
 }
 
@@ -490,12 +495,18 @@ const std::vector<JudgedFeed>& JudgedFeeds() {
       {"SEVEN", 100, 500, Cat({Run(0, 1000, 1050, 100), {{1, 7, 101}, {1, 500'008, kBad, true}}, Run(1, 17, 57, 101.5)})},
       {"A250", 250, 1'000'000'000,
        Cat({{{0, 13, 100}, {0, 23, 100.25}, {0, 0, 100.25}, {0, 1'250'001, kBad, true}}, Run(0, 10, 109, 100.5, 33)})},
-      // A trade on top of a first print, two prints in a row there.
+      // A trade on top of a first print, the day's first trade: it stands under the record
+      // that undoes the print by that record's own trade (27 - 10 = 17); two prints in a row.
       {"ONTOP", 100, 500,
-       Cat({Run(0, 1000, 1050, 100), {{1, 0, 101}, {1, 500'008, kBad, true}, {1, 500'018, 101.25, true}},
+       Cat({Run(0, 1000, 1050, 100), {{1, 0, 101}, {1, 500'008, kBad, true}, {1, 500'018, 100.75, false, false, 17, 10}},
             Run(1, 27, 67, 101.5)})},
       {"TWOFIRST", 100, 500,
        Cat({Run(0, 1000, 1050, 100), {{1, 0, 101}, {1, 500'008, kBad, true}, {1, 1'000'010, kBad, true}},
+            Run(1, 17, 57, 101.5)})},
+      // A second bad record under a first print: it falls back from the print by more than
+      // half of one trade, but stands past half of one trade itself.
+      {"FIRSTUNDER", 100, 500,
+       Cat({Run(0, 1000, 1050, 100), {{1, 0, 101}, {1, 600'000, kBad, true}, {1, 349'000, 555, true}},
             Run(1, 17, 57, 101.5)})},
       // A second bad record between a print and its correction: below the print, a second
       // lower print, a fall past the day's volume.
@@ -506,10 +517,22 @@ const std::vector<JudgedFeed>& JudgedFeeds() {
             Run(0, 1060, 1100, 101)})},
       {"PAST", 100, 500,
        Cat({Run(0, 1000, 1050, 100), {{0, 501'051, kBad, true}, {0, 499'051, kBad, true}}, Run(0, 1060, 1100, 101)})},
-      // A program restart mid-day: its first record a print on the day's 1,060, a trade on top.
+      // A program restart mid-day: its first record a print on the day's 1,060, trades on top
+      // (the day's trades from 1,070), the record that undoes the print at 1,090.
       {"RESTART", 100, 500,
-       Cat({Run(0, 1000, 1050, 100), {{0, 501'061, kBad, true, true}, {0, 501'071, 100.75, true}},
-            Run(0, 1080, 1120, 101)})},
+       Cat({Run(0, 1000, 1050, 100),
+            {{0, 501'061, kBad, true, true}, {0, 501'071, 100.75, false, false, 1070, 10}, {0, 501'081, 100.5, false, false, 1080, 10}},
+            Run(0, 1090, 1120, 101)})},
+      // A program restart while a print is held: the feed goes on from it (1,060 true), and
+      // the restarted step still leaves it out.
+      {"HELD", 100, 500,
+       Cat({Run(0, 1000, 1050, 100), {{0, 501'051, kBad, true}, {0, 501'061, 101, false, true, 1060, 10}},
+            {{0, 501'071, 101.25, false, false, 1070, 10}, {0, 501'081, 101.5, false, false, 1080, 10}}})},
+      // A first trade taken whole (A 1: one trade 5,000): the next morning from 0 an opening
+      // trade at 6,000, and a program restart mid-session at 12,000 after 2,000 by 09:20.
+      {"WHOLE", 1, 1'000'000'000, Cat({Run(0, 10, 100, 99), {{1, 0, 99}}, Run(1, 6000, 6040, 100)})},
+      {"RESUMED", 1, 1'000'000'000,
+       Cat({Run(0, 100, 2000, 100, 100), {{0, 12'000, 101, false, true, -1, 100}}, Run(0, 12'100, 12'400, 101.25, 100)})},
   };
   return feeds;
 }
@@ -528,18 +551,15 @@ void RecordFeed(std::int32_t slot, const JudgedFeed& f, DateTime day0, bool clea
     }
     restart = restart || r.Restart;
     if (clean && r.Bad) continue;
-    TBlockRT& b = RTItems.BlockRT[slot];
     if (restart) {
-      // A source started afresh: the record as a new subscription leaves it.
-      TBlockRT fresh;
-      fresh.CodDB = b.CodDB;
-      for (int s = 0; s < 3; ++s) fresh.Bars[s].BarSize = b.Bars[s].BarSize;
-      b = std::move(fresh);
+      qvtest::RestartTheProgram(RTItems, slot);
       restart = false;
     }
+    TBlockRT& b = RTItems.BlockRT[slot];
     b.Last = r.Price;
+    b.LastSize = r.LastSize;
     b.Time = r.Bad ? t + 0.25 / 86400 : (t += 1.0 / 86400);
-    ApplyTradeVolume(RTItems, slot, r.Cum, false);
+    ApplyTradeVolume(RTItems, slot, clean && r.True >= 0 ? r.True : r.Cum, false);
   }
 }
 
@@ -599,11 +619,25 @@ TEST_F(RebuildTest, WhatTheSourceStepJudgedIsWhatTheStoreReadsBack) {
     ASSERT_FALSE(rebuilt[5].empty());
     for (const std::vector<double>& d : rebuilt[5]) EXPECT_LT(d[1], kBad);
   }
-  // The figures: the day of the fall, volume 106 (1,000 to 1,105, the first trade one
-  // contract); the next morning after the print on 7, open 101.5, high 102.5, volume 41.
-  EXPECT_EQ(Rows("SELECT Volume FROM barreD WHERE CodIB = 'PFALL'"), (Table{{106}}));
+  // The day of the fall: the first trade takes the day's volume so far whole, every trade
+  // counts its own size (the trade after the fall 10): 1,110. The next morning after the
+  // print on 7: open 101.5, high 102.5, the first trade taking the day's 17 whole, then 40.
+  EXPECT_EQ(Rows("SELECT Volume FROM barreD WHERE CodIB = 'PFALL'"), (Table{{1110}}));
   EXPECT_EQ(Rows("SELECT OP, HI, Volume FROM barreD WHERE CodIB = 'PZERO' ORDER BY Data"),
-            (Table{{100, 101.25, 51}, {101.5, 102.5, 41}}));
+            (Table{{100, 101.25, 1050}, {101.5, 102.5, 57}}));
+  // The trade on top of the first print opens the day at its price, at 17.
+  EXPECT_EQ(Rows("SELECT OP, Volume FROM barreD WHERE CodIB = 'PONTOP' ORDER BY Data"),
+            (Table{{100, 1050}, {100.75, 67}}));
+  // A first trade taken whole is no print anywhere: the opening trade at 6,000 opens the day
+  // with the day's 6,040; the restart's first record at 12,000 carries the volume traded
+  // while the program was down.
+  EXPECT_EQ(Rows("SELECT OP, Volume FROM barreD WHERE CodIB = 'PWHOLE' ORDER BY Data"),
+            (Table{{99, 100}, {100, 6040}}));
+  EXPECT_EQ(Rows("SELECT OP, HI, Volume FROM barreD WHERE CodIB = 'PRESUMED'"), (Table{{100, 104.75, 12'400}}));
+  // The opening trade's level holds its own trade.
+  EXPECT_EQ(Rows("SELECT Prezzo, Volume FROM ISTO WHERE CodIB = 'PWHOLE' AND Volume > 0 AND Data = " +
+                 std::to_string(day0 + 1) + " ORDER BY Prezzo"),
+            (Table{{100, 10}, {100.25, 10}, {100.5, 10}, {100.75, 10}, {101, 10}}));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "MarketLimits.h"
+#include "StoredTicks.h"
 #include "TCalcClass.h"
 #include "app/Globals.h"
 #include "dispatch/SymbolMaster.h"
@@ -44,12 +45,10 @@ class RecordingSink : public IBarSink {
     events.push_back(Fmt("C%d %g/%g/%g/%g@%g", s, st.Open, st.High, st.Low, st.Close, st.Time));
   }
   void NewBars(const TBlockRT&, int s, std::int32_t n) override { events.push_back(Fmt("N%d %d", s, n)); }
-  // "R<s> bars", and " past <bound>" when the one-trade bound refused it.
-  void RefusedTrade(const TBlockRT&, int s, Volume n, Volume bound) override {
-    events.push_back(Fmt("R%d %lld", s, static_cast<long long>(n)) +
-                     (bound > 0 ? Fmt(" past %lld", static_cast<long long>(bound)) : ""));
+  // "R<s> bars".
+  void RefusedTrade(const TBlockRT&, int s, Volume n) override {
+    events.push_back(Fmt("R%d %lld", s, static_cast<long long>(n)));
   }
-  void HeldRisesFull(const TBlockRT&, int s) override { events.push_back(Fmt("H%d", s)); }
 
  private:
   template <class... A>
@@ -282,18 +281,36 @@ TEST(BarSteps, VolumesBeyondThirtyTwoBits) {
 }
 
 
-// One trade is judged by one bound in the recorder's bars and in the rebuild of the day's
-// profile: 5000 bars of the instrument's main series (series 2, 100 here, so 500000). A
-// print past it, inside a band, enters no series and no level, and the trade after it
-// counts from the volume it left. A finer series (50) only keeps its own bars from a trade
-// that would complete more than 5000 of them (260000: 5200): the other series and the
-// rebuild take that trade.
+// One trade is judged by one bound behind the source step, in the recorder's bars, and by
+// the store's tick reader, in the rebuild of the day's profile: 5000 bars of the instrument's
+// main series (series 2, 100 here, so 500000). A print past it, inside a band, enters no
+// series and no level, and the trade after it counts from the volume it left. A finer series
+// (50) only keeps its own bars from a trade that would complete more than 5000 of them
+// (260000: 5200): the other series and the rebuild take that trade.
 struct BoundCase {
   Volume rise;
   Volume from;     // where it starts: 1,010 inside a bar of every series, 1,100 on a bar end of series 2
   bool taken;      // by the instrument: series 2 and 3 and the rebuild
   bool takenFine;  // by series 1
 };
+
+// The recorder's bar steps behind the source step.
+class BarsBehindTheStep : public IDispatcher {
+ public:
+  void DispatchData(TBlockRT& r) override { AdvanceBarStates(r, sink); }
+  void DispatchBidAsk(TBlockBA) override {}
+  void DispatchOfflineData(TBlockRT) override {}
+  RecordingSink sink;
+};
+
+TRecSymbol BoundInstrument() {
+  TRecSymbol symbol = test::PrintInstrument();
+  symbol.BarreTT = 50;
+  symbol.BarreA = 100;
+  symbol.BarreB = 1000;
+  symbol.BlockTrade = 500;
+  return symbol;
+}
 
 TEST(OneTradeBound, TheBarsAndTheRebuildRefuseTheSamePrint) {
   EXPECT_EQ(OneTradeBound(100), 500000);
@@ -303,15 +320,26 @@ TEST(OneTradeBound, TheBarsAndTheRebuildRefuseTheSamePrint) {
                              {500000, 1010, true, false},    {500001, 1010, false, false},
                              {9999999999, 1010, false, false}, {500000, 1100, true, false},
                              {499999, 1100, true, false},    {500001, 1100, false, false}};
+  const TRecSymbol symbol = BoundInstrument();
   for (const BoundCase c : cases) {
     SCOPED_TRACE(std::to_string(c.rise) + " from " + std::to_string(c.from));
-    TBlockRT rec = Record(50, 100, 1000);
-    RecordingSink sink;
-    Feed(rec, {1000, 100, 1}, sink);
-    Feed(rec, {c.from, 100, 2}, sink);
-    std::int32_t before[3];
-    for (int s = 0; s < 3; ++s) before[s] = rec.Bars[s].BarCount;
-    Feed(rec, {c.from + c.rise, 200, 3}, sink);
+    ClearSymbolMaster();
+    SymbolMaster.push_back(symbol);
+    ActiveSource = TActiveSource::None;
+    RebuildSubscriptions();
+    BarsBehindTheStep bars;
+    std::string token;
+    ASSERT_TRUE(AddSubscriber(RTItems.DispatcherAt(0), &bars, token));
+    const RecordingSink& sink = bars.sink;
+    TBlockRT& rec = RTItems.BlockRT[0];
+    std::int32_t before[3] = {};
+    double time = 46363.4;
+    for (const Volume cum : {Volume{1000}, c.from, c.from + c.rise}) {
+      for (int s = 0; s < 3; ++s) before[s] = rec.Bars[s].BarCount;
+      rec.Last = cum == c.from + c.rise ? 200 : 100;
+      rec.Time = time += 1e-5;
+      ApplyTradeVolume(RTItems, 0, cum, true);
+    }
     for (int s = 0; s < 3; ++s) {
       const bool taken = s == 0 ? c.takenFine : c.taken;
       EXPECT_EQ(rec.Bars[s].BarCount > before[s], taken) << "series " << s + 1;
@@ -320,21 +348,18 @@ TEST(OneTradeBound, TheBarsAndTheRebuildRefuseTheSamePrint) {
       const bool onTheEnd = s == 1 && c.from == 1100;
       EXPECT_EQ(rec.Bars[s].High, taken && !onTheEnd ? 200 : 100) << "series " << s + 1;
     }
-    // Reported once per series that left it out where it would have closed bars there.
+    // A print reaches no series; a series that cannot take a trade of the instrument reports
+    // it where it would have closed bars there.
     std::vector<std::string> refused;
     for (const std::string& ev : sink.events)
       if (ev[0] == 'R') refused.push_back(ev.substr(0, 2));
-    std::vector<std::string> expected;
-    if (!c.takenFine) expected.push_back("R1");
-    if (!c.taken) expected.insert(expected.end(), {"R2", "R3"});
-    EXPECT_EQ(refused, expected);
+    EXPECT_EQ(refused, c.taken && !c.takenFine ? std::vector<std::string>{"R1"} : std::vector<std::string>{});
+    ResetRTItems();
+    ClearSymbolMaster();
 
-    TRecSymbol symbol;
-    symbol.BarreTT = 50;
-    symbol.BarreA = 100;
-    symbol.BarreB = 1000;
-    symbol.BlockTrade = 500;
+    // The rebuild, from rows of an earlier version, through the store's tick reader.
     TIstoDayBuilder isto(symbol);
+    TStoredTicks ticks(OneTradeBound(symbol));
     TBlockRT trade;
     trade.Time = 46363.4;
     trade.InBand = 1;
@@ -343,7 +368,7 @@ TEST(OneTradeBound, TheBarsAndTheRebuildRefuseTheSamePrint) {
       trade.CumVolume = t.cum;
       trade.Last = t.price;
       trade.Time += 1e-5;
-      isto.AddTrade(trade);
+      if (ticks.Take(trade)) isto.AddTrade(trade);
     }
     ASSERT_EQ(isto.Levels.size(), c.taken ? 2u : 1u);
     EXPECT_EQ(isto.Levels[0].Vol, 1 + (c.from - 1000) + 10);
@@ -357,13 +382,14 @@ TEST(OneTradeBound, TheBarsAndTheRebuildRefuseTheSamePrint) {
 // the close: a print past one trade there is none.
 TEST(OneTradeBound, ThePrintAtTheCloseIsNoMarkerOfTheRebuild) {
   TIstoDayBuilder isto(test::PrintInstrument());
+  TStoredTicks ticks(OneTradeBound(test::PrintInstrument()));
   for (const auto& [time, price, cum] : {std::tuple{46363 + 17.49 / 24, 100.0, Volume{1000}},
                                          std::tuple{46363 + 17.51 / 24, 250.0, Volume{1'001'000}}}) {
     TBlockRT t;
     t.Time = time;
     t.Last = price;
     t.CumVolume = cum;
-    isto.AddTrade(t);
+    if (ticks.Take(t)) isto.AddTrade(t);
   }
   isto.Finish();
   ASSERT_EQ(isto.Markers.size(), 4u);
@@ -570,72 +596,6 @@ TEST(PrintThroughTheLiveIntake, APrintAfterAFallIsGivenBackWhole) {
                                 {1011, 103}, {1036, 104}};
   const test::PrintFeed without = {{1003, 100}, {1014, 101}, {1008, 102}, {1011, 103}, {1036, 104}};
   EXPECT_EQ(RecorderFigures(with), RecorderFigures(without));
-}
-
-// The bar steps on their own: a trade left out past one trade, the record that corrects it
-// (the source step dispatches it as the trade it reports, from the level before the print),
-// and the trade after it.
-TEST(BarSteps, AFallAfterARefusedTradeGivesItBack) {
-  for (const bool block : {false, true}) {
-    SCOPED_TRACE(block ? "a block jump" : "a trade inside a band");
-    TBlockRT rec = Record(10, 100, 1000);
-    RecordingSink sink;
-    Feed(rec, {1003, 100, 1}, sink);
-    Feed(rec, {1014, 101, 2}, sink);
-    Feed(rec, {1'001'014, 200, 3, block}, sink);
-    EXPECT_EQ(rec.Bars[0].Refused.Held, 1'000'000);
-    EXPECT_EQ(rec.Bars[1].Refused.Held, 1'000'000);
-    // 1,025 is a trade of 11 from 1,014; the fall back from the print moves the end down.
-    rec.VolumeCorrection += 1'001'014 - 1014;
-    rec.CumVolume = 1025;
-    rec.TradeSize = 11;
-    rec.RiseFrom = 1014;
-    rec.IsBlockTrade = 0;
-    rec.Last = 102;
-    rec.Time = 4;
-    AdvanceBarStates(rec, sink);
-    rec.PrevCumVolume = 1025;
-    EXPECT_EQ(rec.Bars[0].Refused.Held, 0);
-    EXPECT_EQ(rec.Bars[1].Refused.Held, 0);
-    EXPECT_EQ(rec.Bars[0].VolumeBase, 1000 + (block ? 0 : 1'000'000));
-    Feed(rec, {1036, 103, 5}, sink);
-    // Bars of 10 from 1,000: 1,025 closes the bar of 1,010-1,020 at its price, 1,036 the one
-    // of 1,020-1,030; the bar of 1,030-1,040 is open.
-    EXPECT_EQ(rec.Bars[0].BarCount, 4);
-    EXPECT_EQ(SeriesFigures(rec, 1), (Figures{3, 4}));
-    EXPECT_EQ(SeriesFigures(rec, 2), (Figures{0, 64}));
-    EXPECT_EQ(sink.events.back(), "C1 102/103/102/103@5");
-  }
-}
-
-// Every rise past one trade is held on its own, TRefusedRises::Depth at most: the rise past
-// that leaves the oldest out for good, and the sink hears of it from every series that holds
-// it (the recorder traces it), not before.
-TEST(BarSteps, AFullHolderOfRefusedRisesIsReported) {
-  for (const bool block : {false, true}) {
-    SCOPED_TRACE(block ? "block jumps" : "trades inside a band");
-    TBlockRT rec = Record(10, 100, 500);  // one trade at most 500,000 contracts
-    RecordingSink sink;
-    Volume cum = 1000;
-    double t = 1;
-    Feed(rec, {cum, 100, t}, sink);
-    const auto full = [&] {
-      std::vector<std::string> out;
-      for (const std::string& e : sink.events)
-        if (e[0] == 'H') out.push_back(e);
-      return out;
-    };
-    for (std::size_t i = 0; i <= TRefusedRises::Depth; ++i) {
-      ASSERT_TRUE(full().empty()) << i << " prints";
-      Feed(rec, {cum += 500'001, 200, t += 1, block}, sink);
-      Feed(rec, {cum += 10, 100, t += 1}, sink);
-    }
-    EXPECT_EQ(full(), (std::vector<std::string>{"H1", "H2", "H3"}));
-    for (const TBarState& b : rec.Bars) {
-      EXPECT_TRUE(b.Refused.Full);
-      EXPECT_EQ(b.Refused.Rises.size(), TRefusedRises::Depth);
-    }
-  }
 }
 
 }  // namespace

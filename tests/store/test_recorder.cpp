@@ -302,60 +302,26 @@ TEST(Recorder, HostileVolumesNeverStopTheBars) {
   }
 }
 
-// The trace of a trade left out of the bars names the bound that left it out: one trade of
-// the instrument (A 100: 500,000 contracts) or the bars of one series (TT 10: 6,000 bars).
-TEST(Recorder, TheRefusalTraceNamesTheBoundThatRefusedIt) {
+// The trace of a trade left out of a series' bars names the bars it would have filled (TT
+// 10: 6,000 bars, past 5,000); the series that take it say nothing. A print past one trade of
+// the instrument never reaches the recorder: the source step refused it.
+TEST(Recorder, TheRefusalTraceNamesTheBarsOfTheSeries) {
   QV_REQUIRE_DB(db);
   TraceDir = ::testing::TempDir() + "rec_refusal_trace_" + std::to_string(::getpid());
   OpenTrace();
   {
     TRecorder rec(db->Settings(), FastRetry());
-    TBlockRT b = Record("FIB", 10, 100, 1000);
-    Feed(rec, b, 1000, 100, 46000.25);
-    Feed(rec, b, 501'001, 101, 46000.26);
     TBlockRT c = Record("ENI", 10, 100, 1000);
     Feed(rec, c, 10, 100, 46000.25);  // the bar of 0-10, full
     Feed(rec, c, 60'010, 101, 46000.26);
     ASSERT_TRUE(rec.Queue().WaitIdle(20s));
   }
   const std::string trace = qvtest::ReadFile(TraceFilePath());
-  for (const char* series : {"1", "2", "3"})
-    EXPECT_NE(trace.find(std::string("TQVDatabase.OnTradeBlock : FIB serie ") + series +
-                         " : scambio di 500001 contratti escluso dalle barre (oltre uno scambio dello strumento, "
-                         "500000 contratti)"),
-              std::string::npos)
-        << trace;
   EXPECT_NE(trace.find("TQVDatabase.OnTradeBlock : ENI serie 1 : scambio di 60000 contratti escluso dalle barre (6000 "
                        "barre, oltre 5000)"),
             std::string::npos)
       << trace;
   EXPECT_EQ(trace.find("ENI serie 2"), std::string::npos) << trace;
-}
-
-// More rises past one trade held at once than the bars hold one by one: the recorder traces
-// it once, naming the instrument and the series, however many follow.
-TEST(Recorder, MoreRefusedRisesThanHeldAreTracedOnce) {
-  QV_REQUIRE_DB(db);
-  TraceDir = ::testing::TempDir() + "rec_held_rises_" + std::to_string(::getpid());
-  OpenTrace();
-  {
-    TRecorder rec(db->Settings(), FastRetry());
-    TBlockRT b = Record("FIB", 10, 100, 500);
-    Volume cum = 1000;
-    double t = 46000.25;
-    Feed(rec, b, cum, 100, t);
-    for (std::size_t i = 0; i < TRefusedRises::Depth + 10; ++i) {
-      Feed(rec, b, cum += 500'001, 200, t += 1e-5);
-      Feed(rec, b, cum += 10, 100, t += 1e-5);
-    }
-    ASSERT_TRUE(rec.Queue().WaitIdle(60s));
-  }
-  const std::string trace = qvtest::ReadFile(TraceFilePath());
-  const std::string line = "TQVDatabase.OnTradeBlock : FIB serie 1 : oltre 1024 salti rifiutati tenuti, il più "
-                           "vecchio escluso per sempre";
-  const std::size_t at = trace.find(line);
-  EXPECT_NE(at, std::string::npos) << trace;
-  EXPECT_EQ(trace.find("salti rifiutati tenuti", at + line.size()), std::string::npos) << trace;
 }
 
 // A print the feed corrects, through the real source step and the recorder into the store:

@@ -22,6 +22,7 @@
 #include "sources/TIWClass.h"
 #include "sources/TOpVClass.h"
 #include "sources/TradeIntake.h"
+#include "sources/TradeStepMemory.h"
 #include "sources/TwsStartUp.h"
 #include "sources/WindowSearches.h"
 #include "store/TQVDatabase.h"
@@ -257,6 +258,20 @@ void KeepReportsAndTrace() {
         qv::ApplyTradeVolume(set, 0, -1, false);  // a volume no market reaches
       },
       [] { return [] { return qv::TradeIntakeTracesCounted() == 0; }; });
+  // What the trade step holds back for instruments without a slot, as at the program's start.
+  KeepState(
+      "TradeStepMemory",
+      []() -> TRestore {
+        qv::ResetTradeStepMemory();
+        return [] { qv::ResetTradeStepMemory(); };
+      },
+      [](const fs::path&) {
+        qv::TBlockRT rt;
+        rt.CodDB = "PROBE";
+        rt.Refused.Refuse(1000);
+        qv::RememberTradeStep(rt);
+      },
+      [] { return [] { return qv::TradeStepKept() == 0; }; });
 }
 
 const bool kept = [] {

@@ -75,6 +75,7 @@ inline constexpr TStateEntry ProgramState[] = {
     {"qv::(anonymous namespace)::indexed", "qvcore", "SymbolMaster", nullptr},
     {"qv::(anonymous namespace)::Desktop()::desktop", "qvcore", "SetDesktopWindows", nullptr},
     {"qv::(anonymous namespace)::IntakeTraces()::traces", "qvcore", "TradeIntakeTraces", nullptr},
+    {"qv::stepmemory::(anonymous namespace)::Memory()::memory", "qvcore", "TradeStepMemory", nullptr},
     {"qv::(anonymous namespace)::TracedFiles()::traced", "qvcore", "TraceFileOnce", nullptr},
     {"qv::(anonymous namespace)::gTraceFile", "qvcore", "SetTraceTarget", nullptr},
     {"qv::(anonymous namespace)::gTraceDir", "qvcore", "SetTraceTarget", nullptr},

@@ -5,6 +5,7 @@
 #include "app/Globals.h"
 #include "dispatch/SourceRequests.h"
 #include "dispatch/SymbolMaster.h"
+#include "sources/TradeStepMemory.h"
 
 namespace qv {
 
@@ -16,6 +17,11 @@ namespace {
 // Moves the old contents out of the set. The old lists lose their subscribers now; the
 // lists and records themselves live on while a fan-out that may point to them runs.
 void RetireContents(TSubscribeItems& set) {
+  // What the live trade step holds back goes to the instrument's next slot.
+  if (&set == &RTItems) {
+    for (const TBlockRT& rt : set.BlockRT) RememberTradeStep(rt);
+    FlushTradeStepMemory();
+  }
   auto old = std::make_shared<TSubscribeItems>();
   old->Items = std::move(set.Items);
   old->BlockRT = std::move(set.BlockRT);
@@ -61,6 +67,7 @@ void FillSlot(TSubscribeItems& set, std::size_t slot, const TRecSymbol& sym) {
   rt.Bars[2].BarSize = sym.BarreB;
   set.BlockBA[slot] = TBlockBA{};
   set.BlockBA[slot].CodDB = sym.CodDB;
+  if (&set == &RTItems) RestoreTradeStep(rt);
 }
 
 void RequestFromSource(const TRecSymbol& sym, std::int32_t dataId) {

@@ -5,6 +5,7 @@
 
 #include "app/Globals.h"
 #include "dispatch/TSubscribeItems.h"
+#include "sources/TradeStepMemory.h"
 #include "util/DateTimeSerial.h"
 #include "util/Reports.h"
 #include "util/Trace.h"
@@ -23,7 +24,10 @@ TCommonDataClass::TCommonDataClass(const ISourceClock* clock, QObject* parent)
   connect(resubscribeTimer_, &QTimer::timeout, this, &TCommonDataClass::OnResubscribeTimer);
 }
 
-TCommonDataClass::~TCommonDataClass() = default;
+TCommonDataClass::~TCommonDataClass() {
+  // A source that stops leaves what the trade step holds back for the next start.
+  guarded("TCommonDataClass.Stop", [] { FlushTradeStepMemory(); });
+}
 
 void TCommonDataClass::SetWatchdog(bool enabled) {
   if (enabled) {
@@ -65,7 +69,7 @@ void TCommonDataClass::OnWatchdogTimer() {
   guarded("Errore Timer: WatchdogTimer", [&] {
     const DateTime now = clock_->Now();
     InBand = InBlockTradeBand(now);
-    ReleaseUnjudgedTrades(RTItems, now);
+    FlushTradeStepMemory();
     const DateTime last = LastDataTime.load(std::memory_order_relaxed);
     // Whole minutes, counted on rounded milliseconds so that 11:00 exactly is 11.
     const long long silentMs = std::llround((now - last) * MSecsPerDay);

@@ -9,6 +9,7 @@
 #include "IntakeBounds.h"
 #include "app/Globals.h"
 #include "dispatch/TDispatchData.h"
+#include "sources/TradeStepMemory.h"
 #include "util/Text.h"
 #include "util/Trace.h"
 
@@ -52,7 +53,6 @@ void SetVolumeBases(TBlockRT& rt, Volume n) {
   rt.VolumeCorrection = 0;
   rt.BlockVolume = 0;
   for (TBarState& bar : rt.Bars) {
-    bar.Refused = {};
     // A series without a bar size has no bar boundaries: its base is the volume itself.
     if (bar.BarSize <= 0 || bar.BarSize > MaxMarketVolume) {
       bar.VolumeBase = n;
@@ -65,17 +65,47 @@ void SetVolumeBases(TBlockRT& rt, Volume n) {
   }
 }
 
-// A first trade: the day's volume starts here.
-TradeOutcome FirstTrade(TBlockRT& rt, Volume n) {
+// The size of a first trade's own trade: the record's last size where that is one trade of
+// the instrument, else one contract (a missing or impossible one), never past the day's volume.
+Volume OwnSize(Volume lastSize, Volume bound, Volume day) {
+  const Volume size = lastSize > 0 && IsOneTrade(lastSize, bound) ? lastSize : 1;
+  return std::clamp<Volume>(size, 0, std::max<Volume>(day, 0));
+}
+
+// The rises the step holds under a first trade at n: after a start, those it remembers that
+// n does not undo (a volume below them started again below them: none); after the volume
+// started again from 0, none.
+TRefusedRises UnderFirst(const TBlockRT& rt, Volume n) {
+  if (!rt.Resumed || rt.Refused.Held == 0) return {};
+  TRefusedRises held = rt.Refused;
+  Volume level = rt.SourceVolume;
+  held.GiveBack(level, n);
+  return n < held.Held ? TRefusedRises{} : held;
+}
+
+void RefusedUnderFirst(TBlockRT& rt, Volume n) { rt.Refused = UnderFirst(rt, n); }
+
+// The day's volume a first trade at n makes, nothing changed.
+Volume FirstLevel(const TBlockRT& rt, Volume n) { return n - UnderFirst(rt, n).Held; }
+
+// A first trade at the day's volume `day` (the source at `source`): the day's volume starts
+// here, taken whole; the trade's own size is its last size.
+TradeOutcome StartDay(TBlockRT& rt, Volume source, Volume day, Volume bound) {
+  rt.Resumed = 0;
   rt.IsBlockTrade = 0;
-  rt.CumVolume = n;
-  rt.SourceVolume = n;
-  rt.Refused = {};
-  SetVolumeBases(rt, n);
-  // A last size no trade has counts as one contract, as a missing one does.
-  rt.TradeSize = rt.LastSize > 0 && IsMarketTrade(rt.LastSize) ? rt.LastSize : 1;
-  rt.RiseFrom = n - rt.TradeSize;
+  rt.SourceVolume = source;
+  rt.CumVolume = day;
+  SetVolumeBases(rt, day);
+  rt.TradeSize = OwnSize(rt.LastSize, bound, day);
+  rt.RiseFrom = day - rt.TradeSize;
+  rt.Start = 1;
   return TradeOutcome::FirstTrade;
+}
+
+// A first trade: the day's volume starts here.
+TradeOutcome FirstTrade(TBlockRT& rt, Volume n, Volume bound) {
+  RefusedUnderFirst(rt, n);
+  return StartDay(rt, n, n - rt.Refused.Held, bound);
 }
 
 // Where the source's volume stands once a record at n gives back the held rises it undoes,
@@ -108,11 +138,11 @@ TRawVerdict JudgeRaw(TBlockRT& rt, Volume n, Volume bound) {
   return TRawVerdict::Level;
 }
 
-// Steps 1-2 of the trade step on the day's volume (the source's less the rises held): a
-// fall ends the step without a dispatch; a rise is an ordinary or a block trade.
-TradeOutcome AccountDayVolume(TBlockRT& rt, Volume blockTrade, bool sourceInBand) {
-  const Volume day = rt.SourceVolume - rt.Refused.Held;
+// Steps 1-2 of the trade step on the day's volume `day`: a fall ends the step without a
+// dispatch; a rise is an ordinary or a block trade.
+TradeOutcome AccountDayVolume(TBlockRT& rt, Volume day, Volume blockTrade, bool sourceInBand) {
   const Volume before = rt.CumVolume;
+  rt.Start = 0;
   if (day < before) {
     AddToRunningSum(rt.VolumeCorrection, rt.BlockVolume, before - day);
     rt.CumVolume = day;
@@ -135,13 +165,13 @@ TradeOutcome AccountDayVolume(TBlockRT& rt, Volume blockTrade, bool sourceInBand
 // The record's volumes. A volume no market reaches is refused and changes nothing.
 TradeOutcome AccountVolume(TBlockRT& rt, Volume n, Volume blockTrade, Volume bound, bool sourceInBand) {
   if (!IsMarketVolume(n) || !IsMarketVolume(rt.SourceVolume)) return TradeOutcome::Refused;
-  if (rt.CumVolume <= 0) return FirstTrade(rt, n);
+  if (rt.CumVolume <= 0) return FirstTrade(rt, n, bound);
   switch (JudgeRaw(rt, n, bound)) {
     case TRawVerdict::BelowZero: return TradeOutcome::Refused;
     case TRawVerdict::Print: return TradeOutcome::Print;
     case TRawVerdict::Level: break;
   }
-  return AccountDayVolume(rt, blockTrade, sourceInBand);
+  return AccountDayVolume(rt, rt.SourceVolume - rt.Refused.Held, blockTrade, sourceInBand);
 }
 
 // Program-wide: a bad feed is traced once per interval whichever instrument it hits.
@@ -184,7 +214,17 @@ void TraceFirstPrint(const TBlockRT& rt, Volume first, Volume n) {
 
 THeldTrade HeldOf(const TBlockRT& rt, const TBlockBA& quotes, Volume n, bool sourceInBand) {
   const std::uint8_t side = ClassifyTradeSide(quotes, rt.Last, rt.Time) ? 1 : 0;
-  return {rt.Time, rt.Last, rt.Open, rt.High, rt.Low, rt.LastSize, n, sourceInBand, side};
+  THeldTrade h;
+  h.Time = rt.Time;
+  h.Last = rt.Last;
+  h.Open = rt.Open;
+  h.High = rt.High;
+  h.Low = rt.Low;
+  h.LastSize = rt.LastSize;
+  h.Cum = n;
+  h.SourceInBand = sourceInBand;
+  h.Tipo = side;
+  return h;
 }
 
 void PutBack(TBlockRT& rt, const THeldTrade& h) {
@@ -200,19 +240,15 @@ bool HasRecord(const TSubscribeItems& set, std::int32_t Index) {
   return set.HasSlot(Index) && static_cast<std::size_t>(Index) < set.BlockRT.size();
 }
 
-// The record's step and, for a trade, its fan-out. tipo: the side the record had when it
+bool IsDispatched(TradeOutcome outcome) {
+  return outcome == TradeOutcome::Trade || outcome == TradeOutcome::BlockTrade || outcome == TradeOutcome::FirstTrade;
+}
+
+// The fan-out of a record the step took as a trade. tipo: the side the record had when it
 // came, for a record the step held.
-TradeOutcome StepAndDispatch(TSubscribeItems& set, std::int32_t Index, Volume n, bool sourceInBand,
-                             const std::uint8_t* tipo = nullptr) {
+void Dispatch(TSubscribeItems& set, std::int32_t Index, const std::uint8_t* tipo) {
   TBlockRT& rt = set.BlockRT[Index];
   TBlockBA& ba = set.BlockBA[Index];
-  const Volume before = rt.SourceVolume;
-  const TRecSymbol& symbol = set.Symbols[Index];
-  const TradeOutcome outcome =
-      AccountVolume(rt, n, symbol.BlockTrade, OneTradeBound(symbol), sourceInBand);
-  TraceOutcome(rt, outcome, n, before);
-  if (outcome != TradeOutcome::Trade && outcome != TradeOutcome::BlockTrade && outcome != TradeOutcome::FirstTrade)
-    return outcome;
   rt.Tipo = tipo ? *tipo : ClassifyTradeSide(ba, rt.Last, rt.Time) ? 1 : 0;
   ba.LastTradeAtAsk = rt.Tipo;
   rt.InBand = InBlockTradeBand(rt.Time) ? 1 : 0;
@@ -221,21 +257,143 @@ TradeOutcome StepAndDispatch(TSubscribeItems& set, std::int32_t Index, Volume n,
   // fetched anew afterwards instead of trusting the references above.
   DispatchBlockRT(set.DispatcherAt(Index), rt);
   if (static_cast<std::size_t>(Index) < set.BlockRT.size()) set.BlockRT[Index].PrevCumVolume = day;
+}
+
+// The record's step and, for a trade, its fan-out.
+TradeOutcome StepAndDispatch(TSubscribeItems& set, std::int32_t Index, Volume n, bool sourceInBand,
+                             const std::uint8_t* tipo = nullptr) {
+  TBlockRT& rt = set.BlockRT[Index];
+  const Volume before = rt.SourceVolume;
+  const TRecSymbol& symbol = set.Symbols[Index];
+  const TradeOutcome outcome = AccountVolume(rt, n, symbol.BlockTrade, OneTradeBound(symbol), sourceInBand);
+  TraceOutcome(rt, outcome, n, before);
+  if (IsDispatched(outcome)) Dispatch(set, Index, tipo);
   return outcome;
 }
 
-// The held first trade and the records after it, dispatched as they came: the first trade
-// is the day's volume.
-void Release(TSubscribeItems& set, std::int32_t Index) {
-  TBlockRT& rt = set.BlockRT[Index];
-  const std::vector<THeldTrade> held = std::exchange(rt.Unjudged, {});
-  rt.SourceVolume = 0;
-  rt.Refused = {};
-  rt.CumVolume = 0;
-  for (std::size_t k = 0; k < held.size() && HasRecord(set, Index); ++k) {
-    PutBack(set.BlockRT[Index], held[k]);
-    StepAndDispatch(set, Index, held[k].Cum, held[k].SourceInBand, &held[k].Tipo);
+// The slot's own fields, which a release writes the held records into: what a source's
+// adapter set for its next record (a price before its volume) is put back afterwards.
+struct TSlotFields {
+  explicit TSlotFields(const TBlockRT& rt)
+      : held{rt.Time, rt.Last, rt.Open, rt.High, rt.Low, rt.LastSize} {}
+  void PutBackInto(TBlockRT& rt) const { PutBack(rt, held); }
+  THeldTrade held;
+};
+
+// The trades placed under a first trade, at their day's volumes: the first starts the day.
+void DispatchPlaced(TSubscribeItems& set, std::int32_t Index, const std::vector<THeldTrade>& placed) {
+  for (std::size_t k = 0; k < placed.size() && HasRecord(set, Index); ++k) {
+    TBlockRT& rt = set.BlockRT[Index];
+    const TRecSymbol& symbol = set.Symbols[Index];
+    const THeldTrade& p = placed[k];
+    PutBack(rt, p);
+    const Volume source = p.Cum + rt.Refused.Held;
+    TradeOutcome outcome = TradeOutcome::FirstTrade;
+    if (k == 0) {
+      StartDay(rt, source, p.Cum, OneTradeBound(symbol));
+    } else {
+      rt.SourceVolume = source;
+      outcome = AccountDayVolume(rt, p.Cum, symbol.BlockTrade, p.SourceInBand);
+    }
+    if (IsDispatched(outcome)) Dispatch(set, Index, &p.Tipo);
   }
+}
+
+// The state the hold began from: the day's volume not started, the source's volume and the
+// rises refused under the first trade.
+void StateBefore(TBlockRT& rt, const THeldFirst& held) {
+  rt.SourceVolume = held.Below;
+  rt.Refused = held.RefusedBelow;
+  rt.Resumed = held.Resumed ? 1 : 0;
+  rt.CumVolume = 0;
+}
+
+// The trades placed under the first trade at n, dispatched: the rises refused under n are
+// under them too.
+void StartWithPlaced(TSubscribeItems& set, std::int32_t Index, const std::vector<THeldTrade>& placed, Volume n) {
+  TBlockRT& rt = set.BlockRT[Index];
+  RefusedUnderFirst(rt, n);
+  rt.Resumed = 0;
+  DispatchPlaced(set, Index, placed);
+}
+
+// The held records dispatched as they came: the placed trades, then the first trade taken
+// whole and the records on top of it, judged anew from the state before the hold.
+void Release(TSubscribeItems& set, std::int32_t Index) {
+  const TSlotFields slot(set.BlockRT[Index]);
+  const THeldFirst held = std::exchange(set.BlockRT[Index].Unjudged, {});
+  StateBefore(set.BlockRT[Index], held);
+  if (!held.Placed.empty()) StartWithPlaced(set, Index, held.Placed, held.Records.front().Cum);
+  for (std::size_t k = 0; k < held.Records.size() && HasRecord(set, Index); ++k) {
+    PutBack(set.BlockRT[Index], held.Records[k]);
+    StepAndDispatch(set, Index, held.Records[k].Cum, held.Records[k].SourceInBand, &held.Records[k].Tipo);
+  }
+  if (HasRecord(set, Index)) slot.PutBackInto(set.BlockRT[Index]);
+}
+
+// Holds the first trade at n (the day's volume `day`) on top of what `held` began from, with
+// the trades placed under it.
+void HoldFirst(TSubscribeItems& set, std::int32_t Index, THeldFirst held, Volume n, Volume day, bool sourceInBand) {
+  TBlockRT& rt = set.BlockRT[Index];
+  StateBefore(rt, held);
+  RefusedUnderFirst(rt, n);
+  rt.Resumed = held.Resumed ? 1 : 0;
+  rt.SourceVolume = n;
+  THeldTrade first = HeldOf(rt, set.BlockBA[Index], n, sourceInBand);
+  first.Day = day;
+  held.Records.assign(1, first);
+  held.Restored = false;
+  rt.Unjudged = std::move(held);
+}
+
+// A first trade a later record may still show a print: it stands past half the bound.
+bool MayBeAPrint(Volume day, Volume bound) { return day > bound / 2; }
+
+// A record at n fell back from the held first trade by more than half the bound: that first
+// trade was a print, and so were the rises past one trade on top of it. The records on top
+// that were none are the trades the feed went on with: they stand under n, after the trades
+// placed before, each its own rise after the one before and the last n's own trade below n.
+// n is the first trade anew, held in turn where a later record may still show it a print.
+// True: n goes on as any record, nothing held any more.
+bool TakeBack(TSubscribeItems& set, std::int32_t Index, Volume n, bool sourceInBand, TradeOutcome& outcome) {
+  TBlockRT& rt = set.BlockRT[Index];
+  const Volume bound = OneTradeBound(set.Symbols[Index]);
+  THeldFirst held = std::exchange(rt.Unjudged, {});
+  TraceFirstPrint(rt, held.Records.front().Cum, n);
+  std::vector<THeldTrade> placed = std::move(held.Placed);
+  const Volume firstDay = held.Records.front().Day;
+  const Volume offset = placed.empty() ? -firstDay : placed.back().Cum - firstDay;
+  for (std::size_t k = 1; k < held.Records.size(); ++k)
+    if (!held.Records[k].Print) {
+      THeldTrade t = held.Records[k];
+      t.Cum = t.Day + offset;
+      placed.push_back(t);
+    }
+  StateBefore(rt, held);
+  const Volume day = FirstLevel(rt, n);
+  if (!placed.empty()) {
+    const Volume shift = day - OwnSize(rt.LastSize, bound, day) - placed.back().Cum;
+    for (THeldTrade& t : placed) t.Cum += shift;
+    // Trades that would stand below their own size were none.
+    std::size_t none = 0;
+    while (none < placed.size() && placed[none].Cum < OwnSize(placed[none].LastSize, bound, MaxMarketVolume)) ++none;
+    placed.erase(placed.begin(), placed.begin() + static_cast<std::ptrdiff_t>(none));
+  }
+  if (MayBeAPrint(day, bound)) {
+    held.Placed = std::move(placed);
+    HoldFirst(set, Index, std::move(held), n, day, sourceInBand);
+    outcome = TradeOutcome::Unjudged;
+    return false;
+  }
+  if (placed.empty()) return true;  // n is the day's first trade
+  const TSlotFields slot(rt);
+  StartWithPlaced(set, Index, placed, n);
+  if (!HasRecord(set, Index)) {
+    outcome = TradeOutcome::NoSlot;
+    return false;
+  }
+  slot.PutBackInto(set.BlockRT[Index]);
+  return true;  // n is the trade on top of the placed ones
 }
 
 // A record while a first trade is held. Returns true when the step goes on with the record
@@ -252,38 +410,32 @@ bool TakeWhileHeld(TSubscribeItems& set, std::int32_t Index, Volume n, bool sour
     TraceOutcome(rt, outcome, n, before);
     return false;
   }
-  THeldTrade current = HeldOf(rt, set.BlockBA[Index], n, sourceInBand);
-  if (n - from > bound) {
-    JudgeRaw(rt, n, bound);
-    current.Print = true;
-    rt.Unjudged.push_back(current);
-    outcome = TradeOutcome::Unjudged;
-    return false;
-  }
-  const bool laterDay = std::floor(rt.Time) != std::floor(rt.Unjudged.front().Time);
-  if (!laterDay && from - n > (bound + 1) / 2) {
-    // A fall back by more than half of the least print past one trade: the held records
-    // were no trades, and this one is the first trade anew.
-    TraceFirstPrint(rt, rt.Unjudged.front().Cum, n);
-    rt.Unjudged.clear();
-    rt.Refused = {};
-    rt.SourceVolume = 0;
-    rt.CumVolume = 0;
-    return true;
-  }
-  const auto onTop = std::count_if(rt.Unjudged.begin() + 1, rt.Unjudged.end(), [](const THeldTrade& h) { return !h.Print; });
-  if (laterDay || static_cast<std::size_t>(onTop) >= UnjudgedRecordsOnTop) {
-    // A record of a later day, or one more than are held: the first trade was the day's volume.
+  const THeldFirst& held = rt.Unjudged;
+  const DateTime since = held.Placed.empty() ? held.Records.front().Time : held.Placed.front().Time;
+  const bool laterDay = std::floor(rt.Time) != std::floor(since);
+  if (!laterDay && from - n > (bound + 1) / 2) return TakeBack(set, Index, n, sourceInBand, outcome);
+  const auto onTop = std::count_if(held.Records.begin() + 1, held.Records.end(), [](const THeldTrade& h) { return !h.Print; });
+  if (laterDay || held.Restored || static_cast<std::size_t>(onTop) >= UnjudgedRecordsOnTop) {
+    // A record of a later day, the first after a start, or one more than are held: the first
+    // trade was the day's volume.
+    const bool restored = held.Restored;
     Release(set, Index);
     if (!HasRecord(set, Index)) {
       outcome = TradeOutcome::NoSlot;
       return false;
     }
-    PutBack(set.BlockRT[Index], current);
+    if (restored) {
+      // The record after a start is a start's first: taken whole over what was released.
+      set.BlockRT[Index].CumVolume = 0;
+      set.BlockRT[Index].Resumed = 1;
+    }
     return true;
   }
-  JudgeRaw(rt, n, bound);
-  rt.Unjudged.push_back(current);
+  THeldTrade current = HeldOf(rt, set.BlockBA[Index], n, sourceInBand);
+  current.Print = JudgeRaw(rt, n, bound) == TRawVerdict::Print;
+  current.Day = n - rt.Refused.Held;
+  if (current.Print) TraceOutcome(rt, TradeOutcome::Print, n, before);
+  rt.Unjudged.Records.push_back(current);
   outcome = TradeOutcome::Unjudged;
   return false;
 }
@@ -297,28 +449,49 @@ std::uint64_t TradeIntakeTracesCounted() {
   return t.refused.Total() + t.print.Total() + t.belowZero.Total() + t.firstPrint.Total() + (t.heldFull ? 1 : 0);
 }
 
-TradeOutcome ApplyTradeVolume(TSubscribeItems& set, std::int32_t Index, Volume NewCumVolume, bool sourceInBand) {
-  if (!HasRecord(set, Index)) return TradeOutcome::NoSlot;
+namespace {
+
+std::size_t HeldCount(const TBlockRT& rt) { return rt.Unjudged.Records.size() + rt.Unjudged.Placed.size(); }
+
+TradeOutcome Step(TSubscribeItems& set, std::int32_t Index, Volume NewCumVolume, bool sourceInBand) {
   TradeOutcome outcome = TradeOutcome::Unjudged;
   if (!set.BlockRT[Index].Unjudged.empty() && !TakeWhileHeld(set, Index, NewCumVolume, sourceInBand, outcome))
     return outcome;
   TBlockRT& rt = set.BlockRT[Index];
-  if (rt.CumVolume <= 0 && IsMarketVolume(NewCumVolume) && NewCumVolume > OneTradeBound(set.Symbols[Index])) {
-    // A first trade past one trade of the instrument: the next records tell what it was.
-    rt.Unjudged.push_back(HeldOf(rt, set.BlockBA[Index], NewCumVolume, sourceInBand));
-    rt.Refused = {};
-    rt.SourceVolume = NewCumVolume;
-    return TradeOutcome::Unjudged;
+  const Volume bound = OneTradeBound(set.Symbols[Index]);
+  if (rt.CumVolume <= 0 && IsMarketVolume(NewCumVolume)) {
+    const Volume day = FirstLevel(rt, NewCumVolume);
+    if (MayBeAPrint(day, bound)) {
+      // A first trade a later record may show a print: the next records tell what it was.
+      THeldFirst held;
+      held.Below = rt.SourceVolume;
+      held.RefusedBelow = rt.Resumed ? rt.Refused : TRefusedRises{};
+      held.Resumed = rt.Resumed != 0;
+      HoldFirst(set, Index, std::move(held), NewCumVolume, day, sourceInBand);
+      return TradeOutcome::Unjudged;
+    }
   }
   return StepAndDispatch(set, Index, NewCumVolume, sourceInBand);
 }
 
-void ReleaseUnjudgedTrades(TSubscribeItems& set, DateTime now) {
-  for (std::int32_t i = 0; i < static_cast<std::int32_t>(set.BlockRT.size()); ++i) {
-    if (!HasRecord(set, i) || set.BlockRT[i].Unjudged.empty()) continue;
-    if (now - set.BlockRT[i].Unjudged.front().Time > UnjudgedHoldDays) Release(set, i);
+}  // namespace
+
+TradeOutcome ApplyTradeVolume(TSubscribeItems& set, std::int32_t Index, Volume NewCumVolume, bool sourceInBand) {
+  if (!HasRecord(set, Index)) return TradeOutcome::NoSlot;
+  const TBlockRT& before = set.BlockRT[Index];
+  const std::size_t heldBefore = HeldCount(before), refusedBefore = before.Refused.Rises.size();
+  const bool refusingBefore = before.Refused.Held > 0;
+  const TradeOutcome outcome = Step(set, Index, NewCumVolume, sourceInBand);
+  // What the step holds back outlives the slot (TradeStepMemory.h): a change of it is
+  // written at once, the source's volume under a print held at the next flush.
+  if (HasRecord(set, Index)) {
+    const TBlockRT& rt = set.BlockRT[Index];
+    const bool structural = heldBefore > 0 || HeldCount(rt) > 0 || rt.Refused.Rises.size() != refusedBefore;
+    if (structural || refusingBefore || rt.Refused.Held > 0) TradeStepChanged(structural);
   }
+  return outcome;
 }
+
 
 bool UpdateQuoteSide(TSubscribeItems& set, std::int32_t Index, bool IsAsk, double Price, DateTime Time) {
   if (!set.HasSlot(Index) || static_cast<std::size_t>(Index) >= set.BlockBA.size()) return false;

@@ -30,39 +30,41 @@ enum class TradeOutcome : std::uint8_t {
   Trade,       // an ordinary trade (size may be 0), dispatched; also the record that undoes a
                // print and stands at or above the level the print rose from
   BlockTrade,  // a block trade, dispatched with TradeSize 0
-  FirstTrade,  // the first trade since the records were reset or the volume fell to 0, dispatched
+  FirstTrade,  // the first trade since a start or since the volume fell to 0, dispatched
   Refused,     // a volume no market reaches, or a record that would take the day's volume
                // below 0: traced, nothing changed
   Print,       // a rise past one trade of the instrument: held, no subscriber hears of it
-  Unjudged,    // a first trade past one trade of the instrument, or a record after it, held
-               // until the next records tell whether it was a print
+  Unjudged,    // a first trade a later record may still show a print, or a record after it,
+               // held until the next records tell
 };
 
-// The records after a first trade past one trade of the instrument that the step holds with
-// it before it takes it as the day's volume.
+// The records after a held first trade that the step holds with it before it takes it as
+// the day's volume.
 inline constexpr std::size_t UnjudgedRecordsOnTop = 3;
-// How long a first trade is held at most (about 5 s) before the watchdog releases it.
-inline constexpr double UnjudgedHoldDays = 5.0 / 86400;
 
 // The trade step of slot Index: the caller has set Time, Last and LastSize of the slot's
 // TBlockRT. sourceInBand is the source's current block-trade band flag (inside a band
 // no jump is a block trade). Every record of the source passes here, falls and starts
 // again from 0 included, and the step judges it once: what it dispatches is the feed
-// without its bad records. CumVolume is the day's volume without the rises the step
-// refused; a rise past one trade of the instrument (OneTradeBound) is held in Refused and
-// reaches no subscriber; a later fall that undoes it (TRefusedRises) and stands at or above
-// the level it rose from is the trade that record reports, dispatched as such. A record that
-// would take the day's volume below 0 is refused. A first trade past one trade of the
-// instrument (after the volume starts again from 0, or the program's first) is held with up
-// to UnjudgedRecordsOnTop records after it: a record that falls back by more than half of
-// the least print shows it was one (the held records are no trades and that record is the
-// first trade anew); a further record, a record of a later day or the watchdog after
-// UnjudgedHoldDays release them as they came. Dispatches to the slot's subscribers, then
-// sets PrevCumVolume.
+// without its bad records, each record with its verdict (RiseFrom, Start, TradeSize) for
+// every subscriber to take as it stands. CumVolume is the day's volume without the rises
+// the step refused; a rise past one trade of the instrument (OneTradeBound) is held in
+// Refused and reaches no subscriber; a later fall that undoes it (TRefusedRises) and stands
+// at or above the level it rose from is the trade that record reports, dispatched as such.
+// A record that would take the day's volume below 0 is refused.
+// A first trade (after the volume starts again from 0, or a start's first record: the
+// program's start, a reconnect, a new subscription) is taken whole; after a start, without
+// the rises the step remembers from before it (TradeStepMemory.h). One that stands past half
+// of one trade of the instrument, where a later fall of more than half of it would show it a
+// print, is held with the records after it (up to UnjudgedRecordsOnTop on top) until a
+// record judges it, whatever the time between them: a record that falls back by more than
+// half of one trade shows it was a print, and the rises past one trade on top of it too;
+// the records on top that were none are the day's first trade and its trades, standing
+// under that record by its own trade, and that record is the first trade anew (held in turn
+// if a later record may still show it a print). A further record, a record of a later day,
+// or the first record after a start release them as they came. Dispatches to the slot's
+// subscribers, then sets PrevCumVolume.
 TradeOutcome ApplyTradeVolume(TSubscribeItems& set, std::int32_t Index, Volume NewCumVolume, bool sourceInBand);
-// Releases the first trades held longer than UnjudgedHoldDays before now, with the records
-// after them, as they came (the source's watchdog calls it).
-void ReleaseUnjudgedTrades(TSubscribeItems& set, DateTime now);
 // Starts the intake's trace limits afresh, as at the program's start.
 void ResetTradeIntakeTraces();
 // The refused and beyond-one-trade volumes counted since then, and 1 once an instrument held

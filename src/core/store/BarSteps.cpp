@@ -53,27 +53,13 @@ Volume NewBarsOf(Volume size, const TBarState& b) { return CeilDiv(size - b.Carr
 // MaxBarsPerTrade bars of the main series wherever it starts.
 Volume BarsPastTheEnd(Volume size, const TBarState& b) { return CeilDiv(size - b.Carry - 1, b.BarSize); }
 
-// A trade of `size` left out of the series moves the end of the bar up by its size, as a
-// block trade's volume does, so the next trade counts from it. A later fall may give back
-// one past one trade of the instrument (bound); a trade of the instrument the series alone
-// cannot take is left out for good.
-// A rise past one trade held in the series; the sink hears when the holder is full.
-void HoldRefused(TBlockRT& block, int series, IBarSink& sink, Volume rise) {
-  TRefusedRises& held = BarOf(block, series).Refused;
-  held.Refuse(rise);
-  if (held.Full) sink.HeldRisesFull(block, series);
-}
-
-void LeaveOut(TBlockRT& block, int series, IBarSink& sink, Volume size, Volume bound) {
+// A trade the series cannot take (it would fill more bars than one trade may) is left out
+// of it for good: the end of the bar moves up by its size, as a block trade's volume does,
+// so the next trade counts from it.
+void RefuseTrade(TBlockRT& block, int series, IBarSink& sink, Volume size) {
   TBarState& b = BarOf(block, series);
-  const Volume v = std::clamp<Volume>(size, 0, MaxRunningVolume);
-  b.VolumeBase = std::min(b.VolumeBase + v, MaxRunningVolume);
-  v > bound ? HoldRefused(block, series, sink, v) : b.Refused.LeaveOut(v);
-}
-
-void RefuseTrade(TBlockRT& block, int series, IBarSink& sink, Volume size, Volume bound) {
-  sink.RefusedTrade(block, series, BarsPastTheEnd(size, BarOf(block, series)), size > bound ? bound : 0);
-  LeaveOut(block, series, sink, size, bound);
+  sink.RefusedTrade(block, series, BarsPastTheEnd(size, b));
+  b.VolumeBase = std::min(b.VolumeBase + std::clamp<Volume>(size, 0, MaxRunningVolume), MaxRunningVolume);
 }
 
 // The cumulative volume at which the open bar is full, taken wide and held well inside the
@@ -98,48 +84,25 @@ bool CompletesBar(TBlockRT& block, int series, Volume size) {
   return true;
 }
 
-// The source's volume fell since the last record to `from`, where the record's own rise
-// starts: the fall gives back the rises the series left out that it undoes (the feed
-// corrected a bad print). The source's falls move the end of the bar back with the volume,
-// and the source step dispatches the record that undoes a print as the trade it reports,
-// from the level the print rose from: the record's own size is what it trades.
-void GiveBackBefore(TBarState& b, const TBlockRT& block, Volume from) {
-  Volume level = block.PrevCumVolume;
-  if (from < level) b.Refused.GiveBack(level, from);
-}
-
-// A block trade touches no bar; its jump past one trade is held as a rise left out.
-void HoldBlockJump(TBlockRT& block, int series, IBarSink& sink, Volume bound) {
-  GiveBackBefore(BarOf(block, series), block, block.RiseFrom);
-  if (block.CumVolume - block.RiseFrom > bound) HoldRefused(block, series, sink, block.CumVolume - block.RiseFrom);
-}
-
 }  // namespace
 
 bool IsBarComplete(TBlockRT& block, int series) { return CompletesBar(block, series, block.TradeSize); }
 
 void AdvanceBarStates(TBlockRT& block, IBarSink& sink) {
-  // One trade is judged by the main series; a finer one refuses only the trades that would
-  // flood its own bars (below).
-  const Volume bound = OneTradeBound(BarOf(block, 2).BarSize);
   for (int s = 1; s <= BarSeriesCount; ++s) {
     TBarState& b = BarOf(block, s);
-    if (block.IsBlockTrade) {
-      if (b.BarCount > 0) HoldBlockJump(block, s, sink, bound);
-      continue;
-    }
+    // A block trade touches no bar: its volume moves the bar ends through BlockVolume.
+    if (block.IsBlockTrade) continue;
     if (b.BarCount <= 0) {
       OpenFirstBar(b, block);
       continue;
     }
-    GiveBackBefore(b, block, block.CumVolume - block.TradeSize);
     const Volume size = block.TradeSize;
-    const bool beyond = size > bound;
     if (!CompletesBar(block, s, size))
-      beyond ? LeaveOut(block, s, sink, size, bound) : TakeTrade(b, block);
-    else if (beyond || b.NewBars < 0 || BarsPastTheEnd(size, b) > MaxBarsPerTrade ||
+      TakeTrade(b, block);
+    else if (b.NewBars < 0 || BarsPastTheEnd(size, b) > MaxBarsPerTrade ||
              b.BarCount > std::numeric_limits<std::int32_t>::max() - b.NewBars)
-      RefuseTrade(block, s, sink, size, bound);
+      RefuseTrade(block, s, sink, size);
     else
       CloseBar(block, s, sink);
   }

@@ -22,14 +22,10 @@ class IBarSink {
   virtual void ClosedBar(const TBlockRT& block, int series) = 0;
   // The bar counter moved on to newBarCount.
   virtual void NewBars(const TBlockRT& block, int series, std::int32_t newBarCount) = 0;
-  // The trade was left out of the series where it would have closed bars: its bars stay as
-  // they were, the end of the bar moves up by the trade's size. tradeBound is the one-trade
-  // bound of the instrument it passed (OneTradeBound), 0 when it is one trade that would
-  // fill more than MaxBarsPerTrade bars of this series (bars, rounded up).
-  virtual void RefusedTrade(const TBlockRT& block, int series, Volume bars, Volume tradeBound) = 0;
-  // A rise past one trade refused in the series found TRefusedRises::Depth rises held: the
-  // oldest is left out for good. Called at every such rise; the sink traces it once.
-  virtual void HeldRisesFull(const TBlockRT& block, int series) = 0;
+  // The trade was left out of the series, where it would have filled more than
+  // MaxBarsPerTrade bars (bars, rounded up, past the end of the closing one): the series'
+  // bars stay as they were, the end of its bar moves up by the trade's size.
+  virtual void RefusedTrade(const TBlockRT& block, int series, Volume bars) = 0;
 };
 
 // The state of series 1..3 (no check: callers pass a valid series).
@@ -43,16 +39,12 @@ inline const TBarState& BarOf(const TBlockRT& block, int series) { return block.
 // bar.
 bool IsBarComplete(TBlockRT& block, int series);
 
-// Advances the three series by the trade in block (the symbol's shared record): the
-// first trade opens every series, later trades extend or close bars. A block trade
-// leaves the bars untouched; so does, in every series, a trade past one trade of the
-// instrument (OneTradeBound of the main series, series 2), reported where it would have
-// closed bars, and in one series a trade that would fill more than MaxBarsPerTrade bars
-// there past the end of the closing one (a trade up to one trade of the instrument never
-// does in the main series, wherever it starts). A rise past one trade, a block jump among
-// them, is held in the series' Refused: a fall that undoes it (the feed corrected a bad
-// print) gives it back, and the end of the bar comes back to where it stands without the
-// print. A trade only this series leaves out is left out for good.
+// Advances the three series by the trade in block (the symbol's shared record, as the
+// source step dispatched it: its own size in TradeSize): the first trade opens every series,
+// later trades extend or close bars. A block trade leaves the bars untouched; so does, in
+// one series, a trade that would fill more than MaxBarsPerTrade bars there past the end of
+// the closing one (a trade up to one trade of the instrument never does in the main series,
+// wherever it starts), which that series leaves out for good.
 void AdvanceBarStates(TBlockRT& block, IBarSink& sink);
 
 }  // namespace qv

@@ -26,6 +26,8 @@ TRecordRow TickRow(const TBlockRT& block) {
   r.Data = block.Time;
   r.Prezzo = block.Last;
   r.Volume = block.CumVolume;
+  r.VolPrima = block.RiseFrom;
+  r.Primo = block.Start;
   return r;
 }
 

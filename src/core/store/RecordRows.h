@@ -21,6 +21,9 @@ struct TRecordRow {
   std::int32_t Tipo = 0;
   double Prezzo = 0;
   std::int64_t Volume = 0;
+  // A trade's verdict (TBlockRT::RiseFrom and Start): -1 for a quote, NULL in the table.
+  std::int64_t VolPrima = -1;
+  std::int32_t Primo = 0;
   // bars
   double OP = 0, HI = 0, LO = 0, CL = 0;
 };
@@ -30,7 +33,8 @@ const char* TableName(RecTable table);
 // The bar table of series 1, 2, 3.
 RecTable BarTable(int series);
 
-// A trade: Tipo 2, its time, price and the day's cumulative volume after it.
+// A trade: Tipo 2, its time, price, the day's cumulative volume after it and the verdict
+// of the step that dispatched it.
 TRecordRow TickRow(const TBlockRT& block);
 // A quote change: Tipo 1 ask or 0 bid, its time and price, volume 0.
 TRecordRow QuoteRow(const TBlockBA& quote);

@@ -2,9 +2,11 @@
 
 #include <vector>
 
-#include "app/Globals.h"
+#include "StoredTicks.h"
 #include "db/Connection.h"
+#include "db/Result.h"
 #include "store/ReaderChannel.h"
+#include "store/StoredTickRows.h"
 
 namespace qv {
 
@@ -13,15 +15,14 @@ namespace {
 constexpr std::size_t BatchRows = 4096;
 
 void ReadRows(ReaderChannel& channel, db::Connection& c, const db::ConnectionSettings& settings,
-              const std::string& code, DateTime start) {
+              const std::string& code, DateTime start, Volume tradeBound) {
   c.Open(settings);
-  db::Statement st = c.Prepare(
-      "SELECT Tipo, Volume, Data, Prezzo FROM Realtime WHERE CodIB = ? AND Data >= ? AND Data <= ? "
-      "ORDER BY Data, Id");
+  db::Statement st = c.Prepare("SELECT " + TickColumns(HasTickVerdicts(c)) +
+                               " FROM Realtime WHERE CodIB = ? AND Data >= ? AND Data <= ? ORDER BY Data, Id");
   st.BindText(0, code).BindFloat(1, start).BindFloat(2, start + 1.0);
   db::Result r = st.Query();
-  const int tipo = r.Require("Tipo"), volume = r.Require("Volume"), data = r.Require("Data"),
-            prezzo = r.Require("Prezzo");
+  const TTickColumns columns(r);
+  TStoredTicks ticks(tradeBound);
   std::vector<TBlockRT> rows;
   rows.reserve(BatchRows);
   while (r.Next()) {
@@ -30,13 +31,11 @@ void ReadRows(ReaderChannel& channel, db::Connection& c, const db::ConnectionSet
       return;
     }
     TBlockRT& b = rows.emplace_back();
-    b.Tipo = static_cast<std::uint8_t>(r.Int(tipo));
-    b.CumVolume = r.Int(volume);
-    b.Time = r.Float(data);
-    b.Last = r.Float(prezzo);
-    // As the tick reader and the live source give it: without the flag a jump inside a
-    // block-trade band would replay as a block trade the live chart never saw.
-    b.InBand = InBlockTradeBand(b.Time) ? 1 : 0;
+    columns.Read(r, b);
+    if (IsTradeRow(b) && !ticks.Take(b)) {
+      rows.pop_back();
+      continue;
+    }
     if (rows.size() == BatchRows) {
       if (!channel.PushBatch(std::move(rows))) {
         c.Abort();
@@ -53,12 +52,12 @@ void ReadRows(ReaderChannel& channel, db::Connection& c, const db::ConnectionSet
 }  // namespace
 
 void ReadReplayRows(ReaderChannel& channel, const db::ConnectionSettings& settings, const std::string& code,
-                    DateTime start) {
+                    DateTime start, Volume tradeBound) {
   db::Connection c;
   // Attached before it opens: a cancel also ends a wait for a server that never answers.
   channel.AttachConnection(&c);
   try {
-    ReadRows(channel, c, settings, code, start);
+    ReadRows(channel, c, settings, code, start, tradeBound);
   } catch (const std::exception& e) {
     std::string error = e.what();
     if (error.empty()) error = "errore lettura";

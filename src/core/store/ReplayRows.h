@@ -13,10 +13,11 @@ class ReaderChannel;
 
 // Every tick and quote of code from start to start + 1 day (both ends included), in time
 // order (recording order between equal times), pushed to the channel in batches and then
-// Done, or an Error. Each row carries Tipo, CumVolume (column Volume), Time (Data) and
-// Last (Prezzo) only. A cancel of the channel also ends the opening of the connection.
-// Runs on a reader thread (ReaderThreads).
+// Done, or an Error. Each row carries Tipo, CumVolume (column Volume), Time (Data), Last
+// (Prezzo) and a trade its verdict: every trade goes through the one reading of stored
+// trades (StoredTicks.h), with the instrument's one-trade bound tradeBound. A cancel of the
+// channel also ends the opening of the connection. Runs on a reader thread (ReaderThreads).
 void ReadReplayRows(ReaderChannel& channel, const db::ConnectionSettings& settings, const std::string& code,
-                    DateTime start);
+                    DateTime start, Volume tradeBound);
 
 }  // namespace qv

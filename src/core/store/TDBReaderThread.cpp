@@ -124,7 +124,7 @@ void TDBReaderThread::Attempt(ReaderChannel& channel) {
     if (newest > 0) dates.front() = newest - select_.fromNewest->days;
     if (channel.Cancelled()) return;
   }
-  db::Statement statement = connection.Prepare(select_.sql);
+  db::Statement statement = connection.Prepare(SelectText(connection, select_));
   statement.BindText(0, select_.code);
   for (std::size_t k = 0; k < dates.size(); ++k) statement.BindFloat(k + 1, dates[k]);
   db::Result result = statement.Query();
@@ -137,6 +137,7 @@ void TDBReaderThread::Attempt(ReaderChannel& channel) {
   while (result.Next()) {
     if (channel.Cancelled()) return;
     ReadRow(result, row);
+    if (!Keep(row)) continue;
     if (!TakeRow(row, channel)) return;
   }
   guard.Complete();

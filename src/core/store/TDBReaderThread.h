@@ -18,8 +18,9 @@ class QObject;
 namespace qv {
 
 namespace db {
+class Connection;
 class Result;
-}
+}  // namespace db
 class ReaderChannel;
 
 class TDBReaderThread {
@@ -38,6 +39,10 @@ class TDBReaderThread {
   virtual void MapColumns(const db::Result& result) = 0;
   // Fills the reader's fields of the row record from the current row.
   virtual void ReadRow(const db::Result& result, TBlockRT& row) const = 0;
+  // The statement of this run, on the run's connection (which may tell what the table holds).
+  virtual std::string SelectText(db::Connection&, const HistorySelect& select) { return select.sql; }
+  // The row as read, before it goes out; false: the row is left out.
+  virtual bool Keep(TBlockRT&) { return true; }
 
   // Row flow. By default rows go out in batches as they come; the histogram reader
   // keeps only its periods and sends them at the end. False: the reader was cancelled.

@@ -1,13 +1,8 @@
 #include "store/TLinDBThread.h"
 
-#include "app/Globals.h"
 #include "db/Result.h"
 
 namespace qv {
-
-namespace {
-constexpr const char* LinColumns = "Tipo, Volume, Data, Prezzo";
-}
 
 ReaderHandle TLinDBThread::Start(const db::ConnectionSettings& settings, const HistoryRequest& request,
                                  HRealtimeDispatcher& receiver, QObject& receiverObject) {
@@ -15,21 +10,21 @@ ReaderHandle TLinDBThread::Start(const db::ConnectionSettings& settings, const H
 }
 
 TLinDBThread::TLinDBThread(const db::ConnectionSettings& settings, const HistoryRequest& request)
-    : TDBReaderThread(settings, BuildHistorySelect(request, LinColumns), std::chrono::seconds(0)) {}
+    : TDBReaderThread(settings, BuildHistorySelect(request, TickColumns(false)), std::chrono::seconds(0)),
+      request_(request),
+      tradeBound_(TradeBoundOf(request.code)),
+      ticks_(tradeBound_) {}
 
-void TLinDBThread::MapColumns(const db::Result& r) {
-  tipo_ = r.Require("Tipo");
-  volume_ = r.Require("Volume");
-  data_ = r.Require("Data");
-  prezzo_ = r.Require("Prezzo");
+std::string TLinDBThread::SelectText(db::Connection& connection, const HistorySelect& select) {
+  return HasTickVerdicts(connection) ? BuildHistorySelect(request_, TickColumns(true)).sql : select.sql;
 }
 
-void TLinDBThread::ReadRow(const db::Result& r, TBlockRT& row) const {
-  row.Tipo = static_cast<std::uint8_t>(r.Int(tipo_));
-  row.CumVolume = r.Int(volume_);
-  row.Time = r.Float(data_);
-  row.Last = r.Float(prezzo_);
-  row.InBand = InBlockTradeBand(row.Time) ? 1 : 0;
-}
+void TLinDBThread::MapColumns(const db::Result& r) { columns_.emplace(r); }
+
+void TLinDBThread::ReadRow(const db::Result& r, TBlockRT& row) const { columns_->Read(r, row); }
+
+void TLinDBThread::BeginAttempt() { ticks_ = TStoredTicks(tradeBound_); }
+
+bool TLinDBThread::Keep(TBlockRT& row) { return !IsTradeRow(row) || ticks_.Take(row); }
 
 }  // namespace qv

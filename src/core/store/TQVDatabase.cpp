@@ -6,6 +6,7 @@
 #include "dispatch/SymbolMaster.h"
 #include "store/HistoryRequest.h"
 #include "store/StoreOperations.h"
+#include "store/StoredTickRows.h"
 #include "store/TRecorder.h"
 #include "store/TReplay.h"
 #include "util/DateTimeSerial.h"
@@ -127,6 +128,8 @@ bool TQVDatabase::Connect() {
   try {
     DropConnection();
     EnsureOpen();
+    // Trades stored from now on carry the source step's verdict.
+    AddTickVerdicts(connection_);
     return true;
   } catch (const std::exception& e) {
     WriteTrace(std::string("TQVDatabase.Connect : ") + e.what() + " (" + db::DescribeConnection(ConnectionSettings()) +

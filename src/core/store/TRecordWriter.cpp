@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "store/StoredTickRows.h"
 #include "util/Reports.h"
 #include "util/Trace.h"
 
@@ -28,11 +29,14 @@ bool IsTransient(const db::DbError& e) {
          e.Code() == ErQueryInterrupted || e.Code() == ErNeedReprepare;
 }
 
-std::string InsertText(RecTable table, std::size_t rows) {
+// verdicts: REALTIME has the columns of the step's verdict.
+std::string InsertText(RecTable table, std::size_t rows, bool verdicts) {
   const bool tick = table == RecTable::Realtime;
   std::string text = std::string("INSERT INTO ") + TableName(table) +
-                     (tick ? " (CodIB,Tipo,Data,Prezzo,Volume) VALUES " : " (CodIB,OP,HI,LO,CL,Data,VSI) VALUES ");
-  const char* tuple = tick ? "(?,?,?,?,?)" : "(?,?,?,?,?,?,?)";
+                     (!tick      ? " (CodIB,OP,HI,LO,CL,Data,VSI) VALUES "
+                      : verdicts ? " (CodIB,Tipo,Data,Prezzo,Volume,VolPrima,Primo) VALUES "
+                                 : " (CodIB,Tipo,Data,Prezzo,Volume) VALUES ");
+  const char* tuple = tick && !verdicts ? "(?,?,?,?,?)" : "(?,?,?,?,?,?,?)";
   for (std::size_t i = 0; i < rows; ++i) {
     if (i) text += ',';
     text += tuple;
@@ -40,13 +44,21 @@ std::string InsertText(RecTable table, std::size_t rows) {
   return text;
 }
 
-void BindRow(db::Statement& st, std::size_t& p, const TRecordRow& r) {
+void BindRow(db::Statement& st, std::size_t& p, const TRecordRow& r, bool verdicts) {
   st.BindText(p++, r.CodIB);
   if (r.Table == RecTable::Realtime) {
     st.BindInt(p++, r.Tipo);
     st.BindFloat(p++, r.Data);
     st.BindFloat(p++, r.Prezzo);
     st.BindInt(p++, r.Volume);
+    if (!verdicts) return;
+    if (r.VolPrima < 0) {
+      st.BindNull(p++);
+      st.BindNull(p++);
+    } else {
+      st.BindInt(p++, r.VolPrima);
+      st.BindInt(p++, r.Primo);
+    }
   } else {
     st.BindFloat(p++, r.OP);
     st.BindFloat(p++, r.HI);
@@ -78,6 +90,7 @@ void TRecordWriter::Disconnect() {
 void TRecordWriter::EnsureOpen() {
   if (connection_.IsOpen()) return;
   connection_.Open(settings_, linkTimeout_, linkTimeout_);
+  verdicts_ = HasTickVerdicts(connection_);
 }
 
 bool TRecordWriter::WriteBatch(std::span<const TRecordRow> rows) {
@@ -202,14 +215,14 @@ void TRecordWriter::InsertTable(RecTable table, std::span<const TRecordRow* cons
 void TRecordWriter::InsertChunk(RecTable table, std::span<const TRecordRow* const> rows) {
   db::Statement& st = StatementFor(table, rows.size());
   std::size_t p = 0;
-  for (const TRecordRow* r : rows) BindRow(st, p, *r);
+  for (const TRecordRow* r : rows) BindRow(st, p, *r, verdicts_);
   st.Execute();
 }
 
 db::Statement& TRecordWriter::StatementFor(RecTable table, std::size_t rows) {
   const auto key = std::make_pair(table, rows);
   auto it = statements_.find(key);
-  if (it == statements_.end()) it = statements_.emplace(key, connection_.Prepare(InsertText(table, rows))).first;
+  if (it == statements_.end()) it = statements_.emplace(key, connection_.Prepare(InsertText(table, rows, verdicts_))).first;
   return it->second;
 }
 

@@ -77,6 +77,7 @@ class TRecordWriter {
   std::map<std::pair<RecTable, std::size_t>, db::Statement> statements_;
   std::optional<Unsettled> unsettled_;
   bool outageReported_ = false;
+  bool verdicts_ = false;  // REALTIME takes the step's verdict of each trade
   std::uint64_t written_ = 0;
   std::uint64_t skipped_ = 0;
 };

@@ -63,21 +63,11 @@ void TRecorder::FillerBar(const TBlockRT& block, int series) { rows_.push_back(F
 
 void TRecorder::ClosedBar(const TBlockRT& block, int series) { rows_.push_back(ClosedBarRow(block, series)); }
 
-void TRecorder::RefusedTrade(const TBlockRT& block, int series, Volume bars, Volume tradeBound) {
+void TRecorder::RefusedTrade(const TBlockRT& block, int series, Volume bars) {
   if (!refusedTrace_.Count()) return;
-  // The bound that refused it: one trade of the instrument, or the bars of this series.
-  const std::string why = tradeBound > 0 ? "oltre uno scambio dello strumento, " + std::to_string(tradeBound) + " contratti"
-                                         : std::to_string(bars) + " barre, oltre " + std::to_string(MaxBarsPerTrade);
   WriteTrace("TQVDatabase.OnTradeBlock : " + block.CodDB + " serie " + std::to_string(series) + " : scambio di " +
-             std::to_string(block.TradeSize) + " contratti escluso dalle barre (" + why + "), " +
-             std::to_string(refusedTrace_.Total()) + " in tutto");
-}
-
-void TRecorder::HeldRisesFull(const TBlockRT& block, int series) {
-  if (heldRisesTraced_) return;
-  heldRisesTraced_ = true;
-  WriteTrace("TQVDatabase.OnTradeBlock : " + block.CodDB + " serie " + std::to_string(series) + " : oltre " +
-             std::to_string(TRefusedRises::Depth) + " salti rifiutati tenuti, il più vecchio escluso per sempre");
+             std::to_string(block.TradeSize) + " contratti escluso dalle barre (" + std::to_string(bars) + " barre, oltre " +
+             std::to_string(MaxBarsPerTrade) + "), " + std::to_string(refusedTrace_.Total()) + " in tutto");
 }
 
 void TRecorder::NewBars(const TBlockRT& block, int series, std::int32_t newBarCount) {

@@ -48,15 +48,13 @@ class TRecorder final : public IDispatcher, private IBarSink {
   void FillerBar(const TBlockRT& block, int series) override;
   void ClosedBar(const TBlockRT& block, int series) override;
   void NewBars(const TBlockRT& block, int series, std::int32_t newBarCount) override;
-  void RefusedTrade(const TBlockRT& block, int series, Volume bars, Volume tradeBound) override;
-  void HeldRisesFull(const TBlockRT& block, int series) override;
+  void RefusedTrade(const TBlockRT& block, int series, Volume bars) override;
   bool IsSubscribed(std::int32_t index) const;
 
   std::unique_ptr<TWriteQueue> queue_;
   std::map<std::string, TUnregisterObj> registrations_;
   std::vector<TRecordRow> rows_;  // the rows of one dispatch, pushed together
   TTraceLimit refusedTrace_;
-  bool heldRisesTraced_ = false;
 };
 
 }  // namespace qv

@@ -1,5 +1,6 @@
 #include "store/TReplay.h"
 
+#include "IntakeBounds.h"
 #include "dispatch/SymbolMaster.h"
 #include "dispatch/TSubscribeItems.h"
 #include "store/ReaderThreads.h"
@@ -33,9 +34,9 @@ void TReplay::PlayOffline(std::int32_t symbolIndex, const db::ConnectionSettings
   Begin(symbolIndex);
   loading_ = true;
   load_ = ReaderThreads::Instance().Start(
-      sink_, *this, [settings, code = SymbolMaster[symbolIndex].CodDB, start](ReaderChannel& channel) {
-        ReadReplayRows(channel, settings, code, start);
-      });
+      sink_, *this,
+      [settings, code = SymbolMaster[symbolIndex].CodDB, bound = OneTradeBound(SymbolMaster[symbolIndex]),
+       start](ReaderChannel& channel) { ReadReplayRows(channel, settings, code, start, bound); });
 }
 
 void TReplay::Loaded(const std::string& error) {

@@ -5,6 +5,7 @@
 #include "EngineDates.h"
 #include "FloatCompare.h"
 #include "IntakeBounds.h"
+#include "TradeVerdict.h"
 
 namespace qv {
 
@@ -17,43 +18,25 @@ double Round4(double x) { return std::nearbyint(x * 10000) / 10000; }
 
 TIstoDayBuilder::TIstoDayBuilder(const TRecSymbol& symbol)
     : blockTrade_(MasterVolume(symbol.BlockTrade)),
-      tradeBound_(OneTradeBound(symbol)),
       markerMs_{calcdate::TimeOfDayMs(symbol.OraOpen1), calcdate::TimeOfDayMs(symbol.OraOpen2),
                 calcdate::TimeOfDayMs(symbol.OraClose1), calcdate::TimeOfDayMs(symbol.OraClose2)} {}
 
 void TIstoDayBuilder::AddTrade(const TBlockRT& trade) {
   // A stored row with a time, price or volume no market has is no trade.
   if (!IsUsableTrade(trade)) return;
-  // A fall gives back the refused rises it undoes (the feed corrected a bad print): the trade
-  // counts from the volume before them. The day's first trade is judged too, against the
-  // level before the day, when the caller knows it.
-  Volume delta = 0;
-  if (hasLevel_) {
-    refused_.GiveBack(prevVolume_, trade.CumVolume);
-    delta = trade.CumVolume - prevVolume_;
-  }
+  // The trade's own rise as the tick reader concluded it; a row of an earlier version rises
+  // from the row before.
+  const Volume delta = hasLevel_ ? RiseOf(trade, prevVolume_).Rise : 0;
   prevVolume_ = trade.CumVolume;
   hasLevel_ = true;
-  // A rise past one trade of the instrument is no record of the market: no volume, no
-  // marker, no closing price.
-  if (delta > tradeBound_) {
-    refused_.Refuse(delta);
-    return;
-  }
   TakePrice(trade);
   if (!hasTrade_) {
     hasTrade_ = true;
-    AddVolume(trade.Last, 1);  // the first trade counts as one contract
+    AddVolume(trade.Last, OpeningVolume(trade));
     return;
   }
   // A fall adds nothing; neither does a jump of BlockTrade or more outside a band.
-  if (delta > 0 && IsOrdinaryTrade(delta, blockTrade_, trade.InBand != 0, tradeBound_)) AddVolume(trade.Last, delta);
-}
-
-void TIstoDayBuilder::LevelBefore(Volume cumVolume) {
-  if (!IsMarketVolume(cumVolume)) return;
-  prevVolume_ = cumVolume;
-  hasLevel_ = true;
+  if (delta > 0 && IsOrdinaryTrade(delta, blockTrade_, trade.InBand != 0, MaxTradeVolume)) AddVolume(trade.Last, delta);
 }
 
 void TIstoDayBuilder::TakePrice(const TBlockRT& trade) {

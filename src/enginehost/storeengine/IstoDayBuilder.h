@@ -28,18 +28,14 @@ class TIstoDayBuilder {
 
   explicit TIstoDayBuilder(const TRecSymbol& symbol);
 
-  // One trade of the day, oldest first: Time, Last, CumVolume (the day's cumulative
-  // volume) and InBand (its time lies in a block-trade band).
+  // One trade of the day, oldest first, as the store's tick reader gives it: Time, Last,
+  // CumVolume (the day's cumulative volume), InBand (its time lies in a block-trade band)
+  // and its verdict (RiseFrom, Start).
   void AddTrade(const TBlockRT& trade);
-  // The source's cumulative volume at the last trade before the day: the day's first trade
-  // is judged against it (a source may carry its volume over the night).
-  void LevelBefore(Volume cumVolume);
   // After the last trade: the closing markers not reached take the last trade's price.
   void Finish();
 
   bool HasTrade() const { return hasTrade_; }
-  // More rises past one trade were held than the helper keeps one by one (for the trace).
-  bool HeldRisesFull() const { return refused_.Full; }
   std::vector<Marker> Markers;  // in the order they were reached
   std::vector<Level> Levels;
 
@@ -51,14 +47,12 @@ class TIstoDayBuilder {
   void AddVolume(double price, Volume v);
 
   Volume blockTrade_;
-  Volume tradeBound_;  // the largest rise one trade of the instrument makes
   std::array<std::int64_t, 4> markerMs_;  // OraOpen1, OraOpen2, OraClose1, OraClose2 (ms of day)
   std::array<bool, 4> markerDone_{};
   std::map<double, std::size_t> levelOf_;  // price -> index in Levels
   bool hasTrade_ = false;
-  Volume prevVolume_ = 0;  // the source's volume at the trade before (hasLevel_)
+  Volume prevVolume_ = 0;  // the day's volume at the trade before (hasLevel_)
   bool hasLevel_ = false;
-  TRefusedRises refused_;  // the rises past tradeBound_ that prevVolume_ holds
   double lastPrice_ = 0;
 };
 

@@ -12,10 +12,13 @@
 #include <vector>
 
 #include "GStyle.h"
+#include "IntakeBounds.h"
+#include "StoredTicks.h"
 #include "TCalcClass.h"
 #include "app/Globals.h"
 #include "engineio/CoreEngineServices.h"
 #include "store/StoreOperations.h"
+#include "store/StoredTickRows.h"
 #include "store/TQVDatabase.h"
 #include "storeengine/StoreEngineOps.h"
 #include "util/DateTimeSerial.h"
@@ -204,18 +207,15 @@ bool CreateLogFromDBRealtime(TQVDatabase& store, const TRecSymbol& symbol, bool&
       THistoryRows rows(*c,
                         HistoryRequest{HistoryTable::Realtime, symbol.CodDB, dateFrom, dateTo, HistoryFilter::None,
                                        HistoryOrder::DataId},
-                        "Tipo, Volume, Data, Prezzo");
-      const int tipo = rows->Require("Tipo"), volume = rows->Require("Volume"), data = rows->Require("Data"),
-                prezzo = rows->Require("Prezzo");
+                        TickColumns(HasTickVerdicts(*c)));
+      const TTickColumns columns(*rows);
+      TStoredTicks ticks(OneTradeBound(symbol));
       TBlockRT row;
       row.CodDB = symbol.CodDB;
       while (rows.Next()) {
         any = true;
-        row.Tipo = static_cast<std::uint8_t>(rows->Int(tipo));
-        row.CumVolume = rows->Int(volume);
-        row.Time = rows->Float(data);
-        row.Last = rows->Float(prezzo);
-        row.InBand = InBlockTradeBand(row.Time) ? 1 : 0;  // as the chart's tick reader gives it
+        columns.Read(*rows, row);  // as the chart's tick reader reads it
+        if (IsTradeRow(row) && !ticks.Take(row)) continue;
         engine.AddLineHistRow(row);
       }
     }

@@ -11,11 +11,13 @@
 #include <vector>
 
 #include "GStyle.h"
+#include "StoredTicks.h"
 #include "TCalcClass.h"
 #include "TDailyClass.h"
 #include "app/Globals.h"
 #include "engineio/CoreEngineServices.h"
 #include "store/StoreOperations.h"
+#include "store/StoredTickRows.h"
 #include "store/TQVDatabase.h"
 #include "storeengine/IstoDayBuilder.h"
 #include "storeengine/StoreEngineOps.h"
@@ -57,28 +59,6 @@ struct TBarRebuild {
   std::int32_t SeedBars = 0;  // bars of the engine that were stored before the day
 };
 
-// The records before the day's first trade that the last trade before the day shows to be
-// prints past one trade (a source may carry its volume over the night): the bar engines,
-// which take the day's first trade as the base of their bars, are given none of them.
-struct TLeadIn {
-  bool Judging = false;
-  Volume Level = 0;
-  TRefusedRises Held;
-
-  bool IsPrint(Volume cum, Volume bound) {
-    if (!Judging || !IsMarketVolume(cum)) return false;  // a bad row the engines refuse themselves
-    Held.GiveBack(Level, cum);
-    const Volume rise = cum - Level;
-    Level = cum;
-    if (rise <= bound) {
-      Judging = false;
-      return false;
-    }
-    Held.Refuse(rise);
-    return true;
-  }
-};
-
 // What the rebuild of one day computes before it writes.
 struct TDayRebuild {
   TDayRebuild(const TRecSymbol& symbol, DateTime day) : Symbol(symbol), Day(day) {}
@@ -87,7 +67,6 @@ struct TDayRebuild {
   std::optional<TIstoDayBuilder> Isto;
   std::vector<TBarRebuild> Bars;
   std::optional<TDailyClass> Daily;
-  TLeadIn BarsLeadIn;
   bool AnyRow = false;
   bool AnyTrade = false;
 };
@@ -113,51 +92,41 @@ TBarRebuild SeededEngine(db::Connection& c, const TBarSeries& series, const TRec
   return b;
 }
 
-// The day's builders judge its first trade against the last trade stored before the day: a
-// source that carries its volume over the night makes a print there a rise like any other.
-void ReadLevelBefore(db::Connection& c, TDayRebuild& r) {
-  THistoryRows rows(c, HistoryRequest{HistoryTable::Realtime, r.Symbol.CodDB, 0, r.Day, HistoryFilter::LastTradeBefore},
-                    "Volume");
-  while (rows.Next()) {
-    const Volume level = rows->AsInt("Volume");
-    if (!IsMarketVolume(level)) continue;
-    if (r.Daily) r.Daily->LevelBefore(level);
-    if (r.Isto) r.Isto->LevelBefore(level);
-    r.BarsLeadIn = {true, level, {}};
-  }
-}
-
-// Streams the day's ticks, equal times in recording order, into the builders. Nothing is
-// written meanwhile: the connection is busy with the read.
+// Streams the day's ticks, equal times in recording order, into the builders, each trade
+// through the one reading of stored trades from the last trade stored before the day (a
+// source that carries its volume over the night makes a print there a rise like any other).
+// Nothing is written meanwhile: the connection is busy with the read.
 void ReadDay(db::Connection& c, TDayRebuild& r) {
-  ReadLevelBefore(c, r);
+  const std::string columns = TickColumns(HasTickVerdicts(c));
+  TStoredTicks ticks(OneTradeBound(r.Symbol));
+  TBlockRT t;
+  t.CodDB = r.Symbol.CodDB;
+  {
+    THistoryRows lead(c, HistoryRequest{HistoryTable::Realtime, r.Symbol.CodDB, 0, r.Day, HistoryFilter::LastTradeBefore},
+                      columns);
+    const TTickColumns read(*lead);
+    while (lead.Next()) {
+      read.Read(*lead, t);
+      ticks.Take(t);
+    }
+  }
   THistoryRows rows(c,
                     HistoryRequest{HistoryTable::Realtime, r.Symbol.CodDB, r.Day, r.Day + 1, HistoryFilter::HalfOpen,
                                    HistoryOrder::DataId},
-                    "Tipo, Volume, Data, Prezzo");
-  const int tipo = rows->Require("Tipo"), volume = rows->Require("Volume"), data = rows->Require("Data"),
-            prezzo = rows->Require("Prezzo");
-  const Volume tradeBound = OneTradeBound(r.Symbol);
-  TBlockRT t;
-  t.CodDB = r.Symbol.CodDB;
-  t.Tipo = 2;
+                    columns);
+  const TTickColumns read(*rows);
   while (rows.Next()) {
     r.AnyRow = true;
-    if (rows->Int(tipo) != 2) continue;  // quotes
+    read.Read(*rows, t);
+    if (t.Tipo != 2) continue;  // quotes
     r.AnyTrade = true;
-    t.CumVolume = rows->Int(volume);
-    t.Time = rows->Float(data);
-    t.Last = rows->Float(prezzo);
-    // As the live record and the chart's tick reader have it: a block-sized jump inside a
-    // band is a trade for the bars too.
-    t.InBand = InBlockTradeBand(t.Time) ? 1 : 0;
+    if (!ticks.Take(t)) continue;
     if (r.Daily) r.Daily->AddTick(t);
     if (r.Isto) r.Isto->AddTrade(t);
-    if (!r.BarsLeadIn.IsPrint(t.CumVolume, tradeBound))
-      for (TBarRebuild& b : r.Bars) b.Engine->AddBarTick(t);
+    for (TBarRebuild& b : r.Bars) b.Engine->AddBarTick(t);
   }
   if (r.Isto) r.Isto->Finish();
-  if ((r.Daily && r.Daily->HeldRisesFull()) || (r.Isto && r.Isto->HeldRisesFull()))
+  if (ticks.HeldFull())
     TraceWithTime(" InsertIstoMySQL: " + r.Symbol.CodDB + " more than " + std::to_string(TRefusedRises::Depth) +
                   " refused rises held in a day, the oldest left out for good");
 }

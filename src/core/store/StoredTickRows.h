@@ -1,0 +1,48 @@
+#pragma once
+// How a reader of stored ticks reads a row: the columns it asks for, and the verdict the
+// source step stored with each trade (REALTIME's VolPrima, the day's volume the trade rose
+// from, and Primo, 1 for the day's or the start's first trade taken whole). Rows written
+// before the step judged what it stored hold NULL there, as does every row of a table made
+// before the columns were added; the store adds them when it opens (AddTickVerdicts). Each
+// reader then runs its rows through the one reading of stored trades (StoredTicks.h).
+
+#include <string>
+#include <string_view>
+
+#include "MarketRecords.h"
+
+namespace qv {
+
+namespace db {
+class Connection;
+class Result;
+}  // namespace db
+
+// REALTIME has the verdict columns.
+bool HasTickVerdicts(db::Connection& c);
+// Adds the verdict columns where they are missing (the store calls it once as it opens);
+// false (traced) when the server refuses, and the store goes on without them: its rows are then read as rows of earlier
+// versions.
+bool AddTickVerdicts(db::Connection& c);
+// "Tipo, Volume, Data, Prezzo" and, with the verdicts, ", VolPrima, Primo".
+std::string TickColumns(bool verdicts);
+
+// Where a tick row's columns stand in a result, the verdict columns where there are some.
+class TTickColumns {
+ public:
+  explicit TTickColumns(const db::Result& result);
+  // Tipo, CumVolume, Time, Last, InBand (as the live record has it), RiseFrom and Start.
+  void Read(const db::Result& result, TBlockRT& row) const;
+
+ private:
+  int tipo_, volume_, data_, prezzo_, volPrima_, primo_;
+};
+
+// A trade row, not a quote (Tipo 0 bid, 1 ask).
+inline bool IsTradeRow(const TBlockRT& row) { return row.Tipo != 0 && row.Tipo != 1; }
+
+// The one-trade bound (OneTradeBound) of the instrument with that code in the master; the
+// largest of any trade for a code it lacks.
+Volume TradeBoundOf(std::string_view code);
+
+}  // namespace qv
