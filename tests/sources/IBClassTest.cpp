@@ -176,6 +176,41 @@ TEST_F(IBClassTest, TicksBecomeQuotesAndTrades) {
   EXPECT_DOUBLE_EQ(RTItems.BlockBA[0].Bid, 4530.25);
 }
 
+// Whatever the time between a first trade the step holds and the record that judges it, the
+// program's watchdog releases nothing: the print that record shows is no trade anywhere, and
+// the price the workstation gave for the next trade before its volume is the price that trade
+// is dispatched and stored at.
+TEST_F(IBClassTest, TheWatchdogReleasesNoHeldFirstTradeAndLeavesTheNextPriceAsItCame) {
+  ResetRTItems();
+  test::TRecordingSubscriber sub;
+  test::Subscribe(0, sub);  // ES: one trade at most 1,000,000 contracts
+  const auto watchdog = [&](int seconds) {
+    for (int i = 0; i < seconds; ++i) {
+      clock.AdvanceMs(1000);
+      ib->OnWatchdogTimer();
+    }
+  };
+  ib->TickPriceReceived(0, ttLast, 777.75);
+  ib->TickStringReceived(0, ttRtVolume, "777.75;8;0;1500008;777.75;false");
+  watchdog(30);
+  EXPECT_TRUE(sub.Trades.empty()) << "the watchdog released a held first trade";
+  ib->TickPriceReceived(0, ttLast, 101.5);  // the next trade's price, its volume later
+  watchdog(30);
+  ib->TickSizeReceived(0, ttLastSize, 17);
+  ib->TickStringReceived(0, ttRtVolume, "101.5;17;0;17;101.5;false");
+  watchdog(30);
+  ib->TickPriceReceived(0, ttLast, 101.75);
+  ib->TickSizeReceived(0, ttLastSize, 10);
+  ib->TickStringReceived(0, ttRtVolume, "101.75;10;0;27;101.75;false");
+  ASSERT_EQ(sub.Trades.size(), 2u);
+  EXPECT_EQ(sub.Trades[0].CumVolume, 17);
+  EXPECT_DOUBLE_EQ(sub.Trades[0].Last, 101.5);
+  EXPECT_EQ(sub.Trades[0].TradeSize, 17);
+  EXPECT_EQ(sub.Trades[1].CumVolume, 27);
+  EXPECT_DOUBLE_EQ(sub.Trades[1].Last, 101.75);
+  EXPECT_EQ(sub.Trades[1].TradeSize, 10);
+}
+
 TEST_F(IBClassTest, SizeTickBeforeLastPriceChangesNothing) {
   ResetRTItems();
   test::TRecordingSubscriber sub;

@@ -64,24 +64,32 @@
 #include "engine/EngineTestKit.h"
 #include "engine/PrintFeeds.h"
 #include "engine/PrintIntakes.h"
+#include "sources/TCommonDataClass.h"
 #include "sources/TradeIntake.h"
 #include "store/BarSteps.h"
 #include "store/RecordRows.h"
 #include "storeengine/IstoDayBuilder.h"
 #include "support/TimeBudget.h"
+#include "support/TradeStepRestart.h"
 
 namespace qv {
 namespace {
 
 // ---------------------------------------------------------------- the feeds
 
+// What the program did just before a record: stopped and started again (its trade step's
+// memory through its file), was killed and started again (the file as the step last wrote
+// it), or subscribed again after the source reconnected (RebuildSubscriptions).
+enum class TStop : std::uint8_t { None, Restart, Kill, Reconnect };
+
 struct FeedRec {
   DateTime Time;
   double Price;
   Volume Cum;          // as the feed has it
-  Volume Lowered = 0;  // the refused rises the feed went on from, which the true level lacks
+  Volume Lowered = 0;  // what the feed's volume holds above the true level (prints it went on from)
   bool Bad = false;    // a print past one trade, or another bad record: no record of the true feed
-  bool Restart = false;  // the program restarted before it: the source step starts afresh
+  TStop Before = TStop::None;
+  Volume LastSize = 0;  // the source's last size: a true trade's own size
   // A stored row's verdict, as the recorder wrote it (NotJudged: a row of an earlier version).
   Volume From = NotJudged;
   bool Start = false;
@@ -121,6 +129,11 @@ enum Kind : unsigned {
   kProgramRestart,
   kProgramRestartPrint,
   kPastTheDepth,
+  kRestartHoldingPrints,
+  kStopWhileHeld,
+  kReconnect,
+  kTrueFirstPastOneTrade,
+  kBadUnderAFirstPrint,
 };
 constexpr const char* kKindNames[] = {"corrected at once",
                                       "corrected after trades",
@@ -153,16 +166,21 @@ constexpr const char* kKindNames[] = {"corrected at once",
                                       "a second bad record between a print and its correction",
                                       "a program restart",
                                       "a print as the first record after a program restart",
-                                      "more prints held than a holder keeps, then a fall below them"};
-static_assert(std::size(kKindNames) == kPastTheDepth + 1);
-static_assert(std::size(kKindNames) <= 32);
+                                      "more prints held than a holder keeps, then a fall below them",
+                                      "a program restart while prints are held",
+                                      "a stop, a kill or a reconnect while records are held",
+                                      "a reconnect of the source",
+                                      "a true first trade past half of one trade",
+                                      "a second bad record under a first print"};
+static_assert(std::size(kKindNames) == kBadUnderAFirstPrint + 1);
+static_assert(std::size(kKindNames) <= 64);
 
-constexpr unsigned Bit(Kind k) { return 1u << k; }
+constexpr std::uint64_t Bit(Kind k) { return std::uint64_t{1} << k; }
 
-std::string KindText(unsigned kinds) {
+std::string KindText(std::uint64_t kinds) {
   std::string out;
   for (std::size_t i = 0; i < std::size(kKindNames); ++i)
-    if (kinds & (1u << i)) out += std::string(out.empty() ? "" : ", ") + kKindNames[i];
+    if (kinds & (std::uint64_t{1} << i)) out += std::string(out.empty() ? "" : ", ") + kKindNames[i];
   return out.empty() ? "no bad print" : out;
 }
 
@@ -171,7 +189,7 @@ using SourceRecs = std::vector<std::vector<FeedRec>>;
 
 struct Feed {
   SourceRecs Recs;
-  unsigned Kinds = 0;
+  std::uint64_t Kinds = 0;
 };
 
 // One or two instruments on one source, with the source's block-trade bands (times of day,
@@ -252,7 +270,10 @@ class FeedMaker {
     Volume Fallen = 0;                // true falls since the last record the source dispatched
     bool Started = false, NoPrint = false, LastBad = false, LastCorrected = false;
     bool LastFall = false;            // the last record was a fall the source does not dispatch
-    bool PendingRestart = false;      // the program restarts before the next record
+    TStop PendingStop = TStop::None;  // what the program does before the next record
+    // Records the step may still hold a true first trade for (it stands past half of one
+    // trade): no stop comes before they are judged.
+    int HeldFirst = 0;
     bool DeepDone = false, ForceFall = false;  // a day of more prints than are held, the fall after it
     double Price = 100, Time = 0, DayStart = 0;
   };
@@ -312,19 +333,32 @@ class FeedMaker {
     return sum;
   }
 
-  void Put(Gen& g, std::vector<FeedRec>& out, bool bad, double price) {
+  // A true record at the true volume, its own trade `own` (the rise it makes, or what a first
+  // trade reports of itself).
+  void Put(Gen& g, std::vector<FeedRec>& out, double price, Volume own) {
     const Volume lowered = HeldSum(g);
-    Push(g, out, {g.Time, price, g.True + lowered, lowered, bad});
+    FeedRec r{g.Time, price, g.True + lowered, lowered, false};
+    r.LastSize = std::max<Volume>(own, 0);
+    Push(g, out, r);
+  }
+  void PutBad(Gen& g, std::vector<FeedRec>& out, Volume cum, double price) {
+    Push(g, out, {g.Time, price, cum, 0, true});
   }
   void Push(Gen& g, std::vector<FeedRec>& out, FeedRec r) {
-    r.Restart = std::exchange(g.PendingRestart, false);
+    r.Before = std::exchange(g.PendingStop, TStop::None);
     out.push_back(r);
     g.LastBad = r.Bad;
     g.LastFall = false;
+    // The step releases a held first trade at the fourth true record on top of it.
+    if (g.HeldFirst > 0 && !r.Bad) g.HeldFirst -= 1;
+  }
+  // A first trade at the true volume: the step holds it while it stands past half of one trade.
+  void FirstAt(Gen& g) {
+    if (g.True > g.Bound / 2) g.HeldFirst = static_cast<int>(UnjudgedRecordsOnTop) + 2;
   }
 
   // The time of the next record; true when it is the first at or after a session's open or
-  // close.
+  // close. Records come a second to a minute and a half apart, now and then up to forty minutes.
   bool Advance(Gen& g) {
     const double before = g.Time - day_;
     double at = before;
@@ -336,7 +370,7 @@ class FeedMaker {
         }
     }
     if (at == before)
-      at += (1 + static_cast<double>(Pick(Chance(10) ? 2400 : 240)) + static_cast<double>(Pick(1000)) / 1000) / 86400;
+      at += (1 + static_cast<double>(Pick(Chance(10) ? 2400 : 90)) + static_cast<double>(Pick(1000)) / 1000) / 86400;
     g.Time = day_ + at;
     return std::any_of(g.Boundaries.begin(), g.Boundaries.end(), [&](double b) { return before < b && b <= at; });
   }
@@ -376,21 +410,45 @@ class FeedMaker {
     return 1 + Pick(g.Small);
   }
 
-  // The most a real fall may take now: the true volume stays above 0, and no fall since the
-  // last dispatched record together undoes the newest held print (the recorder and the live
-  // windows hear of the falls only with the next dispatched record).
+  // What a first trade reports of itself: a few contracts, never more than the day's volume.
+  Volume FirstSize(const Gen& g) { return std::min<Volume>(1 + Pick(g.Small), std::max<Volume>(g.True, 1)); }
+
+  // The most a real fall may take now: the true volume stays above 0, no fall since the last
+  // dispatched record together undoes the newest held print (the recorder and the live
+  // windows hear of the falls only with the next dispatched record), and none while the step
+  // may hold a first trade reaches half of one trade (it would read it as that trade's print).
   Volume FallRoom(const Gen& g) const {
     Volume room = g.True - 1;
     if (!g.Held.empty()) room = std::min(room, g.Held.back().Size / 2 - g.Fallen);
+    if (g.HeldFirst > 0) room = std::min(room, g.Bound / 2 - 1);
     return room;
   }
 
+  // The program stops (or is killed, or its source reconnects) before the next record.
+  void Stop(Gen& g, Feed& f, bool reconnect) {
+    f.Kinds |= Bit(kProgramRestart);
+    if (!g.Held.empty()) f.Kinds |= Bit(kRestartHoldingPrints);
+    if (reconnect) f.Kinds |= Bit(kReconnect);
+    g.PendingStop = reconnect ? TStop::Reconnect : Chance(50) ? TStop::Restart : TStop::Kill;
+  }
+
   void Trade(Gen& g, Feed& f, std::vector<FeedRec>& out) {
-    // The first trade after a restart from 0 starts the day's volume.
-    g.True = g.True == 0 ? 1 + Pick(std::min<Volume>(g.Deep, 2000)) : g.True + TradeSize(g, f, false);
+    Volume own = 0;
+    if (g.True == 0) {
+      // The first trade after a restart from 0 starts the day's volume, now and then past half
+      // of one trade (the step holds it until later records judge it).
+      const bool large = every_ && Chance(15) && g.Bound < MaxTradeVolume;
+      if (large) f.Kinds |= Bit(kTrueFirstPastOneTrade);
+      g.True = large ? g.Bound / 2 + 1 + Pick(g.Bound) : 1 + Pick(std::min<Volume>(g.Deep, 2000));
+      own = FirstSize(g);
+      FirstAt(g);
+    } else {
+      own = TradeSize(g, f, false);
+      g.True += own;
+    }
     g.Fallen = 0;
     g.LastCorrected = false;
-    Put(g, out, false, NextPrice(g));
+    Put(g, out, NextPrice(g), own);
   }
 
   bool RealFall(Gen& g, Feed& f, std::vector<FeedRec>& out) {
@@ -406,7 +464,7 @@ class FeedMaker {
     g.LastCorrected = false;
     g.True -= fall;
     g.Fallen += fall;
-    Put(g, out, false, NextPrice(g));
+    Put(g, out, NextPrice(g), 0);
     g.LastFall = true;
     return true;
   }
@@ -422,7 +480,8 @@ class FeedMaker {
     if (g.Held.size() > 4) f.Kinds |= Bit(kManyHeld);
     g.Fallen = 0;  // dispatched: a rise
     g.LastCorrected = false;
-    Put(g, out, true, PrintPrice(g));
+    const Volume lowered = HeldSum(g);
+    PutBad(g, out, g.True + lowered, PrintPrice(g));
   }
 
   // A record that undoes the newest held prints and stands at its true level: a trade on the
@@ -439,7 +498,8 @@ class FeedMaker {
     if (r < 50) {
       d = TradeSize(g, f, true);
     } else if (r >= 60) {
-      const Volume room = std::min(g.True - 1, nextHalf() - g.Fallen);
+      Volume room = std::min(g.True - 1, nextHalf() - g.Fallen);
+      if (g.HeldFirst > 0) room = std::min(room, g.Bound / 2 - 1);
       if (room >= 1) d = -(Chance(60) ? 1 + Pick(std::min<Volume>(room, 40)) : AnySize(room));
     }
     const std::int64_t today = calcdate::DayNumber(g.Time);
@@ -456,7 +516,7 @@ class FeedMaker {
     g.True += d;
     g.Fallen = d < 0 ? g.Fallen - d : 0;
     g.LastCorrected = true;
-    Put(g, out, false, NextPrice(g));
+    Put(g, out, NextPrice(g), std::max<Volume>(d, 0));
     return true;
   }
 
@@ -469,16 +529,19 @@ class FeedMaker {
     const Volume lo = std::max<Volume>(g.True + held - g.Held.back().Size / 2, 0), hi = held - 1;
     if (lo > hi) return false;
     f.Kinds |= Bit(kBadUnderAPrint);
-    Push(g, out, {g.Time, PrintPrice(g), lo + Pick(hi - lo + 1), 0, true});
+    PutBad(g, out, lo + Pick(hi - lo + 1), PrintPrice(g));
     return true;
   }
 
   // One record of the day; `first` for the day's first, `sessionFirst` for a session's.
   void Record(Gen& g, Feed& f, std::vector<FeedRec>& out, bool first, bool sessionFirst) {
-    const int print = g.NoPrint ? 0 : first ? (dayAlone_ ? 0 : 35) : sessionFirst ? 45 : g.LastBad ? 25 : 12;
+    // Where the day's volume stands at 0 the next record is a first trade: a print there is a
+    // first print (FirstPrint), no rise the step judges.
+    const bool noPrint = g.NoPrint || g.True == 0;
+    const int print = noPrint ? 0 : first ? (dayAlone_ ? 0 : 35) : sessionFirst ? 45 : g.LastBad ? 25 : 12;
     g.NoPrint = false;
     if (every_ && !g.Held.empty() && Chance(g.LastBad ? 20 : 6) && BadUnder(g, f, out)) return;
-    if (every_ && g.Held.empty() && Chance(3)) return ProgramRestart(g, f, out);
+    if (every_ && g.HeldFirst == 0 && Chance(3)) return ProgramRestart(g, f, out);
     if (g.Held.size() < 10 && Chance(print)) return Print(g, f, out, first, sessionFirst);
     if (!g.Held.empty() && Chance(g.LastBad ? 60 : 25) && Correct(g, f, out, first || sessionFirst)) return;
     if (Chance(g.LastCorrected ? 40 : 12) && RealFall(g, f, out)) return;
@@ -487,30 +550,80 @@ class FeedMaker {
 
   // A print on `below` as the first record after the source starts afresh from the true
   // volume `from` (0 after the volume starts again, the true volume after a program restart),
-  // with up to three records on top of it (trades, or a second print) on sources that make
-  // every kind; the record after them that falls back below half of it is the first true
-  // record. None of the records before it is a record of the true feed.
+  // with up to three records on top of it on sources that make every kind: the trades the feed
+  // goes on with (the day's first trade and its trades), a second print, or a second bad
+  // record under the print, a stop of the program between them now and then. The record after
+  // them that falls back below half of one trade stands its own trade above the trades on top;
+  // none of the records before it but those trades is a record of the true feed.
   void FirstPrint(Gen& g, Feed& f, std::vector<FeedRec>& out, Volume below, Volume from) {
     Volume level = below + PrintSize(g, f);
     Advance(g);
-    Push(g, out, {g.Time, PrintPrice(g), level, 0, true});
-    const Volume least = level;
+    PutBad(g, out, level, PrintPrice(g));
+    struct OnTop {
+      std::size_t At;   // in out
+      Volume Rise;      // its rise over the record before it on top of the print
+    };
+    std::vector<OnTop> trades;
     const Volume onTop = every_ ? Pick(4) : 0;
+    bool printOnTop = false;
     for (Volume k = 0; k < onTop; ++k) {
+      // A stop while the step holds the records (no true one among them yet): the first record
+      // after it judges them.
+      if (trades.empty() && Chance(10)) {
+        f.Kinds |= Bit(kStopWhileHeld);
+        Stop(g, f, false);
+      }
       Advance(g);
-      if (Chance(25)) {
+      // After a stop a rise past one trade is the volume traded meanwhile: no print on top there.
+      if (Chance(25) && g.PendingStop == TStop::None) {
         f.Kinds |= Bit(kTwoFirstPrints);
         level += PrintSize(g, f);
-      } else {
-        f.Kinds |= Bit(kOnTopOfAFirstPrint);
-        level += 1 + Pick(g.Small);
+        printOnTop = true;
+        PutBad(g, out, level, PrintPrice(g));
+        continue;
       }
-      Push(g, out, {g.Time, PrintPrice(g), level, 0, true});
+      if (Chance(15) && !printOnTop && g.Bound < MaxTradeVolume && level >= 2 * g.Bound + 2) {
+        // A second bad record under the print: it falls back from it by more than half of one
+        // trade, but stands past one trade itself, so the record that undoes the print falls
+        // back from it too.
+        f.Kinds |= Bit(kBadUnderAFirstPrint);
+        level -= (g.Bound + 1) / 2 + 1 + Pick(g.Bound / 4);
+        PutBad(g, out, level, PrintPrice(g));
+        continue;
+      }
+      f.Kinds |= Bit(kOnTopOfAFirstPrint);
+      const Volume rise = 1 + Pick(g.Small);
+      level += rise;
+      trades.push_back({out.size(), rise});
+      PutBad(g, out, level, NextPrice(g));  // its true level is set below
     }
-    // The correction stands below half of the first print, where every intake sees it undone.
-    g.True = from + 1 + Pick(std::max<Volume>(std::min<Volume>(2000, (least - from) / 2 - 2), 1));
+    if (trades.empty() && Chance(10)) {
+      f.Kinds |= Bit(kStopWhileHeld);
+      Stop(g, f, false);
+    }
+    // The record that undoes the print: its own trade above the last trade on top.
+    Volume onTopRise = 0;
+    for (const OnTop& t : trades) onTopRise += t.Rise;
+    const Volume own = 1 + Pick(g.Small);
+    // The first trade on top stands at least its own size above `from`, the correction below
+    // half of one trade above it (where every intake sees the print undone).
+    Volume firstOwn = 0;
+    if (!trades.empty()) firstOwn = out[trades.front().At].LastSize = 1 + Pick(g.Small);
+    const Volume lowest = from + firstOwn + onTopRise - (trades.empty() ? 0 : trades.front().Rise) + own;
+    g.True = lowest + Pick(std::max<Volume>(std::min<Volume>(2000, g.Bound / 2 - 2 - lowest), 1));
+    if (g.True > g.Bound / 2 - 1) g.True = std::max<Volume>(lowest, g.Bound / 2 - 1);
+    // The trades on top, true: each its rise above the one before, the last `own` under it.
+    Volume t = g.True - own;
+    for (std::size_t i = trades.size(); i-- > 0;) {
+      FeedRec& r = out[trades[i].At];
+      r.Bad = false;
+      r.Lowered = r.Cum - t;
+      if (i > 0) r.LastSize = trades[i].Rise;
+      t -= trades[i].Rise;
+    }
+    FirstAt(g);
     Advance(g);
-    Put(g, out, false, NextPrice(g));
+    Put(g, out, NextPrice(g), own);
     g.NoPrint = false;
   }
 
@@ -524,7 +637,7 @@ class FeedMaker {
     g.Held.clear();
     g.True = 0;
     g.Fallen = 0;
-    Put(g, out, false, g.Price);
+    Put(g, out, g.Price, 0);
     g.LastFall = true;
     g.NoPrint = true;
     if (!Chance(40)) return;
@@ -532,13 +645,21 @@ class FeedMaker {
     FirstPrint(g, f, out, 1 + Pick(std::min<Volume>(g.Deep, 2000)), 0);
   }
 
-  // The program restarts (with no print held: a source started afresh cannot know of one):
-  // the source step judges the next record from nothing. It may be a print on the true volume.
+  // The program restarts, is killed and started again, or its source reconnects: the source
+  // step judges the next record as a start's first, with what it kept. The next record may be
+  // a trade after volume traded while the program was down, or, with no print held, a print
+  // on the true volume.
   void ProgramRestart(Gen& g, Feed& f, std::vector<FeedRec>& out) {
-    f.Kinds |= Bit(kProgramRestart);
-    g.PendingRestart = true;
+    Stop(g, f, gens_.size() == 1 && Chance(30));
     g.Fallen = 0;
-    if (Chance(50)) return Trade(g, f, out);
+    if (!g.Held.empty() || Chance(50)) {
+      if (Chance(30)) g.True += AnySize(2 * std::min<Volume>(g.Bound, 1'000'000'000));
+      Advance(g);
+      FirstAt(g);
+      g.LastCorrected = false;
+      Put(g, out, NextPrice(g), FirstSize(g));
+      return;
+    }
     f.Kinds |= Bit(kProgramRestartPrint);
     FirstPrint(g, f, out, g.True, g.True);
   }
@@ -551,6 +672,7 @@ class FeedMaker {
       g.Started = true;
       g.True = 1 + Pick(g.Deep);
       g.NoPrint = true;  // the program's first record: no print
+      FirstAt(g);
       return;
     }
     Volume r = Pick(100);
@@ -567,7 +689,7 @@ class FeedMaker {
       g.True = 1 + Pick(std::min(std::max<Volume>(g.True, 1), g.Deep));
       g.Fallen = g.True < before ? g.Fallen + before - g.True : 0;
       g.LastCorrected = false;
-      Put(g, out, false, NextPrice(g));
+      Put(g, out, NextPrice(g), 0);
       g.LastFall = g.True < before;
       return;
     }
@@ -588,10 +710,11 @@ class FeedMaker {
     for (std::size_t i = 0; i <= TRefusedRises::Depth; ++i) {
       g.Time += 0.2 / 86400;
       g.Held.push_back({g.Bound + 1 + Pick(g.Bound), calcdate::DayNumber(g.Time)});
-      Put(g, out, true, PrintPrice(g));
+      PutBad(g, out, g.True + HeldSum(g), PrintPrice(g));
       g.Time += 0.2 / 86400;
-      g.True += 1 + Pick(g.Small);
-      Put(g, out, false, NextPrice(g));
+      const Volume own = 1 + Pick(g.Small);
+      g.True += own;
+      Put(g, out, NextPrice(g), own);
     }
     g.ForceFall = true;
   }
@@ -623,16 +746,19 @@ class FeedMaker {
 };
 
 // The feed without its bad records, at their true levels: a correcting record is the trade
-// (or the fall) it reports.
-// A program restart before a bad record comes before the next true one.
+// (or the fall) it reports, a trade the feed went on with from a first print stands where the
+// record that undid the print shows it. A stop before a bad record comes before the next true
+// one.
 std::vector<FeedRec> WithoutBad(const std::vector<FeedRec>& recs) {
   std::vector<FeedRec> out;
-  bool restart = false;
+  TStop stop = TStop::None;
   for (const FeedRec& r : recs) {
-    restart = restart || r.Restart;
+    if (r.Before != TStop::None) stop = r.Before;
     if (r.Bad) continue;
-    out.push_back({r.Time, r.Price, r.Cum - r.Lowered, 0, false, restart});
-    restart = false;
+    FeedRec t{r.Time, r.Price, r.Cum - r.Lowered, 0, false, stop};
+    t.LastSize = r.LastSize;
+    out.push_back(t);
+    stop = TStop::None;
   }
   return out;
 }
@@ -652,7 +778,9 @@ std::string FeedText(const Source& src, const SourceRecs& recs) {
       const std::int64_t tod = ms % calcdate::MSecsPerDay / 1000;
       os << "  " << calcdate::DayNumber(r.Time) << " " << tod / 3600 << ":" << tod / 60 % 60 << ":" << tod % 60 << "  "
          << r.Cum << " @ " << r.Price;
-      if (r.Restart) os << "  (after a program restart)";
+      if (r.Before == TStop::Restart) os << "  (after a program restart)";
+      if (r.Before == TStop::Kill) os << "  (after the program was killed)";
+      if (r.Before == TStop::Reconnect) os << "  (after a reconnect)";
       if (r.Bad) os << "  (bad)";
       if (r.Lowered && !r.Bad) os << "  (true " << r.Cum - r.Lowered << ")";
       os << "\n";
@@ -821,16 +949,21 @@ TBlockRT RecordOf(const FeedRec& r) {
   return t;
 }
 
-// The rows of one instrument as the store's tick reader gives them: each through the one
-// reading of stored trades, a print dropped.
-std::vector<TBlockRT> AsTheStoreReadsThem(const TRecSymbol& symbol, const std::vector<FeedRec>& recs) {
+// The rows of one instrument as the store's tick reader gives them, each to take: through
+// the one reading of stored trades, a print dropped.
+template <class F>
+void AsTheStoreReadsThem(const TRecSymbol& symbol, const std::vector<FeedRec>& recs, F&& take) {
   TStoredTicks ticks(OneTradeBound(symbol));
-  std::vector<TBlockRT> out;
+  TBlockRT t = test::Trade(0, 0, 0);
   for (const FeedRec& r : recs) {
-    TBlockRT t = RecordOf(r);
-    if (ticks.Take(t)) out.push_back(std::move(t));
+    t.Time = r.Time;
+    t.Last = t.High = t.Low = r.Price;
+    t.CumVolume = r.Cum;
+    t.InBand = InBlockTradeBand(r.Time) ? 1 : 0;
+    t.RiseFrom = r.From;
+    t.Start = r.Start ? 1 : 0;
+    if (ticks.Take(t)) take(t);
   }
-  return out;
 }
 
 // Intakes that run together over the records of a source: one state per name.
@@ -839,7 +972,19 @@ struct IntakeGroup {
   std::function<std::vector<State>(const Source&, const SourceRecs&)> Run;
   // Whether intake n can tell the source's feeds apart at all (none: every source).
   std::function<bool(const Source&, std::size_t n)> Tells;
+  // The first names are checks against the true feed, not intakes: their state is what they
+  // found wrong, nothing when all is well, with the bad records and without them.
+  std::size_t Checks = 0;
 };
+
+// What differs between an intake's state with the bad records and without them, or, for a
+// check against the true feed, what it found wrong in either.
+std::string FirstDifference(const State& with, const State& without);
+std::string DifferenceOf(const IntakeGroup& g, std::size_t n, const State& with, const State& without) {
+  if (n >= g.Checks) return FirstDifference(with, without);
+  if (!with.empty()) return with.front().Name;
+  return without.empty() ? "" : without.front().Name + " (the feed without its bad records)";
+}
 
 // Room for the points of a chain of feeds (at most two days of thirty records each a feed, and
 // a day of more prints than are held), none dropped.
@@ -860,6 +1005,7 @@ class Engine {
     PutEngine(out, e_);
     out.Put("block trades", blocks_);
   }
+  const TCalcClass& Calc() const { return e_; }
 
  private:
   TCalcClass e_;
@@ -889,7 +1035,7 @@ bool IsOverShoot(const std::string& name) { return name.rfind("overshoot", 0) ==
 IntakeGroup EngineGroup(const test::EngineIntake& in) {
   IntakeGroup g = StoredGroup(in.Name, [&in](const TRecSymbol& symbol, const std::vector<FeedRec>& recs, StateOf& out) {
     Engine e(in.Style, symbol);
-    for (const TBlockRT& t : AsTheStoreReadsThem(symbol, recs)) e.Take(in.Feed, t);
+    AsTheStoreReadsThem(symbol, recs, [&](const TBlockRT& t) { e.Take(in.Feed, t); });
     e.Put(out);
   });
   if (IsOverShoot(in.Name)) g.Tells = [](const Source& src, std::size_t) { return src.OldRowsTell && src.DayAloneTells; };
@@ -960,26 +1106,18 @@ class Recorder : public IDispatcher {
     row.Start = tick.Primo == 1;
     stored_.push_back(row);
     AdvanceBarStates(r, sink_);
-    dispatched_ = true;
-  }
-  void DispatchBidAsk(TBlockBA) override {}
-  void DispatchOfflineData(TBlockRT) override {}
-
-  // The source step took the record of a true trade: the series as the next one finds them.
-  // A print the feed ends on has left the end of the bar above the volume.
-  void TookTrue(const TBlockRT& r) {
-    if (!std::exchange(dispatched_, false)) return;
+    // The series as the next trade finds them. Carry and NewBars are the scratch of one step.
     series_.clear();
     for (int s = 1; s <= BarSeriesCount; ++s) {
       const TBarState& b = BarOf(r, s);
-      // Where the open bar ends, from the source's volume. Carry and NewBars are the
-      // scratch of one step.
+      // Where the open bar ends, from the source's volume.
       const Volume room = b.BarCount * b.BarSize + b.VolumeBase - r.VolumeCorrection + r.BlockVolume - r.CumVolume;
       series_.push_back({1.0 * b.BarCount, 1.0 * b.PrevNewBars, b.Open, b.High, b.Low, b.Close, b.Time, b.StartPrice,
                          b.StartTime, static_cast<double>(room)});
     }
   }
-  void TookPrint() { dispatched_ = false; }
+  void DispatchBidAsk(TBlockBA) override {}
+  void DispatchOfflineData(TBlockRT) override {}
 
   void Put(StateOf& out) const {
     out.Put("bars written", sink_.Events);
@@ -990,7 +1128,6 @@ class Recorder : public IDispatcher {
  private:
   BarEvents sink_;
   std::vector<FeedRec> stored_;
-  bool dispatched_ = false;
   std::vector<std::vector<double>> series_;
 };
 
@@ -1002,6 +1139,8 @@ class LiveWindow : public IDispatcher {
   void DispatchBidAsk(TBlockBA) override {}
   void DispatchOfflineData(TBlockRT) override {}
   void Put(StateOf& out) { e_.Put(out); }
+  const char* Name() const { return in_.Name; }
+  const TCalcClass& Calc() const { return e_.Calc(); }
 
  private:
   const test::EngineIntake& in_;
@@ -1032,17 +1171,6 @@ std::vector<std::pair<std::size_t, const FeedRec*>> InTimeOrder(const SourceRecs
   return out;
 }
 
-// The program restarted: the source step's record of the instrument starts afresh, as a
-// new subscription leaves it (the recorder's bar states with it); the windows go on.
-void RestartSlot(std::size_t k) {
-  TBlockRT& rt = RTItems.BlockRT[k];
-  TBlockRT fresh;
-  fresh.CodDB = rt.CodDB;
-  fresh.LinkIB = rt.LinkIB;
-  for (int s = 0; s < BarSeriesCount; ++s) fresh.Bars[s].BarSize = rt.Bars[s].BarSize;
-  rt = std::move(fresh);
-}
-
 // What reads the store back: every history intake of the engine, the two-session builder
 // and the day rebuild, each instrument's stored ticks by themselves.
 std::vector<std::string> StoreReaderNames() {
@@ -1054,73 +1182,278 @@ std::vector<std::string> StoreReaderNames() {
 }
 
 void ReadTheStoreBack(const TRecSymbol& symbol, const std::vector<FeedRec>& ticks, State* states) {
-  const std::vector<TBlockRT> rows = AsTheStoreReadsThem(symbol, ticks);
   for (const test::EngineIntake& in : test::EngineIntakes()) {
     Engine e(in.Style, symbol);
-    for (const TBlockRT& t : rows) e.Take(in.Feed, t);
+    AsTheStoreReadsThem(symbol, ticks, [&](const TBlockRT& t) { e.Take(in.Feed, t); });
     StateOf out(*states++);
     e.Put(out);
   }
   TDailyClass d(symbol);
-  for (const TBlockRT& t : rows) d.AddTick(t);
+  AsTheStoreReadsThem(symbol, ticks, [&](const TBlockRT& t) { d.AddTick(t); });
   StateOf daily(*states++);
   PutDaily(daily, d);
   StateOf rebuilt(*states);
   RebuildDays(symbol, ticks, rebuilt);
 }
 
-// The recorder and the live windows, subscribed to the source's slots in that order, given
-// the records through the real source step; then what the recorder stored, read back.
+// ---- the true feed, as it is and not as any step reads it
+
+// A trade the source step must dispatch, and the recorder store: a true record that rises from
+// the one before it (or stays at it), or that starts the day's volume (the first of the run,
+// the first after the volume fell to 0, the first after a stop or a reconnect), which is then
+// its first trade.
+struct TrueTrade {
+  DateTime Time;
+  double Price;
+  Volume Cum;
+  bool Start;
+  bool Block = false;  // a jump of the block-trade size or more outside a band: no trade a bar takes
+};
+
+// A first trade past half of one trade is held until the records after it judge it: a stop
+// while it is held leaves the record after the stop a trade on top of it, unless that record
+// rises past one trade (the volume traded while the program was down: a first trade again).
+std::vector<TrueTrade> TrueTrades(const TRecSymbol& symbol, const std::vector<FeedRec>& clean) {
+  const Volume bound = OneTradeBound(symbol);
+  std::vector<TrueTrade> out;
+  Volume before = -1;
+  bool held = false;
+  std::size_t onTop = 0;
+  std::int64_t heldDay = 0;
+  for (const FeedRec& r : clean) {
+    bool start = before <= 0 || r.Before != TStop::None;
+    if (held) {
+      const bool gap = r.Before != TStop::None && r.Cum - before > bound;
+      if (calcdate::DayNumber(r.Time) != heldDay || gap || onTop >= UnjudgedRecordsOnTop) {
+        held = false;
+        start = gap;
+      } else {
+        onTop += 1;
+        start = false;
+      }
+    }
+    if (start || r.Cum >= before)
+      out.push_back({r.Time, r.Price, r.Cum, start,
+                     !start && r.Cum - before >= symbol.BlockTrade && !InBlockTradeBand(r.Time)});
+    if (start && r.Cum > bound / 2) {
+      held = true;
+      onTop = 0;
+      heldDay = calcdate::DayNumber(r.Time);
+    }
+    before = r.Cum;
+  }
+  return out;
+}
+
+std::string TradeText(const TrueTrade& t) {
+  std::ostringstream os;
+  os.precision(12);
+  os << t.Cum << " @ " << t.Price << " at " << t.Time << (t.Start ? " (first trade)" : "");
+  return os.str();
+}
+
+// What a check found wrong, as the state it gives.
+State Wrong(const std::string& what) { return {Field{what, {}}}; }
+
+// The recorder stored the true trades, in order, at their times, prices, volumes and verdicts.
+State CheckStored(const std::vector<FeedRec>& stored, const std::vector<TrueTrade>& truth) {
+  for (std::size_t i = 0; i < std::max(stored.size(), truth.size()); ++i) {
+    if (i >= stored.size()) return Wrong("the recorder stored no row for the true trade " + TradeText(truth[i]));
+    const TrueTrade row{stored[i].Time, stored[i].Price, stored[i].Cum, stored[i].Start};
+    if (i >= truth.size()) return Wrong("the recorder stored " + TradeText(row) + " past the true trades");
+    const TrueTrade& t = truth[i];
+    if (row.Time != t.Time || row.Price != t.Price || row.Cum != t.Cum || row.Start != t.Start)
+      return Wrong("the recorder's row " + std::to_string(i) + " is " + TradeText(row) + ", the true trade " +
+                   TradeText(t));
+  }
+  return {};
+}
+
+// The windows that read the day's volume and its first trade take them as the true feed has
+// them: the trend the day's volume of the last true trade, the daily bars each day's first true
+// trade as their open, the five days' profile a level at each day's first true trade.
+State CheckWindows(const std::vector<std::unique_ptr<LiveWindow>>& windows, const std::vector<TrueTrade>& truth) {
+  if (truth.empty()) return {};
+  // Each day's first true trade, and its first a bar takes (a block jump opens no bar).
+  std::vector<const TrueTrade*> firsts, barFirsts;
+  for (const TrueTrade& t : truth) {
+    const auto first = [&](const std::vector<const TrueTrade*>& v) {
+      return v.empty() || calcdate::DayNumber(t.Time) != calcdate::DayNumber(v.back()->Time);
+    };
+    if (first(firsts)) firsts.push_back(&t);
+    if (!t.Block && first(barFirsts)) barFirsts.push_back(&t);
+  }
+  for (const auto& w : windows) {
+    const TCalcClass& e = w->Calc();
+    const std::string name = w->Name();
+    if (name == "trend, live" && e.Tendenziale.LiveCumVolume != static_cast<double>(truth.back().Cum))
+      return Wrong("the trend reads a day's volume of " + std::to_string(e.Tendenziale.LiveCumVolume) +
+                   ", the last true trade " + TradeText(truth.back()));
+    if (name == "daily bars") {
+      if (static_cast<std::size_t>(e.BarCount) != barFirsts.size())
+        return Wrong("the daily bars hold " + std::to_string(e.BarCount) + " days, the true trades " +
+                     std::to_string(barFirsts.size()));
+      for (std::size_t d = 0; d < barFirsts.size(); ++d)
+        if (e.BarOpen[d] != barFirsts[d]->Price)
+          return Wrong("the daily bar " + std::to_string(d) + " opens at " + std::to_string(e.BarOpen[d]) +
+                       ", its first true trade " + TradeText(*barFirsts[d]));
+    }
+    if (name == "five days, live")
+      for (std::size_t d = 0; d < std::min<std::size_t>(firsts.size(), e.Isto5.size()); ++d) {
+        const TArrIstOggiIeri& slot = e.Isto5[d];
+        const auto at = std::find(slot.Prezzi.begin(), slot.Prezzi.end(), firsts[d]->Price);
+        if (at == slot.Prezzi.end())
+          return Wrong("the five days' profile has no level at the first true trade of day " + std::to_string(d) +
+                       ", " + TradeText(*firsts[d]));
+      }
+  }
+  return {};
+}
+
+// ---- behind the real source step
+
+// The records with each instrument's record of a later day at 0 after them: what the step
+// still holds then is the day's volume.
+SourceRecs WithEnd(const SourceRecs& recs) {
+  DateTime last = 0;
+  for (const auto& v : recs)
+    if (!v.empty()) last = std::max(last, v.back().Time);
+  SourceRecs out = recs;
+  for (auto& v : out)
+    if (!v.empty()) v.push_back({std::floor(last) + 1 + 9.0 / 24, v.back().Price, 0});
+  return out;
+}
+
+// The clock of the source's watchdog, moved by hand.
+class FeedClock final : public ISourceClock {
+ public:
+  DateTime Now() const override { return now_; }
+  void Set(DateTime t) { now_ = t; }
+
+ private:
+  DateTime now_ = 0;
+};
+
+// A source of the program, its slots, the recorder and the live windows subscribed to them in
+// that order: the windows stay what they are over a stop or a reconnect, and subscribe again
+// after one, as the charts do.
+class SourceRun {
+ public:
+  SourceRun(const Source& src) : src_(src), source_(&clock_) {
+    qvtest::ForgetTheTradeStep();
+    ClearSymbolMaster();
+    for (const TRecSymbol& s : src.Symbols) SymbolMaster.push_back(s);
+    ActiveSource = TActiveSource::None;
+    RebuildSubscriptions();
+    recorders_.resize(src.Symbols.size());
+    windows_.resize(src.Symbols.size());
+    for (std::size_t k = 0; k < src.Symbols.size(); ++k)
+      for (const test::EngineIntake& in : LiveIntakes()) windows_[k].push_back(std::make_unique<LiveWindow>(in, src.Symbols[k]));
+    Subscribe();
+  }
+  ~SourceRun() {
+    ResetRTItems();
+    qvtest::ForgetTheTradeStep();
+    ClearSymbolMaster();
+  }
+
+  // A record of instrument k, as a source whose price and volume come in messages of their
+  // own (the workstation's) gives it: the price first, the watchdog between, then its size and
+  // volume. The watchdog also runs in the time since the record before.
+  void Take(std::size_t k, const FeedRec& r) {
+    const auto slot = static_cast<std::int32_t>(k);
+    Stop(k, r.Before);
+    RunWatchdogUntil(r.Time);
+    RTItems.BlockRT[k].Last = r.Price;
+    Watchdog(r.Time);
+    TBlockRT& rt = RTItems.BlockRT[k];
+    rt.Time = r.Time;
+    rt.LastSize = r.LastSize;
+    source_.MarkDataTime();
+    source_.ApplyTradeVolume(slot, r.Cum);
+  }
+
+  const Recorder& RecorderOf(std::size_t k) const { return recorders_[k]; }
+  Recorder& RecorderOf(std::size_t k) { return recorders_[k]; }
+  const std::vector<std::unique_ptr<LiveWindow>>& WindowsOf(std::size_t k) const { return windows_[k]; }
+
+ private:
+  void Subscribe() {
+    for (std::size_t k = 0; k < src_.Symbols.size(); ++k) {
+      const auto slot = static_cast<std::int32_t>(k);
+      std::string token;
+      EXPECT_TRUE(AddSubscriber(RTItems.DispatcherAt(slot), &recorders_[k], token));
+      for (const auto& w : windows_[k]) EXPECT_TRUE(AddSubscriber(RTItems.DispatcherAt(slot), w.get(), token));
+    }
+  }
+
+  void Stop(std::size_t k, TStop stop) {
+    switch (stop) {
+      case TStop::None: return;
+      case TStop::Restart: return qvtest::RestartTheProgram(RTItems, static_cast<std::int32_t>(k));
+      case TStop::Kill: return qvtest::RestartTheProgram(RTItems, static_cast<std::int32_t>(k), true);
+      case TStop::Reconnect:
+        RebuildSubscriptions();
+        Subscribe();
+        return;
+    }
+  }
+
+  void Watchdog(DateTime t) {
+    clock_.Set(t);
+    source_.OnWatchdogTimer();
+  }
+  // The watchdog's ticks a second and six after the last record, where they come before t.
+  void RunWatchdogUntil(DateTime t) {
+    for (const double after : {1.0, 6.0})
+      if (last_ + after / 86400 < t) Watchdog(last_ + after / 86400);
+    last_ = t;
+  }
+
+  const Source& src_;
+  FeedClock clock_;
+  TCommonDataClass source_;
+  std::vector<Recorder> recorders_;
+  std::vector<std::vector<std::unique_ptr<LiveWindow>>> windows_;
+  DateTime last_ = 0;
+};
+
+// The recorder and the live windows behind the real source step, with its watchdog, the
+// program's stops and the source's reconnects; then what the recorder stored, read back. The
+// recorder's rows and the windows that read the day's volume are checked against the true
+// feed too.
 IntakeGroup BehindTheSourceStep() {
   IntakeGroup g;
+  g.Names.push_back("the recorder's rows against the true feed");
+  g.Names.push_back("the live windows against the true feed");
+  g.Checks = g.Names.size();
   g.Names.push_back("the recorder's bars behind the source step");
   for (const test::EngineIntake& in : LiveIntakes()) g.Names.push_back(std::string(in.Name) + " behind the source step");
   const std::size_t readers = g.Names.size();
   for (const std::string& name : StoreReaderNames()) g.Names.push_back(name);
   g.Run = [readers, count = g.Names.size()](const Source& src, const SourceRecs& recs) {
-    ClearSymbolMaster();
-    for (const TRecSymbol& s : src.Symbols) SymbolMaster.push_back(s);
-    ActiveSource = TActiveSource::None;
-    RebuildSubscriptions();
     std::vector<State> states(count);
-    {
-      std::vector<Recorder> recorders(src.Symbols.size());
-      std::vector<std::vector<std::unique_ptr<LiveWindow>>> windows(src.Symbols.size());
-      for (std::size_t k = 0; k < src.Symbols.size(); ++k) {
-        const auto slot = static_cast<std::int32_t>(k);
-        std::string token;
-        EXPECT_TRUE(AddSubscriber(RTItems.DispatcherAt(slot), &recorders[k], token));
-        for (const test::EngineIntake& in : LiveIntakes()) {
-          windows[k].push_back(std::make_unique<LiveWindow>(in, src.Symbols[k]));
-          EXPECT_TRUE(AddSubscriber(RTItems.DispatcherAt(slot), windows[k].back().get(), token));
-        }
+    const SourceRecs all = WithEnd(recs);
+    SourceRun run(src);
+    for (const auto& [k, r] : InTimeOrder(all)) run.Take(k, *r);
+    const SourceRecs clean = WithoutBad(all);
+    for (std::size_t k = 0; k < src.Symbols.size(); ++k) {
+      const std::vector<TrueTrade> truth = TrueTrades(src.Symbols[k], clean[k]);
+      if (states[0].empty()) states[0] = CheckStored(run.RecorderOf(k).Stored(), truth);
+      if (states[1].empty()) states[1] = CheckWindows(run.WindowsOf(k), truth);
+      StateOf rec(states[2], Prefix(src, k));
+      run.RecorderOf(k).Put(rec);
+      for (std::size_t i = 0; i < run.WindowsOf(k).size(); ++i) {
+        StateOf out(states[3 + i], Prefix(src, k));
+        run.WindowsOf(k)[i]->Put(out);
       }
-      for (const auto& [k, r] : InTimeOrder(recs)) {
-        const auto slot = static_cast<std::int32_t>(k);
-        if (r->Restart) RestartSlot(k);
-        TBlockRT& rt = RTItems.BlockRT[k];
-        rt.Last = r->Price;
-        rt.Time = r->Time;
-        ApplyTradeVolume(RTItems, slot, r->Cum, InBlockTradeBand(r->Time));
-        r->Bad ? recorders[k].TookPrint() : recorders[k].TookTrue(RTItems.BlockRT[k]);
+      std::vector<State> read(count - readers);
+      ReadTheStoreBack(src.Symbols[k], run.RecorderOf(k).Stored(), read.data());
+      for (std::size_t i = 0; i < read.size(); ++i) {
+        StateOf out(states[readers + i], Prefix(src, k));
+        for (const Field& f : read[i]) out.Put(f.Name, f.Values);
       }
-      for (std::size_t k = 0; k < src.Symbols.size(); ++k) {
-        StateOf rec(states[0], Prefix(src, k));
-        recorders[k].Put(rec);
-        for (std::size_t i = 0; i < windows[k].size(); ++i) {
-          StateOf out(states[1 + i], Prefix(src, k));
-          windows[k][i]->Put(out);
-        }
-        std::vector<State> read(count - readers);
-        ReadTheStoreBack(src.Symbols[k], recorders[k].Stored(), read.data());
-        for (std::size_t i = 0; i < read.size(); ++i) {
-          StateOf out(states[readers + i], Prefix(src, k));
-          for (const Field& f : read[i]) out.Put(f.Name, f.Values);
-        }
-      }
-      ResetRTItems();
     }
-    ClearSymbolMaster();
     return states;
   };
   return g;
@@ -1132,7 +1465,7 @@ std::vector<IntakeGroup> IntakeGroups() {
   out.push_back(StoredGroup("two-session daily builder",
                             [](const TRecSymbol& symbol, const std::vector<FeedRec>& recs, StateOf& out) {
                               TDailyClass d(symbol);
-                              for (const TBlockRT& t : AsTheStoreReadsThem(symbol, recs)) d.AddTick(t);
+                              AsTheStoreReadsThem(symbol, recs, [&](const TBlockRT& t) { d.AddTick(t); });
                               PutDaily(out, d);
                             }));
   IntakeGroup rebuild = StoredGroup("day rebuild", RebuildDays);
@@ -1187,7 +1520,7 @@ struct Finding {
   std::string Difference;    // of the shortest feed found
   std::string Feed;
   std::size_t Records = 0;
-  unsigned Kinds = 0;
+  std::uint64_t Kinds = 0;
   std::map<std::string, std::size_t> KindCounts;
 };
 
@@ -1210,6 +1543,13 @@ bool Judged(const Source& src, const SourceRecs& recs) {
     if (v[0].Bad || v[0].Lowered != 0) return false;
     const Volume bound = OneTradeBound(src.Symbols[k]);
     for (std::size_t i = 1; i < v.size(); ++i) {
+      // A bad record where the step starts afresh is a first print: the record that undoes it
+      // comes the same day, or nothing tells it from the day's volume.
+      if (v[i].Bad && (v[i].Before != TStop::None || (!v[i - 1].Bad && v[i - 1].Cum == 0))) {
+        std::size_t j = i + 1;
+        while (j < v.size() && v[j].Bad) ++j;
+        if (j == v.size() || calcdate::DayNumber(v[j].Time) != calcdate::DayNumber(v[i].Time)) return false;
+      }
       if (!v[i].Bad || v[i - 1].Bad || v[i].Cum < v[i - 1].Cum) continue;
       if (v[i].Cum - v[i - 1].Cum <= bound) return false;
       if (v[i].Lowered > 0 && v[i].Cum - v[i].Lowered != v[i - 1].Cum - v[i - 1].Lowered) return false;
@@ -1222,7 +1562,7 @@ bool Judged(const Source& src, const SourceRecs& recs) {
 // go on from it.
 void LeaveOut(std::vector<FeedRec>& v, std::size_t i) {
   const FeedRec r = v[i];
-  if (r.Restart && i + 1 < v.size()) v[i + 1].Restart = true;
+  if (r.Before != TStop::None && i + 1 < v.size()) v[i + 1].Before = r.Before;
   if (r.Bad && r.Lowered > 0) {
     const Volume size = r.Lowered - (i > 0 ? v[i - 1].Lowered : 0);
     for (std::size_t j = i + 1; j < v.size() && v[j].Lowered >= r.Lowered; ++j) {
@@ -1278,7 +1618,7 @@ TEST(RefusedPrintRandomTest, EveryIntakeTakesAFeedAsTheSameFeedWithoutItsBadPrin
     for (std::size_t i = 0; i < kFeedsPerChain && done < feeds; ++i, ++done) chain.push_back(maker.MakeFeed());
     for (const Feed& f : chain)
       for (std::size_t k = 0; k < std::size(kKindNames); ++k)
-        if (f.Kinds & (1u << k)) kindsMade[kKindNames[k]] += 1;
+        if (f.Kinds & (std::uint64_t{1} << k)) kindsMade[kKindNames[k]] += 1;
     // The feeds one after the other, as the days of the source.
     const auto recordsOf = [&](std::size_t from, std::size_t to) {
       SourceRecs out(src.Symbols.size());
@@ -1299,7 +1639,7 @@ TEST(RefusedPrintRandomTest, EveryIntakeTakesAFeedAsTheSameFeedWithoutItsBadPrin
         const SourceRecs recs = from == 0 && to == chain.size() ? all : recordsOf(from, to);
         const std::vector<State> with = g.Run(src, recs), without = g.Run(src, WithoutBad(recs));
         std::vector<std::string> d;
-        for (std::size_t n = 0; n < g.Names.size(); ++n) d.push_back(FirstDifference(with[n], without[n]));
+        for (std::size_t n = 0; n < g.Names.size(); ++n) d.push_back(DifferenceOf(g, n, with[n], without[n]));
         return ranges.emplace(std::pair{from, to}, std::move(d)).first->second;
       };
       const auto differsUpTo = [&](std::size_t to) -> const std::vector<std::string>& { return differsOver(0, to); };
@@ -1307,7 +1647,7 @@ TEST(RefusedPrintRandomTest, EveryIntakeTakesAFeedAsTheSameFeedWithoutItsBadPrin
         if (g.Tells && !g.Tells(src, n)) continue;
         if (differsUpTo(chain.size())[n].empty()) continue;
         const auto differs = [&](const SourceRecs& recs) {
-          return FirstDifference(g.Run(src, recs)[n], g.Run(src, WithoutBad(recs))[n]);
+          return DifferenceOf(g, n, g.Run(src, recs)[n], g.Run(src, WithoutBad(recs))[n]);
         };
         // The feed whose records the intake takes apart from the feed without them: alone if
         // it differs alone, else after the feeds before it.
@@ -1323,7 +1663,7 @@ TEST(RefusedPrintRandomTest, EveryIntakeTakesAFeedAsTheSameFeedWithoutItsBadPrin
         f.Blocks += 1;
         const Feed& culprit = chain[last - 1];
         for (std::size_t k = 0; k < std::size(kKindNames); ++k)
-          if (culprit.Kinds & (1u << k)) f.KindCounts[kKindNames[k]] += 1;
+          if (culprit.Kinds & (std::uint64_t{1} << k)) f.KindCounts[kKindNames[k]] += 1;
         // A feed shown alone or after a few before it must start where the intake can judge
         // it: a print as its first record tells nothing.
         SourceRecs shown = culprit.Recs;

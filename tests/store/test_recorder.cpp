@@ -4,20 +4,25 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QProcess>
 
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "IntakeBounds.h"
 #include "support/TestDatabase.h"
 #include "RecorderTestKit.h"
 #include "app/Globals.h"
+#include "db/Connection.h"
 #include "db/DbError.h"
+#include "db/Result.h"
 #include "dispatch/SymbolMaster.h"
 #include "dispatch/TSubscribeItems.h"
 #include "sources/TradeIntake.h"
+#include "sources/TradeStepMemory.h"
 #include "store/TQVDatabase.h"
 #include "store/TRecorder.h"
 #include "store/TReplay.h"
@@ -490,6 +495,78 @@ TEST(StoreRecording, ReplayUsesTheStoresFlags) {
   store.Replay().Stop();
   EXPECT_FALSE(store.Running);
   EXPECT_TRUE(store.Stopped);
+}
+
+// A program killed (SIGKILL) while its trade step holds a first trade that a later record may
+// show a print, with a trade on top of it, loses none of them: the next start takes them back
+// from the step's file, the record that undoes the print judges them, and the store ends with
+// every true trade once, the trade on top as the day's first, no print.
+TEST(Recorder, AKillWhileRecordsAreHeldLosesNothing) {
+  QV_REQUIRE_DB(db);
+  const std::string folder = ::testing::TempDir() + "qv_kill_" + std::to_string(::getpid()) + "/";
+  QProcess child;
+  child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  child.start(QV_STEP_KILL_CHILD, {QString::fromStdString(folder), QString::fromStdString(db->Settings().database)});
+  ASSERT_TRUE(child.waitForStarted(10000));
+  std::string said;
+  for (int i = 0; i < 600 && said.find("held") == std::string::npos; ++i) {
+    child.waitForReadyRead(100);
+    said += child.readAllStandardOutput().toStdString();
+  }
+  ASSERT_NE(said.find("held"), std::string::npos) << "the child did not get to hold its records";
+  child.kill();  // SIGKILL: nothing of the child's own runs any more
+  ASSERT_TRUE(child.waitForFinished(10000));
+  EXPECT_EQ(db->Number("SELECT COUNT(*) FROM REALTIME WHERE CodIB = 'KILL'"), 3);  // the day before
+
+  // The next start, in this process.
+  AppPath = folder;
+  ResetTradeStepMemory();
+  TRecSymbol s;
+  s.CodDB = "KILL";
+  s.ReqToIB = 1;
+  s.BarreA = 100;
+  s.BlockTrade = 1'000'000'000;
+  ClearSymbolMaster();
+  SymbolMaster.push_back(s);
+  ActiveSource = TActiveSource::None;
+  RebuildSubscriptions();
+  ASSERT_FALSE(RTItems.BlockRT[0].Unjudged.empty()) << "the held records did not come back";
+  {
+    TRecorder rec(db->Settings(), FastRetry());
+    std::string token;
+    ASSERT_TRUE(AddSubscriber(RTItems.DispatcherAt(0), &rec, token));
+    const DateTime day = 46084;  // 2026-03-03, the child's next day
+    for (const auto& [t, price, cum] : {std::tuple{day + 9.1 / 24, 101.0, Volume{27}}, std::tuple{day + 9.2 / 24, 101.25, Volume{37}}}) {
+      TBlockRT& rt = RTItems.BlockRT[0];
+      rt.Time = t;
+      rt.Last = price;
+      rt.LastSize = 10;
+      ApplyTradeVolume(RTItems, 0, cum, false);
+    }
+    ASSERT_TRUE(rec.Queue().WaitIdle(20s));
+  }
+  ResetRTItems();
+  ClearSymbolMaster();
+  ResetTradeStepMemory();
+  const auto rows = [&](const std::string& sql) {
+    db::Connection c;
+    c.Open(db->Settings());
+    db::Statement st = c.Prepare(sql);
+    db::Result r = st.Query();
+    std::vector<std::vector<std::string>> out;
+    while (r.Next()) {
+      out.emplace_back();
+      for (int i = 0; i < r.ColumnCount(); ++i) out.back().push_back(r.IsNull(i) ? "NULL" : r.Text(i));
+    }
+    return out;
+  };
+  EXPECT_EQ(rows("SELECT Volume, Prezzo, VolPrima, Primo FROM REALTIME WHERE CodIB = 'KILL' ORDER BY Id"),
+            (std::vector<std::vector<std::string>>{{"1000", "100", "990", "1"},
+                                                  {"1010", "100.25", "1000", "0"},
+                                                  {"1020", "100.5", "1010", "0"},
+                                                  {"17", "100.75", "7", "1"},
+                                                  {"27", "101", "17", "0"},
+                                                  {"37", "101.25", "27", "0"}}));
 }
 
 }  // namespace

@@ -346,6 +346,10 @@ void HoldFirst(TSubscribeItems& set, std::int32_t Index, THeldFirst held, Volume
   rt.Unjudged = std::move(held);
 }
 
+// The most records a hold keeps (prints on top of a first trade and trades placed under it
+// come with no limit of their own from a broken feed); past it they are released as they came.
+constexpr std::size_t MaxHeldRecords = 64;
+
 // A first trade a later record may still show a print: it stands past half the bound.
 bool MayBeAPrint(Volume day, Volume bound) { return day > bound / 2; }
 
@@ -369,6 +373,10 @@ bool TakeBack(TSubscribeItems& set, std::int32_t Index, Volume n, bool sourceInB
       t.Cum = t.Day + offset;
       placed.push_back(t);
     }
+  // A broken feed that shows one first trade after another a print places no more than a
+  // hold keeps: the oldest go.
+  if (placed.size() > MaxHeldRecords / 2)
+    placed.erase(placed.begin(), placed.end() - static_cast<std::ptrdiff_t>(MaxHeldRecords / 2));
   StateBefore(rt, held);
   const Volume day = FirstLevel(rt, n);
   if (!placed.empty()) {
@@ -414,23 +422,27 @@ bool TakeWhileHeld(TSubscribeItems& set, std::int32_t Index, Volume n, bool sour
   const DateTime since = held.Placed.empty() ? held.Records.front().Time : held.Placed.front().Time;
   const bool laterDay = std::floor(rt.Time) != std::floor(since);
   if (!laterDay && from - n > (bound + 1) / 2) return TakeBack(set, Index, n, sourceInBand, outcome);
+  // The first record after a start that rises past one trade is no print on top: the volume
+  // traded while the program was down.
+  const bool gap = held.Restored && n - from > bound;
   const auto onTop = std::count_if(held.Records.begin() + 1, held.Records.end(), [](const THeldTrade& h) { return !h.Print; });
-  if (laterDay || held.Restored || static_cast<std::size_t>(onTop) >= UnjudgedRecordsOnTop) {
-    // A record of a later day, the first after a start, or one more than are held: the first
+  if (laterDay || gap || static_cast<std::size_t>(onTop) >= UnjudgedRecordsOnTop ||
+      held.Records.size() + held.Placed.size() >= MaxHeldRecords) {
+    // A record of a later day, a gap after a start, or one more than are held: the first
     // trade was the day's volume.
-    const bool restored = held.Restored;
     Release(set, Index);
     if (!HasRecord(set, Index)) {
       outcome = TradeOutcome::NoSlot;
       return false;
     }
-    if (restored) {
-      // The record after a start is a start's first: taken whole over what was released.
+    if (gap) {
+      // A start's first record: taken whole over what was released.
       set.BlockRT[Index].CumVolume = 0;
       set.BlockRT[Index].Resumed = 1;
     }
     return true;
   }
+  rt.Unjudged.Restored = false;
   THeldTrade current = HeldOf(rt, set.BlockBA[Index], n, sourceInBand);
   current.Print = JudgeRaw(rt, n, bound) == TRawVerdict::Print;
   current.Day = n - rt.Refused.Held;
@@ -451,7 +463,17 @@ std::uint64_t TradeIntakeTracesCounted() {
 
 namespace {
 
-std::size_t HeldCount(const TBlockRT& rt) { return rt.Unjudged.Records.size() + rt.Unjudged.Placed.size(); }
+// What the step holds back, in a few numbers: a change of them is a change of what it holds.
+struct THoldShape {
+  std::size_t Records = 0, Placed = 0, Rises = 0;
+  Volume Held = 0, First = 0;
+  bool operator==(const THoldShape&) const = default;
+};
+THoldShape ShapeOf(const TBlockRT& rt) {
+  const THeldFirst& h = rt.Unjudged;
+  return {h.Records.size(), h.Placed.size(), rt.Refused.Rises.size(), rt.Refused.Held,
+          h.Records.empty() ? 0 : h.Records.front().Cum};
+}
 
 TradeOutcome Step(TSubscribeItems& set, std::int32_t Index, Volume NewCumVolume, bool sourceInBand) {
   TradeOutcome outcome = TradeOutcome::Unjudged;
@@ -478,16 +500,15 @@ TradeOutcome Step(TSubscribeItems& set, std::int32_t Index, Volume NewCumVolume,
 
 TradeOutcome ApplyTradeVolume(TSubscribeItems& set, std::int32_t Index, Volume NewCumVolume, bool sourceInBand) {
   if (!HasRecord(set, Index)) return TradeOutcome::NoSlot;
-  const TBlockRT& before = set.BlockRT[Index];
-  const std::size_t heldBefore = HeldCount(before), refusedBefore = before.Refused.Rises.size();
-  const bool refusingBefore = before.Refused.Held > 0;
+  const THoldShape before = ShapeOf(set.BlockRT[Index]);
   const TradeOutcome outcome = Step(set, Index, NewCumVolume, sourceInBand);
   // What the step holds back outlives the slot (TradeStepMemory.h): a change of it is
   // written at once, the source's volume under a print held at the next flush.
   if (HasRecord(set, Index)) {
     const TBlockRT& rt = set.BlockRT[Index];
-    const bool structural = heldBefore > 0 || HeldCount(rt) > 0 || rt.Refused.Rises.size() != refusedBefore;
-    if (structural || refusingBefore || rt.Refused.Held > 0) TradeStepChanged(structural);
+    const THoldShape after = ShapeOf(rt);
+    if (!(after == before)) TradeStepChanged(true);
+    else if (after.Held > 0 || after.Records > 0) TradeStepChanged(false);
   }
   return outcome;
 }

@@ -73,27 +73,48 @@ std::string HeldText(const THeldTrade& h) {
   return out;
 }
 
-void PutRefused(IniFile& ini, const std::string& s, const char* key, const TRefusedRises& r) {
-  ini.Set(s, key, Rises(r));
-  ini.Set(s, std::string(key) + "Esclusi", std::to_string(r.Held - r.Listed()));
+// The file's text, written as its reader reads it (IniFile) without building one: a hold of
+// a thousand prints is written in one pass.
+class TText {
+ public:
+  void Section(std::size_t n) { text_ += "[Strumento" + std::to_string(n) + "]\r\n"; }
+  void Key(const char* key, const std::string& value) {
+    text_ += key;
+    text_ += '=';
+    text_ += value;
+    text_ += "\r\n";
+  }
+  const std::string& Text() const { return text_; }
+
+ private:
+  std::string text_;
+};
+
+void PutRefused(TText& out, const char* key, const TRefusedRises& r) {
+  out.Key(key, Rises(r));
+  out.Key((std::string(key) + "Esclusi").c_str(), std::to_string(r.Held - r.Listed()));
 }
 
-void PutRecords(IniFile& ini, const std::string& s, const char* key, const std::vector<THeldTrade>& v) {
-  ini.Set(s, key, std::to_string(v.size()));
-  for (std::size_t i = 0; i < v.size(); ++i) ini.Set(s, key + std::to_string(i + 1), HeldText(v[i]));
+void PutRecords(TText& out, const char* key, const std::vector<THeldTrade>& v) {
+  out.Key(key, std::to_string(v.size()));
+  for (std::size_t i = 0; i < v.size(); ++i) out.Key((key + std::to_string(i + 1)).c_str(), HeldText(v[i]));
 }
 
-void Put(IniFile& ini, std::size_t n, const std::string& code, const TKept& k) {
-  const std::string s = "Strumento" + std::to_string(n);
-  ini.Set(s, "Codice", code);
-  ini.Set(s, "Volume", std::to_string(k.Source));
-  PutRefused(ini, s, "Salti", k.Refused);
-  if (k.Held.empty()) return;
-  ini.Set(s, "Sotto", std::to_string(k.Held.Below));
-  PutRefused(ini, s, "SaltiSotto", k.Held.RefusedBelow);
-  ini.Set(s, "Ripreso", k.Held.Resumed ? "1" : "0");
-  PutRecords(ini, s, "Posto", k.Held.Placed);
-  PutRecords(ini, s, "Tenuto", k.Held.Records);
+// A code the file cannot hold on one line is not kept (no master has one).
+bool Writable(const std::string& code) { return !code.empty() && code.find_first_of("\r\n") == std::string::npos; }
+
+void Put(TText& out, std::size_t n, const std::string& code, Volume source, const TRefusedRises& refused,
+         const THeldFirst& held) {
+  out.Section(n);
+  out.Key("Codice", code);
+  out.Key("Volume", std::to_string(source));
+  PutRefused(out, "Salti", refused);
+  if (held.empty()) return;
+  out.Key("Sotto", std::to_string(held.Below));
+  PutRefused(out, "SaltiSotto", held.RefusedBelow);
+  out.Key("Ripreso", held.Resumed ? "1" : "0");
+  PutRecords(out, "Posto", held.Placed);
+  PutRecords(out, "Tenuto", held.Records);
 }
 
 TKept KeptOf(const TBlockRT& rt) { return {rt.SourceVolume, rt.Refused, rt.Unjudged}; }
@@ -223,16 +244,16 @@ void Load(TMemory& m) {
 void Write(TMemory& m) {
   m.dirty = false;
   if (AppPath.empty()) return;
-  IniFile ini;
+  TText ini;
   std::size_t n = 0;
   std::map<std::string, bool> live;
   for (const TBlockRT& rt : RTItems.BlockRT) {
-    if (rt.CodDB.empty()) continue;
+    if (!Writable(rt.CodDB)) continue;
     live[rt.CodDB] = true;
-    if (Holds(rt)) Put(ini, ++n, rt.CodDB, KeptOf(rt));
+    if (Holds(rt)) Put(ini, ++n, rt.CodDB, rt.SourceVolume, rt.Refused, rt.Unjudged);
   }
   for (const auto& [code, k] : m.kept)
-    if (!live.count(code)) Put(ini, ++n, code, k);
+    if (!live.count(code) && Writable(code)) Put(ini, ++n, code, k.Source, k.Refused, k.Held);
   const std::filesystem::path path = FilePath();
   std::error_code ec;
   if (n == 0 && !std::filesystem::exists(path, ec)) return;
