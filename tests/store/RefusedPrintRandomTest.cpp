@@ -1272,7 +1272,8 @@ State CheckStored(const std::vector<FeedRec>& stored, const std::vector<TrueTrad
 // The windows that read the day's volume and its first trade take them as the true feed has
 // them: the trend the day's volume of the last true trade, the daily bars each day's first true
 // trade as their open, the five days' profile a level at each day's first true trade.
-State CheckWindows(const std::vector<std::unique_ptr<LiveWindow>>& windows, const std::vector<TrueTrade>& truth) {
+State CheckWindows(const std::vector<std::pair<std::string, const TCalcClass*>>& windows,
+                   const std::vector<TrueTrade>& truth) {
   if (truth.empty()) return {};
   // Each day's first true trade, and its first a bar takes (a block jump opens no bar).
   std::vector<const TrueTrade*> firsts, barFirsts;
@@ -1283,9 +1284,8 @@ State CheckWindows(const std::vector<std::unique_ptr<LiveWindow>>& windows, cons
     if (first(firsts)) firsts.push_back(&t);
     if (!t.Block && first(barFirsts)) barFirsts.push_back(&t);
   }
-  for (const auto& w : windows) {
-    const TCalcClass& e = w->Calc();
-    const std::string name = w->Name();
+  for (const auto& [name, calc] : windows) {
+    const TCalcClass& e = *calc;
     if (name == "trend, live" && e.Tendenziale.LiveCumVolume != static_cast<double>(truth.back().Cum))
       return Wrong("the trend reads a day's volume of " + std::to_string(e.Tendenziale.LiveCumVolume) +
                    ", the last true trade " + TradeText(truth.back()));
@@ -1426,6 +1426,7 @@ IntakeGroup BehindTheSourceStep() {
   IntakeGroup g;
   g.Names.push_back("the recorder's rows against the true feed");
   g.Names.push_back("the live windows against the true feed");
+  g.Names.push_back("the store read back against the true feed");
   g.Checks = g.Names.size();
   g.Names.push_back("the recorder's bars behind the source step");
   for (const test::EngineIntake& in : LiveIntakes()) g.Names.push_back(std::string(in.Name) + " behind the source step");
@@ -1440,11 +1441,28 @@ IntakeGroup BehindTheSourceStep() {
     for (std::size_t k = 0; k < src.Symbols.size(); ++k) {
       const std::vector<TrueTrade> truth = TrueTrades(src.Symbols[k], clean[k]);
       if (states[0].empty()) states[0] = CheckStored(run.RecorderOf(k).Stored(), truth);
-      if (states[1].empty()) states[1] = CheckWindows(run.WindowsOf(k), truth);
-      StateOf rec(states[2], Prefix(src, k));
+      if (states[1].empty()) {
+        std::vector<std::pair<std::string, const TCalcClass*>> live;
+        for (const auto& w : run.WindowsOf(k)) live.push_back({w->Name(), &w->Calc()});
+        states[1] = CheckWindows(live, truth);
+      }
+      if (states[2].empty()) {
+        // The same windows opened from the store.
+        std::vector<std::unique_ptr<Engine>> engines;
+        std::vector<std::pair<std::string, const TCalcClass*>> stored;
+        for (const char* name : {"trend, live", "daily bars", "five days, live"}) {
+          const test::EngineIntake& in = test::EngineIntakeNamed(name);
+          engines.push_back(std::make_unique<Engine>(in.Style, src.Symbols[k]));
+          AsTheStoreReadsThem(src.Symbols[k], run.RecorderOf(k).Stored(),
+                              [&](const TBlockRT& t) { engines.back()->Take(in.Feed, t); });
+          stored.push_back({name, &engines.back()->Calc()});
+        }
+        states[2] = CheckWindows(stored, truth);
+      }
+      StateOf rec(states[3], Prefix(src, k));
       run.RecorderOf(k).Put(rec);
       for (std::size_t i = 0; i < run.WindowsOf(k).size(); ++i) {
-        StateOf out(states[3 + i], Prefix(src, k));
+        StateOf out(states[4 + i], Prefix(src, k));
         run.WindowsOf(k)[i]->Put(out);
       }
       std::vector<State> read(count - readers);
