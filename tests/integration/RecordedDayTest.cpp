@@ -491,17 +491,15 @@ TArrays StoredBars(const qvtest::TestDatabase& db, const char* code) {
 const char* const BarFields[] = {"BarOpen", "BarHigh", "BarLow", "BarClose", "BarTime"};
 
 // The bars the recorder wrote against the chart's (the last one still open). The store's
-// bar rule and the chart's differ on purpose in three points:
+// bar rule and the chart's differ on purpose in two points:
 // - a bar closed by a trade with contracts inside it: the recorder stamps it with that
 //   trade's time, the chart keeps the time of the trade before;
 // - a trade that closes a bar with one contract or none inside it: the recorder leaves its
 //   price out and opens the next bar at the closed bar's close, the chart opens the next
 //   bar at that trade's price (and takes the price into the closing bar for one contract);
-// - the first trade after a fall of the day volume: the source counted the fall, so the
-//   recorder takes the trade with its own size, while the chart never saw the lower volume
-//   and books the trade as the rest of the fall; from there the bars' ends lie apart.
-// Before the fall, every bar not next to such a close is the chart's bar exactly.
-void ExpectRecordedBars(const TArrays& stored, const TArrays& shown, DateTime fall) {
+// Every bar not next to such a close is the chart's bar exactly, after a fall of the day
+// volume as before it: both take the trade after the fall with its own size.
+void ExpectRecordedBars(const TArrays& stored, const TArrays& shown) {
   const std::size_t n = shown.at("BarOpen").size() - 1;
   for (const char* f : BarFields) ASSERT_EQ(stored.at(f).size(), n) << f;
   auto S = [&](const char* f, std::size_t k) { return stored.at(f)[k]; };
@@ -512,7 +510,7 @@ void ExpectRecordedBars(const TArrays& stored, const TArrays& shown, DateTime fa
     if (S("BarOpen", k + 1) != C("BarOpen", k + 1)) edge.insert(k);
   }
   int same = 0;
-  for (std::size_t k = 0; k < n && S("BarTime", k) < fall; ++k) {
+  for (std::size_t k = 0; k < n; ++k) {
     EXPECT_GE(S("BarTime", k), C("BarTime", k)) << "bar " << k;
     if (edge.count(k) || (k > 0 && edge.count(k - 1))) continue;
     ++same;
@@ -536,9 +534,9 @@ TEST_F(RecordedDayTest, ARecordedDayRedrawsAndReplaysIntoTheChartsItDrewLive) {
   // What the day holds: a fall, one block trade outside the band, none inside it.
   for (int i = 0; i < InstrumentCount; ++i) {
     const TCalcClass& e = *live.Frame(TKind::Line, i)->Engine();
-    // The trade after the fall counts from the lower volume: the fall less its size.
-    EXPECT_GT(e.VolumeDropTotal, 40 - 13);
-    EXPECT_LT(e.VolumeDropTotal, 40);
+    // The source says where the trade after the fall rises from: the fall is counted whole and
+    // the trade with its own size.
+    EXPECT_EQ(e.VolumeDropTotal, 40);
     EXPECT_EQ(e.VolumeSkipTotal, 150);
     EXPECT_GT(e.PointCount, 600);
     EXPECT_EQ(e.PointTime.back(), Day + Close1);
@@ -555,8 +553,7 @@ TEST_F(RecordedDayTest, ARecordedDayRedrawsAndReplaysIntoTheChartsItDrewLive) {
   // 3. The recorder's bars against the live chart's.
   for (int i = 0; i < InstrumentCount; ++i) {
     SCOPED_TRACE(Instruments[i].code);
-    ExpectRecordedBars(StoredBars(*db, Instruments[i].code), BarArrays(*live.Frame(TKind::Bars, i)->Engine()),
-                       script.groups[1 + FallAt].time);
+    ExpectRecordedBars(StoredBars(*db, Instruments[i].code), BarArrays(*live.Frame(TKind::Bars, i)->Engine()));
   }
 
   // 2. The day replayed through the remote control into offline charts, at every speed:

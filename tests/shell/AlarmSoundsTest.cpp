@@ -131,8 +131,10 @@ TEST_F(AlarmSounds, TheEditorSaysWhyAChosenTypedOrTestedSoundCannotSound) {
   QLabel* state = editor->labelSuonoStato;
   const auto says = [&](const std::string& cause) {
     return qvtest::WaitFor([&] {
-      return state->isVisible() && state->text().toStdString() == TfrmAllarmi::SoundProblemText + cause;
-    }, 10000) && WhollyShown(*state, *editor->UpDown1);
+      // Whole once the layout has placed it: a check at the moment it shows races the layout.
+      return state->isVisible() && state->text().toStdString() == TfrmAllarmi::SoundProblemText + cause &&
+             WhollyShown(*state, *editor->UpDown1);
+    }, 10000);
   };
   const auto choose = [&](const char* name) {
     QTest::mouseClick(editor->BitBtn1, Qt::LeftButton);

@@ -47,6 +47,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -1135,16 +1136,28 @@ class Recorder : public IDispatcher {
 class LiveWindow : public IDispatcher {
  public:
   LiveWindow(const test::EngineIntake& in, const TRecSymbol& symbol) : in_(in), e_(in.Style, symbol) {}
-  void DispatchData(TBlockRT& r) override { e_.Take(in_.Feed, r); }
+  void DispatchData(TBlockRT& r) override {
+    e_.Take(in_.Feed, r);
+    // The trend's day volume is the one of the trade it took last, every trade of the day: a
+    // check at the end alone misses a day it lost behind a later day that starts low.
+    const double trend = e_.Calc().Tendenziale.LiveCumVolume;
+    if (std::string_view(in_.Name) == "trend, live" && drift_.empty() && trend != static_cast<double>(r.CumVolume))
+      drift_ = "the trend reads a day's volume of " + std::to_string(trend) + " after the trade at " +
+               std::to_string(r.Last) + " of the day's volume " + std::to_string(r.CumVolume) + " (time " +
+               std::to_string(r.Time) + ")";
+  }
   void DispatchBidAsk(TBlockBA) override {}
   void DispatchOfflineData(TBlockRT) override {}
   void Put(StateOf& out) { e_.Put(out); }
   const char* Name() const { return in_.Name; }
   const TCalcClass& Calc() const { return e_.Calc(); }
+  // The first trade the window did not follow, or empty.
+  const std::string& Drift() const { return drift_; }
 
  private:
   const test::EngineIntake& in_;
   Engine e_;
+  std::string drift_;
 };
 
 // The charts that take live trades from the source step, and the bid/ask chart's live intake,
@@ -1443,8 +1456,11 @@ IntakeGroup BehindTheSourceStep() {
       if (states[0].empty()) states[0] = CheckStored(run.RecorderOf(k).Stored(), truth);
       if (states[1].empty()) {
         std::vector<std::pair<std::string, const TCalcClass*>> live;
-        for (const auto& w : run.WindowsOf(k)) live.push_back({w->Name(), &w->Calc()});
-        states[1] = CheckWindows(live, truth);
+        for (const auto& w : run.WindowsOf(k)) {
+          live.push_back({w->Name(), &w->Calc()});
+          if (states[1].empty() && !w->Drift().empty()) states[1] = Wrong(w->Drift());
+        }
+        if (states[1].empty()) states[1] = CheckWindows(live, truth);
       }
       if (states[2].empty()) {
         // The same windows opened from the store.

@@ -14,7 +14,9 @@
 #include "dispatch/SymbolMaster.h"
 #include "dispatch/TSubscribeItems.h"
 #include "engine/EngineTestKit.h"
+#include "dispatch/TDispatchData.h"
 #include "engine/PrintFeeds.h"
+#include "engine/PrintIntakes.h"
 #include "sources/TradeIntake.h"
 #include "store/TRecorder.h"
 #include "support/TradeStepRestart.h"
@@ -638,6 +640,65 @@ TEST_F(RebuildTest, WhatTheSourceStepJudgedIsWhatTheStoreReadsBack) {
   EXPECT_EQ(Rows("SELECT Prezzo, Volume FROM ISTO WHERE CodIB = 'PWHOLE' AND Volume > 0 AND Data = " +
                  std::to_string(day0 + 1) + " ORDER BY Prezzo"),
             (Table{{100, 10}, {100.25, 10}, {100.5, 10}, {100.75, 10}, {101, 10}}));
+}
+
+// A chart window fed live, behind the source step.
+class LiveWindow final : public IDispatcher {
+ public:
+  LiveWindow(const char* name, const TRecSymbol& symbol) : in_(test::EngineIntakeNamed(name)), e_(in_.Style) {
+    e_.SetSymbolParameters(symbol);
+    e_.SetCapacity(1000, 250);
+  }
+  void DispatchData(TBlockRT& r) override { in_.Feed(e_, r); }
+  void DispatchBidAsk(TBlockBA) override {}
+  void DispatchOfflineData(TBlockRT) override {}
+  const TCalcClass& Calc() const { return e_; }
+
+ private:
+  const test::EngineIntake& in_;
+  TCalcClass e_;
+};
+
+// A first trade the source step took whole (the opening trade at 6,000 after the night's 0,
+// the restart's first record at 12,000) is the day's volume in every window fed live: the
+// trend reads the day's volume, the daily bar opens at the day's first price with the whole
+// day, the five days' profile has a level at the first trade's price.
+TEST(LiveBehindTheSourceStep, AFirstTradeTakenWholeIsTheDaysVolumeInEveryWindow) {
+  struct Case {
+    const char* Code;
+    double Open, FirstPrice;
+    Volume Day;
+  };
+  for (const Case& c : {Case{"WHOLE", 100, 100, 6040}, Case{"RESUMED", 100, 101, 12'400}}) {
+    SCOPED_TRACE(c.Code);
+    const auto f = std::find_if(JudgedFeeds().begin(), JudgedFeeds().end(),
+                                [&](const JudgedFeed& j) { return std::string_view(j.Code) == c.Code; });
+    ASSERT_NE(f, JudgedFeeds().end());
+    qvtest::ForgetTheTradeStep();
+    ClearSymbolMaster();
+    TRecSymbol s = test::PrintInstrument();
+    s.CodDB = c.Code;
+    s.BarreA = f->BarreA;
+    s.BlockTrade = f->BlockTrade;
+    SymbolMaster.push_back(s);
+    ActiveSource = TActiveSource::None;
+    RebuildSubscriptions();
+    LiveWindow trend("trend, live", s), daily("daily bars", s), five("five days, live", s);
+    std::string token;
+    for (LiveWindow* w : {&trend, &daily, &five}) ASSERT_TRUE(AddSubscriber(RTItems.DispatcherAt(0), w, token));
+    RecordFeed(0, *f, D + 35, false);
+    EXPECT_EQ(trend.Calc().Tendenziale.LiveCumVolume, static_cast<double>(c.Day));
+    ASSERT_FALSE(daily.Calc().BarOpen.empty());
+    EXPECT_EQ(daily.Calc().BarOpen.back(), c.Open);
+    EXPECT_EQ(daily.Calc().BarVolume.back(), static_cast<double>(c.Day));
+    bool level = false;
+    for (const TArrIstOggiIeri& slot : five.Calc().Isto5)
+      for (std::size_t i = 0; i < slot.Prezzi.size(); ++i) level = level || (slot.Prezzi[i] == c.FirstPrice && slot.Volumi[i] > 0);
+    EXPECT_TRUE(level) << "no level at " << c.FirstPrice;
+    ResetRTItems();
+  }
+  qvtest::ForgetTheTradeStep();
+  ClearSymbolMaster();
 }
 
 }  // namespace

@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QProcess>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -504,18 +508,35 @@ TEST(StoreRecording, ReplayUsesTheStoresFlags) {
 TEST(Recorder, AKillWhileRecordsAreHeldLosesNothing) {
   QV_REQUIRE_DB(db);
   const std::string folder = ::testing::TempDir() + "qv_kill_" + std::to_string(::getpid()) + "/";
-  QProcess child;
-  child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  child.start(QV_STEP_KILL_CHILD, {QString::fromStdString(folder), QString::fromStdString(db->Settings().database)});
-  ASSERT_TRUE(child.waitForStarted(10000));
+  // Forked and executed by hand: Qt's own start clones this process outside the thread
+  // checker's sight, which then loses the locks this thread takes after it.
+  int out[2];
+  ASSERT_EQ(::pipe(out), 0);
+  const std::string database = db->Settings().database;
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::dup2(out[1], STDOUT_FILENO);
+    ::close(out[0]);
+    ::close(out[1]);
+    ::execl(QV_STEP_KILL_CHILD, QV_STEP_KILL_CHILD, folder.c_str(), database.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(out[1]);
   std::string said;
   for (int i = 0; i < 600 && said.find("held") == std::string::npos; ++i) {
-    child.waitForReadyRead(100);
-    said += child.readAllStandardOutput().toStdString();
+    pollfd p{out[0], POLLIN, 0};
+    if (::poll(&p, 1, 100) <= 0) continue;
+    char buf[256];
+    const ssize_t n = ::read(out[0], buf, sizeof buf);
+    if (n <= 0) break;
+    said.append(buf, static_cast<std::size_t>(n));
   }
+  ::close(out[0]);
+  ::kill(child, SIGKILL);  // nothing of the child's own runs any more
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_NE(said.find("held"), std::string::npos) << "the child did not get to hold its records";
-  child.kill();  // SIGKILL: nothing of the child's own runs any more
-  ASSERT_TRUE(child.waitForFinished(10000));
   EXPECT_EQ(db->Number("SELECT COUNT(*) FROM REALTIME WHERE CodIB = 'KILL'"), 3);  // the day before
 
   // The next start, in this process.
