@@ -105,6 +105,7 @@ TfraGAccCumulate8gg::TfraGAccCumulate8gg(QWidget* owner, GStyle style, const TFr
     // names follow the lists as they are now.
     Context().ServerLists.AskAgain();
     NameFiles();
+    namedFiles_ = FileNames();
     return ProfileFiles();
   };
   download_->Parser = [this] { return ProfileParser(); };
@@ -324,9 +325,9 @@ std::string TfraGAccCumulate8gg::FileNames() const {
 
 void TfraGAccCumulate8gg::ListsChanged() {
   if (Closed() || !scheduled_) return;
-  const std::string before = FileNames();
+  // The lists are new already: compared with the names the last run asked for.
   NameFiles();
-  if (FileNames() == before) return;
+  if (FileNames() == namedFiles_) return;
   // Other files: every column is read again, now.
   ProfileStamps = {};
   LastServerStamp.clear();
@@ -391,6 +392,7 @@ const std::vector<TAccLevel>& TfraGAccCumulate8gg::Levels(int profile) const {
 void TfraGAccCumulate8gg::DownloadAndReadFromHTTP() { download_->Refresh(); }
 
 void TfraGAccCumulate8gg::BitBtn1Click() {
+  Context().ServerLists.Refresh();  // the lists name the files: a list taken shorter may be whole again
   ProfileStamps = {};  // every profile is drawn again; the side panel keeps its stamp
   DownloadAndReadFromHTTP();
 }
@@ -431,7 +433,10 @@ TServerParse TfraGAccCumulate8gg::ProfileParser() {
     } else {
       for (int p = 0; p < ProfileCount; ++p) {
         const std::string name = ProfileFileName(p);
-        if (name.empty()) break;
+        if (name.empty()) {
+          columns.push_back({p, {}, {}});  // past the list (taken shorter): no longer drawn
+          continue;
+        }
         if (!PlainServerName(name)) continue;
         columns.push_back({p, DownloadPath(name), ProfileStamps[static_cast<std::size_t>(p)]});
       }
@@ -441,7 +446,7 @@ TServerParse TfraGAccCumulate8gg::ProfileParser() {
     auto reads = std::make_shared<std::vector<TProfileRead>>();
     for (const Column& c : columns) {
       if (cancelled) break;
-      if (!std::filesystem::exists(c.Path)) {
+      if (c.Path.empty() || !std::filesystem::exists(c.Path)) {
         reads->push_back({c.P, TProfileRead::Kind::Hide, nullptr, {}});
         continue;
       }

@@ -173,6 +173,7 @@ class TfraGAccCumulate8gg : public TfraGServerFileFrame {
   std::shared_ptr<const std::vector<TLastPrice>> prices_;
   std::array<std::optional<double>, ProfileCount> marked_{};
   bool scheduled_ = false;  // a download is scheduled (the symbol has its profile)
+  std::string namedFiles_;  // FileNames() as the last run asked for them
   std::string lastPriceFaults_;  // the bad lines traced for the last-price file last time
   QTimer* relabel_;              // the labels follow a resize once it settles
   int perRow_ = ProfileCount;    // the columns of a row, as last laid out
