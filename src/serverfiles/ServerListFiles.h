@@ -68,8 +68,8 @@ void ReadIntervals(const std::vector<std::string>& lines, TAcc30UpdateInfo& info
 // window line; the instrument list a line of text. None for another name.
 TServerVerdict ListFileVerdict(std::string_view localName);
 // The start-up lists' content can be shorter (TServerFile::MayShrink): kinds, products,
-// futures or windows dropped, the pictures' folder an empty line; never an answer without
-// text (no byte, line breaks alone), which no list's reader takes.
+// futures or windows dropped, the pictures' folder an empty line (the lists' own folder).
+// Never no byte; nor line breaks alone where the reader wants an entry.
 TShrink ListMayShrink(std::string_view localName);
 
 }  // namespace qv

@@ -208,7 +208,7 @@ TEST_F(ServerStart, ARefusedStartShowsTheLastGoodCopiesAndRefreshBringsTheServer
     EXPECT_GT(http_.Hits(ListPath(ProfileFile(f == first ? 1 : 10))), profileHits);
     EXPECT_EQ(PaintedStatus(*f).rfind("Last Update Server : oggi Local Time Last Update : ", 0), 0u);
   }
-  ASSERT_TRUE(qvtest::WaitFor([&] { return qv::UnreadServerLists().empty(); }));
+  ASSERT_TRUE(qvtest::WaitFor([&] { return qv::UnreadServerLists().empty() && !lists->Busy(); }));
   EXPECT_GE(ListHits(), listHits + 6) << "every list asked again";
   EXPECT_LE(ListHits(), listHits + 12) << "at most once a Refresh";
   EXPECT_EQ(first->Levels(0).front().Price, 105);
