@@ -349,3 +349,74 @@ TEST_F(ServerStart, AShorterListIsTakenAPeriodLaterAndRefreshBringsTheWholeOneBa
 }
 
 }  // namespace
+
+namespace {
+
+// After the server stops, the painted notice of "Acc Cumulate" names every stale file the
+// window draws, each with its own time: the profiles and the last prices, at the first stop
+// and after every "Refresh". A window whose kind the server's list drops no longer draws
+// that kind's profiles nor their last prices, and says so after a Refresh as well.
+TEST_F(ServerStart, TheNoticeNamesEveryStaleFileTheWindowDrawsAfterEveryRefresh) {
+  const auto apart = std::chrono::milliseconds(qvtest::BudgetMs(200));
+  WriteCopies(qvtest::WrittenAgo(std::chrono::hours(2)));
+  ServeEverything(true);
+  http_.Serve(ListPath(qv::AccumulateListFile), {.body = "acc9|Nove prodotti\r\nacc8|Otto prodotti\r\n"});
+  std::string prices;
+  for (int n = 1; n <= 9; ++n) {
+    http_.Serve(ListPath(std::to_string(n) + "_acc8.txt"), {.body = ProfileAt("P" + std::to_string(n), "oggi", 100 * n)});
+    prices += "P" + std::to_string(n) + "|x|" + std::to_string(100 * n + 20) + "\r\n";
+  }
+  http_.Serve(ListPath(TfraGAccCumulate8gg::LastPriceFile), {.body = prices});
+  qv::TSelectedGraph request = Request(qv::ACCCUM_8GG);
+  request.Info.AccCumulatID = 1;  // the second kind
+  qv::TfrmContainer* w = qv::TfrmContainer::Open(request, nullptr, false);
+  w->resize(1100, 600);
+  windows_.push_back(w);
+  auto* f = qobject_cast<TfraGAccCumulate8gg*>(w->Frames.at(0));
+  ASSERT_NE(f, nullptr);
+  qv::TServerDownload* lists = qv::FillArrayDynamicAcc(&owner_);
+  lists->ShorterApartMs = static_cast<int>(apart.count());
+  auto settled = [&] { return !f->DownloadBusy() && !lists->Busy(); };
+  auto lastPrices = [&] { qvtest::AwaitRun(*f->LastPriceDownload(), [&] { f->ReadLastServerUpdate(); }); };
+  ASSERT_TRUE(qvtest::WaitFor([&] { return f->ShownProfiles() == 9 && f->LastServerStamp == "oggi" && settled(); }));
+  lastPrices();
+  ASSERT_TRUE(f->MarkerLabel(0));
+
+  http_.Stop();
+  qvtest::AwaitRun(*f->ProfileDownload(), [&] { f->ProfileDownload()->Timer()->setInterval(0); });
+  lastPrices();
+  auto namesBoth = [&](const char* when) {
+    SCOPED_TRACE(when);
+    const std::string status = PaintedStatus(*f);
+    EXPECT_EQ(status.rfind("Dati non aggiornati dalle ", 0), 0u) << status;
+    EXPECT_NE(status.find(" (profili: server non raggiungibile)"), std::string::npos) << status;
+    EXPECT_NE(status.find(" (ultimi prezzi: server non raggiungibile)"), std::string::npos) << status;
+    EXPECT_EQ(PaintedColumns(*f), 9);
+  };
+  namesBoth("the first stop");
+  for (const char* when : {"the first Refresh", "the second Refresh"}) {
+    f->BitBtn1->click();
+    ASSERT_TRUE(qvtest::WaitFor(settled));
+    lastPrices();
+    namesBoth(when);
+  }
+
+  // The server drops the window's kind (the same shorter list a period apart).
+  http_.Restart();
+  http_.Serve(ListPath(qv::AccumulateListFile), {.body = "acc9|Nove prodotti\r\n"});
+  f->BitBtn1->click();
+  ASSERT_TRUE(qvtest::WaitFor(settled));
+  EXPECT_EQ(qv::AccumulateList.size(), 2u) << "once: refused";
+  qvtest::Pump(apart + std::chrono::milliseconds(50));
+  f->BitBtn1->click();
+  ASSERT_TRUE(qvtest::WaitFor([&] { return qv::AccumulateList.size() == 1u && settled(); }));
+  EXPECT_TRUE(qvtest::WaitFor([&] { return PaintedColumns(*f) == 0 && settled(); })) << "no profile of a kind gone";
+  http_.Stop();
+  f->BitBtn1->click();
+  ASSERT_TRUE(qvtest::WaitFor(settled));
+  lastPrices();
+  EXPECT_EQ(PaintedColumns(*f), 0);
+  EXPECT_EQ(PaintedStatus(*f), TfraGAccCumulate8gg::NotListedText);
+}
+
+}  // namespace

@@ -69,7 +69,12 @@ TfraGAccCumulate8gg::TfraGAccCumulate8gg(QWidget* owner, GStyle style, const TFr
       download_(new TServerDownload(this, AccCumulate8ggTrace, Context().DownloadDir)),
       lastPrice_(new TServerDownload(this, "TfraGAccCumulate8gg.ReadLastServerUpdate", Context().DownloadDir)),
       notice_(std::make_unique<TStaleNotice>(
-          [this] { return std::vector<TNoticeFile>{{"profili", download_}, {"ultimi prezzi", lastPrice_}}; },
+          [this] {
+            // The last prices are drawn on the columns: with none, they are no file it draws.
+            std::vector<TNoticeFile> files{{"profili", download_}};
+            if (ShownProfiles() > 0) files.push_back({"ultimi prezzi", lastPrice_});
+            return files;
+          },
           [this](const std::string& t) { SB->SetText(1, t); })) {
   PanTest = new QWidget(this);
   PanTest->setObjectName("PanTest");
@@ -479,7 +484,11 @@ TServerParse TfraGAccCumulate8gg::ProfileParser() {
 void TfraGAccCumulate8gg::ShowProfiles(std::vector<TProfileRead>& reads) {
   if (Closed()) return;
   if (!NamesFiles()) {
-    // Not "Updating" for good: the window waits for the lists that name its files.
+    // The lists name none of its files (yet, or no longer): nothing of an older list is
+    // drawn as if it were current. Not "Updating" for good: the window waits for the lists.
+    for (int p = 0; p < ProfileCount; ++p)
+      if (shown_[static_cast<std::size_t>(p)]) HideProfile(p);
+    G->Repaint();
     const TFrameServerLists& lists = Context().ServerLists;
     if (SidePanel())
       notice_->Show("No Isto Data Found for item: " + LoadedSymbol().CodDB);
