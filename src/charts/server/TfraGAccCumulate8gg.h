@@ -9,7 +9,8 @@
 // their last good copies; a last-price file that does not come leaves the marks of the
 // last one read. While either is stale the status says since when, each its own time. The
 // files are named by the server's lists as they are at each run; a list the server has not
-// given is asked again then, and the window reads again when it comes.
+// given is asked again then, and the window reads again when it comes. A column the lists
+// no longer name is cleared, and the notice names the files still drawn.
 
 #include <array>
 #include <memory>
