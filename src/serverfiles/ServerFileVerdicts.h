@@ -62,8 +62,10 @@ std::string JudgeServerCopy(const TServerVerdict& reader, const std::filesystem:
 // (ShorterAnswer) may be the server's file.
 enum class TShrink {
   Never,
-  Lines,     // shorter, or whole blank lines: never no byte (the pictures' folder: an empty line)
-  Anything,  // shorter or empty, no byte too (the signal list, the lists of kinds and products)
+  // Shorter, or whole blank lines where its reader takes them (the pictures' folder: an
+  // empty line); never no byte: the start-up lists.
+  Lines,
+  Anything,  // shorter or empty, no byte too (the signal list)
 };
 // A refusal that says only that the answer is empty or shorter: empty (no byte where the
 // kind may be so; or, where its reader takes that, whole lines without text), no entry its

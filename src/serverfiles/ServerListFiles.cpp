@@ -212,10 +212,9 @@ TServerVerdict ListFileVerdict(std::string_view localName) {
 }
 
 TShrink ListMayShrink(std::string_view localName) {
-  if (localName == ImagesPathFile) return TShrink::Lines;
-  return localName == AccumulateListFile || localName == ProductListFile || localName == FutureListFile
-             ? TShrink::Anything
-             : TShrink::Never;
+  for (std::string_view list : StartupListFiles)
+    if (localName == list) return TShrink::Lines;
+  return TShrink::Never;
 }
 
 }  // namespace qv

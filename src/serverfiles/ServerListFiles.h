@@ -5,6 +5,7 @@
 // name the lists hold, is skipped, and the skipped lines are traced with the prefix as
 // one summary per file. Each list holds at most MaxListEntries entries.
 
+#include <array>
 #include <atomic>
 #include <filesystem>
 #include <optional>
@@ -26,6 +27,10 @@ inline constexpr const char* FutureListFile = "Nomi_future_acc_tickbytick.txt";
 inline constexpr const char* Acc30TrendIntervalsFile = "Acc30Tendenziale_intervalli.txt";
 inline constexpr const char* Acc30HistoryIntervalsFile = "Acc30analisiRealtime_intervalli.txt";
 inline constexpr const char* AnalysisListFile = "Analisi1minuto.ini";
+// The lists fetched at start-up, in the order they are asked for.
+inline constexpr std::array<const char*, 6> StartupListFiles = {ImagesPathFile,          AccumulateListFile,
+                                                                ProductListFile,         FutureListFile,
+                                                                Acc30TrendIntervalsFile, Acc30HistoryIntervalsFile};
 
 // Bounds of every list: entries (lines) read and the characters of one name.
 inline constexpr std::size_t MaxListEntries = 2000;
@@ -62,9 +67,9 @@ void ReadIntervals(const std::vector<std::string>& lines, TAcc30UpdateInfo& info
 // entry; an interval file its period (or an empty first line and a window) and every
 // window line; the instrument list a line of text. None for another name.
 TServerVerdict ListFileVerdict(std::string_view localName);
-// The start-up lists whose content can be empty or shorter (TServerFile::MayShrink): the
-// kinds, the products and the futures; the pictures' folder only to an empty line, never
-// to no byte.
+// The start-up lists' content can be shorter (TServerFile::MayShrink): kinds, products,
+// futures or windows dropped, the pictures' folder an empty line (the lists' own folder).
+// Never no byte; nor line breaks alone where the reader wants an entry.
 TShrink ListMayShrink(std::string_view localName);
 
 }  // namespace qv

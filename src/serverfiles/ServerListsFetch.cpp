@@ -4,7 +4,6 @@
 #include <QPointer>
 
 #include <algorithm>
-#include <array>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -21,10 +20,6 @@
 namespace qv {
 
 namespace {
-
-constexpr std::array<const char*, 6> ListFiles = {ImagesPathFile,          AccumulateListFile,
-                                                  ProductListFile,         FutureListFile,
-                                                  Acc30TrendIntervalsFile, Acc30HistoryIntervalsFile};
 
 // The lists read from some of the files, off the GUI thread; swapped in on it.
 struct TLists {
@@ -98,7 +93,15 @@ class TListsState : public QObject {
     step_->StatusText.clear();
     // Each file on its own: one that fails keeps its list's copy, the others still come.
     step_->Guard = TServerDownload::ListGuard::EachFile;
+    // The lists' own period: a list not read, or taken shorter, is asked again then, and
+    // a shorter answer proves itself only over askings that far apart.
+    step_->PeriodMs = ServerListsPeriodMs;
+    step_->ShorterApartMs = ServerListsPeriodMs;
+    step_->Blocked = [this] { return unread_.empty(); };
     step_->Files = [this] {
+      // A timed run asks what is left to ask; the others chose their files.
+      if (!chosen_) asked_ = Unread();
+      chosen_ = false;
       const std::string folder = CurProfile.BaseUrl + AccCumFolder;
       std::vector<TServerFile> files;
       for (const std::string& name : asked_)
@@ -109,30 +112,30 @@ class TListsState : public QObject {
       return [this, trend = Acc30Info, history = Acc30Info2](const std::vector<TServerFileResult>& files,
                                                              const std::atomic<bool>& cancelled) {
         auto lists = std::make_shared<TLists>();
-        std::set<std::string> came;
+        std::set<std::string> read;
         for (const TServerFileResult& file : files) {
           if (!file.Ok()) continue;  // its list keeps what its copy gave
           ReadList(*lists, file.File.LocalName, file.LocalPath, trend, history, cancelled);
-          came.insert(file.File.LocalName);
+          // A list taken shorter is asked again at the next period.
+          if (!file.TakenShorter) read.insert(file.File.LocalName);
         }
-        return TServerShow([this, lists, came] { Fetched(*lists, came); });
+        return TServerShow([this, lists, read] { Fetched(*lists, read); });
       };
     };
-    for (const char* name : ListFiles) unread_.insert(name);
+    for (const char* name : StartupListFiles) unread_.insert(name);
   }
 
   TServerDownload* Step() const { return step_; }
 
   // The copies first, off the GUI thread; then the server.
   void Start() {
-    asked_.assign(ListFiles.begin(), ListFiles.end());
     starting_ = true;
     const std::filesystem::path folder(DownloadDir);
     RunInBackground(
         this,
         [folder, trend = Acc30Info, history = Acc30Info2](const std::atomic<bool>& cancelled) {
           TLists lists;
-          for (const char* name : ListFiles) {
+          for (const char* name : StartupListFiles) {
             std::error_code ec;
             if (std::filesystem::is_regular_file(folder / name, ec))
               ReadList(lists, name, folder / name, trend, history, cancelled);
@@ -143,30 +146,40 @@ class TListsState : public QObject {
           starting_ = false;
           if (lists.Any()) SwapIn(lists);
           // The fetch first: the windows told of the copies then find it under way.
-          step_->Refresh();
+          Ask(StartupListFiles);
           if (lists.Any()) TellWatchers();
         });
   }
 
   void AskAgain() {
     if (starting_ || step_->Busy() || unread_.empty()) return;
-    asked_.clear();
-    for (const char* name : ListFiles)
-      if (unread_.count(name)) asked_.emplace_back(name);
-    step_->Refresh();
+    Ask(Unread());
+  }
+
+  void AskAll() {
+    // The start asks for every list next; a fetch of every list under way is one.
+    if (starting_ || (step_->Busy() && asked_.size() == StartupListFiles.size())) return;
+    Ask(StartupListFiles);
   }
 
   std::vector<std::string> Unread() const {
     std::vector<std::string> out;
-    for (const char* name : ListFiles)
+    for (const char* name : StartupListFiles)
       if (unread_.count(name)) out.emplace_back(name);
     return out;
   }
 
  private:
-  void Fetched(TLists& lists, const std::set<std::string>& came) {
+  template <class Names>
+  void Ask(const Names& names) {
+    asked_.assign(names.begin(), names.end());
+    chosen_ = true;
+    step_->Refresh();
+  }
+
+  void Fetched(TLists& lists, const std::set<std::string>& read) {
     for (const std::string& name : asked_)
-      if (came.count(name))
+      if (read.count(name))
         unread_.erase(name);
       else
         unread_.insert(name);
@@ -177,8 +190,10 @@ class TListsState : public QObject {
 
   TServerDownload* step_;
   std::vector<std::string> asked_;  // the files of the fetch under way or last made
-  std::set<std::string> unread_;    // not read from the server since the start
-  bool starting_ = false;           // the copies are being read; the server comes next
+  // Not read from the server since the start, or taken shorter at the last asking.
+  std::set<std::string> unread_;
+  bool chosen_ = false;    // the next run asks for asked_, not for what is left to ask
+  bool starting_ = false;  // the copies are being read; the server comes next
 };
 
 QPointer<TListsState>& Current() {
@@ -202,6 +217,10 @@ TServerDownload* StartServerLists(QObject* owner) {
 
 void AskServerListsAgain() {
   if (Current()) Current()->AskAgain();
+}
+
+void RefreshServerLists() {
+  if (Current()) Current()->AskAll();
 }
 
 std::vector<std::string> UnreadServerLists() { return Current() ? Current()->Unread() : std::vector<std::string>{}; }

@@ -187,16 +187,23 @@ struct TServerDownload::TShorterSeen {
   std::uint64_t Digest = 0;
 };
 
+int TServerDownload::ChangedAskingsNeeded() const {
+  const int apart = std::max(ShorterApartMs, 1);
+  return std::max(1, (ShorterTakenAfterMs + apart / 2) / apart);
+}
+
 void TServerDownload::Fetch(const TServerFile& file, const std::filesystem::path& local) {
   auto seen = std::make_shared<TShorterSeen>();
+  const DateTime asked = Now();
   net::HttpClient::Verdict verdict = Judged(file.Accept, local);
   if (file.MayShrink != TShrink::Never) {
-    // An empty or shorter answer is the server's file once it repeats it.
+    // An empty or shorter answer is the server's file once it repeats it a period later.
     const auto it = shorter_.find(file.LocalName);
     std::optional<TShorter> before;
     if (it != shorter_.end()) before = it->second;
-    const bool longEnough = before && (Now() - before->Since) * MSecsPerDay >= ShorterTakenAfterMs;
-    verdict = [accept = file.Accept, shrink = file.MayShrink, lastGood = local, before, longEnough, seen](
+    const bool apart = before && (asked - before->Asked) * MSecsPerDay >= ShorterApartMs;
+    const bool changedEnough = apart && before->Changed + 1 >= ChangedAskingsNeeded();
+    verdict = [accept = file.Accept, shrink = file.MayShrink, lastGood = local, before, apart, changedEnough, seen](
                   const std::filesystem::path& copy, const std::atomic<bool>& cancelled) {
       std::string refused = JudgeServerCopy(accept, copy, lastGood, cancelled);
       if (refused.empty() || !ShorterAnswer(shrink, refused, copy, lastGood, cancelled)) return refused;
@@ -204,18 +211,20 @@ void TServerDownload::Fetch(const TServerFile& file, const std::filesystem::path
       if (!digest) return refused;
       seen->Shorter = true;
       seen->Digest = *digest;
-      seen->Taken = before && (before->Digest == *digest || longEnough);
+      seen->Taken = apart && (before->Digest == *digest || changedEnough);
       return seen->Taken ? std::string() : refused;
     };
   }
   http_->Get(
       file.Url, this,
-      [this, file, local, seen](const net::HttpReply& reply) {
+      [this, file, local, seen, asked](const net::HttpReply& reply) {
         guarded(TracePrefix, [&] {
-          if (file.MayShrink != TShrink::Never) NoteShorter(file.LocalName, reply, *seen);
+          if (file.MayShrink != TShrink::Never) NoteShorter(file.LocalName, reply, *seen, asked);
           if (reply.Ok()) {
             TraceRecovery(file.LocalName);
-            FileDone({file, local, reply.error, reply.errorText});
+            TServerFileResult result{file, local, reply.error, reply.errorText};
+            result.TakenShorter = seen->Taken;
+            FileDone(std::move(result));
           } else {
             FileDone(TransferFailed(file, local, reply));
           }
@@ -224,14 +233,17 @@ void TServerDownload::Fetch(const TServerFile& file, const std::filesystem::path
       local, std::move(verdict));
 }
 
-void TServerDownload::NoteShorter(const std::string& name, const net::HttpReply& reply, const TShorterSeen& seen) {
+void TServerDownload::NoteShorter(const std::string& name, const net::HttpReply& reply, const TShorterSeen& seen,
+                                  DateTime asked) {
   if (reply.Ok()) {
     if (seen.Taken) WriteTrace(TracePrefix + " : " + name + " vuoto o più corto, ripetuto dal server: preso");
     shorter_.erase(name);
   } else if (seen.Shorter) {
-    // The first such refusal starts the wait; the next answer is compared with this one.
-    const auto [it, first] = shorter_.try_emplace(name, TShorter{seen.Digest, Now()});
-    if (!first) it->second.Digest = seen.Digest;
+    // The first such refusal is counted; later ones only a period after the last counted.
+    const auto [it, first] = shorter_.try_emplace(name, TShorter{seen.Digest, asked, 0});
+    TShorter& last = it->second;
+    if (!first && (asked - last.Asked) * MSecsPerDay >= ShorterApartMs)
+      last = {seen.Digest, asked, last.Changed + (seen.Digest != last.Digest ? 1 : 0)};
   } else if (reply.error == net::NetError::Unreadable) {
     shorter_.erase(name);  // an answer refused for what it holds: no longer shorter only
   }

@@ -66,9 +66,8 @@ struct TServerFile {
   std::string LocalName;
   TServerVerdict Accept{};
   // Its content can be empty or shorter (a list, the signals): such an answer
-  // (ShorterAnswer) is refused once, and taken when the server repeats it, the same bytes
-  // at the next asking, or keeps answering empty or shorter for the step's
-  // ShorterTakenAfterMs.
+  // (ShorterAnswer) is refused, and taken when the server repeats it over askings the
+  // step's ShorterApartMs apart (see there).
   TShrink MayShrink = TShrink::Never;
 };
 
@@ -79,6 +78,7 @@ struct TServerFileResult {
   std::string ErrorText;  // the client's own text: for the trace
   std::string Reason{};   // a failed transfer in the program's words: for the status texts
   bool Unchanged = false;  // Last-Modified check: the server's copy is the one shown
+  bool TakenShorter = false;  // an empty or shorter answer the server repeated: taken
   bool Ok() const { return Error == net::NetError::None; }
 };
 
@@ -168,8 +168,13 @@ class TServerDownload : public QObject {
   // under EndListThenRead: the reader runs over the last good copies on disk, so a window
   // opened while the server fails shows them. Later failures keep what it shows.
   bool ReadCopiesUntilShown = false;
-  // A file that may shrink is taken empty or shorter once the server has answered so for
-  // this long (the first such answer refused, each one since empty or shorter).
+  // An empty or shorter answer of a file that may shrink proves itself only over askings
+  // at least ShorterApartMs apart (the user's period: a failing server repeats itself
+  // within a second, a window restored at start asks again that soon): taken when the
+  // server gives the same bytes again that long after, or, when each such answer is
+  // shorter by other bytes, at the asking that changed which makes ShorterTakenAfterMs of
+  // them at that pace. An asking sooner proves nothing and counts nothing.
+  int ShorterApartMs = 60000;
   int ShorterTakenAfterMs = 180000;
   // What follows the prefix in the trace line of a failed transfer.
   std::string FailureTraceText = " : Errore Download File --> ";
@@ -268,18 +273,21 @@ class TServerDownload : public QObject {
   // What a file that may shrink was answered: its empty or shorter answer remembered to be
   // taken when repeated, or forgotten once an answer was taken or was otherwise refused.
   struct TShorterSeen;
-  void NoteShorter(const std::string& name, const net::HttpReply& reply, const TShorterSeen& seen);
+  void NoteShorter(const std::string& name, const net::HttpReply& reply, const TShorterSeen& seen, DateTime asked);
+  // The askings that changed which take an answer the server keeps changing.
+  int ChangedAskingsNeeded() const;
 
   std::string folder_;
   QTimer* timer_;
   net::HttpClient* http_;
   bool running_ = false;
   std::map<std::string, std::string> failing_;  // local name -> the cause of its last failure
-  // Local name -> the last empty or shorter answer refused (its digest) and when the first
-  // of them since an answer was taken.
+  // Local name -> the empty or shorter answer last counted (its digest, when it was asked
+  // for) and how many askings since the first such answer changed it.
   struct TShorter {
     std::uint64_t Digest = 0;
-    DateTime Since = 0;
+    DateTime Asked = 0;
+    int Changed = 0;
   };
   std::map<std::string, TShorter> shorter_;
   bool rearmAtEnd_ = true;  // the run ends by arming the timer with PeriodMs

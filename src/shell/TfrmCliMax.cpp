@@ -167,7 +167,7 @@ void TfrmCliMax::ReadReport(const std::string& path) {
 void TfrmCliMax::Redownload() { DownloadAndUpdateImage(FileName, Title, InfoSet, false); }
 
 void TfrmCliMax::BitBtn1Click() {
-  AskServerListsAgain();  // the schedules come with the server's lists
+  RefreshServerLists();  // the schedules come with the server's lists
   Redownload();
 }
 

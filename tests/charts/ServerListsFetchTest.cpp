@@ -5,8 +5,21 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <tuple>
+#include <utility>
+
+#include <QPushButton>
+
 #include "ChartFrameKit.h"
 #include "ServerConfigLists.h"
+#include "TfraGAccCumulate8gg.h"
+#include "TfraGAccTbT.h"
+#include "TfraGHLOC.h"
+#include "TfraGHeatMapGIF.h"
+#include "TfraGIst10.h"
 #include "TfrmContainer.h"
 #include "dispatch/SelectedGraph.h"
 #include "ServerListFiles.h"
@@ -33,11 +46,16 @@ class StartupListsFetch : public qvtest::ServerTest {
   }
   void Serve(const char* name, HttpRoute route) { http_.Serve(std::string("/ita/AccCum/") + name, route); }
 
-  // Runs the fetch to its end; its outcome.
+  // Runs the fetch of a start to its end; its outcome. Askings count as a period apart
+  // when kApart apart.
   bool Fetch() {
     step_ = qv::FillArrayDynamicAcc(&owner_);
+    step_->ShorterApartMs = static_cast<int>(kApart.count());
     return AwaitFetch([] {});
   }
+  // A period after the last asking.
+  static void APeriodLater() { qvtest::Pump(kApart + std::chrono::milliseconds(50)); }
+  static constexpr std::chrono::milliseconds kApart{qvtest::BudgetMs(200)};
   // Asks the lists not read again and runs that fetch to its end; its outcome.
   bool AskAgain() { return AwaitFetch([] { qv::AskServerListsAgain(); }); }
   bool AwaitFetch(const std::function<void()>& start) {
@@ -158,80 +176,171 @@ TEST_F(StartupListsFetch, AnEmptyOrCutAnswerNeverReplacesAListsCopy) {
   }
 }
 
-// A list the server shortens (its last product gone) or empties: a one-off answer so stays
-// refused, another shorter answer at the next asking too; the same bytes asked again, or
-// shorter answers for the step's wait, are the server's list: taken, copy and list.
-TEST_F(StartupListsFetch, AShorterListTheServerRepeatsIsTaken) {
+// Every list the server shortens (its last entry or window gone): refused at the start,
+// refused again when a window asks at once (the server that fails repeats itself at once),
+// taken when the server gives the same bytes a period later, copy and list; the list taken
+// so is asked again at the lists' next period, on its own.
+TEST_F(StartupListsFetch, AShorterListTheServerRepeatsAPeriodLaterIsTaken) {
+  struct Case {
+    const char* name;
+    std::string shorter;
+    std::function<std::string()> shown;
+    std::string before, after;
+  };
+  const std::vector<Case> cases = {
+      {qv::AccumulateListFile, "acc9|Nove prodotti\r\nsenza barra\r\n",
+       [] { return std::to_string(qv::AccumulateList.size()); }, "2", "1"},
+      {qv::ProductListFile, "Acc|Vol\r\nFDAX|7\r\n",
+       [] { return std::to_string(qv::AccProductList.size()) + qv::AccProductList.back().Name; }, "2ES", "1FDAX"},
+      {qv::FutureListFile, "Futures\r\nFDAX,4\r\n", [] { return std::to_string(qv::TbTFutureList.size()); }, "2", "1"},
+      {qv::Acc30TrendIntervalsFile, "300\r\n", [] { return std::to_string(qv::Acc30Info.Intervals.size()); }, "1", "0"},
+      {qv::Acc30HistoryIntervalsFile, "600\r\n14.00.00|15.00.00\r\n",
+       [] { return std::to_string(qv::Acc30Info2.Intervals.size()); }, "2", "1"},
+  };
   qv::OpenTrace();
   ServeAll();
   ASSERT_TRUE(Fetch());
-  ASSERT_EQ(qv::AccProductList.size(), 2u);
-  const std::string full = qvtest::ReadFile(Local(qv::ProductListFile).string());
-
-  Serve(qv::ProductListFile, {.body = "Acc|Vol\r\nFDAX|7\r\n"});  // without its last product
+  std::vector<std::string> copies;
+  for (const Case& c : cases) {
+    copies.push_back(qvtest::ReadFile(Local(c.name).string()));
+    Serve(c.name, {.body = c.shorter});
+  }
+  auto same = [&](const char* when) {
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+      SCOPED_TRACE(std::string(cases[i].name) + " " + when);
+      EXPECT_EQ(cases[i].shown(), cases[i].before);
+      EXPECT_EQ(qvtest::ReadFile(Local(cases[i].name).string()), copies[i]);
+    }
+  };
   EXPECT_FALSE(Fetch()) << "asked once: refused as cut";
-  EXPECT_EQ(qv::AccProductList.size(), 2u);
-  EXPECT_EQ(qvtest::ReadFile(Local(qv::ProductListFile).string()), full);
-  EXPECT_TRUE(AskAgain()) << "the same bytes at the next asking";
-  ASSERT_EQ(qv::AccProductList.size(), 1u);
-  EXPECT_EQ(qv::AccProductList[0].Name, "FDAX");
-  EXPECT_EQ(qvtest::ReadFile(Local(qv::ProductListFile).string()), "Acc|Vol\r\nFDAX|7\r\n");
-  EXPECT_TRUE(qv::UnreadServerLists().empty());
-  EXPECT_EQ(qvtest::Occurrences(qvtest::ReadFile(qv::TraceFilePath()),
-                                std::string(qv::ProductListFile) + " vuoto o più corto, ripetuto dal server: preso"),
-            1);
+  same("at the start");
+  EXPECT_FALSE(AskAgain()) << "asked again at once";
+  same("asked again at once");
+  EXPECT_EQ(qvtest::Occurrences(qvtest::ReadFile(qv::TraceFilePath()), "ripetuto dal server"), 0);
 
-  // Shorter each time by other bytes: refused at the next asking, taken once the server has
-  // answered so for the wait.
-  Serve(qv::ProductListFile, {.body = full});
+  APeriodLater();
+  EXPECT_TRUE(AskAgain()) << "the same bytes a period later";
+  const std::string traced = qvtest::ReadFile(qv::TraceFilePath());
+  std::vector<std::string> taken;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    taken.push_back(c.name);
+    EXPECT_EQ(c.shown(), c.after);
+    EXPECT_EQ(qvtest::ReadFile(Local(c.name).string()), c.shorter);
+    EXPECT_EQ(qvtest::Occurrences(traced, std::string(c.name) + " vuoto o più corto, ripetuto dal server: preso"), 1);
+  }
+
+  // Taken shorter: asked again at the lists' next period with no window asking, then read.
+  EXPECT_EQ(qv::UnreadServerLists(), taken);
+  EXPECT_TRUE(step_->Timer()->isActive());
+  EXPECT_EQ(step_->Timer()->interval(), qv::ServerListsPeriodMs);
+  const int hits = http_.Hits(std::string("/ita/AccCum/") + qv::ProductListFile);
+  step_->PeriodMs = static_cast<int>(kApart.count());
+  step_->Timer()->setInterval(step_->PeriodMs);
+  ASSERT_TRUE(qvtest::WaitFor([&] { return qv::UnreadServerLists().empty(); }));
+  EXPECT_EQ(http_.Hits(std::string("/ita/AccCum/") + qv::ProductListFile), hits + 1);
+  EXPECT_EQ(qv::AccProductList.size(), 1u);
+}
+
+// Shorter each time by other bytes: taken at the asking that makes the step's wait of
+// changed askings a period apart, not once the wait has passed since the first refusal;
+// an asking sooner than a period counts nothing.
+TEST_F(StartupListsFetch, AListTheServerKeepsChangingIsTakenAfterItsWaitOfChangedAskings) {
+  ServeAll();
   ASSERT_TRUE(Fetch());
+  const std::string full = qvtest::ReadFile(Local(qv::ProductListFile).string());
   Serve(qv::ProductListFile, {.body = "Acc|Vol\r\nFDAX|7\r\n"});
   EXPECT_FALSE(Fetch());
+  step_->ShorterTakenAfterMs = static_cast<int>(2 * kApart.count());  // two askings that changed
+  qvtest::Pump(3 * kApart);
   Serve(qv::ProductListFile, {.body = "Acc|Vol\r\n"});
-  EXPECT_FALSE(AskAgain()) << "other bytes, at once";
+  EXPECT_FALSE(AskAgain()) << "one changed asking, however long after the first";
+  Serve(qv::ProductListFile, {.body = "Vol\r\n"});
+  EXPECT_FALSE(AskAgain()) << "other bytes at once: not counted";
   EXPECT_EQ(qv::AccProductList.size(), 2u);
-  step_->ShorterTakenAfterMs = 300;
-  qvtest::Pump(std::chrono::milliseconds(400));
+  EXPECT_EQ(qvtest::ReadFile(Local(qv::ProductListFile).string()), full);
+  APeriodLater();
   Serve(qv::ProductListFile, {.body = "Acc\r\n"});
-  EXPECT_TRUE(AskAgain()) << "shorter for the whole wait";
+  EXPECT_TRUE(AskAgain()) << "the second changed asking a period apart";
   EXPECT_TRUE(qv::AccProductList.empty()) << "the server's empty list";
   EXPECT_EQ(qv::AccKindList, std::vector<std::string>{"Acc"});
+}
 
-  // An empty list of kinds, asked twice; a line break alone stays a cut however often.
-  ServeAll();
-  Serve(qv::AccumulateListFile, {.body = ""});
-  EXPECT_FALSE(Fetch());
-  EXPECT_EQ(qv::AccumulateList.size(), 2u);
-  EXPECT_TRUE(AskAgain());
-  EXPECT_TRUE(qv::AccumulateList.empty());
-  EXPECT_EQ(qvtest::ReadFile(Local(qv::AccumulateListFile).string()), "");
-  ServeAll();
-  ASSERT_TRUE(Fetch());
-  Serve(qv::FutureListFile, {.body = "\r\n"});
-  EXPECT_FALSE(Fetch());
-  EXPECT_FALSE(AskAgain());
-  EXPECT_FALSE(AskAgain());
-  EXPECT_EQ(qv::TbTFutureList.size(), 2u);
-
-  // The pictures' folder: no byte or a lone "\r" over the copy naming one stays refused
-  // however often it comes; a whole line naming none is the server's when it comes again.
-  ServeAll();
-  ASSERT_TRUE(Fetch());
-  const std::string folder = qvtest::ReadFile(Local(qv::ImagesPathFile).string());
-  for (const std::string answer : {"", "\r"}) {
-    SCOPED_TRACE(answer.size());
-    Serve(qv::ImagesPathFile, {.body = answer});
+// A list of kinds, products or futures, or an interval file, is never replaced by an
+// answer without text (no byte, line breaks or blanks alone), however often and however
+// far apart it comes. The pictures' folder: no byte or a lone "\r" stays refused too; a
+// whole line naming none is the server's when it comes again a period later.
+TEST_F(StartupListsFetch, AnAnswerWithoutTextNeverReplacesAList) {
+  qv::OpenTrace();
+  const std::vector<const char*> lists = {qv::AccumulateListFile, qv::ProductListFile, qv::FutureListFile,
+                                          qv::Acc30TrendIntervalsFile, qv::Acc30HistoryIntervalsFile};
+  auto shown = [] {
+    return std::make_tuple(qv::AccImagesUrl, qv::AccumulateList.size(), qv::AccProductList.size(),
+                           qv::TbTFutureList.size(), qv::Acc30Info.Intervals.size(), qv::Acc30Info2.Intervals.size());
+  };
+  for (const std::string answer : {"", "\r", "\r\n", " \r\n\r\n"}) {
+    SCOPED_TRACE("answered " + std::to_string(answer.size()) + " bytes");
+    ServeAll();
+    ASSERT_TRUE(Fetch());
+    std::vector<const char*> names = lists;
+    if (answer.size() < 2) names.push_back(qv::ImagesPathFile);  // an empty line names no folder
+    std::vector<std::string> copies;
+    for (const char* name : names) {
+      copies.push_back(qvtest::ReadFile(Local(name).string()));
+      Serve(name, {.body = answer});
+    }
+    const auto before = shown();
     EXPECT_FALSE(Fetch());
-    EXPECT_FALSE(AskAgain());
-    EXPECT_FALSE(AskAgain());
-    EXPECT_EQ(qvtest::ReadFile(Local(qv::ImagesPathFile).string()), folder);
-    EXPECT_EQ(qv::AccImagesUrl, http_.Url("/immagini") + "/");
+    EXPECT_FALSE(AskAgain()) << "at once";
+    APeriodLater();
+    EXPECT_FALSE(AskAgain()) << "a period later";
+    for (std::size_t i = 0; i < names.size(); ++i)
+      EXPECT_EQ(qvtest::ReadFile(Local(names[i]).string()), copies[i]) << names[i];
+    EXPECT_EQ(shown(), before);
+    EXPECT_EQ(qv::UnreadServerLists().size(), names.size());
   }
+  EXPECT_EQ(qvtest::Occurrences(qvtest::ReadFile(qv::TraceFilePath()), "ripetuto dal server"), 0);
+
+  ServeAll();
+  ASSERT_TRUE(Fetch());
   Serve(qv::ImagesPathFile, {.body = "\r\n"});
   EXPECT_FALSE(Fetch());
+  EXPECT_FALSE(AskAgain()) << "at once";
   EXPECT_EQ(qv::AccImagesUrl, http_.Url("/immagini") + "/");
+  APeriodLater();
   EXPECT_TRUE(AskAgain());
   EXPECT_EQ(qv::AccImagesUrl, qv::CurProfile.BaseUrl + "ita/AccCum/");
+}
+
+// The "Refresh" of every window that reads the lists asks the server for each of them,
+// though every list was read: a list taken shorter may be whole again.
+TEST_F(StartupListsFetch, TheRefreshOfEveryWindowThatReadsTheListsAsksForEachList) {
+  ServeAll();
+  ASSERT_TRUE(Fetch());
+  ASSERT_TRUE(qv::UnreadServerLists().empty());
+  using Open = std::function<qv::TfraGBase*(qvtest::HostWindow&)>;
+  const std::vector<std::pair<const char*, Open>> windows = {
+      {"AccCumulate", [](auto& h) { return qvtest::NewServerFrame<qv::TfraGAccCumulate8gg>(h, qv::ACCCUM_8GG); }},
+      {"AccTbT", [](auto& h) { return qvtest::NewServerFrame<qv::TfraGAccTbT>(h, qv::ACCTBT); }},
+      {"HeatMap", [](auto& h) { return qvtest::NewServerFrame<qv::TfraGHeatMapGIF>(h, qv::HEATMAP); }},
+      {"Profile10", [](auto& h) { return qvtest::NewServerFrame<qv::TfraGIst10>(h, qv::VOLUME_PROFILE_10_SESSIONS, "FDAX"); }},
+      {"BarsB", [](auto& h) { return qvtest::NewServerFrame<qv::TfraGHLOC>(h, qv::CVBARS_B, "FDAX"); }},
+  };
+  auto listHits = [&] {
+    int n = 0;
+    for (const char* name : qv::StartupListFiles) n += http_.Hits(std::string("/ita/AccCum/") + name);
+    return n;
+  };
+  for (const auto& [name, open] : windows) {
+    SCOPED_TRACE(name);
+    qvtest::HostWindow host;
+    std::unique_ptr<qv::TfraGBase> f(open(host));
+    auto* refresh = f->findChild<QPushButton*>("BitBtn1");
+    ASSERT_NE(refresh, nullptr);
+    const int hits = listHits();
+    refresh->click();
+    EXPECT_TRUE(qvtest::WaitFor([&] { return listHits() == hits + 6 && !step_->Busy(); }));
+  }
 }
 
 // A list that does not come keeps what it had (its copy's, none here); the lists after it

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTimer>
@@ -290,8 +292,9 @@ TEST_F(SignalList, BadAnswersKeepTheListSayWhyAndTheLoopTurns) {
 
 // Newest first, the list loses its oldest signal; before the day's first signal it is
 // empty: a one-off answer so is refused (the list shown stays, the status says since
-// when), the same answer at the next check is the server's list and shows, an empty one as
-// an empty list. A line break alone stays a cut however often it comes.
+// when), also when "Refresh" asks again at once; the same answer at the next check, a
+// period later, is the server's list and shows, an empty one as an empty list. A line
+// break alone stays a cut however often it comes.
 TEST_F(SignalList, AShorterOrEmptyListIsShownWhenTheServerRepeatsIt) {
   const std::string es = Signal(100, "ES", "3"), nq = Signal(200, "NQ", "2"), gc = Signal(300, "GC", "5");
   auto serve = [&](const std::string& body, std::time_t modified) {
@@ -301,6 +304,10 @@ TEST_F(SignalList, AShorterOrEmptyListIsShownWhenTheServerRepeatsIt) {
   host_.resize(500, 400);
   host_.show();
   auto* f = New();
+  EXPECT_EQ(f->Download()->ShorterApartMs, 59000) << "the next minute's check, its tick early";
+  const auto apart = std::chrono::milliseconds(qvtest::BudgetMs(200));
+  f->Download()->ShorterApartMs = static_cast<int>(apart.count());
+  auto nextCheck = [&] { qvtest::Pump(apart + std::chrono::milliseconds(50)); };
   ASSERT_TRUE(Check(*f));
   ASSERT_TRUE(f->RC->toPlainText().contains("GC"));
   auto painted = [&] {
@@ -314,6 +321,9 @@ TEST_F(SignalList, AShorterOrEmptyListIsShownWhenTheServerRepeatsIt) {
   EXPECT_FALSE(Check(*f)) << "once: refused as cut";
   EXPECT_TRUE(f->RC->toPlainText().contains("GC"));
   EXPECT_EQ(f->StatusBar()->Text(1).rfind("Dati non aggiornati dalle ", 0), 0u) << f->StatusBar()->Text(1);
+  EXPECT_FALSE(Check(*f)) << "the same at once";
+  EXPECT_TRUE(f->RC->toPlainText().contains("GC"));
+  nextCheck();
   EXPECT_TRUE(Check(*f)) << "the same at the next check";
   EXPECT_FALSE(f->RC->toPlainText().contains("GC"));
   EXPECT_TRUE(f->RC->toPlainText().contains("NQ"));
@@ -322,6 +332,7 @@ TEST_F(SignalList, AShorterOrEmptyListIsShownWhenTheServerRepeatsIt) {
   serve("", 1765000120);
   EXPECT_FALSE(Check(*f));
   EXPECT_TRUE(f->RC->toPlainText().contains("ES"));
+  nextCheck();
   EXPECT_TRUE(Check(*f));
   EXPECT_TRUE(f->RC->toPlainText().isEmpty()) << "an empty list";
   EXPECT_EQ(painted(), 0) << "nothing painted on the list";
@@ -330,6 +341,7 @@ TEST_F(SignalList, AShorterOrEmptyListIsShownWhenTheServerRepeatsIt) {
 
   serve("\r\n", 1765000180);
   EXPECT_FALSE(Check(*f));
+  nextCheck();
   EXPECT_FALSE(Check(*f));
   serve(es + "\r\n", 1765000240);
   EXPECT_TRUE(Check(*f)) << "a list that grew: at once";

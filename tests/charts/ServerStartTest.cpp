@@ -13,6 +13,9 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "ChartFrameKit.h"
 #include "ServerConfigLists.h"
@@ -27,6 +30,8 @@
 #include "dispatch/SelectedGraph.h"
 #include "support/PaintedPixels.h"
 #include "support/TestFiles.h"
+#include "support/TimeBudget.h"
+#include "util/Trace.h"
 
 namespace {
 
@@ -203,8 +208,9 @@ TEST_F(ServerStart, ARefusedStartShowsTheLastGoodCopiesAndRefreshBringsTheServer
     EXPECT_GT(http_.Hits(ListPath(ProfileFile(f == first ? 1 : 10))), profileHits);
     EXPECT_EQ(PaintedStatus(*f).rfind("Last Update Server : oggi Local Time Last Update : ", 0), 0u);
   }
-  ASSERT_TRUE(qvtest::WaitFor([&] { return qv::UnreadServerLists().empty(); }));
-  EXPECT_EQ(ListHits(), listHits + 6) << "each list asked again once";
+  ASSERT_TRUE(qvtest::WaitFor([&] { return qv::UnreadServerLists().empty() && !lists->Busy(); }));
+  EXPECT_GE(ListHits(), listHits + 6) << "every list asked again";
+  EXPECT_LE(ListHits(), listHits + 12) << "at most once a Refresh";
   EXPECT_EQ(first->Levels(0).front().Price, 105);
   EXPECT_EQ(second->Levels(0).front().Price, 1005);
   EXPECT_EQ(PaintedColumns(*first), 9);
@@ -218,11 +224,199 @@ TEST_F(ServerStart, ARefusedStartShowsTheLastGoodCopiesAndRefreshBringsTheServer
   EXPECT_FALSE(chooser->stTitoliStale->isVisibleTo(chooser));
   chooser->close();
 
-  // Read once more, nothing is asked again.
+  // Every list read: a timed run asks for none again, "Refresh" for each once.
   const int hits = ListHits();
+  qvtest::AwaitRun(*first->ProfileDownload(), [&] { first->ProfileDownload()->Timer()->setInterval(0); });
+  EXPECT_EQ(ListHits(), hits) << "a timed run";
   first->BitBtn1->click();
-  ASSERT_TRUE(qvtest::WaitFor([&] { return !first->ProfileDownload()->Busy(); }));
-  EXPECT_EQ(ListHits(), hits);
+  ASSERT_TRUE(qvtest::WaitFor([&] { return ListHits() == hits + 6 && !lists->Busy() && !first->ProfileDownload()->Busy(); }));
+  EXPECT_EQ(PaintedColumns(*first), 9);
+}
+
+// The lists of kinds, products and futures answered without text, or shorter, at two
+// starts, each asking twice within a second (the start, then a restored window): the good
+// copies stay byte for byte, both windows keep drawing them with their captions, nothing
+// is taken ("preso"); a "Refresh" asks the server for the lists again.
+TEST_F(ServerStart, ListsAnsweredEmptyOrShorterAtTwoStartsKeepTheirCopiesAndTheWindows) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> answers;  // list file, answer
+  };
+  std::string shorterProducts = ProductFile();
+  shorterProducts.resize(shorterProducts.rfind("P12|"));
+  const std::vector<Case> cases = {
+      {"NoByte", {{qv::AccumulateListFile, ""}, {qv::FutureListFile, ""}, {qv::ProductListFile, ""}}},
+      {"LineBreaksAlone", {{qv::AccumulateListFile, "\r\n\r\n"}, {qv::FutureListFile, "\r\n"}, {qv::ProductListFile, " \r\n"}}},
+      {"WithoutTheirLastLines", {{qv::FutureListFile, "Futures\r\n"}, {qv::ProductListFile, shorterProducts}}},
+  };
+  qv::OpenTrace();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteCopies(qvtest::WrittenAgo(std::chrono::hours(2)));
+    ServeEverything(true);
+    std::vector<std::string> copies;
+    for (const auto& [name, answer] : c.answers) {
+      copies.push_back(qvtest::ReadFile(Local(name).string()));
+      http_.Serve(ListPath(name), {.body = answer});
+    }
+    const std::size_t traced = qvtest::ReadFile(qv::TraceFilePath()).size();
+    for (int start = 0; start < 2; ++start) {
+      SCOPED_TRACE(start);
+      for (qv::TfrmContainer* w : windows_) delete w;
+      windows_.clear();
+      TfraGAccCumulate8gg* second = Open(qv::ACCCUM_2);
+      TfraGAccCumulate8gg* first = Open(qv::ACCCUM_8GG);
+      const int hits = ListHits();
+      qv::TServerDownload* lists = qv::FillArrayDynamicAcc(&owner_);
+      ASSERT_TRUE(qvtest::WaitFor([&] { return ListHits() >= hits + 6 && !lists->Busy(); }));
+      qv::AskServerListsAgain();  // as a restored window does at once
+      ASSERT_TRUE(qvtest::WaitFor([&] { return !lists->Busy(); }));
+      for (const auto& [name, answer] : c.answers) EXPECT_GE(http_.Hits(ListPath(name)), 2 * (start + 1)) << name;
+      for (std::size_t i = 0; i < c.answers.size(); ++i)
+        EXPECT_EQ(qvtest::ReadFile(Local(c.answers[i].first).string()), copies[i]) << c.answers[i].first;
+      EXPECT_EQ(qv::AccumulateList.size(), 1u);
+      EXPECT_EQ(qv::AccProductList.size(), static_cast<std::size_t>(ProductCount));
+      EXPECT_EQ(qv::TbTFutureList.size(), 1u);
+      for (auto [f, columns] : {std::pair{first, 9}, std::pair{second, ProductCount - 9}}) {
+        ASSERT_TRUE(qvtest::WaitFor([&] { return f->ShownProfiles() == columns && !f->ProfileDownload()->Busy(); }));
+        EXPECT_EQ(PaintedColumns(*f), columns);
+        EXPECT_TRUE(f->window()->windowTitle().startsWith("Nove prodotti")) << f->window()->windowTitle().toStdString();
+      }
+
+      // "Refresh" asks for every list again, the refused ones too, and takes nothing.
+      const int before = ListHits();
+      first->BitBtn1->click();
+      ASSERT_TRUE(qvtest::WaitFor([&] { return ListHits() >= before + 6 && !lists->Busy(); }));
+      for (std::size_t i = 0; i < c.answers.size(); ++i)
+        EXPECT_EQ(qvtest::ReadFile(Local(c.answers[i].first).string()), copies[i]) << c.answers[i].first;
+      ASSERT_TRUE(qvtest::WaitFor([&] { return !first->ProfileDownload()->Busy(); }));
+      EXPECT_EQ(PaintedColumns(*first), 9);
+    }
+    EXPECT_EQ(qvtest::ReadFile(qv::TraceFilePath()).substr(traced).find("preso"), std::string::npos);
+  }
+}
+
+// A product list the server shortens (its last two products gone): refused at the start and
+// when asked again at once, taken when the server gives it again a period later (the second
+// window loses the columns of the products gone), asked again at the lists' next period on
+// its own; with the server whole again, "Refresh" asks for it and the columns come back.
+TEST_F(ServerStart, AShorterListIsTakenAPeriodLaterAndRefreshBringsTheWholeOneBack) {
+  const auto apart = std::chrono::milliseconds(qvtest::BudgetMs(200));
+  WriteCopies(qvtest::WrittenAgo(std::chrono::hours(2)));
+  ServeEverything(true);
+  std::string shorter = ProductFile();
+  shorter.resize(shorter.rfind("P11|"));
+  http_.Serve(ListPath(qv::ProductListFile), {.body = shorter});
+  qv::OpenTrace();
+  TfraGAccCumulate8gg* second = Open(qv::ACCCUM_2);
+  qv::TServerDownload* lists = qv::FillArrayDynamicAcc(&owner_);
+  lists->ShorterApartMs = static_cast<int>(apart.count());
+  const std::string taken = std::string(qv::ProductListFile) + " vuoto o più corto, ripetuto dal server: preso";
+  auto hits = [&] { return http_.Hits(ListPath(qv::ProductListFile)); };
+  ASSERT_TRUE(qvtest::WaitFor([&] { return hits() >= 1 && !lists->Busy(); }));
+  qv::AskServerListsAgain();  // at once, as the restored window does too
+  ASSERT_TRUE(qvtest::WaitFor([&] { return hits() >= 2 && !lists->Busy(); }));
+  ASSERT_TRUE(qvtest::WaitFor([&] { return second->ShownProfiles() == 3 && !second->ProfileDownload()->Busy(); }));
+  EXPECT_EQ(PaintedColumns(*second), 3);
+  EXPECT_EQ(qvtest::Occurrences(qvtest::ReadFile(qv::TraceFilePath()), taken), 0);
+
+  qvtest::Pump(apart + std::chrono::milliseconds(50));
+  int asked = hits();
+  qv::AskServerListsAgain();
+  ASSERT_TRUE(qvtest::WaitFor([&] { return hits() > asked && !lists->Busy(); }));
+  EXPECT_EQ(qv::AccProductList.size(), static_cast<std::size_t>(ProductCount - 2));
+  EXPECT_EQ(qvtest::ReadFile(Local(qv::ProductListFile).string()), shorter);
+  EXPECT_EQ(qvtest::Occurrences(qvtest::ReadFile(qv::TraceFilePath()), taken), 1);
+  // The columns of the products gone are no longer drawn.
+  EXPECT_TRUE(qvtest::WaitFor([&] { return PaintedColumns(*second) == 1 && !second->ProfileDownload()->Busy(); }));
+  EXPECT_EQ(second->ShownProfiles(), 1);
+
+  // Asked again at the lists' next period, no window asking; the same bytes are read.
+  lists->PeriodMs = static_cast<int>(apart.count());
+  lists->Timer()->setInterval(lists->PeriodMs);
+  asked = hits();
+  ASSERT_TRUE(qvtest::WaitFor([&] { return hits() > asked && !lists->Busy(); }));
+  EXPECT_TRUE(qv::UnreadServerLists().empty());
+  lists->PeriodMs = qv::ServerListsPeriodMs;
+
+  // The server whole again: "Refresh" asks, and the columns come back.
+  ServeEverything(true);
+  asked = hits();
+  second->BitBtn1->click();
+  EXPECT_TRUE(qvtest::WaitFor([&] { return hits() > asked && PaintedColumns(*second) == 3 && !second->ProfileDownload()->Busy(); }));
+  EXPECT_EQ(qv::AccProductList.size(), static_cast<std::size_t>(ProductCount));
+  EXPECT_EQ(second->ShownProfiles(), 3);
+}
+
+}  // namespace
+
+namespace {
+
+// After the server stops, the painted notice of "Acc Cumulate" names every stale file the
+// window draws, each with its own time: the profiles and the last prices, at the first stop
+// and after every "Refresh". A window whose kind the server's list drops no longer draws
+// that kind's profiles nor their last prices, and says so after a Refresh as well.
+TEST_F(ServerStart, TheNoticeNamesEveryStaleFileTheWindowDrawsAfterEveryRefresh) {
+  const auto apart = std::chrono::milliseconds(qvtest::BudgetMs(200));
+  WriteCopies(qvtest::WrittenAgo(std::chrono::hours(2)));
+  ServeEverything(true);
+  http_.Serve(ListPath(qv::AccumulateListFile), {.body = "acc9|Nove prodotti\r\nacc8|Otto prodotti\r\n"});
+  std::string prices;
+  for (int n = 1; n <= 9; ++n) {
+    http_.Serve(ListPath(std::to_string(n) + "_acc8.txt"), {.body = ProfileAt("P" + std::to_string(n), "oggi", 100 * n)});
+    prices += "P" + std::to_string(n) + "|x|" + std::to_string(100 * n + 20) + "\r\n";
+  }
+  http_.Serve(ListPath(TfraGAccCumulate8gg::LastPriceFile), {.body = prices});
+  qv::TSelectedGraph request = Request(qv::ACCCUM_8GG);
+  request.Info.AccCumulatID = 1;  // the second kind
+  qv::TfrmContainer* w = qv::TfrmContainer::Open(request, nullptr, false);
+  w->resize(1100, 600);
+  windows_.push_back(w);
+  auto* f = qobject_cast<TfraGAccCumulate8gg*>(w->Frames.at(0));
+  ASSERT_NE(f, nullptr);
+  qv::TServerDownload* lists = qv::FillArrayDynamicAcc(&owner_);
+  lists->ShorterApartMs = static_cast<int>(apart.count());
+  auto settled = [&] { return !f->DownloadBusy() && !lists->Busy(); };
+  auto lastPrices = [&] { qvtest::AwaitRun(*f->LastPriceDownload(), [&] { f->ReadLastServerUpdate(); }); };
+  ASSERT_TRUE(qvtest::WaitFor([&] { return f->ShownProfiles() == 9 && f->LastServerStamp == "oggi" && settled(); }));
+  lastPrices();
+  ASSERT_TRUE(f->MarkerLabel(0));
+
+  http_.Stop();
+  qvtest::AwaitRun(*f->ProfileDownload(), [&] { f->ProfileDownload()->Timer()->setInterval(0); });
+  lastPrices();
+  auto namesBoth = [&](const char* when) {
+    SCOPED_TRACE(when);
+    const std::string status = PaintedStatus(*f);
+    EXPECT_EQ(status.rfind("Dati non aggiornati dalle ", 0), 0u) << status;
+    EXPECT_NE(status.find(" (profili: server non raggiungibile)"), std::string::npos) << status;
+    EXPECT_NE(status.find(" (ultimi prezzi: server non raggiungibile)"), std::string::npos) << status;
+    EXPECT_EQ(PaintedColumns(*f), 9);
+  };
+  namesBoth("the first stop");
+  for (const char* when : {"the first Refresh", "the second Refresh"}) {
+    f->BitBtn1->click();
+    ASSERT_TRUE(qvtest::WaitFor(settled));
+    lastPrices();
+    namesBoth(when);
+  }
+
+  // The server drops the window's kind (the same shorter list a period apart).
+  http_.Restart();
+  http_.Serve(ListPath(qv::AccumulateListFile), {.body = "acc9|Nove prodotti\r\n"});
+  f->BitBtn1->click();
+  ASSERT_TRUE(qvtest::WaitFor(settled));
+  EXPECT_EQ(qv::AccumulateList.size(), 2u) << "once: refused";
+  qvtest::Pump(apart + std::chrono::milliseconds(50));
+  f->BitBtn1->click();
+  ASSERT_TRUE(qvtest::WaitFor([&] { return qv::AccumulateList.size() == 1u && settled(); }));
+  EXPECT_TRUE(qvtest::WaitFor([&] { return PaintedColumns(*f) == 0 && settled(); })) << "no profile of a kind gone";
+  http_.Stop();
+  f->BitBtn1->click();
+  ASSERT_TRUE(qvtest::WaitFor(settled));
+  lastPrices();
+  EXPECT_EQ(PaintedColumns(*f), 0);
+  EXPECT_EQ(PaintedStatus(*f), TfraGAccCumulate8gg::NotListedText);
 }
 
 }  // namespace

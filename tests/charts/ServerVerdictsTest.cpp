@@ -273,36 +273,46 @@ TEST_F(Verdicts, TheBeginningOfTheLastGoodCopyIsACut) {
 
 // Of the refusals, those that say only "empty or shorter": the answers a kind whose content
 // can be so takes when the server repeats them. A cut inside a line, a line break alone, an
-// HTML page and a bad line never are, nor, for the pictures' folder, no byte or a lone "\r".
+// HTML page and a bad line never are, nor, for a start-up list, an answer without text
+// (no byte, a lone "\r"); a list that lost its last entries or windows is.
 TEST_F(Verdicts, WhatIsOnlyEmptyOrShorter) {
+  using qv::TShrink;
+  const TServerVerdict products = qv::ListFileVerdict(qv::ProductListFile);
+  const TServerVerdict folder = qv::ListFileVerdict(qv::ImagesPathFile);
+  const TServerVerdict intervals = qv::ListFileVerdict(qv::Acc30HistoryIntervalsFile);
+  const TShrink list = qv::ListMayShrink(qv::ProductListFile);
+  const std::string good = "Acc|Vol\r\nFDAX|7\r\nES|9\r\n";
+  const std::string windows = "600\r\n14.00.00|15.00.00\r\n15.30.00|17.30.00\r\n";
   struct Case {
     const char* name;
     TServerVerdict reader;
     qv::TShrink shrink;
     std::string answer;
     bool shorter;
+    std::string lastGood;
   };
-  using qv::TShrink;
-  const TServerVerdict products = qv::ListFileVerdict(qv::ProductListFile);
-  const TServerVerdict folder = qv::ListFileVerdict(qv::ImagesPathFile);
-  const std::string good = "Acc|Vol\r\nFDAX|7\r\nES|9\r\n";
   const std::vector<Case> cases = {
-      {"NoByte", products, TShrink::Anything, "", true},
-      {"WithoutItsLastEntry", products, TShrink::Anything, "Acc|Vol\r\nFDAX|7\r\n", true},
-      {"AKindThatNeverShrinks", products, TShrink::Never, "Acc|Vol\r\nFDAX|7\r\n", false},
-      {"KindsWithoutProducts", products, TShrink::Anything, "Acc|Vol\r\n", true},
-      {"CutInsideALine", products, TShrink::Anything, "Acc|Vol\r\nFDAX|7\r\nES|", false},
-      {"LineBreakAlone", products, TShrink::Anything, "\r\n", false},
-      {"EmptyLineOverAFolder", folder, TShrink::Lines, "\r\n", true},
-      {"NoByteOverAFolder", folder, TShrink::Lines, "", false},
-      {"LoneCarriageReturnOverAFolder", folder, TShrink::Lines, "\r", false},
-      {"HtmlPage", products, TShrink::Anything, HtmlPage, false},
-      {"BadInterval", qv::ListFileVerdict(qv::Acc30TrendIntervalsFile), TShrink::Anything, "300\r\nxx|yy\r\n", false},
+      {"NoByteOfAList", products, list, "", false, good},
+      {"NoByteOfAKindThatMayBeEmpty", products, TShrink::Anything, "", true, good},
+      {"WithoutItsLastEntry", products, list, "Acc|Vol\r\nFDAX|7\r\n", true, good},
+      {"AKindThatNeverShrinks", products, TShrink::Never, "Acc|Vol\r\nFDAX|7\r\n", false, good},
+      {"KindsWithoutProducts", products, list, "Acc|Vol\r\n", true, good},
+      {"CutInsideALine", products, list, "Acc|Vol\r\nFDAX|7\r\nES|", false, good},
+      {"LineBreakAlone", products, list, "\r\n", false, good},
+      {"BlanksAlone", products, list, " \t\r\n\r\n", false, good},
+      {"EmptyLineOverAFolder", folder, qv::ListMayShrink(qv::ImagesPathFile), "\r\n", true, good},
+      {"NoByteOverAFolder", folder, qv::ListMayShrink(qv::ImagesPathFile), "", false, good},
+      {"LoneCarriageReturnOverAFolder", folder, qv::ListMayShrink(qv::ImagesPathFile), "\r", false, good},
+      {"HtmlPage", products, list, HtmlPage, false, good},
+      {"BadInterval", intervals, qv::ListMayShrink(qv::Acc30HistoryIntervalsFile), "600\r\nxx|yy\r\n", false, windows},
+      {"IntervalsWithoutTheirLastWindow", intervals, qv::ListMayShrink(qv::Acc30HistoryIntervalsFile),
+       "600\r\n14.00.00|15.00.00\r\n", true, windows},
+      {"NoByteOfIntervals", intervals, qv::ListMayShrink(qv::Acc30HistoryIntervalsFile), "", false, windows},
   };
   const std::atomic<bool> cancelled{false};
-  WriteLocal("buona.txt", good);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    WriteLocal("buona.txt", c.lastGood);
     WriteLocal("copia.tmp", c.answer);
     const std::string refused = qv::JudgeServerCopy(c.reader, Local("copia.tmp"), Local("buona.txt"), cancelled);
     ASSERT_FALSE(refused.empty());

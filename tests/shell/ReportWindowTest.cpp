@@ -14,8 +14,13 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "TAppServices.h"
+#include "ServerListFiles.h"
+#include "ServerListsFetch.h"
 #include "TServerDownload.h"
 #include "TfrmCliMax.h"
 #include "TfrmMain.h"
@@ -192,6 +197,32 @@ TEST_F(ReportWindow, WithoutTheScheduleOnlyTheButtonRefreshes) {
   ASSERT_TRUE(WaitIdle(w));
   EXPECT_EQ(Memo(w), "CLIMAX 2\n");
   EXPECT_EQ(w->windowTitle().toStdString(), std::string(TrendTitle) + " [10:07:00]");
+}
+
+// The report's schedules come with the server's lists: its "Refresh" asks for each list
+// again, though every list was read.
+TEST_F(ReportWindow, ItsRefreshAsksForEveryList) {
+  const std::vector<std::pair<const char*, std::string>> lists = {
+      {qv::ImagesPathFile, "\r\n"},
+      {qv::AccumulateListFile, "acc9|Nove prodotti\r\n"},
+      {qv::ProductListFile, "Acc|Vol\r\nFDAX|1\r\n"},
+      {qv::FutureListFile, "Futures\r\nFDAX,1\r\n"},
+      {qv::Acc30TrendIntervalsFile, "300\r\n09.00.00|17.30.00\r\n"},
+      {qv::Acc30HistoryIntervalsFile, "600\r\n09.00.00|17.30.00\r\n"}};
+  auto hits = [&] {
+    int n = 0;
+    for (const auto& [name, body] : lists) n += http_.Hits(std::string("/ita/AccCum/") + name);
+    return n;
+  };
+  for (const auto& [name, body] : lists) http_.Serve(std::string("/ita/AccCum/") + name, Body(body));
+  QObject owner;
+  qv::TServerDownload* fetch = qv::StartServerLists(&owner);
+  ASSERT_TRUE(qvtest::WaitFor([&] { return hits() == 6 && !fetch->Busy() && qv::UnreadServerLists().empty(); }));
+  TfrmCliMax* w = Open(TrendFile, 1, true);
+  ASSERT_TRUE(WaitIdle(w));
+  EXPECT_EQ(hits(), 6);
+  w->BitBtn1()->click();
+  EXPECT_TRUE(qvtest::WaitFor([&] { return hits() == 12 && !fetch->Busy(); }));
 }
 
 // A failed download shows the last good copy, and the title says since when it is old

@@ -179,6 +179,7 @@ void TBarServerFiles::TmrDownloadHTTPTimer() {
 }
 
 void TBarServerFiles::BitBtn1Click() {
+  frame_.Context().ServerLists.Refresh();  // the product list names the file
   timer_->stop();
   if (!firstLoad_) frame_.SaveTrendLines();
   DownloadAndReadFromHTTP();

@@ -49,8 +49,10 @@ struct TFrameServerLists {
   // The futures of the tick-by-tick pictures with their tab numbers.
   const std::vector<TNamedId>* TbTFutures = &frame_context::Empty<std::vector<TNamedId>>();
   // Asks the server again for the lists whose last answer was not read (a start while it
-  // failed); a frame that reads them asks at each run.
+  // failed) or was taken shorter; a frame that reads them asks at each run.
   std::function<void()> AskAgain = [] {};
+  // Asks the server for every list now: the "Refresh" of a frame that reads them.
+  std::function<void()> Refresh = [] {};
   // changed runs each time the lists were read again, as long as receiver lives.
   std::function<void(QObject* receiver, std::function<void()> changed)> Watch = [](QObject*, std::function<void()>) {};
 };

@@ -352,6 +352,7 @@ bool TfraGIst10::DownloadBusy() const { return download_->Busy(); }
 void TfraGIst10::DownloadAndReadFromHTTP() { download_->Refresh(); }
 
 void TfraGIst10::BitBtn1Click() {
+  Context().ServerLists.Refresh();  // the product list names the file
   // The slots stay as they are until a new file has been read whole.
   download_->Refresh();
 }

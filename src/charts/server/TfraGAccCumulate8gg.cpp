@@ -69,7 +69,12 @@ TfraGAccCumulate8gg::TfraGAccCumulate8gg(QWidget* owner, GStyle style, const TFr
       download_(new TServerDownload(this, AccCumulate8ggTrace, Context().DownloadDir)),
       lastPrice_(new TServerDownload(this, "TfraGAccCumulate8gg.ReadLastServerUpdate", Context().DownloadDir)),
       notice_(std::make_unique<TStaleNotice>(
-          [this] { return std::vector<TNoticeFile>{{"profili", download_}, {"ultimi prezzi", lastPrice_}}; },
+          [this] {
+            // The last prices are drawn on the columns: with none, they are no file it draws.
+            std::vector<TNoticeFile> files{{"profili", download_}};
+            if (ShownProfiles() > 0) files.push_back({"ultimi prezzi", lastPrice_});
+            return files;
+          },
           [this](const std::string& t) { SB->SetText(1, t); })) {
   PanTest = new QWidget(this);
   PanTest->setObjectName("PanTest");
@@ -105,6 +110,7 @@ TfraGAccCumulate8gg::TfraGAccCumulate8gg(QWidget* owner, GStyle style, const TFr
     // names follow the lists as they are now.
     Context().ServerLists.AskAgain();
     NameFiles();
+    namedFiles_ = FileNames();
     return ProfileFiles();
   };
   download_->Parser = [this] { return ProfileParser(); };
@@ -324,9 +330,9 @@ std::string TfraGAccCumulate8gg::FileNames() const {
 
 void TfraGAccCumulate8gg::ListsChanged() {
   if (Closed() || !scheduled_) return;
-  const std::string before = FileNames();
+  // The lists are new already: compared with the names the last run asked for.
   NameFiles();
-  if (FileNames() == before) return;
+  if (FileNames() == namedFiles_) return;
   // Other files: every column is read again, now.
   ProfileStamps = {};
   LastServerStamp.clear();
@@ -391,6 +397,7 @@ const std::vector<TAccLevel>& TfraGAccCumulate8gg::Levels(int profile) const {
 void TfraGAccCumulate8gg::DownloadAndReadFromHTTP() { download_->Refresh(); }
 
 void TfraGAccCumulate8gg::BitBtn1Click() {
+  Context().ServerLists.Refresh();  // the lists name the files: a list taken shorter may be whole again
   ProfileStamps = {};  // every profile is drawn again; the side panel keeps its stamp
   DownloadAndReadFromHTTP();
 }
@@ -431,7 +438,10 @@ TServerParse TfraGAccCumulate8gg::ProfileParser() {
     } else {
       for (int p = 0; p < ProfileCount; ++p) {
         const std::string name = ProfileFileName(p);
-        if (name.empty()) break;
+        if (name.empty()) {
+          columns.push_back({p, {}, {}});  // past the list (taken shorter): no longer drawn
+          continue;
+        }
         if (!PlainServerName(name)) continue;
         columns.push_back({p, DownloadPath(name), ProfileStamps[static_cast<std::size_t>(p)]});
       }
@@ -441,7 +451,7 @@ TServerParse TfraGAccCumulate8gg::ProfileParser() {
     auto reads = std::make_shared<std::vector<TProfileRead>>();
     for (const Column& c : columns) {
       if (cancelled) break;
-      if (!std::filesystem::exists(c.Path)) {
+      if (c.Path.empty() || !std::filesystem::exists(c.Path)) {
         reads->push_back({c.P, TProfileRead::Kind::Hide, nullptr, {}});
         continue;
       }
@@ -474,7 +484,11 @@ TServerParse TfraGAccCumulate8gg::ProfileParser() {
 void TfraGAccCumulate8gg::ShowProfiles(std::vector<TProfileRead>& reads) {
   if (Closed()) return;
   if (!NamesFiles()) {
-    // Not "Updating" for good: the window waits for the lists that name its files.
+    // The lists name none of its files (yet, or no longer): nothing of an older list is
+    // drawn as if it were current. Not "Updating" for good: the window waits for the lists.
+    for (int p = 0; p < ProfileCount; ++p)
+      if (shown_[static_cast<std::size_t>(p)]) HideProfile(p);
+    G->Repaint();
     const TFrameServerLists& lists = Context().ServerLists;
     if (SidePanel())
       notice_->Show("No Isto Data Found for item: " + LoadedSymbol().CodDB);

@@ -9,7 +9,8 @@
 // their last good copies; a last-price file that does not come leaves the marks of the
 // last one read. While either is stale the status says since when, each its own time. The
 // files are named by the server's lists as they are at each run; a list the server has not
-// given is asked again then, and the window reads again when it comes.
+// given is asked again then, and the window reads again when it comes. A column the lists
+// no longer name is cleared, and the notice names the files still drawn.
 
 #include <array>
 #include <memory>
@@ -173,6 +174,7 @@ class TfraGAccCumulate8gg : public TfraGServerFileFrame {
   std::shared_ptr<const std::vector<TLastPrice>> prices_;
   std::array<std::optional<double>, ProfileCount> marked_{};
   bool scheduled_ = false;  // a download is scheduled (the symbol has its profile)
+  std::string namedFiles_;  // FileNames() as the last run asked for them
   std::string lastPriceFaults_;  // the bad lines traced for the last-price file last time
   QTimer* relabel_;              // the labels follow a resize once it settles
   int perRow_ = ProfileCount;    // the columns of a row, as last laid out

@@ -186,6 +186,7 @@ void TfraGAccTbT::SaveSettings() {
 void TfraGAccTbT::DownloadAndReadFromHTTP() { download_->Refresh(); }
 
 void TfraGAccTbT::BitBtn1Click() {
+  Context().ServerLists.Refresh();  // the futures' list names the tabs
   DayText = dtDate->date().toString("yyyyMMdd").toStdString();
   DownloadAndReadFromHTTP();
   ShowDayCaption();

@@ -86,6 +86,9 @@ TfraGFiltri1Minuto::TfraGFiltri1Minuto(QWidget* owner, GStyle style, const TFram
   download_->CheckLastModified = true;
   download_->StatusText = CheckingText;
   download_->PeriodMs = 0;  // the tuning timer asks; nothing re-arms
+  // Its period: the check at the same second of the next minute, its tick up to one
+  // interval early.
+  download_->ShorterApartMs = 60000 - TuningIntervalMs;
   download_->Files = [this] {
     // A list emptied or shortened by the server (the day's first minutes, old signals gone)
     // is taken when it says so twice.

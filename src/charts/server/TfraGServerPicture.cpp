@@ -152,7 +152,10 @@ void TfraGServerPicture::WindowActivated() {
 
 void TfraGServerPicture::DownloadAndReadFromHTTP() { download_->Refresh(); }
 
-void TfraGServerPicture::BitBtn1Click() { DownloadAndReadFromHTTP(); }
+void TfraGServerPicture::BitBtn1Click() {
+  Context().ServerLists.Refresh();  // the pictures' folder comes with the lists
+  DownloadAndReadFromHTTP();
+}
 
 void TfraGServerPicture::btnPiuClick(QObject* Sender) {
   SetZoom(Sender == btnPiu ? ZoomPercent + ZoomStep : ZoomPercent - ZoomStep);

@@ -21,6 +21,7 @@ TFrameContext ProgramFrameContext() {
   c.Instruments = &SymbolMaster;
   c.ServerLists = {&AccImagesUrl, &AccumulateList, &AccKindList, &AccProductList, &TbTFutureList};
   c.ServerLists.AskAgain = [] { AskServerListsAgain(); };
+  c.ServerLists.Refresh = [] { RefreshServerLists(); };
   c.ServerLists.Watch = [](QObject* receiver, std::function<void()> changed) {
     WatchServerLists(receiver, std::move(changed));
   };
