@@ -120,6 +120,29 @@ class AccCumulateWindow : public qvtest::ServerWindowTest {
   static void ReadLastPrices(TfraGAccCumulate8gg& f) {
     qvtest::AwaitRun(*f.LastPriceDownload(), [&] { f.ReadLastServerUpdate(); });
   }
+  // The main window on a screen of that size, the chart window open in it (opened at the
+  // first screen) and the last prices read.
+  void OnScreen(QSize screen, TfraGAccCumulate8gg*& f) {
+    main_->resize(screen);
+    qvtest::Pump(std::chrono::milliseconds(20));
+    if (!f) f = &Open();
+    ReadLastPrices(*f);
+  }
+  // The chart window's opening size in the main window's room.
+  QSize OpeningSize() const {
+    return Sub()->mdiArea()->viewport()->size().boundedTo(
+        QSize(FindChartStyle(ACCCUM_8GG)->OpenWidth, FindChartStyle(ACCCUM_8GG)->OpenHeight));
+  }
+  // The chart window maximised, or at size, once its columns follow.
+  void ShowWindow(bool maximised, QSize size) {
+    if (maximised) {
+      Sub()->showMaximized();
+    } else {
+      Sub()->showNormal();
+      Sub()->resize(size);
+    }
+    qvtest::Pump(std::chrono::milliseconds(400));  // the columns follow the resize once it settles
+  }
 };
 
 // What the check of one painted window found.
@@ -270,23 +293,12 @@ TEST_F(AccCumulateWindow, EveryMarkStaysOnItsLevelsRowOnEveryScreenWhereverTheLa
     }
     for (const QSize screen : {QSize(1280, 800), QSize(1600, 1000)}) {
       SCOPED_TRACE(std::to_string(screen.width()) + "x" + std::to_string(screen.height()));
-      main_->resize(screen);
-      qvtest::Pump(std::chrono::milliseconds(20));
-      if (!f) f = &Open();
-      ReadLastPrices(*f);
-      QMdiArea* area = Sub()->mdiArea();
-      const QSize room = area->viewport()->size();
-      const QSize opening = room.boundedTo(QSize(FindChartStyle(ACCCUM_8GG)->OpenWidth, FindChartStyle(ACCCUM_8GG)->OpenHeight));
-      const QSize sizes[] = {opening, room, QSize(600 + pick(room.width() - 599), 450 + pick(room.height() - 449))};
+      OnScreen(screen, f);
+      const QSize room = Sub()->mdiArea()->viewport()->size();
+      const QSize sizes[] = {OpeningSize(), room, QSize(600 + pick(room.width() - 599), 450 + pick(room.height() - 449))};
       for (std::size_t s = 0; s < std::size(sizes); ++s) {
         SCOPED_TRACE(s == 0 ? "opening size" : s == 1 ? "maximised" : "at random");
-        if (s == 1) {
-          Sub()->showMaximized();
-        } else {
-          Sub()->showNormal();
-          Sub()->resize(sizes[s]);
-        }
-        qvtest::Pump(std::chrono::milliseconds(400));  // the columns follow the resize once it settles
+        ShowWindow(s == 1, sizes[s]);
         const TMarksSeen seen = ExpectMarksOnTheirRows(*f);
         EXPECT_EQ(seen.marks + seen.gaveWay, TfraGAccCumulate8gg::ProfileCount);
         besideTheBox += seen.besideTheBox;
@@ -320,20 +332,10 @@ TEST_F(AccCumulateWindow, NoMarkCoversALastPriceOnAnyScreen) {
   int crowded = 0;  // marks whose level lies across a box's rows
   for (const QSize screen : {QSize(1280, 800), QSize(1600, 1000)}) {
     SCOPED_TRACE(std::to_string(screen.width()) + "x" + std::to_string(screen.height()));
-    main_->resize(screen);
-    qvtest::Pump(std::chrono::milliseconds(20));
-    if (!f) f = &Open();
-    ReadLastPrices(*f);
+    OnScreen(screen, f);
     for (const bool maximised : {false, true}) {
       SCOPED_TRACE(maximised ? "maximised" : "opening size");
-      if (maximised) {
-        Sub()->showMaximized();
-      } else {
-        Sub()->showNormal();
-        Sub()->resize(Sub()->mdiArea()->viewport()->size().boundedTo(
-            QSize(FindChartStyle(ACCCUM_8GG)->OpenWidth, FindChartStyle(ACCCUM_8GG)->OpenHeight)));
-      }
-      qvtest::Pump(std::chrono::milliseconds(400));  // the columns follow the resize once it settles
+      ShowWindow(maximised, OpeningSize());
       TChart& chart = *f->Chart();
       const QImage painted = qvtest::Grabbed(chart);
       for (int p = 0; p < TfraGAccCumulate8gg::ProfileCount; ++p) {
