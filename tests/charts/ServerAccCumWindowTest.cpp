@@ -1,8 +1,8 @@
 // "Acc Cumulate 9 prodotti" in its chart window inside the main window, as painted on the
 // screens a trader has (1280x800 and 1600x1000, the window at its opening size and
 // maximised) and at random sizes: every mark ("Pivot") stands on its own level's row
-// wherever the last prices trade; beside the last price's box or over it, never on the
-// row of another level.
+// wherever the last prices trade, never on the row of another level; beside the last
+// price's box or on its ground, never over it: the box paints as it does alone.
 
 #include <gtest/gtest.h>
 
