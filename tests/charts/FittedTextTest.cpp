@@ -366,6 +366,7 @@ TEST(FittedTextTest, AMarkWithoutRoomBesideItsLastPriceStandsOnTheBoxsGround) {
     EXPECT_GE(price->PaintedFont().pixelSize(), TFittedText::ReadablePixels);
     EXPECT_TRUE(price->PaintedRoom().contains(box));
     EXPECT_EQ(mark->PaintedOver(), c.where == Where::Over);
+    EXPECT_EQ(mark->PaintedText(), "Pivot") << "whole, wherever it stands";
     if (c.where == Where::Over) continue;
     EXPECT_EQ(box.contains(at), c.where == Where::OnTheGround);
     EXPECT_EQ(box.intersects(at), c.where == Where::OnTheGround);

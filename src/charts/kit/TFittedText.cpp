@@ -136,6 +136,7 @@ bool TFittedText::DrawOnHostsGround(QCPPainter* painter) {
 
 void TFittedText::draw(QCPPainter* painter) {
   guestBox_ = QRectF();
+  paintedText_ = text();
   // A mark held on its last price's ground stands where that box left it room.
   if (DrawOnHostsGround(painter)) return;
   const QPointF at = position->pixelPosition();
