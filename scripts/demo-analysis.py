@@ -63,13 +63,17 @@ def gif(w, h, seed):
     return bytes(out + b"\x00;")
 
 
+# The server's marks, by their levels' distance from the pivot's (the middle level).
+MARKS = {10: "R2", 5: "R1", 4: "VAH", 2: "POC", 0: "Pivot", -3: "VAL", -5: "S1", -10: "S2"}
+
+
 def profile(name, centre, step, levels, stamp, rnd):
     lines = []
     for i in range(levels):
         price = centre + (i - levels // 2) * step
         value = int(1000 * math.exp(-((i - levels / 2) / (levels / 5)) ** 2) * (0.6 + 0.8 * rnd.random()))
         flag = "L" if i % 5 == 0 else ""
-        mark = "|Pivot" if i == levels // 2 else ""
+        mark = "|" + MARKS[i - levels // 2] if i - levels // 2 in MARKS else ""
         lines.append(f"{price:g}|{i}|{value}|{flag}{mark}")
     return "\n".join(lines + [stamp, f"Profilo {name}"]) + "\n"
 
@@ -365,7 +369,8 @@ def generate(root):
     for name, pid, centre, step in everything:
         for stem, _ in KINDS:
             write(root, acc + f"{pid}_{stem}.txt", profile(name, centre, step, 40, stamp, rnd))
-        price = centre + rnd.randrange(-8, 9) * step
+        # Near the marks, a level above the pivot at times; CL has run past its profile.
+        price = centre + (24 if name == "CL" else rnd.choice([1, rnd.randrange(-8, 9)])) * step
         last.append(f"{name}|0|{server_price(name, price):g}")
     for name, pid, centre, step in PRODUCTS:
         write(root, acc + f"{pid}_barreA.txt", profile("barreA", centre, step, 60, stamp, rnd))

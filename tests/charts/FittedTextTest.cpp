@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <vector>
 
 #include "TChart.h"
@@ -81,10 +82,10 @@ TEST(FittedTextTest, TextsAtTheEdgesOfTwoColumnsArePaintedWholeInsideTheirColumn
       t->setPadding(QMargins(3, 1, 3, 1));
       chart.resize(size);
       const QImage shown = chart.toPixmap(size.width(), size.height()).toImage();
-      // The rectangle less the ticks that reach into it from the left and bottom axes, and
-      // less the bottom pixel row that the chart's clip leaves out.
-      const QRectF room = QRectF(left->rect()).adjusted(left->axis(QCPAxis::atLeft)->tickLengthIn(), 0, 0,
-                                                         -left->axis(QCPAxis::atBottom)->tickLengthIn() - 1);
+      // The rectangle less the ticks that reach into it from the left and bottom axes with
+      // the pixel each ends on, and less the bottom pixel row that the chart's clip leaves out.
+      const QRectF room = QRectF(left->rect()).adjusted(left->axis(QCPAxis::atLeft)->tickLengthIn() + 1, 0, 0,
+                                                         -left->axis(QCPAxis::atBottom)->tickLengthIn() - 2);
       EXPECT_EQ(t->PaintedRoom(), room);
       EXPECT_TRUE(room.contains(t->PaintedBox())) << "box " << t->PaintedBox().x() << "," << t->PaintedBox().width();
       EXPECT_GE(t->PaintedBox().width() + 0.5, QFontMetricsF(t->PaintedFont()).horizontalAdvance(c.text));
@@ -365,6 +366,7 @@ TEST(FittedTextTest, AMarkWithoutRoomBesideItsLastPriceStandsOnTheBoxsGround) {
     EXPECT_GE(price->PaintedFont().pixelSize(), TFittedText::ReadablePixels);
     EXPECT_TRUE(price->PaintedRoom().contains(box));
     EXPECT_EQ(mark->PaintedOver(), c.where == Where::Over);
+    EXPECT_EQ(mark->PaintedText(), "Pivot") << "whole, wherever it stands";
     if (c.where == Where::Over) continue;
     EXPECT_EQ(box.contains(at), c.where == Where::OnTheGround);
     EXPECT_EQ(box.intersects(at), c.where == Where::OnTheGround);
@@ -378,6 +380,82 @@ TEST(FittedTextTest, AMarkWithoutRoomBesideItsLastPriceStandsOnTheBoxsGround) {
     }
     // The mark's black text on white, in its place.
     EXPECT_GE(qvtest::PixelsNear(shown, at.toAlignedRect(), Qt::black, 250), qvtest::kTextPixels);
+  }
+}
+
+// A box kept whole (a last price) is never covered by a mark of its group, over any pixel of
+// it or its frame: a mark whose row crosses it stands beside it where the room holds it,
+// else shows the beginning of its text (three characters at least) where that fits, else
+// is left out. Columns from wide to narrow, marks of three lengths; a box not kept whole
+// is still stood over.
+TEST(FittedTextTest, AMarkNeverCoversABoxKeptWhole) {
+  qvtest::GuiApp();
+  enum Outcome { Whole, Shortened, LeftOut, Over };
+  for (const bool kept : {true, false}) {
+    std::set<Outcome> seen;
+    for (const QString& mark : {QString("POC"), QString("Pivot"), QString("ChiusuraSettimana")}) {
+      for (int width = 60; width <= 400; width += 10) {
+        SCOPED_TRACE((kept ? "kept whole, " : "not kept, ") + mark.toStdString() + " in " + std::to_string(width));
+        TChart chart;
+        chart.setBackground(Qt::white);
+        chart.resize(width, 240);
+        QCPAxisRect* r = chart.axisRect();
+        r->axis(QCPAxis::atBottom)->setRange(0, 100);
+        r->axis(QCPAxis::atLeft)->setRange(0, 100);
+        auto text = [&](double x, double level, const QString& s) {
+          auto* t = new TFittedText(&chart);
+          t->setClipAxisRect(r);
+          t->position->setAxes(r->axis(QCPAxis::atBottom), r->axis(QCPAxis::atLeft));
+          t->position->setCoords(x, level);
+          t->setPositionAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+          t->setText(s);
+          t->KeepNear(1);
+          return t;
+        };
+        TFittedText* price = text(90, 50, "14826.75");
+        price->setColor(Qt::red);
+        price->setPen(QPen(Qt::red));
+        price->setBrush(Qt::white);
+        price->setPadding(QMargins(3, 1, 3, 1));
+        if (kept) price->NeverCovered();
+        // A level above the price's: its row crosses the box.
+        TFittedText* m = text(60, 52, mark);
+        m->NeverLeftOut();
+        m->FollowAfter(price);
+        const QImage shown = chart.toPixmap(width, 240).toImage();
+        const QRectF box = price->PaintedBox(), at = m->PaintedBox();
+        ASSERT_FALSE(box.isEmpty());
+        const Outcome outcome = at.isEmpty()                   ? LeftOut
+                                : m->PaintedOver()             ? Over
+                                : m->PaintedText() != mark     ? Shortened
+                                                               : Whole;
+        seen.insert(outcome);
+        if (outcome == Shortened) {
+          EXPECT_TRUE(m->PaintedText().endsWith(QChar(0x2026)));
+          EXPECT_GE(m->PaintedText().size() - 1, TFittedText::ShortestPart);
+          EXPECT_TRUE(mark.startsWith(m->PaintedText().chopped(1)));
+        }
+        if (!kept) continue;
+        if (outcome != LeftOut) {
+          EXPECT_TRUE(m->PaintedRoom().contains(at));
+          EXPECT_GE(m->PaintedFont().pixelSize(), TFittedText::ReadablePixels);
+        }
+        EXPECT_NE(outcome, Over);
+        // The box as it paints alone: the same pixels, its frame's lines included.
+        m->setVisible(false);
+        const QImage alone = chart.toPixmap(width, 240).toImage();
+        const QRect region = box.toAlignedRect().adjusted(-1, -1, 2, 2) & shown.rect();
+        int differ = 0;
+        for (int y = region.top(); y <= region.bottom(); ++y)
+          for (int x = region.left(); x <= region.right(); ++x) differ += shown.pixel(x, y) != alone.pixel(x, y) ? 1 : 0;
+        EXPECT_EQ(differ, 0) << "the mark painted over the box";
+      }
+    }
+    if (kept) {
+      EXPECT_EQ(seen, (std::set<Outcome>{Whole, Shortened, LeftOut})) << "each way a mark gives way is shown";
+    } else {
+      EXPECT_TRUE(seen.count(Over)) << "a box not kept whole is stood over where nothing else is left";
+    }
   }
 }
 

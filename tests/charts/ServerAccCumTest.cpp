@@ -180,8 +180,7 @@ TEST_F(AccCumulate, FiveProductsFiveProfilesByIdMarkersByTitle) {
   f->BitBtn1Click();
   ASSERT_TRUE(qvtest::WaitFor([&] { return f->Levels(1).front().Price == 7000; }));
 
-  // Last prices: by title, scaled, on the level within half a gap; a price on no level
-  // leaves the marker where it was.
+  // Last prices: by title, scaled, on the level within half a gap.
   Serve("LastServerUpdate.txt", "FESX|x|70.21\r\nFDAX|x|1030.4\r\nES|x|30.1\r\nALTRO|x|1\r\n");
   ASSERT_TRUE(LastPricesOnce(*f));
   EXPECT_DOUBLE_EQ(MarkedPrice(*f, 1), 7020);
@@ -210,14 +209,20 @@ TEST_F(AccCumulate, FiveProductsFiveProfilesByIdMarkersByTitle) {
   EXPECT_EQ(pixels(f->ProfileRect(3)->rect(), QColor(0xFF, 0x00, 0x00)), 0) << "no last price for EURUSD";
   EXPECT_EQ(pixels(f->ProfileRect(7)->rect(), QColor(0x00, 0x80, 0xFF)), 0) << "no eighth product";
 
+  // A price on no level marks none and says itself, never the price before.
   Serve("LastServerUpdate.txt", "FESX|x|99.99\r\n");
   ASSERT_TRUE(LastPricesOnce(*f));
-  EXPECT_DOUBLE_EQ(MarkedPrice(*f, 1), 7020);
-  EXPECT_EQ(f->MarkerLabel(1)->text(), "7021") << "a price on no level keeps the marker and its text";
-  // A new drawing of the profile keeps its marker: the last price it marked is on a level.
+  EXPECT_DOUBLE_EQ(MarkedPrice(*f, 1), -1);
+  EXPECT_EQ(f->MarkerLabel(1)->text(), QString::fromUtf8("\u25B29999"));
+  EXPECT_EQ(f->MarkerLabel(0)->text(), "1030") << "no line for FDAX: its box stays";
+  // A new drawing of the profile keeps its box.
   qvtest::AwaitRun(*f->ProfileDownload(), [&] { f->BitBtn1Click(); });
-  EXPECT_DOUBLE_EQ(MarkedPrice(*f, 1), 7020);
+  EXPECT_DOUBLE_EQ(MarkedPrice(*f, 1), -1);
   ASSERT_NE(f->MarkerLabel(1), nullptr);
+  EXPECT_EQ(f->MarkerLabel(1)->text(), QString::fromUtf8("\u25B29999"));
+  Serve("LastServerUpdate.txt", "FESX|x|70.21\r\n");
+  ASSERT_TRUE(LastPricesOnce(*f));
+  EXPECT_DOUBLE_EQ(MarkedPrice(*f, 1), 7020);
   EXPECT_EQ(f->MarkerLabel(1)->text(), "7021");
 
   // A tool's prompt outlives the drawings of the columns.
@@ -433,8 +438,12 @@ TEST_F(AccCumulate, ViewSettingsColourTheProfileTitles) {
 }  // namespace
 
 // The second group of products and the one-product profiles over the same layout.
+#include <QFontMetricsF>
+#include <QPainter>
+
 #include "ChartTestKit.h"
 #include "support/PaintedPixels.h"
+#include "TFittedText.h"
 #include "TfraGAccCumulate1Prod.h"
 #include "TfraGAccCumulate2.h"
 
@@ -676,6 +685,98 @@ TEST_F(AccCumulateMore, ARefreshWithoutTheLastPricesKeepsTheirBoxesAndSaysSinceW
       << f->StatusBar()->Text(1);
 }
 
+// A last price's box says the file's price wherever it trades, painted whole in its column
+// (pushed inside at the column's edge, never left out): on its level with the red bar to
+// it; on no level of the profile at the profile's edge with an arrow when beyond it, where
+// it trades when between two levels. Never the price before (the old box's text), not after
+// the profile is drawn again either. In a tall column and in one shorter than the box is on the edge levels.
+TEST_F(AccCumulateMore, ALastPriceIsPaintedWhereverItTradesNeverThePriceBefore) {
+  qv::AccumulateList = {{"acc9", "Nove"}};
+  qv::AccProductList = {{"FDAX", 1}};
+  // 14900 .. 15100 by 5, without 15030 .. 15045.
+  std::string levels;
+  for (int price = 14900; price <= 15100; price += 5)
+    if (price < 15030 || price > 15045)
+      levels += std::to_string(price) + "|x|" + std::to_string(100 + (price % 7) * 10) + (price % 25 == 0 ? "|L" : "|") +
+                "\r\n";
+  Serve("1_acc9.txt", levels + "s1\r\nProfilo FDAX\r\n");
+  auto* f = NewOf<TfraGAccCumulate8gg>(qv::ACCCUM_8GG);
+  f->resize(1000, 600);
+  f->window()->show();
+  f->LoadHistory({});
+  ASSERT_TRUE(qvtest::WaitFor([&] { return f->ShownProfiles() == 1 && !f->DownloadBusy(); }));
+  enum class Where { OnItsLevel, AtItsPrice, Top, Bottom };
+  const struct {
+    const char* name;
+    std::string price;
+    QString text;
+    Where where;
+  } cases[] = {
+      {"on a level", "14995", "14995", Where::OnItsLevel},
+      {"above every level", "15555", QString::fromUtf8("\u25B215555"), Where::Top},
+      {"back on a level", "14995", "14995", Where::OnItsLevel},
+      {"below every level", "14000", QString::fromUtf8("\u25BC14000"), Where::Bottom},
+      {"between two levels, off both", "15037", "15037", Where::AtItsPrice},
+      {"on the top level", "15100", "15100", Where::OnItsLevel},
+      {"on the bottom level", "14900", "14900", Where::OnItsLevel},
+  };
+  for (const int height : {600, 200}) {
+    SCOPED_TRACE(height);
+    f->resize(1000, height);
+    qvtest::Pump(std::chrono::milliseconds(400));  // the columns follow the resize once it settles
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      Serve("LastServerUpdate.txt", "FDAX|x|" + c.price + "\r\n");
+      ASSERT_TRUE(LastPricesOnce(*f));
+      for (const bool redrawn : {false, true}) {
+        SCOPED_TRACE(redrawn ? "the profile drawn again" : "as read");
+        if (redrawn) qvtest::AwaitRun(*f->ProfileDownload(), [&] { f->BitBtn1Click(); });
+        auto* box = qobject_cast<qv::TFittedText*>(f->MarkerLabel(0));
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->text(), c.text);
+        EXPECT_DOUBLE_EQ(MarkedPrice(*f, 0), c.where == Where::OnItsLevel ? std::stod(c.price) : -1)
+            << "a red bar only to a level";
+        const QImage shown = qvtest::Grabbed(*f->Chart());
+        const QRectF at = box->PaintedBox();
+        ASSERT_FALSE(at.isEmpty()) << "left out";
+        const QRectF room = box->PaintedRoom();
+        EXPECT_TRUE(room.contains(at));
+        EXPECT_GE(at.width() + 0.5, QFontMetricsF(box->PaintedFont()).horizontalAdvance(c.text) + 6) << "its whole text";
+        EXPECT_GE(qvtest::PixelsNear(shown, at.toAlignedRect().adjusted(2, 2, -2, -2), QColor(0xFF, 0, 0), 250),
+                  qvtest::kTextPixels)
+            << "no red text in the box";
+        const QCPAxis* price = f->ProfileRect(0)->axis(QCPAxis::atLeft);
+        const double h = at.height();
+        switch (c.where) {
+          case Where::OnItsLevel:
+          case Where::AtItsPrice:
+            EXPECT_NEAR(at.center().y(),
+                        std::clamp(price->coordToPixel(std::stod(c.price)), room.top() + h / 2, room.bottom() - h / 2), 1.5)
+                << "on its price, pushed inside at the edge";
+            break;
+          case Where::Top: EXPECT_LE(at.top(), room.top() + 1) << "at the profile's top"; break;
+          case Where::Bottom: EXPECT_GE(at.bottom(), room.bottom() - 1) << "at the profile's bottom"; break;
+        }
+        // The red of the column outside the box: the bar to a level, none off the levels.
+        QImage column = shown.copy(f->ProfileRect(0)->rect());
+        QPainter blank(&column);
+        blank.fillRect(at.translated(-f->ProfileRect(0)->rect().topLeft()).adjusted(-1, -1, 2, 2), Qt::white);
+        blank.end();
+        const int bar = qvtest::PixelsNear(column, column.rect(), QColor(0xFF, 0, 0), 60);
+        EXPECT_EQ(bar > 20, c.where == Where::OnItsLevel) << bar << " red pixels outside the box";
+        // Nowhere the price before: the one red text is the file's price.
+        int red = 0;
+        for (int k = 0; k < f->Chart()->itemCount(); ++k)
+          if (auto* t = qobject_cast<QCPItemText*>(f->Chart()->item(k)); t && t->color() == QColor(0xFF, 0, 0)) {
+            ++red;
+            EXPECT_EQ(t->text(), c.text);
+          }
+        EXPECT_EQ(red, 1);
+      }
+    }
+  }
+}
+
 TEST_F(AccCumulateMore, OneProductFindsItsEntryByTheCodeAndTwoMoreCharacters) {
   qv::AccKindList = {"Acc", "Vol"};
   qv::AccProductList = {{"ES", 8}, {"ESH5", 7}, {"NQH5", 9}};
@@ -720,19 +821,25 @@ TEST_F(AccCumulateMore, OneProductLastPricesByCodePrefixOnEveryProfile) {
   struct PriceCase {
     const char* name;
     std::string lines;
-    double marked;
+    double marked;  // -1: no level
+    QString text;
   };
   const std::vector<PriceCase> cases = {
-      {"OnePriceOnThreeProfiles", "ES|x|45.2\r\n", 4520},
-      {"CodeThatBeginsWithTheSymbol", "ESZ6|x|45.3\r\n", 4530},
-      {"CodeThatHoldsItLaterDoesNot", "ESZ6|x|45.1\r\nXES|x|45.4\r\n", 4510},
-      {"NoLevelKeepsTheMarker", "ES|x|99.99\r\n", 4510},
+      {"OnePriceOnThreeProfiles", "ES|x|45.2\r\n", 4520, "4520"},
+      {"CodeThatBeginsWithTheSymbol", "ESZ6|x|45.3\r\n", 4530, "4530"},
+      {"CodeThatHoldsItLaterDoesNot", "ESZ6|x|45.1\r\nXES|x|45.4\r\n", 4510, "4510"},
+      {"NoLevelMarksNoneAndSaysItsPrice", "ES|x|99.99\r\n", -1, QString::fromUtf8("\u25B29999")},
+      {"ACodeOnALevelBeforeOneOffThem", "ESZ6|x|45.2\r\nESH7|x|99.99\r\n", 4520, "4520"},
   };
   for (const PriceCase& c : cases) {
     SCOPED_TRACE(c.name);
     Serve("LastServerUpdate.txt", c.lines);
     ASSERT_TRUE(LastPricesOnce(*f));
-    for (int p = 0; p < 3; ++p) EXPECT_DOUBLE_EQ(MarkedPrice(*f, p), c.marked) << p;
+    for (int p = 0; p < 3; ++p) {
+      EXPECT_DOUBLE_EQ(MarkedPrice(*f, p), c.marked) << p;
+      ASSERT_NE(f->MarkerLabel(p), nullptr) << p;
+      EXPECT_EQ(f->MarkerLabel(p)->text(), c.text) << p;
+    }
   }
   // Live trades move the dotted line over the first profile.
   EXPECT_FALSE(f->LastTradeLine()->visible());
@@ -830,6 +937,7 @@ TEST_F(AccCumulateMore, OneProductBadAnswers) {
 #include <random>
 
 #include "ChartStyles.h"
+#include "LastPriceBoxes.h"
 #include "TFittedText.h"
 
 namespace {
@@ -902,11 +1010,11 @@ int ExpectTextsWhole(qv::TfraGAccCumulate8gg& f, QSize size) {
     const QRectF column = t->clipAxisRect()->rect();
     const QRectF box = t->PaintedBox();
     const double advance = QFontMetricsF(t->PaintedFont()).horizontalAdvance(t->text());
-    // Its column, less the price axis' ticks that reach into it.
+    // Its column, less the price axis' ticks that reach into it and the pixel each ends on.
     const QRectF room = t->PaintedRoom();
     EXPECT_TRUE(column.contains(room)) << room.left() << ".." << room.right() << " in " << column.left() << ".."
                                        << column.right();
-    EXPECT_EQ(room.left(), column.left() + t->clipAxisRect()->axis(QCPAxis::atLeft)->tickLengthIn());
+    EXPECT_EQ(room.left(), column.left() + t->clipAxisRect()->axis(QCPAxis::atLeft)->tickLengthIn() + 1);
     EXPECT_GE(box.width() + 0.5, advance) << "the whole text";
     // A mark makes room beside the last price's box on its row with a smaller size.
     const bool mark = t->text().toStdString().find_first_not_of("0123456789.,-") != std::string::npos;
@@ -1009,8 +1117,9 @@ TEST_F(AccCumulateMore, EveryLevelTextAndLastPriceShowsWholeInItsColumnAtEverySi
 }
 
 // Every mark (the level's note, which no axis shows) painted whole in its column and
-// readable: beside its level, or over the texts there when no row is free; a plain price
-// may give way. Returns the marks painted.
+// readable: beside its level, or over the texts there when no row is free, never over the
+// last price (shortened or left out where its box leaves the row no room); a plain price
+// may give way. Returns the marks painted or giving way to a last price.
 int ExpectMarksReadable(TfraGAccCumulate8gg& f, QSize size) {
   f.window()->show();
   f.show();
@@ -1037,11 +1146,19 @@ int ExpectMarksReadable(TfraGAccCumulate8gg& f, QSize size) {
       EXPECT_NE(mark, nullptr);
       if (!mark) continue;
       const QRectF box = mark->PaintedBox();
-      EXPECT_FALSE(box.isEmpty()) << "the mark is left out";
-      if (box.isEmpty()) continue;
+      // Left out or shortened only where the last price's box leaves its row no room.
+      auto* last = qobject_cast<qv::TFittedText*>(f.MarkerLabel(p));
+      const bool givesWay = last && qvtest::RowCrossesBox(*mark, last->PaintedBox()) &&
+                            qvtest::NoRoomBesideBox(*mark, last->PaintedBox(), last->PaintedRoom());
+      EXPECT_TRUE(!box.isEmpty() || givesWay) << "the mark is left out";
+      if (box.isEmpty()) {
+        ++marks;
+        continue;
+      }
+      EXPECT_TRUE(mark->PaintedText() == mark->text() || givesWay) << "shortened";
       ++marks;
       EXPECT_TRUE(mark->PaintedRoom().contains(box));
-      EXPECT_GE(box.width() + 0.5, QFontMetricsF(mark->PaintedFont()).horizontalAdvance(mark->text()));
+      EXPECT_GE(box.width() + 0.5, QFontMetricsF(mark->PaintedFont()).horizontalAdvance(mark->PaintedText()));
       const QCPAxis* price = f.ProfileRect(p)->axis(QCPAxis::atLeft);
       // On its own level's row: inside it where it fits in it, else centred on its level.
       const TLevelDistance level = DistanceFromItsLevel(f, *mark);
@@ -1052,7 +1169,8 @@ int ExpectMarksReadable(TfraGAccCumulate8gg& f, QSize size) {
         if (other == mark || other->clipAxisRect() != mark->clipAxisRect() || !other->PaintedBox().intersects(box))
           continue;
         // On the last price's own ground, the box widened for it: neither text covered.
-        if (other == f.MarkerLabel(p) && other->PaintedBox().contains(box) && !mark->PaintedOver()) continue;
+        if (other == f.MarkerLabel(p) && qvtest::OnTheBoxsGround(*mark, other->PaintedBox())) continue;
+        EXPECT_NE(other, f.MarkerLabel(p)) << "over the last price";
         EXPECT_TRUE(mark->PaintedOver()) << "over " << other->text().toStdString();
         const auto children = chart.layer(mark->layer()->name())->children();
         EXPECT_GT(children.indexOf(mark), children.indexOf(other)) << "painted under " << other->text().toStdString();

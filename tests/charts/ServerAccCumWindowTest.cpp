@@ -1,8 +1,8 @@
 // "Acc Cumulate 9 prodotti" in its chart window inside the main window, as painted on the
 // screens a trader has (1280x800 and 1600x1000, the window at its opening size and
 // maximised) and at random sizes: every mark ("Pivot") stands on its own level's row
-// wherever the last prices trade; beside the last price's box or over it, never on the
-// row of another level.
+// wherever the last prices trade, never on the row of another level; beside the last
+// price's box or on its ground, never over it: the box paints as it does alone.
 
 #include <gtest/gtest.h>
 
@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "ChartStyles.h"
+#include "LastPriceBoxes.h"
 #include "ServerWindowTestKit.h"
 #include "TAppServices.h"
 #include "TChart.h"
@@ -50,12 +51,20 @@ std::string PriceText(double price) {
   return text;
 }
 
+// A mark of the server's and its level, counted from the pivot's.
+struct TMarkAt {
+  int offset;
+  std::string text;
+};
+
 // One column's profile: 40 levels around the product's middle, every fifth labelled with
-// its price, the pivot's level marked "Pivot" (the longest level, or not).
+// its price, the pivot's level marked "Pivot" (the longest level, or not), other levels
+// with the marks given.
 struct TColumn {
   TProduct product;
   int pivot = kLevels / 2;
   bool pivotLongest = true;
+  std::vector<TMarkAt> marks = {{0, "Pivot"}};
   double Price(int level) const { return product.centre + (level - kLevels / 2) * product.step; }
   std::string File(const std::string& title, const std::string& stamp, std::mt19937& random) const {
     std::string t;
@@ -64,8 +73,11 @@ struct TColumn {
       // At most 1400: the pivot's 2000 is the longest.
       int value = static_cast<int>(1000 * shape * (0.6 + 0.8 * static_cast<double>(random() % 1000) / 1000));
       if (i == pivot) value = pivotLongest ? 2000 : std::max(1, value / 3);
+      std::string mark;
+      for (const TMarkAt& m : marks)
+        if (pivot + m.offset == i) mark = "|" + m.text;
       t += PriceText(Price(i)) + "|" + std::to_string(i) + "|" + std::to_string(value) + "|" + (i % 5 == 0 ? "L" : "") +
-           (i == pivot ? "|Pivot" : "") + "\r\n";
+           mark + "\r\n";
     }
     return t + stamp + "\r\nProfilo " + title + "\r\n";
   }
@@ -108,49 +120,58 @@ class AccCumulateWindow : public qvtest::ServerWindowTest {
   static void ReadLastPrices(TfraGAccCumulate8gg& f) {
     qvtest::AwaitRun(*f.LastPriceDownload(), [&] { f.ReadLastServerUpdate(); });
   }
+  // The main window on a screen of that size, the chart window open in it (opened at the
+  // first screen) and the last prices read.
+  void OnScreen(QSize screen, TfraGAccCumulate8gg*& f) {
+    main_->resize(screen);
+    qvtest::Pump(std::chrono::milliseconds(20));
+    if (!f) f = &Open();
+    ReadLastPrices(*f);
+  }
+  // The chart window's opening size in the main window's room.
+  QSize OpeningSize() const {
+    return Sub()->mdiArea()->viewport()->size().boundedTo(
+        QSize(FindChartStyle(ACCCUM_8GG)->OpenWidth, FindChartStyle(ACCCUM_8GG)->OpenHeight));
+  }
+  // The chart window maximised, or at size, once its columns follow.
+  void ShowWindow(bool maximised, QSize size) {
+    if (maximised) {
+      Sub()->showMaximized();
+    } else {
+      Sub()->showNormal();
+      Sub()->resize(size);
+    }
+    qvtest::Pump(std::chrono::milliseconds(400));  // the columns follow the resize once it settles
+  }
 };
 
 // What the check of one painted window found.
 struct TMarksSeen {
   int marks = 0;         // painted
   int besideTheBox = 0;  // on the last price's level
+  int gaveWay = 0;       // left out for want of room beside a last price's box
 };
 
-// The last price's box with every line of its frame that no other text covers (a mark
-// with no room beside it stands over the box).
+// The last price's box with every line of its frame, no other text over it (a mark on
+// its own ground stands inside it, beside its price).
 void ExpectLastPriceBoxWhole(TfraGAccCumulate8gg& f, int p, const QImage& painted) {
   auto* label = qobject_cast<TFittedText*>(f.MarkerLabel(p));
   if (!label) return;
   SCOPED_TRACE("column " + std::to_string(p) + " last price " + label->text().toStdString());
   const QRectF box = label->PaintedBox();
-  if (box.isEmpty()) return;  // a price of the profile before, off this one's levels
-  std::vector<QRectF> others;
+  ASSERT_FALSE(box.isEmpty()) << "the last price left out";
   for (int k = 0; k < f.Chart()->itemCount(); ++k)
-    if (auto* t = qobject_cast<TFittedText*>(f.Chart()->item(k)); t && t != label && t->clipAxisRect() == f.ProfileRect(p)) {
-      others.push_back(t->PaintedBox());
-      // The price reads whole: a mark stands over it only in a column too narrow for both at
-      // a size that reads (beside it, or on the box's own ground, it covers nothing).
-      if (t->PaintedOver() && t->PaintedBox().intersects(box)) {
-        QFont readable = label->font();
-        readable.setPixelSize(TFittedText::ReadablePixels);
-        const double both = QFontMetricsF(readable).horizontalAdvance(label->text() + " " + t->text()) + 12;
-        EXPECT_LT(label->PaintedRoom().width(), both) << "\"" << t->text().toStdString() << "\" over the price";
-      }
+    if (auto* t = qobject_cast<TFittedText*>(f.Chart()->item(k));
+        t && t != label && t->visible() && !qvtest::OnTheBoxsGround(*t, box)) {
+      EXPECT_FALSE(t->PaintedBox().intersects(box)) << "\"" << t->PaintedText().toStdString() << "\" over the price";
     }
-  auto covered = [&](const QRectF& line) {
-    return std::any_of(others.begin(), others.end(), [&](const QRectF& o) { return o.intersects(line); });
-  };
   const qvtest::TFrameLines lines = qvtest::FrameLinesPainted(painted, box, qvtest::Reddish);
   const QRect column = f.ProfileRect(p)->rect();
-  const QRectF right(box.right() - 1, box.top(), 3, box.height()), bottom(box.left(), box.bottom() - 1, box.width(), 3);
-  if (!covered(right)) {
-    EXPECT_TRUE(lines.right) << "its right line, at " << box.right() << " in the column's " << column.left() << ".."
-                             << column.right();
-  }
-  if (!covered(bottom)) {
-    EXPECT_TRUE(lines.bottom) << "its bottom line, at " << box.bottom() << " in the column's " << column.top() << ".."
-                              << column.bottom();
-  }
+  EXPECT_TRUE(lines.left && lines.top) << "its left and top lines, at " << box.left() << "," << box.top();
+  EXPECT_TRUE(lines.right) << "its right line, at " << box.right() << " in the column's " << column.left() << ".."
+                           << column.right();
+  EXPECT_TRUE(lines.bottom) << "its bottom line, at " << box.bottom() << " in the column's " << column.top() << ".."
+                            << column.bottom();
 }
 
 // Every mark of the painted chart: whole in its column, on its level's row (inside the
@@ -182,14 +203,22 @@ TMarksSeen ExpectMarksOnTheirRows(TfraGAccCumulate8gg& f) {
       EXPECT_NE(mark, nullptr);
       if (!mark) continue;
       const QRectF box = mark->PaintedBox();
-      EXPECT_FALSE(box.isEmpty()) << "left out";
-      if (box.isEmpty()) continue;
+      // Left out only where a last price's box leaves its row no room.
+      auto* last = qobject_cast<TFittedText*>(f.MarkerLabel(p));
+      const bool givesWay = last && qvtest::RowCrossesBox(*mark, last->PaintedBox()) &&
+                            qvtest::NoRoomBesideBox(*mark, last->PaintedBox(), last->PaintedRoom());
+      if (box.isEmpty()) {
+        EXPECT_TRUE(givesWay) << "left out";
+        ++seen.gaveWay;
+        continue;
+      }
+      EXPECT_TRUE(mark->PaintedText() == mark->text() || givesWay) << "shortened";
       ++seen.marks;
       if (!marker.isEmpty() && marker.constBegin()->key == l.Price) ++seen.besideTheBox;
       const QRectF room = mark->PaintedRoom();
       EXPECT_TRUE(room.contains(box)) << "whole in its column";
       EXPECT_GE(mark->PaintedFont().pixelSize(), TFittedText::ReadablePixels) << "too small to read";
-      EXPECT_GE(box.left(), f.ProfileRect(p)->rect().left() + price->tickLengthIn()) << "the axis' ticks cut it";
+      EXPECT_GE(box.left(), f.ProfileRect(p)->rect().left() + price->tickLengthIn() + 1) << "the axis' ticks cut it";
       // The level's row: half a step above and below it.
       const double at = price->coordToPixel(l.Price);
       const double half = std::abs(price->coordToPixel(l.Price + step / 2) - at);
@@ -264,30 +293,108 @@ TEST_F(AccCumulateWindow, EveryMarkStaysOnItsLevelsRowOnEveryScreenWhereverTheLa
     }
     for (const QSize screen : {QSize(1280, 800), QSize(1600, 1000)}) {
       SCOPED_TRACE(std::to_string(screen.width()) + "x" + std::to_string(screen.height()));
-      main_->resize(screen);
-      qvtest::Pump(std::chrono::milliseconds(20));
-      if (!f) f = &Open();
-      ReadLastPrices(*f);
-      QMdiArea* area = Sub()->mdiArea();
-      const QSize room = area->viewport()->size();
-      const QSize opening = room.boundedTo(QSize(FindChartStyle(ACCCUM_8GG)->OpenWidth, FindChartStyle(ACCCUM_8GG)->OpenHeight));
-      const QSize sizes[] = {opening, room, QSize(600 + pick(room.width() - 599), 450 + pick(room.height() - 449))};
+      OnScreen(screen, f);
+      const QSize room = Sub()->mdiArea()->viewport()->size();
+      const QSize sizes[] = {OpeningSize(), room, QSize(600 + pick(room.width() - 599), 450 + pick(room.height() - 449))};
       for (std::size_t s = 0; s < std::size(sizes); ++s) {
         SCOPED_TRACE(s == 0 ? "opening size" : s == 1 ? "maximised" : "at random");
-        if (s == 1) {
-          Sub()->showMaximized();
-        } else {
-          Sub()->showNormal();
-          Sub()->resize(sizes[s]);
-        }
-        qvtest::Pump(std::chrono::milliseconds(400));  // the columns follow the resize once it settles
+        ShowWindow(s == 1, sizes[s]);
         const TMarksSeen seen = ExpectMarksOnTheirRows(*f);
-        EXPECT_EQ(seen.marks, TfraGAccCumulate8gg::ProfileCount);
+        EXPECT_EQ(seen.marks + seen.gaveWay, TfraGAccCumulate8gg::ProfileCount);
         besideTheBox += seen.besideTheBox;
       }
     }
   }
   EXPECT_GE(besideTheBox, 12) << "the last prices on the marks' levels: the case is not shown";
+}
+
+// The server's marks around each pivot and every last price a level above its pivot, as a
+// trader saw the marks cover the red boxes: on both screens, at the opening size and
+// maximised, each box paints as it does alone (no mark, no mark's ground, no frame over any
+// pixel of it), its whole text inside its frame's four lines. A mark gives way only where
+// its row crosses a box.
+TEST_F(AccCumulateWindow, NoMarkCoversALastPriceOnAnyScreen) {
+  std::mt19937 random(89);
+  const std::vector<TMarkAt> marks = {{10, "R2"},   {5, "R1"},   {4, "VAH"}, {2, "POC"},
+                                      {0, "Pivot"}, {-3, "VAL"}, {-5, "S1"}, {-10, "S2"}};
+  std::vector<TColumn> columns;
+  std::vector<double> prices;
+  for (int p = 0; p < TfraGAccCumulate8gg::ProfileCount; ++p) {
+    TColumn c;
+    c.product = kProducts[p];
+    c.marks = marks;
+    prices.push_back(c.Price(c.pivot + 1));
+    columns.push_back(c);
+  }
+  ServeProfiles(columns, "s0", random);
+  ServeLastPrices(prices);
+  TfraGAccCumulate8gg* f = nullptr;
+  int crowded = 0;  // marks whose level lies across a box's rows
+  for (const QSize screen : {QSize(1280, 800), QSize(1600, 1000)}) {
+    SCOPED_TRACE(std::to_string(screen.width()) + "x" + std::to_string(screen.height()));
+    OnScreen(screen, f);
+    for (const bool maximised : {false, true}) {
+      SCOPED_TRACE(maximised ? "maximised" : "opening size");
+      ShowWindow(maximised, OpeningSize());
+      TChart& chart = *f->Chart();
+      const QImage painted = qvtest::Grabbed(chart);
+      for (int p = 0; p < TfraGAccCumulate8gg::ProfileCount; ++p) {
+        SCOPED_TRACE("column " + std::to_string(p) + " last price " + PriceText(prices[static_cast<std::size_t>(p)]));
+        auto* box = qobject_cast<TFittedText*>(f->MarkerLabel(p));
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->text().toStdString(), PriceText(prices[static_cast<std::size_t>(p)]));
+        const QRectF at = box->PaintedBox();
+        ASSERT_FALSE(at.isEmpty()) << "left out";
+        EXPECT_TRUE(box->PaintedRoom().contains(at)) << "whole in its column";
+        EXPECT_GE(at.width() + 0.5, QFontMetricsF(box->PaintedFont()).horizontalAdvance(box->text()) + 6)
+            << "its whole text";
+        const qvtest::TFrameLines lines = qvtest::FrameLinesPainted(painted, at, qvtest::Reddish);
+        EXPECT_TRUE(lines.left && lines.top && lines.right && lines.bottom)
+            << "frame lines left " << lines.left << " top " << lines.top << " right " << lines.right << " bottom "
+            << lines.bottom;
+        // Every other text hidden but a mark on the box's own ground: the box alone.
+        std::vector<TFittedText*> hidden;
+        for (int k = 0; k < chart.itemCount(); ++k) {
+          auto* t = qobject_cast<TFittedText*>(chart.item(k));
+          if (!t || t == box || !t->visible() || (t->clipAxisRect() == box->clipAxisRect() && qvtest::OnTheBoxsGround(*t, at)))
+            continue;
+          t->setVisible(false);
+          hidden.push_back(t);
+        }
+        chart.replot(QCustomPlot::rpImmediateRefresh);
+        const QImage alone = qvtest::Grabbed(chart);
+        for (TFittedText* t : hidden) t->setVisible(true);
+        chart.replot(QCustomPlot::rpImmediateRefresh);
+        const QRect region = at.toAlignedRect().adjusted(-1, -1, 2, 2) & painted.rect();
+        int differ = 0;
+        for (int y = region.top(); y <= region.bottom(); ++y)
+          for (int x = region.left(); x <= region.right(); ++x) differ += painted.pixel(x, y) != alone.pixel(x, y) ? 1 : 0;
+        std::string over;
+        for (TFittedText* t : hidden)
+          if (t->PaintedBox().intersects(QRectF(region))) over += " \"" + t->text().toStdString() + "\"";
+        EXPECT_EQ(differ, 0) << "pixels of the box painted over by" << over;
+        EXPECT_GE(qvtest::PixelsNear(alone, at.toAlignedRect().adjusted(2, 2, -2, -2), QColor(0xFF, 0, 0), 250),
+                  qvtest::kTextPixels)
+            << "no red text in the box";
+        // A mark gives way (shortened or left out) only where its row crosses the box's.
+        for (TFittedText* t : hidden) {
+          if (t->clipAxisRect() != box->clipAxisRect() || t->text().toStdString().find_first_not_of("0123456789.,-") ==
+                                                               std::string::npos)
+            continue;
+          const double levelY = t->position->pixelPosition().y();
+          const double reach = QFontMetricsF(t->PaintedFont()).height() / 2 + 1;
+          const bool across = levelY > at.top() - reach - 6 && levelY < at.bottom() + reach + 6;
+          crowded += across ? 1 : 0;
+          if (!across) {
+            EXPECT_FALSE(t->PaintedBox().isEmpty()) << "\"" << t->text().toStdString() << "\" left out";
+            EXPECT_EQ(t->PaintedText(), t->text()) << "shortened";
+          }
+        }
+      }
+    }
+  }
+  std::cout << "marks across a box's rows: " << crowded << "\n";
+  EXPECT_GE(crowded, 36) << "the marks around the last prices: the case is not shown";
 }
 
 }  // namespace

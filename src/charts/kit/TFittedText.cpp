@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace qv {
@@ -51,13 +52,14 @@ QRectF TFittedText::Room() const {
   QRectF room;
   if (QCPAxisRect* rect = clipToAxisRect() ? clipAxisRect() : nullptr) {
     room = QRectF(rect->rect());
-    // The ticks that reach into the rectangle would cut a text at its edge.
+    // The ticks that reach into the rectangle would cut a text at its edge; a tick's line
+    // takes the pixel it ends on too.
     auto inward = [&](QCPAxis::AxisType side) {
       double in = 0;
       for (const QCPAxis* a : rect->axes(side))
         if (a->visible() && a->ticks())
           in = std::max({in, static_cast<double>(a->tickLengthIn()), a->subTicks() ? a->subTickLengthIn() * 1.0 : 0.0});
-      return in;
+      return in > 0 ? in + 1 : 0.0;
     };
     room.adjust(inward(QCPAxis::atLeft), inward(QCPAxis::atTop), -inward(QCPAxis::atRight), -inward(QCPAxis::atBottom));
   } else {
@@ -134,6 +136,7 @@ bool TFittedText::DrawOnHostsGround(QCPPainter* painter) {
 
 void TFittedText::draw(QCPPainter* painter) {
   guestBox_ = QRectF();
+  paintedText_ = text();
   // A mark held on its last price's ground stands where that box left it room.
   if (DrawOnHostsGround(painter)) return;
   const QPointF at = position->pixelPosition();
@@ -141,11 +144,12 @@ void TFittedText::draw(QCPPainter* painter) {
   const QRectF room = Room();
   const QMargins pad = padding();
   QFont font = mainFont();
+  QString shown = text();
   QRectF textRect;
   QSizeF size;
   auto measure = [&](int px) {
     font.setPixelSize(px);
-    textRect = QFontMetricsF(font).boundingRect(QRectF(), Qt::TextDontClip | textAlignment(), text());
+    textRect = QFontMetricsF(font).boundingRect(QRectF(), Qt::TextDontClip | textAlignment(), shown);
     size = QSizeF(textRect.width() + pad.left() + pad.right(), textRect.height() + pad.top() + pad.bottom());
   };
   // Narrower than the text: a smaller size first, down to the smallest readable one (a
@@ -179,9 +183,9 @@ void TFittedText::draw(QCPPainter* painter) {
     if (const std::optional<QRectF> free = NearPlace(inside, room, centreY, bound)) return free;
     // No room beside what stands on its row: a smaller size there, before covering it.
     if (px > smallest) return std::nullopt;
-    const QRectF least = LeastOver(inside, room, centreY, bound);
+    const std::optional<QRectF> least = LeastOver(inside, room, centreY, bound);
     const std::vector<QRectF> taken = Taken();
-    over = std::any_of(taken.begin(), taken.end(), [&](const QRectF& t) { return t.intersects(least); });
+    over = least && std::any_of(taken.begin(), taken.end(), [&](const QRectF& t) { return t.intersects(*least); });
     return least;
   };
   std::optional<QRectF> placed = place();
@@ -189,9 +193,24 @@ void TFittedText::draw(QCPPainter* painter) {
     measure(--px);
     placed = place();
   }
+  // Its row's room is a box kept whole: the beginning of the mark where the rest leaves room,
+  // never longer than the room holds (a long note costs a few tries, not one a character).
+  if (!placed && mark) {
+    const QString whole = text();
+    const int fits = static_cast<int>(
+        QFontMetricsF(font).elidedText(whole, Qt::ElideRight, room.width() - pad.left() - pad.right()).size() - 1);
+    for (int n = std::min(static_cast<int>(whole.size()) - 1, fits); !placed && n >= ShortestPart; --n) {
+      if (whole.at(n - 1).isHighSurrogate()) continue;
+      shown = whole.left(n) + QChar(0x2026);
+      measure(px);
+      placed = place();
+    }
+    if (!placed) shown = whole;
+  }
   painter->setFont(font);
   paintedFont_ = font;
   paintedOver_ = over;
+  paintedText_ = shown;
   if (!placed) {
     paintedBox_ = QRectF();  // no room beside its own level: the axis gives the price
     return;
@@ -224,13 +243,22 @@ void TFittedText::draw(QCPPainter* painter) {
   }
   painter->setBrush(Qt::NoBrush);
   painter->setPen(QPen(mainColor()));
-  painter->drawText(inner, Qt::TextDontClip | textAlignment(), text());
+  painter->drawText(inner, Qt::TextDontClip | textAlignment(), shown);
 }
 
-std::vector<QRectF> TFittedText::Taken() const {
+std::vector<QRectF> TFittedText::Taken(bool keptOnly) const {
   std::vector<QRectF> taken;
-  for (const TFittedText* e = earlier_.data(); e && taken.size() < MaxGroup; e = e->earlier_.data())
-    if (e->visible() && e->paintedRect_ == paintedRect_ && !e->paintedBox_.isEmpty()) taken.push_back(e->paintedBox_);
+  for (const TFittedText* e = earlier_.data(); e && taken.size() < MaxGroup; e = e->earlier_.data()) {
+    if (!e->visible() || e->paintedRect_ != paintedRect_ || e->paintedBox_.isEmpty()) continue;
+    if (!e->neverCovered_) {
+      if (!keptOnly) taken.push_back(e->paintedBox_);
+      continue;
+    }
+    // Its frame's right and bottom lines are painted on the pixels past its box, and a
+    // text's smoothed edge reaches into the next pixel: a pixel clear all round.
+    const double frame = e->mainPen().style() == Qt::NoPen ? 0 : std::max(1.0, e->mainPen().widthF());
+    taken.push_back(e->paintedBox_.adjusted(-1, -1, 1 + frame, 1 + frame));
+  }
   return taken;
 }
 
@@ -293,8 +321,10 @@ std::optional<QRectF> TFittedText::NearPlace(const QRectF& box, const QRectF& ro
   return std::nullopt;
 }
 
-QRectF TFittedText::LeastOver(const QRectF& box, const QRectF& room, double centreY, double bound) const {
+std::optional<QRectF> TFittedText::LeastOver(const QRectF& box, const QRectF& room, double centreY,
+                                             double bound) const {
   const std::vector<QRectF> taken = Taken();
+  const std::vector<QRectF> kept = Taken(true);
   // Beside each earlier box, at either end of the room, or where it stands; each pushed
   // inside (a box wider than the room keeps the left edge PlaceInside gave it).
   std::vector<double> lefts = {box.left(), room.left(), room.right() - box.width()};
@@ -304,13 +334,20 @@ QRectF TFittedText::LeastOver(const QRectF& box, const QRectF& room, double cent
   }
   const double lowest = room.left(), highest = std::max(room.left(), room.right() - box.width());
   double bestCover = std::numeric_limits<double>::max(), bestShift = 0;
-  QRectF best = box;
-  for (const double dy : {0.0, -bound, bound}) {
-    QRectF row = box.translated(0, centreY - box.center().y() + dy);
+  std::optional<QRectF> best;
+  // Its own row, either end of the band, or just clear of a box kept whole.
+  const QRectF centred = box.translated(0, centreY - box.center().y());
+  std::vector<double> shifts = {0.0, -bound, bound};
+  for (const QRectF& k : kept)
+    for (const double dy : {k.top() - centred.bottom(), k.bottom() - centred.top()})
+      if (std::abs(dy) <= bound) shifts.push_back(dy);
+  for (const double dy : shifts) {
+    QRectF row = centred.translated(0, dy);
     if (dy != 0 && (row.top() < room.top() || row.bottom() > room.bottom())) continue;
     for (const double left : lefts) {
       QRectF b = row;
       if (box.width() <= room.width()) b.moveLeft(std::clamp(left, lowest, highest));
+      if (std::any_of(kept.begin(), kept.end(), [&](const QRectF& k) { return k.intersects(b); })) continue;
       double cover = 0;
       for (const QRectF& t : taken) {
         const QRectF both = t.intersected(b);

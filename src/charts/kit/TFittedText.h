@@ -5,7 +5,7 @@
 // else it is pushed inside; a text wider than the rectangle takes a smaller size, and one
 // wider still at the smallest size is drawn whole from the rectangle's left edge rather
 // than cut. Texts of a group keep off each other; a text bound to its level never wanders
-// to another one (KeepNear).
+// to another one (KeepNear); nothing of a group covers a text kept whole (NeverCovered).
 
 #include <qcustomplot.h>
 
@@ -28,6 +28,8 @@ class TFittedText : public QCPItemText {
  public:
   // The smallest size of a mark: smaller text reads as grey specks.
   static constexpr int ReadablePixels = 9;
+  // The fewest characters a shortened mark keeps: fewer read as no word.
+  static constexpr int ShortestPart = 3;
 
   explicit TFittedText(QCustomPlot* plot);
 
@@ -44,7 +46,12 @@ class TFittedText : public QCPItemText {
   // the row), beside the earlier boxes there, at a smaller size when its own leaves no
   // room, never under ReadablePixels; with no room at that size it is painted over them
   // on its own background, where it covers least (on either side of a box or over it).
+  // Over a box NeverCovered never: a mark with no other place on its row shows the
+  // beginning of its text ("Pivo…", ShortestPart characters at least), else is left out.
   void NeverLeftOut() { neverLeftOut_ = true; }
+  // Nothing of its group painted after it covers any part of it, its frame's lines included
+  // (a last price: the number its column exists to show).
+  void NeverCovered() { neverCovered_ = true; }
   // Painted before the other items of its layer, so it is the first of its group to take
   // its place (the later ones keep off it).
   void PaintFirst() { moveToLayer(layer(), true); }
@@ -53,7 +60,8 @@ class TFittedText : public QCPItemText {
   // box widens on its left (the mark at ReadablePixels, the box's text smaller where the
   // room needs it, never under ReadablePixels) and the mark stands there on its own level,
   // nothing of either covered.
-  // A room too narrow even so leaves the mark to stand over the box. nullptr: none.
+  // A room too narrow even so leaves the mark to a place of its own (over the box only
+  // when the box is not NeverCovered). nullptr: none.
   void ShareGround(TFittedText* mark);
 
   // The box and the room it was kept in at the last paint, in the chart's pixels (tests,
@@ -66,6 +74,9 @@ class TFittedText : public QCPItemText {
   QFont PaintedFont() const { return paintedFont_; }
   // The last paint found no free place and drew it over the texts there (NeverLeftOut).
   bool PaintedOver() const { return paintedOver_; }
+  // The text the last paint showed: the beginning of a mark's where it had no room for the
+  // whole (NeverLeftOut); as set otherwise.
+  QString PaintedText() const { return paintedText_; }
 
   double selectTest(const QPointF& pos, bool onlySelectable, QVariant* details = nullptr) const override;
 
@@ -73,16 +84,18 @@ class TFittedText : public QCPItemText {
   void draw(QCPPainter* painter) override;
 
  private:
-  // The boxes the group's earlier texts painted in its rectangle.
-  std::vector<QRectF> Taken() const;
+  // The boxes the group's earlier texts painted in its rectangle; keptOnly: those of the
+  // texts NeverCovered, with their frames' lines.
+  std::vector<QRectF> Taken(bool keptOnly = false) const;
   // box moved off the group's earlier boxes, inside room, when a free row is there.
   QRectF OffEarlier(const QRectF& box, const QRectF& room) const;
   // box off the group's earlier boxes, inside room, its middle within bound pixels of
   // centreY; none when there is no such place.
   std::optional<QRectF> NearPlace(const QRectF& box, const QRectF& room, double centreY, double bound) const;
   // box on its own row (its middle within bound pixels of centreY), inside room, where it
-  // covers the least of the group's earlier boxes.
-  QRectF LeastOver(const QRectF& box, const QRectF& room, double centreY, double bound) const;
+  // covers the least of the group's earlier boxes and none kept whole; none without such a
+  // place.
+  std::optional<QRectF> LeastOver(const QRectF& box, const QRectF& room, double centreY, double bound) const;
   // KeepNear's range in pixels at the point.
   double NearPixels() const;
   // The rectangle the text is clipped to: its axis rectangle, or the whole plot.
@@ -108,7 +121,9 @@ class TFittedText : public QCPItemText {
   QFont guestFont_;
   double keepNear_ = 0;
   bool neverLeftOut_ = false;
+  bool neverCovered_ = false;
   bool paintedOver_ = false;
+  QString paintedText_;
   QRectF paintedBox_, paintedRoom_;
   QRectF paintedRect_;  // the rectangle it is clipped to: the group's texts of one rectangle
   double paintedTextWidth_ = 0;

@@ -36,6 +36,9 @@ constexpr const char* AccCumulate8ggTrace = "TfraGAccCumulate8gg.DownloadAndRead
 const QColor ProfileColour(0x00, 0x80, 0xFF);  // $FF8000
 const QColor MarkerColour(0xFF, 0x00, 0x00);   // 255
 const QString MarkerLabelName = QStringLiteral("LastPriceLabel");
+// Before a last price beyond every level of its profile, at the profile's edge.
+constexpr QChar AboveProfile(0x25B2);  // ▲
+constexpr QChar BelowProfile(0x25BC);  // ▼
 // The texts beside the bars, over the bars and under the axes; in paint order, each keeps
 // off those of its column painted before it.
 const QString TextLayer = QStringLiteral("levelTexts");
@@ -736,12 +739,13 @@ QCPItemText* TfraGAccCumulate8gg::MarkerLabel(int profile) const {
   return nullptr;
 }
 
-// A last price that marks one level of one column.
+// A last price of one column: on one of its levels, or off every level.
 struct TfraGAccCumulate8gg::TMark {
   int P = 0;
-  double Level = 0;  // the marked level's price
+  double Level = 0;  // the marked level's price; off every level, the price read
   double Longest = 0;
   double Price = 0;  // the price read, scaled
+  bool OnLevel = true;
 };
 
 TServerParse TfraGAccCumulate8gg::LastPriceParser() {
@@ -764,7 +768,6 @@ TServerParse TfraGAccCumulate8gg::LastPriceParser() {
     if (files.empty() || !std::filesystem::is_regular_file(files.front().LocalPath, ec)) return TServerShow();
     auto prices = std::make_shared<const std::vector<TLastPrice>>(
         ReadLastPricesFile(files.front().LocalPath, prefix, &faults, &cancelled));
-    // A price on no level leaves the previous marker.
     std::vector<TMark> marks;
     for (const Column& c : columns)
       if (std::optional<TMark> mark = MarkOf(c.P, *c.Profile, c.Match, *prices, std::nullopt)) marks.push_back(*mark);
@@ -781,18 +784,19 @@ std::optional<TfraGAccCumulate8gg::TMark> TfraGAccCumulate8gg::MarkOf(int p, con
                                                                        const std::vector<TLastPrice>& prices,
                                                                        std::optional<double> before) {
   const TLevelMatcher matcher(profile.Levels);
-  auto at = [&](double price) -> std::optional<TMark> {
+  auto at = [&](double price) {
     const std::optional<std::size_t> level = matcher.Match(price);
-    if (!level) return std::nullopt;
-    return TMark{p, profile.Levels[*level].Price, matcher.Longest(), price};
+    return TMark{p, level ? profile.Levels[*level].Price : price, matcher.Longest(), price, level.has_value()};
   };
-  // The last line of a product decides its marker.
-  std::optional<TMark> mark;
+  // The last line of the column's product on one of its levels decides (a code that begins
+  // other products' names finds theirs too); with none there, its last line, off the levels.
+  std::optional<TMark> onLevel, offLevels;
   for (const TLastPrice& last : prices)
-    if (match.Concerns(last.Product))
-      if (std::optional<TMark> m = at(last.Price)) mark = m;
-  if (!mark && before) mark = at(*before);
-  return mark;
+    if (match.Concerns(last.Product)) (matcher.Match(last.Price) ? onLevel : offLevels) = at(last.Price);
+  if (onLevel) return onLevel;
+  if (offLevels) return offLevels;
+  if (before) return at(*before);
+  return std::nullopt;
 }
 
 void TfraGAccCumulate8gg::MarkAgain(const std::vector<int>& columns) {
@@ -810,24 +814,40 @@ void TfraGAccCumulate8gg::MarkAgain(const std::vector<int>& columns) {
 void TfraGAccCumulate8gg::ShowMarks(const std::vector<TMark>& marks) {
   if (Closed()) return;
   for (const TMark& m : marks) {
-    marked_[static_cast<std::size_t>(m.P)] = m.Price;
-    QCPBars* marker = markers_[static_cast<std::size_t>(m.P)];
+    const auto i = static_cast<std::size_t>(m.P);
+    marked_[i] = m.Price;
+    QCPBars* marker = markers_[i];
     marker->data()->clear();
-    marker->addData(m.Level, m.Longest);
-    marker->setWidth(bars_[static_cast<std::size_t>(m.P)]->width());
+    // The red bar marks a level; a price off every level has none to mark.
+    if (m.OnLevel) marker->addData(m.Level, m.Longest);
+    marker->setWidth(bars_[i]->width());
     // The price read, in red in a frame at the marker's end.
     RemoveTexts(m.P, true);
-    QCPAxisRect* rect = rects_[static_cast<std::size_t>(m.P)];
+    QCPAxisRect* rect = rects_[i];
     auto* label = new TFittedText(G);
     label->setObjectName(MarkerLabelName);
     label->setLayer(TextLayer);
     label->PaintFirst();
-    if (const auto& shown = shown_[static_cast<std::size_t>(m.P)]) label->KeepNear(SmallestGap(shown->Levels) / 2);
+    label->NeverCovered();  // the number the column exists to show: marks give way to it
+    // Never left out: first of its column, pushed inside at the column's edge. Beyond the
+    // profile at its edge, pointing the way out; between two levels where it trades.
+    QString text = QString::fromStdString(calcfmt::FloatToStr(m.Price));
+    double at = m.Level;
+    if (const auto& shown = shown_[i]; !m.OnLevel && shown && !shown->Levels.empty()) {
+      const double gap = SmallestGap(shown->Levels);
+      if (m.Price > shown->Levels.back().Price) {
+        text.prepend(AboveProfile);
+        at = shown->Levels.back().Price + gap;
+      } else if (m.Price < shown->Levels.front().Price) {
+        text.prepend(BelowProfile);
+        at = shown->Levels.front().Price - gap;
+      }
+    }
     label->setClipAxisRect(rect);
     label->position->setAxes(rect->axis(QCPAxis::atBottom), rect->axis(QCPAxis::atLeft));
-    label->position->setCoords(m.Longest, m.Level);
+    label->position->setCoords(m.Longest, at);
     label->setPositionAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    label->setText(QString::fromStdString(calcfmt::FloatToStr(m.Price)));
+    label->setText(text);
     label->setColor(MarkerColour);
     label->setPen(QPen(MarkerColour));
     label->setBrush(QBrush(Qt::white));

@@ -1,16 +1,17 @@
 #pragma once
 // The cumulative-acceleration profiles of the analysis server: up to nine profiles side
 // by side (ACCCUM_8GG), one per product, each a column of horizontal bars on its own
-// price axis, with the product's last price marked in red; or one profile, the "barreA"
-// profile of the window's symbol, as the side panel beside the bar chart
-// (CVBARS_A_ACCCUM). The profiles come every two minutes, the last prices every ten
-// seconds; a profile is drawn again only when its stamp line changed, and keeps the mark of
-// the last prices read. The first file that does not come ends a run: the columns show
-// their last good copies; a last-price file that does not come leaves the marks of the
-// last one read. While either is stale the status says since when, each its own time. The
-// files are named by the server's lists as they are at each run; a list the server has not
-// given is asked again then, and the window reads again when it comes. A column the lists
-// no longer name is cleared, and the notice names the files still drawn.
+// price axis, with the product's last price marked in red (beyond every level, at the
+// profile's edge with an arrow), no mark over it; or one profile, the "barreA" profile of
+// the window's symbol, as the side panel beside the bar chart (CVBARS_A_ACCCUM). The
+// profiles come every two minutes, the last prices every ten seconds; a profile is drawn
+// again only when its stamp line changed, and keeps the mark of the last prices read. The
+// first file that does not come ends a run: the columns show their last good copies; a
+// last-price file that does not come leaves the marks of the last one read. While either
+// is stale the status says since when, each its own time. The files are named by the
+// server's lists as they are at each run; a list the server has not given is asked again
+// then, and the window reads again when it comes. A column the lists no longer name is
+// cleared, and the notice names the files still drawn.
 
 #include <array>
 #include <memory>
@@ -155,7 +156,8 @@ class TfraGAccCumulate8gg : public TfraGServerFileFrame {
   TServerParse LastPriceParser();
   void ShowMarks(const std::vector<TMark>& marks);
   // The mark of column p: the last of the prices concerning it that stands on one of its
-  // levels; else, when given, the price it marked before, if on a level of the profile.
+  // levels; else the last of them, off the levels; else, when given, the price it marked
+  // before.
   static std::optional<TMark> MarkOf(int p, const TAccProfile& profile, const TPriceMatch& match,
                                      const std::vector<TLastPrice>& prices, std::optional<double> before);
   // Columns drawn anew take the marks of the last prices read at once.
