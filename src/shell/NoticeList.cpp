@@ -31,6 +31,8 @@ void TNoticeList::Add(const QString& line) {
   if (!box_->isVisible()) ShowOverOwnWindows(*box_);
 }
 
+QMessageBox* TNoticeList::Box() const { return box_; }
+
 QString TNoticeList::Text() const {
   QString text = heading_ + "\n\n" + lines_.join('\n');
   if (more_ > 0) text += QString("\n... e altri %1").arg(more_);
