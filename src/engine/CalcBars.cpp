@@ -59,11 +59,12 @@ namespace {
 
 using namespace calcbars;
 
-// Buyer- or seller-initiated volume of a line bar, by the side of the last trade.
+// Buyer- or seller-initiated volume of a line bar, by the side of the last trade; a trade
+// of unknown side adds to the bar's volume only.
 void AddSideVolume(TCalcClass& e, std::int32_t i, double v) {
-  (e.LastSide == 1 ? e.LineBuyVolume : e.LineSellVolume)[i] += v;
+  if (e.LastSide != TCalcClass::SideUnknown) (e.LastSide == 1 ? e.LineBuyVolume : e.LineSellVolume)[i] += v;
   e.LineDelta[i] = e.LineBuyVolume[i] - e.LineSellVolume[i];
-  e.LineTotVolume[i] = e.LineBuyVolume[i] + e.LineSellVolume[i];
+  e.LineTotVolume[i] += v;
   e.LineCumDelta[i] = i == 0 ? e.LineDelta[i] : e.LineCumDelta[i - 1] + e.LineDelta[i];
 }
 

@@ -12,7 +12,9 @@ namespace qv {
 
 namespace {
 
+// A trade of unknown side lifts neither.
 void AddSideVolume(TCalcClass& e, Volume tradeSize) {
+  if (e.LastSide == TCalcClass::SideUnknown) return;
   (e.LastSide == 1 ? e.AskVolume : e.BidVolume) += static_cast<double>(tradeSize);
 }
 
@@ -27,7 +29,8 @@ void TCalcClass::AddBidAskHistRow(const TBlockRT& row) {
     (row.Tipo == 0 ? LastBid : LastAsk).Take(row.Last, row.Time);
     return;
   }
-  LastSide = ClassifySide(row.Time, row.Last);
+  // Before a bid and an ask nothing tells the side.
+  LastSide = QuotesSeen() ? ClassifySide(row.Time, row.Last) : SideUnknown;
   AddSideVolume(*this, StoredTradeSize(row));
 }
 
@@ -59,7 +62,7 @@ Volume TCalcClass::LiveTradeSize(const TBlockRT& row) {
 }
 
 void TCalcClass::AddBidAskLiveTick(const TBlockRT& row) {
-  LastSide = row.Tipo;
+  LastSide = LiveSide(row);
   AddSideVolume(*this, LiveTradeSize(row));
 }
 

@@ -102,9 +102,10 @@ void TCalcClass::AppendPoint(const TBlockRT& row, bool live) {
   PointBVPRT[k] = PointBPV[k];
   PointBVPRT2[k] = PointBPV[k];
   PointVolume[k] = TickVolume;
-  LastSide = live ? row.Tipo : ClassifySide(row.Time, row.Last);
+  const bool sideKnown = live || QuotesSeen();
+  LastSide = !sideKnown ? SideUnknown : live ? LiveSide(row) : ClassifySide(row.Time, row.Last);
   PointSide[k] = static_cast<std::uint8_t>(LastSide);
-  if (SideKnownFrom < 0 && (live || (LastBid.Time > 0 && LastAsk.Time > 0))) SideKnownFrom = k;
+  if (SideKnownFrom < 0 && sideKnown) SideKnownFrom = k;
   PointFromHistory = !live;
 
   CalcAccelerazione();

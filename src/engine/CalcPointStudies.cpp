@@ -398,6 +398,14 @@ void TCalcClass::CalcPressBook() {
   if (w.Stop >= 1 && PointSide[w.Stop] == 1) buy += PressBook - w.Acc;
   PointPressBook[k] = static_cast<double>(buy) / static_cast<double>(PressBook);
   AlarmPBA = PointPressBook[k];
+  // A window that reaches a trade of unknown side (the days read without quotes) would
+  // count it as a sell: its share says nothing, and no alarm reads it.
+  const bool known = SideKnownFrom >= 0 && std::max(w.Stop, 1) >= SideKnownFrom;
+  if (!known)
+    PressBookKnownFrom = -1;
+  else if (PressBookKnownFrom < 0)
+    PressBookKnownFrom = k;
+  AlarmPBAKnown = known;
 }
 
 // The walk from point k back: Stop is the point where PressBook contracts are reached

@@ -171,6 +171,12 @@ bool TCalcClass::RangeInfoText(std::int32_t fromIndex, std::int32_t toIndex, std
     TraceOnce(TraceOnceKind::Readout, "TCalcClass.RangeInfoText : range without volume, no buyer share");
     return false;
   }
+  // A range that reaches a trade of unknown side has no buyer share.
+  if (SideKnownFrom < 0 || fromIndex < SideKnownFrom) {
+    text += " - ";
+    text += calcfmt::SideNotKnownText;
+    return true;
+  }
   text += " - " + calcfmt::FormatFloat("0.00", static_cast<double>(buy) / static_cast<double>(total)) + "/" +
           std::to_string(2 * buy - total);
   return true;
@@ -286,9 +292,10 @@ void TCalcClass::SetMM30Export(bool on, std::string file) {
 void TCalcClass::EsportaMM30() {
   const std::int32_t k = PointCount - 1;
   if (k < 0 || !Services().Export) return;
+  auto sided = [](bool known, double v) { return known ? FloatToStr(v) : std::string(calcfmt::SideNotKnownText); };
   const std::string line = TimeText(PointTime[k]) + "|" + FloatToStr(PointMM[k]) + "|" + FloatToStr(PointBPV[k]) +
-                           "|" + FloatToStr(PointAccelerazione[k]) + "|" + FloatToStr(PointTAB[k]) + "|" +
-                           FloatToStr(PointPressBook[k]) + "\r\n";
+                           "|" + FloatToStr(PointAccelerazione[k]) + "|" + sided(TabKnown(k), PointTAB[k]) + "|" +
+                           sided(PressBookKnown(k), PointPressBook[k]) + "\r\n";
   try {
     Services().Export->RewriteFile(exportMM30File_, line);
   } catch (const std::exception& ex) {

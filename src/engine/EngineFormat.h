@@ -20,4 +20,7 @@ std::string FloatToStr(double value);
 // "dd/mm/yyyy hh:nn:ss", or only the date when the time of day is midnight.
 std::string DateTimeToStr(DateTime t);
 
+// What a study of the trades' sides shows where the sides are not known.
+inline constexpr std::string_view SideNotKnownText = "n.d.";
+
 }  // namespace qv::calcfmt

@@ -33,8 +33,10 @@ void TAlarmClass::CheckAlarms() {
 
 namespace {
 
-// The watched value; the over-shooting flag reads as 1 or 0. False when nothing is bound.
+// The watched value; the over-shooting flag reads as 1 or 0. False when nothing is bound or
+// the value says nothing now.
 bool WatchedValue(const TAlarmsRec& a, double& v) {
+  if (a.Known && !*a.Known) return false;
   if (a.Value) {
     v = *a.Value;
   } else if (a.Flag) {
@@ -100,7 +102,10 @@ void ApplyChartAlarms(TCalcClass& engine, const std::vector<TAlarmSetting>& sett
     a.FormulaCount = -1;
     switch (a.Serie) {
       case TsAccelerazione: a.Value = &engine.AlarmAcc; break;
-      case TsPBA: a.Value = &engine.AlarmPBA; break;
+      case TsPBA:
+        a.Value = &engine.AlarmPBA;
+        a.Known = &engine.AlarmPBAKnown;
+        break;
       case TsAcc10: a.Value = &engine.AlarmAcc10; break;
       case TsOverShooting: a.Flag = &engine.InOverShooting; break;
       default: break;

@@ -21,6 +21,8 @@ struct TAlarmsRec {
   // The watched value of the engine: Value for the numeric series, Flag for TsOverShooting.
   const double* Value = nullptr;
   const bool* Flag = nullptr;
+  // Set when Value may say nothing: it is watched only while *Known holds.
+  const bool* Known = nullptr;
   TAlarmType AlarmType = TaMinoreDi;
   double Threshold = 0;
   TSerieAlarm Serie = TsAccelerazione;

@@ -275,6 +275,7 @@ void TCalcClass::ShiftPoints() {
   auto moveBack = [drop](std::int32_t& index) { index = std::max(0, index - drop); };
   if (TodayFirstPoint >= 0) moveBack(TodayFirstPoint);
   if (SideKnownFrom >= 0) moveBack(SideKnownFrom);
+  if (PressBookKnownFrom >= 0) moveBack(PressBookKnownFrom);
   moveBack(Start30);
   for (TBvpAnchor& a : bvp_) moveBack(a.Start);  // an anchor that falls out becomes 0, no anchor
   moveBack(PeakMonitorState.PMScanStart);

@@ -87,6 +87,17 @@ class TCalcClass {
   void AddLineLiveTick(const TBlockRT& row);
   // Side of a stored trade from the last bid and ask: 1 buyer-, 0 seller-initiated.
   std::int32_t ClassifySide(DateTime time, double price) const;
+  // A trade's side where nothing tells it: a stored trade before a bid and an ask. It
+  // counts as neither a buy nor a sell.
+  static constexpr std::int32_t SideUnknown = 2;
+  // A live trade's side as its source tells it: 1 buyer-initiated, 0 otherwise.
+  static std::int32_t LiveSide(const TBlockRT& row) { return row.Tipo == 1 ? 1 : 0; }
+  // A bid and an ask were read: the side of a stored trade can be told from them.
+  bool QuotesSeen() const { return LastBid.Time > 0 && LastAsk.Time > 0; }
+  // Buyers minus sellers at point k count only trades of known side.
+  bool TabKnown(std::int32_t k) const { return SideKnownFrom >= 0 && k >= SideKnownFrom; }
+  // The book pressure of point k reads only trades of known side.
+  bool PressBookKnown(std::int32_t k) const { return PressBookKnownFrom >= 0 && k >= PressBookKnownFrom; }
 
   // ---- point studies and line histograms (CalcPointStudies.cpp) ----
   void CalcAccelerazione();
@@ -288,7 +299,7 @@ class TCalcClass {
   Volume TickVolume = 0;        // volume of the trade being processed
   Volume VolumeDropTotal = 0;   // falls of the source's cumulative volume (no trades)
   Volume VolumeSkipTotal = 0;   // block jumps outside a band (no trades)
-  std::vector<std::uint8_t> PointSide;  // 1 buyer-initiated, 0 seller-initiated
+  std::vector<std::uint8_t> PointSide;  // 1 buyer-initiated, 0 seller-initiated, SideUnknown
   // The first point whose side is known (-1: none yet): a live trade carries its side, a
   // stored one is classified from the quotes, which the history of earlier days lacks.
   std::int32_t SideKnownFrom = -1;
@@ -303,7 +314,7 @@ class TCalcClass {
   std::uint8_t IstoDayCount = 5;  // slots of Isto5 in use
   double LastPrice = 0;
   DateTime LastTime = 0;
-  std::int32_t LastSide = 0;
+  std::int32_t LastSide = 0;  // side of the last trade, as PointSide
   bool Shifted = false;  // the last append dropped the oldest points
   std::int32_t PointCount = 0;    // points (on bar charts: trades fed)
   std::int32_t TickBarCount = 0;  // constant-volume bars built from trades
@@ -399,6 +410,9 @@ class TCalcClass {
   std::vector<TColor> PointSommaVol10Colour;
   std::vector<double> PointSomma30Minuti;
   std::vector<double> PointPressBook;  // buyer-initiated share, 0..1
+  // The first point whose book-pressure window holds no trade of unknown side (-1: none
+  // yet); before it the share says nothing.
+  std::int32_t PressBookKnownFrom = -1;
   std::int32_t Start30 = 0;            // first point of the 30-minute window
   std::int32_t AccPointCount = 0;
   Volume PressBook = 0;  // contracts of the book-pressure window
@@ -421,6 +435,7 @@ class TCalcClass {
 
   TAlarmClass Alarms;
   double AlarmAcc = 0, AlarmPBA = 0, AlarmAcc10 = 0;  // values the alarms watch
+  bool AlarmPBAKnown = false;  // AlarmPBA reads only trades of known side
 
   TPeakMonitorState PeakMonitorState;
 

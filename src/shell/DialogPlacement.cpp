@@ -277,4 +277,12 @@ void OpenOverOwnWindows(QDialog& dialog) {
   dialog.open();
 }
 
+void ShowOverOwnWindows(QDialog& note) {
+  note.setModal(false);
+  note.setWindowFlag(Qt::WindowStaysOnTopHint);
+  KeepOnTop(note);
+  PlaceWhenShown(note, DialogPlace::Desktop);
+  note.show();
+}
+
 }  // namespace qv

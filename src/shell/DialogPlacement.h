@@ -53,4 +53,9 @@ void KeepModalWindowsOnTop(QObject& owner);
 // owner's window.
 void OpenOverOwnWindows(QDialog& dialog);
 
+// Shows a note that says what failed (not modal: the program goes on) stacked over every
+// window of the program, its stay-on-top ones included, centred over the main window; it
+// stays there until the trader closes it.
+void ShowOverOwnWindows(QDialog& note);
+
 }  // namespace qv

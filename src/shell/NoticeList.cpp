@@ -3,6 +3,7 @@
 #include <QMessageBox>
 
 #include "DialogPlacement.h"
+#include "ProgramTitle.h"
 
 namespace qv {
 
@@ -15,13 +16,11 @@ void TNoticeList::Add(const QString& line) {
     lines_.clear();
     more_ = 0;
     QWidget* main = DialogMainWindow();
-    // Titled by the main window, as the program's other notes: it names the profile.
-    auto* box = new QMessageBox(QMessageBox::Warning, main ? main->windowTitle() : QString("Qorv Client"), QString(),
-                                QMessageBox::Ok, main);
+    // Titled as the program's other notes: it names the profile.
+    auto* box = new QMessageBox(QMessageBox::Warning, ProgramQuestionTitle(), QString(), QMessageBox::Ok, main);
     box->setObjectName(name_);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setAttribute(Qt::WA_QuitOnClose, false);
-    box->setModal(false);
     box_ = box;
   }
   if (lines_.size() < MaxLines)
@@ -29,11 +28,10 @@ void TNoticeList::Add(const QString& line) {
   else
     ++more_;
   box_->setText(Text());
-  if (!box_->isVisible()) {
-    PlaceWhenShown(*box_, DialogPlace::Desktop);
-    box_->show();
-  }
+  if (!box_->isVisible()) ShowOverOwnWindows(*box_);
 }
+
+QMessageBox* TNoticeList::Box() const { return box_; }
 
 QString TNoticeList::Text() const {
   QString text = heading_ + "\n\n" + lines_.join('\n');

@@ -28,7 +28,7 @@ class TNoticeList {
 
   void Add(const QString& line);
   // The box while it is open; null once read.
-  QMessageBox* Box() const { return box_; }
+  QMessageBox* Box() const;
 
  private:
   QString Text() const;

@@ -24,6 +24,7 @@
 #include "DialogPlacement.h"
 #include "LayoutReport.h"
 #include "ProfileKeys.h"
+#include "ProgramTitle.h"
 #include "ProfileLayoutFiles.h"
 #include "TfraGBase.h"
 #include "TfrmContainer.h"
@@ -461,7 +462,7 @@ std::optional<std::pair<std::int64_t, std::int64_t>> FileStamp(const std::string
 void ShowLayoutRefused(const std::string& text) {
   if (RefusedBox()) RefusedBox()->close();  // an earlier restore's
   QWidget* main = DialogMainWindow();
-  auto* box = new QMessageBox(QMessageBox::Warning, main ? main->windowTitle() : QString(), QString::fromStdString(text),
+  auto* box = new QMessageBox(QMessageBox::Warning, ProgramQuestionTitle(), QString::fromStdString(text),
                               QMessageBox::Ok, main);
   box->setObjectName("LayoutRefusedMessage");
   box->setAttribute(Qt::WA_DeleteOnClose);

@@ -27,6 +27,7 @@
 #include "MdiArrange.h"
 #include "ProfileKeys.h"
 #include "ProfileOperations.h"
+#include "ProgramTitle.h"
 #include "TfrmSettings.h"
 #include "app/Globals.h"
 #include "util/Ini.h"
@@ -89,17 +90,6 @@ void SetInputColour(QWidget* w, QRgb colour) {
 bool IsDialogStyle(const QWidget* w) {
   const Qt::WindowType type = w->windowType();
   return type == Qt::Dialog || type == Qt::Tool || type == Qt::Sheet;
-}
-
-constexpr const char* ProgramTitle = "Qorv Client";
-
-std::string ProfileCaption(const std::string& name) { return std::string(ProgramTitle) + "  [" + name + "]"; }
-
-// A question about the program (its profile) carries the program's title, as the main
-// window's own questions do, whichever window raised it: the replay control has no title.
-QString ProgramQuestionTitle() {
-  const TDAV_BaseForm* main = TDAV_BaseForm::MainForm();
-  return main && !main->windowTitle().isEmpty() ? main->windowTitle() : QString(ProgramTitle);
 }
 
 constexpr const char* ProfileNameProperty = "profileName";

@@ -5,7 +5,9 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
+#include <QString>
 #include <exception>
+#include <vector>
 
 #include "DialogPlacement.h"
 #include "Forms.h"
@@ -30,6 +32,10 @@ bool Listed(QWidget* w) {
   auto* form = qobject_cast<TDAV_BaseForm*>(w);
   return form && IsChartWindow(form) && form->Tag != TWindowList::ClosingTag;
 }
+
+// A chart window's item: its number, then its caption (a "&" shown as written, no hot key).
+// Captions repeat; the number tells the windows apart.
+QString ItemText(int number, QString caption) { return QString::number(number) + " " + caption.replace('&', "&&"); }
 
 }  // namespace
 
@@ -65,12 +71,15 @@ void TWindowList::UpdateMenuWindows() {
       if (items[i]->parent() == menu_) items[i]->deleteLater();
     }
     const std::vector<QWidget*> forms = ApplicationForms();
+    int number = 0;  // as ListNumber counts, the number the program's messages name
     for (std::size_t index = 0; index < forms.size(); ++index) {
       if (!Listed(forms[index])) continue;
       QWidget* form = forms[index];
-      QAction* item = menu_->addAction(form->windowTitle());
+      ++number;
+      QAction* item = menu_->addAction(ItemText(number, form->windowTitle()));
       // A frame may name its window once it knows its product ("FDAXZ6 Barre A + Livelli").
-      connect(form, &QWidget::windowTitleChanged, item, &QAction::setText);
+      connect(form, &QWidget::windowTitleChanged, item,
+              [item, number](const QString& title) { item->setText(ItemText(number, title)); });
       item->setData(static_cast<int>(index));
       item->setProperty(WindowProperty, QVariant::fromValue(QPointer<QWidget>(form)));
       connect(item, &QAction::triggered, this, [this, item] { mnuFinestraClick(item); });

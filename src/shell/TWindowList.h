@@ -1,6 +1,7 @@
 #pragma once
 // The "Finestre" menu of the main window: its window commands, "SDI - Rearrange" and one
-// item per open chart window that brings that window to the front.
+// item per open chart window, its number and its caption ("2 FDAX Lin"), that brings that
+// window to the front.
 
 #include <QObject>
 

@@ -53,7 +53,7 @@ TfrmCliMax::TfrmCliMax(QWidget* parent)
       picture_(new QLabel),
       tmrUpdate_(new QTimer(this)),
       tmrCheckTime_(new QTimer(this)),
-      download_(new TServerDownload(this, "var.DownloadAndUpdateImage", DownloadDir)) {
+      download_(new TServerDownload(this, "TfrmCliMax.DownloadAndUpdateImage", DownloadDir)) {
   setObjectName("frmCliMax");
   setAttribute(Qt::WA_DeleteOnClose);  // caFree
   resize(800, 600);

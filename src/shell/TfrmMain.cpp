@@ -21,6 +21,7 @@
 #include "LayoutReport.h"
 #include "OpenDocument.h"
 #include "ProfileOperations.h"
+#include "ProgramTitle.h"
 #include "TAppServices.h"
 #include "TApplication.h"
 #include "TMainTimers.h"
@@ -211,7 +212,8 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
     return;
   }
   if (closeQuestion_ || saveFailedBox_) return;
-  auto* box = new QMessageBox(QMessageBox::Question, windowTitle(), "Vuoi salvare il profilo?",
+  // The main window's own title: a maximised chart's caption beside it would be cut.
+  auto* box = new QMessageBox(QMessageBox::Question, ProgramQuestionTitle(), "Vuoi salvare il profilo?",
                               QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
   box->button(QMessageBox::Yes)->setText("Sì");
   box->button(QMessageBox::No)->setText("No");

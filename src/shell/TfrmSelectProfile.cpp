@@ -22,6 +22,7 @@
 
 #include "LayoutReport.h"
 #include "ProfileKeys.h"
+#include "ProgramTitle.h"
 #include "ServerSettings.h"
 #include "TApplication.h"
 #include "app/Globals.h"
@@ -302,7 +303,7 @@ void TfrmSelectProfile::cmdOkClick() {
     if (cmbProfilo->currentIndex() < 0) return;
     const std::string name = S(cmbProfilo->currentText());
     QCoreApplication::setApplicationName(Q("QV[" + name + "]"));
-    if (TDAV_BaseForm* main = MainForm()) main->setWindowTitle(main->windowTitle() + Q(" [" + name + "]"));
+    if (TDAV_BaseForm* main = MainForm()) main->setWindowTitle(Q(ProfileCaption(name)));
     WriteTrace("Selected Profile --> " + name);
     WriteIniString(CliProfilesIni, SelectedProfileSection, SelectedProfileKey, name);
   });

@@ -4,9 +4,11 @@
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QPointer>
+#include <QWidget>
 #include <string>
 
 #include "DialogPlacement.h"
+#include "ProgramTitle.h"
 #include "util/Trace.h"
 
 namespace qv {
@@ -29,13 +31,14 @@ void ShowFailure(const QString& error) {
     gBox->setText(FailureText(error));
     return;
   }
-  auto* box = new QMessageBox(QMessageBox::Critical, "Qorv Client", FailureText(error), QMessageBox::Ok);
+  // A note of the main window, over it and over the program's stay-on-top windows: made
+  // without an owner it opened under a maximised main window.
+  QWidget* main = DialogMainWindow();
+  auto* box = new QMessageBox(QMessageBox::Critical, ProgramQuestionTitle(), FailureText(error), QMessageBox::Ok, main);
   box->setObjectName("TraceFailureBox");
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->setAttribute(Qt::WA_QuitOnClose, false);
-  box->setModal(false);
-  PlaceWhenShown(*box, DialogPlace::Desktop);
-  box->show();
+  ShowOverOwnWindows(*box);
   gBox = box;
 }
 

@@ -21,6 +21,7 @@
 #include "TBarSeries.h"
 #include "TCalcClass.h"
 #include "TChart.h"
+#include "TFrameStatusBar.h"
 #include "TMarkedSeries.h"
 #include "TBarMarks.h"
 #include "TBarOverlays.h"

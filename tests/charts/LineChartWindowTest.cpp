@@ -523,5 +523,88 @@ TEST(LineChartWindowTest, TabIsDrawnOnlyWhereTheTradesSidesAreKnownAtEverySize) 
   }
 }
 
+// The header's colour as painted: pixels of its text close to green (a buy), red (a sell)
+// and grey (no side known).
+struct THeaderColours {
+  int Green = 0, Red = 0, Grey = 0;
+};
+
+THeaderColours HeaderColours(TfraGLineare& f) {
+  f.Chart()->replot();
+  const QImage shown = qvtest::Grabbed(*f.Chart());
+  const QRect text = f.Chart()->TitleTextRect();
+  THeaderColours c;
+  for (int y = text.top(); y <= text.bottom(); ++y)
+    for (int x = text.left(); x <= text.right(); ++x) {
+      const QColor p = QColor::fromRgb(shown.pixel(x, y));
+      c.Green += qvtest::ColourDistance(p, QColor(0, 0xFF, 0)) <= 40;
+      c.Red += qvtest::ColourDistance(p, QColor(0xFF, 0, 0)) <= 40;
+      c.Grey += qvtest::ColourDistance(p, QColor(0xC0, 0xC0, 0xC0)) <= 40;
+    }
+  return c;
+}
+
+// 'PressBook' pixels (its light cyan) in the acceleration pane left of column x.
+int PressBookPixelsBefore(TfraGLineare& f, double x) {
+  f.Chart()->replot();
+  const QImage shown = qvtest::Grabbed(*f.Chart());
+  const QRect pane = f.Panes().AccRect->rect();
+  int n = 0;
+  for (int y = pane.top(); y <= pane.bottom(); ++y)
+    for (int px = pane.left(); px < std::min<double>(x, pane.right() + 1); ++px)
+      n += qvtest::ColourDistance(QColor::fromRgb(shown.pixel(px, y)), BgrColour(0xFFFF80)) <= 40;
+  return n;
+}
+
+// A realtime chart over yesterday's trades, read without quotes: no side is known, so the
+// header reads "Osc PB n.d." in grey, not "Osc PB 1" in green (all buying), and the book
+// pressure is not drawn. From today's rows with their quotes on, the header has its
+// number and the colour of the last trade's side, and the book pressure is drawn only where
+// its window reads known sides. Both screens, opening size and maximised.
+TEST(LineChartWindowTest, TheHeaderAndTheBookPressureShowNoSideWhereNoneIsKnownAtEverySize) {
+  QV_SKIP_WITHOUT_TEST_DB();
+  StoredTickDay day(8.0 / 24);
+  TfrmMain main;
+  main.show();
+  for (const TScreen& screen : qvtest::kScreens) {
+    SCOPED_TRACE(screen.name);
+    {
+      SCOPED_TRACE("before today's first trade");
+      day.clock.now = test::kFixtureToday + 8.0 / 24;
+      const auto [w, f] = OpenShown(main, screen, qvtest::ChartRequest(LINEARE));
+      ASSERT_NE(f, nullptr);
+      ASSERT_GT(f->Engine()->PointCount, 50);
+      ASSERT_EQ(f->Engine()->SideKnownFrom, -1);
+      const std::string header = f->Chart()->Title()->text().toStdString();
+      EXPECT_NE(header.find("Osc PB n.d."), std::string::npos) << header;
+      const THeaderColours c = HeaderColours(*f);
+      EXPECT_EQ(c.Green, 0) << "a buy said";
+      EXPECT_EQ(c.Red, 0) << "a sell said";
+      EXPECT_GT(c.Grey, 50) << "the header as painted";
+      ASSERT_TRUE(f->SeriesActive(12));
+      EXPECT_EQ(PressBookPixelsBefore(*f, f->Panes().AccRect->rect().right() + 1), 0) << "'PressBook' over unknown sides";
+      CloseShown(w);
+    }
+    {
+      SCOPED_TRACE("today's rows with their quotes");
+      day.clock.now = test::kFixtureToday + 0.9;
+      const auto [w, f] = OpenShown(main, screen, qvtest::ChartRequest(LINEARE));
+      ASSERT_NE(f, nullptr);
+      const TCalcClass& e = *f->Engine();
+      ASSERT_GE(e.PressBookKnownFrom, e.SideKnownFrom);
+      ASSERT_TRUE(e.PressBookKnown(e.PointCount - 1));
+      const std::string header = f->Chart()->Title()->text().toStdString();
+      EXPECT_EQ(header.find("n.d."), std::string::npos) << header;
+      const THeaderColours c = HeaderColours(*f);
+      EXPECT_GT(e.LastSide == 1 ? c.Green : c.Red, 50) << "the last trade's side";
+      EXPECT_EQ(c.Grey, 0);
+      const double from = f->Panes().AxBottom->coordToPixel(e.PressBookKnownFrom) - 1;
+      EXPECT_EQ(PressBookPixelsBefore(*f, from), 0) << "'PressBook' over unknown sides";
+      EXPECT_GT(PressBookPixelsBefore(*f, f->Panes().AccRect->rect().right() + 1), 50) << "'PressBook' where known";
+      CloseShown(w);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qv

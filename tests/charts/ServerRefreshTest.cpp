@@ -15,7 +15,10 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "ChartStyles.h"
 #include "ChartTestKit.h"
 #include "FrameServices.h"
 #include "ServerTestKit.h"
@@ -30,9 +33,13 @@
 #include "TfraGIst10.h"
 #include "TfraGPercentili.h"
 #include "TfraGRadar.h"
+#include "TServerDownload.h"
 #include "dispatch/SelectedGraph.h"
+#include "TestFrameContext.h"
 #include "support/PaintedPixels.h"
+#include "support/TestFiles.h"
 #include "util/DateTimeSerial.h"
+#include "util/Trace.h"
 
 namespace {
 
@@ -59,6 +66,7 @@ class ServerRefresh : public qvtest::ServerTest {
     return f;
   }
   static void Run(qv::TServerDownload& step, const std::function<void()>& start) { qvtest::AwaitRun(step, start); }
+  static std::string Trace() { return qvtest::ReadFile(qv::TraceFilePath()); }
 
   qvtest::TTestClock clock_;
   qvtest::HostWindow host_;
@@ -188,6 +196,53 @@ TEST_F(ServerRefresh, AFailedReloadKeepsTheDrawingAndSaysSinceWhen) {
     http_.Serve(c.path, {.body = c.good});
     Run(*step, [&] { c.refresh(f); });
     EXPECT_EQ(c.stale(f).find("Dati non aggiornati"), std::string::npos) << "fresh data say nothing";
+    frames_.clear();
+  }
+}
+
+// Each server window traces what failed under its own name: the signal list's failures
+// read as the signal list's, not as another window's ("TfraGAccTbT.... 
+// test_filtri_vol1minuto.txt"). Every download of each window, with the server answering 404.
+TEST_F(ServerRefresh, EachWindowTracesItsFailuresUnderItsOwnName) {
+  qvtest::DotDecimalLocale locale;
+  qv::CurProfile.AL_FiltriVolumi1MinutoEnable = false;
+  qv::AccumulateList = {{"acc9", "Nove prodotti"}};
+  qv::AccProductList = {{"FDAX", 1}};
+  qv::TbTFutureList = {{"FDAX", 1}};
+  qv::TRecSymbol fdax;
+  fdax.CodDB = "FDAX";
+  for (const qv::GStyle style :
+       {qv::FILTRI_VOL_1_MINUTO, qv::HEATMAP, qv::HEATMAP_W, qv::HEATMAP_1M, qv::HEATMAP_INTRADAY,
+        qv::HEATMAP_5D_CLASSIC, qv::ACC30PercentiliStorico, qv::STATISTICHE_ACC30, qv::PERCENTILI,
+        qv::CINQUE_DIM_RADAR, qv::ACCTBT, qv::ACCCUM_8GG}) {
+    const qv::TChartStyleRow* row = qv::FindChartStyle(style);
+    ASSERT_NE(row, nullptr);
+    ASSERT_TRUE(row->Enabled());
+    SCOPED_TRACE(row->FrameClass);
+    const std::size_t before = Trace().size();
+    qv::TfraGBase* f = row->Frame(&host_, style, qvtest::TestContext());
+    frames_.emplace_back(f);
+    f->SetChartWindow(&host_);
+    qv::TSelectedGraph request;
+    request.Style = style;
+    request.Symbol = fdax;
+    request.DateTo = qv::Now();
+    f->SetSelectedGraph(request);
+    f->LoadHistory(fdax);
+    const QList<qv::TServerDownload*> steps = f->findChildren<qv::TServerDownload*>();
+    ASSERT_FALSE(steps.isEmpty());
+    for (qv::TServerDownload* step : steps) Run(*step, [step] { step->Refresh(); });
+    const std::string traced = Trace().substr(before);
+    std::size_t failures = 0;
+    for (std::size_t at = 0; (at = traced.find(" : Errore Download File", at)) != std::string::npos; ++at) {
+      const std::size_t line = traced.rfind('\n', at) + 1;
+      const std::string said = traced.substr(line, at - line);
+      const std::size_t name = said.find(" Tfr");
+      ASSERT_NE(name, std::string::npos) << said;
+      EXPECT_EQ(said.substr(name + 1, said.find('.', name) - name - 1), row->FrameClass) << said;
+      ++failures;
+    }
+    EXPECT_GE(failures, 1u) << traced;
     frames_.clear();
   }
 }

@@ -37,7 +37,10 @@ TAlarmSetting Setting(std::int32_t serie, std::int32_t type, double value, std::
 void Feed(TCalcClass& e, std::int32_t serie, double v) {
   switch (serie) {
     case TsAccelerazione: e.AlarmAcc = v; break;
-    case TsPBA: e.AlarmPBA = v; break;
+    case TsPBA:
+      e.AlarmPBA = v;
+      e.AlarmPBAKnown = true;
+      break;
     case TsAcc10: e.AlarmAcc10 = v; break;
     case TsOverShooting:
       e.InOverShooting = v != 0;
@@ -115,6 +118,33 @@ TEST(AlarmsTest, LiveTradesDriveTheWatchedTenSecondVolume) {
     heard += player.Played.size() > before ? 'X' : '.';
   }
   EXPECT_EQ(heard, "....X....X");
+}
+
+// A realtime chart reads the days before today without quotes: a book-pressure alarm
+// sleeps while its window reaches those trades (counted as buys they would make it sound
+// at the first live trade) and wakes once the window holds live trades only.
+TEST(AlarmsTest, ABookPressureAlarmSleepsWhileItsWindowReachesTradesOfUnknownSide) {
+  RecordingPlayer player;
+  TCalcClass e(LINEARE, EngineServices{nullptr, nullptr, &player});
+  e.SetSymbolParameters(TickFixtureSymbol());
+  e.BlockTrade = 1000;
+  e.PressBook = 30;
+  ApplyChartAlarms(e, {Setting(TsPBA, TaMaggiorDi, 0.7)});
+  Volume cum = 5000;
+  for (int s = 0; s < 6; ++s) e.AddLineHistRow(Trade(At(kFixtureToday - 1, 17, 0, s), 4500, cum += 10));
+  const struct {
+    Volume volume;
+    std::uint8_t side;
+  } live[] = {{5, 0}, {10, 1}, {10, 1}, {10, 1}, {10, 1}};
+  std::string heard;
+  int s = 0;
+  for (const auto& t : live) {
+    const std::size_t before = player.Played.size();
+    e.AddLineLiveTick(Trade(At(kFixtureToday, 10, 0, s++), 4500, cum += t.volume, 0, t.side));
+    e.Alarms.CheckAlarms();
+    heard += player.Played.size() > before ? 'X' : '.';
+  }
+  EXPECT_EQ(heard, "...X.");
 }
 
 TEST(AlarmsTest, WithTheGlobalSwitchOffNoAlarmChangesItsState) {

@@ -500,6 +500,25 @@ TEST(BidAskTest, StoredTradesAreClassifiedByTheLastQuotes) {
   EXPECT_EQ(t.E.PointCount, 0);
 }
 
+// Before a bid and an ask nothing tells a stored trade's side: it lifts neither total.
+TEST(BidAskTest, StoredTradesBeforeABidAndAnAskLiftNeither) {
+  SwingEngine t(BIDASK_H);
+  TBlockRT early = Trade(At(kSwingDay, 9, 59, 0), 100, 0);
+  early.TradeSize = 4;
+  t.E.AddBidAskHistRow(early);
+  t.E.AddBidAskHistRow(Quote(At(kSwingDay, 9, 59, 30), 99.75, false));
+  early.Time = At(kSwingDay, 9, 59, 40);  // a bid alone tells nothing either
+  t.E.AddBidAskHistRow(early);
+  EXPECT_EQ(t.E.AskVolume, 0);
+  EXPECT_EQ(t.E.BidVolume, 0);
+  t.E.AddBidAskHistRow(Quote(At(kSwingDay, 10, 0, 0), 100, true));
+  TBlockRT atAsk = Trade(At(kSwingDay, 10, 0, 1), 100, 0);
+  atAsk.TradeSize = 5;
+  t.E.AddBidAskHistRow(atAsk);
+  EXPECT_EQ(t.E.AskVolume, 5);
+  EXPECT_EQ(t.E.BidVolume, 0);
+}
+
 TEST(BidAskTest, LiveTradesTakeTheSourcesSide) {
   SwingEngine t(BIDASK_H);
   TBlockRT r = Trade(At(kSwingDay, 10, 0), 100, 0, 0, /*tipo*/ 0);

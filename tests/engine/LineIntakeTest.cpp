@@ -390,6 +390,71 @@ INSTANTIATE_TEST_SUITE_P(
                       SideKnownCase{"a_live_trade_after_stored_ones", "ttltt", 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// What the studies of the trades' sides read, from records in order: "b"/"a" a stored
+// bid/ask, "B"/"S" a stored trade at the ask/at the bid, "l"/"s" a live buy/sell; each trade
+// 10 contracts, the book-pressure window 30. A trade whose side nothing tells (a stored one
+// before a bid and an ask: the days a realtime chart reads without quotes) is neither a buy
+// nor a sell: buyers minus sellers leave it out, a book-pressure window or a range that
+// reaches it says nothing.
+struct SidedCase {
+  const char* name;
+  const char* records;
+  const char* sides;         // per point: '1' buy, '0' sell, '?' unknown
+  double tab;                // buyers minus sellers at the last point
+  std::int32_t pbKnownFrom;  // the first point whose book pressure reads known sides only
+  double pb;                 // the last point's book pressure, when known
+  const char* range;         // the buyer share of the range from the first point, or "n.d."
+};
+
+class SidedStudiesTest : public ::testing::TestWithParam<SidedCase> {};
+
+TEST_P(SidedStudiesTest, TradesOfUnknownSideCountAsNeither) {
+  const SidedCase c = GetParam();
+  LineEngine t;
+  t.E.PressBook = 30;
+  Volume cum = 0;
+  int second = 0;
+  for (const char* r = c.records; *r; ++r) {
+    const DateTime at = At(kDay, 10, 0, second++);
+    if (*r == 'b' || *r == 'a') {
+      t.E.AddLineHistRow(Quote(at, *r == 'b' ? 99.75 : 100.25, *r == 'a'));
+    } else if (*r == 'B' || *r == 'S') {
+      t.E.AddLineHistRow(Trade(at, *r == 'B' ? 100.25 : 99.75, cum += 10));
+    } else {
+      t.E.AddLineLiveTick(Trade(at, 100, cum += 10, 0, *r == 'l' ? 1 : 0));
+    }
+  }
+  const std::int32_t n = t.E.PointCount;
+  ASSERT_EQ(n, static_cast<std::int32_t>(std::string(c.sides).size()));
+  std::string sides;
+  for (std::int32_t k = 0; k < n; ++k) sides += t.E.PointSide[k] == TCalcClass::SideUnknown ? '?' : char('0' + t.E.PointSide[k]);
+  EXPECT_EQ(sides, c.sides);
+  EXPECT_EQ(t.E.PointTAB[n - 1], c.tab);
+  EXPECT_EQ(t.E.PressBookKnownFrom, c.pbKnownFrom);
+  for (std::int32_t k = 0; k < n; ++k) EXPECT_EQ(t.E.PressBookKnown(k), c.pbKnownFrom >= 0 && k >= c.pbKnownFrom) << k;
+  EXPECT_EQ(t.E.AlarmPBAKnown, t.E.PressBookKnown(n - 1));
+  if (t.E.PressBookKnown(n - 1)) {
+    EXPECT_NEAR(t.E.PointPressBook[n - 1], c.pb, 1e-12);
+  }
+  std::string range;
+  ASSERT_TRUE(t.E.RangeInfoText(0, n - 1, range));
+  EXPECT_EQ(range.substr(range.rfind(" - ") + 3), c.range) << range;
+  // From the first point of known side on, a range has its share.
+  if (t.E.SideKnownFrom > 0) {
+    ASSERT_TRUE(t.E.RangeInfoText(t.E.SideKnownFrom, n - 1, range));
+    EXPECT_NE(range.substr(range.rfind(" - ") + 3), "n.d.") << range;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SidedStudiesTest,
+    ::testing::Values(SidedCase{"stored_trades_without_quotes", "BSBS", "????", 0, -1, 0, "n.d."},
+                      SidedCase{"stored_trades_after_quotes", "baBSBB", "1011", 11, 0, 20.0 / 30, "0.75/20"},
+                      SidedCase{"mostly_sells", "baSSSB", "0001", -11, 0, 10.0 / 30, "0.25/-20"},
+                      SidedCase{"history_without_quotes_then_live", "BBBBlsll", "????1011", 20, 6, 20.0 / 30, "n.d."},
+                      SidedCase{"history_then_todays_quotes", "BBbaSBB", "??011", 10, 4, 20.0 / 30, "n.d."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // Dropping the oldest points moves the start back with them.
 TEST(LineIntakeTest, TheStartOfKnownSidesMovesWithAShift) {
   LineEngine t;

@@ -44,8 +44,8 @@ std::vector<TradeIntakeCase> TradeIntakes() {
   };
   auto profile = [](const TCalcClass& e) { return Sum(Slot0(e).Volumi); };
   return {
-      {"line stored", LINEARE, feed(&E::AddLineHistRow),
-       [](const TCalcClass& e) { return Sum(e.LineBuyVolume) + Sum(e.LineSellVolume); }},
+      // Stored trades without quotes have no side: the bars' volume, not buyers and sellers.
+      {"line stored", LINEARE, feed(&E::AddLineHistRow), [](const TCalcClass& e) { return Sum(e.LineTotVolume); }},
       {"line live", LINEARE, feed(&E::AddLineLiveTick),
        [](const TCalcClass& e) { return Sum(e.LineBuyVolume) + Sum(e.LineSellVolume); }},
       {"bars", CVBARS_A, feed(&E::AddBarTick), [](const TCalcClass& e) { return Sum(e.BarVolume); }},
@@ -61,7 +61,13 @@ std::vector<TradeIntakeCase> TradeIntakes() {
       {"ten months stored", IST_10MONTHS, feed(&E::AddTickRowM10), profile},
       {"ten hours", IST_10HOURS, feed(&E::AddTickH10), profile},
       {"swings", IST_10SWING, [](TCalcClass& e, const TBlockRT& r) { e.AddSwingLevel(r, false, false); }, profile},
-      {"bid/ask stored", BIDASK_H, feed(&E::AddBidAskHistRow),
+      // A bid and an ask before the first trade: without them no stored trade has a side.
+      {"bid/ask stored", BIDASK_H,
+       [](TCalcClass& e, const TBlockRT& r) {
+         if (!e.QuotesSeen())
+           for (const bool ask : {false, true}) e.AddBidAskHistRow(Quote(r.Time - 1e-6, 100, ask));
+         e.AddBidAskHistRow(r);
+       },
        [](const TCalcClass& e) { return e.AskVolume + e.BidVolume; }},
   };
 }

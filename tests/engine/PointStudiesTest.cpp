@@ -345,6 +345,12 @@ struct RefusedRiseEngine {
   void Row(TBlockRT r) {
     if (r.Tipo < 2 || Ticks.Take(r)) E.AddLineHistRow(r);
   }
+  // A bid and an ask before the trades at 100 of the day, which all lift the ask: without
+  // them a stored trade has no side.
+  void QuotesBefore(DateTime first) {
+    E.AddLineHistRow(Quote(first - 5.0 / 86400, 99.75, false));
+    E.AddLineHistRow(Quote(first - 5.0 / 86400, 100, true));
+  }
   // The studies of the newest point against the direct ones of the trades it should count.
   void ExpectStudies(const std::vector<CountedTrade>& counted) const {
     const StudyValues d = DirectStudies(counted, Sizes);
@@ -441,6 +447,7 @@ TEST(RefusedRiseTest, APrintTheFeedTakesBackCountsAsTheTradesWithoutIt) {
   for (const PrintCase& c : cases) {
     SCOPED_TRACE(c.Name);
     RefusedRiseEngine t;
+    t.QuotesBefore(c.Feed.front().first);
     std::vector<CountedTrade> counted;
     for (std::size_t n = 0; n < c.Feed.size(); ++n) {
       SCOPED_TRACE(n);

@@ -336,6 +336,40 @@ TEST(ReadoutsTest, ExportLineStartsWithTheTimeAndHoldsTheNewestPoint) {
   EXPECT_DOUBLE_EQ(std::stod(fields[5]), e.PointPressBook[0]);
 }
 
+// The exported line says "n.d." for buyers minus sellers and the book pressure where the
+// trades' sides are not known (a stored day read without quotes), never a guess.
+TEST(ReadoutsTest, ExportLineSaysNotKnownWhereTheSidesAreNot) {
+  RecordingExport files;
+  FixedClock clock(kFixtureToday + 0.5);
+  TCalcClass e(LINEARE, EngineServices{&clock, nullptr, nullptr, &files});
+  e.SetSymbolParameters(TickFixtureSymbol());
+  e.BlockTrade = 1000;
+  e.PressBook = 20;
+  e.SetMM30Export(false, "MMFIB.txt");
+  const auto fields = [&] {
+    e.EsportaMM30();
+    std::string line = files.Texts.back();
+    std::vector<std::string> out;
+    for (std::size_t at = 0; at != std::string::npos;) {
+      const std::size_t bar = line.find('|', at);
+      out.push_back(line.substr(at, bar == std::string::npos ? line.size() - 2 - at : bar - at));
+      at = bar == std::string::npos ? bar : bar + 1;
+    }
+    return out;
+  };
+  Volume cum = 1000;
+  for (int s = 0; s < 3; ++s) e.AddLineHistRow(Trade(At(kFixtureToday, 9, 0, s), 4500, cum += 10));
+  std::vector<std::string> f = fields();
+  ASSERT_EQ(f.size(), 6u);
+  EXPECT_EQ(f[4], "n.d.");
+  EXPECT_EQ(f[5], "n.d.");
+  for (int s = 0; s < 3; ++s) e.AddLineLiveTick(Trade(At(kFixtureToday, 10, 0, s), 4500, cum += 10, 0, 1));
+  f = fields();
+  ASSERT_EQ(f.size(), 6u);
+  EXPECT_DOUBLE_EQ(std::stod(f[4]), e.PointTAB[5]);
+  EXPECT_DOUBLE_EQ(std::stod(f[5]), 1.0);  // the last 20 contracts, all bought
+}
+
 TEST(ReadoutsTest, TheAverageExportsWhenItMovesAndAFailingExportIsReported) {
   FixtureEngine f;
   RecordingExport files;

@@ -123,15 +123,16 @@ std::vector<TBlockRT> AsStored(const std::vector<TBlockRT>& records, const TRecS
 }
 
 // Runs a fresh engine of the intake behind the store's tick reader over the records and
-// reads its figures; first, for a
-// window that reads quotes, a bid far above the feed's trades and below its prints at
-// session edges, so that a print taken as a trade shows on the other side.
+// reads its figures; first, for a window that reads quotes, a bid and an ask far above the
+// feed's trades and below its prints at session edges, so that a print taken as a trade
+// shows on the other side.
 Runner Engine(const char* name, std::function<Figures(const TCalcClass&)> figures, bool bidFirst = false) {
   const EngineIntake& in = EngineIntakeNamed(name);
   return [&in, figures, bidFirst](const std::vector<TBlockRT>& records, const TRecSymbol& symbol) {
     TCalcClass e(in.Style);
     e.SetSymbolParameters(symbol);
-    if (bidFirst) in.Feed(e, Quote(records.front().Time - 1.0 / 86400, 500, false));
+    if (bidFirst)
+      for (const bool ask : {false, true}) in.Feed(e, Quote(records.front().Time - 1.0 / 86400, 500, ask));
     for (const TBlockRT& r : AsStored(records, symbol)) in.Feed(e, r);
     return figures(e);
   };

@@ -95,9 +95,10 @@ def line_chart(rows):
         pts.append(p)
 
         def add_side(i, v):
-            (bars["buy"] if side == 1 else bars["sell"])[i] += v
+            if side != 2:  # a trade of unknown side is neither a buy nor a sell
+                (bars["buy"] if side == 1 else bars["sell"])[i] += v
             bars["delta"][i] = bars["buy"][i] - bars["sell"][i]
-            bars["tot"][i] = bars["buy"][i] + bars["sell"][i]
+            bars["tot"][i] += v
             bars["cum"][i] = bars["delta"][i] if i == 0 else bars["cum"][i - 1] + bars["delta"][i]
 
         def open_bar(i):

@@ -4,7 +4,7 @@
 line histograms that the line intake must give for them.
 
 The expected values are worked out here straight from the rules of the line intake
-(cumulative-volume checks, side from the last quotes, running average with today's
+(cumulative-volume checks, side from the last quotes (none before a bid and an ask), running average with today's
 restart, acceleration, 10-second and 30-minute volume, book pressure, time histograms),
 with integer milliseconds for every time, without looking at the engine's code.
 
@@ -177,7 +177,9 @@ class Intake:
                     self.today_first = 0
                 self.base = cum // BAR_SIZE * BAR_SIZE
                 tick = cum - self.base
-            yield t_ms, t, price, cum, tick, classify(self.bid, self.ask, t, price)
+            # Before a bid and an ask nothing tells a stored trade's side (2: neither).
+            known = self.bid.time > 0 and self.ask.time > 0
+            yield t_ms, t, price, cum, tick, classify(self.bid, self.ask, t, price) if known else 2
 
 
 def elapsed_s(new_ms, old_ms):

@@ -429,7 +429,7 @@ TEST_F(BaseForm, ChangingProfileAsksThenClosesAndLoads) {
     EXPECT_EQ(profiles.calls, expected);
     EXPECT_EQ(qv::CurProfile.Nome, "C&D");
     EXPECT_EQ(qv::CurProfile.ProfileDir, qv::ProfilesDir + "C&D");
-    EXPECT_EQ(main.windowTitle(), "Qorv Client  [C&D]");
+    EXPECT_EQ(main.windowTitle(), "Qorv Client [C&D]");
   }
 }
 
@@ -512,7 +512,7 @@ TEST_F(BaseForm, SaveProfileAsOutcomes) {
     EXPECT_EQ(qv::CurProfile.Nome, c.nome);
   }
   EXPECT_EQ(qv::CurProfile.ProfileDir, qv::ProfilesDir + "Sera");
-  EXPECT_EQ(main.windowTitle(), "Qorv Client  [Sera]");
+  EXPECT_EQ(main.windowTitle(), "Qorv Client [Sera]");
 
   // An existing name from the menu saves under it directly.
   profiles.calls.clear();

@@ -317,12 +317,12 @@ TEST_F(MainWindow, WindowListFollowsTheChartWindows) {
   // Windows coming forward in the main area update the list by themselves.
   main_->MdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(first->parentWidget()));
   ASSERT_TRUE(WaitFor([&] { return listed().size() == 2; }, 2000));
-  EXPECT_EQ(listed(), (std::vector<std::string>{"FDAX Lineare", "FESX Barre"}));
+  EXPECT_EQ(listed(), (std::vector<std::string>{"1 FDAX Lineare", "2 FESX Barre"}));
   ASSERT_EQ(main_->MdiArea()->subWindowList().size(), 3);
   // A window its chart names later (a server product found once the chart loads) is
   // listed by the name it shows.
   second->setWindowTitle("FESXZ6 Barre");
-  EXPECT_EQ(listed(), (std::vector<std::string>{"FDAX Lineare", "FESXZ6 Barre"}));
+  EXPECT_EQ(listed(), (std::vector<std::string>{"1 FDAX Lineare", "2 FESXZ6 Barre"}));
   second->setWindowTitle("FESX Barre");
 
   // Choosing an item brings its window to the front.
@@ -334,7 +334,7 @@ TEST_F(MainWindow, WindowListFollowsTheChartWindows) {
   // A closing window marks itself and leaves the list before it goes.
   first->Tag = qv::TWindowList::ClosingTag;
   main_->UpdateMenuWindows();
-  EXPECT_EQ(listed(), std::vector<std::string>{"FESX Barre"});
+  EXPECT_EQ(listed(), std::vector<std::string>{"1 FESX Barre"});
   delete first;
   delete second;
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

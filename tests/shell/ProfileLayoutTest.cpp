@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMdiArea>
+#include <QImage>
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPointer>
@@ -26,7 +27,10 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -738,7 +742,7 @@ TEST_F(ProfileLayoutTest, AServerBarsWindowKeepsItsInstrumentNameWhateverTheList
     AccProductList = *later;  // the lists come (good or not)
     TfrmContainer::RefreshCaptions();
     EXPECT_EQ(w->windowTitle().toStdString(), name);
-    EXPECT_EQ(item(w), name);
+    EXPECT_EQ(item(w), "1 " + name);  // its number in "Finestre" and its caption
     delete w;
   }
   // Opened on FDAX while the list names its contract.
@@ -755,7 +759,7 @@ TEST_F(ProfileLayoutTest, AServerBarsWindowKeepsItsInstrumentNameWhateverTheList
   AccProductList = next;
   TfrmContainer::RefreshCaptions();
   EXPECT_EQ(opened->windowTitle().toStdString(), name);
-  EXPECT_EQ(item(opened), name);
+  EXPECT_EQ(item(opened), "1 " + name);
   frmMain = nullptr;
 }
 
@@ -1526,7 +1530,24 @@ TEST_F(ProfileLayoutTest, ASaveByTheMenuPastTheBoundsIsToldWholeAndNamesTheWindo
   ASSERT_GE(number, 1);
   ASSERT_LE(number, static_cast<int>(Windows));
   QAction* item = items[TWindowList::FixedItems + number - 1];
-  EXPECT_EQ(item->text(), windows[Heaviest]->windowTitle());
+  // The menu shows the number the message names: captions repeat, numbers do not.
+  EXPECT_EQ(item->text(), QString::number(number) + " " + windows[Heaviest]->windowTitle());
+  {
+    QMenu* menu = main.findChild<QMenu*>("mnuFinestre");
+    menu->popup(main.mapToGlobal(QPoint(20, 20)));
+    ASSERT_TRUE(qvtest::WaitFor([&] { return menu->isVisible(); }));
+    const QImage shown = menu->grab().toImage();
+    std::set<std::vector<QRgb>> painted;  // each window's item as the menu paints it
+    for (std::size_t i = 0; i < Windows; ++i) {
+      const QRect r = menu->actionGeometry(items[TWindowList::FixedItems + static_cast<qsizetype>(i)]);
+      std::vector<QRgb> pixels;
+      for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) pixels.push_back(shown.pixel(x, y));
+      painted.insert(pixels);
+    }
+    EXPECT_EQ(painted.size(), Windows) << "windows of one caption told apart in the menu";
+    menu->hide();
+  }
   item->trigger();
   ASSERT_NE(main.MdiArea()->activeSubWindow(), nullptr);
   EXPECT_EQ(main.MdiArea()->activeSubWindow()->widget(), windows[Heaviest]);

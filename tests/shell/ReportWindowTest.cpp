@@ -31,6 +31,7 @@
 #include "support/EventLoop.h"
 #include "support/GuiApp.h"
 #include "util/DateTimeSerial.h"
+#include "util/Trace.h"
 
 namespace {
 
@@ -120,6 +121,17 @@ TEST_F(ReportWindow, InsideAWindowRefreshesEveryPeriodUntilItEnds) {
   w->TmrCheckTimeTimer();  // past the last window: both timers stop
   EXPECT_FALSE(w->TmrCheckTime()->isActive());
   EXPECT_FALSE(w->TmrUpdate()->isActive());
+}
+
+// A failed download is traced under the report window's own name.
+TEST_F(ReportWindow, AFailedDownloadIsTracedUnderTheWindowsName) {
+  HttpRoute missing;
+  missing.status = 404;
+  http_.Serve(TrendPath, missing);
+  TfrmCliMax* w = Open(TrendFile, 0, false);
+  ASSERT_TRUE(WaitIdle(w));
+  const std::string trace = qvtest::TempAppPath::ReadFile(qv::TraceFilePath());
+  EXPECT_NE(trace.find(" TfrmCliMax.DownloadAndUpdateImage : Errore Download File --> "), std::string::npos) << trace;
 }
 
 TEST_F(ReportWindow, BeforeTheFirstWindowItWaitsForIt) {

@@ -28,6 +28,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "AxisChecks.h"
 #include "ChartFrameKit.h"
@@ -50,6 +51,9 @@
 #include "TfrmSelectGraph.h"
 #include "TfrmSelectGraphServer.h"
 #include "TChartServices.h"
+#include "TQtSoundPlayer.h"
+#include "TraceFailureBox.h"
+#include "WavFixtures.h"
 #include "TfraGDailyPercSinottico.h"
 #include "TfraGDailySpread.h"
 #include "TfrmAbout.h"
@@ -75,6 +79,7 @@
 #include "support/EventLoop.h"
 #include "util/Trace.h"
 #include "support/GuiApp.h"
+#include "support/PaintedPixels.h"
 #include "support/RequireServers.h"
 #include "support/TimeBudget.h"
 #include "util/Ini.h"
@@ -285,6 +290,18 @@ class WindowStacking : public ::testing::Test {
     return hits * 10 >= r.width() * r.height() * 9;
   }
 
+  // Nearly every pixel of the widget as it paints itself shows on the screen where it stands.
+  static bool SeenAsPainted(QWidget& w) {
+    const QImage own = w.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QPoint at = w.mapToGlobal(QPoint(0, 0));
+    const QImage seen =
+        w.screen()->grabWindow(0, at.x(), at.y(), w.width(), w.height()).toImage().convertToFormat(QImage::Format_RGB32);
+    if (own.size() != seen.size()) return false;
+    int same = 0;
+    for (int y = 0; y < own.height(); ++y)
+      for (int x = 0; x < own.width(); ++x) same += own.pixel(x, y) == seen.pixel(x, y);
+    return same * 10 >= own.width() * own.height() * 9;
+  }
   // A trader's click at a point of the screen, and on the middle of a widget as it shows.
   static void ClickAt(QPoint at) { ASSERT_TRUE(ClickOnScreen(Display().toLocal8Bit().constData(), at.x(), at.y())); }
   static void ClickOn(QWidget& w) { ClickAt(w.mapToGlobal(w.rect().center())); }
@@ -1016,6 +1033,177 @@ TEST_F(WindowStacking, TheCloseQuestionShowsOverTheReplayControl) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // before its replay goes
 }
 
+// A box that says what failed is seen and stays until read: it opens over the maximised
+// main window and over every stay-on-top window of the program ("ANALISI CLIMAX", the replay
+// control, the log), each standing where the box comes up; the trader's click on one of
+// those and then the box picked again brings it back in front, and it stays until its OK is
+// clicked.
+// The box of the alarm sounds that cannot play (a float, an A-law and a cut WAV file firing
+// together) and the box of the trace file that cannot be written.
+TEST_F(WindowStacking, ABoxThatSaysWhatFailedOpensOverEveryWindowAndStaysUntilRead) {
+  TfrmMain& main = ShowMain(true);
+  main.setWindowTitle("Qorv Client [Prova]");  // as the profile chooser leaves it
+  main.findChild<QAction*>("mnuVisClimax")->trigger();
+  TfrmCliMax* report = Visible<TfrmCliMax>();
+  ASSERT_NE(report, nullptr);
+  TQtReplayTimer timer;
+  TReplay replay(timer);
+  auto* control = new TfrmTelecomando(replay, [] { return db::ConnectionSettings{}; });
+  control->show();
+  TfrmLogs logs;
+  frmLogs = &logs;
+  const std::unique_ptr<TfrmLogs*, void (*)(TfrmLogs**)> logsGone(&frmLogs, [](TfrmLogs** p) { *p = nullptr; });
+  main.mnuLogClick();
+  const std::vector<QWidget*> onTop{report, control, &logs};
+  for (QWidget* w : onTop) Framed(*w);
+
+  TChartServices services;
+  auto* player = dynamic_cast<TQtSoundPlayer*>(InstalledEngineServices().Sound);
+  ASSERT_NE(player, nullptr);
+  SoundsEnabled = true;
+  const std::string folder = dir_.Path();
+  qvtest::TempAppPath::WriteFile(folder + "virgola.wav",
+                                 qvtest::MakeWav({.tag = qvtest::WavFloat, .bits = 32, .fmtBytes = 18}, 8000));
+  qvtest::TempAppPath::WriteFile(folder + "alaw.wav", qvtest::MakeWav({.tag = qvtest::WavALaw, .bits = 8, .fmtBytes = 18}, 8000));
+  const std::string whole = qvtest::MakeWav(qvtest::TWavFormat{}, 30000);
+  qvtest::TempAppPath::WriteFile(folder + "tronco.wav", whole.substr(0, whole.size() / 2));
+  InstallTraceFailureBox();
+  const std::unique_ptr<void, void (*)(void*)> boxGone(reinterpret_cast<void*>(1), [](void*) { RemoveTraceFailureBox(); });
+  const std::string traceFile = TraceFilePath();
+
+  const auto traceBox = []() -> QMessageBox* {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == "TraceFailureBox" && w->isVisible()) return qobject_cast<QMessageBox*>(w);
+    return nullptr;
+  };
+  const struct {
+    const char* name;
+    std::function<void()> fail;
+    std::function<QMessageBox*()> box;
+    std::function<bool(QMessageBox*)> told;  // the box says all of it
+  } failures[] = {
+      {"alarm sounds",
+       [&] {
+         for (const char* name : {"virgola.wav", "alaw.wav", "tronco.wav"}) player->PlayAsync(folder + name);
+       },
+       [&] { return services.SoundlessAlarmsBox(); },
+       [](QMessageBox* b) {
+         return b->text().contains("virgola.wav : ") && b->text().contains("alaw.wav : ") && b->text().contains("tronco.wav : ");
+       }},
+      {"trace file",
+       [&] {
+         std::filesystem::remove(traceFile);
+         std::filesystem::create_directory(traceFile);
+         WriteTrace("riga persa");
+         std::filesystem::remove(traceFile);
+       },
+       traceBox, [](QMessageBox* b) { return b->text().startsWith("Il file di traccia non può essere scritto:"); }},
+  };
+  for (const auto& f : failures) {
+    SCOPED_TRACE(f.name);
+    f.fail();
+    QMessageBox* box = nullptr;
+    ASSERT_TRUE(qvtest::WaitFor([&] { return (box = f.box()) != nullptr && f.told(box); }, 10000));
+    const QRect framed = Framed(*box);
+    EXPECT_TRUE(FrameOf(main).contains(framed.center())) << "over the main window";
+    EXPECT_EQ(box->windowTitle(), "Qorv Client [Prova]");
+    // Each stay-on-top window where the box stands: a box under it would be hidden.
+    for (QWidget* w : onTop) {
+      w->move(framed.center() - QPoint(w->width() / 2, w->height() / 2));
+      ASSERT_TRUE(qvtest::WaitFor([&] { return FrameOf(*w).contains(framed.center()); })) << Where(FrameOf(*w));
+    }
+    for (QWidget* w : onTop)
+      EXPECT_TRUE(qvtest::WaitFor([&] { return StackedOver(box->winId(), w->winId()); }, 3000))
+          << w->metaObject()->className() << " " << RootProperty("_NET_CLIENT_LIST_STACKING").toStdString();
+    EXPECT_TRUE(StackedOver(box->winId(), main.winId()));
+    QAbstractButton* ok = box->button(QMessageBox::Ok);
+    ASSERT_NE(ok, nullptr);
+    EXPECT_TRUE(qvtest::WaitFor([&] { return SeenAsPainted(*ok); })) << "its OK button on the screen";
+    // The trader clicks the report, then picks the box from the desktop's list of windows:
+    // the box comes back in front, still open.
+    ClickAt(FrameOf(*report).topLeft() + QPoint(FrameOf(*report).width() / 2, 8));  // the report's title bar
+    ASSERT_TRUE(qvtest::WaitFor([&] { return Active(*report); }));
+    qvtest::Pump(std::chrono::milliseconds(100));
+    EXPECT_TRUE(box->isVisible()) << "it stays until read";
+    box->activateWindow();
+    EXPECT_TRUE(qvtest::WaitFor([&] { return Active(*box) && StackedOver(box->winId(), report->winId()); }))
+        << RootProperty("_NET_CLIENT_LIST_STACKING").toStdString();
+    EXPECT_TRUE(qvtest::WaitFor([&] { return SeenAsPainted(*ok); })) << "its OK button on the screen";
+    QPointer<QMessageBox> read = box;
+    ClickOn(*ok);
+    EXPECT_TRUE(qvtest::WaitFor([&] { return read.isNull() || !read->isVisible(); })) << "closed by its OK";
+  }
+  control->close();
+  report->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // before its replay goes
+}
+
+// The title bar of a top-level window as the desktop paints it: the frame's strip above the
+// window.
+QImage TitleBar(QWidget& w) {
+  const QRect frame = FrameOf(w);
+  const int top = w.mapToGlobal(QPoint(0, 0)).y();
+  return w.screen()->grabWindow(0, frame.left(), frame.top(), frame.width(), top - frame.top()).toImage();
+}
+
+// How wide the title's text is painted on a title bar: the columns between the window's
+// icon and its buttons where a pixel stands out of the bar's ground (ground: one column of
+// a bar of the same look, rows top to bottom).
+int TitleTextWidth(const QImage& bar, const std::vector<QColor>& ground) {
+  constexpr int Icon = 24, Buttons = 64;
+  int first = -1, last = -1;
+  for (int x = Icon; x < bar.width() - Buttons; ++x)
+    for (int y = 0; y < bar.height() && y < static_cast<int>(ground.size()); ++y)
+      if (qvtest::ColourDistance(bar.pixelColor(x, y), ground[static_cast<std::size_t>(y)]) > 60) {
+        if (first < 0) first = x;
+        last = x;
+        break;
+      }
+  return first < 0 ? 0 : last - first + 1;
+}
+
+// With a chart maximised in the main area the desktop shows the chart's caption in the main
+// window's title. The close question carries the main window's own title, which names the
+// profile, and the desktop paints it whole on the question's title bar: as on a window wide
+// enough for any title.
+TEST_F(WindowStacking, TheCloseQuestionOverAMaximisedChartCarriesTheProgramsTitleWhole) {
+  TfrmMain& main = ShowMain(false);
+  main.setWindowTitle("Qorv Client [Prova]");  // as the profile chooser leaves it
+  TfrmContainer* chart = TfrmContainer::Open(qvtest::ChartRequest(LINEARE, 0), &main);
+  chart->tmrStartThread->stop();
+  const QString caption = "FDAX Boundary Acc Cumulate 9 prodotti Settimana Corrente Analisi Volumi Profilo Completo";
+  chart->setWindowTitle(caption);
+  Frame(chart)->showMaximized();
+  ASSERT_TRUE(qvtest::WaitFor([&] { return WindowName(main.winId(), "_NET_WM_NAME").contains(caption); }))
+      << WindowName(main.winId(), "_NET_WM_NAME").toStdString();
+  main.close();
+  QMessageBox* box = main.CloseQuestion();
+  ASSERT_NE(box, nullptr);
+  Framed(*box);
+  EXPECT_EQ(WindowName(box->winId(), "_NET_WM_NAME").toStdString(), "Qorv Client [Prova]");
+  ASSERT_TRUE(qvtest::WaitFor([&] { return Active(*box); }));
+  qvtest::Pump(std::chrono::milliseconds(200));
+  const QImage asked = TitleBar(*box);
+  // The same title on a window of nearly the screen's width, active as the question was.
+  QWidget wide;
+  wide.setWindowTitle(box->windowTitle());
+  wide.setGeometry(60, 300, 1100, 100);
+  wide.show();
+  Framed(wide);
+  wide.activateWindow();
+  ASSERT_TRUE(qvtest::WaitFor([&] { return Active(wide); }));
+  qvtest::Pump(std::chrono::milliseconds(200));
+  const QImage whole = TitleBar(wide);
+  std::vector<QColor> ground;  // a column of the wide bar right of its text
+  for (int y = 0; y < whole.height(); ++y) ground.push_back(whole.pixelColor(whole.width() - 80, y));
+  const int wholeWidth = TitleTextWidth(whole, ground);
+  ASSERT_GT(wholeWidth, 60) << "the title painted";
+  EXPECT_NEAR(TitleTextWidth(asked, ground), wholeWidth, 2) << "the question's title painted whole";
+  wide.close();
+  box->button(QMessageBox::Cancel)->click();
+  ASSERT_TRUE(qvtest::WaitFor([&] { return main.CloseQuestion() == nullptr; }));
+}
+
 // "ANALISI CLIMAX" stays over the program's windows. A chooser it would hide ("Selezione
 // Grafico" from "Grafici", "Nuovo Grafico" from "Grafici RT") comes up over it, and the
 // trader's click on its OK, where the report stood, reaches the chooser.
@@ -1194,7 +1382,7 @@ TEST_F(WindowStacking, AProfileChosenInTheReplayControlIsTheOneTheTitlesAndTheNe
   ASSERT_TRUE(TypeOnScreen(display.c_str(), "Copia1", "Return"));
   ASSERT_TRUE(qvtest::WaitFor([&] { return !profiles.calls.empty(); }));
   EXPECT_EQ(profiles.calls, std::vector<std::string>{"SaveProfileAs Copia1"});
-  EXPECT_TRUE(qvtest::WaitFor([&] { return desktopTitle(main) == "Qorv Client  [Copia1]"; })) << desktopTitle(main);
+  EXPECT_TRUE(qvtest::WaitFor([&] { return desktopTitle(main) == "Qorv Client [Copia1]"; })) << desktopTitle(main);
   EXPECT_EQ(selected(), "Copia1");
   // Save Profile from the main window: to Copia1.
   admin(main, "Save Profile ...");
@@ -1205,7 +1393,7 @@ TEST_F(WindowStacking, AProfileChosenInTheReplayControlIsTheOneTheTitlesAndTheNe
   QMessageBox* question = main.CloseQuestion();
   ASSERT_NE(question, nullptr);
   Framed(*question);
-  EXPECT_EQ(desktopTitle(*question), "Qorv Client  [Copia1]");
+  EXPECT_EQ(desktopTitle(*question), "Qorv Client [Copia1]");
   ClickOn(*question->button(QMessageBox::Cancel));
   ASSERT_TRUE(qvtest::WaitFor([&] { return main.CloseQuestion() == nullptr; }));
 
@@ -1216,11 +1404,11 @@ TEST_F(WindowStacking, AProfileChosenInTheReplayControlIsTheOneTheTitlesAndTheNe
   QMessageBox* box = nullptr;
   ASSERT_TRUE(qvtest::WaitFor([&] { return (box = control->findChild<QMessageBox*>()) && box->isVisible(); }));
   Framed(*box);
-  EXPECT_EQ(desktopTitle(*box), "Qorv Client  [Copia1]");
+  EXPECT_EQ(desktopTitle(*box), "Qorv Client [Copia1]");
   ClickOn(*box->button(QMessageBox::Yes));
   ASSERT_TRUE(qvtest::WaitFor([&] { return profiles.calls.size() == 3; }));
   EXPECT_EQ(profiles.calls, (std::vector<std::string>{"SaveProfile Copia1", "CloseAllGraphs", "LoadProfile Altro"}));
-  EXPECT_TRUE(qvtest::WaitFor([&] { return desktopTitle(main) == "Qorv Client  [Altro]"; })) << desktopTitle(main);
+  EXPECT_TRUE(qvtest::WaitFor([&] { return desktopTitle(main) == "Qorv Client [Altro]"; })) << desktopTitle(main);
   EXPECT_EQ(selected(), "Altro");
   control->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // before its replay goes

@@ -304,12 +304,14 @@ TEST_F(ExportTest, EngineLogInBothForms) {
   EXPECT_EQ(report_->log, (std::vector<std::pair<int, std::string>>{{1, "Lettura tabella Realtime....."},
                                                                     {1, "Salvataggio logs....."}}));
 
+  // With the book-pressure fields: the first trade came after an ask alone, its side is not
+  // known ("n.d."), and buyers minus sellers count only the trades after the bid.
   FirstParam = "PB_Yes";
   ASSERT_TRUE(store_->Methods.CreateLogFromDBRealtime(es, empty, D, D + 1, true));
   EXPECT_EQ(qvtest::ReadFile(FTPDir + name), head +
-                                                 " 10:00:01   100.5   24   4   1   100.5   100.5\r\n"
-                                                 " 10:00:03   100.25   300   8   -7   100.25   100.4375\r\n"
-                                                 " 10:00:05   100.4375   308   8   1   100.25   100.4375\r\n");
+                                                 " 10:00:01   100.5   24   4   n.d.   100.5   100.5\r\n"
+                                                 " 10:00:03   100.25   300   8   -8   100.25   100.4375\r\n"
+                                                 " 10:00:05   100.4375   308   8   0   100.25   100.4375\r\n");
   EXPECT_FALSE(store_->Methods.CreateLogFromDBRealtime(es, empty, D + 5, D + 6, false));
   EXPECT_TRUE(empty);
   EXPECT_TRUE(report_->status.empty());

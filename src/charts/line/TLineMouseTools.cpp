@@ -240,7 +240,7 @@ std::string TLineMouseTools::DataWindowValues(int idx) {
   auto F = [&](double v) { return ":" + calcfmt::FormatFloat(frame_.PriceFormat(), v); };
   try {
     return ":" + FormatDateTime(FmtTimeDate, c.PointTime.at(k)) + "\r\n" + F(c.PointPrice.at(k)) + "\r\n" +
-           F(c.PointPressBook.at(k)) + "\r\n" + F(c.PointBollUP.at(k)) + "\r\n" + F(c.PointMM.at(k)) + "\r\n" +
+           (c.PressBookKnown(idx) ? F(c.PointPressBook.at(k)) : ":" + std::string(calcfmt::SideNotKnownText)) + "\r\n" + F(c.PointBollUP.at(k)) + "\r\n" + F(c.PointMM.at(k)) + "\r\n" +
            F(c.PointBollDOWN.at(k)) + "\r\n:" + std::to_string(c.ArTotVolume.at(k)) +
            "\r\n:" + std::to_string(c.PointVolume.at(k)) + "\r\n" + F(c.PointAccelerazione.at(k));
   } catch (const std::exception&) {

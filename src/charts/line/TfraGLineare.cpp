@@ -484,9 +484,11 @@ void TfraGLineare::SetLineCounts(int n) {
   for (TArrayLine* l : {s.PriceLine, s.TabLine, s.MeanLine, s.AccLine, s.PressBookLine, s.BollUpLine, s.BollDownLine,
                         s.BpvLine, s.Vol10Line, s.VolumeLine, s.Sum30Line})
     l->SetCount(n);
-  // Buyers minus sellers only where the sides are known: a stored day read without its
-  // quotes would count every trade as a buy.
-  s.TabLine->SetFirst(Calc->SideKnownFrom >= 0 ? std::min(Calc->SideKnownFrom, n) : n);
+  // Buyers minus sellers and the book pressure only where the sides are known: a stored
+  // day read without its quotes tells no trade's side.
+  const auto from = [n](std::int32_t known) { return known >= 0 ? std::min(known, n) : n; };
+  s.TabLine->SetFirst(from(Calc->SideKnownFrom));
+  s.PressBookLine->SetFirst(from(Calc->PressBookKnownFrom));
 }
 
 void TfraGLineare::DisegnaGraficoDaStorico() {
@@ -668,7 +670,7 @@ std::string TfraGLineare::TitleText(const char* routine) {
   auto F = [&](double v) { return calcfmt::FormatFloat(priceFormat_, v); };
   std::string t = "MM " + F(c.PointMM[k]) + " H " + F(c.LastHigh) + " L " + F(c.LastLow) + " C " + F(c.PointPrice[k]) +
                   " L-MM " + F(c.PointPrice[k] - c.PointMM[k]) + " Acc " + F(c.PointAccelerazione[k]) + " Osc PB " +
-                  F(c.PointPressBook[k]) + "\r\n";
+                  PressBookText(k) + "\r\n";
   t += TitleVolumeText(k);
   guarded(std::string("TfraGLineare.") + routine + "  Errore Isto", [&] {
     if (!c.IstoIeri.Empty) t += " Poc I " + F(c.IstoIeri.Prezzi.at(static_cast<std::size_t>(c.IstoIeri.POCIndex)));
@@ -678,6 +680,13 @@ std::string TfraGLineare::TitleText(const char* routine) {
   t += TitlePeaksText();
   t += " BVP " + F(c.PointBPV[k]) + " Next Swap : " + std::to_string(c.FreePoints);
   return t;
+}
+
+// The book pressure of point k, "n.d." where its window reaches a trade of unknown side.
+std::string TfraGLineare::PressBookText(std::size_t k) const {
+  const TCalcClass& c = *Calc;
+  if (!c.PressBookKnown(static_cast<std::int32_t>(k))) return std::string(calcfmt::SideNotKnownText);
+  return calcfmt::FormatFloat(priceFormat_, c.PointPressBook[k]);
 }
 
 // The pieces both line charts' titles share, in their words.
@@ -701,7 +710,11 @@ void TfraGLineare::ShowTitle(const char* routine) {
   QString text = QString::fromStdString(TitleText(routine));
   text.replace("\r\n", "\n");
   title->setText(text);
-  title->setTextColor(Calc->LastSide != 0 ? QColor(0, 0xFF, 0) : QColor(0xFF, 0, 0));
+  // The side of the last trade: green a buy, red a sell, grey where nothing tells it.
+  const std::int32_t side = Calc->LastSide;
+  title->setTextColor(side == TCalcClass::SideUnknown ? QColor(0xC0, 0xC0, 0xC0)
+                      : side != 0                    ? QColor(0, 0xFF, 0)
+                                                     : QColor(0xFF, 0, 0));
 }
 
 void TfraGLineare::Rescale() {

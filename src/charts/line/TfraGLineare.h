@@ -186,6 +186,7 @@ class TfraGLineare : public TfraGBase, public ILineCommands {
 
  protected:
   // The pieces both line charts' titles share.
+  std::string PressBookText(std::size_t k) const;
   std::string TitleVolumeText(std::size_t k) const;
   std::string TitlePeaksText() const;
   bool eventFilter(QObject* watched, QEvent* event) override;

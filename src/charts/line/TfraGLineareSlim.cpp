@@ -85,7 +85,7 @@ void TfraGLineareSlim::LoadHistory(const TRecSymbol& Symbol) {
 
 void TfraGLineareSlim::SendDataDone() {
   if (Closed()) return;
-  guarded("TfraGLineare.DisegnaGraficoDaStorico", [&] { DisegnaGraficoDaStorico(); });
+  guarded("TfraGLineareSlim.DisegnaGraficoDaStorico", [&] { DisegnaGraficoDaStorico(); });
   HistoryLoaded();
 }
 
@@ -103,7 +103,7 @@ void TfraGLineareSlim::ToggleAcc10() {
 }
 
 void TfraGLineareSlim::LayoutPanes() {
-  guarded("TfraGLineare.LayoutPanes", [&] {
+  guarded("TfraGLineareSlim.LayoutPanes", [&] {
     TfraGLineare::LayoutPanes();
     const int W = G->width(), H = G->height();
     const bool acc10 = SeriesActive(14);
@@ -121,7 +121,7 @@ std::string TfraGLineareSlim::TitleText(const char*) {
   auto F = [&](double v) { return calcfmt::FormatFloat(priceFormat_, v); };
   std::string t = "H:" + F(c.LastHigh) + " L:" + F(c.LastLow) + " C:" + F(c.PointPrice[k]) + " L-MM:" +
                   F(c.PointPrice[k] - c.PointMM[k]) + " Acc:" + F(c.PointAccelerazione[k]) + " Osc PB:" +
-                  F(c.PointPressBook[k]) + "\r\n";
+                  PressBookText(k) + "\r\n";
   t += TitleVolumeText(k);
   t += " Last:" + F(c.PointPrice[k]) + "\r\n";
   t += TitlePeaksText();

@@ -17,7 +17,7 @@ namespace qv {
 TfraG30Statistiche::TfraG30Statistiche(QWidget* owner, GStyle style, const TFrameContext& context)
     : TfraGServerFileFrame(owner, style, context),
       // Its trace lines carry the prefix it shares with the intraday heat map.
-      download_(new TServerDownload(this, "TfraGHeatMapGIF_Intraday.DownloadAndReadFromHTTP", Context().DownloadDir)) {
+      download_(new TServerDownload(this, "TfraG30Statistiche.DownloadAndReadFromHTTP", Context().DownloadDir)) {
   memoStatistiche = new QPlainTextEdit;
   memoStatistiche->setObjectName("memoStatistiche");
   memoStatistiche->setReadOnly(true);

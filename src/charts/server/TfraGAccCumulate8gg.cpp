@@ -882,7 +882,7 @@ void TfraGAccCumulate8gg::DispatchData(TBlockRT& PBlockRT) {
   try {
     Calc->AddLiveTickG10(PBlockRT);
   } catch (const std::exception& e) {
-    WriteTrace(std::string("TfraGIst10.DispatchData(var PBlockRT: TBlockRT) : ") + e.what());
+    WriteTrace(std::string("TfraGAccCumulate8gg.DispatchData(var PBlockRT: TBlockRT) : ") + e.what());
   }
 }
 

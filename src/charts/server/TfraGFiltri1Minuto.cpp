@@ -48,7 +48,7 @@ bool OneOf(const std::string& s, std::initializer_list<const char*> set) {
 TfraGFiltri1Minuto::TfraGFiltri1Minuto(QWidget* owner, GStyle style, const TFrameContext& context)
     : TfraGServerFileFrame(owner, style, context),
       // Its trace lines carry the prefix it shares with the tick-by-tick pictures.
-      download_(new TServerDownload(this, "TfraGAccTbT.DownloadAndReadFromHTTP", Context().DownloadDir)) {
+      download_(new TServerDownload(this, "TfraGFiltri1Minuto.DownloadAndReadFromHTTP", Context().DownloadDir)) {
   auto* view = new QWidget;
   auto* layout = new QVBoxLayout(view);
   layout->setContentsMargins(0, 0, 0, 0);

@@ -12,7 +12,7 @@ class TfraGHeatMapGIF : public TfraGServerPicture {
   Q_OBJECT
  public:
   explicit TfraGHeatMapGIF(QWidget* owner, GStyle style, const TFrameContext& context)
-      : TfraGServerPicture(owner, style, context, "heatmap.gif", "TfraGAccTbT") {}
+      : TfraGServerPicture(owner, style, context, "heatmap.gif", "TfraGHeatMapGIF") {}
 };
 
 // "heatmapweekly.gif": "Heat Map 5D 7 sessioni".
@@ -20,7 +20,7 @@ class TfraGHeatMapGIF_W : public TfraGServerPicture {
   Q_OBJECT
  public:
   explicit TfraGHeatMapGIF_W(QWidget* owner, GStyle style, const TFrameContext& context)
-      : TfraGServerPicture(owner, style, context, "heatmapweekly.gif", "TfraGAccTbT") {}
+      : TfraGServerPicture(owner, style, context, "heatmapweekly.gif", "TfraGHeatMapGIF_W") {}
 };
 
 // "heatmap1minuto.gif": "Heat Map Volumi 1 minuto".
@@ -28,7 +28,7 @@ class TfraGHeatMapGIF_1M : public TfraGServerPicture {
   Q_OBJECT
  public:
   explicit TfraGHeatMapGIF_1M(QWidget* owner, GStyle style, const TFrameContext& context)
-      : TfraGServerPicture(owner, style, context, "heatmap1minuto.gif", "TfraGAccTbT") {}
+      : TfraGServerPicture(owner, style, context, "heatmap1minuto.gif", "TfraGHeatMapGIF_1M") {}
 };
 
 // "heatmapintraday.gif": "Heat Map 5D Intraday".

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "EngineFormat.h"
 #include "GStyle.h"
 #include "IntakeBounds.h"
 #include "StoredTicks.h"
@@ -114,7 +115,8 @@ std::vector<const TExportTable*> TablesAsked(bool isto, bool barreA, bool barreB
 }
 
 // The engine log's line of point i: time, price, cumulative volume, point volume, the
-// book-pressure fields when asked, the moving average.
+// book-pressure fields when asked (buyers minus sellers "n.d." before the sides are
+// known), the moving average.
 std::string LogLine(const TCalcClass& e, std::size_t i, bool withPressure) {
   constexpr std::string_view Sep = "   ";
   std::string line(" ");
@@ -126,7 +128,7 @@ std::string LogLine(const TCalcClass& e, std::size_t i, bool withPressure) {
   field(FloatToText(e.PointPrice[i]));
   field(std::to_string(e.ArTotVolume[i]));
   field(std::to_string(e.PointVolume[i]));
-  if (withPressure) field(FloatToText(e.PointTAB[i]));
+  if (withPressure) field(e.TabKnown(static_cast<std::int32_t>(i)) ? FloatToText(e.PointTAB[i]) : std::string(calcfmt::SideNotKnownText));
   field(FloatToText(e.PointMM[i]));
   if (withPressure) field(FloatToText(e.PointBPV[i]));
   return line;
