@@ -94,7 +94,6 @@ bool TCalcClass::UsesBarSize() const {
 void TCalcClass::SetSymbolParameters(const TRecSymbol& s) {
   // Master values no market has never reach the studies (EngineLimits.h).
   BlockTrade = MasterVolume(s.BlockTrade);
-  TradeBound = OneTradeBound(s);
   const TEngineFacts facts = FactsOf(ChartType);
   switch (facts.BarSize) {
     case BarSizeSource::BarreA:

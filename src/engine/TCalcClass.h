@@ -325,9 +325,6 @@ class TCalcClass {
   // The most constant-volume bars one trade may open; a larger rise is no trade (a rise
   // of millions of bars would freeze the chart and fill the memory).
   std::int32_t MaxBarsPerTrade = MaxBarsOfOneTrade;
-  // The largest rise one trade of the instrument makes (OneTradeBound), set with the
-  // instrument's parameters.
-  Volume TradeBound = MaxTradeVolume;
   double Overshooting = 0;
   bool InOverShooting = false;
   double LastHigh = 0, LastLow = 0;

@@ -80,9 +80,10 @@ struct RiseCase {
 
 // What the intake takes of the last two trades, behind the store's tick reader (rows of an
 // earlier version); *refused: the rows the reader refused.
-double TakenOfRise(const TradeIntakeCase& in, TCalcClass& e, Volume rise, std::uint64_t* refused = nullptr) {
+double TakenOfRise(const TradeIntakeCase& in, TCalcClass& e, const TRecSymbol& s, Volume rise,
+                   std::uint64_t* refused = nullptr) {
   double t = At(kDay, 10, 0);
-  TStoredTicks ticks(e.TradeBound);
+  TStoredTicks ticks(OneTradeBound(s));
   auto trade = [&](Volume v) {
     TBlockRT r = Trade(t += 1e-5, 100, v, /*inBand*/ 1);
     if (ticks.Take(r)) in.Feed(e, r);
@@ -116,7 +117,7 @@ TEST(TradeBoundTest, NoIntakeTakesARisePastOneTrade) {
       s.OraClose1 = s.OraClose2 = 17.5 / 24;
       e.SetSymbolParameters(s);
       std::uint64_t refused = 0;
-      EXPECT_EQ(TakenOfRise(in, e, c.Rise, &refused), c.Taken ? static_cast<double>(c.Rise) + 10 : 10.0);
+      EXPECT_EQ(TakenOfRise(in, e, s, c.Rise, &refused), c.Taken ? static_cast<double>(c.Rise) + 10 : 10.0);
       // The reader refused it once, and the engine never saw it: no bad record either.
       EXPECT_EQ(refused, c.Taken ? 0u : 1u);
       EXPECT_TRUE(traces.Lines.empty());
@@ -144,7 +145,7 @@ TEST(TradeBoundTest, EveryIntakeJudgesATradeByTheInstrumentsBound) {
       SCOPED_TRACE(c.Rise);
       TCalcClass e(in.Style);
       e.SetSymbolParameters(BoundInstrument());
-      EXPECT_EQ(TakenOfRise(in, e, c.Rise), c.Taken ? static_cast<double>(c.Rise) + 10 : 10.0);
+      EXPECT_EQ(TakenOfRise(in, e, BoundInstrument(), c.Rise), c.Taken ? static_cast<double>(c.Rise) + 10 : 10.0);
     }
   }
 }
@@ -166,7 +167,7 @@ TEST(TradeBoundTest, AFinerSeriesGuardsOnlyItsOwnBars) {
       SCOPED_TRACE(c.Rise);
       TCalcClass e(in.Style);
       e.SetSymbolParameters(s);
-      EXPECT_EQ(TakenOfRise(in, e, c.Rise), c.Taken ? static_cast<double>(c.Rise) + 10 : 10.0);
+      EXPECT_EQ(TakenOfRise(in, e, s, c.Rise), c.Taken ? static_cast<double>(c.Rise) + 10 : 10.0);
     }
   }
   for (const RiseCase& c : {RiseCase{5'000, true}, RiseCase{6'000, false}}) {
@@ -176,7 +177,7 @@ TEST(TradeBoundTest, AFinerSeriesGuardsOnlyItsOwnBars) {
     e.SetSymbolParameters(s);
     const TradeIntakeCase bars{"bars", CVBARS_TT, [](TCalcClass& x, const TBlockRT& r) { x.AddBarTick(r); },
                                [](const TCalcClass& x) { return Sum(x.BarVolume); }};
-    EXPECT_EQ(TakenOfRise(bars, e, c.Rise), c.Taken ? static_cast<double>(c.Rise) + 10 : 10.0);
+    EXPECT_EQ(TakenOfRise(bars, e, s, c.Rise), c.Taken ? static_cast<double>(c.Rise) + 10 : 10.0);
     ASSERT_EQ(traces.Lines.size(), c.Taken ? 0u : 1u);
     if (!c.Taken) {
       EXPECT_NE(traces.Lines[0].find("bars, taken as no trade"), std::string::npos) << traces.Lines[0];

@@ -13,6 +13,7 @@
 
 #include "EngineDates.h"
 #include "EngineTestKit.h"
+#include "IntakeBounds.h"
 #include "StoredTicks.h"
 #include "TickFixture.h"
 
@@ -485,7 +486,7 @@ TEST(PeriodProfilesTest, ThePrintsOfAnHourGoOnIntoTheNext) {
     SCOPED_TRACE(c.Name);
     auto e = Engine(IST_10HOURS);
     // As the store's tick reader gives the rows to the chart.
-    TStoredTicks ticks(e->TradeBound);
+    TStoredTicks ticks(OneTradeBound(TRecSymbol{}));  // Engine()'s instrument: no main series
     for (TBlockRT t : c.Trades)
       if (ticks.Take(t)) e->AddTickH10(t);
     ASSERT_EQ(e->IstoCurrent, 1);

@@ -533,8 +533,8 @@ TEST(RefusedRiseTest, WindowSumsNearTheClampsEqualADirectSum) {
   s.SecIndVolumi = 86399;
   s.DecayPress = 0.5;
   e.SetSymbolParameters(s);
-  ASSERT_EQ(e.TradeBound, MaxTradeVolume);
-  TStoredTicks ticks(e.TradeBound);
+  ASSERT_EQ(OneTradeBound(s), MaxTradeVolume);
+  TStoredTicks ticks(OneTradeBound(s));
   const auto row = [&](TBlockRT r) {
     if (ticks.Take(r)) e.AddLineHistRow(r);
   };

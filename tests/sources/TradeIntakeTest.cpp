@@ -182,6 +182,14 @@ const TradeCase kTradeCases[] = {
       {0, 0, 349000, false, TradeOutcome::Unjudged, 0, 0, 0, 0, 0},
       {0, 0, 17, false, TradeOutcome::FirstTrade, 1, 17, 0, 0, 17},
       {0, 0, 27, false, TradeOutcome::Trade, 10, 27, 0, 0, 27}}},
+    // The same with a trade on top of the print: the second bad record is held with the trade
+    // placed under it, and the record that falls back from it places the trade under itself.
+    {"a second bad record over a trade placed under a first print is held in turn", 500, 50,
+     {{0, 0, 600000, false, TradeOutcome::Unjudged, 0, 0, 0, 0, 0},
+      {0, 10, 600010, false, TradeOutcome::Unjudged, 0, 0, 0, 0, 0},
+      {0, 10, 349000, false, TradeOutcome::Unjudged, 0, 0, 0, 0, 0},
+      {0, 10, 27, false, TradeOutcome::Trade, 10, 27, 0, 0, 27, {17}},
+      {0, 0, 37, false, TradeOutcome::Trade, 10, 37, 0, 0, 37}}},
     // Trades on top of a first trade that was a print are the day's first trade and its
     // trades: the record that undoes the print stands its own trade above the last of them
     // (one contract, its last size unknown), each the rise it made above the one before.

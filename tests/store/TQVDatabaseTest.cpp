@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 
 #include "ReaderTestSupport.h"
 #include "app/Globals.h"
@@ -187,6 +188,25 @@ TEST_F(StoreTest, ThePreparedStatementsBindDatesAsNumbers) {
   EXPECT_EQ(del.BindText(0, "ES").BindFloat(1, Day0).BindFloat(2, Day0 + 1).Execute(), 1u);
   EXPECT_EQ(store.GetOlderDateFromSymbol("ES", "realtime"), Day0 + 2.0);
   EXPECT_THROW(store.PreparedStatement(13), std::out_of_range);
+}
+
+// A store of an earlier version, without one or both of the columns that carry the source
+// step's verdict, gets the missing ones at the connection, in a statement MySQL runs too.
+TEST_F(StoreTest, TheConnectionAddsTheVerdictColumnsAStoreLacks) {
+  const auto columns = [&] {
+    return db_->Number(
+        "SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'REALTIME' "
+        "AND COLUMN_NAME IN ('VolPrima', 'Primo')");
+  };
+  for (const char* drop : {"DROP COLUMN VolPrima, DROP COLUMN Primo", "DROP COLUMN VolPrima", "DROP COLUMN Primo"}) {
+    SCOPED_TRACE(drop);
+    db_->Execute(std::string("ALTER TABLE REALTIME ") + drop);
+    ASSERT_LT(columns(), 2);
+    TQVDatabase store;
+    store.InitMethods(0);
+    ASSERT_TRUE(store.Connect());
+    EXPECT_EQ(columns(), 2);
+  }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "store/StoredTickRows.h"
 
+#include <string>
+
 #include "IntakeBounds.h"
 #include "app/Globals.h"
 #include "db/Connection.h"
@@ -10,22 +12,35 @@
 
 namespace qv {
 
-bool HasTickVerdicts(db::Connection& c) {
+namespace {
+
+constexpr int HasVolPrima = 1, HasPrimo = 2;
+
+// Which of the two verdict columns REALTIME has.
+int TickVerdictColumns(db::Connection& c) {
   // Table names are stored in lower case on the servers the program works with.
   db::Statement st = c.Prepare(
-      "SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() "
-      "AND LOWER(TABLE_NAME) = 'realtime' AND COLUMN_NAME IN ('VolPrima', 'Primo')");
+      "SELECT LOWER(COLUMN_NAME) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() "
+      "AND LOWER(TABLE_NAME) = 'realtime' AND LOWER(COLUMN_NAME) IN ('volprima', 'primo')");
   db::Result r = st.Query();
-  const bool has = r.Next() && r.Int(0) == 2;
-  while (r.Next()) {
-  }
+  int has = 0;
+  while (r.Next()) has |= r.Text(0) == "volprima" ? HasVolPrima : HasPrimo;
   return has;
 }
 
+}  // namespace
+
+bool HasTickVerdicts(db::Connection& c) { return TickVerdictColumns(c) == (HasVolPrima | HasPrimo); }
+
 bool AddTickVerdicts(db::Connection& c) {
   try {
-    if (HasTickVerdicts(c)) return true;
-    c.Execute("ALTER TABLE REALTIME ADD COLUMN IF NOT EXISTS VolPrima BIGINT NULL, ADD COLUMN IF NOT EXISTS Primo TINYINT NULL");
+    const int has = TickVerdictColumns(c);
+    if (has == (HasVolPrima | HasPrimo)) return true;
+    // Only the missing ones, in the form MySQL speaks too (it has no "IF NOT EXISTS" here).
+    std::string alter = "ALTER TABLE REALTIME";
+    if (!(has & HasVolPrima)) alter += " ADD COLUMN VolPrima BIGINT NULL";
+    if (!(has & HasPrimo)) alter += std::string(has & HasVolPrima ? "" : ",") + " ADD COLUMN Primo TINYINT NULL";
+    c.Execute(alter);
     return HasTickVerdicts(c);
   } catch (const db::DbError& e) {
     WriteTrace(std::string("TQVDatabase.Connect : colonne VolPrima e Primo non aggiunte a REALTIME (") + e.what() +
