@@ -777,6 +777,55 @@ TEST_F(AccCumulateMore, ALastPriceIsPaintedWhereverItTradesNeverThePriceBefore) 
   }
 }
 
+// The range panels ("Selezione utente" of the legend) sit at the top of the columns: the
+// columns start below them, so no panel, short or opened, covers a last price's box, with
+// the columns in one row or wrapped to two.
+TEST_F(AccCumulateMore, NoRangePanelCoversALastPrice) {
+  const char* const codes[] = {"FDAX", "FESX", "FIB", "ES", "NQ", "YM", "GC", "CL", "GBL"};
+  qv::AccumulateList = {{"acc9", "Nove"}};
+  qv::AccProductList.clear();
+  std::string levels;
+  for (int price = 100; price <= 200; price += 5)
+    levels += std::to_string(price) + "|x|" + std::to_string(100 + (price % 7) * 10) + "|\r\n";
+  std::string last;
+  for (int i = 0; i < 9; ++i) {
+    qv::AccProductList.push_back({codes[i], i + 1});
+    Serve(std::to_string(i + 1) + "_acc9.txt", levels + "s1\r\nProfilo " + codes[i] + "\r\n");
+    last += std::string(codes[i]) + "|x|999\r\n";  // above every level: the box at the column's top
+  }
+  Serve("LastServerUpdate.txt", last);
+  auto* f = NewOf<TfraGAccCumulate8gg>(qv::ACCCUM_8GG);
+  f->resize(1000, 600);
+  f->window()->show();
+  f->LoadHistory({});
+  ASSERT_TRUE(qvtest::WaitFor([&] { return f->ShownProfiles() == 9 && !f->DownloadBusy(); }));
+  ASSERT_TRUE(LastPricesOnce(*f));
+  f->SetLegendMode(1);
+  for (const int width : {1000, 1800}) {
+    SCOPED_TRACE(width);
+    f->resize(width, 600);
+    for (const bool opened : {false, true}) {
+      SCOPED_TRACE(opened ? "the first panel opened" : "the panels closed");
+      if (opened) f->RangeChecks[0]->click();
+      qvtest::Pump(std::chrono::milliseconds(400));  // the columns follow once it settles
+      for (int p = 0; p < 9; ++p) {
+        SCOPED_TRACE(codes[p]);
+        auto* box = qobject_cast<qv::TFittedText*>(f->MarkerLabel(p));
+        ASSERT_NE(box, nullptr);
+        const QRectF at = box->PaintedBox();
+        ASSERT_FALSE(at.isEmpty()) << "left out";
+        EXPECT_GE(at.width() + 0.5, QFontMetricsF(box->PaintedFont()).horizontalAdvance(box->text()) + 6)
+            << "its whole text";
+        for (const QWidget* panel : f->RangePanels) {
+          if (!panel->isVisible()) continue;
+          EXPECT_FALSE(QRectF(panel->geometry()).intersects(at)) << panel->objectName().toStdString() << " over the box";
+        }
+      }
+      if (opened) f->RangeChecks[0]->click();
+    }
+  }
+}
+
 TEST_F(AccCumulateMore, OneProductFindsItsEntryByTheCodeAndTwoMoreCharacters) {
   qv::AccKindList = {"Acc", "Vol"};
   qv::AccProductList = {{"ES", 8}, {"ESH5", 7}, {"NQH5", 9}};

@@ -227,11 +227,32 @@ void TfraGAccCumulate8gg::SetLegendMode(std::int32_t Mode) {
     }
   }
   if (show) LayoutColumns();
+  KeepPanelsClear();
 }
 
 void TfraGAccCumulate8gg::Check1Click(QObject* Sender) {
   for (QWidget* panel : RangePanels)
     if (Sender && Sender->parent() == panel) panel->setFixedHeight(panel->height() == 20 ? 100 : 20);
+  KeepPanelsClear();
+}
+
+void TfraGAccCumulate8gg::KeepPanelsClear() {
+  // The panels sit at the top of the columns: the columns start below the tallest, so that
+  // no panel covers a last price's box or a level.
+  int top = 0;
+  if (panelsShown_)
+    for (const QWidget* panel : RangePanels) top = std::max(top, panel->height() + 2);
+  bool changed = false;
+  for (QCPAxisRect* rect : rects_) {
+    QMargins m = rect->minimumMargins();
+    if (m.top() == top) continue;
+    m.setTop(top);
+    rect->setMinimumMargins(m);
+    changed = true;
+  }
+  if (!changed || relabel_ == nullptr) return;
+  G->replot(QCustomPlot::rpImmediateRefresh);  // the columns' new tops, for the labels' places
+  relabel_->start();
 }
 
 void TfraGAccCumulate8gg::resizeEvent(QResizeEvent* event) {

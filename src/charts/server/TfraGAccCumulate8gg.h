@@ -78,6 +78,7 @@ class TfraGAccCumulate8gg : public TfraGServerFileFrame {
   // row; a column out of the layout shows no panel.
   void LayoutColumns();
   void Check1Click(QObject* Sender);
+  void KeepPanelsClear();
   static int ColumnPercent(int i) { return 5 + 9 * i; }
 
   void DispatchData(TBlockRT& PBlockRT) override;
@@ -178,7 +179,7 @@ class TfraGAccCumulate8gg : public TfraGServerFileFrame {
   bool scheduled_ = false;  // a download is scheduled (the symbol has its profile)
   std::string namedFiles_;  // FileNames() as the last run asked for them
   std::string lastPriceFaults_;  // the bad lines traced for the last-price file last time
-  QTimer* relabel_;              // the labels follow a resize once it settles
+  QTimer* relabel_ = nullptr;    // the labels follow a resize once it settles
   int perRow_ = ProfileCount;    // the columns of a row, as last laid out
   int used_ = ProfileCount;      // the columns laid out
   bool panelsShown_ = false;     // the legend mode shows the range panels
