@@ -824,6 +824,17 @@ TEST_F(AccCumulateMore, NoRangePanelCoversALastPrice) {
       if (opened) f->RangeChecks[0]->click();
     }
   }
+  // The panels read on the chart's ground: mostly cream, with the check's caption in dark.
+  const QImage panel = f->RangePanels[0]->grab().toImage();
+  int cream = 0, dark = 0;
+  for (int y = 0; y < panel.height(); ++y)
+    for (int x = 0; x < panel.width(); ++x) {
+      const QColor c = panel.pixelColor(x, y);
+      cream += c.lightness() > 200 ? 1 : 0;
+      dark += c.lightness() < 80 ? 1 : 0;
+    }
+  EXPECT_GT(cream, panel.width() * panel.height() / 2) << "a dark panel";
+  EXPECT_GT(dark, 20) << "no caption";
 }
 
 TEST_F(AccCumulateMore, OneProductFindsItsEntryByTheCodeAndTwoMoreCharacters) {

@@ -175,8 +175,13 @@ void TfraGAccCumulate8gg::BuildRangePanels() {
     auto* text = new QLabel(panel);
     text->setObjectName(i == 0 ? "ST1" : QString("St%1").arg(i + 1));
     text->setAutoFillBackground(true);
-    QPalette cream = text->palette();
+    // Dark text on cream, the panel too: on the chart's black ground its check's caption
+    // would not read.
+    QPalette cream = panel->palette();
     cream.setColor(QPalette::Window, QColor(0xFF, 0xFB, 0xF0));
+    cream.setColor(QPalette::WindowText, Qt::black);
+    cream.setColor(QPalette::Text, Qt::black);
+    panel->setPalette(cream);
     text->setPalette(cream);
     layout->addWidget(check);
     layout->addWidget(text, 1);
