@@ -396,7 +396,9 @@ TEST_F(AccCumulate, RangePanelsOverTheColumns) {
     SCOPED_TRACE(i);
     EXPECT_TRUE(f->RangePanels[static_cast<std::size_t>(i)]->isVisible());
     EXPECT_EQ(f->RangePanels[static_cast<std::size_t>(i)]->x(), 50 + 90 * i);
-    EXPECT_EQ(f->RangePanels[static_cast<std::size_t>(i)]->width(), 70);
+    // 7 % of the chart, or its check's caption where that is wider.
+    EXPECT_EQ(f->RangePanels[static_cast<std::size_t>(i)]->width(),
+              std::max(70, f->RangePanels[static_cast<std::size_t>(i)]->sizeHint().width()));
   }
   f->RangeChecks[2]->click();
   EXPECT_EQ(f->RangePanels[2]->height(), 100);
@@ -438,6 +440,7 @@ TEST_F(AccCumulate, ViewSettingsColourTheProfileTitles) {
 }  // namespace
 
 // The second group of products and the one-product profiles over the same layout.
+#include <QCheckBox>
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -816,6 +819,8 @@ TEST_F(AccCumulateMore, NoRangePanelCoversALastPrice) {
         ASSERT_FALSE(at.isEmpty()) << "left out";
         EXPECT_GE(at.width() + 0.5, QFontMetricsF(box->PaintedFont()).horizontalAdvance(box->text()) + 6)
             << "its whole text";
+        const QCheckBox* check = f->RangeChecks[static_cast<std::size_t>(p)];
+        EXPECT_GE(check->width(), check->sizeHint().width()) << "its check's caption cut";
         for (const QWidget* panel : f->RangePanels) {
           if (!panel->isVisible()) continue;
           EXPECT_FALSE(QRectF(panel->geometry()).intersects(at)) << panel->objectName().toStdString() << " over the box";

@@ -203,7 +203,8 @@ void TfraGAccCumulate8gg::LayoutColumns() {
     if (!wrapped) {
       const int x1 = width * ColumnPercent(static_cast<int>(i)) / 100;
       const int x2 = width * (ColumnPercent(static_cast<int>(i)) + 7) / 100;
-      panel->setGeometry(x1, 0, x2 - x1, panel->height());
+      // Never narrower than its check's caption (the panels stand 9 % apart).
+      panel->setGeometry(x1, 0, std::max(x2 - x1, panel->sizeHint().width()), panel->height());
       panel->setVisible(panelsShown_);
       continue;
     }
@@ -214,7 +215,9 @@ void TfraGAccCumulate8gg::LayoutColumns() {
     panel->setVisible(panelsShown_ && placed);
     if (!placed) continue;
     const QRect bars = rect->rect();
-    panel->setGeometry(bars.left(), rect->outerRect().top(), bars.width(), panel->height());
+    // At least as wide as its check's caption: the next column's scale leaves the room.
+    const int wide = std::max(bars.width(), panel->sizeHint().width());
+    panel->setGeometry(bars.left(), rect->outerRect().top(), wide, panel->height());
   }
 }
 
