@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "RefusedRises.h"
-
 namespace qv {
 
 using DateTime = double;  // days since 1899-12-30, time of day as the fraction
@@ -82,39 +80,6 @@ struct TBarState {
   DateTime StartTime = 0;
 };
 
-// Live, the trade step's own: a record of the source that it holds before any subscriber
-// hears of it, as the source's adapter set it.
-struct THeldTrade {
-  DateTime Time = 0;
-  double Last = 0, Open = 0, High = 0, Low = 0;
-  Volume LastSize = 0;
-  Volume Cum = 0;  // the source's cumulative volume; of a placed trade, its day's volume
-  Volume Day = 0;  // the day's volume it makes if the first trade under it is true
-  bool SourceInBand = false;
-  std::uint8_t Tipo = 0;  // the trade's side when it came
-  bool Print = false;     // a rise past one trade on top of the held ones
-};
-
-// Live, the trade step's own: a first trade past what a first trade may be taken at at once,
-// with the records after it, until later records judge it.
-struct THeldFirst {
-  // True trades a record showed to stand under it after it showed an earlier first trade a
-  // print (their Cum is their day's volume), oldest first: they go before it.
-  std::vector<THeldTrade> Placed;
-  // The first trade, then the records on top of it as they came.
-  std::vector<THeldTrade> Records;
-  // The step's state before the hold, which a release or a later judgement starts from
-  // again: the source's volume, the rises refused under it and whether the hold began with
-  // a start's first record.
-  Volume Below = 0;
-  TRefusedRises RefusedBelow;
-  bool Resumed = false;
-  // The hold came back from before a start: the next record judges it as a start's first.
-  bool Restored = false;
-
-  bool empty() const { return Records.empty(); }
-};
-
 // One trade (live, updated in place) or one stored row (history, a fresh copy).
 struct TBlockRT {
   std::string CodDB;
@@ -143,15 +108,6 @@ struct TBlockRT {
   // trade, taken whole: the day's volume was RiseFrom before it, whatever an intake counted.
   Volume RiseFrom = NotJudged;
   std::uint8_t Start = 0;
-  // Live, the trade step's own. The source's cumulative volume as it came (CumVolume is the
-  // day's volume without the rises the step refused), the rises past one trade of the
-  // instrument that it holds (a later fall may undo them), the records of a first trade
-  // that the next records have still to judge, and whether the step's state came back from
-  // before a start (a reconnect, the program's start): the next record is a start's first.
-  Volume SourceVolume = 0;
-  TRefusedRises Refused;
-  THeldFirst Unjudged;
-  std::uint8_t Resumed = 0;
   TBarState Bars[3];  // series 1, 2, 3: BarreTT, BarreA, BarreB
   double OpenEx = 0;
   double OpenEx2 = 0;

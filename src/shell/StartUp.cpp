@@ -1,10 +1,17 @@
 #include "StartUp.h"
 
+#include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "TApplication.h"
@@ -14,8 +21,10 @@
 #include "TfrmCliMax.h"
 #include "TfrmLogs.h"
 #include "TfrmMain.h"
+#include "ProgramTitle.h"
 #include "TraceFailureBox.h"
 #include "app/Globals.h"
+#include "dispatch/TradeStepMemory.h"
 #include "util/Trace.h"
 
 namespace qv {
@@ -37,6 +46,30 @@ bool StartFirstTrace(const StartUpOptions& options) {
   }
 }
 
+// One program per folder: what it keeps there (its settings, the trade step's memory) is its
+// own. The lock goes with the process, a crash included. -1: another program holds it; a
+// folder where no lock can be made (no rights) is not refused for it.
+int TakeFolderLock(const std::string& appPath) {
+  const std::string dir = appPath + "QVSettings";
+  ::mkdir(dir.c_str(), 0700);
+  const int fd = ::open((dir + "/QVClient.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return -2;
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
+  ::close(fd);
+  return -1;
+}
+
+void SayAlreadyOpen() {
+  WriteTrace("Programma già aperto da questa cartella: " + AppPath);
+  QMessageBox box(QMessageBox::Critical, ProgramQuestionTitle(),
+                  QString::fromStdString(std::string(ProgramTitle) + " è già aperto da questa cartella (" + AppPath +
+                                         "): un secondo programma scriverebbe sopra le impostazioni e la memoria "
+                                         "degli scambi del primo. Chiudere l'altro prima di aprirlo di nuovo."),
+                  QMessageBox::Ok);
+  box.setObjectName("AlreadyOpenBox");
+  box.exec();
+}
+
 void ReadParameters(int argc, char** argv) {
   std::vector<std::string> params;
   for (int i = 1; i < argc; ++i) params.emplace_back(argv[i]);
@@ -53,6 +86,11 @@ int RunProgram(int argc, char** argv, const StartUpOptions& options) {
 
   WriteTrace("Initialize To Do");
   TApplication app(argc, argv);
+  const int folderLock = TakeFolderLock(AppPath);
+  if (folderLock == -1) {
+    SayAlreadyOpen();
+    return 3;
+  }
   InstallTraceFailureBox();
   WriteTrace("Initialize Done");
 
@@ -95,7 +133,9 @@ int RunProgram(int argc, char** argv, const StartUpOptions& options) {
   logsForm.reset();
   frmHelp = nullptr;
   helpForm.reset();
+  ResetTradeStepMemory();  // written, and free for the next program
   RemoveTraceFailureBox();
+  if (folderLock >= 0) ::close(folderLock);
   return rc;
 }
 

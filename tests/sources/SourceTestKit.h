@@ -13,6 +13,7 @@
 #include "app/Globals.h"
 #include "dispatch/SymbolMaster.h"
 #include "dispatch/TSubscribeItems.h"
+#include "dispatch/TradeStepMemory.h"
 #include "sources/SourceClock.h"
 #include "util/DateTimeSerial.h"
 #include "util/Reports.h"
@@ -40,6 +41,8 @@ struct TRecordedTrade {
   Volume CumVolume, PrevCumVolume, TradeSize, LastSize, BlockVolume, VolumeCorrection;
   std::uint8_t IsBlockTrade, Tipo, InBand;
   DateTime Time;
+  Volume RiseFrom;
+  std::uint8_t Start;
 };
 
 class TRecordingSubscriber final : public IDispatcher {
@@ -48,7 +51,7 @@ class TRecordingSubscriber final : public IDispatcher {
   std::vector<TBlockBA> Quotes;
   void DispatchData(TBlockRT& r) override {
     Trades.push_back({r.CodDB, r.Last, r.CumVolume, r.PrevCumVolume, r.TradeSize, r.LastSize, r.BlockVolume,
-                      r.VolumeCorrection, r.IsBlockTrade, r.Tipo, r.InBand, r.Time});
+                      r.VolumeCorrection, r.IsBlockTrade, r.Tipo, r.InBand, r.Time, r.RiseFrom, r.Start});
   }
   void DispatchBidAsk(TBlockBA r) override { Quotes.push_back(r); }
   void DispatchOfflineData(TBlockRT) override {}
@@ -117,12 +120,14 @@ inline TRecSymbol MakeSymbol(const std::string& code, Volume blockTrade = 1000, 
   return s;
 }
 
-// Fills the master with the given instruments and resets the live set for a source.
+// Fills the master with the given instruments and resets the live set for a source, as a
+// program that starts with them: the trade step knows nothing of the slots before.
 inline void SetMaster(const std::vector<TRecSymbol>& symbols, TActiveSource source = TActiveSource::IWT3Open) {
   ClearSymbolMaster();
   for (const auto& s : symbols) SymbolMaster.push_back(s);
   ActiveSource = source;
   ResetRTItems();
+  ResetTradeStepMemory();
 }
 
 // Activates slot i of RTItems without asking any source and adds sub to it.

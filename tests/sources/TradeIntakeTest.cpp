@@ -10,6 +10,7 @@
 
 #include "IntakeBounds.h"
 #include "SourceTestKit.h"
+#include "TradeStep.h"
 #include "sources/TradeIntake.h"
 #include "support/TestFiles.h"
 #include "util/Trace.h"
@@ -223,18 +224,42 @@ const TradeCase kTradeCases[] = {
       {0, 0, 250018, false, TradeOutcome::Unjudged, 0, 0, 0, 0, 0},
       {0, 0, 250028, false, TradeOutcome::Unjudged, 0, 0, 0, 0, 0},
       {0, 0, 250038, false, TradeOutcome::Trade, 10, 250038, 250000, 0, 250038, {500008, 250018, 250028}}}},
-    // The first trade's judgement ends with its day: a fall on a later day is the day's
-    // volume starting again, whether the first trade was held (past half of one trade,
-    // 5,000 here) or not (2,500 here).
-    {"a record of a later day releases a held first trade", 500, 1,
+    // What the step knows ends with its trading day: the first record of a later day is the
+    // day's first trade, taken whole, whether or not the volume fell to 0 first; a first
+    // trade still held goes out into its own day before it, and what the day refused goes.
+    // One trade is 10,000 here (5,000 where BarreA is 1): a first trade past half of it is held.
+    {"a record of a later day releases a held first trade into its own day", 500, 1,
      {{0, 0, 12000, false, TradeOutcome::Unjudged, 0, 0, 0, 0, 0},
-      {1, 0, 267, false, TradeOutcome::Correction, 1, 267, 11733, 0, 12000, {12000}},
-      {1, 0, 277, false, TradeOutcome::Trade, 10, 277, 11733, 0, 277}}},
-    {"a fall on a later day after a first trade starts the day again", 500, 1,
+      {1, 0, 267, false, TradeOutcome::FirstTrade, 1, 267, 0, 0, 267, {12000}},
+      {1, 0, 277, false, TradeOutcome::Trade, 10, 277, 0, 0, 277}}},
+    {"a day's first record lower than the day before, without a 0, is taken whole", 500, 1,
      {{0, 0, 0, false, TradeOutcome::FirstTrade, 0, 0, 0, 0, 0},
       {0, 0, 2121, false, TradeOutcome::FirstTrade, 1, 2121, 0, 0, 2121},
-      {1, 0, 267, false, TradeOutcome::Correction, 1, 267, 1854, 0, 2121}},
+      {1, 0, 267, false, TradeOutcome::FirstTrade, 1, 267, 0, 0, 267},
+      {1, 0, 277, false, TradeOutcome::Trade, 10, 277, 0, 0, 277}},
      1},
+    {"a day's first record below yesterday's close, with its own size, opens the day", 500, 1,
+     {{0, 0, 1000, false, TradeOutcome::FirstTrade, 1, 1000, 0, 0, 1000},
+      {0, 0, 1100, false, TradeOutcome::Trade, 100, 1100, 0, 0, 1100},
+      {1, 5, 100, false, TradeOutcome::FirstTrade, 5, 100, 0, 0, 100},
+      {1, 0, 110, false, TradeOutcome::Trade, 10, 110, 0, 0, 110}}},
+    {"a rise refused on a day takes nothing off the next day", 500, 1,
+     {{0, 0, 0, false, TradeOutcome::FirstTrade, 0, 0, 0, 0, 0},
+      {0, 0, 100, false, TradeOutcome::FirstTrade, 1, 100, 0, 0, 100},
+      {0, 0, 10200, false, TradeOutcome::Print, 1, 100, 0, 0, 100},
+      {0, 0, 10210, false, TradeOutcome::Trade, 10, 110, 0, 0, 110},
+      {0, 0, 10220, false, TradeOutcome::Trade, 10, 120, 0, 0, 120},
+      {1, 0, 2000, false, TradeOutcome::FirstTrade, 1, 2000, 0, 0, 2000},
+      {1, 0, 2010, false, TradeOutcome::Trade, 10, 2010, 0, 0, 2010}}},
+    {"a first trade held at the day's end goes out into its day, the next day's first is its own", 500, 1,
+     {{0, 0, 0, false, TradeOutcome::FirstTrade, 0, 0, 0, 0, 0},
+      {0, 0, 12000, false, TradeOutcome::Unjudged, 0, 0, 0, 0, 0},
+      {0, 0, 12010, false, TradeOutcome::Unjudged, 0, 0, 0, 0, 0},
+      {1, 0, 12000, false, TradeOutcome::Unjudged, 10, 0, 0, 0, 12010, {12000, 12010}},
+      {1, 0, 12010, false, TradeOutcome::Unjudged, 10, 0, 0, 0, 12010},
+      {1, 0, 12020, false, TradeOutcome::Unjudged, 10, 0, 0, 0, 12010},
+      {1, 0, 12030, false, TradeOutcome::Unjudged, 10, 0, 0, 0, 12010},
+      {1, 0, 12040, false, TradeOutcome::Trade, 10, 12040, 0, 0, 12040, {12000, 12010, 12020, 12030}}}},
     // The source's volume starts again from 0: a first trade again, and the falls and block
     // jumps before it no longer move the bars' end.
     {"a rise from 0 after a fall is a first trade with the running sums cleared", 100, 100,
@@ -305,6 +330,87 @@ TEST_P(TradeStepTest, FollowsTheCumulativeVolume) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TradeStepTest, ::testing::ValuesIn(kTradeCases));
+
+// The day a record belongs to is the instrument's trading day: its sessions tell where the
+// day turns, not midnight.
+struct TradingDayCase {
+  const char* Name;
+  friend void PrintTo(const TradingDayCase& c, std::ostream* os) { *os << '"' << c.Name << '"'; }
+  double Open1, Close1, Open2, Close2;  // hours
+  int Day, Hour, Minute;                // the record's time on 2026-03-02 + Day
+  int TradingDay;                       // days after 2026-03-02
+};
+
+const TradingDayCase kTradingDays[] = {
+    {"no sessions: the calendar's day", 0, 0, 0, 0, 0, 23, 59, 0},
+    {"a day session: the calendar's day", 8, 17.5, 9, 22, 0, 23, 59, 0},
+    {"a day session, after midnight", 8, 17.5, 9, 22, 1, 0, 1, 1},
+    {"a first session from the evening before: after its open, the next day", 22, 21, 0, 0, 0, 22, 0, 1},
+    {"a first session from the evening before: after midnight, that same day", 22, 21, 0, 0, 1, 0, 0, 1},
+    {"a first session from the evening before: before its open, the day", 22, 21, 0, 0, 0, 21, 59, 0},
+    {"a second session past midnight: before its close, the day before", 8, 17, 18, 2, 1, 1, 59, 0},
+    {"a second session past midnight: after its close, the day", 8, 17, 18, 2, 1, 2, 0, 1},
+};
+
+class TradingDayTest : public ::testing::TestWithParam<TradingDayCase> {};
+
+TEST_P(TradingDayTest, FollowsTheSessions) {
+  const TradingDayCase& c = GetParam();
+  TRecSymbol s;
+  s.OraOpen1 = c.Open1 / 24;
+  s.OraClose1 = c.Close1 / 24;
+  s.OraOpen2 = c.Open2 / 24;
+  s.OraClose2 = c.Close2 / 24;
+  const DateTime t = EncodeDateTime(2026, 3, 2 + c.Day, c.Hour, c.Minute, 0, 0);
+  EXPECT_EQ(TradingDay(s, t), static_cast<std::int64_t>(EncodeDate(2026, 3, 2)) + c.TradingDay);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, TradingDayTest, ::testing::ValuesIn(kTradingDays));
+
+// A first trade held as a print just before midnight, on an instrument whose session runs
+// through it, is judged by the record just after: the same trading day, the print undone.
+// Where midnight ends the day, the record after it is the next day's first trade.
+TEST(TradeStep, AFirstPrintHeldAcrossMidnightIsJudgedInItsTradingDay) {
+  struct Case {
+    const char* Name;
+    double Open1, Close1;  // hours
+    std::vector<Volume> Heard;
+  };
+  const Case cases[] = {
+      {"a session through midnight", 22, 21, {17, 27}},
+      {"a day session", 8, 17.5, {500'008, 17, 27}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TRecSymbol symbol = test::MakeSymbol("CL", 500, 50);  // one trade 500,000
+    symbol.OraOpen1 = c.Open1 / 24;
+    symbol.OraClose1 = c.Close1 / 24;
+    test::SetMaster({symbol});
+    TRecordingSubscriber sub;
+    test::Subscribe(0, sub);
+    const DateTime day = EncodeDate(2026, 3, 2);
+    const struct {
+      DateTime Time;
+      Volume Cum;
+      double Price;
+    } feed[] = {{day + EncodeTime(23, 0, 0, 0), 1050, 101},
+                {day + EncodeTime(23, 59, 40, 0), 0, 101},
+                {day + EncodeTime(23, 59, 50, 0), 500'008, 777.75},
+                {day + 1 + EncodeTime(0, 0, 10, 0), 17, 101.5},
+                {day + 1 + EncodeTime(0, 0, 20, 0), 27, 101.75}};
+    for (const auto& r : feed) {
+      TBlockRT& rt = RTItems.BlockRT[0];
+      rt.Time = r.Time;
+      rt.Last = r.Price;
+      rt.LastSize = 0;
+      ApplyTradeVolume(RTItems, 0, r.Cum, false);
+    }
+    std::vector<Volume> heard;
+    for (const auto& t : sub.Trades)
+      if (t.Time > day + EncodeTime(23, 30, 0, 0)) heard.push_back(t.CumVolume);
+    EXPECT_EQ(heard, c.Heard);
+  }
+}
 
 // Block jumps and falls back with both running sums near their bound: the sums give up what
 // they share instead of passing it, and no trade is ever refused for them.
@@ -422,7 +528,7 @@ TEST(TradeStep, MoreRefusedRisesThanHeldAreTracedOnce) {
     ASSERT_EQ(ApplyTradeVolume(RTItems, 0, cum += 500'001, true), TradeOutcome::Print);
     ASSERT_EQ(ApplyTradeVolume(RTItems, 0, cum += 10, true), TradeOutcome::Trade);
   }
-  EXPECT_EQ(RTItems.BlockRT[0].Refused.Rises.size(), TRefusedRises::Depth);
+  EXPECT_EQ(RTItems.Steps[0].Level.Refused.Rises.size(), TRefusedRises::Depth);
   const std::string trace = qvtest::ReadFile(TraceFilePath());
   const std::size_t at = trace.find(line);
   EXPECT_NE(at, std::string::npos) << trace;

@@ -1,8 +1,13 @@
-// What the trade step holds back outlives the slot that held it: a reconnect, a new
-// subscription and a program restart hand it on, and its file is read as a file a user can
-// edit.
+// What the trade step knows of an instrument outlives the slot that held it: a reconnect, a
+// new subscription and a program restart hand it on through its file, the first record after
+// them is judged as if nothing had stopped, and the memory belongs to its trading day, to one
+// program and to its store. The file is read as a file a user can edit.
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <QTemporaryDir>
 #include <filesystem>
@@ -11,8 +16,9 @@
 #include <vector>
 
 #include "SourceTestKit.h"
+#include "TradeStep.h"
+#include "dispatch/TradeStepMemory.h"
 #include "sources/TradeIntake.h"
-#include "sources/TradeStepMemory.h"
 #include "support/TestFiles.h"
 #include "support/TradeStepRestart.h"
 #include "util/CheckedFile.h"
@@ -23,52 +29,103 @@ namespace {
 
 using test::TRecordingSubscriber;
 
-// ES: one trade at most 1,000,000 contracts (BarreA 200).
+enum class TStop { Restart, Kill, Reconnect, Resubscribe };
+
+const char* StopName(TStop s) {
+  switch (s) {
+    case TStop::Restart: return "a restart";
+    case TStop::Kill: return "a kill";
+    case TStop::Reconnect: return "a reconnect";
+    case TStop::Resubscribe: return "a new subscription";
+  }
+  return "";
+}
+
+// ES: one trade at most 1,000,000 contracts (BarreA 200), or as the test sets it.
 class StepMemory : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { Start(200); }
+  void Start(Volume barreA) {
     ASSERT_TRUE(tmp.isValid());
     AppPath = tmp.path().toStdString() + "/";
+    // A program folder where no program ran: the slots before leave what they knew to the
+    // memory, which goes with its file.
+    ResetRTItems();
     ResetTradeStepMemory();
+    std::filesystem::remove_all(std::filesystem::path(AppPath) / "QVSettings");
     TRecSymbol es = test::MakeSymbol("ES", 1'000'000'000, 100);
+    es.BarreA = barreA;
     es.ReqToIB = 1;  // asked of the source: a reconnect subscribes it again
     test::SetMaster({es}, TActiveSource::None);
+    sub.Trades.clear();
     test::Subscribe(0, sub);
+    t = EncodeDateTime(2026, 3, 2, 10, 0, 0, 0);
   }
-  TradeOutcome Feed(Volume cum, double price, Volume lastSize = 0) {
+  // A record `seconds` after the one before; the source's watchdog hands the step's moves to
+  // the memory every second between them.
+  TradeOutcome Feed(Volume cum, double price, Volume lastSize = 0, double seconds = 1) {
+    if (seconds >= 1) FlushTradeSteps(RTItems);
     TBlockRT& rt = RTItems.BlockRT[0];
-    rt.Time = (t += 1.0 / 86400);
+    rt.Time = (t += seconds / 86400);
     rt.Last = price;
     rt.LastSize = lastSize;
     return ApplyTradeVolume(RTItems, 0, cum, false);
+  }
+  void Stop(TStop stop) {
+    switch (stop) {
+      case TStop::Restart:
+      case TStop::Kill:
+        qvtest::RestartTheProgram(RTItems, 0, stop == TStop::Kill);
+        return;
+      case TStop::Reconnect:
+        RebuildSubscriptions();
+        break;
+      case TStop::Resubscribe:
+        ResetRTItems();
+        ActiveSource = TActiveSource::None;
+        SubscribeSymbol(0);
+        break;
+    }
+    std::string token;
+    ASSERT_TRUE(AddSubscriber(RTItems.DispatcherAt(0), &sub, token));
   }
   std::vector<Volume> Heard() const {
     std::vector<Volume> out;
     for (const auto& r : sub.Trades) out.push_back(r.CumVolume);
     return out;
   }
+  const TTradeStep& Step() const { return RTItems.Steps[0]; }
   std::filesystem::path File() const { return std::filesystem::path(AppPath) / "QVSettings" / "QVTradeStep.ini"; }
+  // What the memory wrote once the watchdog handed it the steps; the watchdog's next tick
+  // tells what the writer found.
+  std::string FileText() {
+    FlushTradeSteps(RTItems);
+    WaitTradeStepMemory();
+    FlushTradeSteps(RTItems);
+    return qvtest::ReadFile(File());
+  }
 
   QTemporaryDir tmp;
   TRecordingSubscriber sub;
-  double t = EncodeDateTime(2026, 3, 2, 10, 0, 0, 0);
+  double t = 0;
 };
 
 // A print held when the program stops: the restarted step still leaves it out of the day's
 // volume the feed goes on from, gives it back where the feed corrected it meanwhile (a fall of
-// more than half of it), and forgets it where the volume started again below it.
+// more than half of it), and reads a volume that fell below it as the fall it is.
 TEST_F(StepMemory, APrintHeldAtAStopStaysOutOfTheDayAfterTheRestart) {
   struct Case {
     const char* Name;
     Volume After;  // the first record after the restart
-    Volume Day;    // the day's volume it makes, a first trade
+    TradeOutcome Outcome;
+    Volume Day;    // the day's volume it makes
     bool Killed;
   };
   const Case cases[] = {
-      {"the feed goes on from the print", 1'501'061, 1060, false},
-      {"the same after a kill", 1'501'061, 1060, true},
-      {"corrected meanwhile", 1080, 1080, false},
-      {"the volume started again below it", 40, 40, false},
+      {"the feed goes on from the print", 1'501'061, TradeOutcome::FirstTrade, 1060, false},
+      {"the same after a kill", 1'501'061, TradeOutcome::FirstTrade, 1060, true},
+      {"corrected meanwhile", 1080, TradeOutcome::FirstTrade, 1080, false},
+      {"the volume fell below it", 40, TradeOutcome::Correction, 40, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -77,39 +134,281 @@ TEST_F(StepMemory, APrintHeldAtAStopStaysOutOfTheDayAfterTheRestart) {
     ASSERT_EQ(Feed(1050, 100.25), TradeOutcome::Trade);
     ASSERT_EQ(Feed(1'501'051, 777.75), TradeOutcome::Print);
     qvtest::RestartTheProgram(RTItems, 0, c.Killed);
-    EXPECT_EQ(RTItems.BlockRT[0].Refused.Held, 1'500'001) << "the print was not kept";
-    EXPECT_EQ(Feed(c.After, 101, 10), TradeOutcome::FirstTrade);
-    ASSERT_FALSE(sub.Trades.empty());
-    EXPECT_EQ(sub.Trades.back().CumVolume, c.Day);
-    EXPECT_EQ(sub.Trades.back().TradeSize, 10);
-    for (const auto& r : sub.Trades) EXPECT_NE(r.Last, 777.75);
+    EXPECT_EQ(Step().Level.Refused.Held, 1'500'001) << "the print was not kept";
     sub.Trades.clear();
+    EXPECT_EQ(Feed(c.After, 101, 10), c.Outcome);
+    EXPECT_EQ(RTItems.BlockRT[0].CumVolume, c.Day);
+    if (c.Outcome == TradeOutcome::FirstTrade) {
+      ASSERT_EQ(sub.Trades.size(), 1u);
+      // What was traded meanwhile is taken whole: the record's own trade is its own size.
+      EXPECT_EQ(sub.Trades.back().TradeSize, 10);
+      EXPECT_EQ(sub.Trades.back().RiseFrom, c.Day - 10);
+      EXPECT_EQ(sub.Trades.back().Start, 1);
+    }
+    EXPECT_EQ(Feed(c.Day + 10, 101.25, 10), TradeOutcome::Trade);
+    for (const auto& r : sub.Trades) EXPECT_NE(r.Last, 777.75);
+  }
+}
+
+// A reconnect or a start later the same day, nothing held: the first records are judged as
+// if the program had never stopped. The day stood at 6,000 in trades of 1,000 (one trade
+// 5,000); the records after the stop, ten minutes apart, each reach every subscriber at once,
+// the first with the volume traded meanwhile taken whole.
+TEST_F(StepMemory, AStartTheSameDayGoesOnFromTheDaysVolume) {
+  for (const TStop stop : {TStop::Restart, TStop::Kill, TStop::Reconnect, TStop::Resubscribe}) {
+    SCOPED_TRACE(StopName(stop));
+    Start(1);
+    ASSERT_EQ(Feed(0, 100), TradeOutcome::FirstTrade);
+    for (Volume v = 1000; v <= 6000; v += 1000) ASSERT_NE(Feed(v, 100, 1000, 600), TradeOutcome::Unjudged);
+    ASSERT_EQ(RTItems.BlockRT[0].CumVolume, 6000);
+    Stop(stop);
+    sub.Trades.clear();
+    EXPECT_EQ(Feed(6010, 100.25, 10, 1800), TradeOutcome::FirstTrade);
+    EXPECT_EQ(Feed(6020, 100.5, 10, 600), TradeOutcome::Trade);
+    EXPECT_EQ(Feed(6030, 100.75, 10, 600), TradeOutcome::Trade);
+    EXPECT_EQ(Heard(), (std::vector<Volume>{6010, 6020, 6030}));
+    ASSERT_FALSE(sub.Trades.empty());
+    EXPECT_EQ(sub.Trades[0].TradeSize, 10);
+    EXPECT_EQ(sub.Trades[0].RiseFrom, 6000);
+  }
+}
+
+// A first trade held at the stop (one trade 500,000: 1,060,000 may be a print), two records on
+// top; later the same day the source stands at 1,160,000. The restored hold judges it as a
+// running program would (a third record on top, the fourth releases them), and the 99,980
+// traded meanwhile is taken whole at 105: one contract of its own, never a trade of 99,980.
+// With nothing held at the stop the same start does the same.
+TEST_F(StepMemory, AStartWithAHoldPendingTakesTheVolumeTradedMeanwhileWhole) {
+  for (const bool held : {true, false}) {
+    for (const TStop stop : {TStop::Restart, TStop::Reconnect}) {
+      SCOPED_TRACE(std::string(held ? "held" : "nothing held") + ", " + StopName(stop));
+      Start(100);
+      const std::vector<Volume> before =
+          held ? std::vector<Volume>{1'060'000, 1'060'010, 1'060'020}
+               : std::vector<Volume>{200'000, 700'000, 1'060'000, 1'060'010, 1'060'020};
+      for (const Volume v : before)
+        ASSERT_EQ(Feed(v, 100, 10), held ? TradeOutcome::Unjudged : v == 200'000 ? TradeOutcome::FirstTrade
+                                                                                  : TradeOutcome::Trade);
+      Stop(stop);
+      sub.Trades.clear();
+      Feed(1'160'000, 105, 0, 3600);
+      for (Volume v = 10; v <= 40; v += 10) Feed(1'160'000 + v, 100, 10);
+      ASSERT_FALSE(sub.Trades.empty());
+      std::size_t at105 = 0;
+      for (const auto& r : sub.Trades) {
+        if (r.Last != 105) continue;
+        ++at105;
+        EXPECT_EQ(r.Start, 1);
+        EXPECT_EQ(r.TradeSize, 1);
+        EXPECT_EQ(r.RiseFrom, 1'160'000 - 1);
+      }
+      EXPECT_EQ(at105, 1u);
+      EXPECT_EQ(sub.Trades.back().CumVolume, 1'160'040);
+      if (held) {
+        EXPECT_EQ(Heard(), (std::vector<Volume>{1'060'000, 1'060'010, 1'060'020, 1'160'000, 1'160'010, 1'160'020,
+                                                1'160'030, 1'160'040}));
+      }
+    }
+  }
+}
+
+// What the step knew of a day changes nothing on a later one. (a) A rise refused on day 1
+// takes nothing off day 2, whose start finds the source at 20,000; (b) a first trade still
+// held at the evening's stop goes out into its own day at the next day's start, and that
+// day's first record is its own first trade (one trade 5,000 here).
+TEST_F(StepMemory, YesterdaysMemoryChangesNothingToday) {
+  struct Case {
+    const char* Name;
+    std::vector<Volume> Day1, Day2;
+    Volume Day2Volume;
+  };
+  const Case cases[] = {
+      {"a refused rise", {0, 100, 6100, 6110, 6120}, {20'000, 20'010, 20'020, 20'030, 20'040, 20'050}, 20'050},
+      {"a first trade held", {0, 12'000, 12'010}, {12'000, 12'010, 12'020, 12'030, 12'040}, 12'040},
+  };
+  for (const Case& c : cases) {
+    for (const bool killed : {false, true}) {
+      SCOPED_TRACE(std::string(c.Name) + (killed ? ", killed" : ""));
+      Start(1);
+      for (const Volume v : c.Day1) Feed(v, 101);
+      qvtest::RestartTheProgram(RTItems, 0, killed);
+      t = EncodeDateTime(2026, 3, 3, 12, 0, 0, 0);
+      for (const Volume v : c.Day2) Feed(v, 102);
+      EXPECT_EQ(RTItems.BlockRT[0].CumVolume, c.Day2Volume);
+      // Day 2 heard from its own first trade, at its own price.
+      std::vector<Volume> day2;
+      for (const auto& r : sub.Trades)
+        if (r.Time >= EncodeDate(2026, 3, 3)) day2.push_back(r.CumVolume);
+      EXPECT_EQ(day2, c.Day2);
+      EXPECT_EQ(FileText().find("Salti=6000"), std::string::npos);
+    }
   }
 }
 
 // A first trade held with records on top of it is neither lost nor taken as a trade when the
 // source reconnects or the instrument is subscribed again: the next record judges it.
 TEST_F(StepMemory, AReconnectOrANewSubscriptionCarriesWhatIsHeld) {
-  for (const bool reconnect : {true, false}) {
-    SCOPED_TRACE(reconnect ? "a reconnect" : "a new subscription");
+  for (const TStop stop : {TStop::Reconnect, TStop::Resubscribe}) {
+    SCOPED_TRACE(StopName(stop));
     SetUp();
     ASSERT_EQ(Feed(1'000'008, 777.75), TradeOutcome::Unjudged);
     ASSERT_EQ(Feed(1'000'018, 100.75, 10), TradeOutcome::Unjudged);
-    if (reconnect) {
-      RebuildSubscriptions();
-    } else {
-      ResetRTItems();
-      ActiveSource = TActiveSource::None;
-      SubscribeSymbol(0);
-    }
-    std::string token;
-    ASSERT_TRUE(AddSubscriber(RTItems.DispatcherAt(0), &sub, token));
-    ASSERT_EQ(RTItems.BlockRT[0].Unjudged.Records.size(), 2u);
+    Stop(stop);
+    ASSERT_EQ(Step().Held.Records.size(), 2u);
     // The record that shows the first trade a print: the trade on top stands under it.
     EXPECT_EQ(Feed(27, 101, 10), TradeOutcome::Trade);
     EXPECT_EQ(Heard(), (std::vector<Volume>{17, 27}));
     EXPECT_DOUBLE_EQ(sub.Trades[0].Last, 100.75);
     sub.Trades.clear();
+  }
+}
+
+// Everything the step can hold comes back as it was written: a size the adapter gave
+// negative, prices it left at 0, a start's first record on top, placed trades, refused rises.
+TEST_F(StepMemory, WhatTheMemoryWritesItReadsBack) {
+  TTradeStep step;
+  step.Day = 46083;
+  step.DayVolume = 0;
+  step.Level.Source = 1'000'018;
+  step.Level.Refused.Refuse(2'000'000);
+  step.Level.Refused.LeaveOut(7);
+  step.Held.Before.Source = 1050;
+  step.Held.Before.Refused.Refuse(3'000'000);
+  step.Held.Before.Resumed = true;
+  THeldTrade first{46083.5, 777.75, 0, 0, 0, -5, 1'000'008, 1'000'008, true, 1, false, false};
+  THeldTrade onTop{46083.6, 100.75, 100.5, 101, 100.25, 10, 1'000'018, 1'000'018, false, 0, true, true};
+  step.Held.Records = {first, onTop};
+  step.Held.Placed = {THeldTrade{46083.4, 99.5, 0, 0, 0, 3, 17, 17, false, 0, false, false}};
+  RememberTradeStep("FIB", step);
+  WaitTradeStepMemory();
+  ResetTradeStepMemory();
+  TTradeStep back;
+  ASSERT_TRUE(RestoreTradeStep("FIB", back)) << qvtest::ReadFile(File());
+  EXPECT_EQ(back.Day, step.Day);
+  EXPECT_EQ(back.Level.Source, step.Level.Source);
+  EXPECT_EQ(back.Level.Refused.Rises, step.Level.Refused.Rises);
+  EXPECT_EQ(back.Level.Refused.Held, step.Level.Refused.Held);
+  EXPECT_EQ(back.Held.Before.Refused.Held, 3'000'000);
+  EXPECT_TRUE(back.Held.Before.Resumed);
+  ASSERT_EQ(back.Held.Records.size(), 2u);
+  ASSERT_EQ(back.Held.Placed.size(), 1u);
+  for (const auto& [a, b] : {std::pair{back.Held.Records[0], first}, std::pair{back.Held.Records[1], onTop},
+                             std::pair{back.Held.Placed[0], step.Held.Placed[0]}}) {
+    EXPECT_EQ(a.Time, b.Time);
+    EXPECT_EQ(a.Last, b.Last);
+    EXPECT_EQ(a.Open, b.Open);
+    EXPECT_EQ(a.LastSize, b.LastSize);
+    EXPECT_EQ(a.Cum, b.Cum);
+    EXPECT_EQ(a.Day, b.Day);
+    EXPECT_EQ(a.SourceInBand, b.SourceInBand);
+    EXPECT_EQ(a.Tipo, b.Tipo);
+    EXPECT_EQ(a.Print, b.Print);
+    EXPECT_EQ(a.Whole, b.Whole);
+  }
+  EXPECT_TRUE(back.Level.Resumed) << "its next record is a start's first";
+}
+
+// The memory of an instrument not subscribed for more than a week after the newest day it
+// knows is not read back, nor written again.
+TEST_F(StepMemory, AnInstrumentsMemoryOfADayLongGoneIsNotReadBack) {
+  TTradeStep recent, old;
+  recent.Day = 46083;
+  recent.DayVolume = recent.Level.Source = 1000;
+  old.Day = 46083 - 10;
+  old.DayVolume = old.Level.Source = 2000;
+  old.Level.Refused.Refuse(2'000'000);
+  RememberTradeStep("ES", recent);
+  RememberTradeStep("OLD", old);
+  WaitTradeStepMemory();
+  EXPECT_EQ(qvtest::ReadFile(File()).find("Codice=OLD"), std::string::npos);
+  ResetTradeStepMemory();
+  TTradeStep back;
+  EXPECT_TRUE(RestoreTradeStep("ES", back));
+  EXPECT_FALSE(RestoreTradeStep("OLD", back));
+}
+
+// One program's memory: another program started from the same folder holds its lock, so this
+// one reads none of it, writes none of it, and says so where a trader looks.
+TEST_F(StepMemory, AnotherProgramsMemoryIsNeitherTakenNorOverwritten) {
+  ASSERT_EQ(Feed(1000, 100), TradeOutcome::FirstTrade);
+  ASSERT_EQ(Feed(1'501'001, 777.75), TradeOutcome::Print);
+  const std::string written = FileText();
+  ASSERT_NE(written.find("Salti=1500001"), std::string::npos) << written;
+  ResetTradeStepMemory();
+  // The other program: a lock of its own on the memory's lock file.
+  const int other = ::open((std::filesystem::path(AppPath) / "QVSettings" / "QVTradeStep.lock").c_str(), O_RDWR);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+  std::vector<std::string> said;
+  SetStepMemoryFailureHandler([&](const std::string& text) { said.push_back(text); });
+  TTradeStep step;
+  EXPECT_FALSE(RestoreTradeStep("ES", step));
+  TTradeStep mine;
+  mine.Day = 46083;
+  mine.DayVolume = mine.Level.Source = 5;
+  SaveTradeStep("ES", mine);
+  WaitTradeStepMemory();
+  EXPECT_EQ(qvtest::ReadFile(File()), written);
+  ReportTradeStepMemoryFailures();
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_NE(said[0].find("è usata da un altro programma aperto da questa cartella"), std::string::npos) << said[0];
+  ::close(other);
+  // Once the other program ended, the next start takes its memory.
+  ResetTradeStepMemory();
+  EXPECT_TRUE(RestoreTradeStep("ES", step));
+  EXPECT_EQ(step.Level.Refused.Held, 1'500'001);
+}
+
+// A memory that cannot be written is said on screen and in the trace, once while the cause
+// lasts; once it can be written again, it is, and the trace says so.
+TEST_F(StepMemory, AMemoryThatCannotBeWrittenIsSaid) {
+  TraceDir = tmp.path().toStdString();
+  OpenTrace();
+  std::vector<std::string> said;
+  SetStepMemoryFailureHandler([&](const std::string& text) { said.push_back(text); });
+  ASSERT_EQ(Feed(1000, 100), TradeOutcome::FirstTrade);
+  FileText();
+  // A folder where the file should be: no file can be renamed over it.
+  std::filesystem::remove(File());
+  std::filesystem::create_directories(File() / "x");
+  for (Volume day = 1001; day < 1004; ++day) {
+    ASSERT_EQ(Feed(day + 1'500'000, 777.75), TradeOutcome::Print);
+    ASSERT_EQ(Feed(day, 100), TradeOutcome::Trade);
+    FileText();
+  }
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_NE(said[0].find("La memoria degli scambi non può essere scritta"), std::string::npos) << said[0];
+  std::filesystem::remove_all(File());
+  ASSERT_EQ(Feed(1010, 100), TradeOutcome::Trade);
+  ASSERT_EQ(Feed(1'600'000, 777.75), TradeOutcome::Print);
+  EXPECT_NE(FileText().find("Codice=ES"), std::string::npos);
+  const std::string trace = qvtest::ReadFile(TraceFilePath());
+  EXPECT_NE(trace.find("file non scritto"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("file scritto di nuovo"), std::string::npos) << trace;
+  EXPECT_EQ(said.size(), 1u);
+}
+
+// Held records the store holds already were released and stored while the file could not be
+// written: the start takes none of them back. Without a store, or one that does not hold
+// them, they come back as the file has them.
+TEST_F(StepMemory, HeldRecordsTheStoreHoldsAreNotHeldAgain) {
+  for (const bool stored : {false, true}) {
+    SCOPED_TRACE(stored ? "in the store" : "not in the store");
+    SetUp();
+    ASSERT_EQ(Feed(1'000'008, 777.75), TradeOutcome::Unjudged);
+    ASSERT_EQ(Feed(1'000'018, 100.75, 10), TradeOutcome::Unjudged);
+    const DateTime held = t - 1.0 / 86400;
+    std::vector<std::pair<std::string, DateTime>> asked;
+    SetStoredTradeCheck([&](const std::string& code, DateTime since) {
+      asked.emplace_back(code, since);
+      return stored;
+    });
+    qvtest::RestartTheProgram(RTItems, 0);
+    EXPECT_EQ(Step().Held.empty(), stored);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].first, "ES");
+    EXPECT_DOUBLE_EQ(asked[0].second, held);
+    SetStoredTradeCheck(nullptr);
   }
 }
 
@@ -121,40 +420,53 @@ TEST_F(StepMemory, AFileThatDoesNotReadLeavesOutWhatItCannotTell) {
   OpenTrace();
   ASSERT_EQ(Feed(1000, 100), TradeOutcome::FirstTrade);
   ASSERT_EQ(Feed(1'501'001, 777.75), TradeOutcome::Print);
-  FlushTradeStepMemory();
-  std::string good = qvtest::ReadFile(File());
+  const std::string good = FileText();
   ASSERT_NE(good.find("Codice=ES"), std::string::npos) << good;
+  ResetTradeStepMemory();
   const std::string bad[] = {
-      "[Strumento7]\r\nCodice=FDAX\r\nVolume=nan\r\nSalti=\r\n",
-      "[Strumento8]\r\nCodice=FIB\r\nVolume=10\r\nSalti=-5\r\n",
+      "[Strumento7]\r\nCodice=FDAX\r\nGiorno=46083\r\nVolume=nan\r\nSalti=\r\n",
+      "[Strumento8]\r\nCodice=FIB\r\nGiorno=46083\r\nVolume=10\r\nSalti=-5\r\n",
       "[Strumento9]\r\nCodice=ENI\r\nVolume=10\r\nSalti=\r\nSaltiEsclusi=0\r\nSotto=0\r\nSaltiSotto=\r\n"
       "SaltiSottoEsclusi=0\r\nRipreso=0\r\nPosto=0\r\nTenuto=1\r\nTenuto1=1;2;3\r\n",
       "[Strumento10]\r\nCodice=STM\r\nVolume=10\r\nSalti=\r\nSaltiEsclusi=0\r\nSotto=0\r\nSaltiSotto=\r\n"
       "SaltiSottoEsclusi=0\r\nRipreso=0\r\nPosto=0\r\nTenuto=100000\r\n",
+      // Refusals of no known day (an earlier version's file): no day to judge them in.
+      "[Strumento11]\r\nCodice=ENEL\r\nVolume=10\r\nSalti=600000\r\n",
   };
-  std::ofstream(File(), std::ios::app) << bad[0] << bad[1] << bad[2] << bad[3];
-  ResetTradeStepMemory();
-  ResetTraceFileOnce();
-  for (const char* code : {"FDAX", "FIB", "ENI", "STM"}) {
-    TBlockRT rt;
-    rt.CodDB = code;
-    EXPECT_FALSE(RestoreTradeStep(rt)) << code;
+  {
+    std::ofstream out(File(), std::ios::app);
+    for (const std::string& b : bad) out << b;
   }
-  TBlockRT es;
-  es.CodDB = "ES";
-  ASSERT_TRUE(RestoreTradeStep(es));
-  EXPECT_EQ(es.Refused.Held, 1'500'001);
-  EXPECT_EQ(es.SourceVolume, 1'501'001);
+  ResetTraceFileOnce();
+  for (const char* code : {"FDAX", "FIB", "ENI", "STM", "ENEL"}) {
+    TTradeStep step;
+    EXPECT_FALSE(RestoreTradeStep(code, step)) << code;
+  }
+  TTradeStep es;
+  ASSERT_TRUE(RestoreTradeStep("ES", es));
+  EXPECT_EQ(es.Level.Refused.Held, 1'500'001);
+  EXPECT_EQ(es.Level.Source, 1'501'001);
+  EXPECT_EQ(es.DayVolume, 1000);
   const std::string trace = qvtest::ReadFile(TraceFilePath());
-  EXPECT_NE(trace.find("4 strumenti scartati"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("5 strumenti scartati"), std::string::npos) << trace;
 
   // A folder where the file should be: nothing comes back, nothing breaks.
   std::filesystem::remove(File());
   std::filesystem::create_directories(File());
   ResetTradeStepMemory();
-  TBlockRT again;
-  again.CodDB = "ES";
-  EXPECT_FALSE(RestoreTradeStep(again));
+  TTradeStep again;
+  EXPECT_FALSE(RestoreTradeStep("ES", again));
+}
+
+// Prints and their corrections in a burst: the file keeps what is held now, not a history.
+TEST_F(StepMemory, ABurstOfBadRecordsLeavesTheFileSmall) {
+  ASSERT_EQ(Feed(1000, 100), TradeOutcome::FirstTrade);
+  Volume day = 1000;
+  for (int i = 0; i < 1000; ++i) {
+    ASSERT_EQ(Feed(day + 1'500'001, 777.75, 0, 0.01), TradeOutcome::Print);
+    ASSERT_EQ(Feed(day += 2, 100, 2, 0.01), TradeOutcome::Trade);
+  }
+  EXPECT_LT(FileText().size(), 512u);
 }
 
 }  // namespace

@@ -249,7 +249,9 @@ TEST_F(VisualTraderTest, TradesOutsideTheSessionAreNotDispatched) {
   clock.Set(EncodeDateTime(2026, 3, 3, 9, 0, 0, 0));  // the open itself counts as inside
   client->Events->OnNewPrice({"VT.ES", 102, 530, 5});
   ASSERT_EQ(sub.Trades.size(), 2u);
-  EXPECT_EQ(sub.Trades[1].TradeSize, 30);
+  // The day's first trade, taken whole: its own size, the day's volume behind it.
+  EXPECT_EQ(sub.Trades[1].TradeSize, 5);
+  EXPECT_EQ(sub.Trades[1].CumVolume, 530);
 }
 
 TEST_F(VisualTraderTest, BidAskUpdatesOnlyTheChangedSide) {

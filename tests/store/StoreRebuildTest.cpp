@@ -13,6 +13,7 @@
 #include "TDailyClass.h"
 #include "dispatch/SymbolMaster.h"
 #include "dispatch/TSubscribeItems.h"
+#include "dispatch/TradeStepMemory.h"
 #include "engine/EngineTestKit.h"
 #include "dispatch/TDispatchData.h"
 #include "engine/PrintFeeds.h"
@@ -696,6 +697,7 @@ TEST(LiveBehindTheSourceStep, AFirstTradeTakenWholeIsTheDaysVolumeInEveryWindow)
       for (std::size_t i = 0; i < slot.Prezzi.size(); ++i) level = level || (slot.Prezzi[i] == c.FirstPrice && slot.Volumi[i] > 0);
     EXPECT_TRUE(level) << "no level at " << c.FirstPrice;
     ResetRTItems();
+    ResetTradeStepMemory();  // the next case is a program of its own
   }
   qvtest::ForgetTheTradeStep();
   ClearSymbolMaster();

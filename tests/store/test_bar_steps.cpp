@@ -16,6 +16,7 @@
 #include "dispatch/SymbolMaster.h"
 #include "dispatch/TDispatchData.h"
 #include "dispatch/TSubscribeItems.h"
+#include "dispatch/TradeStepMemory.h"
 #include "engine/PrintFeeds.h"
 #include "sources/TradeIntake.h"
 #include "store/BarSteps.h"
@@ -355,6 +356,7 @@ TEST(OneTradeBound, TheBarsAndTheRebuildRefuseTheSamePrint) {
       if (ev[0] == 'R') refused.push_back(ev.substr(0, 2));
     EXPECT_EQ(refused, c.taken && !c.takenFine ? std::vector<std::string>{"R1"} : std::vector<std::string>{});
     ResetRTItems();
+    ResetTradeStepMemory();  // the next case is a program of its own
     ClearSymbolMaster();
 
     // The rebuild, from rows of an earlier version, through the store's tick reader.
@@ -459,6 +461,7 @@ TBlockRT ThroughTheLiveIntake(const test::PrintFeed& feed, bool inBand, LiveWind
   }
   const TBlockRT r = RTItems.BlockRT[0];
   ResetRTItems();
+  ResetTradeStepMemory();  // the next feed is a program of its own
   ClearSymbolMaster();
   return r;
 }

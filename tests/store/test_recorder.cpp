@@ -25,8 +25,8 @@
 #include "db/Result.h"
 #include "dispatch/SymbolMaster.h"
 #include "dispatch/TSubscribeItems.h"
+#include "dispatch/TradeStepMemory.h"
 #include "sources/TradeIntake.h"
-#include "sources/TradeStepMemory.h"
 #include "store/TQVDatabase.h"
 #include "store/TRecorder.h"
 #include "store/TReplay.h"
@@ -501,45 +501,62 @@ TEST(StoreRecording, ReplayUsesTheStoresFlags) {
   EXPECT_TRUE(store.Stopped);
 }
 
-// A program killed (SIGKILL) while its trade step holds a first trade that a later record may
-// show a print, with a trade on top of it, loses none of them: the next start takes them back
-// from the step's file, the record that undoes the print judges them, and the store ends with
-// every true trade once, the trade on top as the day's first, no print.
-TEST(Recorder, AKillWhileRecordsAreHeldLosesNothing) {
-  QV_REQUIRE_DB(db);
-  const std::string folder = ::testing::TempDir() + "qv_kill_" + std::to_string(::getpid()) + "/";
-  // Forked and executed by hand: Qt's own start clones this process outside the thread
-  // checker's sight, which then loses the locks this thread takes after it.
-  int out[2];
-  ASSERT_EQ(::pipe(out), 0);
-  const std::string database = db->Settings().database;
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::dup2(out[1], STDOUT_FILENO);
-    ::close(out[0]);
+// A program of the trade step's tests (StepKillChild.cpp) in a folder of its own, recording
+// into the test database, ended with SIGKILL.
+class StepChild {
+ public:
+  StepChild(const std::string& folder, const std::string& database, const char* mode) {
+    // Forked and executed by hand: Qt's own start clones this process outside the thread
+    // checker's sight, which then loses the locks this thread takes after it.
+    int out[2];
+    if (::pipe(out) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(out[1], STDOUT_FILENO);
+      ::close(out[0]);
+      ::close(out[1]);
+      ::execl(QV_STEP_KILL_CHILD, QV_STEP_KILL_CHILD, folder.c_str(), database.c_str(), mode, static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
     ::close(out[1]);
-    ::execl(QV_STEP_KILL_CHILD, QV_STEP_KILL_CHILD, folder.c_str(), database.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
+    out_ = out[0];
   }
-  ::close(out[1]);
-  std::string said;
-  for (int i = 0; i < 600 && said.find("held") == std::string::npos; ++i) {
-    pollfd p{out[0], POLLIN, 0};
-    if (::poll(&p, 1, 100) <= 0) continue;
-    char buf[256];
-    const ssize_t n = ::read(out[0], buf, sizeof buf);
-    if (n <= 0) break;
-    said.append(buf, static_cast<std::size_t>(n));
-  }
-  ::close(out[0]);
-  ::kill(child, SIGKILL);  // nothing of the child's own runs any more
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_NE(said.find("held"), std::string::npos) << "the child did not get to hold its records";
-  EXPECT_EQ(db->Number("SELECT COUNT(*) FROM REALTIME WHERE CodIB = 'KILL'"), 3);  // the day before
+  ~StepChild() { Kill(); }
 
-  // The next start, in this process.
+  // What the child said, up to and including `line`; false when it never said it.
+  bool WaitFor(const std::string& line) {
+    for (int i = 0; i < 600 && said_.find(line + "\n") == std::string::npos; ++i) {
+      pollfd p{out_, POLLIN, 0};
+      if (::poll(&p, 1, 100) <= 0) continue;
+      char buf[512];
+      const ssize_t n = ::read(out_, buf, sizeof buf);
+      if (n <= 0) break;
+      said_.append(buf, static_cast<std::size_t>(n));
+    }
+    return said_.find(line + "\n") != std::string::npos;
+  }
+  const std::string& Said() const { return said_; }
+
+  // SIGKILL: nothing of the child's own runs any more.
+  void Kill() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+    if (out_ >= 0) ::close(out_);
+    out_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int out_ = -1;
+  std::string said_;
+};
+
+// The next start of the child's program, in this process: its folder, its instrument, its
+// memory read again; the store's check installed as the program's store installs it.
+void StartAgain(const std::string& folder) {
   AppPath = folder;
   ResetTradeStepMemory();
   TRecSymbol s;
@@ -551,43 +568,153 @@ TEST(Recorder, AKillWhileRecordsAreHeldLosesNothing) {
   SymbolMaster.push_back(s);
   ActiveSource = TActiveSource::None;
   RebuildSubscriptions();
-  ASSERT_FALSE(RTItems.BlockRT[0].Unjudged.empty()) << "the held records did not come back";
+}
+
+void FeedKill(const std::vector<std::tuple<DateTime, double, Volume>>& feed) {
+  for (const auto& [t, price, cum] : feed) {
+    TBlockRT& rt = RTItems.BlockRT[0];
+    rt.Time = t;
+    rt.Last = price;
+    rt.LastSize = 10;
+    ApplyTradeVolume(RTItems, 0, cum, false);
+  }
+}
+
+std::vector<std::vector<std::string>> Rows(const TestDatabase& db, const std::string& sql) {
+  db::Connection c;
+  c.Open(db.Settings());
+  db::Statement st = c.Prepare(sql);
+  db::Result r = st.Query();
+  std::vector<std::vector<std::string>> out;
+  while (r.Next()) {
+    out.emplace_back();
+    for (int i = 0; i < r.ColumnCount(); ++i) out.back().push_back(r.IsNull(i) ? "NULL" : r.Text(i));
+  }
+  return out;
+}
+
+const char* KillRows = "SELECT Volume, Prezzo, VolPrima, Primo FROM REALTIME WHERE CodIB = 'KILL' ORDER BY Id";
+
+std::string ChildFolder(const char* name) {
+  return ::testing::TempDir() + "qv_" + name + "_" + std::to_string(::getpid()) + "/";
+}
+
+// A program killed (SIGKILL) while its trade step holds a first trade that a later record may
+// show a print, with a trade on top of it, loses none of them: the next start takes them back
+// from the step's file, the record that undoes the print judges them, and the store ends with
+// every true trade once, the trade on top as the day's first, no print.
+TEST(Recorder, AKillWhileRecordsAreHeldLosesNothing) {
+  QV_REQUIRE_DB(db);
+  const std::string folder = ChildFolder("kill");
+  StepChild child(folder, db->Settings().database, "hold");
+  ASSERT_TRUE(child.WaitFor("held")) << "the child did not get to hold its records: " << child.Said();
+  child.Kill();
+  EXPECT_EQ(db->Number("SELECT COUNT(*) FROM REALTIME WHERE CodIB = 'KILL'"), 3);  // the day before
+
+  StartAgain(folder);
+  ASSERT_FALSE(RTItems.Steps[0].Held.empty()) << "the held records did not come back";
   {
     TRecorder rec(db->Settings(), FastRetry());
     std::string token;
     ASSERT_TRUE(AddSubscriber(RTItems.DispatcherAt(0), &rec, token));
     const DateTime day = 46084;  // 2026-03-03, the child's next day
-    for (const auto& [t, price, cum] : {std::tuple{day + 9.1 / 24, 101.0, Volume{27}}, std::tuple{day + 9.2 / 24, 101.25, Volume{37}}}) {
-      TBlockRT& rt = RTItems.BlockRT[0];
-      rt.Time = t;
-      rt.Last = price;
-      rt.LastSize = 10;
-      ApplyTradeVolume(RTItems, 0, cum, false);
-    }
+    FeedKill({{day + 9.1 / 24, 101.0, 27}, {day + 9.2 / 24, 101.25, 37}});
     ASSERT_TRUE(rec.Queue().WaitIdle(20s));
   }
   ResetRTItems();
   ClearSymbolMaster();
   ResetTradeStepMemory();
-  const auto rows = [&](const std::string& sql) {
-    db::Connection c;
-    c.Open(db->Settings());
-    db::Statement st = c.Prepare(sql);
-    db::Result r = st.Query();
-    std::vector<std::vector<std::string>> out;
-    while (r.Next()) {
-      out.emplace_back();
-      for (int i = 0; i < r.ColumnCount(); ++i) out.back().push_back(r.IsNull(i) ? "NULL" : r.Text(i));
-    }
-    return out;
-  };
-  EXPECT_EQ(rows("SELECT Volume, Prezzo, VolPrima, Primo FROM REALTIME WHERE CodIB = 'KILL' ORDER BY Id"),
-            (std::vector<std::vector<std::string>>{{"1000", "100", "990", "1"},
-                                                  {"1010", "100.25", "1000", "0"},
-                                                  {"1020", "100.5", "1010", "0"},
-                                                  {"17", "100.75", "7", "1"},
-                                                  {"27", "101", "17", "0"},
-                                                  {"37", "101.25", "27", "0"}}));
+  EXPECT_EQ(Rows(*db, KillRows), (std::vector<std::vector<std::string>>{{"1000", "100", "990", "1"},
+                                                                        {"1010", "100.25", "1000", "0"},
+                                                                        {"1020", "100.5", "1010", "0"},
+                                                                        {"17", "100.75", "7", "1"},
+                                                                        {"27", "101", "17", "0"},
+                                                                        {"37", "101.25", "27", "0"}}));
+}
+
+// The program's memory could not be written while the records it held were released and
+// stored: its file still holds them. The next start, its store connected, takes none of them
+// back, so none is stored twice; and the program said on screen that the memory was not
+// written.
+TEST(Recorder, AMemoryThatCouldNotBeWrittenNeverStoresATradeTwice) {
+  QV_REQUIRE_DB(db);
+  const std::string folder = ChildFolder("nowrite");
+  StepChild child(folder, db->Settings().database, "nowrite");
+  ASSERT_TRUE(child.WaitFor("released")) << child.Said();
+  child.Kill();
+  EXPECT_NE(child.Said().find("said: La memoria degli scambi non può essere scritta"), std::string::npos)
+      << child.Said();
+  const std::string file = qvtest::ReadFile(folder + "QVSettings/QVTradeStep.ini");
+  ASSERT_NE(file.find("Tenuto=2"), std::string::npos) << "the file should still hold the records: " << file;
+
+  TQVDatabase store;
+  store.UseConnectionSettings(db->Settings());
+  ASSERT_TRUE(store.Connect());
+  StartAgain(folder);
+  EXPECT_TRUE(RTItems.Steps[0].Held.empty()) << "records the store holds were held again";
+  {
+    TRecorder rec(db->Settings(), FastRetry());
+    std::string token;
+    ASSERT_TRUE(AddSubscriber(RTItems.DispatcherAt(0), &rec, token));
+    FeedKill({{46084 + 9.5 / 24, 101.5, 47}});
+    ASSERT_TRUE(rec.Queue().WaitIdle(20s));
+  }
+  ResetRTItems();
+  ClearSymbolMaster();
+  ResetTradeStepMemory();
+  const auto rows = Rows(*db, KillRows);
+  std::vector<std::string> volumes;
+  for (const auto& r : rows) volumes.push_back(r[0]);
+  EXPECT_EQ(volumes, (std::vector<std::string>{"1000", "1010", "1020", "17", "27", "37", "47"}));
+}
+
+// Two programs started from one folder: the second neither takes the first's memory nor
+// writes over it (it is told so), and when the first starts again its refused print is still
+// refused: the store holds the day without it, and the trade that corrects it.
+TEST(Recorder, ASecondProgramOnTheFolderLeavesTheFirstsMemoryAlone) {
+  QV_REQUIRE_DB(db);
+  const std::string folder = ChildFolder("two");
+  StepChild first(folder, db->Settings().database, "refuse");
+  ASSERT_TRUE(first.WaitFor("held")) << first.Said();
+  const std::string written = qvtest::ReadFile(folder + "QVSettings/QVTradeStep.ini");
+  ASSERT_NE(written.find("Salti=500001"), std::string::npos) << written;
+
+  // The second program, this one, while the first runs: its own view of the feed.
+  std::vector<std::string> said;
+  SetStepMemoryFailureHandler([&](const std::string& text) { said.push_back(text); });
+  StartAgain(folder);
+  EXPECT_TRUE(RTItems.Steps[0].Held.empty());
+  EXPECT_EQ(RTItems.Steps[0].Level.Refused.Held, 0);
+  FeedKill({{46083 + 10.1 / 24, 101, 560'021}, {46083 + 10.2 / 24, 101, 560'031}});
+  FlushTradeSteps(RTItems);
+  WaitTradeStepMemory();
+  EXPECT_EQ(qvtest::ReadFile(folder + "QVSettings/QVTradeStep.ini"), written);
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_NE(said[0].find("è usata da un altro programma"), std::string::npos) << said[0];
+  SetStepMemoryFailureHandler(nullptr);
+  ResetRTItems();
+  first.Kill();
+
+  // The first program starts again: the print it refused stays out of the day.
+  StartAgain(folder);
+  EXPECT_EQ(RTItems.Steps[0].Level.Refused.Held, 500'001);
+  {
+    TRecorder rec(db->Settings(), FastRetry());
+    std::string token;
+    ASSERT_TRUE(AddSubscriber(RTItems.DispatcherAt(0), &rec, token));
+    FeedKill({{46083 + 10.3 / 24, 100.5, 560'021},
+              {46083 + 10.4 / 24, 100.5, 560'031},
+              {46083 + 10.5 / 24, 100.5, 560'041},
+              {46083 + 10.6 / 24, 100.5, 560'051},
+              {46083 + 10.7 / 24, 100.75, 60'061}});
+    ASSERT_TRUE(rec.Queue().WaitIdle(20s));
+  }
+  ResetRTItems();
+  ClearSymbolMaster();
+  ResetTradeStepMemory();
+  std::vector<std::string> volumes;
+  for (const auto& r : Rows(*db, KillRows)) volumes.push_back(r[0]);
+  EXPECT_EQ(volumes, (std::vector<std::string>{"60000", "60010", "60020", "60030", "60040", "60050", "60061"}));
 }
 
 }  // namespace

@@ -17,12 +17,12 @@
 #include "dispatch/SymbolMaster.h"
 #include "dispatch/TDispatchData.h"
 #include "dispatch/TSubscribeItems.h"
+#include "dispatch/TradeStepMemory.h"
 #include "sources/TCommonDataClass.h"
 #include "sources/TIBClass.h"
 #include "sources/TIWClass.h"
 #include "sources/TOpVClass.h"
 #include "sources/TradeIntake.h"
-#include "sources/TradeStepMemory.h"
 #include "sources/TwsStartUp.h"
 #include "sources/WindowSearches.h"
 #include "store/TQVDatabase.h"
@@ -253,6 +253,7 @@ void KeepReportsAndTrace() {
         qv::TSubscribeItems set;
         set.BlockRT.resize(1);
         set.BlockBA.resize(1);
+        set.Steps.resize(1);
         set.Symbols.resize(1);
         set.Dispatchers.push_back(std::make_unique<qv::TDispatchData>());
         qv::ApplyTradeVolume(set, 0, -1, false);  // a volume no market reaches
@@ -265,13 +266,19 @@ void KeepReportsAndTrace() {
         qv::ResetTradeStepMemory();
         return [] { qv::ResetTradeStepMemory(); };
       },
-      [](const fs::path&) {
-        qv::TBlockRT rt;
-        rt.CodDB = "PROBE";
-        rt.Refused.Refuse(1000);
-        qv::RememberTradeStep(rt);
+      [](const fs::path& scratch) {
+        const std::string folder = qv::AppPath;
+        qv::AppPath = scratch.string() + "/";
+        qv::TTradeStep step;
+        step.Level.Refused.Refuse(1000);
+        qv::RememberTradeStep("PROBE", step);
+        qv::AppPath = folder;
       },
       [] { return [] { return qv::TradeStepKept() == 0; }; });
+  qvtest::KeepInstalledFunction("SetStoredTradeCheck", qv::InstalledStoredTradeCheck, qv::SetStoredTradeCheck,
+                                [](const std::string&, qv::DateTime) { return false; });
+  qvtest::KeepInstalledFunction("SetStepMemoryFailureHandler", qv::InstalledStepMemoryFailureHandler,
+                                qv::SetStepMemoryFailureHandler, [](const std::string&) {});
 }
 
 const bool kept = [] {

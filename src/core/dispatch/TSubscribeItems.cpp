@@ -5,7 +5,7 @@
 #include "app/Globals.h"
 #include "dispatch/SourceRequests.h"
 #include "dispatch/SymbolMaster.h"
-#include "sources/TradeStepMemory.h"
+#include "dispatch/TradeStepMemory.h"
 
 namespace qv {
 
@@ -18,19 +18,20 @@ namespace {
 // lists and records themselves live on while a fan-out that may point to them runs.
 void RetireContents(TSubscribeItems& set) {
   // What the live trade step holds back goes to the instrument's next slot.
-  if (&set == &RTItems) {
-    for (const TBlockRT& rt : set.BlockRT) RememberTradeStep(rt);
-    FlushTradeStepMemory();
-  }
+  if (&set == &RTItems)
+    for (std::size_t i = 0; i < set.BlockRT.size() && i < set.Steps.size(); ++i)
+      RememberTradeStep(set.BlockRT[i].CodDB, set.Steps[i]);
   auto old = std::make_shared<TSubscribeItems>();
   old->Items = std::move(set.Items);
   old->BlockRT = std::move(set.BlockRT);
   old->BlockBA = std::move(set.BlockBA);
+  old->Steps = std::move(set.Steps);
   old->Symbols = std::move(set.Symbols);
   old->Dispatchers = std::move(set.Dispatchers);
   set.Items.clear();
   set.BlockRT.clear();
   set.BlockBA.clear();
+  set.Steps.clear();
   set.Symbols.clear();
   set.Dispatchers.clear();
   for (auto& d : old->Dispatchers)
@@ -43,6 +44,7 @@ void ResetSet(TSubscribeItems& set, bool withItemNames) {
   const std::size_t n = SymbolMaster.size();
   set.BlockRT.resize(n);
   set.BlockBA.resize(n);
+  set.Steps.resize(n);
   set.Symbols.resize(n);
   set.Dispatchers.resize(n);
   if (!withItemNames) return;
@@ -67,7 +69,10 @@ void FillSlot(TSubscribeItems& set, std::size_t slot, const TRecSymbol& sym) {
   rt.Bars[2].BarSize = sym.BarreB;
   set.BlockBA[slot] = TBlockBA{};
   set.BlockBA[slot].CodDB = sym.CodDB;
-  if (&set == &RTItems) RestoreTradeStep(rt);
+  TTradeStep& step = set.Steps[slot];
+  step = TTradeStep{};
+  // What the step knew of the instrument: its next record is judged as if nothing stopped.
+  if (&set == &RTItems && RestoreTradeStep(sym.CodDB, step)) rt.CumVolume = step.DayVolume;
 }
 
 void RequestFromSource(const TRecSymbol& sym, std::int32_t dataId) {
@@ -120,6 +125,7 @@ void RebuildSubscriptions() {
   const std::size_t n = SymbolMaster.size();
   RTItems.BlockRT.reserve(n);
   RTItems.BlockBA.reserve(n);
+  RTItems.Steps.reserve(n);
   RTItems.Symbols.reserve(n);
   RTItems.Dispatchers.reserve(n);
   for (const TRecSymbol& sym : SymbolMaster) {
@@ -130,6 +136,7 @@ void RebuildSubscriptions() {
     const std::size_t slot = static_cast<std::size_t>(SubscribedCount);
     RTItems.BlockRT.resize(slot + 1);
     RTItems.BlockBA.resize(slot + 1);
+    RTItems.Steps.resize(slot + 1);
     RTItems.Symbols.resize(slot + 1);
     RTItems.Dispatchers.resize(slot + 1);
     FillSlot(RTItems, slot, sym);

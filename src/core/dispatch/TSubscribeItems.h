@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "MarketRecords.h"
+#include "TradeStep.h"
 #include "dispatch/TDispatchData.h"
 
 namespace qv {
@@ -17,6 +18,7 @@ struct TSubscribeItems {
   std::vector<std::string> Items;  // item names of the active source by slot (Visual Trader, IW)
   std::vector<TBlockRT> BlockRT;   // shared live record per slot, updated in place by the source
   std::vector<TBlockBA> BlockBA;   // shared quote record per slot
+  std::vector<TTradeStep> Steps;   // the live trade step's state per slot (RTItems)
   std::vector<TRecSymbol> Symbols;  // copy of the master entry, with its Subscribed flag
   std::vector<std::unique_ptr<TDispatchData>> Dispatchers;  // nullptr until the slot is active
 

@@ -5,7 +5,7 @@
 
 #include "app/Globals.h"
 #include "dispatch/TSubscribeItems.h"
-#include "sources/TradeStepMemory.h"
+#include "dispatch/TradeStepMemory.h"
 #include "util/DateTimeSerial.h"
 #include "util/Reports.h"
 #include "util/Trace.h"
@@ -25,8 +25,11 @@ TCommonDataClass::TCommonDataClass(const ISourceClock* clock, QObject* parent)
 }
 
 TCommonDataClass::~TCommonDataClass() {
-  // A source that stops leaves what the trade step holds back for the next start.
-  guarded("TCommonDataClass.Stop", [] { FlushTradeStepMemory(); });
+  // A source that stops leaves what the trade step knows for the next start, written.
+  guarded("TCommonDataClass.Stop", [] {
+    FlushTradeSteps(RTItems);
+    WaitTradeStepMemory();
+  });
 }
 
 void TCommonDataClass::SetWatchdog(bool enabled) {
@@ -69,7 +72,7 @@ void TCommonDataClass::OnWatchdogTimer() {
   guarded("Errore Timer: WatchdogTimer", [&] {
     const DateTime now = clock_->Now();
     InBand = InBlockTradeBand(now);
-    FlushTradeStepMemory();
+    FlushTradeSteps(RTItems);
     const DateTime last = LastDataTime.load(std::memory_order_relaxed);
     // Whole minutes, counted on rounded milliseconds so that 11:00 exactly is 11.
     const long long silentMs = std::llround((now - last) * MSecsPerDay);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "TradeStep.h"
 #include "app/Globals.h"
 #include "dispatch/SourceRequests.h"
 #include "dispatch/SubscriptionsReset.h"
@@ -223,7 +224,12 @@ void TIWClass::ApplyUpdate(const T3LineUpdate& u) {
   // it again would turn 105.26 into 0.01.
   if (u.HasLast) rt.Last = ScalePrice(PriceSourceKind::IWT3Open, RTItems.Symbols[i].LinkIB, u.Last);
   rt.Time = u.Time;
-  rt.LastSize = rt.CumVolume != 0 ? u.CumVolume - rt.SourceVolume : 1;
+  // The line gives no size: a trade's own is the rise of the source's volume since the record
+  // before, as the step last saw it (during a hold too); unknown (0) where the step saw none,
+  // across a start (what was traded meanwhile is no trade of its own) or for a fall.
+  const TTradeStep& step = RTItems.Steps[i];
+  const bool seen = (step.Day != 0 || !step.Held.empty()) && !step.Level.Resumed;
+  rt.LastSize = seen && u.CumVolume >= step.Level.Source ? u.CumVolume - step.Level.Source : 0;
   ApplyTradeVolume(i, u.CumVolume);
 }
 

@@ -7,9 +7,10 @@
 #include <vector>
 
 #include "IntakeBounds.h"
+#include "TradeStep.h"
 #include "app/Globals.h"
 #include "dispatch/TDispatchData.h"
-#include "sources/TradeStepMemory.h"
+#include "dispatch/TradeStepMemory.h"
 #include "util/Text.h"
 #include "util/Trace.h"
 
@@ -75,37 +76,54 @@ Volume OwnSize(Volume lastSize, Volume bound, Volume day) {
 // The rises the step holds under a first trade at n: after a start, those it remembers that
 // n does not undo (a volume below them started again below them: none); after the volume
 // started again from 0, none.
-TRefusedRises UnderFirst(const TBlockRT& rt, Volume n) {
-  if (!rt.Resumed || rt.Refused.Held == 0) return {};
-  TRefusedRises held = rt.Refused;
-  Volume level = rt.SourceVolume;
-  held.GiveBack(level, n);
+TRefusedRises UnderFirst(const TStepLevel& level, Volume n) {
+  if (!level.Resumed || level.Refused.Held == 0) return {};
+  TRefusedRises held = level.Refused;
+  Volume source = level.Source;
+  held.GiveBack(source, n);
   return n < held.Held ? TRefusedRises{} : held;
 }
 
-void RefusedUnderFirst(TBlockRT& rt, Volume n) { rt.Refused = UnderFirst(rt, n); }
+void RefusedUnderFirst(TStepLevel& level, Volume n) { level.Refused = UnderFirst(level, n); }
 
 // The day's volume a first trade at n makes, nothing changed.
-Volume FirstLevel(const TBlockRT& rt, Volume n) { return n - UnderFirst(rt, n).Held; }
+Volume FirstLevel(const TStepLevel& level, Volume n) { return n - UnderFirst(level, n).Held; }
 
 // A first trade at the day's volume `day` (the source at `source`): the day's volume starts
-// here, taken whole; the trade's own size is its last size.
-TradeOutcome StartDay(TBlockRT& rt, Volume source, Volume day, Volume bound) {
-  rt.Resumed = 0;
+// here, taken whole; the trade's own size is its last size, within `rise` where the volume
+// before it is known (a start's first record: what was traded meanwhile).
+TradeOutcome StartDay(TBlockRT& rt, TTradeStep& st, Volume source, Volume day, Volume bound,
+                      Volume rise = MaxRunningVolume) {
+  st.Level.Resumed = false;
+  st.Level.Source = source;
   rt.IsBlockTrade = 0;
-  rt.SourceVolume = source;
   rt.CumVolume = day;
   SetVolumeBases(rt, day);
-  rt.TradeSize = OwnSize(rt.LastSize, bound, day);
+  rt.TradeSize = std::min(OwnSize(rt.LastSize, bound, day), rise);
   rt.RiseFrom = day - rt.TradeSize;
   rt.Start = 1;
   return TradeOutcome::FirstTrade;
 }
 
 // A first trade: the day's volume starts here.
-TradeOutcome FirstTrade(TBlockRT& rt, Volume n, Volume bound) {
-  RefusedUnderFirst(rt, n);
-  return StartDay(rt, n, n - rt.Refused.Held, bound);
+TradeOutcome FirstTrade(TBlockRT& rt, TTradeStep& st, Volume n, Volume bound) {
+  RefusedUnderFirst(st.Level, n);
+  return StartDay(rt, st, n, n - st.Level.Refused.Held, bound);
+}
+
+// A start's first record on the day's volume the step remembers (rt.CumVolume), at the day's
+// volume `day`: a rise since is the volume traded while nobody listened, taken whole and
+// never a trade at one price (its own trade is its last size, within the rise); a fall is a
+// fall. The bar series start from here either way, as at a first trade.
+TradeOutcome ResumeDay(TBlockRT& rt, TTradeStep& st, Volume source, Volume day, Volume bound) {
+  const Volume before = rt.CumVolume;
+  if (day >= before) return StartDay(rt, st, source, day, bound, day - before);
+  st.Level.Resumed = false;
+  st.Level.Source = source;
+  rt.Start = 0;
+  rt.CumVolume = day;
+  SetVolumeBases(rt, day);
+  return TradeOutcome::Correction;
 }
 
 // Where the source's volume stands once a record at n gives back the held rises it undoes,
@@ -121,18 +139,18 @@ enum class TRawVerdict : std::uint8_t { Level, Print, BelowZero };
 
 // The record at n against the source's volume and the rises it holds. A fall gives back the
 // rises it undoes (the feed corrected its prints); a rise past one trade of the instrument
-// from where the volume then stands is held (a print). A record that would leave the day's
-// volume below 0, under the rises still held, is no reading of a feed: nothing changes.
-TRawVerdict JudgeRaw(TBlockRT& rt, Volume n, Volume bound) {
-  TRefusedRises& held = rt.Refused;
+// from where the volume then stands is held (a print), but for a start's first record, whose
+// rise is what was traded meanwhile. A record that would leave the day's volume below 0,
+// under the rises still held, is no reading of a feed: nothing changes.
+TRawVerdict JudgeRaw(TStepLevel& level, Volume n, Volume bound) {
   bool belowZero = false;
-  const Volume from = LevelAfterGiveBack(held, rt.SourceVolume, n, belowZero);
+  const Volume from = LevelAfterGiveBack(level.Refused, level.Source, n, belowZero);
   if (belowZero) return TRawVerdict::BelowZero;
-  Volume level = rt.SourceVolume;
-  held.GiveBack(level, n);
-  rt.SourceVolume = n;
-  if (n - from > bound) {
-    held.Refuse(n - from);
+  Volume source = level.Source;
+  level.Refused.GiveBack(source, n);
+  level.Source = n;
+  if (n - from > bound && !level.Resumed) {
+    level.Refused.Refuse(n - from);
     return TRawVerdict::Print;
   }
   return TRawVerdict::Level;
@@ -163,15 +181,18 @@ TradeOutcome AccountDayVolume(TBlockRT& rt, Volume day, Volume blockTrade, bool 
 }
 
 // The record's volumes. A volume no market reaches is refused and changes nothing.
-TradeOutcome AccountVolume(TBlockRT& rt, Volume n, Volume blockTrade, Volume bound, bool sourceInBand) {
-  if (!IsMarketVolume(n) || !IsMarketVolume(rt.SourceVolume)) return TradeOutcome::Refused;
-  if (rt.CumVolume <= 0) return FirstTrade(rt, n, bound);
-  switch (JudgeRaw(rt, n, bound)) {
+TradeOutcome AccountVolume(TBlockRT& rt, TTradeStep& st, Volume n, Volume blockTrade, Volume bound,
+                           bool sourceInBand) {
+  if (!IsMarketVolume(n) || !IsMarketVolume(st.Level.Source)) return TradeOutcome::Refused;
+  if (rt.CumVolume <= 0) return FirstTrade(rt, st, n, bound);
+  switch (JudgeRaw(st.Level, n, bound)) {
     case TRawVerdict::BelowZero: return TradeOutcome::Refused;
     case TRawVerdict::Print: return TradeOutcome::Print;
     case TRawVerdict::Level: break;
   }
-  return AccountDayVolume(rt, rt.SourceVolume - rt.Refused.Held, blockTrade, sourceInBand);
+  const Volume day = st.Level.Source - st.Level.Refused.Held;
+  if (st.Level.Resumed) return ResumeDay(rt, st, st.Level.Source, day, bound);
+  return AccountDayVolume(rt, day, blockTrade, sourceInBand);
 }
 
 // Program-wide: a bad feed is traced once per interval whichever instrument it hits.
@@ -187,7 +208,7 @@ TIntakeTraces& IntakeTraces() {
 
 std::string Count(const TTraceLimit& limit) { return ", " + std::to_string(limit.Total()) + " in tutto"; }
 
-void TraceOutcome(const TBlockRT& rt, TradeOutcome outcome, Volume n, Volume before) {
+void TraceOutcome(const TBlockRT& rt, const TTradeStep& st, TradeOutcome outcome, Volume n, Volume before) {
   TIntakeTraces& t = IntakeTraces();
   const std::string head = "ApplyTradeVolume : " + rt.CodDB + " : ";
   if (outcome == TradeOutcome::Refused && !IsMarketVolume(n) && t.refused.Count())
@@ -198,7 +219,7 @@ void TraceOutcome(const TBlockRT& rt, TradeOutcome outcome, Volume n, Volume bef
   if (outcome == TradeOutcome::Print && t.print.Count())
     WriteTrace(head + "salto del volume da " + std::to_string(before) + " a " + std::to_string(n) +
                " rifiutato (oltre il volume di uno scambio)" + Count(t.print));
-  if (rt.Refused.Full && !t.heldFull) {
+  if (st.Level.Refused.Full && !t.heldFull) {
     t.heldFull = true;
     WriteTrace(head + "oltre " + std::to_string(TRefusedRises::Depth) +
                " salti rifiutati tenuti, il più vecchio escluso per sempre");
@@ -212,8 +233,8 @@ void TraceFirstPrint(const TBlockRT& rt, Volume first, Volume n) {
                " preso come stampa (il volume torna a " + std::to_string(n) + ")" + Count(limit));
 }
 
-THeldTrade HeldOf(const TBlockRT& rt, const TBlockBA& quotes, Volume n, bool sourceInBand) {
-  const std::uint8_t side = ClassifyTradeSide(quotes, rt.Last, rt.Time) ? 1 : 0;
+// The record the adapter set in the slot, held as it came.
+THeldTrade Holding(const TBlockRT& rt, const TBlockBA& quotes, Volume n, bool sourceInBand) {
   THeldTrade h;
   h.Time = rt.Time;
   h.Last = rt.Last;
@@ -223,7 +244,7 @@ THeldTrade HeldOf(const TBlockRT& rt, const TBlockBA& quotes, Volume n, bool sou
   h.LastSize = rt.LastSize;
   h.Cum = n;
   h.SourceInBand = sourceInBand;
-  h.Tipo = side;
+  h.Tipo = ClassifyTradeSide(quotes, rt.Last, rt.Time) ? 1 : 0;
   return h;
 }
 
@@ -237,7 +258,8 @@ void PutBack(TBlockRT& rt, const THeldTrade& h) {
 }
 
 bool HasRecord(const TSubscribeItems& set, std::int32_t Index) {
-  return set.HasSlot(Index) && static_cast<std::size_t>(Index) < set.BlockRT.size();
+  return set.HasSlot(Index) && static_cast<std::size_t>(Index) < set.BlockRT.size() &&
+         static_cast<std::size_t>(Index) < set.Steps.size();
 }
 
 bool IsDispatched(TradeOutcome outcome) {
@@ -263,10 +285,11 @@ void Dispatch(TSubscribeItems& set, std::int32_t Index, const std::uint8_t* tipo
 TradeOutcome StepAndDispatch(TSubscribeItems& set, std::int32_t Index, Volume n, bool sourceInBand,
                              const std::uint8_t* tipo = nullptr) {
   TBlockRT& rt = set.BlockRT[Index];
-  const Volume before = rt.SourceVolume;
+  TTradeStep& st = set.Steps[Index];
+  const Volume before = st.Level.Source;
   const TRecSymbol& symbol = set.Symbols[Index];
-  const TradeOutcome outcome = AccountVolume(rt, n, symbol.BlockTrade, OneTradeBound(symbol), sourceInBand);
-  TraceOutcome(rt, outcome, n, before);
+  const TradeOutcome outcome = AccountVolume(rt, st, n, symbol.BlockTrade, OneTradeBound(symbol), sourceInBand);
+  TraceOutcome(rt, st, outcome, n, before);
   if (IsDispatched(outcome)) Dispatch(set, Index, tipo);
   return outcome;
 }
@@ -284,74 +307,82 @@ struct TSlotFields {
 void DispatchPlaced(TSubscribeItems& set, std::int32_t Index, const std::vector<THeldTrade>& placed) {
   for (std::size_t k = 0; k < placed.size() && HasRecord(set, Index); ++k) {
     TBlockRT& rt = set.BlockRT[Index];
+    TTradeStep& st = set.Steps[Index];
     const TRecSymbol& symbol = set.Symbols[Index];
     const THeldTrade& p = placed[k];
     PutBack(rt, p);
-    const Volume source = p.Cum + rt.Refused.Held;
+    const Volume source = p.Cum + st.Level.Refused.Held;
     TradeOutcome outcome = TradeOutcome::FirstTrade;
     if (k == 0) {
-      StartDay(rt, source, p.Cum, OneTradeBound(symbol));
+      StartDay(rt, st, source, p.Cum, OneTradeBound(symbol));
+    } else if (p.Whole) {
+      outcome = ResumeDay(rt, st, source, p.Cum, OneTradeBound(symbol));
     } else {
-      rt.SourceVolume = source;
+      st.Level.Source = source;
       outcome = AccountDayVolume(rt, p.Cum, symbol.BlockTrade, p.SourceInBand);
     }
     if (IsDispatched(outcome)) Dispatch(set, Index, &p.Tipo);
   }
 }
 
-// The state the hold began from: the day's volume not started, the source's volume and the
-// rises refused under the first trade.
-void StateBefore(TBlockRT& rt, const THeldFirst& held) {
-  rt.SourceVolume = held.Below;
-  rt.Refused = held.RefusedBelow;
-  rt.Resumed = held.Resumed ? 1 : 0;
+// The state the hold began from: the day's volume not started, the level it stood on.
+void StateBefore(TBlockRT& rt, TTradeStep& st, const THeldFirst& held) {
+  st.Level = held.Before;
   rt.CumVolume = 0;
 }
 
 // The trades placed under the first trade at n, dispatched: the rises refused under n are
 // under them too.
 void StartWithPlaced(TSubscribeItems& set, std::int32_t Index, const std::vector<THeldTrade>& placed, Volume n) {
-  TBlockRT& rt = set.BlockRT[Index];
-  RefusedUnderFirst(rt, n);
-  rt.Resumed = 0;
+  TStepLevel& level = set.Steps[Index].Level;
+  RefusedUnderFirst(level, n);
+  level.Resumed = false;
   DispatchPlaced(set, Index, placed);
 }
 
 // The held records dispatched as they came: the placed trades, then the first trade taken
-// whole and the records on top of it, judged anew from the state before the hold.
+// whole and the records on top of it, judged anew from the level before the hold (a start's
+// first record among them taken whole again).
 void Release(TSubscribeItems& set, std::int32_t Index) {
   const TSlotFields slot(set.BlockRT[Index]);
-  const THeldFirst held = std::exchange(set.BlockRT[Index].Unjudged, {});
-  StateBefore(set.BlockRT[Index], held);
+  const THeldFirst held = std::exchange(set.Steps[Index].Held, {});
+  StateBefore(set.BlockRT[Index], set.Steps[Index], held);
   if (!held.Placed.empty()) StartWithPlaced(set, Index, held.Placed, held.Records.front().Cum);
   for (std::size_t k = 0; k < held.Records.size() && HasRecord(set, Index); ++k) {
-    PutBack(set.BlockRT[Index], held.Records[k]);
-    StepAndDispatch(set, Index, held.Records[k].Cum, held.Records[k].SourceInBand, &held.Records[k].Tipo);
+    const THeldTrade& h = held.Records[k];
+    PutBack(set.BlockRT[Index], h);
+    if (h.Whole) set.Steps[Index].Level.Resumed = true;
+    StepAndDispatch(set, Index, h.Cum, h.SourceInBand, &h.Tipo);
   }
   if (HasRecord(set, Index)) slot.PutBackInto(set.BlockRT[Index]);
 }
 
-// Holds the first trade at n (the day's volume `day`) on top of what `held` began from, with
-// the trades placed under it.
+// Holds the first trade at n (the day's volume `day`) on top of the level `held` began from,
+// with the trades placed under it.
 void HoldFirst(TSubscribeItems& set, std::int32_t Index, THeldFirst held, Volume n, Volume day, bool sourceInBand) {
   TBlockRT& rt = set.BlockRT[Index];
-  StateBefore(rt, held);
-  RefusedUnderFirst(rt, n);
-  rt.Resumed = held.Resumed ? 1 : 0;
-  rt.SourceVolume = n;
-  THeldTrade first = HeldOf(rt, set.BlockBA[Index], n, sourceInBand);
+  TTradeStep& st = set.Steps[Index];
+  StateBefore(rt, st, held);
+  RefusedUnderFirst(st.Level, n);
+  // The records on top are judged as any: a rise past one trade there is a print.
+  st.Level.Resumed = false;
+  st.Level.Source = n;
+  THeldTrade first = Holding(rt, set.BlockBA[Index], n, sourceInBand);
   first.Day = day;
   held.Records.assign(1, first);
-  held.Restored = false;
-  rt.Unjudged = std::move(held);
+  st.Held = std::move(held);
 }
-
-// The most records a hold keeps (prints on top of a first trade and trades placed under it
-// come with no limit of their own from a broken feed); past it they are released as they came.
-constexpr std::size_t MaxHeldRecords = 64;
 
 // A first trade a later record may still show a print: it stands past half the bound.
 bool MayBeAPrint(Volume day, Volume bound) { return day > bound / 2; }
+
+// A record at n rises past one trade from where the source stands, once it gave back the
+// rises it undoes.
+bool RisesPastOneTrade(const TStepLevel& level, Volume n, Volume bound) {
+  bool belowZero = false;
+  const Volume from = LevelAfterGiveBack(level.Refused, level.Source, n, belowZero);
+  return !belowZero && n - from > bound;
+}
 
 // A record at n fell back from the held first trade by more than half the bound: that first
 // trade was a print, and so were the rises past one trade on top of it. The records on top
@@ -361,8 +392,9 @@ bool MayBeAPrint(Volume day, Volume bound) { return day > bound / 2; }
 // True: n goes on as any record, nothing held any more.
 bool TakeBack(TSubscribeItems& set, std::int32_t Index, Volume n, bool sourceInBand, TradeOutcome& outcome) {
   TBlockRT& rt = set.BlockRT[Index];
+  TTradeStep& st = set.Steps[Index];
   const Volume bound = OneTradeBound(set.Symbols[Index]);
-  THeldFirst held = std::exchange(rt.Unjudged, {});
+  THeldFirst held = std::exchange(st.Held, {});
   TraceFirstPrint(rt, held.Records.front().Cum, n);
   std::vector<THeldTrade> placed = std::move(held.Placed);
   const Volume firstDay = held.Records.front().Day;
@@ -377,8 +409,8 @@ bool TakeBack(TSubscribeItems& set, std::int32_t Index, Volume n, bool sourceInB
   // hold keeps: the oldest go.
   if (placed.size() > MaxHeldRecords / 2)
     placed.erase(placed.begin(), placed.end() - static_cast<std::ptrdiff_t>(MaxHeldRecords / 2));
-  StateBefore(rt, held);
-  const Volume day = FirstLevel(rt, n);
+  StateBefore(rt, st, held);
+  const Volume day = FirstLevel(st.Level, n);
   if (!placed.empty()) {
     const Volume shift = day - OwnSize(rt.LastSize, bound, day) - placed.back().Cum;
     for (THeldTrade& t : placed) t.Cum += shift;
@@ -409,47 +441,57 @@ bool TakeBack(TSubscribeItems& set, std::int32_t Index, Volume n, bool sourceInB
 // takes judges them: a print on top of them is held with them, a bad record changes nothing.
 bool TakeWhileHeld(TSubscribeItems& set, std::int32_t Index, Volume n, bool sourceInBand, TradeOutcome& outcome) {
   TBlockRT& rt = set.BlockRT[Index];
+  TTradeStep& st = set.Steps[Index];
   const Volume bound = OneTradeBound(set.Symbols[Index]);
-  const Volume before = rt.SourceVolume;
+  const Volume before = st.Level.Source;
   bool belowZero = false;
-  const Volume from = IsMarketVolume(n) ? LevelAfterGiveBack(rt.Refused, rt.SourceVolume, n, belowZero) : 0;
+  const Volume from = IsMarketVolume(n) ? LevelAfterGiveBack(st.Level.Refused, st.Level.Source, n, belowZero) : 0;
   if (!IsMarketVolume(n) || belowZero) {
     outcome = TradeOutcome::Refused;
-    TraceOutcome(rt, outcome, n, before);
+    TraceOutcome(rt, st, outcome, n, before);
     return false;
   }
-  const THeldFirst& held = rt.Unjudged;
-  const DateTime since = held.Placed.empty() ? held.Records.front().Time : held.Placed.front().Time;
-  const bool laterDay = std::floor(rt.Time) != std::floor(since);
-  if (!laterDay && from - n > (bound + 1) / 2) return TakeBack(set, Index, n, sourceInBand, outcome);
-  // The first record after a start that rises past one trade is no print on top: the volume
-  // traded while the program was down.
-  const bool gap = held.Restored && n - from > bound;
+  if (from - n > (bound + 1) / 2) return TakeBack(set, Index, n, sourceInBand, outcome);
+  // A start's first record that rises past one trade is no record on top: the volume traded
+  // while the program was down, or a print on it, which the records after it tell.
+  const bool resumed = st.Level.Resumed;
+  const bool gap = resumed && n - from > bound;
+  const THeldFirst& held = st.Held;
   const auto onTop = std::count_if(held.Records.begin() + 1, held.Records.end(), [](const THeldTrade& h) { return !h.Print; });
-  if (laterDay || gap || static_cast<std::size_t>(onTop) >= UnjudgedRecordsOnTop ||
+  if (gap || static_cast<std::size_t>(onTop) >= UnjudgedRecordsOnTop ||
       held.Records.size() + held.Placed.size() >= MaxHeldRecords) {
-    // A record of a later day, a gap after a start, or one more than are held: the first
-    // trade was the day's volume.
+    // A gap after a start, or one more than are held: the first trade was the day's volume.
     Release(set, Index);
     if (!HasRecord(set, Index)) {
       outcome = TradeOutcome::NoSlot;
       return false;
     }
-    if (gap) {
-      // A start's first record: taken whole over what was released.
-      set.BlockRT[Index].CumVolume = 0;
-      set.BlockRT[Index].Resumed = 1;
-    }
+    // A start's first record goes on as one, judged against what was released.
+    if (resumed) set.Steps[Index].Level.Resumed = true;
     return true;
   }
-  rt.Unjudged.Restored = false;
-  THeldTrade current = HeldOf(rt, set.BlockBA[Index], n, sourceInBand);
-  current.Print = JudgeRaw(rt, n, bound) == TRawVerdict::Print;
-  current.Day = n - rt.Refused.Held;
-  if (current.Print) TraceOutcome(rt, TradeOutcome::Print, n, before);
-  rt.Unjudged.Records.push_back(current);
+  THeldTrade current = Holding(rt, set.BlockBA[Index], n, sourceInBand);
+  current.Whole = std::exchange(st.Level.Resumed, false);
+  current.Print = JudgeRaw(st.Level, n, bound) == TRawVerdict::Print;
+  current.Day = n - st.Level.Refused.Held;
+  if (current.Print) TraceOutcome(rt, st, TradeOutcome::Print, n, before);
+  st.Held.Records.push_back(current);
   outcome = TradeOutcome::Unjudged;
   return false;
+}
+
+// A record of a later trading day than the step judged: what the earlier day held is
+// released into that day, what it refused goes with it, and the record is the new day's
+// first trade, taken whole, whether or not the volume started again from 0. False when a
+// subscriber took the slot away meanwhile.
+bool SettleEarlierDay(TSubscribeItems& set, std::int32_t Index) {
+  if (!set.Steps[Index].Held.empty()) {
+    Release(set, Index);
+    if (!HasRecord(set, Index)) return false;
+  }
+  set.Steps[Index].Level = TStepLevel{};
+  set.BlockRT[Index].CumVolume = 0;
+  return true;
 }
 
 }  // namespace
@@ -469,29 +511,34 @@ struct THoldShape {
   Volume Held = 0, First = 0;
   bool operator==(const THoldShape&) const = default;
 };
-THoldShape ShapeOf(const TBlockRT& rt) {
-  const THeldFirst& h = rt.Unjudged;
-  return {h.Records.size(), h.Placed.size(), rt.Refused.Rises.size(), rt.Refused.Held,
+THoldShape ShapeOf(const TTradeStep& st) {
+  const THeldFirst& h = st.Held;
+  return {h.Records.size(), h.Placed.size(), st.Level.Refused.Rises.size(), st.Level.Refused.Held,
           h.Records.empty() ? 0 : h.Records.front().Cum};
 }
 
-TradeOutcome Step(TSubscribeItems& set, std::int32_t Index, Volume NewCumVolume, bool sourceInBand) {
+TradeOutcome Step(TSubscribeItems& set, std::int32_t Index, Volume NewCumVolume, bool sourceInBand, std::int64_t day) {
+  if (IsMarketVolume(NewCumVolume) && set.Steps[Index].Day != 0 && day > set.Steps[Index].Day) {
+    if (!SettleEarlierDay(set, Index)) return TradeOutcome::NoSlot;
+    // A new day that starts from 0 has no trade yet: its next record is its first.
+    if (NewCumVolume == 0) return TradeOutcome::Correction;
+  }
   TradeOutcome outcome = TradeOutcome::Unjudged;
-  if (!set.BlockRT[Index].Unjudged.empty() && !TakeWhileHeld(set, Index, NewCumVolume, sourceInBand, outcome))
+  if (!set.Steps[Index].Held.empty() && !TakeWhileHeld(set, Index, NewCumVolume, sourceInBand, outcome))
     return outcome;
   TBlockRT& rt = set.BlockRT[Index];
+  TTradeStep& st = set.Steps[Index];
   const Volume bound = OneTradeBound(set.Symbols[Index]);
-  if (rt.CumVolume <= 0 && IsMarketVolume(NewCumVolume)) {
-    const Volume day = FirstLevel(rt, NewCumVolume);
-    if (MayBeAPrint(day, bound)) {
-      // A first trade a later record may show a print: the next records tell what it was.
-      THeldFirst held;
-      held.Below = rt.SourceVolume;
-      held.RefusedBelow = rt.Resumed ? rt.Refused : TRefusedRises{};
-      held.Resumed = rt.Resumed != 0;
-      HoldFirst(set, Index, std::move(held), NewCumVolume, day, sourceInBand);
-      return TradeOutcome::Unjudged;
-    }
+  // A first trade a later record may show a print, or a start's first record that rises past
+  // one trade (the volume traded meanwhile, or a print on it): the next records tell what it
+  // was, as they tell a running program.
+  if (IsMarketVolume(NewCumVolume) && (rt.CumVolume <= 0 ? MayBeAPrint(FirstLevel(st.Level, NewCumVolume), bound)
+                                                         : st.Level.Resumed && RisesPastOneTrade(st.Level, NewCumVolume, bound))) {
+    THeldFirst held;
+    held.Before = st.Level;
+    if (!st.Level.Resumed) held.Before.Refused = {};
+    HoldFirst(set, Index, std::move(held), NewCumVolume, FirstLevel(st.Level, NewCumVolume), sourceInBand);
+    return TradeOutcome::Unjudged;
   }
   return StepAndDispatch(set, Index, NewCumVolume, sourceInBand);
 }
@@ -500,19 +547,33 @@ TradeOutcome Step(TSubscribeItems& set, std::int32_t Index, Volume NewCumVolume,
 
 TradeOutcome ApplyTradeVolume(TSubscribeItems& set, std::int32_t Index, Volume NewCumVolume, bool sourceInBand) {
   if (!HasRecord(set, Index)) return TradeOutcome::NoSlot;
-  const THoldShape before = ShapeOf(set.BlockRT[Index]);
-  const TradeOutcome outcome = Step(set, Index, NewCumVolume, sourceInBand);
-  // What the step holds back outlives the slot (TradeStepMemory.h): a change of it is
-  // written at once, the source's volume under a print held at the next flush.
+  const THoldShape before = ShapeOf(set.Steps[Index]);
+  const std::int64_t day = TradingDay(set.Symbols[Index], set.BlockRT[Index].Time);
+  const TradeOutcome outcome = Step(set, Index, NewCumVolume, sourceInBand, day);
   if (HasRecord(set, Index)) {
-    const TBlockRT& rt = set.BlockRT[Index];
-    const THoldShape after = ShapeOf(rt);
-    if (!(after == before)) TradeStepChanged(true);
-    else if (after.Held > 0 || after.Records > 0) TradeStepChanged(false);
+    TTradeStep& st = set.Steps[Index];
+    if (IsMarketVolume(NewCumVolume)) st.Day = std::max(st.Day, day);
+    st.DayVolume = set.BlockRT[Index].CumVolume;
+    // What the step holds back outlives the slot (TradeStepMemory.h): a change of it goes to
+    // the memory's writer now, the level moved at the next flush.
+    st.Unsaved = true;
+    if (!(ShapeOf(st) == before)) {
+      SaveTradeStep(set.Symbols[Index].CodDB, st);
+      st.Unsaved = false;
+    }
   }
   return outcome;
 }
 
+void FlushTradeSteps(TSubscribeItems& set) {
+  for (std::size_t i = 0; i < set.Steps.size() && i < set.Symbols.size(); ++i) {
+    TTradeStep& st = set.Steps[i];
+    if (!st.Unsaved) continue;
+    st.Unsaved = false;
+    SaveTradeStep(set.Symbols[i].CodDB, st);
+  }
+  ReportTradeStepMemoryFailures();
+}
 
 bool UpdateQuoteSide(TSubscribeItems& set, std::int32_t Index, bool IsAsk, double Price, DateTime Time) {
   if (!set.HasSlot(Index) || static_cast<std::size_t>(Index) >= set.BlockBA.size()) return false;

@@ -4,6 +4,7 @@
 #include "db/DbThreadScope.h"
 #include "db/Result.h"
 #include "dispatch/SymbolMaster.h"
+#include "dispatch/TradeStepMemory.h"
 #include "store/HistoryRequest.h"
 #include "store/StoreOperations.h"
 #include "store/StoredTickRows.h"
@@ -47,6 +48,7 @@ TQVDatabase::TQVDatabase() {
 }
 
 TQVDatabase::~TQVDatabase() {
+  if (storedCheckInstalled_) SetStoredTradeCheck(nullptr);
   statements_.clear();
   connection_.Close();
 }
@@ -130,6 +132,9 @@ bool TQVDatabase::Connect() {
     EnsureOpen();
     // Trades stored from now on carry the source step's verdict.
     AddTickVerdicts(connection_);
+    // The trade step's memory takes back no record held that this store holds already.
+    SetStoredTradeCheck([this](const std::string& code, DateTime since) { return HoldsTradeSince(code, since); });
+    storedCheckInstalled_ = true;
     return true;
   } catch (const std::exception& e) {
     WriteTrace(std::string("TQVDatabase.Connect : ") + e.what() + " (" + db::DescribeConnection(ConnectionSettings()) +
@@ -205,6 +210,29 @@ std::optional<std::int64_t> TQVDatabase::TableDataLength(const std::string& tabl
       },
       retry);
   return length;
+}
+
+bool TQVDatabase::HoldsTradeSince(const std::string& code, DateTime since) {
+  bool holds = false;
+  try {
+    const bool retry = true;
+    WithConnection(
+        [&] {
+          db::Statement st =
+              connection_.Prepare("SELECT 1 FROM REALTIME WHERE CodIB = ? AND Tipo = 2 AND Data >= ? LIMIT 1");
+          st.BindText(0, code);
+          st.BindFloat(1, since);
+          db::Result r = st.Query();
+          holds = r.Next();
+          while (r.Next()) {
+          }
+        },
+        retry);
+  } catch (const std::exception& e) {
+    WriteTrace(std::string("TQVDatabase.HoldsTradeSince : ") + code + " : " + e.what());
+    return false;
+  }
+  return holds;
 }
 
 DateTime TQVDatabase::GetOlderDateFromIsto(const std::string& code) { return GetOlderDateFromSymbol(code, "Isto"); }

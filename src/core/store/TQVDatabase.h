@@ -114,7 +114,11 @@ class TQVDatabase {
   template <class F>
   void WithConnection(F&& op, const bool& retryAllowed);
 
+  // Whether the store holds a trade of code at or after since (the trade step's memory asks).
+  bool HoldsTradeSince(const std::string& code, DateTime since);
+
   std::optional<db::ConnectionSettings> settings_;
+  bool storedCheckInstalled_ = false;
   db::Connection connection_;
   std::vector<db::Statement> statements_;  // destroyed before the connection closes
   std::unique_ptr<TRecorder> recorder_;
