@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
 #include <arpa/inet.h>
@@ -25,10 +26,12 @@
 #include "app/Globals.h"
 #include "dispatch/SymbolMaster.h"
 #include "dispatch/TSubscribeItems.h"
+#include "dispatch/TradeStepMemory.h"
 #include "peers/t3/T3LineServer.h"
 #include "sources/T3Line.h"
 #include "sources/TIWClass.h"
 #include "sources/TLineSplitter.h"
+#include "sources/TradeIntake.h"
 
 namespace {
 
@@ -181,6 +184,60 @@ void BM_ApplyTradeLine(benchmark::State& state) {
 }
 BENCHMARK(BM_ApplyTradeLine);
 
+// The GUI thread's time per line of one item through the adapter's trade step, the memory of
+// the step written to a program folder (withFile) or not: `lines` lines whose volume rises by
+// one contract, a print past one trade and its correction every `every` lines (0: none),
+// `burst` prints and corrections in a row in the middle. The memory's writer gets the steps as
+// the source's watchdog hands them over, once a second. Best of three, in ns per line.
+double StepNsPerLine(bool withFile, int lines, int every, int burst) {
+  QTemporaryDir folder;
+  AppPath = withFile ? folder.path().toStdString() + "/" : std::string();
+  ResetTradeStepMemory();
+  ClearSymbolMaster();
+  TRecSymbol sym;
+  sym.CodDB = "S0";
+  sym.LinkWeBank = ItemName(0);
+  sym.BlockTrade = 1000000;
+  sym.BarreTT = sym.BarreA = sym.BarreB = 100;  // one trade 500,000
+  SymbolMaster.push_back(sym);
+  ActiveSource = TActiveSource::None;
+  double best = 1e18;
+  for (int round = 0; round < 3; ++round) {
+    ResetRTItems();
+    ResetTradeStepMemory();
+    RTItems.Items = {sym.LinkWeBank};
+    SubscribeSymbol(0);
+    TItemSubscriber sub;
+    std::string token;
+    AddSubscriber(RTItems.DispatcherAt(0), &sub, token);
+    TIWClass source;
+    source.FirstLine = false;
+    T3LineUpdate u = ParseT3Line(ItemName(0) + "|||4530.25|1", 46363.4);
+    Volume day = 1;
+    const int burstAt = lines / 2;
+    auto lastFlush = Clock::now();
+    const auto t0 = Clock::now();
+    for (int k = 0; k < lines; ++k) {
+      const bool bad = (every > 0 && k % every == every - 1) || (k >= burstAt && k < burstAt + 2 * burst && k % 2 == 0);
+      u.CumVolume = bad ? day + 600'000 : ++day;
+      source.ApplyUpdate(u);
+      if ((k & 1023) == 0 && Clock::now() - lastFlush >= std::chrono::seconds(1)) {
+        FlushTradeSteps(RTItems);
+        lastFlush = Clock::now();
+      }
+    }
+    const double ns = std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / lines;
+    best = std::min(best, ns);
+    RemoveSubscriber(RTItems.DispatcherAt(0), token);
+    FlushTradeSteps(RTItems);
+    WaitTradeStepMemory();
+  }
+  ResetRTItems();
+  ResetTradeStepMemory();
+  AppPath.clear();
+  return best;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -295,7 +352,17 @@ int main(int argc, char** argv) {
 
   std::printf("intake %.0f lines/s (%.3f s), bare %.0f lines/s (%.3f s), %d lines per item, %zu latency samples\n",
               intakeRate, intakeSecs, bareRate, bareSecs, perItem, latencies.size());
-  std::printf("t3_intake: %.0f, %.2f of bare read, p50 %.0f, p99 %.0f\n", intakeRate, intakeRate / bareRate,
-              pct(0.50), pct(0.99));
+
+  // The trade step with bad records, its memory written to a program folder or not.
+  constexpr int kStepLines = 2'000'000;
+  const double clean = StepNsPerLine(true, kStepLines, 0, 0);
+  const double everyNo = StepNsPerLine(false, kStepLines, 1000, 0), everyFile = StepNsPerLine(true, kStepLines, 1000, 0);
+  const double burstNo = StepNsPerLine(false, kStepLines, 0, 1000), burstFile = StepNsPerLine(true, kStepLines, 0, 1000);
+  std::printf("trade step: %.1f ns/line clean; a print every 1000 lines %.1f without the memory file, %.1f with it; "
+              "a burst of 1000 prints %.1f without, %.1f with\n",
+              clean, everyNo, everyFile, burstNo, burstFile);
+  std::printf("t3_intake: %.0f, %.2f of bare read, p50 %.0f, p99 %.0f; memory file %.2fx with a print every 1000 "
+              "lines, %.2fx with a burst of 1000\n",
+              intakeRate, intakeRate / bareRate, pct(0.50), pct(0.99), everyFile / everyNo, burstFile / burstNo);
   return 0;
 }

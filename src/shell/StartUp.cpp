@@ -59,7 +59,7 @@ int TakeFolderLock(const std::string& appPath) {
   return -1;
 }
 
-void SayAlreadyOpen() {
+void SayAlreadyOpen(const StartUpOptions& options) {
   WriteTrace("Programma già aperto da questa cartella: " + AppPath);
   QMessageBox box(QMessageBox::Critical, ProgramQuestionTitle(),
                   QString::fromStdString(std::string(ProgramTitle) + " è già aperto da questa cartella (" + AppPath +
@@ -67,6 +67,7 @@ void SayAlreadyOpen() {
                                          "degli scambi del primo. Chiudere l'altro prima di aprirlo di nuovo."),
                   QMessageBox::Ok);
   box.setObjectName("AlreadyOpenBox");
+  if (options.onLoopStarted) QTimer::singleShot(0, &box, options.onLoopStarted);
   box.exec();
 }
 
@@ -88,7 +89,7 @@ int RunProgram(int argc, char** argv, const StartUpOptions& options) {
   TApplication app(argc, argv);
   const int folderLock = TakeFolderLock(AppPath);
   if (folderLock == -1) {
-    SayAlreadyOpen();
+    SayAlreadyOpen(options);
     return 3;
   }
   InstallTraceFailureBox();

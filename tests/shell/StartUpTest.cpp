@@ -2,7 +2,12 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QTimer>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -108,6 +113,41 @@ TEST(StartUp, RunsTheMainBlockInItsOrder) {
     EXPECT_EQ(first, head);
     EXPECT_EQ(withoutServiceLines(second), tail);
   }
+}
+
+// A second program started from the folder of a running one is told so and refused: the
+// first one's settings and trade memory stay its own. Once the first has ended, it starts.
+TEST(StartUp, ASecondProgramFromTheSameFolderIsToldAndRefused) {
+  TempAppPath dir;
+  fs::create_directories(dir.Path() + "QVSettings");
+  // The first program, as far as the folder can tell: the lock it holds for its whole run.
+  const int first = ::open((dir.Path() + "QVSettings/QVClient.lock").c_str(), O_RDWR | O_CREAT, 0600);
+  ASSERT_GE(first, 0);
+  ASSERT_EQ(::flock(first, LOCK_EX | LOCK_NB), 0);
+  char prog[] = "QVClient";
+  char* argv[] = {prog, nullptr};
+  std::string told;
+  bool mainShown = false;
+  qv::StartUpOptions options;
+  options.appPath = dir.Path();
+  options.onLoopStarted = [&] {
+    mainShown = qv::frmMain != nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* box = qobject_cast<QMessageBox*>(w); box && box->objectName() == "AlreadyOpenBox" && box->isVisible()) {
+        told = box->text().toStdString();
+        box->accept();
+      }
+  };
+  EXPECT_EQ(qv::RunProgram(1, argv, options), 3);
+  EXPECT_FALSE(mainShown);
+  EXPECT_NE(told.find("è già aperto da questa cartella (" + dir.Path() + ")"), std::string::npos) << told;
+  ::close(first);
+
+  options.onLoopStarted = [] {
+    qv::CloseWithoutAsking = true;
+    QTimer::singleShot(0, qv::frmMain, [] { qv::frmMain->close(); });
+  };
+  EXPECT_EQ(qv::RunProgram(1, argv, options), 0);
 }
 
 }  // namespace

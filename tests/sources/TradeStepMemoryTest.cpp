@@ -322,6 +322,9 @@ TEST_F(StepMemory, AnInstrumentsMemoryOfADayLongGoneIsNotReadBack) {
   WaitTradeStepMemory();
   EXPECT_EQ(qvtest::ReadFile(File()).find("Codice=OLD"), std::string::npos);
   ResetTradeStepMemory();
+  // The same in a file an earlier run left.
+  std::ofstream(File(), std::ios::app) << "[Strumento9]\r\nCodice=OLD\r\nGiorno=46073\r\nVolumeGiorno=2000\r\n"
+                                          "Volume=2000\r\nSalti=\r\nSaltiEsclusi=0\r\n";
   TTradeStep back;
   EXPECT_TRUE(RestoreTradeStep("ES", back));
   EXPECT_FALSE(RestoreTradeStep("OLD", back));

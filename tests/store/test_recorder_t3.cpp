@@ -16,6 +16,8 @@
 
 #include "support/TestDatabase.h"
 #include "app/Globals.h"
+#include "db/Connection.h"
+#include "db/Result.h"
 #include "dispatch/SymbolMaster.h"
 #include "dispatch/TSubscribeItems.h"
 #include "peers/t3/T3LineServer.h"
@@ -134,6 +136,28 @@ TEST(RecorderFromT3, ImpossibleJumpsMakeNoFloodOfBars) {
             std::string::npos)
       << trace;
   EXPECT_NE(trace.find("riga ignorata (volume fuori dai limiti '9000000000000000000')"), std::string::npos);
+}
+
+// The line gives no size: a trade's own comes from the source's volume as the step last saw it,
+// during a hold too. A trade of 10 on top of a first print keeps its 10 contracts when the
+// record that undoes the print places it as the day's first trade; the correcting record, whose
+// own size no level tells, counts one contract.
+TEST(RecorderFromT3, ATradeOnTopOfAFirstPrintKeepsItsOwnSize) {
+  QV_REQUIRE_DB(db);
+  const std::vector<std::string> lines = {"IW.FIB|20001|20000||",  // the first line of a run: quotes only
+                                          "IW.FIB|||100|1000",       "IW.FIB|||100.25|1050",
+                                          "IW.FIB|||100.25|0",       "IW.FIB|||777.75|500008",
+                                          "IW.FIB|||100.75|500018",  "IW.FIB|||101|27",
+                                          "IW.FIB|||101.25|37"};
+  RecordFromT3(*db, lines, 37);
+  db::Connection c;
+  c.Open(db->Settings());
+  db::Statement st = c.Prepare("SELECT Volume, Prezzo, VolPrima, Primo FROM REALTIME WHERE Tipo = 2 ORDER BY Id");
+  db::Result r = st.Query();
+  std::vector<std::string> rows;
+  while (r.Next()) rows.push_back(r.Text(0) + " @" + r.Text(1) + " from " + r.Text(2) + (r.Int(3) ? " first" : ""));
+  EXPECT_EQ(rows, (std::vector<std::string>{"1000 @100 from 999 first", "1050 @100.25 from 1000", "26 @100.75 from 16 first",
+                                            "27 @101 from 26", "37 @101.25 from 27"}));
 }
 
 }  // namespace
