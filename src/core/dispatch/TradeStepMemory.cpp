@@ -83,9 +83,10 @@ class TText {
   std::string text_;
 };
 
-void PutRefused(TText& out, const std::string& key, const TRefusedRises& r) {
+void PutRefused(TText& out, std::string key, const TRefusedRises& r) {
   out.Key(key, Rises(r));
-  out.Key(key + "Esclusi", std::to_string(r.Held - r.Listed()));
+  key += "Esclusi";
+  out.Key(key, std::to_string(r.Held - r.Listed()));
 }
 
 void PutRecords(TText& out, const std::string& key, const std::vector<THeldTrade>& v) {
@@ -248,6 +249,8 @@ bool ReadEntry(const IniFile& ini, const std::string& s, std::string& code, TTra
 
 class TWriter {
  public:
+  // The file is named on the GUI thread, once: the writer's thread reads no global.
+  explicit TWriter(std::filesystem::path file) : file_(std::move(file)) {}
   ~TWriter() { Stop(); }
 
   // A copy of code's step; nullopt: nothing to keep for it.
@@ -322,13 +325,13 @@ class TWriter {
     std::string text;
     std::size_t n = 0;
     for (const auto& [code, entry] : texts_) text += "[Strumento" + std::to_string(++n) + "]\r\n" + entry.second;
-    const std::filesystem::path path = FilePath();
     std::error_code ec;
-    if (n == 0 && !std::filesystem::exists(path, ec)) return true;
-    std::filesystem::create_directories(path.parent_path(), ec);
-    return WriteFileAtomicUnsynced(path, text);
+    if (n == 0 && !std::filesystem::exists(file_, ec)) return true;
+    std::filesystem::create_directories(file_.parent_path(), ec);
+    return WriteFileAtomicUnsynced(file_, text);
   }
 
+  const std::filesystem::path file_;
   std::mutex mutex_;
   std::condition_variable wake_, idle_;
   std::map<std::string, std::optional<TTradeStep>> waiting_;
@@ -428,14 +431,14 @@ void Load(TMemory& m) {
                std::to_string(KeptDays) + " giorni non ripresi");
   // The writer writes the file from what it is handed: what was read, first (an entry left
   // out is gone from the file at that write).
-  if (!m.writer) m.writer = std::make_unique<TWriter>();
+  if (!m.writer) m.writer = std::make_unique<TWriter>(FilePath());
   for (const auto& [code, e] : m.kept) m.writer->Post(code, e.Step);
 }
 
 void Post(TMemory& m, const std::string& code, const TTradeStep& step) {
   if (!m.loaded) Load(m);
   if (m.locked || AppPath.empty() || !Writable(code)) return;
-  if (!m.writer) m.writer = std::make_unique<TWriter>();
+  if (!m.writer) m.writer = std::make_unique<TWriter>(FilePath());
   m.writer->Post(code, step.Knows() ? std::optional<TTradeStep>(step) : std::nullopt);
 }
 
