@@ -53,6 +53,8 @@
 #include "TChartServices.h"
 #include "TQtSoundPlayer.h"
 #include "TraceFailureBox.h"
+#include "TradeStep.h"
+#include "dispatch/TradeStepMemory.h"
 #include "WavFixtures.h"
 #include "TfraGDailyPercSinottico.h"
 #include "TfraGDailySpread.h"
@@ -1039,7 +1041,8 @@ TEST_F(WindowStacking, TheCloseQuestionShowsOverTheReplayControl) {
 // those and then the box picked again brings it back in front, and it stays until its OK is
 // clicked.
 // The box of the alarm sounds that cannot play (a float, an A-law and a cut WAV file firing
-// together) and the box of the trace file that cannot be written.
+// together), the box of the trace file that cannot be written and the box of the trade step's
+// memory that cannot be written.
 TEST_F(WindowStacking, ABoxThatSaysWhatFailedOpensOverEveryWindowAndStaysUntilRead) {
   TfrmMain& main = ShowMain(true);
   main.setWindowTitle("Qorv Client [Prova]");  // as the profile chooser leaves it
@@ -1098,6 +1101,23 @@ TEST_F(WindowStacking, ABoxThatSaysWhatFailedOpensOverEveryWindowAndStaysUntilRe
          std::filesystem::remove(traceFile);
        },
        traceBox, [](QMessageBox* b) { return b->text().startsWith("Il file di traccia non può essere scritto:"); }},
+      {"trade step memory",
+       [&] {
+         // A folder where the memory's file should be: no file can be renamed over it.
+         std::filesystem::create_directories(folder + "QVSettings/QVTradeStep.ini/x");
+         TTradeStep step;
+         step.Day = 46083;
+         step.DayVolume = step.Level.Source = 1000;
+         SaveTradeStep("FDAX", step);
+         WaitTradeStepMemory();
+         ReportTradeStepMemoryFailures();  // the source's watchdog, a second later
+       },
+       [] () -> QMessageBox* {
+         for (QWidget* w : QApplication::topLevelWidgets())
+           if (w->objectName() == "StepMemoryFailureBox" && w->isVisible()) return qobject_cast<QMessageBox*>(w);
+         return nullptr;
+       },
+       [](QMessageBox* b) { return b->text().startsWith("La memoria degli scambi non può essere scritta"); }},
   };
   for (const auto& f : failures) {
     SCOPED_TRACE(f.name);
