@@ -29,8 +29,8 @@ void TCalcClass::AddBidAskHistRow(const TBlockRT& row) {
     (row.Tipo == 0 ? LastBid : LastAsk).Take(row.Last, row.Time);
     return;
   }
-  // Before a bid and an ask nothing tells the side.
-  LastSide = QuotesSeen() ? ClassifySide(row.Time, row.Last) : SideUnknown;
+  // Without a bid and an ask of its day nothing tells the side.
+  LastSide = QuotesOfDay(row.Time) ? ClassifySide(row.Time, row.Last) : SideUnknown;
   AddSideVolume(*this, StoredTradeSize(row));
 }
 

@@ -102,10 +102,11 @@ void TCalcClass::AppendPoint(const TBlockRT& row, bool live) {
   PointBVPRT[k] = PointBPV[k];
   PointBVPRT2[k] = PointBPV[k];
   PointVolume[k] = TickVolume;
-  const bool sideKnown = live || QuotesSeen();
+  const bool sideKnown = live || QuotesOfDay(row.Time);
   LastSide = !sideKnown ? SideUnknown : live ? LiveSide(row) : ClassifySide(row.Time, row.Last);
   PointSide[k] = static_cast<std::uint8_t>(LastSide);
   if (SideKnownFrom < 0 && sideKnown) SideKnownFrom = k;
+  if (!sideKnown) unknownSideAt_ = k;
   PointFromHistory = !live;
 
   CalcAccelerazione();
@@ -162,15 +163,24 @@ void TCalcClass::TrackDifMM(std::int32_t k) {
   HasDifMM = true;
 }
 
+bool TCalcClass::QuotesOfDay(DateTime time) const {
+  if (!(LastBid.Time > 0 && LastAsk.Time > 0)) return false;
+  const std::int64_t day = calcdate::DayNumber(time);
+  return calcdate::DayNumber(LastBid.Time) == day && calcdate::DayNumber(LastAsk.Time) == day;
+}
+
+// The quotes before the last ones count only when of the trade's day: those of an earlier
+// day are as none, so that a day's trades take the sides they take when it is read alone.
 std::int32_t TCalcClass::ClassifySide(DateTime time, double price) const {
   if (FloatLE(price, LastBid.Price) && time > LastBid.Time + QuoteTimeMargin) return 0;
   if (FloatGE(price, LastAsk.Price) && time > LastAsk.Time + QuoteTimeMargin) return 1;
-  if ((FloatGE(LastBid.PrevTime, LastAsk.PrevTime) || FloatNE(LastBid.PrevPrice, LastAsk.PrevPrice)) &&
-      FloatLE(price, LastBid.PrevPrice))
-    return 0;
-  if ((FloatGE(LastAsk.PrevTime, LastBid.PrevTime) || FloatNE(LastAsk.PrevPrice, LastBid.PrevPrice)) &&
-      FloatGE(price, LastAsk.PrevPrice))
-    return 1;
+  const std::int64_t day = calcdate::DayNumber(time);
+  const auto ofDay = [day](DateTime t) { return t > 0 && calcdate::DayNumber(t) == day; };
+  const bool bidOfDay = ofDay(LastBid.PrevTime), askOfDay = ofDay(LastAsk.PrevTime);
+  const double prevBid = bidOfDay ? LastBid.PrevPrice : 0, prevBidTime = bidOfDay ? LastBid.PrevTime : 0;
+  const double prevAsk = askOfDay ? LastAsk.PrevPrice : 0, prevAskTime = askOfDay ? LastAsk.PrevTime : 0;
+  if ((FloatGE(prevBidTime, prevAskTime) || FloatNE(prevBid, prevAsk)) && FloatLE(price, prevBid)) return 0;
+  if ((FloatGE(prevAskTime, prevBidTime) || FloatNE(prevAsk, prevBid)) && FloatGE(price, prevAsk)) return 1;
   return 0;
 }
 

@@ -400,7 +400,7 @@ void TCalcClass::CalcPressBook() {
   AlarmPBA = PointPressBook[k];
   // A window that reaches a trade of unknown side (the days read without quotes) would
   // count it as a sell: its share says nothing, and no alarm reads it.
-  const bool known = SideKnownFrom >= 0 && std::max(w.Stop, 1) >= SideKnownFrom;
+  const bool known = SideKnownFrom >= 0 && unknownSideAt_ < std::max(w.Stop, 1);
   if (!known)
     PressBookKnownFrom = -1;
   else if (PressBookKnownFrom < 0)

@@ -153,8 +153,10 @@ bool TCalcClass::CalcRangeBPV(std::int32_t fromIndex, std::int32_t toIndex, std:
 bool TCalcClass::RangeInfoText(std::int32_t fromIndex, std::int32_t toIndex, std::string& text) {
   if (!OrderAndClamp(fromIndex, toIndex, PointCount)) return false;
   Volume total = 0, buy = 0;
+  bool unknownSide = false;
   double high = PointPrice[toIndex], low = PointPrice[toIndex];
   for (std::int32_t k = toIndex; k >= fromIndex; --k) {
+    unknownSide = unknownSide || PointSide[k] == SideUnknown;
     // The first point held has no point before it: its own volume stands for v(0).
     const Volume v = k == 0 ? PointVolume[0] : StudyV(k);
     if (v < 0 || v > BlockTrade) continue;
@@ -172,7 +174,7 @@ bool TCalcClass::RangeInfoText(std::int32_t fromIndex, std::int32_t toIndex, std
     return false;
   }
   // A range that reaches a trade of unknown side has no buyer share.
-  if (SideKnownFrom < 0 || fromIndex < SideKnownFrom) {
+  if (unknownSide) {
     text += " - ";
     text += calcfmt::SideNotKnownText;
     return true;

@@ -275,6 +275,7 @@ void TCalcClass::ShiftPoints() {
   if (TodayFirstPoint >= 0) moveBack(TodayFirstPoint);
   if (SideKnownFrom >= 0) moveBack(SideKnownFrom);
   if (PressBookKnownFrom >= 0) moveBack(PressBookKnownFrom);
+  unknownSideAt_ = unknownSideAt_ >= drop ? unknownSideAt_ - drop : -1;
   moveBack(Start30);
   for (TBvpAnchor& a : bvp_) moveBack(a.Start);  // an anchor that falls out becomes 0, no anchor
   moveBack(PeakMonitorState.PMScanStart);

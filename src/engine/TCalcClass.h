@@ -85,15 +85,17 @@ class TCalcClass {
   // ---- line intake (CalcLineIntake.cpp) ----
   void AddLineHistRow(const TBlockRT& row);
   void AddLineLiveTick(const TBlockRT& row);
-  // Side of a stored trade from the last bid and ask: 1 buyer-, 0 seller-initiated.
+  // Side of a stored trade from the last bid and ask of its day: 1 buyer-, 0
+  // seller-initiated.
   std::int32_t ClassifySide(DateTime time, double price) const;
-  // A trade's side where nothing tells it: a stored trade before a bid and an ask. It
-  // counts as neither a buy nor a sell.
+  // A trade's side where nothing tells it: a stored trade without a bid and an ask of its
+  // day before it. It counts as neither a buy nor a sell.
   static constexpr std::int32_t SideUnknown = 2;
   // A live trade's side as its source tells it: 1 buyer-initiated, 0 otherwise.
   static std::int32_t LiveSide(const TBlockRT& row) { return row.Tipo == 1 ? 1 : 0; }
-  // A bid and an ask were read: the side of a stored trade can be told from them.
-  bool QuotesSeen() const { return LastBid.Time > 0 && LastAsk.Time > 0; }
+  // A bid and an ask of the day of `time` were read: the side of a stored trade at that
+  // time can be told from them. Quotes of another day tell nothing of it.
+  bool QuotesOfDay(DateTime time) const;
   // Buyers minus sellers at point k count only trades of known side.
   bool TabKnown(std::int32_t k) const { return SideKnownFrom >= 0 && k >= SideKnownFrom; }
   // The book pressure of point k reads only trades of known side.
@@ -301,7 +303,8 @@ class TCalcClass {
   Volume VolumeSkipTotal = 0;   // block jumps outside a band (no trades)
   std::vector<std::uint8_t> PointSide;  // 1 buyer-initiated, 0 seller-initiated, SideUnknown
   // The first point whose side is known (-1: none yet): a live trade carries its side, a
-  // stored one is classified from the quotes, which the history of earlier days lacks.
+  // stored one is classified from its day's quotes, which the history of earlier days
+  // lacks. Points after it may still be of unknown side (a stored day without quotes).
   std::int32_t SideKnownFrom = -1;
   std::int16_t FirstPointDay = 0;       // day of the year of the first point
   std::int32_t Capacity = DefaultCapacity;
@@ -596,6 +599,9 @@ class TCalcClass {
     Volume Acc = 0, Buy = 0;
   } pressWindow_;
   void WalkPressBook(std::int32_t k);
+  // The newest point of unknown side (-1: none held): a window that reaches it reads no
+  // side.
+  std::int32_t unknownSideAt_ = -1;
   // LastTime and CloseTime converted once, each kept with the value it was converted from
   // (NaN: none yet).
   DateTime lastTimeKey_ = std::numeric_limits<double>::quiet_NaN();

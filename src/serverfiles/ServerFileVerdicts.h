@@ -24,6 +24,8 @@ inline constexpr const char* EmptyAnswer = "risposta vuota";
 inline constexpr const char* HtmlAnswer = "pagina HTML";
 inline constexpr const char* NoValidLine = "nessuna riga valida";
 inline constexpr const char* CutFile = "file tagliato";
+// The whole lines that begin the last good copy, of a kind that can really be shorter.
+inline constexpr const char* ShorterFile = "file più corto della copia";
 inline constexpr const char* BadLine = "riga non valida";
 inline constexpr const char* BadPicture = "immagine non leggibile";
 inline constexpr const char* TooLarge = "file troppo grande";

@@ -212,7 +212,9 @@ void TServerDownload::Fetch(const TServerFile& file, const std::filesystem::path
       seen->Shorter = true;
       seen->Digest = *digest;
       seen->Taken = apart && (before->Digest == *digest || changedEnough);
-      return seen->Taken ? std::string() : refused;
+      if (seen->Taken) return std::string();
+      // Ended at a line end: only shorter, not cut inside a line.
+      return refused == CutFile ? std::string(ShorterFile) : refused;
     };
   }
   http_->Get(

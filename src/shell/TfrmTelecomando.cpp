@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "DialogPlacement.h"
+#include "ProgramTitle.h"
 #include "QtDates.h"
 #include "app/Globals.h"
 #include "dispatch/SymbolMaster.h"
@@ -112,9 +113,9 @@ void TfrmTelecomando::FormCreate() {
   SetButtonStates(-1);
   Paused = false;
   Running = false;
-  // The caption is emptied; for an empty title the desktop would be shown the
-  // application's name, so the title is a blank.
-  setWindowTitle(QStringLiteral(" "));
+  // The main window's title, which a profile chosen or saved here gives it too.
+  setWindowTitle(QString::fromStdString(CurProfile.Nome.empty() ? std::string(ProgramTitle)
+                                                                : ProfileCaption(CurProfile.Nome)));
 }
 
 void TfrmTelecomando::FillSymbols() {

@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
@@ -603,6 +604,71 @@ TEST(LineChartWindowTest, TheHeaderAndTheBookPressureShowNoSideWhereNoneIsKnownA
       EXPECT_GT(PressBookPixelsBefore(*f, f->Panes().AccRect->rect().right() + 1), 50) << "'PressBook' where known";
       CloseShown(w);
     }
+  }
+}
+
+// Where the label of an axis' highest tick in its range stands: beside the axis, centred on
+// the tick's row, as wide as its text.
+QRect TopTickLabel(QCPAxis* scale) {
+  const QVector<double> ticks = scale->tickVector();
+  const QVector<QString> labels = scale->tickVectorLabels();
+  qsizetype top = -1;
+  for (qsizetype i = 0; i < ticks.size(); ++i)
+    if (scale->range().contains(ticks[i]) && (top < 0 || ticks[i] > ticks[top])) top = i;
+  if (top < 0) return {};
+  const QFontMetrics m(scale->tickLabelFont());
+  const QRect band = qvtest::AxisLabelBand(scale);
+  const int y = qRound(scale->coordToPixel(ticks[top]));
+  return QRect(band.left(), y - m.height() / 2, m.horizontalAdvance(labels[top]) + 2, m.height());
+}
+
+// The acceleration range's read-out, as the trader picks it: its average price with the
+// instrument's decimals (quarter points: two), and its box clear of the upper pane's scale
+// (the label of its top tick painted whole) and of the oscillator's period field. Both
+// screens, opening size and maximised.
+TEST(LineChartWindowTest, TheRangeReadOutGivesItsPriceWithTheInstrumentsDecimalsClearOfTheUpperScaleAtEverySize) {
+  QV_SKIP_WITHOUT_TEST_DB();
+  StoredTickDay day(0.9);
+  TRecSymbol quarters = test::TickFixtureSymbol();
+  quarters.NumDecimali = 2;
+  qvtest::OnlyInstrument(quarters);
+  TfrmMain main;
+  main.show();
+  for (const TScreen& screen : qvtest::kScreens) {
+    SCOPED_TRACE(screen.name);
+    const auto [w, f] = OpenShown(main, screen, qvtest::ChartRequest(LINEARE));
+    ASSERT_NE(f, nullptr);
+    const int n = f->Engine()->PointCount;
+    ASSERT_GT(n, 50);
+    w->ToolBOffAcc->click();
+    PickAt(*f, 10);
+    PickAt(*f, n - 10);
+    ASSERT_TRUE(f->AnnotationTool()->Active());
+    const std::string text = f->AnnotationTool()->Text().toStdString();
+    const std::size_t at = text.find(" BvpOff: ");
+    ASSERT_NE(at, std::string::npos) << text;
+    const std::string price = text.substr(at + 9);
+    EXPECT_EQ(price, calcfmt::FormatFloat("0.##", f->Engine()->RangeBPV)) << text;
+    ASSERT_NE(price.find('.'), std::string::npos) << "an average between two quarters: " << text;
+    EXPECT_EQ(price.size() - price.find('.') - 1, 2u) << text;
+
+    f->Chart()->replot();
+    const QImage shown = qvtest::Grabbed(*f->Chart());
+    const QRect box = f->AnnotationTool()->BoxRect();
+    ASSERT_FALSE(box.isEmpty());
+    EXPECT_TRUE(f->Chart()->rect().contains(box)) << "the whole read-out inside the chart";
+    const QRect label = TopTickLabel(f->Panes().AccRect->axis(QCPAxis::atRight));
+    ASSERT_FALSE(label.isEmpty());
+    EXPECT_FALSE(box.intersects(label)) << "the read-out at " << box.x() << "," << box.y() << " " << box.width() << "x"
+                                        << box.height() << " over the upper pane's top tick at " << label.x() << ","
+                                        << label.y();
+    EXPECT_GE(qvtest::PixelsUnlike(shown, label, Qt::black, qvtest::kReadableDistance), qvtest::kTextPixels)
+        << "the top tick's label painted";
+    const QWidget* field = qvtest::Child<QWidget>(f->Chart(), "edtDynamicOS");
+    ASSERT_TRUE(field->isVisibleTo(f->Chart()));
+    const QRect period(field->mapTo(f->Chart(), QPoint(0, 0)), field->size());
+    EXPECT_FALSE(box.intersects(period)) << "the read-out over the oscillator's period field";
+    CloseShown(w);
   }
 }
 

@@ -242,6 +242,37 @@ TEST_F(StartupListsFetch, AShorterListTheServerRepeatsAPeriodLaterIsTaken) {
   EXPECT_EQ(qv::AccProductList.size(), 1u);
 }
 
+// A list refused for what it says is traced with its cause once: one that ends at a line end
+// and holds the first lines of its copy is shorter, not cut; one whose last line stops
+// inside is cut. Every list that can be shorter, its copy kept.
+TEST_F(StartupListsFetch, AShorterListIsTracedAsShorterAndOneCutInsideALineAsCut) {
+  struct Case {
+    const char* name;
+    std::string body;
+    const char* cause;
+  };
+  const std::vector<Case> cases = {
+      {"shorter", "Acc|Vol\r\nFDAX|7\r\n", "file più corto della copia"},
+      {"cut inside a line", "Acc|Vol\r\nFDAX|7\r\nES|", "file tagliato"},
+      {"cut inside its first line", "Acc|V", "file tagliato"},
+  };
+  qv::OpenTrace();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ServeAll();
+    ASSERT_TRUE(Fetch());
+    const std::string copy = qvtest::ReadFile(Local(qv::ProductListFile).string());
+    Serve(qv::ProductListFile, {.body = c.body});
+    const std::size_t said = qvtest::ReadFile(qv::TraceFilePath()).size();
+    EXPECT_FALSE(Fetch());
+    EXPECT_EQ(qvtest::ReadFile(Local(qv::ProductListFile).string()), copy);
+    const std::string traced = qvtest::ReadFile(qv::TraceFilePath()).substr(said);
+    const std::string line = std::string(" : Errore Download File --> file non leggibile: ") + c.cause + "\n";
+    EXPECT_EQ(qvtest::Occurrences(traced, line), 1) << traced;
+    EXPECT_EQ(qvtest::Occurrences(traced, "Errore Download File"), 1) << traced;
+  }
+}
+
 // Shorter each time by other bytes: taken at the asking that makes the step's wait of
 // changed askings a period apart, not once the wait has passed since the first refusal;
 // an asking sooner than a period counts nothing.

@@ -22,8 +22,12 @@ struct SizeCase {
 TEST(BidAskSizeTest, StoredTradesTakeTheRiseOfTheCumulativeVolume) {
   BarTestEngine t(BIDASK_H);
   t.E.BlockTrade = 100;
-  t.E.AddBidAskHistRow(Quote(At(kBidAskDay, 9, 0), 99.75, false));
-  t.E.AddBidAskHistRow(Quote(At(kBidAskDay, 9, 0), 100, true));
+  // Each day's quotes before its trades: without them no trade has a side.
+  auto quotes = [&](double day) {
+    t.E.AddBidAskHistRow(Quote(At(day, 9, 0), 99.75, false));
+    t.E.AddBidAskHistRow(Quote(At(day, 9, 0), 100, true));
+  };
+  quotes(kBidAskDay);
   const SizeCase cases[] = {
       {"FirstOfTheDayCountsOne", At(kBidAskDay, 10, 0), 500, 0, 1},
       {"Rise", At(kBidAskDay, 10, 1), 507, 0, 8},
@@ -38,6 +42,7 @@ TEST(BidAskSizeTest, StoredTradesTakeTheRiseOfTheCumulativeVolume) {
   };
   for (const SizeCase& c : cases) {
     SCOPED_TRACE(c.name);
+    if (c.time >= kBidAskDay + 1 && !t.E.QuotesOfDay(c.time)) quotes(kBidAskDay + 1);
     t.E.AddBidAskHistRow(Trade(c.time, 100, c.cum, c.inBand));
     EXPECT_EQ(t.E.AskVolume, c.ask);
     EXPECT_EQ(t.E.BidVolume, 0);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -391,11 +392,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // What the studies of the trades' sides read, from records in order: "b"/"a" a stored
-// bid/ask, "B"/"S" a stored trade at the ask/at the bid, "l"/"s" a live buy/sell; each trade
-// 10 contracts, the book-pressure window 30. A trade whose side nothing tells (a stored one
-// before a bid and an ask: the days a realtime chart reads without quotes) is neither a buy
-// nor a sell: buyers minus sellers leave it out, a book-pressure window or a range that
-// reaches it says nothing.
+// bid/ask, "B"/"S" a stored trade at the ask/at the bid, "l"/"s" a live buy/sell, "|" the
+// next day (the last day is today); each trade 10 contracts, the book-pressure window 30.
+// A trade whose side nothing tells (a stored one without a bid and an ask of its own day:
+// the days a realtime chart reads without quotes, a stored day after the quotes stopped)
+// is neither a buy nor a sell: buyers minus sellers leave it out, a book-pressure window or
+// a range that reaches it says nothing, the bid/ask chart counts it on neither side.
 struct SidedCase {
   const char* name;
   const char* records;
@@ -404,6 +406,7 @@ struct SidedCase {
   std::int32_t pbKnownFrom;  // the first point whose book pressure reads known sides only
   double pb;                 // the last point's book pressure, when known
   const char* range;         // the buyer share of the range from the first point, or "n.d."
+  double atAsk, atBid;       // the bid/ask chart's totals over the same records
 };
 
 class SidedStudiesTest : public ::testing::TestWithParam<SidedCase> {};
@@ -412,16 +415,29 @@ TEST_P(SidedStudiesTest, TradesOfUnknownSideCountAsNeither) {
   const SidedCase c = GetParam();
   LineEngine t;
   t.E.PressBook = 30;
+  TCalcClass bidAsk(BIDASK_H, EngineServices{&t.Clock, &t.Traces, nullptr});
+  bidAsk.BlockTrade = t.E.BlockTrade;
+  const std::string records = c.records;
+  double day = kDay - static_cast<double>(std::count(records.begin(), records.end(), '|'));
   Volume cum = 0;
   int second = 0;
-  for (const char* r = c.records; *r; ++r) {
-    const DateTime at = At(kDay, 10, 0, second++);
-    if (*r == 'b' || *r == 'a') {
-      t.E.AddLineHistRow(Quote(at, *r == 'b' ? 99.75 : 100.25, *r == 'a'));
-    } else if (*r == 'B' || *r == 'S') {
-      t.E.AddLineHistRow(Trade(at, *r == 'B' ? 100.25 : 99.75, cum += 10));
+  for (const char r : records) {
+    const DateTime at = At(day, 10, 0, second++);
+    if (r == '|') {
+      ++day;
+    } else if (r == 'b' || r == 'a') {
+      t.E.AddLineHistRow(Quote(at, r == 'b' ? 99.75 : 100.25, r == 'a'));
+      bidAsk.AddBidAskHistRow(Quote(at, r == 'b' ? 99.75 : 100.25, r == 'a'));
+    } else if (r == 'B' || r == 'S') {
+      TBlockRT trade = Trade(at, r == 'B' ? 100.25 : 99.75, cum += 10);
+      t.E.AddLineHistRow(trade);
+      trade.TradeSize = 10;
+      bidAsk.AddBidAskHistRow(trade);
     } else {
-      t.E.AddLineLiveTick(Trade(at, 100, cum += 10, 0, *r == 'l' ? 1 : 0));
+      TBlockRT trade = Trade(at, 100, cum += 10, 0, r == 'l' ? 1 : 0);
+      t.E.AddLineLiveTick(trade);
+      trade.TradeSize = 10;
+      bidAsk.AddBidAskLiveTick(trade);
     }
   }
   const std::int32_t n = t.E.PointCount;
@@ -439,20 +455,29 @@ TEST_P(SidedStudiesTest, TradesOfUnknownSideCountAsNeither) {
   std::string range;
   ASSERT_TRUE(t.E.RangeInfoText(0, n - 1, range));
   EXPECT_EQ(range.substr(range.rfind(" - ") + 3), c.range) << range;
-  // From the first point of known side on, a range has its share.
-  if (t.E.SideKnownFrom > 0) {
-    ASSERT_TRUE(t.E.RangeInfoText(t.E.SideKnownFrom, n - 1, range));
-    EXPECT_NE(range.substr(range.rfind(" - ") + 3), "n.d.") << range;
+  // A range over known sides alone has its share; one that reaches an unknown side has none.
+  for (std::int32_t from = 0; from < n; ++from) {
+    ASSERT_TRUE(t.E.RangeInfoText(from, n - 1, range));
+    const bool known = sides.find('?', static_cast<std::size_t>(from)) == std::string::npos;
+    EXPECT_EQ(range.substr(range.rfind(" - ") + 3) != "n.d.", known) << from << ": " << range;
   }
+  EXPECT_EQ(bidAsk.AskVolume, c.atAsk);
+  EXPECT_EQ(bidAsk.BidVolume, c.atBid);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SidedStudiesTest,
-    ::testing::Values(SidedCase{"stored_trades_without_quotes", "BSBS", "????", 0, -1, 0, "n.d."},
-                      SidedCase{"stored_trades_after_quotes", "baBSBB", "1011", 11, 0, 20.0 / 30, "0.75/20"},
-                      SidedCase{"mostly_sells", "baSSSB", "0001", -11, 0, 10.0 / 30, "0.25/-20"},
-                      SidedCase{"history_without_quotes_then_live", "BBBBlsll", "????1011", 20, 6, 20.0 / 30, "n.d."},
-                      SidedCase{"history_then_todays_quotes", "BBbaSBB", "??011", 10, 4, 20.0 / 30, "n.d."}),
+    ::testing::Values(SidedCase{"stored_trades_without_quotes", "BSBS", "????", 0, -1, 0, "n.d.", 0, 0},
+                      SidedCase{"stored_trades_after_quotes", "baBSBB", "1011", 11, 0, 20.0 / 30, "0.75/20", 30, 10},
+                      SidedCase{"mostly_sells", "baSSSB", "0001", -11, 0, 10.0 / 30, "0.25/-20", 10, 30},
+                      SidedCase{"history_without_quotes_then_live", "BBBBlsll", "????1011", 20, 6, 20.0 / 30, "n.d.",
+                                30, 10},
+                      SidedCase{"history_then_todays_quotes", "BBbaSBB", "??011", 10, 4, 20.0 / 30, "n.d.", 20, 10},
+                      // Day 1's quotes tell nothing of day 2's trades.
+                      SidedCase{"quotes_on_day_one_only", "baBSB|BB", "101??", 1, -1, 0, "n.d.", 20, 10},
+                      SidedCase{"quotes_again_later_on_day_two", "baBS|BBbaSBB", "10??011", 1, 6, 20.0 / 30, "n.d.",
+                                30, 20},
+                      SidedCase{"quotes_on_day_one_then_live", "baBSB|BB|lll", "101??111", 31, 7, 1, "n.d.", 50, 10}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Dropping the oldest points moves the start back with them.
@@ -469,6 +494,24 @@ TEST(LineIntakeTest, TheStartOfKnownSidesMovesWithAShift) {
   Feed(t, "tttt", second);  // past the start: the known points remain known from 0
   ASSERT_TRUE(t.E.Shifted);
   EXPECT_EQ(t.E.SideKnownFrom, 0);
+}
+
+// The book pressure's window reads the sides known once the trades of unknown side are
+// dropped with the oldest points, not while they are held.
+TEST(LineIntakeTest, TheTradesOfUnknownSideLeaveTheBookPressureWithAShift) {
+  LineEngine t;
+  t.E.SetCapacity(10, 4);
+  t.E.PressBook = 1000000;  // never reached: the window holds every point but the first
+  int second = 0;
+  Feed(t, "tttt" "ba" "tttttt", second);
+  ASSERT_EQ(t.E.PointCount, 10);
+  EXPECT_FALSE(t.E.AlarmPBAKnown);
+  EXPECT_EQ(t.E.PressBookKnownFrom, -1);
+  Feed(t, "t", second);  // the four of unknown side go
+  ASSERT_TRUE(t.E.Shifted);
+  ASSERT_EQ(t.E.PointCount, 7);
+  EXPECT_TRUE(t.E.AlarmPBAKnown);
+  EXPECT_EQ(t.E.PressBookKnownFrom, 6);
 }
 
 // Side of a stored trade from the last quotes.
@@ -515,7 +558,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Within 1e-9 of the ask still counts as at the ask.
         SideCase{"tolerance", 99, 20, 98, 5000, 101, 20, 102, 5000, 101 - 5e-10, 1},
         // Between all quotes: nothing decides, seller.
-        SideCase{"between", 99, 20, 99.5, 5000, 101, 20, 100.5, 5000, 100, 0}),
+        SideCase{"between", 99, 20, 99.5, 5000, 101, 20, 100.5, 5000, 100, 0},
+        // The day's first quotes, fresh: the previous ones, of the day before (20 hours
+        // back), are as none, as when the day is read alone; the price is at or below the
+        // previous bid, which would say seller, and at or above no previous ask: buyer.
+        SideCase{"previous_quotes_of_the_day_before", 102, 5, 103, 72000000, 104, 5, 105, 72000000, 102, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LineIntakeTest, BarSizeZeroIsNeverDividedBy) {

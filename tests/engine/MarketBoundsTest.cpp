@@ -61,10 +61,10 @@ std::vector<TradeIntakeCase> TradeIntakes() {
       {"ten months stored", IST_10MONTHS, feed(&E::AddTickRowM10), profile},
       {"ten hours", IST_10HOURS, feed(&E::AddTickH10), profile},
       {"swings", IST_10SWING, [](TCalcClass& e, const TBlockRT& r) { e.AddSwingLevel(r, false, false); }, profile},
-      // A bid and an ask before the first trade: without them no stored trade has a side.
+      // A bid and an ask before the day's first trade: without them no stored trade has a side.
       {"bid/ask stored", BIDASK_H,
        [](TCalcClass& e, const TBlockRT& r) {
-         if (!e.QuotesSeen())
+         if (!e.QuotesOfDay(r.Time))
            for (const bool ask : {false, true}) e.AddBidAskHistRow(Quote(r.Time - 1e-6, 100, ask));
          e.AddBidAskHistRow(r);
        },

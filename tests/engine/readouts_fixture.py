@@ -77,7 +77,6 @@ def main():
     cum = [p["cum"] for p in pts]  # after the whole fixture
     vol = [p["vol"] for p in pts]
     side = [p["side"] for p in pts]
-    known_from = next((i for i, sd in enumerate(side) if sd != 2), n)
 
     def v(i):
         return vol[0] if i == 0 else cum[i] - cum[i - 1]
@@ -108,7 +107,7 @@ def main():
                     buy += vk
         text = (f"da {hhnnss(pts[a]['ms'])} a {hhnnss(pts[b]['ms'])} -  H {format_float(4, 0, hi)}"
                 f" L {format_float(4, 0, lo)} C {format_float(4, 0, price[b])} - {total} lots")
-        if total and a < known_from:
+        if total and any(sd == 2 for sd in side[a:b + 1]):
             text += " - n.d."  # the range reaches a trade of unknown side
         elif total:
             text += f" - {format_float(2, 2, buy / total)}/{2 * buy - total}"

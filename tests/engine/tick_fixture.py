@@ -4,7 +4,7 @@
 line histograms that the line intake must give for them.
 
 The expected values are worked out here straight from the rules of the line intake
-(cumulative-volume checks, side from the last quotes (none before a bid and an ask), running average with today's
+(cumulative-volume checks, side from the last quotes of the trade's day (none before a bid and an ask of it), running average with today's
 restart, acceleration, 10-second and 30-minute volume, book pressure, time histograms),
 with integer milliseconds for every time, without looking at the engine's code.
 
@@ -123,14 +123,24 @@ class Quote:
         self.price = self.prev_price = self.time = self.prev_time = 0.0
 
 
+def day_of(t):
+    """The day of a serial time, from its whole milliseconds (0 for none)."""
+    return round(t * DAY_MS) // DAY_MS if t > 0 else None
+
+
 def classify(bid, ask, time, price):
     if float_le(price, bid.price) and time > bid.time + 1.2e-7:
         return 0
     if float_ge(price, ask.price) and time > ask.time + 1.2e-7:
         return 1
-    if (float_ge(bid.prev_time, ask.prev_time) or float_ne(bid.prev_price, ask.prev_price)) and float_le(price, bid.prev_price):
+    # The quotes before the last ones count only when of the trade's day; others are as none.
+    day = day_of(time)
+    bid_of_day, ask_of_day = day_of(bid.prev_time) == day, day_of(ask.prev_time) == day
+    prev_bid, prev_bid_time = (bid.prev_price, bid.prev_time) if bid_of_day else (0.0, 0.0)
+    prev_ask, prev_ask_time = (ask.prev_price, ask.prev_time) if ask_of_day else (0.0, 0.0)
+    if (float_ge(prev_bid_time, prev_ask_time) or float_ne(prev_bid, prev_ask)) and float_le(price, prev_bid):
         return 0
-    if (float_ge(ask.prev_time, bid.prev_time) or float_ne(ask.prev_price, bid.prev_price)) and float_ge(price, ask.prev_price):
+    if (float_ge(prev_ask_time, prev_bid_time) or float_ne(prev_ask, prev_bid)) and float_ge(price, prev_ask):
         return 1
     return 0
 
@@ -177,8 +187,8 @@ class Intake:
                     self.today_first = 0
                 self.base = cum // BAR_SIZE * BAR_SIZE
                 tick = cum - self.base
-            # Before a bid and an ask nothing tells a stored trade's side (2: neither).
-            known = self.bid.time > 0 and self.ask.time > 0
+            # Without a bid and an ask of its day nothing tells a stored trade's side (2: neither).
+            known = day_of(self.bid.time) == t_ms // DAY_MS and day_of(self.ask.time) == t_ms // DAY_MS
             yield t_ms, t, price, cum, tick, classify(self.bid, self.ask, t, price) if known else 2
 
 

@@ -906,11 +906,12 @@ TEST_F(WindowStacking, ACancelledPickerClosesTheChartItWasOpenedFor) {
   }
 }
 
-// The replay control's title bar is empty, also once a profile has named the application
-// (an empty caption would show the application's name there).
-TEST_F(WindowStacking, TheReplayControlsTitleBarShowsNoText) {
-  const QString application = QCoreApplication::applicationName();
-  QCoreApplication::setApplicationName("QV[Demo]");
+// The replay control's title bar names the program and the profile in use as the main
+// window's does, from its opening, before any profile is saved or chosen from it.
+TEST_F(WindowStacking, TheReplayControlsTitleBarNamesTheProfileInUseFromItsOpening) {
+  TfrmMain& main = ShowMain(false);
+  CurProfile.Nome = "Prova";
+  main.setWindowTitle("Qorv Client [Prova]");  // as the profile chooser leaves it
   TQtReplayTimer timer;
   TReplay replay(timer);
   auto* control = new TfrmTelecomando(replay, [] { return db::ConnectionSettings{}; });
@@ -919,15 +920,13 @@ TEST_F(WindowStacking, TheReplayControlsTitleBarShowsNoText) {
   const QString net = WindowName(control->winId(), "_NET_WM_NAME"), plain = WindowName(control->winId(), "WM_NAME");
   control->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // before its replay goes
-  QCoreApplication::setApplicationName(application);
   ASSERT_TRUE(framed);
-  EXPECT_EQ(net.trimmed().toStdString(), "");
-  EXPECT_EQ(plain.trimmed().toStdString(), "");
+  EXPECT_EQ(net.toStdString(), "Qorv Client [Prova]");
+  EXPECT_EQ(plain.toStdString(), "Qorv Client [Prova]");
 }
 
 // "Vuoi salvare il profilo in uso?" asked from the replay control's menu carries the
-// program's title in its title bar, as the main window's questions do (the control's own
-// title bar is empty).
+// program's title in its title bar, as the main window's questions do.
 TEST_F(WindowStacking, TheProfileChangeQuestionFromTheReplayControlCarriesTheProgramsTitle) {
   qvtest::TempAppPath::WriteFile(CliProfilesIni,
                                  "[Profiles]\r\nProva=1\r\nAltro=1\r\n[Prova]\r\nDelayDB=5000\r\nFormStyle=MDI\r\n");

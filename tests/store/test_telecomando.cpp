@@ -98,6 +98,7 @@ class Telecomando : public ::testing::Test {
 };
 
 TEST_F(Telecomando, OpensIdleWithTheInstrumentsAndTheLastChoice) {
+  CurProfile.Nome = "Prova";
   Open({});
   EXPECT_EQ(form->cmbTitolo->count(), 2);
   EXPECT_EQ(form->cmbTitolo->itemText(0), "FIB   [H]");
@@ -107,7 +108,7 @@ TEST_F(Telecomando, OpensIdleWithTheInstrumentsAndTheLastChoice) {
   EXPECT_EQ(form->dtHistT->time(), QTime(14, 0));
   EXPECT_EQ(Enabled(), "2");
   EXPECT_TRUE(form->windowFlags() & Qt::WindowStaysOnTopHint);
-  EXPECT_TRUE(form->windowTitle().trimmed().isEmpty());  // a caption without text
+  EXPECT_EQ(form->windowTitle().toStdString(), "Qorv Client [Prova]");  // the main window's, from the start
   EXPECT_EQ(form->DtHistD->locale().language(), QLocale::Italian);  // the calendar's months and days
   EXPECT_EQ(form->Button(4)->toolTip(), "4x");
 }

@@ -1,8 +1,12 @@
 #include "TChartTools.h"
 
+#include <QFontMetrics>
 #include <QMouseEvent>
+#include <QStringList>
 #include <QWidget>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "TChart.h"
@@ -170,10 +174,11 @@ TAnnotationTool::TAnnotationTool(TChart& chart)
   connect(&chart, &QCustomPlot::beforeReplot, this, [this] { Place(); });
 }
 
-QString TAnnotationTool::Text() const { return text_ ? text_->text() : QString(); }
+QString TAnnotationTool::Text() const { return text_ ? full_ : QString(); }
 
 void TAnnotationTool::SetText(const QString& text) {
   if (!text_) return;
+  full_ = text;
   text_->setText(text);
   text_->setVisible(Active() && !text.isEmpty());
   Place();
@@ -190,11 +195,54 @@ QRect TAnnotationTool::BoxRect() const {
   return QRectF(text_->topLeft->pixelPosition(), text_->bottomRight->pixelPosition()).toAlignedRect();
 }
 
+namespace {
+
+// text with its lines broken between words so that each is at most width pixels wide in
+// the font (a word wider stands alone on its line).
+QString BrokenBetweenWords(const QString& text, const QFontMetrics& metrics, int width) {
+  QStringList lines;
+  for (const QString& paragraph : text.split('\n')) {
+    QString line;
+    for (const QString& word : paragraph.split(' ')) {
+      if (line.isEmpty()) {
+        line = word;
+        continue;
+      }
+      const QString longer = line + ' ' + word;
+      if (metrics.horizontalAdvance(longer) <= width) {
+        line = longer;
+      } else if (!word.isEmpty()) {
+        lines.push_back(line);
+        line = word;
+      }
+    }
+    lines.push_back(line);
+  }
+  return lines.join('\n');
+}
+
+}  // namespace
+
+int TAnnotationTool::WidestBox() const {
+  int right = Chart().width();
+  for (QCPAxisRect* r : Chart().axisRects()) {
+    if (!r->visible() || !r->layout() || r->rect().left() > Left || r->rect().right() <= Left) continue;
+    // Short of the right scale's tick marks too, which reach into the plot.
+    const QCPAxis* scale = r->axisCount(QCPAxis::atRight) > 0 ? r->axis(QCPAxis::atRight) : nullptr;
+    const int ticks = scale && scale->visible() && scale->ticks() ? std::max(scale->tickLengthIn(), 0) + 1 : 0;
+    right = std::min(right, r->rect().right() - ticks);
+  }
+  return std::max(right - Left, MinWidth);
+}
+
 // The box moves only down, past each thing it meets: it passes each at most once.
 void TAnnotationTool::Place() {
   if (!text_ || !text_->visible()) return;
   // Last on the tools' layer: the lines of tools made after it pass under the box.
   text_->setLayer(TChart::ToolLayer);
+  const QMargins pad = text_->padding();
+  const int pen = 2 * static_cast<int>(std::ceil(text_->pen().widthF()));
+  text_->setText(BrokenBetweenWords(full_, QFontMetrics(text_->font()), WidestBox() - pad.left() - pad.right() - pen));
   text_->position->setCoords(Left, Top);
   QRect box = BoxRect().adjusted(-1, -1 - Gap, 1, 1);  // with its pen, and the gap above it
   std::vector<QRect> over;

@@ -118,7 +118,8 @@ class TColorLineTool : public TChartTool {
 
 // A text box in the chart's top left corner, moved down below the widgets laid over the
 // chart (rows of pictures, panels) and the title's text it would lie under: a prompt shows
-// from its first letter.
+// from its first letter. Its lines break between words to end within the plot of the panes
+// under its left edge, so that it never lies over their right scale's labels.
 class TAnnotationTool : public TChartTool {
   Q_OBJECT
 
@@ -127,9 +128,12 @@ class TAnnotationTool : public TChartTool {
   static constexpr int Top = 8;
   // Pixels the box keeps free above it from what it stands below.
   static constexpr int Gap = 3;
+  // The narrowest box the lines are broken for: a narrower pane's scale is passed.
+  static constexpr int MinWidth = 160;
 
   explicit TAnnotationTool(TChart& chart);
 
+  // The text as set, without the line breaks the box adds.
   QString Text() const;
   void SetText(const QString& text);
   // Where the box is painted, in the chart's pixels; empty while it is hidden.
@@ -140,8 +144,11 @@ class TAnnotationTool : public TChartTool {
 
  private:
   void Place();
+  // The box's widest width: to the right edge of the plots under its left edge.
+  int WidestBox() const;
   // A frame that removes the chart's texts may take this one with them.
   QPointer<QCPItemText> text_;
+  QString full_;
 };
 
 }  // namespace qv

@@ -173,7 +173,8 @@ void TLineMouseTools::PickAt(double x) {
     frame_.AnnotationTool()->SetActive(false);
     std::string info, bpv;
     c.RangeInfoText(pick.First(AccRange), r, info);
-    c.CalcRangeBPV(pick.First(AccRange), r, bpv);
+    // A price, with the instrument's decimals as every price of the chart.
+    if (c.CalcRangeBPV(pick.First(AccRange), r, bpv)) bpv = calcfmt::FormatFloat(frame_.PriceFormat(), c.RangeBPV);
     frame_.ShowAnnotation(info + " BvpOff: " + bpv);
     pick.Cancel(AccRange);
     frame_.RestorePopupSoon();
