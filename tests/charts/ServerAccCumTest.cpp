@@ -1216,8 +1216,9 @@ TEST_F(AccCumulateMore, EveryLevelTextAndLastPriceShowsWholeInItsColumnAtEverySi
 
 // Every mark (the level's note, which no axis shows) painted whole in its column and
 // readable: beside its level, or over the texts there when no row is free, never over the
-// last price (shortened or left out where its box leaves the row no room); a plain price
-// may give way. Returns the marks painted or giving way to a last price.
+// last price (shortened where its box leaves the row no room for the whole mark, moved just
+// off the box where not even for its first letters), never left out; a plain price may give
+// way. Returns the marks painted.
 int ExpectMarksReadable(TfraGAccCumulate8gg& f, QSize size) {
   f.window()->show();
   f.show();
@@ -1244,24 +1245,27 @@ int ExpectMarksReadable(TfraGAccCumulate8gg& f, QSize size) {
       EXPECT_NE(mark, nullptr);
       if (!mark) continue;
       const QRectF box = mark->PaintedBox();
-      // Left out or shortened only where the last price's box leaves its row no room.
-      auto* last = qobject_cast<qv::TFittedText*>(f.MarkerLabel(p));
-      const bool givesWay = last && qvtest::RowCrossesBox(*mark, last->PaintedBox()) &&
-                            qvtest::NoRoomBesideBox(*mark, last->PaintedBox(), last->PaintedRoom());
-      EXPECT_TRUE(!box.isEmpty() || givesWay) << "the mark is left out";
-      if (box.isEmpty()) {
-        ++marks;
-        continue;
-      }
-      EXPECT_TRUE(mark->PaintedText() == mark->text() || givesWay) << "shortened";
+      EXPECT_FALSE(box.isEmpty()) << "the mark is left out";
+      if (box.isEmpty()) continue;
       ++marks;
+      // Shortened or moved only where the last price's box leaves its row no room.
+      auto* last = qobject_cast<qv::TFittedText*>(f.MarkerLabel(p));
+      const QRectF lastBox = last ? last->PaintedBox() : QRectF();
+      const bool crosses = last && qvtest::RowCrossesBox(*mark, lastBox);
+      const bool noRoom = crosses && qvtest::NoRoomBesideBox(*mark, lastBox, last->PaintedRoom(), mark->text());
+      const bool noRoomFirst =
+          crosses && qvtest::NoRoomBesideBox(*mark, lastBox, last->PaintedRoom(), qvtest::FirstLetters(*mark));
+      EXPECT_TRUE(qvtest::WholeOrFirstLetters(*mark)) << "\"" << mark->PaintedText().toStdString() << "\"";
+      EXPECT_TRUE(mark->PaintedText() == mark->text() || noRoom) << "shortened";
       EXPECT_TRUE(mark->PaintedRoom().contains(box));
       EXPECT_GE(box.width() + 0.5, QFontMetricsF(mark->PaintedFont()).horizontalAdvance(mark->PaintedText()));
       const QCPAxis* price = f.ProfileRect(p)->axis(QCPAxis::atLeft);
-      // On its own level's row: inside it where it fits in it, else centred on its level.
+      // On its own level's row: inside it where it fits in it, else centred on its level;
+      // or just off the last price's box where that leaves its row no room.
       const TLevelDistance level = DistanceFromItsLevel(f, *mark);
-      EXPECT_LE(level.pixels, std::max(0.0, level.halfStep - box.height() / 2) + 1)
-          << "on its level's row at " << price->coordToPixel(l.Price);
+      const bool onItsRow = level.pixels <= std::max(0.0, level.halfStep - box.height() / 2) + 1;
+      EXPECT_TRUE(onItsRow || (noRoomFirst && qvtest::JustOffTheBox(*mark, lastBox)))
+          << "on its level's row at " << price->coordToPixel(l.Price) << ", painted at " << box.center().y();
       // Over other texts only when no row was free, and then painted after them.
       for (qv::TFittedText* other : painted) {
         if (other == mark || other->clipAxisRect() != mark->clipAxisRect() || !other->PaintedBox().intersects(box))

@@ -147,6 +147,9 @@ TfraGAccCumulate8gg::TfraGAccCumulate8gg(QWidget* owner, GStyle style, const TFr
   Context().ServerLists.Watch(this, [this] { guarded(AccCumulate8ggTrace, [&] { ListsChanged(); }); });
   BuildChart();
   BuildRangePanels();
+  // The columns as laid out for this paint: the last prices' boxes take their one size.
+  connect(G, &QCustomPlot::afterLayout, this,
+          [this] { guarded("TfraGAccCumulate8gg.SizeBoxesAlike", [&] { SizeBoxesAlike(); }); });
   relabel_ = new QTimer(this);
   relabel_->setSingleShot(true);
   relabel_->setInterval(150);
@@ -887,6 +890,22 @@ void TfraGAccCumulate8gg::ShowMarks(const std::vector<TMark>& marks) {
     G->Repaint();
     relabel_->start();
   }
+}
+
+void TfraGAccCumulate8gg::SizeBoxesAlike() {
+  // Read side by side, the last prices are one size: the largest at which each box fits
+  // its column whole.
+  std::vector<TFittedText*> boxes;
+  int px = 0;
+  for (int p = 0; p < ProfileCount; ++p) {
+    QCPAxisRect* rect = rects_[static_cast<std::size_t>(p)];
+    auto* box = qobject_cast<TFittedText*>(MarkerLabel(p));
+    if (!box || !box->visible() || !rect->visible() || rect->layout() == nullptr || rect->width() <= 0) continue;
+    const int fits = box->PixelsToFit();
+    px = boxes.empty() ? fits : std::min(px, fits);
+    boxes.push_back(box);
+  }
+  for (TFittedText* box : boxes) box->FixPixels(px);
 }
 
 int TfraGAccCumulate8gg::ShownProfiles() const {

@@ -156,6 +156,9 @@ class TfraGAccCumulate8gg : public TfraGServerFileFrame {
   void ShowLastUpdate();
   TServerParse LastPriceParser();
   void ShowMarks(const std::vector<TMark>& marks);
+  // Every last price's box at one size, the largest that each column holds (after each
+  // layout, before the paint).
+  void SizeBoxesAlike();
   // The mark of column p: the last of the prices concerning it that stands on one of its
   // levels; else the last of them, off the levels; else, when given, the price it marked
   // before.
