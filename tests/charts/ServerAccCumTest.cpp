@@ -431,15 +431,20 @@ TEST_F(AccCumulate, RangePanelsOverTheColumns) {
     EXPECT_EQ(f->RangePanels[static_cast<std::size_t>(i)]->width(),
               std::max(70, f->RangePanels[static_cast<std::size_t>(i)]->sizeHint().width()));
   }
+  // Closed, as tall as its check box needs, whole; opened, 100 pixels with its text.
+  const int closed = f->RangePanels[2]->height();
+  EXPECT_GE(f->RangeChecks[2]->height(), f->RangeChecks[2]->sizeHint().height());
   f->RangeChecks[2]->click();
-  EXPECT_EQ(f->RangePanels[2]->height(), 100);
+  EXPECT_EQ(f->RangePanels[2]->height(), TfraGAccCumulate8gg::OpenPanelHeight);
+  EXPECT_FALSE(f->RangeTexts[2]->isHidden());
   f->RangeChecks[2]->click();
-  EXPECT_EQ(f->RangePanels[2]->height(), 20);
+  EXPECT_EQ(f->RangePanels[2]->height(), closed);
+  EXPECT_TRUE(f->RangeTexts[2]->isHidden());
   f->RangeChecks[4]->click();
   f->SetLegendMode(0);
   EXPECT_FALSE(f->RangePanels[4]->isVisible());
   EXPECT_FALSE(f->RangeChecks[4]->isChecked());
-  EXPECT_EQ(f->RangePanels[4]->height(), 20);
+  EXPECT_EQ(f->RangePanels[4]->height(), closed);
 }
 
 }  // namespace
@@ -1425,7 +1430,7 @@ TEST_F(AccCumulateMore, RangePanelsFollowTheirWrappedColumnsAtEverySize) {
       for (const QRect& other : shown) { EXPECT_FALSE(other.intersects(at)) << "over another panel"; }
       shown.push_back(at);
     }
-    EXPECT_EQ(f->RangePanels[4]->height(), 100);
+    EXPECT_EQ(f->RangePanels[4]->height(), TfraGAccCumulate8gg::OpenPanelHeight);
   }
   // New profiles short enough for one row: the panels go back to their places by percent.
   for (int n = 1; n <= 9; ++n)
@@ -1435,12 +1440,14 @@ TEST_F(AccCumulateMore, RangePanelsFollowTheirWrappedColumnsAtEverySize) {
   qvtest::Pump(std::chrono::milliseconds(400));
   ASSERT_EQ(ColumnRows(*f), 1);
   const int width = f->Chart()->width();
+  const QWidget* tools = f->Chart()->findChild<QWidget*>("Panel14");
+  ASSERT_NE(tools, nullptr);
   for (int p = 0; p < TfraGAccCumulate8gg::ProfileCount; ++p) {
     SCOPED_TRACE(p);
     QWidget* panel = f->RangePanels[static_cast<std::size_t>(p)];
     EXPECT_TRUE(panel->isVisible());
     EXPECT_EQ(panel->x(), width * TfraGAccCumulate8gg::ColumnPercent(p) / 100);
-    EXPECT_EQ(panel->y(), 0);
+    EXPECT_EQ(panel->y(), tools->geometry().bottom() + 2) << "below the drawing tools";
   }
 }
 

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <QFontMetricsF>
+#include <QAction>
+#include <QCheckBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
@@ -443,6 +445,74 @@ TEST_F(AccCumulateWindow, EveryMarkIsFoundAndNoneCoversALastPriceOnAnyScreen) {
   std::cout << "marks across a box's rows: " << crowded << ", giving way: " << gaveWay << "\n";
   EXPECT_GE(crowded, 72) << "the marks around the last prices: the case is not shown";
   EXPECT_GE(gaveWay, 9) << "no mark had to give way to a box: the case is not shown";
+}
+
+// With the legend's "Selezione utente" on, the range panels stand below the chart's drawing
+// tools, whole: on both screens, at the opening size and maximised, the tool strip paints as
+// it does without the panels (no panel pixel over it), and each panel shows whole where it
+// stands, its frame's top line, its check box and its caption included.
+TEST_F(AccCumulateWindow, TheRangePanelsStandWholeBelowTheDrawingTools) {
+  std::mt19937 random(93);
+  std::vector<TColumn> columns;
+  std::vector<double> prices;
+  for (int p = 0; p < TfraGAccCumulate8gg::ProfileCount; ++p) {
+    TColumn c;
+    c.product = kProducts[p];
+    prices.push_back(c.Price(c.pivot + 1));
+    columns.push_back(c);
+  }
+  ServeProfiles(columns, "s0", random);
+  ServeLastPrices(prices);
+  TfraGAccCumulate8gg* f = nullptr;
+  for (const QSize screen : {QSize(1280, 800), QSize(1600, 1000)}) {
+    SCOPED_TRACE(std::to_string(screen.width()) + "x" + std::to_string(screen.height()));
+    OnScreen(screen, f);
+    auto* all = window_->findChild<QAction*>("mnuAll");
+    ASSERT_NE(all, nullptr);
+    if (!all->isChecked()) all->trigger();
+    for (const bool maximised : {false, true}) {
+      SCOPED_TRACE(maximised ? "maximised" : "opening size");
+      ShowWindow(maximised, OpeningSize());
+      TChart& chart = *f->Chart();
+      // The strip of drawing tools at the chart's top left.
+      QRect strip;
+      for (const char* name : {"ImgHideToolB", "ImgShowToolB", "Panel14", "ImgTrendNO", "ImgTrendSI"})
+        if (auto* tool = chart.findChild<QWidget*>(name, Qt::FindDirectChildrenOnly); tool && tool->isVisible())
+          strip |= tool->geometry();
+      ASSERT_FALSE(strip.isEmpty()) << "no tools shown";
+      const QImage painted = qvtest::Grabbed(chart);
+      for (QWidget* panel : f->RangePanels) panel->hide();
+      const QImage without = qvtest::Grabbed(chart);
+      for (QWidget* panel : f->RangePanels) panel->show();
+      int differ = 0;
+      for (int y = strip.top(); y <= strip.bottom(); ++y)
+        for (int x = strip.left(); x <= strip.right(); ++x) differ += painted.pixel(x, y) != without.pixel(x, y) ? 1 : 0;
+      EXPECT_EQ(differ, 0) << "pixels of the drawing tools painted over";
+      for (std::size_t p = 0; p < f->RangePanels.size(); ++p) {
+        QWidget* panel = f->RangePanels[p];
+        SCOPED_TRACE(panel->objectName().toStdString());
+        ASSERT_TRUE(panel->isVisible());
+        const QRect at = panel->geometry();
+        EXPECT_FALSE(at.intersects(strip)) << "over the drawing tools";
+        EXPECT_TRUE(chart.rect().contains(at)) << "cut by the chart's edge";
+        EXPECT_EQ(painted.copy(at), panel->grab().toImage()) << "the chart shows the panel whole where it stands";
+        // Its frame's top line, along its width.
+        int line = 0;
+        for (int x = at.left() + 1; x < at.right(); ++x) line += painted.pixelColor(x, at.top()).lightness() < 100 ? 1 : 0;
+        EXPECT_GE(line, at.width() - 3) << "its top line";
+        // The check box and its caption at their whole size, inside the frame.
+        const QCheckBox* check = f->RangeChecks[p];
+        EXPECT_GE(check->height(), check->sizeHint().height()) << "its check box cut";
+        EXPECT_GE(check->width(), check->sizeHint().width()) << "its caption cut";
+        EXPECT_TRUE(panel->contentsRect().contains(check->geometry())) << "its check box over the frame";
+        const QRect caption = check->geometry().translated(at.topLeft());
+        EXPECT_GE(qvtest::PixelsUnlike(painted, caption, qvtest::DominantColour(painted, caption),
+                                       qvtest::kReadableDistance),
+                  qvtest::kTextPixels)
+            << "no caption painted";
+      }
+    }
+  }
 }
 
 }  // namespace

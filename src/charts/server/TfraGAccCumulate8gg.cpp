@@ -188,26 +188,42 @@ void TfraGAccCumulate8gg::BuildRangePanels() {
     text->setPalette(cream);
     layout->addWidget(check);
     layout->addWidget(text, 1);
-    panel->setFixedHeight(20);
     panel->hide();
     connect(check, &QCheckBox::clicked, this,
             [this, check] { guarded("TfraGAccCumulate8gg.Check1Click", [&] { Check1Click(check); }); });
     RangePanels[i] = panel;
     RangeChecks[i] = check;
     RangeTexts[i] = text;
+    SizePanel(i);
   }
+}
+
+void TfraGAccCumulate8gg::SizePanel(std::size_t i) {
+  // Closed, its check box whole and nothing more; opened, its text below it.
+  const bool open = RangeChecks[i]->isChecked();
+  RangeTexts[i]->setVisible(open);
+  RangePanels[i]->setFixedHeight(open ? OpenPanelHeight : RangePanels[i]->minimumSizeHint().height());
+}
+
+int TfraGAccCumulate8gg::ToolsBottom() const {
+  // The drawing tools stand in a strip at the chart's top left: the panels stand below it.
+  int bottom = 0;
+  for (const QWidget* tool : std::initializer_list<const QWidget*>{ImgHideToolB, ImgShowToolB, Panel14, ImgTrendNO, ImgTrendSI})
+    if (!tool->isHidden()) bottom = std::max(bottom, tool->geometry().bottom() + 1);
+  return bottom > 0 ? bottom + 1 : 0;
 }
 
 void TfraGAccCumulate8gg::LayoutColumns() {
   const int width = G->width();
   const bool wrapped = perRow_ < used_;
+  const int below = ToolsBottom();
   for (std::size_t i = 0; i < RangePanels.size(); ++i) {
     QWidget* panel = RangePanels[i];
     if (!wrapped) {
       const int x1 = width * ColumnPercent(static_cast<int>(i)) / 100;
       const int x2 = width * (ColumnPercent(static_cast<int>(i)) + 7) / 100;
       // Never narrower than its check's caption (the panels stand 9 % apart).
-      panel->setGeometry(x1, 0, std::max(x2 - x1, panel->sizeHint().width()), panel->height());
+      panel->setGeometry(x1, below, std::max(x2 - x1, panel->sizeHint().width()), panel->height());
       panel->setVisible(panelsShown_);
       continue;
     }
@@ -220,7 +236,7 @@ void TfraGAccCumulate8gg::LayoutColumns() {
     const QRect bars = rect->rect();
     // At least as wide as its check's caption: the next column's scale leaves the room.
     const int wide = std::max(bars.width(), panel->sizeHint().width());
-    panel->setGeometry(bars.left(), rect->outerRect().top(), wide, panel->height());
+    panel->setGeometry(bars.left(), rect->outerRect().top() + below, wide, panel->height());
   }
 }
 
@@ -242,17 +258,17 @@ void TfraGAccCumulate8gg::SetLegendMode(std::int32_t Mode) {
 }
 
 void TfraGAccCumulate8gg::Check1Click(QObject* Sender) {
-  for (QWidget* panel : RangePanels)
-    if (Sender && Sender->parent() == panel) panel->setFixedHeight(panel->height() == 20 ? 100 : 20);
+  for (std::size_t i = 0; i < RangePanels.size(); ++i)
+    if (Sender && Sender->parent() == RangePanels[i]) SizePanel(i);
   KeepPanelsClear();
 }
 
 void TfraGAccCumulate8gg::KeepPanelsClear() {
-  // The panels sit at the top of the columns: the columns start below the tallest, so that
-  // no panel covers a last price's box or a level.
+  // The panels sit at the top of the columns, below the drawing tools: the columns start
+  // below the tallest, so that no panel covers a last price's box or a level.
   int top = 0;
   if (panelsShown_)
-    for (const QWidget* panel : RangePanels) top = std::max(top, panel->height() + 2);
+    for (const QWidget* panel : RangePanels) top = std::max(top, ToolsBottom() + panel->height() + 2);
   bool changed = false;
   for (QCPAxisRect* rect : rects_) {
     QMargins m = rect->minimumMargins();

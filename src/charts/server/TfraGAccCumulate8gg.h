@@ -55,8 +55,10 @@ class TfraGAccCumulate8gg : public TfraGServerFileFrame {
   QWidget* PanTest;
   QPushButton* BitBtn1;  // refresh
   QPushButton* BitBtn2;  // restart the last-price updates
-  // The range panels over the nine columns (Pnl01 .. Pnl09), hidden until the legend mode
-  // shows them; each a check box "Enabled" that opens it to 100 pixels and a text.
+  // The range panels over the nine columns (Pnl01 .. Pnl09), below the drawing tools,
+  // hidden until the legend mode shows them; each a check box "Enabled" that opens it to
+  // OpenPanelHeight pixels and a text.
+  static constexpr int OpenPanelHeight = 100;
   std::array<QWidget*, 9> RangePanels{};
   std::array<QCheckBox*, 9> RangeChecks{};
   std::array<QLabel*, 9> RangeTexts{};
@@ -75,7 +77,7 @@ class TfraGAccCumulate8gg : public TfraGServerFileFrame {
   void SetLegendMode(std::int32_t Mode) override;
   // Columns in one row: column i's panel from ColumnPercent(i) to ColumnPercent(i) + 7 %
   // of the chart width. Columns wrapped to more rows: over column i's own bar area, on its
-  // row; a column out of the layout shows no panel.
+  // row; a column out of the layout shows no panel. Each below the drawing tools' strip.
   void LayoutColumns();
   void Check1Click(QObject* Sender);
   void KeepPanelsClear();
@@ -138,6 +140,10 @@ class TfraGAccCumulate8gg : public TfraGServerFileFrame {
  private:
   void BuildChart();
   void BuildRangePanels();
+  // Panel i closed to its check box or opened to OpenPanelHeight, as its check says.
+  void SizePanel(std::size_t i);
+  // The first row of the chart below its drawing tools (0: none shown).
+  int ToolsBottom() const;
   void resizeEvent(QResizeEvent* event) override;
   struct TProfileRead;
   struct TMark;
