@@ -486,7 +486,8 @@ TEST_F(AccCumulateWindow, TheRangePanelsStandWholeBelowTheDrawingTools) {
       for (QWidget* panel : f->RangePanels) panel->show();
       int differ = 0;
       for (int y = strip.top(); y <= strip.bottom(); ++y)
-        for (int x = strip.left(); x <= strip.right(); ++x) differ += painted.pixel(x, y) != without.pixel(x, y) ? 1 : 0;
+        for (int x = strip.left(); x <= strip.right(); ++x)
+          differ += painted.pixel(x, y) != without.pixel(x, y) ? 1 : 0;
       EXPECT_EQ(differ, 0) << "pixels of the drawing tools painted over";
       for (std::size_t p = 0; p < f->RangePanels.size(); ++p) {
         QWidget* panel = f->RangePanels[p];
@@ -498,7 +499,8 @@ TEST_F(AccCumulateWindow, TheRangePanelsStandWholeBelowTheDrawingTools) {
         EXPECT_EQ(painted.copy(at), panel->grab().toImage()) << "the chart shows the panel whole where it stands";
         // Its frame's top line, along its width.
         int line = 0;
-        for (int x = at.left() + 1; x < at.right(); ++x) line += painted.pixelColor(x, at.top()).lightness() < 100 ? 1 : 0;
+        for (int x = at.left() + 1; x < at.right(); ++x)
+          line += painted.pixelColor(x, at.top()).lightness() < 100 ? 1 : 0;
         EXPECT_GE(line, at.width() - 3) << "its top line";
         // The check box and its caption at their whole size, inside the frame.
         const QCheckBox* check = f->RangeChecks[p];

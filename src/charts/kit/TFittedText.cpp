@@ -92,14 +92,17 @@ std::optional<TFittedText::TGround> TFittedText::GroundForGuest(const QRectF& bo
   // Room beside the box: the mark stands there by itself.
   const double beside = std::max(box.left() - room.left(), room.right() - box.right()) - 1;
   if (guestWidth <= beside) return std::nullopt;
-  // A room too narrow even at the smallest sizes leaves the mark over the box.
+  // A room too narrow even at the smallest sizes leaves the mark over the box; a box of a
+  // fixed size keeps it.
   constexpr double Gap = 3;
   const QMargins pad = padding();
-  int ownPx = fixedPixels_ > 0 ? QFontInfo(ownFont).pixelSize() : std::max(QFontInfo(ownFont).pixelSize(), ReadablePixels);
+  int ownPx = QFontInfo(ownFont).pixelSize();
+  const int smallest = fixedPixels_ > 0 ? ownPx : ReadablePixels;
+  ownPx = std::max(ownPx, smallest);
   ownFont.setPixelSize(ownPx);
   auto ownWidth = [&] { return QFontMetricsF(ownFont).horizontalAdvance(text()); };
   auto total = [&] { return pad.left() + guestWidth + Gap + ownWidth() + pad.right(); };
-  while (total() > room.width() && ownPx > ReadablePixels && fixedPixels_ <= 0) ownFont.setPixelSize(--ownPx);
+  while (total() > room.width() && ownPx > smallest) ownFont.setPixelSize(--ownPx);
   if (total() > room.width()) return std::nullopt;
   TGround g;
   const double w = total();

@@ -208,7 +208,8 @@ void TfraGAccCumulate8gg::SizePanel(std::size_t i) {
 int TfraGAccCumulate8gg::ToolsBottom() const {
   // The drawing tools stand in a strip at the chart's top left: the panels stand below it.
   int bottom = 0;
-  for (const QWidget* tool : std::initializer_list<const QWidget*>{ImgHideToolB, ImgShowToolB, Panel14, ImgTrendNO, ImgTrendSI})
+  const std::initializer_list<const QWidget*> tools = {ImgHideToolB, ImgShowToolB, Panel14, ImgTrendNO, ImgTrendSI};
+  for (const QWidget* tool : tools)
     if (!tool->isHidden()) bottom = std::max(bottom, tool->geometry().bottom() + 1);
   return bottom > 0 ? bottom + 1 : 0;
 }
@@ -268,7 +269,8 @@ void TfraGAccCumulate8gg::KeepPanelsClear() {
   // below the tallest, so that no panel covers a last price's box or a level.
   int top = 0;
   if (panelsShown_)
-    for (const QWidget* panel : RangePanels) top = std::max(top, ToolsBottom() + panel->height() + 2);
+    for (const QWidget* panel : RangePanels) top = std::max(top, panel->height() + 2);
+  if (top > 0) top += ToolsBottom();
   bool changed = false;
   for (QCPAxisRect* rect : rects_) {
     QMargins m = rect->minimumMargins();

@@ -1,8 +1,9 @@
 #pragma once
 // The cumulative-acceleration profiles of the analysis server: up to nine profiles side
 // by side (ACCCUM_8GG), one per product, each a column of horizontal bars on its own
-// price axis, with the product's last price marked in red (beyond every level, at the
-// profile's edge with an arrow), no mark over it; or one profile, the "barreA" profile of
+// price axis, with the product's last price marked in red (a level's bar only for a price
+// equal to it; beyond every level, at the profile's edge with an arrow), no mark over it,
+// every box of the window one size; or one profile, the "barreA" profile of
 // the window's symbol, as the side panel beside the bar chart (CVBARS_A_ACCCUM). The
 // profiles come every two minutes, the last prices every ten seconds; a profile is drawn
 // again only when its stamp line changed, and keeps the mark of the last prices read. The
