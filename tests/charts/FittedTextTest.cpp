@@ -384,13 +384,14 @@ TEST(FittedTextTest, AMarkWithoutRoomBesideItsLastPriceStandsOnTheBoxsGround) {
 }
 
 // A box kept whole (a last price) is never covered by a mark of its group, over any pixel of
-// it or its frame: a mark whose row crosses it stands beside it where the room holds it,
-// else shows the beginning of its text (three characters at least) where that fits, else
-// is left out. Columns from wide to narrow, marks of three lengths; a box not kept whole
-// is still stood over.
+// it or its frame, and the mark is never left out: a mark whose row crosses it stands
+// beside it where the room holds it, else shows the beginning of its text (three characters
+// at least) where that fits, else stands just off the box, above it (its level is above the
+// box's). Columns from wide to narrow, marks of three lengths; a box not kept whole is still
+// stood over.
 TEST(FittedTextTest, AMarkNeverCoversABoxKeptWhole) {
   qvtest::GuiApp();
-  enum Outcome { Whole, Shortened, LeftOut, Over };
+  enum Outcome { Whole, Shortened, Moved, LeftOut, Over };
   for (const bool kept : {true, false}) {
     std::set<Outcome> seen;
     for (const QString& mark : {QString("POC"), QString("Pivot"), QString("ChiusuraSettimana")}) {
@@ -425,22 +426,33 @@ TEST(FittedTextTest, AMarkNeverCoversABoxKeptWhole) {
         const QImage shown = chart.toPixmap(width, 240).toImage();
         const QRectF box = price->PaintedBox(), at = m->PaintedBox();
         ASSERT_FALSE(box.isEmpty());
-        const Outcome outcome = at.isEmpty()                   ? LeftOut
-                                : m->PaintedOver()             ? Over
-                                : m->PaintedText() != mark     ? Shortened
-                                                               : Whole;
+        // Off its level's row: its middle further from its level than half its height.
+        const double level = r->axis(QCPAxis::atLeft)->coordToPixel(52);
+        const Outcome outcome = at.isEmpty()                                      ? LeftOut
+                                : m->PaintedOver()                                ? Over
+                                : std::abs(at.center().y() - level) > at.height() / 2 ? Moved
+                                : m->PaintedText() != mark                        ? Shortened
+                                                                                  : Whole;
         seen.insert(outcome);
-        if (outcome == Shortened) {
-          EXPECT_TRUE(m->PaintedText().endsWith(QChar(0x2026)));
-          EXPECT_GE(m->PaintedText().size() - 1, TFittedText::ShortestPart);
-          EXPECT_TRUE(mark.startsWith(m->PaintedText().chopped(1)));
+        // Whole or its first letters, with "…" where there is room for it.
+        QString letters = m->PaintedText();
+        if (letters != mark) {
+          if (letters.endsWith(QChar(0x2026))) letters.chop(1);
+          EXPECT_GE(letters.size(), TFittedText::ShortestPart) << m->PaintedText().toStdString();
+          EXPECT_TRUE(mark.startsWith(letters)) << m->PaintedText().toStdString();
         }
         if (!kept) continue;
-        if (outcome != LeftOut) {
-          EXPECT_TRUE(m->PaintedRoom().contains(at));
-          EXPECT_GE(m->PaintedFont().pixelSize(), TFittedText::ReadablePixels);
-        }
+        EXPECT_NE(outcome, LeftOut);
         EXPECT_NE(outcome, Over);
+        if (outcome == LeftOut) continue;
+        // Inside its column; one wider than the column even so stands from its left edge.
+        const QRectF room = m->PaintedRoom();
+        EXPECT_TRUE(room.contains(at) || (at.width() > room.width() && at.left() == room.left()))
+            << at.left() << ".." << at.right() << " in " << room.left() << ".." << room.right();
+        EXPECT_GE(m->PaintedFont().pixelSize(), TFittedText::ReadablePixels);
+        if (outcome == Moved) {
+          EXPECT_LE(at.bottom(), box.top()) << "above the box, on its level's side";
+        }
         // The box as it paints alone: the same pixels, its frame's lines included.
         m->setVisible(false);
         const QImage alone = chart.toPixmap(width, 240).toImage();
@@ -452,7 +464,7 @@ TEST(FittedTextTest, AMarkNeverCoversABoxKeptWhole) {
       }
     }
     if (kept) {
-      EXPECT_EQ(seen, (std::set<Outcome>{Whole, Shortened, LeftOut})) << "each way a mark gives way is shown";
+      EXPECT_EQ(seen, (std::set<Outcome>{Whole, Shortened, Moved})) << "each way a mark gives way is shown";
     } else {
       EXPECT_TRUE(seen.count(Over)) << "a box not kept whole is stood over where nothing else is left";
     }

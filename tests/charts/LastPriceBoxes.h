@@ -1,6 +1,6 @@
 #pragma once
 // What the cumulative-profile tests read off a last price's red box and the marks around it:
-// when a mark may give way to the box (shortened or left out) rather than cover it.
+// when a mark may give way to the box (shortened, or moved just off it) rather than cover it.
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <cmath>
 
 #include "TFittedText.h"
 
@@ -33,14 +34,30 @@ inline bool RowCrossesBox(const qv::TFittedText& mark, const QRectF& box) {
   return y > box.top() - reach && y < box.bottom() + reach;
 }
 
-// Neither side of the box leaves the room the mark's shortest form needs (its first
-// ShortestPart characters and "…", or the whole of a shorter one) at the smallest size.
-inline bool NoRoomBesideBox(const qv::TFittedText& mark, const QRectF& box, const QRectF& room) {
-  const QString text = mark.text();
-  const QString shortest =
-      text.size() > qv::TFittedText::ShortestPart ? text.left(qv::TFittedText::ShortestPart) + QChar(0x2026) : text;
-  const double need = ReadableMetrics(mark).horizontalAdvance(shortest) + 2;
+// The shortest a mark is shown: its first ShortestPart letters, or the whole of a shorter one.
+inline QString FirstLetters(const qv::TFittedText& mark) { return mark.text().left(qv::TFittedText::ShortestPart); }
+
+// Neither side of the box leaves the room text needs at the smallest size.
+inline bool NoRoomBesideBox(const qv::TFittedText& mark, const QRectF& box, const QRectF& room, const QString& text) {
+  const double need = ReadableMetrics(mark).horizontalAdvance(text) + 2;
   return std::max(box.left() - room.left(), room.right() - box.right()) < need;
+}
+
+// The mark's painted text: whole, or its first letters (ShortestPart at least), with "…"
+// or without.
+inline bool WholeOrFirstLetters(const qv::TFittedText& mark) {
+  QString shown = mark.PaintedText();
+  if (shown == mark.text()) return true;
+  if (shown.endsWith(QChar(0x2026))) shown.chop(1);
+  return shown.size() >= qv::TFittedText::ShortestPart && mark.text().startsWith(shown);
+}
+
+// The mark stands whole just above or just below the box, clear of it (moved off its row
+// where the box leaves the row no room even for its first letters).
+inline bool JustOffTheBox(const qv::TFittedText& mark, const QRectF& box) {
+  const QRectF at = mark.PaintedBox();
+  return !at.isEmpty() && !at.intersects(box) && mark.PaintedText() == mark.text() &&
+         (std::abs(at.bottom() - box.top()) <= 3 || std::abs(at.top() - box.bottom()) <= 3);
 }
 
 }  // namespace qvtest

@@ -88,15 +88,42 @@ TEST(AccProfileFile, LastPriceScaling) {
   EXPECT_DOUBLE_EQ(prices[1].Price, 4525);
 }
 
+// Only a price equal to a level marks it: one between two levels, half way or a hair off,
+// marks none; the rounding of a decimal text read and scaled still finds its level.
 TEST(AccProfileFile, LevelOfALastPrice) {
   const std::vector<TAccLevel> levels = {{100, 1, ""}, {102, 1, ""}, {110, 1, ""}};
-  EXPECT_EQ(qv::MatchLevel(levels, 102), 1u);
-  EXPECT_EQ(qv::MatchLevel(levels, 102.9), 1u) << "within half the smallest gap";
-  EXPECT_EQ(qv::MatchLevel(levels, 106), std::nullopt) << "between levels, far from both";
-  EXPECT_EQ(qv::MatchLevel(levels, 99.5), 0u);
-  EXPECT_EQ(qv::MatchLevel(levels, 120), std::nullopt);
-  EXPECT_EQ(qv::MatchLevel({}, 1), std::nullopt);
-  EXPECT_EQ(qv::MatchLevel({{5, 1, ""}}, 5), 0u);
+  std::vector<TAccLevel> fdax, cl, gbl;
+  for (int i = 0; i < 40; ++i) {
+    fdax.push_back({14900 + 5.0 * i, 1, ""});
+    cl.push_back({74.0 + 0.05 * i, 1, ""});
+    gbl.push_back({129.5 + 0.05 * i, 1, ""});
+  }
+  const struct {
+    const char* name;
+    const std::vector<TAccLevel>& levels;
+    double price;
+    std::optional<std::size_t> level;
+  } cases[] = {
+      {"on a level", levels, 102, 1},
+      {"a hair above a level", levels, 102 + 1e-3, std::nullopt},
+      {"a tenth of a gap below a level", levels, 101.8, std::nullopt},
+      {"half way between two levels", levels, 101, std::nullopt},
+      {"between levels, far from both", levels, 106, std::nullopt},
+      {"half a gap below the bottom level", levels, 99.5, std::nullopt},
+      {"above every level", levels, 120, std::nullopt},
+      {"no levels", {}, 1, std::nullopt},
+      {"the one level of a profile", {{5, 1, ""}}, 5, 0},
+      {"beside the one level", {{5, 1, ""}}, 5.01, std::nullopt},
+      {"FDAX half a level above its level", fdax, 15002.5, std::nullopt},
+      {"FDAX on its level", fdax, 15000, 20},
+      {"CL half a level above its level", cl, 75.025, std::nullopt},
+      {"CL on its level, summed up in steps", cl, 74.0 + 0.05 * 20, 20},
+      {"CL on its level, as the server writes it", cl, 75.0, 20},
+      {"GBL's price scaled to its levels", gbl, qv::ScaleLastPrice("GBL", 1.3025), 15},
+      {"GBL half a level above, scaled", gbl, qv::ScaleLastPrice("GBL", 1.30275), std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(qv::MatchLevel(c.levels, c.price), c.level) << c.name;
+  EXPECT_EQ(qv::MatchLevel({{5, 1, ""}, {5, 2, ""}, {6, 1, ""}}, 5), 0u) << "of equal levels, the first";
 }
 
 TEST(AccProfileFile, SidePanelLabelSteps) {
@@ -180,14 +207,14 @@ TEST_F(AccCumulate, FiveProductsFiveProfilesByIdMarkersByTitle) {
   f->BitBtn1Click();
   ASSERT_TRUE(qvtest::WaitFor([&] { return f->Levels(1).front().Price == 7000; }));
 
-  // Last prices: by title, scaled, on the level within half a gap.
-  Serve("LastServerUpdate.txt", "FESX|x|70.21\r\nFDAX|x|1030.4\r\nES|x|30.1\r\nALTRO|x|1\r\n");
+  // Last prices: by title, scaled, each on its level.
+  Serve("LastServerUpdate.txt", "FESX|x|70.2\r\nFDAX|x|1030.4\r\nES|x|30.1\r\nALTRO|x|1\r\n");
   ASSERT_TRUE(LastPricesOnce(*f));
   EXPECT_DOUBLE_EQ(MarkedPrice(*f, 1), 7020);
   EXPECT_DOUBLE_EQ(MarkedPrice(*f, 0), 1030);
   EXPECT_DOUBLE_EQ(MarkedPrice(*f, 2), 3010) << "\"ES\" prices x100";
   // Each marker carries the scaled price read, in 15 significant digits.
-  for (const auto& [p, text] : std::vector<std::pair<int, QString>>{{1, "7021"}, {0, "1030"}, {2, "3010"}}) {
+  for (const auto& [p, text] : std::vector<std::pair<int, QString>>{{1, "7020"}, {0, "1030"}, {2, "3010"}}) {
     ASSERT_NE(f->MarkerLabel(p), nullptr) << p;
     EXPECT_EQ(f->MarkerLabel(p)->text(), text) << p;
     EXPECT_EQ(f->MarkerLabel(p)->clipAxisRect(), f->ProfileRect(p));
@@ -220,10 +247,14 @@ TEST_F(AccCumulate, FiveProductsFiveProfilesByIdMarkersByTitle) {
   EXPECT_DOUBLE_EQ(MarkedPrice(*f, 1), -1);
   ASSERT_NE(f->MarkerLabel(1), nullptr);
   EXPECT_EQ(f->MarkerLabel(1)->text(), QString::fromUtf8("\u25B29999"));
+  // Between two levels, near one: no level's bar.
   Serve("LastServerUpdate.txt", "FESX|x|70.21\r\n");
   ASSERT_TRUE(LastPricesOnce(*f));
-  EXPECT_DOUBLE_EQ(MarkedPrice(*f, 1), 7020);
+  EXPECT_DOUBLE_EQ(MarkedPrice(*f, 1), -1);
   EXPECT_EQ(f->MarkerLabel(1)->text(), "7021");
+  Serve("LastServerUpdate.txt", "FESX|x|70.2\r\n");
+  ASSERT_TRUE(LastPricesOnce(*f));
+  EXPECT_DOUBLE_EQ(MarkedPrice(*f, 1), 7020);
 
   // A tool's prompt outlives the drawings of the columns.
   f->ShowAnnotation("Selezionare il punto di partenza");
@@ -400,15 +431,20 @@ TEST_F(AccCumulate, RangePanelsOverTheColumns) {
     EXPECT_EQ(f->RangePanels[static_cast<std::size_t>(i)]->width(),
               std::max(70, f->RangePanels[static_cast<std::size_t>(i)]->sizeHint().width()));
   }
+  // Closed, as tall as its check box needs, whole; opened, 100 pixels with its text.
+  const int closed = f->RangePanels[2]->height();
+  EXPECT_GE(f->RangeChecks[2]->height(), f->RangeChecks[2]->sizeHint().height());
   f->RangeChecks[2]->click();
-  EXPECT_EQ(f->RangePanels[2]->height(), 100);
+  EXPECT_EQ(f->RangePanels[2]->height(), TfraGAccCumulate8gg::OpenPanelHeight);
+  EXPECT_FALSE(f->RangeTexts[2]->isHidden());
   f->RangeChecks[2]->click();
-  EXPECT_EQ(f->RangePanels[2]->height(), 20);
+  EXPECT_EQ(f->RangePanels[2]->height(), closed);
+  EXPECT_TRUE(f->RangeTexts[2]->isHidden());
   f->RangeChecks[4]->click();
   f->SetLegendMode(0);
   EXPECT_FALSE(f->RangePanels[4]->isVisible());
   EXPECT_FALSE(f->RangeChecks[4]->isChecked());
-  EXPECT_EQ(f->RangePanels[4]->height(), 20);
+  EXPECT_EQ(f->RangePanels[4]->height(), closed);
 }
 
 }  // namespace
@@ -720,6 +756,8 @@ TEST_F(AccCumulateMore, ALastPriceIsPaintedWhereverItTradesNeverThePriceBefore) 
       {"back on a level", "14995", "14995", Where::OnItsLevel},
       {"below every level", "14000", QString::fromUtf8("\u25BC14000"), Where::Bottom},
       {"between two levels, off both", "15037", "15037", Where::AtItsPrice},
+      {"half way between two levels", "15002.5", "15002", Where::AtItsPrice},
+      {"between two levels, near one", "14996", "14996", Where::AtItsPrice},
       {"on the top level", "15100", "15100", Where::OnItsLevel},
       {"on the bottom level", "14900", "14900", Where::OnItsLevel},
   };
@@ -754,7 +792,7 @@ TEST_F(AccCumulateMore, ALastPriceIsPaintedWhereverItTradesNeverThePriceBefore) 
           case Where::OnItsLevel:
           case Where::AtItsPrice:
             EXPECT_NEAR(at.center().y(),
-                        std::clamp(price->coordToPixel(std::stod(c.price)), room.top() + h / 2, room.bottom() - h / 2), 1.5)
+                        std::clamp(price->coordToPixel(c.text.toDouble()), room.top() + h / 2, room.bottom() - h / 2), 1.5)
                 << "on its price, pushed inside at the edge";
             break;
           case Where::Top: EXPECT_LE(at.top(), room.top() + 1) << "at the profile's top"; break;
@@ -1183,8 +1221,9 @@ TEST_F(AccCumulateMore, EveryLevelTextAndLastPriceShowsWholeInItsColumnAtEverySi
 
 // Every mark (the level's note, which no axis shows) painted whole in its column and
 // readable: beside its level, or over the texts there when no row is free, never over the
-// last price (shortened or left out where its box leaves the row no room); a plain price
-// may give way. Returns the marks painted or giving way to a last price.
+// last price (shortened where its box leaves the row no room for the whole mark, moved just
+// off the box where not even for its first letters), never left out; a plain price may give
+// way. Returns the marks painted.
 int ExpectMarksReadable(TfraGAccCumulate8gg& f, QSize size) {
   f.window()->show();
   f.show();
@@ -1211,24 +1250,27 @@ int ExpectMarksReadable(TfraGAccCumulate8gg& f, QSize size) {
       EXPECT_NE(mark, nullptr);
       if (!mark) continue;
       const QRectF box = mark->PaintedBox();
-      // Left out or shortened only where the last price's box leaves its row no room.
-      auto* last = qobject_cast<qv::TFittedText*>(f.MarkerLabel(p));
-      const bool givesWay = last && qvtest::RowCrossesBox(*mark, last->PaintedBox()) &&
-                            qvtest::NoRoomBesideBox(*mark, last->PaintedBox(), last->PaintedRoom());
-      EXPECT_TRUE(!box.isEmpty() || givesWay) << "the mark is left out";
-      if (box.isEmpty()) {
-        ++marks;
-        continue;
-      }
-      EXPECT_TRUE(mark->PaintedText() == mark->text() || givesWay) << "shortened";
+      EXPECT_FALSE(box.isEmpty()) << "the mark is left out";
+      if (box.isEmpty()) continue;
       ++marks;
+      // Shortened or moved only where the last price's box leaves its row no room.
+      auto* last = qobject_cast<qv::TFittedText*>(f.MarkerLabel(p));
+      const QRectF lastBox = last ? last->PaintedBox() : QRectF();
+      const bool crosses = last && qvtest::RowCrossesBox(*mark, lastBox);
+      const bool noRoom = crosses && qvtest::NoRoomBesideBox(*mark, lastBox, last->PaintedRoom(), mark->text());
+      const bool noRoomFirst =
+          crosses && qvtest::NoRoomBesideBox(*mark, lastBox, last->PaintedRoom(), qvtest::FirstLetters(*mark));
+      EXPECT_TRUE(qvtest::WholeOrFirstLetters(*mark)) << "\"" << mark->PaintedText().toStdString() << "\"";
+      EXPECT_TRUE(mark->PaintedText() == mark->text() || noRoom) << "shortened";
       EXPECT_TRUE(mark->PaintedRoom().contains(box));
       EXPECT_GE(box.width() + 0.5, QFontMetricsF(mark->PaintedFont()).horizontalAdvance(mark->PaintedText()));
       const QCPAxis* price = f.ProfileRect(p)->axis(QCPAxis::atLeft);
-      // On its own level's row: inside it where it fits in it, else centred on its level.
+      // On its own level's row: inside it where it fits in it, else centred on its level;
+      // or just off the last price's box where that leaves its row no room.
       const TLevelDistance level = DistanceFromItsLevel(f, *mark);
-      EXPECT_LE(level.pixels, std::max(0.0, level.halfStep - box.height() / 2) + 1)
-          << "on its level's row at " << price->coordToPixel(l.Price);
+      const bool onItsRow = level.pixels <= std::max(0.0, level.halfStep - box.height() / 2) + 1;
+      EXPECT_TRUE(onItsRow || (noRoomFirst && qvtest::JustOffTheBox(*mark, lastBox)))
+          << "on its level's row at " << price->coordToPixel(l.Price) << ", painted at " << box.center().y();
       // Over other texts only when no row was free, and then painted after them.
       for (qv::TFittedText* other : painted) {
         if (other == mark || other->clipAxisRect() != mark->clipAxisRect() || !other->PaintedBox().intersects(box))
@@ -1388,7 +1430,7 @@ TEST_F(AccCumulateMore, RangePanelsFollowTheirWrappedColumnsAtEverySize) {
       for (const QRect& other : shown) { EXPECT_FALSE(other.intersects(at)) << "over another panel"; }
       shown.push_back(at);
     }
-    EXPECT_EQ(f->RangePanels[4]->height(), 100);
+    EXPECT_EQ(f->RangePanels[4]->height(), TfraGAccCumulate8gg::OpenPanelHeight);
   }
   // New profiles short enough for one row: the panels go back to their places by percent.
   for (int n = 1; n <= 9; ++n)
@@ -1398,12 +1440,14 @@ TEST_F(AccCumulateMore, RangePanelsFollowTheirWrappedColumnsAtEverySize) {
   qvtest::Pump(std::chrono::milliseconds(400));
   ASSERT_EQ(ColumnRows(*f), 1);
   const int width = f->Chart()->width();
+  const QWidget* tools = f->Chart()->findChild<QWidget*>("Panel14");
+  ASSERT_NE(tools, nullptr);
   for (int p = 0; p < TfraGAccCumulate8gg::ProfileCount; ++p) {
     SCOPED_TRACE(p);
     QWidget* panel = f->RangePanels[static_cast<std::size_t>(p)];
     EXPECT_TRUE(panel->isVisible());
     EXPECT_EQ(panel->x(), width * TfraGAccCumulate8gg::ColumnPercent(p) / 100);
-    EXPECT_EQ(panel->y(), 0);
+    EXPECT_EQ(panel->y(), tools->geometry().bottom() + 2) << "below the drawing tools";
   }
 }
 

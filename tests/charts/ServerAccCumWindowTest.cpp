@@ -1,14 +1,20 @@
 // "Acc Cumulate 9 prodotti" in its chart window inside the main window, as painted on the
 // screens a trader has (1280x800 and 1600x1000, the window at its opening size and
-// maximised) and at random sizes: every mark ("Pivot") stands on its own level's row
-// wherever the last prices trade, never on the row of another level; beside the last
-// price's box or on its ground, never over it: the box paints as it does alone.
+// maximised) and at random sizes: every mark ("Pivot") is painted, whole or its first
+// letters, on its own level's row wherever the last prices trade, never on the row of
+// another level; beside the last price's box or on its ground, or just off it where the box
+// leaves its row no room, never over it: the box paints as it does alone. A last price
+// between two levels stands between their rows without a red bar; every box of the window
+// is one size.
 
 #include <gtest/gtest.h>
 
 #include <QFontMetricsF>
+#include <QAction>
+#include <QCheckBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPainter>
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +23,7 @@
 #include <iostream>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -149,7 +156,8 @@ class AccCumulateWindow : public qvtest::ServerWindowTest {
 struct TMarksSeen {
   int marks = 0;         // painted
   int besideTheBox = 0;  // on the last price's level
-  int gaveWay = 0;       // left out for want of room beside a last price's box
+  int shortened = 0;     // its first letters, for want of room beside a last price's box
+  int moved = 0;         // just off a last price's box, which leaves its row no room
 };
 
 // The last price's box with every line of its frame, no other text over it (a mark on
@@ -203,17 +211,22 @@ TMarksSeen ExpectMarksOnTheirRows(TfraGAccCumulate8gg& f) {
       EXPECT_NE(mark, nullptr);
       if (!mark) continue;
       const QRectF box = mark->PaintedBox();
-      // Left out only where a last price's box leaves its row no room.
-      auto* last = qobject_cast<TFittedText*>(f.MarkerLabel(p));
-      const bool givesWay = last && qvtest::RowCrossesBox(*mark, last->PaintedBox()) &&
-                            qvtest::NoRoomBesideBox(*mark, last->PaintedBox(), last->PaintedRoom());
-      if (box.isEmpty()) {
-        EXPECT_TRUE(givesWay) << "left out";
-        ++seen.gaveWay;
-        continue;
-      }
-      EXPECT_TRUE(mark->PaintedText() == mark->text() || givesWay) << "shortened";
+      EXPECT_FALSE(box.isEmpty()) << "left out";
+      if (box.isEmpty()) continue;
       ++seen.marks;
+      // Its first letters or moved just off a last price's box only where the box leaves
+      // its row no room for more.
+      auto* last = qobject_cast<TFittedText*>(f.MarkerLabel(p));
+      const QRectF lastBox = last ? last->PaintedBox() : QRectF();
+      const bool crosses = last && qvtest::RowCrossesBox(*mark, lastBox);
+      const bool noRoom = crosses && qvtest::NoRoomBesideBox(*mark, lastBox, last->PaintedRoom(), mark->text());
+      const bool noRoomFirst =
+          crosses && qvtest::NoRoomBesideBox(*mark, lastBox, last->PaintedRoom(), qvtest::FirstLetters(*mark));
+      EXPECT_TRUE(qvtest::WholeOrFirstLetters(*mark)) << "\"" << mark->PaintedText().toStdString() << "\"";
+      if (mark->PaintedText() != mark->text()) {
+        EXPECT_TRUE(noRoom) << "shortened to \"" << mark->PaintedText().toStdString() << "\"";
+        ++seen.shortened;
+      }
       if (!marker.isEmpty() && marker.constBegin()->key == l.Price) ++seen.besideTheBox;
       const QRectF room = mark->PaintedRoom();
       EXPECT_TRUE(room.contains(box)) << "whole in its column";
@@ -223,13 +236,17 @@ TMarksSeen ExpectMarksOnTheirRows(TfraGAccCumulate8gg& f) {
       const double at = price->coordToPixel(l.Price);
       const double half = std::abs(price->coordToPixel(l.Price + step / 2) - at);
       const double h = box.height();
-      if (h <= 2 * half) {
+      const double centre = std::clamp(at, room.top() + h / 2, room.bottom() - h / 2);
+      const bool onItsRow = h <= 2 * half ? box.top() >= at - half - 1 && box.bottom() <= at + half + 1
+                                          : std::abs(box.center().y() - centre) <= 1;
+      if (!onItsRow && noRoomFirst && qvtest::JustOffTheBox(*mark, lastBox)) {
+        ++seen.moved;  // where its level's row leads, just off the box
+      } else if (h <= 2 * half) {
         EXPECT_GE(box.top(), at - half - 1) << "over the row above: the box " << box.top() << ".." << box.bottom()
                                             << ", the row " << at - half << ".." << at + half;
         EXPECT_LE(box.bottom(), at + half + 1) << "over the row below: the box " << box.top() << ".." << box.bottom()
                                                << ", the row " << at - half << ".." << at + half;
       } else {
-        const double centre = std::clamp(at, room.top() + h / 2, room.bottom() - h / 2);
         EXPECT_NEAR(box.center().y(), centre, 1) << "taller than its row: centred on its level";
       }
       // Painted where it says: text in the box, unlike the box's ground.
@@ -300,7 +317,7 @@ TEST_F(AccCumulateWindow, EveryMarkStaysOnItsLevelsRowOnEveryScreenWhereverTheLa
         SCOPED_TRACE(s == 0 ? "opening size" : s == 1 ? "maximised" : "at random");
         ShowWindow(s == 1, sizes[s]);
         const TMarksSeen seen = ExpectMarksOnTheirRows(*f);
-        EXPECT_EQ(seen.marks + seen.gaveWay, TfraGAccCumulate8gg::ProfileCount);
+        EXPECT_EQ(seen.marks, TfraGAccCumulate8gg::ProfileCount);
         besideTheBox += seen.besideTheBox;
       }
     }
@@ -308,93 +325,197 @@ TEST_F(AccCumulateWindow, EveryMarkStaysOnItsLevelsRowOnEveryScreenWhereverTheLa
   EXPECT_GE(besideTheBox, 12) << "the last prices on the marks' levels: the case is not shown";
 }
 
-// The server's marks around each pivot and every last price a level above its pivot, as a
-// trader saw the marks cover the red boxes: on both screens, at the opening size and
-// maximised, each box paints as it does alone (no mark, no mark's ground, no frame over any
-// pixel of it), its whole text inside its frame's four lines. A mark gives way only where
-// its row crosses a box.
-TEST_F(AccCumulateWindow, NoMarkCoversALastPriceOnAnyScreen) {
+// The server's marks around each pivot and every last price a level, then half a level,
+// above its pivot, as a trader saw the marks cover the red boxes, then vanish beside them:
+// on both screens, at the opening size and maximised, each box paints as it does alone (no
+// mark, no mark's ground, no frame over any pixel of it), its whole text inside its frame's
+// four lines, every box at one size; every mark is there, whole or its first letters (giving
+// way only where its row crosses a box). A price half a level up stands between its two
+// levels' rows, with no red bar; a price on a level has its bar.
+TEST_F(AccCumulateWindow, EveryMarkIsFoundAndNoneCoversALastPriceOnAnyScreen) {
   std::mt19937 random(89);
   const std::vector<TMarkAt> marks = {{10, "R2"},   {5, "R1"},   {4, "VAH"}, {2, "POC"},
                                       {0, "Pivot"}, {-3, "VAL"}, {-5, "S1"}, {-10, "S2"}};
+  std::vector<TColumn> columns;
+  for (int p = 0; p < TfraGAccCumulate8gg::ProfileCount; ++p) {
+    TColumn c;
+    c.product = kProducts[p];
+    c.marks = marks;
+    columns.push_back(c);
+  }
+  ServeProfiles(columns, "s0", random);
+  TfraGAccCumulate8gg* f = nullptr;
+  int crowded = 0;  // marks whose level lies across a box's rows
+  int gaveWay = 0;  // marks shortened or moved off their rows for a box
+  for (const double above : {1.0, 0.5}) {
+    SCOPED_TRACE(above == 1 ? "a level above the pivot" : "half a level above the pivot");
+    std::vector<double> prices;
+    for (const TColumn& c : columns) prices.push_back(c.Price(c.pivot) + above * c.product.step);
+    ServeLastPrices(prices);
+    for (const QSize screen : {QSize(1280, 800), QSize(1600, 1000)}) {
+      SCOPED_TRACE(std::to_string(screen.width()) + "x" + std::to_string(screen.height()));
+      OnScreen(screen, f);
+      for (const bool maximised : {false, true}) {
+        SCOPED_TRACE(maximised ? "maximised" : "opening size");
+        ShowWindow(maximised, OpeningSize());
+        const TMarksSeen seen = ExpectMarksOnTheirRows(*f);
+        EXPECT_EQ(seen.marks, TfraGAccCumulate8gg::ProfileCount * static_cast<int>(marks.size())) << "marks left out";
+        gaveWay += seen.shortened + seen.moved;
+        TChart& chart = *f->Chart();
+        const QImage painted = qvtest::Grabbed(chart);
+        std::set<int> sizes;
+        for (int p = 0; p < TfraGAccCumulate8gg::ProfileCount; ++p) {
+          const double last = prices[static_cast<std::size_t>(p)];
+          SCOPED_TRACE("column " + std::to_string(p) + " last price " + PriceText(last));
+          auto* box = qobject_cast<TFittedText*>(f->MarkerLabel(p));
+          ASSERT_NE(box, nullptr);
+          EXPECT_EQ(box->text().toStdString(), PriceText(last));
+          const QRectF at = box->PaintedBox();
+          ASSERT_FALSE(at.isEmpty()) << "left out";
+          sizes.insert(box->PaintedFont().pixelSize());
+          EXPECT_TRUE(box->PaintedRoom().contains(at)) << "whole in its column";
+          EXPECT_GE(at.width() + 0.5, QFontMetricsF(box->PaintedFont()).horizontalAdvance(box->text()) + 6)
+              << "its whole text";
+          const qvtest::TFrameLines lines = qvtest::FrameLinesPainted(painted, at, qvtest::Reddish);
+          EXPECT_TRUE(lines.left && lines.top && lines.right && lines.bottom)
+              << "frame lines left " << lines.left << " top " << lines.top << " right " << lines.right << " bottom "
+              << lines.bottom;
+          // On its level with that level's bar; half a level up between the two levels' rows,
+          // with no bar: the red of the column outside the box.
+          const TColumn& c = columns[static_cast<std::size_t>(p)];
+          const QCPAxis* price = f->ProfileRect(p)->axis(QCPAxis::atLeft);
+          const double below = price->coordToPixel(c.Price(c.pivot)), up = price->coordToPixel(c.Price(c.pivot + 1));
+          if (above < 1) {
+            EXPECT_GT(at.center().y(), up + 1) << "on the row above";
+            EXPECT_LT(at.center().y(), below - 1) << "on the pivot's row";
+          }
+          EXPECT_NEAR(at.center().y(), price->coordToPixel(last), 1.5) << "where it trades";
+          EXPECT_EQ(f->MarkerBars(p)->data()->isEmpty(), above < 1) << "a red bar only to a level";
+          QImage column = painted.copy(f->ProfileRect(p)->rect());
+          QPainter blank(&column);
+          blank.fillRect(at.translated(-f->ProfileRect(p)->rect().topLeft()).adjusted(-1, -1, 2, 2), Qt::white);
+          blank.end();
+          const int bar = qvtest::PixelsNear(column, column.rect(), QColor(0xFF, 0, 0), 60);
+          EXPECT_EQ(bar > 0, above == 1) << bar << " red pixels outside the box";
+          // Every other text hidden but a mark on the box's own ground: the box alone.
+          std::vector<TFittedText*> hidden;
+          for (int k = 0; k < chart.itemCount(); ++k) {
+            auto* t = qobject_cast<TFittedText*>(chart.item(k));
+            if (!t || t == box || !t->visible() ||
+                (t->clipAxisRect() == box->clipAxisRect() && qvtest::OnTheBoxsGround(*t, at)))
+              continue;
+            t->setVisible(false);
+            hidden.push_back(t);
+          }
+          chart.replot(QCustomPlot::rpImmediateRefresh);
+          const QImage alone = qvtest::Grabbed(chart);
+          for (TFittedText* t : hidden) t->setVisible(true);
+          chart.replot(QCustomPlot::rpImmediateRefresh);
+          const QRect region = at.toAlignedRect().adjusted(-1, -1, 2, 2) & painted.rect();
+          int differ = 0;
+          for (int y = region.top(); y <= region.bottom(); ++y)
+            for (int x = region.left(); x <= region.right(); ++x) differ += painted.pixel(x, y) != alone.pixel(x, y) ? 1 : 0;
+          std::string over;
+          for (TFittedText* t : hidden)
+            if (t->PaintedBox().intersects(QRectF(region))) over += " \"" + t->text().toStdString() + "\"";
+          EXPECT_EQ(differ, 0) << "pixels of the box painted over by" << over;
+          EXPECT_GE(qvtest::PixelsNear(alone, at.toAlignedRect().adjusted(2, 2, -2, -2), QColor(0xFF, 0, 0), 250),
+                    qvtest::kTextPixels)
+              << "no red text in the box";
+          // A mark gives way (shortened or moved) only where its row crosses the box.
+          for (TFittedText* t : hidden) {
+            if (t->clipAxisRect() != box->clipAxisRect() ||
+                t->text().toStdString().find_first_not_of("0123456789.,-") == std::string::npos)
+              continue;
+            const double levelY = t->position->pixelPosition().y();
+            const double reach = QFontMetricsF(t->PaintedFont()).height() / 2 + 1;
+            const bool across = levelY > at.top() - reach - 6 && levelY < at.bottom() + reach + 6;
+            crowded += across ? 1 : 0;
+            if (!across) {
+              EXPECT_FALSE(t->PaintedBox().isEmpty()) << "\"" << t->text().toStdString() << "\" left out";
+              EXPECT_EQ(t->PaintedText(), t->text()) << "shortened";
+            }
+          }
+        }
+        EXPECT_EQ(sizes.size(), 1u) << "last prices in " << sizes.size() << " sizes, from " << *sizes.begin()
+                                    << " to " << *sizes.rbegin() << " pixels";
+      }
+    }
+  }
+  std::cout << "marks across a box's rows: " << crowded << ", giving way: " << gaveWay << "\n";
+  EXPECT_GE(crowded, 72) << "the marks around the last prices: the case is not shown";
+  EXPECT_GE(gaveWay, 9) << "no mark had to give way to a box: the case is not shown";
+}
+
+// With the legend's "Selezione utente" on, the range panels stand below the chart's drawing
+// tools, whole: on both screens, at the opening size and maximised, the tool strip paints as
+// it does without the panels (no panel pixel over it), and each panel shows whole where it
+// stands, its frame's top line, its check box and its caption included.
+TEST_F(AccCumulateWindow, TheRangePanelsStandWholeBelowTheDrawingTools) {
+  std::mt19937 random(93);
   std::vector<TColumn> columns;
   std::vector<double> prices;
   for (int p = 0; p < TfraGAccCumulate8gg::ProfileCount; ++p) {
     TColumn c;
     c.product = kProducts[p];
-    c.marks = marks;
     prices.push_back(c.Price(c.pivot + 1));
     columns.push_back(c);
   }
   ServeProfiles(columns, "s0", random);
   ServeLastPrices(prices);
   TfraGAccCumulate8gg* f = nullptr;
-  int crowded = 0;  // marks whose level lies across a box's rows
   for (const QSize screen : {QSize(1280, 800), QSize(1600, 1000)}) {
     SCOPED_TRACE(std::to_string(screen.width()) + "x" + std::to_string(screen.height()));
     OnScreen(screen, f);
+    auto* all = window_->findChild<QAction*>("mnuAll");
+    ASSERT_NE(all, nullptr);
+    if (!all->isChecked()) all->trigger();
     for (const bool maximised : {false, true}) {
       SCOPED_TRACE(maximised ? "maximised" : "opening size");
       ShowWindow(maximised, OpeningSize());
       TChart& chart = *f->Chart();
+      // The strip of drawing tools at the chart's top left.
+      QRect strip;
+      for (const char* name : {"ImgHideToolB", "ImgShowToolB", "Panel14", "ImgTrendNO", "ImgTrendSI"})
+        if (auto* tool = chart.findChild<QWidget*>(name, Qt::FindDirectChildrenOnly); tool && tool->isVisible())
+          strip |= tool->geometry();
+      ASSERT_FALSE(strip.isEmpty()) << "no tools shown";
       const QImage painted = qvtest::Grabbed(chart);
-      for (int p = 0; p < TfraGAccCumulate8gg::ProfileCount; ++p) {
-        SCOPED_TRACE("column " + std::to_string(p) + " last price " + PriceText(prices[static_cast<std::size_t>(p)]));
-        auto* box = qobject_cast<TFittedText*>(f->MarkerLabel(p));
-        ASSERT_NE(box, nullptr);
-        EXPECT_EQ(box->text().toStdString(), PriceText(prices[static_cast<std::size_t>(p)]));
-        const QRectF at = box->PaintedBox();
-        ASSERT_FALSE(at.isEmpty()) << "left out";
-        EXPECT_TRUE(box->PaintedRoom().contains(at)) << "whole in its column";
-        EXPECT_GE(at.width() + 0.5, QFontMetricsF(box->PaintedFont()).horizontalAdvance(box->text()) + 6)
-            << "its whole text";
-        const qvtest::TFrameLines lines = qvtest::FrameLinesPainted(painted, at, qvtest::Reddish);
-        EXPECT_TRUE(lines.left && lines.top && lines.right && lines.bottom)
-            << "frame lines left " << lines.left << " top " << lines.top << " right " << lines.right << " bottom "
-            << lines.bottom;
-        // Every other text hidden but a mark on the box's own ground: the box alone.
-        std::vector<TFittedText*> hidden;
-        for (int k = 0; k < chart.itemCount(); ++k) {
-          auto* t = qobject_cast<TFittedText*>(chart.item(k));
-          if (!t || t == box || !t->visible() || (t->clipAxisRect() == box->clipAxisRect() && qvtest::OnTheBoxsGround(*t, at)))
-            continue;
-          t->setVisible(false);
-          hidden.push_back(t);
-        }
-        chart.replot(QCustomPlot::rpImmediateRefresh);
-        const QImage alone = qvtest::Grabbed(chart);
-        for (TFittedText* t : hidden) t->setVisible(true);
-        chart.replot(QCustomPlot::rpImmediateRefresh);
-        const QRect region = at.toAlignedRect().adjusted(-1, -1, 2, 2) & painted.rect();
-        int differ = 0;
-        for (int y = region.top(); y <= region.bottom(); ++y)
-          for (int x = region.left(); x <= region.right(); ++x) differ += painted.pixel(x, y) != alone.pixel(x, y) ? 1 : 0;
-        std::string over;
-        for (TFittedText* t : hidden)
-          if (t->PaintedBox().intersects(QRectF(region))) over += " \"" + t->text().toStdString() + "\"";
-        EXPECT_EQ(differ, 0) << "pixels of the box painted over by" << over;
-        EXPECT_GE(qvtest::PixelsNear(alone, at.toAlignedRect().adjusted(2, 2, -2, -2), QColor(0xFF, 0, 0), 250),
+      for (QWidget* panel : f->RangePanels) panel->hide();
+      const QImage without = qvtest::Grabbed(chart);
+      for (QWidget* panel : f->RangePanels) panel->show();
+      int differ = 0;
+      for (int y = strip.top(); y <= strip.bottom(); ++y)
+        for (int x = strip.left(); x <= strip.right(); ++x)
+          differ += painted.pixel(x, y) != without.pixel(x, y) ? 1 : 0;
+      EXPECT_EQ(differ, 0) << "pixels of the drawing tools painted over";
+      for (std::size_t p = 0; p < f->RangePanels.size(); ++p) {
+        QWidget* panel = f->RangePanels[p];
+        SCOPED_TRACE(panel->objectName().toStdString());
+        ASSERT_TRUE(panel->isVisible());
+        const QRect at = panel->geometry();
+        EXPECT_FALSE(at.intersects(strip)) << "over the drawing tools";
+        EXPECT_TRUE(chart.rect().contains(at)) << "cut by the chart's edge";
+        EXPECT_EQ(painted.copy(at), panel->grab().toImage()) << "the chart shows the panel whole where it stands";
+        // Its frame's top line, along its width.
+        int line = 0;
+        for (int x = at.left() + 1; x < at.right(); ++x)
+          line += painted.pixelColor(x, at.top()).lightness() < 100 ? 1 : 0;
+        EXPECT_GE(line, at.width() - 3) << "its top line";
+        // The check box and its caption at their whole size, inside the frame.
+        const QCheckBox* check = f->RangeChecks[p];
+        EXPECT_GE(check->height(), check->sizeHint().height()) << "its check box cut";
+        EXPECT_GE(check->width(), check->sizeHint().width()) << "its caption cut";
+        EXPECT_TRUE(panel->contentsRect().contains(check->geometry())) << "its check box over the frame";
+        const QRect caption = check->geometry().translated(at.topLeft());
+        EXPECT_GE(qvtest::PixelsUnlike(painted, caption, qvtest::DominantColour(painted, caption),
+                                       qvtest::kReadableDistance),
                   qvtest::kTextPixels)
-            << "no red text in the box";
-        // A mark gives way (shortened or left out) only where its row crosses the box's.
-        for (TFittedText* t : hidden) {
-          if (t->clipAxisRect() != box->clipAxisRect() || t->text().toStdString().find_first_not_of("0123456789.,-") ==
-                                                               std::string::npos)
-            continue;
-          const double levelY = t->position->pixelPosition().y();
-          const double reach = QFontMetricsF(t->PaintedFont()).height() / 2 + 1;
-          const bool across = levelY > at.top() - reach - 6 && levelY < at.bottom() + reach + 6;
-          crowded += across ? 1 : 0;
-          if (!across) {
-            EXPECT_FALSE(t->PaintedBox().isEmpty()) << "\"" << t->text().toStdString() << "\" left out";
-            EXPECT_EQ(t->PaintedText(), t->text()) << "shortened";
-          }
-        }
+            << "no caption painted";
       }
     }
   }
-  std::cout << "marks across a box's rows: " << crowded << "\n";
-  EXPECT_GE(crowded, 36) << "the marks around the last prices: the case is not shown";
 }
 
 }  // namespace
+

@@ -92,14 +92,17 @@ std::optional<TFittedText::TGround> TFittedText::GroundForGuest(const QRectF& bo
   // Room beside the box: the mark stands there by itself.
   const double beside = std::max(box.left() - room.left(), room.right() - box.right()) - 1;
   if (guestWidth <= beside) return std::nullopt;
-  // A room too narrow even at the smallest sizes leaves the mark over the box.
+  // A room too narrow even at the smallest sizes leaves the mark over the box; a box of a
+  // fixed size keeps it.
   constexpr double Gap = 3;
   const QMargins pad = padding();
-  int ownPx = std::max(QFontInfo(ownFont).pixelSize(), ReadablePixels);
+  int ownPx = QFontInfo(ownFont).pixelSize();
+  const int smallest = fixedPixels_ > 0 ? ownPx : ReadablePixels;
+  ownPx = std::max(ownPx, smallest);
   ownFont.setPixelSize(ownPx);
   auto ownWidth = [&] { return QFontMetricsF(ownFont).horizontalAdvance(text()); };
   auto total = [&] { return pad.left() + guestWidth + Gap + ownWidth() + pad.right(); };
-  while (total() > room.width() && ownPx > ReadablePixels) ownFont.setPixelSize(--ownPx);
+  while (total() > room.width() && ownPx > smallest) ownFont.setPixelSize(--ownPx);
   if (total() > room.width()) return std::nullopt;
   TGround g;
   const double w = total();
@@ -153,10 +156,11 @@ void TFittedText::draw(QCPPainter* painter) {
     size = QSizeF(textRect.width() + pad.left() + pad.right(), textRect.height() + pad.top() + pad.bottom());
   };
   // Narrower than the text: a smaller size first, down to the smallest readable one (a
-  // mark, which nothing else shows, no smaller than one reads at a glance).
-  int px = QFontInfo(font).pixelSize();
+  // mark, which nothing else shows, no smaller than one reads at a glance); a fixed size
+  // stays.
+  int px = fixedPixels_ > 0 ? fixedPixels_ : QFontInfo(font).pixelSize();
   const bool mark = neverLeftOut_ && keepNear_ > 0;
-  const int smallest = std::min(px, mark ? ReadablePixels : MinPixels);
+  const int smallest = fixedPixels_ > 0 ? px : std::min(px, mark ? ReadablePixels : MinPixels);
   for (measure(px); size.width() > room.width() && px > smallest;) measure(--px);
   paintedRoom_ = room;
   paintedRect_ = rect;
@@ -170,7 +174,10 @@ void TFittedText::draw(QCPPainter* painter) {
   bool over = false;
   auto place = [&]() -> std::optional<QRectF> {
     const QRectF natural(BoxAt(at, size, positionAlignment()), size);
-    const QRectF inside = PlaceInside(natural, QRectF(BoxAt(at, size, Mirrored(positionAlignment())), size), room);
+    // A box kept whole is pushed inside rather than turned: the room beside it stays one
+    // piece for the texts of its rows.
+    const QRectF turned(BoxAt(at, size, Mirrored(positionAlignment())), size);
+    const QRectF inside = PlaceInside(natural, neverCovered_ ? natural : turned, room);
     if (keepNear_ <= 0) return OffEarlier(inside, room);
     if (!neverLeftOut_) return NearPlace(inside, room, natural.center().y(), NearPixels());
     // A mark stays on its level's own row: inside the row's band where it fits in it, else
@@ -194,19 +201,38 @@ void TFittedText::draw(QCPPainter* painter) {
     placed = place();
   }
   // Its row's room is a box kept whole: the beginning of the mark where the rest leaves room,
-  // never longer than the room holds (a long note costs a few tries, not one a character).
+  // never longer than the room holds (a long note costs a few tries, not one a character);
+  // "…" is as wide as a letter or two: where it leaves no room, the first letters alone.
+  std::vector<QString> forms;
   if (!placed && mark) {
     const QString whole = text();
+    forms.push_back(whole);
     const int fits = static_cast<int>(
         QFontMetricsF(font).elidedText(whole, Qt::ElideRight, room.width() - pad.left() - pad.right()).size() - 1);
-    for (int n = std::min(static_cast<int>(whole.size()) - 1, fits); !placed && n >= ShortestPart; --n) {
-      if (whole.at(n - 1).isHighSurrogate()) continue;
-      shown = whole.left(n) + QChar(0x2026);
+    for (int n = std::min(static_cast<int>(whole.size()) - 1, fits); n >= ShortestPart; --n)
+      if (!whole.at(n - 1).isHighSurrogate()) forms.push_back(whole.left(n) + QChar(0x2026));
+    const int first =
+        whole.size() > ShortestPart && whole.at(ShortestPart - 1).isHighSurrogate() ? ShortestPart + 1 : ShortestPart;
+    if (whole.size() > first) forms.push_back(whole.left(first));
+    for (std::size_t i = 1; i < forms.size() && !placed; ++i) {
+      shown = forms[i];
       measure(px);
       placed = place();
     }
-    if (!placed) shown = whole;
   }
+  // Not even its first letters beside a box kept whole: just off that box, where its level's
+  // row leads; whole, or as much of it as the room holds.
+  for (std::size_t i = 0; i < forms.size() && !placed; ++i) {
+    shown = forms[i];
+    measure(px);
+    if (size.width() > room.width() && i + 1 < forms.size()) continue;
+    const QRectF natural(BoxAt(at, size, positionAlignment()), size);
+    const QRectF inside = PlaceInside(natural, QRectF(BoxAt(at, size, Mirrored(positionAlignment())), size), room);
+    placed = OffKept(inside, room, natural.center().y());
+    const std::vector<QRectF> taken = Taken();
+    over = placed && std::any_of(taken.begin(), taken.end(), [&](const QRectF& t) { return t.intersects(*placed); });
+  }
+  if (!placed) shown = text();
   painter->setFont(font);
   paintedFont_ = font;
   paintedOver_ = over;
@@ -362,6 +388,34 @@ std::optional<QRectF> TFittedText::LeastOver(const QRectF& box, const QRectF& ro
     }
   }
   return best;
+}
+
+std::optional<QRectF> TFittedText::OffKept(const QRectF& box, const QRectF& room, double centreY) const {
+  const QRectF row = box.translated(0, centreY - box.center().y());
+  for (const QRectF& k : Taken(true)) {
+    if (k.bottom() <= row.top() || k.top() >= row.bottom()) continue;
+    const bool above = row.center().y() < k.center().y();
+    for (const bool up : {above, !above}) {
+      const QRectF off = row.translated(0, up ? k.top() - row.bottom() : k.bottom() - row.top());
+      if (off.top() < room.top() || off.bottom() > room.bottom()) continue;
+      if (const std::optional<QRectF> free = NearPlace(off, room, off.center().y(), 0)) return free;
+      if (const std::optional<QRectF> least = LeastOver(off, room, off.center().y(), 0)) return least;
+    }
+  }
+  return std::nullopt;
+}
+
+int TFittedText::PixelsToFit() const {
+  QFont font = mainFont();
+  const QMargins pad = padding();
+  const double room = Room().width();
+  int px = QFontInfo(font).pixelSize();
+  for (; px > MinPixels; --px) {
+    font.setPixelSize(px);
+    const QRectF r = QFontMetricsF(font).boundingRect(QRectF(), Qt::TextDontClip | textAlignment(), text());
+    if (r.width() + pad.left() + pad.right() <= room) break;
+  }
+  return px;
 }
 
 double TFittedText::selectTest(const QPointF& pos, bool onlySelectable, QVariant*) const {

@@ -47,10 +47,13 @@ class TFittedText : public QCPItemText {
   // room, never under ReadablePixels; with no room at that size it is painted over them
   // on its own background, where it covers least (on either side of a box or over it).
   // Over a box NeverCovered never: a mark with no other place on its row shows the
-  // beginning of its text ("Pivo…", ShortestPart characters at least), else is left out.
+  // beginning of its text ("Pivo…", ShortestPart characters at least, without the "…"
+  // where that leaves no room), else stands just off that box, on its level's side where
+  // there is room (else the other side), whole or as much of it as the room holds.
   void NeverLeftOut() { neverLeftOut_ = true; }
   // Nothing of its group painted after it covers any part of it, its frame's lines included
-  // (a last price: the number its column exists to show).
+  // (a last price: the number its column exists to show). Past its rectangle's edge it is
+  // pushed inside, not turned to the other side of its point.
   void NeverCovered() { neverCovered_ = true; }
   // Painted before the other items of its layer, so it is the first of its group to take
   // its place (the later ones keep off it).
@@ -63,6 +66,13 @@ class TFittedText : public QCPItemText {
   // A room too narrow even so leaves the mark to a place of its own (over the box only
   // when the box is not NeverCovered). nullptr: none.
   void ShareGround(TFittedText* mark);
+  // Its own text painted at px pixels, whatever its rectangle's width (texts read side by
+  // side, as the last prices of several columns, are one size); a guest on its ground then
+  // never makes it smaller. 0: its font's own size, smaller where the rectangle needs it.
+  void FixPixels(int px) { fixedPixels_ = px; }
+  // The largest size, its font's own at most and MinPixels at least, at which its whole text
+  // fits its rectangle as laid out now.
+  int PixelsToFit() const;
 
   // The box and the room it was kept in at the last paint, in the chart's pixels (tests,
   // hit tests): the rectangle less the ticks reaching into it and a frame's own lines.
@@ -96,6 +106,10 @@ class TFittedText : public QCPItemText {
   // covers the least of the group's earlier boxes and none kept whole; none without such a
   // place.
   std::optional<QRectF> LeastOver(const QRectF& box, const QRectF& room, double centreY, double bound) const;
+  // box, whose row (centred on centreY) crosses a box kept whole, just above or below that
+  // box (its level's side first), off the earlier boxes where there is room there, else
+  // where it covers least of them; none when neither side has a row inside room.
+  std::optional<QRectF> OffKept(const QRectF& box, const QRectF& room, double centreY) const;
   // KeepNear's range in pixels at the point.
   double NearPixels() const;
   // The rectangle the text is clipped to: its axis rectangle, or the whole plot.
@@ -120,6 +134,7 @@ class TFittedText : public QCPItemText {
   QRectF guestBox_;  // where the last paint left the guest room; empty: none
   QFont guestFont_;
   double keepNear_ = 0;
+  int fixedPixels_ = 0;
   bool neverLeftOut_ = false;
   bool neverCovered_ = false;
   bool paintedOver_ = false;

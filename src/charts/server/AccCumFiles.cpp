@@ -232,38 +232,28 @@ std::string LastPricesVerdict(const std::filesystem::path& copy, const std::atom
 }
 
 TLevelMatcher::TLevelMatcher(const std::vector<TAccLevel>& levels) : levels_(levels) {
-  double gap = std::numeric_limits<double>::infinity();
   for (std::size_t i = 1; i < levels.size(); ++i) {
     const double d = levels[i].Price - levels[i - 1].Price;
-    if (d > 0) gap = std::min(gap, d);
+    if (d > 0) gap_ = std::min(gap_, d);
   }
-  tolerance_ = std::isfinite(gap) ? gap / 2 : 0;
   for (const TAccLevel& l : levels) longest_ = std::max(longest_, l.Value);
+}
+
+double TLevelMatcher::Tolerance(double price) const {
+  // What decimal texts read into doubles and scaled ("ES" x100) differ by, never as much
+  // as a thousandth of the gap between two levels: a price between two levels is on none.
+  return std::min(std::abs(price) * 1e-9, gap_ / 1000);
 }
 
 std::optional<std::size_t> TLevelMatcher::Match(double price) const {
   if (levels_.empty() || !std::isfinite(price)) return std::nullopt;
-  // The nearest levels are the first at or above the price and the one before it;
-  // exactly half way between two, the lower one, so one price marks one level.
-  const auto above = std::lower_bound(levels_.begin(), levels_.end(), price,
-                                      [](const TAccLevel& l, double p) { return l.Price < p; });
-  std::optional<std::size_t> best;
-  double bestDistance = 0;
-  auto consider = [&](std::vector<TAccLevel>::const_iterator it) {
-    const double d = std::fabs(it->Price - price);
-    if (d > tolerance_ || (best && d >= bestDistance)) return;
-    best = static_cast<std::size_t>(it - levels_.begin());
-    bestDistance = d;
-  };
-  if (above != levels_.begin()) {
-    // The first of equal prices below, as a scan from the bottom finds it.
-    auto below = std::prev(above);
-    const double p = below->Price;
-    while (below != levels_.begin() && std::prev(below)->Price == p) --below;
-    consider(below);
-  }
-  if (above != levels_.end()) consider(above);
-  return best;
+  const double tolerance = Tolerance(price);
+  // The first level at or above the price less the tolerance: of equal prices the first,
+  // as a scan from the bottom finds it.
+  const auto at = std::lower_bound(levels_.begin(), levels_.end(), price - tolerance,
+                                   [](const TAccLevel& l, double p) { return l.Price < p; });
+  if (at == levels_.end() || at->Price > price + tolerance) return std::nullopt;
+  return static_cast<std::size_t>(at - levels_.begin());
 }
 
 std::optional<std::size_t> MatchLevel(const std::vector<TAccLevel>& levels, double price) {

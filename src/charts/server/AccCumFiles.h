@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <deque>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -95,8 +96,8 @@ std::vector<TLastPrice> ReadLastPricesFile(const std::filesystem::path& file, co
 // its lines reads. A cut at a line end reads as a shorter list (the download step refuses
 // the beginning of the last good copy).
 std::string LastPricesVerdict(const std::filesystem::path& copy, const std::atomic<bool>& cancelled);
-// The level a last price marks: the nearest one within half the smallest gap between
-// levels (a profile of one level takes only its own price); none otherwise.
+// The level a last price marks: the one of its price, equal within the rounding of decimal
+// texts read and scaled; none for a price between two levels or beyond them.
 std::optional<std::size_t> MatchLevel(const std::vector<TAccLevel>& levels, double price);
 // The same for many prices over one profile's levels (in ascending price order): the gap
 // and the longest bar worked out once, each price found by binary search.
@@ -107,8 +108,10 @@ class TLevelMatcher {
   double Longest() const { return longest_; }
 
  private:
+  double Tolerance(double price) const;
+
   const std::vector<TAccLevel>& levels_;
-  double tolerance_ = 0;
+  double gap_ = std::numeric_limits<double>::infinity();  // the smallest between two levels
   double longest_ = 0;
 };
 // The side panel's price labels: every step-th point (step = count / 10, at least 1)

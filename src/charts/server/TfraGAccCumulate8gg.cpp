@@ -147,6 +147,9 @@ TfraGAccCumulate8gg::TfraGAccCumulate8gg(QWidget* owner, GStyle style, const TFr
   Context().ServerLists.Watch(this, [this] { guarded(AccCumulate8ggTrace, [&] { ListsChanged(); }); });
   BuildChart();
   BuildRangePanels();
+  // The columns as laid out for this paint: the last prices' boxes take their one size.
+  connect(G, &QCustomPlot::afterLayout, this,
+          [this] { guarded("TfraGAccCumulate8gg.SizeBoxesAlike", [&] { SizeBoxesAlike(); }); });
   relabel_ = new QTimer(this);
   relabel_->setSingleShot(true);
   relabel_->setInterval(150);
@@ -185,26 +188,43 @@ void TfraGAccCumulate8gg::BuildRangePanels() {
     text->setPalette(cream);
     layout->addWidget(check);
     layout->addWidget(text, 1);
-    panel->setFixedHeight(20);
     panel->hide();
     connect(check, &QCheckBox::clicked, this,
             [this, check] { guarded("TfraGAccCumulate8gg.Check1Click", [&] { Check1Click(check); }); });
     RangePanels[i] = panel;
     RangeChecks[i] = check;
     RangeTexts[i] = text;
+    SizePanel(i);
   }
+}
+
+void TfraGAccCumulate8gg::SizePanel(std::size_t i) {
+  // Closed, its check box whole and nothing more; opened, its text below it.
+  const bool open = RangeChecks[i]->isChecked();
+  RangeTexts[i]->setVisible(open);
+  RangePanels[i]->setFixedHeight(open ? OpenPanelHeight : RangePanels[i]->minimumSizeHint().height());
+}
+
+int TfraGAccCumulate8gg::ToolsBottom() const {
+  // The drawing tools stand in a strip at the chart's top left: the panels stand below it.
+  int bottom = 0;
+  const std::initializer_list<const QWidget*> tools = {ImgHideToolB, ImgShowToolB, Panel14, ImgTrendNO, ImgTrendSI};
+  for (const QWidget* tool : tools)
+    if (!tool->isHidden()) bottom = std::max(bottom, tool->geometry().bottom() + 1);
+  return bottom > 0 ? bottom + 1 : 0;
 }
 
 void TfraGAccCumulate8gg::LayoutColumns() {
   const int width = G->width();
   const bool wrapped = perRow_ < used_;
+  const int below = ToolsBottom();
   for (std::size_t i = 0; i < RangePanels.size(); ++i) {
     QWidget* panel = RangePanels[i];
     if (!wrapped) {
       const int x1 = width * ColumnPercent(static_cast<int>(i)) / 100;
       const int x2 = width * (ColumnPercent(static_cast<int>(i)) + 7) / 100;
       // Never narrower than its check's caption (the panels stand 9 % apart).
-      panel->setGeometry(x1, 0, std::max(x2 - x1, panel->sizeHint().width()), panel->height());
+      panel->setGeometry(x1, below, std::max(x2 - x1, panel->sizeHint().width()), panel->height());
       panel->setVisible(panelsShown_);
       continue;
     }
@@ -217,7 +237,7 @@ void TfraGAccCumulate8gg::LayoutColumns() {
     const QRect bars = rect->rect();
     // At least as wide as its check's caption: the next column's scale leaves the room.
     const int wide = std::max(bars.width(), panel->sizeHint().width());
-    panel->setGeometry(bars.left(), rect->outerRect().top(), wide, panel->height());
+    panel->setGeometry(bars.left(), rect->outerRect().top() + below, wide, panel->height());
   }
 }
 
@@ -239,17 +259,18 @@ void TfraGAccCumulate8gg::SetLegendMode(std::int32_t Mode) {
 }
 
 void TfraGAccCumulate8gg::Check1Click(QObject* Sender) {
-  for (QWidget* panel : RangePanels)
-    if (Sender && Sender->parent() == panel) panel->setFixedHeight(panel->height() == 20 ? 100 : 20);
+  for (std::size_t i = 0; i < RangePanels.size(); ++i)
+    if (Sender && Sender->parent() == RangePanels[i]) SizePanel(i);
   KeepPanelsClear();
 }
 
 void TfraGAccCumulate8gg::KeepPanelsClear() {
-  // The panels sit at the top of the columns: the columns start below the tallest, so that
-  // no panel covers a last price's box or a level.
+  // The panels sit at the top of the columns, below the drawing tools: the columns start
+  // below the tallest, so that no panel covers a last price's box or a level.
   int top = 0;
   if (panelsShown_)
     for (const QWidget* panel : RangePanels) top = std::max(top, panel->height() + 2);
+  if (top > 0) top += ToolsBottom();
   bool changed = false;
   for (QCPAxisRect* rect : rects_) {
     QMargins m = rect->minimumMargins();
@@ -887,6 +908,22 @@ void TfraGAccCumulate8gg::ShowMarks(const std::vector<TMark>& marks) {
     G->Repaint();
     relabel_->start();
   }
+}
+
+void TfraGAccCumulate8gg::SizeBoxesAlike() {
+  // Read side by side, the last prices are one size: the largest at which each box fits
+  // its column whole.
+  std::vector<TFittedText*> boxes;
+  int px = 0;
+  for (int p = 0; p < ProfileCount; ++p) {
+    QCPAxisRect* rect = rects_[static_cast<std::size_t>(p)];
+    auto* box = qobject_cast<TFittedText*>(MarkerLabel(p));
+    if (!box || !box->visible() || !rect->visible() || rect->layout() == nullptr || rect->width() <= 0) continue;
+    const int fits = box->PixelsToFit();
+    px = boxes.empty() ? fits : std::min(px, fits);
+    boxes.push_back(box);
+  }
+  for (TFittedText* box : boxes) box->FixPixels(px);
 }
 
 int TfraGAccCumulate8gg::ShownProfiles() const {

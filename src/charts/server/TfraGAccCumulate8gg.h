@@ -1,8 +1,9 @@
 #pragma once
 // The cumulative-acceleration profiles of the analysis server: up to nine profiles side
 // by side (ACCCUM_8GG), one per product, each a column of horizontal bars on its own
-// price axis, with the product's last price marked in red (beyond every level, at the
-// profile's edge with an arrow), no mark over it; or one profile, the "barreA" profile of
+// price axis, with the product's last price marked in red (a level's bar only for a price
+// equal to it; beyond every level, at the profile's edge with an arrow), no mark over it,
+// every box of the window one size; or one profile, the "barreA" profile of
 // the window's symbol, as the side panel beside the bar chart (CVBARS_A_ACCCUM). The
 // profiles come every two minutes, the last prices every ten seconds; a profile is drawn
 // again only when its stamp line changed, and keeps the mark of the last prices read. The
@@ -55,8 +56,10 @@ class TfraGAccCumulate8gg : public TfraGServerFileFrame {
   QWidget* PanTest;
   QPushButton* BitBtn1;  // refresh
   QPushButton* BitBtn2;  // restart the last-price updates
-  // The range panels over the nine columns (Pnl01 .. Pnl09), hidden until the legend mode
-  // shows them; each a check box "Enabled" that opens it to 100 pixels and a text.
+  // The range panels over the nine columns (Pnl01 .. Pnl09), below the drawing tools,
+  // hidden until the legend mode shows them; each a check box "Enabled" that opens it to
+  // OpenPanelHeight pixels and a text.
+  static constexpr int OpenPanelHeight = 100;
   std::array<QWidget*, 9> RangePanels{};
   std::array<QCheckBox*, 9> RangeChecks{};
   std::array<QLabel*, 9> RangeTexts{};
@@ -75,7 +78,7 @@ class TfraGAccCumulate8gg : public TfraGServerFileFrame {
   void SetLegendMode(std::int32_t Mode) override;
   // Columns in one row: column i's panel from ColumnPercent(i) to ColumnPercent(i) + 7 %
   // of the chart width. Columns wrapped to more rows: over column i's own bar area, on its
-  // row; a column out of the layout shows no panel.
+  // row; a column out of the layout shows no panel. Each below the drawing tools' strip.
   void LayoutColumns();
   void Check1Click(QObject* Sender);
   void KeepPanelsClear();
@@ -138,6 +141,10 @@ class TfraGAccCumulate8gg : public TfraGServerFileFrame {
  private:
   void BuildChart();
   void BuildRangePanels();
+  // Panel i closed to its check box or opened to OpenPanelHeight, as its check says.
+  void SizePanel(std::size_t i);
+  // The first row of the chart below its drawing tools (0: none shown).
+  int ToolsBottom() const;
   void resizeEvent(QResizeEvent* event) override;
   struct TProfileRead;
   struct TMark;
@@ -156,6 +163,9 @@ class TfraGAccCumulate8gg : public TfraGServerFileFrame {
   void ShowLastUpdate();
   TServerParse LastPriceParser();
   void ShowMarks(const std::vector<TMark>& marks);
+  // Every last price's box at one size, the largest that each column holds (after each
+  // layout, before the paint).
+  void SizeBoxesAlike();
   // The mark of column p: the last of the prices concerning it that stands on one of its
   // levels; else the last of them, off the levels; else, when given, the price it marked
   // before.
