@@ -12,6 +12,15 @@
 // of every size from one contract to the whole print, real falls before a correction and
 // after one, a trade at the bound and prints one past it.
 //
+// Around them goes what a trader's program meets: days that start from 0, lower or higher
+// than the day before without a 0, or on a print the next records undo; stops, kills and
+// reconnects the same day or overnight, while prints are refused or a first trade is held,
+// with volume traded meanwhile (below and past one trade) or a fall; a kill before the last
+// level reached the memory; thin markets with the watchdog running between records minutes
+// apart; sessions through midnight, with records and prints held around it; another program
+// of the same folder holding the memory while this one starts; a memory that cannot be
+// written for a while, then a stop, with and without a first trade held when it broke.
+//
 // Every intake takes the feed and the same feed without its bad records (the records after
 // a print the feed went on from at their true level, a correcting record as the trade it
 // reports). Behind the real source step (ApplyTradeVolume), which sees every record, go the
@@ -26,7 +35,9 @@
 // The feed without the prints is built from what the generator knows, never from the rule
 // under test: the generator reads a fall as the rule documents it (more than half of the
 // newest held print undoes it, newest first) only to make feeds whose truth the rule can tell,
-// and has no fall of about half a print that could be either.
+// and has no fall of about half a print that could be either. The trades the recorder must
+// store are the feed's true records read with the day the generator made each for, where the
+// program stopped and what its memory could hold then (TrueTrades).
 //
 // QV_PRINT_FEEDS sets the number of feeds, QV_PRINT_SEED the seed (by default one from the
 // clock); both are printed. QV_PRINT_SHRINK=1 shows, for each intake that differs, the fewest
@@ -34,20 +45,27 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
 #include <numeric>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -62,6 +80,7 @@
 #include "dispatch/SymbolMaster.h"
 #include "dispatch/TDispatchData.h"
 #include "dispatch/TSubscribeItems.h"
+#include "dispatch/TradeStepMemory.h"
 #include "engine/EngineTestKit.h"
 #include "engine/PrintFeeds.h"
 #include "engine/PrintIntakes.h"
@@ -90,10 +109,22 @@ struct FeedRec {
   Volume Lowered = 0;  // what the feed's volume holds above the true level (prints it went on from)
   bool Bad = false;    // a print past one trade, or another bad record: no record of the true feed
   TStop Before = TStop::None;
-  Volume LastSize = 0;  // the source's last size: a true trade's own size
+  Volume LastSize = 0;  // the source's last size, as its adapter gives it: a true trade's own size
   // A stored row's verdict, as the recorder wrote it (NotJudged: a row of an earlier version).
   Volume From = NotJudged;
   bool Start = false;
+  // The trading day the generator made the record for: a session through midnight opens its
+  // day the evening before.
+  std::int64_t Day = 0;
+  // With a stop before it: another program of the same folder held the step's memory while
+  // this one started; the memory's file held records that the store holds already.
+  bool OtherProgram = false;
+  bool StoreHasHeld = false;
+  // The memory's file cannot be written from just before this record until the next stop.
+  bool Unwritable = false;
+  // The program is killed right after this record, before the watchdog handed its level to
+  // the memory.
+  bool Unflushed = false;
 };
 
 // What a feed holds, for the report: bit k of Feed::Kinds stands for kKindNames[k].
@@ -135,6 +166,23 @@ enum Kind : unsigned {
   kReconnect,
   kTrueFirstPastOneTrade,
   kBadUnderAFirstPrint,
+  kDayLower,
+  kDayHigher,
+  kNextDayStart,
+  kNextDayStartHolding,
+  kStartWhileHeld,
+  kTradedBelowOneTrade,
+  kTradedPastOneTrade,
+  kStartFalls,
+  kLossyKill,
+  kThin,
+  kNight,
+  kMidnight,
+  kPrintOverMidnight,
+  kOtherProgram,
+  kUnwritable,
+  kUnwritableHeld,
+  kOddSize,
 };
 constexpr const char* kKindNames[] = {"corrected at once",
                                       "corrected after trades",
@@ -154,9 +202,9 @@ constexpr const char* kKindNames[] = {"corrected at once",
                                       "more than four prints held",
                                       "a real fall past an eighth of a held print",
                                       "a print as a session's first record (or the one at its close)",
-                                      "a print as the first record of a day the volume carries",
+                                      "a print as a day's first record, undone among its first records",
                                       "a print as the first record after a restart from 0",
-                                      "a print held over the night, undone on a later day",
+                                      "prints held over the night, settled by the next day",
                                       "a correction as a day's or a session's first record",
                                       "a restart of the volume from 0",
                                       "two sessions with a pause",
@@ -172,8 +220,25 @@ constexpr const char* kKindNames[] = {"corrected at once",
                                       "a stop, a kill or a reconnect while records are held",
                                       "a reconnect of the source",
                                       "a true first trade past half of one trade",
-                                      "a second bad record under a first print"};
-static_assert(std::size(kKindNames) == kBadUnderAFirstPrint + 1);
+                                      "a second bad record under a first print",
+                                      "a day that starts lower than the day before, without a 0",
+                                      "a day that starts higher than the day before, without a 0",
+                                      "a start the next day with the memory of the day before",
+                                      "a start the next day with prints refused or records held at the evening's stop",
+                                      "a start or a reconnect while a first trade may be held",
+                                      "volume traded while the program was down, below one trade",
+                                      "volume traded while the program was down, past one trade",
+                                      "a start whose first record falls below the level before the stop",
+                                      "a kill before the last level reached the memory",
+                                      "a thin market, records minutes apart",
+                                      "a session through midnight",
+                                      "records around midnight",
+                                      "a print held over midnight within its trading day",
+                                      "another program holding the memory while this one starts",
+                                      "a memory that cannot be written, then a stop",
+                                      "a memory that broke while it held a first trade the store then stored",
+                                      "a first trade whose source gives no size one trade has"};
+static_assert(std::size(kKindNames) == kOddSize + 1);
 static_assert(std::size(kKindNames) <= 64);
 
 constexpr std::uint64_t Bit(Kind k) { return std::uint64_t{1} << k; }
@@ -233,6 +298,7 @@ class FeedMaker {
     src.RebuildTells = rebuild_ = sources_ / 2 % 2 == 0;
     src.DayAloneTells = dayAlone_ = rebuild_ && sources_ / 4 % 2 == 0;
     const int count = Chance(30) ? 2 : 1;
+    single_ = count == 1;
     for (int i = 0; i < count; ++i) src.Symbols.push_back(MakeInstrument(i == 0 ? "FIB" : "ENI"));
     day_ = 46363;  // a Monday
     return src;
@@ -245,7 +311,8 @@ class FeedMaker {
     if (gens_.size() > 1) f.Kinds |= Bit(kTwoInstruments);
     const int days = 1 + static_cast<int>(Pick(2));
     for (int d = 0; d < days; ++d) {
-      day_ += OneOf<int>({1, 1, 1, 2, 7, 31});
+      gap_ = OneOf<int>({1, 1, 1, 2, 7, 31});
+      day_ += gap_;
       for (std::size_t k = 0; k < gens_.size(); ++k) MakeDay(gens_[k], f, f.Recs[k]);
     }
     return f;
@@ -255,7 +322,8 @@ class FeedMaker {
   // A print the feed goes on from, newest last.
   struct HeldPrint {
     Volume Size;
-    std::int64_t Day;
+    std::int64_t Day;       // the trading day it came on
+    std::int64_t Calendar;  // and its calendar day
     bool FellOver = false;  // a real fall came while it was held
   };
 
@@ -266,17 +334,34 @@ class FeedMaker {
     Volume Deep = 0;                  // the most the true volume starts a day from
     std::vector<double> Boundaries;   // times of day at which a session opens or closes
     bool TwoSessions = false;
+    bool Night = false;               // its session runs through midnight: its day opens the evening before
+    bool Thin = false;                // its records come minutes apart
     Volume True = 0;                  // the true volume
-    std::vector<HeldPrint> Held;           // prints the feed goes on from
+    std::vector<HeldPrint> Held;      // prints the feed goes on from
     Volume Fallen = 0;                // true falls since the last record the source dispatched
     bool Started = false, NoPrint = false, LastBad = false, LastCorrected = false;
     bool LastFall = false;            // the last record was a fall the source does not dispatch
-    TStop PendingStop = TStop::None;  // what the program does before the next record
-    // Records the step may still hold a true first trade for (it stands past half of one
-    // trade): no stop comes before they are judged.
+    std::int64_t Day = 0;             // the trading day being made
+    // What the program does before the next record: a stop, and with it another program
+    // holding the memory, or the store holding what the memory held; the memory's file
+    // breaking (the stop and the break go with the next record made).
+    TStop PendingStop = TStop::None;
+    bool PendingOther = false, PendingStoreHas = false, PendingUnwritable = false;
+    // This run of the program found another holding the memory; its memory's file cannot be
+    // written: what it holds at its next stop would be lost, so it holds nothing then.
+    bool Locked = false, Unwritable = false;
+    // The next true record is the day's first; a stop came since the last true record; the
+    // last true record stood at 0.
+    bool DayFirst = false, StopSince = false, AfterZero = false;
+    // Records the step may still hold a true first trade for (a first trade, or a start's first
+    // record, past half of one trade): no true fall of half of one trade comes before they are
+    // judged, and no stop that would lose them. A bad record among them may release them (the
+    // fourth on top): then no stop comes before they are judged either, since the feed without
+    // it would release them in the next process, whose recorder starts its bars afresh.
     int HeldFirst = 0;
+    bool BadWhileHeld = false;
     bool DeepDone = false, ForceFall = false;  // a day of more prints than are held, the fall after it
-    double Price = 100, Time = 0, DayStart = 0;
+    double Price = 100, Time = 0, LastTime = 0;
   };
 
   Volume Pick(Volume n) { return n <= 0 ? 0 : static_cast<Volume>(rng_() % static_cast<std::uint64_t>(n)); }
@@ -301,8 +386,14 @@ class FeedMaker {
     s.BlockTrade = OneOf<Volume>({200, 500, 1'000'000'000});
     Gen g;
     const double h = 1.0 / 24;
-    g.TwoSessions = Chance(50);
-    if (g.TwoSessions) {
+    // The day rebuild of old rows reads calendar days: no session through midnight where it is compared.
+    g.Night = (every_ || !rebuild_) && Chance(25);
+    g.TwoSessions = !g.Night && Chance(50);
+    if (g.Night) {
+      s.OraOpen1 = s.OraOpen2 = 22 * h;
+      s.OraClose1 = s.OraClose2 = 21 * h;
+      g.Boundaries = {-2 * h, 21 * h};
+    } else if (g.TwoSessions) {
       s.OraOpen1 = 9 * h;
       s.OraClose1 = 13 * h;
       s.OraOpen2 = 14 * h;
@@ -311,6 +402,7 @@ class FeedMaker {
     } else {
       g.Boundaries = {9 * h, 17.5 * h};
     }
+    g.Thin = Chance(15);
     g.BoundTrades = Chance(25) ? 1 : 0;
     g.Bound = OneTradeBound(s);
     g.BlockTrade = s.BlockTrade;
@@ -334,12 +426,12 @@ class FeedMaker {
     return sum;
   }
 
-  // A true record at the true volume, its own trade `own` (the rise it makes, or what a first
-  // trade reports of itself).
-  void Put(Gen& g, std::vector<FeedRec>& out, double price, Volume own) {
+  // A true record at the true volume, its source's last size `size` (the rise it makes, or
+  // what a first trade reports of itself).
+  void Put(Gen& g, std::vector<FeedRec>& out, double price, Volume size) {
     const Volume lowered = HeldSum(g);
     FeedRec r{g.Time, price, g.True + lowered, lowered, false};
-    r.LastSize = std::max<Volume>(own, 0);
+    r.LastSize = size;
     Push(g, out, r);
   }
   void PutBad(Gen& g, std::vector<FeedRec>& out, Volume cum, double price) {
@@ -347,11 +439,32 @@ class FeedMaker {
   }
   void Push(Gen& g, std::vector<FeedRec>& out, FeedRec r) {
     r.Before = std::exchange(g.PendingStop, TStop::None);
+    r.OtherProgram = std::exchange(g.PendingOther, false);
+    r.StoreHasHeld = std::exchange(g.PendingStoreHas, false);
+    r.Unwritable = std::exchange(g.PendingUnwritable, false);
+    r.Day = g.Day;
+    // A kill comes after the watchdog handed the last level to the memory (a tick a second
+    // after the last record), but where it is made to come before it.
+    if (r.Before == TStop::Kill && (out.empty() || !out.back().Unflushed))
+      r.Time = g.Time = std::max(r.Time, g.LastTime + 2.0 / 86400);
+    if (!out.empty() && calcdate::DayNumber(r.Time) != calcdate::DayNumber(g.LastTime) && r.Day == out.back().Day)
+      midnight_ = true;
+    g.LastTime = r.Time;
+    if (r.Before != TStop::None) g.StopSince = true;
     out.push_back(r);
     g.LastBad = r.Bad;
     g.LastFall = false;
-    // The step releases a held first trade at the fourth true record on top of it.
-    if (g.HeldFirst > 0 && !r.Bad) g.HeldFirst -= 1;
+    if (r.Bad) {
+      g.BadWhileHeld = g.BadWhileHeld || g.HeldFirst > 0;
+      return;
+    }
+    // A first trade past half of one trade, and a start's first record past one trade, may
+    // be held until the fourth true record on top of it.
+    const bool first = std::exchange(g.DayFirst, false) | std::exchange(g.StopSince, false) | g.AfterZero;
+    g.AfterZero = r.Cum - r.Lowered == 0;
+    if (first && r.Cum - r.Lowered > g.Bound / 2) g.HeldFirst = std::max<int>(g.HeldFirst, UnjudgedRecordsOnTop + 2);
+    if (g.HeldFirst > 0) g.HeldFirst -= 1;
+    if (g.HeldFirst == 0) g.BadWhileHeld = false;
   }
   // A first trade at the true volume: the step holds it while it stands past half of one trade.
   void FirstAt(Gen& g) {
@@ -359,19 +472,29 @@ class FeedMaker {
   }
 
   // The time of the next record; true when it is the first at or after a session's open or
-  // close. Records come a second to a minute and a half apart, now and then up to forty minutes.
+  // close. Records come a second to a minute and a half apart, now and then up to forty
+  // minutes, on a thin market a minute to a quarter of an hour. A session through midnight
+  // has records just before and just after it, and none at or past the next day's opening.
   bool Advance(Gen& g) {
+    constexpr double s = 1.0 / 86400;
     const double before = g.Time - day_;
     double at = before;
-    if (Chance(15)) {
+    if (g.Night && before < -30 * s && Chance(15)) {
+      at = -(1 + static_cast<double>(Pick(20)) + static_cast<double>(Pick(1000)) / 1000) * s;
+    } else if (g.Night && before < 0 && before >= -30 * s) {
+      at = (1 + static_cast<double>(Pick(20)) + static_cast<double>(Pick(1000)) / 1000) * s;
+    } else if (Chance(15)) {
       for (const double b : g.Boundaries)
         if (b > before) {
-          at = b + (static_cast<double>(Pick(90)) + static_cast<double>(Pick(1000)) / 1000) / 86400;
+          at = b + (static_cast<double>(Pick(90)) + static_cast<double>(Pick(1000)) / 1000) * s;
           break;
         }
     }
-    if (at == before)
-      at += (1 + static_cast<double>(Pick(Chance(10) ? 2400 : 90)) + static_cast<double>(Pick(1000)) / 1000) / 86400;
+    if (at == before) {
+      const Volume gap = g.Thin ? 60 + Pick(900) : 1 + Pick(Chance(10) ? 2400 : 90);
+      at += (static_cast<double>(gap) + static_cast<double>(Pick(1000)) / 1000) * s;
+    }
+    if (g.Night) at = std::min(at, std::max(before, 21.9 / 24) + 0.5 * s);
     g.Time = day_ + at;
     return std::any_of(g.Boundaries.begin(), g.Boundaries.end(), [&](double b) { return before < b && b <= at; });
   }
@@ -413,6 +536,13 @@ class FeedMaker {
 
   // What a first trade reports of itself: a few contracts, never more than the day's volume.
   Volume FirstSize(const Gen& g) { return std::min<Volume>(1 + Pick(g.Small), std::max<Volume>(g.True, 1)); }
+  // The same, or now and then a size no trade of the instrument has, as an adapter may copy
+  // it (none, a negative one, more than one trade).
+  Volume AnyFirstSize(Gen& g, Feed& f) {
+    if (!Chance(12)) return FirstSize(g);
+    f.Kinds |= Bit(kOddSize);
+    return OneOf<Volume>({0, -7, g.Bound + 1, MaxTradeVolume + 1});
+  }
 
   // The most a real fall may take now: the true volume stays above 0, no fall since the last
   // dispatched record together undoes the newest held print (the recorder and the live
@@ -425,13 +555,34 @@ class FeedMaker {
     return room;
   }
 
-  // The program stops (or is killed, or its source reconnects) before the next record.
-  void Stop(Gen& g, Feed& f, bool reconnect) {
+  // The program stops (or is killed, or its source reconnects) before the next record, now
+  // and then while another program of the same folder holds the memory. A reconnect
+  // subscribes every slot again: only on a source of one instrument. A program that cannot
+  // write its memory, or that another holds, takes back at its next start what the memory
+  // held before: nothing may be held then (it would be lost, or come back). False: no stop.
+  bool Stop(Gen& g, Feed& f, TStop kind, bool other = false) {
+    // One stop between two true records: the feed without the bad records has one there.
+    if (g.PendingStop != TStop::None || g.StopSince) return false;
+    if (kind == TStop::Reconnect && !single_) kind = TStop::Restart;
+    other = other && single_ && kind != TStop::Reconnect;
+    const bool holding = !g.Held.empty() || g.HeldFirst > 0;
+    if (kind != TStop::Reconnect && (g.Locked || g.Unwritable || other) && holding) return false;
+    if (g.HeldFirst > 0 && g.BadWhileHeld) return false;
     f.Kinds |= Bit(kProgramRestart);
     if (!g.Held.empty()) f.Kinds |= Bit(kRestartHoldingPrints);
-    if (reconnect) f.Kinds |= Bit(kReconnect);
-    g.PendingStop = reconnect ? TStop::Reconnect : Chance(50) ? TStop::Restart : TStop::Kill;
+    if (g.HeldFirst > 0) f.Kinds |= Bit(kStartWhileHeld);
+    if (kind == TStop::Reconnect) f.Kinds |= Bit(kReconnect);
+    if (other) f.Kinds |= Bit(kOtherProgram);
+    if (g.Unwritable && kind != TStop::Reconnect) f.Kinds |= Bit(kUnwritable);
+    g.PendingStop = kind;
+    g.PendingOther = other;
+    if (kind != TStop::Reconnect) {
+      g.Locked = other;
+      g.Unwritable = false;
+    }
+    return true;
   }
+  TStop AnyStop() { return OneOf<TStop>({TStop::Reconnect, TStop::Restart, TStop::Restart, TStop::Kill, TStop::Kill}); }
 
   void Trade(Gen& g, Feed& f, std::vector<FeedRec>& out) {
     Volume own = 0;
@@ -441,7 +592,7 @@ class FeedMaker {
       const bool large = every_ && Chance(15) && g.Bound < MaxTradeVolume;
       if (large) f.Kinds |= Bit(kTrueFirstPastOneTrade);
       g.True = large ? g.Bound / 2 + 1 + Pick(g.Bound) : 1 + Pick(std::min<Volume>(g.Deep, 2000));
-      own = FirstSize(g);
+      own = AnyFirstSize(g, f);
       FirstAt(g);
     } else {
       own = TradeSize(g, f, false);
@@ -470,14 +621,13 @@ class FeedMaker {
     return true;
   }
 
-  void Print(Gen& g, Feed& f, std::vector<FeedRec>& out, bool first, bool sessionFirst) {
+  void Print(Gen& g, Feed& f, std::vector<FeedRec>& out, bool sessionFirst) {
     const Volume p = PrintSize(g, f);
     if (!g.Held.empty()) f.Kinds |= Bit(kPrintAfterAJump);
     if (g.LastBad) f.Kinds |= Bit(kTwoInARow);
     if (g.LastFall) f.Kinds |= Bit(kPrintAfterAFall);
-    if (first) f.Kinds |= Bit(kDayFirst);
     if (sessionFirst) f.Kinds |= Bit(kSessionFirst);
-    g.Held.push_back({p, calcdate::DayNumber(g.Time)});
+    g.Held.push_back({p, g.Day, calcdate::DayNumber(g.Time)});
     if (g.Held.size() > 4) f.Kinds |= Bit(kManyHeld);
     g.Fallen = 0;  // dispatched: a rise
     g.LastCorrected = false;
@@ -507,7 +657,7 @@ class FeedMaker {
     for (std::size_t i = 0; i < j; ++i) {
       const HeldPrint& h = g.Held[g.Held.size() - 1 - i];
       if (h.FellOver) f.Kinds |= Bit(kFallOverAPrint);
-      if (h.Day < today) f.Kinds |= Bit(kHeldOvernight);
+      if (h.Calendar < today) f.Kinds |= Bit(kPrintOverMidnight);
     }
     f.Kinds |= Bit(g.LastBad ? kAtOnce : kAfterTrades);
     if (d > 0) f.Kinds |= Bit(kCorrectionCarriesATrade);
@@ -537,27 +687,39 @@ class FeedMaker {
   // One record of the day; `first` for the day's first, `sessionFirst` for a session's.
   void Record(Gen& g, Feed& f, std::vector<FeedRec>& out, bool first, bool sessionFirst) {
     // Where the day's volume stands at 0 the next record is a first trade: a print there is a
-    // first print (FirstPrint), no rise the step judges.
-    const bool noPrint = g.NoPrint || g.True == 0;
+    // first print (FirstPrint), no rise the step judges. A memory that cannot be written
+    // would lose a print it refused: none comes then.
+    const bool noPrint = g.NoPrint || g.True == 0 || g.Unwritable;
     const int print = noPrint ? 0 : first ? (dayAlone_ ? 0 : 35) : sessionFirst ? 45 : g.LastBad ? 25 : 12;
     g.NoPrint = false;
     if (every_ && !g.Held.empty() && Chance(g.LastBad ? 20 : 6) && BadUnder(g, f, out)) return;
-    if (every_ && g.HeldFirst == 0 && Chance(3)) return ProgramRestart(g, f, out);
-    if (g.Held.size() < 10 && Chance(print)) return Print(g, f, out, first, sessionFirst);
+    // A program that cannot hold what it refuses stops soon (where old rows are compared too).
+    if ((every_ || g.Locked || g.Unwritable) && Chance(g.Locked || g.Unwritable ? 12 : g.HeldFirst > 0 ? 8 : 3))
+      return ProgramRestart(g, f, out);
+    if (single_ && !first && Chance(2) && StopAndMemory(g, f, out)) return;
+    if (g.Held.size() < 10 && Chance(print)) {
+      // The day's first record is its first trade, taken whole, unless the next records undo it.
+      if (first) {
+        f.Kinds |= Bit(kDayFirst);
+        if (sessionFirst) f.Kinds |= Bit(kSessionFirst);
+        return FirstPrint(g, f, out, g.True + PrintSize(g, f), 0);
+      }
+      return Print(g, f, out, sessionFirst);
+    }
     if (!g.Held.empty() && Chance(g.LastBad ? 60 : 25) && Correct(g, f, out, first || sessionFirst)) return;
     if (Chance(g.LastCorrected ? 40 : 12) && RealFall(g, f, out)) return;
     Trade(g, f, out);
   }
 
-  // A print on `below` as the first record after the source starts afresh from the true
-  // volume `from` (0 after the volume starts again, the true volume after a program restart),
-  // with up to three records on top of it on sources that make every kind: the trades the feed
-  // goes on with (the day's first trade and its trades), a second print, or a second bad
-  // record under the print, a stop of the program between them now and then. The record after
-  // them that falls back below half of one trade stands its own trade above the trades on top;
-  // none of the records before it but those trades is a record of the true feed.
-  void FirstPrint(Gen& g, Feed& f, std::vector<FeedRec>& out, Volume below, Volume from) {
-    Volume level = below + PrintSize(g, f);
+  // A print at `level` as the first record after the source starts afresh from the true
+  // volume `from` (0 after the volume starts again, the true volume after a program restart;
+  // a new day starts afresh from 0), with up to three records on top of it on sources that
+  // make every kind: the trades the feed goes on with (the day's first trade and its trades),
+  // a second print, or a second bad record under the print, a stop of the program between
+  // them now and then. The record after them that falls back below half of one trade stands
+  // its own trade above the trades on top; none of the records before it but those trades is
+  // a record of the true feed.
+  void FirstPrint(Gen& g, Feed& f, std::vector<FeedRec>& out, Volume level, Volume from) {
     Advance(g);
     PutBad(g, out, level, PrintPrice(g));
     struct OnTop {
@@ -567,13 +729,14 @@ class FeedMaker {
     std::vector<OnTop> trades;
     const Volume onTop = every_ ? Pick(4) : 0;
     bool printOnTop = false;
-    for (Volume k = 0; k < onTop; ++k) {
-      // A stop while the step holds the records (no true one among them yet): the first record
-      // after it judges them.
-      if (trades.empty() && Chance(10)) {
+    // A stop while the step holds the records (no true one among them yet): the first record
+    // after it judges them. A program that would lose them at its next start makes none.
+    const auto stop = [&] {
+      if (trades.empty() && Chance(10) && !g.Locked && !g.Unwritable && Stop(g, f, AnyStop()))
         f.Kinds |= Bit(kStopWhileHeld);
-        Stop(g, f, false);
-      }
+    };
+    for (Volume k = 0; k < onTop; ++k) {
+      stop();
       Advance(g);
       // After a stop a rise past one trade is the volume traded meanwhile: no print on top there.
       if (Chance(25) && g.PendingStop == TStop::None) {
@@ -583,7 +746,7 @@ class FeedMaker {
         PutBad(g, out, level, PrintPrice(g));
         continue;
       }
-      if (Chance(15) && !printOnTop && g.Bound < MaxTradeVolume && level >= 2 * g.Bound + 2) {
+      if (Chance(15) && !printOnTop && g.Bound < MaxTradeVolume && level >= from + 2 * g.Bound + 2) {
         // A second bad record under the print: it falls back from it by more than half of one
         // trade, but stands past one trade itself, so the record that undoes the print falls
         // back from it too.
@@ -598,10 +761,7 @@ class FeedMaker {
       trades.push_back({out.size(), rise});
       PutBad(g, out, level, NextPrice(g));  // its true level is set below
     }
-    if (trades.empty() && Chance(10)) {
-      f.Kinds |= Bit(kStopWhileHeld);
-      Stop(g, f, false);
-    }
+    stop();
     // The record that undoes the print: its own trade above the last trade on top.
     Volume onTopRise = 0;
     for (const OnTop& t : trades) onTopRise += t.Rise;
@@ -622,7 +782,10 @@ class FeedMaker {
       if (i > 0) r.LastSize = trades[i].Rise;
       t -= trades[i].Rise;
     }
+    // Where the record that undoes the print stands past half of one trade, the step holds it
+    // with the trades it places under it, where the feed without the print holds nothing.
     FirstAt(g);
+    g.BadWhileHeld = g.BadWhileHeld || g.HeldFirst > 0;
     Advance(g);
     Put(g, out, NextPrice(g), own);
     g.NoPrint = false;
@@ -631,71 +794,201 @@ class FeedMaker {
   // The source's volume starts again from 0; the first record after it may be a print that the
   // next record, the day's first true trade, corrects.
   void Restart(Gen& g, Feed& f, std::vector<FeedRec>& out) {
+    // A 0 right after a start that knows nothing of the day, or after a 0, is no feed made
+    // here: the step dispatches it as a first trade of nothing.
+    if (g.PendingOther || g.PendingStoreHas || g.AfterZero) return Lower(g, f, out);
     f.Kinds |= Bit(kRestartFromZero);
-    const std::int64_t today = calcdate::DayNumber(g.Time);
     for (const HeldPrint& h : g.Held)
-      if (h.Day < today) f.Kinds |= Bit(kHeldOvernight);
+      if (h.Day < g.Day) f.Kinds |= Bit(kHeldOvernight);
     g.Held.clear();
     g.True = 0;
     g.Fallen = 0;
     Put(g, out, g.Price, 0);
     g.LastFall = true;
     g.NoPrint = true;
-    if (!Chance(40)) return;
+    if (g.Unwritable || !Chance(40)) return;
     f.Kinds |= Bit(kRestartFirst);
-    FirstPrint(g, f, out, 1 + Pick(std::min<Volume>(g.Deep, 2000)), 0);
+    FirstPrint(g, f, out, 1 + Pick(std::min<Volume>(g.Deep, 2000)) + PrintSize(g, f), 0);
+  }
+
+  // The first record after a start: the volume traded while the program was down (below one
+  // trade, or past it where the step may hold it as it holds a first trade), none, or a fall
+  // below the level before the stop; its own size as the source reports a trade.
+  void AfterStart(Gen& g, Feed& f, std::vector<FeedRec>& out) {
+    // Where the volume stands at 0 the start's first record is the day's first trade (a second
+    // 0 would be dispatched as a first trade of nothing).
+    if (g.True == 0) {
+      Advance(g);
+      return Trade(g, f, out);
+    }
+    const Volume r = Pick(100);
+    const Volume room = FallRoom(g);
+    if (r < 20 && room >= 1) {
+      f.Kinds |= Bit(kStartFalls);
+      const Volume fall = 1 + Pick(std::min<Volume>(room, 40));
+      g.True -= fall;
+      g.Fallen += fall;
+      Advance(g);
+      Put(g, out, NextPrice(g), AnyFirstSize(g, f));
+      g.LastFall = true;
+      return;
+    }
+    if (r < 50) {
+      f.Kinds |= Bit(kTradedBelowOneTrade);
+      g.True += Pick(2) == 0 ? 1 + Pick(g.Small) : AnySize(std::min<Volume>(g.Bound, 1'000'000'000));
+    } else if (r < 65 && every_) {
+      // The readers of old rows take a rise past one trade for a print.
+      f.Kinds |= Bit(kTradedPastOneTrade);
+      g.True += g.Bound + AnySize(std::min<Volume>(g.Bound, 1'000'000'000));
+    }
+    g.Fallen = 0;
+    g.LastCorrected = false;
+    Advance(g);
+    Put(g, out, NextPrice(g), AnyFirstSize(g, f));
   }
 
   // The program restarts, is killed and started again, or its source reconnects: the source
   // step judges the next record as a start's first, with what it kept. The next record may be
-  // a trade after volume traded while the program was down, or, with no print held, a print
-  // on the true volume.
+  // a trade after volume traded while the program was down, a fall, or, with no print held, a
+  // print on the true volume.
   void ProgramRestart(Gen& g, Feed& f, std::vector<FeedRec>& out) {
-    Stop(g, f, gens_.size() == 1 && Chance(30));
+    // A start that takes back an older level of the day than the last (its memory could not
+    // be written, or another program held it) could take a print for what was traded meanwhile.
+    const bool older = g.Locked || g.Unwritable;
+    if (!Stop(g, f, AnyStop(), single_ && !g.Locked && Chance(15))) return Trade(g, f, out);
     g.Fallen = 0;
-    if (!g.Held.empty() || Chance(50)) {
-      if (Chance(30)) g.True += AnySize(2 * std::min<Volume>(g.Bound, 1'000'000'000));
-      Advance(g);
-      FirstAt(g);
-      g.LastCorrected = false;
-      Put(g, out, NextPrice(g), FirstSize(g));
-      return;
-    }
+    if (older || !g.Held.empty() || g.HeldFirst > 0 || Chance(50)) return AfterStart(g, f, out);
     f.Kinds |= Bit(kProgramRestartPrint);
-    FirstPrint(g, f, out, g.True, g.True);
+    FirstPrint(g, f, out, g.True + PrintSize(g, f), g.True);
   }
 
-  // How the day's volume starts: carried over the night with the prints it holds, fallen to a
-  // lower level (the prints undone, or kept where the fall is too small to undo them), or
-  // from 0.
+  // The memory's file at a stop, on a source of one instrument: a kill right after a trade,
+  // before the watchdog handed its level to the memory (the next start knows the level before
+  // it); or the memory's file cannot be written from here until a stop, and the next start
+  // takes back what it held when it broke: a level, or a first trade held then that the store
+  // holds by the stop (it is not taken back: the program knows nothing of the day).
+  bool StopAndMemory(Gen& g, Feed& f, std::vector<FeedRec>& out) {
+    if (g.Locked || g.Unwritable || !g.Held.empty() || g.HeldFirst > 0 || g.PendingStop != TStop::None) return false;
+    switch (Pick(3)) {
+      case 0: {
+        if (g.DayFirst || g.StopSince || g.AfterZero || g.True == 0) return false;
+        f.Kinds |= Bit(kLossyKill);
+        Advance(g);
+        const Volume own = 1 + Pick(g.Small);
+        g.True += own;
+        Put(g, out, NextPrice(g), own);
+        out.back().Unflushed = true;
+        Stop(g, f, TStop::Kill);
+        // The next record within the second: no watchdog tick between.
+        g.Time += (0.1 + static_cast<double>(Pick(800)) / 1000) / 86400;
+        const Volume r = Pick(100);
+        if (r < 40) {
+          g.True -= Pick(own + 1);  // back to the level before the trade, or between
+        } else if (r < 60 && FallRoom(g) > own) {
+          f.Kinds |= Bit(kStartFalls);
+          g.True -= own + 1 + Pick(std::min<Volume>(FallRoom(g) - own, 40));
+        } else {
+          g.True += Pick(g.Small + 1);
+        }
+        Put(g, out, NextPrice(g), AnyFirstSize(g, f));
+        return true;
+      }
+      case 1:
+        f.Kinds |= Bit(kUnwritable);
+        g.PendingUnwritable = g.Unwritable = true;
+        Trade(g, f, out);
+        return true;
+      default: {
+        if (!every_ || g.Bound >= MaxTradeVolume) return false;
+        f.Kinds |= Bit(kUnwritableHeld) | Bit(kTrueFirstPastOneTrade);
+        // The volume starts again from 0 (where it stands there already, no second 0: the step
+        // takes one after a 0 for a first trade of nothing), and its first trade stands past
+        // half of one trade: the step holds it, and the memory has it when it breaks.
+        if (!g.AfterZero) {
+          f.Kinds |= Bit(kRestartFromZero);
+          Advance(g);
+          g.True = 0;
+          g.Fallen = 0;
+          Put(g, out, g.Price, 0);
+        }
+        Advance(g);
+        g.True = g.Bound / 2 + 1 + Pick(g.Bound);
+        Put(g, out, NextPrice(g), AnyFirstSize(g, f));
+        g.PendingUnwritable = g.Unwritable = true;
+        // Trades on top release it (the fourth), and the store holds them.
+        for (Volume k = 0, n = UnjudgedRecordsOnTop + 1 + Pick(3); k < n; ++k) {
+          Advance(g);
+          const Volume own = 1 + Pick(g.Small);
+          g.True += own;
+          Put(g, out, NextPrice(g), own);
+        }
+        if (!Stop(g, f, Chance(50) ? TStop::Restart : TStop::Kill)) return true;
+        g.PendingStoreHas = true;
+        AfterStart(g, f, out);
+        return true;
+      }
+    }
+  }
+
+  // How the day's volume starts: carried over the night (the day's first record then a trade
+  // on it, a fall, or a print the next records undo), lower or higher than the day before
+  // without a 0, or from 0. The step forgets the prints of the day before with its first
+  // record: with prints held the day's first record undoes them, is a print on them that the
+  // next records undo, or the volume starts again from 0.
   void StartDay(Gen& g, Feed& f, std::vector<FeedRec>& out) {
     if (!g.Started) {
       g.Started = true;
       g.True = 1 + Pick(g.Deep);
       g.NoPrint = true;  // the program's first record: no print
-      FirstAt(g);
       return;
     }
-    Volume r = Pick(100);
-    // A source the rebuild is compared on undoes its prints over the night.
-    if (rebuild_ && !g.Held.empty() && r < 80) r = 35 + Pick(35);
-    if (std::exchange(g.ForceFall, false)) r = 35 + Pick(35);
-    if (r < 35) return;
-    if (r < 70) {
-      const std::int64_t today = calcdate::DayNumber(g.Time);
+    const bool force = std::exchange(g.ForceFall, false);
+    if (!g.Held.empty()) {
       for (const HeldPrint& h : g.Held)
-        if (h.Day < today) f.Kinds |= Bit(kHeldOvernight);
-      const Volume before = g.True + HeldSum(g);
-      g.Held.clear();
-      g.True = 1 + Pick(std::min(std::max<Volume>(g.True, 1), g.Deep));
-      g.Fallen = g.True < before ? g.Fallen + before - g.True : 0;
-      g.LastCorrected = false;
-      Put(g, out, NextPrice(g), 0);
-      g.LastFall = g.True < before;
+        if (h.Day < g.Day) f.Kinds |= Bit(kHeldOvernight);
+      const Volume r = force ? 50 : Pick(100);
+      if (every_ && r < 25) {
+        f.Kinds |= Bit(kDayFirst);
+        const Volume level = g.True + HeldSum(g) + Pick(g.Small);
+        g.Held.clear();
+        return FirstPrint(g, f, out, level, 0);
+      }
+      if (r < 75) return Lower(g, f, out);
+      return Restart(g, f, out);
+    }
+    const Volume r = force ? 40 : Pick(100);
+    if (r < 30) return;
+    if (r < 55) return Lower(g, f, out);
+    if (r < 70) return Higher(g, f, out);
+    if (r < 80 && RealFall(g, f, out)) {
+      f.Kinds |= Bit(kDayLower);
       return;
     }
-    if (r < 80 && RealFall(g, f, out)) return;
     Restart(g, f, out);
+  }
+
+  // The day's first record lower than the day before, without a 0 (the prints held undone).
+  void Lower(Gen& g, Feed& f, std::vector<FeedRec>& out) {
+    f.Kinds |= Bit(kDayLower);
+    if (!g.Held.empty()) f.Kinds |= Bit(kCorrectionFirst);
+    const Volume before = g.True + HeldSum(g);
+    g.Held.clear();
+    g.True = 1 + Pick(std::min(std::max<Volume>(g.True, 1), g.Deep));
+    g.Fallen = g.True < before ? g.Fallen + before - g.True : 0;
+    g.LastCorrected = false;
+    Put(g, out, NextPrice(g), Chance(50) ? 0 : AnyFirstSize(g, f));
+    g.LastFall = g.True < before;
+  }
+
+  // The day's first record higher than the day before, without a 0: where the readers of old
+  // rows are compared a rise they take as a trade, elsewhere now and then past one trade.
+  void Higher(Gen& g, Feed& f, std::vector<FeedRec>& out) {
+    f.Kinds |= Bit(kDayHigher);
+    const Volume most = every_ && Chance(30) ? 2 * std::min<Volume>(g.Bound, 1'000'000'000) : std::min(g.Largest, g.Bound / 4);
+    g.True += AnySize(most);
+    g.Fallen = 0;
+    g.LastCorrected = false;
+    Put(g, out, NextPrice(g), AnyFirstSize(g, f));
   }
 
   // More prints the feed goes on from than a holder keeps one by one, each with a trade on top,
@@ -710,7 +1003,7 @@ class FeedMaker {
     Trade(g, f, out);
     for (std::size_t i = 0; i <= TRefusedRises::Depth; ++i) {
       g.Time += 0.2 / 86400;
-      g.Held.push_back({g.Bound + 1 + Pick(g.Bound), calcdate::DayNumber(g.Time)});
+      g.Held.push_back({g.Bound + 1 + Pick(g.Bound), g.Day, calcdate::DayNumber(g.Time)});
       PutBad(g, out, g.True + HeldSum(g), PrintPrice(g));
       g.Time += 0.2 / 86400;
       const Volume own = 1 + Pick(g.Small);
@@ -721,20 +1014,39 @@ class FeedMaker {
   }
 
   void MakeDay(Gen& g, Feed& f, std::vector<FeedRec>& out) {
-    g.Time = day_ + (8.5 * 3600.0 + static_cast<double>(Pick(75 * 60))) / 86400;
+    const double h = 1.0 / 24;
+    g.Day = static_cast<std::int64_t>(day_);
+    // A session through midnight opens its day at 22:00 the evening before.
+    g.Time = day_ + (g.Night ? -2 * h + static_cast<double>(Pick(60 * 60)) / 86400
+                             : (8.5 * 3600.0 + static_cast<double>(Pick(75 * 60))) / 86400);
+    g.DayFirst = true;
+    midnight_ = false;
+    if (g.Night) f.Kinds |= Bit(kNight);
+    if (g.Thin) f.Kinds |= Bit(kThin);
     const std::size_t start = out.size();
+    // The program stops before the day's first record: it starts with the memory of the day
+    // before. (Where two instruments share the source, a stop starts one slot afresh while the
+    // other goes on: the memory forgets an instrument a week older than the other's newest day
+    // before its start could take it back, as the start of the whole program would.)
+    if (g.Started && (single_ || gap_ <= 7) && Chance(8)) {
+      const bool holding = !g.Held.empty() || g.HeldFirst > 0;
+      if (Stop(g, f, AnyStop(), Chance(15))) {
+        f.Kinds |= Bit(kNextDayStart);
+        if (holding) f.Kinds |= Bit(kNextDayStartHolding);
+      }
+    }
     StartDay(g, f, out);
     if (!g.DeepDone && g.Held.empty() && out.size() > start && Chance(1)) return PastTheDepth(g, f, out);
     if (g.TwoSessions) f.Kinds |= Bit(kTwoSessions);
     const Volume n = 2 + Pick(14);
-    for (Volume i = 0; i < n && g.Time < day_ + 22.0 / 24; ++i) {
+    for (Volume i = 0; i < n && g.Time < day_ + (g.Night ? 20.5 : 22.0) / 24; ++i) {
       const bool sessionFirst = Advance(g);
       Record(g, f, out, out.size() == start, sessionFirst);
     }
     if (out.size() > start && out.back().Bad) f.Kinds |= Bit(kPrintEndsTheDay);
-    const std::int64_t today = calcdate::DayNumber(g.Time);
-    for (const HeldPrint& h : g.Held)
-      if (h.Day == today) f.Kinds |= Bit(kPersists);
+    for (const HeldPrint& p : g.Held)
+      if (p.Day == g.Day) f.Kinds |= Bit(kPersists);
+    if (midnight_) f.Kinds |= Bit(kMidnight);
   }
 
   std::mt19937_64 rng_;
@@ -743,8 +1055,24 @@ class FeedMaker {
   bool every_ = false;  // every kind of bad record, not only those old rows tell
   bool rebuild_ = false;  // no print held over the night
   bool dayAlone_ = false;  // and no print as a day's first record
+  bool single_ = true;  // one instrument on the source
+  bool midnight_ = false;  // the day being made has records on both sides of midnight
+  int gap_ = 0;  // days since the day made before
   int sources_ = 0;
 };
+
+// The flags of a stop that go with the next true record where the record they came with is
+// left out: how the program stopped, what its memory could hold. Of two stops with no true
+// record between, a new process counts over a reconnect (which keeps what it took back).
+void CarryStop(const FeedRec& from, FeedRec& to) {
+  const auto process = [](TStop s) { return s == TStop::Restart || s == TStop::Kill; };
+  if (from.Before != TStop::None && !(process(to.Before) && !process(from.Before))) {
+    to.Before = from.Before;
+    to.OtherProgram = from.OtherProgram;
+    to.StoreHasHeld = from.StoreHasHeld;
+  }
+  to.Unwritable = to.Unwritable || from.Unwritable;
+}
 
 // The feed without its bad records, at their true levels: a correcting record is the trade
 // (or the fall) it reports, a trade the feed went on with from a first print stands where the
@@ -752,14 +1080,16 @@ class FeedMaker {
 // one.
 std::vector<FeedRec> WithoutBad(const std::vector<FeedRec>& recs) {
   std::vector<FeedRec> out;
-  TStop stop = TStop::None;
+  FeedRec stop{0, 0, 0};
   for (const FeedRec& r : recs) {
-    if (r.Before != TStop::None) stop = r.Before;
+    CarryStop(r, stop);
     if (r.Bad) continue;
-    FeedRec t{r.Time, r.Price, r.Cum - r.Lowered, 0, false, stop};
-    t.LastSize = r.LastSize;
+    FeedRec t = r;
+    t.Cum = r.Cum - r.Lowered;
+    t.Lowered = 0;
+    CarryStop(stop, t);
     out.push_back(t);
-    stop = TStop::None;
+    stop = FeedRec{0, 0, 0};
   }
   return out;
 }
@@ -778,10 +1108,15 @@ std::string FeedText(const Source& src, const SourceRecs& recs) {
       const std::int64_t ms = calcdate::ToMs(r.Time);
       const std::int64_t tod = ms % calcdate::MSecsPerDay / 1000;
       os << "  " << calcdate::DayNumber(r.Time) << " " << tod / 3600 << ":" << tod / 60 % 60 << ":" << tod % 60 << "  "
-         << r.Cum << " @ " << r.Price;
+         << r.Cum << " @ " << r.Price << " (size " << r.LastSize << ")";
+      if (r.Day != calcdate::DayNumber(r.Time)) os << "  (of the day " << r.Day << ")";
       if (r.Before == TStop::Restart) os << "  (after a program restart)";
       if (r.Before == TStop::Kill) os << "  (after the program was killed)";
       if (r.Before == TStop::Reconnect) os << "  (after a reconnect)";
+      if (r.OtherProgram) os << "  (another program holds the memory)";
+      if (r.StoreHasHeld) os << "  (the store holds what the memory held)";
+      if (r.Unwritable) os << "  (the memory cannot be written from here)";
+      if (r.Unflushed) os << "  (killed before the memory took it)";
       if (r.Bad) os << "  (bad)";
       if (r.Lowered && !r.Bad) os << "  (true " << r.Cum - r.Lowered << ")";
       os << "\n";
@@ -1211,49 +1546,74 @@ void ReadTheStoreBack(const TRecSymbol& symbol, const std::vector<FeedRec>& tick
 
 // ---- the true feed, as it is and not as any step reads it
 
-// A trade the source step must dispatch, and the recorder store: a true record that rises from
-// the one before it (or stays at it), or that starts the day's volume (the first of the run,
-// the first after the volume fell to 0, the first after a stop or a reconnect), which is then
-// its first trade.
+// A trade the source step must dispatch, and the recorder store, with the day's volume its own
+// trade rises from.
 struct TrueTrade {
   DateTime Time;
   double Price;
   Volume Cum;
   bool Start;
+  Volume From = 0;
   bool Block = false;  // a jump of the block-trade size or more outside a band: no trade a bar takes
 };
 
-// A first trade past half of one trade is held until the records after it judge it: a stop
-// while it is held leaves the record after the stop a trade on top of it, unless that record
-// rises past one trade (the volume traded while the program was down: a first trade again).
+// The day's volume of a true record, with its trading day.
+struct DayLevel {
+  Volume Level;
+  std::int64_t Day;
+};
+
+// A first trade's own trade: the size its source gives where one trade of the instrument has
+// it, else one contract, never more than the day's volume.
+Volume OwnTrade(Volume lastSize, Volume bound, Volume day) {
+  const Volume size = lastSize > 0 && lastSize <= bound ? lastSize : 1;
+  return std::clamp<Volume>(size, 0, day);
+}
+
+// The trades of one instrument's true feed, from what the generator made: each record with
+// the trading day it made it for, where the program stopped and what its memory could hold.
+// A record that rises from the one before it, or stays at it, is a trade from there. A first
+// trade is taken whole, its own trade under the day's volume: the first record of its trading
+// day (a 0 there is none: the next one is), the first after the volume stood at 0, and the
+// first after a start where the program knows nothing of the day. After a start that knows the
+// day's volume of an earlier record of the same day, the first record that stands at or above
+// it is a first trade whose own trade is within its rise since, and one below it a fall.
+// A start knows, after a reconnect, the last record (the process kept it); after a stop, its
+// memory's file: the last record, but where the program was killed before the watchdog handed
+// it over, and what the file held when it could no longer be written, or when another program
+// started holding it; nothing where another program holds the memory at the start, or where
+// the store holds the records the file held.
 std::vector<TrueTrade> TrueTrades(const TRecSymbol& symbol, const std::vector<FeedRec>& clean) {
   const Volume bound = OneTradeBound(symbol);
   std::vector<TrueTrade> out;
-  Volume before = -1;
-  bool held = false;
-  std::size_t onTop = 0;
-  std::int64_t heldDay = 0;
+  std::optional<DayLevel> last, file;
+  bool locked = false, unwritable = false;
   for (const FeedRec& r : clean) {
-    bool start = before <= 0 || r.Before != TStop::None;
-    if (held) {
-      const bool gap = r.Before != TStop::None && r.Cum - before > bound;
-      if (calcdate::DayNumber(r.Time) != heldDay || gap || onTop >= UnjudgedRecordsOnTop) {
-        held = false;
-        start = gap;
-      } else {
-        onTop += 1;
-        start = false;
-      }
+    // A rise of the block-trade size or more outside a band, or past any trade, opens no bar.
+    const auto Block = [&](Volume rise) {
+      return !IsMarketTrade(rise) || (rise >= symbol.BlockTrade && !InBlockTradeBand(r.Time));
+    };
+    const bool started = r.Before != TStop::None;
+    std::optional<DayLevel> known = last;
+    if (started && r.Before != TStop::Reconnect) {
+      if (locked || unwritable || r.Before == TStop::Kill) known = file;
+      if (r.OtherProgram || r.StoreHasHeld) known.reset();
+      locked = r.OtherProgram;
+      unwritable = false;
     }
-    if (start || r.Cum >= before)
-      out.push_back({r.Time, r.Price, r.Cum, start,
-                     !start && r.Cum - before >= symbol.BlockTrade && !InBlockTradeBand(r.Time)});
-    if (start && r.Cum > bound / 2) {
-      held = true;
-      onTop = 0;
-      heldDay = calcdate::DayNumber(r.Time);
+    if (r.Unwritable) unwritable = true;
+    const bool fresh = !last || last->Day != r.Day || last->Level <= 0 || (started && (!known || known->Day != r.Day));
+    const Volume own = OwnTrade(r.LastSize, bound, r.Cum);
+    if (r.Cum == 0) {
+      // No trade: the next record is a first trade.
+    } else if (fresh || (started && r.Cum >= known->Level)) {
+      const Volume size = fresh ? own : std::min(own, r.Cum - known->Level);
+      out.push_back({r.Time, r.Price, r.Cum, true, r.Cum - size, Block(size)});
+    } else if (!started && r.Cum >= last->Level) {
+      out.push_back({r.Time, r.Price, r.Cum, false, last->Level, Block(r.Cum - last->Level)});
     }
-    before = r.Cum;
+    last = DayLevel{r.Cum, r.Day};
+    if (!locked && !unwritable && !r.Unflushed) file = last;
   }
   return out;
 }
@@ -1261,7 +1621,7 @@ std::vector<TrueTrade> TrueTrades(const TRecSymbol& symbol, const std::vector<Fe
 std::string TradeText(const TrueTrade& t) {
   std::ostringstream os;
   os.precision(12);
-  os << t.Cum << " @ " << t.Price << " at " << t.Time << (t.Start ? " (first trade)" : "");
+  os << t.Cum << " @ " << t.Price << " at " << t.Time << " from " << t.From << (t.Start ? " (first trade)" : "");
   return os.str();
 }
 
@@ -1272,10 +1632,10 @@ State Wrong(const std::string& what) { return {Field{what, {}}}; }
 State CheckStored(const std::vector<FeedRec>& stored, const std::vector<TrueTrade>& truth) {
   for (std::size_t i = 0; i < std::max(stored.size(), truth.size()); ++i) {
     if (i >= stored.size()) return Wrong("the recorder stored no row for the true trade " + TradeText(truth[i]));
-    const TrueTrade row{stored[i].Time, stored[i].Price, stored[i].Cum, stored[i].Start};
+    const TrueTrade row{stored[i].Time, stored[i].Price, stored[i].Cum, stored[i].Start, stored[i].From};
     if (i >= truth.size()) return Wrong("the recorder stored " + TradeText(row) + " past the true trades");
     const TrueTrade& t = truth[i];
-    if (row.Time != t.Time || row.Price != t.Price || row.Cum != t.Cum || row.Start != t.Start)
+    if (row.Time != t.Time || row.Price != t.Price || row.Cum != t.Cum || row.Start != t.Start || row.From != t.From)
       return Wrong("the recorder's row " + std::to_string(i) + " is " + TradeText(row) + ", the true trade " +
                    TradeText(t));
   }
@@ -1288,14 +1648,15 @@ State CheckStored(const std::vector<FeedRec>& stored, const std::vector<TrueTrad
 State CheckWindows(const std::vector<std::pair<std::string, const TCalcClass*>>& windows,
                    const std::vector<TrueTrade>& truth) {
   if (truth.empty()) return {};
-  // Each day's first true trade, and its first a bar takes (a block jump opens no bar).
+  // Each day's first true trade, and its first a bar takes (a block jump opens no bar, but for
+  // the first trade a window takes).
   std::vector<const TrueTrade*> firsts, barFirsts;
   for (const TrueTrade& t : truth) {
     const auto first = [&](const std::vector<const TrueTrade*>& v) {
       return v.empty() || calcdate::DayNumber(t.Time) != calcdate::DayNumber(v.back()->Time);
     };
     if (first(firsts)) firsts.push_back(&t);
-    if (!t.Block && first(barFirsts)) barFirsts.push_back(&t);
+    if ((!t.Block || &t == &truth.front()) && first(barFirsts)) barFirsts.push_back(&t);
   }
   for (const auto& [name, calc] : windows) {
     const TCalcClass& e = *calc;
@@ -1325,15 +1686,19 @@ State CheckWindows(const std::vector<std::pair<std::string, const TCalcClass*>>&
 
 // ---- behind the real source step
 
-// The records with each instrument's record of a later day at 0 after them: what the step
-// still holds then is the day's volume.
+// The records with each instrument's record of a later trading day at 0 after them: what the
+// step still holds then is the day's volume.
 SourceRecs WithEnd(const SourceRecs& recs) {
   DateTime last = 0;
   for (const auto& v : recs)
     if (!v.empty()) last = std::max(last, v.back().Time);
   SourceRecs out = recs;
   for (auto& v : out)
-    if (!v.empty()) v.push_back({std::floor(last) + 1 + 9.0 / 24, v.back().Price, 0});
+    if (!v.empty()) {
+      FeedRec end{std::floor(last) + 2 + 9.0 / 24, v.back().Price, 0};
+      end.Day = calcdate::DayNumber(last) + 3;
+      v.push_back(end);
+    }
   return out;
 }
 
@@ -1347,9 +1712,35 @@ class FeedClock final : public ISourceClock {
   DateTime now_ = 0;
 };
 
+std::filesystem::path MemoryFile() { return std::filesystem::path(AppPath) / "QVSettings" / "QVTradeStep.ini"; }
+std::filesystem::path MemoryAside() { return std::filesystem::path(AppPath) / "QVSettings" / "QVTradeStep.ini.aside"; }
+
+// Another program of the same folder, started first: it holds the step's memory (its lock)
+// while it lives.
+class AnotherProgram {
+ public:
+  explicit AnotherProgram(bool lives) {
+    if (!lives) return;
+    const std::filesystem::path lock = std::filesystem::path(AppPath) / "QVSettings" / "QVTradeStep.lock";
+    std::error_code ec;
+    std::filesystem::create_directories(lock.parent_path(), ec);
+    fd_ = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    EXPECT_GE(fd_, 0) << lock;
+    EXPECT_EQ(::flock(fd_, LOCK_EX | LOCK_NB), 0) << "the memory's lock outlived its program";
+  }
+  ~AnotherProgram() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  AnotherProgram(const AnotherProgram&) = delete;
+  AnotherProgram& operator=(const AnotherProgram&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
 // A source of the program, its slots, the recorder and the live windows subscribed to them in
 // that order: the windows stay what they are over a stop or a reconnect, and subscribe again
-// after one, as the charts do.
+// after one, as the charts do. The recorder answers the memory's question to the store.
 class SourceRun {
  public:
   SourceRun(const Source& src) : src_(src), source_(&clock_) {
@@ -1363,27 +1754,43 @@ class SourceRun {
     for (std::size_t k = 0; k < src.Symbols.size(); ++k)
       for (const test::EngineIntake& in : LiveIntakes()) windows_[k].push_back(std::make_unique<LiveWindow>(in, src.Symbols[k]));
     Subscribe();
+    SetStoredTradeCheck([this](const std::string& code, DateTime since) {
+      for (std::size_t k = 0; k < src_.Symbols.size(); ++k)
+        if (src_.Symbols[k].CodDB == code)
+          for (const FeedRec& r : recorders_[k].Stored())
+            if (r.Time >= since) return true;
+      return false;
+    });
   }
   ~SourceRun() {
+    SetStoredTradeCheck({});
     ResetRTItems();
     qvtest::ForgetTheTradeStep();
+    std::error_code ec;
+    std::filesystem::remove_all(MemoryFile(), ec);
+    std::filesystem::remove(MemoryAside(), ec);
     ClearSymbolMaster();
   }
+  SourceRun(const SourceRun&) = delete;
+  SourceRun& operator=(const SourceRun&) = delete;
 
   // A record of instrument k, as a source whose price and volume come in messages of their
   // own (the workstation's) gives it: the price first, the watchdog between, then its size and
-  // volume. The watchdog also runs in the time since the record before.
+  // volume. The watchdog also runs in the time since the record before, and the program stops
+  // after it, just before the record.
   void Take(std::size_t k, const FeedRec& r) {
     const auto slot = static_cast<std::int32_t>(k);
-    Stop(k, r.Before);
     RunWatchdogUntil(r.Time);
+    Stop(k, r);
+    if (r.Unwritable) Break();
     RTItems.BlockRT[k].Last = r.Price;
     Watchdog(r.Time);
     TBlockRT& rt = RTItems.BlockRT[k];
     rt.Time = r.Time;
     rt.LastSize = r.LastSize;
     source_.MarkDataTime();
-    source_.ApplyTradeVolume(slot, r.Cum);
+    const auto oc = source_.ApplyTradeVolume(slot, r.Cum);
+    if (std::getenv("QV_DBG")) std::printf("DBG %.7f cum %lld size %lld -> outcome %d trade %lld from %lld start %d daycum %lld\n", r.Time, (long long)r.Cum, (long long)r.LastSize, (int)oc, (long long)RTItems.BlockRT[k].TradeSize, (long long)RTItems.BlockRT[k].RiseFrom, (int)RTItems.BlockRT[k].Start, (long long)RTItems.BlockRT[k].CumVolume);
   }
 
   const Recorder& RecorderOf(std::size_t k) const { return recorders_[k]; }
@@ -1400,26 +1807,65 @@ class SourceRun {
     }
   }
 
-  void Stop(std::size_t k, TStop stop) {
-    switch (stop) {
+  void Stop(std::size_t k, const FeedRec& r) {
+    switch (r.Before) {
       case TStop::None: return;
-      case TStop::Restart: return qvtest::RestartTheProgram(RTItems, static_cast<std::int32_t>(k));
-      case TStop::Kill: return qvtest::RestartTheProgram(RTItems, static_cast<std::int32_t>(k), true);
       case TStop::Reconnect:
         RebuildSubscriptions();
         Subscribe();
         return;
+      case TStop::Restart:
+      case TStop::Kill: {
+        // A kill hands the memory nothing more; what its writer had waiting is written.
+        if (r.Before == TStop::Restart) FlushTradeSteps(RTItems);
+        ResetTradeStepMemory();
+        Mend();
+        const AnotherProgram other(r.OtherProgram);
+        StartAgain(k);
+        if (std::getenv("QV_DBG")) std::printf("DBG restart: cum %lld resumed %d day %lld\n", (long long)RTItems.BlockRT[k].CumVolume, (int)RTItems.Steps[k].Level.Resumed, (long long)RTItems.Steps[k].Day);
+        return;
+      }
     }
+  }
+
+  // The program starts again. A new process subscribes afresh, with nothing of the old one but
+  // what the memory's file holds; with two instruments only the stopped one's slot is new.
+  void StartAgain(std::size_t k) {
+    if (src_.Symbols.size() > 1) return qvtest::FreshSlot(RTItems, static_cast<std::int32_t>(k));
+    RTItems.Steps.clear();  // the slots the new process retires were never its own
+    RebuildSubscriptions();
+    Subscribe();
+  }
+
+  // The memory's file cannot be written from here (a full disk, a file that cannot be
+  // replaced: a folder in its place): the file the memory wrote last stays aside until the
+  // next stop puts it back.
+  void Break() {
+    FlushTradeSteps(RTItems);
+    WaitTradeStepMemory();
+    std::error_code ec;
+    broken_ = true;
+    hadFile_ = std::filesystem::exists(MemoryFile(), ec);
+    if (hadFile_) std::filesystem::rename(MemoryFile(), MemoryAside(), ec);
+    std::filesystem::create_directories(MemoryFile(), ec);
+  }
+  void Mend() {
+    if (!std::exchange(broken_, false)) return;
+    std::error_code ec;
+    std::filesystem::remove_all(MemoryFile(), ec);
+    if (hadFile_) std::filesystem::rename(MemoryAside(), MemoryFile(), ec);
   }
 
   void Watchdog(DateTime t) {
     clock_.Set(t);
     source_.OnWatchdogTimer();
   }
-  // The watchdog's ticks a second and six after the last record, where they come before t.
+  // The watchdog's ticks a second and six after the last record, then each minute (a thin
+  // market's records come minutes apart), where they come before t.
   void RunWatchdogUntil(DateTime t) {
     for (const double after : {1.0, 6.0})
       if (last_ + after / 86400 < t) Watchdog(last_ + after / 86400);
+    for (double after = 60; after <= 1800 && last_ + after / 86400 < t; after += 60) Watchdog(last_ + after / 86400);
     last_ = t;
   }
 
@@ -1429,6 +1875,7 @@ class SourceRun {
   std::vector<Recorder> recorders_;
   std::vector<std::vector<std::unique_ptr<LiveWindow>>> windows_;
   DateTime last_ = 0;
+  bool broken_ = false, hadFile_ = false;
 };
 
 // The recorder and the live windows behind the real source step, with its watchdog, the
@@ -1574,16 +2021,21 @@ bool Judged(const Source& src, const SourceRecs& recs) {
   for (std::size_t k = 0; k < recs.size(); ++k) {
     const std::vector<FeedRec>& v = recs[k];
     if (v.empty()) continue;
-    if (v[0].Bad || v[0].Lowered != 0) return false;
+    if (v[0].Bad || v[0].Lowered != 0 || v[0].Cum == 0) return false;
     const Volume bound = OneTradeBound(src.Symbols[k]);
     for (std::size_t i = 1; i < v.size(); ++i) {
-      // A bad record where the step starts afresh is a first print: the record that undoes it
-      // comes the same day, or nothing tells it from the day's volume.
-      if (v[i].Bad && (v[i].Before != TStop::None || (!v[i - 1].Bad && v[i - 1].Cum == 0))) {
+      // A bad record where the step starts afresh (a start, a new trading day, the volume at 0)
+      // is a first print past one trade: the record that undoes it comes the same day, or
+      // nothing tells it from the day's volume.
+      if (v[i].Bad && (v[i].Before != TStop::None || v[i].Day != v[i - 1].Day || (!v[i - 1].Bad && v[i - 1].Cum == 0))) {
         std::size_t j = i + 1;
         while (j < v.size() && v[j].Bad) ++j;
-        if (j == v.size() || calcdate::DayNumber(v[j].Time) != calcdate::DayNumber(v[i].Time)) return false;
+        if (j == v.size() || v[j].Day != v[i].Day || v[i].Cum <= bound) return false;
+        continue;
       }
+      // A true record carries only prints the feed went on from: after a bad record, or one
+      // that carried them.
+      if (!v[i].Bad && v[i].Lowered > 0 && !v[i - 1].Bad && v[i - 1].Lowered < v[i].Lowered) return false;
       if (!v[i].Bad || v[i - 1].Bad || v[i].Cum < v[i - 1].Cum) continue;
       if (v[i].Cum - v[i - 1].Cum <= bound) return false;
       if (v[i].Lowered > 0 && v[i].Cum - v[i].Lowered != v[i - 1].Cum - v[i - 1].Lowered) return false;
@@ -1596,7 +2048,7 @@ bool Judged(const Source& src, const SourceRecs& recs) {
 // go on from it.
 void LeaveOut(std::vector<FeedRec>& v, std::size_t i) {
   const FeedRec r = v[i];
-  if (r.Before != TStop::None && i + 1 < v.size()) v[i + 1].Before = r.Before;
+  if (i + 1 < v.size()) CarryStop(r, v[i + 1]);
   if (r.Bad && r.Lowered > 0) {
     const Volume size = r.Lowered - (i > 0 ? v[i - 1].Lowered : 0);
     for (std::size_t j = i + 1; j < v.size() && v[j].Lowered >= r.Lowered; ++j) {
