@@ -156,9 +156,9 @@ void BM_ParseT3Line(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseT3Line);
 
-// The GUI thread's share of one trade line: look-up, trade step and fan-out to one
-// subscriber.
-void BM_ApplyTradeLine(benchmark::State& state) {
+// One item S0 (one trade 500,000) in a fresh live set, as a program starts with it, its slot
+// heard by sub; returns the subscription's token.
+std::string SubscribeOneItem(TItemSubscriber& sub) {
   ClearSymbolMaster();
   TRecSymbol sym;
   sym.CodDB = "S0";
@@ -168,11 +168,19 @@ void BM_ApplyTradeLine(benchmark::State& state) {
   SymbolMaster.push_back(sym);
   ActiveSource = TActiveSource::None;
   ResetRTItems();
+  ResetTradeStepMemory();
   RTItems.Items = {sym.LinkWeBank};
   SubscribeSymbol(0);
-  TItemSubscriber sub;
   std::string token;
   AddSubscriber(RTItems.DispatcherAt(0), &sub, token);
+  return token;
+}
+
+// The GUI thread's share of one trade line: look-up, trade step and fan-out to one
+// subscriber.
+void BM_ApplyTradeLine(benchmark::State& state) {
+  TItemSubscriber sub;
+  const std::string token = SubscribeOneItem(sub);
   TIWClass source;
   source.FirstLine = false;
   T3LineUpdate u = ParseT3Line(ItemName(0) + "|||4530.25|1", 1.0);
@@ -192,24 +200,10 @@ BENCHMARK(BM_ApplyTradeLine);
 double StepNsPerLine(bool withFile, int lines, int every, int burst) {
   QTemporaryDir folder;
   AppPath = withFile ? folder.path().toStdString() + "/" : std::string();
-  ResetTradeStepMemory();
-  ClearSymbolMaster();
-  TRecSymbol sym;
-  sym.CodDB = "S0";
-  sym.LinkWeBank = ItemName(0);
-  sym.BlockTrade = 1000000;
-  sym.BarreTT = sym.BarreA = sym.BarreB = 100;  // one trade 500,000
-  SymbolMaster.push_back(sym);
-  ActiveSource = TActiveSource::None;
   double best = 1e18;
   for (int round = 0; round < 3; ++round) {
-    ResetRTItems();
-    ResetTradeStepMemory();
-    RTItems.Items = {sym.LinkWeBank};
-    SubscribeSymbol(0);
     TItemSubscriber sub;
-    std::string token;
-    AddSubscriber(RTItems.DispatcherAt(0), &sub, token);
+    const std::string token = SubscribeOneItem(sub);
     TIWClass source;
     source.FirstLine = false;
     T3LineUpdate u = ParseT3Line(ItemName(0) + "|||4530.25|1", 46363.4);

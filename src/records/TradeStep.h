@@ -79,15 +79,16 @@ inline std::int64_t TradingDay(const TRecSymbol& s, DateTime t) {
   if (!std::isfinite(t)) return 0;
   const auto ms = static_cast<std::int64_t>(std::llround(t * static_cast<double>(MsPerDay)));
   const std::int64_t day = FloorDiv(ms, MsPerDay);
-  const std::int64_t tod = ms - day * MsPerDay;
-  const auto todMs = [](DateTime v) {
-    return static_cast<std::int64_t>(std::llround((v - std::floor(v)) * static_cast<double>(MsPerDay)));
-  };
-  const std::int64_t open1 = todMs(s.OraOpen1), close1 = todMs(s.OraClose1);
-  const std::int64_t open2 = todMs(s.OraOpen2), close2 = todMs(s.OraClose2);
-  if (open1 > 0 && close1 > 0 && open1 > close1) return tod >= open1 ? day + 1 : day;
-  if (open2 > 0 && close2 > 0 && close2 < open2) return tod < close2 ? day - 1 : day;
-  return day;
+  const auto tod = [](DateTime v) { return v - std::floor(v); };
+  const DateTime open1 = tod(s.OraOpen1), close1 = tod(s.OraClose1);
+  const DateTime open2 = tod(s.OraOpen2), close2 = tod(s.OraClose2);
+  const bool fromEvening = open1 > 0 && close1 > 0 && open1 > close1;
+  const bool pastMidnight = !fromEvening && open2 > 0 && close2 > 0 && close2 < open2;
+  if (!fromEvening && !pastMidnight) return day;  // the common case: no session across midnight
+  const auto msOf = [](DateTime v) { return static_cast<std::int64_t>(std::llround(v * static_cast<double>(MsPerDay))); };
+  const std::int64_t at = ms - day * MsPerDay;
+  if (fromEvening) return at >= msOf(open1) ? day + 1 : day;
+  return at < msOf(close2) ? day - 1 : day;
 }
 
 }  // namespace qv

@@ -43,6 +43,19 @@ inline bool NoRoomBesideBox(const qv::TFittedText& mark, const QRectF& box, cons
   return std::max(box.left() - room.left(), room.right() - box.right()) < need;
 }
 
+// How a mark stands to its column's last-price box: whether its row crosses the box, and
+// whether the box leaves the row no room for the whole mark, or not even for its first letters.
+struct TRoomBesideBox {
+  bool Crosses = false, NoRoom = false, NoRoomFirst = false;
+};
+inline TRoomBesideBox RoomBesideBox(const qv::TFittedText& mark, const qv::TFittedText* last) {
+  if (!last) return {};
+  const QRectF box = last->PaintedBox();
+  if (!RowCrossesBox(mark, box)) return {};
+  return {true, NoRoomBesideBox(mark, box, last->PaintedRoom(), mark.text()),
+          NoRoomBesideBox(mark, box, last->PaintedRoom(), FirstLetters(mark))};
+}
+
 // The mark's painted text: whole, or its first letters (ShortestPart at least), with "…"
 // or without.
 inline bool WholeOrFirstLetters(const qv::TFittedText& mark) {

@@ -1256,10 +1256,7 @@ int ExpectMarksReadable(TfraGAccCumulate8gg& f, QSize size) {
       // Shortened or moved only where the last price's box leaves its row no room.
       auto* last = qobject_cast<qv::TFittedText*>(f.MarkerLabel(p));
       const QRectF lastBox = last ? last->PaintedBox() : QRectF();
-      const bool crosses = last && qvtest::RowCrossesBox(*mark, lastBox);
-      const bool noRoom = crosses && qvtest::NoRoomBesideBox(*mark, lastBox, last->PaintedRoom(), mark->text());
-      const bool noRoomFirst =
-          crosses && qvtest::NoRoomBesideBox(*mark, lastBox, last->PaintedRoom(), qvtest::FirstLetters(*mark));
+      const auto [crosses, noRoom, noRoomFirst] = qvtest::RoomBesideBox(*mark, last);
       EXPECT_TRUE(qvtest::WholeOrFirstLetters(*mark)) << "\"" << mark->PaintedText().toStdString() << "\"";
       EXPECT_TRUE(mark->PaintedText() == mark->text() || noRoom) << "shortened";
       EXPECT_TRUE(mark->PaintedRoom().contains(box));

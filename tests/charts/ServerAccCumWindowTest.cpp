@@ -218,10 +218,7 @@ TMarksSeen ExpectMarksOnTheirRows(TfraGAccCumulate8gg& f) {
       // its row no room for more.
       auto* last = qobject_cast<TFittedText*>(f.MarkerLabel(p));
       const QRectF lastBox = last ? last->PaintedBox() : QRectF();
-      const bool crosses = last && qvtest::RowCrossesBox(*mark, lastBox);
-      const bool noRoom = crosses && qvtest::NoRoomBesideBox(*mark, lastBox, last->PaintedRoom(), mark->text());
-      const bool noRoomFirst =
-          crosses && qvtest::NoRoomBesideBox(*mark, lastBox, last->PaintedRoom(), qvtest::FirstLetters(*mark));
+      const auto [crosses, noRoom, noRoomFirst] = qvtest::RoomBesideBox(*mark, last);
       EXPECT_TRUE(qvtest::WholeOrFirstLetters(*mark)) << "\"" << mark->PaintedText().toStdString() << "\"";
       if (mark->PaintedText() != mark->text()) {
         EXPECT_TRUE(noRoom) << "shortened to \"" << mark->PaintedText().toStdString() << "\"";
