@@ -210,18 +210,19 @@ std::string Count(const TTraceLimit& limit) { return ", " + std::to_string(limit
 
 void TraceOutcome(const TBlockRT& rt, const TTradeStep& st, TradeOutcome outcome, Volume n, Volume before) {
   TIntakeTraces& t = IntakeTraces();
-  const std::string head = "ApplyTradeVolume : " + rt.CodDB + " : ";
+  // Built only for a line written: this runs on every record.
+  const auto head = [&rt] { return "ApplyTradeVolume : " + rt.CodDB + " : "; };
   if (outcome == TradeOutcome::Refused && !IsMarketVolume(n) && t.refused.Count())
-    WriteTrace(head + "volume " + std::to_string(n) + " rifiutato (oltre i limiti di mercato)" + Count(t.refused));
+    WriteTrace(head() + "volume " + std::to_string(n) + " rifiutato (oltre i limiti di mercato)" + Count(t.refused));
   if (outcome == TradeOutcome::Refused && IsMarketVolume(n) && t.belowZero.Count())
-    WriteTrace(head + "volume " + std::to_string(n) + " rifiutato (il volume del giorno senza i salti rifiutati scenderebbe sotto 0)" +
+    WriteTrace(head() + "volume " + std::to_string(n) + " rifiutato (il volume del giorno senza i salti rifiutati scenderebbe sotto 0)" +
                Count(t.belowZero));
   if (outcome == TradeOutcome::Print && t.print.Count())
-    WriteTrace(head + "salto del volume da " + std::to_string(before) + " a " + std::to_string(n) +
+    WriteTrace(head() + "salto del volume da " + std::to_string(before) + " a " + std::to_string(n) +
                " rifiutato (oltre il volume di uno scambio)" + Count(t.print));
   if (st.Level.Refused.Full && !t.heldFull) {
     t.heldFull = true;
-    WriteTrace(head + "oltre " + std::to_string(TRefusedRises::Depth) +
+    WriteTrace(head() + "oltre " + std::to_string(TRefusedRises::Depth) +
                " salti rifiutati tenuti, il più vecchio escluso per sempre");
   }
 }
