@@ -185,6 +185,8 @@ def main():
                code == 1 and failed_files(out) == ["src/CountUser.cpp", "src/LengthUser.cpp"], out)
         expect("the source that lost a library header is compiled without the precompiled header",
                "src/LengthUser.cpp does not compile" in out and "strlen" in out, out)
+        expect("the source that lost only a declaration of the tree keeps the precompiled header and fails",
+               "1 of them with the precompiled header" in out and "src/CountUser.cpp does not compile" in out, out)
         code, out = run_check(clone, build, "--base", "HEAD~1")
         expect("counted from the newest commit alone, nothing shows (the fault the kept commit fixes)",
                code == 0 and failed_files(out) == [], out)
