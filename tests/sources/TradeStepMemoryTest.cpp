@@ -45,6 +45,11 @@ const char* StopName(TStop s) {
 class StepMemory : public ::testing::Test {
  protected:
   void SetUp() override { Start(200); }
+  // The memory's writer is done with the folder before the folder goes.
+  void TearDown() override {
+    ResetRTItems();
+    ResetTradeStepMemory();
+  }
   void Start(Volume barreA) {
     ASSERT_TRUE(tmp.isValid());
     AppPath = tmp.path().toStdString() + "/";
@@ -453,10 +458,11 @@ TEST_F(StepMemory, AFileThatDoesNotReadLeavesOutWhatItCannotTell) {
   const std::string trace = qvtest::ReadFile(TraceFilePath());
   EXPECT_NE(trace.find("5 strumenti scartati"), std::string::npos) << trace;
 
-  // A folder where the file should be: nothing comes back, nothing breaks.
+  // A folder where the file should be: nothing comes back, nothing breaks. The writer
+  // (busy with what the restore read) is done with the file first.
+  ResetTradeStepMemory();
   std::filesystem::remove(File());
   std::filesystem::create_directories(File());
-  ResetTradeStepMemory();
   TTradeStep again;
   EXPECT_FALSE(RestoreTradeStep("ES", again));
 }
