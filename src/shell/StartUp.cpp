@@ -3,13 +3,11 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +23,7 @@
 #include "TraceFailureBox.h"
 #include "app/Globals.h"
 #include "dispatch/TradeStepMemory.h"
+#include "util/FileLock.h"
 #include "util/Trace.h"
 
 namespace qv {
@@ -47,16 +46,10 @@ bool StartFirstTrace(const StartUpOptions& options) {
 }
 
 // One program per folder: what it keeps there (its settings, the trade step's memory) is its
-// own. The lock goes with the process, a crash included. -1: another program holds it; a
-// folder where no lock can be made (no rights) is not refused for it.
+// own. The lock goes with the process, a crash included. A folder where no lock can be made
+// (no rights) is not refused for it.
 int TakeFolderLock(const std::string& appPath) {
-  const std::string dir = appPath + "QVSettings";
-  ::mkdir(dir.c_str(), 0700);
-  const int fd = ::open((dir + "/QVClient.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return -2;
-  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
-  ::close(fd);
-  return -1;
+  return TryLockFile(std::filesystem::path(appPath) / "QVSettings" / "QVClient.lock");
 }
 
 void SayAlreadyOpen(const StartUpOptions& options) {
@@ -88,7 +81,7 @@ int RunProgram(int argc, char** argv, const StartUpOptions& options) {
   WriteTrace("Initialize To Do");
   TApplication app(argc, argv);
   const int folderLock = TakeFolderLock(AppPath);
-  if (folderLock == -1) {
+  if (folderLock == FileLockHeldElsewhere) {
     SayAlreadyOpen(options);
     return 3;
   }

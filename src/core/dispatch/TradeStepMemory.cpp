@@ -1,7 +1,5 @@
 #include "dispatch/TradeStepMemory.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,8 +21,10 @@
 #include "IntakeBounds.h"
 #include "app/Globals.h"
 #include "util/CheckedFile.h"
+#include "util/FileLock.h"
 #include "util/Ini.h"
 #include "util/SafeNames.h"
+#include "util/Text.h"
 #include "util/Trace.h"
 
 namespace qv {
@@ -42,9 +42,8 @@ constexpr std::int64_t KeptDays = 7;
 std::filesystem::path FilePath() { return std::filesystem::path(AppPath) / "QVSettings" / "QVTradeStep.ini"; }
 std::filesystem::path LockPath() { return std::filesystem::path(AppPath) / "QVSettings" / "QVTradeStep.lock"; }
 
-bool Forgotten(const TTradeStep& s, std::int64_t newest) {
-  return !s.Knows() || (s.Day != 0 && s.Day < newest - KeptDays);
-}
+bool TooOld(std::int64_t day, std::int64_t newest) { return day != 0 && day < newest - KeptDays; }
+bool Forgotten(const TTradeStep& s, std::int64_t newest) { return !s.Knows() || TooOld(s.Day, newest); }
 
 // ---- the text of one instrument, as the reader below reads it back
 
@@ -117,23 +116,9 @@ bool Writable(const std::string& code) { return !code.empty() && code.find_first
 
 // ---- reading: a file a user can edit, every value checked
 
-std::optional<std::int64_t> IntOf(std::string_view text) {
-  std::int64_t v = 0;
-  const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (r.ec != std::errc() || r.ptr != text.data() + text.size()) return std::nullopt;
-  return v;
-}
-
 std::optional<Volume> VolumeOf(std::string_view text) {
-  const auto v = IntOf(text);
-  return v && IsMarketVolume(*v) ? v : std::nullopt;
-}
-
-std::optional<double> DoubleOf(std::string_view text) {
-  double v = 0;
-  const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (r.ec != std::errc() || r.ptr != text.data() + text.size() || !std::isfinite(v)) return std::nullopt;
-  return v;
+  const auto v = TextToInt(text);
+  return v && IsMarketVolume(*v) ? std::optional<Volume>(*v) : std::nullopt;
 }
 
 std::vector<std::string_view> Split(std::string_view text, char sep) {
@@ -178,7 +163,7 @@ std::optional<THeldTrade> ParseHeld(std::string_view text) {
   THeldTrade h;
   double* prices[] = {&h.Time, &h.Last, &h.Open, &h.High, &h.Low};
   for (std::size_t i = 0; i < 5; ++i) {
-    const auto v = DoubleOf(f[i]);
+    const auto v = TextToFloat(f[i]);
     if (!v) return std::nullopt;
     *prices[i] = *v;
   }
@@ -186,8 +171,9 @@ std::optional<THeldTrade> ParseHeld(std::string_view text) {
       !IsHeldPrice(h.Low))
     return std::nullopt;
   // The adapter's size as it came, a negative one too; the volumes as the step counted them.
-  const auto size = IntOf(f[5]);
-  const auto cum = VolumeOf(f[6]), day = IntOf(f[7]);
+  const auto size = TextToInt(f[5]);
+  const auto cum = VolumeOf(f[6]);
+  const auto day = TextToInt(f[7]);
   if (!size || std::abs(*size) > MaxMarketVolume || !cum || !day || std::abs(*day) > MaxMarketVolume)
     return std::nullopt;
   h.LastSize = *size;
@@ -232,7 +218,7 @@ bool ReadEntry(const IniFile& ini, const std::string& s, std::string& code, TTra
   k.Level.Source = *source;
   if (ini.HasKey(s, "Tenuto") && !ReadHeld(ini, s, k.Held)) return false;
   if (ini.HasKey(s, "Giorno")) {
-    const auto day = IntOf(ini.Get(s, "Giorno", ""));
+    const auto day = TextToInt(ini.Get(s, "Giorno", ""));
     const auto volume = VolumeOf(ini.Get(s, "VolumeGiorno", "0"));
     if (!day || !IsMarketTime(static_cast<double>(*day)) || !volume) return false;
     k.Day = *day;
@@ -321,7 +307,7 @@ class TWriter {
     }
     std::int64_t newest = 0;
     for (const auto& [code, entry] : texts_) newest = std::max(newest, entry.first);
-    std::erase_if(texts_, [&](const auto& kv) { return kv.second.first != 0 && kv.second.first < newest - KeptDays; });
+    std::erase_if(texts_, [&](const auto& kv) { return TooOld(kv.second.first, newest); });
     std::string text;
     std::size_t n = 0;
     for (const auto& [code, entry] : texts_) text += "[Strumento" + std::to_string(++n) + "]\r\n" + entry.second;
@@ -376,15 +362,9 @@ TStepMemoryFailureHandler& FailureHandler() {
 // The lock of the program folder's memory, held until the memory is reset; false when another
 // program holds it.
 bool TakeLock(TMemory& m) {
-  std::error_code ec;
-  std::filesystem::create_directories(LockPath().parent_path(), ec);
-  const int fd = ::open(LockPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return true;  // a folder without rights: the write says so
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    ::close(fd);
-    return false;
-  }
-  m.lock = fd;
+  const int fd = TryLockFile(LockPath());
+  if (fd == FileLockHeldElsewhere) return false;
+  m.lock = fd;  // a folder without rights: no lock, and the write says so
   return true;
 }
 
