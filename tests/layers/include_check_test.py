@@ -6,12 +6,15 @@ header hide a missing include, the changes counted from the commit .ci/landed na
 The landing has three commits. Its first breaks two unchanged sources through a header: the
 header stops including <cstring>, which one of them relied on, and hands a declaration to a new
 header that only the source before the other one in its batch includes. The later commits
-touch other files, so the newest commit alone shows nothing."""
+touch other files, so the newest commit alone shows nothing. A landing whose .ci/landed was set
+late, in its last commit naming the one before, counts one commit and says so; under CI a
+.ci/landed missing or foreign fails the run, elsewhere the partial check runs and says so."""
 
 import importlib.machinery
 import importlib.util
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -89,7 +92,8 @@ def commit(repo, files, message):
 
 def make_origin(top):
     """The repository CI clones: main holds the breaking landing, harmless a landing that
-    breaks nothing, both from the same previous landing."""
+    breaks nothing, late the breaking landing with .ci/landed set in its last commit, all
+    from the same previous landing. Returns it and the commits of note."""
     origin = os.path.join(top, "origin")
     os.makedirs(origin)
     git(origin, "init", "-q", "-b", "main")
@@ -105,8 +109,12 @@ def make_origin(top):
     git(origin, "checkout", "-q", "harmless")
     for i, files in enumerate(HARMLESS):
         commit(origin, dict(files, **({".ci/landed": previous + "\n"} if i == 0 else {})), "harmless %d" % i)
+    git(origin, "checkout", "-q", "-b", "late", previous)
+    commit(origin, BREAK, "names move")
+    late = commit(origin, LATER[0], "later change 0")
+    commit(origin, dict(LATER[1], **{".ci/landed": late + "\n"}), "later change 1; the landed commit set late")
     git(origin, "checkout", "-q", "main")
-    return origin
+    return origin, previous, late
 
 
 def configure(clone, precompiled=True):
@@ -141,10 +149,28 @@ def clone_of(origin, where, *how):
     return where
 
 
-def run_check(clone, build, *args):
+def run_check(clone, build, *args, ci=False):
+    env = {k: v for k, v in os.environ.items() if k != "CI"}
+    if ci:
+        env["CI"] = "true"
     done = subprocess.run([sys.executable, os.path.join(clone, "scripts", "include-check"), build, "-j", "2", *args],
-                          capture_output=True, text=True, timeout=300)
+                          capture_output=True, text=True, timeout=300, env=env)
     return done.returncode, done.stdout + done.stderr
+
+
+def summary(out):
+    lines = [l for l in out.splitlines() if re.match(r"include-check: \d+ files? in ", l)]
+    return lines[-1] if lines else ""
+
+
+TIME = r" \d+(\.\d+)? s"
+
+
+def says_times(out, kinds):
+    """Whether the summary gives each kind's count followed by its time, and the whole time."""
+    line = summary(out)
+    return (re.search(r"files? in" + TIME + r" with 2 jobs \(" + TIME[1:] + " to find them\)", line) is not None
+            and all(re.search(re.escape(k) + TIME, line) for k in kinds))
 
 
 def failed_files(out):
@@ -169,7 +195,7 @@ def main():
                seen == inside, "judged %s" % seen)
 
     with tempfile.TemporaryDirectory(prefix="qvincludecheck_") as top:
-        origin = make_origin(top)
+        origin, previous, late = make_origin(top)
 
         clone = clone_of(origin, os.path.join(top, "ci"))
         build, entries = configure(clone)
@@ -187,15 +213,42 @@ def main():
                "src/LengthUser.cpp does not compile" in out and "strlen" in out, out)
         expect("the source that lost only a declaration of the tree keeps the precompiled header and fails",
                "1 of them with the precompiled header" in out and "src/CountUser.cpp does not compile" in out, out)
+        expect("the line names the commit counted from, with its subject, and the landing's commits",
+               '%s "previous landing" (.ci/landed), 3 commits:' % previous[:12] in summary(out), out)
+        expect("the line gives each kind's files with their time",
+               says_times(out, ["3 changed sources", "2 sources reaching a changed header",
+                                "1 of them with the precompiled header,"])
+               and "0 changed headers," in summary(out), out)
         code, out = run_check(clone, build, "--base", "HEAD~1")
         expect("counted from the newest commit alone, nothing shows (the fault the kept commit fixes)",
                code == 0 and failed_files(out) == [], out)
+        expect("counted from the newest commit alone, the line says 1 commit",
+               '"later change 0" (--base HEAD~1), 1 commit:' in summary(out), out)
+        for args, kinds in (((os.path.join(clone, "src", "Names.h"), os.path.join(clone, "src", "Misc.cpp")),
+                             ["1 source", "1 header"]),
+                            (("--all",), ["5 sources", "2 headers"])):
+            code, out = run_check(clone, build, *args)
+            expect("%s: the line gives each kind's files with their time" % " ".join(kinds),
+                   says_times(out, kinds), out)
+        with open(os.path.join(clone, "src", "Misc.cpp"), "a") as f:
+            f.write("int Third() { return 3; }\n")
+        code, out = run_check(clone, build, "--base", "HEAD~1")
+        expect("the working tree changed: the line says it counts it too",
+               "1 commit and the working tree:" in summary(out) and "1 changed source" in summary(out), out)
 
         shallow = clone_of(origin, os.path.join(top, "shallow"), "--depth", "1")
         build, _ = configure(shallow)
-        code, out = run_check(shallow, build)
-        expect("a shallow clone fetches back to the kept commit and fails the same",
-               code == 1 and failed_files(out) == ["src/CountUser.cpp", "src/LengthUser.cpp"], out)
+        code, out = run_check(shallow, build, ci=True)
+        expect("a shallow clone under CI fetches back to the kept commit and fails the same",
+               code == 1 and failed_files(out) == ["src/CountUser.cpp", "src/LengthUser.cpp"]
+               and "(.ci/landed), 3 commits:" in summary(out), out)
+
+        # Set late, the kept commit hides the breaking commit before it: the line shows it.
+        set_late = clone_of(origin, os.path.join(top, "late"), "-b", "late")
+        build, _ = configure(set_late)
+        code, out = run_check(set_late, build, ci=True)
+        expect(".ci/landed set late: passes, the line naming the late commit and 1 commit",
+               code == 0 and '%s "later change 0" (.ci/landed), 1 commit:' % late[:12] in summary(out), out)
 
         # A header that only gained a declaration: the batches saw its includers as they are
         # alone, so a current build proves them; a build out of date proves nothing.
@@ -209,22 +262,36 @@ def main():
                    code == 0 and "%d sources reaching a changed header" % compiled in out
                    and "%d proven by the build" % proven in out, out)
 
-        # The kept commit missing or unusable: every batch compiled in the reverse order, said so.
+        # The kept commit missing or unusable: under CI the run fails and says what to set;
+        # elsewhere every batch is compiled in the reverse order, said loudly.
         other = clone_of(origin, os.path.join(top, "other"))
         build, _ = configure(other)
         landed = os.path.join(other, ".ci", "landed")
-        for name, text in (("names no commit", "zz\n"),
-                           ("names a commit outside HEAD's history", git(harmless, "rev-parse", "HEAD") + "\n"),
-                           ("missing", None)):
+        for name, text, why in (("names no commit", "zz\n", "names no commit"),
+                                ("names a commit of no repository", "0123456789abcdef" * 2 + "01234567\n",
+                                 "no commit of this repository"),
+                                ("names a commit outside HEAD's history", git(harmless, "rev-parse", "HEAD") + "\n",
+                                 "not an ancestor of HEAD"),
+                                ("missing", None, "missing")):
             if text is None:
                 os.remove(landed)
             else:
                 with open(landed, "w") as f:
                     f.write(text)
+            code, out = run_check(other, build, ci=True)
+            expect(".ci/landed %s under CI: fails at once, saying why and what to set" % name,
+                   code == 2 and why in out and "git rev-parse main > .ci/landed" in out
+                   and "does not compile" not in out and "PARTIAL" not in out, out)
             code, out = run_check(other, build)
-            expect(".ci/landed %s: the reversed batches, said partial" % name,
-                   code == 1 and "partial" in out and ".ci/landed" in out
-                   and failed_files(out) == ["Unity/unity_1_cxx.cxx"], out)
+            expect(".ci/landed %s outside CI: the reversed batches, said partial" % name,
+                   code == 1 and "WARNING: .ci/landed " in out and why in out and "a PARTIAL check" in summary(out)
+                   and failed_files(out) == ["Unity/unity_1_cxx.cxx"]
+                   and says_times(out, ["2 batches in reverse order"]), out)
+        # The partial check of a landing that breaks nothing passes, still saying it is partial.
+        os.remove(os.path.join(harmless, ".ci", "landed"))
+        code, out = run_check(harmless, os.path.join(harmless, "build"))
+        expect(".ci/landed missing outside CI, nothing broken: passes, said partial",
+               code == 0 and "WARNING: .ci/landed missing" in out and "a PARTIAL check" in summary(out), out)
 
     print("%d of %d cases as expected" % (sum(results), len(results)))
     return 0 if all(results) else 1
