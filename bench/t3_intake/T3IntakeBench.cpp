@@ -26,7 +26,7 @@
 #include "app/Globals.h"
 #include "dispatch/SymbolMaster.h"
 #include "dispatch/TSubscribeItems.h"
-#include "dispatch/TradeStepMemory.h"
+#include "tradestep/TradeStepMemory.h"
 #include "peers/t3/T3LineServer.h"
 #include "sources/T3Line.h"
 #include "sources/TIWClass.h"

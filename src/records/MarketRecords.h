@@ -108,6 +108,9 @@ struct TBlockRT {
   // trade, taken whole: the day's volume was RiseFrom before it, whatever an intake counted.
   Volume RiseFrom = NotJudged;
   std::uint8_t Start = 0;
+  // The record's trading day as a serial day (TradingDay.h), as the step judged it; 0: not
+  // judged, its time's day.
+  std::int64_t Day = 0;
   TBarState Bars[3];  // series 1, 2, 3: BarreTT, BarreA, BarreB
   double OpenEx = 0;
   double OpenEx2 = 0;

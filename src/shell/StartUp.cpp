@@ -22,7 +22,7 @@
 #include "ProgramTitle.h"
 #include "TraceFailureBox.h"
 #include "app/Globals.h"
-#include "dispatch/TradeStepMemory.h"
+#include "tradestep/TradeStepMemory.h"
 #include "util/FileLock.h"
 #include "util/Trace.h"
 

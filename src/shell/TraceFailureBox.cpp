@@ -11,7 +11,7 @@
 
 #include "DialogPlacement.h"
 #include "ProgramTitle.h"
-#include "dispatch/TradeStepMemory.h"
+#include "tradestep/TradeStepMemory.h"
 #include "util/Trace.h"
 
 namespace qv {

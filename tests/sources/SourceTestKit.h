@@ -13,7 +13,7 @@
 #include "app/Globals.h"
 #include "dispatch/SymbolMaster.h"
 #include "dispatch/TSubscribeItems.h"
-#include "dispatch/TradeStepMemory.h"
+#include "tradestep/TradeStepMemory.h"
 #include "sources/SourceClock.h"
 #include "util/DateTimeSerial.h"
 #include "util/Reports.h"

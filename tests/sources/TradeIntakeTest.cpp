@@ -10,7 +10,8 @@
 
 #include "IntakeBounds.h"
 #include "SourceTestKit.h"
-#include "TradeStep.h"
+#include "TradingDay.h"
+#include "tradestep/TradeStep.h"
 #include "sources/TradeIntake.h"
 #include "support/TestFiles.h"
 #include "util/Trace.h"

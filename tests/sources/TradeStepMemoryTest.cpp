@@ -10,14 +10,19 @@
 #include <unistd.h>
 
 #include <QTemporaryDir>
+#include <chrono>
+#include <ctime>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "SourceTestKit.h"
-#include "TradeStep.h"
-#include "dispatch/TradeStepMemory.h"
+#include "tradestep/TradeStep.h"
+#include "tradestep/TradeStepFile.h"
+#include "tradestep/TradeStepMemory.h"
 #include "sources/TradeIntake.h"
 #include "support/TestFiles.h"
 #include "support/TradeStepRestart.h"
@@ -39,6 +44,20 @@ const char* StopName(TStop s) {
     case TStop::Resubscribe: return "a new subscription";
   }
   return "";
+}
+
+// The file time of a local time, as a file written then has it.
+std::filesystem::file_time_type FileTimeAt(DateTime local) {
+  const DateTimeParts p = DecodeDateTime(local);
+  std::tm tm{};
+  tm.tm_year = p.year - 1900;
+  tm.tm_mon = p.month - 1;
+  tm.tm_mday = p.day;
+  tm.tm_hour = p.hour;
+  tm.tm_min = p.minute;
+  tm.tm_sec = p.second;
+  tm.tm_isdst = -1;
+  return std::chrono::file_clock::from_sys(std::chrono::system_clock::from_time_t(std::mktime(&tm)));
 }
 
 // ES: one trade at most 1,000,000 contracts (BarreA 200), or as the test sets it.
@@ -101,6 +120,7 @@ class StepMemory : public ::testing::Test {
   }
   const TTradeStep& Step() const { return RTItems.Steps[0]; }
   std::filesystem::path File() const { return std::filesystem::path(AppPath) / "QVSettings" / "QVTradeStep.ini"; }
+  std::filesystem::path LockFile() const { return std::filesystem::path(AppPath) / "QVSettings" / "QVTradeStep.lock"; }
   // What the memory wrote once the watchdog handed it the steps; the watchdog's next tick
   // tells what the writer found.
   std::string FileText() {
@@ -288,7 +308,7 @@ TEST_F(StepMemory, WhatTheMemoryWritesItReadsBack) {
   WaitTradeStepMemory();
   ResetTradeStepMemory();
   TTradeStep back;
-  ASSERT_TRUE(RestoreTradeStep("FIB", back)) << qvtest::ReadFile(File());
+  ASSERT_TRUE(RestoreTradeStep(test::MakeSymbol("FIB"), back)) << qvtest::ReadFile(File());
   EXPECT_EQ(back.Day, step.Day);
   EXPECT_EQ(back.Level.Source, step.Level.Source);
   EXPECT_EQ(back.Level.Refused.Rises, step.Level.Refused.Rises);
@@ -314,25 +334,87 @@ TEST_F(StepMemory, WhatTheMemoryWritesItReadsBack) {
 }
 
 // The memory of an instrument not subscribed for more than a week after the newest day it
-// knows is not read back, nor written again.
+// knows is not read back, nor written again: a week to the day is kept, a day more is not. A
+// first trade still held then goes with its records, and the trace names them.
 TEST_F(StepMemory, AnInstrumentsMemoryOfADayLongGoneIsNotReadBack) {
-  TTradeStep recent, old;
-  recent.Day = 46083;
-  recent.DayVolume = recent.Level.Source = 1000;
-  old.Day = 46083 - 10;
-  old.DayVolume = old.Level.Source = 2000;
-  old.Level.Refused.Refuse(2'000'000);
-  RememberTradeStep("ES", recent);
-  RememberTradeStep("OLD", old);
-  WaitTradeStepMemory();
-  EXPECT_EQ(qvtest::ReadFile(File()).find("Codice=OLD"), std::string::npos);
-  ResetTradeStepMemory();
-  // The same in a file an earlier run left.
-  std::ofstream(File(), std::ios::app) << "[Strumento9]\r\nCodice=OLD\r\nGiorno=46073\r\nVolumeGiorno=2000\r\n"
-                                          "Volume=2000\r\nSalti=\r\nSaltiEsclusi=0\r\n";
-  TTradeStep back;
-  EXPECT_TRUE(RestoreTradeStep("ES", back));
-  EXPECT_FALSE(RestoreTradeStep("OLD", back));
+  struct Case {
+    int DaysBefore;
+    bool Held, Kept;
+  };
+  const Case cases[] = {{7, false, true}, {8, false, false}, {10, false, false}, {8, true, false}, {7, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.DaysBefore) + (c.Held ? " days, a first trade held" : " days"));
+    SetUp();
+    TraceDir = tmp.path().toStdString();
+    OpenTrace();
+    TTradeStep recent, old;
+    recent.Day = 46083;
+    recent.DayVolume = recent.Level.Source = 1000;
+    old.Day = 46083 - c.DaysBefore;
+    old.DayVolume = old.Level.Source = 2000;
+    old.Level.Refused.Refuse(2'000'000);
+    if (c.Held) {
+      old.Held.Records.push_back(THeldTrade{46083.5 - c.DaysBefore, 101, 0, 0, 0, 5, 600'000, 600'000, false, 0, false, false});
+      old.Held.Records.push_back(THeldTrade{46083.6 - c.DaysBefore, 101, 0, 0, 0, 5, 600'005, 600'005, false, 0, false, false});
+    }
+    RememberTradeStep("ES", recent);
+    RememberTradeStep("OLD", old);
+    WaitTradeStepMemory();
+    EXPECT_EQ(qvtest::ReadFile(File()).find("Codice=OLD") != std::string::npos, c.Kept);
+    ResetTradeStepMemory();
+    // The same in a file an earlier run left.
+    std::filesystem::remove(File());
+    RememberTradeStep("ES", recent);
+    WaitTradeStepMemory();
+    ResetTradeStepMemory();
+    {
+      std::ofstream out(File(), std::ios::app);
+      out << "[Strumento9]\r\nCodice=OLD\r\n" << stepfile::EntryText("OLD", old).substr(std::string("Codice=OLD\r\n").size());
+    }
+    TTradeStep back;
+    EXPECT_TRUE(RestoreTradeStep(test::MakeSymbol("ES"), back));
+    EXPECT_EQ(RestoreTradeStep(test::MakeSymbol("OLD"), back), c.Kept);
+    const std::string trace = qvtest::ReadFile(TraceFilePath());
+    EXPECT_EQ(trace.find("OLD : 2 scambi tenuti di un giorno di oltre 7 giorni fa persi") != std::string::npos,
+              c.Held && !c.Kept)
+        << trace;
+  }
+}
+
+// An earlier version wrote no day. Its entry keeps what still stands: a print refused the
+// same trading day stays refused after the first start of this version (the day taken from
+// the file's own time, with the instrument's sessions), and the record that corrects it is
+// the trade it reports; on a later day the refusal is gone with its day.
+TEST_F(StepMemory, AnEarlierVersionsEntryKeepsWhatStillStands) {
+  struct Case {
+    const char* Name;
+    int DaysLater;
+    std::vector<Volume> Feed;
+    std::vector<Volume> Heard;
+  };
+  const Case cases[] = {
+      {"the same day", 0, {560'021, 560'031, 560'041, 560'051, 60'061}, {60'020, 60'030, 60'040, 60'050, 60'061}},
+      {"a later day", 1, {20'000, 20'010}, {20'000, 20'010}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Start(100);  // one trade 500,000
+    ResetTradeStepMemory();
+    std::filesystem::create_directories(File().parent_path());
+    std::ofstream(File()) << "[Strumento1]\r\nCodice=ES\r\nVolume=560011\r\nSalti=500001\r\nSaltiEsclusi=0\r\n";
+    // Written just after the print, at 10:05 of the day.
+    const DateTime written = EncodeDateTime(2026, 3, 2, 10, 5, 0, 0);
+    std::filesystem::last_write_time(File(), FileTimeAt(written));
+    qvtest::FreshSlot(RTItems, 0);
+    EXPECT_EQ(Step().Level.Refused.Held, 500'001);
+    t = EncodeDateTime(2026, 3, 2 + c.DaysLater, 10, 10, 0, 0);
+    sub.Trades.clear();
+    for (const Volume v : c.Feed) Feed(v, v > 500'000 ? 100.5 : 101, 10);
+    EXPECT_EQ(Heard(), c.Heard);
+    if (!sub.Trades.empty()) {
+      EXPECT_EQ(sub.Trades.back().TradeSize, 10 + (c.DaysLater == 0 ? 1 : 0));
+    }
+  }
 }
 
 // One program's memory: another program started from the same folder holds its lock, so this
@@ -350,7 +432,7 @@ TEST_F(StepMemory, AnotherProgramsMemoryIsNeitherTakenNorOverwritten) {
   std::vector<std::string> said;
   SetStepMemoryFailureHandler([&](const std::string& text) { said.push_back(text); });
   TTradeStep step;
-  EXPECT_FALSE(RestoreTradeStep("ES", step));
+  EXPECT_FALSE(RestoreTradeStep(test::MakeSymbol("ES"), step));
   TTradeStep mine;
   mine.Day = 46083;
   mine.DayVolume = mine.Level.Source = 5;
@@ -363,7 +445,7 @@ TEST_F(StepMemory, AnotherProgramsMemoryIsNeitherTakenNorOverwritten) {
   ::close(other);
   // Once the other program ended, the next start takes its memory.
   ResetTradeStepMemory();
-  EXPECT_TRUE(RestoreTradeStep("ES", step));
+  EXPECT_TRUE(RestoreTradeStep(test::MakeSymbol("ES"), step));
   EXPECT_EQ(step.Level.Refused.Held, 1'500'001);
 }
 
@@ -396,27 +478,79 @@ TEST_F(StepMemory, AMemoryThatCannotBeWrittenIsSaid) {
   EXPECT_EQ(said.size(), 1u);
 }
 
-// Held records the store holds already were released and stored while the file could not be
-// written: the start takes none of them back. Without a store, or one that does not hold
-// them, they come back as the file has them.
+// A memory whose last write failed (the word its writer left in the lock file says so) may
+// hold records the program released and stored since: they wait for the store's answer, asked
+// for those records themselves. Held in the store: they go, and the first record after the
+// start takes the day on from before them; not held: they stay held and are judged as they
+// would have been; no answer yet: set aside, not released, their volume taken whole with the
+// first record (how the earlier run judged them is not known, nor the day's volume after them:
+// the next record is a first trade). A memory written whole asks nothing: another program's later
+// trades of the same code in the store change nothing.
 TEST_F(StepMemory, HeldRecordsTheStoreHoldsAreNotHeldAgain) {
-  for (const bool stored : {false, true}) {
-    SCOPED_TRACE(stored ? "in the store" : "not in the store");
+  struct Case {
+    const char* Name;
+    bool WrittenWhole;
+    std::optional<TStoreAnswer> Answer;  // nullopt: the store does not answer before the record
+    bool Kept;                           // the held records stay held
+    bool Asked;
+  };
+  const Case cases[] = {
+      {"in the store", false, TStoreAnswer::Holds, false, true},
+      {"not in the store", false, TStoreAnswer::HoldsNot, true, true},
+      {"the store cannot say", false, TStoreAnswer::Unknown, false, true},
+      {"no answer yet", false, std::nullopt, false, true},
+      {"written whole", true, std::nullopt, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
     SetUp();
-    ASSERT_EQ(Feed(1'000'008, 777.75), TradeOutcome::Unjudged);
+    ASSERT_EQ(Feed(1'000'008, 100.5), TradeOutcome::Unjudged);
     ASSERT_EQ(Feed(1'000'018, 100.75, 10), TradeOutcome::Unjudged);
-    const DateTime held = t - 1.0 / 86400;
-    std::vector<std::pair<std::string, DateTime>> asked;
-    SetStoredTradeCheck([&](const std::string& code, DateTime since) {
-      asked.emplace_back(code, since);
-      return stored;
+    const std::vector<DateTime> held = {t - 1.0 / 86400, t};
+    FileText();
+    ResetTradeStepMemory();  // the program stops
+    if (!c.WrittenWhole) {
+      // What the writer leaves when a write fails, as the program stopped.
+      const int lock = ::open(LockFile().c_str(), O_RDWR);
+      ASSERT_GE(lock, 0);
+      const std::string word = "0 non scritta: No space left on device";
+      ASSERT_EQ(::pwrite(lock, word.data(), word.size(), 0), static_cast<ssize_t>(word.size()));
+      ::close(lock);
+    }
+    std::vector<std::pair<std::string, std::vector<DateTime>>> asked;
+    SetStoredTradeQuestion([&](const std::string& code, std::vector<DateTime> times,
+                               std::function<void(TStoreAnswer)> answer) {
+      asked.emplace_back(code, times);
+      if (c.Answer) answer(*c.Answer);
     });
-    qvtest::RestartTheProgram(RTItems, 0);
-    EXPECT_EQ(Step().Held.empty(), stored);
-    ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].first, "ES");
-    EXPECT_DOUBLE_EQ(asked[0].second, held);
-    SetStoredTradeCheck(nullptr);
+    qvtest::FreshSlot(RTItems, 0);  // and starts again
+    EXPECT_EQ(Step().Held.Records.size(), 2u);
+    ASSERT_EQ(asked.size(), c.Asked ? 1u : 0u);
+    if (c.Asked) {
+      EXPECT_EQ(asked[0].first, "ES");
+      EXPECT_EQ(asked[0].second, held);
+    }
+    sub.Trades.clear();
+    Feed(1'000'028, 101, 10, 600);
+    Feed(1'000'038, 101.25, 10, 600);
+    Feed(1'000'048, 101.5, 10, 600);
+    Feed(1'000'058, 101.75, 10, 600);
+    Feed(1'000'068, 102, 10, 600);
+    if (c.Kept) {
+      // Records on top of the held first trade: the fourth releases them as they came.
+      EXPECT_EQ(Heard(), (std::vector<Volume>{1'000'008, 1'000'018, 1'000'028, 1'000'038, 1'000'048, 1'000'058,
+                                              1'000'068}));
+    } else {
+      // A first trade past half of one trade, held in turn until the fourth on top of it.
+      EXPECT_EQ(Heard(), (std::vector<Volume>{1'000'028, 1'000'038, 1'000'048, 1'000'058, 1'000'068}));
+      ASSERT_FALSE(sub.Trades.empty());
+      // The day's volume taken whole at its price.
+      EXPECT_EQ(sub.Trades[0].Start, 1);
+      EXPECT_EQ(sub.Trades[0].Last, 101);
+      EXPECT_EQ(sub.Trades[0].TradeSize, 10);
+      for (const auto& r : sub.Trades) EXPECT_NE(r.Last, 100.5) << "a held record released again";
+    }
+    SetStoredTradeQuestion(nullptr);
   }
 }
 
@@ -438,8 +572,7 @@ TEST_F(StepMemory, AFileThatDoesNotReadLeavesOutWhatItCannotTell) {
       "SaltiSottoEsclusi=0\r\nRipreso=0\r\nPosto=0\r\nTenuto=1\r\nTenuto1=1;2;3\r\n",
       "[Strumento10]\r\nCodice=STM\r\nVolume=10\r\nSalti=\r\nSaltiEsclusi=0\r\nSotto=0\r\nSaltiSotto=\r\n"
       "SaltiSottoEsclusi=0\r\nRipreso=0\r\nPosto=0\r\nTenuto=100000\r\n",
-      // Refusals of no known day (an earlier version's file): no day to judge them in.
-      "[Strumento11]\r\nCodice=ENEL\r\nVolume=10\r\nSalti=600000\r\n",
+      "[Strumento11]\r\nCodice=ENEL\r\nGiorno=46083\r\nVolume=10\r\nSalti=\r\nVerifica=2\r\n",
   };
   {
     std::ofstream out(File(), std::ios::app);
@@ -448,23 +581,31 @@ TEST_F(StepMemory, AFileThatDoesNotReadLeavesOutWhatItCannotTell) {
   ResetTraceFileOnce();
   for (const char* code : {"FDAX", "FIB", "ENI", "STM", "ENEL"}) {
     TTradeStep step;
-    EXPECT_FALSE(RestoreTradeStep(code, step)) << code;
+    EXPECT_FALSE(RestoreTradeStep(test::MakeSymbol(code), step)) << code;
   }
   TTradeStep es;
-  ASSERT_TRUE(RestoreTradeStep("ES", es));
+  ASSERT_TRUE(RestoreTradeStep(test::MakeSymbol("ES"), es));
   EXPECT_EQ(es.Level.Refused.Held, 1'500'001);
   EXPECT_EQ(es.Level.Source, 1'501'001);
   EXPECT_EQ(es.DayVolume, 1000);
   const std::string trace = qvtest::ReadFile(TraceFilePath());
   EXPECT_NE(trace.find("5 strumenti scartati"), std::string::npos) << trace;
 
-  // A folder where the file should be: nothing comes back, nothing breaks. The writer
-  // (busy with what the restore read) is done with the file first.
+  // A folder where the file should be: nothing comes back, nothing breaks, and the trader is
+  // told why the first trades are judged as at a first start. The writer (busy with what the
+  // restore read) is done with the file first.
   ResetTradeStepMemory();
   std::filesystem::remove(File());
   std::filesystem::create_directories(File());
+  std::vector<std::string> said;
+  SetStepMemoryFailureHandler([&](const std::string& text) { said.push_back(text); });
   TTradeStep again;
-  EXPECT_FALSE(RestoreTradeStep("ES", again));
+  EXPECT_FALSE(RestoreTradeStep(test::MakeSymbol("ES"), again));
+  ReportTradeStepMemoryFailures();
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_NE(said[0].find("non può essere letta"), std::string::npos) << said[0];
+  EXPECT_NE(said[0].find("come alla prima partenza"), std::string::npos) << said[0];
+  EXPECT_NE(qvtest::ReadFile(TraceFilePath()).find("file non letto"), std::string::npos);
 }
 
 // Prints and their corrections in a burst: the file keeps what is held now, not a history.

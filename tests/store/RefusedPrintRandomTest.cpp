@@ -80,7 +80,7 @@
 #include "dispatch/SymbolMaster.h"
 #include "dispatch/TDispatchData.h"
 #include "dispatch/TSubscribeItems.h"
-#include "dispatch/TradeStepMemory.h"
+#include "tradestep/TradeStepMemory.h"
 #include "engine/EngineTestKit.h"
 #include "engine/PrintFeeds.h"
 #include "engine/PrintIntakes.h"
@@ -1754,16 +1754,18 @@ class SourceRun {
     for (std::size_t k = 0; k < src.Symbols.size(); ++k)
       for (const test::EngineIntake& in : LiveIntakes()) windows_[k].push_back(std::make_unique<LiveWindow>(in, src.Symbols[k]));
     Subscribe();
-    SetStoredTradeCheck([this](const std::string& code, DateTime since) {
+    SetStoredTradeQuestion([this](const std::string& code, std::vector<DateTime> times,
+                                  std::function<void(TStoreAnswer)> answer) {
+      bool holds = false;
       for (std::size_t k = 0; k < src_.Symbols.size(); ++k)
         if (src_.Symbols[k].CodDB == code)
           for (const FeedRec& r : recorders_[k].Stored())
-            if (r.Time >= since) return true;
-      return false;
+            holds = holds || std::find(times.begin(), times.end(), r.Time) != times.end();
+      answer(holds ? TStoreAnswer::Holds : TStoreAnswer::HoldsNot);
     });
   }
   ~SourceRun() {
-    SetStoredTradeCheck({});
+    SetStoredTradeQuestion({});
     ResetRTItems();
     qvtest::ForgetTheTradeStep();
     std::error_code ec;
@@ -1789,8 +1791,7 @@ class SourceRun {
     rt.Time = r.Time;
     rt.LastSize = r.LastSize;
     source_.MarkDataTime();
-    const auto oc = source_.ApplyTradeVolume(slot, r.Cum);
-    if (std::getenv("QV_DBG")) std::printf("DBG %.7f cum %lld size %lld -> outcome %d trade %lld from %lld start %d daycum %lld\n", r.Time, (long long)r.Cum, (long long)r.LastSize, (int)oc, (long long)RTItems.BlockRT[k].TradeSize, (long long)RTItems.BlockRT[k].RiseFrom, (int)RTItems.BlockRT[k].Start, (long long)RTItems.BlockRT[k].CumVolume);
+    source_.ApplyTradeVolume(slot, r.Cum);
   }
 
   const Recorder& RecorderOf(std::size_t k) const { return recorders_[k]; }
@@ -1822,7 +1823,6 @@ class SourceRun {
         Mend();
         const AnotherProgram other(r.OtherProgram);
         StartAgain(k);
-        if (std::getenv("QV_DBG")) std::printf("DBG restart: cum %lld resumed %d day %lld\n", (long long)RTItems.BlockRT[k].CumVolume, (int)RTItems.Steps[k].Level.Resumed, (long long)RTItems.Steps[k].Day);
         return;
       }
     }

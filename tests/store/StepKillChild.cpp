@@ -5,9 +5,10 @@
 //     records a day, then holds a first trade that a later record may show a print, with a
 //     trade on top of it; says "held" and waits.
 //   step_kill_child <program folder> <database> nowrite
-//     as hold, then loses the right to write any file (the memory's included), and takes the
-//     records that undo the print: the store holds the trades, the memory's file still holds
-//     them held. Says what it was told of the memory, then "released", and waits.
+//     as hold, then no file of it may grow past one byte (the memory's own file cannot be
+//     written; the flag of the word the writer leaves in its lock file can),
+//     and takes the records that undo the print: the store holds the trades, the memory's file
+//     still holds them held. Says what it was told of the memory, then "released", and waits.
 //   step_kill_child <program folder> <database> refuse
 //     records two trades and refuses a print past one trade of the instrument; says "held"
 //     and waits, holding its memory.
@@ -23,7 +24,7 @@
 #include "dispatch/SymbolMaster.h"
 #include "dispatch/TDispatchData.h"
 #include "dispatch/TSubscribeItems.h"
-#include "dispatch/TradeStepMemory.h"
+#include "tradestep/TradeStepMemory.h"
 #include "sources/TradeIntake.h"
 #include "store/TRecorder.h"
 #include "support/TestDatabase.h"
@@ -101,10 +102,10 @@ int main(int argc, char** argv) {
   if (!Settle(recorder)) return 4;
   Say("held");
   if (mode == "nowrite") {
-    // No file can grow any more: the memory's writes fail from here on.
+    // No file can grow past one byte: the memory's writes fail from here on.
     std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit none{0, 0};
-    if (::setrlimit(RLIMIT_FSIZE, &none) != 0) return 5;
+    const rlimit byte{1, 1};
+    if (::setrlimit(RLIMIT_FSIZE, &byte) != 0) return 5;
     Feed({{day + 1 + EncodeTime(9, 6, 0, 0), 101, 27, 10}, {day + 1 + EncodeTime(9, 12, 0, 0), 101.25, 37, 10}});
     if (!Settle(recorder)) return 4;
     Say("released");

@@ -13,7 +13,7 @@
 #include "TDailyClass.h"
 #include "dispatch/SymbolMaster.h"
 #include "dispatch/TSubscribeItems.h"
-#include "dispatch/TradeStepMemory.h"
+#include "tradestep/TradeStepMemory.h"
 #include "engine/EngineTestKit.h"
 #include "dispatch/TDispatchData.h"
 #include "engine/PrintFeeds.h"

@@ -16,7 +16,7 @@
 #include "dispatch/SymbolMaster.h"
 #include "dispatch/TDispatchData.h"
 #include "dispatch/TSubscribeItems.h"
-#include "dispatch/TradeStepMemory.h"
+#include "tradestep/TradeStepMemory.h"
 #include "engine/PrintFeeds.h"
 #include "sources/TradeIntake.h"
 #include "store/BarSteps.h"

@@ -5,12 +5,17 @@
 
 #include <QCoreApplication>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <optional>
 #include <cstdlib>
 #include <string>
 #include <tuple>
@@ -25,11 +30,13 @@
 #include "db/Result.h"
 #include "dispatch/SymbolMaster.h"
 #include "dispatch/TSubscribeItems.h"
-#include "dispatch/TradeStepMemory.h"
+#include "tradestep/TradeStepMemory.h"
 #include "sources/TradeIntake.h"
+#include "store/StoredTradeQuestion.h"
 #include "store/TQVDatabase.h"
 #include "store/TRecorder.h"
 #include "store/TReplay.h"
+#include "support/EventLoop.h"
 #include "support/TestFiles.h"
 #include "util/Trace.h"
 
@@ -599,73 +606,238 @@ std::string ChildFolder(const char* name) {
   return ::testing::TempDir() + "qv_" + name + "_" + std::to_string(::getpid()) + "/";
 }
 
+// The store's question from the start of a program: each answer counted as it comes back.
+class TAnswers {
+ public:
+  // Wraps the question installed (the store's).
+  TAnswers() : question_(InstalledStoredTradeQuestion()) {
+    SetStoredTradeQuestion([this](const std::string& code, std::vector<DateTime> times,
+                                  std::function<void(TStoreAnswer)> answer) {
+      ++asked_;
+      question_(code, std::move(times), [this, answer = std::move(answer)](TStoreAnswer a) {
+        answers_.push_back(a);
+        answer(a);
+      });
+    });
+  }
+  ~TAnswers() { SetStoredTradeQuestion(question_); }
+  // Every question asked has its answer.
+  bool AllIn() { return qvtest::WaitUntil([&] { return answers_.size() >= asked_; }); }
+  std::size_t Asked() const { return asked_; }
+  const std::vector<TStoreAnswer>& Answers() const { return answers_; }
+
+ private:
+  TStoredTradeQuestion question_;
+  std::size_t asked_ = 0;
+  std::vector<TStoreAnswer> answers_;
+};
+
+// A loopback port nothing listens on: a connection there is refused at once.
+unsigned ClosedPort() {
+  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  ::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  ::getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len);
+  ::close(s);
+  return ntohs(addr.sin_port);
+}
+
+// What another program stored of KILL into the same store: trades of its own, later the
+// same day, at a price of their own.
+void AnotherProgramStores(const TestDatabase& db, const std::vector<std::pair<DateTime, Volume>>& trades) {
+  db::Connection c;
+  c.Open(db.Settings());
+  for (const auto& [t, v] : trades) {
+    db::Statement st = c.Prepare("INSERT INTO REALTIME (CodIB, Tipo, Data, Prezzo, Volume) VALUES ('KILL', 2, ?, 200.5, ?)");
+    st.BindFloat(0, t);
+    st.BindInt(1, v);
+    st.Execute();
+  }
+}
+
+const char* OwnKillRows =
+    "SELECT Volume, Prezzo, VolPrima, Primo FROM REALTIME WHERE CodIB = 'KILL' AND Prezzo <> 200.5 ORDER BY Id";
+
 // A program killed (SIGKILL) while its trade step holds a first trade that a later record may
 // show a print, with a trade on top of it, loses none of them: the next start takes them back
 // from the step's file, the record that undoes the print judges them, and the store ends with
-// every true trade once, the trade on top as the day's first, no print.
+// every true trade once, the trade on top as the day's first, no print. Its memory was written
+// whole, so the store is asked nothing: another program's later trades of the same code in
+// the same store change nothing.
 TEST(Recorder, AKillWhileRecordsAreHeldLosesNothing) {
-  QV_REQUIRE_DB(db);
-  const std::string folder = ChildFolder("kill");
-  StepChild child(folder, db->Settings().database, "hold");
-  ASSERT_TRUE(child.WaitFor("held")) << "the child did not get to hold its records: " << child.Said();
-  child.Kill();
-  EXPECT_EQ(db->Number("SELECT COUNT(*) FROM REALTIME WHERE CodIB = 'KILL'"), 3);  // the day before
-
-  StartAgain(folder);
-  ASSERT_FALSE(RTItems.Steps[0].Held.empty()) << "the held records did not come back";
-  {
-    TRecorder rec(db->Settings(), FastRetry());
-    std::string token;
-    ASSERT_TRUE(AddSubscriber(RTItems.DispatcherAt(0), &rec, token));
+  qvtest::CoreApp();
+  for (const bool another : {false, true}) {
+    SCOPED_TRACE(another ? "another program's trades stored" : "nothing else stored");
+    QV_REQUIRE_DB(db);
+    const std::string folder = ChildFolder(another ? "kill2" : "kill");
+    StepChild child(folder, db->Settings().database, "hold");
+    ASSERT_TRUE(child.WaitFor("held")) << "the child did not get to hold its records: " << child.Said();
+    child.Kill();
+    EXPECT_EQ(db->Number("SELECT COUNT(*) FROM REALTIME WHERE CodIB = 'KILL'"), 3);  // the day before
     const DateTime day = 46084;  // 2026-03-03, the child's next day
-    FeedKill({{day + 9.1 / 24, 101.0, 27}, {day + 9.2 / 24, 101.25, 37}});
-    ASSERT_TRUE(rec.Queue().WaitIdle(20s));
+    if (another) AnotherProgramStores(*db, {{day + 9.0 / 24 + 3.0 / 86400, 1030}, {day + 9.0 / 24 + 4.0 / 86400, 1040}});
+
+    TQVDatabase store;
+    store.UseConnectionSettings(db->Settings());
+    ASSERT_TRUE(store.Connect());
+    TAnswers answers;
+    StartAgain(folder);
+    ASSERT_FALSE(RTItems.Steps[0].Held.empty()) << "the held records did not come back";
+    EXPECT_EQ(answers.Asked(), 0u) << "a memory written whole asks the store nothing";
+    {
+      TRecorder rec(db->Settings(), FastRetry());
+      std::string token;
+      ASSERT_TRUE(AddSubscriber(RTItems.DispatcherAt(0), &rec, token));
+      FeedKill({{day + 9.1 / 24, 101.0, 27}, {day + 9.2 / 24, 101.25, 37}});
+      ASSERT_TRUE(rec.Queue().WaitIdle(20s));
+    }
+    ResetRTItems();
+    ClearSymbolMaster();
+    ResetTradeStepMemory();
+    EXPECT_EQ(Rows(*db, OwnKillRows), (std::vector<std::vector<std::string>>{{"1000", "100", "990", "1"},
+                                                                            {"1010", "100.25", "1000", "0"},
+                                                                            {"1020", "100.5", "1010", "0"},
+                                                                            {"17", "100.75", "7", "1"},
+                                                                            {"27", "101", "17", "0"},
+                                                                            {"37", "101.25", "27", "0"}}));
   }
-  ResetRTItems();
-  ClearSymbolMaster();
-  ResetTradeStepMemory();
-  EXPECT_EQ(Rows(*db, KillRows), (std::vector<std::vector<std::string>>{{"1000", "100", "990", "1"},
-                                                                        {"1010", "100.25", "1000", "0"},
-                                                                        {"1020", "100.5", "1010", "0"},
-                                                                        {"17", "100.75", "7", "1"},
-                                                                        {"27", "101", "17", "0"},
-                                                                        {"37", "101.25", "27", "0"}}));
 }
 
 // The program's memory could not be written while the records it held were released and
-// stored: its file still holds them. The next start, its store connected, takes none of them
-// back, so none is stored twice; and the program said on screen that the memory was not
-// written.
+// stored: its file still holds them, and the word its writer left in the lock file says the
+// file was not written. The next start asks the store for those records (off the GUI thread):
+// it holds them, and none is taken back; a store that cannot be reached says nothing, and they
+// are set aside rather than released. None is stored twice either way; the program said on
+// screen that the memory was not written, with the system's cause, and the next start says it
+// again.
 TEST(Recorder, AMemoryThatCouldNotBeWrittenNeverStoresATradeTwice) {
-  QV_REQUIRE_DB(db);
-  const std::string folder = ChildFolder("nowrite");
-  StepChild child(folder, db->Settings().database, "nowrite");
-  ASSERT_TRUE(child.WaitFor("released")) << child.Said();
-  child.Kill();
-  EXPECT_NE(child.Said().find("said: La memoria degli scambi non può essere scritta"), std::string::npos)
-      << child.Said();
-  const std::string file = qvtest::ReadFile(folder + "QVSettings/QVTradeStep.ini");
-  ASSERT_NE(file.find("Tenuto=2"), std::string::npos) << "the file should still hold the records: " << file;
+  qvtest::CoreApp();
+  for (const bool reachable : {true, false}) {
+    SCOPED_TRACE(reachable ? "the store answers" : "the store cannot be reached");
+    QV_REQUIRE_DB(db);
+    const std::string folder = ChildFolder(reachable ? "nowrite" : "nowrite2");
+    StepChild child(folder, db->Settings().database, "nowrite");
+    ASSERT_TRUE(child.WaitFor("released")) << child.Said();
+    child.Kill();
+    EXPECT_NE(child.Said().find("said: La memoria degli scambi non può essere scritta"), std::string::npos)
+        << child.Said();
+    EXPECT_NE(child.Said().find("File too large"), std::string::npos) << child.Said();
+    const std::string file = qvtest::ReadFile(folder + "QVSettings/QVTradeStep.ini");
+    ASSERT_NE(file.find("Tenuto=2"), std::string::npos) << "the file should still hold the records: " << file;
 
-  TQVDatabase store;
-  store.UseConnectionSettings(db->Settings());
-  ASSERT_TRUE(store.Connect());
-  StartAgain(folder);
-  EXPECT_TRUE(RTItems.Steps[0].Held.empty()) << "records the store holds were held again";
-  {
-    TRecorder rec(db->Settings(), FastRetry());
-    std::string token;
-    ASSERT_TRUE(AddSubscriber(RTItems.DispatcherAt(0), &rec, token));
-    FeedKill({{46084 + 9.5 / 24, 101.5, 47}});
-    ASSERT_TRUE(rec.Queue().WaitIdle(20s));
+    std::vector<std::string> said;
+    SetStepMemoryFailureHandler([&](const std::string& text) { said.push_back(text); });
+    TQVDatabase store;
+    QObject receiver;
+    std::optional<TAnswers> answers;
+    if (reachable) {
+      store.UseConnectionSettings(db->Settings());
+      ASSERT_TRUE(store.Connect());
+      answers.emplace();
+    } else {
+      db::ConnectionSettings nowhere = db->Settings();
+      nowhere.host = "127.0.0.1";
+      nowhere.port = ClosedPort();
+      SetStoredTradeQuestion(StoredTradeQuestion(nowhere, &receiver));
+      answers.emplace();
+    }
+    StartAgain(folder);
+    ASSERT_TRUE(answers->AllIn());
+    ASSERT_EQ(answers->Answers().size(), 1u);
+    EXPECT_EQ(answers->Answers()[0], reachable ? TStoreAnswer::Holds : TStoreAnswer::Unknown);
+    ReportTradeStepMemoryFailures();
+    ASSERT_FALSE(said.empty());
+    EXPECT_NE(said[0].find("non era stata scritta per intero prima della chiusura precedente"), std::string::npos)
+        << said[0];
+    {
+      TRecorder rec(db->Settings(), FastRetry());
+      std::string token;
+      ASSERT_TRUE(AddSubscriber(RTItems.DispatcherAt(0), &rec, token));
+      FeedKill({{46084 + 9.5 / 24, 101.5, 47}});
+      ASSERT_TRUE(rec.Queue().WaitIdle(20s));
+    }
+    EXPECT_TRUE(RTItems.Steps[0].Held.empty()) << "records the store holds, or may, were held again";
+    answers.reset();
+    SetStoredTradeQuestion(nullptr);
+    SetStepMemoryFailureHandler(nullptr);
+    ResetRTItems();
+    ClearSymbolMaster();
+    ResetTradeStepMemory();
+    std::vector<std::string> volumes;
+    for (const auto& r : Rows(*db, KillRows)) volumes.push_back(r[0]);
+    EXPECT_EQ(volumes, (std::vector<std::string>{"1000", "1010", "1020", "17", "27", "37", "47"}));
   }
-  ResetRTItems();
-  ClearSymbolMaster();
-  ResetTradeStepMemory();
-  const auto rows = Rows(*db, KillRows);
-  std::vector<std::string> volumes;
-  for (const auto& r : rows) volumes.push_back(r[0]);
-  EXPECT_EQ(volumes, (std::vector<std::string>{"1000", "1010", "1020", "17", "27", "37", "47"}));
+}
+
+// The store's question asks for the records themselves: a trade of the code at one of the
+// times given, to the last bit; a quote there, a trade a millisecond off or another code's
+// trade is no answer. It runs off the GUI thread: asking returns at once, a store that
+// accepts and never answers holds no window, and says nothing (Unknown) when it goes away.
+TEST(StoredTradeQuestion, AsksTheStoreForTheRecordsThemselvesOffTheGuiThread) {
+  QV_REQUIRE_DB(db);
+  qvtest::CoreApp();
+  const DateTime t = 46084 + 9.0 / 24 + 0.123 / 86400;
+  const DateTime ms = 0.001 / 86400;
+  {
+    db::Connection c;
+    c.Open(db->Settings());
+    for (const auto& [code, tipo, at] : std::vector<std::tuple<const char*, int, DateTime>>{
+             {"Q1", 2, t}, {"Q1", 0, t + 5 * ms}, {"Q2", 2, t + 9 * ms}}) {
+      db::Statement st = c.Prepare("INSERT INTO REALTIME (CodIB, Tipo, Data, Prezzo, Volume) VALUES (?, ?, ?, 100, 10)");
+      st.BindText(0, code);
+      st.BindInt(1, tipo);
+      st.BindFloat(2, at);
+      st.Execute();
+    }
+  }
+  struct Case {
+    const char* Name;
+    std::vector<DateTime> Times;
+    TStoreAnswer Answer;
+  };
+  const Case cases[] = {
+      {"its own time", {t}, TStoreAnswer::Holds},
+      {"among others", {t - ms, t, t + ms}, TStoreAnswer::Holds},
+      {"a millisecond later", {t + ms}, TStoreAnswer::HoldsNot},
+      {"a millisecond earlier", {t - ms}, TStoreAnswer::HoldsNot},
+      {"a quote there", {t + 5 * ms}, TStoreAnswer::HoldsNot},
+      {"another code's trade there", {t + 9 * ms}, TStoreAnswer::HoldsNot},
+  };
+  QObject receiver;
+  const TStoredTradeQuestion question = StoredTradeQuestion(db->Settings(), &receiver);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::optional<TStoreAnswer> answer;
+    question("Q1", c.Times, [&](TStoreAnswer a) { answer = a; });
+    ASSERT_TRUE(qvtest::WaitUntil([&] { return answer.has_value(); }));
+    EXPECT_EQ(*answer, c.Answer);
+  }
+
+  // A store that accepts and never answers: the question is posted, not waited for.
+  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(::listen(listener, 4), 0);
+  socklen_t len = sizeof addr;
+  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+  db::ConnectionSettings hanging = db->Settings();
+  hanging.host = "127.0.0.1";
+  hanging.port = ntohs(addr.sin_port);
+  std::optional<TStoreAnswer> answer;
+  const auto asked = std::chrono::steady_clock::now();
+  StoredTradeQuestion(hanging, &receiver)("Q1", {t}, [&](TStoreAnswer a) { answer = a; });
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, 50ms) << "the question held the GUI thread";
+  qvtest::Pump(300ms);
+  EXPECT_FALSE(answer.has_value()) << "a store that never answered gave an answer";
+  ::close(listener);  // the server goes away: its connections are refused
+  ASSERT_TRUE(qvtest::WaitUntil([&] { return answer.has_value(); }, 30s));
+  EXPECT_EQ(*answer, TStoreAnswer::Unknown);
 }
 
 // Two programs started from one folder: the second neither takes the first's memory nor

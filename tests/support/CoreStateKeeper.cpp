@@ -17,7 +17,7 @@
 #include "dispatch/SymbolMaster.h"
 #include "dispatch/TDispatchData.h"
 #include "dispatch/TSubscribeItems.h"
-#include "dispatch/TradeStepMemory.h"
+#include "tradestep/TradeStepMemory.h"
 #include "sources/TCommonDataClass.h"
 #include "sources/TIBClass.h"
 #include "sources/TIWClass.h"
@@ -244,9 +244,9 @@ void KeepReportsAndTrace() {
       // Asked once the probe's file was traced (after the change, or after the check here).
       [] { return [] { return qv::TraceFileOnce("StateKeeperProbe", once, "traced once"); }; });
   KeepState(
-      "TradeIntakeTraces",
+      "TradeStepTraces",
       []() -> TRestore {
-        qv::ResetTradeIntakeTraces();
+        qv::ResetTradeStepTraces();
         return [] {};
       },
       [](const fs::path&) {
@@ -258,7 +258,7 @@ void KeepReportsAndTrace() {
         set.Dispatchers.push_back(std::make_unique<qv::TDispatchData>());
         qv::ApplyTradeVolume(set, 0, -1, false);  // a volume no market reaches
       },
-      [] { return [] { return qv::TradeIntakeTracesCounted() == 0; }; });
+      [] { return [] { return qv::TradeStepTracesCounted() == 0; }; });
   // What the trade step holds back for instruments without a slot, as at the program's start.
   KeepState(
       "TradeStepMemory",
@@ -275,8 +275,9 @@ void KeepReportsAndTrace() {
         qv::AppPath = folder;
       },
       [] { return [] { return qv::TradeStepKept() == 0; }; });
-  qvtest::KeepInstalledFunction("SetStoredTradeCheck", qv::InstalledStoredTradeCheck, qv::SetStoredTradeCheck,
-                                [](const std::string&, qv::DateTime) { return false; });
+  qvtest::KeepInstalledFunction("SetStoredTradeQuestion", qv::InstalledStoredTradeQuestion,
+                                qv::SetStoredTradeQuestion,
+                                [](const std::string&, std::vector<qv::DateTime>, std::function<void(qv::TStoreAnswer)>) {});
   qvtest::KeepInstalledFunction("SetStepMemoryFailureHandler", qv::InstalledStepMemoryFailureHandler,
                                 qv::SetStepMemoryFailureHandler, [](const std::string&) {});
 }

@@ -273,7 +273,7 @@ TEST(KeptStateList, EveryGlobalHookAndResetOfSrcHasAKeeper) {
   }
   // The reading itself: it finds what it must.
   for (const char* name : {"AppPath", "SelectedGraph", "frmShowData", "SetReportSink", "SetDesktopWindows",
-                           "TfrmCliMax::SetClock", "InstallFrameShell", "SetTraceTarget", "TradeIntakeTraces"})
+                           "TfrmCliMax::SetClock", "InstallFrameShell", "SetTraceTarget", "TradeStepTraces"})
     EXPECT_TRUE(std::any_of(declared.begin(), declared.end(), [&](const TDeclared& d) { return d.name == name; }))
         << name << " not found in the headers";
 }

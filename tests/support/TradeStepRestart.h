@@ -16,10 +16,10 @@
 #include <utility>
 
 #include "MarketRecords.h"
-#include "TradeStep.h"
+#include "tradestep/TradeStep.h"
 #include "app/Globals.h"
 #include "dispatch/TSubscribeItems.h"
-#include "dispatch/TradeStepMemory.h"
+#include "tradestep/TradeStepMemory.h"
 #include "sources/TradeIntake.h"
 
 namespace qvtest {
@@ -45,7 +45,7 @@ inline void FreshSlot(qv::TSubscribeItems& set, std::int32_t slot) {
   fresh.LinkIB = rt.LinkIB;
   for (int s = 0; s < 3; ++s) fresh.Bars[s].BarSize = rt.Bars[s].BarSize;
   qv::TTradeStep step;
-  if (qv::RestoreTradeStep(rt.CodDB, step)) fresh.CumVolume = step.DayVolume;
+  if (qv::RestoreTradeStep(set.Symbols[i], step)) fresh.CumVolume = step.DayVolume;
   rt = std::move(fresh);
   set.Steps[i] = std::move(step);
 }

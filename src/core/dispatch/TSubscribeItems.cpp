@@ -5,7 +5,7 @@
 #include "app/Globals.h"
 #include "dispatch/SourceRequests.h"
 #include "dispatch/SymbolMaster.h"
-#include "dispatch/TradeStepMemory.h"
+#include "tradestep/TradeStepMemory.h"
 
 namespace qv {
 
@@ -72,7 +72,7 @@ void FillSlot(TSubscribeItems& set, std::size_t slot, const TRecSymbol& sym) {
   TTradeStep& step = set.Steps[slot];
   step = TTradeStep{};
   // What the step knew of the instrument: its next record is judged as if nothing stopped.
-  if (&set == &RTItems && RestoreTradeStep(sym.CodDB, step)) rt.CumVolume = step.DayVolume;
+  if (&set == &RTItems && RestoreTradeStep(sym, step)) rt.CumVolume = step.DayVolume;
 }
 
 void RequestFromSource(const TRecSymbol& sym, std::int32_t dataId) {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "MarketRecords.h"
-#include "TradeStep.h"
+#include "tradestep/TradeStep.h"
 #include "dispatch/TDispatchData.h"
 
 namespace qv {

@@ -5,7 +5,7 @@
 
 #include "app/Globals.h"
 #include "dispatch/TSubscribeItems.h"
-#include "dispatch/TradeStepMemory.h"
+#include "tradestep/TradeStepMemory.h"
 #include "util/DateTimeSerial.h"
 #include "util/Reports.h"
 #include "util/Trace.h"
@@ -61,7 +61,7 @@ DateTime TCommonDataClass::MarkDataTime() {
 }
 
 TradeOutcome TCommonDataClass::ApplyTradeVolume(std::int32_t Index, Volume NewCumVolume) {
-  return qv::ApplyTradeVolume(RTItems, Index, NewCumVolume, InBand);
+  return qv::ApplyTradeVolume(RTItems, Index, NewCumVolume, InBand, clock_->Now());
 }
 
 bool TCommonDataClass::UpdateQuoteSide(std::int32_t Index, bool IsAsk, double Price, DateTime Time) {

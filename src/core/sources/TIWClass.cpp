@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "TradeStep.h"
+#include "tradestep/TradeStep.h"
 #include "app/Globals.h"
 #include "dispatch/SourceRequests.h"
 #include "dispatch/SubscriptionsReset.h"
@@ -224,12 +224,8 @@ void TIWClass::ApplyUpdate(const T3LineUpdate& u) {
   // it again would turn 105.26 into 0.01.
   if (u.HasLast) rt.Last = ScalePrice(PriceSourceKind::IWT3Open, RTItems.Symbols[i].LinkIB, u.Last);
   rt.Time = u.Time;
-  // The line gives no size: a trade's own is the rise of the source's volume since the record
-  // before, as the step last saw it (during a hold too); unknown (0) where the step saw none,
-  // across a start (what was traded meanwhile is no trade of its own) or for a fall.
-  const TTradeStep& step = RTItems.Steps[i];
-  const bool seen = (step.Day != 0 || !step.Held.empty()) && !step.Level.Resumed;
-  rt.LastSize = seen && u.CumVolume >= step.Level.Source ? u.CumVolume - step.Level.Source : 0;
+  // The line gives no size: the step says what a trade's own is.
+  rt.LastSize = OwnTradeSize(RTItems.Steps[i], u.CumVolume);
   ApplyTradeVolume(i, u.CumVolume);
 }
 

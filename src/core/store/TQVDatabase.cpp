@@ -4,10 +4,11 @@
 #include "db/DbThreadScope.h"
 #include "db/Result.h"
 #include "dispatch/SymbolMaster.h"
-#include "dispatch/TradeStepMemory.h"
+#include "tradestep/TradeStepMemory.h"
 #include "store/HistoryRequest.h"
 #include "store/StoreOperations.h"
 #include "store/StoredTickRows.h"
+#include "store/StoredTradeQuestion.h"
 #include "store/TRecorder.h"
 #include "store/TReplay.h"
 #include "util/DateTimeSerial.h"
@@ -48,7 +49,7 @@ TQVDatabase::TQVDatabase() {
 }
 
 TQVDatabase::~TQVDatabase() {
-  if (storedCheckInstalled_) SetStoredTradeCheck(nullptr);
+  if (questionReceiver_) SetStoredTradeQuestion(nullptr);
   statements_.clear();
   connection_.Close();
 }
@@ -133,8 +134,8 @@ bool TQVDatabase::Connect() {
     // Trades stored from now on carry the source step's verdict.
     AddTickVerdicts(connection_);
     // The trade step's memory takes back no record held that this store holds already.
-    SetStoredTradeCheck([this](const std::string& code, DateTime since) { return HoldsTradeSince(code, since); });
-    storedCheckInstalled_ = true;
+    if (!questionReceiver_) questionReceiver_ = std::make_unique<QObject>();
+    SetStoredTradeQuestion(StoredTradeQuestion(ConnectionSettings(), questionReceiver_.get()));
     return true;
   } catch (const std::exception& e) {
     WriteTrace(std::string("TQVDatabase.Connect : ") + e.what() + " (" + db::DescribeConnection(ConnectionSettings()) +
@@ -210,29 +211,6 @@ std::optional<std::int64_t> TQVDatabase::TableDataLength(const std::string& tabl
       },
       retry);
   return length;
-}
-
-bool TQVDatabase::HoldsTradeSince(const std::string& code, DateTime since) {
-  bool holds = false;
-  try {
-    const bool retry = true;
-    WithConnection(
-        [&] {
-          db::Statement st =
-              connection_.Prepare("SELECT 1 FROM REALTIME WHERE CodIB = ? AND Tipo = 2 AND Data >= ? LIMIT 1");
-          st.BindText(0, code);
-          st.BindFloat(1, since);
-          db::Result r = st.Query();
-          holds = r.Next();
-          while (r.Next()) {
-          }
-        },
-        retry);
-  } catch (const std::exception& e) {
-    WriteTrace(std::string("TQVDatabase.HoldsTradeSince : ") + code + " : " + e.what());
-    return false;
-  }
-  return holds;
 }
 
 DateTime TQVDatabase::GetOlderDateFromIsto(const std::string& code) { return GetOlderDateFromSymbol(code, "Isto"); }

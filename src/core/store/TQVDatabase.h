@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <QObject>
+
 #include "MarketRecords.h"
 #include "db/Connection.h"
 #include "db/ConnectionSettings.h"
@@ -114,11 +116,10 @@ class TQVDatabase {
   template <class F>
   void WithConnection(F&& op, const bool& retryAllowed);
 
-  // Whether the store holds a trade of code at or after since (the trade step's memory asks).
-  bool HoldsTradeSince(const std::string& code, DateTime since);
-
   std::optional<db::ConnectionSettings> settings_;
-  bool storedCheckInstalled_ = false;
+  // The trade step's memory asks through it while the store is connected; its answers come
+  // back while it lives.
+  std::unique_ptr<QObject> questionReceiver_;
   db::Connection connection_;
   std::vector<db::Statement> statements_;  // destroyed before the connection closes
   std::unique_ptr<TRecorder> recorder_;

@@ -110,7 +110,9 @@ void RemoveStaleTemporaries(const fs::path& folder, std::chrono::seconds minAge)
 
 namespace {
 
-std::optional<fs::path> WriteBeside(const fs::path& path, std::string_view content, bool mode0600, bool sync) {
+// errno of the step that failed, kept past the clean-up calls that may change it.
+std::optional<fs::path> WriteBeside(const fs::path& path, std::string_view content, bool mode0600, bool sync,
+                                    int* error = nullptr) {
   static std::atomic<unsigned> counter{0};
   // A file that holds a secret is 0600 whatever it was before; any other keeps the
   // rights of the file it replaces.
@@ -122,16 +124,24 @@ std::optional<fs::path> WriteBeside(const fs::path& path, std::string_view conte
   RemoveStaleTemporaries(path.parent_path());
   const fs::path tmp =
       path.string() + std::string(TempMark) + std::to_string(::getpid()) + "." + std::to_string(counter++);
+  const auto fail = [error](int e) {
+    if (error && *error == 0) *error = e;
+  };
   const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-  if (fd < 0) return std::nullopt;
+  if (fd < 0) {
+    fail(errno);
+    return std::nullopt;
+  }
   // An existing file's rights whatever the umask; a secret that cannot be made 0600 is not
   // written.
   bool ok = !(existed || mode0600) || ::fchmod(fd, mode) == 0;
+  if (!ok) fail(errno);
   size_t done = 0;
   while (ok && done < content.size()) {
     const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
+      fail(errno);
       ok = false;
       break;
     }
@@ -139,8 +149,14 @@ std::optional<fs::path> WriteBeside(const fs::path& path, std::string_view conte
   }
   // On disk before the rename: a crash leaves the old file or the new one, never an
   // empty one.
-  if (ok && sync && ::fsync(fd) != 0) ok = false;
-  if (::close(fd) != 0) ok = false;
+  if (ok && sync && ::fsync(fd) != 0) {
+    fail(errno);
+    ok = false;
+  }
+  if (::close(fd) != 0) {
+    fail(errno);
+    ok = false;
+  }
   if (!ok) {
     ::unlink(tmp.c_str());
     return std::nullopt;
@@ -148,10 +164,11 @@ std::optional<fs::path> WriteBeside(const fs::path& path, std::string_view conte
   return tmp;
 }
 
-bool WriteAndRename(const fs::path& path, std::string_view content, bool mode0600, bool sync) {
-  const std::optional<fs::path> tmp = WriteBeside(path, content, mode0600, sync);
+bool WriteAndRename(const fs::path& path, std::string_view content, bool mode0600, bool sync, int* error = nullptr) {
+  const std::optional<fs::path> tmp = WriteBeside(path, content, mode0600, sync, error);
   if (!tmp) return false;
   if (::rename(tmp->c_str(), path.c_str()) == 0) return true;
+  if (error && *error == 0) *error = errno;
   ::unlink(tmp->c_str());
   return false;
 }
@@ -160,6 +177,13 @@ bool WriteAndRename(const fs::path& path, std::string_view content, bool mode060
 
 bool WriteFileAtomic(const fs::path& path, std::string_view content, bool mode0600) {
   return WriteAndRename(path, content, mode0600, true);
+}
+
+bool WriteFileAtomic(const fs::path& path, std::string_view content, std::error_code& failure) {
+  int error = 0;
+  if (WriteAndRename(path, content, false, true, &error)) return true;
+  failure = std::error_code(error != 0 ? error : EIO, std::generic_category());
+  return false;
 }
 
 bool WriteFileAtomicUnsynced(const fs::path& path, std::string_view content) {

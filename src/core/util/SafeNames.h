@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace qv {
 
@@ -21,6 +22,9 @@ bool IsStrictlyBelow(const std::filesystem::path& path, const std::filesystem::p
 // set. A write that cannot give those rights fails. Every write first removes from path's
 // folder the temporary files a crash of an earlier write left (RemoveStaleTemporaries).
 bool WriteFileAtomic(const std::filesystem::path& path, std::string_view content, bool mode0600 = false);
+// The same (synced), with the system's cause of a failure: no room on the disk, no right to
+// write, a folder in the file's place...
+bool WriteFileAtomic(const std::filesystem::path& path, std::string_view content, std::error_code& failure);
 // The same without waiting for the disk: readers see the old file or the new one, never a
 // part; after a crash the file may be the old one. For files rewritten every second.
 bool WriteFileAtomicUnsynced(const std::filesystem::path& path, std::string_view content);

@@ -1,0 +1,349 @@
+#include "tradestep/TradeStepMemory.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "TradingDay.h"
+#include "app/Globals.h"
+#include "tradestep/TradeStepFile.h"
+#include "tradestep/TradeStepWriter.h"
+#include "util/CheckedFile.h"
+#include "util/DateTimeSerial.h"
+#include "util/FileLock.h"
+#include "util/Ini.h"
+#include "util/Trace.h"
+
+namespace qv {
+
+// Named apart: the sources of the library are compiled together in batches.
+namespace stepmemory {
+namespace {
+
+// A file a user can edit holds at most this: more instruments than any master, and no more
+// bytes than such a file of full holds.
+constexpr std::size_t MaxKept = 10000;
+constexpr std::uintmax_t MaxFileBytes = 64u << 20;
+
+std::filesystem::path FilePath() { return std::filesystem::path(AppPath) / "QVSettings" / "QVTradeStep.ini"; }
+std::filesystem::path LockPath() { return std::filesystem::path(AppPath) / "QVSettings" / "QVTradeStep.lock"; }
+
+// The last day the clock can be on for any instrument: a trading day runs at most one day
+// ahead of the calendar's. A day past it is a day the program cannot have lived.
+std::int64_t LastPossibleDay() { return static_cast<std::int64_t>(std::floor(Now())) + 1; }
+
+struct TEntry {
+  TTradeStep Step;
+  DateTime DayFrom = 0;  // an earlier version's entry: the time its trading day is reckoned from
+};
+
+struct TMemory {
+  bool loaded = false;  // the file was read (or found locked) since the start
+  int lock = -1;        // the open lock file: the memory is this program's
+  bool locked = false;  // another program holds it: nothing read, nothing written
+  std::map<std::string, TEntry> kept;  // instruments without a live slot, by code
+  std::unique_ptr<TStepMemoryWriter> writer;
+  std::vector<std::string> said;  // what the GUI thread is still to say
+  std::int64_t newest = 0;        // the newest day the program lived, in the file or since
+  // Records held that a failed write may have left behind, by code, with their times, until
+  // the store says whether it holds them; its answers not taken yet; the codes whose step went
+  // on without the answer (set aside), which a later answer only traces.
+  std::map<std::string, std::vector<DateTime>> pending;
+  std::map<std::string, TStoreAnswer> answers;
+  std::set<std::string> asked, aside;
+  unsigned generation = 0;  // answers to an earlier memory (before a reset) are not taken
+};
+
+TMemory& Memory() {
+  static TMemory memory;
+  return memory;
+}
+
+TStoredTradeQuestion& Question() {
+  static TStoredTradeQuestion question;
+  return question;
+}
+
+TStepMemoryFailureHandler& FailureHandler() {
+  static TStepMemoryFailureHandler handler;
+  return handler;
+}
+
+void Say(TMemory& m, std::string text) { m.said.push_back(std::move(text)); }
+
+// A day the program lived: none ahead of the clock.
+void Lived(TMemory& m, std::int64_t day) {
+  if (day != 0 && day <= LastPossibleDay()) m.newest = std::max(m.newest, day);
+}
+
+void Post(TMemory& m, const std::string& code, const TTradeStep& step);
+void AskPending(TMemory& m);
+
+// The lock of the program folder's memory, held until the memory is reset, and the word the
+// last program left in it; false when another program holds it.
+bool TakeLock(TMemory& m, TMemoryWord& word) {
+  const int fd = TryLockFile(LockPath());
+  if (fd == FileLockHeldElsewhere) return false;
+  m.lock = fd;  // a folder without rights: no lock, and the write says so
+  word = ReadMemoryWord(fd);
+  return true;
+}
+
+DateTime FileTime(const std::filesystem::path& path) {
+  std::error_code ec;
+  const auto t = std::filesystem::last_write_time(path, ec);
+  if (ec) return Now();
+  return FromTimePoint(std::chrono::file_clock::to_sys(t));
+}
+
+// The file's sections, each checked; what cannot be read is said with its cause.
+void ReadFile(TMemory& m) {
+  const std::filesystem::path path = FilePath();
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec) && !ec) return;
+  const TCheckedText text = ReadCheckedFile(path, MaxFileBytes);
+  if (!text) {
+    TraceFileOnce("TradeStepMemory.Load", path, "file non letto: " + text.Problem);
+    Say(m, "La memoria degli scambi (" + path.string() + ") non può essere letta: " + text.Problem +
+               ". I primi scambi di ogni strumento sono giudicati come alla prima partenza del programma.");
+    return;
+  }
+  IniFile ini;
+  ini.Parse(text.Text);
+  const DateTime fileTime = FileTime(path);
+  std::size_t bad = 0;
+  for (const std::string& s : ini.Sections()) {
+    if (m.kept.size() >= MaxKept) break;
+    std::optional<stepfile::TReadEntry> e = stepfile::ReadEntry(ini, s, fileTime);
+    if (!e) {
+      ++bad;
+      continue;
+    }
+    Lived(m, e->Step.Day);
+    m.kept[e->Code] = {std::move(e->Step), e->DayFrom};
+  }
+  if (bad > 0) TraceFileOnce("TradeStepMemory.Load", path, std::to_string(bad) + " strumenti scartati");
+}
+
+// Entries of a day more than a week before the newest day lived go. A first trade still held
+// goes with its records, which no chart and no row will have: traced by instrument.
+void DropTheWeekGone(TMemory& m) {
+  std::size_t old = 0;
+  for (auto it = m.kept.begin(); it != m.kept.end();) {
+    const TTradeStep& s = it->second.Step;
+    if (s.Knows() && !StepMemoryTooOld(s.Day, m.newest)) {
+      ++it;
+      continue;
+    }
+    if (s.Knows()) ++old;
+    if (!s.Held.empty())
+      WriteTrace("TradeStepMemory.Load : " + it->first + " : " + std::to_string(s.Held.Records.size() + s.Held.Placed.size()) +
+                 " scambi tenuti di un giorno di oltre " + std::to_string(StepMemoryKeptDays) +
+                 " giorni fa persi (lo strumento non è stato sottoscritto da allora)");
+    it = m.kept.erase(it);
+  }
+  if (old > 0)
+    WriteTrace("TradeStepMemory.Load : " + std::to_string(old) + " strumenti di giorni passati da oltre " +
+               std::to_string(StepMemoryKeptDays) + " giorni non ripresi");
+}
+
+void Load(TMemory& m) {
+  m.loaded = true;
+  if (AppPath.empty()) return;
+  TMemoryWord word;
+  if (!TakeLock(m, word)) {
+    m.locked = true;
+    TraceFileOnce("TradeStepMemory.Load", FilePath(), "usato da un altro programma aperto da questa cartella");
+    Say(m, "La memoria degli scambi (" + FilePath().string() +
+               ") è usata da un altro programma aperto da questa cartella: questo programma non la legge e non la "
+               "scrive, e dopo una sua chiusura i primi scambi sono giudicati come alla prima partenza.");
+    return;
+  }
+  if (!word.Written) {
+    const std::string cause = word.Cause.empty() ? "causa non registrata" : word.Cause;
+    TraceFileOnce("TradeStepMemory.Load", FilePath(), "non scritto per intero prima della chiusura precedente: " + cause);
+    Say(m, "La memoria degli scambi (" + FilePath().string() +
+               ") non era stata scritta per intero prima della chiusura precedente: " + cause +
+               ". Gli scambi che teneva allora sono ripresi solo se il database non li ha già.");
+  }
+  ReadFile(m);
+  DropTheWeekGone(m);
+  // Records held in a file whose last write failed may have been released and stored since.
+  for (auto& [code, e] : m.kept) {
+    TTradeStep& s = e.Step;
+    s.AwaitsStore = !s.Held.empty() && (s.AwaitsStore || !word.Written);
+    if (!s.AwaitsStore) continue;
+    std::vector<DateTime>& times = m.pending[code];
+    for (const auto* records : {&s.Held.Placed, &s.Held.Records})
+      for (const THeldTrade& h : *records)
+        if (!h.Print) times.push_back(h.Time);
+  }
+  // The writer writes the file from what it is handed: what was read, first (an entry left
+  // out is gone from the file at that write).
+  m.writer = std::make_unique<TStepMemoryWriter>(FilePath(), m.lock, word);
+  for (const auto& [code, e] : m.kept) Post(m, code, e.Step);
+  AskPending(m);
+}
+
+void Post(TMemory& m, const std::string& code, const TTradeStep& step) {
+  if (!m.loaded) Load(m);
+  if (m.locked || AppPath.empty() || !stepfile::Writable(code)) return;
+  if (!m.writer) m.writer = std::make_unique<TStepMemoryWriter>(FilePath(), m.lock, TMemoryWord{});
+  Lived(m, step.Day);
+  // Days lived while the clock stood ahead count for nothing once it came back.
+  m.writer->Post(code, step.Knows() ? std::optional<TTradeStep>(step) : std::nullopt,
+                 std::min(m.newest, LastPossibleDay()));
+}
+
+// The store's answer for code, taken on the GUI thread.
+void Answered(unsigned generation, const std::string& code, TStoreAnswer answer) {
+  TMemory& m = Memory();
+  if (generation != m.generation) return;
+  m.asked.erase(code);
+  if (answer == TStoreAnswer::Unknown) return;  // asked again when a store can say
+  m.pending.erase(code);
+  if (m.aside.erase(code) == 0) {
+    m.answers[code] = answer;
+    return;
+  }
+  // The step went on without it: the held records' volume went whole into its first record.
+  if (answer == TStoreAnswer::HoldsNot)
+    WriteTrace("TradeStepMemory.Store : " + code +
+               " : scambi tenuti da parte non nel database: il loro volume è nel primo scambio dopo la partenza");
+  else
+    WriteTrace("TradeStepMemory.Store : " + code + " : scambi tenuti da parte già nel database");
+}
+
+// Asks the store about the held records it has not answered for, once while no answer came.
+void AskPending(TMemory& m) {
+  const TStoredTradeQuestion& question = Question();
+  if (!question) return;
+  for (const auto& [code, times] : m.pending) {
+    if (!m.asked.insert(code).second) continue;
+    const unsigned generation = m.generation;
+    question(code, times, [generation, code](TStoreAnswer answer) { Answered(generation, code, answer); });
+  }
+}
+
+}  // namespace
+}  // namespace stepmemory
+
+void RememberTradeStep(const std::string& code, const TTradeStep& step) {
+  if (code.empty()) return;
+  stepmemory::TMemory& m = stepmemory::Memory();
+  if (!m.loaded) stepmemory::Load(m);
+  if (step.Knows()) {
+    TTradeStep kept = step;
+    kept.Unsaved = false;
+    m.kept[code] = {std::move(kept), 0};
+  } else {
+    m.kept.erase(code);
+  }
+  stepmemory::Post(m, code, step);
+}
+
+void SaveTradeStep(const std::string& code, const TTradeStep& step) {
+  if (code.empty()) return;
+  stepmemory::Post(stepmemory::Memory(), code, step);
+}
+
+bool RestoreTradeStep(const TRecSymbol& symbol, TTradeStep& step) {
+  stepmemory::TMemory& m = stepmemory::Memory();
+  if (!m.loaded) stepmemory::Load(m);
+  const auto it = m.kept.find(symbol.CodDB);
+  if (it == m.kept.end()) return false;
+  stepmemory::TEntry entry = std::move(it->second);
+  m.kept.erase(it);
+  step = std::move(entry.Step);
+  if (entry.DayFrom != 0) step.Day = TradingDay(symbol, entry.DayFrom);
+  step.Unsaved = false;
+  // Its next record is a start's first, judged against what is kept.
+  step.Level.Resumed = true;
+  return true;
+}
+
+bool TakeStoresAnswer(const std::string& code, TTradeStep& step) {
+  stepmemory::TMemory& m = stepmemory::Memory();
+  step.AwaitsStore = false;
+  std::optional<TStoreAnswer> answer;
+  if (const auto it = m.answers.find(code); it != m.answers.end()) {
+    answer = it->second;
+    m.answers.erase(it);
+  }
+  if (step.Held.empty() || answer == TStoreAnswer::HoldsNot) return true;
+  if (answer == TStoreAnswer::Holds) {
+    WriteTrace("TradeStepMemory.Restore : " + code +
+               " : scambi tenuti già nel database (la memoria non era stata scritta), non ripresi");
+  } else {
+    WriteTrace("TradeStepMemory.Restore : " + code +
+               " : scambi tenuti da parte finché il database non dice se li ha (la memoria non era stata scritta); "
+               "il loro volume è preso per intero dal primo scambio dopo di loro");
+    m.aside.insert(code);
+  }
+  return false;
+}
+
+void WaitTradeStepMemory() {
+  stepmemory::TMemory& m = stepmemory::Memory();
+  if (m.writer) m.writer->Wait();
+}
+
+void ResetTradeStepMemory() {
+  stepmemory::TMemory& m = stepmemory::Memory();
+  if (m.writer) {
+    m.writer->Stop();
+    // The stop's own write: what failed there is traced now, and the word it left in the
+    // lock file tells the next start.
+    if (const auto failure = m.writer->TakeFailure())
+      TraceFileOnce("TradeStepMemory.Write", stepmemory::FilePath(), "file non scritto: " + *failure);
+  }
+  if (m.lock >= 0) ::close(m.lock);
+  const unsigned generation = m.generation + 1;
+  m = stepmemory::TMemory();
+  m.generation = generation;
+}
+
+std::size_t TradeStepKept() { return stepmemory::Memory().kept.size(); }
+
+void ReportTradeStepMemoryFailures() {
+  stepmemory::TMemory& m = stepmemory::Memory();
+  if (m.writer) {
+    if (const auto failure = m.writer->TakeFailure()) {
+      TraceFileOnce("TradeStepMemory.Write", stepmemory::FilePath(), "file non scritto: " + *failure);
+      stepmemory::Say(m, "La memoria degli scambi non può essere scritta (" + stepmemory::FilePath().string() +
+                             "): " + *failure +
+                             ". Finché la causa resta, dopo una chiusura del programma i primi scambi possono "
+                             "essere giudicati su ciò che il file teneva prima.");
+    }
+    if (m.writer->TakeRecovered())
+      WriteTrace("TradeStepMemory.Write : " + stepmemory::FilePath().string() + " : file scritto di nuovo");
+  }
+  if (m.said.empty()) return;
+  const std::vector<std::string> said = std::exchange(m.said, {});
+  if (const TStepMemoryFailureHandler& handler = stepmemory::FailureHandler())
+    for (const std::string& text : said) handler(text);
+}
+
+void SetStoredTradeQuestion(TStoredTradeQuestion question) {
+  stepmemory::Question() = std::move(question);
+  stepmemory::AskPending(stepmemory::Memory());
+}
+const TStoredTradeQuestion& InstalledStoredTradeQuestion() { return stepmemory::Question(); }
+
+void SetStepMemoryFailureHandler(TStepMemoryFailureHandler handler) {
+  stepmemory::FailureHandler() = std::move(handler);
+}
+const TStepMemoryFailureHandler& InstalledStepMemoryFailureHandler() { return stepmemory::FailureHandler(); }
+
+}  // namespace qv
