@@ -19,6 +19,7 @@
 #include "SourceTestKit.h"
 #include "dispatch/SubscriptionsReset.h"
 #include "peers/t3/T3LineServer.h"
+#include "support/TradeStepRestart.h"
 #include "support/TFakeDesktopWindows.h"
 #include "sources/TIWClass.h"
 #include "sources/TIWSocket.h"
@@ -400,6 +401,29 @@ TEST_F(IWSourceTest, DroppedItemConnectionComesBackAndChartsGetDataAgain) {
   EXPECT_EQ(sub.Trades[1].TradeSize, 10);
   EXPECT_EQ(ActiveSource, TActiveSource::IWT3Open);  // an item's drop is not the source's
   EXPECT_EQ(source->SocketItems().size(), 1u);
+}
+
+// The line gives no size, and a start's first line rises by what was traded while the
+// program was down: that volume is taken whole, with one contract of its own, never booked as
+// one trade at the line's price.
+TEST_F(IWSourceTest, AStartsFirstLineBooksNoTradeOfTheVolumeTradedMeanwhile) {
+  ConnectSource();
+  TRecordingSubscriber sub;
+  SubscribeChart(0, sub);
+  SpendFirstLine(sub);
+  ASSERT_TRUE(server.SendLines("IW.ES", {"IW.ES|||4530|100"}));
+  Flush(sub);
+  ASSERT_EQ(sub.Trades.size(), 1u);
+  qvtest::RestartTheProgram(RTItems, 0);
+  sub.Trades.clear();
+  ASSERT_TRUE(server.SendLines("IW.ES", {"IW.ES|||4531|3100", "IW.ES|||4531.25|3110"}));
+  Flush(sub);
+  ASSERT_EQ(sub.Trades.size(), 2u);
+  EXPECT_EQ(sub.Trades[0].CumVolume, 3100);
+  EXPECT_EQ(sub.Trades[0].TradeSize, 1);
+  EXPECT_EQ(sub.Trades[0].RiseFrom, 3099);
+  EXPECT_EQ(sub.Trades[0].Start, 1);
+  EXPECT_EQ(sub.Trades[1].TradeSize, 10);
 }
 
 TEST_F(IWSourceTest, DroppedTestConnectionDisconnectsTheSource) {

@@ -43,6 +43,7 @@ struct TRecordedTrade {
   DateTime Time;
   Volume RiseFrom;
   std::uint8_t Start;
+  std::int64_t Day;  // the trading day the step judged it in
 };
 
 class TRecordingSubscriber final : public IDispatcher {
@@ -51,7 +52,7 @@ class TRecordingSubscriber final : public IDispatcher {
   std::vector<TBlockBA> Quotes;
   void DispatchData(TBlockRT& r) override {
     Trades.push_back({r.CodDB, r.Last, r.CumVolume, r.PrevCumVolume, r.TradeSize, r.LastSize, r.BlockVolume,
-                      r.VolumeCorrection, r.IsBlockTrade, r.Tipo, r.InBand, r.Time, r.RiseFrom, r.Start});
+                      r.VolumeCorrection, r.IsBlockTrade, r.Tipo, r.InBand, r.Time, r.RiseFrom, r.Start, r.Day});
   }
   void DispatchBidAsk(TBlockBA r) override { Quotes.push_back(r); }
   void DispatchOfflineData(TBlockRT) override {}

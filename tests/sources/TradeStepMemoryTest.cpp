@@ -11,6 +11,7 @@
 
 #include <QTemporaryDir>
 #include <chrono>
+#include <cmath>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -27,6 +28,7 @@
 #include "support/TestFiles.h"
 #include "support/TradeStepRestart.h"
 #include "util/CheckedFile.h"
+#include "util/DateTimeSerial.h"
 #include "util/Trace.h"
 
 namespace qv {
@@ -195,6 +197,53 @@ TEST_F(StepMemory, AStartTheSameDayGoesOnFromTheDaysVolume) {
     ASSERT_FALSE(sub.Trades.empty());
     EXPECT_EQ(sub.Trades[0].TradeSize, 10);
     EXPECT_EQ(sub.Trades[0].RiseFrom, 6000);
+  }
+}
+
+// The same start or reconnect with a print as its first record: the record that corrects it
+// is judged against the day the memory remembers, as a running program judges a correction:
+// a trade from that level, at once, of its own size. The records on top follow at once, and a
+// source that starts again from 0 loses none of them. The print may have a trade on top.
+TEST_F(StepMemory, ACorrectionRightAfterAStartIsATradeFromTheRememberedDay) {
+  struct Case {
+    const char* Name;
+    bool TradeOnTop;  // a true trade of 10 on top of the print, before the correction
+  };
+  const Case cases[] = {{"a print", false}, {"a print and a trade on top", true}};
+  for (const Case& c : cases) {
+    for (const TStop stop : {TStop::Restart, TStop::Kill, TStop::Reconnect, TStop::Resubscribe}) {
+      SCOPED_TRACE(std::string(c.Name) + " after " + StopName(stop));
+      Start(1);
+      ASSERT_EQ(Feed(0, 100), TradeOutcome::FirstTrade);
+      for (Volume v = 1000; v <= 6000; v += 1000) ASSERT_NE(Feed(v, 100, 1000, 600), TradeOutcome::Unjudged);
+      Stop(stop);
+      sub.Trades.clear();
+      EXPECT_EQ(Feed(12'001, 777.75, 1, 1800), TradeOutcome::Unjudged);
+      if (c.TradeOnTop) {
+        EXPECT_EQ(Feed(12'011, 100.25, 10, 600), TradeOutcome::Unjudged);
+      }
+      // The correction reaches every subscriber at once, from the remembered 6,000.
+      const TradeOutcome corrected = Feed(6010, 100.25, 10, 600);
+      EXPECT_TRUE(corrected == TradeOutcome::FirstTrade || corrected == TradeOutcome::Trade);
+      ASSERT_FALSE(sub.Trades.empty());
+      EXPECT_EQ(sub.Trades.back().CumVolume, 6010);
+      EXPECT_EQ(sub.Trades.back().TradeSize, 10);
+      EXPECT_EQ(sub.Trades.back().RiseFrom, 6000);
+      EXPECT_DOUBLE_EQ(sub.Trades.back().Last, 100.25);
+      EXPECT_EQ(Feed(6020, 100.5, 10, 600), TradeOutcome::Trade);
+      Feed(0, 100.5, 0, 600);
+      for (Volume v = 10; v <= 50; v += 10) Feed(v, 101, 10, 600);
+      std::vector<Volume> heard;
+      for (const auto& r : sub.Trades) {
+        EXPECT_NE(r.Last, 777.75);
+        if (r.CumVolume > 0) heard.push_back(r.CumVolume);
+      }
+      std::vector<Volume> expected{6010, 6020, 10, 20, 30, 40, 50};
+      // A kill loses the step's last move (the file says 5,000): the trade on top of the print
+      // stands 1,000 above it, traded meanwhile, and goes before the correction.
+      if (stop == TStop::Kill && c.TradeOnTop) expected.insert(expected.begin(), 6000);
+      EXPECT_EQ(heard, expected);
+    }
   }
 }
 
@@ -379,6 +428,73 @@ TEST_F(StepMemory, AnInstrumentsMemoryOfADayLongGoneIsNotReadBack) {
               c.Held && !c.Kept)
         << trace;
   }
+}
+
+// No record or file decides a day the clock has not reached. A record stamped 35 days ahead
+// (the clock set wrong, then back) leaves the step on the day of the records after it: the
+// next morning's first record opens its day at its own price, the same day's records carry
+// their own day, a stop in between changes nothing. A file whose entry lies ahead of the clock
+// leaves today's first record the day's first trade, and makes no other entry a week old.
+TEST_F(StepMemory, NoDayAheadOfTheClockIsKept) {
+  struct Case {
+    const char* Name;
+    Volume BarreA;
+    int NextDay;  // the day after the record stamped ahead that the clock comes back to
+    bool Restart;
+    std::vector<Volume> Next, Heard;
+  };
+  const Case cases[] = {
+      {"the next day", 200, 1, false, {100, 110, 120, 130}, {100, 110, 120, 130}},
+      {"the next day, after a restart", 200, 1, true, {100, 110, 120, 130}, {100, 110, 120, 130}},
+      {"the same day", 200, 0, false, {5020, 5030}, {5020, 5030}},
+      // One trade 5,000: the record ahead was held as a first trade that may be a print; it
+      // goes out in its own stamped day, before the day the clock came back to opens.
+      {"the next day, the record ahead held", 1, 1, false, {100, 110, 120, 130}, {5010, 100, 110, 120, 130}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Start(c.BarreA);
+    Feed(0, 100);
+    for (Volume v = 1000; v <= 5000; v += 1000) Feed(v, 100, 1000, 600);
+    const double back = t;
+    t += 35;
+    sub.Trades.clear();
+    Feed(5010, 101.25, 10);
+    t = back + c.NextDay;
+    if (c.Restart) qvtest::RestartTheProgram(RTItems, 0);
+    if (c.BarreA > 1) sub.Trades.clear();
+    for (const Volume v : c.Next) Feed(v, 101, 10, 60);
+    EXPECT_EQ(Heard(), c.Heard);
+    for (const auto& r : sub.Trades) {
+      EXPECT_EQ(r.Day, static_cast<std::int64_t>(std::floor(r.Time)));
+      if (r.Time < back + 30) {
+        EXPECT_DOUBLE_EQ(r.Last, 101);
+      }
+    }
+  }
+
+  // A file written by a run whose clock stood 30 days ahead.
+  Start(200);  // one trade 1,000,000
+  ResetTradeStepMemory();
+  const std::int64_t today = static_cast<std::int64_t>(std::floor(Now()));
+  TTradeStep ahead, refused;
+  ahead.Day = today + 30;
+  ahead.DayVolume = ahead.Level.Source = 20'000;
+  refused.Day = today - 3;
+  refused.DayVolume = 1000;
+  refused.Level.Source = 2'001'000;
+  refused.Level.Refused.Refuse(2'000'000);
+  RememberTradeStep("ES", ahead);
+  RememberTradeStep("NQ", refused);
+  WaitTradeStepMemory();
+  ResetTradeStepMemory();
+  TTradeStep nq;
+  ASSERT_TRUE(RestoreTradeStep(test::MakeSymbol("NQ"), nq)) << "a day ahead made the week old";
+  EXPECT_EQ(nq.Level.Refused.Held, 2'000'000);
+  qvtest::FreshSlot(RTItems, 0);
+  sub.Trades.clear();
+  EXPECT_EQ(Feed(12'000, 101, 10), TradeOutcome::FirstTrade);
+  EXPECT_EQ(Heard(), (std::vector<Volume>{12'000}));
 }
 
 // An earlier version wrote no day. Its entry keeps what still stands: a print refused the

@@ -517,7 +517,8 @@ bool TJudge::SettleEarlierDay() {
 
 TradeOutcome TJudge::Step(Volume n) {
   const bool market = IsMarketVolume(n);
-  emitDay_ = st_.Day != 0 ? std::min(st_.Day, today_) : today_;
+  // What an earlier day releases goes out in that day, one stamped ahead included.
+  emitDay_ = st_.Day != 0 ? st_.Day : today_;
   if (market) {
     const std::int64_t day = RecordDay();
     // A later day, or any other than a step's day that lies ahead of the clock (the clock came
