@@ -594,6 +594,37 @@ TEST_F(StepMemory, AMemoryThatCannotBeWrittenIsSaid) {
   EXPECT_EQ(said.size(), 1u);
 }
 
+// The stop's own write, the one the next start reads, fails (a folder where the file goes):
+// the stop traces it, and the next start says it in the box and the trace with the system's
+// own cause.
+TEST_F(StepMemory, AStopsFailedWriteIsSaidAtTheNextStart) {
+  TraceDir = tmp.path().toStdString();
+  OpenTrace();
+  ASSERT_EQ(Feed(1000, 100), TradeOutcome::FirstTrade);
+  FileText();
+  std::filesystem::remove(File());
+  std::filesystem::create_directories(File() / "x");
+  ASSERT_EQ(Feed(1'501'001, 777.75), TradeOutcome::Print);
+  FlushTradeSteps(RTItems);
+  ResetTradeStepMemory();  // the stop: its write fails
+  const std::string stopTrace = qvtest::ReadFile(TraceFilePath());
+  EXPECT_NE(stopTrace.find("file non scritto"), std::string::npos) << stopTrace;
+  EXPECT_NE(stopTrace.find("Is a directory"), std::string::npos) << stopTrace;
+  std::filesystem::remove_all(File());
+  std::vector<std::string> said;
+  SetStepMemoryFailureHandler([&](const std::string& text) { said.push_back(text); });
+  ResetTraceFileOnce();
+  TTradeStep step;
+  RestoreTradeStep(test::MakeSymbol("ES"), step);
+  ReportTradeStepMemoryFailures();
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_NE(said[0].find("non era stata scritta per intero prima della chiusura precedente: "), std::string::npos)
+      << said[0];
+  EXPECT_NE(said[0].find("Is a directory"), std::string::npos) << said[0];
+  const std::string trace = qvtest::ReadFile(TraceFilePath());
+  EXPECT_NE(trace.find("non scritto per intero prima della chiusura precedente: "), std::string::npos) << trace;
+}
+
 // A memory whose last write failed (the word its writer left in the lock file says so) may
 // hold records the program released and stored since: they wait for the store's answer, asked
 // for those records themselves. Held in the store: they go, and the first record after the
