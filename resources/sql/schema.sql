@@ -42,9 +42,11 @@ CREATE TABLE IF NOT EXISTS REALTIME (
   Prezzo DOUBLE      NOT NULL,
   Volume BIGINT      NOT NULL,
   -- The source step's verdict of a trade: the day's volume it rose from, 1 for the day's or
-  -- the start's first trade taken whole. NULL for quotes and rows of earlier versions.
+  -- the start's first trade taken whole, and its trading day (a serial day number: across
+  -- midnight not the calendar's). NULL for quotes and rows of earlier versions.
   VolPrima BIGINT    NULL,
   Primo  TINYINT     NULL,
+  Giorno INT         NULL,
   KEY ix_realtime_cod_data (CodIB, Data)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
 

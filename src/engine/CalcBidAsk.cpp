@@ -44,7 +44,7 @@ Volume TCalcClass::StoredTradeSize(const TBlockRT& row) {
   if (!IsMarketVolume(row.CumVolume)) return IsMarketTrade(row.TradeSize) ? row.TradeSize : 0;
   const TRecordRise step = RiseOf(row, bidAskPrevCum_ >= 0 ? bidAskPrevCum_ : row.CumVolume);
   bidAskPrevCum_ = row.CumVolume;
-  const std::int64_t day = calcdate::DayNumber(row.Time);
+  const std::int64_t day = calcdate::RecordDay(row);
   const bool dayFirst = day != bidAskDay_;
   bidAskDay_ = day;
   if (row.TradeSize > 0) return IsMarketTrade(row.TradeSize) ? row.TradeSize : 0;

@@ -78,6 +78,7 @@ void TCalcClass::AddDailyBarRow(const TBlockRT& row) {
   SizeChartBars();
   const std::int32_t j = BarCount - 1;
   FillFromRow(*this, j, row);
+  periodBarDay_ = calcdate::DayNumber(row.Time);
   CalcHeikinAshi(j, false);
   VSIUp = VSIDown = 0;
   CloseStoredBar();
@@ -92,6 +93,7 @@ void TCalcClass::AddWeeklyBarRow(const TBlockRT& row) {
   KeepBarRoom();
   // The days of one ISO week share a bar, also across the year end; the same week number a
   // year later is another week.
+  periodBarDay_ = calcdate::DayNumber(row.Time);
   if (BarCount > 0 && calcdate::IsoWeekMonday(BarTime[BarCount - 1]) == calcdate::IsoWeekMonday(row.Time)) {
     MergeIntoWeek(*this, BarCount - 1, row);
   } else {
@@ -113,6 +115,9 @@ void TCalcClass::AddDailyLiveTick(const TBlockRT& trade) { TakeLivePeriodTrade(t
 void TCalcClass::AddWeeklyLiveTick(const TBlockRT& trade) { TakeLivePeriodTrade(trade, true); }
 
 namespace {
+
+// The Monday of the week of a serial day.
+std::int64_t WeekOfDay(std::int64_t day) { return calcdate::IsoWeekMonday(static_cast<DateTime>(day)); }
 
 // A bar for the trade's day (or week), opened at its price.
 std::int32_t OpenLiveBar(TCalcClass& e) {
@@ -169,37 +174,42 @@ void TCalcClass::TakeLivePeriodTrade(const TBlockRT& trade, bool weekly) {
   }
   const bool first = PointCount <= 0;
   const Volume levelBefore = LastCumVolume;
-  const DateTime timeBefore = LastTime;
+  const std::int64_t dayBefore = periodTradeDay_;
   if (!TakeBarTrade(trade)) return;
+  // The trading day the step judged the trade's: a session across midnight opens its day
+  // the evening before or ends it the morning after. A bar's day is its newest trade's, as
+  // its time is.
+  const std::int64_t day = calcdate::RecordDay(trade);
+  periodTradeDay_ = day;
   KeepBarRoom();
   if (first) BarVolumeBase = 0;  // the first trade brings the whole day so far
   TickVolume = first ? LastCumVolume - BarVolumeBase : LastCumVolume - PrevCumVolume;
   if (!first && trade.RiseFrom >= 0 && trade.Start) {
     // The day's or the start's first trade, taken whole: the day's volume the chart has not
     // counted joins the bar (all of it on a later day).
-    TickVolume = calcdate::DayNumber(LastTime) > calcdate::DayNumber(timeBefore)
-                     ? LastCumVolume
-                     : LastCumVolume - std::min(levelBefore, PrevCumVolume);
+    TickVolume = day > dayBefore ? LastCumVolume : LastCumVolume - std::min(levelBefore, PrevCumVolume);
   }
 
   const std::int32_t j = BarCount - 1;
   // The weekly chart's running week may be a stored bar: the trade joins it.
-  if (weekly && j >= 0 && calcdate::IsoWeekMonday(LastTime) == calcdate::IsoWeekMonday(BarTime[j])) {
+  if (weekly && j >= 0 && WeekOfDay(day) == WeekOfDay(periodBarDay_)) {
     ExtendLiveBar(*this, j);
+    periodBarDay_ = day;
     return;
   }
   // The first live trade opens a bar of its own, whatever the day of the stored bars (the
   // weekly chart's, one of a later week); so does a trade when a reload brought no bar.
   if (BarCount <= 0 || (weekly ? first : TickBarCount <= 0)) {
     OpenLiveBar(*this);
+    periodBarDay_ = day;
     RunStep(*this, MMProc);
     CalcolaBollingerBar();
     return;
   }
-  const bool later = weekly ? calcdate::IsoWeekMonday(LastTime) > calcdate::IsoWeekMonday(BarTime[j])
-                            : calcdate::DayNumber(LastTime) > calcdate::DayNumber(BarTime[j]);
+  const bool later = weekly ? WeekOfDay(day) > WeekOfDay(periodBarDay_) : day > periodBarDay_;
   if (later) {
     const std::int32_t i = OpenLiveBar(*this);
+    periodBarDay_ = day;
     CalcHeikinAshi(i - 1, false);
     BarVSI[i] = CalcVSIStep(std::trunc(BarVolume[i]), BarVSI[i - 1], BarLow[i - 1], BarHigh[i - 1], LastPrice);
     RunStep(*this, MMProc);
@@ -209,6 +219,7 @@ void TCalcClass::TakeLivePeriodTrade(const TBlockRT& trade, bool weekly) {
     return;
   }
   ExtendLiveBar(*this, j);
+  periodBarDay_ = day;
 }
 
 }  // namespace qv

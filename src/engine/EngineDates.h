@@ -38,6 +38,8 @@ inline std::int64_t ToMs(DateTime t) {
 inline std::int64_t DayOfMs(std::int64_t ms) { return FloorDiv(ms, MSecsPerDay); }
 // Day number of the date part (floor), the same for every time of one day.
 inline std::int64_t DayNumber(DateTime t) { return DayOfMs(ToMs(t)); }
+// The record's trading day as the step judged it (TBlockRT::Day), else its time's day.
+inline std::int64_t RecordDay(const TBlockRT& r) { return r.Day != 0 ? r.Day : DayNumber(r.Time); }
 // Milliseconds since midnight, 0 .. MSecsPerDay - 1.
 inline std::int64_t TimeOfDayMs(DateTime t) { return ToMs(t) - DayNumber(t) * MSecsPerDay; }
 // Whole seconds of the time-of-day part of (newer - older): milliseconds dropped,

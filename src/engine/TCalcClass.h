@@ -562,6 +562,10 @@ class TCalcClass {
   // day's first trade (-1: none yet).
   Volume bidAskPrevCum_ = -1;
   std::int64_t bidAskDay_ = -1;
+  // The daily and weekly charts: the trading day of the newest trade taken, and that of the
+  // newest bar (a stored bar's date, a live bar's newest trade's day).
+  std::int64_t periodTradeDay_ = 0;
+  std::int64_t periodBarDay_ = 0;
   bool pointArraysReserved_ = false;
   std::array<bool, static_cast<std::size_t>(TraceOnceKind::Count)> tracedOnce_{};
   // Trades this engine alone leaves out (they would open too many of its bars), for good:

@@ -5,6 +5,7 @@
 
 #include "EngineDates.h"
 #include "EngineLimits.h"
+#include "TradingDay.h"
 
 namespace qv {
 
@@ -87,10 +88,9 @@ void GrowAll(std::size_t n, V&... v) {
 
 TDailyClass::TDailyClass(const TRecSymbol& symbol)
     : Symbol(symbol),
-      open1Ms_(calcdate::TimeOfDayMs(symbol.OraOpen1)),
-      close1Ms_(calcdate::TimeOfDayMs(symbol.OraClose1)),
-      open2Ms_(calcdate::TimeOfDayMs(symbol.OraOpen2)),
-      close2Ms_(calcdate::TimeOfDayMs(symbol.OraClose2)) {}
+      sessions_(SessionMs(symbol, calcdate::TimeOfDayMs(symbol.OraOpen1), calcdate::TimeOfDayMs(symbol.OraClose1),
+                          calcdate::TimeOfDayMs(symbol.OraOpen2), calcdate::TimeOfDayMs(symbol.OraClose2))),
+      acrossMidnight_(CrossesMidnight(symbol)) {}
 
 void TDailyClass::NewDay(std::int64_t day) {
   DayCount += 1;
@@ -111,16 +111,21 @@ void TDailyClass::AddTick(const TBlockRT& tick) {
   // Rows come from the database, where no NaN can be stored; a NaN never enters the arrays.
   if (!IsUsableTrade(tick)) return;
   const std::int64_t ms = calcdate::ToMs(tick.Time);
-  const std::int64_t day = calcdate::DayOfMs(ms);
+  // The trading day the step judged the trade's; a row without one reckons it from its time.
+  const std::int64_t day = tick.Day != 0       ? tick.Day
+                           : acrossMidnight_ ? TradingDay(Symbol, tick.Time)
+                                             : calcdate::DayOfMs(ms);
   const Volume dayLevel = DayFor(day) ? 0 : dayLevel_;
   dayLevel_ = tick.CumVolume;
   const std::size_t d = static_cast<std::size_t>(DayCount - 1);
+  // From the midnight that begins the trading day: below 0 the evening before, past a day the
+  // morning after, as the session times are taken.
   const std::int64_t t = ms - day * calcdate::MSecsPerDay;
-  SessionTrade({open1Ms_, close1Ms_, Open1[d], High1[d], Low1[d], Close1[d], Volume1[d], VWAP1[d], PriceVolume1,
+  SessionTrade({sessions_.Open1, sessions_.Close1, Open1[d], High1[d], Low1[d], Close1[d], Volume1[d], VWAP1[d], PriceVolume1,
                 PricedVolume1, Session1Open, Session1Done, LastCumVolume1},
                t, tick, dayLevel);
   const TSessionStep second =
-      SessionTrade({open2Ms_, close2Ms_, Open2[d], High2[d], Low2[d], Close2[d], Volume2[d], VWAP2[d], PriceVolume2,
+      SessionTrade({sessions_.Open2, sessions_.Close2, Open2[d], High2[d], Low2[d], Close2[d], Volume2[d], VWAP2[d], PriceVolume2,
                     PricedVolume2, Session2Open, Session2Done, LastCumVolume2},
                    t, tick, dayLevel);
   if (second == TSessionStep::Closed) Session2Closed[d] = true;

@@ -4,13 +4,16 @@
 // create it with the instrument, feed every row oldest first (one kind of row per
 // builder), then read the per-day arrays. Session 1 runs from OraOpen1 to OraClose1,
 // session 2 from OraOpen2 to OraClose2 (times of day of the instrument); a trade inside
-// both counts in both.
+// both counts in both. A day is a trading day: the one the step judged a trade's, else the
+// one its time belongs to (TradingDay.h); a session across midnight opens its day the
+// evening before or ends it the morning after.
 
 #include <cstdint>
 #include <vector>
 
 #include "IntakeBounds.h"
 #include "MarketRecords.h"
+#include "TradingDay.h"
 
 namespace qv {
 
@@ -33,7 +36,7 @@ class TDailyClass {
   std::int32_t DayCount = 0;
   // Per day, all of DayCount elements. A price of 0 is a price not seen: a session that
   // never opened keeps every value 0, one that never reached its close keeps its close 0.
-  std::vector<DateTime> Dates;  // the calendar date (no time of day)
+  std::vector<DateTime> Dates;  // the trading day as a date (no time of day)
   std::vector<double> Open1, High1, Low1, Close1;
   std::vector<double> Open2, High2, Low2, Close2;
   std::vector<Volume> Volume1, Volume2;
@@ -53,7 +56,8 @@ class TDailyClass {
   // row opened it.
   bool DayFor(std::int64_t day);
 
-  std::int64_t open1Ms_, close1Ms_, open2Ms_, close2Ms_;  // session times, ms after midnight
+  TSessionMs sessions_;  // session times, ms from the midnight that begins the trading day
+  bool acrossMidnight_;  // a session crosses midnight: the trading day is not the calendar's
   std::int64_t dayNumber_ = 0;                            // the newest day
   Volume dayLevel_ = 0;  // the day's volume at the newest day's last trade
 };

@@ -1298,6 +1298,8 @@ void AsTheStoreReadsThem(const TRecSymbol& symbol, const std::vector<FeedRec>& r
     t.InBand = InBlockTradeBand(r.Time) ? 1 : 0;
     t.RiseFrom = r.From;
     t.Start = r.Start ? 1 : 0;
+    // A row the step judged carries its trading day; one of an earlier version none.
+    t.Day = r.From >= 0 ? r.Day : 0;
     if (ticks.Take(t)) take(t);
   }
 }
@@ -1440,6 +1442,7 @@ class Recorder : public IDispatcher {
     FeedRec row{tick.Data, tick.Prezzo, tick.Volume};
     row.From = tick.VolPrima;
     row.Start = tick.Primo == 1;
+    row.Day = tick.Giorno;
     stored_.push_back(row);
     AdvanceBarStates(r, sink_);
     // The series as the next trade finds them. Carry and NewBars are the scratch of one step.
@@ -1555,6 +1558,7 @@ struct TrueTrade {
   bool Start;
   Volume From = 0;
   bool Block = false;  // a jump of the block-trade size or more outside a band: no trade a bar takes
+  std::int64_t Day = 0;  // the trading day the generator made it for
 };
 
 // The day's volume of a true record, with its trading day.
@@ -1608,9 +1612,9 @@ std::vector<TrueTrade> TrueTrades(const TRecSymbol& symbol, const std::vector<Fe
       // No trade: the next record is a first trade.
     } else if (fresh || (started && r.Cum >= known->Level)) {
       const Volume size = fresh ? own : std::min(own, r.Cum - known->Level);
-      out.push_back({r.Time, r.Price, r.Cum, true, r.Cum - size, Block(size)});
+      out.push_back({r.Time, r.Price, r.Cum, true, r.Cum - size, Block(size), r.Day});
     } else if (!started && r.Cum >= last->Level) {
-      out.push_back({r.Time, r.Price, r.Cum, false, last->Level, Block(r.Cum - last->Level)});
+      out.push_back({r.Time, r.Price, r.Cum, false, last->Level, Block(r.Cum - last->Level), r.Day});
     }
     last = DayLevel{r.Cum, r.Day};
     if (!locked && !unwritable && !r.Unflushed) file = last;
@@ -1621,7 +1625,8 @@ std::vector<TrueTrade> TrueTrades(const TRecSymbol& symbol, const std::vector<Fe
 std::string TradeText(const TrueTrade& t) {
   std::ostringstream os;
   os.precision(12);
-  os << t.Cum << " @ " << t.Price << " at " << t.Time << " from " << t.From << (t.Start ? " (first trade)" : "");
+  os << t.Cum << " @ " << t.Price << " at " << t.Time << " from " << t.From << (t.Start ? " (first trade)" : "")
+     << " of the day " << t.Day;
   return os.str();
 }
 
@@ -1632,10 +1637,11 @@ State Wrong(const std::string& what) { return {Field{what, {}}}; }
 State CheckStored(const std::vector<FeedRec>& stored, const std::vector<TrueTrade>& truth) {
   for (std::size_t i = 0; i < std::max(stored.size(), truth.size()); ++i) {
     if (i >= stored.size()) return Wrong("the recorder stored no row for the true trade " + TradeText(truth[i]));
-    const TrueTrade row{stored[i].Time, stored[i].Price, stored[i].Cum, stored[i].Start, stored[i].From};
+    const TrueTrade row{stored[i].Time, stored[i].Price, stored[i].Cum, stored[i].Start, stored[i].From, false, stored[i].Day};
     if (i >= truth.size()) return Wrong("the recorder stored " + TradeText(row) + " past the true trades");
     const TrueTrade& t = truth[i];
-    if (row.Time != t.Time || row.Price != t.Price || row.Cum != t.Cum || row.Start != t.Start || row.From != t.From)
+    if (row.Time != t.Time || row.Price != t.Price || row.Cum != t.Cum || row.Start != t.Start || row.From != t.From ||
+        row.Day != t.Day)
       return Wrong("the recorder's row " + std::to_string(i) + " is " + TradeText(row) + ", the true trade " +
                    TradeText(t));
   }
@@ -1643,8 +1649,8 @@ State CheckStored(const std::vector<FeedRec>& stored, const std::vector<TrueTrad
 }
 
 // The windows that read the day's volume and its first trade take them as the true feed has
-// them: the trend the day's volume of the last true trade, the daily bars each day's first true
-// trade as their open, the five days' profile a level at each day's first true trade.
+// them: the trend the day's volume of the last true trade, the daily bars each trading day's
+// first true trade as their open, the five days' profile a level at each day's first true trade.
 State CheckWindows(const std::vector<std::pair<std::string, const TCalcClass*>>& windows,
                    const std::vector<TrueTrade>& truth) {
   if (truth.empty()) return {};
@@ -1653,7 +1659,7 @@ State CheckWindows(const std::vector<std::pair<std::string, const TCalcClass*>>&
   std::vector<const TrueTrade*> firsts, barFirsts;
   for (const TrueTrade& t : truth) {
     const auto first = [&](const std::vector<const TrueTrade*>& v) {
-      return v.empty() || calcdate::DayNumber(t.Time) != calcdate::DayNumber(v.back()->Time);
+      return v.empty() || t.Day != v.back()->Day;
     };
     if (first(firsts)) firsts.push_back(&t);
     if ((!t.Block || &t == &truth.front()) && first(barFirsts)) barFirsts.push_back(&t);

@@ -369,7 +369,7 @@ TEST_F(MaintenanceTest, ColumnsAddedAndDroppedOnlyWithCheckedNames) {
   const std::string bigint = volume->substr(volume->find(' '));  // as the server writes BIGINT
   // After the table's last column.
   const auto last = std::find_if(added.begin(), added.end(),
-                                 [](const std::string& c) { return c.rfind("realtime.Primo ", 0) == 0; });
+                                 [](const std::string& c) { return c.rfind("realtime.Giorno ", 0) == 0; });
   ASSERT_NE(last, added.end());
   added.insert(last + 1, "realtime._n2" + bigint);
   EXPECT_EQ(Schema(), added);

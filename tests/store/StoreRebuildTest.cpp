@@ -19,7 +19,10 @@
 #include "engine/PrintFeeds.h"
 #include "engine/PrintIntakes.h"
 #include "sources/TradeIntake.h"
+#include "store/FakeReplayTimer.h"
 #include "store/TRecorder.h"
+#include "store/TReplay.h"
+#include "support/EventLoop.h"
 #include "support/TradeStepRestart.h"
 
 namespace qv {
@@ -699,6 +702,189 @@ TEST(LiveBehindTheSourceStep, AFirstTradeTakenWholeIsTheDaysVolumeInEveryWindow)
     ResetRTItems();
     ResetTradeStepMemory();  // the next case is a program of its own
   }
+  qvtest::ForgetTheTradeStep();
+  ClearSymbolMaster();
+}
+
+// ---- a session across midnight: one trading day everywhere
+
+// One record at its own time: days after the first, hour, minute, second.
+struct NightRec {
+  int Day, H, M, S;
+  Volume Cum;
+  double Price;
+};
+
+// An instrument's sessions (hours) and a feed through the real source step, with what the
+// feed's generator knows of each trading day: Days, its date (days after the first) and the
+// volume it traded; Sessions, its date and the volume of each session, each from its first
+// trade in it to its first at or after its close.
+struct NightFeed {
+  const char* Code;
+  double Open1, Close1, Open2, Close2;
+  std::vector<NightRec> Recs;
+  Table Days;
+  Table Sessions;
+};
+
+// Trades of 10 contracts from `from` to `to`, a second apart from h:00:01 of the day.
+std::vector<NightRec> Morning(int day, int h, Volume from, Volume to) {
+  std::vector<NightRec> out;
+  int s = 1;
+  for (Volume v = from; v <= to; v += 10, ++s) out.push_back({day, h, 0, s, v, 100 + 0.25 * s});
+  return out;
+}
+
+std::vector<NightRec> Cat(std::initializer_list<std::vector<NightRec>> parts) {
+  std::vector<NightRec> out;
+  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+const std::vector<NightFeed>& NightFeeds() {
+  static const std::vector<NightFeed> feeds = {
+      // The first session 18:00-17:00: the trading day that opens at 18:00 is the next one,
+      // after midnight too; the day session's day keeps its 5,000.
+      {"EVE", 18, 17, 18, 17,
+       Cat({Morning(0, 10, 4960, 5000), {{0, 18, 0, 5, 100, 101}, {0, 18, 0, 6, 110, 101.25}},
+            {{0, 18, 0, 7, 120, 101.5}, {1, 0, 0, 5, 130, 101.75}}}),
+       {{0, 5000}, {1, 130}},
+       {{0, 5000, 5000}, {1, 130, 130}}},
+      // The same with a 0 at 18:00 and a first trade of 7,000.
+      {"EVEZERO", 18, 17, 18, 17,
+       Cat({Morning(0, 10, 4960, 5000), {{0, 18, 0, 0, 0, 101}, {0, 18, 0, 5, 7000, 101}},
+            {{0, 18, 0, 6, 7010, 101.25}, {1, 0, 0, 5, 7020, 101.5}}}),
+       {{0, 5000}, {1, 7020}},
+       {{0, 5000, 5000}, {1, 7020, 7020}}},
+      // A second session 18:00-01:00: until 01:00 the records belong to the day before; the
+      // next morning a start without a 0 opens the day.
+      {"LATE", 8, 17, 18, 1,
+       Cat({Morning(0, 10, 160, 200), {{0, 18, 0, 5, 210, 101}, {1, 0, 30, 0, 220, 101.25}, {1, 0, 30, 1, 230, 101.5}},
+            Morning(1, 9, 50, 80)}),
+       {{0, 230}, {1, 80}},
+       {{0, 210, 30}, {1, 80, 0}}},
+      // The same, the next day from 0 at 01:00 sharp, its close: a trade a second before it is
+      // still the day before's.
+      {"LATEZERO", 8, 17, 18, 1,
+       Cat({Morning(0, 10, 160, 200), {{0, 23, 59, 59, 210, 101}, {1, 0, 59, 59, 230, 101.25}, {1, 1, 0, 0, 0, 101.5}},
+            Morning(1, 9, 40, 60)}),
+       {{0, 230}, {1, 60}},
+       {{0, 210, 30}, {1, 60, 0}}},
+      // No session across midnight: an evening trade is the day's, as it always was.
+      {"PLAIN", 9, 17.5, 9, 17.5,
+       Cat({Morning(0, 10, 4960, 5000), {{0, 18, 0, 5, 5010, 101}, {1, 9, 0, 5, 100, 101.25}, {1, 9, 0, 6, 110, 101.5}}}),
+       {{0, 5010}, {1, 110}},
+       {{0, 5010, 5010}, {1, 110, 110}}},
+  };
+  return feeds;
+}
+
+TRecSymbol NightSymbol(const NightFeed& f) {
+  TRecSymbol s = test::PrintInstrument();
+  s.CodDB = f.Code;
+  s.OraOpen1 = f.Open1 / 24;
+  s.OraClose1 = f.Close1 / 24;
+  s.OraOpen2 = f.Open2 / 24;
+  s.OraClose2 = f.Close2 / 24;
+  return s;
+}
+
+// The daily chart as the replay drives it: every replayed trade to its live intake.
+class ReplayedDaily final : public IDispatcher {
+ public:
+  explicit ReplayedDaily(const TRecSymbol& symbol) { e.SetSymbolParameters(symbol); }
+  void DispatchData(TBlockRT&) override {}
+  void DispatchBidAsk(TBlockBA) override {}
+  void DispatchOfflineData(TBlockRT r) override {
+    if (r.Tipo == 2) e.AddDailyLiveTick(r);
+  }
+  TCalcClass e{CVBARS_DAILY};
+};
+
+Table DailyVolumes(const TCalcClass& e) {
+  Table out;
+  for (std::int32_t i = 0; i < e.BarCount; ++i) out.push_back({e.BarVolume[static_cast<std::size_t>(i)]});
+  return out;
+}
+
+Table VolumesOf(const Table& days) {
+  Table out;
+  for (const std::vector<double>& d : days) out.push_back({d[1]});
+  return out;
+}
+
+// Each feed through the real source step to a live daily chart and the recorder; then each
+// trading day rebuilt from the store, and the store's day replayed into a daily chart: every
+// one of them counts the trading day the step judged, and where no session crosses midnight,
+// the calendar's.
+TEST_F(RebuildTest, ASessionAcrossMidnightHasOneTradingDayEverywhere) {
+  const DateTime day0 = D + 35;
+  qvtest::ForgetTheTradeStep();
+  ClearSymbolMaster();
+  for (const NightFeed& f : NightFeeds()) SymbolMaster.push_back(NightSymbol(f));
+  ActiveSource = TActiveSource::None;
+  std::vector<std::unique_ptr<LiveWindow>> live;
+  {
+    TRecorder rec(db_->Settings());
+    RebuildSubscriptions();
+    rec.RegisterStore();
+    std::string token;
+    for (std::size_t i = 0; i < NightFeeds().size(); ++i)
+      for (const char* window : {"daily bars", "five days, live"}) {
+        live.push_back(std::make_unique<LiveWindow>(window, SymbolMaster[i]));
+        ASSERT_TRUE(AddSubscriber(RTItems.DispatcherAt(static_cast<std::int32_t>(i)), live.back().get(), token));
+      }
+    for (std::size_t i = 0; i < NightFeeds().size(); ++i)
+      for (const NightRec& r : NightFeeds()[i].Recs) {
+        TBlockRT& b = RTItems.BlockRT[i];
+        b.Last = r.Price;
+        b.Time = day0 + r.Day + ((r.H * 60.0 + r.M) * 60.0 + r.S) / 86400.0;
+        ApplyTradeVolume(RTItems, static_cast<std::int32_t>(i), r.Cum, false);
+      }
+    ASSERT_TRUE(rec.Queue().WaitIdle(std::chrono::seconds(20)));
+  }
+  for (std::size_t i = 0; i < NightFeeds().size(); ++i) {
+    const NightFeed& f = NightFeeds()[i];
+    SCOPED_TRACE(f.Code);
+    EXPECT_EQ(DailyVolumes(live[2 * i]->Calc()), VolumesOf(f.Days)) << "live";
+    // One profile slot per trading day, dated by it.
+    const TCalcClass& five = live[2 * i + 1]->Calc();
+    Table daySlots;
+    for (std::int32_t k = 0; k <= five.IstoCurrent; ++k) daySlots.push_back({five.Isto5[static_cast<std::size_t>(k)].Data - day0});
+    Table dates;
+    for (const std::vector<double>& d : f.Days) dates.push_back({d[0]});
+    EXPECT_EQ(daySlots, dates) << "live profiles";
+    for (const std::vector<double>& d : f.Days) {
+      bool empty = true;
+      EXPECT_TRUE(store_->Methods.InsertIstoMySQL(SymbolMaster[i], true, day0 + d[0], true, true, true, true, empty));
+    }
+    EXPECT_EQ(Rows("SELECT Data - " + std::to_string(day0) + ", Volume, Volume2 FROM barreD WHERE CodIB = '" + f.Code +
+                   "' ORDER BY Data"),
+              f.Sessions)
+        << "rebuilt";
+  }
+  ResetRTItems();
+  ResetTradeStepMemory();
+
+  // The replay from 10:00 of the first day to 10:00 of the next.
+  qvtest::FakeReplayTimer timer;
+  TReplay replay(timer);
+  ResetOfflineItems();
+  for (std::size_t i = 0; i < NightFeeds().size(); ++i) {
+    const NightFeed& f = NightFeeds()[i];
+    SCOPED_TRACE(f.Code);
+    SubscribeSymbolOffline(static_cast<std::int32_t>(i));
+    ReplayedDaily daily(SymbolMaster[i]);
+    std::string token;
+    ASSERT_TRUE(AddSubscriber(OfflineItems.DispatcherAt(static_cast<std::int32_t>(i)), &daily, token));
+    replay.PlayOffline(static_cast<std::int32_t>(i), db_->Settings(), day0 + 10.0 / 24);
+    ASSERT_TRUE(qvtest::WaitFor([&] { return !replay.Loading(); }));
+    timer.Advance(10'000'000);
+    EXPECT_FALSE(replay.Running());
+    EXPECT_EQ(DailyVolumes(daily.e), VolumesOf(f.Days)) << "replay";
+    RemoveSubscriber(OfflineItems.DispatcherAt(static_cast<std::int32_t>(i)), token);
+  }
+  ResetOfflineItems();
   qvtest::ForgetTheTradeStep();
   ClearSymbolMaster();
 }

@@ -190,22 +190,23 @@ TEST_F(StoreTest, ThePreparedStatementsBindDatesAsNumbers) {
   EXPECT_THROW(store.PreparedStatement(13), std::out_of_range);
 }
 
-// A store of an earlier version, without one or both of the columns that carry the source
+// A store of an earlier version, without some or all of the columns that carry the source
 // step's verdict, gets the missing ones at the connection, in a statement MySQL runs too.
 TEST_F(StoreTest, TheConnectionAddsTheVerdictColumnsAStoreLacks) {
   const auto columns = [&] {
     return db_->Number(
         "SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'REALTIME' "
-        "AND COLUMN_NAME IN ('VolPrima', 'Primo')");
+        "AND COLUMN_NAME IN ('VolPrima', 'Primo', 'Giorno')");
   };
-  for (const char* drop : {"DROP COLUMN VolPrima, DROP COLUMN Primo", "DROP COLUMN VolPrima", "DROP COLUMN Primo"}) {
+  for (const char* drop : {"DROP COLUMN VolPrima, DROP COLUMN Primo, DROP COLUMN Giorno", "DROP COLUMN VolPrima",
+                           "DROP COLUMN Primo", "DROP COLUMN Giorno", "DROP COLUMN Primo, DROP COLUMN Giorno"}) {
     SCOPED_TRACE(drop);
     db_->Execute(std::string("ALTER TABLE REALTIME ") + drop);
-    ASSERT_LT(columns(), 2);
+    ASSERT_LT(columns(), 3);
     TQVDatabase store;
     store.InitMethods(0);
     ASSERT_TRUE(store.Connect());
-    EXPECT_EQ(columns(), 2);
+    EXPECT_EQ(columns(), 3);
   }
 }
 

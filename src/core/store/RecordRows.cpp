@@ -28,6 +28,7 @@ TRecordRow TickRow(const TBlockRT& block) {
   r.Volume = block.CumVolume;
   r.VolPrima = block.RiseFrom;
   r.Primo = block.Start;
+  r.Giorno = block.Day;
   return r;
 }
 

@@ -24,6 +24,8 @@ struct TRecordRow {
   // A trade's verdict (TBlockRT::RiseFrom and Start): -1 for a quote, NULL in the table.
   std::int64_t VolPrima = -1;
   std::int32_t Primo = 0;
+  // The trade's trading day (TBlockRT::Day); 0, NULL in the table, where it has none.
+  std::int64_t Giorno = 0;
   // bars
   double OP = 0, HI = 0, LO = 0, CL = 0;
 };

@@ -1,5 +1,6 @@
 #include "store/StoredTickRows.h"
 
+#include <cmath>
 #include <string>
 
 #include "IntakeBounds.h"
@@ -14,43 +15,49 @@ namespace qv {
 
 namespace {
 
-constexpr int HasVolPrima = 1, HasPrimo = 2;
+constexpr int HasVolPrima = 1, HasPrimo = 2, HasGiorno = 4, HasAll = HasVolPrima | HasPrimo | HasGiorno;
 
-// Which of the two verdict columns REALTIME has.
+// Which of the verdict columns REALTIME has.
 int TickVerdictColumns(db::Connection& c) {
   // Table names are stored in lower case on the servers the program works with.
   db::Statement st = c.Prepare(
       "SELECT LOWER(COLUMN_NAME) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() "
-      "AND LOWER(TABLE_NAME) = 'realtime' AND LOWER(COLUMN_NAME) IN ('volprima', 'primo')");
+      "AND LOWER(TABLE_NAME) = 'realtime' AND LOWER(COLUMN_NAME) IN ('volprima', 'primo', 'giorno')");
   db::Result r = st.Query();
   int has = 0;
-  while (r.Next()) has |= r.Text(0) == "volprima" ? HasVolPrima : HasPrimo;
+  while (r.Next()) has |= r.Text(0) == "volprima" ? HasVolPrima : r.Text(0) == "primo" ? HasPrimo : HasGiorno;
   return has;
 }
 
 }  // namespace
 
-bool HasTickVerdicts(db::Connection& c) { return TickVerdictColumns(c) == (HasVolPrima | HasPrimo); }
+bool HasTickVerdicts(db::Connection& c) { return TickVerdictColumns(c) == HasAll; }
 
 bool AddTickVerdicts(db::Connection& c) {
   try {
     const int has = TickVerdictColumns(c);
-    if (has == (HasVolPrima | HasPrimo)) return true;
+    if (has == HasAll) return true;
     // Only the missing ones, in the form MySQL speaks too (it has no "IF NOT EXISTS" here).
-    std::string alter = "ALTER TABLE REALTIME";
-    if (!(has & HasVolPrima)) alter += " ADD COLUMN VolPrima BIGINT NULL";
-    if (!(has & HasPrimo)) alter += std::string(has & HasVolPrima ? "" : ",") + " ADD COLUMN Primo TINYINT NULL";
+    std::string alter;
+    const auto add = [&](int column, const char* definition) {
+      if (has & column) return;
+      alter += alter.empty() ? "ALTER TABLE REALTIME" : ",";
+      alter += std::string(" ADD COLUMN ") + definition;
+    };
+    add(HasVolPrima, "VolPrima BIGINT NULL");
+    add(HasPrimo, "Primo TINYINT NULL");
+    add(HasGiorno, "Giorno INT NULL");
     c.Execute(alter);
     return HasTickVerdicts(c);
   } catch (const db::DbError& e) {
-    WriteTrace(std::string("TQVDatabase.Connect : colonne VolPrima e Primo non aggiunte a REALTIME (") + e.what() +
+    WriteTrace(std::string("TQVDatabase.Connect : colonne VolPrima, Primo e Giorno non aggiunte a REALTIME (") + e.what() +
                "): i nuovi scambi si leggeranno come quelli delle versioni precedenti");
     return false;
   }
 }
 
 std::string TickColumns(bool verdicts) {
-  return verdicts ? "Tipo, Volume, Data, Prezzo, VolPrima, Primo" : "Tipo, Volume, Data, Prezzo";
+  return verdicts ? "Tipo, Volume, Data, Prezzo, VolPrima, Primo, Giorno" : "Tipo, Volume, Data, Prezzo";
 }
 
 TTickColumns::TTickColumns(const db::Result& r)
@@ -59,7 +66,8 @@ TTickColumns::TTickColumns(const db::Result& r)
       data_(r.Require("Data")),
       prezzo_(r.Require("Prezzo")),
       volPrima_(r.IndexOf("VolPrima")),
-      primo_(r.IndexOf("Primo")) {}
+      primo_(r.IndexOf("Primo")),
+      giorno_(r.IndexOf("Giorno")) {}
 
 void TTickColumns::Read(const db::Result& r, TBlockRT& row) const {
   row.Tipo = static_cast<std::uint8_t>(r.Int(tipo_));
@@ -71,6 +79,14 @@ void TTickColumns::Read(const db::Result& r, TBlockRT& row) const {
   row.InBand = InBlockTradeBand(row.Time) ? 1 : 0;
   row.RiseFrom = NotJudged;
   row.Start = 0;
+  row.Day = 0;
+  if (giorno_ >= 0 && !r.IsNull(giorno_)) {
+    // The step's day lies within a day of its time's; any other is none, and the row reckons
+    // its time's day as a row of an earlier version does.
+    const std::int64_t day = r.Int(giorno_);
+    const double calendar = std::floor(row.Time);
+    if (std::isfinite(calendar) && std::fabs(static_cast<double>(day) - calendar) <= 1) row.Day = day;
+  }
   if (volPrima_ < 0 || r.IsNull(volPrima_)) return;
   const Volume from = r.Int(volPrima_);
   // A verdict no step writes (a volume no market has, a rise from above the row) is none.

@@ -1,7 +1,8 @@
 #pragma once
 // How a reader of stored ticks reads a row: the columns it asks for, and the verdict the
 // source step stored with each trade (REALTIME's VolPrima, the day's volume the trade rose
-// from, and Primo, 1 for the day's or the start's first trade taken whole). Rows written
+// from, Primo, 1 for the day's or the start's first trade taken whole, and Giorno, the
+// trading day the step judged the trade's: across midnight not the calendar's). Rows written
 // before the step judged what it stored hold NULL there, as does every row of a table made
 // before the columns were added; the store adds them when it opens (AddTickVerdicts). Each
 // reader then runs its rows through the one reading of stored trades (StoredTicks.h).
@@ -24,18 +25,19 @@ bool HasTickVerdicts(db::Connection& c);
 // false (traced) when the server refuses, and the store goes on without them: its rows are then read as rows of earlier
 // versions.
 bool AddTickVerdicts(db::Connection& c);
-// "Tipo, Volume, Data, Prezzo" and, with the verdicts, ", VolPrima, Primo".
+// "Tipo, Volume, Data, Prezzo" and, with the verdicts, ", VolPrima, Primo, Giorno".
 std::string TickColumns(bool verdicts);
 
 // Where a tick row's columns stand in a result, the verdict columns where there are some.
 class TTickColumns {
  public:
   explicit TTickColumns(const db::Result& result);
-  // Tipo, CumVolume, Time, Last, InBand (as the live record has it), RiseFrom and Start.
+  // Tipo, CumVolume, Time, Last, InBand (as the live record has it), RiseFrom, Start and Day
+  // (0 where the row holds none).
   void Read(const db::Result& result, TBlockRT& row) const;
 
  private:
-  int tipo_, volume_, data_, prezzo_, volPrima_, primo_;
+  int tipo_, volume_, data_, prezzo_, volPrima_, primo_, giorno_;
 };
 
 // A trade row, not a quote (Tipo 0 bid, 1 ask).

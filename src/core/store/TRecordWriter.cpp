@@ -34,9 +34,9 @@ std::string InsertText(RecTable table, std::size_t rows, bool verdicts) {
   const bool tick = table == RecTable::Realtime;
   std::string text = std::string("INSERT INTO ") + TableName(table) +
                      (!tick      ? " (CodIB,OP,HI,LO,CL,Data,VSI) VALUES "
-                      : verdicts ? " (CodIB,Tipo,Data,Prezzo,Volume,VolPrima,Primo) VALUES "
+                      : verdicts ? " (CodIB,Tipo,Data,Prezzo,Volume,VolPrima,Primo,Giorno) VALUES "
                                  : " (CodIB,Tipo,Data,Prezzo,Volume) VALUES ");
-  const char* tuple = tick && !verdicts ? "(?,?,?,?,?)" : "(?,?,?,?,?,?,?)";
+  const char* tuple = !tick ? "(?,?,?,?,?,?,?)" : verdicts ? "(?,?,?,?,?,?,?,?)" : "(?,?,?,?,?)";
   for (std::size_t i = 0; i < rows; ++i) {
     if (i) text += ',';
     text += tuple;
@@ -59,6 +59,10 @@ void BindRow(db::Statement& st, std::size_t& p, const TRecordRow& r, bool verdic
       st.BindInt(p++, r.VolPrima);
       st.BindInt(p++, r.Primo);
     }
+    if (r.Giorno != 0 && r.VolPrima >= 0)
+      st.BindInt(p++, r.Giorno);
+    else
+      st.BindNull(p++);
   } else {
     st.BindFloat(p++, r.OP);
     st.BindFloat(p++, r.HI);

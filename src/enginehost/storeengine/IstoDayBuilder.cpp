@@ -6,6 +6,7 @@
 #include "FloatCompare.h"
 #include "IntakeBounds.h"
 #include "TradeVerdict.h"
+#include "TradingDay.h"
 
 namespace qv {
 
@@ -16,10 +17,20 @@ double Round4(double x) { return std::nearbyint(x * 10000) / 10000; }
 
 }  // namespace
 
+namespace {
+
+// The markers' session times from the midnight that begins the trading day.
+std::array<std::int64_t, 4> MarkerMs(const TRecSymbol& symbol) {
+  const TSessionMs s =
+      SessionMs(symbol, calcdate::TimeOfDayMs(symbol.OraOpen1), calcdate::TimeOfDayMs(symbol.OraClose1),
+                calcdate::TimeOfDayMs(symbol.OraOpen2), calcdate::TimeOfDayMs(symbol.OraClose2));
+  return {s.Open1, s.Open2, s.Close1, s.Close2};
+}
+
+}  // namespace
+
 TIstoDayBuilder::TIstoDayBuilder(const TRecSymbol& symbol)
-    : blockTrade_(MasterVolume(symbol.BlockTrade)),
-      markerMs_{calcdate::TimeOfDayMs(symbol.OraOpen1), calcdate::TimeOfDayMs(symbol.OraOpen2),
-                calcdate::TimeOfDayMs(symbol.OraClose1), calcdate::TimeOfDayMs(symbol.OraClose2)} {}
+    : symbol_(symbol), blockTrade_(MasterVolume(symbol.BlockTrade)), markerMs_(MarkerMs(symbol)) {}
 
 void TIstoDayBuilder::AddTrade(const TBlockRT& trade) {
   // A stored row with a time, price or volume no market has is no trade.
@@ -45,7 +56,13 @@ void TIstoDayBuilder::TakePrice(const TBlockRT& trade) {
 }
 
 void TIstoDayBuilder::CheckMarkers(const TBlockRT& trade) {
-  const std::int64_t t = calcdate::TimeOfDayMs(trade.Time);
+  // Where the trade stands in its trading day: the evening before below 0, the morning after
+  // past a day, where a session crosses midnight.
+  std::int64_t t = calcdate::TimeOfDayMs(trade.Time);
+  if (CrossesMidnight(symbol_)) {
+    const std::int64_t day = trade.Day != 0 ? trade.Day : TradingDay(symbol_, trade.Time);
+    t = calcdate::ToMs(trade.Time) - day * calcdate::MSecsPerDay;
+  }
   for (std::size_t m = 0; m < markerMs_.size(); ++m) {
     if (markerDone_[m] || t < markerMs_[m]) continue;
     AddMarker(static_cast<MarkerColumn>(m), trade.Last);

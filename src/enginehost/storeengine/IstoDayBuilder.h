@@ -46,8 +46,10 @@ class TIstoDayBuilder {
   void AddMarker(MarkerColumn column, double price);
   void AddVolume(double price, Volume v);
 
+  TRecSymbol symbol_;
   Volume blockTrade_;
-  std::array<std::int64_t, 4> markerMs_;  // OraOpen1, OraOpen2, OraClose1, OraClose2 (ms of day)
+  // OraOpen1, OraOpen2, OraClose1, OraClose2, ms from the midnight that begins the trading day
+  std::array<std::int64_t, 4> markerMs_;
   std::array<bool, 4> markerDone_{};
   std::map<double, std::size_t> levelOf_;  // price -> index in Levels
   bool hasTrade_ = false;

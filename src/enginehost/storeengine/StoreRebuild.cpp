@@ -14,6 +14,7 @@
 #include "StoredTicks.h"
 #include "TCalcClass.h"
 #include "TDailyClass.h"
+#include "TradingDay.h"
 #include "app/Globals.h"
 #include "engineio/CoreEngineServices.h"
 #include "store/StoreOperations.h"
@@ -61,9 +62,11 @@ struct TBarRebuild {
 
 // What the rebuild of one day computes before it writes.
 struct TDayRebuild {
-  TDayRebuild(const TRecSymbol& symbol, DateTime day) : Symbol(symbol), Day(day) {}
+  TDayRebuild(const TRecSymbol& symbol, DateTime day)
+      : Symbol(symbol), Day(day), Span(TradingDaySpan(symbol, static_cast<std::int64_t>(day))) {}
   const TRecSymbol& Symbol;
-  DateTime Day;
+  DateTime Day;         // the trading day, as a date
+  TTradingDaySpan Span;  // the times it holds: [Day, Day + 1) but across midnight
   std::optional<TIstoDayBuilder> Isto;
   std::vector<TBarRebuild> Bars;
   std::optional<TDailyClass> Daily;
@@ -71,11 +74,11 @@ struct TDayRebuild {
   bool AnyTrade = false;
 };
 
-// The engine of a series, seeded with the last bar stored before the day.
-TBarRebuild SeededEngine(db::Connection& c, const TBarSeries& series, const TRecSymbol& symbol, DateTime day) {
+// The engine of a series, seeded with the last bar stored before the day's first time.
+TBarRebuild SeededEngine(db::Connection& c, const TBarSeries& series, const TRecSymbol& symbol, DateTime from) {
   TBarRebuild b{&series, std::make_unique<TCalcClass>(series.Chart, CoreEngineServices())};
   b.Engine->SetSymbolParameters(symbol);
-  THistoryRows rows(c, HistoryRequest{series.Table, symbol.CodDB, 0, day, HistoryFilter::LastBefore},
+  THistoryRows rows(c, HistoryRequest{series.Table, symbol.CodDB, 0, from, HistoryFilter::LastBefore},
                     "OP, HI, LO, CL, Data, VSI");
   while (rows.Next()) {
     TBlockRT bar;
@@ -102,7 +105,8 @@ void ReadDay(db::Connection& c, TDayRebuild& r) {
   TBlockRT t;
   t.CodDB = r.Symbol.CodDB;
   {
-    THistoryRows lead(c, HistoryRequest{HistoryTable::Realtime, r.Symbol.CodDB, 0, r.Day, HistoryFilter::LastTradeBefore},
+    THistoryRows lead(c,
+                      HistoryRequest{HistoryTable::Realtime, r.Symbol.CodDB, 0, r.Span.From, HistoryFilter::LastTradeBefore},
                       columns);
     const TTickColumns read(*lead);
     while (lead.Next()) {
@@ -110,14 +114,19 @@ void ReadDay(db::Connection& c, TDayRebuild& r) {
       ticks.Take(t);
     }
   }
+  // Across midnight a row belongs to the day the step judged its (a row of an earlier
+  // version: the one its time belongs to), which lies within a day of its time's.
+  const bool acrossMidnight = CrossesMidnight(r.Symbol);
+  const auto day = static_cast<std::int64_t>(r.Day);
   THistoryRows rows(c,
-                    HistoryRequest{HistoryTable::Realtime, r.Symbol.CodDB, r.Day, r.Day + 1, HistoryFilter::HalfOpen,
-                                   HistoryOrder::DataId},
+                    HistoryRequest{HistoryTable::Realtime, r.Symbol.CodDB, acrossMidnight ? r.Day - 1 : r.Day,
+                                   acrossMidnight ? r.Day + 2 : r.Day + 1, HistoryFilter::HalfOpen, HistoryOrder::DataId},
                     columns);
   const TTickColumns read(*rows);
   while (rows.Next()) {
-    r.AnyRow = true;
     read.Read(*rows, t);
+    if (acrossMidnight && (t.Day != 0 ? t.Day : TradingDay(r.Symbol, t.Time)) != day) continue;
+    r.AnyRow = true;
     if (t.Tipo != 2) continue;  // quotes
     r.AnyTrade = true;
     if (!ticks.Take(t)) continue;
@@ -185,7 +194,8 @@ void ReplaceDay(db::Connection& c, const TDayRebuild& r, const std::function<voi
   std::uint64_t written = 0;
   InTransaction(c, [&] {
     if (r.Isto) DeleteDays(c, IstoDelete, code, r.Day, r.Day + 1);
-    for (const TBarRebuild& b : r.Bars) DeleteDays(c, b.Series->DeleteStatement, code, r.Day, r.Day + 1);
+    // Bars are kept by their time: the day's are those of its span.
+    for (const TBarRebuild& b : r.Bars) DeleteDays(c, b.Series->DeleteStatement, code, r.Span.From, r.Span.To);
     if (r.Daily) DeleteDays(c, DailyDelete, code, r.Day, r.Day + 1);
     if (r.Isto) {
       stage = IstoInsertError;
@@ -224,7 +234,7 @@ bool InsertIstoMySQL(TQVDatabase& store, const TRecSymbol& symbol, bool isto, Da
     if (isto) r.Isto.emplace(symbol);
     const std::pair<bool, const TBarSeries*> series[] = {{barreA, &SeriesA}, {barreB, &SeriesB}, {barreTT, &SeriesTT}};
     for (const auto& [set, s] : series)
-      if (set) r.Bars.push_back(SeededEngine(*c, *s, symbol, r.Day));
+      if (set) r.Bars.push_back(SeededEngine(*c, *s, symbol, r.Span.From));
     if (daily) r.Daily.emplace(symbol);
     ReadDay(*c, r);
     if (!r.AnyRow) {
