@@ -39,9 +39,21 @@
 // store are the feed's true records read with the day the generator made each for, where the
 // program stopped and what its memory could hold then (TrueTrades).
 //
+// Around the program's start and its memory: a print as the first record after a start,
+// corrected, then the volume from 0; the machine's clock set a few days ahead (records and
+// clock alike) and back, with a stop between; another instrument's entry in the memory's file
+// ahead of the wall clock, or a week or eight days newer than the day; a first trade held at a
+// stop whose own write fails, the store then asked (it holds none of them) or out of reach.
+//
 // QV_PRINT_FEEDS sets the number of feeds, QV_PRINT_SEED the seed (by default one from the
 // clock); both are printed. QV_PRINT_SHRINK=1 shows, for each intake that differs, the fewest
 // records of its chain that still differ.
+//
+// Seeds that fail where the step's rules around a start are undone (QV_PRINT_SEED=1,
+// QV_PRINT_FEEDS=400 each): a correction after a start taken as a first trade anew (the 0
+// after it loses it); a record of an earlier day than a step's day ahead of the clock judged in
+// that day; days ahead of the wall clock counted in the memory's week; the memory's week one
+// day longer.
 
 #include <gtest/gtest.h>
 
