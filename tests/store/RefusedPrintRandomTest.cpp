@@ -39,9 +39,21 @@
 // store are the feed's true records read with the day the generator made each for, where the
 // program stopped and what its memory could hold then (TrueTrades).
 //
+// Around the program's start and its memory: a print as the first record after a start,
+// corrected, then the volume from 0; the machine's clock set a few days ahead (records and
+// clock alike) and back, with a stop between; another instrument's entry in the memory's file
+// ahead of the wall clock, or a week or eight days newer than the day; a first trade held at a
+// stop whose own write fails, the store then asked (it holds none of them) or out of reach.
+//
 // QV_PRINT_FEEDS sets the number of feeds, QV_PRINT_SEED the seed (by default one from the
 // clock); both are printed. QV_PRINT_SHRINK=1 shows, for each intake that differs, the fewest
 // records of its chain that still differ.
+//
+// Seeds that fail where the step's rules around a start are undone (QV_PRINT_SEED=1,
+// QV_PRINT_FEEDS=400 each): a correction after a start taken as a first trade anew (the 0
+// after it loses it); a record of an earlier day than a step's day ahead of the clock judged in
+// that day; days ahead of the wall clock counted in the memory's week; the memory's week one
+// day longer.
 
 #include <gtest/gtest.h>
 
@@ -80,6 +92,8 @@
 #include "dispatch/SymbolMaster.h"
 #include "dispatch/TDispatchData.h"
 #include "dispatch/TSubscribeItems.h"
+#include "tradestep/TradeStepFile.h"
+#include "util/DateTimeSerial.h"
 #include "tradestep/TradeStepMemory.h"
 #include "engine/EngineTestKit.h"
 #include "engine/PrintFeeds.h"
@@ -125,6 +139,17 @@ struct FeedRec {
   // The program is killed right after this record, before the watchdog handed its level to
   // the memory.
   bool Unflushed = false;
+  // With a stop before it: the stop's own write of the memory fails (its file cannot be
+  // written just then), and the store the next start asks is out of reach.
+  bool StopWriteFails = false;
+  bool StoreUnreachable = false;
+  // A record held when such a stop came, set aside at the start (the store could not say
+  // whether it holds it): no trade of its own goes out.
+  bool SetAside = false;
+  // With a stop before it: the memory's file holds another instrument's entry of a day this
+  // many days after the record's trading day, or one ahead of the wall clock.
+  std::int64_t EntryAfter = 0;
+  bool EntryAhead = false;
 };
 
 // What a feed holds, for the report: bit k of Feed::Kinds stands for kKindNames[k].
@@ -183,6 +208,13 @@ enum Kind : unsigned {
   kUnwritable,
   kUnwritableHeld,
   kOddSize,
+  kStartPrintThenZero,
+  kClockAhead,
+  kStopWhileAhead,
+  kEntryAhead,
+  kEntryAWeekOld,
+  kHoldAtAFailedStop,
+  kStoreUnreachable,
 };
 constexpr const char* kKindNames[] = {"corrected at once",
                                       "corrected after trades",
@@ -237,8 +269,15 @@ constexpr const char* kKindNames[] = {"corrected at once",
                                       "another program holding the memory while this one starts",
                                       "a memory that cannot be written, then a stop",
                                       "a memory that broke while it held a first trade the store then stored",
-                                      "a first trade whose source gives no size one trade has"};
-static_assert(std::size(kKindNames) == kOddSize + 1);
+                                      "a first trade whose source gives no size one trade has",
+                                      "a print as a start's first record, corrected, then the volume from 0",
+                                      "records dated ahead of the clock, then the clock coming back",
+                                      "a stop while the clock stood ahead, a start after it came back",
+                                      "a memory whose file holds an entry ahead of the clock",
+                                      "a memory whose file holds an entry a week or eight days newer",
+                                      "a first trade held at a stop whose own write fails, the store asked",
+                                      "the store out of reach at a start after a failed write"};
+static_assert(std::size(kKindNames) == kStoreUnreachable + 1);
 static_assert(std::size(kKindNames) <= 64);
 
 constexpr std::uint64_t Bit(Kind k) { return std::uint64_t{1} << k; }
@@ -300,7 +339,9 @@ class FeedMaker {
     const int count = Chance(30) ? 2 : 1;
     single_ = count == 1;
     for (int i = 0; i < count; ++i) src.Symbols.push_back(MakeInstrument(i == 0 ? "FIB" : "ENI"));
-    day_ = 46363;  // a Monday
+    // A Monday long past: the memory's week counts from days not ahead of the wall clock, and a
+    // chain spans up to a few years.
+    day_ = 40063;
     return src;
   }
 
@@ -362,6 +403,14 @@ class FeedMaker {
     bool BadWhileHeld = false;
     bool DeepDone = false, ForceFall = false;  // a day of more prints than are held, the fall after it
     double Price = 100, Time = 0, LastTime = 0;
+    // The machine's clock stands ahead (ClockAhead); the memory's file has no entry of this
+    // instrument (another entry is more than a week newer than its day) until a record of the
+    // day ForgetBefore or later reaches it.
+    bool Ahead = false, Forgets = false;
+    std::int64_t ForgetBefore = 0;
+    // What the next stop carries besides (StopWriteFails, StoreUnreachable, the entry).
+    bool PendingStopFails = false, PendingUnreachable = false, PendingEntryAhead = false;
+    std::int64_t PendingEntryAfter = 0;
   };
 
   Volume Pick(Volume n) { return n <= 0 ? 0 : static_cast<Volume>(rng_() % static_cast<std::uint64_t>(n)); }
@@ -442,6 +491,10 @@ class FeedMaker {
     r.OtherProgram = std::exchange(g.PendingOther, false);
     r.StoreHasHeld = std::exchange(g.PendingStoreHas, false);
     r.Unwritable = std::exchange(g.PendingUnwritable, false);
+    r.StopWriteFails = std::exchange(g.PendingStopFails, false);
+    r.StoreUnreachable = std::exchange(g.PendingUnreachable, false);
+    r.EntryAhead = std::exchange(g.PendingEntryAhead, false);
+    r.EntryAfter = std::exchange(g.PendingEntryAfter, 0);
     r.Day = g.Day;
     // A kill comes after the watchdog handed the last level to the memory (a tick a second
     // after the last record), but where it is made to come before it.
@@ -458,6 +511,7 @@ class FeedMaker {
       g.BadWhileHeld = g.BadWhileHeld || g.HeldFirst > 0;
       return;
     }
+    if (r.Day >= g.ForgetBefore) g.Forgets = false;
     // A first trade past half of one trade, and a start's first record past one trade, may
     // be held until the fourth true record on top of it.
     const bool first = std::exchange(g.DayFirst, false) | std::exchange(g.StopSince, false) | g.AfterZero;
@@ -566,7 +620,7 @@ class FeedMaker {
     if (kind == TStop::Reconnect && !single_) kind = TStop::Restart;
     other = other && single_ && kind != TStop::Reconnect;
     const bool holding = !g.Held.empty() || g.HeldFirst > 0;
-    if (kind != TStop::Reconnect && (g.Locked || g.Unwritable || other) && holding) return false;
+    if (kind != TStop::Reconnect && (g.Locked || g.Unwritable || g.Forgets || other) && holding) return false;
     if (g.HeldFirst > 0 && g.BadWhileHeld) return false;
     f.Kinds |= Bit(kProgramRestart);
     if (!g.Held.empty()) f.Kinds |= Bit(kRestartHoldingPrints);
@@ -697,6 +751,12 @@ class FeedMaker {
     if ((every_ || g.Locked || g.Unwritable) && Chance(g.Locked || g.Unwritable ? 12 : g.HeldFirst > 0 ? 8 : 3))
       return ProgramRestart(g, f, out);
     if (single_ && !first && Chance(2) && StopAndMemory(g, f, out)) return;
+    if (!first && !g.Ahead) {
+      if (every_ && Chance(2) && StartPrintThenZero(g, f, out)) return;
+      if (single_ && every_ && Chance(2) && ClockAhead(g, f, out)) return;
+      if (single_ && Chance(2) && StopWithEntry(g, f, out)) return;
+      if (single_ && every_ && Chance(2) && HoldAtAFailedStop(g, f, out)) return;
+    }
     if (g.Held.size() < 10 && Chance(print)) {
       // The day's first record is its first trade, taken whole, unless the next records undo it.
       if (first) {
@@ -796,7 +856,8 @@ class FeedMaker {
   void Restart(Gen& g, Feed& f, std::vector<FeedRec>& out) {
     // A 0 right after a start that knows nothing of the day, or after a 0, is no feed made
     // here: the step dispatches it as a first trade of nothing.
-    if (g.PendingOther || g.PendingStoreHas || g.AfterZero) return Lower(g, f, out);
+    const bool forgets = g.Forgets && (g.PendingStop == TStop::Restart || g.PendingStop == TStop::Kill);
+    if (g.PendingOther || g.PendingStoreHas || forgets || g.AfterZero) return Lower(g, f, out);
     f.Kinds |= Bit(kRestartFromZero);
     for (const HeldPrint& h : g.Held)
       if (h.Day < g.Day) f.Kinds |= Bit(kHeldOvernight);
@@ -928,6 +989,159 @@ class FeedMaker {
         return true;
       }
     }
+  }
+
+  // A print as the first record after a start or a reconnect on a day past half of one trade,
+  // the record that corrects it at once, then the volume starting again from 0 and a trade
+  // from there. The correction is judged against the day the memory kept, as a running program
+  // judges one: a trade from that level, at once, nothing held; the 0 after it takes none of it.
+  bool StartPrintThenZero(Gen& g, Feed& f, std::vector<FeedRec>& out) {
+    if (!every_ || g.Bound >= MaxTradeVolume || g.Locked || g.Unwritable || g.Forgets || !g.Held.empty() ||
+        g.HeldFirst > 0 || g.PendingStop != TStop::None || g.StopSince || g.DayFirst || g.True == 0)
+      return false;
+    // The day's volume past half of one trade, where a first trade anew would be held.
+    if (g.True <= g.Bound / 2) {
+      const Volume rise = g.Bound / 2 + 1 - g.True + Pick(g.Small);
+      if (rise > g.Bound) return false;
+      Advance(g);
+      g.True += rise;
+      g.Fallen = 0;
+      g.LastCorrected = false;
+      Put(g, out, NextPrice(g), rise);
+    }
+    if (!Stop(g, f, AnyStop())) return true;
+    f.Kinds |= Bit(kStartPrintThenZero);
+    g.Fallen = 0;
+    Advance(g);
+    PutBad(g, out, g.True + PrintSize(g, f), PrintPrice(g));
+    Advance(g);
+    const Volume own = 1 + Pick(std::min<Volume>(g.Small, g.Bound / 4));
+    g.True += own;
+    Put(g, out, NextPrice(g), own);
+    g.HeldFirst = 0;
+    g.BadWhileHeld = false;
+    Advance(g);
+    g.True = 0;
+    Put(g, out, g.Price, 0);
+    g.LastFall = true;
+    Advance(g);
+    Trade(g, f, out);
+    return true;
+  }
+
+  // A few seconds later: records that settle what is held before the day ends.
+  void Soon(Gen& g) { g.Time += (1 + static_cast<double>(Pick(5))) / 86400; }
+
+  // The machine's clock goes one to three days ahead: the records are stamped with it (the
+  // clock and their time alike), and the step takes their day for a new one; then the clock
+  // comes back, and the records of the day are a new day to the step once more. Now and then
+  // the program stops while the clock stands ahead and starts after it came back. On a source
+  // of one instrument, whose records the source delivers in the order they came.
+  bool ClockAhead(Gen& g, Feed& f, std::vector<FeedRec>& out) {
+    if (!single_ || !every_ || !g.Held.empty() || g.HeldFirst > 0 || g.PendingStop != TStop::None || g.True == 0 ||
+        g.Time > day_ + 16.0 / 24)
+      return false;
+    f.Kinds |= Bit(kClockAhead);
+    const int k = 1 + static_cast<int>(Pick(3));
+    g.Ahead = true;
+    day_ += k;
+    g.Time += k;
+    g.Day += k;
+    g.DayFirst = true;
+    Advance(g);
+    Trade(g, f, out);
+    for (Volume i = 0, n = Pick(8); i < n && g.Time < day_ + 19.0 / 24; ++i) {
+      const bool sessionFirst = Advance(g);
+      Record(g, f, out, false, sessionFirst);
+    }
+    // The clock comes back with nothing held: what the ahead day held goes out in it.
+    while (!g.Held.empty()) {
+      Soon(g);
+      Correct(g, f, out, false);
+    }
+    while (g.HeldFirst > 0) {
+      Soon(g);
+      Trade(g, f, out);
+    }
+    day_ -= k;
+    g.Time -= k;
+    g.Day -= k;
+    g.Ahead = false;
+    // A kill would come before the watchdog of the clock come back handed anything over.
+    if (Chance(30) && Stop(g, f, Chance(50) ? TStop::Restart : TStop::Reconnect)) f.Kinds |= Bit(kStopWhileAhead);
+    g.DayFirst = true;
+    Advance(g);
+    Trade(g, f, out);
+    return true;
+  }
+
+  // A stop after which the memory's file holds another instrument's entry: of a day ahead of
+  // the wall clock (it counts for nothing), of a day a week after the record's (this one's is
+  // kept) or eight days after it (a week older: this one's is forgotten at the start, and is
+  // written no more that day).
+  bool StopWithEntry(Gen& g, Feed& f, std::vector<FeedRec>& out) {
+    if (g.Locked || g.Unwritable || g.Forgets || g.PendingStop != TStop::None) return false;
+    const Volume r = Pick(3);
+    const bool forget = r == 2;
+    if (forget && (!g.Held.empty() || g.HeldFirst > 0)) return false;
+    if (!Stop(g, f, Chance(50) ? TStop::Restart : TStop::Kill)) return false;
+    if (r == 0) {
+      f.Kinds |= Bit(kEntryAhead);
+      g.PendingEntryAhead = true;
+      g.PendingEntryAfter = static_cast<std::int64_t>(Pick(30));
+    } else {
+      f.Kinds |= Bit(kEntryAWeekOld);
+      g.PendingEntryAfter = forget ? 8 : 7;
+    }
+    g.Forgets = forget;
+    g.ForgetBefore = g.Day + g.PendingEntryAfter - 7;
+    g.Fallen = 0;
+    AfterStart(g, f, out);
+    return true;
+  }
+
+  // A first trade past half of one trade held (the volume started again from 0 before it),
+  // with up to two trades on top, when the program stops and the stop's own write of the
+  // memory fails: the next start asks the store for the records its file held. The store
+  // holds none (they never went out; another program's later trades of the code are no
+  // answer): they stay held, and the records after the start judge them. A store out of reach
+  // says nothing: they are set aside, no trade of theirs goes out, and the start knows nothing
+  // of the day.
+  bool HoldAtAFailedStop(Gen& g, Feed& f, std::vector<FeedRec>& out) {
+    if (!single_ || !every_ || g.Bound >= MaxTradeVolume || g.Locked || g.Unwritable || g.Forgets ||
+        !g.Held.empty() || g.HeldFirst > 0 || g.PendingStop != TStop::None || g.StopSince)
+      return false;
+    if (!g.AfterZero) {
+      f.Kinds |= Bit(kRestartFromZero);
+      Advance(g);
+      g.True = 0;
+      g.Fallen = 0;
+      Put(g, out, g.Price, 0);
+    }
+    const std::size_t held = out.size();
+    f.Kinds |= Bit(kTrueFirstPastOneTrade);
+    Advance(g);
+    g.True = g.Bound / 2 + 1 + Pick(g.Bound);
+    Put(g, out, NextPrice(g), AnyFirstSize(g, f));
+    for (Volume k = 0, n = Pick(3); k < n; ++k) {
+      Advance(g);
+      const Volume own = 1 + Pick(g.Small);
+      g.True += own;
+      Put(g, out, NextPrice(g), own);
+    }
+    if (!Stop(g, f, TStop::Restart)) return true;
+    f.Kinds |= Bit(kHoldAtAFailedStop);
+    g.PendingStopFails = true;
+    if (Chance(40)) {
+      f.Kinds |= Bit(kStoreUnreachable);
+      g.PendingUnreachable = g.PendingStoreHas = true;
+      for (std::size_t i = held; i < out.size(); ++i) out[i].SetAside = true;
+      g.HeldFirst = 0;
+      g.BadWhileHeld = false;
+    }
+    g.Fallen = 0;
+    AfterStart(g, f, out);
+    return true;
   }
 
   // How the day's volume starts: carried over the night (the day's first record then a trade
@@ -1070,6 +1284,10 @@ void CarryStop(const FeedRec& from, FeedRec& to) {
     to.Before = from.Before;
     to.OtherProgram = from.OtherProgram;
     to.StoreHasHeld = from.StoreHasHeld;
+    to.StopWriteFails = from.StopWriteFails;
+    to.StoreUnreachable = from.StoreUnreachable;
+    to.EntryAfter = from.EntryAfter;
+    to.EntryAhead = from.EntryAhead;
   }
   to.Unwritable = to.Unwritable || from.Unwritable;
 }
@@ -1117,6 +1335,11 @@ std::string FeedText(const Source& src, const SourceRecs& recs) {
       if (r.StoreHasHeld) os << "  (the store holds what the memory held)";
       if (r.Unwritable) os << "  (the memory cannot be written from here)";
       if (r.Unflushed) os << "  (killed before the memory took it)";
+      if (r.StopWriteFails) os << "  (the stop's own write failed)";
+      if (r.StoreUnreachable) os << "  (the store out of reach)";
+      if (r.SetAside) os << "  (set aside at the next start)";
+      if (r.EntryAhead) os << "  (the memory holds an entry ahead of the clock)";
+      if (r.EntryAfter != 0 && !r.EntryAhead) os << "  (the memory holds an entry " << r.EntryAfter << " days newer)";
       if (r.Bad) os << "  (bad)";
       if (r.Lowered && !r.Bad) os << "  (true " << r.Cum - r.Lowered << ")";
       os << "\n";
@@ -1518,6 +1741,8 @@ std::vector<std::pair<std::size_t, const FeedRec*>> InTimeOrder(const SourceRecs
   std::vector<std::pair<std::size_t, const FeedRec*>> out;
   for (std::size_t k = 0; k < recs.size(); ++k)
     for (const FeedRec& r : recs[k]) out.push_back({k, &r});
+  // One instrument's records come as they came, a clock set ahead and back included.
+  if (recs.size() == 1) return out;
   std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.second->Time < b.second->Time; });
   return out;
 }
@@ -1586,12 +1811,16 @@ Volume OwnTrade(Volume lastSize, Volume bound, Volume day) {
 // memory's file: the last record, but where the program was killed before the watchdog handed
 // it over, and what the file held when it could no longer be written, or when another program
 // started holding it; nothing where another program holds the memory at the start, or where
-// the store holds the records the file held.
+// the store holds the records the file held (or could not say), nor a day more than a week
+// before another entry of the file that is not ahead of the wall clock. Records set aside at a
+// start make no trade.
 std::vector<TrueTrade> TrueTrades(const TRecSymbol& symbol, const std::vector<FeedRec>& clean) {
   const Volume bound = OneTradeBound(symbol);
   std::vector<TrueTrade> out;
   std::optional<DayLevel> last, file;
   bool locked = false, unwritable = false;
+  std::int64_t newest = 0;  // the newest day of another instrument's entry in the file
+  const auto forgotten = [&](const std::optional<DayLevel>& d) { return d && d->Day < newest - 7; };
   for (const FeedRec& r : clean) {
     // A rise of the block-trade size or more outside a band, or past any trade, opens no bar.
     const auto Block = [&](Volume rise) {
@@ -1601,14 +1830,15 @@ std::vector<TrueTrade> TrueTrades(const TRecSymbol& symbol, const std::vector<Fe
     std::optional<DayLevel> known = last;
     if (started && r.Before != TStop::Reconnect) {
       if (locked || unwritable || r.Before == TStop::Kill) known = file;
-      if (r.OtherProgram || r.StoreHasHeld) known.reset();
+      if (r.EntryAfter != 0 && !r.EntryAhead) newest = std::max(newest, r.Day + r.EntryAfter);
+      if (r.OtherProgram || r.StoreHasHeld || forgotten(known)) known.reset();
       locked = r.OtherProgram;
       unwritable = false;
     }
     if (r.Unwritable) unwritable = true;
     const bool fresh = !last || last->Day != r.Day || last->Level <= 0 || (started && (!known || known->Day != r.Day));
     const Volume own = OwnTrade(r.LastSize, bound, r.Cum);
-    if (r.Cum == 0) {
+    if (r.Cum == 0 || r.SetAside) {
       // No trade: the next record is a first trade.
     } else if (fresh || (started && r.Cum >= known->Level)) {
       const Volume size = fresh ? own : std::min(own, r.Cum - known->Level);
@@ -1618,6 +1848,7 @@ std::vector<TrueTrade> TrueTrades(const TRecSymbol& symbol, const std::vector<Fe
     }
     last = DayLevel{r.Cum, r.Day};
     if (!locked && !unwritable && !r.Unflushed) file = last;
+    if (forgotten(file)) file.reset();
   }
   return out;
 }
@@ -1654,6 +1885,10 @@ State CheckStored(const std::vector<FeedRec>& stored, const std::vector<TrueTrad
 State CheckWindows(const std::vector<std::pair<std::string, const TCalcClass*>>& windows,
                    const std::vector<TrueTrade>& truth) {
   if (truth.empty()) return {};
+  // The windows group trades by the days of their times: where the clock came back there is no
+  // one grouping to check them against.
+  const bool inOrder = std::is_sorted(truth.begin(), truth.end(),
+                                      [](const TrueTrade& a, const TrueTrade& b) { return a.Time < b.Time; });
   // Each day's first true trade, and its first a bar takes (a block jump opens no bar, but for
   // the first trade a window takes).
   std::vector<const TrueTrade*> firsts, barFirsts;
@@ -1669,7 +1904,7 @@ State CheckWindows(const std::vector<std::pair<std::string, const TCalcClass*>>&
     if (name == "trend, live" && e.Tendenziale.LiveCumVolume != static_cast<double>(truth.back().Cum))
       return Wrong("the trend reads a day's volume of " + std::to_string(e.Tendenziale.LiveCumVolume) +
                    ", the last true trade " + TradeText(truth.back()));
-    if (name == "daily bars") {
+    if (name == "daily bars" && inOrder) {
       if (static_cast<std::size_t>(e.BarCount) != barFirsts.size())
         return Wrong("the daily bars hold " + std::to_string(e.BarCount) + " days, the true trades " +
                      std::to_string(barFirsts.size()));
@@ -1678,7 +1913,7 @@ State CheckWindows(const std::vector<std::pair<std::string, const TCalcClass*>>&
           return Wrong("the daily bar " + std::to_string(d) + " opens at " + std::to_string(e.BarOpen[d]) +
                        ", its first true trade " + TradeText(*barFirsts[d]));
     }
-    if (name == "five days, live")
+    if (name == "five days, live" && inOrder)
       for (std::size_t d = 0; d < std::min<std::size_t>(firsts.size(), e.Isto5.size()); ++d) {
         const TArrIstOggiIeri& slot = e.Isto5[d];
         const auto at = std::find(slot.Prezzi.begin(), slot.Prezzi.end(), firsts[d]->Price);
@@ -1767,7 +2002,8 @@ class SourceRun {
         if (src_.Symbols[k].CodDB == code)
           for (const FeedRec& r : recorders_[k].Stored())
             holds = holds || std::find(times.begin(), times.end(), r.Time) != times.end();
-      answer(holds ? TStoreAnswer::Holds : TStoreAnswer::HoldsNot);
+      // A store out of reach says nothing.
+      if (!unreachable_) answer(holds ? TStoreAnswer::Holds : TStoreAnswer::HoldsNot);
     });
   }
   ~SourceRun() {
@@ -1823,15 +2059,41 @@ class SourceRun {
         return;
       case TStop::Restart:
       case TStop::Kill: {
+        // The stop's own write fails: what it writes last cannot reach the file.
+        if (r.StopWriteFails) {
+          Break();
+          for (TTradeStep& st : RTItems.Steps) st.Unsaved = true;
+        }
         // A kill hands the memory nothing more; what its writer had waiting is written.
         if (r.Before == TStop::Restart) FlushTradeSteps(RTItems);
         ResetTradeStepMemory();
         Mend();
+        if (r.EntryAfter != 0 || r.EntryAhead) AddEntry(r);
         const AnotherProgram other(r.OtherProgram);
+        unreachable_ = r.StoreUnreachable;
         StartAgain(k);
+        unreachable_ = false;
         return;
       }
     }
+  }
+
+  // Another instrument's entry in the memory's file, as a program of this folder left it: of a
+  // day ahead of the wall clock (the machine's clock stood wrong), or some days after the
+  // record's.
+  void AddEntry(const FeedRec& r) {
+    TTradeStep step;
+    const auto today = static_cast<std::int64_t>(std::floor(qv::Now()));
+    step.Day = r.EntryAhead ? std::max(today, r.Day) + 8 + r.EntryAfter : r.Day + r.EntryAfter;
+    step.DayVolume = step.Level.Source = 10;
+    const std::string code = r.EntryAhead ? "ZZA" : "ZZW";
+    std::error_code ec;
+    std::filesystem::create_directories(MemoryFile().parent_path(), ec);
+    std::FILE* file = std::fopen(MemoryFile().c_str(), "ab");
+    ASSERT_NE(file, nullptr) << MemoryFile();
+    const std::string text = "[Strumento" + code + "]\r\n" + stepfile::EntryText(code, step);
+    std::fwrite(text.data(), 1, text.size(), file);
+    std::fclose(file);
   }
 
   // The program starts again. A new process subscribes afresh, with nothing of the old one but
@@ -1882,6 +2144,7 @@ class SourceRun {
   std::vector<std::vector<std::unique_ptr<LiveWindow>>> windows_;
   DateTime last_ = 0;
   bool broken_ = false, hadFile_ = false;
+  bool unreachable_ = false;  // the store the start asks is out of reach
 };
 
 // The recorder and the live windows behind the real source step, with its watchdog, the
