@@ -139,6 +139,7 @@ bool TFittedText::DrawOnHostsGround(QCPPainter* painter) {
 
 void TFittedText::draw(QCPPainter* painter) {
   guestBox_ = QRectF();
+  paintedLeader_ = QLineF();
   paintedText_ = text();
   // A mark held on its last price's ground stands where that box left it room.
   if (DrawOnHostsGround(painter)) return;
@@ -221,7 +222,8 @@ void TFittedText::draw(QCPPainter* painter) {
     }
   }
   // Not even its first letters beside a box kept whole: just off that box, where its level's
-  // row leads; whole, or as much of it as the room holds.
+  // row leads; whole, or as much of it as the room holds, a leader to its row.
+  const bool besideItsRow = !placed;
   for (std::size_t i = 0; i < forms.size() && !placed; ++i) {
     shown = forms[i];
     measure(px);
@@ -262,7 +264,13 @@ void TFittedText::draw(QCPPainter* painter) {
   const QBrush brush = over && mainBrush().style() == Qt::NoBrush
                            ? QBrush(qGray(mainColor().rgb()) < 128 ? Qt::white : Qt::black)
                            : mainBrush();
-  if (pen.style() != Qt::NoPen || brush.style() != Qt::NoBrush) {
+  if (pen.style() == Qt::NoPen && brush.style() != Qt::NoBrush) {
+    // A ground alone fills the whole pixels of its box: a smoothed edge would tint the pixel
+    // kept clear beside a box kept whole.
+    painter->fillRect(QRectF(QPointF(std::ceil(box.left()), std::ceil(box.top())),
+                             QPointF(std::floor(box.right()), std::floor(box.bottom()))),
+                      brush);
+  } else if (pen.style() != Qt::NoPen || brush.style() != Qt::NoBrush) {
     painter->setPen(pen);
     painter->setBrush(brush);
     painter->drawRect(box);
@@ -270,6 +278,21 @@ void TFittedText::draw(QCPPainter* painter) {
   painter->setBrush(Qt::NoBrush);
   painter->setPen(QPen(mainColor()));
   painter->drawText(inner, Qt::TextDontClip | textAlignment(), shown);
+  paintedLeader_ = besideItsRow && placed ? Leader(box, at, room) : QLineF();
+  if (!paintedLeader_.isNull()) painter->drawLine(paintedLeader_);
+}
+
+QLineF TFittedText::Leader(const QRectF& box, QPointF level, const QRectF& room) const {
+  // From the mark's nearer edge to its level's row, beside the box kept whole rather than
+  // through it.
+  double x = level.x();
+  for (const QRectF& k : Taken(true))
+    if (k.top() <= level.y() && k.bottom() >= level.y() && x >= k.left() && x <= k.right())
+      x = k.left() - 1 >= room.left() ? k.left() - 1 : k.right() + 1;
+  x = std::clamp(x, room.left(), room.right());
+  const double y = level.y() < box.top() ? box.top() : box.bottom();
+  const QPointF from(std::clamp(x, box.left(), box.right()), y);
+  return QLineF(from, QPointF(x, level.y()));
 }
 
 std::vector<QRectF> TFittedText::Taken(bool keptOnly) const {
@@ -281,9 +304,10 @@ std::vector<QRectF> TFittedText::Taken(bool keptOnly) const {
       continue;
     }
     // Its frame's right and bottom lines are painted on the pixels past its box, and a
-    // text's smoothed edge reaches into the next pixel: a pixel clear all round.
+    // text's smoothed edge or a ground's whole pixels reach into the next pixel: two pixels
+    // clear all round.
     const double frame = e->mainPen().style() == Qt::NoPen ? 0 : std::max(1.0, e->mainPen().widthF());
-    taken.push_back(e->paintedBox_.adjusted(-1, -1, 1 + frame, 1 + frame));
+    taken.push_back(e->paintedBox_.adjusted(-2, -2, 2 + frame, 2 + frame));
   }
   return taken;
 }
