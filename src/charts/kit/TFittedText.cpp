@@ -264,13 +264,7 @@ void TFittedText::draw(QCPPainter* painter) {
   const QBrush brush = over && mainBrush().style() == Qt::NoBrush
                            ? QBrush(qGray(mainColor().rgb()) < 128 ? Qt::white : Qt::black)
                            : mainBrush();
-  if (pen.style() == Qt::NoPen && brush.style() != Qt::NoBrush) {
-    // A ground alone fills the whole pixels of its box: a smoothed edge would tint the pixel
-    // kept clear beside a box kept whole.
-    painter->fillRect(QRectF(QPointF(std::ceil(box.left()), std::ceil(box.top())),
-                             QPointF(std::floor(box.right()), std::floor(box.bottom()))),
-                      brush);
-  } else if (pen.style() != Qt::NoPen || brush.style() != Qt::NoBrush) {
+  if (pen.style() != Qt::NoPen || brush.style() != Qt::NoBrush) {
     painter->setPen(pen);
     painter->setBrush(brush);
     painter->drawRect(box);
@@ -289,10 +283,12 @@ QLineF TFittedText::Leader(const QRectF& box, QPointF level, const QRectF& room)
   for (const QRectF& k : Taken(true))
     if (k.top() <= level.y() && k.bottom() >= level.y() && x >= k.left() && x <= k.right())
       x = k.left() - 1 >= room.left() ? k.left() - 1 : k.right() + 1;
-  x = std::clamp(x, room.left(), room.right());
+  x = std::clamp(x, std::max(room.left(), box.left()), std::min(room.right(), box.right()));
   const double y = level.y() < box.top() ? box.top() : box.bottom();
-  const QPointF from(std::clamp(x, box.left(), box.right()), y);
-  return QLineF(from, QPointF(x, level.y()));
+  const QRectF line = QRectF(QPointF(x, y), QPointF(x, level.y())).normalized().adjusted(-1, 0, 1, 0);
+  for (const QRectF& k : Taken(true))
+    if (k.intersects(line)) return QLineF();  // no way to its row but through the box
+  return QLineF(QPointF(x, y), QPointF(x, level.y()));
 }
 
 std::vector<QRectF> TFittedText::Taken(bool keptOnly) const {
