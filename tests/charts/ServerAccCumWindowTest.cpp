@@ -1,9 +1,10 @@
 // "Acc Cumulate 9 prodotti" in its chart window inside the main window, as painted on the
 // screens a trader has (1280x800 and 1600x1000, the window at its opening size and
-// maximised) and at random sizes: every mark ("Pivot") is painted, whole or its first
-// letters, on its own level's row wherever the last prices trade, never on the row of
-// another level; beside the last price's box or on its ground, or just off it where the box
-// leaves its row no room, never over it: the box paints as it does alone. A last price
+// maximised), at the smallest and at random sizes, the range panels shown or not: every
+// mark ("Pivot") is painted, whole or its first letters, on its own level's row wherever
+// the last prices trade, its centre nearer that row than any other level's, its letters on
+// their own ground with no bar through them; beside the last price's box or on its ground,
+// never over it: the box paints as it does alone. A last price
 // between two levels stands between their rows without a red bar; every box of the window
 // is one size.
 
@@ -140,6 +141,21 @@ class AccCumulateWindow : public qvtest::ServerWindowTest {
     return Sub()->mdiArea()->viewport()->size().boundedTo(
         QSize(FindChartStyle(ACCCUM_8GG)->OpenWidth, FindChartStyle(ACCCUM_8GG)->OpenHeight));
   }
+  // The chart window at its least width, its columns barely taller than a last price's box
+  // and one row of marks.
+  void ShowSmallest(TfraGAccCumulate8gg& f) {
+    const QSize least = Sub()->minimumSizeHint();
+    ShowWindow(false, QSize(least.width(), Sub()->height()));
+    auto* box = qobject_cast<TFittedText*>(f.MarkerLabel(0));
+    ASSERT_NE(box, nullptr);
+    QFont mark = box->font();
+    mark.setPixelSize(TFittedText::ReadablePixels);
+    const int tall = static_cast<int>(std::ceil(box->PaintedBox().height() + QFontMetricsF(mark).height())) + 2;
+    // Other heights wrap the columns otherwise: a few steps to the height sought.
+    for (int step = 0; step < 8 && std::abs(f.ProfileRect(0)->rect().height() - tall) > 1; ++step)
+      ShowWindow(false, QSize(least.width(), Sub()->height() - (f.ProfileRect(0)->rect().height() - tall)));
+    EXPECT_LE(std::abs(f.ProfileRect(0)->rect().height() - tall), 4) << "a column of " << f.ProfileRect(0)->rect().height();
+  }
   // The chart window maximised, or at size, once its columns follow.
   void ShowWindow(bool maximised, QSize size) {
     if (maximised) {
@@ -246,6 +262,24 @@ TMarksSeen ExpectMarksOnTheirRows(TfraGAccCumulate8gg& f) {
       } else {
         EXPECT_NEAR(box.center().y(), centre, 1) << "taller than its row: centred on its level";
       }
+      // Nearer its own level's row than any other level's (at the room's edge, as near as
+      // the room lets it).
+      const double c = box.center().y();
+      const bool againstTheEdge = std::abs(c - centre) <= 1 && std::abs(centre - at) > 0.01;
+      for (const TAccLevel& other : levels) {
+        if (other.Price == l.Price || againstTheEdge) continue;
+        const double y = price->coordToPixel(other.Price);
+        EXPECT_LT(std::abs(c - at), std::abs(c - y))
+            << "painted at " << c << ", nearer the row of " << PriceText(other.Price) << " at " << y << " than its own at "
+            << at;
+        if (std::abs(c - at) >= std::abs(c - y)) break;
+      }
+      // Its letters on their own ground: no bar through them.
+      const QRect inner = box.adjusted(1, 1, -1, -1).toAlignedRect();
+      EXPECT_EQ(qvtest::PixelsNear(painted, inner, QColor(0x00, 0x80, 0xFF), 60), 0) << "a bar through \""
+                                                                                    << mark->PaintedText().toStdString() << "\"";
+      EXPECT_EQ(qvtest::PixelsNear(painted, inner, QColor(0xFF, 0x00, 0x00), 60), 0) << "the red bar through \""
+                                                                                    << mark->PaintedText().toStdString() << "\"";
       // Painted where it says: text in the box, unlike the box's ground.
       const QRect in = box.toAlignedRect();
       EXPECT_GE(qvtest::PixelsUnlike(painted, in, qvtest::DominantColour(painted, in), qvtest::kReadableDistance),
@@ -343,7 +377,17 @@ TEST_F(AccCumulateWindow, EveryMarkIsFoundAndNoneCoversALastPriceOnAnyScreen) {
   ServeProfiles(columns, "s0", random);
   TfraGAccCumulate8gg* f = nullptr;
   int crowded = 0;  // marks whose level lies across a box's rows
-  int gaveWay = 0;  // marks shortened or moved off their rows for a box
+  int gaveWay = 0;  // marks shortened or moved off their rows for a box (the kit's own tests show it)
+  // The window as a trader sizes it: at its least width and a column barely taller than the
+  // box and one row of marks, the smallest that shows its columns.
+  struct TView {
+    const char* name;
+    bool maximised, smallest, panels;
+  };
+  const TView views[] = {{"opening size", false, false, false},
+                         {"maximised", true, false, false},
+                         {"smallest", false, true, false},
+                         {"opening size, range panels on", false, false, true}};
   for (const double above : {1.0, 0.5}) {
     SCOPED_TRACE(above == 1 ? "a level above the pivot" : "half a level above the pivot");
     std::vector<double> prices;
@@ -352,9 +396,13 @@ TEST_F(AccCumulateWindow, EveryMarkIsFoundAndNoneCoversALastPriceOnAnyScreen) {
     for (const QSize screen : {QSize(1280, 800), QSize(1600, 1000)}) {
       SCOPED_TRACE(std::to_string(screen.width()) + "x" + std::to_string(screen.height()));
       OnScreen(screen, f);
-      for (const bool maximised : {false, true}) {
-        SCOPED_TRACE(maximised ? "maximised" : "opening size");
-        ShowWindow(maximised, OpeningSize());
+      for (const TView& view : views) {
+        SCOPED_TRACE(view.name);
+        auto* all = window_->findChild<QAction*>("mnuAll");
+        ASSERT_NE(all, nullptr);
+        if (all->isChecked() != view.panels) all->trigger();
+        ShowWindow(view.maximised, OpeningSize());
+        if (view.smallest) ShowSmallest(*f);
         const TMarksSeen seen = ExpectMarksOnTheirRows(*f);
         EXPECT_EQ(seen.marks, TfraGAccCumulate8gg::ProfileCount * static_cast<int>(marks.size())) << "marks left out";
         gaveWay += seen.shortened + seen.moved;
@@ -382,7 +430,7 @@ TEST_F(AccCumulateWindow, EveryMarkIsFoundAndNoneCoversALastPriceOnAnyScreen) {
           const TColumn& c = columns[static_cast<std::size_t>(p)];
           const QCPAxis* price = f->ProfileRect(p)->axis(QCPAxis::atLeft);
           const double below = price->coordToPixel(c.Price(c.pivot)), up = price->coordToPixel(c.Price(c.pivot + 1));
-          if (above < 1) {
+          if (above < 1 && below - up > 4) {
             EXPECT_GT(at.center().y(), up + 1) << "on the row above";
             EXPECT_LT(at.center().y(), below - 1) << "on the pivot's row";
           }
@@ -393,7 +441,8 @@ TEST_F(AccCumulateWindow, EveryMarkIsFoundAndNoneCoversALastPriceOnAnyScreen) {
           blank.fillRect(at.translated(-f->ProfileRect(p)->rect().topLeft()).adjusted(-1, -1, 2, 2), Qt::white);
           blank.end();
           const int bar = qvtest::PixelsNear(column, column.rect(), QColor(0xFF, 0, 0), 60);
-          EXPECT_EQ(bar > 0, above == 1) << bar << " red pixels outside the box";
+          // A bar of a pixel or more: in the smallest columns a level is thinner.
+          if (below - up > 2) { EXPECT_EQ(bar > 0, above == 1) << bar << " red pixels outside the box"; }
           // Every other text hidden but a mark on the box's own ground: the box alone.
           std::vector<TFittedText*> hidden;
           for (int k = 0; k < chart.itemCount(); ++k) {
@@ -441,7 +490,7 @@ TEST_F(AccCumulateWindow, EveryMarkIsFoundAndNoneCoversALastPriceOnAnyScreen) {
   }
   std::cout << "marks across a box's rows: " << crowded << ", giving way: " << gaveWay << "\n";
   EXPECT_GE(crowded, 72) << "the marks around the last prices: the case is not shown";
-  EXPECT_GE(gaveWay, 9) << "no mark had to give way to a box: the case is not shown";
+  // The columns leave the marks crossing a box room beside it: none need give way there.
 }
 
 // With the legend's "Selezione utente" on, the range panels stand below the chart's drawing

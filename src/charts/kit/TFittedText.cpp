@@ -139,6 +139,7 @@ bool TFittedText::DrawOnHostsGround(QCPPainter* painter) {
 
 void TFittedText::draw(QCPPainter* painter) {
   guestBox_ = QRectF();
+  paintedLeader_ = QLineF();
   paintedText_ = text();
   // A mark held on its last price's ground stands where that box left it room.
   if (DrawOnHostsGround(painter)) return;
@@ -221,7 +222,8 @@ void TFittedText::draw(QCPPainter* painter) {
     }
   }
   // Not even its first letters beside a box kept whole: just off that box, where its level's
-  // row leads; whole, or as much of it as the room holds.
+  // row leads; whole, or as much of it as the room holds, a leader to its row.
+  const bool besideItsRow = !placed;
   for (std::size_t i = 0; i < forms.size() && !placed; ++i) {
     shown = forms[i];
     measure(px);
@@ -270,6 +272,23 @@ void TFittedText::draw(QCPPainter* painter) {
   painter->setBrush(Qt::NoBrush);
   painter->setPen(QPen(mainColor()));
   painter->drawText(inner, Qt::TextDontClip | textAlignment(), shown);
+  paintedLeader_ = besideItsRow && placed ? Leader(box, at, room) : QLineF();
+  if (!paintedLeader_.isNull()) painter->drawLine(paintedLeader_);
+}
+
+QLineF TFittedText::Leader(const QRectF& box, QPointF level, const QRectF& room) const {
+  // From the mark's nearer edge to its level's row, beside the box kept whole rather than
+  // through it.
+  double x = level.x();
+  for (const QRectF& k : Taken(true))
+    if (k.top() <= level.y() && k.bottom() >= level.y() && x >= k.left() && x <= k.right())
+      x = k.left() - 1 >= room.left() ? k.left() - 1 : k.right() + 1;
+  x = std::clamp(x, std::max(room.left(), box.left()), std::min(room.right(), box.right()));
+  const double y = level.y() < box.top() ? box.top() : box.bottom();
+  const QRectF line = QRectF(QPointF(x, y), QPointF(x, level.y())).normalized().adjusted(-1, 0, 1, 0);
+  for (const QRectF& k : Taken(true))
+    if (k.intersects(line)) return QLineF();  // no way to its row but through the box
+  return QLineF(QPointF(x, y), QPointF(x, level.y()));
 }
 
 std::vector<QRectF> TFittedText::Taken(bool keptOnly) const {
@@ -281,9 +300,10 @@ std::vector<QRectF> TFittedText::Taken(bool keptOnly) const {
       continue;
     }
     // Its frame's right and bottom lines are painted on the pixels past its box, and a
-    // text's smoothed edge reaches into the next pixel: a pixel clear all round.
+    // text's smoothed edge or a ground's whole pixels reach into the next pixel: two pixels
+    // clear all round.
     const double frame = e->mainPen().style() == Qt::NoPen ? 0 : std::max(1.0, e->mainPen().widthF());
-    taken.push_back(e->paintedBox_.adjusted(-1, -1, 1 + frame, 1 + frame));
+    taken.push_back(e->paintedBox_.adjusted(-2, -2, 2 + frame, 2 + frame));
   }
   return taken;
 }

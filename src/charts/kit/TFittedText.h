@@ -9,6 +9,7 @@
 
 #include <qcustomplot.h>
 
+#include <QLineF>
 #include <QPointer>
 #include <QRectF>
 
@@ -49,7 +50,8 @@ class TFittedText : public QCPItemText {
   // Over a box NeverCovered never: a mark with no other place on its row shows the
   // beginning of its text ("Pivo…", ShortestPart characters at least, without the "…"
   // where that leaves no room), else stands just off that box, on its level's side where
-  // there is room (else the other side), whole or as much of it as the room holds.
+  // there is room (else the other side), whole or as much of it as the room holds, a
+  // leader from it to its row.
   void NeverLeftOut() { neverLeftOut_ = true; }
   // Nothing of its group painted after it covers any part of it, its frame's lines included
   // (a last price: the number its column exists to show). Past its rectangle's edge it is
@@ -87,6 +89,8 @@ class TFittedText : public QCPItemText {
   // The text the last paint showed: the beginning of a mark's where it had no room for the
   // whole (NeverLeftOut); as set otherwise.
   QString PaintedText() const { return paintedText_; }
+  // The line the last paint drew from a mark moved off its row to that row; null: none.
+  QLineF PaintedLeader() const { return paintedLeader_; }
 
   double selectTest(const QPointF& pos, bool onlySelectable, QVariant* details = nullptr) const override;
 
@@ -110,6 +114,8 @@ class TFittedText : public QCPItemText {
   // box (its level's side first), off the earlier boxes where there is room there, else
   // where it covers least of them; none when neither side has a row inside room.
   std::optional<QRectF> OffKept(const QRectF& box, const QRectF& room, double centreY) const;
+  // The leader from box, moved off its level's row, to the row at level.
+  QLineF Leader(const QRectF& box, QPointF level, const QRectF& room) const;
   // KeepNear's range in pixels at the point.
   double NearPixels() const;
   // The rectangle the text is clipped to: its axis rectangle, or the whole plot.
@@ -140,6 +146,7 @@ class TFittedText : public QCPItemText {
   bool paintedOver_ = false;
   QString paintedText_;
   QRectF paintedBox_, paintedRoom_;
+  QLineF paintedLeader_;
   QRectF paintedRect_;  // the rectangle it is clipped to: the group's texts of one rectangle
   double paintedTextWidth_ = 0;
   QFont paintedFont_;

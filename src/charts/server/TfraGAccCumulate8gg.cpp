@@ -640,11 +640,8 @@ void TfraGAccCumulate8gg::ShowLabels(int p) {
   const int height = rect->height() > 40 ? rect->height() : std::max(G->height() - 60, 200);
   const int rowPixels = QFontMetrics(price->tickLabelFont()).height() + 2;
   const std::size_t rows = static_cast<std::size_t>(height / rowPixels);
-  std::size_t texts = 0, markCount = 0;
-  for (const TAccLevel& l : profile->Levels) {
-    texts += l.Text.empty() ? 0 : 1;
-    markCount += !l.Text.empty() && !PriceText(l.Text) ? 1 : 0;
-  }
+  std::size_t texts = 0;
+  for (const TAccLevel& l : profile->Levels) texts += l.Text.empty() ? 0 : 1;
   // The side panel's labels come by steps, a dozen at most: all of them show.
   auto spacing = [&](std::size_t count) {
     return !SidePanel() && count > rows && span > 0 ? span * rowPixels / height : 0.0;
@@ -660,16 +657,15 @@ void TfraGAccCumulate8gg::ShowLabels(int p) {
     if (roomy(labelRow, at, lastLabel)) ticker->addTick(at, QString::fromStdString(text));
   // The marks ("Pivot") take their places before the prices, which the axis gives too.
   const double textRow = spacing(texts);
-  const double markRow = spacing(markCount);
   const double halfStep = SmallestGap(profile->Levels) / 2;
   std::set<double> kept;
   for (const bool marks : {true, false})
     for (const TAccLevel& l : profile->Levels) {
       if (l.Text.empty() || PriceText(l.Text) == marks) continue;
       // Prices give way to any text kept (the axis shows them too); a mark, which nothing
-      // else shows, only to another mark when the marks alone outnumber the rows.
+      // else shows, never: where marks outnumber the rows they stand over each other.
       const auto next = kept.lower_bound(l.Price);
-      const double row = marks ? markRow : textRow;
+      const double row = marks ? 0.0 : textRow;
       if (row > 0 && ((next != kept.end() && *next - l.Price < row) ||
                       (next != kept.begin() && l.Price - *std::prev(next) < row)))
         continue;
@@ -703,10 +699,10 @@ void TfraGAccCumulate8gg::ChainTexts(int p) {
     t->FollowAfter(earlier);
     earlier = t;
     if (t->objectName() == MarkerLabelName) box = t;
-    // A mark on the last price's level stands on its red bar: on a plain ground it reads
-    // whole, not struck through.
+    // A mark reads on a plain ground of its own: shortened or moved beside a last price's
+    // box it may stand over the bars, on the last price's level over its red bar.
     if (t->objectName() != MarkerLabelName && !PriceText(t->text().toStdString())) {
-      t->setBrush(lastAt && t->position->value() == *lastAt ? QBrush(Qt::white) : QBrush(Qt::NoBrush));
+      t->setBrush(QBrush(Qt::white));
       if (lastAt && (!markOnBox || std::abs(t->position->value() - *lastAt) <
                                        std::abs(markOnBox->position->value() - *lastAt)))
         markOnBox = t;
@@ -719,6 +715,14 @@ void TfraGAccCumulate8gg::ChainTexts(int p) {
 
 void TfraGAccCumulate8gg::WrapColumns() {
   if (SidePanel()) return;
+  // Other rows give the columns other heights, and the marks beside the last prices other
+  // needs: laid out again until they hold (a few times at most; fewer a row only add need).
+  for (int pass = 0; pass < 3 && WrapOnce(); ++pass) {
+  }
+  LayoutColumns();
+}
+
+bool TfraGAccCumulate8gg::WrapOnce() {
   int used = 0;
   for (int p = 0; p < ProfileCount; ++p)
     if (shown_[static_cast<std::size_t>(p)]) used = p + 1;
@@ -732,6 +736,13 @@ void TfraGAccCumulate8gg::WrapColumns() {
     const int w = QFontMetrics(t->font()).horizontalAdvance(t->text()) + t->padding().left() + t->padding().right();
     widest = std::max(widest, w);
   }
+  for (int p = 0; p < used; ++p) {
+    // Beside a last price's box, the first letters of the marks whose rows it covers.
+    const int beside = RoomForMarks(p);
+    if (QCPItemText* box = beside > 0 ? MarkerLabel(p) : nullptr)
+      widest = std::max(widest, QFontMetrics(box->font()).horizontalAdvance(box->text()) + box->padding().left() +
+                                    box->padding().right() + beside);
+  }
   int margins = 0;
   for (int p = 0; p < used; ++p) {
     const QMargins m = rects_[static_cast<std::size_t>(p)]->margins();
@@ -740,10 +751,7 @@ void TfraGAccCumulate8gg::WrapColumns() {
   QCPLayoutGrid* layout = G->plotLayout();
   const int column = margins + widest + 4 + layout->columnSpacing();
   const int perRow = widest > 0 ? std::clamp(G->width() / column, 1, used) : used;
-  if (perRow == perRow_ && used == used_) {
-    LayoutColumns();  // the same rows, other sizes
-    return;
-  }
+  if (perRow == perRow_ && used == used_) return false;  // the same rows, other sizes
   perRow_ = perRow;
   used_ = used;
   for (QCPAxisRect* rect : rects_) layout->take(rect);
@@ -756,7 +764,34 @@ void TfraGAccCumulate8gg::WrapColumns() {
   }
   layout->setRowSpacing(4);
   G->replot(QCustomPlot::rpImmediateRefresh);  // the new heights for the labels' rows
-  LayoutColumns();
+  return true;
+}
+
+int TfraGAccCumulate8gg::RoomForMarks(int p) const {
+  const auto i = static_cast<std::size_t>(p);
+  auto* last = qobject_cast<TFittedText*>(MarkerLabel(p));
+  if (!last || !shown_[i] || shown_[i]->Levels.empty() || last->PaintedBox().isEmpty()) return 0;
+  const QRectF box = last->PaintedBox();
+  const QCPAxis* price = rects_[i]->axis(QCPAxis::atLeft);
+  const double row = std::abs(price->coordToPixel(SmallestGap(shown_[i]->Levels)) - price->coordToPixel(0));
+  int room = 0;
+  for (int k = 0; k < G->itemCount(); ++k) {
+    auto* t = qobject_cast<TFittedText*>(G->item(k));
+    if (!t || t == last || t->clipAxisRect() != rects_[i] || PriceText(t->text().toStdString())) continue;
+    QFont font = t->font();
+    font.setPixelSize(TFittedText::ReadablePixels);
+    const QFontMetricsF metrics(font);
+    const double half = (metrics.height() + t->padding().top() + t->padding().bottom()) / 2;
+    const double y = t->position->pixelPosition().y();
+    // How far the mark would move off the box (a pixel clear of its frame): within half a
+    // row a leader keeps it on its own row; farther it would read as another level's.
+    const double up = y + half - (box.top() - 2), down = box.bottom() + 3 - (y - half);
+    if (up <= 0 || down <= 0 || std::min(up, down) < row / 2 - 0.5) continue;
+    const QString first = t->text().left(TFittedText::ShortestPart);
+    room = std::max(room, static_cast<int>(std::ceil(metrics.horizontalAdvance(first))) + t->padding().left() +
+                              t->padding().right() + 4);
+  }
+  return room;
 }
 
 void TfraGAccCumulate8gg::HideProfile(int p) {

@@ -157,6 +157,12 @@ class TfraGAccCumulate8gg : public TfraGServerFileFrame {
   // The columns in use, as many a row as leave each column's bar area wide enough for
   // its widest text at its own size; the others wrap to further rows.
   void WrapColumns();
+  // One layout of the columns as their widths need now; false: the rows stay.
+  bool WrapOnce();
+  // The width beside column p's last-price box that the marks whose rows it covers need
+  // (their first letters at the smallest size), where a move off the box would take them
+  // nearer another level's row than their own; 0: none.
+  int RoomForMarks(int p) const;
   void ChainTexts(int p);
   // Removes the texts drawn in profile p's column: the marker's, or the bars'.
   void RemoveTexts(int p, bool marker);
