@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <vector>
 
 namespace qv {
 
@@ -265,6 +266,67 @@ class TModalOnTop : public QObject {
   }
 };
 
+constexpr const char* OverLaterWindowsName = "OverLaterWindows";
+
+// Keeps a note that says what failed over the windows the program opens after it: the
+// desktop puts a window it maps over the others of its layer, the note's stay-on-top one
+// included, and the replay control opened while the note was unread hid its OK button. Once
+// the desktop has mapped such a window (and again when it first hands it the focus, which
+// raises it), the note is raised over it. A modal window stays over the note: it holds the
+// note too, and a note over it would hide what the trader must answer first.
+class TOverLaterWindows : public QObject {
+ public:
+  explicit TOverLaterWindows(QWidget& note) : QObject(&note), note_(&note) {
+    setObjectName(OverLaterWindowsName);
+    qApp->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::Show:
+        if (watched->isWidgetType() && Later(*static_cast<QWidget*>(watched)))
+          later_.push_back(static_cast<QWidget*>(watched));
+        break;
+      case QEvent::Expose:
+        if (watched->isWindowType() && static_cast<QWindow*>(watched)->isExposed())
+          for (const QPointer<QWidget>& w : later_)
+            if (w && w->windowHandle() == watched) RaiseNote();
+        break;
+      case QEvent::WindowActivate:
+      case QEvent::Hide:
+        if (watched->isWidgetType() && std::find(later_.begin(), later_.end(), watched) != later_.end()) {
+          if (event->type() == QEvent::WindowActivate) RaiseNote();
+          later_.erase(std::remove(later_.begin(), later_.end(), watched), later_.end());
+        }
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+
+ private:
+  // A window of the program shown while the note is, that the desktop stacks as it maps it.
+  bool Later(const QWidget& w) const {
+    if (&w == note_ || !w.isWindow() || w.isModal() || !note_ || !note_->isVisible()) return false;
+    const Qt::WindowType type = w.windowType();
+    if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen || type == Qt::Desktop) return false;
+    if (w.testAttribute(Qt::WA_X11NetWmWindowTypeDropDownMenu) || w.testAttribute(Qt::WA_X11NetWmWindowTypePopupMenu))
+      return false;
+    // Another note: the later one is in front, as the trader reads them.
+    if (w.findChild<QObject*>(OverLaterWindowsName, Qt::FindDirectChildrenOnly)) return false;
+    return std::find(later_.begin(), later_.end(), &w) == later_.end();
+  }
+  void RaiseNote() {
+    later_.erase(std::remove(later_.begin(), later_.end(), nullptr), later_.end());
+    if (note_ && note_->isVisible()) note_->raise();
+  }
+
+  QPointer<QWidget> note_;
+  std::vector<QPointer<QWidget>> later_;  // shown after the note, not yet active
+};
+
 }  // namespace
 
 void KeepModalWindowsOnTop(QObject& owner) { new TModalOnTop(owner); }
@@ -281,6 +343,7 @@ void ShowOverOwnWindows(QDialog& note) {
   note.setModal(false);
   note.setWindowFlag(Qt::WindowStaysOnTopHint);
   KeepOnTop(note);
+  if (!note.findChild<QObject*>(OverLaterWindowsName, Qt::FindDirectChildrenOnly)) new TOverLaterWindows(note);
   PlaceWhenShown(note, DialogPlace::Desktop);
   note.show();
 }

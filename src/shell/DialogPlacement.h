@@ -55,7 +55,8 @@ void OpenOverOwnWindows(QDialog& dialog);
 
 // Shows a note that says what failed (not modal: the program goes on) stacked over every
 // window of the program, its stay-on-top ones included, centred over the main window; it
-// stays there until the trader closes it.
+// stays there until the trader closes it, over the windows opened after it too (a modal one
+// aside, which holds it).
 void ShowOverOwnWindows(QDialog& note);
 
 }  // namespace qv

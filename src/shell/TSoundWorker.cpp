@@ -199,6 +199,9 @@ void TSoundWorker::Finish() {
   }
   // What the media backend deferred goes while this thread still runs its events.
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  // The copies' folder goes with the thread's end: a player that stopped waiting for the
+  // thread never deletes this object, and the folder would stay in the temporary folder.
+  copies_.reset();
   QThread::currentThread()->quit();
 }
 

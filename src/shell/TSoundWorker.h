@@ -14,7 +14,7 @@
 // A sound effect is never deleted while the program runs: deleting one makes Qt wait for
 // its sample loader thread, which a sample that never ends loading keeps running for good.
 // At the end (Close) they go, unless a sample still loads; then they are left to the
-// process's end, which does not wait for them.
+// process's end, which does not wait for them. The copies' folder goes at the end too.
 
 #include <QObject>
 #include <QString>

@@ -368,6 +368,14 @@ TEST_F(SoundFailures, AFailedFileIsTriedAgainOnlyOnceItChanged) {
   EXPECT_EQ(seen.Failures(wav).size(), 1u);
 }
 
+// What the audio system's client puts in the temporary folder: PulseAudio makes its runtime
+// folder ("pulse-" and a machine's name) there, lasting, whenever its link to one is
+// missing or names a folder gone, as a run of the tests in parallel leaves it.
+bool OfTheAudioSystem(const std::filesystem::path& tmp, const std::filesystem::path& entry) {
+  const std::filesystem::path top = *entry.lexically_relative(tmp).begin();
+  return top.string().rfind("pulse-", 0) == 0;
+}
+
 // The program's temporary folder (TMPDIR) in a folder of the test's while it lives.
 class TTempFolderHere {
  public:
@@ -393,7 +401,8 @@ class TTempFolderHere {
 // writers make them, too); one whose odd chunk lacks its pad byte, or whose samples no
 // plain PCM header carries, is refused at once, with its cause. Each is long enough that
 // Qt, handed the file as it is, loses its place at an odd chunk and stays loading. The
-// copies Qt loads go once loaded, their folder with the player.
+// copies Qt loads go once loaded, their folder with the sounds' thread at the player's end;
+// only the audio system's own folder may stay in the temporary folder.
 TEST_F(SoundFailures, WavFilesSoundWhateverTheirChunksOrSayAtOnceWhyNot) {
   constexpr std::uint32_t Samples = 100000;
   const struct {
@@ -460,10 +469,19 @@ TEST_F(SoundFailures, WavFilesSoundWhateverTheirChunksOrSayAtOnceWhyNot) {
       }
     }
     std::size_t copiesLeft = 0;
-    for (const auto& e : std::filesystem::recursive_directory_iterator(tmp)) copiesLeft += e.is_regular_file();
+    for (const auto& e : std::filesystem::recursive_directory_iterator(tmp))
+      copiesLeft += e.is_regular_file() && !OfTheAudioSystem(tmp, e.path());
     EXPECT_EQ(copiesLeft, 0u);
   }
-  EXPECT_TRUE(std::filesystem::is_empty(tmp));
+  // The folder goes with the sounds' thread: at once, or a moment after the player's end when
+  // a busy machine kept the thread past the end's wait.
+  const auto playersLeft = [&] {
+    std::string left;
+    for (const auto& e : std::filesystem::directory_iterator(tmp))
+      if (!OfTheAudioSystem(tmp, e.path())) left += " " + e.path().filename().string();
+    return left;
+  };
+  EXPECT_TRUE(qvtest::WaitFor([&] { return playersLeft().empty(); }, qvtest::BudgetMs(5000))) << playersLeft();
 }
 
 // What a WAV file must hold before Qt's loader gets it: each case a file as a writer, a cut

@@ -330,6 +330,84 @@ class WindowStacking : public ::testing::Test {
     return nullptr;
   }
 
+  // The boxes that say what failed, each with the failure that opens it and what it must
+  // say: the alarm sounds that cannot play (a float, an A-law and a cut WAV file firing
+  // together), the trace file that cannot be written and the trade step's memory that cannot
+  // be written. Shown from its making to its end.
+  class TFailureBoxes {
+   public:
+    struct TKind {
+      const char* name;
+      std::function<void()> fail;
+      std::function<QMessageBox*()> box;
+      std::function<bool(QMessageBox*)> told;  // the box says all of it
+    };
+
+    explicit TFailureBoxes(const std::string& folder) {
+      auto* player = dynamic_cast<TQtSoundPlayer*>(InstalledEngineServices().Sound);
+      EXPECT_NE(player, nullptr);
+      SoundsEnabled = true;
+      qvtest::TempAppPath::WriteFile(folder + "virgola.wav",
+                                     qvtest::MakeWav({.tag = qvtest::WavFloat, .bits = 32, .fmtBytes = 18}, 8000));
+      qvtest::TempAppPath::WriteFile(folder + "alaw.wav",
+                                     qvtest::MakeWav({.tag = qvtest::WavALaw, .bits = 8, .fmtBytes = 18}, 8000));
+      const std::string whole = qvtest::MakeWav(qvtest::TWavFormat{}, 30000);
+      qvtest::TempAppPath::WriteFile(folder + "tronco.wav", whole.substr(0, whole.size() / 2));
+      InstallTraceFailureBox();
+      const std::string traceFile = TraceFilePath();
+      const auto named = [](const char* name) {
+        return [name]() -> QMessageBox* {
+          for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == name && w->isVisible()) return qobject_cast<QMessageBox*>(w);
+          return nullptr;
+        };
+      };
+      kinds_ = {
+          {"alarm sounds",
+           [player, folder] {
+             if (player)
+               for (const char* name : {"virgola.wav", "alaw.wav", "tronco.wav"}) player->PlayAsync(folder + name);
+           },
+           [this] { return services_.SoundlessAlarmsBox(); },
+           [](QMessageBox* b) {
+             return b->text().contains("virgola.wav : ") && b->text().contains("alaw.wav : ") &&
+                    b->text().contains("tronco.wav : ");
+           }},
+          {"trace file",
+           [traceFile] {
+             std::filesystem::remove(traceFile);
+             std::filesystem::create_directory(traceFile);
+             WriteTrace("riga persa");
+             std::filesystem::remove(traceFile);
+           },
+           named("TraceFailureBox"),
+           [](QMessageBox* b) { return b->text().startsWith("Il file di traccia non può essere scritto:"); }},
+          {"trade step memory",
+           [folder] {
+             // A folder where the memory's file should be: no file can be renamed over it.
+             std::filesystem::create_directories(folder + "QVSettings/QVTradeStep.ini/x");
+             TTradeStep step;
+             step.Day = 46083;
+             step.DayVolume = step.Level.Source = 1000;
+             SaveTradeStep("FDAX", step);
+             WaitTradeStepMemory();
+             ReportTradeStepMemoryFailures();  // the source's watchdog, a second later
+           },
+           named("StepMemoryFailureBox"),
+           [](QMessageBox* b) { return b->text().startsWith("La memoria degli scambi non può essere scritta"); }},
+      };
+    }
+    ~TFailureBoxes() { RemoveTraceFailureBox(); }
+    TFailureBoxes(const TFailureBoxes&) = delete;
+    TFailureBoxes& operator=(const TFailureBoxes&) = delete;
+
+    const std::vector<TKind>& Kinds() const { return kinds_; }
+
+   private:
+    TChartServices services_;
+    std::vector<TKind> kinds_;
+  };
+
   // First: the test server would make a window-less application object, whose event
   // dispatcher never reads the X display's events.
   QApplication& app_ = qvtest::GuiApp();
@@ -1059,66 +1137,8 @@ TEST_F(WindowStacking, ABoxThatSaysWhatFailedOpensOverEveryWindowAndStaysUntilRe
   const std::vector<QWidget*> onTop{report, control, &logs};
   for (QWidget* w : onTop) Framed(*w);
 
-  TChartServices services;
-  auto* player = dynamic_cast<TQtSoundPlayer*>(InstalledEngineServices().Sound);
-  ASSERT_NE(player, nullptr);
-  SoundsEnabled = true;
-  const std::string folder = dir_.Path();
-  qvtest::TempAppPath::WriteFile(folder + "virgola.wav",
-                                 qvtest::MakeWav({.tag = qvtest::WavFloat, .bits = 32, .fmtBytes = 18}, 8000));
-  qvtest::TempAppPath::WriteFile(folder + "alaw.wav", qvtest::MakeWav({.tag = qvtest::WavALaw, .bits = 8, .fmtBytes = 18}, 8000));
-  const std::string whole = qvtest::MakeWav(qvtest::TWavFormat{}, 30000);
-  qvtest::TempAppPath::WriteFile(folder + "tronco.wav", whole.substr(0, whole.size() / 2));
-  InstallTraceFailureBox();
-  const std::unique_ptr<void, void (*)(void*)> boxGone(reinterpret_cast<void*>(1), [](void*) { RemoveTraceFailureBox(); });
-  const std::string traceFile = TraceFilePath();
-
-  const auto traceBox = []() -> QMessageBox* {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (w->objectName() == "TraceFailureBox" && w->isVisible()) return qobject_cast<QMessageBox*>(w);
-    return nullptr;
-  };
-  const struct {
-    const char* name;
-    std::function<void()> fail;
-    std::function<QMessageBox*()> box;
-    std::function<bool(QMessageBox*)> told;  // the box says all of it
-  } failures[] = {
-      {"alarm sounds",
-       [&] {
-         for (const char* name : {"virgola.wav", "alaw.wav", "tronco.wav"}) player->PlayAsync(folder + name);
-       },
-       [&] { return services.SoundlessAlarmsBox(); },
-       [](QMessageBox* b) {
-         return b->text().contains("virgola.wav : ") && b->text().contains("alaw.wav : ") && b->text().contains("tronco.wav : ");
-       }},
-      {"trace file",
-       [&] {
-         std::filesystem::remove(traceFile);
-         std::filesystem::create_directory(traceFile);
-         WriteTrace("riga persa");
-         std::filesystem::remove(traceFile);
-       },
-       traceBox, [](QMessageBox* b) { return b->text().startsWith("Il file di traccia non può essere scritto:"); }},
-      {"trade step memory",
-       [&] {
-         // A folder where the memory's file should be: no file can be renamed over it.
-         std::filesystem::create_directories(folder + "QVSettings/QVTradeStep.ini/x");
-         TTradeStep step;
-         step.Day = 46083;
-         step.DayVolume = step.Level.Source = 1000;
-         SaveTradeStep("FDAX", step);
-         WaitTradeStepMemory();
-         ReportTradeStepMemoryFailures();  // the source's watchdog, a second later
-       },
-       [] () -> QMessageBox* {
-         for (QWidget* w : QApplication::topLevelWidgets())
-           if (w->objectName() == "StepMemoryFailureBox" && w->isVisible()) return qobject_cast<QMessageBox*>(w);
-         return nullptr;
-       },
-       [](QMessageBox* b) { return b->text().startsWith("La memoria degli scambi non può essere scritta"); }},
-  };
-  for (const auto& f : failures) {
+  const TFailureBoxes failures(dir_.Path());
+  for (const auto& f : failures.Kinds()) {
     SCOPED_TRACE(f.name);
     f.fail();
     QMessageBox* box = nullptr;
@@ -1155,6 +1175,69 @@ TEST_F(WindowStacking, ABoxThatSaysWhatFailedOpensOverEveryWindowAndStaysUntilRe
   control->close();
   report->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // before its replay goes
+}
+
+// A box that says what failed stays in front of the stay-on-top windows opened after it,
+// until read: with the box open, the trader goes back to the main window and opens the replay
+// control ("Grafici RT > Simulazione Offline") or "ANALISI CLIMAX", which come up where the
+// box stands; the box stays over them, its OK button on the screen, for each kind of box.
+TEST_F(WindowStacking, ABoxThatSaysWhatFailedStaysOverTheStayOnTopWindowsOpenedAfterIt) {
+  TfrmMain& main = ShowMain(true);
+  TQtReplayTimer timer;
+  TReplay replay(timer);
+  const TFailureBoxes failures(dir_.Path());
+  const struct {
+    const char* name;
+    std::function<QWidget*()> open;
+  } laterWindows[] = {
+      {"replay control",
+       [&]() -> QWidget* {
+         auto* control = new TfrmTelecomando(replay, [] { return db::ConnectionSettings{}; });
+         control->show();
+         return control;
+       }},
+      {"ANALISI CLIMAX",
+       [&]() -> QWidget* {
+         main.findChild<QAction*>("mnuVisClimax")->trigger();
+         return Visible<TfrmCliMax>();
+       }},
+  };
+  for (const auto& f : failures.Kinds()) {
+    SCOPED_TRACE(f.name);
+    f.fail();
+    QMessageBox* box = nullptr;
+    ASSERT_TRUE(qvtest::WaitFor([&] { return (box = f.box()) != nullptr && f.told(box); }, 10000));
+    const QRect framed = Framed(*box);
+    QAbstractButton* ok = box->button(QMessageBox::Ok);
+    ASSERT_NE(ok, nullptr);
+    for (const auto& later : laterWindows) {
+      SCOPED_TRACE(later.name);
+      // The trader's menu is the main window's: it has the focus as the window opens.
+      main.activateWindow();
+      ASSERT_TRUE(qvtest::WaitFor([&] { return Active(main); }));
+      QWidget* w = later.open();
+      ASSERT_NE(w, nullptr);
+      ASSERT_TRUE(w->windowFlags() & Qt::WindowStaysOnTopHint);
+      Framed(*w);
+      w->move(framed.center() - QPoint(w->width() / 2, w->height() / 2));
+      ASSERT_TRUE(qvtest::WaitFor([&] { return FrameOf(*w).contains(framed.center()); })) << Where(FrameOf(*w));
+      EXPECT_TRUE(qvtest::WaitFor([&] { return StackedOver(box->winId(), w->winId()); }, 3000))
+          << RootProperty("_NET_CLIENT_LIST_STACKING").toStdString() << " box " << box->winId() << " window "
+          << w->winId();
+      EXPECT_TRUE(qvtest::WaitFor([&] { return SeenAsPainted(*ok); })) << "its OK button on the screen";
+      // Still over it a moment later: nothing the desktop does at the window's opening puts
+      // the window back in front.
+      qvtest::Pump(std::chrono::milliseconds(300));
+      EXPECT_TRUE(StackedOver(box->winId(), w->winId())) << RootProperty("_NET_CLIENT_LIST_STACKING").toStdString();
+      EXPECT_TRUE(box->isVisible()) << "it stays until read";
+      w->close();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      ASSERT_TRUE(qvtest::WaitFor([&] { return Visible<TfrmCliMax>() == nullptr && Visible<TfrmTelecomando>() == nullptr; }));
+    }
+    QPointer<QMessageBox> read = box;
+    ClickOn(*ok);
+    EXPECT_TRUE(qvtest::WaitFor([&] { return read.isNull() || !read->isVisible(); })) << "closed by its OK";
+  }
 }
 
 // The title bar of a top-level window as the desktop paints it: the frame's strip above the
