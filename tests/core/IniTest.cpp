@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include <ctime>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -128,6 +130,12 @@ std::string ManySections(int n) {
   return text;
 }
 
+long long ThreadCpuMs() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
+}
+
 // Sections are found through an index: a damaged file of tens of thousands of sections
 // reads in time linear in its size (a search per section header made it quadratic).
 TEST(IniFile, ManySectionsAreReadInLinearTime) {
@@ -135,10 +143,10 @@ TEST(IniFile, ManySectionsAreReadInLinearTime) {
     SCOPED_TRACE(n);
     const std::string text = ManySections(n);
     qv::IniFile ini;
-    const auto start = std::chrono::steady_clock::now();
+    // The parse's own processor time: a busy machine stretches the wall clock, not this.
+    const long long start = ThreadCpuMs();
     ini.Parse(text);
-    const auto ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    const long long ms = ThreadCpuMs() - start;
     std::printf("[ parse ] %d sections, %zu bytes: %lld ms\n", n, text.size(), static_cast<long long>(ms));
     EXPECT_LT(ms, qvtest::BudgetMs(1000));
     EXPECT_LE(text.size(), qv::IniFile::MaxIniBytes);
