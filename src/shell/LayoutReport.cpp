@@ -32,13 +32,21 @@ void TLayoutReport::Flush() {
   std::string line = file_ + " :";
   const char* comma = "";
   if (!notRead_.empty()) {
-    line += " file non letto: " + notRead_;
+    line += " file non letto: ";
+    line += notRead_;
     comma = ",";
   }
   for (const Kind& k : kinds_) {
     line += comma;
-    line += " " + std::to_string(k.count) + " " + k.what + " (";
-    for (std::size_t i = 0; i < k.examples.size(); ++i) line += (i ? "; " : "") + k.examples[i];
+    line += ' ';
+    line += std::to_string(k.count);
+    line += ' ';
+    line += k.what;
+    line += " (";
+    for (std::size_t i = 0; i < k.examples.size(); ++i) {
+      if (i) line += "; ";
+      line += k.examples[i];
+    }
     line += k.count > k.examples.size() ? "; ...)" : ")";
     comma = ",";
   }

@@ -1063,12 +1063,18 @@ std::string TfraGHLOC::DataWindowValues(std::int32_t Bar) const {
   const TCalcClass& c = *Calc;
   if (Bar < 0 || Bar > c.BarCount - 1) return {};
   const auto k = static_cast<std::size_t>(Bar);
-  auto P = [&](const std::vector<double>& a) { return "\r\n:" + calcfmt::FormatFloat(priceFormat_, a.at(k)); };
+  auto P = [&](const std::vector<double>& a) { return calcfmt::FormatFloat(priceFormat_, a.at(k)); };
   try {
-    return ":" + FormatDateTime(FmtDateTimeStamp, c.BarTime.at(k)) + P(c.BarOpen) + P(c.BarHigh) + P(c.BarLow) +
-           P(c.BarClose) + P(c.BoolUP) + P(c.CloseMM) + P(c.BoolDOWN) + "\r\n:" + calcfmt::FloatToStr(c.BarVolume.at(k)) +
-           "\r\n:" + calcfmt::FormatFloat("###,###,##0", c.BarCumVolume.at(k)) + "\r\n:" +
-           calcfmt::FloatToStr(c.BarVSI.at(k));
+    std::string out = ":";
+    out += FormatDateTime(FmtDateTimeStamp, c.BarTime.at(k));
+    for (const std::string& v : {P(c.BarOpen), P(c.BarHigh), P(c.BarLow), P(c.BarClose), P(c.BoolUP), P(c.CloseMM),
+                                 P(c.BoolDOWN), calcfmt::FloatToStr(c.BarVolume.at(k)),
+                                 calcfmt::FormatFloat("###,###,##0", c.BarCumVolume.at(k)),
+                                 calcfmt::FloatToStr(c.BarVSI.at(k))}) {
+      out += "\r\n:";
+      out += v;
+    }
+    return out;
   } catch (const std::exception&) {
     return "Errore lettura dato";
   }

@@ -25,7 +25,13 @@ std::string TBadLines::Shown(std::string_view line) {
 void TBadLines::Add(std::size_t lineNo, std::string_view line) {
   ++count_;
   if (kept_.size() >= KeptLines) return;
-  std::string shown = lineNo > 0 ? "[" + std::to_string(lineNo) + "] \"" : "\"";
+  std::string shown;
+  if (lineNo > 0) {
+    shown += '[';
+    shown += std::to_string(lineNo);
+    shown += "] ";
+  }
+  shown += '"';
   shown += Shown(line);
   shown += '"';
   kept_.push_back(std::move(shown));

@@ -47,7 +47,10 @@ std::string MessageWriter::Framed() const {
 }
 
 std::string HandshakeBytes() {
-  std::string range = "v" + std::to_string(MinClientVersion) + ".." + std::to_string(MaxClientVersion);
+  std::string range = "v";
+  range += std::to_string(MinClientVersion);
+  range += "..";
+  range += std::to_string(MaxClientVersion);
   std::string out("API\0", 4);
   AppendLength(out, static_cast<std::uint32_t>(range.size()));
   out += range;
