@@ -54,6 +54,7 @@
 #include "TNumberTicker.h"
 #include "TServerDownload.h"
 #include "TTrendLineTool.h"
+#include "TextCat.h"
 #include "app/Globals.h"
 #include "app/ServerLists.h"
 #include "engineio/TEngineFileExport.h"
@@ -1286,7 +1287,7 @@ std::vector<TNoticeFile> TfraGHLOC::ServerNoticeFiles() const {
   add(LiteReadSlot, "barre");
   // The overlays as their buttons name them, while shown.
   for (int n = 1; n <= 3; ++n)
-    if (overlays_->AccState(n) >= 0) add(n - 1, "A" + std::to_string(n));
+    if (overlays_->AccState(n) >= 0) add(n - 1, Cat("A", std::to_string(n)));
   const char* const lines[] = {"", "2", "3"};
   const char* const colours[] = {"Spezzata rossa", "Spezzata blu", "Spezzata gialla"};
   for (int k = 0; k < 3; ++k)
