@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "TextCat.h"
 #include "util/Trace.h"
 
 namespace qv {
@@ -38,11 +39,7 @@ void TLayoutReport::Flush() {
   }
   for (const Kind& k : kinds_) {
     line += comma;
-    line += ' ';
-    line += std::to_string(k.count);
-    line += ' ';
-    line += k.what;
-    line += " (";
+    line += Cat(" ", std::to_string(k.count), " ", k.what, " (");
     for (std::size_t i = 0; i < k.examples.size(); ++i) {
       if (i) line += "; ";
       line += k.examples[i];
