@@ -23,6 +23,7 @@
 #include "TCalcClass.h"
 #include "TFrameStatusBar.h"
 #include "TfraGDailyPercSinottico.h"
+#include "TextCat.h"
 #include "db/Connection.h"
 #include "dispatch/SelectedGraph.h"
 #include "store/ReaderThreads.h"
@@ -42,7 +43,7 @@ long DrawnRows = 0;
 
 std::vector<std::string> Codes() {
   std::vector<std::string> out;
-  for (int i = 0; i < Instruments; ++i) out.push_back("C" + std::to_string(i));
+  for (int i = 0; i < Instruments; ++i) out.push_back(qv::Cat("C", std::to_string(i)));
   out.push_back("BENCH");
   return out;
 }

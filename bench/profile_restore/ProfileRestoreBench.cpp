@@ -26,6 +26,7 @@
 #include "ProfileOperations.h"
 #include "TTestFrame.h"
 #include "TfrmContainer.h"
+#include "TextCat.h"
 #include "app/Globals.h"
 #include "dispatch/TSubscribeItems.h"
 #include "store/ReaderThreads.h"
@@ -48,9 +49,9 @@ void WriteProfile() {
   std::string info, active;
   static const char* codes[] = {"FDAX", "FESX", "FIB"};
   for (int i = 0; i < Windows; ++i) {
-    const std::string key = "1" + std::to_string(1000 + i);
-    info += "[" + key + "]\r\nType=0\r\nDBCode=" + codes[i % 3] + "\r\nLeft=" + std::to_string(20 * i) +
-            "\r\nTop=" + std::to_string(15 * i) + "\r\nWidth=600\r\nHeight=350\r\nNBTicks=1000\r\n";
+    const std::string key = qv::Cat("1", std::to_string(1000 + i));
+    info += qv::Cat("[", key, "]\r\nType=0\r\nDBCode=", codes[i % 3], "\r\nLeft=", std::to_string(20 * i),
+                    "\r\nTop=", std::to_string(15 * i), "\r\nWidth=600\r\nHeight=350\r\nNBTicks=1000\r\n");
     active += key + "\r\n";
   }
   std::filesystem::create_directories(dir);

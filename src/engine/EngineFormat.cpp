@@ -104,11 +104,16 @@ std::string FormatFloat(std::string_view format, double value) {
     }
     intPart = grouped;
   }
-  std::string out = intPart;
-  if (!decPart.empty()) out += "." + decPart;
-  if (out.empty()) out = "0";
-  const bool zero = (intPart + decPart).find_first_not_of("0,") == std::string::npos;
-  if (value < 0 && !zero) out.insert(out.begin(), '-');
+  const bool zero = intPart.find_first_not_of("0,") == std::string::npos &&
+                    decPart.find_first_not_of('0') == std::string::npos;
+  std::string out;
+  if (value < 0 && !zero) out += '-';
+  out += intPart;
+  if (!decPart.empty()) {
+    out += '.';
+    out += decPart;
+  }
+  if (out.empty()) out += '0';
   return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "TextCat.h"
 #include "util/Trace.h"
 
 namespace qv {
@@ -32,13 +33,17 @@ void TLayoutReport::Flush() {
   std::string line = file_ + " :";
   const char* comma = "";
   if (!notRead_.empty()) {
-    line += " file non letto: " + notRead_;
+    line += " file non letto: ";
+    line += notRead_;
     comma = ",";
   }
   for (const Kind& k : kinds_) {
     line += comma;
-    line += " " + std::to_string(k.count) + " " + k.what + " (";
-    for (std::size_t i = 0; i < k.examples.size(); ++i) line += (i ? "; " : "") + k.examples[i];
+    line += Cat(" ", std::to_string(k.count), " ", k.what, " (");
+    for (std::size_t i = 0; i < k.examples.size(); ++i) {
+      if (i) line += "; ";
+      line += k.examples[i];
+    }
     line += k.count > k.examples.size() ? "; ...)" : ")";
     comma = ",";
   }

@@ -16,6 +16,7 @@
 #include <filesystem>
 
 #include "DialogPlacement.h"
+#include "TextCat.h"
 #include "app/Globals.h"
 #include "util/DateTimeSerial.h"
 #include "util/SafeNames.h"
@@ -167,7 +168,7 @@ void TfrmTabStatistic::FillColumn(int col, const std::vector<double>& Prices) {
 }
 
 void TfrmTabStatistic::AddVolatilityColumn(const std::string& Name, const std::vector<double>& Prices) {
-  FileName += "_" + SafeFileName(Name);
+  FileName += Cat("_", SafeFileName(Name));
   ++ColumnCount;
   SG->setColumnCount(ColumnCount + 1);
   SetCell(ColumnCount, 0, QString::fromStdString(Name));
@@ -177,7 +178,7 @@ void TfrmTabStatistic::AddVolatilityColumn(const std::string& Name, const std::v
 void TfrmTabStatistic::AddDailyVolatilityColumn(const std::string& Name, const std::vector<double>& Open2,
                                                 const std::vector<double>& High2, const std::vector<double>& Close2,
                                                 const std::vector<double>& Close) {
-  FileName += "_" + SafeFileName(Name);
+  FileName += Cat("_", SafeFileName(Name));
   ++ColumnCount;
   SetCell(ColumnCount, 0, QString::fromStdString(Name));
   std::vector<double> prices(Close.size());

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "TempAppPath.h"
+#include "TextCat.h"
 #include "app/Globals.h"
 #include "app/ProfileSections.h"
 #include "util/Ini.h"
@@ -309,8 +310,8 @@ TEST(IniFile, ALookUpDoesNotWalkTheSection) {
 // and leaves out the one it cut.
 TEST(IniFile, TextAtABoundIsReadAndBeyondItRefusedOrCutBeforeTheSectionItPasses) {
   auto lines = [](const std::string& name, int n) {
-    std::string text = "[" + name + "]\r\n";
-    for (int i = 0; i < n; ++i) text += "k" + std::to_string(i) + "=1\r\n";
+    std::string text = qv::Cat("[", name, "]\r\n");
+    for (int i = 0; i < n; ++i) text += qv::Cat("k", std::to_string(i), "=1\r\n");
     return text;
   };
   const std::string two = lines("A", 2) + "\r\n" + lines("B", 2);  // as Text() writes it: 7 lines

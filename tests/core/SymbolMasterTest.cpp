@@ -8,6 +8,7 @@
 #include <string>
 
 #include "dispatch/SymbolMaster.h"
+#include "TextCat.h"
 #include "util/Text.h"
 
 namespace qv {
@@ -223,8 +224,8 @@ TEST_F(Master, EntriesAppendedDirectlyAreFoundToo) {
 }
 
 TEST_F(Master, ManySymbolsAreFoundByTheirIndex) {
-  for (int i = 0; i < 2000; ++i) FillSymbols(GoodRow("S" + std::to_string(i)));
-  for (int i = 0; i < 2000; i += 37) EXPECT_EQ(FindSymbolIndex("S" + std::to_string(i)), i);
+  for (int i = 0; i < 2000; ++i) FillSymbols(GoodRow(Cat("S", std::to_string(i))));
+  for (int i = 0; i < 2000; i += 37) EXPECT_EQ(FindSymbolIndex(Cat("S", std::to_string(i))), i);
 }
 
 }  // namespace

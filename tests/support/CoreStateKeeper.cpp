@@ -28,6 +28,7 @@
 #include "store/TQVDatabase.h"
 #include "support/TFakeDesktopWindows.h"
 #include "support/TestState.h"
+#include "TextCat.h"
 #include "util/CheckedFile.h"
 #include "util/Reports.h"
 #include "util/Trace.h"
@@ -154,7 +155,7 @@ std::string SetText(const qv::TSubscribeItems& set) {
                   std::to_string(set.BlockRT.size()) + " " + std::to_string(set.BlockBA.size()) + " " +
                   std::to_string(set.Symbols.size());
   for (const auto& d : set.Dispatchers)
-    t += " " + std::to_string(reinterpret_cast<std::uintptr_t>(d.get())) + ":" + std::to_string(d ? d->Size() : 0);
+    t += qv::Cat(" ", std::to_string(reinterpret_cast<std::uintptr_t>(d.get())), ":", std::to_string(d ? d->Size() : 0));
   return t;
 }
 

@@ -56,9 +56,15 @@ bool Dropped(std::string_view name) {
   // Names separated by commas.
   static const std::string dropped = [] {
     const char* v = std::getenv("QV_TEST_DROP_KEEPER");
-    return "," + std::string(v ? v : "") + ",";
+    std::string list = ",";
+    list += v ? v : "";
+    list += ',';
+    return list;
   }();
-  return dropped.find("," + std::string(name) + ",") != std::string::npos;
+  std::string key = ",";
+  key += name;
+  key += ',';
+  return dropped.find(key) != std::string::npos;
 }
 
 void InstallStateKeeper() {

@@ -27,6 +27,7 @@
 #include "TFrameStatusBar.h"
 #include "TTrendColourIcons.h"
 #include "TTrendLineTool.h"
+#include "TextCat.h"
 #include "util/DateTimeSerial.h"
 #include "util/Trace.h"
 
@@ -481,12 +482,12 @@ void TfraGDailyComparison::ShowStatisticTable() {
 std::string TfraGDailyComparison::DayValuesText(int p) const {
   const auto& e = Entries();
   if (e.empty() || p < 0 || p > LastAligned()) return {};
-  std::string text = ":" + FormatDateTime(FmtDate, e.front().AlignedDates[static_cast<std::size_t>(p)]) + "\r\n";
+  std::string text = Cat(":", FormatDateTime(FmtDate, e.front().AlignedDates[static_cast<std::size_t>(p)]), "\r\n");
   for (const TPercDailySin& s : e) {
     const auto k = static_cast<std::size_t>(p);
     if (k >= s.PercChange.size()) continue;
-    text += ": %= " + calcfmt::FormatFloat("0.000000", s.PercChange[k]) + " C= " +
-            calcfmt::FormatFloat(priceFormat_, s.AlignedCloses[k]) + "\r\n";
+    text += Cat(": %= ", calcfmt::FormatFloat("0.000000", s.PercChange[k]), " C= ",
+                calcfmt::FormatFloat(priceFormat_, s.AlignedCloses[k]), "\r\n");
   }
   return text;
 }

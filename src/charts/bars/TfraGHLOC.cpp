@@ -54,6 +54,7 @@
 #include "TNumberTicker.h"
 #include "TServerDownload.h"
 #include "TTrendLineTool.h"
+#include "TextCat.h"
 #include "app/Globals.h"
 #include "app/ServerLists.h"
 #include "engineio/TEngineFileExport.h"
@@ -1063,12 +1064,18 @@ std::string TfraGHLOC::DataWindowValues(std::int32_t Bar) const {
   const TCalcClass& c = *Calc;
   if (Bar < 0 || Bar > c.BarCount - 1) return {};
   const auto k = static_cast<std::size_t>(Bar);
-  auto P = [&](const std::vector<double>& a) { return "\r\n:" + calcfmt::FormatFloat(priceFormat_, a.at(k)); };
+  auto P = [&](const std::vector<double>& a) { return calcfmt::FormatFloat(priceFormat_, a.at(k)); };
   try {
-    return ":" + FormatDateTime(FmtDateTimeStamp, c.BarTime.at(k)) + P(c.BarOpen) + P(c.BarHigh) + P(c.BarLow) +
-           P(c.BarClose) + P(c.BoolUP) + P(c.CloseMM) + P(c.BoolDOWN) + "\r\n:" + calcfmt::FloatToStr(c.BarVolume.at(k)) +
-           "\r\n:" + calcfmt::FormatFloat("###,###,##0", c.BarCumVolume.at(k)) + "\r\n:" +
-           calcfmt::FloatToStr(c.BarVSI.at(k));
+    std::string out = ":";
+    out += FormatDateTime(FmtDateTimeStamp, c.BarTime.at(k));
+    for (const std::string& v : {P(c.BarOpen), P(c.BarHigh), P(c.BarLow), P(c.BarClose), P(c.BoolUP), P(c.CloseMM),
+                                 P(c.BoolDOWN), calcfmt::FloatToStr(c.BarVolume.at(k)),
+                                 calcfmt::FormatFloat("###,###,##0", c.BarCumVolume.at(k)),
+                                 calcfmt::FloatToStr(c.BarVSI.at(k))}) {
+      out += "\r\n:";
+      out += v;
+    }
+    return out;
   } catch (const std::exception&) {
     return "Errore lettura dato";
   }
@@ -1280,7 +1287,7 @@ std::vector<TNoticeFile> TfraGHLOC::ServerNoticeFiles() const {
   add(LiteReadSlot, "barre");
   // The overlays as their buttons name them, while shown.
   for (int n = 1; n <= 3; ++n)
-    if (overlays_->AccState(n) >= 0) add(n - 1, "A" + std::to_string(n));
+    if (overlays_->AccState(n) >= 0) add(n - 1, Cat("A", std::to_string(n)));
   const char* const lines[] = {"", "2", "3"};
   const char* const colours[] = {"Spezzata rossa", "Spezzata blu", "Spezzata gialla"};
   for (int k = 0; k < 3; ++k)

@@ -37,6 +37,7 @@
 #include "TTrendColourIcons.h"
 #include "TTrendLineTool.h"
 #include "TViewScrollBar.h"
+#include "TextCat.h"
 #include "app/Globals.h"
 #include "engineio/TEngineFileExport.h"
 #include "util/DateTimeSerial.h"
@@ -644,9 +645,9 @@ std::string TfraGBarTools::DataWindowText(std::int32_t I) const {
   double v = 0;
   if (!PointValue(0, I, v)) return {};
   try {
-    std::string text = ":" + PointLabel(I) + "\r\n";
+    std::string text = Cat(":", PointLabel(I), "\r\n");
     for (int s = 0; s < std::min(6, G->plottableCount()); ++s)
-      if (PointValue(s, I, v)) text += ":" + calcfmt::FormatFloat(priceFormat_, v) + "\r\n";
+      if (PointValue(s, I, v)) text += Cat(":", calcfmt::FormatFloat(priceFormat_, v), "\r\n");
     return text;
   } catch (const std::exception&) {
     return "Errore lettura dato";

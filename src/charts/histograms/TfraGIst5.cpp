@@ -17,6 +17,7 @@
 #include "TChart.h"
 #include "TFittedText.h"
 #include "TProfileBars.h"
+#include "TextCat.h"
 #include "app/Globals.h"
 #include "util/DateTimeSerial.h"
 #include "util/SafeNames.h"
@@ -205,13 +206,13 @@ std::vector<std::string> TfraGIst5::LevelReport(DateTime& newest) const {
         lastPeak = at;
         if (v[p] > 0 && at > runPeak) {
           runPeak = at;
-          lines.push_back(" " + price(at) + (lastValley != 0 ? " >> " + price(lastValley - at) : ""));
+          lines.push_back(Cat(" ", price(at), lastValley != 0 ? Cat(" >> ", price(lastValley - at)) : ""));
         }
       } else if (v[p] < v[p - 1] && v[p] < v[p + 1]) {
         lastValley = at;
         if (v[p] < 1e10 && at > runValley) {
           runValley = at;
-          lines.push_back(" " + price(at) + (lastPeak != 0 ? " >> " + price(lastPeak - at) : ""));
+          lines.push_back(Cat(" ", price(at), lastPeak != 0 ? Cat(" >> ", price(lastPeak - at)) : ""));
         }
       }
     }

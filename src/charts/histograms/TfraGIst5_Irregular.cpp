@@ -18,6 +18,7 @@
 #include "TChart.h"
 #include "TFrameStatusBar.h"
 #include "TPriceLineTool.h"
+#include "TextCat.h"
 #include "util/DateTimeSerial.h"
 #include "util/Trace.h"
 #include "TypedDatePicker.h"
@@ -307,7 +308,7 @@ void TfraGIst5_Irregular::AvviaBtnClick() {
     boundaries.push_back(from);
     boundaries.push_back(to);
     std::string title = FormatDateTime(FmtDate, from);
-    if (to != from) title += "-" + FormatDateTime(FmtDate, to);
+    if (to != from) title += Cat("-", FormatDateTime(FmtDate, to));
     RangeTitles[k + 1] = title;
   }
   if (!overlap) {

@@ -19,6 +19,7 @@
 #include "TChart.h"
 #include "TChartTools.h"
 #include "TFrameStatusBar.h"
+#include "TextCat.h"
 #include "app/Globals.h"
 #include "util/DateTimeSerial.h"
 #include "util/SafeNames.h"
@@ -460,8 +461,8 @@ std::string TfraGIstOverShooting::ExtraLogText() const {
     const DateTime tod = TimeOf(e.PointTime[p]);
     if (tod < start || tod > end) continue;
     const double value = p < day.Values.size() ? day.Values[p] : e.PointPrice[p] - e.PointMM[p];
-    text += " " + FormatDateTime("hh:nn:ss", e.PointTime[p]) + "   " + Number(e.PointPrice[p]) + "   " +
-            std::to_string(e.ArTotVolume[p]) + "   " + Number(value) + "   " + Number(e.PointMM[p]) + "\r\n";
+    text += Cat(" ", FormatDateTime("hh:nn:ss", e.PointTime[p]), "   ", Number(e.PointPrice[p]), "   ",
+                std::to_string(e.ArTotVolume[p]), "   ", Number(value), "   ", Number(e.PointMM[p]), "\r\n");
   }
   return text;
 }

@@ -238,12 +238,19 @@ std::string TLineMouseTools::DataWindowValues(int idx) {
   if (idx < 0 || idx > Engine().PointCount - 1) return {};
   const TCalcClass& c = Engine();
   const auto k = static_cast<std::size_t>(idx);
-  auto F = [&](double v) { return ":" + calcfmt::FormatFloat(frame_.PriceFormat(), v); };
+  auto F = [&](double v) { return calcfmt::FormatFloat(frame_.PriceFormat(), v); };
   try {
-    return ":" + FormatDateTime(FmtTimeDate, c.PointTime.at(k)) + "\r\n" + F(c.PointPrice.at(k)) + "\r\n" +
-           (c.PressBookKnown(idx) ? F(c.PointPressBook.at(k)) : ":" + std::string(calcfmt::SideNotKnownText)) + "\r\n" + F(c.PointBollUP.at(k)) + "\r\n" + F(c.PointMM.at(k)) + "\r\n" +
-           F(c.PointBollDOWN.at(k)) + "\r\n:" + std::to_string(c.ArTotVolume.at(k)) +
-           "\r\n:" + std::to_string(c.PointVolume.at(k)) + "\r\n" + F(c.PointAccelerazione.at(k));
+    std::string out = ":";
+    out += FormatDateTime(FmtTimeDate, c.PointTime.at(k));
+    for (const std::string& v :
+         {F(c.PointPrice.at(k)),
+          c.PressBookKnown(idx) ? F(c.PointPressBook.at(k)) : std::string(calcfmt::SideNotKnownText),
+          F(c.PointBollUP.at(k)), F(c.PointMM.at(k)), F(c.PointBollDOWN.at(k)), std::to_string(c.ArTotVolume.at(k)),
+          std::to_string(c.PointVolume.at(k)), F(c.PointAccelerazione.at(k))}) {
+      out += "\r\n:";
+      out += v;
+    }
+    return out;
   } catch (const std::exception&) {
     return "Errore lettura dato";
   }

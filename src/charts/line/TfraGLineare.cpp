@@ -20,6 +20,7 @@
 #include "TCalcClass.h"
 #include "TChart.h"
 #include "TChartTools.h"
+#include "TextCat.h"
 #include "THorizontalLineTool.h"
 #include "ChartWindow.h"
 #include "FrameShell.h"
@@ -693,9 +694,9 @@ std::string TfraGLineare::PressBookText(std::size_t k) const {
 std::string TfraGLineare::TitleVolumeText(std::size_t k) const {
   const TCalcClass& c = *Calc;
   auto F = [&](double v) { return calcfmt::FormatFloat(priceFormat_, v); };
-  std::string t = "{" + F(c.PointSomma30Minuti[k]) + "} ";
-  if (c.HasDifMM) t += "DifMM " + F(c.DifMMHigh) + " " + F(c.DifMMLow);
-  return t + " Vol " + calcfmt::FormatFloat("0.#", static_cast<double>(c.ArTotVolume[k]));
+  std::string t = Cat("{", F(c.PointSomma30Minuti[k]), "} ");
+  if (c.HasDifMM) t += Cat("DifMM ", F(c.DifMMHigh), " ", F(c.DifMMLow));
+  return Cat(t, " Vol ", calcfmt::FormatFloat("0.#", static_cast<double>(c.ArTotVolume[k])));
 }
 
 std::string TfraGLineare::TitlePeaksText() const {

@@ -24,6 +24,7 @@
 #include "TFittedText.h"
 #include "TFrameStatusBar.h"
 #include "TServerDownload.h"
+#include "TextCat.h"
 #include "util/DateTimeSerial.h"
 #include "util/Text.h"
 #include "util/Trace.h"
@@ -376,8 +377,8 @@ void TfraGAccCumulate8gg::NameFiles() {
 
 std::string TfraGAccCumulate8gg::FileNames() const {
   std::string names = FileStem;
-  for (const TServerFile& f : ProfileFiles()) names += "|" + f.LocalName;
-  for (int p = 0; p < ProfileCount; ++p) names += "|" + ProfileFileName(p);
+  for (const TServerFile& f : ProfileFiles()) names += Cat("|", f.LocalName);
+  for (int p = 0; p < ProfileCount; ++p) names += Cat("|", ProfileFileName(p));
   return names;
 }
 
@@ -689,7 +690,10 @@ void TfraGAccCumulate8gg::ChainTexts(int p) {
   // last price's box is painted first (a level's text on its row keeps off it).
   QCPAxisRect* rect = rects_[static_cast<std::size_t>(p)];
   const QCPBarsDataContainer& marker = *markers_[static_cast<std::size_t>(p)]->data();
-  const std::optional<double> lastAt = marker.isEmpty() ? std::nullopt : std::optional(marker.constBegin()->key);
+  // A flag beside a plain value: GCC 12 takes an optional's payload read under its flag for
+  // an uninitialised one (a false -Wmaybe-uninitialized at -O2, GCC bug 80635).
+  const bool hasLast = !marker.isEmpty();
+  const double lastAt = hasLast ? marker.constBegin()->key : 0;
   TFittedText* earlier = nullptr;
   TFittedText* box = nullptr;
   TFittedText* markOnBox = nullptr;
@@ -703,8 +707,8 @@ void TfraGAccCumulate8gg::ChainTexts(int p) {
     // box it may stand over the bars, on the last price's level over its red bar.
     if (t->objectName() != MarkerLabelName && !PriceText(t->text().toStdString())) {
       t->setBrush(QBrush(Qt::white));
-      if (lastAt && (!markOnBox || std::abs(t->position->value() - *lastAt) <
-                                       std::abs(markOnBox->position->value() - *lastAt)))
+      if (hasLast && (!markOnBox || std::abs(t->position->value() - lastAt) <
+                                        std::abs(markOnBox->position->value() - lastAt)))
         markOnBox = t;
     }
   }

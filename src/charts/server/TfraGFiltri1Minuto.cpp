@@ -22,6 +22,7 @@
 #include "ServerViewParts.h"
 #include "TFrameStatusBar.h"
 #include "TServerDownload.h"
+#include "TextCat.h"
 #include "util/BadLines.h"
 #include "util/DateTimeSerial.h"
 #include "util/Text.h"
@@ -253,7 +254,7 @@ TfraGFiltri1Minuto::TReading TfraGFiltri1Minuto::ReadSignalLines(const std::vect
     }
     std::vector<TPart> parts = {{field(f[0]), SignalTypeColor(*typeNumber), false},
                                 {field(f[1]), ProductGroupColor(f[1]), false},
-                                {" " + field(f[2]) + " ", White, false},
+                                {Cat(" ", field(f[2]), " "), White, false},
                                 {field(f[3]), White, false}};
     if (f.size() == 6) {
       parts.push_back({field(f[4]), TrendWordColor(f[4]), true});

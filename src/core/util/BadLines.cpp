@@ -1,5 +1,6 @@
 #include "util/BadLines.h"
 
+#include "TextCat.h"
 #include "util/Trace.h"
 
 namespace qv {
@@ -25,7 +26,7 @@ std::string TBadLines::Shown(std::string_view line) {
 void TBadLines::Add(std::size_t lineNo, std::string_view line) {
   ++count_;
   if (kept_.size() >= KeptLines) return;
-  std::string shown = lineNo > 0 ? "[" + std::to_string(lineNo) + "] \"" : "\"";
+  std::string shown = lineNo > 0 ? Cat("[", std::to_string(lineNo), "] \"") : "\"";
   shown += Shown(line);
   shown += '"';
   kept_.push_back(std::move(shown));

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "TextCat.h"
 #include "util/Text.h"
 
 namespace qv::tws {
@@ -47,7 +48,7 @@ std::string MessageWriter::Framed() const {
 }
 
 std::string HandshakeBytes() {
-  std::string range = "v" + std::to_string(MinClientVersion) + ".." + std::to_string(MaxClientVersion);
+  const std::string range = Cat("v", std::to_string(MinClientVersion), "..", std::to_string(MaxClientVersion));
   std::string out("API\0", 4);
   AppendLength(out, static_cast<std::uint32_t>(range.size()));
   out += range;
