@@ -641,8 +641,11 @@ void TfraGAccCumulate8gg::ShowLabels(int p) {
   const int height = rect->height() > 40 ? rect->height() : std::max(G->height() - 60, 200);
   const int rowPixels = QFontMetrics(price->tickLabelFont()).height() + 2;
   const std::size_t rows = static_cast<std::size_t>(height / rowPixels);
-  std::size_t texts = 0;
-  for (const TAccLevel& l : profile->Levels) texts += l.Text.empty() ? 0 : 1;
+  std::size_t texts = 0, markCount = 0;
+  for (const TAccLevel& l : profile->Levels) {
+    texts += l.Text.empty() ? 0 : 1;
+    markCount += !l.Text.empty() && !PriceText(l.Text) ? 1 : 0;
+  }
   // The side panel's labels come by steps, a dozen at most: all of them show.
   auto spacing = [&](std::size_t count) {
     return !SidePanel() && count > rows && span > 0 ? span * rowPixels / height : 0.0;
@@ -658,15 +661,20 @@ void TfraGAccCumulate8gg::ShowLabels(int p) {
     if (roomy(labelRow, at, lastLabel)) ticker->addTick(at, QString::fromStdString(text));
   // The marks ("Pivot") take their places before the prices, which the axis gives too.
   const double textRow = spacing(texts);
+  // A profile's own marks (pivot, value area, POC...) are a handful: every one shows, over
+  // another where the column is short. A file with more marks than any profile has is thinned
+  // as the prices are, so that its paint stays bounded.
+  constexpr std::size_t MarksAlwaysShown = 12;
+  const double markRow = markCount > MarksAlwaysShown ? spacing(markCount) : 0.0;
   const double halfStep = SmallestGap(profile->Levels) / 2;
   std::set<double> kept;
   for (const bool marks : {true, false})
     for (const TAccLevel& l : profile->Levels) {
       if (l.Text.empty() || PriceText(l.Text) == marks) continue;
       // Prices give way to any text kept (the axis shows them too); a mark, which nothing
-      // else shows, never: where marks outnumber the rows they stand over each other.
+      // else shows, never but in a file of more marks than a profile has.
       const auto next = kept.lower_bound(l.Price);
-      const double row = marks ? 0.0 : textRow;
+      const double row = marks ? markRow : textRow;
       if (row > 0 && ((next != kept.end() && *next - l.Price < row) ||
                       (next != kept.begin() && l.Price - *std::prev(next) < row)))
         continue;
