@@ -341,6 +341,13 @@ class WindowStacking : public ::testing::Test {
       std::function<void()> fail;
       std::function<QMessageBox*()> box;
       std::function<bool(QMessageBox*)> told;  // the box says all of it
+
+      // Makes it fail and waits for its box to say all of it: nullptr when none does.
+      QMessageBox* Open() const {
+        fail();
+        QMessageBox* b = nullptr;
+        return qvtest::WaitFor([&] { return (b = box()) != nullptr && told(b); }, 10000) ? b : nullptr;
+      }
     };
 
     explicit TFailureBoxes(const std::string& folder) {
@@ -1140,9 +1147,8 @@ TEST_F(WindowStacking, ABoxThatSaysWhatFailedOpensOverEveryWindowAndStaysUntilRe
   const TFailureBoxes failures(dir_.Path());
   for (const auto& f : failures.Kinds()) {
     SCOPED_TRACE(f.name);
-    f.fail();
-    QMessageBox* box = nullptr;
-    ASSERT_TRUE(qvtest::WaitFor([&] { return (box = f.box()) != nullptr && f.told(box); }, 10000));
+    QMessageBox* box = f.Open();
+    ASSERT_NE(box, nullptr);
     const QRect framed = Framed(*box);
     EXPECT_TRUE(FrameOf(main).contains(framed.center())) << "over the main window";
     EXPECT_EQ(box->windowTitle(), "Qorv Client [Prova]");
@@ -1204,9 +1210,8 @@ TEST_F(WindowStacking, ABoxThatSaysWhatFailedStaysOverTheStayOnTopWindowsOpenedA
   };
   for (const auto& f : failures.Kinds()) {
     SCOPED_TRACE(f.name);
-    f.fail();
-    QMessageBox* box = nullptr;
-    ASSERT_TRUE(qvtest::WaitFor([&] { return (box = f.box()) != nullptr && f.told(box); }, 10000));
+    QMessageBox* box = f.Open();
+    ASSERT_NE(box, nullptr);
     const QRect framed = Framed(*box);
     QAbstractButton* ok = box->button(QMessageBox::Ok);
     ASSERT_NE(ok, nullptr);
