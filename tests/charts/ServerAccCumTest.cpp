@@ -75,6 +75,28 @@ TEST(AccProfileFile, DataLines) {
   EXPECT_TRUE(side->Labels.empty());
 }
 
+// A file of more marks than a column is given: the file's first dozen stay (here its highest
+// prices: it lists them downwards), the others an even spread, and the reader counts the
+// marks it kept no text of.
+TEST(AccProfileFile, ManyMarksKeepTheFilesFirstDozen) {
+  std::vector<std::string> lines;
+  const int marks = static_cast<int>(qv::MaxAccLabels) + 100;
+  for (int i = 0; i < marks; ++i) lines.push_back(std::to_string(20000 - i) + "|x|5||M" + std::to_string(i));
+  lines.push_back("stamp");
+  lines.push_back("Profilo FDAX");
+  const auto p = qv::ReadAccProfile(lines, false, "T");
+  ASSERT_TRUE(p);
+  std::set<std::string> kept;
+  for (const qv::TAccLevel& l : p->Levels)
+    if (!l.Text.empty()) kept.insert(l.Text);
+  EXPECT_EQ(kept.size(), qv::MaxAccLabels);
+  EXPECT_EQ(p->MarksDropped, 100u);
+  for (std::size_t i = 0; i < qv::FirstAccMarks; ++i) EXPECT_TRUE(kept.count("M" + std::to_string(i))) << "M" << i;
+  // Each level keeps its line's place in the file.
+  EXPECT_EQ(p->Levels.back().Line, 0u);
+  EXPECT_EQ(p->Levels.front().Line, static_cast<std::size_t>(marks - 1));
+}
+
 TEST(AccProfileFile, LastPriceScaling) {
   const std::vector<std::tuple<std::string, double, double>> table = {
       {"ESTX50", 3500.5, 3500.5}, {"ES", 45.25, 4525},     {"FDAX", 15000.7, 15000}, {"EURUSD", 1.25, 12500},

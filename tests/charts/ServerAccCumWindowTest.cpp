@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -141,20 +142,15 @@ class AccCumulateWindow : public qvtest::ServerWindowTest {
     return Sub()->mdiArea()->viewport()->size().boundedTo(
         QSize(FindChartStyle(ACCCUM_8GG)->OpenWidth, FindChartStyle(ACCCUM_8GG)->OpenHeight));
   }
-  // The chart window at its least width, its columns barely taller than a last price's box
-  // and one row of marks.
-  void ShowSmallest(TfraGAccCumulate8gg& f) {
-    const QSize least = Sub()->minimumSizeHint();
-    ShowWindow(false, QSize(least.width(), Sub()->height()));
-    auto* box = qobject_cast<TFittedText*>(f.MarkerLabel(0));
-    ASSERT_NE(box, nullptr);
-    QFont mark = box->font();
-    mark.setPixelSize(TFittedText::ReadablePixels);
-    const int tall = static_cast<int>(std::ceil(box->PaintedBox().height() + QFontMetricsF(mark).height())) + 2;
-    // Other heights wrap the columns otherwise: a few steps to the height sought.
-    for (int step = 0; step < 8 && std::abs(f.ProfileRect(0)->rect().height() - tall) > 1; ++step)
-      ShowWindow(false, QSize(least.width(), Sub()->height() - (f.ProfileRect(0)->rect().height() - tall)));
-    EXPECT_LE(std::abs(f.ProfileRect(0)->rect().height() - tall), 4) << "a column of " << f.ProfileRect(0)->rect().height();
+  // The chart window dragged as small as it goes: at its least size (which follows its
+  // columns as they are laid out), inside the room the main window gives it.
+  void ShowLeast() {
+    for (int step = 0; step < 4 && Sub()->size() != Sub()->minimumSizeHint(); ++step)
+      ShowWindow(false, Sub()->minimumSizeHint());
+    EXPECT_EQ(Sub()->size(), Sub()->minimumSizeHint()) << "the least size does not settle";
+    const QSize room = Sub()->mdiArea()->viewport()->size();
+    EXPECT_LE(Sub()->width(), room.width());
+    EXPECT_LE(Sub()->height(), room.height());
   }
   // The chart window maximised, or at size, once its columns follow.
   void ShowWindow(bool maximised, QSize size) {
@@ -174,7 +170,31 @@ struct TMarksSeen {
   int besideTheBox = 0;  // on the last price's level
   int shortened = 0;     // its first letters, for want of room beside a last price's box
   int moved = 0;         // just off a last price's box, which leaves its row no room
+  int leftOut = 0;       // a file's further marks a short column has no row for
 };
+
+// The marks a column always shows: the profile's own levels and the file's first dozen (the
+// files here list their levels upwards).
+bool AlwaysShown(const std::vector<TAccLevel>& levels, const TAccLevel& mark) {
+  static const std::set<std::string> own = {"Pivot", "POC", "VAH", "VAL", "R1", "R2", "S1", "S2"};
+  if (own.count(mark.Text)) return true;
+  int before = 0;
+  for (const TAccLevel& l : levels)
+    if (l.Price < mark.Price && l.Text.find_first_not_of("0123456789.,-") != std::string::npos) ++before;
+  return before < 12;
+}
+
+// Price labels of a column's axis clear of each other.
+void ExpectAxisLabelsApart(TfraGAccCumulate8gg& f, int p) {
+  const QCPAxis* price = f.ProfileRect(p)->axis(QCPAxis::atLeft);
+  const double tall = QFontMetricsF(price->tickLabelFont()).height();
+  std::optional<double> before;
+  for (const double at : qSharedPointerCast<QCPAxisTickerText>(price->ticker())->ticks().keys()) {
+    const double y = price->coordToPixel(at);
+    if (before) { EXPECT_GE(std::abs(*before - y), tall) << "price labels over each other at " << PriceText(at); }
+    before = y;
+  }
+}
 
 // The last price's box with every line of its frame, no other text over it (a mark on
 // its own ground stands inside it, beside its price).
@@ -209,7 +229,9 @@ TMarksSeen ExpectMarksOnTheirRows(TfraGAccCumulate8gg& f) {
   for (int p = 0; p < TfraGAccCumulate8gg::ProfileCount; ++p) {
     if (!f.ProfileVisible(p)) continue;
     ExpectLastPriceBoxWhole(f, p, painted);
+    ExpectAxisLabelsApart(f, p);
     const std::vector<TAccLevel>& levels = f.Levels(p);
+    int leftOut = 0;
     double step = 0;
     for (std::size_t i = 1; i < levels.size(); ++i)
       if (const double gap = levels[i].Price - levels[i - 1].Price; gap > 0 && (step == 0 || gap < step)) step = gap;
@@ -224,11 +246,12 @@ TMarksSeen ExpectMarksOnTheirRows(TfraGAccCumulate8gg& f) {
             t && t->clipAxisRect() == f.ProfileRect(p) && t->position->value() == l.Price &&
             t->text().toStdString() == l.Text)
           mark = t;
-      EXPECT_NE(mark, nullptr);
-      if (!mark) continue;
+      if (!mark || mark->PaintedBox().isEmpty()) {
+        EXPECT_FALSE(AlwaysShown(levels, l)) << "left out";
+        ++leftOut;
+        continue;
+      }
       const QRectF box = mark->PaintedBox();
-      EXPECT_FALSE(box.isEmpty()) << "left out";
-      if (box.isEmpty()) continue;
       ++seen.marks;
       // Its first letters or moved just off a last price's box only where the box leaves
       // its row no room for more.
@@ -286,6 +309,25 @@ TMarksSeen ExpectMarksOnTheirRows(TfraGAccCumulate8gg& f) {
                 qvtest::kTextPixels)
           << "no text painted in its box " << box.x() << "," << box.y() << " " << box.width() << "x" << box.height();
     }
+    // What is left out, the column says: whole, on its own ground, over no mark.
+    SCOPED_TRACE("column " + std::to_string(p));
+    seen.leftOut += leftOut;
+    auto* note = qobject_cast<TFittedText*>(f.LeftOutNote(p));
+    EXPECT_EQ(note != nullptr, leftOut > 0) << leftOut << " marks left out";
+    if (!note) continue;
+    EXPECT_EQ(note->text(), leftOut == 1 ? QString("1 livello non mostrato") : QString("%1 livelli non mostrati").arg(leftOut));
+    const QRectF at = note->PaintedBox();
+    EXPECT_FALSE(at.isEmpty()) << "the note left out";
+    if (at.isEmpty()) continue;
+    EXPECT_EQ(note->PaintedText(), note->text());
+    EXPECT_GE(note->PaintedFont().pixelSize(), TFittedText::ReadablePixels) << "too small to read";
+    EXPECT_TRUE(f.ProfileRect(p)->rect().contains(at.toAlignedRect())) << "cut by its column";
+    EXPECT_GE(qvtest::PixelsUnlike(painted, at.toAlignedRect(), Qt::white, qvtest::kReadableDistance), qvtest::kTextPixels)
+        << "no text painted";
+    for (int k = 0; k < chart.itemCount(); ++k)
+      if (auto* t = qobject_cast<TFittedText*>(chart.item(k)); t && t != note && t->clipAxisRect() == f.ProfileRect(p)) {
+        EXPECT_FALSE(t->PaintedBox().intersects(at)) << "over \"" << t->text().toStdString() << "\"";
+      }
   }
   return seen;
 }
@@ -365,132 +407,175 @@ TEST_F(AccCumulateWindow, EveryMarkStaysOnItsLevelsRowOnEveryScreenWhereverTheLa
 // levels' rows, with no red bar; a price on a level has its bar.
 TEST_F(AccCumulateWindow, EveryMarkIsFoundAndNoneCoversALastPriceOnAnyScreen) {
   std::mt19937 random(89);
-  const std::vector<TMarkAt> marks = {{10, "R2"},   {5, "R1"},   {4, "VAH"}, {2, "POC"},
-                                      {0, "Pivot"}, {-3, "VAL"}, {-5, "S1"}, {-10, "S2"}};
-  std::vector<TColumn> columns;
-  for (int p = 0; p < TfraGAccCumulate8gg::ProfileCount; ++p) {
-    TColumn c;
-    c.product = kProducts[p];
-    c.marks = marks;
-    columns.push_back(c);
-  }
-  ServeProfiles(columns, "s0", random);
+  const std::vector<TMarkAt> demo = {{10, "R2"},   {5, "R1"},   {4, "VAH"}, {2, "POC"},
+                                     {0, "Pivot"}, {-3, "VAL"}, {-5, "S1"}, {-10, "S2"}};
+  // The demo's and five more of a server that marks weekly and seven-day levels too: the
+  // file's thirteenth mark (H7, the highest) is the only one a short column may leave out.
+  std::vector<TMarkAt> thirteen = demo;
+  thirteen.insert(thirteen.end(), {{15, "R3"}, {17, "H7"}, {7, "W1"}, {-17, "L7"}, {-15, "S3"}});
+  std::vector<TColumn> columns(TfraGAccCumulate8gg::ProfileCount);
   TfraGAccCumulate8gg* f = nullptr;
   int crowded = 0;  // marks whose level lies across a box's rows
   int gaveWay = 0;  // marks shortened or moved off their rows for a box (the kit's own tests show it)
-  // The window as a trader sizes it: at its least width and a column barely taller than the
-  // box and one row of marks, the smallest that shows its columns.
+  // The window as a trader sizes it; at its least size, dragged as small as it goes.
   struct TView {
     const char* name;
-    bool maximised, smallest, panels;
+    bool maximised, least, panels;
   };
-  const TView views[] = {{"opening size", false, false, false},
-                         {"maximised", true, false, false},
-                         {"smallest", false, true, false},
-                         {"opening size, range panels on", false, false, true}};
-  for (const double above : {1.0, 0.5}) {
-    SCOPED_TRACE(above == 1 ? "a level above the pivot" : "half a level above the pivot");
-    std::vector<double> prices;
-    for (const TColumn& c : columns) prices.push_back(c.Price(c.pivot) + above * c.product.step);
-    ServeLastPrices(prices);
-    for (const QSize screen : {QSize(1280, 800), QSize(1600, 1000)}) {
-      SCOPED_TRACE(std::to_string(screen.width()) + "x" + std::to_string(screen.height()));
-      OnScreen(screen, f);
-      for (const TView& view : views) {
-        SCOPED_TRACE(view.name);
-        auto* all = window_->findChild<QAction*>("mnuAll");
-        ASSERT_NE(all, nullptr);
-        if (all->isChecked() != view.panels) all->trigger();
-        ShowWindow(view.maximised, OpeningSize());
-        if (view.smallest) ShowSmallest(*f);
-        const TMarksSeen seen = ExpectMarksOnTheirRows(*f);
-        EXPECT_EQ(seen.marks, TfraGAccCumulate8gg::ProfileCount * static_cast<int>(marks.size())) << "marks left out";
-        gaveWay += seen.shortened + seen.moved;
-        TChart& chart = *f->Chart();
-        const QImage painted = qvtest::Grabbed(chart);
-        std::set<int> sizes;
-        for (int p = 0; p < TfraGAccCumulate8gg::ProfileCount; ++p) {
-          const double last = prices[static_cast<std::size_t>(p)];
-          SCOPED_TRACE("column " + std::to_string(p) + " last price " + PriceText(last));
-          auto* box = qobject_cast<TFittedText*>(f->MarkerLabel(p));
-          ASSERT_NE(box, nullptr);
-          EXPECT_EQ(box->text().toStdString(), PriceText(last));
-          const QRectF at = box->PaintedBox();
-          ASSERT_FALSE(at.isEmpty()) << "left out";
-          sizes.insert(box->PaintedFont().pixelSize());
-          EXPECT_TRUE(box->PaintedRoom().contains(at)) << "whole in its column";
-          EXPECT_GE(at.width() + 0.5, QFontMetricsF(box->PaintedFont()).horizontalAdvance(box->text()) + 6)
-              << "its whole text";
-          const qvtest::TFrameLines lines = qvtest::FrameLinesPainted(painted, at, qvtest::Reddish);
-          EXPECT_TRUE(lines.left && lines.top && lines.right && lines.bottom)
-              << "frame lines left " << lines.left << " top " << lines.top << " right " << lines.right << " bottom "
-              << lines.bottom;
-          // On its level with that level's bar; half a level up between the two levels' rows,
-          // with no bar: the red of the column outside the box.
-          const TColumn& c = columns[static_cast<std::size_t>(p)];
-          const QCPAxis* price = f->ProfileRect(p)->axis(QCPAxis::atLeft);
-          const double below = price->coordToPixel(c.Price(c.pivot)), up = price->coordToPixel(c.Price(c.pivot + 1));
-          if (above < 1 && below - up > 4) {
-            EXPECT_GT(at.center().y(), up + 1) << "on the row above";
-            EXPECT_LT(at.center().y(), below - 1) << "on the pivot's row";
-          }
-          EXPECT_NEAR(at.center().y(), price->coordToPixel(last), 1.5) << "where it trades";
-          EXPECT_EQ(f->MarkerBars(p)->data()->isEmpty(), above < 1) << "a red bar only to a level";
-          QImage column = painted.copy(f->ProfileRect(p)->rect());
-          QPainter blank(&column);
-          blank.fillRect(at.translated(-f->ProfileRect(p)->rect().topLeft()).adjusted(-1, -1, 2, 2), Qt::white);
-          blank.end();
-          const int bar = qvtest::PixelsNear(column, column.rect(), QColor(0xFF, 0, 0), 60);
-          // A bar of a pixel or more: in the smallest columns a level is thinner.
-          if (below - up > 2) { EXPECT_EQ(bar > 0, above == 1) << bar << " red pixels outside the box"; }
-          // Every other text hidden but a mark on the box's own ground: the box alone.
-          std::vector<TFittedText*> hidden;
-          for (int k = 0; k < chart.itemCount(); ++k) {
-            auto* t = qobject_cast<TFittedText*>(chart.item(k));
-            if (!t || t == box || !t->visible() ||
-                (t->clipAxisRect() == box->clipAxisRect() && qvtest::OnTheBoxsGround(*t, at)))
-              continue;
-            t->setVisible(false);
-            hidden.push_back(t);
-          }
-          chart.replot(QCustomPlot::rpImmediateRefresh);
-          const QImage alone = qvtest::Grabbed(chart);
-          for (TFittedText* t : hidden) t->setVisible(true);
-          chart.replot(QCustomPlot::rpImmediateRefresh);
-          const QRect region = at.toAlignedRect().adjusted(-1, -1, 2, 2) & painted.rect();
-          int differ = 0;
-          for (int y = region.top(); y <= region.bottom(); ++y)
-            for (int x = region.left(); x <= region.right(); ++x) differ += painted.pixel(x, y) != alone.pixel(x, y) ? 1 : 0;
-          std::string over;
-          for (TFittedText* t : hidden)
-            if (t->PaintedBox().intersects(QRectF(region))) over += " \"" + t->text().toStdString() + "\"";
-          EXPECT_EQ(differ, 0) << "pixels of the box painted over by" << over;
-          EXPECT_GE(qvtest::PixelsNear(alone, at.toAlignedRect().adjusted(2, 2, -2, -2), QColor(0xFF, 0, 0), 250),
-                    qvtest::kTextPixels)
-              << "no red text in the box";
-          // A mark gives way (shortened or moved) only where its row crosses the box.
-          for (TFittedText* t : hidden) {
-            if (t->clipAxisRect() != box->clipAxisRect() ||
-                t->text().toStdString().find_first_not_of("0123456789.,-") == std::string::npos)
-              continue;
-            const double levelY = t->position->pixelPosition().y();
-            const double reach = QFontMetricsF(t->PaintedFont()).height() / 2 + 1;
-            const bool across = levelY > at.top() - reach - 6 && levelY < at.bottom() + reach + 6;
-            crowded += across ? 1 : 0;
-            if (!across) {
-              EXPECT_FALSE(t->PaintedBox().isEmpty()) << "\"" << t->text().toStdString() << "\" left out";
-              EXPECT_EQ(t->PaintedText(), t->text()) << "shortened";
+  const TView opening = {"opening size", false, false, false}, maximised = {"maximised", true, false, false},
+              least = {"least size", false, true, false}, panels = {"opening size, range panels on", false, false, true};
+  struct TMarksCase {
+    const char* name;
+    const std::vector<TMarkAt>& marks;
+    std::vector<double> above;  // the last prices, in levels above each pivot
+    std::vector<TView> views;
+  };
+  const TMarksCase cases[] = {{"the demo's eight marks", demo, {1.0, 0.5}, {opening, maximised, least, panels}},
+                              {"thirteen marks", thirteen, {0.5}, {opening, maximised, least}}};
+  for (const TMarksCase& mc : cases) {
+    SCOPED_TRACE(mc.name);
+    const std::vector<TMarkAt>& marks = mc.marks;
+    for (int p = 0; p < TfraGAccCumulate8gg::ProfileCount; ++p) {
+      columns[static_cast<std::size_t>(p)].product = kProducts[p];
+      columns[static_cast<std::size_t>(p)].marks = marks;
+    }
+    ServeProfiles(columns, mc.name, random);
+    if (f) qvtest::AwaitRun(*f->ProfileDownload(), [&] { f->BitBtn1Click(); });
+    for (const double above : mc.above) {
+      SCOPED_TRACE(above == 1 ? "a level above the pivot" : "half a level above the pivot");
+      std::vector<double> prices;
+      for (const TColumn& c : columns) prices.push_back(c.Price(c.pivot) + above * c.product.step);
+      ServeLastPrices(prices);
+      for (const QSize screen : {QSize(1280, 800), QSize(1600, 1000)}) {
+        SCOPED_TRACE(std::to_string(screen.width()) + "x" + std::to_string(screen.height()));
+        OnScreen(screen, f);
+        for (const TView& view : mc.views) {
+          SCOPED_TRACE(view.name);
+          auto* all = window_->findChild<QAction*>("mnuAll");
+          ASSERT_NE(all, nullptr);
+          if (all->isChecked() != view.panels) all->trigger();
+          ShowWindow(view.maximised, OpeningSize());
+          if (view.least) ShowLeast();
+          const TMarksSeen seen = ExpectMarksOnTheirRows(*f);
+          EXPECT_EQ(seen.marks + seen.leftOut, TfraGAccCumulate8gg::ProfileCount * static_cast<int>(marks.size()));
+          // Every mark of the demo shows; of more, maximised too.
+          if (marks.size() <= 12 || view.maximised) { EXPECT_EQ(seen.leftOut, 0) << "marks left out"; }
+          gaveWay += seen.shortened + seen.moved;
+          TChart& chart = *f->Chart();
+          const QImage painted = qvtest::Grabbed(chart);
+          std::set<int> sizes;
+          for (int p = 0; p < TfraGAccCumulate8gg::ProfileCount; ++p) {
+            const double last = prices[static_cast<std::size_t>(p)];
+            SCOPED_TRACE("column " + std::to_string(p) + " last price " + PriceText(last));
+            auto* box = qobject_cast<TFittedText*>(f->MarkerLabel(p));
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->text().toStdString(), PriceText(last));
+            const QRectF at = box->PaintedBox();
+            ASSERT_FALSE(at.isEmpty()) << "left out";
+            sizes.insert(box->PaintedFont().pixelSize());
+            EXPECT_TRUE(box->PaintedRoom().contains(at)) << "whole in its column";
+            EXPECT_GE(at.width() + 0.5, QFontMetricsF(box->PaintedFont()).horizontalAdvance(box->text()) + 6)
+                << "its whole text";
+            const qvtest::TFrameLines lines = qvtest::FrameLinesPainted(painted, at, qvtest::Reddish);
+            EXPECT_TRUE(lines.left && lines.top && lines.right && lines.bottom)
+                << "frame lines left " << lines.left << " top " << lines.top << " right " << lines.right << " bottom "
+                << lines.bottom;
+            // On its level with that level's bar; half a level up between the two levels' rows,
+            // with no bar: the red of the column outside the box.
+            const TColumn& c = columns[static_cast<std::size_t>(p)];
+            const QCPAxis* price = f->ProfileRect(p)->axis(QCPAxis::atLeft);
+            const double below = price->coordToPixel(c.Price(c.pivot)), up = price->coordToPixel(c.Price(c.pivot + 1));
+            if (above < 1 && below - up > 4) {
+              EXPECT_GT(at.center().y(), up + 1) << "on the row above";
+              EXPECT_LT(at.center().y(), below - 1) << "on the pivot's row";
+            }
+            EXPECT_NEAR(at.center().y(), price->coordToPixel(last), 1.5) << "where it trades";
+            EXPECT_EQ(f->MarkerBars(p)->data()->isEmpty(), above < 1) << "a red bar only to a level";
+            QImage column = painted.copy(f->ProfileRect(p)->rect());
+            QPainter blank(&column);
+            blank.fillRect(at.translated(-f->ProfileRect(p)->rect().topLeft()).adjusted(-1, -1, 2, 2), Qt::white);
+            blank.end();
+            const int bar = qvtest::PixelsNear(column, column.rect(), QColor(0xFF, 0, 0), 60);
+            // A bar of a pixel or more: in the smallest columns a level is thinner.
+            if (below - up > 2) { EXPECT_EQ(bar > 0, above == 1) << bar << " red pixels outside the box"; }
+            // Every other text hidden but a mark on the box's own ground: the box alone.
+            std::vector<TFittedText*> hidden;
+            for (int k = 0; k < chart.itemCount(); ++k) {
+              auto* t = qobject_cast<TFittedText*>(chart.item(k));
+              if (!t || t == box || !t->visible() ||
+                  (t->clipAxisRect() == box->clipAxisRect() && qvtest::OnTheBoxsGround(*t, at)))
+                continue;
+              t->setVisible(false);
+              hidden.push_back(t);
+            }
+            chart.replot(QCustomPlot::rpImmediateRefresh);
+            const QImage alone = qvtest::Grabbed(chart);
+            for (TFittedText* t : hidden) t->setVisible(true);
+            chart.replot(QCustomPlot::rpImmediateRefresh);
+            const QRect region = at.toAlignedRect().adjusted(-1, -1, 2, 2) & painted.rect();
+            int differ = 0;
+            for (int y = region.top(); y <= region.bottom(); ++y)
+              for (int x = region.left(); x <= region.right(); ++x) differ += painted.pixel(x, y) != alone.pixel(x, y) ? 1 : 0;
+            std::string over;
+            for (TFittedText* t : hidden)
+              if (t->PaintedBox().intersects(QRectF(region))) over += " \"" + t->text().toStdString() + "\"";
+            EXPECT_EQ(differ, 0) << "pixels of the box painted over by" << over;
+            EXPECT_GE(qvtest::PixelsNear(alone, at.toAlignedRect().adjusted(2, 2, -2, -2), QColor(0xFF, 0, 0), 250),
+                      qvtest::kTextPixels)
+                << "no red text in the box";
+            // A mark gives way (shortened or moved) only where its row crosses the box.
+            for (TFittedText* t : hidden) {
+              if (t->clipAxisRect() != box->clipAxisRect() ||
+                  t->text().toStdString().find_first_not_of("0123456789.,-") == std::string::npos)
+                continue;
+              const double levelY = t->position->pixelPosition().y();
+              const double reach = QFontMetricsF(t->PaintedFont()).height() / 2 + 1;
+              const bool across = levelY > at.top() - reach - 6 && levelY < at.bottom() + reach + 6;
+              crowded += across ? 1 : 0;
+              if (!across) {
+                EXPECT_FALSE(t->PaintedBox().isEmpty()) << "\"" << t->text().toStdString() << "\" left out";
+                EXPECT_EQ(t->PaintedText(), t->text()) << "shortened";
+              }
             }
           }
+          EXPECT_EQ(sizes.size(), 1u) << "last prices in " << sizes.size() << " sizes, from " << *sizes.begin()
+                                      << " to " << *sizes.rbegin() << " pixels";
         }
-        EXPECT_EQ(sizes.size(), 1u) << "last prices in " << sizes.size() << " sizes, from " << *sizes.begin()
-                                    << " to " << *sizes.rbegin() << " pixels";
       }
     }
   }
   std::cout << "marks across a box's rows: " << crowded << ", giving way: " << gaveWay << "\n";
   EXPECT_GE(crowded, 72) << "the marks around the last prices: the case is not shown";
   // The columns leave the marks crossing a box room beside it: none need give way there.
+
+  // Maximised, a price update moves no column, wherever the prices go: half a level below
+  // each pivot, a level and 2.5 levels above, beyond the profile's top; where nine columns
+  // fit a row, one row.
+  for (const QSize screen : {QSize(1280, 800), QSize(1600, 1000)}) {
+    SCOPED_TRACE(std::to_string(screen.width()) + "x" + std::to_string(screen.height()) + " maximised");
+    OnScreen(screen, f);
+    ShowWindow(true, OpeningSize());
+    std::vector<QPointF> places;
+    for (const double above : {-0.5, 1.0, 2.5, 25.0}) {
+      SCOPED_TRACE(std::to_string(above) + " levels above the pivots");
+      std::vector<double> prices;
+      for (const TColumn& c : columns) prices.push_back(c.Price(c.pivot) + above * c.product.step);
+      ServeLastPrices(prices);
+      ReadLastPrices(*f);
+      qvtest::Pump(std::chrono::milliseconds(400));  // the columns follow the prices once they settle
+      std::vector<QPointF> now;
+      for (int p = 0; p < TfraGAccCumulate8gg::ProfileCount; ++p) now.push_back(f->ProfileRect(p)->outerRect().topLeft());
+      if (places.empty()) places = now;
+      for (std::size_t p = 0; p < now.size(); ++p) {
+        EXPECT_EQ(now[p], places[p]) << "column " << p << " moved";
+      }
+      const TMarksSeen seen = ExpectMarksOnTheirRows(*f);
+      EXPECT_EQ(seen.leftOut, 0) << "marks left out";
+    }
+    std::set<double> rows;
+    for (const QPointF& at : places) rows.insert(at.y());
+    if (screen.width() == 1600) { EXPECT_EQ(rows.size(), 1u) << "nine columns in " << rows.size() << " rows"; }
+  }
 }
 
 // With the legend's "Selezione utente" on, the range panels stand below the chart's drawing

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 #include "MarketLimits.h"
@@ -49,6 +50,10 @@ void KeepSpread(std::vector<T>& items, std::size_t n) {
 
 }  // namespace
 
+bool AccMarkText(const std::string& text) {
+  return !text.empty() && text.find_first_not_of("0123456789.,-") != std::string::npos;
+}
+
 TAccProfileReader::TAccProfileReader(bool sidePanel, TBadLines& bad) : sidePanel_(sidePanel), bad_(bad) {}
 
 void TAccProfileReader::Line(std::size_t lineNo, std::string_view line, bool cut) {
@@ -81,7 +86,7 @@ void TAccProfileReader::DataLine(std::size_t lineNo, const std::string& line, bo
     bad_.Add(lineNo + 1, line);
     return;
   }
-  TAccLevel level{*price, *value, {}};
+  TAccLevel level{*price, *value, {}, lineNo};
   if (sidePanel_) {
     if (labelled) level.Text = f.size() == 5 ? f[0] + " " + f[4] : f[0];
   } else {
@@ -108,14 +113,27 @@ std::optional<TAccProfile> TAccProfileReader::Finish() {
   for (std::size_t i = 0; i < profile.Levels.size(); ++i)
     if (!profile.Levels[i].Text.empty()) texts.push_back(i);
   if (texts.size() > MaxAccLabels) {
-    std::vector<std::size_t> kept = texts;
-    KeepSpread(kept, MaxAccLabels);
+    // The file's first marks stay whatever the spread.
+    std::vector<std::size_t> first;
+    for (std::size_t i : texts)
+      if (AccMarkText(profile.Levels[i].Text)) first.push_back(i);
+    auto earlier = [&](std::size_t a, std::size_t b) { return profile.Levels[a].Line < profile.Levels[b].Line; };
+    const std::size_t firstCount = std::min(first.size(), FirstAccMarks);
+    std::partial_sort(first.begin(), first.begin() + static_cast<std::ptrdiff_t>(firstCount), first.end(), earlier);
+    first.resize(firstCount);
+    std::sort(first.begin(), first.end());
+    std::vector<std::size_t> rest;
+    std::set_difference(texts.begin(), texts.end(), first.begin(), first.end(), std::back_inserter(rest));
+    KeepSpread(rest, MaxAccLabels - first.size());
+    std::vector<std::size_t> kept;
+    std::merge(first.begin(), first.end(), rest.begin(), rest.end(), std::back_inserter(kept));
     std::size_t k = 0;
     for (std::size_t i : texts) {
       if (k < kept.size() && kept[k] == i) {
         ++k;
         continue;
       }
+      profile.MarksDropped += AccMarkText(profile.Levels[i].Text) ? 1 : 0;
       profile.Levels[i].Text.clear();
     }
   }

@@ -23,17 +23,24 @@ class TBadLines;
 // the frame shows those its axis has room for).
 inline constexpr std::size_t MaxAccLevels = 5000;
 inline constexpr std::size_t MaxAccLabels = 500;
+// A file's first marks, in its own order: every one of them is shown, however many follow.
+inline constexpr std::size_t FirstAccMarks = 12;
 
 struct TAccLevel {
   double Price = 0;
   double Value = 0;
   std::string Text;  // shown beside the bar; may be empty
+  std::size_t Line = 0;  // its place among the file's data lines
 };
+
+// A bar text that is a mark of the server's ("Pivot", "R1"), not the level's price.
+bool AccMarkText(const std::string& text);
 
 struct TAccProfile {
   std::string Stamp;  // the server's last update, compared as a whole
   std::string Title;  // the header's last field
   std::vector<TAccLevel> Levels;  // in ascending price order
+  std::size_t MarksDropped = 0;  // marks past MaxAccLabels the reader kept no text of
   // Price-axis labels of the labelled levels: price and text.
   std::vector<std::pair<double, std::string>> Labels;
 };

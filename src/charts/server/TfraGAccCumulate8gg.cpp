@@ -4,6 +4,9 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <QPushButton>
 #include <QTimer>
@@ -37,6 +40,12 @@ constexpr const char* AccCumulate8ggTrace = "TfraGAccCumulate8gg.DownloadAndRead
 const QColor ProfileColour(0x00, 0x80, 0xFF);  // $FF8000
 const QColor MarkerColour(0xFF, 0x00, 0x00);   // 255
 const QString MarkerLabelName = QStringLiteral("LastPriceLabel");
+const QString LeftOutNoteName = QStringLiteral("LeftOutNote");
+const QColor NoteColour(0x50, 0x50, 0x50);
+const QMargins BoxPadding(3, 1, 3, 1);  // round a last price in its box
+// A level's height in a column at the window's least size: the smallest marks of levels two
+// rows apart stand one above the other, each on its own row.
+constexpr double LeastLevelPixels = TFittedText::ReadablePixels / 2.0;
 // Before a last price beyond every level of its profile, at the profile's edge.
 constexpr QChar AboveProfile(0x25B2);  // ▲
 constexpr QChar BelowProfile(0x25BC);  // ▼
@@ -62,8 +71,47 @@ double SmallestGap(const std::vector<TAccLevel>& levels) {
 }
 
 // A bar text that is the level's price rather than a mark ("Pivot").
-bool PriceText(const std::string& text) {
-  return !text.empty() && text.find_first_not_of("0123456789.,-") == std::string::npos;
+bool PriceText(const std::string& text) { return !text.empty() && !AccMarkText(text); }
+
+// The marks a column shows whatever its height: the profile's own levels (the first of each
+// name) and the file's first marks.
+std::vector<bool> MarksAlwaysShown(const TAccProfile& profile) {
+  static const char* const ownLevels[] = {"Pivot", "POC", "VAH", "VAL", "R1", "R2", "S1", "S2"};
+  const std::vector<TAccLevel>& levels = profile.Levels;
+  std::vector<bool> always(levels.size(), false);
+  std::vector<std::size_t> marks;
+  for (std::size_t k = 0; k < levels.size(); ++k)
+    if (AccMarkText(levels[k].Text)) marks.push_back(k);
+  const std::size_t first = std::min(marks.size(), FirstAccMarks);
+  std::partial_sort(marks.begin(), marks.begin() + static_cast<std::ptrdiff_t>(first), marks.end(),
+                    [&](std::size_t a, std::size_t b) { return levels[a].Line < levels[b].Line; });
+  for (std::size_t m = 0; m < first; ++m) always[marks[m]] = true;
+  for (const char* name : ownLevels) {
+    std::optional<std::size_t> earliest;
+    for (std::size_t k : marks)
+      if (SameText(levels[k].Text, name) && (!earliest || levels[k].Line < levels[*earliest].Line)) earliest = k;
+    if (earliest) always[*earliest] = true;
+  }
+  return always;
+}
+
+// The widest texts a last price of the profile shows in its box: on a level, half-way between
+// two (a decimal more), beyond the profile behind its arrow; by their count of characters.
+std::vector<QString> WidestPrices(const TAccProfile& profile) {
+  if (profile.Levels.empty()) return {};
+  const double gap = SmallestGap(profile.Levels);
+  std::string longest;
+  for (const TAccLevel& l : profile.Levels)
+    for (const double at : {l.Price, l.Price + gap / 2})
+      if (std::string text = calcfmt::FloatToStr(at); text.size() > longest.size()) longest = std::move(text);
+  return {QString::fromStdString(longest),
+          QString(AboveProfile) + QString::fromStdString(calcfmt::FloatToStr(profile.Levels.back().Price + gap)),
+          QString(BelowProfile) + QString::fromStdString(calcfmt::FloatToStr(profile.Levels.front().Price - gap))};
+}
+
+// What a column says of the marks it has no room for.
+QString LeftOutText(std::size_t count) {
+  return count == 1 ? QStringLiteral("1 livello non mostrato") : QStringLiteral("%1 livelli non mostrati").arg(count);
 }
 
 }  // namespace
@@ -621,6 +669,7 @@ void TfraGAccCumulate8gg::DrawProfile(int p, std::shared_ptr<TAccProfile> profil
     price->setRange(profile->Levels.front().Price - gap, profile->Levels.back().Price + gap);
     length->setRange(0, longest > 0 ? longest * 1.15 : 1);
   }
+  widestPrices_[i] = WidestPrices(*profile);
   shown_[i] = std::move(profile);
   ShowLabels(p);
 }
@@ -644,7 +693,7 @@ void TfraGAccCumulate8gg::ShowLabels(int p) {
   std::size_t texts = 0, markCount = 0;
   for (const TAccLevel& l : profile->Levels) {
     texts += l.Text.empty() ? 0 : 1;
-    markCount += !l.Text.empty() && !PriceText(l.Text) ? 1 : 0;
+    markCount += AccMarkText(l.Text) ? 1 : 0;
   }
   // The side panel's labels come by steps, a dozen at most: all of them show.
   auto spacing = [&](std::size_t count) {
@@ -659,25 +708,31 @@ void TfraGAccCumulate8gg::ShowLabels(int p) {
   std::optional<double> lastLabel;
   for (const auto& [at, text] : profile->Labels)
     if (roomy(labelRow, at, lastLabel)) ticker->addTick(at, QString::fromStdString(text));
-  // The marks ("Pivot") take their places before the prices, which the axis gives too.
+  // The marks ("Pivot") take their places before the prices, which the axis gives too:
+  // first the profile's own levels and the file's first marks, every one of them, over
+  // another where the column is short; then the file's further marks where they have a row
+  // to themselves, so that a file of many marks paints a bounded number of them.
+  const std::vector<bool> always = MarksAlwaysShown(*profile);
+  const double markRow = spacing(markCount);
   const double textRow = spacing(texts);
-  // A profile's own marks (pivot, value area, POC...) are a handful: every one shows, over
-  // another where the column is short. A file with more marks than any profile has is thinned
-  // as the prices are, so that its paint stays bounded.
-  constexpr std::size_t MarksAlwaysShown = 12;
-  const double markRow = markCount > MarksAlwaysShown ? spacing(markCount) : 0.0;
   const double halfStep = SmallestGap(profile->Levels) / 2;
   std::set<double> kept;
-  for (const bool marks : {true, false})
-    for (const TAccLevel& l : profile->Levels) {
-      if (l.Text.empty() || PriceText(l.Text) == marks) continue;
-      // Prices give way to any text kept (the axis shows them too); a mark, which nothing
-      // else shows, never but in a file of more marks than a profile has.
+  std::size_t leftOut = profile->MarksDropped;
+  enum class Pass { Always, FurtherMarks, Prices };
+  for (const Pass pass : {Pass::Always, Pass::FurtherMarks, Pass::Prices})
+    for (std::size_t k = 0; k < profile->Levels.size(); ++k) {
+      const TAccLevel& l = profile->Levels[k];
+      const bool mark = AccMarkText(l.Text);
+      if (l.Text.empty() || mark != (pass != Pass::Prices) || always[k] != (pass == Pass::Always)) continue;
+      // Prices give way to any text kept (the axis shows them too); a further mark to any
+      // mark kept.
       const auto next = kept.lower_bound(l.Price);
-      const double row = marks ? markRow : textRow;
+      const double row = pass == Pass::Always ? 0.0 : pass == Pass::FurtherMarks ? markRow : textRow;
       if (row > 0 && ((next != kept.end() && *next - l.Price < row) ||
-                      (next != kept.begin() && l.Price - *std::prev(next) < row)))
+                      (next != kept.begin() && l.Price - *std::prev(next) < row))) {
+        leftOut += mark ? 1 : 0;
         continue;
+      }
       kept.insert(l.Price);
       auto* text = new TFittedText(G);
       text->setLayer(TextLayer);
@@ -688,8 +743,23 @@ void TfraGAccCumulate8gg::ShowLabels(int p) {
       text->setText(QString::fromStdString(l.Text));
       text->setColor(Qt::black);
       text->KeepNear(halfStep);  // beside its own level or not at all
-      if (marks) text->NeverLeftOut();
+      if (mark) text->NeverLeftOut();
     }
+  if (leftOut > 0) {
+    // Said on the column, at its top left, off the texts painted before it.
+    auto* note = new TFittedText(G);
+    note->setObjectName(LeftOutNoteName);
+    note->setLayer(TextLayer);
+    note->setClipAxisRect(rect);
+    note->position->setType(QCPItemPosition::ptAxisRectRatio);
+    note->position->setAxisRect(rect);
+    note->position->setCoords(0, 0);
+    note->setPositionAlignment(Qt::AlignLeft | Qt::AlignTop);
+    note->setText(LeftOutText(leftOut));
+    note->setColor(NoteColour);
+    note->setBrush(QBrush(Qt::white));
+    note->setPadding(QMargins(2, 0, 2, 0));
+  }
   ChainTexts(p);
 }
 
@@ -713,7 +783,8 @@ void TfraGAccCumulate8gg::ChainTexts(int p) {
     if (t->objectName() == MarkerLabelName) box = t;
     // A mark reads on a plain ground of its own: shortened or moved beside a last price's
     // box it may stand over the bars, on the last price's level over its red bar.
-    if (t->objectName() != MarkerLabelName && !PriceText(t->text().toStdString())) {
+    if (t->objectName() != MarkerLabelName && t->objectName() != LeftOutNoteName &&
+        !PriceText(t->text().toStdString())) {
       t->setBrush(QBrush(Qt::white));
       if (hasLast && (!markOnBox || std::abs(t->position->value() - lastAt) <
                                         std::abs(markOnBox->position->value() - lastAt)))
@@ -732,6 +803,48 @@ void TfraGAccCumulate8gg::WrapColumns() {
   for (int pass = 0; pass < 3 && WrapOnce(); ++pass) {
   }
   LayoutColumns();
+  KeepLeastSize();
+}
+
+void TfraGAccCumulate8gg::KeepLeastSize() {
+  QSize least;
+  int levels = 0;
+  for (const auto& shown : shown_)
+    if (shown && !shown->Levels.empty()) {
+      const double gap = SmallestGap(shown->Levels);
+      // Its levels' rows and the row beyond each end; bounded, as a file's levels are.
+      const double rows = (shown->Levels.back().Price - shown->Levels.front().Price) / gap + 3;
+      levels = std::max(levels, static_cast<int>(std::min(rows, static_cast<double>(MaxAccLevels) + 3)));
+    }
+  if (columnWidth_ > 0 && levels > 0) {
+    // Two rows of columns, each level a row of LeastLevelPixels: every mark on its own level's
+    // row, none over another, at the least size as at the opening one.
+    const int rows = std::min(2, used_);
+    const int perRow = (used_ + rows - 1) / rows;
+    int margins = 0;
+    for (int p = 0; p < used_; ++p) {
+      const QMargins m = rects_[static_cast<std::size_t>(p)]->margins();
+      margins = std::max(margins, m.top() + m.bottom());
+    }
+    const double bars = std::ceil(levels * LeastLevelPixels);
+    const double tall = rows * (bars + margins) + (rows - 1) * G->plotLayout()->rowSpacing();
+    least = QSize(perRow * columnWidth_ + 2, static_cast<int>(std::min(tall, 1e6))) + (size() - G->size());
+    // Never more than the room the window has: a profile of very many levels shows what it can.
+    QSize room = screen() ? screen()->availableSize() : least;
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+      if (auto* sub = qobject_cast<QMdiSubWindow*>(w); sub && sub->mdiArea()) {
+        room = sub->mdiArea()->viewport()->size() - (sub->size() - size());
+        break;
+      }
+    least = least.boundedTo(room.expandedTo(QSize(0, 0)));
+  }
+  if (least == least_) return;
+  least_ = least;
+  updateGeometry();
+}
+
+QSize TfraGAccCumulate8gg::minimumSizeHint() const {
+  return TfraGServerFileFrame::minimumSizeHint().expandedTo(least_);
 }
 
 bool TfraGAccCumulate8gg::WrapOnce() {
@@ -739,29 +852,55 @@ bool TfraGAccCumulate8gg::WrapOnce() {
   for (int p = 0; p < ProfileCount; ++p)
     if (shown_[static_cast<std::size_t>(p)]) used = p + 1;
   if (used == 0) used = ProfileCount;  // nothing drawn yet: every column keeps its place
-  // A column's width: its axes' margins (as last painted) and its widest text.
+  // A column's width: its axes' margins (as last painted) and its widest text; the last
+  // prices' boxes as wide as any price of the column would make them, so that the rows stay
+  // as the prices move.
   G->replot(QCustomPlot::rpImmediateRefresh);
   int widest = 0;
   for (int k = 0; k < G->itemCount(); ++k) {
     auto* t = qobject_cast<QCPItemText*>(G->item(k));
-    if (!t || !t->visible()) continue;
+    if (!t || !t->visible() || t->objectName() == MarkerLabelName || t->objectName() == LeftOutNoteName) continue;
     const int w = QFontMetrics(t->font()).horizontalAdvance(t->text()) + t->padding().left() + t->padding().right();
     widest = std::max(widest, w);
   }
+  // At the least size every row is short: each box keeps the room beside it, and each axis
+  // the width of its widest label, shown or not.
+  int leastWidest = widest;
+  for (int p = 0; p < used; ++p)
+    if (const QCPItemText* note = LeftOutNote(p)) {
+      // The note of what is left out at the smallest size that reads.
+      QFont font = note->font();
+      font.setPixelSize(TFittedText::ReadablePixels);
+      leastWidest = std::max(leastWidest, QFontMetrics(font).horizontalAdvance(note->text()) + note->padding().left() +
+                                              note->padding().right() + 2);
+    }
+  const QFontMetrics boxMetrics(G->font());
   for (int p = 0; p < used; ++p) {
-    // Beside a last price's box, the first letters of the marks whose rows it covers.
-    const int beside = RoomForMarks(p);
-    if (QCPItemText* box = beside > 0 ? MarkerLabel(p) : nullptr)
-      widest = std::max(widest, QFontMetrics(box->font()).horizontalAdvance(box->text()) + box->padding().left() +
-                                    box->padding().right() + beside);
+    int box = 0;
+    for (const QString& price : widestPrices_[static_cast<std::size_t>(p)])
+      box = std::max(box, boxMetrics.horizontalAdvance(price) + BoxPadding.left() + BoxPadding.right());
+    if (box == 0) continue;
+    widest = std::max(widest, box + RoomBesideBox(p, false));
+    leastWidest = std::max(leastWidest, box + RoomBesideBox(p, true));
   }
-  int margins = 0;
+  int margins = 0, leastMargins = 0;
   for (int p = 0; p < used; ++p) {
-    const QMargins m = rects_[static_cast<std::size_t>(p)]->margins();
+    const QCPAxisRect* rect = rects_[static_cast<std::size_t>(p)];
+    const QMargins m = rect->margins();
     margins = std::max(margins, m.left() + m.right());
+    const QCPAxis* price = rect->axis(QCPAxis::atLeft);
+    const QFontMetrics labels(price->tickLabelFont());
+    int shown = 0, all = 0;
+    for (const QString& label : qSharedPointerCast<QCPAxisTickerText>(price->ticker())->ticks())
+      shown = std::max(shown, labels.horizontalAdvance(label));
+    if (const auto& profile = shown_[static_cast<std::size_t>(p)])
+      for (const auto& label : profile->Labels)
+        all = std::max(all, labels.horizontalAdvance(QString::fromStdString(label.second)));
+    leastMargins = std::max(leastMargins, m.left() + m.right() + std::max(0, all - shown));
   }
   QCPLayoutGrid* layout = G->plotLayout();
   const int column = margins + widest + 4 + layout->columnSpacing();
+  columnWidth_ = widest > 0 ? leastMargins + leastWidest + 4 + layout->columnSpacing() : 0;
   const int perRow = widest > 0 ? std::clamp(G->width() / column, 1, used) : used;
   if (perRow == perRow_ && used == used_) return false;  // the same rows, other sizes
   perRow_ = perRow;
@@ -779,26 +918,25 @@ bool TfraGAccCumulate8gg::WrapOnce() {
   return true;
 }
 
-int TfraGAccCumulate8gg::RoomForMarks(int p) const {
+int TfraGAccCumulate8gg::RoomBesideBox(int p, bool anyRow) const {
   const auto i = static_cast<std::size_t>(p);
-  auto* last = qobject_cast<TFittedText*>(MarkerLabel(p));
-  if (!last || !shown_[i] || shown_[i]->Levels.empty() || last->PaintedBox().isEmpty()) return 0;
-  const QRectF box = last->PaintedBox();
+  if (!shown_[i] || shown_[i]->Levels.empty()) return 0;
   const QCPAxis* price = rects_[i]->axis(QCPAxis::atLeft);
   const double row = std::abs(price->coordToPixel(SmallestGap(shown_[i]->Levels)) - price->coordToPixel(0));
+  const double boxHalf = (QFontMetricsF(G->font()).height() + BoxPadding.top() + BoxPadding.bottom()) / 2;
   int room = 0;
   for (int k = 0; k < G->itemCount(); ++k) {
     auto* t = qobject_cast<TFittedText*>(G->item(k));
-    if (!t || t == last || t->clipAxisRect() != rects_[i] || PriceText(t->text().toStdString())) continue;
+    if (!t || t->clipAxisRect() != rects_[i] || t->objectName() == MarkerLabelName ||
+        t->objectName() == LeftOutNoteName || PriceText(t->text().toStdString()))
+      continue;
     QFont font = t->font();
     font.setPixelSize(TFittedText::ReadablePixels);
     const QFontMetricsF metrics(font);
     const double half = (metrics.height() + t->padding().top() + t->padding().bottom()) / 2;
-    const double y = t->position->pixelPosition().y();
-    // How far the mark would move off the box (a pixel clear of its frame): within half a
-    // row a leader keeps it on its own row; farther it would read as another level's.
-    const double up = y + half - (box.top() - 2), down = box.bottom() + 3 - (y - half);
-    if (up <= 0 || down <= 0 || std::min(up, down) < row / 2 - 0.5) continue;
+    // A box on the mark's own level: moved just off it (a pixel clear of its frame), the
+    // mark would stand farther than half a row from its level, nearer another's.
+    if (!anyRow && half + boxHalf + 2 < row / 2 - 0.5) continue;
     const QString first = t->text().left(TFittedText::ShortestPart);
     room = std::max(room, static_cast<int>(std::ceil(metrics.horizontalAdvance(first))) + t->padding().left() +
                               t->padding().right() + 4);
@@ -815,6 +953,7 @@ void TfraGAccCumulate8gg::HideProfile(int p) {
   RemoveTexts(p, false);
   shown_[i].reset();
   marked_[i].reset();
+  widestPrices_[i].clear();
 }
 
 void TfraGAccCumulate8gg::RemoveTexts(int p, bool marker) {
@@ -825,6 +964,15 @@ void TfraGAccCumulate8gg::RemoveTexts(int p, bool marker) {
     if (!t || !t->clipToAxisRect() || t->clipAxisRect() != rect) continue;
     if ((t->objectName() == MarkerLabelName) == marker) G->removeItem(t);
   }
+}
+
+QCPItemText* TfraGAccCumulate8gg::LeftOutNote(int profile) const {
+  QCPAxisRect* rect = rects_[static_cast<std::size_t>(profile)];
+  for (int k = 0; k < G->itemCount(); ++k)
+    if (auto* t = qobject_cast<QCPItemText*>(G->item(k));
+        t && t->clipAxisRect() == rect && t->objectName() == LeftOutNoteName)
+      return t;
+  return nullptr;
 }
 
 QCPItemText* TfraGAccCumulate8gg::MarkerLabel(int profile) const {
@@ -948,7 +1096,8 @@ void TfraGAccCumulate8gg::ShowMarks(const std::vector<TMark>& marks) {
     label->setColor(MarkerColour);
     label->setPen(QPen(MarkerColour));
     label->setBrush(QBrush(Qt::white));
-    label->setPadding(QMargins(3, 1, 3, 1));
+    label->setFont(G->font());
+    label->setPadding(BoxPadding);
     ChainTexts(m.P);
   }
   if (!marks.empty()) {

@@ -14,6 +14,9 @@
 // then, and the window reads again when it comes. A column the lists no longer name is
 // cleared, and the notice names the files still drawn.
 
+#include <QSize>
+#include <QString>
+
 #include <array>
 #include <memory>
 #include <optional>
@@ -93,6 +96,10 @@ class TfraGAccCumulate8gg : public TfraGServerFileFrame {
   bool DownloadBusy() const;
   bool SidePanel() const { return GraphRec.Style == CVBARS_A_ACCCUM; }
 
+  // No smaller than its columns are read at: two rows of them, each level a readable row
+  // (within the room the window has).
+  QSize minimumSizeHint() const override;
+
   // What is drawn, for tests and the markers.
   int ShownProfiles() const;
   const std::vector<TAccLevel>& Levels(int profile) const;
@@ -101,6 +108,8 @@ class TfraGAccCumulate8gg : public TfraGServerFileFrame {
   QCPBars* MarkerBars(int profile) const { return markers_[static_cast<std::size_t>(profile)]; }
   // The text beside a profile's last-price marker; null while it has none.
   QCPItemText* MarkerLabel(int profile) const;
+  // The column's note of the marks it has no room for ("2 livelli non mostrati"); null: none.
+  QCPItemText* LeftOutNote(int profile) const;
   QCPAxisRect* ProfileRect(int profile) const { return rects_[static_cast<std::size_t>(profile)]; }
   TServerDownload* ProfileDownload() const { return download_; }
   TServerDownload* LastPriceDownload() const { return lastPrice_; }
@@ -159,10 +168,12 @@ class TfraGAccCumulate8gg : public TfraGServerFileFrame {
   void WrapColumns();
   // One layout of the columns as their widths need now; false: the rows stay.
   bool WrapOnce();
-  // The width beside column p's last-price box that the marks whose rows it covers need
-  // (their first letters at the smallest size), where a move off the box would take them
-  // nearer another level's row than their own; 0: none.
-  int RoomForMarks(int p) const;
+  // The window's least size follows the columns: two rows of them, each level a readable row.
+  void KeepLeastSize();
+  // The width beside a last-price box of column p that its marks need, wherever the price
+  // trades (their first letters at the smallest size), where a move off the box would take
+  // them nearer another level's row than their own (anyRow: however tall the rows); 0: none.
+  int RoomBesideBox(int p, bool anyRow) const;
   void ChainTexts(int p);
   // Removes the texts drawn in profile p's column: the marker's, or the bars'.
   void RemoveTexts(int p, bool marker);
@@ -196,6 +207,11 @@ class TfraGAccCumulate8gg : public TfraGServerFileFrame {
   std::string namedFiles_;  // FileNames() as the last run asked for them
   std::string lastPriceFaults_;  // the bad lines traced for the last-price file last time
   QTimer* relabel_ = nullptr;    // the labels follow a resize once it settles
+  // Per column, the widest texts its last price's box may show (any price): the room its
+  // row keeps for the box.
+  std::array<std::vector<QString>, ProfileCount> widestPrices_{};
+  int columnWidth_ = 0;          // a column's width at the least size, as last laid out; 0: not known
+  QSize least_;                  // the frame's least size; empty: none
   int perRow_ = ProfileCount;    // the columns of a row, as last laid out
   int used_ = ProfileCount;      // the columns laid out
   bool panelsShown_ = false;     // the legend mode shows the range panels
