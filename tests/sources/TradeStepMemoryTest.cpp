@@ -247,6 +247,51 @@ TEST_F(StepMemory, ACorrectionRightAfterAStartIsATradeFromTheRememberedDay) {
   }
 }
 
+// The same on a day whose memory keeps a refused print the feed went on from (one trade 5,000:
+// 7,001 rose 6,001 from 1,000, then 7,011 and 7,021). The print after the start rises 5,001
+// from 7,021; the record that corrects it falls back from that print, not from the older one:
+// a trade of 10 from 7,021 at once, the older refusal kept, the day at 1,030 and then 1,070.
+// A source that starts again from 0 right after the correction loses none of it either.
+TEST_F(StepMemory, ACorrectionRightAfterAStartKeepsTheDaysOlderRefusal) {
+  for (const bool fromZero : {false, true}) {
+    for (const TStop stop : {TStop::Restart, TStop::Kill, TStop::Reconnect, TStop::Resubscribe}) {
+      SCOPED_TRACE(std::string(StopName(stop)) + (fromZero ? ", then the volume from 0" : ""));
+      Start(1);
+      ASSERT_EQ(Feed(0, 100), TradeOutcome::FirstTrade);
+      ASSERT_EQ(Feed(1000, 100, 1000), TradeOutcome::FirstTrade);
+      ASSERT_EQ(Feed(7001, 777.75, 1, 1800), TradeOutcome::Print);
+      ASSERT_EQ(Feed(7011, 100.25, 10), TradeOutcome::Trade);
+      ASSERT_EQ(Feed(7021, 100.25, 10), TradeOutcome::Trade);
+      FlushTradeSteps(RTItems);  // the watchdog's tick: a kill comes after it
+      Stop(stop);
+      ASSERT_EQ(Step().Level.Refused.Held, 6001);
+      sub.Trades.clear();
+      EXPECT_EQ(Feed(12'022, 777.75, 1, 600), TradeOutcome::Unjudged);
+      const TradeOutcome corrected = Feed(7031, 100.5, 10);
+      EXPECT_TRUE(corrected == TradeOutcome::FirstTrade || corrected == TradeOutcome::Trade);
+      ASSERT_EQ(sub.Trades.size(), 1u) << "the correction was not heard at once";
+      EXPECT_EQ(sub.Trades[0].CumVolume, 1030);
+      EXPECT_EQ(sub.Trades[0].TradeSize, 10);
+      EXPECT_EQ(sub.Trades[0].RiseFrom, 1020);
+      EXPECT_DOUBLE_EQ(sub.Trades[0].Last, 100.5);
+      EXPECT_EQ(Step().Level.Refused.Held, 6001) << "the older refusal was given back";
+      std::vector<Volume> expected{1030};
+      if (fromZero) {
+        Feed(0, 100.5);
+        expected.insert(expected.end(), {10, 20});
+      } else {
+        expected.insert(expected.end(), {1040, 1050, 1060, 1070});
+      }
+      for (auto v = expected.begin() + 1; v != expected.end(); ++v)
+        EXPECT_EQ(Feed(*v + (fromZero ? 0 : 6001), 100.75, 10), fromZero && *v == 10 ? TradeOutcome::FirstTrade
+                                                                                      : TradeOutcome::Trade);
+      EXPECT_EQ(Heard(), expected);
+      EXPECT_EQ(RTItems.BlockRT[0].CumVolume, expected.back());
+      for (const auto& r : sub.Trades) EXPECT_NE(r.Last, 777.75);
+    }
+  }
+}
+
 // A first trade held at the stop (one trade 500,000: 1,060,000 may be a print), two records on
 // top; later the same day the source stands at 1,160,000. The restored hold judges it as a
 // running program would (a third record on top, the fourth releases them), and the 99,980

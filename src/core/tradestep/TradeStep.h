@@ -29,7 +29,7 @@
 //   traded meanwhile, taken whole (never a print, never a trade at one price); one past one
 //   trade may be that volume or a print on it, and is held until the records after it tell; a
 //   record that corrects such a print is judged against the day kept, as a running program
-//   judges a correction.
+//   judges a correction: it undoes that print first, and a refusal the day kept stands.
 
 #include <cstddef>
 #include <cstdint>
