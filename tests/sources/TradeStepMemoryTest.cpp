@@ -15,6 +15,7 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <fstream>
 #include <string>
@@ -741,6 +742,60 @@ TEST_F(StepMemory, HeldRecordsTheStoreHoldsAreNotHeldAgain) {
       EXPECT_EQ(sub.Trades[0].Last, 101);
       EXPECT_EQ(sub.Trades[0].TradeSize, 10);
       for (const auto& r : sub.Trades) EXPECT_NE(r.Last, 100.5) << "a held record released again";
+    }
+    SetStoredTradeQuestion(nullptr);
+  }
+}
+
+// A question may answer at once, inside the call: a client whose store is not set up says at
+// once that it holds nothing, or cannot say. Several instruments wait for it; it is installed
+// before the memory is read (asked as the memory loads) or after (a store that connects
+// later). Each instrument is asked once and takes its own answer.
+TEST_F(StepMemory, AQuestionThatAnswersAtOnceIsAskedOnceForEachInstrument) {
+  const std::map<std::string, TStoreAnswer> answers = {{"ES", TStoreAnswer::Holds},
+                                                       {"FDAX", TStoreAnswer::HoldsNot},
+                                                       {"FIB", TStoreAnswer::Unknown},
+                                                       {"NQ", TStoreAnswer::HoldsNot},
+                                                       {"STM", TStoreAnswer::Holds}};
+  for (const bool before : {true, false}) {
+    SCOPED_TRACE(before ? "installed before the memory is read" : "installed after");
+    SetUp();
+    for (const auto& [code, answer] : answers) {
+      TTradeStep step;
+      step.Day = 46083;
+      step.Level.Source = 600'010;
+      step.Held.Records = {THeldTrade{46083.5, 101, 0, 0, 0, 5, 600'000, 600'000, false, 0, false, false},
+                           THeldTrade{46083.6, 101.25, 0, 0, 0, 10, 600'010, 600'010, false, 0, false, false}};
+      RememberTradeStep(code, step);
+    }
+    WaitTradeStepMemory();
+    ResetTradeStepMemory();
+    const int lock = ::open(LockFile().c_str(), O_RDWR);
+    ASSERT_GE(lock, 0);
+    const std::string word = "0 non scritta: No space left on device";
+    ASSERT_EQ(::pwrite(lock, word.data(), word.size(), 0), static_cast<ssize_t>(word.size()));
+    ::close(lock);
+    std::map<std::string, int> asked;
+    const auto question = [&](const std::string& code, std::vector<DateTime> times,
+                              std::function<void(TStoreAnswer)> answer) {
+      ++asked[code];
+      EXPECT_EQ(times.size(), 2u);
+      answer(answers.at(code));
+    };
+    if (before) SetStoredTradeQuestion(question);
+    std::map<std::string, TTradeStep> steps;
+    for (const auto& [code, answer] : answers) {
+      ASSERT_TRUE(RestoreTradeStep(test::MakeSymbol(code.c_str()), steps[code])) << code;
+      EXPECT_TRUE(steps[code].AwaitsStore);
+      if (!before && code == answers.begin()->first) {
+        EXPECT_TRUE(asked.empty());
+        SetStoredTradeQuestion(question);
+      }
+    }
+    for (const auto& [code, answer] : answers) {
+      SCOPED_TRACE(code);
+      EXPECT_EQ(asked[code], 1);
+      EXPECT_EQ(TakeStoresAnswer(code, steps[code]), answer == TStoreAnswer::HoldsNot);
     }
     SetStoredTradeQuestion(nullptr);
   }

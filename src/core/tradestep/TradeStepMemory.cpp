@@ -226,13 +226,18 @@ void Answered(unsigned generation, const std::string& code, TStoreAnswer answer)
 }
 
 // Asks the store about the held records it has not answered for, once while no answer came.
+// An answer may come at once and take its code out of what is pending, and a question may
+// install another: the codes are collected and the question copied before anything is asked.
 void AskPending(TMemory& m) {
-  const TStoredTradeQuestion& question = Question();
+  const TStoredTradeQuestion question = Question();
   if (!question) return;
-  for (const auto& [code, times] : m.pending) {
-    if (!m.asked.insert(code).second) continue;
-    const unsigned generation = m.generation;
-    question(code, times, [generation, code](TStoreAnswer answer) { Answered(generation, code, answer); });
+  std::vector<std::pair<std::string, std::vector<DateTime>>> ask;
+  for (const auto& [code, times] : m.pending)
+    if (m.asked.insert(code).second) ask.emplace_back(code, times);
+  const unsigned generation = m.generation;
+  for (auto& [code, times] : ask) {
+    if (m.generation != generation) return;  // the memory was reset meanwhile
+    question(code, std::move(times), [generation, code](TStoreAnswer answer) { Answered(generation, code, answer); });
   }
 }
 
@@ -331,7 +336,8 @@ void ReportTradeStepMemoryFailures() {
   }
   if (m.said.empty()) return;
   const std::vector<std::string> said = std::exchange(m.said, {});
-  if (const TStepMemoryFailureHandler& handler = stepmemory::FailureHandler())
+  // Copied: what the handler shows may install another.
+  if (const TStepMemoryFailureHandler handler = stepmemory::FailureHandler())
     for (const std::string& text : said) handler(text);
 }
 

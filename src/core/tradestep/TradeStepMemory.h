@@ -63,7 +63,9 @@ void ReportTradeStepMemoryFailures();
 enum class TStoreAnswer : std::uint8_t { Holds, HoldsNot, Unknown };
 // Asks the store, off the GUI thread, whether it holds a trade of `code` at one of `times`
 // (the held records' own times, exact); answer is called on the GUI thread, Unknown where the
-// store could not say. Installed by the store while it is connected.
+// store could not say. The answer may come at once, inside the call (a question that knows
+// already, or cannot ask), or later: a caller asks nothing while it walks what an answer
+// changes. Installed by the store while it is connected.
 using TStoredTradeQuestion =
     std::function<void(const std::string& code, std::vector<DateTime> times, std::function<void(TStoreAnswer)> answer)>;
 // Installing one asks it at once what the memory waits to know.
