@@ -673,7 +673,8 @@ TEST_F(StepMemory, AStopsFailedWriteIsSaidAtTheNextStart) {
 
 // A memory whose last write failed (the word its writer left in the lock file says so) may
 // hold records the program released and stored since: they wait for the store's answer, asked
-// for those records themselves. Held in the store: they go, and the first record after the
+// for those records themselves (each at its time and the day's volume it made; the one on top
+// of the first trade may have gone out lower under a later record). Held in the store: they go, and the first record after the
 // start takes the day on from before them; not held: they stay held and are judged as they
 // would have been; no answer yet: set aside, not released, their volume taken whole with the
 // first record (how the earlier run judged them is not known, nor the day's volume after them:
@@ -699,7 +700,8 @@ TEST_F(StepMemory, HeldRecordsTheStoreHoldsAreNotHeldAgain) {
     SetUp();
     ASSERT_EQ(Feed(1'000'008, 100.5), TradeOutcome::Unjudged);
     ASSERT_EQ(Feed(1'000'018, 100.75, 10), TradeOutcome::Unjudged);
-    const std::vector<DateTime> held = {t - 1.0 / 86400, t};
+    const std::vector<TStoredTradeKey> held = {{t - 1.0 / 86400, 100.5, 1'000'008, false},
+                                               {t, 100.75, 1'000'018, true}};
     FileText();
     ResetTradeStepMemory();  // the program stops
     if (!c.WrittenWhole) {
@@ -710,10 +712,10 @@ TEST_F(StepMemory, HeldRecordsTheStoreHoldsAreNotHeldAgain) {
       ASSERT_EQ(::pwrite(lock, word.data(), word.size(), 0), static_cast<ssize_t>(word.size()));
       ::close(lock);
     }
-    std::vector<std::pair<std::string, std::vector<DateTime>>> asked;
-    SetStoredTradeQuestion([&](const std::string& code, std::vector<DateTime> times,
+    std::vector<std::pair<std::string, std::vector<TStoredTradeKey>>> asked;
+    SetStoredTradeQuestion([&](const std::string& code, std::vector<TStoredTradeKey> records,
                                std::function<void(TStoreAnswer)> answer) {
-      asked.emplace_back(code, times);
+      asked.emplace_back(code, records);
       if (c.Answer) answer(*c.Answer);
     });
     qvtest::FreshSlot(RTItems, 0);  // and starts again
@@ -776,10 +778,10 @@ TEST_F(StepMemory, AQuestionThatAnswersAtOnceIsAskedOnceForEachInstrument) {
     ASSERT_EQ(::pwrite(lock, word.data(), word.size(), 0), static_cast<ssize_t>(word.size()));
     ::close(lock);
     std::map<std::string, int> asked;
-    const auto question = [&](const std::string& code, std::vector<DateTime> times,
+    const auto question = [&](const std::string& code, std::vector<TStoredTradeKey> records,
                               std::function<void(TStoreAnswer)> answer) {
       ++asked[code];
-      EXPECT_EQ(times.size(), 2u);
+      EXPECT_EQ(records.size(), 2u);
       answer(answers.at(code));
     };
     if (before) SetStoredTradeQuestion(question);

@@ -2044,13 +2044,17 @@ class SourceRun {
     for (std::size_t k = 0; k < src.Symbols.size(); ++k)
       for (const test::EngineIntake& in : LiveIntakes()) windows_[k].push_back(std::make_unique<LiveWindow>(in, src.Symbols[k]));
     Subscribe();
-    SetStoredTradeQuestion([this](const std::string& code, std::vector<DateTime> times,
+    // The store's rows as the store's question reads them: a trade at a record's time and day's
+    // volume, or lower at its price where it may have gone out under a later record.
+    SetStoredTradeQuestion([this](const std::string& code, std::vector<TStoredTradeKey> records,
                                   std::function<void(TStoreAnswer)> answer) {
       bool holds = false;
       for (std::size_t k = 0; k < src_.Symbols.size(); ++k)
         if (src_.Symbols[k].CodDB == code)
           for (const FeedRec& r : recorders_[k].Stored())
-            holds = holds || std::find(times.begin(), times.end(), r.Time) != times.end();
+            for (const TStoredTradeKey& h : records)
+              holds = holds || (r.Time == h.Time && (r.Cum == h.DayVolume ||
+                                                     (h.MayBeLower && r.Cum < h.DayVolume && r.Price == h.Price)));
       // A store out of reach says nothing.
       if (!unreachable_) answer(holds ? TStoreAnswer::Holds : TStoreAnswer::HoldsNot);
     });

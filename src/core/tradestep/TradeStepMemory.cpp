@@ -56,10 +56,10 @@ struct TMemory {
   std::unique_ptr<TStepMemoryWriter> writer;
   std::vector<std::string> said;  // what the GUI thread is still to say
   std::int64_t newest = 0;        // the newest day the program lived, in the file or since
-  // Records held that a failed write may have left behind, by code, with their times, until
-  // the store says whether it holds them; its answers not taken yet; the codes whose step went
-  // on without the answer (set aside), which a later answer only traces.
-  std::map<std::string, std::vector<DateTime>> pending;
+  // Records held that a failed write may have left behind, by code, as the store would hold
+  // them, until the store says whether it holds them; its answers not taken yet; the codes
+  // whose step went on without the answer (set aside), which a later answer only traces.
+  std::map<std::string, std::vector<TStoredTradeKey>> pending;
   std::map<std::string, TStoreAnswer> answers;
   std::set<std::string> asked, aside;
   unsigned generation = 0;  // answers to an earlier memory (before a reset) are not taken
@@ -184,10 +184,14 @@ void Load(TMemory& m) {
     TTradeStep& s = e.Step;
     s.AwaitsStore = !s.Held.empty() && (s.AwaitsStore || !word.Written);
     if (!s.AwaitsStore) continue;
-    std::vector<DateTime>& times = m.pending[code];
-    for (const auto* records : {&s.Held.Placed, &s.Held.Records})
-      for (const THeldTrade& h : *records)
-        if (!h.Print) times.push_back(h.Time);
+    // A placed trade's Cum is its day's volume; every record but the first trade may have gone
+    // out under a later record, lower.
+    std::vector<TStoredTradeKey>& keys = m.pending[code];
+    for (const THeldTrade& h : s.Held.Placed) keys.push_back({h.Time, h.Last, h.Cum, true});
+    for (std::size_t k = 0; k < s.Held.Records.size(); ++k) {
+      const THeldTrade& h = s.Held.Records[k];
+      if (!h.Print) keys.push_back({h.Time, h.Last, h.Day, k > 0});
+    }
   }
   // The writer writes the file from what it is handed: what was read, first (an entry left
   // out is gone from the file at that write).
@@ -231,13 +235,13 @@ void Answered(unsigned generation, const std::string& code, TStoreAnswer answer)
 void AskPending(TMemory& m) {
   const TStoredTradeQuestion question = Question();
   if (!question) return;
-  std::vector<std::pair<std::string, std::vector<DateTime>>> ask;
-  for (const auto& [code, times] : m.pending)
-    if (m.asked.insert(code).second) ask.emplace_back(code, times);
+  std::vector<std::pair<std::string, std::vector<TStoredTradeKey>>> ask;
+  for (const auto& [code, keys] : m.pending)
+    if (m.asked.insert(code).second) ask.emplace_back(code, keys);
   const unsigned generation = m.generation;
-  for (auto& [code, times] : ask) {
+  for (auto& [code, keys] : ask) {
     if (m.generation != generation) return;  // the memory was reset meanwhile
-    question(code, std::move(times), [generation, code](TStoreAnswer answer) { Answered(generation, code, answer); });
+    question(code, std::move(keys), [generation, code](TStoreAnswer answer) { Answered(generation, code, answer); });
   }
 }
 

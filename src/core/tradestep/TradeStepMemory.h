@@ -61,13 +61,25 @@ void ReportTradeStepMemoryFailures();
 
 // The store's answer to whether it holds a trade.
 enum class TStoreAnswer : std::uint8_t { Holds, HoldsNot, Unknown };
-// Asks the store, off the GUI thread, whether it holds a trade of `code` at one of `times`
-// (the held records' own times, exact); answer is called on the GUI thread, Unknown where the
-// store could not say. The answer may come at once, inside the call (a question that knows
-// already, or cannot ask), or later: a caller asks nothing while it walks what an answer
-// changes. Installed by the store while it is connected.
-using TStoredTradeQuestion =
-    std::function<void(const std::string& code, std::vector<DateTime> times, std::function<void(TStoreAnswer)> answer)>;
+// A record held as the store holds it once it went out: a trade of its code at its own time
+// (exact), at the day's volume it made. A record on top of a first trade may have gone out
+// under a later record that showed that first trade a print, lower by the print: at its time
+// and its price, at a lower day's volume (MayBeLower). A record of the same time at another
+// volume (one read of a source stamps all its lines with one time) is another record.
+struct TStoredTradeKey {
+  DateTime Time = 0;
+  double Price = 0;
+  Volume DayVolume = 0;
+  bool MayBeLower = false;
+  bool operator==(const TStoredTradeKey&) const = default;
+};
+// Asks the store, off the GUI thread, whether it holds a trade of `code` as one of `records`
+// holds it; answer is called on the GUI thread, Unknown where the store could not say. The
+// answer may come at once, inside the call (a question that knows already, or cannot ask), or
+// later: a caller asks nothing while it walks what an answer changes. Installed by the store
+// while it is connected.
+using TStoredTradeQuestion = std::function<void(const std::string& code, std::vector<TStoredTradeKey> records,
+                                                std::function<void(TStoreAnswer)> answer)>;
 // Installing one asks it at once what the memory waits to know.
 void SetStoredTradeQuestion(TStoredTradeQuestion question);
 const TStoredTradeQuestion& InstalledStoredTradeQuestion();
