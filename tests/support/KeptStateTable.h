@@ -112,6 +112,7 @@ inline constexpr TStateEntry ProgramState[] = {
     {"qv::(anonymous namespace)::DailyComparisonSlot()::shell", "qvchartbars", "InstallDailyComparisonShell",
      nullptr},
     {"qv::(anonymous namespace)::MarkerLabelName", "qvserverframes", nullptr, reason::Constant},
+    {"qv::(anonymous namespace)::LeftOutNoteName", "qvserverframes", nullptr, reason::Constant},
     {"qv::(anonymous namespace)::TextLayer", "qvserverframes", nullptr, reason::Constant},
     {"qv::TfraGAccCumulate8gg::Levels()::none", "qvserverframes", nullptr, reason::Constant},
     {"qv::(anonymous namespace)::Rows", "qvcharts", "OverrideFrameFactories", nullptr},
