@@ -10,6 +10,9 @@
 #include "app/Globals.h"
 #include "dispatch/TDispatchData.h"
 #include "tradestep/TradeStepMemory.h"
+#include "tradestep/TradeStepWriter.h"
+#include "util/DateTimeSerial.h"
+#include "util/Trace.h"
 
 namespace qv {
 
@@ -108,7 +111,37 @@ TradeOutcome ApplyTradeVolume(TSubscribeItems& set, std::int32_t Index, Volume N
   return outcome;
 }
 
+namespace {
+
+// A subscribed instrument silent past the week the memory keeps: the first trade its step
+// still holds goes out into its own day, as a record of a later day would release it, never
+// lost with the memory's week. The slots are found first: a subscriber may reset the set as a
+// record goes out.
+void ReleaseTheWeekGone(TSubscribeItems& set) {
+  std::vector<std::int32_t> gone;
+  for (std::size_t i = 0; i < set.Steps.size() && i < set.Symbols.size(); ++i)
+    if (!set.Steps[i].Held.empty() && TradeStepDayGone(set.Steps[i].Day)) gone.push_back(static_cast<std::int32_t>(i));
+  for (const std::int32_t i : gone) {
+    if (!HasRecord(set, i) || set.Steps[i].Held.empty() || !TradeStepDayGone(set.Steps[i].Day)) continue;
+    TTradeStep& st = set.Steps[i];
+    const std::string code = set.Symbols[i].CodDB;
+    if (st.AwaitsStore && !TakeStoresAnswer(code, st)) DropHeldRecords(st);
+    if (st.Held.empty()) continue;
+    WriteTrace("ApplyTradeVolume : " + code + " : " + std::to_string(st.Held.Records.size() + st.Held.Placed.size()) +
+               " scambi tenuti del " + FormatDateTime("dd/mm/yyyy", static_cast<DateTime>(st.Day)) +
+               " rilasciati nel loro giorno: nessun record da oltre " + std::to_string(StepMemoryKeptDays) + " giorni");
+    TSlotOutput output(set, i);
+    ReleaseHeldRecords(st, set.BlockRT[i], set.Symbols[i], Now(), output);
+    if (!output.Holds()) continue;
+    st.Unsaved = false;
+    SaveTradeStep(code, st);
+  }
+}
+
+}  // namespace
+
 void FlushTradeSteps(TSubscribeItems& set) {
+  ReleaseTheWeekGone(set);
   for (std::size_t i = 0; i < set.Steps.size() && i < set.Symbols.size(); ++i) {
     TTradeStep& st = set.Steps[i];
     if (!st.Unsaved) continue;

@@ -13,7 +13,8 @@
 // kill may lose is what still waited for that thread. What a day held belongs to that day:
 // entries of a day more than a week before the newest day the program lived are not read
 // back, a day ahead of the clock counts for nothing, and the step settles an earlier day at
-// its next record.
+// its next record; a subscribed instrument silent for that week releases what it held into
+// its day.
 //
 // What the memory cannot tell it does not decide: a file whose last write failed may hold
 // records held that were released and stored since; they wait for the store to say whether
@@ -53,6 +54,10 @@ void WaitTradeStepMemory();
 // waits, what failed is traced, the file's lock is released, and the file is read again at
 // the next restore.
 void ResetTradeStepMemory();
+// A day the memory keeps no more: more than a week before the newest day the program lived.
+// A subscribed instrument's step that still holds records of such a day releases them into
+// it (FlushTradeSteps); the memory keeps them until then.
+bool TradeStepDayGone(std::int64_t day);
 // The number of instruments something is kept for, besides the live slots.
 std::size_t TradeStepKept();
 // Said on the GUI thread when the memory cannot be written or read, or another program holds
