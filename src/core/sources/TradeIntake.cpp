@@ -141,13 +141,14 @@ void ReleaseTheWeekGone(TSubscribeItems& set) {
 }  // namespace
 
 void FlushTradeSteps(TSubscribeItems& set) {
-  ReleaseTheWeekGone(set);
   for (std::size_t i = 0; i < set.Steps.size() && i < set.Symbols.size(); ++i) {
     TTradeStep& st = set.Steps[i];
     if (!st.Unsaved) continue;
     st.Unsaved = false;
     SaveTradeStep(set.Symbols[i].CodDB, st);
   }
+  // After the saves: a day they made the newest goes out in the same turn.
+  ReleaseTheWeekGone(set);
   ReportTradeStepMemoryFailures();
 }
 
