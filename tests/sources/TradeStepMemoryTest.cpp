@@ -496,6 +496,28 @@ TEST_F(StepMemory, ASilentSubscribedInstrumentsHoldGoesOutIntoItsOwnDay) {
     EXPECT_TRUE(Step().Held.empty());
     ResetRTItems();
   }
+
+  // A hold made in a day already more than a week before the newest the program lived (the
+  // file holds another entry eight days on: a clock set back) is no silent instrument's: its
+  // records judge it, the watchdog's ticks release nothing.
+  Start(1);
+  ResetTradeStepMemory();
+  TTradeStep later;
+  later.Day = day0 + 8;
+  later.DayVolume = later.Level.Source = 10;
+  RememberTradeStep("NQ", later);
+  WaitTradeStepMemory();
+  ResetTradeStepMemory();
+  qvtest::FreshSlot(RTItems, 0);
+  ASSERT_EQ(Feed(3000, 100, 10), TradeOutcome::Unjudged);
+  ASSERT_EQ(Feed(3010, 100.25, 10), TradeOutcome::Unjudged);
+  FlushTradeSteps(RTItems);
+  FlushTradeSteps(RTItems);
+  EXPECT_TRUE(sub.Trades.empty());
+  ASSERT_EQ(Feed(3020, 100.5, 10), TradeOutcome::Unjudged);
+  // A fall of more than half of one trade: 3,000 was a print, the records on top stand under it.
+  Feed(400, 100.75, 10);
+  EXPECT_EQ(Heard(), (std::vector<Volume>{380, 390, 400}));
 }
 
 // No record or file decides a day the clock has not reached. A record stamped 35 days ahead

@@ -118,13 +118,22 @@ namespace {
 // lost with the memory's week. The slots are found first: a subscriber may reset the set as a
 // record goes out.
 void ReleaseTheWeekGone(TSubscribeItems& set) {
-  std::vector<std::int32_t> gone;
+  struct TGone {
+    std::int32_t Slot;
+    std::string Code;
+    std::int64_t Day;
+  };
+  std::vector<TGone> gone;
   for (std::size_t i = 0; i < set.Steps.size() && i < set.Symbols.size(); ++i)
-    if (!set.Steps[i].Held.empty() && TradeStepDayGone(set.Steps[i].Day)) gone.push_back(static_cast<std::int32_t>(i));
-  for (const std::int32_t i : gone) {
-    if (!HasRecord(set, i) || set.Steps[i].Held.empty() || !TradeStepDayGone(set.Steps[i].Day)) continue;
+    if (!set.Steps[i].Held.empty() && TradeStepDayGone(set.Steps[i].Day))
+      gone.push_back({static_cast<std::int32_t>(i), set.Symbols[i].CodDB, set.Steps[i].Day});
+  TradeStepDaysReleased();
+  for (const TGone& g : gone) {
+    const std::int32_t i = g.Slot;
+    if (!HasRecord(set, i) || set.Symbols[i].CodDB != g.Code || set.Steps[i].Day != g.Day || set.Steps[i].Held.empty())
+      continue;
     TTradeStep& st = set.Steps[i];
-    const std::string code = set.Symbols[i].CodDB;
+    const std::string& code = g.Code;
     if (st.AwaitsStore && !TakeStoresAnswer(code, st)) DropHeldRecords(st);
     if (st.Held.empty()) continue;
     WriteTrace("ApplyTradeVolume : " + code + " : " + std::to_string(st.Held.Records.size() + st.Held.Placed.size()) +

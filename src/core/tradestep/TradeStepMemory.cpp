@@ -58,6 +58,7 @@ struct TMemory {
   std::unique_ptr<TStepMemoryWriter> writer;
   std::vector<std::string> said;  // what the GUI thread is still to say
   std::int64_t newest = 0;        // the newest day the program lived, in the file or since
+  std::int64_t released = 0;      // the newest day the live steps' holds were released against
   // Records held that a failed write may have left behind, by code, with their times, until
   // the store says whether it holds them; its answers not taken yet; the codes whose step went
   // on without the answer (set aside), which a later answer only traces.
@@ -199,6 +200,7 @@ void Load(TMemory& m) {
   }
   ReadFile(m);
   DropTheWeekGone(m, "TradeStepMemory.Load");
+  m.released = m.newest;
   // Records held in a file whose last write failed may have been released and stored since.
   for (auto& [code, e] : m.kept) {
     TTradeStep& s = e.Step;
@@ -342,7 +344,12 @@ void ResetTradeStepMemory() {
 
 bool TradeStepDayGone(std::int64_t day) {
   const stepmemory::TMemory& m = stepmemory::Memory();
-  return StepMemoryTooOld(day, std::min(m.newest, stepmemory::LastPossibleDay()));
+  return StepMemoryTooOld(day, std::min(m.newest, stepmemory::LastPossibleDay())) && !StepMemoryTooOld(day, m.released);
+}
+
+void TradeStepDaysReleased() {
+  stepmemory::TMemory& m = stepmemory::Memory();
+  m.released = std::min(m.newest, stepmemory::LastPossibleDay());
 }
 
 std::size_t TradeStepKept() { return stepmemory::Memory().kept.size(); }

@@ -54,10 +54,14 @@ void WaitTradeStepMemory();
 // waits, what failed is traced, the file's lock is released, and the file is read again at
 // the next restore.
 void ResetTradeStepMemory();
-// A day the memory keeps no more: more than a week before the newest day the program lived.
-// A subscribed instrument's step that still holds records of such a day releases them into
-// it (FlushTradeSteps); the memory keeps them until then.
+// A day that left the memory's week (more than a week before the newest day the program
+// lived) since the live steps were last released against it: a subscribed instrument's step
+// that still holds records of it, silent since, releases them into it (FlushTradeSteps), and
+// the memory keeps them until then. A hold made in a day already gone (a clock set back) waits
+// for its records as any other.
 bool TradeStepDayGone(std::int64_t day);
+// The live steps were released against the newest day lived.
+void TradeStepDaysReleased();
 // The number of instruments something is kept for, besides the live slots.
 std::size_t TradeStepKept();
 // Said on the GUI thread when the memory cannot be written or read, or another program holds
