@@ -7,9 +7,11 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -476,6 +478,94 @@ TEST_F(StepMemory, AnInstrumentsMemoryOfADayLongGoneIsNotReadBack) {
   }
 }
 
+// An instrument subscribed throughout holds its day's first trade (one trade 5,000: 3,000 may
+// be a print, 3,010 on top of it) and stays silent while another trades every day. The memory
+// keeps the hold past its week: the file still holds it once the other's eighth day is
+// written, and the watchdog's next tick releases it into its own day, as a record of a later
+// day would, with a line in the trace. A stop or a kill on a day before changes nothing.
+TEST_F(StepMemory, ASilentSubscribedInstrumentsHoldGoesOutIntoItsOwnDay) {
+  struct Case {
+    const char* Name;
+    int StopDay;  // the other's day the program stops on (0: it runs throughout)
+    bool Killed;
+  };
+  const Case cases[] = {{"running throughout", 0, false}, {"killed on the fourth day", 4, true},
+                        {"stopped on the seventh day", 7, false}};
+  const std::int64_t day0 = static_cast<std::int64_t>(EncodeDate(2026, 3, 2));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Start(1);
+    TraceDir = tmp.path().toStdString();
+    OpenTrace();
+    TRecSymbol es = test::MakeSymbol("ES", 1'000'000'000, 100);
+    es.BarreA = 1;
+    es.ReqToIB = 1;
+    TRecSymbol nq = es;
+    nq.CodDB = nq.LinkIB = "NQ";
+    test::SetMaster({es, nq}, TActiveSource::None);
+    test::Subscribe(0, sub);
+    TRecordingSubscriber other;
+    test::Subscribe(1, other);
+    ASSERT_EQ(Feed(3000, 100, 10), TradeOutcome::Unjudged);
+    ASSERT_EQ(Feed(3010, 100.25, 10), TradeOutcome::Unjudged);
+    for (int d = 1; d <= 8; ++d) {
+      SCOPED_TRACE("day " + std::to_string(d));
+      TBlockRT& rt = RTItems.BlockRT[1];
+      rt.Time = EncodeDateTime(2026, 3, 2 + d, 10, 0, 0, 0);
+      rt.Last = 200;
+      rt.LastSize = 10;
+      ApplyTradeVolume(RTItems, 1, 10, false);
+      if (d == c.StopDay) qvtest::RestartTheProgram(RTItems, 0, c.Killed);
+      if (d < 8) {
+        FlushTradeSteps(RTItems);
+        ASSERT_EQ(Step().Held.Records.size(), 2u);
+        continue;
+      }
+      // The other's eighth day written: the hold is a week and a day old, still in the file.
+      SaveTradeStep("NQ", RTItems.Steps[1]);
+      WaitTradeStepMemory();
+      EXPECT_NE(qvtest::ReadFile(File()).find("Tenuto=2"), std::string::npos) << qvtest::ReadFile(File());
+      EXPECT_TRUE(sub.Trades.empty());
+      FlushTradeSteps(RTItems);
+    }
+    EXPECT_EQ(Heard(), (std::vector<Volume>{3000, 3010}));
+    for (const auto& r : sub.Trades) EXPECT_EQ(r.Day, day0);
+    ASSERT_EQ(sub.Trades.size(), 2u);
+    EXPECT_EQ(sub.Trades[0].Start, 1);
+    EXPECT_DOUBLE_EQ(sub.Trades[1].Last, 100.25);
+    EXPECT_TRUE(Step().Held.empty());
+    EXPECT_EQ(FileText().find("Tenuto"), std::string::npos);
+    const std::string trace = qvtest::ReadFile(TraceFilePath());
+    EXPECT_NE(trace.find("ES : 2 scambi tenuti del 02/03/2026 rilasciati nel loro giorno"), std::string::npos) << trace;
+    // Nothing of it comes back at the next start.
+    qvtest::RestartTheProgram(RTItems, 0);
+    EXPECT_TRUE(Step().Held.empty());
+    ResetRTItems();
+  }
+
+  // A hold made in a day already more than a week before the newest the program lived (the
+  // file holds another entry eight days on: a clock set back) is no silent instrument's: its
+  // records judge it, the watchdog's ticks release nothing.
+  Start(1);
+  ResetTradeStepMemory();
+  TTradeStep later;
+  later.Day = day0 + 8;
+  later.DayVolume = later.Level.Source = 10;
+  RememberTradeStep("NQ", later);
+  WaitTradeStepMemory();
+  ResetTradeStepMemory();
+  qvtest::FreshSlot(RTItems, 0);
+  ASSERT_EQ(Feed(3000, 100, 10), TradeOutcome::Unjudged);
+  ASSERT_EQ(Feed(3010, 100.25, 10), TradeOutcome::Unjudged);
+  FlushTradeSteps(RTItems);
+  FlushTradeSteps(RTItems);
+  EXPECT_TRUE(sub.Trades.empty());
+  ASSERT_EQ(Feed(3020, 100.5, 10), TradeOutcome::Unjudged);
+  // A fall of more than half of one trade: 3,000 was a print, the records on top stand under it.
+  Feed(400, 100.75, 10);
+  EXPECT_EQ(Heard(), (std::vector<Volume>{380, 390, 400}));
+}
+
 // No record or file decides a day the clock has not reached. A record stamped 35 days ahead
 // (the clock set wrong, then back) leaves the step on the day of the records after it: the
 // next morning's first record opens its day at its own price, the same day's records carry
@@ -519,28 +609,39 @@ TEST_F(StepMemory, NoDayAheadOfTheClockIsKept) {
     }
   }
 
-  // A file written by a run whose clock stood 30 days ahead.
-  Start(200);  // one trade 1,000,000
-  ResetTradeStepMemory();
-  const std::int64_t today = static_cast<std::int64_t>(std::floor(Now()));
-  TTradeStep ahead, refused;
-  ahead.Day = today + 30;
-  ahead.DayVolume = ahead.Level.Source = 20'000;
-  refused.Day = today - 3;
-  refused.DayVolume = 1000;
-  refused.Level.Source = 2'001'000;
-  refused.Level.Refused.Refuse(2'000'000);
-  RememberTradeStep("ES", ahead);
-  RememberTradeStep("NQ", refused);
-  WaitTradeStepMemory();
-  ResetTradeStepMemory();
-  TTradeStep nq;
-  ASSERT_TRUE(RestoreTradeStep(test::MakeSymbol("NQ"), nq)) << "a day ahead made the week old";
-  EXPECT_EQ(nq.Level.Refused.Held, 2'000'000);
-  qvtest::FreshSlot(RTItems, 0);
-  sub.Trades.clear();
-  EXPECT_EQ(Feed(12'000, 101, 10), TradeOutcome::FirstTrade);
-  EXPECT_EQ(Heard(), (std::vector<Volume>{12'000}));
+  // A file written by a run whose clock stood ahead: a day past the one after the clock's
+  // (a trading day runs at most one ahead of the calendar) is none the program lived, and
+  // makes no other entry a week old; the day after the clock's may be one.
+  struct FileCase {
+    int Ahead, Before;  // ES's day after the clock's, NQ's before it
+    bool Kept;          // NQ's entry is read back
+  };
+  for (const FileCase f : {FileCase{30, 3, true}, FileCase{2, 7, true}, FileCase{1, 7, false}, FileCase{1, 6, true}}) {
+    SCOPED_TRACE("a day " + std::to_string(f.Ahead) + " ahead, one " + std::to_string(f.Before) + " before");
+    Start(200);  // one trade 1,000,000
+    ResetTradeStepMemory();
+    const std::int64_t today = static_cast<std::int64_t>(std::floor(Now()));
+    TTradeStep ahead, refused;
+    ahead.Day = today + f.Ahead;
+    ahead.DayVolume = ahead.Level.Source = 20'000;
+    refused.Day = today - f.Before;
+    refused.DayVolume = 1000;
+    refused.Level.Source = 2'001'000;
+    refused.Level.Refused.Refuse(2'000'000);
+    RememberTradeStep("ES", ahead);
+    RememberTradeStep("NQ", refused);
+    WaitTradeStepMemory();
+    ResetTradeStepMemory();
+    TTradeStep nq;
+    ASSERT_EQ(RestoreTradeStep(test::MakeSymbol("NQ"), nq), f.Kept);
+    if (!f.Kept) continue;
+    EXPECT_EQ(nq.Level.Refused.Held, 2'000'000);
+    if (f.Ahead < 2) continue;
+    qvtest::FreshSlot(RTItems, 0);
+    sub.Trades.clear();
+    EXPECT_EQ(Feed(12'000, 101, 10), TradeOutcome::FirstTrade);
+    EXPECT_EQ(Heard(), (std::vector<Volume>{12'000}));
+  }
 }
 
 // An earlier version wrote no day. Its entry keeps what still stands: a print refused the
@@ -611,6 +712,73 @@ TEST_F(StepMemory, AnotherProgramsMemoryIsNeitherTakenNorOverwritten) {
   EXPECT_EQ(step.Level.Refused.Held, 1'500'001);
 }
 
+// Where the memory's lock cannot be taken (its lock file a folder: no account, root included,
+// can open it), the memory is still written and read, but no word in the lock file tells the
+// next start how the last write went, and another program of the folder may write it too: the
+// trader is told, with the system's cause, in the box and the trace, at every start that cannot
+// take it. The held records of such a file wait for the store's answer at the next start, as
+// after a failed write, whether the lock can be taken by then or not (the file says so itself).
+TEST_F(StepMemory, ALockThatCannotBeTakenIsSaidAndItsHoldAsksTheStore) {
+  struct Case {
+    const char* Name;
+    bool LockedBefore, LockedAfter;  // the lock could be taken at the stop, at the next start
+    bool Asked;
+  };
+  const Case cases[] = {
+      {"no lock before nor after", false, false, true},
+      {"no lock before, one after", false, true, true},
+      {"a lock before, none after", true, false, true},
+      {"a lock before and after", true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    SetUp();
+    TraceDir = tmp.path().toStdString();
+    OpenTrace();
+    ResetTraceFileOnce();
+    std::vector<std::string> said;
+    SetStepMemoryFailureHandler([&](const std::string& text) { said.push_back(text); });
+    ResetTradeStepMemory();
+    std::filesystem::remove_all(File().parent_path());
+    if (!c.LockedBefore) std::filesystem::create_directories(LockFile());
+    ASSERT_EQ(Feed(1'000'008, 100.5), TradeOutcome::Unjudged);
+    ASSERT_EQ(Feed(1'000'018, 100.75, 10), TradeOutcome::Unjudged);
+    const std::vector<DateTime> held = {t - 1.0 / 86400, t};
+    const std::string file = FileText();
+    EXPECT_NE(file.find("Tenuto=2"), std::string::npos) << file;
+    EXPECT_EQ(file.find("Verifica=1") != std::string::npos, !c.LockedBefore) << file;
+    EXPECT_EQ(said.size(), c.LockedBefore ? 0u : 1u);
+    ResetTradeStepMemory();  // the program stops
+    std::filesystem::remove_all(LockFile());
+    if (!c.LockedAfter) std::filesystem::create_directories(LockFile());
+    said.clear();
+    std::vector<std::vector<DateTime>> asked;
+    SetStoredTradeQuestion([&](const std::string&, std::vector<DateTime> times, std::function<void(TStoreAnswer)>) {
+      asked.push_back(times);
+    });
+    qvtest::FreshSlot(RTItems, 0);  // and starts again
+    EXPECT_EQ(Step().Held.Records.size(), 2u);
+    ASSERT_EQ(asked.size(), c.Asked ? 1u : 0u);
+    if (c.Asked) {
+      EXPECT_EQ(asked[0], held);
+    }
+    ReportTradeStepMemoryFailures();
+    if (c.LockedAfter) {
+      EXPECT_TRUE(said.empty());
+    } else {
+      ASSERT_EQ(said.size(), 1u);
+      EXPECT_NE(said[0].find("non può essere riservata a questo programma"), std::string::npos) << said[0];
+      EXPECT_NE(said[0].find("Is a directory"), std::string::npos) << said[0];
+      const std::string trace = qvtest::ReadFile(TraceFilePath());
+      EXPECT_NE(trace.find("QVTradeStep.lock : blocco non preso: Is a directory"), std::string::npos) << trace;
+    }
+    SetStoredTradeQuestion(nullptr);
+    SetStepMemoryFailureHandler(nullptr);
+    ResetRTItems();
+    ResetTradeStepMemory();
+  }
+}
+
 // A memory that cannot be written is said on screen and in the trace, once while the cause
 // lasts; once it can be written again, it is, and the trace says so.
 TEST_F(StepMemory, AMemoryThatCannotBeWrittenIsSaid) {
@@ -669,6 +837,65 @@ TEST_F(StepMemory, AStopsFailedWriteIsSaidAtTheNextStart) {
   EXPECT_NE(said[0].find("Is a directory"), std::string::npos) << said[0];
   const std::string trace = qvtest::ReadFile(TraceFilePath());
   EXPECT_NE(trace.find("non scritto per intero prima della chiusura precedente: "), std::string::npos) << trace;
+}
+
+// What the kernel saw in the memory's folder, in order (inotify): the file renamed into place,
+// the folder opened (a write's sync of it, or a look at what it holds), the lock file written.
+class FolderEvents {
+ public:
+  explicit FolderEvents(const std::filesystem::path& folder) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    if (fd_ >= 0) ::inotify_add_watch(fd_, folder.c_str(), IN_MOVED_TO | IN_OPEN | IN_MODIFY);
+  }
+  ~FolderEvents() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  bool Valid() const { return fd_ >= 0; }
+  // "renamed <name>", "opened folder", "written <name>"; what came so far.
+  std::vector<std::string> Take() {
+    std::vector<std::string> out;
+    alignas(inotify_event) char buf[8192];
+    for (;;) {
+      const ssize_t n = ::read(fd_, buf, sizeof buf);
+      if (n <= 0) return out;
+      for (ssize_t at = 0; at < n;) {
+        const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
+        const std::string name = e->len > 0 ? std::string(e->name) : std::string();
+        if (e->mask & IN_MOVED_TO) out.push_back("renamed " + name);
+        if ((e->mask & IN_OPEN) && (e->mask & IN_ISDIR) && name.empty()) out.push_back("opened folder");
+        if (e->mask & IN_MODIFY) out.push_back("written " + name);
+        at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+      }
+    }
+  }
+
+ private:
+  int fd_;
+};
+
+// The word says "written" only once the file's rename is on the disk: after the rename the
+// writer opens the folder (to sync it) before it writes the word, so that a power cut never
+// leaves the word over the file before. Shown where the word changes: a write that fails (a
+// folder where the file goes), then one that succeeds.
+TEST_F(StepMemory, TheFolderIsSyncedAfterTheRenameBeforeTheWord) {
+  ASSERT_EQ(Feed(1000, 100), TradeOutcome::FirstTrade);
+  FileText();
+  std::filesystem::remove(File());
+  std::filesystem::create_directories(File());
+  ASSERT_EQ(Feed(1'501'001, 777.75), TradeOutcome::Print);
+  FileText();
+  std::filesystem::remove_all(File());
+  FolderEvents events(File().parent_path());
+  ASSERT_TRUE(events.Valid());
+  ASSERT_EQ(Feed(1010, 100), TradeOutcome::Trade);  // the print given back
+  FileText();
+  const std::vector<std::string> seen = events.Take();
+  const auto renamed = std::find(seen.begin(), seen.end(), "renamed QVTradeStep.ini");
+  ASSERT_NE(renamed, seen.end()) << ::testing::PrintToString(seen);
+  const auto synced = std::find(renamed, seen.end(), "opened folder");
+  const auto word = std::find(renamed, seen.end(), "written QVTradeStep.lock");
+  ASSERT_NE(word, seen.end()) << "the word was not written: " << ::testing::PrintToString(seen);
+  EXPECT_LT(synced, word) << ::testing::PrintToString(seen);
+  EXPECT_EQ(qvtest::ReadFile(LockFile()).substr(0, 9), "1 scritta");
 }
 
 // A memory whose last write failed (the word its writer left in the lock file says so) may
@@ -893,6 +1120,38 @@ TEST_F(StepMemory, AFileThatDoesNotReadLeavesOutWhatItCannotTell) {
   EXPECT_NE(said[0].find("non può essere letta"), std::string::npos) << said[0];
   EXPECT_NE(said[0].find("come alla prima partenza"), std::string::npos) << said[0];
   EXPECT_NE(qvtest::ReadFile(TraceFilePath()).find("file non letto"), std::string::npos);
+}
+
+// A kill in the middle of a rewrite leaves the temporary file beside the memory's file: the
+// next start that takes the memory's lock removes every one of them, whatever program wrote
+// it and however young (no write of that file can be in progress then), and leaves other
+// files' temporaries to their own writers. A start that finds the lock held removes nothing.
+TEST_F(StepMemory, AStartRemovesWhatAKilledRewriteLeft) {
+  const std::string pid = std::to_string(::getpid());
+  const std::vector<std::string> ours = {"QVTradeStep.ini.tmp~999999999.3", "QVTradeStep.ini.tmp~1.0",
+                                         "QVTradeStep.ini.tmp~" + pid + ".7"};
+  const std::vector<std::string> others = {"QVFuso.ini.tmp~999999999.0", "QVTradeStep.ini.tmp~x.1",
+                                           "QVTradeStep.ini.bak"};
+  for (const bool heldElsewhere : {false, true}) {
+    SCOPED_TRACE(heldElsewhere ? "the lock held by another program" : "the lock free");
+    SetUp();
+    ResetTradeStepMemory();
+    const std::filesystem::path folder = File().parent_path();
+    std::filesystem::create_directories(folder);
+    for (const auto& names : {ours, others})
+      for (const std::string& name : names) std::ofstream(folder / name) << "[Strumento1]\r\nCodice=ES\r\n";
+    int other = -1;
+    if (heldElsewhere) {
+      other = ::open(LockFile().c_str(), O_RDWR | O_CREAT, 0600);
+      ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    }
+    TTradeStep step;
+    RestoreTradeStep(test::MakeSymbol("ES"), step);
+    for (const std::string& name : ours) EXPECT_EQ(std::filesystem::exists(folder / name), heldElsewhere) << name;
+    for (const std::string& name : others) EXPECT_TRUE(std::filesystem::exists(folder / name)) << name;
+    if (other >= 0) ::close(other);
+    ResetTradeStepMemory();
+  }
 }
 
 // Prints and their corrections in a burst: the file keeps what is held now, not a history.

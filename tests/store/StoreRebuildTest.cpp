@@ -646,6 +646,100 @@ TEST_F(RebuildTest, WhatTheSourceStepJudgedIsWhatTheStoreReadsBack) {
             (Table{{100, 10}, {100.25, 10}, {100.5, 10}, {100.75, 10}, {101, 10}}));
 }
 
+// A user of the store with every right on its tables but ALTER, dropped with the test. The
+// tests' own user may create users but not grant rights: the rights go into the server's
+// table of them, by bound values, and the server reads that table again.
+class UserWithoutAlter {
+ public:
+  explicit UserWithoutAlter(qvtest::TestDatabase& db) : db_(db), name_(db.Name() + "_noalter") {
+    // The name goes into the statement as text: nothing but what a database name of the tests has.
+    valid_ = name_.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_") == std::string::npos;
+    if (!valid_) return;
+    db.Execute("CREATE USER '" + name_ + "'@'%' IDENTIFIED BY 'noalter'");
+    db::Statement grant = db.Admin().Prepare(
+        "INSERT INTO mysql.db (Host, Db, User, Select_priv, Insert_priv, Update_priv, Delete_priv, "
+        "Create_tmp_table_priv, Lock_tables_priv) VALUES ('%', ?, ?, 'Y', 'Y', 'Y', 'Y', 'Y', 'Y')");
+    grant.BindText(0, db.Name()).BindText(1, name_).Execute();
+    db.Execute("FLUSH PRIVILEGES");
+    settings_ = db.Settings();
+    settings_.user = name_;
+    settings_.password = "noalter";
+  }
+  ~UserWithoutAlter() {
+    if (valid_) db_.Execute("DROP USER IF EXISTS '" + name_ + "'@'%'");
+  }
+  bool Valid() const { return valid_; }
+  const db::ConnectionSettings& Settings() const { return settings_; }
+
+ private:
+  qvtest::TestDatabase& db_;
+  std::string name_;
+  bool valid_ = false;
+  db::ConnectionSettings settings_;
+};
+
+// A store of the previous version (REALTIME with VolPrima and Primo, no Giorno) used by a user
+// without the ALTER right: Giorno cannot be added, and the step's verdicts still go into the
+// columns there are. Two days of a feed whose first trades are taken whole (one trade 5,000):
+// 4,960 then four trades of 10; the next morning from 0, 100 then five of 10. Rebuilt by that
+// user from what was stored, the days are 5,000 and 150, not one contract for each first trade
+// (41 and 51). Once another program adds Giorno, the recorder writes it from its next batch
+// on, without a new connection.
+TEST_F(RebuildTest, AStoreUserWithoutTheAlterRightKeepsTheVerdictsTheStoreHolds) {
+  db_->Execute("ALTER TABLE REALTIME DROP COLUMN Giorno");
+  UserWithoutAlter user(*db_);
+  ASSERT_TRUE(user.Valid());
+  const DateTime day0 = D + 40;
+  TRecSymbol s = test::PrintInstrument();
+  s.CodDB = "NOALT";
+  s.BarreA = 1;
+  s.BlockTrade = 1'000'000'000;
+  ClearSymbolMaster();
+  SymbolMaster.push_back(s);
+  ActiveSource = TActiveSource::None;
+  TQVDatabase store;
+  store.UseConnectionSettings(user.Settings());
+  InitStoreMethods(store, 0);
+  ASSERT_TRUE(store.Connect());
+  ASSERT_EQ(db_->Number("SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND "
+                        "TABLE_NAME = 'REALTIME' AND COLUMN_NAME = 'Giorno'"),
+            0)
+      << "the user altered the table";
+  TWriteQueue::Options options;
+  options.ColumnsCheck = std::chrono::seconds(0);
+  {
+    TRecorder rec(user.Settings(), options);
+    RebuildSubscriptions();
+    rec.RegisterStore();
+    const JudgedFeed feed{"NOALT", 1, 1'000'000'000,
+                          Cat({{{0, 4960, 100, false, false, -1, 10}}, qv::Run(0, 4970, 5000, 100.25),
+                               {{1, 0, 101}, {1, 100, 101.25, false, false, -1, 10}}, qv::Run(1, 110, 150, 101.5)})};
+    RecordFeed(0, feed, day0, false);
+    ASSERT_TRUE(rec.Queue().WaitIdle(std::chrono::seconds(20)));
+    EXPECT_EQ(Rows("SELECT VolPrima, Primo FROM REALTIME WHERE CodIB = 'NOALT' AND Volume IN (4960, 100) ORDER BY Id"),
+              (Table{{4950, 1}, {90, 1}}));
+    bool empty = true;
+    for (const int day : {0, 1}) EXPECT_TRUE(store.Methods.InsertIstoMySQL(s, true, day0 + day, true, true, true, true, empty));
+    EXPECT_EQ(Rows("SELECT OP, Volume FROM barreD WHERE CodIB = 'NOALT' ORDER BY Data"),
+              (Table{{100, 5000}, {101.25, 150}}));
+
+    // Another program adds the day's column: the same recorder's next rows carry their day.
+    db_->Execute("ALTER TABLE REALTIME ADD COLUMN Giorno INT NULL");
+    TBlockRT& b = RTItems.BlockRT[0];
+    for (const Volume v : {160, 170}) {
+      b.Time += 1.0 / 86400;
+      b.Last = 101.75;
+      b.LastSize = 10;
+      ApplyTradeVolume(RTItems, 0, v, false);
+      ASSERT_TRUE(rec.Queue().WaitIdle(std::chrono::seconds(20)));
+    }
+  }
+  ResetRTItems();
+  ClearSymbolMaster();
+  EXPECT_EQ(Rows("SELECT Volume, Giorno FROM REALTIME WHERE CodIB = 'NOALT' AND Giorno IS NOT NULL ORDER BY Id"),
+            (Table{{160, day0 + 1}, {170, day0 + 1}}));
+}
+
 // A chart window fed live, behind the source step.
 class LiveWindow final : public IDispatcher {
  public:

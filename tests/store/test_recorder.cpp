@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <cstdlib>
 #include <string>
@@ -712,19 +713,41 @@ TEST(Recorder, AKillWhileRecordsAreHeldLosesNothing) {
 // it holds them, and none is taken back; a store that cannot be reached says nothing, and they
 // are set aside rather than released. None is stored twice either way; the program said on
 // screen that the memory was not written, with the system's cause, and the next start says it
-// again.
+// again. The same where the memory's lock file cannot be opened (a folder in its place, which
+// no account can open, root included), from the start or from the next start on: no word can
+// be left or read there, and the next start asks the store as after a failed write; each
+// program that cannot take the lock says so.
 TEST(Recorder, AMemoryThatCouldNotBeWrittenNeverStoresATradeTwice) {
   qvtest::CoreApp();
-  for (const bool reachable : {true, false}) {
-    SCOPED_TRACE(reachable ? "the store answers" : "the store cannot be reached");
+  struct Case {
+    const char* Name;
+    const char* Folder;
+    bool Reachable, NoLockBefore, NoLock;  // no lock for the killed program, for the next start
+  };
+  const Case cases[] = {{"the store answers", "nowrite", true, false, false},
+                        {"the store cannot be reached", "nowrite2", false, false, false},
+                        {"no lock, the store answers", "nowrite3", true, true, true},
+                        {"no lock at the next start, the store answers", "nowrite4", true, false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const bool reachable = c.Reachable;
     QV_REQUIRE_DB(db);
-    const std::string folder = ChildFolder(reachable ? "nowrite" : "nowrite2");
+    const std::string folder = ChildFolder(c.Folder);
+    const std::string lock = folder + "QVSettings/QVTradeStep.lock";
+    if (c.NoLockBefore) std::filesystem::create_directories(lock);
     StepChild child(folder, db->Settings().database, "nowrite");
     ASSERT_TRUE(child.WaitFor("released")) << child.Said();
     child.Kill();
     EXPECT_NE(child.Said().find("said: La memoria degli scambi non può essere scritta"), std::string::npos)
         << child.Said();
     EXPECT_NE(child.Said().find("File too large"), std::string::npos) << child.Said();
+    EXPECT_EQ(child.Said().find("non può essere riservata a questo programma: il blocco") != std::string::npos,
+              c.NoLockBefore)
+        << child.Said();
+    if (c.NoLock && !c.NoLockBefore) {
+      std::filesystem::remove(lock);
+      std::filesystem::create_directories(lock);
+    }
     const std::string file = qvtest::ReadFile(folder + "QVSettings/QVTradeStep.ini");
     ASSERT_NE(file.find("Tenuto=2"), std::string::npos) << "the file should still hold the records: " << file;
 
@@ -750,8 +773,13 @@ TEST(Recorder, AMemoryThatCouldNotBeWrittenNeverStoresATradeTwice) {
     EXPECT_EQ(answers->Answers()[0], reachable ? TStoreAnswer::Holds : TStoreAnswer::Unknown);
     ReportTradeStepMemoryFailures();
     ASSERT_FALSE(said.empty());
-    EXPECT_NE(said[0].find("non era stata scritta per intero prima della chiusura precedente"), std::string::npos)
+    EXPECT_NE(said[0].find(c.NoLock ? "non può essere riservata a questo programma"
+                                    : "non era stata scritta per intero prima della chiusura precedente"),
+              std::string::npos)
         << said[0];
+    if (c.NoLock) {
+      EXPECT_NE(said[0].find("(Is a directory)"), std::string::npos) << said[0];
+    }
     {
       TRecorder rec(db->Settings(), FastRetry());
       std::string token;

@@ -11,6 +11,9 @@
 #include "app/Globals.h"
 #include "dispatch/TDispatchData.h"
 #include "tradestep/TradeStepMemory.h"
+#include "tradestep/TradeStepWriter.h"
+#include "util/DateTimeSerial.h"
+#include "util/Trace.h"
 
 namespace qv {
 
@@ -160,6 +163,40 @@ void JudgeWaitingAt(TSubscribeItems& set, std::optional<DateTime> now) {
   }
 }
 
+// A subscribed instrument silent past the week the memory keeps: the first trade its step
+// still holds goes out into its own day, as a record of a later day would release it, never
+// lost with the memory's week. The slots are found first: a subscriber may reset the set as a
+// record goes out.
+void ReleaseTheWeekGone(TSubscribeItems& set) {
+  struct TGone {
+    std::int32_t Slot;
+    std::string Code;
+    std::int64_t Day;
+  };
+  std::vector<TGone> gone;
+  for (std::size_t i = 0; i < set.Steps.size() && i < set.Symbols.size(); ++i)
+    if (!set.Steps[i].Held.empty() && TradeStepDayGone(set.Steps[i].Day))
+      gone.push_back({static_cast<std::int32_t>(i), set.Symbols[i].CodDB, set.Steps[i].Day});
+  TradeStepDaysReleased();
+  for (const TGone& g : gone) {
+    const std::int32_t i = g.Slot;
+    if (!HasRecord(set, i) || set.Symbols[i].CodDB != g.Code || set.Steps[i].Day != g.Day || set.Steps[i].Held.empty())
+      continue;
+    TTradeStep& st = set.Steps[i];
+    const std::string& code = g.Code;
+    if (st.AwaitsStore && !TakeStoresAnswer(code, st)) DropHeldRecords(st);
+    if (st.Held.empty()) continue;
+    WriteTrace("ApplyTradeVolume : " + code + " : " + std::to_string(st.Held.Records.size() + st.Held.Placed.size()) +
+               " scambi tenuti del " + FormatDateTime("dd/mm/yyyy", static_cast<DateTime>(st.Day)) +
+               " rilasciati nel loro giorno: nessun record da oltre " + std::to_string(StepMemoryKeptDays) + " giorni");
+    TSlotOutput output(set, i);
+    ReleaseHeldRecords(st, set.BlockRT[i], set.Symbols[i], Now(), output);
+    if (!output.Holds()) continue;
+    st.Unsaved = false;
+    SaveTradeStep(code, st);
+  }
+}
+
 }  // namespace
 
 TradeOutcome ApplyTradeVolume(TSubscribeItems& set, std::int32_t Index, Volume NewCumVolume, bool sourceInBand,
@@ -195,6 +232,8 @@ void FlushTradeSteps(TSubscribeItems& set) {
     st.Unsaved = false;
     SaveTradeStep(set.Symbols[i].CodDB, st);
   }
+  // After the saves: a day they made the newest goes out in the same turn.
+  ReleaseTheWeekGone(set);
   ReportTradeStepMemoryFailures();
 }
 

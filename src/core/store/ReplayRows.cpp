@@ -17,7 +17,7 @@ constexpr std::size_t BatchRows = 4096;
 void ReadRows(ReaderChannel& channel, db::Connection& c, const db::ConnectionSettings& settings,
               const std::string& code, DateTime start, Volume tradeBound) {
   c.Open(settings);
-  db::Statement st = c.Prepare("SELECT " + TickColumns(HasTickVerdicts(c)) +
+  db::Statement st = c.Prepare("SELECT " + TickColumns(TickVerdictsOf(c)) +
                                " FROM Realtime WHERE CodIB = ? AND Data >= ? AND Data <= ? ORDER BY Data, Id");
   st.BindText(0, code).BindFloat(1, start).BindFloat(2, start + 1.0);
   db::Result r = st.Query();

@@ -31,7 +31,10 @@ int TickVerdictColumns(db::Connection& c) {
 
 }  // namespace
 
-bool HasTickVerdicts(db::Connection& c) { return TickVerdictColumns(c) == HasAll; }
+TTickVerdicts TickVerdictsOf(db::Connection& c) {
+  const int has = TickVerdictColumns(c);
+  return {(has & HasVolPrima) != 0 && (has & HasPrimo) != 0, (has & HasGiorno) != 0};
+}
 
 bool AddTickVerdicts(db::Connection& c) {
   try {
@@ -48,16 +51,28 @@ bool AddTickVerdicts(db::Connection& c) {
     add(HasPrimo, "Primo TINYINT NULL");
     add(HasGiorno, "Giorno INT NULL");
     c.Execute(alter);
-    return HasTickVerdicts(c);
+    return TickVerdictsOf(c).All();
   } catch (const db::DbError& e) {
-    WriteTrace(std::string("TQVDatabase.Connect : colonne VolPrima, Primo e Giorno non aggiunte a REALTIME (") + e.what() +
-               "): i nuovi scambi si leggeranno come quelli delle versioni precedenti");
+    // What the rows written from here on lose, by the columns there are.
+    bool verdict = false;
+    try {
+      verdict = TickVerdictsOf(c).Verdict;
+    } catch (const db::DbError&) {
+    }
+    WriteTrace(std::string("TQVDatabase.Connect : ") +
+               (verdict ? "colonna Giorno non aggiunta" : "colonne VolPrima, Primo e Giorno non aggiunte") +
+               " a REALTIME (" + e.what() + "): " +
+               (verdict ? "i nuovi scambi si leggeranno nel giorno della loro ora"
+                        : "i nuovi scambi si leggeranno come quelli delle versioni precedenti"));
     return false;
   }
 }
 
-std::string TickColumns(bool verdicts) {
-  return verdicts ? "Tipo, Volume, Data, Prezzo, VolPrima, Primo, Giorno" : "Tipo, Volume, Data, Prezzo";
+std::string TickColumns(TTickVerdicts verdicts) {
+  std::string columns = "Tipo, Volume, Data, Prezzo";
+  if (verdicts.Verdict) columns += ", VolPrima, Primo";
+  if (verdicts.Day) columns += ", Giorno";
+  return columns;
 }
 
 TTickColumns::TTickColumns(const db::Result& r)

@@ -19,14 +19,23 @@ class Connection;
 class Result;
 }  // namespace db
 
-// REALTIME has the verdict columns.
-bool HasTickVerdicts(db::Connection& c);
+// Which verdict columns REALTIME has. A store of the previous version has VolPrima and Primo
+// without Giorno, and a user without the ALTER right cannot add it there: the verdicts go into
+// the columns there are, and a row without its day takes the trading day of its time.
+struct TTickVerdicts {
+  bool Verdict = false;  // VolPrima and Primo
+  bool Day = false;      // Giorno
+  bool All() const { return Verdict && Day; }
+  bool operator==(const TTickVerdicts&) const = default;
+};
+TTickVerdicts TickVerdictsOf(db::Connection& c);
 // Adds the verdict columns where they are missing (the store calls it once as it opens);
-// false (traced) when the server refuses, and the store goes on without them: its rows are then read as rows of earlier
-// versions.
+// false (traced, with what the missing ones lose) when the server refuses: the store goes on
+// with the columns it has.
 bool AddTickVerdicts(db::Connection& c);
-// "Tipo, Volume, Data, Prezzo" and, with the verdicts, ", VolPrima, Primo, Giorno".
-std::string TickColumns(bool verdicts);
+// "Tipo, Volume, Data, Prezzo" and those of the verdict columns there are (", VolPrima, Primo",
+// ", Giorno").
+std::string TickColumns(TTickVerdicts verdicts);
 
 // Where a tick row's columns stand in a result, the verdict columns where there are some.
 class TTickColumns {

@@ -10,13 +10,14 @@ ReaderHandle TLinDBThread::Start(const db::ConnectionSettings& settings, const H
 }
 
 TLinDBThread::TLinDBThread(const db::ConnectionSettings& settings, const HistoryRequest& request)
-    : TDBReaderThread(settings, BuildHistorySelect(request, TickColumns(false)), std::chrono::seconds(0)),
+    : TDBReaderThread(settings, BuildHistorySelect(request, TickColumns(TTickVerdicts{})), std::chrono::seconds(0)),
       request_(request),
       tradeBound_(TradeBoundOf(request.code)),
       ticks_(tradeBound_) {}
 
 std::string TLinDBThread::SelectText(db::Connection& connection, const HistorySelect& select) {
-  return HasTickVerdicts(connection) ? BuildHistorySelect(request_, TickColumns(true)).sql : select.sql;
+  const TTickVerdicts verdicts = TickVerdictsOf(connection);
+  return verdicts == TTickVerdicts{} ? select.sql : BuildHistorySelect(request_, TickColumns(verdicts)).sql;
 }
 
 void TLinDBThread::MapColumns(const db::Result& r) { columns_.emplace(r); }

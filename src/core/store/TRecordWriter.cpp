@@ -29,14 +29,27 @@ bool IsTransient(const db::DbError& e) {
          e.Code() == ErQueryInterrupted || e.Code() == ErNeedReprepare;
 }
 
-// verdicts: REALTIME has the columns of the step's verdict.
-std::string InsertText(RecTable table, std::size_t rows, bool verdicts) {
-  const bool tick = table == RecTable::Realtime;
-  std::string text = std::string("INSERT INTO ") + TableName(table) +
-                     (!tick      ? " (CodIB,OP,HI,LO,CL,Data,VSI) VALUES "
-                      : verdicts ? " (CodIB,Tipo,Data,Prezzo,Volume,VolPrima,Primo,Giorno) VALUES "
-                                 : " (CodIB,Tipo,Data,Prezzo,Volume) VALUES ");
-  const char* tuple = !tick ? "(?,?,?,?,?,?,?)" : verdicts ? "(?,?,?,?,?,?,?,?)" : "(?,?,?,?,?)";
+// verdicts: the columns of the step's verdict REALTIME has.
+std::string InsertText(RecTable table, std::size_t rows, TTickVerdicts verdicts) {
+  std::string text = std::string("INSERT INTO ") + TableName(table);
+  std::string tuple;
+  if (table != RecTable::Realtime) {
+    text += " (CodIB,OP,HI,LO,CL,Data,VSI) VALUES ";
+    tuple = "(?,?,?,?,?,?,?)";
+  } else {
+    text += " (CodIB,Tipo,Data,Prezzo,Volume";
+    tuple = "(?,?,?,?,?";
+    if (verdicts.Verdict) {
+      text += ",VolPrima,Primo";
+      tuple += ",?,?";
+    }
+    if (verdicts.Day) {
+      text += ",Giorno";
+      tuple += ",?";
+    }
+    text += ") VALUES ";
+    tuple += ')';
+  }
   for (std::size_t i = 0; i < rows; ++i) {
     if (i) text += ',';
     text += tuple;
@@ -44,21 +57,23 @@ std::string InsertText(RecTable table, std::size_t rows, bool verdicts) {
   return text;
 }
 
-void BindRow(db::Statement& st, std::size_t& p, const TRecordRow& r, bool verdicts) {
+void BindRow(db::Statement& st, std::size_t& p, const TRecordRow& r, TTickVerdicts verdicts) {
   st.BindText(p++, r.CodIB);
   if (r.Table == RecTable::Realtime) {
     st.BindInt(p++, r.Tipo);
     st.BindFloat(p++, r.Data);
     st.BindFloat(p++, r.Prezzo);
     st.BindInt(p++, r.Volume);
-    if (!verdicts) return;
-    if (r.VolPrima < 0) {
-      st.BindNull(p++);
-      st.BindNull(p++);
-    } else {
-      st.BindInt(p++, r.VolPrima);
-      st.BindInt(p++, r.Primo);
+    if (verdicts.Verdict) {
+      if (r.VolPrima < 0) {
+        st.BindNull(p++);
+        st.BindNull(p++);
+      } else {
+        st.BindInt(p++, r.VolPrima);
+        st.BindInt(p++, r.Primo);
+      }
     }
+    if (!verdicts.Day) return;
     if (r.Giorno != 0 && r.VolPrima >= 0)
       st.BindInt(p++, r.Giorno);
     else
@@ -81,8 +96,9 @@ void ReportSkippedRow(const TRecordRow& r, const db::DbError& e) {
 
 }  // namespace
 
-TRecordWriter::TRecordWriter(db::ConnectionSettings settings, StageHook hook, std::chrono::seconds linkTimeout)
-    : settings_(std::move(settings)), hook_(std::move(hook)), linkTimeout_(linkTimeout) {}
+TRecordWriter::TRecordWriter(db::ConnectionSettings settings, StageHook hook, std::chrono::seconds linkTimeout,
+                             std::chrono::seconds columnsCheck)
+    : settings_(std::move(settings)), hook_(std::move(hook)), linkTimeout_(linkTimeout), columnsCheck_(columnsCheck) {}
 
 TRecordWriter::~TRecordWriter() { Disconnect(); }
 
@@ -94,13 +110,26 @@ void TRecordWriter::Disconnect() {
 void TRecordWriter::EnsureOpen() {
   if (connection_.IsOpen()) return;
   connection_.Open(settings_, linkTimeout_, linkTimeout_);
-  verdicts_ = HasTickVerdicts(connection_);
+  verdicts_ = TickVerdictsOf(connection_);
+  verdictsChecked_ = std::chrono::steady_clock::now();
+}
+
+// A column another program added since is written from the next batch on, on the same link.
+void TRecordWriter::CheckVerdictColumns() {
+  const auto now = std::chrono::steady_clock::now();
+  if (verdicts_.All() || now - verdictsChecked_ < columnsCheck_) return;
+  verdictsChecked_ = now;
+  const TTickVerdicts verdicts = TickVerdictsOf(connection_);
+  if (verdicts == verdicts_) return;
+  verdicts_ = verdicts;
+  statements_.clear();
 }
 
 bool TRecordWriter::WriteBatch(std::span<const TRecordRow> rows) {
   if (rows.empty()) return true;
   try {
     EnsureOpen();
+    CheckVerdictColumns();
     if (unsettled_) {
       const bool stored = IsStored(*unsettled_);
       const Unsettled u = *unsettled_;

@@ -18,6 +18,7 @@
 
 #include "db/Connection.h"
 #include "store/RecordRows.h"
+#include "store/StoredTickRows.h"
 
 namespace qv {
 
@@ -28,9 +29,11 @@ class TRecordWriter {
   enum class Stage { BeforeCommit, Commit, AfterCommit };
   using StageHook = std::function<void(Stage)>;
 
-  // linkTimeout: read and write time-out of the connection (0: none).
+  // linkTimeout: read and write time-out of the connection (0: none). columnsCheck: how often
+  // a REALTIME without some verdict column is looked at again (another program may add them).
   explicit TRecordWriter(db::ConnectionSettings settings, StageHook hook = {},
-                         std::chrono::seconds linkTimeout = std::chrono::seconds(0));
+                         std::chrono::seconds linkTimeout = std::chrono::seconds(0),
+                         std::chrono::seconds columnsCheck = std::chrono::seconds(60));
   ~TRecordWriter();
   TRecordWriter(const TRecordWriter&) = delete;
   TRecordWriter& operator=(const TRecordWriter&) = delete;
@@ -61,6 +64,7 @@ class TRecordWriter {
   };
 
   void EnsureOpen();
+  void CheckVerdictColumns();
   bool IsStored(const Unsettled& u);
   void WriteInTransaction(std::span<const TRecordRow> rows);
   void InsertTable(RecTable table, std::span<const TRecordRow* const> rows, std::optional<LastInsert>& last,
@@ -73,11 +77,15 @@ class TRecordWriter {
   db::ConnectionSettings settings_;
   StageHook hook_;
   std::chrono::seconds linkTimeout_;
+  std::chrono::seconds columnsCheck_;
   db::Connection connection_;
   std::map<std::pair<RecTable, std::size_t>, db::Statement> statements_;
   std::optional<Unsettled> unsettled_;
   bool outageReported_ = false;
-  bool verdicts_ = false;  // REALTIME takes the step's verdict of each trade
+  // The verdict columns REALTIME has, into which the step's verdict of each trade goes, and
+  // when they were last looked at.
+  TTickVerdicts verdicts_;
+  std::chrono::steady_clock::time_point verdictsChecked_;
   std::uint64_t written_ = 0;
   std::uint64_t skipped_ = 0;
 };

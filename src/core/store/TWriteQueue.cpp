@@ -10,7 +10,8 @@ namespace qv {
 
 TWriteQueue::TWriteQueue(db::ConnectionSettings settings, Options options)
     : options_(std::move(options)),
-      writer_(std::make_unique<TRecordWriter>(std::move(settings), options_.Hook, options_.LinkTimeout)),
+      writer_(std::make_unique<TRecordWriter>(std::move(settings), options_.Hook, options_.LinkTimeout,
+                                               options_.ColumnsCheck)),
       thread_([this] { Run(); }) {}
 
 TWriteQueue::~TWriteQueue() { Stop(); }

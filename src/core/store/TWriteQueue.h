@@ -29,6 +29,8 @@ class TWriteQueue {
     std::chrono::milliseconds LastRetry{2000};
     // Read and write time-out of the writer's connection.
     std::chrono::seconds LinkTimeout{30};
+    // How often a store without some verdict column is looked at again (TRecordWriter).
+    std::chrono::seconds ColumnsCheck{60};
     TRecordWriter::StageHook Hook;  // test seam, see TRecordWriter
   };
 

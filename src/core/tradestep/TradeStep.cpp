@@ -163,6 +163,7 @@ class TJudge {
         today_(TradingDay(symbol, record.Now)) {}
 
   TradeOutcome Run();
+  bool ReleaseIntoItsDay();
 
  private:
   // The day the record is judged in: its trading day, but never one ahead of the clock.
@@ -569,11 +570,24 @@ TradeOutcome TJudge::Run() {
   return outcome;
 }
 
+bool TJudge::ReleaseIntoItsDay() {
+  emitDay_ = st_.Day != 0 ? st_.Day : today_;
+  if (!st_.Held.empty()) Release();
+  if (alive_) rt_.CumVolume = st_.DayVolume;
+  return alive_;
+}
+
 }  // namespace
 
 TradeOutcome JudgeTrade(TTradeStep& st, TBlockRT& rt, const TRecSymbol& symbol, const TStepRecord& record,
                         ITradeStepOutput& out) {
   return TJudge(st, rt, symbol, record, out).Run();
+}
+
+bool ReleaseHeldRecords(TTradeStep& st, TBlockRT& rt, const TRecSymbol& symbol, DateTime now, ITradeStepOutput& out) {
+  TStepRecord record;
+  record.Now = now;
+  return TJudge(st, rt, symbol, record, out).ReleaseIntoItsDay();
 }
 
 void DropHeldRecords(TTradeStep& st) {

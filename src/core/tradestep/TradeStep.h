@@ -152,6 +152,11 @@ struct TStepRecord {
 TradeOutcome JudgeTrade(TTradeStep& st, TBlockRT& rt, const TRecSymbol& symbol, const TStepRecord& record,
                         ITradeStepOutput& out);
 
+// The records held go out as they came into the step's own day, as a record of a later day
+// releases them: for a subscribed instrument silent past the week its memory keeps. now: the
+// clock. False when a subscriber took the slot away meanwhile.
+bool ReleaseHeldRecords(TTradeStep& st, TBlockRT& rt, const TRecSymbol& symbol, DateTime now, ITradeStepOutput& out);
+
 // The records held go unheard (the store holds them, or may): how an earlier run judged them is
 // not known, nor the day's volume after them, so the step stands where the hold began with no
 // day's volume: its next record is a first trade, taken whole.

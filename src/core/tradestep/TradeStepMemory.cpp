@@ -23,6 +23,7 @@
 #include "util/DateTimeSerial.h"
 #include "util/FileLock.h"
 #include "util/Ini.h"
+#include "util/SafeNames.h"
 #include "util/Trace.h"
 
 namespace qv {
@@ -52,10 +53,12 @@ struct TMemory {
   bool loaded = false;  // the file was read (or found locked) since the start
   int lock = -1;        // the open lock file: the memory is this program's
   bool locked = false;  // another program holds it: nothing read, nothing written
+  std::string unlocked;  // why no lock could be taken: the memory is read and written unlocked
   std::map<std::string, TEntry> kept;  // instruments without a live slot, by code
   std::unique_ptr<TStepMemoryWriter> writer;
   std::vector<std::string> said;  // what the GUI thread is still to say
   std::int64_t newest = 0;        // the newest day the program lived, in the file or since
+  std::int64_t released = 0;      // the newest day the live steps' holds were released against
   // Records held that a failed write may have left behind, by code, as the store would hold
   // them, until the store says whether it holds them; its answers not taken yet (Unknown: it
   // could not say, and is asked again when a store is installed); the codes whose step went on
@@ -88,16 +91,27 @@ void Lived(TMemory& m, std::int64_t day) {
   if (day != 0 && day <= LastPossibleDay()) m.newest = std::max(m.newest, day);
 }
 
-void Post(TMemory& m, const std::string& code, const TTradeStep& step);
+void Post(TMemory& m, const std::string& code, const TTradeStep& step, bool live);
 void AskPending(TMemory& m);
 
 // The lock of the program folder's memory, held until the memory is reset, and the word the
-// last program left in it; false when another program holds it.
+// last program left in it; false when another program holds it. Where no lock can be taken
+// the memory is read and written all the same, and trusted no more than after a failed
+// write: no word tells how the last program left the file, and another program of the folder
+// may be writing it too.
 bool TakeLock(TMemory& m, TMemoryWord& word) {
-  const int fd = TryLockFile(LockPath());
+  std::error_code cause;
+  const int fd = TryLockFile(LockPath(), &cause);
   if (fd == FileLockHeldElsewhere) return false;
-  m.lock = fd;  // a folder without rights: no lock, and the write says so
+  if (fd < 0) {
+    m.unlocked = cause.message();
+    word = {false, m.unlocked};
+    return true;
+  }
+  m.lock = fd;
   word = ReadMemoryWord(fd);
+  // No write of the file can be in progress now: what a kill left in the middle of one goes.
+  RemoveTemporariesOf(FilePath());
   return true;
 }
 
@@ -137,9 +151,10 @@ void ReadFile(TMemory& m) {
   if (bad > 0) TraceFileOnce("TradeStepMemory.Load", path, std::to_string(bad) + " strumenti scartati");
 }
 
-// Entries of a day more than a week before the newest day lived go. A first trade still held
-// goes with its records, which no chart and no row will have: traced by instrument.
-void DropTheWeekGone(TMemory& m) {
+// Entries of a day more than a week before the newest day lived go, at a start and as the
+// program lives a later day. A first trade still held goes with its records, which no chart
+// and no row will have: traced by instrument. where: the trace's.
+void DropTheWeekGone(TMemory& m, const std::string& where) {
   std::size_t old = 0;
   for (auto it = m.kept.begin(); it != m.kept.end();) {
     const TTradeStep& s = it->second.Step;
@@ -149,13 +164,13 @@ void DropTheWeekGone(TMemory& m) {
     }
     if (s.Knows()) ++old;
     if (!s.Held.empty())
-      WriteTrace("TradeStepMemory.Load : " + it->first + " : " + std::to_string(s.Held.Records.size() + s.Held.Placed.size()) +
+      WriteTrace(where + " : " + it->first + " : " + std::to_string(s.Held.Records.size() + s.Held.Placed.size()) +
                  " scambi tenuti di un giorno di oltre " + std::to_string(StepMemoryKeptDays) +
                  " giorni fa persi (lo strumento non è stato sottoscritto da allora)");
     it = m.kept.erase(it);
   }
   if (old > 0)
-    WriteTrace("TradeStepMemory.Load : " + std::to_string(old) + " strumenti di giorni passati da oltre " +
+    WriteTrace(where + " : " + std::to_string(old) + " strumenti di giorni passati da oltre " +
                std::to_string(StepMemoryKeptDays) + " giorni non ripresi");
 }
 
@@ -171,7 +186,13 @@ void Load(TMemory& m) {
                "scrive, e dopo una sua chiusura i primi scambi sono giudicati come alla prima partenza.");
     return;
   }
-  if (!word.Written) {
+  if (!m.unlocked.empty()) {
+    TraceFileOnce("TradeStepMemory.Load", LockPath(), "blocco non preso: " + m.unlocked);
+    Say(m, "La memoria degli scambi (" + FilePath().string() + ") non può essere riservata a questo programma: il blocco " +
+               LockPath().string() + " non può essere preso (" + m.unlocked +
+               "). Un altro programma aperto da questa cartella può scriverla insieme a questo; gli scambi che teneva "
+               "sono ripresi solo se il database non li ha già.");
+  } else if (!word.Written) {
     const std::string cause = word.Cause.empty() ? "causa non registrata" : word.Cause;
     TraceFileOnce("TradeStepMemory.Load", FilePath(), "non scritto per intero prima della chiusura precedente: " + cause);
     Say(m, "La memoria degli scambi (" + FilePath().string() +
@@ -179,7 +200,8 @@ void Load(TMemory& m) {
                ". Gli scambi che teneva allora sono ripresi solo se il database non li ha già.");
   }
   ReadFile(m);
-  DropTheWeekGone(m);
+  DropTheWeekGone(m, "TradeStepMemory.Load");
+  m.released = m.newest;
   // Records held in a file whose last write failed may have been released and stored since.
   for (auto& [code, e] : m.kept) {
     TTradeStep& s = e.Step;
@@ -197,18 +219,22 @@ void Load(TMemory& m) {
   // The writer writes the file from what it is handed: what was read, first (an entry left
   // out is gone from the file at that write).
   m.writer = std::make_unique<TStepMemoryWriter>(FilePath(), m.lock, word);
-  for (const auto& [code, e] : m.kept) Post(m, code, e.Step);
+  const std::int64_t newest = std::min(m.newest, LastPossibleDay());
+  for (const auto& [code, e] : m.kept) m.writer->Post(code, e.Step, newest);
   AskPending(m);
 }
 
-void Post(TMemory& m, const std::string& code, const TTradeStep& step) {
+// live: the step of a subscribed instrument (its slot's), else one kept for a later slot.
+void Post(TMemory& m, const std::string& code, const TTradeStep& step, bool live) {
   if (!m.loaded) Load(m);
   if (m.locked || AppPath.empty() || !stepfile::Writable(code)) return;
   if (!m.writer) m.writer = std::make_unique<TStepMemoryWriter>(FilePath(), m.lock, TMemoryWord{});
+  const std::int64_t newest = m.newest;
   Lived(m, step.Day);
+  if (m.newest != newest) DropTheWeekGone(m, "TradeStepMemory.Save");
   // Days lived while the clock stood ahead count for nothing once it came back.
   m.writer->Post(code, step.Knows() ? std::optional<TTradeStep>(step) : std::nullopt,
-                 std::min(m.newest, LastPossibleDay()));
+                 std::min(m.newest, LastPossibleDay()), live);
 }
 
 // The store's answer for code, taken on the GUI thread.
@@ -264,12 +290,12 @@ void RememberTradeStep(const std::string& code, const TTradeStep& step) {
   } else {
     m.kept.erase(code);
   }
-  stepmemory::Post(m, code, step);
+  stepmemory::Post(m, code, step, false);
 }
 
 void SaveTradeStep(const std::string& code, const TTradeStep& step) {
   if (code.empty()) return;
-  stepmemory::Post(stepmemory::Memory(), code, step);
+  stepmemory::Post(stepmemory::Memory(), code, step, true);
 }
 
 bool RestoreTradeStep(const TRecSymbol& symbol, TTradeStep& step) {
@@ -284,6 +310,8 @@ bool RestoreTradeStep(const TRecSymbol& symbol, TTradeStep& step) {
   step.Unsaved = false;
   // Its next record is a start's first, judged against what is kept.
   step.Level.Resumed = true;
+  // Its held records are a subscribed instrument's from here: kept until its step lets them go.
+  if (!step.Held.empty()) stepmemory::Post(m, symbol.CodDB, step, true);
   return true;
 }
 
@@ -331,6 +359,16 @@ void ResetTradeStepMemory() {
   const unsigned generation = m.generation + 1;
   m = stepmemory::TMemory();
   m.generation = generation;
+}
+
+bool TradeStepDayGone(std::int64_t day) {
+  const stepmemory::TMemory& m = stepmemory::Memory();
+  return StepMemoryTooOld(day, std::min(m.newest, stepmemory::LastPossibleDay())) && !StepMemoryTooOld(day, m.released);
+}
+
+void TradeStepDaysReleased() {
+  stepmemory::TMemory& m = stepmemory::Memory();
+  m.released = std::min(m.newest, stepmemory::LastPossibleDay());
 }
 
 std::size_t TradeStepKept() { return stepmemory::Memory().kept.size(); }

@@ -13,7 +13,8 @@
 // kill may lose is what still waited for that thread. What a day held belongs to that day:
 // entries of a day more than a week before the newest day the program lived are not read
 // back, a day ahead of the clock counts for nothing, and the step settles an earlier day at
-// its next record.
+// its next record; a subscribed instrument silent for that week releases what it held into
+// its day.
 //
 // What the memory cannot tell it does not decide: a file whose last write failed may hold
 // records held that were released and stored since; they wait for the store to say whether
@@ -59,6 +60,14 @@ void WaitTradeStepMemory();
 // waits, what failed is traced, the file's lock is released, and the file is read again at
 // the next restore.
 void ResetTradeStepMemory();
+// A day that left the memory's week (more than a week before the newest day the program
+// lived) since the live steps were last released against it: a subscribed instrument's step
+// that still holds records of it, silent since, releases them into it (FlushTradeSteps), and
+// the memory keeps them until then. A hold made in a day already gone (a clock set back) waits
+// for its records as any other.
+bool TradeStepDayGone(std::int64_t day);
+// The live steps were released against the newest day lived.
+void TradeStepDaysReleased();
 // The number of instruments something is kept for, besides the live slots.
 std::size_t TradeStepKept();
 // Said on the GUI thread when the memory cannot be written or read, or another program holds

@@ -1,5 +1,6 @@
 #include "tradestep/TradeStepWriter.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,7 +25,9 @@ TMemoryWord ReadMemoryWord(int fd) {
   if (fd < 0) return {};
   char buf[StepMemoryWordBytes];
   const ssize_t n = ::pread(fd, buf, sizeof buf, 0);
-  if (n <= 0 || buf[0] != FailedWord[0]) return {};
+  // A word that cannot be read tells nothing of the last write: as one that failed.
+  if (n < 0) return {false, std::error_code(errno, std::generic_category()).message()};
+  if (n == 0 || buf[0] != FailedWord[0]) return {};
   std::string_view text(buf, static_cast<std::size_t>(n));
   text = text.substr(0, text.find('\n'));
   TMemoryWord word{false, {}};
@@ -42,24 +45,23 @@ bool WriteMemoryWord(int fd, const TMemoryWord& word) {
   if (!word.Written) text += word.Cause;
   text.resize(StepMemoryWordBytes - 1, ' ');
   text += '\n';
-  // The words first, the flag last: where no more than a byte can be written (a file that may
-  // not grow), the flag still is.
-  const ssize_t tail = ::pwrite(fd, text.data() + 1, text.size() - 1, 1);
-  const ssize_t flag = ::pwrite(fd, text.data(), 1, 0);
-  return tail == static_cast<ssize_t>(text.size() - 1) && flag == 1 && ::fdatasync(fd) == 0;
+  // One write from the flag on: no moment where a new flag stands over old words or the other
+  // way round, and where no more than a byte can be written (a file that may not grow past it)
+  // that byte is the flag.
+  const ssize_t n = ::pwrite(fd, text.data(), text.size(), 0);
+  return n == static_cast<ssize_t>(text.size()) && ::fdatasync(fd) == 0;
 }
 
 TStepMemoryWriter::TStepMemoryWriter(std::filesystem::path file, int lockFd, TMemoryWord first)
-    : file_(std::move(file)), lockFd_(lockFd), said_(std::move(first)) {}
+    : file_(std::move(file)), lockFd_(lockFd), said_(std::move(first)), thread_([this] { Run(); }) {}
 
-void TStepMemoryWriter::Post(const std::string& code, std::optional<TTradeStep> step, std::int64_t newest) {
+void TStepMemoryWriter::Post(const std::string& code, std::optional<TTradeStep> step, std::int64_t newest, bool live) {
   bool wake = false;
   {
     std::lock_guard lock(mutex_);
-    waiting_[code] = std::move(step);
+    waiting_[code] = {std::move(step), live};
     newest_ = newest;
     wake = !busy_;
-    if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
   }
   if (wake) wake_.notify_one();
 }
@@ -93,6 +95,8 @@ void TStepMemoryWriter::Run() {
   // write of this one.
   Say(said_);
   std::unique_lock lock(mutex_);
+  busy_ = false;
+  idle_.notify_all();
   for (;;) {
     wake_.wait(lock, [&] { return !waiting_.empty() || stopping_; });
     if (waiting_.empty()) break;  // stopping, nothing waits
@@ -113,31 +117,52 @@ void TStepMemoryWriter::Run() {
   idle_.notify_all();
 }
 
-std::optional<std::string> TStepMemoryWriter::Write(std::map<std::string, std::optional<TTradeStep>>& posted,
-                                                    std::int64_t newest) {
-  for (auto& [code, step] : posted) {
-    if (step && step->Knows() && stepfile::Writable(code))
-      texts_[code] = {step->Day, stepfile::EntryText(code, *step)};
-    else
+namespace {
+
+// The file's rename on the disk: a power cut after it no longer brings back the file before.
+std::optional<std::string> SyncFolder(const std::filesystem::path& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int error = fd < 0 ? errno : 0;
+  if (fd >= 0) {
+    if (::fsync(fd) != 0) error = errno;
+    ::close(fd);
+  }
+  if (error == 0) return std::nullopt;
+  return std::error_code(error, std::generic_category()).message();
+}
+
+}  // namespace
+
+std::optional<std::string> TStepMemoryWriter::Write(std::map<std::string, TPosted>& posted, std::int64_t newest) {
+  for (auto& [code, p] : posted) {
+    const std::optional<TTradeStep>& step = p.Step;
+    if (step && step->Knows() && stepfile::Writable(code)) {
+      const bool held = !step->Held.empty();
+      texts_[code] = {step->Day, stepfile::EntryText(code, *step), held && !step->AwaitsStore, held && p.Live};
+    } else {
       texts_.erase(code);
+    }
   }
   // A week of memory after the newest day the program lived; days past it (ahead of the
-  // clock) are kept, and count for nothing.
-  std::erase_if(texts_, [&](const auto& kv) { return StepMemoryTooOld(kv.second.first, newest); });
+  // clock) are kept, and count for nothing. A subscribed instrument's held records stay until
+  // its step releases them into their day.
+  std::erase_if(texts_, [&](const auto& kv) { return !kv.second.Kept && StepMemoryTooOld(kv.second.Day, newest); });
   std::string text;
   std::size_t n = 0;
   for (const auto& [code, entry] : texts_) {
     text += "[Strumento";
     text += std::to_string(++n);
     text += "]\r\n";
-    text += entry.second;
+    text += entry.Text;
+    // No word vouches for this file: a later start asks the store for its held records.
+    if (!wordKnown_ && entry.Held) text += "Verifica=1\r\n";
   }
   std::error_code ec;
   if (n == 0 && !std::filesystem::exists(file_, ec)) return std::nullopt;
   std::filesystem::create_directories(file_.parent_path(), ec);
   std::error_code failure;
-  if (WriteFileAtomic(file_, text, failure)) return std::nullopt;
-  return failure.message();
+  if (!WriteFileAtomic(file_, text, failure)) return failure.message();
+  return SyncFolder(file_.parent_path());
 }
 
 void TStepMemoryWriter::Say(const TMemoryWord& word) {

@@ -108,6 +108,21 @@ void RemoveStaleTemporaries(const fs::path& folder, std::chrono::seconds minAge)
   }
 }
 
+void RemoveTemporariesOf(const fs::path& file) {
+  std::error_code ec;
+  fs::directory_iterator it(file.parent_path().empty() ? fs::path(".") : file.parent_path(), ec);
+  if (ec) return;
+  const std::string prefix = file.filename().string() + std::string(TempMark);
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    if (ec) return;
+    const fs::path& p = it->path();
+    const std::string name = p.filename().string();
+    if (!name.starts_with(prefix) || TempOwner(name) == 0) continue;
+    struct stat st {};
+    if (::lstat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(p.c_str());
+  }
+}
+
 namespace {
 
 // errno of the step that failed, kept past the clean-up calls that may change it.

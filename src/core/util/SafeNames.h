@@ -37,5 +37,8 @@ std::optional<std::filesystem::path> WriteFileAside(const std::filesystem::path&
 // sharing the folder). Another live process's file and this process's own stay.
 void RemoveStaleTemporaries(const std::filesystem::path& folder,
                             std::chrono::seconds minAge = std::chrono::minutes(15));
+// Removes every temporary file those writes left beside file, whatever their process and age:
+// for a caller that holds file's lock, so that no write of it can be in progress.
+void RemoveTemporariesOf(const std::filesystem::path& file);
 
 }  // namespace qv

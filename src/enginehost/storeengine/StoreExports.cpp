@@ -209,7 +209,7 @@ bool CreateLogFromDBRealtime(TQVDatabase& store, const TRecSymbol& symbol, bool&
       THistoryRows rows(*c,
                         HistoryRequest{HistoryTable::Realtime, symbol.CodDB, dateFrom, dateTo, HistoryFilter::None,
                                        HistoryOrder::DataId},
-                        TickColumns(HasTickVerdicts(*c)));
+                        TickColumns(TickVerdictsOf(*c)));
       const TTickColumns columns(*rows);
       TStoredTicks ticks(OneTradeBound(symbol));
       TBlockRT row;

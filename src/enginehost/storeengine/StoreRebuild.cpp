@@ -100,7 +100,7 @@ TBarRebuild SeededEngine(db::Connection& c, const TBarSeries& series, const TRec
 // source that carries its volume over the night makes a print there a rise like any other).
 // Nothing is written meanwhile: the connection is busy with the read.
 void ReadDay(db::Connection& c, TDayRebuild& r) {
-  const std::string columns = TickColumns(HasTickVerdicts(c));
+  const std::string columns = TickColumns(TickVerdictsOf(c));
   TStoredTicks ticks(OneTradeBound(r.Symbol));
   TBlockRT t;
   t.CodDB = r.Symbol.CodDB;
