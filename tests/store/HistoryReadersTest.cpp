@@ -149,6 +149,19 @@ TEST_F(HistoryReaders, EachRequestDeliversItsRowsInOrderThenDone) {
          const DateTime t = r.values[1];
          return (t >= Day0 + 1 && t < Day0 + 2 && r.values[0] == 2) || (t >= Day0 + 2 && t < Day0 + 2 + 545 * Minute);
        }},
+      {"trades before a last day that began the day before, every row from its start", 'L',
+       [] {
+         HistoryRequest r = Req(HistoryTable::Realtime, "ES", Day0 + 1, Day0 + 2 + 545 * Minute,
+                                HistoryFilter::TradesBeforeLastDay);
+         r.lastDayFrom = Day0 + 1 + 542 * Minute;
+         return r;
+       }(),
+       {}, &f.ticks, 1,
+       [&](const GenRow& r) {
+         if (r.code != "ES") return false;
+         const DateTime t = r.values[1], from = Day0 + 1 + 542 * Minute;
+         return (t >= Day0 + 1 && t < from && r.values[0] == 2) || (t >= from && t < Day0 + 2 + 545 * Minute);
+       }},
       {"window before any data", 'L', Req(HistoryTable::Realtime, "ES", Day0 - 30, Day0 - 1), {}, &f.ticks, 1,
        [](const GenRow&) { return false; }},
       {"unknown code", 'L', Req(HistoryTable::Realtime, "ZZZ", Day0, Day0 + 30), {}, &f.ticks, 1,
