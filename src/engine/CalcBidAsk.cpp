@@ -30,7 +30,8 @@ void TCalcClass::AddBidAskHistRow(const TBlockRT& row) {
     return;
   }
   // Without a bid and an ask of its day nothing tells the side.
-  LastSide = QuotesOfDay(row.Time) ? ClassifySide(row.Time, row.Last) : SideUnknown;
+  const std::int64_t day = RecordDayOf(row);
+  LastSide = QuotesOfDay(row.Time, day) ? ClassifySide(row.Time, row.Last, day) : SideUnknown;
   AddSideVolume(*this, StoredTradeSize(row));
 }
 
@@ -44,7 +45,7 @@ Volume TCalcClass::StoredTradeSize(const TBlockRT& row) {
   if (!IsMarketVolume(row.CumVolume)) return IsMarketTrade(row.TradeSize) ? row.TradeSize : 0;
   const TRecordRise step = RiseOf(row, bidAskPrevCum_ >= 0 ? bidAskPrevCum_ : row.CumVolume);
   bidAskPrevCum_ = row.CumVolume;
-  const std::int64_t day = calcdate::RecordDay(row);
+  const std::int64_t day = RecordDayOf(row);
   const bool dayFirst = day != bidAskDay_;
   bidAskDay_ = day;
   if (row.TradeSize > 0) return IsMarketTrade(row.TradeSize) ? row.TradeSize : 0;

@@ -176,10 +176,10 @@ void TCalcClass::TakeLivePeriodTrade(const TBlockRT& trade, bool weekly) {
   const Volume levelBefore = LastCumVolume;
   const std::int64_t dayBefore = periodTradeDay_;
   if (!TakeBarTrade(trade)) return;
-  // The trading day the step judged the trade's: a session across midnight opens its day
-  // the evening before or ends it the morning after. A bar's day is its newest trade's, as
-  // its time is.
-  const std::int64_t day = calcdate::RecordDay(trade);
+  // The trading day the step judged the trade's, else that of its time (a row of an earlier
+  // version): a session across midnight opens its day the evening before or ends it the
+  // morning after. A bar's day is its newest trade's, as its time is.
+  const std::int64_t day = RecordDayOf(trade);
   periodTradeDay_ = day;
   KeepBarRoom();
   if (first) BarVolumeBase = 0;  // the first trade brings the whole day so far

@@ -46,15 +46,17 @@ void TCalcClass::AddLineLiveTick(const TBlockRT& row) {
 // would open too many bars is no point.
 void TCalcClass::TakeLineTrade(const TBlockRT& row, bool live) {
   const std::int32_t i = PointCount - 1;
+  // Today is the instrument's trading day: a session across midnight opens its day the
+  // evening before or ends it the morning after. Whole dates are compared, not only the day
+  // of the year.
   if (i < 0) {
-    // Whole dates are compared, not only the day of the year.
-    firstPointDate_ = calcdate::DayNumber(row.Time);
-    FirstPointDay = static_cast<std::int16_t>(calcdate::DayOfYear(row.Time));
-    if (firstPointDate_ == calcdate::DayNumber(Now())) TodayFirstPoint = 0;
+    firstPointDate_ = RecordDayOf(row);
+    FirstPointDay = static_cast<std::int16_t>(calcdate::DayOfYear(static_cast<DateTime>(firstPointDate_)));
+    if (firstPointDate_ == TradingDayOf(Now())) TodayFirstPoint = 0;
     AppendPoint(row, live);
     return;
   }
-  if (TodayFirstPoint == -1 && calcdate::DayNumber(row.Time) != firstPointDate_) TodayFirstPoint = PointCount;
+  if (TodayFirstPoint == -1 && RecordDayOf(row) != firstPointDate_) TodayFirstPoint = PointCount;
 
   const TRecordRise step = RiseOf(row, ArTotVolume[i]);
   if (step.Moved != 0) {
@@ -102,8 +104,9 @@ void TCalcClass::AppendPoint(const TBlockRT& row, bool live) {
   PointBVPRT[k] = PointBPV[k];
   PointBVPRT2[k] = PointBPV[k];
   PointVolume[k] = TickVolume;
-  const bool sideKnown = live || QuotesOfDay(row.Time);
-  LastSide = !sideKnown ? SideUnknown : live ? LiveSide(row) : ClassifySide(row.Time, row.Last);
+  const std::int64_t day = live ? 0 : RecordDayOf(row);
+  const bool sideKnown = live || QuotesOfDay(row.Time, day);
+  LastSide = !sideKnown ? SideUnknown : live ? LiveSide(row) : ClassifySide(row.Time, row.Last, day);
   PointSide[k] = static_cast<std::uint8_t>(LastSide);
   if (SideKnownFrom < 0 && sideKnown) SideKnownFrom = k;
   if (!sideKnown) unknownSideAt_ = k;
@@ -163,19 +166,21 @@ void TCalcClass::TrackDifMM(std::int32_t k) {
   HasDifMM = true;
 }
 
-bool TCalcClass::QuotesOfDay(DateTime time) const {
+// Days are trading days: quotes of the evening before count for a trade after midnight of
+// the same trading day. A quote row carries no day of its own; its time tells it.
+bool TCalcClass::QuotesOfDay(DateTime time, std::int64_t tradeDay) const {
   if (!(LastBid.Time > 0 && LastAsk.Time > 0)) return false;
-  const std::int64_t day = calcdate::DayNumber(time);
-  return calcdate::DayNumber(LastBid.Time) == day && calcdate::DayNumber(LastAsk.Time) == day;
+  const std::int64_t day = tradeDay != 0 ? tradeDay : TradingDayOf(time);
+  return TradingDayOf(LastBid.Time) == day && TradingDayOf(LastAsk.Time) == day;
 }
 
 // The quotes before the last ones count only when of the trade's day: those of an earlier
 // day are as none, so that a day's trades take the sides they take when it is read alone.
-std::int32_t TCalcClass::ClassifySide(DateTime time, double price) const {
+std::int32_t TCalcClass::ClassifySide(DateTime time, double price, std::int64_t tradeDay) const {
   if (FloatLE(price, LastBid.Price) && time > LastBid.Time + QuoteTimeMargin) return 0;
   if (FloatGE(price, LastAsk.Price) && time > LastAsk.Time + QuoteTimeMargin) return 1;
-  const std::int64_t day = calcdate::DayNumber(time);
-  const auto ofDay = [day](DateTime t) { return t > 0 && calcdate::DayNumber(t) == day; };
+  const std::int64_t day = tradeDay != 0 ? tradeDay : TradingDayOf(time);
+  const auto ofDay = [this, day](DateTime t) { return t > 0 && TradingDayOf(t) == day; };
   const bool bidOfDay = ofDay(LastBid.PrevTime), askOfDay = ofDay(LastAsk.PrevTime);
   const double prevBid = bidOfDay ? LastBid.PrevPrice : 0, prevBidTime = bidOfDay ? LastBid.PrevTime : 0;
   const double prevAsk = askOfDay ? LastAsk.PrevPrice : 0, prevAskTime = askOfDay ? LastAsk.PrevTime : 0;

@@ -15,9 +15,6 @@ namespace {
 
 using calcbars::ResizeAll;
 
-// Milliseconds since midnight of a time given in whole milliseconds.
-std::int64_t TimeOfDay(std::int64_t ms) { return ms - calcdate::DayOfMs(ms) * calcdate::MSecsPerDay; }
-
 // Points the first day makes room for.
 constexpr std::size_t kFirstDayPoints = 1 << 18;
 
@@ -52,16 +49,20 @@ void StartDay(TCalcClass& e, DateTime day) {
 
 }  // namespace
 
-// The session's times of day are converted once, and again whenever they change.
-bool TCalcClass::InSession(std::int64_t timeMs) {
-  if (!(sessionMs_.Start == SessionStart && sessionMs_.End == SessionEnd)) {
+// The session's times are converted once, and again whenever they change. Where a session
+// crosses midnight they are places in the trading day (an evening start before its midnight),
+// and so is the trade's time.
+bool TCalcClass::InSession(DateTime time, std::int64_t day) {
+  const std::array<DateTime, 4> sessions{OraOpen1, OraClose1, OraOpen2, OraClose2};
+  if (!(sessionMs_.Start == SessionStart && sessionMs_.End == SessionEnd && sessionMs_.Sessions == sessions)) {
     sessionMs_.Start = SessionStart;
     sessionMs_.End = SessionEnd;
-    sessionMs_.StartMs = TimeOfDay(calcdate::ToMs(SessionStart));
-    sessionMs_.EndMs = TimeOfDay(calcdate::ToMs(SessionEnd));
+    sessionMs_.Sessions = sessions;
+    sessionMs_.StartMs = calcdate::MarkPositionMs(Sessions(), SessionStart, false);
+    sessionMs_.EndMs = calcdate::MarkPositionMs(Sessions(), SessionEnd, true);
   }
-  const std::int64_t tod = TimeOfDay(timeMs);
-  return tod >= sessionMs_.StartMs && tod <= sessionMs_.EndMs;
+  const std::int64_t at = calcdate::DayPositionMs(Sessions(), time, day);
+  return at >= sessionMs_.StartMs && at <= sessionMs_.EndMs;
 }
 
 void TCalcClass::AddOverShootTick(const TBlockRT& row) {
@@ -70,10 +71,11 @@ void TCalcClass::AddOverShootTick(const TBlockRT& row) {
               "TCalcClass.AddOverShootTick : trade without a valid price, time or volume skipped");
     return;
   }
-  const std::int64_t ms = calcdate::ToMs(row.Time);
-  // A trade before the open or after the close opens nothing.
-  if (!InSession(ms)) return;
-  const auto day = static_cast<DateTime>(calcdate::DayOfMs(ms));
+  // Days are the instrument's trading days. A trade before the open or after the close opens
+  // nothing.
+  const std::int64_t tradeDay = RecordDayOf(row);
+  if (!InSession(row.Time, tradeDay)) return;
+  const auto day = static_cast<DateTime>(tradeDay);
   // The first trade starts a day whatever its date (a bare time has date 0).
   if (OverShootDayIndex < 0 || day != OverShootDay) StartDay(*this, day);
 

@@ -80,17 +80,12 @@ bool SamePeriod(PeriodKey key, DateTime data, DateTime t) {
   return false;
 }
 
-// The time a trade is keyed by: the trading day the step judged its (a session across
-// midnight opens its day the evening before or ends it the morning after), for the hours
-// and the shifting members its own time.
-DateTime PeriodTime(const PeriodKind& kind, const TBlockRT& t) {
-  return kind.Key == PeriodKey::Hour || kind.Shifts || t.Day == 0 ? t.Time : static_cast<DateTime>(t.Day);
-}
-
-// Data of a slot opened by a trade: its date, or for the hours its full time.
-DateTime SlotData(const PeriodKind& kind, const TBlockRT& t) {
-  const DateTime at = PeriodTime(kind, t);
-  return kind.Key == PeriodKey::Hour || kind.Shifts ? at : static_cast<DateTime>(calcdate::DayNumber(at));
+// The time a trade is keyed by, and the Data of a slot it opens: its trading day as a date
+// (the one the step judged, else that of its time: a session across midnight opens its day
+// the evening before or ends it the morning after), for the hours and the shifting members
+// its own time.
+DateTime PeriodTime(const TCalcClass& e, const PeriodKind& kind, const TBlockRT& t) {
+  return kind.Key == PeriodKey::Hour || kind.Shifts ? t.Time : static_cast<DateTime>(e.RecordDayOf(t));
 }
 
 // One level and the statistics of a one-level slot.
@@ -201,7 +196,7 @@ class PeriodIntake {
       StartLevels(s, t.Last, static_cast<double>(t.CumVolume));
       s.LastCumVolume = static_cast<double>(t.CumVolume);
       s.CumVolumeKnown = true;
-      s.Data = SlotData(kind_, t);
+      s.Data = PeriodTime(e_, kind_, t);
       s.OpenPrice = t.Last;
       CaptureSessionPrice(t);
       return;
@@ -209,7 +204,7 @@ class PeriodIntake {
     if (e_.IstoCurrent > LastSlot()) return;
     // The exact test is for stored rows; a trade's time falls on the period's date.
     const PeriodKey key = kind_.Key == PeriodKey::ExactData ? PeriodKey::Date : kind_.Key;
-    if (!SamePeriod(key, Slot(e_.IstoCurrent).Data, PeriodTime(kind_, t))) {
+    if (!SamePeriod(key, Slot(e_.IstoCurrent).Data, PeriodTime(e_, kind_, t))) {
       // A period past the last slot adds nothing to the last one, but the source's volume
       // goes on: the last slot follows it, so that a trade of its period again (the same week
       // or month number a year on) is judged against the source's level, not a year-old one.
@@ -296,7 +291,7 @@ class PeriodIntake {
     StartLevels(s, t.Last, static_cast<double>(OpeningVolume(t)));
     s.LastCumVolume = static_cast<double>(t.CumVolume);
     s.CumVolumeKnown = true;
-    s.Data = SlotData(kind_, t);
+    s.Data = PeriodTime(e_, kind_, t);
     if (kind_.Key == PeriodKey::Hour) s.OpenPrice = t.Last;
     CaptureSessionPrice(t);
   }
@@ -334,9 +329,9 @@ class PeriodIntake {
 
   void CaptureSessionPrice(const TBlockRT& t) {
     if (kind_.Prices == Capture::Day)
-      e_.CaptureSessionPriceDay(t.Time, t.Last);
+      e_.CaptureSessionPriceDay(t.Time, t.Last, e_.RecordDayOf(t));
     else if (kind_.Prices == Capture::Period)
-      e_.CaptureSessionPricePeriod(t.Time, t.Last);
+      e_.CaptureSessionPricePeriod(t.Time, t.Last, e_.RecordDayOf(t));
   }
 
   // Opening a slot with a stored row: session prices, or the start of the level list.

@@ -100,9 +100,6 @@ std::int64_t ExactMs(DateTime t) {
 
 void TCalcClass::ConvertLastTime() {
   lastTimeKey_ = LastTime;
-  const std::int64_t ms = calcdate::ToMs(LastTime);
-  lastTimeDay_ = calcdate::DayOfMs(ms);
-  lastTimeOfDayMs_ = ms - lastTimeDay_ * calcdate::MSecsPerDay;
   lastTimeExactMs_ = ExactMs(LastTime);
 }
 
@@ -337,10 +334,10 @@ void TCalcClass::CalcSomma30Minuti() {
     if (d >= calcdate::MSecsPerDay) d %= calcdate::MSecsPerDay;
     return d / 1000;
   };
+  // The window starts again with each trading day. Points keep no day of their own: their
+  // times tell it.
   const DateTime startTime = PointTime[Start30];
-  const std::int64_t startMs = MemoMs(s30Start_, startTime);
-  const std::int64_t startDay = startMs >= 0 ? calcdate::DayOfMs(startMs) : calcdate::DayNumber(startTime);
-  if (startDay != LastTimeDay()) {
+  if (TradingDayOf(startTime) != TradingDayOf(LastTime)) {
     Start30 = k;
     PointSomma30Minuti[k] = PointSomma30Minuti[k - 1];
     return;
@@ -438,11 +435,11 @@ void TCalcClass::AddPointToLineHistograms() {
   AddToDayHistogram(TodayFirstPoint < 0 ? IstoIeri : IstoOggi, p, v);
   if (istoKind_ == 2 && istoFromPointGrows_) CalcIstoFromPoint(PointCount - 1);
   if (TodayFirstPoint >= 0) {
-    if (!(CloseTime == closeKey_)) {
-      closeKey_ = CloseTime;
-      closeTimeOfDayMs_ = calcdate::TimeOfDayMs(CloseTime);
-    }
-    if (LastTimeOfDayMs() <= closeTimeOfDayMs_)
+    // Today up to CloseTime and after it, in the order of the trading day: the hours of an
+    // evening opening come before any time of the next day.
+    const TRecSymbol& sessions = Sessions();
+    if (calcdate::DayPositionMs(sessions, LastTime, TradingDayOf(LastTime)) <=
+        calcdate::MarkPositionMs(sessions, CloseTime, true))
       AddToSessionHistogram(IstoSessione, p, v, sessionLevel_);
     else
       AddToSessionHistogram(IstoDopoChiusura, p, v, afterCloseLevel_);

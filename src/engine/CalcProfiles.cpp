@@ -2,6 +2,7 @@
 // the value area and the capture of the session open and close prices.
 
 #include <algorithm>
+#include <array>
 
 #include "ChartStyleTable.h"
 #include "EngineDates.h"
@@ -53,46 +54,60 @@ void TCalcClass::SortCurrentIsto10() {
 
 namespace {
 
-// Time of day of t at or after the session time (times of day only, never dates).
-bool AtOrAfter(DateTime t, DateTime sessionTime) {
-  return calcdate::TimeOfDayMs(t) >= calcdate::TimeOfDayMs(sessionTime);
+// The four session times in the order of the fields OP1, OP2, CL1, CL2, as positions in
+// their trading day (TradingDay.h): an evening opening lies before the midnight that begins
+// the day, a close after midnight past its end. Where no session crosses midnight they are
+// the times of day, and an unset time (0) is midnight either way.
+std::array<std::int64_t, 4> SessionPositions(const TRecSymbol& s) {
+  const TSessionMs ms =
+      SessionMs(s, calcdate::TimeOfDayMs(s.OraOpen1), calcdate::TimeOfDayMs(s.OraClose1),
+                calcdate::TimeOfDayMs(s.OraOpen2), calcdate::TimeOfDayMs(s.OraClose2));
+  return {ms.Open1, ms.Open2, ms.Close1, ms.Close2};
 }
 
 }  // namespace
 
-void TCalcClass::CaptureSessionPriceDay(DateTime time, double price) {
+// A trade's place in its trading day against the session times: the time of day where no
+// session crosses midnight, never the full date and time.
+void TCalcClass::CaptureSessionPriceDay(DateTime time, double price, std::int64_t tradeDay) {
   TArrIstOggiIeri* slot = CurrentProfileSlot();
   if (!slot) return;
+  const TRecSymbol& sessions = Sessions();
+  const std::int64_t at = calcdate::DayPositionMs(sessions, time, tradeDay != 0 ? tradeDay : TradingDayOf(time));
+  const std::array<std::int64_t, 4> times = SessionPositions(sessions);
   double* const fields[4] = {&slot->OP1, &slot->OP2, &slot->CL1, &slot->CL2};
-  const DateTime times[4] = {OraOpen1, OraOpen2, OraClose1, OraClose2};
   for (int f = 0; f < 4; ++f) {
     if (*fields[f] != 0) continue;
-    if (AtOrAfter(time, times[f])) *fields[f] = price;
+    if (at >= times[f]) *fields[f] = price;
     return;
   }
 }
 
-void TCalcClass::CaptureSessionPricePeriod(DateTime time, double price) {
+void TCalcClass::CaptureSessionPricePeriod(DateTime time, double price, std::int64_t tradeDay) {
   TArrIstOggiIeri* slot = CurrentProfileSlot();
   if (!slot) return;
+  const TRecSymbol& sessions = Sessions();
+  const std::int64_t day = tradeDay != 0 ? tradeDay : TradingDayOf(time);
+  const std::array<std::int64_t, 4> times = SessionPositions(sessions);
   double* field = nullptr;
-  DateTime sessionTime = 0;
+  std::int64_t sessionTime = 0;
   if (slot->OP1 == 0) {
     field = &slot->OP1;
-    sessionTime = OraOpen1;
+    sessionTime = times[0];
   } else if (slot->OP2 == 0) {
     field = &slot->OP2;
-    sessionTime = OraOpen2;
-  } else if (calcdate::DayNumber(time) == calcdate::DayNumber(slot->Data) && slot->CL1 != 0) {
+    sessionTime = times[1];
+  } else if (day == calcdate::DayNumber(slot->Data) && slot->CL1 != 0) {
+    // The period's first trading day: Data is its date.
     if (slot->CL2 != 0) return;
     field = &slot->CL2;
-    sessionTime = OraClose2;
+    sessionTime = times[3];
   } else {
     // On the later days of the period every trade after the first close overwrites CL1.
     field = &slot->CL1;
-    sessionTime = OraClose1;
+    sessionTime = times[2];
   }
-  if (AtOrAfter(time, sessionTime)) *field = price;
+  if (calcdate::DayPositionMs(sessions, time, day) >= sessionTime) *field = price;
 }
 
 }  // namespace qv

@@ -1,6 +1,6 @@
 // The volume trend: today's live volume against the share of the day's volume that past
-// days had traded by the same time of day, projected to a day total; the synoptic runs it
-// for every instrument of a list.
+// days had traded by the same time of their trading day, projected to a day total; the
+// synoptic runs it for every instrument of a list.
 
 #include <algorithm>
 #include <cmath>
@@ -19,14 +19,15 @@ namespace {
 using calcdate::MSecsPerDay;
 using calcdate::ToMs;
 
-// One stored bar: its number within its calendar day; a bar of a new date closes the
-// previous day.
-void AddTrendBar(TVolumeTendenziale& t, std::int32_t& count, Volume barSize, DateTime time) {
+// One stored bar: its number within its trading day (the bars carry no day: their times and
+// the instrument's sessions tell it); a bar of a new day closes the previous day.
+void AddTrendBar(TVolumeTendenziale& t, std::int32_t& count, Volume barSize, DateTime time,
+                 const TRecSymbol& sessions) {
   count += 1;
   std::int32_t number = 1;
   if (!t.BarTimes.empty()) {
     const DateTime prev = t.BarTimes.back();
-    if (calcdate::DayNumber(time) == calcdate::DayNumber(prev)) {
+    if (calcdate::TradingDayOf(sessions, time) == calcdate::TradingDayOf(sessions, prev)) {
       number = t.BarNumbers.back() + 1;
       if (ToMs(time) < ToMs(prev)) t.BarTimesOrdered = false;
     } else {
@@ -59,12 +60,12 @@ std::int32_t BarInProgress(const TVolumeTendenziale& t, std::int32_t s, std::int
   return -1;
 }
 
-// Volume of the completed day of bars s .. e by the time of day todMs; false when the day
-// does not count.
+// Volume of the completed day of bars s .. e by the same place in its trading day, atMs
+// (the time of day where no session crosses midnight); false when the day does not count.
 bool VolumeByTimeOfDay(const TVolumeTendenziale& t, Volume barSize, std::int32_t s, std::int32_t e,
-                       std::int64_t todMs, double& volume) {
+                       std::int64_t atMs, const TRecSymbol& sessions, double& volume) {
   const std::int64_t firstMs = ToMs(t.BarTimes[s]);
-  const std::int64_t tMs = calcdate::DayOfMs(firstMs) * MSecsPerDay + todMs;
+  const std::int64_t tMs = calcdate::TradingDayOf(sessions, t.BarTimes[s]) * MSecsPerDay + atMs;
   double share = 0;
   if (firstMs >= tMs) {
     // The day's first bar completed at or after that time: the part of it traded by then,
@@ -90,7 +91,7 @@ bool VolumeByTimeOfDay(const TVolumeTendenziale& t, Volume barSize, std::int32_t
 }
 
 // Ratios of the qualifying past days, sorted; false when fewer than three.
-bool CollectRatios(TVolumeTendenziale& t, Volume barSize, std::int64_t todMs) {
+bool CollectRatios(TVolumeTendenziale& t, Volume barSize, std::int64_t atMs, const TRecSymbol& sessions) {
   std::int32_t s = 0;
   for (const std::int32_t e : t.DayEnds) {
     const std::int32_t first = s;
@@ -100,7 +101,7 @@ bool CollectRatios(TVolumeTendenziale& t, Volume barSize, std::int64_t todMs) {
       throw std::out_of_range("day end " + std::to_string(e) + " outside the bars");
     const double total = static_cast<double>(e - first + 1) * static_cast<double>(barSize);
     double volume = 0;
-    if (!(total > 0) || !VolumeByTimeOfDay(t, barSize, first, e, todMs, volume)) continue;
+    if (!(total > 0) || !VolumeByTimeOfDay(t, barSize, first, e, atMs, sessions, volume)) continue;
     t.VolAtTime.push_back(volume);
     t.DayTotals.push_back(total);
     t.Ratios.push_back(volume * 100 / total);
@@ -147,7 +148,7 @@ void Rank(TVolumeTendenziale& t, double live) {
 
 // One trend point from the live values, or none (no live trade yet, two or fewer
 // qualifying days, a share of 0 or less to divide by).
-void ComputeTrendPoint(TVolumeTendenziale& t, Volume barSize) {
+void ComputeTrendPoint(TVolumeTendenziale& t, Volume barSize, const TRecSymbol& sessions) {
   t.VolAtTime.clear();
   t.DayTotals.clear();
   t.Ratios.clear();
@@ -156,7 +157,10 @@ void ComputeTrendPoint(TVolumeTendenziale& t, Volume barSize) {
   const DateTime liveTime = t.LiveTime;
   const double livePrice = t.LivePrice;
   if (liveTime == 0 || live == 0) return;
-  if (!CollectRatios(t, barSize, calcdate::TimeOfDayMs(liveTime))) return;
+  // Past days are read at the live trade's place in its own trading day.
+  const std::int64_t atMs =
+      calcdate::DayPositionMs(sessions, liveTime, calcdate::TradingDayOf(sessions, liveTime));
+  if (!CollectRatios(t, barSize, atMs, sessions)) return;
   TrimmedMeanAndDeviation(t);
   const double low = t.MeanRatio - t.RatioDev / 2;
   const double high = t.MeanRatio + t.RatioDev / 2;
@@ -198,7 +202,7 @@ void TakeLiveTick(TCalcClass& e, TVolumeTendenziale& t, const TBlockRT& row, con
 
 void TCalcClass::AddTendenzialeRow(const TBlockRT& row) {
   if (!ValidBarRow(*this, row, "AddTendenzialeRow")) return;
-  AddTrendBar(Tendenziale, BarCount, BarSize, row.Time);
+  AddTrendBar(Tendenziale, BarCount, BarSize, row.Time, Sessions());
   // The trend chart's replay builds bars from trades on the same count.
   SizeChartBars();
 }
@@ -207,7 +211,7 @@ void TCalcClass::AddTendenzialeLiveTick(const TBlockRT& row) {
   TakeLiveTick(*this, Tendenziale, row, "AddTendenzialeLiveTick");
 }
 
-void TCalcClass::CalcolaVolumeTendenziale() { ComputeTrendPoint(Tendenziale, BarSize); }
+void TCalcClass::CalcolaVolumeTendenziale() { ComputeTrendPoint(Tendenziale, BarSize, Sessions()); }
 
 void TCalcClass::SetSinSymbolList(const std::vector<TSinSymbol>& symbols) {
   std::vector<std::string> codes;
@@ -215,15 +219,21 @@ void TCalcClass::SetSinSymbolList(const std::vector<TSinSymbol>& symbols) {
   for (const TSinSymbol& s : symbols) codes.push_back(s.Code);
   SinTendenziale.SetSymbols(std::move(codes));
   SinTendenziale.Entries.resize(symbols.size());
-  for (std::size_t i = 0; i < symbols.size(); ++i)
-    if (symbols[i].BarSize) SinTendenziale.Entries[i].BarSize = MasterVolume(*symbols[i].BarSize);
+  for (std::size_t i = 0; i < symbols.size(); ++i) {
+    TVolumeTendenziale& t = SinTendenziale.Entries[i];
+    if (symbols[i].BarSize) t.BarSize = MasterVolume(*symbols[i].BarSize);
+    t.Sessions.OraOpen1 = symbols[i].OraOpen1;
+    t.Sessions.OraClose1 = symbols[i].OraClose1;
+    t.Sessions.OraOpen2 = symbols[i].OraOpen2;
+    t.Sessions.OraClose2 = symbols[i].OraClose2;
+  }
 }
 
 void TCalcClass::AddSinTendenzialeRow(const TBlockRT& row) {
   const std::int32_t i = SinTendenziale.Find(row.CodDB);
   if (i < 0 || !ValidBarRow(*this, row, "AddSinTendenzialeRow")) return;
   TVolumeTendenziale& t = SinTendenziale.Entries[i];
-  AddTrendBar(t, t.BarCount, t.BarSize, row.Time);
+  AddTrendBar(t, t.BarCount, t.BarSize, row.Time, t.Sessions);
 }
 
 void TCalcClass::AddSinTendenzialeLiveTick(const TBlockRT& row) {
@@ -234,7 +244,7 @@ void TCalcClass::AddSinTendenzialeLiveTick(const TBlockRT& row) {
 
 void TCalcClass::CalcolaSinVolumeTendenziale() {
   try {
-    for (TVolumeTendenziale& t : SinTendenziale.Entries) ComputeTrendPoint(t, t.BarSize);
+    for (TVolumeTendenziale& t : SinTendenziale.Entries) ComputeTrendPoint(t, t.BarSize, t.Sessions);
   } catch (const std::exception& e) {
     Trace(std::string("GenMath -- Procedure : CalcolaSinVolumeTendenziale -- ") + e.what());
     if (services_.Status) services_.Status->ShowStatusMessage(0, std::string("CalcolaSinVolumeTendenziale ") + e.what());

@@ -11,6 +11,7 @@
 #include "Calendar.h"
 #include "EngineLimits.h"
 #include "MarketRecords.h"
+#include "TradingDay.h"
 
 namespace qv::calcdate {
 
@@ -38,10 +39,35 @@ inline std::int64_t ToMs(DateTime t) {
 inline std::int64_t DayOfMs(std::int64_t ms) { return FloorDiv(ms, MSecsPerDay); }
 // Day number of the date part (floor), the same for every time of one day.
 inline std::int64_t DayNumber(DateTime t) { return DayOfMs(ToMs(t)); }
-// The record's trading day as the step judged it (TBlockRT::Day), else its time's day.
-inline std::int64_t RecordDay(const TBlockRT& r) { return r.Day != 0 ? r.Day : DayNumber(r.Time); }
 // Milliseconds since midnight, 0 .. MSecsPerDay - 1.
 inline std::int64_t TimeOfDayMs(DateTime t) { return ToMs(t) - DayNumber(t) * MSecsPerDay; }
+// The trading day of a time for the instrument's sessions (TradingDay.h): its calendar day
+// where no session crosses midnight.
+inline std::int64_t TradingDayOf(const TRecSymbol& s, DateTime t) {
+  return CrossesMidnight(s) ? TradingDay(s, t) : DayNumber(t);
+}
+// The record's trading day as the step judged it (TBlockRT::Day), else that of its time: a
+// row of an earlier version carries none.
+inline std::int64_t RecordDay(const TRecSymbol& s, const TBlockRT& r) {
+  return r.Day != 0 ? r.Day : TradingDayOf(s, r.Time);
+}
+// Where t stands in trading day `day`: milliseconds from the midnight that begins it, below 0
+// the evening before, past a day the morning after. Where no session crosses midnight, the
+// time of day.
+inline std::int64_t DayPositionMs(const TRecSymbol& s, DateTime t, std::int64_t day) {
+  return CrossesMidnight(s) ? ToMs(t) - day * MSecsPerDay : TimeOfDayMs(t);
+}
+// A time of day that marks a moment of every trading day (a division of the day's
+// histograms, a session's bounds) as a position in its trading day: where the first session
+// opens in the evening, its evening hours lie before the midnight that begins the day; where
+// the second closes after midnight, the small hours before its close lie after the day's end.
+// `closing`: the time ends a span, so a close at the evening opening ends the day there.
+inline std::int64_t MarkPositionMs(const TRecSymbol& s, DateTime timeOfDay, bool closing) {
+  const std::int64_t tod = TimeOfDayMs(timeOfDay);
+  if (!CrossesMidnight(s)) return tod;
+  const std::int64_t at = closing ? tod - 1 : tod;  // a close belongs to the moment before it
+  return tod - TradingDay(s, static_cast<DateTime>(at) / static_cast<DateTime>(MSecsPerDay)) * MSecsPerDay;
+}
 // Whole seconds of the time-of-day part of (newer - older): milliseconds dropped,
 // whole days ignored, the sign dropped.
 inline std::int64_t ElapsedSeconds(DateTime newer, DateTime older) {

@@ -283,6 +283,27 @@ void TCalcClass::ShiftPoints() {
   moveBack(PeakMonitorState.Peak10Index);
 }
 
+const TRecSymbol& TCalcClass::Sessions() const {
+  // The chart window may set the session times directly: they are read at every call.
+  TRecSymbol& s = sessions_;
+  if (!(s.OraOpen1 == OraOpen1 && s.OraClose1 == OraClose1 && s.OraOpen2 == OraOpen2 && s.OraClose2 == OraClose2)) {
+    s.OraOpen1 = OraOpen1;
+    s.OraClose1 = OraClose1;
+    s.OraOpen2 = OraOpen2;
+    s.OraClose2 = OraClose2;
+    crossesMidnight_ = CrossesMidnight(s);
+  }
+  return s;
+}
+
+// Once per trade and more: where no session crosses midnight the calendar day, at once.
+std::int64_t TCalcClass::TradingDayOf(DateTime t) const {
+  const TRecSymbol& s = Sessions();
+  return crossesMidnight_ ? TradingDay(s, t) : calcdate::DayNumber(t);
+}
+
+std::int64_t TCalcClass::RecordDayOf(const TBlockRT& r) const { return r.Day != 0 ? r.Day : TradingDayOf(r.Time); }
+
 DateTime TCalcClass::Now() const { return services_.Clock ? services_.Clock->Now() : 0.0; }
 
 void TCalcClass::Trace(std::string_view text) const {

@@ -86,16 +86,18 @@ class TCalcClass {
   void AddLineHistRow(const TBlockRT& row);
   void AddLineLiveTick(const TBlockRT& row);
   // Side of a stored trade from the last bid and ask of its day: 1 buyer-, 0
-  // seller-initiated.
-  std::int32_t ClassifySide(DateTime time, double price) const;
+  // seller-initiated. Days are the instrument's trading days; tradeDay is the one the step
+  // judged the trade's (0: that of its time).
+  std::int32_t ClassifySide(DateTime time, double price, std::int64_t tradeDay = 0) const;
   // A trade's side where nothing tells it: a stored trade without a bid and an ask of its
   // day before it. It counts as neither a buy nor a sell.
   static constexpr std::int32_t SideUnknown = 2;
   // A live trade's side as its source tells it: 1 buyer-initiated, 0 otherwise.
   static std::int32_t LiveSide(const TBlockRT& row) { return row.Tipo == 1 ? 1 : 0; }
-  // A bid and an ask of the day of `time` were read: the side of a stored trade at that
-  // time can be told from them. Quotes of another day tell nothing of it.
-  bool QuotesOfDay(DateTime time) const;
+  // A bid and an ask of the trading day of `time` (or of tradeDay, when not 0) were read: the
+  // side of a stored trade at that time can be told from them. Quotes of another day tell
+  // nothing of it.
+  bool QuotesOfDay(DateTime time, std::int64_t tradeDay = 0) const;
   // Buyers minus sellers at point k count only trades of known side.
   bool TabKnown(std::int32_t k) const { return SideKnownFrom >= 0 && k >= SideKnownFrom; }
   // The book pressure of point k reads only trades of known side.
@@ -113,8 +115,11 @@ class TCalcClass {
   void CalcValueArea(TArrIstOggiIeri& isto);
   void SortCurrentIsto5();
   void SortCurrentIsto10();
-  void CaptureSessionPriceDay(DateTime time, double price);
-  void CaptureSessionPricePeriod(DateTime time, double price);
+  // The session prices of slot IstoCurrent from a trade: its place in its trading day
+  // against the session times. tradeDay: the trading day the step judged the trade's (0: that
+  // of its time).
+  void CaptureSessionPriceDay(DateTime time, double price, std::int64_t tradeDay = 0);
+  void CaptureSessionPricePeriod(DateTime time, double price, std::int64_t tradeDay = 0);
   // Slot IstoCurrent of the array this chart style uses (Isto5 for the five-slot charts,
   // else Isto10); null while there is no slot.
   TArrIstOggiIeri* CurrentProfileSlot();
@@ -267,6 +272,15 @@ class TCalcClass {
   // Traces an error and shows it as a red status message; the entries after it get no
   // point in that run.
   void CalcolaSinVolumeTendenziale();
+
+  // ---- the instrument's trading day (TCalcClass.cpp) ----
+  // The trading day of a time by the engine's session times (OraOpen1 .. OraClose2), and a
+  // record's: the one the step judged, else that of its time. Where no session crosses
+  // midnight, the calendar day.
+  std::int64_t TradingDayOf(DateTime t) const;
+  std::int64_t RecordDayOf(const TBlockRT& r) const;
+  // The engine's session times as an instrument (only those fields are set).
+  const TRecSymbol& Sessions() const;
 
   // ---- services ----
   DateTime Now() const;
@@ -557,7 +571,9 @@ class TCalcClass {
   void MoveNewestCum(std::int32_t i, Volume cum);
 
   EngineServices services_;
-  std::int64_t firstPointDate_ = 0;  // whole date of the first point
+  mutable TRecSymbol sessions_;  // Sessions(): the session times, taken at each call
+  mutable bool crossesMidnight_ = false;  // a session of sessions_ crosses midnight
+  std::int64_t firstPointDate_ = 0;  // trading day of the first point
   // The stored trade before: its cumulative day volume (-1: none yet); the day of the newest
   // day's first trade (-1: none yet).
   Volume bidAskPrevCum_ = -1;
@@ -606,25 +622,13 @@ class TCalcClass {
   // The newest point of unknown side (-1: none held): a window that reaches it reads no
   // side.
   std::int32_t unknownSideAt_ = -1;
-  // LastTime and CloseTime converted once, each kept with the value it was converted from
-  // (NaN: none yet).
+  // LastTime converted once, kept with the value it was converted from (NaN: none yet).
   DateTime lastTimeKey_ = std::numeric_limits<double>::quiet_NaN();
-  std::int64_t lastTimeDay_ = 0, lastTimeOfDayMs_ = 0;
   std::int64_t lastTimeExactMs_ = -1;  // -1: LastTime lies off the millisecond
   // Whole milliseconds of the 30-minute window start and of the point after it, each with
   // the time it was converted from.
   TTimeMs s30Start_, s30Next_;
-  DateTime closeKey_ = std::numeric_limits<double>::quiet_NaN();
-  std::int64_t closeTimeOfDayMs_ = 0;
   void ConvertLastTime();
-  std::int64_t LastTimeDay() {
-    if (!(LastTime == lastTimeKey_)) ConvertLastTime();
-    return lastTimeDay_;
-  }
-  std::int64_t LastTimeOfDayMs() {
-    if (!(LastTime == lastTimeKey_)) ConvertLastTime();
-    return lastTimeOfDayMs_;
-  }
   std::int64_t LastTimeExactMs() {
     if (!(LastTime == lastTimeKey_)) ConvertLastTime();
     return lastTimeExactMs_;
@@ -638,12 +642,14 @@ class TCalcClass {
     double DecayMM = 0, BarreMM = 0, Value = 0;
   } lineMM_;
   TWeightedMean closeMean_;  // running sums of the closed bars' closes
-  // A time of day (whole milliseconds) within SessionStart .. SessionEnd (CalcOverShoot.cpp).
-  bool InSession(std::int64_t timeMs);
+  // A time of trading day `day` within SessionStart .. SessionEnd, both taken in the order
+  // of the trading day (CalcOverShoot.cpp).
+  bool InSession(DateTime time, std::int64_t day);
   struct {
     DateTime Start = std::numeric_limits<double>::quiet_NaN(), End = std::numeric_limits<double>::quiet_NaN();
+    std::array<DateTime, 4> Sessions{};
     std::int64_t StartMs = 0, EndMs = 0;
-  } sessionMs_;  // SessionStart and SessionEnd, each with the time it was converted from
+  } sessionMs_;  // SessionStart and SessionEnd, with the times they were converted from
 };
 
 template <class F>

@@ -13,11 +13,13 @@
 namespace qv {
 
 // One instrument of the synoptic list as the caller hands it over: the code, and the
-// BarreA of the first instrument of the symbol master whose CodDB equals the code exactly
-// (case counts); none when the master has no such instrument.
+// BarreA and session times of the first instrument of the symbol master whose CodDB equals
+// the code exactly (case counts); none and 0 when the master has no such instrument. The
+// session times tell the trading day of its bars.
 struct TSinSymbol {
   std::string Code;
   std::optional<Volume> BarSize;
+  DateTime OraOpen1 = 0, OraClose1 = 0, OraOpen2 = 0, OraClose2 = 0;
 };
 
 struct TSinQorv {

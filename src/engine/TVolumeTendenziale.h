@@ -1,6 +1,6 @@
 #pragma once
 // Volume trend of one instrument: where today's volume stands against the same time of
-// day on past days, and the day volume it projects.
+// its trading day on past days, and the day volume it projects.
 
 #include <cstdint>
 #include <vector>
@@ -13,6 +13,7 @@ namespace qv {
 struct TVolumeTendenziale {
   Volume BarSize = 0;         // synoptic entries only
   std::int32_t BarCount = 0;  // synoptic entries only
+  TRecSymbol Sessions;        // synoptic entries only: the instrument's session times
   std::vector<double> BarTimes;
   std::vector<double> DayVolumes;
   std::vector<std::int32_t> BarNumbers;

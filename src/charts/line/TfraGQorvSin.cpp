@@ -94,6 +94,10 @@ void TfraGQorvSin::LoadHistory(const TRecSymbol& Symbol) {
     for (const TRecSymbol& m : *Context().Instruments)
       if (m.CodDB == code) {
         s.BarSize = m.BarreA;
+        s.OraOpen1 = m.OraOpen1;
+        s.OraClose1 = m.OraClose1;
+        s.OraOpen2 = m.OraOpen2;
+        s.OraClose2 = m.OraClose2;
         break;
       }
     symbols.push_back(std::move(s));
