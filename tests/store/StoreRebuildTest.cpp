@@ -11,6 +11,7 @@
 #include "StoreOpsTestKit.h"
 #include "TCalcClass.h"
 #include "TDailyClass.h"
+#include "TradingDay.h"
 #include "dispatch/SymbolMaster.h"
 #include "dispatch/TSubscribeItems.h"
 #include "tradestep/TradeStepMemory.h"
@@ -789,16 +790,22 @@ TRecSymbol NightSymbol(const NightFeed& f) {
   return s;
 }
 
-// The daily chart as the replay drives it: every replayed trade to its live intake.
+// The daily chart as the replay drives it: every replayed trade to its live intake. Days:
+// each replayed row's trading day against the one its time belongs to.
 class ReplayedDaily final : public IDispatcher {
  public:
-  explicit ReplayedDaily(const TRecSymbol& symbol) { e.SetSymbolParameters(symbol); }
+  explicit ReplayedDaily(const TRecSymbol& symbol) : symbol_(symbol) { e.SetSymbolParameters(symbol); }
   void DispatchData(TBlockRT&) override {}
   void DispatchBidAsk(TBlockBA) override {}
   void DispatchOfflineData(TBlockRT r) override {
+    Days.push_back({static_cast<double>(r.Day), static_cast<double>(TradingDay(symbol_, r.Time))});
     if (r.Tipo == 2) e.AddDailyLiveTick(r);
   }
   TCalcClass e{CVBARS_DAILY};
+  Table Days;
+
+ private:
+  TRecSymbol symbol_;
 };
 
 Table DailyVolumes(const TCalcClass& e) {
@@ -903,6 +910,8 @@ TEST_F(RebuildTest, ASessionAcrossMidnightHasOneTradingDayEverywhere) {
       timer.Advance(10'000'000);
       EXPECT_FALSE(replay.Running());
       EXPECT_EQ(DailyVolumes(daily.e), VolumesOf(f.Days)) << "replay";
+      // Every replayed row carries its trading day, as a live record does.
+      for (const std::vector<double>& d : daily.Days) EXPECT_EQ(d[0], d[1]) << "replayed day";
       RemoveSubscriber(OfflineItems.DispatcherAt(static_cast<std::int32_t>(i)), token);
     }
     ResetOfflineItems();
