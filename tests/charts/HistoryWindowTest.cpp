@@ -275,6 +275,12 @@ TEST(HistoryWindow, EveryDayOfAWindowIsTheInstrumentsTradingDay) {
       {"late at 00:30, A bars", late, CVBARS_A, afterMidnight, 0, 0, D - 14 + 1.0 / 24, D + 1.0 / 24 - Ms, true,
        D + 1.0 / 24},
       {"late at 00:30, five days", late, IST_5, afterMidnight, D + 1, 0, D - 30, D - 1, true, D + 1.0 / 24},
+      // The overshoot's chosen days, whole trading days.
+      {"evening, overshoot", evening, IST_OVERSHOOTING, morning, D, 0, D - 31 + 18.0 / 24, D + 17.0 / 24 + 1.0 / 24 - Ms,
+       false, 0},
+      {"late, overshoot", late, IST_OVERSHOOTING, morning, D, 0, D - 30 + 1.0 / 24, D + 1 + 1.0 / 24 - Ms, false, 0},
+      {"plain, overshoot", plain, IST_OVERSHOOTING, morning, D, 0, D - 30 + EncodeTime(0, 0, 0, 1), D + EndOfDay, false,
+       0},
       // Within the calendar day: as before.
       {"plain, daily", plain, CVBARS_DAILY, morning, 0, 0, D - 20000 + OneMinute, D - 1 + EndOfDay, true, D},
       {"plain, A bars", plain, CVBARS_A, morning, 0, 0, D - 14 + OneMinute, D - 1 + EndOfDay, true, D},

@@ -56,8 +56,14 @@ void HistogramWindow(const THistoryWindowInput& in, THistoryWindow& w) {
 }
 
 void OvershootWindow(const THistoryWindowInput& in, THistoryWindow& w) {
-  w.StartDate = DateOf(in.DateFrom) + EncodeTime(0, 0, 0, 1);
-  w.EndDate = DateOf(in.DateTo) + EncodeTime(23, 59, 59, 999);
+  if (!CrossesMidnight(in.Symbol)) {
+    w.StartDate = DateOf(in.DateFrom) + EncodeTime(0, 0, 0, 1);
+    w.EndDate = DateOf(in.DateTo) + EncodeTime(23, 59, 59, 999);
+    return;
+  }
+  // The chosen dates are trading days, whole: the evening before or the morning after included.
+  w.StartDate = TradingDaySpan(in.Symbol, SerialDay(in.DateFrom)).From;
+  w.EndDate = TradingDaySpan(in.Symbol, SerialDay(in.DateTo)).To - OneMs;
 }
 
 }  // namespace
