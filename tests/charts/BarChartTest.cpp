@@ -264,6 +264,39 @@ TEST_F(BarChartTest, ARangeEndingYesterdayReadsTheStoredBarsAlone) {
   ExpectSeriesFromEngine(f, *f.Engine());
 }
 
+// The range a bar chart hands to a profile opened beside it starts where its first bar's
+// trading day starts: the evening before where the day opens then, midnight otherwise.
+TEST_F(BarChartTest, AHandedRangeStartsWithTheFirstBarsTradingDay) {
+  QV_SKIP_WITHOUT_TEST_DB();
+  const DateTime d = kFixtureToday - 2;
+  struct Case {
+    const char* name;
+    double open1, close1;
+    DateTime from;
+  };
+  for (const Case& c : {Case{"opening the evening before", 18, 17, d + 18.0 / 24}, Case{"within the day", 9, 17.5, d}}) {
+    SCOPED_TRACE(c.name);
+    TRecSymbol s = test::TickFixtureSymbol();
+    s.OraOpen1 = s.OraOpen2 = c.open1 / 24;
+    s.OraClose1 = s.OraClose2 = c.close1 / 24;
+    qvtest::OnlyInstrument(s);
+    frames.clear();
+    qvtest::CloseStore();
+    db = std::make_unique<qvtest::TestDatabase>();
+    qvtest::OpenStore(*db);
+    db->Execute("INSERT INTO barreA (CodIB, OP, HI, LO, CL, Data, VSI) VALUES ('FIB', 100, 101, 99, 100.5, " +
+                calcfmt::FloatToStr(d + 19.0 / 24) + ", 0), ('FIB', 100, 101, 99, 100.5, " +
+                calcfmt::FloatToStr(d + 1 + 10.0 / 24) + ", 0)");
+    TfraGHLOC& f = MakeFrame();
+    Load(f);
+    ASSERT_EQ(f.Engine()->BarCount, 2);
+    TVisibleRange r;
+    f.GetVisibleRange(r);
+    ASSERT_TRUE(r.Valid);
+    EXPECT_NEAR(r.FromDate, c.from, 1e-9);
+  }
+}
+
 TEST_F(BarChartTest, AFailedQueryShowsTheErrorAndDrawsNothing) {
   QV_SKIP_WITHOUT_TEST_DB();
   StoreFixture();

@@ -275,6 +275,21 @@ INSTANTIATE_TEST_SUITE_P(Styles, DailyStyles,
                          ::testing::Values(StyleCase{CVBARS_DAILY, "dd/mm"}, StyleCase{CVBARS_WEEKLY, "mm/yyyy"}),
                          [](const auto& i) { return std::string(i.param.Style == CVBARS_DAILY ? "Daily" : "Weekly"); });
 
+// The panel of trading hours shows the instrument's sessions and says in which clock they
+// are read.
+TEST_F(DailyBarChartTest, TheTradingHoursAreTimesOfThisComputersClock) {
+  QV_SKIP_WITHOUT_TEST_DB();
+  StoreFixture(2, false);
+  TfraGHLOCDaily& f = MakeFrame(CVBARS_DAILY);
+  Load(f);
+  EXPECT_EQ(f.lblInfo->text().toStdString(),
+            "Open1  = 09:00:00\r\nClose1 = 17:30:00\r\nOpen2  = 15:30:00\r\nClose2 = 22:00:00\r\n"
+            "(orari dell'orologio di questo computer)");
+  EXPECT_TRUE(f.pnlInfo->isHidden());
+  f.Image6Click();
+  EXPECT_TRUE(f.pnlInfo->isVisibleTo(&f));
+}
+
 TEST_F(DailyBarChartTest, ZeroVolumesTakeASubstituteInTheFullDrawOnly) {
   QV_SKIP_WITHOUT_TEST_DB();
   StoreFixture(10, false, {0, 4});

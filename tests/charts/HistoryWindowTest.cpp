@@ -200,5 +200,131 @@ TEST(HistoryWindow, IncludeTodayIsNeverClearedByALoad) {
   EXPECT_NEAR(w.EndDate, past.OfflineStart, Tol);
 }
 
+// Where a session crosses midnight, every day of a window is the instrument's trading day:
+// a chart loaded at 10:00 the morning after an 18:00 open reads its stored days up to the
+// day before and today's trades from 18:00 the evening before; loaded at 19:00 it reads the
+// trading day that opened at 18:00; one whose second session closes at 01:00 reads today
+// from 01:00, and before it the day that still runs. An instrument within the calendar day
+// loads as it always did.
+TEST(HistoryWindow, EveryDayOfAWindowIsTheInstrumentsTradingDay) {
+  const auto Instrument = [](double open1, double close1, double open2, double close2) {
+    TRecSymbol s;
+    s.CodDB = "X";
+    s.OraOpen1 = open1 / 24;
+    s.OraClose1 = close1 / 24;
+    s.OraOpen2 = open2 / 24;
+    s.OraClose2 = close2 / 24;
+    return s;
+  };
+  const TRecSymbol evening = Instrument(18, 17, 18, 17), late = Instrument(8, 17, 18, 1), plain = Instrument(9, 17.5, 9, 17.5);
+  const DateTime D = At(2026, 3, 5);  // a Thursday
+  const DateTime Ms = 1 / 86'400'000.0, EndOfDay = EncodeTime(23, 59, 59, 999);
+  const DateTime morning = D + 10.0 / 24, evening19 = D + 19.0 / 24, afterMidnight = D + 1 + 0.5 / 24;
+  struct Row {
+    const char* name;
+    TRecSymbol symbol;
+    GStyle style;
+    DateTime now;
+    DateTime dateTo;  // the profiles' end date; 0: none
+    DateTime offlineStart;  // 0: live
+    DateTime start, end;
+    bool includeToday;
+    DateTime todayStart;
+  };
+  const Row rows[] = {
+      // 10:00 the morning after an 18:00 open.
+      {"evening, daily", evening, CVBARS_DAILY, morning, 0, 0, D - 20000 + OneMinute, D - 1 + EndOfDay, true,
+       D - 1 + 18.0 / 24},
+      {"evening, weekly", evening, CVBARS_WEEKLY, morning, 0, 0, D - 5400 + OneMinute, D - 1 + EndOfDay, true,
+       D - 1 + 18.0 / 24},
+      {"evening, A bars", evening, CVBARS_A, morning, 0, 0, D - 15 + 18.0 / 24, D - 1 + 18.0 / 24 - Ms, true,
+       D - 1 + 18.0 / 24},
+      {"evening, line", evening, LINEARE, morning, 0, 0, D - 2 + 18.0 / 24, morning, false, 0},
+      {"evening, trend", evening, VOL_TEND, morning, 0, 0, D - 81 + 18.0 / 24, morning, false, 0},
+      {"evening, five days", evening, IST_5, morning, D + 16.0 / 24, 0, D - 30, D - 1 + 16.0 / 24, true,
+       D - 1 + 18.0 / 24},
+      {"evening, two days", evening, IST_2DAYS, morning, D, 0, D - 30, D - 1, true, D - 1 + 18.0 / 24},
+      {"evening, five weeks", evening, IST_5WEEKLY, morning, D, 0, D - 30, D - 1, true, D - 1 + 18.0 / 24},
+      // 19:00: the trading day that opened at 18:00 is today's, the profile's date the clock's.
+      {"evening at 19:00, daily", evening, CVBARS_DAILY, evening19, 0, 0, D + 1 - 20000 + OneMinute, D + EndOfDay,
+       true, D + 18.0 / 24},
+      {"evening at 19:00, A bars", evening, CVBARS_A, evening19, 0, 0, D - 14 + 18.0 / 24, D + 18.0 / 24 - Ms, true,
+       D + 18.0 / 24},
+      {"evening at 19:00, line", evening, LINEARE, evening19, 0, 0, D - 1 + 18.0 / 24, evening19, false, 0},
+      {"evening at 19:00, five days", evening, IST_5, evening19, D + 16.0 / 24, 0, D - 30, D + 16.0 / 24, true,
+       D + 18.0 / 24},
+      // Replays: of this evening, and of an evening three days ago.
+      {"evening, A bars replayed from 19:30", evening, CVBARS_A, D + 20.0 / 24, 0, D + 19.5 / 24, D - 14 + 18.0 / 24,
+       D + 18.0 / 24 - Ms, true, D + 18.0 / 24},
+      {"evening, A bars replayed three days ago", evening, CVBARS_A, morning, 0, D - 3 + 19.0 / 24,
+       D - 17 + 18.0 / 24, D - 3 + 19.0 / 24, false, 0},
+      {"evening, line replayed three days ago", evening, LINEARE, morning, 0, D - 3 + 19.0 / 24, D - 4 + 18.0 / 24,
+       D - 3 + 19.0 / 24, false, 0},
+      // A Sunday evening opens Monday's trading day: a one-day window reaches back to Friday's,
+      // which opened on Thursday evening.
+      {"evening on Sunday at 19:00, line", evening, LINEARE, D + 3 + 19.0 / 24, 0, 0, D + 18.0 / 24,
+       D + 3 + 19.0 / 24, false, 0},
+      // A second session to 01:00.
+      {"late, daily", late, CVBARS_DAILY, morning, 0, 0, D - 20000 + OneMinute, D - 1 + EndOfDay, true, D + 1.0 / 24},
+      {"late, A bars", late, CVBARS_A, morning, 0, 0, D - 14 + 1.0 / 24, D + 1.0 / 24 - Ms, true, D + 1.0 / 24},
+      {"late, line", late, LINEARE, morning, 0, 0, D - 1 + 1.0 / 24, morning, false, 0},
+      {"late, five days", late, IST_5, morning, D + 16.0 / 24, 0, D - 30, D - 1 + 16.0 / 24, true, D + 1.0 / 24},
+      // 00:30: the day that opened the morning before still runs, the clock's date is the next.
+      {"late at 00:30, daily", late, CVBARS_DAILY, afterMidnight, 0, 0, D - 20000 + OneMinute, D - 1 + EndOfDay, true,
+       D + 1.0 / 24},
+      {"late at 00:30, A bars", late, CVBARS_A, afterMidnight, 0, 0, D - 14 + 1.0 / 24, D + 1.0 / 24 - Ms, true,
+       D + 1.0 / 24},
+      {"late at 00:30, five days", late, IST_5, afterMidnight, D + 1, 0, D - 30, D - 1, true, D + 1.0 / 24},
+      // The overshoot's chosen days, whole trading days.
+      {"evening, overshoot", evening, IST_OVERSHOOTING, morning, D, 0, D - 31 + 18.0 / 24, D + 17.0 / 24 + 1.0 / 24 - Ms,
+       false, 0},
+      {"late, overshoot", late, IST_OVERSHOOTING, morning, D, 0, D - 30 + 1.0 / 24, D + 1 + 1.0 / 24 - Ms, false, 0},
+      {"plain, overshoot", plain, IST_OVERSHOOTING, morning, D, 0, D - 30 + EncodeTime(0, 0, 0, 1), D + EndOfDay, false,
+       0},
+      // Within the calendar day: as before.
+      {"plain, daily", plain, CVBARS_DAILY, morning, 0, 0, D - 20000 + OneMinute, D - 1 + EndOfDay, true, D},
+      {"plain, A bars", plain, CVBARS_A, morning, 0, 0, D - 14 + OneMinute, D - 1 + EndOfDay, true, D},
+      {"plain, line", plain, LINEARE, morning, 0, 0, D - 1 + OneMinute, morning, false, 0},
+      {"plain at 19:00, line", plain, LINEARE, evening19, 0, 0, D - 1 + OneMinute, evening19, false, 0},
+      {"plain, five days", plain, IST_5, morning, D + 16.0 / 24, 0, D - 30, D - 1 + 16.0 / 24, true,
+       D + EncodeTime(0, 0, 0, 1)},
+      {"plain at 00:30, five days of the day before", plain, IST_5, afterMidnight, D, 0, D - 30, D, false, 0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    THistoryWindowInput in = Input(r.style, r.now);
+    in.Symbol = r.symbol;
+    in.QorvPeriods = 80;
+    in.DateFrom = D - 30;
+    in.DateTo = r.dateTo;
+    in.Offline = r.offlineStart != 0;
+    in.OfflineStart = r.offlineStart;
+    THistoryWindow w;
+    ChooseHistoryWindow(in, w);
+    EXPECT_NEAR(w.StartDate, r.start, Tol);
+    EXPECT_NEAR(w.EndDate, r.end, Tol);
+    EXPECT_EQ(w.IncludeToday, r.includeToday);
+    EXPECT_NEAR(w.TodayStart, r.todayStart, Tol);
+  }
+}
+
+// The day a window's last day begins: the line chart reads that day's quotes from there.
+TEST(HistoryWindow, ADayStartsWhereItsTradingDayStarts) {
+  TRecSymbol evening, plain;
+  evening.OraOpen1 = evening.OraOpen2 = 18.0 / 24;
+  evening.OraClose1 = evening.OraClose2 = 17.0 / 24;
+  TRecSymbol late = plain;
+  late.OraOpen1 = 8.0 / 24;
+  late.OraClose1 = 17.0 / 24;
+  late.OraOpen2 = 18.0 / 24;
+  late.OraClose2 = 1.0 / 24;
+  const DateTime D = At(2026, 3, 5);
+  EXPECT_NEAR(DayStartOf(evening, D + 10.0 / 24), D - 1 + 18.0 / 24, Tol);
+  EXPECT_NEAR(DayStartOf(evening, D + 18.0 / 24), D + 18.0 / 24, Tol);
+  EXPECT_NEAR(DayStartOf(late, D + 0.5 / 24), D - 1 + 1.0 / 24, Tol);
+  EXPECT_NEAR(DayStartOf(late, D + 10.0 / 24), D + 1.0 / 24, Tol);
+  EXPECT_NEAR(DayStartOf(plain, D + 23.0 / 24), D, Tol);
+}
+
 }  // namespace
 }  // namespace qv

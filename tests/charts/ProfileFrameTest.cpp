@@ -337,6 +337,36 @@ TEST_F(ProfileTest, ATradeOfANewDayReloadsTheChartOntoThatDay) {
   EXPECT_DOUBLE_EQ(frame->LevelLine(0)->Price(), 4211.5);
 }
 
+// An instrument whose day opens at 18:00 the evening before: the evening's first trade is
+// of the next trading day, and the chart loads again onto it, reading that day from 18:00.
+TEST_F(ProfileTest, ATradeOfTheNextTradingDayReloadsTheChartOntoItFromItsEvening) {
+  QV_SKIP_WITHOUT_TEST_DB();
+  TRecSymbol evening = qvtest::SessionInstrument("FDAX");
+  evening.OraOpen1 = evening.OraOpen2 = EncodeTime(18, 0, 0, 0);
+  evening.OraClose1 = evening.OraClose2 = EncodeTime(17, 0, 0, 0);
+  qvtest::OnlyInstrument(evening);
+  Database();
+  StoredDays();
+  TodaysTrades();
+  Open<TfraGIst5>(IST_5, clock.now);
+  ASSERT_TRUE(Loaded());
+  ASSERT_EQ(Title(4), "06-mar");
+  // Friday 18:00:08, recorded with its trading day (Saturday's) as the source step judged it.
+  clock.now = 46087.7501;
+  db->Execute("INSERT INTO REALTIME (CodIB, Tipo, Data, Prezzo, Volume, Giorno) VALUES "
+              "('FDAX', 2, 46087.7501, 4220, 50, 46088)");
+  TBlockRT t = Trade(clock.now, 4220, 50);
+  t.Day = 46088;
+  frame->DispatchData(t);
+  ASSERT_TRUE(WaitFor([&] { return !frame->LoadEnded(); })) << "no reload";
+  ASSERT_TRUE(Loaded());
+  EXPECT_EQ(Title(4), "07-mar");
+  EXPECT_EQ(frame->Slot(4).Prezzi, std::vector<double>{4220});
+  EXPECT_DOUBLE_EQ(frame->Slot(4).LastPrice, 4220);
+  // The stored days before it (Friday's is not stored yet: it was read from its trades).
+  EXPECT_EQ(Title(3), "05-mar");
+}
+
 TEST_F(ProfileTest, ATradeOfANewWeekReloadsTheFiveWeekChartOntoThatWeek) {
   QV_SKIP_WITHOUT_TEST_DB();
   Database();

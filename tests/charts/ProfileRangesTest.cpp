@@ -320,6 +320,40 @@ TEST_F(ProfileRangesTest, AHandedOverRangeWaitsForAvvia) {
   ExpectColumn(0, 3, 5);
 }
 
+// A range handed over from a bar chart runs from its first bar's trading day to its last
+// bar's: where a session crosses midnight, the evening before or the morning after is the
+// trading day's.
+TEST_F(ProfileRangesTest, AHandedOverRangeIsOfTradingDays) {
+  QV_SKIP_WITHOUT_TEST_DB();
+  Database();
+  struct Case {
+    const char* name;
+    double open1, close1, open2, close2;
+    TVisibleRange range;
+    int from, to;
+  };
+  const Case cases[] = {
+      {"opening the evening before", 18, 17, 18, 17, {March(2) + 18.0 / 24, March(5) + 19.0 / 24, true}, 3, 6},
+      {"closing after midnight", 8, 17, 18, 1, {March(3) + 1.0 / 24, March(6) + 0.5 / 24, true}, 3, 5},
+      {"within the calendar day", 9, 17.5, 9, 17.5, {March(3), March(5) + 19.0 / 24, true}, 3, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TRecSymbol& s = SymbolMaster[0];
+    s.OraOpen1 = c.open1 / 24;
+    s.OraClose1 = c.close1 / 24;
+    s.OraOpen2 = c.open2 / 24;
+    s.OraClose2 = c.close2 / 24;
+    Open({}, &c.range);
+    EXPECT_EQ(frame->DtFrom[0]->date(), QMarch(c.from));
+    EXPECT_EQ(frame->DtTo[0]->date(), QMarch(c.to));
+    frame->AvviaBtn->click();
+    ASSERT_TRUE(RunEnded());
+    ExpectColumn(0, c.from, c.to);
+    frame.reset();
+  }
+}
+
 TEST_F(ProfileRangesTest, ADoubleClickOnTheStatusBarOpensAndClosesThePanel) {
   frame.reset(CreateFrame<TfraGIst5_Irregular>(nullptr, IST_5IRREGULAR, qvtest::TestContext()));
   frame->resize(800, 400);

@@ -267,6 +267,34 @@ TEST_F(TrendSynopticTest, TheListsCodesLoadOneAfterAnotherAndGiveRowsAndFileLine
   EXPECT_TRUE(frame->TmrNextData->isActive());
 }
 
+// The window's first day is each instrument's whole trading day: where the day opens at 18:00
+// the evening before, that evening's bars are read, and the day before's are not.
+TEST_F(TrendSynopticTest, EachInstrumentsFirstDayIsItsWholeTradingDay) {
+  QV_SKIP_WITHOUT_TEST_DB();
+  TRecSymbol evening = qvtest::Instrument("EVE");
+  evening.BarreA = 100;
+  evening.OraOpen1 = evening.OraOpen2 = 18.0 / 24;
+  evening.OraClose1 = evening.OraClose2 = 17.0 / 24;
+  SymbolMaster.push_back(evening);
+  Database();
+  const DateTime first = qvtest::TrendToday - 80;  // the window's first day, 80 days back
+  const std::vector<DateTime> bars = {first - 1 + 10.0 / 24, first - 1 + 19.0 / 24, first + 22 + 10.0 / 24};
+  for (const DateTime t : bars)
+    db->Execute("INSERT INTO barreA (CodIB, OP, HI, LO, CL, Data) VALUES ('EVE', 4400, 4401, 4399, 4400, " +
+                calcfmt::FloatToStr(t) + ")");
+  SetList("EVE;FDAX");
+  Open();
+  ASSERT_TRUE(Loaded()) << frame->StatusBar()->Text(1);
+  const std::vector<double>& eve = frame->Engine()->SinTendenziale.Entries.at(0).BarTimes;
+  ASSERT_EQ(eve.size(), 2u);
+  EXPECT_NEAR(eve[0], bars[1], 1e-9);
+  EXPECT_NEAR(eve[1], bars[2], 1e-9);
+  // An instrument within the calendar day reads from the first day's date, as before.
+  const std::vector<double>& fdax = frame->Engine()->SinTendenziale.Entries.at(1).BarTimes;
+  ASSERT_FALSE(fdax.empty());
+  EXPECT_GE(fdax.front(), first);
+}
+
 TEST_F(TrendSynopticTest, HistoricalIsDroppedFromTheCodesAndUnknownCodesShowNoData) {
   QV_SKIP_WITHOUT_TEST_DB();
   Database();

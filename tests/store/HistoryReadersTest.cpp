@@ -8,6 +8,8 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "ReaderTestSupport.h"
 #include "app/Globals.h"
@@ -148,6 +150,19 @@ TEST_F(HistoryReaders, EachRequestDeliversItsRowsInOrderThenDone) {
          if (r.code != "ES") return false;
          const DateTime t = r.values[1];
          return (t >= Day0 + 1 && t < Day0 + 2 && r.values[0] == 2) || (t >= Day0 + 2 && t < Day0 + 2 + 545 * Minute);
+       }},
+      {"trades before a last day that began the day before, every row from its start", 'L',
+       [] {
+         HistoryRequest r = Req(HistoryTable::Realtime, "ES", Day0 + 1, Day0 + 2 + 545 * Minute,
+                                HistoryFilter::TradesBeforeLastDay);
+         r.lastDayFrom = Day0 + 1 + 542 * Minute;
+         return r;
+       }(),
+       {}, &f.ticks, 1,
+       [&](const GenRow& r) {
+         if (r.code != "ES") return false;
+         const DateTime t = r.values[1], from = Day0 + 1 + 542 * Minute;
+         return (t >= Day0 + 1 && t < from && r.values[0] == 2) || (t >= from && t < Day0 + 2 + 545 * Minute);
        }},
       {"window before any data", 'L', Req(HistoryTable::Realtime, "ES", Day0 - 30, Day0 - 1), {}, &f.ticks, 1,
        [](const GenRow&) { return false; }},
@@ -326,6 +341,48 @@ TEST_F(HistoryReaders, RowsCarryTheColumnsOfTheirTable) {
   EXPECT_EQ(isto.rows[3].Last, -1);
   EXPECT_EQ(isto.rows[3].CumVolume, -1);
   EXPECT_EQ(isto.rows[3].OpenEx, 100.25);
+}
+
+// A trade's stored trading day is the step's wherever the step can put one: up to a week
+// before its time's date (a record stamped ahead by a wrong clock is judged in the step's
+// day) and up to two dates after it (the day after a trading day that begins the evening
+// before); a value beyond, no date at all or none is read as no day, and the row takes its
+// time's trading day as a row of an earlier version does.
+TEST_F(HistoryReaders, AStoredDayIsTheStepsWhereverTheStepCanPutOne) {
+  const DateTime t = Day0 + 40 + 0.5;  // noon of a day no other row has
+  const std::int64_t date = static_cast<std::int64_t>(Day0) + 40;
+  struct Case {
+    const char* name;
+    std::optional<std::int64_t> stored;
+    std::int64_t read;
+  };
+  const Case cases[] = {
+      {"its own date", date, date},
+      {"the next date", date + 1, date + 1},
+      {"two dates on", date + 2, date + 2},
+      {"three dates on", date + 3, 0},
+      {"the day before", date - 1, date - 1},
+      {"three days before: stamped ahead", date - 3, date - 3},
+      {"a week before", date - 7, date - 7},
+      {"eight days before", date - 8, 0},
+      {"none", std::nullopt, 0},
+      {"0", 0, 0},
+      {"below 0", -date, 0},
+      {"the largest the column holds", 2147483647, 0},
+  };
+  std::string sql = "INSERT INTO REALTIME (CodIB, Tipo, Data, Prezzo, Volume, VolPrima, Primo, Giorno) VALUES ";
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    const Case& c = cases[k];
+    sql += std::string(k ? "," : "") + "('DAYS', 2, " + std::to_string(t + static_cast<double>(k) / 86400) + ", 100, " +
+           std::to_string(10 * (k + 1)) + ", " + std::to_string(10 * k) + ", 0, " +
+           (c.stored ? std::to_string(*c.stored) : std::string("NULL")) + ")";
+  }
+  db_->Execute(sql);
+  RecordingReceiver rec;
+  TLinDBThread::Start(db_->Settings(), Req(HistoryTable::Realtime, "DAYS", Day0 + 40, Day0 + 41), rec, rec);
+  ASSERT_TRUE(Wait(rec));
+  ASSERT_EQ(rec.rows.size(), std::size(cases));
+  for (std::size_t k = 0; k < std::size(cases); ++k) EXPECT_EQ(rec.rows[k].Day, cases[k].read) << cases[k].name;
 }
 
 TEST_F(HistoryReaders, ALongLoadArrivesInBatchesOnTheReceiversThread) {

@@ -11,6 +11,7 @@
 #include "StoreOpsTestKit.h"
 #include "TCalcClass.h"
 #include "TDailyClass.h"
+#include "TradingDay.h"
 #include "dispatch/SymbolMaster.h"
 #include "dispatch/TSubscribeItems.h"
 #include "tradestep/TradeStepMemory.h"
@@ -883,16 +884,22 @@ TRecSymbol NightSymbol(const NightFeed& f) {
   return s;
 }
 
-// The daily chart as the replay drives it: every replayed trade to its live intake.
+// The daily chart as the replay drives it: every replayed trade to its live intake. Days:
+// each replayed row's trading day against the one its time belongs to.
 class ReplayedDaily final : public IDispatcher {
  public:
-  explicit ReplayedDaily(const TRecSymbol& symbol) { e.SetSymbolParameters(symbol); }
+  explicit ReplayedDaily(const TRecSymbol& symbol) : symbol_(symbol) { e.SetSymbolParameters(symbol); }
   void DispatchData(TBlockRT&) override {}
   void DispatchBidAsk(TBlockBA) override {}
   void DispatchOfflineData(TBlockRT r) override {
+    Days.push_back({static_cast<double>(r.Day), static_cast<double>(TradingDay(symbol_, r.Time))});
     if (r.Tipo == 2) e.AddDailyLiveTick(r);
   }
   TCalcClass e{CVBARS_DAILY};
+  Table Days;
+
+ private:
+  TRecSymbol symbol_;
 };
 
 Table DailyVolumes(const TCalcClass& e) {
@@ -910,7 +917,8 @@ Table VolumesOf(const Table& days) {
 // Each feed through the real source step to a live daily chart and the recorder; then each
 // trading day rebuilt from the store, and the store's day replayed into a daily chart: every
 // one of them counts the trading day the step judged, and where no session crosses midnight,
-// the calendar's.
+// the calendar's. The same rows without their day (an earlier version's) replay and rebuild
+// the same.
 TEST_F(RebuildTest, ASessionAcrossMidnightHasOneTradingDayEverywhere) {
   const DateTime day0 = D + 35;
   qvtest::ForgetTheTradeStep();
@@ -960,25 +968,122 @@ TEST_F(RebuildTest, ASessionAcrossMidnightHasOneTradingDayEverywhere) {
   ResetRTItems();
   ResetTradeStepMemory();
 
-  // The replay from 10:00 of the first day to 10:00 of the next.
-  qvtest::FakeReplayTimer timer;
-  TReplay replay(timer);
-  ResetOfflineItems();
-  for (std::size_t i = 0; i < NightFeeds().size(); ++i) {
-    const NightFeed& f = NightFeeds()[i];
-    SCOPED_TRACE(f.Code);
-    SubscribeSymbolOffline(static_cast<std::int32_t>(i));
-    ReplayedDaily daily(SymbolMaster[i]);
-    std::string token;
-    ASSERT_TRUE(AddSubscriber(OfflineItems.DispatcherAt(static_cast<std::int32_t>(i)), &daily, token));
-    replay.PlayOffline(static_cast<std::int32_t>(i), db_->Settings(), day0 + 10.0 / 24);
-    ASSERT_TRUE(qvtest::WaitFor([&] { return !replay.Loading(); }));
-    timer.Advance(10'000'000);
-    EXPECT_FALSE(replay.Running());
-    EXPECT_EQ(DailyVolumes(daily.e), VolumesOf(f.Days)) << "replay";
-    RemoveSubscriber(OfflineItems.DispatcherAt(static_cast<std::int32_t>(i)), token);
+  // The replay from 10:00 of the first day to 10:00 of the next; then the same rows as an
+  // earlier version stored them, without a day: replayed and rebuilt, they take the trading
+  // day of their time.
+  for (const bool withDays : {true, false}) {
+    SCOPED_TRACE(withDays ? "rows with their day" : "rows without a day");
+    if (!withDays) {
+      db_->Execute("UPDATE REALTIME SET Giorno = NULL");
+      db_->Execute("DELETE FROM barreD");
+      for (std::size_t i = 0; i < NightFeeds().size(); ++i) {
+        const NightFeed& f = NightFeeds()[i];
+        SCOPED_TRACE(f.Code);
+        for (const std::vector<double>& d : f.Days) {
+          bool empty = true;
+          EXPECT_TRUE(store_->Methods.InsertIstoMySQL(SymbolMaster[i], true, day0 + d[0], true, true, true, true, empty));
+        }
+        EXPECT_EQ(Rows("SELECT Data - " + std::to_string(day0) + ", Volume, Volume2 FROM barreD WHERE CodIB = '" +
+                       f.Code + "' ORDER BY Data"),
+                  f.Sessions)
+            << "rebuilt";
+      }
+    }
+    qvtest::FakeReplayTimer timer;
+    TReplay replay(timer);
+    ResetOfflineItems();
+    for (std::size_t i = 0; i < NightFeeds().size(); ++i) {
+      const NightFeed& f = NightFeeds()[i];
+      SCOPED_TRACE(f.Code);
+      SubscribeSymbolOffline(static_cast<std::int32_t>(i));
+      ReplayedDaily daily(SymbolMaster[i]);
+      std::string token;
+      ASSERT_TRUE(AddSubscriber(OfflineItems.DispatcherAt(static_cast<std::int32_t>(i)), &daily, token));
+      replay.PlayOffline(static_cast<std::int32_t>(i), db_->Settings(), day0 + 10.0 / 24);
+      ASSERT_TRUE(qvtest::WaitFor([&] { return !replay.Loading(); }));
+      timer.Advance(10'000'000);
+      EXPECT_FALSE(replay.Running());
+      EXPECT_EQ(DailyVolumes(daily.e), VolumesOf(f.Days)) << "replay";
+      // Every replayed row carries its trading day, as a live record does.
+      for (const std::vector<double>& d : daily.Days) EXPECT_EQ(d[0], d[1]) << "replayed day";
+      RemoveSubscriber(OfflineItems.DispatcherAt(static_cast<std::int32_t>(i)), token);
+    }
+    ResetOfflineItems();
   }
-  ResetOfflineItems();
+  qvtest::ForgetTheTradeStep();
+  ClearSymbolMaster();
+}
+
+// A record stamped three days ahead by a wrong clock, while the machine's clock stands on
+// the day: the step judges it in its day, and the rebuild counts it there, not in the day
+// of its stamp; the bars, kept by their time, have it where its time lies. A second rebuild
+// gives the same rows.
+TEST_F(RebuildTest, ARecordStampedAheadIsRebuiltInTheDayTheStepJudged) {
+  const DateTime day0 = D + 35;
+  struct Rec {
+    double Time, Now;
+    Volume Cum;
+    double Price;
+  };
+  const auto at = [&](int day, int h, int m, int s) { return day0 + day + ((h * 60.0 + m) * 60.0 + s) / 86400.0; };
+  const std::vector<Rec> feed = {
+      {at(0, 10, 0, 1), at(0, 10, 0, 1), 100, 100},
+      {at(0, 10, 0, 2), at(0, 10, 0, 2), 110, 100.25},
+      {at(3, 10, 0, 3), at(0, 10, 0, 3), 120, 100.5},  // stamped three days ahead
+      {at(0, 10, 0, 4), at(0, 10, 0, 4), 130, 100.75},
+      {at(3, 11, 0, 0), at(3, 11, 0, 0), 50, 101},  // three days on: a new day from its first trade
+      {at(3, 11, 0, 1), at(3, 11, 0, 1), 60, 101.25},
+  };
+  qvtest::ForgetTheTradeStep();
+  ClearSymbolMaster();
+  for (const NightFeed& f : NightFeeds())
+    if (std::string_view(f.Code) == "EVE" || std::string_view(f.Code) == "PLAIN") SymbolMaster.push_back(NightSymbol(f));
+  ActiveSource = TActiveSource::None;
+  {
+    TRecorder rec(db_->Settings());
+    RebuildSubscriptions();
+    rec.RegisterStore();
+    for (std::size_t i = 0; i < SymbolMaster.size(); ++i)
+      for (const Rec& r : feed) {
+        TBlockRT& b = RTItems.BlockRT[i];
+        b.Last = r.Price;
+        b.Time = r.Time;
+        ApplyTradeVolume(RTItems, static_cast<std::int32_t>(i), r.Cum, false, r.Now);
+      }
+    ASSERT_TRUE(rec.Queue().WaitIdle(std::chrono::seconds(20)));
+  }
+  ResetRTItems();
+  for (const TRecSymbol& s : SymbolMaster) {
+    SCOPED_TRACE(s.CodDB);
+    const std::string of = " WHERE CodIB = '" + s.CodDB + "'";
+    EXPECT_EQ(Rows("SELECT Giorno - " + std::to_string(day0) + " FROM REALTIME" + of + " ORDER BY Id"),
+              (Table{{0}, {0}, {0}, {0}, {3}, {3}}))
+        << "the step's days";
+    std::vector<Table> first;
+    for (int run = 0; run < 2; ++run) {
+      for (const int day : {0, 3}) {
+        bool empty = true;
+        EXPECT_TRUE(store_->Methods.InsertIstoMySQL(s, true, day0 + day, true, true, true, true, empty));
+      }
+      const std::vector<Table> rows = {
+          Rows("SELECT Data - " + std::to_string(day0) + ", OP, HI, Volume FROM barreD" + of + " ORDER BY Data"),
+          Rows("SELECT Data - " + std::to_string(day0) + ", Prezzo, Volume FROM ISTO" + of +
+               " AND Volume > 0 ORDER BY Data, Prezzo"),
+          Rows("SELECT FLOOR(Data) - " + std::to_string(day0) + ", OP FROM barrett" + of + " ORDER BY Data")};
+      if (run == 1) {
+        EXPECT_EQ(rows, first) << "a second rebuild";
+        break;
+      }
+      first = rows;
+      // The day's four trades, the first taken whole with its one contract; the later day's two.
+      EXPECT_EQ(rows[0], (Table{{0, 100, 100.75, 130}, {3, 101, 101.25, 60}})) << "daily bars";
+      EXPECT_EQ(rows[1], (Table{{0, 100, 1}, {0, 100.25, 10}, {0, 100.5, 10}, {0, 100.75, 10}, {3, 101, 1}, {3, 101.25, 10}}))
+          << "profiles";
+      // Bars are kept by their time: the stamped trade opens the first bar of the later day's
+      // span, and the day's own bars end before it.
+      EXPECT_EQ(rows[2], (Table{{0, 100}, {0, 100.75}, {3, 100.5}, {3, 101.25}})) << "bars";
+    }
+  }
   qvtest::ForgetTheTradeStep();
   ClearSymbolMaster();
 }

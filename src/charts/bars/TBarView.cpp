@@ -11,6 +11,7 @@
 #include "TCalcClass.h"
 #include "TChart.h"
 #include "TMarkedSeries.h"
+#include "HistoryWindow.h"
 #include "TfraGHLOC.h"
 #include "util/DateTimeSerial.h"
 #include "util/Reports.h"
@@ -158,7 +159,8 @@ void TBarView::GetVisibleRange(TVisibleRange& R) const {
   };
   R.Valid = true;
   const double first = bar(frame_.BarAxis()->range().lower);
-  R.FromDate = frame_.RangeFromWholeDay() ? DateOf(first) : first;
+  // From the start of the first bar's trading day: the evening before where its day opens then.
+  R.FromDate = frame_.RangeFromWholeDay() ? DayStartOf(frame_.LoadedSymbol(), first) : first;
   R.ToDate = bar(frame_.BarAxis()->range().upper - 1);
 }
 

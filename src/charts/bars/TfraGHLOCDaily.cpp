@@ -329,8 +329,10 @@ void TfraGHLOCDaily::ClearChart() {
 
 void TfraGHLOCDaily::ShowTradingHours(const TRecSymbol& Symbol) {
   auto T = [](DateTime t) { return QString::fromStdString(FormatDateTime("hh:nn:ss", t)); };
+  // The sessions are read as times of the machine's clock, the one every record is stamped
+  // with: no exchange's zone.
   lblInfo->setText("Open1  = " + T(Symbol.OraOpen1) + "\r\nClose1 = " + T(Symbol.OraClose1) + "\r\nOpen2  = " +
-                   T(Symbol.OraOpen2) + "\r\nClose2 = " + T(Symbol.OraClose2));
+                   T(Symbol.OraOpen2) + "\r\nClose2 = " + T(Symbol.OraClose2) + "\r\n" + TradingHoursClockText);
   pnlInfo->adjustSize();
 }
 

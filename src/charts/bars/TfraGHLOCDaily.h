@@ -38,6 +38,8 @@ class TfraGHLOCDaily : public TfraGHLOC {
     IdxHeikinAshi = 26
   };
   static constexpr const char* DailyDataWindowNames = "Time\r\nOP\r\nHI\r\nLO\r\nCL\r\n BVOL\r\nMM1\r\nMM2\r\nMM3";
+  // The trading hours' last line: in which clock they are read.
+  static constexpr const char* TradingHoursClockText = "(orari dell'orologio di questo computer)";
   // Trend-line colours of the colour images (0x00BBGGRR).
   static constexpr TColor TrendWhite = 0xFFFFFF, TrendRed = 0x0000FF, TrendAzure = 0xF0CAA6, TrendViolet = 0xFF00FF;
 

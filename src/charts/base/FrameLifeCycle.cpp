@@ -76,6 +76,7 @@ void TfraGBase::LoadHistory(const TRecSymbol& Symbol) {
 
   THistoryWindowInput in;
   in.Style = GraphRec.Style;
+  in.Symbol = Symbol;
   in.Offline = GraphRec.Offline;
   in.OfflineStart = GraphRec.OfflineStart;
   in.AddDays = GraphRec.AddDays;

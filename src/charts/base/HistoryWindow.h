@@ -14,6 +14,9 @@ namespace qv {
 // What the window depends on.
 struct THistoryWindowInput {
   GStyle Style = LINEARE;
+  // Its sessions: where a session crosses midnight, "today" and every day of the window
+  // are its trading days (TradingDay.h).
+  TRecSymbol Symbol;
   bool Offline = false;
   DateTime OfflineStart = 0;
   std::int32_t AddDays = 0;
@@ -31,10 +34,14 @@ struct THistoryWindow {
   std::int32_t HistoryDays = 0;
   DateTime StartDate = 0;
   DateTime EndDate = 0;
-  DateTime TodayStart = 0;
+  DateTime TodayStart = 0;  // where today's trading day begins, when today is read from the ticks
   bool IncludeToday = false;  // set by a load, never cleared
 };
 
 void ChooseHistoryWindow(const THistoryWindowInput& in, THistoryWindow& w);
+
+// Where the day of t begins: its trading day's start for the instrument (the midnight
+// before t where no session crosses midnight).
+DateTime DayStartOf(const TRecSymbol& symbol, DateTime t);
 
 }  // namespace qv

@@ -246,7 +246,7 @@ void TfraGIst10::SetCandle(QCPFinancial* f, double key, double open, double high
 
 void TfraGIst10::DrawCandles(int c, const TArrIstOggiIeri& s) {
   const auto k = static_cast<std::size_t>(c);
-  const bool current = SamePeriod(s.Data, Now());
+  const bool current = SamePeriod(s.Data, PeriodTime(Now(), 0));
   const double cl1 = form_.FillZeroClose ? ShownClose(s.CL1, s.LastPrice) : s.CL1;
   const double cl2 = form_.FillZeroClose ? ShownClose(s.CL2, s.LastPrice) : s.CL2;
   const double high = s.Prezzi.empty() ? s.High : s.Prezzi.back();

@@ -149,6 +149,7 @@ class TfraGIst10Hours : public TfraGIst10 {
   void AddTickRow(const TBlockRT& row) override;
   void AddLiveTrade(const TBlockRT& row) override;
   bool SamePeriod(DateTime slotDate, DateTime time) const override;
+  DateTime PeriodTime(DateTime time, std::int64_t) const override { return time; }
   std::string ColumnTitleOf(const TArrIstOggiIeri& slot) const override;
   bool NeedsReload(const TBlockRT&) const override { return false; }
   bool GoesLive() const override { return true; }

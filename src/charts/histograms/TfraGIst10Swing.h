@@ -54,6 +54,7 @@ class TfraGIst10Swing : public TfraGIst10 {
   std::string ColumnTitleOf(const TArrIstOggiIeri& slot) const override;
   void DrawColumnExtras(int c, const TArrIstOggiIeri& slot) override;
   bool NeedsReload(const TBlockRT&) const override { return false; }
+  DateTime PeriodTime(DateTime time, std::int64_t) const override { return time; }
 
  private:
   bool FindSwingPoints();

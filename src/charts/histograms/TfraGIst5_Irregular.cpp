@@ -19,6 +19,7 @@
 #include "TFrameStatusBar.h"
 #include "TPriceLineTool.h"
 #include "TextCat.h"
+#include "TradingDay.h"
 #include "util/DateTimeSerial.h"
 #include "util/Trace.h"
 #include "TypedDatePicker.h"
@@ -420,8 +421,11 @@ void TfraGIst5_Irregular::SetVisibleRange(const TVisibleRange& R) {
   if (pnlChangeDate->isHidden()) SBDblClick();
   CustCheck[0]->setChecked(true);
   CustCheck1Click(CustCheck[0]);
-  DtFrom[0]->setDate(PickerDate(R.FromDate));
-  DtTo[0]->setDate(PickerDate(R.ToDate));
+  // The range's days are the trading days of its times.
+  const TRecSymbol& s = GraphRec.Symbol;
+  const auto day = [&](DateTime t) { return CrossesMidnight(s) ? static_cast<DateTime>(TradingDay(s, t)) : t; };
+  DtFrom[0]->setDate(PickerDate(day(R.FromDate)));
+  DtTo[0]->setDate(PickerDate(day(R.ToDate)));
   RangeHandedOver = true;
 }
 

@@ -31,6 +31,7 @@
 #include "TPriceLineTool.h"
 #include "TProfileBars.h"
 #include "TWholeMarks.h"
+#include "TradingDay.h"
 #include "util/DateTimeSerial.h"
 #include "util/Trace.h"
 
@@ -558,7 +559,7 @@ void TfraGIstBase::DrawSessionMarks(int c, const TArrIstOggiIeri& s) {
   if (s.OP2 != 0) m2->addData(s.MaxVolume / 10, s.OP2);
   if (cl2 != 0) m2->addData(s.MaxVolume, cl2);
 
-  const bool isToday = DateOf(s.Data) == DateOf(Now());
+  const bool isToday = DateOf(s.Data) == DateOf(PeriodTime(Now(), 0));
   const double high = s.Prezzi.empty() ? s.High : s.Prezzi.back();
   const double low = s.Prezzi.empty() ? s.Low : s.Prezzi.front();
   auto candle = [&](QCPFinancial* f, double key, double open, double close) {
@@ -638,14 +639,18 @@ bool TfraGIstBase::NeedsReload(const TBlockRT& rec) const {
   if (Calc->IstoCurrent < last) return false;
   const TArrIstOggiIeri& s = Slot(last);
   if (s.Empty || rec.Time <= s.Data) return false;
-  return !SamePeriod(s.Data, rec.Time);
+  return !SamePeriod(s.Data, PeriodTime(rec.Time, rec.Day));
 }
 
-void TfraGIstBase::ReloadForNewPeriod(DateTime time) {
+DateTime TfraGIstBase::PeriodTime(DateTime time, std::int64_t day) const {
+  return static_cast<DateTime>(day != 0 ? day : TradingDay(loadedSymbol_, time));
+}
+
+void TfraGIstBase::ReloadForNewPeriod(DateTime periodTime) {
   // Every column holds a period and the engine would drop the new one: the chart loads
-  // again with its range ending on the trade's day. Not from inside the dispatch.
+  // again with its range ending on the trade's (trading) day. Not from inside the dispatch.
   ReloadPending = true;
-  GraphRec.DateTo = DateOf(time) + TimeOf(GraphRec.DateTo);
+  GraphRec.DateTo = DateOf(periodTime) + TimeOf(GraphRec.DateTo);
   SaveTrendLines();  // the lines drawn since the last save come back too
   QTimer::singleShot(0, this, [this] {
     if (Closed()) return;
@@ -656,7 +661,7 @@ void TfraGIstBase::ReloadForNewPeriod(DateTime time) {
 void TfraGIstBase::DispatchData(TBlockRT& rec) {
   if (ReloadPending) return;
   if (NeedsReload(rec)) {
-    ReloadForNewPeriod(rec.Time);
+    ReloadForNewPeriod(PeriodTime(rec.Time, rec.Day));
     return;
   }
   guarded(TracePrefix() + ".DispatchData(var PBlockRT: TBlockRT)", [&] { AddLiveTrade(rec); });

@@ -176,8 +176,11 @@ class TfraGIstBase : public TfraGBase, public IProfileCommands {
   virtual void AddStoredRow(const TBlockRT& row) = 0;
   virtual void AddTickRow(const TBlockRT& row) = 0;
   virtual void AddLiveTrade(const TBlockRT& row) = 0;
-  // The trade belongs to the period of a slot with this date.
+  // The trade belongs to the period of a slot with this date; time: its PeriodTime.
   virtual bool SamePeriod(DateTime slotDate, DateTime time) const = 0;
+  // The time a trade (or the clock) is keyed by among the periods: the trading day the step
+  // judged its (day), else the one of its time; the hours and the swings keep the time.
+  virtual DateTime PeriodTime(DateTime time, std::int64_t day) const;
   // Session marks, last-price mark, candles and the last price standing in for a close
   // of 0 (the weekly chart has none of them, and a blank before its label's second line).
   virtual bool DrawsSessionMarks() const { return true; }
@@ -213,7 +216,7 @@ class TfraGIstBase : public TfraGBase, public IProfileCommands {
   void CreateTestPanel();
   void DrawColumns();
   void StartTickPhase();
-  void ReloadForNewPeriod(DateTime time);
+  void ReloadForNewPeriod(DateTime periodTime);
   TPriceLineTool* AddLevelLine(double price);
   void RemoveLevelLines();
   bool HitColumn(const QPointF& pos, int& column, double& volume, double& price) const;

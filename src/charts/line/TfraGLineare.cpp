@@ -35,6 +35,7 @@
 #include "LineChartShell.h"
 #include "TFrameStatusBar.h"
 #include "FrameServices.h"
+#include "HistoryWindow.h"
 #include "util/Reports.h"
 
 namespace qv {
@@ -334,6 +335,8 @@ void TfraGLineare::LoadHistory(const TRecSymbol& Symbol) {
   // classifies keep their order.
   HistoryRequest request = BaseHistoryRequest(HistoryFilter::TradesBeforeLastDay);
   request.order = HistoryOrder::DataId;
+  // The quotes of the last trading day, its evening included.
+  request.lastDayFrom = DayStartOf(Symbol, request.to);
   StartLineReader(request);
   LayoutPanes();
   histograms_->SetSameAxis(false);

@@ -14,7 +14,9 @@
 #include "TCalcClass.h"
 #include "TChart.h"
 #include "TFrameStatusBar.h"
+#include "TradingDay.h"
 #include "TrendGrid.h"
+#include "util/DateTimeSerial.h"
 #include "util/Ini.h"
 #include "util/Reports.h"
 #include "util/SafeNames.h"
@@ -111,6 +113,13 @@ void TfraGQorvSin::LoadSymbol(std::int32_t Index) {
   // The code is user text: it goes into the request as a bound value.
   HistoryRequest request = BaseHistoryRequest();
   request.code = (*symbolList_)[static_cast<std::size_t>(Index)];
+  // The window's first day is each instrument's whole trading day, its evening before included
+  // where a session crosses midnight.
+  for (const TRecSymbol& m : *Context().Instruments)
+    if (m.CodDB == request.code) {
+      if (CrossesMidnight(m)) request.from = TradingDaySpan(m, SerialDay(request.from)).From;
+      break;
+    }
   StartBarReader(request);
   SB->SetText(1, LoadingSymbolText + request.code + " ...");
 }

@@ -61,7 +61,7 @@ HistorySelect BuildHistorySelect(const HistoryRequest& r, std::string_view colum
       s.dates = {r.from, r.to};
       break;
     case HistoryFilter::TradesBeforeLastDay: {
-      const double day = std::floor(r.to);
+      const double day = r.lastDayFrom.value_or(std::floor(r.to));
       s.sql += " AND ((Data >= ? AND Data < ? AND Tipo = 2) OR (Data >= ? AND Data < ?))";
       s.dates = {r.from, day, day, r.to};
       break;

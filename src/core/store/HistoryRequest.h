@@ -55,6 +55,9 @@ struct HistoryRequest {
   HistoryFilter filter = HistoryFilter::None;
   HistoryOrder order = HistoryOrder::Data;
   std::optional<NewestAnchor> fromNewest{};
+  // TradesBeforeLastDay: where the last day begins (an instrument's trading day may begin
+  // the evening before); none: at the midnight that begins the date of `to`.
+  std::optional<DateTime> lastDayFrom{};
 };
 
 // The histogram reader's request: the rows of the last periods of the chart's kind.

@@ -2,7 +2,9 @@
 
 #include <vector>
 
+#include "IntakeBounds.h"
 #include "StoredTicks.h"
+#include "TradingDay.h"
 #include "db/Connection.h"
 #include "db/Result.h"
 #include "store/ReaderChannel.h"
@@ -15,14 +17,14 @@ namespace {
 constexpr std::size_t BatchRows = 4096;
 
 void ReadRows(ReaderChannel& channel, db::Connection& c, const db::ConnectionSettings& settings,
-              const std::string& code, DateTime start, Volume tradeBound) {
+              const TRecSymbol& symbol, DateTime start) {
   c.Open(settings);
   db::Statement st = c.Prepare("SELECT " + TickColumns(TickVerdictsOf(c)) +
                                " FROM Realtime WHERE CodIB = ? AND Data >= ? AND Data <= ? ORDER BY Data, Id");
-  st.BindText(0, code).BindFloat(1, start).BindFloat(2, start + 1.0);
+  st.BindText(0, symbol.CodDB).BindFloat(1, start).BindFloat(2, start + 1.0);
   db::Result r = st.Query();
   const TTickColumns columns(r);
-  TStoredTicks ticks(tradeBound);
+  TStoredTicks ticks(OneTradeBound(symbol));
   std::vector<TBlockRT> rows;
   rows.reserve(BatchRows);
   while (r.Next()) {
@@ -32,6 +34,8 @@ void ReadRows(ReaderChannel& channel, db::Connection& c, const db::ConnectionSet
     }
     TBlockRT& b = rows.emplace_back();
     columns.Read(r, b);
+    // A row of an earlier version replays in the trading day of its time, as it was live.
+    if (b.Day == 0 && IsMarketTime(b.Time)) b.Day = TradingDay(symbol, b.Time);
     if (IsTradeRow(b) && !ticks.Take(b)) {
       rows.pop_back();
       continue;
@@ -51,13 +55,13 @@ void ReadRows(ReaderChannel& channel, db::Connection& c, const db::ConnectionSet
 
 }  // namespace
 
-void ReadReplayRows(ReaderChannel& channel, const db::ConnectionSettings& settings, const std::string& code,
-                    DateTime start, Volume tradeBound) {
+void ReadReplayRows(ReaderChannel& channel, const db::ConnectionSettings& settings, const TRecSymbol& symbol,
+                    DateTime start) {
   db::Connection c;
   // Attached before it opens: a cancel also ends a wait for a server that never answers.
   channel.AttachConnection(&c);
   try {
-    ReadRows(channel, c, settings, code, start, tradeBound);
+    ReadRows(channel, c, settings, symbol, start);
   } catch (const std::exception& e) {
     std::string error = e.what();
     if (error.empty()) error = "errore lettura";

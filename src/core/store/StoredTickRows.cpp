@@ -36,6 +36,12 @@ TTickVerdicts TickVerdictsOf(db::Connection& c) {
   return {(has & HasVolPrima) != 0 && (has & HasPrimo) != 0, (has & HasGiorno) != 0};
 }
 
+bool IsStepDayOf(std::int64_t day, DateTime time) {
+  if (day <= 0 || !IsMarketTime(time)) return false;
+  const auto date = static_cast<std::int64_t>(std::floor(time));
+  return day >= date - StepDayBeforeTime && day <= date + StepDayAfterTime;
+}
+
 bool AddTickVerdicts(db::Connection& c) {
   try {
     const int has = TickVerdictColumns(c);
@@ -95,13 +101,7 @@ void TTickColumns::Read(const db::Result& r, TBlockRT& row) const {
   row.RiseFrom = NotJudged;
   row.Start = 0;
   row.Day = 0;
-  if (giorno_ >= 0 && !r.IsNull(giorno_)) {
-    // The step's day lies within a day of its time's; any other is none, and the row reckons
-    // its time's day as a row of an earlier version does.
-    const std::int64_t day = r.Int(giorno_);
-    const double calendar = std::floor(row.Time);
-    if (std::isfinite(calendar) && std::fabs(static_cast<double>(day) - calendar) <= 1) row.Day = day;
-  }
+  if (giorno_ >= 0 && !r.IsNull(giorno_) && IsStepDayOf(r.Int(giorno_), row.Time)) row.Day = r.Int(giorno_);
   if (volPrima_ < 0 || r.IsNull(volPrima_)) return;
   const Volume from = r.Int(volPrima_);
   // A verdict no step writes (a volume no market has, a rise from above the row) is none.

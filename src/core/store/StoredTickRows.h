@@ -49,6 +49,18 @@ class TTickColumns {
   int tipo_, volume_, data_, prezzo_, volPrima_, primo_, giorno_;
 };
 
+// How far from its time's date a stored trading day may lie and still be the step's: a
+// record stamped ahead of the machine's clock by a wrong clock is judged in the step's day,
+// which may lie days before its time (up to a week of them is read as the step's); a record
+// stamped just before the day the step stands in began is judged in that day, the one after
+// its own time's trading day (at most two dates on). A day beyond these, or no date at all
+// (0 and below), is no day the step stores: the row reckons its time's trading day as a row
+// of an earlier version does. A reader of one trading day looks for its rows that far
+// around its span.
+inline constexpr std::int64_t StepDayBeforeTime = 7;
+inline constexpr std::int64_t StepDayAfterTime = 2;
+bool IsStepDayOf(std::int64_t day, DateTime time);
+
 // A trade row, not a quote (Tipo 0 bid, 1 ask).
 inline bool IsTradeRow(const TBlockRT& row) { return row.Tipo != 0 && row.Tipo != 1; }
 

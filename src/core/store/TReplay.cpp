@@ -35,8 +35,9 @@ void TReplay::PlayOffline(std::int32_t symbolIndex, const db::ConnectionSettings
   loading_ = true;
   load_ = ReaderThreads::Instance().Start(
       sink_, *this,
-      [settings, code = SymbolMaster[symbolIndex].CodDB, bound = OneTradeBound(SymbolMaster[symbolIndex]),
-       start](ReaderChannel& channel) { ReadReplayRows(channel, settings, code, start, bound); });
+      [settings, symbol = SymbolMaster[symbolIndex], start](ReaderChannel& channel) {
+        ReadReplayRows(channel, settings, symbol, start);
+      });
 }
 
 void TReplay::Loaded(const std::string& error) {

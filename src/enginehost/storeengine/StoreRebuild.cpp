@@ -95,12 +95,36 @@ TBarRebuild SeededEngine(db::Connection& c, const TBarSeries& series, const TRec
   return b;
 }
 
-// Streams the day's ticks, equal times in recording order, into the builders, each trade
-// through the one reading of stored trades from the last trade stored before the day (a
-// source that carries its volume over the night makes a print there a rise like any other).
-// Nothing is written meanwhile: the connection is busy with the read.
+// The day's rows, equal times in recording order: the rows of its span, and with the
+// step's days those the step judged the day's wherever their time lies (StepDayBeforeTime,
+// StepDayAfterTime); the server sends no other.
+db::Statement DayRows(db::Connection& c, const TDayRebuild& r, TTickVerdicts verdicts) {
+  const std::string select = "SELECT " + TickColumns(verdicts) + " FROM REALTIME WHERE CodIB = ? AND ";
+  if (!verdicts.Day) {
+    db::Statement st = c.Prepare(select + "Data >= ? AND Data < ? ORDER BY Data, Id");
+    st.BindText(0, r.Symbol.CodDB).BindFloat(1, r.Span.From).BindFloat(2, r.Span.To);
+    return st;
+  }
+  db::Statement st =
+      c.Prepare(select + "Data >= ? AND Data < ? AND (Giorno = ? OR (Data >= ? AND Data < ?)) ORDER BY Data, Id");
+  st.BindText(0, r.Symbol.CodDB)
+      .BindFloat(1, r.Day - static_cast<DateTime>(StepDayAfterTime))
+      .BindFloat(2, r.Day + static_cast<DateTime>(StepDayBeforeTime + 1))
+      .BindInt(3, static_cast<std::int64_t>(r.Day))
+      .BindFloat(4, r.Span.From)
+      .BindFloat(5, r.Span.To);
+  return st;
+}
+
+// Streams the day's ticks into the builders, each trade through the one reading of stored
+// trades from the last trade stored before the day (a source that carries its volume over
+// the night makes a print there a rise like any other). The day's profile and daily bar
+// take the trades of its trading day (the step's, else the one of their time), the bars,
+// kept by their time, those of its span. Nothing is written meanwhile: the connection is
+// busy with the read.
 void ReadDay(db::Connection& c, TDayRebuild& r) {
-  const std::string columns = TickColumns(TickVerdictsOf(c));
+  const TTickVerdicts verdicts = TickVerdictsOf(c);
+  const std::string columns = TickColumns(verdicts);
   TStoredTicks ticks(OneTradeBound(r.Symbol));
   TBlockRT t;
   t.CodDB = r.Symbol.CodDB;
@@ -114,25 +138,23 @@ void ReadDay(db::Connection& c, TDayRebuild& r) {
       ticks.Take(t);
     }
   }
-  // Across midnight a row belongs to the day the step judged its (a row of an earlier
-  // version: the one its time belongs to), which lies within a day of its time's.
-  const bool acrossMidnight = CrossesMidnight(r.Symbol);
   const auto day = static_cast<std::int64_t>(r.Day);
-  THistoryRows rows(c,
-                    HistoryRequest{HistoryTable::Realtime, r.Symbol.CodDB, acrossMidnight ? r.Day - 1 : r.Day,
-                                   acrossMidnight ? r.Day + 2 : r.Day + 1, HistoryFilter::HalfOpen, HistoryOrder::DataId},
-                    columns);
-  const TTickColumns read(*rows);
+  db::Statement st = DayRows(c, r, verdicts);
+  db::Result rows = st.Query();
+  const TTickColumns read(rows);
   while (rows.Next()) {
-    read.Read(*rows, t);
-    if (acrossMidnight && (t.Day != 0 ? t.Day : TradingDay(r.Symbol, t.Time)) != day) continue;
+    read.Read(rows, t);
+    const bool ofDay = (t.Day != 0 ? t.Day : TradingDay(r.Symbol, t.Time)) == day;
+    const bool inSpan = t.Time >= r.Span.From && t.Time < r.Span.To;
+    if (!ofDay && !inSpan) continue;
     r.AnyRow = true;
     if (t.Tipo != 2) continue;  // quotes
     r.AnyTrade = true;
     if (!ticks.Take(t)) continue;
-    if (r.Daily) r.Daily->AddTick(t);
-    if (r.Isto) r.Isto->AddTrade(t);
-    for (TBarRebuild& b : r.Bars) b.Engine->AddBarTick(t);
+    if (ofDay && r.Daily) r.Daily->AddTick(t);
+    if (ofDay && r.Isto) r.Isto->AddTrade(t);
+    if (inSpan)
+      for (TBarRebuild& b : r.Bars) b.Engine->AddBarTick(t);
   }
   if (r.Isto) r.Isto->Finish();
   if (ticks.HeldFull())
