@@ -401,8 +401,9 @@ class TOverLaterWindows : public QObject {
     newer_.erase(std::remove(newer_.begin(), newer_.end(), nullptr), newer_.end());
     if (!note_ || !note_->isVisible()) return;
     note_->raise();
-    for (const QPointer<QWidget>& w : newer_)
-      if (w->isVisible()) w->raise();
+    const std::vector<QPointer<QWidget>> newer = newer_;  // a raise sends events
+    for (const QPointer<QWidget>& w : newer)
+      if (w && w->isVisible()) w->raise();
   }
 
   QPointer<QWidget> note_;
