@@ -674,26 +674,34 @@ TEST_F(StepMemory, AStopsFailedWriteIsSaidAtTheNextStart) {
 // A memory whose last write failed (the word its writer left in the lock file says so) may
 // hold records the program released and stored since: they wait for the store's answer, asked
 // for those records themselves (each at its time and the day's volume it made; the one on top
-// of the first trade may have gone out lower under a later record). Held in the store: they go, and the first record after the
-// start takes the day on from before them; not held: they stay held and are judged as they
-// would have been; no answer yet: set aside, not released, their volume taken whole with the
-// first record (how the earlier run judged them is not known, nor the day's volume after them:
-// the next record is a first trade). A memory written whole asks nothing: another program's later
-// trades of the same code in the store change nothing.
+// of the first trade may have gone out lower under a later record). Held in the store: they
+// go, and the first record after the start takes the day on from before them; not held: they
+// stay held and are judged as they would have been. The first records after the start wait
+// with them for an answer that comes later, unheard, within ten seconds of the first: then
+// they are judged as they came, at the next record or the watchdog's tick, or when the source
+// stops. The store cannot say, or says nothing within the wait: set aside, not released, their volume taken whole with
+// the first record (how the earlier run judged them is not known, nor the day's volume after
+// them: the next record is a first trade). A memory written whole asks nothing: another
+// program's later trades of the same code in the store change nothing.
 TEST_F(StepMemory, HeldRecordsTheStoreHoldsAreNotHeldAgain) {
   struct Case {
     const char* Name;
     bool WrittenWhole;
-    std::optional<TStoreAnswer> Answer;  // nullopt: the store does not answer before the record
+    std::optional<TStoreAnswer> Answer;  // nullopt: the store does not answer within the wait
+    bool Late;                           // the answer comes after the first record
     bool Kept;                           // the held records stay held
-    bool Asked;
+    bool Stop = false;                   // the source stops while the record waits
   };
   const Case cases[] = {
-      {"in the store", false, TStoreAnswer::Holds, false, true},
-      {"not in the store", false, TStoreAnswer::HoldsNot, true, true},
-      {"the store cannot say", false, TStoreAnswer::Unknown, false, true},
-      {"no answer yet", false, std::nullopt, false, true},
-      {"written whole", true, std::nullopt, true, false},
+      {"in the store", false, TStoreAnswer::Holds, false, false},
+      {"not in the store", false, TStoreAnswer::HoldsNot, false, true},
+      {"the store cannot say", false, TStoreAnswer::Unknown, false, false},
+      {"in the store, said after the first record", false, TStoreAnswer::Holds, true, false},
+      {"not in the store, said after the first record", false, TStoreAnswer::HoldsNot, true, true},
+      {"cannot say, said after the first record", false, TStoreAnswer::Unknown, true, false},
+      {"no answer within the wait", false, std::nullopt, false, false},
+      {"no answer before the source stops", false, std::nullopt, false, false, true},
+      {"written whole", true, std::nullopt, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -713,20 +721,46 @@ TEST_F(StepMemory, HeldRecordsTheStoreHoldsAreNotHeldAgain) {
       ::close(lock);
     }
     std::vector<std::pair<std::string, std::vector<TStoredTradeKey>>> asked;
+    std::function<void(TStoreAnswer)> later;
     SetStoredTradeQuestion([&](const std::string& code, std::vector<TStoredTradeKey> records,
                                std::function<void(TStoreAnswer)> answer) {
       asked.emplace_back(code, records);
-      if (c.Answer) answer(*c.Answer);
+      if (!c.Answer) return;
+      if (c.Late)
+        later = std::move(answer);
+      else
+        answer(*c.Answer);
     });
     qvtest::FreshSlot(RTItems, 0);  // and starts again
     EXPECT_EQ(Step().Held.Records.size(), 2u);
-    ASSERT_EQ(asked.size(), c.Asked ? 1u : 0u);
-    if (c.Asked) {
+    ASSERT_EQ(asked.size(), c.WrittenWhole ? 0u : 1u);
+    if (!c.WrittenWhole) {
       EXPECT_EQ(asked[0].first, "ES");
       EXPECT_EQ(asked[0].second, held);
     }
     sub.Trades.clear();
-    Feed(1'000'028, 101, 10, 600);
+    const TradeOutcome first = Feed(1'000'028, 101, 10, 600);
+    const bool waits = !c.WrittenWhole && (!c.Answer || c.Late);
+    EXPECT_EQ(Step().Waiting.size(), waits ? 1u : 0u);
+    if (waits) {
+      EXPECT_EQ(first, TradeOutcome::Unjudged);
+      // The watchdog's tick within the wait: it goes on waiting.
+      JudgeWaitingRecords(RTItems, t + 9.0 / 86400);
+      EXPECT_EQ(Step().Waiting.size(), 1u);
+      // A source that gives no size takes it from the record that waits.
+      EXPECT_EQ(OwnTradeSize(Step(), 1'000'038), 10);
+      if (c.Late) {
+        ASSERT_TRUE(later);
+        later(*c.Answer);
+        JudgeWaitingRecords(RTItems, t + 9.5 / 86400);
+      } else if (c.Stop) {
+        JudgeWaitingRecordsAtStop(RTItems);
+      } else {
+        JudgeWaitingRecords(RTItems, t + 11.0 / 86400);
+      }
+      EXPECT_TRUE(Step().Waiting.empty()) << "the record that waited was not judged";
+    }
+    EXPECT_TRUE(sub.Trades.empty());
     Feed(1'000'038, 101.25, 10, 600);
     Feed(1'000'048, 101.5, 10, 600);
     Feed(1'000'058, 101.75, 10, 600);
@@ -745,6 +779,8 @@ TEST_F(StepMemory, HeldRecordsTheStoreHoldsAreNotHeldAgain) {
       EXPECT_EQ(sub.Trades[0].TradeSize, 10);
       for (const auto& r : sub.Trades) EXPECT_NE(r.Last, 100.5) << "a held record released again";
     }
+    // Each record heard at its own time and price, as it came.
+    for (std::size_t i = 1; i < sub.Trades.size(); ++i) EXPECT_LT(sub.Trades[i - 1].Time, sub.Trades[i].Time);
     SetStoredTradeQuestion(nullptr);
   }
 }
@@ -791,12 +827,14 @@ TEST_F(StepMemory, AQuestionThatAnswersAtOnceIsAskedOnceForEachInstrument) {
       EXPECT_TRUE(steps[code].AwaitsStore);
       if (!before && code == answers.begin()->first) {
         EXPECT_TRUE(asked.empty());
+        EXPECT_TRUE(AwaitsStoresAnswer(code));
         SetStoredTradeQuestion(question);
       }
     }
     for (const auto& [code, answer] : answers) {
       SCOPED_TRACE(code);
       EXPECT_EQ(asked[code], 1);
+      EXPECT_FALSE(AwaitsStoresAnswer(code));
       EXPECT_EQ(TakeStoresAnswer(code, steps[code]), answer == TStoreAnswer::HoldsNot);
     }
     SetStoredTradeQuestion(nullptr);

@@ -421,6 +421,10 @@ class FeedMaker {
     // print first: none comes.
     bool StartPastOneTrade = false;
     std::size_t HeldAtStart = 0;
+    // The time of the first record after a start whose store was out of reach: the records
+    // from it wait for the store's answer, unheard, until one comes past the wait (or a stop
+    // judges them). A kill meanwhile would lose them: none comes.
+    double WaitFrom = 0;
   };
 
   Volume Pick(Volume n) { return n <= 0 ? 0 : static_cast<Volume>(rng_() % static_cast<std::uint64_t>(n)); }
@@ -503,6 +507,8 @@ class FeedMaker {
     r.Unwritable = std::exchange(g.PendingUnwritable, false);
     r.StopWriteFails = std::exchange(g.PendingStopFails, false);
     r.StoreUnreachable = std::exchange(g.PendingUnreachable, false);
+    if (r.StoreUnreachable) g.WaitFrom = r.Time;
+    if (g.WaitFrom != 0 && r.Time - g.WaitFrom >= StoreAnswerWaitDays) g.WaitFrom = 0;
     r.EntryAhead = std::exchange(g.PendingEntryAhead, false);
     r.EntryAfter = std::exchange(g.PendingEntryAfter, 0);
     r.Day = g.Day;
@@ -633,6 +639,7 @@ class FeedMaker {
     // One stop between two true records: the feed without the bad records has one there.
     if (g.PendingStop != TStop::None || g.StopSince) return false;
     if (kind == TStop::Reconnect && !single_) kind = TStop::Restart;
+    if (kind == TStop::Kill && g.WaitFrom != 0) kind = TStop::Restart;
     other = other && single_ && kind != TStop::Reconnect;
     const bool holding = !g.Held.empty() || g.HeldFirst > 0;
     if (kind != TStop::Reconnect && (g.Locked || g.Unwritable || g.Forgets || other) && holding) return false;
@@ -648,6 +655,7 @@ class FeedMaker {
     if (kind != TStop::Reconnect) {
       g.Locked = other;
       g.Unwritable = false;
+      g.WaitFrom = 0;  // the stop judges what waits
     }
     return true;
   }
@@ -947,7 +955,9 @@ class FeedMaker {
   // takes back what it held when it broke: a level, or a first trade held then that the store
   // holds by the stop (it is not taken back: the program knows nothing of the day).
   bool StopAndMemory(Gen& g, Feed& f, std::vector<FeedRec>& out) {
-    if (g.Locked || g.Unwritable || !g.Held.empty() || g.HeldFirst > 0 || g.PendingStop != TStop::None) return false;
+    if (g.Locked || g.Unwritable || !g.Held.empty() || g.HeldFirst > 0 || g.PendingStop != TStop::None ||
+        g.WaitFrom != 0)
+      return false;
     switch (Pick(3)) {
       case 0: {
         if (g.DayFirst || g.StopSince || g.AfterZero || g.True == 0) return false;
@@ -2117,8 +2127,12 @@ class SourceRun {
           Break();
           for (TTradeStep& st : RTItems.Steps) st.Unsaved = true;
         }
-        // A kill hands the memory nothing more; what its writer had waiting is written.
-        if (r.Before == TStop::Restart) FlushTradeSteps(RTItems);
+        // A kill hands the memory nothing more; what its writer had waiting is written. A stop
+        // judges the records that wait for the store, as the source does when it ends.
+        if (r.Before == TStop::Restart) {
+          JudgeWaitingRecordsAtStop(RTItems);
+          FlushTradeSteps(RTItems);
+        }
         ResetTradeStepMemory();
         Mend();
         if (r.EntryAfter != 0 || r.EntryAhead) AddEntry(r);

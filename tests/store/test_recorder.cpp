@@ -778,41 +778,60 @@ TEST(Recorder, AMemoryThatCouldNotBeWrittenNeverStoresATradeTwice) {
 // lines with one time: a trade of 60,000 before the volume started again from 0). Asked for the
 // records as the file holds them, at their time and day's volume, the store says it does not
 // hold them; they stay held and are judged as they would have been: every trade stored once.
+// The store may say so after the first record of the start came (held by another session's
+// lock on the table): that record waits for it, unheard, and goes out in its turn.
 TEST(Recorder, HeldRecordsTheStoreDoesNotHoldAreStoredOnce) {
   qvtest::CoreApp();
-  QV_REQUIRE_DB(db);
-  const std::string folder = ChildFolder("oneread");
-  StepChild child(folder, db->Settings().database, "oneread");
-  ASSERT_TRUE(child.WaitFor("held")) << child.Said();
-  child.Kill();
-  ASSERT_NE(qvtest::ReadFile(folder + "QVSettings/QVTradeStep.ini").find("Tenuto=2"), std::string::npos);
-  ASSERT_EQ(Rows(*db, KillRows), (std::vector<std::vector<std::string>>{{"60000", "100", "59990", "1"}}));
+  for (const bool late : {false, true}) {
+    SCOPED_TRACE(late ? "the answer after the first record" : "the answer at once");
+    QV_REQUIRE_DB(db);
+    const std::string folder = ChildFolder(late ? "oneread2" : "oneread");
+    StepChild child(folder, db->Settings().database, "oneread");
+    ASSERT_TRUE(child.WaitFor("held")) << child.Said();
+    child.Kill();
+    ASSERT_NE(qvtest::ReadFile(folder + "QVSettings/QVTradeStep.ini").find("Tenuto=2"), std::string::npos);
+    ASSERT_EQ(Rows(*db, KillRows), (std::vector<std::vector<std::string>>{{"60000", "100", "59990", "1"}}));
 
-  TQVDatabase store;
-  store.UseConnectionSettings(db->Settings());
-  ASSERT_TRUE(store.Connect());
-  std::optional<TAnswers> answers(std::in_place);
-  StartAgain(folder);
-  ASSERT_TRUE(answers->AllIn());
-  EXPECT_EQ(answers->Answers(), std::vector<TStoreAnswer>{TStoreAnswer::HoldsNot});
-  {
-    TRecorder rec(db->Settings(), FastRetry());
-    std::string token;
-    ASSERT_TRUE(AddSubscriber(RTItems.DispatcherAt(0), &rec, token));
+    TQVDatabase store;
+    store.UseConnectionSettings(db->Settings());
+    ASSERT_TRUE(store.Connect());
+    std::optional<TAnswers> answers(std::in_place);
+    std::optional<db::Connection> lock;
+    if (late) {
+      lock.emplace();
+      lock->Open(db->Settings());
+      lock->Prepare("LOCK TABLES REALTIME WRITE").Execute();
+    }
+    StartAgain(folder);
     std::vector<std::tuple<DateTime, double, Volume>> feed;
     for (Volume v = 1'060'020; v <= 1'060'060; v += 10)
       feed.emplace_back(46083 + 10.5 / 24 + static_cast<double>(v - 1'060'020) / 86400, 101.5, v);
-    FeedKill(feed);
-    ASSERT_TRUE(rec.Queue().WaitIdle(20s));
+    {
+      TRecorder rec(db->Settings(), FastRetry());
+      std::string token;
+      ASSERT_TRUE(AddSubscriber(RTItems.DispatcherAt(0), &rec, token));
+      if (late) {
+        FeedKill({feed.front()});
+        feed.erase(feed.begin());
+        qvtest::Pump(100ms);
+        EXPECT_TRUE(answers->Answers().empty()) << "the store answered through its lock";
+        EXPECT_EQ(RTItems.Steps[0].Waiting.size(), 1u) << "the first record did not wait for the answer";
+        lock.reset();  // the other session ends: its lock goes
+      }
+      ASSERT_TRUE(answers->AllIn());
+      EXPECT_EQ(answers->Answers(), std::vector<TStoreAnswer>{TStoreAnswer::HoldsNot});
+      FeedKill(feed);
+      ASSERT_TRUE(rec.Queue().WaitIdle(20s));
+    }
+    answers.reset();
+    ResetRTItems();
+    ClearSymbolMaster();
+    ResetTradeStepMemory();
+    std::vector<std::string> volumes;
+    for (const auto& r : Rows(*db, KillRows)) volumes.push_back(r[0]);
+    EXPECT_EQ(volumes, (std::vector<std::string>{"60000", "1060000", "1060010", "1060020", "1060030", "1060040",
+                                                 "1060050", "1060060"}));
   }
-  answers.reset();
-  ResetRTItems();
-  ClearSymbolMaster();
-  ResetTradeStepMemory();
-  std::vector<std::string> volumes;
-  for (const auto& r : Rows(*db, KillRows)) volumes.push_back(r[0]);
-  EXPECT_EQ(volumes, (std::vector<std::string>{"60000", "1060000", "1060010", "1060020", "1060030", "1060040",
-                                               "1060050", "1060060"}));
 }
 
 // The store's question asks for the records themselves: a trade of the code at one of the

@@ -584,6 +584,10 @@ void DropHeldRecords(TTradeStep& st) {
 }
 
 Volume OwnTradeSize(const TTradeStep& st, Volume cum) {
+  if (!st.Waiting.empty()) {
+    const Volume before = st.Waiting.back().Record.Cum;
+    return !st.Level.Resumed && cum >= before ? cum - before : 0;
+  }
   const bool seen = (st.Day != 0 || !st.Held.empty()) && !st.Level.Resumed;
   return seen && cum >= st.Level.Source ? cum - st.Level.Source : 0;
 }

@@ -57,8 +57,9 @@ struct TMemory {
   std::vector<std::string> said;  // what the GUI thread is still to say
   std::int64_t newest = 0;        // the newest day the program lived, in the file or since
   // Records held that a failed write may have left behind, by code, as the store would hold
-  // them, until the store says whether it holds them; its answers not taken yet; the codes
-  // whose step went on without the answer (set aside), which a later answer only traces.
+  // them, until the store says whether it holds them; its answers not taken yet (Unknown: it
+  // could not say, and is asked again when a store is installed); the codes whose step went on
+  // without the answer (set aside), which a later answer only traces.
   std::map<std::string, std::vector<TStoredTradeKey>> pending;
   std::map<std::string, TStoreAnswer> answers;
   std::set<std::string> asked, aside;
@@ -215,7 +216,11 @@ void Answered(unsigned generation, const std::string& code, TStoreAnswer answer)
   TMemory& m = Memory();
   if (generation != m.generation) return;
   m.asked.erase(code);
-  if (answer == TStoreAnswer::Unknown) return;  // asked again when a store can say
+  if (answer == TStoreAnswer::Unknown) {
+    // Asked again when a store can say; the records waiting for it wait no more.
+    if (m.aside.count(code) == 0) m.answers[code] = answer;
+    return;
+  }
   m.pending.erase(code);
   if (m.aside.erase(code) == 0) {
     m.answers[code] = answer;
@@ -280,6 +285,11 @@ bool RestoreTradeStep(const TRecSymbol& symbol, TTradeStep& step) {
   // Its next record is a start's first, judged against what is kept.
   step.Level.Resumed = true;
   return true;
+}
+
+bool AwaitsStoresAnswer(const std::string& code) {
+  const stepmemory::TMemory& m = stepmemory::Memory();
+  return m.pending.count(code) > 0 && m.answers.count(code) == 0 && m.aside.count(code) == 0;
 }
 
 bool TakeStoresAnswer(const std::string& code, TTradeStep& step) {

@@ -17,9 +17,10 @@
 //
 // What the memory cannot tell it does not decide: a file whose last write failed may hold
 // records held that were released and stored since; they wait for the store to say whether
-// it holds them (asked off the GUI thread, for the records themselves), and while it cannot
-// say, they are set aside rather than released twice. What failed, at a write, at the stop or
-// in the file found at a start, is said where a trader looks, with the system's words for why.
+// it holds them (asked off the GUI thread, for the records themselves), the records after them
+// with them for a while (sources/TradeIntake.h), and where it cannot say, they are set aside
+// rather than released twice. What failed, at a write, at the stop or in the file found at a
+// start, is said where a trader looks, with the system's words for why.
 //
 // GUI thread only, as the trade step, but for the writer's thread inside.
 
@@ -42,10 +43,15 @@ void SaveTradeStep(const std::string& code, const TTradeStep& step);
 // start); an entry an earlier version wrote without its day takes its time's trading day
 // from the symbol's sessions. False when nothing was kept.
 bool RestoreTradeStep(const TRecSymbol& symbol, TTradeStep& step);
+// Whether the store is still to say if it holds the records held of code that a memory whose
+// last write failed brought back: asked (or to be asked once a store is installed), and no
+// answer came, not even that it cannot say. The first records after the start wait for it,
+// within a bound (sources/TradeIntake.h).
+bool AwaitsStoresAnswer(const std::string& code);
 // Before the first record a step restored with AwaitsStore judges: whether its held records
 // stay held (the store said it does not hold them). False: they must go unheard
-// (DropHeldRecords) — the store holds them, or has not said yet and they are set aside, so
-// that none is stored twice; a later answer is traced.
+// (DropHeldRecords) — the store holds them, or could not say, or did not within the wait, and
+// they are set aside, so that none is stored twice; a later answer is traced.
 bool TakeStoresAnswer(const std::string& code, TTradeStep& step);
 // Returns once everything saved so far is written, or failed (a stop, the tests).
 void WaitTradeStepMemory();
