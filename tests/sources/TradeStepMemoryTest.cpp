@@ -15,6 +15,7 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <fstream>
 #include <string>
@@ -243,6 +244,51 @@ TEST_F(StepMemory, ACorrectionRightAfterAStartIsATradeFromTheRememberedDay) {
       // stands 1,000 above it, traded meanwhile, and goes before the correction.
       if (stop == TStop::Kill && c.TradeOnTop) expected.insert(expected.begin(), 6000);
       EXPECT_EQ(heard, expected);
+    }
+  }
+}
+
+// The same on a day whose memory keeps a refused print the feed went on from (one trade 5,000:
+// 7,001 rose 6,001 from 1,000, then 7,011 and 7,021). The print after the start rises 5,001
+// from 7,021; the record that corrects it falls back from that print, not from the older one:
+// a trade of 10 from 7,021 at once, the older refusal kept, the day at 1,030 and then 1,070.
+// A source that starts again from 0 right after the correction loses none of it either.
+TEST_F(StepMemory, ACorrectionRightAfterAStartKeepsTheDaysOlderRefusal) {
+  for (const bool fromZero : {false, true}) {
+    for (const TStop stop : {TStop::Restart, TStop::Kill, TStop::Reconnect, TStop::Resubscribe}) {
+      SCOPED_TRACE(std::string(StopName(stop)) + (fromZero ? ", then the volume from 0" : ""));
+      Start(1);
+      ASSERT_EQ(Feed(0, 100), TradeOutcome::FirstTrade);
+      ASSERT_EQ(Feed(1000, 100, 1000), TradeOutcome::FirstTrade);
+      ASSERT_EQ(Feed(7001, 777.75, 1, 1800), TradeOutcome::Print);
+      ASSERT_EQ(Feed(7011, 100.25, 10), TradeOutcome::Trade);
+      ASSERT_EQ(Feed(7021, 100.25, 10), TradeOutcome::Trade);
+      FlushTradeSteps(RTItems);  // the watchdog's tick: a kill comes after it
+      Stop(stop);
+      ASSERT_EQ(Step().Level.Refused.Held, 6001);
+      sub.Trades.clear();
+      EXPECT_EQ(Feed(12'022, 777.75, 1, 600), TradeOutcome::Unjudged);
+      const TradeOutcome corrected = Feed(7031, 100.5, 10);
+      EXPECT_TRUE(corrected == TradeOutcome::FirstTrade || corrected == TradeOutcome::Trade);
+      ASSERT_EQ(sub.Trades.size(), 1u) << "the correction was not heard at once";
+      EXPECT_EQ(sub.Trades[0].CumVolume, 1030);
+      EXPECT_EQ(sub.Trades[0].TradeSize, 10);
+      EXPECT_EQ(sub.Trades[0].RiseFrom, 1020);
+      EXPECT_DOUBLE_EQ(sub.Trades[0].Last, 100.5);
+      EXPECT_EQ(Step().Level.Refused.Held, 6001) << "the older refusal was given back";
+      std::vector<Volume> expected{1030};
+      if (fromZero) {
+        Feed(0, 100.5);
+        expected.insert(expected.end(), {10, 20});
+      } else {
+        expected.insert(expected.end(), {1040, 1050, 1060, 1070});
+      }
+      for (auto v = expected.begin() + 1; v != expected.end(); ++v)
+        EXPECT_EQ(Feed(*v + (fromZero ? 0 : 6001), 100.75, 10), fromZero && *v == 10 ? TradeOutcome::FirstTrade
+                                                                                      : TradeOutcome::Trade);
+      EXPECT_EQ(Heard(), expected);
+      EXPECT_EQ(RTItems.BlockRT[0].CumVolume, expected.back());
+      for (const auto& r : sub.Trades) EXPECT_NE(r.Last, 777.75);
     }
   }
 }
@@ -627,33 +673,43 @@ TEST_F(StepMemory, AStopsFailedWriteIsSaidAtTheNextStart) {
 
 // A memory whose last write failed (the word its writer left in the lock file says so) may
 // hold records the program released and stored since: they wait for the store's answer, asked
-// for those records themselves. Held in the store: they go, and the first record after the
-// start takes the day on from before them; not held: they stay held and are judged as they
-// would have been; no answer yet: set aside, not released, their volume taken whole with the
-// first record (how the earlier run judged them is not known, nor the day's volume after them:
-// the next record is a first trade). A memory written whole asks nothing: another program's later
-// trades of the same code in the store change nothing.
+// for those records themselves (each at its time and the day's volume it made; the one on top
+// of the first trade may have gone out lower under a later record). Held in the store: they
+// go, and the first record after the start takes the day on from before them; not held: they
+// stay held and are judged as they would have been. The first records after the start wait
+// with them for an answer that comes later, unheard, within ten seconds of the first: then
+// they are judged as they came, at the next record or the watchdog's tick, or when the source
+// stops. The store cannot say, or says nothing within the wait: set aside, not released, their volume taken whole with
+// the first record (how the earlier run judged them is not known, nor the day's volume after
+// them: the next record is a first trade). A memory written whole asks nothing: another
+// program's later trades of the same code in the store change nothing.
 TEST_F(StepMemory, HeldRecordsTheStoreHoldsAreNotHeldAgain) {
   struct Case {
     const char* Name;
     bool WrittenWhole;
-    std::optional<TStoreAnswer> Answer;  // nullopt: the store does not answer before the record
+    std::optional<TStoreAnswer> Answer;  // nullopt: the store does not answer within the wait
+    bool Late;                           // the answer comes after the first record
     bool Kept;                           // the held records stay held
-    bool Asked;
+    bool Stop = false;                   // the source stops while the record waits
   };
   const Case cases[] = {
-      {"in the store", false, TStoreAnswer::Holds, false, true},
-      {"not in the store", false, TStoreAnswer::HoldsNot, true, true},
-      {"the store cannot say", false, TStoreAnswer::Unknown, false, true},
-      {"no answer yet", false, std::nullopt, false, true},
-      {"written whole", true, std::nullopt, true, false},
+      {"in the store", false, TStoreAnswer::Holds, false, false},
+      {"not in the store", false, TStoreAnswer::HoldsNot, false, true},
+      {"the store cannot say", false, TStoreAnswer::Unknown, false, false},
+      {"in the store, said after the first record", false, TStoreAnswer::Holds, true, false},
+      {"not in the store, said after the first record", false, TStoreAnswer::HoldsNot, true, true},
+      {"cannot say, said after the first record", false, TStoreAnswer::Unknown, true, false},
+      {"no answer within the wait", false, std::nullopt, false, false},
+      {"no answer before the source stops", false, std::nullopt, false, false, true},
+      {"written whole", true, std::nullopt, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     SetUp();
     ASSERT_EQ(Feed(1'000'008, 100.5), TradeOutcome::Unjudged);
     ASSERT_EQ(Feed(1'000'018, 100.75, 10), TradeOutcome::Unjudged);
-    const std::vector<DateTime> held = {t - 1.0 / 86400, t};
+    const std::vector<TStoredTradeKey> held = {{t - 1.0 / 86400, 100.5, 1'000'008, false},
+                                               {t, 100.75, 1'000'018, true}};
     FileText();
     ResetTradeStepMemory();  // the program stops
     if (!c.WrittenWhole) {
@@ -664,21 +720,47 @@ TEST_F(StepMemory, HeldRecordsTheStoreHoldsAreNotHeldAgain) {
       ASSERT_EQ(::pwrite(lock, word.data(), word.size(), 0), static_cast<ssize_t>(word.size()));
       ::close(lock);
     }
-    std::vector<std::pair<std::string, std::vector<DateTime>>> asked;
-    SetStoredTradeQuestion([&](const std::string& code, std::vector<DateTime> times,
+    std::vector<std::pair<std::string, std::vector<TStoredTradeKey>>> asked;
+    std::function<void(TStoreAnswer)> later;
+    SetStoredTradeQuestion([&](const std::string& code, std::vector<TStoredTradeKey> records,
                                std::function<void(TStoreAnswer)> answer) {
-      asked.emplace_back(code, times);
-      if (c.Answer) answer(*c.Answer);
+      asked.emplace_back(code, records);
+      if (!c.Answer) return;
+      if (c.Late)
+        later = std::move(answer);
+      else
+        answer(*c.Answer);
     });
     qvtest::FreshSlot(RTItems, 0);  // and starts again
     EXPECT_EQ(Step().Held.Records.size(), 2u);
-    ASSERT_EQ(asked.size(), c.Asked ? 1u : 0u);
-    if (c.Asked) {
+    ASSERT_EQ(asked.size(), c.WrittenWhole ? 0u : 1u);
+    if (!c.WrittenWhole) {
       EXPECT_EQ(asked[0].first, "ES");
       EXPECT_EQ(asked[0].second, held);
     }
     sub.Trades.clear();
-    Feed(1'000'028, 101, 10, 600);
+    const TradeOutcome first = Feed(1'000'028, 101, 10, 600);
+    const bool waits = !c.WrittenWhole && (!c.Answer || c.Late);
+    EXPECT_EQ(Step().Waiting.size(), waits ? 1u : 0u);
+    if (waits) {
+      EXPECT_EQ(first, TradeOutcome::Unjudged);
+      // The watchdog's tick within the wait: it goes on waiting.
+      JudgeWaitingRecords(RTItems, t + 9.0 / 86400);
+      EXPECT_EQ(Step().Waiting.size(), 1u);
+      // A source that gives no size takes it from the record that waits.
+      EXPECT_EQ(OwnTradeSize(Step(), 1'000'038), 10);
+      if (c.Late) {
+        ASSERT_TRUE(later);
+        later(*c.Answer);
+        JudgeWaitingRecords(RTItems, t + 9.5 / 86400);
+      } else if (c.Stop) {
+        JudgeWaitingRecordsAtStop(RTItems);
+      } else {
+        JudgeWaitingRecords(RTItems, t + 11.0 / 86400);
+      }
+      EXPECT_TRUE(Step().Waiting.empty()) << "the record that waited was not judged";
+    }
+    EXPECT_TRUE(sub.Trades.empty());
     Feed(1'000'038, 101.25, 10, 600);
     Feed(1'000'048, 101.5, 10, 600);
     Feed(1'000'058, 101.75, 10, 600);
@@ -696,6 +778,64 @@ TEST_F(StepMemory, HeldRecordsTheStoreHoldsAreNotHeldAgain) {
       EXPECT_EQ(sub.Trades[0].Last, 101);
       EXPECT_EQ(sub.Trades[0].TradeSize, 10);
       for (const auto& r : sub.Trades) EXPECT_NE(r.Last, 100.5) << "a held record released again";
+    }
+    // Each record heard at its own time and price, as it came.
+    for (std::size_t i = 1; i < sub.Trades.size(); ++i) EXPECT_LT(sub.Trades[i - 1].Time, sub.Trades[i].Time);
+    SetStoredTradeQuestion(nullptr);
+  }
+}
+
+// A question may answer at once, inside the call: a client whose store is not set up says at
+// once that it holds nothing, or cannot say. Several instruments wait for it; it is installed
+// before the memory is read (asked as the memory loads) or after (a store that connects
+// later). Each instrument is asked once and takes its own answer.
+TEST_F(StepMemory, AQuestionThatAnswersAtOnceIsAskedOnceForEachInstrument) {
+  const std::map<std::string, TStoreAnswer> answers = {{"ES", TStoreAnswer::Holds},
+                                                       {"FDAX", TStoreAnswer::HoldsNot},
+                                                       {"FIB", TStoreAnswer::Unknown},
+                                                       {"NQ", TStoreAnswer::HoldsNot},
+                                                       {"STM", TStoreAnswer::Holds}};
+  for (const bool before : {true, false}) {
+    SCOPED_TRACE(before ? "installed before the memory is read" : "installed after");
+    SetUp();
+    for (const auto& [code, answer] : answers) {
+      TTradeStep step;
+      step.Day = 46083;
+      step.Level.Source = 600'010;
+      step.Held.Records = {THeldTrade{46083.5, 101, 0, 0, 0, 5, 600'000, 600'000, false, 0, false, false},
+                           THeldTrade{46083.6, 101.25, 0, 0, 0, 10, 600'010, 600'010, false, 0, false, false}};
+      RememberTradeStep(code, step);
+    }
+    WaitTradeStepMemory();
+    ResetTradeStepMemory();
+    const int lock = ::open(LockFile().c_str(), O_RDWR);
+    ASSERT_GE(lock, 0);
+    const std::string word = "0 non scritta: No space left on device";
+    ASSERT_EQ(::pwrite(lock, word.data(), word.size(), 0), static_cast<ssize_t>(word.size()));
+    ::close(lock);
+    std::map<std::string, int> asked;
+    const auto question = [&](const std::string& code, std::vector<TStoredTradeKey> records,
+                              std::function<void(TStoreAnswer)> answer) {
+      ++asked[code];
+      EXPECT_EQ(records.size(), 2u);
+      answer(answers.at(code));
+    };
+    if (before) SetStoredTradeQuestion(question);
+    std::map<std::string, TTradeStep> steps;
+    for (const auto& [code, answer] : answers) {
+      ASSERT_TRUE(RestoreTradeStep(test::MakeSymbol(code.c_str()), steps[code])) << code;
+      EXPECT_TRUE(steps[code].AwaitsStore);
+      if (!before && code == answers.begin()->first) {
+        EXPECT_TRUE(asked.empty());
+        EXPECT_TRUE(AwaitsStoresAnswer(code));
+        SetStoredTradeQuestion(question);
+      }
+    }
+    for (const auto& [code, answer] : answers) {
+      SCOPED_TRACE(code);
+      EXPECT_EQ(asked[code], 1);
+      EXPECT_FALSE(AwaitsStoresAnswer(code));
+      EXPECT_EQ(TakeStoresAnswer(code, steps[code]), answer == TStoreAnswer::HoldsNot);
     }
     SetStoredTradeQuestion(nullptr);
   }

@@ -40,7 +40,7 @@
 // program stopped and what its memory could hold then (TrueTrades).
 //
 // Around the program's start and its memory: a print as the first record after a start,
-// corrected, then the volume from 0; the machine's clock set a few days ahead (records and
+// corrected, then the volume from 0, also on a day whose refused prints stand; the machine's clock set a few days ahead (records and
 // clock alike) and back, with a stop between; another instrument's entry in the memory's file
 // ahead of the wall clock, or a week or eight days newer than the day; a first trade held at a
 // stop whose own write fails, the store then asked (it holds none of them) or out of reach.
@@ -53,7 +53,8 @@
 // QV_PRINT_FEEDS=400 each): a correction after a start taken as a first trade anew (the 0
 // after it loses it); a record of an earlier day than a step's day ahead of the clock judged in
 // that day; days ahead of the wall clock counted in the memory's week; the memory's week one
-// day longer.
+// day longer. With QV_PRINT_FEEDS=200, seeds 3, 7 and 8 fail where a correction right after a
+// start is measured against a refusal the day kept rather than the print it corrects.
 
 #include <gtest/gtest.h>
 
@@ -215,6 +216,7 @@ enum Kind : unsigned {
   kEntryAWeekOld,
   kHoldAtAFailedStop,
   kStoreUnreachable,
+  kStartPrintOverARefusal,
 };
 constexpr const char* kKindNames[] = {"corrected at once",
                                       "corrected after trades",
@@ -276,8 +278,9 @@ constexpr const char* kKindNames[] = {"corrected at once",
                                       "a memory whose file holds an entry ahead of the clock",
                                       "a memory whose file holds an entry a week or eight days newer",
                                       "a first trade held at a stop whose own write fails, the store asked",
-                                      "the store out of reach at a start after a failed write"};
-static_assert(std::size(kKindNames) == kStoreUnreachable + 1);
+                                      "the store out of reach at a start after a failed write",
+                                      "a print as a start's first record on a day with a refusal standing, corrected"};
+static_assert(std::size(kKindNames) == kStartPrintOverARefusal + 1);
 static_assert(std::size(kKindNames) <= 64);
 
 constexpr std::uint64_t Bit(Kind k) { return std::uint64_t{1} << k; }
@@ -411,6 +414,17 @@ class FeedMaker {
     // What the next stop carries besides (StopWriteFails, StoreUnreachable, the entry).
     bool PendingStopFails = false, PendingUnreachable = false, PendingEntryAhead = false;
     std::int64_t PendingEntryAfter = 0;
+    // A start's first record rose past one trade over the prints held then (HeldAtStart of
+    // them): the step holds it as volume traded meanwhile or a print on them until the records
+    // after it tell (while HeldFirst counts). A fall that undoes one of those prints meanwhile
+    // would first undo that record, the newest rise, as a running program undoes the newest
+    // print first: none comes.
+    bool StartPastOneTrade = false;
+    std::size_t HeldAtStart = 0;
+    // The time of the first record after a start whose store was out of reach: the records
+    // from it wait for the store's answer, unheard, until one comes past the wait (or a stop
+    // judges them). A kill meanwhile would lose them: none comes.
+    double WaitFrom = 0;
   };
 
   Volume Pick(Volume n) { return n <= 0 ? 0 : static_cast<Volume>(rng_() % static_cast<std::uint64_t>(n)); }
@@ -493,6 +507,8 @@ class FeedMaker {
     r.Unwritable = std::exchange(g.PendingUnwritable, false);
     r.StopWriteFails = std::exchange(g.PendingStopFails, false);
     r.StoreUnreachable = std::exchange(g.PendingUnreachable, false);
+    if (r.StoreUnreachable) g.WaitFrom = r.Time;
+    if (g.WaitFrom != 0 && r.Time - g.WaitFrom >= StoreAnswerWaitDays) g.WaitFrom = 0;
     r.EntryAhead = std::exchange(g.PendingEntryAhead, false);
     r.EntryAfter = std::exchange(g.PendingEntryAfter, 0);
     r.Day = g.Day;
@@ -518,7 +534,12 @@ class FeedMaker {
     g.AfterZero = r.Cum - r.Lowered == 0;
     if (first && r.Cum - r.Lowered > g.Bound / 2) g.HeldFirst = std::max<int>(g.HeldFirst, UnjudgedRecordsOnTop + 2);
     if (g.HeldFirst > 0) g.HeldFirst -= 1;
-    if (g.HeldFirst == 0) g.BadWhileHeld = false;
+    if (g.HeldFirst == 0) g.BadWhileHeld = g.StartPastOneTrade = false;
+  }
+  // The prints held that a correction may undo now, newest first.
+  std::size_t Correctable(const Gen& g) const {
+    if (!g.StartPastOneTrade || g.HeldFirst == 0) return g.Held.size();
+    return g.Held.size() - std::min(g.HeldAtStart, g.Held.size());
   }
   // A first trade at the true volume: the step holds it while it stands past half of one trade.
   void FirstAt(Gen& g) {
@@ -618,6 +639,7 @@ class FeedMaker {
     // One stop between two true records: the feed without the bad records has one there.
     if (g.PendingStop != TStop::None || g.StopSince) return false;
     if (kind == TStop::Reconnect && !single_) kind = TStop::Restart;
+    if (kind == TStop::Kill && g.WaitFrom != 0) kind = TStop::Restart;
     other = other && single_ && kind != TStop::Reconnect;
     const bool holding = !g.Held.empty() || g.HeldFirst > 0;
     if (kind != TStop::Reconnect && (g.Locked || g.Unwritable || g.Forgets || other) && holding) return false;
@@ -633,6 +655,7 @@ class FeedMaker {
     if (kind != TStop::Reconnect) {
       g.Locked = other;
       g.Unwritable = false;
+      g.WaitFrom = 0;  // the stop judges what waits
     }
     return true;
   }
@@ -694,6 +717,7 @@ class FeedMaker {
   bool Correct(Gen& g, Feed& f, std::vector<FeedRec>& out, bool first) {
     // The newest prints it undoes; the falls before it must not undo the next one too.
     std::size_t j = Chance(70) ? 1 : 1 + static_cast<std::size_t>(Pick(static_cast<Volume>(g.Held.size())));
+    j = std::min(j, Correctable(g));
     const auto nextHalf = [&] {
       return j < g.Held.size() ? g.Held[g.Held.size() - j - 1].Size / 2 : MaxRunningVolume;
     };
@@ -766,7 +790,7 @@ class FeedMaker {
       }
       return Print(g, f, out, sessionFirst);
     }
-    if (!g.Held.empty() && Chance(g.LastBad ? 60 : 25) && Correct(g, f, out, first || sessionFirst)) return;
+    if (Correctable(g) > 0 && Chance(g.LastBad ? 60 : 25) && Correct(g, f, out, first || sessionFirst)) return;
     if (Chance(g.LastCorrected ? 40 : 12) && RealFall(g, f, out)) return;
     Trade(g, f, out);
   }
@@ -901,6 +925,8 @@ class FeedMaker {
       // The readers of old rows take a rise past one trade for a print.
       f.Kinds |= Bit(kTradedPastOneTrade);
       g.True += g.Bound + AnySize(std::min<Volume>(g.Bound, 1'000'000'000));
+      g.StartPastOneTrade = true;
+      g.HeldAtStart = g.Held.size();
     }
     g.Fallen = 0;
     g.LastCorrected = false;
@@ -929,7 +955,9 @@ class FeedMaker {
   // takes back what it held when it broke: a level, or a first trade held then that the store
   // holds by the stop (it is not taken back: the program knows nothing of the day).
   bool StopAndMemory(Gen& g, Feed& f, std::vector<FeedRec>& out) {
-    if (g.Locked || g.Unwritable || !g.Held.empty() || g.HeldFirst > 0 || g.PendingStop != TStop::None) return false;
+    if (g.Locked || g.Unwritable || !g.Held.empty() || g.HeldFirst > 0 || g.PendingStop != TStop::None ||
+        g.WaitFrom != 0)
+      return false;
     switch (Pick(3)) {
       case 0: {
         if (g.DayFirst || g.StopSince || g.AfterZero || g.True == 0) return false;
@@ -996,9 +1024,10 @@ class FeedMaker {
   // from there. The correction is judged against the day the memory kept, as a running program
   // judges one: a trade from that level, at once, nothing held; the 0 after it takes none of it.
   bool StartPrintThenZero(Gen& g, Feed& f, std::vector<FeedRec>& out) {
-    if (!every_ || g.Bound >= MaxTradeVolume || g.Locked || g.Unwritable || g.Forgets || !g.Held.empty() ||
-        g.HeldFirst > 0 || g.PendingStop != TStop::None || g.StopSince || g.DayFirst || g.True == 0)
+    if (!every_ || g.Bound >= MaxTradeVolume || g.Locked || g.Unwritable || g.Forgets || g.HeldFirst > 0 ||
+        g.PendingStop != TStop::None || g.StopSince || g.DayFirst || g.True == 0)
       return false;
+    if (!g.Held.empty()) return StartPrintOverARefusal(g, f, out);
     // The day's volume past half of one trade, where a first trade anew would be held.
     if (g.True <= g.Bound / 2) {
       const Volume rise = g.Bound / 2 + 1 - g.True + Pick(g.Small);
@@ -1026,6 +1055,36 @@ class FeedMaker {
     g.LastFall = true;
     Advance(g);
     Trade(g, f, out);
+    return true;
+  }
+
+  // The same on a day whose prints the feed went on from stand refused: a stop, a kill or a
+  // reconnect, a print as the start's first record and the record that corrects it at once, now
+  // and then the volume starting again from 0 right after. The correction undoes the print after
+  // the start, not a refusal of the day: a trade from the level before it, at once, the
+  // refusals standing.
+  bool StartPrintOverARefusal(Gen& g, Feed& f, std::vector<FeedRec>& out) {
+    if (!Stop(g, f, AnyStop())) return false;
+    f.Kinds |= Bit(kStartPrintOverARefusal) | Bit(kPersists);
+    g.Fallen = 0;
+    Advance(g);
+    PutBad(g, out, g.True + HeldSum(g) + PrintSize(g, f), PrintPrice(g));
+    Advance(g);
+    const Volume own = 1 + Pick(std::min<Volume>(g.Small, g.Bound / 4));
+    g.True += own;
+    Put(g, out, NextPrice(g), own);
+    g.HeldFirst = 0;
+    g.BadWhileHeld = false;
+    if (Chance(50)) {
+      f.Kinds |= Bit(kRestartFromZero);
+      Advance(g);
+      g.Held.clear();
+      g.True = 0;
+      Put(g, out, g.Price, 0);
+      g.LastFall = true;
+      Advance(g);
+      Trade(g, f, out);
+    }
     return true;
   }
 
@@ -1995,13 +2054,17 @@ class SourceRun {
     for (std::size_t k = 0; k < src.Symbols.size(); ++k)
       for (const test::EngineIntake& in : LiveIntakes()) windows_[k].push_back(std::make_unique<LiveWindow>(in, src.Symbols[k]));
     Subscribe();
-    SetStoredTradeQuestion([this](const std::string& code, std::vector<DateTime> times,
+    // The store's rows as the store's question reads them: a trade at a record's time and day's
+    // volume, or lower at its price where it may have gone out under a later record.
+    SetStoredTradeQuestion([this](const std::string& code, std::vector<TStoredTradeKey> records,
                                   std::function<void(TStoreAnswer)> answer) {
       bool holds = false;
       for (std::size_t k = 0; k < src_.Symbols.size(); ++k)
         if (src_.Symbols[k].CodDB == code)
           for (const FeedRec& r : recorders_[k].Stored())
-            holds = holds || std::find(times.begin(), times.end(), r.Time) != times.end();
+            for (const TStoredTradeKey& h : records)
+              holds = holds || (r.Time == h.Time && (r.Cum == h.DayVolume ||
+                                                     (h.MayBeLower && r.Cum < h.DayVolume && r.Price == h.Price)));
       // A store out of reach says nothing.
       if (!unreachable_) answer(holds ? TStoreAnswer::Holds : TStoreAnswer::HoldsNot);
     });
@@ -2064,8 +2127,12 @@ class SourceRun {
           Break();
           for (TTradeStep& st : RTItems.Steps) st.Unsaved = true;
         }
-        // A kill hands the memory nothing more; what its writer had waiting is written.
-        if (r.Before == TStop::Restart) FlushTradeSteps(RTItems);
+        // A kill hands the memory nothing more; what its writer had waiting is written. A stop
+        // judges the records that wait for the store, as the source does when it ends.
+        if (r.Before == TStop::Restart) {
+          JudgeWaitingRecordsAtStop(RTItems);
+          FlushTradeSteps(RTItems);
+        }
         ResetTradeStepMemory();
         Mend();
         if (r.EntryAfter != 0 || r.EntryAhead) AddEntry(r);

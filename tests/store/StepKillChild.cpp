@@ -12,6 +12,11 @@
 //   step_kill_child <program folder> <database> refuse
 //     records two trades and refuses a print past one trade of the instrument; says "held"
 //     and waits, holding its memory.
+//   step_kill_child <program folder> <database> oneread
+//     takes one read of a source that stamps all its lines with one time: a trade of the day
+//     (stored), the volume starting again from 0, a first trade past half of one trade and a
+//     trade on top of it (held); then its memory's write fails (no file may grow) with the
+//     file still holding them. Says "held" and waits.
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -58,6 +63,14 @@ bool Settle(TRecorder& recorder) {
   return recorder.Queue().WaitIdle(std::chrono::seconds(60));
 }
 
+// No file can grow past one byte: the memory's writes fail from here on (the flag of the word
+// its writer leaves in the lock file can still be written).
+bool WritesFail() {
+  std::signal(SIGXFSZ, SIG_IGN);
+  const rlimit byte{1, 1};
+  return ::setrlimit(RLIMIT_FSIZE, &byte) == 0;
+}
+
 void Say(const char* what) {
   std::printf("%s\n", what);
   std::fflush(stdout);
@@ -93,6 +106,16 @@ int main(int argc, char** argv) {
     Say("held");
     for (;;) ::pause();
   }
+  if (mode == "oneread") {
+    const DateTime t = day + EncodeTime(10, 0, 0, 0);
+    Feed({{t, 100, 60'000, 10}, {t, 100, 0, 0}, {t, 101, 1'060'000, 10}, {t, 101.25, 1'060'010, 10}});
+    if (!Settle(recorder)) return 4;
+    if (!WritesFail()) return 5;
+    SaveTradeStep("KILL", RTItems.Steps[0]);
+    if (!Settle(recorder)) return 4;
+    Say("held");
+    for (;;) ::pause();
+  }
   Feed({{day + EncodeTime(10, 0, 0, 0), 100, 1000, 10},
         {day + EncodeTime(10, 0, 1, 0), 100.25, 1010, 10},
         {day + EncodeTime(10, 0, 2, 0), 100.5, 1020, 10},
@@ -102,10 +125,7 @@ int main(int argc, char** argv) {
   if (!Settle(recorder)) return 4;
   Say("held");
   if (mode == "nowrite") {
-    // No file can grow past one byte: the memory's writes fail from here on.
-    std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit byte{1, 1};
-    if (::setrlimit(RLIMIT_FSIZE, &byte) != 0) return 5;
+    if (!WritesFail()) return 5;
     Feed({{day + 1 + EncodeTime(9, 6, 0, 0), 101, 27, 10}, {day + 1 + EncodeTime(9, 12, 0, 0), 101.25, 37, 10}});
     if (!Settle(recorder)) return 4;
     Say("released");

@@ -611,10 +611,10 @@ class TAnswers {
  public:
   // Wraps the question installed (the store's).
   TAnswers() : question_(InstalledStoredTradeQuestion()) {
-    SetStoredTradeQuestion([this](const std::string& code, std::vector<DateTime> times,
+    SetStoredTradeQuestion([this](const std::string& code, std::vector<TStoredTradeKey> records,
                                   std::function<void(TStoreAnswer)> answer) {
       ++asked_;
-      question_(code, std::move(times), [this, answer = std::move(answer)](TStoreAnswer a) {
+      question_(code, std::move(records), [this, answer = std::move(answer)](TStoreAnswer a) {
         answers_.push_back(a);
         answer(a);
       });
@@ -772,9 +772,72 @@ TEST(Recorder, AMemoryThatCouldNotBeWrittenNeverStoresATradeTwice) {
   }
 }
 
+// A memory whose last write failed brings back records held that the store does not hold:
+// the day's first trade past half of one trade (1,060,000 @ 101) with a trade on top. The store
+// holds another record of the code at their very time (one read of the source stamps all its
+// lines with one time: a trade of 60,000 before the volume started again from 0). Asked for the
+// records as the file holds them, at their time and day's volume, the store says it does not
+// hold them; they stay held and are judged as they would have been: every trade stored once.
+// The store may say so after the first record of the start came (held by another session's
+// lock on the table): that record waits for it, unheard, and goes out in its turn.
+TEST(Recorder, HeldRecordsTheStoreDoesNotHoldAreStoredOnce) {
+  qvtest::CoreApp();
+  for (const bool late : {false, true}) {
+    SCOPED_TRACE(late ? "the answer after the first record" : "the answer at once");
+    QV_REQUIRE_DB(db);
+    const std::string folder = ChildFolder(late ? "oneread2" : "oneread");
+    StepChild child(folder, db->Settings().database, "oneread");
+    ASSERT_TRUE(child.WaitFor("held")) << child.Said();
+    child.Kill();
+    ASSERT_NE(qvtest::ReadFile(folder + "QVSettings/QVTradeStep.ini").find("Tenuto=2"), std::string::npos);
+    ASSERT_EQ(Rows(*db, KillRows), (std::vector<std::vector<std::string>>{{"60000", "100", "59990", "1"}}));
+
+    TQVDatabase store;
+    store.UseConnectionSettings(db->Settings());
+    ASSERT_TRUE(store.Connect());
+    std::optional<TAnswers> answers(std::in_place);
+    std::optional<db::Connection> lock;
+    if (late) {
+      lock.emplace();
+      lock->Open(db->Settings());
+      lock->Prepare("LOCK TABLES REALTIME WRITE").Execute();
+    }
+    StartAgain(folder);
+    std::vector<std::tuple<DateTime, double, Volume>> feed;
+    for (Volume v = 1'060'020; v <= 1'060'060; v += 10)
+      feed.emplace_back(46083 + 10.5 / 24 + static_cast<double>(v - 1'060'020) / 86400, 101.5, v);
+    {
+      TRecorder rec(db->Settings(), FastRetry());
+      std::string token;
+      ASSERT_TRUE(AddSubscriber(RTItems.DispatcherAt(0), &rec, token));
+      if (late) {
+        FeedKill({feed.front()});
+        feed.erase(feed.begin());
+        qvtest::Pump(100ms);
+        EXPECT_TRUE(answers->Answers().empty()) << "the store answered through its lock";
+        EXPECT_EQ(RTItems.Steps[0].Waiting.size(), 1u) << "the first record did not wait for the answer";
+        lock.reset();  // the other session ends: its lock goes
+      }
+      ASSERT_TRUE(answers->AllIn());
+      EXPECT_EQ(answers->Answers(), std::vector<TStoreAnswer>{TStoreAnswer::HoldsNot});
+      FeedKill(feed);
+      ASSERT_TRUE(rec.Queue().WaitIdle(20s));
+    }
+    answers.reset();
+    ResetRTItems();
+    ClearSymbolMaster();
+    ResetTradeStepMemory();
+    std::vector<std::string> volumes;
+    for (const auto& r : Rows(*db, KillRows)) volumes.push_back(r[0]);
+    EXPECT_EQ(volumes, (std::vector<std::string>{"60000", "1060000", "1060010", "1060020", "1060030", "1060040",
+                                                 "1060050", "1060060"}));
+  }
+}
+
 // The store's question asks for the records themselves: a trade of the code at one of the
-// times given, to the last bit; a quote there, a trade a millisecond off or another code's
-// trade is no answer. It runs off the GUI thread: asking returns at once, a store that
+// times given, to the last bit, at the day's volume given, or, for a record that may have gone
+// out lower, at its price and a lower volume; a quote there, a trade a millisecond off, another
+// record of the same time at another volume or price, or another code's trade is no answer. It runs off the GUI thread: asking returns at once, a store that
 // accepts and never answers holds no window, and says nothing (Unknown) when it goes away.
 TEST(StoredTradeQuestion, AsksTheStoreForTheRecordsThemselvesOffTheGuiThread) {
   QV_REQUIRE_DB(db);
@@ -795,23 +858,27 @@ TEST(StoredTradeQuestion, AsksTheStoreForTheRecordsThemselvesOffTheGuiThread) {
   }
   struct Case {
     const char* Name;
-    std::vector<DateTime> Times;
+    std::vector<TStoredTradeKey> Records;
     TStoreAnswer Answer;
   };
   const Case cases[] = {
-      {"its own time", {t}, TStoreAnswer::Holds},
-      {"among others", {t - ms, t, t + ms}, TStoreAnswer::Holds},
-      {"a millisecond later", {t + ms}, TStoreAnswer::HoldsNot},
-      {"a millisecond earlier", {t - ms}, TStoreAnswer::HoldsNot},
-      {"a quote there", {t + 5 * ms}, TStoreAnswer::HoldsNot},
-      {"another code's trade there", {t + 9 * ms}, TStoreAnswer::HoldsNot},
+      {"its own time and volume", {{t, 100, 10, false}}, TStoreAnswer::Holds},
+      {"among others", {{t - ms, 100, 10, false}, {t, 100, 10, false}, {t + ms, 100, 10, true}}, TStoreAnswer::Holds},
+      {"a millisecond later", {{t + ms, 100, 10, true}}, TStoreAnswer::HoldsNot},
+      {"a millisecond earlier", {{t - ms, 100, 10, true}}, TStoreAnswer::HoldsNot},
+      {"another volume at its time", {{t, 100, 20, false}}, TStoreAnswer::HoldsNot},
+      {"gone out lower, at its price", {{t, 100, 20, true}}, TStoreAnswer::Holds},
+      {"lower at another price", {{t, 100.25, 20, true}}, TStoreAnswer::HoldsNot},
+      {"higher, at its price", {{t, 100, 5, true}}, TStoreAnswer::HoldsNot},
+      {"a quote there", {{t + 5 * ms, 100, 10, true}}, TStoreAnswer::HoldsNot},
+      {"another code's trade there", {{t + 9 * ms, 100, 10, true}}, TStoreAnswer::HoldsNot},
   };
   QObject receiver;
   const TStoredTradeQuestion question = StoredTradeQuestion(db->Settings(), &receiver);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     std::optional<TStoreAnswer> answer;
-    question("Q1", c.Times, [&](TStoreAnswer a) { answer = a; });
+    question("Q1", c.Records, [&](TStoreAnswer a) { answer = a; });
     ASSERT_TRUE(qvtest::WaitUntil([&] { return answer.has_value(); }));
     EXPECT_EQ(*answer, c.Answer);
   }
@@ -831,7 +898,7 @@ TEST(StoredTradeQuestion, AsksTheStoreForTheRecordsThemselvesOffTheGuiThread) {
   hanging.port = ntohs(addr.sin_port);
   std::optional<TStoreAnswer> answer;
   const auto asked = std::chrono::steady_clock::now();
-  StoredTradeQuestion(hanging, &receiver)("Q1", {t}, [&](TStoreAnswer a) { answer = a; });
+  StoredTradeQuestion(hanging, &receiver)("Q1", {{t, 100, 10, false}}, [&](TStoreAnswer a) { answer = a; });
   EXPECT_LT(std::chrono::steady_clock::now() - asked, 50ms) << "the question held the GUI thread";
   qvtest::Pump(300ms);
   EXPECT_FALSE(answer.has_value()) << "a store that never answered gave an answer";

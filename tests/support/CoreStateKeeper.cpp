@@ -278,7 +278,7 @@ void KeepReportsAndTrace() {
       [] { return [] { return qv::TradeStepKept() == 0; }; });
   qvtest::KeepInstalledFunction("SetStoredTradeQuestion", qv::InstalledStoredTradeQuestion,
                                 qv::SetStoredTradeQuestion,
-                                [](const std::string&, std::vector<qv::DateTime>, std::function<void(qv::TStoreAnswer)>) {});
+                                [](const std::string&, std::vector<qv::TStoredTradeKey>, std::function<void(qv::TStoreAnswer)>) {});
   qvtest::KeepInstalledFunction("SetStepMemoryFailureHandler", qv::InstalledStepMemoryFailureHandler,
                                 qv::SetStepMemoryFailureHandler, [](const std::string&) {});
 }

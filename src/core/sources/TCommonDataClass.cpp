@@ -25,8 +25,10 @@ TCommonDataClass::TCommonDataClass(const ISourceClock* clock, QObject* parent)
 }
 
 TCommonDataClass::~TCommonDataClass() {
-  // A source that stops leaves what the trade step knows for the next start, written.
+  // A source that stops leaves what the trade step knows for the next start, written, and
+  // nothing waiting for the store unjudged.
   guarded("TCommonDataClass.Stop", [] {
+    JudgeWaitingRecordsAtStop(RTItems);
     FlushTradeSteps(RTItems);
     WaitTradeStepMemory();
   });
@@ -72,6 +74,7 @@ void TCommonDataClass::OnWatchdogTimer() {
   guarded("Errore Timer: WatchdogTimer", [&] {
     const DateTime now = clock_->Now();
     InBand = InBlockTradeBand(now);
+    JudgeWaitingRecords(RTItems, now);
     FlushTradeSteps(RTItems);
     const DateTime last = LastDataTime.load(std::memory_order_relaxed);
     // Whole minutes, counted on rounded milliseconds so that 11:00 exactly is 11.

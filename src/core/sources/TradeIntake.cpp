@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -80,32 +81,111 @@ TradeOutcome ApplyTradeVolume(TSubscribeItems& set, std::int32_t Index, Volume N
   return ApplyTradeVolume(set, Index, NewCumVolume, sourceInBand, set.BlockRT[Index].Time);
 }
 
-TradeOutcome ApplyTradeVolume(TSubscribeItems& set, std::int32_t Index, Volume NewCumVolume, bool sourceInBand,
-                              DateTime now) {
-  if (!HasRecord(set, Index)) return TradeOutcome::NoSlot;
+namespace {
+
+// The record in the slot, judged with its side, and what the step holds handed to the memory.
+TradeOutcome Judge(TSubscribeItems& set, std::int32_t Index, const TStepRecord& record) {
   TTradeStep& st = set.Steps[Index];
-  TBlockRT& rt = set.BlockRT[Index];
-  const TRecSymbol& symbol = set.Symbols[Index];
-  // Records held that a memory whose last write failed brought back wait for the store.
-  if (st.AwaitsStore && !TakeStoresAnswer(symbol.CodDB, st)) DropHeldRecords(st);
   const THoldShape before = ShapeOf(st);
-  TStepRecord record;
-  record.Cum = NewCumVolume;
-  record.SourceInBand = sourceInBand;
-  record.Tipo = ClassifyTradeSide(set.BlockBA[Index], rt.Last, rt.Time) ? 1 : 0;
-  record.Now = now;
   TSlotOutput output(set, Index);
-  const TradeOutcome outcome = JudgeTrade(st, rt, symbol, record, output);
+  const TradeOutcome outcome = JudgeTrade(st, set.BlockRT[Index], set.Symbols[Index], record, output);
   if (output.Holds()) {
     // What the step holds back outlives the slot (TradeStepMemory.h): a change of it goes to
     // the memory's writer now, the level moved at the next flush.
     st.Unsaved = true;
     if (!(ShapeOf(st) == before)) {
-      SaveTradeStep(symbol.CodDB, st);
+      SaveTradeStep(set.Symbols[Index].CodDB, st);
       st.Unsaved = false;
     }
   }
   return outcome;
+}
+
+// The store is still to answer for the records held of slot Index, and the records waiting for
+// it wait on at now (nullopt: the source stops).
+bool StillWaits(const TSubscribeItems& set, std::int32_t Index, std::optional<DateTime> now) {
+  const TTradeStep& st = set.Steps[Index];
+  if (!st.AwaitsStore || !now || !AwaitsStoresAnswer(set.Symbols[Index].CodDB)) return false;
+  if (st.Waiting.empty()) return true;
+  if (st.Waiting.size() >= MaxHeldRecords) return false;
+  // A clock that came back ends the wait too.
+  const DateTime first = st.Waiting.front().Now;
+  return *now >= first && *now - first < StoreAnswerWaitDays;
+}
+
+// The held records of slot Index kept or dropped as the store said (or set aside), then the
+// records that waited judged as they came, each in the slot as the adapter had set it. The
+// slot's fields the adapter set for its next record are put back. One at a time: a subscriber
+// may reset the set during a fan-out, and what still waits goes with the step to its next
+// slot. False when the slot went away meanwhile.
+bool JudgeWaiting(TSubscribeItems& set, std::int32_t Index) {
+  TTradeStep* st = &set.Steps[Index];
+  if (st->AwaitsStore && !TakeStoresAnswer(set.Symbols[Index].CodDB, *st)) DropHeldRecords(*st);
+  if (st->Waiting.empty()) return true;
+  TBlockRT& rt = set.BlockRT[Index];
+  const TBlockRT adapter = rt;
+  while (!st->Waiting.empty()) {
+    const TWaitingRecord w = st->Waiting.front();
+    st->Waiting.erase(st->Waiting.begin());
+    const THeldTrade& h = w.Record;
+    rt.Time = h.Time;
+    rt.Last = h.Last;
+    rt.Open = h.Open;
+    rt.High = h.High;
+    rt.Low = h.Low;
+    rt.LastSize = h.LastSize;
+    if (w.Resumed) st->Level.Resumed = true;
+    TStepRecord record;
+    record.Cum = h.Cum;
+    record.SourceInBand = h.SourceInBand;
+    record.Tipo = h.Tipo;
+    record.Now = w.Now;
+    Judge(set, Index, record);
+    if (!HasRecord(set, Index) || &set.Steps[Index] != st) return false;
+  }
+  rt.Time = adapter.Time;
+  rt.Last = adapter.Last;
+  rt.Open = adapter.Open;
+  rt.High = adapter.High;
+  rt.Low = adapter.Low;
+  rt.LastSize = adapter.LastSize;
+  return true;
+}
+
+void JudgeWaitingAt(TSubscribeItems& set, std::optional<DateTime> now) {
+  // By index, each looked up again: a fan-out may reset the set.
+  for (std::int32_t i = 0; static_cast<std::size_t>(i) < set.Steps.size(); ++i) {
+    if (!HasRecord(set, i) || set.Steps[i].Waiting.empty() || StillWaits(set, i, now)) continue;
+    JudgeWaiting(set, i);
+  }
+}
+
+}  // namespace
+
+TradeOutcome ApplyTradeVolume(TSubscribeItems& set, std::int32_t Index, Volume NewCumVolume, bool sourceInBand,
+                              DateTime now) {
+  if (!HasRecord(set, Index)) return TradeOutcome::NoSlot;
+  TTradeStep& st = set.Steps[Index];
+  TBlockRT& rt = set.BlockRT[Index];
+  TStepRecord record;
+  record.Cum = NewCumVolume;
+  record.SourceInBand = sourceInBand;
+  record.Tipo = ClassifyTradeSide(set.BlockBA[Index], rt.Last, rt.Time) ? 1 : 0;
+  record.Now = now;
+  // Records held that a memory whose last write failed brought back wait for the store, and
+  // the records after them with them, within the bound.
+  if (StillWaits(set, Index, now)) {
+    TWaitingRecord w;
+    w.Record = THeldTrade{rt.Time, rt.Last, rt.Open, rt.High, rt.Low, rt.LastSize, NewCumVolume, 0,
+                          sourceInBand, record.Tipo, false, false};
+    w.Now = now;
+    // Judged later: the start's first record is that one.
+    w.Resumed = std::exchange(st.Level.Resumed, false);
+    st.Waiting.push_back(w);
+    return TradeOutcome::Unjudged;
+  }
+  if ((st.AwaitsStore || !st.Waiting.empty()) && !JudgeWaiting(set, Index)) return TradeOutcome::NoSlot;
+  return Judge(set, Index, record);
 }
 
 void FlushTradeSteps(TSubscribeItems& set) {
@@ -117,6 +197,10 @@ void FlushTradeSteps(TSubscribeItems& set) {
   }
   ReportTradeStepMemoryFailures();
 }
+
+void JudgeWaitingRecords(TSubscribeItems& set, DateTime now) { JudgeWaitingAt(set, now); }
+
+void JudgeWaitingRecordsAtStop(TSubscribeItems& set) { JudgeWaitingAt(set, std::nullopt); }
 
 bool UpdateQuoteSide(TSubscribeItems& set, std::int32_t Index, bool IsAsk, double Price, DateTime Time) {
   if (!set.HasSlot(Index) || static_cast<std::size_t>(Index) >= set.BlockBA.size()) return false;

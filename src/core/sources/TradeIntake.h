@@ -40,6 +40,18 @@ TradeOutcome ApplyTradeVolume(TSubscribeItems& set, std::int32_t Index, Volume N
 // that stops once more.
 void FlushTradeSteps(TSubscribeItems& set);
 
+// Where a memory whose last write failed brought records held back, the store is asked whether
+// it holds them (tradestep/TradeStepMemory.h): the records of the instrument that come before
+// it answers wait with them, unheard, up to this long after the first of them by the source's
+// clock (or as many as a hold keeps), and are then judged as they came: with the held records
+// kept or dropped as the store said, or set aside where it said nothing by then.
+inline constexpr double StoreAnswerWaitDays = 10.0 / 86400;
+// The records that wait for the store are judged where it answered, or the wait is over at now
+// (the source's clock). The source's watchdog calls it every second.
+void JudgeWaitingRecords(TSubscribeItems& set, DateTime now);
+// A source that stops judges them whatever came: nothing is left waiting.
+void JudgeWaitingRecordsAtStop(TSubscribeItems& set);
+
 // The quote step for one side of slot Index, ending with the fan-out of the quote record.
 // False for an index without a slot.
 bool UpdateQuoteSide(TSubscribeItems& set, std::int32_t Index, bool IsAsk, double Price, DateTime Time);

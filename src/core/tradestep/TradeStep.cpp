@@ -185,6 +185,7 @@ class TJudge {
   void Release();
   void HoldFirst(THeldFirst held, Volume n, Volume day);
   bool RisesPastOneTrade(Volume n) const;
+  Volume FallFromHeld(Volume n) const;
   bool TakeBack(Volume n, TradeOutcome& outcome);
   bool TakeWhileHeld(Volume n, TradeOutcome& outcome);
   bool SettleEarlierDay();
@@ -394,6 +395,21 @@ bool TJudge::RisesPastOneTrade(Volume n) const {
   return from && n - *from > bound_;
 }
 
+// How far a record at n falls back from the held first trade: the prints refused on top of it
+// that n undoes given back, newest first, but none refused under it (a start's first record
+// on a day with a refusal standing): the held first trade is the newest rise there, which a
+// fall undoes before any older one, as a running program undoes the newest print first.
+Volume TJudge::FallFromHeld(Volume n) const {
+  const THeldFirst& held = st_.Held;
+  const std::vector<Volume>& rises = st_.Level.Refused.Rises;
+  const std::size_t under = std::min(UnderFirst(held.Before, held.Records.front().Cum).Rises.size(), rises.size());
+  TRefusedRises onTop;
+  onTop.Rises.assign(rises.begin() + static_cast<std::ptrdiff_t>(under), rises.end());
+  Volume from = st_.Level.Source;
+  onTop.KeptAfterFall(from, n);
+  return from - n;
+}
+
 // A record at n fell back from the held first trade by more than half the bound: that first
 // trade was a print, and so were the rises past one trade on top of it. The records on top
 // that were none are the trades the feed went on with: they stand under n, after the trades
@@ -472,7 +488,7 @@ bool TJudge::TakeWhileHeld(Volume n, TradeOutcome& outcome) {
     Trace(outcome, n, before);
     return false;
   }
-  if (*from - n > (bound_ + 1) / 2) return TakeBack(n, outcome);
+  if (FallFromHeld(n) > (bound_ + 1) / 2) return TakeBack(n, outcome);
   // A start's first record that rises past one trade is no record on top: the volume traded
   // while the program was down, or a print on it, which the records after it tell.
   const bool resumed = st_.Level.Resumed;
@@ -568,6 +584,10 @@ void DropHeldRecords(TTradeStep& st) {
 }
 
 Volume OwnTradeSize(const TTradeStep& st, Volume cum) {
+  if (!st.Waiting.empty()) {
+    const Volume before = st.Waiting.back().Record.Cum;
+    return !st.Level.Resumed && cum >= before ? cum - before : 0;
+  }
   const bool seen = (st.Day != 0 || !st.Held.empty()) && !st.Level.Resumed;
   return seen && cum >= st.Level.Source ? cum - st.Level.Source : 0;
 }

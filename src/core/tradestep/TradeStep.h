@@ -29,7 +29,7 @@
 //   traded meanwhile, taken whole (never a print, never a trade at one price); one past one
 //   trade may be that volume or a print on it, and is held until the records after it tell; a
 //   record that corrects such a print is judged against the day kept, as a running program
-//   judges a correction.
+//   judges a correction: it undoes that print first, and a refusal the day kept stands.
 
 #include <cstddef>
 #include <cstdint>
@@ -90,6 +90,14 @@ struct THeldFirst {
   bool empty() const { return Records.empty(); }
 };
 
+// A record that came while the records held wait for the store's answer (AwaitsStore), as the
+// adapter handed it over: judged in its turn once the answer came or the wait is over.
+struct TWaitingRecord {
+  THeldTrade Record;
+  DateTime Now = 0;      // the clock when it came
+  bool Resumed = false;  // a start's first record (the program's start, a reconnect)
+};
+
 struct TTradeStep {
   TStepLevel Level;
   Volume DayVolume = 0;  // the day's volume the records it took make; 0: the next is a first trade
@@ -99,6 +107,9 @@ struct TTradeStep {
   // Restored from a memory whose last write failed: its held records wait for the store to
   // say whether it holds them already (TradeStepMemory.h) before the step judges a record.
   bool AwaitsStore = false;
+  // The records that came meanwhile, oldest first, within a bound (sources/TradeIntake.h). Not
+  // in the file: a stop judges them first.
+  std::vector<TWaitingRecord> Waiting;
 
   // Something a later record is judged against: a day it judged, or records held.
   bool Knows() const { return Day != 0 || !Held.empty() || Level.Refused.Held > 0; }
@@ -147,9 +158,9 @@ TradeOutcome JudgeTrade(TTradeStep& st, TBlockRT& rt, const TRecSymbol& symbol, 
 void DropHeldRecords(TTradeStep& st);
 
 // The trade of its own a record at cum makes, for a source that gives no size (IW T3): the
-// rise of the source's volume since the record before as the step last saw it (during a hold
-// too); 0 where the step saw none, across a start (what was traded meanwhile is no trade of its
-// own) or for a fall.
+// rise of the source's volume since the record before as the step last saw it (during a hold,
+// or among the records waiting for the store, too); 0 where the step saw none, across a start
+// (what was traded meanwhile is no trade of its own) or for a fall.
 Volume OwnTradeSize(const TTradeStep& st, Volume cum);
 
 // Starts the step's trace limits afresh, as at the program's start.

@@ -56,10 +56,11 @@ struct TMemory {
   std::unique_ptr<TStepMemoryWriter> writer;
   std::vector<std::string> said;  // what the GUI thread is still to say
   std::int64_t newest = 0;        // the newest day the program lived, in the file or since
-  // Records held that a failed write may have left behind, by code, with their times, until
-  // the store says whether it holds them; its answers not taken yet; the codes whose step went
-  // on without the answer (set aside), which a later answer only traces.
-  std::map<std::string, std::vector<DateTime>> pending;
+  // Records held that a failed write may have left behind, by code, as the store would hold
+  // them, until the store says whether it holds them; its answers not taken yet (Unknown: it
+  // could not say, and is asked again when a store is installed); the codes whose step went on
+  // without the answer (set aside), which a later answer only traces.
+  std::map<std::string, std::vector<TStoredTradeKey>> pending;
   std::map<std::string, TStoreAnswer> answers;
   std::set<std::string> asked, aside;
   unsigned generation = 0;  // answers to an earlier memory (before a reset) are not taken
@@ -184,10 +185,14 @@ void Load(TMemory& m) {
     TTradeStep& s = e.Step;
     s.AwaitsStore = !s.Held.empty() && (s.AwaitsStore || !word.Written);
     if (!s.AwaitsStore) continue;
-    std::vector<DateTime>& times = m.pending[code];
-    for (const auto* records : {&s.Held.Placed, &s.Held.Records})
-      for (const THeldTrade& h : *records)
-        if (!h.Print) times.push_back(h.Time);
+    // A placed trade's Cum is its day's volume; every record but the first trade may have gone
+    // out under a later record, lower.
+    std::vector<TStoredTradeKey>& keys = m.pending[code];
+    for (const THeldTrade& h : s.Held.Placed) keys.push_back({h.Time, h.Last, h.Cum, true});
+    for (std::size_t k = 0; k < s.Held.Records.size(); ++k) {
+      const THeldTrade& h = s.Held.Records[k];
+      if (!h.Print) keys.push_back({h.Time, h.Last, h.Day, k > 0});
+    }
   }
   // The writer writes the file from what it is handed: what was read, first (an entry left
   // out is gone from the file at that write).
@@ -211,7 +216,11 @@ void Answered(unsigned generation, const std::string& code, TStoreAnswer answer)
   TMemory& m = Memory();
   if (generation != m.generation) return;
   m.asked.erase(code);
-  if (answer == TStoreAnswer::Unknown) return;  // asked again when a store can say
+  if (answer == TStoreAnswer::Unknown) {
+    // Asked again when a store can say; the records waiting for it wait no more.
+    if (m.aside.count(code) == 0) m.answers[code] = answer;
+    return;
+  }
   m.pending.erase(code);
   if (m.aside.erase(code) == 0) {
     m.answers[code] = answer;
@@ -226,13 +235,18 @@ void Answered(unsigned generation, const std::string& code, TStoreAnswer answer)
 }
 
 // Asks the store about the held records it has not answered for, once while no answer came.
+// An answer may come at once and take its code out of what is pending, and a question may
+// install another: the codes are collected and the question copied before anything is asked.
 void AskPending(TMemory& m) {
-  const TStoredTradeQuestion& question = Question();
+  const TStoredTradeQuestion question = Question();
   if (!question) return;
-  for (const auto& [code, times] : m.pending) {
-    if (!m.asked.insert(code).second) continue;
-    const unsigned generation = m.generation;
-    question(code, times, [generation, code](TStoreAnswer answer) { Answered(generation, code, answer); });
+  std::vector<std::pair<std::string, std::vector<TStoredTradeKey>>> ask;
+  for (const auto& [code, keys] : m.pending)
+    if (m.asked.insert(code).second) ask.emplace_back(code, keys);
+  const unsigned generation = m.generation;
+  for (auto& [code, keys] : ask) {
+    if (m.generation != generation) return;  // the memory was reset meanwhile
+    question(code, std::move(keys), [generation, code](TStoreAnswer answer) { Answered(generation, code, answer); });
   }
 }
 
@@ -271,6 +285,11 @@ bool RestoreTradeStep(const TRecSymbol& symbol, TTradeStep& step) {
   // Its next record is a start's first, judged against what is kept.
   step.Level.Resumed = true;
   return true;
+}
+
+bool AwaitsStoresAnswer(const std::string& code) {
+  const stepmemory::TMemory& m = stepmemory::Memory();
+  return m.pending.count(code) > 0 && m.answers.count(code) == 0 && m.aside.count(code) == 0;
 }
 
 bool TakeStoresAnswer(const std::string& code, TTradeStep& step) {
@@ -331,7 +350,8 @@ void ReportTradeStepMemoryFailures() {
   }
   if (m.said.empty()) return;
   const std::vector<std::string> said = std::exchange(m.said, {});
-  if (const TStepMemoryFailureHandler& handler = stepmemory::FailureHandler())
+  // Copied: what the handler shows may install another.
+  if (const TStepMemoryFailureHandler handler = stepmemory::FailureHandler())
     for (const std::string& text : said) handler(text);
 }
 
