@@ -20,6 +20,11 @@ namespace qv {
 
 namespace {
 
+constexpr const char* OverLaterWindowsName = "OverLaterWindows";
+
+// A note that says what failed (ShowOverOwnWindows): its watcher is its child.
+bool IsNote(const QWidget& w) { return w.findChild<QObject*>(OverLaterWindowsName, Qt::FindDirectChildrenOnly); }
+
 QPointer<QWidget>& MainWindowSlot() {
   static QPointer<QWidget> main;
   return main;
@@ -137,6 +142,70 @@ class TPlaceAtFirstShow : public QObject {
   QPointer<const QWidget> owner_;
 };
 
+// The rectangle moved into room as far as it fits.
+QRect InRoom(QRect r, const QRect& room) {
+  r.moveLeft(std::clamp(r.left(), room.left(), std::max(room.left(), room.right() + 1 - r.width())));
+  r.moveTop(std::clamp(r.top(), room.top(), std::max(room.top(), room.bottom() + 1 - r.height())));
+  return r;
+}
+
+// The frames of the notes open besides this one.
+std::vector<QRect> OtherNotes(const QWidget& note) {
+  std::vector<QRect> frames;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w != &note && w->isVisible() && IsNote(*w)) frames.push_back(FrameOf(*w));
+  return frames;
+}
+
+// Where a note stands clear of the other notes, so that each reads whole: where it would
+// stand alone when that is free, else beside one of them (below, above, right, left) as
+// near to that place as the room lets; where no place is free, where it covers least.
+QRect ClearOfNotes(const QRect& alone, const QRect& room, const std::vector<QRect>& notes) {
+  const auto covered = [&](const QRect& r) {
+    qint64 area = 0;
+    for (const QRect& n : notes) {
+      const QRect both = r.intersected(n);
+      area += static_cast<qint64>(both.width()) * both.height();
+    }
+    return area;
+  };
+  QRect best = alone;
+  qint64 bestCovered = covered(alone);
+  if (bestCovered == 0) return alone;
+  qint64 bestDistance = 0;
+  constexpr int Gap = 8;
+  for (const QRect& n : notes) {
+    QRect tries[4] = {alone, alone, alone, alone};
+    tries[0].moveTop(n.bottom() + 1 + Gap);
+    tries[1].moveBottom(n.top() - 1 - Gap);
+    tries[2].moveLeft(n.right() + 1 + Gap);
+    tries[3].moveRight(n.left() - 1 - Gap);
+    for (const QRect& t : tries) {
+      const QRect r = InRoom(t, room);
+      const qint64 c = covered(r);
+      const QPoint d = r.center() - alone.center();
+      const qint64 distance = static_cast<qint64>(d.x()) * d.x() + static_cast<qint64>(d.y()) * d.y();
+      if (c < bestCovered || (c == bestCovered && distance < bestDistance)) {
+        best = r;
+        bestCovered = c;
+        bestDistance = distance;
+      }
+    }
+  }
+  return best;
+}
+
+// A note that grew (a line told while it is open) and now covers another or leaves the
+// screen moves clear, else it stays where it is.
+void KeepNoteClear(QWidget& note) {
+  const QScreen* screen = note.screen();
+  if (!screen) return;
+  const QRect room = screen->availableGeometry();
+  const QRect now = FrameOf(note);
+  const QRect r = ClearOfNotes(InRoom(QRect(now.topLeft(), FramedSize(note)), room), room, OtherNotes(note));
+  if (r.topLeft() != now.topLeft()) MoveFrame(note, r.topLeft());
+}
+
 }  // namespace
 
 QRect DialogFrame(QSize framed, const QRect& room, QPoint centre, const QRect& bar) {
@@ -149,9 +218,7 @@ QRect DialogFrame(QSize framed, const QRect& room, QPoint centre, const QRect& b
     else
       r.moveBottom(bar.top() - 1);
   }
-  r.moveLeft(std::clamp(r.left(), room.left(), std::max(room.left(), room.right() + 1 - r.width())));
-  r.moveTop(std::clamp(r.top(), room.top(), std::max(room.top(), room.bottom() + 1 - r.height())));
-  return r;
+  return InRoom(r, room);
 }
 
 void SetDialogMainWindow(QWidget* main) { MainWindowSlot() = main; }
@@ -178,7 +245,9 @@ void PlaceDialog(QWidget& dialog, DialogPlace place, const QWidget* owner) {
   // A modal window holds the chart under it too: nothing there is in use while it is open,
   // and it opens centred. A tool window stays beside the strip the trader goes on using.
   const QRect bar = dialog.isModal() ? QRect() : ActiveToolBar();
-  const QRect r = DialogFrame(FramedSize(dialog), room, centre, bar);
+  QRect r = DialogFrame(FramedSize(dialog), room, centre, bar);
+  // Notes said at once would open one over the other.
+  if (IsNote(dialog)) r = ClearOfNotes(r, room, OtherNotes(dialog));
   MoveFrame(dialog, r.topLeft());
 }
 
@@ -266,8 +335,6 @@ class TModalOnTop : public QObject {
   }
 };
 
-constexpr const char* OverLaterWindowsName = "OverLaterWindows";
-
 // Keeps a note that says what failed over the windows the program opens after it: the
 // desktop puts a window it maps over the others of its layer, the note's stay-on-top one
 // included, and the replay control opened while the note was unread hid its OK button. Once
@@ -287,6 +354,12 @@ class TOverLaterWindows : public QObject {
       case QEvent::Show:
         if (watched->isWidgetType() && Later(*static_cast<QWidget*>(watched)))
           later_.push_back(static_cast<QWidget*>(watched));
+        else if (watched->isWidgetType() && Newer(*static_cast<QWidget*>(watched)))
+          newer_.push_back(static_cast<QWidget*>(watched));
+        break;
+      case QEvent::Resize:
+        if (watched == note_ && note_->isVisible() && note_->windowHandle() && note_->windowHandle()->isExposed())
+          KeepNoteClear(*note_);
         break;
       case QEvent::Expose:
         if (watched->isWindowType() && static_cast<QWindow*>(watched)->isExposed())
@@ -314,17 +387,28 @@ class TOverLaterWindows : public QObject {
     if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen || type == Qt::Desktop) return false;
     if (w.testAttribute(Qt::WA_X11NetWmWindowTypeDropDownMenu) || w.testAttribute(Qt::WA_X11NetWmWindowTypePopupMenu))
       return false;
-    // Another note: the later one is in front, as the trader reads them.
-    if (w.findChild<QObject*>(OverLaterWindowsName, Qt::FindDirectChildrenOnly)) return false;
+    if (IsNote(w)) return false;
     return std::find(later_.begin(), later_.end(), &w) == later_.end();
+  }
+  // Another note shown while this one is: it stays in front of this one, as the trader
+  // reads them (the watchers raise their notes in the reverse order they were made).
+  bool Newer(const QWidget& w) const {
+    return &w != note_ && note_ && note_->isVisible() && IsNote(w) &&
+           std::find(newer_.begin(), newer_.end(), &w) == newer_.end();
   }
   void RaiseNote() {
     later_.erase(std::remove(later_.begin(), later_.end(), nullptr), later_.end());
-    if (note_ && note_->isVisible()) note_->raise();
+    newer_.erase(std::remove(newer_.begin(), newer_.end(), nullptr), newer_.end());
+    if (!note_ || !note_->isVisible()) return;
+    note_->raise();
+    const std::vector<QPointer<QWidget>> newer = newer_;  // a raise sends events
+    for (const QPointer<QWidget>& w : newer)
+      if (w && w->isVisible()) w->raise();
   }
 
   QPointer<QWidget> note_;
   std::vector<QPointer<QWidget>> later_;  // shown after the note, not yet active
+  std::vector<QPointer<QWidget>> newer_;  // notes shown after it, in that order
 };
 
 }  // namespace
@@ -343,7 +427,7 @@ void ShowOverOwnWindows(QDialog& note) {
   note.setModal(false);
   note.setWindowFlag(Qt::WindowStaysOnTopHint);
   KeepOnTop(note);
-  if (!note.findChild<QObject*>(OverLaterWindowsName, Qt::FindDirectChildrenOnly)) new TOverLaterWindows(note);
+  if (!IsNote(note)) new TOverLaterWindows(note);
   PlaceWhenShown(note, DialogPlace::Desktop);
   note.show();
 }

@@ -56,7 +56,9 @@ void OpenOverOwnWindows(QDialog& dialog);
 // Shows a note that says what failed (not modal: the program goes on) stacked over every
 // window of the program, its stay-on-top ones included, centred over the main window; it
 // stays there until the trader closes it, over the windows opened after it too (a modal one
-// aside, which holds it).
+// aside, which holds it). Notes open at once stand beside each other, each read whole: one
+// that would cover another opens beside it, one that grows over another moves clear, and a
+// newer one stays in front of an older.
 void ShowOverOwnWindows(QDialog& note);
 
 }  // namespace qv

@@ -1,42 +1,61 @@
 #include "NoticeList.h"
 
-#include <QMessageBox>
+#include <QStringList>
 
 #include "DialogPlacement.h"
 #include "ProgramTitle.h"
 
 namespace qv {
 
-TNoticeList::TNoticeList(QString name, QString heading) : name_(std::move(name)), heading_(std::move(heading)) {}
+namespace {
+
+// The box keeps what it was told: it goes with the box when the trader closes it.
+class TNoticeBox : public QMessageBox {
+ public:
+  TNoticeBox(const TNoticeLook& look, QWidget* parent)
+      : QMessageBox(look.Icon, ProgramQuestionTitle(), QString(), QMessageBox::Ok, parent), look_(look) {}
+
+  void Add(const QString& line) {
+    if (lines_.contains(line)) return;
+    if (lines_.size() < MaxNoticeLines)
+      lines_ << line;
+    else
+      ++more_;
+    QString text = look_.Heading + lines_.join(look_.Between);
+    if (more_ > 0) text += QString("\n... e altri %1").arg(more_);
+    if (!look_.Footer.isEmpty()) text += "\n\n" + look_.Footer;
+    setText(text);
+  }
+
+ private:
+  TNoticeLook look_;
+  QStringList lines_;
+  int more_ = 0;  // lines told beyond MaxNoticeLines
+};
+
+}  // namespace
+
+void TellNotice(QPointer<QMessageBox>& slot, const TNoticeLook& look, const QString& line) {
+  // A box closed by its OK and not yet gone was read: the line opens a new one.
+  auto* box = dynamic_cast<TNoticeBox*>(slot.data());
+  if (!box || !box->isVisible()) {
+    // Titled as the program's other notes: it names the profile.
+    box = new TNoticeBox(look, DialogMainWindow());
+    box->setObjectName(look.Name);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setAttribute(Qt::WA_QuitOnClose, false);
+    slot = box;
+  }
+  box->Add(line);
+  if (!box->isVisible()) ShowOverOwnWindows(*box);
+}
+
+TNoticeList::TNoticeList(TNoticeLook look) : look_(std::move(look)) {}
 
 TNoticeList::~TNoticeList() { delete box_.data(); }
 
-void TNoticeList::Add(const QString& line) {
-  if (!box_) {
-    lines_.clear();
-    more_ = 0;
-    QWidget* main = DialogMainWindow();
-    // Titled as the program's other notes: it names the profile.
-    auto* box = new QMessageBox(QMessageBox::Warning, ProgramQuestionTitle(), QString(), QMessageBox::Ok, main);
-    box->setObjectName(name_);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setAttribute(Qt::WA_QuitOnClose, false);
-    box_ = box;
-  }
-  if (lines_.size() < MaxLines)
-    lines_ << line;
-  else
-    ++more_;
-  box_->setText(Text());
-  if (!box_->isVisible()) ShowOverOwnWindows(*box_);
-}
+void TNoticeList::Add(const QString& line) { TellNotice(box_, look_, line); }
 
 QMessageBox* TNoticeList::Box() const { return box_; }
-
-QString TNoticeList::Text() const {
-  QString text = heading_ + "\n\n" + lines_.join('\n');
-  if (more_ > 0) text += QString("\n... e altri %1").arg(more_);
-  return text;
-}
 
 }  // namespace qv

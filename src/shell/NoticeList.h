@@ -2,26 +2,37 @@
 // A note of the program that gathers what it is told until the trader has read it: one box
 // over the main window, not modal, each line told while it is open added under the others,
 // so that several told within a second are all there (the status line keeps only the last,
-// and fades). Closed, it is read: the next line opens a new box.
+// and fades). A line the box shows already is not repeated (a burst of one failure). Closed,
+// it is read: the next line opens a new box. Below the lines, what the trader can do.
 //
-//   TNoticeList refusals("SoundlessAlarms", "Allarmi che non possono suonare:");
+//   TNoticeList refusals({.Name = "SoundlessAlarms", .Heading = "Allarmi che non possono suonare:\n\n"});
 //   refusals.Add("manca.wav : file mancante");
 
+#include <QMessageBox>
 #include <QPointer>
 #include <QString>
-#include <QStringList>
-
-class QMessageBox;
 
 namespace qv {
 
+// How a list's box reads: Heading (with the line breaks after it), the lines with Between
+// between two of them, and Footer after an empty line.
+struct TNoticeLook {
+  QString Name{};  // the box's object name
+  QString Heading{};
+  QString Between = "\n";
+  QString Footer{};  // what the trader can do
+  QMessageBox::Icon Icon = QMessageBox::Warning;
+};
+
+// The most lines a box shows; later ones are counted.
+inline constexpr int MaxNoticeLines = 30;
+
+// Adds line to the box slot holds, opening a box where none is open (GUI thread).
+void TellNotice(QPointer<QMessageBox>& slot, const TNoticeLook& look, const QString& line);
+
 class TNoticeList {
  public:
-  // The most lines a box shows; later ones are counted.
-  static constexpr int MaxLines = 30;
-
-  // name: the box's object name; heading: the text above the lines.
-  TNoticeList(QString name, QString heading);
+  explicit TNoticeList(TNoticeLook look);
   ~TNoticeList();
   TNoticeList(const TNoticeList&) = delete;
   TNoticeList& operator=(const TNoticeList&) = delete;
@@ -31,13 +42,8 @@ class TNoticeList {
   QMessageBox* Box() const;
 
  private:
-  QString Text() const;
-
-  QString name_;
-  QString heading_;
+  TNoticeLook look_;
   QPointer<QMessageBox> box_;
-  QStringList lines_;
-  int more_ = 0;  // lines told beyond MaxLines
 };
 
 }  // namespace qv

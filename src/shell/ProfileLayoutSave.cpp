@@ -16,6 +16,7 @@
 #include "ProfileKeys.h"
 #include "ProfileLayoutFiles.h"
 #include "TChart.h"
+#include "TextCat.h"
 #include "TfraGBase.h"
 #include "TWindowList.h"
 #include "TfrmContainer.h"
@@ -289,23 +290,23 @@ void ReplaceLayoutFiles(const std::string& infoFile, const std::string& infoText
   };
   auto failed = [&](const std::string& file) {
     dropAside();
-    return std::runtime_error("scrittura di " + file + " non riuscita");
+    return std::runtime_error(Cat("scrittura di ", file, " non riuscita"));
   };
   auto replace = [](const std::filesystem::path& from, const std::string& to) {
     std::error_code ec;
     std::filesystem::rename(from, to, ec);
     return !ec;
   };
-  if (Allowed(std::string(WindowsInfoName) + " scritto a parte")) info = WriteFileAside(infoFile, infoText);
+  if (Allowed(Cat(WindowsInfoName, " scritto a parte"))) info = WriteFileAside(infoFile, infoText);
   if (!info) throw failed(infoFile);
-  if (Allowed(std::string(ActiveWindowsName) + " scritto a parte")) active = WriteFileAside(activeFile, activeText);
+  if (Allowed(Cat(ActiveWindowsName, " scritto a parte"))) active = WriteFileAside(activeFile, activeText);
   if (!active) throw failed(activeFile);
-  if (!Allowed(std::string(WindowsInfoName) + " sostituito") || !replace(*info, infoFile)) throw failed(infoFile);
+  if (!Allowed(Cat(WindowsInfoName, " sostituito")) || !replace(*info, infoFile)) throw failed(infoFile);
   info.reset();
-  if (!Allowed(std::string(ActiveWindowsName) + " sostituito") || !replace(*active, activeFile)) {
+  if (!Allowed(Cat(ActiveWindowsName, " sostituito")) || !replace(*active, activeFile)) {
     std::error_code ec;
     const bool back = oldInfo ? WriteFileAtomic(infoFile, *oldInfo) : std::filesystem::remove(infoFile, ec);
-    if (!back) WriteTrace("SaveProfile : " + infoFile + " non riportato com'era");
+    if (!back) WriteTrace(Cat("SaveProfile : ", infoFile, " non riportato com'era"));
     throw failed(activeFile);
   }
 }

@@ -16,6 +16,7 @@
 #include "TfrmHelp.h"
 #include "TfrmListDailySpread.h"
 #include "TChartServices.h"
+#include "TextCat.h"
 #include "TfrmCliMax.h"
 #include "TfrmLogs.h"
 #include "TfrmMain.h"
@@ -53,11 +54,12 @@ int TakeFolderLock(const std::string& appPath) {
 }
 
 void SayAlreadyOpen(const StartUpOptions& options) {
-  WriteTrace("Programma già aperto da questa cartella: " + AppPath);
+  WriteTrace(Cat("Programma già aperto da questa cartella: ", AppPath));
   QMessageBox box(QMessageBox::Critical, ProgramQuestionTitle(),
-                  QString::fromStdString(std::string(ProgramTitle) + " è già aperto da questa cartella (" + AppPath +
-                                         "): un secondo programma scriverebbe sopra le impostazioni e la memoria "
-                                         "degli scambi del primo. Chiudere l'altro prima di aprirlo di nuovo."),
+                  QString::fromStdString(Cat(ProgramTitle, " è già aperto da questa cartella (", AppPath,
+                                             "): un secondo programma scriverebbe sopra le impostazioni e la "
+                                             "memoria degli scambi del primo. Chiudere l'altro prima di aprirlo di "
+                                             "nuovo.")),
                   QMessageBox::Ok);
   box.setObjectName("AlreadyOpenBox");
   if (options.onLoopStarted) QTimer::singleShot(0, &box, options.onLoopStarted);

@@ -18,7 +18,11 @@
 namespace qv {
 
 TChartServices::TChartServices()
-    : soundless_(std::make_unique<TNoticeList>("SoundlessAlarms", "Allarmi che non possono suonare:")),
+    : soundless_(std::make_unique<TNoticeList>(TNoticeLook{
+          .Name = "SoundlessAlarms",
+          .Heading = "Allarmi che non possono suonare:\n\n",
+          .Footer = "Cosa fare: scegliere per questi allarmi un file audio che esista, intero e in un formato che il "
+                    "programma suona (WAV PCM, MP3), oppure collegare un dispositivo audio."})),
       sound_(std::make_unique<TQtSoundPlayer>()),
       export_(std::make_unique<TEngineFileExport>(DownloadDir)),
       shell_(std::make_unique<TFrameShell>()) {

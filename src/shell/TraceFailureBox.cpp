@@ -4,13 +4,11 @@
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QPointer>
-#include <QWidget>
 #include <functional>
 #include <string>
 #include <utility>
 
-#include "DialogPlacement.h"
-#include "ProgramTitle.h"
+#include "NoticeList.h"
 #include "tradestep/TradeStepMemory.h"
 #include "util/Trace.h"
 
@@ -21,32 +19,29 @@ namespace {
 QPointer<QMessageBox> gTraceBox;   // GUI thread only
 QPointer<QMessageBox> gMemoryBox;  // GUI thread only
 
-// What failed and what it means, with the system's words for why.
-QString TraceFailureText(const QString& error) {
-  return "Il file di traccia non può essere scritto:\n" + error +
-         "\n\nIl programma continua, ma le righe di traccia (errori e avvisi che servono a capire un "
-         "problema) vanno perse finché la causa resta: controllare lo spazio su disco e i permessi del "
-         "file e della sua cartella.";
+// What failed and what it means, with the system's words for why. A burst of one failure
+// (a full disk) is one line of the one box.
+TNoticeLook TraceLook() {
+  return {.Name = "TraceFailureBox",
+          .Heading = "Il file di traccia non può essere scritto:\n",
+          .Footer = "Il programma continua, ma le righe di traccia (errori e avvisi che servono a capire un "
+                    "problema) vanno perse finché la causa resta: controllare lo spazio su disco e i permessi del "
+                    "file e della sua cartella.",
+          .Icon = QMessageBox::Critical};
 }
 
-// A burst of failures (a full disk) updates the one box instead of piling up boxes.
-void ShowFailure(QPointer<QMessageBox>& slot, const char* name, const QString& text) {
-  if (slot) {
-    slot->setText(text);
-    return;
-  }
-  // A note of the main window, over it and over the program's stay-on-top windows: made
-  // without an owner it opened under a maximised main window.
-  QWidget* main = DialogMainWindow();
-  auto* box = new QMessageBox(QMessageBox::Critical, ProgramQuestionTitle(), text, QMessageBox::Ok, main);
-  box->setObjectName(name);
-  box->setAttribute(Qt::WA_DeleteOnClose);
-  box->setAttribute(Qt::WA_QuitOnClose, false);
-  ShowOverOwnWindows(*box);
-  slot = box;
+// The memory says several things at a start (the last stop's write failed, the file cannot
+// be read, nor written): each its own paragraph, all of them until read.
+TNoticeLook MemoryLook() {
+  return {.Name = "StepMemoryFailureBox",
+          .Between = "\n\n",
+          .Footer = "Cosa fare: controllare lo spazio su disco e i permessi del file e della sua cartella, e che al "
+                    "posto del file non ci sia una cartella; se la usa un altro programma aperto da questa cartella, "
+                    "chiuderlo, o aprire ciascun programma dalla propria cartella.",
+          .Icon = QMessageBox::Critical};
 }
 
-// From any thread: the box is shown on the GUI thread.
+// From any thread: the box is told on the GUI thread.
 void OnGuiThread(std::function<void()> show) {
   QCoreApplication* app = QCoreApplication::instance();
   if (!app) return;
@@ -57,12 +52,12 @@ void OnGuiThread(std::function<void()> show) {
 
 void InstallTraceFailureBox() {
   SetTraceFailureHandler([](const std::string& error) {
-    const QString text = TraceFailureText(QString::fromStdString(error));
-    OnGuiThread([text] { ShowFailure(gTraceBox, "TraceFailureBox", text); });
+    const QString line = QString::fromStdString(error);
+    OnGuiThread([line] { TellNotice(gTraceBox, TraceLook(), line); });
   });
   SetStepMemoryFailureHandler([](const std::string& said) {
     const QString text = QString::fromStdString(said);
-    OnGuiThread([text] { ShowFailure(gMemoryBox, "StepMemoryFailureBox", text); });
+    OnGuiThread([text] { TellNotice(gMemoryBox, MemoryLook(), text); });
   });
 }
 

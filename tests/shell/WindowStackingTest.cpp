@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QInputDialog>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMdiArea>
@@ -304,6 +305,16 @@ class WindowStacking : public ::testing::Test {
       for (int x = 0; x < own.width(); ++x) same += own.pixel(x, y) == seen.pixel(x, y);
     return same * 10 >= own.width() * own.height() * 9;
   }
+  // Every text a box says shows whole on the screen: its label as tall as its lines need, the
+  // box wholly on the screen and nothing over it.
+  static void ExpectReadable(QMessageBox& box, const std::string& what) {
+    SCOPED_TRACE(what);
+    const auto* label = box.findChild<QLabel*>("qt_msgbox_label");
+    ASSERT_NE(label, nullptr);
+    EXPECT_GE(label->height(), label->heightForWidth(label->width())) << box.text().toStdString();
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(FrameOf(box))) << Where(FrameOf(box));
+    EXPECT_TRUE(qvtest::WaitFor([&] { return SeenAsPainted(box); })) << "painted whole on the screen";
+  }
   // A trader's click at a point of the screen, and on the middle of a widget as it shows.
   static void ClickAt(QPoint at) { ASSERT_TRUE(ClickOnScreen(Display().toLocal8Bit().constData(), at.x(), at.y())); }
   static void ClickOn(QWidget& w) { ClickAt(w.mapToGlobal(w.rect().center())); }
@@ -401,7 +412,8 @@ class WindowStacking : public ::testing::Test {
              ReportTradeStepMemoryFailures();  // the source's watchdog, a second later
            },
            named("StepMemoryFailureBox"),
-           [](QMessageBox* b) { return b->text().startsWith("La memoria degli scambi non può essere scritta"); }},
+           // Before it, that the file there cannot be read.
+           [](QMessageBox* b) { return b->text().contains("La memoria degli scambi non può essere scritta"); }},
       };
     }
     ~TFailureBoxes() { RemoveTraceFailureBox(); }
@@ -1243,6 +1255,147 @@ TEST_F(WindowStacking, ABoxThatSaysWhatFailedStaysOverTheStayOnTopWindowsOpenedA
     ClickOn(*ok);
     EXPECT_TRUE(qvtest::WaitFor([&] { return read.isNull() || !read->isVisible(); })) << "closed by its OK";
   }
+}
+
+// The trade step's memory file is a folder at a stop and stays one: the next start says,
+// within one report, that the stop's write failed, that the file was not read (the first
+// trades judged as at a first start) and that it cannot be written. The box lists every one
+// of them, each readable on the screen, with what the trader can do, until its OK.
+TEST_F(WindowStacking, EveryThingTheMemorySaysAtOnceIsReadableUntilItsOK) {
+  TfrmMain& main = ShowMain(true);
+  main.setWindowTitle("Qorv Client [Prova]");
+  InstallTraceFailureBox();
+  struct TRemoved {
+    ~TRemoved() { RemoveTraceFailureBox(); }
+  } removed;
+  std::vector<std::string> said;
+  const TStepMemoryFailureHandler box = InstalledStepMemoryFailureHandler();
+  SetStepMemoryFailureHandler([&said, box](const std::string& text) {
+    said.push_back(text);
+    box(text);
+  });
+  const std::filesystem::path file = std::filesystem::path(dir_.Path()) / "QVSettings" / "QVTradeStep.ini";
+  TTradeStep step;
+  step.Day = 46083;
+  step.DayVolume = step.Level.Source = 1000;
+  SaveTradeStep("FDAX", step);
+  WaitTradeStepMemory();
+  ASSERT_TRUE(std::filesystem::is_regular_file(file));
+  // A folder where the file is: the stop's write cannot be renamed over it.
+  std::filesystem::remove(file);
+  std::filesystem::create_directories(file / "x");
+  step.DayVolume = step.Level.Source = 1010;
+  SaveTradeStep("FDAX", step);
+  ResetTradeStepMemory();  // the stop
+  // The start: the memory read, and the first change written.
+  TTradeStep restored;
+  RestoreTradeStep(SymbolMaster[0], restored);
+  step.DayVolume = step.Level.Source = 1020;
+  SaveTradeStep("FDAX", step);
+  WaitTradeStepMemory();
+  ReportTradeStepMemoryFailures();
+  ASSERT_GE(said.size(), 3u) << "the stop's write, the read, the write";
+  QMessageBox* shown = nullptr;
+  ASSERT_TRUE(qvtest::WaitFor([&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == "StepMemoryFailureBox" && w->isVisible()) shown = qobject_cast<QMessageBox*>(w);
+    return shown && std::all_of(said.begin(), said.end(), [&](const std::string& t) {
+             return shown->text().contains(QString::fromStdString(t));
+           });
+  })) << (shown ? shown->text().toStdString() : "no box");
+  int boxes = 0;
+  for (QWidget* w : QApplication::topLevelWidgets()) boxes += qobject_cast<QMessageBox*>(w) && w->isVisible();
+  EXPECT_EQ(boxes, 1) << "one box lists them";
+  // What the trader can do about it.
+  EXPECT_TRUE(shown->text().contains("spazio su disco") && shown->text().contains("permessi")) << shown->text().toStdString();
+  Framed(*shown);
+  ExpectReadable(*shown, "the memory's box");
+  // A later report of the same causes repeats none of them.
+  const QString before = shown->text();
+  for (const std::string& t : said) box(t);
+  qvtest::Pump(std::chrono::milliseconds(100));
+  EXPECT_EQ(shown->text(), before);
+  QPointer<QMessageBox> read = shown;
+  ClickOn(*shown->button(QMessageBox::Ok));
+  EXPECT_TRUE(qvtest::WaitFor([&] { return read.isNull() || !read->isVisible(); })) << "closed by its OK";
+}
+
+// Boxes that say what failed open at once (the alarm sounds, the trace file and the memory
+// made folders): none opens over another, and after the replay control and "ANALISI CLIMAX"
+// open over them each is still in front of those, painted whole. Where the trader dragged an
+// older box over a newer one, the windows opened later leave the newer one in front.
+TEST_F(WindowStacking, FailureBoxesOpenAtOnceStandApartAndStayReadableOverLaterWindows) {
+  TfrmMain& main = ShowMain(true);
+  TQtReplayTimer timer;
+  TReplay replay(timer);
+  const TFailureBoxes failures(dir_.Path());
+  std::vector<QMessageBox*> boxes;  // oldest first
+  for (const auto& f : failures.Kinds()) {
+    QMessageBox* box = f.Open();
+    ASSERT_NE(box, nullptr) << f.name;
+    Framed(*box);
+    boxes.push_back(box);
+  }
+  const auto apart = [&] {
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+      SCOPED_TRACE(failures.Kinds()[i].name);
+      ExpectReadable(*boxes[i], "open at once");
+      for (std::size_t j = i + 1; j < boxes.size(); ++j)
+        EXPECT_FALSE(FrameOf(*boxes[i]).intersects(FrameOf(*boxes[j])))
+            << Where(FrameOf(*boxes[i])) << " and " << failures.Kinds()[j].name << " " << Where(FrameOf(*boxes[j]));
+    }
+  };
+  apart();
+  QRect all;
+  for (QMessageBox* b : boxes) all |= FrameOf(*b);
+  const std::function<QWidget*()> laterWindows[] = {
+      [&]() -> QWidget* {
+        auto* control = new TfrmTelecomando(replay, [] { return db::ConnectionSettings{}; });
+        control->show();
+        return control;
+      },
+      [&]() -> QWidget* {
+        main.findChild<QAction*>("mnuVisClimax")->trigger();
+        return Visible<TfrmCliMax>();
+      },
+  };
+  for (const auto& open : laterWindows) {
+    main.activateWindow();
+    ASSERT_TRUE(qvtest::WaitFor([&] { return Active(main); }));
+    QWidget* w = open();
+    ASSERT_NE(w, nullptr);
+    SCOPED_TRACE(w->metaObject()->className());
+    Framed(*w);
+    w->move(all.center() - QPoint(w->width() / 2, w->height() / 2));
+    ASSERT_TRUE(qvtest::WaitFor([&] { return FrameOf(*w).contains(all.center()); })) << Where(FrameOf(*w));
+    for (QMessageBox* b : boxes)
+      EXPECT_TRUE(qvtest::WaitFor([&] { return StackedOver(b->winId(), w->winId()); }, 3000))
+          << b->objectName().toStdString() << " " << RootProperty("_NET_CLIENT_LIST_STACKING").toStdString();
+    qvtest::Pump(std::chrono::milliseconds(300));
+    apart();
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(qvtest::WaitFor([&] { return Visible<TfrmCliMax>() == nullptr && Visible<TfrmTelecomando>() == nullptr; }));
+  }
+  // The later windows left each box in front of those opened before it.
+  for (std::size_t i = 1; i < boxes.size(); ++i)
+    EXPECT_TRUE(StackedOver(boxes[i]->winId(), boxes[i - 1]->winId()))
+        << failures.Kinds()[i].name << " " << RootProperty("_NET_CLIENT_LIST_STACKING").toStdString();
+  // The trace box dragged over the memory's, opened after it; then the replay control opens.
+  QMessageBox& older = *boxes[1];
+  QMessageBox& newer = *boxes[2];
+  older.windowHandle()->setFramePosition(FrameOf(newer).topLeft());
+  ASSERT_TRUE(qvtest::WaitFor([&] { return FrameOf(older).topLeft() == FrameOf(newer).topLeft(); })) << Where(FrameOf(older));
+  main.activateWindow();
+  ASSERT_TRUE(qvtest::WaitFor([&] { return Active(main); }));
+  QWidget* control = laterWindows[0]();
+  Framed(*control);
+  EXPECT_TRUE(qvtest::WaitFor([&] { return StackedOver(older.winId(), control->winId()); }, 3000));
+  qvtest::Pump(std::chrono::milliseconds(300));
+  EXPECT_TRUE(StackedOver(newer.winId(), older.winId())) << RootProperty("_NET_CLIENT_LIST_STACKING").toStdString();
+  EXPECT_TRUE(qvtest::WaitFor([&] { return SeenAsPainted(newer); })) << "the newer box painted whole";
+  control->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // The title bar of a top-level window as the desktop paints it: the frame's strip above the

@@ -12,6 +12,7 @@
 
 #include "EngineFormat.h"
 #include "TVolumeTendenziale.h"
+#include "TextCat.h"
 #include "TfraGBase.h"
 #include "util/DateTimeSerial.h"
 
@@ -56,14 +57,14 @@ std::array<std::string, 8> NoTrendRowCells(const std::string& first) {
 }
 
 std::string TrendFileFields(const TVolumeTendenziale& t) {
-  if (t.PointCount <= 0 || t.PointUp.empty()) return std::string("NODATA|") + NoValue + "|" + NoValue + "|" + NoValue +
-                                                    "|" + NoValue + "|" + NoValue;
+  if (t.PointCount <= 0 || t.PointUp.empty())
+    return Cat("NODATA|", NoValue, "|", NoValue, "|", NoValue, "|", NoValue, "|", NoValue);
   const std::size_t last = t.PointUp.size() - 1;
   double percent = 0;
   const bool ranked = RankPercent(t, percent);
-  return FormatDateTime(FmtTime, t.PointTimes[last]) + "|" + calcfmt::FloatToStr(t.LiveCumVolume) + "|" +
-         Whole(t.PointDown[last]) + "|" + Whole(t.PointMiddle[last]) + "|" + Whole(t.PointUp[last]) + "|" +
-         (ranked ? calcfmt::FloatToStr(percent) : NoValue);
+  return Cat(FormatDateTime(FmtTime, t.PointTimes[last]), "|", calcfmt::FloatToStr(t.LiveCumVolume), "|",
+             Whole(t.PointDown[last]), "|", Whole(t.PointMiddle[last]), "|", Whole(t.PointUp[last]), "|",
+             ranked ? calcfmt::FloatToStr(percent) : std::string(NoValue));
 }
 
 QColor TTrendGridDelegate::BandColor(int row, int column) const {

@@ -18,6 +18,7 @@
 #include "ServerViewParts.h"
 #include "TFrameStatusBar.h"
 #include "TServerDownload.h"
+#include "TextCat.h"
 #include "util/DateTimeSerial.h"
 #include "util/Trace.h"
 #include "TypedDatePicker.h"
@@ -176,7 +177,7 @@ void TfraGAccTbT::LoadHistory(const TRecSymbol& Symbol) {
   download_->Start();
 }
 
-void TfraGAccTbT::ShowDayCaption() { SetWindowCaption(*this, std::string(CaptionText) + " [" + DayText + "]"); }
+void TfraGAccTbT::ShowDayCaption() { SetWindowCaption(*this, Cat(CaptionText, " [", DayText, "]")); }
 
 void TfraGAccTbT::SaveSettings() {
   TfraGBase::SaveSettings();

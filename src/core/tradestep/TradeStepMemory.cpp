@@ -315,6 +315,11 @@ bool RestoreTradeStep(const TRecSymbol& symbol, TTradeStep& step) {
   return true;
 }
 
+bool AwaitsStoresAnswer(const std::string& code) {
+  const stepmemory::TMemory& m = stepmemory::Memory();
+  return m.pending.count(code) > 0 && m.answers.count(code) == 0 && m.aside.count(code) == 0;
+}
+
 bool TakeStoresAnswer(const std::string& code, TTradeStep& step) {
   stepmemory::TMemory& m = stepmemory::Memory();
   step.AwaitsStore = false;
