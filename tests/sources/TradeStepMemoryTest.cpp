@@ -753,9 +753,12 @@ TEST_F(StepMemory, ALockThatCannotBeTakenIsSaidAndItsHoldAsksTheStore) {
     if (!c.LockedAfter) std::filesystem::create_directories(LockFile());
     said.clear();
     std::vector<std::vector<DateTime>> asked;
-    SetStoredTradeQuestion([&](const std::string&, std::vector<DateTime> times, std::function<void(TStoreAnswer)>) {
-      asked.push_back(times);
-    });
+    SetStoredTradeQuestion(
+        [&](const std::string&, std::vector<TStoredTradeKey> records, std::function<void(TStoreAnswer)>) {
+          std::vector<DateTime> times;
+          for (const TStoredTradeKey& r : records) times.push_back(r.Time);
+          asked.push_back(times);
+        });
     qvtest::FreshSlot(RTItems, 0);  // and starts again
     EXPECT_EQ(Step().Held.Records.size(), 2u);
     ASSERT_EQ(asked.size(), c.Asked ? 1u : 0u);

@@ -126,17 +126,12 @@ bool JudgeWaiting(TSubscribeItems& set, std::int32_t Index) {
   if (st->AwaitsStore && !TakeStoresAnswer(set.Symbols[Index].CodDB, *st)) DropHeldRecords(*st);
   if (st->Waiting.empty()) return true;
   TBlockRT& rt = set.BlockRT[Index];
-  const TBlockRT adapter = rt;
+  const TSlotFields adapter(rt);
   while (!st->Waiting.empty()) {
     const TWaitingRecord w = st->Waiting.front();
     st->Waiting.erase(st->Waiting.begin());
     const THeldTrade& h = w.Record;
-    rt.Time = h.Time;
-    rt.Last = h.Last;
-    rt.Open = h.Open;
-    rt.High = h.High;
-    rt.Low = h.Low;
-    rt.LastSize = h.LastSize;
+    PutBack(rt, h);
     if (w.Resumed) st->Level.Resumed = true;
     TStepRecord record;
     record.Cum = h.Cum;
@@ -146,12 +141,7 @@ bool JudgeWaiting(TSubscribeItems& set, std::int32_t Index) {
     Judge(set, Index, record);
     if (!HasRecord(set, Index) || &set.Steps[Index] != st) return false;
   }
-  rt.Time = adapter.Time;
-  rt.Last = adapter.Last;
-  rt.Open = adapter.Open;
-  rt.High = adapter.High;
-  rt.Low = adapter.Low;
-  rt.LastSize = adapter.LastSize;
+  adapter.PutBackInto(rt);
   return true;
 }
 

@@ -133,22 +133,6 @@ THeldTrade Holding(const TBlockRT& rt, Volume n, const TStepRecord& record) {
   return h;
 }
 
-void PutBack(TBlockRT& rt, const THeldTrade& h) {
-  rt.Time = h.Time;
-  rt.Last = h.Last;
-  rt.Open = h.Open;
-  rt.High = h.High;
-  rt.Low = h.Low;
-  rt.LastSize = h.LastSize;
-}
-
-// The slot's own fields, which a release writes the held records into: what a source's
-// adapter set for its next record (a price before its volume) is put back afterwards.
-struct TSlotFields {
-  explicit TSlotFields(const TBlockRT& rt) : held{rt.Time, rt.Last, rt.Open, rt.High, rt.Low, rt.LastSize} {}
-  void PutBackInto(TBlockRT& rt) const { PutBack(rt, held); }
-  THeldTrade held;
-};
 
 // One record's judgement: the step, the slot's record, the instrument and where trades go.
 class TJudge {
@@ -578,6 +562,15 @@ bool TJudge::ReleaseIntoItsDay() {
 }
 
 }  // namespace
+
+void PutBack(TBlockRT& rt, const THeldTrade& h) {
+  rt.Time = h.Time;
+  rt.Last = h.Last;
+  rt.Open = h.Open;
+  rt.High = h.High;
+  rt.Low = h.Low;
+  rt.LastSize = h.LastSize;
+}
 
 TradeOutcome JudgeTrade(TTradeStep& st, TBlockRT& rt, const TRecSymbol& symbol, const TStepRecord& record,
                         ITradeStepOutput& out) {

@@ -54,6 +54,16 @@ struct THeldTrade {
   bool Whole = false;     // a start's first record: its rise is volume traded meanwhile, taken whole
 };
 
+// Writes a held record's own fields (time, prices, size) into the slot a release fills.
+void PutBack(TBlockRT& rt, const THeldTrade& h);
+// The slot's own fields, which a release writes the held records into: what a source's
+// adapter set for its next record (a price before its volume) is put back afterwards.
+struct TSlotFields {
+  explicit TSlotFields(const TBlockRT& rt) : held{rt.Time, rt.Last, rt.Open, rt.High, rt.Low, rt.LastSize} {}
+  void PutBackInto(TBlockRT& rt) const { PutBack(rt, held); }
+  THeldTrade held;
+};
+
 // Where the step stands on the source: its cumulative volume as it came, the rises past one
 // trade of the instrument it refused there (a later fall may undo them), and whether the next
 // record is a start's first (the program's start, a reconnect, a new subscription), whose

@@ -341,11 +341,6 @@ bool TakeStoresAnswer(const std::string& code, TTradeStep& step) {
   return false;
 }
 
-bool AwaitsStoresAnswer(const std::string& code) {
-  const stepmemory::TMemory& m = stepmemory::Memory();
-  return m.pending.count(code) > 0 && m.answers.count(code) == 0 && m.aside.count(code) == 0;
-}
-
 void WaitTradeStepMemory() {
   stepmemory::TMemory& m = stepmemory::Memory();
   if (m.writer) m.writer->Wait();
