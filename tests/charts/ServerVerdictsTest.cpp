@@ -357,6 +357,32 @@ TEST_F(Verdicts, CutsAgainstWhereTheFormatEnds) {
   }
 }
 
+// A picture cut inside its data just after two bytes that read as a terminator and a
+// trailer (pixels of colours 0 and 59 make them) is refused: the decoder draws a cut picture
+// as far as it goes.
+TEST_F(Verdicts, APictureCutWhereItsDataReadsAsItsEndIsRefused) {
+  std::mt19937 random(7);
+  for (int round = 0; round < 2; ++round) {
+    std::string gif = qvtest::MakeGif(30 + 20 * round, 20, static_cast<std::uint8_t>(1 + round));
+    // Where the codes begin (the header, the colours, the image's descriptor and code size):
+    // a sub-block's length there, and every 256th byte after.
+    const std::size_t data = 13 + 3 * 128 + 10 + 1;
+    auto pixel = [&](std::size_t i) {
+      return (i - data) % 256 != 0 && static_cast<unsigned char>(gif[i]) < 128;  // not a clear or end code
+    };
+    for (std::size_t i = data; i + 2 < gif.size(); ++i)  // not the terminator and trailer
+      if (pixel(i)) gif[i] = static_cast<char>(random() % 128);
+    ASSERT_EQ(Judge(qv::ServerPictureVerdict, gif), "") << "round " << round;
+    std::size_t taken = 0, tried = 0;
+    for (std::size_t at = data + 1; at + 4 < gif.size(); at += 3) {
+      if (!pixel(at) || !pixel(at + 1)) continue;
+      ++tried;
+      if (Judge(qv::ServerPictureVerdict, gif.substr(0, at) + std::string("\0;", 2)).empty()) ++taken;
+    }
+    EXPECT_EQ(taken, 0u) << "round " << round << ": cuts taken of " << tried;
+  }
+}
+
 // ---- the windows, against the real HTTP server ----
 
 // One window of a server file: how it is opened and refreshed, what it shows and says.

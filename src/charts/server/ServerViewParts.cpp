@@ -73,6 +73,49 @@ QImage ReadServerPicture(const std::filesystem::path& file) {
   return picture;
 }
 
+namespace {
+
+// Where a GIF's blocks end: empty where they run whole to its trailer, the file's last
+// byte; CutFile where the file ends inside them; BadPicture where a block is none of a GIF's.
+// The decoder draws a picture cut inside its data as far as it goes, and the data of a cut
+// may end with the bytes of a terminator and a trailer: only the blocks' lengths tell.
+std::string GifBlocksVerdict(const QByteArray& gif) {
+  const auto size = static_cast<std::size_t>(gif.size());
+  auto at = [&](std::size_t i) { return static_cast<unsigned char>(gif[static_cast<qsizetype>(i)]); };
+  auto colourTable = [&](unsigned char packed) -> std::size_t {
+    return (packed & 0x80) != 0 ? 3u << ((packed & 0x07) + 1) : 0;
+  };
+  auto subBlocks = [&](std::size_t& i) {
+    while (i < size) {
+      const std::size_t n = at(i++);
+      if (n == 0) return true;
+      i += n;
+    }
+    return false;
+  };
+  std::size_t i = 13;  // the header and the screen's descriptor
+  if (size < i) return CutFile;
+  i += colourTable(at(10));
+  while (i < size) {
+    const unsigned char block = at(i++);
+    if (block == 0x3B) return i == size ? std::string() : BadPicture;
+    if (block == 0x21) {
+      ++i;  // the extension's label
+      if (!subBlocks(i)) return CutFile;
+    } else if (block == 0x2C) {
+      if (i + 9 > size) return CutFile;
+      i += 9 + colourTable(at(i + 8));
+      ++i;  // the least code size
+      if (!subBlocks(i)) return CutFile;
+    } else {
+      return BadPicture;
+    }
+  }
+  return CutFile;
+}
+
+}  // namespace
+
 std::string ServerPictureVerdict(const std::filesystem::path& copy, const std::atomic<bool>&) {
   if (std::string empty = EmptyVerdict(copy); !empty.empty()) return empty;
   QFile file(QString::fromStdString(copy.string()));
@@ -82,6 +125,8 @@ std::string ServerPictureVerdict(const std::filesystem::path& copy, const std::a
   // Every GIF ends with the terminator of its last block and the trailer: without them
   // the server sent part of a picture.
   if (!file.seek(file.size() - 2) || file.read(2) != QByteArray("\0;", 2)) return CutFile;
+  if (!file.seek(0)) return BadPicture;
+  if (std::string blocks = GifBlocksVerdict(file.readAll()); !blocks.empty()) return blocks;
   try {
     ReadServerPicture(copy);
   } catch (const std::exception&) {
