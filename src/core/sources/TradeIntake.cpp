@@ -86,6 +86,12 @@ TradeOutcome ApplyTradeVolume(TSubscribeItems& set, std::int32_t Index, Volume N
 
 namespace {
 
+// The held records a memory whose last write failed brought back, kept or dropped as the
+// store said (or set aside where it said nothing).
+void TakeStoresAnswerOrDrop(const std::string& code, TTradeStep& st) {
+  if (st.AwaitsStore && !TakeStoresAnswer(code, st)) DropHeldRecords(st);
+}
+
 // The record in the slot, judged with its side, and what the step holds handed to the memory.
 TradeOutcome Judge(TSubscribeItems& set, std::int32_t Index, const TStepRecord& record) {
   TTradeStep& st = set.Steps[Index];
@@ -123,7 +129,7 @@ bool StillWaits(const TSubscribeItems& set, std::int32_t Index, std::optional<Da
 // slot. False when the slot went away meanwhile.
 bool JudgeWaiting(TSubscribeItems& set, std::int32_t Index) {
   TTradeStep* st = &set.Steps[Index];
-  if (st->AwaitsStore && !TakeStoresAnswer(set.Symbols[Index].CodDB, *st)) DropHeldRecords(*st);
+  TakeStoresAnswerOrDrop(set.Symbols[Index].CodDB, *st);
   if (st->Waiting.empty()) return true;
   TBlockRT& rt = set.BlockRT[Index];
   const TSlotFields adapter(rt);
@@ -174,7 +180,7 @@ void ReleaseTheWeekGone(TSubscribeItems& set) {
       continue;
     TTradeStep& st = set.Steps[i];
     const std::string& code = g.Code;
-    if (st.AwaitsStore && !TakeStoresAnswer(code, st)) DropHeldRecords(st);
+    TakeStoresAnswerOrDrop(code, st);
     if (st.Held.empty()) continue;
     WriteTrace("ApplyTradeVolume : " + code + " : " + std::to_string(st.Held.Records.size() + st.Held.Placed.size()) +
                " scambi tenuti del " + FormatDateTime("dd/mm/yyyy", static_cast<DateTime>(st.Day)) +
@@ -203,8 +209,10 @@ TradeOutcome ApplyTradeVolume(TSubscribeItems& set, std::int32_t Index, Volume N
   // the records after them with them, within the bound.
   if (StillWaits(set, Index, now)) {
     TWaitingRecord w;
-    w.Record = THeldTrade{rt.Time, rt.Last, rt.Open, rt.High, rt.Low, rt.LastSize, NewCumVolume, 0,
-                          sourceInBand, record.Tipo, false, false};
+    w.Record = TSlotFields(rt).held;
+    w.Record.Cum = NewCumVolume;
+    w.Record.SourceInBand = sourceInBand;
+    w.Record.Tipo = record.Tipo;
     w.Now = now;
     // Judged later: the start's first record is that one.
     w.Resumed = std::exchange(st.Level.Resumed, false);

@@ -133,7 +133,6 @@ THeldTrade Holding(const TBlockRT& rt, Volume n, const TStepRecord& record) {
   return h;
 }
 
-
 // One record's judgement: the step, the slot's record, the instrument and where trades go.
 class TJudge {
  public:

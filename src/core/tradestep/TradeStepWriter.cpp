@@ -1,6 +1,5 @@
 #include "tradestep/TradeStepWriter.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -117,22 +116,6 @@ void TStepMemoryWriter::Run() {
   idle_.notify_all();
 }
 
-namespace {
-
-// The file's rename on the disk: a power cut after it no longer brings back the file before.
-std::optional<std::string> SyncFolder(const std::filesystem::path& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  int error = fd < 0 ? errno : 0;
-  if (fd >= 0) {
-    if (::fsync(fd) != 0) error = errno;
-    ::close(fd);
-  }
-  if (error == 0) return std::nullopt;
-  return std::error_code(error, std::generic_category()).message();
-}
-
-}  // namespace
-
 std::optional<std::string> TStepMemoryWriter::Write(std::map<std::string, TPosted>& posted, std::int64_t newest) {
   for (auto& [code, p] : posted) {
     const std::optional<TTradeStep>& step = p.Step;
@@ -162,7 +145,10 @@ std::optional<std::string> TStepMemoryWriter::Write(std::map<std::string, TPoste
   std::filesystem::create_directories(file_.parent_path(), ec);
   std::error_code failure;
   if (!WriteFileAtomic(file_, text, failure)) return failure.message();
-  return SyncFolder(file_.parent_path());
+  // The rename on the disk before any word says the file was written: a power cut after it
+  // no longer brings back the file before.
+  if (const auto synced = SyncFolder(file_.parent_path())) return synced->message();
+  return std::nullopt;
 }
 
 void TStepMemoryWriter::Say(const TMemoryWord& word) {

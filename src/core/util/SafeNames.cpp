@@ -85,42 +85,56 @@ pid_t TempOwner(std::string_view name) {
 
 }  // namespace
 
-void RemoveStaleTemporaries(const fs::path& folder, std::chrono::seconds minAge) {
+namespace {
+
+// Removes the regular files of folder named as those writes name their temporaries that
+// `goes` lets go (its name, its process).
+template <class Goes>
+void RemoveTemporaries(const fs::path& folder, Goes goes) {
   std::error_code ec;
   fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec);
   if (ec) return;
-  const pid_t self = ::getpid();
-  const auto now = fs::file_time_type::clock::now();
   for (; it != fs::directory_iterator(); it.increment(ec)) {
     if (ec) return;
     const fs::path& p = it->path();
     const pid_t owner = TempOwner(p.filename().native());
-    // Ours may be a write in progress on another thread; a live process's is its own.
-    if (owner == 0 || owner == self || ::kill(owner, 0) == 0 || errno != ESRCH) continue;
+    if (owner == 0 || !goes(p, owner)) continue;
     struct stat st {};
-    if (::lstat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (::lstat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(p.c_str());
+  }
+}
+
+}  // namespace
+
+void RemoveStaleTemporaries(const fs::path& folder, std::chrono::seconds minAge) {
+  const pid_t self = ::getpid();
+  const auto now = fs::file_time_type::clock::now();
+  RemoveTemporaries(folder, [&](const fs::path& p, pid_t owner) {
+    // Ours may be a write in progress on another thread; a live process's is its own.
+    if (owner == self || ::kill(owner, 0) == 0 || errno != ESRCH) return false;
     // A process id means nothing on another machine that shares the folder: a young file
     // may be its write in progress.
     std::error_code tec;
     const auto changed = fs::last_write_time(p, tec);
-    if (tec || now - changed < minAge) continue;
-    ::unlink(p.c_str());
-  }
+    return !tec && now - changed >= minAge;
+  });
 }
 
 void RemoveTemporariesOf(const fs::path& file) {
-  std::error_code ec;
-  fs::directory_iterator it(file.parent_path().empty() ? fs::path(".") : file.parent_path(), ec);
-  if (ec) return;
   const std::string prefix = file.filename().string() + std::string(TempMark);
-  for (; it != fs::directory_iterator(); it.increment(ec)) {
-    if (ec) return;
-    const fs::path& p = it->path();
-    const std::string name = p.filename().string();
-    if (!name.starts_with(prefix) || TempOwner(name) == 0) continue;
-    struct stat st {};
-    if (::lstat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(p.c_str());
+  RemoveTemporaries(file.parent_path(),
+                    [&](const fs::path& p, pid_t) { return p.filename().native().starts_with(prefix); });
+}
+
+std::optional<std::error_code> SyncFolder(const fs::path& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int error = fd < 0 ? errno : 0;
+  if (fd >= 0) {
+    if (::fsync(fd) != 0) error = errno;
+    ::close(fd);
   }
+  if (error == 0) return std::nullopt;
+  return std::error_code(error, std::generic_category());
 }
 
 namespace {

@@ -40,5 +40,8 @@ void RemoveStaleTemporaries(const std::filesystem::path& folder,
 // Removes every temporary file those writes left beside file, whatever their process and age:
 // for a caller that holds file's lock, so that no write of it can be in progress.
 void RemoveTemporariesOf(const std::filesystem::path& file);
+// Syncs folder's entries to the disk (a rename in it, after a power cut, stands); the system's
+// cause where it cannot.
+std::optional<std::error_code> SyncFolder(const std::filesystem::path& folder);
 
 }  // namespace qv
