@@ -966,23 +966,17 @@ void TfraGAccCumulate8gg::RemoveTexts(int p, bool marker) {
   }
 }
 
-QCPItemText* TfraGAccCumulate8gg::LeftOutNote(int profile) const {
+QCPItemText* TfraGAccCumulate8gg::ColumnText(int profile, const QString& name) const {
   QCPAxisRect* rect = rects_[static_cast<std::size_t>(profile)];
   for (int k = 0; k < G->itemCount(); ++k)
-    if (auto* t = qobject_cast<QCPItemText*>(G->item(k));
-        t && t->clipAxisRect() == rect && t->objectName() == LeftOutNoteName)
+    if (auto* t = qobject_cast<QCPItemText*>(G->item(k)); t && t->clipAxisRect() == rect && t->objectName() == name)
       return t;
   return nullptr;
 }
 
-QCPItemText* TfraGAccCumulate8gg::MarkerLabel(int profile) const {
-  QCPAxisRect* rect = rects_[static_cast<std::size_t>(profile)];
-  for (int k = 0; k < G->itemCount(); ++k)
-    if (auto* t = qobject_cast<QCPItemText*>(G->item(k));
-        t && t->clipAxisRect() == rect && t->objectName() == MarkerLabelName)
-      return t;
-  return nullptr;
-}
+QCPItemText* TfraGAccCumulate8gg::LeftOutNote(int profile) const { return ColumnText(profile, LeftOutNoteName); }
+
+QCPItemText* TfraGAccCumulate8gg::MarkerLabel(int profile) const { return ColumnText(profile, MarkerLabelName); }
 
 // A last price of one column: on one of its levels, or off every level.
 struct TfraGAccCumulate8gg::TMark {

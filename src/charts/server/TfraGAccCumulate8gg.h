@@ -148,6 +148,8 @@ class TfraGAccCumulate8gg : public TfraGServerFileFrame {
   void HideProfile(int p);
 
  private:
+  // The column's text of that object name; null: none.
+  QCPItemText* ColumnText(int profile, const QString& name) const;
   void BuildChart();
   void BuildRangePanels();
   // Panel i closed to its check box or opened to OpenPanelHeight, as its check says.
