@@ -98,6 +98,12 @@ std::int64_t ExactMs(DateTime t) {
 
 }  // namespace
 
+std::int64_t TCalcClass::DayOf(std::int64_t ms, DateTime t) {
+  Sessions();  // the chart window may have set other session times
+  if (crossesMidnight_) return TradingDay(sessions_, t);
+  return ms >= 0 ? calcdate::DayOfMs(ms) : calcdate::DayNumber(t);
+}
+
 void TCalcClass::ConvertLastTime() {
   lastTimeKey_ = LastTime;
   lastTimeExactMs_ = ExactMs(LastTime);
@@ -337,7 +343,8 @@ void TCalcClass::CalcSomma30Minuti() {
   // The window starts again with each trading day. Points keep no day of their own: their
   // times tell it.
   const DateTime startTime = PointTime[Start30];
-  if (TradingDayOf(startTime) != TradingDayOf(LastTime)) {
+  const std::int64_t startMs = MemoMs(s30Start_, startTime);
+  if (DayOf(startMs, startTime) != DayOf(lastMs, LastTime)) {
     Start30 = k;
     PointSomma30Minuti[k] = PointSomma30Minuti[k - 1];
     return;
@@ -437,9 +444,10 @@ void TCalcClass::AddPointToLineHistograms() {
   if (TodayFirstPoint >= 0) {
     // Today up to CloseTime and after it, in the order of the trading day: the hours of an
     // evening opening come before any time of the next day.
-    const TRecSymbol& sessions = Sessions();
-    if (calcdate::DayPositionMs(sessions, LastTime, TradingDayOf(LastTime)) <=
-        calcdate::MarkPositionMs(sessions, CloseTime, true))
+    const std::int64_t lastMs = LastTimeExactMs();
+    const std::int64_t at = crossesMidnight_ ? calcdate::ToMs(LastTime) - DayOf(lastMs, LastTime) * calcdate::MSecsPerDay
+                                             : calcdate::TimeOfDayMs(LastTime);
+    if (at <= Memo(closeMark_, CloseTime, [&] { return calcdate::MarkPositionMs(sessions_, CloseTime, true); }))
       AddToSessionHistogram(IstoSessione, p, v, sessionLevel_);
     else
       AddToSessionHistogram(IstoDopoChiusura, p, v, afterCloseLevel_);

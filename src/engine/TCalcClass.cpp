@@ -292,6 +292,7 @@ const TRecSymbol& TCalcClass::Sessions() const {
     s.OraOpen2 = OraOpen2;
     s.OraClose2 = OraClose2;
     crossesMidnight_ = CrossesMidnight(s);
+    ++sessionsVersion_;
   }
   return s;
 }

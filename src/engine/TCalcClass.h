@@ -573,6 +573,21 @@ class TCalcClass {
   EngineServices services_;
   mutable TRecSymbol sessions_;  // Sessions(): the session times, taken at each call
   mutable bool crossesMidnight_ = false;  // a session of sessions_ crosses midnight
+  mutable std::uint32_t sessionsVersion_ = 1;  // counts the changes of sessions_
+  // A figure of a time in its trading day, kept with the time and the session times it was
+  // worked out from.
+  struct TDayMemo {
+    DateTime Key = std::numeric_limits<double>::quiet_NaN();
+    std::uint32_t Version = 0;
+    std::int64_t Value = 0;
+  };
+  TDayMemo closeMark_;
+  template <class F>
+  std::int64_t Memo(TDayMemo& m, DateTime t, F compute) {
+    Sessions();  // the chart window may have set other session times
+    if (!(t == m.Key) || m.Version != sessionsVersion_) m = {t, sessionsVersion_, compute()};
+    return m.Value;
+  }
   std::int64_t firstPointDate_ = 0;  // trading day of the first point
   // The stored trade before: its cumulative day volume (-1: none yet); the day of the newest
   // day's first trade (-1: none yet).
@@ -629,6 +644,9 @@ class TCalcClass {
   // the time it was converted from.
   TTimeMs s30Start_, s30Next_;
   void ConvertLastTime();
+  // The trading day of t, whose whole milliseconds are ms (-1: t lies off them): where no
+  // session crosses midnight the calendar day, from the milliseconds already at hand.
+  std::int64_t DayOf(std::int64_t ms, DateTime t);
   std::int64_t LastTimeExactMs() {
     if (!(LastTime == lastTimeKey_)) ConvertLastTime();
     return lastTimeExactMs_;
