@@ -37,9 +37,10 @@ inline bool RowCrossesBox(const qv::TFittedText& mark, const QRectF& box) {
 // The shortest a mark is shown: its first ShortestPart letters, or the whole of a shorter one.
 inline QString FirstLetters(const qv::TFittedText& mark) { return mark.text().left(qv::TFittedText::ShortestPart); }
 
-// Neither side of the box leaves the room text needs at the smallest size.
+// Neither side of the box leaves the room text needs at the smallest size: its letters, two
+// pixels clear of the box's frame (smoothed edges reach that far) and one more between.
 inline bool NoRoomBesideBox(const qv::TFittedText& mark, const QRectF& box, const QRectF& room, const QString& text) {
-  const double need = ReadableMetrics(mark).horizontalAdvance(text) + 2;
+  const double need = ReadableMetrics(mark).horizontalAdvance(text) + 3;
   return std::max(box.left() - room.left(), room.right() - box.right()) < need;
 }
 

@@ -275,7 +275,8 @@ TMarksSeen ExpectMarksOnTheirRows(TfraGAccCumulate8gg& f) {
       const double centre = std::clamp(at, room.top() + h / 2, room.bottom() - h / 2);
       const bool onItsRow = h <= 2 * half ? box.top() >= at - half - 1 && box.bottom() <= at + half + 1
                                           : std::abs(box.center().y() - centre) <= 1;
-      if (!onItsRow && noRoomFirst && qvtest::JustOffTheBox(*mark, lastBox)) {
+      const bool moved = !onItsRow && noRoomFirst && qvtest::JustOffTheBox(*mark, lastBox);
+      if (moved) {
         ++seen.moved;  // where its level's row leads, just off the box
       } else if (h <= 2 * half) {
         EXPECT_GE(box.top(), at - half - 1) << "over the row above: the box " << box.top() << ".." << box.bottom()
@@ -286,11 +287,11 @@ TMarksSeen ExpectMarksOnTheirRows(TfraGAccCumulate8gg& f) {
         EXPECT_NEAR(box.center().y(), centre, 1) << "taller than its row: centred on its level";
       }
       // Nearer its own level's row than any other level's (at the room's edge, as near as
-      // the room lets it).
+      // the room lets it; moved off the box, its leader shows the row).
       const double c = box.center().y();
       const bool againstTheEdge = std::abs(c - centre) <= 1 && std::abs(centre - at) > 0.01;
       for (const TAccLevel& other : levels) {
-        if (other.Price == l.Price || againstTheEdge) continue;
+        if (other.Price == l.Price || againstTheEdge || moved) continue;
         const double y = price->coordToPixel(other.Price);
         EXPECT_LT(std::abs(c - at), std::abs(c - y))
             << "painted at " << c << ", nearer the row of " << PriceText(other.Price) << " at " << y << " than its own at "
