@@ -408,7 +408,7 @@ class FeedMaker {
     double Price = 100, Time = 0, LastTime = 0;
     // The machine's clock stands ahead (ClockAhead); the memory's file has no entry of this
     // instrument (another entry is more than a week newer than its day) until a record of the
-    // day ForgetBefore or later reaches it.
+    // day ForgetBefore or later reaches it, and again where the clock comes back before it.
     bool Ahead = false, Forgets = false;
     std::int64_t ForgetBefore = 0;
     // What the next stop carries besides (StopWriteFails, StoreUnreachable, the entry).
@@ -1126,6 +1126,8 @@ class FeedMaker {
     g.Time -= k;
     g.Day -= k;
     g.Ahead = false;
+    // Back on a day a week older than an entry written meanwhile, the memory forgets it again.
+    g.Forgets = g.Day < g.ForgetBefore;
     // A kill would come before the watchdog of the clock come back handed anything over.
     if (Chance(30) && Stop(g, f, Chance(50) ? TStop::Restart : TStop::Reconnect)) f.Kinds |= Bit(kStopWhileAhead);
     g.DayFirst = true;
@@ -1152,8 +1154,10 @@ class FeedMaker {
       f.Kinds |= Bit(kEntryAWeekOld);
       g.PendingEntryAfter = forget ? 8 : 7;
     }
-    g.Forgets = forget;
-    g.ForgetBefore = g.Day + g.PendingEntryAfter - 7;
+    // The newest entry stays in the file: a day more than a week before it is forgotten at
+    // every start, also a day the clock comes back to.
+    if (r != 0) g.ForgetBefore = std::max(g.ForgetBefore, g.Day + g.PendingEntryAfter - 7);
+    g.Forgets = g.Day < g.ForgetBefore;
     g.Fallen = 0;
     AfterStart(g, f, out);
     return true;
@@ -1309,7 +1313,12 @@ class FeedMaker {
       }
     }
     StartDay(g, f, out);
-    if (!g.DeepDone && g.Held.empty() && out.size() > start && Chance(1)) return PastTheDepth(g, f, out);
+    // Its records come 0.4 s apart after a step of 40 minutes at most: all of them before the
+    // next trading day opens.
+    const double deepEnds = g.Time + (2401 + 0.4 * (TRefusedRises::Depth + 1)) / 86400;
+    if (!g.DeepDone && g.Held.empty() && out.size() > start && deepEnds < day_ + (g.Night ? 21.9 : 23.9) / 24 &&
+        Chance(1))
+      return PastTheDepth(g, f, out);
     if (g.TwoSessions) f.Kinds |= Bit(kTwoSessions);
     const Volume n = 2 + Pick(14);
     for (Volume i = 0; i < n && g.Time < day_ + (g.Night ? 20.5 : 22.0) / 24; ++i) {
@@ -1405,6 +1414,45 @@ std::string FeedText(const Source& src, const SourceRecs& recs) {
     }
   }
   return os.str();
+}
+
+// A feed as FeedText writes it (whole seconds), one instrument: the feeds this test found
+// are kept as text where they show a fault.
+std::vector<FeedRec> FeedFromText(const std::string& text) {
+  std::vector<FeedRec> out;
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream in(line);
+    std::int64_t day = 0;
+    int h = 0, m = 0, sec = 0;
+    char colon = 0;
+    Volume cum = 0;
+    std::string at;
+    double price = 0;
+    if (!(in >> day >> h >> colon >> m >> colon >> sec >> cum >> at >> price)) continue;
+    FeedRec r{static_cast<double>(day) + (h * 3600 + m * 60 + sec) / 86400.0, price, cum};
+    const auto has = [&](const char* note) { return line.find(note) != std::string::npos; };
+    const auto number = [&](const std::string& note) { return std::stoll(line.substr(line.find(note) + note.size())); };
+    r.Day = has("(of the day ") ? number("(of the day ") : day;
+    r.LastSize = number("(size ");
+    if (has("(after a program restart)")) r.Before = TStop::Restart;
+    if (has("(after the program was killed)")) r.Before = TStop::Kill;
+    if (has("(after a reconnect)")) r.Before = TStop::Reconnect;
+    r.OtherProgram = has("(another program holds the memory)");
+    r.StoreHasHeld = has("(the store holds what the memory held)");
+    r.Unwritable = has("(the memory cannot be written from here)");
+    r.Unflushed = has("(killed before the memory took it)");
+    r.StopWriteFails = has("(the stop's own write failed)");
+    r.StoreUnreachable = has("(the store out of reach)");
+    r.SetAside = has("(set aside at the next start)");
+    r.EntryAhead = has("(the memory holds an entry ahead of the clock)");
+    if (has("(the memory holds an entry ") && !r.EntryAhead) r.EntryAfter = number("(the memory holds an entry ");
+    r.Bad = has("(bad)");
+    if (has("(true ")) r.Lowered = r.Cum - number("(true ");
+    out.push_back(r);
+  }
+  return out;
 }
 
 // ---------------------------------------------------------------- the states
@@ -1895,7 +1943,9 @@ std::vector<TrueTrade> TrueTrades(const TRecSymbol& symbol, const std::vector<Fe
       unwritable = false;
     }
     if (r.Unwritable) unwritable = true;
-    const bool fresh = !last || last->Day != r.Day || last->Level <= 0 || (started && (!known || known->Day != r.Day));
+    // A start knows the day its memory gives back, not the one the records before the stop
+    // were of (the clock may have stood ahead then, and its memory could not take that day).
+    const bool fresh = !last || last->Level <= 0 || (started ? !known || known->Day != r.Day : last->Day != r.Day);
     const Volume own = OwnTrade(r.LastSize, bound, r.Cum);
     if (r.Cum == 0 || r.SetAside) {
       // No trade: the next record is a first trade.
@@ -2531,5 +2581,69 @@ TEST(RefusedPrintRandomTest, EveryIntakeTakesAFeedAsTheSameFeedWithoutItsBadPrin
   EXPECT_LT(seconds, qvtest::BudgetSeconds(30.0 * static_cast<double>(feeds) / 1000)) << "the feeds took too long";
 }
 
+// Feeds the random test found, behind the real source step: the recorder's rows are the true
+// trades. A first trade held at a stop whose own write failed, set aside at the start (the
+// store out of reach), the start's first record waiting for the store: a reconnect meanwhile
+// makes the record after it a start's (its own size, not the rise since the record that
+// waited), and with no reconnect the record after it is a trade from the one that waited.
+TEST(RefusedPrintFeeds, ARecordAfterOneThatWaitedForTheStoreIsJudgedAsItCame) {
+  struct Case {
+    const char* Name;
+    const char* Feed;
+  };
+  const Case cases[] = {
+      {"a reconnect while it waits", R"(
+  40568 8:34:47  25 @ 101.25 (size 5)
+  40568 8:35:49  29 @ 100.75 (size 4)
+  40568 9:9:45  11 @ 101.25 (size 0)
+  40568 9:10:7  21 @ 101.5 (size 10)
+  40568 9:11:16  58 @ 101.75 (size 37)
+  40568 9:11:57  59 @ 101.25 (size 1)
+  40568 9:12:36  59 @ 101 (size 0)
+  40568 9:14:25  0 @ 101 (size 0)
+  40568 9:14:51  4142 @ 100.75 (size 3)  (set aside at the next start)
+  40568 17:30:18  4144 @ 100.75 (size 2)  (set aside at the next start)
+  40568 17:31:6  4149 @ 101.25 (size 5)  (set aside at the next start)
+  40568 17:31:41  4122 @ 101 (size 2)  (after a program restart)  (the store holds what the memory held)  (the stop's own write failed)  (the store out of reach)
+  40568 17:32:35  4193 @ 101.25 (size 2)  (after a reconnect)
+  40569 8:39:44  2645 @ 101 (size 0)
+  40569 9:0:39  2649 @ 100.75 (size 4)
+)"},
+      {"no reconnect", R"(
+  40182 9:20:53  6576 @ 110.75 (size 5)
+  40182 9:21:46  6578 @ 111.75 (size 3)
+  40182 9:22:22  6580 @ 111.75 (size 2)
+  40182 9:23:37  6503 @ 112.25 (size 0)
+  40182 13:1:11  6507 @ 112.25 (size 4)  (after a program restart)
+  40182 13:2:31  0 @ 112.25 (size 0)
+  40182 13:3:26  1040 @ 112.75 (size 3)
+  40182 13:5:59  0 @ 112.75 (size 0)
+  40182 13:6:22  4127 @ 113 (size 3)  (set aside at the next start)
+  40182 13:7:9  4132 @ 113.5 (size 5)  (set aside at the next start)
+  40182 13:8:32  4133 @ 113.25 (size 1)  (set aside at the next start)
+  40182 14:0:59  4111 @ 113.25 (size 5001)  (after a program restart)  (the store holds what the memory held)  (the stop's own write failed)  (the store out of reach)
+  40182 14:1:47  4116 @ 113 (size 5)
+  40213 9:4:29  1947 @ 113.25 (size 5001)
+)"},
+  };
+  Source src;
+  TRecSymbol s = test::PrintInstrument();
+  s.CodDB = "FIB";
+  s.BarreTT = 1;
+  s.BarreA = 1;
+  s.BarreB = 0;
+  s.BlockTrade = 1'000'000'000;
+  src.Symbols = {s};
+  src.Bands = {0, 1 - 1e-6};
+  const IntakeGroup group = BehindTheSourceStep();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::vector<State> states = group.Run(src, {FeedFromText(c.Feed)});
+    for (std::size_t n = 0; n < group.Checks; ++n)
+      EXPECT_TRUE(states[n].empty()) << group.Names[n] << ": " << states[n].front().Name;
+  }
+}
+
 }  // namespace
 }  // namespace qv
+

@@ -129,8 +129,10 @@ bool StillWaits(const TSubscribeItems& set, std::int32_t Index, std::optional<Da
 // slot. False when the slot went away meanwhile.
 bool JudgeWaiting(TSubscribeItems& set, std::int32_t Index) {
   TTradeStep* st = &set.Steps[Index];
+  // A start since they waited (a reconnect) is the next record's, not theirs; held records
+  // set aside make the first of them a start's.
+  const bool resumed = std::exchange(st->Level.Resumed, false);
   TakeStoresAnswerOrDrop(set.Symbols[Index].CodDB, *st);
-  if (st->Waiting.empty()) return true;
   TBlockRT& rt = set.BlockRT[Index];
   const TSlotFields adapter(rt);
   while (!st->Waiting.empty()) {
@@ -147,6 +149,7 @@ bool JudgeWaiting(TSubscribeItems& set, std::int32_t Index) {
     Judge(set, Index, record);
     if (!HasRecord(set, Index) || &set.Steps[Index] != st) return false;
   }
+  st->Level.Resumed = st->Level.Resumed || resumed;
   adapter.PutBackInto(rt);
   return true;
 }
