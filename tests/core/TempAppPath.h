@@ -2,6 +2,7 @@
 // A throwaway program folder: SetDefVar builds every path inside it.
 
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -61,5 +62,12 @@ class TempAppPath {
  private:
   std::filesystem::path root_;
 };
+
+// A folder of this process alone, removed at its end: a folder named by the pid may be an
+// earlier run's, with its files (or another account's, closed to this one).
+inline std::string OwnFolder() {
+  static std::deque<TempAppPath> folders;
+  return folders.emplace_back().Path();
+}
 
 }  // namespace qvtest

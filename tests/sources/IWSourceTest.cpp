@@ -483,7 +483,7 @@ TEST_F(IWSourceTest, DisconnectWhileReconnectingStopsTheRetries) {
 using qvtest::ReadFile;
 
 TEST_F(IWSourceTest, TracesBadLinesAndLostConnections) {
-  TraceDir = ::testing::TempDir() + "iw_trace_" + std::to_string(::getpid());
+  TraceDir = qvtest::OwnFolder() + "QVTrace";
   OpenTrace();
   ConnectSource();
   TRecordingSubscriber sub;

@@ -24,6 +24,7 @@
 
 #include "IntakeBounds.h"
 #include "support/TestDatabase.h"
+#include "core/TempAppPath.h"
 #include "RecorderTestKit.h"
 #include "app/Globals.h"
 #include "db/Connection.h"
@@ -324,7 +325,7 @@ TEST(Recorder, HostileVolumesNeverStopTheBars) {
 // the instrument never reaches the recorder: the source step refused it.
 TEST(Recorder, TheRefusalTraceNamesTheBarsOfTheSeries) {
   QV_REQUIRE_DB(db);
-  TraceDir = ::testing::TempDir() + "rec_refusal_trace_" + std::to_string(::getpid());
+  TraceDir = qvtest::OwnFolder() + "QVTrace";
   OpenTrace();
   {
     TRecorder rec(db->Settings(), FastRetry());
@@ -603,9 +604,8 @@ std::vector<std::vector<std::string>> Rows(const TestDatabase& db, const std::st
 
 const char* KillRows = "SELECT Volume, Prezzo, VolPrima, Primo FROM REALTIME WHERE CodIB = 'KILL' ORDER BY Id";
 
-std::string ChildFolder(const char* name) {
-  return ::testing::TempDir() + "qv_" + name + "_" + std::to_string(::getpid()) + "/";
-}
+// A folder of its own for each child program.
+std::string ChildFolder() { return qvtest::OwnFolder(); }
 
 // The store's question from the start of a program: each answer counted as it comes back.
 class TAnswers {
@@ -673,7 +673,7 @@ TEST(Recorder, AKillWhileRecordsAreHeldLosesNothing) {
   for (const bool another : {false, true}) {
     SCOPED_TRACE(another ? "another program's trades stored" : "nothing else stored");
     QV_REQUIRE_DB(db);
-    const std::string folder = ChildFolder(another ? "kill2" : "kill");
+    const std::string folder = ChildFolder();
     StepChild child(folder, db->Settings().database, "hold");
     ASSERT_TRUE(child.WaitFor("held")) << "the child did not get to hold its records: " << child.Said();
     child.Kill();
@@ -721,18 +721,17 @@ TEST(Recorder, AMemoryThatCouldNotBeWrittenNeverStoresATradeTwice) {
   qvtest::CoreApp();
   struct Case {
     const char* Name;
-    const char* Folder;
     bool Reachable, NoLockBefore, NoLock;  // no lock for the killed program, for the next start
   };
-  const Case cases[] = {{"the store answers", "nowrite", true, false, false},
-                        {"the store cannot be reached", "nowrite2", false, false, false},
-                        {"no lock, the store answers", "nowrite3", true, true, true},
-                        {"no lock at the next start, the store answers", "nowrite4", true, false, true}};
+  const Case cases[] = {{"the store answers", true, false, false},
+                        {"the store cannot be reached", false, false, false},
+                        {"no lock, the store answers", true, true, true},
+                        {"no lock at the next start, the store answers", true, false, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     const bool reachable = c.Reachable;
     QV_REQUIRE_DB(db);
-    const std::string folder = ChildFolder(c.Folder);
+    const std::string folder = ChildFolder();
     const std::string lock = folder + "QVSettings/QVTradeStep.lock";
     if (c.NoLockBefore) std::filesystem::create_directories(lock);
     StepChild child(folder, db->Settings().database, "nowrite");
@@ -813,7 +812,7 @@ TEST(Recorder, HeldRecordsTheStoreDoesNotHoldAreStoredOnce) {
   for (const bool late : {false, true}) {
     SCOPED_TRACE(late ? "the answer after the first record" : "the answer at once");
     QV_REQUIRE_DB(db);
-    const std::string folder = ChildFolder(late ? "oneread2" : "oneread");
+    const std::string folder = ChildFolder();
     StepChild child(folder, db->Settings().database, "oneread");
     ASSERT_TRUE(child.WaitFor("held")) << child.Said();
     child.Kill();
@@ -940,7 +939,7 @@ TEST(StoredTradeQuestion, AsksTheStoreForTheRecordsThemselvesOffTheGuiThread) {
 // refused: the store holds the day without it, and the trade that corrects it.
 TEST(Recorder, ASecondProgramOnTheFolderLeavesTheFirstsMemoryAlone) {
   QV_REQUIRE_DB(db);
-  const std::string folder = ChildFolder("two");
+  const std::string folder = ChildFolder();
   StepChild first(folder, db->Settings().database, "refuse");
   ASSERT_TRUE(first.WaitFor("held")) << first.Said();
   const std::string written = qvtest::ReadFile(folder + "QVSettings/QVTradeStep.ini");

@@ -14,6 +14,7 @@
 
 #include <unistd.h>
 
+#include "core/TempAppPath.h"
 #include "support/TestDatabase.h"
 #include "app/Globals.h"
 #include "db/Connection.h"
@@ -117,7 +118,7 @@ TEST(RecorderFromT3, EveryPushedTradeIsStoredOnce) {
 // volume without it.
 TEST(RecorderFromT3, ImpossibleJumpsMakeNoFloodOfBars) {
   QV_REQUIRE_DB(db);
-  TraceDir = ::testing::TempDir() + "rec_t3_trace_" + std::to_string(::getpid());
+  TraceDir = qvtest::OwnFolder() + "QVTrace";
   OpenTrace();
   const std::vector<std::string> lines = {"IW.FIB|20001|20000||",  // the first line of a run: quotes only
                                           "IW.FIB|||20000|100",

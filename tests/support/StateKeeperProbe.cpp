@@ -27,6 +27,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "core/TempAppPath.h"
 #include "support/GuiApp.h"
 #include "support/KeptStateTable.h"
 #include "support/TestState.h"
@@ -36,7 +37,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path ProbeFolder() { return fs::temp_directory_path() / ("qvprobe_" + std::to_string(::getpid())); }
+// This process's own, named once: a folder named by the pid may be an earlier run's.
+fs::path ProbeFolder() {
+  static const fs::path folder = qvtest::OwnFolder();
+  return folder;
+}
 
 // A folder of its own, deleted when the test ends, as a test's temporary program folder.
 class TTempFolder {

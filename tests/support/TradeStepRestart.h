@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -16,6 +15,7 @@
 #include <utility>
 
 #include "MarketRecords.h"
+#include "core/TempAppPath.h"
 #include "tradestep/TradeStep.h"
 #include "app/Globals.h"
 #include "dispatch/TSubscribeItems.h"
@@ -25,7 +25,8 @@
 namespace qvtest {
 
 inline void EnsureProgramFolder() {
-  if (qv::AppPath.empty()) qv::AppPath = ::testing::TempDir() + "qv_restart_" + std::to_string(::getpid()) + "/";
+  if (!qv::AppPath.empty()) return;
+  qv::AppPath = OwnFolder();
 }
 
 // The step's file and memory gone, as on a machine the program never ran on.
