@@ -1249,7 +1249,8 @@ TEST_F(AccCumulateMore, EveryLevelTextAndLastPriceShowsWholeInItsColumnAtEverySi
 int ExpectMarksReadable(TfraGAccCumulate8gg& f, QSize size) {
   f.window()->show();
   f.show();
-  f.resize(size);
+  // No smaller than its least size: the window stops there as it is dragged.
+  f.resize(size.expandedTo(f.minimumSizeHint()));
   qvtest::Pump(std::chrono::milliseconds(400));
   qv::TChart& chart = *f.Chart();
   chart.grab();
