@@ -1386,6 +1386,21 @@ SourceRecs WithoutBad(const SourceRecs& recs) {
   return out;
 }
 
+// The notes a feed's text gives a record, each of one stop or one flag (FeedText writes them,
+// FeedFromText reads them back).
+constexpr std::pair<TStop, const char*> kStopNotes[] = {{TStop::Restart, "(after a program restart)"},
+                                                        {TStop::Kill, "(after the program was killed)"},
+                                                        {TStop::Reconnect, "(after a reconnect)"}};
+constexpr std::pair<bool FeedRec::*, const char*> kFlagNotes[] = {
+    {&FeedRec::OtherProgram, "(another program holds the memory)"},
+    {&FeedRec::StoreHasHeld, "(the store holds what the memory held)"},
+    {&FeedRec::Unwritable, "(the memory cannot be written from here)"},
+    {&FeedRec::Unflushed, "(killed before the memory took it)"},
+    {&FeedRec::StopWriteFails, "(the stop's own write failed)"},
+    {&FeedRec::StoreUnreachable, "(the store out of reach)"},
+    {&FeedRec::SetAside, "(set aside at the next start)"},
+    {&FeedRec::EntryAhead, "(the memory holds an entry ahead of the clock)"}};
+
 std::string FeedText(const Source& src, const SourceRecs& recs) {
   std::ostringstream os;
   for (std::size_t k = 0; k < recs.size(); ++k) {
@@ -1396,17 +1411,10 @@ std::string FeedText(const Source& src, const SourceRecs& recs) {
       os << "  " << calcdate::DayNumber(r.Time) << " " << tod / 3600 << ":" << tod / 60 % 60 << ":" << tod % 60 << "  "
          << r.Cum << " @ " << r.Price << " (size " << r.LastSize << ")";
       if (r.Day != calcdate::DayNumber(r.Time)) os << "  (of the day " << r.Day << ")";
-      if (r.Before == TStop::Restart) os << "  (after a program restart)";
-      if (r.Before == TStop::Kill) os << "  (after the program was killed)";
-      if (r.Before == TStop::Reconnect) os << "  (after a reconnect)";
-      if (r.OtherProgram) os << "  (another program holds the memory)";
-      if (r.StoreHasHeld) os << "  (the store holds what the memory held)";
-      if (r.Unwritable) os << "  (the memory cannot be written from here)";
-      if (r.Unflushed) os << "  (killed before the memory took it)";
-      if (r.StopWriteFails) os << "  (the stop's own write failed)";
-      if (r.StoreUnreachable) os << "  (the store out of reach)";
-      if (r.SetAside) os << "  (set aside at the next start)";
-      if (r.EntryAhead) os << "  (the memory holds an entry ahead of the clock)";
+      for (const auto& [stop, note] : kStopNotes)
+        if (r.Before == stop) os << "  " << note;
+      for (const auto& [flag, note] : kFlagNotes)
+        if (r.*flag) os << "  " << note;
       if (r.EntryAfter != 0 && !r.EntryAhead) os << "  (the memory holds an entry " << r.EntryAfter << " days newer)";
       if (r.Bad) os << "  (bad)";
       if (r.Lowered && !r.Bad) os << "  (true " << r.Cum - r.Lowered << ")";
@@ -1436,17 +1444,9 @@ std::vector<FeedRec> FeedFromText(const std::string& text) {
     const auto number = [&](const std::string& note) { return std::stoll(line.substr(line.find(note) + note.size())); };
     r.Day = has("(of the day ") ? number("(of the day ") : day;
     r.LastSize = number("(size ");
-    if (has("(after a program restart)")) r.Before = TStop::Restart;
-    if (has("(after the program was killed)")) r.Before = TStop::Kill;
-    if (has("(after a reconnect)")) r.Before = TStop::Reconnect;
-    r.OtherProgram = has("(another program holds the memory)");
-    r.StoreHasHeld = has("(the store holds what the memory held)");
-    r.Unwritable = has("(the memory cannot be written from here)");
-    r.Unflushed = has("(killed before the memory took it)");
-    r.StopWriteFails = has("(the stop's own write failed)");
-    r.StoreUnreachable = has("(the store out of reach)");
-    r.SetAside = has("(set aside at the next start)");
-    r.EntryAhead = has("(the memory holds an entry ahead of the clock)");
+    for (const auto& [stop, note] : kStopNotes)
+      if (has(note)) r.Before = stop;
+    for (const auto& [flag, note] : kFlagNotes) r.*flag = has(note);
     if (has("(the memory holds an entry ") && !r.EntryAhead) r.EntryAfter = number("(the memory holds an entry ");
     r.Bad = has("(bad)");
     if (has("(true ")) r.Lowered = r.Cum - number("(true ");
